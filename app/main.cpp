@@ -1,0 +1,17 @@
+// Brevano: a music-notation editor. The program starts its platform side and ends cleanly;
+// the application shell grows here as its subsystems are built.
+#include <cstdio>
+
+#include "platform/app/PlatformInfo.h"
+
+int main(int argc, char** argv)
+{
+    if (!StartPlatformGui(argc, argv)) {
+        std::fprintf(stderr, "Brevano: no window system could be started\n");
+        return 1;
+    }
+    std::printf("Brevano 1.0 (window system: %s, MIDI: ALSA %s)\n", PlatformGuiName().c_str(),
+                MidiBackendVersion().c_str());
+    StopPlatformGui();
+    return 0;
+}

@@ -1,0 +1,30 @@
+#pragma once
+// Movable global-memory blocks. A handle names a block for its whole life: resizing may move the bytes,
+// so an address from GlobalLock is valid only until the next GlobalReAlloc of that handle.
+
+#include "platform/core/WinTypes.h"
+
+constexpr UINT GMEM_FIXED = 0x0000;
+constexpr UINT GMEM_MOVEABLE = 0x0002;
+constexpr UINT GMEM_ZEROINIT = 0x0040;
+constexpr UINT GHND = GMEM_MOVEABLE | GMEM_ZEROINIT;
+
+// Null when memory runs out (or when a test made the allocation fail).
+HGLOBAL GlobalAlloc(UINT flags, SIZE_T bytes);
+// Answers the same handle on success, null on failure with the block unchanged.
+HGLOBAL GlobalReAlloc(HGLOBAL block, SIZE_T bytes, UINT flags);
+// The block's address (a valid, non-null address even for 0 bytes), counting one lock; null for a null handle.
+LPVOID GlobalLock(HGLOBAL block);
+// Drops one lock; answers TRUE while locks remain.
+BOOL GlobalUnlock(HGLOBAL block);
+SIZE_T GlobalSize(HGLOBAL block);
+// Frees the block; answers null on success.
+HGLOBAL GlobalFree(HGLOBAL block);
+
+// Test support: the next `count` allocations or reallocations (global blocks and AllocMem) after `skip`
+// successful ones fail as if memory had run out. Reset with SetAllocFailure(0, 0).
+void SetAllocFailure(int skip, int count);
+// TRUE when the fault injector says this allocation fails (used by the platform's allocators).
+bool AllocShouldFail();
+// Number of live global blocks, for leak checks in tests.
+int GlobalBlockCount();

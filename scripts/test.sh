@@ -1,0 +1,11 @@
+#!/usr/bin/env bash
+# Sets up the machine, builds every test under AddressSanitizer and UndefinedBehaviorSanitizer, runs them all.
+set -euo pipefail
+here="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
+"$here/scripts/setup.sh"
+cmake -S "$here" -B "$here/build-tests" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DBREVANO_SANITIZE=ON -DBREVANO_TESTS=ON \
+    >/dev/null
+cmake --build "$here/build-tests"
+export ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=1}"
+export UBSAN_OPTIONS="${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}"
+ctest --test-dir "$here/build-tests" --output-on-failure -j "$(nproc)"
