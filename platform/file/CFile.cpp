@@ -1,0 +1,218 @@
+#include "platform/file/CFile.h"
+
+#include <cerrno>
+#include <cstring>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+int CauseFromErrno(int err)
+{
+    switch (err) {
+    case ENOENT:
+        return CFileException::fileNotFound;
+    case ENOTDIR:
+    case ENAMETOOLONG:
+        return CFileException::badPath;
+    case EMFILE:
+    case ENFILE:
+        return CFileException::tooManyOpenFiles;
+    case EACCES:
+    case EPERM:
+    case EROFS:
+        return CFileException::accessDenied;
+    case ENOSPC:
+        return CFileException::diskFull;
+    case EISDIR:
+        return CFileException::invalidFile;
+    default:
+        return CFileException::genericException;
+    }
+}
+} // namespace
+
+CFile::CFile(const char* fileName, UINT openFlags)
+{
+    CFileException error;
+    if (!Open(fileName, openFlags, &error))
+        throw error;
+}
+
+CFile::~CFile()
+{
+    if (m_file)
+        std::fclose(m_file);
+}
+
+BOOL CFile::Open(const char* fileName, UINT openFlags, CFileException* error)
+{
+    if (m_file)
+        Abort();
+    const UINT access = openFlags & 0x3;
+    const bool create = (openFlags & modeCreate) != 0;
+    const bool keep = (openFlags & modeNoTruncate) != 0;
+    const char* mode = "rb";
+    if (access == modeWrite || access == modeReadWrite) {
+        if (create && !keep)
+            mode = access == modeWrite ? "wb" : "w+b";
+        else
+            mode = "r+b";
+    }
+    std::FILE* f = std::fopen(fileName, mode);
+    if (!f && create && keep && errno == ENOENT)
+        f = std::fopen(fileName, access == modeWrite ? "wb" : "w+b");
+    if (!f) {
+        if (error) {
+            error->m_cause = CauseFromErrno(errno);
+            error->m_lOsError = errno;
+            error->m_strFileName = fileName ? fileName : "";
+        }
+        return FALSE;
+    }
+    struct stat st {};
+    if (fstat(fileno(f), &st) == 0 && S_ISDIR(st.st_mode)) {
+        std::fclose(f);
+        if (error) {
+            error->m_cause = CFileException::accessDenied;
+            error->m_lOsError = EISDIR;
+            error->m_strFileName = fileName;
+        }
+        return FALSE;
+    }
+    m_file = f;
+    m_path = fileName;
+    return TRUE;
+}
+
+void CFile::Close()
+{
+    if (!m_file)
+        return;
+    std::FILE* f = m_file;
+    m_file = nullptr;
+    if (std::fclose(f) != 0)
+        ThrowFromErrno(CFileException::hardIO);
+}
+
+void CFile::Abort()
+{
+    if (m_file)
+        std::fclose(m_file);
+    m_file = nullptr;
+}
+
+UINT CFile::Read(void* buffer, UINT count)
+{
+    if (!m_file)
+        AfxThrowFileException(CFileException::genericException, -1, m_path.c_str());
+    if (count == 0)
+        return 0;
+    size_t n = std::fread(buffer, 1, count, m_file);
+    if (n < count && std::ferror(m_file))
+        ThrowFromErrno(CFileException::hardIO);
+    return static_cast<UINT>(n);
+}
+
+void CFile::Write(const void* buffer, UINT count)
+{
+    if (!m_file)
+        AfxThrowFileException(CFileException::genericException, -1, m_path.c_str());
+    if (count == 0)
+        return;
+    if (std::fwrite(buffer, 1, count, m_file) != count)
+        ThrowFromErrno(CFileException::diskFull);
+}
+
+LONGLONG CFile::Seek(LONGLONG offset, UINT from)
+{
+    if (!m_file)
+        AfxThrowFileException(CFileException::genericException, -1, m_path.c_str());
+    int whence = from == current ? SEEK_CUR : from == end ? SEEK_END : SEEK_SET;
+    if (fseeko(m_file, static_cast<off_t>(offset), whence) != 0)
+        AfxThrowFileException(CFileException::badSeek, errno, m_path.c_str());
+    return static_cast<LONGLONG>(ftello(m_file));
+}
+
+ULONGLONG CFile::GetLength() const
+{
+    if (!m_file)
+        AfxThrowFileException(CFileException::genericException, -1, m_path.c_str());
+    std::fflush(m_file);
+    struct stat st {};
+    if (fstat(fileno(m_file), &st) != 0)
+        ThrowFromErrno(CFileException::genericException);
+    return static_cast<ULONGLONG>(st.st_size);
+}
+
+void CFile::SetLength(ULONGLONG length)
+{
+    if (!m_file)
+        AfxThrowFileException(CFileException::genericException, -1, m_path.c_str());
+    std::fflush(m_file);
+    if (ftruncate(fileno(m_file), static_cast<off_t>(length)) != 0)
+        ThrowFromErrno(CFileException::hardIO);
+}
+
+ULONGLONG CFile::GetPosition() const
+{
+    if (!m_file)
+        AfxThrowFileException(CFileException::genericException, -1, m_path.c_str());
+    return static_cast<ULONGLONG>(ftello(m_file));
+}
+
+void CFile::Flush()
+{
+    if (m_file && std::fflush(m_file) != 0)
+        ThrowFromErrno(CFileException::diskFull);
+}
+
+void CFile::ThrowFromErrno(int cause) const
+{
+    int err = errno;
+    AfxThrowFileException(err ? CauseFromErrno(err) : cause, err, m_path.c_str());
+}
+
+BOOL CMemFile::Open(const char*, UINT, CFileException*)
+{
+    m_position = 0;
+    return TRUE;
+}
+
+UINT CMemFile::Read(void* buffer, UINT count)
+{
+    if (m_position >= m_data.size() || count == 0)
+        return 0;
+    size_t n = std::min<size_t>(count, m_data.size() - m_position);
+    std::memcpy(buffer, m_data.data() + m_position, n);
+    m_position += n;
+    return static_cast<UINT>(n);
+}
+
+void CMemFile::Write(const void* buffer, UINT count)
+{
+    if (count == 0)
+        return;
+    if (m_position + count > m_data.size())
+        m_data.resize(m_position + count);
+    std::memcpy(m_data.data() + m_position, buffer, count);
+    m_position += count;
+}
+
+LONGLONG CMemFile::Seek(LONGLONG offset, UINT from)
+{
+    LONGLONG base = from == current ? static_cast<LONGLONG>(m_position)
+                    : from == end   ? static_cast<LONGLONG>(m_data.size())
+                                    : 0;
+    LONGLONG target = base + offset;
+    if (target < 0)
+        AfxThrowFileException(CFileException::badSeek, -1, nullptr);
+    m_position = static_cast<size_t>(target);
+    return target;
+}
+
+void CMemFile::SetLength(ULONGLONG length)
+{
+    m_data.resize(static_cast<size_t>(length));
+    if (m_position > m_data.size())
+        m_position = m_data.size();
+}
