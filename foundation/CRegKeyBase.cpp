@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/core/CString.h"
 #include "platform/core/LittleEndian.h"
 #include "platform/registry/Registry.h"
 
@@ -94,6 +95,29 @@ int32_t CRegKeyBase::GetString(const char* name, const char* defaultText, char* 
         }
     }
     return CopyBounded(fallback, buffer, bufferSize);
+}
+
+void CRegKeyBase::GetCString(const char* name, const char* defaultText, CString& text)
+{
+    if (m_hKey) {
+        // The value may change between asking its size and reading it; a few tries settle that.
+        for (int attempt = 0; attempt < 4; ++attempt) {
+            DWORD type = 0;
+            DWORD size = 0;
+            if (RegQueryValueEx(m_hKey, name, nullptr, &type, nullptr, &size) != ERROR_SUCCESS || type != REG_SZ)
+                break;
+            std::vector<char> value(size + 1); // one more for a text stored without its terminating zero
+            LONG result = RegQueryValueEx(m_hKey, name, nullptr, &type, reinterpret_cast<BYTE*>(value.data()), &size);
+            if (result == ERROR_MORE_DATA)
+                continue;
+            if (result != ERROR_SUCCESS || type != REG_SZ)
+                break;
+            value[size] = 0;
+            text = value.data();
+            return;
+        }
+    }
+    text = defaultText ? defaultText : "";
 }
 
 void CRegKeyBase::SetDword(const char* name, DWORD value)

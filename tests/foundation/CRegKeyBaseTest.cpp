@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "foundation/CRegKeyBase.h"
+#include "platform/core/CString.h"
 #include "tests/foundation/RegistryScratch.h"
 
 namespace {
@@ -249,4 +250,35 @@ TEST_F(CRegKeyBaseTest, TheDefaultMayBeTheCallersOwnBuffer)
     char buffer[16] = "keep me";
     EXPECT_EQ(key.GetString("Number", buffer, buffer, sizeof buffer), 7);
     EXPECT_STREQ(buffer, "keep me");
+}
+
+TEST_F(CRegKeyBaseTest, GetCStringReadsTextOfAnyLength)
+{
+    std::string path = std::string(kBase) + "\\Long";
+    const std::string longText(5000, 'x');
+    PutValue(path.c_str(), "Long", REG_SZ, Text(longText.c_str()));
+    PutValue(path.c_str(), "Empty", REG_SZ, {});
+    PutValue(path.c_str(), "Unterminated", REG_SZ, Text("abc", false));
+    PutValue(path.c_str(), "Number", REG_DWORD, {1, 0, 0, 0});
+    struct Case {
+        const char* name;
+        std::string expected;
+    };
+    const Case cases[] = {
+        {"Long", longText}, {"Empty", ""}, {"Unterminated", "abc"}, {"Number", "dflt"}, {"Missing", "dflt"},
+    };
+    for (bool open : {true, false}) {
+        CRegKeyBase key(kBase, open ? "Long" : "Absent", 0, -2);
+        ASSERT_EQ(key.IsOpen() != FALSE, open);
+        for (const Case& c : cases) {
+            CString text("previous");
+            key.GetCString(c.name, "dflt", text);
+            EXPECT_EQ(std::string(static_cast<const char*>(text)), open ? c.expected : "dflt")
+                << c.name << (open ? "" : " on a closed key");
+        }
+    }
+    CRegKeyBase key(kBase, "Long", 0, -2);
+    CString text("previous");
+    key.GetCString("Missing", nullptr, text);
+    EXPECT_EQ(text.GetLength(), 0) << "a null default reads as empty";
 }
