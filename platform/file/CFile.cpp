@@ -1,7 +1,11 @@
 #include "platform/file/CFile.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <new>
+#include <stdexcept>
+#include <string>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -20,14 +24,29 @@ int CauseFromErrno(int err)
     case EACCES:
     case EPERM:
     case EROFS:
+    case EBADF: // reading a file opened only for writing, or the other way round
+    case EISDIR:
         return CFileException::accessDenied;
     case ENOSPC:
         return CFileException::diskFull;
-    case EISDIR:
-        return CFileException::invalidFile;
     default:
         return CFileException::genericException;
     }
+}
+
+// A missing folder on the way is a bad path; only a missing last component is a missing file.
+int CauseOfOpenFailure(const char* fileName, int err)
+{
+    if (err != ENOENT)
+        return CauseFromErrno(err);
+    std::string folder(fileName);
+    const size_t slash = folder.find_last_of('/');
+    if (slash == std::string::npos)
+        return CFileException::fileNotFound;
+    folder.resize(slash == 0 ? 1 : slash);
+    struct stat st {};
+    return stat(folder.c_str(), &st) == 0 && S_ISDIR(st.st_mode) ? CFileException::fileNotFound
+                                                                 : CFileException::badPath;
 }
 } // namespace
 
@@ -48,6 +67,14 @@ BOOL CFile::Open(const char* fileName, UINT openFlags, CFileException* error)
 {
     if (m_file)
         Abort();
+    if (!fileName || !*fileName) {
+        if (error) {
+            error->m_cause = CFileException::badPath;
+            error->m_lOsError = ENOENT;
+            error->m_strFileName = fileName ? fileName : "";
+        }
+        return FALSE;
+    }
     const UINT access = openFlags & 0x3;
     const bool create = (openFlags & modeCreate) != 0;
     const bool keep = (openFlags & modeNoTruncate) != 0;
@@ -62,10 +89,11 @@ BOOL CFile::Open(const char* fileName, UINT openFlags, CFileException* error)
     if (!f && create && keep && errno == ENOENT)
         f = std::fopen(fileName, access == modeWrite ? "wb" : "w+b");
     if (!f) {
+        const int err = errno;
         if (error) {
-            error->m_cause = CauseFromErrno(errno);
-            error->m_lOsError = errno;
-            error->m_strFileName = fileName ? fileName : "";
+            error->m_cause = CauseOfOpenFailure(fileName, err);
+            error->m_lOsError = err;
+            error->m_strFileName = fileName;
         }
         return FALSE;
     }
@@ -81,6 +109,7 @@ BOOL CFile::Open(const char* fileName, UINT openFlags, CFileException* error)
     }
     m_file = f;
     m_path = fileName;
+    m_lastOp = LastOp::none;
     return TRUE;
 }
 
@@ -107,6 +136,8 @@ UINT CFile::Read(void* buffer, UINT count)
         AfxThrowFileException(CFileException::genericException, -1, m_path.c_str());
     if (count == 0)
         return 0;
+    SwitchTo(LastOp::read);
+    errno = 0;
     size_t n = std::fread(buffer, 1, count, m_file);
     if (n < count && std::ferror(m_file))
         ThrowFromErrno(CFileException::hardIO);
@@ -119,6 +150,8 @@ void CFile::Write(const void* buffer, UINT count)
         AfxThrowFileException(CFileException::genericException, -1, m_path.c_str());
     if (count == 0)
         return;
+    SwitchTo(LastOp::write);
+    errno = 0;
     if (std::fwrite(buffer, 1, count, m_file) != count)
         ThrowFromErrno(CFileException::diskFull);
 }
@@ -130,6 +163,7 @@ LONGLONG CFile::Seek(LONGLONG offset, UINT from)
     int whence = from == current ? SEEK_CUR : from == end ? SEEK_END : SEEK_SET;
     if (fseeko(m_file, static_cast<off_t>(offset), whence) != 0)
         AfxThrowFileException(CFileException::badSeek, errno, m_path.c_str());
+    m_lastOp = LastOp::none;
     return static_cast<LONGLONG>(ftello(m_file));
 }
 
@@ -166,6 +200,13 @@ void CFile::Flush()
         ThrowFromErrno(CFileException::diskFull);
 }
 
+void CFile::SwitchTo(LastOp op)
+{
+    if (m_lastOp != LastOp::none && m_lastOp != op && fseeko(m_file, 0, SEEK_CUR) != 0)
+        ThrowFromErrno(CFileException::badSeek);
+    m_lastOp = op;
+}
+
 void CFile::ThrowFromErrno(int cause) const
 {
     int err = errno;
@@ -193,7 +234,7 @@ void CMemFile::Write(const void* buffer, UINT count)
     if (count == 0)
         return;
     if (m_position + count > m_data.size())
-        m_data.resize(m_position + count);
+        Resize(m_position + count);
     std::memcpy(m_data.data() + m_position, buffer, count);
     m_position += count;
 }
@@ -212,7 +253,21 @@ LONGLONG CMemFile::Seek(LONGLONG offset, UINT from)
 
 void CMemFile::SetLength(ULONGLONG length)
 {
-    m_data.resize(static_cast<size_t>(length));
+    Resize(length);
     if (m_position > m_data.size())
         m_position = m_data.size();
+}
+
+void CMemFile::Resize(ULONGLONG length)
+{
+    // Growing past what memory holds is the framework's memory exception, not a library one.
+    try {
+        if (length > m_data.max_size())
+            AfxThrowMemoryException();
+        m_data.resize(static_cast<size_t>(length));
+    } catch (const std::bad_alloc&) {
+        AfxThrowMemoryException();
+    } catch (const std::length_error&) {
+        AfxThrowMemoryException();
+    }
 }

@@ -58,8 +58,13 @@ protected:
     [[noreturn]] void ThrowFromErrno(int cause) const;
 
 private:
+    enum class LastOp { none, read, write };
+    // stdio needs a positioning call between writing and reading on the same stream.
+    void SwitchTo(LastOp op);
+
     std::FILE* m_file { nullptr };
     std::string m_path;
+    LastOp m_lastOp { LastOp::none };
 };
 
 // A file held in memory: starts empty (or with given bytes) and grows as it is written.
@@ -83,6 +88,8 @@ public:
     std::vector<BYTE>& Data() { return m_data; }
 
 private:
+    void Resize(ULONGLONG length);
+
     std::vector<BYTE> m_data;
     size_t m_position { 0 };
 };

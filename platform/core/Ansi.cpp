@@ -1,0 +1,222 @@
+#include "platform/core/Ansi.h"
+
+#include <cstring>
+
+namespace {
+// Code points of the bytes 0x80..0x9F; the rest of 1252 equals the first 256 code points.
+// Unassigned bytes keep their own value so that they round-trip.
+constexpr char32_t kHighTable[32] = {
+    0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
+    0x2039, 0x0152, 0x008D, 0x017D, 0x008F, 0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
+    0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178,
+};
+
+unsigned char Byte(char c)
+{
+    return static_cast<unsigned char>(c);
+}
+
+unsigned char UpperByte(unsigned char c)
+{
+    if (c >= 'a' && c <= 'z')
+        return static_cast<unsigned char>(c - 0x20);
+    if (c >= 0xE0 && c <= 0xFE && c != 0xF7)
+        return static_cast<unsigned char>(c - 0x20);
+    switch (c) {
+    case 0x9A: // š
+    case 0x9C: // œ
+    case 0x9E: // ž
+        return static_cast<unsigned char>(c - 0x10);
+    case 0xFF: // ÿ -> Ÿ
+        return 0x9F;
+    default:
+        return c;
+    }
+}
+
+unsigned char LowerByte(unsigned char c)
+{
+    if (c >= 'A' && c <= 'Z')
+        return static_cast<unsigned char>(c + 0x20);
+    if (c >= 0xC0 && c <= 0xDE && c != 0xD7)
+        return static_cast<unsigned char>(c + 0x20);
+    switch (c) {
+    case 0x8A: // Š
+    case 0x8C: // Œ
+    case 0x8E: // Ž
+        return static_cast<unsigned char>(c + 0x10);
+    case 0x9F: // Ÿ -> ÿ
+        return 0xFF;
+    default:
+        return c;
+    }
+}
+
+void AppendUtf8(std::string& out, char32_t cp)
+{
+    if (cp < 0x80) {
+        out += static_cast<char>(cp);
+    } else if (cp < 0x800) {
+        out += static_cast<char>(0xC0 | (cp >> 6));
+        out += static_cast<char>(0x80 | (cp & 0x3F));
+    } else {
+        // Every 1252 character lies in the basic plane.
+        out += static_cast<char>(0xE0 | (cp >> 12));
+        out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (cp & 0x3F));
+    }
+}
+
+int Sign(int v)
+{
+    return v < 0 ? -1 : v > 0 ? 1 : 0;
+}
+
+template <typename Fold> int CompareFolded(std::string_view a, std::string_view b, Fold fold)
+{
+    const size_t n = a.size() < b.size() ? a.size() : b.size();
+    for (size_t i = 0; i < n; ++i) {
+        const int ca = fold(Byte(a[i]));
+        const int cb = fold(Byte(b[i]));
+        if (ca != cb)
+            return Sign(ca - cb);
+    }
+    return a.size() < b.size() ? -1 : a.size() > b.size() ? 1 : 0;
+}
+
+std::string_view View(const char* s)
+{
+    return s ? std::string_view(s) : std::string_view();
+}
+} // namespace
+
+char32_t AnsiToUnicode(char c)
+{
+    const unsigned char b = Byte(c);
+    return b >= 0x80 && b < 0xA0 ? kHighTable[b - 0x80] : static_cast<char32_t>(b);
+}
+
+int UnicodeToAnsi(char32_t codePoint)
+{
+    if (codePoint < 0x80 || (codePoint >= 0xA0 && codePoint <= 0xFF))
+        return static_cast<int>(codePoint);
+    for (int i = 0; i < 32; ++i)
+        if (kHighTable[i] == codePoint)
+            return 0x80 + i;
+    return -1;
+}
+
+std::string AnsiToUtf8(std::string_view text)
+{
+    std::string out;
+    out.reserve(text.size());
+    for (char c : text)
+        AppendUtf8(out, AnsiToUnicode(c));
+    return out;
+}
+
+std::string Utf8ToAnsi(std::string_view text)
+{
+    std::string out;
+    out.reserve(text.size());
+    size_t i = 0;
+    while (i < text.size()) {
+        const unsigned char lead = Byte(text[i]);
+        if (lead < 0x80) {
+            out += static_cast<char>(lead);
+            ++i;
+            continue;
+        }
+        size_t extra = 0;
+        char32_t cp = 0;
+        char32_t minimum = 0;
+        if (lead >= 0xC2 && lead <= 0xDF) {
+            extra = 1;
+            cp = lead & 0x1F;
+            minimum = 0x80;
+        } else if (lead >= 0xE0 && lead <= 0xEF) {
+            extra = 2;
+            cp = lead & 0x0F;
+            minimum = 0x800;
+        } else if (lead >= 0xF0 && lead <= 0xF4) {
+            extra = 3;
+            cp = lead & 0x07;
+            minimum = 0x10000;
+        } else {
+            // A stray continuation byte or a lead byte that never starts a valid sequence.
+            out += '?';
+            ++i;
+            continue;
+        }
+        size_t used = 1;
+        while (used <= extra && i + used < text.size() && (Byte(text[i + used]) & 0xC0) == 0x80) {
+            cp = (cp << 6) | (Byte(text[i + used]) & 0x3F);
+            ++used;
+        }
+        i += used;
+        if (used <= extra || cp < minimum || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) {
+            out += '?';
+            continue;
+        }
+        const int b = UnicodeToAnsi(cp);
+        out += b < 0 ? '?' : static_cast<char>(b);
+    }
+    return out;
+}
+
+char AnsiToUpper(char c)
+{
+    return static_cast<char>(UpperByte(Byte(c)));
+}
+
+char AnsiToLower(char c)
+{
+    return static_cast<char>(LowerByte(Byte(c)));
+}
+
+void AnsiUpper(char* text)
+{
+    for (; text && *text; ++text)
+        *text = AnsiToUpper(*text);
+}
+
+void AnsiLower(char* text)
+{
+    for (; text && *text; ++text)
+        *text = AnsiToLower(*text);
+}
+
+int AnsiCompare(std::string_view a, std::string_view b)
+{
+    return CompareFolded(a, b, [](unsigned char c) { return c; });
+}
+
+int AnsiCompare(const char* a, const char* b)
+{
+    return AnsiCompare(View(a), View(b));
+}
+
+int AnsiCompareNoCase(std::string_view a, std::string_view b)
+{
+    return CompareFolded(a, b, LowerByte);
+}
+
+int AnsiCompareNoCase(const char* a, const char* b)
+{
+    return AnsiCompareNoCase(View(a), View(b));
+}
+
+char* AnsiCopyN(char* dest, const char* src, int size)
+{
+    if (!dest || size <= 0)
+        return dest;
+    const size_t room = static_cast<size_t>(size) - 1;
+    size_t n = 0;
+    if (src)
+        while (n < room && src[n])
+            ++n;
+    // memmove: a caller may copy a string onto a later part of itself.
+    std::memmove(dest, src ? src : "", n);
+    dest[n] = '\0';
+    return dest;
+}
