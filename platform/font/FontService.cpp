@@ -29,25 +29,25 @@ struct Substitute {
 // Faces stored documents and the program's own defaults name, and the installed families that draw them.
 constexpr Substitute kSubstitutes[] = {
     // Sans serif faces.
-    {"MS Sans Serif", "Liberation Sans", Kind::Sans},
-    {"MS Shell Dlg", "Liberation Sans", Kind::Sans},
-    {"MS Shell Dlg 2", "Liberation Sans", Kind::Sans},
-    {"Arial", "Liberation Sans", Kind::Sans},
-    {"Helvetica", "Liberation Sans", Kind::Sans},
-    {"Tahoma", "Liberation Sans", Kind::Sans},
-    {"Verdana", "Liberation Sans", Kind::Sans},
-    {"System", "Liberation Sans", Kind::Sans},
-    {"Small Fonts", "Liberation Sans", Kind::Sans},
+    { "MS Sans Serif", "Liberation Sans", Kind::Sans },
+    { "MS Shell Dlg", "Liberation Sans", Kind::Sans },
+    { "MS Shell Dlg 2", "Liberation Sans", Kind::Sans },
+    { "Arial", "Liberation Sans", Kind::Sans },
+    { "Helvetica", "Liberation Sans", Kind::Sans },
+    { "Tahoma", "Liberation Sans", Kind::Sans },
+    { "Verdana", "Liberation Sans", Kind::Sans },
+    { "System", "Liberation Sans", Kind::Sans },
+    { "Small Fonts", "Liberation Sans", Kind::Sans },
     // Serif faces.
-    {"Times New Roman", "Liberation Serif", Kind::Serif},
-    {"Times", "Liberation Serif", Kind::Serif},
-    {"MS Serif", "Liberation Serif", Kind::Serif},
-    {"Georgia", "Liberation Serif", Kind::Serif},
+    { "Times New Roman", "Liberation Serif", Kind::Serif },
+    { "Times", "Liberation Serif", Kind::Serif },
+    { "MS Serif", "Liberation Serif", Kind::Serif },
+    { "Georgia", "Liberation Serif", Kind::Serif },
     // Fixed-pitch faces.
-    {"Courier New", "Liberation Mono", Kind::Mono},
-    {"Courier", "Liberation Mono", Kind::Mono},
-    {"Fixedsys", "Liberation Mono", Kind::Mono},
-    {"Lucida Console", "Liberation Mono", Kind::Mono},
+    { "Courier New", "Liberation Mono", Kind::Mono },
+    { "Courier", "Liberation Mono", Kind::Mono },
+    { "Fixedsys", "Liberation Mono", Kind::Mono },
+    { "Lucida Console", "Liberation Mono", Kind::Mono },
 };
 
 const char* FamilyOfKind(Kind kind)
@@ -174,7 +174,7 @@ int EnumFontFamilies(HDC, const char* face, FONTENUMPROC proc, LPARAM data)
     info.CreateIC("DISPLAY", nullptr, nullptr, nullptr);
     int result = 1;
     for (const FontFaceInfo& f : faces) {
-        LOGFONT logFont{};
+        LOGFONT logFont {};
         logFont.lfHeight = -16;
         logFont.lfWeight = FW_NORMAL;
         logFont.lfCharSet = f.charSet;
@@ -183,7 +183,7 @@ int EnumFontFamilies(HDC, const char* face, FONTENUMPROC proc, LPARAM data)
         CFont font;
         font.CreateFontIndirect(&logFont);
         const HGDIOBJ old = info.SelectObject(&font);
-        TEXTMETRIC metric{};
+        TEXTMETRIC metric {};
         info.GetTextMetrics(&metric);
         info.SelectObject(old);
         result = proc(&logFont, &metric, static_cast<DWORD>(f.fontType), data);

@@ -27,9 +27,9 @@ std::string MusicFontFile();
 // One face as font enumeration reports it.
 struct FontFaceInfo {
     std::string faceName;
-    int fontType{TRUETYPE_FONTTYPE};
-    BYTE charSet{ANSI_CHARSET};
-    BYTE pitchAndFamily{VARIABLE_PITCH | FF_DONTCARE};
+    int fontType { TRUETYPE_FONTTYPE };
+    BYTE charSet { ANSI_CHARSET };
+    BYTE pitchAndFamily { VARIABLE_PITCH | FF_DONTCARE };
 };
 
 // Every face the program can select: the installed families, the substituted names and the music face, each

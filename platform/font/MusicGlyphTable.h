@@ -8,18 +8,18 @@
 #include <cstddef>
 
 struct MusicGlyph {
-    BYTE code{0};
+    BYTE code { 0 };
     // Up to three SMuFL code points drawn one after the other (unused ones 0).
-    char32_t codePoints[3]{};
+    char32_t codePoints[3] {};
     // Origin correction in ems of the requested size: x to the right, y downward.
-    float dx{0.0f};
-    float dy{0.0f};
+    float dx { 0.0f };
+    float dy { 0.0f };
     // Size of the drawn glyphs relative to the requested size.
-    float scale{1.0f};
+    float scale { 1.0f };
     // Advance width in ems of the requested size; negative: the glyphs' own advance (after scaling).
-    float advance{-1.0f};
+    float advance { -1.0f };
     // Turn of the glyphs about the corrected origin, degrees counter-clockwise.
-    float rotation{0.0f};
+    float rotation { 0.0f };
 };
 
 // The entry of a code, or null when the code has none.

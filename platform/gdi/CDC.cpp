@@ -37,19 +37,19 @@ constexpr int kScreenDpi = 96;
 
 // Drawing state that SaveDC keeps and RestoreDC gives back.
 struct DcState {
-    HPEN pen{nullptr};
-    HBRUSH brush{nullptr};
-    HFONT font{nullptr};
-    COLORREF textColor{RGB(0, 0, 0)};
-    COLORREF bkColor{RGB(255, 255, 255)};
-    int bkMode{OPAQUE};
-    int rop2{R2_COPYPEN};
-    UINT textAlign{TA_TOP | TA_LEFT};
-    int polyFill{ALTERNATE};
+    HPEN pen { nullptr };
+    HBRUSH brush { nullptr };
+    HFONT font { nullptr };
+    COLORREF textColor { RGB(0, 0, 0) };
+    COLORREF bkColor { RGB(255, 255, 255) };
+    int bkMode { OPAQUE };
+    int rop2 { R2_COPYPEN };
+    UINT textAlign { TA_TOP | TA_LEFT };
+    int polyFill { ALTERNATE };
     QPoint windowOrg;
     QPoint viewportOrg;
     QPoint position; // logical
-    bool clipped{false};
+    bool clipped { false };
     QPainterPath clip; // device units
 };
 
@@ -69,23 +69,23 @@ void RetainState(const DcState& state, int delta)
 } // namespace
 
 struct DeviceContext {
-    DcKind kind{DcKind::Memory};
+    DcKind kind { DcKind::Memory };
     DcState s;
     std::vector<DcState> saved;
-    BitmapData* target{nullptr};
-    HBITMAP defaultBitmap{nullptr};
+    BitmapData* target { nullptr };
+    HBITMAP defaultBitmap { nullptr };
 
     enum class PathMode { None, Building, Ready };
-    PathMode pathMode{PathMode::None};
+    PathMode pathMode { PathMode::None };
     QPainterPath path; // device units
 
     PrinterPageSetup setup;
     std::string pdfPath;
     std::unique_ptr<QPdfWriter> writer;
     std::unique_ptr<QPainter> painter;
-    bool docOpen{false};
-    bool pageOpen{false};
-    int pages{0};
+    bool docOpen { false };
+    bool pageOpen { false };
+    int pages { 0 };
 };
 
 namespace {
@@ -325,15 +325,15 @@ std::vector<int> CosmeticPattern(UINT style)
 {
     switch (style) {
     case PS_DASH:
-        return {18, 6};
+        return { 18, 6 };
     case PS_DOT:
-        return {3, 3};
+        return { 3, 3 };
     case PS_DASHDOT:
-        return {9, 6, 3, 6};
+        return { 9, 6, 3, 6 };
     case PS_DASHDOTDOT:
-        return {9, 3, 3, 3, 3, 3};
+        return { 9, 3, 3, 3, 3, 3 };
     case PS_ALTERNATE:
-        return {1, 1};
+        return { 1, 1 };
     default:
         return {};
     }
@@ -390,8 +390,8 @@ private:
         (on ? m_on : m_off).Set(x, y);
     }
     std::vector<int> m_pattern;
-    size_t m_index{0};
-    int m_count{0};
+    size_t m_index { 0 };
+    int m_count { 0 };
     Coverage& m_on;
     Coverage& m_off;
 };
@@ -622,10 +622,10 @@ const QRawFont* MusicRawFont()
 }
 
 struct ResolvedFont {
-    bool music{false};
+    bool music { false };
     QFont font;
-    double em{16.0};   // character height in device units
-    double angle{0.0}; // degrees counter-clockwise
+    double em { 16.0 };   // character height in device units
+    double angle { 0.0 }; // degrees counter-clockwise
 };
 
 constexpr double kMusicDescent = 0.25; // ems below the baseline the music face reports
@@ -634,7 +634,7 @@ ResolvedFont Resolve(HFONT handle)
 {
     ResolvedFont r;
     const FontData* data = DataOf<FontData>(handle);
-    LOGFONT lf = data ? data->logFont : LOGFONT{};
+    LOGFONT lf = data ? data->logFont : LOGFONT {};
     r.angle = lf.lfEscapement / 10.0;
     r.music = IsMusicFace(lf.lfFaceName);
     if (r.music) {
@@ -673,11 +673,11 @@ ResolvedFont Resolve(HFONT handle)
 
 // A music code as drawn: its glyphs at their size and place, and its advance in device units.
 struct MusicCode {
-    const MusicGlyph* glyph{nullptr};
+    const MusicGlyph* glyph { nullptr };
     QRawFont raw;
     QList<quint32> indexes;
     QList<QPointF> positions;
-    int advance{0};
+    int advance { 0 };
 };
 
 MusicCode ShapeMusicCode(BYTE code, double em)
@@ -716,12 +716,12 @@ int MusicCodeWidth(BYTE code, double em)
 }
 
 struct FontMetricsInfo {
-    int ascent{0};
-    int descent{0};
-    int internalLeading{0};
-    int externalLeading{0};
-    int averageWidth{0};
-    int maxWidth{0};
+    int ascent { 0 };
+    int descent { 0 };
+    int internalLeading { 0 };
+    int externalLeading { 0 };
+    int averageWidth { 0 };
+    int maxWidth { 0 };
 };
 
 FontMetricsInfo MetricsOf(const ResolvedFont& f)
@@ -1330,7 +1330,7 @@ int CDC::IntersectClipRect(int left, int top, int right, int bottom)
     DeviceContext* dc = Live(m_hDC);
     if (!dc)
         return ERROR;
-    RECT r{left, top, right, bottom};
+    RECT r { left, top, right, bottom };
     const QPainterPath rect = RectPathOf(DeviceRect(*dc, r));
     dc->s.clip = dc->s.clipped ? dc->s.clip.intersected(rect) : DeviceSurface(*dc).intersected(rect);
     dc->s.clipped = true;
@@ -1347,7 +1347,7 @@ int CDC::ExcludeClipRect(int left, int top, int right, int bottom)
     DeviceContext* dc = Live(m_hDC);
     if (!dc)
         return ERROR;
-    RECT r{left, top, right, bottom};
+    RECT r { left, top, right, bottom };
     const QPainterPath rect = RectPathOf(DeviceRect(*dc, r));
     dc->s.clip = (dc->s.clipped ? dc->s.clip : DeviceSurface(*dc)).subtracted(rect);
     dc->s.clipped = true;
@@ -1366,7 +1366,7 @@ int CDC::GetClipBox(RECT* rect) const
     rect->right = static_cast<LONG>(std::lround(box.right())) - d.x();
     rect->bottom = static_cast<LONG>(std::lround(box.bottom())) - d.y();
     if (box.isEmpty())
-        *rect = RECT{};
+        *rect = RECT {};
     return ClipKind(*dc);
 }
 
@@ -1656,7 +1656,7 @@ void CDC::FillSolidRect(const RECT* rect, COLORREF color)
 
 void CDC::FillSolidRect(int x, int y, int width, int height, COLORREF color)
 {
-    RECT r{x, y, x + width, y + height};
+    RECT r { x, y, x + width, y + height };
     FillSolidRect(&r, color);
 }
 
@@ -1991,10 +1991,10 @@ BOOL CDC::ScrollDC(int dx, int dy, const RECT* scrollRect, const RECT* clipRect,
     const QPoint d = DeviceOffset(*dc);
     if (updateRect) {
         if (box.isEmpty())
-            *updateRect = RECT{};
+            *updateRect = RECT {};
         else
             *updateRect =
-                RECT{box.left() - d.x(), box.top() - d.y(), box.right() + 1 - d.x(), box.bottom() + 1 - d.y()};
+                RECT { box.left() - d.x(), box.top() - d.y(), box.right() + 1 - d.x(), box.bottom() + 1 - d.y() };
     }
     if (updateRegion && updateRegion->m_hObject) {
         QPainterPath path;
@@ -2010,9 +2010,9 @@ BOOL CDC::ScrollDC(int dx, int dy, const RECT* scrollRect, const RECT* clipRect,
 namespace {
 
 struct TextPlacement {
-    QPointF reference;  // device
-    double startX{0};   // offset of the text's start from the reference, along the baseline
-    double baseline{0}; // offset of the baseline from the reference, across it
+    QPointF reference;     // device
+    double startX { 0 };   // offset of the text's start from the reference, along the baseline
+    double baseline { 0 }; // offset of the baseline from the reference, across it
 };
 
 // Places text of a width by the alignment: horizontally left, centre or right; vertically top, baseline or
@@ -2141,7 +2141,7 @@ BOOL CDC::GetTextMetrics(TEXTMETRIC* metrics) const
     const ResolvedFont font = Resolve(dc->s.font);
     const FontMetricsInfo m = MetricsOf(font);
     const FontData* data = DataOf<FontData>(dc->s.font);
-    *metrics = TEXTMETRIC{};
+    *metrics = TEXTMETRIC {};
     metrics->tmAscent = m.ascent;
     metrics->tmDescent = m.descent;
     metrics->tmHeight = m.ascent + m.descent;

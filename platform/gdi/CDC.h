@@ -17,12 +17,12 @@ constexpr UINT OBJ_BITMAP = 7;
 
 // The paper of a printer context, in device dots.
 struct PrinterPageSetup {
-    int dpiX{600};
-    int dpiY{600};
-    int paperWidth{5100};  // 8.5 inches at 600 dpi
-    int paperHeight{6600}; // 11 inches
-    int offsetX{0};        // unprintable strip at the left and right
-    int offsetY{0};        // unprintable strip at the top and bottom
+    int dpiX { 600 };
+    int dpiY { 600 };
+    int paperWidth { 5100 };  // 8.5 inches at 600 dpi
+    int paperHeight { 6600 }; // 11 inches
+    int offsetX { 0 };        // unprintable strip at the left and right
+    int offsetY { 0 };        // unprintable strip at the top and bottom
 };
 
 // A context drawing into a window's backing image, which stays selected for the context's life.
@@ -47,7 +47,7 @@ public:
     CDC(const CDC&) = delete;
     CDC& operator=(const CDC&) = delete;
 
-    HDC m_hDC{nullptr};
+    HDC m_hDC { nullptr };
 
     /// Life
     BOOL Attach(HDC dc);
@@ -183,7 +183,7 @@ public:
     int GetTextFace(int count, char* faceName) const;
 
 private:
-    bool m_owned{false};
+    bool m_owned { false };
 };
 
 // The same operations for code that takes an HDC.

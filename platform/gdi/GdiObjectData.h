@@ -13,36 +13,36 @@ enum class GdiKind { Pen, Brush, Font, Bitmap, Region };
 
 // Common bookkeeping: stock objects are never deleted, selected ones not while selected.
 struct GdiObjectState {
-    GdiKind kind{GdiKind::Pen};
-    bool stock{false};
-    int selectCount{0};
+    GdiKind kind { GdiKind::Pen };
+    bool stock { false };
+    int selectCount { 0 };
 };
 
 struct PenData : GdiPen {
-    GdiObjectState state{GdiKind::Pen};
-    UINT style{PS_SOLID}; // PS_SOLID ... PS_ALTERNATE
-    UINT endCap{PS_ENDCAP_ROUND};
-    UINT join{PS_JOIN_ROUND};
-    bool geometric{false}; // false: one pixel wide whatever the width
-    int width{1};          // logical units for geometric pens
-    COLORREF color{0};
+    GdiObjectState state { GdiKind::Pen };
+    UINT style { PS_SOLID }; // PS_SOLID ... PS_ALTERNATE
+    UINT endCap { PS_ENDCAP_ROUND };
+    UINT join { PS_JOIN_ROUND };
+    bool geometric { false }; // false: one pixel wide whatever the width
+    int width { 1 };          // logical units for geometric pens
+    COLORREF color { 0 };
 };
 
 struct BrushData : GdiBrush {
-    GdiObjectState state{GdiKind::Brush};
-    UINT style{BS_SOLID};
-    COLORREF color{0};
+    GdiObjectState state { GdiKind::Brush };
+    UINT style { BS_SOLID };
+    COLORREF color { 0 };
 };
 
 struct FontData : GdiFont {
-    GdiObjectState state{GdiKind::Font};
-    LOGFONT logFont{};
+    GdiObjectState state { GdiKind::Font };
+    LOGFONT logFont {};
 };
 
 struct BitmapData : GdiBitmap {
-    GdiObjectState state{GdiKind::Bitmap};
-    int width{0};
-    int height{0};
+    GdiObjectState state { GdiKind::Bitmap };
+    int width { 0 };
+    int height { 0 };
     std::vector<uint32_t> pixels; // 0xFFRRGGBB rows, width words each
 };
 
@@ -50,7 +50,7 @@ struct RegionShape;
 struct RegionData : GdiRegion {
     RegionData();
     ~RegionData() override;
-    GdiObjectState state{GdiKind::Region};
+    GdiObjectState state { GdiKind::Region };
     std::unique_ptr<RegionShape> shape;
 };
 

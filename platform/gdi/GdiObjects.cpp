@@ -231,7 +231,7 @@ BitmapPixels GetBitmapPixels(HBITMAP bitmap)
     auto* data = IsLive(bitmap) ? dynamic_cast<BitmapData*>(bitmap) : nullptr;
     if (!data)
         return {};
-    return {data->pixels.data(), data->width, data->height, data->width};
+    return { data->pixels.data(), data->width, data->height, data->width };
 }
 
 HRGN CreateRectRgn(int left, int top, int right, int bottom)
@@ -317,7 +317,7 @@ int GetRgnBox(HRGN region, RECT* box)
         return ERROR;
     const QRectF bounds = RegionPath(region).boundingRect();
     if (bounds.isEmpty()) {
-        *box = RECT{};
+        *box = RECT {};
         return NULLREGION;
     }
     // Pixels are covered where their centres lie inside the outline.
@@ -339,24 +339,24 @@ HGDIOBJ GetStockObject(int index)
 {
     // Made once and kept for the life of the program.
     static const std::array<HGDIOBJ, 18> stock = [] {
-        std::array<HGDIOBJ, 18> objects{};
+        std::array<HGDIOBJ, 18> objects {};
         auto brush = [](COLORREF c) { return CreateSolidBrush(c); };
         objects[WHITE_BRUSH] = brush(RGB(255, 255, 255));
         objects[LTGRAY_BRUSH] = brush(RGB(192, 192, 192));
         objects[GRAY_BRUSH] = brush(RGB(128, 128, 128));
         objects[DKGRAY_BRUSH] = brush(RGB(64, 64, 64));
         objects[BLACK_BRUSH] = brush(RGB(0, 0, 0));
-        LOGBRUSH hollow{BS_NULL, 0, 0};
+        LOGBRUSH hollow { BS_NULL, 0, 0 };
         objects[NULL_BRUSH] = CreateBrushIndirect(&hollow);
         objects[WHITE_PEN] = CreatePen(PS_SOLID, 1, RGB(255, 255, 255));
         objects[BLACK_PEN] = CreatePen(PS_SOLID, 1, RGB(0, 0, 0));
         objects[NULL_PEN] = CreatePen(PS_NULL, 1, RGB(0, 0, 0));
-        LOGFONT system{};
+        LOGFONT system {};
         system.lfHeight = 16;
         system.lfWeight = FW_BOLD;
         std::strcpy(system.lfFaceName, "System");
         objects[SYSTEM_FONT] = CreateFontIndirect(&system);
-        LOGFONT gui{};
+        LOGFONT gui {};
         gui.lfHeight = -11;
         std::strcpy(gui.lfFaceName, "MS Sans Serif");
         objects[DEFAULT_GUI_FONT] = CreateFontIndirect(&gui);
@@ -415,7 +415,7 @@ int GetObject(HGDIOBJ object, int size, void* buffer)
             return sizeof(LOGBRUSH);
         if (size < static_cast<int>(sizeof(LOGBRUSH)))
             return 0;
-        LOGBRUSH logBrush{brush->style, brush->color, 0};
+        LOGBRUSH logBrush { brush->style, brush->color, 0 };
         std::memcpy(buffer, &logBrush, sizeof logBrush);
         return sizeof(LOGBRUSH);
     }
@@ -440,7 +440,7 @@ COLORREF GetSysColor(int index)
 HBRUSH GetSysColorBrush(int index)
 {
     static std::array<HBRUSH, kSysColors.size()> brushes = [] {
-        std::array<HBRUSH, kSysColors.size()> made{};
+        std::array<HBRUSH, kSysColors.size()> made {};
         for (size_t i = 0; i < made.size(); ++i) {
             made[i] = CreateSolidBrush(kSysColors[i]);
             GdiStateOf(made[i])->stock = true;
@@ -517,7 +517,7 @@ BOOL CFont::CreateFontIndirect(const LOGFONT* logFont)
 
 BOOL CFont::CreatePointFont(int pointSizeTenths, const char* faceName, CDC* dc)
 {
-    LOGFONT logFont{};
+    LOGFONT logFont {};
     const int dpi = ::GetDeviceCaps(dc ? dc->m_hDC : nullptr, LOGPIXELSY);
     logFont.lfHeight = -MulDiv(pointSizeTenths, dpi, 720);
     if (faceName)

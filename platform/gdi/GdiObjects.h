@@ -45,10 +45,10 @@ HBRUSH GetSysColorBrush(int index);
 
 // Direct access to a bitmap's pixels for the window layer that shows a backing image: rows of 0xAARRGGBB words.
 struct BitmapPixels {
-    uint32_t* bits{nullptr};
-    int width{0};
-    int height{0};
-    int stride{0}; // words per row
+    uint32_t* bits { nullptr };
+    int width { 0 };
+    int height { 0 };
+    int stride { 0 }; // words per row
 };
 BitmapPixels GetBitmapPixels(HBITMAP bitmap);
 // Resizes a bitmap that is not selected into a memory context, keeping the pixels that still fit, new ones white.
@@ -71,7 +71,7 @@ public:
     int GetObject(int size, void* buffer) const { return ::GetObject(m_hObject, size, buffer); }
     BOOL CreateStockObject(int index);
 
-    HGDIOBJ m_hObject{nullptr};
+    HGDIOBJ m_hObject { nullptr };
 };
 
 // A pen the framework way.

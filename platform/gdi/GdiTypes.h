@@ -62,22 +62,22 @@ constexpr UINT BS_NULL = 1;
 constexpr UINT BS_HOLLOW = BS_NULL;
 
 struct LOGPEN {
-    UINT lopnStyle{PS_SOLID};
-    POINT lopnWidth{};
-    COLORREF lopnColor{0};
+    UINT lopnStyle { PS_SOLID };
+    POINT lopnWidth {};
+    COLORREF lopnColor { 0 };
 };
 
 struct LOGBRUSH {
-    UINT lbStyle{BS_SOLID};
-    COLORREF lbColor{0};
-    uintptr_t lbHatch{0};
+    UINT lbStyle { BS_SOLID };
+    COLORREF lbColor { 0 };
+    uintptr_t lbHatch { 0 };
 };
 
 struct EXTLOGPEN {
-    DWORD elpPenStyle{PS_SOLID};
-    DWORD elpWidth{0};
-    UINT elpBrushStyle{BS_SOLID};
-    COLORREF elpColor{0};
+    DWORD elpPenStyle { PS_SOLID };
+    DWORD elpWidth { 0 };
+    UINT elpBrushStyle { BS_SOLID };
+    COLORREF elpColor { 0 };
 };
 
 // Font weights and the character sets and pitch values fonts are enumerated with.
@@ -100,44 +100,44 @@ constexpr int TRUETYPE_FONTTYPE = 0x0004;
 // A font request: a negative height asks for that character (em) height, a positive one for that cell height
 // (ascent + descent); 0 gives a default size. Escapement turns the text in tenths of a degree counter-clockwise.
 struct LOGFONT {
-    LONG lfHeight{0};
-    LONG lfWidth{0};
-    LONG lfEscapement{0};
-    LONG lfOrientation{0};
-    LONG lfWeight{FW_DONTCARE};
-    BYTE lfItalic{0};
-    BYTE lfUnderline{0};
-    BYTE lfStrikeOut{0};
-    BYTE lfCharSet{DEFAULT_CHARSET};
-    BYTE lfOutPrecision{0};
-    BYTE lfClipPrecision{0};
-    BYTE lfQuality{0};
-    BYTE lfPitchAndFamily{0};
-    char lfFaceName[LF_FACESIZE]{};
+    LONG lfHeight { 0 };
+    LONG lfWidth { 0 };
+    LONG lfEscapement { 0 };
+    LONG lfOrientation { 0 };
+    LONG lfWeight { FW_DONTCARE };
+    BYTE lfItalic { 0 };
+    BYTE lfUnderline { 0 };
+    BYTE lfStrikeOut { 0 };
+    BYTE lfCharSet { DEFAULT_CHARSET };
+    BYTE lfOutPrecision { 0 };
+    BYTE lfClipPrecision { 0 };
+    BYTE lfQuality { 0 };
+    BYTE lfPitchAndFamily { 0 };
+    char lfFaceName[LF_FACESIZE] {};
 };
 using LOGFONTA = LOGFONT;
 
 struct TEXTMETRIC {
-    LONG tmHeight{0};
-    LONG tmAscent{0};
-    LONG tmDescent{0};
-    LONG tmInternalLeading{0};
-    LONG tmExternalLeading{0};
-    LONG tmAveCharWidth{0};
-    LONG tmMaxCharWidth{0};
-    LONG tmWeight{0};
-    LONG tmOverhang{0};
-    LONG tmDigitizedAspectX{96};
-    LONG tmDigitizedAspectY{96};
-    BYTE tmFirstChar{32};
-    BYTE tmLastChar{255};
-    BYTE tmDefaultChar{31};
-    BYTE tmBreakChar{32};
-    BYTE tmItalic{0};
-    BYTE tmUnderlined{0};
-    BYTE tmStruckOut{0};
-    BYTE tmPitchAndFamily{0};
-    BYTE tmCharSet{ANSI_CHARSET};
+    LONG tmHeight { 0 };
+    LONG tmAscent { 0 };
+    LONG tmDescent { 0 };
+    LONG tmInternalLeading { 0 };
+    LONG tmExternalLeading { 0 };
+    LONG tmAveCharWidth { 0 };
+    LONG tmMaxCharWidth { 0 };
+    LONG tmWeight { 0 };
+    LONG tmOverhang { 0 };
+    LONG tmDigitizedAspectX { 96 };
+    LONG tmDigitizedAspectY { 96 };
+    BYTE tmFirstChar { 32 };
+    BYTE tmLastChar { 255 };
+    BYTE tmDefaultChar { 31 };
+    BYTE tmBreakChar { 32 };
+    BYTE tmItalic { 0 };
+    BYTE tmUnderlined { 0 };
+    BYTE tmStruckOut { 0 };
+    BYTE tmPitchAndFamily { 0 };
+    BYTE tmCharSet { ANSI_CHARSET };
 };
 using TEXTMETRICA = TEXTMETRIC;
 

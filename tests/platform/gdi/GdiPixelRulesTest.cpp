@@ -16,7 +16,7 @@ TEST_F(ScreenImageTest, RectanglesLeaveOutRightAndBottomEdge)
     m_dc.SelectStockObject(WHITE_BRUSH);
 
     Clear();
-    RECT fill{40, 40, 46, 43};
+    RECT fill { 40, 40, 46, 43 };
     m_dc.FillRect(&fill, &grey);
     EXPECT_EQ(Ink(), CRect(40, 40, 46, 43));
 
@@ -49,9 +49,12 @@ TEST_F(ScreenImageTest, LineToLeavesOutTheLastPixelAndMovesThePosition)
         CRect ink;
     };
     const Case cases[] = {
-        {"right", {10, 5}, {20, 5}, CRect(10, 5, 20, 6)},        {"left", {20, 5}, {10, 5}, CRect(11, 5, 21, 6)},
-        {"down", {7, 10}, {7, 30}, CRect(7, 10, 8, 30)},         {"up", {7, 30}, {7, 10}, CRect(7, 11, 8, 31)},
-        {"diagonal", {10, 10}, {20, 20}, CRect(10, 10, 20, 20)}, {"single point", {10, 10}, {10, 10}, CRect()},
+        { "right", { 10, 5 }, { 20, 5 }, CRect(10, 5, 20, 6) },
+        { "left", { 20, 5 }, { 10, 5 }, CRect(11, 5, 21, 6) },
+        { "down", { 7, 10 }, { 7, 30 }, CRect(7, 10, 8, 30) },
+        { "up", { 7, 30 }, { 7, 10 }, CRect(7, 11, 8, 31) },
+        { "diagonal", { 10, 10 }, { 20, 20 }, CRect(10, 10, 20, 20) },
+        { "single point", { 10, 10 }, { 10, 10 }, CRect() },
     };
     for (const Case& c : cases) {
         Clear();
@@ -65,7 +68,7 @@ TEST_F(ScreenImageTest, LineToLeavesOutTheLastPixelAndMovesThePosition)
     }
     // A polyline leaves out only its very last point.
     Clear();
-    const POINT zigzag[] = {{10, 10}, {20, 10}, {20, 20}};
+    const POINT zigzag[] = { { 10, 10 }, { 20, 10 }, { 20, 20 } };
     m_dc.Polyline(zigzag, 3);
     EXPECT_EQ(CountNot(kWhite), 20);
     EXPECT_EQ(Pixel(20, 19), kBlack);
@@ -79,13 +82,13 @@ TEST_F(ScreenImageTest, PlainPensAreOnePixelWideGeometricPensTheirWidth)
         HPEN pen;
         int rows;
     };
-    LOGBRUSH black{BS_SOLID, kBlack, 0};
+    LOGBRUSH black { BS_SOLID, kBlack, 0 };
     const Case cases[] = {
-        {"width 0", CreatePen(PS_SOLID, 0, kBlack), 1},
-        {"width 1", CreatePen(PS_SOLID, 1, kBlack), 1},
-        {"cosmetic asking 5", ExtCreatePen(PS_COSMETIC | PS_SOLID, 5, &black, 0, nullptr), 1},
-        {"plain width 3", CreatePen(PS_SOLID, 3, kBlack), 3},
-        {"geometric width 5", ExtCreatePen(PS_GEOMETRIC | PS_ENDCAP_FLAT, 5, &black, 0, nullptr), 5},
+        { "width 0", CreatePen(PS_SOLID, 0, kBlack), 1 },
+        { "width 1", CreatePen(PS_SOLID, 1, kBlack), 1 },
+        { "cosmetic asking 5", ExtCreatePen(PS_COSMETIC | PS_SOLID, 5, &black, 0, nullptr), 1 },
+        { "plain width 3", CreatePen(PS_SOLID, 3, kBlack), 3 },
+        { "geometric width 5", ExtCreatePen(PS_GEOMETRIC | PS_ENDCAP_FLAT, 5, &black, 0, nullptr), 5 },
     };
     for (const Case& c : cases) {
         Clear();
@@ -120,14 +123,14 @@ TEST_F(ScreenImageTest, PenPatternsHaveTheirRuns)
         std::vector<int> runs; // on, off, ... from the line's start
     };
     const Case cases[] = {
-        {"dot", PS_DOT, {3, 3, 3, 3, 3, 3, 3, 3, 3, 3, 3, 3, 3, 3, 3, 3, 3, 3, 3, 3}},
-        {"dash", PS_DASH, {18, 6, 18, 6, 12}},
-        {"dash dot", PS_DASHDOT, {9, 6, 3, 6, 9, 6, 3, 6, 9, 3}},
-        {"dash dot dot", PS_DASHDOTDOT, {9, 3, 3, 3, 3, 3, 9, 3, 3, 3, 3, 3, 9, 3}},
-        {"alternate", PS_ALTERNATE, std::vector<int>(60, 1)},
+        { "dot", PS_DOT, { 3, 3, 3, 3, 3, 3, 3, 3, 3, 3, 3, 3, 3, 3, 3, 3, 3, 3, 3, 3 } },
+        { "dash", PS_DASH, { 18, 6, 18, 6, 12 } },
+        { "dash dot", PS_DASHDOT, { 9, 6, 3, 6, 9, 6, 3, 6, 9, 3 } },
+        { "dash dot dot", PS_DASHDOTDOT, { 9, 3, 3, 3, 3, 3, 9, 3, 3, 3, 3, 3, 9, 3 } },
+        { "alternate", PS_ALTERNATE, std::vector<int>(60, 1) },
     };
     for (const Case& c : cases) {
-        for (int mode : {TRANSPARENT, OPAQUE}) {
+        for (int mode : { TRANSPARENT, OPAQUE }) {
             Clear();
             CPen pen(c.style, 1, kBlack);
             m_dc.SelectObject(&pen);
@@ -151,18 +154,18 @@ TEST_F(ScreenImageTest, NotModeTwiceRestoresTheImageExactly)
 {
     // A busy picture to invert over.
     CBrush grey(RGB(90, 140, 200));
-    RECT band{0, 40, kWidth, 80};
+    RECT band { 0, 40, kWidth, 80 };
     m_dc.FillRect(&band, &grey);
     const HFONT font = MakeFont("Times New Roman", -24);
     m_dc.SelectObject(font);
     m_dc.TextOut(5, 5, "Allegro", 7);
     const std::vector<uint32_t> before = Snapshot();
 
-    LOGBRUSH black{BS_SOLID, kBlack, 0};
+    LOGBRUSH black { BS_SOLID, kBlack, 0 };
     const HPEN thick = ExtCreatePen(PS_GEOMETRIC | PS_ENDCAP_ROUND, 7, &black, 0, nullptr);
     const HPEN dotted = CreatePen(PS_DOT, 1, kBlack);
-    const POINT polygon[] = {{10, 100}, {60, 50}, {110, 110}, {30, 60}};
-    const POINT bezier[] = {{5, 60}, {40, 0}, {100, 120}, {150, 60}};
+    const POINT polygon[] = { { 10, 100 }, { 60, 50 }, { 110, 110 }, { 30, 60 } };
+    const POINT bezier[] = { { 5, 60 }, { 40, 0 }, { 100, 120 }, { 150, 60 } };
     auto drawAll = [&] {
         m_dc.SetROP2(R2_NOT);
         m_dc.MoveTo(3, 3);
@@ -182,7 +185,7 @@ TEST_F(ScreenImageTest, NotModeTwiceRestoresTheImageExactly)
         m_dc.PolyBezier(bezier, 4);
         m_dc.Arc(40, 40, 120, 100, 120, 70, 40, 70);
         m_dc.SelectStockObject(WHITE_BRUSH);
-        RECT inverted{100, 0, 150, 50};
+        RECT inverted { 100, 0, 150, 50 };
         m_dc.InvertRect(&inverted);
         m_dc.SetROP2(R2_COPYPEN);
     };
@@ -204,13 +207,13 @@ TEST_F(ScreenImageTest, RasterModesCombinePenAndImage)
         COLORREF under, pen, result;
     };
     const Case cases[] = {
-        {"copy", R2_COPYPEN, kWhite, RGB(10, 20, 30), RGB(10, 20, 30)},
-        {"not", R2_NOT, RGB(10, 20, 30), kBlack, RGB(245, 235, 225)},
-        {"white", R2_WHITE, RGB(10, 20, 30), kBlack, kWhite},
-        {"black", R2_BLACK, RGB(10, 20, 30), kWhite, kBlack},
-        {"xor", R2_XORPEN, RGB(0xF0, 0x0F, 0xFF), RGB(0xFF, 0xFF, 0x00), RGB(0x0F, 0xF0, 0xFF)},
-        {"nop", R2_NOP, RGB(10, 20, 30), kBlack, RGB(10, 20, 30)},
-        {"merge", R2_MERGEPEN, RGB(0x10, 0, 0), RGB(0, 0x20, 0), RGB(0x10, 0x20, 0)},
+        { "copy", R2_COPYPEN, kWhite, RGB(10, 20, 30), RGB(10, 20, 30) },
+        { "not", R2_NOT, RGB(10, 20, 30), kBlack, RGB(245, 235, 225) },
+        { "white", R2_WHITE, RGB(10, 20, 30), kBlack, kWhite },
+        { "black", R2_BLACK, RGB(10, 20, 30), kWhite, kBlack },
+        { "xor", R2_XORPEN, RGB(0xF0, 0x0F, 0xFF), RGB(0xFF, 0xFF, 0x00), RGB(0x0F, 0xF0, 0xFF) },
+        { "nop", R2_NOP, RGB(10, 20, 30), kBlack, RGB(10, 20, 30) },
+        { "merge", R2_MERGEPEN, RGB(0x10, 0, 0), RGB(0, 0x20, 0), RGB(0x10, 0x20, 0) },
     };
     for (const Case& c : cases) {
         m_dc.SetPixel(5, 5, c.under);
@@ -268,7 +271,7 @@ TEST_F(ScreenImageTest, WindowAndViewportOriginsMoveLogicalToDevice)
     EXPECT_EQ(Pixel(10, 10), kRed);
     EXPECT_EQ(Pixel(20, 20), kWhite);
     m_dc.SetViewportOrg(1, 1);
-    POINT p{100, 50};
+    POINT p { 100, 50 };
     m_dc.LPtoDP(&p);
     EXPECT_EQ(CPoint(p), CPoint(1, 1));
     EXPECT_EQ(m_dc.SetWindowOrg(0, 0), CPoint(100, 50));
@@ -277,7 +280,7 @@ TEST_F(ScreenImageTest, WindowAndViewportOriginsMoveLogicalToDevice)
 
 TEST_F(ScreenImageTest, PolygonRegionsIntersectWithRectangles)
 {
-    const POINT triangle[] = {{10, 10}, {90, 10}, {10, 90}};
+    const POINT triangle[] = { { 10, 10 }, { 90, 10 }, { 10, 90 } };
     CRgn polygon, rect, both;
     ASSERT_TRUE(polygon.CreatePolygonRgn(triangle, 3, ALTERNATE));
     ASSERT_TRUE(rect.CreateRectRgn(0, 0, 40, 200));
@@ -302,7 +305,7 @@ TEST_F(ScreenImageTest, PolygonRegionsIntersectWithRectangles)
 
 TEST_F(ScreenImageTest, PathsStrokeFillAndWiden)
 {
-    LOGBRUSH black{BS_SOLID, kBlack, 0};
+    LOGBRUSH black { BS_SOLID, kBlack, 0 };
     const HPEN flat = ExtCreatePen(PS_GEOMETRIC | PS_ENDCAP_FLAT, 3, &black, 0, nullptr);
     m_dc.SelectObject(flat);
     m_dc.BeginPath();
@@ -359,14 +362,14 @@ TEST_F(ScreenImageTest, BlitsCombineSourcePatternAndDestination)
     };
     const auto inv = [](COLORREF c) { return c ^ 0x00FFFFFFu; };
     const Case cases[] = {
-        {"copy", SRCCOPY, source},
-        {"not copy", NOTSRCCOPY, inv(source)},
-        {"invert", DSTINVERT, inv(dest)},
-        {"merge copy", MERGECOPY, source & brushColor},
-        {"merge paint", MERGEPAINT, inv(source) | dest},
-        {"source invert", SRCINVERT, source ^ dest},
-        {"source and", SRCAND, source & dest},
-        {"pattern copy", PATCOPY, brushColor},
+        { "copy", SRCCOPY, source },
+        { "not copy", NOTSRCCOPY, inv(source) },
+        { "invert", DSTINVERT, inv(dest) },
+        { "merge copy", MERGECOPY, source & brushColor },
+        { "merge paint", MERGEPAINT, inv(source) | dest },
+        { "source invert", SRCINVERT, source ^ dest },
+        { "source and", SRCAND, source & dest },
+        { "pattern copy", PATCOPY, brushColor },
     };
     CBrush brush(brushColor);
     m_dc.SelectObject(&brush);
@@ -388,8 +391,8 @@ TEST_F(ScreenImageTest, BlitsCombineSourcePatternAndDestination)
 TEST_F(ScreenImageTest, ScrollMovesPixelsAndReportsWhatItUncovered)
 {
     m_dc.SetPixel(20, 20, kBlack);
-    RECT area{0, 0, 100, 100};
-    RECT update{};
+    RECT area { 0, 0, 100, 100 };
+    RECT update {};
     EXPECT_TRUE(m_dc.ScrollDC(5, -3, &area, &area, nullptr, &update));
     EXPECT_EQ(Pixel(25, 17), kBlack);
     EXPECT_EQ(CRect(update), (CRect(0, 97, 100, 100) | CRect(0, 0, 5, 100)));
@@ -409,7 +412,7 @@ TEST_F(ScreenImageTest, SelectedObjectsAreNotDeletedAndStockObjectsNever)
     EXPECT_TRUE(DeleteObject(pen));
     EXPECT_FALSE(DeleteObject(pen));
     EXPECT_FALSE(DeleteObject(GetStockObject(BLACK_PEN)));
-    LOGPEN info{};
+    LOGPEN info {};
     EXPECT_EQ(GetObject(GetStockObject(BLACK_PEN), sizeof info, &info), static_cast<int>(sizeof info));
     EXPECT_EQ(info.lopnColor, kBlack);
     EXPECT_EQ(info.lopnWidth.x, 1);

@@ -34,7 +34,7 @@ inline void StartGuiForTests()
 {
     static int argc = 1;
     static char name[] = "platform_tests";
-    static char* argv[] = {name, nullptr};
+    static char* argv[] = { name, nullptr };
     static const bool registered = [] {
         ::testing::AddGlobalTestEnvironment(new GuiEnvironment);
         return true;
@@ -114,14 +114,14 @@ protected:
 
     static constexpr int kWidth = 160;
     static constexpr int kHeight = 120;
-    HBITMAP m_image{nullptr};
+    HBITMAP m_image { nullptr };
     CDC m_dc;
 };
 
 // Makes a font on a face with a height rule (negative: character height, positive: cell height).
 inline HFONT MakeFont(const char* face, int height, int weight = FW_NORMAL, int escapement = 0)
 {
-    LOGFONT lf{};
+    LOGFONT lf {};
     lf.lfHeight = height;
     lf.lfWeight = weight;
     lf.lfEscapement = escapement;
