@@ -724,7 +724,8 @@ struct FontMetricsInfo {
     int maxWidth { 0 };
 };
 
-FontMetricsInfo MetricsOf(const ResolvedFont& f)
+// The widths (average and widest character) are only worked out when asked for.
+FontMetricsInfo MetricsOf(const ResolvedFont& f, bool withWidths = false)
 {
     FontMetricsInfo m;
     if (f.music) {
@@ -732,9 +733,11 @@ FontMetricsInfo MetricsOf(const ResolvedFont& f)
         m.ascent = em;
         m.descent = static_cast<int>(std::lround(f.em * kMusicDescent));
         m.internalLeading = m.ascent + m.descent - em;
-        m.averageWidth = MusicCodeWidth(116, f.em);
-        for (size_t i = 0; i < MusicGlyphTableSize(); ++i)
-            m.maxWidth = std::max(m.maxWidth, MusicCodeWidth(MusicGlyphTableBegin()[i].code, f.em));
+        if (withWidths) {
+            m.averageWidth = MusicCodeWidth(116, f.em);
+            for (size_t i = 0; i < MusicGlyphTableSize(); ++i)
+                m.maxWidth = std::max(m.maxWidth, MusicCodeWidth(MusicGlyphTableBegin()[i].code, f.em));
+        }
         return m;
     }
     const QFontMetrics qm(f.font);
@@ -2139,7 +2142,7 @@ BOOL CDC::GetTextMetrics(TEXTMETRIC* metrics) const
     if (!dc || !metrics)
         return FALSE;
     const ResolvedFont font = Resolve(dc->s.font);
-    const FontMetricsInfo m = MetricsOf(font);
+    const FontMetricsInfo m = MetricsOf(font, true);
     const FontData* data = DataOf<FontData>(dc->s.font);
     *metrics = TEXTMETRIC {};
     metrics->tmAscent = m.ascent;
