@@ -275,6 +275,16 @@ public:
                     m_bits[static_cast<size_t>(y) * m_rect.width() + x] = 1;
         }
     }
+    // Takes the pixels of an 8-bit mask of the rectangle's size that are at least half covered.
+    void FillFromMask(const QImage& mask)
+    {
+        for (int y = 0; y < std::min(mask.height(), m_rect.height()); ++y) {
+            const uchar* line = mask.constScanLine(y);
+            for (int x = 0; x < std::min(mask.width(), m_rect.width()); ++x)
+                if (line[x] >= 128)
+                    m_bits[static_cast<size_t>(y) * m_rect.width() + x] = 1;
+        }
+    }
     void Subtract(const Coverage& other)
     {
         const QRect common = m_rect.intersected(other.m_rect);
@@ -2049,23 +2059,53 @@ void DrawTextRun(DeviceContext& dc, QPoint referenceDevice, const char* text, in
         width += a;
     const TextPlacement place = PlaceText(dc.s.textAlign, QPointF(referenceDevice), width, metrics);
 
-    QImage image;
-    QPainter* painter = nullptr;
-    QPainter rasterPainter;
-    if (IsPrinter(dc)) {
-        PreparePrinterPainter(dc);
-        painter = dc.painter.get();
-    } else if (IsRaster(dc)) {
-        image = TargetImage(dc);
-        rasterPainter.begin(&image);
-        rasterPainter.setClipRegion(ClipRegion(dc));
-        rasterPainter.setRenderHint(QPainter::Antialiasing, false);
-        rasterPainter.setRenderHint(QPainter::TextAntialiasing, false);
-        painter = &rasterPainter;
-    } else {
+    if (IsRaster(dc)) {
+        // Text reaches at most its width and two cell heights from its reference point, whatever its turn.
+        const int reach = width + 2 * (metrics.ascent + metrics.descent) + 4;
+        QRect area(referenceDevice - QPoint(reach, reach), QSize(2 * reach, 2 * reach));
+        if (opaqueRect)
+            area = area.united(*opaqueRect);
+        area = WorkRect(dc, area);
+        if (area.isEmpty())
+            return;
+        QTransform turn;
+        turn.translate(place.reference.x(), place.reference.y());
+        turn.rotate(-font.angle);
+        if (opaqueRect && (options & ETO_OPAQUE)) {
+            Coverage box(area);
+            box.FillPath(RectPathOf(*opaqueRect));
+            ApplyCoverage(dc, box, dc.s.bkColor, R2_COPYPEN);
+        }
+        if (dc.s.bkMode == OPAQUE) {
+            QPainterPath cell;
+            cell.addRect(
+                QRectF(place.startX, place.baseline - metrics.ascent, width, metrics.ascent + metrics.descent));
+            Coverage box(area);
+            box.FillPath(turn.map(cell));
+            ApplyCoverage(dc, box, dc.s.bkColor, R2_COPYPEN);
+        }
+        // The glyphs are rendered as a mask and set in the text colour: two colours, no smoothing.
+        QImage mask(area.size(), QImage::Format_Alpha8);
+        mask.fill(0);
+        {
+            QPainter p(&mask);
+            p.setRenderHint(QPainter::Antialiasing, false);
+            p.setRenderHint(QPainter::TextAntialiasing, false);
+            p.translate(-area.topLeft());
+            if (opaqueRect && (options & ETO_CLIPPED))
+                p.setClipRect(*opaqueRect);
+            p.setTransform(turn, true);
+            PaintText(p, font, text, count, advances, QPointF(place.startX, place.baseline), RGB(0, 0, 0));
+        }
+        Coverage ink(area);
+        ink.FillFromMask(mask);
+        ApplyCoverage(dc, ink, dc.s.textColor, R2_COPYPEN);
         return;
     }
-    QPainter& p = *painter;
+    if (!IsPrinter(dc))
+        return;
+    PreparePrinterPainter(dc);
+    QPainter& p = *dc.painter;
     if (opaqueRect && (options & ETO_OPAQUE))
         p.fillRect(*opaqueRect, ToQColor(dc.s.bkColor));
     if (opaqueRect && (options & ETO_CLIPPED))
@@ -2076,8 +2116,6 @@ void DrawTextRun(DeviceContext& dc, QPoint referenceDevice, const char* text, in
         p.fillRect(QRectF(place.startX, place.baseline - metrics.ascent, width, metrics.ascent + metrics.descent),
                    ToQColor(dc.s.bkColor));
     PaintText(p, font, text, count, advances, QPointF(place.startX, place.baseline), dc.s.textColor);
-    if (rasterPainter.isActive())
-        rasterPainter.end();
 }
 
 } // namespace
