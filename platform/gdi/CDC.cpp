@@ -35,6 +35,12 @@ enum class DcKind { Image, Memory, Info, Printer };
 
 constexpr int kScreenDpi = 96;
 
+// System colour indexes of the 3-D edges.
+constexpr int kColorButtonShadow = 16;
+constexpr int kColorButtonHighlight = 20;
+constexpr int kColor3DDarkShadow = 21;
+constexpr int kColor3DLight = 22;
+
 // Drawing state that SaveDC keeps and RestoreDC gives back.
 struct DcState {
     HPEN pen { nullptr };
@@ -1723,9 +1729,10 @@ BOOL CDC::DrawEdge(RECT* rect, UINT edge, UINT flags)
     };
     const COLORREF bk = dc->s.bkColor;
     if (edge & (BDR_RAISEDOUTER | BDR_SUNKENOUTER))
-        ring((edge & BDR_RAISEDOUTER) != 0, GetSysColor(COLOR_3DLIGHT), GetSysColor(COLOR_3DDKSHADOW));
+        ring((edge & BDR_RAISEDOUTER) != 0, ClassicSystemColor(kColor3DLight), ClassicSystemColor(kColor3DDarkShadow));
     if (edge & (BDR_RAISEDINNER | BDR_SUNKENINNER))
-        ring((edge & BDR_RAISEDINNER) != 0, GetSysColor(COLOR_BTNHIGHLIGHT), GetSysColor(COLOR_BTNSHADOW));
+        ring((edge & BDR_RAISEDINNER) != 0, ClassicSystemColor(kColorButtonHighlight),
+             ClassicSystemColor(kColorButtonShadow));
     dc->s.bkColor = bk;
     if (flags & BF_ADJUST)
         *rect = r;

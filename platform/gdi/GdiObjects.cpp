@@ -72,7 +72,7 @@ int RegionKind(const QPainterPath& path)
     return COMPLEXREGION;
 }
 
-// The fixed classic colour scheme, as COLORREF values (low byte red).
+// The classic scheme of the system colours (the shell's GetSysColor answers the same), COLORREF values.
 constexpr std::array<COLORREF, 25> kSysColors = {
     RGB(192, 192, 192), // scroll bar
     RGB(0, 128, 128),   // desktop
@@ -430,7 +430,7 @@ int GetObject(HGDIOBJ object, int size, void* buffer)
     return 0;
 }
 
-COLORREF GetSysColor(int index)
+COLORREF ClassicSystemColor(int index)
 {
     if (index < 0 || index >= static_cast<int>(kSysColors.size()))
         return 0;

@@ -418,12 +418,50 @@ TEST_F(ScreenImageTest, SelectedObjectsAreNotDeletedAndStockObjectsNever)
     EXPECT_EQ(info.lopnWidth.x, 1);
 }
 
-TEST(GdiSystem, ColoursAndScreenCaps)
+TEST(GdiSystem, SystemColourBrushesAndScreenCaps)
 {
-    EXPECT_EQ(GetSysColor(COLOR_WINDOW), kWhite);
-    EXPECT_EQ(GetSysColor(COLOR_WINDOWTEXT), kBlack);
-    EXPECT_EQ(GetSysColor(COLOR_HIGHLIGHT), RGB(0, 0, 128));
-    EXPECT_EQ(GetSysColor(COLOR_BTNFACE), RGB(192, 192, 192));
+    LOGBRUSH brush {};
+    ASSERT_GT(GetObject(GetSysColorBrush(13), sizeof brush, &brush), 0); // the highlight colour
+    EXPECT_EQ(brush.lbColor, RGB(0, 0, 128));
+    EXPECT_EQ(ClassicSystemColor(5), kWhite); // window
+    EXPECT_FALSE(DeleteObject(GetSysColorBrush(13)));
+    EXPECT_EQ(GetSysColorBrush(99), nullptr);
     EXPECT_EQ(GetDeviceCaps(nullptr, LOGPIXELSX), 96);
     EXPECT_EQ(GetDeviceCaps(nullptr, PHYSICALWIDTH), 0);
+}
+
+TEST_F(ScreenImageTest, ArcsRunCounterClockwiseFromStartToEnd)
+{
+    // From the ray to the right round to the ray upward: the upper right quarter only.
+    m_dc.Arc(20, 20, 61, 61, 80, 40, 40, 0);
+    const CRect ink = Ink();
+    EXPECT_GE(ink.left, 39);
+    EXPECT_LE(ink.right, 61);
+    EXPECT_EQ(ink.top, 20);
+    EXPECT_LE(ink.bottom, 42);
+    EXPECT_EQ(Pixel(60, 40), kBlack); // starts on the ellipse's rightmost column
+    // The same rays the other way round give the other three quarters.
+    Clear();
+    m_dc.Arc(20, 20, 61, 61, 40, 0, 80, 40);
+    EXPECT_EQ(Ink(), CRect(20, 20, 61, 61));
+    EXPECT_EQ(Pixel(55, 25), kWhite);
+}
+
+TEST_F(ScreenImageTest, EdgesAndOpaqueTextBoxes)
+{
+    CRect edge(10, 10, 30, 30);
+    m_dc.DrawEdge(&edge, EDGE_RAISED, BF_RECT | BF_ADJUST);
+    EXPECT_EQ(Pixel(10, 10), ClassicSystemColor(22)); // 3-D light outside, top left
+    EXPECT_EQ(Pixel(29, 29), ClassicSystemColor(21)); // 3-D dark shadow outside, bottom right
+    EXPECT_EQ(Pixel(11, 11), ClassicSystemColor(20)); // button highlight inside
+    EXPECT_EQ(Pixel(28, 28), ClassicSystemColor(16)); // button shadow inside
+    EXPECT_EQ(edge, CRect(12, 12, 28, 28));
+
+    RECT box { 40, 40, 100, 70 };
+    m_dc.SetBkColor(kRed);
+    m_dc.ExtTextOut(45, 50, ETO_OPAQUE | ETO_CLIPPED, &box, "", 0, nullptr);
+    EXPECT_EQ(Pixel(40, 40), kRed);
+    EXPECT_EQ(Pixel(99, 69), kRed);
+    EXPECT_EQ(Pixel(100, 69), kWhite);
+    m_dc.SetBkColor(kWhite);
 }
