@@ -416,6 +416,21 @@ TEST_F(ScreenImageTest, SelectedObjectsAreNotDeletedAndStockObjectsNever)
     EXPECT_EQ(GetObject(GetStockObject(BLACK_PEN), sizeof info, &info), static_cast<int>(sizeof info));
     EXPECT_EQ(info.lopnColor, kBlack);
     EXPECT_EQ(info.lopnWidth.x, 1);
+    // A geometric pen describes itself with its end cap and width.
+    LOGBRUSH red { BS_SOLID, kRed, 0 };
+    CPen geometric;
+    ASSERT_TRUE(geometric.CreatePen(PS_GEOMETRIC | PS_ENDCAP_SQUARE, 9, &red));
+    EXTLOGPEN ext {};
+    EXPECT_EQ(geometric.GetObject(sizeof ext, &ext), static_cast<int>(sizeof ext));
+    EXPECT_EQ(ext.elpPenStyle & PS_TYPE_MASK, PS_GEOMETRIC);
+    EXPECT_EQ(ext.elpPenStyle & PS_ENDCAP_MASK, PS_ENDCAP_SQUARE);
+    EXPECT_EQ(ext.elpWidth, 9u);
+    EXPECT_EQ(ext.elpColor, kRed);
+    EXPECT_EQ(geometric.GetLogPen(&info), static_cast<int>(sizeof info));
+    EXPECT_EQ(info.lopnWidth.x, 9);
+    // User dash arrays and hatched brushes are refused rather than drawn wrongly.
+    const DWORD dashes[] = { 4, 2 };
+    EXPECT_EQ(ExtCreatePen(PS_GEOMETRIC | 7, 2, &red, 2, dashes), nullptr);
 }
 
 TEST(GdiSystem, SystemColourBrushesAndScreenCaps)
