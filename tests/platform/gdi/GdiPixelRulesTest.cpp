@@ -480,3 +480,35 @@ TEST_F(ScreenImageTest, EdgesAndOpaqueTextBoxes)
     EXPECT_EQ(Pixel(100, 69), kWhite);
     m_dc.SetBkColor(kWhite);
 }
+
+TEST_F(ScreenImageTest, FarAwayCoordinatesAndDeadHandlesAreHarmless)
+{
+    // A line a billion pixels long draws its visible part, keeping its pattern, without walking the rest.
+    CPen dotted(PS_DOT, 1, kBlack);
+    m_dc.SelectObject(&dotted);
+    m_dc.SetBkMode(TRANSPARENT);
+    m_dc.MoveTo(-1000000004, 10);
+    m_dc.LineTo(1000000000, 10);
+    m_dc.SelectStockObject(BLACK_PEN);
+    EXPECT_EQ(Ink().top, 10);
+    EXPECT_EQ(Ink().bottom, 11);
+    EXPECT_GE(Ink().right, kWidth - 3);
+    EXPECT_EQ(Runs(10, 0, 12, kBlack), (std::vector<int> { 1, 3, 3, 3, 2 }));
+    m_dc.MoveTo(-1000000000, -1000000000);
+    m_dc.LineTo(1000000000, 1000000000);
+    EXPECT_EQ(Pixel(50, 50), kBlack);
+
+    CDC memory;
+    memory.CreateCompatibleDC(&m_dc);
+    EXPECT_TRUE(m_dc.BitBlt(-1000000, -1000000, 2000000, 2000000, &memory, 0, 0, SRCCOPY));
+    EXPECT_EQ(CreateImageBitmap(100000, 100000), nullptr);
+    EXPECT_EQ(CreateImageBitmap(0, 10), nullptr);
+
+    // A deleted context is refused, not followed.
+    const HDC dead = CreateCompatibleDC(nullptr);
+    EXPECT_TRUE(DeleteDC(dead));
+    EXPECT_FALSE(DeleteDC(dead));
+    EXPECT_FALSE(LineTo(dead, 5, 5));
+    EXPECT_EQ(GetPixel(dead, 0, 0), CLR_INVALID);
+    EXPECT_EQ(SelectObject(dead, GetStockObject(BLACK_PEN)), nullptr);
+}
