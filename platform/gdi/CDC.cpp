@@ -36,12 +36,6 @@ enum class DcKind { Image, Memory, Info, Printer };
 
 constexpr int kScreenDpi = 96;
 
-// System colour indexes of the 3-D edges.
-constexpr int kColorButtonShadow = 16;
-constexpr int kColorButtonHighlight = 20;
-constexpr int kColor3DDarkShadow = 21;
-constexpr int kColor3DLight = 22;
-
 // Drawing state that SaveDC keeps and RestoreDC gives back.
 struct DcState {
     HPEN pen { nullptr };
@@ -1746,10 +1740,9 @@ BOOL CDC::DrawEdge(RECT* rect, UINT edge, UINT flags)
     };
     const COLORREF bk = dc->s.bkColor;
     if (edge & (BDR_RAISEDOUTER | BDR_SUNKENOUTER))
-        ring((edge & BDR_RAISEDOUTER) != 0, ClassicSystemColor(kColor3DLight), ClassicSystemColor(kColor3DDarkShadow));
+        ring((edge & BDR_RAISEDOUTER) != 0, GetSysColor(COLOR_3DLIGHT), GetSysColor(COLOR_3DDKSHADOW));
     if (edge & (BDR_RAISEDINNER | BDR_SUNKENINNER))
-        ring((edge & BDR_RAISEDINNER) != 0, ClassicSystemColor(kColorButtonHighlight),
-             ClassicSystemColor(kColorButtonShadow));
+        ring((edge & BDR_RAISEDINNER) != 0, GetSysColor(COLOR_BTNHIGHLIGHT), GetSysColor(COLOR_BTNSHADOW));
     dc->s.bkColor = bk;
     if (flags & BF_ADJUST)
         *rect = r;

@@ -6,6 +6,7 @@
 // plain pens are one pixel); printer pages draw vectors at the printer's resolution. Text is Windows-1252.
 
 #include "platform/core/CRect.h"
+#include "platform/core/CString.h"
 #include "platform/gdi/GdiObjects.h"
 #include "platform/gdi/GdiTypes.h"
 
@@ -176,7 +177,9 @@ public:
     /// Text (8-bit Windows-1252)
     BOOL TextOut(int x, int y, const char* text, int count);
     BOOL ExtTextOut(int x, int y, UINT options, const RECT* rect, const char* text, UINT count, const int* dx);
+    BOOL TextOut(int x, int y, const CString& text) { return TextOut(x, y, text, text.GetLength()); }
     CSize GetTextExtent(const char* text, int count) const;
+    CSize GetTextExtent(const CString& text) const { return GetTextExtent(text, text.GetLength()); }
     BOOL GetTextMetrics(TEXTMETRIC* metrics) const;
     // Advance widths of the 8-bit codes first..last into buffer.
     BOOL GetCharWidth(UINT first, UINT last, int* buffer) const;

@@ -80,7 +80,7 @@ int RegionKind(const QPainterPath& path)
     return COMPLEXREGION;
 }
 
-// The classic scheme of the system colours (the shell's GetSysColor answers the same), COLORREF values.
+// The fixed classic colour scheme, as COLORREF values (low byte red).
 constexpr std::array<COLORREF, 25> kSysColors = {
     RGB(192, 192, 192), // scroll bar
     RGB(0, 128, 128),   // desktop
@@ -437,7 +437,7 @@ int GetObject(HGDIOBJ object, int size, void* buffer)
     return 0;
 }
 
-COLORREF ClassicSystemColor(int index)
+COLORREF GetSysColor(int index)
 {
     if (index < 0 || index >= static_cast<int>(kSysColors.size()))
         return 0;

@@ -39,10 +39,11 @@ BOOL DeleteObject(HGDIOBJ object);
 // the bytes written, 0 on a wrong handle or size. With a null buffer answers the size needed.
 int GetObject(HGDIOBJ object, int size, void* buffer);
 
-// A brush of a system colour (indexes and colours as GetSysColor gives them); kept for the program's life.
+// The fixed classic colour scheme the program draws its frames, selections and buttons in; black for an
+// unknown index.
+COLORREF GetSysColor(int index);
+// A brush of a system colour, kept for the program's life.
 HBRUSH GetSysColorBrush(int index);
-// The colour of a system colour index in the classic scheme the program draws in; black for unknown indexes.
-COLORREF ClassicSystemColor(int index);
 
 // Direct access to a bitmap's pixels for the window layer that shows a backing image: rows of 0xAARRGGBB words.
 struct BitmapPixels {
@@ -94,7 +95,7 @@ public:
     explicit CBrush(COLORREF color) { CreateSolidBrush(color); }
     BOOL CreateSolidBrush(COLORREF color);
     BOOL CreateBrushIndirect(const LOGBRUSH* logBrush);
-    BOOL CreateSysColorBrush(int index) { return CreateSolidBrush(ClassicSystemColor(index)); }
+    BOOL CreateSysColorBrush(int index) { return CreateSolidBrush(GetSysColor(index)); }
     operator HBRUSH() const { return static_cast<HBRUSH>(m_hObject); }
 };
 

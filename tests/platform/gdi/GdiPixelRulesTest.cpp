@@ -433,13 +433,17 @@ TEST_F(ScreenImageTest, SelectedObjectsAreNotDeletedAndStockObjectsNever)
     EXPECT_EQ(ExtCreatePen(PS_GEOMETRIC | 7, 2, &red, 2, dashes), nullptr);
 }
 
-TEST(GdiSystem, SystemColourBrushesAndScreenCaps)
+TEST(GdiSystem, SystemColoursBrushesAndScreenCaps)
 {
+    EXPECT_EQ(GetSysColor(COLOR_WINDOW), kWhite);
+    EXPECT_EQ(GetSysColor(COLOR_WINDOWTEXT), kBlack);
+    EXPECT_EQ(GetSysColor(COLOR_HIGHLIGHT), RGB(0, 0, 128));
+    EXPECT_EQ(GetSysColor(COLOR_BTNFACE), RGB(192, 192, 192));
+    EXPECT_EQ(GetSysColor(99), kBlack);
     LOGBRUSH brush {};
-    ASSERT_GT(GetObject(GetSysColorBrush(13), sizeof brush, &brush), 0); // the highlight colour
-    EXPECT_EQ(brush.lbColor, RGB(0, 0, 128));
-    EXPECT_EQ(ClassicSystemColor(5), kWhite); // window
-    EXPECT_FALSE(DeleteObject(GetSysColorBrush(13)));
+    ASSERT_GT(GetObject(GetSysColorBrush(COLOR_HIGHLIGHT), sizeof brush, &brush), 0);
+    EXPECT_EQ(brush.lbColor, GetSysColor(COLOR_HIGHLIGHT));
+    EXPECT_FALSE(DeleteObject(GetSysColorBrush(COLOR_HIGHLIGHT)));
     EXPECT_EQ(GetSysColorBrush(99), nullptr);
     EXPECT_EQ(GetDeviceCaps(nullptr, LOGPIXELSX), 96);
     EXPECT_EQ(GetDeviceCaps(nullptr, PHYSICALWIDTH), 0);
@@ -466,10 +470,10 @@ TEST_F(ScreenImageTest, EdgesAndOpaqueTextBoxes)
 {
     CRect edge(10, 10, 30, 30);
     m_dc.DrawEdge(&edge, EDGE_RAISED, BF_RECT | BF_ADJUST);
-    EXPECT_EQ(Pixel(10, 10), ClassicSystemColor(22)); // 3-D light outside, top left
-    EXPECT_EQ(Pixel(29, 29), ClassicSystemColor(21)); // 3-D dark shadow outside, bottom right
-    EXPECT_EQ(Pixel(11, 11), ClassicSystemColor(20)); // button highlight inside
-    EXPECT_EQ(Pixel(28, 28), ClassicSystemColor(16)); // button shadow inside
+    EXPECT_EQ(Pixel(10, 10), GetSysColor(COLOR_3DLIGHT));      // 3-D light outside, top left
+    EXPECT_EQ(Pixel(29, 29), GetSysColor(COLOR_3DDKSHADOW));   // 3-D dark shadow outside, bottom right
+    EXPECT_EQ(Pixel(11, 11), GetSysColor(COLOR_BTNHIGHLIGHT)); // button highlight inside
+    EXPECT_EQ(Pixel(28, 28), GetSysColor(COLOR_BTNSHADOW));    // button shadow inside
     EXPECT_EQ(edge, CRect(12, 12, 28, 28));
 
     RECT box { 40, 40, 100, 70 };
