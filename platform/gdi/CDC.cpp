@@ -2004,6 +2004,46 @@ BOOL CDC::PatBlt(int x, int y, int width, int height, DWORD rop)
     return BitBlt(x, y, width, height, nullptr, 0, 0, rop);
 }
 
+BOOL CDC::DrawState(POINT point, SIZE size, HBITMAP bitmap, UINT flags)
+{
+    DeviceContext* dc = Live(m_hDC);
+    BitmapData* source = DataOf<BitmapData>(bitmap);
+    if (!dc || !source || !(flags & DST_BITMAP))
+        return FALSE;
+    const int width = size.cx > 0 ? std::min<int>(size.cx, source->width) : source->width;
+    const int height = size.cy > 0 ? std::min<int>(size.cy, source->height) : source->height;
+    if (!(flags & DSS_DISABLED)) {
+        const QPoint at = ToDevice(*dc, point.x, point.y);
+        if (IsPrinter(*dc)) {
+            PreparePrinterPainter(*dc);
+            const QImage image(reinterpret_cast<const uchar*>(source->pixels.data()), source->width, source->height,
+                               source->width * 4, QImage::Format_RGB32);
+            dc->painter->drawImage(at, image, QRect(0, 0, width, height));
+            return TRUE;
+        }
+        if (!IsRaster(*dc))
+            return FALSE;
+        const QRegion visible = ClipRegion(*dc).intersected(QRect(at, QSize(width, height)));
+        for (const QRect& r : visible)
+            for (int y = r.top(); y <= r.bottom(); ++y)
+                for (int x = r.left(); x <= r.right(); ++x)
+                    dc->target->pixels[static_cast<size_t>(y) * dc->target->width + x] =
+                        source->pixels[static_cast<size_t>(y - at.y()) * source->width + (x - at.x())];
+        return TRUE;
+    }
+    // Disabled: the dark pixels drawn once in the highlight colour one pixel down and right, then in the shadow.
+    for (const auto& [offset, color] :
+         { std::pair { 1, GetSysColor(COLOR_BTNHIGHLIGHT) }, std::pair { 0, GetSysColor(COLOR_BTNSHADOW) } })
+        for (int y = 0; y < height; ++y)
+            for (int x = 0; x < width; ++x) {
+                const uint32_t p = source->pixels[static_cast<size_t>(y) * source->width + x];
+                const int luma = (int((p >> 16) & 0xFF) * 30 + int((p >> 8) & 0xFF) * 59 + int(p & 0xFF) * 11) / 100;
+                if (luma < 128)
+                    SetPixel(point.x + x + offset, point.y + y + offset, color);
+            }
+    return TRUE;
+}
+
 BOOL CDC::ScrollDC(int dx, int dy, const RECT* scrollRect, const RECT* clipRect, CRgn* updateRegion, RECT* updateRect)
 {
     DeviceContext* dc = Live(m_hDC);

@@ -10,6 +10,11 @@
 #include "platform/gdi/GdiObjects.h"
 #include "platform/gdi/GdiTypes.h"
 
+// Bitmap states of DrawState.
+constexpr UINT DST_BITMAP = 0x0004;
+constexpr UINT DSS_NORMAL = 0x0000;
+constexpr UINT DSS_DISABLED = 0x0020;
+
 // Object kinds of GetCurrentObject.
 constexpr UINT OBJ_PEN = 1;
 constexpr UINT OBJ_BRUSH = 2;
@@ -170,6 +175,9 @@ public:
     COLORREF GetPixel(int x, int y) const;
     BOOL BitBlt(int x, int y, int width, int height, CDC* source, int sourceX, int sourceY, DWORD rop);
     BOOL PatBlt(int x, int y, int width, int height, DWORD rop);
+    // Draws a bitmap at its own size: as it is (DSS_NORMAL) or embossed in the 3-D colours where it is dark
+    // (DSS_DISABLED); flags must include DST_BITMAP.
+    BOOL DrawState(POINT point, SIZE size, HBITMAP bitmap, UINT flags);
     // Moves the pixels of the scroll rectangle (the whole image when null) by (dx, dy) inside the clip
     // rectangle; the uncovered part is given back as a rectangle.
     BOOL ScrollDC(int dx, int dy, const RECT* scrollRect, const RECT* clipRect, CRgn* updateRegion, RECT* updateRect);

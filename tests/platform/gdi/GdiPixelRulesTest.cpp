@@ -516,3 +516,25 @@ TEST_F(ScreenImageTest, FarAwayCoordinatesAndDeadHandlesAreHarmless)
     EXPECT_EQ(GetPixel(dead, 0, 0), CLR_INVALID);
     EXPECT_EQ(SelectObject(dead, GetStockObject(BLACK_PEN)), nullptr);
 }
+
+TEST_F(ScreenImageTest, BitmapsDrawAsTheyAreOrEmbossedWhenDisabled)
+{
+    CDC memory;
+    memory.CreateCompatibleDC(&m_dc);
+    CBitmap picture;
+    picture.CreateCompatibleBitmap(&m_dc, 4, 4);
+    const HBITMAP old = memory.SelectObject(&picture);
+    memory.SetPixel(1, 1, kBlack);
+    memory.SetPixel(2, 1, RGB(255, 255, 0));
+    memory.SelectObject(old);
+    EXPECT_TRUE(m_dc.DrawState(CPoint(10, 10), CSize(0, 0), picture, DST_BITMAP | DSS_NORMAL));
+    EXPECT_EQ(Pixel(11, 11), kBlack);
+    EXPECT_EQ(Pixel(12, 11), RGB(255, 255, 0));
+    EXPECT_EQ(Ink(), CRect(11, 11, 13, 12));
+    Clear();
+    EXPECT_TRUE(m_dc.DrawState(CPoint(10, 10), CSize(0, 0), picture, DST_BITMAP | DSS_DISABLED));
+    EXPECT_EQ(Pixel(11, 11), GetSysColor(COLOR_BTNSHADOW));
+    EXPECT_EQ(Pixel(12, 12), GetSysColor(COLOR_BTNHIGHLIGHT));
+    EXPECT_EQ(Pixel(12, 11), kWhite); // yellow is too light to show
+    EXPECT_FALSE(m_dc.DrawState(CPoint(0, 0), CSize(0, 0), picture, 0));
+}
