@@ -15,9 +15,9 @@ struct CFileRecord {
     static constexpr size_t kTitleSize = 256;
     static constexpr size_t kPathSize = 260;
 
-    BYTE m_reserved[6]{};
-    char m_title[kTitleSize]{};
-    char m_path[kPathSize]{};
+    BYTE m_reserved[6] {};
+    char m_title[kTitleSize] {};
+    char m_path[kPathSize] {};
 };
 static_assert(sizeof(CFileRecord) == 522, "a file record is 522 bytes");
 

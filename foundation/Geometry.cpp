@@ -71,7 +71,7 @@ int EvalBezier(const POINT control[4], POINT16* out, int n)
         if (i == 0 || i == n) {
             // The ends are the control points themselves, free of rounding.
             const POINT& end = i == 0 ? p[0] : p[3];
-            out[i] = {Clamp64<SHORT>(end.x, INT16_MIN, INT16_MAX), Clamp64<SHORT>(end.y, INT16_MIN, INT16_MAX)};
+            out[i] = { Clamp64<SHORT>(end.x, INT16_MIN, INT16_MAX), Clamp64<SHORT>(end.y, INT16_MIN, INT16_MAX) };
             continue;
         }
         const double t = static_cast<double>(i) / n;

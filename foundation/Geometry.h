@@ -10,8 +10,8 @@
 
 // A point with 16-bit coordinates, the form flattened curves are handed out in.
 struct POINT16 {
-    SHORT x{0};
-    SHORT y{0};
+    SHORT x { 0 };
+    SHORT y { 0 };
 };
 
 // y on the line through (x1, y1) and (x2, y2) at x: y1 + ((x - x1)(y2 - y1) + (x2 - x1) / 2 - 1) / (x2 - x1),

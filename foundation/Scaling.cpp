@@ -7,7 +7,7 @@
 
 namespace {
 
-std::atomic<bool> g_metricUnits{false};
+std::atomic<bool> g_metricUnits { false };
 
 constexpr UINT kCentimetreNameId = 3600;
 constexpr UINT kInchNameId = 3601;
@@ -43,19 +43,19 @@ BOOL UnzoomRect(RECT& rect, SHORT percent)
     // A zoom of 0 has no 100 % size; the rectangle is kept rather than divided by zero.
     if (percent == 0)
         return FALSE;
-    for (LONG* c : {&rect.left, &rect.top, &rect.right, &rect.bottom})
-        *c = Hold32(int64_t{*c} * 100 / percent);
+    for (LONG* c : { &rect.left, &rect.top, &rect.right, &rect.bottom })
+        *c = Hold32(int64_t { *c } * 100 / percent);
     return TRUE;
 }
 
 LONG TwipsToMeasure(LONG twips)
 {
-    return Hold32(int64_t{twips} * HundredthsPerInch() / kTwipsPerInch);
+    return Hold32(int64_t { twips } * HundredthsPerInch() / kTwipsPerInch);
 }
 
 LONG EstimateTwipsFromMeasure(LONG value)
 {
-    return Hold32(int64_t{value} * kTwipsPerInch / HundredthsPerInch());
+    return Hold32(int64_t { value } * kTwipsPerInch / HundredthsPerInch());
 }
 
 const char* GetUnitName()

@@ -9,7 +9,7 @@ namespace {
 
 // The last millisecond count read (low word) and how often it has wrapped (high word), so the 60 Hz clock
 // is taken from the full count: 2^32 ms is no whole number of sixtieths.
-std::atomic<uint64_t> g_clockState{0};
+std::atomic<uint64_t> g_clockState { 0 };
 
 uint64_t FullMilliseconds()
 {

@@ -22,8 +22,8 @@ constexpr DWORD OFN_FILEMUSTEXIST = 0x00001000; // Open: only an existing file c
 constexpr DWORD OFN_EXPLORER = 0x00080000;
 
 struct FileDialogRequest {
-    bool save{false};
-    HWND owner{nullptr};
+    bool save { false };
+    HWND owner { nullptr };
     // Empty: the standard "Open" or "Save As".
     std::string title;
     // Pairs of description and pattern, each field ended by '|' (or by a NUL), the list by an empty field:
@@ -35,7 +35,7 @@ struct FileDialogRequest {
     std::string initialDir;
     // The file name the dialog proposes.
     std::string fileName;
-    DWORD flags{0};
+    DWORD flags { 0 };
 };
 
 // Runs the dialog. TRUE with the chosen file's full path in path; FALSE (path untouched) on cancel, and when

@@ -91,17 +91,17 @@ std::vector<int> MessageBoxButtonIds(UINT type)
 {
     switch (type & MB_TYPEMASK) {
     case MB_OKCANCEL:
-        return {IDOK, IDCANCEL};
+        return { IDOK, IDCANCEL };
     case MB_ABORTRETRYIGNORE:
-        return {IDABORT, IDRETRY, IDIGNORE};
+        return { IDABORT, IDRETRY, IDIGNORE };
     case MB_YESNOCANCEL:
-        return {IDYES, IDNO, IDCANCEL};
+        return { IDYES, IDNO, IDCANCEL };
     case MB_YESNO:
-        return {IDYES, IDNO};
+        return { IDYES, IDNO };
     case MB_RETRYCANCEL:
-        return {IDRETRY, IDCANCEL};
+        return { IDRETRY, IDCANCEL };
     default:
-        return {IDOK};
+        return { IDOK };
     }
 }
 
@@ -114,7 +114,7 @@ int MessageBoxDefaultResult(UINT type)
 
 int MessageBox(HWND owner, const char* text, const char* caption, UINT type)
 {
-    MessageBoxRequest request{owner, text ? text : "", caption ? caption : "", type};
+    MessageBoxRequest request { owner, text ? text : "", caption ? caption : "", type };
     MessageBoxResponder responder;
     {
         std::lock_guard<std::mutex> lock(g_hookLock);

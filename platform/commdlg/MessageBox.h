@@ -66,10 +66,10 @@ int MessageBoxDefaultResult(UINT type);
 
 // What a responder sees of one box.
 struct MessageBoxRequest {
-    HWND owner{nullptr};
+    HWND owner { nullptr };
     std::string text;
     std::string caption;
-    UINT type{0};
+    UINT type { 0 };
 };
 
 // Test support. A responder answers every box in place of the user; the recorder hears every beep.

@@ -178,10 +178,10 @@ TEST_F(FolderState, CancelAndRefusedChoicesLeaveTheRecord)
         bool save;
         std::optional<std::string> answer;
     } cases[] = {
-        {"cancel open", false, std::nullopt},
-        {"cancel save", true, std::nullopt},
-        {"missing file", false, "Missing.lib"},
-        {"path too long", true, longName + ".lib"},
+        { "cancel open", false, std::nullopt },
+        { "cancel save", true, std::nullopt },
+        { "missing file", false, "Missing.lib" },
+        { "path too long", true, longName + ".lib" },
     };
     for (const auto& c : cases) {
         Answer(c.answer);
@@ -231,17 +231,17 @@ TEST_F(FolderState, AddDefaultExtension)
         BOOL result;
         const char* after;
     } cases[] = {
-        {"Strings", "lib", 260, TRUE, "Strings.lib"},
-        {"Strings.lib", "lib", 260, TRUE, "Strings.lib"},
-        {"Strings.LIB", "lib", 260, TRUE, "Strings.LIB"},
-        {"Stringslib", "lib", 260, TRUE, "Stringslib.lib"}, // ends with the letters, not with ".lib"
-        {"Strings.li", "lib", 260, TRUE, "Strings.li.lib"},
-        {"\xC9tude.\xC9", "\xE9", 260, TRUE, "\xC9tude.\xC9"}, // Windows-1252 letters fold too
-        {"", "lib", 260, FALSE, ""},
-        {"Strings", "", 260, FALSE, "Strings"},
-        {"Strings", "lib", 12, TRUE, "Strings.lib"}, // exact fit
-        {"Strings", "lib", 11, FALSE, "Strings"},
-        {"lib", "lib", 260, TRUE, "lib.lib"},
+        { "Strings", "lib", 260, TRUE, "Strings.lib" },
+        { "Strings.lib", "lib", 260, TRUE, "Strings.lib" },
+        { "Strings.LIB", "lib", 260, TRUE, "Strings.LIB" },
+        { "Stringslib", "lib", 260, TRUE, "Stringslib.lib" }, // ends with the letters, not with ".lib"
+        { "Strings.li", "lib", 260, TRUE, "Strings.li.lib" },
+        { "\xC9tude.\xC9", "\xE9", 260, TRUE, "\xC9tude.\xC9" }, // Windows-1252 letters fold too
+        { "", "lib", 260, FALSE, "" },
+        { "Strings", "", 260, FALSE, "Strings" },
+        { "Strings", "lib", 12, TRUE, "Strings.lib" }, // exact fit
+        { "Strings", "lib", 11, FALSE, "Strings" },
+        { "lib", "lib", 260, TRUE, "lib.lib" },
     };
     for (const auto& c : cases) {
         char path[300];
@@ -251,7 +251,7 @@ TEST_F(FolderState, AddDefaultExtension)
         EXPECT_STREQ(path, c.after) << c.path;
         EXPECT_EQ(path[c.size], 'x') << c.path;
     }
-    char unterminated[4] = {'a', 'b', 'c', 'd'};
+    char unterminated[4] = { 'a', 'b', 'c', 'd' };
     EXPECT_FALSE(CFolderState::AddDefaultExtension(unterminated, "lib", sizeof unterminated));
     EXPECT_EQ(std::string(unterminated, 4), "abcd");
     EXPECT_FALSE(CFolderState::AddDefaultExtension(nullptr, "lib"));
@@ -264,11 +264,11 @@ TEST_F(FolderState, CutPathAt)
         const char* text;
         const char* after;
     } cases[] = {
-        {"/scores/Song-part", "-part", "/scores/Song"},
-        {"/scores/a-part/Song-part", "-part", "/scores/a"},
-        {"/scores/Song", "-part", "/scores/Song"},
-        {"/scores/Song", "", "/scores/Song"},
-        {"-part", "-part", ""},
+        { "/scores/Song-part", "-part", "/scores/Song" },
+        { "/scores/a-part/Song-part", "-part", "/scores/a" },
+        { "/scores/Song", "-part", "/scores/Song" },
+        { "/scores/Song", "", "/scores/Song" },
+        { "-part", "-part", "" },
     };
     for (const auto& c : cases) {
         char path[64];

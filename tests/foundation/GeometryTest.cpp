@@ -14,17 +14,17 @@ TEST(Geometry, InterpolateYRoundsByHalfTheRunLessOne)
     const struct {
         LONG x1, y1, x2, y2, x, y;
     } cases[] = {
-        {0, 0, 10, 10, 5, 5},     {0, 0, 10, 1, 5, 0}, // 0.5 rounds down: (5 + 4) / 10
-        {0, 0, 10, 1, 6, 1},                           // 0.6 rounds up: (6 + 4) / 10
-        {0, 100, 4, 103, 1, 101},                      // (3 + 2 - 1) / 4
-        {0, 100, 4, 103, 2, 101},                      // (6 + 1) / 4
-        {0, 0, 10, -1, 6, 0},                          // (-6 + 4) / 10 truncates toward zero
-        {0, 0, 10, -1, 9, 0},                          // (-9 + 4) / 10
-        {0, 0, 10, -10, 5, -4},                        // (-50 + 4) / 10
-        {0, 0, 2, 5, 1, 2},                            // run of 2: the term is 0
-        {10, 0, 0, 10, 5, 5},                          // reversed ends: (-50 - 6) / -10
-        {0, 0, 10, 10, 20, 20},                        // beyond the ends
-        {0, 0, 10, 10, -5, -4},                        // (-50 + 4) / 10
+        { 0, 0, 10, 10, 5, 5 },     { 0, 0, 10, 1, 5, 0 }, // 0.5 rounds down: (5 + 4) / 10
+        { 0, 0, 10, 1, 6, 1 },                             // 0.6 rounds up: (6 + 4) / 10
+        { 0, 100, 4, 103, 1, 101 },                        // (3 + 2 - 1) / 4
+        { 0, 100, 4, 103, 2, 101 },                        // (6 + 1) / 4
+        { 0, 0, 10, -1, 6, 0 },                            // (-6 + 4) / 10 truncates toward zero
+        { 0, 0, 10, -1, 9, 0 },                            // (-9 + 4) / 10
+        { 0, 0, 10, -10, 5, -4 },                          // (-50 + 4) / 10
+        { 0, 0, 2, 5, 1, 2 },                              // run of 2: the term is 0
+        { 10, 0, 0, 10, 5, 5 },                            // reversed ends: (-50 - 6) / -10
+        { 0, 0, 10, 10, 20, 20 },                          // beyond the ends
+        { 0, 0, 10, 10, -5, -4 },                          // (-50 + 4) / 10
     };
     for (const auto& c : cases)
         EXPECT_EQ(InterpolateY(c.x1, c.y1, c.x2, c.y2, c.x), c.y)
@@ -37,11 +37,11 @@ TEST(Geometry, InterpolateYKeepsALineOnItsEnds)
     const struct {
         LONG x1, y1, x2, y2, x, y;
     } cases[] = {
-        {0, 5, 1, 5, 0, 5},       // run of 1: the term alone gives 4
-        {0, 0, 1, 1000, 1, 1000}, // ... and 999
-        {0, 0, 10, -1, 10, -1},   // a falling line ends on y2, not y1
-        {0, 0, -2, 0, -1, 0},     // run of -2: the term alone gives 1
-        {0, 0, -1, 0, 0, 0},      {3, 7, 3, 9, 3, 7},
+        { 0, 5, 1, 5, 0, 5 },       // run of 1: the term alone gives 4
+        { 0, 0, 1, 1000, 1, 1000 }, // ... and 999
+        { 0, 0, 10, -1, 10, -1 },   // a falling line ends on y2, not y1
+        { 0, 0, -2, 0, -1, 0 },     // run of -2: the term alone gives 1
+        { 0, 0, -1, 0, 0, 0 },      { 3, 7, 3, 9, 3, 7 },
     };
     for (const auto& c : cases) {
         EXPECT_EQ(InterpolateY(c.x1, c.y1, c.x2, c.y2, c.x), c.y)
@@ -50,8 +50,8 @@ TEST(Geometry, InterpolateYKeepsALineOnItsEnds)
             << c.x1 << "," << c.y1 << " - " << c.x2 << "," << c.y2 << " at " << c.x;
     }
     // Every x of many short and long lines gives a height between the ends.
-    for (LONG dx : {-7, -3, -2, -1, 1, 2, 3, 10})
-        for (LONG dy : {-9, -1, 0, 1, 4})
+    for (LONG dx : { -7, -3, -2, -1, 1, 2, 3, 10 })
+        for (LONG dy : { -9, -1, 0, 1, 4 })
             for (LONG x = 0; dx > 0 ? x <= dx : x >= dx; x += dx > 0 ? 1 : -1) {
                 const LONG y = InterpolateY(0, 100, dx, 100 + dy, x);
                 EXPECT_GE(y, 100 + (dy < 0 ? dy : 0)) << dx << "/" << dy << " at " << x;
@@ -82,13 +82,13 @@ TEST(Geometry, InterpolateYShortMatchesTheWideFormInsideTheRange)
     const struct {
         SHORT x1, y1, x2, y2, x, y;
     } cases[] = {
-        {0, 0, 10, 1, 5, 0},
-        {0, 0, 10, 1, 6, 1},
-        {100, 50, 300, -50, 200, 1}, // a falling line rounds toward y1: (-10000 + 99) / 200
-        {-32768, -32768, 32767, 32767, 0, 0},
-        {0, 0, 1, 32767, 2, 32767},
-        {0, 0, 1, -32768, 2, -32768},
-        {0, 0, 32767, 32767, 32767, 32767},
+        { 0, 0, 10, 1, 5, 0 },
+        { 0, 0, 10, 1, 6, 1 },
+        { 100, 50, 300, -50, 200, 1 }, // a falling line rounds toward y1: (-10000 + 99) / 200
+        { -32768, -32768, 32767, 32767, 0, 0 },
+        { 0, 0, 1, 32767, 2, 32767 },
+        { 0, 0, 1, -32768, 2, -32768 },
+        { 0, 0, 32767, 32767, 32767, 32767 },
     };
     for (const auto& c : cases) {
         EXPECT_EQ(InterpolateYShort(c.x1, c.y1, c.x2, c.y2, c.x), c.y)
@@ -104,12 +104,12 @@ TEST(Geometry, LineAngleIsTruncatedDegreesWithYDownwards)
         LONG x1, y1, x2, y2;
         int degrees;
     } cases[] = {
-        {0, 0, 10, 0, 0},     {0, 0, 0, -10, 90},
-        {0, 0, -10, 0, 180},  {0, 0, 0, 10, -90},
-        {0, 0, 10, -10, 45},  {0, 0, -10, 10, -135},
-        {0, 0, -10, -1, 174}, {0, 0, -1000, 1, -179},
-        {0, 0, 10, 1, -5}, // -5.71 truncates toward zero
-        {5, 5, 5, 5, 0},      {INT32_MIN, INT32_MAX, INT32_MAX, INT32_MIN, 45},
+        { 0, 0, 10, 0, 0 },     { 0, 0, 0, -10, 90 },
+        { 0, 0, -10, 0, 180 },  { 0, 0, 0, 10, -90 },
+        { 0, 0, 10, -10, 45 },  { 0, 0, -10, 10, -135 },
+        { 0, 0, -10, -1, 174 }, { 0, 0, -1000, 1, -179 },
+        { 0, 0, 10, 1, -5 }, // -5.71 truncates toward zero
+        { 5, 5, 5, 5, 0 },      { INT32_MIN, INT32_MAX, INT32_MAX, INT32_MIN, 45 },
     };
     for (const auto& c : cases)
         EXPECT_EQ(LineAngleDegrees(c.x1, c.y1, c.x2, c.y2), c.degrees)
@@ -128,8 +128,8 @@ TEST(Geometry, PointDistanceTruncates)
 
 TEST(Geometry, EvalBezierStartsAndEndsOnTheEndPointsAndRoundsHalvesUp)
 {
-    const POINT control[4] = {{0, 0}, {0, 30}, {30, 30}, {30, 0}};
-    std::vector<POINT16> out(12, POINT16{999, 999});
+    const POINT control[4] = { { 0, 0 }, { 0, 30 }, { 30, 30 }, { 30, 0 } };
+    std::vector<POINT16> out(12, POINT16 { 999, 999 });
     ASSERT_EQ(EvalBezier(control, out.data(), 10), 11);
     EXPECT_EQ(out[0].x, 0);
     EXPECT_EQ(out[0].y, 0);
@@ -146,12 +146,12 @@ TEST(Geometry, EvalBezierStartsAndEndsOnTheEndPointsAndRoundsHalvesUp)
 
 TEST(Geometry, EvalBezierRoundsNegativeHalvesUpAndHoldsThe16BitRange)
 {
-    const POINT line[4] = {{-3, 0}, {-3, 0}, {-2, 0}, {-2, 0}};
+    const POINT line[4] = { { -3, 0 }, { -3, 0 }, { -2, 0 }, { -2, 0 } };
     POINT16 out[3];
     ASSERT_EQ(EvalBezier(line, out, 2), 3);
     EXPECT_EQ(out[1].x, -2); // -2.5 rounds up to -2, as 2.5 rounds to 3
 
-    const POINT far[4] = {{-100000, 100000}, {0, 0}, {0, 0}, {100000, -100000}};
+    const POINT far[4] = { { -100000, 100000 }, { 0, 0 }, { 0, 0 }, { 100000, -100000 } };
     ASSERT_EQ(EvalBezier(far, out, 2), 3);
     EXPECT_EQ(out[0].x, INT16_MIN);
     EXPECT_EQ(out[0].y, INT16_MAX);
@@ -161,9 +161,9 @@ TEST(Geometry, EvalBezierRoundsNegativeHalvesUpAndHoldsThe16BitRange)
 
 TEST(Geometry, EvalBezierWithoutStepsWritesNothing)
 {
-    const POINT control[4] = {{1, 2}, {3, 4}, {5, 6}, {7, 8}};
-    for (int n : {0, -1, INT_MIN}) {
-        POINT16 guard{99, 99};
+    const POINT control[4] = { { 1, 2 }, { 3, 4 }, { 5, 6 }, { 7, 8 } };
+    for (int n : { 0, -1, INT_MIN }) {
+        POINT16 guard { 99, 99 };
         EXPECT_EQ(EvalBezier(control, &guard, n), 0) << n;
         EXPECT_EQ(guard.x, 99) << n;
     }
@@ -186,27 +186,28 @@ TEST(Geometry, RectangleHelpers)
     EXPECT_EQ(r.left, -1);
     EXPECT_EQ(r.bottom, 4);
 
-    const RECT box{0, 0, 10, 20};
+    const RECT box { 0, 0, 10, 20 };
     const struct {
         POINT in, out;
     } clamps[] = {
-        {{5, 5}, {5, 5}}, {{-1, 5}, {0, 5}}, {{11, 25}, {10, 20}}, {{10, 20}, {10, 20}}, {{-9, -9}, {0, 0}},
+        { { 5, 5 }, { 5, 5 } },     { { -1, 5 }, { 0, 5 } },  { { 11, 25 }, { 10, 20 } },
+        { { 10, 20 }, { 10, 20 } }, { { -9, -9 }, { 0, 0 } },
     };
     for (const auto& c : clamps) {
         POINT p = c.in;
         ClampPointToRect(box, p);
         EXPECT_TRUE(PointsEqual(p, c.out)) << c.in.x << "," << c.in.y << " -> " << p.x << "," << p.y;
     }
-    EXPECT_FALSE(PointsEqual(POINT{1, 2}, POINT{2, 1}));
+    EXPECT_FALSE(PointsEqual(POINT { 1, 2 }, POINT { 2, 1 }));
 
     const struct {
         RECT a, b;
         BOOL intersect;
     } pairs[] = {
-        {{0, 0, 10, 10}, {5, 5, 15, 15}, TRUE},    {{0, 0, 10, 10}, {10, 0, 20, 10}, FALSE}, // touching
-        {{0, 0, 10, 10}, {0, 10, 10, 20}, FALSE},  {{0, 0, 10, 10}, {2, 2, 3, 3}, TRUE},     // inside
-        {{0, 0, 10, 10}, {5, 5, 5, 8}, FALSE},                                               // empty
-        {{0, 0, 10, 10}, {20, 20, 30, 30}, FALSE},
+        { { 0, 0, 10, 10 }, { 5, 5, 15, 15 }, TRUE },    { { 0, 0, 10, 10 }, { 10, 0, 20, 10 }, FALSE }, // touching
+        { { 0, 0, 10, 10 }, { 0, 10, 10, 20 }, FALSE },  { { 0, 0, 10, 10 }, { 2, 2, 3, 3 }, TRUE },     // inside
+        { { 0, 0, 10, 10 }, { 5, 5, 5, 8 }, FALSE },                                                     // empty
+        { { 0, 0, 10, 10 }, { 20, 20, 30, 30 }, FALSE },
     };
     for (const auto& c : pairs) {
         EXPECT_EQ(RectsIntersect(c.a, c.b), c.intersect) << c.b.left << "," << c.b.top;
@@ -230,7 +231,7 @@ TEST(Geometry, SwapHelpers)
     EXPECT_EQ(t, -32768);
 
     // Lengths across the internal chunk size, so every part of a long area is exchanged.
-    for (size_t n : {size_t{0}, size_t{1}, size_t{255}, size_t{256}, size_t{700}}) {
+    for (size_t n : { size_t { 0 }, size_t { 1 }, size_t { 255 }, size_t { 256 }, size_t { 700 } }) {
         std::vector<unsigned char> x(n + 1, 0xEE), y(n + 1, 0xDD);
         for (size_t i = 0; i < n; ++i) {
             x[i] = static_cast<unsigned char>(i);

@@ -27,7 +27,7 @@ protected:
     }
 
     std::vector<MessageBoxRequest> m_seen;
-    int m_answer{IDCANCEL};
+    int m_answer { IDCANCEL };
 };
 
 TEST_F(Messages, KindSetsTheIconWithoutOwnerOrCaption)
@@ -36,11 +36,11 @@ TEST_F(Messages, KindSetsTheIconWithoutOwnerOrCaption)
         int kind;
         UINT buttons, type;
     } cases[] = {
-        {kMessageInformation, MB_OK, MB_ICONINFORMATION},
-        {kMessageStop, MB_OKCANCEL, MB_OKCANCEL | MB_ICONSTOP},
-        {kMessageExclamation, MB_YESNO | MB_DEFBUTTON2, MB_YESNO | MB_DEFBUTTON2 | MB_ICONEXCLAMATION},
-        {kMessageStop, MB_OKCANCEL | MB_ICONINFORMATION, MB_OKCANCEL | MB_ICONSTOP}, // the kind's icon wins
-        {7, MB_OKCANCEL | MB_ICONQUESTION, MB_OKCANCEL | MB_ICONQUESTION},           // no icon of its own
+        { kMessageInformation, MB_OK, MB_ICONINFORMATION },
+        { kMessageStop, MB_OKCANCEL, MB_OKCANCEL | MB_ICONSTOP },
+        { kMessageExclamation, MB_YESNO | MB_DEFBUTTON2, MB_YESNO | MB_DEFBUTTON2 | MB_ICONEXCLAMATION },
+        { kMessageStop, MB_OKCANCEL | MB_ICONINFORMATION, MB_OKCANCEL | MB_ICONSTOP }, // the kind's icon wins
+        { 7, MB_OKCANCEL | MB_ICONQUESTION, MB_OKCANCEL | MB_ICONQUESTION },           // no icon of its own
     };
     for (const auto& c : cases) {
         m_seen.clear();
@@ -77,7 +77,7 @@ TEST_F(Messages, BeepWarningIsTheExclamationSound)
     std::vector<UINT> beeps;
     SetMessageBeepRecorder([&](UINT type) { beeps.push_back(type); });
     BeepWarning();
-    EXPECT_EQ(beeps, std::vector<UINT>{MB_ICONEXCLAMATION});
+    EXPECT_EQ(beeps, std::vector<UINT> { MB_ICONEXCLAMATION });
     EXPECT_TRUE(m_seen.empty());
 }
 

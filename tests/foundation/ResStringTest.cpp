@@ -44,13 +44,13 @@ TEST_F(ResString, ProgramStringsAreThere)
     const struct {
         UINT id;
         const char* text;
-    } cases[] = {{3600, "cm."},
-                 {3601, "in."},
-                 {9000, "_"},
-                 {9001, "-"},
-                 {9002, "^"},
-                 {28009, "Close"},
-                 {28069, "Out of memory."}};
+    } cases[] = { { 3600, "cm." },
+                  { 3601, "in." },
+                  { 9000, "_" },
+                  { 9001, "-" },
+                  { 9002, "^" },
+                  { 28009, "Close" },
+                  { 28069, "Out of memory." } };
     for (const auto& c : cases) {
         char buffer[kResStringSize];
         EXPECT_STREQ(LoadResString(c.id, buffer), c.text) << c.id;
@@ -64,12 +64,12 @@ TEST_F(ResString, LoadResStringCutsToTheBufferAndEmptiesOnAMissingString)
         UINT id;
         size_t size;
         const char* text;
-    } cases[] = {{60000, 64, "A plain text"},
-                 {60000, 13, "A plain text"},
-                 {60000, 12, "A plain tex"},
-                 {60000, 2, "A"},
-                 {60000, 1, ""},
-                 {59999, 64, ""}};
+    } cases[] = { { 60000, 64, "A plain text" },
+                  { 60000, 13, "A plain text" },
+                  { 60000, 12, "A plain tex" },
+                  { 60000, 2, "A" },
+                  { 60000, 1, "" },
+                  { 59999, 64, "" } };
     for (const auto& c : cases) {
         char buffer[80];
         std::memset(buffer, 'x', sizeof buffer);
@@ -90,9 +90,9 @@ TEST_F(ResString, TipStringIsThePartAfterTheFirstNewline)
         BOOL found;
         const char* text;
     } cases[] = {
-        {60001, 64, TRUE, "Tip part"},   {60002, 64, TRUE, "Second\nThird"},
-        {60003, 64, TRUE, "No newline"}, {60001, 4, TRUE, "Tip"},
-        {59999, 64, FALSE, ""},          {60002, 1, TRUE, ""},
+        { 60001, 64, TRUE, "Tip part" },   { 60002, 64, TRUE, "Second\nThird" },
+        { 60003, 64, TRUE, "No newline" }, { 60001, 4, TRUE, "Tip" },
+        { 59999, 64, FALSE, "" },          { 60002, 1, TRUE, "" },
     };
     for (const auto& c : cases) {
         char buffer[80];
@@ -112,15 +112,15 @@ TEST_F(ResString, FilterStringBecomesANulSeparatedList)
         BOOL result;
         std::string list; // including the final NULs
     } cases[] = {
-        {"one pair", 60010, 64, TRUE, std::string("Instrument Files (*.ins)\0*.ins\0\0", 32)},
-        {"exact fit", 60010, 32, TRUE, std::string("Instrument Files (*.ins)\0*.ins\0\0", 32)},
-        {"one byte short", 60010, 31, FALSE, std::string("\0\0", 2)},
-        {"trailing ^", 60011, 64, TRUE, std::string("A (*.a)\0*.a\0B (*.b)\0*.b\0\0", 25)},
-        {"odd fields keep the pairs", 60012, 64, FALSE, std::string("A (*.a)\0*.a\0\0", 13)},
-        {"one field", 60013, 64, FALSE, std::string("\0\0", 2)},
-        {"empty field", 60014, 64, FALSE, std::string("\0\0", 2)},
-        {"empty description", 60015, 64, FALSE, std::string("\0\0", 2)},
-        {"missing", 59999, 64, FALSE, std::string("\0\0", 2)},
+        { "one pair", 60010, 64, TRUE, std::string("Instrument Files (*.ins)\0*.ins\0\0", 32) },
+        { "exact fit", 60010, 32, TRUE, std::string("Instrument Files (*.ins)\0*.ins\0\0", 32) },
+        { "one byte short", 60010, 31, FALSE, std::string("\0\0", 2) },
+        { "trailing ^", 60011, 64, TRUE, std::string("A (*.a)\0*.a\0B (*.b)\0*.b\0\0", 25) },
+        { "odd fields keep the pairs", 60012, 64, FALSE, std::string("A (*.a)\0*.a\0\0", 13) },
+        { "one field", 60013, 64, FALSE, std::string("\0\0", 2) },
+        { "empty field", 60014, 64, FALSE, std::string("\0\0", 2) },
+        { "empty description", 60015, 64, FALSE, std::string("\0\0", 2) },
+        { "missing", 59999, 64, FALSE, std::string("\0\0", 2) },
     };
     for (const auto& c : cases) {
         char buffer[80];
@@ -129,7 +129,7 @@ TEST_F(ResString, FilterStringBecomesANulSeparatedList)
         EXPECT_EQ(std::string(buffer, c.list.size()), c.list) << c.name;
         EXPECT_EQ(buffer[c.size], 'x') << c.name;
     }
-    char one[2] = {'x', 'x'};
+    char one[2] = { 'x', 'x' };
     EXPECT_FALSE(LoadFilterString(60010, one, 1));
     EXPECT_EQ(one[0], '\0');
     EXPECT_EQ(one[1], 'x');
@@ -144,10 +144,10 @@ TEST_F(ResString, StringResFieldCountsColonSeparatedFieldsFromZero)
         BOOL result;
         const char* text;
     } cases[] = {
-        {0, 0, 64, TRUE, "1"}, {0, 2, 64, TRUE, "Alto"}, {0, 3, 64, TRUE, "A."}, {0, 12, 64, TRUE, "52"},
-        {0, 13, 64, TRUE, ""}, {0, 99, 64, TRUE, ""},    {0, -1, 64, TRUE, ""},  {0, 2, 3, TRUE, "Al"},
-        {1, 0, 64, TRUE, ""},  {1, 2, 64, TRUE, "x"},    {1, 3, 64, TRUE, ""},   {2, 0, 64, FALSE, ""},
-        {3, 0, 64, FALSE, ""}, {-1, 0, 64, FALSE, ""},
+        { 0, 0, 64, TRUE, "1" }, { 0, 2, 64, TRUE, "Alto" }, { 0, 3, 64, TRUE, "A." }, { 0, 12, 64, TRUE, "52" },
+        { 0, 13, 64, TRUE, "" }, { 0, 99, 64, TRUE, "" },    { 0, -1, 64, TRUE, "" },  { 0, 2, 3, TRUE, "Al" },
+        { 1, 0, 64, TRUE, "" },  { 1, 2, 64, TRUE, "x" },    { 1, 3, 64, TRUE, "" },   { 2, 0, 64, FALSE, "" },
+        { 3, 0, 64, FALSE, "" }, { -1, 0, 64, FALSE, "" },
     };
     for (const auto& c : cases) {
         char buffer[80];
@@ -160,12 +160,12 @@ TEST_F(ResString, StringResFieldCountsColonSeparatedFieldsFromZero)
 
 TEST_F(ResString, LyricMarks)
 {
-    const char* marks[] = {"_", "-", "^"};
+    const char* marks[] = { "_", "-", "^" };
     for (int n = 0; n < 3; ++n) {
         char buffer[4];
         EXPECT_STREQ(LoadLyricMark(n, buffer, sizeof buffer), marks[n]) << n;
     }
-    for (int n : {-1, 3, 1000000}) {
+    for (int n : { -1, 3, 1000000 }) {
         char buffer[4] = "abc";
         EXPECT_STREQ(LoadLyricMark(n, buffer, sizeof buffer), "") << n;
     }

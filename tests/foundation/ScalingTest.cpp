@@ -19,14 +19,14 @@ TEST_F(Scaling, UnzoomRectTruncatesTowardZero)
         SHORT percent;
         RECT out;
     } cases[] = {
-        {{10, 20, 30, 40}, 100, {10, 20, 30, 40}},
-        {{10, 20, 30, 40}, 200, {5, 10, 15, 20}},
-        {{15, -15, 1, -1}, 200, {7, -7, 0, 0}}, // 7.5 and -7.5 both toward zero
-        {{1, 2, 3, 4}, 50, {2, 4, 6, 8}},
-        {{100, 0, 333, 7}, 300, {33, 0, 111, 2}},
-        {{10, 10, 20, 20}, -100, {-10, -10, -20, -20}},
-        {{INT32_MAX, INT32_MIN, 1000, -1000}, 10, {INT32_MAX, INT32_MIN, 10000, -10000}}, // held in range
-        {{INT32_MAX, INT32_MIN, 0, 0}, 800, {268435455, -268435456, 0, 0}},               // no overflow
+        { { 10, 20, 30, 40 }, 100, { 10, 20, 30, 40 } },
+        { { 10, 20, 30, 40 }, 200, { 5, 10, 15, 20 } },
+        { { 15, -15, 1, -1 }, 200, { 7, -7, 0, 0 } }, // 7.5 and -7.5 both toward zero
+        { { 1, 2, 3, 4 }, 50, { 2, 4, 6, 8 } },
+        { { 100, 0, 333, 7 }, 300, { 33, 0, 111, 2 } },
+        { { 10, 10, 20, 20 }, -100, { -10, -10, -20, -20 } },
+        { { INT32_MAX, INT32_MIN, 1000, -1000 }, 10, { INT32_MAX, INT32_MIN, 10000, -10000 } }, // held in range
+        { { INT32_MAX, INT32_MIN, 0, 0 }, 800, { 268435455, -268435456, 0, 0 } },               // no overflow
     };
     for (const auto& c : cases) {
         RECT r = c.in;
@@ -40,7 +40,7 @@ TEST_F(Scaling, UnzoomRectTruncatesTowardZero)
 
 TEST_F(Scaling, UnzoomRectAtZeroPercentKeepsTheRectangle)
 {
-    RECT r{1, 2, 3, 4};
+    RECT r { 1, 2, 3, 4 };
     EXPECT_FALSE(UnzoomRect(r, 0));
     EXPECT_EQ(r.left, 1);
     EXPECT_EQ(r.top, 2);
@@ -54,16 +54,16 @@ TEST_F(Scaling, TwipsAndMeasuresInBothUnits)
         BOOL metric;
         LONG twips, measure, estimate;
     } cases[] = {
-        {FALSE, 1440, 100, 1440},
-        {FALSE, 12240, 850, 12240}, // 8.5 inch
-        {FALSE, 14, 0, 0},
-        {FALSE, 15, 1, 14}, // 15 twips = 1.04 hundredths
-        {FALSE, -15, -1, -14},
-        {TRUE, 1440, 254, 1440},
-        {TRUE, 567, 100, 566}, // 1 cm is 566.9 twips
-        {TRUE, 566, 99, 561},
-        {TRUE, 11906, 2100, 11905}, // A4 width
-        {FALSE, INT32_MAX, 149130808, 2147483635},
+        { FALSE, 1440, 100, 1440 },
+        { FALSE, 12240, 850, 12240 }, // 8.5 inch
+        { FALSE, 14, 0, 0 },
+        { FALSE, 15, 1, 14 }, // 15 twips = 1.04 hundredths
+        { FALSE, -15, -1, -14 },
+        { TRUE, 1440, 254, 1440 },
+        { TRUE, 567, 100, 566 }, // 1 cm is 566.9 twips
+        { TRUE, 566, 99, 561 },
+        { TRUE, 11906, 2100, 11905 }, // A4 width
+        { FALSE, INT32_MAX, 149130808, 2147483635 },
     };
     for (const auto& c : cases) {
         SetMetricUnits(c.metric);
@@ -77,9 +77,9 @@ TEST_F(Scaling, TwipsAndMeasuresInBothUnits)
 TEST_F(Scaling, RefiningTheEstimateReachesTheShownMeasure)
 {
     // The way a measure field reads back: start from the estimate and step until the measure matches.
-    for (BOOL metric : {FALSE, TRUE}) {
+    for (BOOL metric : { FALSE, TRUE }) {
         SetMetricUnits(metric);
-        for (LONG shown : {0, 1, 99, 100, 254, 850, 1100, 2970}) {
+        for (LONG shown : { 0, 1, 99, 100, 254, 850, 1100, 2970 }) {
             LONG twips = EstimateTwipsFromMeasure(shown);
             int steps = 0;
             while (TwipsToMeasure(twips) < shown && steps++ < 100)

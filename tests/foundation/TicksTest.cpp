@@ -32,7 +32,7 @@ public:
     bool Done() const { return m_done; }
 
 private:
-    std::atomic<bool> m_done{false};
+    std::atomic<bool> m_done { false };
     std::thread m_thread;
 };
 
@@ -47,7 +47,7 @@ TEST_F(Ticks, ScalesMillisecondsTo60thsTruncating)
     ASSERT_LT(wraps, 16u);
     const struct {
         DWORD advance, ms;
-    } steps[] = {{16, 16}, {1, 17}, {983, 1000}, {16, 1016}, {1, 1017}, {3600000 - 1017, 3600000}};
+    } steps[] = { { 16, 16 }, { 1, 17 }, { 983, 1000 }, { 16, 1016 }, { 1, 1017 }, { 3600000 - 1017, 3600000 } };
     for (const auto& s : steps) {
         AdvanceVirtualClock(s.advance);
         EXPECT_EQ(GetTicks60(), Expected(wraps, s.ms)) << s.ms << " ms";

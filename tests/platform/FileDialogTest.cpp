@@ -50,15 +50,15 @@ TEST_F(FileDialogTest, FilterPairs)
         std::string filter;
         Pairs pairs;
     } cases[] = {
-        {"Library Files (*.lib)|*.lib||", {{"Library Files (*.lib)", "*.lib"}}},
-        {"Brevano Files (*.brv)|*.brv|MIDI Files (*.mid)|*.mid|All Files (*.*)|*.*||",
-         {{"Brevano Files (*.brv)", "*.brv"}, {"MIDI Files (*.mid)", "*.mid"}, {"All Files (*.*)", "*.*"}}},
-        {std::string("Instrument Files (*.ins)\0*.ins\0\0", 32), {{"Instrument Files (*.ins)", "*.ins"}}},
-        {"A|*.a|B", {{"A", "*.a"}}},       // a description without its pattern is dropped
-        {"A|*.a||B|*.b|", {{"A", "*.a"}}}, // an empty field ends the list
-        {"A|*.a;*.b", {{"A", "*.a;*.b"}}}, // no final separator
-        {"", {}},
-        {"|", {}},
+        { "Library Files (*.lib)|*.lib||", { { "Library Files (*.lib)", "*.lib" } } },
+        { "Brevano Files (*.brv)|*.brv|MIDI Files (*.mid)|*.mid|All Files (*.*)|*.*||",
+          { { "Brevano Files (*.brv)", "*.brv" }, { "MIDI Files (*.mid)", "*.mid" }, { "All Files (*.*)", "*.*" } } },
+        { std::string("Instrument Files (*.ins)\0*.ins\0\0", 32), { { "Instrument Files (*.ins)", "*.ins" } } },
+        { "A|*.a|B", { { "A", "*.a" } } },       // a description without its pattern is dropped
+        { "A|*.a||B|*.b|", { { "A", "*.a" } } }, // an empty field ends the list
+        { "A|*.a;*.b", { { "A", "*.a;*.b" } } }, // no final separator
+        { "", {} },
+        { "|", {} },
     };
     for (const auto& c : cases)
         EXPECT_EQ(ParseFileFilter(c.filter), c.pairs) << c.filter;
@@ -92,16 +92,16 @@ TEST_F(FileDialogTest, AnswersAreCompletedAndChecked)
         BOOL result;
         std::string path; // relative to the folder
     } cases[] = {
-        {"relative name", false, "Strings.lib", TRUE, "Strings.lib"},
-        {"default extension added", false, "Strings", TRUE, "Strings.lib"},
-        {"dotted path", false, "./sub/../Strings.lib", TRUE, "Strings.lib"},
-        {"missing file", false, "Other.lib", FALSE, ""},
-        {"a folder is no file", false, ".", FALSE, ""},
-        {"cancel", false, std::nullopt, FALSE, ""},
-        {"empty answer", false, "", FALSE, ""},
-        {"save a new file", true, "New", TRUE, "New.lib"},
-        {"save keeps its extension", true, "New.txt", TRUE, "New.txt"},
-        {"save over a file", true, "Strings.lib", TRUE, "Strings.lib"},
+        { "relative name", false, "Strings.lib", TRUE, "Strings.lib" },
+        { "default extension added", false, "Strings", TRUE, "Strings.lib" },
+        { "dotted path", false, "./sub/../Strings.lib", TRUE, "Strings.lib" },
+        { "missing file", false, "Other.lib", FALSE, "" },
+        { "a folder is no file", false, ".", FALSE, "" },
+        { "cancel", false, std::nullopt, FALSE, "" },
+        { "empty answer", false, "", FALSE, "" },
+        { "save a new file", true, "New", TRUE, "New.lib" },
+        { "save keeps its extension", true, "New.txt", TRUE, "New.txt" },
+        { "save over a file", true, "Strings.lib", TRUE, "Strings.lib" },
     };
     for (const auto& c : cases) {
         SetFileDialogResponder([&](const FileDialogRequest&) { return c.answer; });
@@ -132,7 +132,7 @@ TEST_F(FileDialogTest, HeadlessDialogsCancelAtOnce)
     EXPECT_FALSE(RunFileDialog(OpenRequest(), path));
     int argc = 1;
     char name[] = "platform_tests";
-    char* argv[] = {name, nullptr};
+    char* argv[] = { name, nullptr };
     ASSERT_TRUE(StartPlatformGui(argc, argv));
     FileDialogRequest save = OpenRequest();
     save.save = true;

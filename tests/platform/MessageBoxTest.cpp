@@ -24,15 +24,15 @@ TEST_F(MessageBoxTest, ButtonSetsAndTheirDefaults)
         std::vector<int> buttons;
         int defaultId;
     } cases[] = {
-        {MB_OK, {IDOK}, IDOK},
-        {MB_OKCANCEL, {IDOK, IDCANCEL}, IDOK},
-        {MB_OKCANCEL | MB_DEFBUTTON2, {IDOK, IDCANCEL}, IDCANCEL},
-        {MB_YESNOCANCEL | MB_DEFBUTTON3 | MB_ICONQUESTION, {IDYES, IDNO, IDCANCEL}, IDCANCEL},
-        {MB_YESNO | MB_ICONEXCLAMATION, {IDYES, IDNO}, IDYES},
-        {MB_YESNO | MB_DEFBUTTON3, {IDYES, IDNO}, IDYES}, // no third button: the first
-        {MB_ABORTRETRYIGNORE | MB_DEFBUTTON2, {IDABORT, IDRETRY, IDIGNORE}, IDRETRY},
-        {MB_RETRYCANCEL, {IDRETRY, IDCANCEL}, IDRETRY},
-        {0xE, {IDOK}, IDOK}, // unknown set
+        { MB_OK, { IDOK }, IDOK },
+        { MB_OKCANCEL, { IDOK, IDCANCEL }, IDOK },
+        { MB_OKCANCEL | MB_DEFBUTTON2, { IDOK, IDCANCEL }, IDCANCEL },
+        { MB_YESNOCANCEL | MB_DEFBUTTON3 | MB_ICONQUESTION, { IDYES, IDNO, IDCANCEL }, IDCANCEL },
+        { MB_YESNO | MB_ICONEXCLAMATION, { IDYES, IDNO }, IDYES },
+        { MB_YESNO | MB_DEFBUTTON3, { IDYES, IDNO }, IDYES }, // no third button: the first
+        { MB_ABORTRETRYIGNORE | MB_DEFBUTTON2, { IDABORT, IDRETRY, IDIGNORE }, IDRETRY },
+        { MB_RETRYCANCEL, { IDRETRY, IDCANCEL }, IDRETRY },
+        { 0xE, { IDOK }, IDOK }, // unknown set
     };
     for (const auto& c : cases) {
         EXPECT_EQ(MessageBoxButtonIds(c.type), c.buttons) << std::hex << c.type;
@@ -64,7 +64,7 @@ TEST_F(MessageBoxTest, SettingAResponderAnswersThePreviousOne)
     EXPECT_FALSE(SetMessageBoxResponder([](const MessageBoxRequest&) { return IDOK; }));
     MessageBoxResponder previous = SetMessageBoxResponder([](const MessageBoxRequest&) { return IDCANCEL; });
     ASSERT_TRUE(previous);
-    EXPECT_EQ(previous(MessageBoxRequest{}), IDOK);
+    EXPECT_EQ(previous(MessageBoxRequest {}), IDOK);
     EXPECT_EQ(MessageBox(nullptr, "x", nullptr, MB_OKCANCEL), IDCANCEL);
     SetMessageBoxResponder(previous);
     EXPECT_EQ(MessageBox(nullptr, "x", nullptr, MB_OKCANCEL), IDOK);
@@ -73,12 +73,12 @@ TEST_F(MessageBoxTest, SettingAResponderAnswersThePreviousOne)
 TEST_F(MessageBoxTest, HeadlessBoxesAnswerTheirDefaultButtonAtOnce)
 {
     // Without a GUI application, and with one on the offscreen platform, no box is shown.
-    const UINT types[] = {MB_OK, MB_OKCANCEL | MB_DEFBUTTON2, MB_YESNO, MB_YESNOCANCEL | MB_DEFBUTTON3};
+    const UINT types[] = { MB_OK, MB_OKCANCEL | MB_DEFBUTTON2, MB_YESNO, MB_YESNOCANCEL | MB_DEFBUTTON3 };
     for (UINT type : types)
         EXPECT_EQ(MessageBox(nullptr, "text", "caption", type), MessageBoxDefaultResult(type)) << type;
     int argc = 1;
     char name[] = "platform_tests";
-    char* argv[] = {name, nullptr};
+    char* argv[] = { name, nullptr };
     ASSERT_TRUE(StartPlatformGui(argc, argv));
     for (UINT type : types)
         EXPECT_EQ(MessageBox(nullptr, "text", "caption", type), MessageBoxDefaultResult(type)) << type;
@@ -92,7 +92,7 @@ TEST_F(MessageBoxTest, BeepsAreRecorded)
     SetMessageBeepRecorder([&](UINT type) { beeps.push_back(type); });
     EXPECT_TRUE(MessageBeep(MB_ICONEXCLAMATION));
     EXPECT_TRUE(MessageBeep(MB_SIMPLEBEEP));
-    EXPECT_EQ(beeps, (std::vector<UINT>{MB_ICONEXCLAMATION, MB_SIMPLEBEEP}));
+    EXPECT_EQ(beeps, (std::vector<UINT> { MB_ICONEXCLAMATION, MB_SIMPLEBEEP }));
     SetMessageBeepRecorder({});
     EXPECT_TRUE(MessageBeep(MB_OK)); // headless: nothing to hear, nothing recorded
     EXPECT_EQ(beeps.size(), 2u);
