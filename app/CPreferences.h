@@ -42,7 +42,7 @@ public:
     void SetKeepNameCase(bool on);
 
 private:
-    std::array<BYTE, kBlockSize> m_block{};
+    std::array<BYTE, kBlockSize> m_block {};
 };
 
 // The global preferences block, at its defaults until the application loads it.

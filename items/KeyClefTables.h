@@ -20,7 +20,7 @@ enum AccidentalCode : int {
 // Letter steps: 0 C, 1 D, 2 E, 3 F, 4 G, 5 A, 6 B.
 constexpr int kLetterCount = 7;
 // Semitones of each letter above C.
-constexpr int kLetterSemitones[kLetterCount] = {0, 2, 4, 5, 7, 9, 11};
+constexpr int kLetterSemitones[kLetterCount] = { 0, 2, 4, 5, 7, 9, 11 };
 
 // Keys 0-7 are the flat keys by number of flats (0 is C), 8-14 the sharp keys by number of sharps.
 constexpr int kKeyCount = 15;

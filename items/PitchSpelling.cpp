@@ -3,8 +3,8 @@
 #include <cstdlib>
 
 #include "app/CPreferences.h"
+#include "foundation/ResString.h"
 #include "platform/core/Ansi.h"
-#include "platform/res/StringTable.h"
 
 namespace {
 
@@ -65,9 +65,7 @@ int WrittenPitchUnfolded(int position, int accidental, int clef, int key)
 
 std::string LoadName(UINT id)
 {
-    std::string text;
-    LoadStringResource(id, text);
-    return text;
+    return LoadCachedString(id);
 }
 
 const char* AccidentalText(int accidental)
@@ -112,8 +110,8 @@ void UpperCase(std::string& text)
 
 // The intervals of the transposition choices: letter steps and semitones.
 const Interval kIntervals[kIntervalCount] = {
-    {0, 0}, {0, 1}, {1, 0}, {1, 1}, {1, 2}, {1, 3}, {2, 3},  {2, 4},  {3, 4},  {3, 5},
-    {3, 6}, {4, 6}, {4, 7}, {4, 8}, {5, 8}, {5, 9}, {6, 10}, {6, 11}, {7, 11}, {7, 12},
+    { 0, 0 }, { 0, 1 }, { 1, 0 }, { 1, 1 }, { 1, 2 }, { 1, 3 }, { 2, 3 },  { 2, 4 },  { 3, 4 },  { 3, 5 },
+    { 3, 6 }, { 4, 6 }, { 4, 7 }, { 4, 8 }, { 5, 8 }, { 5, 9 }, { 6, 10 }, { 6, 11 }, { 7, 11 }, { 7, 12 },
 };
 
 } // namespace

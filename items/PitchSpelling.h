@@ -9,23 +9,23 @@
 
 // A letter step (0 C .. 6 B) with an accidental code.
 struct SpelledNote {
-    int step{0};
-    int accidental{kAccNone};
+    int step { 0 };
+    int accidental { kAccNone };
     bool operator==(const SpelledNote&) const = default;
 };
 
 // A written note on a staff: its staff position, its sounding pitch and its accidental code.
 struct WrittenNote {
-    int line{0};
-    int pitch{0};
-    int accidental{kAccNone};
+    int line { 0 };
+    int pitch { 0 };
+    int accidental { kAccNone };
     bool operator==(const WrittenNote&) const = default;
 };
 
 // An interval as letter steps and semitones.
 struct Interval {
-    int steps{0};
-    int semitones{0};
+    int steps { 0 };
+    int semitones { 0 };
 };
 
 /// Spelling a pitch in a key

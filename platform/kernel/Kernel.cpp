@@ -78,6 +78,7 @@ struct KernelState {
     // Changes whenever the clock is switched or restarted; waits begun on an older clock end as timed out.
     uint32_t clockGeneration{0};
     std::vector<const VirtualWait*> virtualWaits;
+    int runningThreads{0};
 };
 
 // Never destroyed: global objects elsewhere (the timer thread) still stop their threads during program exit.
@@ -151,6 +152,7 @@ void RunThread(const std::shared_ptr<ThreadObject>& thread, LPTHREAD_START_ROUTI
     std::lock_guard<std::mutex> lock(s.lock);
     thread->m_finished = true;
     thread->m_exitCode = exitCode;
+    --s.runningThreads;
     s.changed.notify_all();
 }
 
@@ -247,6 +249,7 @@ HANDLE CreateThread(void*, SIZE_T, LPTHREAD_START_ROUTINE start, LPVOID argument
     {
         std::lock_guard<std::mutex> lock(s.lock);
         handle = AddHandle(s, thread);
+        ++s.runningThreads;
     }
     try {
         // The running thread holds its own reference, so closing the handle leaves it running.
@@ -254,6 +257,7 @@ HANDLE CreateThread(void*, SIZE_T, LPTHREAD_START_ROUTINE start, LPVOID argument
     } catch (const std::system_error&) {
         std::lock_guard<std::mutex> lock(s.lock);
         s.handles.erase(reinterpret_cast<uintptr_t>(handle));
+        --s.runningThreads;
         return nullptr;
     }
     if (threadId)
@@ -453,4 +457,18 @@ bool WaitForVirtualClockWaiters(int n)
     KernelState& s = State();
     std::unique_lock<std::mutex> lock(s.lock);
     return s.changed.wait_for(lock, std::chrono::seconds(20), [&] { return CountVirtualWaiters(s) >= n; });
+}
+
+int RunningThreads()
+{
+    KernelState& s = State();
+    std::lock_guard<std::mutex> lock(s.lock);
+    return s.runningThreads;
+}
+
+bool WaitForRunningThreads(int n)
+{
+    KernelState& s = State();
+    std::unique_lock<std::mutex> lock(s.lock);
+    return s.changed.wait_for(lock, std::chrono::seconds(20), [&] { return s.runningThreads <= n; });
 }

@@ -9,7 +9,7 @@
 // Recursive critical section; the same thread may enter it again.
 struct CriticalSectionImpl;
 struct CRITICAL_SECTION {
-    CriticalSectionImpl* impl { nullptr };
+    CriticalSectionImpl* impl{nullptr};
 };
 void InitializeCriticalSection(CRITICAL_SECTION* cs);
 void EnterCriticalSection(CRITICAL_SECTION* cs);
@@ -72,3 +72,8 @@ int VirtualClockWaiters();
 // Blocks (bounded by a generous wall-clock safety limit) until at least n threads wait on the virtual clock;
 // answers false when the limit passed. Tests use it to know a thread has gone back to sleep.
 bool WaitForVirtualClockWaiters(int n);
+// Threads made by CreateThread whose start routine has not yet returned.
+int RunningThreads();
+// Blocks (bounded like WaitForVirtualClockWaiters) until at most n such threads run; false when the limit passed.
+// Tests use it to know that a thread they hold no handle to has ended.
+bool WaitForRunningThreads(int n);

@@ -14,6 +14,7 @@
 #include <optional>
 #include <vector>
 
+#include "platform/core/Ansi.h"
 #include "platform/core/LittleEndian.h"
 
 // Store file format, one line each, text %-escaped inside quotes (see EscapeText):
@@ -86,12 +87,12 @@ Store& TheStore()
     return *store;
 }
 
+// Names fold by the Windows-1252 letter pairs, as the editor's text is 1252.
 std::string Fold(const std::string& name)
 {
     std::string folded = name;
     for (char& c : folded)
-        if (c >= 'A' && c <= 'Z')
-            c = static_cast<char>(c - 'A' + 'a');
+        c = AnsiToLower(c);
     return folded;
 }
 

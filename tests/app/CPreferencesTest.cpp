@@ -14,12 +14,12 @@ TEST(CPreferences, DefaultsAtTheirBlockOffsets)
     struct Word {
         int offset, value;
     };
-    const Word words[] = {{4, 1},    {58, 1},     {60, 76},     {62, 120}, {64, 50},   {68, 9},
-                          {104, 80}, {106, 40},   {188, 5},     {228, 30}, {246, 120}, {258, 110},
-                          {4356, 3}, {4360, 720}, {4388, 1800}, {4420, 1}, {4430, 16}};
+    const Word words[] = { { 4, 1 },    { 58, 1 },     { 60, 76 },     { 62, 120 }, { 64, 50 },   { 68, 9 },
+                           { 104, 80 }, { 106, 40 },   { 188, 5 },     { 228, 30 }, { 246, 120 }, { 258, 110 },
+                           { 4356, 3 }, { 4360, 720 }, { 4388, 1800 }, { 4420, 1 }, { 4430, 16 } };
     for (const Word& w : words)
         EXPECT_EQ(LoadI16(b + w.offset), w.value) << "offset " << w.offset;
-    const int ones[] = {6, 7, 8, 9, 10, 11, 12, 16, 22, 23, 24, 25, 26, 30, 31, 55, 144, 145, 196};
+    const int ones[] = { 6, 7, 8, 9, 10, 11, 12, 16, 22, 23, 24, 25, 26, 30, 31, 55, 144, 145, 196 };
     for (int offset : ones)
         EXPECT_EQ(b[offset], 1) << "offset " << offset;
     EXPECT_EQ(b[33], 60);

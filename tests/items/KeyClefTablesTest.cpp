@@ -51,7 +51,7 @@ TEST(KeyTable, SignatureAccidentalsMatchTheCountAndTheFamily)
 
 TEST(KeyTable, OutOfRangeKeysReadAsCMajor)
 {
-    for (int key : {-1, 15, 255}) {
+    for (int key : { -1, 15, 255 }) {
         EXPECT_EQ(GetKeyTonic(key), 60) << key;
         EXPECT_EQ(GetKeyAccidentalCount(key), 0) << key;
         EXPECT_FALSE(IsValidKey(key));
@@ -62,8 +62,8 @@ TEST(KeyTable, OutOfRangeKeysReadAsCMajor)
 // except for the entries the table keeps as listed.
 TEST(ClefTable, SignaturePositionsSitOnTheirLettersExceptTheKeptEntries)
 {
-    const int flatLetters[7] = {6, 2, 5, 1, 4, 0, 3};
-    const int sharpLetters[7] = {3, 0, 4, 1, 5, 2, 6};
+    const int flatLetters[7] = { 6, 2, 5, 1, 4, 0, 3 };
+    const int sharpLetters[7] = { 3, 0, 4, 1, 5, 2, 6 };
     for (int kind = 0; kind < kClefKindCount; ++kind) {
         const int middleC = GetClefMiddleCStep(kind);
         const bool movableC = kind >= 3 && kind <= 6;
@@ -88,15 +88,15 @@ TEST(ClefTable, KeptIrregularEntriesHoldTheirListedValues)
         int sharps[7];
     };
     const Case cases[] = {
-        {3, 2, 2, {1, 4, 0, 3, -1, 2, -2}, {-2, 2, -1, 3, 0, 4, 1}},
-        {4, -4, -4, {3, -1, 2, -2, 1, -3, 0}, {0, -3, 1, -2, 2, -1, 3}},
-        {5, -2, -2, {3, -1, 2, -2, 1, -3, 0}, {0, -3, 1, -2, 2, -1, 3}},
-        {6, 4, 4, {3, -1, 2, -2, 1, -3, 0}, {0, -3, 1, -2, 2, -1, 3}},
-        {8, 2, -1, {-2, 1, -3, 0, -4, -1, -5}, {2, -1, 2, 0, -3, 1, -2}},
-        {10, 2, 13, {-2, 1, -3, 0, -4, -1, -5}, {2, -1, 2, 0, -3, 1, -2}},
-        {11, 0, -6, {-2, 1, -3, 0, -4, -1, -5}, {2, -1, 2, 0, -3, 1, -2}},
-        {12, 0, -6, {-2, 1, -3, 0, -4, -1, -5}, {2, -1, 2, 0, -3, 1, -2}},
-        {13, 0, -6, {0, 3, -1, 2, -2, 1, -3}, {4, 1, 5, 2, -1, 3, 0}},
+        { 3, 2, 2, { 1, 4, 0, 3, -1, 2, -2 }, { -2, 2, -1, 3, 0, 4, 1 } },
+        { 4, -4, -4, { 3, -1, 2, -2, 1, -3, 0 }, { 0, -3, 1, -2, 2, -1, 3 } },
+        { 5, -2, -2, { 3, -1, 2, -2, 1, -3, 0 }, { 0, -3, 1, -2, 2, -1, 3 } },
+        { 6, 4, 4, { 3, -1, 2, -2, 1, -3, 0 }, { 0, -3, 1, -2, 2, -1, 3 } },
+        { 8, 2, -1, { -2, 1, -3, 0, -4, -1, -5 }, { 2, -1, 2, 0, -3, 1, -2 } },
+        { 10, 2, 13, { -2, 1, -3, 0, -4, -1, -5 }, { 2, -1, 2, 0, -3, 1, -2 } },
+        { 11, 0, -6, { -2, 1, -3, 0, -4, -1, -5 }, { 2, -1, 2, 0, -3, 1, -2 } },
+        { 12, 0, -6, { -2, 1, -3, 0, -4, -1, -5 }, { 2, -1, 2, 0, -3, 1, -2 } },
+        { 13, 0, -6, { 0, 3, -1, 2, -2, 1, -3 }, { 4, 1, 5, 2, -1, 3, 0 } },
     };
     for (const Case& c : cases) {
         EXPECT_EQ(GetClefStaffLine(c.kind), c.referenceLine) << "clef " << c.kind;
@@ -110,8 +110,8 @@ TEST(ClefTable, KeptIrregularEntriesHoldTheirListedValues)
 
 TEST(ClefTable, GlyphsMiddleCAndStepShifts)
 {
-    const int glyphs[kClefKindCount] = {128, 129, 130, 130, 130, 130, 130, 133, 135, 134, 136, 131, 132, 137};
-    const int middleC[kClefKindCount] = {-6, 6, 0, 2, -4, -2, 4, -13, -1, 1, 13, -6, -6, -6};
+    const int glyphs[kClefKindCount] = { 128, 129, 130, 130, 130, 130, 130, 133, 135, 134, 136, 131, 132, 137 };
+    const int middleC[kClefKindCount] = { -6, 6, 0, 2, -4, -2, 4, -13, -1, 1, 13, -6, -6, -6 };
     for (int kind = 0; kind < kClefKindCount; ++kind) {
         EXPECT_EQ(GetClefGlyph(kind), glyphs[kind]) << "clef " << kind;
         EXPECT_EQ(GetClefMiddleCStep(kind), middleC[kind]) << "clef " << kind;
@@ -128,7 +128,7 @@ TEST(ClefTable, GlyphsMiddleCAndStepShifts)
 
 TEST(Accidentals, AlterationsAndCodes)
 {
-    const int alterations[] = {0, 1, -1, 0, 2, -2, 0, 0};
+    const int alterations[] = { 0, 1, -1, 0, 2, -2, 0, 0 };
     for (int code = 0; code < 8; ++code)
         EXPECT_EQ(GetAccidentalAlteration(code), alterations[code]) << code;
     EXPECT_EQ(GetAccidentalForAlteration(-2), kAccDoubleFlat);

@@ -238,11 +238,14 @@ TEST_F(KernelTest, ClosingAThreadHandleLeavesTheThreadRunning)
         },
         &args, 0, nullptr);
     ASSERT_NE(thread, nullptr);
+    EXPECT_EQ(RunningThreads(), 1);
     EXPECT_TRUE(CloseHandle(thread));
     EXPECT_FALSE(CloseHandle(thread)) << "a handle closes once";
     EXPECT_EQ(WaitForSingleObject(thread, 0), WAIT_FAILED);
     SetEvent(go);
     EXPECT_EQ(WaitForSingleObject(done, INFINITE), WAIT_OBJECT_0);
+    EXPECT_TRUE(WaitForRunningThreads(0)) << "the thread ends with no handle left to it";
+    EXPECT_EQ(RunningThreads(), 0);
     CloseHandle(go);
     CloseHandle(done);
 }

@@ -159,6 +159,13 @@ TEST_F(RegistryTest, NamesAreCaseInsensitiveAndKeepTheirSpelling)
     EXPECT_NE(text.find("key \"Software\\Talvenor\\Preferences\""), std::string::npos) << text;
     EXPECT_NE(text.find("dword \"MaxInPort\" 4"), std::string::npos) << text;
     EXPECT_EQ(text.find("maxinport"), std::string::npos) << text;
+
+    // Windows-1252 letters fold too: "CAF\xC9" and "caf\xE9" name one value.
+    key = Create("Software\\Talvenor");
+    ASSERT_EQ(Set(key, "CAF\xC9", REG_DWORD, {1, 0, 0, 0}), ERROR_SUCCESS);
+    ASSERT_EQ(Set(key, "caf\xE9", REG_DWORD, {2, 0, 0, 0}), ERROR_SUCCESS);
+    EXPECT_EQ(Get(key, "Caf\xC9").second, (std::vector<BYTE>{2, 0, 0, 0}));
+    RegCloseKey(key);
 }
 
 TEST_F(RegistryTest, QueryAnswersSizesAndRefusesSmallBuffers)
