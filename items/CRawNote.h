@@ -1,0 +1,60 @@
+#pragma once
+// A note with one or more heads (a chord): the raw note of a performance that is not yet notated, and through
+// CNote every notated note. Holds the head-level operations that both share.
+
+#include "items/CRawHead.h"
+
+class CRawNote : public CRawHead {
+public:
+    // A raw note with one head and no marks.
+    CRawNote();
+
+    // Heads that the record holds (never more than fit inside it).
+    int GetHeadCount() const;
+    void SetHeadCount(int count) { StoreU8(Rec() + NoteRecord::kHeadCount, static_cast<BYTE>(count)); }
+    // Head entry i (16 bytes).
+    BYTE* GetHead(int i) { return Rec() + NoteRecord::kHeads + NoteRecord::kHeadSize * i; }
+    const BYTE* GetHead(int i) const { return Rec() + NoteRecord::kHeads + NoteRecord::kHeadSize * i; }
+    // The head's own line byte and staff offset.
+    int16_t GetHeadLine(int i) const { return LoadI8(GetHead(i) + HeadRecord::kLine); }
+    int16_t GetHeadStaffOffset(int i) const;
+    bool IsFixedLine() const { return (LoadU8(Rec() + NoteRecord::kShape) & NoteRecord::kFixedLine) != 0; }
+    bool IsStemUp() const { return (LoadU8(Rec() + NoteRecord::kStem) & 1) != 0; }
+    // Head play time of head i; -32767 asks for the whole item (the truncated average over every head).
+    int32_t GetHeadDuration(int16_t i);
+    // True when a head on that staff offset starts (or ends) a tie.
+    BOOL HasHeadTie(BOOL starts, int16_t staffOffset);
+
+    /// Operations of the bases answered from the heads
+    int16_t GetPartCount() override { return static_cast<int16_t>(GetHeadCount()); }
+    void SelectPart(int16_t part) override;
+    void DeselectPart(int16_t part) override;
+    void Delete() override;
+    void DeleteSelected() override;
+    // 16 bytes per head beyond the first and every mark, on top of the one-head record.
+    int16_t CalcSize() override;
+    uint16_t GetPartStart(int16_t part) override;
+    int16_t GetPartLine(int16_t part) override;
+    int16_t GetLine() override { return GetPartLine(0); }
+    int16_t GetPartStaffOffset(int16_t part) override { return GetHeadStaffOffset(part); }
+    void SetPartLine(int16_t part, int16_t line) override;
+    void SetLine(int16_t line) override { SetPartLine(0, line); }
+    BOOL HasStaffOffset() override;
+    BOOL IsSelected(int16_t part) override;
+    int16_t GetStemSideLine() override;
+    int16_t GetHeadSideLine() override;
+    void SetSlurEndMark(BOOL on) override { SetLinkBit(NoteRecord::kNoteLink, NoteRecord::kSlurEnds, on); }
+    void SetSlurStartMark(BOOL on) override { SetLinkBit(NoteRecord::kNoteLink, NoteRecord::kSlurStarts, on); }
+    void SetSpanEndMark(BOOL on) override { SetLinkBit(NoteRecord::kNoteLink, NoteRecord::kSpanEnds, on); }
+    void SetSpanStartMark(BOOL on) override { SetLinkBit(NoteRecord::kNoteLink, NoteRecord::kSpanStarts, on); }
+    BOOL HasSlurEndMark() override { return HasLinkBit(NoteRecord::kNoteLink, NoteRecord::kSlurEnds); }
+    BOOL HasSlurStartMark() override { return HasLinkBit(NoteRecord::kNoteLink, NoteRecord::kSlurStarts); }
+    BOOL HasSpanEndMark() override { return HasLinkBit(NoteRecord::kNoteLink, NoteRecord::kSpanEnds); }
+    BOOL HasSpanStartMark() override { return HasLinkBit(NoteRecord::kNoteLink, NoteRecord::kSpanStarts); }
+
+    /// Virtual operations added by the raw note (slot order)
+    // Removes head i; the only head marks the item removed instead. The size field is left for CalcSize.
+    virtual void RemoveHead(int16_t i);
+    // Adds delta to head i's line.
+    virtual void ShiftLine(int16_t i, int16_t delta);
+};
