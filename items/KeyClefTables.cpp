@@ -8,7 +8,7 @@ namespace {
         0, 0, 1, 2, 2, 3, 3, 4, 4, 5, 6, 6                                                                             \
     }
 
-const KeyRecord kKeys[kKeyCount] = {
+const KeyTableEntry kKeys[kKeyCount] = {
     { 60, 0, 0, { 0, 0, 0, 0, 0, 0, 0 }, BREVANO_DEGREES, { 0, 1, 0, 2, 0, 0, 1, 0, 1, 0, 2, 0 } }, // C
     { 65, 1, 3, { 0, 0, 0, 2, 0, 0, 0 }, BREVANO_DEGREES, { 0, 1, 0, 2, 0, 0, 3, 0, 1, 0, 2, 0 } }, // F
     { 70, 2, 6, { 2, 0, 0, 2, 0, 0, 0 }, BREVANO_DEGREES, { 0, 3, 0, 2, 0, 0, 3, 0, 1, 0, 2, 0 } }, // B flat
@@ -30,7 +30,7 @@ const KeyRecord kKeys[kKeyCount] = {
 
 // The movable C clefs (kinds 3-6) and the third sharp of kinds 8, 10, 11 and 12 do not follow the pattern of
 // their neighbours; stored scores were drawn with exactly these values, so they are kept.
-const ClefRecord kClefs[kClefKindCount] = {
+const ClefTableEntry kClefs[kClefKindCount] = {
     { 128, -2, -6, { 0, 3, -1, 2, -2, 1, -3, 0 }, { 4, 1, 5, 2, -1, 3, 0, 0 } },    // treble
     { 129, 2, 6, { -2, 1, -3, 0, -4, -1, -5, 0 }, { 2, -1, 3, 0, -3, 1, -2, 0 } },  // bass
     { 130, 0, 0, { -1, 2, -2, 1, -3, 0, -4, 0 }, { 3, 0, 4, 1, -2, 2, -1, 0 } },    // C clef
@@ -62,11 +62,11 @@ bool IsSharpKey(int key)
     return key >= kFirstSharpKey && key < kKeyCount;
 }
 
-const KeyRecord& GetKeyRecord(int key)
+const KeyTableEntry& GetKeyRecord(int key)
 {
     return kKeys[IsValidKey(key) ? key : 0];
 }
-const ClefRecord& GetClefRecord(int kind)
+const ClefTableEntry& GetClefRecord(int kind)
 {
     return kClefs[IsValidClefKind(kind) ? kind : 0];
 }

@@ -28,7 +28,7 @@ constexpr int kFirstSharpKey = 8;
 constexpr int kClefKindCount = 14;
 
 // One key: 34 signed bytes, as the table lists them.
-struct KeyRecord {
+struct KeyTableEntry {
     int8_t tonic;                 // tonic pitch (59-71); C flat is kept as 59
     int8_t accidentalCount;       // accidentals in the signature
     int8_t tonicLetter;           // letter step of the tonic
@@ -36,22 +36,22 @@ struct KeyRecord {
     int8_t degreeOfSemitone[12];  // scale degree of each semitone above the tonic
     int8_t writtenAccidental[12]; // accidental written for each semitone above the tonic (0 = the key's own)
 };
-static_assert(sizeof(KeyRecord) == 34);
+static_assert(sizeof(KeyTableEntry) == 34);
 
 // One clef: 20 bytes, as the table lists them.
-struct ClefRecord {
+struct ClefTableEntry {
     uint16_t glyph;       // music-font character
     int8_t referenceLine; // staff position of the clef's reference line
     int8_t middleC;       // staff position of middle C
     int8_t flats[8];      // signature flats in the order B E A D G C F, then a pad byte
     int8_t sharps[8];     // signature sharps in the order F C G D A E B, then a pad byte
 };
-static_assert(sizeof(ClefRecord) == 20);
+static_assert(sizeof(ClefTableEntry) == 20);
 
 // The table entries. A key or clef number outside the table reads as C major or the treble clef, so a damaged
 // record can never index past the tables.
-const KeyRecord& GetKeyRecord(int key);
-const ClefRecord& GetClefRecord(int kind);
+const KeyTableEntry& GetKeyRecord(int key);
+const ClefTableEntry& GetClefRecord(int kind);
 bool IsValidKey(int key);
 bool IsValidClefKind(int kind);
 bool IsSharpKey(int key);

@@ -41,7 +41,7 @@ int StepsAboveTonic(int position, int clef, int key)
 // Pitch of a position with the key's own accidental, not folded into the MIDI range.
 int KeyPitchAt(int position, int clef, int key, int* degreeAccidental)
 {
-    const KeyRecord& k = GetKeyRecord(key);
+    const KeyTableEntry& k = GetKeyRecord(key);
     const int s = StepsAboveTonic(position, clef, key);
     const int degree = FloorMod(s, 7);
     if (degreeAccidental)
@@ -118,13 +118,13 @@ const Interval kIntervals[kIntervalCount] = {
 
 int GetKeyAccidental(int pitch, int key)
 {
-    const KeyRecord& k = GetKeyRecord(key);
+    const KeyTableEntry& k = GetKeyRecord(key);
     return k.writtenAccidental[FloorMod(pitch - k.tonic, 12)];
 }
 
 int GetStepInKey(int pitch, int key, int* carry)
 {
-    const KeyRecord& k = GetKeyRecord(key);
+    const KeyTableEntry& k = GetKeyRecord(key);
     const int s = k.tonicLetter + k.degreeOfSemitone[FloorMod(pitch - k.tonic, 12)] + 7;
     if (carry)
         *carry = s / 7;
@@ -133,7 +133,7 @@ int GetStepInKey(int pitch, int key, int* carry)
 
 int GetDegreeAccidental(int letter, int key)
 {
-    const KeyRecord& k = GetKeyRecord(key);
+    const KeyTableEntry& k = GetKeyRecord(key);
     return k.degreeAccidental[FloorMod(letter - k.tonicLetter, 7)];
 }
 
@@ -149,7 +149,7 @@ SpelledNote SpellPitchInKey(int pitch, int key)
 
 int PitchToStaffPosition(int pitch, int clef, int key)
 {
-    const KeyRecord& k = GetKeyRecord(key);
+    const KeyTableEntry& k = GetKeyRecord(key);
     const int octave = FloorDiv(pitch - k.tonic, 12);
     const int semitone = FloorMod(pitch - k.tonic, 12);
     return GetClefMiddleCStep(clef) + 7 * octave + k.tonicLetter + k.degreeOfSemitone[semitone];

@@ -14,7 +14,7 @@ int Mod(int a, int b)
 TEST(KeyTable, WrittenAccidentalsSpellEverySemitone)
 {
     for (int key = 0; key < kKeyCount; ++key) {
-        const KeyRecord& k = GetKeyRecord(key);
+        const KeyTableEntry& k = GetKeyRecord(key);
         for (int semitone = 0; semitone < 12; ++semitone) {
             const int degree = k.degreeOfSemitone[semitone];
             const int letter = (k.tonicLetter + degree) % 7;
@@ -30,7 +30,7 @@ TEST(KeyTable, WrittenAccidentalsSpellEverySemitone)
 TEST(KeyTable, SignatureAccidentalsMatchTheCountAndTheFamily)
 {
     for (int key = 0; key < kKeyCount; ++key) {
-        const KeyRecord& k = GetKeyRecord(key);
+        const KeyTableEntry& k = GetKeyRecord(key);
         int flats = 0;
         int sharps = 0;
         for (int degree = 0; degree < 7; ++degree) {
