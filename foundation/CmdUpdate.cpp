@@ -9,7 +9,7 @@ namespace {
 // Update handlers run on the GUI thread only.
 CCmdUI* g_cmdUI = nullptr;
 
-std::atomic<UINT> g_nextControlId{kFirstControlId};
+std::atomic<UINT> g_nextControlId { kFirstControlId };
 
 CCmdUI* UpdatingId(UINT id)
 {

@@ -6,7 +6,7 @@
 
 namespace {
 
-std::atomic<char> g_decimalSeparator{'.'};
+std::atomic<char> g_decimalSeparator { '.' };
 
 // Writes the decimal digits of magnitude (no sign) into out, most significant first; returns the count.
 size_t WriteDigits(uint64_t magnitude, char* out)
@@ -121,7 +121,7 @@ LONG ParseFixedPoint(const char* text, int decimals)
         decimals = 2;
     const char separator = GetDecimalSeparator();
     // Held in 64 bits and capped just past the 32-bit range, so long digit runs cannot overflow.
-    constexpr int64_t cap = int64_t{INT32_MAX} + 1;
+    constexpr int64_t cap = int64_t { INT32_MAX } + 1;
     const char* p = text;
     while (IsBlank(*p))
         ++p;

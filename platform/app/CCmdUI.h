@@ -16,16 +16,16 @@ public:
     virtual ~CCmdUI() = default;
 
     // The command id being updated, and its position in its menu or bar.
-    UINT m_nID{0};
-    UINT m_nIndex{0};
-    UINT m_nIndexMax{0};
+    UINT m_nID { 0 };
+    UINT m_nIndex { 0 };
+    UINT m_nIndexMax { 0 };
     // The menu being updated (null for bars and controls); m_pSubMenu is set when the item at m_nIndex
     // opens a pop-up menu rather than carrying a command. m_pOther is the bar or control being updated.
-    CMenu* m_pMenu{nullptr};
-    CMenu* m_pSubMenu{nullptr};
-    CWnd* m_pOther{nullptr};
+    CMenu* m_pMenu { nullptr };
+    CMenu* m_pSubMenu { nullptr };
+    CWnd* m_pOther { nullptr };
     // Set once a handler has called Enable, so the caller knows the state was decided.
-    BOOL m_bEnableChanged{FALSE};
+    BOOL m_bEnableChanged { FALSE };
 
     bool HasMenu() const { return m_pMenu != nullptr; }
     bool IsPopup() const { return m_pSubMenu != nullptr; }

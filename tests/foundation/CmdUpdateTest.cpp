@@ -57,7 +57,7 @@ TEST_F(CmdUpdate, BeginAppliesTheDefaultState)
         int defaultState;
         Log log;
         BOOL changed;
-    } cases[] = {{1, {"enable"}, TRUE}, {0, {"disable"}, TRUE}, {-1, {}, FALSE}};
+    } cases[] = { { 1, { "enable" }, TRUE }, { 0, { "disable" }, TRUE }, { -1, {}, FALSE } };
     for (const auto& c : cases) {
         RecordingCmdUI ui(100, true, false);
         BeginCmdUI(&ui, c.defaultState);
@@ -76,16 +76,16 @@ TEST_F(CmdUpdate, HelpersActOnlyOnTheirOwnId)
         Log log;
     };
     const Case cases[] = {
-        {"enable", false, [](UINT id) { return EnableCmdId(id); }, {"enable"}},
-        {"disable", false, [](UINT id) { return DisableCmdId(id); }, {"disable"}},
-        {"enable pop-up", true, [](UINT id) { return EnableCmdId(id); }, {"popup enable"}},
-        {"disable pop-up", true, [](UINT id) { return DisableCmdId(id); }, {"popup grey"}},
-        {"check", false, [](UINT id) { return SetCmdIdCheck(id, 1); }, {"check 1"}},
-        {"uncheck", false, [](UINT id) { return SetCmdIdCheck(id, 0); }, {"check 0"}},
-        {"check pop-up", true, [](UINT id) { return SetCmdIdCheck(id, 1); }, {}},
-        {"text", false, [](UINT id) { return SetCmdIdText(id, "&Undo Insert"); }, {"text &Undo Insert"}},
-        {"text pop-up", true, [](UINT id) { return SetCmdIdText(id, "&Undo"); }, {}},
-        {"null text", false, [](UINT id) { return SetCmdIdText(id, nullptr); }, {}},
+        { "enable", false, [](UINT id) { return EnableCmdId(id); }, { "enable" } },
+        { "disable", false, [](UINT id) { return DisableCmdId(id); }, { "disable" } },
+        { "enable pop-up", true, [](UINT id) { return EnableCmdId(id); }, { "popup enable" } },
+        { "disable pop-up", true, [](UINT id) { return DisableCmdId(id); }, { "popup grey" } },
+        { "check", false, [](UINT id) { return SetCmdIdCheck(id, 1); }, { "check 1" } },
+        { "uncheck", false, [](UINT id) { return SetCmdIdCheck(id, 0); }, { "check 0" } },
+        { "check pop-up", true, [](UINT id) { return SetCmdIdCheck(id, 1); }, {} },
+        { "text", false, [](UINT id) { return SetCmdIdText(id, "&Undo Insert"); }, { "text &Undo Insert" } },
+        { "text pop-up", true, [](UINT id) { return SetCmdIdText(id, "&Undo"); }, {} },
+        { "null text", false, [](UINT id) { return SetCmdIdText(id, nullptr); }, {} },
     };
     for (const Case& c : cases) {
         RecordingCmdUI ui(32801, true, c.popup);
@@ -102,12 +102,12 @@ TEST_F(CmdUpdate, EnableRangeIncludesBothEnds)
     const struct {
         UINT id;
         bool enabled;
-    } cases[] = {{999, false}, {1000, true}, {1700, true}, {2499, true}, {2500, false}};
+    } cases[] = { { 999, false }, { 1000, true }, { 1700, true }, { 2499, true }, { 2500, false } };
     for (const auto& c : cases) {
         RecordingCmdUI ui(c.id, false, false);
         BeginCmdUI(&ui, -1);
         EXPECT_EQ(EnableCmdRange(1000, 2499), c.enabled ? TRUE : FALSE) << c.id;
-        EXPECT_EQ(ui.log, c.enabled ? Log{"enable"} : Log{}) << c.id;
+        EXPECT_EQ(ui.log, c.enabled ? Log { "enable" } : Log {}) << c.id;
     }
 }
 
@@ -147,7 +147,7 @@ TEST(NextControlId, HandsOutDistinctIncreasingIdsInItsRange)
     UINT first = NextControlId();
     EXPECT_GE(first, kFirstControlId);
     EXPECT_LE(first, 0x7FFFu);
-    std::set<UINT> seen{first};
+    std::set<UINT> seen { first };
     UINT previous = first;
     // Run the counter once around its range: ids stay in range and wrap back to the first id.
     bool wrapped = false;
@@ -166,7 +166,7 @@ TEST(NextControlId, HandsOutDistinctIncreasingIdsInItsRange)
         previous = id;
     }
     EXPECT_TRUE(wrapped);
-    EXPECT_EQ(seen.size(), size_t{0x8000 - kFirstControlId});
+    EXPECT_EQ(seen.size(), size_t { 0x8000 - kFirstControlId });
 }
 
 } // namespace

@@ -1,0 +1,42 @@
+#pragma once
+// The fonts the program can name: the installed families, the faces the editor's stored documents ask for
+// ("MS Sans Serif", "Times New Roman", "Courier New", ...) with the installed family that stands for each, and
+// the music face "Merlune", which draws its 8-bit codes with a SMuFL font through the music glyph table.
+
+#include "platform/gdi/GdiTypes.h"
+
+#include <string>
+#include <vector>
+
+// The face name of the program's music font.
+constexpr const char* kMusicFaceName = "Merlune";
+
+// True for the music face (exact, case-sensitive name).
+bool IsMusicFace(const char* faceName);
+
+// The installed family that draws a face: the face itself when installed, its substitute from the table, or a
+// family of the same kind (serif, sans serif, fixed) for a face the table does not know. Never empty.
+std::string ResolveFontFamily(const char* faceName);
+
+// Makes the SMuFL font behind the music face available; false when its file cannot be loaded (the music face
+// then draws nothing). Safe to call again; the GUI side of the platform must be started.
+bool LoadMusicFont();
+// Full path of the SMuFL font file the music face uses.
+std::string MusicFontFile();
+
+// One face as font enumeration reports it.
+struct FontFaceInfo {
+    std::string faceName;
+    int fontType { TRUETYPE_FONTTYPE };
+    BYTE charSet { ANSI_CHARSET };
+    BYTE pitchAndFamily { VARIABLE_PITCH | FF_DONTCARE };
+};
+
+// Every face the program can select: the installed families, the substituted names and the music face, each
+// once, in no particular order.
+std::vector<FontFaceInfo> ListFontFaces();
+
+// Font enumeration the platform way: calls proc once per family (face == null or empty) or once for the named
+// face when it can be selected; stops when proc answers 0 and answers the last value proc gave (1 when none ran).
+using FONTENUMPROC = int (*)(const LOGFONT* logFont, const TEXTMETRIC* metric, DWORD fontType, LPARAM data);
+int EnumFontFamilies(HDC dc, const char* face, FONTENUMPROC proc, LPARAM data);
