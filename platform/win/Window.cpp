@@ -18,6 +18,8 @@ std::map<std::string, std::shared_ptr<ClassRecord>> g_classes; // lower-case nam
 std::vector<HWND> g_topLevels;                                 // topmost first
 std::atomic<uintptr_t> g_nextHandle { 0x10000 };
 bool g_appActive = false;
+WindowHook g_createHook = nullptr;
+WindowHook g_destroyHook = nullptr;
 
 std::string Lower(const char* s)
 {
@@ -152,6 +154,15 @@ void DestroyTree(HWND hwnd);
 } // namespace
 
 namespace winimpl {
+
+void SetCreateHook(WindowHook hook)
+{
+    g_createHook = hook;
+}
+void SetDestroyHook(WindowHook hook)
+{
+    g_destroyHook = hook;
+}
 
 std::vector<HWND> TopLevelWindows()
 {
@@ -322,6 +333,8 @@ void CallSizeMove(WindowRecord& w, bool moved, bool sized)
 
 void FinishDestroy(HWND hwnd)
 {
+    if (g_destroyHook && Find(hwnd))
+        g_destroyHook(hwnd);
     WindowRecord* w = Find(hwnd);
     if (!w)
         return;
@@ -660,6 +673,8 @@ HWND CreateWindowEx(DWORD exStyle, LPCSTR className, LPCSTR windowName, DWORD st
     else
         g_topLevels.insert(g_topLevels.begin(), hwnd);
     ScreenCreate(w);
+    if (g_createHook)
+        g_createHook(hwnd);
 
     CREATESTRUCT cs;
     cs.lpCreateParams = createParam;

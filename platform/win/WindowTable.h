@@ -182,6 +182,12 @@ void InvalidateParentArea(const WindowRecord& child, const RECT& rectInParent);
 void AddUpdate(WindowRecord& w, const RECT& clientRect, bool erase, bool children);
 void RemoveUpdate(WindowRecord& w, const RECT& clientRect, bool children);
 
+// Hooks of the application framework: called when a window's record exists, before WM_NCCREATE (it attaches
+// the framework object being created), and when a window's record is about to go.
+using WindowHook = void (*)(HWND);
+void SetCreateHook(WindowHook hook);
+void SetDestroyHook(WindowHook hook);
+
 // Input assignment and queue services used by the window code.
 void RemoveMessagesFor(HWND hwnd);
 void RemoveTimersFor(HWND hwnd);
