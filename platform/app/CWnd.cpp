@@ -8,6 +8,7 @@
 #include "platform/shell/SystemMetrics.h"
 #include "platform/win/Input.h"
 #include "platform/win/MessageQueue.h"
+#include "platform/win/Painting.h"
 #include "platform/win/Window.h"
 #include "platform/win/WindowTable.h"
 
@@ -1059,6 +1060,46 @@ void CWnd::SetRedraw(BOOL redraw)
 {
     ::SendMessage(m_hWnd, WM_SETREDRAW, static_cast<WPARAM>(redraw), 0);
 }
+CDC* CWnd::GetDC()
+{
+    HDC hdc = ::GetDC(m_hWnd);
+    if (!hdc)
+        return nullptr;
+    auto* dc = new CDC;
+    dc->Attach(hdc);
+    return dc;
+}
+
+CDC* CWnd::GetWindowDC()
+{
+    HDC hdc = ::GetWindowDC(m_hWnd);
+    if (!hdc)
+        return nullptr;
+    auto* dc = new CDC;
+    dc->Attach(hdc);
+    return dc;
+}
+
+int CWnd::ReleaseDC(CDC* dc)
+{
+    if (!dc)
+        return 0;
+    int r = ::ReleaseDC(m_hWnd, dc->Detach());
+    delete dc;
+    return r;
+}
+
+void CWnd::ScrollWindow(int dx, int dy, LPCRECT scrollRect, LPCRECT clipRect)
+{
+    ::ScrollWindow(m_hWnd, dx, dy, scrollRect, clipRect);
+}
+
+int CWnd::ScrollWindowEx(int dx, int dy, LPCRECT scrollRect, LPCRECT clipRect, HRGN updateRegion, LPRECT updateRect,
+                         UINT flags)
+{
+    return ::ScrollWindowEx(m_hWnd, dx, dy, scrollRect, clipRect, updateRegion, updateRect, flags);
+}
+
 UINT_PTR CWnd::SetTimer(UINT_PTR id, UINT elapse, TIMERPROC proc)
 {
     return ::SetTimer(m_hWnd, id, elapse, proc);

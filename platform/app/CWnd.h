@@ -141,6 +141,13 @@ public:
     BOOL RedrawWindow(LPCRECT rect = nullptr, LPVOID region = nullptr,
                       UINT flags = RDW_INVALIDATE | RDW_UPDATENOW | RDW_ERASE);
     void SetRedraw(BOOL redraw = TRUE);
+    // A context over the client image, to be given back with ReleaseDC (which deletes the object).
+    CDC* GetDC();
+    CDC* GetWindowDC();
+    int ReleaseDC(CDC* dc);
+    void ScrollWindow(int dx, int dy, LPCRECT scrollRect = nullptr, LPCRECT clipRect = nullptr);
+    int ScrollWindowEx(int dx, int dy, LPCRECT scrollRect, LPCRECT clipRect, HRGN updateRegion, LPRECT updateRect,
+                       UINT flags);
 
     /// Timers
     UINT_PTR SetTimer(UINT_PTR id, UINT elapse, TIMERPROC proc = nullptr);

@@ -5,10 +5,12 @@
 #include <cctype>
 #include <cstring>
 
+#include "platform/gdi/CDC.h"
 #include "platform/kernel/Kernel.h"
 #include "platform/shell/SystemMetrics.h"
 #include "platform/win/Input.h"
 #include "platform/win/MessageQueue.h"
+#include "platform/win/Painting.h"
 #include "platform/win/WindowTable.h"
 
 using namespace winimpl;
@@ -361,6 +363,8 @@ void FinishDestroy(HWND hwnd)
         }
     }
     // The screen side goes outside the table lock: deleting a widget may run window-system code.
+    if (doomed && doomed->backing)
+        DeleteObject(doomed->backing);
     doomed.reset();
 }
 
@@ -786,13 +790,28 @@ LRESULT DefWindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
     }
     case WM_NCHITTEST:
         return NcHitTest(*w, POINT { GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam) });
-    case WM_PAINT:
-        w->update.Clear();
-        w->eraseUpdate = false;
-        w->internalPaint = false;
+    case WM_PAINT: {
+        PAINTSTRUCT ps;
+        BeginPaint(hwnd, &ps);
+        EndPaint(hwnd, &ps);
         return 0;
-    case WM_ERASEBKGND:
-        return w->cls->background ? 1 : 0;
+    }
+    case WM_ERASEBKGND: {
+        HBRUSH brush = w->cls->background;
+        if (!brush || !wParam)
+            return 0;
+        // A small value names a system colour (index + 1).
+        uintptr_t value = reinterpret_cast<uintptr_t>(brush);
+        if (value <= 32)
+            brush = GetSysColorBrush(static_cast<int>(value) - 1);
+        CDC dc;
+        dc.Attach(reinterpret_cast<HDC>(wParam));
+        RECT box;
+        dc.GetClipBox(&box);
+        ::FillRect(dc.m_hDC, &box, brush);
+        dc.Detach();
+        return 1;
+    }
     case WM_SETTEXT:
         w->text = lParam ? reinterpret_cast<LPCSTR>(lParam) : "";
         ScreenSetText(*w);

@@ -71,7 +71,8 @@ struct WindowRecord {
     RECT normalRect;
     ScrollBarState hbar;
     ScrollBarState vbar;
-    RectRegion update; // client coordinates
+    RectRegion update;           // client coordinates
+    HBITMAP backing { nullptr }; // the client area's image, made on first use
     bool eraseUpdate { false };
     bool internalPaint { false };
     std::unique_ptr<ScreenWindow, ScreenWindowDeleter> screen;
@@ -211,6 +212,9 @@ void SetAppActive(bool active);
 bool IsDoubleClick(const ThreadQueue& q, const RawInput& in, HWND target, DWORD time);
 // Runs one scripted input step, when a scripted source has one; answers whether it ran one.
 bool RunScriptedStep();
+
+// The client image of a window (made or resized to the client size).
+HBITMAP ClientImage(WindowRecord& w);
 
 // The screen side (Qt). Every function is safe to call without a running window system.
 void ScreenCreate(WindowRecord& w);
