@@ -337,6 +337,8 @@ BOOL CWnd::OnCommand(WPARAM wParam, LPARAM lParam)
     UINT id = LOWORD(static_cast<DWORD>(wParam));
     int code = HIWORD(static_cast<DWORD>(wParam));
     HWND control = reinterpret_cast<HWND>(lParam);
+    if (!control)
+        code = CN_COMMAND; // a menu item or an accelerator (code 1)
     if (control) {
         // A control gets its own notification first (reflection).
         if (CWnd* child = FromHandlePermanent(control))

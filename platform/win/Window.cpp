@@ -9,6 +9,7 @@
 #include "platform/kernel/Kernel.h"
 #include "platform/shell/SystemMetrics.h"
 #include "platform/win/Input.h"
+#include "platform/win/Menu.h"
 #include "platform/win/MessageQueue.h"
 #include "platform/win/Painting.h"
 #include "platform/win/WindowTable.h"
@@ -365,6 +366,9 @@ void FinishDestroy(HWND hwnd)
     // The screen side goes outside the table lock: deleting a widget may run window-system code.
     if (doomed && doomed->backing)
         DeleteObject(doomed->backing);
+    // A window's menu goes with it.
+    if (doomed && doomed->menu && !(doomed->style & WS_CHILD) && IsMenu(doomed->menu))
+        DestroyMenu(doomed->menu);
     doomed.reset();
 }
 
