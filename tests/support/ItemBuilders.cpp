@@ -230,12 +230,13 @@ ItemFixture::ItemFixture(const Bytes& stored, int room)
     std::memcpy(m_memory.data() + ItemRecord::kObjectWord, stored.data(), stored.size());
     BYTE* size = m_memory.data() + ItemRecord::kObjectWord + ItemRecord::kSize;
     StoreI16(size, static_cast<int16_t>(LoadI16(size) + ItemRecord::kObjectWord));
-    m_item = static_cast<CBarItem*>(CreateItem(stored.at(ItemRecord::kType), m_memory.data()));
+    m_item = CreateItem(stored.at(ItemRecord::kType), m_memory.data());
 }
 
 Bytes ItemFixture::Stored() const
 {
-    Bytes b = StoredBytesOf(m_item);
+    const BYTE* p = m_item->Rec();
+    Bytes b(p, p + m_item->GetSize() - ItemRecord::kObjectWord);
     StoreI16(b.data() + ItemRecord::kSize, static_cast<int16_t>(LoadI16(b.data()) - ItemRecord::kObjectWord));
     return b;
 }

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "platform/core/WinTypes.h"
+#include "score/CScoreItem.h"
 #include "score/ItemTypes.h"
 
 class CBarItem;
@@ -143,13 +144,13 @@ public:
     ItemFixture& operator=(const ItemFixture&) = delete;
 
     template <class T> T* As() { return static_cast<T*>(m_item); }
-    CBarItem* Item() { return m_item; }
+    CScoreItem* Item() { return m_item; }
     // The record's stored form as a file holds it (its size field counts the stored bytes).
     Bytes Stored() const;
 
 private:
     std::vector<BYTE> m_memory;
-    CBarItem* m_item { nullptr };
+    CScoreItem* m_item { nullptr };
 };
 
 // The live records of a track measure in buffer order (removed ones left out unless asked), the end record not.
