@@ -159,3 +159,22 @@ CPreferences& GetPreferences()
     static CPreferences prefs;
     return prefs;
 }
+
+namespace {
+BYTE* g_currentEngraving = nullptr;
+}
+
+BYTE* GetCurrentEngraving()
+{
+    return g_currentEngraving ? g_currentEngraving : GetPreferences().GetEngraving();
+}
+
+void SetCurrentEngraving(BYTE* record)
+{
+    g_currentEngraving = record;
+}
+
+int GetAccidentalGap()
+{
+    return LoadI16(GetCurrentEngraving() + EngravingRecord::kAccidentalGap);
+}

@@ -11,6 +11,7 @@ class CPreferences {
 public:
     static constexpr int kBlockSize = 4564;
     static constexpr WORD kBlockVersion = 256;
+    static constexpr int kEngravingOffset = 4356;
 
     // Note-naming styles.
     enum NameStyle : int { kLetterNames = 0, kGermanNames = 1, kSolfegeNames = 2 };
@@ -22,6 +23,9 @@ public:
 
     BYTE* GetBlock() { return m_block.data(); }
     const BYTE* GetBlock() const { return m_block.data(); }
+
+    // The default engraving settings: the record that is current while no document is active.
+    BYTE* GetEngraving() { return m_block.data() + kEngravingOffset; }
 
     /// Note entry and dragging
     bool GetDragChromatically() const;
@@ -47,3 +51,17 @@ private:
 
 // The global preferences block, at its defaults until the application loads it.
 CPreferences& GetPreferences();
+
+// Fields of an engraving settings record (a document's, or the preferences' default one).
+namespace EngravingRecord {
+constexpr int kNoteSize = 22;      // i16: passed to the drawing surface's note metrics
+constexpr int kAccidentalGap = 64; // i16: added to every accidental distance, in steps of 5 staff units
+constexpr int kSize = 100;
+} // namespace EngravingRecord
+
+// The engraving settings in force: the active document's record, or the preferences' one while no document
+// is active. Setting null returns to the preferences' record.
+BYTE* GetCurrentEngraving();
+void SetCurrentEngraving(BYTE* record);
+// The accidental gap of the engraving settings in force.
+int GetAccidentalGap();

@@ -82,4 +82,11 @@ public:
     // True for items that belong to a track's staff rather than to the whole system.
     virtual BOOL IsInTrack() { return TRUE; }
     virtual BOOL IsSelected(int16_t part);
+    // Spelling changes of pitched items (notes and chord symbols); other kinds have nothing to change.
+    // Enharmonic respelling of what is selected.
+    virtual void Respell() {}
+    // Transposition by an amount: mode 0 an interval index, 1 staff steps, 2 semitones.
+    virtual void Transpose(int16_t, int16_t) {}
+    // Moves the item from one key to another by a number of semitones.
+    virtual void TransposeSemitones(int16_t, int16_t, int16_t, int16_t) {}
 };

@@ -7,12 +7,16 @@
 #include <vector>
 
 #include "items/CBeatChart.h"
+#include "items/CChord.h"
+#include "items/CClef.h"
 #include "items/CGlissando.h"
 #include "items/CJumper.h"
+#include "items/CKeySig.h"
 #include "items/CNote.h"
 #include "items/CPageText.h"
 #include "items/CRawNote.h"
 #include "items/CRest.h"
+#include "items/CSuffix.h"
 #include "items/CTempo.h"
 #include "items/CText.h"
 #include "items/CTie.h"
@@ -146,7 +150,9 @@ TEST(ItemFactory, BuildsTheClassOfTheCodeAndKeepsEveryByteButTheObjectWord)
         { kTieItem, 0, typeid(CTie) },         { kGlissandoItem, 0, typeid(CGlissando) },
         { kTupletItem, 0, typeid(CTuplet) },   { kSlurItem, 0, typeid(CTieType) },
         { kPageItem, 0, typeid(CArrayItem) },  { kBarItemType, 0, typeid(CArrayItem) },
-        { kClefItem, 0, typeid(CBarItem) },    { kEndItem, 0, typeid(CBarItem) },
+        { kClefItem, 0, typeid(CClef) },       { kKeySigItem, 0, typeid(CKeySig) },
+        { kChordItem, 0, typeid(CChord) },     { kSuffixItem, 0, typeid(CSuffix) },
+        { kDynamicItem, 0, typeid(CBarItem) }, { kEndItem, 0, typeid(CBarItem) },
         { 77, 0, typeid(CBarItem) },           { kTrkBarItem, 0, typeid(CBarItem) },
     };
     for (const Case& c : cases) {
