@@ -8,6 +8,8 @@
 #include "platform/app/CDocument.h"
 #include "platform/app/CMenu.h"
 #include "platform/app/CWinApp.h"
+#include "platform/gdi/CDC.h"
+#include "platform/gdi/GdiObjects.h"
 #include "platform/res/StringTable.h"
 #include "platform/win/Accelerator.h"
 #include "platform/win/Input.h"
@@ -361,8 +363,12 @@ void CFrameWnd::OnActivate(UINT state, CWnd* other, BOOL minimized)
         m_pViewActive->OnActivateFrame(state, this);
 }
 
-BOOL CFrameWnd::OnEraseBkgnd(CDC*)
+BOOL CFrameWnd::OnEraseBkgnd(CDC* dc)
 {
+    // What the bars and the pane leave uncovered shows the bars' face colour.
+    RECT rc;
+    GetClientRect(&rc);
+    dc->FillSolidRect(&rc, GetSysColor(COLOR_BTNFACE));
     return TRUE;
 }
 

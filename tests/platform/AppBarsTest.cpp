@@ -118,6 +118,8 @@ TEST_F(AppBars, ToolBarAndStatusBarLayOutAtTwoSizes)
         EXPECT_GT(p1.right - p1.left, 10) << "an indicator is as wide as its text";
     }
     RECT r;
+    PumpPending();
+    EXPECT_EQ(GetWindowImagePixel(frame->m_hWnd, 300, 10), GetSysColor(COLOR_BTNFACE)) << "the row beside the tool bar";
     toolBar.GetItemRect(2, &r);
     EXPECT_EQ(r.right - r.left, 8) << "a separator";
     toolBar.GetItemRect(3, &r);
