@@ -21,8 +21,10 @@
 #include "items/CText.h"
 #include "items/CTie.h"
 #include "items/CTuplet.h"
+#include "platform/core/CRect.h"
 #include "score/CArrayItem.h"
 #include "score/CBarItem.h"
+#include "score/CurrentContext.h"
 #include "score/ItemFactory.h"
 #include "score/ItemRecord.h"
 
@@ -264,6 +266,21 @@ TEST(BarItem, VoiceSelectionAndRemoval)
     EXPECT_EQ(item->GetTime(), 480);
     EXPECT_EQ(item->GetPos(), 512);
     EXPECT_EQ(item->GetSize(), 10 + W);
+}
+
+TEST(BarItem, AnItemWithNothingToDrawHasNoAreaAndIsNeverHit)
+{
+    alignas(8) BYTE bytes[64] = {};
+    auto* item = new (bytes) CBarItem;
+    CRect rect(1, 2, 3, 4);
+    item->GetRect(&rect);
+    EXPECT_TRUE(rect.IsRectNull());
+    Current().handleHit = 3;
+    EXPECT_FALSE(item->HitTestHandle(0, 0));
+    EXPECT_EQ(Current().handleHit, 0);
+    const RECT marquee { -10, -10, 10, 10 };
+    EXPECT_FALSE(item->IntersectsRect(&marquee));
+    EXPECT_FALSE(item->HitTest(0, 0));
 }
 
 TEST(ArrayItem, CopyKeepsTheTargetsLinkAndLastFlagAndGetNextStopsAtTheLast)
