@@ -10,62 +10,54 @@
 
 namespace {
 
-constexpr int kRows = 8;
-constexpr int kRowSize = 8;
-constexpr int kPlain = 0;
-constexpr int kDotted = 2;
-constexpr int kTriplet = 4;
-
-constexpr int16_t kBuiltIn[kRows][4] = {
+const int16_t kBuiltIn[kAllotRows][4] = {
     { 120, 120, 120, 0 }, { 80, 100, 70, 0 }, { 60, 80, 50, 0 }, { 40, 60, 35, 0 },
     { 30, 40, 30, 0 },    { 25, 30, 25, 0 },  { 20, 25, 20, 0 }, { 0, 0, 0, 0 },
 };
 
-const DWORD kAllotTag = MakeTag("ALOT");
-
-BYTE* CurrentTable()
-{
-    static BYTE table[kAllotTableSize];
-    static bool made = false;
-    if (!made) {
-        SetBuiltInAllotTable(table);
-        made = true;
-    }
-    return table;
-}
+struct CurrentTable {
+    BYTE bytes[kAllotTableSize];
+    CurrentTable() { SetBuiltInAllotTable(bytes); }
+};
 
 } // namespace
 
-BYTE* GetCurrentAllotTable()
-{
-    return CurrentTable();
-}
-
 void SetBuiltInAllotTable(BYTE* table)
 {
-    for (int r = 0; r < kRows; ++r) {
-        for (int c = 0; c < 4; ++c) {
-            StoreI16(table + r * kRowSize + 2 * c, kBuiltIn[r][c]);
-        }
-    }
+    for (int row = 0; row < kAllotRows; ++row)
+        for (int column = 0; column < 4; ++column)
+            StoreI16(table + (row * 4 + column) * 2, kBuiltIn[row][column]);
+}
+
+BYTE* GetCurrentAllotTable()
+{
+    static CurrentTable current;
+    return current.bytes;
 }
 
 void InitAllotTable(BYTE* documentTable)
 {
-    std::memcpy(documentTable, CurrentTable(), kAllotTableSize);
+    std::memcpy(documentTable, GetCurrentAllotTable(), kAllotTableSize);
+}
+
+int GetAllotValue(const BYTE* table, int durationClass, int column)
+{
+    int row = durationClass - 1;
+    row = row < 0 ? 0 : row >= kAllotRows ? kAllotRows - 1 : row;
+    column = column < 0 ? 0 : column > 3 ? 3 : column;
+    return LoadI16(table + (row * 4 + column) * 2);
 }
 
 int GetAllotSpacing(const BYTE* table, int durationClass, bool dotted, bool triplet)
 {
-    const int row = std::clamp(durationClass - 1, 0, kRows - 1);
-    const int column = dotted ? kDotted : triplet ? kTriplet : kPlain;
-    return LoadI16(table + row * kRowSize + column) * 120 / 20;
+    const int value = GetAllotValue(table, durationClass, dotted ? 1 : triplet ? 2 : 0);
+    return value * 120 / 20;
 }
 
 void ReadAllotChunk(BYTE* table, CFile& file)
 {
     const ChunkHead head = ReadChunkHead(file);
-    if (head.tag != kAllotTag) {
+    if (head.tag != MakeTag("ALOT")) {
         SkipBytes(&file, head.length);
         return;
     }
@@ -78,6 +70,6 @@ void ReadAllotChunk(BYTE* table, CFile& file)
 
 void WriteAllotChunk(const BYTE* table, CFile& file)
 {
-    WriteChunkHead(file, kAllotTag, kAllotTableSize);
+    WriteChunkHead(file, MakeTag("ALOT"), kAllotTableSize);
     file.Write(table, kAllotTableSize);
 }

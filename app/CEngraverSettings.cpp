@@ -6,5 +6,5 @@
 
 CEngraverSettings::CEngraverSettings()
 {
-    std::memcpy(m_record, Prefs().GetDefaultEngraving(), sizeof m_record);
+    std::memcpy(m_record, GetPreferences().GetEngraving(), sizeof m_record);
 }

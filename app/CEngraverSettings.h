@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#include "app/EngraverRecord.h"
+#include "app/CPreferences.h"
 #include "platform/core/LittleEndian.h"
 #include "platform/core/WinTypes.h"
 
@@ -19,13 +19,13 @@ public:
     void Set(int offset, int16_t value) { StoreI16(m_record + offset, value); }
 
     /// The widths the measure margins read (1/120 of the system's size value)
-    int16_t GetStartGap() const { return Get(EngraverRecord::kBarlineToFirst); }
+    int16_t GetStartGap() const { return Get(EngravingRecord::kBarlineToFirst); }
     int16_t GetKeyGap(bool withMeter) const
     {
-        return Get(withMeter ? EngraverRecord::kKeyToMeter : EngraverRecord::kKeyToOther);
+        return Get(withMeter ? EngravingRecord::kKeyToMeter : EngravingRecord::kKeyToOther);
     }
-    int16_t GetMeterGap() const { return Get(EngraverRecord::kMeterToOther); }
+    int16_t GetMeterGap() const { return Get(EngravingRecord::kMeterToOther); }
 
 private:
-    BYTE m_record[EngraverRecord::kSize] {};
+    BYTE m_record[EngravingRecord::kSize] {};
 };

@@ -1,177 +1,236 @@
 #include "app/CPreferences.h"
 
-#include <cstring>
-
-#include "app/EngraverRecord.h"
-#include "foundation/ResString.h"
+#include "platform/core/LittleEndian.h"
 
 namespace {
 
-constexpr uint16_t kBlockVersion = 256;
+// Block offsets (see docs/preferences.md for the fields whose place this program chose).
+constexpr int kSizeField = 0;
+constexpr int kVersionField = 2;
+constexpr int kDragChromatically = 16;  // u8
+constexpr int kNameStyle = 17;          // u8: letters, German, solfege
+constexpr int kKeepNameCase = 18;       // u8
+constexpr int kAccidentalDistance = 19; // u8
+constexpr int kMiddleC = 22;            // u8: 0 C3, 1 C4, 2 C5
+constexpr int kClick1Port = 66;         // i16
+constexpr int kClick2Port = 108;        // i16
+constexpr int kSelectedPort = 146;      // u16: the globally selected output port
+constexpr int kRemapUnknown = 190;      // u16
+constexpr int kRemapPort = 192;         // u16
+constexpr int kRemapChannel = 194;      // u16: 0-15
 
 struct ByteDefault {
     int offset;
     BYTE value;
 };
-constexpr ByteDefault kByteDefaults[] = {
-    { PreferencesRecord::kAutoBeam, 1 },
-    { PreferencesRecord::kAutoPosition, 1 },
-    { PreferencesRecord::kAutoTranscribe, 1 },
-    { PreferencesRecord::kDefaultsByte9, 1 },
-    { PreferencesRecord::kDefaultsByte10, 1 },
-    { PreferencesRecord::kSkipTiedLyrics, 1 },
-    { PreferencesRecord::kKeyChangeDoubleBar, 1 },
-    { PreferencesRecord::kDragChromatic, 1 },
-    { PreferencesRecord::kMiddleC, 1 },
-    { PreferencesRecord::kPlayWhileEditing, 1 },
-    { PreferencesRecord::kPlayDynamics, 1 },
-    { PreferencesRecord::kPlayTrills, 1 },
-    { PreferencesRecord::kSpaceBarPlaysFromCursor, 1 },
-    { PreferencesRecord::kRecordOption1, 1 },
-    { PreferencesRecord::kRecordOption2, 1 },
-    { PreferencesRecord::kRecordOption3, 60 },
-    { PreferencesRecord::kClickInRecord, 1 },
-    { PreferencesRecord::kKeyboardThru, 1 },
-    { PreferencesRecord::kThruFollowsTracks, 1 },
-    { PreferencesRecord::kShowActivity, 1 },
-};
-
 struct WordDefault {
     int offset;
     int16_t value;
 };
-constexpr WordDefault kWordDefaults[] = {
-    { PreferencesRecord::kDefaultsMark, 1 },
-    { PreferencesRecord::kCountIn, 1 },
-    { PreferencesRecord::kClick1 + 0, 76 },
-    { PreferencesRecord::kClick1 + 2, 120 },
-    { PreferencesRecord::kClick1 + 4, 50 },
-    { PreferencesRecord::kClick1 + 8, 9 },
-    { PreferencesRecord::kClick2 + 0, 76 },
-    { PreferencesRecord::kClick2 + 2, 80 },
-    { PreferencesRecord::kClick2 + 4, 40 },
-    { PreferencesRecord::kClick2 + 8, 9 },
-    { PreferencesRecord::kDefaults188, 5 },
-    // The default engraving record.
-    { PreferencesRecord::kEngraving + EngraverRecord::kBarsPerSystem, 3 },
-    { PreferencesRecord::kEngraving + EngraverRecord::kSystemsPerPage, 4 },
-    { PreferencesRecord::kEngraving + EngraverRecord::kStaffSpacing, 720 },
-    { PreferencesRecord::kEngraving + EngraverRecord::kSystemSpacing, 1080 },
-    { PreferencesRecord::kEngraving + EngraverRecord::kGroupSpacing, 840 },
-    { PreferencesRecord::kEngraving + EngraverRecord::kBarlineThickness, 15 },
-    { PreferencesRecord::kEngraving + EngraverRecord::kBeamGap, 30 },
-    { PreferencesRecord::kEngraving + EngraverRecord::kBeamThickness, 60 },
-    { PreferencesRecord::kEngraving + EngraverRecord::kStemThickness, 12 },
-    { PreferencesRecord::kEngraving + EngraverRecord::kStaffLineThickness, 10 },
-    { PreferencesRecord::kEngraving + 32, 1800 },
-    { PreferencesRecord::kEngraving + EngraverRecord::kBarlineToClef, 120 },
-    { PreferencesRecord::kEngraving + EngraverRecord::kBarlineToFirst, 120 },
-    { PreferencesRecord::kEngraving + EngraverRecord::kClefToNote, 600 },
-    { PreferencesRecord::kEngraving + EngraverRecord::kClefToOther, 420 },
-    { PreferencesRecord::kEngraving + EngraverRecord::kKeyToMeter, 300 },
-    { PreferencesRecord::kEngraving + EngraverRecord::kKeyToOther, 180 },
-    { PreferencesRecord::kEngraving + EngraverRecord::kMeterToOther, 240 },
-    { PreferencesRecord::kEngraving + 64, 1 },
-    { PreferencesRecord::kEngraving + 68, 60 },
-    { PreferencesRecord::kEngraving + 70, 65 },
-    { PreferencesRecord::kEngraving + 72, 2 },
-    { PreferencesRecord::kEngraving + 74, 16 },
+
+const ByteDefault kByteDefaults[] = {
+    { 6, 1 },  { 7, 1 },  { 8, 1 },  { 9, 1 },  { 10, 1 }, { 11, 1 },  { 12, 1 }, { 16, 1 },  { 22, 1 },  { 23, 1 },
+    { 24, 1 }, { 25, 1 }, { 26, 1 }, { 30, 1 }, { 31, 1 }, { 33, 60 }, { 55, 1 }, { 144, 1 }, { 145, 1 }, { 196, 1 },
 };
 
-constexpr int16_t kVelocityDefaults[16] = { 30, 40, 50, 60, 70, 80, 90, 100, 110, 120, 110, 110, 110, 110, 110, 110 };
-
-// Point sizes and styles of the text-style fonts (face numbers come from the font table at start-up).
-struct FontDefault {
-    int16_t points;
-    BYTE style;
+const WordDefault kWordDefaults[] = {
+    { 4, 1 },
+    { 58, 1 },
+    // Metronome clicks: note, velocity, length, port, channel.
+    { 60, 76 },
+    { 62, 120 },
+    { 64, 50 },
+    { 66, 0 },
+    { 68, 9 },
+    { 102, 76 },
+    { 104, 80 },
+    { 106, 40 },
+    { 108, 0 },
+    { 110, 9 },
+    { 188, 5 },
+    // Velocities of the dynamic marks.
+    { 228, 30 },
+    { 230, 40 },
+    { 232, 50 },
+    { 234, 60 },
+    { 236, 70 },
+    { 238, 80 },
+    { 240, 90 },
+    { 242, 100 },
+    { 244, 110 },
+    { 246, 120 },
+    { 248, 110 },
+    { 250, 110 },
+    { 252, 110 },
+    { 254, 110 },
+    { 256, 110 },
+    { 258, 110 },
+    // Default engraving settings.
+    { 4356, 3 },
+    { 4358, 4 },
+    { 4360, 720 },
+    { 4362, 1080 },
+    { 4364, 840 },
+    { 4372, 15 },
+    { 4374, 30 },
+    { 4376, 60 },
+    { 4378, 12 },
+    { 4380, 10 },
+    { 4388, 1800 },
+    { 4390, 120 },
+    { 4392, 120 },
+    { 4394, 600 },
+    { 4396, 420 },
+    { 4398, 300 },
+    { 4400, 180 },
+    { 4402, 240 },
+    { 4420, 1 },
+    { 4424, 60 },
+    { 4426, 65 },
+    { 4428, 2 },
+    { 4430, 16 },
 };
-constexpr FontDefault kTextFontDefaults[PreferencesRecord::kTextFontCount] = {
-    { 12, 0 }, { 12, 0 }, { 12, 0 }, { 12, 0 }, { 12, 0 }, { 9, 0 },  { 12, 0 },
-    { 12, 0 }, { 9, 0 },  { 12, 0 }, { 12, 1 }, { 24, 0 }, { 12, 1 },
-};
 
-constexpr UINT kFirstLibraryNameString = 6640;
-
-void StoreFontSpec(BYTE* spec, int16_t points, BYTE style)
-{
-    StoreI16(spec, 0);
-    StoreI16(spec + 2, points);
-    StoreU8(spec + 4, style);
-    StoreU8(spec + 5, 0);
-}
+constexpr int kSelectedPatch = 150; // i32, -1 for none
 
 } // namespace
 
-CPreferences::CPreferences()
+void CPreferences::SetDefaults()
 {
-    SetDefaults(m_block);
+    m_block.fill(0);
+    BYTE* b = m_block.data();
+    StoreU16(b + kSizeField, kBlockSize);
+    StoreU16(b + kVersionField, kBlockVersion);
+    for (const ByteDefault& d : kByteDefaults)
+        StoreU8(b + d.offset, d.value);
+    for (const WordDefault& d : kWordDefaults)
+        StoreI16(b + d.offset, d.value);
+    StoreI32(b + kSelectedPatch, -1);
 }
 
-void CPreferences::SetDefaults(BYTE* block)
+bool CPreferences::GetDragChromatically() const
 {
-    std::memset(block, 0, PreferencesRecord::kSize);
-    StoreU16(block + PreferencesRecord::kBlockSize, PreferencesRecord::kSize);
-    StoreU16(block + PreferencesRecord::kVersion, kBlockVersion);
-    for (const ByteDefault& d : kByteDefaults) {
-        StoreU8(block + d.offset, d.value);
-    }
-    for (const WordDefault& d : kWordDefaults) {
-        StoreI16(block + d.offset, d.value);
-    }
-    StoreI32(block + PreferencesRecord::kThruPatch, -1);
-    for (int i = 0; i < 16; ++i) {
-        StoreI16(block + PreferencesRecord::kVelocities + 2 * i, kVelocityDefaults[i]);
-    }
-    for (int i = 0; i < PreferencesRecord::kLibraryNameCount; ++i) {
-        char* name =
-            reinterpret_cast<char*>(block + PreferencesRecord::kLibraryNames + PreferencesRecord::kLibraryNameSize * i);
-        LoadResString(kFirstLibraryNameString + static_cast<UINT>(i), name, PreferencesRecord::kLibraryNameSize);
-    }
-    for (int i = 0; i < PreferencesRecord::kTextFontCount; ++i) {
-        StoreFontSpec(block + PreferencesRecord::kTextFonts + 6 * i, kTextFontDefaults[i].points,
-                      kTextFontDefaults[i].style);
-    }
-    StoreFontSpec(block + PreferencesRecord::kExtraFont, 12, 1);
+    return LoadU8(m_block.data() + kDragChromatically) != 0;
+}
+void CPreferences::SetDragChromatically(bool on)
+{
+    StoreU8(m_block.data() + kDragChromatically, on ? 1 : 0);
+}
+
+int CPreferences::GetAccidentalDistance() const
+{
+    return LoadU8(m_block.data() + kAccidentalDistance);
+}
+void CPreferences::SetAccidentalDistance(int distance)
+{
+    StoreU8(m_block.data() + kAccidentalDistance, static_cast<BYTE>(distance < 0     ? 0
+                                                                    : distance > 255 ? 255
+                                                                                     : distance));
+}
+
+int CPreferences::GetOctaveOffset() const
+{
+    // A damaged block must not move names by more than the three offered choices.
+    const int v = LoadU8(m_block.data() + kMiddleC);
+    return v <= 2 ? v : 1;
+}
+void CPreferences::SetOctaveOffset(int offset)
+{
+    if (offset >= 0 && offset <= 2)
+        StoreU8(m_block.data() + kMiddleC, static_cast<BYTE>(offset));
+}
+
+int CPreferences::GetNameStyle() const
+{
+    const int v = LoadU8(m_block.data() + kNameStyle);
+    return v <= kSolfegeNames ? v : kLetterNames;
+}
+void CPreferences::SetNameStyle(int style)
+{
+    if (style >= kLetterNames && style <= kSolfegeNames)
+        StoreU8(m_block.data() + kNameStyle, static_cast<BYTE>(style));
+}
+
+bool CPreferences::GetKeepNameCase() const
+{
+    return LoadU8(m_block.data() + kKeepNameCase) != 0;
+}
+void CPreferences::SetKeepNameCase(bool on)
+{
+    StoreU8(m_block.data() + kKeepNameCase, on ? 1 : 0);
 }
 
 int16_t CPreferences::GetStaffDistance() const
 {
-    return LoadI16(GetDefaultEngraving() + EngraverRecord::kStaffSpacing);
+    return LoadI16(m_block.data() + kEngravingOffset + EngravingRecord::kStaffSpacing);
 }
-
 int16_t CPreferences::GetSystemDistance() const
 {
-    return LoadI16(GetDefaultEngraving() + EngraverRecord::kSystemSpacing);
+    return LoadI16(m_block.data() + kEngravingOffset + EngravingRecord::kSystemSpacing);
 }
-
 int16_t CPreferences::GetGroupDistance() const
 {
-    return LoadI16(GetDefaultEngraving() + EngraverRecord::kGroupSpacing);
+    return LoadI16(m_block.data() + kEngravingOffset + EngravingRecord::kGroupSpacing);
+}
+
+bool CPreferences::GetRemapUnknown() const
+{
+    return LoadU16(m_block.data() + kRemapUnknown) != 0;
+}
+void CPreferences::SetRemapUnknown(bool on)
+{
+    StoreU16(m_block.data() + kRemapUnknown, on ? 1 : 0);
+}
+int16_t CPreferences::GetRemapPort() const
+{
+    return LoadI16(m_block.data() + kRemapPort);
+}
+int16_t CPreferences::GetRemapChannel() const
+{
+    return LoadI16(m_block.data() + kRemapChannel);
+}
+void CPreferences::SetRemapTarget(int16_t port, int16_t channel)
+{
+    StoreI16(m_block.data() + kRemapPort, port);
+    StoreI16(m_block.data() + kRemapChannel, channel);
 }
 
 namespace {
-constexpr int kDefaultDeviceOffsets[CPreferences::kDefaultDeviceCount] = {
-    PreferencesRecord::kClick1 + PreferencesRecord::kClickPort,
-    PreferencesRecord::kClick2 + PreferencesRecord::kClickPort,
-    PreferencesRecord::kThruPort,
-    PreferencesRecord::kRemapPort,
-};
-} // namespace
+constexpr int kDefaultDeviceOffsets[CPreferences::kDefaultDeviceCount] = { kClick1Port, kClick2Port, kSelectedPort,
+                                                                           kRemapPort };
+}
 
 int16_t CPreferences::GetDefaultDevice(int index) const
 {
-    return index >= 0 && index < kDefaultDeviceCount ? LoadI16(m_block + kDefaultDeviceOffsets[index]) : -1;
+    return index >= 0 && index < kDefaultDeviceCount ? LoadI16(m_block.data() + kDefaultDeviceOffsets[index]) : -1;
 }
-
 void CPreferences::SetDefaultDevice(int index, int16_t port)
 {
-    if (index >= 0 && index < kDefaultDeviceCount) {
-        StoreI16(m_block + kDefaultDeviceOffsets[index], port);
-    }
+    if (index >= 0 && index < kDefaultDeviceCount)
+        StoreI16(m_block.data() + kDefaultDeviceOffsets[index], port);
 }
 
-CPreferences& Prefs()
+CPreferences& GetPreferences()
 {
     static CPreferences prefs;
     return prefs;
+}
+
+namespace {
+BYTE* g_currentEngraving = nullptr;
+}
+
+BYTE* GetCurrentEngraving()
+{
+    return g_currentEngraving ? g_currentEngraving : GetPreferences().GetEngraving();
+}
+
+void SetCurrentEngraving(BYTE* record)
+{
+    g_currentEngraving = record;
+}
+
+int GetAccidentalGap()
+{
+    return LoadI16(GetCurrentEngraving() + EngravingRecord::kAccidentalGap);
 }

@@ -1,49 +1,104 @@
 #pragma once
-// The program's preferences block: one record of settings that many parts of the program read, kept whole as it is
-// stored. Its defaults are set before the program starts; reading and writing it in the registry come with the
-// preferences dialog.
+// The program's one preferences block: a 4564-byte settings record read by many subsystems and kept whole in
+// the registry. Fields are read and written at their block offsets; the block as a whole is what is stored.
+// Loading, saving and the Preferences sheet join it with the application shell.
 
+#include <array>
 #include <cstdint>
 
-#include "app/PreferencesRecord.h"
-#include "platform/core/LittleEndian.h"
 #include "platform/core/WinTypes.h"
 
 class CPreferences {
 public:
-    // A block with the defaults.
-    CPreferences();
+    static constexpr int kBlockSize = 4564;
+    static constexpr WORD kBlockVersion = 256;
+    static constexpr int kEngravingOffset = 4356;
 
-    // Fills a block of PreferencesRecord::kSize bytes with the defaults: size, version, the listed values, zeros
-    // elsewhere. Font numbers stay 0 until the program's font table looks the faces up.
-    static void SetDefaults(BYTE* block);
+    // Note-naming styles.
+    enum NameStyle : int { kLetterNames = 0, kGermanNames = 1, kSolfegeNames = 2 };
 
-    BYTE* Bytes() { return m_block; }
-    const BYTE* Bytes() const { return m_block; }
+    CPreferences() { SetDefaults(); }
 
-    /// Layout defaults (twips)
+    // Fills the block with the program's defaults (size, version and the listed defaults, zeros elsewhere).
+    void SetDefaults();
+
+    BYTE* GetBlock() { return m_block.data(); }
+    const BYTE* GetBlock() const { return m_block.data(); }
+
+    // The default engraving settings: the record that is current while no document is active.
+    BYTE* GetEngraving() { return m_block.data() + kEngravingOffset; }
+
+    /// Note entry and dragging
+    bool GetDragChromatically() const;
+    void SetDragChromatically(bool on);
+    // Default distance of a new accidental from its head, in steps of 5 staff units.
+    int GetAccidentalDistance() const;
+    void SetAccidentalDistance(int distance);
+
+    /// Layout defaults (twips): the default engraving record's spacing
     int16_t GetStaffDistance() const;
     int16_t GetSystemDistance() const;
     int16_t GetGroupDistance() const;
-    const BYTE* GetDefaultEngraving() const { return m_block + PreferencesRecord::kEngraving; }
 
     /// Devices
-    // Whether devices missing on this machine are moved to the remapping port and channel.
-    bool GetRemapUnknown() const { return LoadU16(m_block + PreferencesRecord::kRemapUnknown) != 0; }
-    void SetRemapUnknown(bool on) { StoreU16(m_block + PreferencesRecord::kRemapUnknown, on ? 1 : 0); }
-    int16_t GetRemapPort() const { return LoadI16(m_block + PreferencesRecord::kRemapPort); }
-    void SetRemapPort(int16_t port) { StoreI16(m_block + PreferencesRecord::kRemapPort, port); }
-    int16_t GetRemapChannel() const { return LoadI16(m_block + PreferencesRecord::kRemapChannel); }
-    void SetRemapChannel(int16_t channel) { StoreI16(m_block + PreferencesRecord::kRemapChannel, channel); }
-    // The four settings that name an output port: both metronome clicks, the keyboard-thru port and the remapping
-    // port. Index 0-3.
+    // Whether voices whose port this machine lacks move to the remapping port and channel when a file is opened.
+    bool GetRemapUnknown() const;
+    void SetRemapUnknown(bool on);
+    int16_t GetRemapPort() const;
+    int16_t GetRemapChannel() const;
+    void SetRemapTarget(int16_t port, int16_t channel);
+    // The four settings that name an output port: both metronome clicks, the globally selected port and the
+    // remapping port (index 0-3).
     static constexpr int kDefaultDeviceCount = 4;
     int16_t GetDefaultDevice(int index) const;
     void SetDefaultDevice(int index, int16_t port);
 
+    /// Note names
+    // Middle C is C3 (0), C4 (1) or C5 (2): the number added to the octave of a written pitch name.
+    int GetOctaveOffset() const;
+    void SetOctaveOffset(int offset);
+    int GetNameStyle() const;
+    void SetNameStyle(int style);
+    bool IsGermanNames() const { return GetNameStyle() == kGermanNames; }
+    // Typed note names are read as typed instead of upper-cased.
+    bool GetKeepNameCase() const;
+    void SetKeepNameCase(bool on);
+
 private:
-    BYTE m_block[PreferencesRecord::kSize] {};
+    std::array<BYTE, kBlockSize> m_block {};
 };
 
-// The program's one preferences block.
-CPreferences& Prefs();
+// The global preferences block, at its defaults until the application loads it.
+CPreferences& GetPreferences();
+
+// Fields of an engraving settings record (a document's "ENGR" block, or the preferences' default one), all i16;
+// distances in 1/120 staff space, thicknesses in 1/20 point.
+namespace EngravingRecord {
+constexpr int kBarsPerSystem = 0;
+constexpr int kSystemsPerPage = 2;
+constexpr int kStaffSpacing = 4;
+constexpr int kSystemSpacing = 6;
+constexpr int kGroupSpacing = 8;
+constexpr int kBarlineThickness = 16;
+constexpr int kBeamGap = 18;
+constexpr int kBeamThickness = 20;
+constexpr int kStemThickness = 22;
+constexpr int kNoteSize = 22; // passed to the drawing surface's note metrics
+constexpr int kStaffLineThickness = 24;
+constexpr int kBarlineToClef = 34;
+constexpr int kBarlineToFirst = 36; // the plain start gap of a measure
+constexpr int kClefToNote = 38;
+constexpr int kClefToOther = 40;
+constexpr int kKeyToMeter = 42;    // the key gap of a measure that shows its meter
+constexpr int kKeyToOther = 44;    // the key gap of a measure without a meter
+constexpr int kMeterToOther = 46;  // the meter gap
+constexpr int kAccidentalGap = 64; // added to every accidental distance, in steps of 5 staff units
+constexpr int kSize = 100;
+} // namespace EngravingRecord
+
+// The engraving settings in force: the active document's record, or the preferences' one while no document
+// is active. Setting null returns to the preferences' record.
+BYTE* GetCurrentEngraving();
+void SetCurrentEngraving(BYTE* record);
+// The accidental gap of the engraving settings in force.
+int GetAccidentalGap();

@@ -17,6 +17,18 @@ public:
     uint16_t GetSlotAllotment(int i) const { return LoadU16(Slot(i) + BeatChartRecord::kSlotAllotment); }
     uint16_t GetSlotTime(int i) const { return LoadU16(Slot(i) + BeatChartRecord::kSlotTime); }
 
+    // Stores the slot count; the record must already have room for the slots.
+    void SetCount(int16_t count) { StoreI16(Rec() + BeatChartRecord::kCount, count); }
+
+    /// Filling (the slot count is set first)
+    // Every slot from the measure's slot source list (one record per slot) and its total units. False, with the
+    // chart unchanged, when the total is not positive.
+    bool FillFromSlots(const BYTE* sources, int32_t totalUnits);
+    // Equal slots `step` ticks apart, each allotted the room of a duration code in an allotment table (the
+    // program's current table when none is given).
+    void FillUniform(int16_t durationCode, int16_t step, const BYTE* allotTable = nullptr);
+
 private:
+    BYTE* Slot(int i) { return Rec() + BeatChartRecord::kSlots + BeatChartRecord::kSlotSize * i; }
     const BYTE* Slot(int i) const { return Rec() + BeatChartRecord::kSlots + BeatChartRecord::kSlotSize * i; }
 };

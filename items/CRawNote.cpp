@@ -1,6 +1,7 @@
 #include "items/CRawNote.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
 
 namespace {
@@ -187,4 +188,145 @@ int16_t CRawNote::GetHeadSideLine()
 {
     const int n = GetHeadCount();
     return n == 0 ? 0 : GetHeadLine(IsStemUp() ? 0 : n - 1);
+}
+
+void CRawNote::SetStemUp(bool up)
+{
+    BYTE* p = Rec() + NoteRecord::kStem;
+    StoreU8(p, static_cast<BYTE>((LoadU8(p) & ~1) | (up ? 1 : 0)));
+}
+
+bool CRawNote::IsHeadSelected(int i) const
+{
+    return (LoadU8(GetHead(i) + HeadRecord::kShape) & HeadRecord::kSelected) != 0;
+}
+
+bool CRawNote::IsFretHead(int i) const
+{
+    const int shape = GetHeadShape(i);
+    return shape >= HeadRecord::kFirstFretShape && shape <= HeadRecord::kLastFretShape;
+}
+
+void CRawNote::SetHeadKey(int i, int pitch)
+{
+    StoreU8(GetHead(i) + HeadRecord::kKey, static_cast<BYTE>(std::clamp(pitch, 0, 127)));
+}
+
+void CRawNote::SetHeadAccidentalCode(int i, int code)
+{
+    BYTE* p = GetHead(i) + HeadRecord::kAccidental;
+    StoreU8(p, static_cast<BYTE>((LoadU8(p) & 0x1F) | ((code & 7) << HeadRecord::kAccCodeShift)));
+}
+
+bool CRawNote::IsHeadAccidentalShown(int i) const
+{
+    return (LoadU8(GetHead(i) + HeadRecord::kAccidental) & HeadRecord::kAccShown) != 0;
+}
+
+void CRawNote::SetHeadAccidentalShown(int i, bool shown)
+{
+    BYTE* p = GetHead(i) + HeadRecord::kAccidental;
+    StoreU8(p, static_cast<BYTE>(shown ? (LoadU8(p) | HeadRecord::kAccShown) : (LoadU8(p) & ~HeadRecord::kAccShown)));
+}
+
+bool CRawNote::IsHeadAccidentalInParens(int i) const
+{
+    return (LoadU8(GetHead(i) + HeadRecord::kAccidental) & HeadRecord::kAccParens) != 0;
+}
+
+void CRawNote::SetHeadAccDistance(int i, int distance)
+{
+    StoreU8(GetHead(i) + HeadRecord::kAccDistance, static_cast<BYTE>(std::clamp(distance, 0, 255)));
+}
+
+void CRawNote::SetHeadDotOffset(int i, int offset)
+{
+    BYTE* p = GetHead(i) + HeadRecord::kAccidental;
+    StoreU8(p, static_cast<BYTE>((LoadU8(p) & ~HeadRecord::kDotMask) | (offset & HeadRecord::kDotMask)));
+}
+
+int CRawNote::GetHeadSide(int i) const
+{
+    return SignExtend2(LoadU8(GetHead(i) + HeadRecord::kTies) >> HeadRecord::kSideShift);
+}
+
+void CRawNote::SetHeadSide(int i, int side)
+{
+    BYTE* p = GetHead(i) + HeadRecord::kTies;
+    StoreU8(p, static_cast<BYTE>((LoadU8(p) & ~HeadRecord::kSideMask) | ((side & 3) << HeadRecord::kSideShift)));
+}
+
+void CRawNote::SetStemLength(int16_t value)
+{
+    BYTE* p = Rec() + NoteRecord::kStem;
+    StoreU8(p, static_cast<BYTE>(((value & 0x7F) << 1) | (LoadU8(p) & 1)));
+}
+
+int16_t CRawNote::CalcStemLength()
+{
+    const int adjustment = GetStemAdjustment();
+    const int n = GetHeadCount();
+    if (IsFixedLine() || n == 0)
+        return static_cast<int16_t>(14 + adjustment);
+    int last = n - 1;
+    while (last > 0 && IsHeadHidden(last))
+        --last;
+    int farLine = GetHeadLine(last);
+    const int nearLine = GetHeadLine(0);
+    bool limited = false;
+    int length;
+    // A note far off the staff gets a stem that reaches the middle line, and no extra length.
+    if (IsStemUp()) {
+        if (farLine < -7 && !IsGrace()) {
+            farLine = -7;
+            limited = true;
+        }
+        length = (nearLine - farLine) * -2;
+    } else {
+        if (farLine > 7 && !IsGrace()) {
+            farLine = 7;
+            limited = true;
+        }
+        length = (nearLine - farLine) * 2;
+    }
+    length += 14;
+    const int code = GetValueCode();
+    if (!limited && code > 5)
+        length += code * 2 - 10;
+    // A chord over two staves would add the distance between the staves; staff geometry comes with the staves
+    // of the system, and heads on one staff add nothing.
+    return static_cast<int16_t>(length + adjustment);
+}
+
+bool CRawNote::GetAutoStemUp()
+{
+    int above = 0;
+    int below = 0;
+    int farthest = 0;
+    for (int h = 0; h < GetHeadCount(); ++h) {
+        const int line = GetHeadLine(h);
+        above += line > 0;
+        below += line < 0;
+        if (std::abs(line) > std::abs(farthest) || (std::abs(line) == std::abs(farthest) && line > farthest))
+            farthest = line;
+    }
+    // The farthest head decides; equally far heads on both sides leave it to the counts.
+    bool balanced = false;
+    for (int h = 0; h < GetHeadCount(); ++h)
+        balanced |= GetHeadLine(h) == -farthest && farthest != 0;
+    if (farthest != 0 && !balanced)
+        return farthest < 0;
+    return above < below;
+}
+
+void CRawNote::SetStemDirection(int16_t mode, BOOL)
+{
+    if (IsFixedLine())
+        return;
+    // The voice's own setting belongs to the track; without one the direction is automatic.
+    if (mode == 3)
+        mode = 0;
+    const bool up = mode == 1 ? true : mode == 2 ? false : GetAutoStemUp();
+    SetStemUp(up);
+    Layout();
 }

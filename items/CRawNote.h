@@ -20,6 +20,46 @@ public:
     int16_t GetHeadStaffOffset(int i) const;
     bool IsFixedLine() const { return (LoadU8(Rec() + NoteRecord::kShape) & NoteRecord::kFixedLine) != 0; }
     bool IsStemUp() const { return (LoadU8(Rec() + NoteRecord::kStem) & 1) != 0; }
+    void SetStemUp(bool up);
+    bool IsBeamed() const { return (LoadU8(Rec() + NoteRecord::kShape) & NoteRecord::kBeamed) != 0; }
+    BYTE GetNoteFlags() const { return LoadU8(Rec() + NoteRecord::kNoteFlags); }
+
+    /// Head fields
+    int GetHeadShape(int i) const { return LoadU8(GetHead(i) + HeadRecord::kShape) >> HeadRecord::kShapeShift; }
+    bool IsHeadHidden(int i) const { return (LoadU8(GetHead(i) + HeadRecord::kShape) & HeadRecord::kHidden) != 0; }
+    bool IsHeadSelected(int i) const;
+    bool IsFretHead(int i) const;
+    BYTE GetHeadKey(int i) const { return LoadU8(GetHead(i) + HeadRecord::kKey); }
+    void SetHeadKey(int i, int pitch);
+    int GetHeadAccidental(int i) const
+    {
+        return LoadU8(GetHead(i) + HeadRecord::kAccidental) >> HeadRecord::kAccCodeShift;
+    }
+    void SetHeadAccidentalCode(int i, int code);
+    bool IsHeadAccidentalShown(int i) const;
+    void SetHeadAccidentalShown(int i, bool shown);
+    bool IsHeadAccidentalInParens(int i) const;
+    int GetHeadAccDistance(int i) const { return LoadU8(GetHead(i) + HeadRecord::kAccDistance); }
+    // Stores a distance, kept within the byte.
+    void SetHeadAccDistance(int i, int distance);
+    int GetHeadDotOffset(int i) const { return SignExtend2(LoadU8(GetHead(i) + HeadRecord::kAccidental)); }
+    void SetHeadDotOffset(int i, int offset);
+    // Side of the stem: 0 normal, -1 left, +1 right.
+    int GetHeadSide(int i) const;
+    void SetHeadSide(int i, int side);
+
+    /// Stems
+    // The stored stem length adjustment in quarter spaces (-64..63).
+    int16_t GetStemAdjustment() const { return static_cast<int16_t>(LoadI8(Rec() + NoteRecord::kStem) >> 1); }
+    // Stores the low 7 bits of value as the adjustment, keeping the stem direction.
+    void SetStemLength(int16_t value);
+    // Stem length in quarter spaces from the heads, the value and the adjustment.
+    int16_t CalcStemLength();
+    // The stem direction the heads ask for: the head farthest from the middle line decides, then the number of
+    // heads above and below it; a balanced chord gets a down stem.
+    bool GetAutoStemUp();
+    // Mode 1 up, 2 down, 3 the voice's setting, anything else automatic; a fixed-line note keeps its stem.
+    virtual void SetStemDirection(int16_t mode, BOOL flipTies);
     // Head play time of head i; -32767 asks for the whole item (the truncated average over every head).
     int32_t GetHeadDuration(int16_t i);
     // True when a head on that staff offset starts (or ends) a tie.

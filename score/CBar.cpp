@@ -52,8 +52,9 @@ uint32_t NewItems(CItemArray** array)
     return id;
 }
 
-// The allotment class of a beat: 1 whole note, 2 half, 3 quarter ... 7 sixty-fourth; dotted beats keep their class.
-int BeatClass(int beatTicks, bool* dotted)
+// The allotment class of a beat: 1 whole note, 2 half, 3 quarter ... 7 sixty-fourth (a dotted beat takes the class
+// of its undotted value).
+int BeatClass(int beatTicks)
 {
     int ticks = 1920;
     int cls = 1;
@@ -61,11 +62,7 @@ int BeatClass(int beatTicks, bool* dotted)
         ticks /= 2;
         ++cls;
     }
-    *dotted = ticks < beatTicks;
-    if (*dotted && cls > 1) {
-        --cls;
-    }
-    return cls;
+    return ticks < beatTicks && cls > 1 ? cls - 1 : cls;
 }
 
 constexpr int kStartStyleNarrow = 1;
@@ -284,24 +281,12 @@ BOOL CBar::MakeBeatChart(int beats)
     std::vector<uint64_t> storage(static_cast<size_t>(memorySize + 7) / 8, 0);
     auto* record = reinterpret_cast<BYTE*>(storage.data());
     StoreI16(StoredPart(record) + ItemRecord::kSize, static_cast<int16_t>(memorySize));
-    CreateItem(kBeatChartItem, record);
-    BYTE* chart = StoredPart(record);
-    StoreI16(chart + BeatChartRecord::kCount, static_cast<int16_t>(beats));
-    bool dotted = false;
+    auto* chart = static_cast<CBeatChart*>(CreateItem(kBeatChartItem, record));
+    chart->SetCount(static_cast<int16_t>(beats));
     const int beatTicks = GetBeatLength() > 0 ? GetBeatLength() : 480;
-    const int cls = BeatClass(beatTicks, &dotted);
     CVesDoc* doc = GetScore() ? GetScore()->GetDocument() : nullptr;
-    const BYTE* table = doc && doc->GetAllotTable() ? doc->GetAllotTable() : GetCurrentAllotTable();
-    const int allotment = GetAllotSpacing(table, cls, dotted, false);
-    const int width = 1024 / beats;
-    for (int i = 0; i < beats; ++i) {
-        BYTE* slot = chart + BeatChartRecord::kSlots + BeatChartRecord::kSlotSize * i;
-        const int x = i * width;
-        StoreU16(slot + BeatChartRecord::kSlotX, static_cast<uint16_t>(x));
-        StoreI16(slot + BeatChartRecord::kSlotWidth, static_cast<int16_t>(i == beats - 1 ? 1024 - x : width));
-        StoreU16(slot + BeatChartRecord::kSlotAllotment, static_cast<uint16_t>(allotment));
-        StoreU16(slot + BeatChartRecord::kSlotTime, static_cast<uint16_t>(i * beatTicks));
-    }
+    chart->FillUniform(static_cast<int16_t>(BeatClass(beatTicks)), static_cast<int16_t>(beatTicks),
+                       doc ? doc->GetAllotTable() : nullptr);
     // The new chart goes in first, so a failure keeps the old one.
     if (items->InsertCopyAt(0, record) == nullptr) {
         return FALSE;

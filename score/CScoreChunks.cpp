@@ -284,8 +284,8 @@ void CScore::RemapDevices()
     }
     for (int d = 0; d < CPreferences::kDefaultDeviceCount; ++d) {
         int16_t to = 0;
-        if (mapped(Prefs().GetDefaultDevice(d), &to)) {
-            Prefs().SetDefaultDevice(d, to);
+        if (mapped(GetPreferences().GetDefaultDevice(d), &to)) {
+            GetPreferences().SetDefaultDevice(d, to);
         }
     }
     // Patches of ports without instrument names are found again by their names.
@@ -370,14 +370,14 @@ void CScore::CheckMissingDevices()
             if (ports.HasPort(track->GetVoiceDevice(v))) {
                 continue;
             }
-            if (!Prefs().GetRemapUnknown()) {
+            if (!GetPreferences().GetRemapUnknown()) {
                 ShowMessageRes(kMessageExclamation, kMissingDevicesMessage);
                 return;
             }
-            const int16_t port = Prefs().GetRemapPort();
+            const int16_t port = GetPreferences().GetRemapPort();
             track->SetVoiceDevice(v, port);
             if (!ports.IsChannelEnabled(port, track->GetVoiceChannel(v))) {
-                track->SetVoiceChannel(v, Prefs().GetRemapChannel());
+                track->SetVoiceChannel(v, GetPreferences().GetRemapChannel());
             }
         }
     }

@@ -37,7 +37,7 @@ void CStaff::SetDefaults()
     for (int v = 0; v < 8; ++v) {
         SetVoiceOffset(v, static_cast<int16_t>(600 + 240 * v));
     }
-    SetGap(static_cast<int16_t>(Prefs().GetStaffDistance() + 480));
+    SetGap(static_cast<int16_t>(GetPreferences().GetStaffDistance() + 480));
 }
 
 void CStaff::SetPenWidth(int16_t width)

@@ -150,22 +150,22 @@ void CVesDoc::RecalcPageRects()
 
 int16_t CVesDoc::GetStaffDistance() const
 {
-    return m_engraving.Get(EngraverRecord::kStaffSpacing);
+    return m_engraving.Get(EngravingRecord::kStaffSpacing);
 }
 
 int16_t CVesDoc::GetSystemDistance() const
 {
-    return m_engraving.Get(EngraverRecord::kSystemSpacing);
+    return m_engraving.Get(EngravingRecord::kSystemSpacing);
 }
 
 int16_t CVesDoc::GetGroupDistance() const
 {
-    return m_engraving.Get(EngraverRecord::kGroupSpacing);
+    return m_engraving.Get(EngravingRecord::kGroupSpacing);
 }
 
 int16_t CVesDoc::GetPageSetting(int i) const
 {
-    return m_engraving.Get(i == 0 ? EngraverRecord::kBarsPerSystem : EngraverRecord::kSystemsPerPage);
+    return m_engraving.Get(i == 0 ? EngravingRecord::kBarsPerSystem : EngravingRecord::kSystemsPerPage);
 }
 
 void CVesDoc::ResolveFonts(bool writing)
@@ -234,7 +234,7 @@ WORD CVesDoc::ReadNative(CFile& file)
         file.Seek(-ChunkHead::kSize, CFile::current);
         if (chunk.tag == kEngravingTag) {
             ReadChunkHead(file);
-            const uint32_t take = chunk.length < EngraverRecord::kSize ? chunk.length : EngraverRecord::kSize;
+            const uint32_t take = chunk.length < EngravingRecord::kSize ? chunk.length : EngravingRecord::kSize;
             ReadExact(&file, engraving.Bytes(), take);
             SkipBytes(&file, chunk.length - take);
         } else if (chunk.tag == kPrinterTag) {
@@ -274,7 +274,7 @@ WORD CVesDoc::ReadNative(CFile& file)
     std::memcpy(m_header, header, sizeof header);
     m_score = std::move(score);
     m_titles = titles;
-    std::memcpy(m_engraving.Bytes(), engraving.Bytes(), EngraverRecord::kSize);
+    std::memcpy(m_engraving.Bytes(), engraving.Bytes(), EngravingRecord::kSize);
     SetHasAllotTable(true);
     std::memcpy(m_allot->data(), allot.data(), kAllotTableSize);
     m_fontMap = std::move(fontMap);
@@ -323,8 +323,8 @@ WORD CVesDoc::WriteNative(CFile& file)
     if (m_allot) {
         WriteAllotChunk(m_allot->data(), file);
     }
-    WriteChunkHead(file, kEngravingTag, EngraverRecord::kSize);
-    file.Write(m_engraving.Bytes(), EngraverRecord::kSize);
+    WriteChunkHead(file, kEngravingTag, EngravingRecord::kSize);
+    file.Write(m_engraving.Bytes(), EngravingRecord::kSize);
     if (m_fontMap) {
         m_fontMap->Write(file);
     }

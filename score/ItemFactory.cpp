@@ -4,12 +4,16 @@
 
 #include "foundation/ErrorCode.h"
 #include "items/CBeatChart.h"
+#include "items/CChord.h"
+#include "items/CClef.h"
 #include "items/CGlissando.h"
 #include "items/CJumper.h"
+#include "items/CKeySig.h"
 #include "items/CNote.h"
 #include "items/CPageText.h"
 #include "items/CRawNote.h"
 #include "items/CRest.h"
+#include "items/CSuffix.h"
 #include "items/CTempo.h"
 #include "items/CText.h"
 #include "items/CTie.h"
@@ -67,6 +71,14 @@ CScoreItem* BuildKind(BYTE type, void* record)
         return new (record) CRest;
     case kNoteItem:
         return new (record) CNote;
+    case kClefItem:
+        return new (record) CClef;
+    case kKeySigItem:
+        return new (record) CKeySig;
+    case kChordItem:
+        return new (record) CChord;
+    case kSuffixItem:
+        return new (record) CSuffix;
     default:
         return new (record) CBarItem;
     }

@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "app/EngraverRecord.h"
+#include "app/CPreferences.h"
 #include "draw/CFontArray.h"
 #include "draw/CFontMap.h"
 #include "foundation/ErrorCode.h"
@@ -160,7 +160,7 @@ TEST_F(DocumentFile, FixtureSavesReopensAndSavesAgainByteForByteWithChunksInOrde
     EXPECT_EQ(score.GetPatchTable()->GetCount(), 1);
     EXPECT_EQ(reopened.GetTitleBlock(0).GetText(0), "Sonata");
     EXPECT_EQ(reopened.GetTitleBlock(4).GetText(0), "Page #P");
-    EXPECT_EQ(reopened.GetEngraving().Get(EngraverRecord::kBarsPerSystem), 5);
+    EXPECT_EQ(reopened.GetEngraving().Get(EngravingRecord::kBarsPerSystem), 5);
     EXPECT_EQ(LoadI16(reopened.GetAllotTable() + 16), 66);
     ASSERT_NE(reopened.GetFontMap(), nullptr);
     EXPECT_EQ(LoadU8(reopened.GetFontMap()->Bytes() + CFontMap::kEntries + CFontMap::kEntrySize * 128), 1);
@@ -326,7 +326,7 @@ TEST_F(DocumentFile, AFileEndingAfterTheScoreTakesTheDocumentDefaults)
     fixture::ReadFromBytes(doc, scoreOnly);
     const CVesDoc fresh;
     EXPECT_EQ(doc.GetTitleBlock(0).GetText(0), "Title");
-    EXPECT_EQ(std::memcmp(doc.GetEngraving().Bytes(), fresh.GetEngraving().Bytes(), EngraverRecord::kSize), 0);
+    EXPECT_EQ(std::memcmp(doc.GetEngraving().Bytes(), fresh.GetEngraving().Bytes(), EngravingRecord::kSize), 0);
     EXPECT_EQ(std::memcmp(doc.GetAllotTable(), fresh.GetAllotTable(), kAllotTableSize), 0);
     EXPECT_EQ(doc.GetFontMap(), nullptr);
     EXPECT_TRUE(doc.GetPrinterSetup().Bytes().empty());
@@ -375,7 +375,7 @@ TEST_F(DocumentFile, UnknownLongerAndOversizedChunksAreSkippedByTheirLength)
     CVesDoc doc;
     fixture::ReadFromBytes(doc, b);
     EXPECT_TRUE(doc.GetPrinterSetup().Bytes().empty());
-    EXPECT_EQ(doc.GetEngraving().Get(EngraverRecord::kBarsPerSystem), 9);
+    EXPECT_EQ(doc.GetEngraving().Get(EngravingRecord::kBarsPerSystem), 9);
 }
 
 TEST_F(DocumentFile, ReaderVersionUpTo513LoadsAndTheWriterWordsBecomeThisProgramsOnes)

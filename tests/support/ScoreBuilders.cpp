@@ -3,7 +3,7 @@
 #include <cstring>
 #include <stdexcept>
 
-#include "app/EngraverRecord.h"
+#include "app/CPreferences.h"
 #include "draw/CFontArray.h"
 #include "draw/CFontMap.h"
 #include "items/ExpressionRecord.h"
@@ -276,7 +276,7 @@ std::unique_ptr<CVesDoc> MakeFixtureDocument()
     doc->GetTitleBlock(0).SetText(0, "Sonata");
     doc->GetTitleBlock(2).SetText(1, "A. Composer");
     doc->GetTitleBlock(4).SetText(0, "Page #P");
-    doc->GetEngraving().Set(EngraverRecord::kBarsPerSystem, 5);
+    doc->GetEngraving().Set(EngravingRecord::kBarsPerSystem, 5);
     StoreI16(doc->GetAllotTable() + 16, 66);
     CFontMap* map = doc->MakeFontMap();
     StoreI16(map->Bytes() + CFontMap::kFontNumber, 1);

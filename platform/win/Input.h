@@ -1,0 +1,47 @@
+#pragma once
+// Mouse and keyboard state. The asynchronous state (GetAsyncKeyState, GetCursorPos) follows input as it
+// arrives; GetKeyState follows the input messages taken from the queue. Reading the mouse buttons'
+// asynchronous state is how the editor's drag loops wait for the user, so it also takes in pending input
+// (and the next step of a scripted input source) without dispatching any message.
+
+#include "platform/core/CRect.h"
+#include "platform/core/WinTypes.h"
+#include "platform/win/WinDefs.h"
+
+// Mouse capture (per GUI thread). Setting or releasing capture sends WM_CANCELMODE to nobody; the window
+// losing capture gets no message, as the editor's loops expect to release it themselves.
+HWND SetCapture(HWND hwnd);
+BOOL ReleaseCapture();
+HWND GetCapture();
+
+// Key state: bit 0x8000 held, bit 0x0001 toggled (Caps Lock, Scroll Lock, Num Lock).
+SHORT GetKeyState(int virtualKey);
+SHORT GetAsyncKeyState(int virtualKey);
+// The cursor in screen coordinates. Where the display refuses to move the pointer the position is virtual:
+// it is kept here and read back as set.
+BOOL GetCursorPos(LPPOINT point);
+BOOL SetCursorPos(int x, int y);
+// Double-click rules: the second press within this time (GetTickCount ms) and this box around the first.
+UINT GetDoubleClickTime();
+
+// Cursors. The show count starts at 0; the pointer is shown while it is not negative.
+int ShowCursor(BOOL show);
+HCURSOR SetCursor(HCURSOR cursor);
+HCURSOR GetCursor();
+// Standard cursors by their numbers (IDC_ARROW ...) with a null instance; the program's own by resource id.
+HCURSOR LoadCursor(LPVOID instance, LPCSTR name);
+inline const LPCSTR IDC_ARROW = MAKEINTRESOURCE(32512);
+inline const LPCSTR IDC_IBEAM = MAKEINTRESOURCE(32513);
+inline const LPCSTR IDC_WAIT = MAKEINTRESOURCE(32514);
+inline const LPCSTR IDC_CROSS = MAKEINTRESOURCE(32515);
+inline const LPCSTR IDC_UPARROW = MAKEINTRESOURCE(32516);
+inline const LPCSTR IDC_SIZENWSE = MAKEINTRESOURCE(32642);
+inline const LPCSTR IDC_SIZENESW = MAKEINTRESOURCE(32643);
+inline const LPCSTR IDC_SIZEWE = MAKEINTRESOURCE(32644);
+inline const LPCSTR IDC_SIZENS = MAKEINTRESOURCE(32645);
+inline const LPCSTR IDC_SIZEALL = MAKEINTRESOURCE(32646);
+inline const LPCSTR IDC_NO = MAKEINTRESOURCE(32648);
+inline const LPCSTR IDC_HAND = MAKEINTRESOURCE(32649);
+inline const LPCSTR IDC_APPSTARTING = MAKEINTRESOURCE(32650);
+// The resource id a cursor handle was loaded from (test support: which cursor is shown).
+int CursorResourceId(HCURSOR cursor);

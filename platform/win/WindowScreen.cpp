@@ -1,0 +1,960 @@
+// The screen side of the window layer: one Qt widget per window that shows it, and the one event filter
+// that turns Qt input into raw input for the queues and keeps the asynchronous key, button and cursor state.
+// Windows, their tree and their messages live in the window table; Qt only shows them and brings input.
+
+#include <QAbstractEventDispatcher>
+#include <QApplication>
+#include <QCursor>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPointer>
+#include <QThread>
+#include <QTimer>
+#include <QWheelEvent>
+#include <QWidget>
+
+#include "platform/gdi/GdiObjects.h"
+#include "platform/win/Input.h"
+#include "platform/win/MessageQueue.h"
+#include "platform/win/Window.h"
+#include "platform/win/WindowTable.h"
+
+using namespace winimpl;
+
+namespace {
+class ScreenWidget;
+}
+
+namespace winimpl {
+struct ScreenWindow {
+    QPointer<ScreenWidget> widget;
+};
+void PaintWindow(HWND hwnd, QPainter& painter, const QRect& area, QPoint widgetOrigin);
+} // namespace winimpl
+
+namespace {
+
+// Shows one window.
+class ScreenWidget : public QWidget {
+public:
+    ScreenWidget(HWND hwnd, QWidget* parent) : QWidget(parent), m_hwnd(hwnd)
+    {
+        setAttribute(Qt::WA_OpaquePaintEvent);
+        setAttribute(Qt::WA_NoSystemBackground);
+        setMouseTracking(true);
+    }
+
+    HWND Handle() const { return m_hwnd; }
+    QRect m_setGeometry; // what we last placed it at, to tell our moves from the window system's
+
+protected:
+    void paintEvent(QPaintEvent* event) override
+    {
+        QPainter painter(this);
+        PaintWindow(m_hwnd, painter, event->rect(), m_imageOffset);
+    }
+
+public:
+    QPoint m_imageOffset; // where the widget's top-left lies in the window's backing image
+
+private:
+    HWND m_hwnd;
+};
+
+class InputFilter : public QObject {
+public:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+};
+
+QPointer<QApplication> g_app;
+QPointer<InputFilter> g_filter;
+QPointer<QWidget> g_sink;
+QPointer<QTimer> g_wakeTimer;
+
+bool IsOffscreen()
+{
+    return QGuiApplication::platformName() == QLatin1String("offscreen");
+}
+
+void EnsureFilter()
+{
+    auto* app = qobject_cast<QApplication*>(QCoreApplication::instance());
+    if (!app || g_app == app)
+        return;
+    g_app = app;
+    g_filter = new InputFilter;
+    g_filter->setParent(app);
+    app->installEventFilter(g_filter);
+    g_sink = new QWidget;
+    g_sink->setObjectName("scripted input");
+    g_wakeTimer = new QTimer(app);
+    g_wakeTimer->setSingleShot(true);
+}
+
+int VkFromQt(int key, Qt::KeyboardModifiers mods, bool& extended)
+{
+    bool keypad = (mods & Qt::KeypadModifier) != 0;
+    extended = false;
+    if (key >= Qt::Key_A && key <= Qt::Key_Z)
+        return 'A' + (key - Qt::Key_A);
+    if (key >= Qt::Key_0 && key <= Qt::Key_9)
+        return keypad ? VK_NUMPAD0 + (key - Qt::Key_0) : '0' + (key - Qt::Key_0);
+    if (key >= Qt::Key_F1 && key <= Qt::Key_F12)
+        return VK_F1 + (key - Qt::Key_F1);
+    auto nav = [&](int vk) {
+        extended = !keypad;
+        return vk;
+    };
+    switch (key) {
+    case Qt::Key_Return:
+        return VK_RETURN;
+    case Qt::Key_Enter:
+        extended = keypad;
+        return VK_RETURN;
+    case Qt::Key_Escape:
+        return VK_ESCAPE;
+    case Qt::Key_Tab:
+    case Qt::Key_Backtab:
+        return VK_TAB;
+    case Qt::Key_Backspace:
+        return VK_BACK;
+    case Qt::Key_Space:
+        return VK_SPACE;
+    case Qt::Key_Insert:
+        return nav(VK_INSERT);
+    case Qt::Key_Delete:
+        return nav(VK_DELETE);
+    case Qt::Key_Home:
+        return nav(VK_HOME);
+    case Qt::Key_End:
+        return nav(VK_END);
+    case Qt::Key_PageUp:
+        return nav(VK_PRIOR);
+    case Qt::Key_PageDown:
+        return nav(VK_NEXT);
+    case Qt::Key_Left:
+        return nav(VK_LEFT);
+    case Qt::Key_Right:
+        return nav(VK_RIGHT);
+    case Qt::Key_Up:
+        return nav(VK_UP);
+    case Qt::Key_Down:
+        return nav(VK_DOWN);
+    case Qt::Key_Clear:
+        return VK_CLEAR;
+    case Qt::Key_Shift:
+        return VK_SHIFT;
+    case Qt::Key_Control:
+        return VK_CONTROL;
+    case Qt::Key_Alt:
+    case Qt::Key_AltGr:
+        return VK_MENU;
+    case Qt::Key_Meta:
+        return VK_LWIN;
+    case Qt::Key_Menu:
+        return VK_APPS;
+    case Qt::Key_CapsLock:
+        return VK_CAPITAL;
+    case Qt::Key_ScrollLock:
+        return VK_SCROLL;
+    case Qt::Key_NumLock:
+        extended = true;
+        return VK_NUMLOCK;
+    case Qt::Key_Pause:
+        return VK_PAUSE;
+    case Qt::Key_Print:
+        return VK_SNAPSHOT;
+    case Qt::Key_Help:
+        return VK_HELP;
+    case Qt::Key_Asterisk:
+        return keypad ? VK_MULTIPLY : '8';
+    case Qt::Key_Plus:
+        return keypad ? VK_ADD : VK_OEM_PLUS;
+    case Qt::Key_Minus:
+        return keypad ? VK_SUBTRACT : VK_OEM_MINUS;
+    case Qt::Key_Period:
+        return keypad ? VK_DECIMAL : VK_OEM_PERIOD;
+    case Qt::Key_Slash:
+        extended = keypad;
+        return keypad ? VK_DIVIDE : VK_OEM_2;
+    case Qt::Key_Comma:
+        return keypad ? VK_SEPARATOR : VK_OEM_COMMA;
+    case Qt::Key_Equal:
+        return VK_OEM_PLUS;
+    case Qt::Key_Semicolon:
+    case Qt::Key_Colon:
+        return VK_OEM_1;
+    case Qt::Key_Less:
+        return VK_OEM_COMMA;
+    case Qt::Key_Greater:
+        return VK_OEM_PERIOD;
+    case Qt::Key_Underscore:
+        return VK_OEM_MINUS;
+    case Qt::Key_Question:
+        return VK_OEM_2;
+    case Qt::Key_QuoteLeft:
+    case Qt::Key_AsciiTilde:
+        return VK_OEM_3;
+    case Qt::Key_BracketLeft:
+    case Qt::Key_BraceLeft:
+        return VK_OEM_4;
+    case Qt::Key_Backslash:
+    case Qt::Key_Bar:
+        return VK_OEM_5;
+    case Qt::Key_BracketRight:
+    case Qt::Key_BraceRight:
+        return VK_OEM_6;
+    case Qt::Key_Apostrophe:
+    case Qt::Key_QuoteDbl:
+        return VK_OEM_7;
+    case Qt::Key_Exclam:
+        return '1';
+    case Qt::Key_At:
+        return '2';
+    case Qt::Key_NumberSign:
+        return '3';
+    case Qt::Key_Dollar:
+        return '4';
+    case Qt::Key_Percent:
+        return '5';
+    case Qt::Key_AsciiCircum:
+        return '6';
+    case Qt::Key_Ampersand:
+        return '7';
+    case Qt::Key_ParenLeft:
+        return '9';
+    case Qt::Key_ParenRight:
+        return '0';
+    default:
+        return 0;
+    }
+}
+
+// The key a scripted key press stands for, and whether it lies on the keypad.
+int QtKeyFromVk(int vk, bool onKeypad, bool& keypad)
+{
+    keypad = false;
+    if (vk >= 'A' && vk <= 'Z')
+        return Qt::Key_A + (vk - 'A');
+    if (vk >= '0' && vk <= '9')
+        return Qt::Key_0 + (vk - '0');
+    if (vk >= VK_NUMPAD0 && vk <= VK_NUMPAD9) {
+        keypad = true;
+        return Qt::Key_0 + (vk - VK_NUMPAD0);
+    }
+    if (vk >= VK_F1 && vk <= VK_F12)
+        return Qt::Key_F1 + (vk - VK_F1);
+    auto nav = [&](int key) {
+        keypad = onKeypad;
+        return key;
+    };
+    switch (vk) {
+    case VK_RETURN:
+        keypad = onKeypad;
+        return onKeypad ? Qt::Key_Enter : Qt::Key_Return;
+    case VK_ESCAPE:
+        return Qt::Key_Escape;
+    case VK_TAB:
+        return Qt::Key_Tab;
+    case VK_BACK:
+        return Qt::Key_Backspace;
+    case VK_SPACE:
+        return Qt::Key_Space;
+    case VK_INSERT:
+        return nav(Qt::Key_Insert);
+    case VK_DELETE:
+        return nav(Qt::Key_Delete);
+    case VK_HOME:
+        return nav(Qt::Key_Home);
+    case VK_END:
+        return nav(Qt::Key_End);
+    case VK_PRIOR:
+        return nav(Qt::Key_PageUp);
+    case VK_NEXT:
+        return nav(Qt::Key_PageDown);
+    case VK_LEFT:
+        return nav(Qt::Key_Left);
+    case VK_RIGHT:
+        return nav(Qt::Key_Right);
+    case VK_UP:
+        return nav(Qt::Key_Up);
+    case VK_DOWN:
+        return nav(Qt::Key_Down);
+    case VK_SHIFT:
+    case VK_LSHIFT:
+    case VK_RSHIFT:
+        return Qt::Key_Shift;
+    case VK_CONTROL:
+    case VK_LCONTROL:
+    case VK_RCONTROL:
+        return Qt::Key_Control;
+    case VK_MENU:
+    case VK_LMENU:
+    case VK_RMENU:
+        return Qt::Key_Alt;
+    case VK_CAPITAL:
+        return Qt::Key_CapsLock;
+    case VK_SCROLL:
+        return Qt::Key_ScrollLock;
+    case VK_NUMLOCK:
+        return Qt::Key_NumLock;
+    case VK_PAUSE:
+        return Qt::Key_Pause;
+    case VK_APPS:
+        return Qt::Key_Menu;
+    case VK_MULTIPLY:
+        keypad = true;
+        return Qt::Key_Asterisk;
+    case VK_ADD:
+        keypad = true;
+        return Qt::Key_Plus;
+    case VK_SUBTRACT:
+        keypad = true;
+        return Qt::Key_Minus;
+    case VK_DECIMAL:
+        keypad = true;
+        return Qt::Key_Period;
+    case VK_DIVIDE:
+        keypad = true;
+        return Qt::Key_Slash;
+    case VK_OEM_1:
+        return Qt::Key_Semicolon;
+    case VK_OEM_PLUS:
+        return Qt::Key_Equal;
+    case VK_OEM_COMMA:
+        return Qt::Key_Comma;
+    case VK_OEM_MINUS:
+        return Qt::Key_Minus;
+    case VK_OEM_PERIOD:
+        return Qt::Key_Period;
+    case VK_OEM_2:
+        return Qt::Key_Slash;
+    case VK_OEM_3:
+        return Qt::Key_QuoteLeft;
+    case VK_OEM_4:
+        return Qt::Key_BracketLeft;
+    case VK_OEM_5:
+        return Qt::Key_Backslash;
+    case VK_OEM_6:
+        return Qt::Key_BracketRight;
+    case VK_OEM_7:
+        return Qt::Key_Apostrophe;
+    default:
+        return Qt::Key_unknown;
+    }
+}
+
+// Set-1 keyboard scan codes of the keys, as key messages carry them.
+UINT ScanCodeOf(int vk)
+{
+    static const char* row1 = "QWERTYUIOP";
+    static const char* row2 = "ASDFGHJKL";
+    static const char* row3 = "ZXCVBNM";
+    if (vk >= '1' && vk <= '9')
+        return 0x02 + (vk - '1');
+    if (vk == '0')
+        return 0x0B;
+    for (int i = 0; row1[i]; ++i)
+        if (row1[i] == vk)
+            return 0x10 + i;
+    for (int i = 0; row2[i]; ++i)
+        if (row2[i] == vk)
+            return 0x1E + i;
+    for (int i = 0; row3[i]; ++i)
+        if (row3[i] == vk)
+            return 0x2C + i;
+    if (vk >= VK_F1 && vk <= VK_F10)
+        return 0x3B + (vk - VK_F1);
+    switch (vk) {
+    case VK_ESCAPE:
+        return 0x01;
+    case VK_OEM_MINUS:
+        return 0x0C;
+    case VK_OEM_PLUS:
+        return 0x0D;
+    case VK_BACK:
+        return 0x0E;
+    case VK_TAB:
+        return 0x0F;
+    case VK_OEM_4:
+        return 0x1A;
+    case VK_OEM_6:
+        return 0x1B;
+    case VK_RETURN:
+        return 0x1C;
+    case VK_CONTROL:
+    case VK_LCONTROL:
+    case VK_RCONTROL:
+        return 0x1D;
+    case VK_OEM_1:
+        return 0x27;
+    case VK_OEM_7:
+        return 0x28;
+    case VK_OEM_3:
+        return 0x29;
+    case VK_SHIFT:
+    case VK_LSHIFT:
+        return 0x2A;
+    case VK_OEM_5:
+        return 0x2B;
+    case VK_OEM_COMMA:
+        return 0x33;
+    case VK_OEM_PERIOD:
+        return 0x34;
+    case VK_OEM_2:
+    case VK_DIVIDE:
+        return 0x35;
+    case VK_RSHIFT:
+        return 0x36;
+    case VK_MULTIPLY:
+        return 0x37;
+    case VK_MENU:
+    case VK_LMENU:
+    case VK_RMENU:
+        return 0x38;
+    case VK_SPACE:
+        return 0x39;
+    case VK_CAPITAL:
+        return 0x3A;
+    case VK_NUMLOCK:
+        return 0x45;
+    case VK_SCROLL:
+        return 0x46;
+    case VK_HOME:
+    case VK_NUMPAD7:
+        return 0x47;
+    case VK_UP:
+    case VK_NUMPAD8:
+        return 0x48;
+    case VK_PRIOR:
+    case VK_NUMPAD9:
+        return 0x49;
+    case VK_SUBTRACT:
+        return 0x4A;
+    case VK_LEFT:
+    case VK_NUMPAD4:
+        return 0x4B;
+    case VK_NUMPAD5:
+    case VK_CLEAR:
+        return 0x4C;
+    case VK_RIGHT:
+    case VK_NUMPAD6:
+        return 0x4D;
+    case VK_ADD:
+        return 0x4E;
+    case VK_END:
+    case VK_NUMPAD1:
+        return 0x4F;
+    case VK_DOWN:
+    case VK_NUMPAD2:
+        return 0x50;
+    case VK_NEXT:
+    case VK_NUMPAD3:
+        return 0x51;
+    case VK_INSERT:
+    case VK_NUMPAD0:
+        return 0x52;
+    case VK_DELETE:
+    case VK_DECIMAL:
+        return 0x53;
+    case VK_F11:
+        return 0x57;
+    case VK_F12:
+        return 0x58;
+    default:
+        return 0;
+    }
+}
+
+int VkFromButton(Qt::MouseButton button)
+{
+    switch (button) {
+    case Qt::LeftButton:
+        return VK_LBUTTON;
+    case Qt::RightButton:
+        return VK_RBUTTON;
+    case Qt::MiddleButton:
+        return VK_MBUTTON;
+    default:
+        return 0;
+    }
+}
+
+Qt::MouseButton ButtonFromVk(int vk)
+{
+    switch (vk) {
+    case VK_LBUTTON:
+        return Qt::LeftButton;
+    case VK_RBUTTON:
+        return Qt::RightButton;
+    case VK_MBUTTON:
+        return Qt::MiddleButton;
+    default:
+        return Qt::NoButton;
+    }
+}
+
+Qt::MouseButtons AsyncButtons()
+{
+    Qt::MouseButtons b;
+    if (AsyncKeyDown(VK_LBUTTON))
+        b |= Qt::LeftButton;
+    if (AsyncKeyDown(VK_RBUTTON))
+        b |= Qt::RightButton;
+    if (AsyncKeyDown(VK_MBUTTON))
+        b |= Qt::MiddleButton;
+    return b;
+}
+
+Qt::KeyboardModifiers AsyncModifiers()
+{
+    Qt::KeyboardModifiers m;
+    if (AsyncKeyDown(VK_SHIFT))
+        m |= Qt::ShiftModifier;
+    if (AsyncKeyDown(VK_CONTROL))
+        m |= Qt::ControlModifier;
+    if (AsyncKeyDown(VK_MENU))
+        m |= Qt::AltModifier;
+    return m;
+}
+
+BYTE AnsiOf(const QString& text)
+{
+    if (text.isEmpty())
+        return 0;
+    QChar c = text.at(0);
+    return c.unicode() < 256 ? static_cast<BYTE>(c.unicode()) : 0;
+}
+
+bool IsOurs(QObject* object)
+{
+    return dynamic_cast<ScreenWidget*>(object) != nullptr || (g_sink && object == g_sink.data());
+}
+
+bool InputFilter::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() == QEvent::ApplicationStateChange && watched == QCoreApplication::instance()) {
+        bool active = QGuiApplication::applicationState() == Qt::ApplicationActive;
+        PostAction([active] { SetAppActive(active); });
+        return false;
+    }
+    if (!IsOurs(watched))
+        return false;
+    auto* widget = dynamic_cast<ScreenWidget*>(watched);
+    switch (event->type()) {
+    case QEvent::MouseMove:
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonRelease:
+    case QEvent::MouseButtonDblClick: {
+        auto* me = static_cast<QMouseEvent*>(event);
+        RawInput in;
+        QPoint g = me->globalPosition().toPoint();
+        in.pt = POINT { g.x(), g.y() };
+        if (event->type() == QEvent::MouseMove) {
+            in.kind = RawInput::Kind::MouseMove;
+        } else {
+            in.button = VkFromButton(me->button());
+            if (!in.button)
+                return true;
+            // Double clicks are decided by the queue for the windows that ask for them.
+            in.kind =
+                event->type() == QEvent::MouseButtonRelease ? RawInput::Kind::ButtonUp : RawInput::Kind::ButtonDown;
+        }
+        DeliverInput(in);
+        return true;
+    }
+    case QEvent::Wheel: {
+        auto* we = static_cast<QWheelEvent*>(event);
+        RawInput in;
+        in.kind = RawInput::Kind::Wheel;
+        QPoint g = we->globalPosition().toPoint();
+        in.pt = POINT { g.x(), g.y() };
+        in.wheel = we->angleDelta().y();
+        if (in.wheel != 0)
+            DeliverInput(in);
+        return true;
+    }
+    case QEvent::KeyPress:
+    case QEvent::KeyRelease: {
+        auto* ke = static_cast<QKeyEvent*>(event);
+        bool press = event->type() == QEvent::KeyPress;
+        bool extended = false;
+        int vk = VkFromQt(ke->key(), ke->modifiers(), extended);
+        if (!vk) {
+            // A character without a key of its own (composed, or from an input method).
+            if (press) {
+                for (QChar c : ke->text()) {
+                    RawInput in;
+                    in.kind = RawInput::Kind::Char;
+                    in.ch = c.unicode() < 256 ? static_cast<BYTE>(c.unicode()) : '?';
+                    DeliverInput(in);
+                }
+            }
+            return true;
+        }
+        if (!press && ke->isAutoRepeat())
+            return true; // a held key repeats its press only
+        if (press)
+            SetKeyText(static_cast<UINT>(vk), AnsiOf(ke->text()));
+        RawInput in;
+        in.kind = press ? RawInput::Kind::KeyDown : RawInput::Kind::KeyUp;
+        in.vk = static_cast<UINT>(vk);
+        in.scan = ScanCodeOf(vk);
+        in.extended = extended;
+        in.repeat = press && ke->isAutoRepeat();
+        GetCursorPos(&in.pt);
+        DeliverInput(in);
+        return true;
+    }
+    case QEvent::Close:
+        if (widget && widget->isWindow()) {
+            HWND h = widget->Handle();
+            PostAction([h] {
+                if (IsWindow(h))
+                    SendMessage(h, WM_SYSCOMMAND, SC_CLOSE, 0);
+            });
+            event->ignore();
+            return true;
+        }
+        return false;
+    case QEvent::Move:
+    case QEvent::Resize:
+        // Only a window manager moves windows; the offscreen platform's own adjustments are not moves.
+        if (widget && widget->isWindow() && event->spontaneous() && !IsOffscreen() &&
+            widget->geometry() != widget->m_setGeometry) {
+            HWND h = widget->Handle();
+            QRect g = widget->geometry();
+            PostAction([h, g] {
+                WindowRecord* w = Find(h);
+                if (!w)
+                    return;
+                RECT in = SystemFrameInsets(*w);
+                SetWindowPos(h, nullptr, g.x() - in.left, g.y() - in.top, g.width() + in.left + in.right,
+                             g.height() + in.top + in.bottom, SWP_NOZORDER | SWP_NOACTIVATE);
+            });
+        }
+        return false;
+    case QEvent::WindowActivate:
+        if (widget && widget->isWindow() && !IsOffscreen()) {
+            HWND h = widget->Handle();
+            PostAction([h] {
+                if (IsWindow(h) && GetActiveWindow() != h && IsWindowEnabled(h))
+                    SetActiveWindow(h);
+            });
+        }
+        return false;
+    default:
+        return false;
+    }
+}
+
+QWidget* WidgetOf(HWND hwnd)
+{
+    WindowRecord* w = Find(hwnd);
+    return (w && w->screen) ? w->screen->widget.data() : nullptr;
+}
+
+} // namespace
+
+namespace winimpl {
+
+void ScreenWindowDeleter::operator()(ScreenWindow* screen) const
+{
+    if (screen && screen->widget) {
+        screen->widget->hide();
+        // Children go with their own records; detach them so deleting this widget does not delete theirs.
+        for (QObject* child : screen->widget->children())
+            if (auto* cw = dynamic_cast<ScreenWidget*>(child))
+                cw->setParent(nullptr);
+        delete screen->widget.data();
+    }
+    delete screen;
+}
+
+bool ScreenAvailable()
+{
+    QCoreApplication* app = QCoreApplication::instance();
+    return app && qobject_cast<QApplication*>(app) && QThread::currentThread() == app->thread();
+}
+
+void ScreenCreate(WindowRecord& w)
+{
+    if (!ScreenAvailable())
+        return;
+    EnsureFilter();
+    w.screen.reset(new ScreenWindow);
+    ScreenSync(w);
+}
+
+void ScreenSync(WindowRecord& w)
+{
+    if (!w.screen || !ScreenAvailable())
+        return;
+    bool child = (w.style & WS_CHILD) != 0;
+    QWidget* parentWidget = child ? WidgetOf(w.parent) : nullptr;
+    if (child && !parentWidget)
+        return;
+    ScreenWidget* widget = w.screen->widget.data();
+    if (!widget) {
+        widget = new ScreenWidget(w.handle, parentWidget);
+        w.screen->widget = widget;
+        if (!child) {
+            widget->setFocusPolicy(Qt::StrongFocus);
+            widget->setWindowTitle(QString::fromLatin1(w.text.c_str()));
+        }
+    } else if (widget->parentWidget() != parentWidget) {
+        widget->setParent(parentWidget);
+    }
+    QRect g;
+    if (child) {
+        WindowRecord* p = Find(w.parent);
+        QPoint origin(p->client.left, p->client.top);
+        if (!(p->style & WS_CHILD)) {
+            RECT in = SystemFrameInsets(*p);
+            origin -= QPoint(in.left, in.top);
+        }
+        g = QRect(origin.x() + w.rect.left, origin.y() + w.rect.top, w.rect.right - w.rect.left,
+                  w.rect.bottom - w.rect.top);
+        widget->m_imageOffset = QPoint(0, 0);
+    } else {
+        RECT in = SystemFrameInsets(w);
+        g = QRect(w.rect.left + in.left, w.rect.top + in.top,
+                  std::max<LONG>(1, w.rect.right - w.rect.left - in.left - in.right),
+                  std::max<LONG>(1, w.rect.bottom - w.rect.top - in.top - in.bottom));
+        widget->m_imageOffset = QPoint(in.left, in.top);
+    }
+    if (widget->geometry() != g) {
+        widget->m_setGeometry = g;
+        widget->setGeometry(g);
+    }
+    bool visible = (w.style & WS_VISIBLE) != 0;
+    if (widget->isVisibleTo(widget->parentWidget() ? widget->parentWidget() : widget) != visible ||
+        widget->isHidden() == visible)
+        widget->setVisible(visible);
+    widget->setEnabled(true);
+    widget->update();
+}
+
+void ScreenSetText(WindowRecord& w)
+{
+    if (QWidget* widget = (w.screen ? w.screen->widget.data() : nullptr); widget && widget->isWindow())
+        widget->setWindowTitle(QString::fromLatin1(w.text.c_str()));
+}
+
+void ScreenRaise(WindowRecord& w)
+{
+    if (!w.screen || !ScreenAvailable())
+        return;
+    // Restack the siblings bottom to top so that Qt's order matches the table's.
+    std::vector<HWND> siblings;
+    if (WindowRecord* p = Find(w.parent); p && (w.style & WS_CHILD))
+        siblings = p->children;
+    else
+        siblings = TopLevelWindows();
+    for (auto it = siblings.rbegin(); it != siblings.rend(); ++it)
+        if (QWidget* sw = WidgetOf(*it); sw && !sw->isWindow())
+            sw->raise();
+}
+
+void ScreenActivate(WindowRecord& w)
+{
+    if (!w.screen || !w.screen->widget || !ScreenAvailable() || IsOffscreen())
+        return;
+    w.screen->widget->raise();
+    w.screen->widget->activateWindow();
+}
+
+void ScreenPumpEvents(bool wait, int timeoutMs)
+{
+    if (!ScreenAvailable())
+        return;
+    EnsureFilter();
+    if (!wait) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents);
+        return;
+    }
+    if (timeoutMs >= 0 && g_wakeTimer)
+        g_wakeTimer->start(timeoutMs);
+    QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
+    if (g_wakeTimer)
+        g_wakeTimer->stop();
+}
+
+void ScreenWake()
+{
+    QCoreApplication* app = QCoreApplication::instance();
+    if (!app)
+        return;
+    if (QAbstractEventDispatcher* d = QAbstractEventDispatcher::instance(app->thread()))
+        d->wakeUp();
+}
+
+bool ScreenSetCursorPos(int x, int y)
+{
+    if (!ScreenAvailable() || IsOffscreen())
+        return false;
+    QCursor::setPos(x, y);
+    return true;
+}
+
+void ScreenShowCursor(bool show, int shape)
+{
+    if (!ScreenAvailable())
+        return;
+    Qt::CursorShape q = Qt::ArrowCursor;
+    switch (shape) {
+    case 32513:
+        q = Qt::IBeamCursor;
+        break;
+    case 32514:
+        q = Qt::WaitCursor;
+        break;
+    case 32515:
+        q = Qt::CrossCursor;
+        break;
+    case 32516:
+        q = Qt::UpArrowCursor;
+        break;
+    case 32642:
+        q = Qt::SizeFDiagCursor;
+        break;
+    case 32643:
+        q = Qt::SizeBDiagCursor;
+        break;
+    case 32644:
+        q = Qt::SizeHorCursor;
+        break;
+    case 32645:
+        q = Qt::SizeVerCursor;
+        break;
+    case 32646:
+        q = Qt::SizeAllCursor;
+        break;
+    case 32648:
+        q = Qt::ForbiddenCursor;
+        break;
+    case 32649:
+        q = Qt::PointingHandCursor;
+        break;
+    case 32650:
+        q = Qt::BusyCursor;
+        break;
+    default:
+        break;
+    }
+    if (!show)
+        q = Qt::BlankCursor;
+    if (QGuiApplication::overrideCursor())
+        QGuiApplication::changeOverrideCursor(QCursor(q));
+    else
+        QGuiApplication::setOverrideCursor(QCursor(q));
+}
+
+void ScreenSendInput(const RawInput& in, BYTE text)
+{
+    if (!ScreenAvailable()) {
+        RawInput direct = in;
+        if (in.kind == RawInput::Kind::KeyDown || in.kind == RawInput::Kind::KeyUp) {
+            bool keypad = false;
+            int key = QtKeyFromVk(static_cast<int>(in.vk), in.extended, keypad);
+            VkFromQt(key, keypad ? Qt::KeypadModifier : Qt::NoModifier, direct.extended);
+            direct.scan = ScanCodeOf(static_cast<int>(in.vk));
+        }
+        DeliverInput(direct);
+        return;
+    }
+    EnsureFilter();
+    QWidget* sink = g_sink.data();
+    const QPointF gp(in.pt.x, in.pt.y);
+    switch (in.kind) {
+    case RawInput::Kind::MouseMove: {
+        QMouseEvent e(QEvent::MouseMove, gp, gp, gp, Qt::NoButton, AsyncButtons(), AsyncModifiers());
+        QCoreApplication::sendEvent(sink, &e);
+        break;
+    }
+    case RawInput::Kind::ButtonDown:
+    case RawInput::Kind::ButtonUp: {
+        bool down = in.kind == RawInput::Kind::ButtonDown;
+        Qt::MouseButton b = ButtonFromVk(in.button);
+        Qt::MouseButtons buttons = AsyncButtons();
+        buttons.setFlag(b, down);
+        QMouseEvent e(down ? QEvent::MouseButtonPress : QEvent::MouseButtonRelease, gp, gp, gp, b, buttons,
+                      AsyncModifiers());
+        QCoreApplication::sendEvent(sink, &e);
+        break;
+    }
+    case RawInput::Kind::Wheel: {
+        QWheelEvent e(gp, gp, QPoint(), QPoint(0, in.wheel), AsyncButtons(), AsyncModifiers(), Qt::NoScrollPhase,
+                      false);
+        QCoreApplication::sendEvent(sink, &e);
+        break;
+    }
+    case RawInput::Kind::KeyDown:
+    case RawInput::Kind::KeyUp: {
+        bool keypad = false;
+        int key = QtKeyFromVk(static_cast<int>(in.vk), in.extended, keypad);
+        Qt::KeyboardModifiers mods = AsyncModifiers();
+        if (keypad)
+            mods |= Qt::KeypadModifier;
+        QString s = text ? QString(QChar(static_cast<ushort>(text))) : QString();
+        QKeyEvent e(in.kind == RawInput::Kind::KeyDown ? QEvent::KeyPress : QEvent::KeyRelease, key, mods, s, in.repeat,
+                    static_cast<ushort>(in.repeatCount));
+        QCoreApplication::sendEvent(sink, &e);
+        break;
+    }
+    case RawInput::Kind::Char: {
+        QKeyEvent e(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, QString(QChar(static_cast<ushort>(in.ch))));
+        QCoreApplication::sendEvent(sink, &e);
+        break;
+    }
+    }
+}
+
+void PaintWindow(HWND hwnd, QPainter& painter, const QRect& area, QPoint widgetOrigin)
+{
+    WindowRecord* w = Find(hwnd);
+    if (!w) {
+        painter.fillRect(area, Qt::white);
+        return;
+    }
+    // The frame the window system does not draw: borders, edges, a child's caption and the scroll bars.
+    auto color = [](int index) {
+        COLORREF c = GetSysColor(index);
+        return QColor(GetRValue(c), GetGValue(c), GetBValue(c));
+    };
+    QRect whole(-widgetOrigin.x(), -widgetOrigin.y(), w->rect.right - w->rect.left, w->rect.bottom - w->rect.top);
+    QRect client(w->client.left - widgetOrigin.x(), w->client.top - widgetOrigin.y(), w->client.right - w->client.left,
+                 w->client.bottom - w->client.top);
+    if (whole != client) {
+        painter.fillRect(whole, color(COLOR_BTNFACE));
+        if (w->style & WS_BORDER)
+            painter.setPen(color(COLOR_WINDOWFRAME)), painter.drawRect(whole.adjusted(0, 0, -1, -1));
+        if ((w->style & WS_CAPTION) == WS_CAPTION && (w->style & WS_CHILD)) {
+            RECT in = NonClientInsets(*w);
+            int frame = (w->style & WS_THICKFRAME) ? 4 : 1;
+            QRect caption(whole.left() + frame, whole.top() + frame, whole.width() - 2 * frame, in.top - frame - 1);
+            bool active = GetParent(hwnd) &&
+                          SendMessage(GetParent(hwnd), WM_MDIGETACTIVE, 0, 0) == reinterpret_cast<LRESULT>(hwnd);
+            painter.fillRect(caption, color(active ? COLOR_ACTIVECAPTION : COLOR_INACTIVECAPTION));
+            painter.setPen(color(COLOR_CAPTIONTEXT));
+            painter.drawText(caption.adjusted(4, 0, 0, 0), Qt::AlignVCenter | Qt::AlignLeft,
+                             QString::fromLatin1(w->text.c_str()));
+        }
+        if (w->style & WS_VSCROLL)
+            painter.fillRect(QRect(client.right() + 1, client.top(), 16, client.height()), color(COLOR_SCROLLBAR));
+        if (w->style & WS_HSCROLL)
+            painter.fillRect(QRect(client.left(), client.bottom() + 1, client.width(), 16), color(COLOR_SCROLLBAR));
+    }
+    if (!w->backing) {
+        painter.fillRect(client.intersected(area), Qt::white);
+        return;
+    }
+    BitmapPixels px = GetBitmapPixels(w->backing);
+    if (!px.bits)
+        return;
+    QImage image(reinterpret_cast<const uchar*>(px.bits), px.width, px.height, px.stride * 4, QImage::Format_RGB32);
+    painter.drawImage(client.topLeft(), image);
+}
+
+} // namespace winimpl
