@@ -22,6 +22,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 #include <memory>
 #include <mutex>
@@ -350,10 +351,15 @@ std::vector<int> CosmeticPattern(UINT style)
 }
 
 // Walks the pixels of one-pixel lines through device points, leaving out the last point of the whole run,
-// and keeps the place in the pen's pattern across the segments.
+// and keeps the place in the pen's pattern across the segments. Only the pixels inside the coverage are
+// visited, so a line however long costs no more than its visible part.
 class CosmeticStroke {
 public:
-    CosmeticStroke(UINT style, Coverage& on, Coverage& off) : m_pattern(CosmeticPattern(style)), m_on(on), m_off(off) {}
+    CosmeticStroke(UINT style, Coverage& on, Coverage& off) : m_pattern(CosmeticPattern(style)), m_on(on), m_off(off)
+    {
+        for (int run : m_pattern)
+            m_period += run;
+    }
     void Run(const std::vector<QPoint>& points, bool closed)
     {
         if (points.empty())
@@ -364,44 +370,55 @@ public:
         for (size_t i = 1; i < pts.size(); ++i)
             Segment(pts[i - 1], pts[i]);
         if (pts.size() == 1 && closed)
-            Plot(pts[0].x(), pts[0].y());
+            Plot(pts[0].x(), pts[0].y(), 0);
     }
 
 private:
     void Segment(QPoint a, QPoint b)
     {
-        int x = a.x(), y = a.y();
-        const int dx = std::abs(b.x() - x), dy = -std::abs(b.y() - y);
-        const int sx = x < b.x() ? 1 : -1, sy = y < b.y() ? 1 : -1;
-        int err = dx + dy;
-        while (x != b.x() || y != b.y()) {
-            Plot(x, y);
-            const int e2 = 2 * err;
-            if (e2 >= dy) {
-                err += dy;
-                x += sx;
-            }
-            if (e2 <= dx) {
-                err += dx;
-                y += sy;
-            }
+        const int64_t dx = int64_t(b.x()) - a.x(), dy = int64_t(b.y()) - a.y();
+        const int64_t adx = std::abs(dx), ady = std::abs(dy);
+        const int64_t steps = std::max(adx, ady);
+        if (steps == 0)
+            return;
+        const int sx = dx < 0 ? -1 : 1, sy = dy < 0 ? -1 : 1;
+        const bool xMajor = adx >= ady;
+        // Steps whose major coordinate lies inside the coverage.
+        const QRect r = m_on.Rect();
+        const int64_t lo = xMajor ? r.left() : r.top(), hi = xMajor ? r.right() : r.bottom();
+        const int64_t start = xMajor ? a.x() : a.y();
+        const int s = xMajor ? sx : sy;
+        int64_t k0 = s > 0 ? lo - start : start - hi;
+        int64_t k1 = s > 0 ? hi - start : start - lo;
+        k0 = std::max<int64_t>(k0, 0);
+        k1 = std::min<int64_t>(k1, steps - 1);
+        const int64_t major = xMajor ? adx : ady, minor = xMajor ? ady : adx;
+        for (int64_t k = k0; k <= k1; ++k) {
+            const int64_t m = (2 * k * minor + major) / (2 * major);
+            const int64_t x = xMajor ? a.x() + k * sx : a.x() + m * sx;
+            const int64_t y = xMajor ? a.y() + m * sy : a.y() + k * sy;
+            Plot(x, y, k);
         }
+        m_phase = m_period ? (m_phase + steps) % m_period : 0;
     }
-    void Plot(int x, int y)
+    void Plot(int64_t x, int64_t y, int64_t step)
     {
         bool on = true;
-        if (!m_pattern.empty()) {
-            on = (m_index % 2) == 0;
-            if (++m_count >= m_pattern[m_index]) {
-                m_count = 0;
-                m_index = (m_index + 1) % m_pattern.size();
+        if (m_period) {
+            int64_t phase = (m_phase + step) % m_period;
+            size_t run = 0;
+            while (phase >= m_pattern[run]) {
+                phase -= m_pattern[run];
+                ++run;
             }
+            on = (run % 2) == 0;
         }
-        (on ? m_on : m_off).Set(x, y);
+        if (x >= INT32_MIN && x <= INT32_MAX && y >= INT32_MIN && y <= INT32_MAX)
+            (on ? m_on : m_off).Set(static_cast<int>(x), static_cast<int>(y));
     }
     std::vector<int> m_pattern;
-    size_t m_index { 0 };
-    int m_count { 0 };
+    int64_t m_period { 0 };
+    int64_t m_phase { 0 };
     Coverage& m_on;
     Coverage& m_off;
 };
@@ -1946,30 +1963,33 @@ BOOL CDC::BitBlt(int x, int y, int width, int height, CDC* source, int sourceX, 
     if (!src || !IsRaster(*src))
         return FALSE;
     const QPoint srcOrigin = ToDevice(*src, sourceX, sourceY);
-    // Copy the source first: it may be the destination itself.
-    const QRect srcRect = QRect(srcOrigin, QSize(width, height));
-    const QImage sourceImage = TargetImage(*src).copy(srcRect);
+    const QPoint shift = srcOrigin - destOrigin;
     if (IsPrinter(*dc)) {
+        const QRect srcRect = QRect(srcOrigin, QSize(width, height)).intersected(TargetBounds(*src));
         PreparePrinterPainter(*dc);
-        QImage image = sourceImage;
+        QImage image = TargetImage(*src).copy(srcRect);
         if (code == 0x33)
             image.invertPixels();
-        dc->painter->drawImage(QRect(destOrigin, QSize(width, height)), image);
+        dc->painter->drawImage(srcRect.translated(-shift), image);
         return TRUE;
     }
     if (!IsRaster(*dc))
         return FALSE;
     const QRegion visible = ClipRegion(*dc).intersected(QRect(destOrigin, QSize(width, height)));
+    // Copy the part of the source that is used first: it may be the destination itself. Source pixels outside
+    // the source bitmap leave the destination as it is.
+    const QRect used = visible.boundingRect().translated(shift).intersected(TargetBounds(*src));
+    if (used.isEmpty())
+        return TRUE;
+    const QImage sourceImage = TargetImage(*src).copy(used);
     uint32_t* bits = dc->target->pixels.data();
     for (const QRect& r : visible)
         for (int py = r.top(); py <= r.bottom(); ++py)
             for (int px = r.left(); px <= r.right(); ++px) {
-                const int sx = px - destOrigin.x() + srcOrigin.x();
-                const int sy = py - destOrigin.y() + srcOrigin.y();
-                // Source pixels outside the source bitmap leave the destination as it is.
-                if (!TargetBounds(*src).contains(sx, sy))
+                const QPoint from = QPoint(px, py) + shift;
+                if (!used.contains(from))
                     continue;
-                const uint32_t s = sourceImage.pixel(px - destOrigin.x(), py - destOrigin.y());
+                const uint32_t s = sourceImage.pixel(from - used.topLeft());
                 uint32_t& d = bits[static_cast<size_t>(py) * dc->target->width + px];
                 d = ApplyRop3(code, pattern, s, d);
             }
@@ -1982,6 +2002,46 @@ BOOL CDC::PatBlt(int x, int y, int width, int height, DWORD rop)
     if (((code >> 2) & 0x33) != (code & 0x33))
         return FALSE; // a pattern blit takes no source
     return BitBlt(x, y, width, height, nullptr, 0, 0, rop);
+}
+
+BOOL CDC::DrawState(POINT point, SIZE size, HBITMAP bitmap, UINT flags)
+{
+    DeviceContext* dc = Live(m_hDC);
+    BitmapData* source = DataOf<BitmapData>(bitmap);
+    if (!dc || !source || !(flags & DST_BITMAP))
+        return FALSE;
+    const int width = size.cx > 0 ? std::min<int>(size.cx, source->width) : source->width;
+    const int height = size.cy > 0 ? std::min<int>(size.cy, source->height) : source->height;
+    if (!(flags & DSS_DISABLED)) {
+        const QPoint at = ToDevice(*dc, point.x, point.y);
+        if (IsPrinter(*dc)) {
+            PreparePrinterPainter(*dc);
+            const QImage image(reinterpret_cast<const uchar*>(source->pixels.data()), source->width, source->height,
+                               source->width * 4, QImage::Format_RGB32);
+            dc->painter->drawImage(at, image, QRect(0, 0, width, height));
+            return TRUE;
+        }
+        if (!IsRaster(*dc))
+            return FALSE;
+        const QRegion visible = ClipRegion(*dc).intersected(QRect(at, QSize(width, height)));
+        for (const QRect& r : visible)
+            for (int y = r.top(); y <= r.bottom(); ++y)
+                for (int x = r.left(); x <= r.right(); ++x)
+                    dc->target->pixels[static_cast<size_t>(y) * dc->target->width + x] =
+                        source->pixels[static_cast<size_t>(y - at.y()) * source->width + (x - at.x())];
+        return TRUE;
+    }
+    // Disabled: the dark pixels drawn once in the highlight colour one pixel down and right, then in the shadow.
+    for (const auto& [offset, color] :
+         { std::pair { 1, GetSysColor(COLOR_BTNHIGHLIGHT) }, std::pair { 0, GetSysColor(COLOR_BTNSHADOW) } })
+        for (int y = 0; y < height; ++y)
+            for (int x = 0; x < width; ++x) {
+                const uint32_t p = source->pixels[static_cast<size_t>(y) * source->width + x];
+                const int luma = (int((p >> 16) & 0xFF) * 30 + int((p >> 8) & 0xFF) * 59 + int(p & 0xFF) * 11) / 100;
+                if (luma < 128)
+                    SetPixel(point.x + x + offset, point.y + y + offset, color);
+            }
+    return TRUE;
 }
 
 BOOL CDC::ScrollDC(int dx, int dy, const RECT* scrollRect, const RECT* clipRect, CRgn* updateRegion, RECT* updateRect)

@@ -6,8 +6,14 @@
 // plain pens are one pixel); printer pages draw vectors at the printer's resolution. Text is Windows-1252.
 
 #include "platform/core/CRect.h"
+#include "platform/core/CString.h"
 #include "platform/gdi/GdiObjects.h"
 #include "platform/gdi/GdiTypes.h"
+
+// Bitmap states of DrawState.
+constexpr UINT DST_BITMAP = 0x0004;
+constexpr UINT DSS_NORMAL = 0x0000;
+constexpr UINT DSS_DISABLED = 0x0020;
 
 // Object kinds of GetCurrentObject.
 constexpr UINT OBJ_PEN = 1;
@@ -169,6 +175,9 @@ public:
     COLORREF GetPixel(int x, int y) const;
     BOOL BitBlt(int x, int y, int width, int height, CDC* source, int sourceX, int sourceY, DWORD rop);
     BOOL PatBlt(int x, int y, int width, int height, DWORD rop);
+    // Draws a bitmap at its own size: as it is (DSS_NORMAL) or embossed in the 3-D colours where it is dark
+    // (DSS_DISABLED); flags must include DST_BITMAP.
+    BOOL DrawState(POINT point, SIZE size, HBITMAP bitmap, UINT flags);
     // Moves the pixels of the scroll rectangle (the whole image when null) by (dx, dy) inside the clip
     // rectangle; the uncovered part is given back as a rectangle.
     BOOL ScrollDC(int dx, int dy, const RECT* scrollRect, const RECT* clipRect, CRgn* updateRegion, RECT* updateRect);
@@ -176,7 +185,9 @@ public:
     /// Text (8-bit Windows-1252)
     BOOL TextOut(int x, int y, const char* text, int count);
     BOOL ExtTextOut(int x, int y, UINT options, const RECT* rect, const char* text, UINT count, const int* dx);
+    BOOL TextOut(int x, int y, const CString& text) { return TextOut(x, y, text, text.GetLength()); }
     CSize GetTextExtent(const char* text, int count) const;
+    CSize GetTextExtent(const CString& text) const { return GetTextExtent(text, text.GetLength()); }
     BOOL GetTextMetrics(TEXTMETRIC* metrics) const;
     // Advance widths of the 8-bit codes first..last into buffer.
     BOOL GetCharWidth(UINT first, UINT last, int* buffer) const;

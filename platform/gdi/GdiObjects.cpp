@@ -47,7 +47,15 @@ bool IsLive(HGDIOBJ object)
     return LiveObjects().count(object) != 0;
 }
 
-constexpr int kMaxBitmapSide = 32768;
+// Bitmaps are pages and windows: at most 16384 pixels a side and 64 million pixels in all.
+constexpr int kMaxBitmapSide = 16384;
+constexpr int64_t kMaxBitmapPixels = 64 * 1024 * 1024;
+
+bool SaneBitmapSize(int width, int height)
+{
+    return width >= 1 && height >= 1 && width <= kMaxBitmapSide && height <= kMaxBitmapSide &&
+           int64_t(width) * height <= kMaxBitmapPixels;
+}
 
 QPainterPath RectPath(int left, int top, int right, int bottom)
 {
@@ -201,7 +209,7 @@ HFONT CreateFontIndirect(const LOGFONT* logFont)
 
 HBITMAP CreateImageBitmap(int width, int height)
 {
-    if (width < 1 || height < 1 || width > kMaxBitmapSide || height > kMaxBitmapSide)
+    if (!SaneBitmapSize(width, height))
         return nullptr;
     auto bitmap = std::make_unique<BitmapData>();
     bitmap->width = width;
@@ -213,8 +221,7 @@ HBITMAP CreateImageBitmap(int width, int height)
 BOOL ResizeImageBitmap(HBITMAP bitmap, int width, int height)
 {
     auto* data = IsLive(bitmap) ? dynamic_cast<BitmapData*>(bitmap) : nullptr;
-    if (!data || data->state.selectCount > 0 || width < 1 || height < 1 || width > kMaxBitmapSide ||
-        height > kMaxBitmapSide)
+    if (!data || data->state.selectCount > 0 || !SaneBitmapSize(width, height))
         return FALSE;
     std::vector<uint32_t> pixels(static_cast<size_t>(width) * static_cast<size_t>(height), 0xFFFFFFFFu);
     for (int y = 0; y < std::min(height, data->height); ++y)

@@ -39,8 +39,10 @@ BOOL DeleteObject(HGDIOBJ object);
 // the bytes written, 0 on a wrong handle or size. With a null buffer answers the size needed.
 int GetObject(HGDIOBJ object, int size, void* buffer);
 
-// The fixed colour scheme the program draws its frames, selections and buttons in.
+// The fixed classic colour scheme the program draws its frames, selections and buttons in; black for an
+// unknown index.
 COLORREF GetSysColor(int index);
+// A brush of a system colour, kept for the program's life.
 HBRUSH GetSysColorBrush(int index);
 
 // Direct access to a bitmap's pixels for the window layer that shows a backing image: rows of 0xAARRGGBB words.

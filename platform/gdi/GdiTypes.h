@@ -78,6 +78,9 @@ struct EXTLOGPEN {
     DWORD elpWidth { 0 };
     UINT elpBrushStyle { BS_SOLID };
     COLORREF elpColor { 0 };
+    uintptr_t elpHatch { 0 };
+    DWORD elpNumEntries { 0 };
+    DWORD elpStyleEntry[1] { 0 };
 };
 
 // Font weights and the character sets and pitch values fonts are enumerated with.

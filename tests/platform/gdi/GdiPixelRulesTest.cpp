@@ -416,14 +416,125 @@ TEST_F(ScreenImageTest, SelectedObjectsAreNotDeletedAndStockObjectsNever)
     EXPECT_EQ(GetObject(GetStockObject(BLACK_PEN), sizeof info, &info), static_cast<int>(sizeof info));
     EXPECT_EQ(info.lopnColor, kBlack);
     EXPECT_EQ(info.lopnWidth.x, 1);
+    // A geometric pen describes itself with its end cap and width.
+    LOGBRUSH red { BS_SOLID, kRed, 0 };
+    CPen geometric;
+    ASSERT_TRUE(geometric.CreatePen(PS_GEOMETRIC | PS_ENDCAP_SQUARE, 9, &red));
+    EXTLOGPEN ext {};
+    EXPECT_EQ(geometric.GetObject(sizeof ext, &ext), static_cast<int>(sizeof ext));
+    EXPECT_EQ(ext.elpPenStyle & PS_TYPE_MASK, PS_GEOMETRIC);
+    EXPECT_EQ(ext.elpPenStyle & PS_ENDCAP_MASK, PS_ENDCAP_SQUARE);
+    EXPECT_EQ(ext.elpWidth, 9u);
+    EXPECT_EQ(ext.elpColor, kRed);
+    EXPECT_EQ(geometric.GetLogPen(&info), static_cast<int>(sizeof info));
+    EXPECT_EQ(info.lopnWidth.x, 9);
+    // User dash arrays and hatched brushes are refused rather than drawn wrongly.
+    const DWORD dashes[] = { 4, 2 };
+    EXPECT_EQ(ExtCreatePen(PS_GEOMETRIC | 7, 2, &red, 2, dashes), nullptr);
 }
 
-TEST(GdiSystem, ColoursAndScreenCaps)
+TEST(GdiSystem, SystemColoursBrushesAndScreenCaps)
 {
     EXPECT_EQ(GetSysColor(COLOR_WINDOW), kWhite);
     EXPECT_EQ(GetSysColor(COLOR_WINDOWTEXT), kBlack);
     EXPECT_EQ(GetSysColor(COLOR_HIGHLIGHT), RGB(0, 0, 128));
     EXPECT_EQ(GetSysColor(COLOR_BTNFACE), RGB(192, 192, 192));
+    EXPECT_EQ(GetSysColor(99), kBlack);
+    LOGBRUSH brush {};
+    ASSERT_GT(GetObject(GetSysColorBrush(COLOR_HIGHLIGHT), sizeof brush, &brush), 0);
+    EXPECT_EQ(brush.lbColor, GetSysColor(COLOR_HIGHLIGHT));
+    EXPECT_FALSE(DeleteObject(GetSysColorBrush(COLOR_HIGHLIGHT)));
+    EXPECT_EQ(GetSysColorBrush(99), nullptr);
     EXPECT_EQ(GetDeviceCaps(nullptr, LOGPIXELSX), 96);
     EXPECT_EQ(GetDeviceCaps(nullptr, PHYSICALWIDTH), 0);
+}
+
+TEST_F(ScreenImageTest, ArcsRunCounterClockwiseFromStartToEnd)
+{
+    // From the ray to the right round to the ray upward: the upper right quarter only.
+    m_dc.Arc(20, 20, 61, 61, 80, 40, 40, 0);
+    const CRect ink = Ink();
+    EXPECT_GE(ink.left, 39);
+    EXPECT_LE(ink.right, 61);
+    EXPECT_EQ(ink.top, 20);
+    EXPECT_LE(ink.bottom, 42);
+    EXPECT_EQ(Pixel(60, 40), kBlack); // starts on the ellipse's rightmost column
+    // The same rays the other way round give the other three quarters.
+    Clear();
+    m_dc.Arc(20, 20, 61, 61, 40, 0, 80, 40);
+    EXPECT_EQ(Ink(), CRect(20, 20, 61, 61));
+    EXPECT_EQ(Pixel(55, 25), kWhite);
+}
+
+TEST_F(ScreenImageTest, EdgesAndOpaqueTextBoxes)
+{
+    CRect edge(10, 10, 30, 30);
+    m_dc.DrawEdge(&edge, EDGE_RAISED, BF_RECT | BF_ADJUST);
+    EXPECT_EQ(Pixel(10, 10), GetSysColor(COLOR_3DLIGHT));      // 3-D light outside, top left
+    EXPECT_EQ(Pixel(29, 29), GetSysColor(COLOR_3DDKSHADOW));   // 3-D dark shadow outside, bottom right
+    EXPECT_EQ(Pixel(11, 11), GetSysColor(COLOR_BTNHIGHLIGHT)); // button highlight inside
+    EXPECT_EQ(Pixel(28, 28), GetSysColor(COLOR_BTNSHADOW));    // button shadow inside
+    EXPECT_EQ(edge, CRect(12, 12, 28, 28));
+
+    RECT box { 40, 40, 100, 70 };
+    m_dc.SetBkColor(kRed);
+    m_dc.ExtTextOut(45, 50, ETO_OPAQUE | ETO_CLIPPED, &box, "", 0, nullptr);
+    EXPECT_EQ(Pixel(40, 40), kRed);
+    EXPECT_EQ(Pixel(99, 69), kRed);
+    EXPECT_EQ(Pixel(100, 69), kWhite);
+    m_dc.SetBkColor(kWhite);
+}
+
+TEST_F(ScreenImageTest, FarAwayCoordinatesAndDeadHandlesAreHarmless)
+{
+    // A line a billion pixels long draws its visible part, keeping its pattern, without walking the rest.
+    CPen dotted(PS_DOT, 1, kBlack);
+    m_dc.SelectObject(&dotted);
+    m_dc.SetBkMode(TRANSPARENT);
+    m_dc.MoveTo(-1000000004, 10);
+    m_dc.LineTo(1000000000, 10);
+    m_dc.SelectStockObject(BLACK_PEN);
+    EXPECT_EQ(Ink().top, 10);
+    EXPECT_EQ(Ink().bottom, 11);
+    EXPECT_GE(Ink().right, kWidth - 3);
+    EXPECT_EQ(Runs(10, 0, 12, kBlack), (std::vector<int> { 1, 3, 3, 3, 2 }));
+    m_dc.MoveTo(-1000000000, -1000000000);
+    m_dc.LineTo(1000000000, 1000000000);
+    EXPECT_EQ(Pixel(50, 50), kBlack);
+
+    CDC memory;
+    memory.CreateCompatibleDC(&m_dc);
+    EXPECT_TRUE(m_dc.BitBlt(-1000000, -1000000, 2000000, 2000000, &memory, 0, 0, SRCCOPY));
+    EXPECT_EQ(CreateImageBitmap(100000, 100000), nullptr);
+    EXPECT_EQ(CreateImageBitmap(0, 10), nullptr);
+
+    // A deleted context is refused, not followed.
+    const HDC dead = CreateCompatibleDC(nullptr);
+    EXPECT_TRUE(DeleteDC(dead));
+    EXPECT_FALSE(DeleteDC(dead));
+    EXPECT_FALSE(LineTo(dead, 5, 5));
+    EXPECT_EQ(GetPixel(dead, 0, 0), CLR_INVALID);
+    EXPECT_EQ(SelectObject(dead, GetStockObject(BLACK_PEN)), nullptr);
+}
+
+TEST_F(ScreenImageTest, BitmapsDrawAsTheyAreOrEmbossedWhenDisabled)
+{
+    CDC memory;
+    memory.CreateCompatibleDC(&m_dc);
+    CBitmap picture;
+    picture.CreateCompatibleBitmap(&m_dc, 4, 4);
+    const HBITMAP old = memory.SelectObject(&picture);
+    memory.SetPixel(1, 1, kBlack);
+    memory.SetPixel(2, 1, RGB(255, 255, 0));
+    memory.SelectObject(old);
+    EXPECT_TRUE(m_dc.DrawState(CPoint(10, 10), CSize(0, 0), picture, DST_BITMAP | DSS_NORMAL));
+    EXPECT_EQ(Pixel(11, 11), kBlack);
+    EXPECT_EQ(Pixel(12, 11), RGB(255, 255, 0));
+    EXPECT_EQ(Ink(), CRect(11, 11, 13, 12));
+    Clear();
+    EXPECT_TRUE(m_dc.DrawState(CPoint(10, 10), CSize(0, 0), picture, DST_BITMAP | DSS_DISABLED));
+    EXPECT_EQ(Pixel(11, 11), GetSysColor(COLOR_BTNSHADOW));
+    EXPECT_EQ(Pixel(12, 12), GetSysColor(COLOR_BTNHIGHLIGHT));
+    EXPECT_EQ(Pixel(12, 11), kWhite); // yellow is too light to show
+    EXPECT_FALSE(m_dc.DrawState(CPoint(0, 0), CSize(0, 0), picture, 0));
 }

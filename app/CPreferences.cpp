@@ -1,0 +1,236 @@
+#include "app/CPreferences.h"
+
+#include "platform/core/LittleEndian.h"
+
+namespace {
+
+// Block offsets (see docs/preferences.md for the fields whose place this program chose).
+constexpr int kSizeField = 0;
+constexpr int kVersionField = 2;
+constexpr int kDragChromatically = 16;  // u8
+constexpr int kNameStyle = 17;          // u8: letters, German, solfege
+constexpr int kKeepNameCase = 18;       // u8
+constexpr int kAccidentalDistance = 19; // u8
+constexpr int kMiddleC = 22;            // u8: 0 C3, 1 C4, 2 C5
+constexpr int kClick1Port = 66;         // i16
+constexpr int kClick2Port = 108;        // i16
+constexpr int kSelectedPort = 146;      // u16: the globally selected output port
+constexpr int kRemapUnknown = 190;      // u16
+constexpr int kRemapPort = 192;         // u16
+constexpr int kRemapChannel = 194;      // u16: 0-15
+
+struct ByteDefault {
+    int offset;
+    BYTE value;
+};
+struct WordDefault {
+    int offset;
+    int16_t value;
+};
+
+const ByteDefault kByteDefaults[] = {
+    { 6, 1 },  { 7, 1 },  { 8, 1 },  { 9, 1 },  { 10, 1 }, { 11, 1 },  { 12, 1 }, { 16, 1 },  { 22, 1 },  { 23, 1 },
+    { 24, 1 }, { 25, 1 }, { 26, 1 }, { 30, 1 }, { 31, 1 }, { 33, 60 }, { 55, 1 }, { 144, 1 }, { 145, 1 }, { 196, 1 },
+};
+
+const WordDefault kWordDefaults[] = {
+    { 4, 1 },
+    { 58, 1 },
+    // Metronome clicks: note, velocity, length, port, channel.
+    { 60, 76 },
+    { 62, 120 },
+    { 64, 50 },
+    { 66, 0 },
+    { 68, 9 },
+    { 102, 76 },
+    { 104, 80 },
+    { 106, 40 },
+    { 108, 0 },
+    { 110, 9 },
+    { 188, 5 },
+    // Velocities of the dynamic marks.
+    { 228, 30 },
+    { 230, 40 },
+    { 232, 50 },
+    { 234, 60 },
+    { 236, 70 },
+    { 238, 80 },
+    { 240, 90 },
+    { 242, 100 },
+    { 244, 110 },
+    { 246, 120 },
+    { 248, 110 },
+    { 250, 110 },
+    { 252, 110 },
+    { 254, 110 },
+    { 256, 110 },
+    { 258, 110 },
+    // Default engraving settings.
+    { 4356, 3 },
+    { 4358, 4 },
+    { 4360, 720 },
+    { 4362, 1080 },
+    { 4364, 840 },
+    { 4372, 15 },
+    { 4374, 30 },
+    { 4376, 60 },
+    { 4378, 12 },
+    { 4380, 10 },
+    { 4388, 1800 },
+    { 4390, 120 },
+    { 4392, 120 },
+    { 4394, 600 },
+    { 4396, 420 },
+    { 4398, 300 },
+    { 4400, 180 },
+    { 4402, 240 },
+    { 4420, 1 },
+    { 4424, 60 },
+    { 4426, 65 },
+    { 4428, 2 },
+    { 4430, 16 },
+};
+
+constexpr int kSelectedPatch = 150; // i32, -1 for none
+
+} // namespace
+
+void CPreferences::SetDefaults()
+{
+    m_block.fill(0);
+    BYTE* b = m_block.data();
+    StoreU16(b + kSizeField, kBlockSize);
+    StoreU16(b + kVersionField, kBlockVersion);
+    for (const ByteDefault& d : kByteDefaults)
+        StoreU8(b + d.offset, d.value);
+    for (const WordDefault& d : kWordDefaults)
+        StoreI16(b + d.offset, d.value);
+    StoreI32(b + kSelectedPatch, -1);
+}
+
+bool CPreferences::GetDragChromatically() const
+{
+    return LoadU8(m_block.data() + kDragChromatically) != 0;
+}
+void CPreferences::SetDragChromatically(bool on)
+{
+    StoreU8(m_block.data() + kDragChromatically, on ? 1 : 0);
+}
+
+int CPreferences::GetAccidentalDistance() const
+{
+    return LoadU8(m_block.data() + kAccidentalDistance);
+}
+void CPreferences::SetAccidentalDistance(int distance)
+{
+    StoreU8(m_block.data() + kAccidentalDistance, static_cast<BYTE>(distance < 0     ? 0
+                                                                    : distance > 255 ? 255
+                                                                                     : distance));
+}
+
+int CPreferences::GetOctaveOffset() const
+{
+    // A damaged block must not move names by more than the three offered choices.
+    const int v = LoadU8(m_block.data() + kMiddleC);
+    return v <= 2 ? v : 1;
+}
+void CPreferences::SetOctaveOffset(int offset)
+{
+    if (offset >= 0 && offset <= 2)
+        StoreU8(m_block.data() + kMiddleC, static_cast<BYTE>(offset));
+}
+
+int CPreferences::GetNameStyle() const
+{
+    const int v = LoadU8(m_block.data() + kNameStyle);
+    return v <= kSolfegeNames ? v : kLetterNames;
+}
+void CPreferences::SetNameStyle(int style)
+{
+    if (style >= kLetterNames && style <= kSolfegeNames)
+        StoreU8(m_block.data() + kNameStyle, static_cast<BYTE>(style));
+}
+
+bool CPreferences::GetKeepNameCase() const
+{
+    return LoadU8(m_block.data() + kKeepNameCase) != 0;
+}
+void CPreferences::SetKeepNameCase(bool on)
+{
+    StoreU8(m_block.data() + kKeepNameCase, on ? 1 : 0);
+}
+
+int16_t CPreferences::GetStaffDistance() const
+{
+    return LoadI16(m_block.data() + kEngravingOffset + EngravingRecord::kStaffSpacing);
+}
+int16_t CPreferences::GetSystemDistance() const
+{
+    return LoadI16(m_block.data() + kEngravingOffset + EngravingRecord::kSystemSpacing);
+}
+int16_t CPreferences::GetGroupDistance() const
+{
+    return LoadI16(m_block.data() + kEngravingOffset + EngravingRecord::kGroupSpacing);
+}
+
+bool CPreferences::GetRemapUnknown() const
+{
+    return LoadU16(m_block.data() + kRemapUnknown) != 0;
+}
+void CPreferences::SetRemapUnknown(bool on)
+{
+    StoreU16(m_block.data() + kRemapUnknown, on ? 1 : 0);
+}
+int16_t CPreferences::GetRemapPort() const
+{
+    return LoadI16(m_block.data() + kRemapPort);
+}
+int16_t CPreferences::GetRemapChannel() const
+{
+    return LoadI16(m_block.data() + kRemapChannel);
+}
+void CPreferences::SetRemapTarget(int16_t port, int16_t channel)
+{
+    StoreI16(m_block.data() + kRemapPort, port);
+    StoreI16(m_block.data() + kRemapChannel, channel);
+}
+
+namespace {
+constexpr int kDefaultDeviceOffsets[CPreferences::kDefaultDeviceCount] = { kClick1Port, kClick2Port, kSelectedPort,
+                                                                           kRemapPort };
+}
+
+int16_t CPreferences::GetDefaultDevice(int index) const
+{
+    return index >= 0 && index < kDefaultDeviceCount ? LoadI16(m_block.data() + kDefaultDeviceOffsets[index]) : -1;
+}
+void CPreferences::SetDefaultDevice(int index, int16_t port)
+{
+    if (index >= 0 && index < kDefaultDeviceCount)
+        StoreI16(m_block.data() + kDefaultDeviceOffsets[index], port);
+}
+
+CPreferences& GetPreferences()
+{
+    static CPreferences prefs;
+    return prefs;
+}
+
+namespace {
+BYTE* g_currentEngraving = nullptr;
+}
+
+BYTE* GetCurrentEngraving()
+{
+    return g_currentEngraving ? g_currentEngraving : GetPreferences().GetEngraving();
+}
+
+void SetCurrentEngraving(BYTE* record)
+{
+    g_currentEngraving = record;
+}
+
+int GetAccidentalGap()
+{
+    return LoadI16(GetCurrentEngraving() + EngravingRecord::kAccidentalGap);
+}

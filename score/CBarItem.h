@@ -1,0 +1,94 @@
+#pragma once
+// Base of every item placed in a measure, the end record of a packed item list included: the flags, voice,
+// time and position every such item has, and the operations each kind answers, with their defaults.
+
+#include "score/CScoreItem.h"
+
+class CBarItem : public CScoreItem {
+public:
+    // A bare bar item: the end record of a packed list (type 0xFF).
+    CBarItem();
+
+    /// Bar-item fields
+    BYTE GetFlags() const { return LoadU8(Rec() + BarItemRecord::kFlags); }
+    void SetFlags(BYTE flags) { StoreU8(Rec() + BarItemRecord::kFlags, flags); }
+    BYTE GetKindByte() const { return LoadU8(Rec() + BarItemRecord::kKindByte); }
+    void SetKindByte(BYTE value) { StoreU8(Rec() + BarItemRecord::kKindByte, value); }
+    // The time as the item order compares it: a signed 16-bit value.
+    int16_t GetSignedTime() const { return LoadI16(Rec() + BarItemRecord::kTime); }
+    bool IsRemoved() const { return (GetFlags() & BarItemRecord::kRemoved) != 0; }
+    bool IsHidden() const { return (GetFlags() & BarItemRecord::kHidden) != 0; }
+    bool IsEndRecord() const { return GetType() == ItemRecord::kEndType; }
+    // The record that follows in a packed list.
+    CBarItem* GetNext() { return reinterpret_cast<CBarItem*>(reinterpret_cast<BYTE*>(this) + GetSize()); }
+
+    /// Operations of CScoreItem answered from the bar-item fields
+    uint16_t GetTime() override { return LoadU16(Rec() + BarItemRecord::kTime); }
+    uint16_t GetPos() override { return LoadU16(Rec() + BarItemRecord::kPos); }
+    void Select() override { SetFlags(GetFlags() | BarItemRecord::kSelected); }
+    // Clears every selection mark the item carries, its parts' included.
+    void Deselect() override { DeselectPart(-32767); }
+    void SelectPart(int16_t part) override;
+    void DeselectPart(int16_t part) override;
+    BOOL IsBarItem() override { return TRUE; }
+
+    /// Virtual operations of the bar item (slot order)
+    // Sets voice, time and position, then the record size for the type code.
+    virtual void InitAt(uint16_t voice, uint16_t time, uint16_t pos);
+    // The kind's own drawing, called once the item's staff is current; a kind without a shape of its own waits
+    // for the drawing layer's placeholder.
+    virtual void DrawShape() {}
+    virtual void DeleteSelected() { Delete(); }
+    // The item counts as removed until the purge of its track measure drops it.
+    virtual void Delete() { SetFlags(GetFlags() | BarItemRecord::kRemoved); }
+    // Clears the shared handle-hit word, then tests the point against the item's area.
+    virtual BOOL HitTestHandle(int32_t x, int32_t y);
+    // Whether the item's normalised area meets a marquee rectangle.
+    virtual BOOL IntersectsRect(const RECT* rect);
+    // The record size the item's present contents need; unless a kind says otherwise its present size.
+    virtual int16_t CalcSize() { return GetSize(); }
+    virtual uint16_t GetPartStart(int16_t part);
+    // End position on the 0..1024 scale of the item's end measure; an item without an end ends where it stands.
+    virtual uint16_t GetEndPos() { return GetPos(); }
+    virtual int16_t GetPartLine(int16_t part);
+    virtual int16_t GetLine() { return 0; }
+    virtual BYTE GetVoice() { return static_cast<BYTE>(GetFlags() >> BarItemRecord::kVoiceShift); }
+    virtual int16_t GetValue() { return 0; }
+    // Fine offsets from the item's anchor, in staff units.
+    virtual int16_t GetXOffset() { return 0; }
+    virtual int16_t GetYOffset() { return 0; }
+    // Measures after the item's own in which it ends (0: its own measure).
+    virtual int16_t GetEndBar() { return 0; }
+    virtual int16_t GetPartStaffOffset(int16_t part);
+    virtual int16_t GetStartStaffOffset() { return 0; }
+    virtual int16_t GetEndStaffOffset() { return 0; }
+    virtual void SetTime(uint16_t time) { StoreU16(Rec() + BarItemRecord::kTime, time); }
+    virtual void SetEndPos(uint16_t) {}
+    virtual void SetPos(uint16_t pos) { StoreU16(Rec() + BarItemRecord::kPos, pos); }
+    virtual void SetPartLine(int16_t part, int16_t line);
+    virtual void SetLine(int16_t) {}
+    virtual void SetVoice(BYTE voice);
+    virtual void SetValue(int16_t) {}
+    virtual void SetStartStaffOffset(int16_t) {}
+    virtual void SetEndStaffOffset(int16_t) {}
+    virtual void SetXOffset(int16_t) {}
+    virtual void SetYOffset(int16_t) {}
+    virtual void SetEndXOffset(int16_t) {}
+    virtual void SetEndYOffset(int16_t) {}
+    virtual void SetEnd(int16_t endBar, uint16_t endPos);
+    // Re-derives the layout fields of the record; kinds without layout fields have nothing to do.
+    virtual void Layout() {}
+    virtual BOOL HasStaffOffset() { return FALSE; }
+    // True for items that belong to a track's staff rather than to the whole system.
+    virtual BOOL IsInTrack() { return TRUE; }
+    virtual BOOL IsSelected(int16_t part);
+    // Turns the item to its other side (over or under); kinds without sides ignore it.
+    virtual void Flip(int16_t) {}
+    // Spelling changes of pitched items (notes and chord symbols); other kinds have nothing to change.
+    // Enharmonic respelling of what is selected.
+    virtual void Respell() {}
+    // Transposition by an amount: mode 0 an interval index, 1 staff steps, 2 semitones.
+    virtual void Transpose(int16_t, int16_t) {}
+    // Moves the item from one key to another by a number of semitones.
+    virtual void TransposeSemitones(int16_t, int16_t, int16_t, int16_t) {}
+};

@@ -1,0 +1,52 @@
+#pragma once
+// The growable buffer of memory-form item records that a track measure keeps its items in: a byte count, a
+// movable block and the block's address, kept as three 32-bit fields of the owning record. The records lie back
+// to back and the last is the end record. Every walk stays inside the byte count.
+
+#include <cstdint>
+
+#include "platform/core/WinTypes.h"
+
+class CItemBuffer {
+public:
+    // Field offsets within the three fields.
+    static constexpr int kByteCount = 0; // u32: bytes in use
+    static constexpr int kBlockId = 4;   // u32: the block's id (0: no block)
+    static constexpr int kAddress = 8;   // u32: kept for the stored layout; the address is taken from the block
+    static constexpr int kFieldsSize = 12;
+
+    // A view of the three fields that start at `fields`.
+    explicit CItemBuffer(BYTE* fields) : m_fields(fields) {}
+
+    uint32_t GetByteCount() const;
+    void SetByteCount(uint32_t count);
+    HGLOBAL GetBlock() const;
+    // The first record, null while the buffer has no block.
+    BYTE* GetData() const;
+
+    // Resizes (or first allocates) the block to n bytes; FALSE with the buffer unchanged when memory runs out.
+    BOOL SetSize(uint32_t n);
+    // Inserts a zeroed record of `size` bytes before the first live record with a later time (the end record at
+    // the latest) and sets its time; null when the buffer cannot grow or holds no sound list.
+    BYTE* InsertAt(int16_t time, int size);
+    // Grows (zeroed bytes at the record's end) or shrinks (its last bytes dropped) a record in place; answers its
+    // new address, null when the buffer cannot grow or the record does not lie inside the buffer.
+    BYTE* Resize(BYTE* record, int delta);
+    // Doubles a record so that an identical copy follows it; answers the first, null when the buffer cannot grow.
+    BYTE* Duplicate(BYTE* record);
+
+    // Takes a block as the buffer's own (its bytes in use given).
+    BOOL Attach(HGLOBAL block, uint32_t byteCount);
+    // Forgets the block without freeing it; clears every field.
+    void Forget();
+    // Frees the block (when there is one) and clears every field.
+    void Free();
+
+    // True when record points at a record that lies wholly inside the bytes in use.
+    bool Contains(const BYTE* record) const;
+
+private:
+    uint32_t GetBlockId() const;
+
+    BYTE* m_fields;
+};

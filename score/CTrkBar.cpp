@@ -1,0 +1,582 @@
+#include "score/CTrkBar.h"
+
+#include <algorithm>
+#include <cstring>
+#include <new>
+#include <vector>
+
+#include "foundation/ErrorCode.h"
+#include "foundation/MemoryBlocks.h"
+#include "items/CRawNote.h"
+#include "items/CTieType.h"
+#include "platform/file/CFile.h"
+#include "score/CBarItem.h"
+#include "score/CurrentContext.h"
+#include "score/ItemFactory.h"
+#include "score/ItemList.h"
+
+namespace {
+
+// Records up to this size are exchanged through one shared scratch area; larger ones through a temporary block.
+constexpr int kScratchSize = 8192;
+BYTE g_scratch[kScratchSize];
+
+constexpr int kSortedBlockStep = 256;
+
+// The signed 16-bit value that ends a note's first head; rests and notes without heads have none and answer 0.
+int16_t FirstHeadValue(CBarItem* item)
+{
+    if (!item->IsNoteOrRaw()) {
+        return 0;
+    }
+    auto* note = static_cast<CRawNote*>(item);
+    return note->GetHeadCount() > 0 ? LoadI16(note->GetHead(0) + HeadRecord::kStartOffset) : 0;
+}
+
+bool IsClefOrOttava(CBarItem* item)
+{
+    return item->IsClef() || item->IsOttava();
+}
+
+} // namespace
+
+CTrkBar::CTrkBar()
+{
+    SetType(kTrkBarItem);
+    SetSize(static_cast<int16_t>(TrkBarRecord::kMemorySize));
+    Buffer().Forget();
+    // A track measure stands alone until its array numbers its elements.
+    SetLastRecord(true);
+}
+
+CItemBuffer CTrkBar::Buffer() const
+{
+    return CItemBuffer(const_cast<BYTE*>(Rec()) + TrkBarRecord::kByteCount);
+}
+
+bool CTrkBar::InitEmpty(BYTE track, uint16_t measure)
+{
+    StoreU8(Rec() + TrkBarRecord::kTrack, track);
+    SetLink(measure);
+    Buffer().Forget();
+    BYTE* end = Buffer().InsertAt(0, BarItemRecord::kEndMemorySize);
+    if (end == nullptr) {
+        return false;
+    }
+    new (end) CBarItem;
+    return true;
+}
+
+bool CTrkBar::CloneInto(CTrkBar* target)
+{
+    const uint32_t count = GetByteCount();
+    BYTE fields[CItemBuffer::kFieldsSize] = {};
+    CItemBuffer copy(fields);
+    if (count >= 1) {
+        HGLOBAL block = AllocGlobalBlock(count);
+        if (block == nullptr) {
+            return false;
+        }
+        std::memcpy(GetGlobalBlockPtr(block), GetItemBuffer(), count);
+        if (!copy.Attach(block, count)) {
+            DiscardGlobalBlock(block);
+            return false;
+        }
+    }
+    target->SetLink(GetLink());
+    StoreU8(target->Rec() + TrkBarRecord::kTrack, GetTrackIndex());
+    target->ReleaseBuffer(true);
+    std::memcpy(target->Rec() + TrkBarRecord::kByteCount, fields, sizeof fields);
+    return true;
+}
+
+void CTrkBar::ReleaseBuffer(bool free)
+{
+    if (free) {
+        Buffer().Free();
+    } else {
+        Buffer().Forget();
+    }
+}
+
+CBarItem* CTrkBar::GetItemBuffer() const
+{
+    return reinterpret_cast<CBarItem*>(Buffer().GetData());
+}
+
+CBarItem* CTrkBar::NextRecord(CBarItem* rec) const
+{
+    const CItemBuffer buffer = Buffer();
+    if (rec == nullptr || !buffer.Contains(reinterpret_cast<BYTE*>(rec)) || rec->IsEndRecord()) {
+        return nullptr;
+    }
+    BYTE* next = reinterpret_cast<BYTE*>(rec) + rec->GetSize();
+    return buffer.Contains(next) ? reinterpret_cast<CBarItem*>(next) : nullptr;
+}
+
+CBarItem* CTrkBar::Walk(CBarItem* rec, bool wantRemoved) const
+{
+    while (rec != nullptr && !rec->IsEndRecord()) {
+        rec->SetFlags(rec->GetFlags() & ~BarItemRecord::kPartSelected);
+        if (rec->IsRemoved() == wantRemoved) {
+            return rec;
+        }
+        rec = NextRecord(rec);
+    }
+    return rec;
+}
+
+CBarItem* CTrkBar::NextLiveRecord(CBarItem* rec) const
+{
+    return Walk(rec, false);
+}
+
+CBarItem* CTrkBar::NextRemovedRecord(CBarItem* rec) const
+{
+    return Walk(rec, true);
+}
+
+CBarItem* CTrkBar::NewItem(int16_t time, int size)
+{
+    BYTE* record = Buffer().InsertAt(time, size);
+    if (record == nullptr) {
+        return nullptr;
+    }
+    // The record gets a bar item's object word; its size and type stay zero for the caller to fill.
+    auto* item = new (record) CBarItem;
+    item->SetSize(0);
+    item->SetType(0);
+    return item;
+}
+
+CBarItem* CTrkBar::AddNewItem(BYTE type, int16_t time)
+{
+    const int size = GetMemoryItemSize(type, 0);
+    if (size == 0) {
+        return nullptr;
+    }
+    BYTE* record = Buffer().InsertAt(time, size);
+    if (record == nullptr) {
+        return nullptr;
+    }
+    auto* item = static_cast<CBarItem*>(CreateItem(type, record));
+    item->SetType(type);
+    item->SetSize(static_cast<int16_t>(size));
+    item->SetTime(static_cast<uint16_t>(time));
+    return item;
+}
+
+CBarItem* CTrkBar::InsertItem(const CBarItem* record)
+{
+    // The record may lie in this buffer, which moves when it grows: copy it first.
+    const int size = record->GetSize();
+    if (size < BarItemRecord::kEndMemorySize) {
+        return nullptr;
+    }
+    BYTE* copy = static_cast<BYTE*>(AllocMem(static_cast<size_t>(size)));
+    if (copy == nullptr) {
+        return nullptr;
+    }
+    std::memcpy(copy, record, static_cast<size_t>(size));
+    BYTE* inserted = Buffer().InsertAt(record->GetSignedTime(), size);
+    if (inserted != nullptr) {
+        std::memcpy(inserted, copy, static_cast<size_t>(size));
+    }
+    FreeMem(copy);
+    return reinterpret_cast<CBarItem*>(inserted);
+}
+
+CBarItem* CTrkBar::ResizeItem(CBarItem* record, int delta)
+{
+    return reinterpret_cast<CBarItem*>(Buffer().Resize(reinterpret_cast<BYTE*>(record), delta));
+}
+
+CBarItem* CTrkBar::DuplicateItem(CBarItem* record)
+{
+    return reinterpret_cast<CBarItem*>(Buffer().Duplicate(reinterpret_cast<BYTE*>(record)));
+}
+
+CRawNote* CTrkBar::AddHeads(CRawNote* note, int count, const BYTE* heads)
+{
+    const int oldCount = note->GetHeadCount();
+    if (count <= 0 || oldCount + count > 255) {
+        return count == 0 ? note : nullptr;
+    }
+    const int bytes = NoteRecord::kHeadSize * count;
+    // The new heads may come from this very buffer, which moves when it grows: copy them first.
+    BYTE* copy = nullptr;
+    if (heads != nullptr) {
+        copy = static_cast<BYTE*>(AllocMem(static_cast<size_t>(bytes)));
+        if (copy == nullptr) {
+            return nullptr;
+        }
+        std::memcpy(copy, heads, static_cast<size_t>(bytes));
+    }
+    auto* grown = static_cast<CRawNote*>(ResizeItem(note, bytes));
+    if (grown != nullptr) {
+        const int marks = grown->GetMarkCount();
+        if (marks != 0) {
+            BYTE* first = grown->GetMark(0);
+            BYTE* last = grown->GetMark(static_cast<int16_t>(marks));
+            std::memmove(first + bytes, first, static_cast<size_t>(last - first));
+        }
+        BYTE* dest = grown->GetHead(oldCount);
+        if (copy != nullptr) {
+            std::memcpy(dest, copy, static_cast<size_t>(bytes));
+        } else {
+            std::memset(dest, 0, static_cast<size_t>(bytes));
+        }
+        grown->SetHeadCount(oldCount + count);
+    }
+    FreeMem(copy);
+    return grown;
+}
+
+void CTrkBar::PurgeDeleted()
+{
+    BYTE* data = Buffer().GetData();
+    if (data == nullptr) {
+        return;
+    }
+    CBarItem* dest = NextRemovedRecord(GetItemBuffer());
+    if (dest != nullptr && !dest->IsEndRecord()) {
+        CBarItem* from = dest;
+        BYTE* to = reinterpret_cast<BYTE*>(dest);
+        for (;;) {
+            CBarItem* live = NextLiveRecord(from);
+            if (live == nullptr || live->IsEndRecord()) {
+                break;
+            }
+            CBarItem* removed = NextRemovedRecord(live);
+            BYTE* runEnd = removed ? reinterpret_cast<BYTE*>(removed) : data + GetByteCount();
+            const size_t run = static_cast<size_t>(runEnd - reinterpret_cast<BYTE*>(live));
+            std::memmove(to, live, run);
+            to += run;
+            if (removed == nullptr || removed->IsEndRecord()) {
+                break;
+            }
+            from = removed;
+        }
+        std::memset(to, 0, BarItemRecord::kEndMemorySize);
+        new (to) CBarItem;
+        const uint32_t count = static_cast<uint32_t>(to - data) + BarItemRecord::kEndMemorySize;
+        CItemBuffer buffer = Buffer();
+        if (!buffer.SetSize(count)) {
+            buffer.SetByteCount(count);
+        }
+    }
+    // Records whose contents need another size take it now.
+    uint32_t offset = 0;
+    for (;;) {
+        auto* rec = reinterpret_cast<CBarItem*>(Buffer().GetData() + offset);
+        if (!Buffer().Contains(reinterpret_cast<BYTE*>(rec)) || rec->IsEndRecord()) {
+            break;
+        }
+        if (!rec->IsRemoved()) {
+            const int need = rec->CalcSize();
+            if (need != rec->GetSize()) {
+                rec = ResizeItem(rec, need - rec->GetSize());
+                if (rec == nullptr) {
+                    break;
+                }
+            }
+        }
+        offset += static_cast<uint32_t>(rec->GetSize());
+    }
+}
+
+bool CTrkBar::SortItemsTieBreak(CBarItem* a, CBarItem* b)
+{
+    if (a->IsNoteRestOrRaw()) {
+        if (!b->IsNoteRestOrRaw()) {
+            return true;
+        }
+        if (a->IsNoteOrRaw() && b->IsNoteOrRaw()) {
+            return FirstHeadValue(a) > FirstHeadValue(b);
+        }
+        return false;
+    }
+    if (IsClefOrOttava(b)) {
+        return !IsClefOrOttava(a);
+    }
+    if (a->IsTuplet() && b->IsTuplet()) {
+        return a->GetEndPos() < b->GetEndPos();
+    }
+    return false;
+}
+
+bool CTrkBar::ExchangeRecords(BYTE* a, BYTE* b)
+{
+    const int sizeA = RecordSize(a);
+    const int sizeB = RecordSize(b);
+    BYTE* scratch = g_scratch;
+    if (sizeA > kScratchSize) {
+        scratch = static_cast<BYTE*>(AllocMem(static_cast<size_t>(sizeA)));
+        if (scratch == nullptr) {
+            return false;
+        }
+    }
+    std::memcpy(scratch, a, static_cast<size_t>(sizeA));
+    std::memmove(a, b, static_cast<size_t>(sizeB));
+    std::memcpy(a + sizeB, scratch, static_cast<size_t>(sizeA));
+    if (scratch != g_scratch) {
+        FreeMem(scratch);
+    }
+    return true;
+}
+
+void CTrkBar::SortItems()
+{
+    BYTE* data = Buffer().GetData();
+    if (data == nullptr) {
+        return;
+    }
+    // Adjacent exchange that restarts from the start after each exchange. The pairs in front of an exchanged
+    // pair are unchanged and were in order, so the walk resumes one pair back, with the same result.
+    std::vector<uint32_t> path;
+    try {
+        path.push_back(0);
+        for (;;) {
+            auto* a = reinterpret_cast<CBarItem*>(data + path.back());
+            CBarItem* b = NextRecord(a);
+            if (b == nullptr || b->IsEndRecord()) {
+                return;
+            }
+            const int16_t ta = a->GetSignedTime();
+            const int16_t tb = b->GetSignedTime();
+            if (ta > tb || (ta == tb && SortItemsTieBreak(a, b))) {
+                if (!ExchangeRecords(reinterpret_cast<BYTE*>(a), reinterpret_cast<BYTE*>(b))) {
+                    return;
+                }
+                if (path.size() > 1) {
+                    path.pop_back();
+                }
+            } else {
+                path.push_back(static_cast<uint32_t>(reinterpret_cast<BYTE*>(b) - data));
+            }
+        }
+    } catch (const std::bad_alloc&) {
+        // Out of memory for the walk: the sort stops where it is.
+    }
+}
+
+int CTrkBar::CompareItemPtrs(CBarItem* a, CBarItem* b)
+{
+    auto key = [](CBarItem* item) {
+        const int pos = item->GetPos();
+        return item->IsKeySig() && pos == 0 ? -32767 : pos;
+    };
+    const int ka = key(a);
+    const int kb = key(b);
+    if (ka != kb) {
+        return ka < kb ? -1 : 1;
+    }
+    const bool na = a->IsNoteRestOrRaw();
+    const bool nb = b->IsNoteRestOrRaw();
+    if (na && nb) {
+        const int va = a->GetSignedTime() + FirstHeadValue(a);
+        const int vb = b->GetSignedTime() + FirstHeadValue(b);
+        return va < vb ? -1 : (va > vb ? 1 : 0);
+    }
+    if (na != nb) {
+        return na ? 1 : -1;
+    }
+    return 0;
+}
+
+int CTrkBar::GetSortedItems(HGLOBAL* block)
+{
+    *block = nullptr;
+    constexpr size_t kEntry = sizeof(CBarItem*);
+    size_t capacity = kSortedBlockStep;
+    HGLOBAL pointers = AllocGlobalBlock(capacity * kEntry);
+    if (pointers == nullptr) {
+        return -1;
+    }
+    size_t count = 0;
+    for (CBarItem* rec = GetItemBuffer(); rec != nullptr && !rec->IsEndRecord(); rec = NextRecord(rec)) {
+        if (rec->IsRemoved() || rec->IsData()) {
+            continue;
+        }
+        if (count == capacity) {
+            capacity += kSortedBlockStep;
+            if (ReAllocGlobalBlock(&pointers, capacity * kEntry) != 0) {
+                DiscardGlobalBlock(pointers);
+                return -1;
+            }
+        }
+        static_cast<CBarItem**>(GetGlobalBlockPtr(pointers))[count++] = rec;
+    }
+    auto** items = static_cast<CBarItem**>(GetGlobalBlockPtr(pointers));
+    // A stable sort gives the same order on every platform; items that compare equal keep their list order.
+    std::stable_sort(items, items + count, [](CBarItem* a, CBarItem* b) { return CompareItemPtrs(a, b) < 0; });
+    *block = pointers;
+    return static_cast<int>(count);
+}
+
+int CTrkBar::CountRecords() const
+{
+    int count = 0;
+    for (CBarItem* rec = GetItemBuffer(); rec != nullptr && Buffer().Contains(reinterpret_cast<BYTE*>(rec));
+         rec = NextRecord(rec)) {
+        ++count;
+        if (rec->IsEndRecord()) {
+            break;
+        }
+    }
+    return count;
+}
+
+int CTrkBar::CountParts() const
+{
+    int parts = 0;
+    for (CBarItem* rec = GetItemBuffer(); rec != nullptr && !rec->IsEndRecord(); rec = NextRecord(rec)) {
+        if (!rec->IsRemoved()) {
+            parts += rec->IsNoteOrRaw() ? static_cast<CRawNote*>(rec)->GetHeadCount() : 1;
+        }
+    }
+    return parts;
+}
+
+int32_t CTrkBar::GetVoiceEndBefore(BYTE voice, uint16_t position)
+{
+    int32_t end = 0;
+    for (CBarItem* rec = GetItemBuffer(); rec != nullptr && !rec->IsEndRecord(); rec = NextRecord(rec)) {
+        if (rec->IsRemoved() || !rec->IsNoteOrRest() || rec->GetVoice() != voice) {
+            continue;
+        }
+        auto* item = static_cast<CRawHead*>(rec);
+        if (item->IsGrace()) {
+            continue;
+        }
+        if (item->GetPos() >= position) {
+            break;
+        }
+        end = static_cast<int32_t>(item->GetEndTime());
+    }
+    return end;
+}
+
+bool CTrkBar::CheckVoiceSpan(BYTE voice, int32_t start, int32_t length)
+{
+    const int32_t spanEnd = start + length;
+    for (CBarItem* rec = GetItemBuffer(); rec != nullptr && !rec->IsEndRecord(); rec = NextRecord(rec)) {
+        if (rec->IsRemoved() || !rec->IsNote() || rec->GetVoice() != voice) {
+            continue;
+        }
+        auto* note = static_cast<CRawHead*>(rec);
+        const int32_t noteStart = note->GetSignedTime();
+        const int32_t noteEnd = static_cast<int32_t>(note->GetEndTime());
+        if (noteStart > start && noteStart < spanEnd) {
+            return false;
+        }
+        if (noteStart < start && noteEnd > start) {
+            return false;
+        }
+        if (noteStart == start) {
+            return noteEnd == spanEnd;
+        }
+    }
+    return true;
+}
+
+int16_t CTrkBar::GetVoiceUsage(VoiceUsage* table)
+{
+    *table = VoiceUsage {};
+    int32_t sums[8] = {};
+    for (CBarItem* rec = GetItemBuffer(); rec != nullptr && !rec->IsEndRecord(); rec = NextRecord(rec)) {
+        if (rec->IsRemoved() || !rec->IsNote()) {
+            continue;
+        }
+        const BYTE voice = rec->GetVoice();
+        ++table->voices[voice].count;
+        sums[voice] += rec->GetPartLine(0);
+    }
+    for (int v = 0; v < 8; ++v) {
+        if (table->voices[v].count > 0) {
+            table->voices[v].line = static_cast<int16_t>(sums[v] / table->voices[v].count);
+            ++table->voicesInUse;
+        }
+    }
+    if (table->voicesInUse == 0) {
+        table->voicesInUse = 1;
+        table->voices[0].count = 1;
+    }
+    return table->voicesInUse;
+}
+
+void CTrkBar::SetContext()
+{
+    // The track, the measure (and through it the system, page, score and document) and the track's staff are
+    // looked up through the score, which makes them current with it.
+    Current().trkBar = this;
+}
+
+void CTrkBar::InvalidateItems()
+{
+    for (CBarItem* rec = GetItemBuffer(); rec != nullptr && !rec->IsEndRecord(); rec = NextRecord(rec)) {
+        if (!rec->IsRemoved()) {
+            rec->Invalidate();
+        }
+    }
+}
+
+void CTrkBar::ResolveFonts(CFontArray* table)
+{
+    for (CBarItem* rec = GetItemBuffer(); rec != nullptr && !rec->IsEndRecord(); rec = NextRecord(rec)) {
+        if (!rec->IsRemoved()) {
+            rec->ResolveFonts(table);
+        }
+    }
+}
+
+void CTrkBar::Read(CFile* file)
+{
+    ReleaseBuffer(true);
+    CScoreItem::Read(file);
+    // The stored block and address mean nothing in this program: the buffer is made afresh.
+    Buffer().Forget();
+    try {
+        HGLOBAL block = AllocGlobalBlock(0);
+        if (block == nullptr) {
+            ThrowMemoryError();
+        }
+        if (!Buffer().Attach(block, 0)) {
+            DiscardGlobalBlock(block);
+            ThrowMemoryError();
+        }
+        CItemBuffer buffer = Buffer();
+        ReadItemList(file, buffer, -1);
+    } catch (...) {
+        ReleaseBuffer(true);
+        throw;
+    }
+}
+
+void CTrkBar::Write(CFile* file)
+{
+    const int records = CountRecords();
+    BYTE stored[TrkBarRecord::kStoredSize];
+    std::memcpy(stored, Rec(), sizeof stored);
+    StoreI16(stored + ItemRecord::kSize, TrkBarRecord::kStoredSize);
+    // The file keeps the byte count that records with the 4-byte object word give.
+    const uint32_t wordGrowth = ItemRecord::kObjectWord - ItemRecord::kStoredObjectWord;
+    StoreU32(stored + TrkBarRecord::kByteCount, GetByteCount() - wordGrowth * static_cast<uint32_t>(records));
+    StoreU32(stored + TrkBarRecord::kBlock, 0);
+    StoreU32(stored + TrkBarRecord::kAddress, 0);
+    file->Write(stored, sizeof stored);
+    WriteItemList(file, reinterpret_cast<BYTE*>(GetItemBuffer()), static_cast<int16_t>(records));
+}
+
+void CTrkBar::GetClefAndKeyAt(uint16_t pos, int16_t* clef, int16_t* key) const
+{
+    for (CBarItem* rec = GetItemBuffer(); rec && !rec->IsEndRecord(); rec = NextRecord(rec)) {
+        if (rec->IsRemoved() || rec->GetPos() > pos)
+            continue;
+        // Clefs and key signatures keep their kind and key in the byte after the bar-item header.
+        if (rec->GetType() == kClefItem && clef)
+            *clef = LoadU8(rec->Rec() + BarItemRecord::kSubtype);
+        else if (rec->GetType() == kKeySigItem && key)
+            *key = LoadU8(rec->Rec() + BarItemRecord::kSubtype);
+    }
+}

@@ -1,0 +1,113 @@
+#pragma once
+// One track's part of one measure: every item of that track in that measure, kept as memory-form records back to
+// back in one growable buffer closed by the end record. Live records stay in ascending time order; removal is
+// two-phase (a flag, then a purge). A record address is valid only until the next change of the buffer.
+
+#include "score/CArrayItem.h"
+#include "score/CItemBuffer.h"
+#include "score/TrkBarRecord.h"
+
+class CBarItem;
+class CRawNote;
+class CTieType;
+
+// Note count and average staff line of each voice, and how many voices have notes.
+struct VoiceUsage {
+    int16_t voicesInUse { 0 };
+    struct Voice {
+        int16_t count { 0 };
+        int16_t line { 0 };
+    } voices[8];
+};
+
+class CTrkBar : public CArrayItem {
+public:
+    // An empty track measure record with no buffer.
+    CTrkBar();
+
+    uint16_t GetMeasure() const { return GetLink(); }
+    BYTE GetTrackIndex() const { return LoadU8(Rec() + TrkBarRecord::kTrack); }
+    uint32_t GetByteCount() const { return Buffer().GetByteCount(); }
+
+    /// Construction and storage
+    // Sets the track and measure, forgets any buffer without freeing it and appends the end record.
+    bool InitEmpty(BYTE track, uint16_t measure);
+    // Makes target a copy of this track measure with its own buffer; false (target unchanged) when memory runs out.
+    bool CloneInto(CTrkBar* target);
+    // Frees the block when asked; always clears the block, the address and the byte count.
+    void ReleaseBuffer(bool free);
+
+    /// Records in the buffer
+    // The first record, null while there is no buffer.
+    CBarItem* GetItemBuffer() const;
+    CBarItem* NewItem(int16_t time, int size);
+    CBarItem* AddNewItem(BYTE type, int16_t time);
+    // Inserts a byte copy of record at the place for its own time; the record may lie in this very buffer.
+    CBarItem* InsertItem(const CBarItem* record);
+    CBarItem* ResizeItem(CBarItem* record, int delta);
+    CBarItem* DuplicateItem(CBarItem* record);
+    // Grows a note by count heads copied from heads (zeroed when null), moving its marks up behind them.
+    CRawNote* AddHeads(CRawNote* note, int count, const BYTE* heads);
+    // Drops every record flagged removed, clears the part-selected mark everywhere and resizes records whose
+    // contents need another size.
+    void PurgeDeleted();
+    // Restores ascending time order; at equal times clefs and ottavas, then other items, then notes and rests.
+    void SortItems();
+    // A new block of pointers to the live records other than MIDI data, in drawing order; answers their count,
+    // or -1 when memory runs out. The caller frees the block.
+    int GetSortedItems(HGLOBAL* block);
+    int CountRecords() const;
+    int CountParts() const;
+
+    /// Queries by voice and time
+    int32_t GetVoiceEndBefore(BYTE voice, uint16_t position);
+    bool CheckVoiceSpan(BYTE voice, int32_t start, int32_t length);
+    int16_t GetVoiceUsage(VoiceUsage* table);
+
+    // The clef kind and key in force at a position: the last clef change and key signature of this track measure
+    // at or before it. On entry clef and key hold those in force at the measure's start, which the track and
+    // the measures before this one give.
+    void GetClefAndKeyAt(uint16_t pos, int16_t* clef, int16_t* key) const;
+
+    /// Context
+    // Makes this track measure the current one for drawing, layout and editing code.
+    void SetContext();
+    void InvalidateItems();
+
+    /// Finders
+    CTieType* FindLinkedItem(CRawNote* note, int16_t head, BYTE type, int16_t end, bool continued);
+    CTieType* FindTuplet(CBarItem* note, bool last);
+    CBarItem* FindNextOfType(CBarItem* item, int16_t* barOut);
+    CBarItem* FindNoteNearPos(BYTE voice, int16_t pos, int16_t width);
+    CBarItem* FindItemAt(BYTE voice, uint16_t time, BYTE type);
+
+    /// Item order
+    // True when b must come before a at equal times.
+    static bool SortItemsTieBreak(CBarItem* a, CBarItem* b);
+    // Order of the sorted view: negative when a comes first.
+    static int CompareItemPtrs(CBarItem* a, CBarItem* b);
+
+    /// Operations of the item base
+    void Destroy() override { ReleaseBuffer(true); }
+    void Invalidate() override {}
+    int32_t GetTotalSize() override { return static_cast<int32_t>(GetByteCount()); }
+    void Read(CFile* file) override;
+    void Write(CFile* file) override;
+    void ResolveFonts(CFontArray* table) override;
+
+    /// Walks
+    // The record after rec inside the buffer; null after the end record or where the list is not sound.
+    CBarItem* NextRecord(CBarItem* rec) const;
+    // First record at or after rec that is not (or is) flagged removed; both stop at the end record and clear
+    // the part-selected mark of every record they pass or stop at, the end record excepted.
+    CBarItem* NextLiveRecord(CBarItem* rec) const;
+    CBarItem* NextRemovedRecord(CBarItem* rec) const;
+
+private:
+    CItemBuffer Buffer() const;
+    CBarItem* Walk(CBarItem* rec, bool wantRemoved) const;
+    // Exchanges the adjacent records a and b; false when no scratch room could be had.
+    bool ExchangeRecords(BYTE* a, BYTE* b);
+    // A live item of the given voice and type, or of the note's kind, found by a predicate.
+    template <class Match> CBarItem* FindFirst(Match match);
+};

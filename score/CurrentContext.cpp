@@ -1,0 +1,7 @@
+#include "score/CurrentContext.h"
+
+CurrentContext& Current()
+{
+    static CurrentContext context;
+    return context;
+}

@@ -1,0 +1,106 @@
+#include "score/ItemFactory.h"
+
+#include <new>
+
+#include "foundation/ErrorCode.h"
+#include "items/CBeatChart.h"
+#include "items/CChord.h"
+#include "items/CClef.h"
+#include "items/CGlissando.h"
+#include "items/CJumper.h"
+#include "items/CKeySig.h"
+#include "items/CNote.h"
+#include "items/CPageText.h"
+#include "items/CRawNote.h"
+#include "items/CRest.h"
+#include "items/CSuffix.h"
+#include "items/CTempo.h"
+#include "items/CText.h"
+#include "items/CTie.h"
+#include "items/CTieType.h"
+#include "items/CTuplet.h"
+#include "score/CBar.h"
+#include "score/CBarItem.h"
+#include "score/CLine.h"
+#include "score/CPage.h"
+#include "score/CStaff.h"
+#include "score/CTrack.h"
+
+namespace {
+
+// Kinds whose own classes come with their notation items are built as the base they derive from, so their
+// records answer every base operation while their classes are still to come.
+CScoreItem* BuildKind(BYTE type, void* record)
+{
+    switch (type) {
+    case kPageItem:
+        return new (record) CPage;
+    case kLineItem:
+        return new (record) CLine;
+    case kStaffItem:
+        return new (record) CStaff;
+    case kTrackItem:
+        return new (record) CTrack;
+    case kBarItemType:
+        return new (record) CBar;
+    case kBeatChartItem:
+        return new (record) CBeatChart;
+    case kJumperItem:
+        return new (record) CJumper;
+    case kPageTextItem:
+        return new (record) CPageText;
+    case kTextItem:
+        return new (record) CText;
+    case kGlissandoItem:
+        return new (record) CGlissando;
+    case kTieItem:
+        return new (record) CTie;
+    case kTupletItem:
+        return new (record) CTuplet;
+    case kSlurItem:
+    case kBendItem:
+    case kBarreItem:
+    case kPedalItem:
+    case kGroupItem:
+        return new (record) CTieType;
+    case kTempoItem:
+        return new (record) CTempo;
+    case kRawNoteItem:
+        return new (record) CRawNote;
+    case kRestItem:
+        return new (record) CRest;
+    case kNoteItem:
+        return new (record) CNote;
+    case kClefItem:
+        return new (record) CClef;
+    case kKeySigItem:
+        return new (record) CKeySig;
+    case kChordItem:
+        return new (record) CChord;
+    case kSuffixItem:
+        return new (record) CSuffix;
+    default:
+        return new (record) CBarItem;
+    }
+}
+
+} // namespace
+
+CScoreItem* CreateItem(int16_t code, void* record)
+{
+    const BYTE type = static_cast<BYTE>(code & 0xFF);
+    BYTE* stored = StoredPart(record);
+    const int16_t keptSize = LoadI16(stored + ItemRecord::kSize);
+    CScoreItem* item;
+    if (type == kTrkBarItem || !IsKnownItemType(type)) {
+        // The track measure is built by its own array; any other code has no kind.
+        item = new (record) CBarItem;
+        DebugTrace("Invalid Item");
+    } else {
+        item = BuildKind(type, record);
+    }
+    // The constructors wrote their default size and type: the record keeps its own size.
+    StoreI16(stored + ItemRecord::kSize, keptSize);
+    StoreU8(stored + ItemRecord::kType, type);
+    return item;
+}

@@ -1,0 +1,32 @@
+#pragma once
+// Item lists in their two forms: the memory form (each record behind its object word, its size field counting
+// that word) and the stored form of files. Conversion between them, and an item list in a file: a u32 byte count
+// followed by the stored records, the last one normally the end record.
+
+#include <cstdint>
+
+#include "platform/core/WinTypes.h"
+
+class CFile;
+class CItemBuffer;
+
+// Converts count stored records to memory records, building each item object; answers the memory bytes written.
+uint32_t UnpackItems(const BYTE* stored, BYTE* memory, int16_t count);
+// Converts count memory records to stored records (an overlapping destination in front of the source is fine);
+// answers the stored bytes written.
+uint32_t PackItems(const BYTE* memory, BYTE* stored, int16_t count);
+
+// Checks that `bytes` bytes hold sound stored records and answers how many: with count below 0 up to and
+// including the first end record, which must close the bytes; otherwise exactly count records filling them.
+// Answers -1 for a damaged list: a size below what the record's kind needs, a size that runs past the bytes,
+// a missing end record, heads or marks that do not fit their note.
+int32_t CheckStoredItems(const BYTE* stored, uint32_t bytes, int16_t count);
+// True when one stored record of `size` bytes is sound for its kind.
+bool IsSoundStoredRecord(const BYTE* stored, int size);
+
+// Reads an item list into dest (resized to hold it); a count below 0 counts the records up to the end record.
+// A damaged list is refused with error 101 and leaves dest as it was; out of memory raises the memory error.
+void ReadItemList(CFile* file, CItemBuffer& dest, int16_t count);
+// Writes count memory records (count below 0: up to and including the end record) as an item list. Selection
+// marks never reach the file; the live records keep theirs.
+void WriteItemList(CFile* file, const BYTE* memory, int16_t count);
