@@ -4,6 +4,7 @@
 #include <map>
 #include <vector>
 
+#include "platform/app/CFrameWnd.h"
 #include "platform/gdi/CDC.h"
 #include "platform/shell/SystemMetrics.h"
 #include "platform/win/Input.h"
@@ -368,6 +369,12 @@ BOOL CWnd::OnChildNotify(UINT, WPARAM, LPARAM, LRESULT*)
 BOOL CWnd::OnWndMsg(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* result)
 {
     LRESULT r = 0;
+    // A class's own map entry for a message comes before the standard handlers.
+    if (DispatchMapMessage(message, wParam, lParam, &r)) {
+        if (result)
+            *result = r;
+        return TRUE;
+    }
     auto point = [&] { return PointOf(lParam); };
     switch (message) {
     case WM_COMMAND:
@@ -542,9 +549,7 @@ BOOL CWnd::OnWndMsg(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* result)
         OnParentNotify(LOWORD(static_cast<DWORD>(wParam)), lParam);
         break;
     default:
-        if (!DispatchMapMessage(message, wParam, lParam, &r))
-            return FALSE;
-        break;
+        return FALSE;
     }
     if (result)
         *result = r;
@@ -776,6 +781,24 @@ CWnd* CWnd::GetOwner() const
 CWnd* CWnd::GetTopLevelParent() const
 {
     return FromHandle(GetAncestor(m_hWnd, GA_ROOT));
+}
+
+CFrameWnd* CWnd::GetParentFrame() const
+{
+    for (HWND h = ::GetParent(m_hWnd); h; h = ::GetParent(h)) {
+        CWnd* wnd = FromHandlePermanent(h);
+        if (wnd && wnd->IsKindOf(RUNTIME_CLASS(CFrameWnd)))
+            return static_cast<CFrameWnd*>(wnd);
+        if (!(GetWindowLong(h, GWL_STYLE) & WS_CHILD))
+            break;
+    }
+    return nullptr;
+}
+
+CFrameWnd* CWnd::GetTopLevelFrame() const
+{
+    CWnd* top = FromHandlePermanent(GetAncestor(m_hWnd, GA_ROOT));
+    return (top && top->IsKindOf(RUNTIME_CLASS(CFrameWnd))) ? static_cast<CFrameWnd*>(top) : nullptr;
 }
 
 CWnd* CWnd::GetWindow(UINT relation) const
