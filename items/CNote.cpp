@@ -7,7 +7,11 @@
 #include <vector>
 
 #include "app/CPreferences.h"
+#include "items/CTie.h"
 #include "items/KeyClefTables.h"
+#include "items/SpannerRecord.h"
+#include "score/CTrkBar.h"
+#include "score/CurrentContext.h"
 
 namespace {
 
@@ -274,4 +278,82 @@ int16_t CNote::CalcAttachLine(bool above)
         return static_cast<int16_t>(up ? near + half + 1 : near - half - 1);
     }
     return static_cast<int16_t>(above ? near + 2 : near - 2);
+}
+
+std::vector<bool> CNote::DecideTieSides(const std::vector<int>& heads, int voiceStem)
+{
+    std::vector<bool> over(heads.size(), false);
+    const int n = GetHeadCount();
+    int highest = 0;
+    int lowest = 0;
+    for (int h = 1; h < n; ++h) {
+        if (GetHeadLine(h) > GetHeadLine(highest))
+            highest = h;
+        if (GetHeadLine(h) < GetHeadLine(lowest))
+            lowest = h;
+    }
+    // 0: inner heads decide by their place; 1 forced over, -1 forced under by an inner head before them.
+    int forced = 0;
+    for (size_t k = heads.size(); k-- > 0;) {
+        const int h = heads[k];
+        const int line = GetHeadLine(h);
+        if (n > 1 && voiceStem == 1)
+            over[k] = true;
+        else if (n > 1 && voiceStem == 2)
+            over[k] = false;
+        else if (n == 1)
+            over[k] = !IsStemUp();
+        else if (h == highest)
+            over[k] = true;
+        else if (h == lowest)
+            over[k] = false;
+        else if (forced != 0)
+            over[k] = forced > 0;
+        else if (GetHeadSide(h) == -1 && line > 0) {
+            over[k] = false;
+            forced = -1;
+        } else if (GetHeadSide(h) == 1 && line <= 0) {
+            over[k] = true;
+            forced = 1;
+        } else
+            over[k] = line > 0;
+    }
+    return over;
+}
+
+void CNote::SetTieDirections()
+{
+    const int n = GetHeadCount();
+    if (n == 0)
+        return;
+    for (int h = 0; h < n; ++h) {
+        BYTE* ties = GetHead(h) + HeadRecord::kTies;
+        StoreU8(ties, LoadU8(ties) & ~HeadRecord::kTieStarts);
+    }
+    CTrkBar* bar = Current().trkBar;
+    if (!bar || !bar->GetItemBuffer())
+        return;
+    std::vector<CTie*> ties;
+    std::vector<int> heads;
+    for (CBarItem* rec = bar->GetItemBuffer(); rec && !rec->IsEndRecord(); rec = bar->NextRecord(rec)) {
+        if (rec->IsRemoved() || rec->GetType() != kTieItem || rec->GetVoice() != GetVoice() ||
+            rec->GetPos() != GetPos())
+            continue;
+        const int line = LoadI16(rec->Rec() + SpannerRecord::kStartLine);
+        const int key = LoadU8(rec->Rec() + SpannerRecord::kKeyByte) >> SpannerRecord::kPairShift;
+        for (int h = 0; h < n; ++h) {
+            if (GetHeadLine(h) == line && GetHeadKey(h) == key) {
+                ties.push_back(static_cast<CTie*>(rec));
+                heads.push_back(h);
+                BYTE* bits = GetHead(h) + HeadRecord::kTies;
+                StoreU8(bits, LoadU8(bits) | HeadRecord::kTieStarts);
+                break;
+            }
+        }
+    }
+    // The voice's stem setting belongs to its track; without it the heads decide.
+    const std::vector<bool> over = DecideTieSides(heads, 0);
+    for (size_t k = 0; k < ties.size(); ++k)
+        if ((ties[k]->IsUpward() != FALSE) != over[k])
+            ties[k]->Flip(0);
 }

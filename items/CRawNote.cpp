@@ -4,6 +4,12 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "app/CPreferences.h"
+#include "app/ModifierKeys.h"
+#include "items/PitchSpelling.h"
+#include "score/CTrkBar.h"
+#include "score/CurrentContext.h"
+
 namespace {
 constexpr int16_t kWholeItem = -32767;
 }
@@ -328,5 +334,223 @@ void CRawNote::SetStemDirection(int16_t mode, BOOL)
         mode = 0;
     const bool up = mode == 1 ? true : mode == 2 ? false : GetAutoStemUp();
     SetStemUp(up);
+    Layout();
+}
+
+namespace {
+
+// The pitch range of the track; the whole MIDI range until the track's own range is at hand.
+constexpr int kLowestPitch = 0;
+constexpr int kHighestPitch = 127;
+
+// The clef kind and key in force at a position of the current track measure.
+void ClefAndKeyAt(uint16_t pos, int& clef, int& key)
+{
+    int16_t c = 0;
+    int16_t k = 0;
+    if (CTrkBar* bar = Current().trkBar)
+        bar->GetClefAndKeyAt(pos, &c, &k);
+    clef = c;
+    key = k;
+}
+
+} // namespace
+
+void CRawNote::SetHeadFromPitch(int i, int clef, int key)
+{
+    if (i < 0 || i >= GetHeadCount())
+        return;
+    const int pitch = GetHeadKey(i);
+    SetHeadAccidentalCode(i, GetKeyAccidental(pitch, key));
+    SetPartLine(static_cast<int16_t>(i), static_cast<int16_t>(PitchToStaffPosition(pitch, clef, key)));
+}
+
+void CRawNote::SetHeadFromLine(int i, int accidental, int clef, int key)
+{
+    if (i < 0 || i >= GetHeadCount())
+        return;
+    SetHeadAccidentalCode(i, accidental);
+    const int line = GetHeadLine(i);
+    // A written accidental alters the letter's natural pitch, not the pitch the key gives the letter.
+    SetHeadKey(i, WrittenNoteToPitch(line, accidental, clef, key));
+    if (accidental == kAccDoubleFlat)
+        SetHeadAccDistance(i, 24);
+}
+
+void CRawNote::SetHeadAccidental(int16_t i, int16_t accidental, BOOL cautionary)
+{
+    int clef = 0;
+    int key = 0;
+    ClefAndKeyAt(GetPos(), clef, key);
+    SetHeadAccidentalIn(i, accidental, cautionary != FALSE, clef, key);
+}
+
+void CRawNote::SetHeadAccidentalIn(int i, int accidental, bool cautionary, int clef, int key)
+{
+    if (i < 0 || i >= GetHeadCount())
+        return;
+    int distance = GetPreferences().GetAccidentalDistance();
+    BYTE* bits = GetHead(i) + HeadRecord::kAccidental;
+    if (accidental < 0) {
+        SetHeadAccidentalCode(i, kAccNone);
+        StoreU8(bits, LoadU8(bits) & ~(HeadRecord::kAccKept | HeadRecord::kAccParens));
+        SetHeadKey(i, StaffPositionToPitch(GetHeadLine(i), clef, key));
+    } else {
+        SetHeadAccidentalCode(i, accidental);
+        SetHeadKey(i, WrittenNoteToPitch(GetHeadLine(i), accidental, clef, key));
+        if (accidental == kAccDoubleFlat)
+            distance += 24;
+        if (cautionary)
+            distance += 12;
+        BYTE b = static_cast<BYTE>(LoadU8(bits) & ~(HeadRecord::kAccKept | HeadRecord::kAccParens));
+        if (cautionary)
+            b |= HeadRecord::kAccParens;
+        if (cautionary || GetModifierKeys().alt)
+            b |= HeadRecord::kAccKept;
+        StoreU8(bits, b);
+    }
+    SetHeadAccDistance(i, distance);
+    // The measure's accidentals and the voice's layout follow from the track measure's own passes.
+    Layout();
+}
+
+void CRawNote::SetHeadShape(int16_t i, int16_t shape)
+{
+    if (i < 0 || i >= GetHeadCount())
+        return;
+    BYTE* head = GetHead(i) + HeadRecord::kShape;
+    if (shape == 1) {
+        StoreU8(head, LoadU8(head) | HeadRecord::kHidden);
+        return;
+    }
+    BYTE* flags = Rec() + NoteRecord::kNoteFlags;
+    BYTE* shapeByte = Rec() + NoteRecord::kShape;
+    StoreU8(flags, LoadU8(flags) & ~NoteRecord::kFretHeads);
+    StoreU8(shapeByte, LoadU8(shapeByte) & ~NoteRecord::kFixedLine);
+    StoreU8(head,
+            static_cast<BYTE>((LoadU8(head) & HeadRecord::kSelected) | ((shape & 0x3F) << HeadRecord::kShapeShift)));
+    if (IsFretHead(0))
+        StoreU8(flags, LoadU8(flags) | NoteRecord::kFretHeads);
+    // Slash heads sit on the staff's fixed note line; drum maps place percussion heads themselves.
+    const int first = GetHeadShape(0);
+    if (GetHeadCount() > 0 && (first == 2 || first == 5 || first == 6 || first == 7))
+        StoreU8(shapeByte, LoadU8(shapeByte) | NoteRecord::kFixedLine);
+}
+
+BOOL CRawNote::MoveHeadTo(int16_t i, int16_t clef, int16_t key, BOOL up, BOOL chromatic)
+{
+    if (i < 0 || i >= GetHeadCount())
+        return FALSE;
+    const int pitch = GetHeadKey(i);
+    const int line = GetHeadLine(i);
+    const int step = up ? 1 : -1;
+    if (chromatic) {
+        const int neighbour = StaffPositionToPitch(line + step, clef, key);
+        const bool reachesNeighbour = up ? neighbour <= pitch + 1 : neighbour >= pitch - 1;
+        if (!reachesNeighbour) {
+            const int moved = pitch + step;
+            if (moved < kLowestPitch || moved > kHighestPitch)
+                return FALSE;
+            SetHeadKey(i, moved);
+            SetHeadFromPitch(i, clef, key);
+            SetHeadAccidentalShown(i, GetHeadAccidental(i) != kAccNone);
+            return TRUE;
+        }
+    }
+    const int target = StaffPositionToPitch(line + step, clef, key);
+    if ((up && target < pitch) || (!up && target > pitch) || target < kLowestPitch || target > kHighestPitch)
+        return FALSE;
+    SetHeadAccidentalCode(i, kAccNone);
+    SetHeadAccidentalShown(i, false);
+    SetPartLine(i, static_cast<int16_t>(line + step));
+    SetHeadKey(i, target);
+    return TRUE;
+}
+
+void CRawNote::Respell()
+{
+    int clef = 0;
+    int key = 0;
+    ClefAndKeyAt(GetPos(), clef, key);
+    RespellIn(clef, key);
+}
+
+void CRawNote::RespellIn(int clef, int key)
+{
+    if (GetNoteFlags() & NoteRecord::kFretHeads)
+        return;
+    for (int h = 0; h < GetHeadCount(); ++h) {
+        if (!IsHeadSelected(h))
+            continue;
+        const WrittenNote note { GetHeadLine(h), GetHeadKey(h), GetHeadAccidental(h) };
+        WrittenNote respelled;
+        if (!RespellWrittenNote(note, clef, key, respelled))
+            continue;
+        SetHeadAccidentalCode(h, respelled.accidental);
+        ShiftLine(static_cast<int16_t>(h), static_cast<int16_t>(respelled.line - note.line));
+    }
+    BYTE* state = Rec() + BarItemRecord::kKindByte;
+    StoreU8(state, LoadU8(state) | NoteRecord::kNeedsLayout);
+}
+
+void CRawNote::Transpose(int16_t amount, int16_t mode)
+{
+    int clef = 0;
+    int key = 0;
+    ClefAndKeyAt(GetPos(), clef, key);
+    TransposeIn(amount, mode, clef, key);
+}
+
+void CRawNote::TransposeIn(int amount, int mode, int clef, int key)
+{
+    if (GetNoteFlags() & NoteRecord::kFretHeads)
+        return;
+    for (int h = 0; h < GetHeadCount(); ++h) {
+        if (!IsHeadSelected(h))
+            continue;
+        const int line = GetHeadLine(h);
+        if (mode == 1) {
+            const int pitch =
+                GetHeadKey(h) + StaffPositionToPitch(line + amount, clef, key) - StaffPositionToPitch(line, clef, key);
+            SetHeadKey(h, pitch);
+            ShiftLine(static_cast<int16_t>(h), static_cast<int16_t>(amount));
+        } else if (mode == 0) {
+            const WrittenNote moved =
+                TransposeWrittenNote(WrittenNote { line, GetHeadKey(h), GetHeadAccidental(h) }, clef, key, amount);
+            SetHeadKey(h, moved.pitch);
+            SetHeadAccidentalCode(h, moved.accidental);
+            SetHeadAccidentalShown(h, true);
+            ShiftLine(static_cast<int16_t>(h), static_cast<int16_t>(moved.line - line));
+        } else if (mode == 2) {
+            // Semitone by semitone; the line change then goes through ShiftLine so attached items follow.
+            for (int k = 0; k < std::abs(amount); ++k)
+                if (!MoveHeadTo(static_cast<int16_t>(h), static_cast<int16_t>(clef), static_cast<int16_t>(key),
+                                amount > 0, TRUE))
+                    break;
+            const int moved = GetHeadLine(h);
+            SetPartLine(static_cast<int16_t>(h), static_cast<int16_t>(line));
+            ShiftLine(static_cast<int16_t>(h), static_cast<int16_t>(moved - line));
+        }
+    }
+    if (!IsFixedLine())
+        SetStemDirection(3, TRUE);
+    Layout();
+}
+
+void CRawNote::TransposeSemitones(int16_t oldKey, int16_t newKey, int16_t clef, int16_t semitones)
+{
+    if (GetNoteFlags() & NoteRecord::kFretHeads)
+        return;
+    const int octaves = semitones / 12;
+    const int direction = semitones > 0 ? 1 : semitones < 0 ? -1 : 0;
+    for (int h = 0; h < GetHeadCount(); ++h) {
+        const int oldLine = GetHeadLine(h);
+        int line = oldLine;
+        int accidental = GetHeadAccidental(h);
+        const int shift = RespellInKey(line, accidental, clef, oldKey, newKey, direction);
+        SetHeadKey(h, GetHeadKey(h) + shift + 12 * octaves);
+        SetHeadAccidentalCode(h, accidental);
+        ShiftLine(static_cast<int16_t>(h), static_cast<int16_t>(line + 7 * octaves - oldLine));
+    }
     Layout();
 }

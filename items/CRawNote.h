@@ -60,6 +60,26 @@ public:
     bool GetAutoStemUp();
     // Mode 1 up, 2 down, 3 the voice's setting, anything else automatic; a fixed-line note keeps its stem.
     virtual void SetStemDirection(int16_t mode, BOOL flipTies);
+
+    /// Heads from pitches and lines (clef kind and key of the note's place)
+    // Line and accidental of head i from its pitch, as the key spells it.
+    void SetHeadFromPitch(int i, int clef, int key);
+    // Pitch of head i from its line and a written accidental (0: the key's own).
+    void SetHeadFromLine(int i, int accidental, int clef, int key);
+    // The accidentals tool: a negative code removes the accidental; a cautionary one is kept and parenthesised.
+    void SetHeadAccidental(int16_t i, int16_t accidental, BOOL cautionary);
+    void SetHeadAccidentalIn(int i, int accidental, bool cautionary, int clef, int key);
+    // Shape 1 hides the head; fret shapes mark the note as a tablature note.
+    void SetHeadShape(int16_t i, int16_t shape);
+    // Moves head i one step (or one semitone) up or down within the pitch range; answers whether it moved.
+    BOOL MoveHeadTo(int16_t i, int16_t clef, int16_t key, BOOL up, BOOL chromatic);
+
+    /// Spelling changes of the selected heads
+    void Respell() override;
+    void Transpose(int16_t amount, int16_t mode) override;
+    void TransposeSemitones(int16_t oldKey, int16_t newKey, int16_t clef, int16_t semitones) override;
+    void RespellIn(int clef, int key);
+    void TransposeIn(int amount, int mode, int clef, int key);
     // Head play time of head i; -32767 asks for the whole item (the truncated average over every head).
     int32_t GetHeadDuration(int16_t i);
     // True when a head on that staff offset starts (or ends) a tie.

@@ -82,6 +82,8 @@ public:
     // True for items that belong to a track's staff rather than to the whole system.
     virtual BOOL IsInTrack() { return TRUE; }
     virtual BOOL IsSelected(int16_t part);
+    // Turns the item to its other side (over or under); kinds without sides ignore it.
+    virtual void Flip(int16_t) {}
     // Spelling changes of pitched items (notes and chord symbols); other kinds have nothing to change.
     // Enharmonic respelling of what is selected.
     virtual void Respell() {}

@@ -5,6 +5,8 @@
 
 #include <cstdint>
 
+#include "platform/core/CRect.h"
+
 class CVesDoc;
 class CScore;
 class CPage;
@@ -31,6 +33,9 @@ struct CurrentContext {
     int16_t handleHit { 0 };
     // The track measure in which the last item search found its item; callers read it right after the call.
     CTrkBar* foundTrkBar { nullptr };
+    // The current page's rectangle and index, published by the page for drawing.
+    RECT pageRect {};
+    int16_t pageIndex { 0 };
 };
 
 CurrentContext& Current();

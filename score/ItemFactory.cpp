@@ -19,8 +19,12 @@
 #include "items/CTie.h"
 #include "items/CTieType.h"
 #include "items/CTuplet.h"
-#include "score/CArrayItem.h"
+#include "score/CBar.h"
 #include "score/CBarItem.h"
+#include "score/CLine.h"
+#include "score/CPage.h"
+#include "score/CStaff.h"
+#include "score/CTrack.h"
 
 namespace {
 
@@ -30,11 +34,15 @@ CScoreItem* BuildKind(BYTE type, void* record)
 {
     switch (type) {
     case kPageItem:
+        return new (record) CPage;
     case kLineItem:
+        return new (record) CLine;
     case kStaffItem:
+        return new (record) CStaff;
     case kTrackItem:
+        return new (record) CTrack;
     case kBarItemType:
-        return new (record) CArrayItem;
+        return new (record) CBar;
     case kBeatChartItem:
         return new (record) CBeatChart;
     case kJumperItem:

@@ -8,6 +8,10 @@
 class CObject;
 class CArchive;
 
+// A place in one of the framework's lists (documents of a template, views of a document); null ends the walk.
+struct PositionTag;
+using POSITION = PositionTag*;
+
 // What the framework knows of a class: its name, size, base and, for creatable classes, a factory.
 struct CRuntimeClass {
     const char* m_lpszClassName;

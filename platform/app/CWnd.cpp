@@ -4,6 +4,7 @@
 #include <map>
 #include <vector>
 
+#include "platform/app/CFrameWnd.h"
 #include "platform/dlg/DrawItem.h"
 #include "platform/gdi/CDC.h"
 #include "platform/shell/SystemMetrics.h"
@@ -370,6 +371,12 @@ BOOL CWnd::OnChildNotify(UINT, WPARAM, LPARAM, LRESULT*)
 BOOL CWnd::OnWndMsg(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* result)
 {
     LRESULT r = 0;
+    // A class's own map entry for a message comes before the standard handlers.
+    if (DispatchMapMessage(message, wParam, lParam, &r)) {
+        if (result)
+            *result = r;
+        return TRUE;
+    }
     auto point = [&] { return PointOf(lParam); };
     switch (message) {
     case WM_COMMAND:
@@ -545,8 +552,6 @@ BOOL CWnd::OnWndMsg(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* result)
         break;
     case WM_DRAWITEM:
     case WM_MEASUREITEM: {
-        if (DispatchMapMessage(message, wParam, lParam, &r))
-            break;
         // An owner-drawn control draws (or measures) itself when its object wants to (reflection).
         HWND item = message == WM_DRAWITEM
                         ? (lParam ? reinterpret_cast<const DRAWITEMSTRUCT*>(lParam)->hwndItem : nullptr)
@@ -557,9 +562,7 @@ BOOL CWnd::OnWndMsg(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* result)
         break;
     }
     default:
-        if (!DispatchMapMessage(message, wParam, lParam, &r))
-            return FALSE;
-        break;
+        return FALSE;
     }
     if (result)
         *result = r;
@@ -791,6 +794,24 @@ CWnd* CWnd::GetOwner() const
 CWnd* CWnd::GetTopLevelParent() const
 {
     return FromHandle(GetAncestor(m_hWnd, GA_ROOT));
+}
+
+CFrameWnd* CWnd::GetParentFrame() const
+{
+    for (HWND h = ::GetParent(m_hWnd); h; h = ::GetParent(h)) {
+        CWnd* wnd = FromHandlePermanent(h);
+        if (wnd && wnd->IsKindOf(RUNTIME_CLASS(CFrameWnd)))
+            return static_cast<CFrameWnd*>(wnd);
+        if (!(GetWindowLong(h, GWL_STYLE) & WS_CHILD))
+            break;
+    }
+    return nullptr;
+}
+
+CFrameWnd* CWnd::GetTopLevelFrame() const
+{
+    CWnd* top = FromHandlePermanent(GetAncestor(m_hWnd, GA_ROOT));
+    return (top && top->IsKindOf(RUNTIME_CLASS(CFrameWnd))) ? static_cast<CFrameWnd*>(top) : nullptr;
 }
 
 CWnd* CWnd::GetWindow(UINT relation) const
@@ -1183,7 +1204,8 @@ void CWnd::ShowScrollBar(UINT bar, BOOL show)
 
 BOOL CWnd::EnableScrollBarCtrl(int bar, BOOL enable)
 {
-    return ::EnableScrollBar(m_hWnd, bar, enable ? ESB_ENABLE_BOTH : ESB_DISABLE_BOTH);
+    // The window's own bars are shown or hidden (a sibling bar control is enabled instead, by its owner).
+    return ::ShowScrollBar(m_hWnd, bar, enable);
 }
 
 // ---------------------------------------------------------------------------------------------------------

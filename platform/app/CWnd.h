@@ -79,6 +79,9 @@ public:
     CWnd* GetOwner() const;
     void SetOwner(CWnd* owner) { m_pOwner = owner; }
     CWnd* GetTopLevelParent() const;
+    // The nearest frame window among the parents (not this window itself).
+    class CFrameWnd* GetParentFrame() const;
+    class CFrameWnd* GetTopLevelFrame() const;
     CWnd* GetWindow(UINT relation) const;
     CWnd* GetNextWindow(UINT relation = GW_HWNDNEXT) const { return GetWindow(relation); }
     CWnd* GetTopWindow() const { return GetWindow(GW_CHILD); }

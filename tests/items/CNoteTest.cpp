@@ -7,6 +7,8 @@
 #include "items/CNote.h"
 #include "items/CRest.h"
 #include "items/KeyClefTables.h"
+#include "score/CTrkBar.h"
+#include "score/CurrentContext.h"
 #include "tests/support/ItemBuilders.h"
 
 namespace {
@@ -507,6 +509,80 @@ TEST_F(NoteLayout, RestRecordWithMarksIsByteExact)
         28, 0, 128, 0, 0, 0, 0xC0, 0x03, 0x00, 0x02, 0, 0, 0, 0x24, 0xFE, 0x22, 6, 0, 30, 0, 0, 0, 6, 0, 31, 0, 0, 0,
     };
     EXPECT_EQ(item.Stored(), expected);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(NoteLayout, TieSides)
+{
+    struct Case {
+        const char* name;
+        std::vector<HeadSpec> heads;
+        bool stemUp;
+        std::vector<int> tied; // heads in the order their ties were found
+        int voiceStem;
+        std::vector<bool> over;
+    };
+    const std::vector<Case> cases = {
+        { "one head, stem down: over", { { .line = 0 } }, false, { 0 }, 0, { true } },
+        { "one head, stem up: under", { { .line = 0 } }, true, { 0 }, 0, { false } },
+        { "outer heads: over at the top, under at the bottom",
+          { { .line = 4 }, { .line = 0 } },
+          false,
+          { 0, 1 },
+          0,
+          { true, false } },
+        { "inner heads by their line",
+          { { .line = 6 }, { .line = 2 }, { .line = -2 }, { .line = -6 } },
+          false,
+          { 0, 1, 2, 3 },
+          0,
+          { true, true, false, false } },
+        { "a left head above the middle goes under and takes the next inner heads with it",
+          { { .line = 6 }, { .line = 3, .side = -1 }, { .line = 2 }, { .line = -6 } },
+          false,
+          { 2, 1, 0, 3 },
+          0,
+          { false, false, true, false } },
+        { "a right head on the middle line goes over and takes the next inner heads with it",
+          { { .line = -6 }, { .line = -1 }, { .line = 0, .side = 1 }, { .line = 6 } },
+          true,
+          { 1, 2, 0, 3 },
+          0,
+          { true, true, false, true } },
+        { "a forced voice stem decides for chords",
+          { { .line = 4 }, { .line = 0 } },
+          false,
+          { 0, 1 },
+          2,
+          { false, false } },
+        { "but not for one head", { { .line = 4 } }, false, { 0 }, 1, { true } },
+    };
+    for (const Case& c : cases) {
+        NoteSpec spec = Chord({}, c.stemUp);
+        spec.heads = c.heads;
+        ItemFixture item(fixture::Note(spec));
+        EXPECT_EQ(item.As<CNote>()->DecideTieSides(c.tied, c.voiceStem), c.over) << c.name;
+    }
+}
+
+TEST_F(NoteLayout, TiesOfTheTrackMeasureMarkTheirHeads)
+{
+    NoteSpec spec = Chord({}, false);
+    spec.pos = 100;
+    spec.heads = { { .line = 2, .key = 71, .tieBits = HeadRecord::kTieStarts }, { .line = 0, .key = 67 } };
+    fixture::Bytes tie = fixture::Span({ .type = kTieItem, .pos = 100, .startLine = 0, .endLine = 0, .pairId = 67 });
+    fixture::Bytes otherVoice =
+        fixture::Span({ .type = kTieItem, .pos = 100, .voice = 1, .startLine = 2, .endLine = 2, .pairId = 71 });
+    fixture::TrkBarFixture bar({ fixture::Note(spec), tie, otherVoice });
+    bar->SetContext();
+    CNote* note = static_cast<CNote*>(fixture::Records(bar.Bar())[0]);
+    note->SetTieDirections();
+    EXPECT_EQ(LoadU8(note->GetHead(0) + HeadRecord::kTies) & HeadRecord::kTieStarts, 0);
+    EXPECT_NE(LoadU8(note->GetHead(1) + HeadRecord::kTies) & HeadRecord::kTieStarts, 0);
+    Current() = CurrentContext {};
 }
 
 } // namespace

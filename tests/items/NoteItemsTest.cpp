@@ -111,15 +111,16 @@ TEST(NoteMarks, MarksFollowTheHeadsAndWalksStayInsideTheRecord)
 
 TEST(NoteHeads, RemovingHeadsMovesTheRestDownAndTheLastMarksTheNoteRemoved)
 {
-    Built b(Note({ .heads = { { .line = 1 }, { .line = 2, .shapeBits = HeadRecord::kSelected }, { .line = 3 } },
+    // Removing a head lays the note out again; with an up stem the heads stay lowest first.
+    Built b(Note({ .stemUp = true,
+                   .heads = { { .line = 1 }, { .line = 2, .shapeBits = HeadRecord::kSelected }, { .line = 3 } },
                    .marks = { { 24, 8 } } }));
     auto* note = b.As<CNote>();
     const Bytes mark(note->GetMark(0), note->GetMark(1));
     note->RemoveHead(1);
     EXPECT_EQ(note->GetHeadCount(), 2);
-    // Removal lays the note out again, which puts the heads in head order: only the set of lines is fixed here.
-    EXPECT_EQ(std::min(note->GetHeadLine(0), note->GetHeadLine(1)), 1);
-    EXPECT_EQ(std::max(note->GetHeadLine(0), note->GetHeadLine(1)), 3);
+    EXPECT_EQ(note->GetHeadLine(0), 1);
+    EXPECT_EQ(note->GetHeadLine(1), 3);
     EXPECT_EQ(Bytes(note->GetMark(0), note->GetMark(1)), mark);
     EXPECT_EQ(note->GetSize(), 18 + 48 + 8 + W) << "the size field waits for CalcSize";
     EXPECT_EQ(note->CalcSize(), 18 + 32 + 8 + W);

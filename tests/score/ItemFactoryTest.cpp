@@ -23,7 +23,12 @@
 #include "items/CTuplet.h"
 #include "platform/core/CRect.h"
 #include "score/CArrayItem.h"
+#include "score/CBar.h"
 #include "score/CBarItem.h"
+#include "score/CLine.h"
+#include "score/CPage.h"
+#include "score/CStaff.h"
+#include "score/CTrack.h"
 #include "score/CurrentContext.h"
 #include "score/ItemFactory.h"
 #include "score/ItemRecord.h"
@@ -149,11 +154,13 @@ TEST(ItemFactory, BuildsTheClassOfTheCodeAndKeepsEveryByteButTheObjectWord)
         { kTextItem, 0, typeid(CText) },       { kPageTextItem, 0, typeid(CPageText) },
         { kTieItem, 0, typeid(CTie) },         { kGlissandoItem, 0, typeid(CGlissando) },
         { kTupletItem, 0, typeid(CTuplet) },   { kSlurItem, 0, typeid(CTieType) },
-        { kPageItem, 0, typeid(CArrayItem) },  { kBarItemType, 0, typeid(CArrayItem) },
-        { kClefItem, 0, typeid(CClef) },       { kKeySigItem, 0, typeid(CKeySig) },
-        { kChordItem, 0, typeid(CChord) },     { kSuffixItem, 0, typeid(CSuffix) },
-        { kDynamicItem, 0, typeid(CBarItem) }, { kEndItem, 0, typeid(CBarItem) },
-        { 77, 0, typeid(CBarItem) },           { kTrkBarItem, 0, typeid(CBarItem) },
+        { kPageItem, 0, typeid(CPage) },       { kBarItemType, 0, typeid(CBar) },
+        { kLineItem, 0, typeid(CLine) },       { kStaffItem, 0, typeid(CStaff) },
+        { kTrackItem, 0, typeid(CTrack) },     { kClefItem, 0, typeid(CClef) },
+        { kKeySigItem, 0, typeid(CKeySig) },   { kChordItem, 0, typeid(CChord) },
+        { kSuffixItem, 0, typeid(CSuffix) },   { kDynamicItem, 0, typeid(CBarItem) },
+        { kEndItem, 0, typeid(CBarItem) },     { 77, 0, typeid(CBarItem) },
+        { kTrkBarItem, 0, typeid(CBarItem) },
     };
     for (const Case& c : cases) {
         // The record carries another type byte: the factory sets the code's own.
