@@ -96,3 +96,4 @@ void RegisterListBoxClass();
 void RegisterScrollBarClass();
 void RegisterSpinButtonClass();
 void RegisterProgressClass();
+void RegisterTreeViewClass();

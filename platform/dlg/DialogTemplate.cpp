@@ -18,6 +18,7 @@
 #include "platform/dlg/CScrollBar.h"
 #include "platform/dlg/CSpinButtonCtrl.h"
 #include "platform/dlg/CStatic.h"
+#include "platform/dlg/CTreeCtrl.h"
 #include "platform/dlg/DialogWindow.h"
 
 namespace {
@@ -210,7 +211,7 @@ const Kind kKinds[] = {
     { "spin", kSpinButtonClassName, 0, kSpinWords, Count(kSpinWords) },
     { "progress", kProgressClassName, WS_BORDER, kProgressWords, Count(kProgressWords) },
     { "tab", "TabControl", WS_TABSTOP, kTabWords, Count(kTabWords) },
-    { "tree", "TreeView", WS_BORDER | WS_TABSTOP, kTreeWords, Count(kTreeWords) },
+    { "tree", kTreeViewClassName, WS_BORDER | WS_TABSTOP, kTreeWords, Count(kTreeWords) },
     { "richedit", "RichEdit", ES_MULTILINE | WS_BORDER | WS_TABSTOP, kEditWords, Count(kEditWords) },
 };
 

@@ -236,6 +236,7 @@ void RegisterDialogControlClasses()
     RegisterScrollBarClass();
     RegisterSpinButtonClass();
     RegisterProgressClass();
+    RegisterTreeViewClass();
 }
 
 SIZE DialogBaseUnitsOf(int pointSize, const char* faceName)
