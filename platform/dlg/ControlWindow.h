@@ -97,3 +97,4 @@ void RegisterScrollBarClass();
 void RegisterSpinButtonClass();
 void RegisterProgressClass();
 void RegisterTreeViewClass();
+void RegisterRichEditClass();

@@ -15,6 +15,7 @@
 #include "platform/dlg/CEdit.h"
 #include "platform/dlg/CListBox.h"
 #include "platform/dlg/CProgressCtrl.h"
+#include "platform/dlg/CRichEditCtrl.h"
 #include "platform/dlg/CScrollBar.h"
 #include "platform/dlg/CSpinButtonCtrl.h"
 #include "platform/dlg/CStatic.h"
@@ -212,7 +213,7 @@ const Kind kKinds[] = {
     { "progress", kProgressClassName, WS_BORDER, kProgressWords, Count(kProgressWords) },
     { "tab", "TabControl", WS_TABSTOP, kTabWords, Count(kTabWords) },
     { "tree", kTreeViewClassName, WS_BORDER | WS_TABSTOP, kTreeWords, Count(kTreeWords) },
-    { "richedit", "RichEdit", ES_MULTILINE | WS_BORDER | WS_TABSTOP, kEditWords, Count(kEditWords) },
+    { "richedit", kRichEditClassName, ES_MULTILINE | WS_BORDER | WS_TABSTOP, kEditWords, Count(kEditWords) },
 };
 
 // One line cut into words, quoted texts and numbers.

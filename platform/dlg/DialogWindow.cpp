@@ -237,6 +237,7 @@ void RegisterDialogControlClasses()
     RegisterSpinButtonClass();
     RegisterProgressClass();
     RegisterTreeViewClass();
+    RegisterRichEditClass();
 }
 
 SIZE DialogBaseUnitsOf(int pointSize, const char* faceName)
