@@ -98,3 +98,4 @@ void RegisterSpinButtonClass();
 void RegisterProgressClass();
 void RegisterTreeViewClass();
 void RegisterRichEditClass();
+void RegisterTabControlClass();

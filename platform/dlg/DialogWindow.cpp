@@ -238,6 +238,7 @@ void RegisterDialogControlClasses()
     RegisterProgressClass();
     RegisterTreeViewClass();
     RegisterRichEditClass();
+    RegisterTabControlClass();
 }
 
 SIZE DialogBaseUnitsOf(int pointSize, const char* faceName)
