@@ -1,8 +1,12 @@
 #include "InstrMgr/AllotTable.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "platform/core/LittleEndian.h"
+#include "platform/file/CFile.h"
+#include "score/ChunkIo.h"
+#include "score/RecordIo.h"
 
 namespace {
 
@@ -48,4 +52,24 @@ int GetAllotSpacing(const BYTE* table, int durationClass, bool dotted, bool trip
 {
     const int value = GetAllotValue(table, durationClass, dotted ? 1 : triplet ? 2 : 0);
     return value * 120 / 20;
+}
+
+void ReadAllotChunk(BYTE* table, CFile& file)
+{
+    const ChunkHead head = ReadChunkHead(file);
+    if (head.tag != MakeTag("ALOT")) {
+        SkipBytes(&file, head.length);
+        return;
+    }
+    const uint32_t known = std::min<uint32_t>(head.length, kAllotTableSize);
+    BYTE bytes[kAllotTableSize];
+    ReadExact(&file, bytes, known);
+    SkipBytes(&file, head.length - known);
+    std::memcpy(table, bytes, known);
+}
+
+void WriteAllotChunk(const BYTE* table, CFile& file)
+{
+    WriteChunkHead(file, MakeTag("ALOT"), kAllotTableSize);
+    file.Write(table, kAllotTableSize);
 }

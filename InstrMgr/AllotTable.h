@@ -5,6 +5,8 @@
 
 #include "platform/core/WinTypes.h"
 
+class CFile;
+
 // A table is 8 rows of 4 little-endian i16 values in 1/20 staff space: row r is duration class r + 1
 // (1 whole ... 7 sixty-fourth, 8 unused); in a row: plain, dotted, triplet, unused.
 constexpr int kAllotTableSize = 64;
@@ -20,3 +22,9 @@ void InitAllotTable(BYTE* documentTable);
 int GetAllotValue(const BYTE* table, int durationClass, int column);
 // Room of one slot in 1/120 staff space; dotted wins over triplet.
 int GetAllotSpacing(const BYTE* table, int durationClass, bool dotted, bool triplet);
+
+// Reads an "ALOT" chunk: its first 64 bytes into the table (a shorter chunk leaves the rest as it was), the excess
+// skipped; a chunk with another tag is skipped whole. A chunk running past the file is refused with error 101.
+void ReadAllotChunk(BYTE* table, CFile& file);
+// "ALOT", length 64, the table.
+void WriteAllotChunk(const BYTE* table, CFile& file);

@@ -12,6 +12,12 @@ constexpr int kNameStyle = 17;          // u8: letters, German, solfege
 constexpr int kKeepNameCase = 18;       // u8
 constexpr int kAccidentalDistance = 19; // u8
 constexpr int kMiddleC = 22;            // u8: 0 C3, 1 C4, 2 C5
+constexpr int kClick1Port = 66;         // i16
+constexpr int kClick2Port = 108;        // i16
+constexpr int kSelectedPort = 146;      // u16: the globally selected output port
+constexpr int kRemapUnknown = 190;      // u16
+constexpr int kRemapPort = 192;         // u16
+constexpr int kRemapChannel = 194;      // u16: 0-15
 
 struct ByteDefault {
     int offset;
@@ -154,8 +160,77 @@ void CPreferences::SetKeepNameCase(bool on)
     StoreU8(m_block.data() + kKeepNameCase, on ? 1 : 0);
 }
 
+int16_t CPreferences::GetStaffDistance() const
+{
+    return LoadI16(m_block.data() + kEngravingOffset + EngravingRecord::kStaffSpacing);
+}
+int16_t CPreferences::GetSystemDistance() const
+{
+    return LoadI16(m_block.data() + kEngravingOffset + EngravingRecord::kSystemSpacing);
+}
+int16_t CPreferences::GetGroupDistance() const
+{
+    return LoadI16(m_block.data() + kEngravingOffset + EngravingRecord::kGroupSpacing);
+}
+
+bool CPreferences::GetRemapUnknown() const
+{
+    return LoadU16(m_block.data() + kRemapUnknown) != 0;
+}
+void CPreferences::SetRemapUnknown(bool on)
+{
+    StoreU16(m_block.data() + kRemapUnknown, on ? 1 : 0);
+}
+int16_t CPreferences::GetRemapPort() const
+{
+    return LoadI16(m_block.data() + kRemapPort);
+}
+int16_t CPreferences::GetRemapChannel() const
+{
+    return LoadI16(m_block.data() + kRemapChannel);
+}
+void CPreferences::SetRemapTarget(int16_t port, int16_t channel)
+{
+    StoreI16(m_block.data() + kRemapPort, port);
+    StoreI16(m_block.data() + kRemapChannel, channel);
+}
+
+namespace {
+constexpr int kDefaultDeviceOffsets[CPreferences::kDefaultDeviceCount] = { kClick1Port, kClick2Port, kSelectedPort,
+                                                                           kRemapPort };
+}
+
+int16_t CPreferences::GetDefaultDevice(int index) const
+{
+    return index >= 0 && index < kDefaultDeviceCount ? LoadI16(m_block.data() + kDefaultDeviceOffsets[index]) : -1;
+}
+void CPreferences::SetDefaultDevice(int index, int16_t port)
+{
+    if (index >= 0 && index < kDefaultDeviceCount)
+        StoreI16(m_block.data() + kDefaultDeviceOffsets[index], port);
+}
+
 CPreferences& GetPreferences()
 {
     static CPreferences prefs;
     return prefs;
+}
+
+namespace {
+BYTE* g_currentEngraving = nullptr;
+}
+
+BYTE* GetCurrentEngraving()
+{
+    return g_currentEngraving ? g_currentEngraving : GetPreferences().GetEngraving();
+}
+
+void SetCurrentEngraving(BYTE* record)
+{
+    g_currentEngraving = record;
+}
+
+int GetAccidentalGap()
+{
+    return LoadI16(GetCurrentEngraving() + EngravingRecord::kAccidentalGap);
 }

@@ -4,6 +4,7 @@
 // Loading, saving and the Preferences sheet join it with the application shell.
 
 #include <array>
+#include <cstdint>
 
 #include "platform/core/WinTypes.h"
 
@@ -11,6 +12,7 @@ class CPreferences {
 public:
     static constexpr int kBlockSize = 4564;
     static constexpr WORD kBlockVersion = 256;
+    static constexpr int kEngravingOffset = 4356;
 
     // Note-naming styles.
     enum NameStyle : int { kLetterNames = 0, kGermanNames = 1, kSolfegeNames = 2 };
@@ -23,12 +25,33 @@ public:
     BYTE* GetBlock() { return m_block.data(); }
     const BYTE* GetBlock() const { return m_block.data(); }
 
+    // The default engraving settings: the record that is current while no document is active.
+    BYTE* GetEngraving() { return m_block.data() + kEngravingOffset; }
+
     /// Note entry and dragging
     bool GetDragChromatically() const;
     void SetDragChromatically(bool on);
     // Default distance of a new accidental from its head, in steps of 5 staff units.
     int GetAccidentalDistance() const;
     void SetAccidentalDistance(int distance);
+
+    /// Layout defaults (twips): the default engraving record's spacing
+    int16_t GetStaffDistance() const;
+    int16_t GetSystemDistance() const;
+    int16_t GetGroupDistance() const;
+
+    /// Devices
+    // Whether voices whose port this machine lacks move to the remapping port and channel when a file is opened.
+    bool GetRemapUnknown() const;
+    void SetRemapUnknown(bool on);
+    int16_t GetRemapPort() const;
+    int16_t GetRemapChannel() const;
+    void SetRemapTarget(int16_t port, int16_t channel);
+    // The four settings that name an output port: both metronome clicks, the globally selected port and the
+    // remapping port (index 0-3).
+    static constexpr int kDefaultDeviceCount = 4;
+    int16_t GetDefaultDevice(int index) const;
+    void SetDefaultDevice(int index, int16_t port);
 
     /// Note names
     // Middle C is C3 (0), C4 (1) or C5 (2): the number added to the octave of a written pitch name.
@@ -47,3 +70,35 @@ private:
 
 // The global preferences block, at its defaults until the application loads it.
 CPreferences& GetPreferences();
+
+// Fields of an engraving settings record (a document's "ENGR" block, or the preferences' default one), all i16;
+// distances in 1/120 staff space, thicknesses in 1/20 point.
+namespace EngravingRecord {
+constexpr int kBarsPerSystem = 0;
+constexpr int kSystemsPerPage = 2;
+constexpr int kStaffSpacing = 4;
+constexpr int kSystemSpacing = 6;
+constexpr int kGroupSpacing = 8;
+constexpr int kBarlineThickness = 16;
+constexpr int kBeamGap = 18;
+constexpr int kBeamThickness = 20;
+constexpr int kStemThickness = 22;
+constexpr int kNoteSize = 22; // passed to the drawing surface's note metrics
+constexpr int kStaffLineThickness = 24;
+constexpr int kBarlineToClef = 34;
+constexpr int kBarlineToFirst = 36; // the plain start gap of a measure
+constexpr int kClefToNote = 38;
+constexpr int kClefToOther = 40;
+constexpr int kKeyToMeter = 42;    // the key gap of a measure that shows its meter
+constexpr int kKeyToOther = 44;    // the key gap of a measure without a meter
+constexpr int kMeterToOther = 46;  // the meter gap
+constexpr int kAccidentalGap = 64; // added to every accidental distance, in steps of 5 staff units
+constexpr int kSize = 100;
+} // namespace EngravingRecord
+
+// The engraving settings in force: the active document's record, or the preferences' one while no document
+// is active. Setting null returns to the preferences' record.
+BYTE* GetCurrentEngraving();
+void SetCurrentEngraving(BYTE* record);
+// The accidental gap of the engraving settings in force.
+int GetAccidentalGap();

@@ -1,7 +1,359 @@
 #include "items/CNote.h"
 
+#include <algorithm>
+#include <array>
+#include <cstdlib>
+#include <cstring>
+#include <vector>
+
+#include "app/CPreferences.h"
+#include "items/CTie.h"
+#include "items/KeyClefTables.h"
+#include "items/SpannerRecord.h"
+#include "score/CTrkBar.h"
+#include "score/CurrentContext.h"
+
+namespace {
+
+constexpr int kColumns = 8;
+constexpr int kColumnWidth = 24; // one accidental column, in steps of 5 staff units
+
+// A vertical extent in an accidental column; empty while top equals bottom.
+struct Extent {
+    int top { 0 };
+    int bottom { 0 };
+    int centre { 0 };
+    bool Empty() const { return top == bottom; }
+};
+
+} // namespace
+
 CNote::CNote()
 {
     SetType(kNoteItem);
     SetSize(static_cast<int16_t>(NoteRecord::kNewNoteStoredSize + ItemRecord::kObjectWord));
+}
+
+void CNote::SortHeads()
+{
+    const int n = GetHeadCount();
+    std::vector<std::array<BYTE, NoteRecord::kHeadSize>> heads(static_cast<size_t>(n));
+    for (int h = 0; h < n; ++h)
+        std::memcpy(heads[h].data(), GetHead(h), NoteRecord::kHeadSize);
+    const bool up = IsStemUp();
+    auto hidden = [](const std::array<BYTE, 16>& e) { return (e[HeadRecord::kShape] & HeadRecord::kHidden) != 0; };
+    auto staff = [](const std::array<BYTE, 16>& e) { return SignExtend3(e[HeadRecord::kTrill] >> 5); };
+    auto line = [](const std::array<BYTE, 16>& e) { return static_cast<int8_t>(e[HeadRecord::kLine]); };
+    // Head 0 is the head nearest the stem's end: the highest of the top staff for a down stem, the lowest of the
+    // bottom staff for an up stem. Hidden heads go last.
+    std::stable_sort(heads.begin(), heads.end(), [&](const auto& a, const auto& b) {
+        if (hidden(a) != hidden(b))
+            return !hidden(a);
+        if (hidden(a))
+            return false;
+        if (staff(a) != staff(b))
+            return up ? staff(a) > staff(b) : staff(a) < staff(b);
+        return up ? line(a) < line(b) : line(a) > line(b);
+    });
+    for (int h = 0; h < n; ++h)
+        std::memcpy(GetHead(h), heads[h].data(), NoteRecord::kHeadSize);
+}
+
+void CNote::Layout()
+{
+    BYTE* state = Rec() + BarItemRecord::kKindByte;
+    StoreU8(state, LoadU8(state) & ~NoteRecord::kNeedsLayout);
+    BYTE* shape = Rec() + NoteRecord::kShape;
+    StoreU8(shape, LoadU8(shape) & ~NoteRecord::kRightSide);
+    BYTE* flags = Rec() + NoteRecord::kNoteFlags;
+    const int n = GetHeadCount();
+    const bool keep = g_keepAccidentalOffsets;
+    const int gap = GetAccidentalGap();
+    if (n == 0)
+        return;
+
+    if (n == 1) {
+        SetHeadSide(0, 0);
+        SetHeadDotOffset(0, (GetLine() & 1) == 0 ? 1 : 0);
+        if (!keep)
+            SetHeadAccDistance(0, gap);
+        StoreU8(flags,
+                IsFretHead(0) ? (LoadU8(flags) | NoteRecord::kFretHeads) : (LoadU8(flags) & ~NoteRecord::kFretHeads));
+    } else {
+        SortHeads();
+        const bool up = IsStemUp();
+        // Heads from the top down, the visible ones, and the visible ones that show an accidental.
+        std::vector<int> visible;
+        std::vector<int> accidentals;
+        StoreU8(flags, LoadU8(flags) & ~NoteRecord::kFretHeads);
+        for (int k = 0; k < n; ++k) {
+            const int h = up ? n - 1 - k : k;
+            if (IsFretHead(h))
+                StoreU8(flags, LoadU8(flags) | NoteRecord::kFretHeads);
+            SetHeadSide(h, 0);
+            if (!keep)
+                SetHeadAccDistance(h, 0);
+            SetHeadDotOffset(h, (GetHeadLine(h) & 1) == 0 ? 1 : 0);
+            if (IsHeadHidden(h))
+                continue;
+            visible.push_back(h);
+            if (GetHeadAccidental(h) != kAccNone && IsHeadAccidentalShown(h))
+                accidentals.push_back(h);
+        }
+
+        // Seconds and unisons: the lower head of a second moves left of a down stem, the upper head right of an
+        // up stem; a moved head never moves its neighbour, so a run of steps alternates.
+        if (!up) {
+            for (size_t k = 1; k < visible.size(); ++k) {
+                const int h = visible[k];
+                const int p = visible[k - 1];
+                const int d = GetHeadLine(p) - GetHeadLine(h);
+                if (GetHeadStaffOffset(h) == GetHeadStaffOffset(p) && (d == 0 || d == 1) && GetHeadSide(p) == 0) {
+                    SetHeadSide(h, -1);
+                    if ((GetHeadLine(h) & 1) == 0)
+                        SetHeadDotOffset(h, -1);
+                }
+            }
+        } else {
+            for (size_t k = visible.size() - 1; k-- > 0;) {
+                const int h = visible[k];
+                const int p = visible[k + 1];
+                const int d = GetHeadLine(h) - GetHeadLine(p);
+                if (GetHeadStaffOffset(h) == GetHeadStaffOffset(p) && (d == 0 || d == 1) && GetHeadSide(p) == 0) {
+                    SetHeadSide(h, 1);
+                    StoreU8(shape, LoadU8(shape) | NoteRecord::kRightSide);
+                    if ((GetHeadLine(p) & 1) == 0)
+                        SetHeadDotOffset(p, -1);
+                }
+            }
+        }
+
+        if (!keep && !accidentals.empty())
+            PlaceAccidentals(visible.data(), static_cast<int>(visible.size()), accidentals.data(),
+                             static_cast<int>(accidentals.size()));
+    }
+
+    // A head marked for one more side step takes it only while the note is beamed.
+    for (int h = 0; h < n; ++h) {
+        BYTE* ties = GetHead(h) + HeadRecord::kTies;
+        if (!IsBeamed())
+            StoreU8(ties, LoadU8(ties) & ~HeadRecord::kExtraShift);
+        else if ((LoadU8(ties) & HeadRecord::kExtraShift) != 0)
+            SetHeadSide(h, GetHeadSide(h) + (IsStemUp() ? 1 : -1));
+    }
+}
+
+void CNote::PlaceAccidentals(const int* visible, int visibleCount, const int* accidentals, int accidentalCount)
+{
+    const int gap = GetAccidentalGap();
+    const bool up = IsStemUp();
+    if (accidentalCount == 1) {
+        const int x = accidentals[0];
+        int distance = 0;
+        if (IsHeadAccidentalInParens(x))
+            distance += 12;
+        if (GetHeadSide(x) == -1) {
+            distance += 24;
+        } else if (!up) {
+            const int line = GetHeadLine(x);
+            const int below = GetHeadAccidental(x) == kAccSharp ? 3 : 2;
+            for (int k = 0; k < visibleCount; ++k) {
+                const int h = visible[k];
+                const int l = GetHeadLine(h);
+                if (h != x && GetHeadSide(h) == -1 && l >= line - below && l <= line + 3) {
+                    distance += 24;
+                    break;
+                }
+            }
+        }
+        SetHeadAccDistance(x, distance + gap);
+        return;
+    }
+
+    // Columns of n slots each; column 0 already holds the heads placed left of the stem.
+    std::vector<std::array<Extent, kColumns>> slots(static_cast<size_t>(visibleCount));
+    for (int k = 0; k < visibleCount; ++k) {
+        const int h = visible[k];
+        if (GetHeadSide(h) == -1) {
+            const int line = GetHeadLine(h);
+            const int shift = 32 * GetHeadStaffOffset(h);
+            slots[k][0] = Extent { line + 1 - shift, line - 1 - shift, line };
+        }
+    }
+    // Distances are kept signed until every adjustment is made; A is indexed top-down.
+    std::vector<int> distance(static_cast<size_t>(accidentalCount), 0);
+    std::vector<int> order;
+    for (int k = 0; k < accidentalCount; ++k)
+        order.push_back(k);
+    if (accidentalCount == 3)
+        order = { 0, 2, 1 };
+    for (int a : order) {
+        const int x = accidentals[a];
+        const int line = GetHeadLine(x);
+        const int shift = 32 * GetHeadStaffOffset(x);
+        const int top = line + 3 - shift;
+        const int bottom = (GetHeadAccidental(x) == kAccFlat ? line - 1 : line - 3) - shift;
+        int column = 0;
+        for (; column < kColumns; ++column) {
+            int empty = -1;
+            bool taken = false;
+            for (int k = 0; k < visibleCount && !taken; ++k) {
+                const Extent& e = slots[k][column];
+                if (e.Empty())
+                    empty = k;
+                else if (e.bottom <= top && bottom <= e.top && std::abs(e.centre - line) < 6)
+                    taken = true;
+            }
+            if (!taken && empty >= 0) {
+                slots[empty][column] = Extent { top, bottom, line };
+                break;
+            }
+        }
+        distance[a] = column * kColumnWidth + gap;
+    }
+
+    auto lineOf = [&](int a) { return GetHeadLine(accidentals[a]); };
+    auto codeOf = [&](int a) { return GetHeadAccidental(accidentals[a]); };
+    auto staffOf = [&](int a) { return GetHeadStaffOffset(accidentals[a]); };
+    const int last = accidentalCount - 1;
+    if (accidentalCount == 2 && codeOf(0) == kAccNatural && staffOf(0) == staffOf(1)) {
+        // A natural a sixth (or a fifth) above lets the lower accidental move back under it.
+        const int span = lineOf(0) - lineOf(1);
+        if (span == 5)
+            distance[1] -= kColumnWidth;
+        else if (span == 4 && (codeOf(1) == kAccNatural || codeOf(1) == kAccFlat))
+            distance[1] -= kColumnWidth / 2;
+    } else if (accidentalCount == 3 && codeOf(0) == kAccNatural && staffOf(0) == staffOf(2)) {
+        const int span = lineOf(0) - lineOf(2);
+        if (span == 5) {
+            distance[1] -= kColumnWidth;
+            distance[2] -= kColumnWidth;
+        } else if (span == 4 && (codeOf(2) == kAccNatural || codeOf(2) == kAccFlat)) {
+            distance[1] -= kColumnWidth / 2;
+            distance[2] -= kColumnWidth / 2;
+        }
+    } else if (accidentalCount > 4) {
+        const int l = last;
+        const int m = last - 1;
+        const int u = last - 2;
+        if (distance[u] < distance[m])
+            std::swap(distance[m], distance[distance[l] >= distance[m] ? l : u]);
+    }
+
+    // A parenthesised accidental needs room for its parentheses: the accidentals further left of it move on.
+    for (int q = 0; q < accidentalCount; ++q) {
+        if (!IsHeadAccidentalInParens(accidentals[q]))
+            continue;
+        distance[q] += 3;
+        const int move = codeOf(q) == kAccDoubleFlat ? 54 : kColumnWidth;
+        for (int a = 0; a < accidentalCount; ++a)
+            if (a != q && distance[a] > distance[q] && std::abs(lineOf(a) - lineOf(q)) < 6)
+                distance[a] += move;
+    }
+    for (int a = 0; a < accidentalCount; ++a)
+        SetHeadAccDistance(accidentals[a], distance[a]);
+}
+
+int16_t CNote::CalcAttachLine(bool above)
+{
+    const int n = GetHeadCount();
+    if (n == 0)
+        return 0;
+    const bool up = IsStemUp();
+    const int near = GetLine();
+    const BYTE flags = GetNoteFlags();
+    const bool stemless = (flags & NoteRecord::kFretHeads) && (flags & NoteRecord::kRhythmHidden);
+    if (stemless || GetValueCode() < 2) {
+        const int lowest = GetHeadLine(up ? 0 : n - 1);
+        const int highest = GetHeadLine(up ? n - 1 : 0);
+        return static_cast<int16_t>(above ? highest + 2 : lowest - 2);
+    }
+    if (above == up) {
+        // The stem side. A beamed note attaches at its beam, which the beam's own layout gives; without the
+        // beam at hand the stem's end stands for it.
+        int half = CalcStemLength() / 2;
+        const int scale = LoadU8(Rec() + ItemRecord::kScale);
+        if (scale != 0)
+            half = half * scale / 100;
+        return static_cast<int16_t>(up ? near + half + 1 : near - half - 1);
+    }
+    return static_cast<int16_t>(above ? near + 2 : near - 2);
+}
+
+std::vector<bool> CNote::DecideTieSides(const std::vector<int>& heads, int voiceStem)
+{
+    std::vector<bool> over(heads.size(), false);
+    const int n = GetHeadCount();
+    int highest = 0;
+    int lowest = 0;
+    for (int h = 1; h < n; ++h) {
+        if (GetHeadLine(h) > GetHeadLine(highest))
+            highest = h;
+        if (GetHeadLine(h) < GetHeadLine(lowest))
+            lowest = h;
+    }
+    // 0: inner heads decide by their place; 1 forced over, -1 forced under by an inner head before them.
+    int forced = 0;
+    for (size_t k = heads.size(); k-- > 0;) {
+        const int h = heads[k];
+        const int line = GetHeadLine(h);
+        if (n > 1 && voiceStem == 1)
+            over[k] = true;
+        else if (n > 1 && voiceStem == 2)
+            over[k] = false;
+        else if (n == 1)
+            over[k] = !IsStemUp();
+        else if (h == highest)
+            over[k] = true;
+        else if (h == lowest)
+            over[k] = false;
+        else if (forced != 0)
+            over[k] = forced > 0;
+        else if (GetHeadSide(h) == -1 && line > 0) {
+            over[k] = false;
+            forced = -1;
+        } else if (GetHeadSide(h) == 1 && line <= 0) {
+            over[k] = true;
+            forced = 1;
+        } else
+            over[k] = line > 0;
+    }
+    return over;
+}
+
+void CNote::SetTieDirections()
+{
+    const int n = GetHeadCount();
+    if (n == 0)
+        return;
+    for (int h = 0; h < n; ++h) {
+        BYTE* ties = GetHead(h) + HeadRecord::kTies;
+        StoreU8(ties, LoadU8(ties) & ~HeadRecord::kTieStarts);
+    }
+    CTrkBar* bar = Current().trkBar;
+    if (!bar || !bar->GetItemBuffer())
+        return;
+    std::vector<CTie*> ties;
+    std::vector<int> heads;
+    for (CBarItem* rec = bar->GetItemBuffer(); rec && !rec->IsEndRecord(); rec = bar->NextRecord(rec)) {
+        if (rec->IsRemoved() || rec->GetType() != kTieItem || rec->GetVoice() != GetVoice() ||
+            rec->GetPos() != GetPos())
+            continue;
+        const int line = LoadI16(rec->Rec() + SpannerRecord::kStartLine);
+        const int key = LoadU8(rec->Rec() + SpannerRecord::kKeyByte) >> SpannerRecord::kPairShift;
+        for (int h = 0; h < n; ++h) {
+            if (GetHeadLine(h) == line && GetHeadKey(h) == key) {
+                ties.push_back(static_cast<CTie*>(rec));
+                heads.push_back(h);
+                BYTE* bits = GetHead(h) + HeadRecord::kTies;
+                StoreU8(bits, LoadU8(bits) | HeadRecord::kTieStarts);
+                break;
+            }
+        }
+    }
+    // The voice's stem setting belongs to its track; without it the heads decide.
+    const std::vector<bool> over = DecideTieSides(heads, 0);
+    for (size_t k = 0; k < ties.size(); ++k)
+        if ((ties[k]->IsUpward() != FALSE) != over[k])
+            ties[k]->Flip(0);
 }

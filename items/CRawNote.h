@@ -20,6 +20,66 @@ public:
     int16_t GetHeadStaffOffset(int i) const;
     bool IsFixedLine() const { return (LoadU8(Rec() + NoteRecord::kShape) & NoteRecord::kFixedLine) != 0; }
     bool IsStemUp() const { return (LoadU8(Rec() + NoteRecord::kStem) & 1) != 0; }
+    void SetStemUp(bool up);
+    bool IsBeamed() const { return (LoadU8(Rec() + NoteRecord::kShape) & NoteRecord::kBeamed) != 0; }
+    BYTE GetNoteFlags() const { return LoadU8(Rec() + NoteRecord::kNoteFlags); }
+
+    /// Head fields
+    int GetHeadShape(int i) const { return LoadU8(GetHead(i) + HeadRecord::kShape) >> HeadRecord::kShapeShift; }
+    bool IsHeadHidden(int i) const { return (LoadU8(GetHead(i) + HeadRecord::kShape) & HeadRecord::kHidden) != 0; }
+    bool IsHeadSelected(int i) const;
+    bool IsFretHead(int i) const;
+    BYTE GetHeadKey(int i) const { return LoadU8(GetHead(i) + HeadRecord::kKey); }
+    void SetHeadKey(int i, int pitch);
+    int GetHeadAccidental(int i) const
+    {
+        return LoadU8(GetHead(i) + HeadRecord::kAccidental) >> HeadRecord::kAccCodeShift;
+    }
+    void SetHeadAccidentalCode(int i, int code);
+    bool IsHeadAccidentalShown(int i) const;
+    void SetHeadAccidentalShown(int i, bool shown);
+    bool IsHeadAccidentalInParens(int i) const;
+    int GetHeadAccDistance(int i) const { return LoadU8(GetHead(i) + HeadRecord::kAccDistance); }
+    // Stores a distance, kept within the byte.
+    void SetHeadAccDistance(int i, int distance);
+    int GetHeadDotOffset(int i) const { return SignExtend2(LoadU8(GetHead(i) + HeadRecord::kAccidental)); }
+    void SetHeadDotOffset(int i, int offset);
+    // Side of the stem: 0 normal, -1 left, +1 right.
+    int GetHeadSide(int i) const;
+    void SetHeadSide(int i, int side);
+
+    /// Stems
+    // The stored stem length adjustment in quarter spaces (-64..63).
+    int16_t GetStemAdjustment() const { return static_cast<int16_t>(LoadI8(Rec() + NoteRecord::kStem) >> 1); }
+    // Stores the low 7 bits of value as the adjustment, keeping the stem direction.
+    void SetStemLength(int16_t value);
+    // Stem length in quarter spaces from the heads, the value and the adjustment.
+    int16_t CalcStemLength();
+    // The stem direction the heads ask for: the head farthest from the middle line decides, then the number of
+    // heads above and below it; a balanced chord gets a down stem.
+    bool GetAutoStemUp();
+    // Mode 1 up, 2 down, 3 the voice's setting, anything else automatic; a fixed-line note keeps its stem.
+    virtual void SetStemDirection(int16_t mode, BOOL flipTies);
+
+    /// Heads from pitches and lines (clef kind and key of the note's place)
+    // Line and accidental of head i from its pitch, as the key spells it.
+    void SetHeadFromPitch(int i, int clef, int key);
+    // Pitch of head i from its line and a written accidental (0: the key's own).
+    void SetHeadFromLine(int i, int accidental, int clef, int key);
+    // The accidentals tool: a negative code removes the accidental; a cautionary one is kept and parenthesised.
+    void SetHeadAccidental(int16_t i, int16_t accidental, BOOL cautionary);
+    void SetHeadAccidentalIn(int i, int accidental, bool cautionary, int clef, int key);
+    // Shape 1 hides the head; fret shapes mark the note as a tablature note.
+    void SetHeadShape(int16_t i, int16_t shape);
+    // Moves head i one step (or one semitone) up or down within the pitch range; answers whether it moved.
+    BOOL MoveHeadTo(int16_t i, int16_t clef, int16_t key, BOOL up, BOOL chromatic);
+
+    /// Spelling changes of the selected heads
+    void Respell() override;
+    void Transpose(int16_t amount, int16_t mode) override;
+    void TransposeSemitones(int16_t oldKey, int16_t newKey, int16_t clef, int16_t semitones) override;
+    void RespellIn(int clef, int key);
+    void TransposeIn(int amount, int mode, int clef, int key);
     // Head play time of head i; -32767 asks for the whole item (the truncated average over every head).
     int32_t GetHeadDuration(int16_t i);
     // True when a head on that staff offset starts (or ends) a tie.

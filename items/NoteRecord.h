@@ -38,6 +38,14 @@ constexpr int kHeadCount = 17; // u8
 constexpr int kHeads = 18;     // head entries, head 0 first
 constexpr int kHeadSize = 16;
 
+// Note flag bits (kNoteFlags).
+constexpr BYTE kRhythmHidden = 0x02; // stems, flags and dots not drawn
+constexpr BYTE kTrillFromUpper = 0x04;
+constexpr BYTE kFretHeads = 0x80; // a head has a fret-number shape
+
+// The item state byte's mark for the track measure's update pass.
+constexpr BYTE kNeedsLayout = 0x01;
+
 // Link bits, the same in rests and notes.
 constexpr BYTE kSlurEnds = 0x01;
 constexpr BYTE kSlurStarts = 0x02;
@@ -74,6 +82,23 @@ constexpr BYTE kTieEnds = 0x04;
 constexpr BYTE kTieStarts = 0x08;
 
 constexpr int kStaffOffsetShift = 5;
+
+constexpr int kShapeShift = 2; // head shape code in bits 2-7 of the shape byte
+constexpr int kSideShift = 4;  // head side, signed two bits: 0 normal, -1 left of the stem, +1 right of it
+constexpr BYTE kSideMask = 0x30;
+constexpr BYTE kExtraShift = 0x40; // one more side step while the note is beamed
+constexpr BYTE kHeadParens = 0x80;
+
+constexpr BYTE kDotMask = 0x03; // dot offset, signed two bits, added to the line for the head's dots
+constexpr BYTE kAccShown = 0x04;
+constexpr BYTE kAccKept = 0x08;
+constexpr BYTE kAccParens = 0x10;
+constexpr int kAccCodeShift = 5;
+constexpr BYTE kTrillIntervalMask = 0x1F;
+
+// Shapes 32-57 are fret numbers of tablature heads.
+constexpr int kFirstFretShape = 32;
+constexpr int kLastFretShape = 57;
 } // namespace HeadRecord
 
 // A mark record, offsets from the mark's start.
@@ -84,6 +109,11 @@ constexpr int kFlags = 3;
 constexpr int kHeaderSize = 4;
 } // namespace MarkRecord
 
+// Sign-extends a 2-bit field.
+constexpr int16_t SignExtend2(int bits)
+{
+    return static_cast<int16_t>((bits & 2) ? (bits & 3) - 4 : (bits & 3));
+}
 // Sign-extends a 3-bit field.
 constexpr int16_t SignExtend3(int bits)
 {

@@ -1,5 +1,8 @@
 #include "score/CBarItem.h"
 
+#include "platform/core/CRect.h"
+#include "score/CurrentContext.h"
+
 CBarItem::CBarItem()
 {
     SetType(ItemRecord::kEndType);
@@ -52,4 +55,21 @@ void CBarItem::SetEnd(int16_t, uint16_t) {}
 BOOL CBarItem::IsSelected(int16_t)
 {
     return (GetFlags() & BarItemRecord::kSelected) != 0;
+}
+
+BOOL CBarItem::HitTestHandle(int32_t x, int32_t y)
+{
+    Current().handleHit = 0;
+    CRect rect;
+    GetRect(&rect);
+    return rect.PtInRect(CPoint(x, y));
+}
+
+BOOL CBarItem::IntersectsRect(const RECT* marquee)
+{
+    CRect rect;
+    GetRect(&rect);
+    rect.NormalizeRect();
+    CRect common;
+    return common.IntersectRect(&rect, marquee);
 }

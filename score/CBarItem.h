@@ -35,9 +35,16 @@ public:
     /// Virtual operations of the bar item (slot order)
     // Sets voice, time and position, then the record size for the type code.
     virtual void InitAt(uint16_t voice, uint16_t time, uint16_t pos);
+    // The kind's own drawing, called once the item's staff is current; a kind without a shape of its own waits
+    // for the drawing layer's placeholder.
+    virtual void DrawShape() {}
     virtual void DeleteSelected() { Delete(); }
     // The item counts as removed until the purge of its track measure drops it.
     virtual void Delete() { SetFlags(GetFlags() | BarItemRecord::kRemoved); }
+    // Clears the shared handle-hit word, then tests the point against the item's area.
+    virtual BOOL HitTestHandle(int32_t x, int32_t y);
+    // Whether the item's normalised area meets a marquee rectangle.
+    virtual BOOL IntersectsRect(const RECT* rect);
     // The record size the item's present contents need; unless a kind says otherwise its present size.
     virtual int16_t CalcSize() { return GetSize(); }
     virtual uint16_t GetPartStart(int16_t part);
@@ -75,4 +82,13 @@ public:
     // True for items that belong to a track's staff rather than to the whole system.
     virtual BOOL IsInTrack() { return TRUE; }
     virtual BOOL IsSelected(int16_t part);
+    // Turns the item to its other side (over or under); kinds without sides ignore it.
+    virtual void Flip(int16_t) {}
+    // Spelling changes of pitched items (notes and chord symbols); other kinds have nothing to change.
+    // Enharmonic respelling of what is selected.
+    virtual void Respell() {}
+    // Transposition by an amount: mode 0 an interval index, 1 staff steps, 2 semitones.
+    virtual void Transpose(int16_t, int16_t) {}
+    // Moves the item from one key to another by a number of semitones.
+    virtual void TransposeSemitones(int16_t, int16_t, int16_t, int16_t) {}
 };

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "foundation/ErrorCode.h"
+#include "platform/core/CRect.h"
 #include "platform/file/CFile.h"
 #include "score/ItemFactory.h"
 #include "score/RecordIo.h"
@@ -110,3 +111,8 @@ void CScoreItem::Write(CFile* file)
 }
 
 void CScoreItem::ResolveFonts(CFontArray*) {}
+
+void CScoreItem::GetRect(CRect* rect)
+{
+    rect->SetRectEmpty();
+}

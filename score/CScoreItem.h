@@ -9,6 +9,8 @@
 
 class CFile;
 class CFontArray;
+class CRect;
+struct RECT;
 
 class CScoreItem : public CBaseItem {
 public:
@@ -75,8 +77,15 @@ public:
     bool IsNoteLinked() const;
 
     /// Virtual operations (slot order)
+    // Draws the item in the current context. Kinds draw through the drawing layer; a plain item has nothing to
+    // draw.
+    virtual void Draw() {}
     // Copies the whole record (its memory size) over dest.
     virtual BOOL CopyTo(void* dest);
+    // Whether a point hits the item; an item with no area is never hit.
+    virtual BOOL HitTest(int32_t, int32_t) { return FALSE; }
+    // The item's area in the current context; empty for an item with nothing to draw.
+    virtual void GetRect(CRect* rect);
     // Marks the item's area for repainting. The drawing layer records the area on the current page;
     // with no page current there is nothing to record.
     virtual void Invalidate() {}

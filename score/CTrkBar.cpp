@@ -567,3 +567,16 @@ void CTrkBar::Write(CFile* file)
     file->Write(stored, sizeof stored);
     WriteItemList(file, reinterpret_cast<BYTE*>(GetItemBuffer()), static_cast<int16_t>(records));
 }
+
+void CTrkBar::GetClefAndKeyAt(uint16_t pos, int16_t* clef, int16_t* key) const
+{
+    for (CBarItem* rec = GetItemBuffer(); rec && !rec->IsEndRecord(); rec = NextRecord(rec)) {
+        if (rec->IsRemoved() || rec->GetPos() > pos)
+            continue;
+        // Clefs and key signatures keep their kind and key in the byte after the bar-item header.
+        if (rec->GetType() == kClefItem && clef)
+            *clef = LoadU8(rec->Rec() + BarItemRecord::kSubtype);
+        else if (rec->GetType() == kKeySigItem && key)
+            *key = LoadU8(rec->Rec() + BarItemRecord::kSubtype);
+    }
+}

@@ -64,6 +64,11 @@ public:
     bool CheckVoiceSpan(BYTE voice, int32_t start, int32_t length);
     int16_t GetVoiceUsage(VoiceUsage* table);
 
+    // The clef kind and key in force at a position: the last clef change and key signature of this track measure
+    // at or before it. On entry clef and key hold those in force at the measure's start, which the track and
+    // the measures before this one give.
+    void GetClefAndKeyAt(uint16_t pos, int16_t* clef, int16_t* key) const;
+
     /// Context
     // Makes this track measure the current one for drawing, layout and editing code.
     void SetContext();

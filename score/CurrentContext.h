@@ -5,6 +5,8 @@
 
 #include <cstdint>
 
+#include "platform/core/CRect.h"
+
 class CVesDoc;
 class CScore;
 class CPage;
@@ -27,8 +29,13 @@ struct CurrentContext {
     CArtist* artist { nullptr };
     // Length in ticks of the current measure, set with it; 0 while no measure is current.
     int16_t barLength { 0 };
+    // The shared handle-hit word: which handle of an item the last handle test hit (0: none).
+    int16_t handleHit { 0 };
     // The track measure in which the last item search found its item; callers read it right after the call.
     CTrkBar* foundTrkBar { nullptr };
+    // The current page's rectangle and index, published by the page for drawing.
+    RECT pageRect {};
+    int16_t pageIndex { 0 };
 };
 
 CurrentContext& Current();

@@ -11,6 +11,11 @@ void SetFontTranslation(FontTranslation translation)
     g_translation = translation;
 }
 
+bool HasFontTranslation()
+{
+    return g_translation != nullptr;
+}
+
 void ResolveFontField(CFontArray* table, BYTE* field)
 {
     if (g_translation == nullptr) {

@@ -12,5 +12,7 @@ using FontTranslation = void (*)(CFontArray* table, int16_t* number);
 
 // Installs the translation the font table provides (null removes it).
 void SetFontTranslation(FontTranslation translation);
+// True while a translation is installed.
+bool HasFontTranslation();
 // Rewrites the i16 font number stored at field through the table.
 void ResolveFontField(CFontArray* table, BYTE* field);

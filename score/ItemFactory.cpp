@@ -4,19 +4,27 @@
 
 #include "foundation/ErrorCode.h"
 #include "items/CBeatChart.h"
+#include "items/CChord.h"
+#include "items/CClef.h"
 #include "items/CGlissando.h"
 #include "items/CJumper.h"
+#include "items/CKeySig.h"
 #include "items/CNote.h"
 #include "items/CPageText.h"
 #include "items/CRawNote.h"
 #include "items/CRest.h"
+#include "items/CSuffix.h"
 #include "items/CTempo.h"
 #include "items/CText.h"
 #include "items/CTie.h"
 #include "items/CTieType.h"
 #include "items/CTuplet.h"
-#include "score/CArrayItem.h"
+#include "score/CBar.h"
 #include "score/CBarItem.h"
+#include "score/CLine.h"
+#include "score/CPage.h"
+#include "score/CStaff.h"
+#include "score/CTrack.h"
 
 namespace {
 
@@ -26,11 +34,15 @@ CScoreItem* BuildKind(BYTE type, void* record)
 {
     switch (type) {
     case kPageItem:
+        return new (record) CPage;
     case kLineItem:
+        return new (record) CLine;
     case kStaffItem:
+        return new (record) CStaff;
     case kTrackItem:
+        return new (record) CTrack;
     case kBarItemType:
-        return new (record) CArrayItem;
+        return new (record) CBar;
     case kBeatChartItem:
         return new (record) CBeatChart;
     case kJumperItem:
@@ -59,6 +71,14 @@ CScoreItem* BuildKind(BYTE type, void* record)
         return new (record) CRest;
     case kNoteItem:
         return new (record) CNote;
+    case kClefItem:
+        return new (record) CClef;
+    case kKeySigItem:
+        return new (record) CKeySig;
+    case kChordItem:
+        return new (record) CChord;
+    case kSuffixItem:
+        return new (record) CSuffix;
     default:
         return new (record) CBarItem;
     }

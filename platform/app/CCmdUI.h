@@ -7,6 +7,7 @@
 
 #include "platform/core/WinTypes.h"
 
+class CCmdTarget;
 class CMenu;
 class CWnd;
 
@@ -38,4 +39,11 @@ public:
     virtual void EnablePopupItem(BOOL on);
     // Copies the menu item's text into buffer (size bytes, terminated); FALSE when there is no menu text.
     virtual BOOL GetMenuText(char* buffer, size_t size) const;
+
+    // Asks target (and the targets it routes to) for the update handler of m_nID and runs it. When no
+    // handler decides and disableIfNoHandler is set, the item is disabled unless some target handles the
+    // command itself. Answers whether an update handler ran.
+    BOOL DoUpdate(CCmdTarget* target, BOOL disableIfNoHandler);
+    // Set by an update handler to let the search go on to the next target.
+    BOOL m_bContinueRouting { FALSE };
 };

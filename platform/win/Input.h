@@ -30,12 +30,6 @@ HCURSOR SetCursor(HCURSOR cursor);
 HCURSOR GetCursor();
 // Standard cursors by their numbers (IDC_ARROW ...) with a null instance; the program's own by resource id.
 HCURSOR LoadCursor(LPVOID instance, LPCSTR name);
-#ifndef MAKEINTRESOURCE
-#define MAKEINTRESOURCE(id) (reinterpret_cast<LPCSTR>(static_cast<uintptr_t>(static_cast<WORD>(id))))
-#endif
-#ifndef IS_INTRESOURCE
-#define IS_INTRESOURCE(name) ((reinterpret_cast<uintptr_t>(name) >> 16) == 0)
-#endif
 inline const LPCSTR IDC_ARROW = MAKEINTRESOURCE(32512);
 inline const LPCSTR IDC_IBEAM = MAKEINTRESOURCE(32513);
 inline const LPCSTR IDC_WAIT = MAKEINTRESOURCE(32514);

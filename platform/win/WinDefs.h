@@ -18,6 +18,15 @@ using HACCEL = AccelTable*;
 using LONG_PTR = intptr_t;
 using ULONG_PTR = uintptr_t;
 using ATOM = WORD;
+
+// Resources named by number.
+#ifndef MAKEINTRESOURCE
+#define MAKEINTRESOURCE(id) (reinterpret_cast<LPCSTR>(static_cast<uintptr_t>(static_cast<WORD>(id))))
+#endif
+#ifndef IS_INTRESOURCE
+#define IS_INTRESOURCE(name) ((reinterpret_cast<uintptr_t>(name) >> 16) == 0)
+#endif
+
 using WNDPROC = LRESULT (*)(HWND, UINT, WPARAM, LPARAM);
 using TIMERPROC = void (*)(HWND, UINT, UINT_PTR, DWORD);
 

@@ -5,10 +5,13 @@
 #include <cctype>
 #include <cstring>
 
+#include "platform/gdi/CDC.h"
 #include "platform/kernel/Kernel.h"
 #include "platform/shell/SystemMetrics.h"
 #include "platform/win/Input.h"
+#include "platform/win/Menu.h"
 #include "platform/win/MessageQueue.h"
+#include "platform/win/Painting.h"
 #include "platform/win/WindowTable.h"
 
 using namespace winimpl;
@@ -18,6 +21,8 @@ std::map<std::string, std::shared_ptr<ClassRecord>> g_classes; // lower-case nam
 std::vector<HWND> g_topLevels;                                 // topmost first
 std::atomic<uintptr_t> g_nextHandle { 0x10000 };
 bool g_appActive = false;
+WindowHook g_createHook = nullptr;
+WindowHook g_destroyHook = nullptr;
 
 std::string Lower(const char* s)
 {
@@ -152,6 +157,15 @@ void DestroyTree(HWND hwnd);
 } // namespace
 
 namespace winimpl {
+
+void SetCreateHook(WindowHook hook)
+{
+    g_createHook = hook;
+}
+void SetDestroyHook(WindowHook hook)
+{
+    g_destroyHook = hook;
+}
 
 std::vector<HWND> TopLevelWindows()
 {
@@ -322,6 +336,8 @@ void CallSizeMove(WindowRecord& w, bool moved, bool sized)
 
 void FinishDestroy(HWND hwnd)
 {
+    if (g_destroyHook && Find(hwnd))
+        g_destroyHook(hwnd);
     WindowRecord* w = Find(hwnd);
     if (!w)
         return;
@@ -348,6 +364,11 @@ void FinishDestroy(HWND hwnd)
         }
     }
     // The screen side goes outside the table lock: deleting a widget may run window-system code.
+    if (doomed && doomed->backing)
+        DeleteObject(doomed->backing);
+    // A window's menu goes with it.
+    if (doomed && doomed->menu && !(doomed->style & WS_CHILD) && IsMenu(doomed->menu))
+        DestroyMenu(doomed->menu);
     doomed.reset();
 }
 
@@ -660,6 +681,8 @@ HWND CreateWindowEx(DWORD exStyle, LPCSTR className, LPCSTR windowName, DWORD st
     else
         g_topLevels.insert(g_topLevels.begin(), hwnd);
     ScreenCreate(w);
+    if (g_createHook)
+        g_createHook(hwnd);
 
     CREATESTRUCT cs;
     cs.lpCreateParams = createParam;
@@ -771,13 +794,28 @@ LRESULT DefWindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
     }
     case WM_NCHITTEST:
         return NcHitTest(*w, POINT { GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam) });
-    case WM_PAINT:
-        w->update.Clear();
-        w->eraseUpdate = false;
-        w->internalPaint = false;
+    case WM_PAINT: {
+        PAINTSTRUCT ps;
+        BeginPaint(hwnd, &ps);
+        EndPaint(hwnd, &ps);
         return 0;
-    case WM_ERASEBKGND:
-        return w->cls->background ? 1 : 0;
+    }
+    case WM_ERASEBKGND: {
+        HBRUSH brush = w->cls->background;
+        if (!brush || !wParam)
+            return 0;
+        // A small value names a system colour (index + 1).
+        uintptr_t value = reinterpret_cast<uintptr_t>(brush);
+        if (value <= 32)
+            brush = GetSysColorBrush(static_cast<int>(value) - 1);
+        CDC dc;
+        dc.Attach(reinterpret_cast<HDC>(wParam));
+        RECT box;
+        dc.GetClipBox(&box);
+        ::FillRect(dc.m_hDC, &box, brush);
+        dc.Detach();
+        return 1;
+    }
     case WM_SETTEXT:
         w->text = lParam ? reinterpret_cast<LPCSTR>(lParam) : "";
         ScreenSetText(*w);

@@ -14,6 +14,7 @@
 #include <QWheelEvent>
 #include <QWidget>
 
+#include "platform/gdi/GdiObjects.h"
 #include "platform/win/Input.h"
 #include "platform/win/MessageQueue.h"
 #include "platform/win/Window.h"
@@ -28,9 +29,8 @@ class ScreenWidget;
 namespace winimpl {
 struct ScreenWindow {
     QPointer<ScreenWidget> widget;
-    QImage backing;
 };
-const QImage* ScreenBackingImage(HWND hwnd);
+void PaintWindow(HWND hwnd, QPainter& painter, const QRect& area, QPoint widgetOrigin);
 } // namespace winimpl
 
 namespace {
@@ -52,11 +52,7 @@ protected:
     void paintEvent(QPaintEvent* event) override
     {
         QPainter painter(this);
-        if (const QImage* image = ScreenBackingImage(m_hwnd)) {
-            painter.drawImage(event->rect(), *image, event->rect().translated(m_imageOffset));
-        } else {
-            painter.fillRect(event->rect(), Qt::white);
-        }
+        PaintWindow(m_hwnd, painter, event->rect(), m_imageOffset);
     }
 
 public:
@@ -915,12 +911,50 @@ void ScreenSendInput(const RawInput& in, BYTE text)
     }
 }
 
-const QImage* ScreenBackingImage(HWND hwnd)
+void PaintWindow(HWND hwnd, QPainter& painter, const QRect& area, QPoint widgetOrigin)
 {
     WindowRecord* w = Find(hwnd);
-    if (!w || !w->screen || w->screen->backing.isNull())
-        return nullptr;
-    return &w->screen->backing;
+    if (!w) {
+        painter.fillRect(area, Qt::white);
+        return;
+    }
+    // The frame the window system does not draw: borders, edges, a child's caption and the scroll bars.
+    auto color = [](int index) {
+        COLORREF c = GetSysColor(index);
+        return QColor(GetRValue(c), GetGValue(c), GetBValue(c));
+    };
+    QRect whole(-widgetOrigin.x(), -widgetOrigin.y(), w->rect.right - w->rect.left, w->rect.bottom - w->rect.top);
+    QRect client(w->client.left - widgetOrigin.x(), w->client.top - widgetOrigin.y(), w->client.right - w->client.left,
+                 w->client.bottom - w->client.top);
+    if (whole != client) {
+        painter.fillRect(whole, color(COLOR_BTNFACE));
+        if (w->style & WS_BORDER)
+            painter.setPen(color(COLOR_WINDOWFRAME)), painter.drawRect(whole.adjusted(0, 0, -1, -1));
+        if ((w->style & WS_CAPTION) == WS_CAPTION && (w->style & WS_CHILD)) {
+            RECT in = NonClientInsets(*w);
+            int frame = (w->style & WS_THICKFRAME) ? 4 : 1;
+            QRect caption(whole.left() + frame, whole.top() + frame, whole.width() - 2 * frame, in.top - frame - 1);
+            bool active = GetParent(hwnd) &&
+                          SendMessage(GetParent(hwnd), WM_MDIGETACTIVE, 0, 0) == reinterpret_cast<LRESULT>(hwnd);
+            painter.fillRect(caption, color(active ? COLOR_ACTIVECAPTION : COLOR_INACTIVECAPTION));
+            painter.setPen(color(COLOR_CAPTIONTEXT));
+            painter.drawText(caption.adjusted(4, 0, 0, 0), Qt::AlignVCenter | Qt::AlignLeft,
+                             QString::fromLatin1(w->text.c_str()));
+        }
+        if (w->style & WS_VSCROLL)
+            painter.fillRect(QRect(client.right() + 1, client.top(), 16, client.height()), color(COLOR_SCROLLBAR));
+        if (w->style & WS_HSCROLL)
+            painter.fillRect(QRect(client.left(), client.bottom() + 1, client.width(), 16), color(COLOR_SCROLLBAR));
+    }
+    if (!w->backing) {
+        painter.fillRect(client.intersected(area), Qt::white);
+        return;
+    }
+    BitmapPixels px = GetBitmapPixels(w->backing);
+    if (!px.bits)
+        return;
+    QImage image(reinterpret_cast<const uchar*>(px.bits), px.width, px.height, px.stride * 4, QImage::Format_RGB32);
+    painter.drawImage(client.topLeft(), image);
 }
 
 } // namespace winimpl

@@ -71,7 +71,8 @@ struct WindowRecord {
     RECT normalRect;
     ScrollBarState hbar;
     ScrollBarState vbar;
-    RectRegion update; // client coordinates
+    RectRegion update;           // client coordinates
+    HBITMAP backing { nullptr }; // the client area's image, made on first use
     bool eraseUpdate { false };
     bool internalPaint { false };
     std::unique_ptr<ScreenWindow, ScreenWindowDeleter> screen;
@@ -182,6 +183,12 @@ void InvalidateParentArea(const WindowRecord& child, const RECT& rectInParent);
 void AddUpdate(WindowRecord& w, const RECT& clientRect, bool erase, bool children);
 void RemoveUpdate(WindowRecord& w, const RECT& clientRect, bool children);
 
+// Hooks of the application framework: called when a window's record exists, before WM_NCCREATE (it attaches
+// the framework object being created), and when a window's record is about to go.
+using WindowHook = void (*)(HWND);
+void SetCreateHook(WindowHook hook);
+void SetDestroyHook(WindowHook hook);
+
 // Input assignment and queue services used by the window code.
 void RemoveMessagesFor(HWND hwnd);
 void RemoveTimersFor(HWND hwnd);
@@ -205,6 +212,9 @@ void SetAppActive(bool active);
 bool IsDoubleClick(const ThreadQueue& q, const RawInput& in, HWND target, DWORD time);
 // Runs one scripted input step, when a scripted source has one; answers whether it ran one.
 bool RunScriptedStep();
+
+// The client image of a window (made or resized to the client size).
+HBITMAP ClientImage(WindowRecord& w);
 
 // The screen side (Qt). Every function is safe to call without a running window system.
 void ScreenCreate(WindowRecord& w);

@@ -1,6 +1,8 @@
 // Notes, raw notes and rests over their records: durations, heads, marks and link marks.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <vector>
 
 #include "items/CNote.h"
@@ -109,7 +111,9 @@ TEST(NoteMarks, MarksFollowTheHeadsAndWalksStayInsideTheRecord)
 
 TEST(NoteHeads, RemovingHeadsMovesTheRestDownAndTheLastMarksTheNoteRemoved)
 {
-    Built b(Note({ .heads = { { .line = 1 }, { .line = 2, .shapeBits = HeadRecord::kSelected }, { .line = 3 } },
+    // Removing a head lays the note out again; with an up stem the heads stay lowest first.
+    Built b(Note({ .stemUp = true,
+                   .heads = { { .line = 1 }, { .line = 2, .shapeBits = HeadRecord::kSelected }, { .line = 3 } },
                    .marks = { { 24, 8 } } }));
     auto* note = b.As<CNote>();
     const Bytes mark(note->GetMark(0), note->GetMark(1));

@@ -7,18 +7,29 @@
 #include <vector>
 
 #include "items/CBeatChart.h"
+#include "items/CChord.h"
+#include "items/CClef.h"
 #include "items/CGlissando.h"
 #include "items/CJumper.h"
+#include "items/CKeySig.h"
 #include "items/CNote.h"
 #include "items/CPageText.h"
 #include "items/CRawNote.h"
 #include "items/CRest.h"
+#include "items/CSuffix.h"
 #include "items/CTempo.h"
 #include "items/CText.h"
 #include "items/CTie.h"
 #include "items/CTuplet.h"
+#include "platform/core/CRect.h"
 #include "score/CArrayItem.h"
+#include "score/CBar.h"
 #include "score/CBarItem.h"
+#include "score/CLine.h"
+#include "score/CPage.h"
+#include "score/CStaff.h"
+#include "score/CTrack.h"
+#include "score/CurrentContext.h"
 #include "score/ItemFactory.h"
 #include "score/ItemRecord.h"
 
@@ -143,9 +154,13 @@ TEST(ItemFactory, BuildsTheClassOfTheCodeAndKeepsEveryByteButTheObjectWord)
         { kTextItem, 0, typeid(CText) },       { kPageTextItem, 0, typeid(CPageText) },
         { kTieItem, 0, typeid(CTie) },         { kGlissandoItem, 0, typeid(CGlissando) },
         { kTupletItem, 0, typeid(CTuplet) },   { kSlurItem, 0, typeid(CTieType) },
-        { kPageItem, 0, typeid(CArrayItem) },  { kBarItemType, 0, typeid(CArrayItem) },
-        { kClefItem, 0, typeid(CBarItem) },    { kEndItem, 0, typeid(CBarItem) },
-        { 77, 0, typeid(CBarItem) },           { kTrkBarItem, 0, typeid(CBarItem) },
+        { kPageItem, 0, typeid(CPage) },       { kBarItemType, 0, typeid(CBar) },
+        { kLineItem, 0, typeid(CLine) },       { kStaffItem, 0, typeid(CStaff) },
+        { kTrackItem, 0, typeid(CTrack) },     { kClefItem, 0, typeid(CClef) },
+        { kKeySigItem, 0, typeid(CKeySig) },   { kChordItem, 0, typeid(CChord) },
+        { kSuffixItem, 0, typeid(CSuffix) },   { kDynamicItem, 0, typeid(CBarItem) },
+        { kEndItem, 0, typeid(CBarItem) },     { 77, 0, typeid(CBarItem) },
+        { kTrkBarItem, 0, typeid(CBarItem) },
     };
     for (const Case& c : cases) {
         // The record carries another type byte: the factory sets the code's own.
@@ -258,6 +273,21 @@ TEST(BarItem, VoiceSelectionAndRemoval)
     EXPECT_EQ(item->GetTime(), 480);
     EXPECT_EQ(item->GetPos(), 512);
     EXPECT_EQ(item->GetSize(), 10 + W);
+}
+
+TEST(BarItem, AnItemWithNothingToDrawHasNoAreaAndIsNeverHit)
+{
+    alignas(8) BYTE bytes[64] = {};
+    auto* item = new (bytes) CBarItem;
+    CRect rect(1, 2, 3, 4);
+    item->GetRect(&rect);
+    EXPECT_TRUE(rect.IsRectNull());
+    Current().handleHit = 3;
+    EXPECT_FALSE(item->HitTestHandle(0, 0));
+    EXPECT_EQ(Current().handleHit, 0);
+    const RECT marquee { -10, -10, 10, 10 };
+    EXPECT_FALSE(item->IntersectsRect(&marquee));
+    EXPECT_FALSE(item->HitTest(0, 0));
 }
 
 TEST(ArrayItem, CopyKeepsTheTargetsLinkAndLastFlagAndGetNextStopsAtTheLast)

@@ -10,6 +10,7 @@
 #include "platform/file/CFile.h"
 #include "score/CBarItem.h"
 #include "score/CTrkBar.h"
+#include "score/ItemFactory.h"
 #include "score/ItemList.h"
 
 namespace fixture {
@@ -66,24 +67,37 @@ Bytes Note(const NoteSpec& spec)
     StoreU8(p + NoteRecord::kTupletNormal, spec.tupletNormal);
     StoreU8(p + NoteRecord::kShape,
             static_cast<BYTE>((spec.grace ? NoteRecord::kGrace : 0) | (spec.tupletCount ? NoteRecord::kInTuplet : 0) |
-                              (spec.dots << NoteRecord::kDotsShift)));
+                              (spec.beamed ? NoteRecord::kBeamed : 0) | (spec.fixedLine ? NoteRecord::kFixedLine : 0) |
+                              (spec.rightSide ? NoteRecord::kRightSide : 0) | (spec.dots << NoteRecord::kDotsShift)));
+    StoreU8(p + ItemRecord::kScale, spec.sizePercent);
+    StoreU8(p + BarItemRecord::kKindByte, spec.state);
     StoreU8(p + NoteRecord::kValue,
             static_cast<BYTE>((spec.value << NoteRecord::kValueShift) |
                               (spec.marks.size() << NoteRecord::kMarkCountShift) | (spec.halfLength ? 1 : 0)));
     if (rest) {
         StoreI8(p + NoteRecord::kRestLine, spec.restLine);
+        StoreU8(p + NoteRecord::kRestLink, spec.link);
     } else {
-        StoreU8(p + NoteRecord::kStem, spec.stemUp ? 1 : 0);
+        StoreU8(p + NoteRecord::kStem, static_cast<BYTE>(((spec.stemAdjust & 0x7F) << 1) | (spec.stemUp ? 1 : 0)));
+        StoreU8(p + NoteRecord::kNoteFlags, spec.noteFlags);
+        StoreU8(p + NoteRecord::kNoteLink, spec.link);
         StoreU8(p + NoteRecord::kHeadCount, static_cast<BYTE>(spec.heads.size()));
         for (size_t i = 0; i < spec.heads.size(); ++i) {
             const HeadSpec& h = spec.heads[i];
             BYTE* head = p + NoteRecord::kHeads + NoteRecord::kHeadSize * static_cast<int>(i);
-            StoreU8(head + HeadRecord::kShape, h.shapeBits);
-            StoreU8(head + HeadRecord::kTies, h.tieBits);
+            StoreU8(head + HeadRecord::kShape,
+                    static_cast<BYTE>(h.shapeBits | (h.shapeCode << HeadRecord::kShapeShift)));
+            StoreU8(head + HeadRecord::kTies, static_cast<BYTE>(h.tieBits | ((h.side & 3) << HeadRecord::kSideShift)));
             StoreU8(head + HeadRecord::kTrill, static_cast<BYTE>((h.staffOffset & 7) << HeadRecord::kStaffOffsetShift));
+            StoreU8(head + HeadRecord::kAccidental,
+                    static_cast<BYTE>((h.dotOffset & 3) | (h.accShown ? HeadRecord::kAccShown : 0) |
+                                      (h.accKept ? HeadRecord::kAccKept : 0) |
+                                      (h.accParens ? HeadRecord::kAccParens : 0) |
+                                      (h.accidental << HeadRecord::kAccCodeShift)));
+            StoreU8(head + HeadRecord::kAccDistance, h.accDistance);
             StoreI8(head + HeadRecord::kLine, h.line);
             StoreU8(head + HeadRecord::kKey, h.key);
-            StoreU8(head + HeadRecord::kVelocity, 100);
+            StoreU8(head + HeadRecord::kVelocity, h.velocity);
             StoreI32(head + HeadRecord::kPlayLength, h.playLength);
             StoreI16(head + HeadRecord::kStartOffset, h.startOffset);
         }
@@ -208,6 +222,23 @@ CBarItem* RecordAt(CTrkBar& bar, int i)
         rec = bar.NextRecord(rec);
     }
     return rec;
+}
+
+ItemFixture::ItemFixture(const Bytes& stored, int room)
+    : m_memory(ItemRecord::kObjectWord + stored.size() + static_cast<size_t>(room), 0)
+{
+    std::memcpy(m_memory.data() + ItemRecord::kObjectWord, stored.data(), stored.size());
+    BYTE* size = m_memory.data() + ItemRecord::kObjectWord + ItemRecord::kSize;
+    StoreI16(size, static_cast<int16_t>(LoadI16(size) + ItemRecord::kObjectWord));
+    m_item = CreateItem(stored.at(ItemRecord::kType), m_memory.data());
+}
+
+Bytes ItemFixture::Stored() const
+{
+    const BYTE* p = m_item->Rec();
+    Bytes b(p, p + m_item->GetSize() - ItemRecord::kObjectWord);
+    StoreI16(b.data() + ItemRecord::kSize, static_cast<int16_t>(LoadI16(b.data()) - ItemRecord::kObjectWord));
+    return b;
 }
 
 Bytes StoredBytesOf(const CBarItem* item)

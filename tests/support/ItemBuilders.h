@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "platform/core/WinTypes.h"
+#include "score/CScoreItem.h"
 #include "score/ItemTypes.h"
 
 class CBarItem;
@@ -23,6 +24,15 @@ struct HeadSpec {
     BYTE tieBits { 0 };   // glissando and tie marks of the head
     BYTE shapeBits { 0 }; // hidden and selected bits
     int32_t playLength { 480 };
+    BYTE shapeCode { 0 };
+    int side { 0 };       // -1 left of the stem, +1 right of it
+    int dotOffset { 0 };  // -1, 0 or 1
+    int accidental { 0 }; // accidental code
+    bool accShown { false };
+    bool accKept { false };
+    bool accParens { false };
+    BYTE accDistance { 0 };
+    BYTE velocity { 100 };
 };
 
 struct MarkSpec {
@@ -44,6 +54,14 @@ struct NoteSpec {
     BYTE tupletCount { 0 };
     BYTE tupletNormal { 0 };
     bool stemUp { false };
+    int stemAdjust { 0 }; // quarter spaces, -64..63
+    bool beamed { false };
+    bool fixedLine { false };
+    bool rightSide { false };
+    BYTE noteFlags { 0 };
+    BYTE link { 0 };
+    BYTE sizePercent { 0 };
+    BYTE state { 0 };
     int8_t restLine { 0 };
     std::vector<HeadSpec> heads { HeadSpec {} }; // ignored for rests
     std::vector<MarkSpec> marks {};
@@ -116,6 +134,23 @@ public:
 private:
     std::vector<BYTE> m_records;
     int m_count { 0 };
+};
+
+// An item object built by the factory over a copy of a stored record, in memory of its own with room to grow.
+class ItemFixture {
+public:
+    explicit ItemFixture(const Bytes& stored, int room = 64);
+    ItemFixture(const ItemFixture&) = delete;
+    ItemFixture& operator=(const ItemFixture&) = delete;
+
+    template <class T> T* As() { return static_cast<T*>(m_item); }
+    CScoreItem* Item() { return m_item; }
+    // The record's stored form as a file holds it (its size field counts the stored bytes).
+    Bytes Stored() const;
+
+private:
+    std::vector<BYTE> m_memory;
+    CScoreItem* m_item { nullptr };
 };
 
 // The live records of a track measure in buffer order (removed ones left out unless asked), the end record not.

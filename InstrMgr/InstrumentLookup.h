@@ -1,0 +1,16 @@
+#pragma once
+// What the score asks of the instrument library: the output settings of an instrument entry, so that a voice whose
+// port is missing can take its instrument's port, channel and patch.
+
+#include <cstdint>
+
+struct InstrumentOutput {
+    int16_t port { 0 };
+    int16_t channel { 0 };
+    // The entry's program when it has one, else its full patch value.
+    int32_t patch { -1 };
+};
+
+// The output settings of instrument library entry `index`; false when the library has no such entry. No library is
+// loaded until the instrument library is read at start-up, so every look-up answers false before then.
+bool LookupInstrumentOutput(int index, InstrumentOutput* output);

@@ -1,0 +1,7 @@
+#include "app/ModifierKeys.h"
+
+ModifierKeys& GetModifierKeys()
+{
+    static ModifierKeys keys;
+    return keys;
+}

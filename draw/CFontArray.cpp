@@ -1,0 +1,67 @@
+#include "draw/CFontArray.h"
+
+#include <cstring>
+#include <new>
+
+#include "platform/core/LittleEndian.h"
+
+CFontArray::CFontArray()
+{
+    SetRecordSize(FontRecord::kSize);
+}
+
+int CFontArray::AddFont(int16_t number, const char* face)
+{
+    BYTE record[FontRecord::kSize] {};
+    StoreI16(record + FontRecord::kNumber, number);
+    if (face != nullptr) {
+        std::strncpy(reinterpret_cast<char*>(record + FontRecord::kFace), face, FontRecord::kFaceSize - 1);
+    }
+    return Add(record) != nullptr ? GetCount() - 1 : -1;
+}
+
+int16_t CFontArray::GetFontNumber(int index) const
+{
+    if (index < 0 || index >= GetCount()) {
+        return 0;
+    }
+    return LoadI16(static_cast<BYTE*>(GetAt(index)) + FontRecord::kNumber);
+}
+
+void CFontArray::GetFaceName(int index, char* buffer, size_t size) const
+{
+    if (buffer == nullptr || size == 0) {
+        return;
+    }
+    buffer[0] = '\0';
+    if (index < 0 || index >= GetCount()) {
+        return;
+    }
+    const char* face = reinterpret_cast<const char*>(static_cast<BYTE*>(GetAt(index)) + FontRecord::kFace);
+    const size_t length = strnlen(face, FontRecord::kFaceSize);
+    const size_t n = length < size - 1 ? length : size - 1;
+    std::memcpy(buffer, face, n);
+    buffer[n] = '\0';
+}
+
+int CFontArray::FindNumber(int16_t number) const
+{
+    for (int i = 0; i < GetCount(); ++i) {
+        if (LoadI16(static_cast<BYTE*>(GetAt(i)) + FontRecord::kNumber) == number) {
+            return i;
+        }
+    }
+    return -1;
+}
+
+BOOL CFontArray::ValidateHeader(SHORT recordSize, SHORT count, LONG length) const
+{
+    return recordSize == FontRecord::kSize && count >= 0 && length == static_cast<LONG>(count) * FontRecord::kSize
+               ? TRUE
+               : FALSE;
+}
+
+std::unique_ptr<CStdArray> CFontArray::NewEmpty() const
+{
+    return std::unique_ptr<CStdArray>(new (std::nothrow) CFontArray);
+}

@@ -1,0 +1,37 @@
+#pragma once
+// A chord-library entry's suffix (type 14): the chord's tones as semitones above its lowest tone, the root's
+// place among them, and the text elements written after the root name, each with its own offsets and font.
+
+#include "items/SuffixRecord.h"
+#include "score/CScoreItem.h"
+
+class CSuffix : public CScoreItem {
+public:
+    // An empty suffix: no tones, no elements, room for one element.
+    CSuffix();
+
+    /// Text elements (counts never reach past the record)
+    int GetElementCount() const;
+    // Address of element i; null outside the elements.
+    BYTE* GetElement(int i);
+    // Appends an element with the advance a new element gets; the record's owner has made room for 14 more
+    // bytes behind it. Answers the element.
+    BYTE* AddElement();
+    // Removes element i; the later elements move down and the record shrinks by 14 bytes.
+    void RemoveElement(int i);
+    void ClearElements() { StoreU8(Rec() + SuffixRecord::kElementCount, 0); }
+
+    /// Tones
+    uint16_t GetCode() const { return LoadU16(Rec() + SuffixRecord::kCode); }
+    int GetToneCount() const;
+    int GetInterval(int i) const;
+    // Copies the tones (room for 12) and answers their count.
+    int GetIntervals(int8_t* tones) const;
+    int GetRootOffset() const { return LoadU8(Rec() + SuffixRecord::kRootOffset) % 12; }
+    bool HasRootOffset() const { return GetRootOffset() != 0; }
+    // Stores the root offset as a pitch class 0-11.
+    void SetRootOffset(int offset);
+    // Sets the tones (at most 12, each stored as its distance from the first), the chord code the chord
+    // library gives them and the root's offset above the first tone.
+    void SetChord(int rootPitch, int count, const int* tones);
+};

@@ -1,0 +1,63 @@
+#pragma once
+// The multiple-document frame and its child frames. The main frame's client area holds the MDI client window,
+// which keeps the child frames, knows the active one, and activates, cycles, maximizes and destroys them on
+// request (WM_MDI* messages). Commands go to the active child frame (its view, document, template) first.
+
+#include "platform/app/CFrameWnd.h"
+
+class CMDIChildWnd;
+
+class CMDIFrameWnd : public CFrameWnd {
+    DECLARE_DYNCREATE(CMDIFrameWnd)
+public:
+    CMDIFrameWnd() = default;
+
+    BOOL LoadFrame(UINT resourceId, DWORD style = WS_OVERLAPPEDWINDOW | FWS_ADDTOTITLE, CWnd* parent = nullptr,
+                   CCreateContext* context = nullptr) override;
+    // Makes the MDI client window.
+    virtual BOOL CreateClient(LPCREATESTRUCT cs, CMenu* windowMenu);
+    CMDIChildWnd* MDIGetActive(BOOL* maximized = nullptr) const;
+    void MDIActivate(CWnd* child);
+    void MDINext();
+    void MDIMaximize(CWnd* child);
+    void MDIRestore(CWnd* child);
+    void MDICascade();
+    void MDITile();
+
+    CFrameWnd* GetActiveFrame() override;
+    CWnd* GetPaneWindow() const override;
+    BOOL OnCmdMsg(UINT id, int code, void* extra, CCmdHandlerInfo* handlerInfo) override;
+    BOOL PreTranslateMessage(MSG* msg) override;
+    void OnUpdateFrameTitle(BOOL addToTitle) override;
+
+    HWND m_hWndMDIClient { nullptr };
+
+protected:
+    BOOL OnCreateClient(LPCREATESTRUCT cs, CCreateContext* context) override;
+    BOOL OnCommand(WPARAM wParam, LPARAM lParam) override;
+};
+
+class CMDIChildWnd : public CFrameWnd {
+    DECLARE_DYNCREATE(CMDIChildWnd)
+public:
+    CMDIChildWnd() = default;
+
+    BOOL LoadFrame(UINT resourceId, DWORD style = WS_CHILD | WS_OVERLAPPEDWINDOW | FWS_ADDTOTITLE,
+                   CWnd* parent = nullptr, CCreateContext* context = nullptr) override;
+    BOOL Create(LPCSTR className, LPCSTR title, DWORD style, const RECT& rect, CMDIFrameWnd* parent,
+                CCreateContext* context);
+    CMDIFrameWnd* GetMDIFrame() const;
+    void MDIActivate();
+    void MDIDestroy();
+    void MDIMaximize();
+    void MDIRestore();
+    BOOL DestroyWindow() override;
+    void ActivateFrame(int cmdShow = -1) override;
+    void OnUpdateFrameTitle(BOOL addToTitle) override;
+    BOOL PreTranslateMessage(MSG* msg) override;
+
+protected:
+    int OnMouseActivate(CWnd* topParent, UINT hitTest, UINT message) override;
+    void OnMDIActivate(BOOL activate, CWnd* activated, CWnd* deactivated) override;
+    void OnClose() override;
+};

@@ -1,0 +1,146 @@
+#pragma once
+// One measure of the score: its meter, barlines, horizontal geometry on its system, its length, and its own item
+// array of measure-wide items (beat chart, bar numbers, jumpers, tempo marks). A measure's notes live in one track
+// measure per track. Measures map a time to a position on their 0..1024 scale and a position to an x on the page.
+// Kept in the score's measure array; the item array is written after the record as a chunk of its own.
+
+#include "platform/core/CRect.h"
+#include "score/BarRecord.h"
+#include "score/CArrayItem.h"
+
+class CBarItem;
+class CBeatChart;
+class CEngraverSettings;
+class CItemArray;
+class CLine;
+class CScore;
+
+class CBar : public CArrayItem {
+public:
+    // Sets the type and size only: the record's other bytes stay as they are.
+    CBar();
+
+    // A new measure's defaults: a 4/4 meter, tempo 96, a new item array with a beat chart of one slot per beat.
+    // Answers TRUE; when the item array cannot be had the measure has none.
+    BOOL Init();
+
+    /// Fields
+    BYTE GetFlagsA() const { return LoadU8(Rec() + BarRecord::kFlagsA); }
+    BYTE GetFlagsB() const { return LoadU8(Rec() + BarRecord::kFlagsB); }
+    void SetFlagsB(BYTE flags) { StoreU8(Rec() + BarRecord::kFlagsB, flags); }
+    BYTE GetBarlines() const { return LoadU8(Rec() + BarRecord::kBarlines); }
+    void SetBarlines(BYTE start, BYTE end) { StoreU8(Rec() + BarRecord::kBarlines, (start & 0x0F) | (end << 4)); }
+    BYTE* Meter() { return Rec() + BarRecord::kMeter; }
+    const BYTE* Meter() const { return Rec() + BarRecord::kMeter; }
+    // Sets numerator and denominator and the lengths that follow from them.
+    void SetMeter(BYTE numerator, BYTE denominator);
+    uint16_t GetBarLength() const { return LoadU16(Meter() + MeterRecord::kBarLength); }
+    uint16_t GetBeatLength() const { return LoadU16(Meter() + MeterRecord::kBeatLength); }
+    BYTE GetBeatsPerBar() const { return LoadU8(Meter() + MeterRecord::kBeats); }
+    uint16_t GetTempo() const { return LoadU16(Rec() + BarRecord::kTempo); }
+    void SetTempo(uint16_t tempo) { StoreU16(Rec() + BarRecord::kTempo, tempo); }
+    uint16_t GetPlayedLength() const { return LoadU16(Rec() + BarRecord::kPlayedLength); }
+    void SetPlayedLength(uint16_t ticks) { StoreU16(Rec() + BarRecord::kPlayedLength, ticks); }
+    int16_t GetKeyWidth() const { return LoadI16(Rec() + BarRecord::kKeyWidth); }
+    void SetKeyWidth(int16_t width) { StoreI16(Rec() + BarRecord::kKeyWidth, width); }
+    int16_t GetExtraEndSpace() const { return LoadI16(Rec() + BarRecord::kExtraEndSpace); }
+    void SetExtraEndSpace(int16_t units) { StoreI16(Rec() + BarRecord::kExtraEndSpace, units); }
+    int16_t GetLeadIn() const { return LoadI16(Rec() + BarRecord::kLeadIn); }
+    int16_t GetTail() const { return LoadI16(Rec() + BarRecord::kTail); }
+    int16_t GetKeyArea() const { return LoadI16(Rec() + BarRecord::kKeyArea); }
+    int16_t GetMeterArea() const { return LoadI16(Rec() + BarRecord::kMeterArea); }
+    int32_t GetLeft() const { return LoadI32(Rec() + BarRecord::kLeft); }
+    void SetLeft(int32_t x) { StoreI32(Rec() + BarRecord::kLeft, x); }
+    int16_t GetWidth() const { return LoadI16(Rec() + BarRecord::kWidth); }
+    void SetWidth(int16_t width) { StoreI16(Rec() + BarRecord::kWidth, width); }
+    int32_t GetRight() const { return GetLeft() + GetWidth(); }
+    int16_t GetNoteAreaWidth() const { return LoadI16(Rec() + BarRecord::kNoteAreaWidth); }
+    void SetNoteAreaWidth(int16_t width) { StoreI16(Rec() + BarRecord::kNoteAreaWidth, width); }
+    int16_t GetBarNumberSource() const { return LoadI16(Rec() + BarRecord::kBarNumberSource); }
+    BYTE GetChartStaff() const { return LoadU8(Rec() + BarRecord::kChartStaff); }
+    // The meter's display width x 60 (1/120 staff space).
+    int16_t GetMeterWidth() const;
+
+    /// Lengths
+    // The played length for a partial measure, else the meter's bar length.
+    uint16_t GetPlayLength() const;
+    // For a partial measure shorter than its meter: bar length - played length; else 0.
+    uint16_t GetPickupGap() const;
+    // The played length from the notes and rests of every track (the bar length without any); stored and answered.
+    uint16_t CalcActualLength();
+
+    /// Items
+    CItemArray* GetItems() const;
+    // Element 0 of the item array; the cached ending, beat chart and bar number. Null when absent.
+    CBarItem* GetFirstItem() const;
+    CBarItem* GetEnding() const;
+    CBeatChart* GetBeatChart() const;
+    CBarItem* GetBarNumber() const;
+    // Appends a copy of an item record (memory form) and re-links; null when memory runs out or there is no array.
+    CBarItem* AddItem(const void* record);
+    // With deleteArray the item array is deleted; the array and the cached items are forgotten in every case.
+    void FreeItems(bool deleteArray);
+    // Rebuilds the cached items (the last of each kind wins) and takes the tempo of a tempo mark at time 0.
+    void RelinkItems();
+    // Replaces every beat chart by a new one of `beats` equal slots (1-255) at the front of the item array, its slot
+    // allotment from the document's allotment table, and re-links. FALSE when memory runs out or the measure has no
+    // item array (the old chart is then kept).
+    BOOL MakeBeatChart(int beats);
+
+    /// Geometry
+    // Lead-in, tail, key and meter areas and the note-area width from the engraving settings of the score's
+    // document and the system's size value; answers the note-area width.
+    int16_t CalcMargins();
+    int16_t CalcMargins(int16_t sizeValue, const CEngraverSettings& settings);
+    void GetRect(RECT& rect) const;
+    int32_t GetCenterX() const;
+    int32_t GetNotesStartX() const;
+
+    /// Time, position and x (positions: 0..1024 across the note area)
+    int16_t TimeToPos(int16_t time) const;
+    int16_t TimeToPosLinear(int16_t time) const;
+    int32_t PosToX(int32_t pos) const;
+    int32_t XToPos(int32_t x) const;
+    int32_t WidthToPos(int32_t width) const;
+    // PosToX plus an offset in staff units converted by the current staff.
+    int32_t PosToXScaled(int32_t pos, int32_t units) const;
+    // The offset in staff units that, added to pos, lands nearest x; converted by the current staff when an item
+    // is given, else by the system's page.
+    int32_t XToOffset(int32_t x, int32_t pos, const CBarItem* item) const;
+    // The x of a position counted from measure `index` over the following measures (1024 per measure), as if the
+    // following systems continued the row; plus an offset in staff units.
+    int32_t SpanPosToX(int index, int32_t pos, int32_t units) const;
+    // The nearest position from pos in direction (+1 or -1) whose x differs from pos's; pos for direction 0.
+    int16_t StepPosToNextX(int16_t pos, int direction) const;
+    // The end time of the last live, non-grace note or rest of a voice of a track that starts before `time`.
+    int32_t GetVoiceEndBefore(int track, int voice, int32_t time) const;
+
+    /// Links
+    CScore* GetScore() const;
+    void SetScore(const CScore* score);
+    int16_t GetLineIndex() const;
+    void SetLineIndex(int16_t line);
+    CLine* GetLine() const;
+    // Makes this measure, its system, page, score and document current.
+    void SetContext();
+
+    /// Operations of the item base
+    void Destroy() override { FreeItems(true); }
+    // Copies the record, gives the target its own copy of the item array and re-links it.
+    BOOL CopyTo(void* dest) override;
+    int32_t GetTotalSize() override;
+    void Read(CFile* file) override;
+    void Write(CFile* file) override;
+    void ResolveFonts(CFontArray* table) override;
+
+    // Gives this record a copy of `source`'s item array in place of the one it shares with it; FALSE when memory
+    // runs out (the record then has none).
+    BOOL TakeOwnCopyOfItems(const CBar* source);
+    // Forgets the item array and the cached items without deleting anything.
+    void ForgetItems();
+
+private:
+    CBarItem* CachedItem(int field) const;
+    // The length that positions span: the larger of the played length and the bar length.
+    int32_t GetSpanLength() const;
+};

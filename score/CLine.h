@@ -1,0 +1,88 @@
+#pragma once
+// One system of the score: its page, its run of measures, its placement and start widths, and the staff array it
+// owns (one staff per track). Kept in the score's system array; the staves are written after the record as a
+// chunk of their own.
+
+#include "platform/core/CRect.h"
+#include "score/CArrayItem.h"
+#include "score/LineRecord.h"
+
+class CPage;
+class CScore;
+class CStaff;
+class CStaffArray;
+
+class CLine : public CArrayItem {
+public:
+    // Sets the type and size only: the record's other bytes stay as they are.
+    CLine();
+
+    // A new system on the given page: the record cleared, a new empty staff array, top 1440, start width 6, pen
+    // width 24. FALSE when the staff array cannot be had (the system then has none).
+    BOOL Init(int16_t pageIndex, const CScore* score);
+
+    /// Fields
+    int16_t GetPageIndex() const { return LoadI16(Rec() + LineRecord::kPage); }
+    void SetPageIndex(int16_t page) { StoreI16(Rec() + LineRecord::kPage, page); }
+    int16_t GetFirstBar() const { return LoadI16(Rec() + LineRecord::kFirstBar); }
+    void SetFirstBar(int16_t bar) { StoreI16(Rec() + LineRecord::kFirstBar, bar); }
+    int16_t GetBarCount() const { return LoadI16(Rec() + LineRecord::kBarCount); }
+    void SetBarCount(int16_t count) { StoreI16(Rec() + LineRecord::kBarCount, count); }
+    int16_t GetStaffCount() const { return LoadI16(Rec() + LineRecord::kStaffCount); }
+    int16_t GetTop() const { return LoadI16(Rec() + LineRecord::kTop); }
+    void SetTop(int16_t twips) { StoreI16(Rec() + LineRecord::kTop, twips); }
+    int16_t GetStartWidth() const { return LoadI16(Rec() + LineRecord::kStartWidth); }
+    void SetStartWidth(int16_t width) { StoreI16(Rec() + LineRecord::kStartWidth, width); }
+    int16_t GetBarStart() const { return LoadI16(Rec() + LineRecord::kBarStart); }
+    void SetBarStart(int16_t x) { StoreI16(Rec() + LineRecord::kBarStart, x); }
+    // Left edge + start width.
+    int32_t GetBarStartX() const;
+    // The system's size value: the largest staff space in pixels.
+    int16_t GetSpace() const { return LoadI16(Rec() + LineRecord::kSpace); }
+    void SetSpace(int16_t space) { StoreI16(Rec() + LineRecord::kSpace, space); }
+    int16_t GetPenWidth() const { return LoadI16(Rec() + LineRecord::kPenWidth); }
+    BYTE GetLineFlags() const { return LoadU8(Rec() + LineRecord::kFlags); }
+    void SetLineFlags(BYTE flags) { StoreU8(Rec() + LineRecord::kFlags, flags); }
+    void GetRect(RECT& rect) const;
+    void SetRect(const RECT& rect);
+
+    /// Staves
+    CStaffArray* GetStaffArray() const;
+    // Staff i: kFirstVisible and kLastVisible name the first and last visible staff; a negative index is taken as
+    // 0 and one past the end as the last staff. Null when the system has no staff array or no staves.
+    CStaff* GetStaff(int index) const;
+    // Index of the first or last visible staff; 0 when none is visible.
+    int GetFirstVisibleStaff() const;
+    int GetLastVisibleStaff() const;
+    int CountVisibleStaves() const;
+    // Sets the drawn mark on the staff of that track (every staff for -1) and clears it on the others.
+    void SetActiveStaff(int track);
+    // Appends a staff for a track with the staff defaults; null when memory runs out.
+    CStaff* AddStaff();
+    // Keeps the staff count field equal to the staff array's count.
+    void SyncStaffCount();
+
+    /// Links
+    CScore* GetScore() const;
+    void SetScore(const CScore* score);
+    CPage* GetPage() const;
+    // Makes this system, its page, the page's score and the score's document current.
+    void SetContext();
+
+    /// Operations of the item base
+    void Destroy() override;
+    // Copies the record but keeps the target's own staff array, into which the staves are copied.
+    BOOL CopyTo(void* dest) override;
+    int32_t GetTotalSize() override;
+    void Read(CFile* file) override;
+    void Write(CFile* file) override;
+
+    // Gives this record a copy of `source`'s staff array in place of the one it shares with it; FALSE when memory
+    // runs out (the record then has none).
+    BOOL TakeOwnCopyOfStaves(const CLine* source);
+    // Forgets the staff array without deleting it.
+    void ForgetStaves() { StoreU32(Rec() + LineRecord::kStaves, 0); }
+
+private:
+    uint32_t GetStavesId() const { return LoadU32(Rec() + LineRecord::kStaves); }
+};

@@ -1,0 +1,65 @@
+#pragma once
+// One page of the score: the run of systems it holds, its rectangle and printable area on the desktop, and the
+// vertical distances between its staves, systems and bracket groups. Kept in the score's page array.
+
+#include "platform/core/CRect.h"
+#include "score/CArrayItem.h"
+#include "score/PageRecord.h"
+
+class CScore;
+
+class CPage : public CArrayItem {
+public:
+    // Sets the type and size only: the record's other bytes stay as they are.
+    CPage();
+
+    // A new page of the score: first system 0, rectangles from the document's page geometry, distances and the
+    // two page settings from the document's settings. Without a score the rectangles stay empty.
+    void Init(CScore* score);
+
+    int16_t GetFirstLine() const { return LoadI16(Rec() + PageRecord::kFirstLine); }
+    void SetFirstLine(int16_t line) { StoreI16(Rec() + PageRecord::kFirstLine, line); }
+    int16_t GetLineCount() const { return LoadI16(Rec() + PageRecord::kLineCount); }
+    void SetLineCount(int16_t count) { StoreI16(Rec() + PageRecord::kLineCount, count); }
+    // The page rectangle (the area rectangle is asked for separately).
+    void GetRect(RECT& rect) const;
+    void SetRect(const RECT& rect);
+    void GetAreaRect(RECT& rect) const;
+    void SetAreaRect(const RECT& rect);
+    int16_t GetGroupDistance() const { return LoadI16(Rec() + PageRecord::kGroupDistance); }
+    int16_t GetSystemDistance() const { return LoadI16(Rec() + PageRecord::kSystemDistance); }
+    int16_t GetStaffDistance() const { return LoadI16(Rec() + PageRecord::kStaffDistance); }
+
+    // The owning score (null until the score links its pages).
+    CScore* GetScore() const;
+    void SetScore(const CScore* score);
+
+    /// Context
+    // Makes this page, its score and the score's document current (the current system stays as it was).
+    void SetContext();
+    // Publishes the page rectangle and the page's index as the current page's.
+    void SetCurrentRect();
+
+    /// Conversions between twips on the page and pixels at the document's zoom
+    int32_t UnitsToPixels(int32_t twips) const;
+    int32_t PixelsToUnits(int32_t pixels) const;
+    // x in pixels to twips from the area's left; y in pixels to twips from the area's top; twips to y in pixels.
+    int32_t XToUnits(int32_t x) const;
+    int32_t YToUnits(int32_t y) const;
+    int32_t UnitsToY(int32_t twips) const;
+    // Moves a twips value by step until its pixel value differs from the start's; a zero step gives the value.
+    int32_t StepUnits(int32_t twips, int32_t step) const;
+
+    /// Content
+    // Bottom of the last visible staff of the last system + 480 twips, in pixels; 0 for a page without systems.
+    int32_t GetContentBottom() const;
+    int CountVisibleStaves() const;
+
+    /// Operations of the item base
+    // The score link is written as nothing and made afresh when read.
+    void Read(CFile* file) override;
+    void Write(CFile* file) override;
+
+private:
+    int16_t GetZoom() const;
+};

@@ -1,0 +1,156 @@
+#pragma once
+// The score of one document: a small header of counts and defaults, the arrays of tracks, pages, systems, measures,
+// page texts, lyric lines and fonts, the device and patch tables, and one list of track measures for each of at most
+// 64 tracks. Record addresses are valid only until their array changes: fetch elements through the score again.
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+
+#include "platform/core/WinTypes.h"
+#include "score/ScoreHeader.h"
+
+class CBar;
+class CBarArray;
+class CDevices;
+class CFile;
+class CFontArray;
+class CLine;
+class CLineArray;
+class CLyricArray;
+class CLyricLine;
+class CPage;
+class CPageArray;
+class CPageText;
+class CPageTextArray;
+class CPatchTable;
+class CTrack;
+class CTrackArray;
+class CTrkBar;
+class CTrkBarArray;
+class CVesDoc;
+
+class CScore {
+public:
+    // An empty score of the document: counts 0, empty arrays, 64 empty track-measure lists, the header defaults.
+    explicit CScore(CVesDoc* doc);
+    ~CScore();
+    CScore(const CScore&) = delete;
+    CScore& operator=(const CScore&) = delete;
+
+    CVesDoc* GetDocument() const { return m_doc; }
+    // The id records keep to find their score again.
+    uint32_t GetId() const { return m_id; }
+
+    /// Header
+    BYTE* Header() { return m_header; }
+    const BYTE* Header() const { return m_header; }
+    int16_t GetTrackCount() const;
+    int16_t GetPageCount() const;
+    int16_t GetLineCount() const;
+    int16_t GetBarCount() const;
+    // Sets the header's four counts from the arrays.
+    void SyncCounts();
+
+    /// Arrays
+    CTrackArray* GetTrackArray() const { return m_tracks.get(); }
+    CPageArray* GetPageArray() const { return m_pages.get(); }
+    CLineArray* GetLineArray() const { return m_lines.get(); }
+    CBarArray* GetBarArray() const { return m_bars.get(); }
+    CPageTextArray* GetPageTextArray() const { return m_pageTexts.get(); }
+    CLyricArray* GetLyricArray() const { return m_lyrics.get(); }
+    CFontArray* GetFontArray() const { return m_fonts.get(); }
+    CDevices* GetDeviceTable() const { return m_devices.get(); }
+    CPatchTable* GetPatchTable() const { return m_patches.get(); }
+    // Track t's list of track measures (t 0-63), null outside.
+    CTrkBarArray* GetTrkBarArray(int track) const;
+
+    /// Elements (no range check: callers keep indices below the counts)
+    CBar* GetBar(int i) const;
+    CLine* GetLine(int i) const;
+    CPage* GetPage(int i) const;
+    CTrack* GetTrack(int i) const;
+    CPageText* GetPageText(int i) const;
+    CTrkBar* GetTrackBar(int track, int bar) const;
+    // Lyric line i, or null when i is not below the count.
+    CLyricLine* GetLyricLine(int i) const;
+    int16_t GetPageTextCount() const;
+    void RemovePageText(int i);
+    // Appends a copy of a page-text record (its length from its own size field); null when memory runs out.
+    CPageText* AddPageText(const void* record);
+    // Inserts an empty track measure for track t at measure j; FALSE when the list cannot grow.
+    BOOL InsertTrackBar(int track, int bar);
+    BOOL RemoveTrackBar(int track, int bar);
+    static void SetTrkBarTrack(CTrkBar* trkBar, BYTE track);
+    static void SetTrkBarMeasure(CTrkBar* trkBar, uint16_t bar);
+
+    /// Queries
+    // TRUE when the document's cursor works on every voice or on voice v.
+    BOOL IsCurrentVoice(int voice) const;
+    // The number of measures that fit in `time` ticks from the start; past the end the last measure's length keeps
+    // counting. A measure of no length ends the count.
+    int32_t TimeToBar(int32_t time) const;
+    // The play position: measure (below the measure count), beat (tick / the measure's beat length) and tick.
+    void GetPlayPosition(int16_t* bar, int16_t* beat, int32_t* tick) const;
+
+    /// Passes
+    // Numbers every array's elements, links pages, systems and measures to the score and measures to their
+    // systems, gives each track measure its track and measure number and re-links every measure's items.
+    void Relink();
+    // From measure `from` on: re-links each measure's items (its tempo from a tempo mark at time 0); with
+    // recalcMargins also its margins.
+    void UpdateSignatures(int from, BOOL recalcMargins);
+
+    // Lets every record of the measures, page texts, lyric lines and track measures map its font numbers through
+    // the score's font table.
+    void ResolveFonts();
+
+    /// File chunks ("SCOR" and the arrays in their order)
+    // Prepares the device and patch tables, then writes the chunks.
+    void WriteChunks(CFile& file);
+    // Reads the chunks into this (empty) score, checks every count against the header and runs the renumbering
+    // and signature passes. A damaged score is refused with error 101.
+    void ReadChunks(CFile& file);
+    // After the whole file is read: the device and patch remap, then the missing-device check.
+    void FinishRead();
+
+    /// Devices and patches
+    // Marks the devices and patches the tracks and patch-change expressions use, adds those missing from the
+    // tables, and drops the others.
+    void PrepareTables();
+    // Moves voices whose stored port name is found on this machine under another id to that id.
+    void RemapDevices();
+    // Voices whose port this machine lacks take their instrument's settings, or the remapping port of the
+    // preferences, or the user is told once.
+    void CheckMissingDevices();
+    // The text of a port and channel (channel -1: the port alone). A port this machine lacks is named from the
+    // device table (TRUE); otherwise the MIDI setup names it (FALSE).
+    BOOL GetDeviceName(int16_t port, int16_t channel, char* text, size_t size) const;
+    // The text of a patch on a port and channel.
+    void GetPatchName(int16_t port, int16_t channel, int32_t patch, char* text, size_t size) const;
+
+private:
+    void ReadArrays(CFile& file);
+    void CheckCounts() const;
+    // Calls visit(port, channel, patch) for each patch a track voice or a patch-change expression uses.
+    template <class Visit> void ForEachUsedPatch(Visit visit) const;
+    void MarkPatch(int16_t port, int16_t channel, int32_t patch);
+
+    BYTE m_header[ScoreHeader::kSize] {};
+    CVesDoc* m_doc { nullptr };
+    uint32_t m_id { 0 };
+    std::unique_ptr<CTrackArray> m_tracks;
+    std::unique_ptr<CPageArray> m_pages;
+    std::unique_ptr<CLineArray> m_lines;
+    std::unique_ptr<CBarArray> m_bars;
+    std::unique_ptr<CPageTextArray> m_pageTexts;
+    std::unique_ptr<CLyricArray> m_lyrics;
+    std::unique_ptr<CFontArray> m_fonts;
+    std::array<std::unique_ptr<CTrkBarArray>, ScoreHeader::kMaxTracks> m_trkBars;
+    std::unique_ptr<CDevices> m_devices;
+    std::unique_ptr<CPatchTable> m_patches;
+};
+
+// The program-wide defaults the header copies at creation (three 6-byte values).
+BYTE* GetScoreDefaults();

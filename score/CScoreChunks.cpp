@@ -1,0 +1,418 @@
+// The score part of the document file: the "SCOR" header chunk and the array chunks in their fixed order, and the
+// device and patch tables brought in line with the tracks before writing and with this machine after reading.
+#include <cstdio>
+#include <cstring>
+#include <vector>
+
+#include "InstrMgr/InstrumentLookup.h"
+#include "app/CPreferences.h"
+#include "draw/CFontArray.h"
+#include "foundation/ErrorCode.h"
+#include "foundation/Messages.h"
+#include "items/ExpressionRecord.h"
+#include "midi/CDevices.h"
+#include "midi/CPatchTable.h"
+#include "midi/PatchNames.h"
+#include "platform/core/LittleEndian.h"
+#include "platform/file/CFile.h"
+#include "score/CBar.h"
+#include "score/CBarItem.h"
+#include "score/CLine.h"
+#include "score/CLyricArray.h"
+#include "score/CPage.h"
+#include "score/CPageTextArray.h"
+#include "score/CScore.h"
+#include "score/CScoreArray.h"
+#include "score/CTrack.h"
+#include "score/CTrkBar.h"
+#include "score/ChunkIo.h"
+#include "score/CurrentContext.h"
+#include "score/RecordIo.h"
+
+namespace {
+
+const DWORD kScoreTag = MakeTag("SCOR");
+const DWORD kTrackListTag = MakeTag("TRKL");
+const DWORD kPageListTag = MakeTag("PAGL");
+const DWORD kLineListTag = MakeTag("LINL");
+const DWORD kBarListTag = MakeTag("BARL");
+const DWORD kTrkBarListTag = MakeTag("TKBL");
+const DWORD kPageTextTag = MakeTag("PGTX");
+const DWORD kLyricTag = MakeTag("LYRC");
+const DWORD kFontTag = MakeTag("FNTS");
+const DWORD kDeviceTag = MakeTag("VDEV");
+const DWORD kPatchTag = MakeTag("PACH");
+
+constexpr int kVoices = 8;
+constexpr UINT kMissingDevicesMessage = 10005;
+
+void Refuse()
+{
+    ThrowUserError(kErrNotReadable);
+}
+
+} // namespace
+
+void CScore::WriteChunks(CFile& file)
+{
+    PrepareTables();
+    SyncCounts();
+    WriteChunkHead(file, kScoreTag, ScoreHeader::kSize);
+    file.Write(m_header, ScoreHeader::kSize);
+    m_tracks->WriteArray(file, kTrackListTag);
+    m_pages->WriteArray(file, kPageListTag);
+    m_lines->WriteArray(file, kLineListTag);
+    m_bars->WriteArray(file, kBarListTag);
+    for (int t = 0; t < GetTrackCount(); ++t) {
+        m_trkBars[static_cast<size_t>(t)]->WriteArray(file, kTrkBarListTag);
+    }
+    m_pageTexts->Write(file, kPageTextTag);
+    m_lyrics->Write(file, kLyricTag);
+    m_fonts->Write(file, kFontTag);
+    m_devices->Write(file, kDeviceTag);
+    m_patches->Write(file, kPatchTag);
+}
+
+void CScore::ReadChunks(CFile& file)
+{
+    CurrentContext& context = Current();
+    context.score = this;
+    context.doc = m_doc;
+    const ChunkHead head = ReadChunkHead(file);
+    if (head.tag != kScoreTag) {
+        Refuse();
+    }
+    // The header takes at most its own size; a longer body's excess is skipped, a shorter one leaves the rest.
+    const uint32_t known = head.length < ScoreHeader::kSize ? head.length : ScoreHeader::kSize;
+    BYTE header[ScoreHeader::kSize];
+    std::memcpy(header, m_header, sizeof header);
+    ReadExact(&file, header, known);
+    SkipBytes(&file, head.length - known);
+    const int16_t tracks = LoadI16(header + ScoreHeader::kTrackCount);
+    if (tracks < 0 || tracks > ScoreHeader::kMaxTracks || LoadI16(header + ScoreHeader::kPageCount) < 0 ||
+        LoadI16(header + ScoreHeader::kLineCount) < 0 || LoadI16(header + ScoreHeader::kBarCount) < 0) {
+        Refuse();
+    }
+    std::memcpy(m_header, header, sizeof header);
+    ReadArrays(file);
+    CheckCounts();
+    Relink();
+    UpdateSignatures(0, FALSE);
+}
+
+void CScore::ReadArrays(CFile& file)
+{
+    m_tracks->ReadArray(file, kTrackListTag);
+    m_pages->ReadArray(file, kPageListTag);
+    m_lines->ReadArray(file, kLineListTag);
+    m_bars->ReadArray(file, kBarListTag);
+    for (int t = 0; t < GetTrackCount(); ++t) {
+        CTrkBarArray* list = m_trkBars[static_cast<size_t>(t)].get();
+        list->ReadArray(file, kTrkBarListTag);
+        // Every track holds one track measure per measure.
+        if (list->GetCount() != GetBarCount()) {
+            Refuse();
+        }
+    }
+    ExpectTag(file, kPageTextTag);
+    m_pageTexts->Read(file);
+    ExpectTag(file, kLyricTag);
+    m_lyrics->Read(file);
+    ExpectTag(file, kFontTag);
+    m_fonts->Read(file);
+    ExpectTag(file, kDeviceTag);
+    m_devices->Read(file);
+    ExpectTag(file, kPatchTag);
+    m_patches->Read(file);
+}
+
+void CScore::CheckCounts() const
+{
+    if (m_tracks->GetCount() != GetTrackCount() || m_pages->GetCount() != GetPageCount() ||
+        m_lines->GetCount() != GetLineCount() || m_bars->GetCount() != GetBarCount()) {
+        Refuse();
+    }
+    const int lines = GetLineCount();
+    const int bars = GetBarCount();
+    for (int p = 0; p < GetPageCount(); ++p) {
+        const CPage* page = GetPage(p);
+        if (page->GetFirstLine() < 0 || page->GetLineCount() < 0 ||
+            page->GetFirstLine() + page->GetLineCount() > lines) {
+            Refuse();
+        }
+    }
+    for (int l = 0; l < lines; ++l) {
+        const CLine* line = GetLine(l);
+        const CStaffArray* staves = line->GetStaffArray();
+        // A system holds one staff per track.
+        if (staves == nullptr || staves->GetCount() != GetTrackCount() || line->GetStaffCount() != GetTrackCount()) {
+            Refuse();
+        }
+        if (line->GetPageIndex() < 0 || line->GetPageIndex() >= GetPageCount() || line->GetFirstBar() < 0 ||
+            line->GetBarCount() < 0 || line->GetFirstBar() + line->GetBarCount() > bars) {
+            Refuse();
+        }
+    }
+}
+
+void CScore::FinishRead()
+{
+    RemapDevices();
+    CheckMissingDevices();
+}
+
+template <class Visit> void CScore::ForEachUsedPatch(Visit visit) const
+{
+    for (int t = 0; t < GetTrackCount(); ++t) {
+        const CTrack* track = GetTrack(t);
+        for (int v = 0; v < kVoices; ++v) {
+            visit(track->GetVoiceDevice(v), track->GetVoiceChannel(v), track->GetVoicePatch(v));
+        }
+    }
+    for (int t = 0; t < GetTrackCount(); ++t) {
+        const CTrack* track = GetTrack(t);
+        const CTrkBarArray* list = GetTrkBarArray(t);
+        for (int j = 0; j < list->GetCount(); ++j) {
+            CTrkBar* trkBar = list->GetTrkBar(j);
+            for (CBarItem* rec = trkBar->GetItemBuffer(); rec != nullptr && !rec->IsEndRecord();
+                 rec = trkBar->NextRecord(rec)) {
+                if (rec->IsRemoved() || !rec->IsExpression() ||
+                    (LoadU8(rec->Rec() + ExpressionRecord::kFlags) >> ExpressionRecord::kKindShift) !=
+                        ExpressionRecord::kPatchChange) {
+                    continue;
+                }
+                const int voice = rec->GetVoice();
+                visit(track->GetVoiceDevice(voice), track->GetVoiceChannel(voice),
+                      static_cast<int32_t>(LoadU32(rec->Rec() + ExpressionRecord::kValue)));
+            }
+        }
+    }
+}
+
+void CScore::MarkPatch(int16_t port, int16_t channel, int32_t patch)
+{
+    if (patch == -1) {
+        return;
+    }
+    if (BYTE* record = m_patches->Find(port, channel, patch)) {
+        StoreU8(record + PatchRecord::kInUse, 1);
+        return;
+    }
+    // Only ports and channels without instrument names keep patches of their own.
+    if (MidiOutPorts().UsesInstrumentNames(port, channel, patch)) {
+        return;
+    }
+    BYTE record[PatchRecord::kSize];
+    if (BuildPatchInfo(port, channel, patch, record) == 0) {
+        StoreU8(record + PatchRecord::kInUse, 1);
+        m_patches->Add(record);
+    }
+}
+
+void CScore::PrepareTables()
+{
+    for (int i = 0; i < m_devices->GetCount(); ++i) {
+        StoreU32(static_cast<BYTE*>(m_devices->GetAt(i)) + PortRecord::kInUse, 0);
+    }
+    for (int i = 0; i < m_patches->GetCount(); ++i) {
+        StoreU8(static_cast<BYTE*>(m_patches->GetAt(i)) + PatchRecord::kInUse, 0);
+    }
+    for (int t = 0; t < GetTrackCount(); ++t) {
+        const CTrack* track = GetTrack(t);
+        for (int v = 0; v < kVoices; ++v) {
+            const int16_t port = track->GetVoiceDevice(v);
+            BYTE* record = m_devices->FindPort(port);
+            if (record == nullptr) {
+                if (const BYTE* machinePort = MidiOutPorts().FindPort(port)) {
+                    record = static_cast<BYTE*>(m_devices->Add(machinePort));
+                }
+            }
+            if (record != nullptr) {
+                StoreU32(record + PortRecord::kInUse, 1);
+            }
+        }
+    }
+    ForEachUsedPatch([this](int16_t port, int16_t channel, int32_t patch) { MarkPatch(port, channel, patch); });
+    for (int i = m_devices->GetCount() - 1; i >= 0; --i) {
+        if (LoadU32(static_cast<BYTE*>(m_devices->GetAt(i)) + PortRecord::kInUse) == 0) {
+            m_devices->RemoveAt(i);
+        }
+    }
+    for (int i = m_patches->GetCount() - 1; i >= 0; --i) {
+        if (LoadU8(static_cast<BYTE*>(m_patches->GetAt(i)) + PatchRecord::kInUse) == 0) {
+            m_patches->RemoveAt(i);
+        }
+    }
+}
+
+void CScore::RemapDevices()
+{
+    // The whole map is made before any voice moves: two ports whose ids were exchanged must not end up as one.
+    struct Move {
+        int16_t from;
+        int16_t to;
+    };
+    std::vector<Move> moves;
+    for (int i = 0; i < m_devices->GetCount(); ++i) {
+        BYTE* record = static_cast<BYTE*>(m_devices->GetAt(i));
+        char name[PortRecord::kNameSize + 1];
+        CopyPortName(record, name, sizeof name);
+        const int16_t stored = LoadI16(record + PortRecord::kId);
+        const int16_t found = MidiOutPorts().FindPortByName(name);
+        if (found != -1 && found != stored) {
+            moves.push_back({ stored, found });
+            StoreI16(record + PortRecord::kId, found);
+        }
+    }
+    auto mapped = [&moves](int16_t port, int16_t* to) {
+        for (const Move& m : moves) {
+            if (m.from == port) {
+                *to = m.to;
+                return true;
+            }
+        }
+        return false;
+    };
+    for (int t = 0; t < GetTrackCount(); ++t) {
+        CTrack* track = GetTrack(t);
+        for (int v = 0; v < kVoices; ++v) {
+            int16_t to = 0;
+            if (mapped(track->GetVoiceDevice(v), &to)) {
+                track->SetVoiceDevice(v, to);
+            }
+        }
+    }
+    for (int d = 0; d < CPreferences::kDefaultDeviceCount; ++d) {
+        int16_t to = 0;
+        if (mapped(GetPreferences().GetDefaultDevice(d), &to)) {
+            GetPreferences().SetDefaultDevice(d, to);
+        }
+    }
+    // Patches of ports without instrument names are found again by their names.
+    for (int i = 0; i < m_patches->GetCount(); ++i) {
+        const BYTE* record = static_cast<BYTE*>(m_patches->GetAt(i));
+        const int16_t port = LoadI16(record + PatchRecord::kPort);
+        const int16_t channel = LoadU8(record + PatchRecord::kChannel);
+        const int32_t stored = LoadI16(record + PatchRecord::kPatch);
+        if (MidiOutPorts().UsesInstrumentNames(port, channel, stored)) {
+            continue;
+        }
+        char name[PatchRecord::kNameSize + 1];
+        CopyPatchName(record, name, sizeof name);
+        const int32_t found = FindPatchNumber(port, channel, name);
+        if (found == -1 || found == stored) {
+            continue;
+        }
+        for (int t = 0; t < GetTrackCount(); ++t) {
+            CTrack* track = GetTrack(t);
+            for (int v = 0; v < kVoices; ++v) {
+                if (track->GetVoiceDevice(v) == port && track->GetVoiceChannel(v) == channel &&
+                    track->GetVoicePatch(v) == stored) {
+                    track->SetVoicePatch(v, found);
+                }
+            }
+        }
+    }
+    for (int t = 0; t < GetTrackCount(); ++t) {
+        const CTrack* track = GetTrack(t);
+        const CTrkBarArray* list = GetTrkBarArray(t);
+        for (int j = 0; j < list->GetCount(); ++j) {
+            CTrkBar* trkBar = list->GetTrkBar(j);
+            for (CBarItem* rec = trkBar->GetItemBuffer(); rec != nullptr && !rec->IsEndRecord();
+                 rec = trkBar->NextRecord(rec)) {
+                if (rec->IsRemoved() || !rec->IsExpression() ||
+                    (LoadU8(rec->Rec() + ExpressionRecord::kFlags) >> ExpressionRecord::kKindShift) !=
+                        ExpressionRecord::kPatchChange) {
+                    continue;
+                }
+                const int16_t port = track->GetVoiceDevice(rec->GetVoice());
+                const int16_t channel = track->GetVoiceChannel(rec->GetVoice());
+                const int32_t value = static_cast<int32_t>(LoadU32(rec->Rec() + ExpressionRecord::kValue));
+                if (MidiOutPorts().UsesInstrumentNames(port, channel, value)) {
+                    continue;
+                }
+                const BYTE* record = m_patches->Find(port, channel, value);
+                if (record == nullptr) {
+                    continue;
+                }
+                char name[PatchRecord::kNameSize + 1];
+                CopyPatchName(record, name, sizeof name);
+                const int32_t found = FindPatchNumber(port, channel, name);
+                if (found != -1) {
+                    StoreU32(rec->Rec() + ExpressionRecord::kValue, static_cast<uint32_t>(found));
+                }
+            }
+        }
+    }
+}
+
+void CScore::CheckMissingDevices()
+{
+    const CDevices& ports = MidiOutPorts();
+    for (int t = 0; t < GetTrackCount(); ++t) {
+        CTrack* track = GetTrack(t);
+        for (int v = 0; v < kVoices; ++v) {
+            if (ports.HasPort(track->GetVoiceDevice(v)) || track->GetInstrument() == -1) {
+                continue;
+            }
+            InstrumentOutput output;
+            if (LookupInstrumentOutput(track->GetInstrument(), &output)) {
+                track->SetVoiceDevice(v, output.port);
+                track->SetVoiceChannel(v, output.channel);
+                track->SetVoicePatch(v, output.patch);
+                track->SetVoiceInstrumentLink(v, 0xFF);
+            }
+        }
+    }
+    for (int t = 0; t < GetTrackCount(); ++t) {
+        CTrack* track = GetTrack(t);
+        for (int v = 0; v < kVoices; ++v) {
+            if (ports.HasPort(track->GetVoiceDevice(v))) {
+                continue;
+            }
+            if (!GetPreferences().GetRemapUnknown()) {
+                ShowMessageRes(kMessageExclamation, kMissingDevicesMessage);
+                return;
+            }
+            const int16_t port = GetPreferences().GetRemapPort();
+            track->SetVoiceDevice(v, port);
+            if (!ports.IsChannelEnabled(port, track->GetVoiceChannel(v))) {
+                track->SetVoiceChannel(v, GetPreferences().GetRemapChannel());
+            }
+        }
+    }
+}
+
+BOOL CScore::GetDeviceName(int16_t port, int16_t channel, char* text, size_t size) const
+{
+    const CDevices& ports = MidiOutPorts();
+    if (!ports.HasPort(port) && port != -1) {
+        if (const BYTE* record = m_devices->FindPort(port)) {
+            char name[PortRecord::kNameSize + 1];
+            CopyPortName(record, name, sizeof name);
+            if (channel == -1) {
+                std::snprintf(text, size, "%s", name);
+            } else {
+                std::snprintf(text, size, "%s-%d", name, channel + 1);
+            }
+            return TRUE;
+        }
+    }
+    if (channel == -1) {
+        ports.GetPortName(port, text, size);
+    } else {
+        ports.GetPortChannelName(port, channel, text, size);
+    }
+    return FALSE;
+}
+
+void CScore::GetPatchName(int16_t port, int16_t channel, int32_t patch, char* text, size_t size) const
+{
+    if (!MidiOutPorts().UsesInstrumentNames(port, channel, patch)) {
+        if (const BYTE* record = m_patches->FindPatch(patch)) {
+            CopyPatchName(record, text, size);
+            return;
+        }
+    }
+    LookupPatchName(port, channel, patch, text, size);
+}

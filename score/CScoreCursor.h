@@ -1,0 +1,16 @@
+#pragma once
+// A place in the score: page, system, staff, measure and track, with the voice being worked on. The document's
+// insertion cursor is one; tasks, tools and the transport keep their own.
+
+#include <cstdint>
+
+struct CScoreCursor {
+    int16_t page { 0 };
+    int16_t line { 0 };
+    int16_t staff { 0 };
+    int16_t bar { 0 };
+    int16_t track { 0 };
+    int16_t voice { 0 };
+    // Every voice is being worked on at once.
+    bool allVoices { false };
+};

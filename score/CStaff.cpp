@@ -1,0 +1,154 @@
+#include "score/CStaff.h"
+
+#include <cstring>
+
+#include "app/CPreferences.h"
+#include "platform/core/MulDiv.h"
+#include "score/ItemTypes.h"
+
+namespace {
+
+constexpr int kReferenceBit = 8;
+constexpr int kMaskBits = 15;
+
+} // namespace
+
+CStaff::CStaff()
+{
+    SetType(kStaffItem);
+    SetSize(static_cast<int16_t>(StaffRecord::kMemorySize));
+}
+
+void CStaff::SetDefaults()
+{
+    BYTE* r = Rec();
+    SetType(kStaffItem);
+    StoreU8(r + StaffRecord::kKey, 0);
+    StoreU8(r + StaffRecord::kClef, 0);
+    SetScale(100);
+    StoreI16(r + StaffRecord::kWord1, 6);
+    SetSpace(6);
+    SetPenWidth(24);
+    SetLineMask(StaffRecord::kFiveLines);
+    SetStaffFlags(StaffRecord::kVisible | StaffRecord::kDefaultFlag);
+    StoreU8(r + StaffRecord::kShowFlags,
+            StaffRecord::kShowDefault | StaffRecord::kShowClef | StaffRecord::kShowTime | StaffRecord::kShowKey);
+    StoreI16(r + StaffRecord::kIndicatorOffset, -480);
+    for (int v = 0; v < 8; ++v) {
+        SetVoiceOffset(v, static_cast<int16_t>(600 + 240 * v));
+    }
+    SetGap(static_cast<int16_t>(GetPreferences().GetStaffDistance() + 480));
+}
+
+void CStaff::SetPenWidth(int16_t width)
+{
+    StoreI16(Rec() + StaffRecord::kPenWidth, width);
+    const BYTE thickness = width < 72 ? 1 : width < 136 ? 2 : 3;
+    StoreU8(Rec() + StaffRecord::kThickness, thickness);
+}
+
+void CStaff::SetVisible(bool visible)
+{
+    const BYTE flags = GetStaffFlags();
+    SetStaffFlags(visible ? (flags | StaffRecord::kVisible) : (flags & ~StaffRecord::kVisible));
+}
+
+void CStaff::GetRect(RECT& rect) const
+{
+    const BYTE* r = Rec() + StaffRecord::kRect;
+    rect.left = LoadI32(r);
+    rect.top = LoadI32(r + 4);
+    rect.right = LoadI32(r + 8);
+    rect.bottom = LoadI32(r + 12);
+}
+
+void CStaff::SetRect(const RECT& rect)
+{
+    BYTE* r = Rec() + StaffRecord::kRect;
+    StoreI32(r, rect.left);
+    StoreI32(r + 4, rect.top);
+    StoreI32(r + 8, rect.right);
+    StoreI32(r + 12, rect.bottom);
+}
+
+int16_t CStaff::GetVoiceOffset(int voice) const
+{
+    return voice >= 0 && voice < 8 ? LoadI16(Rec() + StaffRecord::kVoiceOffsets + 2 * voice) : 0;
+}
+
+void CStaff::SetVoiceOffset(int voice, int16_t offset)
+{
+    if (voice >= 0 && voice < 8) {
+        StoreI16(Rec() + StaffRecord::kVoiceOffsets + 2 * voice, offset);
+    }
+}
+
+int CStaff::GetTopLine() const
+{
+    const uint16_t mask = GetLineMask();
+    for (int bit = kMaskBits - 1; bit >= 0; --bit) {
+        if (mask & (1u << bit)) {
+            return bit - kReferenceBit;
+        }
+    }
+    return 0;
+}
+
+int CStaff::GetBottomLine() const
+{
+    const uint16_t mask = GetLineMask();
+    for (int bit = 0; bit < kMaskBits; ++bit) {
+        if (mask & (1u << bit)) {
+            return bit - kReferenceBit;
+        }
+    }
+    return 0;
+}
+
+BYTE CStaff::GetBracketKind(int slot) const
+{
+    return slot >= 0 && slot < StaffRecord::kBracketCount ? LoadU8(Bracket(slot) + StaffRecord::kBracketKind) : 0;
+}
+
+BYTE CStaff::GetBracketSpan(int slot) const
+{
+    return slot >= 0 && slot < StaffRecord::kBracketCount ? LoadU8(Bracket(slot) + StaffRecord::kBracketSpan) : 0;
+}
+
+void CStaff::SetBracket(int slot, BYTE kind, BYTE span, int16_t width, int16_t offset)
+{
+    if (slot < 0 || slot >= StaffRecord::kBracketCount) {
+        return;
+    }
+    BYTE* b = Bracket(slot);
+    StoreU8(b + StaffRecord::kBracketKind, kind);
+    StoreU8(b + StaffRecord::kBracketSpan, span);
+    StoreI16(b + StaffRecord::kBracketZero1, 0);
+    StoreI16(b + StaffRecord::kBracketZero2, 0);
+    StoreI16(b + StaffRecord::kBracketWidth, width);
+    StoreI16(b + StaffRecord::kBracketOffset, offset);
+}
+
+bool CStaff::FindBracketEnd(int16_t* lastStaff) const
+{
+    for (int slot = 0; slot < StaffRecord::kBracketCount; ++slot) {
+        const BYTE kind = GetBracketKind(slot);
+        if (kind >= 1 && kind <= 4) {
+            if (lastStaff != nullptr) {
+                *lastStaff = static_cast<int16_t>(GetTrack() + GetBracketSpan(slot));
+            }
+            return true;
+        }
+    }
+    return false;
+}
+
+int32_t CStaff::UnitsToPixels(int32_t units) const
+{
+    return MulDiv(units, GetSpace(), 120);
+}
+
+int32_t CStaff::PixelsToUnits(int32_t pixels) const
+{
+    return GetSpace() == 0 ? 0 : MulDiv(pixels, 120, GetSpace());
+}

@@ -1,0 +1,63 @@
+#pragma once
+// One track's staff on one system: its lines, space and pen, its clef and key at the system start, what it shows
+// there, its brackets and the vertical offsets of its voices. Kept in the system's own staff array.
+
+#include "platform/core/CRect.h"
+#include "score/CArrayItem.h"
+#include "score/StaffRecord.h"
+
+class CStaff : public CArrayItem {
+public:
+    // Sets the type and size only: the record's other bytes stay as they are.
+    CStaff();
+
+    // A new staff's values; gap = the preferences' staff distance + 480.
+    void SetDefaults();
+
+    int16_t GetTrack() const { return static_cast<int16_t>(GetLink()); }
+    BYTE GetSpace() const { return LoadU8(Rec() + StaffRecord::kSpace); }
+    void SetSpace(BYTE space) { StoreU8(Rec() + StaffRecord::kSpace, space); }
+    BYTE GetKey() const { return LoadU8(Rec() + StaffRecord::kKey); }
+    void SetKey(BYTE key) { StoreU8(Rec() + StaffRecord::kKey, key); }
+    BYTE GetClef() const { return LoadU8(Rec() + StaffRecord::kClef); }
+    void SetClef(BYTE clef) { StoreU8(Rec() + StaffRecord::kClef, clef); }
+    int16_t GetPenWidth() const { return LoadI16(Rec() + StaffRecord::kPenWidth); }
+    // Stores the pen width and the thickness class that follows from it.
+    void SetPenWidth(int16_t width);
+    BYTE GetThickness() const { return LoadU8(Rec() + StaffRecord::kThickness); }
+    uint16_t GetLineMask() const { return LoadU16(Rec() + StaffRecord::kLineMask); }
+    void SetLineMask(uint16_t mask) { StoreU16(Rec() + StaffRecord::kLineMask, mask); }
+    BYTE GetStaffFlags() const { return LoadU8(Rec() + StaffRecord::kFlags); }
+    void SetStaffFlags(BYTE flags) { StoreU8(Rec() + StaffRecord::kFlags, flags); }
+    bool IsVisible() const { return (GetStaffFlags() & StaffRecord::kVisible) != 0; }
+    void SetVisible(bool visible);
+    BYTE GetShowFlags() const { return LoadU8(Rec() + StaffRecord::kShowFlags); }
+    int16_t GetGap() const { return LoadI16(Rec() + StaffRecord::kGap); }
+    void SetGap(int16_t gap) { StoreI16(Rec() + StaffRecord::kGap, gap); }
+    int16_t GetReferenceY() const { return LoadI16(Rec() + StaffRecord::kReferenceY); }
+    void SetReferenceY(int16_t y) { StoreI16(Rec() + StaffRecord::kReferenceY, y); }
+    void GetRect(RECT& rect) const;
+    void SetRect(const RECT& rect);
+    int16_t GetVoiceOffset(int voice) const;
+    void SetVoiceOffset(int voice, int16_t offset);
+
+    /// Lines: bit 8 of the mask is the reference line, a higher bit a line higher on the page.
+    // Highest and lowest line present, counted in lines from the reference line (up positive); 0 without lines.
+    int GetTopLine() const;
+    int GetBottomLine() const;
+
+    /// Brackets
+    BYTE GetBracketKind(int slot) const;
+    BYTE GetBracketSpan(int slot) const;
+    void SetBracket(int slot, BYTE kind, BYTE span, int16_t width, int16_t offset);
+    // When a slot holds a bracket kind 1-4, writes the last staff of its group (index + span) and answers true.
+    bool FindBracketEnd(int16_t* lastStaff) const;
+
+    // Staff units (1/120 of the staff space) to pixels and back.
+    int32_t UnitsToPixels(int32_t units) const;
+    int32_t PixelsToUnits(int32_t pixels) const;
+
+private:
+    BYTE* Bracket(int slot) { return Rec() + StaffRecord::kBrackets + StaffRecord::kBracketSize * slot; }
+    const BYTE* Bracket(int slot) const { return Rec() + StaffRecord::kBrackets + StaffRecord::kBracketSize * slot; }
+};

@@ -1,0 +1,45 @@
+#pragma once
+// One track of the score: its name, staff kind, instrument and the output settings of its eight voices (port,
+// channel, patch and the voice's playing options). Kept in the score's track array.
+
+#include <cstddef>
+
+#include "score/CArrayItem.h"
+#include "score/TrackRecord.h"
+
+class CTrack : public CArrayItem {
+public:
+    // Sets the type and size only: the record's other bytes stay as they are.
+    CTrack();
+
+    // A new track: no name, no instrument, one voice; every voice on port 0, channel 0, no patch, program, bank,
+    // volume or pan.
+    void SetDefaults();
+
+    // The track's name, cut to the buffer; an empty name gives "Track" and the track number unless bare.
+    void GetName(char* buffer, size_t size, bool bare = false) const;
+    void SetName(const char* name);
+    signed char GetInstrument() const { return LoadI8(Rec() + TrackRecord::kInstrument); }
+    void SetInstrument(signed char index) { StoreI8(Rec() + TrackRecord::kInstrument, index); }
+    int GetVoiceCount() const;
+    // Clamped to 1-4.
+    void SetVoiceCount(int count);
+    BYTE GetStaffKind() const { return LoadU8(Rec() + TrackRecord::kStaffKind); }
+    BYTE GetClef() const { return LoadU8(Rec() + TrackRecord::kClef); }
+    void SetClef(BYTE clef) { StoreU8(Rec() + TrackRecord::kClef, clef); }
+
+    /// Voices (0-7); -1 for the setters means every voice
+    int16_t GetVoiceDevice(int voice) const;
+    void SetVoiceDevice(int voice, int16_t port);
+    int16_t GetVoiceChannel(int voice) const;
+    void SetVoiceChannel(int voice, int16_t channel);
+    int32_t GetVoicePatch(int voice) const;
+    void SetVoicePatch(int voice, int32_t patch);
+    BYTE GetVoiceInstrumentLink(int voice) const;
+    void SetVoiceInstrumentLink(int voice, BYTE link);
+
+private:
+    BYTE* Voice(int voice) { return Rec() + TrackRecord::kVoices + TrackRecord::kVoiceSize * voice; }
+    const BYTE* Voice(int voice) const { return Rec() + TrackRecord::kVoices + TrackRecord::kVoiceSize * voice; }
+    template <class Store> void ForVoices(int voice, Store store);
+};

@@ -1,0 +1,399 @@
+#include "score/CVesDoc.h"
+
+#include <cstdio>
+#include <cstring>
+#include <new>
+#include <string>
+
+#include "draw/CFontArray.h"
+#include "draw/CFontMap.h"
+#include "foundation/ErrorCode.h"
+#include "foundation/Messages.h"
+#include "platform/core/CException.h"
+#include "platform/core/LittleEndian.h"
+#include "platform/core/MulDiv.h"
+#include "platform/file/CFile.h"
+#include "score/CPage.h"
+#include "score/CScore.h"
+#include "score/CScoreArray.h"
+#include "score/ChunkIo.h"
+#include "score/CurrentContext.h"
+#include "score/FontRefs.h"
+#include "score/RecordIo.h"
+
+namespace {
+
+const DWORD kHeaderTag = MakeTag("VEP1");
+const DWORD kOldContainerTag = MakeTag("VEDC");
+const DWORD kTitleTag = MakeTag("TITL");
+const DWORD kAllotTag = MakeTag("ALOT");
+const DWORD kEngravingTag = MakeTag("ENGR");
+const DWORD kFontMapTag = MakeTag("FMAP");
+const DWORD kPrinterTag = MakeTag("RPNT");
+
+constexpr UINT kNotReadableMessage = 10030;
+constexpr UINT kNewerVersionMessage = 10031;
+constexpr UINT kSaveFailedMessage = 10032;
+constexpr UINT kOutOfMemoryMessage = 28069;
+
+constexpr int32_t kScaledMargin = 720;
+
+// The eight blocks: kind and alignment.
+constexpr int16_t kTitleBlocks[TitleBlockRecord::kBlockCount][2] = {
+    { 0, 1 }, { 1, 0 }, { 2, 2 }, { 3, 1 }, { 4, 0 }, { 4, 2 }, { 5, 1 }, { 5, 2 },
+};
+
+void SetDefaultHeader(BYTE* header)
+{
+    std::memset(header, 0, DocHeaderRecord::kSize);
+    StoreI16(header + DocHeaderRecord::kWriterVersion, DocHeaderRecord::kThisVersion);
+    StoreI16(header + DocHeaderRecord::kReaderVersion, DocHeaderRecord::kThisReaderVersion);
+    StoreI16(header + DocHeaderRecord::kZoom, 100);
+    StoreI16(header + DocHeaderRecord::kPageScale, 100);
+}
+
+// Puts the zoom back on every path out of a save.
+class ZoomRestorer {
+public:
+    ZoomRestorer(CVesDoc& doc, int16_t zoom) : m_doc(doc), m_zoom(zoom) {}
+    ~ZoomRestorer() { m_doc.SetZoom(m_zoom); }
+    ZoomRestorer(const ZoomRestorer&) = delete;
+    ZoomRestorer& operator=(const ZoomRestorer&) = delete;
+
+private:
+    CVesDoc& m_doc;
+    int16_t m_zoom;
+};
+
+// Puts the shared context back when a read is abandoned, so it never names a score that is gone.
+class ContextRestorer {
+public:
+    ContextRestorer() : m_saved(Current()) {}
+    ~ContextRestorer()
+    {
+        if (!m_kept) {
+            Current() = m_saved;
+        }
+    }
+    ContextRestorer(const ContextRestorer&) = delete;
+    ContextRestorer& operator=(const ContextRestorer&) = delete;
+    void Keep() { m_kept = true; }
+
+private:
+    CurrentContext m_saved;
+    bool m_kept { false };
+};
+
+} // namespace
+
+CVesDoc::CVesDoc() : m_score(std::make_unique<CScore>(this))
+{
+    SetDefaultHeader(m_header);
+    for (size_t i = 0; i < m_titles.size(); ++i) {
+        m_titles[i].SetDefaults(kTitleBlocks[i][0], kTitleBlocks[i][1]);
+    }
+    SetHasAllotTable(true);
+}
+
+CVesDoc::~CVesDoc()
+{
+    CurrentContext& c = Current();
+    if (c.doc == this || c.score == m_score.get()) {
+        c = CurrentContext {};
+    }
+}
+
+void CVesDoc::SetHasAllotTable(bool has)
+{
+    if (!has) {
+        m_allot.reset();
+    } else if (!m_allot) {
+        m_allot = std::make_unique<std::array<BYTE, kAllotTableSize>>();
+        InitAllotTable(m_allot->data());
+    }
+}
+
+CFontMap* CVesDoc::MakeFontMap()
+{
+    if (!m_fontMap) {
+        m_fontMap = std::make_unique<CFontMap>();
+    }
+    return m_fontMap.get();
+}
+
+int16_t CVesDoc::GetPageScale() const
+{
+    return LoadI16(m_header + DocHeaderRecord::kPageScale);
+}
+
+void CVesDoc::GetPageGeometry(RECT& page, RECT& area) const
+{
+    // Twips to pixels: a point is a pixel at 100 %.
+    auto pixels = [this](int32_t twips) { return MulDiv(twips, m_zoom, 100) / 20; };
+    page = RECT { 0, 0, pixels(m_paper.GetWidthTwips()), pixels(m_paper.GetHeightTwips()) };
+    const RECT& margins = m_paper.GetMargins();
+    area = RECT { pixels(margins.left), pixels(margins.top), pixels(m_paper.GetWidthTwips() - margins.right),
+                  pixels(m_paper.GetHeightTwips() - margins.bottom) };
+}
+
+void CVesDoc::RecalcPageRects()
+{
+    RECT page;
+    RECT area;
+    GetPageGeometry(page, area);
+    CPageArray* pages = m_score->GetPageArray();
+    for (int i = 0; i < pages->GetCount(); ++i) {
+        pages->GetPage(i)->SetRect(page);
+        pages->GetPage(i)->SetAreaRect(area);
+    }
+}
+
+int16_t CVesDoc::GetStaffDistance() const
+{
+    return m_engraving.Get(EngravingRecord::kStaffSpacing);
+}
+
+int16_t CVesDoc::GetSystemDistance() const
+{
+    return m_engraving.Get(EngravingRecord::kSystemSpacing);
+}
+
+int16_t CVesDoc::GetGroupDistance() const
+{
+    return m_engraving.Get(EngravingRecord::kGroupSpacing);
+}
+
+int16_t CVesDoc::GetPageSetting(int i) const
+{
+    return m_engraving.Get(i == 0 ? EngravingRecord::kBarsPerSystem : EngravingRecord::kSystemsPerPage);
+}
+
+void CVesDoc::ResolveFonts(bool writing)
+{
+    // Without the program's font table there is nothing to map numbers to: they stay as stored, and so does the
+    // score's table of the faces they stand for.
+    if (!HasFontTranslation()) {
+        return;
+    }
+    CFontArray* table = m_score->GetFontArray();
+    if (writing) {
+        table->RemoveAll();
+    }
+    for (CTitleBlock& block : m_titles) {
+        for (int slot = 0; slot < block.GetSlotCount(); ++slot) {
+            ResolveFontField(table, block.Font(slot));
+        }
+    }
+    if (m_fontMap) {
+        BYTE* map = m_fontMap->Bytes();
+        ResolveFontField(table, map + CFontMap::kFontNumber);
+        for (int code = 0; code < CFontMap::kEntryCount; ++code) {
+            ResolveFontField(table, map + CFontMap::kEntries + CFontMap::kEntrySize * code + CFontMap::kEntryFont);
+        }
+    }
+    m_score->ResolveFonts();
+}
+
+WORD CVesDoc::ReadNative(CFile& file)
+{
+    SetErrorCode(kErrNone);
+    ChunkHead head;
+    if (!TryReadChunkHead(file, head)) {
+        AfxThrowFileException(CFileException::endOfFile, -1, file.GetFilePath().c_str());
+    }
+    if (head.tag == kOldContainerTag || head.tag != kHeaderTag) {
+        ThrowUserError(kErrNotReadable);
+    }
+    // Everything is read into new parts first and taken over only once the whole file is in.
+    BYTE header[DocHeaderRecord::kSize];
+    SetDefaultHeader(header);
+    const uint32_t known = head.length < DocHeaderRecord::kSize ? head.length : DocHeaderRecord::kSize;
+    ReadExact(&file, header, known);
+    SkipBytes(&file, head.length - known);
+    if (LoadI16(header + DocHeaderRecord::kReaderVersion) > DocHeaderRecord::kThisVersion) {
+        ThrowUserError(kErrNewerVersion);
+    }
+
+    ContextRestorer context;
+    auto score = std::make_unique<CScore>(this);
+    score->ReadChunks(file);
+
+    std::array<CTitleBlock, TitleBlockRecord::kBlockCount> titles;
+    for (size_t i = 0; i < titles.size(); ++i) {
+        titles[i].SetDefaults(kTitleBlocks[i][0], kTitleBlocks[i][1]);
+    }
+    CEngraverSettings engraving;
+    std::array<BYTE, kAllotTableSize> allot {};
+    InitAllotTable(allot.data());
+    std::unique_ptr<CFontMap> fontMap;
+    CPrinterSetup printer;
+    bool printerApplied = false;
+
+    ChunkHead chunk;
+    while (TryReadChunkHead(file, chunk)) {
+        file.Seek(-ChunkHead::kSize, CFile::current);
+        if (chunk.tag == kEngravingTag) {
+            ReadChunkHead(file);
+            const uint32_t take = chunk.length < EngravingRecord::kSize ? chunk.length : EngravingRecord::kSize;
+            ReadExact(&file, engraving.Bytes(), take);
+            SkipBytes(&file, chunk.length - take);
+        } else if (chunk.tag == kPrinterTag) {
+            printerApplied = printer.ReadChunk(file) != 1;
+        } else if (chunk.tag == kAllotTag) {
+            ReadAllotChunk(allot.data(), file);
+        } else if (chunk.tag == kFontMapTag) {
+            auto map = std::make_unique<CFontMap>();
+            map->Read(file);
+            fontMap = std::move(map);
+        } else if (chunk.tag == kTitleTag) {
+            ReadChunkHead(file);
+            uint32_t available = chunk.length;
+            for (CTitleBlock& block : titles) {
+                block.Read(file, available);
+            }
+            SkipBytes(&file, available);
+        } else {
+            SkipBytes(&file, ChunkHead::kSize);
+            SkipBytes(&file, chunk.length);
+        }
+    }
+
+    CPaper paper = m_paper;
+    const int16_t scale = LoadI16(header + DocHeaderRecord::kPageScale);
+    const bool rescale = !printerApplied && scale != 100 && scale > 0;
+    if (rescale) {
+        paper.SetSize(MulDiv(paper.GetWidthTwips(), 100, scale), MulDiv(paper.GetHeightTwips(), 100, scale));
+        const int32_t margin = MulDiv(kScaledMargin, 100, scale);
+        paper.SetMargins(RECT { margin, margin, margin, margin });
+    }
+    const int16_t zoom = LoadI16(header + DocHeaderRecord::kZoom);
+    StoreI16(header + DocHeaderRecord::kWriterVersion, DocHeaderRecord::kThisVersion);
+    StoreI16(header + DocHeaderRecord::kReaderVersion, DocHeaderRecord::kThisReaderVersion);
+
+    // The whole file is in: the document takes the new parts.
+    std::memcpy(m_header, header, sizeof header);
+    m_score = std::move(score);
+    m_titles = titles;
+    std::memcpy(m_engraving.Bytes(), engraving.Bytes(), EngravingRecord::kSize);
+    SetHasAllotTable(true);
+    std::memcpy(m_allot->data(), allot.data(), kAllotTableSize);
+    m_fontMap = std::move(fontMap);
+    m_printer = std::move(printer);
+    m_paper = paper;
+    m_cursor = CScoreCursor {};
+    SetZoom(zoom);
+    // The view-options word the file was saved with is the document's again.
+    m_viewOption = LoadI16(header + DocHeaderRecord::kViewOption);
+    CurrentContext& c = Current();
+    c = CurrentContext {};
+    c.doc = this;
+    c.score = m_score.get();
+    context.Keep();
+    if (rescale) {
+        RecalcPageRects();
+    }
+    ResolveFonts(false);
+    m_score->FinishRead();
+    return kErrNone;
+}
+
+WORD CVesDoc::WriteNative(CFile& file)
+{
+    ResolveFonts(true);
+    StoreI16(m_header + DocHeaderRecord::kViewOption, m_viewOption);
+    const int16_t zoom = m_zoom;
+    ZoomRestorer restore(*this, zoom);
+    // The zoom of the moment is what the file keeps, whatever an earlier file said.
+    StoreI16(m_header + DocHeaderRecord::kZoom, zoom);
+    if (zoom != 100) {
+        SetZoom(100);
+    }
+    SetErrorCode(kErrNone);
+    WriteChunkHead(file, kHeaderTag, DocHeaderRecord::kSize);
+    file.Write(m_header, DocHeaderRecord::kSize);
+    m_score->WriteChunks(file);
+    uint32_t titleSize = 0;
+    for (const CTitleBlock& block : m_titles) {
+        titleSize += block.GetStoredSize();
+    }
+    WriteChunkHead(file, kTitleTag, titleSize);
+    for (const CTitleBlock& block : m_titles) {
+        block.Write(file);
+    }
+    if (m_allot) {
+        WriteAllotChunk(m_allot->data(), file);
+    }
+    WriteChunkHead(file, kEngravingTag, EngravingRecord::kSize);
+    file.Write(m_engraving.Bytes(), EngravingRecord::kSize);
+    if (m_fontMap) {
+        m_fontMap->Write(file);
+    }
+    m_printer.WriteChunk(file);
+    return GetErrorCode();
+}
+
+void CVesDoc::ReportReadError(WORD code) const
+{
+    switch (code) {
+    case kErrNotReadable:
+        ShowMessageRes(kMessageStop, kNotReadableMessage);
+        break;
+    case kErrNewerVersion:
+        // The user learns why the file did not open.
+        ShowMessageRes(kMessageStop, kNewerVersionMessage);
+        break;
+    case kErrOutOfMemory:
+        ShowMessageRes(kMessageStop, kOutOfMemoryMessage);
+        break;
+    default:
+        break;
+    }
+}
+
+BOOL CVesDoc::OnOpenDocument(const char* path)
+{
+    CFile file;
+    if (!file.Open(path, CFile::modeRead | CFile::shareDenyWrite)) {
+        ReportReadError(kErrNotReadable);
+        return FALSE;
+    }
+    try {
+        ReadNative(file);
+    } catch (const CUserException&) {
+        ReportReadError(GetErrorCode());
+        return FALSE;
+    } catch (const CMemoryException&) {
+        ReportReadError(kErrOutOfMemory);
+        return FALSE;
+    } catch (const CFileException&) {
+        ReportReadError(kErrNotReadable);
+        return FALSE;
+    }
+    return TRUE;
+}
+
+BOOL CVesDoc::OnSaveDocument(const char* path)
+{
+    const std::string temp = std::string(path) + ".saving";
+    CFile file;
+    if (!file.Open(temp.c_str(), CFile::modeCreate | CFile::modeWrite)) {
+        ShowMessageRes(kMessageStop, kSaveFailedMessage);
+        return FALSE;
+    }
+    try {
+        WriteNative(file);
+        file.Close();
+    } catch (const CException&) {
+        file.Abort();
+        std::remove(temp.c_str());
+        ShowMessageRes(kMessageStop, kSaveFailedMessage);
+        return FALSE;
+    }
+    // The old file is replaced only by a complete new one.
+    if (std::rename(temp.c_str(), path) != 0) {
+        std::remove(temp.c_str());
+        ShowMessageRes(kMessageStop, kSaveFailedMessage);
+        return FALSE;
+    }
+    return TRUE;
+}

@@ -1,0 +1,19 @@
+#pragma once
+// Layout of the score header block: the body of the "SCOR" chunk, kept by the score and written byte for byte.
+
+namespace ScoreHeader {
+constexpr int kByte0 = 0;       // u8: 0 at creation
+constexpr int kByte1 = 1;       // u8: 0 at creation
+constexpr int kByte4 = 4;       // u8: 1 at creation
+constexpr int kByte7 = 7;       // u8: 1 at creation
+constexpr int kByte8 = 8;       // u8: 0 at creation
+constexpr int kTrackCount = 16; // i16
+constexpr int kPageCount = 18;  // i16
+constexpr int kLineCount = 20;  // i16
+constexpr int kBarCount = 22;   // i16
+constexpr int kDefaults = 24;   // 3 x (u32, u16) copied from the program-wide score defaults
+constexpr int kDefaultsSize = 18;
+constexpr int kSize = 54;
+
+constexpr int kMaxTracks = 64;
+} // namespace ScoreHeader

@@ -1,0 +1,492 @@
+// The native document file: a fixture score written, read back and written again byte for byte, the chunk order and
+// the stored sizes, refused and truncated files, skipped chunks, the version rules, and saving through a temporary
+// file.
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "app/CPreferences.h"
+#include "draw/CFontArray.h"
+#include "draw/CFontMap.h"
+#include "foundation/ErrorCode.h"
+#include "foundation/ResString.h"
+#include "items/CBeatChart.h"
+#include "midi/CDevices.h"
+#include "midi/CPatchTable.h"
+#include "platform/commdlg/MessageBox.h"
+#include "platform/core/CException.h"
+#include "platform/core/LittleEndian.h"
+#include "platform/file/CFile.h"
+#include "platform/mem/GlobalMemory.h"
+#include "score/CBar.h"
+#include "score/CItemArray.h"
+#include "score/CLine.h"
+#include "score/CLyricArray.h"
+#include "score/CPageTextArray.h"
+#include "score/CScore.h"
+#include "score/CScoreArray.h"
+#include "score/CStaff.h"
+#include "score/CTrack.h"
+#include "score/CVesDoc.h"
+#include "score/ObjectIds.h"
+#include "tests/support/ScoreBuilders.h"
+
+namespace {
+
+using fixture::Bytes;
+using fixture::ChunkSpan;
+
+namespace fs = std::filesystem;
+
+class DocumentFile : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        RegisterStringTable();
+        SetMessageBoxResponder([this](const MessageBoxRequest& request) {
+            m_messages.push_back(request.text);
+            return IDOK;
+        });
+        m_original = fixture::SaveToBytes(*fixture::MakeFixtureDocument());
+        m_spans = fixture::WalkDocument(m_original);
+    }
+    void TearDown() override
+    {
+        SetMessageBoxResponder({});
+        SetAllocFailure(0, 0);
+    }
+
+    const ChunkSpan& Span(const std::string& tag, int nth = 0) const
+    {
+        for (const ChunkSpan& s : m_spans) {
+            if (s.tag == tag && nth-- == 0) {
+                return s;
+            }
+        }
+        throw std::runtime_error("no chunk " + tag);
+    }
+
+    // The bytes with `extra` zero bytes added at the end of a plain chunk, its length grown to match.
+    Bytes WithLongerChunk(const std::string& tag, uint32_t extra) const
+    {
+        const ChunkSpan& s = Span(tag);
+        Bytes b = m_original;
+        StoreU32(b.data() + s.offset + 4, LoadU32(b.data() + s.offset + 4) + extra);
+        b.insert(b.begin() + static_cast<long>(s.offset + s.size), extra, 0xEE);
+        return b;
+    }
+
+    fixture::PortListScope m_ports { fixture::FixturePorts() };
+    std::vector<std::string> m_messages;
+    Bytes m_original;
+    std::vector<ChunkSpan> m_spans;
+};
+
+// Where two files first differ, named by the chunk of the first file that holds that byte; empty when equal.
+std::string FirstDifference(const Bytes& a, const Bytes& b)
+{
+    if (a == b) {
+        return {};
+    }
+    size_t at = 0;
+    while (at < a.size() && at < b.size() && a[at] == b[at]) {
+        ++at;
+    }
+    std::string where =
+        "offset " + std::to_string(at) + " (sizes " + std::to_string(a.size()) + ", " + std::to_string(b.size()) + ")";
+    try {
+        for (const ChunkSpan& s : fixture::WalkDocument(a)) {
+            if (at >= s.offset && at < s.offset + s.size) {
+                where += " in " + s.tag + " +" + std::to_string(at - s.offset);
+            }
+        }
+    } catch (const std::exception&) {
+    }
+    return where;
+}
+
+std::string TagsOf(const std::vector<ChunkSpan>& spans)
+{
+    std::string tags;
+    for (const ChunkSpan& s : spans) {
+        tags += (tags.empty() ? "" : " ") + s.tag;
+    }
+    return tags;
+}
+
+TEST_F(DocumentFile, FixtureSavesReopensAndSavesAgainByteForByteWithChunksInOrder)
+{
+    EXPECT_EQ(TagsOf(m_spans), "VEP1 SCOR TRKL PAGL LINL STAF STAF STAF BARL BDAT BDAT BDAT BDAT BDAT BDAT BDAT "
+                               "TKBL TKBL PGTX LYRC FNTS VDEV PACH TITL ALOT ENGR FMAP RPNT");
+    size_t total = 0;
+    for (const ChunkSpan& s : m_spans) {
+        total += s.depth == 0 ? s.size : 0;
+    }
+    EXPECT_EQ(total, m_original.size());
+
+    CVesDoc reopened;
+    fixture::ReadFromBytes(reopened, m_original);
+    EXPECT_EQ(FirstDifference(fixture::SaveToBytes(reopened), m_original), "");
+    EXPECT_TRUE(m_messages.empty());
+
+    // What came back.
+    CScore& score = *reopened.GetScore();
+    EXPECT_EQ(score.GetTrackCount(), fixture::kFixtureTracks);
+    EXPECT_EQ(score.GetPageCount(), fixture::kFixturePages);
+    EXPECT_EQ(score.GetLineCount(), fixture::kFixtureLines);
+    EXPECT_EQ(score.GetBarCount(), fixture::kFixtureBars);
+    char name[40];
+    score.GetTrack(1)->GetName(name, sizeof name);
+    EXPECT_STREQ(name, "Cello");
+    EXPECT_EQ(score.GetTrack(1)->GetVoiceDevice(5), 2);
+    EXPECT_EQ(score.GetTrack(1)->GetVoiceChannel(0), 3);
+    EXPECT_EQ(score.GetBar(0)->GetTempo(), 108);
+    ASSERT_NE(score.GetBar(1)->GetBeatChart(), nullptr);
+    EXPECT_EQ(score.GetBar(1)->GetBeatChart()->GetCount(), 3);
+    EXPECT_NE(score.GetBar(4)->GetEnding(), nullptr);
+    EXPECT_EQ(score.GetBar(6)->GetLine(), score.GetLine(2));
+    EXPECT_EQ(score.GetLine(2)->GetStaff(1)->GetTrack(), 1);
+    EXPECT_EQ(score.GetPageTextCount(), 2);
+    EXPECT_NE(score.GetLyricLine(0), nullptr);
+    EXPECT_EQ(score.GetFontArray()->GetCount(), 2);
+    EXPECT_EQ(score.GetDeviceTable()->GetCount(), 2);
+    EXPECT_EQ(score.GetPatchTable()->GetCount(), 1);
+    EXPECT_EQ(reopened.GetTitleBlock(0).GetText(0), "Sonata");
+    EXPECT_EQ(reopened.GetTitleBlock(4).GetText(0), "Page #P");
+    EXPECT_EQ(reopened.GetEngraving().Get(EngravingRecord::kBarsPerSystem), 5);
+    EXPECT_EQ(LoadI16(reopened.GetAllotTable() + 16), 66);
+    ASSERT_NE(reopened.GetFontMap(), nullptr);
+    EXPECT_EQ(LoadU8(reopened.GetFontMap()->Bytes() + CFontMap::kEntries + CFontMap::kEntrySize * 128), 1);
+    EXPECT_EQ(reopened.GetPrinterSetup().Bytes().size(), 10u);
+    EXPECT_EQ(reopened.GetZoom(), 150);
+}
+
+TEST_F(DocumentFile, ArraysCarryTheRecordSizesOfTheFourByteWordAndCountOnlyTheirRecords)
+{
+    struct Case {
+        const char* tag;
+        int recordSizeWord;
+        int count;
+        int storedRecord;
+    };
+    const Case cases[] = {
+        { "TRKL", 304, 2, 300 }, { "PAGL", 68, 2, 64 },   { "LINL", 82, 3, 78 },
+        { "STAF", 106, 2, 102 }, { "BARL", 112, 7, 108 }, { "TKBL", 24, 7, 20 },
+    };
+    for (const Case& c : cases) {
+        const BYTE* chunk = m_original.data() + Span(c.tag).offset;
+        EXPECT_EQ(LoadI16(chunk + 4), c.recordSizeWord) << c.tag;
+        EXPECT_EQ(LoadI16(chunk + 6), c.count) << c.tag;
+        EXPECT_EQ(LoadI32(chunk + 8), c.count * c.storedRecord) << c.tag;
+        EXPECT_EQ(LoadI16(chunk + 12), c.storedRecord) << c.tag << ": first record's size word";
+    }
+    const BYTE* header = m_original.data() + Span("VEP1").offset;
+    EXPECT_EQ(LoadU32(header + 4), 58u);
+    EXPECT_EQ(LoadI16(header + 8), 513);
+    EXPECT_EQ(LoadI16(header + 10), 0);
+    EXPECT_EQ(LoadI16(header + 8 + 6), 150) << "the zoom at the time of saving";
+    EXPECT_EQ(LoadI16(header + 8 + 8), 7) << "the view-options word";
+    const BYTE* scor = m_original.data() + Span("SCOR").offset;
+    EXPECT_EQ(LoadU32(scor + 4), 54u);
+    EXPECT_EQ(LoadI16(scor + 8 + 16), 2);
+    EXPECT_EQ(LoadI16(scor + 8 + 22), 7);
+    // Links to objects outside the records are written as nothing; the nested-chunk words say "present".
+    const BYTE* firstBar = m_original.data() + Span("BARL").offset + 12;
+    EXPECT_EQ(LoadU32(firstBar + 84), 1u);
+    for (int word : { 88, 92, 96, 100, 104 }) {
+        EXPECT_EQ(LoadU32(firstBar + word), 0u) << word;
+    }
+    EXPECT_EQ(LoadU32(m_original.data() + Span("ALOT").offset + 4), 64u);
+    EXPECT_EQ(LoadU32(m_original.data() + Span("ENGR").offset + 4), 100u);
+    EXPECT_EQ(LoadU32(m_original.data() + Span("FMAP").offset + 4), 2568u);
+}
+
+TEST_F(DocumentFile, RefusedFilesLeaveTheDocumentAsItWasAndLeakNothing)
+{
+    const ChunkSpan& scor = Span("SCOR");
+    const ChunkSpan& trkl = Span("TRKL");
+    const ChunkSpan& linl = Span("LINL");
+    const ChunkSpan& tkbl = Span("TKBL", 1);
+    struct Case {
+        const char* name;
+        std::function<void(Bytes&)> damage;
+        int expected; // an error code, or 0 for the end-of-file exception
+    };
+    auto putTag = [](Bytes& b, size_t at, const char* tag) { std::memcpy(b.data() + at, tag, 4); };
+    const std::vector<Case> cases = {
+        { "empty file", [](Bytes& b) { b.clear(); }, 0 },
+        { "shorter than a chunk head", [](Bytes& b) { b.resize(7); }, 0 },
+        { "older container", [&](Bytes& b) { putTag(b, 0, "VEDC"); }, kErrNotReadable },
+        { "another first tag", [&](Bytes& b) { putTag(b, 0, "RIFF"); }, kErrNotReadable },
+        { "newer reader version", [](Bytes& b) { StoreI16(b.data() + 10, 514); }, kErrNewerVersion },
+        { "no score chunk", [&](Bytes& b) { putTag(b, scor.offset, "SCOX"); }, kErrNotReadable },
+        { "nothing after the header", [&](Bytes& b) { b.resize(scor.offset); }, kErrNotReadable },
+        { "65 tracks", [&](Bytes& b) { StoreI16(b.data() + scor.offset + 8 + 16, 65); }, kErrNotReadable },
+        { "negative track count", [&](Bytes& b) { StoreI16(b.data() + scor.offset + 8 + 16, -1); }, kErrNotReadable },
+        { "header counts one track more", [&](Bytes& b) { StoreI16(b.data() + scor.offset + 8 + 16, 3); },
+          kErrNotReadable },
+        { "header counts another page count", [&](Bytes& b) { StoreI16(b.data() + scor.offset + 8 + 18, 3); },
+          kErrNotReadable },
+        { "track list under another tag", [&](Bytes& b) { putTag(b, trkl.offset, "TRKX"); }, kErrNotReadable },
+        { "staves under another tag", [&](Bytes& b) { putTag(b, Span("STAF").offset, "STAX"); }, kErrNotReadable },
+        { "measure items under another tag", [&](Bytes& b) { putTag(b, Span("BDAT").offset, "BDAX"); },
+          kErrNotReadable },
+        { "second track measures one fewer than the measures",
+          [&](Bytes& b) {
+              StoreI16(b.data() + tkbl.offset + 6, 6);
+              StoreI32(b.data() + tkbl.offset + 8, 6 * 20);
+          },
+          kErrNotReadable },
+        { "a system's staff count unlike the tracks", [&](Bytes& b) { StoreI16(b.data() + linl.offset + 12 + 14, 3); },
+          kErrNotReadable },
+        { "a system's measures run past the score", [&](Bytes& b) { StoreI16(b.data() + linl.offset + 12 + 12, 9); },
+          kErrNotReadable },
+        { "an array length unlike its records", [&](Bytes& b) { StoreI32(b.data() + trkl.offset + 8, 604); },
+          kErrNotReadable },
+        { "a title text longer than its slot", [&](Bytes& b) { StoreI16(b.data() + Span("TITL").offset + 8 + 8, 300); },
+          kErrNotReadable },
+        { "title blocks running past their chunk", [&](Bytes& b) { StoreU32(b.data() + Span("TITL").offset + 4, 40); },
+          kErrNotReadable },
+    };
+
+    for (const Case& c : cases) {
+        CVesDoc target;
+        target.GetTitleBlock(1).SetText(0, "kept");
+        const Bytes before = fixture::SaveToBytes(target);
+        const int scores = CObjectIds<CScore>::CountInUse();
+        const int staves = CObjectIds<CStaffArray>::CountInUse();
+        const int items = CObjectIds<CItemArray>::CountInUse();
+        const int blocks = GlobalBlockCount();
+        Bytes damaged = m_original;
+        c.damage(damaged);
+        SetErrorCode(kErrNone);
+        if (c.expected == 0) {
+            EXPECT_THROW(fixture::ReadFromBytes(target, damaged), CFileException) << c.name;
+        } else {
+            EXPECT_THROW(fixture::ReadFromBytes(target, damaged), CUserException) << c.name;
+            EXPECT_EQ(GetErrorCode(), c.expected) << c.name;
+        }
+        EXPECT_EQ(FirstDifference(fixture::SaveToBytes(target), before), "") << c.name;
+        EXPECT_EQ(CObjectIds<CScore>::CountInUse(), scores) << c.name;
+        EXPECT_EQ(CObjectIds<CStaffArray>::CountInUse(), staves) << c.name;
+        EXPECT_EQ(CObjectIds<CItemArray>::CountInUse(), items) << c.name;
+        EXPECT_EQ(GlobalBlockCount(), blocks) << c.name;
+    }
+    EXPECT_TRUE(m_messages.empty());
+}
+
+TEST_F(DocumentFile, TruncatedInsideTheScoreIsRefusedAndAfterItLoadsWhatIsThere)
+{
+    const size_t titleStart = Span("TITL").offset;
+    std::vector<size_t> cuts;
+    for (const ChunkSpan& s : m_spans) {
+        cuts.push_back(s.offset);
+        cuts.push_back(s.offset + s.size / 2);
+        cuts.push_back(s.offset + s.size - 1);
+    }
+    for (size_t cut : cuts) {
+        if (cut == 0) {
+            continue;
+        }
+        const Bytes truncated(m_original.begin(), m_original.begin() + static_cast<long>(cut));
+        CVesDoc doc;
+        SetErrorCode(kErrNone);
+        const ChunkSpan* in = nullptr;
+        for (const ChunkSpan& s : m_spans) {
+            if (s.depth == 0 && cut >= s.offset && cut < s.offset + s.size) {
+                in = &s;
+            }
+        }
+        // Past the score, a cut at a chunk's start or inside its head ends the chunk loop; a cut inside a body
+        // is a damaged chunk.
+        const bool loads = cut >= titleStart && cut - in->offset < 8;
+        if (loads) {
+            EXPECT_NO_THROW(fixture::ReadFromBytes(doc, truncated)) << "cut at " << cut << " in " << in->tag;
+            EXPECT_EQ(doc.GetScore()->GetBarCount(), fixture::kFixtureBars) << cut;
+        } else {
+            EXPECT_THROW(fixture::ReadFromBytes(doc, truncated), CUserException)
+                << "cut at " << cut << " in " << in->tag;
+            EXPECT_EQ(GetErrorCode(), kErrNotReadable) << cut;
+            EXPECT_EQ(doc.GetScore()->GetBarCount(), 0) << cut;
+        }
+    }
+}
+
+TEST_F(DocumentFile, AFileEndingAfterTheScoreTakesTheDocumentDefaults)
+{
+    const Bytes scoreOnly(m_original.begin(), m_original.begin() + static_cast<long>(Span("TITL").offset));
+    CVesDoc doc;
+    fixture::ReadFromBytes(doc, scoreOnly);
+    const CVesDoc fresh;
+    EXPECT_EQ(doc.GetTitleBlock(0).GetText(0), "Title");
+    EXPECT_EQ(std::memcmp(doc.GetEngraving().Bytes(), fresh.GetEngraving().Bytes(), EngravingRecord::kSize), 0);
+    EXPECT_EQ(std::memcmp(doc.GetAllotTable(), fresh.GetAllotTable(), kAllotTableSize), 0);
+    EXPECT_EQ(doc.GetFontMap(), nullptr);
+    EXPECT_TRUE(doc.GetPrinterSetup().Bytes().empty());
+}
+
+TEST_F(DocumentFile, UnknownLongerAndOversizedChunksAreSkippedByTheirLength)
+{
+    auto withUnknown = [this](size_t at) {
+        Bytes b = m_original;
+        const Bytes chunk = { 'Z', 'Z', 'Z', 'Z', 5, 0, 0, 0, 1, 2, 3, 4, 5 };
+        b.insert(b.begin() + static_cast<long>(at), chunk.begin(), chunk.end());
+        return b;
+    };
+    struct Case {
+        const char* name;
+        Bytes file;
+    };
+    const std::vector<Case> sameAfterSaving = {
+        { "unknown chunk after the score", withUnknown(Span("TITL").offset) },
+        { "unknown chunk between ENGR and FMAP", withUnknown(Span("FMAP").offset) },
+        { "unknown chunk at the end", withUnknown(m_original.size()) },
+        { "header of 62 bytes", WithLongerChunk("VEP1", 4) },
+        { "score header of 60 bytes", WithLongerChunk("SCOR", 6) },
+        { "ENGR of 120 bytes", WithLongerChunk("ENGR", 20) },
+        { "ALOT of 80 bytes", WithLongerChunk("ALOT", 16) },
+        { "FMAP longer than a map", WithLongerChunk("FMAP", 32) },
+        { "TITL with bytes after its blocks", WithLongerChunk("TITL", 9) },
+    };
+    for (const Case& c : sameAfterSaving) {
+        CVesDoc doc;
+        ASSERT_NO_THROW(fixture::ReadFromBytes(doc, c.file)) << c.name;
+        EXPECT_EQ(FirstDifference(fixture::SaveToBytes(doc), m_original), "") << c.name;
+    }
+
+    // Printer settings larger than any the program keeps are skipped, and the chunks behind them still read.
+    Bytes b = m_original;
+    const ChunkSpan& rpnt = Span("RPNT");
+    b.resize(rpnt.offset);
+    const Bytes big(CPrinterSetup::kMaxSize + 1, 0x11);
+    BYTE head[8];
+    std::memcpy(head, "RPNT", 4);
+    StoreU32(head + 4, static_cast<uint32_t>(big.size()));
+    b.insert(b.end(), head, head + 8);
+    b.insert(b.end(), big.begin(), big.end());
+    b.insert(b.end(), { 'E', 'N', 'G', 'R', 2, 0, 0, 0, 9, 0 });
+    CVesDoc doc;
+    fixture::ReadFromBytes(doc, b);
+    EXPECT_TRUE(doc.GetPrinterSetup().Bytes().empty());
+    EXPECT_EQ(doc.GetEngraving().Get(EngravingRecord::kBarsPerSystem), 9);
+}
+
+TEST_F(DocumentFile, ReaderVersionUpTo513LoadsAndTheWriterWordsBecomeThisProgramsOnes)
+{
+    for (int16_t version : { int16_t { 0 }, int16_t { 512 }, int16_t { 513 } }) {
+        Bytes b = m_original;
+        StoreI16(b.data() + 8, 700);
+        StoreI16(b.data() + 10, version);
+        CVesDoc doc;
+        ASSERT_NO_THROW(fixture::ReadFromBytes(doc, b)) << version;
+        EXPECT_EQ(LoadI16(doc.GetHeader()), 513) << version;
+        EXPECT_EQ(LoadI16(doc.GetHeader() + 2), 0) << version;
+    }
+}
+
+TEST_F(DocumentFile, SavingKeepsTheZoomOnEveryPathAndRecordsTheZoomOfTheMoment)
+{
+    auto doc = fixture::MakeFixtureDocument();
+    doc->SetZoom(100);
+    Bytes b = fixture::SaveToBytes(*doc);
+    EXPECT_EQ(LoadI16(b.data() + 8 + 6), 100) << "not the zoom an earlier file was saved at";
+
+    doc->SetZoom(200);
+    // Memory runs out part way through the score.
+    SetAllocFailure(0, 1000);
+    CMemFile file;
+    EXPECT_ANY_THROW(doc->WriteNative(file));
+    SetAllocFailure(0, 0);
+    EXPECT_EQ(doc->GetZoom(), 200);
+}
+
+class DocumentOnDisk : public DocumentFile {
+protected:
+    void SetUp() override
+    {
+        DocumentFile::SetUp();
+        const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
+        m_dir = fs::current_path() / "document-test" / (std::string(info->name()) + "-" + std::to_string(getpid()));
+        fs::remove_all(m_dir);
+        fs::create_directories(m_dir);
+    }
+    void TearDown() override
+    {
+        fs::remove_all(m_dir);
+        DocumentFile::TearDown();
+    }
+    std::string PathOf(const char* name) const { return (m_dir / name).string(); }
+    static Bytes Contents(const std::string& path)
+    {
+        std::ifstream in(path, std::ios::binary);
+        return Bytes(std::istreambuf_iterator<char>(in), {});
+    }
+
+    fs::path m_dir;
+};
+
+TEST_F(DocumentOnDisk, SaveAndOpenThroughFilesAndAFailedSaveKeepsTheOldFile)
+{
+    const std::string path = PathOf("score.brv");
+    auto doc = fixture::MakeFixtureDocument();
+    ASSERT_TRUE(doc->OnSaveDocument(path.c_str()));
+    EXPECT_EQ(Contents(path), m_original);
+    EXPECT_FALSE(fs::exists(path + ".saving"));
+
+    CVesDoc opened;
+    ASSERT_TRUE(opened.OnOpenDocument(path.c_str()));
+    EXPECT_EQ(opened.GetScore()->GetBarCount(), fixture::kFixtureBars);
+
+    // A save that fails part way leaves the old file whole and no temporary file behind.
+    opened.GetTitleBlock(0).SetText(0, "Changed");
+    SetAllocFailure(0, 1);
+    EXPECT_FALSE(opened.OnSaveDocument(path.c_str()));
+    SetAllocFailure(0, 0);
+    EXPECT_EQ(Contents(path), m_original);
+    EXPECT_FALSE(fs::exists(path + ".saving"));
+    ASSERT_EQ(m_messages.size(), 1u);
+    char text[256];
+    EXPECT_EQ(m_messages[0], LoadResString(10032, text, sizeof text));
+
+    // A save whose place cannot be written at all.
+    EXPECT_FALSE(opened.OnSaveDocument(PathOf("missing/score.brv").c_str()));
+    EXPECT_EQ(m_messages.size(), 2u);
+}
+
+TEST_F(DocumentOnDisk, RefusedOpensTellTheUserWhy)
+{
+    struct Case {
+        const char* name;
+        Bytes file;
+        UINT message;
+    };
+    Bytes newer = m_original;
+    StoreI16(newer.data() + 10, 514);
+    Bytes other = m_original;
+    std::memcpy(other.data(), "VEDC", 4);
+    const std::vector<Case> cases = {
+        { "newer version", newer, 10031 },
+        { "older container", other, 10030 },
+        { "empty file", {}, 10030 },
+    };
+    for (const Case& c : cases) {
+        const std::string path = PathOf("refused.brv");
+        std::ofstream(path, std::ios::binary)
+            .write(reinterpret_cast<const char*>(c.file.data()), static_cast<std::streamsize>(c.file.size()));
+        m_messages.clear();
+        CVesDoc doc;
+        EXPECT_FALSE(doc.OnOpenDocument(path.c_str())) << c.name;
+        ASSERT_EQ(m_messages.size(), 1u) << c.name;
+        char text[256];
+        EXPECT_EQ(m_messages[0], LoadResString(c.message, text, sizeof text)) << c.name;
+    }
+}
+
+} // namespace
