@@ -1,9 +1,11 @@
 #include "draw/AppFontTable.h"
 
+#include "draw/CFontArray.h"
 #include "foundation/ResString.h"
 #include "platform/font/FontService.h"
 #include "platform/gdi/CDC.h"
 #include "platform/gdi/GdiObjects.h"
+#include "score/FontRefs.h"
 
 #include <algorithm>
 #include <cstring>
@@ -54,10 +56,13 @@ void CreateAppFontTable()
 {
     if (!g_table)
         g_table = new std::vector<TFontLog>();
+    // Stored font numbers are resolved through the document's table and this one from now on.
+    SetFontTranslation(&CFontArray::ResolveFont);
 }
 
 void DestroyAppFontTable()
 {
+    SetFontTranslation(nullptr);
     delete g_table;
     g_table = nullptr;
 }

@@ -22,6 +22,8 @@ struct TFontLog {
     LOGFONT logFont {};
 };
 
+// Creating the table also makes stored font numbers resolve through it (CFontArray::ResolveFont); destroying it
+// ends that.
 void CreateAppFontTable();
 void DestroyAppFontTable();
 // Fills the table with every family of the display, then the faces the program names, each once, and sorts it

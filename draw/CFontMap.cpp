@@ -52,7 +52,7 @@ FontMapEntry CFontMap::GetEntry(int code) const
 {
     const BYTE* e = m_bytes + kEntries + kEntrySize * (code & 0xFF);
     return FontMapEntry { LoadU8(e + kEntryMapped), LoadU8(e + kEntryReserved), LoadU16(e + kEntryCode),
-                          LoadI16(e + kEntryFont),  LoadI16(e + kEntryDx),       LoadI16(e + kEntryDy) };
+                          LoadI16(e + kEntryFont),  LoadI16(e + kEntryDx),      LoadI16(e + kEntryDy) };
 }
 
 void CFontMap::SetEntry(int code, const FontMapEntry& entry)
