@@ -36,6 +36,7 @@ CFontMap PatternedMap()
 
 TEST(CFontMap, ANewMapStartsFromTheDefaultMusicFontWithNoEntries)
 {
+    const DefaultFonts saved = GetDefaultFonts();
     GetDefaultFonts().defaultMusic = FontSpec { 17, 24, 0, 0 };
     const CFontMap map;
     EXPECT_EQ(map.GetFont(), 17);
@@ -43,7 +44,7 @@ TEST(CFontMap, ANewMapStartsFromTheDefaultMusicFontWithNoEntries)
     EXPECT_EQ(LoadU32(map.Bytes() + CFontMap::kReserved), 0u);
     for (int i = CFontMap::kEntries; i < CFontMap::kSize; ++i)
         ASSERT_EQ(map.Bytes()[i], 0) << i;
-    GetDefaultFonts() = DefaultFonts {};
+    GetDefaultFonts() = saved;
 }
 
 TEST(CFontMap, EntriesLieAtTheirStoredOffsets)
