@@ -921,6 +921,16 @@ LRESULT DefWindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
     case WM_NCLBUTTONDOWN:
         if (wParam == HTCLOSE)
             PostMessage(hwnd, WM_SYSCOMMAND, SC_CLOSE, lParam);
+        if (wParam == HTMENU) {
+            // A menu-bar item opens its pop-up menu below it; the window brings the menu up to date first.
+            RECT item {};
+            int index = ScreenMenuBarItemAt(*w, POINT { GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam) }, &item);
+            HMENU popup = index >= 0 ? GetSubMenu(w->menu, index) : nullptr;
+            if (popup) {
+                SendMessage(hwnd, WM_INITMENU, reinterpret_cast<WPARAM>(w->menu), 0);
+                TrackPopupMenu(popup, TPM_LEFTALIGN, item.left, item.bottom, 0, hwnd, nullptr);
+            }
+        }
         return 0;
     case WM_NCLBUTTONDBLCLK:
         if (wParam == HTCAPTION && (w->style & WS_MAXIMIZEBOX))
