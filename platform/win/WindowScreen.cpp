@@ -534,13 +534,27 @@ BYTE AnsiOf(const QString& text)
     return c.unicode() < 256 ? static_cast<BYTE>(c.unicode()) : 0;
 }
 
+// Set while the dialog layer hands an event to a control's native widget itself.
+thread_local int t_delivering = 0;
+
 bool IsOurs(QObject* object)
 {
-    return dynamic_cast<ScreenWidget*>(object) != nullptr || (g_sink && object == g_sink.data());
+    if (dynamic_cast<ScreenWidget*>(object) != nullptr || (g_sink && object == g_sink.data()))
+        return true;
+    // A control's native widget lies inside its window's widget: its input goes through the queue as well.
+    auto* widget = qobject_cast<QWidget*>(object);
+    while (widget && !widget->isWindow()) {
+        widget = widget->parentWidget();
+        if (dynamic_cast<ScreenWidget*>(widget))
+            return true;
+    }
+    return false;
 }
 
 bool InputFilter::eventFilter(QObject* watched, QEvent* event)
 {
+    if (t_delivering)
+        return false;
     if (event->type() == QEvent::ApplicationStateChange && watched == QCoreApplication::instance()) {
         bool active = QGuiApplication::applicationState() == Qt::ApplicationActive;
         PostAction([active] { SetAppActive(active); });
@@ -665,6 +679,26 @@ QWidget* WidgetOf(HWND hwnd)
 } // namespace
 
 namespace winimpl {
+
+// For the dialog layer's native controls (declared there, the only user): the widget that shows a window,
+// the delivery of an event to a native widget past the input filter, and the key a virtual key stands for.
+QWidget* ScreenWidgetOf(HWND hwnd)
+{
+    return WidgetOf(hwnd);
+}
+
+bool ScreenDeliverEvent(QObject* receiver, QEvent* event)
+{
+    ++t_delivering;
+    bool handled = QCoreApplication::sendEvent(receiver, event);
+    --t_delivering;
+    return handled;
+}
+
+int ScreenQtKey(int vk, bool onKeypad, bool& keypad)
+{
+    return QtKeyFromVk(vk, onKeypad, keypad);
+}
 
 void ScreenWindowDeleter::operator()(ScreenWindow* screen) const
 {
