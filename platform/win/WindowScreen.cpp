@@ -777,6 +777,7 @@ void ScreenPumpEvents(bool wait, int timeoutMs)
     if (!ScreenAvailable())
         return;
     EnsureFilter();
+    ShellApplyTrayIcons();
     if (!wait) {
         QCoreApplication::processEvents(QEventLoop::AllEvents);
         return;

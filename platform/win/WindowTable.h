@@ -228,6 +228,8 @@ void ScreenPumpEvents(bool wait, int timeoutMs);
 // Wakes a GUI thread waiting in ScreenPumpEvents; callable from any thread.
 void ScreenWake();
 bool ScreenAvailable();
+// Shows the tray icons recorded since the last call (GUI thread).
+void ShellApplyTrayIcons();
 bool ScreenSetCursorPos(int x, int y);
 // The menu-bar item of a top-level window under a screen point (-1 for none), with its screen rectangle.
 int ScreenMenuBarItemAt(const WindowRecord& w, POINT screen, RECT* itemRect);
