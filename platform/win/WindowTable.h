@@ -213,6 +213,9 @@ bool IsDoubleClick(const ThreadQueue& q, const RawInput& in, HWND target, DWORD 
 // Runs one scripted input step, when a scripted source has one; answers whether it ran one.
 bool RunScriptedStep();
 
+// Where a window's own scroll bar and its parts lie (window coordinates); false when it has none.
+bool ScrollBarParts(const WindowRecord& w, int which, RECT* bar, int* arrow, int* thumbStart, int* thumbLength);
+
 // The client image of a window (made or resized to the client size).
 HBITMAP ClientImage(WindowRecord& w);
 
