@@ -19,8 +19,6 @@
 
 namespace {
 
-const DWORD kStaffChunkTag = MakeTag("STAF");
-
 void DeleteStaves(uint32_t id)
 {
     CStaffArray* staves = CObjectIds<CStaffArray>::Get(id);
@@ -274,7 +272,7 @@ void CLine::Read(CFile* file)
         ThrowMemoryError();
     }
     try {
-        staves->ReadArray(*file, kStaffChunkTag);
+        staves->ReadArray(*file, staves->GetElementTag());
     } catch (...) {
         DeleteStaves(id);
         throw;
@@ -293,7 +291,8 @@ void CLine::Write(CFile* file)
     StoreU32(stored + LineRecord::kStaves, staves ? 1 : 0);
     file->Write(stored, sizeof stored);
     if (staves != nullptr) {
-        staves->WriteArray(*file, kStaffChunkTag);
+        // A system's staves are written under the staff array's own element tag.
+        staves->WriteArray(*file, staves->GetElementTag());
     }
 }
 

@@ -1,11 +1,15 @@
 #include "platform/app/CFrameWnd.h"
 
+#include <algorithm>
 #include <string>
 
+#include "platform/app/CControlBar.h"
 #include "platform/app/CDocTemplate.h"
 #include "platform/app/CDocument.h"
 #include "platform/app/CMenu.h"
 #include "platform/app/CWinApp.h"
+#include "platform/gdi/CDC.h"
+#include "platform/gdi/GdiObjects.h"
 #include "platform/res/StringTable.h"
 #include "platform/win/Accelerator.h"
 #include "platform/win/Input.h"
@@ -185,14 +189,156 @@ void CFrameWnd::RecalcLayout(BOOL)
         return;
     RECT rect;
     GetClientAreaRect(&rect);
-    // Control bars take their strips first (they answer WM_SIZEPARENT and shrink the rectangle).
-    for (HWND child = ::GetWindow(m_hWnd, GW_CHILD); child; child = ::GetWindow(child, GW_HWNDNEXT)) {
-        if (::GetDlgCtrlID(child) == static_cast<int>(AFX_IDW_PANE_FIRST))
-            continue;
-        ::SendMessage(child, WM_SIZEPARENT, 0, reinterpret_cast<LPARAM>(&rect));
+    // Bars take their strips first: top, bottom, left, right, row by row in row order.
+    const DWORD sides[] = { CBRS_ALIGN_TOP, CBRS_ALIGN_BOTTOM, CBRS_ALIGN_LEFT, CBRS_ALIGN_RIGHT };
+    for (DWORD side : sides) {
+        bool horizontal = side == CBRS_ALIGN_TOP || side == CBRS_ALIGN_BOTTOM;
+        std::vector<CControlBar*> bars;
+        for (CControlBar* bar : m_listControlBars)
+            if (bar->IsVisible() && (bar->GetBarStyle() & CBRS_ALIGN_ANY & side))
+                bars.push_back(bar);
+        std::stable_sort(bars.begin(), bars.end(),
+                         [](const CControlBar* a, const CControlBar* b) { return a->m_nDockRow < b->m_nDockRow; });
+        for (size_t i = 0; i < bars.size();) {
+            size_t j = i;
+            int depth = 0;
+            int next = 0;
+            while (j < bars.size() && bars[j]->m_nDockRow == bars[i]->m_nDockRow) {
+                // Stretching bars (the status bar) span the edge; tool bars keep their own length.
+                CSize size = bars[j]->CalcFixedLayout(TRUE, horizontal);
+                depth = std::max<int>(depth, horizontal ? size.cy : size.cx);
+                int pos = std::max(next, bars[j]->m_nDockPos);
+                int length = horizontal ? size.cx : size.cy;
+                RECT place {};
+                if (side == CBRS_ALIGN_TOP)
+                    place = RECT { rect.left + pos, rect.top, rect.left + pos + length, rect.top + size.cy };
+                else if (side == CBRS_ALIGN_BOTTOM)
+                    place = RECT { rect.left + pos, rect.bottom - size.cy, rect.left + pos + length, rect.bottom };
+                else if (side == CBRS_ALIGN_LEFT)
+                    place = RECT { rect.left, rect.top + pos, rect.left + size.cx, rect.top + pos + length };
+                else
+                    place = RECT { rect.right - size.cx, rect.top + pos, rect.right, rect.top + pos + length };
+                bars[j]->MoveWindow(&place);
+                next = pos + length;
+                ++j;
+            }
+            if (side == CBRS_ALIGN_TOP)
+                rect.top += depth;
+            else if (side == CBRS_ALIGN_BOTTOM)
+                rect.bottom -= depth;
+            else if (side == CBRS_ALIGN_LEFT)
+                rect.left += depth;
+            else
+                rect.right -= depth;
+            i = j;
+        }
     }
+    if (rect.right < rect.left)
+        rect.right = rect.left;
+    if (rect.bottom < rect.top)
+        rect.bottom = rect.top;
     if (CWnd* pane = GetPaneWindow())
         pane->MoveWindow(rect.left, rect.top, rect.right - rect.left, rect.bottom - rect.top);
+}
+
+void CFrameWnd::AddControlBar(CControlBar* bar)
+{
+    if (bar && std::find(m_listControlBars.begin(), m_listControlBars.end(), bar) == m_listControlBars.end()) {
+        // A new bar gets a row of its own after the rows on its side.
+        int row = 0;
+        for (CControlBar* other : m_listControlBars)
+            if ((other->GetBarStyle() & CBRS_ALIGN_ANY) == (bar->GetBarStyle() & CBRS_ALIGN_ANY))
+                row = std::max(row, other->m_nDockRow + 1);
+        bar->m_nDockRow = row;
+        m_listControlBars.push_back(bar);
+    }
+}
+
+void CFrameWnd::RemoveControlBar(CControlBar* bar)
+{
+    m_listControlBars.erase(std::remove(m_listControlBars.begin(), m_listControlBars.end(), bar),
+                            m_listControlBars.end());
+}
+
+CControlBar* CFrameWnd::GetControlBar(UINT id) const
+{
+    for (CControlBar* bar : m_listControlBars)
+        if (bar->m_hWnd && static_cast<UINT>(bar->GetDlgCtrlID()) == id)
+            return bar;
+    return nullptr;
+}
+
+void CFrameWnd::DockControlBar(CControlBar* bar, UINT, LPCRECT rect)
+{
+    if (!bar)
+        return;
+    AddControlBar(bar);
+    DWORD side = bar->GetBarStyle() & CBRS_ALIGN_ANY;
+    if (!side)
+        side = CBRS_ALIGN_TOP;
+    if (rect) {
+        RECT client;
+        GetClientRect(&client);
+        ClientToScreen(&client);
+        // The row whose bars span the rectangle's top; else a new row after the others.
+        int row = -1, lastRow = -1;
+        for (CControlBar* other : m_listControlBars) {
+            if (other == bar || (other->GetBarStyle() & CBRS_ALIGN_ANY) != side || !other->m_hWnd)
+                continue;
+            lastRow = std::max(lastRow, other->m_nDockRow);
+            RECT r;
+            other->GetWindowRect(&r);
+            if (rect->top >= r.top && rect->top < r.bottom)
+                row = other->m_nDockRow;
+        }
+        bar->m_nDockRow = row >= 0 ? row : lastRow + 1;
+        bar->m_nDockPos =
+            std::max<LONG>(0, (side & CBRS_ORIENT_HORZ) ? rect->left - client.left : rect->top - client.top);
+    }
+    RecalcLayout();
+}
+
+void CFrameWnd::ShowControlBar(CControlBar* bar, BOOL show, BOOL delay)
+{
+    if (!bar || !bar->m_hWnd)
+        return;
+    bar->ShowWindow(show ? SW_SHOWNA : SW_HIDE);
+    if (!delay)
+        RecalcLayout();
+}
+
+void CFrameWnd::SaveBarState(LPCSTR section) const
+{
+    CWinApp* app = AfxGetApp();
+    if (!app || !section)
+        return;
+    for (CControlBar* bar : m_listControlBars) {
+        if (!bar->m_hWnd)
+            continue;
+        std::string sub = std::string(section) + "-Bar" + std::to_string(bar->GetDlgCtrlID());
+        app->WriteProfileInt(sub.c_str(), "Visible", bar->IsVisible() ? 1 : 0);
+        app->WriteProfileInt(sub.c_str(), "Row", bar->m_nDockRow);
+        app->WriteProfileInt(sub.c_str(), "Pos", bar->m_nDockPos);
+    }
+}
+
+void CFrameWnd::LoadBarState(LPCSTR section)
+{
+    CWinApp* app = AfxGetApp();
+    if (!app || !section)
+        return;
+    for (CControlBar* bar : m_listControlBars) {
+        if (!bar->m_hWnd)
+            continue;
+        std::string sub = std::string(section) + "-Bar" + std::to_string(bar->GetDlgCtrlID());
+        int visible = static_cast<int>(app->GetProfileInt(sub.c_str(), "Visible", -1));
+        if (visible < 0)
+            continue; // nothing stored for this bar
+        bar->m_nDockRow = static_cast<int>(app->GetProfileInt(sub.c_str(), "Row", bar->m_nDockRow));
+        bar->m_nDockPos = static_cast<int>(app->GetProfileInt(sub.c_str(), "Pos", bar->m_nDockPos));
+        bar->ShowWindow(visible ? SW_SHOWNA : SW_HIDE);
+    }
+    RecalcLayout();
 }
 
 void CFrameWnd::OnSize(UINT type, int cx, int cy)
@@ -217,8 +363,12 @@ void CFrameWnd::OnActivate(UINT state, CWnd* other, BOOL minimized)
         m_pViewActive->OnActivateFrame(state, this);
 }
 
-BOOL CFrameWnd::OnEraseBkgnd(CDC*)
+BOOL CFrameWnd::OnEraseBkgnd(CDC* dc)
 {
+    // What the bars and the pane leave uncovered shows the bars' face colour.
+    RECT rc;
+    GetClientRect(&rc);
+    dc->FillSolidRect(&rc, GetSysColor(COLOR_BTNFACE));
     return TRUE;
 }
 
@@ -335,7 +485,8 @@ void CFrameWnd::OnInitMenuPopup(CMenu* popup, UINT, BOOL sysMenu)
 
 void CFrameWnd::OnUpdateControlBars()
 {
-    // Control bars update themselves on WM_IDLEUPDATECMDUI; the frame keeps its title current.
+    // Control bars update themselves on WM_IDLEUPDATECMDUI (sent to the frame's descendants); the frame keeps
+    // its title current.
     if (m_nIdleFlags & kIdleTitle) {
         OnUpdateFrameTitle(TRUE);
         m_nIdleFlags &= ~kIdleTitle;

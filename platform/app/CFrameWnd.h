@@ -8,9 +8,12 @@
 #include "platform/app/CWnd.h"
 #include "platform/core/CString.h"
 
+#include <vector>
+
 class CDocTemplate;
 class CDocument;
 class CMenu;
+class CControlBar;
 
 // Frame style: the document's title goes into the frame's title.
 constexpr DWORD FWS_ADDTOTITLE = 0x00008000;
@@ -54,6 +57,20 @@ public:
     // The window that fills the frame's client area between the bars.
     virtual CWnd* GetPaneWindow() const;
 
+    /// Control bars. Docked bars lie in rows along the frame's edges, each row as deep as its deepest bar.
+    void EnableDocking(DWORD dockStyle) { m_dwDockStyle = dockStyle; }
+    // Docks the bar on the side it aligns to; with a rectangle (screen coordinates) on the row that holds the
+    // rectangle's top (or a new row), at its left edge.
+    void DockControlBar(CControlBar* bar, UINT dockBarId = 0, LPCRECT rect = nullptr);
+    void ShowControlBar(CControlBar* bar, BOOL show, BOOL delay);
+    CControlBar* GetControlBar(UINT id) const;
+    // Keeps and restores each bar's visibility and place in the profile section.
+    void SaveBarState(LPCSTR section) const;
+    void LoadBarState(LPCSTR section);
+    void AddControlBar(CControlBar* bar);
+    void RemoveControlBar(CControlBar* bar);
+    const std::vector<CControlBar*>& ControlBars() const { return m_listControlBars; }
+
     /// Titles
     virtual void OnUpdateFrameTitle(BOOL addToTitle);
     void UpdateFrameTitleForDocument(LPCSTR docName);
@@ -75,6 +92,7 @@ public:
     UINT m_nIDHelp { 0 };
     CString m_strTitle;
     HMENU m_hMenuDefault { nullptr };
+    DWORD m_dwDockStyle { 0 };
 
 protected:
     virtual BOOL OnCreateClient(LPCREATESTRUCT cs, CCreateContext* context);
@@ -93,6 +111,7 @@ protected:
     LRESULT OnSetMessageString(WPARAM wParam, LPARAM lParam);
 
     CView* m_pViewActive { nullptr };
+    std::vector<CControlBar*> m_listControlBars;
     UINT m_nIdleFlags { 0 };
     CString m_strMessage;
 };

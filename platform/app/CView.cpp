@@ -3,6 +3,8 @@
 #include "platform/app/CDocument.h"
 #include "platform/app/CFrameWnd.h"
 #include "platform/app/CPaintDC.h"
+#include "platform/app/CPrintInfo.h"
+#include "platform/app/CWinApp.h"
 #include "platform/win/Input.h"
 #include "platform/win/Window.h"
 
@@ -95,7 +97,62 @@ void CView::OnActivateView(BOOL activate, CView*, CView*)
 
 void CView::OnActivateFrame(UINT, CFrameWnd*) {}
 
-void CView::OnPrepareDC(CDC*, CPrintInfo*) {}
+void CView::OnPrepareDC(CDC* dc, CPrintInfo* info)
+{
+    // With the page count unknown, one page is printed.
+    if (info && dc && dc->IsPrinting() && info->m_nMaxPage == 0xFFFF)
+        info->m_bContinuePrinting = info->m_nCurPage == 1;
+}
+
+const CCommandMap* CView::GetCommandMap() const
+{
+    static const CCommandMap map(CWnd::GetCommandMap(), { MapCommand(ID_FILE_PRINT, &CView::OnFilePrint) });
+    return &map;
+}
+
+BOOL CView::OnPreparePrinting(CPrintInfo* info)
+{
+    return DoPreparePrinting(info);
+}
+void CView::OnBeginPrinting(CDC*, CPrintInfo*) {}
+void CView::OnEndPrinting(CDC*, CPrintInfo*) {}
+void CView::OnPrint(CDC* dc, CPrintInfo*)
+{
+    OnDraw(dc);
+}
+
+BOOL CView::DoPreparePrinting(CPrintInfo* info)
+{
+    // The print dialog belongs to the common dialogs; the default printer prints the whole range.
+    return info != nullptr;
+}
+
+void CView::OnFilePrint()
+{
+    CPrintInfo info;
+    if (!OnPreparePrinting(&info))
+        return;
+    CWinApp* app = AfxGetApp();
+    CDC dc;
+    if (!app || !app->CreatePrinterDC(dc))
+        return;
+    std::string title = m_pDocument ? static_cast<const char*>(m_pDocument->GetTitle()) : "";
+    if (dc.StartDoc(title.c_str()) <= 0)
+        return;
+    OnBeginPrinting(&dc, &info);
+    UINT last = info.GetToPage();
+    for (info.m_nCurPage = info.GetFromPage(); info.m_nCurPage <= last && info.m_bContinuePrinting; ++info.m_nCurPage) {
+        OnPrepareDC(&dc, &info);
+        if (!info.m_bContinuePrinting)
+            break;
+        dc.StartPage();
+        info.m_rectDraw = CRect(0, 0, dc.GetDeviceCaps(HORZRES), dc.GetDeviceCaps(VERTRES));
+        OnPrint(&dc, &info);
+        dc.EndPage();
+    }
+    OnEndPrinting(&dc, &info);
+    dc.EndDoc();
+}
 
 BOOL CView::OnScroll(UINT, UINT, BOOL)
 {

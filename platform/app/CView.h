@@ -37,6 +37,16 @@ public:
     virtual BOOL OnScroll(UINT scrollCode, UINT pos, BOOL doScroll = TRUE);
     virtual BOOL OnScrollBy(CSize size, BOOL doScroll = TRUE);
 
+    /// Printing: the loop asks the view for its pages (OnPreparePrinting), then for each page prepares the
+    /// printer context (OnPrepareDC) and prints it (OnPrint, by default OnDraw).
+    virtual BOOL OnPreparePrinting(CPrintInfo* info);
+    virtual void OnBeginPrinting(CDC* dc, CPrintInfo* info);
+    virtual void OnPrint(CDC* dc, CPrintInfo* info);
+    virtual void OnEndPrinting(CDC* dc, CPrintInfo* info);
+    // The printer choice for the job; without a print dialog the default printer and every page.
+    BOOL DoPreparePrinting(CPrintInfo* info);
+    void OnFilePrint();
+
     BOOL OnCmdMsg(UINT id, int code, void* extra, CCmdHandlerInfo* handlerInfo) override;
     BOOL PreCreateWindow(CREATESTRUCT& cs) override;
 
@@ -49,5 +59,6 @@ protected:
     void OnPaint() override;
     int OnMouseActivate(CWnd* topParent, UINT hitTest, UINT message) override;
     void PostNcDestroy() override;
+    const CCommandMap* GetCommandMap() const override;
     BOOL OnWndMsg(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* result) override;
 };

@@ -1,6 +1,7 @@
 #include "platform/app/CWinApp.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
 
 #include "platform/app/CDocTemplate.h"
@@ -543,4 +544,15 @@ void CWinApp::AddToRecentFileList(LPCSTR path)
     m_recentFiles.insert(m_recentFiles.begin(), path);
     if (m_recentFiles.size() > m_maxRecentFiles)
         m_recentFiles.resize(m_maxRecentFiles);
+}
+
+BOOL CWinApp::CreatePrinterDC(CDC& dc)
+{
+    std::string path = static_cast<const char*>(m_strPrintFile);
+    if (path.empty()) {
+        const char* tmp = std::getenv("TMPDIR");
+        path = std::string(tmp && *tmp ? tmp : "/tmp") + "/brevano-print.pdf";
+    }
+    HDC printer = CreatePdfPrinterDC(path.c_str(), m_printerSetup);
+    return printer ? dc.Attach(printer) : FALSE;
 }

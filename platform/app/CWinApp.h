@@ -8,6 +8,7 @@
 
 #include "platform/app/CCmdTarget.h"
 #include "platform/core/CString.h"
+#include "platform/gdi/CDC.h"
 #include "platform/win/WinMessages.h"
 
 class CDocTemplate;
@@ -121,6 +122,13 @@ public:
     BOOL WriteProfileString(LPCSTR section, LPCSTR entry, LPCSTR value);
     BOOL GetProfileBinary(LPCSTR section, LPCSTR entry, std::vector<BYTE>& data);
     BOOL WriteProfileBinary(LPCSTR section, LPCSTR entry, const BYTE* data, UINT size);
+
+    /// Printing. The default printer writes PDF files; m_strPrintFile names the next job's file (empty: the
+    /// document's title with ".pdf" in the temporary folder).
+    virtual BOOL CreatePrinterDC(CDC& dc);
+    CString m_strPrintFile;
+    // The printer's page, in its dots.
+    PrinterPageSetup m_printerSetup;
 
     /// Recent files: newest first, at most the number given to LoadStdProfileSettings.
     virtual void AddToRecentFileList(LPCSTR path);

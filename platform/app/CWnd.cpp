@@ -1191,7 +1191,8 @@ void CWnd::ShowScrollBar(UINT bar, BOOL show)
 
 BOOL CWnd::EnableScrollBarCtrl(int bar, BOOL enable)
 {
-    return ::EnableScrollBar(m_hWnd, bar, enable ? ESB_ENABLE_BOTH : ESB_DISABLE_BOTH);
+    // The window's own bars are shown or hidden (a sibling bar control is enabled instead, by its owner).
+    return ::ShowScrollBar(m_hWnd, bar, enable);
 }
 
 // ---------------------------------------------------------------------------------------------------------

@@ -136,7 +136,8 @@ int ScrollWindowEx(HWND hwnd, int dx, int dy, const RECT* scrollRect, const RECT
     dc.DeleteDC();
     // What was invalid moves with the pixels.
     RectRegion moved;
-    for (const RECT& r : w->update.Rects()) {
+    const std::vector<RECT> invalid = w->update.Rects();
+    for (const RECT& r : invalid) {
         RECT in {};
         if (::IntersectRect(&in, &r, &scroll)) {
             moved.Add(RECT { in.left + dx, in.top + dy, in.right + dx, in.bottom + dy });

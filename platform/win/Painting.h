@@ -34,3 +34,8 @@ int ScrollWindowEx(HWND hwnd, int dx, int dy, const RECT* scrollRect, const RECT
 
 // Test support: the colour of a pixel of the window's client image (CLR_INVALID outside it).
 COLORREF GetWindowImagePixel(HWND hwnd, int x, int y);
+
+// Test support for real displays: pumps the window system until the window's top-level window is on screen,
+// at most maxRounds event rounds; then writes what the screen shows of it (with its frame) as a PNG file.
+bool WaitUntilShownOnScreen(HWND hwnd, int maxRounds);
+bool SaveScreenshot(HWND hwnd, const char* pngPath);

@@ -882,6 +882,13 @@ LRESULT DefWindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
                 return r;
         }
         return MA_ACTIVATE;
+    case WM_RBUTTONUP: {
+        // Releasing the right button asks for the context menu, at the pointer's screen position.
+        POINT p { GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam) };
+        ClientToScreen(hwnd, &p);
+        SendMessage(hwnd, WM_CONTEXTMENU, reinterpret_cast<WPARAM>(hwnd), MAKELPARAM(p.x, p.y));
+        return 0;
+    }
     case WM_MOUSEWHEEL:
     case WM_CONTEXTMENU:
         if ((w->style & WS_CHILD) && w->parent)
@@ -921,6 +928,16 @@ LRESULT DefWindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
     case WM_NCLBUTTONDOWN:
         if (wParam == HTCLOSE)
             PostMessage(hwnd, WM_SYSCOMMAND, SC_CLOSE, lParam);
+        if (wParam == HTMENU) {
+            // A menu-bar item opens its pop-up menu below it; the window brings the menu up to date first.
+            RECT item {};
+            int index = ScreenMenuBarItemAt(*w, POINT { GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam) }, &item);
+            HMENU popup = index >= 0 ? GetSubMenu(w->menu, index) : nullptr;
+            if (popup) {
+                SendMessage(hwnd, WM_INITMENU, reinterpret_cast<WPARAM>(w->menu), 0);
+                TrackPopupMenu(popup, TPM_LEFTALIGN, item.left, item.bottom, 0, hwnd, nullptr);
+            }
+        }
         return 0;
     case WM_NCLBUTTONDBLCLK:
         if (wParam == HTCAPTION && (w->style & WS_MAXIMIZEBOX))

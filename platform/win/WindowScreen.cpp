@@ -5,18 +5,25 @@
 #include <QAbstractEventDispatcher>
 #include <QApplication>
 #include <QCursor>
+#include <QFontMetrics>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QPixmap>
 #include <QPointer>
+#include <QScreen>
 #include <QThread>
 #include <QTimer>
 #include <QWheelEvent>
 #include <QWidget>
+#include <QWindow>
 
 #include "platform/gdi/GdiObjects.h"
+#include "platform/shell/SystemMetrics.h"
 #include "platform/win/Input.h"
+#include "platform/win/Menu.h"
 #include "platform/win/MessageQueue.h"
+#include "platform/win/Painting.h"
 #include "platform/win/Window.h"
 #include "platform/win/WindowTable.h"
 
@@ -911,6 +918,53 @@ void ScreenSendInput(const RawInput& in, BYTE text)
     }
 }
 
+namespace {
+// The items of a menu bar laid out left to right in window coordinates (mnemonic marks left out of the text).
+struct MenuBarItem {
+    QString text;
+    QRect rect;
+};
+std::vector<MenuBarItem> MenuBarLayout(const WindowRecord& w)
+{
+    std::vector<MenuBarItem> items;
+    if (!w.menu || (w.style & WS_CHILD) || !IsMenu(w.menu))
+        return items;
+    RECT frame = SystemFrameInsets(w);
+    int top = frame.top, height = GetSystemMetrics(SM_CYMENU);
+    QFontMetrics metrics(QApplication::font());
+    int x = frame.left + 4;
+    for (int i = 0; i < GetMenuItemCount(w.menu); ++i) {
+        MenuItemInfo info;
+        GetMenuItemInfoAt(w.menu, i, &info);
+        QString text = QString::fromLatin1(info.text);
+        text.remove(QLatin1Char('&'));
+        int width = metrics.horizontalAdvance(text) + 12;
+        items.push_back(MenuBarItem { text, QRect(x, top, width, height) });
+        x += width;
+    }
+    return items;
+}
+} // namespace
+
+int ScreenMenuBarItemAt(const WindowRecord& w, POINT screen, RECT* itemRect)
+{
+    if (!ScreenAvailable())
+        return -1;
+    POINT origin = WindowOriginOnScreen(w);
+    QPoint p(screen.x - origin.x, screen.y - origin.y);
+    std::vector<MenuBarItem> items = MenuBarLayout(w);
+    for (size_t i = 0; i < items.size(); ++i) {
+        if (items[i].rect.contains(p)) {
+            if (itemRect) {
+                QRect r = items[i].rect.translated(origin.x, origin.y);
+                *itemRect = RECT { r.left(), r.top(), r.right() + 1, r.bottom() + 1 };
+            }
+            return static_cast<int>(i);
+        }
+    }
+    return -1;
+}
+
 void PaintWindow(HWND hwnd, QPainter& painter, const QRect& area, QPoint widgetOrigin)
 {
     WindowRecord* w = Find(hwnd);
@@ -941,6 +995,10 @@ void PaintWindow(HWND hwnd, QPainter& painter, const QRect& area, QPoint widgetO
             painter.drawText(caption.adjusted(4, 0, 0, 0), Qt::AlignVCenter | Qt::AlignLeft,
                              QString::fromLatin1(w->text.c_str()));
         }
+        for (const MenuBarItem& item : MenuBarLayout(*w)) {
+            painter.setPen(color(COLOR_MENUTEXT));
+            painter.drawText(item.rect.translated(-widgetOrigin), Qt::AlignCenter, item.text);
+        }
         if (w->style & WS_VSCROLL)
             painter.fillRect(QRect(client.right() + 1, client.top(), 16, client.height()), color(COLOR_SCROLLBAR));
         if (w->style & WS_HSCROLL)
@@ -958,3 +1016,44 @@ void PaintWindow(HWND hwnd, QPainter& painter, const QRect& area, QPoint widgetO
 }
 
 } // namespace winimpl
+
+namespace {
+QWidget* TopWidgetOf(HWND hwnd)
+{
+    HWND top = GetAncestor(hwnd, GA_ROOT);
+    WindowRecord* w = Find(top);
+    return (w && w->screen) ? w->screen->widget.data() : nullptr;
+}
+} // namespace
+
+bool WaitUntilShownOnScreen(HWND hwnd, int maxRounds)
+{
+    QWidget* widget = TopWidgetOf(hwnd);
+    if (!widget || !ScreenAvailable())
+        return false;
+    for (int i = 0; i < maxRounds; ++i) {
+        QWindow* window = widget->windowHandle();
+        if (window && window->isExposed())
+            return true;
+        ScreenPumpEvents(true, 50);
+    }
+    return false;
+}
+
+bool SaveScreenshot(HWND hwnd, const char* pngPath)
+{
+    QWidget* widget = TopWidgetOf(hwnd);
+    if (!widget || !pngPath || !ScreenAvailable())
+        return false;
+    // Let every pending repaint reach the screen first.
+    QCoreApplication::processEvents(QEventLoop::AllEvents);
+    widget->repaint();
+    QPixmap shot;
+    if (!IsOffscreen() && widget->screen()) {
+        QRect frame = widget->frameGeometry();
+        shot = widget->screen()->grabWindow(0, frame.x(), frame.y(), frame.width(), frame.height());
+    }
+    if (shot.isNull())
+        shot = widget->grab();
+    return !shot.isNull() && shot.save(QString::fromLocal8Bit(pngPath), "PNG");
+}

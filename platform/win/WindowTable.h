@@ -229,6 +229,8 @@ void ScreenPumpEvents(bool wait, int timeoutMs);
 void ScreenWake();
 bool ScreenAvailable();
 bool ScreenSetCursorPos(int x, int y);
+// The menu-bar item of a top-level window under a screen point (-1 for none), with its screen rectangle.
+int ScreenMenuBarItemAt(const WindowRecord& w, POINT screen, RECT* itemRect);
 // Sends scripted input through the window system's event path (the same filter as real input); without a
 // window system it is delivered directly. text is the character the key types, 0 for none. For keys,
 // input.extended says the key is the numeric keypad's one.

@@ -225,6 +225,22 @@ TEST_F(WinInput, CaptureEndsWithItsWindowAndCancelMode)
     EnableWindow(w, TRUE);
 }
 
+TEST_F(WinInput, RightClickAsksForTheContextMenuAtTheScreenPoint)
+{
+    HWND top = MakeTop(100, 50, 200, 200);
+    HWND child = MakeChild(top, 1, 10, 10, 100, 100);
+    Log().clear();
+    ScriptedInput().Click(child, 5, 6, VK_RBUTTON).Run();
+    auto child_menus = MessagesOf(child, WM_CONTEXTMENU);
+    ASSERT_EQ(child_menus.size(), 1u);
+    EXPECT_EQ(GET_X_LPARAM(child_menus[0].lParam), 115);
+    EXPECT_EQ(GET_Y_LPARAM(child_menus[0].lParam), 66);
+    // Unhandled, it goes on to the parent with the child named.
+    auto parent_menus = MessagesOf(top, WM_CONTEXTMENU);
+    ASSERT_EQ(parent_menus.size(), 1u);
+    EXPECT_EQ(parent_menus[0].wParam, reinterpret_cast<WPARAM>(child));
+}
+
 TEST_F(WinInput, SetCursorPosMovesTheVirtualCursor)
 {
     HWND w = MakeTop(0, 0, 100, 100);

@@ -29,12 +29,14 @@
 #include "score/CItemArray.h"
 #include "score/CLine.h"
 #include "score/CLyricArray.h"
+#include "score/CPage.h"
 #include "score/CPageTextArray.h"
 #include "score/CScore.h"
 #include "score/CScoreArray.h"
 #include "score/CStaff.h"
 #include "score/CTrack.h"
 #include "score/CVesDoc.h"
+#include "score/FontRefs.h"
 #include "score/ObjectIds.h"
 #include "tests/support/ScoreBuilders.h"
 
@@ -405,6 +407,40 @@ TEST_F(DocumentFile, SavingKeepsTheZoomOnEveryPathAndRecordsTheZoomOfTheMoment)
     EXPECT_ANY_THROW(doc->WriteNative(file));
     SetAllocFailure(0, 0);
     EXPECT_EQ(doc->GetZoom(), 200);
+}
+
+TEST_F(DocumentFile, WritingCollectsTheFontsInUseWhenTheProgramsFontTableTranslatesThem)
+{
+    // A translation that keeps numbers as they are and records each one it meets, as the writing direction does.
+    SetFontTranslation([](CFontArray* table, int16_t* number) {
+        if (table->FindNumber(*number) < 0) {
+            table->AddFont(*number, *number == 1 ? "Merlune" : "Times New Roman");
+        }
+    });
+    auto doc = fixture::MakeFixtureDocument();
+    doc->GetScore()->GetFontArray()->AddFont(9, "Unused face");
+    const Bytes written = fixture::SaveToBytes(*doc);
+    SetFontTranslation(nullptr);
+    const CFontArray* table = doc->GetScore()->GetFontArray();
+    ASSERT_EQ(table->GetCount(), 2) << "the table is made afresh from the numbers in use";
+    EXPECT_EQ(table->GetFontNumber(0), 0);
+    EXPECT_EQ(table->GetFontNumber(1), 1);
+    EXPECT_EQ(FirstDifference(written, m_original), "");
+}
+
+TEST_F(DocumentFile, APageScaleOtherThan100ScalesThePaperWhenNoPrinterSettingsApply)
+{
+    Bytes b = m_original;
+    StoreI16(b.data() + 8 + 10, 50);
+    CVesDoc doc;
+    fixture::ReadFromBytes(doc, b);
+    EXPECT_EQ(doc.GetPaper().GetWidthTwips(), 24480);
+    EXPECT_EQ(doc.GetPaper().GetHeightTwips(), 31680);
+    EXPECT_EQ(doc.GetPaper().GetMargins().left, 1440);
+    RECT page;
+    doc.GetScore()->GetPage(1)->GetRect(page);
+    // Pages follow the new paper at the document's zoom (150 %).
+    EXPECT_EQ(page.right, 24480 * 150 / 100 / 20);
 }
 
 class DocumentOnDisk : public DocumentFile {
