@@ -1,6 +1,7 @@
 #include <algorithm>
 
 #include "items/CKeySig.h"
+#include "items/KeyClefTables.h"
 #include "score/CBar.h"
 #include "score/CBarItem.h"
 #include "score/CScore.h"
@@ -28,7 +29,7 @@ int16_t CBar::GetEndKeyWidth() const
                 continue;
             }
             const int key = static_cast<CKeySig*>(rec)->GetKey();
-            accidentals = std::max(accidentals, key <= 7 ? key : (key <= 14 ? key - 7 : 0));
+            accidentals = std::max<int>(accidentals, GetKeyRecord(key).accidentalCount);
         }
     }
     return static_cast<int16_t>(60 * accidentals);

@@ -2,6 +2,7 @@
 #include <vector>
 
 #include "foundation/ErrorCode.h"
+#include "items/KeyClefTables.h"
 #include "platform/core/MulDiv.h"
 #include "score/CBar.h"
 #include "score/CBarItem.h"
@@ -40,7 +41,7 @@ int32_t TwipsToPixels(const CPage* page, const CScore* score, int32_t twips)
 
 int AccidentalCount(BYTE key)
 {
-    return key <= 7 ? key : (key <= 14 ? key - 7 : 0);
+    return GetKeyRecord(key).accidentalCount;
 }
 
 // Live items of one track measure with an area.

@@ -140,6 +140,8 @@ void TransposeTrack(CScore& score, int t, int semitones, bool shown)
     const int startKey = key;
     for (int b = 0; b < score.GetBarCount(); ++b) {
         CTrkBar* trkBar = score.GetTrackBar(t, b);
+        // The notes lay themselves out again on their staff.
+        trkBar->SetContext();
         for (CBarItem* rec = trkBar->GetItemBuffer(); rec != nullptr && !rec->IsEndRecord();
              rec = trkBar->NextRecord(rec)) {
             if (rec->IsRemoved()) {
@@ -597,8 +599,8 @@ int16_t CScore::CountLyricVerses()
 {
     int16_t verses = 1;
     for (int i = 0; m_lyrics != nullptr && i < m_lyrics->GetCount(); ++i) {
-        CLyricLine* line = GetLyricLine(i);
-        const int16_t verse = static_cast<int16_t>(LoadI8(line->Rec() + LyricLineRecord::kVerse) + 1);
+        const BYTE* line = StoredPart(m_lyrics->GetAt(i));
+        const int16_t verse = static_cast<int16_t>(LoadI8(line + LyricLineRecord::kVerse) + 1);
         verses = std::max(verses, verse);
     }
     if (m_doc != nullptr) {
