@@ -11,6 +11,7 @@ constexpr int kDragChromatically = 16;  // u8
 constexpr int kNameStyle = 17;          // u8: letters, German, solfege
 constexpr int kKeepNameCase = 18;       // u8
 constexpr int kAccidentalDistance = 19; // u8
+constexpr int kPageOverflowMoves = 20;  // u8: 1 move systems on, 0 enlarge the page
 constexpr int kMiddleC = 22;            // u8: 0 C3, 1 C4, 2 C5
 constexpr int kClick1Port = 66;         // i16
 constexpr int kClick2Port = 108;        // i16
@@ -158,6 +159,15 @@ bool CPreferences::GetKeepNameCase() const
 void CPreferences::SetKeepNameCase(bool on)
 {
     StoreU8(m_block.data() + kKeepNameCase, on ? 1 : 0);
+}
+
+bool CPreferences::GetPageOverflowMoves() const
+{
+    return LoadU8(m_block.data() + kPageOverflowMoves) != 0;
+}
+void CPreferences::SetPageOverflowMoves(bool on)
+{
+    StoreU8(m_block.data() + kPageOverflowMoves, on ? 1 : 0);
 }
 
 int16_t CPreferences::GetStaffDistance() const

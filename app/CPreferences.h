@@ -40,6 +40,11 @@ public:
     int16_t GetSystemDistance() const;
     int16_t GetGroupDistance() const;
 
+    /// Page overflow: when a re-wrap leaves systems below a page's bottom, move systems on to the next page
+    /// (set) or enlarge the page height (clear).
+    bool GetPageOverflowMoves() const;
+    void SetPageOverflowMoves(bool on);
+
     /// Devices
     // Whether voices whose port this machine lacks move to the remapping port and channel when a file is opened.
     bool GetRemapUnknown() const;

@@ -61,6 +61,20 @@ public:
     // The meter's display width x 60 (1/120 staff space).
     int16_t GetMeterWidth() const;
 
+    /// Layout fields (the relayout and the multi-measure rests)
+    int16_t GetNaturalWidth() const { return LoadI16(Rec() + BarRecord::kNaturalWidth); }
+    void SetNaturalWidth(int16_t twips) { StoreI16(Rec() + BarRecord::kNaturalWidth, twips); }
+    int16_t GetMultiSpan() const { return LoadI16(Rec() + BarRecord::kMultiSpan); }
+    void SetMultiSpan(int16_t span) { StoreI16(Rec() + BarRecord::kMultiSpan, span); }
+    bool IsHidden() const { return (GetFlagsB() & BarRecord::kHidden) != 0; }
+    void SetHidden(bool hidden);
+    bool IsFixedWidth() const { return (GetFlagsB() & BarRecord::kFixedWidth) != 0; }
+    // The last measure of the score (the array's last-record flag).
+    bool IsLastBar() const { return IsLastRecord(); }
+    // Width in 1/120 staff space of the key signature this measure shows at its end for a key change at the start
+    // of the next one: 60 for each accidental of the widest new key.
+    int16_t GetEndKeyWidth() const;
+
     /// Lengths
     // The played length for a partial measure, else the meter's bar length.
     uint16_t GetPlayLength() const;
@@ -138,6 +152,8 @@ public:
     BOOL TakeOwnCopyOfItems(const CBar* source);
     // Forgets the item array and the cached items without deleting anything.
     void ForgetItems();
+    // Exchanges item arrays with another measure record (undo); both re-link.
+    void ExchangeItems(CBar* other);
 
 private:
     CBarItem* CachedItem(int field) const;

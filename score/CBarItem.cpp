@@ -73,3 +73,15 @@ BOOL CBarItem::IntersectsRect(const RECT* marquee)
     CRect common;
     return common.IntersectRect(&rect, marquee);
 }
+
+void CBarItem::GetEndPoints(CPoint* start, CPoint* end)
+{
+    CRect rect;
+    GetRect(&rect);
+    if (start != nullptr) {
+        *start = rect.TopLeft();
+    }
+    if (end != nullptr) {
+        *end = rect.BottomRight();
+    }
+}

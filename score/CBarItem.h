@@ -4,6 +4,8 @@
 
 #include "score/CScoreItem.h"
 
+class CPoint;
+
 class CBarItem : public CScoreItem {
 public:
     // A bare bar item: the end record of a packed list (type 0xFF).
@@ -91,4 +93,6 @@ public:
     virtual void Transpose(int16_t, int16_t) {}
     // Moves the item from one key to another by a number of semitones.
     virtual void TransposeSemitones(int16_t, int16_t, int16_t, int16_t) {}
+    // The item's two ends: by default the top-left and bottom-right corners of its area.
+    virtual void GetEndPoints(CPoint* start, CPoint* end);
 };

@@ -7,6 +7,8 @@
 #include "score/CArrayItem.h"
 #include "score/LineRecord.h"
 
+#include <vector>
+
 class CPage;
 class CScore;
 class CStaff;
@@ -68,6 +70,40 @@ public:
     CPage* GetPage() const;
     // Makes this system, its page, the page's score and the score's document current.
     void SetContext();
+
+    /// Layout (score/CLineLayout.cpp)
+    int16_t GetLeftIndent() const { return LoadI16(Rec() + LineRecord::kLeftIndent); }
+    void SetLeftIndent(int16_t twips) { StoreI16(Rec() + LineRecord::kLeftIndent, twips); }
+    int16_t GetRightOffset() const { return LoadI16(Rec() + LineRecord::kRightOffset); }
+    int16_t GetEndGap() const { return LoadI16(Rec() + LineRecord::kEndGap); }
+    int16_t GetHeaderWidth() const { return LoadI16(Rec() + LineRecord::kHeaderWidth); }
+    int16_t GetTimeWidth() const { return LoadI16(Rec() + LineRecord::kTimeWidth); }
+    int16_t GetBracketIndent() const { return LoadI16(Rec() + LineRecord::kBracketIndent); }
+    void SetPenWidth(int16_t width) { StoreI16(Rec() + LineRecord::kPenWidth, width); }
+    // Places the staves from the system's top down by their gaps, and takes the system's rectangle, space and pen
+    // width from its visible staves.
+    void CalcStaffPositions();
+    // Twips from the first staff's top line to the next system: the visible staves' gaps and the system distance.
+    int32_t CalcHeight();
+    // Widths of the clef, key and time signature at the system's start and the x where its first measure begins.
+    void CalcStartWidths();
+    // Spreads the system's measures across its width by their natural widths and lays each one out.
+    void LayoutBars();
+    void JustifyBars() { LayoutBars(); }
+    // With all, the measure count; without, the measures that are not hidden.
+    int CountVisibleBars(bool all) const;
+    // A bracket of a kind over staves first..last (0x7F joins their barlines instead), then the indent again.
+    void AddBracket(int kind, int first, int last);
+    // Widens the left indent for the brackets and staff names, then lays the measures out again.
+    void RecalcIndent();
+    // The rectangles that lie above staff `staff` of this system (the staff's own items reaching above its top
+    // line) and those that the staves above it and their items occupy; `below` collects what sticks out below the
+    // system's last visible staff.
+    void CollectRects(int staff, std::vector<RECT>* own, std::vector<RECT>* above) const;
+    void CollectRectsBelow(std::vector<RECT>* below) const;
+    // Moves this system and the following systems of its page down when what lies above it meets what sticks out
+    // below the previous system (or the page's top texts).
+    void SpaceBelowPrevious();
 
     /// Operations of the item base
     void Destroy() override;

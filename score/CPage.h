@@ -50,6 +50,25 @@ public:
     // Moves a twips value by step until its pixel value differs from the start's; a zero step gives the value.
     int32_t StepUnits(int32_t twips, int32_t step) const;
 
+    /// Layout (score/CPageLayout.cpp)
+    // The page's first page setting: the measures a system takes before a new one is started.
+    int16_t GetBarsPerSystem() const { return LoadI16(Rec() + PageRecord::kPageSetting1); }
+    void SetBarsPerSystem(int16_t bars) { StoreI16(Rec() + PageRecord::kPageSetting1, bars); }
+    void SetDistances(int16_t staff, int16_t system, int16_t group);
+    // The page's staff gaps are to be recomputed at the end of a re-wrap.
+    bool NeedsGaps() const { return (LoadU8(Rec() + ArrayItemRecord::kFlags) & PageRecord::kNeedsGaps) != 0; }
+    void SetNeedsGaps(bool on);
+    // The last system's top + its height, in twips or pixels; 0 for a page without systems.
+    int32_t GetContentHeight(bool pixels) const;
+    // Places the page's systems one below the other by the default gaps (keepGaps: by the gaps they have).
+    void CalcStaffGaps(bool keepGaps);
+    // Spreads spare room (or takes missing room) between the staves of a well filled (or overfull) page.
+    void Justify();
+    // Lays out the measures of every system of the page again, then places the systems.
+    void Relayout();
+    // Makes room where what lies above a staff meets what the staves above it occupy.
+    void SpaceForCollisions();
+
     /// Content
     // Bottom of the last visible staff of the last system + 480 twips, in pixels; 0 for a page without systems.
     int32_t GetContentBottom() const;

@@ -255,6 +255,7 @@ void CScore::GetPlayPosition(int16_t* bar, int16_t* beat, int32_t* tick) const
 
 void CScore::Relink()
 {
+    DeriveFirsts();
     m_tracks->Renumber();
     m_pages->Renumber();
     m_lines->Renumber();
@@ -293,6 +294,7 @@ void CScore::Relink()
     for (int i = 0; i < barCount; ++i) {
         m_bars->GetBar(i)->RelinkItems();
     }
+    LinkRepeats();
 }
 
 void CScore::UpdateSignatures(int from, BOOL recalcMargins)

@@ -106,6 +106,69 @@ public:
     // the score's font table.
     void ResolveFonts();
 
+    /// Layout passes (score/CScoreLayout.cpp)
+    // Natural widths of the measures and their breaks into systems from the cursor's system on; false when memory
+    // runs out or a system cannot be added.
+    bool RecalcLayout();
+    // Lays the systems out on pages from page p on, keeping each system's measure count.
+    bool RewrapFromPage(int page);
+    void FitPageHeight(bool notify);
+    bool FixPageOverflow(int page);
+    bool MovePageBreak(int page, bool pull);
+
+    /// Measures, systems and pages (score/CScoreStructure.cpp)
+    CLine* AddSystem(int page, BOOL fit);
+    CLine* InsertSystemRecord(int index);
+    void RemoveSystem(int index);
+    CBar* InsertBar(int index);
+    CBar* AddBar(int index);
+    CBar* AppendBar(BOOL redraw);
+    void DeleteBar(int index);
+    CPage* InsertPageRecord(int page);
+    CPage* AddPage(int page);
+    BOOL InsertPage(int page, BOOL after);
+    BOOL ReflowPages();
+    void ResetPageSpacing();
+    BOOL RelayoutPages();
+    void FitPagesToPaper();
+    // Each system's first measure from the counts before it, each page's first system likewise.
+    void DeriveFirsts();
+
+    /// Multi-measure rests (score/CScoreMultiRest.cpp)
+    void BuildMultiRests(int first, int count, const void* item);
+    bool MakeMultiRest(int first, int end, const void* item);
+
+    /// Score-wide operations (score/CScoreOps.cpp)
+    bool BuildStructure(int bars, int tracks);
+    bool ApplyInstrument(int x, int y, int track);
+    void MoveTrack(int from, int to);
+    void LinkRepeats();
+    bool IsShownTransposed() const;
+    void ToggleTracksTransposed();
+    void SetTrackTransposed(int track, bool on);
+    // An ottava over measures startBar..endBar of a track, one linked record per measure; 0 when a record cannot
+    // be inserted.
+    struct OttavaSpec {
+        int kind { 0 }; // 0 up an octave, 1 down an octave, 2 up two octaves
+        int16_t yOffset { -720 };
+        int16_t continuation { 0 };
+        bool longText { true };
+        bool line { true };
+        bool dashed { true };
+        bool repeatText { false };
+    };
+    int AddOttava(int startBar, uint16_t startPos, int endBar, uint16_t endPos, int track, const OttavaSpec& spec);
+    int16_t CountLyricVerses();
+    void UpdatePlayingTracks();
+
+    /// Exchanges for undo: the score takes `other`'s array and gives its own back in it
+    void ExchangeTrackArray(std::unique_ptr<CTrackArray>& other);
+    void ExchangePageArray(std::unique_ptr<CPageArray>& other);
+    void ExchangeLineArray(std::unique_ptr<CLineArray>& other);
+    void ExchangeBarArray(std::unique_ptr<CBarArray>& other);
+    void ExchangePageTextArray(std::unique_ptr<CPageTextArray>& other);
+    void ExchangeTrkBarArray(int track, std::unique_ptr<CTrkBarArray>& other);
+
     /// File chunks ("SCOR" and the arrays in their order)
     // Prepares the device and patch tables, then writes the chunks.
     void WriteChunks(CFile& file);

@@ -57,6 +57,18 @@ public:
     int32_t UnitsToPixels(int32_t units) const;
     int32_t PixelsToUnits(int32_t pixels) const;
 
+    /// Scale and geometry (the system layout)
+    using CScoreItem::SetScale;
+    // Space and pen width at a zoom from the staff's size percent: the space is at least 1 pixel.
+    void ScaleToZoom(int zoom);
+    // Stores a new size percent, then scales the staff to the zoom.
+    void SetScale(int16_t percent, int zoom);
+    // A distance scaled by the staff's size percent and a zoom (the current document's zoom without one).
+    int32_t ScaleToView(int32_t value, int zoom) const;
+    int32_t ScaleToView(int32_t value) const;
+    // Places the staff: its reference line at referenceY, across left..left + width; top and bottom from the lines.
+    void SetGeometry(int32_t left, int32_t referenceY, int32_t width);
+
 private:
     BYTE* Bracket(int slot) { return Rec() + StaffRecord::kBrackets + StaffRecord::kBracketSize * slot; }
     const BYTE* Bracket(int slot) const { return Rec() + StaffRecord::kBrackets + StaffRecord::kBracketSize * slot; }

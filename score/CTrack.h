@@ -28,6 +28,22 @@ public:
     BYTE GetClef() const { return LoadU8(Rec() + TrackRecord::kClef); }
     void SetClef(BYTE clef) { StoreU8(Rec() + TrackRecord::kClef, clef); }
 
+    /// Display and playing flags (the score-wide operations)
+    BYTE GetStaffFlags() const { return LoadU8(Rec() + TrackRecord::kStaffFlags); }
+    void SetStaffFlag(BYTE bit, bool on)
+    {
+        const BYTE flags = GetStaffFlags();
+        StoreU8(Rec() + TrackRecord::kStaffFlags, on ? (flags | bit) : (flags & ~bit));
+    }
+    bool IsMuted() const { return (GetStaffFlags() & TrackRecord::kMuted) != 0; }
+    bool IsSoloed() const { return (GetStaffFlags() & TrackRecord::kSoloed) != 0; }
+    bool Plays() const { return (GetStaffFlags() & TrackRecord::kPlays) != 0; }
+    bool IsShownTransposed() const { return (GetStaffFlags() & TrackRecord::kShownTransposed) != 0; }
+    BYTE GetTransposedClef() const { return LoadU8(Rec() + TrackRecord::kTransposedClef); }
+    int16_t GetTransposition() const { return LoadI16(Rec() + TrackRecord::kTransposition); }
+    // The clef the track's staves show: the transposed clef while the track is shown transposed.
+    BYTE GetDisplayClef() const { return IsShownTransposed() ? GetTransposedClef() : GetClef(); }
+
     /// Voices (0-7); -1 for the setters means every voice
     int16_t GetVoiceDevice(int voice) const;
     void SetVoiceDevice(int voice, int16_t port);

@@ -10,10 +10,16 @@
 #include "items/CRawNote.h"
 #include "items/CTieType.h"
 #include "platform/file/CFile.h"
+#include "score/CBar.h"
 #include "score/CBarItem.h"
+#include "score/CLine.h"
+#include "score/CScore.h"
+#include "score/CScoreArray.h"
+#include "score/CTrack.h"
 #include "score/CurrentContext.h"
 #include "score/ItemFactory.h"
 #include "score/ItemList.h"
+#include "score/ObjectIds.h"
 
 namespace {
 
@@ -507,9 +513,90 @@ int16_t CTrkBar::GetVoiceUsage(VoiceUsage* table)
 
 void CTrkBar::SetContext()
 {
-    // The track, the measure (and through it the system, page, score and document) and the track's staff are
-    // looked up through the score, which makes them current with it.
-    Current().trkBar = this;
+    CurrentContext& c = Current();
+    c.trkBar = this;
+    CScore* score = FindScore();
+    if (score == nullptr) {
+        return;
+    }
+    const int track = GetTrackIndex();
+    const int bar = GetMeasure();
+    c.track = track < score->GetTrackCount() ? score->GetTrack(track) : nullptr;
+    if (bar < score->GetBarCount()) {
+        // The measure makes its system, page, score and document current.
+        score->GetBar(bar)->SetContext();
+    } else {
+        c.score = score;
+        c.doc = score->GetDocument();
+    }
+    c.staff = c.line != nullptr ? c.line->GetStaff(track) : nullptr;
+}
+
+CScore* CTrkBar::FindScore() const
+{
+    // A track measure keeps no link to its score: the score whose list for its track holds this record owns it.
+    auto owns = [this](CScore* score) {
+        const CTrkBarArray* list = score->GetTrkBarArray(GetTrackIndex());
+        if (list == nullptr || list->GetCount() == 0) {
+            return false;
+        }
+        const auto* first = static_cast<const BYTE*>(list->GetAt(0));
+        const auto* self = reinterpret_cast<const BYTE*>(this);
+        return self >= first && self < first + static_cast<size_t>(list->GetCount()) * TrkBarRecord::kMemorySize;
+    };
+    CScore* current = Current().score;
+    if (current != nullptr && owns(current)) {
+        return current;
+    }
+    return CObjectIds<CScore>::Find(owns);
+}
+
+CBar* CTrkBar::GetBar() const
+{
+    CScore* score = FindScore();
+    return score != nullptr && GetMeasure() < score->GetBarCount() ? score->GetBar(GetMeasure()) : nullptr;
+}
+
+CLine* CTrkBar::GetLine() const
+{
+    CBar* bar = GetBar();
+    return bar != nullptr ? bar->GetLine() : nullptr;
+}
+
+CPage* CTrkBar::GetPage() const
+{
+    CLine* line = GetLine();
+    return line != nullptr ? line->GetPage() : nullptr;
+}
+
+int16_t CTrkBar::GetPageIndex() const
+{
+    CLine* line = GetLine();
+    return line != nullptr ? line->GetPageIndex() : -1;
+}
+
+CStaff* CTrkBar::GetStaff() const
+{
+    CLine* line = GetLine();
+    return line != nullptr ? line->GetStaff(GetTrackIndex()) : nullptr;
+}
+
+CTrack* CTrkBar::GetTrack() const
+{
+    CScore* score = FindScore();
+    return score != nullptr && GetTrackIndex() < score->GetTrackCount() ? score->GetTrack(GetTrackIndex()) : nullptr;
+}
+
+bool CTrkBar::IsFirstInLine() const
+{
+    CLine* line = GetLine();
+    return line != nullptr && line->GetFirstBar() == GetMeasure();
+}
+
+bool CTrkBar::IsLastBar() const
+{
+    CScore* score = FindScore();
+    return score != nullptr && GetMeasure() == score->GetBarCount() - 1;
 }
 
 void CTrkBar::InvalidateItems()

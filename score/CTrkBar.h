@@ -7,8 +7,14 @@
 #include "score/CItemBuffer.h"
 #include "score/TrkBarRecord.h"
 
+class CBar;
 class CBarItem;
+class CLine;
+class CPage;
 class CRawNote;
+class CScore;
+class CStaff;
+class CTrack;
 class CTieType;
 
 // Note count and average staff line of each voice, and how many voices have notes.
@@ -70,8 +76,19 @@ public:
     void GetClefAndKeyAt(uint16_t pos, int16_t* clef, int16_t* key) const;
 
     /// Context
-    // Makes this track measure the current one for drawing, layout and editing code.
+    // Makes this track measure current for drawing, layout and editing code, and with it its track, its measure
+    // (and through it the system, page, score and document) and the track's staff on that system.
     void SetContext();
+    /// Its places in the score, found through the score that owns the record (null when none does)
+    CScore* FindScore() const;
+    CBar* GetBar() const;
+    CLine* GetLine() const;
+    CPage* GetPage() const;
+    int16_t GetPageIndex() const;
+    CStaff* GetStaff() const;
+    CTrack* GetTrack() const;
+    bool IsFirstInLine() const;
+    bool IsLastBar() const;
     void InvalidateItems();
 
     /// Finders

@@ -12,6 +12,7 @@
 #include "app/CEngraverSettings.h"
 #include "draw/CPaper.h"
 #include "draw/CPrinterSetup.h"
+#include "edit/CTaskHistory.h"
 #include "platform/core/CRect.h"
 #include "platform/core/WinTypes.h"
 #include "score/CScoreCursor.h"
@@ -21,6 +22,7 @@
 class CFile;
 class CFontMap;
 class CScore;
+class CScoreTask;
 
 class CVesDoc {
 public:
@@ -77,6 +79,43 @@ public:
     // is reported, leaves the old file as it was and answers FALSE.
     BOOL OnSaveDocument(const char* path);
 
+    /// Layout, cursor and editing services (score/CVesDocLayout.cpp)
+    // Lays out the systems of every page again; with panes also the view's page panes.
+    void LayoutAllPages(BOOL panes);
+    void LayoutPage(int page);
+    // Builds and places the view's page panes; FALSE when one cannot be made. TRUE without a view.
+    BOOL UpdatePagePanes();
+    // Repaints the visible page panes (nothing to do without a view).
+    void RedrawPanes();
+    // Moves the insertion cursor to a measure (clamped to the score) with its system and page; with onVisibleStaff
+    // the cursor's staff moves to a visible one, and a system without one gets one made visible.
+    void SetCursorBar(int bar, BOOL onVisibleStaff);
+    // The page-scale percentage; applying one scales the paper and its margins by 100 / percentage.
+    void ApplyPageScale(int16_t percent);
+    // Paper size in twips; the page rectangles follow.
+    void SetPaperSize(int32_t width, int32_t height);
+    bool IsModified() const { return m_modified; }
+    void SetModified(bool on = true) { m_modified = on; }
+    // Multi-measure rest runs: shortest and longest run of measures gathered into one rest.
+    int16_t GetMinRestRun() const { return m_minRestRun; }
+    int16_t GetMaxRestRun() const { return m_maxRestRun; }
+    void SetRestRuns(int16_t minimum, int16_t maximum);
+    int16_t GetVerseCount() const { return m_verseCount; }
+    void SetVerseCount(int16_t count) { m_verseCount = count; }
+    // The view shows hidden items.
+    bool GetShowHidden() const { return m_showHidden; }
+    void SetShowHidden(bool on) { m_showHidden = on; }
+
+    /// Tasks and the undo history
+    CScoreTask* GetCurrentTask() const { return m_currentTask; }
+    void SetCurrentTask(CScoreTask* task) { m_currentTask = task; }
+    // Takes a finished task onto the history at the current place (dropping the redo tail) and marks the
+    // document modified.
+    void AddUndoTask(std::unique_ptr<CScoreTask> task);
+    CTaskHistory& GetHistory() { return m_history; }
+    // Lets the current task save a measure and a track measure for undo; TRUE when both are saved or no task runs.
+    BOOL BackupTrackBar(int bar, int track);
+
 private:
     // Maps the font map's and the text blocks' font numbers through the score's font table (writing: the table is
     // rebuilt first). Font numbers stay as stored until the program's font table is there to map them.
@@ -94,4 +133,14 @@ private:
     CPaper m_paper;
     int16_t m_zoom { 100 };
     int16_t m_viewOption { 0 };
+
+    // Layout and editing state (score/CVesDocLayout.cpp).
+    CScoreTask* m_currentTask { nullptr };
+    // Declared after the score, so its tasks go before the score they saved copies of.
+    CTaskHistory m_history;
+    int16_t m_minRestRun { 2 };
+    int16_t m_maxRestRun { 999 };
+    int16_t m_verseCount { 1 };
+    bool m_modified { false };
+    bool m_showHidden { false };
 };

@@ -9,6 +9,7 @@
 #include "items/CGlissando.h"
 #include "items/CJumper.h"
 #include "items/CKeySig.h"
+#include "items/CMultiRest.h"
 #include "items/CNote.h"
 #include "items/CPageText.h"
 #include "items/CRawNote.h"
@@ -79,6 +80,8 @@ CScoreItem* BuildKind(BYTE type, void* record)
         return new (record) CChord;
     case kSuffixItem:
         return new (record) CSuffix;
+    case kMultiRestItem:
+        return new (record) CMultiRest;
     default:
         return new (record) CBarItem;
     }

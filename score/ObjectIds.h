@@ -50,6 +50,16 @@ public:
             // The id is simply not reused.
         }
     }
+    // The first object in use that the test accepts; null when none does.
+    template <class Test> static T* Find(Test test)
+    {
+        for (T* object : TheTable().objects) {
+            if (object != nullptr && test(object)) {
+                return object;
+            }
+        }
+        return nullptr;
+    }
     // Ids in use, for leak checks in tests.
     static int CountInUse() { return TheTable().inUse; }
 

@@ -19,6 +19,9 @@ constexpr int kReserved = 58;       // 6 bytes kept with the record
 constexpr int kReservedSize = 6;
 constexpr int kStoredSize = 64;
 constexpr int kMemorySize = kStoredSize + ItemRecord::kObjectWord;
+
+// Bit of the array flags byte placed by this program (docs/layout.md): the page's gaps are to be recomputed.
+constexpr BYTE kNeedsGaps = 0x01;
 } // namespace PageRecord
 
 // A rectangle of four i32 fields at a record offset.

@@ -7,6 +7,7 @@ constexpr int kByte1 = 1;       // u8: 0 at creation
 constexpr int kByte4 = 4;       // u8: 1 at creation
 constexpr int kByte7 = 7;       // u8: 1 at creation
 constexpr int kByte8 = 8;       // u8: 0 at creation
+constexpr int kTransposed = 3;  // u8: nonzero while the tracks show transposed pitch (placed here, docs/layout.md)
 constexpr int kTrackCount = 16; // i16
 constexpr int kPageCount = 18;  // i16
 constexpr int kLineCount = 20;  // i16

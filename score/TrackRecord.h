@@ -29,6 +29,12 @@ constexpr int kReservedSize = 32;
 constexpr int kStoredSize = 300;
 constexpr int kMemorySize = kStoredSize + ItemRecord::kObjectWord;
 
+// Bits of the staff flags byte that the score-wide operations read and set.
+constexpr BYTE kShownTransposed = 0x08;
+constexpr BYTE kPlays = 0x10;
+constexpr BYTE kMuted = 0x20;
+constexpr BYTE kSoloed = 0x40;
+
 // Fields of one voice, from its start.
 namespace Voice {
 constexpr int kDevice = 0;          // i16: output port id

@@ -811,6 +811,7 @@ void ScreenPumpEvents(bool wait, int timeoutMs)
     if (!ScreenAvailable())
         return;
     EnsureFilter();
+    ShellApplyTrayIcons();
     if (!wait) {
         QCoreApplication::processEvents(QEventLoop::AllEvents);
         return;
@@ -1033,10 +1034,31 @@ void PaintWindow(HWND hwnd, QPainter& painter, const QRect& area, QPoint widgetO
             painter.setPen(color(COLOR_MENUTEXT));
             painter.drawText(item.rect.translated(-widgetOrigin), Qt::AlignCenter, item.text);
         }
-        if (w->style & WS_VSCROLL)
-            painter.fillRect(QRect(client.right() + 1, client.top(), 16, client.height()), color(COLOR_SCROLLBAR));
-        if (w->style & WS_HSCROLL)
-            painter.fillRect(QRect(client.left(), client.bottom() + 1, client.width(), 16), color(COLOR_SCROLLBAR));
+        for (int which : { SB_VERT, SB_HORZ }) {
+            RECT bar;
+            int arrow = 0, thumbStart = 0, thumbLength = 0;
+            if (!ScrollBarParts(*w, which, &bar, &arrow, &thumbStart, &thumbLength))
+                continue;
+            QRect r(bar.left - widgetOrigin.x(), bar.top - widgetOrigin.y(), bar.right - bar.left,
+                    bar.bottom - bar.top);
+            painter.fillRect(r, color(COLOR_SCROLLBAR).lighter(110));
+            bool vertical = which == SB_VERT;
+            auto part = [&](int start, int length) {
+                QRect p = vertical ? QRect(r.left(), r.top() + start, r.width(), length)
+                                   : QRect(r.left() + start, r.top(), length, r.height());
+                painter.fillRect(p, color(COLOR_BTNFACE));
+                painter.setPen(color(COLOR_BTNHIGHLIGHT));
+                painter.drawLine(p.topLeft(), p.topRight());
+                painter.drawLine(p.topLeft(), p.bottomLeft());
+                painter.setPen(color(COLOR_BTNSHADOW));
+                painter.drawLine(p.bottomLeft(), p.bottomRight());
+                painter.drawLine(p.topRight(), p.bottomRight());
+            };
+            int length = vertical ? r.height() : r.width();
+            part(0, arrow);
+            part(length - arrow, arrow);
+            part(thumbStart, thumbLength);
+        }
     }
     if (!w->backing) {
         painter.fillRect(client.intersected(area), Qt::white);

@@ -1,0 +1,498 @@
+#include "edit/CScoreTask.h"
+
+#include <algorithm>
+#include <cstring>
+#include <utility>
+
+#include "platform/core/LittleEndian.h"
+#include "score/CBar.h"
+#include "score/CLine.h"
+#include "score/CPage.h"
+#include "score/CPageTextArray.h"
+#include "score/CScore.h"
+#include "score/CScoreArray.h"
+#include "score/CStaff.h"
+#include "score/CTrack.h"
+#include "score/CTrkBar.h"
+#include "score/CVesDoc.h"
+#include "score/ScoreHeader.h"
+#include "score/TrkBarRecord.h"
+
+namespace {
+
+// A copy of an array of the same class, in a pointer of that class; null when memory runs out.
+template <class T> std::unique_ptr<T> CloneArray(const T* source)
+{
+    if (source == nullptr) {
+        return nullptr;
+    }
+    std::unique_ptr<CStdArray> copy = source->Clone();
+    return std::unique_ptr<T>(static_cast<T*>(copy.release()));
+}
+
+// A record-for-record copy that shares what the records own; the caller empties the copied records at once.
+template <class T> std::unique_ptr<T> CloneRecords(const T* source)
+{
+    auto copy = std::unique_ptr<T>(new (std::nothrow) T);
+    if (!copy || source == nullptr || !source->CItemArray::CopyTo(*copy)) {
+        return nullptr;
+    }
+    return copy;
+}
+
+// The buffer fields of a track measure: byte count, block and address, exchanged together.
+constexpr int kBufferFields = TrkBarRecord::kByteCount;
+constexpr int kBufferFieldsSize = TrkBarRecord::kStoredSize - TrkBarRecord::kByteCount;
+
+bool HasBuffer(const CTrkBar* trkBar)
+{
+    return LoadU32(trkBar->Rec() + TrkBarRecord::kBlock) != 0;
+}
+
+} // namespace
+
+CScoreTask::CScoreTask()
+{
+    m_redraw.SetRecordSize(kRedrawRecordSize);
+}
+
+CScoreTask::~CScoreTask()
+{
+    if (m_doc != nullptr && m_doc->GetCurrentTask() == this) {
+        m_doc->SetCurrentTask(nullptr);
+    }
+    // The saved arrays free what their records own as they go.
+}
+
+void CScoreTask::Init(CVesDoc* doc, uint32_t commandId)
+{
+    SetCommandID(commandId);
+    m_undoable = true;
+    m_backupValid = true;
+    m_undone = false;
+    m_redrawAll = false;
+    m_pageSetupSaved = false;
+    m_layoutChanged = false;
+    m_doc = doc;
+    m_score = doc != nullptr ? doc->GetScore() : nullptr;
+    if (m_doc != nullptr) {
+        m_doc->SetCurrentTask(this);
+    }
+    m_item = nullptr;
+    m_savedTracks.reset();
+    m_savedPages.reset();
+    m_savedLines.reset();
+    m_savedBars.reset();
+    m_savedPageTexts.reset();
+    for (auto& slot : m_savedTrkBars) {
+        slot.reset();
+    }
+    if (m_doc == nullptr || m_score == nullptr) {
+        return;
+    }
+    const CScoreCursor& cursor = m_doc->GetCursor();
+    m_page = cursor.page;
+    m_line = cursor.line;
+    m_bar = cursor.bar;
+    m_track = cursor.track;
+    m_voice = cursor.voice;
+    CScore& score = *m_score;
+    m_pageRec = m_page >= 0 && m_page < score.GetPageCount() ? score.GetPage(m_page) : nullptr;
+    m_lineRec = m_line >= 0 && m_line < score.GetLineCount() ? score.GetLine(m_line) : nullptr;
+    m_barRec = m_bar >= 0 && m_bar < score.GetBarCount() ? score.GetBar(m_bar) : nullptr;
+    m_staffRec = m_lineRec != nullptr ? m_lineRec->GetStaff(cursor.staff) : nullptr;
+    const bool trackOk = m_track >= 0 && m_track < score.GetTrackCount();
+    m_trackRec = trackOk ? score.GetTrack(m_track) : nullptr;
+    m_trkBarRec = trackOk && m_barRec != nullptr ? score.GetTrackBar(m_track, m_bar) : nullptr;
+    m_startTracks = score.GetTrackCount();
+    m_startPages = score.GetPageCount();
+    m_startLines = score.GetLineCount();
+    m_startBars = score.GetBarCount();
+    m_startZoom = m_doc->GetZoom();
+    m_savedHeaderByte = score.Header()[ScoreHeader::kByte0];
+    m_savedCursor = cursor;
+    m_barsAtStart = score.GetBarCount();
+    m_redraw.RemoveAll();
+    m_redraw.SetRecordSize(kRedrawRecordSize);
+}
+
+BOOL CScoreTask::BackupRegion(int firstTrack, int firstBar, int lastTrack, int lastBar)
+{
+    m_backupValid = false;
+    if (!BackupPageArray() || !BackupLineArray() || !BackupBars(firstBar, lastBar) ||
+        !BackupTrackBars(firstTrack, firstBar, lastTrack, lastBar)) {
+        return FALSE;
+    }
+    m_backupValid = true;
+    return TRUE;
+}
+
+BOOL CScoreTask::BackupTracks(int firstTrack, int lastTrack)
+{
+    return BackupTrackBars(firstTrack, 0, lastTrack, m_score != nullptr ? m_score->GetBarCount() - 1 : -1);
+}
+
+BOOL CScoreTask::BackupBars(int first, int last)
+{
+    if (!BackupBarArray()) {
+        return FALSE;
+    }
+    if (first > last) {
+        std::swap(first, last);
+    }
+    const int count = m_score->GetBarCount();
+    first = std::max(first, 0);
+    last = std::min(last, count - 1);
+    for (int b = first; b <= last; ++b) {
+        if (!BackupBar(b)) {
+            return FALSE;
+        }
+    }
+    return TRUE;
+}
+
+BOOL CScoreTask::BackupBar(int bar)
+{
+    if (!BackupBarArray()) {
+        return FALSE;
+    }
+    if (bar < 0 || bar >= m_savedBars->GetCount() || bar >= m_score->GetBarCount()) {
+        return TRUE;
+    }
+    CBar* saved = m_savedBars->GetBar(bar);
+    if (saved->GetItems() != nullptr) {
+        return TRUE;
+    }
+    return m_score->GetBar(bar)->CopyTo(saved);
+}
+
+BOOL CScoreTask::BackupTrackBar(int track, int bar)
+{
+    if (m_score == nullptr || track < 0 || track >= kSavedTracks || bar < 0 || bar >= m_score->GetBarCount() ||
+        track >= m_score->GetTrackCount()) {
+        return TRUE;
+    }
+    if (!BackupTrkBarArrays(track, track)) {
+        return FALSE;
+    }
+    CTrkBarArray* saved = m_savedTrkBars[static_cast<size_t>(track)].get();
+    if (saved == nullptr || bar >= saved->GetCount()) {
+        return TRUE;
+    }
+    CTrkBar* copy = saved->GetTrkBar(bar);
+    if (HasBuffer(copy)) {
+        return TRUE;
+    }
+    return m_score->GetTrackBar(track, bar)->CloneInto(copy) ? TRUE : FALSE;
+}
+
+BOOL CScoreTask::BackupTrackBars(int firstTrack, int firstBar, int lastTrack, int lastBar)
+{
+    firstTrack = std::max(firstTrack, 0);
+    lastTrack = std::min(lastTrack, kSavedTracks);
+    if (firstTrack > lastTrack) {
+        std::swap(firstTrack, lastTrack);
+    }
+    if (!BackupTrkBarArrays(firstTrack, lastTrack)) {
+        return FALSE;
+    }
+    if (firstBar > lastBar) {
+        std::swap(firstBar, lastBar);
+    }
+    firstBar = std::max(firstBar, 0);
+    lastBar = std::min(lastBar, m_score->GetBarCount() - 1);
+    for (int t = firstTrack; t <= lastTrack; ++t) {
+        for (int b = firstBar; b <= lastBar; ++b) {
+            if (!BackupTrackBar(t, b)) {
+                return FALSE;
+            }
+        }
+    }
+    return TRUE;
+}
+
+BOOL CScoreTask::BackupTrackArray()
+{
+    if (!m_savedTracks && m_score != nullptr) {
+        m_savedTracks = CloneArray(m_score->GetTrackArray());
+    }
+    return m_savedTracks ? TRUE : FALSE;
+}
+
+BOOL CScoreTask::BackupPageArray()
+{
+    if (!m_savedPages && m_score != nullptr) {
+        m_savedPages = CloneArray(m_score->GetPageArray());
+    }
+    return m_savedPages ? TRUE : FALSE;
+}
+
+BOOL CScoreTask::BackupLineArray()
+{
+    if (!m_savedLines && m_score != nullptr) {
+        m_savedLines = CloneArray(m_score->GetLineArray());
+    }
+    return m_savedLines ? TRUE : FALSE;
+}
+
+BOOL CScoreTask::BackupBarArray()
+{
+    if (m_savedBars) {
+        return TRUE;
+    }
+    if (m_score == nullptr) {
+        return FALSE;
+    }
+    m_savedBars = CloneRecords(m_score->GetBarArray());
+    if (!m_savedBars) {
+        return FALSE;
+    }
+    // An emptied record is a measure not saved yet; it still shares nothing with the live one.
+    for (int i = 0; i < m_savedBars->GetCount(); ++i) {
+        m_savedBars->GetBar(i)->ForgetItems();
+    }
+    return TRUE;
+}
+
+BOOL CScoreTask::BackupTrkBarArrays(int firstTrack, int lastTrack)
+{
+    if (m_score == nullptr) {
+        return FALSE;
+    }
+    firstTrack = std::max(firstTrack, 0);
+    lastTrack = std::min(lastTrack, kSavedTracks - 1);
+    for (int t = firstTrack; t <= lastTrack; ++t) {
+        auto& slot = m_savedTrkBars[static_cast<size_t>(t)];
+        if (slot) {
+            continue;
+        }
+        slot = CloneRecords(m_score->GetTrkBarArray(t));
+        if (!slot) {
+            return FALSE;
+        }
+        // Every copied record is emptied, also any beyond the measures at start, so no buffer is owned twice.
+        for (int j = 0; j < slot->GetCount(); ++j) {
+            slot->GetTrkBar(j)->ReleaseBuffer(false);
+        }
+    }
+    return TRUE;
+}
+
+BOOL CScoreTask::BackupLayout()
+{
+    m_layoutChanged = true;
+    return BackupBarArray() && BackupPageArray() && BackupLineArray() && BackupTrackArray() ? TRUE : FALSE;
+}
+
+BOOL CScoreTask::BackupPageTextArray()
+{
+    if (m_score == nullptr || m_score->GetPageTextArray() == nullptr || m_savedPageTexts) {
+        return TRUE;
+    }
+    m_savedPageTexts = CloneArray(m_score->GetPageTextArray());
+    return m_savedPageTexts ? TRUE : FALSE;
+}
+
+void CScoreTask::BackupPageSetup()
+{
+    if (m_doc == nullptr || m_score == nullptr) {
+        return;
+    }
+    m_pageSetupSaved = true;
+    m_savedHeaderByte = m_score->Header()[ScoreHeader::kByte0];
+    m_savedPaper = m_doc->GetPaper();
+}
+
+CTrkBarArray* CScoreTask::GetSavedTrkBars(int track) const
+{
+    return track >= 0 && track < kTrackSlots ? m_savedTrkBars[static_cast<size_t>(track)].get() : nullptr;
+}
+
+void CScoreTask::ExchangeBars()
+{
+    m_score->ExchangeBarArray(m_savedBars);
+    CBarArray* live = m_score->GetBarArray();
+    const int count = std::min<int>(live->GetCount(), m_score->GetBarCount());
+    for (int i = 0; i < count; ++i) {
+        CBar* bar = live->GetBar(i);
+        if (bar->GetItems() == nullptr && m_savedBars && i < m_savedBars->GetCount()) {
+            bar->ExchangeItems(m_savedBars->GetBar(i));
+        }
+    }
+    for (int i = 0; i < live->GetCount(); ++i) {
+        live->GetBar(i)->RelinkItems();
+    }
+}
+
+void CScoreTask::ExchangeTrkBars(int track)
+{
+    auto& slot = m_savedTrkBars[static_cast<size_t>(track)];
+    m_score->ExchangeTrkBarArray(track, slot);
+    if (track >= m_score->GetTrackCount() || !slot) {
+        return;
+    }
+    CTrkBarArray* live = m_score->GetTrkBarArray(track);
+    const int count = std::min<int>(live->GetCount(), m_score->GetBarCount());
+    for (int j = 0; j < count; ++j) {
+        CTrkBar* trkBar = live->GetTrkBar(j);
+        if (HasBuffer(trkBar) || j >= slot->GetCount()) {
+            continue;
+        }
+        BYTE* a = trkBar->Rec() + kBufferFields;
+        BYTE* b = slot->GetTrkBar(j)->Rec() + kBufferFields;
+        BYTE scratch[kBufferFieldsSize];
+        std::memcpy(scratch, a, sizeof scratch);
+        std::memcpy(a, b, sizeof scratch);
+        std::memcpy(b, scratch, sizeof scratch);
+    }
+}
+
+void CScoreTask::Undo()
+{
+    if (!m_backupValid || m_doc == nullptr || m_score == nullptr) {
+        return;
+    }
+    CScore& score = *m_score;
+    if (m_pageSetupSaved) {
+        std::swap(score.Header()[ScoreHeader::kByte0], m_savedHeaderByte);
+        std::swap(m_doc->GetPaper(), m_savedPaper);
+    }
+    const int16_t pagesBefore = score.GetPageCount();
+    BYTE* header = score.Header();
+    auto exchangeCount = [header](int offset, int16_t& saved) {
+        const int16_t live = LoadI16(header + offset);
+        StoreI16(header + offset, saved);
+        saved = live;
+    };
+    exchangeCount(ScoreHeader::kTrackCount, m_startTracks);
+    exchangeCount(ScoreHeader::kPageCount, m_startPages);
+    exchangeCount(ScoreHeader::kLineCount, m_startLines);
+    exchangeCount(ScoreHeader::kBarCount, m_startBars);
+    if (m_savedPageTexts) {
+        score.ExchangePageTextArray(m_savedPageTexts);
+    }
+    if (m_savedTracks) {
+        score.ExchangeTrackArray(m_savedTracks);
+    }
+    if (m_savedPages) {
+        score.ExchangePageArray(m_savedPages);
+    }
+    if (m_savedLines) {
+        score.ExchangeLineArray(m_savedLines);
+    }
+    if (m_savedBars) {
+        ExchangeBars();
+    }
+    for (int t = 0; t < kTrackSlots; ++t) {
+        if (m_savedTrkBars[static_cast<size_t>(t)]) {
+            ExchangeTrkBars(t);
+        }
+    }
+    score.Relink();
+    // The cursor comes back, but the page it shows stays.
+    CScoreCursor& cursor = m_doc->GetCursor();
+    const int16_t page = cursor.page;
+    std::swap(cursor, m_savedCursor);
+    cursor.page = std::min<int16_t>(page, static_cast<int16_t>(std::max(score.GetPageCount() - 1, 0)));
+    if (score.GetPageCount() != pagesBefore) {
+        m_doc->UpdatePagePanes();
+    }
+    if (m_layoutChanged) {
+        score.UpdateSignatures(0, FALSE);
+        m_doc->LayoutAllPages(TRUE);
+    }
+    if (m_doc->GetZoom() != m_startZoom && m_startZoom > 0) {
+        const int zoom = m_doc->GetZoom();
+        for (int i = 0; i < m_redraw.GetCount(); ++i) {
+            BYTE* r = static_cast<BYTE*>(m_redraw.GetAt(i)) + 2;
+            for (int k = 0; k < 4; ++k) {
+                const int64_t v = LoadI32(r + 4 * k);
+                StoreI32(r + 4 * k, static_cast<int32_t>(v * zoom / m_startZoom));
+            }
+        }
+        m_startZoom = static_cast<int16_t>(zoom);
+    }
+    if (m_pageSetupSaved) {
+        m_doc->RecalcPageRects();
+    }
+    UpdateViews();
+}
+
+void CScoreTask::UpdateViews()
+{
+    // The views repaint what the list names (or everything with redraw-all); a document without a view has
+    // nothing to repaint.
+    if (m_doc != nullptr && m_redrawAll) {
+        m_doc->RedrawPanes();
+    }
+}
+
+void CScoreTask::AddPageRect(const RECT& rect, int page)
+{
+    if (rect.right <= rect.left || rect.bottom <= rect.top) {
+        return;
+    }
+    for (int i = 0; i < m_redraw.GetCount(); ++i) {
+        BYTE* r = static_cast<BYTE*>(m_redraw.GetAt(i));
+        if (LoadI16(r) != page) {
+            continue;
+        }
+        StoreI32(r + 2, std::min<int32_t>(LoadI32(r + 2), rect.left));
+        StoreI32(r + 6, std::min<int32_t>(LoadI32(r + 6), rect.top));
+        StoreI32(r + 10, std::max<int32_t>(LoadI32(r + 10), rect.right));
+        StoreI32(r + 14, std::max<int32_t>(LoadI32(r + 14), rect.bottom));
+        return;
+    }
+    BYTE record[kRedrawRecordSize];
+    StoreI16(record, static_cast<int16_t>(page));
+    StoreI32(record + 2, rect.left);
+    StoreI32(record + 6, rect.top);
+    StoreI32(record + 10, rect.right);
+    StoreI32(record + 14, rect.bottom);
+    m_redraw.Add(record);
+}
+
+void CScoreTask::InflateRects(int amount)
+{
+    for (int i = 0; i < m_redraw.GetCount(); ++i) {
+        BYTE* r = static_cast<BYTE*>(m_redraw.GetAt(i));
+        StoreI32(r + 2, LoadI32(r + 2) - amount);
+        StoreI32(r + 6, LoadI32(r + 6) - amount);
+        StoreI32(r + 10, LoadI32(r + 10) + amount);
+        StoreI32(r + 14, LoadI32(r + 14) + amount);
+    }
+}
+
+void CScoreTask::GetRedrawRect(int i, int16_t* page, RECT* rect) const
+{
+    if (i < 0 || i >= m_redraw.GetCount()) {
+        return;
+    }
+    const BYTE* r = static_cast<const BYTE*>(m_redraw.GetAt(i));
+    if (page != nullptr) {
+        *page = LoadI16(r);
+    }
+    if (rect != nullptr) {
+        *rect = RECT { LoadI32(r + 2), LoadI32(r + 6), LoadI32(r + 10), LoadI32(r + 14) };
+    }
+}
+
+CScoreTask* CreateUndoTask(CVesDoc* doc, uint32_t kind, int track, int firstBar, int lastBar)
+{
+    if (doc == nullptr) {
+        return nullptr;
+    }
+    auto task = std::unique_ptr<CScoreTask>(new (std::nothrow) CScoreTask);
+    if (!task) {
+        return nullptr;
+    }
+    task->Init(doc, kind);
+    const BOOL saved = track < 0 ? task->BackupLayout() : task->BackupRegion(track, firstBar, track, lastBar);
+    if (!saved) {
+        return nullptr;
+    }
+    task->SetRedrawAll(true);
+    CScoreTask* result = task.get();
+    doc->AddUndoTask(std::move(task));
+    return result;
+}

@@ -1,0 +1,155 @@
+#pragma once
+// An edit of one score document, undoable. At its start it caches the editing context (the document's insertion
+// cursor and the score's counts); before it changes anything it saves copies of exactly what it is about to change,
+// each only once; undoing exchanges the copies with the live data, so a second undo redoes the task. It also keeps
+// the screen areas it changed, one rectangle per page, and repaints them.
+
+#include <array>
+#include <cstdint>
+#include <memory>
+
+#include "draw/CPaper.h"
+#include "edit/CMouseTask.h"
+#include "foundation/CStdArray.h"
+#include "platform/core/CRect.h"
+#include "platform/core/WinTypes.h"
+#include "score/CScoreCursor.h"
+
+class CBar;
+class CBarArray;
+class CLine;
+class CLineArray;
+class CPage;
+class CPageArray;
+class CPageTextArray;
+class CScore;
+class CScoreItem;
+class CStaff;
+class CTrack;
+class CTrackArray;
+class CTrkBar;
+class CTrkBarArray;
+class CVesDoc;
+
+class CScoreTask : public CMouseTask {
+public:
+    // Track measures are saved for this many tracks: the staves a system can hold.
+    static constexpr int kSavedTracks = 16;
+    static constexpr int kTrackSlots = 64;
+    // One redraw record: a 16-bit page index and a rectangle of four 32-bit values.
+    static constexpr int kRedrawRecordSize = 18;
+
+    CScoreTask();
+    // Frees every copy the task made and leaves the document's current-task link.
+    ~CScoreTask() override;
+
+    // Starts the task on a document: the command id, the flags, the cursor and its records, the counts.
+    void Init(CVesDoc* doc, uint32_t commandId);
+
+    /// Virtual operations (slot order)
+    // Asks for the task's options; FALSE cancels the task.
+    virtual BOOL DoDialog() { return TRUE; }
+    // Saves the page and system arrays, measures first..last and the track measures of the rectangle.
+    virtual BOOL BackupRegion(int firstTrack, int firstBar, int lastTrack, int lastBar);
+    virtual BOOL BackupTracks(int firstTrack, int lastTrack);
+    virtual BOOL BackupBars(int first, int last);
+    virtual BOOL BackupBar(int bar);
+    virtual BOOL BackupTrackBar(int track, int bar);
+    virtual BOOL BackupTrackBars(int firstTrack, int firstBar, int lastTrack, int lastBar);
+    virtual BOOL BackupTrackArray();
+    virtual BOOL BackupPageArray();
+    virtual BOOL BackupLineArray();
+    virtual BOOL BackupBarArray();
+    virtual BOOL BackupTrkBarArrays(int firstTrack, int lastTrack);
+    virtual BOOL BackupLayout();
+    virtual BOOL BackupPageTextArray();
+    // Exchanges the saved copies with the live data (again: redo), then lays out and repaints.
+    virtual void Undo();
+    // Repaints the recorded rectangles, or the whole score with redraw-all.
+    virtual void UpdateViews();
+
+    /// Page setup
+    void BackupPageSetup();
+
+    /// Redraw list
+    // Unites a rectangle with the page's redraw record (a new record when the page has none); empty ones are
+    // ignored.
+    void AddPageRect(const RECT& rect, int page);
+    void InflateRects(int amount);
+    int GetRedrawCount() const { return m_redraw.GetCount(); }
+    // Redraw record i: its page and rectangle.
+    void GetRedrawRect(int i, int16_t* page, RECT* rect) const;
+
+    /// Flags
+    void SetChanged(bool on) { m_changed = on; }
+    bool IsChanged() const { return m_changed; }
+    void SetRedrawAll(bool on) { m_redrawAll = on; }
+    bool IsRedrawAll() const { return m_redrawAll; }
+    bool IsUndoable() const { return m_undoable; }
+    void SetUndoable(bool on) { m_undoable = on; }
+    bool IsBackupValid() const { return m_backupValid; }
+    bool IsLayoutChanged() const { return m_layoutChanged; }
+    bool IsUndone() const { return m_undone; }
+    void ToggleUndone() { m_undone = !m_undone; }
+
+    /// Context
+    CVesDoc* GetDocument() const { return m_doc; }
+    CScore* GetScore() const { return m_score; }
+    const CScoreCursor& GetSavedCursor() const { return m_savedCursor; }
+    // What the task saved: null until saved.
+    CBarArray* GetSavedBars() const { return m_savedBars.get(); }
+    CTrkBarArray* GetSavedTrkBars(int track) const;
+
+protected:
+    // The counts and fields the task started with.
+    int16_t m_startTracks { 0 };
+    int16_t m_startPages { 0 };
+    int16_t m_startLines { 0 };
+    int16_t m_startBars { 0 };
+    int16_t m_startZoom { 100 };
+    BYTE m_savedHeaderByte { 0 };
+    int16_t m_barsAtStart { 0 };
+    CPaper m_savedPaper;
+    CScoreCursor m_savedCursor;
+    CStdArray m_redraw;
+
+    bool m_changed { false };
+    bool m_signaturePass { false };
+    bool m_layoutChanged { false };
+    bool m_redrawAll { false };
+    bool m_undoable { true };
+    bool m_backupValid { true };
+    bool m_pageSetupSaved { false };
+    bool m_undone { false };
+
+    // The item being processed and the position the walkers are at.
+    CScoreItem* m_item { nullptr };
+    int16_t m_bar { 0 };
+    int16_t m_line { 0 };
+    int16_t m_page { 0 };
+    int16_t m_track { 0 };
+    int16_t m_voice { 0 };
+    CVesDoc* m_doc { nullptr };
+    CScore* m_score { nullptr };
+    CPage* m_pageRec { nullptr };
+    CLine* m_lineRec { nullptr };
+    CBar* m_barRec { nullptr };
+    CStaff* m_staffRec { nullptr };
+    CTrack* m_trackRec { nullptr };
+    CTrkBar* m_trkBarRec { nullptr };
+
+private:
+    void ExchangeBars();
+    void ExchangeTrkBars(int track);
+
+    std::unique_ptr<CTrackArray> m_savedTracks;
+    std::unique_ptr<CPageArray> m_savedPages;
+    std::unique_ptr<CLineArray> m_savedLines;
+    std::unique_ptr<CBarArray> m_savedBars;
+    std::unique_ptr<CPageTextArray> m_savedPageTexts;
+    std::array<std::unique_ptr<CTrkBarArray>, kTrackSlots> m_savedTrkBars;
+};
+
+// An undo step for an edit made outside a task: the whole layout when track is -1, else the track's measures
+// firstBar..lastBar; appended to the document's history. Null when the copies cannot be made.
+CScoreTask* CreateUndoTask(CVesDoc* doc, uint32_t kind, int track, int firstBar, int lastBar);

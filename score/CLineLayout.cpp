@@ -1,0 +1,490 @@
+#include <algorithm>
+#include <vector>
+
+#include "foundation/ErrorCode.h"
+#include "items/KeyClefTables.h"
+#include "platform/core/MulDiv.h"
+#include "score/CBar.h"
+#include "score/CBarItem.h"
+#include "score/CLine.h"
+#include "score/CPage.h"
+#include "score/CScore.h"
+#include "score/CScoreArray.h"
+#include "score/CStaff.h"
+#include "score/CTrack.h"
+#include "score/CTrkBar.h"
+#include "score/CVesDoc.h"
+#include "score/LayoutSettings.h"
+
+namespace {
+
+// The clef code whose staves never give the system its space.
+constexpr BYTE kClefWithoutSpace = 13;
+// Clef codes that, shown alone, leave part of the clef's room unused.
+constexpr BYTE kNarrowClef1 = 11;
+constexpr BYTE kNarrowClef2 = 12;
+constexpr int16_t kNarrowClefAllowance = 180;
+// Room a measure asks for before the relayout gave it a natural width, in twips.
+constexpr int16_t kDefaultNaturalWidth = 1440;
+
+int ZoomOf(const CScore* score)
+{
+    const CVesDoc* doc = score != nullptr ? score->GetDocument() : nullptr;
+    return doc != nullptr && doc->GetZoom() > 0 ? doc->GetZoom() : 100;
+}
+
+// Twips to pixels by the page's conversion, or by the score's zoom when the system has no page yet.
+int32_t TwipsToPixels(const CPage* page, const CScore* score, int32_t twips)
+{
+    return page != nullptr ? page->UnitsToPixels(twips) : MulDiv(twips, ZoomOf(score), 100) / 20;
+}
+
+int AccidentalCount(BYTE key)
+{
+    return GetKeyRecord(key).accidentalCount;
+}
+
+// Live items of one track measure with an area.
+void CollectItemRects(CTrkBar* trkBar, std::vector<RECT>* out)
+{
+    if (trkBar == nullptr || out == nullptr) {
+        return;
+    }
+    trkBar->SetContext();
+    for (CBarItem* rec = trkBar->GetItemBuffer(); rec != nullptr && !rec->IsEndRecord();
+         rec = trkBar->NextRecord(rec)) {
+        if (rec->IsRemoved()) {
+            continue;
+        }
+        CRect rect;
+        rec->GetRect(&rect);
+        rect.NormalizeRect();
+        if (!rect.IsRectEmpty()) {
+            out->push_back(rect);
+        }
+    }
+}
+
+} // namespace
+
+void CLine::CalcStaffPositions()
+{
+    SetSpace(0);
+    CScore* score = GetScore();
+    CPage* page = GetPage();
+    int32_t y = page != nullptr ? page->UnitsToY(GetTop()) : TwipsToPixels(nullptr, score, GetTop());
+    RECT rect;
+    GetRect(rect);
+    const int32_t left = rect.left;
+    const int32_t width = rect.right - rect.left;
+    CStaffArray* staves = GetStaffArray();
+    const int count = staves != nullptr ? staves->GetCount() : 0;
+    bool anyVisible = false;
+    int32_t top = y;
+    int32_t bottom = y;
+    int16_t space = 0;
+    int16_t pen = 0;
+    for (int i = 0; i < count; ++i) {
+        CStaff* staff = staves->GetStaff(i);
+        staff->SetLink(static_cast<uint16_t>(i));
+        const bool visible = staff->IsVisible();
+        if (visible && anyVisible) {
+            y += TwipsToPixels(page, score, staff->GetGap());
+        }
+        staff->SetGeometry(left, y + 2 * staff->GetSpace(), width);
+        if (!visible) {
+            continue;
+        }
+        RECT sr;
+        staff->GetRect(sr);
+        int32_t staffTop = sr.top;
+        int32_t staffBottom = sr.bottom;
+        if (staff->GetTopLine() == staff->GetBottomLine()) {
+            staffTop += 2 * staff->GetSpace();
+            staffBottom -= 2 * staff->GetSpace();
+        }
+        if (!anyVisible) {
+            top = staffTop;
+        }
+        bottom = staffBottom;
+        anyVisible = true;
+        if (staff->GetClef() != kClefWithoutSpace && staff->GetSpace() > space) {
+            space = staff->GetSpace();
+            pen = staff->GetPenWidth();
+        }
+    }
+    if (space == 0 && count > 0) {
+        space = staves->GetStaff(0)->GetSpace();
+        pen = staves->GetStaff(0)->GetPenWidth();
+    }
+    SetSpace(space);
+    if (count > 0) {
+        SetPenWidth(pen);
+        rect.top = top;
+        rect.bottom = bottom == top ? bottom + 1 : bottom;
+        SetRect(rect);
+    }
+}
+
+int32_t CLine::CalcHeight()
+{
+    const LayoutSettings settings = GetLayoutSettings(GetScore());
+    int32_t height = settings.systemDistance + 480;
+    CStaffArray* staves = GetStaffArray();
+    for (int i = 0; staves != nullptr && i < staves->GetCount(); ++i) {
+        CStaff* staff = staves->GetStaff(i);
+        if (i == 0 || !staff->IsVisible()) {
+            staff->SetGap(0);
+        } else {
+            height += staff->GetGap();
+        }
+    }
+    return height;
+}
+
+void CLine::CalcStartWidths()
+{
+    const LayoutSettings settings = GetLayoutSettings(GetScore());
+    CStaffArray* staves = GetStaffArray();
+    int accidentals = 0;
+    bool clefShown = false;
+    bool narrowClef = false;
+    bool otherClef = false;
+    bool timeShown = false;
+    for (int i = 0; staves != nullptr && i < staves->GetCount(); ++i) {
+        const CStaff* staff = staves->GetStaff(i);
+        const BYTE show = staff->GetShowFlags();
+        if (show & StaffRecord::kShowKey) {
+            accidentals = std::max(accidentals, AccidentalCount(staff->GetKey()));
+        }
+        if (show & StaffRecord::kShowClef) {
+            clefShown = true;
+            if (staff->GetClef() == kNarrowClef1 || staff->GetClef() == kNarrowClef2) {
+                narrowClef = true;
+            } else {
+                otherClef = true;
+            }
+        }
+        if (show & StaffRecord::kShowTime) {
+            timeShown = true;
+        }
+    }
+    const int32_t allowance = narrowClef && !otherClef ? kNarrowClefAllowance : 0;
+    int32_t header = settings.startWidth;
+    if (clefShown) {
+        header += (timeShown || accidentals > 0 ? settings.clefWithOther : settings.clefAlone) - allowance;
+    }
+    if (accidentals > 0) {
+        header += accidentals * 120 + (timeShown ? settings.keyWithTime : settings.keyWithoutTime);
+    }
+    int32_t time = 0;
+    CScore* score = GetScore();
+    const CBar* firstBar = score != nullptr && GetFirstBar() >= 0 && GetFirstBar() < score->GetBarCount()
+                               ? score->GetBar(GetFirstBar())
+                               : nullptr;
+    if (timeShown) {
+        const int32_t meterWidth = firstBar != nullptr ? firstBar->GetMeterWidth() : 0;
+        time = meterWidth + settings.timeGap;
+        if (meterWidth == 0) {
+            time -= settings.noTime;
+        }
+    }
+    const int32_t space = GetSpace();
+    const int32_t headerWidth = MulDiv(header, space, 120);
+    const int32_t timeWidth = MulDiv(time, space, 120);
+    StoreI16(Rec() + LineRecord::kHeaderWidth, static_cast<int16_t>(headerWidth));
+    StoreI16(Rec() + LineRecord::kTimeWidth, static_cast<int16_t>(timeWidth));
+    SetStartWidth(static_cast<int16_t>(headerWidth + timeWidth));
+    RECT rect;
+    GetRect(rect);
+    SetBarStart(static_cast<int16_t>(rect.left + GetStartWidth()));
+}
+
+void CLine::LayoutBars()
+{
+    CScore* score = GetScore();
+    if (score == nullptr) {
+        return;
+    }
+    CPage* page = GetPage();
+    RECT rect;
+    GetRect(rect);
+    if (page != nullptr) {
+        RECT area;
+        page->GetAreaRect(area);
+        rect.left = area.left + TwipsToPixels(page, score, GetLeftIndent());
+        rect.right = area.right + TwipsToPixels(page, score, GetRightOffset()) - 1;
+        SetRect(rect);
+    }
+    CalcStartWidths();
+    CalcStaffPositions();
+
+    const int first = std::max<int>(GetFirstBar(), 0);
+    const int end = std::min<int>(first + std::max<int>(GetBarCount(), 0), score->GetBarCount());
+    if (end <= first) {
+        return;
+    }
+    auto natural = [](const CBar* bar) -> int32_t {
+        return bar->GetNaturalWidth() > 0 ? bar->GetNaturalWidth() : kDefaultNaturalWidth;
+    };
+    int32_t total = 0;
+    for (int b = first; b < end; ++b) {
+        const CBar* bar = score->GetBar(b);
+        if (!bar->IsHidden()) {
+            total += natural(bar);
+        }
+    }
+    if (total == 0) {
+        DebugTrace("No Bars");
+        return;
+    }
+    const int32_t space = GetSpace();
+    const CBar* lastBar = score->GetBar(end - 1);
+    int32_t tail = 0;
+    if (lastBar->GetFlagsB() & BarRecord::kExtraEnd) {
+        tail = lastBar->GetExtraEndSpace() + 120;
+    }
+    const int32_t barStart = GetBarStart();
+    const int32_t available = rect.right - barStart - MulDiv(tail + GetEndGap(), space, 120);
+    const int16_t lineIndex = static_cast<int16_t>(GetLink());
+
+    // A note area narrower than a pixel would leave the position scale nothing to map onto.
+    auto layOut = [lineIndex](CBar* bar) {
+        bar->SetLineIndex(lineIndex);
+        bar->CalcMargins();
+        if (bar->GetNoteAreaWidth() < 1) {
+            bar->SetNoteAreaWidth(1);
+        }
+    };
+    int32_t x = barStart;
+    for (int b = first; b < end; ++b) {
+        CBar* bar = score->GetBar(b);
+        bar->SetLeft(x);
+        if (bar->IsHidden()) {
+            bar->SetWidth(1);
+        } else {
+            const int32_t width = std::max<int32_t>(MulDiv(natural(bar), available, total), 1);
+            bar->SetWidth(static_cast<int16_t>(width));
+            x += width;
+        }
+        layOut(bar);
+    }
+    // The measures end exactly at the right edge; hidden measures at the end stand one pixel apart before it.
+    const int32_t edge = barStart + available;
+    int last = end - 1;
+    int32_t right = edge;
+    while (last > first && score->GetBar(last)->IsHidden()) {
+        CBar* hidden = score->GetBar(last);
+        hidden->SetLeft(--right);
+        hidden->SetWidth(1);
+        layOut(hidden);
+        --last;
+    }
+    CBar* shown = score->GetBar(last);
+    shown->SetWidth(static_cast<int16_t>(std::max<int32_t>(right - shown->GetLeft(), 1)));
+    layOut(shown);
+}
+
+int CLine::CountVisibleBars(bool all) const
+{
+    if (all) {
+        return GetBarCount();
+    }
+    CScore* score = GetScore();
+    if (score == nullptr) {
+        return 0;
+    }
+    const int first = std::max<int>(GetFirstBar(), 0);
+    const int end = std::min<int>(first + std::max<int>(GetBarCount(), 0), score->GetBarCount());
+    int count = 0;
+    for (int b = first; b < end; ++b) {
+        count += score->GetBar(b)->IsHidden() ? 0 : 1;
+    }
+    return count;
+}
+
+void CLine::AddBracket(int kind, int first, int last)
+{
+    CStaffArray* staves = GetStaffArray();
+    if (staves == nullptr || staves->GetCount() == 0) {
+        return;
+    }
+    const int count = staves->GetCount();
+    first = std::clamp(first, 0, count - 1);
+    last = std::clamp(last, 0, count - 1);
+    if (first > last) {
+        return;
+    }
+    if (kind == 0x7F) {
+        for (int i = first; i <= last; ++i) {
+            CStaff* staff = staves->GetStaff(i);
+            const BYTE flags = staff->GetStaffFlags();
+            staff->SetStaffFlags(i < last ? (flags | StaffRecord::kJoinBarlines)
+                                          : (flags & ~StaffRecord::kJoinBarlines));
+        }
+        if (first > 0) {
+            CStaff* above = staves->GetStaff(first - 1);
+            above->SetStaffFlags(above->GetStaffFlags() & ~StaffRecord::kJoinBarlines);
+        }
+        RecalcIndent();
+        return;
+    }
+    auto freeSlot = [](const CStaff* staff) {
+        for (int slot = 0; slot < StaffRecord::kBracketCount; ++slot) {
+            if (staff->GetBracketKind(slot) == 0) {
+                return slot;
+            }
+        }
+        return -1;
+    };
+    auto offsetOf = [](const CStaff* staff, int slot) {
+        return LoadI16(staff->Rec() + StaffRecord::kBrackets + StaffRecord::kBracketSize * slot +
+                       StaffRecord::kBracketOffset);
+    };
+    CStaff* staff = staves->GetStaff(first);
+    const int slot = freeSlot(staff);
+    if (slot < 0) {
+        return;
+    }
+    // A new bracket goes outside those already drawn on its first staff, or outside those that cover that staff.
+    bool found = false;
+    int16_t base = 0;
+    for (int s = 0; s < StaffRecord::kBracketCount; ++s) {
+        if (staff->GetBracketKind(s) != 0) {
+            base = found ? std::min(base, offsetOf(staff, s)) : offsetOf(staff, s);
+            found = true;
+        }
+    }
+    if (!found) {
+        for (int i = 0; i < first; ++i) {
+            const CStaff* other = staves->GetStaff(i);
+            for (int s = 0; s < StaffRecord::kBracketCount; ++s) {
+                const BYTE k = other->GetBracketKind(s);
+                if (k >= 1 && k <= 4 && i + other->GetBracketSpan(s) >= first) {
+                    base = found ? std::min(base, offsetOf(other, s)) : offsetOf(other, s);
+                    found = true;
+                }
+            }
+        }
+    }
+    const int16_t width = kind == 1 ? 140 : 100;
+    const int16_t offset = static_cast<int16_t>(base - width);
+    staff->SetBracket(slot, static_cast<BYTE>(kind), static_cast<BYTE>(last - first), width, offset);
+    for (int i = first + 1; i < last; ++i) {
+        CStaff* inner = staves->GetStaff(i);
+        const int s = freeSlot(inner);
+        if (s >= 0) {
+            inner->SetBracket(s, 7, 0, width, offset);
+        }
+    }
+    RecalcIndent();
+}
+
+void CLine::RecalcIndent()
+{
+    CStaffArray* staves = GetStaffArray();
+    int32_t extent = 0;
+    for (int i = 0; staves != nullptr && i < staves->GetCount(); ++i) {
+        const CStaff* staff = staves->GetStaff(i);
+        for (int s = 0; s < StaffRecord::kBracketCount; ++s) {
+            if (staff->GetBracketKind(s) != 0) {
+                const int16_t offset = LoadI16(staff->Rec() + StaffRecord::kBrackets + StaffRecord::kBracketSize * s +
+                                               StaffRecord::kBracketOffset);
+                extent = std::max<int32_t>(extent, -offset);
+            }
+        }
+    }
+    // Staff names are measured by the drawing layer; until it is there they take no room.
+    const int32_t nameWidth = 0;
+    const int32_t bracketIndent = nameWidth / 2 + extent;
+    StoreI16(Rec() + LineRecord::kBracketIndent, static_cast<int16_t>(bracketIndent));
+    const int32_t needed = bracketIndent + nameWidth / 2;
+    if (needed > GetLeftIndent()) {
+        SetLeftIndent(static_cast<int16_t>(needed));
+    }
+    LayoutBars();
+}
+
+void CLine::CollectRects(int staffIndex, std::vector<RECT>* own, std::vector<RECT>* above) const
+{
+    CScore* score = GetScore();
+    CStaffArray* staves = GetStaffArray();
+    if (score == nullptr || staves == nullptr || staffIndex < 0 || staffIndex >= staves->GetCount()) {
+        return;
+    }
+    const int first = std::max<int>(GetFirstBar(), 0);
+    const int end = std::min<int>(first + std::max<int>(GetBarCount(), 0), score->GetBarCount());
+    auto staffItems = [&](int index, std::vector<RECT>* out) {
+        const int track = staves->GetStaff(index)->GetTrack();
+        if (track < 0 || track >= score->GetTrackCount()) {
+            return;
+        }
+        for (int b = first; b < end; ++b) {
+            CollectItemRects(score->GetTrackBar(track, b), out);
+        }
+    };
+    if (own != nullptr) {
+        RECT rect;
+        staves->GetStaff(staffIndex)->GetRect(rect);
+        own->push_back(rect);
+        staffItems(staffIndex, own);
+    }
+    if (above != nullptr) {
+        for (int i = 0; i < staffIndex; ++i) {
+            if (!staves->GetStaff(i)->IsVisible()) {
+                continue;
+            }
+            RECT rect;
+            staves->GetStaff(i)->GetRect(rect);
+            above->push_back(rect);
+            staffItems(i, above);
+        }
+    }
+}
+
+void CLine::CollectRectsBelow(std::vector<RECT>* below) const
+{
+    CStaffArray* staves = GetStaffArray();
+    if (staves == nullptr || staves->GetCount() == 0) {
+        return;
+    }
+    CollectRects(GetLastVisibleStaff(), below, nullptr);
+}
+
+void CLine::SpaceBelowPrevious()
+{
+    CScore* score = GetScore();
+    CPage* page = GetPage();
+    if (score == nullptr || page == nullptr) {
+        return;
+    }
+    const int index = GetLink();
+    // The first system of a page meets the page's top texts, which take room only once they are drawn.
+    if (index <= page->GetFirstLine() || index - 1 >= score->GetLineCount()) {
+        return;
+    }
+    std::vector<RECT> upper;
+    score->GetLine(index - 1)->CollectRectsBelow(&upper);
+    std::vector<RECT> lower;
+    CollectRects(GetFirstVisibleStaff(), &lower, nullptr);
+    int32_t overlap = 0;
+    for (const RECT& low : lower) {
+        for (const RECT& up : upper) {
+            CRect common;
+            if (common.IntersectRect(&low, &up)) {
+                overlap = std::max<int32_t>(overlap, up.bottom - low.top);
+            }
+        }
+    }
+    if (overlap <= 0) {
+        return;
+    }
+    CStaff* staff = GetStaff(LineRecord::kFirstVisible);
+    const int32_t twips = staff != nullptr ? staff->PixelsToUnits(overlap) : page->PixelsToUnits(overlap);
+    const int end = page->GetFirstLine() + page->GetLineCount();
+    for (int l = index; l < end && l < score->GetLineCount(); ++l) {
+        CLine* line = score->GetLine(l);
+        line->SetTop(static_cast<int16_t>(line->GetTop() + twips));
+        line->CalcStaffPositions();
+    }
+}

@@ -1,0 +1,237 @@
+#include <algorithm>
+#include <vector>
+
+#include "platform/core/CRect.h"
+#include "score/CLine.h"
+#include "score/CPage.h"
+#include "score/CScore.h"
+#include "score/CScoreArray.h"
+#include "score/CStaff.h"
+#include "score/LayoutSettings.h"
+
+namespace {
+
+// The largest amount by which a rectangle of `lower` reaches up into one of `upper` that it meets.
+int32_t LargestOverlap(const std::vector<RECT>& lower, const std::vector<RECT>& upper)
+{
+    int32_t overlap = 0;
+    for (const RECT& low : lower) {
+        for (const RECT& up : upper) {
+            CRect common;
+            if (common.IntersectRect(&low, &up)) {
+                overlap = std::max<int32_t>(overlap, up.bottom - low.top);
+            }
+        }
+    }
+    return overlap;
+}
+
+} // namespace
+
+void CPage::SetDistances(int16_t staff, int16_t system, int16_t group)
+{
+    StoreI16(Rec() + PageRecord::kStaffDistance, staff);
+    StoreI16(Rec() + PageRecord::kSystemDistance, system);
+    StoreI16(Rec() + PageRecord::kGroupDistance, group);
+}
+
+void CPage::SetNeedsGaps(bool on)
+{
+    const BYTE flags = LoadU8(Rec() + ArrayItemRecord::kFlags);
+    StoreU8(Rec() + ArrayItemRecord::kFlags, on ? (flags | PageRecord::kNeedsGaps) : (flags & ~PageRecord::kNeedsGaps));
+}
+
+int32_t CPage::GetContentHeight(bool pixels) const
+{
+    CScore* score = GetScore();
+    if (score == nullptr || GetLineCount() <= 0) {
+        return 0;
+    }
+    const int last = GetFirstLine() + GetLineCount() - 1;
+    if (last < 0 || last >= score->GetLineCount()) {
+        return 0;
+    }
+    CLine* line = score->GetLine(last);
+    const int32_t twips = line->GetTop() + line->CalcHeight();
+    return pixels ? UnitsToPixels(twips) : twips;
+}
+
+void CPage::CalcStaffGaps(bool keepGaps)
+{
+    CScore* score = GetScore();
+    if (score == nullptr || GetLineCount() <= 0) {
+        return;
+    }
+    int32_t group = GetGroupDistance();
+    int32_t system = GetSystemDistance();
+    int32_t staffDistance = GetStaffDistance();
+    if (group == 0) {
+        const LayoutSettings settings = GetLayoutSettings(score);
+        group = settings.groupDistance;
+        system = settings.systemDistance;
+        staffDistance = settings.staffDistance;
+    }
+    // Gaps are measured at 100 %: they are twips on the page, whatever the view's zoom.
+    constexpr int kMeasureZoom = 100;
+    const int firstLine = GetFirstLine();
+    const int end = std::min<int>(firstLine + GetLineCount(), score->GetLineCount());
+    if (firstLine < 0 || firstLine >= end) {
+        return;
+    }
+    int32_t running = score->GetLine(firstLine)->GetTop();
+    for (int l = firstLine; l < end; ++l) {
+        CLine* line = score->GetLine(l);
+        line->SetTop(static_cast<int16_t>(running));
+        CStaffArray* staves = line->GetStaffArray();
+        const int count = staves != nullptr ? staves->GetCount() : 0;
+        int16_t groupEnd = -1;
+        bool followsGroup = false;
+        CStaff* previousVisible = nullptr;
+        CStaff* firstVisible = nullptr;
+        for (int i = 0; i < count; ++i) {
+            CStaff* staff = staves->GetStaff(i);
+            if (!keepGaps) {
+                staff->SetGap(0);
+                if (staff->IsVisible()) {
+                    int16_t end16 = -1;
+                    const bool starts = staff->FindBracketEnd(&end16);
+                    int32_t gap = (i != count - 1 && (starts || followsGroup)) ? group + 480 : staffDistance + 480;
+                    followsGroup = false;
+                    if (starts) {
+                        groupEnd = end16;
+                    }
+                    if (i == groupEnd) {
+                        followsGroup = true;
+                    }
+                    if (i > 0 && previousVisible != nullptr) {
+                        gap = previousVisible->ScaleToView(gap, kMeasureZoom);
+                    }
+                    staff->SetGap(static_cast<int16_t>(gap));
+                }
+            }
+            if (staff->IsVisible()) {
+                if (firstVisible == nullptr) {
+                    firstVisible = staff;
+                    staff->SetGap(0);
+                }
+                running += staff->GetGap();
+                previousVisible = staff;
+            }
+        }
+        if (previousVisible != nullptr) {
+            running += previousVisible->ScaleToView(system + 480, kMeasureZoom);
+        }
+        line->CalcStaffPositions();
+    }
+}
+
+void CPage::Justify()
+{
+    CScore* score = GetScore();
+    if (score == nullptr || GetLineCount() <= 0) {
+        return;
+    }
+    const int firstLine = GetFirstLine();
+    const int end = std::min<int>(firstLine + GetLineCount(), score->GetLineCount());
+    if (firstLine < 0 || firstLine >= end) {
+        return;
+    }
+    CLine* lastLine = score->GetLine(end - 1);
+    std::vector<RECT> used;
+    lastLine->CollectRects(lastLine->GetLastVisibleStaff(), &used, nullptr);
+    int32_t lowestPixel = 0;
+    for (const RECT& r : used) {
+        lowestPixel = std::max<int32_t>(lowestPixel, r.bottom);
+    }
+    RECT area;
+    GetAreaRect(area);
+    const int32_t lowest = YToUnits(lowestPixel);
+    int32_t free = PixelsToUnits(area.bottom - area.top) - 1440 - lowest;
+    const int staves = CountVisibleStaves();
+    if (staves <= 0 || !(free < 0 || (free > 120 && staves > 6))) {
+        return;
+    }
+    if (free > 0) {
+        free = std::max<int32_t>(free - (end - firstLine - 1) * 120, 0);
+    }
+    free = std::min<int32_t>(free / staves, 720);
+    int32_t shift = 0;
+    for (int l = firstLine; l < end; ++l) {
+        CLine* line = score->GetLine(l);
+        line->SetTop(static_cast<int16_t>(line->GetTop() + shift));
+        CStaffArray* stavesOfLine = line->GetStaffArray();
+        bool seenVisible = false;
+        for (int i = 0; stavesOfLine != nullptr && i < stavesOfLine->GetCount(); ++i) {
+            CStaff* staff = stavesOfLine->GetStaff(i);
+            if (!staff->IsVisible()) {
+                continue;
+            }
+            if (seenVisible && staff->GetGap() != 0 && staff->GetGap() - 480 + free >= GetStaffDistance()) {
+                staff->SetGap(static_cast<int16_t>(staff->GetGap() + free));
+                shift += free;
+            }
+            seenVisible = true;
+        }
+        line->CalcStaffPositions();
+        shift += free + (free >= 0 ? 120 : 0);
+    }
+}
+
+void CPage::Relayout()
+{
+    CScore* score = GetScore();
+    if (score == nullptr) {
+        return;
+    }
+    const int firstLine = std::max<int>(GetFirstLine(), 0);
+    const int end = std::min<int>(GetFirstLine() + GetLineCount(), score->GetLineCount());
+    for (int l = firstLine; l < end; ++l) {
+        if (l != 0) {
+            score->GetLine(l)->LayoutBars();
+        }
+    }
+    CalcStaffGaps(false);
+}
+
+void CPage::SpaceForCollisions()
+{
+    CScore* score = GetScore();
+    if (score == nullptr) {
+        return;
+    }
+    const int firstLine = std::max<int>(GetFirstLine(), 0);
+    const int end = std::min<int>(GetFirstLine() + GetLineCount(), score->GetLineCount());
+    for (int l = firstLine; l < end; ++l) {
+        CLine* line = score->GetLine(l);
+        line->CalcStaffPositions();
+        CStaffArray* staves = line->GetStaffArray();
+        const int firstVisible = line->GetFirstVisibleStaff();
+        for (int i = 0; staves != nullptr && i < staves->GetCount(); ++i) {
+            CStaff* staff = staves->GetStaff(i);
+            if (!staff->IsVisible()) {
+                continue;
+            }
+            std::vector<RECT> own;
+            std::vector<RECT> above;
+            line->CollectRects(i, &own, &above);
+            if (i == firstVisible && l > firstLine) {
+                score->GetLine(l - 1)->CollectRectsBelow(&above);
+            }
+            const int32_t overlap = LargestOverlap(own, above);
+            if (overlap <= 0) {
+                continue;
+            }
+            const int32_t twips = staff->PixelsToUnits(overlap);
+            if (i == firstVisible) {
+                line->SetTop(static_cast<int16_t>(line->GetTop() + twips));
+            } else {
+                staff->SetGap(static_cast<int16_t>(staff->GetGap() + twips));
+            }
+            for (int later = l + 1; later < end; ++later) {
+                CLine* next = score->GetLine(later);
+                next->SetTop(static_cast<int16_t>(next->GetTop() + twips));
+            }
+            line->CalcStaffPositions();
+        }
+    }
+}

@@ -1,0 +1,417 @@
+// Measures broken into systems and systems laid out on pages: the breaks for over-wide, fixed-width and hidden
+// measures and the last system's balancing, the two ways a page that runs over is mended, the placing of staves
+// and systems, and a laid-out score that is saved, read and laid out again staying byte for byte the same.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/CPreferences.h"
+#include "foundation/ResString.h"
+#include "platform/commdlg/MessageBox.h"
+#include "platform/core/LittleEndian.h"
+#include "score/CBar.h"
+#include "score/CLine.h"
+#include "score/CPage.h"
+#include "score/CScore.h"
+#include "score/CScoreArray.h"
+#include "score/CStaff.h"
+#include "score/CVesDoc.h"
+#include "tests/support/ScoreBuilders.h"
+#include "tests/support/ScoreInvariants.h"
+
+namespace {
+
+using fixture::CheckScoreInvariants;
+
+std::vector<int> SystemCounts(const CScore& score)
+{
+    std::vector<int> counts;
+    for (int l = 0; l < score.GetLineCount(); ++l) {
+        counts.push_back(score.GetLine(l)->GetBarCount());
+    }
+    return counts;
+}
+
+std::vector<int> PageCounts(const CScore& score)
+{
+    std::vector<int> counts;
+    for (int p = 0; p < score.GetPageCount(); ++p) {
+        counts.push_back(score.GetPage(p)->GetLineCount());
+    }
+    return counts;
+}
+
+// Restores the preferences' page-overflow choice.
+class OverflowChoice {
+public:
+    explicit OverflowChoice(bool moves) : m_saved(GetPreferences().GetPageOverflowMoves())
+    {
+        GetPreferences().SetPageOverflowMoves(moves);
+    }
+    ~OverflowChoice() { GetPreferences().SetPageOverflowMoves(m_saved); }
+    OverflowChoice(const OverflowChoice&) = delete;
+    OverflowChoice& operator=(const OverflowChoice&) = delete;
+
+private:
+    bool m_saved;
+};
+
+// A laid-out score of `bars` 4/4 measures on `tracks` tracks, one system holding every measure to start with.
+std::unique_ptr<CVesDoc> NewLaidOutDocument(int bars, int tracks, int perSystem = 100, int perPage = 4)
+{
+    auto doc = std::make_unique<CVesDoc>();
+    doc->GetEngraving().Set(EngravingRecord::kBarsPerSystem, static_cast<int16_t>(perSystem));
+    doc->GetEngraving().Set(EngravingRecord::kSystemsPerPage, static_cast<int16_t>(perPage));
+    EXPECT_TRUE(doc->GetScore()->BuildStructure(bars, tracks));
+    doc->LayoutAllPages(FALSE);
+    return doc;
+}
+
+// A measure of `beats` quarter beats: its beat chart asks for 360 units a beat.
+void SetBeats(CBar* bar, int beats)
+{
+    bar->SetMeter(static_cast<BYTE>(beats), 4);
+    bar->MakeBeatChart(beats);
+}
+
+struct BreakCase {
+    const char* name;
+    int bars;
+    // Changes made to the measures before the layout.
+    void (*prepare)(CScore&);
+    std::vector<int> systems;
+};
+
+TEST(ScoreLayout, MeasuresBreakIntoSystemsByTheirNaturalWidths)
+{
+    // At 100 % a system is about 10780 twips wide; a plain 4/4 measure asks for 1700 (1440 for its beats and 260
+    // for its barlines), so six share a system.
+    const BreakCase cases[] = {
+        { "plain measures: six a system", 13, [](CScore&) {}, { 6, 4, 3 } },
+        { "an over-wide first measure stays alone", 8, [](CScore& s) { SetBeats(s.GetBar(0), 32); }, { 1, 4, 3 } },
+        { "an over-wide measure inside takes a system of its own",
+          10,
+          [](CScore& s) { SetBeats(s.GetBar(3), 32); },
+          { 3, 1, 6 } },
+        { "short measures count 1440 at least",
+          10,
+          [](CScore& s) {
+              for (int b = 0; b < 10; ++b) {
+                  SetBeats(s.GetBar(b), 1);
+              }
+          },
+          { 6, 4 } },
+        { "fixed-width short measures keep their own width",
+          10,
+          [](CScore& s) {
+              for (int b = 0; b < 10; ++b) {
+                  SetBeats(s.GetBar(b), 1);
+                  s.GetBar(b)->SetFlagsB(s.GetBar(b)->GetFlagsB() | BarRecord::kFixedWidth);
+              }
+          },
+          { 10 } },
+        { "hidden measures take no room",
+          10,
+          [](CScore& s) {
+              for (int b = 2; b < 6; ++b) {
+                  s.GetBar(b)->SetHidden(true);
+              }
+          },
+          { 10 } },
+        { "the last system takes measures while the one before stays over two fuller",
+          13,
+          [](CScore&) {},
+          { 6, 4, 3 } },
+        { "a last system one short of the one before is left alone", 11, [](CScore&) {}, { 6, 5 } },
+    };
+    for (const BreakCase& c : cases) {
+        auto doc = NewLaidOutDocument(c.bars, 2);
+        CScore& score = *doc->GetScore();
+        c.prepare(score);
+        ASSERT_TRUE(score.RecalcLayout()) << c.name;
+        EXPECT_EQ(SystemCounts(score), c.systems) << c.name;
+        EXPECT_EQ(CheckScoreInvariants(score), "") << c.name;
+        for (int l = 0; l < score.GetLineCount(); ++l) {
+            const CLine* line = score.GetLine(l);
+            const CBar* last = score.GetBar(line->GetFirstBar() + line->GetBarCount() - 1);
+            RECT rect;
+            line->GetRect(rect);
+            EXPECT_LE(last->GetRight(), rect.right) << c.name << ": system " << l;
+            for (int b = line->GetFirstBar(); b < line->GetFirstBar() + line->GetBarCount(); ++b) {
+                EXPECT_GE(score.GetBar(b)->GetNoteAreaWidth(), 1) << c.name << ": measure " << b;
+            }
+        }
+    }
+}
+
+TEST(ScoreLayout, SystemsBeforeTheCursorsSystemKeepTheirMeasures)
+{
+    auto doc = NewLaidOutDocument(14, 1, 2);
+    CScore& score = *doc->GetScore();
+    ASSERT_EQ(SystemCounts(score), (std::vector<int> { 2, 2, 2, 2, 2, 2, 2 }));
+    doc->GetCursor().line = 2;
+    ASSERT_TRUE(score.RecalcLayout());
+    const std::vector<int> counts = SystemCounts(score);
+    ASSERT_GE(counts.size(), 3u);
+    EXPECT_EQ(counts[0], 2);
+    EXPECT_EQ(counts[1], 2);
+    EXPECT_EQ(counts[2], 6);
+    EXPECT_EQ(CheckScoreInvariants(score), "");
+}
+
+TEST(ScoreLayout, EveryMeasureOnASystemOfItsOwnFitsTheBreakTable)
+{
+    auto doc = NewLaidOutDocument(5, 1);
+    CScore& score = *doc->GetScore();
+    for (int b = 0; b < 5; ++b) {
+        SetBeats(score.GetBar(b), 40);
+    }
+    ASSERT_TRUE(score.RecalcLayout());
+    EXPECT_EQ(SystemCounts(score), (std::vector<int> { 1, 1, 1, 1, 1 }));
+    EXPECT_EQ(CheckScoreInvariants(score), "");
+}
+
+TEST(ScoreLayout, TwelveOrMoreTracksGiveOneSystemAPage)
+{
+    for (const int tracks : { 12, 16 }) {
+        auto doc = NewLaidOutDocument(20, tracks);
+        CScore& score = *doc->GetScore();
+        ASSERT_TRUE(score.RecalcLayout()) << tracks;
+        EXPECT_EQ(PageCounts(score), std::vector<int>(static_cast<size_t>(score.GetLineCount()), 1)) << tracks;
+        EXPECT_EQ(CheckScoreInvariants(score), "") << tracks;
+    }
+}
+
+TEST(ScoreLayout, ReflowFillsPagesAndKeepsSystemsAboveThePageBottom)
+{
+    auto doc = NewLaidOutDocument(40, 3, 2, 4);
+    CScore& score = *doc->GetScore();
+    ASSERT_TRUE(score.ReflowPages());
+    EXPECT_EQ(CheckScoreInvariants(score), "");
+    for (int p = 0; p < score.GetPageCount(); ++p) {
+        const CPage* page = score.GetPage(p);
+        RECT area;
+        page->GetAreaRect(area);
+        EXPECT_GE(page->GetLineCount(), 1);
+        if (page->GetLineCount() > 1) {
+            EXPECT_LE(page->GetContentBottom(), area.bottom) << "page " << p;
+        }
+        // Systems of a page lie one below the other.
+        for (int l = page->GetFirstLine() + 1; l < page->GetFirstLine() + page->GetLineCount(); ++l) {
+            RECT above;
+            RECT below;
+            score.GetLine(l - 1)->GetRect(above);
+            score.GetLine(l)->GetRect(below);
+            EXPECT_LT(above.bottom, below.top) << "page " << p << " system " << l;
+        }
+    }
+}
+
+TEST(ScoreLayout, APageThatRunsOverIsEnlargedOrHandsSystemsOn)
+{
+    struct Mode {
+        bool moves;
+    };
+    for (const Mode mode : { Mode { false }, Mode { true } }) {
+        OverflowChoice choice(mode.moves);
+        // Three tracks, two measures a system, four systems a page: the page's fourth system runs past its bottom.
+        auto doc = NewLaidOutDocument(16, 3, 2, 4);
+        CScore& score = *doc->GetScore();
+        RECT area;
+        score.GetPage(0)->GetAreaRect(area);
+        ASSERT_GT(score.GetPage(0)->GetContentBottom(), area.bottom);
+        const int32_t paperHeight = doc->GetPaper().GetHeightTwips();
+        ASSERT_TRUE(score.RewrapFromPage(0));
+        EXPECT_EQ(CheckScoreInvariants(score), "") << mode.moves;
+        if (mode.moves) {
+            EXPECT_EQ(doc->GetPaper().GetHeightTwips(), paperHeight);
+            EXPECT_GT(score.GetPageCount(), 2);
+            for (int p = 0; p < score.GetPageCount(); ++p) {
+                score.GetPage(p)->GetAreaRect(area);
+                if (score.GetPage(p)->GetLineCount() > 1) {
+                    EXPECT_LE(score.GetPage(p)->GetContentBottom(), area.bottom) << "page " << p;
+                }
+            }
+        } else {
+            EXPECT_GT(doc->GetPaper().GetHeightTwips(), paperHeight);
+            EXPECT_EQ(PageCounts(score), (std::vector<int> { 4, 4 }));
+            EXPECT_TRUE(doc->IsModified());
+            RECT printable;
+            doc->GetPaper().GetPrintableRect(printable);
+            for (int p = 0; p < score.GetPageCount(); ++p) {
+                EXPECT_LE(score.GetPage(p)->GetContentBottom(), printable.bottom + 12) << "page " << p;
+            }
+        }
+    }
+}
+
+TEST(ScoreLayout, FittingPagesToThePaperScalesDownToThirtyPercentAtMost)
+{
+    struct Case {
+        const char* name;
+        int bars;
+        int tracks;
+        int perPage;
+        int32_t paperHeight;
+        int lowest;
+        int highest;
+    };
+    const Case cases[] = {
+        { "content that fits keeps 100 %", 4, 1, 4, 15840, 100, 100 },
+        { "a page that runs over is scaled down", 16, 3, 4, 15840, 31, 99 },
+        { "never below 30 %", 6, 3, 4, 2880, 30, 30 },
+    };
+    for (const Case& c : cases) {
+        auto doc = NewLaidOutDocument(c.bars, c.tracks, 2, c.perPage);
+        doc->SetPaperSize(12240, c.paperHeight);
+        doc->LayoutAllPages(FALSE);
+        CScore& score = *doc->GetScore();
+        // Put every system on the first page, whatever its height.
+        for (int p = score.GetPageCount() - 1; p > 0; --p) {
+            score.GetPage(0)->SetLineCount(
+                static_cast<int16_t>(score.GetPage(0)->GetLineCount() + score.GetPage(p)->GetLineCount()));
+            score.GetPage(p)->SetLineCount(0);
+        }
+        score.GetPage(0)->CalcStaffGaps(false);
+        score.FitPagesToPaper();
+        EXPECT_GE(doc->GetPageScale(), c.lowest) << c.name;
+        EXPECT_LE(doc->GetPageScale(), c.highest) << c.name;
+    }
+}
+
+TEST(ScoreLayout, StavesAndSystemsArePlacedByTheirGaps)
+{
+    auto doc = NewLaidOutDocument(4, 3);
+    CScore& score = *doc->GetScore();
+    CLine* line = score.GetLine(0);
+    line->GetStaff(1)->SetVisible(false);
+    score.GetPage(0)->CalcStaffGaps(false);
+    // Staff distance 720 + 480 twips between visible staves; the hidden staff takes no room.
+    const CStaff* first = line->GetStaff(0);
+    const CStaff* third = line->GetStaff(2);
+    EXPECT_EQ(first->GetGap(), 0);
+    EXPECT_EQ(third->GetGap(), 1200);
+    RECT a;
+    RECT c;
+    first->GetRect(a);
+    third->GetRect(c);
+    EXPECT_EQ(c.top - a.top, 60); // 1200 twips at 100 %
+    EXPECT_EQ(a.bottom - a.top, 24);
+    RECT system;
+    line->GetRect(system);
+    EXPECT_EQ(system.top, a.top);
+    EXPECT_EQ(system.bottom, c.bottom);
+    EXPECT_EQ(line->CalcHeight(), 1200 + 1080 + 480);
+}
+
+TEST(ScoreLayout, StaffScaleAndGeometry)
+{
+    CVesDoc doc;
+    fixture::ScoreBuilder builder(*doc.GetScore());
+    builder.AddTrack("A");
+    builder.AddPage();
+    builder.AddLine(0, 1);
+    CStaff* staff = doc.GetScore()->GetLine(0)->GetStaff(0);
+    struct Case {
+        int zoom;
+        int size;
+        int space;
+        int pen;
+        int thickness;
+    };
+    for (const Case c : { Case { 100, 100, 6, 24, 1 }, Case { 10, 1, 1, 4, 1 }, Case { 400, 100, 24, 96, 2 },
+                          Case { 800, 100, 48, 192, 3 }, Case { 100, 50, 3, 12, 1 } }) {
+        staff->SetScale(static_cast<int16_t>(c.size), c.zoom);
+        EXPECT_EQ(staff->GetSpace(), c.space) << c.zoom << " " << c.size;
+        EXPECT_EQ(staff->GetPenWidth(), c.pen) << c.zoom << " " << c.size;
+        EXPECT_EQ(staff->GetThickness(), c.thickness) << c.zoom << " " << c.size;
+    }
+    staff->SetScale(100, 100);
+    struct Lines {
+        uint16_t mask;
+        int top;
+        int bottom;
+    };
+    // Reference line at y 100; space 6.
+    // Six lines reach a space lower, four a space less high; one line (or none) spans two spaces each way.
+    for (const Lines l : { Lines { 0x7C0, 88, 112 }, Lines { 0x100, 88, 112 }, Lines { 0x7E0, 88, 118 },
+                           Lines { 0x3C0, 94, 112 }, Lines { 0, 94, 118 } }) {
+        staff->SetLineMask(l.mask);
+        staff->SetGeometry(10, 100, 200);
+        RECT r;
+        staff->GetRect(r);
+        EXPECT_EQ(r.top, l.top) << std::hex << l.mask;
+        EXPECT_EQ(r.bottom, l.bottom) << std::hex << l.mask;
+        EXPECT_EQ(r.left, 10);
+        EXPECT_EQ(r.right, 210);
+    }
+}
+
+TEST(ScoreLayout, HiddenMeasuresKeepOnePixelAndTheLastMeasureEndsAtTheEdge)
+{
+    auto doc = NewLaidOutDocument(6, 1);
+    CScore& score = *doc->GetScore();
+    ASSERT_TRUE(score.RecalcLayout());
+    score.GetBar(1)->SetHidden(true);
+    score.GetBar(4)->SetHidden(true);
+    score.GetBar(5)->SetHidden(true);
+    CLine* line = score.GetLine(0);
+    line->LayoutBars();
+    EXPECT_EQ(score.GetBar(1)->GetWidth(), 1);
+    EXPECT_EQ(score.GetBar(2)->GetLeft(), score.GetBar(1)->GetLeft());
+    RECT rect;
+    line->GetRect(rect);
+    const int32_t edge = score.GetBar(5)->GetRight();
+    EXPECT_EQ(score.GetBar(4)->GetRight(), edge - 1);
+    EXPECT_EQ(score.GetBar(3)->GetRight(), edge - 2);
+    EXPECT_LE(edge, rect.right);
+}
+
+TEST(ScoreLayout, LayoutSaveReadLayoutAgainAndSaveGiveTheSameBytes)
+{
+    RegisterStringTable();
+    SetMessageBoxResponder([](const MessageBoxRequest&) { return IDOK; });
+    fixture::PortListScope ports(fixture::FixturePorts());
+    struct Case {
+        const char* name;
+        std::unique_ptr<CVesDoc> (*make)();
+    };
+    const Case cases[] = {
+        { "the file fixture", [] { return fixture::MakeFixtureDocument(); } },
+        { "a new score", [] { return NewLaidOutDocument(23, 3, 4, 4); } },
+    };
+    for (const Case& c : cases) {
+        for (const bool moves : { false, true }) {
+            OverflowChoice choice(moves);
+            std::unique_ptr<CVesDoc> doc = c.make();
+            doc->LayoutAllPages(FALSE);
+            ASSERT_TRUE(doc->GetScore()->RecalcLayout()) << c.name;
+            const fixture::Bytes first = fixture::SaveToBytes(*doc);
+            CVesDoc reopened;
+            fixture::ReadFromBytes(reopened, first);
+            // An enlarged page is a paper size, which travels with the printer settings; those are kept as opaque
+            // bytes, so the reopened document is given the paper here.
+            reopened.GetPaper() = doc->GetPaper();
+            ASSERT_TRUE(reopened.GetScore()->RecalcLayout()) << c.name;
+            EXPECT_EQ(CheckScoreInvariants(*reopened.GetScore()), "") << c.name;
+            const fixture::Bytes second = fixture::SaveToBytes(reopened);
+            size_t at = 0;
+            while (at < first.size() && at < second.size() && first[at] == second[at]) {
+                ++at;
+            }
+            std::string where;
+            for (const fixture::ChunkSpan& span : fixture::WalkDocument(first)) {
+                if (at >= span.offset && at < span.offset + span.size) {
+                    where += " " + span.tag + " +" + std::to_string(at - span.offset);
+                }
+            }
+            EXPECT_TRUE(first == second) << c.name << (moves ? " moving systems" : " enlarging pages")
+                                         << ": first difference at " << at << where;
+        }
+    }
+    SetMessageBoxResponder({});
+}
+
+} // namespace
