@@ -4,7 +4,8 @@
 // a native widget of the window system shows it inside the window's own screen widget. All input reaches the
 // control as window messages through the queue (so dialogs and subclassing see it first); the default processing
 // of mouse and key messages hands them on to the native widget, whose reactions come back as the notifications
-// the parent handles. Without a window system a control keeps its state and answers its messages all the same.
+// the parent handles. Without a window system a control keeps its values and answers its messages; what only the
+// native widget can tell (text layout, rich formats) answers nothing.
 
 #include <functional>
 #include <memory>
