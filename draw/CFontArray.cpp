@@ -3,7 +3,12 @@
 #include <cstring>
 #include <new>
 
+#include "draw/AppFontTable.h"
 #include "platform/core/LittleEndian.h"
+
+namespace {
+bool g_keepMissingFaces = false;
+}
 
 CFontArray::CFontArray()
 {
@@ -64,4 +69,48 @@ BOOL CFontArray::ValidateHeader(SHORT recordSize, SHORT count, LONG length) cons
 std::unique_ptr<CStdArray> CFontArray::NewEmpty() const
 {
     return std::unique_ptr<CStdArray>(new (std::nothrow) CFontArray);
+}
+
+void CFontArray::ResolveFont(CFontArray* table, int16_t* number)
+{
+    // -1 stands for no font at all: there is no face to record or to look for.
+    if (table == nullptr || number == nullptr || *number == -1) {
+        return;
+    }
+    const int found = table->FindNumber(*number);
+    if (found >= 0) {
+        char face[FontRecord::kFaceSize + 1];
+        table->GetFaceName(found, face, sizeof face);
+        int local = FindAppFont(face, false);
+        if (local < 0) {
+            local = g_keepMissingFaces ? -1 : GetDefaultTextFont();
+        }
+        *number = static_cast<int16_t>(local);
+        return;
+    }
+    int16_t recorded = *number;
+    if (recorded < 0 || recorded >= GetAppFontCount()) {
+        recorded = static_cast<int16_t>(GetDefaultTextFont());
+        // The default text font's record may be there already; one record per number is enough.
+        if (table->FindNumber(recorded) >= 0) {
+            *number = recorded;
+            return;
+        }
+    }
+    char face[FontRecord::kFaceSize];
+    GetAppFontName(recorded, face, sizeof face);
+    if (table->AddFont(recorded, face) < 0) {
+        return;
+    }
+    *number = recorded;
+}
+
+void CFontArray::SetKeepMissingFaces(bool keep)
+{
+    g_keepMissingFaces = keep;
+}
+
+bool CFontArray::GetKeepMissingFaces()
+{
+    return g_keepMissingFaces;
 }

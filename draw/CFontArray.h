@@ -27,6 +27,17 @@ public:
     // Index of the first record with that number, -1 when none.
     int FindNumber(int16_t number) const;
 
+    // The one translation step of a stored font number between a document's (or library's) table and the
+    // program's font table. A number the table holds becomes this machine's number of the same face (the
+    // default text font for a face it lacks, or -1 while missing faces are kept); a number it does not hold is
+    // recorded with its face and stays (a number beyond the program's table becomes the default text font).
+    // -1, no font, passes through unchanged. A table that cannot grow leaves the number as it was.
+    static void ResolveFont(CFontArray* table, int16_t* number);
+    // The pass-wide switch a resolving pass sets: a face this machine lacks resolves to -1 instead of the
+    // default text font.
+    static void SetKeepMissingFaces(bool keep);
+    static bool GetKeepMissingFaces();
+
     size_t GetObjectSize() const override { return sizeof(CFontArray); }
 
 protected:

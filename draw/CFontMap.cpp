@@ -3,13 +3,67 @@
 #include <algorithm>
 #include <cstring>
 
+#include "draw/DrawSettings.h"
 #include "platform/core/LittleEndian.h"
 #include "platform/file/CFile.h"
 #include "score/ChunkIo.h"
 #include "score/RecordIo.h"
 
 namespace {
+
 const DWORD kFontMapTag = MakeTag("FMAP");
+CFontMap* g_current = nullptr;
+
+} // namespace
+
+CFontMap::CFontMap()
+{
+    Reset();
+}
+
+void CFontMap::Reset()
+{
+    std::memset(m_bytes, 0, sizeof m_bytes);
+    SetFont(GetDefaultFonts().defaultMusic.face);
+    SetPointSize(GetDefaultFonts().defaultMusic.size);
+}
+
+int16_t CFontMap::GetFont() const
+{
+    return LoadI16(m_bytes + kFontNumber);
+}
+
+void CFontMap::SetFont(int16_t number)
+{
+    StoreI16(m_bytes + kFontNumber, number);
+}
+
+int16_t CFontMap::GetPointSize() const
+{
+    return LoadI16(m_bytes + kPointSize);
+}
+
+void CFontMap::SetPointSize(int16_t size)
+{
+    StoreI16(m_bytes + kPointSize, size);
+}
+
+FontMapEntry CFontMap::GetEntry(int code) const
+{
+    const BYTE* e = m_bytes + kEntries + kEntrySize * (code & 0xFF);
+    return FontMapEntry { LoadU8(e + kEntryMapped), LoadU8(e + kEntryReserved), LoadU16(e + kEntryCode),
+                          LoadI16(e + kEntryFont),  LoadI16(e + kEntryDx),      LoadI16(e + kEntryDy) };
+}
+
+void CFontMap::SetEntry(int code, const FontMapEntry& entry)
+{
+    BYTE* e = m_bytes + kEntries + kEntrySize * (code & 0xFF);
+    StoreU8(e + kEntryMapped, entry.mapped);
+    StoreU8(e + kEntryReserved, entry.reserved);
+    StoreU16(e + kEntryCode, entry.code);
+    StoreI16(e + kEntryFont, entry.face);
+    StoreI16(e + kEntryDx, entry.dx);
+    StoreI16(e + kEntryDy, entry.dy);
 }
 
 void CFontMap::Read(CFile& file)
@@ -31,4 +85,14 @@ void CFontMap::Write(CFile& file) const
 {
     WriteChunkHead(file, kFontMapTag, kSize);
     file.Write(m_bytes, kSize);
+}
+
+CFontMap* CFontMap::GetCurrent()
+{
+    return g_current;
+}
+
+void CFontMap::SetCurrent(CFontMap* map)
+{
+    g_current = map;
 }

@@ -1,25 +1,105 @@
 #include "draw/CPrinterSetup.h"
 
+#include <cstring>
+#include <filesystem>
+
+#include "draw/CPaper.h"
 #include "platform/core/LittleEndian.h"
 #include "platform/file/CFile.h"
 #include "score/ChunkIo.h"
 #include "score/RecordIo.h"
 
 namespace {
+
 const DWORD kPrinterTag = MakeTag("RPNT");
+
+// Paper of the default printer, Letter at 600 dots per inch, with the quarter-inch strip printers leave.
+PrinterPageSetup PdfPage()
+{
+    PrinterPageSetup page;
+    page.dpiX = 600;
+    page.dpiY = 600;
+    page.paperWidth = 5100;
+    page.paperHeight = 6600;
+    page.offsetX = 150;
+    page.offsetY = 150;
+    return page;
+}
+
+// Where a measuring context of the printer would write; it never starts a document, so nothing is written.
+std::string MeasuringPath()
+{
+    return (std::filesystem::temp_directory_path() / "printer-metrics.pdf").string();
+}
+
+} // namespace
+
+CPrinterSetup::CPrinterSetup() : m_page(PdfPage())
+{
+    // The default printer is there when a context of it can be made.
+    CDC printer;
+    m_hasPrinter = printer.Attach(CreatePdfPrinterDC(MeasuringPath().c_str(), m_page)) != FALSE;
+}
+
+bool CPrinterSetup::DoSetupDialog()
+{
+    return false;
+}
+
+void CPrinterSetup::GetPaperMetrics(CPaper& paper) const
+{
+    // Letter with half-inch margins, in points, unless the printer says otherwise.
+    int width = 612;
+    int height = 792;
+    int left = 36;
+    int top = 36;
+    int right = 36;
+    int bottom = 36;
+    CDC printer;
+    if (m_hasPrinter && printer.Attach(CreatePdfPrinterDC(MeasuringPath().c_str(), m_page))) {
+        const int pw = printer.GetDeviceCaps(PHYSICALWIDTH);
+        const int ph = printer.GetDeviceCaps(PHYSICALHEIGHT);
+        const int ox = printer.GetDeviceCaps(PHYSICALOFFSETX);
+        const int oy = printer.GetDeviceCaps(PHYSICALOFFSETY);
+        const int hr = printer.GetDeviceCaps(HORZRES);
+        const int vr = printer.GetDeviceCaps(VERTRES);
+        const int dx = printer.GetDeviceCaps(LOGPIXELSX);
+        const int dy = printer.GetDeviceCaps(LOGPIXELSY);
+        if (dx > 0 && dy > 0) {
+            width = pw * 72 / dx;
+            height = ph * 72 / dy;
+            top = oy * 72 / dy;
+            left = ox * 72 / dx;
+            bottom = (ph - oy - vr) * 72 / dy;
+            right = (pw - ox - hr) * 72 / dx;
+        }
+    }
+    paper.SetSize(width * 20, height * 20);
+    paper.SetMargins(left * 20, top * 20, right * 20, bottom * 20);
 }
 
 int CPrinterSetup::ReadChunk(CFile& file)
 {
     const ChunkHead head = ReadChunkHead(file);
-    if (head.tag != kPrinterTag || head.length > kMaxSize) {
-        SkipBytes(&file, head.length);
-        return 1;
+    const uint64_t left = BytesLeft(&file);
+    // A length beyond the file or beyond any settings record is not read into memory: the chunk is passed over
+    // (to the end of the file when it claims more than is there).
+    if (head.tag != kPrinterTag || head.length > kMaxSize || head.length > left) {
+        file.Seek(static_cast<LONGLONG>(head.length > left ? left : head.length), CFile::current);
+        return -1;
     }
     std::vector<BYTE> bytes(head.length);
     ReadExact(&file, bytes.data(), head.length);
     m_bytes = std::move(bytes);
-    return 1;
+    if (m_bytes.size() < DeviceModeRecord::kMinSize) {
+        return 1;
+    }
+    char name[DeviceModeRecord::kDeviceNameSize + 1] {};
+    std::memcpy(name, m_bytes.data() + DeviceModeRecord::kDeviceName, DeviceModeRecord::kDeviceNameSize);
+    if (std::strcmp(name, GetDeviceName()) == 0) {
+        return 0;
+    }
+    return FindPrinter(name, nullptr) ? 0 : 1;
 }
 
 void CPrinterSetup::WriteChunk(CFile& file) const
@@ -28,4 +108,29 @@ void CPrinterSetup::WriteChunk(CFile& file) const
     if (!m_bytes.empty()) {
         file.Write(m_bytes.data(), static_cast<UINT>(m_bytes.size()));
     }
+}
+
+bool CPrinterSetup::FindPrinter(const char* name, std::vector<BYTE>* devNames) const
+{
+    if (!m_hasPrinter || name == nullptr || std::strcmp(name, kPdfPrinterName) != 0) {
+        return false;
+    }
+    if (devNames != nullptr) {
+        const size_t driver = std::strlen(kPdfDriverName);
+        const size_t device = std::strlen(kPdfPrinterName);
+        const size_t port = std::strlen(kPdfPortName);
+        std::vector<BYTE> block(device + driver + port + 11, 0);
+        const uint16_t driverAt = 8;
+        const auto deviceAt = static_cast<uint16_t>(driver + 9);
+        const auto portAt = static_cast<uint16_t>(driver + 10 + device);
+        StoreU16(block.data() + 0, driverAt);
+        StoreU16(block.data() + 2, deviceAt);
+        StoreU16(block.data() + 4, portAt);
+        StoreU16(block.data() + 6, 0);
+        std::memcpy(block.data() + driverAt, kPdfDriverName, driver);
+        std::memcpy(block.data() + deviceAt, kPdfPrinterName, device);
+        std::memcpy(block.data() + portAt, kPdfPortName, port);
+        *devNames = std::move(block);
+    }
+    return true;
 }

@@ -1,29 +1,67 @@
 #pragma once
-// The document's printer settings (the "RPNT" chunk). Until printing comes, the stored settings are kept as the
-// bytes they were read as and written back unchanged; none are applied.
+// The document's printer: whether a default printer exists (here always: the printer that writes PDF files), the
+// page it prints on, the paper metrics read from its device capabilities, and the chosen printer's settings as the
+// document stores them (the "RPNT" chunk). Stored settings are kept as the bytes they were read as and written
+// back unchanged.
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "platform/core/WinTypes.h"
+#include "platform/gdi/CDC.h"
 
 class CFile;
+class CPaper;
+
+// The stored settings record: the printer's device name first (32 bytes), then its own fields; a record shorter
+// than the settings block of 156 bytes is never applied.
+namespace DeviceModeRecord {
+constexpr int kDeviceName = 0;
+constexpr int kDeviceNameSize = 32;
+constexpr uint32_t kMinSize = 156;
+} // namespace DeviceModeRecord
 
 class CPrinterSetup {
 public:
     // Larger stored settings than this are not kept: the chunk is skipped.
     static constexpr uint32_t kMaxSize = 65536;
+    // The one printer there always is.
+    static constexpr const char* kPdfPrinterName = "PDF File";
+    static constexpr const char* kPdfDriverName = "PDF";
+    static constexpr const char* kPdfPortName = "FILE:";
+
+    // The default printer is looked for at once.
+    CPrinterSetup();
+
+    bool HasPrinter() const { return m_hasPrinter; }
+    // The device name of the current printer.
+    const char* GetDeviceName() const { return kPdfPrinterName; }
+    // The page the current printer prints on: Letter at 600 dots per inch with a quarter inch it cannot print.
+    const PrinterPageSetup& GetPageSetup() const { return m_page; }
 
     const std::vector<BYTE>& Bytes() const { return m_bytes; }
     void SetBytes(std::vector<BYTE> bytes) { m_bytes = std::move(bytes); }
 
-    // Reads an "RPNT" chunk and keeps its bytes; answers 1 because stored settings are not applied (the page
-    // geometry then follows the document's page scale). A chunk with another tag, or an oversized one, is skipped.
-    // A chunk running past the file is refused with error 101.
+    // Runs the print-setup dialog; true on OK. There is no such dialog yet: false, as when it is cancelled.
+    bool DoSetupDialog();
+    // Fills the paper from the printer's device capabilities (size and unprintable margins), or Letter with
+    // half-inch margins without a printer.
+    void GetPaperMetrics(CPaper& paper) const;
+
+    // Reads an "RPNT" chunk. Settings of a fitting length are kept as read (for writing back) and answer 0 when
+    // they name the current printer, 1 when they name a printer that is not installed or are too short to apply
+    // (the current printer stays). A chunk with another tag, one longer than kMaxSize or one running past the end
+    // of the file is skipped and answers -1; nothing is kept from it.
     int ReadChunk(CFile& file);
     // "RPNT", the length of the kept bytes, the bytes.
     void WriteChunk(CFile& file) const;
+    // Looks for an installed printer of that device name and builds its names block: offsets of the driver,
+    // device and port names (u16 each), a default flag (u16 0), then the three names, each zero-terminated.
+    bool FindPrinter(const char* name, std::vector<BYTE>* devNames) const;
 
 private:
+    bool m_hasPrinter { false };
+    PrinterPageSetup m_page;
     std::vector<BYTE> m_bytes;
 };

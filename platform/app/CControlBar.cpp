@@ -9,19 +9,28 @@ IMPLEMENT_DYNAMIC(CControlBar, CWnd)
 
 CControlBar::~CControlBar()
 {
-    if (CFrameWnd* frame = GetDockingFrame())
-        frame->RemoveControlBar(this);
+    if (m_pDockSite)
+        m_pDockSite->RemoveControlBar(this);
+    if (m_hWndFloat && IsWindow(m_hWndFloat)) {
+        HWND floating = m_hWndFloat;
+        m_hWndFloat = nullptr;
+        ::DestroyWindow(floating);
+    }
 }
 
 CFrameWnd* CControlBar::GetDockingFrame() const
 {
+    if (m_pDockSite)
+        return m_pDockSite;
     return m_hWnd ? GetParentFrame() : nullptr;
 }
 
 void CControlBar::AttachToFrame()
 {
-    if (CFrameWnd* frame = GetParentFrame())
+    if (CFrameWnd* frame = GetParentFrame()) {
+        m_pDockSite = frame;
         frame->AddControlBar(this);
+    }
 }
 
 void CControlBar::SetBarStyle(DWORD style)
@@ -102,8 +111,9 @@ BOOL CControlBar::OnEraseBkgnd(CDC*)
 
 void CControlBar::PostNcDestroy()
 {
-    if (CFrameWnd* frame = GetParentFrame())
+    if (CFrameWnd* frame = GetDockingFrame())
         frame->RemoveControlBar(this);
+    m_pDockSite = nullptr;
     if (m_bAutoDelete)
         delete this;
 }
@@ -114,7 +124,7 @@ BOOL CControlBar::OnWndMsg(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* 
     case WM_IDLEUPDATECMDUI:
         if (IsVisible()) {
             // The frame routes the updates on (to its active child frame, view and document first).
-            CFrameWnd* target = GetParentFrame();
+            CFrameWnd* target = GetDockingFrame();
             if (target)
                 OnUpdateCmdUI(target, static_cast<BOOL>(wParam));
         }

@@ -62,7 +62,7 @@ public:
     CRect GetBorders() const { return CRect(m_cxLeftBorder, m_cyTopBorder, m_cxRightBorder, m_cyBottomBorder); }
     // The sides of the frame the bar may dock on.
     void EnableDocking(DWORD style) { m_dwDockStyle = style & CBRS_ALIGN_ANY; }
-    BOOL IsFloating() const { return FALSE; }
+    BOOL IsFloating() const { return m_hWndFloat != nullptr; }
     BOOL IsVisible() const;
     int GetCount() const;
     CFrameWnd* GetDockingFrame() const;
@@ -70,6 +70,9 @@ public:
     // Where the frame placed the bar: its row along its edge and its offset within the row.
     int m_nDockRow { 0 };
     int m_nDockPos { 0 };
+    // The frame the bar docks in, also while it floats in its own small window (m_hWndFloat).
+    CFrameWnd* m_pDockSite { nullptr };
+    HWND m_hWndFloat { nullptr };
     DWORD m_dwDockStyle { 0 };
 
 protected:

@@ -195,7 +195,7 @@ void CFrameWnd::RecalcLayout(BOOL)
         bool horizontal = side == CBRS_ALIGN_TOP || side == CBRS_ALIGN_BOTTOM;
         std::vector<CControlBar*> bars;
         for (CControlBar* bar : m_listControlBars)
-            if (bar->IsVisible() && (bar->GetBarStyle() & CBRS_ALIGN_ANY & side))
+            if (bar->IsVisible() && !bar->IsFloating() && (bar->GetBarStyle() & CBRS_ALIGN_ANY & side))
                 bars.push_back(bar);
         std::stable_sort(bars.begin(), bars.end(),
                          [](const CControlBar* a, const CControlBar* b) { return a->m_nDockRow < b->m_nDockRow; });
@@ -273,6 +273,14 @@ void CFrameWnd::DockControlBar(CControlBar* bar, UINT, LPCRECT rect)
     if (!bar)
         return;
     AddControlBar(bar);
+    bar->m_pDockSite = this;
+    if (bar->m_hWndFloat) {
+        // Back from floating: the bar returns into the frame and its small window goes.
+        HWND floating = bar->m_hWndFloat;
+        bar->m_hWndFloat = nullptr;
+        ::SetParent(bar->m_hWnd, m_hWnd);
+        ::DestroyWindow(floating);
+    }
     DWORD side = bar->GetBarStyle() & CBRS_ALIGN_ANY;
     if (!side)
         side = CBRS_ALIGN_TOP;
@@ -298,13 +306,73 @@ void CFrameWnd::DockControlBar(CControlBar* bar, UINT, LPCRECT rect)
     RecalcLayout();
 }
 
+namespace {
+// The small window a floating bar lives in; closing it hides the bar.
+LRESULT FloatingFrameProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    if (message == WM_CLOSE) {
+        ShowWindow(hwnd, SW_HIDE);
+        return 0;
+    }
+    return DefWindowProc(hwnd, message, wParam, lParam);
+}
+
+LPCSTR FloatingFrameClass()
+{
+    static bool registered = false;
+    if (!registered) {
+        WNDCLASS wc;
+        wc.lpfnWndProc = FloatingFrameProc;
+        wc.lpszClassName = "BrevanoFloatingBar";
+        wc.hbrBackground = reinterpret_cast<HBRUSH>(static_cast<uintptr_t>(COLOR_BTNFACE + 1));
+        wc.hCursor = LoadCursor(nullptr, IDC_ARROW);
+        RegisterClass(&wc);
+        registered = true;
+    }
+    return "BrevanoFloatingBar";
+}
+} // namespace
+
 void CFrameWnd::ShowControlBar(CControlBar* bar, BOOL show, BOOL delay)
 {
     if (!bar || !bar->m_hWnd)
         return;
     bar->ShowWindow(show ? SW_SHOWNA : SW_HIDE);
+    if (bar->m_hWndFloat)
+        ::ShowWindow(bar->m_hWndFloat, show ? SW_SHOWNA : SW_HIDE);
     if (!delay)
         RecalcLayout();
+}
+
+void CFrameWnd::FloatControlBar(CControlBar* bar, CPoint point, DWORD style)
+{
+    if (!bar || !bar->m_hWnd)
+        return;
+    AddControlBar(bar);
+    bar->m_pDockSite = this;
+    bar->SetOwner(this);
+    bar->SetBarStyle((bar->GetBarStyle() & ~CBRS_ALIGN_ANY) |
+                     (style & CBRS_ALIGN_ANY ? style & CBRS_ALIGN_ANY : CBRS_ALIGN_TOP));
+    CSize size = bar->CalcFixedLayout(FALSE, TRUE);
+    RECT rect { 0, 0, size.cx, size.cy };
+    AdjustWindowRectEx(&rect, WS_POPUP | WS_CAPTION | WS_SYSMENU, FALSE, WS_EX_TOOLWINDOW);
+    if (!bar->m_hWndFloat) {
+        CString title;
+        bar->GetWindowText(title);
+        bar->m_hWndFloat =
+            CreateWindowEx(WS_EX_TOOLWINDOW, FloatingFrameClass(), title, WS_POPUP | WS_CAPTION | WS_SYSMENU, point.x,
+                           point.y, rect.right - rect.left, rect.bottom - rect.top, m_hWnd, nullptr, nullptr, nullptr);
+        if (!bar->m_hWndFloat)
+            return;
+        ::SetParent(bar->m_hWnd, bar->m_hWndFloat);
+    } else {
+        ::SetWindowPos(bar->m_hWndFloat, nullptr, point.x, point.y, rect.right - rect.left, rect.bottom - rect.top,
+                       SWP_NOZORDER | SWP_NOACTIVATE);
+    }
+    bar->MoveWindow(0, 0, size.cx, size.cy);
+    if (bar->IsVisible())
+        ::ShowWindow(bar->m_hWndFloat, SW_SHOWNA);
+    RecalcLayout();
 }
 
 void CFrameWnd::SaveBarState(LPCSTR section) const
@@ -319,6 +387,12 @@ void CFrameWnd::SaveBarState(LPCSTR section) const
         app->WriteProfileInt(sub.c_str(), "Visible", bar->IsVisible() ? 1 : 0);
         app->WriteProfileInt(sub.c_str(), "Row", bar->m_nDockRow);
         app->WriteProfileInt(sub.c_str(), "Pos", bar->m_nDockPos);
+        RECT r {};
+        if (bar->IsFloating())
+            ::GetWindowRect(bar->m_hWndFloat, &r);
+        app->WriteProfileInt(sub.c_str(), "Floating", bar->IsFloating() ? 1 : 0);
+        app->WriteProfileInt(sub.c_str(), "X", r.left);
+        app->WriteProfileInt(sub.c_str(), "Y", r.top);
     }
 }
 
@@ -337,6 +411,11 @@ void CFrameWnd::LoadBarState(LPCSTR section)
         bar->m_nDockRow = static_cast<int>(app->GetProfileInt(sub.c_str(), "Row", bar->m_nDockRow));
         bar->m_nDockPos = static_cast<int>(app->GetProfileInt(sub.c_str(), "Pos", bar->m_nDockPos));
         bar->ShowWindow(visible ? SW_SHOWNA : SW_HIDE);
+        if (app->GetProfileInt(sub.c_str(), "Floating", 0))
+            FloatControlBar(bar, CPoint(static_cast<int>(app->GetProfileInt(sub.c_str(), "X", 0)),
+                                        static_cast<int>(app->GetProfileInt(sub.c_str(), "Y", 0))));
+        else if (bar->IsFloating())
+            DockControlBar(bar);
     }
     RecalcLayout();
 }
@@ -485,6 +564,10 @@ void CFrameWnd::OnInitMenuPopup(CMenu* popup, UINT, BOOL sysMenu)
 
 void CFrameWnd::OnUpdateControlBars()
 {
+    // Floating bars are not descendants of the frame: they are updated from here.
+    for (CControlBar* bar : std::vector<CControlBar*>(m_listControlBars))
+        if (bar->IsFloating() && bar->IsVisible())
+            bar->SendMessage(WM_IDLEUPDATECMDUI, TRUE, 0);
     // Control bars update themselves on WM_IDLEUPDATECMDUI (sent to the frame's descendants); the frame keeps
     // its title current.
     if (m_nIdleFlags & kIdleTitle) {

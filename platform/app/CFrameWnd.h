@@ -4,6 +4,7 @@
 // active view first, then handles them itself, then hands them to the application; it keeps menus and
 // control bars up to date through their update handlers.
 
+#include "platform/app/CControlBar.h"
 #include "platform/app/CView.h"
 #include "platform/app/CWnd.h"
 #include "platform/core/CString.h"
@@ -13,7 +14,6 @@
 class CDocTemplate;
 class CDocument;
 class CMenu;
-class CControlBar;
 
 // Frame style: the document's title goes into the frame's title.
 constexpr DWORD FWS_ADDTOTITLE = 0x00008000;
@@ -63,6 +63,9 @@ public:
     // rectangle's top (or a new row), at its left edge.
     void DockControlBar(CControlBar* bar, UINT dockBarId = 0, LPCRECT rect = nullptr);
     void ShowControlBar(CControlBar* bar, BOOL show, BOOL delay);
+    // Takes the bar out of the frame into a small window of its own at a screen point; closing that window
+    // hides the bar, docking it again brings it back into the frame.
+    void FloatControlBar(CControlBar* bar, CPoint point, DWORD style = CBRS_ALIGN_TOP);
     CControlBar* GetControlBar(UINT id) const;
     // Keeps and restores each bar's visibility and place in the profile section.
     void SaveBarState(LPCSTR section) const;

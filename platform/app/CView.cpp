@@ -4,6 +4,7 @@
 #include "platform/app/CFrameWnd.h"
 #include "platform/app/CPaintDC.h"
 #include "platform/app/CPrintInfo.h"
+#include "platform/app/CSplitterWnd.h"
 #include "platform/app/CWinApp.h"
 #include "platform/win/Input.h"
 #include "platform/win/Window.h"
@@ -170,4 +171,19 @@ BOOL CView::OnCmdMsg(UINT id, int code, void* extra, CCmdHandlerInfo* handlerInf
         return TRUE;
     // Then the view's document (which asks its template).
     return m_pDocument && m_pDocument->OnCmdMsg(id, code, extra, handlerInfo);
+}
+
+CScrollBar* CView::GetScrollBarCtrl(int bar) const
+{
+    CWnd* parent = GetParent();
+    if (!parent || !parent->IsKindOf(RUNTIME_CLASS(CSplitterWnd)))
+        return nullptr;
+    int row = 0, col = 0;
+    if (!static_cast<CSplitterWnd*>(parent)->IsChildPane(const_cast<CView*>(this), &row, &col))
+        return nullptr;
+    int id =
+        bar == SB_HORZ ? static_cast<int>(AFX_IDW_HSCROLL_FIRST) + col : static_cast<int>(AFX_IDW_VSCROLL_FIRST) + row;
+    HWND control = ::GetDlgItem(parent->m_hWnd, id);
+    // The scroll-bar control class is the controls' own; the framework hands its window on as such.
+    return control ? reinterpret_cast<CScrollBar*>(FromHandle(control)) : nullptr;
 }

@@ -49,6 +49,8 @@ public:
 
     BOOL OnCmdMsg(UINT id, int code, void* extra, CCmdHandlerInfo* handlerInfo) override;
     BOOL PreCreateWindow(CREATESTRUCT& cs) override;
+    // In a splitter the view's bars are the splitter's shared scroll-bar controls of its column and row.
+    CScrollBar* GetScrollBarCtrl(int bar) const override;
 
     CDocument* m_pDocument { nullptr };
 

@@ -10,6 +10,7 @@
 #include "platform/app/CMenu.h"
 #include "platform/app/CWnd.h"
 #include "platform/commdlg/FileDialog.h"
+#include "platform/commdlg/MessageBox.h"
 #include "platform/registry/Registry.h"
 #include "platform/win/MessageQueue.h"
 #include "platform/win/Window.h"
@@ -325,6 +326,23 @@ void CWinApp::OnAppExit()
 {
     if (m_pMainWnd && m_pMainWnd->m_hWnd)
         m_pMainWnd->SendMessage(WM_CLOSE);
+}
+
+void CWinApp::OnFilePrintSetup() {}
+
+void CWinApp::OnHelp()
+{
+    MessageBox(m_pMainWnd ? m_pMainWnd->m_hWnd : nullptr, "No help is available.", nullptr, MB_OK | MB_ICONINFORMATION);
+}
+
+void CWinApp::OnHelpFinder()
+{
+    OnHelp();
+}
+
+void CWinApp::OnContextHelp()
+{
+    OnHelp();
 }
 
 BOOL CWinApp::OnOpenRecentFile(UINT id)

@@ -32,6 +32,12 @@ constexpr UINT ID_WINDOW_NEW = 57648;
 constexpr UINT ID_WINDOW_CASCADE = 57650;
 constexpr UINT ID_WINDOW_TILE_HORZ = 57651;
 constexpr UINT ID_NEXT_PANE = 57680;
+constexpr UINT ID_HELP_INDEX = 57666;
+constexpr UINT ID_HELP_FINDER = 57667;
+constexpr UINT ID_HELP_USING = 57668;
+constexpr UINT ID_CONTEXT_HELP = 57669;
+constexpr UINT ID_HELP = 57670;
+constexpr UINT ID_DEFAULT_HELP = 57671;
 
 // What the command line asks for.
 class CCommandLineInfo : public CObject {
@@ -101,8 +107,13 @@ public:
     /// Commands of the application
     void OnFileNew();
     void OnFileOpen();
-    void OnFilePrintSetup();
     void OnAppExit();
+    // The printer set-up: without a print set-up dialog the default printer stays chosen.
+    void OnFilePrintSetup();
+    // Help commands: the program has no help file; they say so.
+    void OnHelp();
+    void OnHelpFinder();
+    void OnContextHelp();
     BOOL OnOpenRecentFile(UINT id);
     void OnUpdateRecentFileMenu(CCmdUI* ui);
 

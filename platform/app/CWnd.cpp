@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "platform/app/CFrameWnd.h"
+#include "platform/dlg/DrawItem.h"
 #include "platform/gdi/CDC.h"
 #include "platform/shell/SystemMetrics.h"
 #include "platform/win/Input.h"
@@ -38,10 +39,11 @@ void OnWindowCreated(HWND hwnd)
     if (old != FrameworkWndProc) {
         // A window of another class made through a framework object: the framework sees its messages first.
         SetWindowLongPtr(hwnd, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(FrameworkWndProc));
+        // Reached through a member pointer: the object is no Access, so it must not be cast to one.
         struct Access : CWnd {
-            static void SetSuper(CWnd* w, WNDPROC proc) { static_cast<Access*>(w)->m_pfnSuper = proc; }
+            static WNDPROC CWnd::*Super() { return &Access::m_pfnSuper; }
         };
-        Access::SetSuper(wnd, old);
+        wnd->*Access::Super() = old;
     }
 }
 
@@ -548,6 +550,17 @@ BOOL CWnd::OnWndMsg(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* result)
     case WM_PARENTNOTIFY:
         OnParentNotify(LOWORD(static_cast<DWORD>(wParam)), lParam);
         break;
+    case WM_DRAWITEM:
+    case WM_MEASUREITEM: {
+        // An owner-drawn control draws (or measures) itself when its object wants to (reflection).
+        HWND item = message == WM_DRAWITEM
+                        ? (lParam ? reinterpret_cast<const DRAWITEMSTRUCT*>(lParam)->hwndItem : nullptr)
+                        : ::GetDlgItem(m_hWnd, static_cast<int>(wParam));
+        CWnd* control = item ? FromHandlePermanent(item) : nullptr;
+        if (!control || !control->OnChildNotify(message, wParam, lParam, &r))
+            return FALSE;
+        break;
+    }
     default:
         return FALSE;
     }

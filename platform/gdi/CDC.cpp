@@ -1757,7 +1757,8 @@ BOOL CDC::FillRgn(HRGN region, HBRUSH brush)
         return FALSE;
     if (data->style == BS_NULL)
         return TRUE;
-    const QPainterPath& path = RegionPath(region);
+    // Filled and inverted regions are in logical units (clip regions are in device units).
+    const QPainterPath path = RegionPath(region).translated(DeviceOffset(*dc));
     if (IsPrinter(*dc)) {
         PreparePrinterPainter(*dc);
         dc->painter->fillPath(path, ToQColor(data->color));
@@ -1782,7 +1783,7 @@ BOOL CDC::InvertRgn(HRGN region)
     DeviceContext* dc = Live(m_hDC);
     if (!dc || !GdiStateOf(region) || !IsRaster(*dc))
         return FALSE;
-    const QPainterPath& path = RegionPath(region);
+    const QPainterPath path = RegionPath(region).translated(DeviceOffset(*dc));
     Coverage cover(WorkRect(*dc, PathBounds(path, 1)));
     cover.FillPath(path);
     ApplyCoverage(*dc, cover, 0, R2_NOT);

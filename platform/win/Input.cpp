@@ -17,6 +17,29 @@ struct CursorObject {
     int id { 0 };
 };
 
+int KeyPartner(int vk)
+{
+    switch (vk) {
+    case VK_SHIFT:
+        return VK_LSHIFT;
+    case VK_CONTROL:
+        return VK_LCONTROL;
+    case VK_MENU:
+        return VK_LMENU;
+    case VK_LSHIFT:
+    case VK_RSHIFT:
+        return VK_SHIFT;
+    case VK_LCONTROL:
+    case VK_RCONTROL:
+        return VK_CONTROL;
+    case VK_LMENU:
+    case VK_RMENU:
+        return VK_MENU;
+    default:
+        return 0;
+    }
+}
+
 namespace {
 std::atomic<BYTE> g_async[256];
 std::atomic<BYTE> g_keyText[256];
@@ -39,31 +62,8 @@ void SetAsync(int vk, bool down, bool repeat)
         g_async[k].store(v);
     };
     set(vk);
-    switch (vk) {
-    case VK_SHIFT:
-        set(VK_LSHIFT);
-        break;
-    case VK_CONTROL:
-        set(VK_LCONTROL);
-        break;
-    case VK_MENU:
-        set(VK_LMENU);
-        break;
-    case VK_LSHIFT:
-    case VK_RSHIFT:
-        set(VK_SHIFT);
-        break;
-    case VK_LCONTROL:
-    case VK_RCONTROL:
-        set(VK_CONTROL);
-        break;
-    case VK_LMENU:
-    case VK_RMENU:
-        set(VK_MENU);
-        break;
-    default:
-        break;
-    }
+    if (const int partner = KeyPartner(static_cast<int>(vk)))
+        set((partner));
 }
 
 int QtShapeOf(int id)

@@ -16,6 +16,8 @@ HWND GetCapture();
 
 // Key state: bit 0x8000 held, bit 0x0001 toggled (Caps Lock, Scroll Lock, Num Lock).
 SHORT GetKeyState(int virtualKey);
+// The key whose state moves with vk: the left-hand key for a generic one, the generic key for a sided one; 0 for none.
+int KeyPartner(int vk);
 SHORT GetAsyncKeyState(int virtualKey);
 // The cursor in screen coordinates. Where the display refuses to move the pointer the position is virtual:
 // it is kept here and read back as set.

@@ -168,31 +168,8 @@ void SetSyncKey(ThreadQueue& q, UINT vk, bool down, bool repeat)
         q.keys[k] = static_cast<BYTE>(down ? (q.keys[k] | 0x80) : (q.keys[k] & ~0x80));
     };
     set(vk);
-    switch (vk) {
-    case VK_SHIFT:
-        set(VK_LSHIFT);
-        break;
-    case VK_CONTROL:
-        set(VK_LCONTROL);
-        break;
-    case VK_MENU:
-        set(VK_LMENU);
-        break;
-    case VK_LSHIFT:
-    case VK_RSHIFT:
-        set(VK_SHIFT);
-        break;
-    case VK_LCONTROL:
-    case VK_RCONTROL:
-        set(VK_CONTROL);
-        break;
-    case VK_LMENU:
-    case VK_RMENU:
-        set(VK_MENU);
-        break;
-    default:
-        break;
-    }
+    if (const int partner = KeyPartner(static_cast<int>(vk)))
+        set(static_cast<UINT>(partner));
 }
 
 // What taking an input message from the queue does besides handing it out.

@@ -517,6 +517,120 @@ int NcHitTest(WindowRecord& w, POINT screen)
 
 } // namespace
 
+namespace {
+// Where a window's own scroll bar lies, in window coordinates, and where its arrows and thumb are.
+struct BarGeometry {
+    RECT bar {};
+    int arrow { 0 };
+    int thumbStart { 0 }; // along the bar, from its start
+    int thumbLength { 0 };
+    int track { 0 }; // room for the thumb to move
+    bool vertical { true };
+};
+
+BarGeometry GeometryOf(const WindowRecord& w, int which)
+{
+    BarGeometry g;
+    RECT in = NonClientInsets(w);
+    LONG width = w.rect.right - w.rect.left, height = w.rect.bottom - w.rect.top;
+    int size = GetSystemMetrics(SM_CXVSCROLL);
+    g.vertical = which == SB_VERT;
+    if (g.vertical)
+        g.bar = RECT { width - in.right, w.client.top, width - in.right + size, w.client.bottom };
+    else
+        g.bar = RECT { w.client.left, height - in.bottom, w.client.right, height - in.bottom + size };
+    int length = g.vertical ? g.bar.bottom - g.bar.top : g.bar.right - g.bar.left;
+    g.arrow = std::min(size, length / 2);
+    int inner = std::max(0, length - 2 * g.arrow);
+    const ScrollBarState& s = which == SB_VERT ? w.vbar : w.hbar;
+    long long range = static_cast<long long>(s.max) - s.min + 1;
+    g.thumbLength = s.page > 0 && range > 0 ? static_cast<int>(inner * static_cast<long long>(s.page) / range) : size;
+    g.thumbLength = std::clamp(g.thumbLength, std::min(8, inner), inner);
+    g.track = inner - g.thumbLength;
+    long long span = std::max<long long>(1, static_cast<long long>(MaxPos(s)) - s.min);
+    g.thumbStart = g.arrow + static_cast<int>(g.track * (static_cast<long long>(s.pos) - s.min) / span);
+    return g;
+}
+
+int PositionAt(const WindowRecord& w, int which, const BarGeometry& g, int along, int grab)
+{
+    const ScrollBarState& s = which == SB_VERT ? w.vbar : w.hbar;
+    int offset = std::clamp(along - grab - g.arrow, 0, std::max(0, g.track));
+    long long span = static_cast<long long>(MaxPos(s)) - s.min;
+    return g.track > 0 ? s.min + static_cast<int>(span * offset / g.track) : s.min;
+}
+
+} // namespace
+
+namespace winimpl {
+bool ScrollBarParts(const WindowRecord& w, int which, RECT* bar, int* arrow, int* thumbStart, int* thumbLength)
+{
+    if (!(w.style & (which == SB_VERT ? WS_VSCROLL : WS_HSCROLL)))
+        return false;
+    BarGeometry g = GeometryOf(w, which);
+    *bar = g.bar;
+    *arrow = g.arrow;
+    *thumbStart = g.thumbStart;
+    *thumbLength = g.thumbLength;
+    return true;
+}
+} // namespace winimpl
+
+namespace {
+// Follows the mouse on a window's own scroll bar while the button is held, sending its scroll messages:
+// arrows and page areas repeat while held (after a pause), the thumb sends its track positions and the
+// final position, and every press ends with SB_ENDSCROLL.
+void TrackScrollBar(HWND hwnd, int which, POINT screen)
+{
+    WindowRecord* w = FindOwn(hwnd);
+    if (!w)
+        return;
+    UINT message = which == SB_VERT ? WM_VSCROLL : WM_HSCROLL;
+    BarGeometry g = GeometryOf(*w, which);
+    POINT origin = WindowOriginOnScreen(*w);
+    auto along = [&](POINT p) { return g.vertical ? p.y - origin.y - g.bar.top : p.x - origin.x - g.bar.left; };
+    int length = g.vertical ? g.bar.bottom - g.bar.top : g.bar.right - g.bar.left;
+    int at = along(screen);
+    if ((which == SB_VERT ? w->vbar : w->hbar).disabledArrows == ESB_DISABLE_BOTH)
+        return;
+    SetCapture(hwnd);
+    if (at >= g.thumbStart && at < g.thumbStart + g.thumbLength) {
+        int grab = at - g.thumbStart;
+        int last = (which == SB_VERT ? w->vbar : w->hbar).pos;
+        while (GetAsyncKeyState(VK_LBUTTON) < 0 && GetCapture() == hwnd && (w = FindOwn(hwnd))) {
+            POINT p;
+            GetCursorPos(&p);
+            int pos = PositionAt(*w, which, g, along(p), grab);
+            if (pos != last) {
+                last = pos;
+                (which == SB_VERT ? w->vbar : w->hbar).trackPos = pos;
+                SendMessage(hwnd, message, MAKEWPARAM(SB_THUMBTRACK, pos), 0);
+            }
+        }
+        if (FindOwn(hwnd))
+            SendMessage(hwnd, message, MAKEWPARAM(SB_THUMBPOSITION, last), 0);
+    } else {
+        UINT code = at < g.arrow             ? SB_LINEUP
+                    : at >= length - g.arrow ? SB_LINEDOWN
+                    : at < g.thumbStart      ? SB_PAGEUP
+                                             : SB_PAGEDOWN;
+        SendMessage(hwnd, message, code, 0);
+        // Held down, the part repeats: first after a pause, then steadily.
+        DWORD next = GetTickCount() + 400;
+        while (GetAsyncKeyState(VK_LBUTTON) < 0 && GetCapture() == hwnd && FindOwn(hwnd)) {
+            if (static_cast<int32_t>(GetTickCount() - next) >= 0) {
+                SendMessage(hwnd, message, code, 0);
+                next = GetTickCount() + 50;
+            }
+        }
+    }
+    if (GetCapture() == hwnd)
+        ReleaseCapture();
+    if (FindOwn(hwnd))
+        SendMessage(hwnd, message, SB_ENDSCROLL, 0);
+}
+} // namespace
+
 // ---------------------------------------------------------------------------------------------------------
 // Classes
 
@@ -926,6 +1040,11 @@ LRESULT DefWindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
         }
         return 0;
     case WM_NCLBUTTONDOWN:
+        if (wParam == HTVSCROLL || wParam == HTHSCROLL) {
+            TrackScrollBar(hwnd, wParam == HTVSCROLL ? SB_VERT : SB_HORZ,
+                           POINT { GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam) });
+            return 0;
+        }
         if (wParam == HTCLOSE)
             PostMessage(hwnd, WM_SYSCOMMAND, SC_CLOSE, lParam);
         if (wParam == HTMENU) {

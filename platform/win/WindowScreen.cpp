@@ -534,13 +534,27 @@ BYTE AnsiOf(const QString& text)
     return c.unicode() < 256 ? static_cast<BYTE>(c.unicode()) : 0;
 }
 
+// Set while the dialog layer hands an event to a control's native widget itself.
+thread_local int t_delivering = 0;
+
 bool IsOurs(QObject* object)
 {
-    return dynamic_cast<ScreenWidget*>(object) != nullptr || (g_sink && object == g_sink.data());
+    if (dynamic_cast<ScreenWidget*>(object) != nullptr || (g_sink && object == g_sink.data()))
+        return true;
+    // A control's native widget lies inside its window's widget: its input goes through the queue as well.
+    auto* widget = qobject_cast<QWidget*>(object);
+    while (widget && !widget->isWindow()) {
+        widget = widget->parentWidget();
+        if (dynamic_cast<ScreenWidget*>(widget))
+            return true;
+    }
+    return false;
 }
 
 bool InputFilter::eventFilter(QObject* watched, QEvent* event)
 {
+    if (t_delivering)
+        return false;
     if (event->type() == QEvent::ApplicationStateChange && watched == QCoreApplication::instance()) {
         bool active = QGuiApplication::applicationState() == Qt::ApplicationActive;
         PostAction([active] { SetAppActive(active); });
@@ -666,6 +680,26 @@ QWidget* WidgetOf(HWND hwnd)
 
 namespace winimpl {
 
+// For the dialog layer's native controls (declared there, the only user): the widget that shows a window,
+// the delivery of an event to a native widget past the input filter, and the key a virtual key stands for.
+QWidget* ScreenWidgetOf(HWND hwnd)
+{
+    return WidgetOf(hwnd);
+}
+
+bool ScreenDeliverEvent(QObject* receiver, QEvent* event)
+{
+    ++t_delivering;
+    bool handled = QCoreApplication::sendEvent(receiver, event);
+    --t_delivering;
+    return handled;
+}
+
+int ScreenQtKey(int vk, bool onKeypad, bool& keypad)
+{
+    return QtKeyFromVk(vk, onKeypad, keypad);
+}
+
 void ScreenWindowDeleter::operator()(ScreenWindow* screen) const
 {
     if (screen && screen->widget) {
@@ -777,6 +811,7 @@ void ScreenPumpEvents(bool wait, int timeoutMs)
     if (!ScreenAvailable())
         return;
     EnsureFilter();
+    ShellApplyTrayIcons();
     if (!wait) {
         QCoreApplication::processEvents(QEventLoop::AllEvents);
         return;
@@ -999,10 +1034,31 @@ void PaintWindow(HWND hwnd, QPainter& painter, const QRect& area, QPoint widgetO
             painter.setPen(color(COLOR_MENUTEXT));
             painter.drawText(item.rect.translated(-widgetOrigin), Qt::AlignCenter, item.text);
         }
-        if (w->style & WS_VSCROLL)
-            painter.fillRect(QRect(client.right() + 1, client.top(), 16, client.height()), color(COLOR_SCROLLBAR));
-        if (w->style & WS_HSCROLL)
-            painter.fillRect(QRect(client.left(), client.bottom() + 1, client.width(), 16), color(COLOR_SCROLLBAR));
+        for (int which : { SB_VERT, SB_HORZ }) {
+            RECT bar;
+            int arrow = 0, thumbStart = 0, thumbLength = 0;
+            if (!ScrollBarParts(*w, which, &bar, &arrow, &thumbStart, &thumbLength))
+                continue;
+            QRect r(bar.left - widgetOrigin.x(), bar.top - widgetOrigin.y(), bar.right - bar.left,
+                    bar.bottom - bar.top);
+            painter.fillRect(r, color(COLOR_SCROLLBAR).lighter(110));
+            bool vertical = which == SB_VERT;
+            auto part = [&](int start, int length) {
+                QRect p = vertical ? QRect(r.left(), r.top() + start, r.width(), length)
+                                   : QRect(r.left() + start, r.top(), length, r.height());
+                painter.fillRect(p, color(COLOR_BTNFACE));
+                painter.setPen(color(COLOR_BTNHIGHLIGHT));
+                painter.drawLine(p.topLeft(), p.topRight());
+                painter.drawLine(p.topLeft(), p.bottomLeft());
+                painter.setPen(color(COLOR_BTNSHADOW));
+                painter.drawLine(p.bottomLeft(), p.bottomRight());
+                painter.drawLine(p.topRight(), p.bottomRight());
+            };
+            int length = vertical ? r.height() : r.width();
+            part(0, arrow);
+            part(length - arrow, arrow);
+            part(thumbStart, thumbLength);
+        }
     }
     if (!w->backing) {
         painter.fillRect(client.intersected(area), Qt::white);

@@ -213,6 +213,9 @@ bool IsDoubleClick(const ThreadQueue& q, const RawInput& in, HWND target, DWORD 
 // Runs one scripted input step, when a scripted source has one; answers whether it ran one.
 bool RunScriptedStep();
 
+// Where a window's own scroll bar and its parts lie (window coordinates); false when it has none.
+bool ScrollBarParts(const WindowRecord& w, int which, RECT* bar, int* arrow, int* thumbStart, int* thumbLength);
+
 // The client image of a window (made or resized to the client size).
 HBITMAP ClientImage(WindowRecord& w);
 
@@ -228,6 +231,8 @@ void ScreenPumpEvents(bool wait, int timeoutMs);
 // Wakes a GUI thread waiting in ScreenPumpEvents; callable from any thread.
 void ScreenWake();
 bool ScreenAvailable();
+// Shows the tray icons recorded since the last call (GUI thread).
+void ShellApplyTrayIcons();
 bool ScreenSetCursorPos(int x, int y);
 // The menu-bar item of a top-level window under a screen point (-1 for none), with its screen rectangle.
 int ScreenMenuBarItemAt(const WindowRecord& w, POINT screen, RECT* itemRect);

@@ -76,7 +76,8 @@ TEST(FontMapChunk, ReadsNoFurtherThanItsChunk)
         { "whole map", Chunk("FMAP", whole, CFontMap::kSize), 0x22, 0x22 },
         { "longer chunk", Chunk("FMAP", longer, CFontMap::kSize + 10), 0x33, 0x33 },
         { "shorter chunk", Chunk("FMAP", shorter, 100), 0x44, 0x00 },
-        { "another tag", Chunk("XMAP", whole, CFontMap::kSize), 0x00, 0x00 },
+        // A map left as it was holds a new map's bytes: the default music font's number first.
+        { "another tag", Chunk("XMAP", whole, CFontMap::kSize), CFontMap().Bytes()[0], 0x00 },
     };
     for (const Case& c : cases) {
         Bytes file = c.file;

@@ -174,3 +174,38 @@ TEST_F(AppBars, UpdateHandlersAndClicksReachTheButtons)
     EXPECT_STREQ(statusBar.GetPaneText(0), "Ready");
     app.m_pMainWnd = nullptr;
 }
+
+TEST_F(AppBars, FloatingToolBarKeepsWorkingAndDocksAgain)
+{
+    CWinApp app("Bars");
+    app.m_pMainWnd = frame;
+    app.SetRegistryKey("Brevano Tests");
+    frame->FloatControlBar(&toolBar, CPoint(500, 400));
+    ASSERT_TRUE(toolBar.IsFloating());
+    HWND floating = ::GetParent(toolBar.m_hWnd);
+    EXPECT_NE(floating, frame->m_hWnd);
+    EXPECT_FALSE(GetWindowLong(floating, GWL_STYLE) & WS_CHILD);
+    RECT r;
+    GetWindowRect(toolBar.m_hWnd, &r);
+    EXPECT_EQ(r.right - r.left, 6 + 23 + 23 + 8 + 23 + 23 + 6);
+    EXPECT_EQ(RectIn(frame->m_hWnd, pane).top, 0) << "the frame takes the bar's row back";
+
+    // Floating, the bar still follows the frame's update handlers and sends it its commands.
+    app.OnIdle(0);
+    EXPECT_EQ(toolBar.SendMessage(TB_ISBUTTONENABLED, kNote), 0);
+    toolBar.GetItemRect(3, &r);
+    ScriptedInput().Click(toolBar.m_hWnd, (r.left + r.right) / 2, (r.top + r.bottom) / 2).Run();
+    EXPECT_EQ(frame->ties, 1);
+
+    // Its state is kept and restored.
+    frame->SaveBarState("Test Bars");
+    frame->DockControlBar(&toolBar);
+    EXPECT_FALSE(toolBar.IsFloating());
+    EXPECT_FALSE(IsWindow(floating));
+    EXPECT_EQ(::GetParent(toolBar.m_hWnd), frame->m_hWnd);
+    EXPECT_EQ(RectIn(frame->m_hWnd, pane).top, 26);
+    frame->LoadBarState("Test Bars");
+    EXPECT_TRUE(toolBar.IsFloating());
+    frame->DockControlBar(&toolBar);
+    app.m_pMainWnd = nullptr;
+}

@@ -256,3 +256,37 @@ TEST_F(WinInput, SetCursorPosMovesTheVirtualCursor)
     EXPECT_EQ(ShowCursor(FALSE), -1);
     EXPECT_EQ(ShowCursor(TRUE), 0);
 }
+
+TEST_F(WinInput, OwnScrollBarSendsScrollMessages)
+{
+    HWND w = MakeTop(0, 0, 200, 200, WS_POPUP | WS_VISIBLE | WS_VSCROLL);
+    SCROLLINFO si;
+    si.fMask = SIF_RANGE | SIF_PAGE;
+    si.nMax = 999;
+    si.nPage = 100;
+    SetScrollInfo(w, SB_VERT, &si, TRUE);
+    auto codes = [&] {
+        std::vector<std::pair<UINT, UINT>> r;
+        for (const Seen& s : MessagesOf(w, WM_VSCROLL))
+            r.emplace_back(LOWORD(static_cast<DWORD>(s.wParam)), HIWORD(static_cast<DWORD>(s.wParam)));
+        return r;
+    };
+    // Holding the down arrow repeats after a pause.
+    Log().clear();
+    ScriptedInput().MoveTo(192, 190).Press().Wait(600).Release().Run();
+    EXPECT_EQ(codes(),
+              (std::vector<std::pair<UINT, UINT>> { { SB_LINEDOWN, 0 }, { SB_LINEDOWN, 0 }, { SB_ENDSCROLL, 0 } }));
+    // Below the thumb: a page.
+    Log().clear();
+    ScriptedInput().Wait(1000).MoveTo(192, 100).Press().Release().Run();
+    EXPECT_EQ(codes(), (std::vector<std::pair<UINT, UINT>> { { SB_PAGEDOWN, 0 }, { SB_ENDSCROLL, 0 } }));
+    // Dragging the thumb half its way gives half the scroll range.
+    Log().clear();
+    ScriptedInput().Wait(1000).Drag(nullptr, POINT { 192, 20 }, POINT { 192, 96 }, 4).Run();
+    auto c = codes();
+    ASSERT_GE(c.size(), 3u);
+    EXPECT_EQ(c[c.size() - 3], (std::pair<UINT, UINT> { SB_THUMBTRACK, 450 }));
+    EXPECT_EQ(c[c.size() - 2], (std::pair<UINT, UINT> { SB_THUMBPOSITION, 450 }));
+    EXPECT_EQ(c.back().first, static_cast<UINT>(SB_ENDSCROLL));
+    EXPECT_EQ(GetCapture(), nullptr);
+}

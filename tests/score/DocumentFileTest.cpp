@@ -307,8 +307,9 @@ TEST_F(DocumentFile, TruncatedInsideTheScoreIsRefusedAndAfterItLoadsWhatIsThere)
             }
         }
         // Past the score, a cut at a chunk's start or inside its head ends the chunk loop; a cut inside a body
-        // is a damaged chunk.
-        const bool loads = cut >= titleStart && cut - in->offset < 8;
+        // is a damaged chunk, except in the printer settings, which are passed over when they claim more than
+        // the file holds.
+        const bool loads = cut >= titleStart && (cut - in->offset < 8 || in->tag == "RPNT");
         if (loads) {
             EXPECT_NO_THROW(fixture::ReadFromBytes(doc, truncated)) << "cut at " << cut << " in " << in->tag;
             EXPECT_EQ(doc.GetScore()->GetBarCount(), fixture::kFixtureBars) << cut;

@@ -1,0 +1,141 @@
+#include "draw/AppFontTable.h"
+
+#include "draw/CFontArray.h"
+#include "foundation/ResString.h"
+#include "platform/font/FontService.h"
+#include "platform/gdi/CDC.h"
+#include "platform/gdi/GdiObjects.h"
+#include "score/FontRefs.h"
+
+#include <algorithm>
+#include <cstring>
+#include <strings.h>
+#include <vector>
+
+namespace {
+
+std::vector<TFontLog>* g_table = nullptr;
+int g_defaultTextFont = 0;
+
+std::vector<TFontLog>& Table()
+{
+    if (!g_table)
+        CreateAppFontTable();
+    return *g_table;
+}
+
+int AddFamily(const LOGFONT* logFont, const TEXTMETRIC*, DWORD fontType, LPARAM data)
+{
+    auto* table = reinterpret_cast<std::vector<TFontLog>*>(data);
+    if (!logFont || !logFont->lfFaceName[0])
+        return 1;
+    for (const TFontLog& f : *table)
+        if (std::strncmp(f.faceName, logFont->lfFaceName, LF_FACESIZE) == 0)
+            return 1;
+    TFontLog record;
+    record.fontType = static_cast<int16_t>(fontType);
+    std::strncpy(record.faceName, logFont->lfFaceName, LF_FACESIZE - 1);
+    record.logFont = *logFont;
+    record.logFont.lfFaceName[LF_FACESIZE - 1] = 0;
+    table->push_back(record);
+    return 1;
+}
+
+// Dictionary order: letters compare regardless of case first, then by case, so the order is stable.
+bool FaceBefore(const TFontLog& a, const TFontLog& b)
+{
+    const int folded = strcasecmp(a.faceName, b.faceName);
+    if (folded != 0)
+        return folded < 0;
+    return std::strcmp(a.faceName, b.faceName) < 0;
+}
+
+} // namespace
+
+void CreateAppFontTable()
+{
+    if (!g_table)
+        g_table = new std::vector<TFontLog>();
+    // Stored font numbers are resolved through the document's table and this one from now on.
+    SetFontTranslation(&CFontArray::ResolveFont);
+}
+
+void DestroyAppFontTable()
+{
+    SetFontTranslation(nullptr);
+    delete g_table;
+    g_table = nullptr;
+}
+
+void CollectAppFonts()
+{
+    std::vector<TFontLog>& table = Table();
+    CDC info;
+    info.CreateIC("DISPLAY", nullptr, nullptr, nullptr);
+    const LPARAM data = reinterpret_cast<LPARAM>(&table);
+    EnumFontFamilies(info.GetSafeHdc(), "", AddFamily, data);
+    for (UINT id :
+         { kLabelFaceString, kTextFaceString, kSmallLabelFaceString, kMusicFaceString, kDefaultTextFaceString }) {
+        const char* face = LoadCachedString(id);
+        if (*face)
+            EnumFontFamilies(info.GetSafeHdc(), face, AddFamily, data);
+    }
+    std::stable_sort(table.begin(), table.end(), FaceBefore);
+}
+
+int GetAppFontCount()
+{
+    return g_table ? static_cast<int>(g_table->size()) : 0;
+}
+
+const TFontLog* GetAppFontLog(int i)
+{
+    if (!g_table || i < 0 || i >= static_cast<int>(g_table->size()))
+        return nullptr;
+    return &(*g_table)[static_cast<size_t>(i)];
+}
+
+int FindAppFont(const char* faceName, bool zeroIfAbsent)
+{
+    if (g_table && faceName)
+        for (size_t i = 0; i < g_table->size(); ++i)
+            if (std::strncmp((*g_table)[i].faceName, faceName, LF_FACESIZE) == 0)
+                return static_cast<int>(i);
+    return zeroIfAbsent ? 0 : -1;
+}
+
+char* GetAppFontName(int i, char* buffer, size_t size)
+{
+    if (!buffer || size == 0)
+        return buffer;
+    const TFontLog* log = GetAppFontLog(i);
+    std::strncpy(buffer, log ? log->faceName : "", size - 1);
+    buffer[size - 1] = 0;
+    return buffer;
+}
+
+HFONT CreateAppFont(int i, int pointSize, int escapement, int style)
+{
+    const TFontLog* log = GetAppFontLog(i);
+    if (!log)
+        return nullptr;
+    LOGFONT lf = log->logFont;
+    lf.lfHeight = -pointSize;
+    lf.lfWidth = 0;
+    lf.lfEscapement = escapement;
+    lf.lfOrientation = escapement;
+    lf.lfWeight = (style & 1) ? FW_BOLD : FW_DONTCARE;
+    lf.lfItalic = (style & 2) ? 1 : 0;
+    lf.lfUnderline = (style & 4) ? 1 : 0;
+    return ::CreateFontIndirect(&lf);
+}
+
+int GetDefaultTextFont()
+{
+    return g_defaultTextFont;
+}
+
+void SetDefaultTextFont(int number)
+{
+    g_defaultTextFont = number;
+}

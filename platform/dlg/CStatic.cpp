@@ -1,0 +1,227 @@
+#include "platform/dlg/CStatic.h"
+
+#include <QLabel>
+
+#include "platform/dlg/ControlWindow.h"
+#include "platform/dlg/DialogWindow.h"
+#include "platform/gdi/CDC.h"
+#include "platform/win/Input.h"
+#include "platform/win/MessageQueue.h"
+#include "platform/win/Painting.h"
+#include "platform/win/Window.h"
+
+namespace {
+
+bool IsTextKind(DWORD kind)
+{
+    return kind == SS_LEFT || kind == SS_CENTER || kind == SS_RIGHT || kind == SS_SIMPLE || kind == SS_LEFTNOWORDWRAP;
+}
+
+// The text shown for a label: "&x" marks a mnemonic (shown plain here), "&&" stands for "&".
+std::string WithoutMnemonics(const std::string& text)
+{
+    std::string out;
+    for (size_t i = 0; i < text.size(); ++i) {
+        if (text[i] == '&' && i + 1 < text.size())
+            ++i;
+        out += text[i];
+    }
+    return out;
+}
+
+// A static control: text through a native label, everything else painted here through a device context over the
+// control's image.
+class StaticWindow : public ControlWindow {
+public:
+    using ControlWindow::ControlWindow;
+
+    LRESULT Proc(UINT message, WPARAM wParam, LPARAM lParam) override
+    {
+        switch (message) {
+        case WM_SETTEXT: {
+            LRESULT r = DefWindowProc(m_hwnd, message, wParam, lParam);
+            ShowText();
+            InvalidateRect(m_hwnd, nullptr, TRUE);
+            return r;
+        }
+        case STM_SETIMAGE: {
+            HBITMAP old = m_bitmap;
+            if (wParam == IMAGE_BITMAP) {
+                m_bitmap = reinterpret_cast<HBITMAP>(lParam);
+                InvalidateRect(m_hwnd, nullptr, TRUE);
+            }
+            return reinterpret_cast<LRESULT>(old);
+        }
+        case STM_GETIMAGE:
+            return wParam == IMAGE_BITMAP ? reinterpret_cast<LRESULT>(m_bitmap) : 0;
+        case WM_LBUTTONDOWN:
+            if (Style() & SS_NOTIFY)
+                SendCommand(STN_CLICKED);
+            return 0;
+        case WM_LBUTTONDBLCLK:
+            if (Style() & SS_NOTIFY)
+                SendCommand(STN_DBLCLK);
+            return 0;
+        case WM_LBUTTONUP:
+        case WM_MOUSEMOVE:
+            return 0;
+        case WM_PAINT:
+            Paint();
+            return 0;
+        default:
+            return Default(message, wParam, lParam);
+        }
+    }
+
+protected:
+    void OnCreate(const CREATESTRUCT&) override
+    {
+        const DWORD kind = Style() & SS_TYPEMASK;
+        if (!IsTextKind(kind))
+            return;
+        auto* label = new QLabel;
+        label->setWordWrap(kind != SS_SIMPLE && kind != SS_LEFTNOWORDWRAP);
+        Qt::Alignment align = Qt::AlignTop;
+        align |= kind == SS_CENTER ? Qt::AlignHCenter : kind == SS_RIGHT ? Qt::AlignRight : Qt::AlignLeft;
+        if (Style() & SS_CENTERIMAGE)
+            align = (align & ~Qt::AlignTop) | Qt::AlignVCenter;
+        label->setAlignment(align);
+        if (Style() & SS_SUNKEN)
+            label->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+        label->setTextFormat(Qt::PlainText);
+        HostWidget(label);
+        m_label = NativeWidget() ? label : nullptr;
+        ShowText();
+    }
+
+    UINT DialogCode() const override { return DLGC_STATIC; }
+    bool TakesFocus() const override { return false; }
+
+private:
+    void ShowText()
+    {
+        if (!m_label)
+            return;
+        char text[2048] = {};
+        GetWindowText(m_hwnd, text, sizeof text);
+        std::string shown = (Style() & SS_NOPREFIX) ? std::string(text) : WithoutMnemonics(text);
+        m_label->setText(QString::fromStdString(ToNative(shown)));
+    }
+
+    void Paint()
+    {
+        PAINTSTRUCT ps;
+        HDC hdc = BeginPaint(m_hwnd, &ps);
+        if (hdc) {
+            CDC dc;
+            dc.Attach(hdc);
+            RECT r;
+            GetClientRect(m_hwnd, &r);
+            const DWORD kind = Style() & SS_TYPEMASK;
+            switch (kind) {
+            case SS_BLACKRECT:
+            case SS_GRAYRECT:
+            case SS_WHITERECT:
+                dc.FillSolidRect(&r, GetSysColor(kind == SS_BLACKRECT  ? COLOR_WINDOWFRAME
+                                                 : kind == SS_GRAYRECT ? COLOR_BTNSHADOW
+                                                                       : COLOR_WINDOW));
+                break;
+            case SS_BLACKFRAME:
+            case SS_GRAYFRAME:
+            case SS_WHITEFRAME:
+                dc.FrameRect(&r, GetSysColorBrush(kind == SS_BLACKFRAME  ? COLOR_WINDOWFRAME
+                                                  : kind == SS_GRAYFRAME ? COLOR_BTNSHADOW
+                                                                         : COLOR_WINDOW));
+                break;
+            case SS_ETCHEDHORZ:
+                dc.DrawEdge(&r, EDGE_ETCHED, BF_TOP);
+                break;
+            case SS_ETCHEDVERT:
+                dc.DrawEdge(&r, EDGE_ETCHED, BF_LEFT);
+                break;
+            case SS_ETCHEDFRAME:
+                dc.DrawEdge(&r, EDGE_ETCHED, BF_RECT);
+                break;
+            case SS_BITMAP:
+                PaintBitmap(dc, r);
+                break;
+            case SS_OWNERDRAW: {
+                DRAWITEMSTRUCT dis;
+                dis.CtlType = ODT_STATIC;
+                dis.CtlID = static_cast<UINT>(Id());
+                dis.itemAction = ODA_DRAWENTIRE;
+                dis.itemState = IsWindowEnabled(m_hwnd) ? 0 : ODS_DISABLED;
+                dis.hwndItem = m_hwnd;
+                dis.hDC = hdc;
+                dis.rcItem = r;
+                if (HWND parent = Parent())
+                    SendMessage(parent, WM_DRAWITEM, static_cast<WPARAM>(Id()), reinterpret_cast<LPARAM>(&dis));
+                break;
+            }
+            default:
+                break;
+            }
+            dc.Detach();
+        }
+        EndPaint(m_hwnd, &ps);
+    }
+
+    void PaintBitmap(CDC& dc, const RECT& r)
+    {
+        if (!m_bitmap)
+            return;
+        BitmapPixels px = GetBitmapPixels(m_bitmap);
+        CDC memory;
+        if (!px.bits || !memory.CreateCompatibleDC(&dc))
+            return;
+        HGDIOBJ old = memory.SelectObject(static_cast<HGDIOBJ>(m_bitmap));
+        int x = r.left, y = r.top;
+        if (Style() & SS_CENTERIMAGE) {
+            x += (r.right - r.left - px.width) / 2;
+            y += (r.bottom - r.top - px.height) / 2;
+        }
+        dc.BitBlt(x, y, px.width, px.height, &memory, 0, 0, SRCCOPY);
+        memory.SelectObject(old);
+    }
+
+    QLabel* m_label { nullptr };
+    HBITMAP m_bitmap { nullptr };
+};
+
+} // namespace
+
+void RegisterStaticClass()
+{
+    RegisterControlClass(kStaticClassName, [](HWND hwnd) { return std::make_unique<StaticWindow>(hwnd); });
+}
+
+IMPLEMENT_DYNAMIC(CStatic, CWnd)
+
+BOOL CStatic::Create(LPCSTR text, DWORD style, const RECT& rect, CWnd* parent, UINT id)
+{
+    RegisterDialogControlClasses();
+    return CWnd::Create(kStaticClassName, text, style, rect, parent, id);
+}
+
+HBITMAP CStatic::SetBitmap(HBITMAP bitmap)
+{
+    return reinterpret_cast<HBITMAP>(SendMessage(STM_SETIMAGE, IMAGE_BITMAP, reinterpret_cast<LPARAM>(bitmap)));
+}
+
+HBITMAP CStatic::GetBitmap() const
+{
+    return reinterpret_cast<HBITMAP>(SendMessage(STM_GETIMAGE, IMAGE_BITMAP, 0));
+}
+
+void CStatic::DrawItem(LPDRAWITEMSTRUCT) {}
+
+BOOL CStatic::OnChildNotify(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* result)
+{
+    if (message == WM_DRAWITEM) {
+        DrawItem(reinterpret_cast<LPDRAWITEMSTRUCT>(lParam));
+        if (result)
+            *result = TRUE;
+        return TRUE;
+    }
+    return CWnd::OnChildNotify(message, wParam, lParam, result);
+}

@@ -1,0 +1,93 @@
+#pragma once
+// Inside the dialog layer (not for the editor's code): the common base of the controls' window procedures.
+// A control is a window of the window table whose procedure keeps the control's state and answers its messages;
+// a native widget of the window system shows it inside the window's own screen widget. All input reaches the
+// control as window messages through the queue (so dialogs and subclassing see it first); the default processing
+// of mouse and key messages hands them on to the native widget, whose reactions come back as the notifications
+// the parent handles. Without a window system a control keeps its state and answers its messages all the same.
+
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "platform/core/CRect.h"
+#include "platform/core/WinTypes.h"
+#include "platform/gdi/GdiTypes.h"
+#include "platform/win/WinDefs.h"
+#include "platform/win/WinMessages.h"
+
+class ControlWindow {
+public:
+    explicit ControlWindow(HWND hwnd);
+    virtual ~ControlWindow();
+    ControlWindow(const ControlWindow&) = delete;
+    ControlWindow& operator=(const ControlWindow&) = delete;
+
+    // The control of a window made by one of the dialog layer's classes, or null.
+    static ControlWindow* From(HWND hwnd);
+
+    HWND Handle() const { return m_hwnd; }
+    int Id() const;
+    DWORD Style() const;
+    HWND Parent() const;
+    HFONT Font() const { return m_font; }
+
+    // The procedure of the control: the derived class answers what it knows and passes the rest to Default.
+    virtual LRESULT Proc(UINT message, WPARAM wParam, LPARAM lParam);
+
+protected:
+    // Made once the window exists (WM_CREATE); the native widget is made here when a window system runs.
+    virtual void OnCreate(const CREATESTRUCT& cs);
+    // The widget's font, enabled state or geometry changed; the derived class brings its widget up to date.
+    virtual void OnFontChanged() {}
+    virtual void OnEnabledChanged(bool /*enabled*/) {}
+    // The code WM_GETDLGCODE answers.
+    virtual UINT DialogCode() const { return 0; }
+    // Whether a click gives the control the focus.
+    virtual bool TakesFocus() const { return true; }
+
+    // The default processing: focus, font, enabling, geometry of the native widget, input handed to it.
+    LRESULT Default(UINT message, WPARAM wParam, LPARAM lParam);
+
+    // Native widget hosting. The widget (a QWidget, created by the derived class in its .cpp) is owned here and
+    // fills the control's window; null while no window system runs.
+    void HostWidget(void* widget);
+    void* NativeWidget() const;
+    // Hands a mouse, wheel or key message to the native widget as the window system's input; answers whether
+    // the widget took it.
+    bool ForwardInput(UINT message, WPARAM wParam, LPARAM lParam);
+    // True while a control procedure runs on this thread.
+    static bool InControlCall();
+    // Sends a notification at once when the native widget reacts inside a control procedure (to the program or
+    // to input handed on), else queues it in order: the widget then reacts to the window system by itself (a
+    // drop-down list, a repeating arrow), and the parent hears of it when the pump gets there.
+    void Notify(std::function<void()> send) const;
+    // The native widget stays below its siblings whatever the window table's order (a group box, drawn behind
+    // the controls it frames, which clicks pass through).
+    void KeepWidgetBelow();
+
+    // Notifications to the parent: WM_COMMAND with the id and code, WM_NOTIFY with a filled header.
+    void SendCommand(UINT code) const;
+    LRESULT SendNotify(NMHDR& header, UINT code) const;
+
+    // Text conversions between the program's 8-bit text and the native widget's.
+    static std::string ToNative(const std::string& ansi);
+    static std::string FromNative(const std::string& utf8);
+
+    HWND m_hwnd;
+    HFONT m_font { nullptr };
+
+private:
+    struct Host;
+    std::unique_ptr<Host> m_host;
+};
+
+// Registers a window class whose windows are run by ControlWindow objects made by the factory; the object is made
+// at WM_NCCREATE and deleted after WM_NCDESTROY.
+using ControlFactory = std::function<std::unique_ptr<ControlWindow>(HWND)>;
+void RegisterControlClass(const char* className, ControlFactory factory, UINT classStyle = CS_DBLCLKS);
+
+// The registrations of the control kinds, each made by its own source file.
+void RegisterButtonClass();
+void RegisterStaticClass();
+void RegisterEditClass();

@@ -1,0 +1,8 @@
+#pragma once
+// Writing a bitmap out as a picture file, so that what the program drew can be looked at outside it.
+
+#include "platform/gdi/GdiTypes.h"
+
+// Writes the bitmap's pixels to path as a PNG file; false when the bitmap is not live or the file cannot be
+// written.
+bool SaveBitmapAsPng(HBITMAP bitmap, const char* path);

@@ -1,0 +1,197 @@
+// Paper in twips and points, scaled for a print percentage; paper metrics from the printer's device capabilities;
+// the printer settings chunk kept byte for byte, applied only for the printer it names, and passed over when it
+// is foreign, oversized or longer than the file.
+#include "tests/platform/gdi/GdiTestSupport.h"
+
+#include "draw/CPaper.h"
+#include "draw/CPrinterSetup.h"
+#include "platform/core/LittleEndian.h"
+#include "platform/file/CFile.h"
+
+#include <cstring>
+#include <vector>
+
+namespace {
+
+CRect Get(const CPaper& paper, void (CPaper::*get)(RECT&) const)
+{
+    RECT r {};
+    (paper.*get)(r);
+    return CRect(r);
+}
+
+std::vector<BYTE> Chunk(const char* tag, const std::vector<BYTE>& body, uint32_t length)
+{
+    std::vector<BYTE> bytes(8);
+    std::memcpy(bytes.data(), tag, 4);
+    StoreU32(bytes.data() + 4, length);
+    bytes.insert(bytes.end(), body.begin(), body.end());
+    return bytes;
+}
+
+// A settings record of a printer by name.
+std::vector<BYTE> DeviceMode(const char* name, size_t size)
+{
+    std::vector<BYTE> bytes(size);
+    for (size_t i = 0; i < size; ++i)
+        bytes[i] = static_cast<BYTE>(i * 13 + 1);
+    std::memset(bytes.data(), 0, 32);
+    std::memcpy(bytes.data(), name, std::strlen(name));
+    return bytes;
+}
+
+} // namespace
+
+TEST(CPaper, TwipsAndPoints)
+{
+    CPaper paper;
+    paper.SetSize(12240, 15840);
+    paper.SetMargins(1440, 1440, 1440, 1440);
+    EXPECT_EQ(Get(paper, &CPaper::GetPrintableRect), CRect(72, 72, 540, 720));
+    EXPECT_EQ(Get(paper, &CPaper::GetPageRect), CRect(0, 0, 612, 792));
+    EXPECT_EQ(Get(paper, &CPaper::GetPageRectTwips), CRect(0, 0, 12240, 15840));
+    EXPECT_EQ(Get(paper, &CPaper::GetPrintableRectTwips), CRect(1440, 1440, 10800, 14400));
+    EXPECT_EQ(Get(paper, &CPaper::GetMarginsTwips), CRect(1440, 1440, 1440, 1440));
+    EXPECT_EQ(Get(paper, &CPaper::GetMarginsPoints), CRect(72, 72, 72, 72));
+    EXPECT_EQ(paper.GetWidth(), 612);
+    EXPECT_EQ(paper.GetHeight(), 792);
+    EXPECT_EQ(paper.GetLeftMargin(), 72);
+    EXPECT_EQ(paper.GetTopMargin(), 72);
+    EXPECT_EQ(paper.GetPrintableWidth(), 468);
+    EXPECT_EQ(paper.GetPrintableHeight(), 648);
+    // Points truncate.
+    paper.SetSize(12259, 15859);
+    paper.SetMargins(39, 19, 1, 21);
+    EXPECT_EQ(Get(paper, &CPaper::GetPrintableRect), CRect(1, 0, 612, 791));
+    EXPECT_EQ(paper.GetPrintableWidth(), 610);
+}
+
+TEST(CPaper, ScalingForAPrintPercentage)
+{
+    struct Case {
+        int percent;
+        int width, height, left, top, right, bottom;
+    };
+    const Case cases[] = { { 200, 6120, 7920, 720, 360, 360, 540 },
+                           { 50, 24480, 31680, 2880, 1440, 1440, 2160 },
+                           { 100, 12240, 15840, 1440, 720, 720, 1080 },
+                           { 0, 12240, 15840, 1440, 720, 720, 1080 },
+                           { -50, 12240, 15840, 1440, 720, 720, 1080 } };
+    for (const Case& c : cases) {
+        CPaper paper;
+        paper.SetSize(12240, 15840);
+        paper.SetMargins(1440, 720, 720, 1080);
+        paper.ScaleForPercent(c.percent);
+        EXPECT_EQ(paper.GetWidthTwips(), c.width) << c.percent << "%";
+        EXPECT_EQ(paper.GetHeightTwips(), c.height) << c.percent << "%";
+        EXPECT_EQ(Get(paper, &CPaper::GetMarginsTwips), CRect(c.left, c.top, c.right, c.bottom)) << c.percent << "%";
+    }
+}
+
+TEST(CPrinterSetup, PaperMetricsComeFromTheDefaultPrinter)
+{
+    CPrinterSetup setup;
+    ASSERT_TRUE(setup.HasPrinter()) << "the PDF printer is always there";
+    CPaper paper;
+    setup.GetPaperMetrics(paper);
+    // Letter at 600 dpi with a quarter inch the printer does not print on every side.
+    EXPECT_EQ(Get(paper, &CPaper::GetPageRect), CRect(0, 0, 612, 792));
+    EXPECT_EQ(Get(paper, &CPaper::GetMarginsPoints), CRect(18, 18, 18, 18));
+    EXPECT_EQ(paper.GetWidthTwips(), 612 * 20);
+    EXPECT_FALSE(setup.DoSetupDialog());
+}
+
+TEST(CPrinterSetup, ThePrinterArithmeticOfTheDeviceCapabilities)
+{
+    // Physical width 5100 dots at 600 dpi, offset 100, printable 4800: 612 points wide, left 12, right 24.
+    PrinterPageSetup page;
+    page.dpiX = 600;
+    page.dpiY = 300;
+    page.paperWidth = 5100;
+    page.paperHeight = 3300;
+    page.offsetX = 100;
+    page.offsetY = 30;
+    CDC printer;
+    ASSERT_TRUE(printer.Attach(CreatePdfPrinterDC("unused.pdf", page)));
+    const int pw = printer.GetDeviceCaps(PHYSICALWIDTH);
+    const int ox = printer.GetDeviceCaps(PHYSICALOFFSETX);
+    const int hr = printer.GetDeviceCaps(HORZRES);
+    const int dx = printer.GetDeviceCaps(LOGPIXELSX);
+    EXPECT_EQ(pw * 72 / dx, 612);
+    EXPECT_EQ(ox * 72 / dx, 12);
+    EXPECT_EQ((pw - ox - hr) * 72 / dx, 12) << "the platform's printers leave the same strip on both sides";
+}
+
+TEST(CPrinterSetup, StoredSettingsRoundTripAndApplyOnlyToTheirPrinter)
+{
+    struct Case {
+        const char* name;
+        std::vector<BYTE> body;
+        int result;
+    };
+    const Case cases[] = {
+        { "the current printer", DeviceMode(CPrinterSetup::kPdfPrinterName, 220), 0 },
+        { "a printer not installed", DeviceMode("Office Laser 5", 156), 1 },
+        { "too short to apply", DeviceMode(CPrinterSetup::kPdfPrinterName, 155), 1 },
+        { "a few bytes", { 'L', 'e', 't', 't', 'e', 'r', 0, 1, 2, 3 }, 1 },
+    };
+    for (const Case& c : cases) {
+        CMemFile in(Chunk("RPNT", c.body, static_cast<uint32_t>(c.body.size())));
+        CPrinterSetup setup;
+        EXPECT_EQ(setup.ReadChunk(in), c.result) << c.name;
+        EXPECT_EQ(setup.Bytes(), c.body) << c.name;
+        CMemFile out;
+        setup.WriteChunk(out);
+        EXPECT_EQ(out.Data(), in.Data()) << c.name << ": written back byte for byte";
+    }
+}
+
+TEST(CPrinterSetup, ForeignOversizedAndOverlongChunksArePassedOver)
+{
+    const std::vector<BYTE> next { 'N', 'E', 'X', 'T', 0, 0, 0, 0 };
+    struct Case {
+        const char* name;
+        std::vector<BYTE> file;
+        size_t position;
+    };
+    const std::vector<BYTE> settings = DeviceMode(CPrinterSetup::kPdfPrinterName, 200);
+    std::vector<BYTE> foreign = Chunk("XPNT", settings, 200);
+    foreign.insert(foreign.end(), next.begin(), next.end());
+    std::vector<BYTE> oversized =
+        Chunk("RPNT", std::vector<BYTE>(CPrinterSetup::kMaxSize + 1, 7), CPrinterSetup::kMaxSize + 1);
+    oversized.insert(oversized.end(), next.begin(), next.end());
+    const std::vector<BYTE> overlong = Chunk("RPNT", settings, 0x7FFFFFF0u);
+    const Case cases[] = {
+        { "another tag", foreign, 208 },
+        { "larger than any settings", oversized, 8 + CPrinterSetup::kMaxSize + 1 },
+        { "longer than the file", overlong, 208 },
+    };
+    for (const Case& c : cases) {
+        CMemFile in(c.file);
+        CPrinterSetup setup;
+        EXPECT_EQ(setup.ReadChunk(in), -1) << c.name;
+        EXPECT_TRUE(setup.Bytes().empty()) << c.name;
+        EXPECT_EQ(in.GetPosition(), c.position) << c.name;
+    }
+}
+
+TEST(CPrinterSetup, FindsOnlyInstalledPrintersAndNamesThem)
+{
+    CPrinterSetup setup;
+    std::vector<BYTE> names;
+    EXPECT_FALSE(setup.FindPrinter("Office Laser 5", &names));
+    EXPECT_TRUE(names.empty());
+    ASSERT_TRUE(setup.FindPrinter(CPrinterSetup::kPdfPrinterName, &names));
+    // Driver, device and port names at their offsets, each zero-terminated; the default flag 0.
+    const size_t driver = std::strlen(CPrinterSetup::kPdfDriverName);
+    const size_t device = std::strlen(CPrinterSetup::kPdfPrinterName);
+    const size_t port = std::strlen(CPrinterSetup::kPdfPortName);
+    ASSERT_EQ(names.size(), device + driver + port + 11);
+    EXPECT_EQ(LoadU16(names.data()), 8);
+    EXPECT_EQ(LoadU16(names.data() + 2), driver + 9);
+    EXPECT_EQ(LoadU16(names.data() + 4), driver + 10 + device);
+    EXPECT_EQ(LoadU16(names.data() + 6), 0);
+    EXPECT_STREQ(reinterpret_cast<const char*>(names.data() + 8), CPrinterSetup::kPdfDriverName);
+    EXPECT_STREQ(reinterpret_cast<const char*>(names.data() + driver + 9), CPrinterSetup::kPdfPrinterName);
+    EXPECT_STREQ(reinterpret_cast<const char*>(names.data() + driver + 10 + device), CPrinterSetup::kPdfPortName);
+}
