@@ -41,9 +41,9 @@ public:
     /// Virtual operations of the bar item (slot order)
     // Sets voice, time and position, then the record size for the type code.
     virtual void InitAt(uint16_t voice, uint16_t time, uint16_t pos);
-    // The kind's own drawing, called once the item's staff is current; a kind without a shape of its own waits
-    // for the drawing layer's placeholder.
-    virtual void DrawShape() {}
+    // The kind's own drawing, called once the item's staff is current; a kind without a shape of its own draws a
+    // crossed box at its position (unless placeholders are suppressed).
+    virtual void DrawShape();
     virtual void DeleteSelected() { Delete(); }
     // The item counts as removed until the purge of its track measure drops it.
     virtual void Delete() { SetFlags(GetFlags() | BarItemRecord::kRemoved); }

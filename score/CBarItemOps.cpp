@@ -4,6 +4,7 @@
 #include <cstring>
 #include <vector>
 
+#include "draw/CArtist.h"
 #include "edit/CClickLocation.h"
 #include "edit/CDragState.h"
 #include "foundation/ErrorCode.h"
@@ -228,7 +229,14 @@ void CBarItem::PrepareDraw()
         }
     }
     c.staff = c.line->GetStaff(staffIndex);
-    // The drawing surface takes the staff's size (scaled by the item's percent) once it is there.
+    if (c.artist != nullptr && c.staff != nullptr) {
+        const BYTE percent = LoadU8(Rec() + ItemRecord::kScale);
+        if (percent != 0) {
+            c.artist->SetFontSizeScaled(percent, c.staff->GetPenWidth());
+        } else {
+            c.artist->SetFontSize(c.staff->GetPenWidth());
+        }
+    }
 }
 
 void CBarItem::Draw()
@@ -245,8 +253,34 @@ void CBarItem::Draw()
         DrawShape();
         return;
     }
-    // Spanning systems: the drawing surface clips the shape to this system (its clip is the drawing layer's).
+    // An item spanning systems is drawn clipped to this one.
+    CArtist* artist = c.artist;
+    artist->PushClip();
+    const CRect box = artist->GetClipBox();
+    RECT system;
+    c.line->GetRect(system);
+    RECT clip = box;
+    clip.left = std::max<LONG>({ box.left, c.line->GetBarStartX() - c.line->GetStartWidth() / 2, c.pageRect.left });
+    clip.right = std::min<LONG>(box.right, system.right);
+    artist->SetClipRect(clip);
     DrawShape();
+    artist->PopClip();
+}
+
+void CBarItem::DrawShape()
+{
+    const CurrentContext& c = Current();
+    if (s_suppressPlaceholders || c.artist == nullptr || c.bar == nullptr || c.staff == nullptr) {
+        return;
+    }
+    const int32_t x = c.bar->PosToX(GetPos());
+    RECT staff;
+    c.staff->GetRect(staff);
+    const RECT box { x, staff.top + 2, x + c.staff->UnitsToPixels(360), staff.bottom - 2 };
+    c.artist->FrameRect(box);
+    c.artist->FrameRect(box);
+    c.artist->DrawLine(box.left, box.top, box.right, box.bottom);
+    c.artist->DrawLine(box.left, box.bottom, box.right, box.top);
 }
 
 void CBarItem::DrawItem()
@@ -274,8 +308,11 @@ int16_t CBarItem::SelectFont(const BYTE* fontSpec)
     if (percent != 0) {
         size = size * percent / 100;
     }
-    // The drawing surface selects the spec's face in this size and style.
-    return static_cast<int16_t>(ScaleToView(size));
+    size = ScaleToView(size);
+    if (CArtist* artist = Current().artist) {
+        artist->SetFont(LoadI16(fontSpec + FontSpecRecord::kNumber), size, LoadU8(fontSpec + FontSpecRecord::kStyle));
+    }
+    return static_cast<int16_t>(size);
 }
 
 int32_t CBarItem::ScaleToView(int32_t value) const

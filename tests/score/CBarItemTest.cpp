@@ -24,6 +24,7 @@
 #include "score/CTrkBar.h"
 #include "score/CVesDoc.h"
 #include "score/CurrentContext.h"
+#include "tests/support/RecordingArtist.h"
 #include "tests/support/ScoreBuilders.h"
 
 namespace {
@@ -280,6 +281,38 @@ TEST_F(BarItemInScore, MovingByAStepChangesThePositionToTheNextX)
             item->MoveBy(1, 0);
             EXPECT_EQ(item->GetPos(), 100);
         }
+    }
+}
+
+TEST_F(BarItemInScore, AnItemWithoutAShapeOfItsOwnDrawsACrossedBoxUnlessSuppressed)
+{
+    fixture::AddTrackItems(Score(), 1, 2, { fixture::Item({ .type = kDynamicItem, .pos = 512 }) });
+    RecordingArtist artist;
+    for (const bool suppressed : { false, true }) {
+        artist.Clear();
+        CBarItem::s_suppressPlaceholders = suppressed;
+        CBarItem* item = FirstIn(1, 2);
+        Current().artist = &artist;
+        item->PrepareDraw();
+        item->DrawItem();
+        Current().artist = nullptr;
+        CBarItem::s_suppressPlaceholders = false;
+        if (suppressed) {
+            EXPECT_TRUE(artist.CallsOf("FrameRect").empty());
+            continue;
+        }
+        const int32_t x = Score().GetBar(2)->PosToX(512);
+        RECT staff;
+        Score().GetLine(1)->GetStaff(1)->GetRect(staff);
+        const std::vector<int> box { x, staff.top + 2, x + 18, staff.bottom - 2 };
+        const auto frames = artist.CallsOf("FrameRect");
+        ASSERT_EQ(frames.size(), 2u);
+        EXPECT_EQ(frames[0].args, box);
+        EXPECT_EQ(frames[1].args, box);
+        const auto lines = artist.CallsOf("DrawLine");
+        ASSERT_EQ(lines.size(), 2u);
+        EXPECT_EQ(lines[0].args, (std::vector<int> { box[0], box[1], box[2], box[3] }));
+        EXPECT_EQ(lines[1].args, (std::vector<int> { box[0], box[3], box[2], box[1] }));
     }
 }
 
