@@ -47,6 +47,17 @@ void OnWindowCreated(HWND hwnd)
     }
 }
 
+// A wrapper made for a handle never owned the window: it lets go of it before it goes, so that its going does
+// not take the window along.
+void DropWrapper(HWND hwnd)
+{
+    auto it = g_wrappers.find(hwnd);
+    if (it == g_wrappers.end())
+        return;
+    it->second->m_hWnd = nullptr;
+    g_wrappers.erase(it);
+}
+
 void OnWindowDestroyed(HWND hwnd)
 {
     auto it = g_permanent.find(hwnd);
@@ -56,7 +67,7 @@ void OnWindowDestroyed(HWND hwnd)
         if (wnd->m_hWnd == hwnd)
             wnd->m_hWnd = nullptr;
     }
-    g_wrappers.erase(hwnd);
+    DropWrapper(hwnd);
 }
 
 void InstallHooks()
@@ -135,7 +146,7 @@ BOOL CWnd::Attach(HWND hwnd)
     if (!hwnd || m_hWnd || FromHandlePermanent(hwnd))
         return FALSE;
     InstallHooks();
-    g_wrappers.erase(hwnd);
+    DropWrapper(hwnd);
     m_hWnd = hwnd;
     g_permanent[hwnd] = this;
     return TRUE;

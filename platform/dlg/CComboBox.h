@@ -67,3 +67,44 @@ constexpr UINT CBN_DROPDOWN = 7;
 constexpr UINT CBN_CLOSEUP = 8;
 constexpr UINT CBN_SELENDOK = 9;
 constexpr UINT CBN_SELENDCANCEL = 10;
+
+class CComboBox : public CWnd {
+    DECLARE_DYNAMIC(CComboBox)
+public:
+    CComboBox() = default;
+
+    BOOL Create(DWORD style, const RECT& rect, CWnd* parent, UINT id);
+
+    int GetCount() const;
+    int GetCurSel() const;
+    // -1 clears the selection; an index out of range clears it too and answers CB_ERR.
+    int SetCurSel(int index);
+    // Sorted boxes put the entry in its place; answers its index.
+    int AddString(LPCSTR text);
+    // At the index (-1: at the end), even in a sorted box.
+    int InsertString(int index, LPCSTR text);
+    // Answers the entries left, CB_ERR for a wrong index.
+    int DeleteString(UINT index);
+    void ResetContent();
+    int GetLBText(int index, LPSTR buffer) const;
+    void GetLBText(int index, CString& text) const;
+    int GetLBTextLen(int index) const;
+    int FindString(int startAfter, LPCSTR prefix) const;
+    int FindStringExact(int startAfter, LPCSTR text) const;
+    int SelectString(int startAfter, LPCSTR prefix);
+    DWORD_PTR GetItemData(int index) const;
+    int SetItemData(int index, DWORD_PTR data);
+    // index -1 is the selection field, 0 the list's entries.
+    int GetItemHeight(int index) const;
+    int SetItemHeight(int index, UINT height);
+    void ShowDropDown(BOOL show = TRUE);
+    BOOL GetDroppedState() const;
+    void GetDroppedControlRect(LPRECT rect) const;
+    BOOL LimitText(int maxChars);
+    DWORD GetEditSel() const;
+    BOOL SetEditSel(int start, int end);
+};
+
+// Test support: the user drops the list, picks the entry (-1: closes the list without a choice) and the list
+// closes, with the notifications the parent gets for that.
+void ChooseComboEntry(HWND combo, int index);

@@ -64,3 +64,48 @@ constexpr UINT LBN_DBLCLK = 2;
 constexpr UINT LBN_SELCANCEL = 3;
 constexpr UINT LBN_SETFOCUS = 4;
 constexpr UINT LBN_KILLFOCUS = 5;
+
+class CListBox : public CWnd {
+    DECLARE_DYNAMIC(CListBox)
+public:
+    CListBox() = default;
+
+    BOOL Create(DWORD style, const RECT& rect, CWnd* parent, UINT id);
+
+    int GetCount() const;
+    int AddString(LPCSTR text);
+    int InsertString(int index, LPCSTR text);
+    int DeleteString(UINT index);
+    void ResetContent();
+    int GetText(int index, LPSTR buffer) const;
+    void GetText(int index, CString& text) const;
+    int GetTextLen(int index) const;
+    int FindString(int startAfter, LPCSTR prefix) const;
+    int FindStringExact(int startAfter, LPCSTR text) const;
+    int SelectString(int startAfter, LPCSTR prefix);
+    DWORD_PTR GetItemData(int index) const;
+    int SetItemData(int index, DWORD_PTR data);
+
+    /// Selection: single-selection boxes have a current selection, the others a selected state per entry.
+    int GetCurSel() const;
+    int SetCurSel(int index);
+    int GetSel(int index) const;
+    // index -1: every entry.
+    int SetSel(int index, BOOL select = TRUE);
+    int GetSelCount() const;
+    int GetSelItems(int maxItems, int* items) const;
+    int SelItemRange(BOOL select, int first, int last);
+    int GetCaretIndex() const;
+    int SetCaretIndex(int index, BOOL scroll = TRUE);
+    int GetAnchorIndex() const;
+    void SetAnchorIndex(int index);
+
+    /// Layout
+    int GetTopIndex() const;
+    int SetTopIndex(int index);
+    int GetItemRect(int index, LPRECT rect) const;
+    int GetItemHeight(int index) const;
+    int SetItemHeight(int index, UINT height);
+    // The entry nearest the point in the low word; the high word is 1 when the point is outside the client area.
+    UINT ItemFromPoint(CPoint point, BOOL& outside) const;
+};

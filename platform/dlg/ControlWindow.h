@@ -91,3 +91,8 @@ void RegisterControlClass(const char* className, ControlFactory factory, UINT cl
 void RegisterButtonClass();
 void RegisterStaticClass();
 void RegisterEditClass();
+void RegisterComboBoxClass();
+void RegisterListBoxClass();
+void RegisterScrollBarClass();
+void RegisterSpinButtonClass();
+void RegisterProgressClass();

@@ -14,6 +14,9 @@
 #include "platform/dlg/CComboBox.h"
 #include "platform/dlg/CEdit.h"
 #include "platform/dlg/CListBox.h"
+#include "platform/dlg/CProgressCtrl.h"
+#include "platform/dlg/CScrollBar.h"
+#include "platform/dlg/CSpinButtonCtrl.h"
 #include "platform/dlg/CStatic.h"
 #include "platform/dlg/DialogWindow.h"
 
@@ -145,14 +148,19 @@ const Word kListWords[] = {
     { "nosel", LBS_NOSEL, 0, 0 },
 };
 
-// Scroll bars, spin buttons, progress bars, tabs, trees and rich edits: their words are their style bits.
-const Word kScrollWords[] = { { "horz", 0x0000, 0, 0x1 }, { "vert", 0x0001, 0, 0x1 } };
+const Word kScrollWords[] = { { "horz", SBS_HORZ, 0, SBS_VERT }, { "vert", SBS_VERT, 0, SBS_VERT } };
 const Word kSpinWords[] = {
-    { "wrap", 0x0001, 0, 0 },      { "setbuddyint", 0x0002, 0, 0 }, { "alignright", 0x0004, 0, 0 },
-    { "alignleft", 0x0008, 0, 0 }, { "autobuddy", 0x0010, 0, 0 },   { "arrowkeys", 0x0020, 0, 0 },
-    { "horz", 0x0040, 0, 0 },      { "nothousands", 0x0080, 0, 0 },
+    { "wrap", UDS_WRAP, 0, 0 },
+    { "setbuddyint", UDS_SETBUDDYINT, 0, 0 },
+    { "alignright", UDS_ALIGNRIGHT, 0, 0 },
+    { "alignleft", UDS_ALIGNLEFT, 0, 0 },
+    { "autobuddy", UDS_AUTOBUDDY, 0, 0 },
+    { "arrowkeys", UDS_ARROWKEYS, 0, 0 },
+    { "horz", UDS_HORZ, 0, 0 },
+    { "nothousands", UDS_NOTHOUSANDS, 0, 0 },
 };
-const Word kProgressWords[] = { { "smooth", 0x0001, 0, 0 }, { "vertical", 0x0004, 0, 0 } };
+const Word kProgressWords[] = { { "smooth", PBS_SMOOTH, 0, 0 }, { "vertical", PBS_VERTICAL, 0, 0 } };
+// Tabs, trees and rich edits: their words are their style bits.
 const Word kTabWords[] = {
     { "buttons", 0x0100, 0, 0 },
     { "multiline", 0x0200, 0, 0 },
@@ -198,9 +206,9 @@ const Kind kKinds[] = {
     { "edit", kEditClassName, ES_LEFT | WS_BORDER | WS_TABSTOP, kEditWords, Count(kEditWords) },
     { "combo", kComboBoxClassName, CBS_DROPDOWN | WS_VSCROLL | WS_TABSTOP, kComboWords, Count(kComboWords) },
     { "list", kListBoxClassName, LBS_NOTIFY | WS_BORDER | WS_VSCROLL | WS_TABSTOP, kListWords, Count(kListWords) },
-    { "scrollbar", "ScrollBar", 0, kScrollWords, Count(kScrollWords) },
-    { "spin", "UpDown", 0, kSpinWords, Count(kSpinWords) },
-    { "progress", "Progress", WS_BORDER, kProgressWords, Count(kProgressWords) },
+    { "scrollbar", kScrollBarClassName, 0, kScrollWords, Count(kScrollWords) },
+    { "spin", kSpinButtonClassName, 0, kSpinWords, Count(kSpinWords) },
+    { "progress", kProgressClassName, WS_BORDER, kProgressWords, Count(kProgressWords) },
     { "tab", "TabControl", WS_TABSTOP, kTabWords, Count(kTabWords) },
     { "tree", "TreeView", WS_BORDER | WS_TABSTOP, kTreeWords, Count(kTreeWords) },
     { "richedit", "RichEdit", ES_MULTILINE | WS_BORDER | WS_TABSTOP, kEditWords, Count(kEditWords) },

@@ -231,6 +231,11 @@ void RegisterDialogControlClasses()
     RegisterButtonClass();
     RegisterStaticClass();
     RegisterEditClass();
+    RegisterComboBoxClass();
+    RegisterListBoxClass();
+    RegisterScrollBarClass();
+    RegisterSpinButtonClass();
+    RegisterProgressClass();
 }
 
 SIZE DialogBaseUnitsOf(int pointSize, const char* faceName)

@@ -176,6 +176,16 @@ constexpr UINT ESB_DISABLE_LTUP = 0x0001;
 constexpr UINT ESB_DISABLE_RTDN = 0x0002;
 constexpr UINT ESB_DISABLE_BOTH = 0x0003;
 
+// Messages of scroll-bar controls; the SB_CTL forms of the scroll-bar functions send them.
+constexpr UINT SBM_SETPOS = 0x00E0;
+constexpr UINT SBM_GETPOS = 0x00E1;
+constexpr UINT SBM_SETRANGE = 0x00E2;
+constexpr UINT SBM_GETRANGE = 0x00E3;
+constexpr UINT SBM_ENABLE_ARROWS = 0x00E4;
+constexpr UINT SBM_SETRANGEREDRAW = 0x00E6;
+constexpr UINT SBM_SETSCROLLINFO = 0x00E9;
+constexpr UINT SBM_GETSCROLLINFO = 0x00EA;
+
 struct SCROLLINFO {
     UINT cbSize { sizeof(SCROLLINFO) };
     UINT fMask { 0 };

@@ -1992,8 +1992,11 @@ BOOL IsRedrawEnabled(HWND hwnd)
 // ---------------------------------------------------------------------------------------------------------
 // Window scroll bars
 
-int SetScrollInfo(HWND hwnd, int bar, const SCROLLINFO* info, BOOL)
+int SetScrollInfo(HWND hwnd, int bar, const SCROLLINFO* info, BOOL redraw)
 {
+    if (bar == SB_CTL)
+        return static_cast<int>(
+            SendMessage(hwnd, SBM_SETSCROLLINFO, static_cast<WPARAM>(redraw), reinterpret_cast<LPARAM>(info)));
     WindowRecord* w = FindOwn(hwnd);
     if (!w || !info || (bar != SB_HORZ && bar != SB_VERT))
         return 0;
@@ -2024,6 +2027,8 @@ int SetScrollInfo(HWND hwnd, int bar, const SCROLLINFO* info, BOOL)
 
 BOOL GetScrollInfo(HWND hwnd, int bar, LPSCROLLINFO info)
 {
+    if (bar == SB_CTL)
+        return static_cast<BOOL>(SendMessage(hwnd, SBM_GETSCROLLINFO, 0, reinterpret_cast<LPARAM>(info)));
     WindowRecord* w = Find(hwnd);
     if (!w || !info || (bar != SB_HORZ && bar != SB_VERT))
         return FALSE;
@@ -2043,6 +2048,8 @@ BOOL GetScrollInfo(HWND hwnd, int bar, LPSCROLLINFO info)
 
 int SetScrollPos(HWND hwnd, int bar, int pos, BOOL redraw)
 {
+    if (bar == SB_CTL)
+        return static_cast<int>(SendMessage(hwnd, SBM_SETPOS, static_cast<WPARAM>(pos), redraw));
     WindowRecord* w = FindOwn(hwnd);
     if (!w || (bar != SB_HORZ && bar != SB_VERT))
         return 0;
@@ -2056,6 +2063,8 @@ int SetScrollPos(HWND hwnd, int bar, int pos, BOOL redraw)
 
 int GetScrollPos(HWND hwnd, int bar)
 {
+    if (bar == SB_CTL)
+        return static_cast<int>(SendMessage(hwnd, SBM_GETPOS, 0, 0));
     WindowRecord* w = Find(hwnd);
     if (!w || (bar != SB_HORZ && bar != SB_VERT))
         return 0;
@@ -2073,6 +2082,10 @@ BOOL SetScrollRange(HWND hwnd, int bar, int minPos, int maxPos, BOOL redraw)
 
 BOOL GetScrollRange(HWND hwnd, int bar, int* minPos, int* maxPos)
 {
+    if (bar == SB_CTL) {
+        SendMessage(hwnd, SBM_GETRANGE, reinterpret_cast<WPARAM>(minPos), reinterpret_cast<LPARAM>(maxPos));
+        return IsWindow(hwnd);
+    }
     WindowRecord* w = Find(hwnd);
     if (!w || (bar != SB_HORZ && bar != SB_VERT))
         return FALSE;
@@ -2104,6 +2117,8 @@ BOOL ShowScrollBar(HWND hwnd, int bar, BOOL show)
 
 BOOL EnableScrollBar(HWND hwnd, int bar, UINT arrows)
 {
+    if (bar == SB_CTL)
+        return static_cast<BOOL>(SendMessage(hwnd, SBM_ENABLE_ARROWS, arrows, 0));
     WindowRecord* w = FindOwn(hwnd);
     if (!w)
         return FALSE;

@@ -1,0 +1,629 @@
+#include "platform/dlg/CComboBox.h"
+
+#include <algorithm>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include <QComboBox>
+#include <QLineEdit>
+#include <QSignalBlocker>
+
+#include "platform/core/Ansi.h"
+#include "platform/dlg/ControlWindow.h"
+#include "platform/dlg/DialogWindow.h"
+#include "platform/gdi/CDC.h"
+#include "platform/win/MessageQueue.h"
+#include "platform/win/Window.h"
+#include "platform/win/WindowTable.h"
+
+namespace {
+
+class ComboWindow;
+
+// The native combo box, telling its control when its list drops and closes.
+class ComboWidget : public QComboBox {
+public:
+    explicit ComboWidget(ComboWindow* owner) : m_owner(owner) {}
+    void showPopup() override;
+    void hidePopup() override;
+
+private:
+    ComboWindow* m_owner;
+};
+
+// A combo box. The entries, their data and the selection are kept here and shown by the native widget; the
+// user's choices come back from it.
+class ComboWindow : public ControlWindow {
+public:
+    using ControlWindow::ControlWindow;
+
+    LRESULT Proc(UINT message, WPARAM wParam, LPARAM lParam) override
+    {
+        switch (message) {
+        case CB_ADDSTRING:
+            return Insert(-1, lParam ? reinterpret_cast<LPCSTR>(lParam) : "", (Style() & CBS_SORT) != 0);
+        case CB_INSERTSTRING:
+            return Insert(static_cast<int>(static_cast<INT_PTR>(wParam)),
+                          lParam ? reinterpret_cast<LPCSTR>(lParam) : "", false);
+        case CB_DELETESTRING: {
+            const int index = static_cast<int>(static_cast<INT_PTR>(wParam));
+            if (!Valid(index))
+                return CB_ERR;
+            m_entries.erase(m_entries.begin() + index);
+            if (m_sel == index)
+                m_sel = -1;
+            else if (m_sel > index)
+                --m_sel;
+            if (m_combo) {
+                QSignalBlocker block(m_combo);
+                m_combo->removeItem(index);
+                m_combo->setCurrentIndex(m_sel);
+            }
+            return static_cast<LRESULT>(m_entries.size());
+        }
+        case CB_RESETCONTENT:
+            m_entries.clear();
+            m_sel = -1;
+            if (m_combo) {
+                QSignalBlocker block(m_combo);
+                m_combo->clear();
+            }
+            if (!Editable())
+                m_editText.clear();
+            return CB_OKAY;
+        case CB_GETCOUNT:
+            return static_cast<LRESULT>(m_entries.size());
+        case CB_GETCURSEL:
+            return m_sel;
+        case CB_SETCURSEL: {
+            const int index = static_cast<int>(static_cast<INT_PTR>(wParam));
+            Select(Valid(index) ? index : -1);
+            return Valid(index) ? index : CB_ERR;
+        }
+        case CB_GETLBTEXT: {
+            const int index = static_cast<int>(static_cast<INT_PTR>(wParam));
+            if (!Valid(index) || !lParam)
+                return CB_ERR;
+            const std::string& text = m_entries[static_cast<size_t>(index)].text;
+            std::memcpy(reinterpret_cast<char*>(lParam), text.c_str(), text.size() + 1);
+            return static_cast<LRESULT>(text.size());
+        }
+        case CB_GETLBTEXTLEN: {
+            const int index = static_cast<int>(static_cast<INT_PTR>(wParam));
+            return Valid(index) ? static_cast<LRESULT>(m_entries[static_cast<size_t>(index)].text.size()) : CB_ERR;
+        }
+        case CB_FINDSTRING:
+        case CB_FINDSTRINGEXACT:
+            return Find(static_cast<int>(static_cast<INT_PTR>(wParam)), lParam ? reinterpret_cast<LPCSTR>(lParam) : "",
+                        message == CB_FINDSTRINGEXACT);
+        case CB_SELECTSTRING: {
+            const int found = Find(static_cast<int>(static_cast<INT_PTR>(wParam)),
+                                   lParam ? reinterpret_cast<LPCSTR>(lParam) : "", false);
+            if (found >= 0)
+                Select(found);
+            return found;
+        }
+        case CB_GETITEMDATA: {
+            const int index = static_cast<int>(static_cast<INT_PTR>(wParam));
+            return Valid(index) ? static_cast<LRESULT>(m_entries[static_cast<size_t>(index)].data) : CB_ERR;
+        }
+        case CB_SETITEMDATA: {
+            const int index = static_cast<int>(static_cast<INT_PTR>(wParam));
+            if (!Valid(index))
+                return CB_ERR;
+            m_entries[static_cast<size_t>(index)].data = static_cast<DWORD_PTR>(lParam);
+            return CB_OKAY;
+        }
+        case CB_GETITEMHEIGHT:
+            return static_cast<int>(static_cast<INT_PTR>(wParam)) < 0 ? FieldItemHeight() : ListItemHeight();
+        case CB_SETITEMHEIGHT:
+            if (static_cast<int>(static_cast<INT_PTR>(wParam)) < 0) {
+                m_fieldItemHeight = static_cast<int>(LOWORD(static_cast<DWORD>(lParam)));
+                FitToField();
+            } else {
+                m_listItemHeight = static_cast<int>(LOWORD(static_cast<DWORD>(lParam)));
+            }
+            return CB_OKAY;
+        case CB_SHOWDROPDOWN:
+            if (wParam && !m_dropped) {
+                if (m_combo)
+                    m_combo->showPopup();
+                else
+                    DroppedDown();
+            } else if (!wParam && m_dropped) {
+                if (m_combo)
+                    m_combo->hidePopup();
+                else
+                    ClosedUp(false);
+            }
+            return TRUE;
+        case CB_GETDROPPEDSTATE:
+            return m_dropped ? TRUE : FALSE;
+        case CB_GETDROPPEDCONTROLRECT: {
+            auto* r = reinterpret_cast<RECT*>(lParam);
+            if (r) {
+                GetWindowRect(m_hwnd, r);
+                r->bottom = r->top + std::max<LONG>(m_droppedHeight, r->bottom - r->top);
+            }
+            return CB_OKAY;
+        }
+        case CB_LIMITTEXT:
+            m_limit = wParam ? static_cast<int>(wParam) : 0x7FFFFFFE;
+            if (m_combo && m_combo->lineEdit())
+                m_combo->lineEdit()->setMaxLength(std::min(m_limit, 32767));
+            return TRUE;
+        case CB_GETEDITSEL: {
+            int s = 0, e = 0;
+            if (m_combo && m_combo->lineEdit()) {
+                QLineEdit* line = m_combo->lineEdit();
+                s = line->hasSelectedText() ? line->selectionStart() : line->cursorPosition();
+                e = line->hasSelectedText() ? line->selectionEnd() : s;
+            }
+            if (wParam)
+                *reinterpret_cast<DWORD*>(wParam) = static_cast<DWORD>(s);
+            if (lParam)
+                *reinterpret_cast<DWORD*>(lParam) = static_cast<DWORD>(e);
+            return static_cast<LRESULT>(MAKELONG(s, e));
+        }
+        case CB_SETEDITSEL:
+            if (!Editable())
+                return CB_ERR;
+            if (m_combo && m_combo->lineEdit()) {
+                const int s = static_cast<SHORT>(LOWORD(static_cast<DWORD>(lParam)));
+                int e = static_cast<SHORT>(HIWORD(static_cast<DWORD>(lParam)));
+                QLineEdit* line = m_combo->lineEdit();
+                if (s < 0) {
+                    line->deselect();
+                } else {
+                    if (e < 0 || e > line->text().size())
+                        e = static_cast<int>(line->text().size());
+                    line->setSelection(s, e - s);
+                }
+            }
+            return TRUE;
+        case WM_SETTEXT: {
+            const std::string text = lParam ? reinterpret_cast<LPCSTR>(lParam) : "";
+            if (!Editable()) {
+                const int found = Find(-1, text.c_str(), true);
+                if (found < 0)
+                    return CB_ERR;
+                Select(found);
+                return TRUE;
+            }
+            SetEditText(text);
+            return TRUE;
+        }
+        case WM_GETTEXT: {
+            auto* buffer = reinterpret_cast<LPSTR>(lParam);
+            const int size = static_cast<int>(wParam);
+            if (!buffer || size <= 0)
+                return 0;
+            const std::string text = Text();
+            const int n = std::min<int>(size - 1, static_cast<int>(text.size()));
+            std::memcpy(buffer, text.data(), static_cast<size_t>(n));
+            buffer[n] = 0;
+            return n;
+        }
+        case WM_GETTEXTLENGTH:
+            return static_cast<LRESULT>(Text().size());
+        case WM_WINDOWPOSCHANGING: {
+            // The height given beyond the field's is the dropped list's.
+            auto* pos = reinterpret_cast<WINDOWPOS*>(lParam);
+            if (pos && !(pos->flags & SWP_NOSIZE) && Kind() != CBS_SIMPLE && pos->cy != FieldHeight()) {
+                if (pos->cy > FieldHeight())
+                    m_droppedHeight = pos->cy;
+                pos->cy = FieldHeight();
+            }
+            return Default(message, wParam, lParam);
+        }
+        case WM_SETFOCUS: {
+            LRESULT r = Default(message, wParam, lParam);
+            SendCommand(CBN_SETFOCUS);
+            return r;
+        }
+        case WM_KILLFOCUS: {
+            LRESULT r = Default(message, wParam, lParam);
+            if (m_dropped && m_combo)
+                m_combo->hidePopup();
+            SendCommand(CBN_KILLFOCUS);
+            return r;
+        }
+        default:
+            return Default(message, wParam, lParam);
+        }
+    }
+
+    // The list dropped (from the native widget or the program).
+    void DroppedDown()
+    {
+        if (m_dropped)
+            return;
+        m_dropped = true;
+        m_pending = -1;
+        SendCommand(CBN_DROPDOWN);
+    }
+
+    // The list closed: with the entry chosen in it, or without a choice.
+    void ClosedUp(bool deferred)
+    {
+        if (!m_dropped)
+            return;
+        m_dropped = false;
+        if (!deferred) {
+            FinishDrop();
+            return;
+        }
+        // The native list closes before it says what was chosen: finish when the pump gets here.
+        HWND hwnd = m_hwnd;
+        winimpl::PostAction([hwnd] {
+            if (auto* combo = dynamic_cast<ComboWindow*>(ControlWindow::From(hwnd)))
+                combo->FinishDrop();
+        });
+    }
+
+    void Choose(int index)
+    {
+        DroppedDown();
+        m_pending = Valid(index) ? index : -1;
+        m_dropped = false;
+        if (m_combo)
+            m_combo->hidePopup();
+        FinishDrop();
+    }
+
+    void FinishDrop()
+    {
+        const int chosen = m_pending;
+        m_pending = -1;
+        if (chosen >= 0) {
+            const bool changed = chosen != m_sel;
+            Select(chosen);
+            SendCommand(CBN_SELENDOK);
+            SendCommand(CBN_CLOSEUP);
+            if (changed && IsWindow(m_hwnd))
+                SendCommand(CBN_SELCHANGE);
+        } else {
+            if (m_combo) {
+                QSignalBlocker block(m_combo);
+                m_combo->setCurrentIndex(m_sel);
+            }
+            SendCommand(CBN_SELENDCANCEL);
+            SendCommand(CBN_CLOSEUP);
+        }
+    }
+
+protected:
+    void OnCreate(const CREATESTRUCT& cs) override
+    {
+        m_droppedHeight = cs.cy;
+        auto* combo = new ComboWidget(this);
+        combo->setEditable(Editable());
+        combo->setInsertPolicy(QComboBox::NoInsert);
+        combo->setFocusPolicy(Qt::NoFocus);
+        if (combo->lineEdit()) {
+            combo->lineEdit()->setFocusPolicy(Qt::NoFocus);
+            combo->lineEdit()->setMaxLength(std::min(m_limit, 32767));
+            QObject::connect(combo->lineEdit(), &QLineEdit::textEdited, [this](const QString& text) {
+                m_editText = FromNative(text.toStdString());
+                Notify([this] {
+                    SendCommand(CBN_EDITUPDATE);
+                    if (IsWindow(m_hwnd))
+                        SendCommand(CBN_EDITCHANGE);
+                });
+            });
+        }
+        QObject::connect(combo, qOverload<int>(&QComboBox::activated), [this](int index) {
+            if (m_dropped) {
+                m_pending = index;
+                return;
+            }
+            // A choice by key on a closed list.
+            if (index != m_sel && Valid(index)) {
+                m_sel = index;
+                if (Editable())
+                    m_editText = m_entries[static_cast<size_t>(index)].text;
+                Notify([this] { SendCommand(CBN_SELCHANGE); });
+            }
+        });
+        HostWidget(combo);
+        m_combo = NativeWidget() ? combo : nullptr;
+        FitToField();
+    }
+
+    void OnFontChanged() override
+    {
+        m_fontHeight = 0;
+        FitToField();
+    }
+
+    UINT DialogCode() const override { return DLGC_WANTARROWS | DLGC_WANTCHARS | (Editable() ? DLGC_HASSETSEL : 0); }
+
+private:
+    struct Entry {
+        std::string text;
+        DWORD_PTR data { 0 };
+    };
+
+    DWORD Kind() const { return Style() & 0x3; }
+    bool Editable() const { return Kind() != CBS_DROPDOWNLIST; }
+    bool Valid(int index) const { return index >= 0 && index < static_cast<int>(m_entries.size()); }
+
+    int FontHeight()
+    {
+        if (m_fontHeight > 0)
+            return m_fontHeight;
+        m_fontHeight = 13;
+        CDC dc;
+        if (dc.CreateIC("DISPLAY", nullptr, nullptr, nullptr)) {
+            HGDIOBJ old = dc.SelectObject(static_cast<HGDIOBJ>(m_font));
+            TEXTMETRIC tm;
+            if (dc.GetTextMetrics(&tm) && tm.tmHeight > 0)
+                m_fontHeight = tm.tmHeight;
+            dc.SelectObject(old);
+        }
+        return m_fontHeight;
+    }
+    int ListItemHeight() { return m_listItemHeight > 0 ? m_listItemHeight : FontHeight(); }
+    int FieldItemHeight() { return m_fieldItemHeight > 0 ? m_fieldItemHeight : FontHeight() + 2; }
+    int FieldHeight() { return FieldItemHeight() + 6; }
+
+    void FitToField()
+    {
+        if (Kind() == CBS_SIMPLE)
+            return;
+        RECT r;
+        GetWindowRect(m_hwnd, &r);
+        if (r.bottom - r.top != FieldHeight())
+            SetWindowPos(m_hwnd, nullptr, 0, 0, r.right - r.left, FieldHeight(),
+                         SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+        if (m_combo)
+            m_combo->setMaxVisibleItems(std::max(1, (m_droppedHeight - FieldHeight()) / std::max(1, ListItemHeight())));
+    }
+
+    int Insert(int index, const std::string& text, bool sorted)
+    {
+        int at = index < 0 || index > static_cast<int>(m_entries.size()) ? static_cast<int>(m_entries.size()) : index;
+        if (index > static_cast<int>(m_entries.size()))
+            return CB_ERR;
+        if (sorted) {
+            at = 0;
+            while (at < static_cast<int>(m_entries.size()) &&
+                   AnsiCompareNoCase(m_entries[static_cast<size_t>(at)].text, text) <= 0)
+                ++at;
+        }
+        m_entries.insert(m_entries.begin() + at, Entry { text, 0 });
+        if (m_sel >= at)
+            ++m_sel;
+        if (m_combo) {
+            QSignalBlocker block(m_combo);
+            m_combo->insertItem(at, QString::fromStdString(ToNative(text)));
+            m_combo->setCurrentIndex(m_sel);
+            if (Editable())
+                m_combo->setEditText(QString::fromStdString(ToNative(m_editText)));
+        }
+        return at;
+    }
+
+    int Find(int startAfter, const char* text, bool exact) const
+    {
+        const int n = static_cast<int>(m_entries.size());
+        if (n == 0)
+            return CB_ERR;
+        const size_t length = std::strlen(text);
+        int start = startAfter < 0 || startAfter >= n ? 0 : startAfter + 1;
+        for (int k = 0; k < n; ++k) {
+            const int i = (start + k) % n;
+            const std::string& entry = m_entries[static_cast<size_t>(i)].text;
+            if (exact ? AnsiCompareNoCase(entry, text) == 0
+                      : AnsiCompareNoCase(std::string_view(entry).substr(0, length), text) == 0)
+                return i;
+        }
+        return CB_ERR;
+    }
+
+    void Select(int index)
+    {
+        m_sel = index;
+        if (Editable())
+            m_editText = index >= 0 ? m_entries[static_cast<size_t>(index)].text : std::string();
+        if (m_combo) {
+            QSignalBlocker block(m_combo);
+            m_combo->setCurrentIndex(index);
+            if (Editable())
+                m_combo->setEditText(QString::fromStdString(ToNative(m_editText)));
+        }
+    }
+
+    void SetEditText(const std::string& text)
+    {
+        m_editText = text.substr(0, static_cast<size_t>(m_limit));
+        if (m_combo) {
+            QSignalBlocker block(m_combo);
+            m_combo->setEditText(QString::fromStdString(ToNative(m_editText)));
+        }
+    }
+
+    std::string Text() const
+    {
+        if (!Editable())
+            return m_sel >= 0 ? m_entries[static_cast<size_t>(m_sel)].text : std::string();
+        if (m_combo && m_combo->lineEdit())
+            return FromNative(m_combo->lineEdit()->text().toStdString());
+        return m_editText;
+    }
+
+    ComboWidget* m_combo { nullptr };
+    std::vector<Entry> m_entries;
+    int m_sel { -1 };
+    int m_pending { -1 };
+    std::string m_editText;
+    bool m_dropped { false };
+    int m_droppedHeight { 0 };
+    int m_fontHeight { 0 };
+    int m_listItemHeight { 0 };
+    int m_fieldItemHeight { 0 };
+    int m_limit { 0x7FFFFFFE };
+};
+
+void ComboWidget::showPopup()
+{
+    m_owner->DroppedDown();
+    QComboBox::showPopup();
+}
+
+void ComboWidget::hidePopup()
+{
+    QComboBox::hidePopup();
+    m_owner->ClosedUp(true);
+}
+
+} // namespace
+
+void RegisterComboBoxClass()
+{
+    RegisterControlClass(kComboBoxClassName, [](HWND hwnd) { return std::make_unique<ComboWindow>(hwnd); });
+}
+
+void ChooseComboEntry(HWND combo, int index)
+{
+    if (auto* c = dynamic_cast<ComboWindow*>(ControlWindow::From(combo)))
+        c->Choose(index);
+}
+
+IMPLEMENT_DYNAMIC(CComboBox, CWnd)
+
+BOOL CComboBox::Create(DWORD style, const RECT& rect, CWnd* parent, UINT id)
+{
+    RegisterDialogControlClasses();
+    return CWnd::Create(kComboBoxClassName, "", style, rect, parent, id);
+}
+
+int CComboBox::GetCount() const
+{
+    return static_cast<int>(SendMessage(CB_GETCOUNT));
+}
+
+int CComboBox::GetCurSel() const
+{
+    return static_cast<int>(SendMessage(CB_GETCURSEL));
+}
+
+int CComboBox::SetCurSel(int index)
+{
+    return static_cast<int>(SendMessage(CB_SETCURSEL, static_cast<WPARAM>(static_cast<INT_PTR>(index))));
+}
+
+int CComboBox::AddString(LPCSTR text)
+{
+    return static_cast<int>(SendMessage(CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(text)));
+}
+
+int CComboBox::InsertString(int index, LPCSTR text)
+{
+    return static_cast<int>(
+        SendMessage(CB_INSERTSTRING, static_cast<WPARAM>(static_cast<INT_PTR>(index)), reinterpret_cast<LPARAM>(text)));
+}
+
+int CComboBox::DeleteString(UINT index)
+{
+    return static_cast<int>(SendMessage(CB_DELETESTRING, index));
+}
+
+void CComboBox::ResetContent()
+{
+    SendMessage(CB_RESETCONTENT);
+}
+
+int CComboBox::GetLBText(int index, LPSTR buffer) const
+{
+    return static_cast<int>(
+        SendMessage(CB_GETLBTEXT, static_cast<WPARAM>(static_cast<INT_PTR>(index)), reinterpret_cast<LPARAM>(buffer)));
+}
+
+void CComboBox::GetLBText(int index, CString& text) const
+{
+    const int length = GetLBTextLen(index);
+    if (length < 0) {
+        text.Empty();
+        return;
+    }
+    std::vector<char> buffer(static_cast<size_t>(length) + 1, 0);
+    GetLBText(index, buffer.data());
+    text = CString(buffer.data());
+}
+
+int CComboBox::GetLBTextLen(int index) const
+{
+    return static_cast<int>(SendMessage(CB_GETLBTEXTLEN, static_cast<WPARAM>(static_cast<INT_PTR>(index))));
+}
+
+int CComboBox::FindString(int startAfter, LPCSTR prefix) const
+{
+    return static_cast<int>(SendMessage(CB_FINDSTRING, static_cast<WPARAM>(static_cast<INT_PTR>(startAfter)),
+                                        reinterpret_cast<LPARAM>(prefix)));
+}
+
+int CComboBox::FindStringExact(int startAfter, LPCSTR text) const
+{
+    return static_cast<int>(SendMessage(CB_FINDSTRINGEXACT, static_cast<WPARAM>(static_cast<INT_PTR>(startAfter)),
+                                        reinterpret_cast<LPARAM>(text)));
+}
+
+int CComboBox::SelectString(int startAfter, LPCSTR prefix)
+{
+    return static_cast<int>(SendMessage(CB_SELECTSTRING, static_cast<WPARAM>(static_cast<INT_PTR>(startAfter)),
+                                        reinterpret_cast<LPARAM>(prefix)));
+}
+
+DWORD_PTR CComboBox::GetItemData(int index) const
+{
+    return static_cast<DWORD_PTR>(SendMessage(CB_GETITEMDATA, static_cast<WPARAM>(static_cast<INT_PTR>(index))));
+}
+
+int CComboBox::SetItemData(int index, DWORD_PTR data)
+{
+    return static_cast<int>(
+        SendMessage(CB_SETITEMDATA, static_cast<WPARAM>(static_cast<INT_PTR>(index)), static_cast<LPARAM>(data)));
+}
+
+int CComboBox::GetItemHeight(int index) const
+{
+    return static_cast<int>(SendMessage(CB_GETITEMHEIGHT, static_cast<WPARAM>(static_cast<INT_PTR>(index))));
+}
+
+int CComboBox::SetItemHeight(int index, UINT height)
+{
+    return static_cast<int>(
+        SendMessage(CB_SETITEMHEIGHT, static_cast<WPARAM>(static_cast<INT_PTR>(index)), static_cast<LPARAM>(height)));
+}
+
+void CComboBox::ShowDropDown(BOOL show)
+{
+    SendMessage(CB_SHOWDROPDOWN, static_cast<WPARAM>(show));
+}
+
+BOOL CComboBox::GetDroppedState() const
+{
+    return static_cast<BOOL>(SendMessage(CB_GETDROPPEDSTATE));
+}
+
+void CComboBox::GetDroppedControlRect(LPRECT rect) const
+{
+    SendMessage(CB_GETDROPPEDCONTROLRECT, 0, reinterpret_cast<LPARAM>(rect));
+}
+
+BOOL CComboBox::LimitText(int maxChars)
+{
+    return static_cast<BOOL>(SendMessage(CB_LIMITTEXT, static_cast<WPARAM>(maxChars)));
+}
+
+DWORD CComboBox::GetEditSel() const
+{
+    return static_cast<DWORD>(SendMessage(CB_GETEDITSEL));
+}
+
+BOOL CComboBox::SetEditSel(int start, int end)
+{
+    return static_cast<BOOL>(SendMessage(CB_SETEDITSEL, 0, MAKELPARAM(start, end)));
+}

@@ -1,0 +1,548 @@
+#include "platform/dlg/CListBox.h"
+
+#include <algorithm>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include <QListWidget>
+#include <QScrollBar>
+#include <QSignalBlocker>
+
+#include "platform/core/Ansi.h"
+#include "platform/dlg/ControlWindow.h"
+#include "platform/dlg/DialogWindow.h"
+#include "platform/gdi/CDC.h"
+#include "platform/win/Window.h"
+
+namespace {
+
+// A list box. The entries, their data, the selection, the caret and the first shown entry are kept here and
+// shown by the native list, whose changes by the user come back here.
+class ListWindow : public ControlWindow {
+public:
+    using ControlWindow::ControlWindow;
+
+    LRESULT Proc(UINT message, WPARAM wParam, LPARAM lParam) override
+    {
+        const int index = static_cast<int>(static_cast<INT_PTR>(wParam));
+        switch (message) {
+        case LB_ADDSTRING:
+            return Insert(-1, lParam ? reinterpret_cast<LPCSTR>(lParam) : "", (Style() & LBS_SORT) != 0);
+        case LB_INSERTSTRING:
+            return Insert(index, lParam ? reinterpret_cast<LPCSTR>(lParam) : "", false);
+        case LB_DELETESTRING:
+            if (!Valid(index))
+                return LB_ERR;
+            m_entries.erase(m_entries.begin() + index);
+            if (m_sel == index)
+                m_sel = -1;
+            else if (m_sel > index)
+                --m_sel;
+            if (m_caret >= static_cast<int>(m_entries.size()))
+                m_caret = static_cast<int>(m_entries.size()) - 1;
+            Rebuild();
+            return static_cast<LRESULT>(m_entries.size());
+        case LB_RESETCONTENT:
+            m_entries.clear();
+            m_sel = -1;
+            m_caret = m_anchor = -1;
+            m_top = 0;
+            Rebuild();
+            return LB_OKAY;
+        case LB_GETCOUNT:
+            return static_cast<LRESULT>(m_entries.size());
+        case LB_GETTEXT:
+            if (!Valid(index) || !lParam)
+                return LB_ERR;
+            std::memcpy(reinterpret_cast<char*>(lParam), Entry(index).text.c_str(), Entry(index).text.size() + 1);
+            return static_cast<LRESULT>(Entry(index).text.size());
+        case LB_GETTEXTLEN:
+            return Valid(index) ? static_cast<LRESULT>(Entry(index).text.size()) : LB_ERR;
+        case LB_FINDSTRING:
+        case LB_FINDSTRINGEXACT:
+            return Find(index, lParam ? reinterpret_cast<LPCSTR>(lParam) : "", message == LB_FINDSTRINGEXACT);
+        case LB_SELECTSTRING: {
+            if (Multiple())
+                return LB_ERR;
+            const int found = Find(index, lParam ? reinterpret_cast<LPCSTR>(lParam) : "", false);
+            if (found >= 0)
+                SetCurSel(found);
+            return found;
+        }
+        case LB_GETITEMDATA:
+            return Valid(index) ? static_cast<LRESULT>(Entry(index).data) : LB_ERR;
+        case LB_SETITEMDATA:
+            if (!Valid(index))
+                return LB_ERR;
+            Entry(index).data = static_cast<DWORD_PTR>(lParam);
+            return LB_OKAY;
+        case LB_GETCURSEL:
+            return Multiple() ? m_caret : m_sel;
+        case LB_SETCURSEL:
+            if (Multiple())
+                return LB_ERR;
+            SetCurSel(Valid(index) ? index : -1);
+            return Valid(index) ? index : LB_ERR;
+        case LB_GETSEL: {
+            const int at = static_cast<int>(static_cast<INT_PTR>(wParam));
+            if (!Valid(at))
+                return LB_ERR;
+            return Multiple() ? (Entry(at).selected ? 1 : 0) : (at == m_sel ? 1 : 0);
+        }
+        case LB_SETSEL: {
+            if (!Multiple())
+                return LB_ERR;
+            const int at = static_cast<int>(lParam);
+            if (at != -1 && !Valid(at))
+                return LB_ERR;
+            for (int i = 0; i < Count(); ++i)
+                if (at == -1 || i == at)
+                    Entry(i).selected = wParam != 0;
+            if (at >= 0)
+                m_caret = at;
+            ShowSelection();
+            return LB_OKAY;
+        }
+        case LB_GETSELCOUNT: {
+            if (!Multiple())
+                return LB_ERR;
+            return std::count_if(m_entries.begin(), m_entries.end(), [](const Item& e) { return e.selected; });
+        }
+        case LB_GETSELITEMS: {
+            if (!Multiple())
+                return LB_ERR;
+            auto* out = reinterpret_cast<int*>(lParam);
+            int n = 0;
+            for (int i = 0; i < Count() && n < static_cast<int>(wParam) && out; ++i)
+                if (Entry(i).selected)
+                    out[n++] = i;
+            return n;
+        }
+        case LB_SELITEMRANGE: {
+            if (!Multiple())
+                return LB_ERR;
+            int first = LOWORD(static_cast<DWORD>(lParam)), last = HIWORD(static_cast<DWORD>(lParam));
+            if (first > last)
+                std::swap(first, last);
+            for (int i = std::max(0, first); i <= std::min(last, Count() - 1); ++i)
+                Entry(i).selected = wParam != 0;
+            ShowSelection();
+            return LB_OKAY;
+        }
+        case LB_GETCARETINDEX:
+            return m_caret;
+        case LB_SETCARETINDEX:
+            if (!Valid(index))
+                return LB_ERR;
+            m_caret = index;
+            ShowSelection();
+            return LB_OKAY;
+        case LB_GETANCHORINDEX:
+            return m_anchor;
+        case LB_SETANCHORINDEX:
+            if (!Valid(index))
+                return LB_ERR;
+            m_anchor = index;
+            return LB_OKAY;
+        case LB_GETTOPINDEX:
+            return m_top;
+        case LB_SETTOPINDEX:
+            if (!Valid(index) && !(index == 0 && Count() == 0))
+                return LB_ERR;
+            m_top = std::clamp(index, 0, MaxTop());
+            ShowTop();
+            return LB_OKAY;
+        case LB_GETITEMRECT: {
+            auto* r = reinterpret_cast<RECT*>(lParam);
+            if (!r || (!Valid(index) && !(index == 0 && Count() == 0)))
+                return LB_ERR;
+            RECT client;
+            GetClientRect(m_hwnd, &client);
+            const int h = ItemHeight();
+            *r = RECT { 0, (index - m_top) * h, client.right, (index - m_top + 1) * h };
+            return LB_OKAY;
+        }
+        case LB_GETITEMHEIGHT:
+            return ItemHeight();
+        case LB_SETITEMHEIGHT:
+            if (LOWORD(static_cast<DWORD>(lParam)) == 0 || LOWORD(static_cast<DWORD>(lParam)) > 255)
+                return LB_ERR;
+            m_itemHeight = LOWORD(static_cast<DWORD>(lParam));
+            Rebuild();
+            return LB_OKAY;
+        case LB_ITEMFROMPOINT: {
+            RECT client;
+            GetClientRect(m_hwnd, &client);
+            const int x = GET_X_LPARAM(lParam), y = GET_Y_LPARAM(lParam);
+            bool outside = x < 0 || y < 0 || x >= client.right || y >= client.bottom;
+            int item = m_top + (y < 0 ? 0 : y / ItemHeight());
+            if (item >= Count()) {
+                item = std::max(0, Count() - 1);
+                outside = true;
+            }
+            return static_cast<LRESULT>(MAKELONG(item, outside ? 1 : 0));
+        }
+        case WM_SETFOCUS:
+        case WM_KILLFOCUS: {
+            LRESULT r = Default(message, wParam, lParam);
+            if (Style() & LBS_NOTIFY)
+                SendCommand(message == WM_SETFOCUS ? LBN_SETFOCUS : LBN_KILLFOCUS);
+            return r;
+        }
+        default:
+            return Default(message, wParam, lParam);
+        }
+    }
+
+protected:
+    void OnCreate(const CREATESTRUCT&) override
+    {
+        auto* list = new QListWidget;
+        list->setUniformItemSizes(true);
+        list->setVerticalScrollMode(QAbstractItemView::ScrollPerItem);
+        list->setFrameStyle((Style() & WS_BORDER) ? (QFrame::Box | QFrame::Plain) : QFrame::NoFrame);
+        list->setVerticalScrollBarPolicy((Style() & WS_VSCROLL) ? Qt::ScrollBarAsNeeded : Qt::ScrollBarAlwaysOff);
+        list->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        const DWORD style = Style();
+        list->setSelectionMode((style & LBS_NOSEL)         ? QAbstractItemView::NoSelection
+                               : (style & LBS_EXTENDEDSEL) ? QAbstractItemView::ExtendedSelection
+                               : (style & LBS_MULTIPLESEL) ? QAbstractItemView::MultiSelection
+                                                           : QAbstractItemView::SingleSelection);
+        QObject::connect(list, &QListWidget::itemSelectionChanged, [this] { SelectionChangedByUser(); });
+        QObject::connect(list, &QListWidget::itemDoubleClicked, [this](QListWidgetItem*) {
+            if (Style() & LBS_NOTIFY)
+                Notify([this] { SendCommand(LBN_DBLCLK); });
+        });
+        QObject::connect(list->verticalScrollBar(), &QScrollBar::valueChanged, [this](int value) {
+            if (!m_syncing)
+                m_top = value;
+        });
+        HostWidget(list);
+        m_list = NativeWidget() ? list : nullptr;
+    }
+
+    void OnFontChanged() override
+    {
+        m_fontHeight = 0;
+        Rebuild();
+    }
+
+    UINT DialogCode() const override { return DLGC_WANTARROWS | DLGC_WANTCHARS; }
+
+private:
+    struct Item {
+        std::string text;
+        DWORD_PTR data { 0 };
+        bool selected { false };
+    };
+
+    int Count() const { return static_cast<int>(m_entries.size()); }
+    bool Valid(int index) const { return index >= 0 && index < Count(); }
+    Item& Entry(int index) { return m_entries[static_cast<size_t>(index)]; }
+    bool Multiple() const { return (Style() & (LBS_MULTIPLESEL | LBS_EXTENDEDSEL)) != 0; }
+
+    int ItemHeight()
+    {
+        if (m_itemHeight > 0)
+            return m_itemHeight;
+        if (m_fontHeight > 0)
+            return m_fontHeight;
+        m_fontHeight = 13;
+        CDC dc;
+        if (dc.CreateIC("DISPLAY", nullptr, nullptr, nullptr)) {
+            HGDIOBJ old = dc.SelectObject(static_cast<HGDIOBJ>(m_font));
+            TEXTMETRIC tm;
+            if (dc.GetTextMetrics(&tm) && tm.tmHeight > 0)
+                m_fontHeight = tm.tmHeight;
+            dc.SelectObject(old);
+        }
+        return m_fontHeight;
+    }
+
+    int VisibleRows()
+    {
+        RECT client;
+        GetClientRect(m_hwnd, &client);
+        return std::max(1, static_cast<int>(client.bottom) / ItemHeight());
+    }
+    int MaxTop() { return std::max(0, Count() - VisibleRows()); }
+
+    int Insert(int index, const std::string& text, bool sorted)
+    {
+        if (index > Count())
+            return LB_ERR;
+        int at = index < 0 ? Count() : index;
+        if (sorted) {
+            at = 0;
+            while (at < Count() && AnsiCompareNoCase(Entry(at).text, text) <= 0)
+                ++at;
+        }
+        m_entries.insert(m_entries.begin() + at, Item { text, 0, false });
+        if (m_sel >= at)
+            ++m_sel;
+        if (m_caret >= at)
+            ++m_caret;
+        if (m_anchor >= at)
+            ++m_anchor;
+        Rebuild();
+        return at;
+    }
+
+    int Find(int startAfter, const char* text, bool exact) const
+    {
+        const int n = Count();
+        if (n == 0)
+            return LB_ERR;
+        const size_t length = std::strlen(text);
+        const int start = startAfter < 0 || startAfter >= n ? 0 : startAfter + 1;
+        for (int k = 0; k < n; ++k) {
+            const int i = (start + k) % n;
+            const std::string& entry = m_entries[static_cast<size_t>(i)].text;
+            if (exact ? AnsiCompareNoCase(entry, text) == 0
+                      : AnsiCompareNoCase(std::string_view(entry).substr(0, length), text) == 0)
+                return i;
+        }
+        return LB_ERR;
+    }
+
+    void SetCurSel(int index)
+    {
+        m_sel = index;
+        if (index >= 0)
+            m_caret = m_anchor = index;
+        ShowSelection();
+    }
+
+    // The native list follows the entries.
+    void Rebuild()
+    {
+        if (!m_list)
+            return;
+        m_syncing = true;
+        QSignalBlocker block(m_list);
+        m_list->clear();
+        for (const Item& e : m_entries) {
+            auto* item = new QListWidgetItem(QString::fromStdString(ToNative(e.text)));
+            item->setSizeHint(QSize(0, ItemHeight()));
+            m_list->addItem(item);
+        }
+        m_syncing = false;
+        ShowSelection();
+    }
+
+    void ShowSelection()
+    {
+        if (!m_list)
+            return;
+        m_syncing = true;
+        {
+            QSignalBlocker block(m_list);
+            QSignalBlocker blockModel(m_list->selectionModel());
+            for (int i = 0; i < Count(); ++i)
+                m_list->item(i)->setSelected(Multiple() ? Entry(i).selected : i == m_sel);
+            if (Valid(m_caret))
+                m_list->setCurrentRow(m_caret, QItemSelectionModel::NoUpdate);
+        }
+        m_syncing = false;
+        ShowTop();
+    }
+
+    void ShowTop()
+    {
+        if (!m_list)
+            return;
+        m_syncing = true;
+        m_list->verticalScrollBar()->setValue(m_top);
+        m_syncing = false;
+    }
+
+    void SelectionChangedByUser()
+    {
+        if (!m_list || m_syncing)
+            return;
+        bool changed = false;
+        int single = -1;
+        for (int i = 0; i < Count() && i < m_list->count(); ++i) {
+            const bool on = m_list->item(i)->isSelected();
+            if (on && single < 0)
+                single = i;
+            if (Multiple() && Entry(i).selected != on) {
+                Entry(i).selected = on;
+                changed = true;
+            }
+        }
+        if (!Multiple() && single != m_sel) {
+            m_sel = single;
+            changed = true;
+        }
+        if (m_list->currentRow() >= 0)
+            m_caret = m_list->currentRow();
+        if (!Multiple() && m_sel >= 0)
+            m_anchor = m_sel;
+        if (changed && (Style() & LBS_NOTIFY))
+            Notify([this] { SendCommand(LBN_SELCHANGE); });
+    }
+
+    QListWidget* m_list { nullptr };
+    std::vector<Item> m_entries;
+    int m_sel { -1 };
+    int m_caret { -1 };
+    int m_anchor { -1 };
+    int m_top { 0 };
+    int m_itemHeight { 0 };
+    int m_fontHeight { 0 };
+    bool m_syncing { false };
+};
+
+} // namespace
+
+void RegisterListBoxClass()
+{
+    RegisterControlClass(kListBoxClassName, [](HWND hwnd) { return std::make_unique<ListWindow>(hwnd); });
+}
+
+IMPLEMENT_DYNAMIC(CListBox, CWnd)
+
+BOOL CListBox::Create(DWORD style, const RECT& rect, CWnd* parent, UINT id)
+{
+    RegisterDialogControlClasses();
+    return CWnd::Create(kListBoxClassName, "", style, rect, parent, id);
+}
+
+namespace {
+WPARAM W(int value)
+{
+    return static_cast<WPARAM>(static_cast<INT_PTR>(value));
+}
+} // namespace
+
+int CListBox::GetCount() const
+{
+    return static_cast<int>(SendMessage(LB_GETCOUNT));
+}
+int CListBox::AddString(LPCSTR text)
+{
+    return static_cast<int>(SendMessage(LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(text)));
+}
+int CListBox::InsertString(int index, LPCSTR text)
+{
+    return static_cast<int>(SendMessage(LB_INSERTSTRING, W(index), reinterpret_cast<LPARAM>(text)));
+}
+int CListBox::DeleteString(UINT index)
+{
+    return static_cast<int>(SendMessage(LB_DELETESTRING, index));
+}
+void CListBox::ResetContent()
+{
+    SendMessage(LB_RESETCONTENT);
+}
+int CListBox::GetText(int index, LPSTR buffer) const
+{
+    return static_cast<int>(SendMessage(LB_GETTEXT, W(index), reinterpret_cast<LPARAM>(buffer)));
+}
+void CListBox::GetText(int index, CString& text) const
+{
+    const int length = GetTextLen(index);
+    if (length < 0) {
+        text.Empty();
+        return;
+    }
+    std::vector<char> buffer(static_cast<size_t>(length) + 1, 0);
+    GetText(index, buffer.data());
+    text = CString(buffer.data());
+}
+int CListBox::GetTextLen(int index) const
+{
+    return static_cast<int>(SendMessage(LB_GETTEXTLEN, W(index)));
+}
+int CListBox::FindString(int startAfter, LPCSTR prefix) const
+{
+    return static_cast<int>(SendMessage(LB_FINDSTRING, W(startAfter), reinterpret_cast<LPARAM>(prefix)));
+}
+int CListBox::FindStringExact(int startAfter, LPCSTR text) const
+{
+    return static_cast<int>(SendMessage(LB_FINDSTRINGEXACT, W(startAfter), reinterpret_cast<LPARAM>(text)));
+}
+int CListBox::SelectString(int startAfter, LPCSTR prefix)
+{
+    return static_cast<int>(SendMessage(LB_SELECTSTRING, W(startAfter), reinterpret_cast<LPARAM>(prefix)));
+}
+DWORD_PTR CListBox::GetItemData(int index) const
+{
+    return static_cast<DWORD_PTR>(SendMessage(LB_GETITEMDATA, W(index)));
+}
+int CListBox::SetItemData(int index, DWORD_PTR data)
+{
+    return static_cast<int>(SendMessage(LB_SETITEMDATA, W(index), static_cast<LPARAM>(data)));
+}
+int CListBox::GetCurSel() const
+{
+    return static_cast<int>(SendMessage(LB_GETCURSEL));
+}
+int CListBox::SetCurSel(int index)
+{
+    return static_cast<int>(SendMessage(LB_SETCURSEL, W(index)));
+}
+int CListBox::GetSel(int index) const
+{
+    return static_cast<int>(SendMessage(LB_GETSEL, W(index)));
+}
+int CListBox::SetSel(int index, BOOL select)
+{
+    return static_cast<int>(SendMessage(LB_SETSEL, static_cast<WPARAM>(select), index));
+}
+int CListBox::GetSelCount() const
+{
+    return static_cast<int>(SendMessage(LB_GETSELCOUNT));
+}
+int CListBox::GetSelItems(int maxItems, int* items) const
+{
+    return static_cast<int>(SendMessage(LB_GETSELITEMS, W(maxItems), reinterpret_cast<LPARAM>(items)));
+}
+int CListBox::SelItemRange(BOOL select, int first, int last)
+{
+    return static_cast<int>(SendMessage(LB_SELITEMRANGE, static_cast<WPARAM>(select), MAKELPARAM(first, last)));
+}
+int CListBox::GetCaretIndex() const
+{
+    return static_cast<int>(SendMessage(LB_GETCARETINDEX));
+}
+int CListBox::SetCaretIndex(int index, BOOL scroll)
+{
+    return static_cast<int>(SendMessage(LB_SETCARETINDEX, W(index), scroll));
+}
+int CListBox::GetAnchorIndex() const
+{
+    return static_cast<int>(SendMessage(LB_GETANCHORINDEX));
+}
+void CListBox::SetAnchorIndex(int index)
+{
+    SendMessage(LB_SETANCHORINDEX, W(index));
+}
+int CListBox::GetTopIndex() const
+{
+    return static_cast<int>(SendMessage(LB_GETTOPINDEX));
+}
+int CListBox::SetTopIndex(int index)
+{
+    return static_cast<int>(SendMessage(LB_SETTOPINDEX, W(index)));
+}
+int CListBox::GetItemRect(int index, LPRECT rect) const
+{
+    return static_cast<int>(SendMessage(LB_GETITEMRECT, W(index), reinterpret_cast<LPARAM>(rect)));
+}
+int CListBox::GetItemHeight(int index) const
+{
+    return static_cast<int>(SendMessage(LB_GETITEMHEIGHT, W(index)));
+}
+int CListBox::SetItemHeight(int index, UINT height)
+{
+    return static_cast<int>(SendMessage(LB_SETITEMHEIGHT, W(index), MAKELPARAM(height, 0)));
+}
+UINT CListBox::ItemFromPoint(CPoint point, BOOL& outside) const
+{
+    const DWORD r = static_cast<DWORD>(SendMessage(LB_ITEMFROMPOINT, 0, MAKELPARAM(point.x, point.y)));
+    outside = HIWORD(r) ? TRUE : FALSE;
+    return LOWORD(r);
+}
