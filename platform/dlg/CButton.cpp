@@ -115,6 +115,10 @@ public:
         case WM_PAINT:
             Paint();
             return 0;
+        case WM_NCHITTEST:
+            if (Kind() == BS_GROUPBOX)
+                return HTTRANSPARENT;
+            return Default(message, wParam, lParam);
         default:
             return Default(message, wParam, lParam);
         }
@@ -124,12 +128,9 @@ protected:
     void OnCreate(const CREATESTRUCT&) override
     {
         Build();
-        if (Kind() == BS_GROUPBOX) {
-            // A group box frames other controls: clicks pass through it and it is drawn behind them.
-            SetWindowLong(m_hwnd, GWL_EXSTYLE,
-                          GetWindowLong(m_hwnd, GWL_EXSTYLE) | static_cast<LONG>(WS_EX_TRANSPARENT));
+        // A group box frames other controls: it is drawn behind them (and clicks pass through it).
+        if (Kind() == BS_GROUPBOX)
             KeepWidgetBelow();
-        }
     }
 
     UINT DialogCode() const override

@@ -68,6 +68,11 @@ public:
         case WM_PAINT:
             Paint();
             return 0;
+        case WM_NCHITTEST:
+            // Only a static that reports clicks takes them; the others let them through to what lies below.
+            if (!(Style() & SS_NOTIFY))
+                return HTTRANSPARENT;
+            return Default(message, wParam, lParam);
         default:
             return Default(message, wParam, lParam);
         }

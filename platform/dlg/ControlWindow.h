@@ -96,3 +96,6 @@ void RegisterListBoxClass();
 void RegisterScrollBarClass();
 void RegisterSpinButtonClass();
 void RegisterProgressClass();
+void RegisterTreeViewClass();
+void RegisterRichEditClass();
+void RegisterTabControlClass();

@@ -15,9 +15,12 @@
 #include "platform/dlg/CEdit.h"
 #include "platform/dlg/CListBox.h"
 #include "platform/dlg/CProgressCtrl.h"
+#include "platform/dlg/CRichEditCtrl.h"
 #include "platform/dlg/CScrollBar.h"
 #include "platform/dlg/CSpinButtonCtrl.h"
 #include "platform/dlg/CStatic.h"
+#include "platform/dlg/CTabCtrl.h"
+#include "platform/dlg/CTreeCtrl.h"
 #include "platform/dlg/DialogWindow.h"
 
 namespace {
@@ -160,18 +163,18 @@ const Word kSpinWords[] = {
     { "nothousands", UDS_NOTHOUSANDS, 0, 0 },
 };
 const Word kProgressWords[] = { { "smooth", PBS_SMOOTH, 0, 0 }, { "vertical", PBS_VERTICAL, 0, 0 } };
-// Tabs, trees and rich edits: their words are their style bits.
 const Word kTabWords[] = {
-    { "buttons", 0x0100, 0, 0 },
-    { "multiline", 0x0200, 0, 0 },
-    { "fixedwidth", 0x0400, 0, 0 },
-    { "focusnever", 0x8000, 0, 0 },
+    { "buttons", TCS_BUTTONS, 0, 0 },
+    { "multiline", TCS_MULTILINE, 0, 0 },
+    { "fixedwidth", TCS_FIXEDWIDTH, 0, 0 },
+    { "focusnever", TCS_FOCUSNEVER, 0, 0 },
 };
 const Word kTreeWords[] = {
-    { "hasbuttons", 0x0001, 0, 0 },    { "haslines", 0x0002, 0, 0 },        { "linesatroot", 0x0004, 0, 0 },
-    { "editlabels", 0x0008, 0, 0 },    { "disabledragdrop", 0x0010, 0, 0 }, { "showselalways", 0x0020, 0, 0 },
-    { "checkboxes", 0x0100, 0, 0 },    { "trackselect", 0x0200, 0, 0 },     { "singleexpand", 0x0400, 0, 0 },
-    { "fullrowselect", 0x1000, 0, 0 },
+    { "hasbuttons", TVS_HASBUTTONS, 0, 0 },           { "haslines", TVS_HASLINES, 0, 0 },
+    { "linesatroot", TVS_LINESATROOT, 0, 0 },         { "editlabels", TVS_EDITLABELS, 0, 0 },
+    { "disabledragdrop", TVS_DISABLEDRAGDROP, 0, 0 }, { "showselalways", TVS_SHOWSELALWAYS, 0, 0 },
+    { "checkboxes", TVS_CHECKBOXES, 0, 0 },           { "trackselect", TVS_TRACKSELECT, 0, 0 },
+    { "singleexpand", TVS_SINGLEEXPAND, 0, 0 },       { "fullrowselect", TVS_FULLROWSELECT, 0, 0 },
 };
 
 struct Kind {
@@ -209,9 +212,9 @@ const Kind kKinds[] = {
     { "scrollbar", kScrollBarClassName, 0, kScrollWords, Count(kScrollWords) },
     { "spin", kSpinButtonClassName, 0, kSpinWords, Count(kSpinWords) },
     { "progress", kProgressClassName, WS_BORDER, kProgressWords, Count(kProgressWords) },
-    { "tab", "TabControl", WS_TABSTOP, kTabWords, Count(kTabWords) },
-    { "tree", "TreeView", WS_BORDER | WS_TABSTOP, kTreeWords, Count(kTreeWords) },
-    { "richedit", "RichEdit", ES_MULTILINE | WS_BORDER | WS_TABSTOP, kEditWords, Count(kEditWords) },
+    { "tab", kTabControlClassName, WS_TABSTOP, kTabWords, Count(kTabWords) },
+    { "tree", kTreeViewClassName, WS_BORDER | WS_TABSTOP, kTreeWords, Count(kTreeWords) },
+    { "richedit", kRichEditClassName, ES_MULTILINE | WS_BORDER | WS_TABSTOP, kEditWords, Count(kEditWords) },
 };
 
 // One line cut into words, quoted texts and numbers.

@@ -236,6 +236,9 @@ void RegisterDialogControlClasses()
     RegisterScrollBarClass();
     RegisterSpinButtonClass();
     RegisterProgressClass();
+    RegisterTreeViewClass();
+    RegisterRichEditClass();
+    RegisterTabControlClass();
 }
 
 SIZE DialogBaseUnitsOf(int pointSize, const char* faceName)

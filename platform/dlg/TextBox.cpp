@@ -25,6 +25,7 @@ struct TextBox::Native {
     QPointer<QLineEdit> line;
     QPointer<QTextEdit> text;
     QTextCharFormat defaultFormat; // the parts of the default character format set through SetCharFormat
+    std::string defaultFace;       // the face the control's font was asked for by name
 };
 
 namespace {
@@ -119,6 +120,9 @@ void* TextBox::MakeWidget(DWORD style, bool framed)
 
 void TextBox::SetFont(HFONT font)
 {
+    LOGFONT lf;
+    if (font && GetObject(font, sizeof lf, &lf) == sizeof lf)
+        m_native->defaultFace = lf.lfFaceName;
     QFont f = FontOf(font);
     if (m_native->line)
         m_native->line->setFont(f);
@@ -380,6 +384,26 @@ bool TextBox::Undo()
         m_native->line->undo();
     else if (m_native->text)
         m_native->text->undo();
+    return true;
+}
+
+bool TextBox::CanRedo() const
+{
+    if (m_native->line)
+        return m_native->line->isRedoAvailable();
+    if (m_native->text)
+        return m_native->text->document()->isRedoAvailable();
+    return false;
+}
+
+bool TextBox::Redo()
+{
+    if (!CanRedo())
+        return false;
+    if (m_native->line)
+        m_native->line->redo();
+    else if (m_native->text)
+        m_native->text->redo();
     return true;
 }
 
@@ -696,14 +720,20 @@ RECT TextBox::FormatRect() const
 
 namespace {
 
-TextBox::CharFormat FormatFrom(const QTextCharFormat& f, const QFont& fallback)
+// The height a format was given in twips, kept with it so that it reads back exactly as it was given.
+constexpr int kTwipsProperty = QTextFormat::UserProperty + 1;
+
+TextBox::CharFormat FormatFrom(const QTextCharFormat& f, const QFont& fallback, const std::string& defaultFace)
 {
     TextBox::CharFormat out;
     const QFont font = f.font().resolve(fallback);
     QStringList families = f.fontFamilies().toStringList();
-    out.face = FromQt(families.isEmpty() ? font.family() : families.first());
+    // Text without a face of its own is in the control's font, named as it was asked for.
+    out.face = !families.isEmpty()    ? FromQt(families.first())
+               : !defaultFace.empty() ? defaultFace
+                                      : FromQt(font.family());
     const double pixels = font.pixelSize() > 0 ? font.pixelSize() : font.pointSizeF() * 96.0 / 72.0;
-    out.heightTwips = PixelsToTwips(pixels);
+    out.heightTwips = f.hasProperty(kTwipsProperty) ? f.intProperty(kTwipsProperty) : PixelsToTwips(pixels);
     out.bold = font.weight() >= QFont::DemiBold;
     out.italic = font.italic();
     out.underline = font.underline();
@@ -726,6 +756,7 @@ void ApplyFormat(QTextCharFormat& f, const TextBox::CharFormat& format, UINT par
         QFont font = f.font();
         font.setPixelSize(std::max(1, static_cast<int>(std::lround(TwipsToPixels(format.heightTwips)))));
         f.setFont(font, QTextCharFormat::FontPropertiesSpecifiedOnly);
+        f.setProperty(kTwipsProperty, format.heightTwips);
     }
     if (parts & 4)
         f.setFontWeight(format.bold ? QFont::Bold : QFont::Normal);
@@ -771,7 +802,7 @@ TextBox::CharFormat TextBox::GetCharFormat(bool selection, UINT* consistent) con
     QTextDocument* doc = edit->document();
     const QFont base = doc->defaultFont();
     if (!selection)
-        return FormatFrom(m_native->defaultFormat, base);
+        return FormatFrom(m_native->defaultFormat, base, m_native->defaultFace);
     QTextCursor c = edit->textCursor();
     const int start = c.selectionStart(), end = c.selectionEnd();
     // The format of the first selected character: the cursor's format just after it.
@@ -779,12 +810,13 @@ TextBox::CharFormat TextBox::GetCharFormat(bool selection, UINT* consistent) con
     probe.setPosition(start == end ? start : start + 1);
     if (start == end && start == 0 && doc->characterCount() > 1)
         probe.setPosition(1);
-    CharFormat first = FormatFrom(start == end && start != 0 ? c.charFormat() : probe.charFormat(), base);
+    CharFormat first =
+        FormatFrom(start == end && start != 0 ? c.charFormat() : probe.charFormat(), base, m_native->defaultFace);
     if (consistent && end > start + 1) {
         UINT differs = 0;
         for (int p = start + 2; p <= end; ++p) {
             probe.setPosition(p);
-            differs |= Differences(first, FormatFrom(probe.charFormat(), base));
+            differs |= Differences(first, FormatFrom(probe.charFormat(), base, m_native->defaultFace));
         }
         *consistent = 0x7F & ~differs;
     }

@@ -50,6 +50,8 @@ public:
     /// Undo and the clipboard
     bool CanUndo() const;
     bool Undo();
+    bool CanRedo() const;
+    bool Redo();
     void EmptyUndo();
     void Cut();
     void Copy();

@@ -442,7 +442,9 @@ HWND DeepestChildAt(WindowRecord& w, POINT screen, bool skipHiddenDisabled)
     POINT local { screen.x - origin.x, screen.y - origin.y };
     if (!PointIn(RECT { 0, 0, Width(w.client), Height(w.client) }, local))
         return w.handle;
-    for (HWND c : w.children) {
+    const HWND self = w.handle;
+    const std::vector<HWND> children = w.children; // a hit-test message may change the tree
+    for (HWND c : children) {
         WindowRecord* child = Find(c);
         if (!child)
             continue;
@@ -451,10 +453,19 @@ HWND DeepestChildAt(WindowRecord& w, POINT screen, bool skipHiddenDisabled)
         if (!PointIn(child->rect, local))
             continue;
         if (skipHiddenDisabled && (child->style & WS_DISABLED))
-            return w.handle;
+            return self;
+        // A child that calls a point transparent (a group box, a tab control's page area) lets it through.
+        if (skipHiddenDisabled && child->queue->threadId == GetCurrentThreadId()) {
+            HWND h = child->handle;
+            if (SendMessage(h, WM_NCHITTEST, 0, MAKELPARAM(screen.x, screen.y)) == HTTRANSPARENT)
+                continue;
+            child = Find(h);
+            if (!child)
+                continue;
+        }
         return DeepestChildAt(*child, screen, skipHiddenDisabled);
     }
-    return w.handle;
+    return self;
 }
 
 int NcHitTest(WindowRecord& w, POINT screen)

@@ -1,0 +1,81 @@
+#pragma once
+// Image lists: equal-sized images kept side by side in one strip, with a colour that stands for "transparent"
+// when the list is masked; images are added from bitmaps, replaced, removed and drawn through a device context.
+// Trees, tabs and palettes take their pictures from them. The framework's CImageList over them.
+
+#include <cstdint>
+#include <vector>
+
+#include "platform/gdi/CDC.h"
+#include "platform/gdi/GdiTypes.h"
+
+struct ImageListObject;
+using HIMAGELIST = ImageListObject*;
+
+// Creation flags.
+constexpr UINT ILC_MASK = 0x0001;
+constexpr UINT ILC_COLOR = 0x0000;
+constexpr UINT ILC_COLOR4 = 0x0004;
+constexpr UINT ILC_COLOR8 = 0x0008;
+constexpr UINT ILC_COLOR16 = 0x0010;
+constexpr UINT ILC_COLOR24 = 0x0018;
+constexpr UINT ILC_COLOR32 = 0x0020;
+
+// Drawing styles.
+constexpr UINT ILD_NORMAL = 0x0000;
+constexpr UINT ILD_TRANSPARENT = 0x0001;
+constexpr UINT ILD_MASK = 0x0010;
+constexpr UINT ILD_BLEND25 = 0x0002;
+constexpr UINT ILD_BLEND50 = 0x0004;
+constexpr UINT ILD_SELECTED = ILD_BLEND50;
+constexpr UINT ILD_FOCUS = ILD_BLEND25;
+
+constexpr COLORREF CLR_NONE = 0xFFFFFFFF;
+constexpr COLORREF CLR_DEFAULT = 0xFF000000;
+
+// A null answer for a size below 1 or too large.
+HIMAGELIST ImageList_Create(int cx, int cy, UINT flags, int initial, int grow);
+BOOL ImageList_Destroy(HIMAGELIST list);
+int ImageList_GetImageCount(HIMAGELIST list);
+BOOL ImageList_GetIconSize(HIMAGELIST list, int* cx, int* cy);
+// Adds the images of a bitmap as wide as a whole number of images (a strip); the mask bitmap (may be null)
+// marks transparent pixels white. Answers the first new index, -1 on a fault.
+int ImageList_Add(HIMAGELIST list, HBITMAP image, HBITMAP mask);
+// The same with every pixel of the mask colour transparent.
+int ImageList_AddMasked(HIMAGELIST list, HBITMAP image, COLORREF maskColor);
+BOOL ImageList_Replace(HIMAGELIST list, int index, HBITMAP image, HBITMAP mask);
+// index -1 removes every image.
+BOOL ImageList_Remove(HIMAGELIST list, int index);
+// Draws the image at (x, y) on the context: transparent pixels of a masked list are left alone; ILD_SELECTED
+// and ILD_FOCUS blend the image with the highlight colour.
+BOOL ImageList_Draw(HIMAGELIST list, int index, HDC dc, int x, int y, UINT style);
+COLORREF ImageList_SetBkColor(HIMAGELIST list, COLORREF color);
+COLORREF ImageList_GetBkColor(HIMAGELIST list);
+// The image's pixels as 0xAARRGGBB rows, alpha 0 where it is transparent.
+BOOL ImageList_GetPixels(HIMAGELIST list, int index, std::vector<uint32_t>& pixels, int& width, int& height);
+
+class CImageList {
+public:
+    CImageList() = default;
+    ~CImageList();
+    CImageList(const CImageList&) = delete;
+    CImageList& operator=(const CImageList&) = delete;
+
+    HIMAGELIST m_hImageList { nullptr };
+    operator HIMAGELIST() const { return m_hImageList; }
+    HIMAGELIST GetSafeHandle() const { return m_hImageList; }
+
+    BOOL Create(int cx, int cy, UINT flags, int initial, int grow);
+    BOOL DeleteImageList();
+    BOOL Attach(HIMAGELIST list);
+    HIMAGELIST Detach();
+
+    int GetImageCount() const { return ImageList_GetImageCount(m_hImageList); }
+    int Add(CBitmap* image, CBitmap* mask);
+    int Add(CBitmap* image, COLORREF maskColor);
+    BOOL Replace(int index, CBitmap* image, CBitmap* mask);
+    BOOL Remove(int index) { return ImageList_Remove(m_hImageList, index); }
+    BOOL Draw(CDC* dc, int index, POINT at, UINT style) const;
+    COLORREF SetBkColor(COLORREF color) { return ImageList_SetBkColor(m_hImageList, color); }
+    COLORREF GetBkColor() const { return ImageList_GetBkColor(m_hImageList); }
+};

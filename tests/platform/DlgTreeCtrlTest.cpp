@@ -1,0 +1,307 @@
+// Tree controls: callback labels asked of the parent, insertion places, expansion and selection with the
+// parent's say, hit tests, the user's clicks, keys and drags, label editing, and the deletion notices.
+#include "tests/platform/DlgTestSupport.h"
+
+#include <cstring>
+#include <map>
+#include <set>
+
+#include "platform/dlg/CTreeCtrl.h"
+
+using namespace dlgtest;
+
+namespace {
+
+const char kTemplate[] = R"(
+dialog 60360 "Tree" 0 0 220 160
+    tree 360 10 10 150 120 "" hasbuttons haslines linesatroot editlabels showselalways
+end
+)";
+
+class DlgTreeCtrl : public DlgControlTest {
+protected:
+    void SetUp() override
+    {
+        DlgControlTest::SetUp();
+        Open(kTemplate, 60360);
+        tree.Attach(Item(360));
+        dlg.onNotify = [this](NMHDR* header) -> LRESULT {
+            codes.push_back(header->code);
+            switch (header->code) {
+            case TVN_GETDISPINFO: {
+                auto* di = reinterpret_cast<NMTVDISPINFO*>(header);
+                ++asked;
+                if (di->item.mask & TVIF_TEXT)
+                    std::strncpy(di->item.pszText, names[static_cast<int>(di->item.lParam)].c_str(),
+                                 static_cast<size_t>(di->item.cchTextMax) - 1);
+                return 0;
+            }
+            case TVN_ITEMEXPANDING:
+            case TVN_SELCHANGING: {
+                auto* nm = reinterpret_cast<NMTREEVIEW*>(header);
+                return refuse.count(nm->itemNew.hItem) ? TRUE : FALSE;
+            }
+            case TVN_SELCHANGED: {
+                auto* nm = reinterpret_cast<NMTREEVIEW*>(header);
+                changes.emplace_back(nm->itemOld.hItem, nm->itemNew.hItem);
+                actions.push_back(nm->action);
+                return 0;
+            }
+            case TVN_DELETEITEM:
+                deleted.push_back(static_cast<int>(reinterpret_cast<NMTREEVIEW*>(header)->itemOld.lParam));
+                return 0;
+            case TVN_BEGINLABELEDIT:
+                return refuseEdit ? TRUE : FALSE;
+            case TVN_ENDLABELEDIT: {
+                auto* di = reinterpret_cast<NMTVDISPINFO*>(header);
+                edited.push_back(di->item.pszText ? di->item.pszText : "<cancelled>");
+                return TRUE;
+            }
+            case TVN_BEGINDRAG:
+                dragged = reinterpret_cast<NMTREEVIEW*>(header)->itemNew.hItem;
+                return 0;
+            default:
+                return 0;
+            }
+        };
+    }
+    void TearDown() override
+    {
+        tree.Detach();
+        DlgControlTest::TearDown();
+    }
+
+    // An item whose label is asked of the dialog: names[param].
+    HTREEITEM Callback(int param, HTREEITEM parent = TVI_ROOT, HTREEITEM after = TVI_LAST)
+    {
+        TVINSERTSTRUCT in;
+        in.hParent = parent;
+        in.hInsertAfter = after;
+        in.item.mask = TVIF_TEXT | TVIF_PARAM;
+        in.item.pszText = LPSTR_TEXTCALLBACK;
+        in.item.lParam = param;
+        return tree.InsertItem(&in);
+    }
+    HTREEITEM Plain(const char* text, int param, HTREEITEM parent = TVI_ROOT, HTREEITEM after = TVI_LAST)
+    {
+        TVINSERTSTRUCT in;
+        in.hParent = parent;
+        in.hInsertAfter = after;
+        in.item.mask = TVIF_TEXT | TVIF_PARAM;
+        in.item.pszText = const_cast<LPSTR>(text);
+        in.item.lParam = param;
+        return tree.InsertItem(&in);
+    }
+    POINT LabelMiddle(HTREEITEM item)
+    {
+        RECT r;
+        EXPECT_TRUE(tree.GetItemRect(item, &r, TRUE));
+        return POINT { (r.left + r.right) / 2, (r.top + r.bottom) / 2 };
+    }
+    std::vector<std::string> Children(HTREEITEM parent)
+    {
+        std::vector<std::string> out;
+        for (HTREEITEM i = parent == TVI_ROOT ? tree.GetRootItem() : tree.GetChildItem(parent); i;
+             i = tree.GetNextSiblingItem(i))
+            out.push_back(tree.GetItemText(i).GetString());
+        return out;
+    }
+
+    CTreeCtrl tree;
+    std::map<int, std::string> names { { 0, "Instruments" }, { 1, "Piano" }, { 2, "Organ" }, { 3, "Lists" } };
+    std::vector<UINT> codes;
+    int asked { 0 };
+    std::set<HTREEITEM> refuse;
+    std::vector<std::pair<HTREEITEM, HTREEITEM>> changes;
+    std::vector<UINT> actions;
+    std::vector<int> deleted;
+    bool refuseEdit { false };
+    std::vector<std::string> edited;
+    HTREEITEM dragged { nullptr };
+};
+
+TEST_F(DlgTreeCtrl, CallbackLabelsAreAskedEveryTimeAndInsertionPlacesHold)
+{
+    HTREEITEM root = Callback(0);
+    Callback(2, root);
+    Callback(1, root, TVI_FIRST);
+    EXPECT_EQ(Children(root), (std::vector<std::string> { "Piano", "Organ" }));
+    const int before = asked;
+    names[1] = "Grand Piano";
+    EXPECT_EQ(tree.GetItemText(tree.GetChildItem(root)), CString("Grand Piano"));
+    EXPECT_GT(asked, before);
+
+    HTREEITEM list = Plain("Lists", 3);
+    Plain("b", 10, list);
+    Plain("a", 11, list, TVI_SORT);
+    Plain("c", 12, list, TVI_SORT);
+    EXPECT_EQ(Children(list), (std::vector<std::string> { "a", "b", "c" }));
+    EXPECT_EQ(tree.InsertItem("x", list, tree.GetChildItem(root)), nullptr) << "after an item of another parent";
+    EXPECT_EQ(tree.GetCount(), 7u);
+    EXPECT_EQ(tree.GetParentItem(tree.GetChildItem(list)), list);
+    EXPECT_TRUE(tree.ItemHasChildren(list));
+    EXPECT_FALSE(tree.ItemHasChildren(tree.GetChildItem(list)));
+    EXPECT_EQ(tree.GetItemData(list), 3u);
+    tree.SetItemText(list, "Name lists");
+    EXPECT_EQ(tree.GetItemText(list), CString("Name lists"));
+}
+
+TEST_F(DlgTreeCtrl, ExpansionAndSelectionAskTheParentFirst)
+{
+    HTREEITEM root = Callback(0);
+    HTREEITEM piano = Callback(1, root);
+    HTREEITEM lone = Callback(3);
+    codes.clear();
+    EXPECT_FALSE(tree.Expand(lone, TVE_EXPAND)) << "nothing to show";
+    refuse.insert(root);
+    EXPECT_FALSE(tree.Expand(root, TVE_EXPAND));
+    EXPECT_FALSE(tree.GetItemState(root, TVIS_EXPANDED));
+    refuse.clear();
+    EXPECT_TRUE(tree.Expand(root, TVE_EXPAND));
+    EXPECT_TRUE(tree.GetItemState(root, TVIS_EXPANDED));
+    std::vector<UINT> expandCodes;
+    for (UINT c : codes)
+        if (c == TVN_ITEMEXPANDING || c == TVN_ITEMEXPANDED)
+            expandCodes.push_back(c);
+    EXPECT_EQ(expandCodes, (std::vector<UINT> { TVN_ITEMEXPANDING, TVN_ITEMEXPANDING, TVN_ITEMEXPANDED }));
+
+    EXPECT_TRUE(tree.SelectItem(piano));
+    refuse.insert(lone);
+    EXPECT_FALSE(tree.SelectItem(lone));
+    EXPECT_EQ(tree.GetSelectedItem(), piano);
+    // Collapsing hands the selection to the collapsed item.
+    EXPECT_TRUE(tree.Expand(root, TVE_COLLAPSE));
+    EXPECT_EQ(tree.GetSelectedItem(), root);
+    EXPECT_EQ(changes, (std::vector<std::pair<HTREEITEM, HTREEITEM>> { { nullptr, piano }, { piano, root } }));
+    // Selecting an item inside a collapsed one shows it.
+    EXPECT_TRUE(tree.SelectItem(piano));
+    EXPECT_TRUE(tree.GetItemState(root, TVIS_EXPANDED));
+    EXPECT_TRUE(tree.GetItemState(piano, TVIS_SELECTED));
+    EXPECT_FALSE(tree.GetItemState(root, TVIS_SELECTED));
+    tree.SelectDropTarget(lone);
+    EXPECT_EQ(tree.GetDropHilightItem(), lone);
+    EXPECT_TRUE(tree.GetItemState(lone, TVIS_DROPHILITED));
+}
+
+TEST_F(DlgTreeCtrl, HitTestsNameThePartsOfARow)
+{
+    HTREEITEM root = Callback(0);
+    Callback(1, root);
+    RECT text;
+    tree.GetItemRect(root, &text, TRUE);
+    const int mid = (text.top + text.bottom) / 2;
+    RECT client;
+    tree.GetClientRect(&client);
+    const struct {
+        const char* name;
+        POINT p;
+        HTREEITEM item;
+        UINT flags;
+    } cases[] = {
+        { "label", { text.left + 2, mid }, root, TVHT_ONITEMLABEL },
+        { "button", { text.left - 5, mid }, root, TVHT_ONITEMBUTTON },
+        { "right of the text", { text.right + 5, mid }, root, TVHT_ONITEMRIGHT },
+        { "below the items", { 5, client.bottom - 2 }, nullptr, TVHT_NOWHERE },
+        { "above", { 5, -3 }, nullptr, TVHT_ABOVE },
+    };
+    for (const auto& c : cases) {
+        UINT flags = 0;
+        EXPECT_EQ(tree.HitTest(c.p, &flags), c.item) << c.name;
+        EXPECT_EQ(flags, c.flags) << c.name;
+    }
+    EXPECT_EQ(tree.GetVisibleCount(), static_cast<UINT>(client.bottom / (text.bottom - text.top)));
+    RECT row;
+    EXPECT_TRUE(tree.GetItemRect(root, &row, FALSE));
+    EXPECT_EQ(row.left, 0);
+    EXPECT_EQ(row.right, client.right);
+    EXPECT_FALSE(tree.GetItemRect(tree.GetChildItem(root), &row, FALSE)) << "hidden in a collapsed item";
+}
+
+TEST_F(DlgTreeCtrl, TheUsersClicksKeysAndDragsGoThroughTheParent)
+{
+    HTREEITEM root = Callback(0);
+    HTREEITEM piano = Callback(1, root);
+    HTREEITEM organ = Callback(2, root);
+    HTREEITEM lists = Callback(3);
+    const POINT rootLabel = LabelMiddle(root);
+    Click(360, rootLabel.x, rootLabel.y);
+    EXPECT_EQ(tree.GetSelectedItem(), root);
+    RECT text;
+    tree.GetItemRect(root, &text, TRUE);
+    Click(360, text.left - 5, (text.top + text.bottom) / 2); // the button
+    EXPECT_TRUE(tree.GetItemState(root, TVIS_EXPANDED));
+    const POINT organLabel = LabelMiddle(organ);
+    Click(360, organLabel.x, organLabel.y);
+    EXPECT_EQ(tree.GetSelectedItem(), organ);
+    ScriptedInput().Key(VK_UP);
+    Pump();
+    EXPECT_EQ(tree.GetSelectedItem(), piano);
+    ScriptedInput().Key(VK_LEFT).Key(VK_LEFT).Key(VK_END);
+    Pump();
+    EXPECT_FALSE(tree.GetItemState(root, TVIS_EXPANDED));
+    EXPECT_EQ(tree.GetSelectedItem(), lists);
+    EXPECT_EQ(actions,
+              (std::vector<UINT> { TVC_BYMOUSE, TVC_BYMOUSE, TVC_BYKEYBOARD, TVC_BYKEYBOARD, TVC_BYKEYBOARD }));
+    EXPECT_NE(std::find(codes.begin(), codes.end(), TVN_KEYDOWN), codes.end());
+
+    const POINT from = LabelMiddle(root);
+    ScriptedInput().Drag(Item(360), from, POINT { from.x + 5, from.y + 30 }, 4);
+    Pump();
+    EXPECT_EQ(dragged, root);
+}
+
+TEST_F(DlgTreeCtrl, LabelsAreEditedAcceptedCancelledOrRefused)
+{
+    HTREEITEM piano = Plain("Piano", 1);
+    HWND edit = tree.EditLabel(piano);
+    ASSERT_NE(edit, nullptr);
+    EXPECT_EQ(tree.GetEditControl(), edit);
+    EXPECT_EQ(::GetFocus(), edit);
+    ScriptedInput().Type("Harpsichord").Key(VK_RETURN);
+    Pump();
+    EXPECT_EQ(edited, (std::vector<std::string> { "Harpsichord" }));
+    EXPECT_EQ(tree.GetItemText(piano), CString("Harpsichord"));
+    EXPECT_EQ(tree.GetEditControl(), nullptr);
+    EXPECT_FALSE(IsWindow(edit));
+    EXPECT_EQ(::GetFocus(), Item(360));
+
+    tree.EditLabel(piano);
+    ScriptedInput().Type("Spinet").Key(VK_ESCAPE);
+    Pump();
+    EXPECT_EQ(edited.back(), "<cancelled>");
+    EXPECT_EQ(tree.GetItemText(piano), CString("Harpsichord"));
+
+    refuseEdit = true;
+    EXPECT_EQ(tree.EditLabel(piano), nullptr);
+    refuseEdit = false;
+    // A click on the selected item's label starts editing; a click elsewhere ends it, keeping the text.
+    tree.SelectItem(piano);
+    const POINT label = LabelMiddle(piano);
+    Click(360, label.x, label.y);
+    ASSERT_NE(tree.GetEditControl(), nullptr);
+    ::SetWindowText(tree.GetEditControl(), "Virginal");
+    tree.EndEditLabelNow(FALSE);
+    EXPECT_EQ(tree.GetItemText(piano), CString("Virginal"));
+}
+
+TEST_F(DlgTreeCtrl, EveryItemThatGoesIsNoticedChildrenFirst)
+{
+    HTREEITEM root = Callback(0);
+    Callback(1, root);
+    Callback(2, root);
+    Callback(3);
+    tree.SelectItem(tree.GetChildItem(root));
+    EXPECT_TRUE(tree.DeleteItem(root));
+    EXPECT_EQ(deleted, (std::vector<int> { 1, 2, 0 }));
+    EXPECT_EQ(tree.GetCount(), 1u);
+    // The deleted caret hands the selection on.
+    EXPECT_EQ(tree.GetSelectedItem(), tree.GetRootItem());
+    EXPECT_FALSE(tree.DeleteItem(root)) << "a deleted item is no item";
+    Callback(1, tree.GetRootItem());
+    deleted.clear();
+    tree.Detach();
+    dlg.DestroyWindow();
+    EXPECT_EQ(deleted, (std::vector<int> { 1, 3 }));
+}
+
+} // namespace
