@@ -5,6 +5,10 @@
 #include "score/CScoreItem.h"
 
 class CPoint;
+class CTrkBar;
+struct CClickLocation;
+struct CDragState;
+struct CScoreCursor;
 
 class CBarItem : public CScoreItem {
 public:
@@ -37,9 +41,9 @@ public:
     /// Virtual operations of the bar item (slot order)
     // Sets voice, time and position, then the record size for the type code.
     virtual void InitAt(uint16_t voice, uint16_t time, uint16_t pos);
-    // The kind's own drawing, called once the item's staff is current; a kind without a shape of its own waits
-    // for the drawing layer's placeholder.
-    virtual void DrawShape() {}
+    // The kind's own drawing, called once the item's staff is current; a kind without a shape of its own draws a
+    // crossed box at its position (unless placeholders are suppressed).
+    virtual void DrawShape();
     virtual void DeleteSelected() { Delete(); }
     // The item counts as removed until the purge of its track measure drops it.
     virtual void Delete() { SetFlags(GetFlags() | BarItemRecord::kRemoved); }
@@ -95,4 +99,61 @@ public:
     virtual void TransposeSemitones(int16_t, int16_t, int16_t, int16_t) {}
     // The item's two ends: by default the top-left and bottom-right corners of its area.
     virtual void GetEndPoints(CPoint* start, CPoint* end);
+
+    /// Placing, selecting, dragging and dropping (score/CBarItemOps.cpp)
+    // Sets voice, time and position from where the user clicked, then the record size for the type code.
+    virtual void InitAtLocation(const CClickLocation* location);
+    // The measures the item covers: its track measure's measure and that plus its end bar.
+    virtual void GetBarRange(int16_t* first, int16_t* last, CTrkBar* trkBar);
+    // The item's staff (the track's staff for items in a track, else the system's first visible staff) is
+    // selected, and the item is shown or hidden items are shown.
+    virtual BOOL IsSelectable();
+    // A selectable or selected item whose handle or area holds the point, on any system it spans; an item that runs
+    // past the score's last measure is cut back to end there.
+    BOOL HitTest(int32_t x, int32_t y) override;
+    // Moves the item to the next position whose x differs (dx) and to the next vertical offset whose y differs (dy).
+    virtual void MoveBy(int16_t dx, int16_t dy);
+    virtual void BeginDrag(CDragState* state);
+    // Drops the item: nothing but the dragging mark when it did not move, else it is relocated to the document's
+    // cursor (where the drag put the drop point) and the cursor comes back.
+    virtual void EndDrag(CDragState* state);
+    // Whether a drag may move the item to another time; kinds fixed in time answer FALSE.
+    virtual BOOL CanMoveInTime() { return TRUE; }
+    // Whether a kind fixed in time may still be dragged to another place while that switch is on.
+    virtual BOOL CanDragElsewhere() { return FALSE; }
+    // Moves the item from one place to another (measure, track, voice, time, position); the item at its new place,
+    // or null when it cannot be moved.
+    virtual CBarItem* Relocate(const CScoreCursor& from, const CScoreCursor& to);
+    // Inserts a copy at a place; the copy, or null when it cannot be inserted.
+    virtual CBarItem* PlaceCopy(const CScoreCursor& at);
+    // Lets the document save every measure and track measure the item covers for undo.
+    virtual void InvalidateBars();
+
+    /// Drawing (the drawing layer draws; without it nothing is drawn)
+    // Makes the item's staff current and gives the drawing surface its size.
+    virtual void PrepareDraw();
+    // Draws the item in the current measure, clipped to the system when it spans systems.
+    void Draw() override;
+    // Draws the item on every system it spans.
+    virtual void DrawItem();
+    // The point size the item's font takes from a font spec, its size percent and the view.
+    int16_t SelectFont(const BYTE* fontSpec);
+    // A value scaled by the current staff's size and the view.
+    int32_t ScaleToView(int32_t value) const;
+    // Calls visit(with the context set to each system from the item's measure to its end measure) until a visit
+    // answers true; answers whether one did. The context comes back afterwards.
+    template <class Visit> bool ForEachSpannedSystem(Visit visit);
+
+    // While set, items without a shape of their own draw no placeholder; while set, items fixed in time may be
+    // dragged elsewhere when their kind agrees.
+    static bool s_suppressPlaceholders;
+    static bool s_dragElsewhere;
+
+private:
+    bool VisitSpannedSystems(bool (*visit)(CBarItem*, void*), void* arg);
 };
+
+template <class Visit> bool CBarItem::ForEachSpannedSystem(Visit visit)
+{
+    return VisitSpannedSystems([](CBarItem* item, void* arg) { return (*static_cast<Visit*>(arg))(item); }, &visit);
+}

@@ -13,4 +13,10 @@ struct CScoreCursor {
     int16_t voice { 0 };
     // Every voice is being worked on at once.
     bool allVoices { false };
+    // The point in the measure: position on its 0..1024 scale, time in ticks, staff line and vertical offset (1/120
+    // staff space). Drags put the dropped point here.
+    uint16_t position { 0 };
+    int16_t time { 0 };
+    int16_t lineOnStaff { 0 };
+    int16_t yOffset { 0 };
 };

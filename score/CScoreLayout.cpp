@@ -67,6 +67,12 @@ int32_t AvailableWidth(const CLine* line)
     return page != nullptr ? page->PixelsToUnits(pixels) : pixels * 20;
 }
 
+// The system's size value, full size (6 pixels a space) for a system that has none yet.
+int32_t SizeFactor(const CLine* line)
+{
+    return line->GetSpace() > 0 ? line->GetSpace() : 6;
+}
+
 // The largest staff size of the system in percent (a staff of size 0 counts as 100).
 int32_t SystemSizePercent(const CLine* line)
 {
@@ -124,13 +130,12 @@ bool CScore::RecalcLayout()
     int current = cursorLine;
     int32_t available = AvailableWidth(GetLine(current));
     int32_t sizePercent = SystemSizePercent(GetLine(current));
-    int32_t sizeFactor = std::max<int32_t>(GetLine(current)->GetSpace(), 1);
+    int32_t sizeFactor = SizeFactor(GetLine(current));
     int32_t used = 0;
     int visible = 0;
     for (int b = startBar; b < barCount; ++b) {
         CBar* bar = GetBar(b);
         bar->CalcMargins();
-        // A system of no size counts as full size.
         int32_t width = NoteAreaRequest(bar) + (bar->GetLeadIn() + bar->GetTail()) * 120 / sizeFactor;
         if (!bar->IsLastBar() && b < barCount - 1) {
             width += bar->GetEndKeyWidth();
@@ -183,7 +188,7 @@ bool CScore::RecalcLayout()
                 current = e;
                 available = AvailableWidth(GetLine(current));
                 sizePercent = SystemSizePercent(GetLine(current));
-                sizeFactor = std::max<int32_t>(GetLine(current)->GetSpace(), 1);
+                sizeFactor = SizeFactor(GetLine(current));
             }
         } else {
             BreakEntry entry = table.Get(e);

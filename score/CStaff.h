@@ -68,6 +68,8 @@ public:
     int32_t ScaleToView(int32_t value) const;
     // Places the staff: its reference line at referenceY, across left..left + width; top and bottom from the lines.
     void SetGeometry(int32_t left, int32_t referenceY, int32_t width);
+    // The next vertical offset (1/120 staff space) from `offset` in a direction (+1 or -1) whose pixel differs.
+    int16_t NextPixelOffset(int16_t offset, int direction) const;
 
 private:
     BYTE* Bracket(int slot) { return Rec() + StaffRecord::kBrackets + StaffRecord::kBracketSize * slot; }

@@ -80,3 +80,18 @@ void CStaff::SetGeometry(int32_t left, int32_t referenceY, int32_t width)
     }
     SetRect(RECT { left, top, left + width, bottom });
 }
+
+int16_t CStaff::NextPixelOffset(int16_t offset, int direction) const
+{
+    if (direction == 0) {
+        return offset;
+    }
+    const int step = direction > 0 ? 1 : -1;
+    const int32_t start = UnitsToPixels(offset);
+    int32_t value = offset;
+    // One pixel is at most 120 units at the smallest space.
+    for (int i = 0; i < 240 && UnitsToPixels(value) == start; ++i) {
+        value += step;
+    }
+    return static_cast<int16_t>(std::clamp<int32_t>(value, -32768, 32767));
+}

@@ -124,7 +124,7 @@ TEST_F(ArtistTest, StacksAreBoundedAndPopsOnEmptyStacksDoNothing)
     A().PopBkColor();
     EXPECT_EQ(DC().GetBkColor(), A().GetColorValue(20));
 
-    // Fonts: eight kept; a pop selects the spec again, one with face -1 only pops.
+    // Fonts: eight kept; a pop selects that font again, one with face -1 only pops.
     for (int size = 10; size < 20; ++size) {
         A().SetFont(TextFace(), size, 0);
         A().PushFont();

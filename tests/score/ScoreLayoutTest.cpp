@@ -173,6 +173,31 @@ TEST(ScoreLayout, EveryMeasureOnASystemOfItsOwnFitsTheBreakTable)
     EXPECT_EQ(CheckScoreInvariants(score), "");
 }
 
+TEST(ScoreLayout, ASystemOfNoSizeCountsAsFullSize)
+{
+    auto doc = NewLaidOutDocument(8, 1);
+    CScore& score = *doc->GetScore();
+    score.GetLine(0)->SetSpace(0);
+    ASSERT_TRUE(score.RecalcLayout());
+    EXPECT_EQ(SystemCounts(score), (std::vector<int> { 5, 3 }));
+    EXPECT_EQ(CheckScoreInvariants(score), "");
+}
+
+TEST(ScoreLayout, ACrowdedSystemKeepsEveryNoteAreaAPixelWide)
+{
+    auto doc = NewLaidOutDocument(120, 1, 120);
+    CScore& score = *doc->GetScore();
+    CLine* line = score.GetLine(0);
+    ASSERT_EQ(line->GetBarCount(), 120);
+    line->LayoutBars();
+    for (int b = 0; b < 120; ++b) {
+        const CBar* bar = score.GetBar(b);
+        EXPECT_GE(bar->GetNoteAreaWidth(), 1) << b;
+        // Positions still map onto the measure and back.
+        EXPECT_GE(bar->XToPos(bar->PosToX(1024)), 0) << b;
+    }
+}
+
 TEST(ScoreLayout, TwelveOrMoreTracksGiveOneSystemAPage)
 {
     for (const int tracks : { 12, 16 }) {

@@ -1,0 +1,27 @@
+#pragma once
+// What a drag task hands the dragged item while it moves and when it is dropped: whether the drag is mainly
+// horizontal and whether it moved, the movement since the last call, the pointer's place and the drop modifiers.
+
+#include <cstdint>
+
+#include "platform/core/CRect.h"
+#include "platform/core/WinTypes.h"
+
+struct CDragState {
+    // Bit 0: the drag is mainly horizontal (decided at the first movement beyond 2 pixels).
+    BYTE flags { 0 };
+    bool moved { false };
+    // Movement since the last call in units (vertical positive downwards), and as a position change.
+    int16_t dx { 0 };
+    int16_t dy { 0 };
+    int16_t dpos { 0 };
+    // The staff line under the pointer and the pointer itself.
+    int16_t line { 0 };
+    CPoint point;
+    // Offsets accumulated over the drag.
+    int16_t xOffset { 0 };
+    int16_t yOffset { 0 };
+    // Set while a text's frame is resized; the copy modifier of a drop.
+    bool frame { false };
+    bool copy { false };
+};
