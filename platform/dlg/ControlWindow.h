@@ -50,7 +50,7 @@ protected:
     // The default processing: focus, font, enabling, geometry of the native widget, input handed to it.
     LRESULT Default(UINT message, WPARAM wParam, LPARAM lParam);
 
-    // Native widget hosting. The widget (a QWidget, created by the derived class in its .cpp) is owned here and
+    // Native widget hosting. The widget (made by the derived class in its source file) is owned here and
     // fills the control's window; null while no window system runs.
     void HostWidget(void* widget);
     void* NativeWidget() const;
