@@ -5,6 +5,8 @@
 #include <set>
 
 #include "platform/gdi/GdiObjects.h"
+#include "platform/win/Painting.h"
+#include "platform/win/Window.h"
 
 struct ImageListObject {
     int cx { 0 };
@@ -203,6 +205,179 @@ BOOL ImageList_GetPixels(HIMAGELIST list, int index, std::vector<uint32_t>& pixe
     width = l->cx;
     height = l->cy;
     return TRUE;
+}
+
+namespace {
+
+// The one drag there can be.
+struct Drag {
+    std::vector<uint32_t> image; // the drag image with the cursor picture laid over it
+    int width { 0 };
+    int height { 0 };
+    int hotX { 0 };
+    int hotY { 0 };
+    std::vector<uint32_t> cursor;
+    int cursorWidth { 0 };
+    int cursorHeight { 0 };
+    int cursorHotX { 0 };
+    int cursorHotY { 0 };
+    bool active { false };
+    HWND lock { nullptr };
+    bool shown { false };
+    bool visible { true };
+    POINT at {};
+    // What the image covers: where, and the pixels.
+    RECT saved {};
+    std::vector<COLORREF> under;
+};
+Drag g_drag;
+
+// The picture as drawn: the image, then the cursor with its hot spot on the image's.
+void Compose(std::vector<uint32_t>& out, int& w, int& h, int& hotX, int& hotY)
+{
+    const int left = std::min(0, g_drag.hotX - g_drag.cursorHotX);
+    const int top = std::min(0, g_drag.hotY - g_drag.cursorHotY);
+    const int right = std::max(g_drag.width, g_drag.hotX - g_drag.cursorHotX + g_drag.cursorWidth);
+    const int bottom = std::max(g_drag.height, g_drag.hotY - g_drag.cursorHotY + g_drag.cursorHeight);
+    w = right - left;
+    h = bottom - top;
+    hotX = g_drag.hotX - left;
+    hotY = g_drag.hotY - top;
+    out.assign(static_cast<size_t>(w) * static_cast<size_t>(h), 0);
+    auto lay = [&](const std::vector<uint32_t>& src, int sw, int sh, int x0, int y0) {
+        for (int y = 0; y < sh; ++y)
+            for (int x = 0; x < sw; ++x)
+                if (uint32_t v = src[static_cast<size_t>(y * sw + x)]; v >> 24)
+                    out[static_cast<size_t>((y0 + y) * w + x0 + x)] = v;
+    };
+    lay(g_drag.image, g_drag.width, g_drag.height, -left, -top);
+    if (!g_drag.cursor.empty())
+        lay(g_drag.cursor, g_drag.cursorWidth, g_drag.cursorHeight, g_drag.hotX - g_drag.cursorHotX - left,
+            g_drag.hotY - g_drag.cursorHotY - top);
+}
+
+void HideDrag()
+{
+    if (!g_drag.shown)
+        return;
+    g_drag.shown = false;
+    if (!IsWindow(g_drag.lock))
+        return;
+    HDC dc = GetWindowDC(g_drag.lock);
+    if (!dc)
+        return;
+    size_t i = 0;
+    for (int y = g_drag.saved.top; y < g_drag.saved.bottom; ++y)
+        for (int x = g_drag.saved.left; x < g_drag.saved.right; ++x, ++i)
+            if (g_drag.under[i] != CLR_INVALID)
+                ::SetPixel(dc, x, y, g_drag.under[i]);
+    ReleaseDC(g_drag.lock, dc);
+}
+
+void ShowDrag()
+{
+    if (g_drag.shown || !g_drag.visible || !IsWindow(g_drag.lock))
+        return;
+    std::vector<uint32_t> picture;
+    int w = 0, h = 0, hotX = 0, hotY = 0;
+    Compose(picture, w, h, hotX, hotY);
+    HDC dc = GetWindowDC(g_drag.lock);
+    if (!dc)
+        return;
+    g_drag.saved = RECT { g_drag.at.x - hotX, g_drag.at.y - hotY, g_drag.at.x - hotX + w, g_drag.at.y - hotY + h };
+    g_drag.under.clear();
+    for (int y = g_drag.saved.top; y < g_drag.saved.bottom; ++y)
+        for (int x = g_drag.saved.left; x < g_drag.saved.right; ++x)
+            g_drag.under.push_back(::GetPixel(dc, x, y));
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x)
+            if (uint32_t v = picture[static_cast<size_t>(y * w + x)]; v >> 24)
+                ::SetPixel(dc, g_drag.saved.left + x, g_drag.saved.top + y,
+                           RGB(static_cast<BYTE>(v >> 16), static_cast<BYTE>(v >> 8), static_cast<BYTE>(v)));
+    ReleaseDC(g_drag.lock, dc);
+    g_drag.shown = true;
+}
+
+} // namespace
+
+BOOL ImageList_BeginDrag(HIMAGELIST list, int index, int hotX, int hotY)
+{
+    ImageListObject* l = Valid(list);
+    if (!l || index < 0 || index >= static_cast<int>(l->images.size()) || g_drag.active)
+        return FALSE;
+    g_drag = Drag {};
+    g_drag.image = l->images[static_cast<size_t>(index)];
+    g_drag.width = l->cx;
+    g_drag.height = l->cy;
+    g_drag.hotX = hotX;
+    g_drag.hotY = hotY;
+    g_drag.active = true;
+    return TRUE;
+}
+
+BOOL ImageList_SetDragCursorImage(HIMAGELIST list, int index, int hotX, int hotY)
+{
+    ImageListObject* l = Valid(list);
+    if (!g_drag.active || !l || index < 0 || index >= static_cast<int>(l->images.size()))
+        return FALSE;
+    const bool shown = g_drag.shown;
+    HideDrag();
+    g_drag.cursor = l->images[static_cast<size_t>(index)];
+    g_drag.cursorWidth = l->cx;
+    g_drag.cursorHeight = l->cy;
+    g_drag.cursorHotX = hotX;
+    g_drag.cursorHotY = hotY;
+    if (shown)
+        ShowDrag();
+    return TRUE;
+}
+
+BOOL ImageList_DragEnter(HWND lock, int x, int y)
+{
+    if (!g_drag.active || !IsWindow(lock))
+        return FALSE;
+    HideDrag();
+    g_drag.lock = lock;
+    g_drag.at = POINT { x, y };
+    ShowDrag();
+    return TRUE;
+}
+
+BOOL ImageList_DragMove(int x, int y)
+{
+    if (!g_drag.active || !g_drag.lock)
+        return FALSE;
+    HideDrag();
+    g_drag.at = POINT { x, y };
+    ShowDrag();
+    return TRUE;
+}
+
+BOOL ImageList_DragLeave(HWND lock)
+{
+    if (!g_drag.active || lock != g_drag.lock)
+        return FALSE;
+    HideDrag();
+    g_drag.lock = nullptr;
+    return TRUE;
+}
+
+BOOL ImageList_DragShowNolock(BOOL show)
+{
+    if (!g_drag.active)
+        return FALSE;
+    g_drag.visible = show != FALSE;
+    if (g_drag.visible)
+        ShowDrag();
+    else
+        HideDrag();
+    return TRUE;
+}
+
+void ImageList_EndDrag()
+{
+    HideDrag();
+    g_drag = Drag {};
 }
 
 CImageList::~CImageList()

@@ -8,6 +8,7 @@
 
 #include "platform/gdi/CDC.h"
 #include "platform/gdi/GdiTypes.h"
+#include "platform/win/WinDefs.h"
 
 struct ImageListObject;
 using HIMAGELIST = ImageListObject*;
@@ -54,6 +55,17 @@ COLORREF ImageList_GetBkColor(HIMAGELIST list);
 // The image's pixels as 0xAARRGGBB rows, alpha 0 where it is transparent.
 BOOL ImageList_GetPixels(HIMAGELIST list, int index, std::vector<uint32_t>& pixels, int& width, int& height);
 
+// Dragging an image over a window (one drag at a time): the image is drawn on the window, in its window
+// coordinates, over a copy of what it covers, which comes back when the image moves or leaves.
+BOOL ImageList_BeginDrag(HIMAGELIST list, int index, int hotX, int hotY);
+BOOL ImageList_DragEnter(HWND lock, int x, int y);
+BOOL ImageList_DragMove(int x, int y);
+BOOL ImageList_DragLeave(HWND lock);
+void ImageList_EndDrag();
+BOOL ImageList_DragShowNolock(BOOL show);
+// A cursor picture drawn with the drag image, its hot spot at the drag image's point.
+BOOL ImageList_SetDragCursorImage(HIMAGELIST list, int index, int hotX, int hotY);
+
 class CImageList {
 public:
     CImageList() = default;
@@ -76,6 +88,11 @@ public:
     BOOL Replace(int index, CBitmap* image, CBitmap* mask);
     BOOL Remove(int index) { return ImageList_Remove(m_hImageList, index); }
     BOOL Draw(CDC* dc, int index, POINT at, UINT style) const;
+    BOOL BeginDrag(int index, POINT hotSpot) { return ImageList_BeginDrag(m_hImageList, index, hotSpot.x, hotSpot.y); }
+    static BOOL DragEnter(HWND lock, POINT at) { return ImageList_DragEnter(lock, at.x, at.y); }
+    static BOOL DragMove(POINT at) { return ImageList_DragMove(at.x, at.y); }
+    static BOOL DragLeave(HWND lock) { return ImageList_DragLeave(lock); }
+    static void EndDrag() { ImageList_EndDrag(); }
     COLORREF SetBkColor(COLORREF color) { return ImageList_SetBkColor(m_hImageList, color); }
     COLORREF GetBkColor() const { return ImageList_GetBkColor(m_hImageList); }
 };

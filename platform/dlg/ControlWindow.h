@@ -4,7 +4,8 @@
 // a native widget of the window system shows it inside the window's own screen widget. All input reaches the
 // control as window messages through the queue (so dialogs and subclassing see it first); the default processing
 // of mouse and key messages hands them on to the native widget, whose reactions come back as the notifications
-// the parent handles. Without a window system a control keeps its state and answers its messages all the same.
+// the parent handles. Without a window system a control keeps its values and answers its messages; what only the
+// native widget can tell (text layout, rich formats) answers nothing.
 
 #include <functional>
 #include <memory>
@@ -49,7 +50,7 @@ protected:
     // The default processing: focus, font, enabling, geometry of the native widget, input handed to it.
     LRESULT Default(UINT message, WPARAM wParam, LPARAM lParam);
 
-    // Native widget hosting. The widget (a QWidget, created by the derived class in its .cpp) is owned here and
+    // Native widget hosting. The widget (made by the derived class in its source file) is owned here and
     // fills the control's window; null while no window system runs.
     void HostWidget(void* widget);
     void* NativeWidget() const;

@@ -23,7 +23,7 @@ public:
     TextBox& operator=(const TextBox&) = delete;
 
     Kind GetKind() const { return m_kind; }
-    // Makes the native widget (a QWidget, hosted by the control) for the edit style; null without a window system.
+    // Makes the native widget (hosted by the control) for the edit style; null without a window system.
     void* MakeWidget(DWORD style, bool framed);
     // Called when the text changes through the widget (typing, undo, the clipboard) or through this object.
     void SetChangeHandler(std::function<void()> handler) { m_onChange = std::move(handler); }

@@ -1,10 +1,11 @@
 // Image lists: images cut from strips with a transparent colour or a mask, replaced, removed and drawn so that
 // transparent pixels leave the background alone.
-#include <gtest/gtest.h>
+#include "tests/platform/WinTestSupport.h"
 
 #include "platform/app/PlatformInfo.h"
 #include "platform/dlg/CImageList.h"
 #include "platform/gdi/CDC.h"
+#include "platform/win/Painting.h"
 
 namespace {
 
@@ -84,6 +85,48 @@ TEST_F(DlgImageList, BadSizesAndHandlesAreRefused)
     EXPECT_TRUE(ImageList_Destroy(list));
     EXPECT_FALSE(ImageList_Destroy(list));
     EXPECT_EQ(ImageList_GetImageCount(list), 0);
+}
+
+} // namespace
+
+namespace {
+
+class DlgDragImage : public wintest::WinTest {};
+
+TEST_F(DlgDragImage, TheDraggedImageCoversAndGivesBackWhatLiesUnder)
+{
+    HWND top = MakeTop(30, 30, 120, 80, WS_POPUP | WS_VISIBLE);
+    UpdateWindow(top);
+    wintest::PumpPending();
+    CDC dc;
+    ASSERT_TRUE(dc.CreateCompatibleDC(nullptr));
+    CBitmap strip;
+    strip.CreateCompatibleBitmap(&dc, 8, 2);
+    HGDIOBJ old = dc.SelectObject(static_cast<HGDIOBJ>(strip.m_hObject));
+    dc.FillSolidRect(0, 0, 4, 2, RGB(255, 0, 0));
+    dc.FillSolidRect(4, 0, 4, 2, RGB(0, 0, 255));
+    dc.SelectObject(old);
+    CImageList list;
+    ASSERT_TRUE(list.Create(4, 2, ILC_COLOR24, 2, 1));
+    list.Add(&strip, static_cast<CBitmap*>(nullptr));
+    const COLORREF background = GetWindowImagePixel(top, 10, 10);
+
+    ASSERT_TRUE(list.BeginDrag(0, POINT { 1, 1 }));
+    EXPECT_FALSE(list.BeginDrag(0, POINT { 0, 0 })) << "one drag at a time";
+    ASSERT_TRUE(CImageList::DragEnter(top, POINT { 11, 11 }));
+    EXPECT_EQ(GetWindowImagePixel(top, 10, 10), RGB(255, 0, 0));
+    ASSERT_TRUE(CImageList::DragMove(POINT { 41, 21 }));
+    EXPECT_EQ(GetWindowImagePixel(top, 10, 10), background);
+    EXPECT_EQ(GetWindowImagePixel(top, 43, 20), RGB(255, 0, 0));
+    // A cursor picture goes with the image, its hot spot on the image's.
+    ASSERT_TRUE(ImageList_SetDragCursorImage(list, 1, 0, 0));
+    EXPECT_EQ(GetWindowImagePixel(top, 41, 21), RGB(0, 0, 255));
+    EXPECT_EQ(GetWindowImagePixel(top, 40, 20), RGB(255, 0, 0));
+    ASSERT_TRUE(CImageList::DragLeave(top));
+    EXPECT_EQ(GetWindowImagePixel(top, 40, 20), background);
+    EXPECT_EQ(GetWindowImagePixel(top, 44, 22), background);
+    CImageList::EndDrag();
+    EXPECT_FALSE(CImageList::DragMove(POINT { 5, 5 }));
 }
 
 } // namespace

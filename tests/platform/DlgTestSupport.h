@@ -42,6 +42,40 @@ inline std::ostream& operator<<(std::ostream& os, const Note& n)
               << "}";
 }
 
+// A dialog of every control kind (template 60900), for the smoke test and the responder test.
+inline constexpr char kEveryControl[] = R"(
+dialog 60900 "Every Control" 0 0 330 238
+    font 8 "MS Sans Serif"
+    groupbox      -1   7   4 104 96 "Buttons"
+    autocheckbox 101  14  16  90 10 "&Auto check box"
+    checkbox     102  14  28  90 10 "&Plain check box"
+    auto3state   103  14  40  90 10 "&Three states"
+    autoradio    104  14  54  90 10 "&Red" group tabstop
+    autoradio    105  14  66  90 10 "&Green"
+    ownerbutton  106  14  80  40 14 "" group
+    ownerstatic  107  60  80  44 14 ""
+    label         -1 118   6  50  8 "&Name:"
+    edit         110 170   4  70 12 ""
+    rtext         -1 118  22  50  8 "Count:"
+    edit         111 170  20  30 12 "" number
+    spin         112   0   0  10 12 "" autobuddy setbuddyint alignright arrowkeys
+    ctext         -1 205  22  35  8 "centred"
+    edit         113 118  36 122 30 "" multiline vscroll
+    combo        120 118  70  60 60 "" dropdownlist sort items "Violin" "Cello" "Viola"
+    combo        121 182  70  58 60 "" dropdown items "4/4" "3/4"
+    list         130 248   4  75 62 "" multiplesel items "Soprano" "Alto" "Tenor" "Bass"
+    frame         -1 248  70  75  1 "" etchedhorz
+    scrollbar    140 248  76  75 10 ""
+    scrollbar    141 313  90  10 40 "" vert
+    progress     150 248 140  60 10 ""
+    tab          160   7 104 114 100 ""
+    tree         170  14 122 100  76 "" hasbuttons haslines linesatroot
+    richedit     180 126 104 115 100 "" autovscroll
+    defbutton      1 216 216  50 14 "OK" group
+    button         2 273 216  50 14 "Cancel"
+end
+)";
+
 // A dialog that keeps what its controls tell it; a notify handler may answer WM_NOTIFY.
 class CRecordingDlg : public CDialog {
 public:

@@ -1,0 +1,134 @@
+// Print set-up: the default printer's records, the user's changes written into them byte for byte, Cancel and
+// refused answers leaving them alone, and the page the settings describe.
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "platform/commdlg/DevModeRecord.h"
+#include "platform/commdlg/MessageBox.h"
+#include "platform/commdlg/PrintDialog.h"
+#include "platform/core/LittleEndian.h"
+#include "platform/mem/GlobalMemory.h"
+
+namespace {
+
+std::vector<BYTE> BytesOf(HGLOBAL block)
+{
+    auto* p = static_cast<const BYTE*>(GlobalLock(block));
+    std::vector<BYTE> out(p, p + GlobalSize(block));
+    GlobalUnlock(block);
+    return out;
+}
+
+class DlgPrintDialog : public ::testing::Test {
+protected:
+    void TearDown() override { SetPrintSetupResponder({}); }
+};
+
+TEST_F(DlgPrintDialog, DefaultsAreThePdfPrintersRecords)
+{
+    CPrintDialog dialog(TRUE, PD_NOSELECTION | PD_NOPAGENUMS | PD_USEDEVMODECOPIES | PD_HIDEPRINTTOFILE);
+    EXPECT_EQ(dialog.m_pd.Flags, 0x14004Cu); // the flags the editor's printer set-up asks for, and setup-only
+    ASSERT_TRUE(dialog.GetDefaults());
+    EXPECT_EQ(dialog.GetDeviceName(), CString("PDF"));
+    EXPECT_EQ(dialog.GetDriverName(), CString("PDF"));
+    EXPECT_EQ(dialog.GetPortName(), CString("FILE:"));
+    const std::vector<BYTE> mode = BytesOf(dialog.m_pd.hDevMode);
+    ASSERT_EQ(mode.size(), DevModeRecord::kMinimumSize);
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(mode.data())), "PDF");
+    EXPECT_EQ(LoadU16(mode.data() + DevModeRecord::kSize), DevModeRecord::kMinimumSize);
+    EXPECT_EQ(LoadU16(mode.data() + DevModeRecord::kDriverExtra), 0);
+    EXPECT_EQ(LoadI16(mode.data() + DevModeRecord::kOrientation), DMORIENT_PORTRAIT);
+    EXPECT_EQ(LoadI16(mode.data() + DevModeRecord::kPaperSize), DMPAPER_LETTER);
+    EXPECT_EQ(LoadI16(mode.data() + DevModeRecord::kCopies), 1);
+    const std::vector<BYTE> names = BytesOf(dialog.m_pd.hDevNames);
+    EXPECT_EQ(LoadU16(names.data() + DevNamesRecord::kDriverOffset), 8);
+    EXPECT_EQ(LoadU16(names.data() + DevNamesRecord::kDeviceOffset), 12);
+    EXPECT_EQ(LoadU16(names.data() + DevNamesRecord::kOutputOffset), 16);
+    EXPECT_EQ(LoadU16(names.data() + DevNamesRecord::kDefault), 1);
+    // Defaults are made only for a request that holds no records yet.
+    PRINTDLG holding = dialog.m_pd;
+    holding.Flags = PD_RETURNDEFAULT;
+    EXPECT_FALSE(PrintDlg(&holding));
+}
+
+TEST_F(DlgPrintDialog, TheUsersChoiceIsWrittenIntoTheRecordsItsOtherBytesKept)
+{
+    CPrintDialog dialog(TRUE);
+    ASSERT_TRUE(dialog.GetDefaults());
+    // A record with bytes of the driver's own after it, as a stored document brings it back.
+    HGLOBAL mode = dialog.m_pd.hDevMode;
+    ASSERT_EQ(GlobalReAlloc(mode, DevModeRecord::kMinimumSize + 4, GMEM_MOVEABLE), mode);
+    {
+        auto* b = static_cast<BYTE*>(GlobalLock(mode));
+        StoreU16(b + DevModeRecord::kDriverExtra, 4);
+        StoreU32(b + DevModeRecord::kMinimumSize, 0xA1B2C3D4);
+        StoreI16(b + DevModeRecord::kDuplex, 2);
+        GlobalUnlock(mode);
+    }
+    PrintSetupRequest seen;
+    SetPrintSetupResponder([&](const PrintSetupRequest& r) {
+        seen = r;
+        PrintSetupChoice c = r.current;
+        c.orientation = DMORIENT_LANDSCAPE;
+        c.paperSize = DMPAPER_A4;
+        c.copies = 3;
+        return std::optional<PrintSetupChoice>(c);
+    });
+    ASSERT_EQ(dialog.DoModal(), IDOK);
+    EXPECT_EQ(seen.printers, std::vector<std::string> { "PDF" });
+    EXPECT_EQ(seen.current.printer, "PDF");
+    EXPECT_EQ(dialog.m_pd.hDevMode, mode) << "the same printer keeps its record";
+    EXPECT_EQ(dialog.GetOrientation(), DMORIENT_LANDSCAPE);
+    EXPECT_EQ(dialog.GetPaperSize(), DMPAPER_A4);
+    EXPECT_EQ(dialog.GetCopies(), 3);
+    const std::vector<BYTE> after = BytesOf(mode);
+    EXPECT_EQ(LoadU32(after.data() + DevModeRecord::kMinimumSize), 0xA1B2C3D4u);
+    EXPECT_EQ(LoadI16(after.data() + DevModeRecord::kDuplex), 2);
+
+    PrinterPageSetup page;
+    ASSERT_TRUE(PrinterSetupOfDevMode(mode, page));
+    EXPECT_EQ(page.dpiX, 600);
+    EXPECT_EQ(page.paperWidth, 2970 * 600 / 254); // A4 turned on its side
+    EXPECT_EQ(page.paperHeight, 2100 * 600 / 254);
+}
+
+TEST_F(DlgPrintDialog, CancelRefusedAnswersAndDamagedRecordsChangeNothing)
+{
+    CPrintDialog dialog(TRUE);
+    ASSERT_TRUE(dialog.GetDefaults());
+    const std::vector<BYTE> before = BytesOf(dialog.m_pd.hDevMode);
+    const struct {
+        const char* name;
+        std::optional<PrintSetupChoice> answer;
+    } cases[] = {
+        { "cancel", std::nullopt },
+        { "unknown printer", PrintSetupChoice { "Laser 9", DMORIENT_PORTRAIT, DMPAPER_A4, 1 } },
+        { "unknown paper", PrintSetupChoice { "PDF", DMORIENT_PORTRAIT, 999, 1 } },
+        { "no copies", PrintSetupChoice { "PDF", DMORIENT_PORTRAIT, DMPAPER_A4, 0 } },
+        { "bad orientation", PrintSetupChoice { "PDF", 7, DMPAPER_A4, 1 } },
+    };
+    for (const auto& c : cases) {
+        SetPrintSetupResponder([&](const PrintSetupRequest&) { return c.answer; });
+        EXPECT_EQ(dialog.DoModal(), IDCANCEL) << c.name;
+        EXPECT_EQ(BytesOf(dialog.m_pd.hDevMode), before) << c.name;
+    }
+    // A settings block too short to be a record is refused before anyone is asked.
+    int asked = 0;
+    SetPrintSetupResponder([&](const PrintSetupRequest& r) {
+        ++asked;
+        return std::optional<PrintSetupChoice>(r.current);
+    });
+    HGLOBAL shortBlock = GlobalAlloc(GHND, 40);
+    PRINTDLG pd;
+    pd.hDevMode = shortBlock;
+    EXPECT_FALSE(PrintDlg(&pd));
+    EXPECT_EQ(pd.hDevMode, shortBlock);
+    EXPECT_EQ(asked, 0);
+    GlobalFree(shortBlock);
+    // Without a responder, headless: nobody can answer.
+    SetPrintSetupResponder({});
+    EXPECT_EQ(dialog.DoModal(), IDCANCEL);
+}
+
+} // namespace
