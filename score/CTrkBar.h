@@ -74,6 +74,24 @@ public:
     // at or before it. On entry clef and key hold those in force at the measure's start, which the track and
     // the measures before this one give.
     void GetClefAndKeyAt(uint16_t pos, int16_t* clef, int16_t* key) const;
+    // The clef kind and key in force where this track measure starts: the last clef change and key signature of
+    // the track's earlier measures, else the track's staff on the first system, else the track's clef and C.
+    void GetStartClefAndKey(int16_t* clef, int16_t* key) const;
+    // The clef kind and key in force at a position, counted from the track's start.
+    void GetClefAndKeyInForce(uint16_t pos, int16_t* clef, int16_t* key) const;
+
+    /// Notes (CTrkBarNotes.cpp)
+    // Gives every visible head on this track's staff (and on the staves its cross-staff heads reach) the accidental
+    // it needs against the key and the earlier accidentals of its line in the measure; notes that changed are laid
+    // out again.
+    void UpdateAccidentals();
+    // Lays out again every note of the voice at or after the position.
+    void LayoutNotesFrom(BYTE voice, uint16_t pos);
+    // Sets a key change at the measure's start: earlier key signatures there are removed, the new one shows the
+    // sounding key moved by the track's transposition while the track is shown transposed, the notes up to the
+    // next key change are re-spelt (direction 0) or moved (+1, -1) from the old key, and on the first measure the
+    // track's staves take the key. Null when the record cannot be inserted.
+    CBarItem* SetKeySignature(int soundingKey, int direction, bool beforeBarline, int cancellation, bool warning);
 
     /// Context
     // Makes this track measure current for drawing, layout and editing code, and with it its track, its measure

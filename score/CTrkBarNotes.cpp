@@ -1,0 +1,295 @@
+// The track measure's passes over its notes: the clef and key in force, the accidentals a measure needs, the
+// re-layout of a voice, and setting a key change with the re-spelling it brings.
+#include <algorithm>
+#include <map>
+#include <vector>
+
+#include "items/CKeySig.h"
+#include "items/CRawNote.h"
+#include "items/KeyClefTables.h"
+#include "items/PitchSpelling.h"
+#include "score/CBarItem.h"
+#include "score/CLine.h"
+#include "score/CScore.h"
+#include "score/CStaff.h"
+#include "score/CTrack.h"
+#include "score/CTrkBar.h"
+#include "score/CurrentContext.h"
+#include "score/ItemTypes.h"
+
+namespace {
+
+// Cross-staff heads reach at most this many staves up or down.
+constexpr int kStaffReach = 2;
+
+int FloorMod(int a, int b)
+{
+    const int r = a % b;
+    return r < 0 ? r + b : r;
+}
+
+// An alteration as a pitch difference folded into -6..5.
+int FoldAlteration(int difference)
+{
+    return FloorMod(difference + 6, 12) - 6;
+}
+
+// The code that writes an alteration of the natural letter: natural, sharp, flat, double sharp, double flat.
+int CodeForAlteration(int alteration)
+{
+    switch (alteration) {
+    case 0:
+        return kAccNatural;
+    case 1:
+        return kAccSharp;
+    case -1:
+        return kAccFlat;
+    case 2:
+        return kAccDoubleSharp;
+    default:
+        return kAccDoubleFlat;
+    }
+}
+
+struct HeadEntry {
+    CRawNote* note;
+    int head;
+    uint16_t time;
+    int track;
+    int order;
+};
+
+} // namespace
+
+void CTrkBar::GetStartClefAndKey(int16_t* clef, int16_t* key) const
+{
+    int16_t c = 0;
+    int16_t k = 0;
+    CScore* score = FindScore();
+    const int track = GetTrackIndex();
+    if (score != nullptr && track < score->GetTrackCount()) {
+        c = score->GetTrack(track)->GetDisplayClef();
+        if (score->GetLineCount() > 0) {
+            if (CStaff* staff = score->GetLine(0)->GetStaff(track)) {
+                c = staff->GetClef();
+                k = staff->GetKey();
+            }
+        }
+        bool clefFound = false;
+        bool keyFound = false;
+        for (int m = GetMeasure() - 1; m >= 0 && !(clefFound && keyFound); --m) {
+            CTrkBar* bar = score->GetTrackBar(track, m);
+            int16_t barClef = -1;
+            int16_t barKey = -1;
+            bar->GetClefAndKeyAt(0xFFFF, &barClef, &barKey);
+            if (!clefFound && barClef >= 0) {
+                c = barClef;
+                clefFound = true;
+            }
+            if (!keyFound && barKey >= 0) {
+                k = barKey;
+                keyFound = true;
+            }
+        }
+    }
+    // A damaged record keeps the spelling inside the tables.
+    if (clef != nullptr)
+        *clef = IsValidClefKind(c) ? c : 0;
+    if (key != nullptr)
+        *key = IsValidKey(k) ? k : 0;
+}
+
+void CTrkBar::GetClefAndKeyInForce(uint16_t pos, int16_t* clef, int16_t* key) const
+{
+    int16_t c = 0;
+    int16_t k = 0;
+    GetStartClefAndKey(&c, &k);
+    GetClefAndKeyAt(pos, &c, &k);
+    if (clef != nullptr)
+        *clef = IsValidClefKind(c) ? c : 0;
+    if (key != nullptr)
+        *key = IsValidKey(k) ? k : 0;
+}
+
+void CTrkBar::UpdateAccidentals()
+{
+    CScore* score = FindScore();
+    if (score == nullptr || GetItemBuffer() == nullptr)
+        return;
+    const int track = GetTrackIndex();
+    const int measure = GetMeasure();
+    const int trackCount = score->GetTrackCount();
+    // The staves this track's heads are on.
+    std::vector<int> staves { track };
+    for (CBarItem* rec = GetItemBuffer(); rec && !rec->IsEndRecord(); rec = NextRecord(rec)) {
+        if (rec->IsRemoved() || rec->GetType() != kNoteItem)
+            continue;
+        auto* note = static_cast<CRawNote*>(rec);
+        for (int h = 0; h < note->GetHeadCount(); ++h) {
+            const int staff = track + note->GetHeadStaffOffset(h);
+            if (staff >= 0 && staff < trackCount && std::find(staves.begin(), staves.end(), staff) == staves.end())
+                staves.push_back(staff);
+        }
+    }
+    std::vector<CBarItem*> changed;
+    for (int staff : staves) {
+        CTrack* staffTrack = score->GetTrack(staff);
+        if (!staffTrack->IsNormalStaff())
+            continue;
+        CTrkBar* staffBar = score->GetTrackBar(staff, measure);
+        // Every head that lands on this staff, from this track and the tracks whose heads can reach it.
+        std::vector<HeadEntry> heads;
+        for (int t = std::max(staff - kStaffReach, 0); t <= std::min(staff + kStaffReach, trackCount - 1); ++t) {
+            CTrkBar* bar = score->GetTrackBar(t, measure);
+            int order = 0;
+            for (CBarItem* rec = bar->GetItemBuffer(); rec && !rec->IsEndRecord(); rec = bar->NextRecord(rec)) {
+                if (rec->IsRemoved() || rec->GetType() != kNoteItem)
+                    continue;
+                auto* note = static_cast<CRawNote*>(rec);
+                if (note->GetNoteFlags() & NoteRecord::kFretHeads)
+                    continue;
+                for (int h = 0; h < note->GetHeadCount(); ++h)
+                    if (t + note->GetHeadStaffOffset(h) == staff && !note->IsHeadHidden(h))
+                        heads.push_back(HeadEntry { note, h, note->GetTime(), t, order++ });
+            }
+        }
+        std::stable_sort(heads.begin(), heads.end(), [](const HeadEntry& a, const HeadEntry& b) {
+            return a.time != b.time ? a.time < b.time : a.track != b.track ? a.track < b.track : a.order < b.order;
+        });
+        // The alteration each line has taken in the measure so far; a clef or key change starts afresh.
+        std::map<int, int> lineAlterations;
+        int16_t lastClef = -1;
+        int16_t lastKey = -1;
+        for (const HeadEntry& e : heads) {
+            int16_t clef = 0;
+            int16_t key = 0;
+            staffBar->GetClefAndKeyInForce(e.note->GetPos(), &clef, &key);
+            if (clef != lastClef || key != lastKey)
+                lineAlterations.clear();
+            lastClef = clef;
+            lastKey = key;
+            CRawNote* note = e.note;
+            const int h = e.head;
+            const int line = note->GetHeadLine(h);
+            const int natural = GetNaturalPitchAt(line, clef);
+            const int alteration = FoldAlteration(note->GetHeadKey(h) - natural);
+            if (alteration < -2 || alteration > 2)
+                continue;
+            const int letter = FloorMod(line - GetClefMiddleCStep(clef), 7);
+            const int keyAlteration = GetAccidentalAlteration(GetDegreeAccidental(letter, key));
+            const auto found = lineAlterations.find(line);
+            const int prevailing = found != lineAlterations.end() ? found->second : keyAlteration;
+            const BYTE before = LoadU8(note->GetHead(h) + HeadRecord::kAccidental);
+            const bool kept = (before & HeadRecord::kAccKept) != 0;
+            const bool tiedIn = (LoadU8(note->GetHead(h) + HeadRecord::kTies) & HeadRecord::kTieEnds) != 0;
+            bool shown = false;
+            int code = alteration == keyAlteration ? kAccNone : CodeForAlteration(alteration);
+            if (kept) {
+                shown = (before & HeadRecord::kAccShown) != 0;
+                code = CodeForAlteration(alteration);
+                lineAlterations[line] = alteration;
+            } else if (tiedIn) {
+                // The end of a tie repeats its start: it shows nothing and leaves the line as it was.
+            } else if (alteration != prevailing) {
+                shown = true;
+                code = CodeForAlteration(alteration);
+                lineAlterations[line] = alteration;
+            }
+            note->SetHeadAccidentalCode(h, code);
+            note->SetHeadAccidentalShown(h, shown);
+            if (LoadU8(note->GetHead(h) + HeadRecord::kAccidental) != before &&
+                std::find(changed.begin(), changed.end(), note) == changed.end())
+                changed.push_back(note);
+        }
+    }
+    // The accidental columns follow the accidentals now shown.
+    for (CBarItem* note : changed)
+        note->Layout();
+}
+
+void CTrkBar::LayoutNotesFrom(BYTE voice, uint16_t pos)
+{
+    for (CBarItem* rec = GetItemBuffer(); rec && !rec->IsEndRecord(); rec = NextRecord(rec))
+        if (!rec->IsRemoved() && rec->GetType() == kNoteItem && rec->GetVoice() == voice && rec->GetPos() >= pos)
+            rec->Layout();
+}
+
+CBarItem* CTrkBar::SetKeySignature(int soundingKey, int direction, bool beforeBarline, int cancellation, bool warning)
+{
+    CScore* score = FindScore();
+    CTrack* track = GetTrack();
+    if (score == nullptr || track == nullptr || !IsValidKey(soundingKey))
+        return nullptr;
+    const int shownKey =
+        track->IsShownTransposed() ? TransposeKey(soundingKey, track->GetTransposition()) : soundingKey;
+    // The key the change cancels: the one in force where the measure starts.
+    int16_t clef = 0;
+    int16_t oldKey = 0;
+    GetStartClefAndKey(&clef, &oldKey);
+    for (CBarItem* rec = GetItemBuffer(); rec && !rec->IsEndRecord(); rec = NextRecord(rec))
+        if (!rec->IsRemoved() && rec->GetType() == kKeySigItem && rec->GetPos() == 0)
+            rec->CBarItem::Delete();
+    int16_t clefAtStart = clef;
+    GetClefAndKeyAt(0, &clefAtStart, nullptr);
+
+    alignas(8) BYTE buffer[KeySigRecord::kStoredSize + ItemRecord::kObjectWord] = {};
+    auto* sig = new (buffer) CKeySig;
+    sig->SetValue(static_cast<int16_t>(shownKey));
+    sig->SetPreviousKey(oldKey);
+    sig->SetSoundingKey(soundingKey);
+    BYTE options = 0;
+    if (beforeBarline)
+        options |= KeySigRecord::kBeforeBarline;
+    if (warning)
+        options |= KeySigRecord::kWarning;
+    sig->SetOptions(options);
+    sig->SetCancellation(cancellation);
+    sig->SetClefKind(clefAtStart);
+    CBarItem* inserted = InsertItem(sig);
+    if (inserted == nullptr)
+        return nullptr;
+    SortItems();
+
+    // The notes that the new key governs, up to the next key change of the track, follow it.
+    const int trackIndex = GetTrackIndex();
+    bool stop = false;
+    for (int m = GetMeasure(); m < score->GetBarCount() && !stop; ++m) {
+        CTrkBar* bar = score->GetTrackBar(trackIndex, m);
+        bar->SetContext();
+        uint16_t end = 0xFFFF;
+        for (CBarItem* rec = bar->GetItemBuffer(); rec && !rec->IsEndRecord(); rec = bar->NextRecord(rec)) {
+            if (rec->IsRemoved() || rec->GetType() != kKeySigItem || (m == GetMeasure() && rec->GetPos() == 0))
+                continue;
+            static_cast<CKeySig*>(rec)->SetPreviousKey(shownKey);
+            end = rec->GetPos();
+            stop = true;
+            break;
+        }
+        bool changedNotes = false;
+        for (CBarItem* rec = bar->GetItemBuffer(); rec && !rec->IsEndRecord(); rec = bar->NextRecord(rec)) {
+            if (rec->IsRemoved() || rec->GetType() != kNoteItem || rec->GetPos() >= end)
+                continue;
+            int16_t noteClef = 0;
+            bar->GetClefAndKeyInForce(rec->GetPos(), &noteClef, nullptr);
+            rec->TransposeSemitones(oldKey, static_cast<int16_t>(shownKey), noteClef, static_cast<int16_t>(direction));
+            changedNotes = true;
+        }
+        if (changedNotes)
+            bar->UpdateAccidentals();
+    }
+    SetContext();
+    if (GetMeasure() == 0) {
+        for (int l = 0; l < score->GetLineCount(); ++l) {
+            CLine* line = score->GetLine(l);
+            if (line->GetFirstBar() != 0)
+                break;
+            if (CStaff* staff = line->GetStaff(trackIndex))
+                staff->SetKey(static_cast<BYTE>(shownKey));
+        }
+    }
+    // The inserted record moved with the re-spelling of its own measure's notes: find it again.
+    for (CBarItem* rec = GetItemBuffer(); rec && !rec->IsEndRecord(); rec = NextRecord(rec))
+        if (!rec->IsRemoved() && rec->GetType() == kKeySigItem && rec->GetPos() == 0)
+            return rec;
+    return nullptr;
+}
