@@ -434,12 +434,12 @@ void CRawNote::SetStemDirection(int16_t mode, BOOL flipTies)
     }
     if (wasUp == up)
         return;
-    // Beams and tuplets over the note follow the new stem.
+    // Beams and tuplets that start or end at the note follow the new stem.
     for (CBarItem* rec = bar->GetItemBuffer(); rec && !rec->IsEndRecord(); rec = bar->NextRecord(rec)) {
         if (rec->IsRemoved() || rec->GetVoice() != GetVoice())
             continue;
-        if ((rec->GetType() == kBeamItem || rec->GetType() == kTupletItem) && rec->GetPos() <= GetPos() &&
-            rec->GetEndPos() >= GetPos())
+        if ((rec->GetType() == kBeamItem || rec->GetType() == kTupletItem) &&
+            (rec->GetPos() == GetPos() || (rec->GetEndBar() == 0 && rec->GetEndPos() == GetPos())))
             rec->SetKindByte(rec->GetKindByte() | NoteRecord::kNeedsLayout);
     }
 }

@@ -63,7 +63,7 @@ public:
     bool GetAutoStemUp();
     // Mode 1 up, 2 down, 3 the voice's setting, anything else automatic; a fixed-line note keeps its stem. With
     // flipTies the ties starting at the heads are turned to their side; a changed direction marks the beams and
-    // tuplets over the note for layout.
+    // tuplets that start or end at the note for layout.
     virtual void SetStemDirection(int16_t mode, BOOL flipTies);
 
     /// Heads from pitches and lines (clef kind and key of the note's place)
