@@ -224,8 +224,13 @@ CBarItem* CTrkBar::SetKeySignature(int soundingKey, int direction, bool beforeBa
         track->IsShownTransposed() ? TransposeKey(soundingKey, track->GetTransposition()) : soundingKey;
     // The key the change cancels: the one in force where the measure starts.
     int16_t clef = 0;
-    int16_t oldKey = 0;
-    GetStartClefAndKey(&clef, &oldKey);
+    int16_t previousKey = 0;
+    GetStartClefAndKey(&clef, &previousKey);
+    // The notes are written in the key that governed them: a change being replaced here, else the previous key.
+    int16_t oldKey = previousKey;
+    GetClefAndKeyAt(0, nullptr, &oldKey);
+    if (!IsValidKey(oldKey))
+        oldKey = previousKey;
     for (CBarItem* rec = GetItemBuffer(); rec && !rec->IsEndRecord(); rec = NextRecord(rec))
         if (!rec->IsRemoved() && rec->GetType() == kKeySigItem && rec->GetPos() == 0)
             rec->CBarItem::Delete();
@@ -235,7 +240,7 @@ CBarItem* CTrkBar::SetKeySignature(int soundingKey, int direction, bool beforeBa
     alignas(8) BYTE buffer[KeySigRecord::kStoredSize + ItemRecord::kObjectWord] = {};
     auto* sig = new (buffer) CKeySig;
     sig->SetValue(static_cast<int16_t>(shownKey));
-    sig->SetPreviousKey(oldKey);
+    sig->SetPreviousKey(previousKey);
     sig->SetSoundingKey(soundingKey);
     BYTE options = 0;
     if (beforeBarline)
