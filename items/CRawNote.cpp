@@ -432,16 +432,9 @@ void CRawNote::SetStemDirection(int16_t mode, BOOL flipTies)
                 ties[k]->Flip(0);
         }
     }
-    if (wasUp == up)
-        return;
-    // Beams and tuplets that start or end at the note follow the new stem.
-    for (CBarItem* rec = bar->GetItemBuffer(); rec && !rec->IsEndRecord(); rec = bar->NextRecord(rec)) {
-        if (rec->IsRemoved() || rec->GetVoice() != GetVoice())
-            continue;
-        if ((rec->GetType() == kBeamItem || rec->GetType() == kTupletItem) &&
-            (rec->GetPos() == GetPos() || (rec->GetEndBar() == 0 && rec->GetEndPos() == GetPos())))
-            rec->SetKindByte(rec->GetKindByte() | NoteRecord::kNeedsLayout);
-    }
+    // Beams and tuplets that start or end at the note follow a new stem.
+    if (wasUp != up)
+        MarkAttachedForLayout();
 }
 
 void CRawNote::SetHeadFromPitch(int i, int clef, int key)
@@ -829,6 +822,10 @@ void CRawNote::TransposeIn(int amount, int mode, int clef, int key)
         if (!IsHeadSelected(h))
             continue;
         const int line = GetHeadLine(h);
+        CTrkBar* bar = Current().trkBar;
+        CTieType* tie = bar != nullptr && bar->GetItemBuffer() != nullptr
+                            ? bar->FindLinkedItem(this, static_cast<int16_t>(h), kTieItem, 1, false)
+                            : nullptr;
         if (mode == 1) {
             const int pitch =
                 GetHeadKey(h) + StaffPositionToPitch(line + amount, clef, key) - StaffPositionToPitch(line, clef, key);
@@ -851,10 +848,41 @@ void CRawNote::TransposeIn(int amount, int mode, int clef, int key)
             SetPartLine(static_cast<int16_t>(h), static_cast<int16_t>(line));
             ShiftLine(static_cast<int16_t>(h), static_cast<int16_t>(moved - line));
         }
+        CTrack* track = Current().track;
+        if (track != nullptr && track->IsPercussion()) {
+            const int pitch = GetHeadKey(h);
+            SetPartLine(static_cast<int16_t>(h), static_cast<int16_t>(track->PitchToStaffPos(pitch, clef, key)));
+            BYTE* shape = GetHead(h) + HeadRecord::kShape;
+            const int drumHead = track->GetHeadForPitch(pitch, -1);
+            StoreU8(shape, static_cast<BYTE>((LoadU8(shape) & 0x03) | ((drumHead & 0x3F) << HeadRecord::kShapeShift)));
+            SetHeadAccidentalShown(h, false);
+        }
+        // The tie from the head keeps its pairing: the new pitch, and its lines moved with the head's.
+        if (tie != nullptr) {
+            const int moved = GetHeadLine(h) - line;
+            tie->SetPairId(GetHeadKey(h));
+            tie->SetStartLine(static_cast<int16_t>(tie->GetStartLine() + moved));
+            tie->SetEndLine(static_cast<int16_t>(tie->GetEndLine() + moved));
+        }
     }
     if (!IsFixedLine())
         SetStemDirection(3, TRUE);
     Layout();
+    MarkAttachedForLayout();
+}
+
+void CRawNote::MarkAttachedForLayout()
+{
+    CTrkBar* bar = Current().trkBar;
+    if (bar == nullptr)
+        return;
+    for (CBarItem* rec = bar->GetItemBuffer(); rec && !rec->IsEndRecord(); rec = bar->NextRecord(rec)) {
+        if (rec->IsRemoved() || rec->GetVoice() != GetVoice())
+            continue;
+        if ((rec->GetType() == kBeamItem || rec->GetType() == kTupletItem) &&
+            (rec->GetPos() == GetPos() || (rec->GetEndBar() == 0 && rec->GetEndPos() == GetPos())))
+            rec->SetKindByte(rec->GetKindByte() | NoteRecord::kNeedsLayout);
+    }
 }
 
 void CRawNote::TransposeSemitones(int16_t oldKey, int16_t newKey, int16_t clef, int16_t semitones)

@@ -133,6 +133,9 @@ public:
     BOOL HasSpanEndMark() override { return HasLinkBit(NoteRecord::kNoteLink, NoteRecord::kSpanEnds); }
     BOOL HasSpanStartMark() override { return HasLinkBit(NoteRecord::kNoteLink, NoteRecord::kSpanStarts); }
 
+    // Marks the beams and tuplets of the note's voice that start or end at it for the track measure's update pass.
+    void MarkAttachedForLayout();
+
     /// Virtual operations added by the raw note (slot order)
     // Removes head i; the only head marks the item removed instead. The size field is left for CalcSize.
     virtual void RemoveHead(int16_t i);

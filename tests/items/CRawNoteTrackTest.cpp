@@ -13,6 +13,7 @@
 #include "items/CRawNote.h"
 #include "items/CTieType.h"
 #include "items/KeyClefTables.h"
+#include "items/PitchSpelling.h"
 #include "items/SpannerRecord.h"
 #include "score/CLine.h"
 #include "score/CScore.h"
@@ -400,6 +401,44 @@ TEST_F(NoteOnTrack, NoTrillWithoutAnAlternationOrRoom)
         EXPECT_FALSE(note->NotateTrill(capacity)) << c.name;
         EXPECT_EQ(item.Stored(), before) << c.name << ": nothing changes";
     }
+}
+
+TEST_F(NoteOnTrack, TransposingCarriesTheTiePairAndMarksTheBeam)
+{
+    fixture::AddTrackItems(
+        Score(), 0, 0,
+        { Note({ .heads = { { .line = -6,
+                              .key = 60,
+                              .tieBits = HeadRecord::kTieStarts,
+                              .shapeBits = HeadRecord::kSelected } } }),
+          fixture::Span({ .type = kTieItem, .startLine = -6, .endLine = -6, .endPos = 256, .pairId = 60 }),
+          fixture::Item({ .type = kBeamItem }) });
+    CRawNote* note = FirstNote(0, 0);
+    note->Transpose(2, 2); // two semitones
+    note = FirstNote(0, 0);
+    EXPECT_EQ(note->GetHeadKey(0), 62);
+    for (CBarItem* rec : fixture::Records(*Score().GetTrackBar(0, 0))) {
+        if (rec->GetType() == kTieItem) {
+            EXPECT_EQ(static_cast<CTieType*>(rec)->GetPairId(), 62);
+            EXPECT_EQ(static_cast<CTieType*>(rec)->GetStartLine(), -5);
+            EXPECT_EQ(static_cast<CTieType*>(rec)->GetEndLine(), -5);
+        }
+        if (rec->GetType() == kBeamItem) {
+            EXPECT_EQ(rec->GetKindByte() & NoteRecord::kNeedsLayout, NoteRecord::kNeedsLayout);
+        }
+    }
+}
+
+TEST_F(NoteOnTrack, TransposedDrumHeadsArePlacedAgain)
+{
+    Track(0)->SetStaffKind(TrackRecord::kPercussionStaff);
+    CRawNote* drum =
+        Put(0, { .heads = { { .line = 0, .key = 38, .shapeBits = HeadRecord::kSelected, .accShown = true } } });
+    drum->Transpose(4, 2);
+    drum = FirstNote(0, 0);
+    EXPECT_EQ(drum->GetHeadKey(0), 42);
+    EXPECT_EQ(drum->GetHeadLine(0), PitchToStaffPosition(42, kTreble, kC)) << "spelled while no drum map is at hand";
+    EXPECT_FALSE(drum->IsHeadAccidentalShown(0));
 }
 
 } // namespace
