@@ -85,6 +85,12 @@ public:
     // it needs against the key and the earlier accidentals of its line in the measure; notes that changed are laid
     // out again.
     void UpdateAccidentals();
+    // Moves the heads of the notes from a position on, up to the track's next clef change, from the lines a clef kind
+    // gave them to those of the clef now in force there (pitches stay); key changes on the way take that clef.
+    void ReplaceNotesFrom(uint16_t pos, int oldClef);
+    // The last measure up to which a change of a type (clef or key) at a position governs: the measure before the
+    // track's next change of that type (its own when that lies later in it), else the score's last measure.
+    int16_t FindChangeEnd(BYTE type, uint16_t pos) const;
     // Lays out again every note of the voice at or after the position.
     void LayoutNotesFrom(BYTE voice, uint16_t pos);
     // Sets a key change at the measure's start: earlier key signatures there are removed, the new one shows the

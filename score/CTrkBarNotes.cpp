@@ -298,3 +298,73 @@ CBarItem* CTrkBar::SetKeySignature(int soundingKey, int direction, bool beforeBa
             return rec;
     return nullptr;
 }
+
+void CTrkBar::ReplaceNotesFrom(uint16_t pos, int oldClef)
+{
+    CScore* score = FindScore();
+    CTrack* track = GetTrack();
+    if (score == nullptr || track == nullptr || !track->IsNormalStaff() || !IsValidClefKind(oldClef))
+        return;
+    int16_t clef = 0;
+    GetClefAndKeyInForce(pos, &clef, nullptr);
+    const int shift = GetClefStepShift(clef, oldClef);
+    const int trackIndex = GetTrackIndex();
+    bool stop = false;
+    for (int m = GetMeasure(); m < score->GetBarCount() && !stop; ++m) {
+        CTrkBar* bar = score->GetTrackBar(trackIndex, m);
+        const uint16_t from = m == GetMeasure() ? pos : 0;
+        uint16_t end = 0xFFFF;
+        for (CBarItem* rec = bar->GetItemBuffer(); rec && !rec->IsEndRecord(); rec = bar->NextRecord(rec)) {
+            if (!rec->IsRemoved() && rec->GetType() == kClefItem && rec->GetPos() >= from) {
+                end = rec->GetPos();
+                stop = true;
+                break;
+            }
+        }
+        bool moved = false;
+        for (CBarItem* rec = bar->GetItemBuffer(); rec && !rec->IsEndRecord(); rec = bar->NextRecord(rec)) {
+            if (rec->IsRemoved() || rec->GetPos() < from || rec->GetPos() >= end)
+                continue;
+            if (rec->GetType() == kKeySigItem) {
+                static_cast<CKeySig*>(rec)->SetClefKind(clef);
+                continue;
+            }
+            if (rec->GetType() != kNoteItem && rec->GetType() != kRawNoteItem)
+                continue;
+            auto* note = static_cast<CRawNote*>(rec);
+            // Notes on the staff's fixed line and fret numbers do not sit by the clef.
+            if (shift == 0 || note->IsFixedLine() || (note->GetNoteFlags() & NoteRecord::kFretHeads))
+                continue;
+            for (int h = 0; h < note->GetHeadCount(); ++h)
+                note->SetPartLine(static_cast<int16_t>(h), static_cast<int16_t>(note->GetHeadLine(h) + shift));
+            moved = true;
+        }
+        if (moved) {
+            bar->SetContext();
+            for (CBarItem* rec = bar->GetItemBuffer(); rec && !rec->IsEndRecord(); rec = bar->NextRecord(rec))
+                if (!rec->IsRemoved() && rec->GetType() == kNoteItem && rec->GetPos() >= from && rec->GetPos() < end)
+                    rec->Layout();
+        }
+    }
+    SetContext();
+}
+
+int16_t CTrkBar::FindChangeEnd(BYTE type, uint16_t pos) const
+{
+    CScore* score = FindScore();
+    if (score == nullptr)
+        return static_cast<int16_t>(GetMeasure());
+    const int trackIndex = GetTrackIndex();
+    for (int m = GetMeasure(); m < score->GetBarCount(); ++m) {
+        CTrkBar* bar = score->GetTrackBar(trackIndex, m);
+        for (CBarItem* rec = bar->GetItemBuffer(); rec && !rec->IsEndRecord(); rec = bar->NextRecord(rec)) {
+            if (rec->IsRemoved() || rec->GetType() != type)
+                continue;
+            if (m == GetMeasure() && rec->GetPos() <= pos)
+                continue;
+            // A change at a measure's start leaves that measure to itself.
+            return static_cast<int16_t>(rec->GetPos() == 0 && m > GetMeasure() ? m - 1 : m);
+        }
+    }
+    return static_cast<int16_t>(score->GetBarCount() - 1);
+}

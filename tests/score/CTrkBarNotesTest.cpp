@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "items/CClef.h"
 #include "items/CKeySig.h"
 #include "items/CRawNote.h"
 #include "items/KeyClefTables.h"
@@ -230,6 +231,50 @@ TEST_F(TrkBarNotes, KeyChangeReplacesOneAtTheMeasureStartAndShowsTransposedKeys)
     EXPECT_EQ(Notes(0, 1)[0]->GetHeadAccidental(0), kAccNatural);
     EXPECT_TRUE(Notes(0, 1)[0]->IsHeadAccidentalShown(0));
     EXPECT_EQ(Bar(0, 1)->SetKeySignature(99, 0, false, 0, false), nullptr) << "no such key";
+}
+
+TEST_F(TrkBarNotes, DeletingAClefChangeMovesTheNotesItGoverned)
+{
+    // A bass staff with a treble clef change half-way through measure 0 and a bass clef again in measure 2.
+    Score().GetLine(0)->GetStaff(0)->SetClef(1);
+    fixture::AddTrackItems(
+        Score(), 0, 0,
+        { fixture::Item({ .type = kClefItem, .pos = 512, .subtype = 0 }),
+          Note({ .pos = 100, .heads = { { .line = 6, .key = 60 } } }),
+          Note({ .time = 960, .pos = 600, .heads = { { .line = -6, .key = 60 } } }),
+          Note({ .time = 1440, .pos = 800, .fixedLine = true, .heads = { { .line = 0, .key = 60 } } }) });
+    AddKeySig(0, 1, kG, 0);
+    fixture::AddTrackItems(Score(), 0, 1, { Note({ .heads = { { .line = -4, .key = 64 } } }) });
+    fixture::AddTrackItems(Score(), 0, 2,
+                           { fixture::Item({ .type = kClefItem, .pos = 300, .subtype = 1 }),
+                             Note({ .pos = 100, .heads = { { .line = -2, .key = 67 } } }),
+                             Note({ .time = 960, .pos = 600, .heads = { { .line = 2, .key = 50 } } }) });
+    Bar(0, 0)->SetContext();
+    CClef* clef = nullptr;
+    for (CBarItem* rec : fixture::Records(*Bar(0, 0)))
+        if (rec->GetType() == kClefItem)
+            clef = static_cast<CClef*>(rec);
+    ASSERT_NE(clef, nullptr);
+    int16_t first = -1, last = -1;
+    clef->GetBarRange(&first, &last, Bar(0, 0));
+    EXPECT_EQ(first, 0);
+    EXPECT_EQ(last, 2) << "the next clef change lies inside measure 2";
+    clef->Delete();
+    const std::vector<CRawNote*> m0 = Notes(0, 0);
+    EXPECT_EQ(m0[0]->GetHeadLine(0), 6) << "before the change: unchanged";
+    EXPECT_EQ(m0[1]->GetHeadLine(0), 6) << "middle C under the bass clef";
+    EXPECT_EQ(m0[2]->GetHeadLine(0), 0) << "a fixed-line note stays";
+    EXPECT_EQ(Notes(0, 1)[0]->GetHeadLine(0), 8);
+    EXPECT_EQ(Notes(0, 1)[0]->GetHeadKey(0), 64) << "pitches stay";
+    EXPECT_EQ(KeySigs(0, 1)[0]->GetClefKind(), 1) << "the key change places its accidentals for the bass clef";
+    EXPECT_EQ(Notes(0, 2)[0]->GetHeadLine(0), 10);
+    EXPECT_EQ(Notes(0, 2)[1]->GetHeadLine(0), 2) << "after the next clef change: unchanged";
+    // A key change's range: to the measure before the next one at a measure start.
+    AddKeySig(0, 2, kD, 0);
+    Bar(0, 1)->SetContext();
+    KeySigs(0, 1)[0]->GetBarRange(&first, &last, Bar(0, 1));
+    EXPECT_EQ(first, 1);
+    EXPECT_EQ(last, 1);
 }
 
 } // namespace
