@@ -88,6 +88,10 @@ public:
     // Moves the heads of the notes from a position on, up to the track's next clef change, from the lines a clef kind
     // gave them to those of the clef now in force there (pitches stay); key changes on the way take that clef.
     void ReplaceNotesFrom(uint16_t pos, int oldClef);
+    // Moves a clef change of this track measure to another time and position: every note whose clef in force changes
+    // moves its heads to the lines of the new clef (pitches stay), here and in the following measures up to the track's
+    // next clef change; key changes take the clef now in force. Answers the clef's record at its new place.
+    CBarItem* MoveClefChange(CBarItem* clef, uint16_t time, uint16_t pos);
     // The last measure up to which a change of a type (clef or key) at a position governs: the measure before the
     // track's next change of that type (its own when that lies later in it), else the score's last measure.
     int16_t FindChangeEnd(BYTE type, uint16_t pos) const;

@@ -368,3 +368,96 @@ int16_t CTrkBar::FindChangeEnd(BYTE type, uint16_t pos) const
     }
     return static_cast<int16_t>(score->GetBarCount() - 1);
 }
+
+namespace {
+
+// Moves every head of a note placed by clef `from` to the lines of clef `to`.
+void ShiftForClef(CRawNote* note, int from, int to)
+{
+    const int shift = GetClefStepShift(to, from);
+    if (shift == 0 || note->IsFixedLine() || (note->GetNoteFlags() & NoteRecord::kFretHeads))
+        return;
+    for (int h = 0; h < note->GetHeadCount(); ++h)
+        note->SetPartLine(static_cast<int16_t>(h), static_cast<int16_t>(note->GetHeadLine(h) + shift));
+}
+
+bool IsPitchedNote(CBarItem* rec)
+{
+    return !rec->IsRemoved() && (rec->GetType() == kNoteItem || rec->GetType() == kRawNoteItem);
+}
+
+} // namespace
+
+CBarItem* CTrkBar::MoveClefChange(CBarItem* clef, uint16_t time, uint16_t pos)
+{
+    CTrack* track = GetTrack();
+    if (clef == nullptr || clef->GetType() != kClefItem || GetItemBuffer() == nullptr)
+        return nullptr;
+    const bool pitched = track == nullptr || track->IsNormalStaff();
+    // The clef in force at each note (by its order in the buffer) before the move, and at the measure's end.
+    std::vector<int16_t> before;
+    for (CBarItem* rec = GetItemBuffer(); rec && !rec->IsEndRecord(); rec = NextRecord(rec)) {
+        if (IsPitchedNote(rec)) {
+            int16_t c = 0;
+            GetClefAndKeyInForce(rec->GetPos(), &c, nullptr);
+            before.push_back(c);
+        }
+    }
+    int16_t endBefore = 0;
+    GetClefAndKeyInForce(0xFFFF, &endBefore, nullptr);
+    const int kind = clef->GetValue();
+    clef->SetTime(time);
+    clef->SetPos(pos);
+    SortItems();
+    CBarItem* moved = nullptr;
+    size_t n = 0;
+    for (CBarItem* rec = GetItemBuffer(); rec && !rec->IsEndRecord(); rec = NextRecord(rec)) {
+        if (!rec->IsRemoved() && rec->GetType() == kClefItem && rec->GetPos() == pos && rec->GetValue() == kind)
+            moved = rec;
+        if (!IsPitchedNote(rec))
+            continue;
+        int16_t after = 0;
+        GetClefAndKeyInForce(rec->GetPos(), &after, nullptr);
+        // Sorting keeps notes in their order: the n-th note is the one measured before.
+        if (pitched && n < before.size())
+            ShiftForClef(static_cast<CRawNote*>(rec), before[n], after);
+        ++n;
+    }
+    for (CBarItem* rec = GetItemBuffer(); rec && !rec->IsEndRecord(); rec = NextRecord(rec)) {
+        if (!rec->IsRemoved() && rec->GetType() == kKeySigItem) {
+            int16_t c = 0;
+            GetClefAndKeyInForce(rec->GetPos(), &c, nullptr);
+            static_cast<CKeySig*>(rec)->SetClefKind(c);
+        }
+    }
+    int16_t endAfter = 0;
+    GetClefAndKeyInForce(0xFFFF, &endAfter, nullptr);
+    // A different clef at the measure's end carries on into the following measures.
+    CScore* score = FindScore();
+    if (pitched && endAfter != endBefore && score != nullptr) {
+        for (int m = GetMeasure() + 1; m < score->GetBarCount(); ++m) {
+            CTrkBar* bar = score->GetTrackBar(GetTrackIndex(), m);
+            uint16_t end = 0xFFFF;
+            for (CBarItem* rec = bar->GetItemBuffer(); rec && !rec->IsEndRecord(); rec = bar->NextRecord(rec))
+                if (!rec->IsRemoved() && rec->GetType() == kClefItem) {
+                    end = rec->GetPos();
+                    break;
+                }
+            for (CBarItem* rec = bar->GetItemBuffer(); rec && !rec->IsEndRecord(); rec = bar->NextRecord(rec)) {
+                if (rec->GetPos() >= end)
+                    continue;
+                if (IsPitchedNote(rec))
+                    ShiftForClef(static_cast<CRawNote*>(rec), endBefore, endAfter);
+                else if (!rec->IsRemoved() && rec->GetType() == kKeySigItem)
+                    static_cast<CKeySig*>(rec)->SetClefKind(endAfter);
+            }
+            if (end != 0xFFFF)
+                break;
+        }
+    }
+    SetContext();
+    for (CBarItem* rec = GetItemBuffer(); rec && !rec->IsEndRecord(); rec = NextRecord(rec))
+        if (!rec->IsRemoved() && rec->GetType() == kNoteItem)
+            rec->Layout();
+    return moved;
+}

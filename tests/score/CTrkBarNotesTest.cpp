@@ -277,4 +277,46 @@ TEST_F(TrkBarNotes, DeletingAClefChangeMovesTheNotesItGoverned)
     EXPECT_EQ(last, 1);
 }
 
+TEST_F(TrkBarNotes, MovingAClefChangeMovesTheNotesWhoseClefChanges)
+{
+    // Bass staff; notes at 0, 256, 512 and 768; a treble clef change at 512; measure 1 carries on under it until a
+    // clef change at 512 there.
+    Score().GetLine(0)->GetStaff(0)->SetClef(1);
+    fixture::AddTrackItems(Score(), 0, 0,
+                           { Note({ .time = 0, .pos = 0, .heads = { { .line = 6, .key = 60 } } }),
+                             Note({ .time = 480, .pos = 256, .heads = { { .line = 6, .key = 60 } } }),
+                             fixture::Item({ .type = kClefItem, .time = 960, .pos = 512, .subtype = 0 }),
+                             Note({ .time = 960, .pos = 512, .heads = { { .line = -6, .key = 60 } } }),
+                             Note({ .time = 1440, .pos = 768, .heads = { { .line = -6, .key = 60 } } }) });
+    fixture::AddTrackItems(Score(), 0, 1,
+                           { Note({ .pos = 0, .heads = { { .line = -6, .key = 60 } } }),
+                             fixture::Item({ .type = kClefItem, .time = 960, .pos = 512, .subtype = 1 }),
+                             Note({ .time = 960, .pos = 600, .heads = { { .line = 6, .key = 60 } } }) });
+    auto lines = [&](int measure) {
+        std::vector<int> out;
+        for (CRawNote* note : Notes(0, measure))
+            out.push_back(note->GetHeadLine(0));
+        return out;
+    };
+    auto clefOf = [&]() -> CBarItem* {
+        for (CBarItem* rec : fixture::Records(*Bar(0, 0)))
+            if (rec->GetType() == kClefItem)
+                return rec;
+        return nullptr;
+    };
+    Bar(0, 0)->SetContext();
+    // Left to 256: the note at 256 now stands under the treble clef.
+    CBarItem* clef = Bar(0, 0)->MoveClefChange(clefOf(), 480, 256);
+    ASSERT_NE(clef, nullptr);
+    EXPECT_EQ(clef->GetPos(), 256);
+    EXPECT_EQ(lines(0), (std::vector<int> { 6, -6, -6, -6 }));
+    EXPECT_EQ(lines(1), (std::vector<int> { -6, 6 }));
+    // Right to 900: the three notes it passes go back to bass lines.
+    Bar(0, 0)->MoveClefChange(clefOf(), 1800, 900);
+    EXPECT_EQ(lines(0), (std::vector<int> { 6, 6, 6, 6 }));
+    EXPECT_EQ(lines(1), (std::vector<int> { -6, 6 })) << "still under the treble clef from 900 on";
+    for (CRawNote* note : Notes(0, 0))
+        EXPECT_EQ(note->GetHeadKey(0), 60) << "pitches stay";
+}
+
 } // namespace
