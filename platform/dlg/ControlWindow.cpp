@@ -14,7 +14,9 @@
 #include <QWidget>
 
 #include "platform/core/Ansi.h"
+#include "platform/dlg/DrawItem.h"
 #include "platform/font/FontService.h"
+#include "platform/gdi/CDC.h"
 #include "platform/gdi/GdiObjects.h"
 #include "platform/win/Input.h"
 #include "platform/win/MessageQueue.h"
@@ -201,6 +203,7 @@ LRESULT ControlWindow::Default(UINT message, WPARAM wParam, LPARAM lParam)
             OnCreate(*cs);
         if (!m_font)
             m_font = static_cast<HFONT>(GetStockObject(DEFAULT_GUI_FONT));
+        m_fontHeight = 0;
         if (QWidget* w = m_host->widget.data()) {
             w->setFont(QtFontOf(m_font));
             w->setEnabled(!(Style() & WS_DISABLED));
@@ -210,6 +213,7 @@ LRESULT ControlWindow::Default(UINT message, WPARAM wParam, LPARAM lParam)
     }
     case WM_SETFONT:
         m_font = reinterpret_cast<HFONT>(wParam);
+        m_fontHeight = 0;
         if (widget)
             widget->setFont(QtFontOf(m_font));
         OnFontChanged();
@@ -436,6 +440,22 @@ void ControlWindow::SendCommand(UINT code) const
         SendMessage(parent, WM_COMMAND, MAKEWPARAM(Id(), code), reinterpret_cast<LPARAM>(m_hwnd));
 }
 
+void ControlWindow::SendDrawItem(UINT controlType, UINT state, HDC dc, const RECT& rect) const
+{
+    HWND parent = Parent();
+    if (!parent)
+        return;
+    DRAWITEMSTRUCT dis;
+    dis.CtlType = controlType;
+    dis.CtlID = static_cast<UINT>(Id());
+    dis.itemAction = ODA_DRAWENTIRE;
+    dis.itemState = state;
+    dis.hwndItem = m_hwnd;
+    dis.hDC = dc;
+    dis.rcItem = rect;
+    SendMessage(parent, WM_DRAWITEM, static_cast<WPARAM>(Id()), reinterpret_cast<LPARAM>(&dis));
+}
+
 LRESULT ControlWindow::SendNotify(NMHDR& header, UINT code) const
 {
     header.hwndFrom = m_hwnd;
@@ -448,6 +468,33 @@ LRESULT ControlWindow::SendNotify(NMHDR& header, UINT code) const
 std::string ControlWindow::ToNative(const std::string& ansi)
 {
     return AnsiToUtf8(ansi);
+}
+
+int ControlWindow::FontHeight()
+{
+    if (m_fontHeight > 0)
+        return m_fontHeight;
+    m_fontHeight = 13;
+    CDC dc;
+    if (dc.CreateIC("DISPLAY", nullptr, nullptr, nullptr)) {
+        HGDIOBJ old = dc.SelectObject(static_cast<HGDIOBJ>(m_font));
+        TEXTMETRIC tm;
+        if (dc.GetTextMetrics(&tm) && tm.tmHeight > 0)
+            m_fontHeight = tm.tmHeight;
+        dc.SelectObject(old);
+    }
+    return m_fontHeight;
+}
+
+std::string ControlWindow::WithoutMnemonics(const std::string& text)
+{
+    std::string out;
+    for (size_t i = 0; i < text.size(); ++i) {
+        if (text[i] == '&' && i + 1 < text.size())
+            ++i;
+        out += text[i];
+    }
+    return out;
 }
 
 std::string ControlWindow::FromNative(const std::string& utf8)

@@ -70,10 +70,17 @@ protected:
     // Notifications to the parent: WM_COMMAND with the id and code, WM_NOTIFY with a filled header.
     void SendCommand(UINT code) const;
     LRESULT SendNotify(NMHDR& header, UINT code) const;
+    // Owner drawing: WM_DRAWITEM asks the parent to draw the whole control of the type in the state, through the
+    // context given (our own, over the control's image).
+    void SendDrawItem(UINT controlType, UINT state, HDC dc, const RECT& rect) const;
 
     // Text conversions between the program's 8-bit text and the native widget's.
     static std::string ToNative(const std::string& ansi);
     static std::string FromNative(const std::string& utf8);
+    // The text a label or tab shows: "&x" marks a mnemonic (shown plain), "&&" stands for "&".
+    static std::string WithoutMnemonics(const std::string& text);
+    // The height of a line in the control's font (13 when it cannot be measured), measured once per font.
+    int FontHeight();
 
     HWND m_hwnd;
     HFONT m_font { nullptr };
@@ -81,6 +88,7 @@ protected:
 private:
     struct Host;
     std::unique_ptr<Host> m_host;
+    int m_fontHeight { 0 };
 };
 
 // Registers a window class whose windows are run by ControlWindow objects made by the factory; the object is made
