@@ -44,7 +44,30 @@ dialog 60100 "Controls" 0 0 200 120
     defbutton      1 140 100  50 14 "OK" group
     button         2  80 100  50 14 "Cancel"
 end
+
+dialog 60101 "Assign" 0 0 160 60
+    autocheckbox 8808  10 10 140 10 "Sa&ve Changes for Next Session"
+    edit         8812  10 24  40 12 "" number
+    defbutton       1 100 40  50 14 "OK"
+    button          2  40 40  50 14 "Cancel"
+end
 )";
+
+// A check box exchanged with a BOOL member, then a field validated after it.
+class CSaveFlagDlg : public CDialog {
+public:
+    CSaveFlagDlg() : CDialog(60101) {}
+    BOOL m_save { TRUE };
+    int m_number { 0 };
+
+protected:
+    void DoDataExchange(CDataExchange* dx) override
+    {
+        DDX_Check(dx, 8808, m_save);
+        DDX_Text(dx, 8812, m_number);
+        DDV_MinMaxInt(dx, m_number, 0, 9);
+    }
+};
 
 // The bank number dialog: an integer field exchanged with a member and kept within -1..16383.
 class CBankDlg : public CDialog {
@@ -215,6 +238,41 @@ TEST_F(DlgDialog, BankNumberIsExchangedAndValidatedOnOk)
             EXPECT_EQ(focusAfterRefusal, kBankField) << c.typed;
         }
         EXPECT_EQ(dlg.m_hWnd, nullptr) << c.typed;
+    }
+}
+
+TEST_F(DlgDialog, CheckBoxesAreExchangedAndARefusalPutsThemBack)
+{
+    const struct {
+        const char* name;
+        const char* typed; // then OK; a refused number is followed by Cancel
+        UINT checkTo;
+        INT_PTR result;
+        BOOL save;
+        int number;
+    } cases[] = {
+        { "unchecked and OK", "3", BST_UNCHECKED, IDOK, FALSE, 3 },
+        { "left checked and OK", "4", BST_CHECKED, IDOK, TRUE, 4 },
+        { "refused number puts the flag back", "12", BST_UNCHECKED, IDCANCEL, TRUE, 1 },
+    };
+    for (const auto& c : cases) {
+        UINT checkedAtStart = 99;
+        SetDialogResponder([&](const DialogTurn& t) {
+            if (t.turn == 0) {
+                checkedAtStart = ::IsDlgButtonChecked(t.hwnd, 8808);
+                ::CheckDlgButton(t.hwnd, 8808, c.checkTo);
+                ::SetDlgItemText(t.hwnd, 8812, c.typed);
+                PressDialogButton(t.hwnd, IDOK);
+            } else {
+                PressDialogButton(t.hwnd, IDCANCEL);
+            }
+        });
+        CSaveFlagDlg dlg;
+        dlg.m_number = 1;
+        EXPECT_EQ(dlg.DoModal(), c.result) << c.name;
+        EXPECT_EQ(checkedAtStart, static_cast<UINT>(BST_CHECKED)) << c.name << ": the box starts as the member";
+        EXPECT_EQ(dlg.m_save, c.save) << c.name;
+        EXPECT_EQ(dlg.m_number, c.number) << c.name;
     }
 }
 
