@@ -11,6 +11,7 @@
 #include "platform/dlg/ControlWindow.h"
 #include "platform/dlg/DialogWindow.h"
 #include "platform/dlg/EntryList.h"
+#include "platform/win/MessageQueue.h"
 #include "platform/win/Window.h"
 
 namespace {
@@ -137,6 +138,9 @@ public:
                 return LB_ERR;
             m_anchor = index;
             return LB_OKAY;
+        case WM_VSCROLL:
+            ScrollTo(LOWORD(static_cast<DWORD>(wParam)), HIWORD(static_cast<DWORD>(wParam)));
+            return 0;
         case LB_GETTOPINDEX:
             return m_top;
         case LB_SETTOPINDEX:
@@ -206,9 +210,18 @@ protected:
             if (Style() & LBS_NOTIFY)
                 Notify([this] { SendCommand(LBN_DBLCLK); });
         });
+        // The user's scrolling reaches the box's procedure as WM_VSCROLL, as its own scroll bar would send it, so a
+        // procedure put in front of the box's hears of it.
         QObject::connect(list->verticalScrollBar(), &QScrollBar::valueChanged, [this](int value) {
-            if (!m_syncing)
-                m_top = value;
+            if (m_syncing)
+                return;
+            m_top = value;
+            const HWND hwnd = m_hwnd;
+            const WPARAM code = MAKEWPARAM(SB_THUMBPOSITION, static_cast<WORD>(value));
+            Notify([hwnd, code] {
+                if (IsWindow(hwnd))
+                    SendMessage(hwnd, WM_VSCROLL, code, 0);
+            });
         });
         HostWidget(list);
         m_list = NativeWidget() ? list : nullptr;
@@ -288,6 +301,40 @@ private:
                 m_list->setCurrentRow(m_caret, QItemSelectionModel::NoUpdate);
         }
         m_syncing = false;
+        ShowTop();
+    }
+
+    // A scroll request of the box's own scroll bar.
+    void ScrollTo(UINT code, int thumb)
+    {
+        int top = m_top;
+        switch (code) {
+        case SB_LINEUP:
+            --top;
+            break;
+        case SB_LINEDOWN:
+            ++top;
+            break;
+        case SB_PAGEUP:
+            top -= std::max(1, VisibleRows());
+            break;
+        case SB_PAGEDOWN:
+            top += std::max(1, VisibleRows());
+            break;
+        case SB_THUMBPOSITION:
+        case SB_THUMBTRACK:
+            top = thumb;
+            break;
+        case SB_TOP:
+            top = 0;
+            break;
+        case SB_BOTTOM:
+            top = MaxTop();
+            break;
+        default:
+            return;
+        }
+        m_top = std::clamp(top, 0, MaxTop());
         ShowTop();
     }
 
