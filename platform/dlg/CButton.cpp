@@ -331,10 +331,11 @@ private:
         if (dc && Kind() == BS_OWNERDRAW) {
             RECT client;
             GetClientRect(m_hwnd, &client);
-            SendDrawItem(ODT_BUTTON,
-                         (m_pushed ? ODS_SELECTED : 0) | (m_focus ? ODS_FOCUS : 0) |
-                             (IsWindowEnabled(m_hwnd) ? 0 : ODS_DISABLED) | (m_check == BST_CHECKED ? ODS_CHECKED : 0),
-                         dc, client);
+            PaintOwnerDrawn(ODT_BUTTON,
+                            (m_pushed ? ODS_SELECTED : 0) | (m_focus ? ODS_FOCUS : 0) |
+                                (IsWindowEnabled(m_hwnd) ? 0 : ODS_DISABLED) |
+                                (m_check == BST_CHECKED ? ODS_CHECKED : 0),
+                            dc, client);
         }
         EndPaint(m_hwnd, &ps);
     }

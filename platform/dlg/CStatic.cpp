@@ -139,7 +139,7 @@ private:
                 PaintBitmap(dc, r);
                 break;
             case SS_OWNERDRAW:
-                SendDrawItem(ODT_STATIC, IsWindowEnabled(m_hwnd) ? 0 : ODS_DISABLED, hdc, r);
+                PaintOwnerDrawn(ODT_STATIC, IsWindowEnabled(m_hwnd) ? 0 : ODS_DISABLED, hdc, r);
                 break;
             default:
                 break;

@@ -7,8 +7,11 @@
 
 #include <QApplication>
 #include <QFontMetricsF>
+#include <QImage>
 #include <QKeyEvent>
 #include <QMouseEvent>
+#include <QPaintEvent>
+#include <QPainter>
 #include <QPointer>
 #include <QWheelEvent>
 #include <QWidget>
@@ -26,6 +29,7 @@
 namespace winimpl {
 // Defined by the window layer's screen side for the native controls of this layer.
 QWidget* ScreenWidgetOf(HWND hwnd);
+void PaintWindow(HWND hwnd, QPainter& painter, const QRect& area, QPoint widgetOrigin);
 bool ScreenDeliverEvent(QObject* receiver, QEvent* event);
 int ScreenQtKey(int vk, bool onKeypad, bool& keypad);
 } // namespace winimpl
@@ -132,6 +136,46 @@ QFont QtFontOf(HFONT handle)
     font.setPixelSize(std::max(1, static_cast<int>(std::lround(em))));
     return font;
 }
+
+// Shows an owner-drawn control's image with its see-through colour left out, so that what the parent drew on its
+// own surface under the control shows there.
+class SeeThrough : public QObject {
+public:
+    SeeThrough(HWND hwnd, QWidget* widget) : QObject(widget), m_hwnd(hwnd)
+    {
+        widget->setAttribute(Qt::WA_OpaquePaintEvent, false);
+        widget->setAttribute(Qt::WA_NoSystemBackground, true);
+        widget->installEventFilter(this);
+    }
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() != QEvent::Paint)
+            return false;
+        auto* widget = static_cast<QWidget*>(watched);
+        const QRect area = static_cast<QPaintEvent*>(event)->rect();
+        QImage image(area.size(), QImage::Format_ARGB32);
+        image.fill(Qt::transparent);
+        {
+            QPainter painter(&image);
+            painter.translate(-area.topLeft());
+            winimpl::PaintWindow(m_hwnd, painter, area, QPoint(0, 0));
+        }
+        const QRgb key = qRgb(GetRValue(ControlWindow::kSeeThroughColour), GetGValue(ControlWindow::kSeeThroughColour),
+                              GetBValue(ControlWindow::kSeeThroughColour));
+        for (int y = 0; y < image.height(); ++y) {
+            auto* row = reinterpret_cast<QRgb*>(image.scanLine(y));
+            for (int x = 0; x < image.width(); ++x)
+                if ((row[x] & 0xFFFFFF) == (key & 0xFFFFFF))
+                    row[x] = 0;
+        }
+        QPainter painter(widget);
+        painter.drawImage(area.topLeft(), image);
+        return true;
+    }
+
+private:
+    HWND m_hwnd;
+};
 
 // Puts a window's widget back under its siblings whenever their order changes.
 class StayBelow : public QObject {
@@ -438,6 +482,36 @@ void ControlWindow::SendCommand(UINT code) const
     HWND parent = Parent();
     if (parent)
         SendMessage(parent, WM_COMMAND, MAKEWPARAM(Id(), code), reinterpret_cast<LPARAM>(m_hwnd));
+}
+
+void ControlWindow::PaintOwnerDrawn(UINT controlType, UINT state, HDC dc, const RECT& rect)
+{
+    if (!m_seeThrough) {
+        if (QWidget* screen = winimpl::ScreenWidgetOf(m_hwnd)) {
+            new SeeThrough(m_hwnd, screen);
+            m_seeThrough = true;
+        }
+    }
+    HBRUSH key = CreateSolidBrush(kSeeThroughColour);
+    FillRect(dc, &rect, key);
+    DeleteObject(key);
+    SendDrawItem(controlType, state, dc, rect);
+}
+
+COLORREF GetShownPixel(HWND hwnd, int x, int y)
+{
+    QWidget* widget = winimpl::ScreenWidgetOf(hwnd);
+    if (!widget)
+        return CLR_INVALID;
+    QWidget* top = widget->window();
+    const QPoint at = widget->mapTo(top, QPoint(x, y));
+    if (!top->rect().contains(at))
+        return CLR_INVALID;
+    const QImage shot = top->grab(QRect(at, QSize(1, 1))).toImage();
+    if (shot.isNull())
+        return CLR_INVALID;
+    const QRgb c = shot.pixel(0, 0);
+    return RGB(qRed(c), qGreen(c), qBlue(c));
 }
 
 void ControlWindow::SendDrawItem(UINT controlType, UINT state, HDC dc, const RECT& rect) const

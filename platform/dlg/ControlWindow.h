@@ -73,7 +73,15 @@ protected:
     // Owner drawing: WM_DRAWITEM asks the parent to draw the whole control of the type in the state, through the
     // context given (our own, over the control's image).
     void SendDrawItem(UINT controlType, UINT state, HDC dc, const RECT& rect) const;
+    // The same over a control's image first filled with the see-through colour: what the parent leaves in that
+    // colour shows the parent beneath, so a parent that draws the item on its own surface is seen through it.
+    void PaintOwnerDrawn(UINT controlType, UINT state, HDC dc, const RECT& rect);
 
+public:
+    // A colour the program never draws with.
+    static constexpr COLORREF kSeeThroughColour = RGB(255, 1, 254);
+
+protected:
     // Text conversions between the program's 8-bit text and the native widget's.
     static std::string ToNative(const std::string& ansi);
     static std::string FromNative(const std::string& utf8);
@@ -89,6 +97,7 @@ private:
     struct Host;
     std::unique_ptr<Host> m_host;
     int m_fontHeight { 0 };
+    bool m_seeThrough { false };
 };
 
 // Registers a window class whose windows are run by ControlWindow objects made by the factory; the object is made

@@ -12,6 +12,7 @@
 #include "platform/dlg/CButton.h"
 #include "platform/dlg/CDialog.h"
 #include "platform/dlg/CEdit.h"
+#include "platform/dlg/DrawItem.h"
 #include "platform/gdi/CDC.h"
 #include "platform/win/Painting.h"
 
@@ -129,6 +130,50 @@ private:
         dc.Attach(dis->hDC);
         dc.FillSolidRect(&dis->rcItem, RGB(255, 0, 0));
         dc.Detach();
+        return TRUE;
+    }
+};
+
+// Draws owner-drawn item 106 through the context it is given and item 107 on its own surface under the item,
+// as the editor's dialogs draw their user items.
+class CUserItemsDlg : public CDialog {
+public:
+    CUserItemsDlg() : CDialog(kControlsDialog) {}
+
+    void FillUnder(int id, COLORREF colour)
+    {
+        RECT r;
+        ::GetWindowRect(::GetDlgItem(m_hWnd, id), &r);
+        ScreenToClient(&r);
+        HDC hdc = ::GetDC(m_hWnd);
+        CDC dc;
+        dc.Attach(hdc);
+        dc.FillSolidRect(&r, colour);
+        dc.Detach();
+        ::ReleaseDC(m_hWnd, hdc);
+    }
+
+protected:
+    const CCommandMap* GetCommandMap() const override
+    {
+        static const CCommandMap map(CDialog::GetCommandMap(), {
+                                                                   MapMessage(WM_DRAWITEM, &CUserItemsDlg::OnDrawItem),
+                                                               });
+        return &map;
+    }
+
+private:
+    LRESULT OnDrawItem(WPARAM, LPARAM lParam)
+    {
+        auto* dis = reinterpret_cast<DRAWITEMSTRUCT*>(lParam);
+        if (dis->CtlID == 106) {
+            CDC dc;
+            dc.Attach(dis->hDC);
+            dc.FillSolidRect(&dis->rcItem, RGB(255, 0, 0));
+            dc.Detach();
+        } else {
+            FillUnder(static_cast<int>(dis->CtlID), RGB(0, 160, 0));
+        }
         return TRUE;
     }
 };
@@ -404,6 +449,26 @@ TEST_F(DlgDialog, ControlsAreLaidOutInDialogUnitsOfTheDialogFont)
     char text[16] = {};
     dlg.GetDlgItemText(kBankField, text, sizeof text);
     EXPECT_STREQ(text, "0");
+    dlg.DestroyWindow();
+}
+
+TEST_F(DlgDialog, OwnerDrawnItemsShowWhatTheirParentDrawsUnderThem)
+{
+    CUserItemsDlg dlg;
+    ASSERT_TRUE(dlg.Create(kControlsDialog));
+    dlg.ShowWindow(SW_SHOW);
+    PumpDialog(dlg.m_hWnd);
+    HWND drawnInside = ::GetDlgItem(dlg.m_hWnd, 106);
+    HWND drawnUnder = ::GetDlgItem(dlg.m_hWnd, 107);
+    ::UpdateWindow(drawnInside);
+    ::UpdateWindow(drawnUnder);
+    PumpDialog(dlg.m_hWnd);
+    EXPECT_EQ(GetShownPixel(drawnInside, 3, 3), RGB(255, 0, 0)) << "drawn through the context it was given";
+    EXPECT_EQ(GetShownPixel(drawnUnder, 3, 3), RGB(0, 160, 0)) << "drawn by the dialog under the item";
+    // Later drawing of the dialog under the item shows as well.
+    dlg.FillUnder(107, RGB(0, 0, 200));
+    PumpDialog(dlg.m_hWnd);
+    EXPECT_EQ(GetShownPixel(drawnUnder, 3, 3), RGB(0, 0, 200));
     dlg.DestroyWindow();
 }
 
