@@ -23,6 +23,7 @@
 #include "platform/gdi/GdiObjects.h"
 #include "platform/win/Input.h"
 #include "platform/win/MessageQueue.h"
+#include "platform/win/Painting.h"
 #include "platform/win/Window.h"
 #include "platform/win/WindowTable.h"
 
@@ -36,6 +37,7 @@ int ScreenQtKey(int vk, bool onKeypad, bool& keypad);
 
 struct ControlWindow::Host {
     QPointer<QWidget> widget;
+    QPointer<QWidget> over;        // shows the program's drawing over the widget
     QPointer<QWidget> mouseTarget; // the widget a button press went to, until the release
 };
 
@@ -137,6 +139,49 @@ QFont QtFontOf(HFONT handle)
     return font;
 }
 
+// The window's image over the area (widget coordinates of its screen widget), the see-through colour left out.
+QImage ImageWithoutKey(HWND hwnd, const QRect& area)
+{
+    QImage image(area.size(), QImage::Format_ARGB32);
+    image.fill(Qt::transparent);
+    {
+        QPainter painter(&image);
+        painter.translate(-area.topLeft());
+        winimpl::PaintWindow(hwnd, painter, area, QPoint(0, 0));
+    }
+    const QRgb key = qRgb(GetRValue(ControlWindow::kSeeThroughColour), GetGValue(ControlWindow::kSeeThroughColour),
+                          GetBValue(ControlWindow::kSeeThroughColour));
+    for (int y = 0; y < image.height(); ++y) {
+        auto* row = reinterpret_cast<QRgb*>(image.scanLine(y));
+        for (int x = 0; x < image.width(); ++x)
+            if ((row[x] & 0xFFFFFF) == (key & 0xFFFFFF))
+                row[x] = 0;
+    }
+    return image;
+}
+
+// Lies over a control's native widget and shows what the program drew on the control's own image.
+class DrawingOver : public QWidget {
+public:
+    DrawingOver(HWND hwnd, QWidget* screen) : QWidget(screen), m_hwnd(hwnd)
+    {
+        setAttribute(Qt::WA_TransparentForMouseEvents);
+        setAttribute(Qt::WA_NoSystemBackground);
+        setFocusPolicy(Qt::NoFocus);
+    }
+
+protected:
+    void paintEvent(QPaintEvent* event) override
+    {
+        const QRect area = event->rect();
+        QPainter painter(this);
+        painter.drawImage(area.topLeft(), ImageWithoutKey(m_hwnd, area.translated(pos())));
+    }
+
+private:
+    HWND m_hwnd;
+};
+
 // Shows an owner-drawn control's image with its see-through colour left out, so that what the parent drew on its
 // own surface under the control shows there.
 class SeeThrough : public QObject {
@@ -153,21 +198,7 @@ public:
             return false;
         auto* widget = static_cast<QWidget*>(watched);
         const QRect area = static_cast<QPaintEvent*>(event)->rect();
-        QImage image(area.size(), QImage::Format_ARGB32);
-        image.fill(Qt::transparent);
-        {
-            QPainter painter(&image);
-            painter.translate(-area.topLeft());
-            winimpl::PaintWindow(m_hwnd, painter, area, QPoint(0, 0));
-        }
-        const QRgb key = qRgb(GetRValue(ControlWindow::kSeeThroughColour), GetGValue(ControlWindow::kSeeThroughColour),
-                              GetBValue(ControlWindow::kSeeThroughColour));
-        for (int y = 0; y < image.height(); ++y) {
-            auto* row = reinterpret_cast<QRgb*>(image.scanLine(y));
-            for (int x = 0; x < image.width(); ++x)
-                if ((row[x] & 0xFFFFFF) == (key & 0xFFFFFF))
-                    row[x] = 0;
-        }
+        const QImage image = ImageWithoutKey(m_hwnd, area);
         QPainter painter(widget);
         painter.drawImage(area.topLeft(), image);
         return true;
@@ -288,6 +319,25 @@ LRESULT ControlWindow::Default(UINT message, WPARAM wParam, LPARAM lParam)
             GetWindowRect(m_hwnd, &r);
             widget->setGeometry(0, 0, r.right - r.left, r.bottom - r.top);
         }
+        PlaceDrawingOver();
+        return DefWindowProc(m_hwnd, message, wParam, lParam);
+    case WM_ERASEBKGND:
+        if (m_host->over)
+            return 1; // the default painting below leaves the see-through colour
+        return DefWindowProc(m_hwnd, message, wParam, lParam);
+    case WM_PAINT:
+        if (m_host->over) {
+            // The native widget shows the control; the image keeps only what the program draws after this.
+            PAINTSTRUCT ps;
+            HDC dc = BeginPaint(m_hwnd, &ps);
+            if (dc) {
+                HBRUSH key = CreateSolidBrush(kSeeThroughColour);
+                FillRect(dc, &ps.rcPaint, key);
+                DeleteObject(key);
+            }
+            EndPaint(m_hwnd, &ps);
+            return 0;
+        }
         return DefWindowProc(m_hwnd, message, wParam, lParam);
     case WM_MOUSEMOVE:
     case WM_LBUTTONDOWN:
@@ -337,6 +387,39 @@ void ControlWindow::HostWidget(void* nativeWidget)
     GetWindowRect(m_hwnd, &r);
     widget->setGeometry(0, 0, r.right - r.left, r.bottom - r.top);
     widget->show();
+}
+
+void ControlWindow::ShowDrawingOverWidget()
+{
+    QWidget* screen = winimpl::ScreenWidgetOf(m_hwnd);
+    if (!screen || !m_host->widget || m_host->over)
+        return;
+    m_host->over = new DrawingOver(m_hwnd, screen);
+    RECT client;
+    GetClientRect(m_hwnd, &client);
+    if (HDC dc = GetDC(m_hwnd)) {
+        HBRUSH key = CreateSolidBrush(kSeeThroughColour);
+        FillRect(dc, &client, key);
+        DeleteObject(key);
+        ReleaseDC(m_hwnd, dc);
+    }
+    PlaceDrawingOver();
+    m_host->over->show();
+}
+
+void ControlWindow::PlaceDrawingOver()
+{
+    QWidget* over = m_host->over.data();
+    if (!over)
+        return;
+    // Over the client area, in the window's coordinates.
+    RECT window, client;
+    GetWindowRect(m_hwnd, &window);
+    GetClientRect(m_hwnd, &client);
+    POINT origin { 0, 0 };
+    ClientToScreen(m_hwnd, &origin);
+    over->setGeometry(origin.x - window.left, origin.y - window.top, client.right, client.bottom);
+    over->raise();
 }
 
 void ControlWindow::KeepWidgetBelow()
@@ -503,8 +586,13 @@ COLORREF GetShownPixel(HWND hwnd, int x, int y)
     QWidget* widget = winimpl::ScreenWidgetOf(hwnd);
     if (!widget)
         return CLR_INVALID;
+    // The screen widget of a child starts at its window's corner; the client area may lie inside a border.
+    RECT window;
+    GetWindowRect(hwnd, &window);
+    POINT origin { 0, 0 };
+    ClientToScreen(hwnd, &origin);
     QWidget* top = widget->window();
-    const QPoint at = widget->mapTo(top, QPoint(x, y));
+    const QPoint at = widget->mapTo(top, QPoint(origin.x - window.left + x, origin.y - window.top + y));
     if (!top->rect().contains(at))
         return CLR_INVALID;
     const QImage shot = top->grab(QRect(at, QSize(1, 1))).toImage();

@@ -63,6 +63,9 @@ protected:
     // to input handed on), else queues it in order: the widget then reacts to the window system by itself (a
     // drop-down list, a repeating arrow), and the parent hears of it when the pump gets there.
     void Notify(std::function<void()> send) const;
+    // What the program draws on the control's own image after the default painting (a frame round a field)
+    // shows over the native widget; the default painting leaves the image in the see-through colour.
+    void ShowDrawingOverWidget();
     // The native widget stays below its siblings whatever the window table's order (a group box, drawn behind
     // the controls it frames, which clicks pass through).
     void KeepWidgetBelow();
@@ -94,6 +97,8 @@ protected:
     HFONT m_font { nullptr };
 
 private:
+    void PlaceDrawingOver();
+
     struct Host;
     std::unique_ptr<Host> m_host;
     int m_fontHeight { 0 };

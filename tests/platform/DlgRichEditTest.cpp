@@ -5,6 +5,9 @@
 #include <cstring>
 
 #include "platform/dlg/CRichEditCtrl.h"
+#include "platform/dlg/DrawItem.h"
+#include "platform/gdi/CDC.h"
+#include "platform/win/Painting.h"
 
 using namespace dlgtest;
 
@@ -280,6 +283,44 @@ TEST_F(DlgRichEdit, TheTextEditorsRequestsAreAnswered)
     rich.RequestResize();
     Pump();
     EXPECT_LE(asked, afterFirst + 1) << "resizing to the request asks nothing more";
+}
+
+TEST_F(DlgRichEdit, WhatTheProgramDrawsOnTheFieldShowsOverIt)
+{
+    SetText("dolce");
+    ::UpdateWindow(rich.m_hWnd);
+    Pump();
+    RECT client;
+    rich.GetClientRect(&client);
+    const COLORREF shownInside = GetShownPixel(rich.m_hWnd, client.right / 2, client.bottom - 4);
+    EXPECT_NE(shownInside, CLR_INVALID);
+    EXPECT_NE(shownInside, RGB(255, 1, 254)) << "the field itself shows where the program drew nothing";
+
+    // A frame drawn on the field's client area, as the text editor draws it after the field painted itself.
+    const auto frame = [&] {
+        HDC hdc = ::GetDC(rich.m_hWnd);
+        CDC dc;
+        dc.Attach(hdc);
+        dc.FillSolidRect(0, 0, client.right, 1, RGB(200, 0, 0));
+        dc.FillSolidRect(0, client.bottom - 1, client.right, 1, RGB(200, 0, 0));
+        dc.Detach();
+        ::ReleaseDC(rich.m_hWnd, hdc);
+        Pump();
+    };
+    frame();
+    EXPECT_EQ(GetShownPixel(rich.m_hWnd, client.right / 2, 0), RGB(200, 0, 0));
+    EXPECT_EQ(GetShownPixel(rich.m_hWnd, client.right / 2, client.bottom - 1), RGB(200, 0, 0));
+    EXPECT_EQ(GetShownPixel(rich.m_hWnd, client.right / 2, client.bottom - 4), shownInside);
+    // Typing repaints the field and the frame stays over it.
+    rich.SetFocus();
+    ScriptedInput().Type("x");
+    Pump();
+    EXPECT_EQ(GetShownPixel(rich.m_hWnd, client.right / 2, 0), RGB(200, 0, 0));
+    // The field's own painting takes the program's drawing away until it is drawn again.
+    ::InvalidateRect(rich.m_hWnd, nullptr, TRUE);
+    ::UpdateWindow(rich.m_hWnd);
+    Pump();
+    EXPECT_NE(GetShownPixel(rich.m_hWnd, client.right / 2, 0), RGB(200, 0, 0));
 }
 
 } // namespace
