@@ -8,25 +8,23 @@
 #include <string>
 
 #include "foundation/EmbeddedResources.h"
-#include "platform/app/PlatformInfo.h"
 #include "platform/dlg/CImageList.h"
 #include "platform/dlg/DialogTemplate.h"
 #include "platform/dlg/ResourceFiles.h"
 #include "platform/gdi/CDC.h"
 #include "platform/gdi/ImageFile.h"
 
+using namespace wintest;
+
 namespace {
 
-class DlgResourceFiles : public ::testing::Test {
+class DlgResourceFiles : public WinTest {
 protected:
-    void SetUp() override
+    void TearDown() override
     {
-        static int argc = 1;
-        static char name[] = "platform_tests";
-        static char* argv[] = { name, nullptr };
-        ASSERT_TRUE(StartPlatformGui(argc, argv));
+        SetResourceFileFinder({});
+        WinTest::TearDown();
     }
-    void TearDown() override { SetResourceFileFinder({}); }
 
     // Installs a finder over the files given by name.
     bool Install(std::map<std::string, std::string> files, std::string* error = nullptr)
