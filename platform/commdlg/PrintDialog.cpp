@@ -1,6 +1,7 @@
 #include "platform/commdlg/PrintDialog.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
 #include <mutex>
 
@@ -306,6 +307,44 @@ PrintSetupResponder SetPrintSetupResponder(PrintSetupResponder responder)
     return responder;
 }
 
+std::string PrintOutputPath()
+{
+    const char* tmp = std::getenv("TMPDIR");
+    return std::string(tmp && *tmp ? tmp : "/tmp") + "/brevano-print.pdf";
+}
+
+HDC CreatePrinterDCOfRecords(HGLOBAL devNames, HGLOBAL devMode)
+{
+    const std::vector<std::string> printers = PrinterNames();
+    const std::string device = devNames ? NameAt(devNames, DevNamesRecord::kDeviceOffset) : printers.front();
+    if (std::find(printers.begin(), printers.end(), device) == printers.end())
+        return nullptr;
+    PrinterPageSetup setup;
+    if (devMode && !PrinterSetupOfDevMode(devMode, setup))
+        return nullptr;
+    if (!devMode) {
+        HGLOBAL defaults = MakeDevMode(device.c_str());
+        const BOOL made = defaults && PrinterSetupOfDevMode(defaults, setup);
+        GlobalFree(defaults);
+        if (!made)
+            return nullptr;
+    }
+    return CreatePdfPrinterDC(PrintOutputPath().c_str(), setup);
+}
+
+namespace {
+
+// A TRUE answer asked to return a context gets one; without it the answer becomes FALSE, the records kept.
+BOOL ReturnContext(PRINTDLG* request)
+{
+    if (!(request->Flags & (PD_RETURNDC | PD_RETURNIC)))
+        return TRUE;
+    request->hDC = CreatePrinterDCOfRecords(request->hDevNames, request->hDevMode);
+    return request->hDC != nullptr;
+}
+
+} // namespace
+
 BOOL PrintDlg(PRINTDLG* request)
 {
     if (!request)
@@ -322,7 +361,7 @@ BOOL PrintDlg(PRINTDLG* request)
         }
         request->hDevMode = mode;
         request->hDevNames = names;
-        return TRUE;
+        return ReturnContext(request);
     }
     PrintSetupRequest asked;
     asked.owner = request->hwndOwner;
@@ -364,7 +403,7 @@ BOOL PrintDlg(PRINTDLG* request)
         request->hDevNames = names;
     }
     request->nCopies = static_cast<WORD>(answer->copies);
-    return TRUE;
+    return ReturnContext(request);
 }
 
 CPrintDialog::CPrintDialog(BOOL printSetupOnly, DWORD flags, CWnd* parent)
@@ -428,4 +467,15 @@ short CPrintDialog::GetPaperSize() const
 {
     PrintSetupChoice c;
     return ReadChoice(m_pd.hDevMode, c) ? c.paperSize : DMPAPER_LETTER;
+}
+
+HDC CPrintDialog::GetPrinterDC() const
+{
+    return m_pd.hDC;
+}
+
+HDC CPrintDialog::CreatePrinterDC()
+{
+    m_pd.hDC = CreatePrinterDCOfRecords(m_pd.hDevNames, m_pd.hDevMode);
+    return m_pd.hDC;
 }

@@ -69,8 +69,17 @@ struct PRINTDLG {
 
 // Runs the print set-up (or the print dialog): TRUE with the blocks made or changed as the user chose; FALSE on
 // Cancel and for a settings block that is no settings record, with everything given left as it was. With
-// PD_RETURNDEFAULT it makes the default printer's blocks without asking anyone.
+// PD_RETURNDEFAULT it makes the default printer's blocks without asking anyone. With PD_RETURNDC or PD_RETURNIC
+// a TRUE answer also puts a printer context for the chosen settings in hDC (the caller deletes it; one held
+// there before is left to its owner).
 BOOL PrintDlg(PRINTDLG* request);
+
+// A printer context for the printer the names record names, with the page its settings record describes (the
+// printer's defaults without one); its pages go to PrintOutputPath(). Null for an unknown printer or a damaged
+// record. The caller deletes it.
+HDC CreatePrinterDCOfRecords(HGLOBAL devNames, HGLOBAL devMode);
+// The PDF file printer contexts made here write: $TMPDIR (or /tmp) /brevano-print.pdf.
+std::string PrintOutputPath();
 
 // The printers there are, by device name; the first is the default.
 std::vector<std::string> PrinterNames();
@@ -118,4 +127,9 @@ public:
     int GetCopies() const;
     short GetOrientation() const;
     short GetPaperSize() const;
+    // The context the dialog made (asked for with PD_RETURNDC), or null.
+    HDC GetPrinterDC() const;
+    // Makes a printer context for the records held, keeps it in m_pd.hDC and answers it (null on a fault);
+    // the caller deletes it.
+    HDC CreatePrinterDC();
 };

@@ -329,17 +329,13 @@ private:
         PAINTSTRUCT ps;
         HDC dc = BeginPaint(m_hwnd, &ps);
         if (dc && Kind() == BS_OWNERDRAW) {
-            DRAWITEMSTRUCT dis;
-            dis.CtlType = ODT_BUTTON;
-            dis.CtlID = static_cast<UINT>(Id());
-            dis.itemAction = ODA_DRAWENTIRE;
-            dis.itemState = (m_pushed ? ODS_SELECTED : 0) | (m_focus ? ODS_FOCUS : 0) |
-                            (IsWindowEnabled(m_hwnd) ? 0 : ODS_DISABLED) | (m_check == BST_CHECKED ? ODS_CHECKED : 0);
-            dis.hwndItem = m_hwnd;
-            dis.hDC = dc;
-            GetClientRect(m_hwnd, &dis.rcItem);
-            if (HWND parent = Parent())
-                SendMessage(parent, WM_DRAWITEM, static_cast<WPARAM>(Id()), reinterpret_cast<LPARAM>(&dis));
+            RECT client;
+            GetClientRect(m_hwnd, &client);
+            PaintOwnerDrawn(ODT_BUTTON,
+                            (m_pushed ? ODS_SELECTED : 0) | (m_focus ? ODS_FOCUS : 0) |
+                                (IsWindowEnabled(m_hwnd) ? 0 : ODS_DISABLED) |
+                                (m_check == BST_CHECKED ? ODS_CHECKED : 0),
+                            dc, client);
         }
         EndPaint(m_hwnd, &ps);
     }

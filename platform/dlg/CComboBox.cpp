@@ -9,10 +9,9 @@
 #include <QLineEdit>
 #include <QSignalBlocker>
 
-#include "platform/core/Ansi.h"
 #include "platform/dlg/ControlWindow.h"
 #include "platform/dlg/DialogWindow.h"
-#include "platform/gdi/CDC.h"
+#include "platform/dlg/EntryList.h"
 #include "platform/win/MessageQueue.h"
 #include "platform/win/Window.h"
 #include "platform/win/WindowTable.h"
@@ -48,9 +47,8 @@ public:
                           lParam ? reinterpret_cast<LPCSTR>(lParam) : "", false);
         case CB_DELETESTRING: {
             const int index = static_cast<int>(static_cast<INT_PTR>(wParam));
-            if (!Valid(index))
+            if (!m_entries.Erase(index))
                 return CB_ERR;
-            m_entries.erase(m_entries.begin() + index);
             if (m_sel == index)
                 m_sel = -1;
             else if (m_sel > index)
@@ -60,10 +58,10 @@ public:
                 m_combo->removeItem(index);
                 m_combo->setCurrentIndex(m_sel);
             }
-            return static_cast<LRESULT>(m_entries.size());
+            return m_entries.Count();
         }
         case CB_RESETCONTENT:
-            m_entries.clear();
+            m_entries.Clear();
             m_sel = -1;
             if (m_combo) {
                 QSignalBlocker block(m_combo);
@@ -73,7 +71,7 @@ public:
                 m_editText.clear();
             return CB_OKAY;
         case CB_GETCOUNT:
-            return static_cast<LRESULT>(m_entries.size());
+            return m_entries.Count();
         case CB_GETCURSEL:
             return m_sel;
         case CB_SETCURSEL: {
@@ -81,40 +79,27 @@ public:
             Select(Valid(index) ? index : -1);
             return Valid(index) ? index : CB_ERR;
         }
-        case CB_GETLBTEXT: {
-            const int index = static_cast<int>(static_cast<INT_PTR>(wParam));
-            if (!Valid(index) || !lParam)
-                return CB_ERR;
-            const std::string& text = m_entries[static_cast<size_t>(index)].text;
-            std::memcpy(reinterpret_cast<char*>(lParam), text.c_str(), text.size() + 1);
-            return static_cast<LRESULT>(text.size());
-        }
-        case CB_GETLBTEXTLEN: {
-            const int index = static_cast<int>(static_cast<INT_PTR>(wParam));
-            return Valid(index) ? static_cast<LRESULT>(m_entries[static_cast<size_t>(index)].text.size()) : CB_ERR;
-        }
+        case CB_GETLBTEXT:
+            return m_entries.CopyText(static_cast<int>(static_cast<INT_PTR>(wParam)), lParam);
+        case CB_GETLBTEXTLEN:
+            return m_entries.TextLength(static_cast<int>(static_cast<INT_PTR>(wParam)));
         case CB_FINDSTRING:
         case CB_FINDSTRINGEXACT:
-            return Find(static_cast<int>(static_cast<INT_PTR>(wParam)), lParam ? reinterpret_cast<LPCSTR>(lParam) : "",
-                        message == CB_FINDSTRINGEXACT);
+            return m_entries.Find(static_cast<int>(static_cast<INT_PTR>(wParam)), reinterpret_cast<LPCSTR>(lParam),
+                                  message == CB_FINDSTRINGEXACT);
         case CB_SELECTSTRING: {
-            const int found = Find(static_cast<int>(static_cast<INT_PTR>(wParam)),
-                                   lParam ? reinterpret_cast<LPCSTR>(lParam) : "", false);
+            const int found =
+                m_entries.Find(static_cast<int>(static_cast<INT_PTR>(wParam)), reinterpret_cast<LPCSTR>(lParam), false);
             if (found >= 0)
                 Select(found);
             return found;
         }
-        case CB_GETITEMDATA: {
-            const int index = static_cast<int>(static_cast<INT_PTR>(wParam));
-            return Valid(index) ? static_cast<LRESULT>(m_entries[static_cast<size_t>(index)].data) : CB_ERR;
-        }
-        case CB_SETITEMDATA: {
-            const int index = static_cast<int>(static_cast<INT_PTR>(wParam));
-            if (!Valid(index))
-                return CB_ERR;
-            m_entries[static_cast<size_t>(index)].data = static_cast<DWORD_PTR>(lParam);
-            return CB_OKAY;
-        }
+        case CB_GETITEMDATA:
+            return m_entries.Data(static_cast<int>(static_cast<INT_PTR>(wParam)));
+        case CB_SETITEMDATA:
+            return m_entries.SetData(static_cast<int>(static_cast<INT_PTR>(wParam)), static_cast<DWORD_PTR>(lParam))
+                       ? CB_OKAY
+                       : CB_ERR;
         case CB_GETITEMHEIGHT:
             return static_cast<int>(static_cast<INT_PTR>(wParam)) < 0 ? FieldItemHeight() : ListItemHeight();
         case CB_SETITEMHEIGHT:
@@ -185,7 +170,7 @@ public:
         case WM_SETTEXT: {
             const std::string text = lParam ? reinterpret_cast<LPCSTR>(lParam) : "";
             if (!Editable()) {
-                const int found = Find(-1, text.c_str(), true);
+                const int found = m_entries.Find(-1, text.c_str(), true);
                 if (found < 0)
                     return CB_ERR;
                 Select(found);
@@ -322,7 +307,7 @@ protected:
             if (index != m_sel && Valid(index)) {
                 m_sel = index;
                 if (Editable())
-                    m_editText = m_entries[static_cast<size_t>(index)].text;
+                    m_editText = m_entries.At(index).text;
                 Notify([this] { SendCommand(CBN_SELCHANGE); });
             }
         });
@@ -331,39 +316,15 @@ protected:
         FitToField();
     }
 
-    void OnFontChanged() override
-    {
-        m_fontHeight = 0;
-        FitToField();
-    }
+    void OnFontChanged() override { FitToField(); }
 
     UINT DialogCode() const override { return DLGC_WANTARROWS | DLGC_WANTCHARS | (Editable() ? DLGC_HASSETSEL : 0); }
 
 private:
-    struct Entry {
-        std::string text;
-        DWORD_PTR data { 0 };
-    };
-
     DWORD Kind() const { return Style() & 0x3; }
     bool Editable() const { return Kind() != CBS_DROPDOWNLIST; }
-    bool Valid(int index) const { return index >= 0 && index < static_cast<int>(m_entries.size()); }
+    bool Valid(int index) const { return m_entries.Valid(index); }
 
-    int FontHeight()
-    {
-        if (m_fontHeight > 0)
-            return m_fontHeight;
-        m_fontHeight = 13;
-        CDC dc;
-        if (dc.CreateIC("DISPLAY", nullptr, nullptr, nullptr)) {
-            HGDIOBJ old = dc.SelectObject(static_cast<HGDIOBJ>(m_font));
-            TEXTMETRIC tm;
-            if (dc.GetTextMetrics(&tm) && tm.tmHeight > 0)
-                m_fontHeight = tm.tmHeight;
-            dc.SelectObject(old);
-        }
-        return m_fontHeight;
-    }
     int ListItemHeight() { return m_listItemHeight > 0 ? m_listItemHeight : FontHeight(); }
     int FieldItemHeight() { return m_fieldItemHeight > 0 ? m_fieldItemHeight : FontHeight() + 2; }
     int FieldHeight() { return FieldItemHeight() + 6; }
@@ -383,16 +344,9 @@ private:
 
     int Insert(int index, const std::string& text, bool sorted)
     {
-        int at = index < 0 || index > static_cast<int>(m_entries.size()) ? static_cast<int>(m_entries.size()) : index;
-        if (index > static_cast<int>(m_entries.size()))
+        const int at = m_entries.Insert(index, text, sorted);
+        if (at < 0)
             return CB_ERR;
-        if (sorted) {
-            at = 0;
-            while (at < static_cast<int>(m_entries.size()) &&
-                   AnsiCompareNoCase(m_entries[static_cast<size_t>(at)].text, text) <= 0)
-                ++at;
-        }
-        m_entries.insert(m_entries.begin() + at, Entry { text, 0 });
         if (m_sel >= at)
             ++m_sel;
         if (m_combo) {
@@ -405,28 +359,11 @@ private:
         return at;
     }
 
-    int Find(int startAfter, const char* text, bool exact) const
-    {
-        const int n = static_cast<int>(m_entries.size());
-        if (n == 0)
-            return CB_ERR;
-        const size_t length = std::strlen(text);
-        int start = startAfter < 0 || startAfter >= n ? 0 : startAfter + 1;
-        for (int k = 0; k < n; ++k) {
-            const int i = (start + k) % n;
-            const std::string& entry = m_entries[static_cast<size_t>(i)].text;
-            if (exact ? AnsiCompareNoCase(entry, text) == 0
-                      : AnsiCompareNoCase(std::string_view(entry).substr(0, length), text) == 0)
-                return i;
-        }
-        return CB_ERR;
-    }
-
     void Select(int index)
     {
         m_sel = index;
         if (Editable())
-            m_editText = index >= 0 ? m_entries[static_cast<size_t>(index)].text : std::string();
+            m_editText = index >= 0 ? m_entries.At(index).text : std::string();
         if (m_combo) {
             QSignalBlocker block(m_combo);
             m_combo->setCurrentIndex(index);
@@ -447,20 +384,19 @@ private:
     std::string Text() const
     {
         if (!Editable())
-            return m_sel >= 0 ? m_entries[static_cast<size_t>(m_sel)].text : std::string();
+            return m_sel >= 0 ? m_entries.At(m_sel).text : std::string();
         if (m_combo && m_combo->lineEdit())
             return FromNative(m_combo->lineEdit()->text().toStdString());
         return m_editText;
     }
 
     ComboWidget* m_combo { nullptr };
-    std::vector<Entry> m_entries;
+    EntryList m_entries;
     int m_sel { -1 };
     int m_pending { -1 };
     std::string m_editText;
     bool m_dropped { false };
     int m_droppedHeight { 0 };
-    int m_fontHeight { 0 };
     int m_listItemHeight { 0 };
     int m_fieldItemHeight { 0 };
     int m_limit { 0x7FFFFFFE };

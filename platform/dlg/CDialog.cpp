@@ -100,6 +100,19 @@ void DDX_Text(CDataExchange* dx, int id, int& value)
     value = read;
 }
 
+void DDX_Check(CDataExchange* dx, int id, int& value)
+{
+    HWND control = dx->PrepareCtrl(id);
+    if (!control)
+        return;
+    if (!dx->m_bSaveAndValidate) {
+        ::SendMessage(control, BM_SETCHECK, static_cast<WPARAM>(value), 0);
+        return;
+    }
+    dx->KeepForUndo(value);
+    value = static_cast<int>(::SendMessage(control, BM_GETCHECK, 0, 0));
+}
+
 void DDX_Text(CDataExchange* dx, int id, CString& value)
 {
     HWND control = dx->PrepareEditCtrl(id);

@@ -47,6 +47,8 @@ private:
 // An integer field: written as decimal text; read back with a message and Fail when the text is no integer.
 void DDX_Text(CDataExchange* dx, int id, int& value);
 void DDX_Text(CDataExchange* dx, int id, CString& value);
+// A check box's state (BST_UNCHECKED, BST_CHECKED, BST_INDETERMINATE) with a BOOL or int member.
+void DDX_Check(CDataExchange* dx, int id, int& value);
 // Reading back: a value outside min..max gets the message and Fail.
 void DDV_MinMaxInt(CDataExchange* dx, int value, int minValue, int maxValue);
 // Binds a control object to the dialog's control of the id (once).

@@ -4,6 +4,7 @@
 #include <memory>
 #include <set>
 
+#include "platform/dlg/ResourceFiles.h"
 #include "platform/gdi/GdiObjects.h"
 #include "platform/win/Painting.h"
 #include "platform/win/Window.h"
@@ -128,6 +129,28 @@ int ImageList_AddMasked(HIMAGELIST list, HBITMAP image, COLORREF maskColor)
     const int first = static_cast<int>(l->images.size());
     l->images.insert(l->images.end(), cut.begin(), cut.end());
     return first;
+}
+
+HIMAGELIST ImageList_LoadBitmap(UINT bitmapId, int cx, int grow, COLORREF maskColor)
+{
+    HBITMAP strip = LoadBitmapResource(bitmapId);
+    if (!strip)
+        return nullptr;
+    const BitmapPixels px = GetBitmapPixels(strip);
+    HIMAGELIST list = nullptr;
+    if (cx >= 1 && px.width >= cx) {
+        const bool masked = maskColor != CLR_NONE;
+        list = ImageList_Create(cx, px.height, (masked ? ILC_MASK : 0) | ILC_COLOR24, px.width / cx, grow);
+        const int first = !list    ? -1
+                          : masked ? ImageList_AddMasked(list, strip, maskColor)
+                                   : ImageList_Add(list, strip, nullptr);
+        if (first < 0) {
+            ImageList_Destroy(list);
+            list = nullptr;
+        }
+    }
+    DeleteObject(strip);
+    return list;
 }
 
 BOOL ImageList_Replace(HIMAGELIST list, int index, HBITMAP image, HBITMAP mask)
@@ -389,6 +412,13 @@ BOOL CImageList::Create(int cx, int cy, UINT flags, int initial, int grow)
 {
     DeleteImageList();
     m_hImageList = ImageList_Create(cx, cy, flags, initial, grow);
+    return m_hImageList != nullptr;
+}
+
+BOOL CImageList::Create(UINT bitmapId, int cx, int grow, COLORREF maskColor)
+{
+    DeleteImageList();
+    m_hImageList = ImageList_LoadBitmap(bitmapId, cx, grow, maskColor);
     return m_hImageList != nullptr;
 }
 

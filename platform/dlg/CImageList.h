@@ -44,6 +44,9 @@ BOOL ImageList_GetIconSize(HIMAGELIST list, int* cx, int* cy);
 int ImageList_Add(HIMAGELIST list, HBITMAP image, HBITMAP mask);
 // The same with every pixel of the mask colour transparent.
 int ImageList_AddMasked(HIMAGELIST list, HBITMAP image, COLORREF maskColor);
+// A list of the picture strip resource of the id cut into images cx wide (as high as the picture), every pixel
+// of the mask colour transparent (CLR_NONE: none). Null when there is no such picture or it is narrower than cx.
+HIMAGELIST ImageList_LoadBitmap(UINT bitmapId, int cx, int grow, COLORREF maskColor);
 BOOL ImageList_Replace(HIMAGELIST list, int index, HBITMAP image, HBITMAP mask);
 // index -1 removes every image.
 BOOL ImageList_Remove(HIMAGELIST list, int index);
@@ -78,6 +81,8 @@ public:
     HIMAGELIST GetSafeHandle() const { return m_hImageList; }
 
     BOOL Create(int cx, int cy, UINT flags, int initial, int grow);
+    // From a picture strip resource, as ImageList_LoadBitmap.
+    BOOL Create(UINT bitmapId, int cx, int grow, COLORREF maskColor);
     BOOL DeleteImageList();
     BOOL Attach(HIMAGELIST list);
     HIMAGELIST Detach();

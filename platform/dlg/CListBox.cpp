@@ -1,7 +1,6 @@
 #include "platform/dlg/CListBox.h"
 
 #include <algorithm>
-#include <cstring>
 #include <string>
 #include <vector>
 
@@ -9,10 +8,10 @@
 #include <QScrollBar>
 #include <QSignalBlocker>
 
-#include "platform/core/Ansi.h"
 #include "platform/dlg/ControlWindow.h"
 #include "platform/dlg/DialogWindow.h"
-#include "platform/gdi/CDC.h"
+#include "platform/dlg/EntryList.h"
+#include "platform/win/MessageQueue.h"
 #include "platform/win/Window.h"
 
 namespace {
@@ -32,51 +31,44 @@ public:
         case LB_INSERTSTRING:
             return Insert(index, lParam ? reinterpret_cast<LPCSTR>(lParam) : "", false);
         case LB_DELETESTRING:
-            if (!Valid(index))
+            if (!m_entries.Erase(index))
                 return LB_ERR;
-            m_entries.erase(m_entries.begin() + index);
             if (m_sel == index)
                 m_sel = -1;
             else if (m_sel > index)
                 --m_sel;
-            if (m_caret >= static_cast<int>(m_entries.size()))
-                m_caret = static_cast<int>(m_entries.size()) - 1;
+            if (m_caret >= Count())
+                m_caret = Count() - 1;
             Rebuild();
-            return static_cast<LRESULT>(m_entries.size());
+            return Count();
         case LB_RESETCONTENT:
-            m_entries.clear();
+            m_entries.Clear();
             m_sel = -1;
             m_caret = m_anchor = -1;
             m_top = 0;
             Rebuild();
             return LB_OKAY;
         case LB_GETCOUNT:
-            return static_cast<LRESULT>(m_entries.size());
+            return Count();
         case LB_GETTEXT:
-            if (!Valid(index) || !lParam)
-                return LB_ERR;
-            std::memcpy(reinterpret_cast<char*>(lParam), Entry(index).text.c_str(), Entry(index).text.size() + 1);
-            return static_cast<LRESULT>(Entry(index).text.size());
+            return m_entries.CopyText(index, lParam);
         case LB_GETTEXTLEN:
-            return Valid(index) ? static_cast<LRESULT>(Entry(index).text.size()) : LB_ERR;
+            return m_entries.TextLength(index);
         case LB_FINDSTRING:
         case LB_FINDSTRINGEXACT:
-            return Find(index, lParam ? reinterpret_cast<LPCSTR>(lParam) : "", message == LB_FINDSTRINGEXACT);
+            return m_entries.Find(index, reinterpret_cast<LPCSTR>(lParam), message == LB_FINDSTRINGEXACT);
         case LB_SELECTSTRING: {
             if (Multiple())
                 return LB_ERR;
-            const int found = Find(index, lParam ? reinterpret_cast<LPCSTR>(lParam) : "", false);
+            const int found = m_entries.Find(index, reinterpret_cast<LPCSTR>(lParam), false);
             if (found >= 0)
                 SetCurSel(found);
             return found;
         }
         case LB_GETITEMDATA:
-            return Valid(index) ? static_cast<LRESULT>(Entry(index).data) : LB_ERR;
+            return m_entries.Data(index);
         case LB_SETITEMDATA:
-            if (!Valid(index))
-                return LB_ERR;
-            Entry(index).data = static_cast<DWORD_PTR>(lParam);
-            return LB_OKAY;
+            return m_entries.SetData(index, static_cast<DWORD_PTR>(lParam)) ? LB_OKAY : LB_ERR;
         case LB_GETCURSEL:
             return Multiple() ? m_caret : m_sel;
         case LB_SETCURSEL:
@@ -107,7 +99,8 @@ public:
         case LB_GETSELCOUNT: {
             if (!Multiple())
                 return LB_ERR;
-            return std::count_if(m_entries.begin(), m_entries.end(), [](const Item& e) { return e.selected; });
+            return std::count_if(m_entries.begin(), m_entries.end(),
+                                 [](const EntryList::Entry& e) { return e.selected; });
         }
         case LB_GETSELITEMS: {
             if (!Multiple())
@@ -145,6 +138,9 @@ public:
                 return LB_ERR;
             m_anchor = index;
             return LB_OKAY;
+        case WM_VSCROLL:
+            ScrollTo(LOWORD(static_cast<DWORD>(wParam)), HIWORD(static_cast<DWORD>(wParam)));
+            return 0;
         case LB_GETTOPINDEX:
             return m_top;
         case LB_SETTOPINDEX:
@@ -214,51 +210,34 @@ protected:
             if (Style() & LBS_NOTIFY)
                 Notify([this] { SendCommand(LBN_DBLCLK); });
         });
+        // The user's scrolling reaches the box's procedure as WM_VSCROLL, as its own scroll bar would send it, so a
+        // procedure put in front of the box's hears of it.
         QObject::connect(list->verticalScrollBar(), &QScrollBar::valueChanged, [this](int value) {
-            if (!m_syncing)
-                m_top = value;
+            if (m_syncing)
+                return;
+            m_top = value;
+            const HWND hwnd = m_hwnd;
+            const WPARAM code = MAKEWPARAM(SB_THUMBPOSITION, static_cast<WORD>(value));
+            Notify([hwnd, code] {
+                if (IsWindow(hwnd))
+                    SendMessage(hwnd, WM_VSCROLL, code, 0);
+            });
         });
         HostWidget(list);
         m_list = NativeWidget() ? list : nullptr;
     }
 
-    void OnFontChanged() override
-    {
-        m_fontHeight = 0;
-        Rebuild();
-    }
+    void OnFontChanged() override { Rebuild(); }
 
     UINT DialogCode() const override { return DLGC_WANTARROWS | DLGC_WANTCHARS; }
 
 private:
-    struct Item {
-        std::string text;
-        DWORD_PTR data { 0 };
-        bool selected { false };
-    };
-
-    int Count() const { return static_cast<int>(m_entries.size()); }
-    bool Valid(int index) const { return index >= 0 && index < Count(); }
-    Item& Entry(int index) { return m_entries[static_cast<size_t>(index)]; }
+    int Count() const { return m_entries.Count(); }
+    bool Valid(int index) const { return m_entries.Valid(index); }
+    EntryList::Entry& Entry(int index) { return m_entries.At(index); }
     bool Multiple() const { return (Style() & (LBS_MULTIPLESEL | LBS_EXTENDEDSEL)) != 0; }
 
-    int ItemHeight()
-    {
-        if (m_itemHeight > 0)
-            return m_itemHeight;
-        if (m_fontHeight > 0)
-            return m_fontHeight;
-        m_fontHeight = 13;
-        CDC dc;
-        if (dc.CreateIC("DISPLAY", nullptr, nullptr, nullptr)) {
-            HGDIOBJ old = dc.SelectObject(static_cast<HGDIOBJ>(m_font));
-            TEXTMETRIC tm;
-            if (dc.GetTextMetrics(&tm) && tm.tmHeight > 0)
-                m_fontHeight = tm.tmHeight;
-            dc.SelectObject(old);
-        }
-        return m_fontHeight;
-    }
+    int ItemHeight() { return m_itemHeight > 0 ? m_itemHeight : FontHeight(); }
 
     int VisibleRows()
     {
@@ -270,15 +249,9 @@ private:
 
     int Insert(int index, const std::string& text, bool sorted)
     {
-        if (index > Count())
+        const int at = m_entries.Insert(index, text, sorted);
+        if (at < 0)
             return LB_ERR;
-        int at = index < 0 ? Count() : index;
-        if (sorted) {
-            at = 0;
-            while (at < Count() && AnsiCompareNoCase(Entry(at).text, text) <= 0)
-                ++at;
-        }
-        m_entries.insert(m_entries.begin() + at, Item { text, 0, false });
         if (m_sel >= at)
             ++m_sel;
         if (m_caret >= at)
@@ -287,23 +260,6 @@ private:
             ++m_anchor;
         Rebuild();
         return at;
-    }
-
-    int Find(int startAfter, const char* text, bool exact) const
-    {
-        const int n = Count();
-        if (n == 0)
-            return LB_ERR;
-        const size_t length = std::strlen(text);
-        const int start = startAfter < 0 || startAfter >= n ? 0 : startAfter + 1;
-        for (int k = 0; k < n; ++k) {
-            const int i = (start + k) % n;
-            const std::string& entry = m_entries[static_cast<size_t>(i)].text;
-            if (exact ? AnsiCompareNoCase(entry, text) == 0
-                      : AnsiCompareNoCase(std::string_view(entry).substr(0, length), text) == 0)
-                return i;
-        }
-        return LB_ERR;
     }
 
     void SetCurSel(int index)
@@ -322,7 +278,7 @@ private:
         m_syncing = true;
         QSignalBlocker block(m_list);
         m_list->clear();
-        for (const Item& e : m_entries) {
+        for (const EntryList::Entry& e : m_entries) {
             auto* item = new QListWidgetItem(QString::fromStdString(ToNative(e.text)));
             item->setSizeHint(QSize(0, ItemHeight()));
             m_list->addItem(item);
@@ -345,6 +301,40 @@ private:
                 m_list->setCurrentRow(m_caret, QItemSelectionModel::NoUpdate);
         }
         m_syncing = false;
+        ShowTop();
+    }
+
+    // A scroll request of the box's own scroll bar.
+    void ScrollTo(UINT code, int thumb)
+    {
+        int top = m_top;
+        switch (code) {
+        case SB_LINEUP:
+            --top;
+            break;
+        case SB_LINEDOWN:
+            ++top;
+            break;
+        case SB_PAGEUP:
+            top -= std::max(1, VisibleRows());
+            break;
+        case SB_PAGEDOWN:
+            top += std::max(1, VisibleRows());
+            break;
+        case SB_THUMBPOSITION:
+        case SB_THUMBTRACK:
+            top = thumb;
+            break;
+        case SB_TOP:
+            top = 0;
+            break;
+        case SB_BOTTOM:
+            top = MaxTop();
+            break;
+        default:
+            return;
+        }
+        m_top = std::clamp(top, 0, MaxTop());
         ShowTop();
     }
 
@@ -385,13 +375,12 @@ private:
     }
 
     QListWidget* m_list { nullptr };
-    std::vector<Item> m_entries;
+    EntryList m_entries;
     int m_sel { -1 };
     int m_caret { -1 };
     int m_anchor { -1 };
     int m_top { 0 };
     int m_itemHeight { 0 };
-    int m_fontHeight { 0 };
     bool m_syncing { false };
 };
 

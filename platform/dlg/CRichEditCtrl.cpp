@@ -221,6 +221,8 @@ protected:
     void OnCreate(const CREATESTRUCT& cs) override
     {
         EditWindow::OnCreate(cs);
+        // The editor's text fields draw their frame over the field.
+        ShowDrawingOverWidget();
         m_options = static_cast<DWORD>(cs.style) & (ECO_AUTOVSCROLL | ECO_AUTOHSCROLL | ECO_NOHIDESEL | ECO_READONLY |
                                                     ECO_WANTRETURN | ECO_SAVESEL | ECO_SELECTIONBAR);
         Box().SetHeightHandler([this](int) { RequestResize(false); });

@@ -17,18 +17,6 @@ bool IsTextKind(DWORD kind)
     return kind == SS_LEFT || kind == SS_CENTER || kind == SS_RIGHT || kind == SS_SIMPLE || kind == SS_LEFTNOWORDWRAP;
 }
 
-// The text shown for a label: "&x" marks a mnemonic (shown plain here), "&&" stands for "&".
-std::string WithoutMnemonics(const std::string& text)
-{
-    std::string out;
-    for (size_t i = 0; i < text.size(); ++i) {
-        if (text[i] == '&' && i + 1 < text.size())
-            ++i;
-        out += text[i];
-    }
-    return out;
-}
-
 // A static control: text through a native label, everything else painted here through a device context over the
 // control's image.
 class StaticWindow : public ControlWindow {
@@ -150,19 +138,9 @@ private:
             case SS_BITMAP:
                 PaintBitmap(dc, r);
                 break;
-            case SS_OWNERDRAW: {
-                DRAWITEMSTRUCT dis;
-                dis.CtlType = ODT_STATIC;
-                dis.CtlID = static_cast<UINT>(Id());
-                dis.itemAction = ODA_DRAWENTIRE;
-                dis.itemState = IsWindowEnabled(m_hwnd) ? 0 : ODS_DISABLED;
-                dis.hwndItem = m_hwnd;
-                dis.hDC = hdc;
-                dis.rcItem = r;
-                if (HWND parent = Parent())
-                    SendMessage(parent, WM_DRAWITEM, static_cast<WPARAM>(Id()), reinterpret_cast<LPARAM>(&dis));
+            case SS_OWNERDRAW:
+                PaintOwnerDrawn(ODT_STATIC, IsWindowEnabled(m_hwnd) ? 0 : ODS_DISABLED, hdc, r);
                 break;
-            }
             default:
                 break;
             }

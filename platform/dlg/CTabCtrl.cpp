@@ -40,7 +40,7 @@ public:
                 m_cur = 0;
             if (m_bar) {
                 QSignalBlocker block(m_bar);
-                m_bar->insertTab(at, QString::fromStdString(ToNative(Shown(tab.text))));
+                m_bar->insertTab(at, QString::fromStdString(ToNative(WithoutMnemonics(tab.text))));
                 m_bar->setCurrentIndex(m_cur);
             }
             return at;
@@ -92,7 +92,7 @@ public:
             Tab& tab = m_tabs[static_cast<size_t>(index)];
             Apply(tab, *in);
             if (m_bar)
-                m_bar->setTabText(index, QString::fromStdString(ToNative(Shown(tab.text))));
+                m_bar->setTabText(index, QString::fromStdString(ToNative(WithoutMnemonics(tab.text))));
             return TRUE;
         }
         case TCM_GETITEMRECT: {
@@ -223,11 +223,7 @@ protected:
         KeepWidgetBelow();
     }
 
-    void OnFontChanged() override
-    {
-        m_fontHeight = 0;
-        FitBar();
-    }
+    void OnFontChanged() override { FitBar(); }
 
     UINT DialogCode() const override { return DLGC_WANTARROWS; }
     bool TakesFocus() const override { return (Style() & TCS_FOCUSNEVER) == 0; }
@@ -255,18 +251,6 @@ private:
             tab.state = (tab.state & ~in.dwStateMask) | (in.dwState & in.dwStateMask);
     }
 
-    // Tab texts show their mnemonics plain.
-    static std::string Shown(const std::string& text)
-    {
-        std::string out;
-        for (size_t i = 0; i < text.size(); ++i) {
-            if (text[i] == '&' && i + 1 < text.size())
-                ++i;
-            out += text[i];
-        }
-        return out;
-    }
-
     void Show(int index)
     {
         m_cur = index;
@@ -274,22 +258,6 @@ private:
             QSignalBlocker block(m_bar);
             m_bar->setCurrentIndex(index);
         }
-    }
-
-    int FontHeight()
-    {
-        if (m_fontHeight > 0)
-            return m_fontHeight;
-        m_fontHeight = 13;
-        CDC dc;
-        if (dc.CreateIC("DISPLAY", nullptr, nullptr, nullptr)) {
-            HGDIOBJ old = dc.SelectObject(static_cast<HGDIOBJ>(m_font));
-            TEXTMETRIC tm;
-            if (dc.GetTextMetrics(&tm) && tm.tmHeight > 0)
-                m_fontHeight = tm.tmHeight;
-            dc.SelectObject(old);
-        }
-        return m_fontHeight;
     }
 
     int StripHeight() { return FontHeight() + 8; }
@@ -317,7 +285,7 @@ private:
         HGDIOBJ old = measure ? dc.SelectObject(static_cast<HGDIOBJ>(m_font)) : nullptr;
         RECT r {};
         for (int i = 0; i <= index; ++i) {
-            const std::string text = Shown(m_tabs[static_cast<size_t>(i)].text);
+            const std::string text = WithoutMnemonics(m_tabs[static_cast<size_t>(i)].text);
             const int width = (measure ? dc.GetTextExtent(text.c_str(), static_cast<int>(text.size())).cx
                                        : 6 * static_cast<int>(text.size())) +
                               12;
@@ -342,7 +310,6 @@ private:
     QTabBar* m_bar { nullptr };
     std::vector<Tab> m_tabs;
     int m_cur { -1 };
-    int m_fontHeight { 0 };
     HIMAGELIST m_images { nullptr };
 };
 

@@ -310,19 +310,10 @@ public:
     {
         if (m_rowHeight > 0)
             return m_rowHeight;
-        int fontHeight = 13;
-        CDC dc;
-        if (dc.CreateIC("DISPLAY", nullptr, nullptr, nullptr)) {
-            HGDIOBJ old = dc.SelectObject(static_cast<HGDIOBJ>(m_font));
-            TEXTMETRIC tm;
-            if (dc.GetTextMetrics(&tm) && tm.tmHeight > 0)
-                fontHeight = tm.tmHeight;
-            dc.SelectObject(old);
-        }
         int cx = 0, cy = 0;
         if (m_images)
             ImageList_GetIconSize(m_images, &cx, &cy);
-        m_rowHeight = std::max(fontHeight + 3, cy + 1);
+        m_rowHeight = std::max(FontHeight() + 3, cy + 1);
         return m_rowHeight;
     }
 

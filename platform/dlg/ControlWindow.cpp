@@ -7,29 +7,37 @@
 
 #include <QApplication>
 #include <QFontMetricsF>
+#include <QImage>
 #include <QKeyEvent>
 #include <QMouseEvent>
+#include <QPaintEvent>
+#include <QPainter>
 #include <QPointer>
 #include <QWheelEvent>
 #include <QWidget>
 
 #include "platform/core/Ansi.h"
+#include "platform/dlg/DrawItem.h"
 #include "platform/font/FontService.h"
+#include "platform/gdi/CDC.h"
 #include "platform/gdi/GdiObjects.h"
 #include "platform/win/Input.h"
 #include "platform/win/MessageQueue.h"
+#include "platform/win/Painting.h"
 #include "platform/win/Window.h"
 #include "platform/win/WindowTable.h"
 
 namespace winimpl {
 // Defined by the window layer's screen side for the native controls of this layer.
 QWidget* ScreenWidgetOf(HWND hwnd);
+void PaintWindow(HWND hwnd, QPainter& painter, const QRect& area, QPoint widgetOrigin);
 bool ScreenDeliverEvent(QObject* receiver, QEvent* event);
 int ScreenQtKey(int vk, bool onKeypad, bool& keypad);
 } // namespace winimpl
 
 struct ControlWindow::Host {
     QPointer<QWidget> widget;
+    QPointer<QWidget> over;        // shows the program's drawing over the widget
     QPointer<QWidget> mouseTarget; // the widget a button press went to, until the release
 };
 
@@ -131,6 +139,75 @@ QFont QtFontOf(HFONT handle)
     return font;
 }
 
+// The window's image over the area (widget coordinates of its screen widget), the see-through colour left out.
+QImage ImageWithoutKey(HWND hwnd, const QRect& area)
+{
+    QImage image(area.size(), QImage::Format_ARGB32);
+    image.fill(Qt::transparent);
+    {
+        QPainter painter(&image);
+        painter.translate(-area.topLeft());
+        winimpl::PaintWindow(hwnd, painter, area, QPoint(0, 0));
+    }
+    const QRgb key = qRgb(GetRValue(ControlWindow::kSeeThroughColour), GetGValue(ControlWindow::kSeeThroughColour),
+                          GetBValue(ControlWindow::kSeeThroughColour));
+    for (int y = 0; y < image.height(); ++y) {
+        auto* row = reinterpret_cast<QRgb*>(image.scanLine(y));
+        for (int x = 0; x < image.width(); ++x)
+            if ((row[x] & 0xFFFFFF) == (key & 0xFFFFFF))
+                row[x] = 0;
+    }
+    return image;
+}
+
+// Lies over a control's native widget and shows what the program drew on the control's own image.
+class DrawingOver : public QWidget {
+public:
+    DrawingOver(HWND hwnd, QWidget* screen) : QWidget(screen), m_hwnd(hwnd)
+    {
+        setAttribute(Qt::WA_TransparentForMouseEvents);
+        setAttribute(Qt::WA_NoSystemBackground);
+        setFocusPolicy(Qt::NoFocus);
+    }
+
+protected:
+    void paintEvent(QPaintEvent* event) override
+    {
+        const QRect area = event->rect();
+        QPainter painter(this);
+        painter.drawImage(area.topLeft(), ImageWithoutKey(m_hwnd, area.translated(pos())));
+    }
+
+private:
+    HWND m_hwnd;
+};
+
+// Shows an owner-drawn control's image with its see-through colour left out, so that what the parent drew on its
+// own surface under the control shows there.
+class SeeThrough : public QObject {
+public:
+    SeeThrough(HWND hwnd, QWidget* widget) : QObject(widget), m_hwnd(hwnd)
+    {
+        widget->setAttribute(Qt::WA_OpaquePaintEvent, false);
+        widget->setAttribute(Qt::WA_NoSystemBackground, true);
+        widget->installEventFilter(this);
+    }
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() != QEvent::Paint)
+            return false;
+        auto* widget = static_cast<QWidget*>(watched);
+        const QRect area = static_cast<QPaintEvent*>(event)->rect();
+        const QImage image = ImageWithoutKey(m_hwnd, area);
+        QPainter painter(widget);
+        painter.drawImage(area.topLeft(), image);
+        return true;
+    }
+
+private:
+    HWND m_hwnd;
+};
+
 // Puts a window's widget back under its siblings whenever their order changes.
 class StayBelow : public QObject {
 public:
@@ -201,6 +278,7 @@ LRESULT ControlWindow::Default(UINT message, WPARAM wParam, LPARAM lParam)
             OnCreate(*cs);
         if (!m_font)
             m_font = static_cast<HFONT>(GetStockObject(DEFAULT_GUI_FONT));
+        m_fontHeight = 0;
         if (QWidget* w = m_host->widget.data()) {
             w->setFont(QtFontOf(m_font));
             w->setEnabled(!(Style() & WS_DISABLED));
@@ -210,6 +288,7 @@ LRESULT ControlWindow::Default(UINT message, WPARAM wParam, LPARAM lParam)
     }
     case WM_SETFONT:
         m_font = reinterpret_cast<HFONT>(wParam);
+        m_fontHeight = 0;
         if (widget)
             widget->setFont(QtFontOf(m_font));
         OnFontChanged();
@@ -239,6 +318,25 @@ LRESULT ControlWindow::Default(UINT message, WPARAM wParam, LPARAM lParam)
             RECT r;
             GetWindowRect(m_hwnd, &r);
             widget->setGeometry(0, 0, r.right - r.left, r.bottom - r.top);
+        }
+        PlaceDrawingOver();
+        return DefWindowProc(m_hwnd, message, wParam, lParam);
+    case WM_ERASEBKGND:
+        if (m_host->over)
+            return 1; // the default painting below leaves the see-through colour
+        return DefWindowProc(m_hwnd, message, wParam, lParam);
+    case WM_PAINT:
+        if (m_host->over) {
+            // The native widget shows the control; the image keeps only what the program draws after this.
+            PAINTSTRUCT ps;
+            HDC dc = BeginPaint(m_hwnd, &ps);
+            if (dc) {
+                HBRUSH key = CreateSolidBrush(kSeeThroughColour);
+                FillRect(dc, &ps.rcPaint, key);
+                DeleteObject(key);
+            }
+            EndPaint(m_hwnd, &ps);
+            return 0;
         }
         return DefWindowProc(m_hwnd, message, wParam, lParam);
     case WM_MOUSEMOVE:
@@ -289,6 +387,39 @@ void ControlWindow::HostWidget(void* nativeWidget)
     GetWindowRect(m_hwnd, &r);
     widget->setGeometry(0, 0, r.right - r.left, r.bottom - r.top);
     widget->show();
+}
+
+void ControlWindow::ShowDrawingOverWidget()
+{
+    QWidget* screen = winimpl::ScreenWidgetOf(m_hwnd);
+    if (!screen || !m_host->widget || m_host->over)
+        return;
+    m_host->over = new DrawingOver(m_hwnd, screen);
+    RECT client;
+    GetClientRect(m_hwnd, &client);
+    if (HDC dc = GetDC(m_hwnd)) {
+        HBRUSH key = CreateSolidBrush(kSeeThroughColour);
+        FillRect(dc, &client, key);
+        DeleteObject(key);
+        ReleaseDC(m_hwnd, dc);
+    }
+    PlaceDrawingOver();
+    m_host->over->show();
+}
+
+void ControlWindow::PlaceDrawingOver()
+{
+    QWidget* over = m_host->over.data();
+    if (!over)
+        return;
+    // Over the client area, in the window's coordinates.
+    RECT window, client;
+    GetWindowRect(m_hwnd, &window);
+    GetClientRect(m_hwnd, &client);
+    POINT origin { 0, 0 };
+    ClientToScreen(m_hwnd, &origin);
+    over->setGeometry(origin.x - window.left, origin.y - window.top, client.right, client.bottom);
+    over->raise();
 }
 
 void ControlWindow::KeepWidgetBelow()
@@ -436,6 +567,57 @@ void ControlWindow::SendCommand(UINT code) const
         SendMessage(parent, WM_COMMAND, MAKEWPARAM(Id(), code), reinterpret_cast<LPARAM>(m_hwnd));
 }
 
+void ControlWindow::PaintOwnerDrawn(UINT controlType, UINT state, HDC dc, const RECT& rect)
+{
+    if (!m_seeThrough) {
+        if (QWidget* screen = winimpl::ScreenWidgetOf(m_hwnd)) {
+            new SeeThrough(m_hwnd, screen);
+            m_seeThrough = true;
+        }
+    }
+    HBRUSH key = CreateSolidBrush(kSeeThroughColour);
+    FillRect(dc, &rect, key);
+    DeleteObject(key);
+    SendDrawItem(controlType, state, dc, rect);
+}
+
+COLORREF GetShownPixel(HWND hwnd, int x, int y)
+{
+    QWidget* widget = winimpl::ScreenWidgetOf(hwnd);
+    if (!widget)
+        return CLR_INVALID;
+    // The screen widget of a child starts at its window's corner; the client area may lie inside a border.
+    RECT window;
+    GetWindowRect(hwnd, &window);
+    POINT origin { 0, 0 };
+    ClientToScreen(hwnd, &origin);
+    QWidget* top = widget->window();
+    const QPoint at = widget->mapTo(top, QPoint(origin.x - window.left + x, origin.y - window.top + y));
+    if (!top->rect().contains(at))
+        return CLR_INVALID;
+    const QImage shot = top->grab(QRect(at, QSize(1, 1))).toImage();
+    if (shot.isNull())
+        return CLR_INVALID;
+    const QRgb c = shot.pixel(0, 0);
+    return RGB(qRed(c), qGreen(c), qBlue(c));
+}
+
+void ControlWindow::SendDrawItem(UINT controlType, UINT state, HDC dc, const RECT& rect) const
+{
+    HWND parent = Parent();
+    if (!parent)
+        return;
+    DRAWITEMSTRUCT dis;
+    dis.CtlType = controlType;
+    dis.CtlID = static_cast<UINT>(Id());
+    dis.itemAction = ODA_DRAWENTIRE;
+    dis.itemState = state;
+    dis.hwndItem = m_hwnd;
+    dis.hDC = dc;
+    dis.rcItem = rect;
+    SendMessage(parent, WM_DRAWITEM, static_cast<WPARAM>(Id()), reinterpret_cast<LPARAM>(&dis));
+}
+
 LRESULT ControlWindow::SendNotify(NMHDR& header, UINT code) const
 {
     header.hwndFrom = m_hwnd;
@@ -448,6 +630,33 @@ LRESULT ControlWindow::SendNotify(NMHDR& header, UINT code) const
 std::string ControlWindow::ToNative(const std::string& ansi)
 {
     return AnsiToUtf8(ansi);
+}
+
+int ControlWindow::FontHeight()
+{
+    if (m_fontHeight > 0)
+        return m_fontHeight;
+    m_fontHeight = 13;
+    CDC dc;
+    if (dc.CreateIC("DISPLAY", nullptr, nullptr, nullptr)) {
+        HGDIOBJ old = dc.SelectObject(static_cast<HGDIOBJ>(m_font));
+        TEXTMETRIC tm;
+        if (dc.GetTextMetrics(&tm) && tm.tmHeight > 0)
+            m_fontHeight = tm.tmHeight;
+        dc.SelectObject(old);
+    }
+    return m_fontHeight;
+}
+
+std::string ControlWindow::WithoutMnemonics(const std::string& text)
+{
+    std::string out;
+    for (size_t i = 0; i < text.size(); ++i) {
+        if (text[i] == '&' && i + 1 < text.size())
+            ++i;
+        out += text[i];
+    }
+    return out;
 }
 
 std::string ControlWindow::FromNative(const std::string& utf8)

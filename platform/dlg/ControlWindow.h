@@ -63,6 +63,9 @@ protected:
     // to input handed on), else queues it in order: the widget then reacts to the window system by itself (a
     // drop-down list, a repeating arrow), and the parent hears of it when the pump gets there.
     void Notify(std::function<void()> send) const;
+    // What the program draws on the control's own image after the default painting (a frame round a field)
+    // shows over the native widget; the default painting leaves the image in the see-through colour.
+    void ShowDrawingOverWidget();
     // The native widget stays below its siblings whatever the window table's order (a group box, drawn behind
     // the controls it frames, which clicks pass through).
     void KeepWidgetBelow();
@@ -70,17 +73,36 @@ protected:
     // Notifications to the parent: WM_COMMAND with the id and code, WM_NOTIFY with a filled header.
     void SendCommand(UINT code) const;
     LRESULT SendNotify(NMHDR& header, UINT code) const;
+    // Owner drawing: WM_DRAWITEM asks the parent to draw the whole control of the type in the state, through the
+    // context given (our own, over the control's image).
+    void SendDrawItem(UINT controlType, UINT state, HDC dc, const RECT& rect) const;
+    // The same over a control's image first filled with the see-through colour: what the parent leaves in that
+    // colour shows the parent beneath, so a parent that draws the item on its own surface is seen through it.
+    void PaintOwnerDrawn(UINT controlType, UINT state, HDC dc, const RECT& rect);
 
+public:
+    // A colour the program never draws with.
+    static constexpr COLORREF kSeeThroughColour = RGB(255, 1, 254);
+
+protected:
     // Text conversions between the program's 8-bit text and the native widget's.
     static std::string ToNative(const std::string& ansi);
     static std::string FromNative(const std::string& utf8);
+    // The text a label or tab shows: "&x" marks a mnemonic (shown plain), "&&" stands for "&".
+    static std::string WithoutMnemonics(const std::string& text);
+    // The height of a line in the control's font (13 when it cannot be measured), measured once per font.
+    int FontHeight();
 
     HWND m_hwnd;
     HFONT m_font { nullptr };
 
 private:
+    void PlaceDrawingOver();
+
     struct Host;
     std::unique_ptr<Host> m_host;
+    int m_fontHeight { 0 };
+    bool m_seeThrough { false };
 };
 
 // Registers a window class whose windows are run by ControlWindow objects made by the factory; the object is made

@@ -51,3 +51,7 @@ struct MEASUREITEMSTRUCT {
     ULONG_PTR itemData { 0 };
 };
 using LPMEASUREITEMSTRUCT = MEASUREITEMSTRUCT*;
+
+// Test support: the colour the screen shows at a client point of a child window, with what its parent and children
+// show there (CLR_INVALID without a window system or outside its top-level window).
+COLORREF GetShownPixel(HWND hwnd, int x, int y);

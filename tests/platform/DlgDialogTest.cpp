@@ -12,6 +12,7 @@
 #include "platform/dlg/CButton.h"
 #include "platform/dlg/CDialog.h"
 #include "platform/dlg/CEdit.h"
+#include "platform/dlg/DrawItem.h"
 #include "platform/gdi/CDC.h"
 #include "platform/win/Painting.h"
 
@@ -44,7 +45,30 @@ dialog 60100 "Controls" 0 0 200 120
     defbutton      1 140 100  50 14 "OK" group
     button         2  80 100  50 14 "Cancel"
 end
+
+dialog 60101 "Assign" 0 0 160 60
+    autocheckbox 8808  10 10 140 10 "Sa&ve Changes for Next Session"
+    edit         8812  10 24  40 12 "" number
+    defbutton       1 100 40  50 14 "OK"
+    button          2  40 40  50 14 "Cancel"
+end
 )";
+
+// A check box exchanged with a BOOL member, then a field validated after it.
+class CSaveFlagDlg : public CDialog {
+public:
+    CSaveFlagDlg() : CDialog(60101) {}
+    BOOL m_save { TRUE };
+    int m_number { 0 };
+
+protected:
+    void DoDataExchange(CDataExchange* dx) override
+    {
+        DDX_Check(dx, 8808, m_save);
+        DDX_Text(dx, 8812, m_number);
+        DDV_MinMaxInt(dx, m_number, 0, 9);
+    }
+};
 
 // The bank number dialog: an integer field exchanged with a member and kept within -1..16383.
 class CBankDlg : public CDialog {
@@ -106,6 +130,50 @@ private:
         dc.Attach(dis->hDC);
         dc.FillSolidRect(&dis->rcItem, RGB(255, 0, 0));
         dc.Detach();
+        return TRUE;
+    }
+};
+
+// Draws owner-drawn item 106 through the context it is given and item 107 on its own surface under the item,
+// as the editor's dialogs draw their user items.
+class CUserItemsDlg : public CDialog {
+public:
+    CUserItemsDlg() : CDialog(kControlsDialog) {}
+
+    void FillUnder(int id, COLORREF colour)
+    {
+        RECT r;
+        ::GetWindowRect(::GetDlgItem(m_hWnd, id), &r);
+        ScreenToClient(&r);
+        HDC hdc = ::GetDC(m_hWnd);
+        CDC dc;
+        dc.Attach(hdc);
+        dc.FillSolidRect(&r, colour);
+        dc.Detach();
+        ::ReleaseDC(m_hWnd, hdc);
+    }
+
+protected:
+    const CCommandMap* GetCommandMap() const override
+    {
+        static const CCommandMap map(CDialog::GetCommandMap(), {
+                                                                   MapMessage(WM_DRAWITEM, &CUserItemsDlg::OnDrawItem),
+                                                               });
+        return &map;
+    }
+
+private:
+    LRESULT OnDrawItem(WPARAM, LPARAM lParam)
+    {
+        auto* dis = reinterpret_cast<DRAWITEMSTRUCT*>(lParam);
+        if (dis->CtlID == 106) {
+            CDC dc;
+            dc.Attach(dis->hDC);
+            dc.FillSolidRect(&dis->rcItem, RGB(255, 0, 0));
+            dc.Detach();
+        } else {
+            FillUnder(static_cast<int>(dis->CtlID), RGB(0, 160, 0));
+        }
         return TRUE;
     }
 };
@@ -215,6 +283,41 @@ TEST_F(DlgDialog, BankNumberIsExchangedAndValidatedOnOk)
             EXPECT_EQ(focusAfterRefusal, kBankField) << c.typed;
         }
         EXPECT_EQ(dlg.m_hWnd, nullptr) << c.typed;
+    }
+}
+
+TEST_F(DlgDialog, CheckBoxesAreExchangedAndARefusalPutsThemBack)
+{
+    const struct {
+        const char* name;
+        const char* typed; // then OK; a refused number is followed by Cancel
+        UINT checkTo;
+        INT_PTR result;
+        BOOL save;
+        int number;
+    } cases[] = {
+        { "unchecked and OK", "3", BST_UNCHECKED, IDOK, FALSE, 3 },
+        { "left checked and OK", "4", BST_CHECKED, IDOK, TRUE, 4 },
+        { "refused number puts the flag back", "12", BST_UNCHECKED, IDCANCEL, TRUE, 1 },
+    };
+    for (const auto& c : cases) {
+        UINT checkedAtStart = 99;
+        SetDialogResponder([&](const DialogTurn& t) {
+            if (t.turn == 0) {
+                checkedAtStart = ::IsDlgButtonChecked(t.hwnd, 8808);
+                ::CheckDlgButton(t.hwnd, 8808, c.checkTo);
+                ::SetDlgItemText(t.hwnd, 8812, c.typed);
+                PressDialogButton(t.hwnd, IDOK);
+            } else {
+                PressDialogButton(t.hwnd, IDCANCEL);
+            }
+        });
+        CSaveFlagDlg dlg;
+        dlg.m_number = 1;
+        EXPECT_EQ(dlg.DoModal(), c.result) << c.name;
+        EXPECT_EQ(checkedAtStart, static_cast<UINT>(BST_CHECKED)) << c.name << ": the box starts as the member";
+        EXPECT_EQ(dlg.m_save, c.save) << c.name;
+        EXPECT_EQ(dlg.m_number, c.number) << c.name;
     }
 }
 
@@ -346,6 +449,26 @@ TEST_F(DlgDialog, ControlsAreLaidOutInDialogUnitsOfTheDialogFont)
     char text[16] = {};
     dlg.GetDlgItemText(kBankField, text, sizeof text);
     EXPECT_STREQ(text, "0");
+    dlg.DestroyWindow();
+}
+
+TEST_F(DlgDialog, OwnerDrawnItemsShowWhatTheirParentDrawsUnderThem)
+{
+    CUserItemsDlg dlg;
+    ASSERT_TRUE(dlg.Create(kControlsDialog));
+    dlg.ShowWindow(SW_SHOW);
+    PumpDialog(dlg.m_hWnd);
+    HWND drawnInside = ::GetDlgItem(dlg.m_hWnd, 106);
+    HWND drawnUnder = ::GetDlgItem(dlg.m_hWnd, 107);
+    ::UpdateWindow(drawnInside);
+    ::UpdateWindow(drawnUnder);
+    PumpDialog(dlg.m_hWnd);
+    EXPECT_EQ(GetShownPixel(drawnInside, 3, 3), RGB(255, 0, 0)) << "drawn through the context it was given";
+    EXPECT_EQ(GetShownPixel(drawnUnder, 3, 3), RGB(0, 160, 0)) << "drawn by the dialog under the item";
+    // Later drawing of the dialog under the item shows as well.
+    dlg.FillUnder(107, RGB(0, 0, 200));
+    PumpDialog(dlg.m_hWnd);
+    EXPECT_EQ(GetShownPixel(drawnUnder, 3, 3), RGB(0, 0, 200));
     dlg.DestroyWindow();
 }
 

@@ -4,6 +4,8 @@
 
 #include "platform/dlg/CListBox.h"
 
+#include <string>
+
 using namespace dlgtest;
 
 namespace {
@@ -157,6 +159,64 @@ TEST_F(DlgListBox, DoubleClicksAreReportedByNotifyingBoxes)
     EXPECT_EQ(mine, (std::vector<Note> { Command(313, LBN_SETFOCUS), Command(313, LBN_SELCHANGE),
                                          Command(313, LBN_DBLCLK) }));
     EXPECT_EQ(::SendMessage(Item(313), LB_GETCURSEL, 0, 0), 1);
+}
+
+// What a procedure put in front of list 313 hears of its scrolling.
+std::vector<UINT> g_scrollCodes;
+WNDPROC g_listProc = nullptr;
+LRESULT ListHook(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    if (message == WM_VSCROLL)
+        g_scrollCodes.push_back(LOWORD(static_cast<DWORD>(wParam)));
+    return CallWindowProc(g_listProc, hwnd, message, wParam, lParam);
+}
+
+TEST_F(DlgListBox, ScrollingGoesThroughTheBoxsProcedure)
+{
+    CListBox box;
+    box.Attach(Item(313));
+    for (int i = 0; i < 30; ++i)
+        box.AddString(("row " + std::to_string(i)).c_str());
+    RECT client;
+    box.GetClientRect(&client);
+    const int visible = client.bottom / box.GetItemHeight(0);
+    ASSERT_GT(visible, 0);
+    const int maxTop = 30 - visible;
+    const struct {
+        const char* name;
+        UINT code;
+        int thumb;
+        int top;
+    } cases[] = {
+        { "line down", SB_LINEDOWN, 0, 1 },
+        { "page down", SB_PAGEDOWN, 0, 1 + visible },
+        { "line up", SB_LINEUP, 0, visible },
+        { "thumb", SB_THUMBPOSITION, 7, 7 },
+        { "bottom", SB_BOTTOM, 0, maxTop },
+        { "past the bottom", SB_LINEDOWN, 0, maxTop },
+        { "top", SB_TOP, 0, 0 },
+        { "past the top", SB_PAGEUP, 0, 0 },
+        { "end of scrolling changes nothing", SB_ENDSCROLL, 0, 0 },
+    };
+    for (const auto& c : cases) {
+        box.SendMessage(WM_VSCROLL, MAKEWPARAM(static_cast<int>(c.code), c.thumb), 0);
+        EXPECT_EQ(box.GetTopIndex(), c.top) << c.name;
+    }
+
+    // The user's scrolling of the native list is heard by a procedure put in front of the box.
+    g_scrollCodes.clear();
+    g_listProc =
+        reinterpret_cast<WNDPROC>(::SetWindowLongPtr(box.m_hWnd, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&ListHook)));
+    box.SetTopIndex(3);
+    Pump();
+    EXPECT_TRUE(g_scrollCodes.empty()) << "the program's own scrolling sends nothing";
+    // The lower arrow of the box's own scroll bar, right of its client area.
+    ScriptedInput().Click(box.m_hWnd, client.right + 8, client.bottom - 3).Wait(1000);
+    Pump();
+    EXPECT_GT(box.GetTopIndex(), 3) << "a click on the lower arrow scrolls down";
+    EXPECT_FALSE(g_scrollCodes.empty());
+    ::SetWindowLongPtr(box.m_hWnd, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(g_listProc));
+    box.Detach();
 }
 
 } // namespace

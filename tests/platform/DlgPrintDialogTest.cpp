@@ -1,5 +1,5 @@
 // Print set-up: the default printer's records, the user's changes written into them byte for byte, Cancel and
-// refused answers leaving them alone, and the page the settings describe.
+// refused answers leaving them alone, the page the settings describe, and printer contexts made from them.
 #include <gtest/gtest.h>
 
 #include <vector>
@@ -8,6 +8,7 @@
 #include "platform/commdlg/MessageBox.h"
 #include "platform/commdlg/PrintDialog.h"
 #include "platform/core/LittleEndian.h"
+#include "platform/gdi/CDC.h"
 #include "platform/mem/GlobalMemory.h"
 
 namespace {
@@ -129,6 +130,56 @@ TEST_F(DlgPrintDialog, CancelRefusedAnswersAndDamagedRecordsChangeNothing)
     // Without a responder, headless: nobody can answer.
     SetPrintSetupResponder({});
     EXPECT_EQ(dialog.DoModal(), IDCANCEL);
+}
+
+TEST_F(DlgPrintDialog, PrinterContextsHaveThePageTheRecordsDescribe)
+{
+    CPrintDialog dialog(TRUE);
+    EXPECT_EQ(dialog.GetPrinterDC(), nullptr);
+    ASSERT_TRUE(dialog.GetDefaults());
+    HDC letter = dialog.CreatePrinterDC();
+    ASSERT_NE(letter, nullptr);
+    EXPECT_EQ(dialog.GetPrinterDC(), letter);
+    EXPECT_EQ(GetDeviceCaps(letter, LOGPIXELSX), 600);
+    EXPECT_EQ(GetDeviceCaps(letter, PHYSICALWIDTH), 2159 * 600 / 254);
+    EXPECT_EQ(GetDeviceCaps(letter, PHYSICALHEIGHT), 2794 * 600 / 254);
+    EXPECT_TRUE(DeleteDC(letter));
+
+    // The print dialog asked for a context answers one for the settings chosen, and none when cancelled.
+    PRINTDLG pd;
+    pd.Flags = PD_RETURNDC;
+    pd.hDevMode = MakeDevMode("PDF");
+    pd.hDevNames = MakeDevNames("PDF");
+    SetPrintSetupResponder([](const PrintSetupRequest& r) {
+        PrintSetupChoice c = r.current;
+        c.orientation = DMORIENT_LANDSCAPE;
+        c.paperSize = DMPAPER_A5;
+        return std::optional<PrintSetupChoice>(c);
+    });
+    ASSERT_TRUE(PrintDlg(&pd));
+    ASSERT_NE(pd.hDC, nullptr);
+    EXPECT_EQ(GetDeviceCaps(pd.hDC, PHYSICALWIDTH), 2100 * 600 / 254);
+    EXPECT_EQ(GetDeviceCaps(pd.hDC, PHYSICALHEIGHT), 1480 * 600 / 254);
+    EXPECT_TRUE(DeleteDC(pd.hDC));
+    pd.hDC = nullptr;
+    SetPrintSetupResponder([](const PrintSetupRequest&) { return std::optional<PrintSetupChoice>(); });
+    EXPECT_FALSE(PrintDlg(&pd));
+    EXPECT_EQ(pd.hDC, nullptr);
+
+    // Records that name no printer of ours, or are damaged, give no context.
+    HGLOBAL other = MakeDevNames("PDF");
+    {
+        auto* b = static_cast<BYTE*>(GlobalLock(other));
+        b[LoadU16(b + DevNamesRecord::kDeviceOffset)] = 'X';
+        GlobalUnlock(other);
+    }
+    EXPECT_EQ(CreatePrinterDCOfRecords(other, pd.hDevMode), nullptr);
+    HGLOBAL shortMode = GlobalAlloc(GHND, 40);
+    EXPECT_EQ(CreatePrinterDCOfRecords(pd.hDevNames, shortMode), nullptr);
+    GlobalFree(shortMode);
+    GlobalFree(other);
+    GlobalFree(pd.hDevMode);
+    GlobalFree(pd.hDevNames);
 }
 
 } // namespace

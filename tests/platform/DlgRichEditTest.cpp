@@ -5,6 +5,9 @@
 #include <cstring>
 
 #include "platform/dlg/CRichEditCtrl.h"
+#include "platform/dlg/DrawItem.h"
+#include "platform/gdi/CDC.h"
+#include "platform/win/Painting.h"
 
 using namespace dlgtest;
 
@@ -214,6 +217,110 @@ TEST_F(DlgRichEdit, UndoRedoAndTheClipboard)
     rich.Paste();
     rich.GetWindowText(text);
     EXPECT_EQ(text, CString("fortfortissimo"));
+}
+
+TEST_F(DlgRichEdit, TheTextEditorsRequestsAreAnswered)
+{
+    // Cut and Clear take the selection away, Cut keeping it for Paste; Undo brings the last change back.
+    SetText("cantabile");
+    rich.SetSel(0, 5);
+    rich.Cut();
+    rich.SetSel(rich.GetTextLength(), rich.GetTextLength());
+    rich.Paste();
+    CString text;
+    rich.GetWindowText(text);
+    EXPECT_EQ(text, CString("bilecanta"));
+    rich.SetSel(0, 4);
+    rich.Clear();
+    rich.GetWindowText(text);
+    EXPECT_EQ(text, CString("canta"));
+    EXPECT_TRUE(rich.CanUndo());
+    rich.Undo();
+    rich.GetWindowText(text);
+    EXPECT_EQ(text, CString("bilecanta"));
+
+    // A button-down sent by the program puts the caret where it points.
+    SetText("tranquillo");
+    const CPoint at = rich.GetCharPos(4);
+    ::SendMessage(rich.m_hWnd, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(at.x + 1, at.y + 2));
+    ::SendMessage(rich.m_hWnd, WM_LBUTTONUP, 0, MAKELPARAM(at.x + 1, at.y + 2));
+    Pump();
+    long start = -1, end = -1;
+    rich.GetSel(start, end);
+    EXPECT_EQ(start, 4);
+    EXPECT_EQ(end, 4);
+
+    // Alignment goes to the paragraphs the selection touches, and leaves the others.
+    SetText("one\rtwo\rthree");
+    rich.SetSel(5, 9);
+    PARAFORMAT right;
+    right.dwMask = PFM_ALIGNMENT;
+    right.wAlignment = PFA_RIGHT;
+    EXPECT_TRUE(rich.SetParaFormat(right));
+    const WORD expected[] = { PFA_LEFT, PFA_RIGHT, PFA_RIGHT };
+    for (int line = 0; line < 3; ++line) {
+        rich.SetSel(rich.LineIndex(line), rich.LineIndex(line));
+        PARAFORMAT pf;
+        rich.GetParaFormat(pf);
+        EXPECT_EQ(pf.wAlignment, expected[line]) << "paragraph " << line;
+    }
+
+    // A parent that gives the control the size it asks for is not asked again for the same size.
+    int asked = 0;
+    dlg.onNotify = [&](NMHDR* header) -> LRESULT {
+        if (header->code != EN_REQUESTRESIZE)
+            return 0;
+        ++asked;
+        const RECT rc = reinterpret_cast<REQRESIZE*>(header)->rc;
+        rich.MoveWindow(rc.left, rc.top, rc.right - rc.left, rc.bottom - rc.top);
+        return 0;
+    };
+    rich.SetEventMask(ENM_REQUESTRESIZE);
+    rich.RequestResize();
+    Pump();
+    const int afterFirst = asked;
+    EXPECT_GE(afterFirst, 1);
+    rich.RequestResize();
+    Pump();
+    EXPECT_LE(asked, afterFirst + 1) << "resizing to the request asks nothing more";
+}
+
+TEST_F(DlgRichEdit, WhatTheProgramDrawsOnTheFieldShowsOverIt)
+{
+    SetText("dolce");
+    ::UpdateWindow(rich.m_hWnd);
+    Pump();
+    RECT client;
+    rich.GetClientRect(&client);
+    const COLORREF shownInside = GetShownPixel(rich.m_hWnd, client.right / 2, client.bottom - 4);
+    EXPECT_NE(shownInside, CLR_INVALID);
+    EXPECT_NE(shownInside, RGB(255, 1, 254)) << "the field itself shows where the program drew nothing";
+
+    // A frame drawn on the field's client area, as the text editor draws it after the field painted itself.
+    const auto frame = [&] {
+        HDC hdc = ::GetDC(rich.m_hWnd);
+        CDC dc;
+        dc.Attach(hdc);
+        dc.FillSolidRect(0, 0, client.right, 1, RGB(200, 0, 0));
+        dc.FillSolidRect(0, client.bottom - 1, client.right, 1, RGB(200, 0, 0));
+        dc.Detach();
+        ::ReleaseDC(rich.m_hWnd, hdc);
+        Pump();
+    };
+    frame();
+    EXPECT_EQ(GetShownPixel(rich.m_hWnd, client.right / 2, 0), RGB(200, 0, 0));
+    EXPECT_EQ(GetShownPixel(rich.m_hWnd, client.right / 2, client.bottom - 1), RGB(200, 0, 0));
+    EXPECT_EQ(GetShownPixel(rich.m_hWnd, client.right / 2, client.bottom - 4), shownInside);
+    // Typing repaints the field and the frame stays over it.
+    rich.SetFocus();
+    ScriptedInput().Type("x");
+    Pump();
+    EXPECT_EQ(GetShownPixel(rich.m_hWnd, client.right / 2, 0), RGB(200, 0, 0));
+    // The field's own painting takes the program's drawing away until it is drawn again.
+    ::InvalidateRect(rich.m_hWnd, nullptr, TRUE);
+    ::UpdateWindow(rich.m_hWnd);
+    Pump();
+    EXPECT_NE(GetShownPixel(rich.m_hWnd, client.right / 2, 0), RGB(200, 0, 0));
 }
 
 } // namespace

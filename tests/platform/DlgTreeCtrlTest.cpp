@@ -6,7 +6,9 @@
 #include <map>
 #include <set>
 
+#include "platform/dlg/CImageList.h"
 #include "platform/dlg/CTreeCtrl.h"
+#include "platform/gdi/CDC.h"
 
 using namespace dlgtest;
 
@@ -302,6 +304,86 @@ TEST_F(DlgTreeCtrl, EveryItemThatGoesIsNoticedChildrenFirst)
     tree.Detach();
     dlg.DestroyWindow();
     EXPECT_EQ(deleted, (std::vector<int> { 1, 3 }));
+}
+
+TEST_F(DlgTreeCtrl, ImagesAreAskedWithTheItemsStateAndDragImagesShowTheRow)
+{
+    // Two 8 x 8 pictures: red for a closed folder, blue for an open one.
+    CDC dc;
+    ASSERT_TRUE(dc.CreateCompatibleDC(nullptr));
+    CBitmap strip;
+    strip.CreateCompatibleBitmap(&dc, 16, 8);
+    HGDIOBJ old = dc.SelectObject(static_cast<HGDIOBJ>(strip.m_hObject));
+    dc.FillSolidRect(0, 0, 8, 8, RGB(255, 0, 0));
+    dc.FillSolidRect(8, 0, 8, 8, RGB(0, 0, 255));
+    dc.SelectObject(old);
+    CImageList images;
+    ASSERT_TRUE(images.Create(8, 8, ILC_COLOR24, 2, 1));
+    ASSERT_EQ(images.Add(&strip, static_cast<CBitmap*>(nullptr)), 0);
+    tree.SetImageList(images, TVSIL_NORMAL);
+
+    std::vector<UINT> statesAsked;
+    dlg.onNotify = [&](NMHDR* header) -> LRESULT {
+        if (header->code != TVN_GETDISPINFO)
+            return 0;
+        auto* di = reinterpret_cast<NMTVDISPINFO*>(header);
+        if (di->item.mask & TVIF_TEXT)
+            std::strncpy(di->item.pszText, "Strings", static_cast<size_t>(di->item.cchTextMax) - 1);
+        if (di->item.mask & (TVIF_IMAGE | TVIF_SELECTEDIMAGE)) {
+            statesAsked.push_back(di->item.state);
+            di->item.iImage = di->item.iSelectedImage = (di->item.state & TVIS_EXPANDED) ? 1 : 0;
+        }
+        return 0;
+    };
+    TVINSERTSTRUCT in;
+    in.hParent = TVI_ROOT;
+    in.hInsertAfter = TVI_LAST;
+    in.item.mask = TVIF_TEXT | TVIF_IMAGE | TVIF_SELECTEDIMAGE;
+    in.item.pszText = LPSTR_TEXTCALLBACK;
+    in.item.iImage = in.item.iSelectedImage = I_IMAGECALLBACK;
+    HTREEITEM folder = tree.InsertItem(&in);
+    tree.InsertItem("Violin", folder);
+
+    // The drag image is the row's picture and label; its picture follows the state the parent was told.
+    const auto iconColour = [&]() -> uint32_t {
+        HIMAGELIST drag = tree.CreateDragImage(folder);
+        EXPECT_NE(drag, nullptr);
+        std::vector<uint32_t> pixels;
+        int w = 0, h = 0;
+        EXPECT_TRUE(ImageList_GetPixels(drag, 0, pixels, w, h));
+        RECT text;
+        tree.GetItemRect(folder, &text, TRUE);
+        EXPECT_GE(w, 8 + (text.right - text.left)) << "picture and label";
+        EXPECT_GE(h, 8);
+        const uint32_t colour = pixels[static_cast<size_t>((h / 2) * w + 2)] & 0xFFFFFF;
+        ImageList_Destroy(drag);
+        return colour;
+    };
+    EXPECT_EQ(iconColour(), 0xFF0000u);
+    tree.Expand(folder, TVE_EXPAND);
+    EXPECT_EQ(iconColour(), 0x0000FFu);
+    ASSERT_FALSE(statesAsked.empty());
+    EXPECT_TRUE(statesAsked.back() & TVIS_EXPANDED);
+    EXPECT_EQ(tree.CreateDragImage(nullptr), nullptr);
+    tree.SetImageList(nullptr, TVSIL_NORMAL);
+}
+
+TEST_F(DlgTreeCtrl, EnsureVisibleScrollsAnItemIntoView)
+{
+    HTREEITEM first = Plain("first", 0);
+    HTREEITEM last = first;
+    for (int i = 1; i < 40; ++i)
+        last = Plain("entry", i);
+    RECT client, row;
+    tree.GetClientRect(&client);
+    EXPECT_FALSE(tree.GetItemRect(last, &row, FALSE) && row.bottom <= client.bottom) << "out of view at first";
+    EXPECT_TRUE(tree.EnsureVisible(last));
+    ASSERT_TRUE(tree.GetItemRect(last, &row, FALSE));
+    EXPECT_GE(row.top, client.top);
+    EXPECT_LE(row.bottom, client.bottom);
+    EXPECT_NE(tree.GetFirstVisibleItem(), first);
+    EXPECT_TRUE(tree.EnsureVisible(first));
+    EXPECT_EQ(tree.GetFirstVisibleItem(), first);
 }
 
 } // namespace
