@@ -105,6 +105,12 @@ public:
     // below the previous system (or the page's top texts).
     void SpaceBelowPrevious();
 
+    /// Drawing (score/CPageDraw.cpp)
+    // Draws the system: the drawing metrics of its size, its visible staves, their brackets and its measures.
+    void Draw() override;
+    // The brackets of the system's staves, left of the system.
+    void DrawBrackets();
+
     /// Operations of the item base
     void Destroy() override;
     // Copies the record but keeps the target's own staff array, into which the staves are copied.
