@@ -146,6 +146,10 @@ public:
     void DrawBarline(int32_t x, int style, int align = 0);
     // The measure's own items and the items of every track measure of it from a time on.
     void DrawItems(int time);
+    // The measure drawn afresh through an off-screen buffer over its rectangle and the room its items take above
+    // and below its system: the staff lines across it, its barlines and all its items, put on the context in one
+    // step. Drawn directly (its items from `time` on) when no buffer can be had.
+    void DrawBuffered(int time);
 
     /// Operations of the item base
     void Destroy() override { FreeItems(true); }

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "draw/CArtist.h"
+#include "draw/CDrawBuffer.h"
 #include "draw/DrawSettings.h"
 #include "foundation/MemoryBlocks.h"
 #include "score/CBar.h"
@@ -19,6 +20,8 @@
 namespace {
 
 constexpr int kAlignEndsAtX = 2;
+// Spaces above and below a system that a measure's items may take.
+constexpr int kItemReachSpaces = 8;
 
 // Draws one item when it is live, shown and not before the time.
 void DrawItemFrom(CBarItem* item, int time, bool showHidden)
@@ -130,4 +133,48 @@ void CBar::DrawItems(int time)
     }
     c.artist->PopFont();
     SetContext();
+}
+
+void CBar::DrawBuffered(int time)
+{
+    CurrentContext& c = Current();
+    CLine* line = GetLine();
+    CStaffArray* staves = line != nullptr ? line->GetStaffArray() : nullptr;
+    if (c.artist == nullptr || staves == nullptr || IsHidden()) {
+        return;
+    }
+    RECT rect;
+    GetRect(rect);
+    const int32_t reach = kItemReachSpaces * std::max<int32_t>(line->GetSpace(), 1);
+    rect.top -= reach;
+    rect.bottom += reach + 1;
+    CDrawBuffer buffer;
+    if (!buffer.Begin(rect)) {
+        DrawItems(time);
+        return;
+    }
+    // The whole measure is drawn again: the buffer replaces what its rectangle showed.
+    c.artist->PushFont();
+    line->SetDrawMetrics();
+    // Staff lines stop short of their ends by half their width; the measure's stretch of them runs on through
+    // its edges as the whole line does.
+    c.artist->SetPenWidth(GetDrawMetrics().staffLineThickness);
+    const int half = (c.artist->GetPenWidth() + 1) / 2;
+    c.artist->SetPenWidth(20);
+    for (int i = 0; i < staves->GetCount(); ++i) {
+        CStaff* staff = staves->GetStaff(i);
+        if (!staff->IsVisible()) {
+            continue;
+        }
+        c.artist->SelectDorirFont(staff->GetPenWidth());
+        RECT r;
+        staff->GetRect(r);
+        c.artist->DrawStaffLines(std::max<int32_t>(r.left, rect.left - half), staff->GetReferenceY(),
+                                 std::min<int32_t>(r.right, rect.right + half), staff->GetLineMask(),
+                                 std::max<int>(staff->GetSpace(), 1));
+    }
+    c.artist->SelectDorirFont(line->GetPenWidth());
+    Draw();
+    c.artist->PopFont();
+    buffer.End(CDrawBuffer::kMergeCopy);
 }

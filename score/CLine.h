@@ -110,6 +110,9 @@ public:
     void Draw() override;
     // The brackets of the system's staves, left of the system.
     void DrawBrackets();
+    // The drawing metrics of the system's size (barline width, staff-line thickness, note metrics), with the
+    // music font at the system's pen width selected; set before anything of the system draws.
+    void SetDrawMetrics();
 
     /// Operations of the item base
     void Destroy() override;

@@ -98,20 +98,8 @@ void CLine::Draw()
         return;
     }
     SetContext();
-    const int space = std::max<int>(GetSpace(), 1);
-    const BYTE* engraving = EngravingOf(score);
-    DrawMetrics& metrics = GetDrawMetrics();
-    metrics.barlineWidth = ScaledWidth(engraving, EngravingRecord::kBarlineThickness, space);
-    metrics.staffLineThickness = ScaledWidth(engraving, EngravingRecord::kStaffLineThickness, space);
-
     artist->PushFont();
-    artist->SelectDorirFont(GetPenWidth());
-    SHORT head = 0;
-    SHORT stem = 0;
-    metrics.stemThickness = static_cast<int16_t>(
-        artist->CalcNoteMetrics(&head, &stem, LoadI16(engraving + EngravingRecord::kNoteSize), GetPenWidth()));
-    metrics.headWidth = head;
-    metrics.stemWidth = stem;
+    SetDrawMetrics();
 
     for (int i = 0; i < staves->GetCount(); ++i) {
         CStaff* staff = staves->GetStaff(i);
@@ -134,6 +122,26 @@ void CLine::Draw()
     }
     SetContext();
     artist->PopFont();
+}
+
+void CLine::SetDrawMetrics()
+{
+    CArtist* artist = Current().artist;
+    if (artist == nullptr) {
+        return;
+    }
+    const int space = std::max<int>(GetSpace(), 1);
+    const BYTE* engraving = EngravingOf(GetScore());
+    DrawMetrics& metrics = GetDrawMetrics();
+    metrics.barlineWidth = ScaledWidth(engraving, EngravingRecord::kBarlineThickness, space);
+    metrics.staffLineThickness = ScaledWidth(engraving, EngravingRecord::kStaffLineThickness, space);
+    artist->SelectDorirFont(GetPenWidth());
+    SHORT head = 0;
+    SHORT stem = 0;
+    metrics.stemThickness = static_cast<int16_t>(
+        artist->CalcNoteMetrics(&head, &stem, LoadI16(engraving + EngravingRecord::kNoteSize), GetPenWidth()));
+    metrics.headWidth = head;
+    metrics.stemWidth = stem;
 }
 
 void CLine::DrawBrackets()

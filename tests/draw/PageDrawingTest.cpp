@@ -23,6 +23,7 @@
 #include "score/CStaff.h"
 #include "score/CVesDoc.h"
 #include "tests/draw/ArtistTestSupport.h"
+#include "tests/support/ItemBuilders.h"
 #include "tests/support/ScoreBuilders.h"
 
 namespace {
@@ -328,6 +329,32 @@ TEST_P(PageDrawing, OnlySystemsMeetingTheAreaAreDrawn)
     const TestImage& image = Draw(&area);
     EXPECT_GT(image.Ink(RECT { first.left, first.top, first.right, first.bottom + 1 }).Width(), 0);
     EXPECT_EQ(image.Ink(RECT { second.left, second.top, second.right, second.bottom + 1 }).Width(), 0);
+}
+
+TEST_P(PageDrawing, AMeasureRedrawnThroughABufferShowsWhatThePageShowed)
+{
+    // Items drawing their placeholders, barlines of other styles and a bracket around the measure.
+    CBarItem::s_suppressPlaceholders = false;
+    fixture::AddTrackItems(Score(), 0, 1, { fixture::Note({ .time = 0, .value = 3 }) });
+    fixture::AddTrackItems(Score(), 1, 1, { fixture::Note({ .time = 480, .value = 3 }) });
+    Score().GetBar(1)->SetBarlines(7, 3);
+    Line(0)->AddBracket(2, 0, 1);
+    TestImage& image = Draw();
+    const std::vector<uint32_t> page = image.Snapshot();
+    CBar* bar = Score().GetBar(1);
+    RECT spoiled;
+    bar->GetRect(spoiled);
+    spoiled.top -= 8 * Line(0)->GetSpace();
+    spoiled.bottom += 8 * Line(0)->GetSpace() + 1;
+    image.DC().FillSolidRect(&spoiled, RGB(200, 0, 0));
+    ASSERT_NE(image.Snapshot(), page);
+    {
+        CArtist artist;
+        ArtistScope scope(artist, image.DC());
+        bar->SetContext();
+        bar->DrawBuffered(0);
+    }
+    EXPECT_TRUE(image.Snapshot() == page) << "the measure's rectangle shows the page again";
 }
 
 INSTANTIATE_TEST_SUITE_P(Zooms, PageDrawing, ::testing::Values(100, 200),
