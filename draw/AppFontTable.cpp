@@ -2,6 +2,8 @@
 
 #include "draw/CFontArray.h"
 #include "foundation/ResString.h"
+#include "platform/commdlg/FontDialog.h"
+#include "platform/commdlg/MessageBox.h"
 #include "platform/font/FontService.h"
 #include "platform/gdi/CDC.h"
 #include "platform/gdi/GdiObjects.h"
@@ -138,4 +140,29 @@ int GetDefaultTextFont()
 void SetDefaultTextFont(int number)
 {
     g_defaultTextFont = number;
+}
+
+bool ChooseFontSpec(FontSpec& spec)
+{
+    LOGFONT start {};
+    DWORD flags = CF_SCREENFONTS | CF_EFFECTS;
+    if (const TFontLog* log = GetAppFontLog(spec.face)) {
+        start = log->logFont;
+        start.lfWeight = (spec.style & FontSpec::kBold) != 0 ? 700 : 0;
+        start.lfItalic = (spec.style & FontSpec::kItalic) != 0 ? 1 : 0;
+        start.lfUnderline = (spec.style & FontSpec::kUnderline) != 0 ? 1 : 0;
+        start.lfHeight = -(GetDeviceCaps(nullptr, LOGPIXELSY) * spec.size) / 72;
+        flags |= CF_INITTOLOGFONTSTRUCT;
+    }
+    CFontDialog dialog(&start, flags);
+    if (dialog.DoModal() != IDOK) {
+        return false;
+    }
+    const CString face = dialog.GetFaceName();
+    spec.size = static_cast<int16_t>(dialog.GetSize() / 10);
+    spec.face = static_cast<int16_t>(FindAppFont(face.GetString(), true));
+    spec.style =
+        static_cast<uint8_t>((dialog.IsBold() ? FontSpec::kBold : 0) | (dialog.IsItalic() ? FontSpec::kItalic : 0) |
+                             (dialog.IsUnderline() ? FontSpec::kUnderline : 0));
+    return true;
 }

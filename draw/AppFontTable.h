@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "draw/FontSpec.h"
 #include "platform/gdi/GdiTypes.h"
 
 // String-table ids of the faces the program names at start-up.
@@ -41,6 +42,11 @@ char* GetAppFontName(int i, char* buffer, size_t size);
 // A device font from face i: height minus the point size, width 0, the escapement (tenths of a degree), weight
 // 700 for style bit 1 and 0 otherwise, italic for bit 2, underline for bit 4. Null outside the table.
 HFONT CreateAppFont(int i, int pointSize, int escapement, int style);
+
+// Lets the user choose a font for a spec through the font chooser (screen fonts), starting from the spec's face,
+// size and style when its face is in the table. On OK the spec gets the chosen size, face (0 for a face the
+// table lacks) and style, and the answer is true; Cancel answers false with the spec as it was.
+bool ChooseFontSpec(FontSpec& spec);
 
 // The face that replaces a face this machine lacks when stored font numbers are resolved.
 int GetDefaultTextFont();

@@ -4,8 +4,12 @@
 #include <filesystem>
 
 #include "draw/CPaper.h"
+#include "platform/commdlg/DevModeRecord.h"
+#include "platform/commdlg/MessageBox.h"
+#include "platform/commdlg/PrintDialog.h"
 #include "platform/core/LittleEndian.h"
 #include "platform/file/CFile.h"
+#include "platform/mem/GlobalMemory.h"
 #include "score/ChunkIo.h"
 #include "score/RecordIo.h"
 
@@ -36,14 +40,71 @@ std::string MeasuringPath()
 
 CPrinterSetup::CPrinterSetup() : m_page(PdfPage())
 {
+    m_dialog =
+        std::make_unique<CPrintDialog>(TRUE, PD_NOSELECTION | PD_NOPAGENUMS | PD_USEDEVMODECOPIES | PD_HIDEPRINTTOFILE);
+    m_hasPrinter = m_dialog->GetDefaults() != FALSE;
+    m_dialog->m_pd.Flags &= ~PD_RETURNDEFAULT;
     // The default printer is there when a context of it can be made.
     CDC printer;
-    m_hasPrinter = printer.Attach(CreatePdfPrinterDC(MeasuringPath().c_str(), m_page)) != FALSE;
+    m_hasPrinter = m_hasPrinter && printer.Attach(CreatePdfPrinterDC(MeasuringPath().c_str(), m_page)) != FALSE;
+}
+
+CPrinterSetup::~CPrinterSetup() = default;
+CPrinterSetup::CPrinterSetup(CPrinterSetup&& other) noexcept = default;
+CPrinterSetup& CPrinterSetup::operator=(CPrinterSetup&& other) noexcept = default;
+
+bool CPrinterSetup::TakePageFrom(HGLOBAL devMode)
+{
+    PrinterPageSetup page;
+    if (!PrinterSetupOfDevMode(devMode, page) || page.dpiX <= 0 || page.dpiY <= 0) {
+        return false;
+    }
+    // The settings name paper and resolution; the printer still cannot print a quarter inch along each edge.
+    page.offsetX = page.dpiX / 4;
+    page.offsetY = page.dpiY / 4;
+    m_page = page;
+    return true;
+}
+
+void CPrinterSetup::ApplyStoredSettings()
+{
+    if (!m_dialog) {
+        return;
+    }
+    HGLOBAL block = GlobalAlloc(GMEM_MOVEABLE, m_bytes.size());
+    if (block == nullptr) {
+        return;
+    }
+    std::memcpy(GlobalLock(block), m_bytes.data(), m_bytes.size());
+    GlobalUnlock(block);
+    // Settings that describe no page are kept for writing back but not given to the dialog.
+    if (!TakePageFrom(block)) {
+        GlobalFree(block);
+        return;
+    }
+    if (m_dialog->m_pd.hDevMode != nullptr) {
+        GlobalFree(m_dialog->m_pd.hDevMode);
+    }
+    m_dialog->m_pd.hDevMode = block;
 }
 
 bool CPrinterSetup::DoSetupDialog()
 {
-    return false;
+    if (!m_dialog || m_dialog->DoModal() != IDOK) {
+        return false;
+    }
+    HGLOBAL mode = m_dialog->m_pd.hDevMode;
+    if (mode == nullptr || !TakePageFrom(mode)) {
+        return true;
+    }
+    // The chosen settings are what the document stores from now on: the record's own size and its extra bytes.
+    const auto* bytes = static_cast<const BYTE*>(GlobalLock(mode));
+    const size_t block = GlobalSize(mode);
+    const size_t length =
+        static_cast<size_t>(LoadU16(bytes + DevModeRecord::kSize)) + LoadU16(bytes + DevModeRecord::kDriverExtra);
+    m_bytes.assign(bytes, bytes + (length <= block ? length : block));
+    GlobalUnlock(mode);
+    return true;
 }
 
 void CPrinterSetup::GetPaperMetrics(CPaper& paper) const
@@ -97,6 +158,7 @@ int CPrinterSetup::ReadChunk(CFile& file)
     char name[DeviceModeRecord::kDeviceNameSize + 1] {};
     std::memcpy(name, m_bytes.data() + DeviceModeRecord::kDeviceName, DeviceModeRecord::kDeviceNameSize);
     if (std::strcmp(name, GetDeviceName()) == 0) {
+        ApplyStoredSettings();
         return 0;
     }
     return FindPrinter(name, nullptr) ? 0 : 1;

@@ -5,6 +5,7 @@
 // back unchanged.
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -13,6 +14,7 @@
 
 class CFile;
 class CPaper;
+class CPrintDialog;
 
 // The stored settings record: the printer's device name first (32 bytes), then its own fields; a record shorter
 // than the settings block of 156 bytes is never applied.
@@ -26,13 +28,16 @@ class CPrinterSetup {
 public:
     // Larger stored settings than this are not kept: the chunk is skipped.
     static constexpr uint32_t kMaxSize = 65536;
-    // The one printer there always is.
-    static constexpr const char* kPdfPrinterName = "PDF File";
+    // The one printer there always is (the device name its settings record carries).
+    static constexpr const char* kPdfPrinterName = "PDF";
     static constexpr const char* kPdfDriverName = "PDF";
     static constexpr const char* kPdfPortName = "FILE:";
 
-    // The default printer is looked for at once.
+    // The print-setup dialog is made and asked for the default printer at once.
     CPrinterSetup();
+    ~CPrinterSetup();
+    CPrinterSetup(CPrinterSetup&& other) noexcept;
+    CPrinterSetup& operator=(CPrinterSetup&& other) noexcept;
 
     bool HasPrinter() const { return m_hasPrinter; }
     // The device name of the current printer.
@@ -43,8 +48,12 @@ public:
     const std::vector<BYTE>& Bytes() const { return m_bytes; }
     void SetBytes(std::vector<BYTE> bytes) { m_bytes = std::move(bytes); }
 
-    // Runs the print-setup dialog; true on OK. There is no such dialog yet: false, as when it is cancelled.
+    // Runs the print-setup dialog; true on OK, with the page and the settings to store taken from the user's
+    // choice. False when it is cancelled or there is no dialog; nothing changes then.
     bool DoSetupDialog();
+    // The dialog's settings record (null without a dialog); ReadChunk puts stored settings of the current
+    // printer into it.
+    CPrintDialog* GetDialog() const { return m_dialog.get(); }
     // Fills the paper from the printer's device capabilities (size and unprintable margins), or Letter with
     // half-inch margins without a printer.
     void GetPaperMetrics(CPaper& paper) const;
@@ -61,6 +70,13 @@ public:
     bool FindPrinter(const char* name, std::vector<BYTE>* devNames) const;
 
 private:
+    // Takes the page from a settings record, keeping the unprintable strip of the printer; false when the record
+    // describes no page.
+    bool TakePageFrom(HGLOBAL devMode);
+    // Stored settings of the current printer become the dialog's and give the page.
+    void ApplyStoredSettings();
+
+    std::unique_ptr<CPrintDialog> m_dialog;
     bool m_hasPrinter { false };
     PrinterPageSetup m_page;
     std::vector<BYTE> m_bytes;

@@ -138,6 +138,19 @@ public:
     // Makes this measure, its system, page, score and document current.
     void SetContext();
 
+    /// Drawing (score/CBarDraw.cpp)
+    // Draws the measure's barlines and its items; a hidden measure draws nothing.
+    void Draw() override;
+    // A barline of a style at x through each group of joined visible staves of the measure's system; align as the
+    // artist's barline takes it (2: the barline ends at x).
+    void DrawBarline(int32_t x, int style, int align = 0);
+    // The measure's own items and the items of every track measure of it from a time on.
+    void DrawItems(int time);
+    // The measure drawn afresh through an off-screen buffer over its rectangle and the room its items take above
+    // and below its system: the staff lines across it, its barlines and all its items, put on the context in one
+    // step. Drawn directly (its items from `time` on) when no buffer can be had.
+    void DrawBuffered(int time);
+
     /// Operations of the item base
     void Destroy() override { FreeItems(true); }
     // Copies the record, gives the target its own copy of the item array and re-links it.

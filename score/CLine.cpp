@@ -4,6 +4,7 @@
 #include <memory>
 #include <new>
 
+#include "draw/CArtist.h"
 #include "foundation/ErrorCode.h"
 #include "platform/core/LittleEndian.h"
 #include "platform/file/CFile.h"
@@ -212,6 +213,10 @@ void CLine::SetContext()
     c.page = GetPage();
     c.score = GetScore();
     c.doc = c.score ? c.score->GetDocument() : nullptr;
+    // The drawing surface follows the document's zoom.
+    if (c.artist != nullptr && c.doc != nullptr) {
+        c.artist->SetZoom(c.doc->GetZoom());
+    }
 }
 
 void CLine::Destroy()

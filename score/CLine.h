@@ -105,6 +105,15 @@ public:
     // below the previous system (or the page's top texts).
     void SpaceBelowPrevious();
 
+    /// Drawing (score/CPageDraw.cpp)
+    // Draws the system: the drawing metrics of its size, its visible staves, their brackets and its measures.
+    void Draw() override;
+    // The brackets of the system's staves, left of the system.
+    void DrawBrackets();
+    // The drawing metrics of the system's size (barline width, staff-line thickness, note metrics), with the
+    // music font at the system's pen width selected; set before anything of the system draws.
+    void SetDrawMetrics();
+
     /// Operations of the item base
     void Destroy() override;
     // Copies the record but keeps the target's own staff array, into which the staves are copied.

@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "draw/CArtist.h"
 #include "platform/core/MulDiv.h"
 #include "platform/file/CFile.h"
 #include "score/CLine.h"
@@ -98,6 +99,10 @@ void CPage::SetContext()
     c.page = this;
     c.score = GetScore();
     c.doc = c.score ? c.score->GetDocument() : nullptr;
+    // The drawing surface follows the document's zoom.
+    if (c.artist != nullptr && c.doc != nullptr) {
+        c.artist->SetZoom(c.doc->GetZoom());
+    }
 }
 
 void CPage::SetCurrentRect()

@@ -74,6 +74,11 @@ public:
     int32_t GetContentBottom() const;
     int CountVisibleStaves() const;
 
+    /// Drawing (score/CPageDraw.cpp)
+    // Draws the systems of the page that meet the current page rectangle, then the page's texts, through the
+    // current artist at the document's zoom.
+    void Draw() override;
+
     /// Operations of the item base
     // The score link is written as nothing and made afresh when read.
     void Read(CFile* file) override;

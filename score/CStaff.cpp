@@ -115,6 +115,16 @@ BYTE CStaff::GetBracketSpan(int slot) const
     return slot >= 0 && slot < StaffRecord::kBracketCount ? LoadU8(Bracket(slot) + StaffRecord::kBracketSpan) : 0;
 }
 
+int16_t CStaff::GetBracketWidth(int slot) const
+{
+    return slot >= 0 && slot < StaffRecord::kBracketCount ? LoadI16(Bracket(slot) + StaffRecord::kBracketWidth) : 0;
+}
+
+int16_t CStaff::GetBracketOffset(int slot) const
+{
+    return slot >= 0 && slot < StaffRecord::kBracketCount ? LoadI16(Bracket(slot) + StaffRecord::kBracketOffset) : 0;
+}
+
 void CStaff::SetBracket(int slot, BYTE kind, BYTE span, int16_t width, int16_t offset)
 {
     if (slot < 0 || slot >= StaffRecord::kBracketCount) {

@@ -50,12 +50,19 @@ public:
     BYTE GetBracketKind(int slot) const;
     BYTE GetBracketSpan(int slot) const;
     void SetBracket(int slot, BYTE kind, BYTE span, int16_t width, int16_t offset);
+    // Width and x offset (twips; the offset is negative, left of the system) of a bracket slot.
+    int16_t GetBracketWidth(int slot) const;
+    int16_t GetBracketOffset(int slot) const;
     // When a slot holds a bracket kind 1-4, writes the last staff of its group (index + span) and answers true.
     bool FindBracketEnd(int16_t* lastStaff) const;
 
     // Staff units (1/120 of the staff space) to pixels and back.
     int32_t UnitsToPixels(int32_t units) const;
     int32_t PixelsToUnits(int32_t pixels) const;
+
+    /// Drawing (score/CPageDraw.cpp)
+    // Draws the staff's lines across its rectangle.
+    void Draw() override;
 
     /// Scale and geometry (the system layout)
     using CScoreItem::SetScale;

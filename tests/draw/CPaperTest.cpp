@@ -1,14 +1,16 @@
 // Paper in twips and points, scaled for a print percentage; paper metrics from the printer's device capabilities;
 // the printer settings chunk kept byte for byte, applied only for the printer it names, and passed over when it
-// is foreign, oversized or longer than the file.
+// is foreign, oversized or longer than the file; the print-setup dialog's choice.
 #include "tests/platform/gdi/GdiTestSupport.h"
 
 #include "draw/CPaper.h"
 #include "draw/CPrinterSetup.h"
+#include "platform/commdlg/PrintDialog.h"
 #include "platform/core/LittleEndian.h"
 #include "platform/file/CFile.h"
 
 #include <cstring>
+#include <optional>
 #include <vector>
 
 namespace {
@@ -194,4 +196,67 @@ TEST(CPrinterSetup, FindsOnlyInstalledPrintersAndNamesThem)
     EXPECT_STREQ(reinterpret_cast<const char*>(names.data() + 8), CPrinterSetup::kPdfDriverName);
     EXPECT_STREQ(reinterpret_cast<const char*>(names.data() + driver + 9), CPrinterSetup::kPdfPrinterName);
     EXPECT_STREQ(reinterpret_cast<const char*>(names.data() + driver + 10 + device), CPrinterSetup::kPdfPortName);
+}
+
+// The print-setup dialog: the user's choice gives the page, the paper metrics and the settings the document
+// stores, which a later reading gives back; Cancel changes nothing.
+class CPrinterSetupDialog : public ::testing::Test {
+protected:
+    void TearDown() override { SetPrintSetupResponder({}); }
+};
+
+TEST_F(CPrinterSetupDialog, TheChoiceGivesPageMetricsAndStoredSettings)
+{
+    CPrinterSetup setup;
+    ASSERT_TRUE(setup.HasPrinter());
+    PrintSetupChoice asked;
+    SetPrintSetupResponder([&](const PrintSetupRequest& r) {
+        asked = r.current;
+        PrintSetupChoice c = r.current;
+        c.orientation = DMORIENT_LANDSCAPE;
+        c.paperSize = DMPAPER_A4;
+        return std::optional<PrintSetupChoice>(c);
+    });
+    ASSERT_TRUE(setup.DoSetupDialog());
+    EXPECT_EQ(asked.printer, CPrinterSetup::kPdfPrinterName);
+    const PrinterPageSetup& page = setup.GetPageSetup();
+    EXPECT_EQ(page.paperWidth, 2970 * page.dpiX / 254);
+    EXPECT_EQ(page.paperHeight, 2100 * page.dpiY / 254);
+    EXPECT_EQ(page.offsetX, page.dpiX / 4) << "the unprintable strip stays";
+    CPaper paper;
+    setup.GetPaperMetrics(paper);
+    EXPECT_EQ(paper.GetWidthTwips(), 841 * 20); // A4 across, in whole points
+    EXPECT_EQ(paper.GetHeightTwips(), 595 * 20);
+    ASSERT_GE(setup.Bytes().size(), DeviceModeRecord::kMinSize);
+    EXPECT_STREQ(reinterpret_cast<const char*>(setup.Bytes().data()), CPrinterSetup::kPdfPrinterName);
+
+    // Stored and read by another document, the settings give the same page.
+    CMemFile out;
+    setup.WriteChunk(out);
+    CMemFile in(out.Data());
+    CPrinterSetup reader;
+    EXPECT_EQ(reader.ReadChunk(in), 0);
+    EXPECT_EQ(reader.GetPageSetup().paperWidth, page.paperWidth);
+    EXPECT_EQ(reader.GetPageSetup().paperHeight, page.paperHeight);
+    EXPECT_EQ(reader.Bytes(), setup.Bytes());
+    // And the dialog starts from them.
+    SetPrintSetupResponder([&](const PrintSetupRequest& r) {
+        asked = r.current;
+        return std::optional<PrintSetupChoice>();
+    });
+    EXPECT_FALSE(reader.DoSetupDialog());
+    EXPECT_EQ(asked.orientation, DMORIENT_LANDSCAPE);
+    EXPECT_EQ(asked.paperSize, DMPAPER_A4);
+}
+
+TEST_F(CPrinterSetupDialog, CancelChangesNothing)
+{
+    CPrinterSetup setup;
+    const PrinterPageSetup before = setup.GetPageSetup();
+    SetPrintSetupResponder([](const PrintSetupRequest&) { return std::optional<PrintSetupChoice>(); });
+    EXPECT_FALSE(setup.DoSetupDialog());
+    EXPECT_TRUE(setup.Bytes().empty());
+    EXPECT_EQ(setup.GetPageSetup().paperWidth, before.paperWidth);
+    EXPECT_EQ(setup.GetPageSetup().paperHeight, before.paperHeight);
+    EXPECT_EQ(setup.GetPageSetup().dpiX, before.dpiX);
 }

@@ -132,6 +132,22 @@ TEST_P(TestCardTest, DashesRunEightAndSixOrTwoAndFourPenWidths)
     }
 }
 
+TEST_P(TestCardTest, TheArcIsTheUpperHalfOfItsCircle)
+{
+    const RECT box = MapRect(TestCard::kArc);
+    const int middle = (box.top + box.bottom) / 2;
+    const int slack = PenPixels(20) + 1;
+    // Ink over the top half, reaching the top and both sides; nothing in the lower half.
+    const CRect upper = Image().Ink(RECT { box.left - slack, box.top - slack, box.right + slack, middle + 1 });
+    EXPECT_NEAR(upper.top, box.top, slack);
+    EXPECT_NEAR(upper.left, box.left, slack);
+    EXPECT_NEAR(upper.right, box.right, slack);
+    EXPECT_GE(upper.bottom, middle - slack);
+    EXPECT_EQ(Image().Ink(RECT { box.left, middle + slack + 1, box.right, box.bottom + slack }).Width(), 0);
+    // A circle's outline: the middle of the box stays clear.
+    EXPECT_FALSE(Image().Inked((box.left + box.right) / 2, (box.top + middle) / 2 + slack));
+}
+
 TEST_P(TestCardTest, ThickCurvesDrawOnePassPerPixelOfThickness)
 {
     // The same curve built from single passes with a plain artist in the image's own pixels.

@@ -1,0 +1,481 @@
+#include "draw/CFontLibDlg.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+
+#include "draw/CArtist.h"
+#include "draw/CFontMap.h"
+#include "draw/DrawContext.h"
+#include "draw/DrawSettings.h"
+#include "foundation/EmbeddedResources.h"
+#include "platform/dlg/CButton.h"
+#include "platform/dlg/CEdit.h"
+#include "platform/gdi/CDC.h"
+#include "platform/win/WinDefs.h"
+#include "platform/win/WinMessages.h"
+#include "platform/win/Input.h"
+#include "platform/win/MessageQueue.h"
+#include "platform/win/Window.h"
+#include "score/CurrentContext.h"
+
+namespace {
+
+constexpr int kCellSize = 24;    // points of the strip's characters
+constexpr int kPreviewSize = 72; // points of the preview's characters
+constexpr int kChooserSize = 36; // points the character chooser starts with
+constexpr int kCharLift = 40;    // a cell's character stands this far above its half's bottom
+constexpr int kSelectedFill = 10;
+constexpr int kSelectedText = 11;
+constexpr int kPreviewColor = 6;
+
+// Draws through a fresh artist onto a control's context for the scope's life.
+class PaneScope {
+public:
+    explicit PaneScope(CDC& dc) : m_previous(Current().artist)
+    {
+        Current().artist = &m_artist;
+        PushDrawDC(&dc);
+    }
+    ~PaneScope()
+    {
+        PopDrawDC();
+        Current().artist = m_previous;
+    }
+    PaneScope(const PaneScope&) = delete;
+    PaneScope& operator=(const PaneScope&) = delete;
+    CArtist& Artist() { return m_artist; }
+
+private:
+    CArtist m_artist;
+    CArtist* m_previous;
+};
+
+int MusicFace()
+{
+    return GetDefaultFonts().music.face;
+}
+
+} // namespace
+
+int CFontLibDlg::s_firstIndex = 0;
+int CFontLibDlg::s_selected = -1;
+
+/// The panes
+
+void CFontMapPane::DrawItem(LPDRAWITEMSTRUCT drawItem)
+{
+    if (drawItem == nullptr || drawItem->hDC == nullptr) {
+        return;
+    }
+    CDC dc;
+    dc.Attach(drawItem->hDC);
+    if (m_strip) {
+        m_dialog.DrawStrip(dc, drawItem->rcItem);
+    } else {
+        m_dialog.DrawPreview(dc, drawItem->rcItem);
+    }
+    dc.Detach();
+}
+
+void CFontMapPane::OnLButtonDown(UINT flags, CPoint point)
+{
+    if (m_strip) {
+        m_dialog.ClickStrip(point);
+    } else {
+        m_dragging = true;
+        m_last = point;
+        SetCapture();
+    }
+    CStatic::OnLButtonDown(flags, point);
+}
+
+void CFontMapPane::OnLButtonUp(UINT flags, CPoint point)
+{
+    if (m_dragging) {
+        m_dragging = false;
+        ::ReleaseCapture();
+    }
+    CStatic::OnLButtonUp(flags, point);
+}
+
+void CFontMapPane::OnLButtonDblClk(UINT flags, CPoint point)
+{
+    if (m_strip) {
+        m_dialog.DoubleClickStrip(point);
+    }
+    CStatic::OnLButtonDblClk(flags, point);
+}
+
+void CFontMapPane::OnMouseMove(UINT flags, CPoint point)
+{
+    if (m_dragging && (flags & MK_LBUTTON) != 0 && (point.x != m_last.x || point.y != m_last.y)) {
+        m_dialog.DragPreview(point.x - m_last.x, point.y - m_last.y);
+        m_last = point;
+    }
+    CStatic::OnMouseMove(flags, point);
+}
+
+/// The dialog
+
+CFontLibDlg::CFontLibDlg(CFontMap& map, CWnd* parent) : CDialog(kTemplateId, parent), m_map(map)
+{
+    RegisterTemplate();
+}
+
+bool CFontLibDlg::RegisterTemplate()
+{
+    if (FindDialogTemplate(kTemplateId)) {
+        return true;
+    }
+    const EmbeddedResource* text = FindEmbeddedResource("fontmap.txt");
+    return text != nullptr && RegisterDialogResources(reinterpret_cast<const char*>(text->data));
+}
+
+void CFontLibDlg::ResetPlace()
+{
+    s_firstIndex = 0;
+    s_selected = -1;
+}
+
+BOOL CFontLibDlg::OnInitDialog()
+{
+    CDialog::OnInitDialog();
+    m_strip.SubclassDlgItem(kStrip, this);
+    m_preview.SubclassDlgItem(kPreview, this);
+    RECT strip;
+    m_strip.GetClientRect(&strip);
+    m_cells = std::max<int>((strip.right - strip.left) / kCellWidth, 1);
+    s_firstIndex = std::clamp(s_firstIndex, 0, kCodeCount - m_cells);
+    if (s_selected >= kCodeCount) {
+        s_selected = -1;
+    }
+    // The thumb reaches the last first index, where the strip ends with code 255.
+    SCROLLINFO info;
+    info.fMask = SIF_ALL;
+    info.nMin = 0;
+    info.nPage = static_cast<UINT>(std::max(m_cells - 1, 0));
+    info.nMax = kCodeCount - m_cells + std::max(static_cast<int>(info.nPage) - 1, 0);
+    info.nPos = s_firstIndex;
+    ::SetScrollInfo(GetDlgItem(kScroll)->m_hWnd, SB_CTL, &info, TRUE);
+    ShowOffsets();
+    return TRUE;
+}
+
+void CFontLibDlg::OnOK()
+{
+    if (s_selected >= 0) {
+        StoreOffset(kXOffset);
+        StoreOffset(kYOffset);
+    }
+    CDialog::OnOK();
+}
+
+BOOL CFontLibDlg::OnCommand(WPARAM wParam, LPARAM lParam)
+{
+    const int id = LOWORD(static_cast<DWORD>(wParam));
+    const UINT code = HIWORD(static_cast<DWORD>(wParam));
+    if (lParam != 0) {
+        if ((id == kXOffset || id == kYOffset) && code == EN_CHANGE) {
+            StoreOffset(id);
+            return TRUE;
+        }
+        if (code == BN_CLICKED) {
+            switch (id) {
+            case kClearAll:
+                std::memset(m_map.Bytes() + CFontMap::kEntries, 0, CFontMap::kEntryCount * CFontMap::kEntrySize);
+                ShowOffsets();
+                Redraw(kStrip);
+                Redraw(kPreview);
+                return TRUE;
+            case kLoad:
+                if (LoadFromLibrary()) {
+                    ShowOffsets();
+                    Redraw(kPreview);
+                    Redraw(kStrip);
+                }
+                return TRUE;
+            case kSave:
+            case kSaveAs:
+                SaveToLibrary(id == kSaveAs);
+                return TRUE;
+            case kHelp:
+                return TRUE;
+            default:
+                break;
+            }
+        }
+    }
+    return CDialog::OnCommand(wParam, lParam);
+}
+
+void CFontLibDlg::OnHScroll(UINT code, UINT pos, CScrollBar* bar)
+{
+    CWnd* scroll = GetDlgItem(kScroll);
+    if (bar == nullptr || scroll == nullptr || reinterpret_cast<CWnd*>(bar)->m_hWnd != scroll->m_hWnd) {
+        CDialog::OnHScroll(code, pos, bar);
+        return;
+    }
+    const int last = kCodeCount - m_cells;
+    int first = s_firstIndex;
+    switch (code) {
+    case SB_LINELEFT:
+        --first;
+        break;
+    case SB_LINERIGHT:
+        ++first;
+        break;
+    case SB_PAGELEFT:
+        first -= std::max(m_cells - 1, 1);
+        break;
+    case SB_PAGERIGHT:
+        first += std::max(m_cells - 1, 1);
+        break;
+    case SB_THUMBTRACK:
+    case SB_THUMBPOSITION:
+        first = static_cast<int>(pos);
+        break;
+    case SB_LEFT:
+        first = 0;
+        break;
+    case SB_RIGHT:
+        first = last;
+        break;
+    default:
+        return;
+    }
+    first = std::clamp(first, 0, last);
+    if (first == s_firstIndex) {
+        return;
+    }
+    s_firstIndex = first;
+    ::SetScrollPos(scroll->m_hWnd, SB_CTL, first, TRUE);
+    Redraw(kStrip);
+}
+
+BOOL CFontLibDlg::PreTranslateMessage(MSG* msg)
+{
+    // Backspace and Delete take the redirection off the selected code, except while an offset is being typed.
+    if (msg != nullptr && msg->message == WM_KEYDOWN && (msg->wParam == VK_BACK || msg->wParam == VK_DELETE) &&
+        s_selected >= 0) {
+        const int focus = msg->hwnd != nullptr ? ::GetDlgCtrlID(msg->hwnd) : 0;
+        if (focus != kXOffset && focus != kYOffset) {
+            RemoveRedirection();
+            return TRUE;
+        }
+    }
+    return CDialog::PreTranslateMessage(msg);
+}
+
+bool CFontLibDlg::ChooseCharacter(FontSpec&, int&)
+{
+    return false;
+}
+
+void CFontLibDlg::Select(int index)
+{
+    if (index < 0 || index >= kCodeCount) {
+        return;
+    }
+    s_selected = index;
+    ShowOffsets();
+    Redraw(kStrip);
+    Redraw(kPreview);
+}
+
+void CFontLibDlg::RemoveRedirection()
+{
+    FontMapEntry entry = m_map.GetEntry(s_selected + kFirstCode);
+    entry.code = 0;
+    entry.mapped = 0;
+    m_map.SetEntry(s_selected + kFirstCode, entry);
+    ShowOffsets();
+    Redraw(kStrip);
+    Redraw(kPreview);
+}
+
+void CFontLibDlg::ShowOffsets()
+{
+    int dx = 0;
+    int dy = 0;
+    if (s_selected >= 0) {
+        const FontMapEntry entry = m_map.GetEntry(s_selected + kFirstCode);
+        if (entry.mapped != 0) {
+            dx = entry.dx;
+            dy = entry.dy;
+        }
+    }
+    // Filling the fields reports changes that are no user's edits.
+    m_showing = true;
+    SetDlgItemInt(kXOffset, static_cast<UINT>(dx), TRUE);
+    SetDlgItemInt(kYOffset, static_cast<UINT>(dy), TRUE);
+    m_showing = false;
+}
+
+void CFontLibDlg::StoreOffset(int id)
+{
+    if (m_showing || s_selected < 0) {
+        return;
+    }
+    BOOL translated = FALSE;
+    const int value = static_cast<int>(GetDlgItemInt(id, &translated, TRUE));
+    if (!translated) {
+        return;
+    }
+    FontMapEntry entry = m_map.GetEntry(s_selected + kFirstCode);
+    const auto clamped = static_cast<int16_t>(std::clamp(value, -kMaxOffset, kMaxOffset));
+    (id == kXOffset ? entry.dx : entry.dy) = clamped;
+    m_map.SetEntry(s_selected + kFirstCode, entry);
+    Redraw(kPreview);
+}
+
+void CFontLibDlg::Redraw(int id)
+{
+    if (CWnd* control = GetDlgItem(id)) {
+        control->Invalidate(TRUE);
+    }
+}
+
+void CFontLibDlg::ClickStrip(CPoint point)
+{
+    if (point.x < 0) {
+        return;
+    }
+    const int index = s_firstIndex + point.x / kCellWidth;
+    if (point.x / kCellWidth < m_cells) {
+        Select(index);
+    }
+}
+
+void CFontLibDlg::DoubleClickStrip(CPoint point)
+{
+    if (point.x < 0 || point.x / kCellWidth >= m_cells) {
+        return;
+    }
+    const int index = s_firstIndex + point.x / kCellWidth;
+    Select(index);
+    if (s_selected != index) {
+        return;
+    }
+    const int code = index + kFirstCode;
+    FontMapEntry entry = m_map.GetEntry(code);
+    FontSpec font { static_cast<int16_t>(MusicFace()), kChooserSize, 0, 0 };
+    int character = code;
+    if (entry.mapped != 0) {
+        font.face = entry.face;
+        character = entry.code;
+    }
+    if (!ChooseCharacter(font, character) || character <= 31) {
+        return;
+    }
+    m_map.SetFont(static_cast<int16_t>(font.face));
+    entry.face = static_cast<int16_t>(font.face);
+    // The space character stands for "not redirected".
+    entry.mapped = character == 32 ? 0 : 1;
+    entry.code = character == 32 ? 0 : static_cast<uint16_t>(character);
+    m_map.SetEntry(code, entry);
+    if (index == 0) {
+        for (int c = kFirstCode; c < kFirstCode + kCodeCount; ++c) {
+            FontMapEntry other = m_map.GetEntry(c);
+            other.face = static_cast<int16_t>(font.face);
+            m_map.SetEntry(c, other);
+        }
+    }
+    ShowOffsets();
+    Redraw(kStrip);
+    Redraw(kPreview);
+}
+
+void CFontLibDlg::DragPreview(int dx, int dy)
+{
+    if (s_selected < 0) {
+        return;
+    }
+    FontMapEntry entry = m_map.GetEntry(s_selected + kFirstCode);
+    const int x = entry.dx + (dx > 0 ? 1 : dx < 0 ? -1 : 0);
+    // Up the screen is up the offset.
+    const int y = entry.dy + (dy < 0 ? 1 : dy > 0 ? -1 : 0);
+    entry.dx = static_cast<int16_t>(std::clamp(x, -kMaxOffset, kMaxOffset));
+    entry.dy = static_cast<int16_t>(std::clamp(y, -kMaxOffset, kMaxOffset));
+    m_map.SetEntry(s_selected + kFirstCode, entry);
+    m_showing = true;
+    SetDlgItemInt(kXOffset, static_cast<UINT>(entry.dx), TRUE);
+    SetDlgItemInt(kYOffset, static_cast<UINT>(entry.dy), TRUE);
+    m_showing = false;
+    Redraw(kPreview);
+}
+
+/// Drawing
+
+void CFontLibDlg::DrawStrip(CDC& dc, const RECT& rect)
+{
+    PaneScope scope(dc);
+    CArtist& artist = scope.Artist();
+    artist.FillRectColor(rect, CArtist::kWhite);
+    for (int k = 0; k < m_cells && s_firstIndex + k < kCodeCount; ++k) {
+        const RECT cell { rect.left + k * kCellWidth, rect.top, rect.left + (k + 1) * kCellWidth, rect.bottom };
+        DrawCell(artist, cell, s_firstIndex + k);
+    }
+    artist.SetBlackPen();
+    for (int x = rect.left + kCellWidth; x < rect.right; x += kCellWidth) {
+        artist.DrawLine(x, rect.top, x, rect.bottom);
+    }
+}
+
+void CFontLibDlg::DrawCell(CArtist& artist, const RECT& cell, int index)
+{
+    const int code = index + kFirstCode;
+    const RECT inner { cell.left + 2, cell.top + 2, cell.right - 1, cell.bottom - 1 };
+    const int middle = (inner.top + inner.bottom) / 2;
+    const RECT upper { inner.left, inner.top, inner.right, middle };
+    const RECT lower { inner.left, middle, inner.right, inner.bottom };
+    const int centre = (inner.left + inner.right) / 2;
+    const char own[2] = { static_cast<char>(code), 0 };
+    artist.SetFont(MusicFace(), kCellSize, 0);
+    artist.DrawTextCentered(centre, upper.bottom - kCharLift, own);
+
+    const FontMapEntry entry = m_map.GetEntry(code);
+    const bool selected = index == s_selected;
+    if (selected) {
+        artist.FillRectColor(lower, kSelectedFill);
+        artist.SetTextColorIndex(kSelectedText);
+    }
+    if (entry.code != 0 && entry.code <= 255) {
+        artist.SetFont(entry.face, kCellSize, 0);
+        const char mapped[2] = { static_cast<char>(entry.code), 0 };
+        artist.DrawTextCentered(centre, lower.bottom - kCharLift, mapped);
+    }
+    if (entry.code >= 32 && entry.code <= 255) {
+        artist.SelectSmallLabelFont();
+        char number[8];
+        std::snprintf(number, sizeof number, "%d", entry.code);
+        artist.DrawTextRight(lower.right - 1, lower.top + artist.GetFontMetrics().ascent, number);
+    }
+    if (selected) {
+        artist.SetTextColorIndex(CArtist::kBlack);
+    }
+}
+
+void CFontLibDlg::DrawPreview(CDC& dc, const RECT& rect)
+{
+    PaneScope scope(dc);
+    CArtist& artist = scope.Artist();
+    artist.FillRectColor(rect, CArtist::kWhite);
+    const int x = rect.left + (rect.right - rect.left) / 3;
+    const int y = rect.bottom - 2 * (rect.bottom - rect.top) / 5;
+    artist.DrawGreyLine(x, rect.top, x, rect.bottom);
+    artist.DrawGreyLine(rect.left, y, rect.right, y);
+    if (s_selected < 0) {
+        return;
+    }
+    const int code = s_selected + kFirstCode;
+    artist.SetFont(MusicFace(), kPreviewSize, 0);
+    artist.SetTextColorIndex(kPreviewColor);
+    artist.DrawChar(x, y, code);
+    artist.SetTextColorIndex(CArtist::kBlack);
+    const FontMapEntry entry = m_map.GetEntry(code);
+    if (entry.mapped != 0 && entry.code != 0 && entry.code <= 255) {
+        artist.SetFont(entry.face, kPreviewSize, 0);
+        artist.DrawChar(x + 3 * entry.dx / 4, y - 3 * entry.dy / 4, entry.code);
+    }
+}

@@ -1,0 +1,180 @@
+// Drawing of a measure: its barlines through the joined staves of its system, and its items.
+
+#include <algorithm>
+
+#include "draw/CArtist.h"
+#include "draw/CDrawBuffer.h"
+#include "draw/DrawSettings.h"
+#include "foundation/MemoryBlocks.h"
+#include "score/CBar.h"
+#include "score/CBarItem.h"
+#include "score/CItemArray.h"
+#include "score/CLine.h"
+#include "score/CScore.h"
+#include "score/CScoreArray.h"
+#include "score/CStaff.h"
+#include "score/CTrkBar.h"
+#include "score/CVesDoc.h"
+#include "score/CurrentContext.h"
+
+namespace {
+
+constexpr int kAlignEndsAtX = 2;
+// Spaces above and below a system that a measure's items may take.
+constexpr int kItemReachSpaces = 8;
+
+// Draws one item when it is live, shown and not before the time.
+void DrawItemFrom(CBarItem* item, int time, bool showHidden)
+{
+    if (item == nullptr || item->IsRemoved() || (item->IsHidden() && !showHidden) || item->GetTime() < time) {
+        return;
+    }
+    item->PrepareDraw();
+    item->DrawItem();
+}
+
+} // namespace
+
+void CBar::Draw()
+{
+    CArtist* artist = Current().artist;
+    if (artist == nullptr || IsHidden() || GetLine() == nullptr) {
+        return;
+    }
+    SetContext();
+    const BYTE styles = GetBarlines();
+    const int start = styles & 0x0F;
+    const int end = styles >> 4;
+    // The plain start style is the previous measure's end barline; only the others draw at the start.
+    if (start != 0) {
+        DrawBarline(GetLeft(), start);
+    }
+    DrawBarline(GetRight(), end, kAlignEndsAtX);
+    DrawItems(0);
+}
+
+void CBar::DrawBarline(int32_t x, int style, int align)
+{
+    CArtist* artist = Current().artist;
+    const CLine* line = GetLine();
+    CStaffArray* staves = line != nullptr ? line->GetStaffArray() : nullptr;
+    if (artist == nullptr || staves == nullptr) {
+        return;
+    }
+    const int count = staves->GetCount();
+    int i = 0;
+    while (i < count) {
+        const CStaff* first = staves->GetStaff(i);
+        if (!first->IsVisible()) {
+            ++i;
+            continue;
+        }
+        // A joined staff reaches over hidden staves to the next visible one.
+        int last = i;
+        while ((staves->GetStaff(last)->GetStaffFlags() & StaffRecord::kJoinBarlines) != 0) {
+            int next = last + 1;
+            while (next < count && !staves->GetStaff(next)->IsVisible()) {
+                ++next;
+            }
+            if (next >= count) {
+                break;
+            }
+            last = next;
+        }
+        RECT top;
+        RECT bottom;
+        first->GetRect(top);
+        staves->GetStaff(last)->GetRect(bottom);
+        artist->DrawBarline(x, top.top, bottom.bottom, style, align);
+        i = last + 1;
+    }
+}
+
+void CBar::DrawItems(int time)
+{
+    CurrentContext& c = Current();
+    CScore* score = GetScore();
+    CLine* line = GetLine();
+    if (c.artist == nullptr || score == nullptr || line == nullptr) {
+        return;
+    }
+    SetContext();
+    const bool showHidden = c.doc != nullptr && c.doc->GetShowHidden() && !GetDrawFlags().printing;
+    c.artist->PushFont();
+    // The measure's own items belong to no track.
+    c.track = nullptr;
+    c.trkBar = nullptr;
+    if (CItemArray* items = GetItems()) {
+        for (int i = 0; i < items->GetCount(); ++i) {
+            DrawItemFrom(static_cast<CBarItem*>(items->GetAt(i)), time, showHidden);
+        }
+    }
+    const int index = GetLink();
+    CStaffArray* staves = line->GetStaffArray();
+    const int tracks = staves != nullptr ? std::min<int>(score->GetTrackCount(), staves->GetCount()) : 0;
+    for (int t = 0; t < tracks; ++t) {
+        const CStaff* staff = staves->GetStaff(t);
+        CTrkBar* trkBar = score->GetTrackBar(t, index);
+        if (staff == nullptr || !staff->IsVisible() || trkBar == nullptr) {
+            continue;
+        }
+        trkBar->SetContext();
+        HGLOBAL block = nullptr;
+        const int n = trkBar->GetSortedItems(&block);
+        if (n > 0) {
+            auto** sorted = static_cast<CBarItem**>(GetGlobalBlockPtr(block));
+            for (int k = 0; k < n; ++k) {
+                DrawItemFrom(sorted[k], time, showHidden);
+            }
+        }
+        if (block != nullptr) {
+            DiscardGlobalBlock(block);
+        }
+    }
+    c.artist->PopFont();
+    SetContext();
+}
+
+void CBar::DrawBuffered(int time)
+{
+    CurrentContext& c = Current();
+    CLine* line = GetLine();
+    CStaffArray* staves = line != nullptr ? line->GetStaffArray() : nullptr;
+    if (c.artist == nullptr || staves == nullptr || IsHidden()) {
+        return;
+    }
+    RECT rect;
+    GetRect(rect);
+    const int32_t reach = kItemReachSpaces * std::max<int32_t>(line->GetSpace(), 1);
+    rect.top -= reach;
+    rect.bottom += reach + 1;
+    CDrawBuffer buffer;
+    if (!buffer.Begin(rect)) {
+        DrawItems(time);
+        return;
+    }
+    // The whole measure is drawn again: the buffer replaces what its rectangle showed.
+    c.artist->PushFont();
+    line->SetDrawMetrics();
+    // Staff lines stop short of their ends by half their width; the measure's stretch of them runs on through
+    // its edges as the whole line does.
+    c.artist->SetPenWidth(GetDrawMetrics().staffLineThickness);
+    const int half = (c.artist->GetPenWidth() + 1) / 2;
+    c.artist->SetPenWidth(20);
+    for (int i = 0; i < staves->GetCount(); ++i) {
+        CStaff* staff = staves->GetStaff(i);
+        if (!staff->IsVisible()) {
+            continue;
+        }
+        c.artist->SelectDorirFont(staff->GetPenWidth());
+        RECT r;
+        staff->GetRect(r);
+        c.artist->DrawStaffLines(std::max<int32_t>(r.left, rect.left - half), staff->GetReferenceY(),
+                                 std::min<int32_t>(r.right, rect.right + half), staff->GetLineMask(),
+                                 std::max<int>(staff->GetSpace(), 1));
+    }
+    c.artist->SelectDorirFont(line->GetPenWidth());
+    Draw();
+    c.artist->PopFont();
+    buffer.End(CDrawBuffer::kMergeCopy);
+}

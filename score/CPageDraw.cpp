@@ -1,0 +1,238 @@
+// Drawing of a page, its systems and their staves and brackets through the current artist. Measures draw
+// themselves (score/CBarDraw.cpp).
+
+#include <algorithm>
+
+#include "app/CPreferences.h"
+#include "draw/CArtist.h"
+#include "draw/DrawSettings.h"
+#include "items/CPageText.h"
+#include "platform/core/LittleEndian.h"
+#include "platform/core/MulDiv.h"
+#include "score/CBar.h"
+#include "score/CLine.h"
+#include "score/CPage.h"
+#include "score/CScore.h"
+#include "score/CScoreArray.h"
+#include "score/CStaff.h"
+#include "score/CVesDoc.h"
+#include "score/CurrentContext.h"
+
+namespace {
+
+// The staff space in pixels at 100 % zoom and 100 % size: line widths of the engraving settings are for it.
+constexpr int kNormalSpace = 6;
+// Spaces above and below a system that its items may reach into; a system that far outside the page rectangle
+// is not drawn.
+constexpr int kReachSpaces = 8;
+
+// Bracket kinds of a staff's bracket slots.
+constexpr BYTE kBrace = 1;
+constexpr BYTE kBracket = 2;
+constexpr BYTE kSystemLine = 3;
+constexpr BYTE kThinBracket = 4;
+
+const BYTE* EngravingOf(const CScore* score)
+{
+    const CVesDoc* doc = score != nullptr ? score->GetDocument() : nullptr;
+    return doc != nullptr ? doc->GetEngraving().Bytes() : GetCurrentEngraving();
+}
+
+// A line width of the engraving settings (twentieths of a point at the normal space) for a system's space.
+int16_t ScaledWidth(const BYTE* engraving, int offset, int space)
+{
+    return static_cast<int16_t>(MulDiv(LoadI16(engraving + offset), space, kNormalSpace));
+}
+
+} // namespace
+
+void CPage::Draw()
+{
+    CurrentContext& c = Current();
+    CScore* score = GetScore();
+    CArtist* artist = c.artist;
+    if (artist == nullptr || score == nullptr) {
+        return;
+    }
+    SetContext();
+    if (c.doc != nullptr) {
+        artist->SetZoom(c.doc->GetZoom());
+    }
+    // The current page rectangle is the part of the page to draw.
+    const RECT area = c.pageRect;
+    const int first = std::max<int>(GetFirstLine(), 0);
+    const int end = std::min<int>(first + std::max<int>(GetLineCount(), 0), score->GetLineCount());
+    for (int l = first; l < end; ++l) {
+        CLine* line = score->GetLine(l);
+        RECT r;
+        line->GetRect(r);
+        const int32_t reach = kReachSpaces * std::max<int32_t>(line->GetSpace(), 1);
+        if (r.bottom + reach < area.top || r.top - reach >= area.bottom) {
+            continue;
+        }
+        line->SetContext();
+        line->Draw();
+    }
+    // Page texts belong to the page, not to a measure or a staff.
+    const int16_t index = static_cast<int16_t>(GetLink());
+    for (int i = 0; i < score->GetPageTextCount(); ++i) {
+        CPageText* text = score->GetPageText(i);
+        if (text == nullptr || text->IsRemoved() || !text->IsOnPage(index)) {
+            continue;
+        }
+        c.line = nullptr;
+        c.bar = nullptr;
+        c.staff = nullptr;
+        text->Draw();
+    }
+    SetContext();
+}
+
+void CLine::Draw()
+{
+    CurrentContext& c = Current();
+    CArtist* artist = c.artist;
+    CScore* score = GetScore();
+    CStaffArray* staves = GetStaffArray();
+    if (artist == nullptr || score == nullptr || staves == nullptr) {
+        return;
+    }
+    SetContext();
+    artist->PushFont();
+    SetDrawMetrics();
+
+    for (int i = 0; i < staves->GetCount(); ++i) {
+        CStaff* staff = staves->GetStaff(i);
+        if (!staff->IsVisible()) {
+            continue;
+        }
+        c.staff = staff;
+        artist->SelectDorirFont(staff->GetPenWidth());
+        staff->Draw();
+    }
+    artist->SelectDorirFont(GetPenWidth());
+    DrawBrackets();
+
+    const int first = std::max<int>(GetFirstBar(), 0);
+    const int end = std::min<int>(first + std::max<int>(GetBarCount(), 0), score->GetBarCount());
+    for (int b = first; b < end; ++b) {
+        CBar* bar = score->GetBar(b);
+        bar->SetContext();
+        bar->Draw();
+    }
+    SetContext();
+    artist->PopFont();
+}
+
+void CLine::SetDrawMetrics()
+{
+    CArtist* artist = Current().artist;
+    if (artist == nullptr) {
+        return;
+    }
+    const int space = std::max<int>(GetSpace(), 1);
+    const BYTE* engraving = EngravingOf(GetScore());
+    DrawMetrics& metrics = GetDrawMetrics();
+    metrics.barlineWidth = ScaledWidth(engraving, EngravingRecord::kBarlineThickness, space);
+    metrics.staffLineThickness = ScaledWidth(engraving, EngravingRecord::kStaffLineThickness, space);
+    artist->SelectDorirFont(GetPenWidth());
+    SHORT head = 0;
+    SHORT stem = 0;
+    metrics.stemThickness = static_cast<int16_t>(
+        artist->CalcNoteMetrics(&head, &stem, LoadI16(engraving + EngravingRecord::kNoteSize), GetPenWidth()));
+    metrics.headWidth = head;
+    metrics.stemWidth = stem;
+}
+
+void CLine::DrawBrackets()
+{
+    CArtist* artist = Current().artist;
+    CStaffArray* staves = GetStaffArray();
+    const CPage* page = GetPage();
+    if (artist == nullptr || staves == nullptr) {
+        return;
+    }
+    auto pixels = [page](int32_t twips) { return page != nullptr ? page->UnitsToPixels(twips) : twips / 20; };
+    RECT system;
+    GetRect(system);
+    const int space = std::max<int>(GetSpace(), 1);
+    const int count = staves->GetCount();
+    for (int i = 0; i < count; ++i) {
+        const CStaff* owner = staves->GetStaff(i);
+        for (int slot = 0; slot < StaffRecord::kBracketCount; ++slot) {
+            const BYTE kind = owner->GetBracketKind(slot);
+            if (kind < kBrace || kind > kThinBracket) {
+                continue;
+            }
+            // The bracket reaches over the visible staves of its group.
+            const int last = std::min(i + owner->GetBracketSpan(slot), count - 1);
+            int top = 0;
+            int bottom = 0;
+            bool any = false;
+            for (int s = i; s <= last; ++s) {
+                const CStaff* staff = staves->GetStaff(s);
+                if (!staff->IsVisible()) {
+                    continue;
+                }
+                RECT r;
+                staff->GetRect(r);
+                if (!any) {
+                    top = r.top;
+                }
+                bottom = r.bottom;
+                any = true;
+            }
+            if (!any) {
+                continue;
+            }
+            const int left = system.left + pixels(owner->GetBracketOffset(slot));
+            const int width = std::max<int>(pixels(owner->GetBracketWidth(slot)), 1);
+            // Bracket ends stand half a space beyond the outer lines, hooks turn right towards the staves.
+            const int reach = space / 2;
+            switch (kind) {
+            case kBrace:
+                artist->PushFont();
+                artist->DrawBrace(RECT { left, top, left + width, bottom + 1 });
+                artist->PopFont();
+                break;
+            case kBracket: {
+                const int thick = std::max((width + 1) / 2, 1);
+                const int hook = std::max(thick / 2, 1);
+                artist->FillRectColor(RECT { left, top - reach, left + thick, bottom + reach + 1 }, CArtist::kBlack);
+                artist->FillRectColor(RECT { left, top - reach - hook, left + width + reach, top - reach },
+                                      CArtist::kBlack);
+                artist->FillRectColor(
+                    RECT { left, bottom + reach + 1, left + width + reach, bottom + reach + 1 + hook },
+                    CArtist::kBlack);
+                break;
+            }
+            case kSystemLine:
+                artist->DrawBarline(system.left, top, bottom, 0, 0);
+                break;
+            case kThinBracket: {
+                const int thin = std::max((GetDrawMetrics().barlineWidth + 6) / 20, 1);
+                artist->FillRectColor(RECT { left, top - reach, left + thin, bottom + reach + 1 }, CArtist::kBlack);
+                artist->FillRectColor(RECT { left, top - reach - thin, left + width + reach, top - reach },
+                                      CArtist::kBlack);
+                artist->FillRectColor(
+                    RECT { left, bottom + reach + 1, left + width + reach, bottom + reach + 1 + thin },
+                    CArtist::kBlack);
+                break;
+            }
+            default:
+                break;
+            }
+        }
+    }
+}
+
+void CStaff::Draw()
+{
+    CArtist* artist = Current().artist;
+    if (artist == nullptr || !IsVisible()) {
+        return;
+    }
+    RECT r;
+    GetRect(r);
+    artist->DrawStaffLines(r.left, GetReferenceY(), r.right, GetLineMask(), std::max<int>(GetSpace(), 1));
+}
