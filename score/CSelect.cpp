@@ -187,6 +187,11 @@ void CSelect::AddItem(CBarItem* item, int16_t part, CTrkBar* trkBar)
         Count(item, 1);
     }
     item->SelectPart(part);
+    // A page text lies on its page alone.
+    if (item->IsPageText()) {
+        Widen(static_cast<CPageText*>(item)->GetPageIndex(), -1, -1, -1, 0, 0);
+        return;
+    }
     // The place: the track measure's, else (a measure's own item) the current measure's.
     const CurrentContext& c = Current();
     int track = m_lastTrack;
@@ -469,6 +474,9 @@ void CSelect::Widen(int page, int track, int line, int bar, int16_t time, int16_
     if (line >= 0) {
         r.firstLine = std::min<int16_t>(r.firstLine, static_cast<int16_t>(line));
         r.lastLine = std::max<int16_t>(r.lastLine, static_cast<int16_t>(line));
+    }
+    if (bar < 0) {
+        return;
     }
     // The two ends are places: a measure with a position (and its time) in it.
     const int64_t at = static_cast<int64_t>(bar) * 65536 + pos;

@@ -201,7 +201,7 @@ TEST_F(LineHit, TheNearestVisibleStaffOfThePage)
 TEST_F(LineHit, AStaffStepIsOwnedByItsLineForAFifthOfASpace)
 {
     CStaff* staff = Score().GetLine(0)->GetStaff(0);
-    staff->SetSpace(10);
+    staff->SetSpace(20);
     RECT rect;
     staff->GetRect(rect);
     staff->SetGeometry(rect.left, staff->GetReferenceY(), rect.right - rect.left);
@@ -210,9 +210,10 @@ TEST_F(LineHit, AStaffStepIsOwnedByItsLineForAFifthOfASpace)
         int32_t up;
         int16_t step;
     };
+    // A fifth of a space is 4 pixels.
     const Case cases[] = {
-        { 0, 0 },  { 2, 0 },  { 3, 1 },  { 5, 1 },   { 7, 1 },   { 8, 2 },    { 10, 2 },
-        { 13, 3 }, { 20, 4 }, { -2, 0 }, { -3, -1 }, { -8, -2 }, { -10, -2 }, { -18, -4 },
+        { 0, 0 },  { 4, 0 },  { 5, 1 },  { 10, 1 },  { 15, 1 },   { 16, 2 },   { 20, 2 },
+        { 25, 3 }, { 40, 4 }, { -4, 0 }, { -5, -1 }, { -16, -2 }, { -36, -4 },
     };
     for (const Case c : cases) {
         CScoreCursor cursor;

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "items/CPageText.h"
 #include "items/CRawNote.h"
 #include "score/CBar.h"
 #include "score/CBarItem.h"
@@ -243,6 +244,24 @@ TEST_F(SelectInScore, ResetEmptiesTheFieldsButLeavesTheMarksClearDeselectsThem)
     EXPECT_TRUE(Sel().IsEmpty());
     EXPECT_EQ(Sel().GetRange().lastBar, -1);
     EXPECT_EQ(Sel().GetRedrawCount(), 0);
+}
+
+TEST_F(SelectInScore, APageTextWidensOnlyThePagesAndIsClearedWithThem)
+{
+    fixture::ItemFixture record(fixture::PageText(0, "Largo", 0));
+    ASSERT_NE(Score().AddPageText(record.Item()), nullptr);
+    CBarItem* text = Score().GetPageText(Score().GetPageTextCount() - 1);
+    Sel().SelectItem(text, kWhole, nullptr);
+    EXPECT_EQ(Sel().GetItemCount(), 1);
+    EXPECT_EQ(Sel().GetRange().firstPage, 0);
+    EXPECT_EQ(Sel().GetRange().lastPage, 0);
+    EXPECT_EQ(Sel().GetRange().lastTrack, -1);
+    EXPECT_EQ(Sel().GetRange().lastBar, -1);
+    Sel().Recount();
+    EXPECT_EQ(Sel().GetItemCount(), 1);
+    Sel().Clear();
+    EXPECT_FALSE(text->IsSelected(kWhole));
+    EXPECT_TRUE(Sel().IsEmpty());
 }
 
 TEST_F(SelectInScore, ClearingSurvivesARangeBeyondTheScore)
