@@ -58,6 +58,23 @@ Span ClampSpan(const CScore& score, int firstTrack, int lastTrack, int firstBar,
     return span;
 }
 
+// The tracks and measures of the selection's range that the score still has. Measures without tracks are a
+// selection of measure items alone.
+Span RangeSpan(const CScore& score, const CSelect::Range& r)
+{
+    Span span;
+    if (r.firstBar > r.lastBar) {
+        return span;
+    }
+    span.firstBar = std::max<int>(r.firstBar, 0);
+    span.lastBar = std::min<int>(r.lastBar, score.GetBarCount() - 1);
+    if (r.firstTrack <= r.lastTrack) {
+        span.firstTrack = std::max<int>(r.firstTrack, 0);
+        span.lastTrack = std::min<int>(r.lastTrack, score.GetTrackCount() - 1);
+    }
+    return span;
+}
+
 // Calls visit(item) for each live item of a track measure; an item may be selected or deselected on the way (that
 // leaves the buffer as it is).
 template <class Visit> void ForEachLiveItem(CTrkBar* trkBar, Visit visit)
@@ -121,9 +138,9 @@ void CSelect::Clear()
 {
     CScore* score = GetScore();
     const Range& r = m_range;
-    if (score != nullptr && r.firstTrack <= r.lastTrack && r.firstBar <= r.lastBar) {
+    if (score != nullptr && r.firstBar <= r.lastBar) {
         ContextKeeper keep;
-        const Span span = ClampSpan(*score, r.firstTrack, r.lastTrack, r.firstBar, r.lastBar);
+        const Span span = RangeSpan(*score, r);
         const bool busy = span.lastBar - span.firstBar + 1 > kBusyBars;
         if (busy) {
             BeginBusyCursor(TRUE);
@@ -192,9 +209,9 @@ void CSelect::AddItem(CBarItem* item, int16_t part, CTrkBar* trkBar)
         Widen(static_cast<CPageText*>(item)->GetPageIndex(), -1, -1, -1, 0, 0);
         return;
     }
-    // The place: the track measure's, else (a measure's own item) the current measure's.
+    // The place: the track measure's, else (a measure's own item, on no track) the current measure's.
     const CurrentContext& c = Current();
-    int track = m_lastTrack;
+    int track = -1;
     const CBar* bar = c.bar;
     if (trkBar != nullptr) {
         track = trkBar->GetTrackIndex();
@@ -246,8 +263,8 @@ void CSelect::Recount()
     m_chordCount = 0;
     CScore* score = GetScore();
     const Range& r = m_range;
-    if (score != nullptr && r.firstTrack <= r.lastTrack && r.firstBar <= r.lastBar) {
-        const Span span = ClampSpan(*score, r.firstTrack, r.lastTrack, r.firstBar, r.lastBar);
+    if (score != nullptr && r.firstBar <= r.lastBar) {
+        const Span span = RangeSpan(*score, r);
         auto count = [this](CBarItem* item) {
             if (item->IsSelected(kWholeItem)) {
                 Count(item, 1);

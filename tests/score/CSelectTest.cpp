@@ -10,6 +10,7 @@
 #include "items/CRawNote.h"
 #include "score/CBar.h"
 #include "score/CBarItem.h"
+#include "score/CItemArray.h"
 #include "score/CPage.h"
 #include "score/CScore.h"
 #include "score/CSelect.h"
@@ -261,6 +262,32 @@ TEST_F(SelectInScore, APageTextWidensOnlyThePagesAndIsClearedWithThem)
     EXPECT_EQ(Sel().GetItemCount(), 1);
     Sel().Clear();
     EXPECT_FALSE(text->IsSelected(kWhole));
+    EXPECT_TRUE(Sel().IsEmpty());
+}
+
+TEST_F(SelectInScore, AMeasuresOwnItemWidensOnlyTheMeasuresAndIsClearedWithThem)
+{
+    CBar* bar = Score().GetBar(3);
+    fixture::AddBarItem(*bar, fixture::Tempo(0, 100));
+    CBarItem* tempo = nullptr;
+    for (int i = 0; i < bar->GetItems()->GetCount(); ++i) {
+        auto* item = static_cast<CScoreItem*>(bar->GetItems()->GetAt(i));
+        if (item->IsTempo()) {
+            tempo = static_cast<CBarItem*>(item);
+        }
+    }
+    ASSERT_NE(tempo, nullptr);
+    bar->SetContext();
+    Sel().SelectItem(tempo, kWhole, nullptr);
+    EXPECT_EQ(Sel().GetItemCount(), 1);
+    EXPECT_EQ(Sel().GetRange().firstBar, 3);
+    EXPECT_EQ(Sel().GetRange().lastBar, 3);
+    EXPECT_EQ(Sel().GetRange().lastTrack, -1);
+    EXPECT_EQ(Sel().GetRange().firstLine, 1);
+    Sel().Recount();
+    EXPECT_EQ(Sel().GetItemCount(), 1);
+    Sel().Clear();
+    EXPECT_FALSE(tempo->IsSelected(kWhole));
     EXPECT_TRUE(Sel().IsEmpty());
 }
 
