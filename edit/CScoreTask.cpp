@@ -6,11 +6,13 @@
 
 #include "platform/core/LittleEndian.h"
 #include "score/CBar.h"
+#include "score/CBarItem.h"
 #include "score/CLine.h"
 #include "score/CPage.h"
 #include "score/CPageTextArray.h"
 #include "score/CScore.h"
 #include "score/CScoreArray.h"
+#include "score/CSelect.h"
 #include "score/CStaff.h"
 #include "score/CTrack.h"
 #include "score/CTrkBar.h"
@@ -84,12 +86,15 @@ void CScoreTask::Init(CVesDoc* doc, uint32_t commandId)
     m_savedLines.reset();
     m_savedBars.reset();
     m_savedPageTexts.reset();
+    m_savedSelection.reset();
     for (auto& slot : m_savedTrkBars) {
         slot.reset();
     }
     if (m_doc == nullptr || m_score == nullptr) {
         return;
     }
+    // Without the copy (memory ran out) undo leaves the selection as it finds it.
+    m_savedSelection = m_doc->GetSelection()->CloneSelect();
     const CScoreCursor& cursor = m_doc->GetCursor();
     m_page = cursor.page;
     m_line = cursor.line;
@@ -353,6 +358,7 @@ void CScoreTask::Undo()
         return;
     }
     CScore& score = *m_score;
+    m_doc->RedrawSelection();
     if (m_pageSetupSaved) {
         std::swap(score.Header()[ScoreHeader::kByte0], m_savedHeaderByte);
         std::swap(m_doc->GetPaper(), m_savedPaper);
@@ -370,6 +376,9 @@ void CScoreTask::Undo()
     exchangeCount(ScoreHeader::kBarCount, m_startBars);
     if (m_savedPageTexts) {
         score.ExchangePageTextArray(m_savedPageTexts);
+    }
+    if (m_savedSelection) {
+        m_doc->GetSelection()->Exchange(*m_savedSelection);
     }
     if (m_savedTracks) {
         score.ExchangeTrackArray(m_savedTracks);
@@ -389,6 +398,13 @@ void CScoreTask::Undo()
         }
     }
     score.Relink();
+    // The selection that came back counts what its measures carry: marks cleared in measures the task did not save
+    // do not come back with it.
+    CSelect* selection = m_doc->GetSelection();
+    selection->Recount();
+    if (selection->IsEmpty()) {
+        selection->Reset();
+    }
     // The cursor comes back, but the page it shows stays.
     CScoreCursor& cursor = m_doc->GetCursor();
     const int16_t page = cursor.page;
@@ -422,8 +438,13 @@ void CScoreTask::UpdateViews()
 {
     // The views repaint what the list names (or everything with redraw-all); a document without a view has
     // nothing to repaint.
-    if (m_doc != nullptr && m_redrawAll) {
+    if (m_doc == nullptr) {
+        return;
+    }
+    if (m_redrawAll) {
         m_doc->RedrawPanes();
+    } else if (m_redraw.GetCount() > 0) {
+        m_doc->RedrawRects(m_redraw.GetAt(0), m_redraw.GetCount());
     }
 }
 
@@ -474,6 +495,53 @@ void CScoreTask::GetRedrawRect(int i, int16_t* page, RECT* rect) const
     }
     if (rect != nullptr) {
         *rect = RECT { LoadI32(r + 2), LoadI32(r + 6), LoadI32(r + 10), LoadI32(r + 14) };
+    }
+}
+
+void CScoreTask::InvalidateItem(CBarItem* item, CTrkBar* trkBar)
+{
+    if (item == nullptr) {
+        return;
+    }
+    if (trkBar != nullptr) {
+        trkBar->SetContext();
+    }
+    item->Invalidate();
+}
+
+void CScoreTask::SelectNewItem(CBarItem* item, CTrkBar* trkBar)
+{
+    if (item == nullptr || m_doc == nullptr) {
+        return;
+    }
+    InvalidateItem(item, trkBar);
+    m_doc->GetSelection()->SelectItem(item, CSelect::kWholeItem, trkBar);
+}
+
+void CScoreTask::ClearSavedSelection()
+{
+    if (m_score != nullptr) {
+        for (int t = 0; t < std::min<int>(m_score->GetTrackCount(), kTrackSlots); ++t) {
+            CTrkBarArray* saved = m_savedTrkBars[static_cast<size_t>(t)].get();
+            if (saved == nullptr) {
+                continue;
+            }
+            for (int j = 0; j < saved->GetCount(); ++j) {
+                CTrkBar* copy = saved->GetTrkBar(j);
+                if (!HasBuffer(copy)) {
+                    continue;
+                }
+                for (CBarItem* item = copy->GetItemBuffer(); item != nullptr && !item->IsEndRecord();
+                     item = copy->NextRecord(item)) {
+                    if (item->IsSelected(CSelect::kWholeItem)) {
+                        item->Deselect();
+                    }
+                }
+            }
+        }
+    }
+    if (m_savedSelection) {
+        m_savedSelection->Reset();
     }
 }
 

@@ -23,7 +23,9 @@ class CPage;
 class CPageArray;
 class CPageTextArray;
 class CScore;
+class CBarItem;
 class CScoreItem;
+class CSelect;
 class CStaff;
 class CTrack;
 class CTrackArray;
@@ -79,6 +81,17 @@ public:
     int GetRedrawCount() const { return m_redraw.GetCount(); }
     // Redraw record i: its page and rectangle.
     void GetRedrawRect(int i, int16_t* page, RECT* rect) const;
+
+    /// Items and the selection
+    // Makes the track measure current and marks the item's area for repainting.
+    void InvalidateItem(CBarItem* item, CTrkBar* trkBar);
+    // Marks a new item for repainting and selects the whole of it in the document's selection.
+    void SelectNewItem(CBarItem* item, CTrkBar* trkBar);
+    // Deselects the selected items of every saved track measure and empties the saved selection, for tasks whose
+    // undo must not bring a selection back.
+    void ClearSavedSelection();
+    // The copy of the document's selection taken at the start; null before Init or when memory ran out.
+    CSelect* GetSavedSelection() const { return m_savedSelection.get(); }
 
     /// Flags
     void SetChanged(bool on) { m_changed = on; }
@@ -147,6 +160,7 @@ private:
     std::unique_ptr<CLineArray> m_savedLines;
     std::unique_ptr<CBarArray> m_savedBars;
     std::unique_ptr<CPageTextArray> m_savedPageTexts;
+    std::unique_ptr<CSelect> m_savedSelection;
     std::array<std::unique_ptr<CTrkBarArray>, kTrackSlots> m_savedTrkBars;
 };
 

@@ -163,7 +163,8 @@ void CBarItem::EndDrag(CDragState* state)
         trkBar = c.score->GetTrackBar(from.track, from.bar);
     }
     trkBar->SetContext();
-    // The new place follows the item's start point: the measure of the system under it and the position there.
+    // The new place follows the item's start point: the visible measure of the system under it, the position and
+    // the time there.
     CPoint start;
     CPoint end;
     GetEndPoints(&start, &end);
@@ -174,14 +175,7 @@ void CBarItem::EndDrag(CDragState* state)
     to.time = static_cast<int16_t>(GetTime());
     to.position = GetPos();
     if (const CLine* line = c.line) {
-        for (int b = line->GetFirstBar(); b < line->GetFirstBar() + line->GetBarCount(); ++b) {
-            const CBar* bar = c.score->GetBar(b);
-            if (start.x >= bar->GetLeft() && start.x < bar->GetRight()) {
-                to.bar = static_cast<int16_t>(b);
-                to.position = static_cast<uint16_t>(std::clamp<int32_t>(bar->XToPos(start.x), 0, 1023));
-                break;
-            }
-        }
+        line->FindBarAt(start.x, start.y, &to);
     }
     CBarItem* moved = Relocate(from, to);
     if (moved != nullptr) {

@@ -13,6 +13,7 @@ class CPage;
 class CScore;
 class CStaff;
 class CStaffArray;
+struct CScoreCursor;
 
 class CLine : public CArrayItem {
 public:
@@ -92,6 +93,9 @@ public:
     void JustifyBars() { LayoutBars(); }
     // With all, the measure count; without, the measures that are not hidden.
     int CountVisibleBars(bool all) const;
+    // Fills the cursor's system, measure, position and time for the visible measure under x (score/CLineHit.cpp);
+    // the measure's index, or -1 (cursor unchanged) when the system shows none.
+    int FindBarAt(int32_t x, int32_t y, CScoreCursor* cursor) const;
     // A bracket of a kind over staves first..last (0x7F joins their barlines instead), then the indent again.
     void AddBracket(int kind, int first, int last);
     // Widens the left indent for the brackets and staff names, then lays the measures out again.

@@ -30,6 +30,7 @@ class CTrackArray;
 class CTrkBar;
 class CTrkBarArray;
 class CVesDoc;
+struct CScoreCursor;
 
 class CScore {
 public:
@@ -91,6 +92,9 @@ public:
     // The number of measures that fit in `time` ticks from the start; past the end the last measure's length keeps
     // counting. A measure of no length ends the count.
     int32_t TimeToBar(int32_t time) const;
+    // Fills the cursor for a point on its page: the nearest visible staff with its system and track, the staff step
+    // there and the measure under x (score/CLineHit.cpp). FALSE (cursor unchanged) when the page shows no staff.
+    BOOL FindStaffAt(int32_t x, int32_t y, CScoreCursor* cursor) const;
     // The play position: measure (below the measure count), beat (tick / the measure's beat length) and tick.
     void GetPlayPosition(int16_t* bar, int16_t* beat, int32_t* tick) const;
 

@@ -16,6 +16,7 @@
 #include "score/CPage.h"
 #include "score/CScore.h"
 #include "score/CScoreArray.h"
+#include "score/CSelect.h"
 #include "score/ChunkIo.h"
 #include "score/CurrentContext.h"
 #include "score/FontRefs.h"
@@ -86,7 +87,7 @@ private:
 
 } // namespace
 
-CVesDoc::CVesDoc() : m_score(std::make_unique<CScore>(this))
+CVesDoc::CVesDoc() : m_score(std::make_unique<CScore>(this)), m_selection(std::make_unique<CSelect>(this))
 {
     SetDefaultHeader(m_header);
     for (size_t i = 0; i < m_titles.size(); ++i) {
@@ -281,6 +282,8 @@ WORD CVesDoc::ReadNative(CFile& file)
     m_printer = std::move(printer);
     m_paper = paper;
     m_cursor = CScoreCursor {};
+    // Nothing of the new score is selected yet.
+    m_selection->Reset();
     SetZoom(zoom);
     // The view-options word the file was saved with is the document's again.
     m_viewOption = LoadI16(header + DocHeaderRecord::kViewOption);

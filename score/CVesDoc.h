@@ -23,6 +23,7 @@ class CFile;
 class CFontMap;
 class CScore;
 class CScoreTask;
+class CSelect;
 
 class CVesDoc {
 public:
@@ -36,6 +37,8 @@ public:
     CScore* GetScore() const { return m_score.get(); }
     CScoreCursor& GetCursor() { return m_cursor; }
     const CScoreCursor& GetCursor() const { return m_cursor; }
+    // The document's selection; the same object for the document's life (undo exchanges its contents).
+    CSelect* GetSelection() const { return m_selection.get(); }
     CTitleBlock& GetTitleBlock(int i) { return m_titles[static_cast<size_t>(i)]; }
     BYTE* GetHeader() { return m_header; }
     CEngraverSettings& GetEngraving() { return m_engraving; }
@@ -87,6 +90,11 @@ public:
     BOOL UpdatePagePanes();
     // Repaints the visible page panes (nothing to do without a view).
     void RedrawPanes();
+    // Repaints redraw records (a 16-bit page index and four 32-bit view coordinates each), each widened by 6, in the
+    // pane showing its page; without a view there is nothing to repaint.
+    void RedrawRects(const void* records, int count);
+    // When items are selected, deselects and repaints them and empties the selection.
+    void RedrawSelection();
     // Moves the insertion cursor to a measure (clamped to the score) with its system and page; with onVisibleStaff
     // the cursor's staff moves to a visible one, and a system without one gets one made visible.
     void SetCursorBar(int bar, BOOL onVisibleStaff);
@@ -124,6 +132,7 @@ private:
 
     BYTE m_header[DocHeaderRecord::kSize] {};
     std::unique_ptr<CScore> m_score;
+    std::unique_ptr<CSelect> m_selection;
     CScoreCursor m_cursor;
     std::array<CTitleBlock, TitleBlockRecord::kBlockCount> m_titles;
     CEngraverSettings m_engraving;

@@ -9,6 +9,7 @@
 #include "score/CPage.h"
 #include "score/CScore.h"
 #include "score/CScoreArray.h"
+#include "score/CSelect.h"
 #include "score/CStaff.h"
 #include "score/CVesDoc.h"
 
@@ -54,6 +55,18 @@ BOOL CVesDoc::UpdatePagePanes()
 }
 
 void CVesDoc::RedrawPanes() {}
+
+void CVesDoc::RedrawRects(const void*, int)
+{
+    // The records name panes of the score view; a document without a view has none to repaint.
+}
+
+void CVesDoc::RedrawSelection()
+{
+    if (!m_selection->IsEmpty()) {
+        m_selection->Clear();
+    }
+}
 
 void CVesDoc::SetCursorBar(int bar, BOOL onVisibleStaff)
 {
