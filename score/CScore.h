@@ -198,6 +198,7 @@ private:
     void CheckCounts() const;
     // Calls visit(port, channel, patch) for each patch a track voice or a patch-change expression uses.
     template <class Visit> void ForEachUsedPatch(Visit visit) const;
+    template <class Visit> void ForEachPatchChange(Visit visit) const;
     void MarkPatch(int16_t port, int16_t channel, int32_t patch);
 
     BYTE m_header[ScoreHeader::kSize] {};

@@ -161,6 +161,26 @@ void CScore::FinishRead()
     CheckMissingDevices();
 }
 
+// Visits every live patch-change expression of every track measure with the track it belongs to.
+template <class Visit> void CScore::ForEachPatchChange(Visit visit) const
+{
+    for (int t = 0; t < GetTrackCount(); ++t) {
+        const CTrack* track = GetTrack(t);
+        const CTrkBarArray* list = GetTrkBarArray(t);
+        for (int j = 0; j < list->GetCount(); ++j) {
+            CTrkBar* trkBar = list->GetTrkBar(j);
+            for (CBarItem* rec = trkBar->GetItemBuffer(); rec != nullptr && !rec->IsEndRecord();
+                 rec = trkBar->NextRecord(rec)) {
+                if (!rec->IsRemoved() && rec->IsExpression() &&
+                    (LoadU8(rec->Rec() + ExpressionRecord::kFlags) >> ExpressionRecord::kKindShift) ==
+                        ExpressionRecord::kPatchChange) {
+                    visit(track, rec);
+                }
+            }
+        }
+    }
+}
+
 template <class Visit> void CScore::ForEachUsedPatch(Visit visit) const
 {
     for (int t = 0; t < GetTrackCount(); ++t) {
@@ -169,24 +189,11 @@ template <class Visit> void CScore::ForEachUsedPatch(Visit visit) const
             visit(track->GetVoiceDevice(v), track->GetVoiceChannel(v), track->GetVoicePatch(v));
         }
     }
-    for (int t = 0; t < GetTrackCount(); ++t) {
-        const CTrack* track = GetTrack(t);
-        const CTrkBarArray* list = GetTrkBarArray(t);
-        for (int j = 0; j < list->GetCount(); ++j) {
-            CTrkBar* trkBar = list->GetTrkBar(j);
-            for (CBarItem* rec = trkBar->GetItemBuffer(); rec != nullptr && !rec->IsEndRecord();
-                 rec = trkBar->NextRecord(rec)) {
-                if (rec->IsRemoved() || !rec->IsExpression() ||
-                    (LoadU8(rec->Rec() + ExpressionRecord::kFlags) >> ExpressionRecord::kKindShift) !=
-                        ExpressionRecord::kPatchChange) {
-                    continue;
-                }
-                const int voice = rec->GetVoice();
-                visit(track->GetVoiceDevice(voice), track->GetVoiceChannel(voice),
-                      static_cast<int32_t>(LoadU32(rec->Rec() + ExpressionRecord::kValue)));
-            }
-        }
-    }
+    ForEachPatchChange([&](const CTrack* track, CBarItem* rec) {
+        const int voice = rec->GetVoice();
+        visit(track->GetVoiceDevice(voice), track->GetVoiceChannel(voice),
+              static_cast<int32_t>(LoadU32(rec->Rec() + ExpressionRecord::kValue)));
+    });
 }
 
 void CScore::MarkPatch(int16_t port, int16_t channel, int32_t patch)
@@ -313,37 +320,24 @@ void CScore::RemapDevices()
             }
         }
     }
-    for (int t = 0; t < GetTrackCount(); ++t) {
-        const CTrack* track = GetTrack(t);
-        const CTrkBarArray* list = GetTrkBarArray(t);
-        for (int j = 0; j < list->GetCount(); ++j) {
-            CTrkBar* trkBar = list->GetTrkBar(j);
-            for (CBarItem* rec = trkBar->GetItemBuffer(); rec != nullptr && !rec->IsEndRecord();
-                 rec = trkBar->NextRecord(rec)) {
-                if (rec->IsRemoved() || !rec->IsExpression() ||
-                    (LoadU8(rec->Rec() + ExpressionRecord::kFlags) >> ExpressionRecord::kKindShift) !=
-                        ExpressionRecord::kPatchChange) {
-                    continue;
-                }
-                const int16_t port = track->GetVoiceDevice(rec->GetVoice());
-                const int16_t channel = track->GetVoiceChannel(rec->GetVoice());
-                const int32_t value = static_cast<int32_t>(LoadU32(rec->Rec() + ExpressionRecord::kValue));
-                if (MidiOutPorts().UsesInstrumentNames(port, channel, value)) {
-                    continue;
-                }
-                const BYTE* record = m_patches->Find(port, channel, value);
-                if (record == nullptr) {
-                    continue;
-                }
-                char name[PatchRecord::kNameSize + 1];
-                CopyPatchName(record, name, sizeof name);
-                const int32_t found = FindPatchNumber(port, channel, name);
-                if (found != -1) {
-                    StoreU32(rec->Rec() + ExpressionRecord::kValue, static_cast<uint32_t>(found));
-                }
-            }
+    ForEachPatchChange([&](const CTrack* track, CBarItem* rec) {
+        const int16_t port = track->GetVoiceDevice(rec->GetVoice());
+        const int16_t channel = track->GetVoiceChannel(rec->GetVoice());
+        const int32_t value = static_cast<int32_t>(LoadU32(rec->Rec() + ExpressionRecord::kValue));
+        if (MidiOutPorts().UsesInstrumentNames(port, channel, value)) {
+            return;
         }
-    }
+        const BYTE* record = m_patches->Find(port, channel, value);
+        if (record == nullptr) {
+            return;
+        }
+        char name[PatchRecord::kNameSize + 1];
+        CopyPatchName(record, name, sizeof name);
+        const int32_t found = FindPatchNumber(port, channel, name);
+        if (found != -1) {
+            StoreU32(rec->Rec() + ExpressionRecord::kValue, static_cast<uint32_t>(found));
+        }
+    });
 }
 
 void CScore::CheckMissingDevices()

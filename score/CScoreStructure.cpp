@@ -1,6 +1,7 @@
 // Adding and removing measures, systems and pages, and distributing the systems over the pages.
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 #include <utility>
 
@@ -481,6 +482,11 @@ BOOL CScore::ReflowPages()
         // Trial placing: enough systems to fill the page, and some.
         int trial = 0;
         for (int j = s; j < lineCount; ++j) {
+            // A top beyond what the record holds lies far below any page: placing it would wrap to a small value,
+            // the trial would never reach its end mark, and filling would take a system that does not fit.
+            if (trial > 0 && running > INT16_MAX) {
+                break;
+            }
             CLine* line = GetLine(j);
             line->SetTop(static_cast<int16_t>(running));
             line->SetPageIndex(static_cast<int16_t>(p));

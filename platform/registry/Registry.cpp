@@ -35,7 +35,7 @@ constexpr size_t kMaxStoreFileSize = 64u << 20;
 
 struct Value {
     std::string name;
-    DWORD type{REG_NONE};
+    DWORD type { REG_NONE };
     std::vector<BYTE> data;
 };
 
@@ -59,25 +59,25 @@ struct Root {
 
     const char* fileName;
     std::unique_ptr<Key> tree;
-    bool loaded{false};
-    bool writable{true};
+    bool loaded { false };
+    bool writable { true };
     // The file as read when some of it could not be understood; kept beside the store before it is rewritten.
     std::optional<std::string> damagedText;
 };
 
 // An open key names its key by path, so a key deleted under an open handle is reported, never reached.
 struct OpenKey {
-    int root{0};
+    int root { 0 };
     std::vector<std::string> path;
 };
 
 struct Store {
     std::mutex lock;
     std::string folder; // empty: the standard place
-    Root roots[3]{Root("HKEY_CLASSES_ROOT.txt"), Root("HKEY_CURRENT_USER.txt"), Root("HKEY_LOCAL_MACHINE.txt")};
+    Root roots[3] { Root("HKEY_CLASSES_ROOT.txt"), Root("HKEY_CURRENT_USER.txt"), Root("HKEY_LOCAL_MACHINE.txt") };
     std::map<uintptr_t, OpenKey> open;
-    uintptr_t nextHandle{0x100};
-    unsigned tempCounter{0};
+    uintptr_t nextHandle { 0x100 };
+    unsigned tempCounter { 0 };
 };
 
 // Never destroyed: settings may still be written while global objects are torn down at exit.
@@ -552,6 +552,18 @@ LONG KeyOf(Store& s, HKEY handle, OpenKey& open, Root*& root, Key*& key)
     return key ? ERROR_SUCCESS : ERROR_KEY_DELETED;
 }
 
+// The store locked for one call, with the key behind the call's handle resolved.
+struct KeyAccess {
+    Store& s = TheStore();
+    std::lock_guard<std::mutex> lock { s.lock };
+    OpenKey open;
+    Root* root = nullptr;
+    Key* key = nullptr;
+    LONG error = ERROR_SUCCESS;
+
+    explicit KeyAccess(HKEY handle) { error = KeyOf(s, handle, open, root, key); }
+};
+
 HKEY AddHandle(Store& s, OpenKey open)
 {
     uintptr_t value = s.nextHandle++;
@@ -571,23 +583,19 @@ LONG RegOpenKeyEx(HKEY handle, LPCSTR subKey, DWORD, REGSAM, HKEY* result)
     if (!result)
         return ERROR_INVALID_PARAMETER;
     *result = nullptr;
-    Store& s = TheStore();
-    std::lock_guard<std::mutex> lock(s.lock);
-    OpenKey open;
-    Root* root = nullptr;
-    Key* key = nullptr;
-    if (LONG error = KeyOf(s, handle, open, root, key))
-        return error;
+    KeyAccess a(handle);
+    if (a.error)
+        return a.error;
     std::vector<std::string> parts;
     if (!SplitPath(NameOf(subKey), parts))
         return ERROR_BAD_PATHNAME;
     for (const std::string& part : parts) {
-        key = FindChild(key, part);
-        if (!key)
+        a.key = FindChild(a.key, part);
+        if (!a.key)
             return ERROR_FILE_NOT_FOUND;
-        open.path.push_back(key->name);
+        a.open.path.push_back(a.key->name);
     }
-    *result = AddHandle(s, std::move(open));
+    *result = AddHandle(a.s, std::move(a.open));
     return ERROR_SUCCESS;
 }
 
@@ -596,22 +604,18 @@ LONG RegCreateKeyEx(HKEY handle, LPCSTR subKey, DWORD, LPSTR, DWORD, REGSAM, voi
     if (!result)
         return ERROR_INVALID_PARAMETER;
     *result = nullptr;
-    Store& s = TheStore();
-    std::lock_guard<std::mutex> lock(s.lock);
-    OpenKey open;
-    Root* root = nullptr;
-    Key* key = nullptr;
-    if (LONG error = KeyOf(s, handle, open, root, key))
-        return error;
+    KeyAccess a(handle);
+    if (a.error)
+        return a.error;
     std::vector<std::string> parts;
     if (!SplitPath(NameOf(subKey), parts))
         return ERROR_BAD_PATHNAME;
-    Key* existing = key;
+    Key* existing = a.key;
     for (const std::string& part : parts)
         existing = existing ? FindChild(existing, part) : nullptr;
     if (!existing) {
-        LONG error = Commit(s, *root, [&] {
-            Key* k = key;
+        LONG error = Commit(a.s, *a.root, [&] {
+            Key* k = a.key;
             for (const std::string& part : parts)
                 k = AddChild(k, part);
             return ERROR_SUCCESS;
@@ -620,14 +624,14 @@ LONG RegCreateKeyEx(HKEY handle, LPCSTR subKey, DWORD, LPSTR, DWORD, REGSAM, voi
             return error;
     }
     // Walk again for the stored spelling of each part (the tree may have been replaced by the commit).
-    Key* k = Walk(root->tree.get(), open.path);
+    Key* k = Walk(a.root->tree.get(), a.open.path);
     for (const std::string& part : parts) {
         k = FindChild(k, part);
-        open.path.push_back(k->name);
+        a.open.path.push_back(k->name);
     }
     if (disposition)
         *disposition = existing ? REG_OPENED_EXISTING_KEY : REG_CREATED_NEW_KEY;
-    *result = AddHandle(s, std::move(open));
+    *result = AddHandle(a.s, std::move(a.open));
     return ERROR_SUCCESS;
 }
 
@@ -635,15 +639,11 @@ LONG RegQueryValueEx(HKEY handle, LPCSTR name, DWORD*, DWORD* type, BYTE* data, 
 {
     if (data && !size)
         return ERROR_INVALID_PARAMETER;
-    Store& s = TheStore();
-    std::lock_guard<std::mutex> lock(s.lock);
-    OpenKey open;
-    Root* root = nullptr;
-    Key* key = nullptr;
-    if (LONG error = KeyOf(s, handle, open, root, key))
-        return error;
-    auto it = key->values.find(Fold(NameOf(name)));
-    if (it == key->values.end())
+    KeyAccess a(handle);
+    if (a.error)
+        return a.error;
+    auto it = a.key->values.find(Fold(NameOf(name)));
+    if (it == a.key->values.end())
         return ERROR_FILE_NOT_FOUND;
     const Value& value = it->second;
     if (type)
@@ -667,15 +667,11 @@ LONG RegSetValueEx(HKEY handle, LPCSTR name, DWORD, DWORD type, const BYTE* data
     std::string valueName = NameOf(name);
     if ((!data && size) || size > kMaxValueSize || valueName.size() > kMaxValueNameLength)
         return ERROR_INVALID_PARAMETER;
-    Store& s = TheStore();
-    std::lock_guard<std::mutex> lock(s.lock);
-    OpenKey open;
-    Root* root = nullptr;
-    Key* key = nullptr;
-    if (LONG error = KeyOf(s, handle, open, root, key))
-        return error;
-    return Commit(s, *root, [&] {
-        Value& value = key->values[Fold(valueName)];
+    KeyAccess a(handle);
+    if (a.error)
+        return a.error;
+    return Commit(a.s, *a.root, [&] {
+        Value& value = a.key->values[Fold(valueName)];
         if (value.name.empty())
             value.name = valueName;
         value.type = type;
@@ -686,26 +682,18 @@ LONG RegSetValueEx(HKEY handle, LPCSTR name, DWORD, DWORD type, const BYTE* data
 
 LONG RegDeleteValue(HKEY handle, LPCSTR name)
 {
-    Store& s = TheStore();
-    std::lock_guard<std::mutex> lock(s.lock);
-    OpenKey open;
-    Root* root = nullptr;
-    Key* key = nullptr;
-    if (LONG error = KeyOf(s, handle, open, root, key))
-        return error;
-    return Commit(s, *root,
-                  [&] { return key->values.erase(Fold(NameOf(name))) ? ERROR_SUCCESS : ERROR_FILE_NOT_FOUND; });
+    KeyAccess a(handle);
+    if (a.error)
+        return a.error;
+    return Commit(a.s, *a.root,
+                  [&] { return a.key->values.erase(Fold(NameOf(name))) ? ERROR_SUCCESS : ERROR_FILE_NOT_FOUND; });
 }
 
 LONG RegDeleteKey(HKEY handle, LPCSTR subKey)
 {
-    Store& s = TheStore();
-    std::lock_guard<std::mutex> lock(s.lock);
-    OpenKey open;
-    Root* root = nullptr;
-    Key* key = nullptr;
-    if (LONG error = KeyOf(s, handle, open, root, key))
-        return error;
+    KeyAccess a(handle);
+    if (a.error)
+        return a.error;
     std::vector<std::string> parts;
     if (!SplitPath(NameOf(subKey), parts))
         return ERROR_BAD_PATHNAME;
@@ -713,13 +701,13 @@ LONG RegDeleteKey(HKEY handle, LPCSTR subKey)
         return ERROR_INVALID_PARAMETER;
     std::string last = parts.back();
     parts.pop_back();
-    Key* parent = Walk(key, parts);
+    Key* parent = Walk(a.key, parts);
     Key* victim = parent ? FindChild(parent, last) : nullptr;
     if (!victim)
         return ERROR_FILE_NOT_FOUND;
     if (!victim->children.empty())
         return ERROR_ACCESS_DENIED;
-    return Commit(s, *root, [&] {
+    return Commit(a.s, *a.root, [&] {
         parent->children.erase(Fold(last));
         return ERROR_SUCCESS;
     });

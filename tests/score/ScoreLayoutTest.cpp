@@ -234,6 +234,31 @@ TEST(ScoreLayout, ReflowFillsPagesAndKeepsSystemsAboveThePageBottom)
     }
 }
 
+// Systems of 20 or more staves are taller than a 16-bit top in twips reaches two systems down the page; the later
+// ones must not wrap to a small top and be taken onto a page they overrun.
+TEST(ScoreLayout, TallSystemsShareAPageOnlyWhenTheyFit)
+{
+    for (const int tracks : { 20, 30, 40 }) {
+        auto doc = NewLaidOutDocument(30, tracks);
+        CScore& score = *doc->GetScore();
+        ASSERT_TRUE(score.RecalcLayout()) << tracks;
+        EXPECT_EQ(CheckScoreInvariants(score), "") << tracks;
+        for (int p = 0; p < score.GetPageCount(); ++p) {
+            const CPage* page = score.GetPage(p);
+            RECT area;
+            page->GetAreaRect(area);
+            for (int l = page->GetFirstLine(); l < page->GetFirstLine() + page->GetLineCount(); ++l) {
+                RECT rect;
+                score.GetLine(l)->GetRect(rect);
+                EXPECT_GE(score.GetLine(l)->GetTop(), 0) << tracks << " tracks, system " << l;
+                if (page->GetLineCount() > 1) {
+                    EXPECT_LE(rect.bottom, area.bottom) << tracks << " tracks, page " << p << " system " << l;
+                }
+            }
+        }
+    }
+}
+
 TEST(ScoreLayout, APageThatRunsOverIsEnlargedOrHandsSystemsOn)
 {
     struct Mode {
