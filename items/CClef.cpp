@@ -1,6 +1,8 @@
 #include "items/CClef.h"
 
 #include "items/KeyClefTables.h"
+#include "score/CTrkBar.h"
+#include "score/CurrentContext.h"
 #include "score/ItemTypes.h"
 
 CClef::CClef()
@@ -18,4 +20,23 @@ void CClef::SetValue(int16_t kind)
 void CClef::SetVoice(BYTE)
 {
     SetFlags(GetFlags() & ~BarItemRecord::kVoiceMask);
+}
+
+void CClef::Delete()
+{
+    CBarItem::Delete();
+    if (CTrkBar* bar = Current().trkBar)
+        bar->ReplaceNotesFrom(GetPos(), GetKind());
+}
+
+void CClef::GetBarRange(int16_t* first, int16_t* last, CTrkBar* trkBar)
+{
+    if (trkBar == nullptr) {
+        CBarItem::GetBarRange(first, last, trkBar);
+        return;
+    }
+    if (first != nullptr)
+        *first = static_cast<int16_t>(trkBar->GetMeasure());
+    if (last != nullptr)
+        *last = trkBar->FindChangeEnd(GetType(), GetPos());
 }

@@ -23,4 +23,8 @@ public:
     void SetVoice(BYTE voice) override;
     int16_t GetXOffset() override { return LoadI16(Rec() + ClefRecord::kXOffset); }
     void SetXOffset(int16_t offset) override { StoreI16(Rec() + ClefRecord::kXOffset, offset); }
+    // Removes the change; the notes it governed move to the lines of the clef now in force there.
+    void Delete() override;
+    // From the track measure's measure to the last one the change governs.
+    void GetBarRange(int16_t* first, int16_t* last, CTrkBar* trkBar) override;
 };

@@ -73,3 +73,15 @@ void CKeySig::Delete()
         if (rec->GetType() == kKeySigItem && rec->GetPos() == GetPos())
             rec->CBarItem::Delete();
 }
+
+void CKeySig::GetBarRange(int16_t* first, int16_t* last, CTrkBar* trkBar)
+{
+    if (trkBar == nullptr) {
+        CBarItem::GetBarRange(first, last, trkBar);
+        return;
+    }
+    if (first != nullptr)
+        *first = static_cast<int16_t>(trkBar->GetMeasure());
+    if (last != nullptr)
+        *last = trkBar->FindChangeEnd(GetType(), GetPos());
+}

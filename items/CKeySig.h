@@ -39,4 +39,6 @@ public:
     void SetXOffset(int16_t offset) override { StoreI16(Rec() + KeySigRecord::kXOffset, offset); }
     // Marks every key signature of the current track measure at this one's position removed.
     void Delete() override;
+    // From the track measure's measure to the last one the change governs.
+    void GetBarRange(int16_t* first, int16_t* last, CTrkBar* trkBar) override;
 };

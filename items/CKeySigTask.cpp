@@ -3,7 +3,15 @@
 #include <algorithm>
 
 #include "foundation/ResString.h"
+#include "items/CKeySig.h"
+#include "items/CKeySigDlg.h"
 #include "items/PitchSpelling.h"
+#include "platform/commdlg/MessageBox.h"
+#include "score/CScore.h"
+#include "score/CTrack.h"
+#include "score/CTrkBar.h"
+#include "score/CVesDoc.h"
+#include "score/ItemTypes.h"
 
 namespace {
 constexpr UINT kMajorString = 3014;
@@ -57,4 +65,63 @@ int CKeySigTask::GetDirection(const KeySigChoices& choices)
     if (!choices.transpose)
         return 0;
     return choices.up ? 1 : -1;
+}
+
+int CKeySigTask::FindStartKey() const
+{
+    if (m_score == nullptr || m_doc == nullptr)
+        return 0;
+    const CScoreCursor& cursor = m_doc->GetCursor();
+    if (cursor.track < 0 || cursor.track >= m_score->GetTrackCount() || cursor.bar < 0 ||
+        cursor.bar >= m_score->GetBarCount())
+        return 0;
+    CTrkBar* bar = m_score->GetTrackBar(cursor.track, cursor.bar);
+    for (CBarItem* rec = bar->GetItemBuffer(); rec && !rec->IsEndRecord(); rec = bar->NextRecord(rec))
+        if (!rec->IsRemoved() && rec->GetType() == kKeySigItem && IsValidKey(static_cast<CKeySig*>(rec)->GetKey()))
+            return static_cast<CKeySig*>(rec)->GetKey();
+    int16_t key = 0;
+    bar->GetClefAndKeyInForce(cursor.position, nullptr, &key);
+    return key;
+}
+
+BOOL CKeySigTask::DoDialog()
+{
+    if (!CKeySigDlg::RegisterTemplate())
+        return FALSE;
+    CKeySigDlg dialog(Choices());
+    dialog.SetKey(FindStartKey());
+    return dialog.DoModal() == IDOK;
+}
+
+BOOL CKeySigTask::Execute()
+{
+    if (m_score == nullptr || m_doc == nullptr)
+        return FALSE;
+    const CScoreCursor& cursor = m_doc->GetCursor();
+    const int trackCount = m_score->GetTrackCount();
+    const int barCount = m_score->GetBarCount();
+    const int bar = cursor.bar;
+    if (cursor.track < 0 || cursor.track >= trackCount || bar < 0 || bar >= barCount)
+        return FALSE;
+    const KeySigChoices& choices = Choices();
+    const int first = choices.allStaves ? 0 : cursor.track;
+    const int last = choices.allStaves ? trackCount - 1 : cursor.track;
+    // The notes up to the next key change may be re-spelt in any later measure: all of them are saved.
+    if (!BackupRegion(first, bar, last, barCount - 1))
+        return FALSE;
+    const int direction = GetDirection(choices);
+    for (int t = first; t <= last; ++t) {
+        CTrack* track = m_score->GetTrack(t);
+        // The chosen key is the one shown; a track shown transposed sounds it moved back.
+        const int sounding =
+            track->IsShownTransposed() ? KeyForTrack(choices.key, track->GetTransposition()) : choices.key;
+        CTrkBar* trkBar = m_score->GetTrackBar(t, bar);
+        trkBar->SetContext();
+        trkBar->SetKeySignature(sounding, direction, choices.beforeBarline, choices.cancellation, choices.warning);
+    }
+    m_score->UpdateSignatures(bar, TRUE);
+    SetChanged(true);
+    SetRedrawAll(true);
+    m_doc->SetModified();
+    return TRUE;
 }

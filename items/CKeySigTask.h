@@ -1,9 +1,11 @@
 #pragma once
-// The Set Key command's choices and the arithmetic of its dialog and task: the key scroll bar's order of keys,
-// the key names the dialog shows, the key a transposing track receives and the direction notes move in. The
-// dialog and the task's run over the score join these with the dialog framework and the editing tasks.
+// The Set Key command: its dialog's choices, the key scroll bar's order of keys, the key names the dialog shows,
+// the key a transposing track receives and the direction notes move in, and the task that asks for the choices and
+// places the key change at the start of the cursor's measure, on its staff or on every staff.
 
 #include <string>
+
+#include "edit/CScoreTask.h"
 
 // The dialog's settings, kept while the program runs.
 struct KeySigChoices {
@@ -16,9 +18,21 @@ struct KeySigChoices {
     bool warning { false };
 };
 
-class CKeySigTask {
+class CKeySigTask : public CScoreTask {
 public:
     static constexpr unsigned kCommand = 34004;
+
+    CKeySigTask() = default;
+
+    // Runs the dialog, opening on the key shown where the cursor is; FALSE when it is cancelled.
+    BOOL DoDialog() override;
+    // Places the chosen key at the start of the cursor's measure, in its track or every track, re-spelling or
+    // moving the notes that follow; FALSE (nothing changed) when the cursor is outside the score or the undo
+    // copies cannot be made.
+    BOOL Execute();
+    // The key the dialog opens with: the shown key of the first key change in the cursor's track measure, else
+    // the key in force at the cursor.
+    int FindStartKey() const;
     static constexpr int kScrollMax = 14;
 
     // The program-wide choices of the dialog.

@@ -10,6 +10,7 @@
 #include "items/CTie.h"
 #include "items/KeyClefTables.h"
 #include "items/SpannerRecord.h"
+#include "score/CTrack.h"
 #include "score/CTrkBar.h"
 #include "score/CurrentContext.h"
 
@@ -351,8 +352,9 @@ void CNote::SetTieDirections()
             }
         }
     }
-    // The voice's stem setting belongs to its track; without it the heads decide.
-    const std::vector<bool> over = DecideTieSides(heads, 0);
+    // A chord follows the voice's forced stem direction; without a track the heads decide.
+    const int voiceStem = n > 1 && Current().track != nullptr ? Current().track->GetVoiceStemDir(GetVoice()) : 0;
+    const std::vector<bool> over = DecideTieSides(heads, voiceStem);
     for (size_t k = 0; k < ties.size(); ++k)
         if ((ties[k]->IsUpward() != FALSE) != over[k])
             ties[k]->Flip(0);

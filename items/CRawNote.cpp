@@ -4,15 +4,73 @@
 #include <cstdlib>
 #include <cstring>
 
+#include <vector>
+
 #include "app/CPreferences.h"
 #include "app/ModifierKeys.h"
+#include "edit/CClickLocation.h"
+#include "items/CTie.h"
+#include "items/CTieType.h"
 #include "items/PitchSpelling.h"
+#include "score/CLine.h"
+#include "score/CScore.h"
+#include "score/CStaff.h"
+#include "score/CTrack.h"
 #include "score/CTrkBar.h"
 #include "score/CurrentContext.h"
+#include "score/ItemTypes.h"
 
 namespace {
 constexpr int16_t kWholeItem = -32767;
+
+// The clef kind and key in force at a position of the current track measure.
+void ClefAndKeyAt(uint16_t pos, int& clef, int& key)
+{
+    int16_t c = 0;
+    int16_t k = 0;
+    if (CTrkBar* bar = Current().trkBar)
+        bar->GetClefAndKeyInForce(pos, &c, &k);
+    clef = c;
+    key = k;
 }
+
+// The pitch range of the current track; every pitch while no track is current.
+int LowestPitch()
+{
+    return Current().track != nullptr ? Current().track->GetLowestPitch() : 0;
+}
+
+int HighestPitch()
+{
+    return Current().track != nullptr ? Current().track->GetHighestPitch() : 127;
+}
+
+bool InRange(int pitch)
+{
+    return pitch >= LowestPitch() && pitch <= HighestPitch();
+}
+
+// Location flag bits.
+constexpr BYTE kLocationPitchFixed = 0x08;
+constexpr BYTE kLocationSlashes = 0x20;
+constexpr BYTE kLocationSecondSlashes = 0x40;
+constexpr BYTE kLocationGrace = 0x80;
+
+// Head shapes of the two slash families.
+constexpr int kSlashShort = 2;
+constexpr int kSlashLong = 5;
+constexpr int kSecondSlashShort = 6;
+constexpr int kSecondSlashLong = 7;
+
+// A trill mark: code 0, 16 bytes.
+constexpr int kTrillMarkSize = 16;
+constexpr BYTE kMajorTrillCode = 0;
+// Bits 4-7 of the link byte hold the trill rate.
+constexpr int kRateShift = 4;
+// Half a staff space in staff units: one line.
+constexpr int kUnitsPerLine = 60;
+
+} // namespace
 
 CRawNote::CRawNote()
 {
@@ -299,8 +357,17 @@ int16_t CRawNote::CalcStemLength()
     const int code = GetValueCode();
     if (!limited && code > 5)
         length += code * 2 - 10;
-    // A chord over two staves would add the distance between the staves; staff geometry comes with the staves
-    // of the system, and heads on one staff add nothing.
+    // A chord over two staves reaches from one staff to the other: 4 quarter spaces per space between them.
+    const int nearOffset = GetHeadStaffOffset(0);
+    const int farOffset = GetHeadStaffOffset(last);
+    const CurrentContext& c = Current();
+    if (nearOffset != farOffset && c.line != nullptr && c.staff != nullptr && c.staff->GetSpace() > 0) {
+        const int track = c.staff->GetTrack();
+        CStaff* nearStaff = c.line->GetStaff(track + nearOffset);
+        CStaff* farStaff = c.line->GetStaff(track + farOffset);
+        if (nearStaff != nullptr && farStaff != nullptr)
+            length += 4 * std::abs(farStaff->GetReferenceY() - nearStaff->GetReferenceY()) / c.staff->GetSpace();
+    }
     return static_cast<int16_t>(length + adjustment);
 }
 
@@ -325,36 +392,50 @@ bool CRawNote::GetAutoStemUp()
     return above < below;
 }
 
-void CRawNote::SetStemDirection(int16_t mode, BOOL)
+void CRawNote::SetStemDirection(int16_t mode, BOOL flipTies)
 {
     if (IsFixedLine())
         return;
-    // The voice's own setting belongs to the track; without one the direction is automatic.
+    CTrack* track = Current().track;
+    const int voiceStem = track != nullptr ? track->GetVoiceStemDir(GetVoice()) : 0;
     if (mode == 3)
-        mode = 0;
+        mode = static_cast<int16_t>(voiceStem);
+    const bool wasUp = IsStemUp();
     const bool up = mode == 1 ? true : mode == 2 ? false : GetAutoStemUp();
     SetStemUp(up);
     Layout();
+    CTrkBar* bar = Current().trkBar;
+    if (bar == nullptr || bar->GetItemBuffer() == nullptr)
+        return;
+    if (flipTies) {
+        std::vector<CTieType*> ties;
+        for (int h = 0; h < GetHeadCount(); ++h) {
+            BYTE* bits = GetHead(h) + HeadRecord::kTies;
+            if ((LoadU8(bits) & HeadRecord::kTieStarts) == 0)
+                continue;
+            CTieType* tie = bar->FindLinkedItem(this, static_cast<int16_t>(h), kTieItem, 1, false);
+            if (tie == nullptr)
+                StoreU8(bits, LoadU8(bits) & ~HeadRecord::kTieStarts);
+            else
+                ties.push_back(tie);
+        }
+        for (size_t k = 0; k < ties.size(); ++k) {
+            const bool upward = ties[k]->IsUpward() != FALSE;
+            bool wanted = upward;
+            if (voiceStem != 0)
+                wanted = voiceStem == 1;
+            else if (ties.size() > 1 && k == 0)
+                wanted = !up;
+            else if (ties.size() > 1 && k == ties.size() - 1)
+                wanted = up;
+            if (wanted != upward)
+                ties[k]->Flip(0);
+        }
+    }
+    // Beams and tuplets that start or end at the note follow a new stem.
+    if (wasUp != up)
+        MarkAttachedForLayout();
 }
-
-namespace {
-
-// The pitch range of the track; the whole MIDI range until the track's own range is at hand.
-constexpr int kLowestPitch = 0;
-constexpr int kHighestPitch = 127;
-
-// The clef kind and key in force at a position of the current track measure.
-void ClefAndKeyAt(uint16_t pos, int& clef, int& key)
-{
-    int16_t c = 0;
-    int16_t k = 0;
-    if (CTrkBar* bar = Current().trkBar)
-        bar->GetClefAndKeyAt(pos, &c, &k);
-    clef = c;
-    key = k;
-}
-
-} // namespace
 
 void CRawNote::SetHeadFromPitch(int i, int clef, int key)
 {
@@ -410,8 +491,16 @@ void CRawNote::SetHeadAccidentalIn(int i, int accidental, bool cautionary, int c
         StoreU8(bits, b);
     }
     SetHeadAccDistance(i, distance);
-    // The measure's accidentals and the voice's layout follow from the track measure's own passes.
-    Layout();
+    CTrkBar* bar = Current().trkBar;
+    if (bar == nullptr || bar->GetItemBuffer() == nullptr) {
+        Layout();
+        return;
+    }
+    // The measure's other accidentals may change with this one; the record does not move.
+    const BYTE voice = GetVoice();
+    const uint16_t pos = GetPos();
+    bar->UpdateAccidentals();
+    bar->LayoutNotesFrom(voice, pos);
 }
 
 void CRawNote::SetHeadShape(int16_t i, int16_t shape)
@@ -444,12 +533,36 @@ BOOL CRawNote::MoveHeadTo(int16_t i, int16_t clef, int16_t key, BOOL up, BOOL ch
     const int pitch = GetHeadKey(i);
     const int line = GetHeadLine(i);
     const int step = up ? 1 : -1;
+    CTrack* track = Current().track;
+    if (track != nullptr && track->IsPercussion()) {
+        const int moved = pitch + step;
+        if (!InRange(moved))
+            return FALSE;
+        SetHeadKey(i, moved);
+        SetPartLine(i, static_cast<int16_t>(track->PitchToStaffPos(moved, clef, key)));
+        SetHeadAccidentalShown(i, false);
+        return TRUE;
+    }
+    if (track != nullptr && track->IsTablature()) {
+        const int string = track->GetStringAtLine(line);
+        const int target = string + step;
+        if (string < 0)
+            return TRUE;
+        if (up ? (target < track->GetStringCount() && pitch - track->GetOpenStringPitch(target) <= 25)
+               : (target >= 0 && pitch >= track->GetOpenStringPitch(target))) {
+            SetPartLine(i, static_cast<int16_t>(track->GetStringLine(target)));
+            BYTE* shape = GetHead(i) + HeadRecord::kShape;
+            const int fret = track->GetHeadForPitch(pitch, target);
+            StoreU8(shape, static_cast<BYTE>((LoadU8(shape) & 0x03) | ((fret & 0x3F) << HeadRecord::kShapeShift)));
+        }
+        return TRUE;
+    }
     if (chromatic) {
         const int neighbour = StaffPositionToPitch(line + step, clef, key);
         const bool reachesNeighbour = up ? neighbour <= pitch + 1 : neighbour >= pitch - 1;
         if (!reachesNeighbour) {
             const int moved = pitch + step;
-            if (moved < kLowestPitch || moved > kHighestPitch)
+            if (!InRange(moved))
                 return FALSE;
             SetHeadKey(i, moved);
             SetHeadFromPitch(i, clef, key);
@@ -458,13 +571,213 @@ BOOL CRawNote::MoveHeadTo(int16_t i, int16_t clef, int16_t key, BOOL up, BOOL ch
         }
     }
     const int target = StaffPositionToPitch(line + step, clef, key);
-    if ((up && target < pitch) || (!up && target > pitch) || target < kLowestPitch || target > kHighestPitch)
+    if ((up && target < pitch) || (!up && target > pitch) || !InRange(target))
         return FALSE;
     SetHeadAccidentalCode(i, kAccNone);
     SetHeadAccidentalShown(i, false);
     SetPartLine(i, static_cast<int16_t>(line + step));
     SetHeadKey(i, target);
     return TRUE;
+}
+
+void CRawNote::MoveHeadStaff(int16_t i, int16_t delta)
+{
+    if (i < 0 || i >= GetHeadCount())
+        return;
+    const int oldOffset = GetHeadStaffOffset(i);
+    const int offset = oldOffset + delta;
+    CTrkBar* bar = Current().trkBar;
+    if (offset < -2 || offset > 2 || delta == 0 || bar == nullptr)
+        return;
+    CScore* score = bar->FindScore();
+    const int targetTrack = bar->GetTrackIndex() + offset;
+    if (score == nullptr || targetTrack < 0 || targetTrack >= score->GetTrackCount())
+        return;
+    CTrkBar* target = score->GetTrackBar(targetTrack, bar->GetMeasure());
+    int16_t clef = 0;
+    int16_t key = 0;
+    target->GetClefAndKeyInForce(GetPos(), &clef, &key);
+    // A tied-to head keeps the clef in force where its tie started.
+    if (LoadU8(GetHead(i) + HeadRecord::kTies) & HeadRecord::kTieEnds) {
+        int16_t tieClef = clef;
+        bool found = false;
+        for (CBarItem* rec = bar->GetItemBuffer(); rec && !rec->IsEndRecord(); rec = bar->NextRecord(rec)) {
+            if (rec == this || rec->IsRemoved() || rec->GetType() != GetType() || rec->GetVoice() != GetVoice() ||
+                rec->GetTime() >= GetTime())
+                continue;
+            if (static_cast<CRawNote*>(rec)->HasHeadTie(TRUE, static_cast<int16_t>(oldOffset))) {
+                target->GetClefAndKeyInForce(rec->GetPos(), &tieClef, nullptr);
+                found = true;
+            }
+        }
+        if (!found && GetTime() == 0 && bar->GetMeasure() > 0)
+            score->GetTrackBar(targetTrack, bar->GetMeasure() - 1)->GetClefAndKeyInForce(0xFFFF, &tieClef, nullptr);
+        clef = tieClef;
+    }
+    const int pitch = GetHeadKey(i);
+    const int oldLine = GetHeadLine(i);
+    const int line = PitchToStaffPosition(pitch, clef, key);
+    const int change = line - oldLine;
+    if (CTieType* tie = bar->FindLinkedItem(this, i, kTieItem, 1, false)) {
+        tie->SetStartStaffOffset(static_cast<int16_t>(offset));
+        tie->SetEndStaffOffset(static_cast<int16_t>(offset));
+        tie->SetStartLine(static_cast<int16_t>(line));
+        tie->SetEndLine(static_cast<int16_t>(line));
+        tie->SetPairId(static_cast<BYTE>(pitch));
+        tie->SetKindByte(tie->GetKindByte() | NoteRecord::kNeedsLayout);
+    }
+    if (i == 0) {
+        // The spanners hanging from the note move their end here by the line change (y grows downward).
+        for (CBarItem* rec = bar->GetItemBuffer(); rec && !rec->IsEndRecord(); rec = bar->NextRecord(rec)) {
+            const BYTE type = rec->GetType();
+            const bool spanner = type == kSlurItem || (type >= kBendItem && type <= kGroupItem);
+            if (rec->IsRemoved() || !spanner || rec->GetVoice() != GetVoice())
+                continue;
+            auto* span = static_cast<CTieType*>(rec);
+            bool moved = false;
+            if (span->GetPos() == GetPos() && span->GetStartStaffOffset() == oldOffset) {
+                span->SetStartStaffOffset(static_cast<int16_t>(offset));
+                StoreI16(span->Rec() + SpannerRecord::kStartY,
+                         static_cast<int16_t>(LoadI16(span->Rec() + SpannerRecord::kStartY) - kUnitsPerLine * change));
+                moved = true;
+            }
+            if (span->GetEndBar() == 0 && span->GetEndPos() == GetPos() && span->GetEndStaffOffset() == oldOffset) {
+                span->SetEndStaffOffset(static_cast<int16_t>(offset));
+                StoreI16(span->Rec() + SpannerRecord::kEndY,
+                         static_cast<int16_t>(LoadI16(span->Rec() + SpannerRecord::kEndY) - kUnitsPerLine * change));
+                moved = true;
+            }
+            if (moved)
+                span->SetKindByte(span->GetKindByte() | NoteRecord::kNeedsLayout);
+        }
+    }
+    BYTE* trill = GetHead(i) + HeadRecord::kTrill;
+    StoreU8(trill, static_cast<BYTE>((LoadU8(trill) & HeadRecord::kTrillIntervalMask) |
+                                     ((offset & 7) << HeadRecord::kStaffOffsetShift)));
+    SetPartLine(i, static_cast<int16_t>(line));
+    SetHeadAccidentalCode(i, GetKeyAccidental(pitch, key));
+}
+
+void CRawNote::InitAtLocation(const CClickLocation* location)
+{
+    if (location == nullptr)
+        return;
+    const BYTE type = GetType();
+    CBarItem::InitAtLocation(location);
+    // Everything after the bar-item header starts afresh: one head, no marks.
+    std::memset(Rec() + NoteRecord::kTupletCount, 0, NoteRecord::kNewNoteStoredSize - NoteRecord::kTupletCount);
+    SetType(type);
+    SetSize(static_cast<int16_t>(NoteRecord::kNewNoteStoredSize + ItemRecord::kObjectWord));
+    SetHeadCount(1);
+    SetValueCode(static_cast<BYTE>(location->noteValue));
+    BYTE* head = GetHead(0);
+    StoreI8(head + HeadRecord::kLine, static_cast<int8_t>(location->line));
+    SetHeadKey(0, location->pitch);
+    SetHeadAccidentalCode(0, location->accidental);
+    SetHeadAccDistance(0, GetPreferences().GetAccidentalDistance());
+    BYTE* shapeByte = Rec() + NoteRecord::kShape;
+    BYTE* flags = Rec() + NoteRecord::kNoteFlags;
+    int shape = 0;
+    CTrack* track = Current().track;
+    if (location->flags & kLocationSlashes) {
+        StoreU8(shapeByte, LoadU8(shapeByte) | NoteRecord::kFixedLine);
+        shape = location->noteValue > 2 ? kSlashShort : kSlashLong;
+    } else if (location->flags & kLocationSecondSlashes) {
+        StoreU8(shapeByte, LoadU8(shapeByte) | NoteRecord::kFixedLine);
+        shape = location->noteValue < 3 ? kSecondSlashLong : kSecondSlashShort;
+        StoreU8(flags, LoadU8(flags) | NoteRecord::kRhythmHidden);
+    } else if (track != nullptr && track->IsTablature()) {
+        StoreU8(flags, LoadU8(flags) | NoteRecord::kRhythmHidden);
+        const int string = track->GetStringAtLine(location->line);
+        if (string >= 0) {
+            SetHeadKey(0, track->GetOpenStringPitch(string));
+            shape = track->GetHeadForPitch(GetHeadKey(0), string);
+        }
+    } else if (track != nullptr) {
+        shape = track->GetHeadForPitch(GetHeadKey(0), -1);
+    }
+    StoreU8(head + HeadRecord::kShape, static_cast<BYTE>((shape & 0x3F) << HeadRecord::kShapeShift));
+    if (IsFretHead(0))
+        StoreU8(flags, LoadU8(flags) | NoteRecord::kFretHeads);
+    SetDots(static_cast<BYTE>(location->dots));
+    if (location->flags & kLocationGrace)
+        StoreU8(shapeByte, LoadU8(shapeByte) | NoteRecord::kGrace);
+    SetHeadDotOffset(0, location->dots != 0 && (location->line & 1) == 0 ? 1 : 0);
+    SetTuplet(static_cast<BYTE>(location->tupletCount), static_cast<BYTE>(location->tupletNormal));
+    SetHeadSide(0, 0);
+    StoreU8(head + HeadRecord::kVelocity, static_cast<BYTE>(location->velocity));
+    StoreU8(head + HeadRecord::kVelocity2, static_cast<BYTE>(location->velocity2));
+    StoreI32(head + HeadRecord::kPlayLength, location->playLength);
+    SetStemDirection(static_cast<int16_t>(location->stemMode), FALSE);
+    SetStemLength(0);
+}
+
+void CRawNote::PlaceNewHead(int16_t head, const CClickLocation* location, int16_t clef, int16_t key)
+{
+    if (location == nullptr || head < 0 || head >= GetHeadCount())
+        return;
+    SetPartLine(head, location->line);
+    CTrack* track = Current().track;
+    const bool pitchFixed = (location->flags & kLocationPitchFixed) != 0;
+    if (track != nullptr && track->IsPercussion()) {
+        if (pitchFixed) {
+            SetHeadKey(head, location->pitch);
+            SetPartLine(head, static_cast<int16_t>(track->PitchToStaffPos(location->pitch, clef, key)));
+        } else {
+            SetHeadKey(head, track->StaffPosToPitch(location->line, clef, key));
+        }
+        BYTE* shape = GetHead(head) + HeadRecord::kShape;
+        const int drumHead = track->GetHeadForPitch(GetHeadKey(head), -1);
+        StoreU8(shape, static_cast<BYTE>((LoadU8(shape) & 0x03) | ((drumHead & 0x3F) << HeadRecord::kShapeShift)));
+    } else {
+        if (location->flags & (kLocationSlashes | kLocationSecondSlashes)) {
+            BYTE* shapeByte = Rec() + NoteRecord::kShape;
+            StoreU8(shapeByte, LoadU8(shapeByte) | NoteRecord::kFixedLine);
+        }
+        if (!pitchFixed) {
+            int accidental = location->accidental;
+            // An accidental written earlier on this line in the voice holds for the new head too.
+            CTrkBar* bar = Current().trkBar;
+            CRawNote* before = nullptr;
+            for (CBarItem* rec = bar != nullptr ? bar->GetItemBuffer() : nullptr; rec && !rec->IsEndRecord();
+                 rec = bar->NextRecord(rec)) {
+                if (rec != this && !rec->IsRemoved() && rec->GetType() == GetType() && rec->GetVoice() == GetVoice() &&
+                    rec->GetTime() < GetTime())
+                    before = static_cast<CRawNote*>(rec);
+            }
+            for (int h = 0; before != nullptr && h < before->GetHeadCount(); ++h) {
+                if (before->GetHeadLine(h) == location->line) {
+                    accidental = before->GetHeadAccidental(h);
+                    break;
+                }
+            }
+            SetHeadFromLine(head, accidental, clef, key);
+        } else {
+            SetHeadKey(head, location->pitch);
+            SetHeadFromPitch(head, clef, key);
+            const int spelled = GetHeadAccidental(head);
+            if (spelled != kAccNone && spelled != kAccNatural && location->accidental != 0 &&
+                spelled != location->accidental) {
+                // The pitch is spelled the other way, as the location's accidental asks.
+                std::vector<bool> selected(static_cast<size_t>(GetHeadCount()));
+                for (int h = 0; h < GetHeadCount(); ++h)
+                    selected[static_cast<size_t>(h)] = IsHeadSelected(h);
+                BYTE* bits = GetHead(head) + HeadRecord::kShape;
+                for (int h = 0; h < GetHeadCount(); ++h) {
+                    BYTE* p = GetHead(h) + HeadRecord::kShape;
+                    StoreU8(p, LoadU8(p) & ~HeadRecord::kSelected);
+                }
+                StoreU8(bits, LoadU8(bits) | HeadRecord::kSelected);
+                RespellIn(clef, key);
+                for (int h = 0; h < GetHeadCount(); ++h) {
+                    BYTE* p = GetHead(h) + HeadRecord::kShape;
+                    StoreU8(p, static_cast<BYTE>((LoadU8(p) & ~HeadRecord::kSelected) |
+                                                 (selected[static_cast<size_t>(h)] ? HeadRecord::kSelected : 0)));
+                }
+            }
+        }
+    }
+    SetStemDirection(3, TRUE);
 }
 
 void CRawNote::Respell()
@@ -509,6 +822,10 @@ void CRawNote::TransposeIn(int amount, int mode, int clef, int key)
         if (!IsHeadSelected(h))
             continue;
         const int line = GetHeadLine(h);
+        CTrkBar* bar = Current().trkBar;
+        CTieType* tie = bar != nullptr && bar->GetItemBuffer() != nullptr
+                            ? bar->FindLinkedItem(this, static_cast<int16_t>(h), kTieItem, 1, false)
+                            : nullptr;
         if (mode == 1) {
             const int pitch =
                 GetHeadKey(h) + StaffPositionToPitch(line + amount, clef, key) - StaffPositionToPitch(line, clef, key);
@@ -531,10 +848,41 @@ void CRawNote::TransposeIn(int amount, int mode, int clef, int key)
             SetPartLine(static_cast<int16_t>(h), static_cast<int16_t>(line));
             ShiftLine(static_cast<int16_t>(h), static_cast<int16_t>(moved - line));
         }
+        CTrack* track = Current().track;
+        if (track != nullptr && track->IsPercussion()) {
+            const int pitch = GetHeadKey(h);
+            SetPartLine(static_cast<int16_t>(h), static_cast<int16_t>(track->PitchToStaffPos(pitch, clef, key)));
+            BYTE* shape = GetHead(h) + HeadRecord::kShape;
+            const int drumHead = track->GetHeadForPitch(pitch, -1);
+            StoreU8(shape, static_cast<BYTE>((LoadU8(shape) & 0x03) | ((drumHead & 0x3F) << HeadRecord::kShapeShift)));
+            SetHeadAccidentalShown(h, false);
+        }
+        // The tie from the head keeps its pairing: the new pitch, and its lines moved with the head's.
+        if (tie != nullptr) {
+            const int moved = GetHeadLine(h) - line;
+            tie->SetPairId(GetHeadKey(h));
+            tie->SetStartLine(static_cast<int16_t>(tie->GetStartLine() + moved));
+            tie->SetEndLine(static_cast<int16_t>(tie->GetEndLine() + moved));
+        }
     }
     if (!IsFixedLine())
         SetStemDirection(3, TRUE);
     Layout();
+    MarkAttachedForLayout();
+}
+
+void CRawNote::MarkAttachedForLayout()
+{
+    CTrkBar* bar = Current().trkBar;
+    if (bar == nullptr)
+        return;
+    for (CBarItem* rec = bar->GetItemBuffer(); rec && !rec->IsEndRecord(); rec = bar->NextRecord(rec)) {
+        if (rec->IsRemoved() || rec->GetVoice() != GetVoice())
+            continue;
+        if ((rec->GetType() == kBeamItem || rec->GetType() == kTupletItem) &&
+            (rec->GetPos() == GetPos() || (rec->GetEndBar() == 0 && rec->GetEndPos() == GetPos())))
+            rec->SetKindByte(rec->GetKindByte() | NoteRecord::kNeedsLayout);
+    }
 }
 
 void CRawNote::TransposeSemitones(int16_t oldKey, int16_t newKey, int16_t clef, int16_t semitones)
@@ -553,4 +901,95 @@ void CRawNote::TransposeSemitones(int16_t oldKey, int16_t newKey, int16_t clef, 
         ShiftLine(static_cast<int16_t>(h), static_cast<int16_t>(line + 7 * octaves - oldLine));
     }
     Layout();
+}
+
+BOOL CRawNote::NotateTrill(int capacity)
+{
+    const int n = GetHeadCount();
+    // The two pitches, highest first, from the first half of the heads, each with its first head.
+    int pitches[2] = { -1, -1 };
+    int firstHead[2] = { -1, -1 };
+    for (int h = 0; h < n / 2; ++h) {
+        const int pitch = GetHeadKey(h);
+        if (pitch == pitches[0] || pitch == pitches[1])
+            continue;
+        if (pitch > pitches[0]) {
+            pitches[1] = pitches[0];
+            firstHead[1] = firstHead[0];
+            pitches[0] = pitch;
+            firstHead[0] = h;
+        } else if (pitch > pitches[1]) {
+            pitches[1] = pitch;
+            firstHead[1] = h;
+        }
+    }
+    if (firstHead[1] < 0)
+        return FALSE;
+    auto startOf = [this](int h) { return static_cast<int>(LoadI16(GetHead(h) + HeadRecord::kStartOffset)); };
+    const bool secondFirst = startOf(firstHead[1]) < startOf(firstHead[0]);
+    if (secondFirst) {
+        std::swap(pitches[0], pitches[1]);
+        std::swap(firstHead[0], firstHead[1]);
+    }
+    // Time from each head of the first pitch to the next head of the second.
+    int64_t sum = 0;
+    int count = 0;
+    int lastFirst = -1;
+    int latestEnd = 0;
+    for (int h = 0; h < n; ++h) {
+        const int start = startOf(h);
+        latestEnd = std::max(latestEnd, start + LoadI32(GetHead(h) + HeadRecord::kPlayLength));
+        if (GetHeadKey(h) == pitches[0]) {
+            lastFirst = start;
+        } else if (GetHeadKey(h) == pitches[1] && h > 0 && lastFirst >= 0 && lastFirst <= start) {
+            sum += start - lastFirst;
+            ++count;
+        }
+    }
+    // Two heads stay and one trill mark comes behind them.
+    const int needed = NoteRecord::kHeads + 2 * NoteRecord::kHeadSize +
+                       (GetMark(static_cast<int16_t>(GetMarkCount())) - GetMark(0)) + kTrillMarkSize +
+                       ItemRecord::kObjectWord;
+    if (count == 0 || GetMarkCount() >= NoteRecord::kMaxMarks || capacity < needed || n > 255)
+        return FALSE;
+    BYTE* flags = Rec() + NoteRecord::kNoteFlags;
+    StoreU8(flags, static_cast<BYTE>(secondFirst ? (LoadU8(flags) | NoteRecord::kTrillFromUpper)
+                                                 : (LoadU8(flags) & ~NoteRecord::kTrillFromUpper)));
+    const int64_t average = sum / count;
+    int rate = 1;
+    while (rate < 15 && average < (480 >> rate))
+        ++rate;
+    BYTE* link = Rec() + NoteRecord::kNoteLink;
+    StoreU8(link, static_cast<BYTE>((LoadU8(link) & 0x0F) | (rate << kRateShift)));
+    for (int h = 0; h < n; ++h) {
+        BYTE* shape = GetHead(h) + HeadRecord::kShape;
+        const bool keep = h == firstHead[0] || h == firstHead[1];
+        StoreU8(shape, static_cast<BYTE>(keep ? (LoadU8(shape) & ~HeadRecord::kHidden)
+                                              : (LoadU8(shape) | HeadRecord::kHidden)));
+        if (keep) {
+            const int interval = (h == firstHead[0] ? pitches[1] - pitches[0] : pitches[0] - pitches[1]);
+            BYTE* trill = GetHead(h) + HeadRecord::kTrill;
+            StoreU8(trill, static_cast<BYTE>((LoadU8(trill) & ~HeadRecord::kTrillIntervalMask) |
+                                             (interval & HeadRecord::kTrillIntervalMask)));
+        }
+    }
+    for (int h = n - 1; h >= 0; --h) {
+        if (!IsHeadHidden(h))
+            continue;
+        BYTE* head = GetHead(h);
+        BYTE* end = GetMark(static_cast<int16_t>(GetMarkCount()));
+        std::memmove(head, head + NoteRecord::kHeadSize, static_cast<size_t>(end - head - NoteRecord::kHeadSize));
+        SetHeadCount(GetHeadCount() - 1);
+        SetSize(static_cast<int16_t>(GetSize() - NoteRecord::kHeadSize));
+    }
+    // Every head sounds to the end of the latest one.
+    for (int h = 0; h < GetHeadCount(); ++h)
+        StoreI32(GetHead(h) + HeadRecord::kPlayLength, latestEnd - startOf(h));
+    BYTE* mark = GetMark(static_cast<int16_t>(GetMarkCount()));
+    std::memset(mark, 0, kTrillMarkSize);
+    StoreI16(mark + MarkRecord::kSize, kTrillMarkSize);
+    StoreU8(mark + MarkRecord::kCode, kMajorTrillCode);
+    SetMarkCount(GetMarkCount() + 1);
+    SetSize(static_cast<int16_t>(GetSize() + kTrillMarkSize));
+    return TRUE;
 }

@@ -4,6 +4,9 @@
 
 #include "items/CRawHead.h"
 
+struct CClickLocation;
+class CTrack;
+
 class CRawNote : public CRawHead {
 public:
     // A raw note with one head and no marks.
@@ -58,7 +61,9 @@ public:
     // The stem direction the heads ask for: the head farthest from the middle line decides, then the number of
     // heads above and below it; a balanced chord gets a down stem.
     bool GetAutoStemUp();
-    // Mode 1 up, 2 down, 3 the voice's setting, anything else automatic; a fixed-line note keeps its stem.
+    // Mode 1 up, 2 down, 3 the voice's setting, anything else automatic; a fixed-line note keeps its stem. With
+    // flipTies the ties starting at the heads are turned to their side; a changed direction marks the beams and
+    // tuplets that start or end at the note for layout.
     virtual void SetStemDirection(int16_t mode, BOOL flipTies);
 
     /// Heads from pitches and lines (clef kind and key of the note's place)
@@ -71,8 +76,24 @@ public:
     void SetHeadAccidentalIn(int i, int accidental, bool cautionary, int clef, int key);
     // Shape 1 hides the head; fret shapes mark the note as a tablature note.
     void SetHeadShape(int16_t i, int16_t shape);
-    // Moves head i one step (or one semitone) up or down within the pitch range; answers whether it moved.
+    // Moves head i one step (or one semitone) up or down within the current track's pitch range; answers whether
+    // it moved. Percussion heads move by semitones, tablature heads from string to string.
     BOOL MoveHeadTo(int16_t i, int16_t clef, int16_t key, BOOL up, BOOL chromatic);
+    // Moves head i to a staff up to two above or below the note's own, spelled in that staff's clef and key; the
+    // ties and spanners attached to it follow.
+    void MoveHeadStaff(int16_t i, int16_t delta);
+    // Fills a newly entered head from the location: from its line and accidental, or from its pitch when the
+    // location fixes the pitch; then the voice's stem.
+    void PlaceNewHead(int16_t head, const CClickLocation* location, int16_t clef, int16_t key);
+    // A raw note of one head made where the user clicked, with the location's value, pitch and settings.
+    void InitAtLocation(const CClickLocation* location) override;
+
+    /// Notate As
+    // Turns the heads of a performed alternation of two pitches into one note with a trill mark: the two pitches
+    // stay (each with the interval to its partner), the other heads go, the trill rate follows the average
+    // alternation time. The record is not in a measure buffer and is capacity bytes long (memory form); FALSE,
+    // with nothing changed, when there is no alternation or no room for the mark.
+    BOOL NotateTrill(int capacity);
 
     /// Spelling changes of the selected heads
     void Respell() override;
@@ -111,6 +132,9 @@ public:
     BOOL HasSlurStartMark() override { return HasLinkBit(NoteRecord::kNoteLink, NoteRecord::kSlurStarts); }
     BOOL HasSpanEndMark() override { return HasLinkBit(NoteRecord::kNoteLink, NoteRecord::kSpanEnds); }
     BOOL HasSpanStartMark() override { return HasLinkBit(NoteRecord::kNoteLink, NoteRecord::kSpanStarts); }
+
+    // Marks the beams and tuplets of the note's voice that start or end at it for the track measure's update pass.
+    void MarkAttachedForLayout();
 
     /// Virtual operations added by the raw note (slot order)
     // Removes head i; the only head marks the item removed instead. The size field is left for CalcSize.

@@ -3,12 +3,21 @@
 #include <cstdio>
 #include <cstring>
 
+#include <algorithm>
+#include <cstdlib>
+
+#include "items/NoteRecord.h"
+#include "items/PitchSpelling.h"
+#include "score/CStaff.h"
+#include "score/CurrentContext.h"
 #include "score/ItemTypes.h"
 
 namespace {
 
 constexpr int kVoiceCountShift = 1;
 constexpr BYTE kVoiceCountMask = 0x1E;
+// The highest fret a tablature head can show.
+constexpr int kMaxFret = 25;
 
 } // namespace
 
@@ -120,4 +129,125 @@ BYTE CTrack::GetVoiceInstrumentLink(int voice) const
 void CTrack::SetVoiceInstrumentLink(int voice, BYTE link)
 {
     ForVoices(voice, [link](BYTE* v) { StoreU8(v + TrackRecord::Voice::kInstrumentLink, link); });
+}
+
+int16_t CTrack::GetVoiceStemDir(int voice) const
+{
+    return voice >= 0 && voice < 8 ? LoadI16(Voice(voice) + TrackRecord::Voice::kStemDir) : 0;
+}
+
+void CTrack::SetVoiceStemDir(int voice, int16_t dir)
+{
+    ForVoices(voice, [dir](BYTE* v) { StoreI16(v + TrackRecord::Voice::kStemDir, dir); });
+}
+
+void CTrack::SetPitchRange(BYTE lowest, BYTE highest)
+{
+    StoreU8(Rec() + TrackRecord::kLowPitch, lowest);
+    StoreU8(Rec() + TrackRecord::kHighPitch, highest);
+}
+
+namespace {
+// A range left unset or turned round would keep every note from moving: it stands for the whole range.
+bool IsRangeSet(int lowest, int highest)
+{
+    return highest >= lowest && (lowest != 0 || highest != 0);
+}
+} // namespace
+
+int CTrack::GetLowestPitch() const
+{
+    const int lowest = LoadU8(Rec() + TrackRecord::kLowPitch);
+    const int highest = LoadU8(Rec() + TrackRecord::kHighPitch);
+    if (!IsRangeSet(lowest, highest))
+        return 0;
+    return std::clamp(lowest + (IsShownTransposed() ? GetTransposition() : 0), 0, 127);
+}
+
+int CTrack::GetHighestPitch() const
+{
+    const int lowest = LoadU8(Rec() + TrackRecord::kLowPitch);
+    const int highest = LoadU8(Rec() + TrackRecord::kHighPitch);
+    if (!IsRangeSet(lowest, highest))
+        return 127;
+    return std::clamp(highest + (IsShownTransposed() ? GetTransposition() : 0), 0, 127);
+}
+
+int CTrack::GetStringCount() const
+{
+    return std::min<int>(LoadU8(Rec() + TrackRecord::kStringCount), TrackRecord::kMaxStrings);
+}
+
+void CTrack::SetStringCount(int count)
+{
+    StoreU8(Rec() + TrackRecord::kStringCount, static_cast<BYTE>(std::clamp(count, 0, TrackRecord::kMaxStrings)));
+}
+
+int CTrack::GetOpenStringPitch(int string) const
+{
+    return string >= 0 && string < TrackRecord::kMaxStrings ? LoadU8(Rec() + TrackRecord::kOpenStrings + string) : 0;
+}
+
+void CTrack::SetOpenStringPitch(int string, BYTE pitch)
+{
+    if (string >= 0 && string < TrackRecord::kMaxStrings)
+        StoreU8(Rec() + TrackRecord::kOpenStrings + string, pitch);
+}
+
+int CTrack::GetStringLine(int string) const
+{
+    const CurrentContext& c = Current();
+    const uint16_t mask = c.track == this && c.staff != nullptr ? c.staff->GetLineMask() : StaffRecord::kFiveLines;
+    int found = 0;
+    int lowest = 4;
+    // Bit 8 is the reference line; each bit higher is a line (two staff positions) higher.
+    for (int bit = 15; bit >= 0; --bit) {
+        if ((mask & (1u << bit)) == 0)
+            continue;
+        lowest = 2 * (bit - 8);
+        if (found == string)
+            return lowest;
+        ++found;
+    }
+    // Strings beyond the staff's lines go on below its lowest line.
+    return lowest - 2 * (string - found + 1);
+}
+
+int CTrack::GetStringAtLine(int line) const
+{
+    const int count = GetStringCount();
+    int best = -1;
+    int bestDistance = 0;
+    for (int s = 0; s < count; ++s) {
+        const int distance = std::abs(GetStringLine(s) - line);
+        if (best < 0 || distance <= bestDistance) {
+            best = s;
+            bestDistance = distance;
+        }
+    }
+    return best;
+}
+
+int CTrack::StaffPosToPitch(int line, int clef, int key) const
+{
+    if (IsTablature()) {
+        const int string = GetStringAtLine(line);
+        if (string >= 0)
+            return GetOpenStringPitch(string);
+    }
+    return StaffPositionToPitch(line, clef, key);
+}
+
+int CTrack::PitchToStaffPos(int pitch, int clef, int key) const
+{
+    if (IsTablature() && pitch >= 0 && pitch < GetStringCount())
+        return GetStringLine(pitch);
+    return PitchToStaffPosition(pitch, clef, key);
+}
+
+int CTrack::GetHeadForPitch(int pitch, int string) const
+{
+    if (IsTablature() && string >= 0 && string < GetStringCount())
+        return HeadRecord::kFirstFretShape + std::clamp(pitch - GetOpenStringPitch(string), 0, kMaxFret);
+    return 0;
 }

@@ -74,6 +74,34 @@ public:
     // at or before it. On entry clef and key hold those in force at the measure's start, which the track and
     // the measures before this one give.
     void GetClefAndKeyAt(uint16_t pos, int16_t* clef, int16_t* key) const;
+    // The clef kind and key in force where this track measure starts: the last clef change and key signature of
+    // the track's earlier measures, else the track's staff on the first system, else the track's clef and C.
+    void GetStartClefAndKey(int16_t* clef, int16_t* key) const;
+    // The clef kind and key in force at a position, counted from the track's start.
+    void GetClefAndKeyInForce(uint16_t pos, int16_t* clef, int16_t* key) const;
+
+    /// Notes (CTrkBarNotes.cpp)
+    // Gives every visible head on this track's staff (and on the staves its cross-staff heads reach) the accidental
+    // it needs against the key and the earlier accidentals of its line in the measure; notes that changed are laid
+    // out again.
+    void UpdateAccidentals();
+    // Moves the heads of the notes from a position on, up to the track's next clef change, from the lines a clef kind
+    // gave them to those of the clef now in force there (pitches stay); key changes on the way take that clef.
+    void ReplaceNotesFrom(uint16_t pos, int oldClef);
+    // Moves a clef change of this track measure to another time and position: every note whose clef in force changes
+    // moves its heads to the lines of the new clef (pitches stay), here and in the following measures up to the track's
+    // next clef change; key changes take the clef now in force. Answers the clef's record at its new place.
+    CBarItem* MoveClefChange(CBarItem* clef, uint16_t time, uint16_t pos);
+    // The last measure up to which a change of a type (clef or key) at a position governs: the measure before the
+    // track's next change of that type (its own when that lies later in it), else the score's last measure.
+    int16_t FindChangeEnd(BYTE type, uint16_t pos) const;
+    // Lays out again every note of the voice at or after the position.
+    void LayoutNotesFrom(BYTE voice, uint16_t pos);
+    // Sets a key change at the measure's start: earlier key signatures there are removed, the new one shows the
+    // sounding key moved by the track's transposition while the track is shown transposed, the notes up to the
+    // next key change are re-spelt (direction 0) or moved (+1, -1) from the old key, and on the first measure the
+    // track's staves take the key. Null when the record cannot be inserted.
+    CBarItem* SetKeySignature(int soundingKey, int direction, bool beforeBarline, int cancellation, bool warning);
 
     /// Context
     // Makes this track measure current for drawing, layout and editing code, and with it its track, its measure

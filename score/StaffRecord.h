@@ -8,7 +8,7 @@ namespace StaffRecord {
 constexpr int kWord1 = 8;       // i16: default 6, kept with the record
 constexpr int kThickness = 10;  // u8: 1 pen width under 72, 2 under 136, else 3
 constexpr int kSpace = 11;      // u8: staff space in pixels
-constexpr int kKey = 12;        // u8: 0 none, 1-7 sharps, 8-14 flats
+constexpr int kKey = 12;        // u8: key index: 0 C, 1-7 one to seven flats, 8-14 one to seven sharps
 constexpr int kClef = 13;       // u8
 constexpr int kPenWidth = 14;   // i16: 4 x space
 constexpr int kLineMask = 16;   // u16: bit 8 the reference line; 0x7C0 the five-line staff

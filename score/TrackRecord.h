@@ -5,9 +5,12 @@
 #include "score/ItemRecord.h"
 
 namespace TrackRecord {
-constexpr int kStaffFlags = 8;  // u8: bit 2 voices shown separately, bit 5 mute, bit 6 solo
-constexpr int kVoiceCount = 9;  // u8: bits 1-4 the voice count (1-4)
-constexpr int kStaffKind = 10;  // u8: 0 normal, 1 percussion, 2 tablature
+constexpr int kStaffFlags = 8; // u8: bit 2 voices shown separately, bit 5 mute, bit 6 solo
+constexpr int kVoiceCount = 9; // u8: bits 1-4 the voice count (1-4)
+constexpr int kStaffKind = 10; // u8: 0 normal, 1 percussion, 2 tablature
+constexpr BYTE kNormalStaff = 0;
+constexpr BYTE kPercussionStaff = 1;
+constexpr BYTE kTablatureStaff = 2;
 constexpr int kInstrument = 11; // i8: instrument library entry, -1 none
 constexpr int kName = 12;       // char[32], zero-terminated within its field
 constexpr int kNameSize = 32;
@@ -21,7 +24,8 @@ constexpr int kHighPitch = 65;      // u8
 constexpr int kStringCount = 66;    // u8
 constexpr int kSpare = 67;          // u8
 constexpr int kOpenStrings = 68;    // 8 x u8
-constexpr int kVoices = 76;         // 8 voices of 24 bytes
+constexpr int kMaxStrings = 8;
+constexpr int kVoices = 76; // 8 voices of 24 bytes
 constexpr int kVoiceCountMax = 8;
 constexpr int kVoiceSize = 24;
 constexpr int kReserved = 268; // 32 bytes kept with the record

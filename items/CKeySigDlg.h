@@ -1,0 +1,50 @@
+#pragma once
+// The Set Key Signature dialog: the key chosen on a scroll bar and named below it, whether it goes on every staff,
+// whether the notes are transposed (up or down) or re-spelt, how the previous key is cancelled, on which side of
+// the barline the change shows and whether systems broken before it warn of it. Its choices are kept program-wide.
+
+#include "items/CKeySigTask.h"
+#include "platform/dlg/CDialog.h"
+
+class CKeySigDlg : public CDialog {
+public:
+    static constexpr UINT kTemplate = 238;
+    /// Control ids
+    static constexpr int kAllStaves = 3;
+    static constexpr int kTranspose = 4;
+    static constexpr int kUp = 5;
+    static constexpr int kDown = 6;
+    static constexpr int kCancelNone = 7;
+    static constexpr int kCancelAll = 8;
+    static constexpr int kCancelChanged = 9;
+    static constexpr int kBefore = 10;
+    static constexpr int kAfter = 11;
+    static constexpr int kWarning = 12;
+    static constexpr int kPreview = 13;
+    static constexpr int kKeyBar = 14;
+    static constexpr int kKeyName = 15;
+
+    // Works on a copy of the choices; OK writes it back, Cancel leaves them as they were.
+    explicit CKeySigDlg(KeySigChoices& choices, CWnd* parent = nullptr);
+
+    // Registers the dialog's template from the program's resources, once; false when it is missing or faulty.
+    static bool RegisterTemplate();
+
+    int GetKey() const { return m_working.key; }
+    // The key the dialog opens with.
+    void SetKey(int key) { m_working.key = key; }
+
+protected:
+    BOOL OnInitDialog() override;
+    void OnOK() override;
+    BOOL OnCommand(WPARAM wParam, LPARAM lParam) override;
+    void OnVScroll(UINT code, UINT pos, CScrollBar* bar) override;
+
+private:
+    // Shows the working key on the scroll bar, in the names and in the preview.
+    void ShowKey();
+    void EnableDirection();
+
+    KeySigChoices& m_choices;
+    KeySigChoices m_working;
+};
