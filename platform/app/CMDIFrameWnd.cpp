@@ -2,10 +2,12 @@
 
 #include <algorithm>
 
+#include "platform/app/CDocTemplate.h"
 #include "platform/app/CDocument.h"
 #include "platform/app/CWinApp.h"
 #include "platform/win/Accelerator.h"
 #include "platform/win/Input.h"
+#include "platform/win/Menu.h"
 #include "platform/win/MessageQueue.h"
 #include "platform/win/Window.h"
 
@@ -276,11 +278,50 @@ BOOL CMDIFrameWnd::PreTranslateMessage(MSG* msg)
 
 void CMDIFrameWnd::OnUpdateFrameTitle(BOOL addToTitle)
 {
-    if (!(GetStyle() & FWS_ADDTOTITLE))
+    BOOL maximized = FALSE;
+    CMDIChildWnd* child = MDIGetActive(&maximized);
+    if (child && maximized) {
+        // A maximized child has no caption of its own: the frame shows its title in brackets.
+        CString childTitle;
+        child->GetWindowText(childTitle);
+        std::string title =
+            std::string(static_cast<const char*>(m_strTitle)) + " - [" + static_cast<const char*>(childTitle) + "]";
+        CString current;
+        GetWindowText(current);
+        if (title != static_cast<const char*>(current))
+            SetWindowText(title.c_str());
+        m_bCaptionMerged = TRUE;
         return;
-    CMDIChildWnd* child = MDIGetActive();
+    }
+    if (!(GetStyle() & FWS_ADDTOTITLE)) {
+        // A frame that keeps its own title gets it back when no child is maximized any more.
+        if (m_bCaptionMerged)
+            SetWindowText(m_strTitle);
+        m_bCaptionMerged = FALSE;
+        return;
+    }
+    m_bCaptionMerged = FALSE;
     CDocument* doc = child ? child->GetActiveDocument() : nullptr;
     UpdateFrameTitleForDocument(addToTitle && doc ? static_cast<LPCSTR>(doc->GetTitle()) : nullptr);
+}
+
+void CMDIFrameWnd::OnUpdateFrameMenu(HMENU menuAlt)
+{
+    if (!m_hWnd)
+        return;
+    HMENU menu = menuAlt ? menuAlt : m_hMenuDefault;
+    if (::GetMenu(m_hWnd) == menu)
+        return;
+    ::SetMenu(m_hWnd, menu);
+    ::DrawMenuBar(m_hWnd);
+}
+
+void CMDIFrameWnd::OnDestroy()
+{
+    // The frame's own menu goes with its window; a document type's menu stays its template's.
+    if (m_hMenuDefault && ::GetMenu(m_hWnd) != m_hMenuDefault)
+        ::SetMenu(m_hWnd, m_hMenuDefault);
+    CFrameWnd::OnDestroy();
 }
 
 // ---------------------------------------------------------------------------------------------------------
@@ -289,6 +330,8 @@ void CMDIFrameWnd::OnUpdateFrameTitle(BOOL addToTitle)
 BOOL CMDIChildWnd::LoadFrame(UINT resourceId, DWORD style, CWnd* parent, CCreateContext* context)
 {
     m_nIDHelp = resourceId;
+    if (context && context->m_pNewDocTemplate)
+        m_hMenuShared = context->m_pNewDocTemplate->m_hMenuShared;
     CWinApp* app = AfxGetApp();
     CWnd* main = parent ? parent : (app ? app->m_pMainWnd : nullptr);
     auto* frame = dynamic_cast<CMDIFrameWnd*>(main);
@@ -365,7 +408,14 @@ BOOL CMDIChildWnd::DestroyWindow()
         return FALSE;
     // Children go through their client, which then activates the next one.
     HWND hwnd = m_hWnd;
+    CMDIFrameWnd* frame = GetMDIFrame();
+    HWND frameWnd = frame ? frame->m_hWnd : nullptr;
     MDIDestroy();
+    // With the last child gone the frame shows its own menu and title again.
+    if (frame && IsWindow(frameWnd) && !frame->MDIGetActive()) {
+        frame->OnUpdateFrameMenu(nullptr);
+        frame->OnUpdateFrameTitle(TRUE);
+    }
     return !IsWindow(hwnd);
 }
 
@@ -434,9 +484,24 @@ int CMDIChildWnd::OnMouseActivate(CWnd* topParent, UINT hitTest, UINT message)
     return result;
 }
 
+void CMDIChildWnd::OnSize(UINT type, int cx, int cy)
+{
+    CFrameWnd::OnSize(type, cx, cy);
+    // Maximized or restored, the frame's caption takes in or gives back the child's title.
+    CMDIFrameWnd* frame = GetMDIFrame();
+    if (frame && frame->MDIGetActive() == this)
+        frame->OnUpdateFrameTitle(TRUE);
+}
+
 void CMDIChildWnd::OnMDIActivate(BOOL activate, CWnd* activated, CWnd* deactivated)
 {
     CWnd::OnMDIActivate(activate, activated, deactivated);
+    if (CMDIFrameWnd* frame = GetMDIFrame()) {
+        if (activate)
+            frame->OnUpdateFrameMenu(m_hMenuShared);
+        else if (!activated)
+            frame->OnUpdateFrameMenu(nullptr);
+    }
     if (activate) {
         if (CView* view = GetActiveView())
             view->OnActivateView(TRUE, view, view);

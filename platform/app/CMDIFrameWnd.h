@@ -2,6 +2,8 @@
 // The multiple-document frame and its child frames. The main frame's client area holds the MDI client window,
 // which keeps the child frames, knows the active one, and activates, cycles, maximizes and destroys them on
 // request (WM_MDI* messages). Commands go to the active child frame (its view, document, template) first.
+// The main frame shows the active child's document-type menu (its own menu when no child is active), and its
+// caption takes in the title of a maximized child. Child frames move by their captions.
 
 #include "platform/app/CFrameWnd.h"
 
@@ -29,12 +31,18 @@ public:
     BOOL OnCmdMsg(UINT id, int code, void* extra, CCmdHandlerInfo* handlerInfo) override;
     BOOL PreTranslateMessage(MSG* msg) override;
     void OnUpdateFrameTitle(BOOL addToTitle) override;
+    // Shows menuAlt in the menu bar, or the frame's own menu for null.
+    virtual void OnUpdateFrameMenu(HMENU menuAlt);
 
     HWND m_hWndMDIClient { nullptr };
 
 protected:
     BOOL OnCreateClient(LPCREATESTRUCT cs, CCreateContext* context) override;
+    void OnDestroy() override;
     BOOL OnCommand(WPARAM wParam, LPARAM lParam) override;
+
+private:
+    BOOL m_bCaptionMerged { FALSE };
 };
 
 class CMDIChildWnd : public CFrameWnd {
@@ -56,8 +64,12 @@ public:
     void OnUpdateFrameTitle(BOOL addToTitle) override;
     BOOL PreTranslateMessage(MSG* msg) override;
 
+    // The menu of the child's document type (the template's), shown by the main frame while it is active.
+    HMENU m_hMenuShared { nullptr };
+
 protected:
     int OnMouseActivate(CWnd* topParent, UINT hitTest, UINT message) override;
     void OnMDIActivate(BOOL activate, CWnd* activated, CWnd* deactivated) override;
+    void OnSize(UINT type, int cx, int cy) override;
     void OnClose() override;
 };

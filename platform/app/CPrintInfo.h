@@ -1,13 +1,21 @@
 #pragma once
 // What the printing loop tells a view about the job: the page range, the page being printed, the area to draw
-// in, and whether to go on. A view sets the range in OnPreparePrinting and may stop early by clearing
-// m_bContinuePrinting in OnPrepareDC.
+// in, whether it is a preview, and whether to go on. A view sets the range in OnPreparePrinting and may stop
+// early by clearing m_bContinuePrinting in OnPrepareDC. The print dialog the job runs is held here.
 
+#include <memory>
+
+#include "platform/commdlg/PrintDialog.h"
 #include "platform/core/CRect.h"
 #include "platform/core/CString.h"
 #include "platform/core/WinTypes.h"
 
 struct CPrintInfo {
+    CPrintInfo();
+    ~CPrintInfo();
+    CPrintInfo(const CPrintInfo&) = delete;
+    CPrintInfo& operator=(const CPrintInfo&) = delete;
+
     // The whole range the document has; 0xFFFF as maximum means "not known": one page is printed.
     UINT GetMinPage() const { return m_nMinPage; }
     UINT GetMaxPage() const { return m_nMaxPage; }
@@ -29,4 +37,9 @@ struct CPrintInfo {
     CRect m_rectDraw;
     void* m_lpUserData { nullptr };
     CString m_strPageDesc;
+    // The print dialog of the job (owned by m_printDialog).
+    CPrintDialog* m_pPD { nullptr };
+
+private:
+    std::unique_ptr<CPrintDialog> m_printDialog;
 };

@@ -49,7 +49,7 @@ void CScrollView::SetScaleToFitSize(SIZE total)
     if (m_hWnd) {
         SetScrollPos(SB_HORZ, 0);
         SetScrollPos(SB_VERT, 0);
-        ShowScrollBar(SB_BOTH, FALSE);
+        EnableScrollBarCtrl(SB_BOTH, FALSE);
         RECT rc;
         GetClientRect(&rc);
         m_totalDev = CSize(rc.right, rc.bottom);
@@ -207,7 +207,7 @@ void CScrollView::UpdateBars()
         RECT rc;
         GetClientRect(&rc);
         if (rc.right > 0 && rc.bottom > 0)
-            ShowScrollBar(SB_BOTH, FALSE);
+            EnableScrollBarCtrl(SB_BOTH, FALSE);
         m_bInsideUpdate = FALSE;
         return;
     }
@@ -222,14 +222,14 @@ void CScrollView::UpdateBars()
     SCROLLINFO info;
     info.fMask = SIF_PAGE | SIF_RANGE;
     info.nMin = 0;
-    ShowScrollBar(SB_HORZ, need.cx);
+    EnableScrollBarCtrl(SB_HORZ, need.cx);
     if (need.cx) {
         info.nPage = static_cast<UINT>(client.cx);
         info.nMax = m_totalDev.cx - 1;
         SetScrollInfo(SB_HORZ, &info, TRUE);
         m_pageDev.cx = std::max<LONG>(m_pageDev.cx, 1);
     }
-    ShowScrollBar(SB_VERT, need.cy);
+    EnableScrollBarCtrl(SB_VERT, need.cy);
     if (need.cy) {
         info.nPage = static_cast<UINT>(client.cy);
         info.nMax = m_totalDev.cy - 1;

@@ -4,6 +4,8 @@
 
 #include "platform/app/CFrameWnd.h"
 #include "platform/app/CPaintDC.h"
+#include "platform/dlg/CScrollBar.h"
+#include "platform/dlg/ControlWindow.h"
 #include "platform/gdi/GdiObjects.h"
 #include "platform/shell/SystemMetrics.h"
 #include "platform/win/Input.h"
@@ -26,12 +28,14 @@ BOOL CSplitterWnd::CreateStatic(CWnd* parent, int rows, int cols, DWORD style, U
                                                reinterpret_cast<HBRUSH>(static_cast<uintptr_t>(COLOR_BTNFACE + 1))),
                         "", windowStyle, rect, parent, id))
         return FALSE;
-    // Shared scroll bars are scroll-bar controls; where that control class is missing there are none.
+    // Shared scroll bars are scroll-bar controls, one per column and one per row.
+    if (style & (WS_HSCROLL | WS_VSCROLL))
+        RegisterScrollBarClass();
     for (int c = 0; (style & WS_HSCROLL) && c < cols; ++c)
-        CreateWindowEx(0, "SCROLLBAR", nullptr, WS_CHILD | WS_VISIBLE, 0, 0, 0, 0, m_hWnd,
+        CreateWindowEx(0, kScrollBarClassName, nullptr, WS_CHILD | WS_VISIBLE, 0, 0, 0, 0, m_hWnd,
                        reinterpret_cast<HMENU>(static_cast<uintptr_t>(AFX_IDW_HSCROLL_FIRST + c)), nullptr, nullptr);
     for (int r = 0; (style & WS_VSCROLL) && r < rows; ++r)
-        CreateWindowEx(0, "SCROLLBAR", nullptr, WS_CHILD | WS_VISIBLE | 1 /* vertical */, 0, 0, 0, 0, m_hWnd,
+        CreateWindowEx(0, kScrollBarClassName, nullptr, WS_CHILD | WS_VISIBLE | SBS_VERT, 0, 0, 0, 0, m_hWnd,
                        reinterpret_cast<HMENU>(static_cast<uintptr_t>(AFX_IDW_VSCROLL_FIRST + r)), nullptr, nullptr);
     return TRUE;
 }
@@ -446,21 +450,34 @@ BOOL CSplitterWnd::DoScrollBy(CView* viewFrom, CSize size, BOOL doScroll)
 
 void CSplitterWnd::OnHScroll(UINT code, UINT pos, CScrollBar* bar)
 {
-    // A shared bar scrolls the active pane of its column, which takes its partners along.
-    CWnd* barWnd = reinterpret_cast<CWnd*>(bar);
-    int col = barWnd ? barWnd->GetDlgCtrlID() - static_cast<int>(AFX_IDW_HSCROLL_FIRST) : 0;
-    CWnd* pane = GetPane(0, std::max(0, col));
-    if (pane && pane->IsKindOf(RUNTIME_CLASS(CView)))
-        DoScroll(static_cast<CView*>(pane), MAKEWORD(code, 0xFF), TRUE);
-    (void)pos;
+    ScrollPanesFromBar(WM_HSCROLL, code, pos, bar);
 }
 
 void CSplitterWnd::OnVScroll(UINT code, UINT pos, CScrollBar* bar)
 {
-    CWnd* barWnd = reinterpret_cast<CWnd*>(bar);
-    int row = barWnd ? barWnd->GetDlgCtrlID() - static_cast<int>(AFX_IDW_VSCROLL_FIRST) : 0;
-    CWnd* pane = GetPane(std::max(0, row), 0);
-    if (pane && pane->IsKindOf(RUNTIME_CLASS(CView)))
-        DoScroll(static_cast<CView*>(pane), MAKEWORD(0xFF, code), TRUE);
-    (void)pos;
+    ScrollPanesFromBar(WM_VSCROLL, code, pos, bar);
+}
+
+void CSplitterWnd::ScrollPanesFromBar(UINT message, UINT code, UINT pos, CScrollBar* bar)
+{
+    // A shared bar's code reaches every pane of its column (or row), each seeing the bar as it was, so that
+    // all of them move alike; thumb positions go with it.
+    HWND barWnd = bar ? reinterpret_cast<CWnd*>(bar)->m_hWnd : nullptr;
+    if (!barWnd)
+        return;
+    const bool horizontal = message == WM_HSCROLL;
+    const int index =
+        ::GetDlgCtrlID(barWnd) - static_cast<int>(horizontal ? AFX_IDW_HSCROLL_FIRST : AFX_IDW_VSCROLL_FIRST);
+    if (index < 0 || index >= (horizontal ? GetColumnCount() : GetRowCount()))
+        return;
+    const int before = ::GetScrollPos(barWnd, SB_CTL);
+    const int count = horizontal ? GetRowCount() : GetColumnCount();
+    for (int k = 0; k < count; ++k) {
+        CWnd* pane = horizontal ? GetPane(k, index) : GetPane(index, k);
+        if (!pane)
+            continue;
+        ::SetScrollPos(barWnd, SB_CTL, before, FALSE);
+        pane->SendMessage(message, MAKEWPARAM(static_cast<int>(code), static_cast<int>(pos & 0xFFFF)),
+                          reinterpret_cast<LPARAM>(barWnd));
+    }
 }

@@ -76,6 +76,7 @@ protected:
     // The split bar rectangle of a hit code (client coordinates).
     CRect BarRect(int hit) const;
     void DrawTracker(const CRect& rect);
+    void ScrollPanesFromBar(UINT message, UINT code, UINT pos, CScrollBar* bar);
 
     std::vector<RowColInfo> m_rows;
     std::vector<RowColInfo> m_cols;

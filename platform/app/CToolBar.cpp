@@ -1,18 +1,69 @@
 #include "platform/app/CToolBar.h"
 
 #include <algorithm>
+#include <cstring>
 #include <map>
 
 #include "platform/app/CFrameWnd.h"
 #include "platform/gdi/CDC.h"
 #include "platform/gdi/GdiObjects.h"
+#include "platform/res/StringTable.h"
 #include "platform/win/Input.h"
+#include "platform/win/MessageQueue.h"
+#include "platform/win/Painting.h"
 #include "platform/win/Window.h"
 
 IMPLEMENT_DYNAMIC(CToolBar, CControlBar)
 
 namespace {
 constexpr int kSeparatorWidth = 8;
+constexpr UINT_PTR kTipTimer = 0xE0F1;
+constexpr UINT_PTR kLeaveTimer = 0xE0F2;
+// The pause before a tip shows, and how often the bar looks whether the mouse has left it.
+constexpr UINT kTipDelay = 500;
+constexpr UINT kLeaveCheck = 100;
+constexpr char kTipClass[] = "ToolTipWindow";
+
+// A tool tip: a borderless pop-up that shows its window text on the info colours.
+LRESULT TipProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    switch (message) {
+    case WM_PAINT: {
+        PAINTSTRUCT ps;
+        HDC hdc = BeginPaint(hwnd, &ps);
+        CDC dc;
+        dc.Attach(hdc);
+        RECT rc;
+        GetClientRect(hwnd, &rc);
+        dc.FillSolidRect(&rc, GetSysColor(COLOR_INFOBK));
+        dc.FrameRect(&rc, static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH)));
+        char text[256] {};
+        GetWindowText(hwnd, text, sizeof text);
+        dc.SelectObject(GetStockObject(DEFAULT_GUI_FONT));
+        dc.SetBkMode(TRANSPARENT);
+        dc.SetTextColor(GetSysColor(COLOR_INFOTEXT));
+        dc.TextOut(3, 1, text, static_cast<int>(strlen(text)));
+        dc.Detach();
+        EndPaint(hwnd, &ps);
+        return 0;
+    }
+    case WM_NCHITTEST:
+        return HTTRANSPARENT;
+    default:
+        return DefWindowProc(hwnd, message, wParam, lParam);
+    }
+}
+
+void RegisterTipClass()
+{
+    WNDCLASS probe;
+    if (GetClassInfo(nullptr, kTipClass, &probe))
+        return;
+    WNDCLASS wc;
+    wc.lpfnWndProc = TipProc;
+    wc.lpszClassName = kTipClass;
+    RegisterClass(&wc);
+}
 
 struct ToolBarResource {
     std::vector<UINT> buttons;
@@ -470,6 +521,7 @@ void CToolBar::OnLButtonDown(UINT, CPoint point)
     int i = HitTest(point);
     if (i < 0)
         return;
+    HideTip();
     Button& b = m_buttons[static_cast<size_t>(i)];
     if ((b.style & TBBS_SEPARATOR) || !(b.state & TBSTATE_ENABLED))
         return;
@@ -497,14 +549,129 @@ void CToolBar::OnMouseMove(UINT, CPoint point)
         }
         return;
     }
+    if (over >= 0 && (m_buttons[static_cast<size_t>(over)].style & TBBS_SEPARATOR))
+        over = -1;
     if ((m_dwStyle & CBRS_FLYBY) && over != m_flyBy) {
         m_flyBy = over;
-        UINT id = (over >= 0 && !(m_buttons[static_cast<size_t>(over)].style & TBBS_SEPARATOR))
-                      ? m_buttons[static_cast<size_t>(over)].id
-                      : 0;
+        UINT id = over >= 0 ? m_buttons[static_cast<size_t>(over)].id : 0;
         if (CFrameWnd* frame = GetTopLevelFrame())
             frame->SendMessage(WM_SETMESSAGESTRING, id, 0);
     }
+    if (m_dwStyle & CBRS_TOOLTIPS)
+        TrackTip(over);
+    if (!m_watching && (m_flyBy >= 0 || m_tipButton >= 0)) {
+        m_watching = true;
+        SetTimer(kLeaveTimer, kLeaveCheck, nullptr);
+    }
+}
+
+void CToolBar::TrackTip(int over)
+{
+    if (over == m_tipButton)
+        return;
+    const bool shown = m_hWndTip && ::IsWindowVisible(m_hWndTip);
+    m_tipButton = over;
+    KillTimer(kTipTimer);
+    if (over < 0)
+        HideTip();
+    else if (shown)
+        ShowTip(over); // moving along the bar, the next tip follows at once
+    else
+        SetTimer(kTipTimer, kTipDelay, nullptr);
+}
+
+void CToolBar::ShowTip(int index)
+{
+    if (index < 0 || index >= static_cast<int>(m_buttons.size()))
+        return;
+    const UINT id = m_buttons[static_cast<size_t>(index)].id;
+    TOOLTIPTEXT tt;
+    tt.hdr.hwndFrom = m_hWndTip;
+    tt.hdr.idFrom = id;
+    tt.hdr.code = TTN_NEEDTEXT;
+    LRESULT r = 0;
+    std::string text;
+    if (OnNotify(id, reinterpret_cast<LPARAM>(&tt), &r)) {
+        tt.szText[sizeof tt.szText - 1] = '\0';
+        text = tt.lpszText ? tt.lpszText : tt.szText;
+    } else if (LoadStringResource(id, text)) {
+        const size_t nl = text.find('\n');
+        if (nl != std::string::npos)
+            text = text.substr(nl + 1);
+    }
+    if (text.empty()) {
+        HideTip();
+        return;
+    }
+    if (!m_hWndTip) {
+        RegisterTipClass();
+        m_hWndTip = CreateWindowEx(WS_EX_TOPMOST | WS_EX_TOOLWINDOW, kTipClass, "", WS_POPUP, 0, 0, 0, 0, m_hWnd,
+                                   nullptr, nullptr, nullptr);
+        if (!m_hWndTip)
+            return;
+    }
+    ::SetWindowText(m_hWndTip, text.c_str());
+    CDC measure;
+    measure.Attach(::GetDC(m_hWndTip));
+    measure.SelectObject(GetStockObject(DEFAULT_GUI_FONT));
+    const CSize extent = measure.GetTextExtent(text.c_str(), static_cast<int>(text.size()));
+    ::ReleaseDC(m_hWndTip, measure.Detach());
+    // Below the mouse pointer, clear of the cursor picture.
+    POINT at;
+    GetCursorPos(&at);
+    ::SetWindowPos(m_hWndTip, HWND_TOPMOST, at.x, at.y + 20, extent.cx + 6, extent.cy + 2, SWP_NOACTIVATE);
+    ::ShowWindow(m_hWndTip, SW_SHOWNOACTIVATE);
+    ::InvalidateRect(m_hWndTip, nullptr, TRUE);
+}
+
+void CToolBar::HideTip()
+{
+    KillTimer(kTipTimer);
+    if (m_hWndTip && ::IsWindowVisible(m_hWndTip))
+        ::ShowWindow(m_hWndTip, SW_HIDE);
+}
+
+HWND CToolBar::GetToolTipWindow() const
+{
+    return m_hWndTip && ::IsWindowVisible(m_hWndTip) ? m_hWndTip : nullptr;
+}
+
+void CToolBar::CheckLeave()
+{
+    POINT at;
+    GetCursorPos(&at);
+    if (::WindowFromPoint(at) == m_hWnd)
+        return;
+    m_watching = false;
+    KillTimer(kLeaveTimer);
+    m_tipButton = -1;
+    HideTip();
+    if (m_flyBy >= 0) {
+        m_flyBy = -1;
+        if (CFrameWnd* frame = GetTopLevelFrame())
+            frame->SendMessage(WM_SETMESSAGESTRING, 0, 0);
+    }
+}
+
+void CToolBar::OnTimer(UINT_PTR id)
+{
+    if (id == kTipTimer) {
+        KillTimer(kTipTimer);
+        if (m_tipButton >= 0 && m_pressed < 0)
+            ShowTip(m_tipButton);
+    } else if (id == kLeaveTimer) {
+        CheckLeave();
+    } else {
+        CControlBar::OnTimer(id);
+    }
+}
+
+void CToolBar::OnDestroy()
+{
+    if (m_hWndTip && ::IsWindow(m_hWndTip))
+        ::DestroyWindow(m_hWndTip);
+    m_hWndTip = nullptr;
+    CControlBar::OnDestroy();
 }
 
 void CToolBar::OnLButtonUp(UINT, CPoint point)

@@ -53,6 +53,18 @@ constexpr UINT TB_GETBITMAP = WM_USER + 44;
 
 constexpr UINT ID_SEPARATOR = 0;
 
+// The tip a bar asks for before it shows a button's tool tip: sent as WM_NOTIFY with code TTN_NEEDTEXT to the
+// bar itself (idFrom is the button's command). A handler of the bar's message map answers with lpszText or
+// szText (empty: no tip); unanswered, the tip is the command's string after its first line break.
+constexpr UINT TTN_NEEDTEXT = 0u - 520u;
+struct TOOLTIPTEXT {
+    NMHDR hdr;
+    LPSTR lpszText { nullptr };
+    char szText[80] {};
+    void* hinst { nullptr };
+    UINT uFlags { 0 };
+};
+
 // The program's tool-bar resources: the command of each button (ID_SEPARATOR for a gap), the size of one image
 // and the strip holding the images of the non-separator buttons in order. The strip stays the caller's.
 bool RegisterToolBarResource(UINT id, const std::vector<UINT>& buttons, CSize imageSize, HBITMAP strip);
@@ -89,6 +101,8 @@ public:
 
     // Which button the mouse is over, -1 for none.
     int HitTest(POINT point) const;
+    // The tool tip window while a tip is shown (null otherwise), and the tip's text.
+    HWND GetToolTipWindow() const;
 
 protected:
     struct Button {
@@ -105,6 +119,8 @@ protected:
     void OnMouseMove(UINT flags, CPoint point) override;
     void OnLButtonUp(UINT flags, CPoint point) override;
     void OnCancelMode() override;
+    void OnTimer(UINT_PTR id) override;
+    void OnDestroy() override;
     void Layout(std::vector<RECT>& rects, CSize& extent) const;
     void InvalidateButton(int index);
 
@@ -114,4 +130,15 @@ protected:
     CSize m_sizeImage { 16, 15 };
     int m_pressed { -1 };
     int m_flyBy { -1 };
+
+private:
+    // Tool tips: the button the mouse rests on, shown after a pause (at once when a tip is already up); a timer
+    // notices the mouse leaving the bar, which hides the tip and clears the fly-by prompt.
+    void TrackTip(int over);
+    void ShowTip(int index);
+    void HideTip();
+    void CheckLeave();
+    int m_tipButton { -1 };
+    HWND m_hWndTip { nullptr };
+    bool m_watching { false };
 };

@@ -1,11 +1,14 @@
 #include "platform/app/CView.h"
 
+#include <algorithm>
+
 #include "platform/app/CDocument.h"
 #include "platform/app/CFrameWnd.h"
 #include "platform/app/CPaintDC.h"
 #include "platform/app/CPrintInfo.h"
 #include "platform/app/CSplitterWnd.h"
 #include "platform/app/CWinApp.h"
+#include "platform/commdlg/MessageBox.h"
 #include "platform/win/Input.h"
 #include "platform/win/Window.h"
 
@@ -107,7 +110,9 @@ void CView::OnPrepareDC(CDC* dc, CPrintInfo* info)
 
 const CCommandMap* CView::GetCommandMap() const
 {
-    static const CCommandMap map(CWnd::GetCommandMap(), { MapCommand(ID_FILE_PRINT, &CView::OnFilePrint) });
+    static const CCommandMap map(CWnd::GetCommandMap(),
+                                 { MapCommand(ID_FILE_PRINT, &CView::OnFilePrint),
+                                   MapCommand(ID_FILE_PRINT_DIRECT, &CView::OnFilePrintDirect) });
     return &map;
 }
 
@@ -124,13 +129,46 @@ void CView::OnPrint(CDC* dc, CPrintInfo*)
 
 BOOL CView::DoPreparePrinting(CPrintInfo* info)
 {
-    // The print dialog belongs to the common dialogs; the default printer prints the whole range.
-    return info != nullptr;
+    CWinApp* app = AfxGetApp();
+    if (!info || !app)
+        return FALSE;
+    // A preview and a direct job print on the application's printer as it is; otherwise the user chooses.
+    if (info->m_bPreview || info->m_bDirect)
+        return app->GetPrinterDeviceDefaults(nullptr);
+    PRINTDLG& pd = info->m_pPD->m_pd;
+    pd.nMinPage = static_cast<WORD>(std::min<UINT>(info->GetMinPage(), 0xFFFF));
+    pd.nMaxPage = static_cast<WORD>(std::min<UINT>(info->GetMaxPage(), 0xFFFF));
+    pd.nFromPage = pd.nMinPage;
+    pd.nToPage = pd.nMaxPage;
+    pd.hwndOwner = GetParentFrame() ? GetParentFrame()->m_hWnd : m_hWnd;
+    if (app->DoPrintDialog(info->m_pPD) != IDOK)
+        return FALSE;
+    // A range the user chose, kept inside the document's pages.
+    if (pd.Flags & PD_PAGENUMS) {
+        const UINT from = std::max<UINT>(pd.nFromPage, info->GetMinPage());
+        const UINT to = std::min<UINT>(pd.nToPage, info->GetMaxPage());
+        if (from > to)
+            return FALSE;
+        info->m_nFromPage = from;
+        info->m_nToPage = to;
+    }
+    return TRUE;
+}
+
+void CView::OnFilePrintDirect()
+{
+    PrintJob(TRUE);
 }
 
 void CView::OnFilePrint()
 {
+    PrintJob(FALSE);
+}
+
+void CView::PrintJob(BOOL direct)
+{
     CPrintInfo info;
+    info.m_bDirect = direct;
     if (!OnPreparePrinting(&info))
         return;
     CWinApp* app = AfxGetApp();

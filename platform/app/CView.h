@@ -44,8 +44,12 @@ public:
     virtual void OnPrint(CDC* dc, CPrintInfo* info);
     virtual void OnEndPrinting(CDC* dc, CPrintInfo* info);
     // The printer choice for the job; without a print dialog the default printer and every page.
+    // Runs the print dialog over the application's printer (not for a preview or a direct job) and takes the
+    // page range the user chose; FALSE on Cancel.
     BOOL DoPreparePrinting(CPrintInfo* info);
     void OnFilePrint();
+    // Prints without asking (the shell's print command).
+    void OnFilePrintDirect();
 
     BOOL OnCmdMsg(UINT id, int code, void* extra, CCmdHandlerInfo* handlerInfo) override;
     BOOL PreCreateWindow(CREATESTRUCT& cs) override;
@@ -63,4 +67,8 @@ protected:
     void PostNcDestroy() override;
     const CCommandMap* GetCommandMap() const override;
     BOOL OnWndMsg(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* result) override;
+
+private:
+    // The printing loop of a job, asking the user first unless it is direct.
+    void PrintJob(BOOL direct);
 };

@@ -11,6 +11,8 @@
 #include "platform/app/CWnd.h"
 #include "platform/commdlg/FileDialog.h"
 #include "platform/commdlg/MessageBox.h"
+#include "platform/commdlg/PrintDialog.h"
+#include "platform/mem/GlobalMemory.h"
 #include "platform/registry/Registry.h"
 #include "platform/win/MessageQueue.h"
 #include "platform/win/Window.h"
@@ -180,6 +182,8 @@ CWinApp::~CWinApp()
 {
     for (CDocTemplate* t : m_templates)
         delete t;
+    GlobalFree(m_hDevMode);
+    GlobalFree(m_hDevNames);
     if (g_app == this)
         g_app = nullptr;
 }
@@ -328,7 +332,58 @@ void CWinApp::OnAppExit()
         m_pMainWnd->SendMessage(WM_CLOSE);
 }
 
-void CWinApp::OnFilePrintSetup() {}
+void CWinApp::OnFilePrintSetup()
+{
+    CPrintDialog dialog(TRUE, 0, m_pMainWnd);
+    DoPrintDialog(&dialog);
+}
+
+BOOL CWinApp::GetPrinterDeviceDefaults(PRINTDLG* pd)
+{
+    if (!m_hDevMode || !m_hDevNames) {
+        PRINTDLG defaults;
+        defaults.Flags = PD_RETURNDEFAULT;
+        if (!PrintDlg(&defaults))
+            return FALSE;
+        SelectPrinter(defaults.hDevNames, defaults.hDevMode);
+    }
+    if (pd) {
+        pd->hDevMode = m_hDevMode;
+        pd->hDevNames = m_hDevNames;
+    }
+    return TRUE;
+}
+
+void CWinApp::SelectPrinter(HGLOBAL devNames, HGLOBAL devMode, BOOL freeOld)
+{
+    if (freeOld) {
+        if (m_hDevNames != devNames)
+            GlobalFree(m_hDevNames);
+        if (m_hDevMode != devMode)
+            GlobalFree(m_hDevMode);
+    }
+    m_hDevNames = devNames;
+    m_hDevMode = devMode;
+}
+
+INT_PTR CWinApp::DoPrintDialog(CPrintDialog* dialog)
+{
+    if (!dialog)
+        return IDCANCEL;
+    GetPrinterDeviceDefaults(nullptr);
+    // The dialog works on the application's blocks; a printer chosen anew comes back as new blocks, the old
+    // ones already freed by the dialog.
+    GlobalFree(dialog->m_pd.hDevMode != m_hDevMode ? dialog->m_pd.hDevMode : nullptr);
+    GlobalFree(dialog->m_pd.hDevNames != m_hDevNames ? dialog->m_pd.hDevNames : nullptr);
+    dialog->m_pd.hDevMode = m_hDevMode;
+    dialog->m_pd.hDevNames = m_hDevNames;
+    const INT_PTR result = dialog->DoModal();
+    m_hDevMode = dialog->m_pd.hDevMode;
+    m_hDevNames = dialog->m_pd.hDevNames;
+    dialog->m_pd.hDevMode = nullptr;
+    dialog->m_pd.hDevNames = nullptr;
+    return result;
+}
 
 void CWinApp::OnHelp()
 {
@@ -407,9 +462,19 @@ BOOL CWinApp::ProcessShellCommand(CCommandLineInfo& info)
     case CCommandLineInfo::FilePrint:
     case CCommandLineInfo::FilePrintTo: {
         // Printing from the command line prints the document and ends the program.
+        // Print-to names the printer; one that does not exist prints nothing.
+        if (info.m_nShellCommand == CCommandLineInfo::FilePrintTo) {
+            HGLOBAL names = MakeDevNames(info.m_strPrinterName);
+            HGLOBAL mode = names ? MakeDevMode(info.m_strPrinterName) : nullptr;
+            if (!mode) {
+                GlobalFree(names);
+                return FALSE;
+            }
+            SelectPrinter(names, mode);
+        }
         CDocument* doc = OpenDocumentFile(info.m_strFileName);
         if (doc && m_pMainWnd)
-            m_pMainWnd->SendMessage(WM_COMMAND, ID_FILE_PRINT, 0);
+            m_pMainWnd->SendMessage(WM_COMMAND, ID_FILE_PRINT_DIRECT, 0);
         return FALSE;
     }
     case CCommandLineInfo::AppUnregister:
@@ -571,6 +636,11 @@ BOOL CWinApp::CreatePrinterDC(CDC& dc)
         const char* tmp = std::getenv("TMPDIR");
         path = std::string(tmp && *tmp ? tmp : "/tmp") + "/brevano-print.pdf";
     }
-    HDC printer = CreatePdfPrinterDC(path.c_str(), m_printerSetup);
+    PrinterPageSetup setup = m_printerSetup;
+    // A printer chosen in the dialogs prints on its own paper; a settings block that is no settings record is
+    // refused rather than printed on a page it does not describe.
+    if (m_hDevMode && !PrinterSetupOfDevMode(m_hDevMode, setup))
+        return FALSE;
+    HDC printer = CreatePdfPrinterDC(path.c_str(), setup);
     return printer ? dc.Attach(printer) : FALSE;
 }

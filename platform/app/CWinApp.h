@@ -9,11 +9,14 @@
 #include "platform/app/CCmdTarget.h"
 #include "platform/core/CString.h"
 #include "platform/gdi/CDC.h"
+#include "platform/mem/GlobalMemory.h"
 #include "platform/win/WinMessages.h"
 
 class CDocTemplate;
 class CDocument;
+class CPrintDialog;
 class CWnd;
+struct PRINTDLG;
 
 // Framework command ids.
 constexpr UINT ID_FILE_NEW = 57600;
@@ -24,6 +27,7 @@ constexpr UINT ID_FILE_SAVE_AS = 57604;
 constexpr UINT ID_FILE_PAGE_SETUP = 57605;
 constexpr UINT ID_FILE_PRINT_SETUP = 57606;
 constexpr UINT ID_FILE_PRINT = 57607;
+constexpr UINT ID_FILE_PRINT_DIRECT = 57608;
 constexpr UINT ID_FILE_MRU_FILE1 = 57616;
 constexpr UINT ID_FILE_MRU_LAST = 57631;
 constexpr UINT ID_APP_ABOUT = 57664;
@@ -108,7 +112,7 @@ public:
     void OnFileNew();
     void OnFileOpen();
     void OnAppExit();
-    // The printer set-up: without a print set-up dialog the default printer stays chosen.
+    // The printer set-up dialog over the application's printer; Cancel keeps the printer as it was.
     void OnFilePrintSetup();
     // Help commands: the program has no help file; they say so.
     void OnHelp();
@@ -134,12 +138,24 @@ public:
     BOOL GetProfileBinary(LPCSTR section, LPCSTR entry, std::vector<BYTE>& data);
     BOOL WriteProfileBinary(LPCSTR section, LPCSTR entry, const BYTE* data, UINT size);
 
-    /// Printing. The default printer writes PDF files; m_strPrintFile names the next job's file (empty: the
-    /// document's title with ".pdf" in the temporary folder).
+    /// Printing. The default printer writes PDF files; m_strPrintFile names the next job's file (empty:
+    /// "brevano-print.pdf" in the temporary folder).
+    /// The application's printer is a settings and a names block (null until first needed, then the default
+    /// printer's); the application owns the blocks it holds and frees them when they are replaced or it ends.
     virtual BOOL CreatePrinterDC(CDC& dc);
+    // Makes the default printer's blocks when there are none and lends the blocks in pd (they stay the
+    // application's); FALSE when no printer can be had.
+    BOOL GetPrinterDeviceDefaults(PRINTDLG* pd);
+    // Makes the given blocks the application's printer; freeOld frees the ones held before.
+    void SelectPrinter(HGLOBAL devNames, HGLOBAL devMode, BOOL freeOld = TRUE);
+    // Runs a print or print set-up dialog over the application's printer and keeps what the user chose
+    // (on Cancel, the printer as it was); the dialog is left holding no blocks. IDOK or IDCANCEL.
+    INT_PTR DoPrintDialog(CPrintDialog* dialog);
     CString m_strPrintFile;
-    // The printer's page, in its dots.
+    // The printer's page, in its dots, for a printer without a settings block.
     PrinterPageSetup m_printerSetup;
+    HGLOBAL m_hDevMode { nullptr };
+    HGLOBAL m_hDevNames { nullptr };
 
     /// Recent files: newest first, at most the number given to LoadStdProfileSettings.
     virtual void AddToRecentFileList(LPCSTR path);

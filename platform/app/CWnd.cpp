@@ -1165,22 +1165,42 @@ CScrollBar* CWnd::GetScrollBarCtrl(int) const
 {
     return nullptr;
 }
+namespace {
+// A window's scroll bar: its own (hwnd, bar), or the shared scroll-bar control it names (control, SB_CTL).
+struct BarTarget {
+    HWND hwnd;
+    int bar;
+};
+BarTarget TargetOf(const CWnd* wnd, int bar)
+{
+    if (bar == SB_HORZ || bar == SB_VERT)
+        if (CScrollBar* control = wnd->GetScrollBarCtrl(bar))
+            return BarTarget { reinterpret_cast<CWnd*>(control)->m_hWnd, SB_CTL };
+    return BarTarget { wnd->m_hWnd, bar };
+}
+} // namespace
+
+// Each scroll-bar call reaches the shared control where the window has one (a pane of a splitter).
 int CWnd::GetScrollPos(int bar) const
 {
-    return ::GetScrollPos(m_hWnd, bar);
+    BarTarget t = TargetOf(this, bar);
+    return ::GetScrollPos(t.hwnd, t.bar);
 }
 int CWnd::SetScrollPos(int bar, int pos, BOOL redraw)
 {
-    return ::SetScrollPos(m_hWnd, bar, pos, redraw);
+    BarTarget t = TargetOf(this, bar);
+    return ::SetScrollPos(t.hwnd, t.bar, pos, redraw);
 }
 void CWnd::GetScrollRange(int bar, int* minPos, int* maxPos) const
 {
-    ::GetScrollRange(m_hWnd, bar, minPos, maxPos);
+    BarTarget t = TargetOf(this, bar);
+    ::GetScrollRange(t.hwnd, t.bar, minPos, maxPos);
 }
 
 void CWnd::SetScrollRange(int bar, int minPos, int maxPos, BOOL redraw)
 {
-    ::SetScrollRange(m_hWnd, bar, minPos, maxPos, redraw);
+    BarTarget t = TargetOf(this, bar);
+    ::SetScrollRange(t.hwnd, t.bar, minPos, maxPos, redraw);
 }
 
 BOOL CWnd::GetScrollInfo(int bar, LPSCROLLINFO info, UINT mask)
@@ -1188,14 +1208,16 @@ BOOL CWnd::GetScrollInfo(int bar, LPSCROLLINFO info, UINT mask)
     if (!info)
         return FALSE;
     info->fMask = mask;
-    return ::GetScrollInfo(m_hWnd, bar, info);
+    BarTarget t = TargetOf(this, bar);
+    return ::GetScrollInfo(t.hwnd, t.bar, info);
 }
 
 BOOL CWnd::SetScrollInfo(int bar, LPSCROLLINFO info, BOOL redraw)
 {
     if (!info)
         return FALSE;
-    ::SetScrollInfo(m_hWnd, bar, info, redraw);
+    BarTarget t = TargetOf(this, bar);
+    ::SetScrollInfo(t.hwnd, t.bar, info, redraw);
     return TRUE;
 }
 
@@ -1203,7 +1225,8 @@ int CWnd::GetScrollLimit(int bar)
 {
     SCROLLINFO si;
     si.fMask = SIF_RANGE | SIF_PAGE;
-    if (!::GetScrollInfo(m_hWnd, bar, &si))
+    BarTarget t = TargetOf(this, bar);
+    if (!::GetScrollInfo(t.hwnd, t.bar, &si))
         return 0;
     return std::max(si.nMin, si.nMax - std::max<int>(static_cast<int>(si.nPage) - 1, 0));
 }
@@ -1215,7 +1238,16 @@ void CWnd::ShowScrollBar(UINT bar, BOOL show)
 
 BOOL CWnd::EnableScrollBarCtrl(int bar, BOOL enable)
 {
-    // The window's own bars are shown or hidden (a sibling bar control is enabled instead, by its owner).
+    if (bar == SB_BOTH) {
+        EnableScrollBarCtrl(SB_HORZ, enable);
+        return EnableScrollBarCtrl(SB_VERT, enable);
+    }
+    // A shared control is enabled or disabled (its owner keeps it shown); the window's own bar is shown or hidden.
+    BarTarget t = TargetOf(this, bar);
+    if (t.bar == SB_CTL) {
+        ::EnableWindow(t.hwnd, enable);
+        return TRUE;
+    }
     return ::ShowScrollBar(m_hWnd, bar, enable);
 }
 

@@ -4,7 +4,10 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <sstream>
+#include <string>
 
+#include "platform/gdi/GdiObjects.h"
 #include "platform/kernel/Kernel.h"
 #include "platform/win/MessageQueue.h"
 #include "platform/win/Window.h"
@@ -12,9 +15,11 @@
 
 using namespace winimpl;
 
-// A cursor: a standard shape or one of the program's own, named by its resource id.
+// A cursor: a standard shape or one of the program's own, named by its resource id or name. Its picture is
+// looked up when it is shown, so a handle loaded before the pictures were registered shows them afterwards.
 struct CursorObject {
     int id { 0 };
+    std::string name;
 };
 
 int KeyPartner(int vk)
@@ -48,7 +53,146 @@ POINT g_cursorPos;
 std::atomic<int> g_showCount { 0 };
 std::mutex g_cursorsLock;
 std::map<int, std::unique_ptr<CursorObject>> g_cursors;
+std::map<std::string, std::unique_ptr<CursorObject>> g_namedCursors;
 HCURSOR g_currentCursor = nullptr;
+// Pictures by resource id (names are kept under id 0 in g_namedPictures).
+std::map<int, CursorPicture> g_pictures;
+std::map<std::string, CursorPicture> g_namedPictures;
+
+int QtShapeOf(HCURSOR cursor);
+
+// The platform's own pictures of the standard cursors that the program draws itself (into image lists).
+const char* const kStandardPictures = R"(cursor 32512 0 0
+#...........
+##..........
+#o#.........
+#oo#........
+#ooo#.......
+#oooo#......
+#ooooo#.....
+#oooooo#....
+#ooooooo#...
+#oooooooo#..
+#ooooo#####.
+#oo#oo#.....
+#o#.#oo#....
+##..#oo#....
+#....#oo#...
+.....#oo#...
+......##....
+end
+cursor 32648 8 8
+.....######......
+...##oooooo##....
+..#oo######oo#...
+.#o##......##o#..
+.#o#o#.......#o#.
+#o#.#o#.......#o#
+#o#..#o#......#o#
+#o#...#o#.....#o#
+#o#....#o#....#o#
+#o#.....#o#...#o#
+#o#......#o#..#o#
+.#o#......#o#o#..
+.#o##......##o#..
+..#oo######oo#...
+...##oooooo##....
+.....######......
+end
+)";
+
+std::string UpperName(const char* name)
+{
+    std::string r(name);
+    for (char& c : r)
+        if (c >= 'a' && c <= 'z')
+            c = static_cast<char>(c - 'a' + 'A');
+    return r;
+}
+
+// Parses a cursor table into pictures; a picture with a fault is skipped whole.
+void ParseCursorTable(const std::string& text, std::map<int, CursorPicture>& byId,
+                      std::map<std::string, CursorPicture>& byName)
+{
+    std::istringstream in(text);
+    std::string line;
+    bool pending = false; // line holds a header that ended a picture without its "end"
+    while (pending || std::getline(in, line)) {
+        pending = false;
+        if (!line.empty() && line.back() == '\r')
+            line.pop_back();
+        std::istringstream head(line);
+        std::string word, name;
+        int hotX = -1, hotY = -1;
+        if (!(head >> word) || word != "cursor" || !(head >> name >> hotX >> hotY))
+            continue;
+        CursorPicture picture;
+        picture.hotX = hotX;
+        picture.hotY = hotY;
+        bool ok = true, ended = false;
+        while (std::getline(in, line)) {
+            if (!line.empty() && line.back() == '\r')
+                line.pop_back();
+            if (line == "end") {
+                ended = true;
+                break;
+            }
+            if (line.rfind("cursor ", 0) == 0) {
+                pending = true;
+                break;
+            }
+            if (picture.height == 0)
+                picture.width = static_cast<int>(line.size());
+            if (static_cast<int>(line.size()) != picture.width || line.find_first_not_of(".#o~") != std::string::npos)
+                ok = false;
+            picture.pixels += line;
+            ++picture.height;
+        }
+        ok = ok && ended && picture.width > 0 && picture.width <= kCursorSize && picture.height > 0 &&
+             picture.height <= kCursorSize && hotX >= 0 && hotX < picture.width && hotY >= 0 && hotY < picture.height;
+        if (!ok)
+            continue;
+        const bool numeric = name.find_first_not_of("0123456789") == std::string::npos && name.size() <= 5;
+        if (numeric)
+            byId[std::stoi(name)] = std::move(picture);
+        else
+            byName[UpperName(name.c_str())] = std::move(picture);
+    }
+}
+
+void EnsureStandardPictures()
+{
+    static bool done = false;
+    if (done)
+        return;
+    done = true;
+    std::map<std::string, CursorPicture> unused;
+    ParseCursorTable(kStandardPictures, g_pictures, unused);
+}
+
+// The picture of a cursor, null when it has none (lock held).
+const CursorPicture* PictureOf(HCURSOR cursor)
+{
+    if (!cursor)
+        return nullptr;
+    EnsureStandardPictures();
+    if (!cursor->name.empty()) {
+        auto it = g_namedPictures.find(cursor->name);
+        return it == g_namedPictures.end() ? nullptr : &it->second;
+    }
+    auto it = g_pictures.find(cursor->id);
+    return it == g_pictures.end() ? nullptr : &it->second;
+}
+
+// Shows the current cursor (or hides the pointer) on the screen.
+void ShowCurrent(bool show)
+{
+    std::lock_guard<std::mutex> guard(g_cursorsLock);
+    const int shape = g_currentCursor ? QtShapeOf(g_currentCursor) : 0;
+    // Standard shapes are the display's own; the program's own cursors show their pictures.
+    const CursorPicture* picture = shape == 0 && g_currentCursor ? PictureOf(g_currentCursor) : nullptr;
+    ScreenShowCursor(show, g_currentCursor ? (shape ? shape : 32515) : 0, picture);
+}
 
 void SetAsync(int vk, bool down, bool repeat)
 {
@@ -66,10 +210,12 @@ void SetAsync(int vk, bool down, bool repeat)
         set((partner));
 }
 
-int QtShapeOf(int id)
+// The standard shape a cursor stands for, 0 for the program's own.
+int QtShapeOf(HCURSOR cursor)
 {
-    // The screen side knows these numbers; the program's own cursors show as a cross until their pictures load.
-    switch (id) {
+    if (!cursor->name.empty())
+        return 0;
+    switch (cursor->id) {
     case 32512:
     case 32513:
     case 32514:
@@ -83,10 +229,17 @@ int QtShapeOf(int id)
     case 32648:
     case 32649:
     case 32650:
-        return id;
+        return cursor->id;
     default:
-        return 32515;
+        return 0;
     }
+}
+
+bool IsStandardId(int id)
+{
+    CursorObject probe;
+    probe.id = id;
+    return QtShapeOf(&probe) != 0;
 }
 } // namespace
 
@@ -235,13 +388,7 @@ UINT GetDoubleClickTime()
 int ShowCursor(BOOL show)
 {
     int count = show ? ++g_showCount : --g_showCount;
-    int shape = 32512;
-    {
-        std::lock_guard<std::mutex> guard(g_cursorsLock);
-        if (g_currentCursor)
-            shape = QtShapeOf(g_currentCursor->id);
-    }
-    ScreenShowCursor(count >= 0, shape);
+    ShowCurrent(count >= 0);
     return count;
 }
 
@@ -254,7 +401,7 @@ HCURSOR SetCursor(HCURSOR cursor)
         g_currentCursor = cursor;
     }
     if (old != cursor)
-        ScreenShowCursor(g_showCount.load() >= 0, cursor ? QtShapeOf(cursor->id) : 0);
+        ShowCurrent(g_showCount.load() >= 0);
     return old;
 }
 
@@ -266,13 +413,25 @@ HCURSOR GetCursor()
 
 HCURSOR LoadCursor(LPVOID instance, LPCSTR name)
 {
-    if (!name || !IS_INTRESOURCE(name))
-        return nullptr;
-    int id = static_cast<int>(reinterpret_cast<uintptr_t>(name));
-    // Standard cursors are asked for without an instance; the program's own carry its resource ids.
-    if (!instance && QtShapeOf(id) != id && id >= 32512)
+    if (!name)
         return nullptr;
     std::lock_guard<std::mutex> guard(g_cursorsLock);
+    if (!IS_INTRESOURCE(name)) {
+        // The program's own cursors named by text; only those with a registered picture exist.
+        std::string key = UpperName(name);
+        if (!g_namedPictures.count(key))
+            return nullptr;
+        auto& slot = g_namedCursors[key];
+        if (!slot) {
+            slot = std::make_unique<CursorObject>();
+            slot->name = key;
+        }
+        return slot.get();
+    }
+    int id = static_cast<int>(reinterpret_cast<uintptr_t>(name));
+    // Standard cursors are asked for without an instance; the program's own carry its resource ids.
+    if (!instance && !IsStandardId(id) && id >= 32512)
+        return nullptr;
     auto& slot = g_cursors[id];
     if (!slot) {
         slot = std::make_unique<CursorObject>();
@@ -284,4 +443,61 @@ HCURSOR LoadCursor(LPVOID instance, LPCSTR name)
 int CursorResourceId(HCURSOR cursor)
 {
     return cursor ? cursor->id : 0;
+}
+
+void SetCursorTableText(const char* text, size_t size)
+{
+    std::map<int, CursorPicture> byId;
+    std::map<std::string, CursorPicture> byName;
+    if (text)
+        ParseCursorTable(std::string(text, size), byId, byName);
+    {
+        std::lock_guard<std::mutex> guard(g_cursorsLock);
+        g_pictures = std::move(byId);
+        g_namedPictures = std::move(byName);
+        // The standard pictures stay the platform's own.
+        std::map<std::string, CursorPicture> unused;
+        ParseCursorTable(kStandardPictures, g_pictures, unused);
+    }
+    // A cursor on show takes its new picture.
+    ShowCurrent(g_showCount.load() >= 0);
+}
+
+BOOL GetIconInfo(HICON icon, ICONINFO* info)
+{
+    if (!icon || !info)
+        return FALSE;
+    CursorPicture picture;
+    {
+        std::lock_guard<std::mutex> guard(g_cursorsLock);
+        const CursorPicture* p = PictureOf(icon);
+        if (!p)
+            return FALSE;
+        picture = *p;
+    }
+    HBITMAP mask = CreateImageBitmap(kCursorSize, kCursorSize);
+    HBITMAP color = CreateImageBitmap(kCursorSize, kCursorSize);
+    BitmapPixels m = GetBitmapPixels(mask);
+    BitmapPixels c = GetBitmapPixels(color);
+    if (!m.bits || !c.bits) {
+        DeleteObject(mask);
+        DeleteObject(color);
+        return FALSE;
+    }
+    // Mask white keeps the screen (then the colour is XORed onto it); mask black takes the colour.
+    constexpr uint32_t kWhite = 0xFFFFFFFFu, kBlack = 0xFF000000u;
+    for (int y = 0; y < kCursorSize; ++y)
+        for (int x = 0; x < kCursorSize; ++x) {
+            char px = (x < picture.width && y < picture.height)
+                          ? picture.pixels[static_cast<size_t>(y * picture.width + x)]
+                          : '.';
+            m.bits[y * m.stride + x] = (px == '.' || px == '~') ? kWhite : kBlack;
+            c.bits[y * c.stride + x] = (px == 'o' || px == '~') ? kWhite : kBlack;
+        }
+    info->fIcon = FALSE;
+    info->xHotspot = static_cast<DWORD>(picture.hotX);
+    info->yHotspot = static_cast<DWORD>(picture.hotY);
+    info->hbmMask = mask;
+    info->hbmColor = color;
+    return TRUE;
 }

@@ -4,6 +4,8 @@
 // asynchronous state is how the editor's drag loops wait for the user, so it also takes in pending input
 // (and the next step of a scripted input source) without dispatching any message.
 
+#include <cstddef>
+
 #include "platform/core/CRect.h"
 #include "platform/core/WinTypes.h"
 #include "platform/win/WinDefs.h"
@@ -45,5 +47,24 @@ inline const LPCSTR IDC_SIZEALL = MAKEINTRESOURCE(32646);
 inline const LPCSTR IDC_NO = MAKEINTRESOURCE(32648);
 inline const LPCSTR IDC_HAND = MAKEINTRESOURCE(32649);
 inline const LPCSTR IDC_APPSTARTING = MAKEINTRESOURCE(32650);
-// The resource id a cursor handle was loaded from (test support: which cursor is shown).
+// The resource id a cursor handle was loaded from, 0 for one named by text (test support: which cursor is shown).
 int CursorResourceId(HCURSOR cursor);
+
+// The program's own cursor pictures, given as text: for each cursor a line "cursor <id or name> <hot x> <hot y>",
+// its rows of '.' (transparent), '#' (black), 'o' (white) and '~' (inverted screen), at most 32 by 32, and a line
+// "end". A picture with a fault is skipped. Replaces the pictures registered before; handles already loaded show
+// the new pictures. Cursors named by text load only when they have a picture; numbered ones load anyway and show
+// as a cross while they have none.
+void SetCursorTableText(const char* text, size_t size);
+
+// A cursor's picture as 32 x 32 bitmaps the caller deletes: the mask is white where the screen shows through
+// (inverted where the colour is white), black where the colour bitmap's black or white is drawn. FALSE for a
+// cursor without a picture (the standard ones other than the arrow and the forbidden sign have none).
+struct ICONINFO {
+    BOOL fIcon { FALSE };
+    DWORD xHotspot { 0 };
+    DWORD yHotspot { 0 };
+    HBITMAP hbmMask { nullptr };
+    HBITMAP hbmColor { nullptr };
+};
+BOOL GetIconInfo(HICON icon, ICONINFO* info);

@@ -640,6 +640,34 @@ void TrackScrollBar(HWND hwnd, int which, POINT screen)
     if (FindOwn(hwnd))
         SendMessage(hwnd, message, SB_ENDSCROLL, 0);
 }
+
+// Moves a child window with a caption of its own (an MDI child) by its caption while the button is held,
+// keeping the caption's top inside the parent; Escape puts it back where it was.
+void TrackMove(HWND hwnd, POINT screen)
+{
+    WindowRecord* w = FindOwn(hwnd);
+    if (!w || w->maximized || w->minimized)
+        return;
+    const RECT start = w->rect; // parent client coordinates
+    POINT last = screen;
+    SetCapture(hwnd);
+    while (GetAsyncKeyState(VK_LBUTTON) < 0 && GetCapture() == hwnd && FindOwn(hwnd)) {
+        if (GetAsyncKeyState(VK_ESCAPE) < 0) {
+            SetWindowPos(hwnd, nullptr, start.left, start.top, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+            break;
+        }
+        POINT p;
+        GetCursorPos(&p);
+        if (p.x == last.x && p.y == last.y)
+            continue;
+        last = p;
+        const LONG x = start.left + (p.x - screen.x);
+        const LONG y = std::max<LONG>(0, start.top + (p.y - screen.y));
+        SetWindowPos(hwnd, nullptr, x, y, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+    }
+    if (GetCapture() == hwnd)
+        ReleaseCapture();
+}
 } // namespace
 
 // ---------------------------------------------------------------------------------------------------------
@@ -1058,6 +1086,11 @@ LRESULT DefWindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
         }
         if (wParam == HTCLOSE)
             PostMessage(hwnd, WM_SYSCOMMAND, SC_CLOSE, lParam);
+        // The window system moves top-level windows by their frames; children with captions move here.
+        if (wParam == HTCAPTION && (w->style & WS_CHILD)) {
+            TrackMove(hwnd, POINT { GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam) });
+            return 0;
+        }
         if (wParam == HTMENU) {
             // A menu-bar item opens its pop-up menu below it; the window brings the menu up to date first.
             RECT item {};

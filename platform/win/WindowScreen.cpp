@@ -6,6 +6,7 @@
 #include <QApplication>
 #include <QCursor>
 #include <QFontMetrics>
+#include <QImage>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
@@ -840,10 +841,29 @@ bool ScreenSetCursorPos(int x, int y)
     return true;
 }
 
-void ScreenShowCursor(bool show, int shape)
+void ScreenShowCursor(bool show, int shape, const CursorPicture* picture)
 {
     if (!ScreenAvailable())
         return;
+    if (show && picture) {
+        QImage image(kCursorSize, kCursorSize, QImage::Format_ARGB32);
+        image.fill(Qt::transparent);
+        for (int y = 0; y < picture->height; ++y)
+            for (int x = 0; x < picture->width; ++x) {
+                // The display has no inverting pointer pixels; they show black, as on a light background.
+                const char px = picture->pixels[static_cast<size_t>(y * picture->width + x)];
+                if (px == '#' || px == '~')
+                    image.setPixel(x, y, 0xFF000000u);
+                else if (px == 'o')
+                    image.setPixel(x, y, 0xFFFFFFFFu);
+            }
+        QCursor cursor(QPixmap::fromImage(image), picture->hotX, picture->hotY);
+        if (QGuiApplication::overrideCursor())
+            QGuiApplication::changeOverrideCursor(cursor);
+        else
+            QGuiApplication::setOverrideCursor(cursor);
+        return;
+    }
     Qt::CursorShape q = Qt::ArrowCursor;
     switch (shape) {
     case 32513:

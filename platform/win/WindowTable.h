@@ -40,6 +40,17 @@ struct ScrollBarState {
 class ThreadQueue;
 struct ScreenWindow;
 
+// A cursor's picture: rows of '.' (transparent), '#' (black), 'o' (white), '~' (inverts the screen), at most
+// kCursorSize square, with the hot spot inside it.
+constexpr int kCursorSize = 32;
+struct CursorPicture {
+    int width { 0 };
+    int height { 0 };
+    int hotX { 0 };
+    int hotY { 0 };
+    std::string pixels;
+};
+
 // Deletes the screen side of a window (defined with the screen code).
 struct ScreenWindowDeleter {
     void operator()(ScreenWindow* screen) const;
@@ -240,6 +251,7 @@ int ScreenMenuBarItemAt(const WindowRecord& w, POINT screen, RECT* itemRect);
 // window system it is delivered directly. text is the character the key types, 0 for none. For keys,
 // input.extended says the key is the numeric keypad's one.
 void ScreenSendInput(const RawInput& input, BYTE text);
-void ScreenShowCursor(bool show, int shape);
+// Shows the pointer as a standard shape (IDC_ numbers, 0 the arrow) or, with a picture, as that picture.
+void ScreenShowCursor(bool show, int shape, const CursorPicture* picture);
 
 } // namespace winimpl

@@ -1,7 +1,10 @@
 // The application framework as the editor uses it: an MDI frame with a document template opening two
-// documents, activation, titles with the modified mark, view hints, close queries and command routing.
+// documents, activation, titles with the modified mark, view hints, close queries and command routing; the
+// document type's menu while a document window is active, the caption of a maximized child, and moving a
+// child by its caption.
 #include "tests/platform/WinTestSupport.h"
 
+#include <functional>
 #include <string>
 
 #include "platform/app/CDocTemplate.h"
@@ -162,6 +165,7 @@ protected:
             "293\t\\nuntitled-\\nBrv\\nBrevano Files (*.brv)\\n.brv\\nBrevano.Document\\nBrevano Document\n";
         SetStringTableText(strings, sizeof strings - 1);
         RegisterMenuResource(128, "POPUP &File\n    57600 &New\n    57665 E&xit\n");
+        RegisterMenuResource(293, "POPUP &File\n    57600 &New\n    57665 E&xit\nPOPUP &Score\n    4100 &Route\n");
         Routed().clear();
         app = std::make_unique<CTestApp>();
         ASSERT_TRUE(app->InitInstance());
@@ -304,4 +308,82 @@ TEST_F(AppMdi, ClosingAModifiedDocumentAsksFirst)
     EXPECT_TRUE(Docs().empty());
     MSG msg;
     ASSERT_TRUE(PeekMessage(&msg, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE));
+}
+
+TEST_F(AppMdi, MenuBarFollowsTheActiveDocumentType)
+{
+    HMENU own = ::GetMenu(main->m_hWnd);
+    ASSERT_NE(own, nullptr);
+    HMENU shared = app->docTemplate->m_hMenuShared;
+    ASSERT_NE(shared, nullptr);
+    main->SendMessage(WM_COMMAND, ID_FILE_NEW);
+    EXPECT_EQ(::GetMenu(main->m_hWnd), shared) << "a document window is active";
+    main->SendMessage(WM_COMMAND, ID_FILE_NEW);
+    std::vector<CDocument*> docs = Docs();
+    ASSERT_EQ(docs.size(), 2u);
+    ViewOf(docs[1])->GetParentFrame()->DestroyWindow();
+    EXPECT_EQ(::GetMenu(main->m_hWnd), shared) << "the other document window is active";
+    ViewOf(docs[0])->GetParentFrame()->DestroyWindow();
+    EXPECT_EQ(::GetMenu(main->m_hWnd), own) << "no document window: the frame's own menu";
+    // The frame goes with its own menu and leaves the template's.
+    main->DestroyWindow();
+    EXPECT_TRUE(IsMenu(shared));
+    EXPECT_FALSE(IsMenu(own));
+}
+
+TEST_F(AppMdi, MaximizedChildTitleJoinsTheFrameCaption)
+{
+    main->SendMessage(WM_COMMAND, ID_FILE_NEW);
+    main->SendMessage(WM_COMMAND, ID_FILE_NEW);
+    std::vector<CDocument*> docs = Docs();
+    auto* child2 = static_cast<CMDIChildWnd*>(ViewOf(docs[1])->GetParentFrame());
+    auto* child1 = static_cast<CMDIChildWnd*>(ViewOf(docs[0])->GetParentFrame());
+    struct Step {
+        const char* name;
+        std::function<void()> act;
+        const char* caption;
+    };
+    const Step steps[] = {
+        { "maximized", [&] { child2->MDIMaximize(); }, "Brevano Test - [untitled-2]" },
+        { "other activated, still maximized", [&] { main->MDIActivate(child1); }, "Brevano Test - [untitled-1]" },
+        { "modified", [&] { docs[0]->SetModifiedFlag(TRUE); }, "Brevano Test - [untitled-1*]" },
+        { "restored", [&] { child1->MDIRestore(); }, "Brevano Test - untitled-1*" },
+    };
+    for (const Step& s : steps) {
+        s.act();
+        EXPECT_STREQ(TitleOf(main), s.caption) << s.name;
+    }
+}
+
+TEST_F(AppMdi, ChildFrameMovesByItsCaption)
+{
+    main->SendMessage(WM_COMMAND, ID_FILE_NEW);
+    CFrameWnd* child = ViewOf(Docs()[0])->GetParentFrame();
+    ASSERT_NE(child, nullptr);
+    child->MoveWindow(10, 10, 200, 150);
+    CRect before;
+    child->GetWindowRect(&before);
+    CRect client;
+    child->GetClientRect(&client);
+    // A point on the caption: above the client area, away from the close button; screen points, as the
+    // window moves under the mouse.
+    POINT grip { 30, -8 };
+    child->ClientToScreen(&grip);
+    ScriptedInput().MoveTo(grip.x, grip.y).Press().MoveTo(grip.x + 20, grip.y + 10);
+    ScriptedInput().MoveTo(grip.x + 40, grip.y + 25).Release().Run();
+    CRect after;
+    child->GetWindowRect(&after);
+    EXPECT_EQ(after.left - before.left, 40);
+    EXPECT_EQ(after.top - before.top, 25);
+    EXPECT_EQ(after.Size(), before.Size());
+    EXPECT_EQ(::GetCapture(), nullptr);
+
+    // Escape while moving puts it back.
+    grip = POINT { grip.x + 40, grip.y + 25 };
+    ScriptedInput().MoveTo(grip.x, grip.y).Press().MoveTo(grip.x + 30, grip.y + 30);
+    ScriptedInput().Key(VK_ESCAPE).Release().Run();
+    CRect escaped;
+    child->GetWindowRect(&escaped);
+    EXPECT_EQ(escaped, after);
+    EXPECT_EQ(::GetCapture(), nullptr);
 }
