@@ -163,6 +163,46 @@ BOOL ImageList_Replace(HIMAGELIST list, int index, HBITMAP image, HBITMAP mask)
     return TRUE;
 }
 
+namespace {
+IconPictureSource g_iconPictures;
+} // namespace
+
+IconPictureSource SetIconPictureSource(IconPictureSource source)
+{
+    std::swap(g_iconPictures, source);
+    return source;
+}
+
+int ImageList_ReplaceIcon(HIMAGELIST list, int index, HICON icon)
+{
+    ImageListObject* l = Valid(list);
+    if (!l || !icon || !g_iconPictures || index < -1 || index >= static_cast<int>(l->images.size()))
+        return -1;
+    std::vector<uint32_t> source;
+    int w = 0, h = 0;
+    if (!g_iconPictures(icon, source, w, h) || w < 1 || h < 1 || source.size() < static_cast<size_t>(w) * h)
+        return -1;
+    // Nearest pixel to the list's size; a list without a mask keeps no transparency.
+    std::vector<uint32_t> pixels(static_cast<size_t>(l->cx) * static_cast<size_t>(l->cy));
+    const bool masked = (l->flags & ILC_MASK) != 0;
+    for (int y = 0; y < l->cy; ++y) {
+        for (int x = 0; x < l->cx; ++x) {
+            uint32_t v = source[static_cast<size_t>((y * h / l->cy) * w + x * w / l->cx)];
+            if ((v >> 24) == 0)
+                v = masked ? 0 : 0xFFFFFFFFu;
+            else
+                v |= 0xFF000000u;
+            pixels[static_cast<size_t>(y * l->cx + x)] = v;
+        }
+    }
+    if (index == -1) {
+        l->images.push_back(std::move(pixels));
+        return static_cast<int>(l->images.size()) - 1;
+    }
+    l->images[static_cast<size_t>(index)] = std::move(pixels);
+    return index;
+}
+
 BOOL ImageList_Remove(HIMAGELIST list, int index)
 {
     ImageListObject* l = Valid(list);

@@ -4,6 +4,7 @@
 // Trees, tabs and palettes take their pictures from them. The framework's CImageList over them.
 
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 #include "platform/gdi/CDC.h"
@@ -48,6 +49,17 @@ int ImageList_AddMasked(HIMAGELIST list, HBITMAP image, COLORREF maskColor);
 // of the mask colour transparent (CLR_NONE: none). Null when there is no such picture or it is narrower than cx.
 HIMAGELIST ImageList_LoadBitmap(UINT bitmapId, int cx, int grow, COLORREF maskColor);
 BOOL ImageList_Replace(HIMAGELIST list, int index, HBITMAP image, HBITMAP mask);
+// Icons and cursors: the picture of the icon, scaled to the list's size, with its transparent pixels (alpha 0);
+// index -1 adds it. Answers the index, -1 when the icon has no picture to give.
+int ImageList_ReplaceIcon(HIMAGELIST list, int index, HICON icon);
+inline int ImageList_AddIcon(HIMAGELIST list, HICON icon)
+{
+    return ImageList_ReplaceIcon(list, -1, icon);
+}
+// Where icon and cursor pictures come from (the window layer that loads them): 0xAARRGGBB rows. Installs the
+// source (empty to remove) and answers the one it replaces; without one no icon has a picture.
+using IconPictureSource = std::function<bool(HICON icon, std::vector<uint32_t>& pixels, int& width, int& height)>;
+IconPictureSource SetIconPictureSource(IconPictureSource source);
 // index -1 removes every image.
 BOOL ImageList_Remove(HIMAGELIST list, int index);
 // Draws the image at (x, y) on the context: transparent pixels of a masked list are left alone; ILD_SELECTED

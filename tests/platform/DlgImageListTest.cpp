@@ -5,6 +5,7 @@
 #include "platform/app/PlatformInfo.h"
 #include "platform/dlg/CImageList.h"
 #include "platform/gdi/CDC.h"
+#include "platform/win/Input.h"
 #include "platform/win/Painting.h"
 
 namespace {
@@ -73,6 +74,44 @@ TEST_F(DlgImageList, MaskedImagesDrawOnlyTheirOpaquePixels)
     EXPECT_FALSE(list.Remove(5));
     EXPECT_TRUE(list.Remove(-1));
     EXPECT_EQ(list.GetImageCount(), 0);
+}
+
+TEST_F(DlgImageList, IconsComeFromTheirPictureSource)
+{
+    CImageList list;
+    ASSERT_TRUE(list.Create(4, 4, ILC_COLOR24 | ILC_MASK, 3, 1));
+    HICON arrow = LoadCursor(nullptr, IDC_ARROW);
+    HICON no = LoadCursor(nullptr, IDC_NO);
+    ASSERT_NE(arrow, nullptr);
+    // Without pictures an icon cannot be added, as one that fails to load.
+    EXPECT_EQ(ImageList_AddIcon(list, arrow), -1);
+    EXPECT_EQ(list.GetImageCount(), 0);
+
+    // Pictures of 2 x 2 pixels: the arrow red with a transparent top-left pixel, the other blue.
+    SetIconPictureSource([&](HICON icon, std::vector<uint32_t>& pixels, int& w, int& h) {
+        if (icon != arrow && icon != no)
+            return false;
+        w = h = 2;
+        const uint32_t c = icon == arrow ? 0xFFFF0000u : 0xFF0000FFu;
+        pixels = { icon == arrow ? 0u : c, c, c, c };
+        return true;
+    });
+    EXPECT_EQ(ImageList_AddIcon(list, arrow), 0);
+    EXPECT_EQ(ImageList_ReplaceIcon(list, -1, no), 1);
+    std::vector<uint32_t> pixels;
+    int w = 0, h = 0;
+    ASSERT_TRUE(ImageList_GetPixels(list, 0, pixels, w, h));
+    EXPECT_EQ(w, 4) << "scaled to the list's size";
+    EXPECT_EQ(pixels[0] >> 24, 0u) << "transparent where the picture is";
+    EXPECT_EQ(pixels[1] >> 24, 0u);
+    EXPECT_EQ(pixels[2], 0xFFFF0000u);
+    EXPECT_EQ(pixels[15], 0xFFFF0000u);
+    EXPECT_EQ(ImageList_ReplaceIcon(list, 0, no), 0);
+    ASSERT_TRUE(ImageList_GetPixels(list, 0, pixels, w, h));
+    EXPECT_EQ(pixels[0], 0xFF0000FFu);
+    EXPECT_EQ(ImageList_ReplaceIcon(list, 2, no), -1) << "no such image";
+    EXPECT_EQ(ImageList_AddIcon(list, nullptr), -1);
+    SetIconPictureSource({});
 }
 
 TEST_F(DlgImageList, BadSizesAndHandlesAreRefused)

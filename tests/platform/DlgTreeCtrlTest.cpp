@@ -386,4 +386,89 @@ TEST_F(DlgTreeCtrl, EnsureVisibleScrollsAnItemIntoView)
     EXPECT_EQ(tree.GetFirstVisibleItem(), first);
 }
 
+// A modal dialog whose Enter and Escape end a label edit in progress before they may end the dialog.
+class CDefineDlg : public CDialog {
+public:
+    CDefineDlg() : CDialog(60361) {}
+    std::vector<std::string> ended;
+    bool editing { false };
+    CTreeCtrl tree;
+
+protected:
+    BOOL OnInitDialog() override
+    {
+        CDialog::OnInitDialog();
+        tree.Attach(::GetDlgItem(m_hWnd, 361));
+        tree.SelectItem(tree.InsertItem("Piano"));
+        return TRUE;
+    }
+    BOOL OnNotify(WPARAM wParam, LPARAM lParam, LRESULT* result) override
+    {
+        auto* header = reinterpret_cast<NMHDR*>(lParam);
+        if (header->code == TVN_BEGINLABELEDIT) {
+            editing = true;
+            *result = FALSE;
+            return TRUE;
+        }
+        if (header->code == TVN_ENDLABELEDIT) {
+            auto* di = reinterpret_cast<NMTVDISPINFO*>(header);
+            ended.push_back(di->item.pszText ? di->item.pszText : "<cancelled>");
+            editing = false;
+            *result = FALSE;
+            return TRUE;
+        }
+        return CDialog::OnNotify(wParam, lParam, result);
+    }
+    void OnOK() override
+    {
+        if (editing) {
+            tree.EndEditLabelNow(FALSE);
+            return;
+        }
+        CDialog::OnOK();
+    }
+    void OnCancel() override
+    {
+        if (editing) {
+            tree.EndEditLabelNow(TRUE);
+            return;
+        }
+        CDialog::OnCancel();
+    }
+    void PostNcDestroy() override { tree.Detach(); }
+};
+
+TEST_F(DlgTreeCtrl, EnterAndEscapeEndALabelEditAndKeepTheDialogOpen)
+{
+    ASSERT_TRUE(RegisterDialogResources(R"(
+dialog 60361 "Define" 0 0 200 140
+    tree 361 10 10 120 100 "" hasbuttons haslines editlabels
+    defbutton 1 140 10 50 14 "&Close"
+    button 2 140 30 50 14 "Cancel"
+end
+)"));
+    std::vector<bool> openAtTurn;
+    CDefineDlg define;
+    SetDialogResponder([&](const DialogTurn& t) {
+        openAtTurn.push_back(::IsWindowVisible(t.hwnd) != FALSE);
+        switch (t.turn) {
+        case 0:
+            define.tree.EditLabel(define.tree.GetSelectedItem());
+            ScriptedInput().Type("Cello").Key(VK_RETURN);
+            break;
+        case 1:
+            define.tree.EditLabel(define.tree.GetSelectedItem());
+            ScriptedInput().Type("Viola").Key(VK_ESCAPE);
+            break;
+        default:
+            ScriptedInput().Key(VK_ESCAPE);
+            break;
+        }
+    });
+    EXPECT_EQ(define.DoModal(), IDCANCEL);
+    SetDialogResponder({});
+    EXPECT_EQ(define.ended, (std::vector<std::string> { "Cello", "<cancelled>" }));
+    EXPECT_EQ(openAtTurn, (std::vector<bool> { true, true, true })) << "only the last Escape ends the dialog";
+}
+
 } // namespace
