@@ -45,13 +45,13 @@ void HideMouseCursor()
     }
 }
 
-void ArmBusyCursor(BOOL armed)
+void BeginBusyCursor(BOOL armed)
 {
     g_busyArmed = armed != FALSE;
     g_busyLastTick = GetTicks60();
 }
 
-void StepBusyCursor()
+void UpdateBusyCursor()
 {
     if (!g_busyArmed)
         return;

@@ -19,5 +19,5 @@ void RegisterProgramCursors();
 // The busy cursor: armed (TRUE) it restarts its tick count, disarmed (FALSE) it stops. While armed, each step
 // that comes more than 8 ticks (1/60 s) after the last one shows the wait cursor again and restarts the count;
 // the display's wait cursor animates by itself.
-void ArmBusyCursor(BOOL armed);
-void StepBusyCursor();
+void BeginBusyCursor(BOOL armed);
+void UpdateBusyCursor();

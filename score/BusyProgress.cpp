@@ -4,42 +4,21 @@
 
 namespace {
 
-struct BusyState {
-    int depth { 0 };
-    std::function<BOOL()> handler;
-};
-
-BusyState& State()
+std::function<BOOL()>& Handler()
 {
-    static BusyState state;
-    return state;
+    static std::function<BOOL()> handler;
+    return handler;
 }
 
 } // namespace
 
-void BeginBusyCursor(BOOL arm)
-{
-    if (arm) {
-        ++State().depth;
-    }
-}
-
-void EndBusyCursor()
-{
-    if (State().depth > 0) {
-        --State().depth;
-    }
-}
-
-void UpdateBusyCursor() {}
-
 BOOL StepProgress()
 {
-    const auto& handler = State().handler;
+    const auto& handler = Handler();
     return handler ? handler() : TRUE;
 }
 
 void SetProgressHandler(std::function<BOOL()> handler)
 {
-    State().handler = std::move(handler);
+    Handler() = std::move(handler);
 }

@@ -1,15 +1,14 @@
 #pragma once
-// The busy cursor and the progress dialog that long passes over a score step. The application shell shows them;
-// until it does the steps are only counted. A handler can answer the progress steps, so that a user's cancel can
-// be played through.
+// The progress dialog that long passes over a score step. The application shell shows it; until it does every
+// step goes on. A handler can answer the steps, so that a user's cancel can be played through. The busy cursor
+// those passes keep alive is in foundation/AppCursor.h.
 
 #include <functional>
 
 #include "platform/core/WinTypes.h"
 
-void BeginBusyCursor(BOOL arm);
-void EndBusyCursor();
-void UpdateBusyCursor();
+#include "foundation/AppCursor.h"
+
 // One step of the progress dialog: FALSE when the user cancelled, else TRUE (also when no dialog is open).
 BOOL StepProgress();
 

@@ -227,11 +227,11 @@ bool CScore::RecalcLayout()
     while (GetLineCount() < entries) {
         UpdateBusyCursor();
         if (AddSystem(std::max(GetPageCount() - 1, 0), FALSE) == nullptr) {
-            EndBusyCursor();
+            BeginBusyCursor(FALSE);
             return false;
         }
     }
-    EndBusyCursor();
+    BeginBusyCursor(FALSE);
     for (int l = 0; l < entries; ++l) {
         const BreakEntry entry = table.Get(l);
         const BreakEntry next = table.Get(l + 1);

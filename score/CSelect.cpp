@@ -166,7 +166,7 @@ void CSelect::Clear()
             }
         }
         if (busy) {
-            EndBusyCursor();
+            BeginBusyCursor(FALSE);
         }
     }
     // Page texts are selected on their page alone.

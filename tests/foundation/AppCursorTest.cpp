@@ -12,7 +12,7 @@ class AppCursor : public WinTest {
 protected:
     void TearDown() override
     {
-        ArmBusyCursor(FALSE);
+        BeginBusyCursor(FALSE);
         SetCursor(nullptr);
         WinTest::TearDown();
     }
@@ -71,10 +71,10 @@ TEST_F(AppCursor, BusyCursorStepsOnlyWhileArmedAndAfterEightTicks)
     };
     for (const Step& s : steps) {
         if (s.arm != -1)
-            ArmBusyCursor(s.arm);
+            BeginBusyCursor(s.arm);
         SetCursor(arrow);
         AdvanceVirtualClock(s.ms);
-        StepBusyCursor();
+        UpdateBusyCursor();
         EXPECT_EQ(GetCursor(), s.shown ? wait : arrow) << s.name;
     }
 }
