@@ -1,7 +1,9 @@
 // Brevano: a music-notation editor. The program starts its platform side and ends cleanly;
 // the application shell grows here as its subsystems are built.
 #include <cstdio>
+#include <string>
 
+#include "foundation/ProgramResources.h"
 #include "platform/app/PlatformInfo.h"
 
 int main(int argc, char** argv)
@@ -9,6 +11,10 @@ int main(int argc, char** argv)
     if (!StartPlatformGui(argc, argv)) {
         std::fprintf(stderr, "Brevano: no window system could be started\n");
         return 1;
+    }
+    std::string error;
+    if (!InstallProgramResources(&error)) {
+        std::fprintf(stderr, "Brevano: %s\n", error.c_str());
     }
     std::printf("Brevano 1.0 (window system: %s, MIDI: ALSA %s)\n", PlatformGuiName().c_str(),
                 MidiBackendVersion().c_str());
