@@ -4,6 +4,7 @@
 #include "foundation/ResString.h"
 #include "platform/commdlg/FontDialog.h"
 #include "platform/commdlg/MessageBox.h"
+#include "platform/core/Ansi.h"
 #include "platform/font/FontService.h"
 #include "platform/gdi/CDC.h"
 #include "platform/gdi/GdiObjects.h"
@@ -36,7 +37,7 @@ int AddFamily(const LOGFONT* logFont, const TEXTMETRIC*, DWORD fontType, LPARAM 
             return 1;
     TFontLog record;
     record.fontType = static_cast<int16_t>(fontType);
-    std::strncpy(record.faceName, logFont->lfFaceName, LF_FACESIZE - 1);
+    lstrcpyn(record.faceName, logFont->lfFaceName, LF_FACESIZE);
     record.logFont = *logFont;
     record.logFont.lfFaceName[LF_FACESIZE - 1] = 0;
     table->push_back(record);

@@ -4,6 +4,7 @@
 #include <new>
 
 #include "draw/AppFontTable.h"
+#include "platform/core/Ansi.h"
 #include "platform/core/LittleEndian.h"
 
 namespace {
@@ -20,7 +21,7 @@ int CFontArray::AddFont(int16_t number, const char* face)
     BYTE record[FontRecord::kSize] {};
     StoreI16(record + FontRecord::kNumber, number);
     if (face != nullptr) {
-        std::strncpy(reinterpret_cast<char*>(record + FontRecord::kFace), face, FontRecord::kFaceSize - 1);
+        lstrcpyn(reinterpret_cast<char*>(record + FontRecord::kFace), face, FontRecord::kFaceSize);
     }
     return Add(record) != nullptr ? GetCount() - 1 : -1;
 }

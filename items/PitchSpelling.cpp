@@ -324,7 +324,7 @@ void FormatSpelledName(int step, int accidental, int style, std::string& name, s
         if (accidental == kAccFlat)
             accidental = kAccNone;
         else
-            name = "H";
+            name.assign(1, 'H');
     }
     const char* acc = AccidentalText(accidental);
     if (accidentalText)

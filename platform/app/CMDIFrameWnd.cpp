@@ -451,7 +451,8 @@ void CMDIChildWnd::OnUpdateFrameTitle(BOOL addToTitle)
             }
             if (frames.size() > 1) {
                 auto it = std::find(frames.begin(), frames.end(), this);
-                title += ":" + std::to_string((it - frames.begin()) + 1);
+                title += ':';
+                title += std::to_string((it - frames.begin()) + 1);
             }
         }
         CString current;

@@ -430,8 +430,10 @@ void CWinApp::OnUpdateRecentFileMenu(CCmdUI* ui)
     for (size_t i = 0; i < m_recentFiles.size(); ++i) {
         std::string path = m_recentFiles[i];
         size_t slash = path.find_last_of('/');
-        std::string text =
-            "&" + std::to_string(i + 1) + " " + (slash == std::string::npos ? path : path.substr(slash + 1));
+        std::string text = "&";
+        text += std::to_string(i + 1);
+        text += ' ';
+        text += slash == std::string::npos ? path : path.substr(slash + 1);
         menu->InsertMenu(ui->m_nIndex + static_cast<UINT>(i), MF_BYPOSITION | MF_STRING,
                          ID_FILE_MRU_FILE1 + static_cast<UINT>(i), text.c_str());
     }

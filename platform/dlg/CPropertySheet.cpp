@@ -133,20 +133,21 @@ DialogTemplate CPropertySheet::SheetTemplate() const
     tab.y = kMargin;
     tab.cx = tabWidth;
     tab.cy = tabHeight;
-    DialogItemTemplate ok;
-    ok.className = kButtonClassName;
-    ok.id = IDOK;
-    ok.text = "OK";
-    ok.style = WS_CHILD | WS_VISIBLE | WS_TABSTOP | WS_GROUP | BS_DEFPUSHBUTTON;
-    ok.x = static_cast<short>(t.cx - kMargin - 2 * kButtonWidth - 4);
-    ok.y = buttonsTop;
-    ok.cx = kButtonWidth;
-    ok.cy = kButtonHeight;
-    DialogItemTemplate cancel = ok;
-    cancel.id = IDCANCEL;
-    cancel.text = "Cancel";
-    cancel.style = WS_CHILD | WS_VISIBLE | WS_TABSTOP | BS_PUSHBUTTON;
-    cancel.x = static_cast<short>(t.cx - kMargin - kButtonWidth);
+    auto button = [&](int id, const char* text, DWORD style, int x) {
+        DialogItemTemplate b;
+        b.className = kButtonClassName;
+        b.id = id;
+        b.text = text;
+        b.style = WS_CHILD | WS_VISIBLE | WS_TABSTOP | style;
+        b.x = static_cast<short>(x);
+        b.y = buttonsTop;
+        b.cx = kButtonWidth;
+        b.cy = kButtonHeight;
+        return b;
+    };
+    const DialogItemTemplate ok =
+        button(IDOK, "OK", WS_GROUP | BS_DEFPUSHBUTTON, t.cx - kMargin - 2 * kButtonWidth - 4);
+    const DialogItemTemplate cancel = button(IDCANCEL, "Cancel", BS_PUSHBUTTON, t.cx - kMargin - kButtonWidth);
     t.items = { tab, ok, cancel };
     return t;
 }

@@ -214,7 +214,7 @@ private:
         std::string digits = std::to_string(value < 0 ? -static_cast<long long>(value) : value);
         if (!(Style() & UDS_NOTHOUSANDS))
             for (int i = static_cast<int>(digits.size()) - 3; i > 0; i -= 3)
-                digits.insert(static_cast<size_t>(i), ",");
+                digits.insert(static_cast<size_t>(i), 1, ',');
         return value < 0 ? "-" + digits : digits;
     }
 
