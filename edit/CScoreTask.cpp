@@ -450,27 +450,7 @@ void CScoreTask::UpdateViews()
 
 void CScoreTask::AddPageRect(const RECT& rect, int page)
 {
-    if (rect.right <= rect.left || rect.bottom <= rect.top) {
-        return;
-    }
-    for (int i = 0; i < m_redraw.GetCount(); ++i) {
-        BYTE* r = static_cast<BYTE*>(m_redraw.GetAt(i));
-        if (LoadI16(r) != page) {
-            continue;
-        }
-        StoreI32(r + 2, std::min<int32_t>(LoadI32(r + 2), rect.left));
-        StoreI32(r + 6, std::min<int32_t>(LoadI32(r + 6), rect.top));
-        StoreI32(r + 10, std::max<int32_t>(LoadI32(r + 10), rect.right));
-        StoreI32(r + 14, std::max<int32_t>(LoadI32(r + 14), rect.bottom));
-        return;
-    }
-    BYTE record[kRedrawRecordSize];
-    StoreI16(record, static_cast<int16_t>(page));
-    StoreI32(record + 2, rect.left);
-    StoreI32(record + 6, rect.top);
-    StoreI32(record + 10, rect.right);
-    StoreI32(record + 14, rect.bottom);
-    m_redraw.Add(record);
+    CSelect::MergePageRect(m_redraw, rect, page);
 }
 
 void CScoreTask::InflateRects(int amount)

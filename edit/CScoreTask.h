@@ -14,6 +14,7 @@
 #include "platform/core/CRect.h"
 #include "platform/core/WinTypes.h"
 #include "score/CScoreCursor.h"
+#include "score/CSelect.h"
 
 class CBar;
 class CBarArray;
@@ -25,7 +26,6 @@ class CPageTextArray;
 class CScore;
 class CBarItem;
 class CScoreItem;
-class CSelect;
 class CStaff;
 class CTrack;
 class CTrackArray;
@@ -39,7 +39,7 @@ public:
     static constexpr int kSavedTracks = 16;
     static constexpr int kTrackSlots = 64;
     // One redraw record: a 16-bit page index and a rectangle of four 32-bit values.
-    static constexpr int kRedrawRecordSize = 18;
+    static constexpr int kRedrawRecordSize = CSelect::kRedrawRecordSize;
 
     CScoreTask();
     // Frees every copy the task made and leaves the document's current-task link.

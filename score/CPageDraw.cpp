@@ -189,6 +189,15 @@ void CLine::DrawBrackets()
             const int width = std::max<int>(pixels(owner->GetBracketWidth(slot)), 1);
             // Bracket ends stand half a space beyond the outer lines, hooks turn right towards the staves.
             const int reach = space / 2;
+            // A vertical stroke with a hook at each end.
+            auto drawBracket = [&](int stroke, int hook) {
+                artist->FillRectColor(RECT { left, top - reach, left + stroke, bottom + reach + 1 }, CArtist::kBlack);
+                artist->FillRectColor(RECT { left, top - reach - hook, left + width + reach, top - reach },
+                                      CArtist::kBlack);
+                artist->FillRectColor(
+                    RECT { left, bottom + reach + 1, left + width + reach, bottom + reach + 1 + hook },
+                    CArtist::kBlack);
+            };
             switch (kind) {
             case kBrace:
                 artist->PushFont();
@@ -197,13 +206,7 @@ void CLine::DrawBrackets()
                 break;
             case kBracket: {
                 const int thick = std::max((width + 1) / 2, 1);
-                const int hook = std::max(thick / 2, 1);
-                artist->FillRectColor(RECT { left, top - reach, left + thick, bottom + reach + 1 }, CArtist::kBlack);
-                artist->FillRectColor(RECT { left, top - reach - hook, left + width + reach, top - reach },
-                                      CArtist::kBlack);
-                artist->FillRectColor(
-                    RECT { left, bottom + reach + 1, left + width + reach, bottom + reach + 1 + hook },
-                    CArtist::kBlack);
+                drawBracket(thick, std::max(thick / 2, 1));
                 break;
             }
             case kSystemLine:
@@ -211,12 +214,7 @@ void CLine::DrawBrackets()
                 break;
             case kThinBracket: {
                 const int thin = std::max((GetDrawMetrics().barlineWidth + 6) / 20, 1);
-                artist->FillRectColor(RECT { left, top - reach, left + thin, bottom + reach + 1 }, CArtist::kBlack);
-                artist->FillRectColor(RECT { left, top - reach - thin, left + width + reach, top - reach },
-                                      CArtist::kBlack);
-                artist->FillRectColor(
-                    RECT { left, bottom + reach + 1, left + width + reach, bottom + reach + 1 + thin },
-                    CArtist::kBlack);
+                drawBracket(thin, thin);
                 break;
             }
             default:

@@ -388,13 +388,13 @@ void CSelect::SelectTimeSpan(int firstTrack, int lastTrack, int32_t start, int32
     FlushRedraw();
 }
 
-void CSelect::AddPageRect(const RECT& rect, int page)
+void CSelect::MergePageRect(CStdArray& records, const RECT& rect, int page)
 {
     if (rect.right <= rect.left || rect.bottom <= rect.top) {
         return;
     }
-    for (int i = 0; i < GetCount(); ++i) {
-        BYTE* r = static_cast<BYTE*>(GetAt(i));
+    for (int i = 0; i < records.GetCount(); ++i) {
+        BYTE* r = static_cast<BYTE*>(records.GetAt(i));
         if (LoadI16(r) != page) {
             continue;
         }
@@ -410,7 +410,12 @@ void CSelect::AddPageRect(const RECT& rect, int page)
     StoreI32(record + 6, rect.top);
     StoreI32(record + 10, rect.right);
     StoreI32(record + 14, rect.bottom);
-    Add(record);
+    records.Add(record);
+}
+
+void CSelect::AddPageRect(const RECT& rect, int page)
+{
+    MergePageRect(*this, rect, page);
 }
 
 void CSelect::FlushRedraw()

@@ -90,6 +90,9 @@ public:
     // Unites a rectangle with the page's redraw record (a new record when the page has none); an empty rectangle is
     // ignored.
     void AddPageRect(const RECT& rect, int page);
+    // Widens the record of the page in a list of redraw records by the rectangle, or adds one; empty rectangles
+    // change nothing.
+    static void MergePageRect(CStdArray& records, const RECT& rect, int page);
     // Hands the redraw records to the document, which repaints them in the panes showing their pages, and empties
     // them. Without a document they are only emptied.
     void FlushRedraw();
