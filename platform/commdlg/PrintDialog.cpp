@@ -370,6 +370,9 @@ BOOL PrintDlg(PRINTDLG* request)
     asked.current.printer = asked.printers.front();
     if (request->hDevMode && !ReadChoice(request->hDevMode, asked.current))
         return FALSE; // a damaged settings record: refused, and kept as it was
+    asked.current.pageRange = (request->Flags & PD_PAGENUMS) != 0;
+    asked.current.fromPage = request->nFromPage;
+    asked.current.toPage = request->nToPage;
     PrintSetupResponder responder;
     {
         std::lock_guard<std::mutex> lock(g_responderLock);
@@ -381,6 +384,12 @@ BOOL PrintDlg(PRINTDLG* request)
     else if (CanShowDialogs())
         answer = AskUser(asked);
     if (!answer || !Acceptable(*answer))
+        return FALSE;
+    const bool setupOnly = (request->Flags & PD_PRINTSETUP) != 0;
+    // A page range outside the document's pages, or turned round, is refused like any other wrong value.
+    if (!setupOnly && answer->pageRange &&
+        (answer->fromPage > answer->toPage || answer->fromPage < request->nMinPage ||
+         (request->nMaxPage >= request->nMinPage && answer->toPage > request->nMaxPage)))
         return FALSE;
     // The same printer keeps its record (and the bytes this program does not read); another gets new ones.
     const bool samePrinter = request->hDevMode && answer->printer == asked.current.printer;
@@ -403,6 +412,13 @@ BOOL PrintDlg(PRINTDLG* request)
         request->hDevNames = names;
     }
     request->nCopies = static_cast<WORD>(answer->copies);
+    if (!setupOnly) {
+        request->Flags = answer->pageRange ? (request->Flags | PD_PAGENUMS) : (request->Flags & ~PD_PAGENUMS);
+        if (answer->pageRange) {
+            request->nFromPage = answer->fromPage;
+            request->nToPage = answer->toPage;
+        }
+    }
     return ReturnContext(request);
 }
 

@@ -95,6 +95,11 @@ struct PrintSetupChoice {
     short orientation { DMORIENT_PORTRAIT };
     short paperSize { DMPAPER_LETTER };
     short copies { 1 };
+    // The print dialog's page range (not the set-up's): every page, or fromPage..toPage within the request's
+    // nMinPage..nMaxPage.
+    bool pageRange { false };
+    WORD fromPage { 0 };
+    WORD toPage { 0 };
 };
 struct PrintSetupRequest {
     HWND owner { nullptr };

@@ -180,6 +180,50 @@ TEST_F(AppPrint, PrintDialogChoosesThePrinterAndCancelPrintsNothing)
     std::filesystem::remove(pdf);
 }
 
+TEST_F(AppPrint, PrintDialogPrintsThePagesTheUserChose)
+{
+    struct Case {
+        const char* name;
+        bool range;
+        WORD from;
+        WORD to;
+        std::vector<UINT> pages;
+    };
+    const Case cases[] = {
+        { "every page", false, 0, 0, { 1, 2, 3, 4 } },
+        { "pages 2 to 3", true, 2, 3, { 2, 3 } },
+        { "one page", true, 4, 4, { 4 } },
+        { "past the last page", true, 3, 9, {} },
+        { "turned round", true, 3, 2, {} },
+        { "before the first page", true, 0, 2, {} },
+    };
+    CWinApp app("Print");
+    std::filesystem::path pdf = std::filesystem::temp_directory_path() / "brevano-print-range-test.pdf";
+    app.m_strPrintFile = pdf.c_str();
+    CPagesView::maxPage = 4;
+    CPagesView* view = MakeView();
+    ASSERT_NE(view, nullptr);
+    for (const Case& c : cases) {
+        PrintSetupChoice shown;
+        answer = [&](const PrintSetupRequest& r) {
+            shown = r.current;
+            PrintSetupChoice choice = r.current;
+            choice.pageRange = c.range;
+            choice.fromPage = c.from;
+            choice.toPage = c.to;
+            return std::optional<PrintSetupChoice>(choice);
+        };
+        view->printed.clear();
+        view->GetParentFrame()->SendMessage(WM_COMMAND, ID_FILE_PRINT);
+        EXPECT_EQ(view->printed, c.pages) << c.name;
+        EXPECT_FALSE(shown.pageRange) << c.name << ": the dialog opens on every page";
+        EXPECT_EQ(shown.fromPage, 1) << c.name;
+        EXPECT_EQ(shown.toPage, 4) << c.name;
+    }
+    TearDownFrames();
+    std::filesystem::remove(pdf);
+}
+
 TEST_F(AppPrint, PrinterSetUpKeepsTheChoiceAndCancelKeepsThePrinter)
 {
     CWinApp app("Print");
