@@ -43,9 +43,9 @@ char* GetAppFontName(int i, char* buffer, size_t size);
 // 700 for style bit 1 and 0 otherwise, italic for bit 2, underline for bit 4. Null outside the table.
 HFONT CreateAppFont(int i, int pointSize, int escapement, int style);
 
-// Lets the user choose a font for a spec through the font chooser (screen fonts), starting from the spec's face,
-// size and style when its face is in the table. On OK the spec gets the chosen size, face (0 for a face the
-// table lacks) and style, and the answer is true; Cancel answers false with the spec as it was.
+// Lets the user choose a font for a font spec through the font chooser (screen fonts), starting from the font
+// spec's face, size and style when its face is in the table. On OK the font spec gets the chosen size, face (0 for
+// a face the table lacks) and style, and the answer is true; Cancel answers false with the font spec as it was.
 bool ChooseFontSpec(FontSpec& spec);
 
 // The face that replaces a face this machine lacks when stored font numbers are resolved.

@@ -1,6 +1,6 @@
-// Choosing a font for a font spec through the font chooser: it starts from the spec's face, size and style, the
-// answer's size, face number (0 for a face the program's table lacks) and style bits go into the spec, and Cancel
-// leaves the spec as it was.
+// Choosing a font for a font spec through the font chooser: it starts from the font spec's face, size and style, the
+// answer's size, face number (0 for a face the program's table lacks) and style bits go into the font spec, and Cancel
+// leaves the font spec as it was.
 #include <gtest/gtest.h>
 
 #include <optional>
@@ -49,7 +49,7 @@ TEST_F(ChooseFontSpecTest, TheChoiceGoesIntoTheSpecAndCancelKeepsIt)
         FontSpec spec = start;
         EXPECT_EQ(ChooseFontSpec(spec), c.answer.has_value()) << c.name;
         EXPECT_EQ(spec, c.expected) << c.name;
-        // The chooser starts from the spec.
+        // The chooser starts from the font spec.
         EXPECT_EQ(seen.initial.faceName, "Times New Roman") << c.name;
         EXPECT_EQ(seen.initial.pointSizeTenths, 120) << c.name;
         EXPECT_TRUE(seen.initial.bold) << c.name;
