@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <mutex>
+#include <string>
 
 #include "platform/app/CWnd.h"
 #include "platform/commdlg/DevModeRecord.h"
@@ -126,7 +127,7 @@ std::string NameAt(HGLOBAL devNames, size_t offsetField)
 
 // The platform's own set-up dialog, shown where a user can see it.
 const char kSetupTemplate[] = R"(
-dialog 0 "Print Setup" 0 0 220 112
+dialog 0 "Print Setup" 0 0 220 142
     style popup caption sysmenu modalframe center
     label       -1   7   9  40  8 "&Printer:"
     combo     1000  50   7 163 60 "" dropdownlist
@@ -137,8 +138,14 @@ dialog 0 "Print Setup" 0 0 220 112
     combo     1003 105  38 108 80 "" dropdownlist
     label       -1 105  58  40  8 "&Copies:"
     edit      1004 150  56  30 12 "" number
-    defbutton    1 110  90  50 14 "OK" group
-    button       2 163  90  50 14 "Cancel"
+    groupbox  1009   7  74 206 42 "Print range"
+    autoradio 1005  14  86  50 10 "&All pages" group tabstop
+    autoradio 1006  14 100  36 10 "Pa&ges"
+    edit      1007  52  99  30 12 "" number
+    label     1010  86 101  12  8 "to"
+    edit      1008 100  99  30 12 "" number
+    defbutton    1 110 122  50 14 "OK" group
+    button       2 163 122  50 14 "Cancel"
 end
 )";
 
@@ -162,6 +169,16 @@ public:
                 SendDlgItemMessage(1003, CB_SETCURSEL, static_cast<WPARAM>(at));
         }
         SetDlgItemInt(1004, static_cast<UINT>(m_choice.copies), FALSE);
+        if (SetupOnly()) {
+            for (int id = 1005; id <= 1010; ++id)
+                if (CWnd* item = GetDlgItem(id))
+                    item->ShowWindow(SW_HIDE);
+        } else {
+            SetWindowText("Print");
+            CheckRadioButton(1005, 1006, m_choice.pageRange ? 1006 : 1005);
+            SetDlgItemInt(1007, m_choice.pageRange ? m_choice.fromPage : m_request.minPage, FALSE);
+            SetDlgItemInt(1008, m_choice.pageRange ? m_choice.toPage : m_request.maxPage, FALSE);
+        }
         return TRUE;
     }
 
@@ -182,14 +199,42 @@ public:
             return;
         }
         m_choice.copies = static_cast<short>(copies);
+        if (!SetupOnly() && !ReadRange())
+            return;
         CDialog::OnOK();
     }
 
 private:
+    bool SetupOnly() const { return (m_request.flags & PD_PRINTSETUP) != 0; }
+
+    // The pages asked for, within the document's; a wrong range is said and the dialog stays open.
+    bool ReadRange()
+    {
+        m_choice.pageRange = IsDlgButtonChecked(1006) == BST_CHECKED;
+        if (!m_choice.pageRange)
+            return true;
+        BOOL fromOk = FALSE;
+        BOOL toOk = FALSE;
+        const UINT from = GetDlgItemInt(1007, &fromOk, FALSE);
+        const UINT to = GetDlgItemInt(1008, &toOk, FALSE);
+        const UINT last = m_request.maxPage >= m_request.minPage ? m_request.maxPage : 0xFFFF;
+        if (!fromOk || !toOk || from < m_request.minPage || to > last || from > to) {
+            const std::string text = "Enter pages from " + std::to_string(m_request.minPage) + " to " +
+                                     std::to_string(last) + ", the first not after the last.";
+            MessageBox(m_hWnd, text.c_str(), nullptr, MB_OK | MB_ICONEXCLAMATION);
+            return false;
+        }
+        m_choice.fromPage = static_cast<WORD>(from);
+        m_choice.toPage = static_cast<WORD>(to);
+        return true;
+    }
+
     PrintSetupRequest m_request;
 };
 
-std::optional<PrintSetupChoice> AskUser(const PrintSetupRequest& request)
+} // namespace
+
+std::optional<PrintSetupChoice> RunPrintSetupDialog(const PrintSetupRequest& request)
 {
     std::vector<DialogTemplate> parsed;
     std::string error;
@@ -201,6 +246,8 @@ std::optional<PrintSetupChoice> AskUser(const PrintSetupRequest& request)
         return std::nullopt;
     return dialog.m_choice;
 }
+
+namespace {
 
 bool Acceptable(const PrintSetupChoice& c)
 {
@@ -373,6 +420,8 @@ BOOL PrintDlg(PRINTDLG* request)
     asked.current.pageRange = (request->Flags & PD_PAGENUMS) != 0;
     asked.current.fromPage = request->nFromPage;
     asked.current.toPage = request->nToPage;
+    asked.minPage = request->nMinPage;
+    asked.maxPage = request->nMaxPage;
     PrintSetupResponder responder;
     {
         std::lock_guard<std::mutex> lock(g_responderLock);
@@ -382,7 +431,7 @@ BOOL PrintDlg(PRINTDLG* request)
     if (responder)
         answer = responder(asked);
     else if (CanShowDialogs())
-        answer = AskUser(asked);
+        answer = RunPrintSetupDialog(asked);
     if (!answer || !Acceptable(*answer))
         return FALSE;
     const bool setupOnly = (request->Flags & PD_PRINTSETUP) != 0;

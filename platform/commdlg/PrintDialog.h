@@ -106,11 +106,17 @@ struct PrintSetupRequest {
     DWORD flags { 0 };
     std::vector<std::string> printers;
     PrintSetupChoice current;
+    // The document's pages, for the print dialog's range (a last page below the first: not known).
+    WORD minPage { 0 };
+    WORD maxPage { 0 };
 };
 // Test support: the responder answers every print set-up in place of the user (nothing for Cancel). Installs it
 // (empty to remove) and answers the one it replaces.
 using PrintSetupResponder = std::function<std::optional<PrintSetupChoice>(const PrintSetupRequest&)>;
 PrintSetupResponder SetPrintSetupResponder(PrintSetupResponder responder);
+// The platform's own set-up dialog (the print dialog, with its page range, unless the request's flags hold
+// PD_PRINTSETUP), shown when no responder answers; nothing for Cancel.
+std::optional<PrintSetupChoice> RunPrintSetupDialog(const PrintSetupRequest& request);
 
 // The framework's print dialog; the blocks it holds belong to it (freed when it goes).
 class CPrintDialog {

@@ -1,15 +1,19 @@
 // Print set-up: the default printer's records, the user's changes written into them byte for byte, Cancel and
 // refused answers leaving them alone, the page the settings describe, and printer contexts made from them.
-#include <gtest/gtest.h>
+#include "tests/platform/WinTestSupport.h"
 
+#include <optional>
+#include <string>
 #include <vector>
 
 #include "platform/commdlg/DevModeRecord.h"
 #include "platform/commdlg/MessageBox.h"
 #include "platform/commdlg/PrintDialog.h"
 #include "platform/core/LittleEndian.h"
+#include "platform/dlg/CDialog.h"
 #include "platform/gdi/CDC.h"
 #include "platform/mem/GlobalMemory.h"
+#include "platform/win/Window.h"
 
 namespace {
 
@@ -183,3 +187,93 @@ TEST_F(DlgPrintDialog, PrinterContextsHaveThePageTheRecordsDescribe)
 }
 
 } // namespace
+
+// The platform's own dialog, driven as a user would: the print dialog's page range is read from its fields and a
+// range outside the document's pages is said and keeps the dialog open; the set-up dialog shows no range.
+class DlgPrintDialogWindow : public wintest::WinTest {};
+
+TEST_F(DlgPrintDialogWindow, ThePrintDialogReadsThePageRangeAndRefusesOneOutsideThePages)
+{
+    struct Case {
+        const char* name;
+        bool pages;
+        const char* from;
+        const char* to;
+        bool accepted;
+        bool range;
+        WORD fromPage;
+        WORD toPage;
+    };
+    const Case cases[] = {
+        { "all pages", false, "", "", true, false, 0, 0 },
+        { "pages 2 to 4", true, "2", "4", true, true, 2, 4 },
+        { "one page", true, "5", "5", true, true, 5, 5 },
+        { "past the last page", true, "2", "6", false, false, 0, 0 },
+        { "turned round", true, "4", "2", false, false, 0, 0 },
+        { "before the first page", true, "0", "3", false, false, 0, 0 },
+        { "not a number", true, "x", "3", false, false, 0, 0 },
+    };
+    PrintSetupRequest request;
+    request.printers = PrinterNames();
+    request.current.printer = request.printers.front();
+    request.minPage = 1;
+    request.maxPage = 5;
+    for (const Case& c : cases) {
+        std::vector<std::string> boxes;
+        SetMessageBoxResponder([&](const MessageBoxRequest& r) {
+            boxes.push_back(r.text);
+            return IDOK;
+        });
+        std::string caption;
+        std::string fromAtStart;
+        SetDialogResponder([&](const DialogTurn& t) {
+            if (t.turn > 0) {
+                PressDialogButton(t.hwnd, IDCANCEL);
+                return;
+            }
+            char text[64] = {};
+            GetWindowText(t.hwnd, text, sizeof text);
+            caption = text;
+            GetDlgItemText(t.hwnd, 1007, text, sizeof text);
+            fromAtStart = text;
+            if (c.pages) {
+                CheckRadioButton(t.hwnd, 1005, 1006, 1006);
+                SetDlgItemText(t.hwnd, 1007, c.from);
+                SetDlgItemText(t.hwnd, 1008, c.to);
+            }
+            PressDialogButton(t.hwnd, IDOK);
+        });
+        const std::optional<PrintSetupChoice> choice = RunPrintSetupDialog(request);
+        SetDialogResponder({});
+        SetMessageBoxResponder({});
+        EXPECT_EQ(caption, "Print") << c.name;
+        EXPECT_EQ(fromAtStart, "1") << c.name << ": the range starts at the first page";
+        ASSERT_EQ(choice.has_value(), c.accepted) << c.name;
+        EXPECT_EQ(boxes.size(), c.accepted ? 0u : 1u) << c.name;
+        if (choice) {
+            EXPECT_EQ(choice->pageRange, c.range) << c.name;
+            if (c.range) {
+                EXPECT_EQ(choice->fromPage, c.fromPage) << c.name;
+                EXPECT_EQ(choice->toPage, c.toPage) << c.name;
+            }
+        }
+    }
+
+    // The set-up dialog: its own caption and no range to fill.
+    request.flags = PD_PRINTSETUP;
+    bool rangeShown = true;
+    std::string caption;
+    SetDialogResponder([&](const DialogTurn& t) {
+        char text[64] = {};
+        GetWindowText(t.hwnd, text, sizeof text);
+        caption = text;
+        rangeShown = IsWindowVisible(GetDlgItem(t.hwnd, 1006)) != FALSE;
+        PressDialogButton(t.hwnd, IDOK);
+    });
+    const std::optional<PrintSetupChoice> setup = RunPrintSetupDialog(request);
+    SetDialogResponder({});
+    ASSERT_TRUE(setup.has_value());
+    EXPECT_EQ(caption, "Print Setup");
+    EXPECT_FALSE(rangeShown);
+    EXPECT_FALSE(setup->pageRange);
+}
