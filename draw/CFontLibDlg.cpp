@@ -12,10 +12,10 @@
 #include "platform/dlg/CButton.h"
 #include "platform/dlg/CEdit.h"
 #include "platform/gdi/CDC.h"
-#include "platform/win/WinDefs.h"
-#include "platform/win/WinMessages.h"
 #include "platform/win/Input.h"
 #include "platform/win/MessageQueue.h"
+#include "platform/win/WinDefs.h"
+#include "platform/win/WinMessages.h"
 #include "platform/win/Window.h"
 #include "score/CurrentContext.h"
 
