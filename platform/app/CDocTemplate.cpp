@@ -6,23 +6,13 @@
 #include "platform/app/CDocument.h"
 #include "platform/app/CFrameWnd.h"
 #include "platform/app/CWinApp.h"
+#include "platform/app/ListPosition.h"
 #include "platform/res/StringTable.h"
 #include "platform/win/Accelerator.h"
 #include "platform/win/Menu.h"
 
 IMPLEMENT_DYNAMIC(CDocTemplate, CCmdTarget)
 IMPLEMENT_DYNAMIC(CMultiDocTemplate, CDocTemplate)
-
-namespace {
-POSITION ToPosition(size_t index)
-{
-    return reinterpret_cast<POSITION>(index + 1);
-}
-size_t FromPosition(POSITION p)
-{
-    return reinterpret_cast<size_t>(p) - 1;
-}
-} // namespace
 
 CDocTemplate::CDocTemplate(UINT resourceId, const CRuntimeClass* docClass, const CRuntimeClass* frameClass,
                            const CRuntimeClass* viewClass)
@@ -190,20 +180,12 @@ CMultiDocTemplate::~CMultiDocTemplate()
 
 POSITION CMultiDocTemplate::GetFirstDocPosition() const
 {
-    return m_docList.empty() ? nullptr : ToPosition(0);
+    return FirstListPosition(m_docList);
 }
 
 CDocument* CMultiDocTemplate::GetNextDoc(POSITION& position) const
 {
-    if (!position)
-        return nullptr;
-    size_t i = FromPosition(position);
-    if (i >= m_docList.size()) {
-        position = nullptr;
-        return nullptr;
-    }
-    position = i + 1 < m_docList.size() ? ToPosition(i + 1) : nullptr;
-    return m_docList[i];
+    return NextInList(m_docList, position);
 }
 
 void CMultiDocTemplate::AddDocument(CDocument* doc)

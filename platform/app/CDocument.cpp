@@ -8,23 +8,13 @@
 #include "platform/app/CFrameWnd.h"
 #include "platform/app/CView.h"
 #include "platform/app/CWinApp.h"
+#include "platform/app/ListPosition.h"
 #include "platform/commdlg/FileDialog.h"
 #include "platform/commdlg/MessageBox.h"
 #include "platform/core/CException.h"
 #include "platform/file/CFile.h"
 
 IMPLEMENT_DYNAMIC(CDocument, CCmdTarget)
-
-namespace {
-POSITION ToPosition(size_t index)
-{
-    return reinterpret_cast<POSITION>(index + 1);
-}
-size_t FromPosition(POSITION p)
-{
-    return reinterpret_cast<size_t>(p) - 1;
-}
-} // namespace
 
 CDocument::~CDocument()
 {
@@ -81,20 +71,12 @@ void CDocument::SetModifiedFlag(BOOL modified)
 
 POSITION CDocument::GetFirstViewPosition() const
 {
-    return m_viewList.empty() ? nullptr : ToPosition(0);
+    return FirstListPosition(m_viewList);
 }
 
 CView* CDocument::GetNextView(POSITION& position) const
 {
-    if (!position)
-        return nullptr;
-    size_t i = FromPosition(position);
-    if (i >= m_viewList.size()) {
-        position = nullptr;
-        return nullptr;
-    }
-    position = i + 1 < m_viewList.size() ? ToPosition(i + 1) : nullptr;
-    return m_viewList[i];
+    return NextInList(m_viewList, position);
 }
 
 void CDocument::AddView(CView* view)

@@ -9,6 +9,7 @@
 #include "platform/app/CFrameWnd.h"
 #include "platform/app/CMenu.h"
 #include "platform/app/CWnd.h"
+#include "platform/app/ListPosition.h"
 #include "platform/commdlg/FileDialog.h"
 #include "platform/commdlg/MessageBox.h"
 #include "platform/commdlg/PrintDialog.h"
@@ -240,18 +241,12 @@ void CWinApp::AddDocTemplate(CDocTemplate* docTemplate)
 
 POSITION CWinApp::GetFirstDocTemplatePosition() const
 {
-    return m_templates.empty() ? nullptr : reinterpret_cast<POSITION>(static_cast<uintptr_t>(1));
+    return FirstListPosition(m_templates);
 }
 
 CDocTemplate* CWinApp::GetNextDocTemplate(POSITION& position) const
 {
-    size_t i = reinterpret_cast<uintptr_t>(position) - 1;
-    if (!position || i >= m_templates.size()) {
-        position = nullptr;
-        return nullptr;
-    }
-    position = i + 1 < m_templates.size() ? reinterpret_cast<POSITION>(static_cast<uintptr_t>(i + 2)) : nullptr;
-    return m_templates[i];
+    return NextInList(m_templates, position);
 }
 
 CDocument* CWinApp::OpenDocumentFile(LPCSTR path)
