@@ -84,20 +84,12 @@ int32_t CLine::GetBarStartX() const
 
 void CLine::GetRect(RECT& rect) const
 {
-    const BYTE* r = Rec() + LineRecord::kRect;
-    rect.left = LoadI32(r);
-    rect.top = LoadI32(r + 4);
-    rect.right = LoadI32(r + 8);
-    rect.bottom = LoadI32(r + 12);
+    LoadRect(Rec() + LineRecord::kRect, rect);
 }
 
 void CLine::SetRect(const RECT& rect)
 {
-    BYTE* r = Rec() + LineRecord::kRect;
-    StoreI32(r, rect.left);
-    StoreI32(r + 4, rect.top);
-    StoreI32(r + 8, rect.right);
-    StoreI32(r + 12, rect.bottom);
+    StoreRect(Rec() + LineRecord::kRect, rect);
 }
 
 CStaffArray* CLine::GetStaffArray() const

@@ -15,22 +15,6 @@
 
 namespace {
 
-void LoadRect(const BYTE* p, RECT& rect)
-{
-    rect.left = LoadI32(p + RectField::kLeft);
-    rect.top = LoadI32(p + RectField::kTop);
-    rect.right = LoadI32(p + RectField::kRight);
-    rect.bottom = LoadI32(p + RectField::kBottom);
-}
-
-void StoreRect(BYTE* p, const RECT& rect)
-{
-    StoreI32(p + RectField::kLeft, rect.left);
-    StoreI32(p + RectField::kTop, rect.top);
-    StoreI32(p + RectField::kRight, rect.right);
-    StoreI32(p + RectField::kBottom, rect.bottom);
-}
-
 // A pixel value changes at least once every this many twips at the smallest zoom the program offers.
 constexpr int32_t kMaxStepSearch = 1 << 16;
 

@@ -5,6 +5,7 @@
 #include "app/CPreferences.h"
 #include "platform/core/MulDiv.h"
 #include "score/ItemTypes.h"
+#include "score/PageRecord.h"
 
 namespace {
 
@@ -55,20 +56,12 @@ void CStaff::SetVisible(bool visible)
 
 void CStaff::GetRect(RECT& rect) const
 {
-    const BYTE* r = Rec() + StaffRecord::kRect;
-    rect.left = LoadI32(r);
-    rect.top = LoadI32(r + 4);
-    rect.right = LoadI32(r + 8);
-    rect.bottom = LoadI32(r + 12);
+    LoadRect(Rec() + StaffRecord::kRect, rect);
 }
 
 void CStaff::SetRect(const RECT& rect)
 {
-    BYTE* r = Rec() + StaffRecord::kRect;
-    StoreI32(r, rect.left);
-    StoreI32(r + 4, rect.top);
-    StoreI32(r + 8, rect.right);
-    StoreI32(r + 12, rect.bottom);
+    StoreRect(Rec() + StaffRecord::kRect, rect);
 }
 
 int16_t CStaff::GetVoiceOffset(int voice) const

@@ -2,6 +2,8 @@
 // Layout of the page record (type 0): the page's run of systems, its rectangles and its vertical spacing.
 // Offsets are stored-form offsets; the array-item header (size, type, scale, index, flags) comes first.
 
+#include "platform/core/CRect.h"
+#include "platform/core/LittleEndian.h"
 #include "score/ItemRecord.h"
 
 namespace PageRecord {
@@ -32,3 +34,20 @@ constexpr int kRight = 8;
 constexpr int kBottom = 12;
 constexpr int kSize = 16;
 } // namespace RectField
+
+// The rectangle stored at p (pages, systems and staves keep theirs so).
+inline void LoadRect(const BYTE* p, RECT& rect)
+{
+    rect.left = LoadI32(p + RectField::kLeft);
+    rect.top = LoadI32(p + RectField::kTop);
+    rect.right = LoadI32(p + RectField::kRight);
+    rect.bottom = LoadI32(p + RectField::kBottom);
+}
+
+inline void StoreRect(BYTE* p, const RECT& rect)
+{
+    StoreI32(p + RectField::kLeft, rect.left);
+    StoreI32(p + RectField::kTop, rect.top);
+    StoreI32(p + RectField::kRight, rect.right);
+    StoreI32(p + RectField::kBottom, rect.bottom);
+}
