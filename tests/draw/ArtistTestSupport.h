@@ -29,6 +29,17 @@ inline void SetUpFontsOnce()
     (void)done;
 }
 
+// The start of every drawing test: the window system and fonts ready, no drawing flags, metrics or font map
+// left over from an earlier test.
+inline void StartDrawingTest()
+{
+    StartGuiForTests();
+    SetUpFontsOnce();
+    GetDrawFlags() = DrawFlags {};
+    GetDrawMetrics() = DrawMetrics {};
+    CFontMap::SetCurrent(nullptr);
+}
+
 // A bitmap with a context over it, white when made.
 class TestImage {
 public:
@@ -156,11 +167,7 @@ class ArtistTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        StartGuiForTests();
-        SetUpFontsOnce();
-        GetDrawFlags() = DrawFlags {};
-        GetDrawMetrics() = DrawMetrics {};
-        CFontMap::SetCurrent(nullptr);
+        StartDrawingTest();
         m_image = std::make_unique<TestImage>(kWidth, kHeight);
         m_artist = std::make_unique<CArtist>();
         m_scope = std::make_unique<ArtistScope>(*m_artist, m_image->DC());

@@ -10,11 +10,7 @@ class PrinterArtistTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        StartGuiForTests();
-        SetUpFontsOnce();
-        GetDrawFlags() = DrawFlags {};
-        GetDrawMetrics() = DrawMetrics {};
-        CFontMap::SetCurrent(nullptr);
+        StartDrawingTest();
         m_image = std::make_unique<TestImage>(900, 700);
         m_scope = std::make_unique<ArtistScope>(m_printer, m_image->DC());
         m_printer.SetResolution(600, 600);

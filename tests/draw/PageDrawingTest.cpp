@@ -84,11 +84,7 @@ class PageDrawing : public ::testing::TestWithParam<int> {
 protected:
     void SetUp() override
     {
-        StartGuiForTests();
-        SetUpFontsOnce();
-        GetDrawFlags() = DrawFlags {};
-        GetDrawMetrics() = DrawMetrics {};
-        CFontMap::SetCurrent(nullptr);
+        StartDrawingTest();
         CBarItem::s_suppressPlaceholders = true;
         m_doc = std::make_unique<CVesDoc>();
         m_doc->GetEngraving().Set(EngravingRecord::kBarsPerSystem, 2);

@@ -61,11 +61,7 @@ class TestCardTest : public ::testing::TestWithParam<Target> {
 protected:
     void SetUp() override
     {
-        StartGuiForTests();
-        SetUpFontsOnce();
-        GetDrawFlags() = DrawFlags {};
-        GetDrawMetrics() = DrawMetrics {};
-        CFontMap::SetCurrent(nullptr);
+        StartDrawingTest();
         const Target& t = GetParam();
         if (t.dpi) {
             auto printer = std::make_unique<CPrArtist>();
