@@ -137,7 +137,7 @@ void CFrameWnd::InitialUpdateFrame(CDocument* doc, BOOL makeVisible)
     OnUpdateFrameTitle(TRUE);
 }
 
-void CFrameWnd::ActivateFrame(int cmdShow)
+void CFrameWnd::ShowForActivation(int cmdShow)
 {
     if (cmdShow == -1) {
         if (!IsWindowVisible())
@@ -147,6 +147,11 @@ void CFrameWnd::ActivateFrame(int cmdShow)
     }
     if (cmdShow != -1)
         ShowWindow(cmdShow);
+}
+
+void CFrameWnd::ActivateFrame(int cmdShow)
+{
+    ShowForActivation(cmdShow);
     BringWindowToTop();
 }
 

@@ -98,6 +98,8 @@ public:
     DWORD m_dwDockStyle { 0 };
 
 protected:
+    // Shows the frame for activation: -1 shows a hidden frame normally and restores an iconic one.
+    void ShowForActivation(int cmdShow);
     virtual BOOL OnCreateClient(LPCREATESTRUCT cs, CCreateContext* context);
     int OnCreate(LPCREATESTRUCT cs) override;
     void OnDestroy() override;

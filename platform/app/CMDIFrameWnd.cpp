@@ -421,14 +421,7 @@ BOOL CMDIChildWnd::DestroyWindow()
 
 void CMDIChildWnd::ActivateFrame(int cmdShow)
 {
-    if (cmdShow == -1) {
-        if (!IsWindowVisible())
-            cmdShow = SW_SHOWNORMAL;
-        else if (IsIconic())
-            cmdShow = SW_RESTORE;
-    }
-    if (cmdShow != -1)
-        ShowWindow(cmdShow);
+    ShowForActivation(cmdShow);
     MDIActivate();
     if (CMDIFrameWnd* frame = GetMDIFrame())
         frame->OnUpdateFrameTitle(TRUE);
