@@ -159,17 +159,25 @@ int32_t CPage::StepUnits(int32_t twips, int32_t step) const
     return value;
 }
 
-int32_t CPage::GetContentBottom() const
+CLine* CPage::GetLastLine() const
 {
     CScore* score = GetScore();
     if (score == nullptr || GetLineCount() <= 0) {
-        return 0;
+        return nullptr;
     }
     const int last = GetFirstLine() + GetLineCount() - 1;
     if (last < 0 || last >= score->GetLineCount()) {
+        return nullptr;
+    }
+    return score->GetLine(last);
+}
+
+int32_t CPage::GetContentBottom() const
+{
+    CLine* line = GetLastLine();
+    if (line == nullptr) {
         return 0;
     }
-    CLine* line = score->GetLine(last);
     CStaff* staff = line->GetStaff(LineRecord::kLastVisible);
     if (staff == nullptr) {
         return 0;

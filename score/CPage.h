@@ -6,6 +6,7 @@
 #include "score/CArrayItem.h"
 #include "score/PageRecord.h"
 
+class CLine;
 class CScore;
 
 class CPage : public CArrayItem {
@@ -72,6 +73,8 @@ public:
     /// Content
     // Bottom of the last visible staff of the last system + 480 twips, in pixels; 0 for a page without systems.
     int32_t GetContentBottom() const;
+    // The page's last system; null when the page has none or its run lies outside the score.
+    CLine* GetLastLine() const;
     int CountVisibleStaves() const;
 
     /// Drawing (score/CPageDraw.cpp)

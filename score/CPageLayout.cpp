@@ -43,15 +43,10 @@ void CPage::SetNeedsGaps(bool on)
 
 int32_t CPage::GetContentHeight(bool pixels) const
 {
-    CScore* score = GetScore();
-    if (score == nullptr || GetLineCount() <= 0) {
+    CLine* line = GetLastLine();
+    if (line == nullptr) {
         return 0;
     }
-    const int last = GetFirstLine() + GetLineCount() - 1;
-    if (last < 0 || last >= score->GetLineCount()) {
-        return 0;
-    }
-    CLine* line = score->GetLine(last);
     const int32_t twips = line->GetTop() + line->CalcHeight();
     return pixels ? UnitsToPixels(twips) : twips;
 }
