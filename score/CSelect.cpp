@@ -124,11 +124,7 @@ CScore* CSelect::GetScore() const
 
 void CSelect::Reset()
 {
-    m_itemCount = 0;
-    m_noteRestCount = 0;
-    m_rawNoteCount = 0;
-    m_graceCount = 0;
-    m_chordCount = 0;
+    m_counts = Counts {};
     m_lastTrack = -1;
     m_range = Range {};
     RemoveAll();
@@ -256,11 +252,7 @@ void CSelect::DeselectItem(CBarItem* item, int16_t part, CTrkBar* trkBar)
 
 void CSelect::Recount()
 {
-    m_itemCount = 0;
-    m_noteRestCount = 0;
-    m_rawNoteCount = 0;
-    m_graceCount = 0;
-    m_chordCount = 0;
+    m_counts = Counts {};
     CScore* score = GetScore();
     const Range& r = m_range;
     if (score != nullptr && r.firstBar <= r.lastBar) {
@@ -454,11 +446,7 @@ void CSelect::Exchange(CSelect& other)
     std::swap(m_byteSize, other.m_byteSize);
     std::swap(m_doc, other.m_doc);
     std::swap(m_range, other.m_range);
-    std::swap(m_itemCount, other.m_itemCount);
-    std::swap(m_noteRestCount, other.m_noteRestCount);
-    std::swap(m_rawNoteCount, other.m_rawNoteCount);
-    std::swap(m_graceCount, other.m_graceCount);
-    std::swap(m_chordCount, other.m_chordCount);
+    std::swap(m_counts, other.m_counts);
     std::swap(m_lastTrack, other.m_lastTrack);
 }
 
@@ -473,11 +461,7 @@ void CSelect::CopyFieldsTo(CStdArray& dst) const
     auto& copy = static_cast<CSelect&>(dst);
     copy.m_doc = m_doc;
     copy.m_range = m_range;
-    copy.m_itemCount = m_itemCount;
-    copy.m_noteRestCount = m_noteRestCount;
-    copy.m_rawNoteCount = m_rawNoteCount;
-    copy.m_graceCount = m_graceCount;
-    copy.m_chordCount = m_chordCount;
+    copy.m_counts = m_counts;
     copy.m_lastTrack = m_lastTrack;
 }
 
@@ -516,18 +500,18 @@ void CSelect::Widen(int page, int track, int line, int bar, int16_t time, int16_
 
 void CSelect::Count(CBarItem* item, int sign)
 {
-    m_itemCount += sign;
+    m_counts.items += sign;
     if (item->IsNoteOrRest()) {
-        m_noteRestCount += sign;
+        m_counts.noteRests += sign;
     }
     if (item->IsRawNote()) {
-        m_rawNoteCount += sign;
+        m_counts.rawNotes += sign;
     }
     if (item->IsNote() && static_cast<CRawHead*>(item)->IsGrace()) {
-        m_graceCount += sign;
+        m_counts.graces += sign;
     }
     if (item->IsChord()) {
-        m_chordCount += sign;
+        m_counts.chords += sign;
     }
 }
 

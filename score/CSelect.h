@@ -49,13 +49,13 @@ public:
     /// Fields
     CVesDoc* GetDocument() const { return m_doc; }
     const Range& GetRange() const { return m_range; }
-    int32_t GetItemCount() const { return m_itemCount; }
-    int32_t GetNoteRestCount() const { return m_noteRestCount; }
-    int32_t GetRawNoteCount() const { return m_rawNoteCount; }
-    int32_t GetGraceCount() const { return m_graceCount; }
-    int32_t GetChordCount() const { return m_chordCount; }
+    int32_t GetItemCount() const { return m_counts.items; }
+    int32_t GetNoteRestCount() const { return m_counts.noteRests; }
+    int32_t GetRawNoteCount() const { return m_counts.rawNotes; }
+    int32_t GetGraceCount() const { return m_counts.graces; }
+    int32_t GetChordCount() const { return m_counts.chords; }
     int16_t GetLastTrack() const { return m_lastTrack; }
-    bool IsEmpty() const { return m_itemCount == 0; }
+    bool IsEmpty() const { return m_counts.items == 0; }
 
     /// Emptying
     // Zeroes the counts, drops the redraw records and empties the range. The items keep their marks.
@@ -123,10 +123,14 @@ private:
 
     CVesDoc* m_doc { nullptr };
     Range m_range;
-    int32_t m_itemCount { 0 };
-    int32_t m_noteRestCount { 0 };
-    int32_t m_rawNoteCount { 0 };
-    int32_t m_graceCount { 0 };
-    int32_t m_chordCount { 0 };
+    // The five counts of selected items, reset, swapped and copied together.
+    struct Counts {
+        int32_t items { 0 };
+        int32_t noteRests { 0 };
+        int32_t rawNotes { 0 };
+        int32_t graces { 0 };
+        int32_t chords { 0 };
+    };
+    Counts m_counts;
     int16_t m_lastTrack { -1 };
 };
