@@ -237,9 +237,9 @@ protected:
     void DeviceLine(int x1, int y1, int x2, int y2);
     // Selects face at the current size (in the artist's own units), style 0, when it is not current.
     void SelectFaceKeepingSize(int face);
-    // The current spec in the artist's own units (device units on a printer).
+    // The current font spec in the artist's own units (device units on a printer).
     const FontSpec& RawFontSpec() const { return m_font; }
-    // Selects a spec without comparing or converting.
+    // Selects a font spec without comparing or converting.
     void SelectFontNow(int face, int size, int style, int escapement);
     // Draws text through an off-screen buffer so that inverting feedback inverts it cleanly; false when the
     // buffer could not start.

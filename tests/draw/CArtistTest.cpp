@@ -207,7 +207,7 @@ TEST_F(ArtistTest, PushedContextsGetTheirOwnObjectsAndPopGivesTheOldOnesBack)
     EXPECT_EQ(other.DC().GetTextAlign(), TA_BASELINE | TA_LEFT);
     EXPECT_EQ(A().GetPenWidth(), 1) << "the new context's own pen";
     A().SetPenWidth(60);
-    A().SetFont(TextFace(), 12, 0); // the same spec, yet selected into the new context
+    A().SetFont(TextFace(), 12, 0); // the same font spec, yet selected into the new context
     EXPECT_NE(other.DC().GetCurrentObject(OBJ_FONT), otherFont);
     A().DrawLine(0, 20, 40, 20);
     EXPECT_EQ(other.InkedRows(20).size(), 3u);

@@ -12,13 +12,13 @@ TEST_F(ArtistTest, SetFontSkipsTheSameSpecUnlessAReselectIsDue)
     A().SetFont(TextFace(), 12, 0);
     const HGDIOBJ font = DC().GetCurrentObject(OBJ_FONT);
     A().SetFont(TextFace(), 12, 0);
-    EXPECT_EQ(DC().GetCurrentObject(OBJ_FONT), font) << "same spec: nothing selected";
+    EXPECT_EQ(DC().GetCurrentObject(OBJ_FONT), font) << "same font spec: nothing selected";
 
     A().DrawRotatedText("turned", 100, 100, 90);
     EXPECT_TRUE(A().GetFontReselect());
     const HGDIOBJ turned = DC().GetCurrentObject(OBJ_FONT);
     A().SetFont(TextFace(), 12, 0);
-    EXPECT_NE(DC().GetCurrentObject(OBJ_FONT), turned) << "after rotated text the same spec selects again";
+    EXPECT_NE(DC().GetCurrentObject(OBJ_FONT), turned) << "after rotated text the same font spec selects again";
     EXPECT_FALSE(A().GetFontReselect());
     LOGFONT lf {};
     GetObject(DC().GetCurrentObject(OBJ_FONT), sizeof lf, &lf);
@@ -51,7 +51,7 @@ TEST_F(ArtistTest, FontShortcutsKeepWhatTheyDoNotChange)
         { "music font", [](CArtist& a) { a.SelectDorirFont(20); }, { music, 20, 0, 0 } },
         { "label font", [](CArtist& a) { a.SelectLabelFont(); }, GetDefaultFonts().label },
         { "small label font", [](CArtist& a) { a.SelectSmallLabelFont(); }, GetDefaultFonts().smallLabel },
-        { "zoomed spec",
+        { "zoomed font spec",
           [](CArtist& a) {
               a.SetZoom(200);
               a.SetScaledFontSpec(FontSpec { GetDefaultFonts().text.face, 9, 1, 0 });
