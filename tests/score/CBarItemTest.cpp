@@ -303,7 +303,7 @@ TEST_F(BarItemInScore, AnItemWithoutAShapeOfItsOwnDrawsACrossedBoxUnlessSuppress
         }
         const int32_t x = Score().GetBar(2)->PosToX(512);
         RECT staff;
-        Score().GetLine(1)->GetStaff(1)->GetRect(staff);
+        Score().GetLine(1)->GetStaff(1)->GetStaffRect(staff);
         const std::vector<int> box { x, staff.top + 2, x + 18, staff.bottom - 2 };
         const auto frames = artist.CallsOf("FrameRect");
         ASSERT_EQ(frames.size(), 2u);
