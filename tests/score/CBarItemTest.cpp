@@ -10,6 +10,7 @@
 #include "edit/CClickLocation.h"
 #include "edit/CDragState.h"
 #include "edit/CScoreTask.h"
+#include "foundation/CValueScope.h"
 #include "items/CMultiRest.h"
 #include "items/CTieType.h"
 #include "items/TextRecord.h"
@@ -288,16 +289,23 @@ TEST_F(BarItemInScore, AnItemWithoutAShapeOfItsOwnDrawsACrossedBoxUnlessSuppress
 {
     fixture::AddTrackItems(Score(), 1, 2, { fixture::Item({ .type = kDynamicItem, .pos = 512 }) });
     RecordingArtist artist;
-    for (const bool suppressed : { false, true }) {
+    struct Case {
+        bool suppressed;
+        bool dragImage; // drawn as drag feedback: the item prepares itself
+    };
+    for (const Case c : { Case { false, false }, Case { true, false }, Case { false, true } }) {
         artist.Clear();
-        CBarItem::s_suppressPlaceholders = suppressed;
+        CValueScope suppress(CBarItem::s_suppressPlaceholders, c.suppressed);
         CBarItem* item = FirstIn(1, 2);
-        Current().artist = &artist;
-        item->PrepareDraw();
-        item->DrawItem();
-        Current().artist = nullptr;
-        CBarItem::s_suppressPlaceholders = false;
-        if (suppressed) {
+        Current().staff = nullptr;
+        CValueScope drawing(Current().artist, static_cast<CArtist*>(&artist));
+        if (c.dragImage) {
+            item->DrawDragImage();
+        } else {
+            item->PrepareDraw();
+            item->DrawItem();
+        }
+        if (c.suppressed) {
             EXPECT_TRUE(artist.CallsOf("FrameRect").empty());
             continue;
         }
