@@ -108,7 +108,7 @@ void CLine::Invalidate()
     const int lastOnPage = firstOnPage + page->GetLineCount() - 1;
     const int32_t margin = 8 * GetSpace();
     RECT neighbour;
-    if (index > firstOnPage && index - 1 < score->GetLineCount()) {
+    if (index > firstOnPage && index > 0 && index - 1 < score->GetLineCount()) {
         score->GetLine(index - 1)->GetLineRect(neighbour);
         band.top = neighbour.bottom;
     } else {
