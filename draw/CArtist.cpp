@@ -137,15 +137,27 @@ void CArtist::PopBkColor()
 
 void CArtist::PushClip()
 {
-    ++m_clipDepth;
+    m_clipStack.push_back(m_clip);
 }
 
 void CArtist::PopClip()
 {
-    if (m_clipDepth > 0)
-        --m_clipDepth;
-    if (CDC* dc = DC())
+    m_clip = ClipState {};
+    if (!m_clipStack.empty()) {
+        m_clip = m_clipStack.back();
+        m_clipStack.pop_back();
+    }
+    CDC* dc = DC();
+    if (!dc)
+        return;
+    if (!m_clip.clipped) {
         dc->SelectClipRgn(static_cast<HRGN>(nullptr));
+        return;
+    }
+    const RECT& r = m_clip.device;
+    const HRGN region = CreateRectRgn(r.left, r.top, r.right, r.bottom);
+    dc->SelectClipRgn(region);
+    DeleteObject(region);
 }
 
 void CArtist::SetClipRect(const RECT& rect)
@@ -158,6 +170,7 @@ void CArtist::SetClipRect(const RECT& rect)
     const HRGN region = CreateRectRgn(corners[0].x, corners[0].y, corners[1].x, corners[1].y);
     dc->SelectClipRgn(region);
     DeleteObject(region);
+    m_clip = ClipState { true, RECT { corners[0].x, corners[0].y, corners[1].x, corners[1].y } };
 }
 
 void CArtist::SetOrigin(int x, int y)

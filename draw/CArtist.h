@@ -5,6 +5,7 @@
 // operations that take or give coordinates and converts points to printer dots there.
 
 #include <cstdint>
+#include <vector>
 
 #include "draw/FontSpec.h"
 #include "platform/core/CRect.h"
@@ -178,10 +179,11 @@ public:
     void PushBkColor();
     void PopBkColor();
 
-    /// Clip levels: a pop removes clipping altogether
+    /// Clip levels: a push saves the clip the artist has set (SetClipRect), the matching pop selects it again, so
+    /// nested clips unwind one by one; the outermost pop (or a pop with nothing pushed) leaves no clipping.
     void PushClip();
     void PopClip();
-    int GetClipDepth() const { return m_clipDepth; }
+    int GetClipDepth() const { return static_cast<int>(m_clipStack.size()); }
 
     /// Pens
     // Style, width (pixels) and colour of the pen selected in the drawing context.
@@ -249,7 +251,13 @@ protected:
     int16_t m_bkStackDepth { 0 };
     int16_t m_colorStackDepth { 0 };
     int16_t m_fontStackDepth { 0 };
-    int16_t m_clipDepth { 0 };
+    // A clip the artist selected, in device coordinates; none: unclipped.
+    struct ClipState {
+        bool clipped { false };
+        RECT device {};
+    };
+    ClipState m_clip;
+    std::vector<ClipState> m_clipStack;
     int16_t m_colorIndex { kBlack };
     int16_t m_colorStack[kColorStackSize] {};
     COLORREF m_colors[kColorCount] {};

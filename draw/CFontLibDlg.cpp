@@ -6,8 +6,9 @@
 
 #include "draw/CArtist.h"
 #include "draw/CFontMap.h"
-#include "draw/DrawContext.h"
+#include "draw/DrawDCScope.h"
 #include "draw/DrawSettings.h"
+#include "foundation/CValueScope.h"
 #include "foundation/EmbeddedResources.h"
 #include "platform/dlg/CButton.h"
 #include "platform/dlg/CEdit.h"
@@ -30,25 +31,16 @@ constexpr int kSelectedText = 11;
 constexpr int kPreviewColor = 6;
 
 // Draws through a fresh artist onto a control's context for the scope's life.
+// The members end in reverse: the context is popped while the artist is still current.
 class PaneScope {
 public:
-    explicit PaneScope(CDC& dc) : m_previous(Current().artist)
-    {
-        Current().artist = &m_artist;
-        PushDrawDC(&dc);
-    }
-    ~PaneScope()
-    {
-        PopDrawDC();
-        Current().artist = m_previous;
-    }
-    PaneScope(const PaneScope&) = delete;
-    PaneScope& operator=(const PaneScope&) = delete;
+    explicit PaneScope(CDC& dc) : m_current(Current().artist, &m_artist), m_dc(&dc) {}
     CArtist& Artist() { return m_artist; }
 
 private:
     CArtist m_artist;
-    CArtist* m_previous;
+    CValueScope<CArtist*> m_current;
+    CDrawDCScope m_dc;
 };
 
 int MusicFace()

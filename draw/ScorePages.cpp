@@ -2,8 +2,9 @@
 
 #include "draw/CArtist.h"
 #include "draw/CPrArtist.h"
-#include "draw/DrawContext.h"
+#include "draw/DrawDCScope.h"
 #include "draw/DrawSettings.h"
+#include "foundation/CValueScope.h"
 #include "platform/gdi/CDC.h"
 #include "platform/gdi/GdiObjects.h"
 #include "platform/gdi/ImageFile.h"
@@ -13,29 +14,22 @@
 #include "score/CScoreArray.h"
 #include "score/CStaff.h"
 #include "score/CVesDoc.h"
+#include "score/ContextScope.h"
 #include "score/CurrentContext.h"
 
 namespace {
 
 // Makes an artist the current one and its context the drawing context for the scope's life; the current
-// context is kept and given back, as the view does around a paint or a printed page.
+// context comes back afterwards, as the view does around a paint or a printed page. The members end in reverse:
+// the context is popped while the artist is still current, then the current context comes back.
 class DrawingScope {
 public:
-    DrawingScope(CArtist& artist, CDC& dc) : m_saved(Current())
-    {
-        Current().artist = &artist;
-        PushDrawDC(&dc);
-    }
-    ~DrawingScope()
-    {
-        PopDrawDC();
-        Current() = m_saved;
-    }
-    DrawingScope(const DrawingScope&) = delete;
-    DrawingScope& operator=(const DrawingScope&) = delete;
+    DrawingScope(CArtist& artist, CDC& dc) : m_artist(Current().artist, &artist), m_dc(&dc) {}
 
 private:
-    CurrentContext m_saved;
+    CContextScope m_context;
+    CValueScope<CArtist*> m_artist;
+    CDrawDCScope m_dc;
 };
 
 } // namespace
@@ -45,8 +39,8 @@ void LayOutForZoom(CVesDoc& doc, int zoom)
     doc.SetZoom(static_cast<int16_t>(zoom));
     doc.RecalcPageRects();
     CScore* score = doc.GetScore();
+    CContextScope context;
     CurrentContext& c = Current();
-    const CurrentContext saved = c;
     c.doc = &doc;
     c.score = score;
     for (int l = 0; l < score->GetLineCount(); ++l) {
@@ -56,7 +50,6 @@ void LayOutForZoom(CVesDoc& doc, int zoom)
         }
     }
     doc.LayoutAllPages(FALSE);
-    c = saved;
 }
 
 void DrawScorePage(CVesDoc& doc, int page, const RECT& area)
@@ -81,7 +74,7 @@ bool SavePageImage(CVesDoc& doc, int page, const char* path)
         return false;
     }
     RECT rect;
-    score->GetPage(page)->GetRect(rect);
+    score->GetPage(page)->GetPageRect(rect);
     const int width = rect.right - rect.left;
     const int height = rect.bottom - rect.top;
     if (width <= 0 || height <= 0) {
@@ -111,7 +104,6 @@ int PrintScorePages(CVesDoc& doc, CDC& printer, const char* title)
 {
     const int zoom = doc.GetZoom();
     DrawFlags& flags = GetDrawFlags();
-    const DrawFlags savedFlags = flags;
     // Printed pages are drawn in points: at 100 % a pixel of the layout is a point.
     LayOutForZoom(doc, 100);
     const bool started = printer.StartDoc(title != nullptr ? title : "") > 0;
@@ -126,14 +118,15 @@ int PrintScorePages(CVesDoc& doc, CDC& printer, const char* title)
             CPrArtist artist;
             artist.SetResolution(printer.GetDeviceCaps(LOGPIXELSX), printer.GetDeviceCaps(LOGPIXELSY));
             DrawingScope scope(artist, printer);
+            // Whatever a page changes in the drawing flags ends with the page.
+            CValueScope pageFlags(flags);
             flags.printing = true;
             // Device (0, 0) is the corner of the printable area, which lies that far into the paper.
             artist.SetOrigin(artist.PointsX(printer.GetDeviceCaps(PHYSICALOFFSETX)),
                              artist.PointsY(printer.GetDeviceCaps(PHYSICALOFFSETY)));
             RECT rect;
-            score->GetPage(p)->GetRect(rect);
+            score->GetPage(p)->GetPageRect(rect);
             DrawScorePage(doc, p, rect);
-            flags = savedFlags;
         }
         if (printer.EndPage() <= 0) {
             printed = -1;
@@ -146,7 +139,6 @@ int PrintScorePages(CVesDoc& doc, CDC& printer, const char* title)
     } else if (started) {
         printer.AbortDoc();
     }
-    flags = savedFlags;
     LayOutForZoom(doc, zoom);
     return printed;
 }

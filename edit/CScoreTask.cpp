@@ -53,10 +53,7 @@ bool HasBuffer(const CTrkBar* trkBar)
 
 } // namespace
 
-CScoreTask::CScoreTask()
-{
-    m_redraw.SetRecordSize(kRedrawRecordSize);
-}
+CScoreTask::CScoreTask() = default;
 
 CScoreTask::~CScoreTask()
 {
@@ -118,7 +115,6 @@ void CScoreTask::Init(CVesDoc* doc, uint32_t commandId)
     m_savedCursor = cursor;
     m_barsAtStart = score.GetBarCount();
     m_redraw.RemoveAll();
-    m_redraw.SetRecordSize(kRedrawRecordSize);
 }
 
 BOOL CScoreTask::BackupRegion(int firstTrack, int firstBar, int lastTrack, int lastBar)
@@ -352,52 +348,109 @@ void CScoreTask::ExchangeTrkBars(int track)
     }
 }
 
+// The order matters: the counts go before the arrays they count, and the measures before their track measures.
+const CScoreTask::SavedPart CScoreTask::kSavedParts[] = {
+    { &CScoreTask::HasPageSetup, &CScoreTask::ExchangePageSetup },
+    { nullptr, &CScoreTask::ExchangeCounts },
+    { &CScoreTask::HasPageTexts, &CScoreTask::ExchangePageTexts },
+    { &CScoreTask::HasSelection, &CScoreTask::ExchangeSelection },
+    { &CScoreTask::HasTracks, &CScoreTask::ExchangeTracks },
+    { &CScoreTask::HasPages, &CScoreTask::ExchangePages },
+    { &CScoreTask::HasLines, &CScoreTask::ExchangeLines },
+    { &CScoreTask::HasBars, &CScoreTask::ExchangeBars },
+    { &CScoreTask::HasTrackMeasures, &CScoreTask::ExchangeTrackMeasures },
+};
+
 void CScoreTask::Undo()
 {
     if (!m_backupValid || m_doc == nullptr || m_score == nullptr) {
         return;
     }
-    CScore& score = *m_score;
     m_doc->RedrawSelection();
-    if (m_pageSetupSaved) {
-        std::swap(score.Header()[ScoreHeader::kByte0], m_savedHeaderByte);
-        std::swap(m_doc->GetPaper(), m_savedPaper);
+    const int16_t pagesBefore = m_score->GetPageCount();
+    for (const SavedPart& part : kSavedParts) {
+        if (part.isSaved == nullptr || (this->*part.isSaved)()) {
+            (this->*part.exchange)();
+        }
     }
-    const int16_t pagesBefore = score.GetPageCount();
-    BYTE* header = score.Header();
-    auto exchangeCount = [header](int offset, int16_t& saved) {
+    m_score->Relink();
+    RecountSelection();
+    RestoreCursor();
+    if (m_score->GetPageCount() != pagesBefore) {
+        m_doc->UpdatePagePanes();
+    }
+    if (m_layoutChanged) {
+        m_score->UpdateSignatures(0, FALSE);
+        m_doc->LayoutAllPages(TRUE);
+    }
+    ScaleRedrawToZoom();
+    if (m_pageSetupSaved) {
+        m_doc->RecalcPageRects();
+    }
+    UpdateViews();
+}
+
+void CScoreTask::ExchangePageSetup()
+{
+    std::swap(m_score->Header()[ScoreHeader::kByte0], m_savedHeaderByte);
+    std::swap(m_doc->GetPaper(), m_savedPaper);
+}
+
+void CScoreTask::ExchangeCounts()
+{
+    BYTE* header = m_score->Header();
+    auto exchange = [header](int offset, int16_t& saved) {
         const int16_t live = LoadI16(header + offset);
         StoreI16(header + offset, saved);
         saved = live;
     };
-    exchangeCount(ScoreHeader::kTrackCount, m_startTracks);
-    exchangeCount(ScoreHeader::kPageCount, m_startPages);
-    exchangeCount(ScoreHeader::kLineCount, m_startLines);
-    exchangeCount(ScoreHeader::kBarCount, m_startBars);
-    if (m_savedPageTexts) {
-        score.ExchangePageTextArray(m_savedPageTexts);
-    }
-    if (m_savedSelection) {
-        m_doc->GetSelection()->Exchange(*m_savedSelection);
-    }
-    if (m_savedTracks) {
-        score.ExchangeTrackArray(m_savedTracks);
-    }
-    if (m_savedPages) {
-        score.ExchangePageArray(m_savedPages);
-    }
-    if (m_savedLines) {
-        score.ExchangeLineArray(m_savedLines);
-    }
-    if (m_savedBars) {
-        ExchangeBars();
-    }
+    exchange(ScoreHeader::kTrackCount, m_startTracks);
+    exchange(ScoreHeader::kPageCount, m_startPages);
+    exchange(ScoreHeader::kLineCount, m_startLines);
+    exchange(ScoreHeader::kBarCount, m_startBars);
+}
+
+void CScoreTask::ExchangePageTexts()
+{
+    m_score->ExchangePageTextArray(m_savedPageTexts);
+}
+
+void CScoreTask::ExchangeSelection()
+{
+    m_doc->GetSelection()->Exchange(*m_savedSelection);
+}
+
+void CScoreTask::ExchangeTracks()
+{
+    m_score->ExchangeTrackArray(m_savedTracks);
+}
+
+void CScoreTask::ExchangePages()
+{
+    m_score->ExchangePageArray(m_savedPages);
+}
+
+void CScoreTask::ExchangeLines()
+{
+    m_score->ExchangeLineArray(m_savedLines);
+}
+
+bool CScoreTask::HasTrackMeasures() const
+{
+    return std::any_of(m_savedTrkBars.begin(), m_savedTrkBars.end(), [](const auto& slot) { return slot != nullptr; });
+}
+
+void CScoreTask::ExchangeTrackMeasures()
+{
     for (int t = 0; t < kTrackSlots; ++t) {
         if (m_savedTrkBars[static_cast<size_t>(t)]) {
             ExchangeTrkBars(t);
         }
     }
-    score.Relink();
+}
+
+void CScoreTask::RecountSelection()
+{
     // The selection that came back counts what its measures carry: marks cleared in measures the task did not save
     // do not come back with it.
     CSelect* selection = m_doc->GetSelection();
@@ -405,33 +458,24 @@ void CScoreTask::Undo()
     if (selection->IsEmpty()) {
         selection->Reset();
     }
+}
+
+void CScoreTask::RestoreCursor()
+{
     // The cursor comes back, but the page it shows stays.
     CScoreCursor& cursor = m_doc->GetCursor();
     const int16_t page = cursor.page;
     std::swap(cursor, m_savedCursor);
-    cursor.page = std::min<int16_t>(page, static_cast<int16_t>(std::max(score.GetPageCount() - 1, 0)));
-    if (score.GetPageCount() != pagesBefore) {
-        m_doc->UpdatePagePanes();
-    }
-    if (m_layoutChanged) {
-        score.UpdateSignatures(0, FALSE);
-        m_doc->LayoutAllPages(TRUE);
-    }
-    if (m_doc->GetZoom() != m_startZoom && m_startZoom > 0) {
-        const int zoom = m_doc->GetZoom();
-        for (int i = 0; i < m_redraw.GetCount(); ++i) {
-            BYTE* r = static_cast<BYTE*>(m_redraw.GetAt(i)) + 2;
-            for (int k = 0; k < 4; ++k) {
-                const int64_t v = LoadI32(r + 4 * k);
-                StoreI32(r + 4 * k, static_cast<int32_t>(v * zoom / m_startZoom));
-            }
-        }
+    cursor.page = std::min<int16_t>(page, static_cast<int16_t>(std::max(m_score->GetPageCount() - 1, 0)));
+}
+
+void CScoreTask::ScaleRedrawToZoom()
+{
+    const int zoom = m_doc->GetZoom();
+    if (zoom != m_startZoom && m_startZoom > 0) {
+        m_redraw.ScaleRects(zoom, m_startZoom);
         m_startZoom = static_cast<int16_t>(zoom);
     }
-    if (m_pageSetupSaved) {
-        m_doc->RecalcPageRects();
-    }
-    UpdateViews();
 }
 
 void CScoreTask::UpdateViews()
@@ -443,38 +487,8 @@ void CScoreTask::UpdateViews()
     }
     if (m_redrawAll) {
         m_doc->RedrawPanes();
-    } else if (m_redraw.GetCount() > 0) {
-        m_doc->RedrawRects(m_redraw.GetAt(0), m_redraw.GetCount());
-    }
-}
-
-void CScoreTask::AddPageRect(const RECT& rect, int page)
-{
-    CSelect::MergePageRect(m_redraw, rect, page);
-}
-
-void CScoreTask::InflateRects(int amount)
-{
-    for (int i = 0; i < m_redraw.GetCount(); ++i) {
-        BYTE* r = static_cast<BYTE*>(m_redraw.GetAt(i));
-        StoreI32(r + 2, LoadI32(r + 2) - amount);
-        StoreI32(r + 6, LoadI32(r + 6) - amount);
-        StoreI32(r + 10, LoadI32(r + 10) + amount);
-        StoreI32(r + 14, LoadI32(r + 14) + amount);
-    }
-}
-
-void CScoreTask::GetRedrawRect(int i, int16_t* page, RECT* rect) const
-{
-    if (i < 0 || i >= m_redraw.GetCount()) {
-        return;
-    }
-    const BYTE* r = static_cast<const BYTE*>(m_redraw.GetAt(i));
-    if (page != nullptr) {
-        *page = LoadI16(r);
-    }
-    if (rect != nullptr) {
-        *rect = RECT { LoadI32(r + 2), LoadI32(r + 6), LoadI32(r + 10), LoadI32(r + 14) };
+    } else {
+        m_redraw.Repaint(m_doc);
     }
 }
 

@@ -10,9 +10,9 @@
 
 #include "draw/CPaper.h"
 #include "edit/CMouseTask.h"
-#include "foundation/CStdArray.h"
 #include "platform/core/CRect.h"
 #include "platform/core/WinTypes.h"
+#include "score/CRedrawList.h"
 #include "score/CScoreCursor.h"
 #include "score/CSelect.h"
 
@@ -38,8 +38,6 @@ public:
     // Track measures are saved for this many tracks: the staves a system can hold.
     static constexpr int kSavedTracks = 16;
     static constexpr int kTrackSlots = 64;
-    // One redraw record: a 16-bit page index and a rectangle of four 32-bit values.
-    static constexpr int kRedrawRecordSize = CSelect::kRedrawRecordSize;
 
     CScoreTask();
     // Frees every copy the task made and leaves the document's current-task link.
@@ -76,11 +74,11 @@ public:
     /// Redraw list
     // Unites a rectangle with the page's redraw record (a new record when the page has none); empty ones are
     // ignored.
-    void AddPageRect(const RECT& rect, int page);
-    void InflateRects(int amount);
-    int GetRedrawCount() const { return m_redraw.GetCount(); }
+    void AddPageRect(const RECT& rect, int page) { m_redraw.AddPageRect(rect, page); }
+    void InflateRects(int amount) { m_redraw.InflateRects(amount); }
+    int GetRedrawCount() const { return m_redraw.GetRedrawCount(); }
     // Redraw record i: its page and rectangle.
-    void GetRedrawRect(int i, int16_t* page, RECT* rect) const;
+    void GetRedrawRect(int i, int16_t* page, RECT* rect) const { m_redraw.GetRedrawRect(i, page, rect); }
 
     /// Items and the selection
     // Makes the track measure current and marks the item's area for repainting.
@@ -124,7 +122,7 @@ protected:
     int16_t m_barsAtStart { 0 };
     CPaper m_savedPaper;
     CScoreCursor m_savedCursor;
-    CStdArray m_redraw;
+    CRedrawList m_redraw;
 
     bool m_changed { false };
     bool m_signaturePass { false };
@@ -152,8 +150,37 @@ protected:
     CTrkBar* m_trkBarRec { nullptr };
 
 private:
+    /// Undo: one exchange per part the task saved (each of them undoes itself when run again)
+    // A part of the document the task may have saved: whether it did (no test: always), and the exchange of the copy
+    // with the live data.
+    struct SavedPart {
+        bool (CScoreTask::*isSaved)() const;
+        void (CScoreTask::*exchange)();
+    };
+    static const SavedPart kSavedParts[];
+    bool HasPageSetup() const { return m_pageSetupSaved; }
+    bool HasPageTexts() const { return m_savedPageTexts != nullptr; }
+    bool HasSelection() const { return m_savedSelection != nullptr; }
+    bool HasTracks() const { return m_savedTracks != nullptr; }
+    bool HasPages() const { return m_savedPages != nullptr; }
+    bool HasLines() const { return m_savedLines != nullptr; }
+    bool HasBars() const { return m_savedBars != nullptr; }
+    bool HasTrackMeasures() const;
+    void ExchangePageSetup();
+    void ExchangeCounts();
+    void ExchangePageTexts();
+    void ExchangeSelection();
+    void ExchangeTracks();
+    void ExchangePages();
+    void ExchangeLines();
     void ExchangeBars();
+    void ExchangeTrackMeasures();
     void ExchangeTrkBars(int track);
+    // After the exchanges: the selection recounted from the restored marks, the cursor back (its page kept), the
+    // panes, layout and page rectangles brought up to date, the redraw list scaled to the zoom in force.
+    void RecountSelection();
+    void RestoreCursor();
+    void ScaleRedrawToZoom();
 
     std::unique_ptr<CTrackArray> m_savedTracks;
     std::unique_ptr<CPageArray> m_savedPages;

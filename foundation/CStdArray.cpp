@@ -5,6 +5,7 @@
 #include <cstring>
 #include <typeinfo>
 
+#include "foundation/CRollback.h"
 #include "foundation/ErrorCode.h"
 #include "foundation/MemoryBlocks.h"
 #include "platform/core/LittleEndian.h"
@@ -314,17 +315,10 @@ void CStdArray::ReadData(CFile& file)
     if (!block)
         ThrowMemoryError();
     auto* data = static_cast<BYTE*>(LockGlobalBlock(block));
-    UINT read = 0;
-    try {
-        read = file.Read(data, static_cast<UINT>(header.byteSize));
-    } catch (...) {
-        DiscardGlobalBlock(block);
-        throw;
-    }
-    if (read != static_cast<UINT>(header.byteSize)) {
-        DiscardGlobalBlock(block);
+    CRollback discard([block] { DiscardGlobalBlock(block); });
+    if (file.Read(data, static_cast<UINT>(header.byteSize)) != static_cast<UINT>(header.byteSize))
         ThrowUserError(kErrNotReadable);
-    }
+    discard.Commit();
     AdoptBlock(block, header);
 }
 

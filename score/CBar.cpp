@@ -8,6 +8,7 @@
 
 #include "InstrMgr/AllotTable.h"
 #include "app/CEngraverSettings.h"
+#include "foundation/CRollback.h"
 #include "foundation/ErrorCode.h"
 #include "items/CBeatChart.h"
 #include "items/CRawHead.h"
@@ -353,16 +354,21 @@ int16_t CBar::CalcMargins(int16_t sizeValue, const CEngraverSettings& settings)
     return GetNoteAreaWidth();
 }
 
-void CBar::GetRect(RECT& rect) const
+void CBar::GetBarRect(RECT& rect) const
 {
     CLine* line = GetLine();
     if (line != nullptr) {
-        line->GetRect(rect);
+        line->GetLineRect(rect);
     } else {
         rect = RECT {};
     }
     rect.left = GetLeft();
     rect.right = GetRight();
+}
+
+void CBar::GetRect(CRect* rect)
+{
+    GetBarRect(*rect);
 }
 
 int32_t CBar::GetCenterX() const
@@ -510,13 +516,10 @@ void CBar::Read(CFile* file)
         if (id == 0) {
             ThrowMemoryError();
         }
-        try {
-            ExpectTag(*file, kItemChunkTag);
-            items->Read(*file);
-        } catch (...) {
-            DeleteItems(id);
-            throw;
-        }
+        CRollback discard([id] { DeleteItems(id); });
+        ExpectTag(*file, kItemChunkTag);
+        items->Read(*file);
+        discard.Commit();
         StoreU32(Rec() + BarRecord::kItems, id);
     }
     RelinkItems();

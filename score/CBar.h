@@ -106,7 +106,8 @@ public:
     // document and the system's size value; answers the note-area width.
     int16_t CalcMargins();
     int16_t CalcMargins(int16_t sizeValue, const CEngraverSettings& settings);
-    void GetRect(RECT& rect) const;
+    // The measure's left and right x over its system's height; GetRect answers it too.
+    void GetBarRect(RECT& rect) const;
     int32_t GetCenterX() const;
     int32_t GetNotesStartX() const;
 
@@ -153,6 +154,7 @@ public:
 
     /// Operations of the item base
     void Destroy() override { FreeItems(true); }
+    void GetRect(CRect* rect) override;
     // Copies the record, gives the target its own copy of the item array and re-links it.
     BOOL CopyTo(void* dest) override;
     int32_t GetTotalSize() override;

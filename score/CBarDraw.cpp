@@ -83,8 +83,8 @@ void CBar::DrawBarline(int32_t x, int style, int align)
         }
         RECT top;
         RECT bottom;
-        first->GetRect(top);
-        staves->GetStaff(last)->GetRect(bottom);
+        first->GetStaffRect(top);
+        staves->GetStaff(last)->GetStaffRect(bottom);
         artist->DrawBarline(x, top.top, bottom.bottom, style, align);
         i = last + 1;
     }
@@ -144,7 +144,7 @@ void CBar::DrawBuffered(int time)
         return;
     }
     RECT rect;
-    GetRect(rect);
+    GetBarRect(rect);
     const int32_t reach = kItemReachSpaces * std::max<int32_t>(line->GetSpace(), 1);
     rect.top -= reach;
     rect.bottom += reach + 1;
@@ -168,7 +168,7 @@ void CBar::DrawBuffered(int time)
         }
         c.artist->SelectDorirFont(staff->GetPenWidth());
         RECT r;
-        staff->GetRect(r);
+        staff->GetStaffRect(r);
         c.artist->DrawStaffLines(std::max<int32_t>(r.left, rect.left - half), staff->GetReferenceY(),
                                  std::min<int32_t>(r.right, rect.right + half), staff->GetLineMask(),
                                  std::max<int>(staff->GetSpace(), 1));

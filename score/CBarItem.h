@@ -138,8 +138,18 @@ public:
     virtual void DrawItem();
     // The point size the item's font takes from a font spec, its size percent and the view.
     int16_t SelectFont(const BYTE* fontSpec);
-    // A value scaled by the current staff's size and the view.
-    int32_t ScaleToView(int32_t value) const;
+    // The drag feedback: the item prepared and drawn on every system it spans.
+    virtual void DrawDragImage();
+
+    /// Repainting and conversions
+    // Records the item's area for repainting; an item that spans systems records its part on each of them.
+    void Invalidate() override;
+    // Conversions on the current staff (a value scaled by its size and the view; units of 1/120 of its space);
+    // with no staff current, those of the view.
+    int32_t ScaleToView(int32_t value) const override;
+    int32_t ScaleFromView(int32_t value) const override;
+    int32_t UnitsToPixels(int32_t units) const override;
+    int32_t PixelsToUnits(int32_t pixels) const override;
     // Calls visit(with the context set to each system from the item's measure to its end measure) until a visit
     // answers true; answers whether one did. The context comes back afterwards.
     template <class Visit> bool ForEachSpannedSystem(Visit visit);

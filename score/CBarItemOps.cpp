@@ -19,6 +19,7 @@
 #include "score/CTrack.h"
 #include "score/CTrkBar.h"
 #include "score/CVesDoc.h"
+#include "score/ContextScope.h"
 #include "score/CurrentContext.h"
 
 bool CBarItem::s_suppressPlaceholders = false;
@@ -252,7 +253,7 @@ void CBarItem::Draw()
     artist->PushClip();
     const CRect box = artist->GetClipBox();
     RECT system;
-    c.line->GetRect(system);
+    c.line->GetLineRect(system);
     RECT clip = box;
     clip.left = std::max<LONG>({ box.left, c.line->GetBarStartX() - c.line->GetStartWidth() / 2, c.pageRect.left });
     clip.right = std::min<LONG>(box.right, system.right);
@@ -269,7 +270,7 @@ void CBarItem::DrawShape()
     }
     const int32_t x = c.bar->PosToX(GetPos());
     RECT staff;
-    c.staff->GetRect(staff);
+    c.staff->GetStaffRect(staff);
     const RECT box { x, staff.top + 2, x + c.staff->UnitsToPixels(360), staff.bottom - 2 };
     c.artist->FrameRect(box);
     c.artist->FrameRect(box);
@@ -309,10 +310,46 @@ int16_t CBarItem::SelectFont(const BYTE* fontSpec)
     return static_cast<int16_t>(size);
 }
 
+void CBarItem::DrawDragImage()
+{
+    PrepareDraw();
+    DrawItem();
+}
+
+void CBarItem::Invalidate()
+{
+    if (GetEndBar() == 0) {
+        CScoreItem::Invalidate();
+        return;
+    }
+    ForEachSpannedSystem([](CBarItem* item) {
+        item->CScoreItem::Invalidate();
+        return false;
+    });
+}
+
 int32_t CBarItem::ScaleToView(int32_t value) const
 {
     const CStaff* staff = Current().staff;
-    return staff != nullptr ? staff->ScaleToView(value) : value;
+    return staff != nullptr ? staff->ScaleToView(value) : CScoreItem::ScaleToView(value);
+}
+
+int32_t CBarItem::ScaleFromView(int32_t value) const
+{
+    const CStaff* staff = Current().staff;
+    return staff != nullptr ? staff->ScaleFromView(value) : CScoreItem::ScaleFromView(value);
+}
+
+int32_t CBarItem::UnitsToPixels(int32_t units) const
+{
+    const CStaff* staff = Current().staff;
+    return staff != nullptr ? staff->UnitsToPixels(units) : CScoreItem::UnitsToPixels(units);
+}
+
+int32_t CBarItem::PixelsToUnits(int32_t pixels) const
+{
+    const CStaff* staff = Current().staff;
+    return staff != nullptr ? staff->PixelsToUnits(pixels) : CScoreItem::PixelsToUnits(pixels);
 }
 
 bool CBarItem::VisitSpannedSystems(bool (*visit)(CBarItem*, void*), void* arg)
@@ -322,7 +359,7 @@ bool CBarItem::VisitSpannedSystems(bool (*visit)(CBarItem*, void*), void* arg)
     if (c.score == nullptr || current < 0) {
         return visit(this, arg);
     }
-    const CurrentContext saved = c;
+    CContextScope context;
     CScore* score = c.score;
     const int end = std::min(current + GetEndBar(), score->GetBarCount() - 1);
     const int track = c.trkBar != nullptr ? c.trkBar->GetTrackIndex() : -1;
@@ -337,6 +374,5 @@ bool CBarItem::VisitSpannedSystems(bool (*visit)(CBarItem*, void*), void* arg)
         const CLine* line = score->GetBar(b)->GetLine();
         b = line != nullptr ? std::max(b + 1, line->GetFirstBar() + line->GetBarCount()) : b + 1;
     }
-    c = saved;
     return stopped;
 }

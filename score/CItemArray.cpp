@@ -4,6 +4,7 @@
 #include <memory>
 #include <new>
 
+#include "foundation/CRollback.h"
 #include "foundation/ErrorCode.h"
 #include "foundation/MemoryBlocks.h"
 #include "platform/file/CFile.h"
@@ -99,15 +100,12 @@ void CItemArray::ReadData(CFile& file)
     }
     auto* data = static_cast<BYTE*>(LockGlobalBlock(block));
     SetErrorCode(kErrNone);
-    try {
-        ReadExact(&file, temp.get(), stored);
-        if (CheckStoredItems(temp.get(), stored, header.count) != header.count) {
-            ThrowUserError(kErrNotReadable);
-        }
-    } catch (...) {
-        DiscardGlobalBlock(block);
-        throw;
+    CRollback discard([block] { DiscardGlobalBlock(block); });
+    ReadExact(&file, temp.get(), stored);
+    if (CheckStoredItems(temp.get(), stored, header.count) != header.count) {
+        ThrowUserError(kErrNotReadable);
     }
+    discard.Commit();
     UnpackItems(temp.get(), data, header.count);
     AdoptBlock(block, header);
 }

@@ -5,6 +5,7 @@
 #include <new>
 
 #include "draw/CArtist.h"
+#include "foundation/CRollback.h"
 #include "foundation/ErrorCode.h"
 #include "platform/core/LittleEndian.h"
 #include "platform/file/CFile.h"
@@ -78,13 +79,48 @@ BOOL CLine::Init(int16_t pageIndex, const CScore* score)
 int32_t CLine::GetBarStartX() const
 {
     RECT rect;
-    GetRect(rect);
+    GetLineRect(rect);
     return rect.left + GetStartWidth();
 }
 
-void CLine::GetRect(RECT& rect) const
+void CLine::GetLineRect(RECT& rect) const
 {
     LoadRect(Rec() + LineRecord::kRect, rect);
+}
+
+void CLine::GetRect(CRect* rect)
+{
+    GetLineRect(*rect);
+}
+
+void CLine::Invalidate()
+{
+    CScore* score = GetScore();
+    CPage* page = GetPage();
+    CVesDoc* doc = score != nullptr ? score->GetDocument() : nullptr;
+    if (doc == nullptr || page == nullptr) {
+        return;
+    }
+    RECT band;
+    GetLineRect(band);
+    const int index = static_cast<int16_t>(GetLink());
+    const int firstOnPage = page->GetFirstLine();
+    const int lastOnPage = firstOnPage + page->GetLineCount() - 1;
+    const int32_t margin = 8 * GetSpace();
+    RECT neighbour;
+    if (index > firstOnPage && index > 0 && index - 1 < score->GetLineCount()) {
+        score->GetLine(index - 1)->GetLineRect(neighbour);
+        band.top = neighbour.bottom;
+    } else {
+        band.top -= margin;
+    }
+    if (index < lastOnPage && index + 1 < score->GetLineCount()) {
+        score->GetLine(index + 1)->GetLineRect(neighbour);
+        band.bottom = neighbour.top;
+    } else {
+        band.bottom += margin;
+    }
+    doc->AddPageRect(band, GetPageIndex());
 }
 
 void CLine::SetRect(const RECT& rect)
@@ -268,12 +304,9 @@ void CLine::Read(CFile* file)
     if (id == 0) {
         ThrowMemoryError();
     }
-    try {
-        staves->ReadArray(*file, staves->GetElementTag());
-    } catch (...) {
-        DeleteStaves(id);
-        throw;
-    }
+    CRollback discard([id] { DeleteStaves(id); });
+    staves->ReadArray(*file, staves->GetElementTag());
+    discard.Commit();
     StoreU32(Rec() + LineRecord::kStaves, id);
 }
 

@@ -46,7 +46,9 @@ public:
     int16_t GetPenWidth() const { return LoadI16(Rec() + LineRecord::kPenWidth); }
     BYTE GetLineFlags() const { return LoadU8(Rec() + LineRecord::kFlags); }
     void SetLineFlags(BYTE flags) { StoreU8(Rec() + LineRecord::kFlags, flags); }
-    void GetRect(RECT& rect) const;
+    // The system's rectangle (left, top of the first visible staff, right, bottom of the last); GetRect answers it
+    // too.
+    void GetLineRect(RECT& rect) const;
     void SetRect(const RECT& rect);
 
     /// Staves
@@ -119,6 +121,10 @@ public:
     void SetDrawMetrics();
 
     /// Operations of the item base
+    void GetRect(CRect* rect) override;
+    // Records the system's band for repainting: from the previous system's bottom (8 spaces above its top for the
+    // first system of its page) to the next system's top (8 spaces below its bottom for the last), across its width.
+    void Invalidate() override;
     void Destroy() override;
     // Copies the record but keeps the target's own staff array, into which the staves are copied.
     BOOL CopyTo(void* dest) override;

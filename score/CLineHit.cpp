@@ -126,7 +126,7 @@ BOOL CScore::FindStaffAt(int32_t x, int32_t y, CScoreCursor* cursor) const
                 continue;
             }
             RECT rect;
-            staff->GetRect(rect);
+            staff->GetStaffRect(rect);
             const int32_t distance = y < rect.top ? rect.top - y : (y > rect.bottom ? y - rect.bottom : 0);
             if (distance < nearest) {
                 nearest = distance;

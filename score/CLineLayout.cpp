@@ -15,6 +15,7 @@
 #include "score/CTrkBar.h"
 #include "score/CVesDoc.h"
 #include "score/LayoutSettings.h"
+#include "score/ViewScale.h"
 
 namespace {
 
@@ -36,7 +37,7 @@ int ZoomOf(const CScore* score)
 // Twips to pixels by the page's conversion, or by the score's zoom when the system has no page yet.
 int32_t TwipsToPixels(const CPage* page, const CScore* score, int32_t twips)
 {
-    return page != nullptr ? page->UnitsToPixels(twips) : MulDiv(twips, ZoomOf(score), 100) / 20;
+    return page != nullptr ? page->UnitsToPixels(twips) : TwipsToPixelsAt(twips, ZoomOf(score));
 }
 
 int AccidentalCount(BYTE key)
@@ -74,7 +75,7 @@ void CLine::CalcStaffPositions()
     CPage* page = GetPage();
     int32_t y = page != nullptr ? page->UnitsToY(GetTop()) : TwipsToPixels(nullptr, score, GetTop());
     RECT rect;
-    GetRect(rect);
+    GetLineRect(rect);
     const int32_t left = rect.left;
     const int32_t width = rect.right - rect.left;
     CStaffArray* staves = GetStaffArray();
@@ -96,7 +97,7 @@ void CLine::CalcStaffPositions()
             continue;
         }
         RECT sr;
-        staff->GetRect(sr);
+        staff->GetStaffRect(sr);
         int32_t staffTop = sr.top;
         int32_t staffBottom = sr.bottom;
         if (staff->GetTopLine() == staff->GetBottomLine()) {
@@ -196,7 +197,7 @@ void CLine::CalcStartWidths()
     StoreI16(Rec() + LineRecord::kTimeWidth, static_cast<int16_t>(timeWidth));
     SetStartWidth(static_cast<int16_t>(headerWidth + timeWidth));
     RECT rect;
-    GetRect(rect);
+    GetLineRect(rect);
     SetBarStart(static_cast<int16_t>(rect.left + GetStartWidth()));
 }
 
@@ -208,7 +209,7 @@ void CLine::LayoutBars()
     }
     CPage* page = GetPage();
     RECT rect;
-    GetRect(rect);
+    GetLineRect(rect);
     if (page != nullptr) {
         RECT area;
         page->GetAreaRect(area);
@@ -425,7 +426,7 @@ void CLine::CollectRects(int staffIndex, std::vector<RECT>* own, std::vector<REC
     };
     if (own != nullptr) {
         RECT rect;
-        staves->GetStaff(staffIndex)->GetRect(rect);
+        staves->GetStaff(staffIndex)->GetStaffRect(rect);
         own->push_back(rect);
         staffItems(staffIndex, own);
     }
@@ -435,7 +436,7 @@ void CLine::CollectRects(int staffIndex, std::vector<RECT>* own, std::vector<REC
                 continue;
             }
             RECT rect;
-            staves->GetStaff(i)->GetRect(rect);
+            staves->GetStaff(i)->GetStaffRect(rect);
             above->push_back(rect);
             staffItems(i, above);
         }

@@ -3,7 +3,6 @@
 #include <cstring>
 
 #include "draw/CArtist.h"
-#include "platform/core/MulDiv.h"
 #include "platform/file/CFile.h"
 #include "score/CLine.h"
 #include "score/CScore.h"
@@ -47,9 +46,14 @@ void CPage::Init(CScore* score)
     StoreI16(r + PageRecord::kPageSetting2, doc->GetPageSetting(1));
 }
 
-void CPage::GetRect(RECT& rect) const
+void CPage::GetPageRect(RECT& rect) const
 {
     LoadRect(Rec() + PageRecord::kPageRect, rect);
+}
+
+void CPage::GetRect(CRect* rect)
+{
+    GetPageRect(*rect);
 }
 
 void CPage::SetRect(const RECT& rect)
@@ -92,34 +96,17 @@ void CPage::SetContext()
 void CPage::SetCurrentRect()
 {
     CurrentContext& c = Current();
-    GetRect(c.pageRect);
+    GetPageRect(c.pageRect);
     c.pageIndex = static_cast<int16_t>(GetLink());
 }
 
-int16_t CPage::GetZoom() const
+int CPage::ViewZoom() const
 {
+    // Twips are twentieths of a point, and one point is one pixel at 100 %.
     const CScore* score = GetScore();
     const CVesDoc* doc = score ? score->GetDocument() : nullptr;
     const int16_t zoom = doc ? doc->GetZoom() : 100;
     return zoom > 0 ? zoom : 100;
-}
-
-int32_t CPage::UnitsToPixels(int32_t twips) const
-{
-    // Twips are twentieths of a point, and one point is one pixel at 100 %.
-    return MulDiv(twips, GetZoom(), 100) / 20;
-}
-
-int32_t CPage::PixelsToUnits(int32_t pixels) const
-{
-    int32_t twips = MulDiv(pixels, 20 * 100, GetZoom());
-    for (int i = 0; i < kMaxStepSearch && UnitsToPixels(twips) > pixels; ++i) {
-        --twips;
-    }
-    for (int i = 0; i < kMaxStepSearch && UnitsToPixels(twips) < pixels; ++i) {
-        ++twips;
-    }
-    return twips;
 }
 
 int32_t CPage::XToUnits(int32_t x) const
@@ -183,7 +170,7 @@ int32_t CPage::GetContentBottom() const
         return 0;
     }
     RECT rect;
-    staff->GetRect(rect);
+    staff->GetStaffRect(rect);
     return rect.bottom + UnitsToPixels(480);
 }
 

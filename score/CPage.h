@@ -22,8 +22,8 @@ public:
     void SetFirstLine(int16_t line) { StoreI16(Rec() + PageRecord::kFirstLine, line); }
     int16_t GetLineCount() const { return LoadI16(Rec() + PageRecord::kLineCount); }
     void SetLineCount(int16_t count) { StoreI16(Rec() + PageRecord::kLineCount, count); }
-    // The page rectangle (the area rectangle is asked for separately).
-    void GetRect(RECT& rect) const;
+    // The page rectangle (the area rectangle is asked for separately); GetRect answers it too.
+    void GetPageRect(RECT& rect) const;
     void SetRect(const RECT& rect);
     void GetAreaRect(RECT& rect) const;
     void SetAreaRect(const RECT& rect);
@@ -41,9 +41,8 @@ public:
     // Publishes the page rectangle and the page's index as the current page's.
     void SetCurrentRect();
 
-    /// Conversions between twips on the page and pixels at the document's zoom
-    int32_t UnitsToPixels(int32_t twips) const;
-    int32_t PixelsToUnits(int32_t pixels) const;
+    /// Conversions between twips on the page and pixels at the document's zoom (the item conversions, at the
+    /// zoom of the page's own document)
     // x in pixels to twips from the area's left; y in pixels to twips from the area's top; twips to y in pixels.
     int32_t XToUnits(int32_t x) const;
     int32_t YToUnits(int32_t y) const;
@@ -83,10 +82,12 @@ public:
     void Draw() override;
 
     /// Operations of the item base
+    void GetRect(CRect* rect) override;
     // The score link is written as nothing and made afresh when read.
     void Read(CFile* file) override;
     void Write(CFile* file) override;
 
-private:
-    int16_t GetZoom() const;
+protected:
+    // The page's document's zoom (100 for a page of no document).
+    int ViewZoom() const override;
 };

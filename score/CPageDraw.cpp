@@ -65,7 +65,7 @@ void CPage::Draw()
     for (int l = first; l < end; ++l) {
         CLine* line = score->GetLine(l);
         RECT r;
-        line->GetRect(r);
+        line->GetLineRect(r);
         const int32_t reach = kReachSpaces * std::max<int32_t>(line->GetSpace(), 1);
         if (r.bottom + reach < area.top || r.top - reach >= area.bottom) {
             continue;
@@ -154,7 +154,7 @@ void CLine::DrawBrackets()
     }
     auto pixels = [page](int32_t twips) { return page != nullptr ? page->UnitsToPixels(twips) : twips / 20; };
     RECT system;
-    GetRect(system);
+    GetLineRect(system);
     const int space = std::max<int>(GetSpace(), 1);
     const int count = staves->GetCount();
     for (int i = 0; i < count; ++i) {
@@ -175,7 +175,7 @@ void CLine::DrawBrackets()
                     continue;
                 }
                 RECT r;
-                staff->GetRect(r);
+                staff->GetStaffRect(r);
                 if (!any) {
                     top = r.top;
                 }
@@ -231,6 +231,6 @@ void CStaff::Draw()
         return;
     }
     RECT r;
-    GetRect(r);
+    GetStaffRect(r);
     artist->DrawStaffLines(r.left, GetReferenceY(), r.right, GetLineMask(), std::max<int>(GetSpace(), 1));
 }

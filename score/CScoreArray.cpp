@@ -3,6 +3,7 @@
 #include <cstring>
 #include <new>
 
+#include "foundation/CRollback.h"
 #include "foundation/ErrorCode.h"
 #include "foundation/MemoryBlocks.h"
 #include "platform/core/LittleEndian.h"
@@ -122,34 +123,30 @@ void CScoreArray::ReadArray(CFile& file, DWORD tag)
     }
     auto* data = static_cast<BYTE*>(LockGlobalBlock(block));
     int built = 0;
-    auto release = [&]() {
+    CRollback release([&] {
         for (int i = 0; i < built; ++i) {
             reinterpret_cast<CArrayItem*>(data + static_cast<intptr_t>(i) * elementSize)->Destroy();
         }
         DiscardGlobalBlock(block);
-    };
-    try {
-        int64_t storedBytes = 0;
-        for (int i = 0; i < count; ++i) {
-            BYTE* record = data + static_cast<intptr_t>(i) * elementSize;
-            std::memset(record, 0, static_cast<size_t>(elementSize));
-            auto* element = static_cast<CArrayItem*>(ConstructElement(record));
-            element->SetSize(elementSize);
-            ++built;
-            BYTE sizeField[2];
-            ReadExact(&file, sizeField, sizeof sizeField);
-            file.Seek(-2, CFile::current);
-            storedBytes += LoadI16(sizeField);
-            element->Read(&file);
-        }
-        // The chunk's byte length counts the records as stored; nested data follows them uncounted.
-        if (storedBytes != length) {
-            ThrowUserError(kErrNotReadable);
-        }
-    } catch (...) {
-        release();
-        throw;
+    });
+    int64_t storedBytes = 0;
+    for (int i = 0; i < count; ++i) {
+        BYTE* record = data + static_cast<intptr_t>(i) * elementSize;
+        std::memset(record, 0, static_cast<size_t>(elementSize));
+        auto* element = static_cast<CArrayItem*>(ConstructElement(record));
+        element->SetSize(elementSize);
+        ++built;
+        BYTE sizeField[2];
+        ReadExact(&file, sizeField, sizeof sizeField);
+        file.Seek(-2, CFile::current);
+        storedBytes += LoadI16(sizeField);
+        element->Read(&file);
     }
+    // The chunk's byte length counts the records as stored; nested data follows them uncounted.
+    if (storedBytes != length) {
+        ThrowUserError(kErrNotReadable);
+    }
+    release.Commit();
     DestroyElements();
     ChunkHeader header;
     header.recordSize = elementSize;

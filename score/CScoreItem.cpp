@@ -6,8 +6,12 @@
 #include "foundation/ErrorCode.h"
 #include "platform/core/CRect.h"
 #include "platform/file/CFile.h"
+#include "score/CPage.h"
+#include "score/CVesDoc.h"
+#include "score/CurrentContext.h"
 #include "score/ItemFactory.h"
 #include "score/RecordIo.h"
+#include "score/ViewScale.h"
 
 int16_t CScoreItem::GetScale() const
 {
@@ -115,4 +119,66 @@ void CScoreItem::ResolveFonts(CFontArray*) {}
 void CScoreItem::GetRect(CRect* rect)
 {
     rect->SetRectEmpty();
+}
+
+void CScoreItem::Invalidate()
+{
+    CRect rect;
+    GetRect(&rect);
+    rect.NormalizeRect();
+    if (rect.IsRectNull()) {
+        return;
+    }
+    const int32_t margin = ScaleToView(kRepaintMargin);
+    rect.InflateRect(margin, margin);
+    RecordRepaint(rect);
+}
+
+void CScoreItem::RecordRepaint(const RECT& rect)
+{
+    const CurrentContext& c = Current();
+    if (c.doc != nullptr && c.page != nullptr) {
+        c.doc->AddPageRect(rect, c.page->GetLink());
+    }
+}
+
+int CScoreItem::ViewZoom() const
+{
+    const CVesDoc* doc = Current().doc;
+    return doc != nullptr && doc->GetZoom() > 0 ? doc->GetZoom() : 0;
+}
+
+int32_t CScoreItem::ScaleToView(int32_t value) const
+{
+    const int zoom = ViewZoom();
+    return zoom > 0 ? ScaleToViewAt(value, zoom) : value;
+}
+
+int32_t CScoreItem::ScaleFromView(int32_t value) const
+{
+    const int zoom = ViewZoom();
+    return zoom > 0 ? ScaleFromViewAt(value, zoom) : value;
+}
+
+int32_t CScoreItem::UnitsToPixels(int32_t units) const
+{
+    return ScaleToView(units) / 20;
+}
+
+int32_t CScoreItem::PixelsToUnits(int32_t pixels) const
+{
+    return StepToPixels(ScaleFromView(pixels * 20), pixels);
+}
+
+int32_t CScoreItem::StepToPixels(int32_t units, int32_t pixels) const
+{
+    // The start lies within a pixel or two of the answer; the bound only keeps a broken conversion from looping.
+    constexpr int kMaxSteps = 1 << 16;
+    for (int i = 0; i < kMaxSteps && UnitsToPixels(units) > pixels; ++i) {
+        --units;
+    }
+    for (int i = 0; i < kMaxSteps && UnitsToPixels(units) < pixels; ++i) {
+        ++units;
+    }
+    return units;
 }

@@ -84,11 +84,11 @@ public:
     virtual BOOL CopyTo(void* dest);
     // Whether a point hits the item; an item with no area is never hit.
     virtual BOOL HitTest(int32_t, int32_t) { return FALSE; }
-    // The item's area in the current context; empty for an item with nothing to draw.
+    // The item's area in view pixels in the current context; empty for an item with nothing to draw.
     virtual void GetRect(CRect* rect);
-    // Marks the item's area for repainting. The drawing layer records the area on the current page;
-    // with no page current there is nothing to record.
-    virtual void Invalidate() {}
+    // Records the item's area, normalised and widened by 6 units for the view, for repainting on the current page
+    // (CVesDoc::AddPageRect). An item with no area, or with no document or page current, records nothing.
+    virtual void Invalidate();
     // Memory size; classes that own further data add it.
     virtual int32_t GetTotalSize() { return GetSize(); }
     // Number of parts (heads of a chord); 1 for every other item.
@@ -110,4 +110,24 @@ public:
     // Rewrites the font numbers the record holds through the given font table.
     virtual void ResolveFonts(CFontArray* table);
     virtual BOOL IsBarItem() { return FALSE; }
+
+    /// Conversions for the view (score/ViewScale.h gives the rounding): at the zoom of the view the item is shown
+    /// in; where there is no view, values pass unchanged.
+    virtual int32_t ScaleToView(int32_t value) const;
+    virtual int32_t ScaleFromView(int32_t value) const;
+    // Twips to view pixels (ScaleToView(v) / 20) and back: the twips value, stepped from ScaleFromView(v x 20),
+    // whose pixels are v.
+    virtual int32_t UnitsToPixels(int32_t units) const;
+    virtual int32_t PixelsToUnits(int32_t pixels) const;
+
+    // What an item's repaint area is widened by on every side, in units for the view.
+    static constexpr int kRepaintMargin = 6;
+
+protected:
+    // The zoom percentage of the view the item is shown in: the current document's; 0 when there is none.
+    virtual int ViewZoom() const;
+    // The units value, stepped by one from a first estimate, whose pixels (UnitsToPixels) are `pixels`.
+    int32_t StepToPixels(int32_t units, int32_t pixels) const;
+    // Hands an area in view pixels to the current document for repainting on the current page.
+    static void RecordRepaint(const RECT& rect);
 };

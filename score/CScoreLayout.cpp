@@ -61,7 +61,7 @@ private:
 int32_t AvailableWidth(const CLine* line)
 {
     RECT rect;
-    line->GetRect(rect);
+    line->GetLineRect(rect);
     const CPage* page = line->GetPage();
     const int32_t pixels = rect.right - rect.left;
     return page != nullptr ? page->PixelsToUnits(pixels) : pixels * 20;

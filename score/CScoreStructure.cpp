@@ -155,7 +155,7 @@ CLine* CScore::AddSystem(int p, BOOL fit)
             line->SetTop(kSystemTop);
         } else {
             RECT rect;
-            previous->GetRect(rect);
+            previous->GetLineRect(rect);
             const int32_t distance = m_doc != nullptr ? m_doc->GetSystemDistance() : 0;
             line->SetTop(static_cast<int16_t>(page->YToUnits(rect.bottom) + distance));
         }
@@ -495,7 +495,7 @@ BOOL CScore::ReflowPages()
             line = GetLine(j);
             running = line->GetTop() + line->CalcHeight();
             RECT rect;
-            line->GetRect(rect);
+            line->GetLineRect(rect);
             if (rect.bottom >= 2 * area.bottom) {
                 break;
             }
@@ -512,7 +512,7 @@ BOOL CScore::ReflowPages()
         int taken = 0;
         for (int j = s; j < s + trial; ++j) {
             RECT rect;
-            GetLine(j)->GetRect(rect);
+            GetLine(j)->GetLineRect(rect);
             if (taken > 0 && rect.bottom > limit) {
                 break;
             }

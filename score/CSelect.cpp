@@ -18,21 +18,10 @@
 #include "score/CScore.h"
 #include "score/CTrkBar.h"
 #include "score/CVesDoc.h"
+#include "score/ContextScope.h"
 #include "score/CurrentContext.h"
 
 namespace {
-
-// Puts the shared context back when a walk over the score ends.
-class ContextKeeper {
-public:
-    ContextKeeper() : m_saved(Current()) {}
-    ~ContextKeeper() { Current() = m_saved; }
-    ContextKeeper(const ContextKeeper&) = delete;
-    ContextKeeper& operator=(const ContextKeeper&) = delete;
-
-private:
-    CurrentContext m_saved;
-};
 
 // The tracks and measures of a range that the score still has; empty (first > last) when none.
 struct Span {
@@ -112,10 +101,7 @@ int16_t ClampToI16(int32_t value)
 
 } // namespace
 
-CSelect::CSelect(CVesDoc* doc) : m_doc(doc)
-{
-    SetRecordSize(kRedrawRecordSize);
-}
+CSelect::CSelect(CVesDoc* doc) : m_doc(doc) {}
 
 CScore* CSelect::GetScore() const
 {
@@ -135,7 +121,7 @@ void CSelect::Clear()
     CScore* score = GetScore();
     const Range& r = m_range;
     if (score != nullptr && r.firstBar <= r.lastBar) {
-        ContextKeeper keep;
+        CContextScope context;
         const Span span = RangeSpan(*score, r);
         const bool busy = span.lastBar - span.firstBar + 1 > kBusyBars;
         if (busy) {
@@ -167,6 +153,7 @@ void CSelect::Clear()
     }
     // Page texts are selected on their page alone.
     if (score != nullptr && score->GetPageTextArray() != nullptr && r.firstPage <= r.lastPage) {
+        AddPageTextRects();
         for (int i = 0; i < score->GetPageTextCount(); ++i) {
             CBarItem* text = score->GetPageText(i);
             if (text->IsSelected(kWholeItem)) {
@@ -293,7 +280,7 @@ void CSelect::ExtendRange(int firstTrack, int lastTrack, int firstBar, int first
     const int64_t from = static_cast<int64_t>(firstBar) * 65536 + firstPos;
     const int64_t to = static_cast<int64_t>(lastBar) * 65536 + lastPos;
     const Span span = ClampSpan(*score, firstTrack, lastTrack, firstBar, lastBar);
-    ContextKeeper keep;
+    CContextScope context;
     for (int t = span.firstTrack; t <= span.lastTrack; ++t) {
         for (int b = span.firstBar; b <= span.lastBar; ++b) {
             CTrkBar* trkBar = score->GetTrackBar(t, b);
@@ -321,7 +308,7 @@ void CSelect::SelectTracks(int firstTrack, int lastTrack, BOOL extend)
     }
     const Span span = ClampSpan(*score, firstTrack, lastTrack, 0, score->GetBarCount() - 1);
     {
-        ContextKeeper keep;
+        CContextScope context;
         for (int t = span.firstTrack; t <= span.lastTrack; ++t) {
             for (int b = span.firstBar; b <= span.lastBar; ++b) {
                 CTrkBar* trkBar = score->GetTrackBar(t, b);
@@ -338,7 +325,7 @@ void CSelect::SelectTracks(int firstTrack, int lastTrack, BOOL extend)
     // Every page is repainted whole.
     for (int p = 0; p < score->GetPageCount(); ++p) {
         RECT rect;
-        score->GetPage(p)->GetRect(rect);
+        score->GetPage(p)->GetPageRect(rect);
         AddPageRect(rect, p);
     }
 }
@@ -352,7 +339,7 @@ void CSelect::SelectTimeSpan(int firstTrack, int lastTrack, int32_t start, int32
     }
     const Span span = ClampSpan(*score, firstTrack, lastTrack, 0, score->GetBarCount() - 1);
     {
-        ContextKeeper keep;
+        CContextScope context;
         int32_t barStart = 0;
         for (int b = span.firstBar; b <= span.lastBar; ++b) {
             for (int t = span.firstTrack; t <= span.lastTrack; ++t) {
@@ -380,58 +367,6 @@ void CSelect::SelectTimeSpan(int firstTrack, int lastTrack, int32_t start, int32
     FlushRedraw();
 }
 
-void CSelect::MergePageRect(CStdArray& records, const RECT& rect, int page)
-{
-    if (rect.right <= rect.left || rect.bottom <= rect.top) {
-        return;
-    }
-    for (int i = 0; i < records.GetCount(); ++i) {
-        BYTE* r = static_cast<BYTE*>(records.GetAt(i));
-        if (LoadI16(r) != page) {
-            continue;
-        }
-        StoreI32(r + 2, std::min<int32_t>(LoadI32(r + 2), rect.left));
-        StoreI32(r + 6, std::min<int32_t>(LoadI32(r + 6), rect.top));
-        StoreI32(r + 10, std::max<int32_t>(LoadI32(r + 10), rect.right));
-        StoreI32(r + 14, std::max<int32_t>(LoadI32(r + 14), rect.bottom));
-        return;
-    }
-    BYTE record[kRedrawRecordSize];
-    StoreI16(record, static_cast<int16_t>(page));
-    StoreI32(record + 2, rect.left);
-    StoreI32(record + 6, rect.top);
-    StoreI32(record + 10, rect.right);
-    StoreI32(record + 14, rect.bottom);
-    records.Add(record);
-}
-
-void CSelect::AddPageRect(const RECT& rect, int page)
-{
-    MergePageRect(*this, rect, page);
-}
-
-void CSelect::FlushRedraw()
-{
-    if (m_doc != nullptr && GetCount() > 0) {
-        m_doc->RedrawRects(GetAt(0), GetCount());
-    }
-    RemoveAll();
-}
-
-void CSelect::GetRedrawRect(int i, int16_t* page, RECT* rect) const
-{
-    if (i < 0 || i >= GetCount()) {
-        return;
-    }
-    const BYTE* r = static_cast<const BYTE*>(GetAt(i));
-    if (page != nullptr) {
-        *page = LoadI16(r);
-    }
-    if (rect != nullptr) {
-        *rect = RECT { LoadI32(r + 2), LoadI32(r + 6), LoadI32(r + 10), LoadI32(r + 14) };
-    }
-}
-
 std::unique_ptr<CSelect> CSelect::CloneSelect() const
 {
     std::unique_ptr<CStdArray> copy = Clone();
@@ -457,7 +392,7 @@ std::unique_ptr<CStdArray> CSelect::NewEmpty() const
 
 void CSelect::CopyFieldsTo(CStdArray& dst) const
 {
-    CStdArray::CopyFieldsTo(dst);
+    CRedrawList::CopyFieldsTo(dst);
     auto& copy = static_cast<CSelect&>(dst);
     copy.m_doc = m_doc;
     copy.m_range = m_range;
@@ -517,15 +452,33 @@ void CSelect::Count(CBarItem* item, int sign)
 
 void CSelect::RecordItemRect(CBarItem* item)
 {
+    // A page text is recorded on the page the cursor shows; other items on the current page.
     const CurrentContext& c = Current();
-    if (c.page == nullptr) {
+    const bool pageText = item->IsPageText();
+    if (pageText ? m_doc == nullptr : c.page == nullptr) {
         return;
     }
     CRect rect;
     item->GetRect(&rect);
+    rect.NormalizeRect();
     if (rect.IsRectEmpty()) {
         return;
     }
-    rect.InflateRect(kRedrawMargin, kRedrawMargin);
-    AddPageRect(rect, c.page->GetLink());
+    const int margin = pageText ? kPageTextMargin : kRedrawMargin;
+    rect.InflateRect(margin, margin);
+    AddPageRect(rect, pageText ? m_doc->GetCursor().page : c.page->GetLink());
+}
+
+void CSelect::AddPageTextRects()
+{
+    CScore* score = GetScore();
+    if (score == nullptr || score->GetPageTextArray() == nullptr) {
+        return;
+    }
+    for (int i = 0; i < score->GetPageTextCount(); ++i) {
+        CBarItem* text = score->GetPageText(i);
+        if (text->IsSelected(kWholeItem)) {
+            RecordItemRect(text);
+        }
+    }
 }

@@ -7,22 +7,22 @@
 #include <cstdint>
 #include <memory>
 
-#include "foundation/CStdArray.h"
 #include "platform/core/CRect.h"
+#include "score/CRedrawList.h"
 
 class CBarItem;
 class CScore;
 class CTrkBar;
 class CVesDoc;
 
-class CSelect : public CStdArray {
+class CSelect : public CRedrawList {
 public:
-    // One redraw record: a 16-bit page index and a rectangle of four 32-bit values.
-    static constexpr int kRedrawRecordSize = 18;
     // The part index that names a whole item (every head of a note).
     static constexpr int16_t kWholeItem = -32767;
     // Rectangles recorded for an item are widened by this many pixels on every side.
     static constexpr int kRedrawMargin = 6;
+    // A page text's rectangle is widened by this many.
+    static constexpr int kPageTextMargin = 5;
     // Clearing more measures than this shows the busy cursor.
     static constexpr int kBusyBars = 8;
 
@@ -86,19 +86,12 @@ public:
     // score's start lies in start..end (both included), and repaints.
     void SelectTimeSpan(int firstTrack, int lastTrack, int32_t start, int32_t end);
 
-    /// Repainting
-    // Unites a rectangle with the page's redraw record (a new record when the page has none); an empty rectangle is
-    // ignored.
-    void AddPageRect(const RECT& rect, int page);
-    // Widens the record of the page in a list of redraw records by the rectangle, or adds one; empty rectangles
-    // change nothing.
-    static void MergePageRect(CStdArray& records, const RECT& rect, int page);
+    /// Repainting (the records are the selection's redraw list: AddPageRect, GetRedrawRect, GetRedrawCount)
     // Hands the redraw records to the document, which repaints them in the panes showing their pages, and empties
     // them. Without a document they are only emptied.
-    void FlushRedraw();
-    int GetRedrawCount() const { return GetCount(); }
-    // Redraw record i: its page and rectangle; nothing for an index outside the records.
-    void GetRedrawRect(int i, int16_t* page, RECT* rect) const;
+    void FlushRedraw() { Flush(m_doc); }
+    // Records every selected page text's rectangle, widened by 5, on the cursor's page.
+    void AddPageTextRects();
 
     /// Copies for undo
     // A copy with its own records and every field; null when memory runs out.
@@ -117,7 +110,7 @@ private:
     void Widen(int page, int track, int line, int bar, int16_t time, int16_t pos);
     // Adds the item's kind to the counts, or takes it away (sign -1).
     void Count(CBarItem* item, int sign);
-    // Records the item's area in the current context on the current page.
+    // Records the item's area in the current context on the current page (a page text's on the cursor's page).
     void RecordItemRect(CBarItem* item);
     CScore* GetScore() const;
 

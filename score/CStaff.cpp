@@ -54,9 +54,14 @@ void CStaff::SetVisible(bool visible)
     SetStaffFlags(visible ? (flags | StaffRecord::kVisible) : (flags & ~StaffRecord::kVisible));
 }
 
-void CStaff::GetRect(RECT& rect) const
+void CStaff::GetStaffRect(RECT& rect) const
 {
     LoadRect(Rec() + StaffRecord::kRect, rect);
+}
+
+void CStaff::GetRect(CRect* rect)
+{
+    GetStaffRect(*rect);
 }
 
 void CStaff::SetRect(const RECT& rect)
@@ -153,5 +158,5 @@ int32_t CStaff::UnitsToPixels(int32_t units) const
 
 int32_t CStaff::PixelsToUnits(int32_t pixels) const
 {
-    return GetSpace() == 0 ? 0 : MulDiv(pixels, 120, GetSpace());
+    return GetSpace() == 0 ? 0 : StepToPixels(MulDiv(pixels, 120, GetSpace()), pixels);
 }

@@ -36,7 +36,8 @@ public:
     void SetGap(int16_t gap) { StoreI16(Rec() + StaffRecord::kGap, gap); }
     int16_t GetReferenceY() const { return LoadI16(Rec() + StaffRecord::kReferenceY); }
     void SetReferenceY(int16_t y) { StoreI16(Rec() + StaffRecord::kReferenceY, y); }
-    void GetRect(RECT& rect) const;
+    // The staff's rectangle (left, top line, right, bottom line); GetRect answers it too.
+    void GetStaffRect(RECT& rect) const;
     void SetRect(const RECT& rect);
     int16_t GetVoiceOffset(int voice) const;
     void SetVoiceOffset(int voice, int16_t offset);
@@ -56,9 +57,17 @@ public:
     // When a slot holds a bracket kind 1-4, writes the last staff of its group (index + span) and answers true.
     bool FindBracketEnd(int16_t* lastStaff) const;
 
-    // Staff units (1/120 of the staff space) to pixels and back.
-    int32_t UnitsToPixels(int32_t units) const;
-    int32_t PixelsToUnits(int32_t pixels) const;
+    /// Conversions: on a staff a unit is 1/120 of its space, and distances scale by its size and the zoom
+    // Staff units to pixels (units x space / 120, rounded half up) and back (the units whose pixels are the value).
+    int32_t UnitsToPixels(int32_t units) const override;
+    int32_t PixelsToUnits(int32_t pixels) const override;
+    // A distance scaled by the staff's size percent and the current document's zoom (100 % without one).
+    int32_t ScaleToView(int32_t value) const override;
+    int32_t ScaleFromView(int32_t value) const override;
+    // The same at a given zoom.
+    int32_t ScaleToView(int32_t value, int zoom) const;
+
+    void GetRect(CRect* rect) override;
 
     /// Drawing (score/CPageDraw.cpp)
     // Draws the staff's lines across its rectangle.
@@ -70,9 +79,6 @@ public:
     void ScaleToZoom(int zoom);
     // Stores a new size percent, then scales the staff to the zoom.
     void SetScale(int16_t percent, int zoom);
-    // A distance scaled by the staff's size percent and a zoom (the current document's zoom without one).
-    int32_t ScaleToView(int32_t value, int zoom) const;
-    int32_t ScaleToView(int32_t value) const;
     // Places the staff: its reference line at referenceY, across left..left + width; top and bottom from the lines.
     void SetGeometry(int32_t left, int32_t referenceY, int32_t width);
     // The next vertical offset (1/120 staff space) from `offset` in a direction (+1 or -1) whose pixel differs.

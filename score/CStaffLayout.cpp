@@ -1,9 +1,9 @@
 #include <algorithm>
 
-#include "platform/core/MulDiv.h"
 #include "score/CStaff.h"
 #include "score/CVesDoc.h"
 #include "score/CurrentContext.h"
+#include "score/ViewScale.h"
 
 namespace {
 
@@ -36,7 +36,7 @@ int32_t CStaff::ScaleToView(int32_t value, int zoom) const
 {
     const int size = GetScale();
     if (size == 100) {
-        return zoom == 100 ? value : MulDiv(value, zoom, 100);
+        return ScaleToViewAt(value, zoom);
     }
     return static_cast<int32_t>(static_cast<int64_t>(value) * size * zoom / 10000);
 }
@@ -44,6 +44,17 @@ int32_t CStaff::ScaleToView(int32_t value, int zoom) const
 int32_t CStaff::ScaleToView(int32_t value) const
 {
     return ScaleToView(value, CurrentZoom());
+}
+
+int32_t CStaff::ScaleFromView(int32_t value) const
+{
+    const int size = GetScale();
+    if (size == 100) {
+        return ScaleFromViewAt(value, CurrentZoom());
+    }
+    // The size and the zoom together act as one percentage of a percentage.
+    const int64_t scale = static_cast<int64_t>(size) * CurrentZoom();
+    return static_cast<int32_t>((static_cast<int64_t>(value) * 10000 + scale / 2 - 1) / scale);
 }
 
 void CStaff::SetGeometry(int32_t left, int32_t referenceY, int32_t width)

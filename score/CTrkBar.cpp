@@ -5,6 +5,7 @@
 #include <new>
 #include <vector>
 
+#include "foundation/CRollback.h"
 #include "foundation/ErrorCode.h"
 #include "foundation/MemoryBlocks.h"
 #include "items/CRawNote.h"
@@ -15,7 +16,9 @@
 #include "score/CLine.h"
 #include "score/CScore.h"
 #include "score/CScoreArray.h"
+#include "score/CStaff.h"
 #include "score/CTrack.h"
+#include "score/CVesDoc.h"
 #include "score/CurrentContext.h"
 #include "score/ItemFactory.h"
 #include "score/ItemList.h"
@@ -581,6 +584,34 @@ CStaff* CTrkBar::GetStaff() const
     return line != nullptr ? line->GetStaff(GetTrackIndex()) : nullptr;
 }
 
+void CTrkBar::GetRect(CRect* rect)
+{
+    const CBar* bar = GetBar();
+    const CStaff* staff = GetStaff();
+    if (bar == nullptr || staff == nullptr) {
+        rect->SetRectEmpty();
+        return;
+    }
+    staff->GetStaffRect(*rect);
+    rect->left = bar->GetLeft();
+    rect->right = bar->GetRight();
+}
+
+void CTrkBar::Invalidate()
+{
+    CRect rect;
+    GetRect(&rect);
+    rect.NormalizeRect();
+    const CLine* line = GetLine();
+    CScore* score = FindScore();
+    CVesDoc* doc = score != nullptr ? score->GetDocument() : nullptr;
+    if (rect.IsRectNull() || line == nullptr || doc == nullptr) {
+        return;
+    }
+    rect.InflateRect(kRepaintMargin, kRepaintMargin);
+    doc->AddPageRect(rect, line->GetPageIndex());
+}
+
 CTrack* CTrkBar::GetTrack() const
 {
     CScore* score = FindScore();
@@ -623,21 +654,18 @@ void CTrkBar::Read(CFile* file)
     CScoreItem::Read(file);
     // The stored block and address mean nothing in this program: the buffer is made afresh.
     Buffer().Forget();
-    try {
-        HGLOBAL block = AllocGlobalBlock(0);
-        if (block == nullptr) {
-            ThrowMemoryError();
-        }
-        if (!Buffer().Attach(block, 0)) {
-            DiscardGlobalBlock(block);
-            ThrowMemoryError();
-        }
-        CItemBuffer buffer = Buffer();
-        ReadItemList(file, buffer, -1);
-    } catch (...) {
-        ReleaseBuffer(true);
-        throw;
+    CRollback release([this] { ReleaseBuffer(true); });
+    HGLOBAL block = AllocGlobalBlock(0);
+    if (block == nullptr) {
+        ThrowMemoryError();
     }
+    if (!Buffer().Attach(block, 0)) {
+        DiscardGlobalBlock(block);
+        ThrowMemoryError();
+    }
+    CItemBuffer buffer = Buffer();
+    ReadItemList(file, buffer, -1);
+    release.Commit();
 }
 
 void CTrkBar::Write(CFile* file)

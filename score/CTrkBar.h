@@ -134,7 +134,11 @@ public:
 
     /// Operations of the item base
     void Destroy() override { ReleaseBuffer(true); }
-    void Invalidate() override {}
+    // Left and right: the measure's x; top and bottom: this track's staff on the measure's system. Empty when the
+    // track measure has no place in the score.
+    void GetRect(CRect* rect) override;
+    // Records the rectangle, widened by 6 view pixels, for repainting on the measure's page.
+    void Invalidate() override;
     int32_t GetTotalSize() override { return static_cast<int32_t>(GetByteCount()); }
     void Read(CFile* file) override;
     void Write(CFile* file) override;

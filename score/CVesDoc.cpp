@@ -18,9 +18,11 @@
 #include "score/CScoreArray.h"
 #include "score/CSelect.h"
 #include "score/ChunkIo.h"
+#include "score/ContextScope.h"
 #include "score/CurrentContext.h"
 #include "score/FontRefs.h"
 #include "score/RecordIo.h"
+#include "score/ViewScale.h"
 
 namespace {
 
@@ -64,25 +66,6 @@ public:
 private:
     CVesDoc& m_doc;
     int16_t m_zoom;
-};
-
-// Puts the shared context back when a read is abandoned, so it never names a score that is gone.
-class ContextRestorer {
-public:
-    ContextRestorer() : m_saved(Current()) {}
-    ~ContextRestorer()
-    {
-        if (!m_kept) {
-            Current() = m_saved;
-        }
-    }
-    ContextRestorer(const ContextRestorer&) = delete;
-    ContextRestorer& operator=(const ContextRestorer&) = delete;
-    void Keep() { m_kept = true; }
-
-private:
-    CurrentContext m_saved;
-    bool m_kept { false };
 };
 
 } // namespace
@@ -130,7 +113,7 @@ int16_t CVesDoc::GetPageScale() const
 void CVesDoc::GetPageGeometry(RECT& page, RECT& area) const
 {
     // Twips to pixels: a point is a pixel at 100 %.
-    auto pixels = [this](int32_t twips) { return MulDiv(twips, m_zoom, 100) / 20; };
+    auto pixels = [this](int32_t twips) { return TwipsToPixelsAt(twips, m_zoom); };
     page = RECT { 0, 0, pixels(m_paper.GetWidthTwips()), pixels(m_paper.GetHeightTwips()) };
     const RECT& margins = m_paper.GetMargins();
     area = RECT { pixels(margins.left), pixels(margins.top), pixels(m_paper.GetWidthTwips() - margins.right),
@@ -215,7 +198,8 @@ WORD CVesDoc::ReadNative(CFile& file)
         ThrowUserError(kErrNewerVersion);
     }
 
-    ContextRestorer context;
+    // The shared context is put back when a read is abandoned, so it never names a score that is gone.
+    CContextScope context;
     auto score = std::make_unique<CScore>(this);
     score->ReadChunks(file);
 

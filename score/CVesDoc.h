@@ -23,6 +23,7 @@ class CFile;
 class CFontMap;
 class CScore;
 class CScoreTask;
+class CRepaintTarget;
 class CSelect;
 
 class CVesDoc {
@@ -88,10 +89,15 @@ public:
     void LayoutPage(int page);
     // Builds and places the view's page panes; FALSE when one cannot be made. TRUE without a view.
     BOOL UpdatePagePanes();
-    // Repaints the visible page panes (nothing to do without a view).
+    // Every repaint of the document goes through AddPageRect to the view installed as its repaint target; without
+    // one there is nothing to repaint.
+    void SetRepaintTarget(CRepaintTarget* target) { m_repaintTarget = target; }
+    CRepaintTarget* GetRepaintTarget() const { return m_repaintTarget; }
+    // Records an area of a page (view pixels) to repaint.
+    void AddPageRect(const RECT& rect, int page);
+    // Repaints every page whole.
     void RedrawPanes();
-    // Repaints redraw records (a 16-bit page index and four 32-bit view coordinates each), each widened by 6, in the
-    // pane showing its page; without a view there is nothing to repaint.
+    // Repaints redraw records (RedrawRecord.h), each widened by 6, in the pane showing its page.
     void RedrawRects(const void* records, int count);
     // When items are selected, deselects and repaints them and empties the selection.
     void RedrawSelection();
@@ -133,6 +139,7 @@ private:
     BYTE m_header[DocHeaderRecord::kSize] {};
     std::unique_ptr<CScore> m_score;
     std::unique_ptr<CSelect> m_selection;
+    CRepaintTarget* m_repaintTarget { nullptr };
     CScoreCursor m_cursor;
     std::array<CTitleBlock, TitleBlockRecord::kBlockCount> m_titles;
     CEngraverSettings m_engraving;

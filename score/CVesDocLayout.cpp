@@ -12,6 +12,9 @@
 #include "score/CSelect.h"
 #include "score/CStaff.h"
 #include "score/CVesDoc.h"
+#include "score/PageRecord.h"
+#include "score/RedrawRecord.h"
+#include "score/RepaintTarget.h"
 
 namespace {
 
@@ -54,11 +57,32 @@ BOOL CVesDoc::UpdatePagePanes()
     return TRUE;
 }
 
-void CVesDoc::RedrawPanes() {}
-
-void CVesDoc::RedrawRects(const void*, int)
+void CVesDoc::AddPageRect(const RECT& rect, int page)
 {
-    // The records name panes of the score view; a document without a view has none to repaint.
+    if (m_repaintTarget != nullptr) {
+        m_repaintTarget->RepaintPageRect(rect, page);
+    }
+}
+
+void CVesDoc::RedrawPanes()
+{
+    for (int p = 0; p < m_score->GetPageCount(); ++p) {
+        RECT rect;
+        m_score->GetPage(p)->GetPageRect(rect);
+        AddPageRect(rect, p);
+    }
+}
+
+void CVesDoc::RedrawRects(const void* records, int count)
+{
+    constexpr int kMargin = 6;
+    const auto* record = static_cast<const BYTE*>(records);
+    for (int i = 0; record != nullptr && i < count; ++i, record += RedrawRecord::kSize) {
+        RECT rect;
+        LoadRect(record + RedrawRecord::kRect, rect);
+        InflateRect(&rect, kMargin, kMargin);
+        AddPageRect(rect, LoadI16(record + RedrawRecord::kPage));
+    }
 }
 
 void CVesDoc::RedrawSelection()

@@ -8,7 +8,9 @@
 #include "draw/CArtist.h"
 #include "draw/CFontMap.h"
 #include "draw/DrawContext.h"
+#include "draw/DrawDCScope.h"
 #include "draw/DrawSettings.h"
+#include "foundation/CValueScope.h"
 #include "platform/gdi/CDC.h"
 #include "platform/gdi/GdiObjects.h"
 #include "score/CurrentContext.h"
@@ -143,24 +145,15 @@ private:
     CDC m_dc;
 };
 
-// Makes an artist current and pushes a context for the time it lives.
+// Makes an artist current and pushes a context for the time it lives; the context is popped while the artist is
+// still current.
 class ArtistScope {
 public:
-    ArtistScope(CArtist& artist, CDC& dc) : m_previous(Current().artist)
-    {
-        Current().artist = &artist;
-        PushDrawDC(&dc);
-    }
-    ~ArtistScope()
-    {
-        PopDrawDC();
-        Current().artist = m_previous;
-    }
-    ArtistScope(const ArtistScope&) = delete;
-    ArtistScope& operator=(const ArtistScope&) = delete;
+    ArtistScope(CArtist& artist, CDC& dc) : m_current(Current().artist, &artist), m_dc(&dc) {}
 
 private:
-    CArtist* m_previous;
+    CValueScope<CArtist*> m_current;
+    CDrawDCScope m_dc;
 };
 
 class ArtistTest : public ::testing::Test {

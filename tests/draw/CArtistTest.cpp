@@ -1,5 +1,5 @@
 // The drawing surface's own state: a new artist, the colour table, pens by width, style and colour, the colour,
-// background and font stacks, zoom, clipping through the window origin, and the drawing-context stack handing
+// background and font stacks, zoom, nested clipping through the window origin, and the drawing-context stack handing
 // the artist's selected objects over between contexts.
 #include "tests/draw/ArtistTestSupport.h"
 
@@ -164,7 +164,7 @@ TEST_F(ArtistTest, ZoomScalesRoundedAndIgnoresNonsense)
     EXPECT_EQ(A().GetZoom(), 75);
 }
 
-TEST_F(ArtistTest, ClipRectanglesAreLogicalAndPopClipRemovesAllClipping)
+TEST_F(ArtistTest, ClipRectanglesAreLogicalAndEachPopRestoresTheClipOfItsPush)
 {
     const RECT everything { 0, 0, kWidth, kHeight };
     // With the window origin moved, a logical clip rectangle lands where logical drawing lands.
@@ -175,19 +175,34 @@ TEST_F(ArtistTest, ClipRectanglesAreLogicalAndPopClipRemovesAllClipping)
     EXPECT_EQ(Image().Ink(), CRect(10, 10, 30, 30));
     EXPECT_EQ(A().GetClipBox(), CRect(110, 60, 130, 80));
 
-    // Nested clips: popping the inner one leaves no clipping at all, not the outer one.
+    // Nested clips unwind one by one: the inner pop brings the outer clip back, in the device place it was set for
+    // even though the origin moved since.
     A().PushClip();
     A().SetClipRect(RECT { 120, 70, 125, 75 });
     EXPECT_EQ(A().GetClipDepth(), 2);
+    A().PushClip();
+    A().SetClipRect(RECT { 121, 71, 122, 72 });
+    A().PopClip();
+    EXPECT_EQ(A().GetClipBox(), CRect(120, 70, 125, 75));
     A().PopClip();
     EXPECT_EQ(A().GetClipDepth(), 1);
     A().SetOrigin(0, 0);
+    EXPECT_EQ(A().GetClipBox(), CRect(10, 10, 30, 30));
+    A().FillRectColor(everything, 2);
+    EXPECT_EQ(Image().Pixel(0, 0), RGB(255, 255, 255));
+    EXPECT_EQ(Image().Pixel(10, 10), RGB(255, 0, 0));
+    EXPECT_EQ(Image().Pixel(30, 30), RGB(255, 255, 255));
+
+    // The outermost pop ends unclipped; a pop with nothing pushed leaves no clipping either.
+    A().PopClip();
+    EXPECT_EQ(A().GetClipDepth(), 0);
     A().FillRectColor(everything, 2);
     EXPECT_EQ(Image().Pixel(0, 0), RGB(255, 0, 0));
     EXPECT_EQ(Image().Pixel(kWidth - 1, kHeight - 1), RGB(255, 0, 0));
-    A().PopClip();
+    A().SetClipRect(RECT { 0, 0, 5, 5 });
     A().PopClip();
     EXPECT_EQ(A().GetClipDepth(), 0);
+    EXPECT_EQ(A().GetClipBox(), CRect(everything));
 }
 
 TEST_F(ArtistTest, PushedContextsGetTheirOwnObjectsAndPopGivesTheOldOnesBack)

@@ -67,14 +67,14 @@ void LayOut(CVesDoc& doc, int zoom)
 RECT RectOf(const CStaff* staff)
 {
     RECT r;
-    staff->GetRect(r);
+    staff->GetStaffRect(r);
     return r;
 }
 
 RECT RectOf(const CLine* line)
 {
     RECT r;
-    line->GetRect(r);
+    line->GetLineRect(r);
     return r;
 }
 
@@ -111,7 +111,7 @@ protected:
     {
         LayOut(*m_doc, Zoom());
         RECT page;
-        Score().GetPage(0)->GetRect(page);
+        Score().GetPage(0)->GetPageRect(page);
         m_image = std::make_unique<TestImage>(page.right, page.bottom);
         CArtist artist;
         ArtistScope scope(artist, m_image->DC());
@@ -339,7 +339,7 @@ TEST_P(PageDrawing, AMeasureRedrawnThroughABufferShowsWhatThePageShowed)
     const std::vector<uint32_t> page = image.Snapshot();
     CBar* bar = Score().GetBar(1);
     RECT spoiled;
-    bar->GetRect(spoiled);
+    bar->GetBarRect(spoiled);
     spoiled.top -= 8 * Line(0)->GetSpace();
     spoiled.bottom += 8 * Line(0)->GetSpace() + 1;
     image.DC().FillSolidRect(&spoiled, RGB(200, 0, 0));
@@ -368,7 +368,7 @@ TEST(PagePrinting, StaffLinesAndBarlinesLandOnTheirDots)
     LayOut(doc, 100);
     constexpr int kDpi = 144;
     RECT page;
-    doc.GetScore()->GetPage(0)->GetRect(page);
+    doc.GetScore()->GetPage(0)->GetPageRect(page);
     TestImage image(page.right * kDpi / 72, page.bottom * kDpi / 72);
     CPrArtist artist;
     artist.SetResolution(kDpi, kDpi);
@@ -441,7 +441,7 @@ TEST_F(FixturePages, EverySystemOfAPageShowsItsStavesAtEachZoom)
         LayOut(*m_doc, zoom);
         for (int p = 0; p < score.GetPageCount(); ++p) {
             RECT page;
-            score.GetPage(p)->GetRect(page);
+            score.GetPage(p)->GetPageRect(page);
             TestImage image(page.right, page.bottom);
             CArtist artist;
             {

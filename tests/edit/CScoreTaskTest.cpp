@@ -12,10 +12,12 @@
 #include "score/CBar.h"
 #include "score/CBarItem.h"
 #include "score/CLine.h"
+#include "score/CPage.h"
 #include "score/CScore.h"
 #include "score/CScoreArray.h"
 #include "score/CTrkBar.h"
 #include "score/CVesDoc.h"
+#include "tests/support/RepaintRecorder.h"
 #include "tests/support/ScoreBuilders.h"
 #include "tests/support/ScoreInvariants.h"
 
@@ -247,6 +249,29 @@ TEST_F(ScoreTask, RedrawRectanglesAreUnitedPerPage)
     EXPECT_EQ(page, 2);
     EXPECT_EQ(rect.left, -6);
     EXPECT_EQ(rect.bottom, 10);
+}
+
+TEST_F(ScoreTask, UndoRepaintsItsAreasAtTheZoomInForce)
+{
+    RepaintRecorder repaint(*m_doc);
+    CScoreTask task;
+    task.Init(m_doc.get(), 1);
+    task.AddPageRect(RECT { 10, 20, 110, 60 }, 0);
+    m_doc->SetZoom(200);
+    task.Undo();
+    // Scaled from the zoom the task ran at, then widened by 6 as every repaint is.
+    ASSERT_EQ(repaint.Areas().size(), 1u);
+    EXPECT_EQ(repaint.Areas()[0].page, 0);
+    EXPECT_EQ(repaint.Areas()[0].rect, CRect(14, 34, 226, 126));
+
+    // Redraw-all repaints every page whole.
+    repaint.Clear();
+    task.SetRedrawAll(true);
+    task.UpdateViews();
+    ASSERT_EQ(static_cast<int>(repaint.Areas().size()), m_doc->GetScore()->GetPageCount());
+    CRect page;
+    m_doc->GetScore()->GetPage(0)->GetPageRect(page);
+    EXPECT_EQ(repaint.Areas()[0].rect, page);
 }
 
 } // namespace

@@ -5,6 +5,7 @@
 
 #include "app/CPreferences.h"
 #include "app/ModifierKeys.h"
+#include "foundation/CValueScope.h"
 #include "items/CNote.h"
 #include "items/KeyClefTables.h"
 #include "score/CTrkBar.h"
@@ -104,7 +105,9 @@ TEST_F(RawNoteHeads, HeadFromPitch)
 TEST_F(RawNoteHeads, AccidentalsTool)
 {
     GetPreferences().SetAccidentalDistance(2);
-    g_keepAccidentalOffsets = true; // see the distances the tool sets, before layout replaces them
+    // See the distances the tool sets, before layout replaces them; an assertion that ends the test early still
+    // switches it off.
+    CValueScope keepOffsets(g_keepAccidentalOffsets, true);
     ItemFixture item(fixture::Note(Heads({ HeadSpec { .line = -3, .key = 66 } })));
     CNote* note = item.As<CNote>();
     auto bits = [&] { return LoadU8(note->GetHead(0) + HeadRecord::kAccidental); };
@@ -128,7 +131,6 @@ TEST_F(RawNoteHeads, AccidentalsTool)
     note->SetHeadAccidentalIn(0, -1, false, kTreble, kG);
     ExpectHead(note, 0, { -3, 66, kAccNone }, "removed");
     EXPECT_EQ(bits() & (HeadRecord::kAccKept | HeadRecord::kAccParens), 0);
-    g_keepAccidentalOffsets = false;
 }
 
 TEST_F(RawNoteHeads, AccidentalsToolReadsTheClefAndKeyOfTheTrackMeasure)

@@ -10,6 +10,7 @@
 #include "edit/CClickLocation.h"
 #include "edit/CDragState.h"
 #include "edit/CScoreTask.h"
+#include "foundation/CValueScope.h"
 #include "items/CMultiRest.h"
 #include "items/CTieType.h"
 #include "items/TextRecord.h"
@@ -288,22 +289,29 @@ TEST_F(BarItemInScore, AnItemWithoutAShapeOfItsOwnDrawsACrossedBoxUnlessSuppress
 {
     fixture::AddTrackItems(Score(), 1, 2, { fixture::Item({ .type = kDynamicItem, .pos = 512 }) });
     RecordingArtist artist;
-    for (const bool suppressed : { false, true }) {
+    struct Case {
+        bool suppressed;
+        bool dragImage; // drawn as drag feedback: the item prepares itself
+    };
+    for (const Case c : { Case { false, false }, Case { true, false }, Case { false, true } }) {
         artist.Clear();
-        CBarItem::s_suppressPlaceholders = suppressed;
+        CValueScope suppress(CBarItem::s_suppressPlaceholders, c.suppressed);
         CBarItem* item = FirstIn(1, 2);
-        Current().artist = &artist;
-        item->PrepareDraw();
-        item->DrawItem();
-        Current().artist = nullptr;
-        CBarItem::s_suppressPlaceholders = false;
-        if (suppressed) {
+        Current().staff = nullptr;
+        CValueScope drawing(Current().artist, static_cast<CArtist*>(&artist));
+        if (c.dragImage) {
+            item->DrawDragImage();
+        } else {
+            item->PrepareDraw();
+            item->DrawItem();
+        }
+        if (c.suppressed) {
             EXPECT_TRUE(artist.CallsOf("FrameRect").empty());
             continue;
         }
         const int32_t x = Score().GetBar(2)->PosToX(512);
         RECT staff;
-        Score().GetLine(1)->GetStaff(1)->GetRect(staff);
+        Score().GetLine(1)->GetStaff(1)->GetStaffRect(staff);
         const std::vector<int> box { x, staff.top + 2, x + 18, staff.bottom - 2 };
         const auto frames = artist.CallsOf("FrameRect");
         ASSERT_EQ(frames.size(), 2u);

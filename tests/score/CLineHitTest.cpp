@@ -156,9 +156,9 @@ TEST_F(LineHit, TheNearestVisibleStaffOfThePage)
     CLine* second = Score().GetLine(1);
     auto refY = [](CLine* line, int staff) { return static_cast<int32_t>(line->GetStaff(staff)->GetReferenceY()); };
     RECT top;
-    first->GetStaff(0)->GetRect(top);
+    first->GetStaff(0)->GetStaffRect(top);
     RECT bottom;
-    second->GetStaff(2)->GetRect(bottom);
+    second->GetStaff(2)->GetStaffRect(bottom);
     struct Case {
         const char* name;
         int32_t y;
@@ -203,7 +203,7 @@ TEST_F(LineHit, AStaffStepIsOwnedByItsLineForAFifthOfASpace)
     CStaff* staff = Score().GetLine(0)->GetStaff(0);
     staff->SetSpace(20);
     RECT rect;
-    staff->GetRect(rect);
+    staff->GetStaffRect(rect);
     staff->SetGeometry(rect.left, staff->GetReferenceY(), rect.right - rect.left);
     const int32_t ref = staff->GetReferenceY();
     struct Case {

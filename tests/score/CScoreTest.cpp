@@ -305,7 +305,7 @@ TEST_F(ScoreObject, PagesConvertTwipsAndPixelsAtTheDocumentsZoom)
     EXPECT_EQ(page->CountVisibleStaves(), 4);
 
     RECT bottom;
-    Score().GetLine(1)->GetStaff(1)->GetRect(bottom);
+    Score().GetLine(1)->GetStaff(1)->GetStaffRect(bottom);
     EXPECT_EQ(page->GetContentBottom(), bottom.bottom + 24);
 }
 
@@ -324,7 +324,7 @@ TEST_F(ScoreObject, ContextComesFromAMeasureASystemOrAPage)
     EXPECT_EQ(Current().doc, &m_doc);
     Score().GetPage(0)->SetCurrentRect();
     RECT page;
-    Score().GetPage(0)->GetRect(page);
+    Score().GetPage(0)->GetPageRect(page);
     EXPECT_EQ(Current().pageRect.right, page.right);
 }
 

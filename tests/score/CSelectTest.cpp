@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -17,6 +18,8 @@
 #include "score/CTrkBar.h"
 #include "score/CVesDoc.h"
 #include "score/CurrentContext.h"
+#include "tests/support/AreaItems.h"
+#include "tests/support/RepaintRecorder.h"
 #include "tests/support/ScoreBuilders.h"
 
 namespace {
@@ -263,6 +266,40 @@ TEST_F(SelectInScore, APageTextWidensOnlyThePagesAndIsClearedWithThem)
     Sel().Clear();
     EXPECT_FALSE(text->IsSelected(kWhole));
     EXPECT_TRUE(Sel().IsEmpty());
+}
+
+TEST_F(SelectInScore, SelectedPageTextsAreRepaintedOnTheCursorsPageWidenedByFive)
+{
+    fixture::ItemFixture record(fixture::PageText(0, "Largo", 0));
+    const int16_t size = record.Item()->GetSize();
+    new (record.Item()) BoxPageText;
+    record.Item()->SetSize(size);
+    BoxPageText::s_box = CRect(200, 40, 100, 60); // given the wrong way round: it is normalised
+    ASSERT_NE(Score().AddPageText(record.Item()), nullptr);
+    ASSERT_NE(Score().AddPageText(record.Item()), nullptr);
+    CBarItem* text = Score().GetPageText(0);
+    RepaintRecorder repaint(*m_doc);
+    m_doc->GetCursor().page = 0;
+    Sel().SelectItem(text, kWhole, nullptr);
+    Sel().RemoveAll();
+
+    // Only the selected one of the two is recorded, on the page the cursor shows.
+    Sel().AddPageTextRects();
+    ASSERT_EQ(Sel().GetRedrawCount(), 1);
+    int16_t page = -1;
+    RECT rect {};
+    Sel().GetRedrawRect(0, &page, &rect);
+    EXPECT_EQ(page, 0);
+    EXPECT_EQ(CRect(rect), CRect(95, 35, 205, 65));
+
+    // Clearing the selection repaints the text it deselects (the document widens what it repaints by 6).
+    Sel().RemoveAll();
+    repaint.Clear();
+    Sel().Clear();
+    EXPECT_FALSE(text->IsSelected(kWhole));
+    ASSERT_EQ(repaint.Areas().size(), 1u);
+    EXPECT_EQ(repaint.Areas()[0].page, 0);
+    EXPECT_EQ(repaint.Areas()[0].rect, CRect(89, 29, 211, 71));
 }
 
 TEST_F(SelectInScore, AMeasuresOwnItemWidensOnlyTheMeasuresAndIsClearedWithThem)

@@ -439,7 +439,7 @@ TEST_F(DocumentFile, APageScaleOtherThan100ScalesThePaperWhenNoPrinterSettingsAp
     EXPECT_EQ(doc.GetPaper().GetHeightTwips(), 31680);
     EXPECT_EQ(doc.GetPaper().GetMargins().left, 1440);
     RECT page;
-    doc.GetScore()->GetPage(1)->GetRect(page);
+    doc.GetScore()->GetPage(1)->GetPageRect(page);
     // Pages follow the new paper at the document's zoom (150 %).
     EXPECT_EQ(page.right, 24480 * 150 / 100 / 20);
 }

@@ -137,7 +137,7 @@ TEST(ScoreLayout, MeasuresBreakIntoSystemsByTheirNaturalWidths)
             const CLine* line = score.GetLine(l);
             const CBar* last = score.GetBar(line->GetFirstBar() + line->GetBarCount() - 1);
             RECT rect;
-            line->GetRect(rect);
+            line->GetLineRect(rect);
             EXPECT_LE(last->GetRight(), rect.right) << c.name << ": system " << l;
             for (int b = line->GetFirstBar(); b < line->GetFirstBar() + line->GetBarCount(); ++b) {
                 EXPECT_GE(score.GetBar(b)->GetNoteAreaWidth(), 1) << c.name << ": measure " << b;
@@ -227,8 +227,8 @@ TEST(ScoreLayout, ReflowFillsPagesAndKeepsSystemsAboveThePageBottom)
         for (int l = page->GetFirstLine() + 1; l < page->GetFirstLine() + page->GetLineCount(); ++l) {
             RECT above;
             RECT below;
-            score.GetLine(l - 1)->GetRect(above);
-            score.GetLine(l)->GetRect(below);
+            score.GetLine(l - 1)->GetLineRect(above);
+            score.GetLine(l)->GetLineRect(below);
             EXPECT_LT(above.bottom, below.top) << "page " << p << " system " << l;
         }
     }
@@ -249,7 +249,7 @@ TEST(ScoreLayout, TallSystemsShareAPageOnlyWhenTheyFit)
             page->GetAreaRect(area);
             for (int l = page->GetFirstLine(); l < page->GetFirstLine() + page->GetLineCount(); ++l) {
                 RECT rect;
-                score.GetLine(l)->GetRect(rect);
+                score.GetLine(l)->GetLineRect(rect);
                 EXPECT_GE(score.GetLine(l)->GetTop(), 0) << tracks << " tracks, system " << l;
                 if (page->GetLineCount() > 1) {
                     EXPECT_LE(rect.bottom, area.bottom) << tracks << " tracks, page " << p << " system " << l;
@@ -345,12 +345,12 @@ TEST(ScoreLayout, StavesAndSystemsArePlacedByTheirGaps)
     EXPECT_EQ(third->GetGap(), 1200);
     RECT a;
     RECT c;
-    first->GetRect(a);
-    third->GetRect(c);
+    first->GetStaffRect(a);
+    third->GetStaffRect(c);
     EXPECT_EQ(c.top - a.top, 60); // 1200 twips at 100 %
     EXPECT_EQ(a.bottom - a.top, 24);
     RECT system;
-    line->GetRect(system);
+    line->GetLineRect(system);
     EXPECT_EQ(system.top, a.top);
     EXPECT_EQ(system.bottom, c.bottom);
     EXPECT_EQ(line->CalcHeight(), 1200 + 1080 + 480);
@@ -391,7 +391,7 @@ TEST(ScoreLayout, StaffScaleAndGeometry)
         staff->SetLineMask(l.mask);
         staff->SetGeometry(10, 100, 200);
         RECT r;
-        staff->GetRect(r);
+        staff->GetStaffRect(r);
         EXPECT_EQ(r.top, l.top) << std::hex << l.mask;
         EXPECT_EQ(r.bottom, l.bottom) << std::hex << l.mask;
         EXPECT_EQ(r.left, 10);
@@ -412,7 +412,7 @@ TEST(ScoreLayout, HiddenMeasuresKeepOnePixelAndTheLastMeasureEndsAtTheEdge)
     EXPECT_EQ(score.GetBar(1)->GetWidth(), 1);
     EXPECT_EQ(score.GetBar(2)->GetLeft(), score.GetBar(1)->GetLeft());
     RECT rect;
-    line->GetRect(rect);
+    line->GetLineRect(rect);
     const int32_t edge = score.GetBar(5)->GetRight();
     EXPECT_EQ(score.GetBar(4)->GetRight(), edge - 1);
     EXPECT_EQ(score.GetBar(3)->GetRight(), edge - 2);
