@@ -200,7 +200,7 @@ TEST_F(DocumentFile, ArraysCarryTheRecordSizesOfTheFourByteWordAndCountOnlyTheir
         int storedRecord;
     };
     const Case cases[] = {
-        { "TRKL", 304, 2, 300 }, { "PAGL", 68, 2, 64 },   { "LINL", 82, 3, 78 },
+        { "TRKL", 404, 2, 400 }, { "PAGL", 68, 2, 64 },   { "LINL", 82, 3, 78 },
         { "STAF", 106, 2, 102 }, { "BARL", 112, 7, 108 }, { "TKBL", 24, 7, 20 },
     };
     for (const Case& c : cases) {
@@ -628,6 +628,75 @@ TEST_F(DocumentFile, TheBusyCursorIsDisarmedAfterEveryReadAndWrite)
     EXPECT_TRUE(disarmed()) << "after a write";
     SetCursor(nullptr);
     UseRealClock();
+}
+
+// The file with its tracks in the records of the older, 300-byte size: the short name of up to 15 characters
+// where that record kept it, nothing from byte 268 on.
+Bytes WithOlderTrackRecords(const Bytes& file, const ChunkSpan& trkl)
+{
+    constexpr size_t kNew = TrackRecord::kStoredSize;
+    constexpr size_t kOld = TrackRecord::kOldStoredSize;
+    const int count = LoadI16(file.data() + trkl.offset + 6);
+    Bytes chunk(file.begin() + static_cast<long>(trkl.offset), file.begin() + static_cast<long>(trkl.offset + 12));
+    StoreI16(chunk.data() + 4, static_cast<int16_t>(kOld + 4));
+    StoreI32(chunk.data() + 8, static_cast<int32_t>(count * kOld));
+    for (int t = 0; t < count; ++t) {
+        const BYTE* record = file.data() + trkl.offset + 12 + static_cast<size_t>(t) * kNew;
+        Bytes old(record, record + kOld);
+        StoreI16(old.data(), static_cast<int16_t>(kOld));
+        std::memset(old.data() + TrackRecord::kOldShortName, 0, TrackRecord::kOldShortNameSize);
+        std::memcpy(old.data() + TrackRecord::kOldShortName, record + TrackRecord::kShortName,
+                    strnlen(reinterpret_cast<const char*>(record + TrackRecord::kShortName), 15));
+        std::memset(old.data() + TrackRecord::kShortName, 0, kOld - TrackRecord::kShortName);
+        chunk.insert(chunk.end(), old.begin(), old.end());
+    }
+    Bytes b(file.begin(), file.begin() + static_cast<long>(trkl.offset));
+    b.insert(b.end(), chunk.begin(), chunk.end());
+    b.insert(b.end(), file.begin() + static_cast<long>(trkl.offset + trkl.size), file.end());
+    return b;
+}
+
+TEST_F(DocumentFile, TracksOfTheOlderRecordSizeOpenWithTheNewerFieldsAtTheirDefaultsAndSaveInTheNewSize)
+{
+    auto doc = fixture::MakeFixtureDocument();
+    doc->GetScore()->GetTrack(1)->SetShortName("Vc.");
+    const Bytes current = fixture::SaveToBytes(*doc);
+    const std::vector<ChunkSpan> spans = fixture::WalkDocument(current);
+    const ChunkSpan* trkl = nullptr;
+    for (const ChunkSpan& span : spans) {
+        trkl = span.tag == "TRKL" ? &span : trkl;
+    }
+    ASSERT_NE(trkl, nullptr);
+    Bytes older = WithOlderTrackRecords(current, *trkl);
+    // The older record's last bytes were its own; whatever they held is not taken for the newer fields.
+    StoreU32(older.data() + trkl->offset + 12 + TrackRecord::kShortName, 0xA5A5A5A5u);
+    // And a range left at 0 and 0 meant the whole range.
+    StoreU16(older.data() + trkl->offset + 12 + TrackRecord::kLowPitch, 0);
+
+    CVesDoc opened;
+    ASSERT_NO_THROW(fixture::ReadFromBytes(opened, older));
+    for (int t = 0; t < fixture::kFixtureTracks; ++t) {
+        const CTrack* track = opened.GetScore()->GetTrack(t);
+        EXPECT_EQ(track->GetLineMask(), 0x7C0) << t;
+        EXPECT_EQ(track->GetStaffSize(), 100) << t;
+        EXPECT_EQ(track->GetDisplayFlags(), TrackRecord::kDefaultDisplayFlags) << t;
+        EXPECT_EQ(track->GetGMProgram(), -1) << t;
+        EXPECT_EQ(track->GetLowestPitch(), 0) << t;
+        EXPECT_EQ(track->GetHighestPitch(), 127) << t;
+        for (int e = 0; e < TrackRecord::kDrumEntries; ++e) {
+            EXPECT_EQ(track->GetDrumPitch(e), 0) << t << " entry " << e;
+        }
+    }
+    char name[40];
+    opened.GetScore()->GetTrack(1)->GetShortName(name, sizeof name);
+    EXPECT_STREQ(name, "Vc.");
+    opened.GetScore()->GetTrack(0)->GetShortName(name, sizeof name);
+    EXPECT_STREQ(name, "");
+    opened.GetScore()->GetTrack(1)->GetName(name, sizeof name);
+    EXPECT_STREQ(name, "Cello");
+    EXPECT_EQ(opened.GetScore()->GetTrack(1)->GetVoiceChannel(0), 3);
+    // Saved in the new size, the same bytes as the document saved before.
+    EXPECT_EQ(FirstDifference(fixture::SaveToBytes(opened), current), "");
 }
 
 TEST_F(DocumentFile, ReaderVersionUpTo513LoadsAndTheWriterWordsBecomeThisProgramsOnes)
