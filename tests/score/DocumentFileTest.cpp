@@ -762,6 +762,18 @@ TEST_F(DocumentFile, APageScaleOtherThan100ScalesThePaperWhenNoPrinterSettingsAp
     EXPECT_EQ(page.right, 24480 * 150 / 100 / 20);
 }
 
+TEST_F(DocumentFile, TheScoresMessagesHaveTheirTextsAndNameTheProgram)
+{
+    for (const UINT id : { 10004u, 10005u, 10030u, 10031u, 10032u }) {
+        char text[512];
+        const std::string message = LoadResString(id, text, sizeof text);
+        EXPECT_FALSE(message.empty()) << id;
+        EXPECT_EQ(message.find("Vestrona"), std::string::npos) << id;
+    }
+    char text[512];
+    EXPECT_EQ(std::string(LoadResString(10005, text, sizeof text)).rfind("Brevano has detected", 0), 0u);
+}
+
 class DocumentOnDisk : public DocumentFile {
 protected:
     void SetUp() override
