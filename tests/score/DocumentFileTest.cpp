@@ -349,6 +349,37 @@ TEST_F(DocumentFile, RefusedFilesLeaveTheDocumentAsItWasAndLeakNothing)
     EXPECT_TRUE(m_messages.empty());
 }
 
+TEST_F(DocumentFile, RectanglesAtTheBoundsOfAPageLoadAndLayOutWithoutOverflow)
+{
+    Bytes b = m_original;
+    auto storeRect = [&b](size_t at, int32_t l, int32_t t, int32_t r, int32_t bottom) {
+        StoreI32(b.data() + at, l);
+        StoreI32(b.data() + at + 4, t);
+        StoreI32(b.data() + at + 8, r);
+        StoreI32(b.data() + at + 12, bottom);
+    };
+    for (int p = 0; p < fixture::kFixturePages; ++p) {
+        storeRect(PageAt(p) + 12, 0, 0, 32767, 32767);
+        storeRect(PageAt(p) + 28, 0, 0, 32767, 32767);
+    }
+    for (int l = 0; l < fixture::kFixtureLines; ++l) {
+        storeRect(LineAt(l) + 36, -32767, -32767, 32767, 32767);
+        for (int s = 0; s < fixture::kFixtureTracks; ++s) {
+            storeRect(StaffAt(l, s) + 24, 32767, 32767, -32767, -32767);
+        }
+    }
+    CVesDoc doc;
+    ASSERT_NO_THROW(fixture::ReadFromBytes(doc, b));
+    Current() = CurrentContext {};
+    Current().doc = &doc;
+    Current().score = doc.GetScore();
+    for (int p = 0; p < doc.GetScore()->GetPageCount(); ++p) {
+        doc.GetScore()->GetPage(p)->CalcStaffGaps(false);
+    }
+    doc.LayoutAllPages(FALSE);
+    Current() = CurrentContext {};
+}
+
 TEST_F(DocumentFile, TruncatedInsideTheScoreIsRefusedAndAfterItLoadsWhatIsThere)
 {
     const size_t titleStart = Span("TITL").offset;
