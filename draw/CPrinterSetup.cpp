@@ -143,18 +143,17 @@ int CPrinterSetup::ReadChunk(CFile& file)
 {
     const ChunkHead head = ReadChunkHead(file);
     const uint64_t left = BytesLeft(&file);
-    // A length beyond the file or beyond any settings record is not read into memory: the chunk is passed over
-    // (to the end of the file when it claims more than is there).
-    if (head.tag != kPrinterTag || head.length > kMaxSize || head.length > left) {
+    // Another tag, settings too short to be a settings record or too long for any, and a length beyond the file
+    // are not read into memory: the chunk is passed over (to the end of the file when it claims more than is
+    // there) and nothing of it is kept.
+    if (head.tag != kPrinterTag || head.length < DeviceModeRecord::kMinSize || head.length > kMaxSize ||
+        head.length > left) {
         file.Seek(static_cast<LONGLONG>(head.length > left ? left : head.length), CFile::current);
         return -1;
     }
     std::vector<BYTE> bytes(head.length);
     ReadExact(&file, bytes.data(), head.length);
     m_bytes = std::move(bytes);
-    if (m_bytes.size() < DeviceModeRecord::kMinSize) {
-        return 1;
-    }
     char name[DeviceModeRecord::kDeviceNameSize + 1] {};
     std::memcpy(name, m_bytes.data() + DeviceModeRecord::kDeviceName, DeviceModeRecord::kDeviceNameSize);
     if (std::strcmp(name, GetDeviceName()) == 0) {
@@ -166,10 +165,11 @@ int CPrinterSetup::ReadChunk(CFile& file)
 
 void CPrinterSetup::WriteChunk(CFile& file) const
 {
-    WriteChunkHead(file, kPrinterTag, static_cast<uint32_t>(m_bytes.size()));
-    if (!m_bytes.empty()) {
-        file.Write(m_bytes.data(), static_cast<UINT>(m_bytes.size()));
+    if (m_bytes.empty()) {
+        return;
     }
+    WriteChunkHead(file, kPrinterTag, static_cast<uint32_t>(m_bytes.size()));
+    file.Write(m_bytes.data(), static_cast<UINT>(m_bytes.size()));
 }
 
 bool CPrinterSetup::FindPrinter(const char* name, std::vector<BYTE>* devNames) const

@@ -59,11 +59,11 @@ public:
     void GetPaperMetrics(CPaper& paper) const;
 
     // Reads an "RPNT" chunk. Settings of a fitting length are kept as read (for writing back) and answer 0 when
-    // they name the current printer, 1 when they name a printer that is not installed or are too short to apply
-    // (the current printer stays). A chunk with another tag, one longer than kMaxSize or one running past the end
-    // of the file is skipped and answers -1; nothing is kept from it.
+    // they name an installed printer, 1 when they name one that is not installed (the current printer stays). A
+    // chunk with another tag, one shorter than a settings record or longer than kMaxSize, or one running past
+    // the end of the file is skipped and answers -1; nothing is kept from it.
     int ReadChunk(CFile& file);
-    // "RPNT", the length of the kept bytes, the bytes.
+    // "RPNT", the length of the kept bytes, the bytes; nothing when the document holds no printer settings.
     void WriteChunk(CFile& file) const;
     // Looks for an installed printer of that device name and builds its names block: offsets of the driver,
     // device and port names (u16 each), a default flag (u16 0), then the three names, each zero-terminated.

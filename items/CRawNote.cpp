@@ -548,8 +548,8 @@ BOOL CRawNote::MoveHeadTo(int16_t i, int16_t clef, int16_t key, BOOL up, BOOL ch
         const int target = string + step;
         if (string < 0)
             return TRUE;
-        if (up ? (target < track->GetStringCount() && pitch - track->GetOpenStringPitch(target) <= 25)
-               : (target >= 0 && pitch >= track->GetOpenStringPitch(target))) {
+        if (up ? (target < track->GetStringCount() && pitch - track->GetStringTuning(target) <= 25)
+               : (target >= 0 && pitch >= track->GetStringTuning(target))) {
             SetPartLine(i, static_cast<int16_t>(track->GetStringLine(target)));
             BYTE* shape = GetHead(i) + HeadRecord::kShape;
             const int fret = track->GetHeadForPitch(pitch, target);
@@ -690,7 +690,7 @@ void CRawNote::InitAtLocation(const CClickLocation* location)
         StoreU8(flags, LoadU8(flags) | NoteRecord::kRhythmHidden);
         const int string = track->GetStringAtLine(location->line);
         if (string >= 0) {
-            SetHeadKey(0, track->GetOpenStringPitch(string));
+            SetHeadKey(0, track->GetStringTuning(string));
             shape = track->GetHeadForPitch(GetHeadKey(0), string);
         }
     } else if (track != nullptr) {

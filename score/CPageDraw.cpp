@@ -1,9 +1,13 @@
-// Drawing of a page, its systems and their staves and brackets through the current artist. Measures draw
-// themselves (score/CBarDraw.cpp).
+// Drawing of a page, its systems and their staves and brackets, and the document's title, header and footer
+// blocks, through the current artist. Measures draw themselves (score/CBarDraw.cpp).
 
 #include <algorithm>
+#include <ctime>
+#include <string>
+#include <vector>
 
 #include "app/CPreferences.h"
+#include "draw/AppFontTable.h"
 #include "draw/CArtist.h"
 #include "draw/DrawSettings.h"
 #include "items/CPageText.h"
@@ -15,6 +19,7 @@
 #include "score/CScore.h"
 #include "score/CScoreArray.h"
 #include "score/CStaff.h"
+#include "score/CTitleBlock.h"
 #include "score/CVesDoc.h"
 #include "score/CurrentContext.h"
 
@@ -42,6 +47,140 @@ const BYTE* EngravingOf(const CScore* score)
 int16_t ScaledWidth(const BYTE* engraving, int offset, int space)
 {
     return static_cast<int16_t>(MulDiv(LoadI16(engraving + offset), space, kNormalSpace));
+}
+
+// Title blocks by kind.
+constexpr int16_t kTitleKind = 0;
+constexpr int16_t kInstructionsKind = 1;
+constexpr int16_t kComposerKind = 2;
+constexpr int16_t kCopyrightKind = 3;
+constexpr int16_t kHeaderKind = 4;
+// Space between a block and what it stands next to: the printable area or the title above.
+constexpr int32_t kBlockGapTwips = 120;
+
+// One line of a block as it is drawn: its text, its font, and its height at the zoom.
+struct BlockLine {
+    std::string text;
+    FontSpec font;
+    int ascent { 0 };
+    int height { 0 };
+};
+
+// The lines a block shows on a page; empty texts take no room. Heights come from the font size, so that the
+// layout of the blocks does not depend on the device.
+std::vector<BlockLine> LinesOf(CArtist& artist, const CTitleBlock& block, int pageIndex, const std::tm& now)
+{
+    std::vector<BlockLine> lines;
+    for (int slot = 0; slot < block.GetSlotCount(); ++slot) {
+        BlockLine line;
+        line.text = block.ExpandText(slot, pageIndex, now);
+        if (line.text.empty()) {
+            continue;
+        }
+        line.font = FontSpec::Load(block.Font(slot));
+        if (GetAppFontLog(line.font.face) == nullptr) {
+            line.font.face = static_cast<int16_t>(GetDefaultTextFont());
+        }
+        const int size = std::max(artist.Scale(std::max<int>(line.font.size, 1)), 1);
+        line.ascent = size * 4 / 5;
+        line.height = size * 6 / 5;
+        lines.push_back(line);
+    }
+    return lines;
+}
+
+int HeightOf(const std::vector<BlockLine>& lines)
+{
+    int height = 0;
+    for (const BlockLine& line : lines) {
+        height += line.height;
+    }
+    return height;
+}
+
+// Draws the lines from `top` down at x with the alignment; answers the y below the last line.
+int DrawLines(CArtist& artist, const std::vector<BlockLine>& lines, int x, int top, int16_t alignment)
+{
+    int y = top;
+    for (const BlockLine& line : lines) {
+        artist.SetScaledFontSpec(line.font);
+        const int baseline = y + line.ascent;
+        if (alignment == 1) {
+            artist.DrawTextCentered(x, baseline, line.text.c_str());
+        } else if (alignment == 2) {
+            artist.DrawTextRight(x, baseline, line.text.c_str());
+        } else {
+            artist.DrawTextLeft(x, baseline, line.text.c_str());
+        }
+        y += line.height;
+    }
+    return y;
+}
+
+// The document's title, header and footer blocks that stand on the page.
+void DrawTitleBlocks(const CPage& page)
+{
+    CArtist* artist = Current().artist;
+    const CScore* score = page.GetScore();
+    CVesDoc* doc = score != nullptr ? score->GetDocument() : nullptr;
+    if (artist == nullptr || doc == nullptr) {
+        return;
+    }
+    const int pageIndex = page.GetLink();
+    const std::tm now = TitleClockNow();
+    RECT area;
+    page.GetAreaRect(area);
+    auto pixels = [&page](int32_t twips) { return page.UnitsToPixels(twips); };
+    const int gap = pixels(kBlockGapTwips);
+    // The title comes first: instructions and composer stand below it.
+    int belowTitle = area.top;
+    for (int i = 0; i < TitleBlockRecord::kBlockCount; ++i) {
+        const CTitleBlock& block = doc->GetTitleBlock(i);
+        if (block.GetKind() == kTitleKind && block.IsOnPage(pageIndex)) {
+            const int height = HeightOf(LinesOf(*artist, block, pageIndex, now));
+            belowTitle = std::max(belowTitle, area.top + pixels(block.GetYOffset()) + height + (height > 0 ? gap : 0));
+        }
+    }
+    artist->PushFont();
+    for (int i = 0; i < TitleBlockRecord::kBlockCount; ++i) {
+        const CTitleBlock& block = doc->GetTitleBlock(i);
+        if (!block.IsOnPage(pageIndex)) {
+            continue;
+        }
+        const std::vector<BlockLine> lines = LinesOf(*artist, block, pageIndex, now);
+        if (lines.empty()) {
+            continue;
+        }
+        const int16_t alignment = block.GetAlignmentOnPage(pageIndex);
+        const int x = (alignment == 1   ? (area.left + area.right) / 2
+                       : alignment == 2 ? area.right
+                                        : area.left) +
+                      pixels(block.GetXOffset());
+        const int height = HeightOf(lines);
+        // Titles at the top of the printable area, instructions and composer under them, the copyright at its
+        // foot; headers in the margin above it and footers in the margin below.
+        int top = area.top;
+        switch (block.GetKind()) {
+        case kTitleKind:
+            top = area.top;
+            break;
+        case kInstructionsKind:
+        case kComposerKind:
+            top = belowTitle;
+            break;
+        case kCopyrightKind:
+            top = area.bottom - height;
+            break;
+        case kHeaderKind:
+            top = area.top - gap - height;
+            break;
+        default:
+            top = area.bottom + gap;
+            break;
+        }
+        DrawLines(*artist, lines, x, top + pixels(block.GetYOffset()), alignment);
+    }
+    artist->PopFont();
 }
 
 } // namespace
@@ -85,6 +224,7 @@ void CPage::Draw()
         c.staff = nullptr;
         text->Draw();
     }
+    DrawTitleBlocks(*this);
     SetContext();
 }
 

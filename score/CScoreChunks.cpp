@@ -23,10 +23,13 @@
 #include "score/CPageTextArray.h"
 #include "score/CScore.h"
 #include "score/CScoreArray.h"
+#include "score/CStaff.h"
 #include "score/CTrack.h"
 #include "score/CTrkBar.h"
 #include "score/ChunkIo.h"
 #include "score/CurrentContext.h"
+#include "score/LineRecord.h"
+#include "score/PageRecord.h"
 #include "score/RecordIo.h"
 
 namespace {
@@ -46,9 +49,38 @@ const DWORD kPatchTag = MakeTag("PACH");
 constexpr int kVoices = 8;
 constexpr UINT kMissingDevicesMessage = 10005;
 
+// Pixel coordinates a page can hold: a system keeps its x positions in 16-bit fields. Stored rectangles beyond
+// them would make layout arithmetic overflow, so such a file is refused.
+constexpr int32_t kMaxPagePixels = 32767;
+
 void Refuse()
 {
     ThrowUserError(kErrNotReadable);
+}
+
+// A stored rectangle whose coordinates lie within [low, high], refused otherwise.
+void CheckRect(const BYTE* stored, int32_t low, int32_t high)
+{
+    RECT r;
+    LoadRect(stored, r);
+    for (const LONG v : { r.left, r.top, r.right, r.bottom }) {
+        if (v < low || v > high) {
+            Refuse();
+        }
+    }
+}
+
+// The page rectangle and its printable area lie on the page's pixel grid, each the right way round.
+void CheckPageGeometry(const BYTE* page)
+{
+    for (const int field : { PageRecord::kPageRect, PageRecord::kAreaRect }) {
+        CheckRect(page + field, 0, kMaxPagePixels);
+        RECT r;
+        LoadRect(page + field, r);
+        if (r.left > r.right || r.top > r.bottom) {
+            Refuse();
+        }
+    }
 }
 
 } // namespace
@@ -57,6 +89,9 @@ void CScore::WriteChunks(CFile& file)
 {
     PrepareTables();
     SyncCounts();
+    // The first system of each page and the first measure of each system are written as the counts give them,
+    // which is what the reader checks.
+    DeriveFirsts();
     WriteChunkHead(file, kScoreTag, ScoreHeader::kSize);
     file.Write(m_header, ScoreHeader::kSize);
     m_tracks->WriteArray(file, kTrackListTag);
@@ -132,26 +167,46 @@ void CScore::CheckCounts() const
         m_lines->GetCount() != GetLineCount() || m_bars->GetCount() != GetBarCount()) {
         Refuse();
     }
-    const int lines = GetLineCount();
-    const int bars = GetBarCount();
+    // The pages take the systems in order, each system once; so do the systems with the measures. The stored
+    // first indices must be the ones the counts give, since every later pass derives them from the counts.
+    int nextLine = 0;
     for (int p = 0; p < GetPageCount(); ++p) {
-        const CPage* page = GetPage(p);
-        if (page->GetFirstLine() < 0 || page->GetLineCount() < 0 ||
-            page->GetFirstLine() + page->GetLineCount() > lines) {
+        const BYTE* page = GetPage(p)->Rec();
+        const int count = LoadI16(page + PageRecord::kLineCount);
+        if (LoadI16(page + PageRecord::kFirstLine) != nextLine || count < 0 || count > GetLineCount() - nextLine) {
             Refuse();
         }
+        for (int l = nextLine; l < nextLine + count; ++l) {
+            if (LoadI16(GetLine(l)->Rec() + LineRecord::kPage) != p) {
+                Refuse();
+            }
+        }
+        nextLine += count;
+        CheckPageGeometry(page);
     }
-    for (int l = 0; l < lines; ++l) {
+    if (nextLine != GetLineCount()) {
+        Refuse();
+    }
+    int nextBar = 0;
+    for (int l = 0; l < GetLineCount(); ++l) {
         const CLine* line = GetLine(l);
         const CStaffArray* staves = line->GetStaffArray();
         // A system holds one staff per track.
         if (staves == nullptr || staves->GetCount() != GetTrackCount() || line->GetStaffCount() != GetTrackCount()) {
             Refuse();
         }
-        if (line->GetPageIndex() < 0 || line->GetPageIndex() >= GetPageCount() || line->GetFirstBar() < 0 ||
-            line->GetBarCount() < 0 || line->GetFirstBar() + line->GetBarCount() > bars) {
+        const int count = line->GetBarCount();
+        if (line->GetFirstBar() != nextBar || count < 0 || count > GetBarCount() - nextBar) {
             Refuse();
         }
+        nextBar += count;
+        CheckRect(line->Rec() + LineRecord::kRect, -kMaxPagePixels, kMaxPagePixels);
+        for (int s = 0; s < staves->GetCount(); ++s) {
+            CheckRect(staves->GetStaff(s)->Rec() + StaffRecord::kRect, -kMaxPagePixels, kMaxPagePixels);
+        }
+    }
+    if (nextBar != GetBarCount()) {
+        Refuse();
     }
 }
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -347,8 +348,7 @@ bool CScore::ApplyInstrument(int x, int y, int t)
     track->GetName(own, sizeof own, true);
     if (own[0] == 0) {
         track->SetName(entry.name);
-        std::memcpy(r + TrackRecord::kShortName, entry.shortName, TrackRecord::kShortNameSize);
-        StoreU8(r + TrackRecord::kShortName + TrackRecord::kShortNameSize - 1, 0);
+        track->SetShortName(std::string(entry.shortName, strnlen(entry.shortName, sizeof entry.shortName)).c_str());
     }
     for (int l = 0; l < GetLineCount(); ++l) {
         if (CStaff* staff = GetLine(l)->GetStaff(t); staff != nullptr && entry.staffKind != 0) {

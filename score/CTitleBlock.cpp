@@ -1,6 +1,9 @@
 #include "score/CTitleBlock.h"
 
+#include <cctype>
+#include <cstdio>
 #include <cstring>
+#include <utility>
 
 #include "foundation/ErrorCode.h"
 #include "foundation/ResString.h"
@@ -29,7 +32,92 @@ void ReadBounded(CFile& file, void* buffer, uint32_t n, uint32_t& available)
     available -= n;
 }
 
+TitleClock& Clock()
+{
+    static TitleClock clock;
+    return clock;
+}
+
+// Dates and times as a score shows them whatever the machine's language: "12 Dec 2026", "15:30".
+std::string DateText(const std::tm& when)
+{
+    static constexpr const char* kMonths[] = { "Jan", "Feb", "Mar", "Apr", "May", "Jun",
+                                               "Jul", "Aug", "Sep", "Oct", "Nov", "Dec" };
+    const int month = when.tm_mon >= 0 && when.tm_mon < 12 ? when.tm_mon : 0;
+    char text[32];
+    std::snprintf(text, sizeof text, "%d %s %d", when.tm_mday, kMonths[month], when.tm_year + 1900);
+    return text;
+}
+
+std::string TimeText(const std::tm& when)
+{
+    char text[16];
+    std::snprintf(text, sizeof text, "%02d:%02d", when.tm_hour, when.tm_min);
+    return text;
+}
+
 } // namespace
+
+void SetTitleClock(TitleClock clock)
+{
+    Clock() = std::move(clock);
+}
+
+std::tm TitleClockNow()
+{
+    if (Clock()) {
+        return Clock()();
+    }
+    const std::time_t now = std::time(nullptr);
+    std::tm local {};
+    localtime_r(&now, &local);
+    return local;
+}
+
+void CTitleBlock::SetPageFields(bool alternate, int16_t firstPage, int16_t pageNumberOffset)
+{
+    StoreI16(m_record + TitleBlockRecord::kAlternatePages, alternate ? 1 : 0);
+    StoreI16(m_record + TitleBlockRecord::kFirstPage, firstPage);
+    StoreI16(m_record + TitleBlockRecord::kPageOffset, pageNumberOffset);
+}
+
+bool CTitleBlock::IsOnPage(int pageIndex) const
+{
+    if (!IsPageBlock()) {
+        return pageIndex == 0;
+    }
+    return pageIndex + 1 >= GetFirstPage();
+}
+
+int16_t CTitleBlock::GetAlignmentOnPage(int pageIndex) const
+{
+    const int16_t alignment = GetAlignment();
+    if (!IsPageBlock() || !GetAlternatePages() || (pageIndex + 1) % 2 != 0 || alignment == 1) {
+        return alignment;
+    }
+    return alignment == 0 ? 2 : 0;
+}
+
+std::string CTitleBlock::ExpandText(int slot, int pageIndex, const std::tm& now) const
+{
+    const std::string text = GetText(slot);
+    std::string out;
+    for (size_t i = 0; i < text.size(); ++i) {
+        const char next =
+            i + 1 < text.size() ? static_cast<char>(std::toupper(static_cast<unsigned char>(text[i + 1]))) : '\0';
+        if (text[i] != '#' || (next != 'P' && next != 'D' && next != 'T')) {
+            out += text[i];
+            continue;
+        }
+        if (next == 'P') {
+            out += std::to_string(pageIndex + 1 + (IsPageBlock() ? GetPageNumberOffset() : 0));
+        } else {
+            out += next == 'D' ? DateText(now) : TimeText(now);
+        }
+        ++i;
+    }
+    return out;
+}
 
 void CTitleBlock::SetDefaults(int16_t kind, int16_t alignment)
 {

@@ -4,6 +4,8 @@
 // the "TITL" chunk in a shorter form of its own.
 
 #include <cstdint>
+#include <ctime>
+#include <functional>
 #include <string>
 
 #include "platform/core/LittleEndian.h"
@@ -30,6 +32,24 @@ public:
     // Sets a text, cut to the slot's capacity.
     void SetText(int slot, const char* text);
     BYTE* Font(int slot) { return Slot(slot) + TitleBlockRecord::kSlotFont; }
+    const BYTE* Font(int slot) const { return Slot(slot) + TitleBlockRecord::kSlotFont; }
+    int16_t GetXOffset() const { return LoadI16(m_record + TitleBlockRecord::kXOffset); }
+    int16_t GetYOffset() const { return LoadI16(m_record + TitleBlockRecord::kYOffset); }
+
+    // Headers and footers: shown from the first page on (a page number counted from 1; 0 also means the first
+    // page), mirrored left and right on even page numbers when alternating, numbered from the page-number offset.
+    bool GetAlternatePages() const { return LoadI16(m_record + TitleBlockRecord::kAlternatePages) != 0; }
+    int16_t GetFirstPage() const { return LoadI16(m_record + TitleBlockRecord::kFirstPage); }
+    int16_t GetPageNumberOffset() const { return LoadI16(m_record + TitleBlockRecord::kPageOffset); }
+    void SetPageFields(bool alternate, int16_t firstPage, int16_t pageNumberOffset);
+    // Titles, instructions, composer and copyright stand on the first page; headers and footers on the pages from
+    // their first page on. Page indexes count from 0.
+    bool IsOnPage(int pageIndex) const;
+    // The alignment on a page: an alternating header or footer swaps left and right on even page numbers.
+    int16_t GetAlignmentOnPage(int pageIndex) const;
+    // A text as drawn on a page: "#P" the page number (index + 1 + the page-number offset), "#D" the date and
+    // "#T" the time of `now` (the letter in either case); a "#" before anything else stays as it is.
+    std::string ExpandText(int slot, int pageIndex, const std::tm& now) const;
 
     // Bytes the block takes in the "TITL" chunk.
     uint32_t GetStoredSize() const;
@@ -48,3 +68,9 @@ private:
 
     BYTE m_record[TitleBlockRecord::kSize] {};
 };
+
+// The moment "#D" and "#T" show when blocks are drawn: the local time of the system clock, unless a clock of
+// one's own is set (an empty one goes back to the system clock).
+using TitleClock = std::function<std::tm()>;
+void SetTitleClock(TitleClock clock);
+std::tm TitleClockNow();

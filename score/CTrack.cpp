@@ -8,9 +8,11 @@
 
 #include "items/NoteRecord.h"
 #include "items/PitchSpelling.h"
+#include "platform/file/CFile.h"
 #include "score/CStaff.h"
 #include "score/CurrentContext.h"
 #include "score/ItemTypes.h"
+#include "score/RecordIo.h"
 
 namespace {
 
@@ -18,6 +20,38 @@ constexpr int kVoiceCountShift = 1;
 constexpr BYTE kVoiceCountMask = 0x1E;
 // The highest fret a tablature head can show.
 constexpr int kMaxFret = 25;
+constexpr int kMaxCapo = 15;
+
+// Copies a name into its field: zero-filled, at most the field less one byte.
+void StoreName(BYTE* field, size_t fieldSize, const char* text)
+{
+    std::memset(field, 0, fieldSize);
+    if (text != nullptr) {
+        std::memcpy(field, text, strnlen(text, fieldSize - 1));
+    }
+}
+
+// A name stored in its field, which need not be terminated inside it: read no further than the field.
+void LoadName(const BYTE* field, size_t fieldSize, char* buffer, size_t size)
+{
+    if (buffer == nullptr || size == 0) {
+        return;
+    }
+    const size_t length = strnlen(reinterpret_cast<const char*>(field), fieldSize);
+    const size_t n = length < size - 1 ? length : size - 1;
+    std::memcpy(buffer, field, n);
+    buffer[n] = '\0';
+}
+
+// The fields records of the older size do not have, at the values a new track starts with.
+void StoreNewerFieldDefaults(BYTE* r)
+{
+    std::memset(r + TrackRecord::kShortName, 0, TrackRecord::kStoredSize - TrackRecord::kShortName);
+    StoreU16(r + TrackRecord::kLineMask, TrackRecord::kDefaultLineMask);
+    StoreU8(r + TrackRecord::kStaffSize, TrackRecord::kDefaultStaffSize);
+    StoreU8(r + TrackRecord::kDisplayFlags, TrackRecord::kDefaultDisplayFlags);
+    StoreI8(r + TrackRecord::kGMProgram, -1);
+}
 
 } // namespace
 
@@ -39,9 +73,11 @@ template <class Store> void CTrack::ForVoices(int voice, Store store)
 void CTrack::SetDefaults()
 {
     SetName("");
-    StoreU8(Rec() + TrackRecord::kShortName, 0);
+    std::memset(Rec() + TrackRecord::kOldShortName, 0, TrackRecord::kOldShortNameSize);
+    StoreNewerFieldDefaults(Rec());
     SetInstrument(-1);
     SetVoiceCount(1);
+    SetPitchRange(0, 127);
     ForVoices(-1, [](BYTE* v) {
         StoreI16(v + TrackRecord::Voice::kDevice, 0);
         StoreI16(v + TrackRecord::Voice::kChannel, 0);
@@ -53,30 +89,118 @@ void CTrack::SetDefaults()
     });
 }
 
+void CTrack::Read(CFile* file)
+{
+    BYTE sizeField[2];
+    ReadExact(file, sizeField, sizeof sizeField);
+    file->Seek(-2, CFile::current);
+    const int stored = LoadI16(sizeField);
+    CScoreItem::Read(file);
+    if (stored >= TrackRecord::kStoredSize) {
+        return;
+    }
+    // The older record kept a short name of 16 bytes where 16 bytes now stand unused, and nothing from there on
+    // but bytes of its own: the fields it lacks take the defaults.
+    BYTE* r = Rec();
+    char shortName[TrackRecord::kOldShortNameSize + 1] {};
+    if (stored >= TrackRecord::kOldShortName + TrackRecord::kOldShortNameSize) {
+        std::memcpy(shortName, r + TrackRecord::kOldShortName, TrackRecord::kOldShortNameSize);
+    }
+    std::memset(r + TrackRecord::kOldShortName, 0, TrackRecord::kOldShortNameSize);
+    StoreNewerFieldDefaults(r);
+    StoreName(r + TrackRecord::kShortName, TrackRecord::kShortNameSize, shortName);
+    // A range left unset (both 0) meant the whole range.
+    if (LoadU8(r + TrackRecord::kLowPitch) == 0 && LoadU8(r + TrackRecord::kHighPitch) == 0) {
+        SetPitchRange(0, 127);
+    }
+}
+
 void CTrack::GetName(char* buffer, size_t size, bool bare) const
 {
     if (buffer == nullptr || size == 0) {
         return;
     }
-    // A stored name need not be terminated inside its field: it is read no further than the field.
-    const char* name = reinterpret_cast<const char*>(Rec() + TrackRecord::kName);
-    const size_t length = strnlen(name, TrackRecord::kNameSize);
-    if (length == 0 && !bare) {
+    if (strnlen(reinterpret_cast<const char*>(Rec() + TrackRecord::kName), TrackRecord::kNameSize) == 0 && !bare) {
         std::snprintf(buffer, size, "Track %d", GetLink() + 1);
         return;
     }
-    const size_t n = length < size - 1 ? length : size - 1;
-    std::memcpy(buffer, name, n);
-    buffer[n] = '\0';
+    LoadName(Rec() + TrackRecord::kName, TrackRecord::kNameSize, buffer, size);
 }
 
 void CTrack::SetName(const char* name)
 {
-    char* field = reinterpret_cast<char*>(Rec() + TrackRecord::kName);
-    std::memset(field, 0, TrackRecord::kNameSize);
-    if (name != nullptr) {
-        std::strncpy(field, name, TrackRecord::kNameSize - 1);
+    StoreName(Rec() + TrackRecord::kName, TrackRecord::kNameSize, name);
+}
+
+void CTrack::GetShortName(char* buffer, size_t size) const
+{
+    LoadName(Rec() + TrackRecord::kShortName, TrackRecord::kShortNameSize, buffer, size);
+}
+
+void CTrack::SetShortName(const char* text)
+{
+    StoreName(Rec() + TrackRecord::kShortName, TrackRecord::kShortNameSize, text);
+}
+
+void CTrack::SetStaffKind(BYTE kind)
+{
+    const bool toTablature = kind == TrackRecord::kTablatureStaff && !IsTablature();
+    StoreU8(Rec() + TrackRecord::kStaffKind, kind);
+    if (toTablature) {
+        SetDefaultTuning();
     }
+}
+
+void CTrack::SetStaffSize(int percent)
+{
+    StoreU8(Rec() + TrackRecord::kStaffSize,
+            static_cast<BYTE>(std::clamp(percent, TrackRecord::kMinStaffSize, TrackRecord::kMaxStaffSize)));
+}
+
+void CTrack::SetGMProgram(int program)
+{
+    StoreI8(Rec() + TrackRecord::kGMProgram, static_cast<signed char>(program >= 0 && program <= 127 ? program : -1));
+}
+
+int16_t CTrack::VoiceField(int voice, int offset, int16_t outside) const
+{
+    return voice >= 0 && voice < TrackRecord::kVoiceCountMax ? LoadI16(Voice(voice) + offset) : outside;
+}
+
+void CTrack::SetVoiceField(int voice, int offset, int16_t value)
+{
+    ForVoices(voice, [offset, value](BYTE* v) { StoreI16(v + offset, value); });
+}
+
+void CTrack::GetVoiceVolumeText(int voice, char* buffer, size_t size) const
+{
+    const int volume = GetVoiceVolume(voice);
+    if (volume == -1) {
+        std::snprintf(buffer, size, "-");
+    } else {
+        std::snprintf(buffer, size, "%d", volume);
+    }
+}
+
+void CTrack::GetVoicePanText(int voice, char* buffer, size_t size) const
+{
+    std::snprintf(buffer, size, "%d", GetVoicePan(voice));
+}
+
+void CTrack::GetVoiceTransposeText(int voice, char* buffer, size_t size) const
+{
+    std::snprintf(buffer, size, "%d", GetVoiceTranspose(voice));
+}
+
+BOOL CTrack::GetVoiceBankText(int voice, char* buffer, size_t size) const
+{
+    const int bank = GetVoiceBank(voice);
+    if (bank == -1) {
+        std::snprintf(buffer, size, "%s", "");
+    } else {
+        std::snprintf(buffer, size, "%d", bank);
+    }
+    return FALSE;
 }
 
 int CTrack::GetVoiceCount() const
@@ -183,21 +307,106 @@ void CTrack::SetStringCount(int count)
     StoreU8(Rec() + TrackRecord::kStringCount, static_cast<BYTE>(std::clamp(count, 0, TrackRecord::kMaxStrings)));
 }
 
-int CTrack::GetOpenStringPitch(int string) const
+int CTrack::GetStringTuning(int string) const
 {
     return string >= 0 && string < TrackRecord::kMaxStrings ? LoadU8(Rec() + TrackRecord::kOpenStrings + string) : 0;
 }
 
-void CTrack::SetOpenStringPitch(int string, BYTE pitch)
+void CTrack::SetStringTuning(int string, BYTE pitch)
 {
     if (string >= 0 && string < TrackRecord::kMaxStrings)
         StoreU8(Rec() + TrackRecord::kOpenStrings + string, pitch);
 }
 
+void CTrack::SetCapo(int fret)
+{
+    const BYTE rest = LoadU8(Rec() + TrackRecord::kTuning) & ~TrackRecord::kCapoMask;
+    StoreU8(Rec() + TrackRecord::kTuning, static_cast<BYTE>(rest | std::clamp(fret, 0, kMaxCapo)));
+}
+
+int CTrack::GetStringLines(int lines[TrackRecord::kMaxStrings]) const
+{
+    const uint16_t mask = GetLineMask();
+    int count = 0;
+    for (int bit = 15; bit >= 0 && count < TrackRecord::kMaxStrings; --bit) {
+        if ((mask & (1u << bit)) != 0) {
+            lines[count++] = 2 * (bit - 8);
+        }
+    }
+    return count;
+}
+
+void CTrack::SetDefaultTuning()
+{
+    static constexpr BYTE kSix[] = { 76, 71, 67, 62, 57, 52 };
+    static constexpr BYTE kFour[] = { 55, 50, 45, 40 };
+    int lines[TrackRecord::kMaxStrings];
+    const int count = GetStringLines(lines);
+    for (int s = 0; s < TrackRecord::kMaxStrings; ++s) {
+        const BYTE pitch = count == 6 && s < 6 ? kSix[s] : count == 4 && s < 4 ? kFour[s] : 60;
+        SetStringTuning(s, s < count ? pitch : 0);
+    }
+    SetStringCount(count);
+}
+
+const BYTE* CTrack::DrumEntry(int entry) const
+{
+    return Rec() + TrackRecord::kDrumMap + TrackRecord::kDrumEntrySize * entry;
+}
+
+int CTrack::GetDrumStaffPos(int entry) const
+{
+    return entry >= 0 && entry < TrackRecord::kDrumEntries ? LoadI8(DrumEntry(entry) + TrackRecord::Drum::kStaffPos)
+                                                           : 0;
+}
+
+int CTrack::GetDrumHead(int entry) const
+{
+    return entry >= 0 && entry < TrackRecord::kDrumEntries ? LoadU8(DrumEntry(entry) + TrackRecord::Drum::kHead) : 0;
+}
+
+int CTrack::GetDrumPitch(int entry) const
+{
+    return entry >= 0 && entry < TrackRecord::kDrumEntries ? LoadU8(DrumEntry(entry) + TrackRecord::Drum::kPitch) : 0;
+}
+
+int CTrack::GetDrumVoice(int entry) const
+{
+    return entry >= 0 && entry < TrackRecord::kDrumEntries ? LoadU8(DrumEntry(entry) + TrackRecord::Drum::kVoice) : 0;
+}
+
+void CTrack::SetDrumEntry(int entry, int staffPos, BYTE head, BYTE pitch, BYTE voice)
+{
+    if (entry < 0 || entry >= TrackRecord::kDrumEntries) {
+        return;
+    }
+    BYTE* e = Rec() + TrackRecord::kDrumMap + TrackRecord::kDrumEntrySize * entry;
+    StoreI8(e + TrackRecord::Drum::kStaffPos, static_cast<signed char>(std::clamp(staffPos, -128, 127)));
+    StoreU8(e + TrackRecord::Drum::kHead, head);
+    StoreU8(e + TrackRecord::Drum::kPitch, pitch);
+    StoreU8(e + TrackRecord::Drum::kVoice, voice);
+}
+
+int CTrack::FindDrumEntry(int pitch) const
+{
+    if (pitch <= 0) {
+        return -1;
+    }
+    for (int i = 0; i < TrackRecord::kDrumEntries; ++i) {
+        if (GetDrumPitch(i) == pitch) {
+            return i;
+        }
+    }
+    return -1;
+}
+
 int CTrack::GetStringLine(int string) const
 {
     const CurrentContext& c = Current();
-    const uint16_t mask = c.track == this && c.staff != nullptr ? c.staff->GetLineMask() : StaffRecord::kFiveLines;
+    uint16_t mask = c.track == this && c.staff != nullptr ? c.staff->GetLineMask() : GetLineMask();
+    if (mask == 0) {
+        mask = StaffRecord::kFiveLines;
+    }
     int found = 0;
     int lowest = 4;
     // Bit 8 is the reference line; each bit higher is a line (two staff positions) higher.
@@ -233,7 +442,13 @@ int CTrack::StaffPosToPitch(int line, int clef, int key) const
     if (IsTablature()) {
         const int string = GetStringAtLine(line);
         if (string >= 0)
-            return GetOpenStringPitch(string);
+            return GetStringTuning(string);
+    }
+    if (IsPercussion()) {
+        for (int i = 0; i < TrackRecord::kDrumEntries; ++i) {
+            if (GetDrumPitch(i) != 0 && GetDrumStaffPos(i) == line)
+                return GetDrumPitch(i);
+        }
     }
     return StaffPositionToPitch(line, clef, key);
 }
@@ -242,12 +457,20 @@ int CTrack::PitchToStaffPos(int pitch, int clef, int key) const
 {
     if (IsTablature() && pitch >= 0 && pitch < GetStringCount())
         return GetStringLine(pitch);
+    if (IsPercussion()) {
+        if (const int entry = FindDrumEntry(pitch); entry >= 0)
+            return GetDrumStaffPos(entry);
+    }
     return PitchToStaffPosition(pitch, clef, key);
 }
 
 int CTrack::GetHeadForPitch(int pitch, int string) const
 {
     if (IsTablature() && string >= 0 && string < GetStringCount())
-        return HeadRecord::kFirstFretShape + std::clamp(pitch - GetOpenStringPitch(string), 0, kMaxFret);
+        return HeadRecord::kFirstFretShape + std::clamp(pitch - GetStringTuning(string), 0, kMaxFret);
+    if (IsPercussion()) {
+        if (const int entry = FindDrumEntry(pitch); entry >= 0)
+            return GetDrumHead(entry);
+    }
     return 0;
 }

@@ -7,6 +7,7 @@
 
 #include "draw/CFontArray.h"
 #include "draw/CFontMap.h"
+#include "foundation/AppCursor.h"
 #include "foundation/ErrorCode.h"
 #include "foundation/Messages.h"
 #include "platform/core/CException.h"
@@ -66,6 +67,15 @@ public:
 private:
     CVesDoc& m_doc;
     int16_t m_zoom;
+};
+
+// The busy cursor is armed while a file is read or written and disarmed on every way out.
+class BusyCursorScope {
+public:
+    BusyCursorScope() { BeginBusyCursor(TRUE); }
+    ~BusyCursorScope() { BeginBusyCursor(FALSE); }
+    BusyCursorScope(const BusyCursorScope&) = delete;
+    BusyCursorScope& operator=(const BusyCursorScope&) = delete;
 };
 
 } // namespace
@@ -180,6 +190,7 @@ void CVesDoc::ResolveFonts(bool writing)
 
 WORD CVesDoc::ReadNative(CFile& file)
 {
+    BusyCursorScope busy;
     SetErrorCode(kErrNone);
     ChunkHead head;
     if (!TryReadChunkHead(file, head)) {
@@ -202,6 +213,7 @@ WORD CVesDoc::ReadNative(CFile& file)
     CContextScope context;
     auto score = std::make_unique<CScore>(this);
     score->ReadChunks(file);
+    UpdateBusyCursor();
 
     std::array<CTitleBlock, TitleBlockRecord::kBlockCount> titles;
     for (size_t i = 0; i < titles.size(); ++i) {
@@ -223,7 +235,8 @@ WORD CVesDoc::ReadNative(CFile& file)
             ReadExact(&file, engraving.Bytes(), take);
             SkipBytes(&file, chunk.length - take);
         } else if (chunk.tag == kPrinterTag) {
-            printerApplied = printer.ReadChunk(file) != 1;
+            // Only settings that were applied give the page; skipped or foreign ones leave it to the page scale.
+            printerApplied = printer.ReadChunk(file) == 0;
         } else if (chunk.tag == kAllotTag) {
             ReadAllotChunk(allot.data(), file);
         } else if (chunk.tag == kFontMapTag) {
@@ -239,8 +252,14 @@ WORD CVesDoc::ReadNative(CFile& file)
             SkipBytes(&file, available);
         } else {
             SkipBytes(&file, ChunkHead::kSize);
+            // An unknown chunk cut short is the end of what can be read: what came before it stands.
+            if (chunk.length > BytesLeft(&file)) {
+                file.SeekToEnd();
+                break;
+            }
             SkipBytes(&file, chunk.length);
         }
+        UpdateBusyCursor();
     }
 
     CPaper paper = m_paper;
@@ -255,7 +274,11 @@ WORD CVesDoc::ReadNative(CFile& file)
     StoreI16(header + DocHeaderRecord::kWriterVersion, DocHeaderRecord::kThisVersion);
     StoreI16(header + DocHeaderRecord::kReaderVersion, DocHeaderRecord::kThisReaderVersion);
 
-    // The whole file is in: the document takes the new parts.
+    // The whole file is in: the document takes the new parts. No task of the old score may run on or be undone
+    // into the new one, and the document is as unmodified as after a fresh open. The tasks go before the score
+    // they saved copies of.
+    m_currentTask = nullptr;
+    m_history.Clear();
     std::memcpy(m_header, header, sizeof header);
     m_score = std::move(score);
     m_titles = titles;
@@ -281,11 +304,13 @@ WORD CVesDoc::ReadNative(CFile& file)
     }
     ResolveFonts(false);
     m_score->FinishRead();
+    SetModified(false);
     return kErrNone;
 }
 
 WORD CVesDoc::WriteNative(CFile& file)
 {
+    BusyCursorScope busy;
     ResolveFonts(true);
     StoreI16(m_header + DocHeaderRecord::kViewOption, m_viewOption);
     const int16_t zoom = m_zoom;

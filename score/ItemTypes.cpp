@@ -4,6 +4,7 @@
 #include <iterator>
 
 #include "score/ItemRecord.h"
+#include "score/TrackRecord.h"
 
 namespace {
 
@@ -18,7 +19,7 @@ constexpr TypeEntry kTypeTable[] = {
     { kPageItem, 64, "CPage" },
     { kLineItem, 78, "System" },
     { kStaffItem, 102, "CStaff" },
-    { kTrackItem, 300, "CTrack" },
+    { kTrackItem, TrackRecord::kStoredSize, "CTrack" },
     { kTrkBarItem, 0, "CBarItem" }, // built by its array, never by the factory
     { kBarItemType, 108, "Bar" },
     { kBeatChartItem, 20, "Beatchart" },

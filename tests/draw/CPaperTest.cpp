@@ -134,8 +134,6 @@ TEST(CPrinterSetup, StoredSettingsRoundTripAndApplyOnlyToTheirPrinter)
     const Case cases[] = {
         { "the current printer", DeviceMode(CPrinterSetup::kPdfPrinterName, 220), 0 },
         { "a printer not installed", DeviceMode("Office Laser 5", 156), 1 },
-        { "too short to apply", DeviceMode(CPrinterSetup::kPdfPrinterName, 155), 1 },
-        { "a few bytes", { 'L', 'e', 't', 't', 'e', 'r', 0, 1, 2, 3 }, 1 },
     };
     for (const Case& c : cases) {
         CMemFile in(Chunk("RPNT", c.body, static_cast<uint32_t>(c.body.size())));
@@ -163,8 +161,14 @@ TEST(CPrinterSetup, ForeignOversizedAndOverlongChunksArePassedOver)
         Chunk("RPNT", std::vector<BYTE>(CPrinterSetup::kMaxSize + 1, 7), CPrinterSetup::kMaxSize + 1);
     oversized.insert(oversized.end(), next.begin(), next.end());
     const std::vector<BYTE> overlong = Chunk("RPNT", settings, 0x7FFFFFF0u);
+    std::vector<BYTE> shortSettings = Chunk("RPNT", DeviceMode(CPrinterSetup::kPdfPrinterName, 155), 155);
+    shortSettings.insert(shortSettings.end(), next.begin(), next.end());
+    std::vector<BYTE> hundred = Chunk("RPNT", DeviceMode("Letter", 100), 100);
+    hundred.insert(hundred.end(), next.begin(), next.end());
     const Case cases[] = {
         { "another tag", foreign, 208 },
+        { "one byte short of a settings record", shortSettings, 8 + 155 },
+        { "a hundred bytes", hundred, 108 },
         { "larger than any settings", oversized, 8 + CPrinterSetup::kMaxSize + 1 },
         { "longer than the file", overlong, 208 },
     };

@@ -101,21 +101,23 @@ TEST(FontMapChunk, ReadsNoFurtherThanItsChunk)
     EXPECT_EQ(LoadU32(out.Data().data() + 4), static_cast<uint32_t>(CFontMap::kSize));
 }
 
-TEST(PrinterSetupChunk, KeepsItsBytesAndWritesThemBack)
+TEST(PrinterSetupChunk, KeepsSettingsOfARecordsLengthAndWritesNothingWithoutAny)
 {
-    const Bytes settings = { 1, 2, 3, 4, 5 };
-    CMemFile in(Chunk("RPNT", settings, 5));
+    Bytes settings(DeviceModeRecord::kMinSize, 0);
+    std::memcpy(settings.data(), "Office Laser 5", 14);
+    settings.back() = 0x5A;
+    CMemFile in(Chunk("RPNT", settings, static_cast<uint32_t>(settings.size())));
     CPrinterSetup printer;
-    EXPECT_EQ(printer.ReadChunk(in), 1) << "stored settings are not applied";
+    EXPECT_EQ(printer.ReadChunk(in), 1) << "stored settings of a printer not installed are not applied";
     EXPECT_EQ(printer.Bytes(), settings);
     CMemFile out;
     printer.WriteChunk(out);
-    EXPECT_EQ(out.Data(), Chunk("RPNT", settings, 5));
+    EXPECT_EQ(out.Data(), Chunk("RPNT", settings, static_cast<uint32_t>(settings.size())));
 
     CPrinterSetup none;
     CMemFile empty;
     none.WriteChunk(empty);
-    EXPECT_EQ(empty.Data(), Chunk("RPNT", {}, 0));
+    EXPECT_TRUE(empty.Data().empty()) << "no settings, no chunk";
 }
 
 TEST(Paper, PrintableAreaInPoints)

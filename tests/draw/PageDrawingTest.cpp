@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -21,9 +22,11 @@
 #include "score/CScore.h"
 #include "score/CScoreArray.h"
 #include "score/CStaff.h"
+#include "score/CTitleBlock.h"
 #include "score/CVesDoc.h"
 #include "tests/draw/ArtistTestSupport.h"
 #include "tests/support/ItemBuilders.h"
+#include "tests/support/RecordingArtist.h"
 #include "tests/support/ScoreBuilders.h"
 
 namespace {
@@ -393,6 +396,152 @@ TEST(PagePrinting, StaffLinesAndBarlinesLandOnTheirDots)
     EXPECT_NEAR(runs.front().second, artist.DeviceX(bar->GetRight()), 1);
     CBarItem::s_suppressPlaceholders = false;
     Current() = CurrentContext {};
+}
+
+// A two-page score with a title, a composer, a header "Page #P" and a footer "#D": the texts stand where an
+// engraver puts them, on screen and in print.
+class TitlePages : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        StartDrawingTest();
+        CBarItem::s_suppressPlaceholders = true;
+        SetTitleClock([] {
+            std::tm when {};
+            when.tm_year = 2026 - 1900;
+            when.tm_mon = 2;
+            when.tm_mday = 7;
+            when.tm_hour = 9;
+            when.tm_min = 5;
+            return when;
+        });
+        m_doc = std::make_unique<CVesDoc>();
+        m_doc->GetEngraving().Set(EngravingRecord::kBarsPerSystem, 2);
+        m_doc->GetEngraving().Set(EngravingRecord::kSystemsPerPage, 2);
+        ASSERT_TRUE(m_doc->GetScore()->BuildStructure(8, 2));
+        ASSERT_EQ(m_doc->GetScore()->GetPageCount(), 2);
+        // Room for the titles above the first system.
+        m_doc->GetScore()->GetLine(0)->SetTop(2160);
+        m_doc->GetTitleBlock(0).SetText(0, "Sonata in D");
+        m_doc->GetTitleBlock(0).SetText(1, "for two instruments");
+        m_doc->GetTitleBlock(2).SetText(0, "A. Composer");
+        m_doc->GetTitleBlock(4).SetText(0, "Page #P");
+        m_doc->GetTitleBlock(6).SetText(0, "#D");
+    }
+    void TearDown() override
+    {
+        SetTitleClock({});
+        CBarItem::s_suppressPlaceholders = false;
+        Current() = CurrentContext {};
+        GetDrawMetrics() = DrawMetrics {};
+    }
+
+    // The texts drawn on a page, by text: the operation, x and baseline y.
+    struct Drawn {
+        std::string op;
+        int x { 0 };
+        int y { 0 };
+    };
+    std::map<std::string, Drawn> TextsOf(int page)
+    {
+        RecordingArtist artist;
+        Current().artist = &artist;
+        RECT rect;
+        m_doc->GetScore()->GetPage(page)->GetRect(rect);
+        DrawScorePage(*m_doc, page, rect);
+        Current().artist = nullptr;
+        std::map<std::string, Drawn> texts;
+        for (const auto& call : artist.Calls()) {
+            if (call.op.rfind("DrawText", 0) == 0 && call.args.size() >= 2) {
+                texts[call.text] = Drawn { call.op, call.args[0], call.args[1] };
+            }
+        }
+        return texts;
+    }
+
+    std::unique_ptr<CVesDoc> m_doc;
+};
+
+TEST_F(TitlePages, TitlesOnTheFirstPageHeadersAndFootersOnEveryPage)
+{
+    LayOut(*m_doc, 100);
+    RECT page;
+    RECT area;
+    m_doc->GetScore()->GetPage(0)->GetRect(page);
+    m_doc->GetScore()->GetPage(0)->GetAreaRect(area);
+    const int firstStaffTop = RectOf(m_doc->GetScore()->GetLine(0)).top;
+
+    auto first = TextsOf(0);
+    ASSERT_EQ(first.count("Sonata in D"), 1u);
+    const Drawn title = first["Sonata in D"];
+    EXPECT_EQ(title.op, "DrawTextCentered");
+    EXPECT_EQ(title.x, (area.left + area.right) / 2);
+    EXPECT_GT(title.y, area.top);
+    const Drawn subtitle = first["for two instruments"];
+    EXPECT_EQ(subtitle.x, title.x);
+    EXPECT_GT(subtitle.y, title.y) << "the second title line under the first";
+    ASSERT_EQ(first.count("A. Composer"), 1u);
+    const Drawn composer = first["A. Composer"];
+    EXPECT_EQ(composer.op, "DrawTextRight");
+    EXPECT_EQ(composer.x, area.right);
+    EXPECT_GT(composer.y, subtitle.y) << "the composer under the title";
+    EXPECT_LT(composer.y, firstStaffTop) << "and above the music";
+    const Drawn header = first["Page 1"];
+    EXPECT_EQ(header.op, "DrawTextLeft");
+    EXPECT_EQ(header.x, area.left);
+    EXPECT_GT(header.y, page.top);
+    EXPECT_LT(header.y, area.top) << "in the top margin";
+    const Drawn footer = first["7 Mar 2026"];
+    EXPECT_EQ(footer.op, "DrawTextCentered");
+    EXPECT_GT(footer.y, area.bottom) << "in the bottom margin";
+    EXPECT_LT(footer.y, page.bottom);
+
+    auto second = TextsOf(1);
+    EXPECT_EQ(second.count("Sonata in D"), 0u);
+    EXPECT_EQ(second.count("A. Composer"), 0u);
+    ASSERT_EQ(second.count("Page 2"), 1u);
+    EXPECT_EQ(second["Page 2"].y, header.y);
+    EXPECT_EQ(second.count("7 Mar 2026"), 1u);
+
+    // An alternating header moves to the right on even pages; one from page 2 on leaves page 1 alone.
+    m_doc->GetTitleBlock(4).SetPageFields(true, 2, 0);
+    EXPECT_EQ(TextsOf(0).count("Page 1"), 0u);
+    second = TextsOf(1);
+    EXPECT_EQ(second["Page 2"].op, "DrawTextRight");
+    EXPECT_EQ(second["Page 2"].x, area.right);
+}
+
+TEST_F(TitlePages, RenderToPngAndPdf)
+{
+    LayOut(*m_doc, 100);
+    for (int p = 0; p < 2; ++p) {
+        const auto file = RenderFile("titles-page" + std::to_string(p + 1) + ".png");
+        ASSERT_TRUE(SavePageImage(*m_doc, p, file.string().c_str())) << file;
+        // The header inks the top margin and the footer the bottom margin of each page.
+        RECT page;
+        RECT area;
+        m_doc->GetScore()->GetPage(p)->GetRect(page);
+        m_doc->GetScore()->GetPage(p)->GetAreaRect(area);
+        TestImage image(page.right, page.bottom);
+        {
+            CArtist artist;
+            ArtistScope scope(artist, image.DC());
+            DrawScorePage(*m_doc, p, page);
+        }
+        int inkAboveArea = 0;
+        for (int y = 0; y < area.top; ++y) {
+            inkAboveArea += static_cast<int>(image.InkRuns(y, 0, image.Width()).size());
+        }
+        EXPECT_GT(inkAboveArea, 0) << "header on page " << p + 1;
+        int inkBelowArea = 0;
+        for (int y = area.bottom + 1; y < image.Height(); ++y) {
+            inkBelowArea += static_cast<int>(image.InkRuns(y, 0, image.Width()).size());
+        }
+        EXPECT_GT(inkBelowArea, 0) << "footer on page " << p + 1;
+    }
+    const auto pdf = RenderFile("titles.pdf");
+    EXPECT_EQ(PrintScoreToPdf(*m_doc, pdf.string().c_str()), 2);
+    EXPECT_EQ(CountPdfPages(pdf), 2);
 }
 
 // The document the file tests use, its pages written out for people to look at.

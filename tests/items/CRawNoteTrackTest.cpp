@@ -103,7 +103,7 @@ TEST_F(NoteOnTrack, PercussionHeadsMoveBySemitonesAndTablatureHeadsByStrings)
     guitar->SetStringCount(3);
     const BYTE tuning[] = { 64, 59, 55 };
     for (int s = 0; s < 3; ++s)
-        guitar->SetOpenStringPitch(s, tuning[s]);
+        guitar->SetStringTuning(s, tuning[s]);
     // Pitch 62 on string 1 (line 2 of a five-line staff) is fret 3.
     CRawNote* tab = Put(1, { .heads = { { .line = 2, .key = 62, .shapeCode = 35 } } });
     EXPECT_TRUE(tab->MoveHeadTo(0, kTreble, kC, TRUE, FALSE)) << "on to string 2";
@@ -177,8 +177,8 @@ TEST_F(NoteOnTrack, ANoteMadeAtAClickedPlace)
         if (c.tablature) {
             Track(0)->SetStaffKind(TrackRecord::kTablatureStaff);
             Track(0)->SetStringCount(2);
-            Track(0)->SetOpenStringPitch(0, 64);
-            Track(0)->SetOpenStringPitch(1, 59);
+            Track(0)->SetStringTuning(0, 64);
+            Track(0)->SetStringTuning(1, 59);
         }
         Score().GetTrackBar(0, 0)->SetContext();
         CClickLocation at;

@@ -5,16 +5,20 @@
 
 #include <unistd.h>
 
+#include <cstdint>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <random>
 #include <string>
 #include <vector>
 
 #include "app/CPreferences.h"
 #include "draw/CFontArray.h"
 #include "draw/CFontMap.h"
+#include "edit/CScoreTask.h"
+#include "foundation/AppCursor.h"
 #include "foundation/ErrorCode.h"
 #include "foundation/ResString.h"
 #include "items/CBeatChart.h"
@@ -24,7 +28,10 @@
 #include "platform/core/CException.h"
 #include "platform/core/LittleEndian.h"
 #include "platform/file/CFile.h"
+#include "platform/gdi/GdiObjects.h"
+#include "platform/kernel/Kernel.h"
 #include "platform/mem/GlobalMemory.h"
+#include "platform/win/Input.h"
 #include "score/CBar.h"
 #include "score/CItemArray.h"
 #include "score/CLine.h"
@@ -36,6 +43,7 @@
 #include "score/CStaff.h"
 #include "score/CTrack.h"
 #include "score/CVesDoc.h"
+#include "score/CurrentContext.h"
 #include "score/FontRefs.h"
 #include "score/ObjectIds.h"
 #include "tests/support/ScoreBuilders.h"
@@ -84,6 +92,19 @@ protected:
         b.insert(b.begin() + static_cast<long>(s.offset + s.size), extra, 0xEE);
         return b;
     }
+
+    // Where system l's record starts: each system record is followed by its own staff chunk.
+    size_t LineAt(int l) const
+    {
+        if (l == 0) {
+            return Span("LINL").offset + 12;
+        }
+        const ChunkSpan& staves = Span("STAF", l - 1);
+        return staves.offset + staves.size;
+    }
+    size_t PageAt(int p) const { return Span("PAGL").offset + 12 + static_cast<size_t>(p) * 64; }
+    // The staff records of system l start after their chunk head.
+    size_t StaffAt(int l, int s) const { return Span("STAF", l).offset + 12 + static_cast<size_t>(s) * 102; }
 
     fixture::PortListScope m_ports { fixture::FixturePorts() };
     std::vector<std::string> m_messages;
@@ -166,7 +187,7 @@ TEST_F(DocumentFile, FixtureSavesReopensAndSavesAgainByteForByteWithChunksInOrde
     EXPECT_EQ(LoadI16(reopened.GetAllotTable() + 16), 66);
     ASSERT_NE(reopened.GetFontMap(), nullptr);
     EXPECT_EQ(LoadU8(reopened.GetFontMap()->Bytes() + CFontMap::kEntries + CFontMap::kEntrySize * 128), 1);
-    EXPECT_EQ(reopened.GetPrinterSetup().Bytes().size(), 10u);
+    EXPECT_EQ(reopened.GetPrinterSetup().Bytes().size(), 156u);
     EXPECT_EQ(reopened.GetZoom(), 150);
 }
 
@@ -179,7 +200,7 @@ TEST_F(DocumentFile, ArraysCarryTheRecordSizesOfTheFourByteWordAndCountOnlyTheir
         int storedRecord;
     };
     const Case cases[] = {
-        { "TRKL", 304, 2, 300 }, { "PAGL", 68, 2, 64 },   { "LINL", 82, 3, 78 },
+        { "TRKL", 404, 2, 400 }, { "PAGL", 68, 2, 64 },   { "LINL", 82, 3, 78 },
         { "STAF", 106, 2, 102 }, { "BARL", 112, 7, 108 }, { "TKBL", 24, 7, 20 },
     };
     for (const Case& c : cases) {
@@ -252,6 +273,50 @@ TEST_F(DocumentFile, RefusedFilesLeaveTheDocumentAsItWasAndLeakNothing)
           kErrNotReadable },
         { "an array length unlike its records", [&](Bytes& b) { StoreI32(b.data() + trkl.offset + 8, 604); },
           kErrNotReadable },
+        // Systems must take the measures in order, each measure once; pages likewise the systems.
+        { "system counts one short of the measures",
+          [&](Bytes& b) { StoreI16(b.data() + LineAt(2) + 12, LoadI16(b.data() + LineAt(2) + 12) - 1); },
+          kErrNotReadable },
+        { "system counts one more than the measures",
+          [&](Bytes& b) { StoreI16(b.data() + LineAt(2) + 12, LoadI16(b.data() + LineAt(2) + 12) + 1); },
+          kErrNotReadable },
+        { "two systems starting at the same measure",
+          [&](Bytes& b) { StoreI16(b.data() + LineAt(1) + 10, LoadI16(b.data() + LineAt(0) + 10)); }, kErrNotReadable },
+        { "a system's measures moved along by one, counts unchanged",
+          [&](Bytes& b) { StoreI16(b.data() + LineAt(2) + 10, LoadI16(b.data() + LineAt(2) + 10) + 1); },
+          kErrNotReadable },
+        { "a page skipping a system",
+          [&](Bytes& b) {
+              StoreI16(b.data() + PageAt(1) + 8, LoadI16(b.data() + PageAt(1) + 8) + 1);
+              StoreI16(b.data() + PageAt(1) + 10, LoadI16(b.data() + PageAt(1) + 10) - 1);
+          },
+          kErrNotReadable },
+        { "a page repeating the last system of the page before",
+          [&](Bytes& b) {
+              StoreI16(b.data() + PageAt(1) + 8, LoadI16(b.data() + PageAt(1) + 8) - 1);
+              StoreI16(b.data() + PageAt(1) + 10, LoadI16(b.data() + PageAt(1) + 10) + 1);
+          },
+          kErrNotReadable },
+        { "page system counts one short of the systems",
+          [&](Bytes& b) { StoreI16(b.data() + PageAt(1) + 10, LoadI16(b.data() + PageAt(1) + 10) - 1); },
+          kErrNotReadable },
+        { "a system naming another page than the one holding it",
+          [&](Bytes& b) { StoreI16(b.data() + LineAt(0) + 8, 1); }, kErrNotReadable },
+        // Stored rectangles beyond what a page can hold.
+        { "a page rectangle wider than a page can be",
+          [&](Bytes& b) { StoreI32(b.data() + PageAt(0) + 12 + 8, 40000); }, kErrNotReadable },
+        { "a printable area turned round",
+          [&](Bytes& b) {
+              StoreI32(b.data() + PageAt(1) + 28, 500);
+              StoreI32(b.data() + PageAt(1) + 28 + 8, 100);
+          },
+          kErrNotReadable },
+        { "a page rectangle starting left of the page", [&](Bytes& b) { StoreI32(b.data() + PageAt(0) + 12, -1); },
+          kErrNotReadable },
+        { "a system rectangle at the far end of the coordinates",
+          [&](Bytes& b) { StoreI32(b.data() + LineAt(1) + 36, INT32_MIN); }, kErrNotReadable },
+        { "a staff rectangle far below the page",
+          [&](Bytes& b) { StoreI32(b.data() + StaffAt(0, 1) + 24 + 12, 0x7FFFFFF0); }, kErrNotReadable },
         { "a title text longer than its slot", [&](Bytes& b) { StoreI16(b.data() + Span("TITL").offset + 8 + 8, 300); },
           kErrNotReadable },
         { "title blocks running past their chunk", [&](Bytes& b) { StoreU32(b.data() + Span("TITL").offset + 4, 40); },
@@ -282,6 +347,37 @@ TEST_F(DocumentFile, RefusedFilesLeaveTheDocumentAsItWasAndLeakNothing)
         EXPECT_EQ(GlobalBlockCount(), blocks) << c.name;
     }
     EXPECT_TRUE(m_messages.empty());
+}
+
+TEST_F(DocumentFile, RectanglesAtTheBoundsOfAPageLoadAndLayOutWithoutOverflow)
+{
+    Bytes b = m_original;
+    auto storeRect = [&b](size_t at, int32_t l, int32_t t, int32_t r, int32_t bottom) {
+        StoreI32(b.data() + at, l);
+        StoreI32(b.data() + at + 4, t);
+        StoreI32(b.data() + at + 8, r);
+        StoreI32(b.data() + at + 12, bottom);
+    };
+    for (int p = 0; p < fixture::kFixturePages; ++p) {
+        storeRect(PageAt(p) + 12, 0, 0, 32767, 32767);
+        storeRect(PageAt(p) + 28, 0, 0, 32767, 32767);
+    }
+    for (int l = 0; l < fixture::kFixtureLines; ++l) {
+        storeRect(LineAt(l) + 36, -32767, -32767, 32767, 32767);
+        for (int s = 0; s < fixture::kFixtureTracks; ++s) {
+            storeRect(StaffAt(l, s) + 24, 32767, 32767, -32767, -32767);
+        }
+    }
+    CVesDoc doc;
+    ASSERT_NO_THROW(fixture::ReadFromBytes(doc, b));
+    Current() = CurrentContext {};
+    Current().doc = &doc;
+    Current().score = doc.GetScore();
+    for (int p = 0; p < doc.GetScore()->GetPageCount(); ++p) {
+        doc.GetScore()->GetPage(p)->CalcStaffGaps(false);
+    }
+    doc.LayoutAllPages(FALSE);
+    Current() = CurrentContext {};
 }
 
 TEST_F(DocumentFile, TruncatedInsideTheScoreIsRefusedAndAfterItLoadsWhatIsThere)
@@ -381,6 +477,259 @@ TEST_F(DocumentFile, UnknownLongerAndOversizedChunksAreSkippedByTheirLength)
     EXPECT_EQ(doc.GetEngraving().Get(EngravingRecord::kBarsPerSystem), 9);
 }
 
+// The file without its printer chunk, and with another printer chunk in its place.
+Bytes WithPrinterChunk(const Bytes& original, const ChunkSpan& rpnt, const Bytes& settings)
+{
+    Bytes b(original.begin(), original.begin() + static_cast<long>(rpnt.offset));
+    if (!settings.empty()) {
+        BYTE head[8];
+        std::memcpy(head, "RPNT", 4);
+        StoreU32(head + 4, static_cast<uint32_t>(settings.size()));
+        b.insert(b.end(), head, head + 8);
+        b.insert(b.end(), settings.begin(), settings.end());
+    }
+    b.insert(b.end(), original.begin() + static_cast<long>(rpnt.offset + rpnt.size), original.end());
+    return b;
+}
+
+TEST_F(DocumentFile, PrinterSettingsAreWrittenOnlyWhenHeldAndShortOnesAreNotKept)
+{
+    const ChunkSpan& rpnt = Span("RPNT");
+    const Bytes withoutPrinter = WithPrinterChunk(m_original, rpnt, {});
+
+    // No settings: no chunk at all.
+    auto doc = fixture::MakeFixtureDocument();
+    doc->GetPrinterSetup().SetBytes({});
+    EXPECT_EQ(FirstDifference(fixture::SaveToBytes(*doc), withoutPrinter), "");
+
+    // Settings of the program's printer are applied and come back byte for byte, as do a foreign printer's.
+    Bytes own(DeviceModeRecord::kMinSize + 20);
+    for (size_t i = 0; i < own.size(); ++i) {
+        own[i] = static_cast<BYTE>(i * 11 + 5);
+    }
+    std::memset(own.data(), 0, DeviceModeRecord::kDeviceNameSize);
+    std::memcpy(own.data(), CPrinterSetup::kPdfPrinterName, std::strlen(CPrinterSetup::kPdfPrinterName));
+    const Bytes withOwn = WithPrinterChunk(m_original, rpnt, own);
+    CVesDoc applied;
+    fixture::ReadFromBytes(applied, withOwn);
+    EXPECT_EQ(applied.GetPrinterSetup().Bytes(), own);
+    EXPECT_EQ(FirstDifference(fixture::SaveToBytes(applied), withOwn), "");
+
+    // Settings too short to be a settings record, or a trailing chunk cut short: the file loads, nothing of
+    // them is kept, and the save has no such chunk.
+    struct Case {
+        const char* name;
+        Bytes file;
+    };
+    Bytes truncatedUnknown = m_original;
+    const Bytes unknown = { 'Z', 'Z', 'Z', 'Z', 50, 0, 0, 0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10 };
+    truncatedUnknown.insert(truncatedUnknown.end(), unknown.begin(), unknown.end());
+    const std::vector<Case> cases = {
+        { "printer settings of 100 bytes", WithPrinterChunk(m_original, rpnt, Bytes(100, 0x41)) },
+        { "printer settings one byte short of a record",
+          WithPrinterChunk(m_original, rpnt, Bytes(DeviceModeRecord::kMinSize - 1, 0x42)) },
+    };
+    for (const Case& c : cases) {
+        CVesDoc loaded;
+        ASSERT_NO_THROW(fixture::ReadFromBytes(loaded, c.file)) << c.name;
+        EXPECT_TRUE(loaded.GetPrinterSetup().Bytes().empty()) << c.name;
+        EXPECT_EQ(FirstDifference(fixture::SaveToBytes(loaded), withoutPrinter), "") << c.name;
+    }
+    CVesDoc loaded;
+    ASSERT_NO_THROW(fixture::ReadFromBytes(loaded, truncatedUnknown));
+    EXPECT_EQ(loaded.GetScore()->GetBarCount(), fixture::kFixtureBars);
+    EXPECT_EQ(FirstDifference(fixture::SaveToBytes(loaded), m_original), "") << "the chunks before it stand";
+}
+
+TEST_F(DocumentFile, SkippedPrinterSettingsGiveTheSamePageGeometryOnEveryOpen)
+{
+    // A page scale of 50 % with settings that are skipped: the paper follows the page scale on the first open
+    // and again on the second.
+    Bytes b = WithPrinterChunk(m_original, Span("RPNT"), Bytes(100, 0x41));
+    StoreI16(b.data() + 8 + 10, 50);
+    struct Geometry {
+        int32_t width, height, margin;
+        RECT page;
+    };
+    auto open = [](const Bytes& file) {
+        CVesDoc doc;
+        fixture::ReadFromBytes(doc, file);
+        Geometry g {
+            doc.GetPaper().GetWidthTwips(), doc.GetPaper().GetHeightTwips(), doc.GetPaper().GetMargins().left, {}
+        };
+        doc.GetScore()->GetPage(1)->GetRect(g.page);
+        return std::make_pair(g, fixture::SaveToBytes(doc));
+    };
+    const auto [first, saved] = open(b);
+    const auto [second, savedAgain] = open(saved);
+    EXPECT_EQ(first.width, 24480);
+    EXPECT_EQ(first.margin, 1440);
+    EXPECT_EQ(second.width, first.width);
+    EXPECT_EQ(second.height, first.height);
+    EXPECT_EQ(second.margin, first.margin);
+    EXPECT_EQ(CRect(second.page), CRect(first.page));
+    EXPECT_EQ(FirstDifference(savedAgain, saved), "");
+
+    // Settings that are applied give the page themselves: the page scale does not scale the paper again.
+    Bytes own(DeviceModeRecord::kMinSize, 0);
+    std::memcpy(own.data(), CPrinterSetup::kPdfPrinterName, std::strlen(CPrinterSetup::kPdfPrinterName));
+    Bytes applied = WithPrinterChunk(m_original, Span("RPNT"), own);
+    StoreI16(applied.data() + 8 + 10, 50);
+    CVesDoc doc;
+    fixture::ReadFromBytes(doc, applied);
+    EXPECT_EQ(doc.GetPaper().GetWidthTwips(), CVesDoc().GetPaper().GetWidthTwips());
+}
+
+TEST_F(DocumentFile, FilesSavedAfterStructuralEditsOpenAgainAndSaveTheSame)
+{
+    for (const unsigned seed : { 3u, 17u, 2024u }) {
+        auto doc = fixture::MakeFixtureDocument();
+        CScore& score = *doc->GetScore();
+        std::mt19937 random(seed);
+        for (int step = 0; step < 40; ++step) {
+            const int op = static_cast<int>(random() % 4);
+            if (op == 0) {
+                score.AddBar(static_cast<int>(random() % static_cast<unsigned>(score.GetBarCount() + 1)));
+            } else if (op == 1) {
+                score.DeleteBar(static_cast<int>(random() % static_cast<unsigned>(score.GetBarCount())));
+            } else if (op == 2) {
+                score.InsertPage(1 + static_cast<int>(random() % static_cast<unsigned>(score.GetPageCount())),
+                                 (random() & 1) != 0);
+            } else {
+                score.RemoveSystem(static_cast<int>(random() % static_cast<unsigned>(score.GetLineCount())));
+            }
+            if (step % 8 != 7) {
+                continue;
+            }
+            const Bytes saved = fixture::SaveToBytes(*doc);
+            CVesDoc reopened;
+            ASSERT_NO_THROW(fixture::ReadFromBytes(reopened, saved)) << "seed " << seed << " step " << step;
+            EXPECT_EQ(FirstDifference(fixture::SaveToBytes(reopened), saved), "")
+                << "seed " << seed << " step " << step;
+        }
+    }
+}
+
+TEST_F(DocumentFile, ReadingIntoAUsedDocumentLeavesNoTaskOrHistoryOfTheOldScore)
+{
+    auto doc = fixture::MakeFixtureDocument();
+    Current() = CurrentContext {};
+    Current().doc = doc.get();
+    Current().score = doc->GetScore();
+    auto done = std::make_unique<CScoreTask>();
+    done->Init(doc.get(), 4100);
+    ASSERT_TRUE(done->BackupRegion(0, 0, 1, 3));
+    doc->AddUndoTask(std::move(done));
+    CScoreTask running;
+    running.Init(doc.get(), 4100);
+    doc->SetCurrentTask(&running);
+    ASSERT_TRUE(doc->GetHistory().CanUndo());
+    ASSERT_TRUE(doc->IsModified());
+
+    fixture::ReadFromBytes(*doc, m_original);
+    EXPECT_FALSE(doc->GetHistory().CanUndo());
+    EXPECT_FALSE(doc->GetHistory().CanRedo());
+    EXPECT_EQ(doc->GetCurrentTask(), nullptr);
+    EXPECT_FALSE(doc->IsModified());
+    EXPECT_EQ(FirstDifference(fixture::SaveToBytes(*doc), m_original), "");
+    Current() = CurrentContext {};
+}
+
+TEST_F(DocumentFile, TheBusyCursorIsDisarmedAfterEveryReadAndWrite)
+{
+    UseVirtualClock(0);
+    const HCURSOR arrow = LoadCursor(nullptr, IDC_ARROW);
+    auto disarmed = [&]() {
+        SetCursor(arrow);
+        AdvanceVirtualClock(1000);
+        UpdateBusyCursor();
+        return GetCursor() == arrow;
+    };
+    BeginBusyCursor(TRUE);
+    CVesDoc doc;
+    fixture::ReadFromBytes(doc, m_original);
+    EXPECT_TRUE(disarmed()) << "after a read";
+    BeginBusyCursor(TRUE);
+    Bytes refused = m_original;
+    std::memcpy(refused.data() + Span("SCOR").offset, "SCOX", 4);
+    EXPECT_THROW(fixture::ReadFromBytes(doc, refused), CUserException);
+    EXPECT_TRUE(disarmed()) << "after a refused read";
+    BeginBusyCursor(TRUE);
+    fixture::SaveToBytes(doc);
+    EXPECT_TRUE(disarmed()) << "after a write";
+    SetCursor(nullptr);
+    UseRealClock();
+}
+
+// The file with its tracks in the records of the older, 300-byte size: the short name of up to 15 characters
+// where that record kept it, nothing from byte 268 on.
+Bytes WithOlderTrackRecords(const Bytes& file, const ChunkSpan& trkl)
+{
+    constexpr size_t kNew = TrackRecord::kStoredSize;
+    constexpr size_t kOld = TrackRecord::kOldStoredSize;
+    const int count = LoadI16(file.data() + trkl.offset + 6);
+    Bytes chunk(file.begin() + static_cast<long>(trkl.offset), file.begin() + static_cast<long>(trkl.offset + 12));
+    StoreI16(chunk.data() + 4, static_cast<int16_t>(kOld + 4));
+    StoreI32(chunk.data() + 8, static_cast<int32_t>(count * kOld));
+    for (int t = 0; t < count; ++t) {
+        const BYTE* record = file.data() + trkl.offset + 12 + static_cast<size_t>(t) * kNew;
+        Bytes old(record, record + kOld);
+        StoreI16(old.data(), static_cast<int16_t>(kOld));
+        std::memset(old.data() + TrackRecord::kOldShortName, 0, TrackRecord::kOldShortNameSize);
+        std::memcpy(old.data() + TrackRecord::kOldShortName, record + TrackRecord::kShortName,
+                    strnlen(reinterpret_cast<const char*>(record + TrackRecord::kShortName), 15));
+        std::memset(old.data() + TrackRecord::kShortName, 0, kOld - TrackRecord::kShortName);
+        chunk.insert(chunk.end(), old.begin(), old.end());
+    }
+    Bytes b(file.begin(), file.begin() + static_cast<long>(trkl.offset));
+    b.insert(b.end(), chunk.begin(), chunk.end());
+    b.insert(b.end(), file.begin() + static_cast<long>(trkl.offset + trkl.size), file.end());
+    return b;
+}
+
+TEST_F(DocumentFile, TracksOfTheOlderRecordSizeOpenWithTheNewerFieldsAtTheirDefaultsAndSaveInTheNewSize)
+{
+    auto doc = fixture::MakeFixtureDocument();
+    doc->GetScore()->GetTrack(1)->SetShortName("Vc.");
+    const Bytes current = fixture::SaveToBytes(*doc);
+    const std::vector<ChunkSpan> spans = fixture::WalkDocument(current);
+    const ChunkSpan* trkl = nullptr;
+    for (const ChunkSpan& span : spans) {
+        trkl = span.tag == "TRKL" ? &span : trkl;
+    }
+    ASSERT_NE(trkl, nullptr);
+    Bytes older = WithOlderTrackRecords(current, *trkl);
+    // The older record's last bytes were its own; whatever they held is not taken for the newer fields.
+    StoreU32(older.data() + trkl->offset + 12 + TrackRecord::kShortName, 0xA5A5A5A5u);
+    // And a range left at 0 and 0 meant the whole range.
+    StoreU16(older.data() + trkl->offset + 12 + TrackRecord::kLowPitch, 0);
+
+    CVesDoc opened;
+    ASSERT_NO_THROW(fixture::ReadFromBytes(opened, older));
+    for (int t = 0; t < fixture::kFixtureTracks; ++t) {
+        const CTrack* track = opened.GetScore()->GetTrack(t);
+        EXPECT_EQ(track->GetLineMask(), 0x7C0) << t;
+        EXPECT_EQ(track->GetStaffSize(), 100) << t;
+        EXPECT_EQ(track->GetDisplayFlags(), TrackRecord::kDefaultDisplayFlags) << t;
+        EXPECT_EQ(track->GetGMProgram(), -1) << t;
+        EXPECT_EQ(track->GetLowestPitch(), 0) << t;
+        EXPECT_EQ(track->GetHighestPitch(), 127) << t;
+        for (int e = 0; e < TrackRecord::kDrumEntries; ++e) {
+            EXPECT_EQ(track->GetDrumPitch(e), 0) << t << " entry " << e;
+        }
+    }
+    char name[40];
+    opened.GetScore()->GetTrack(1)->GetShortName(name, sizeof name);
+    EXPECT_STREQ(name, "Vc.");
+    opened.GetScore()->GetTrack(0)->GetShortName(name, sizeof name);
+    EXPECT_STREQ(name, "");
+    opened.GetScore()->GetTrack(1)->GetName(name, sizeof name);
+    EXPECT_STREQ(name, "Cello");
+    EXPECT_EQ(opened.GetScore()->GetTrack(1)->GetVoiceChannel(0), 3);
+    // Saved in the new size, the same bytes as the document saved before.
+    EXPECT_EQ(FirstDifference(fixture::SaveToBytes(opened), current), "");
+}
+
 TEST_F(DocumentFile, ReaderVersionUpTo513LoadsAndTheWriterWordsBecomeThisProgramsOnes)
 {
     for (int16_t version : { int16_t { 0 }, int16_t { 512 }, int16_t { 513 } }) {
@@ -442,6 +791,18 @@ TEST_F(DocumentFile, APageScaleOtherThan100ScalesThePaperWhenNoPrinterSettingsAp
     doc.GetScore()->GetPage(1)->GetPageRect(page);
     // Pages follow the new paper at the document's zoom (150 %).
     EXPECT_EQ(page.right, 24480 * 150 / 100 / 20);
+}
+
+TEST_F(DocumentFile, TheScoresMessagesHaveTheirTextsAndNameTheProgram)
+{
+    for (const UINT id : { 10004u, 10005u, 10030u, 10031u, 10032u }) {
+        char text[512];
+        const std::string message = LoadResString(id, text, sizeof text);
+        EXPECT_FALSE(message.empty()) << id;
+        EXPECT_EQ(message.find("Vestrona"), std::string::npos) << id;
+    }
+    char text[512];
+    EXPECT_EQ(std::string(LoadResString(10005, text, sizeof text)).rfind("Brevano has detected", 0), 0u);
 }
 
 class DocumentOnDisk : public DocumentFile {

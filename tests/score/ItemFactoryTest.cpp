@@ -72,7 +72,7 @@ TEST(ItemTypeTable, SizesAndNamesFollowTheTypeCodeAndSubtype)
         { 0, 0, 64, "CPage" },
         { 1, 0, 78, "System" },
         { 2, 0, 102, "CStaff" },
-        { 3, 0, 300, "CTrack" },
+        { 3, 0, 400, "CTrack" },
         { 4, 0, 0, "CBarItem" },
         { 8, 0, 108, "Bar" },
         { 9, 0, 20, "Beatchart" },

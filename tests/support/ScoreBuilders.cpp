@@ -2,10 +2,12 @@
 
 #include <cstring>
 #include <stdexcept>
+#include <vector>
 
 #include "app/CPreferences.h"
 #include "draw/CFontArray.h"
 #include "draw/CFontMap.h"
+#include "draw/CPrinterSetup.h"
 #include "items/ExpressionRecord.h"
 #include "items/JumperRecord.h"
 #include "items/LyricLineRecord.h"
@@ -281,7 +283,14 @@ std::unique_ptr<CVesDoc> MakeFixtureDocument()
     CFontMap* map = doc->MakeFontMap();
     StoreI16(map->Bytes() + CFontMap::kFontNumber, 1);
     StoreU8(map->Bytes() + CFontMap::kEntries + CFontMap::kEntrySize * 128, 1);
-    doc->GetPrinterSetup().SetBytes({ 'L', 'e', 't', 't', 'e', 'r', 0, 1, 2, 3 });
+    // Settings of a printer this machine does not have: kept and written back, not applied.
+    std::vector<BYTE> printer(DeviceModeRecord::kMinSize);
+    for (size_t i = 0; i < printer.size(); ++i) {
+        printer[i] = static_cast<BYTE>(i * 7 + 3);
+    }
+    std::memset(printer.data(), 0, DeviceModeRecord::kDeviceNameSize);
+    std::memcpy(printer.data(), "Letter", 6);
+    doc->GetPrinterSetup().SetBytes(printer);
     doc->SetViewOption(7);
     doc->SetZoom(150);
     return doc;
