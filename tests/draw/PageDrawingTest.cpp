@@ -447,7 +447,7 @@ protected:
         RecordingArtist artist;
         Current().artist = &artist;
         RECT rect;
-        m_doc->GetScore()->GetPage(page)->GetRect(rect);
+        m_doc->GetScore()->GetPage(page)->GetPageRect(rect);
         DrawScorePage(*m_doc, page, rect);
         Current().artist = nullptr;
         std::map<std::string, Drawn> texts;
@@ -467,7 +467,7 @@ TEST_F(TitlePages, TitlesOnTheFirstPageHeadersAndFootersOnEveryPage)
     LayOut(*m_doc, 100);
     RECT page;
     RECT area;
-    m_doc->GetScore()->GetPage(0)->GetRect(page);
+    m_doc->GetScore()->GetPage(0)->GetPageRect(page);
     m_doc->GetScore()->GetPage(0)->GetAreaRect(area);
     const int firstStaffTop = RectOf(m_doc->GetScore()->GetLine(0)).top;
 
@@ -520,7 +520,7 @@ TEST_F(TitlePages, RenderToPngAndPdf)
         // The header inks the top margin and the footer the bottom margin of each page.
         RECT page;
         RECT area;
-        m_doc->GetScore()->GetPage(p)->GetRect(page);
+        m_doc->GetScore()->GetPage(p)->GetPageRect(page);
         m_doc->GetScore()->GetPage(p)->GetAreaRect(area);
         TestImage image(page.right, page.bottom);
         {

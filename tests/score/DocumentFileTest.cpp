@@ -557,7 +557,7 @@ TEST_F(DocumentFile, SkippedPrinterSettingsGiveTheSamePageGeometryOnEveryOpen)
         Geometry g {
             doc.GetPaper().GetWidthTwips(), doc.GetPaper().GetHeightTwips(), doc.GetPaper().GetMargins().left, {}
         };
-        doc.GetScore()->GetPage(1)->GetRect(g.page);
+        doc.GetScore()->GetPage(1)->GetPageRect(g.page);
         return std::make_pair(g, fixture::SaveToBytes(doc));
     };
     const auto [first, saved] = open(b);
