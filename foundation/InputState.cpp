@@ -32,10 +32,8 @@ BOOL IsAltDown()
 
 BOOL IsMouseButtonDown()
 {
-    // Both buttons are read every time: each reading takes in pending input.
-    const BOOL left = IsKeyDown(VK_LBUTTON);
-    const BOOL right = IsKeyDown(VK_RBUTTON);
-    return left || right;
+    // The right button is asked only when the left one is up: each reading takes in pending input.
+    return IsKeyDown(VK_LBUTTON) || IsKeyDown(VK_RBUTTON) ? TRUE : FALSE;
 }
 
 void ReadModifierKeys(UINT mouseFlags)
