@@ -171,9 +171,10 @@ void DrawStaffStepPreview(const RECT& cell, int step)
     const int centre = (cell.left + cell.right) / 2;
     const int y = bottomLine - step * kSpace / 2;
     const RECT head { centre - 3, y - 2, centre + 3, y + 2 };
-    artist->PushColor();
-    artist->SetColor(CArtist::kBlack);
+    // Ellipses are filled with the background colour.
+    artist->PushBkColor();
+    artist->SetBkColorIndex(CArtist::kBlack);
     artist->FillEllipse(head);
-    artist->PopColor();
+    artist->PopBkColor();
     artist->PopClip();
 }
