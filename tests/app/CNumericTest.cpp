@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "app/CNumeric.h"
+#include "app/CNumericPane.h"
 #include "app/CPreferences.h"
 #include "foundation/Ticks.h"
 #include "items/PitchSpelling.h"
@@ -240,6 +241,45 @@ TEST_F(NumericTest, TheEditorDrawsHighlightedWhileTracking)
     EXPECT_EQ(image.Pixel(3, 3), RGB(255, 255, 255));
     EXPECT_FALSE(image.Ink(RECT { 2, 2, 50, 18 }).IsRectEmpty()) << "the value is drawn";
     PopDrawDC();
+}
+
+} // namespace
+
+namespace {
+
+class RecordingNumericPane : public CNumericPane {
+public:
+    std::vector<int> changed;
+    int entered { 0 };
+    int refreshed { 0 };
+    void Refresh() override { ++refreshed; }
+    void OnValueChanged() override { changed.push_back(Editor().m_value); }
+    void OnValueEntered() override { ++entered; }
+};
+
+TEST_F(NumericTest, ANumberPaneDragsAndTakesTypedKeys)
+{
+    RecordingNumericPane pane;
+    ASSERT_TRUE(pane.Create(CWnd::FromHandle(m_window), RECT { 10, 10, 60, 30 }, 3, 0, 20, "Off"));
+    EXPECT_EQ(pane.Editor().m_baseline, 14);
+    char text[16];
+    pane.GetText(text, sizeof text);
+    EXPECT_STREQ(text, "3");
+    {
+        ClockTender tender;
+        ScriptedInput().MoveTo(pane.m_hWnd, 20, 10).Press().MoveTo(pane.m_hWnd, 20, 9).MoveTo(pane.m_hWnd, 20, 9);
+        ScriptedInput().Release().Wait(1000);
+        Pump();
+    }
+    EXPECT_EQ(pane.refreshed, 1);
+    EXPECT_EQ(pane.changed, (std::vector<int> { 4, 5 }));
+    EXPECT_EQ(pane.entered, 1);
+    EXPECT_EQ(pane.GetValue(), 5);
+    pane.SetValueRange(0, 0, 20);
+    pane.GetText(text, sizeof text);
+    EXPECT_STREQ(text, "Off");
+    ::SendMessage(pane.m_hWnd, WM_CHAR, '9', 0);
+    EXPECT_EQ(pane.GetValue(), 9);
 }
 
 } // namespace
