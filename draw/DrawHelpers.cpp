@@ -2,8 +2,8 @@
 
 #include "draw/CArtist.h"
 #include "draw/DrawContext.h"
-#include "platform/gdi/CDC.h"
 #include "platform/dlg/CImageList.h"
+#include "platform/gdi/CDC.h"
 #include "platform/gdi/GdiObjects.h"
 #include "platform/shell/SystemMetrics.h"
 #include "score/CurrentContext.h"

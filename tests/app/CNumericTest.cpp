@@ -61,8 +61,8 @@ protected:
         }
         std::vector<int> waits;
         for (size_t i = 0; i < numeric.times.size(); ++i)
-            waits.push_back(static_cast<int>((i + 1 < numeric.times.size() ? numeric.times[i + 1] : end) -
-                                             numeric.times[i]));
+            waits.push_back(
+                static_cast<int>((i + 1 < numeric.times.size() ? numeric.times[i + 1] : end) - numeric.times[i]));
         return waits;
     }
 
@@ -82,11 +82,25 @@ struct DragCase {
 TEST_F(NumericTest, DraggingStepsWaitsAndStaysInRange)
 {
     const DragCase cases[] = {
-        { "small range, 1 pixel up each poll", 0, 10, 0, 0, false, { -1, -1, -1, -1, -1, -1 }, { 1, 2, 3, 4, 5, 6 },
+        { "small range, 1 pixel up each poll",
+          0,
+          10,
+          0,
+          0,
+          false,
+          { -1, -1, -1, -1, -1, -1 },
+          { 1, 2, 3, 4, 5, 6 },
           { 10, 10, 8, 6, 4, 4 } },
         { "wide range", 0, 127, 0, 0, false, { -1, -1, -1, -1 }, { 1, 2, 3, 4 }, { 6, 6, 4, 4 } },
-        { "reversing restarts the run, keeps the shortened wait", 0, 127, 50, 0, false, { -1, -1, -1, 1, 1 },
-          { 51, 52, 53, 52, 51 }, { 6, 6, 4, 4, 4 } },
+        { "reversing restarts the run, keeps the shortened wait",
+          0,
+          127,
+          50,
+          0,
+          false,
+          { -1, -1, -1, 1, 1 },
+          { 51, 52, 53, 52, 51 },
+          { 6, 6, 4, 4, 4 } },
         { "down is down", 0, 127, 50, 0, false, { 1 }, { 49 }, {} },
         { "two decimals cut to fives then step five", 0, 1000, 123, 2, false, { -1 }, { 125 }, {} },
         { "a larger movement takes more units", 0, 1000, 100, 0, false, { -6 }, { 103 }, {} },
@@ -145,7 +159,7 @@ struct TypeCase {
     const char* name;
     int16_t min, max, value;
     int16_t decimals;
-    const char* keys; // '\b' is Backspace
+    const char* keys;        // '\b' is Backspace
     std::vector<int> values; // after each key
 };
 
@@ -155,7 +169,13 @@ TEST_F(NumericTest, TypedKeys)
         { "digits, a refused one, Backspace", 1, 127, 64, 0, "128\b", { 1, 12, 12, 1 } },
         { "single-digit field", 1, 4, 2, 0, "73", { 2, 3 } },
         { "no digit wraps past the range", 0, 30000, 0, 0, "40000", { 4, 40, 400, 4000, 4000 } },
-        { "a field reaching 32767 refuses the next digit", 0, 32767, 0, 0, "327670", { 3, 32, 327, 3276, 32767, 32767 } },
+        { "a field reaching 32767 refuses the next digit",
+          0,
+          32767,
+          0,
+          0,
+          "327670",
+          { 3, 32, 327, 3276, 32767, 32767 } },
         { "tenths", 0, 1000, 57, 1, "12.5", { 10, 120, 120, 125 } },
         { "hundredths", 0, 10000, 0, 2, "3.149", { 300, 300, 310, 314, 314 } },
         { "Backspace over fraction digits", 0, 10000, 0, 2, "3.14\b\b", { 300, 300, 310, 314, 310, 300 } },
@@ -191,9 +211,15 @@ TEST_F(NumericTest, PitchNamesTypedLetterSharpAndOctave)
         char key;
         const char* name;
     } steps[] = {
-        { 'c', "C4" }, { '#', "C#4" }, { '5', "C#5" },
+        { 'c', "C4" },
+        { '#', "C#4" },
+        { '5', "C#5" },
         // A lower-case letter names its own note.
-        { 'a', "A#5" }, { '3', "A#3" }, { 'g', "Gb3" }, { 'x', "Gb3" }, { 'E', "E#3" }, // 54 is shown F#3
+        { 'a', "A#5" },
+        { '3', "A#3" },
+        { 'g', "Gb3" },
+        { 'x', "Gb3" },
+        { 'E', "E#3" }, // 54 is shown F#3
     };
     for (const auto& s : steps) {
         numeric.OnChar(static_cast<UINT>(s.key), 0);

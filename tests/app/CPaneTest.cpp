@@ -31,8 +31,8 @@ public:
     std::vector<RECT> adjusted;
     void OnClick(int, int, UINT) override
     {
-        clicks.push_back(Click { g_clickCount, g_activeNumeric == nullptr && !watched->m_tracking,
-                                 ::GetCapture() == m_hWnd });
+        clicks.push_back(
+            Click { g_clickCount, g_activeNumeric == nullptr && !watched->m_tracking, ::GetCapture() == m_hWnd });
     }
     void OnParentAdjusted(const RECT& rect) override
     {
