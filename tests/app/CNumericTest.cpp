@@ -253,6 +253,15 @@ TEST_F(NumericTest, TextShown)
     }
 }
 
+TEST_F(NumericTest, APatchNumberWithoutANameShowsItsNumber)
+{
+    CPNumeric patch(nullptr, 0, 0, 1);
+    patch.Init(41, 0, 127, RECT { 0, 0, 40, 16 });
+    char text[64];
+    patch.FormatValue(text, sizeof text);
+    EXPECT_STREQ(text, "41");
+}
+
 TEST_F(NumericTest, TheEditorDrawsHighlightedWhileTracking)
 {
     TestImage image(60, 20);

@@ -10,6 +10,8 @@
 #include "app/CPane.h"
 #include "app/CPaneBtn.h"
 #include "app/ClickCount.h"
+#include "draw/DrawContext.h"
+#include "edit/CMouseTask.h"
 
 using namespace apptest;
 using wintest::MessagesOf;
@@ -216,6 +218,52 @@ TEST_F(PaneTest, AdjustingAPaneTellsTheFollowingPanes)
     ASSERT_EQ(second.adjusted.size(), 1u) << "the window between is no pane";
     EXPECT_EQ(second.adjusted[0].left, 5);
     EXPECT_TRUE(first.adjusted.empty());
+}
+
+// Records each phase: the points given and whether a drawing context was current.
+class RecordingTask : public CMouseTask {
+public:
+    struct Phase {
+        char kind;
+        POINT point;
+        POINT previous;
+        bool drawing;
+    };
+    std::vector<Phase> phases;
+    void OnButtonDown(CPoint start) override { phases.push_back({ 'd', start, start, GetDrawDC() != nullptr }); }
+    void OnMouseMove(CPoint point, CPoint previous, CPoint) override
+    {
+        phases.push_back({ 'm', point, previous, GetDrawDC() != nullptr });
+    }
+    void OnButtonUp(CPoint point, CPoint previous, CPoint) override
+    {
+        phases.push_back({ 'u', point, previous, GetDrawDC() != nullptr });
+    }
+};
+
+TEST_F(PaneTest, AMouseTaskIsDrivenWithinItsClipRectangle)
+{
+    RecordingPane pane;
+    pane.watched = &m_entry;
+    ASSERT_TRUE(pane.Create(m_owner, 1, RECT { 10, 10, 110, 110 }));
+    ScriptedInput().MoveTo(pane.m_hWnd, 20, 20).Press();
+    ScriptedInput().RunStep();
+    ScriptedInput().RunStep();
+    ScriptedInput().MoveTo(pane.m_hWnd, 30, 25).MoveTo(pane.m_hWnd, 95, -40).Release();
+    RecordingTask task;
+    pane.TrackMouseTask(task, POINT { 20, 20 }, RECT { 10, 10, 80, 80 });
+    wintest::PumpPending();
+    ASSERT_EQ(task.phases.size(), 4u);
+    const char kinds[] = { 'd', 'm', 'm', 'u' };
+    const POINT points[] = { { 20, 20 }, { 30, 25 }, { 80, 10 }, { 80, 10 } };
+    for (size_t i = 0; i < 4; ++i) {
+        EXPECT_EQ(task.phases[i].kind, kinds[i]) << i;
+        EXPECT_EQ(task.phases[i].point.x, points[i].x) << i;
+        EXPECT_EQ(task.phases[i].point.y, points[i].y) << i;
+        EXPECT_TRUE(task.phases[i].drawing) << i;
+    }
+    EXPECT_EQ(task.phases[2].previous.x, 30) << "each move is given the point before";
+    EXPECT_EQ(GetDrawDC(), nullptr) << "every context pushed was popped";
 }
 
 } // namespace

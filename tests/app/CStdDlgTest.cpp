@@ -52,6 +52,7 @@ public:
     bool refuseOk { false };
     bool handleKeys { false };
     bool wantsKeys { true };
+    std::vector<bool> ticks; // whether each tick had a drawing context
 
     void InitItems() override
     {
@@ -75,6 +76,7 @@ public:
         return handleKeys ? TRUE : FALSE;
     }
     BOOL WantsKeys() override { return wantsKeys ? TRUE : FALSE; }
+    void OnTimerTick() override { ticks.push_back(GetDrawDC() != nullptr); }
     void SetScrollPos(int id, int16_t pos) override
     {
         scrolledTo.push_back(pos);
@@ -311,6 +313,19 @@ TEST_F(StdDlgTest, ANumericFieldDragsOnlyWhenItFirstMovesUpOrDown)
     EXPECT_EQ(m_dlg.GetItemValue(kValue), 7);
     EXPECT_EQ(m_dlg.hits, (std::vector<int> { kValue })) << "one hit when the drag ends";
     EXPECT_EQ(g_activeNumeric, nullptr);
+}
+
+TEST_F(StdDlgTest, TheTimerTicksEveryTenthOfASecond)
+{
+    Open();
+    m_dlg.ticks.clear();
+    for (int i = 0; i < 3; ++i) {
+        AdvanceVirtualClock(100);
+        Pump();
+    }
+    AdvanceVirtualClock(50);
+    Pump();
+    EXPECT_EQ(m_dlg.ticks, (std::vector<bool> { true, true, true }));
 }
 
 } // namespace
