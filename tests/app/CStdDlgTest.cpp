@@ -159,6 +159,15 @@ TEST_F(StdDlgTest, OnlyTheResultCodeDecidesWhetherOkEnds)
     SetDialogResponder([](const DialogTurn& t) { PressDialogButton(t.hwnd, IDCANCEL); });
     EXPECT_EQ(cancelled.DoModal(), IDCANCEL);
     EXPECT_EQ(cancelled.hits, (std::vector<int> { IDCANCEL }));
+
+    // Run by its template id, the dialog answers TRUE for OK and leaves the drawing state as it was.
+    const int depth = GetDrawDCDepth();
+    for (int button : { IDOK, IDCANCEL }) {
+        TestDlg run;
+        SetDialogResponder([button](const DialogTurn& t) { PressDialogButton(t.hwnd, button); });
+        EXPECT_EQ(run.RunModal(kTemplate), button == IDOK ? TRUE : FALSE);
+        EXPECT_EQ(GetDrawDCDepth(), depth);
+    }
 }
 
 TEST_F(StdDlgTest, ReturnKeysReachOnKeyAsCharacters)
