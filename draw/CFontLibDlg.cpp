@@ -10,6 +10,7 @@
 #include "draw/DrawSettings.h"
 #include "foundation/CValueScope.h"
 #include "foundation/EmbeddedResources.h"
+#include "platform/commdlg/MessageBox.h"
 #include "platform/dlg/CButton.h"
 #include "platform/dlg/CEdit.h"
 #include "platform/gdi/CDC.h"
@@ -110,7 +111,7 @@ void CFontMapPane::OnMouseMove(UINT flags, CPoint point)
 
 /// The dialog
 
-CFontLibDlg::CFontLibDlg(CFontMap& map, CWnd* parent) : CDialog(kTemplateId, parent), m_map(map)
+CFontLibDlg::CFontLibDlg(CFontMap& map, CWnd* parent) : CStdDlg(kTemplateId, parent), m_map(map)
 {
     RegisterTemplate();
 }
@@ -130,9 +131,8 @@ void CFontLibDlg::ResetPlace()
     s_selected = -1;
 }
 
-BOOL CFontLibDlg::OnInitDialog()
+void CFontLibDlg::InitItems()
 {
-    CDialog::OnInitDialog();
     m_strip.SubclassDlgItem(kStrip, this);
     m_preview.SubclassDlgItem(kPreview, this);
     RECT strip;
@@ -151,112 +151,93 @@ BOOL CFontLibDlg::OnInitDialog()
     info.nPos = s_firstIndex;
     ::SetScrollInfo(GetDlgItem(kScroll)->m_hWnd, SB_CTL, &info, TRUE);
     ShowOffsets();
+}
+
+void CFontLibDlg::OnItemHit(int id)
+{
+    CStdDlg::OnItemHit(id);
+    switch (id) {
+    case kXOffset:
+    case kYOffset:
+        StoreOffset(id);
+        break;
+    case IDOK:
+        if (s_selected >= 0) {
+            StoreOffset(kXOffset);
+            StoreOffset(kYOffset);
+        }
+        break;
+    case kClearAll:
+        std::memset(m_map.Bytes() + CFontMap::kEntries, 0, CFontMap::kEntryCount * CFontMap::kEntrySize);
+        ShowOffsets();
+        Redraw(kStrip);
+        Redraw(kPreview);
+        break;
+    case kLoad:
+        if (LoadFromLibrary()) {
+            ShowOffsets();
+            Redraw(kPreview);
+            Redraw(kStrip);
+        }
+        break;
+    case kSave:
+    case kSaveAs:
+        SaveToLibrary(id == kSaveAs);
+        break;
+    default:
+        break;
+    }
+}
+
+BOOL CFontLibDlg::OnKey(UINT key, UINT)
+{
+    if ((key != 8 && key != 0x7F) || s_selected < 0) {
+        return FALSE;
+    }
+    const HWND typedIn = KeyWindow();
+    const int focused = typedIn != nullptr ? ::GetDlgCtrlID(typedIn) : 0;
+    if (focused == kXOffset || focused == kYOffset) {
+        return FALSE;
+    }
+    RemoveRedirection();
     return TRUE;
 }
 
-void CFontLibDlg::OnOK()
+int CFontLibDlg::GetScrollPage(int id)
 {
-    if (s_selected >= 0) {
-        StoreOffset(kXOffset);
-        StoreOffset(kYOffset);
-    }
-    CDialog::OnOK();
+    return id == kScroll ? std::max(m_cells - 1, 1) : CStdDlg::GetScrollPage(id);
 }
 
-BOOL CFontLibDlg::OnCommand(WPARAM wParam, LPARAM lParam)
+int16_t CFontLibDlg::GetScrollMax(int id)
 {
-    const int id = LOWORD(static_cast<DWORD>(wParam));
-    const UINT code = HIWORD(static_cast<DWORD>(wParam));
-    if (lParam != 0) {
-        if ((id == kXOffset || id == kYOffset) && code == EN_CHANGE) {
-            StoreOffset(id);
-            return TRUE;
-        }
-        if (code == BN_CLICKED) {
-            switch (id) {
-            case kClearAll:
-                std::memset(m_map.Bytes() + CFontMap::kEntries, 0, CFontMap::kEntryCount * CFontMap::kEntrySize);
-                ShowOffsets();
-                Redraw(kStrip);
-                Redraw(kPreview);
-                return TRUE;
-            case kLoad:
-                if (LoadFromLibrary()) {
-                    ShowOffsets();
-                    Redraw(kPreview);
-                    Redraw(kStrip);
-                }
-                return TRUE;
-            case kSave:
-            case kSaveAs:
-                SaveToLibrary(id == kSaveAs);
-                return TRUE;
-            case kHelp:
-                return TRUE;
-            default:
-                break;
-            }
-        }
+    // The bar's range holds a page more than the last first index.
+    return id == kScroll ? static_cast<int16_t>(kCodeCount - m_cells) : CStdDlg::GetScrollMax(id);
+}
+
+void CFontLibDlg::SetScrollPos(int id, int16_t pos)
+{
+    if (id != kScroll) {
+        CStdDlg::SetScrollPos(id, pos);
+        return;
     }
-    return CDialog::OnCommand(wParam, lParam);
+    const int first = std::clamp<int>(pos, 0, kCodeCount - m_cells);
+    if (first == s_firstIndex) {
+        return;
+    }
+    s_firstIndex = first;
+    CStdDlg::SetScrollPos(kScroll, static_cast<int16_t>(first));
+    Redraw(kStrip);
 }
 
 void CFontLibDlg::OnHScroll(UINT code, UINT pos, CScrollBar* bar)
 {
     CWnd* scroll = GetDlgItem(kScroll);
-    if (bar == nullptr || scroll == nullptr || reinterpret_cast<CWnd*>(bar)->m_hWnd != scroll->m_hWnd) {
-        CDialog::OnHScroll(code, pos, bar);
+    if (bar != nullptr && scroll != nullptr && reinterpret_cast<CWnd*>(bar)->m_hWnd == scroll->m_hWnd &&
+        (code == SB_LEFT || code == SB_RIGHT)) {
+        SetScrollPos(kScroll, static_cast<int16_t>(code == SB_LEFT ? 0 : kCodeCount - m_cells));
         return;
     }
-    const int last = kCodeCount - m_cells;
-    int first = s_firstIndex;
-    switch (code) {
-    case SB_LINELEFT:
-        --first;
-        break;
-    case SB_LINERIGHT:
-        ++first;
-        break;
-    case SB_PAGELEFT:
-        first -= std::max(m_cells - 1, 1);
-        break;
-    case SB_PAGERIGHT:
-        first += std::max(m_cells - 1, 1);
-        break;
-    case SB_THUMBTRACK:
-    case SB_THUMBPOSITION:
-        first = static_cast<int>(pos);
-        break;
-    case SB_LEFT:
-        first = 0;
-        break;
-    case SB_RIGHT:
-        first = last;
-        break;
-    default:
-        return;
-    }
-    first = std::clamp(first, 0, last);
-    if (first == s_firstIndex) {
-        return;
-    }
-    s_firstIndex = first;
-    ::SetScrollPos(scroll->m_hWnd, SB_CTL, first, TRUE);
-    Redraw(kStrip);
-}
-
-BOOL CFontLibDlg::PreTranslateMessage(MSG* msg)
-{
-    // Backspace and Delete take the redirection off the selected code, except while an offset is being typed.
-    if (msg != nullptr && msg->message == WM_KEYDOWN && (msg->wParam == VK_BACK || msg->wParam == VK_DELETE) &&
-        s_selected >= 0) {
-        const int focus = msg->hwnd != nullptr ? ::GetDlgCtrlID(msg->hwnd) : 0;
-        if (focus != kXOffset && focus != kYOffset) {
-            RemoveRedirection();
-            return TRUE;
-        }
-    }
-    return CDialog::PreTranslateMessage(msg);
+    CStdDlg::OnHScroll(code, pos, bar);
 }
 
 bool CFontLibDlg::ChooseCharacter(FontSpec&, int&)
@@ -297,16 +278,17 @@ void CFontLibDlg::ShowOffsets()
             dy = entry.dy;
         }
     }
-    // Filling the fields reports changes that are no user's edits.
-    m_showing = true;
-    SetDlgItemInt(kXOffset, static_cast<UINT>(dx), TRUE);
-    SetDlgItemInt(kYOffset, static_cast<UINT>(dy), TRUE);
-    m_showing = false;
+    // Filling the fields is no user's edit.
+    char text[16];
+    std::snprintf(text, sizeof text, "%d", dx);
+    SetItemTextQuietly(kXOffset, text);
+    std::snprintf(text, sizeof text, "%d", dy);
+    SetItemTextQuietly(kYOffset, text);
 }
 
 void CFontLibDlg::StoreOffset(int id)
 {
-    if (m_showing || s_selected < 0) {
+    if (s_selected < 0) {
         return;
     }
     BOOL translated = FALSE;
@@ -390,10 +372,11 @@ void CFontLibDlg::DragPreview(int dx, int dy)
     entry.dx = static_cast<int16_t>(std::clamp(x, -kMaxOffset, kMaxOffset));
     entry.dy = static_cast<int16_t>(std::clamp(y, -kMaxOffset, kMaxOffset));
     m_map.SetEntry(s_selected + kFirstCode, entry);
-    m_showing = true;
-    SetDlgItemInt(kXOffset, static_cast<UINT>(entry.dx), TRUE);
-    SetDlgItemInt(kYOffset, static_cast<UINT>(entry.dy), TRUE);
-    m_showing = false;
+    char text[16];
+    std::snprintf(text, sizeof text, "%d", entry.dx);
+    SetItemTextQuietly(kXOffset, text);
+    std::snprintf(text, sizeof text, "%d", entry.dy);
+    SetItemTextQuietly(kYOffset, text);
     Redraw(kPreview);
 }
 

@@ -3,8 +3,8 @@
 // with a character of another font, which one, and moved by how much. A strip shows each code with its
 // redirection, a preview the selected code large; the offsets are typed or dragged in the preview.
 
+#include "app/CStdDlg.h"
 #include "draw/FontSpec.h"
-#include "platform/dlg/CDialog.h"
 #include "platform/dlg/CStatic.h"
 
 class CArtist;
@@ -29,7 +29,7 @@ private:
     CPoint m_last;
 };
 
-class CFontLibDlg : public CDialog {
+class CFontLibDlg : public CStdDlg {
 public:
     static constexpr UINT kTemplateId = 212;
     /// Control ids
@@ -73,12 +73,19 @@ public:
     // One pointer move in the preview while its button is held: the offsets step one unit each way moved.
     void DragPreview(int dx, int dy);
 
+    void InitItems() override;
+    // Typed offsets, the buttons, and OK (which keeps the offsets of the selected code).
+    void OnItemHit(int id) override;
+    // Backspace and Delete take the redirection off the selected code, except while an offset is typed.
+    BOOL OnKey(UINT key, UINT keyData) override;
+    int GetScrollPage(int id) override;
+    int16_t GetScrollMax(int id) override;
+    // The strip's position is its first shown code.
+    void SetScrollPos(int id, int16_t pos) override;
+
 protected:
-    BOOL OnInitDialog() override;
-    void OnOK() override;
-    BOOL OnCommand(WPARAM wParam, LPARAM lParam) override;
+    // The ends of the bar (left and right) are positions too.
     void OnHScroll(UINT code, UINT pos, CScrollBar* bar) override;
-    BOOL PreTranslateMessage(MSG* msg) override;
 
     // The program's character chooser on a cell: font and character in, the user's choice out; false when
     // cancelled. The shared chooser comes with the symbol dialog; until then nothing is chosen.
@@ -100,7 +107,6 @@ private:
     CFontMapPane m_strip { *this, true };
     CFontMapPane m_preview { *this, false };
     int m_cells { 1 };
-    bool m_showing { false };
 
     static int s_firstIndex;
     static int s_selected;

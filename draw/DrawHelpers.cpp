@@ -2,6 +2,7 @@
 
 #include "draw/CArtist.h"
 #include "draw/DrawContext.h"
+#include "platform/dlg/CImageList.h"
 #include "platform/gdi/CDC.h"
 #include "platform/gdi/GdiObjects.h"
 #include "platform/shell/SystemMetrics.h"
@@ -127,4 +128,53 @@ void ScrollDCArea(const RECT& rect, int dx, int dy, RECT& update)
     dc->ScrollDC(dx, dy, &rect, &rect, nullptr, &update);
     if (CArtist* artist = Current().artist)
         artist->FillRect(update);
+}
+
+void DrawStripImage(int x, int y, int bitmapId, int index, int mode)
+{
+    CDC* dc = GetDrawDC();
+    if (!dc || index < 0)
+        return;
+    constexpr int kCellWidth = 16;
+    constexpr COLORREF kSeeThrough = RGB(192, 192, 192);
+    constexpr int kCopyMode = 13;
+    HIMAGELIST list = ImageList_LoadBitmap(static_cast<UINT>(bitmapId), kCellWidth, 0, kSeeThrough);
+    if (!list)
+        return;
+    if (index < ImageList_GetImageCount(list)) {
+        UINT style = ILD_TRANSPARENT;
+        if (mode != kCopyMode) {
+            ImageList_SetBkColor(list, GetSysColor(COLOR_BTNFACE));
+            style = ILD_NORMAL;
+        }
+        ImageList_Draw(list, index, dc->GetSafeHdc(), x, y, style);
+    }
+    ImageList_Destroy(list);
+}
+
+void DrawStaffStepPreview(const RECT& cell, int step)
+{
+    CArtist* artist = Current().artist;
+    if (!artist || cell.right <= cell.left || cell.bottom <= cell.top)
+        return;
+    // Lines 4 pixels apart, the staff's middle line on the cell's middle.
+    constexpr int kSpace = 4;
+    const int middle = (cell.top + cell.bottom) / 2;
+    const int bottomLine = middle + 2 * kSpace;
+    artist->PushClip();
+    artist->SetClipRect(cell);
+    artist->SetBlackPen();
+    for (int line = 0; line < 5; ++line) {
+        const int y = bottomLine - line * kSpace;
+        artist->DrawLine(cell.left + 2, y, cell.right - 2, y);
+    }
+    const int centre = (cell.left + cell.right) / 2;
+    const int y = bottomLine - step * kSpace / 2;
+    const RECT head { centre - 3, y - 2, centre + 3, y + 2 };
+    // Ellipses are filled with the background colour.
+    artist->PushBkColor();
+    artist->SetBkColorIndex(CArtist::kBlack);
+    artist->FillEllipse(head);
+    artist->PopBkColor();
+    artist->PopClip();
 }

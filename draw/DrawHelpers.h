@@ -35,3 +35,12 @@ void DrawBitmapState(int x, int y, HBITMAP bitmap, UINT state);
 // Scrolls the rectangle of the current context by (dx, dy) inside itself, answers the uncovered rectangle in
 // update and fills it with the background colour.
 void ScrollDCArea(const RECT& rect, int dx, int dy, RECT& update);
+
+// Image `index` of the picture strip resource `bitmapId`, cut into 16-pixel-wide images with light grey as the
+// see-through colour, at (x, y) of the current context: mode 13 draws it see-through, any other mode on the
+// button-face colour. Nothing when the strip or the image is missing.
+void DrawStripImage(int x, int y, int bitmapId, int index, int mode);
+
+// A small five-line staff across the cell, clipped to it, with a note head on the staff step (0 the bottom line,
+// one step per line and space upward).
+void DrawStaffStepPreview(const RECT& cell, int step);

@@ -5,6 +5,7 @@
 
 #include "app/CPreferences.h"
 #include "foundation/EmbeddedResources.h"
+#include "platform/commdlg/MessageBox.h"
 #include "platform/dlg/CButton.h"
 #include "platform/dlg/CScrollBar.h"
 #include "platform/dlg/DialogTemplate.h"
@@ -17,7 +18,7 @@ constexpr const char* kResourceName = "keysig-dialog.txt";
 }
 
 CKeySigDlg::CKeySigDlg(KeySigChoices& choices, CWnd* parent)
-    : CDialog(kTemplate, parent), m_choices(choices), m_working(choices)
+    : CStdDlg(kTemplate, parent), m_choices(choices), m_working(choices)
 {
 }
 
@@ -29,91 +30,74 @@ bool CKeySigDlg::RegisterTemplate()
     return resource != nullptr && RegisterDialogResources(reinterpret_cast<const char*>(resource->data));
 }
 
-BOOL CKeySigDlg::OnInitDialog()
+void CKeySigDlg::InitItems()
 {
-    CDialog::OnInitDialog();
-    HWND bar = ::GetDlgItem(m_hWnd, kKeyBar);
-    ::SetScrollRange(bar, SB_CTL, 0, CKeySigTask::kScrollMax, FALSE);
-    CheckDlgButton(kAllStaves, m_working.allStaves ? BST_CHECKED : BST_UNCHECKED);
-    CheckDlgButton(kTranspose, m_working.transpose ? BST_CHECKED : BST_UNCHECKED);
+    SetScrollRange(kKeyBar, 0, CKeySigTask::kScrollMax);
+    CheckItem(kAllStaves, m_working.allStaves);
+    CheckItem(kTranspose, m_working.transpose);
     CheckRadioButton(kUp, kDown, m_working.up ? kUp : kDown);
     CheckRadioButton(kCancelNone, kCancelChanged, kCancelNone + std::clamp(m_working.cancellation, 0, 2));
     CheckRadioButton(kBefore, kAfter, m_working.beforeBarline ? kBefore : kAfter);
-    CheckDlgButton(kWarning, m_working.warning ? BST_CHECKED : BST_UNCHECKED);
+    CheckItem(kWarning, m_working.warning);
     EnableDirection();
     ShowKey();
-    return TRUE;
 }
 
-void CKeySigDlg::OnOK()
+void CKeySigDlg::OnItemHit(int id)
 {
-    m_working.allStaves = IsDlgButtonChecked(kAllStaves) == BST_CHECKED;
-    m_working.transpose = IsDlgButtonChecked(kTranspose) == BST_CHECKED;
+    CStdDlg::OnItemHit(id);
+    if (id == kTranspose) {
+        EnableDirection();
+        return;
+    }
+    if (id != IDOK)
+        return;
+    m_working.allStaves = IsItemChecked(kAllStaves) != FALSE;
+    m_working.transpose = IsItemChecked(kTranspose) != FALSE;
     m_working.up = GetCheckedRadioButton(kUp, kDown) != kDown;
     const int cancel = GetCheckedRadioButton(kCancelNone, kCancelChanged);
     m_working.cancellation = cancel >= kCancelNone ? cancel - kCancelNone : 0;
     m_working.beforeBarline = GetCheckedRadioButton(kBefore, kAfter) == kBefore;
-    m_working.warning = IsDlgButtonChecked(kWarning) == BST_CHECKED;
+    m_working.warning = IsItemChecked(kWarning) != FALSE;
     m_choices = m_working;
-    CDialog::OnOK();
 }
 
-BOOL CKeySigDlg::OnCommand(WPARAM wParam, LPARAM lParam)
+int CKeySigDlg::GetScrollPage(int id)
 {
-    if (LOWORD(static_cast<DWORD>(wParam)) == kTranspose && HIWORD(static_cast<DWORD>(wParam)) == BN_CLICKED)
-        EnableDirection();
-    return CDialog::OnCommand(wParam, lParam);
+    return id == kKeyBar ? 7 : CStdDlg::GetScrollPage(id);
+}
+
+void CKeySigDlg::SetScrollPos(int id, int16_t pos)
+{
+    if (id != kKeyBar) {
+        CStdDlg::SetScrollPos(id, pos);
+        return;
+    }
+    m_working.key = CKeySigTask::KeyForScrollPos(std::clamp<int>(pos, 0, CKeySigTask::kScrollMax));
+    ShowKey();
 }
 
 void CKeySigDlg::OnVScroll(UINT code, UINT pos, CScrollBar* bar)
 {
-    if (bar == nullptr || bar->m_hWnd != ::GetDlgItem(m_hWnd, kKeyBar)) {
-        CDialog::OnVScroll(code, pos, bar);
+    if (bar != nullptr && bar->m_hWnd == ::GetDlgItem(m_hWnd, kKeyBar) && (code == SB_TOP || code == SB_BOTTOM)) {
+        SetScrollPos(kKeyBar, static_cast<int16_t>(code == SB_TOP ? 0 : CKeySigTask::kScrollMax));
         return;
     }
-    int at = CKeySigTask::ScrollPosForKey(m_working.key);
-    switch (code) {
-    case SB_LINEUP:
-        --at;
-        break;
-    case SB_LINEDOWN:
-        ++at;
-        break;
-    case SB_PAGEUP:
-        at -= 7;
-        break;
-    case SB_PAGEDOWN:
-        at += 7;
-        break;
-    case SB_THUMBPOSITION:
-    case SB_THUMBTRACK:
-        at = static_cast<int>(pos);
-        break;
-    case SB_TOP:
-        at = 0;
-        break;
-    case SB_BOTTOM:
-        at = CKeySigTask::kScrollMax;
-        break;
-    default:
-        return;
-    }
-    m_working.key = CKeySigTask::KeyForScrollPos(std::clamp(at, 0, CKeySigTask::kScrollMax));
-    ShowKey();
+    CStdDlg::OnVScroll(code, pos, bar);
 }
 
 void CKeySigDlg::ShowKey()
 {
-    ::SetScrollPos(::GetDlgItem(m_hWnd, kKeyBar), SB_CTL, CKeySigTask::ScrollPosForKey(m_working.key), TRUE);
+    CStdDlg::SetScrollPos(kKeyBar, static_cast<int16_t>(CKeySigTask::ScrollPosForKey(m_working.key)));
     const std::string names = CKeySigTask::FormatKeyNames(m_working.key, GetPreferences().GetNameStyle());
-    SetDlgItemText(kKeyName, names.c_str());
+    SetItemText(kKeyName, names.c_str());
     // The preview's staff is drawn by the staff drawing of the drawing layer; it is asked to draw again.
     ::InvalidateRect(::GetDlgItem(m_hWnd, kPreview), nullptr, TRUE);
 }
 
 void CKeySigDlg::EnableDirection()
 {
-    const BOOL on = IsDlgButtonChecked(kTranspose) == BST_CHECKED;
-    ::EnableWindow(::GetDlgItem(m_hWnd, kUp), on);
-    ::EnableWindow(::GetDlgItem(m_hWnd, kDown), on);
+    const BOOL on = IsItemChecked(kTranspose);
+    EnableItem(kUp, on);
+    EnableItem(kDown, on);
 }

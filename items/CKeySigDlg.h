@@ -3,10 +3,10 @@
 // whether the notes are transposed (up or down) or re-spelt, how the previous key is cancelled, on which side of
 // the barline the change shows and whether systems broken before it warn of it. Its choices are kept program-wide.
 
+#include "app/CStdDlg.h"
 #include "items/CKeySigTask.h"
-#include "platform/dlg/CDialog.h"
 
-class CKeySigDlg : public CDialog {
+class CKeySigDlg : public CStdDlg {
 public:
     static constexpr UINT kTemplate = 238;
     /// Control ids
@@ -34,10 +34,15 @@ public:
     // The key the dialog opens with.
     void SetKey(int key) { m_working.key = key; }
 
+    void InitItems() override;
+    // OK takes the choices; Transpose enables the direction.
+    void OnItemHit(int id) override;
+    int GetScrollPage(int id) override;
+    // The key bar's position is the key.
+    void SetScrollPos(int id, int16_t pos) override;
+
 protected:
-    BOOL OnInitDialog() override;
-    void OnOK() override;
-    BOOL OnCommand(WPARAM wParam, LPARAM lParam) override;
+    // The ends of the bar (top and bottom) are keys too.
     void OnVScroll(UINT code, UINT pos, CScrollBar* bar) override;
 
 private:

@@ -108,6 +108,22 @@ HDC GetWindowDC(HWND hwnd)
     return dc;
 }
 
+HWND WindowFromDC(HDC dc)
+{
+    if (!dc)
+        return nullptr;
+    CDC helper;
+    helper.Attach(dc);
+    HGDIOBJ image = helper.GetCurrentObject(OBJ_BITMAP);
+    helper.Detach();
+    if (!image)
+        return nullptr;
+    for (HWND hwnd : AllWindows())
+        if (WindowRecord* w = Find(hwnd); w && w->backing == image)
+            return hwnd;
+    return nullptr;
+}
+
 int ReleaseDC(HWND hwnd, HDC dc)
 {
     if (!dc)

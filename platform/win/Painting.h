@@ -25,6 +25,8 @@ HDC GetDC(HWND hwnd);
 // The same image addressed in window coordinates (the client area starts at its frame's inside corner).
 HDC GetWindowDC(HWND hwnd);
 int ReleaseDC(HWND hwnd, HDC dc);
+// The window whose client image a paint or client context draws into; null for any other context.
+HWND WindowFromDC(HDC dc);
 
 // Moves the client image's pixels (and, without a scroll rectangle, the child windows) by dx, dy; what is
 // uncovered becomes invalid. With SW_INVALIDATE / SW_ERASE as ScrollWindowEx asks.

@@ -1,0 +1,3 @@
+#include "app/ClickCount.h"
+
+int g_clickCount = 0;
