@@ -158,9 +158,8 @@ uint16_t CBar::CalcActualLength()
     const int index = static_cast<int16_t>(GetLink());
     for (int t = 0; score != nullptr && t < score->GetTrackCount() && index < score->GetBarCount(); ++t) {
         CTrkBar* trkBar = score->GetTrackBar(t, index);
-        for (CBarItem* rec = trkBar->GetItemBuffer(); rec != nullptr && !rec->IsEndRecord();
-             rec = trkBar->NextRecord(rec)) {
-            if (rec->IsRemoved() || !rec->IsNoteOrRest()) {
+        for (CBarItem* rec : trkBar->LiveItems()) {
+            if (!rec->IsNoteOrRest()) {
                 continue;
             }
             auto* item = static_cast<CRawHead*>(rec);
@@ -404,9 +403,8 @@ int32_t CBar::GetVoiceEndBefore(int track, int voice, int32_t time) const
     }
     CTrkBar* trkBar = score->GetTrackBar(track, index);
     int32_t end = 0;
-    for (CBarItem* rec = trkBar->GetItemBuffer(); rec != nullptr && !rec->IsEndRecord();
-         rec = trkBar->NextRecord(rec)) {
-        if (rec->IsRemoved() || !rec->IsNoteOrRest() || rec->GetVoice() != voice) {
+    for (CBarItem* rec : trkBar->LiveItems()) {
+        if (!rec->IsNoteOrRest() || rec->GetVoice() != voice) {
             continue;
         }
         auto* item = static_cast<CRawHead*>(rec);

@@ -51,11 +51,7 @@ void CollectItemRects(CTrkBar* trkBar, std::vector<RECT>* out)
         return;
     }
     trkBar->SetContext();
-    for (CBarItem* rec = trkBar->GetItemBuffer(); rec != nullptr && !rec->IsEndRecord();
-         rec = trkBar->NextRecord(rec)) {
-        if (rec->IsRemoved()) {
-            continue;
-        }
+    for (CBarItem* rec : trkBar->LiveItems()) {
         CRect rect;
         rec->GetRect(&rect);
         rect.NormalizeRect();

@@ -142,11 +142,7 @@ void TransposeTrack(CScore& score, int t, int semitones, bool shown)
         CTrkBar* trkBar = score.GetTrackBar(t, b);
         // The notes lay themselves out again on their staff.
         trkBar->SetContext();
-        for (CBarItem* rec = trkBar->GetItemBuffer(); rec != nullptr && !rec->IsEndRecord();
-             rec = trkBar->NextRecord(rec)) {
-            if (rec->IsRemoved()) {
-                continue;
-            }
+        for (CBarItem* rec : trkBar->LiveItems()) {
             if (rec->IsClef()) {
                 clef = LoadU8(rec->Rec() + BarItemRecord::kSubtype);
             } else if (rec->IsKeySig()) {
@@ -534,9 +530,8 @@ int CScore::AddOttava(int startBar, uint16_t startPos, int endBar, uint16_t endP
     // A chain number no live ottava of the first measure already has.
     auto taken = [this, track, startBar](BYTE chain) {
         CTrkBar* trkBar = GetTrackBar(track, startBar);
-        for (CBarItem* rec = trkBar->GetItemBuffer(); rec != nullptr && !rec->IsEndRecord();
-             rec = trkBar->NextRecord(rec)) {
-            if (!rec->IsRemoved() && rec->IsOttava() && LoadU8(rec->Rec() + OttavaRecord::kChain) == chain) {
+        for (CBarItem* rec : trkBar->LiveItems()) {
+            if (rec->IsOttava() && LoadU8(rec->Rec() + OttavaRecord::kChain) == chain) {
                 return true;
             }
         }
@@ -576,9 +571,8 @@ int CScore::AddOttava(int startBar, uint16_t startPos, int endBar, uint16_t endP
             item->SetPos(startPos);
             // The ottava starts with the first note or rest of voice 0 at or after its position.
             time = static_cast<uint16_t>(static_cast<int64_t>(startPos) * bar->GetBarLength() / 1024);
-            for (CBarItem* rec = trkBar->GetItemBuffer(); rec != nullptr && !rec->IsEndRecord();
-                 rec = trkBar->NextRecord(rec)) {
-                if (!rec->IsRemoved() && rec->IsNoteOrRest() && rec->GetVoice() == 0 && rec->GetPos() >= startPos) {
+            for (CBarItem* rec : trkBar->LiveItems()) {
+                if (rec->IsNoteOrRest() && rec->GetVoice() == 0 && rec->GetPos() >= startPos) {
                     time = rec->GetTime();
                     break;
                 }
