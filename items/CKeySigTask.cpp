@@ -117,7 +117,12 @@ BOOL CKeySigTask::Execute()
             track->IsShownTransposed() ? KeyForTrack(choices.key, track->GetTransposition()) : choices.key;
         CTrkBar* trkBar = m_score->GetTrackBar(t, bar);
         trkBar->SetContext();
-        trkBar->SetKeySignature(sounding, direction, choices.beforeBarline, choices.cancellation, choices.warning);
+        if (trkBar->SetKeySignature(sounding, direction, choices.beforeBarline, choices.cancellation,
+                                    choices.warning) == nullptr) {
+            // Out of memory: the tracks already changed get their saved measures back.
+            Undo();
+            return FALSE;
+        }
     }
     m_score->UpdateSignatures(bar, TRUE);
     SetChanged(true);

@@ -231,9 +231,6 @@ CBarItem* CTrkBar::SetKeySignature(int soundingKey, int direction, bool beforeBa
     GetClefAndKeyAt(0, nullptr, &oldKey);
     if (!IsValidKey(oldKey))
         oldKey = previousKey;
-    for (CBarItem* rec : LiveItems())
-        if (rec->GetType() == kKeySigItem && rec->GetPos() == 0)
-            rec->CBarItem::Delete();
     int16_t clefAtStart = clef;
     GetClefAndKeyAt(0, &clefAtStart, nullptr);
 
@@ -250,9 +247,13 @@ CBarItem* CTrkBar::SetKeySignature(int soundingKey, int direction, bool beforeBa
     sig->SetOptions(options);
     sig->SetCancellation(cancellation);
     sig->SetClefKind(clefAtStart);
+    // The new key goes in before the old ones are marked removed, so a failed insert leaves the measure as it was.
     CBarItem* inserted = InsertItem(sig);
     if (inserted == nullptr)
         return nullptr;
+    for (CBarItem* rec : LiveItems())
+        if (rec != inserted && rec->GetType() == kKeySigItem && rec->GetPos() == 0)
+            rec->CBarItem::Delete();
     SortItems();
 
     // The notes that the new key governs, up to the next key change of the track, follow it.
