@@ -299,6 +299,13 @@ bool CScore::ApplyInstrument(int x, int y, int t)
         SetTrackTransposed(t, false);
     }
     track = GetTrack(t);
+    // The clef the track's notes are placed by now, before the entry's clef is taken.
+    int oldClef = track->GetDisplayClef();
+    if (GetLineCount() > 0) {
+        if (const CStaff* staff = GetLine(0)->GetStaff(t)) {
+            oldClef = staff->GetClef();
+        }
+    }
     BYTE* r = track->Rec();
     StoreU8(r + TrackRecord::kStaffKind, entry.staffKind);
     StoreU8(r + TrackRecord::kLowPitch, entry.rangeLow);
@@ -352,7 +359,19 @@ bool CScore::ApplyInstrument(int x, int y, int t)
         }
     }
     if (wasShown && !GetTrack(t)->IsShownTransposed()) {
+        // Shown transposed again: the notes are placed afresh from their pitches by the new clefs.
         SetTrackTransposed(t, true);
+    } else if (!GetTrack(t)->IsShownTransposed() && GetTrack(t)->GetClef() != oldClef) {
+        // At concert pitch the staves take the new clef and the notes move to its lines, keeping their pitches.
+        const BYTE clef = GetTrack(t)->GetClef();
+        for (int l = 0; l < GetLineCount(); ++l) {
+            if (CStaff* staff = GetLine(l)->GetStaff(t)) {
+                staff->SetClef(clef);
+            }
+        }
+        if (GetBarCount() > 0) {
+            GetTrackBar(t, 0)->ApplyClefChange(0, oldClef);
+        }
     }
     UpdateSignatures(0, FALSE);
     return true;

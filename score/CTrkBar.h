@@ -124,9 +124,11 @@ public:
     // it needs against the key and the earlier accidentals of its line in the measure; notes that changed are laid
     // out again.
     void UpdateAccidentals();
-    // Moves the heads of the notes from a position on, up to the track's next clef change, from the lines a clef kind
-    // gave them to those of the clef now in force there (pitches stay); key changes on the way take that clef.
-    void ReplaceNotesFrom(uint16_t pos, int oldClef);
+    // After a clef change at a position: moves the heads of the notes from there on, up to the track's next clef
+    // change, from the lines the former clef kind gave them to those of the clef now in force (pitches stay); key
+    // changes on the way take that clef and the accidentals of every measure touched are worked out again. A
+    // percussion or tablature track is left as it is.
+    void ApplyClefChange(uint16_t pos, int oldClef);
     // Moves a clef change of this track measure to another time and position: every note whose clef in force changes
     // moves its heads to the lines of the new clef (pitches stay), here and in the following measures up to the track's
     // next clef change; key changes take the clef now in force. Answers the clef's record at its new place.

@@ -300,7 +300,7 @@ CBarItem* CTrkBar::SetKeySignature(int soundingKey, int direction, bool beforeBa
     return nullptr;
 }
 
-void CTrkBar::ReplaceNotesFrom(uint16_t pos, int oldClef)
+void CTrkBar::ApplyClefChange(uint16_t pos, int oldClef)
 {
     CScore* score = FindScore();
     CTrack* track = GetTrack();
@@ -345,6 +345,7 @@ void CTrkBar::ReplaceNotesFrom(uint16_t pos, int oldClef)
             for (CBarItem* rec : bar->LiveItems())
                 if (rec->GetType() == kNoteItem && rec->GetPos() >= from && rec->GetPos() < end)
                     rec->Layout();
+            bar->UpdateAccidentals();
         }
     }
     SetContext();
