@@ -5,6 +5,7 @@
 #include <utility>
 #include <vector>
 
+#include "app/CPreferences.h"
 #include "edit/CScoreTask.h"
 #include "items/CJumper.h"
 #include "items/CKeySig.h"
@@ -41,6 +42,11 @@ constexpr BYTE kPercussionStaff = 1;
 // The channel index percussion plays on, never handed out to other instruments.
 constexpr int16_t kPercussionChannel = 9;
 constexpr int kChannels = 16;
+// A new score's tracks and the indent of its first system, which leaves room for the long staff names.
+constexpr int kNewScoreTracks = 2;
+constexpr int16_t kNewScoreIndent = 2160;
+// A bracket that moves in when an inner one is removed ends at most this far left of the system (twips).
+constexpr int kLowestBracketOffset = -120;
 
 template <class T> class LinkStack {
 public:
@@ -276,6 +282,58 @@ bool CScore::BuildStructure(int bars, int tracks)
         GetPage(p)->CalcStaffGaps(false);
     }
     return true;
+}
+
+bool CScore::BuildNewScore()
+{
+    const int bars =
+        (m_doc != nullptr ? m_doc->GetPageSetting(0) : 4) * (m_doc != nullptr ? m_doc->GetPageSetting(1) : 4);
+    if (!BuildStructure(std::max(bars, 1), kNewScoreTracks)) {
+        return false;
+    }
+    if (GetLineCount() > 0) {
+        CLine* first = GetLine(0);
+        first->SetLeftIndent(kNewScoreIndent);
+        first->SetTop(GetPreferences().GetSystemDistance());
+    }
+    if (m_doc != nullptr) {
+        m_doc->GetCursor().page = 0;
+    }
+    UpdateSignatures(0, TRUE);
+    return true;
+}
+
+void CScore::RemoveBracket(int slot, int16_t staff)
+{
+    if (slot < 0 || slot >= StaffRecord::kBracketCount || staff < 0 || staff >= GetTrackCount()) {
+        return;
+    }
+    for (int l = 0; l < GetLineCount(); ++l) {
+        CLine* line = GetLine(l);
+        CStaffArray* staves = line->GetStaffArray();
+        if (staves == nullptr || staff >= staves->GetCount()) {
+            continue;
+        }
+        CStaff* first = staves->GetStaff(staff);
+        const int16_t removedOffset = first->GetBracketOffset(slot);
+        // An empty slot holds nothing to remove; the span stops at the last track.
+        const int last = first->GetBracketKind(slot) == 0
+                             ? staff - 1
+                             : std::min<int>(staff + first->GetBracketSpan(slot), GetTrackCount() - 1);
+        for (int i = staff; i <= std::min<int>(last, staves->GetCount() - 1); ++i) {
+            CStaff* s = staves->GetStaff(i);
+            for (int k = slot; k < StaffRecord::kBracketCount - 1; ++k) {
+                const int16_t offset = s->GetBracketOffset(k + 1);
+                const int16_t moved =
+                    s->GetBracketKind(k + 1) == 0
+                        ? offset
+                        : static_cast<int16_t>(std::max(offset - removedOffset, kLowestBracketOffset));
+                s->SetBracket(k, s->GetBracketKind(k + 1), s->GetBracketSpan(k + 1), s->GetBracketWidth(k + 1), moved);
+            }
+            s->SetBracket(StaffRecord::kBracketCount - 1, 0, 0, 0, 0);
+        }
+        line->RecalcIndent();
+    }
 }
 
 bool CScore::ApplyInstrument(int x, int y, int t)

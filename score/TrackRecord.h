@@ -34,6 +34,8 @@ constexpr int kStoredSize = 300;
 constexpr int kMemorySize = kStoredSize + ItemRecord::kObjectWord;
 
 // Bits of the staff flags byte that the score-wide operations read and set.
+constexpr BYTE kShowName = 0x01;      // the long name left of the score's first system
+constexpr BYTE kShowShortName = 0x02; // the abbreviation left of the other systems
 constexpr BYTE kShownTransposed = 0x08;
 constexpr BYTE kPlays = 0x10;
 constexpr BYTE kMuted = 0x20;
