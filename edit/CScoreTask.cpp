@@ -549,7 +549,9 @@ CScoreTask* CreateUndoTask(CVesDoc* doc, uint32_t kind, int track, int firstBar,
         return nullptr;
     }
     task->Init(doc, kind);
-    const BOOL saved = track < 0 ? task->BackupLayout() : task->BackupRegion(track, firstBar, track, lastBar);
+    // A step for one track also keeps the track records, which the edits of a track change.
+    const BOOL saved = track < 0 ? task->BackupLayout()
+                                 : task->BackupRegion(track, firstBar, track, lastBar) && task->BackupTrackArray();
     if (!saved) {
         return nullptr;
     }

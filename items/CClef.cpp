@@ -26,7 +26,7 @@ void CClef::Delete()
 {
     CBarItem::Delete();
     if (CTrkBar* bar = Current().trkBar)
-        bar->ReplaceNotesFrom(GetPos(), GetKind());
+        bar->ApplyClefChange(GetPos(), GetKind());
 }
 
 void CClef::GetBarRange(int16_t* first, int16_t* last, CTrkBar* trkBar)

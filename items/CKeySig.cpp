@@ -69,7 +69,7 @@ void CKeySig::Delete()
     CTrkBar* bar = Current().trkBar;
     if (!bar || !bar->GetItemBuffer())
         return;
-    for (CBarItem* rec = bar->GetItemBuffer(); rec && !rec->IsEndRecord(); rec = bar->NextRecord(rec))
+    for (CBarItem* rec : bar->LiveItems())
         if (rec->GetType() == kKeySigItem && rec->GetPos() == GetPos())
             rec->CBarItem::Delete();
 }

@@ -76,8 +76,8 @@ int CKeySigTask::FindStartKey() const
         cursor.bar >= m_score->GetBarCount())
         return 0;
     CTrkBar* bar = m_score->GetTrackBar(cursor.track, cursor.bar);
-    for (CBarItem* rec = bar->GetItemBuffer(); rec && !rec->IsEndRecord(); rec = bar->NextRecord(rec))
-        if (!rec->IsRemoved() && rec->GetType() == kKeySigItem && IsValidKey(static_cast<CKeySig*>(rec)->GetKey()))
+    for (CBarItem* rec : bar->LiveItems())
+        if (rec->GetType() == kKeySigItem && IsValidKey(static_cast<CKeySig*>(rec)->GetKey()))
             return static_cast<CKeySig*>(rec)->GetKey();
     int16_t key = 0;
     bar->GetClefAndKeyInForce(cursor.position, nullptr, &key);
@@ -117,7 +117,12 @@ BOOL CKeySigTask::Execute()
             track->IsShownTransposed() ? KeyForTrack(choices.key, track->GetTransposition()) : choices.key;
         CTrkBar* trkBar = m_score->GetTrackBar(t, bar);
         trkBar->SetContext();
-        trkBar->SetKeySignature(sounding, direction, choices.beforeBarline, choices.cancellation, choices.warning);
+        if (trkBar->SetKeySignature(sounding, direction, choices.beforeBarline, choices.cancellation,
+                                    choices.warning) == nullptr) {
+            // Out of memory: the tracks already changed get their saved measures back.
+            Undo();
+            return FALSE;
+        }
     }
     m_score->UpdateSignatures(bar, TRUE);
     SetChanged(true);

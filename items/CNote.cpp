@@ -336,9 +336,8 @@ void CNote::SetTieDirections()
         return;
     std::vector<CTie*> ties;
     std::vector<int> heads;
-    for (CBarItem* rec = bar->GetItemBuffer(); rec && !rec->IsEndRecord(); rec = bar->NextRecord(rec)) {
-        if (rec->IsRemoved() || rec->GetType() != kTieItem || rec->GetVoice() != GetVoice() ||
-            rec->GetPos() != GetPos())
+    for (CBarItem* rec : bar->LiveItems()) {
+        if (rec->GetType() != kTieItem || rec->GetVoice() != GetVoice() || rec->GetPos() != GetPos())
             continue;
         const int line = LoadI16(rec->Rec() + SpannerRecord::kStartLine);
         const int key = LoadU8(rec->Rec() + SpannerRecord::kKeyByte) >> SpannerRecord::kPairShift;

@@ -601,8 +601,8 @@ void CRawNote::MoveHeadStaff(int16_t i, int16_t delta)
     if (LoadU8(GetHead(i) + HeadRecord::kTies) & HeadRecord::kTieEnds) {
         int16_t tieClef = clef;
         bool found = false;
-        for (CBarItem* rec = bar->GetItemBuffer(); rec && !rec->IsEndRecord(); rec = bar->NextRecord(rec)) {
-            if (rec == this || rec->IsRemoved() || rec->GetType() != GetType() || rec->GetVoice() != GetVoice() ||
+        for (CBarItem* rec : bar->LiveItems()) {
+            if (rec == this || rec->GetType() != GetType() || rec->GetVoice() != GetVoice() ||
                 rec->GetTime() >= GetTime())
                 continue;
             if (static_cast<CRawNote*>(rec)->HasHeadTie(TRUE, static_cast<int16_t>(oldOffset))) {
@@ -628,10 +628,10 @@ void CRawNote::MoveHeadStaff(int16_t i, int16_t delta)
     }
     if (i == 0) {
         // The spanners hanging from the note move their end here by the line change (y grows downward).
-        for (CBarItem* rec = bar->GetItemBuffer(); rec && !rec->IsEndRecord(); rec = bar->NextRecord(rec)) {
+        for (CBarItem* rec : bar->LiveItems()) {
             const BYTE type = rec->GetType();
             const bool spanner = type == kSlurItem || (type >= kBendItem && type <= kGroupItem);
-            if (rec->IsRemoved() || !spanner || rec->GetVoice() != GetVoice())
+            if (!spanner || rec->GetVoice() != GetVoice())
                 continue;
             auto* span = static_cast<CTieType*>(rec);
             bool moved = false;
@@ -739,9 +739,8 @@ void CRawNote::PlaceNewHead(int16_t head, const CClickLocation* location, int16_
             // An accidental written earlier on this line in the voice holds for the new head too.
             CTrkBar* bar = Current().trkBar;
             CRawNote* before = nullptr;
-            for (CBarItem* rec = bar != nullptr ? bar->GetItemBuffer() : nullptr; rec && !rec->IsEndRecord();
-                 rec = bar->NextRecord(rec)) {
-                if (rec != this && !rec->IsRemoved() && rec->GetType() == GetType() && rec->GetVoice() == GetVoice() &&
+            for (CBarItem* rec : bar != nullptr ? bar->LiveItems() : CTrkBar::LiveRange(nullptr)) {
+                if (rec != this && rec->GetType() == GetType() && rec->GetVoice() == GetVoice() &&
                     rec->GetTime() < GetTime())
                     before = static_cast<CRawNote*>(rec);
             }
@@ -876,8 +875,8 @@ void CRawNote::MarkAttachedForLayout()
     CTrkBar* bar = Current().trkBar;
     if (bar == nullptr)
         return;
-    for (CBarItem* rec = bar->GetItemBuffer(); rec && !rec->IsEndRecord(); rec = bar->NextRecord(rec)) {
-        if (rec->IsRemoved() || rec->GetVoice() != GetVoice())
+    for (CBarItem* rec : bar->LiveItems()) {
+        if (rec->GetVoice() != GetVoice())
             continue;
         if ((rec->GetType() == kBeamItem || rec->GetType() == kTupletItem) &&
             (rec->GetPos() == GetPos() || (rec->GetEndBar() == 0 && rec->GetEndPos() == GetPos())))

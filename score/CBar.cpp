@@ -159,9 +159,8 @@ uint16_t CBar::CalcActualLength()
     const int index = static_cast<int16_t>(GetLink());
     for (int t = 0; score != nullptr && t < score->GetTrackCount() && index < score->GetBarCount(); ++t) {
         CTrkBar* trkBar = score->GetTrackBar(t, index);
-        for (CBarItem* rec = trkBar->GetItemBuffer(); rec != nullptr && !rec->IsEndRecord();
-             rec = trkBar->NextRecord(rec)) {
-            if (rec->IsRemoved() || !rec->IsNoteOrRest()) {
+        for (CBarItem* rec : trkBar->LiveItems()) {
+            if (!rec->IsNoteOrRest()) {
                 continue;
             }
             auto* item = static_cast<CRawHead*>(rec);
@@ -208,20 +207,44 @@ CBeatChart* CBar::GetBeatChart() const
     return item != nullptr && item->IsBeatChart() ? static_cast<CBeatChart*>(item) : nullptr;
 }
 
-CBarItem* CBar::GetBarNumber() const
+CBarItem* CBar::GetBarNumber(bool ownOnly)
 {
     CBarItem* item = CachedItem(BarRecord::kBarNumberRef);
-    return item != nullptr && item->IsBarNumber() ? item : nullptr;
+    CBarItem* own = item != nullptr && item->IsBarNumber() ? item : nullptr;
+    const int16_t source = GetBarNumberSource();
+    if (own != nullptr || ownOnly || source < 0) {
+        return own;
+    }
+    CScore* score = GetScore();
+    if (score == nullptr || source >= score->GetBarCount()) {
+        DebugTrace("Beyond Score");
+        StoreI16(Rec() + BarRecord::kBarNumberSource, -1);
+        return nullptr;
+    }
+    return source == static_cast<int16_t>(GetLink()) ? nullptr : score->GetBar(source)->GetBarNumber(true);
 }
 
-CBarItem* CBar::AddItem(const void* record)
+CBarItem* CBar::InsertItem(const void* record)
 {
     CItemArray* items = GetItems();
-    if (items == nullptr || items->Add(record) == nullptr) {
+    if (items == nullptr || record == nullptr) {
+        return nullptr;
+    }
+    const int16_t time = static_cast<const CBarItem*>(record)->GetSignedTime();
+    int index = 0;
+    const int count = items->GetCount();
+    while (index < count) {
+        const auto* item = static_cast<const CBarItem*>(items->GetAt(index));
+        if (!item->IsRemoved() && item->GetSignedTime() > time) {
+            break;
+        }
+        ++index;
+    }
+    if (items->InsertCopyAt(index, record) == nullptr) {
         return nullptr;
     }
     RelinkItems();
-    return static_cast<CBarItem*>(items->GetAt(items->GetCount() - 1));
+    return static_cast<CBarItem*>(items->GetAt(index));
 }
 
 void CBar::ForgetItems()
@@ -410,9 +433,8 @@ int32_t CBar::GetVoiceEndBefore(int track, int voice, int32_t time) const
     }
     CTrkBar* trkBar = score->GetTrackBar(track, index);
     int32_t end = 0;
-    for (CBarItem* rec = trkBar->GetItemBuffer(); rec != nullptr && !rec->IsEndRecord();
-         rec = trkBar->NextRecord(rec)) {
-        if (rec->IsRemoved() || !rec->IsNoteOrRest() || rec->GetVoice() != voice) {
+    for (CBarItem* rec : trkBar->LiveItems()) {
+        if (!rec->IsNoteOrRest() || rec->GetVoice() != voice) {
             continue;
         }
         auto* item = static_cast<CRawHead*>(rec);
@@ -474,22 +496,32 @@ BOOL CBar::CopyTo(void* dest)
     // The target's own array is filled first, so a failure leaves the target as it was.
     CItemArray* source = GetItems();
     const uint32_t targetItems = LoadU32(target->Rec() + BarRecord::kItems);
+    if (source == nullptr) {
+        // Nothing to copy: the target ends without items, as this measure is.
+        CArrayItem::CopyTo(dest);
+        target->ForgetItems();
+        if (targetItems != 0) {
+            DeleteItems(targetItems);
+        }
+        target->RelinkItems();
+        return TRUE;
+    }
     CItemArray* own = target->GetItems();
     uint32_t ownId = targetItems;
-    if (source != nullptr && own == nullptr) {
+    if (own == nullptr) {
         ownId = NewItems(&own);
         if (ownId == 0) {
             return FALSE;
         }
     }
-    if (source != nullptr && !source->CopyTo(*own)) {
+    if (!source->CopyTo(*own)) {
         if (ownId != targetItems) {
             DeleteItems(ownId);
         }
         return FALSE;
     }
     CArrayItem::CopyTo(dest);
-    StoreU32(target->Rec() + BarRecord::kItems, source != nullptr ? ownId : targetItems);
+    StoreU32(target->Rec() + BarRecord::kItems, ownId);
     target->RelinkItems();
     return TRUE;
 }

@@ -89,9 +89,13 @@ public:
     CBarItem* GetFirstItem() const;
     CBarItem* GetEnding() const;
     CBeatChart* GetBeatChart() const;
-    CBarItem* GetBarNumber() const;
-    // Appends a copy of an item record (memory form) and re-links; null when memory runs out or there is no array.
-    CBarItem* AddItem(const void* record);
+    // The bar-number item shown for the measure: its own, or (unless ownOnly) that of its bar-number source
+    // measure. A source outside the score is reported to the trace routine and cleared. Null when none.
+    CBarItem* GetBarNumber(bool ownOnly = false);
+    // Inserts a copy of an item record (memory form) before the first live item with a later time and re-links;
+    // answers the copy, null when memory runs out or there is no array. AddItem does the same.
+    CBarItem* InsertItem(const void* record);
+    CBarItem* AddItem(const void* record) { return InsertItem(record); }
     // With deleteArray the item array is deleted; the array and the cached items are forgotten in every case.
     void FreeItems(bool deleteArray);
     // Rebuilds the cached items (the last of each kind wins) and takes the tempo of a tempo mark at time 0.

@@ -23,9 +23,8 @@ int16_t CBar::GetEndKeyWidth() const
     int accidentals = 0;
     for (int t = 0; t < score->GetTrackCount(); ++t) {
         CTrkBar* trkBar = score->GetTrackBar(t, next);
-        for (CBarItem* rec = trkBar->GetItemBuffer(); rec != nullptr && !rec->IsEndRecord();
-             rec = trkBar->NextRecord(rec)) {
-            if (rec->IsRemoved() || !rec->IsKeySig() || rec->GetSignedTime() != 0) {
+        for (CBarItem* rec : trkBar->LiveItems()) {
+            if (!rec->IsKeySig() || rec->GetSignedTime() != 0) {
                 continue;
             }
             const int key = static_cast<CKeySig*>(rec)->GetKey();

@@ -1,4 +1,5 @@
 #include <algorithm>
+#include <cstring>
 #include <vector>
 
 #include "foundation/ErrorCode.h"
@@ -16,6 +17,8 @@
 #include "score/CVesDoc.h"
 #include "score/LayoutSettings.h"
 #include "score/ViewScale.h"
+#include "score/StaffNameWidth.h"
+#include "score/TrackRecord.h"
 
 namespace {
 
@@ -27,6 +30,8 @@ constexpr BYTE kNarrowClef2 = 12;
 constexpr int16_t kNarrowClefAllowance = 180;
 // Room a measure asks for before the relayout gave it a natural width, in twips.
 constexpr int16_t kDefaultNaturalWidth = 1440;
+// Twips between a staff name and the system's brackets.
+constexpr int32_t kNameGap = 60;
 
 int ZoomOf(const CScore* score)
 {
@@ -52,11 +57,7 @@ void CollectItemRects(CTrkBar* trkBar, std::vector<RECT>* out)
         return;
     }
     trkBar->SetContext();
-    for (CBarItem* rec = trkBar->GetItemBuffer(); rec != nullptr && !rec->IsEndRecord();
-         rec = trkBar->NextRecord(rec)) {
-        if (rec->IsRemoved()) {
-            continue;
-        }
+    for (CBarItem* rec : trkBar->LiveItems()) {
         CRect rect;
         rec->GetRect(&rect);
         rect.NormalizeRect();
@@ -384,19 +385,39 @@ void CLine::AddBracket(int kind, int first, int last)
 void CLine::RecalcIndent()
 {
     CStaffArray* staves = GetStaffArray();
+    CScore* score = GetScore();
+    // Long names on the score's first system, abbreviations on the others, as each track asks.
+    const bool firstSystem = GetLink() == 0;
     int32_t extent = 0;
+    int32_t nameWidth = 0;
     for (int i = 0; staves != nullptr && i < staves->GetCount(); ++i) {
         const CStaff* staff = staves->GetStaff(i);
         for (int s = 0; s < StaffRecord::kBracketCount; ++s) {
             if (staff->GetBracketKind(s) != 0) {
-                const int16_t offset = LoadI16(staff->Rec() + StaffRecord::kBrackets + StaffRecord::kBracketSize * s +
-                                               StaffRecord::kBracketOffset);
-                extent = std::max<int32_t>(extent, -offset);
+                extent = std::max<int32_t>(extent, -staff->GetBracketOffset(s));
             }
         }
+        const int track = staff->GetTrack();
+        if (!staff->IsVisible() || score == nullptr || track < 0 || track >= score->GetTrackCount()) {
+            continue;
+        }
+        const CTrack* owner = score->GetTrack(track);
+        if ((owner->GetStaffFlags() & (firstSystem ? TrackRecord::kShowName : TrackRecord::kShowShortName)) == 0) {
+            continue;
+        }
+        char name[TrackRecord::kNameSize + 1] {};
+        if (firstSystem) {
+            owner->GetName(name, sizeof name, true);
+        } else {
+            const char* field = reinterpret_cast<const char*>(owner->Rec() + TrackRecord::kShortName);
+            std::memcpy(name, field, strnlen(field, TrackRecord::kShortNameSize));
+        }
+        const int32_t width = MeasureStaffName(name, !firstSystem);
+        // A name keeps 60 twips clear of the brackets; names have no offset of their own.
+        if (width > 0) {
+            nameWidth = std::max(nameWidth, width + kNameGap);
+        }
     }
-    // Staff names are measured by the drawing layer; until it is there they take no room.
-    const int32_t nameWidth = 0;
     const int32_t bracketIndent = nameWidth / 2 + extent;
     StoreI16(Rec() + LineRecord::kBracketIndent, static_cast<int16_t>(bracketIndent));
     const int32_t needed = bracketIndent + nameWidth / 2;

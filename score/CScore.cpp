@@ -22,6 +22,7 @@
 #include "score/CTrack.h"
 #include "score/CTrkBar.h"
 #include "score/CVesDoc.h"
+#include "score/FontRefs.h"
 #include "score/ObjectIds.h"
 
 BYTE* GetScoreDefaults()
@@ -311,15 +312,23 @@ void CScore::UpdateSignatures(int from, BOOL recalcMargins)
 void CScore::ResolveFonts()
 {
     CFontArray* table = m_fonts.get();
-    for (int i = 0; i < m_bars->GetCount(); ++i) {
-        m_bars->GetBar(i)->ResolveFonts(table);
+    CItemArray* arrays[] = { m_bars.get(),  m_lines.get(),  m_pageTexts.get(),
+                             m_pages.get(), m_lyrics.get(), m_tracks.get() };
+    for (CItemArray* array : arrays) {
+        if (array != nullptr) {
+            array->ForEachResolveFonts(table);
+        }
     }
-    m_pageTexts->ForEachResolveFonts(table);
-    m_lyrics->ResolveFonts(table);
     for (int t = 0; t < GetTrackCount(); ++t) {
-        CTrkBarArray* list = GetTrkBarArray(t);
-        for (int j = 0; j < list->GetCount(); ++j) {
-            list->GetTrkBar(j)->ResolveFonts(table);
+        if (CTrkBarArray* list = GetTrkBarArray(t)) {
+            list->ForEachResolveFonts(table);
+        }
+    }
+    // The header's three defaults are font specifications, their font number first; one of no size is unset.
+    for (int i = 0; i < ScoreHeader::kFontSpecCount; ++i) {
+        BYTE* spec = m_header + ScoreHeader::kDefaults + ScoreHeader::kFontSpecSize * i;
+        if (LoadI16(spec + ScoreHeader::kFontSpecPoints) != 0) {
+            ResolveFontField(table, spec);
         }
     }
 }

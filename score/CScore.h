@@ -144,6 +144,13 @@ public:
 
     /// Score-wide operations (score/CScoreOps.cpp)
     bool BuildStructure(int bars, int tracks);
+    // The score of a new document: a page of measures (the document's measures per system times systems per
+    // page) on two tracks, the first system indented for the staff names, page 0 current. False when an array
+    // cannot grow.
+    bool BuildNewScore();
+    // Removes the bracket in one slot of a staff on every system: the slots behind it move up on each staff the
+    // bracket spans, then every system's indent is worked out again.
+    void RemoveBracket(int slot, int16_t staff);
     bool ApplyInstrument(int x, int y, int track);
     void MoveTrack(int from, int to);
     void LinkRepeats();

@@ -224,11 +224,9 @@ template <class Visit> void CScore::ForEachPatchChange(Visit visit) const
         const CTrkBarArray* list = GetTrkBarArray(t);
         for (int j = 0; j < list->GetCount(); ++j) {
             CTrkBar* trkBar = list->GetTrkBar(j);
-            for (CBarItem* rec = trkBar->GetItemBuffer(); rec != nullptr && !rec->IsEndRecord();
-                 rec = trkBar->NextRecord(rec)) {
-                if (!rec->IsRemoved() && rec->IsExpression() &&
-                    (LoadU8(rec->Rec() + ExpressionRecord::kFlags) >> ExpressionRecord::kKindShift) ==
-                        ExpressionRecord::kPatchChange) {
+            for (CBarItem* rec : trkBar->LiveItems()) {
+                if (rec->IsExpression() && (LoadU8(rec->Rec() + ExpressionRecord::kFlags) >>
+                                            ExpressionRecord::kKindShift) == ExpressionRecord::kPatchChange) {
                     visit(track, rec);
                 }
             }

@@ -35,9 +35,8 @@ void RemoveRestItems(CScore& score, int bar)
     for (int t = 0; t < score.GetTrackCount(); ++t) {
         CTrkBar* trkBar = score.GetTrackBar(t, bar);
         bool any = false;
-        for (CBarItem* rec = trkBar->GetItemBuffer(); rec != nullptr && !rec->IsEndRecord();
-             rec = trkBar->NextRecord(rec)) {
-            if (!rec->IsRemoved() && rec->IsMultiRest()) {
+        for (CBarItem* rec : trkBar->LiveItems()) {
+            if (rec->IsMultiRest()) {
                 rec->Delete();
                 any = true;
             }
@@ -142,9 +141,8 @@ void CScore::BuildMultiRests(int first, int count, const void* item)
         }
         for (int t = 0; t < GetTrackCount(); ++t) {
             CTrkBar* trkBar = GetTrackBar(t, m);
-            for (CBarItem* rec = trkBar->GetItemBuffer(); rec != nullptr && !rec->IsEndRecord();
-                 rec = trkBar->NextRecord(rec)) {
-                if (rec->IsRemoved() || rec->IsHidden()) {
+            for (CBarItem* rec : trkBar->LiveItems()) {
+                if (rec->IsHidden()) {
                     continue;
                 }
                 if (rec->IsTempo() || rec->IsKeySig()) {

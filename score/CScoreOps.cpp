@@ -6,6 +6,7 @@
 #include <utility>
 #include <vector>
 
+#include "app/CPreferences.h"
 #include "edit/CScoreTask.h"
 #include "items/CJumper.h"
 #include "items/CKeySig.h"
@@ -42,6 +43,11 @@ constexpr BYTE kPercussionStaff = 1;
 // The channel index percussion plays on, never handed out to other instruments.
 constexpr int16_t kPercussionChannel = 9;
 constexpr int kChannels = 16;
+// A new score's tracks and the indent of its first system, which leaves room for the long staff names.
+constexpr int kNewScoreTracks = 2;
+constexpr int16_t kNewScoreIndent = 2160;
+// A bracket that moves in when an inner one is removed ends at most this far left of the system (twips).
+constexpr int kLowestBracketOffset = -120;
 
 template <class T> class LinkStack {
 public:
@@ -143,11 +149,7 @@ void TransposeTrack(CScore& score, int t, int semitones, bool shown)
         CTrkBar* trkBar = score.GetTrackBar(t, b);
         // The notes lay themselves out again on their staff.
         trkBar->SetContext();
-        for (CBarItem* rec = trkBar->GetItemBuffer(); rec != nullptr && !rec->IsEndRecord();
-             rec = trkBar->NextRecord(rec)) {
-            if (rec->IsRemoved()) {
-                continue;
-            }
+        for (CBarItem* rec : trkBar->LiveItems()) {
             if (rec->IsClef()) {
                 clef = LoadU8(rec->Rec() + BarItemRecord::kSubtype);
             } else if (rec->IsKeySig()) {
@@ -283,6 +285,58 @@ bool CScore::BuildStructure(int bars, int tracks)
     return true;
 }
 
+bool CScore::BuildNewScore()
+{
+    const int bars =
+        (m_doc != nullptr ? m_doc->GetPageSetting(0) : 4) * (m_doc != nullptr ? m_doc->GetPageSetting(1) : 4);
+    if (!BuildStructure(std::max(bars, 1), kNewScoreTracks)) {
+        return false;
+    }
+    if (GetLineCount() > 0) {
+        CLine* first = GetLine(0);
+        first->SetLeftIndent(kNewScoreIndent);
+        first->SetTop(GetPreferences().GetSystemDistance());
+    }
+    if (m_doc != nullptr) {
+        m_doc->GetCursor().page = 0;
+    }
+    UpdateSignatures(0, TRUE);
+    return true;
+}
+
+void CScore::RemoveBracket(int slot, int16_t staff)
+{
+    if (slot < 0 || slot >= StaffRecord::kBracketCount || staff < 0 || staff >= GetTrackCount()) {
+        return;
+    }
+    for (int l = 0; l < GetLineCount(); ++l) {
+        CLine* line = GetLine(l);
+        CStaffArray* staves = line->GetStaffArray();
+        if (staves == nullptr || staff >= staves->GetCount()) {
+            continue;
+        }
+        CStaff* first = staves->GetStaff(staff);
+        const int16_t removedOffset = first->GetBracketOffset(slot);
+        // An empty slot holds nothing to remove; the span stops at the last track.
+        const int last = first->GetBracketKind(slot) == 0
+                             ? staff - 1
+                             : std::min<int>(staff + first->GetBracketSpan(slot), GetTrackCount() - 1);
+        for (int i = staff; i <= std::min<int>(last, staves->GetCount() - 1); ++i) {
+            CStaff* s = staves->GetStaff(i);
+            for (int k = slot; k < StaffRecord::kBracketCount - 1; ++k) {
+                const int16_t offset = s->GetBracketOffset(k + 1);
+                const int16_t moved =
+                    s->GetBracketKind(k + 1) == 0
+                        ? offset
+                        : static_cast<int16_t>(std::max(offset - removedOffset, kLowestBracketOffset));
+                s->SetBracket(k, s->GetBracketKind(k + 1), s->GetBracketSpan(k + 1), s->GetBracketWidth(k + 1), moved);
+            }
+            s->SetBracket(StaffRecord::kBracketCount - 1, 0, 0, 0, 0);
+        }
+        line->RecalcIndent();
+    }
+}
+
 bool CScore::ApplyInstrument(int x, int y, int t)
 {
     if (t < 0 || t >= GetTrackCount()) {
@@ -304,6 +358,13 @@ bool CScore::ApplyInstrument(int x, int y, int t)
         SetTrackTransposed(t, false);
     }
     track = GetTrack(t);
+    // The clef the track's notes are placed by now, before the entry's clef is taken.
+    int oldClef = track->GetDisplayClef();
+    if (GetLineCount() > 0) {
+        if (const CStaff* staff = GetLine(0)->GetStaff(t)) {
+            oldClef = staff->GetClef();
+        }
+    }
     BYTE* r = track->Rec();
     StoreU8(r + TrackRecord::kStaffKind, entry.staffKind);
     StoreU8(r + TrackRecord::kLowPitch, entry.rangeLow);
@@ -356,7 +417,19 @@ bool CScore::ApplyInstrument(int x, int y, int t)
         }
     }
     if (wasShown && !GetTrack(t)->IsShownTransposed()) {
+        // Shown transposed again: the notes are placed afresh from their pitches by the new clefs.
         SetTrackTransposed(t, true);
+    } else if (!GetTrack(t)->IsShownTransposed() && GetTrack(t)->GetClef() != oldClef) {
+        // At concert pitch the staves take the new clef and the notes move to its lines, keeping their pitches.
+        const BYTE clef = GetTrack(t)->GetClef();
+        for (int l = 0; l < GetLineCount(); ++l) {
+            if (CStaff* staff = GetLine(l)->GetStaff(t)) {
+                staff->SetClef(clef);
+            }
+        }
+        if (GetBarCount() > 0) {
+            GetTrackBar(t, 0)->ApplyClefChange(0, oldClef);
+        }
     }
     UpdateSignatures(0, FALSE);
     return true;
@@ -534,9 +607,8 @@ int CScore::AddOttava(int startBar, uint16_t startPos, int endBar, uint16_t endP
     // A chain number no live ottava of the first measure already has.
     auto taken = [this, track, startBar](BYTE chain) {
         CTrkBar* trkBar = GetTrackBar(track, startBar);
-        for (CBarItem* rec = trkBar->GetItemBuffer(); rec != nullptr && !rec->IsEndRecord();
-             rec = trkBar->NextRecord(rec)) {
-            if (!rec->IsRemoved() && rec->IsOttava() && LoadU8(rec->Rec() + OttavaRecord::kChain) == chain) {
+        for (CBarItem* rec : trkBar->LiveItems()) {
+            if (rec->IsOttava() && LoadU8(rec->Rec() + OttavaRecord::kChain) == chain) {
                 return true;
             }
         }
@@ -576,9 +648,8 @@ int CScore::AddOttava(int startBar, uint16_t startPos, int endBar, uint16_t endP
             item->SetPos(startPos);
             // The ottava starts with the first note or rest of voice 0 at or after its position.
             time = static_cast<uint16_t>(static_cast<int64_t>(startPos) * bar->GetBarLength() / 1024);
-            for (CBarItem* rec = trkBar->GetItemBuffer(); rec != nullptr && !rec->IsEndRecord();
-                 rec = trkBar->NextRecord(rec)) {
-                if (!rec->IsRemoved() && rec->IsNoteOrRest() && rec->GetVoice() == 0 && rec->GetPos() >= startPos) {
+            for (CBarItem* rec : trkBar->LiveItems()) {
+                if (rec->IsNoteOrRest() && rec->GetVoice() == 0 && rec->GetPos() >= startPos) {
                     time = rec->GetTime();
                     break;
                 }

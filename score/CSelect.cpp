@@ -68,11 +68,8 @@ Span RangeSpan(const CScore& score, const CSelect::Range& r)
 // leaves the buffer as it is).
 template <class Visit> void ForEachLiveItem(CTrkBar* trkBar, Visit visit)
 {
-    for (CBarItem* item = trkBar->GetItemBuffer(); item != nullptr && !item->IsEndRecord();
-         item = trkBar->NextRecord(item)) {
-        if (!item->IsRemoved()) {
-            visit(item);
-        }
+    for (CBarItem* item : trkBar->LiveItems()) {
+        visit(item);
     }
 }
 

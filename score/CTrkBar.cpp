@@ -123,6 +123,56 @@ CBarItem* CTrkBar::NextRecord(CBarItem* rec) const
     return buffer.Contains(next) ? reinterpret_cast<CBarItem*>(next) : nullptr;
 }
 
+CBarItem* CTrkBar::RecordAt(uint32_t offset) const
+{
+    const CItemBuffer buffer = Buffer();
+    BYTE* data = buffer.GetData();
+    if (data == nullptr || offset >= buffer.GetByteCount()) {
+        return nullptr;
+    }
+    return buffer.Contains(data + offset) ? reinterpret_cast<CBarItem*>(data + offset) : nullptr;
+}
+
+CTrkBar::LiveRange::Iterator::Iterator(const CTrkBar* trkBar, uint32_t offset) : m_trkBar(trkBar), m_offset(offset)
+{
+    SkipRemoved();
+}
+
+CBarItem* CTrkBar::LiveRange::Iterator::operator*() const
+{
+    return m_trkBar != nullptr ? m_trkBar->RecordAt(m_offset) : nullptr;
+}
+
+CTrkBar::LiveRange::Iterator& CTrkBar::LiveRange::Iterator::operator++()
+{
+    if (m_trkBar == nullptr) {
+        return *this;
+    }
+    // The item in hand may have grown or moved with its buffer: its size is read where it lies now.
+    const CBarItem* rec = m_trkBar->RecordAt(m_offset);
+    if (rec == nullptr) {
+        m_trkBar = nullptr;
+        return *this;
+    }
+    m_offset += static_cast<uint32_t>(rec->GetSize());
+    SkipRemoved();
+    return *this;
+}
+
+void CTrkBar::LiveRange::Iterator::SkipRemoved()
+{
+    while (m_trkBar != nullptr) {
+        const CBarItem* rec = m_trkBar->RecordAt(m_offset);
+        if (rec == nullptr || rec->IsEndRecord()) {
+            m_trkBar = nullptr;
+        } else if (rec->IsRemoved()) {
+            m_offset += static_cast<uint32_t>(rec->GetSize());
+        } else {
+            return;
+        }
+    }
+}
+
 CBarItem* CTrkBar::Walk(CBarItem* rec, bool wantRemoved) const
 {
     while (rec != nullptr && !rec->IsEndRecord()) {
@@ -403,8 +453,8 @@ int CTrkBar::GetSortedItems(HGLOBAL* block)
         return -1;
     }
     size_t count = 0;
-    for (CBarItem* rec = GetItemBuffer(); rec != nullptr && !rec->IsEndRecord(); rec = NextRecord(rec)) {
-        if (rec->IsRemoved() || rec->IsData()) {
+    for (CBarItem* rec : LiveItems()) {
+        if (rec->IsData()) {
             continue;
         }
         if (count == capacity) {
@@ -439,10 +489,8 @@ int CTrkBar::CountRecords() const
 int CTrkBar::CountParts() const
 {
     int parts = 0;
-    for (CBarItem* rec = GetItemBuffer(); rec != nullptr && !rec->IsEndRecord(); rec = NextRecord(rec)) {
-        if (!rec->IsRemoved()) {
-            parts += rec->IsNoteOrRaw() ? static_cast<CRawNote*>(rec)->GetHeadCount() : 1;
-        }
+    for (CBarItem* rec : LiveItems()) {
+        parts += rec->IsNoteOrRaw() ? static_cast<CRawNote*>(rec)->GetHeadCount() : 1;
     }
     return parts;
 }
@@ -450,8 +498,8 @@ int CTrkBar::CountParts() const
 int32_t CTrkBar::GetVoiceEndBefore(BYTE voice, uint16_t position)
 {
     int32_t end = 0;
-    for (CBarItem* rec = GetItemBuffer(); rec != nullptr && !rec->IsEndRecord(); rec = NextRecord(rec)) {
-        if (rec->IsRemoved() || !rec->IsNoteOrRest() || rec->GetVoice() != voice) {
+    for (CBarItem* rec : LiveItems()) {
+        if (!rec->IsNoteOrRest() || rec->GetVoice() != voice) {
             continue;
         }
         auto* item = static_cast<CRawHead*>(rec);
@@ -469,8 +517,8 @@ int32_t CTrkBar::GetVoiceEndBefore(BYTE voice, uint16_t position)
 bool CTrkBar::CheckVoiceSpan(BYTE voice, int32_t start, int32_t length)
 {
     const int32_t spanEnd = start + length;
-    for (CBarItem* rec = GetItemBuffer(); rec != nullptr && !rec->IsEndRecord(); rec = NextRecord(rec)) {
-        if (rec->IsRemoved() || !rec->IsNote() || rec->GetVoice() != voice) {
+    for (CBarItem* rec : LiveItems()) {
+        if (!rec->IsNote() || rec->GetVoice() != voice) {
             continue;
         }
         auto* note = static_cast<CRawHead*>(rec);
@@ -493,8 +541,8 @@ int16_t CTrkBar::GetVoiceUsage(VoiceUsage* table)
 {
     *table = VoiceUsage {};
     int32_t sums[8] = {};
-    for (CBarItem* rec = GetItemBuffer(); rec != nullptr && !rec->IsEndRecord(); rec = NextRecord(rec)) {
-        if (rec->IsRemoved() || !rec->IsNote()) {
+    for (CBarItem* rec : LiveItems()) {
+        if (!rec->IsNote()) {
             continue;
         }
         const BYTE voice = rec->GetVoice();
@@ -632,19 +680,15 @@ bool CTrkBar::IsLastBar() const
 
 void CTrkBar::InvalidateItems()
 {
-    for (CBarItem* rec = GetItemBuffer(); rec != nullptr && !rec->IsEndRecord(); rec = NextRecord(rec)) {
-        if (!rec->IsRemoved()) {
-            rec->Invalidate();
-        }
+    for (CBarItem* rec : LiveItems()) {
+        rec->Invalidate();
     }
 }
 
 void CTrkBar::ResolveFonts(CFontArray* table)
 {
-    for (CBarItem* rec = GetItemBuffer(); rec != nullptr && !rec->IsEndRecord(); rec = NextRecord(rec)) {
-        if (!rec->IsRemoved()) {
-            rec->ResolveFonts(table);
-        }
+    for (CBarItem* rec : LiveItems()) {
+        rec->ResolveFonts(table);
     }
 }
 
@@ -685,8 +729,8 @@ void CTrkBar::Write(CFile* file)
 
 void CTrkBar::GetClefAndKeyAt(uint16_t pos, int16_t* clef, int16_t* key) const
 {
-    for (CBarItem* rec = GetItemBuffer(); rec && !rec->IsEndRecord(); rec = NextRecord(rec)) {
-        if (rec->IsRemoved() || rec->GetPos() > pos)
+    for (CBarItem* rec : LiveItems()) {
+        if (rec->GetPos() > pos)
             continue;
         // Clefs and key signatures keep their kind and key in the byte after the bar-item header.
         if (rec->GetType() == kClefItem && clef)

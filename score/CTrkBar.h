@@ -3,6 +3,8 @@
 // back in one growable buffer closed by the end record. Live records stay in ascending time order; removal is
 // two-phase (a flag, then a purge). A record address is valid only until the next change of the buffer.
 
+#include <iterator>
+
 #include "score/CArrayItem.h"
 #include "score/CItemBuffer.h"
 #include "score/TrkBarRecord.h"
@@ -28,6 +30,43 @@ struct VoiceUsage {
 
 class CTrkBar : public CArrayItem {
 public:
+    // The live items of a track measure in buffer order, for a range-for:
+    //     for (CBarItem* item : trkBar->LiveItems()) ...
+    // The walk keeps its place as an offset into the buffer and fetches the record again at every step, so the
+    // body may change, grow or mark removed the item in hand and insert records behind it, even when the buffer
+    // moves. Records inserted in front of the item in hand, a purge or a sort during the walk shift the place.
+    // Nothing is cleared on the way. The track measure record itself must stay where it is.
+    class LiveRange {
+    public:
+        class Iterator {
+        public:
+            using value_type = CBarItem*;
+            using difference_type = std::ptrdiff_t;
+
+            Iterator() = default;
+            CBarItem* operator*() const;
+            Iterator& operator++();
+            void operator++(int) { ++*this; }
+            bool operator==(std::default_sentinel_t) const { return m_trkBar == nullptr; }
+
+        private:
+            friend class LiveRange;
+            Iterator(const CTrkBar* trkBar, uint32_t offset);
+            // Moves on to the first live record at or after the place; at the end record the walk ends.
+            void SkipRemoved();
+
+            const CTrkBar* m_trkBar { nullptr };
+            uint32_t m_offset { 0 };
+        };
+
+        explicit LiveRange(const CTrkBar* trkBar) : m_trkBar(trkBar) {}
+        Iterator begin() const { return Iterator(m_trkBar, 0); }
+        std::default_sentinel_t end() const { return {}; }
+
+    private:
+        const CTrkBar* m_trkBar;
+    };
+
     // An empty track measure record with no buffer.
     CTrkBar();
 
@@ -85,9 +124,11 @@ public:
     // it needs against the key and the earlier accidentals of its line in the measure; notes that changed are laid
     // out again.
     void UpdateAccidentals();
-    // Moves the heads of the notes from a position on, up to the track's next clef change, from the lines a clef kind
-    // gave them to those of the clef now in force there (pitches stay); key changes on the way take that clef.
-    void ReplaceNotesFrom(uint16_t pos, int oldClef);
+    // After a clef change at a position: moves the heads of the notes from there on, up to the track's next clef
+    // change, from the lines the former clef kind gave them to those of the clef now in force (pitches stay); key
+    // changes on the way take that clef and the accidentals of every measure touched are worked out again. A
+    // percussion or tablature track is left as it is.
+    void ApplyClefChange(uint16_t pos, int oldClef);
     // Moves a clef change of this track measure to another time and position: every note whose clef in force changes
     // moves its heads to the lines of the new clef (pitches stay), here and in the following measures up to the track's
     // next clef change; key changes take the clef now in force. Answers the clef's record at its new place.
@@ -145,6 +186,8 @@ public:
     void ResolveFonts(CFontArray* table) override;
 
     /// Walks
+    // Every live item, in buffer order (see LiveRange).
+    LiveRange LiveItems() const { return LiveRange(this); }
     // The record after rec inside the buffer; null after the end record or where the list is not sound.
     CBarItem* NextRecord(CBarItem* rec) const;
     // First record at or after rec that is not (or is) flagged removed; both stop at the end record and clear
@@ -154,6 +197,8 @@ public:
 
 private:
     CItemBuffer Buffer() const;
+    // The record at a byte offset when it lies wholly inside the buffer, else null.
+    CBarItem* RecordAt(uint32_t offset) const;
     CBarItem* Walk(CBarItem* rec, bool wantRemoved) const;
     // Exchanges the adjacent records a and b; false when no scratch room could be had.
     bool ExchangeRecords(BYTE* a, BYTE* b);

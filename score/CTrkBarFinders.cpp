@@ -8,8 +8,8 @@
 
 template <class Match> CBarItem* CTrkBar::FindFirst(Match match)
 {
-    for (CBarItem* rec = GetItemBuffer(); rec != nullptr && !rec->IsEndRecord(); rec = NextRecord(rec)) {
-        if (!rec->IsRemoved() && match(rec)) {
+    for (CBarItem* rec : LiveItems()) {
+        if (match(rec)) {
             Current().foundTrkBar = this;
             return rec;
         }
@@ -60,8 +60,8 @@ CTieType* CTrkBar::FindTuplet(CBarItem* note, bool last)
     const int pos = note->GetPos();
     const BYTE voice = note->GetVoice();
     CTieType* result = nullptr;
-    for (CBarItem* rec = GetItemBuffer(); rec != nullptr && !rec->IsEndRecord(); rec = NextRecord(rec)) {
-        if (rec->IsRemoved() || !rec->IsTuplet() || rec->GetVoice() != voice) {
+    for (CBarItem* rec : LiveItems()) {
+        if (!rec->IsTuplet() || rec->GetVoice() != voice) {
             continue;
         }
         // A tuplet that runs on into a later measure covers the rest of this one.

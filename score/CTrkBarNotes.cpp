@@ -121,8 +121,8 @@ void CTrkBar::UpdateAccidentals()
     const int trackCount = score->GetTrackCount();
     // The staves this track's heads are on.
     std::vector<int> staves { track };
-    for (CBarItem* rec = GetItemBuffer(); rec && !rec->IsEndRecord(); rec = NextRecord(rec)) {
-        if (rec->IsRemoved() || rec->GetType() != kNoteItem)
+    for (CBarItem* rec : LiveItems()) {
+        if (rec->GetType() != kNoteItem)
             continue;
         auto* note = static_cast<CRawNote*>(rec);
         for (int h = 0; h < note->GetHeadCount(); ++h) {
@@ -142,8 +142,8 @@ void CTrkBar::UpdateAccidentals()
         for (int t = std::max(staff - kStaffReach, 0); t <= std::min(staff + kStaffReach, trackCount - 1); ++t) {
             CTrkBar* bar = score->GetTrackBar(t, measure);
             int order = 0;
-            for (CBarItem* rec = bar->GetItemBuffer(); rec && !rec->IsEndRecord(); rec = bar->NextRecord(rec)) {
-                if (rec->IsRemoved() || rec->GetType() != kNoteItem)
+            for (CBarItem* rec : bar->LiveItems()) {
+                if (rec->GetType() != kNoteItem)
                     continue;
                 auto* note = static_cast<CRawNote*>(rec);
                 if (note->GetNoteFlags() & NoteRecord::kFretHeads)
@@ -209,8 +209,8 @@ void CTrkBar::UpdateAccidentals()
 
 void CTrkBar::LayoutNotesFrom(BYTE voice, uint16_t pos)
 {
-    for (CBarItem* rec = GetItemBuffer(); rec && !rec->IsEndRecord(); rec = NextRecord(rec))
-        if (!rec->IsRemoved() && rec->GetType() == kNoteItem && rec->GetVoice() == voice && rec->GetPos() >= pos)
+    for (CBarItem* rec : LiveItems())
+        if (rec->GetType() == kNoteItem && rec->GetVoice() == voice && rec->GetPos() >= pos)
             rec->Layout();
 }
 
@@ -231,9 +231,6 @@ CBarItem* CTrkBar::SetKeySignature(int soundingKey, int direction, bool beforeBa
     GetClefAndKeyAt(0, nullptr, &oldKey);
     if (!IsValidKey(oldKey))
         oldKey = previousKey;
-    for (CBarItem* rec = GetItemBuffer(); rec && !rec->IsEndRecord(); rec = NextRecord(rec))
-        if (!rec->IsRemoved() && rec->GetType() == kKeySigItem && rec->GetPos() == 0)
-            rec->CBarItem::Delete();
     int16_t clefAtStart = clef;
     GetClefAndKeyAt(0, &clefAtStart, nullptr);
 
@@ -250,9 +247,13 @@ CBarItem* CTrkBar::SetKeySignature(int soundingKey, int direction, bool beforeBa
     sig->SetOptions(options);
     sig->SetCancellation(cancellation);
     sig->SetClefKind(clefAtStart);
+    // The new key goes in before the old ones are marked removed, so a failed insert leaves the measure as it was.
     CBarItem* inserted = InsertItem(sig);
     if (inserted == nullptr)
         return nullptr;
+    for (CBarItem* rec : LiveItems())
+        if (rec != inserted && rec->GetType() == kKeySigItem && rec->GetPos() == 0)
+            rec->CBarItem::Delete();
     SortItems();
 
     // The notes that the new key governs, up to the next key change of the track, follow it.
@@ -262,8 +263,8 @@ CBarItem* CTrkBar::SetKeySignature(int soundingKey, int direction, bool beforeBa
         CTrkBar* bar = score->GetTrackBar(trackIndex, m);
         bar->SetContext();
         uint16_t end = 0xFFFF;
-        for (CBarItem* rec = bar->GetItemBuffer(); rec && !rec->IsEndRecord(); rec = bar->NextRecord(rec)) {
-            if (rec->IsRemoved() || rec->GetType() != kKeySigItem || (m == GetMeasure() && rec->GetPos() == 0))
+        for (CBarItem* rec : bar->LiveItems()) {
+            if (rec->GetType() != kKeySigItem || (m == GetMeasure() && rec->GetPos() == 0))
                 continue;
             static_cast<CKeySig*>(rec)->SetPreviousKey(shownKey);
             end = rec->GetPos();
@@ -271,8 +272,8 @@ CBarItem* CTrkBar::SetKeySignature(int soundingKey, int direction, bool beforeBa
             break;
         }
         bool changedNotes = false;
-        for (CBarItem* rec = bar->GetItemBuffer(); rec && !rec->IsEndRecord(); rec = bar->NextRecord(rec)) {
-            if (rec->IsRemoved() || rec->GetType() != kNoteItem || rec->GetPos() >= end)
+        for (CBarItem* rec : bar->LiveItems()) {
+            if (rec->GetType() != kNoteItem || rec->GetPos() >= end)
                 continue;
             int16_t noteClef = 0;
             bar->GetClefAndKeyInForce(rec->GetPos(), &noteClef, nullptr);
@@ -293,13 +294,13 @@ CBarItem* CTrkBar::SetKeySignature(int soundingKey, int direction, bool beforeBa
         }
     }
     // The inserted record moved with the re-spelling of its own measure's notes: find it again.
-    for (CBarItem* rec = GetItemBuffer(); rec && !rec->IsEndRecord(); rec = NextRecord(rec))
-        if (!rec->IsRemoved() && rec->GetType() == kKeySigItem && rec->GetPos() == 0)
+    for (CBarItem* rec : LiveItems())
+        if (rec->GetType() == kKeySigItem && rec->GetPos() == 0)
             return rec;
     return nullptr;
 }
 
-void CTrkBar::ReplaceNotesFrom(uint16_t pos, int oldClef)
+void CTrkBar::ApplyClefChange(uint16_t pos, int oldClef)
 {
     CScore* score = FindScore();
     CTrack* track = GetTrack();
@@ -314,16 +315,16 @@ void CTrkBar::ReplaceNotesFrom(uint16_t pos, int oldClef)
         CTrkBar* bar = score->GetTrackBar(trackIndex, m);
         const uint16_t from = m == GetMeasure() ? pos : 0;
         uint16_t end = 0xFFFF;
-        for (CBarItem* rec = bar->GetItemBuffer(); rec && !rec->IsEndRecord(); rec = bar->NextRecord(rec)) {
-            if (!rec->IsRemoved() && rec->GetType() == kClefItem && rec->GetPos() >= from) {
+        for (CBarItem* rec : bar->LiveItems()) {
+            if (rec->GetType() == kClefItem && rec->GetPos() >= from) {
                 end = rec->GetPos();
                 stop = true;
                 break;
             }
         }
         bool moved = false;
-        for (CBarItem* rec = bar->GetItemBuffer(); rec && !rec->IsEndRecord(); rec = bar->NextRecord(rec)) {
-            if (rec->IsRemoved() || rec->GetPos() < from || rec->GetPos() >= end)
+        for (CBarItem* rec : bar->LiveItems()) {
+            if (rec->GetPos() < from || rec->GetPos() >= end)
                 continue;
             if (rec->GetType() == kKeySigItem) {
                 static_cast<CKeySig*>(rec)->SetClefKind(clef);
@@ -341,9 +342,10 @@ void CTrkBar::ReplaceNotesFrom(uint16_t pos, int oldClef)
         }
         if (moved) {
             bar->SetContext();
-            for (CBarItem* rec = bar->GetItemBuffer(); rec && !rec->IsEndRecord(); rec = bar->NextRecord(rec))
-                if (!rec->IsRemoved() && rec->GetType() == kNoteItem && rec->GetPos() >= from && rec->GetPos() < end)
+            for (CBarItem* rec : bar->LiveItems())
+                if (rec->GetType() == kNoteItem && rec->GetPos() >= from && rec->GetPos() < end)
                     rec->Layout();
+            bar->UpdateAccidentals();
         }
     }
     SetContext();
@@ -357,8 +359,8 @@ int16_t CTrkBar::FindChangeEnd(BYTE type, uint16_t pos) const
     const int trackIndex = GetTrackIndex();
     for (int m = GetMeasure(); m < score->GetBarCount(); ++m) {
         CTrkBar* bar = score->GetTrackBar(trackIndex, m);
-        for (CBarItem* rec = bar->GetItemBuffer(); rec && !rec->IsEndRecord(); rec = bar->NextRecord(rec)) {
-            if (rec->IsRemoved() || rec->GetType() != type)
+        for (CBarItem* rec : bar->LiveItems()) {
+            if (rec->GetType() != type)
                 continue;
             if (m == GetMeasure() && rec->GetPos() <= pos)
                 continue;
@@ -383,7 +385,7 @@ void ShiftForClef(CRawNote* note, int from, int to)
 
 bool IsPitchedNote(CBarItem* rec)
 {
-    return !rec->IsRemoved() && (rec->GetType() == kNoteItem || rec->GetType() == kRawNoteItem);
+    return rec->GetType() == kNoteItem || rec->GetType() == kRawNoteItem;
 }
 
 } // namespace
@@ -396,7 +398,7 @@ CBarItem* CTrkBar::MoveClefChange(CBarItem* clef, uint16_t time, uint16_t pos)
     const bool pitched = track == nullptr || track->IsNormalStaff();
     // The clef in force at each note (by its order in the buffer) before the move, and at the measure's end.
     std::vector<int16_t> before;
-    for (CBarItem* rec = GetItemBuffer(); rec && !rec->IsEndRecord(); rec = NextRecord(rec)) {
+    for (CBarItem* rec : LiveItems()) {
         if (IsPitchedNote(rec)) {
             int16_t c = 0;
             GetClefAndKeyInForce(rec->GetPos(), &c, nullptr);
@@ -411,8 +413,8 @@ CBarItem* CTrkBar::MoveClefChange(CBarItem* clef, uint16_t time, uint16_t pos)
     SortItems();
     CBarItem* moved = nullptr;
     size_t n = 0;
-    for (CBarItem* rec = GetItemBuffer(); rec && !rec->IsEndRecord(); rec = NextRecord(rec)) {
-        if (!rec->IsRemoved() && rec->GetType() == kClefItem && rec->GetPos() == pos && rec->GetValue() == kind)
+    for (CBarItem* rec : LiveItems()) {
+        if (rec->GetType() == kClefItem && rec->GetPos() == pos && rec->GetValue() == kind)
             moved = rec;
         if (!IsPitchedNote(rec))
             continue;
@@ -423,8 +425,8 @@ CBarItem* CTrkBar::MoveClefChange(CBarItem* clef, uint16_t time, uint16_t pos)
             ShiftForClef(static_cast<CRawNote*>(rec), before[n], after);
         ++n;
     }
-    for (CBarItem* rec = GetItemBuffer(); rec && !rec->IsEndRecord(); rec = NextRecord(rec)) {
-        if (!rec->IsRemoved() && rec->GetType() == kKeySigItem) {
+    for (CBarItem* rec : LiveItems()) {
+        if (rec->GetType() == kKeySigItem) {
             int16_t c = 0;
             GetClefAndKeyInForce(rec->GetPos(), &c, nullptr);
             static_cast<CKeySig*>(rec)->SetClefKind(c);
@@ -438,17 +440,17 @@ CBarItem* CTrkBar::MoveClefChange(CBarItem* clef, uint16_t time, uint16_t pos)
         for (int m = GetMeasure() + 1; m < score->GetBarCount(); ++m) {
             CTrkBar* bar = score->GetTrackBar(GetTrackIndex(), m);
             uint16_t end = 0xFFFF;
-            for (CBarItem* rec = bar->GetItemBuffer(); rec && !rec->IsEndRecord(); rec = bar->NextRecord(rec))
-                if (!rec->IsRemoved() && rec->GetType() == kClefItem) {
+            for (CBarItem* rec : bar->LiveItems())
+                if (rec->GetType() == kClefItem) {
                     end = rec->GetPos();
                     break;
                 }
-            for (CBarItem* rec = bar->GetItemBuffer(); rec && !rec->IsEndRecord(); rec = bar->NextRecord(rec)) {
+            for (CBarItem* rec : bar->LiveItems()) {
                 if (rec->GetPos() >= end)
                     continue;
                 if (IsPitchedNote(rec))
                     ShiftForClef(static_cast<CRawNote*>(rec), endBefore, endAfter);
-                else if (!rec->IsRemoved() && rec->GetType() == kKeySigItem)
+                else if (rec->GetType() == kKeySigItem)
                     static_cast<CKeySig*>(rec)->SetClefKind(endAfter);
             }
             if (end != 0xFFFF)
@@ -456,8 +458,8 @@ CBarItem* CTrkBar::MoveClefChange(CBarItem* clef, uint16_t time, uint16_t pos)
         }
     }
     SetContext();
-    for (CBarItem* rec = GetItemBuffer(); rec && !rec->IsEndRecord(); rec = NextRecord(rec))
-        if (!rec->IsRemoved() && rec->GetType() == kNoteItem)
+    for (CBarItem* rec : LiveItems())
+        if (rec->GetType() == kNoteItem)
             rec->Layout();
     return moved;
 }

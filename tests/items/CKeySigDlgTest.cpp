@@ -18,6 +18,7 @@
 #include "platform/dlg/CButton.h"
 #include "platform/dlg/CDialog.h"
 #include "platform/dlg/DialogTemplate.h"
+#include "platform/mem/GlobalMemory.h"
 #include "platform/win/WinDefs.h"
 #include "score/CScore.h"
 #include "score/CTrkBar.h"
@@ -230,6 +231,54 @@ TEST_F(KeySigDialog, TheTaskPlacesTheChosenKeyOnEveryStaffAndIsUndone)
     EXPECT_EQ(sigOf(1)->GetKey(), 9);
     EXPECT_EQ(noteOf(0)->GetHeadKey(0), 60);
     EXPECT_EQ(noteOf(1)->GetHeadKey(0), 66);
+}
+
+// More allocations than one Set Key run over two tracks makes.
+constexpr int kAllocationsSwept = 200;
+
+TEST_F(KeySigDialog, ARunOutOfMemoryLeavesEveryKeyAndNoteAsItWasAndAnswersFalse)
+{
+    auto build = [] {
+        auto doc = std::make_unique<CVesDoc>();
+        CScore& score = *doc->GetScore();
+        EXPECT_TRUE(score.BuildStructure(2, 2));
+        doc->LayoutAllPages(FALSE);
+        for (int t = 0; t < 2; ++t) {
+            fixture::AddTrackItems(score, t, 1,
+                                   { fixture::Item({ .type = kKeySigItem, .subtype = 9 }),
+                                     fixture::Note({ .heads = { { .line = -3, .key = 66 } } }) });
+        }
+        doc->GetCursor().track = 0;
+        doc->GetCursor().bar = 1;
+        doc->SetModified(false);
+        return doc;
+    };
+    CKeySigTask::Choices() = KeySigChoices { .key = 1, .allStaves = true };
+    const fixture::Bytes before = fixture::SaveToBytes(*build());
+    // The allocation that fails moves on one at a time, through the backup and each track's insert and beyond.
+    int failures = 0;
+    for (int skip = 0; skip < kAllocationsSwept; ++skip) {
+        auto doc = build();
+        CKeySigTask task;
+        task.Init(doc.get(), CKeySigTask::kCommand);
+        SetAllocFailure(skip, 1);
+        const BOOL ok = task.Execute();
+        SetAllocFailure(0, 0);
+        for (int t = 0; t < 2; ++t) {
+            const auto records = fixture::Records(*doc->GetScore()->GetTrackBar(t, 1));
+            ASSERT_EQ(records.size(), 2u) << "allocation " << skip << ", track " << t;
+            ASSERT_EQ(records[0]->GetType(), kKeySigItem) << "allocation " << skip << ", track " << t;
+            // TRUE means every track took the new key; FALSE that none did.
+            EXPECT_EQ(static_cast<CKeySig*>(records[0])->GetKey(), ok ? 1 : 9) << "allocation " << skip;
+            EXPECT_EQ(static_cast<CRawNote*>(records[1])->GetHeadKey(0), 66) << "re-spelt, the pitch stays";
+        }
+        if (!ok) {
+            ++failures;
+            EXPECT_FALSE(doc->IsModified()) << "allocation " << skip;
+            EXPECT_EQ(fixture::SaveToBytes(*doc), before) << "allocation " << skip;
+        }
+    }
+    EXPECT_GT(failures, 1);
 }
 
 TEST_F(KeySigDialog, TheTaskRefusesACursorOutsideTheScore)

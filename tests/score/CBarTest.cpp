@@ -9,6 +9,8 @@
 #include "app/CEngraverSettings.h"
 #include "items/BeatChartRecord.h"
 #include "items/CBeatChart.h"
+#include "items/TempoRecord.h"
+#include "score/BarRecord.h"
 #include "score/CBar.h"
 #include "score/CItemArray.h"
 #include "score/CLine.h"
@@ -17,6 +19,7 @@
 #include "score/CStaff.h"
 #include "score/CVesDoc.h"
 #include "score/CurrentContext.h"
+#include "score/ItemTypes.h"
 #include "score/ObjectIds.h"
 #include "tests/support/ScoreBuilders.h"
 
@@ -379,6 +382,85 @@ TEST_F(Measures, ACopyOwnsItsOwnItemArray)
     Bar(0).FreeItems(true);
     EXPECT_NE(Bar(1).GetEnding(), nullptr) << "the copy does not share the source's items";
     EXPECT_EQ(Bar(1).GetTotalSize(), Bar(1).GetSize() + Bar(1).GetItems()->GetByteSize());
+}
+
+TEST_F(Measures, ACopyOfAMeasureWithoutItemsLeavesTheTargetWithoutItems)
+{
+    fixture::AddBarItem(Bar(1), fixture::Ending());
+    Bar(0).FreeItems(true);
+    ASSERT_TRUE(Bar(0).CopyTo(&Bar(1)));
+    EXPECT_EQ(Bar(1).GetItems(), nullptr);
+    EXPECT_EQ(Bar(1).GetEnding(), nullptr) << "the target's old items are gone";
+    EXPECT_EQ(Bar(1).GetBeatChart(), nullptr);
+    EXPECT_EQ(Bar(1).GetTotalSize(), Bar(1).GetSize());
+    EXPECT_EQ(Bar(1).GetLink(), 1);
+}
+
+TEST_F(Measures, AnInsertedItemGoesBeforeTheFirstLiveItemWithALaterTime)
+{
+    struct Case {
+        const char* name;
+        std::vector<int16_t> times; // tempo marks already there, in array order; negative: removed at -time
+        int16_t time;
+        int index; // where the new one lands in the array (the beat chart at time 0 is element 0)
+    };
+    const Case cases[] = {
+        { "behind items of the same time", { 480, 960 }, 480, 2 },
+        { "before a later one", { 480, 960 }, 100, 1 },
+        { "behind the beat chart at time 0", { 480 }, 0, 1 },
+        { "at the end", { 480, 960 }, 1900, 3 },
+        { "a removed later item does not stop it", { 480, -960, 1440 }, 700, 3 },
+    };
+    for (const Case& c : cases) {
+        CBar& bar = Bar(2);
+        ASSERT_TRUE(bar.Init());
+        for (int16_t t : c.times) {
+            fixture::AddBarItem(bar, fixture::Tempo(static_cast<int16_t>(t < 0 ? -t : t), 100));
+            if (t < 0) {
+                auto* last = static_cast<CBarItem*>(bar.GetItems()->GetAt(bar.GetItems()->GetCount() - 1));
+                last->SetFlags(last->GetFlags() | BarItemRecord::kRemoved);
+            }
+        }
+        fixture::Bytes mark = fixture::Tempo(c.time, 77);
+        fixture::AddBarItem(bar, mark);
+        auto* placed = static_cast<CBarItem*>(bar.GetItems()->GetAt(c.index));
+        EXPECT_TRUE(placed->IsTempo()) << c.name;
+        EXPECT_EQ(placed->GetSignedTime(), c.time) << c.name;
+        EXPECT_EQ(LoadI16(placed->Rec() + TempoRecord::kNumber), 77) << c.name;
+        EXPECT_EQ(bar.GetItems()->GetCount(), static_cast<int>(c.times.size()) + 2) << c.name;
+        EXPECT_NE(bar.GetBeatChart(), nullptr) << c.name << ": the measure re-linked";
+    }
+}
+
+TEST_F(Measures, TheBarNumberShownFollowsTheSourceMeasure)
+{
+    fixture::AddBarItem(Bar(1), fixture::Item({ .type = kBarNumberItem }));
+    CBarItem* own = Bar(1).GetBarNumber(true);
+    ASSERT_NE(own, nullptr);
+    auto setSource = [this](int bar, int16_t source) {
+        StoreI16(Bar(bar).Rec() + BarRecord::kBarNumberSource, source);
+    };
+    struct Case {
+        const char* name;
+        int bar;
+        int16_t source;
+        bool ownOnly;
+        CBarItem* expected;
+        int16_t sourceAfter;
+    };
+    const Case cases[] = {
+        { "its own item", 1, 3, false, own, 3 },
+        { "the source measure's item", 3, 1, false, own, 1 },
+        { "own only", 3, 1, true, nullptr, 1 },
+        { "no source", 3, -1, false, nullptr, -1 },
+        { "a source without an item", 3, 2, false, nullptr, 2 },
+        { "a source past the score is cleared", 3, 5, false, nullptr, -1 },
+    };
+    for (const Case& c : cases) {
+        setSource(c.bar, c.source);
+        EXPECT_EQ(Bar(c.bar).GetBarNumber(c.ownOnly), c.expected) << c.name;
+        EXPECT_EQ(Bar(c.bar).GetBarNumberSource(), c.sourceAfter) << c.name;
+    }
 }
 
 } // namespace

@@ -2,10 +2,14 @@
 // time to measure, the play position, the renumbering pass, pages, systems and staves.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "app/CPreferences.h"
+#include "items/TempoRecord.h"
+#include "items/TextRecord.h"
 #include "midi/PlayPosition.h"
 #include "platform/mem/GlobalMemory.h"
 #include "score/CBar.h"
@@ -19,7 +23,9 @@
 #include "score/CTrkBar.h"
 #include "score/CVesDoc.h"
 #include "score/CurrentContext.h"
+#include "score/FontRefs.h"
 #include "score/ObjectIds.h"
+#include "score/ScoreHeader.h"
 #include "tests/support/ScoreBuilders.h"
 
 namespace {
@@ -158,6 +164,40 @@ TEST_F(ScoreObject, RelinkNumbersElementsAndLinksRecordsToTheirOwners)
     EXPECT_TRUE(Score().RemoveTrackBar(1, 2));
     EXPECT_EQ(Score().GetTrkBarArray(1)->GetCount(), 5);
     EXPECT_TRUE(Score().RemoveTrackBar(1, 40));
+}
+
+std::vector<int16_t>& FontNumbersMet()
+{
+    static std::vector<int16_t> numbers;
+    return numbers;
+}
+
+TEST_F(ScoreObject, ResolvingFontsReachesEveryArrayAndTheHeadersFontSpecifications)
+{
+    BYTE* specs = Score().Header() + ScoreHeader::kDefaults;
+    const int16_t header[3][2] = { { 21, 12 }, { 22, 10 }, { 23, 0 } }; // number, points; the last is unset
+    for (int i = 0; i < 3; ++i) {
+        StoreI16(specs + ScoreHeader::kFontSpecSize * i, header[i][0]);
+        StoreI16(specs + ScoreHeader::kFontSpecSize * i + ScoreHeader::kFontSpecPoints, header[i][1]);
+    }
+    fixture::AddPageText(Score(), fixture::PageText(0, "Title", 31));
+    fixture::Bytes tempo = fixture::Tempo(0, 100);
+    StoreI16(tempo.data() + TempoRecord::kTextFont + FontSpecRecord::kNumber, 41);
+    fixture::AddTrackItems(Score(), 1, 2, { tempo });
+    FontNumbersMet().clear();
+    SetFontTranslation([](CFontArray*, int16_t* number) {
+        FontNumbersMet().push_back(*number);
+        *number = static_cast<int16_t>(*number + 100);
+    });
+    Score().ResolveFonts();
+    SetFontTranslation(nullptr);
+    const std::vector<int16_t>& met = FontNumbersMet();
+    auto metNumber = [&met](int16_t n) { return std::find(met.begin(), met.end(), n) != met.end(); };
+    EXPECT_TRUE(metNumber(31)) << "the page texts";
+    EXPECT_TRUE(metNumber(41)) << "the tempo mark in a track measure";
+    EXPECT_EQ(LoadI16(specs), 121);
+    EXPECT_EQ(LoadI16(specs + ScoreHeader::kFontSpecSize), 122);
+    EXPECT_EQ(LoadI16(specs + 2 * ScoreHeader::kFontSpecSize), 23) << "an unset specification stays";
 }
 
 TEST_F(ScoreObject, CurrentVoiceFollowsTheDocumentsCursor)

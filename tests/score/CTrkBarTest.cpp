@@ -232,6 +232,88 @@ TEST(TrkBar, PurgeDropsRemovedRecordsClearsPartSelectionAndResizesToContents)
     }
 }
 
+TEST(TrkBar, LiveItemsSkipRemovedRecordsAndFollowEditsMadeDuringTheWalk)
+{
+    const BYTE part = BarItemRecord::kPartSelected;
+    // A record big enough that inserting it reallocates the buffer.
+    fixture::ItemFixture big(Item({ .type = kTextItem, .time = 900, .pos = 99, .storedSize = 20000 }));
+    struct Case {
+        const char* name;
+        std::vector<Bytes> records;
+        // Done to the buffer while the walk holds the item tagged `at`.
+        uint16_t at;
+        void (*edit)(CTrkBar& bar, CBarItem* item, CBarItem* big);
+        std::vector<int> visited;
+        std::vector<int> after; // positions of the live records afterwards
+        bool moves;             // the edit reallocates the buffer
+    };
+    const Case cases[] = {
+        { "removed records are skipped, the first and last included",
+          { Marker(0, 1, true), Marker(0, 2), Marker(10, 3, true), Marker(20, 4), Marker(30, 5, true) },
+          0,
+          nullptr,
+          { 2, 4 },
+          { 2, 4 },
+          false },
+        { "a record inserted behind the item in hand moves the buffer and is reached",
+          { Marker(0, 1), Marker(10, 2), Marker(20, 3) },
+          1,
+          [](CTrkBar& bar, CBarItem*, CBarItem* rec) { ASSERT_NE(bar.InsertItem(rec), nullptr); },
+          { 1, 2, 3, 99 },
+          { 1, 2, 3, 99 },
+          true },
+        { "the item in hand grows and the walk goes on behind its new end",
+          { Marker(0, 1), Marker(10, 2), Marker(20, 3) },
+          2,
+          [](CTrkBar& bar, CBarItem* item, CBarItem*) { ASSERT_NE(bar.ResizeItem(item, 20000), nullptr); },
+          { 1, 2, 3 },
+          { 1, 2, 3 },
+          true },
+        { "an item marked removed ahead of the walk is not reached",
+          { Marker(0, 1), Marker(10, 2), Marker(20, 3) },
+          1,
+          [](CTrkBar& bar, CBarItem*, CBarItem*) { fixture::RecordAt(bar, 1)->CBarItem::Delete(); },
+          { 1, 3 },
+          { 1, 3 },
+          false },
+        { "only the end record", {}, 0, nullptr, {}, {}, false },
+    };
+    for (const Case& c : cases) {
+        std::vector<Bytes> records = c.records;
+        for (Bytes& r : records) {
+            r[BarItemRecord::kFlags] |= part;
+        }
+        TrkBarFixture bar(records);
+        const BYTE* before = reinterpret_cast<BYTE*>(bar->GetItemBuffer());
+        std::vector<int> visited;
+        for (CBarItem* item : bar->LiveItems()) {
+            visited.push_back(item->GetPos());
+            if (c.edit != nullptr && item->GetPos() == c.at) {
+                c.edit(bar.Bar(), item, static_cast<CBarItem*>(big.Item()));
+            }
+        }
+        EXPECT_EQ(visited, c.visited) << c.name;
+        EXPECT_EQ(Positions(bar.Bar()), c.after) << c.name;
+        if (c.moves) {
+            EXPECT_NE(reinterpret_cast<BYTE*>(bar->GetItemBuffer()), before) << c.name << ": the buffer moved";
+        }
+        for (CBarItem* rec : fixture::Records(bar.Bar(), true)) {
+            if (rec->GetPos() != 99) {
+                EXPECT_NE(rec->GetFlags() & part, 0) << c.name << ": the walk clears nothing";
+            }
+        }
+    }
+    // A track measure without a buffer has nothing to walk.
+    TrkBarFixture empty;
+    empty->ReleaseBuffer(true);
+    int count = 0;
+    for (CBarItem* item : empty->LiveItems()) {
+        (void)item;
+        ++count;
+    }
+    EXPECT_EQ(count, 0);
+}
+
 Bytes NoteAt(int16_t time, uint16_t tag, int16_t firstHead = 0, BYTE type = kNoteItem)
 {
     return Note({ .type = type, .time = time, .pos = tag, .heads = { { .startOffset = firstHead } } });

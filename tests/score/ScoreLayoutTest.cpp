@@ -3,6 +3,9 @@
 // and systems, and a laid-out score that is saved, read and laid out again staying byte for byte the same.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
+#include <cstring>
 #include <memory>
 #include <string>
 #include <vector>
@@ -17,7 +20,10 @@
 #include "score/CScore.h"
 #include "score/CScoreArray.h"
 #include "score/CStaff.h"
+#include "score/CTrack.h"
 #include "score/CVesDoc.h"
+#include "score/StaffNameWidth.h"
+#include "score/TrackRecord.h"
 #include "tests/support/ScoreBuilders.h"
 #include "tests/support/ScoreInvariants.h"
 
@@ -354,6 +360,146 @@ TEST(ScoreLayout, StavesAndSystemsArePlacedByTheirGaps)
     EXPECT_EQ(system.top, a.top);
     EXPECT_EQ(system.bottom, c.bottom);
     EXPECT_EQ(line->CalcHeight(), 1200 + 1080 + 480);
+}
+
+// Installs a staff-name measure of 100 twips a character for names and 50 for abbreviations.
+class NameMeasureScope {
+public:
+    NameMeasureScope()
+    {
+        SetStaffNameMeasure([](const char* name, bool shortName) {
+            return static_cast<int32_t>(std::strlen(name)) * (shortName ? 50 : 100);
+        });
+    }
+    ~NameMeasureScope() { SetStaffNameMeasure({}); }
+};
+
+TEST(ScoreLayout, TheIndentMakesRoomForBracketsAndStaffNames)
+{
+    NameMeasureScope measure;
+    struct Case {
+        const char* name;
+        int line;
+        bool hideFirstStaff;
+        int bracketKind; // 0: none; else a bracket over staves 0 and 1
+        int16_t indentBefore;
+        int16_t bracketIndent;
+        int16_t leftIndent;
+    };
+    const Case cases[] = {
+        { "long names on the first system: the widest + 60", 0, false, 0, 0, 280, 560 },
+        { "abbreviations on the others", 1, false, 0, 0, 105, 210 },
+        { "a hidden staff's name takes no room", 0, true, 0, 0, 230, 460 },
+        { "a bracket adds its extent", 0, false, 1, 0, 420, 700 },
+        { "the indent never shrinks", 0, false, 0, 1000, 280, 1000 },
+    };
+    for (const Case& c : cases) {
+        auto doc = NewLaidOutDocument(4, 3, 2);
+        CScore& score = *doc->GetScore();
+        ASSERT_GT(score.GetLineCount(), c.line) << c.name;
+        const char* names[3] = { "Flute", "Oboe", "Tuba" };
+        const char* shortNames[3] = { "Fl.", "Ob", "Tb." };
+        const BYTE flags[3] = { TrackRecord::kShowName | TrackRecord::kShowShortName, TrackRecord::kShowName, 0 };
+        for (int t = 0; t < 3; ++t) {
+            CTrack* track = score.GetTrack(t);
+            track->SetName(names[t]);
+            std::memcpy(track->Rec() + TrackRecord::kShortName, shortNames[t], std::strlen(shortNames[t]) + 1);
+            track->SetStaffFlag(flags[t], true);
+        }
+        CLine* line = score.GetLine(c.line);
+        line->GetStaff(0)->SetVisible(!c.hideFirstStaff);
+        line->SetLeftIndent(c.indentBefore);
+        if (c.bracketKind != 0) {
+            line->AddBracket(c.bracketKind, 0, 1);
+        } else {
+            line->RecalcIndent();
+        }
+        EXPECT_EQ(line->GetBracketIndent(), c.bracketIndent) << c.name;
+        EXPECT_EQ(line->GetLeftIndent(), c.leftIndent) << c.name;
+    }
+}
+
+TEST(ScoreLayout, RemovingABracketMovesTheOuterOnesInOnEverySystem)
+{
+    struct Slot {
+        BYTE kind;
+        BYTE span;
+        int16_t offset;
+    };
+    using Slots = std::array<Slot, 4>;
+    struct Case {
+        const char* name;
+        int staff;
+        Slots before; // on the staff, and (span permitting) as continuations on the staves below
+        int slot;
+        Slots after;
+        int shifted; // staves whose slots moved
+    };
+    const Case cases[] = {
+        { "the slots behind move up, their offsets less the removed one's",
+          0,
+          { { { 1, 1, -140 }, { 2, 1, -240 }, {}, {} } },
+          0,
+          { { { 2, 1, -100 }, {}, {}, {} } },
+          2 },
+        { "an offset is kept from going past -120",
+          0,
+          { { { 2, 1, -100 }, { 3, 1, -400 }, { 4, 1, -500 }, {} } },
+          0,
+          { { { 3, 1, -120 }, { 4, 1, -120 }, {}, {} } },
+          2 },
+        { "the last slot moves nothing and is emptied",
+          0,
+          { { { 1, 1, -140 }, { 2, 1, -240 }, { 3, 1, -340 }, { 4, 1, -440 } } },
+          3,
+          { { { 1, 1, -140 }, { 2, 1, -240 }, { 3, 1, -340 }, {} } },
+          2 },
+        { "a span past the last track stops there",
+          2,
+          { { { 1, 5, -140 }, { 2, 5, -240 }, {}, {} } },
+          0,
+          { { { 2, 5, -100 }, {}, {}, {} } },
+          1 },
+    };
+    for (const Case& c : cases) {
+        auto doc = NewLaidOutDocument(4, 3, 2);
+        CScore& score = *doc->GetScore();
+        ASSERT_GT(score.GetLineCount(), 1);
+        const int staff = c.staff;
+        for (int l = 0; l < score.GetLineCount(); ++l) {
+            for (int i = 0; i < 3; ++i) {
+                for (int k = 0; k < 4; ++k) {
+                    const Slot& slot = c.before[static_cast<size_t>(k)];
+                    score.GetLine(l)->GetStaff(i)->SetBracket(k, slot.kind, slot.span, 100, slot.offset);
+                }
+            }
+        }
+        score.RemoveBracket(c.slot, static_cast<int16_t>(staff));
+        for (int l = 0; l < score.GetLineCount(); ++l) {
+            for (int i = 0; i < 3; ++i) {
+                const bool shifted = i >= staff && i < staff + c.shifted;
+                const Slots& want = shifted ? c.after : c.before;
+                const CStaff* s = score.GetLine(l)->GetStaff(i);
+                for (int k = 0; k < 4; ++k) {
+                    const Slot& w = want[static_cast<size_t>(k)];
+                    EXPECT_EQ(s->GetBracketKind(k), w.kind)
+                        << c.name << ": system " << l << " staff " << i << " slot " << k;
+                    EXPECT_EQ(s->GetBracketOffset(k), w.offset)
+                        << c.name << ": system " << l << " staff " << i << " slot " << k;
+                }
+            }
+            // The system's indent was worked out again from the brackets now there.
+            int32_t extent = 0;
+            for (int i = 0; i < 3; ++i) {
+                for (int k = 0; k < 4; ++k) {
+                    if (score.GetLine(l)->GetStaff(i)->GetBracketKind(k) != 0) {
+                        extent = std::max<int32_t>(extent, -score.GetLine(l)->GetStaff(i)->GetBracketOffset(k));
+                    }
+                }
+            }
+            EXPECT_EQ(score.GetLine(l)->GetBracketIndent(), extent) << c.name << ": system " << l;
+        }
+    }
 }
 
 TEST(ScoreLayout, StaffScaleAndGeometry)

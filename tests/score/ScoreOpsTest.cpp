@@ -336,4 +336,59 @@ TEST(ScoreOps, AnInstrumentTakesAFreeChannelButNeverTheDrumChannel)
     EXPECT_EQ(doc->GetHistory().GetCount(), 0);
 }
 
+TEST(ScoreOps, ABassClefInstrumentOnATrebleTrackAtConcertPitchMovesTheStavesAndTheNotesNotThePitches)
+{
+    auto doc = NewDocument(6, 1);
+    CScore& score = *doc->GetScore();
+    ASSERT_GT(score.GetLineCount(), 1);
+    ASSERT_FALSE(score.IsShownTransposed());
+    // Middle C and F sharp in measure 0, B in measure 1; in measure 2 a treble clef change at 512 keeps the note
+    // behind it where it is.
+    fixture::AddTrackItems(score, 0, 0,
+                           { fixture::Note({ .pos = 0, .heads = { { .line = -6, .key = 60 } } }),
+                             fixture::Note({ .time = 480, .pos = 256, .heads = { { .line = -3, .key = 66 } } }) });
+    fixture::AddTrackItems(score, 0, 1, { fixture::Note({ .pos = 0, .heads = { { .line = 0, .key = 71 } } }) });
+    fixture::AddTrackItems(score, 0, 2,
+                           { fixture::Note({ .pos = 100, .heads = { { .line = -5, .key = 62 } } }),
+                             fixture::Item({ .type = kClefItem, .time = 960, .pos = 512, .subtype = 0 }),
+                             fixture::Note({ .time = 1440, .pos = 700, .heads = { { .line = -6, .key = 60 } } }) });
+    doc->SetModified(false);
+    const fixture::Bytes before = fixture::SaveToBytes(*doc);
+    SetInstrumentChooser([](int, int, const char*, InstrumentChoice* choice) {
+        std::strcpy(choice->name, "Bassoon");
+        choice->clef = 1;
+        choice->transposedClef = 1;
+        return true;
+    });
+    ASSERT_TRUE(score.ApplyInstrument(0, 0, 0));
+    SetInstrumentChooser({});
+
+    for (int l = 0; l < score.GetLineCount(); ++l) {
+        EXPECT_EQ(score.GetLine(l)->GetStaff(0)->GetClef(), 1) << "system " << l;
+    }
+    struct Expected {
+        int bar;
+        int16_t line;
+        BYTE key;
+    };
+    // The bass clef puts middle C 12 steps lower on the staff than the treble clef does.
+    const Expected notes[] = { { 0, 6, 60 }, { 0, 9, 66 }, { 1, 12, 71 }, { 2, 7, 62 }, { 2, -6, 60 } };
+    std::vector<CRawNote*> found;
+    for (int b = 0; b < 3; ++b) {
+        for (CBarItem* rec : score.GetTrackBar(0, b)->LiveItems()) {
+            if (rec->GetType() == kNoteItem) {
+                found.push_back(static_cast<CRawNote*>(rec));
+            }
+        }
+    }
+    ASSERT_EQ(found.size(), std::size(notes));
+    for (size_t i = 0; i < found.size(); ++i) {
+        EXPECT_EQ(found[i]->GetHeadLine(0), notes[i].line) << "note " << i;
+        EXPECT_EQ(found[i]->GetHeadKey(0), notes[i].key) << "note " << i << ": the pitch stays";
+    }
+
+    ASSERT_TRUE(doc->GetHistory().Undo());
+    EXPECT_TRUE(fixture::SaveToBytes(*doc) == before) << "undo gives back the track, its staves and its notes";
+}
+
 } // namespace

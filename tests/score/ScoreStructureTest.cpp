@@ -94,6 +94,33 @@ TEST(ScoreStructure, NewScoresAreBrokenIntoSystemsAndPagesBySettingsAndTrackCoun
     }
 }
 
+TEST(ScoreStructure, ANewScoreFillsOnePageOnTwoTracksWithItsFirstSystemIndented)
+{
+    struct Case {
+        int perSystem;
+        int perPage;
+        int bars;
+    };
+    for (const Case& c : { Case { 3, 2, 6 }, Case { 4, 4, 16 }, Case { 0, 0, 1 } }) {
+        auto doc = NewDocument(c.perSystem, c.perPage);
+        doc->GetCursor().page = 5;
+        CScore& score = *doc->GetScore();
+        ASSERT_TRUE(score.BuildNewScore()) << c.bars;
+        EXPECT_EQ(CheckScoreInvariants(score), "") << c.bars;
+        EXPECT_EQ(score.GetBarCount(), c.bars);
+        EXPECT_EQ(score.GetTrackCount(), 2);
+        EXPECT_EQ(score.GetPageCount(), 1) << c.bars;
+        EXPECT_EQ(score.GetLine(0)->GetLeftIndent(), 2160);
+        EXPECT_EQ(score.GetLine(0)->GetTop(), GetPreferences().GetSystemDistance());
+        EXPECT_EQ(doc->GetCursor().page, 0);
+        for (int b = 0; b < score.GetBarCount(); ++b) {
+            const CBar* bar = score.GetBar(b);
+            EXPECT_EQ(bar->GetLeadIn() + bar->GetNoteAreaWidth() + bar->GetTail(), bar->GetWidth())
+                << "measure " << b << " has its margins";
+        }
+    }
+}
+
 TEST(ScoreStructure, MoreThanSixtyFourTracksAreRefusedAndLeaveTheScoreEmpty)
 {
     auto doc = NewDocument(4, 4);

@@ -125,6 +125,13 @@ void AddBarItem(CBar& bar, const Bytes& stored)
     }
 }
 
+void AddPageText(CScore& score, const Bytes& stored)
+{
+    if (score.AddPageText(MemoryRecord(stored).Data()) == nullptr) {
+        throw std::runtime_error("no memory for a page text");
+    }
+}
+
 void AddTrackItems(CScore& score, int track, int bar, const std::vector<Bytes>& stored)
 {
     for (const Bytes& s : stored) {

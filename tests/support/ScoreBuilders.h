@@ -52,6 +52,8 @@ Bytes Tempo(int16_t time, int16_t number);
 Bytes Ending();
 // A page text on a page with a short text and one font.
 Bytes PageText(int16_t page, const char* text, int16_t font);
+// Adds a page text from its stored record to the score.
+void AddPageText(CScore& score, const Bytes& stored);
 // A lyric line of a track with a text in one font run and `syllables` syllables.
 Bytes LyricLine(BYTE track, const char* text, int16_t font, int syllables);
 // A patch-change expression of a voice with a patch value.

@@ -1,0 +1,26 @@
+#include "score/StaffNameWidth.h"
+
+#include <utility>
+
+namespace {
+
+StaffNameMeasure& Measure()
+{
+    static StaffNameMeasure measure;
+    return measure;
+}
+
+} // namespace
+
+void SetStaffNameMeasure(StaffNameMeasure measure)
+{
+    Measure() = std::move(measure);
+}
+
+int32_t MeasureStaffName(const char* name, bool shortName)
+{
+    if (name == nullptr || name[0] == '\0' || !Measure()) {
+        return 0;
+    }
+    return Measure()(name, shortName);
+}
