@@ -124,9 +124,14 @@ BOOL CMidi::Open()
 
 void CMidi::Close()
 {
+    // Closing while the clock runs stops as the transport would, so no click or note is left sounding.
     if (State().timerId.load() != 0 || IsSyncRunning()) {
-        StopTimer();
-        State().playing = false;
+        if (m_open) {
+            StopPlayback();
+        } else {
+            StopTimer();
+            State().playing = false;
+        }
     }
     m_open = FALSE;
 }

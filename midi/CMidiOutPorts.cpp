@@ -44,8 +44,13 @@ std::unique_ptr<CStdArray> CMidiOutPorts::NewEmpty() const
     return std::unique_ptr<CStdArray>(new (std::nothrow) CMidiOutPorts);
 }
 
-CDevices& MidiOutPorts()
+CMidiOutPorts& MidiOutPortTable()
 {
     static CMidiOutPorts ports;
     return ports;
+}
+
+CDevices& MidiOutPorts()
+{
+    return MidiOutPortTable();
 }

@@ -16,3 +16,6 @@ public:
 protected:
     std::unique_ptr<CStdArray> NewEmpty() const override;
 };
+
+// The output port table (MidiOutPorts() answers the same object).
+CMidiOutPorts& MidiOutPortTable();
