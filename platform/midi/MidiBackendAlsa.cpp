@@ -551,7 +551,8 @@ private:
             snd_seq_remove_events_t* remove = nullptr;
             if (snd_seq_remove_events_malloc(&remove) >= 0) {
                 snd_seq_remove_events_set_queue(remove, m_queue);
-                snd_seq_remove_events_set_condition(remove, SND_SEQ_REMOVE_OUTPUT | SND_SEQ_REMOVE_IGNORE_OFF);
+                // Note-offs too: the queue starts again from tick 0, where a leftover would sound at a wrong time.
+                snd_seq_remove_events_set_condition(remove, SND_SEQ_REMOVE_OUTPUT);
                 snd_seq_remove_events(m_seq, remove);
                 snd_seq_remove_events_free(remove);
             }

@@ -80,6 +80,15 @@ TEST_F(MidiClock, TempiOutsideTenToFiveHundredAreBroughtIntoRange)
     }
 }
 
+TEST_F(MidiClock, AStartAtATempoOfZeroRunsTheClockAtTen)
+{
+    engine.player.tempo = 0;
+    ASSERT_TRUE(midi.StartPlayback());
+    EXPECT_TRUE(HasCall("SetTempo ", " 6000000 -> 0"));
+    MidiEngineScope::Advance(1000);
+    EXPECT_EQ(Position(), 80u);
+}
+
 TEST(MidiClockWithoutOutputs, TheTempoIsSetOnTheClock)
 {
     MidiEngineScope engine { {}, { "Keys" } };

@@ -56,15 +56,16 @@ TEST_F(RecordQueue, AFullRingRefusesAndAfterAReadWrapsBehindAMarker)
     EXPECT_FALSE(queue.Get(record));
 }
 
-TEST_F(RecordQueue, AProducerThreadAndAConsumerSeeEachAcceptedEventOnceInOrder)
+TEST_F(RecordQueue, AProducerThreadAndAConsumerSeeEachEventOnceInOrder)
 {
     constexpr int kEvents = 100000;
-    std::vector<int> accepted;
     std::atomic<bool> done { false };
     std::thread producer([&] {
         for (int i = 0; i < kEvents; ++i) {
-            if (queue.OnMidiEvent(Note(i, static_cast<BYTE>(i & 0x7F), static_cast<BYTE>(1 + (i >> 7) % 127))))
-                accepted.push_back(i);
+            const MIDIEVENT event = Note(i, static_cast<BYTE>(i & 0x7F), static_cast<BYTE>(1 + (i >> 7) % 127));
+            // A full ring refuses; the producer offers the event again once the consumer has made room.
+            while (!queue.OnMidiEvent(event))
+                std::this_thread::yield();
         }
         done = true;
     });
@@ -72,14 +73,17 @@ TEST_F(RecordQueue, AProducerThreadAndAConsumerSeeEachAcceptedEventOnceInOrder)
     BYTE record[QueueRecord::kSize];
     for (;;) {
         const bool finished = done.load();
-        while (queue.Get(record))
+        while (queue.Get(record)) {
             read.push_back(static_cast<int>(TimeOf(record)));
+            EXPECT_EQ(record[QueueRecord::kData1], read.back() & 0x7F);
+        }
         if (finished)
             break;
     }
     producer.join();
-    EXPECT_EQ(read, accepted);
-    EXPECT_GT(accepted.size(), 2665u);
+    ASSERT_EQ(read.size(), static_cast<size_t>(kEvents));
+    for (int i = 0; i < kEvents; ++i)
+        ASSERT_EQ(read[static_cast<size_t>(i)], i);
 }
 
 TEST(RecordQueueRecords, AReceivedEventBecomesThisRecord)
