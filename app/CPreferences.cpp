@@ -15,7 +15,15 @@ constexpr int kPageOverflowMoves = 20;  // u8: 1 move systems on, 0 enlarge the 
 constexpr int kMiddleC = 22;            // u8: 0 C3, 1 C4, 2 C5
 constexpr int kClick1Port = 66;         // i16
 constexpr int kClick2Port = 108;        // i16
-constexpr int kSelectedPort = 146;      // u16: the globally selected output port
+constexpr int kMetronomeInRecord = 55;  // u8
+constexpr int kMetronomeInPlay = 56;    // u8
+constexpr int kClick1 = 60;             // i16 x 5: note, velocity, duration, port, channel
+constexpr int kClick2 = 102;            // the same for the unaccented click
+constexpr int kThruOn = 144;            // u8
+constexpr int kThruFollow = 145;        // u8: the second thru flag
+constexpr int kSelectedPort = 146;      // u16: the globally selected output port, which keyboard thru uses
+constexpr int kThruChannel = 148;       // u16
+constexpr int kThruTransposition = 154; // i16
 constexpr int kRemapUnknown = 190;      // u16
 constexpr int kRemapPort = 192;         // u16
 constexpr int kRemapChannel = 194;      // u16: 0-15
@@ -203,6 +211,50 @@ void CPreferences::SetRemapTarget(int16_t port, int16_t channel)
 {
     StoreI16(m_block.data() + kRemapPort, port);
     StoreI16(m_block.data() + kRemapChannel, channel);
+}
+
+CPreferences::Click CPreferences::GetClick(int which) const
+{
+    const BYTE* b = m_block.data() + (which == 0 ? kClick1 : kClick2);
+    return Click { LoadI16(b), LoadI16(b + 2), LoadI16(b + 4), LoadI16(b + 6), LoadI16(b + 8) };
+}
+void CPreferences::SetClick(int which, const Click& click)
+{
+    BYTE* b = m_block.data() + (which == 0 ? kClick1 : kClick2);
+    StoreI16(b, click.note);
+    StoreI16(b + 2, click.velocity);
+    StoreI16(b + 4, click.duration);
+    StoreI16(b + 6, click.port);
+    StoreI16(b + 8, click.channel);
+}
+bool CPreferences::GetMetronomeInRecord() const
+{
+    return LoadU8(m_block.data() + kMetronomeInRecord) != 0;
+}
+bool CPreferences::GetMetronomeInPlay() const
+{
+    return LoadU8(m_block.data() + kMetronomeInPlay) != 0;
+}
+void CPreferences::SetMetronome(bool inRecord, bool inPlay)
+{
+    StoreU8(m_block.data() + kMetronomeInRecord, inRecord ? 1 : 0);
+    StoreU8(m_block.data() + kMetronomeInPlay, inPlay ? 1 : 0);
+}
+CPreferences::Thru CPreferences::GetThru() const
+{
+    const BYTE* b = m_block.data();
+    return Thru { LoadU8(b + kThruOn) != 0,  LoadU8(b + kThruFollow) != 0, LoadI16(b + kSelectedPort),
+                  LoadI16(b + kThruChannel), LoadI32(b + kSelectedPatch),  LoadI16(b + kThruTransposition) };
+}
+void CPreferences::SetThru(const Thru& thru)
+{
+    BYTE* b = m_block.data();
+    StoreU8(b + kThruOn, thru.on ? 1 : 0);
+    StoreU8(b + kThruFollow, thru.follow ? 1 : 0);
+    StoreI16(b + kSelectedPort, thru.port);
+    StoreI16(b + kThruChannel, thru.channel);
+    StoreI32(b + kSelectedPatch, thru.patch);
+    StoreI16(b + kThruTransposition, thru.transposition);
 }
 
 namespace {

@@ -58,6 +58,30 @@ public:
     int16_t GetDefaultDevice(int index) const;
     void SetDefaultDevice(int index, int16_t port);
 
+    /// MIDI: metronome clicks (0 accented, 1 unaccented) and keyboard thru
+    struct Click {
+        int16_t note;
+        int16_t velocity;
+        int16_t duration; // engine ticks
+        int16_t port;
+        int16_t channel;
+    };
+    Click GetClick(int which) const;
+    void SetClick(int which, const Click& click);
+    bool GetMetronomeInRecord() const;
+    bool GetMetronomeInPlay() const;
+    void SetMetronome(bool inRecord, bool inPlay);
+    struct Thru {
+        bool on;
+        bool follow; // the second thru flag
+        int16_t port;
+        int16_t channel;
+        int32_t patch;
+        int16_t transposition;
+    };
+    Thru GetThru() const;
+    void SetThru(const Thru& thru);
+
     /// Note names
     // Middle C is C3 (0), C4 (1) or C5 (2): the number added to the octave of a written pitch name.
     int GetOctaveOffset() const;

@@ -120,6 +120,29 @@ int16_t CDevices::FindPortByName(const char* name) const
     return -1;
 }
 
+DWORD CDevices::GetPortHandle(int16_t id) const
+{
+    const BYTE* record = FindPort(id);
+    return record != nullptr ? LoadU32(record + PortRecord::kHandle) : 0;
+}
+
+BYTE* CDevices::FindKindByName(const char* name, uint16_t kind) const
+{
+    if (name == nullptr) {
+        return nullptr;
+    }
+    for (int i = 0; i < GetCount(); ++i) {
+        auto* record = static_cast<BYTE*>(GetAt(i));
+        const char* portName = reinterpret_cast<const char*>(record + PortRecord::kName);
+        const size_t length = strnlen(portName, PortRecord::kNameSize);
+        if (LoadU16(record + PortRecord::kKind) == kind && std::strlen(name) == length &&
+            std::memcmp(portName, name, length) == 0) {
+            return record;
+        }
+    }
+    return nullptr;
+}
+
 BOOL CDevices::UsesInstrumentNames(int16_t, int16_t, int32_t) const
 {
     return TRUE;
@@ -137,8 +160,8 @@ std::unique_ptr<CStdArray> CDevices::NewEmpty() const
     return std::unique_ptr<CStdArray>(new (std::nothrow) CDevices);
 }
 
-CDevices& MidiOutPorts()
+CDevices& MidiDevices()
 {
-    static CDevices ports;
-    return ports;
+    static CDevices devices;
+    return devices;
 }

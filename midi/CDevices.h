@@ -31,6 +31,10 @@ public:
     BOOL IsChannelEnabled(int16_t id, int16_t channel) const;
     // The id of the first port with exactly this name, -1 when none.
     int16_t FindPortByName(const char* name) const;
+    // The driver handle of the port's device, 0 when absent.
+    DWORD GetPortHandle(int16_t id) const;
+    // The first record of that kind (PortRecord::kOutput, kInput) with exactly this name, or null.
+    BYTE* FindKindByName(const char* name, uint16_t kind) const;
     // Every port and channel takes its patch names from the instrument definitions.
     BOOL UsesInstrumentNames(int16_t port, int16_t channel, int32_t patch) const;
 
@@ -45,5 +49,7 @@ protected:
 // A port record's name, read no further than its field.
 void CopyPortName(const BYTE* record, char* buffer, size_t size);
 
-// The output port table: the ports of this machine the program plays through.
+// The output port table: the ports of this machine the program plays through (a CMidiOutPorts).
 CDevices& MidiOutPorts();
+// The master device table: every driver device, outputs numbered first.
+CDevices& MidiDevices();

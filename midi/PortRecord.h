@@ -15,4 +15,6 @@ constexpr int kNameSize = 32;
 constexpr int kSize = 42;
 
 constexpr uint16_t kAllChannels = 0xFFFF;
+constexpr uint16_t kOutput = 0; // kinds
+constexpr uint16_t kInput = 1;
 } // namespace PortRecord

@@ -1,0 +1,25 @@
+#include "platform/midi/DeviceNames.h"
+
+#include <algorithm>
+#include <string>
+
+#include "platform/midi/MidiDriver.h"
+
+namespace {
+constexpr size_t kMaxLength = MIDI_DESCRIPTION_SIZE - 1;
+}
+
+std::vector<std::string> MakeDeviceDescriptions(const std::vector<std::string>& names)
+{
+    std::vector<std::string> result;
+    for (const std::string& name : names) {
+        std::string base = name.substr(0, kMaxLength);
+        std::string candidate = base;
+        for (int n = 2; std::find(result.begin(), result.end(), candidate) != result.end(); ++n) {
+            const std::string suffix = " " + std::to_string(n);
+            candidate = base.substr(0, kMaxLength - suffix.size()) + suffix;
+        }
+        result.push_back(candidate);
+    }
+    return result;
+}
