@@ -116,3 +116,11 @@ void CScoreItem::GetRect(CRect* rect)
 {
     rect->SetRectEmpty();
 }
+
+int CScoreItem::GetPartRect(CRect* rect, int16_t)
+{
+    if (rect != nullptr) {
+        rect->SetRectEmpty();
+    }
+    return 0;
+}
