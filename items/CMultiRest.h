@@ -36,9 +36,6 @@ public:
     // With Ctrl held, every staff's rest in this measure takes the change.
     void EndDrag(CDragState* state) override;
 
-    // The rest stays where the grouping pass put it: a drag changes its shape only.
-    BOOL CanMoveInTime() override { return FALSE; }
-
     static constexpr int kEditCommand = 4108;
     // Only whole rests are deleted with their measures: deleting the selection leaves them.
     void DeleteSelected() override {}

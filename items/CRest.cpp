@@ -292,8 +292,9 @@ void CRest::EndDrag(CDragState* state)
 void CRest::MoveBy(int16_t dx, int16_t dy)
 {
     SetLine(static_cast<int16_t>(GetLine() + dy));
-    if (dx != 0) {
-        MoveToPos(static_cast<uint16_t>(std::clamp(GetPos() + dx, 0, BarRecord::kPositionScale - 1)));
+    const CBar* bar = Current().bar;
+    if (dx != 0 && bar != nullptr) {
+        MoveToPos(static_cast<uint16_t>(bar->StepPosToNextX(static_cast<int16_t>(GetPos()), dx > 0 ? 1 : -1)));
     }
     if (CTrkBar* bar = Current().trkBar; bar != nullptr && bar->GetItemBuffer() != nullptr) {
         bar->ClearStaleLinks(this);
