@@ -368,4 +368,55 @@ TEST_F(MarkPlacement, HiddenMarksAreNotDrawnButStillHit)
     EXPECT_LT(Symbols(178)[0].args[1], Y(0));
 }
 
+TEST_F(MarkPlacement, TrillLinesEndAtTheirPositionOrAtTheSystemsEnd)
+{
+    struct Case {
+        const char* name;
+        int16_t endBar;
+        bool inSystem;
+    };
+    const Case cases[] = { { "ending in the next measure of the system", 1, true },
+                           { "ending in the next system", 2, false } };
+    for (const Case& c : cases) {
+        SetUp();
+        auto* note = static_cast<CNote*>(Add(Note({ .pos = 100, .marks = { MarkSpec { .code = 0, .size = 16 } } })));
+        BYTE* trill = note->GetMark(0);
+        StoreU8(trill + MarkRecord::kFlags, MarkRecord::kContinues);
+        StoreI16(trill + MarkRecord::kTrillEndBar, c.endBar);
+        StoreI16(trill + MarkRecord::kTrillEndPos, 300);
+        Draw(note);
+        const auto lines = m_artist.CallsOf("DrawGlissando");
+        ASSERT_EQ(lines.size(), 1u) << c.name;
+        RECT system;
+        Score().GetLine(0)->GetRect(system);
+        const int wave = m_artist.GetSymbolWidth(CArtist::kTrillSegment);
+        const int32_t end = c.inSystem ? Score().GetBar(0)->SpanPosToX(1, 300, 0) : system.right - wave;
+        EXPECT_EQ(lines[0].args[2], end) << c.name;
+        EXPECT_EQ(lines[0].args[1], lines[0].args[3]) << c.name;
+        EXPECT_LT(lines[0].args[2], system.right) << c.name;
+        TearDown();
+    }
+}
+
+TEST_F(MarkPlacement, SlursAttachBeyondTheMarksOffTheStaff)
+{
+    // A note below the staff with a fermata under it: the attach line below moves past the fermata.
+    auto* note = static_cast<CNote*>(Add(Note({ .pos = kPos,
+                                                .value = 3,
+                                                .stemUp = true,
+                                                .heads = { HeadSpec { .line = -6 } },
+                                                .marks = { MarkSpec { .code = 39 } } })));
+    const int bare = note->CalcAttachLine(false);
+    ASSERT_EQ(bare, -8);
+    CRect mark;
+    note->GetMarkRect(0, &mark);
+    mark.NormalizeRect();
+    const int below = Staff()->YToStaffPosOffset(mark.bottom, nullptr) - 1;
+    ASSERT_LT(below, bare);
+    EXPECT_EQ(note->GetAttachLine(false, 0), below);
+    // Other modes leave the marks to the caller, except for grace notes.
+    EXPECT_EQ(note->GetAttachLine(false, 1), bare);
+    EXPECT_EQ(note->GetAttachLine(true, 0), note->CalcAttachLine(true));
+}
+
 } // namespace
