@@ -31,7 +31,7 @@ public:
     void Edit() override;
     // The handles: part 0 the left end, 1 the number, 2 the right end (in the hit state).
     BOOL HitTest(int32_t x, int32_t y) override;
-    // Part 1 moves the number away from the staff or toward it, parts 0 and 2 move both ends in or out.
+    // Hit part 1 moves the number away from the staff or toward it; the ends (0 and 2) move both ends in or out.
     void DragMove(CDragState* state) override;
     // With Ctrl held, every staff's rest in this measure takes the change.
     void EndDrag(CDragState* state) override;
