@@ -13,6 +13,12 @@ constexpr int kKeepNameCase = 18;       // u8
 constexpr int kAccidentalDistance = 19; // u8
 constexpr int kPageOverflowMoves = 20;  // u8: 1 move systems on, 0 enlarge the page
 constexpr int kMiddleC = 22;            // u8: 0 C3, 1 C4, 2 C5
+constexpr int kPlayNotes = 23;          // u8: play notes while inserting or dragging
+constexpr int kTextStyleFonts = 4456;   // 13 font specs of 6 bytes
+constexpr int kFingeringFont = 1540;    // font spec
+constexpr int kTextMarkFont = 1546;     // font spec
+constexpr int kTextMarkChar = 1552;     // u8
+constexpr int kJazzWavySymbol = 1553;   // u8
 constexpr int kClick1Port = 66;         // i16
 constexpr int kClick2Port = 108;        // i16
 constexpr int kMetronomeInRecord = 55;  // u8
@@ -38,8 +44,9 @@ struct WordDefault {
 };
 
 const ByteDefault kByteDefaults[] = {
-    { 6, 1 },  { 7, 1 },  { 8, 1 },  { 9, 1 },  { 10, 1 }, { 11, 1 },  { 12, 1 }, { 16, 1 },  { 22, 1 },  { 23, 1 },
-    { 24, 1 }, { 25, 1 }, { 26, 1 }, { 30, 1 }, { 31, 1 }, { 33, 60 }, { 55, 1 }, { 144, 1 }, { 145, 1 }, { 196, 1 },
+    { 6, 1 },  { 7, 1 },   { 8, 1 },  { 9, 1 },   { 10, 1 },  { 11, 1 },  { 12, 1 },
+    { 16, 1 }, { 22, 1 },  { 23, 1 }, { 24, 1 },  { 25, 1 },  { 26, 1 },  { 30, 1 },
+    { 31, 1 }, { 33, 60 }, { 55, 1 }, { 144, 1 }, { 145, 1 }, { 196, 1 }, { kJazzWavySymbol, 6 },
 };
 
 const WordDefault kWordDefaults[] = {
@@ -295,4 +302,54 @@ void SetCurrentEngraving(BYTE* record)
 int GetAccidentalGap()
 {
     return LoadI16(GetCurrentEngraving() + EngravingRecord::kAccidentalGap);
+}
+
+bool CPreferences::GetPlayNotes() const
+{
+    return LoadU8(m_block.data() + kPlayNotes) != 0;
+}
+void CPreferences::SetPlayNotes(bool on)
+{
+    StoreU8(m_block.data() + kPlayNotes, on ? 1 : 0);
+}
+
+FontSpec CPreferences::GetTextStyleFont(int index) const
+{
+    if (index < 0 || index >= kTextStyleCount)
+        return FontSpec {};
+    return FontSpec::Load(m_block.data() + kTextStyleFonts + FontSpec::kStoredSize * index);
+}
+void CPreferences::SetTextStyleFont(int index, const FontSpec& font)
+{
+    if (index >= 0 && index < kTextStyleCount)
+        font.Store(m_block.data() + kTextStyleFonts + FontSpec::kStoredSize * index);
+}
+
+FontSpec CPreferences::GetFingeringFont() const
+{
+    return FontSpec::Load(m_block.data() + kFingeringFont);
+}
+void CPreferences::SetFingeringFont(const FontSpec& font)
+{
+    font.Store(m_block.data() + kFingeringFont);
+}
+FontSpec CPreferences::GetTextMarkFont() const
+{
+    return FontSpec::Load(m_block.data() + kTextMarkFont);
+}
+void CPreferences::SetTextMarkFont(const FontSpec& font)
+{
+    font.Store(m_block.data() + kTextMarkFont);
+}
+BYTE CPreferences::GetTextMarkChar() const
+{
+    return LoadU8(m_block.data() + kTextMarkChar);
+}
+void CPreferences::SetTextMarkChar(BYTE ch)
+{
+    StoreU8(m_block.data() + kTextMarkChar, ch);
+}
+BYTE CPreferences::GetJazzWavySymbol() const
+{
+    return LoadU8(m_block.data() + kJazzWavySymbol);
 }

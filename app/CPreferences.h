@@ -6,6 +6,8 @@
 #include <array>
 #include <cstdint>
 
+#include "draw/FontSpec.h"
+
 #include "platform/core/WinTypes.h"
 
 class CPreferences {
@@ -34,6 +36,26 @@ public:
     // Default distance of a new accidental from its head, in steps of 5 staff units.
     int GetAccidentalDistance() const;
     void SetAccidentalDistance(int distance);
+    // "Play &Notes While Inserting/Dragging".
+    bool GetPlayNotes() const;
+    void SetPlayNotes(bool on);
+
+    /// Fonts
+    // The text-style fonts 0-12 ("BarText" ... "MultiRest") as stored; another index gives the no-font spec.
+    static constexpr int kTextStyleCount = 13;
+    static constexpr int kTablatureStyle = 8;
+    static constexpr int kMultiRestStyle = 12;
+    FontSpec GetTextStyleFont(int index) const;
+    void SetTextStyleFont(int index, const FontSpec& font);
+    // The marks' fonts and settings (docs/preferences.md): the fingering-number font of string numbers, the
+    // text-mark font and character, and the wavy symbol of jazz lines.
+    FontSpec GetFingeringFont() const;
+    void SetFingeringFont(const FontSpec& font);
+    FontSpec GetTextMarkFont() const;
+    void SetTextMarkFont(const FontSpec& font);
+    BYTE GetTextMarkChar() const;
+    void SetTextMarkChar(BYTE ch);
+    BYTE GetJazzWavySymbol() const;
 
     /// Layout defaults (twips): the default engraving record's spacing
     int16_t GetStaffDistance() const;

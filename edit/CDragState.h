@@ -24,4 +24,13 @@ struct CDragState {
     // Set while a text's frame is resized; the copy modifier of a drop.
     bool frame { false };
     bool copy { false };
+    // The note and rest drags keep their own state here: the position and line the drag began with, the current
+    // and target steps of a head being stepped, the clef and key to step in, and the hit head (-2: none).
+    uint16_t savedPos { 0 };
+    int16_t savedLine { 0 };
+    int16_t step { 0 };
+    int16_t targetStep { 0 };
+    int16_t clef { 0 };
+    int16_t key { 0 };
+    int16_t hitHead { -2 };
 };

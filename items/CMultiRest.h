@@ -6,6 +6,8 @@
 #include "items/MultiRestRecord.h"
 #include "score/CBarItem.h"
 
+struct CDragState;
+
 class CMultiRest : public CBarItem {
 public:
     // A thin-capped rest with the default inset.
@@ -23,6 +25,18 @@ public:
     // stored inset until the bar fits.
     void GetEndPoints(CPoint* start, CPoint* end) override;
     void GetRect(CRect* rect) override;
+    // The bar, the number (or range) of measures and the end caps.
+    void DrawShape() override;
+    // The document's "Edit Multi-Rest" command.
+    void Edit() override;
+    // The handles: part 0 the left end, 1 the number, 2 the right end (in the hit state).
+    BOOL HitTest(int32_t x, int32_t y) override;
+    // Hit part 1 moves the number away from the staff or toward it; the ends (0 and 2) move both ends in or out.
+    void DragMove(CDragState* state) override;
+    // With Ctrl held, every staff's rest in this measure takes the change.
+    void EndDrag(CDragState* state) override;
+
+    static constexpr int kEditCommand = 4108;
     // Only whole rests are deleted with their measures: deleting the selection leaves them.
     void DeleteSelected() override {}
 };

@@ -7,9 +7,13 @@
 #include <vector>
 
 #include "app/CPreferences.h"
+#include "app/ModifierKeys.h"
+#include "items/CNoteMark.h"
 #include "items/CTie.h"
 #include "items/KeyClefTables.h"
 #include "items/SpannerRecord.h"
+#include "platform/core/CRect.h"
+#include "score/CStaff.h"
 #include "score/CTrack.h"
 #include "score/CTrkBar.h"
 #include "score/CurrentContext.h"
@@ -357,4 +361,125 @@ void CNote::SetTieDirections()
     for (size_t k = 0; k < ties.size(); ++k)
         if ((ties[k]->IsUpward() != FALSE) != over[k])
             ties[k]->Flip(0);
+}
+
+bool CNote::InitMark(BYTE* mark, int code, int subChoice)
+{
+    if (!CRawHead::InitMark(mark, code, subChoice)) {
+        return false;
+    }
+    CNoteMark m(mark);
+    const int finalCode = m.GetCode();
+    MarkDesc desc;
+    GetMarkDesc(finalCode, &desc);
+    const bool up = IsStemUp();
+    const bool defaultAbove = desc.mode == 2 || (desc.mode == 1 && up) || (desc.mode == 0 && !up);
+    // Alt asks for up, Ctrl for down, either in place of the voice's own setting.
+    const ModifierKeys& keys = GetModifierKeys();
+    CTrack* track = Current().track;
+    int direction = track != nullptr ? track->GetVoiceStemDir(GetVoice()) : 0;
+    if (keys.alt) {
+        direction = 1;
+    } else if (keys.ctrl) {
+        direction = 2;
+    }
+    if ((defaultAbove && direction == 2) || (!defaultAbove && direction == 1)) {
+        m.SetFlags(m.GetFlags() | MarkRecord::kFlipped);
+    }
+    bool stack = false;
+    if (CNoteMark::IsTrill(finalCode)) {
+        if (finalCode == CNoteMark::kTrillSection) {
+            m.SetFlags(m.GetFlags() | MarkRecord::kContinues);
+        } else {
+            m.SetWord(MarkRecord::kTrillEndX, 240);
+        }
+        m.SetWord(MarkRecord::kTrillEndY, 0);
+        m.SetWord(MarkRecord::kTrillEndBar, 0);
+        m.SetWord(MarkRecord::kTrillEndPos,
+                  static_cast<int16_t>(GetPos() + (finalCode == CNoteMark::kTrillSection ? 128 : 0)));
+    } else if ((finalCode >= 7 && finalCode <= 10) || finalCode == 245) {
+        m.SetXOffset(20);
+        stack = true;
+    } else if (CNoteMark::IsArpeggio(finalCode)) {
+        m.SetXOffset(-120);
+        m.SetYOffset(-60);
+        m.SetWord(MarkRecord::kArpeggioBottom, 90);
+    } else if (CNoteMark::IsTremolo(finalCode)) {
+        static constexpr BYTE kRates[] = { 1, 2, 4, 8 };
+        BYTE* link = Rec() + NoteRecord::kNoteLink;
+        StoreU8(link, static_cast<BYTE>((LoadU8(link) & 0x0F) | (kRates[finalCode - CNoteMark::kFirstTremolo] << 4)));
+        if (GetValueCode() < 2) {
+            m.SetXOffset(-60);
+        }
+        if (finalCode == 31) {
+            m.SetYOffset(60);
+        } else if (finalCode == 32) {
+            m.SetYOffset(30);
+        }
+    } else if (CNoteMark::IsJazzMark(finalCode)) {
+        m.SetFlags(m.GetFlags() & ~MarkRecord::kFlipped);
+    } else {
+        stack = true;
+    }
+    if (!stack) {
+        return true;
+    }
+    // One space beyond the marks already on the new mark's side (arpeggios and tremolos left out).
+    bool haveBelow = false;
+    bool haveAbove = false;
+    int16_t smallestBelow = 0;
+    int16_t largestAbove = 0;
+    for (int i = 0; i < GetMarkCount(); ++i) {
+        BYTE* other = GetMark(static_cast<int16_t>(i));
+        if (other == mark) {
+            continue;
+        }
+        CNoteMark o(other);
+        if (CNoteMark::IsArpeggio(o.GetCode()) || CNoteMark::IsTremolo(o.GetCode())) {
+            continue;
+        }
+        const bool belowByDefault = o.IsPlacedAbove() == o.IsFlipped();
+        if (belowByDefault) {
+            smallestBelow = haveBelow ? std::min(smallestBelow, o.GetYOffset()) : o.GetYOffset();
+            haveBelow = true;
+        } else {
+            largestAbove = haveAbove ? std::max(largestAbove, o.GetYOffset()) : o.GetYOffset();
+            haveAbove = true;
+        }
+    }
+    const int16_t offset = m.GetYOffset();
+    if (!defaultAbove && haveBelow && smallestBelow <= offset) {
+        m.SetYOffset(static_cast<int16_t>(offset + 120 + smallestBelow));
+    } else if (defaultAbove && haveAbove && offset <= largestAbove) {
+        m.SetYOffset(static_cast<int16_t>(offset + 120 + largestAbove));
+    }
+    return true;
+}
+
+int16_t CNote::GetAttachLine(bool above, int16_t mode)
+{
+    CurrentContext& c = Current();
+    const CurrentContext saved = c;
+    PrepareDraw();
+    int line = CalcAttachLine(above);
+    if (GetMarkCount() > 0 && (mode == 0 || IsGrace()) && c.staff != nullptr) {
+        for (int i = 0; i < GetMarkCount(); ++i) {
+            CRect r;
+            GetMarkRect(static_cast<int16_t>(i), &r);
+            r.NormalizeRect();
+            if (!above && line < -3) {
+                const int bottom = c.staff->YToStaffPosOffset(r.bottom, nullptr);
+                if (bottom < line) {
+                    line = bottom - 1;
+                }
+            } else if (above && line > 3) {
+                const int top = c.staff->YToStaffPosOffset(r.top, nullptr);
+                if (top > line) {
+                    line = top + 1;
+                }
+            }
+        }
+    }
+    c = saved;
+    return static_cast<int16_t>(line);
 }

@@ -6,6 +6,8 @@
 
 #include "items/CRawNote.h"
 
+class CRect;
+
 // While set, note layout keeps every accidental distance: the beam engine sets it while it lays out again the
 // notes it has just built.
 inline bool g_keepAccidentalOffsets = false;
@@ -26,7 +28,38 @@ public:
     // stem setting (0 automatic, 1 up, 2 down).
     std::vector<bool> DecideTieSides(const std::vector<int>& heads, int voiceStem);
 
+    /// Marks
+    // The general defaults, then the note's: the side the stem and the voice (or Alt and Ctrl) ask for, trill
+    // ends, arpeggio and tremolo offsets, and stacking beyond the marks already on the mark's side.
+    bool InitMark(BYTE* mark, int code, int subChoice) override;
+    // The attach line moved beyond the marks off the staff on that side (for mode 0 and grace notes).
+    int16_t GetAttachLine(bool above, int16_t mode) override;
+
+    /// Drawing and hit testing (items/CNoteDraw.cpp)
+    void DrawShape() override;
+    // Part -2 is the stem, 0..n-1 a head, -32767 the whole note with its marks, dots, flag and stem.
+    int GetPartRect(CRect* rect, int16_t part) override;
+    void GetRect(CRect* rect) override { GetPartRect(rect, -32767); }
+    // Heads and accidentals, then marks, then the stem of an unbeamed note or a half or quarter.
+    BOOL HitTest(int32_t x, int32_t y) override;
+    void DrawHead(int32_t x, int head);
+    int GetHeadGlyph(int head);
+    void DrawDots(int head);
+    void DrawStem();
+    void GetStemPoints(int32_t* x, int32_t* startY, int32_t* endY);
+    int32_t GetStemStartY();
+    void DrawFlag(int32_t x);
+    void DrawFretNumber(int32_t x, int32_t y, int head);
+    void DrawParentheses();
+    void GetStemRect(CRect* rect);
+    // A tablature note: its heads are fret numbers.
+    bool IsTablature() const { return (GetNoteFlags() & NoteRecord::kFretHeads) != 0; }
+
 private:
+    // Head and stem widths of the note's size, and the note x; answers the note x.
+    int32_t PrepareMetrics();
+    // The staff before the current one (the current one when it is the first): fret numbers centre on its space.
+    static int32_t PreviousSpace();
     void SortHeads();
     // Accidental distances of the displayed accidentals, heads given top-down.
     void PlaceAccidentals(const int* visible, int visibleCount, const int* accidentals, int accidentalCount);

@@ -195,15 +195,39 @@ uint16_t CRawNote::GetPartStart(int16_t part)
     if (n == 0) {
         return GetTime();
     }
+    auto startOf = [this](int h) { return GetSignedTime() + LoadI16(GetHead(h) + HeadRecord::kStartOffset); };
     if (part == kWholeItem && n > 1) {
+        // The average of the heads' own start times: averaging the offsets alone rounds negative ones the wrong
+        // way.
         int32_t sum = 0;
         for (int h = 0; h < n; ++h) {
-            sum += LoadI16(GetHead(h) + HeadRecord::kStartOffset);
+            sum += startOf(h);
         }
-        return static_cast<uint16_t>(GetTime() + sum / n);
+        return static_cast<uint16_t>(sum / n);
     }
     const int h = (part == kWholeItem || part < 0 || part >= n) ? 0 : part;
-    return static_cast<uint16_t>(GetTime() + LoadI16(GetHead(h) + HeadRecord::kStartOffset));
+    return static_cast<uint16_t>(startOf(h));
+}
+
+int32_t CRawNote::GetPartEnd(int16_t part)
+{
+    const int n = GetHeadCount();
+    if (n == 0) {
+        return GetTime();
+    }
+    auto endOf = [this](int h) {
+        return static_cast<int64_t>(GetSignedTime()) + LoadI16(GetHead(h) + HeadRecord::kStartOffset) +
+               LoadI32(GetHead(h) + HeadRecord::kPlayLength);
+    };
+    if (part == kWholeItem && n > 1) {
+        int64_t sum = 0;
+        for (int h = 0; h < n; ++h) {
+            sum += endOf(h);
+        }
+        return static_cast<int32_t>(sum / n);
+    }
+    const int h = (part == kWholeItem || part < 0 || part >= n) ? 0 : part;
+    return static_cast<int32_t>(endOf(h));
 }
 
 int16_t CRawNote::GetPartLine(int16_t part)
@@ -211,6 +235,10 @@ int16_t CRawNote::GetPartLine(int16_t part)
     const int n = GetHeadCount();
     if (n == 0) {
         return 0;
+    }
+    // Fixed-line notes sit on the staff's fixed line whatever their heads hold.
+    if (IsFixedLine() && Current().staff != nullptr) {
+        return Current().staff->GetFixedLine();
     }
     const int h = (part < 0 || part >= n) ? 0 : part;
     return GetHeadLine(h);
@@ -522,7 +550,9 @@ void CRawNote::SetHeadShape(int16_t i, int16_t shape)
         StoreU8(flags, LoadU8(flags) | NoteRecord::kFretHeads);
     // Slash heads sit on the staff's fixed note line; drum maps place percussion heads themselves.
     const int first = GetHeadShape(0);
-    if (GetHeadCount() > 0 && (first == 2 || first == 5 || first == 6 || first == 7))
+    const CTrack* track = Current().track;
+    const bool percussion = track != nullptr && track->IsPercussion();
+    if (!percussion && GetHeadCount() > 0 && (first == 2 || first == 5 || first == 6 || first == 7))
         StoreU8(shapeByte, LoadU8(shapeByte) | NoteRecord::kFixedLine);
 }
 

@@ -5,6 +5,8 @@
 #include "items/CRawHead.h"
 
 struct CClickLocation;
+struct CDragState;
+class CRect;
 class CTrack;
 
 class CRawNote : public CRawHead {
@@ -115,6 +117,7 @@ public:
     // 16 bytes per head beyond the first and every mark, on top of the one-head record.
     int16_t CalcSize() override;
     uint16_t GetPartStart(int16_t part) override;
+    int32_t GetPartEnd(int16_t part) override;
     int16_t GetPartLine(int16_t part) override;
     int16_t GetLine() override { return GetPartLine(0); }
     int16_t GetPartStaffOffset(int16_t part) override { return GetHeadStaffOffset(part); }
@@ -135,6 +138,32 @@ public:
 
     // Marks the beams and tuplets of the note's voice that start or end at it for the track measure's update pass.
     void MarkAttachedForLayout();
+
+    /// Drawing, rectangles and hit tests (items/CRawNoteDraw.cpp)
+    // One bar per head from its play start to its play end.
+    void DrawShape() override;
+    int GetPartRect(CRect* rect, int16_t part) override;
+    void GetRect(CRect* rect) override { GetPartRect(rect, -32767); }
+    BOOL HitTest(int32_t x, int32_t y) override;
+    BOOL IntersectsRect(const RECT* rect) override;
+    // The heads and their accidentals: a head records its index and the notes tool, an accidental the
+    // accidentals tool. Hidden heads are never hit.
+    BOOL HitTestHeads(int32_t x, int32_t y);
+    // Draws head i's accidental left of x, at y.
+    void DrawAccidental(int32_t x, int32_t y, int head);
+    // How far the heads' accidentals (when asked) or heads left of the stem reach left of the note, in pixels.
+    int32_t GetAccidentalExtent(bool withAccidentals);
+    // The chord items' marks: arpeggios, trills with their lines, jazz lines, tremolos between two notes.
+    void DrawMark(int32_t x, BYTE* mark) override;
+    void GetMarkRect(int16_t i, CRect* rect) override;
+
+    /// Dragging a head (items/CRawNoteDraw.cpp)
+    void BeginDrag(CDragState* state) override;
+    void DragMove(CDragState* state) override;
+    void EndDrag(CDragState* state) override;
+    // A line change transposes the selected heads a semitone its way; a position change steps the note to the
+    // next x in that direction.
+    void MoveBy(int16_t dx, int16_t dy) override;
 
     /// Virtual operations added by the raw note (slot order)
     // Removes head i; the only head marks the item removed instead. The size field is left for CalcSize.

@@ -107,6 +107,30 @@ constexpr int kSize = 0; // i16
 constexpr int kCode = 2; // u8
 constexpr int kFlags = 3;
 constexpr int kHeaderSize = 4;
+constexpr int kXOffset = 4; // i16: staff units
+constexpr int kYOffset = 6; // i16: staff units, away from the note
+// Fields by kind from offset 8 (i16 each).
+constexpr int kTrillEndX = 8;
+constexpr int kTrillEndY = 10;
+constexpr int kTrillEndBar = 12;
+constexpr int kTrillEndPos = 14;
+constexpr int kArpeggioTop = 8;     // fine offset of the upper end
+constexpr int kArpeggioBottom = 10; // fine offset of the lower end
+constexpr int kChar = 8;            // fingering letters and text marks: the character
+constexpr int kFontFace = 10;
+constexpr int kFontSize = 12;
+constexpr int kFontStyle = 14; // low byte
+constexpr int kJazzStyle = 9;  // u8: 0 curve, 1 straight, 2 and more wavy
+constexpr int kJazzEndX = 10;
+constexpr int kJazzEndY = 12;
+constexpr int kLargestSize = 16;
+
+constexpr BYTE kHidden = 0x01;
+constexpr BYTE kContinues = 0x02; // a trill's line; other marks: placed between this note and the next
+constexpr BYTE kFlipped = 0x04;
+constexpr BYTE kPlacedAbove = 0x08;
+constexpr int kTrillAccShift = 4;
+constexpr BYTE kTrillAccMask = 0x30;
 } // namespace MarkRecord
 
 // Sign-extends a 2-bit field.

@@ -54,6 +54,9 @@ public:
     // The record size the item's present contents need; unless a kind says otherwise its present size.
     virtual int16_t CalcSize() { return GetSize(); }
     virtual uint16_t GetPartStart(int16_t part);
+    // Where a part stops sounding, in ticks from the measure's start; an item that does not sound ends where it
+    // starts.
+    virtual int32_t GetPartEnd(int16_t part) { return GetPartStart(part); }
     // End position on the 0..1024 scale of the item's end measure; an item without an end ends where it stands.
     virtual uint16_t GetEndPos() { return GetPos(); }
     virtual int16_t GetPartLine(int16_t part);
@@ -128,6 +131,16 @@ public:
     virtual CBarItem* PlaceCopy(const CScoreCursor& at);
     // Lets the document save every measure and track measure the item covers for undo.
     virtual void InvalidateBars();
+    // Moves the item to a position of its measure; kinds with attached items bring them along.
+    virtual void MoveToPos(uint16_t pos) { SetPos(pos); }
+    // Whether a note or rest carries this item's end (start) mark, and setting it: the spanner bits of its link
+    // byte unless a kind links through other bits. Items of other kinds carry no marks.
+    virtual BOOL HasEndMark(CBarItem* note);
+    virtual void SetEndMark(CBarItem* note, BOOL on);
+    virtual BOOL HasStartMark(CBarItem* note);
+    virtual void SetStartMark(CBarItem* note, BOOL on);
+    // Whether a drop keeps the item on its own track's staff when Ctrl is not held.
+    virtual BOOL KeepsTrack() { return FALSE; }
 
     /// Drawing (the drawing layer draws; without it nothing is drawn)
     // Makes the item's staff current and gives the drawing surface its size.

@@ -182,3 +182,11 @@ int32_t CScoreItem::StepToPixels(int32_t units, int32_t pixels) const
     }
     return units;
 }
+
+int CScoreItem::GetPartRect(CRect* rect, int16_t)
+{
+    if (rect != nullptr) {
+        rect->SetRectEmpty();
+    }
+    return 0;
+}

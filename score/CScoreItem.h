@@ -9,6 +9,8 @@
 
 class CFile;
 class CFontArray;
+class CMouseTask;
+struct CDragState;
 class CRect;
 struct RECT;
 
@@ -110,6 +112,16 @@ public:
     // Rewrites the font numbers the record holds through the given font table.
     virtual void ResolveFonts(CFontArray* table);
     virtual BOOL IsBarItem() { return FALSE; }
+    // The item's own editing (its settings dialog or command); an item without one does nothing.
+    virtual void Edit() {}
+    // The mouse task that drags the item when a part of it was hit: none until the drag tasks exist.
+    virtual CMouseTask* NewDragTask(int16_t) { return nullptr; }
+    // One step of a drag; an item that does not follow the pointer ignores it.
+    virtual void DragMove(CDragState*) {}
+    // Marks the areas of the items linked to this one for repainting; an item without links has none.
+    virtual void InvalidateLinks() {}
+    // The rectangle of one part (-32767: all parts united); without parts it is empty and the answer 0.
+    virtual int GetPartRect(CRect* rect, int16_t part);
 
     /// Conversions for the view (score/ViewScale.h gives the rounding): at the zoom of the view the item is shown
     /// in; where there is no view, values pass unchanged.

@@ -69,6 +69,28 @@ public:
 
     void GetRect(CRect* rect) override;
 
+    /// Staff positions: steps of half a space from the reference line, up positive (score/CStaffGeometry.cpp)
+    // y of a position. An odd number of half pixels is rounded up the page; the current artist's rounding hint
+    // says so (1), else it is 0.
+    int32_t StaffPosToY(int pos) const;
+    // y of a position moved by a fine offset in staff units (up positive).
+    int32_t StaffPosOffsetToY(int pos, int offset) const;
+    // The position nearest to y; the rest, in staff units (up positive), goes to offset when asked.
+    int16_t YToStaffPosOffset(int32_t y, int16_t* offset) const;
+    int32_t QuarterSpacesToPixels(int32_t quarters) const;
+    int32_t HalfSpacesToPixels(int32_t halves) const;
+    // Sets the current artist's pen to a width (twentieths of a point at a 6-pixel space) scaled by the space;
+    // answers the width set.
+    int32_t SetScaledPenWidth(int32_t width) const;
+    // Whether notes and rests off the staff get ledger lines (show flags bit 4).
+    bool ShowsLedgerLines() const { return (GetShowFlags() & StaffRecord::kShowLedgerLines) != 0; }
+    // The ledger lines a head at x on a position beyond the outer lines needs, as wide as the current head.
+    void DrawLedgerLines(int32_t x, int pos) const;
+    // The position where fixed-line notes (slashes, one-line staves) sit: the middle of the staff's lines.
+    int16_t GetFixedLine() const;
+    // Pixels around a stem that still hit it: a quarter of the space, at least one.
+    int32_t GetStemHitMargin() const;
+
     /// Drawing (score/CPageDraw.cpp)
     // Draws the staff's lines across its rectangle.
     void Draw() override;

@@ -158,6 +158,9 @@ public:
     // Head shape for a pitch: 32 + fret on a tablature string (the fret kept to 0-25), the drum entry's head on a
     // percussion track, else 0 (the normal head).
     int GetHeadForPitch(int pitch, int string) const;
+    // Sounds a pitch on the voice's device and channel (velocity 0 releases it); with noteOff the note is
+    // released after its own length. Without a MIDI engine there is no device and nothing sounds.
+    void PlayNote(int pitch, int velocity, int voice, bool noteOff);
 
 private:
     BYTE* Voice(int voice) { return Rec() + TrackRecord::kVoices + TrackRecord::kVoiceSize * voice; }

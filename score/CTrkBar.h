@@ -4,6 +4,7 @@
 // two-phase (a flag, then a purge). A record address is valid only until the next change of the buffer.
 
 #include <iterator>
+#include <vector>
 
 #include "score/CArrayItem.h"
 #include "score/CItemBuffer.h"
@@ -166,6 +167,15 @@ public:
     CBarItem* FindNextOfType(CBarItem* item, int16_t* barOut);
     CBarItem* FindNoteNearPos(BYTE voice, int16_t pos, int16_t width);
     CBarItem* FindItemAt(BYTE voice, uint16_t time, BYTE type);
+
+    /// Items attached to a note or rest (score/CTrkBarLinks.cpp)
+    enum AttachedKind : int { kSpannersEnding = 0, kSpannersStarting = 1, kTuplets = 4, kBeams = 5 };
+    // The live items of the note's voice of one kind: slurs and other spanners ending at its position (also those
+    // from earlier measures of the track that end here) or starting at it, the tuplets and the beams whose
+    // position range holds it.
+    std::vector<CBarItem*> CollectAttached(CBarItem* note, int kind);
+    // Clears the note's slur, spanner, tuplet and beam flags whose item no longer exists.
+    void ClearStaleLinks(CBarItem* note);
 
     /// Item order
     // True when b must come before a at equal times.

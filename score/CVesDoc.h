@@ -129,6 +129,8 @@ public:
     CTaskHistory& GetHistory() { return m_history; }
     // Lets the current task save a measure and a track measure for undo; TRUE when both are saved or no task runs.
     BOOL BackupTrackBar(int bar, int track);
+    // Runs a document command through its task; FALSE for a command no task takes yet.
+    BOOL DoCommand(int command);
 
 private:
     // Maps the font map's and the text blocks' font numbers through the score's font table (writing: the table is

@@ -39,6 +39,7 @@ constexpr BYTE kJoinBarlines = 0x04;
 constexpr BYTE kDefaultFlag = 0x08;
 
 constexpr BYTE kShowDefault = 0x10;
+constexpr BYTE kShowLedgerLines = 0x10; // the same bit: new staves show ledger lines
 constexpr BYTE kShowClef = 0x20;
 constexpr BYTE kShowTime = 0x40;
 constexpr BYTE kShowKey = 0x80;

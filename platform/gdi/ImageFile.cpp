@@ -2,6 +2,9 @@
 
 #include "platform/gdi/GdiObjects.h"
 
+#include <algorithm>
+#include <cstdint>
+
 #include <QImage>
 #include <QString>
 
@@ -13,4 +16,23 @@ bool SaveBitmapAsPng(HBITMAP bitmap, const char* path)
     const QImage image(reinterpret_cast<const uchar*>(pixels.bits), pixels.width, pixels.height, pixels.stride * 4,
                        QImage::Format_RGB32);
     return image.save(QString::fromUtf8(path), "PNG");
+}
+
+HBITMAP LoadBitmapFromPng(const char* path)
+{
+    if (!path || !*path)
+        return nullptr;
+    QImage image;
+    if (!image.load(QString::fromUtf8(path), "PNG"))
+        return nullptr;
+    image = image.convertToFormat(QImage::Format_RGB32);
+    HBITMAP bitmap = CreateImageBitmap(image.width(), image.height());
+    const BitmapPixels pixels = GetBitmapPixels(bitmap);
+    if (!pixels.bits)
+        return nullptr;
+    for (int y = 0; y < pixels.height; ++y) {
+        const auto* row = reinterpret_cast<const uint32_t*>(image.constScanLine(y));
+        std::copy(row, row + pixels.width, pixels.bits + static_cast<size_t>(y) * pixels.stride);
+    }
+    return bitmap;
 }

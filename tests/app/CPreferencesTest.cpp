@@ -54,3 +54,27 @@ TEST(CPreferences, NamingFieldsRefuseValuesOutsideTheirChoices)
 }
 
 } // namespace
+
+TEST(CPreferences, NoteAndMarkSettingsAtTheirOffsets)
+{
+    CPreferences prefs;
+    EXPECT_TRUE(prefs.GetPlayNotes());
+    prefs.SetPlayNotes(false);
+    EXPECT_EQ(prefs.GetBlock()[23], 0);
+    EXPECT_EQ(prefs.GetJazzWavySymbol(), 6);
+    // Text-style font i lies at 4456 + 6 i; an index outside the thirteen reads as no font.
+    prefs.SetTextStyleFont(CPreferences::kMultiRestStyle, FontSpec { 3, 12, FontSpec::kBold, 0 });
+    EXPECT_EQ(LoadI16(prefs.GetBlock() + 4456 + 72), 3);
+    EXPECT_EQ(LoadI16(prefs.GetBlock() + 4456 + 74), 12);
+    EXPECT_EQ(prefs.GetBlock()[4456 + 76], FontSpec::kBold);
+    EXPECT_EQ(prefs.GetTextStyleFont(CPreferences::kMultiRestStyle).face, 3);
+    EXPECT_EQ(prefs.GetTextStyleFont(13).face, -1);
+    prefs.SetTextStyleFont(-1, FontSpec { 9, 9, 0, 0 });
+    prefs.SetFingeringFont(FontSpec { 5, 20, 0, 0 });
+    prefs.SetTextMarkFont(FontSpec { 6, 14, 2, 0 });
+    prefs.SetTextMarkChar('x');
+    EXPECT_EQ(LoadI16(prefs.GetBlock() + 1540), 5);
+    EXPECT_EQ(LoadI16(prefs.GetBlock() + 1546 + 2), 14);
+    EXPECT_EQ(prefs.GetBlock()[1552], 'x');
+    EXPECT_EQ(prefs.GetTextMarkFont().style, 2);
+}

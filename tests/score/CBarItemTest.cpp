@@ -144,7 +144,7 @@ TEST_F(BarItemInScore, ATrackMeasureSetsTheWholeContextThroughItsScore)
 
 TEST_F(BarItemInScore, HitsNeedASelectableStaffOrASelectedItemAndShownHiddenItems)
 {
-    fixture::AddTrackItems(Score(), 0, 1, { fixture::Item({ .type = kMultiRestItem }) });
+    fixture::AddTrackItems(Score(), 0, 1, { fixture::Note({ .type = kRestItem, .pos = 300 }) });
     struct Case {
         const char* name;
         bool selectable;
@@ -163,7 +163,7 @@ TEST_F(BarItemInScore, HitsNeedASelectableStaffOrASelectedItemAndShownHiddenItem
     for (const Case& c : cases) {
         SetSelectable(0, 0, c.selectable);
         m_doc->SetShowHidden(c.showHidden);
-        auto* rest = static_cast<CMultiRest*>(FirstIn(0, 1));
+        CBarItem* rest = FirstIn(0, 1);
         rest->SetFlags(
             static_cast<BYTE>((c.selected ? BarItemRecord::kSelected : 0) | (c.hidden ? BarItemRecord::kHidden : 0)));
         CRect rect;

@@ -1,0 +1,50 @@
+#pragma once
+// State that the items share while one of them draws or is hit: which part a hit test found and the palette tool
+// it belongs to, the x and head y of the note being drawn, and the switches that keep selection colours off
+// while feedback or a drag is drawn.
+
+#include <cstdint>
+
+// Palette tools that own the parts of notes and rests.
+namespace PaletteTool {
+constexpr int16_t kNotes = 903;
+constexpr int16_t kOrnaments = 906;
+constexpr int16_t kAccidentals = 921;
+} // namespace PaletteTool
+
+// The part index of a hit test that names the whole item, and the stem of a note.
+constexpr int16_t kWholeItemPart = -32767;
+constexpr int16_t kStemPart = -2;
+
+struct HitState {
+    // Head index, mark index, -2 for a stem, 0-2 for the parts of a multi-measure rest.
+    int16_t part { 0 };
+    // The palette tool the part belongs to (PaletteTool), 0 when none was recorded.
+    int16_t tool { 0 };
+    // Two further words, saved and restored by searches of linked items.
+    int16_t level { 0 };
+    int16_t place { 0 };
+};
+
+struct ItemDrawState {
+    // The x of the item being drawn and the y of the head being drawn.
+    int32_t x { 0 };
+    int32_t headY { 0 };
+    // Drag tasks drawing feedback, and the view's own switch: either keeps selection colours off.
+    bool feedbackNoHighlight { false };
+    bool viewNoHighlight { false };
+    // Set while a drag is in progress: selected heads keep their normal colour.
+    bool dragInProgress { false };
+
+    bool HighlightSuppressed() const { return feedbackNoHighlight || viewNoHighlight; }
+};
+
+HitState& GetHitState();
+ItemDrawState& GetItemDrawState();
+
+// Records a hit.
+inline void RecordHit(int16_t part, int16_t tool)
+{
+    GetHitState().part = part;
+    GetHitState().tool = tool;
+}

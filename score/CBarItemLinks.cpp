@@ -1,0 +1,39 @@
+// The marks a spanner leaves on the notes and rests it starts and ends at.
+
+#include "items/CRawHead.h"
+#include "score/CBarItem.h"
+
+namespace {
+
+CRawHead* AsHead(CBarItem* note)
+{
+    return note != nullptr && note->IsNoteRestOrRaw() ? static_cast<CRawHead*>(note) : nullptr;
+}
+
+} // namespace
+
+BOOL CBarItem::HasEndMark(CBarItem* note)
+{
+    CRawHead* head = AsHead(note);
+    return head != nullptr ? head->HasSpanEndMark() : FALSE;
+}
+
+void CBarItem::SetEndMark(CBarItem* note, BOOL on)
+{
+    if (CRawHead* head = AsHead(note)) {
+        head->SetSpanEndMark(on);
+    }
+}
+
+BOOL CBarItem::HasStartMark(CBarItem* note)
+{
+    CRawHead* head = AsHead(note);
+    return head != nullptr ? head->HasSpanStartMark() : FALSE;
+}
+
+void CBarItem::SetStartMark(CBarItem* note, BOOL on)
+{
+    if (CRawHead* head = AsHead(note)) {
+        head->SetSpanStartMark(on);
+    }
+}
