@@ -159,7 +159,7 @@ public:
     // percussion track, else 0 (the normal head).
     int GetHeadForPitch(int pitch, int string) const;
     // Sounds a pitch on the voice's device and channel (velocity 0 releases it); with noteOff the note is
-    // released after its own length. Without a MIDI engine there is no device and nothing sounds.
+    // released at once. Without a MIDI engine there is no device and nothing sounds.
     void PlayNote(int pitch, int velocity, int voice, bool noteOff);
 
 private:
