@@ -101,7 +101,7 @@ void CItemArray::ReadData(CFile& file)
     SetErrorCode(kErrNone);
     try {
         ReadExact(&file, temp.get(), stored);
-        if (CheckStoredItems(temp.get(), stored, header.count) != header.count) {
+        if (CheckStoredItems(temp.get(), stored, header.count, ListKind()) != header.count) {
             ThrowUserError(kErrNotReadable);
         }
     } catch (...) {

@@ -633,7 +633,7 @@ void CTrkBar::Read(CFile* file)
             ThrowMemoryError();
         }
         CItemBuffer buffer = Buffer();
-        ReadItemList(file, buffer, -1);
+        ReadItemList(file, buffer, -1, ItemListKind::trackMeasureItems);
     } catch (...) {
         ReleaseBuffer(true);
         throw;
