@@ -1,6 +1,5 @@
 #include "score/CVesDoc.h"
 
-#include <cstdio>
 #include <cstring>
 #include <new>
 #include <string>
@@ -13,6 +12,7 @@
 #include "platform/core/LittleEndian.h"
 #include "platform/core/MulDiv.h"
 #include "platform/file/CFile.h"
+#include "platform/file/SafeSave.h"
 #include "score/CPage.h"
 #include "score/CScore.h"
 #include "score/CScoreArray.h"
@@ -377,24 +377,8 @@ BOOL CVesDoc::OnOpenDocument(const char* path)
 
 BOOL CVesDoc::OnSaveDocument(const char* path)
 {
-    const std::string temp = std::string(path) + ".saving";
-    CFile file;
-    if (!file.Open(temp.c_str(), CFile::modeCreate | CFile::modeWrite)) {
-        ShowMessageRes(kMessageStop, kSaveFailedMessage);
-        return FALSE;
-    }
-    try {
-        WriteNative(file);
-        file.Close();
-    } catch (const CException&) {
-        file.Abort();
-        std::remove(temp.c_str());
-        ShowMessageRes(kMessageStop, kSaveFailedMessage);
-        return FALSE;
-    }
-    // The old file is replaced only by a complete new one.
-    if (std::rename(temp.c_str(), path) != 0) {
-        std::remove(temp.c_str());
+    // The old file is replaced only by a complete new one that is on the disk.
+    if (!SaveFileSafely(path, [this](CFile& file) { WriteNative(file); })) {
         ShowMessageRes(kMessageStop, kSaveFailedMessage);
         return FALSE;
     }
