@@ -40,9 +40,11 @@ run_target() {
     mkdir -p "$build/corpus/$t" "$found"
     local seeds=("$here/tests/fuzz/corpus/$t")
     [ -d "$here/tests/fuzz/regressions/$t" ] && seeds+=("$here/tests/fuzz/regressions/$t")
+    local options=(-max_total_time="$seconds" -timeout=10 -rss_limit_mb=4096 -print_final_stats=1
+                   -artifact_prefix="$found/")
+    [ -f "$here/tests/fuzz/dict/$t.dict" ] && options+=(-dict="$here/tests/fuzz/dict/$t.dict")
     # The first folder takes the new inputs; the kept ones are only read.
-    if "$build/tests/fuzz/fuzz_$t" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=4096 \
-        -print_final_stats=1 -artifact_prefix="$found/" "$build/corpus/$t" "${seeds[@]}" >"$build/$t.log" 2>&1; then
+    if "$build/tests/fuzz/fuzz_$t" "${options[@]}" "$build/corpus/$t" "${seeds[@]}" >"$build/$t.log" 2>&1; then
         echo "$t: $(grep -o 'stat::number_of_executed_units: *[0-9]*' "$build/$t.log" | grep -o '[0-9]*$') executions, no finding"
     else
         echo "$t: FOUND A FAULT after $(grep -o 'stat::number_of_executed_units: *[0-9]*' "$build/$t.log" | grep -o '[0-9]*$' || echo '?') executions; see $build/$t.log and $found/"
