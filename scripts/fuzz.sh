@@ -31,6 +31,7 @@ cmake --build "$build" --target fuzz_targets
 export QT_QPA_PLATFORM=offscreen
 export ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=1}"
 export UBSAN_OPTIONS="${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}"
+export LSAN_OPTIONS="${LSAN_OPTIONS:-suppressions=$here/tests/fuzz/lsan-suppressions.txt}"
 export XDG_CONFIG_HOME="$build/config"
 mkdir -p "$XDG_CONFIG_HOME"
 
