@@ -102,7 +102,7 @@ void CItemArray::ReadData(CFile& file)
     SetErrorCode(kErrNone);
     CRollback discard([block] { DiscardGlobalBlock(block); });
     ReadExact(&file, temp.get(), stored);
-    if (CheckStoredItems(temp.get(), stored, header.count) != header.count) {
+    if (CheckStoredItems(temp.get(), stored, header.count, ListKind()) != header.count) {
         ThrowUserError(kErrNotReadable);
     }
     discard.Commit();

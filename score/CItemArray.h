@@ -6,6 +6,8 @@
 
 #include "foundation/CStdArray.h"
 
+#include "score/ItemList.h"
+
 class CFontArray;
 class CScoreItem;
 
@@ -31,6 +33,10 @@ public:
     virtual void ReconstructElements();
     // Builds the array's item class over the record.
     virtual CScoreItem* ConstructElement(void* record);
+
+    // The kinds of record the array holds; reading refuses any other. A plain item array holds a measure's own
+    // items.
+    virtual ItemListKind ListKind() const { return ItemListKind::measureItems; }
 
     // Lets every element rewrite its font numbers through the table, in index order.
     void ForEachResolveFonts(CFontArray* table);

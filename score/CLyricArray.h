@@ -11,6 +11,7 @@ public:
     void ReadData(CFile& file) override;
     size_t GetObjectSize() const override { return sizeof(CLyricArray); }
     CScoreItem* ConstructElement(void* record) override;
+    ItemListKind ListKind() const override { return ItemListKind::lyricLines; }
     // Rewrites the font number of every run of every line, in index order.
     void ResolveFonts(CFontArray* table);
 

@@ -11,6 +11,7 @@ public:
     void ReadData(CFile& file) override;
     size_t GetObjectSize() const override { return sizeof(CPageTextArray); }
     CScoreItem* ConstructElement(void* record) override;
+    ItemListKind ListKind() const override { return ItemListKind::pageTexts; }
 
 protected:
     std::unique_ptr<CStdArray> NewEmpty() const override;

@@ -51,7 +51,7 @@ constexpr UINT kMissingDevicesMessage = 10005;
 
 // Pixel coordinates a page can hold: a system keeps its x positions in 16-bit fields. Stored rectangles beyond
 // them would make layout arithmetic overflow, so such a file is refused.
-constexpr int32_t kMaxPagePixels = 32767;
+constexpr int32_t kMaxPagePixels = PageRecord::kMaxPixels;
 
 void Refuse()
 {

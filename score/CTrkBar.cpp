@@ -708,7 +708,7 @@ void CTrkBar::Read(CFile* file)
         ThrowMemoryError();
     }
     CItemBuffer buffer = Buffer();
-    ReadItemList(file, buffer, -1);
+    ReadItemList(file, buffer, -1, ItemListKind::trackMeasureItems);
     release.Commit();
 }
 

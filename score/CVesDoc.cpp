@@ -1,6 +1,5 @@
 #include "score/CVesDoc.h"
 
-#include <cstdio>
 #include <cstring>
 #include <new>
 #include <string>
@@ -14,6 +13,7 @@
 #include "platform/core/LittleEndian.h"
 #include "platform/core/MulDiv.h"
 #include "platform/file/CFile.h"
+#include "platform/file/SafeSave.h"
 #include "score/CPage.h"
 #include "score/CScore.h"
 #include "score/CScoreArray.h"
@@ -23,6 +23,7 @@
 #include "score/CurrentContext.h"
 #include "score/FontRefs.h"
 #include "score/RecordIo.h"
+#include "score/PageRecord.h"
 #include "score/ViewScale.h"
 
 namespace {
@@ -262,6 +263,11 @@ WORD CVesDoc::ReadNative(CFile& file)
         UpdateBusyCursor();
     }
 
+    // The view percentage is the one the page rectangles are kept at; one outside the view's range is damage.
+    int16_t zoom = LoadI16(header + DocHeaderRecord::kZoom);
+    if (zoom < kMinZoom || zoom > kMaxZoom) {
+        zoom = 100;
+    }
     CPaper paper = m_paper;
     const int16_t scale = LoadI16(header + DocHeaderRecord::kPageScale);
     const bool rescale = !printerApplied && scale != 100 && scale > 0;
@@ -269,8 +275,12 @@ WORD CVesDoc::ReadNative(CFile& file)
         paper.SetSize(MulDiv(paper.GetWidthTwips(), 100, scale), MulDiv(paper.GetHeightTwips(), 100, scale));
         const int32_t margin = MulDiv(kScaledMargin, 100, scale);
         paper.SetMargins(RECT { margin, margin, margin, margin });
+        // A page scaled beyond what a page record holds could be shown but never saved and opened again.
+        if (TwipsToPixelsAt(paper.GetWidthTwips(), zoom) > PageRecord::kMaxPixels ||
+            TwipsToPixelsAt(paper.GetHeightTwips(), zoom) > PageRecord::kMaxPixels) {
+            ThrowUserError(kErrNotReadable);
+        }
     }
-    const int16_t zoom = LoadI16(header + DocHeaderRecord::kZoom);
     StoreI16(header + DocHeaderRecord::kWriterVersion, DocHeaderRecord::kThisVersion);
     StoreI16(header + DocHeaderRecord::kReaderVersion, DocHeaderRecord::kThisReaderVersion);
 
@@ -386,24 +396,8 @@ BOOL CVesDoc::OnOpenDocument(const char* path)
 
 BOOL CVesDoc::OnSaveDocument(const char* path)
 {
-    const std::string temp = std::string(path) + ".saving";
-    CFile file;
-    if (!file.Open(temp.c_str(), CFile::modeCreate | CFile::modeWrite)) {
-        ShowMessageRes(kMessageStop, kSaveFailedMessage);
-        return FALSE;
-    }
-    try {
-        WriteNative(file);
-        file.Close();
-    } catch (const CException&) {
-        file.Abort();
-        std::remove(temp.c_str());
-        ShowMessageRes(kMessageStop, kSaveFailedMessage);
-        return FALSE;
-    }
-    // The old file is replaced only by a complete new one.
-    if (std::rename(temp.c_str(), path) != 0) {
-        std::remove(temp.c_str());
+    // The old file is replaced only by a complete new one that is on the disk.
+    if (!SaveFileSafely(path, [this](CFile& file) { WriteNative(file); })) {
         ShowMessageRes(kMessageStop, kSaveFailedMessage);
         return FALSE;
     }

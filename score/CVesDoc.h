@@ -54,6 +54,9 @@ public:
     CPaper& GetPaper() { return m_paper; }
 
     /// View and page geometry
+    // The view percentages a document can be shown at.
+    static constexpr int16_t kMinZoom = 10;
+    static constexpr int16_t kMaxZoom = 800;
     int16_t GetZoom() const { return m_zoom; }
     void SetZoom(int16_t percent) { m_zoom = percent > 0 ? percent : 100; }
     int16_t GetViewOption() const { return m_viewOption; }

@@ -67,6 +67,40 @@ bool MarksFit(const BYTE* stored, int size, int offset)
 
 } // namespace
 
+bool ListAcceptsKind(ItemListKind list, BYTE type)
+{
+    switch (list) {
+    case ItemListKind::pageTexts:
+        return type == kPageTextItem;
+    case ItemListKind::lyricLines:
+        return type == kLyricLineItem;
+    case ItemListKind::measureItems:
+    case ItemListKind::trackMeasureItems:
+        break;
+    }
+    switch (type) {
+    case kPageItem:
+    case kLineItem:
+    case kStaffItem:
+    case kTrackItem:
+    case kTrkBarItem:
+    case kBarItemType:
+    case kPageTextItem:
+    case kLyricLineItem:
+    // A chord suffix is no bar item: it has no time or position in a measure.
+    case kSuffixItem:
+        return false;
+    // Notes, rests, raw notes and the end record belong to a track.
+    case kNoteItem:
+    case kRestItem:
+    case kRawNoteItem:
+    case kEndItem:
+        return list == ItemListKind::trackMeasureItems;
+    default:
+        return true;
+    }
+}
+
 bool IsSoundStoredRecord(const BYTE* stored, int size)
 {
     if (size < ItemRecord::kHeaderSize || size > ItemRecord::kMaxStoredSize) {
@@ -95,7 +129,7 @@ bool IsSoundStoredRecord(const BYTE* stored, int size)
     }
 }
 
-int32_t CheckStoredItems(const BYTE* stored, uint32_t bytes, int16_t count)
+int32_t CheckStoredItems(const BYTE* stored, uint32_t bytes, int16_t count, ItemListKind list)
 {
     uint32_t offset = 0;
     int32_t records = 0;
@@ -105,6 +139,7 @@ int32_t CheckStoredItems(const BYTE* stored, uint32_t bytes, int16_t count)
         }
         const int size = LoadI16(stored + offset + ItemRecord::kSize);
         if (size < ItemRecord::kHeaderSize || offset + static_cast<uint32_t>(size) > bytes ||
+            !ListAcceptsKind(list, LoadU8(stored + offset + ItemRecord::kType)) ||
             !IsSoundStoredRecord(stored + offset, size)) {
             return -1;
         }
@@ -153,7 +188,7 @@ uint32_t PackItems(const BYTE* memory, BYTE* stored, int16_t count)
     return written;
 }
 
-void ReadItemList(CFile* file, CItemBuffer& dest, int16_t count)
+void ReadItemList(CFile* file, CItemBuffer& dest, int16_t count, ItemListKind list)
 {
     BYTE lengthField[4];
     ReadExact(file, lengthField, sizeof lengthField);
@@ -163,7 +198,7 @@ void ReadItemList(CFile* file, CItemBuffer& dest, int16_t count)
     }
     TempBlock temp = AllocTemp(bytes);
     ReadExact(file, temp.get(), bytes);
-    const int32_t records = CheckStoredItems(temp.get(), bytes, count);
+    const int32_t records = CheckStoredItems(temp.get(), bytes, count, list);
     if (records < 0) {
         ThrowUserError(kErrNotReadable);
     }

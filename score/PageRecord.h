@@ -7,6 +7,8 @@
 #include "score/ItemRecord.h"
 
 namespace PageRecord {
+// The largest pixel coordinate a page can hold: the layout keeps positions in 16-bit fields.
+constexpr int32_t kMaxPixels = 32767;
 constexpr int kFirstLine = 8;       // i16: index of the page's first system
 constexpr int kLineCount = 10;      // i16: systems on the page
 constexpr int kPageRect = 12;       // 4 x i32: left, top, right, bottom in pixels

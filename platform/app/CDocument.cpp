@@ -13,6 +13,7 @@
 #include "platform/commdlg/MessageBox.h"
 #include "platform/core/CException.h"
 #include "platform/file/CFile.h"
+#include "platform/file/SafeSave.h"
 
 IMPLEMENT_DYNAMIC(CDocument, CCmdTarget)
 
@@ -171,22 +172,17 @@ BOOL CDocument::OnOpenDocument(LPCSTR path)
 
 BOOL CDocument::OnSaveDocument(LPCSTR path)
 {
-    CFile file;
-    CFileException error;
-    if (!path || !file.Open(path, CFile::modeCreate | CFile::modeReadWrite | CFile::shareDenyWrite, &error)) {
-        std::string text = std::string("The file could not be written:\n") + (path ? path : "");
-        MessageBox(AfxGetMainWnd() ? AfxGetMainWnd()->m_hWnd : nullptr, text.c_str(), nullptr,
-                   MB_OK | MB_ICONEXCLAMATION);
-        return FALSE;
-    }
-    try {
+    // A new file replaces the old one only once it is whole, so a failed save keeps the old file.
+    const BOOL saved = SaveFileSafely(path, [this](CFile& file) {
         CArchive ar(&file, CArchive::store);
         ar.m_pDocument = this;
         Serialize(ar);
         ar.Close();
-        file.Close();
-    } catch (const CException&) {
-        file.Abort();
+    });
+    if (!saved) {
+        std::string text = std::string("The file could not be written:\n") + (path ? path : "");
+        MessageBox(AfxGetMainWnd() ? AfxGetMainWnd()->m_hWnd : nullptr, text.c_str(), nullptr,
+                   MB_OK | MB_ICONEXCLAMATION);
         return FALSE;
     }
     SetModifiedFlag(FALSE);

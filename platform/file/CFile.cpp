@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <fcntl.h>
 #include <new>
 #include <stdexcept>
 #include <string>
@@ -113,6 +114,43 @@ BOOL CFile::Open(const char* fileName, UINT openFlags, CFileException* error)
     return TRUE;
 }
 
+BOOL CFile::CreateNew(const char* fileName, int permissions, CFileException* error)
+{
+    if (m_file)
+        Abort();
+    auto fail = [&](int err) {
+        if (error) {
+            error->m_cause = fileName && *fileName ? CauseOfOpenFailure(fileName, err) : CFileException::badPath;
+            error->m_lOsError = err;
+            error->m_strFileName = fileName ? fileName : "";
+        }
+        return FALSE;
+    };
+    if (!fileName || !*fileName)
+        return fail(ENOENT);
+    const mode_t mode = permissions < 0 ? 0666 : 0600;
+    const int fd = ::open(fileName, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode);
+    if (fd < 0)
+        return fail(errno);
+    if (permissions >= 0 && fchmod(fd, static_cast<mode_t>(permissions) & 07777) != 0) {
+        const int err = errno;
+        ::close(fd);
+        ::unlink(fileName);
+        return fail(err);
+    }
+    std::FILE* f = fdopen(fd, "wb");
+    if (!f) {
+        const int err = errno;
+        ::close(fd);
+        ::unlink(fileName);
+        return fail(err);
+    }
+    m_file = f;
+    m_path = fileName;
+    m_lastOp = LastOp::none;
+    return TRUE;
+}
+
 void CFile::Close()
 {
     if (!m_file)
@@ -198,6 +236,15 @@ void CFile::Flush()
 {
     if (m_file && std::fflush(m_file) != 0)
         ThrowFromErrno(CFileException::diskFull);
+}
+
+void CFile::SyncToDisk()
+{
+    if (!m_file)
+        AfxThrowFileException(CFileException::genericException, -1, m_path.c_str());
+    errno = 0;
+    if (std::fflush(m_file) != 0 || fsync(fileno(m_file)) != 0)
+        ThrowFromErrno(CFileException::hardIO);
 }
 
 void CFile::SwitchTo(LastOp op)

@@ -37,6 +37,10 @@ public:
 
     // FALSE on failure, with the cause in *error when given; nothing is raised.
     virtual BOOL Open(const char* fileName, UINT openFlags, CFileException* error = nullptr);
+    // Creates a new file for writing; fails when anything (a link included) already has the name, so no other file
+    // is ever followed or overwritten. permissions below 0: the usual ones less the user's mask; otherwise exactly
+    // those. FALSE on failure, with the cause in *error when given.
+    BOOL CreateNew(const char* fileName, int permissions, CFileException* error = nullptr);
     virtual void Close();
     // Closes without raising, whatever state the file is in.
     virtual void Abort();
@@ -50,6 +54,8 @@ public:
     virtual void SetLength(ULONGLONG length);
     virtual ULONGLONG GetPosition() const;
     virtual void Flush();
+    // Flushes and has the system put the file's bytes on the disk; raises CFileException when it cannot.
+    virtual void SyncToDisk();
 
     bool IsOpen() const { return m_file != nullptr; }
     const std::string& GetFilePath() const { return m_path; }
@@ -83,6 +89,7 @@ public:
     void SetLength(ULONGLONG length) override;
     ULONGLONG GetPosition() const override { return m_position; }
     void Flush() override {}
+    void SyncToDisk() override {}
 
     const std::vector<BYTE>& Data() const { return m_data; }
     std::vector<BYTE>& Data() { return m_data; }

@@ -244,6 +244,79 @@ TEST(ItemArray, DamagedChunksAreRefusedWith101AndLeaveTheArrayAsItWas)
     }
 }
 
+TEST(ItemArray, RecordsOfKindsThatDoNotLiveInTheArrayAreRefusedWith101)
+{
+    constexpr DWORD kBdat = MakeTag("BDAT");
+    auto kind = [](BYTE type, int storedSize = 0) { return fixture::Item({ .type = type, .storedSize = storedSize }); };
+    // Its size field says 2: the record ends before its own type byte.
+    const Bytes shortText { 2, 0 };
+    enum class Array { measure, pageText, lyric };
+    struct Case {
+        const char* name;
+        Array array;
+        Bytes record;
+    };
+    const Case cases[] = {
+        { "a page in a measure's items", Array::measure, kind(kPageItem) },
+        { "a system in a measure's items", Array::measure, kind(kLineItem) },
+        { "a staff in a measure's items", Array::measure, kind(kStaffItem) },
+        { "a track in a measure's items", Array::measure, kind(kTrackItem) },
+        { "a track measure in a measure's items", Array::measure, kind(kTrkBarItem, 20) },
+        { "a measure in a measure's items", Array::measure, kind(kBarItemType) },
+        { "a note in a measure's items", Array::measure, fixture::Note({}) },
+        { "an end record in a measure's items", Array::measure, fixture::End() },
+        { "a page text in a measure's items", Array::measure, PageText(44, "") },
+        { "a lyric line in a measure's items", Array::measure, LyricLine("la", { 1 }, 1) },
+        { "a chord suffix in a measure's items", Array::measure, kind(kSuffixItem) },
+        { "a note in the page texts", Array::pageText, fixture::Note({}) },
+        { "a measure text in the page texts", Array::pageText, kind(kTextItem) },
+        { "a dynamic in the page texts", Array::pageText, kind(kDynamicItem) },
+        { "a lyric line in the page texts", Array::pageText, LyricLine("la", { 1 }, 1) },
+        { "a text record 2 bytes long", Array::pageText, shortText },
+        { "a page text shorter than its class", Array::pageText, kind(kPageTextItem, 40) },
+        { "a page text in the lyric lines", Array::lyric, PageText(60, "Title") },
+        { "a note in the lyric lines", Array::lyric, fixture::Note({}) },
+    };
+    for (const Case& c : cases) {
+        CItemArray measure;
+        CPageTextArray pageTexts;
+        CLyricArray lyrics;
+        CItemArray& array = c.array == Array::measure    ? measure
+                            : c.array == Array::pageText ? static_cast<CItemArray&>(pageTexts)
+                                                         : static_cast<CItemArray&>(lyrics);
+        AddStored(array, c.array == Array::lyric ? LyricLine("kept", { 1 }, 1) : kind(kTempoItem));
+        const Bytes before = ArrayBytes(array);
+        const DWORD tag = c.array == Array::measure ? kBdat : c.array == Array::pageText ? kPgtx : kLyrc;
+        // The wrong record comes second behind one that belongs there.
+        const Bytes good = c.array == Array::measure    ? kind(kTempoItem)
+                           : c.array == Array::pageText ? PageText(44, "")
+                                                        : LyricLine("x", { 1 }, 0);
+        CMemFile in(Chunk(tag, 0, 2, { good, c.record }));
+        SetErrorCode(kErrNone);
+        EXPECT_THROW(array.Read(in), CUserException) << c.name;
+        EXPECT_EQ(GetErrorCode(), kErrNotReadable) << c.name;
+        EXPECT_EQ(ArrayBytes(array), before) << c.name;
+    }
+}
+
+TEST(ItemArray, EachArrayReadsTheKindsThatLiveInIt)
+{
+    CItemArray measure;
+    CMemFile bar(Chunk(MakeTag("BDAT"), 0, 3,
+                       { fixture::Item({ .type = kTempoItem }), fixture::Item({ .type = kJumperItem, .subtype = 8 }),
+                         fixture::Item({ .type = 200, .storedSize = 12 }) }));
+    measure.Read(bar);
+    EXPECT_EQ(measure.GetCount(), 3) << "a code with no kind is a bare bar item";
+    CPageTextArray pageTexts;
+    CMemFile texts(Chunk(kPgtx, 0, 1, { PageText(60, "Title") }));
+    pageTexts.Read(texts);
+    EXPECT_EQ(pageTexts.GetCount(), 1);
+    CLyricArray lyrics;
+    CMemFile lines(Chunk(kLyrc, 0, 1, { LyricLine("la", { 1 }, 1) }));
+    lyrics.Read(lines);
+    EXPECT_EQ(lyrics.GetCount(), 1);
+}
+
 TEST(ItemArray, WalksStayInsideTheRecords)
 {
     CItemArray array;

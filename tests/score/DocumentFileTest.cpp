@@ -6,11 +6,13 @@
 #include <unistd.h>
 
 #include <cstdint>
+#include <cerrno>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <random>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -30,6 +32,7 @@
 #include "platform/file/CFile.h"
 #include "platform/gdi/GdiObjects.h"
 #include "platform/kernel/Kernel.h"
+#include "platform/file/SafeSave.h"
 #include "platform/mem/GlobalMemory.h"
 #include "platform/win/Input.h"
 #include "score/CBar.h"
@@ -70,6 +73,7 @@ protected:
     void TearDown() override
     {
         SetMessageBoxResponder({});
+        SetSaveStepResponder({});
         SetAllocFailure(0, 0);
     }
 
@@ -856,6 +860,51 @@ TEST_F(DocumentOnDisk, SaveAndOpenThroughFilesAndAFailedSaveKeepsTheOldFile)
     // A save whose place cannot be written at all.
     EXPECT_FALSE(opened.OnSaveDocument(PathOf("missing/score.brv").c_str()));
     EXPECT_EQ(m_messages.size(), 2u);
+}
+
+TEST_F(DocumentOnDisk, AScoreSaveFailingAtAnyStepKeepsTheOldFileAndSavingThroughALinkKeepsTheLink)
+{
+    const std::string path = PathOf("score.brv");
+    auto doc = fixture::MakeFixtureDocument();
+    ASSERT_TRUE(doc->OnSaveDocument(path.c_str()));
+    doc->GetTitleBlock(0).SetText(0, "Changed");
+    int writes = 0;
+    SetSaveStepResponder([&](SaveStep step, int) {
+        writes += step == SaveStep::write ? 1 : 0;
+        return 0;
+    });
+    const std::string counted = PathOf("counted.brv");
+    ASSERT_TRUE(doc->OnSaveDocument(counted.c_str()));
+    fs::remove(counted);
+    ASSERT_GT(writes, 3);
+    struct Case {
+        SaveStep step;
+        int index;
+    };
+    const Case cases[] = { { SaveStep::open, 0 },           { SaveStep::write, 0 }, { SaveStep::write, writes / 2 },
+                           { SaveStep::write, writes - 1 }, { SaveStep::flush, 0 }, { SaveStep::rename, 0 } };
+    char expected[256];
+    LoadResString(10032, expected, sizeof expected);
+    for (const Case& c : cases) {
+        const std::string name = std::to_string(static_cast<int>(c.step)) + "/" + std::to_string(c.index);
+        m_messages.clear();
+        SetSaveStepResponder([&](SaveStep step, int index) { return step == c.step && index == c.index ? EIO : 0; });
+        EXPECT_FALSE(doc->OnSaveDocument(path.c_str())) << name;
+        EXPECT_EQ(Contents(path), m_original) << name;
+        EXPECT_EQ(std::distance(fs::directory_iterator(m_dir), fs::directory_iterator {}), 1) << name;
+        ASSERT_EQ(m_messages.size(), 1u) << name;
+        EXPECT_EQ(m_messages[0], expected) << name;
+    }
+    SetSaveStepResponder({});
+
+    const std::string link = PathOf("link.brv");
+    fs::create_symlink("score.brv", link);
+    ASSERT_TRUE(doc->OnSaveDocument(link.c_str()));
+    EXPECT_TRUE(fs::is_symlink(link));
+    EXPECT_NE(Contents(path), m_original);
+    CVesDoc reopened;
+    ASSERT_TRUE(reopened.OnOpenDocument(link.c_str()));
+    EXPECT_EQ(reopened.GetTitleBlock(0).GetText(0), "Changed");
 }
 
 TEST_F(DocumentOnDisk, RefusedOpensTellTheUserWhy)

@@ -4,6 +4,7 @@
 #include <cstring>
 #include <string>
 #include <typeinfo>
+#include <vector>
 
 #include "foundation/ErrorCode.h"
 #include "items/CNote.h"
@@ -21,6 +22,7 @@ namespace {
 
 using fixture::Bytes;
 constexpr int W = ItemRecord::kObjectWord;
+constexpr ItemListKind kTrack = ItemListKind::trackMeasureItems;
 
 // The three buffer fields of a record, on their own.
 struct BufferFields {
@@ -35,7 +37,7 @@ WORD ReadRefusal(const Bytes& file, CItemBuffer& dest)
     CMemFile f(file);
     SetErrorCode(kErrNone);
     try {
-        ReadItemList(&f, dest, -1);
+        ReadItemList(&f, dest, -1, kTrack);
     } catch (const CUserException&) {
         return GetErrorCode();
     }
@@ -49,7 +51,7 @@ TEST(ItemList, AListOfOnlyTheEndRecord)
     EXPECT_EQ(LoadU32(file.data()), 10u);
     BufferFields b;
     CMemFile in(file);
-    ReadItemList(&in, b.buffer, -1);
+    ReadItemList(&in, b.buffer, -1, kTrack);
     ASSERT_EQ(b.buffer.GetByteCount(), 10u + W);
     auto* end = reinterpret_cast<CBarItem*>(b.buffer.GetData());
     EXPECT_EQ(typeid(*end), typeid(CBarItem));
@@ -64,9 +66,9 @@ TEST(ItemList, AListOfOnlyTheEndRecord)
 TEST(ItemList, CountingUpToTheEndRecordCountsIt)
 {
     const Bytes list = fixture::Concat({ fixture::Note({}), fixture::Item({ .type = kClefItem }), fixture::End() });
-    EXPECT_EQ(CheckStoredItems(list.data(), static_cast<uint32_t>(list.size()), -1), 3);
-    EXPECT_EQ(CheckStoredItems(list.data(), static_cast<uint32_t>(list.size()), 3), 3);
-    EXPECT_EQ(CheckStoredItems(list.data(), static_cast<uint32_t>(list.size()), 2), -1) << "bytes left over";
+    EXPECT_EQ(CheckStoredItems(list.data(), static_cast<uint32_t>(list.size()), -1, kTrack), 3);
+    EXPECT_EQ(CheckStoredItems(list.data(), static_cast<uint32_t>(list.size()), 3, kTrack), 3);
+    EXPECT_EQ(CheckStoredItems(list.data(), static_cast<uint32_t>(list.size()), 2, kTrack), -1) << "bytes left over";
 }
 
 TEST(ItemList, UnpackAndPackConvertBetweenTheTwoForms)
@@ -95,7 +97,7 @@ TEST(ItemList, SelectionMarksNeverReachTheFileAndTheLiveItemsKeepThem)
                                        .heads = { { .shapeBits = HeadRecord::kSelected }, { .line = 2 } } });
     BufferFields b;
     CMemFile in(fixture::ItemList({ note, fixture::End() }));
-    ReadItemList(&in, b.buffer, -1);
+    ReadItemList(&in, b.buffer, -1, kTrack);
     CMemFile out;
     WriteItemList(&out, b.buffer.GetData(), 2);
 
@@ -167,10 +169,47 @@ TEST(ItemList, DamagedListsAreRefusedWith101AndLeaveTheBufferAsItWas)
     for (const Case& c : cases) {
         BufferFields b;
         CMemFile keep(fixture::ItemList({ fixture::Note({ .time = 7 }), end }));
-        ReadItemList(&keep, b.buffer, -1);
+        ReadItemList(&keep, b.buffer, -1, kTrack);
         const Bytes before(b.buffer.GetData(), b.buffer.GetData() + b.buffer.GetByteCount());
         EXPECT_EQ(ReadRefusal(c.file, b.buffer), kErrNotReadable) << c.name;
         EXPECT_EQ(Bytes(b.buffer.GetData(), b.buffer.GetData() + b.buffer.GetByteCount()), before) << c.name;
+    }
+}
+
+TEST(ItemList, ATrackMeasuresListRefusesKindsThatLiveElsewhere)
+{
+    struct Case {
+        const char* name;
+        Bytes record;
+    };
+    const Case cases[] = {
+        { "a page", fixture::Item({ .type = kPageItem }) },
+        { "a system", fixture::Item({ .type = kLineItem }) },
+        { "a staff", fixture::Item({ .type = kStaffItem }) },
+        { "a track", fixture::Item({ .type = kTrackItem }) },
+        { "a track measure", fixture::Item({ .type = kTrkBarItem, .storedSize = 20 }) },
+        { "a measure", fixture::Item({ .type = kBarItemType }) },
+        { "a page text", fixture::Item({ .type = kPageTextItem }) },
+        { "a lyric line", fixture::Item({ .type = kLyricLineItem, .storedSize = 60 }) },
+        { "a chord suffix", fixture::Item({ .type = kSuffixItem }) },
+    };
+    for (const Case& c : cases) {
+        BufferFields b;
+        CMemFile keep(fixture::ItemList({ fixture::Note({ .time = 7 }), fixture::End() }));
+        ReadItemList(&keep, b.buffer, -1, kTrack);
+        const Bytes before(b.buffer.GetData(), b.buffer.GetData() + b.buffer.GetByteCount());
+        EXPECT_EQ(ReadRefusal(fixture::ItemList({ fixture::Note({}), c.record, fixture::End() }), b.buffer),
+                  kErrNotReadable)
+            << c.name;
+        EXPECT_EQ(Bytes(b.buffer.GetData(), b.buffer.GetData() + b.buffer.GetByteCount()), before) << c.name;
+    }
+    // Every kind of bar item, and a code with no kind, stays readable there.
+    for (BYTE type : std::vector<BYTE> { kClefItem, kTextItem, kTempoItem, kBeatChartItem, kRestItem, 200 }) {
+        BufferFields b;
+        const Bytes record = type == kRestItem ? fixture::Note({ .type = kRestItem })
+                             : type == 200     ? fixture::Item({ .type = type, .storedSize = 12 })
+                                               : fixture::Item({ .type = type });
+        EXPECT_EQ(ReadRefusal(fixture::ItemList({ record, fixture::End() }), b.buffer), kErrNone) << int { type };
     }
 }
 
@@ -179,7 +218,7 @@ TEST(ItemList, ReadingWhenMemoryRunsOutRaisesTheMemoryError)
     BufferFields b;
     CMemFile in(fixture::ItemList({ fixture::Note({}), fixture::End() }));
     SetAllocFailure(0, 1);
-    EXPECT_THROW(ReadItemList(&in, b.buffer, -1), CMemoryException);
+    EXPECT_THROW(ReadItemList(&in, b.buffer, -1, kTrack), CMemoryException);
     SetAllocFailure(0, 0);
     EXPECT_EQ(GetErrorCode(), kErrOutOfMemory);
     EXPECT_EQ(b.buffer.GetByteCount(), 0u);

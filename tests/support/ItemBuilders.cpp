@@ -51,7 +51,7 @@ void LoadList(CTrkBar& bar, const std::vector<Bytes>& records)
     CMemFile file(ItemList(records));
     CItemBuffer buffer(bar.Rec() + TrkBarRecord::kByteCount);
     buffer.Forget();
-    ReadItemList(&file, buffer, -1);
+    ReadItemList(&file, buffer, -1, ItemListKind::trackMeasureItems);
 }
 
 } // namespace

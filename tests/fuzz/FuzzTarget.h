@@ -1,0 +1,29 @@
+#pragma once
+// What the fuzz targets share. Each target is one source file in targets/ that defines LLVMFuzzerTestOneInput
+// and feeds the bytes through the entry point the program itself reads that kind of file with. A target that
+// finds the program in a state a user would call wrong (a refused file that changed the open document, a file
+// the program saved that it will not open again) ends the process through Fail, which the fuzzer reports as a
+// crash with the input that caused it.
+
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size);
+
+namespace fuzz {
+
+using Bytes = std::vector<unsigned char>;
+
+// Sets the program up once per process as it is at start, headless and deterministic: the string table, message
+// boxes answered with OK, settings kept in a folder of the process's own, the MIDI ports "Synth A" (1) and
+// "Synth B" (2).
+void SetUpProgram();
+
+// The folder the target may write scratch files into (made once, removed when the process ends).
+const char* ScratchFolder();
+
+// Reports what went wrong and aborts.
+[[noreturn]] void Fail(const char* what);
+
+} // namespace fuzz

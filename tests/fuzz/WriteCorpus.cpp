@@ -1,0 +1,209 @@
+// Writes the seed corpus of every fuzz target, and the inputs rebuilt from faults that fuzzing once found, from the
+// test fixtures and the program's own writers. Run it again when a writer or a fixture changes:
+//     fuzz_write_corpus <source>/tests/fuzz <source>/resources
+#include <algorithm>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "draw/CPrinterSetup.h"
+#include "foundation/Profile.h"
+#include "foundation/ResString.h"
+#include "platform/core/LittleEndian.h"
+#include "platform/file/CFile.h"
+#include "platform/gdi/GdiObjects.h"
+#include "platform/gdi/ImageFile.h"
+#include "platform/registry/Registry.h"
+#include "score/CSelect.h"
+#include "score/CVesDoc.h"
+#include "tests/fuzz/RecordArrayKinds.h"
+#include "tests/support/ScoreBuilders.h"
+
+namespace fs = std::filesystem;
+using fixture::Bytes;
+
+namespace {
+
+fs::path g_root;
+
+void Put(const char* folder, const std::string& target, const std::string& name, const Bytes& bytes)
+{
+    const fs::path dir = g_root / folder / target;
+    fs::create_directories(dir);
+    std::ofstream out(dir / name, std::ios::binary | std::ios::trunc);
+    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    std::printf("%s/%s/%s: %zu bytes\n", folder, target.c_str(), name.c_str(), bytes.size());
+}
+
+Bytes FileBytes(const fs::path& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return Bytes(std::istreambuf_iterator<char>(in), {});
+}
+
+// A chunk of a document file, the first byte choosing its record-array class.
+Bytes ArrayInput(fuzz::RecordArrayKind kind, const Bytes& file, const fixture::ChunkSpan& span)
+{
+    Bytes input { static_cast<BYTE>(kind) };
+    input.insert(input.end(), file.begin() + static_cast<long>(span.offset),
+                 file.begin() + static_cast<long>(span.offset + span.size));
+    return input;
+}
+
+const fixture::ChunkSpan* FindSpan(const std::vector<fixture::ChunkSpan>& spans, const std::string& tag)
+{
+    for (const fixture::ChunkSpan& s : spans) {
+        if (s.tag == tag) {
+            return &s;
+        }
+    }
+    return nullptr;
+}
+
+// The file with one stored record added at the end of an item-array chunk (its count and length grown to match).
+Bytes WithRecordAppended(const Bytes& file, const fixture::ChunkSpan& chunk, const Bytes& record)
+{
+    Bytes out = file;
+    BYTE* head = out.data() + chunk.offset;
+    const size_t end = chunk.offset + 12 + static_cast<size_t>(LoadI32(head + 8));
+    StoreI16(head + 6, static_cast<int16_t>(LoadI16(head + 6) + 1));
+    StoreI32(head + 8, LoadI32(head + 8) + static_cast<int32_t>(record.size()));
+    out.insert(out.begin() + static_cast<long>(end), record.begin(), record.end());
+    return out;
+}
+
+void WriteDocuments()
+{
+    Put("corpus", "document", "fixture.brv", fixture::SaveToBytes(*fixture::MakeFixtureDocument()));
+    CVesDoc empty;
+    Put("corpus", "document", "new-document.brv", fixture::SaveToBytes(empty));
+
+    // A page record among a measure's own items, which was built as a page and then drawn as a bar item; a
+    // 16-byte dynamic among the page texts, which was built as a page text whose text lay past the record. Both
+    // are put into the file by hand: the program no longer holds such records.
+    const Bytes fixtureFile = fixture::SaveToBytes(*fixture::MakeFixtureDocument());
+    const std::vector<fixture::ChunkSpan> spans = fixture::WalkDocument(fixtureFile);
+    Put("regressions", "document", "page-record-in-measure-items.brv",
+        WithRecordAppended(fixtureFile, *FindSpan(spans, "BDAT"), fixture::Item({ .type = kPageItem })));
+    Put("regressions", "document", "dynamic-record-in-page-texts.brv",
+        WithRecordAppended(fixtureFile, *FindSpan(spans, "PGTX"), fixture::Item({ .type = kDynamicItem })));
+}
+
+void WriteRecordArrays()
+{
+    const Bytes file = fixture::SaveToBytes(*fixture::MakeFixtureDocument());
+    const std::vector<fixture::ChunkSpan> spans = fixture::WalkDocument(file);
+    for (int kind = 0; kind < fuzz::kRecordArrayKindCount; ++kind) {
+        const std::string tag = fuzz::kRecordArrayTags[kind];
+        if (const fixture::ChunkSpan* span = FindSpan(spans, tag)) {
+            Put("corpus", "record_arrays", tag + ".chunk",
+                ArrayInput(static_cast<fuzz::RecordArrayKind>(kind), file, *span));
+        }
+    }
+    CSelect selection;
+    CMemFile selectionChunk;
+    selection.Write(selectionChunk, MakeTag("SELE"));
+    Bytes input { fuzz::kSelection };
+    input.insert(input.end(), selectionChunk.Data().begin(), selectionChunk.Data().end());
+    Put("corpus", "record_arrays", "SELE.chunk", input);
+
+    // The two item arrays over records of kinds that do not live there.
+    auto arrayInput = [](fuzz::RecordArrayKind kind, const char* tag, const Bytes& record) {
+        Bytes input { static_cast<BYTE>(kind), 0, 0, 0, 0, 0, 0, 1, 0, 0, 0, 0, 0 };
+        std::copy(tag, tag + 4, input.begin() + 1);
+        StoreI32(input.data() + 9, static_cast<int32_t>(record.size()));
+        input.insert(input.end(), record.begin(), record.end());
+        return input;
+    };
+    Put("regressions", "record_arrays", "page-record-in-measure-items.chunk",
+        arrayInput(fuzz::kMeasureItems, "BDAT", fixture::Item({ .type = kPageItem })));
+    Put("regressions", "record_arrays", "dynamic-record-in-page-texts.chunk",
+        arrayInput(fuzz::kPageTexts, "PGTX", fixture::Item({ .type = kDynamicItem })));
+}
+
+void WriteDocumentChunks()
+{
+    const Bytes file = fixture::SaveToBytes(*fixture::MakeFixtureDocument());
+    const std::vector<fixture::ChunkSpan> spans = fixture::WalkDocument(file);
+    auto chunk = [&](const char* tag) {
+        const fixture::ChunkSpan* span = FindSpan(spans, tag);
+        return span ? Bytes(file.begin() + static_cast<long>(span->offset),
+                            file.begin() + static_cast<long>(span->offset + span->size))
+                    : Bytes {};
+    };
+    Put("corpus", "font_map", "fixture.chunk", chunk("FMAP"));
+    Put("corpus", "printer_chunk", "fixture.chunk", chunk("RPNT"));
+    CPrinterSetup setup;
+    CMemFile current;
+    setup.WriteChunk(current);
+    Put("corpus", "printer_chunk", "current-printer.chunk", current.Data());
+    // Settings long enough to apply, naming the program's printer and one that is not installed.
+    for (const char* printer : { CPrinterSetup::kPdfPrinterName, "Elsewhere" }) {
+        Bytes settings(8 + 220, 0);
+        std::copy(std::begin("RPNT"), std::end("RPNT") - 1, settings.begin());
+        StoreU32(settings.data() + 4, 220);
+        std::copy(printer, printer + std::char_traits<char>::length(printer), settings.begin() + 8);
+        Put("corpus", "printer_chunk", std::string("settings-") + printer + ".chunk", settings);
+    }
+}
+
+void WriteSettings()
+{
+    const fs::path folder = fs::temp_directory_path() / "brevano-corpus-settings";
+    fs::remove_all(folder);
+    fs::create_directories(folder);
+    SetRegistryStoreFolder(folder.string());
+    ReloadRegistryStore();
+    WriteProfileDword("Settings", "Zoom", 150);
+    WriteProfileText("Settings", "Name", "Score \"one\"\t\\ two");
+    WriteProfileText("Recent File List", "File1", "/home/user/scores/a.brv");
+    Put("corpus", "settings_store", "program-written.txt", FileBytes(folder / "HKEY_CURRENT_USER.txt"));
+    SetRegistryStoreFolder("");
+    fs::remove_all(folder);
+}
+
+void WriteResources(const fs::path& resources)
+{
+    for (const char* name : { "dialogs.txt", "keysig-dialog.txt", "fontmap.txt" }) {
+        Put("corpus", "dialog_templates", name, FileBytes(resources / name));
+    }
+    Put("corpus", "resource_texts", "strings.txt", FileBytes(resources / "strings.txt"));
+
+    const fs::path png = fs::temp_directory_path() / "brevano-corpus-picture.png";
+    for (int width : { 1, 4, 17 }) {
+        HBITMAP bitmap = CreateImageBitmap(width, 3);
+        const BitmapPixels px = GetBitmapPixels(bitmap);
+        for (int y = 0; y < 3; ++y) {
+            for (int x = 0; x < width; ++x) {
+                px.bits[y * px.stride + x] = 0xFF000000u | static_cast<uint32_t>(x * 0x102030 + y * 0x40);
+            }
+        }
+        SaveBitmapAsPng(bitmap, png.c_str());
+        DeleteObject(bitmap);
+        Put("corpus", "png_pictures", "picture-" + std::to_string(width) + "x3.png", FileBytes(png));
+    }
+    fs::remove(png);
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (argc != 3) {
+        std::fprintf(stderr, "usage: %s <tests/fuzz folder> <resources folder>\n", argv[0]);
+        return 2;
+    }
+    setenv("QT_QPA_PLATFORM", "offscreen", 0);
+    g_root = argv[1];
+    RegisterStringTable();
+    fixture::PortListScope ports(fixture::FixturePorts());
+    WriteDocuments();
+    WriteRecordArrays();
+    WriteDocumentChunks();
+    WriteSettings();
+    WriteResources(argv[2]);
+    return 0;
+}
