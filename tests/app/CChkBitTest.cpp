@@ -267,6 +267,47 @@ TEST_F(ChkBitTest, FacesShowTheBitmapInTheSystemColoursOrAGivenBitmapWithItsCorn
     DeleteObject(own);
 }
 
+TEST_F(ChkBitTest, ATextButtonAlignsItsTextByItsStyleAndShiftsItWhenPressed)
+{
+    struct Case {
+        const char* name;
+        DWORD align;
+        BOOL checked;
+    };
+    const Case cases[] = { { "left", BS_LEFT, FALSE },
+                           { "no alignment", 0, FALSE },
+                           { "centre", BS_CENTER, FALSE },
+                           { "right", BS_RIGHT, FALSE },
+                           { "left, pressed", BS_LEFT, TRUE } };
+    constexpr int width = 120, height = 24;
+    for (const Case& c : cases) {
+        CChkBit chk(CChkBit::kTextKind);
+        ASSERT_TRUE(chk.CreateButton("Zoom", WS_CHILD | WS_VISIBLE | BS_CHECKBOX | c.align,
+                                     RECT { 0, 0, width, height }, parent, kId, 0));
+        chk.SetCheck(c.checked);
+        chk.RedrawWindow(nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
+        int left = width, right = 0, top = height, bottom = 0;
+        for (int y = 0; y < height; ++y)
+            for (int x = 0; x < width; ++x)
+                if (GetWindowImagePixel(chk.m_hWnd, x, y) == kText) {
+                    left = std::min(left, x);
+                    right = std::max(right, x + 1);
+                    top = std::min(top, y);
+                    bottom = std::max(bottom, y + 1);
+                }
+        ASSERT_LT(left, right) << c.name << ": the text is drawn";
+        const int shift = c.checked ? 1 : 0;
+        if (c.align == BS_CENTER)
+            EXPECT_LE(std::abs(left + right - width), 3) << c.name;
+        else if (c.align == BS_RIGHT)
+            EXPECT_GE(right, width - 4 - 2) << c.name;
+        else
+            EXPECT_LE(std::abs(left - (4 + shift)), 1) << c.name;
+        EXPECT_LE(std::abs(top + bottom - height), 4) << c.name << ": centred on one line";
+        chk.DestroyWindow();
+    }
+}
+
 TEST_F(ChkBitTest, ABlinkingCheckedButtonShowsAnEmptyFaceOnEveryFourthTick)
 {
     ASSERT_TRUE(button.CreateButton("", WS_CHILD | WS_VISIBLE | BS_CHECKBOX, kButtonRect, parent, kId, kBitmapId));

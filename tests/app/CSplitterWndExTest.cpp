@@ -177,7 +177,20 @@ TEST_F(SplitterExTest, TheFirstRowDivisionAnswersNoHitAndCannotBeDragged)
     EXPECT_EQ(ex->HitTest(secondRow), CSplitterWnd::hSplitterBar1 + 1);
     EXPECT_EQ(ex->HitTest(column), CSplitterWnd::vSplitterBar1);
 
-    ScriptedInput().MoveTo(ex->m_hWnd, firstRow.x, firstRow.y).Press();
+    // A listener hears the code of each double click: nothing for the first row division.
+    struct Listener : CSplitterWndEx::IDoubleClickListener {
+        std::vector<int> codes;
+        void OnSplitterDoubleClick(int hitCode) override { codes.push_back(hitCode); }
+    } listener;
+    auto* heard = new CSplitterWndEx(nullptr, &listener);
+    SplitFrame withListener(heard);
+    for (CPoint p : { secondRow, firstRow }) {
+        ScriptedInput().Wait(1000).DoubleClick(heard->m_hWnd, p.x, p.y);
+        Pump();
+    }
+    EXPECT_EQ(listener.codes, std::vector<int>({ CSplitterWnd::hSplitterBar1 + 1, CSplitterWnd::noHit }));
+
+    ScriptedInput().Wait(1000).MoveTo(ex->m_hWnd, firstRow.x, firstRow.y).Press();
     Pump();
     EXPECT_EQ(GetCapture(), nullptr) << "no tracking starts";
     ScriptedInput().MoveTo(ex->m_hWnd, firstRow.x, firstRow.y + 30).Release();
