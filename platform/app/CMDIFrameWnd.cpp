@@ -87,6 +87,11 @@ LRESULT MdiClientProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
     case WM_MDINEXT: {
         HWND from = wParam ? reinterpret_cast<HWND>(wParam) : ActiveOf(hwnd);
         std::vector<HWND> kids = Children(hwnd);
+        // An active window that was hidden hands over to the top one shown (to none when none is).
+        if (from && std::find(kids.begin(), kids.end(), from) == kids.end()) {
+            Activate(hwnd, kids.empty() ? nullptr : kids.front());
+            return 0;
+        }
         if (kids.size() < 2)
             return 0;
         if (!lParam) {

@@ -179,6 +179,11 @@ void CSplitterWnd::RecalcLayout()
         return;
     CRect inside;
     GetInsideRect(inside);
+    // The shared bars fill the room the inside rectangle leaves at the right and bottom.
+    RECT client;
+    GetClientRect(&client);
+    const int barWidth = static_cast<int>(client.right - inside.right);
+    const int barHeight = static_cast<int>(client.bottom - inside.bottom);
     Share(m_cols, inside.Width(), m_cxSplitterGap, m_cxBorder);
     Share(m_rows, inside.Height(), m_cySplitterGap, m_cyBorder);
     int y = inside.top + m_cyBorder;
@@ -193,11 +198,11 @@ void CSplitterWnd::RecalcLayout()
             }
             if (r == 0)
                 if (HWND bar = ::GetDlgItem(m_hWnd, static_cast<int>(AFX_IDW_HSCROLL_FIRST) + c))
-                    ::MoveWindow(bar, x, inside.bottom, width, GetSystemMetrics(SM_CYHSCROLL), TRUE);
+                    ::MoveWindow(bar, x, inside.bottom, width, barHeight, TRUE);
             x += width + m_cxSplitterGap;
         }
         if (HWND bar = ::GetDlgItem(m_hWnd, static_cast<int>(AFX_IDW_VSCROLL_FIRST) + r))
-            ::MoveWindow(bar, inside.right, y, GetSystemMetrics(SM_CXVSCROLL), height, TRUE);
+            ::MoveWindow(bar, inside.right, y, barWidth, height, TRUE);
         y += height + m_cySplitterGap;
     }
     Invalidate();

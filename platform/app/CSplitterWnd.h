@@ -37,7 +37,8 @@ public:
     virtual CWnd* GetActivePane(int* row = nullptr, int* col = nullptr);
 
     virtual void RecalcLayout();
-    // The area shared by the panes and bars (the client less the splitter's own borders and scroll bars).
+    // The area shared by the panes and bars (the client less the splitter's own borders and scroll bars); the
+    // shared scroll bars are laid in the room it leaves at the right and the bottom.
     virtual void GetInsideRect(CRect& rect) const;
     virtual int HitTest(CPoint point) const;
     virtual void DrawAllSplitBars(CDC* dc, int insideWidth, int insideHeight);

@@ -294,3 +294,66 @@ TEST_F(ArtistTest, OffScreenBuffersInvertTwiceToNothingAndFailCleanly)
     EXPECT_FALSE(empty.Begin(RECT { 10, 10, 10, 40 }));
     EXPECT_EQ(GetDrawDC(), &DC());
 }
+
+TEST_F(ArtistTest, OffScreenBuffersMergeWithTheTargetByTheirRasterOperation)
+{
+    // A two-colour card: P on the left, Q on the right; the buffer covers both, with S drawn on its left part and
+    // its background colour on the rest.
+    constexpr COLORREF P = RGB(0xF0, 0x0F, 0x3C), Q = RGB(0x55, 0xAA, 0xC3), S = RGB(0x99, 0x66, 0x0F);
+    constexpr COLORREF brushColour = RGB(0x3C, 0xF0, 0xA5);
+    constexpr RECT area { 20, 5, 100, 35 };
+    CBrush brush(brushColour);
+    const HGDIOBJ oldBrush = DC().SelectObject(&brush);
+    const POINT samples[] = { { 30, 20 }, { 55, 20 }, { 70, 20 }, { 10, 20 }, { 110, 20 } };
+    struct Case {
+        const char* name;
+        int mode;
+        // What a pixel becomes from the buffer's pixel (src) and the card's (dst).
+        COLORREF (*expected)(COLORREF src, COLORREF dst);
+    };
+    const Case cases[] = {
+        { "merge copy: source and the target's brush", CDrawBuffer::kMergeCopy,
+          [](COLORREF src, COLORREF) -> COLORREF { return src & brushColour; } },
+        { "merge paint: inverted source or target", CDrawBuffer::kMergePaint,
+          [](COLORREF src, COLORREF dst) -> COLORREF { return (~src | dst) & 0xFFFFFF; } },
+    };
+    for (const Case& c : cases) {
+        DC().FillSolidRect(0, 0, 60, 40, P);
+        DC().FillSolidRect(60, 0, 60, 40, Q);
+        CDrawBuffer buffer;
+        ASSERT_TRUE(buffer.Begin(area));
+        const COLORREF background = GetDrawDC()->GetBkColor();
+        GetDrawDC()->FillSolidRect(20, 5, 30, 30, S);
+        buffer.End(c.mode);
+        const COLORREF src[] = { S, background, background };
+        const COLORREF card[] = { P, P, Q, P, Q };
+        for (int i = 0; i < 5; ++i) {
+            const COLORREF want = i < 3 ? c.expected(src[i], card[i]) : card[i];
+            EXPECT_EQ(Image().Pixel(samples[i].x, samples[i].y), want) << c.name << " at x " << samples[i].x;
+        }
+    }
+    // Inverting the same drawing twice gives the card back.
+    DC().FillSolidRect(0, 0, 60, 40, P);
+    DC().FillSolidRect(60, 0, 60, 40, Q);
+    const auto card = Image().Snapshot();
+    for (int pass = 0; pass < 2; ++pass) {
+        CDrawBuffer buffer;
+        ASSERT_TRUE(buffer.Begin(area));
+        GetDrawDC()->FillSolidRect(20, 5, 30, 30, S);
+        buffer.End(CDrawBuffer::kInvert);
+    }
+    EXPECT_EQ(Image().Snapshot(), card);
+    DC().SelectObject(oldBrush);
+}
+
+TEST_F(ArtistTest, AnOffScreenBufferDrawsInTheFontOfItsTarget)
+{
+    A().SetFont(GetDefaultFonts().label.face, 20, 0);
+    const HGDIOBJ font = DC().GetCurrentObject(OBJ_FONT);
+    const CSize onTarget = DC().GetTextExtent("Buffered", 8);
+    CDrawBuffer buffer;
+    ASSERT_TRUE(buffer.Begin(RECT { 0, 0, 200, 60 }));
+    EXPECT_EQ(GetDrawDC()->GetCurrentObject(OBJ_FONT), font);
+    EXPECT_EQ(GetDrawDC()->GetTextExtent("Buffered", 8), onTarget);
+    buffer.End(CDrawBuffer::kInvert);
+}
