@@ -25,6 +25,7 @@
 #include "platform/app/PlatformInfo.h"
 #include "platform/res/StringTable.h"
 #include "platform/win/Painting.h"
+#include "tests/support/XServerRun.h"
 
 using namespace apptest;
 
@@ -206,17 +207,8 @@ class ToolWindowSmoke : public AppTest {};
 
 TEST_F(ToolWindowSmoke, ScreenshotOfAToolWindowAndASplitWindowWithCheckButtons)
 {
-    if (!std::getenv("BREVANO_SMOKE_X")) {
-        if (std::system("command -v xvfb-run >/dev/null 2>&1") != 0)
-            GTEST_SKIP() << "xvfb-run is not installed";
-        std::filesystem::remove(ShotPath());
-        const std::string self = std::filesystem::canonical("/proc/self/exe").string();
-        const std::string command = "xvfb-run -a -s '-screen 0 1024x768x24' env BREVANO_SMOKE_X=1 QT_QPA_PLATFORM=xcb "
-                                    "ASAN_OPTIONS=detect_leaks=0 '" +
-                                    self + "' --gtest_filter=ToolWindowSmoke.* >/dev/null 2>&1";
-        ASSERT_EQ(std::system(command.c_str()), 0) << "the run under the X server failed";
-        ASSERT_TRUE(std::filesystem::exists(ShotPath()));
-        EXPECT_GT(std::filesystem::file_size(ShotPath()), 1000u);
+    if (!InsideXServerRun()) {
+        RunUnderXServer("ToolWindowSmoke.*", ShotPath());
         return;
     }
     ASSERT_EQ(PlatformGuiName(), "xcb");
