@@ -24,4 +24,7 @@ struct CDragState {
     // Set while a text's frame is resized; the copy modifier of a drop.
     bool frame { false };
     bool copy { false };
+    // The modifier keys sampled for the drag: Ctrl moves a whole item or keeps its marks, Alt changes values.
+    bool ctrl { false };
+    bool alt { false };
 };

@@ -99,6 +99,14 @@ public:
     virtual void TransposeSemitones(int16_t, int16_t, int16_t, int16_t) {}
     // The item's two ends: by default the top-left and bottom-right corners of its area.
     virtual void GetEndPoints(CPoint* start, CPoint* end);
+    // The marks a note keeps for this kind of item: whether the note (head) can be the item's end or start, and
+    // setting or clearing them; kinds without marks answer false and change nothing.
+    virtual BOOL HasEndMark(CBarItem*, int16_t) { return FALSE; }
+    virtual BOOL HasStartMark(CBarItem*, int16_t) { return FALSE; }
+    virtual void SetEndMark(CBarItem*, BOOL, int16_t) {}
+    virtual void SetStartMark(CBarItem*, BOOL, int16_t) {}
+    // Whether a dropped item stays on its own track's staff.
+    virtual BOOL KeepsTrack() { return TRUE; }
 
     /// Placing, selecting, dragging and dropping (score/CBarItemOps.cpp)
     // Sets voice, time and position from where the user clicked, then the record size for the type code.

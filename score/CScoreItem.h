@@ -7,6 +7,7 @@
 #include "score/CBaseItem.h"
 #include "score/ItemTypes.h"
 
+struct CDragState;
 class CFile;
 class CFontArray;
 class CRect;
@@ -110,6 +111,10 @@ public:
     // Rewrites the font numbers the record holds through the given font table.
     virtual void ResolveFonts(CFontArray* table);
     virtual BOOL IsBarItem() { return FALSE; }
+    // Opens the item's own editing; kinds without one do nothing.
+    virtual void Edit() {}
+    // Follows a drag by the movement the drag state gives; kinds without handles of their own do nothing.
+    virtual void DragMove(CDragState*) {}
 
     /// Conversions for the view (score/ViewScale.h gives the rounding): at the zoom of the view the item is shown
     /// in; where there is no view, values pass unchanged.

@@ -84,6 +84,18 @@ public:
     // The next vertical offset (1/120 staff space) from `offset` in a direction (+1 or -1) whose pixel differs.
     int16_t NextPixelOffset(int16_t offset, int direction) const;
 
+    /// Staff positions (half-space steps above the reference line; y grows downward) and fine offsets (1/120 space,
+    /// positive downward)
+    int32_t StaffPosToY(int32_t pos) const { return GetReferenceY() - pos * GetSpace() / 2; }
+    int32_t StaffPosOffsetToY(int32_t pos, int32_t offset) const { return StaffPosToY(pos) + UnitsToPixels(offset); }
+    // The nearest staff position to y and the fine offset that reaches y from it.
+    void YToStaffPosOffset(int32_t y, int16_t* pos, int16_t* offset) const;
+    int32_t HalfSpacesToPixels(int32_t n) const { return n * GetSpace() / 2; }
+    // Sets the current artist's pen to a nominal width scaled by the staff space; answers the width.
+    int32_t SetScaledPenWidth(int32_t width) const;
+    // The cached width of a filled note head, which a tie's start keeps clear of (6 unless set).
+    int16_t GetHeadWidth() const { return LoadI16(Rec() + StaffRecord::kWord1); }
+
 private:
     BYTE* Bracket(int slot) { return Rec() + StaffRecord::kBrackets + StaffRecord::kBracketSize * slot; }
     const BYTE* Bracket(int slot) const { return Rec() + StaffRecord::kBrackets + StaffRecord::kBracketSize * slot; }

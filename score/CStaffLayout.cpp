@@ -1,5 +1,6 @@
 #include <algorithm>
 
+#include "draw/CArtist.h"
 #include "score/CStaff.h"
 #include "score/CVesDoc.h"
 #include "score/CurrentContext.h"
@@ -105,4 +106,31 @@ int16_t CStaff::NextPixelOffset(int16_t offset, int direction) const
         value += step;
     }
     return static_cast<int16_t>(std::clamp<int32_t>(value, -32768, 32767));
+}
+
+void CStaff::YToStaffPosOffset(int32_t y, int16_t* pos, int16_t* offset) const
+{
+    const int32_t space = GetSpace();
+    int32_t p = 0;
+    if (space > 0) {
+        // Nearest half-space step: the distance above the reference line in half spaces, rounded.
+        const int32_t twice = 2 * (GetReferenceY() - y);
+        p = twice >= 0 ? (twice + space / 2) / space : -((-twice + space / 2) / space);
+    }
+    if (pos != nullptr) {
+        *pos = static_cast<int16_t>(std::clamp<int32_t>(p, -32768, 32767));
+    }
+    if (offset != nullptr) {
+        *offset = static_cast<int16_t>(std::clamp<int32_t>(PixelsToUnits(y - StaffPosToY(p)), -32768, 32767));
+    }
+}
+
+int32_t CStaff::SetScaledPenWidth(int32_t width) const
+{
+    const int32_t space = GetSpace();
+    const int32_t scaled = width * (6 - (6 - space) / 2) / 6;
+    if (CArtist* artist = Current().artist) {
+        artist->SetPenWidth(static_cast<int>(scaled));
+    }
+    return scaled;
 }

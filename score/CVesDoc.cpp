@@ -384,3 +384,10 @@ BOOL CVesDoc::OnSaveDocument(const char* path)
     }
     return TRUE;
 }
+
+BOOL CVesDoc::DoCommand(uint32_t)
+{
+    // The editing dialogs the item commands open (barre and ottava settings) come with the editing subsystem;
+    // until then no command is handled here.
+    return FALSE;
+}

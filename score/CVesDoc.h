@@ -36,6 +36,8 @@ public:
     CVesDoc& operator=(const CVesDoc&) = delete;
 
     CScore* GetScore() const { return m_score.get(); }
+    // Runs a document command; FALSE for a command this document does not handle (yet).
+    BOOL DoCommand(uint32_t id);
     CScoreCursor& GetCursor() { return m_cursor; }
     const CScoreCursor& GetCursor() const { return m_cursor; }
     // The document's selection; the same object for the document's life (undo exchanges its contents).
