@@ -1,8 +1,12 @@
 // The track measure's searches for the items linked to a note or rest.
+#include <cstdlib>
+
 #include "items/CRawHead.h"
 #include "items/CRawNote.h"
 #include "items/CTieType.h"
+#include "items/OttavaRecord.h"
 #include "score/CBarItem.h"
+#include "score/CScore.h"
 #include "score/CTrkBar.h"
 #include "score/CurrentContext.h"
 
@@ -113,4 +117,156 @@ CBarItem* CTrkBar::FindItemAt(BYTE voice, uint16_t time, BYTE type)
 {
     return FindFirst(
         [&](CBarItem* rec) { return rec->GetType() == type && rec->GetVoice() == voice && rec->GetTime() == time; });
+}
+
+CTrkBar* CTrkBar::GetLaterTrkBar(int count)
+{
+    CTrkBar* bar = this;
+    for (int i = 0; i < count && bar != nullptr; ++i) {
+        bar = static_cast<CTrkBar*>(bar->GetNext());
+    }
+    return count < 0 ? nullptr : bar;
+}
+
+namespace {
+
+// Whether a head of a note carries a tie or glissando mark bit and lies on a line and staff.
+int FindMarkedHead(CRawNote* note, int16_t line, int16_t staffOffset, BYTE bit)
+{
+    for (int h = 0; h < note->GetHeadCount(); ++h) {
+        if (note->GetHeadLine(h) == line && note->GetHeadStaffOffset(h) == staffOffset &&
+            (LoadU8(note->GetHead(h) + HeadRecord::kTies) & bit) != 0) {
+            return h;
+        }
+    }
+    return -1;
+}
+
+} // namespace
+
+CBarItem* CTrkBar::FindStartNote(CBarItem* item)
+{
+    const bool tuplet = item->IsTuplet();
+    return FindFirst([&](CBarItem* rec) {
+        return rec->IsNoteOrRest() && rec->GetVoice() == item->GetVoice() && rec->GetPos() == item->GetPos() &&
+               rec->GetPartStaffOffset(0) == item->GetStartStaffOffset() &&
+               (tuplet || item->HasStartMark(rec, 0) != FALSE);
+    });
+}
+
+CBarItem* CTrkBar::FindEndNote(CBarItem* item)
+{
+    CTrkBar* bar = GetLaterTrkBar(item->GetEndBar());
+    if (bar == nullptr) {
+        return nullptr;
+    }
+    const bool tuplet = item->IsTuplet();
+    return bar->FindFirst([&](CBarItem* rec) {
+        return rec->IsNoteOrRest() && rec->GetVoice() == item->GetVoice() && rec->GetPos() == item->GetEndPos() &&
+               rec->GetPartStaffOffset(0) == item->GetEndStaffOffset() && (tuplet || item->HasEndMark(rec, 0) != FALSE);
+    });
+}
+
+CBarItem* CTrkBar::FindOtherEnd(CBarItem* item, int16_t* head, bool start)
+{
+    if (head != nullptr) {
+        *head = 0;
+    }
+    if (!item->IsTie() && !item->IsGlissando()) {
+        return start ? FindStartNote(item) : FindEndNote(item);
+    }
+    auto* span = static_cast<CTieType*>(item);
+    const bool tie = item->IsTie();
+    const BYTE bit = start ? (tie ? HeadRecord::kTieStarts : HeadRecord::kGlissStarts)
+                           : (tie ? HeadRecord::kTieEnds : HeadRecord::kGlissEnds);
+    const int16_t line = start ? span->GetStartLine() : span->GetEndLine();
+    const int16_t staffOffset = start ? span->GetStartStaffOffset() : span->GetEndStaffOffset();
+    const uint16_t pos = start ? span->GetPos() : span->GetEndPos();
+    CTrkBar* bar = start ? this : GetLaterTrkBar(span->GetEndBar());
+    if (bar == nullptr) {
+        return nullptr;
+    }
+    int found = -1;
+    CBarItem* note = bar->FindFirst([&](CBarItem* rec) {
+        if (!rec->IsNote() || rec->GetVoice() != span->GetVoice() || rec->GetPos() != pos) {
+            return false;
+        }
+        found = FindMarkedHead(static_cast<CRawNote*>(rec), line, staffOffset, bit);
+        return found >= 0;
+    });
+    if (note != nullptr && head != nullptr) {
+        *head = static_cast<int16_t>(found);
+    }
+    return note;
+}
+
+CTieType* CTrkBar::FindTieFrom(CRawNote* note, int16_t head)
+{
+    return FindLinkedItem(note, head, kTieItem, 1, false);
+}
+
+CTieType* CTrkBar::FindGlissFrom(CRawNote* note, int16_t head)
+{
+    return FindLinkedItem(note, head, kGlissandoItem, 1, false);
+}
+
+CTieType* CTrkBar::FindTieTo(CRawNote* note, int16_t head)
+{
+    if (CTieType* tie = FindLinkedItem(note, head, kTieItem, 0, false)) {
+        return tie;
+    }
+    CScore* score = FindScore();
+    if (score == nullptr || GetMeasure() == 0) {
+        return nullptr;
+    }
+    CTrkBar* previous = score->GetTrackBar(GetTrackIndex(), GetMeasure() - 1);
+    return previous != nullptr ? previous->FindLinkedItem(note, head, kTieItem, 0, true) : nullptr;
+}
+
+CTieType* CTrkBar::FindGlissTo(CRawNote* note, int16_t head)
+{
+    if (CTieType* gliss = FindLinkedItem(note, head, kGlissandoItem, 0, false)) {
+        return gliss;
+    }
+    CScore* score = FindScore();
+    if (score == nullptr || GetMeasure() == 0) {
+        return nullptr;
+    }
+    CTrkBar* previous = score->GetTrackBar(GetTrackIndex(), GetMeasure() - 1);
+    return previous != nullptr ? previous->FindLinkedItem(note, head, kGlissandoItem, 0, true) : nullptr;
+}
+
+CBarItem* CTrkBar::FindNearestNote(BYTE voice, int16_t pos)
+{
+    CBarItem* best = nullptr;
+    int bestDistance = 0;
+    for (CBarItem* rec = GetItemBuffer(); rec != nullptr && !rec->IsEndRecord(); rec = NextRecord(rec)) {
+        if (rec->IsRemoved() || !rec->IsNoteOrRest() || rec->GetVoice() != voice) {
+            continue;
+        }
+        const int distance = std::abs(static_cast<int>(rec->GetPos()) - pos);
+        if (best == nullptr || distance < bestDistance) {
+            best = rec;
+            bestDistance = distance;
+        }
+    }
+    if (best != nullptr) {
+        Current().foundTrkBar = this;
+    }
+    return best;
+}
+
+CBarItem* CTrkBar::FindOttavaPartner(CBarItem* ottava)
+{
+    const BYTE chain = LoadU8(ottava->Rec() + OttavaRecord::kChain);
+    const int16_t offset = LoadI16(ottava->Rec() + OttavaRecord::kYOffset);
+    for (CBarItem* rec = GetItemBuffer(); rec != nullptr && !rec->IsEndRecord(); rec = NextRecord(rec)) {
+        if (rec->IsOttava() && (!rec->IsRemoved() || rec == ottava) &&
+            LoadU8(rec->Rec() + OttavaRecord::kChain) == chain &&
+            LoadI16(rec->Rec() + OttavaRecord::kYOffset) == offset) {
+            Current().foundTrkBar = this;
+            return rec;
+        }
+    }
+    return nullptr;
 }

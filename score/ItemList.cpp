@@ -6,6 +6,7 @@
 #include "foundation/ErrorCode.h"
 #include "foundation/MemoryBlocks.h"
 #include "items/BeatChartRecord.h"
+#include "items/CBend.h"
 #include "items/LyricLineRecord.h"
 #include "items/NoteRecord.h"
 #include "platform/file/CFile.h"
@@ -65,6 +66,12 @@ bool MarksFit(const BYTE* stored, int size, int offset)
     return true;
 }
 
+// The points of a bend or the changes of a pedal must lie inside the record.
+bool BendPointsFit(const BYTE* stored, int size)
+{
+    return CBend::PointCountFits(LoadI16(stored + BendRecord::kPointCount), size);
+}
+
 } // namespace
 
 bool IsSoundStoredRecord(const BYTE* stored, int size)
@@ -90,6 +97,9 @@ bool IsSoundStoredRecord(const BYTE* stored, int size)
         const int count = LoadI16(stored + BeatChartRecord::kCount);
         return count >= 0 && BeatChartRecord::kSlots + BeatChartRecord::kSlotSize * count <= size;
     }
+    case kBendItem:
+    case kPedalItem:
+        return BendPointsFit(stored, size);
     default:
         return true;
     }
