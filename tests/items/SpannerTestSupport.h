@@ -26,6 +26,7 @@ protected:
         ASSERT_TRUE(Score().BuildStructure(4, 2));
         m_doc->LayoutAllPages(FALSE);
         Current() = CurrentContext {};
+        m_artist.Clear();
     }
     void TearDown() override { Current() = CurrentContext {}; }
 
