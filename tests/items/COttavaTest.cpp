@@ -134,8 +134,8 @@ TEST_F(Ottavas, GlyphsByKindAndText)
         int16_t transposition;
     };
     const Case cases[] = {
-        { "up, long", 0, true, 180, 12 },          { "down, long", 1, true, 181, -12 },
-        { "two up, long", 2, true, 182, 24 },      { "two up, short", 2, false, 184, 24 },
+        { "up, long", 0, true, 180, 12 },      { "down, long", 1, true, 181, -12 },
+        { "two up, long", 2, true, 182, 24 },  { "two up, short", 2, false, 184, 24 },
         { "down, short", 1, false, 183, -12 },
     };
     for (const Case& c : cases) {

@@ -59,9 +59,12 @@ TEST_F(GlissTask, ThreeNotesAreJoinedFirstToLast)
     };
     for (const Case c : { Case { "straight, two measures on", false, 2 }, Case { "wavy, same measure", true, 0 } }) {
         SetUp();
-        Add(0, 0, { Note({ .time = 0, .pos = 100, .heads = { { .line = -2, .key = 64 }, { .line = 2, .key = 71 } } }),
-                    Note({ .time = 960, .pos = 400, .heads = { { .line = 1, .key = 69 } } }) });
-        Add(0, c.lastBar, { Note({ .time = 1440, .pos = 700, .voice = 0, .heads = { { .line = -1, .key = 62, .staffOffset = 1 } } }) });
+        Add(0, 0,
+            { Note({ .time = 0, .pos = 100, .heads = { { .line = -2, .key = 64 }, { .line = 2, .key = 71 } } }),
+              Note({ .time = 960, .pos = 400, .heads = { { .line = 1, .key = 69 } } }) });
+        Add(0, c.lastBar,
+            { Note(
+                { .time = 1440, .pos = 700, .voice = 0, .heads = { { .line = -1, .key = 62, .staffOffset = 1 } } }) });
         SelectHead(0, 1);
         CTrkBar* bar0 = Score().GetTrackBar(0, 0);
         m_doc->GetSelection()->SelectItem(fixture::Records(*bar0).at(1), 0, bar0);
@@ -117,8 +120,9 @@ TEST_F(GlissTask, ThreeNotesAreJoinedFirstToLast)
 
 TEST_F(GlissTask, ANoteWithoutASelectedHeadUsesItsFirstHead)
 {
-    Add(0, 0, { Note({ .pos = 100, .heads = { { .line = -2, .key = 64 }, { .line = 2, .key = 71 } } }),
-                Note({ .time = 960, .pos = 600, .heads = { { .line = 3, .key = 72 } } }) });
+    Add(0, 0,
+        { Note({ .pos = 100, .heads = { { .line = -2, .key = 64 }, { .line = 2, .key = 71 } } }),
+          Note({ .time = 960, .pos = 600, .heads = { { .line = 3, .key = 72 } } }) });
     CTrkBar* bar0 = Score().GetTrackBar(0, 0);
     for (CBarItem* rec : fixture::Records(*bar0)) {
         m_doc->GetSelection()->SelectItem(rec, CSelect::kWholeItem, bar0);
