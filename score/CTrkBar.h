@@ -3,6 +3,8 @@
 // back in one growable buffer closed by the end record. Live records stay in ascending time order; removal is
 // two-phase (a flag, then a purge). A record address is valid only until the next change of the buffer.
 
+#include <vector>
+
 #include "score/CArrayItem.h"
 #include "score/CItemBuffer.h"
 #include "score/TrkBarRecord.h"
@@ -145,6 +147,13 @@ public:
     // The ottava record of this track measure in the same chain as the given one (the same chain number and vertical
     // offset); a removed record only when it is the given one. Null when none.
     CBarItem* FindOttavaPartner(CBarItem* ottava);
+    // The live items attached to a note or rest of this track measure, added to `items`; answers how many were
+    // added. Kind 0: slurs and other spanners that end at it (also from earlier measures), 1: those that start at
+    // it, 4: the tuplets over it, 5: the beams over it. Other kinds find nothing.
+    int CollectAttached(CBarItem* note, std::vector<CBarItem*>& items, int16_t kind);
+    // Clears the note's or rest's marks for starting or ending a slur or spanner, for lying in a tuplet and for
+    // being beamed, each when no such item is attached any more.
+    void ClearStaleLinks(CBarItem* note);
     // The track measure `count` measures after this one in the track, or null past the track's last.
     CTrkBar* GetLaterTrkBar(int count);
 

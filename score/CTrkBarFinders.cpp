@@ -270,3 +270,107 @@ CBarItem* CTrkBar::FindOttavaPartner(CBarItem* ottava)
     }
     return nullptr;
 }
+
+namespace {
+
+// Beam record fields read here: the primary segment's extent.
+constexpr int kBeamSegments = 16;
+constexpr int kBeamEndBar = kBeamSegments + 3;
+constexpr int kBeamStartPos = kBeamSegments + 4;
+constexpr int kBeamEndPos = kBeamSegments + 6;
+constexpr int kBeamMinSize = kBeamSegments + 16;
+
+bool IsNoteSpanner(const CBarItem* rec)
+{
+    return rec->IsSlur() || rec->IsBend() || rec->IsBarre() || rec->IsPedal() || rec->IsGroup();
+}
+
+} // namespace
+
+int CTrkBar::CollectAttached(CBarItem* note, std::vector<CBarItem*>& items, int16_t kind)
+{
+    const size_t before = items.size();
+    const BYTE voice = note->GetVoice();
+    const int pos = note->GetPos();
+    auto live = [voice](CBarItem* rec) { return !rec->IsRemoved() && rec->GetVoice() == voice; };
+    if (kind == 1 || kind == 4 || kind == 5) {
+        for (CBarItem* rec = GetItemBuffer(); rec != nullptr && !rec->IsEndRecord(); rec = NextRecord(rec)) {
+            if (!live(rec)) {
+                continue;
+            }
+            if (kind == 1 && IsNoteSpanner(rec) && FindStartNote(rec) == note) {
+                items.push_back(rec);
+            } else if (kind == 4 && rec->IsTuplet() && rec->GetPos() <= pos &&
+                       (rec->GetEndBar() != 0 || pos <= rec->GetEndPos())) {
+                items.push_back(rec);
+            } else if (kind == 5 && rec->IsBeam() && rec->GetSize() - ItemRecord::kObjectWord >= kBeamMinSize) {
+                const int start = LoadU16(rec->Rec() + kBeamStartPos);
+                const int end = LoadU16(rec->Rec() + kBeamEndPos);
+                if (start <= pos && (LoadU8(rec->Rec() + kBeamEndBar) != 0 || pos <= end)) {
+                    items.push_back(rec);
+                }
+            }
+        }
+    } else if (kind == 0) {
+        // Spanners ending here may start in any earlier measure of the track.
+        CScore* score = FindScore();
+        const int measure = GetMeasure();
+        for (int back = 0; back <= measure; ++back) {
+            CTrkBar* bar =
+                back == 0 ? this : (score != nullptr ? score->GetTrackBar(GetTrackIndex(), measure - back) : nullptr);
+            if (bar == nullptr) {
+                break;
+            }
+            for (CBarItem* rec = bar->GetItemBuffer(); rec != nullptr && !rec->IsEndRecord();
+                 rec = bar->NextRecord(rec)) {
+                if (live(rec) && IsNoteSpanner(rec) && rec->GetEndBar() == back && bar->FindEndNote(rec) == note) {
+                    items.push_back(rec);
+                }
+            }
+        }
+    }
+    return static_cast<int>(items.size() - before);
+}
+
+void CTrkBar::ClearStaleLinks(CBarItem* note)
+{
+    if (!note->IsNoteRestOrRaw()) {
+        return;
+    }
+    auto* head = static_cast<CRawHead*>(note);
+    std::vector<CBarItem*> ending;
+    std::vector<CBarItem*> starting;
+    std::vector<CBarItem*> tuplets;
+    std::vector<CBarItem*> beams;
+    CollectAttached(note, ending, 0);
+    CollectAttached(note, starting, 1);
+    CollectAttached(note, tuplets, 4);
+    CollectAttached(note, beams, 5);
+    auto any = [](const std::vector<CBarItem*>& items, bool slur) {
+        for (CBarItem* rec : items) {
+            if (rec->IsSlur() == slur) {
+                return true;
+            }
+        }
+        return false;
+    };
+    if (head->HasSlurEndMark() && !any(ending, true)) {
+        head->SetSlurEndMark(FALSE);
+    }
+    if (head->HasSlurStartMark() && !any(starting, true)) {
+        head->SetSlurStartMark(FALSE);
+    }
+    if (head->HasSpanEndMark() && !any(ending, false)) {
+        head->SetSpanEndMark(FALSE);
+    }
+    if (head->HasSpanStartMark() && !any(starting, false)) {
+        head->SetSpanStartMark(FALSE);
+    }
+    BYTE* shape = note->Rec() + NoteRecord::kShape;
+    if (tuplets.empty()) {
+        StoreU8(shape, static_cast<BYTE>(LoadU8(shape) & ~NoteRecord::kInTuplet));
+    }
+    if (beams.empty()) {
+        head->SetBeamed(FALSE);
+    }
+}

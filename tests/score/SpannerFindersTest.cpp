@@ -163,6 +163,83 @@ TEST(SpannerFinders, TheNearestNoteOfAVoice)
     }
 }
 
+// A beam of voice 0 over positions 100..500 of its measure (one segment).
+Bytes Beam(uint16_t start, uint16_t end)
+{
+    Bytes b = fixture::Item({ .type = kBeamItem, .pos = start, .storedSize = 32 });
+    b[12] = 1;
+    StoreU16(b.data() + 16 + 4, start);
+    StoreU16(b.data() + 16 + 6, end);
+    return b;
+}
+
+TEST(SpannerFinders, AttachedItemsAndStaleLinks)
+{
+    const BYTE allLinks =
+        NoteRecord::kSlurStarts | NoteRecord::kSlurEnds | NoteRecord::kSpanStarts | NoteRecord::kSpanEnds;
+    const BYTE shape = NoteRecord::kBeamed | NoteRecord::kInTuplet;
+    struct Case {
+        const char* name;
+        std::vector<Bytes> others;
+        int starting, ending, tuplets, beams;
+        BYTE linksLeft;
+        BYTE shapeLeft;
+    };
+    const Case cases[] = {
+        { "nothing attached: every mark goes", {}, 0, 0, 0, 0, 0, 0 },
+        { "a slur starting and a bend ending here",
+          { Span({ .type = kSlurItem, .pos = 300, .endPos = 600 }),
+            Span({ .type = kBendItem, .pos = 100, .endPos = 300 }) },
+          1,
+          1,
+          0,
+          0,
+          NoteRecord::kSlurStarts | NoteRecord::kSpanEnds,
+          0 },
+        { "a tuplet and a beam over it",
+          { Span({ .type = kTupletItem, .pos = 100, .endPos = 500 }), Beam(100, 500) },
+          0,
+          0,
+          1,
+          1,
+          0,
+          shape },
+        { "a removed slur and one of another voice count for nothing",
+          { Span({ .type = kSlurItem, .pos = 300, .flags = BarItemRecord::kRemoved, .endPos = 600 }),
+            Span({ .type = kSlurItem, .pos = 300, .voice = 1, .endPos = 600 }) },
+          0,
+          0,
+          0,
+          0,
+          0,
+          0 },
+    };
+    for (const Case& c : cases) {
+        std::vector<Bytes> records = { Note({ .time = 1, .pos = 100, .link = allLinks }),
+                                       Note({ .time = 2, .pos = 300, .link = allLinks }),
+                                       Note({ .time = 3, .pos = 600, .link = allLinks }) };
+        records.insert(records.end(), c.others.begin(), c.others.end());
+        fixture::TrkBarFixture bar(records);
+        CBarItem* note = nullptr;
+        for (CBarItem* rec : fixture::Records(bar.Bar())) {
+            if (rec->IsNote() && rec->GetPos() == 300) {
+                note = rec;
+            }
+        }
+        ASSERT_NE(note, nullptr);
+        StoreU8(note->Rec() + NoteRecord::kShape, shape);
+        std::vector<CBarItem*> found;
+        EXPECT_EQ(bar->CollectAttached(note, found, 1), c.starting) << c.name;
+        EXPECT_EQ(bar->CollectAttached(note, found, 0), c.ending) << c.name;
+        EXPECT_EQ(bar->CollectAttached(note, found, 4), c.tuplets) << c.name;
+        EXPECT_EQ(bar->CollectAttached(note, found, 5), c.beams) << c.name;
+        EXPECT_EQ(found.size(), static_cast<size_t>(c.starting + c.ending + c.tuplets + c.beams)) << c.name;
+        bar->ClearStaleLinks(note);
+        EXPECT_EQ(LoadU8(note->Rec() + NoteRecord::kNoteLink) & NoteRecord::kLinkMask, c.linksLeft) << c.name;
+        EXPECT_EQ(LoadU8(note->Rec() + NoteRecord::kShape) & shape, c.shapeLeft) << c.name;
+    }
+}
+
 class FindersInScore : public ::testing::Test {
 protected:
     void SetUp() override
