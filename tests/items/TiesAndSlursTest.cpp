@@ -188,7 +188,63 @@ TEST_F(SpannerItems, NudgingLeavesAnItemWhoseHeadIsSelected)
     }
 }
 
+TEST_F(SpannerItems, ADroppedSlurIsReanchoredToTheNotesNearItsEnds)
+{
+    struct Case {
+        const char* name;
+        bool ctrl;
+        BYTE oldStartLink; // marks left on the note at 100
+    };
+    for (const Case c : { Case { "plain drop moves the start mark", false, 0 },
+                          Case { "Ctrl keeps the old marks", true, NoteRecord::kSlurStarts } }) {
+        SetUp();
+        Add(0, 0, { Note({ .time = 0, .pos = 100, .link = NoteRecord::kSlurStarts }), Note({ .time = 480, .pos = 400 }),
+                    Note({ .time = 960, .pos = 700, .link = NoteRecord::kSlurEnds }),
+                    Span({ .type = kSlurItem, .pos = 100, .startLine = 4, .endLine = 4, .endPos = 700 }) });
+        auto* slur = First<CSlur>(0, 0, kSlurItem);
+        // The drag moved the start over the middle note.
+        const CBar* bar = Score().GetBar(0);
+        slur->SetXOffset(static_cast<int16_t>(bar->XToOffset(bar->PosToX(400), 100, slur)));
+        CDragState drag;
+        drag.moved = true;
+        drag.ctrl = c.ctrl;
+        Current().doc = m_doc.get();
+        Current().handleHit = 0;
+        slur->BeginDrag(&drag);
+        slur->EndDrag(&drag);
+        std::vector<CBarItem*> notes;
+        std::vector<CSlur*> slurs;
+        for (CBarItem* rec : fixture::Records(*Score().GetTrackBar(0, 0))) {
+            if (rec->IsNote()) {
+                notes.push_back(rec);
+            } else if (rec->IsSlur()) {
+                slurs.push_back(static_cast<CSlur*>(rec));
+            }
+        }
+        ASSERT_EQ(slurs.size(), 1u) << c.name;
+        EXPECT_EQ(slurs[0]->GetPos(), 400) << c.name;
+        EXPECT_EQ(slurs[0]->GetEndPos(), 700) << c.name;
+        ASSERT_EQ(notes.size(), 3u) << c.name;
+        auto link = [](CBarItem* n) { return LoadU8(n->Rec() + NoteRecord::kNoteLink) & NoteRecord::kLinkMask; };
+        EXPECT_EQ(link(notes[0]), c.oldStartLink) << c.name;
+        EXPECT_EQ(link(notes[1]), NoteRecord::kSlurStarts) << c.name;
+        EXPECT_EQ(link(notes[2]), NoteRecord::kSlurEnds) << c.name;
+        EXPECT_EQ(m_doc->GetCursor().bar, 0) << c.name;
+    }
+}
+
 /// Ties
+
+TEST_F(SpannerItems, ATieEndingLeftOfItsStartIsDrawnLeftToRight)
+{
+    Add(0, 0, { TieRecordAt(600, 0, 200, 120) });
+    auto* tie = First<CTie>(0, 0, kTieItem);
+    tie->PrepareDraw();
+    tie->DrawShape();
+    const auto ties = m_artist.CallsOf("DrawTie");
+    ASSERT_EQ(ties.size(), 1u);
+    EXPECT_LT(ties[0].args[0], ties[0].args[4]);
+}
 
 TEST_F(SpannerItems, AShortTieIsWidenedSymmetricallyToFourPixels)
 {
