@@ -33,4 +33,7 @@ struct CDragState {
     int16_t clef { 0 };
     int16_t key { 0 };
     int16_t hitHead { -2 };
+    // The modifier keys sampled for the drag: Ctrl moves a whole item or keeps its marks, Alt changes values.
+    bool ctrl { false };
+    bool alt { false };
 };

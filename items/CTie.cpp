@@ -1,9 +1,282 @@
 #include "items/CTie.h"
 
+#include <algorithm>
+#include <new>
+
+#include "draw/CArtist.h"
+#include "edit/CDragState.h"
+#include "items/CNote.h"
+#include "score/CStaff.h"
+#include "score/CTrkBar.h"
+#include "score/ContextScope.h"
+#include "score/CurrentContext.h"
 #include "score/ItemTypes.h"
+
+namespace {
+
+constexpr int16_t kShortCurvature = 60;
+constexpr int16_t kLongCurvature = 120;
+constexpr int16_t kEndLift = 45;
+constexpr BYTE kRateMask = 0xF0;
+
+// The tie-mark bit of head `head` of a note, or null when the item is no note or has no such head.
+BYTE* HeadTieByte(CBarItem* note, int16_t head)
+{
+    if (note == nullptr || !note->IsNote()) {
+        return nullptr;
+    }
+    auto* n = static_cast<CRawNote*>(note);
+    if (head < 0 || head >= n->GetHeadCount()) {
+        return nullptr;
+    }
+    return n->GetHead(head) + HeadRecord::kTies;
+}
+
+void SetBit(BYTE* p, BYTE bit, BOOL on)
+{
+    if (p != nullptr) {
+        StoreU8(p, static_cast<BYTE>(on ? LoadU8(p) | bit : LoadU8(p) & ~bit));
+    }
+}
+
+} // namespace
 
 CTie::CTie()
 {
     SetType(kTieItem);
     SetSize(static_cast<int16_t>(TieRecord::kStoredSize + ItemRecord::kObjectWord));
+}
+
+void CTie::InitTie(int16_t endStaffOffset, uint16_t time, uint16_t pos, uint16_t endPos, int16_t line, BYTE voice,
+                   bool crossesBar, bool upward, bool shortNote)
+{
+    SetType(kTieItem);
+    InitAt(voice, time, pos);
+    SetStartStaffOffset(endStaffOffset);
+    SetEndStaffOffset(endStaffOffset);
+    SetStartLine(line);
+    SetEndLine(line);
+    SetEnd(crossesBar ? 1 : 0, endPos);
+    int16_t curvature = shortNote ? kShortCurvature : kLongCurvature;
+    int16_t lift = kEndLift;
+    if (upward) {
+        lift = static_cast<int16_t>(-lift);
+    } else {
+        curvature = static_cast<int16_t>(-curvature);
+    }
+    SetCurvature(curvature);
+    SetYOffset(lift);
+    SetEndYOffset(lift);
+}
+
+BOOL CTie::HasEndMark(CBarItem* note, int16_t head)
+{
+    const BYTE* p = HeadTieByte(note, head);
+    return p != nullptr && (LoadU8(p) & HeadRecord::kTieEnds) != 0;
+}
+
+BOOL CTie::HasStartMark(CBarItem* note, int16_t head)
+{
+    const BYTE* p = HeadTieByte(note, head);
+    return p != nullptr && (LoadU8(p) & HeadRecord::kTieStarts) != 0;
+}
+
+void CTie::SetEndMark(CBarItem* note, BOOL on, int16_t head)
+{
+    SetBit(HeadTieByte(note, head), HeadRecord::kTieEnds, on);
+}
+
+void CTie::SetStartMark(CBarItem* note, BOOL on, int16_t head)
+{
+    SetBit(HeadTieByte(note, head), HeadRecord::kTieStarts, on);
+}
+
+void CTie::Flip(int16_t)
+{
+    SetCurvature(static_cast<int16_t>(-GetCurvature()));
+    SetYOffset(static_cast<int16_t>(-GetStartY()));
+    SetEndYOffset(static_cast<int16_t>(-GetEndY()));
+}
+
+int CTie::GetPoints(POINT* points)
+{
+    CPoint start;
+    CPoint end;
+    GetEndPoints(&start, &end);
+    const CStaff* staff = Current().staff;
+    const int32_t space = staff != nullptr ? staff->GetSpace() : 0;
+    const int16_t curvature = GetCurvature();
+    if (IsOnFixedLine()) {
+        if (curvature < 1) {
+            start.x += space / 2;
+            end.x -= space / 2;
+        } else {
+            start.x += space;
+            start.y -= space / 2;
+            end.y -= space / 2;
+        }
+    }
+    start.x += staff != nullptr ? staff->GetHeadWidth() : 0;
+    while (end.x - start.x < 4) {
+        --start.x;
+        ++end.x;
+    }
+    // A head in a space gets a little more height for a shallow tie.
+    int32_t height = curvature;
+    if ((GetStartLine() & 1) != 0) {
+        if (curvature >= 1 && curvature <= 119) {
+            height += 30;
+        } else if (curvature >= -119 && curvature <= -1) {
+            height -= 30;
+        }
+    }
+    points[0] = start;
+    points[1] = POINT { (start.x + end.x) / 2, end.y - UnitsToPixels(height) };
+    points[2] = end;
+    return 3;
+}
+
+void CTie::DrawCurve(const POINT* points, int count)
+{
+    CArtist* artist = Current().artist;
+    if (artist == nullptr || count < 3) {
+        return;
+    }
+    // Pen styles: 2 dotted, 0 solid.
+    artist->DrawTie(points, ScaleToView(20), HasStyle() ? 2 : 0);
+}
+
+void CTie::DragMove(CDragState* state)
+{
+    if (state == nullptr) {
+        return;
+    }
+    const int16_t handle = Current().handleHit;
+    if (state->alt) {
+        SetXOffset(static_cast<int16_t>(GetStartX() + state->dx));
+        SetEndXOffset(static_cast<int16_t>(GetEndX() + state->dx));
+        SetYOffset(static_cast<int16_t>(GetStartY() + state->dy));
+    } else if (handle == 0) {
+        SetXOffset(static_cast<int16_t>(GetStartX() + state->dx));
+        SetYOffset(static_cast<int16_t>(GetStartY() + state->dy));
+    } else if (handle == 1) {
+        SetCurvature(static_cast<int16_t>(GetCurvature() - state->dy));
+    } else if (handle == 2) {
+        SetEndXOffset(static_cast<int16_t>(GetEndX() + state->dx));
+        SetYOffset(static_cast<int16_t>(GetStartY() + state->dy));
+    }
+    // A tie never slopes.
+    SetEndYOffset(GetStartY());
+}
+
+void CTie::Delete()
+{
+    CTrkBar* trkBar = Current().trkBar;
+    if (trkBar != nullptr) {
+        CContextScope context;
+        int16_t head = 0;
+        if (CBarItem* end = trkBar->FindOtherEnd(this, &head, false)) {
+            CTrkBar* endBar = Current().foundTrkBar;
+            SetEndMark(end, FALSE, head);
+            auto* note = static_cast<CRawNote*>(end);
+            if (note->GetHeadCount() == 1) {
+                BYTE* link = note->Rec() + NoteRecord::kNoteLink;
+                StoreU8(link, static_cast<BYTE>(LoadU8(link) & ~kRateMask));
+            }
+            if (GetEndBar() != 0 && endBar != nullptr && endBar != trkBar) {
+                endBar->SetContext();
+                endBar->UpdateAccidentals();
+                endBar->InvalidateItems();
+                trkBar->SetContext();
+            }
+        }
+        if (CBarItem* start = trkBar->FindOtherEnd(this, &head, true)) {
+            SetStartMark(start, FALSE, head);
+        }
+        trkBar->UpdateAccidentals();
+        trkBar->InvalidateItems();
+    }
+    SetFlags(GetFlags() | BarItemRecord::kRemoved);
+}
+
+int BuildNoteTies(CNote* note, uint16_t endTime, uint16_t endPos, int sideMode, BYTE* buffer, size_t capacity,
+                  bool onlyMarked)
+{
+    const int heads = note->GetHeadCount();
+    if (heads <= 0 || buffer == nullptr) {
+        return 0;
+    }
+    const BYTE value = note->GetValueCode();
+    bool anyRight = false;
+    for (int h = 0; h < heads; ++h) {
+        anyRight = anyRight || note->GetHeadSide(h) == 1;
+    }
+    int rightShift = anyRight ? 120 : 0;
+    if (value < 2) {
+        rightShift += 60;
+    }
+    const int first = note->GetHeadKey(0);
+    const int last = note->GetHeadKey(heads - 1);
+    const int highest = std::max(first, last);
+    const int lowest = std::min(first, last);
+    const bool stemUp = note->IsStemUp();
+    const BYTE voice = note->GetVoice();
+    const size_t memorySize = TieRecord::kStoredSize + ItemRecord::kObjectWord;
+    int written = 0;
+    int innerForced = 0; // -1 every later inner head down, +1 up
+    for (int h = 0; h < heads; ++h) {
+        BYTE* shape = note->GetHead(h) + HeadRecord::kShape;
+        const bool marked = (LoadU8(shape) & HeadRecord::kSelected) != 0;
+        if (onlyMarked) {
+            StoreU8(shape, static_cast<BYTE>(LoadU8(shape) & ~HeadRecord::kSelected));
+            if (!marked) {
+                continue;
+            }
+        }
+        if ((static_cast<size_t>(written) + 1) * memorySize > capacity) {
+            break;
+        }
+        const int key = note->GetHeadKey(h);
+        const int line = note->GetHeadLine(h);
+        const int side = note->GetHeadSide(h);
+        bool up;
+        if (heads == 1) {
+            up = sideMode < 2 ? !stemUp : (voice == 0 || voice == 4);
+        } else if (key == highest) {
+            up = true;
+        } else if (key == lowest) {
+            up = false;
+        } else if (innerForced != 0) {
+            up = innerForced > 0;
+        } else {
+            up = line > 0;
+            if (side < 0 && up) {
+                up = false;
+                innerForced = -1;
+            } else if (side > 0 && !up) {
+                up = true;
+                innerForced = 1;
+            }
+        }
+        BYTE* record = buffer + static_cast<size_t>(written) * memorySize;
+        std::fill(record, record + memorySize, BYTE { 0 });
+        auto* tie = new (record) CTie;
+        tie->SetFlags(BarItemRecord::kPartSelected);
+        tie->InitTie(note->GetHeadStaffOffset(h), note->GetTime(), note->GetPos(), endPos, static_cast<int16_t>(line),
+                     voice, endTime == 0, up, value > 3);
+        int startX = side * 120;
+        if (note->GetDots() != 0 && heads >= 3) {
+            startX = rightShift + 60 + note->GetDots() * 60;
+        }
+        if (value < 2) {
+            startX += 15;
+        }
+        tie->SetXOffset(static_cast<int16_t>(startX + 30));
+        tie->SetEndXOffset(static_cast<int16_t>((side < 0 ? side * 120 : 0) - 30));
+        StoreU8(tie->Rec() + SpannerRecord::kKeyByte,
+                static_cast<BYTE>((note->IsFixedLine() ? SpannerRecord::kFixedLine : 0) |
+                                  ((key & 0x7F) << SpannerRecord::kPairShift)));
+        ++written;
+    }
+    return written;
 }

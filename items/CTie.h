@@ -1,12 +1,46 @@
 #pragma once
-// A tie joins a note head to the head of the same pitch on the next note;
-// its curvature gives its direction.
+// A tie joins a note head to the head of the same pitch on the next note. Its curvature gives its direction
+// (0 or more bends upward); it always stays level.
+
+#include <cstddef>
 
 #include "items/CTieType.h"
+
+class CNote;
 
 class CTie : public CTieType {
 public:
     CTie();
-    // A tie bends upward when its curvature is 0 or more.
-    BOOL IsUpward() override { return LoadI16(Rec() + TieRecord::kCurvature) >= 0; }
+
+    int16_t GetCurvature() const { return LoadI16(Rec() + TieRecord::kCurvature); }
+    void SetCurvature(int16_t value) { StoreI16(Rec() + TieRecord::kCurvature, value); }
+
+    // Fills a tie from a head: staff offsets, time, position, end position, both lines, voice, end bar 1 when it
+    // crosses a bar line, curvature 60 (short notes) or 120 negated for a downward tie, ends 45 units toward the
+    // tie's side.
+    void InitTie(int16_t endStaffOffset, uint16_t time, uint16_t pos, uint16_t endPos, int16_t line, BYTE voice,
+                 bool crossesBar, bool upward, bool shortNote);
+
+    /// Operations of the bases
+    void DragMove(CDragState* state) override;
+    BOOL CanMoveInTime() override { return FALSE; }
+    void Delete() override;
+    // A tie's marks are its heads' tie marks; only notes carry them.
+    BOOL HasEndMark(CBarItem* note, int16_t head) override;
+    BOOL HasStartMark(CBarItem* note, int16_t head) override;
+    void SetEndMark(CBarItem* note, BOOL on, int16_t head) override;
+    void SetStartMark(CBarItem* note, BOOL on, int16_t head) override;
+    // Turns the tie over: curvature and both y offsets negated.
+    void Flip(int16_t) override;
+    void DrawCurve(const POINT* points, int count) override;
+    // Start, apex and end.
+    int GetPoints(POINT* points) override;
+    BOOL IsUpward() override { return GetCurvature() >= 0; }
 };
+
+// Writes the ties of a note's heads (or of its heads marked selected, whose marks are then cleared) one after
+// another into a buffer of `capacity` bytes as memory-form records; the ties go to the note at endTime/endPos (an
+// end time of 0: the first note of the next measure). Side mode below 2 turns a single tie away from the stem,
+// 2 and above by voice. Answers the number of ties written; a tie that does not fit is not written.
+int BuildNoteTies(CNote* note, uint16_t endTime, uint16_t endPos, int sideMode, BYTE* buffer, size_t capacity,
+                  bool onlyMarked);

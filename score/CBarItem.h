@@ -135,10 +135,10 @@ public:
     virtual void MoveToPos(uint16_t pos) { SetPos(pos); }
     // Whether a note or rest carries this item's end (start) mark, and setting it: the spanner bits of its link
     // byte unless a kind links through other bits. Items of other kinds carry no marks.
-    virtual BOOL HasEndMark(CBarItem* note);
-    virtual void SetEndMark(CBarItem* note, BOOL on);
-    virtual BOOL HasStartMark(CBarItem* note);
-    virtual void SetStartMark(CBarItem* note, BOOL on);
+    virtual BOOL HasEndMark(CBarItem* note, int16_t head);
+    virtual void SetEndMark(CBarItem* note, BOOL on, int16_t head);
+    virtual BOOL HasStartMark(CBarItem* note, int16_t head);
+    virtual void SetStartMark(CBarItem* note, BOOL on, int16_t head);
     // Whether a drop keeps the item on its own track's staff when Ctrl is not held.
     virtual BOOL KeepsTrack() { return FALSE; }
 

@@ -12,26 +12,26 @@ CRawHead* AsHead(CBarItem* note)
 
 } // namespace
 
-BOOL CBarItem::HasEndMark(CBarItem* note)
+BOOL CBarItem::HasEndMark(CBarItem* note, int16_t)
 {
     CRawHead* head = AsHead(note);
     return head != nullptr ? head->HasSpanEndMark() : FALSE;
 }
 
-void CBarItem::SetEndMark(CBarItem* note, BOOL on)
+void CBarItem::SetEndMark(CBarItem* note, BOOL on, int16_t)
 {
     if (CRawHead* head = AsHead(note)) {
         head->SetSpanEndMark(on);
     }
 }
 
-BOOL CBarItem::HasStartMark(CBarItem* note)
+BOOL CBarItem::HasStartMark(CBarItem* note, int16_t)
 {
     CRawHead* head = AsHead(note);
     return head != nullptr ? head->HasSpanStartMark() : FALSE;
 }
 
-void CBarItem::SetStartMark(CBarItem* note, BOOL on)
+void CBarItem::SetStartMark(CBarItem* note, BOOL on, int16_t)
 {
     if (CRawHead* head = AsHead(note)) {
         head->SetSpanStartMark(on);

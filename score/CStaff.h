@@ -73,9 +73,9 @@ public:
     // y of a position. An odd number of half pixels is rounded up the page; the current artist's rounding hint
     // says so (1), else it is 0.
     int32_t StaffPosToY(int pos) const;
-    // y of a position moved by a fine offset in staff units (up positive).
+    // y of a position moved by a fine offset in staff units (1/120 space, down positive, as y grows).
     int32_t StaffPosOffsetToY(int pos, int offset) const;
-    // The position nearest to y; the rest, in staff units (up positive), goes to offset when asked.
+    // The position nearest to y; the rest, in staff units (down positive), goes to offset when asked.
     int16_t YToStaffPosOffset(int32_t y, int16_t* offset) const;
     int32_t QuarterSpacesToPixels(int32_t quarters) const;
     int32_t HalfSpacesToPixels(int32_t halves) const;
@@ -105,6 +105,8 @@ public:
     void SetGeometry(int32_t left, int32_t referenceY, int32_t width);
     // The next vertical offset (1/120 staff space) from `offset` in a direction (+1 or -1) whose pixel differs.
     int16_t NextPixelOffset(int16_t offset, int direction) const;
+
+    int16_t GetHeadWidth() const { return LoadI16(Rec() + StaffRecord::kWord1); }
 
 private:
     BYTE* Bracket(int slot) { return Rec() + StaffRecord::kBrackets + StaffRecord::kBracketSize * slot; }

@@ -32,7 +32,7 @@ int32_t CStaff::StaffPosToY(int pos) const
 
 int32_t CStaff::StaffPosOffsetToY(int pos, int offset) const
 {
-    return StaffPosToY(pos) - UnitsToPixels(offset);
+    return StaffPosToY(pos) + UnitsToPixels(offset);
 }
 
 int16_t CStaff::YToStaffPosOffset(int32_t y, int16_t* offset) const
@@ -42,7 +42,7 @@ int16_t CStaff::YToStaffPosOffset(int32_t y, int16_t* offset) const
     const int32_t pos =
         units >= 0 ? (units + kUnitsPerStep / 2) / kUnitsPerStep : -((-units + kUnitsPerStep / 2) / kUnitsPerStep);
     if (offset != nullptr) {
-        *offset = static_cast<int16_t>(units - pos * kUnitsPerStep);
+        *offset = static_cast<int16_t>(pos * kUnitsPerStep - units);
     }
     return static_cast<int16_t>(std::clamp<int32_t>(pos, -32768, 32767));
 }

@@ -167,15 +167,45 @@ public:
     CBarItem* FindNextOfType(CBarItem* item, int16_t* barOut);
     CBarItem* FindNoteNearPos(BYTE voice, int16_t pos, int16_t width);
     CBarItem* FindItemAt(BYTE voice, uint16_t time, BYTE type);
-
-    /// Items attached to a note or rest (score/CTrkBarLinks.cpp)
-    enum AttachedKind : int { kSpannersEnding = 0, kSpannersStarting = 1, kTuplets = 4, kBeams = 5 };
-    // The live items of the note's voice of one kind: slurs and other spanners ending at its position (also those
-    // from earlier measures of the track that end here) or starting at it, the tuplets and the beams whose
-    // position range holds it.
-    std::vector<CBarItem*> CollectAttached(CBarItem* note, int kind);
-    // Clears the note's slur, spanner, tuplet and beam flags whose item no longer exists.
+    // The live note or rest of a two-ended item's voice from which it starts: at its start position, on its start
+    // staff, carrying the item's start mark (any such note for a tuplet). FindEndNote looks in the track measure
+    // end-bar measures later, at the end position and end staff, for the end mark. Null when none.
+    CBarItem* FindStartNote(CBarItem* item);
+    CBarItem* FindEndNote(CBarItem* item);
+    // For a tie or glissando the note whose head has the item's end line, end staff and end mark (with start set:
+    // the start line, start staff and start mark), and that head's index; for other kinds FindEndNote or
+    // FindStartNote (head 0). The item lies in this track measure. Null when none.
+    CBarItem* FindOtherEnd(CBarItem* item, int16_t* head, bool start);
+    // The tie or glissando starting at, or ending at, a head of a note of this track measure (the end also looked for
+    // among the items of the measure before that continue into this one). Null when none.
+    CTieType* FindTieFrom(CRawNote* note, int16_t head);
+    CTieType* FindTieTo(CRawNote* note, int16_t head);
+    CTieType* FindGlissFrom(CRawNote* note, int16_t head);
+    CTieType* FindGlissTo(CRawNote* note, int16_t head);
+    // The live note or rest of a voice nearest to a position; null when the voice has none here.
+    CBarItem* FindNearestNote(BYTE voice, int16_t pos);
+    // The ottava record of this track measure in the same chain as the given one (the same chain number and vertical
+    // offset); a removed record only when it is the given one. Null when none.
+    CBarItem* FindOttavaPartner(CBarItem* ottava);
+    // The live items attached to a note or rest of this track measure, added to `items`; answers how many were
+    // added. Kind 0: slurs and other spanners that end at it (also from earlier measures), 1: those that start at
+    // it, 4: the tuplets over it, 5: the beams over it. Other kinds find nothing.
+    int CollectAttached(CBarItem* note, std::vector<CBarItem*>& items, int16_t kind);
+    // Clears the note's or rest's marks for starting or ending a slur or spanner, for lying in a tuplet and for
+    // being beamed, each when no such item is attached any more.
     void ClearStaleLinks(CBarItem* note);
+    // The track measure `count` measures after this one in the track, or null past the track's last.
+    CTrkBar* GetLaterTrkBar(int count);
+
+    /// The kinds CollectAttached takes.
+    enum AttachedKind : int16_t { kSpannersEnding = 0, kSpannersStarting = 1, kTuplets = 4, kBeams = 5 };
+    // CollectAttached's items as a list of their own.
+    std::vector<CBarItem*> CollectAttached(CBarItem* note, int16_t kind)
+    {
+        std::vector<CBarItem*> items;
+        CollectAttached(note, items, kind);
+        return items;
+    }
 
     /// Item order
     // True when b must come before a at equal times.

@@ -3,22 +3,27 @@
 #include <new>
 
 #include "foundation/ErrorCode.h"
+#include "items/CBarre.h"
 #include "items/CBeatChart.h"
+#include "items/CBend.h"
 #include "items/CChord.h"
 #include "items/CClef.h"
 #include "items/CGlissando.h"
+#include "items/CGroup.h"
 #include "items/CJumper.h"
 #include "items/CKeySig.h"
 #include "items/CMultiRest.h"
 #include "items/CNote.h"
+#include "items/COttava.h"
 #include "items/CPageText.h"
+#include "items/CPedal.h"
 #include "items/CRawNote.h"
 #include "items/CRest.h"
+#include "items/CSlur.h"
 #include "items/CSuffix.h"
 #include "items/CTempo.h"
 #include "items/CText.h"
 #include "items/CTie.h"
-#include "items/CTieType.h"
 #include "items/CTuplet.h"
 #include "score/CBar.h"
 #include "score/CBarItem.h"
@@ -59,11 +64,17 @@ CScoreItem* BuildKind(BYTE type, void* record)
     case kTupletItem:
         return new (record) CTuplet;
     case kSlurItem:
+        return new (record) CSlur;
     case kBendItem:
+        return new (record) CBend;
     case kBarreItem:
+        return new (record) CBarre;
     case kPedalItem:
+        return new (record) CPedal;
     case kGroupItem:
-        return new (record) CTieType;
+        return new (record) CGroup;
+    case kOttavaItem:
+        return new (record) COttava;
     case kTempoItem:
         return new (record) CTempo;
     case kRawNoteItem:

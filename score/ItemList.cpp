@@ -6,6 +6,7 @@
 #include "foundation/ErrorCode.h"
 #include "foundation/MemoryBlocks.h"
 #include "items/BeatChartRecord.h"
+#include "items/CBend.h"
 #include "items/LyricLineRecord.h"
 #include "items/NoteRecord.h"
 #include "platform/file/CFile.h"
@@ -63,6 +64,12 @@ bool MarksFit(const BYTE* stored, int size, int offset)
         offset += markSize;
     }
     return true;
+}
+
+// The points of a bend or the changes of a pedal must lie inside the record.
+bool BendPointsFit(const BYTE* stored, int size)
+{
+    return CBend::PointCountFits(LoadI16(stored + BendRecord::kPointCount), size);
 }
 
 } // namespace
@@ -124,6 +131,9 @@ bool IsSoundStoredRecord(const BYTE* stored, int size)
         const int count = LoadI16(stored + BeatChartRecord::kCount);
         return count >= 0 && BeatChartRecord::kSlots + BeatChartRecord::kSlotSize * count <= size;
     }
+    case kBendItem:
+    case kPedalItem:
+        return BendPointsFit(stored, size);
     default:
         return true;
     }

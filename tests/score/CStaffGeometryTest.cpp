@@ -68,11 +68,11 @@ TEST_F(StaffGeometry, PositionsToYAndBackWithTheRoundingHint)
         EXPECT_LE(std::abs(rest), 30) << "less than half a step left over";
     }
     StaffFixture staff(6, 100);
-    // A fine offset moves up in staff units; a y between positions gives the nearest and the rest.
-    EXPECT_EQ(staff->StaffPosOffsetToY(2, 60), 91);
+    // A fine offset moves down in staff units; a y between positions gives the nearest and the rest.
+    EXPECT_EQ(staff->StaffPosOffsetToY(2, 60), 97);
     int16_t rest = 0;
     EXPECT_EQ(staff->YToStaffPosOffset(95, &rest), 2);
-    EXPECT_EQ(rest, -20);
+    EXPECT_EQ(rest, 20);
     EXPECT_EQ(staff->YToStaffPosOffset(110, nullptr), -3);
 }
 

@@ -6,16 +6,22 @@
 #include <typeinfo>
 #include <vector>
 
+#include "items/CBarre.h"
 #include "items/CBeatChart.h"
+#include "items/CBend.h"
 #include "items/CChord.h"
 #include "items/CClef.h"
 #include "items/CGlissando.h"
+#include "items/CGroup.h"
 #include "items/CJumper.h"
 #include "items/CKeySig.h"
 #include "items/CNote.h"
+#include "items/COttava.h"
 #include "items/CPageText.h"
+#include "items/CPedal.h"
 #include "items/CRawNote.h"
 #include "items/CRest.h"
+#include "items/CSlur.h"
 #include "items/CSuffix.h"
 #include "items/CTempo.h"
 #include "items/CText.h"
@@ -153,14 +159,16 @@ TEST(ItemFactory, BuildsTheClassOfTheCodeAndKeepsEveryByteButTheObjectWord)
         { kJumperItem, 8, typeid(CJumper) },   { kTempoItem, 0, typeid(CTempo) },
         { kTextItem, 0, typeid(CText) },       { kPageTextItem, 0, typeid(CPageText) },
         { kTieItem, 0, typeid(CTie) },         { kGlissandoItem, 0, typeid(CGlissando) },
-        { kTupletItem, 0, typeid(CTuplet) },   { kSlurItem, 0, typeid(CTieType) },
-        { kPageItem, 0, typeid(CPage) },       { kBarItemType, 0, typeid(CBar) },
-        { kLineItem, 0, typeid(CLine) },       { kStaffItem, 0, typeid(CStaff) },
-        { kTrackItem, 0, typeid(CTrack) },     { kClefItem, 0, typeid(CClef) },
-        { kKeySigItem, 0, typeid(CKeySig) },   { kChordItem, 0, typeid(CChord) },
-        { kSuffixItem, 0, typeid(CSuffix) },   { kDynamicItem, 0, typeid(CBarItem) },
-        { kEndItem, 0, typeid(CBarItem) },     { 77, 0, typeid(CBarItem) },
-        { kTrkBarItem, 0, typeid(CBarItem) },
+        { kTupletItem, 0, typeid(CTuplet) },   { kSlurItem, 0, typeid(CSlur) },
+        { kBendItem, 0, typeid(CBend) },       { kBarreItem, 0, typeid(CBarre) },
+        { kPedalItem, 0, typeid(CPedal) },     { kGroupItem, 0, typeid(CGroup) },
+        { kOttavaItem, 0, typeid(COttava) },   { kPageItem, 0, typeid(CPage) },
+        { kBarItemType, 0, typeid(CBar) },     { kLineItem, 0, typeid(CLine) },
+        { kStaffItem, 0, typeid(CStaff) },     { kTrackItem, 0, typeid(CTrack) },
+        { kClefItem, 0, typeid(CClef) },       { kKeySigItem, 0, typeid(CKeySig) },
+        { kChordItem, 0, typeid(CChord) },     { kSuffixItem, 0, typeid(CSuffix) },
+        { kDynamicItem, 0, typeid(CBarItem) }, { kEndItem, 0, typeid(CBarItem) },
+        { 77, 0, typeid(CBarItem) },           { kTrkBarItem, 0, typeid(CBarItem) },
     };
     for (const Case& c : cases) {
         // The record carries another type byte: the factory sets the code's own.

@@ -1,0 +1,47 @@
+#pragma once
+// The driver of the click and menu tasks: it walks the items of the selection track by track, measure by measure
+// and voice by voice, and hands each selected item to one overridable operation. Redrawing the items, finishing
+// the track measures that hold removed items and deselecting the items can each be switched off after Begin.
+
+#include <cstdint>
+
+#include "edit/CScoreTask.h"
+#include "score/CSelect.h"
+
+class CCruise : public CScoreTask {
+public:
+    CCruise() = default;
+
+    /// Virtual operations (slot order)
+    // Starts the task on a document with its parameter; takes the selection's range and switches the three
+    // flags on.
+    virtual void Begin(CVesDoc* doc, uint32_t commandId, int32_t parameter);
+    // The selection walk: the range taken again and clamped to the score, saved for undo, walked, the selection
+    // reset when items are deselected, and no saved copy left with selected items.
+    virtual void Run();
+    virtual void CruiseSelection();
+    // One track measure, the cursor's voice (and with all voices the higher voices that hold items).
+    virtual void CruiseTrackBar();
+    virtual void Execute() { Run(); }
+    // Acts on the current item (m_item); the base marks the task changed.
+    virtual void ProcessItem() { SetChanged(true); }
+    virtual void EndVoice() {}
+    // Purges the removed records of the current track measure.
+    virtual void FinishTrackBar();
+
+    void SetRedrawItems(bool on) { m_redrawItems = on ? 1 : 0; }
+    void SetDeselectItems(bool on) { m_deselectItems = on ? 1 : 0; }
+    void SetFinishTrackBars(bool on) { m_finishTrackBars = on ? 1 : 0; }
+    // Deselects every live selected item of the range and zeroes the selection's counts.
+    void DeselectRange();
+
+    const CSelect::Range& GetRange() const { return m_range; }
+    int32_t GetParameter() const { return m_parameter; }
+
+protected:
+    int16_t m_redrawItems { 0 };
+    int16_t m_deselectItems { 0 };
+    int16_t m_finishTrackBars { 0 };
+    CSelect::Range m_range;
+    int32_t m_parameter { 0 };
+};
