@@ -260,7 +260,6 @@ void CBend::DrawCurve(const POINT* points, int count)
     }
     c.staff->SetScaledPenWidth(10);
     artist->PushFont();
-    DrawAmounts(points, count);
     const int size = c.staff->GetSpace();
     const POINT& s = points[0];
     const POINT& e = points[count - 1];
@@ -284,6 +283,8 @@ void CBend::DrawCurve(const POINT* points, int count)
     } else if (kind >= kFirstWavyKind && kind <= kLastWavyKind) {
         artist->DrawGlissando(s.x, s.y, e.x, e.y, SymbolCharCode(kind - kFirstWavyKind));
     }
+    // The amounts select their text font: the wavy lines above are drawn in the music font before it.
+    DrawAmounts(points, count);
     artist->PopFont();
     artist->SetPenWidth(20);
 }

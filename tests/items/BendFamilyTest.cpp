@@ -67,9 +67,16 @@ TEST_F(BendFamily, EveryBendKindDrawsItsArrowsLinesOrGlyph)
         Add(0, 0, { MadeAt(kBendItem, c.kind) });
         auto* bend = First<CBend>(0, 0, kBendItem);
         bend->PrepareDraw();
+        const int musicFace = m_artist.GetFontSpec().face;
         bend->DrawShape();
         std::vector<std::string> shape;
+        int face = musicFace;
         for (const RecordingArtist::Call& call : m_artist.Calls()) {
+            if (call.op == "SetFont") {
+                face = call.args[0];
+            } else if (call.op == "DrawGlissando") {
+                EXPECT_EQ(face, musicFace) << "kind " << int(c.kind) << ": wavy lines are music-font glyphs";
+            }
             if (call.op == "DrawBendArrow") {
                 shape.push_back(call.args[4] ? "arrow s" : "arrow c");
             } else if (call.op == "DrawDashedLine2") {
