@@ -5,6 +5,7 @@
 
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "edit/CClickLocation.h"
@@ -67,15 +68,15 @@ TEST_F(BendFamily, EveryBendKindDrawsItsArrowsLinesOrGlyph)
         Add(0, 0, { MadeAt(kBendItem, c.kind) });
         auto* bend = First<CBend>(0, 0, kBendItem);
         bend->PrepareDraw();
-        const int musicFace = m_artist.GetFontSpec().face;
+        const std::pair<int, int> musicFont { m_artist.GetFontSpec().face, m_artist.GetFontSpec().size };
         bend->DrawShape();
         std::vector<std::string> shape;
-        int face = musicFace;
+        std::pair<int, int> font = musicFont;
         for (const RecordingArtist::Call& call : m_artist.Calls()) {
             if (call.op == "SetFont") {
-                face = call.args[0];
+                font = { call.args[0], call.args[1] };
             } else if (call.op == "DrawGlissando") {
-                EXPECT_EQ(face, musicFace) << "kind " << int(c.kind) << ": wavy lines are music-font glyphs";
+                EXPECT_EQ(font, musicFont) << "kind " << int(c.kind) << ": wavy lines are music-font glyphs";
             }
             if (call.op == "DrawBendArrow") {
                 shape.push_back(call.args[4] ? "arrow s" : "arrow c");
