@@ -141,6 +141,17 @@ void CBarItem::BeginDrag(CDragState*)
     SetFlags(GetFlags() | BarItemRecord::kRemoved);
 }
 
+void CBarItem::DragMove(CDragState* state)
+{
+    if (state == nullptr) {
+        return;
+    }
+    SetPos(static_cast<uint16_t>(std::clamp<int>(GetPos() + state->dpos, 0, BarRecord::kPositionScale)));
+    if (state->dy != 0) {
+        SetYOffset(static_cast<int16_t>(GetYOffset() + state->dy));
+    }
+}
+
 void CBarItem::EndDrag(CDragState* state)
 {
     SetFlags(GetFlags() & ~BarItemRecord::kRemoved);

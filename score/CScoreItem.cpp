@@ -182,3 +182,8 @@ int32_t CScoreItem::StepToPixels(int32_t units, int32_t pixels) const
     }
     return units;
 }
+
+std::unique_ptr<CMouseTask> CScoreItem::NewDragTask(int16_t)
+{
+    return nullptr;
+}

@@ -3,12 +3,15 @@
 // predicates, copying, converting a record to another kind, and the version-tolerant read and write of one record.
 
 #include <cstdint>
+#include <memory>
 
+#include "edit/CMouseTask.h"
 #include "score/CBaseItem.h"
 #include "score/ItemTypes.h"
 
 class CFile;
 class CFontArray;
+struct CDragState;
 class CRect;
 struct RECT;
 
@@ -110,6 +113,12 @@ public:
     // Rewrites the font numbers the record holds through the given font table.
     virtual void ResolveFonts(CFontArray* table);
     virtual BOOL IsBarItem() { return FALSE; }
+    // Opens the item's editor (kinds send their edit command to the document); a plain item has none.
+    virtual void Edit() {}
+    // The mouse task that drags a part of the item; none until a kind or the drag tasks give one.
+    virtual std::unique_ptr<CMouseTask> NewDragTask(int16_t part);
+    // One step of a drag (movement in the drag state); a plain item does not move.
+    virtual void DragMove(CDragState*) {}
 
     /// Conversions for the view (score/ViewScale.h gives the rounding): at the zoom of the view the item is shown
     /// in; where there is no view, values pass unchanged.

@@ -3,7 +3,9 @@
 #include <cstring>
 
 #include "app/CPreferences.h"
+#include "draw/CArtist.h"
 #include "platform/core/MulDiv.h"
+#include "score/CurrentContext.h"
 #include "score/ItemTypes.h"
 #include "score/PageRecord.h"
 
@@ -159,4 +161,23 @@ int32_t CStaff::UnitsToPixels(int32_t units) const
 int32_t CStaff::PixelsToUnits(int32_t pixels) const
 {
     return GetSpace() == 0 ? 0 : StepToPixels(MulDiv(pixels, 120, GetSpace()), pixels);
+}
+
+int32_t CStaff::StaffPosToY(int line) const
+{
+    return GetReferenceY() - MulDiv(line, GetSpace(), 2);
+}
+
+int32_t CStaff::StaffPosOffsetToY(int line, int offset) const
+{
+    return StaffPosToY(line) + UnitsToPixels(offset);
+}
+
+int CStaff::SetScaledPenWidth(int width) const
+{
+    const int scaled = width * (6 - (6 - GetSpace()) / 2) / 6;
+    if (CArtist* artist = Current().artist) {
+        artist->SetPenWidth(scaled);
+    }
+    return scaled;
 }

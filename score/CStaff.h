@@ -84,6 +84,15 @@ public:
     // The next vertical offset (1/120 staff space) from `offset` in a direction (+1 or -1) whose pixel differs.
     int16_t NextPixelOffset(int16_t offset, int direction) const;
 
+    /// Vertical geometry
+    // y of a staff position (half spaces above the reference line; y grows downward).
+    int32_t StaffPosToY(int line) const;
+    // The same plus a fine offset in 1/120 of the space.
+    int32_t StaffPosOffsetToY(int line, int offset) const;
+    // Sets the current pen to a nominal width scaled by the staff's space (w x (6 - (6 - space) / 2) / 6) and
+    // answers it.
+    int SetScaledPenWidth(int width) const;
+
 private:
     BYTE* Bracket(int slot) { return Rec() + StaffRecord::kBrackets + StaffRecord::kBracketSize * slot; }
     const BYTE* Bracket(int slot) const { return Rec() + StaffRecord::kBrackets + StaffRecord::kBracketSize * slot; }

@@ -17,6 +17,9 @@ class CTrack;
 class CTrkBar;
 class CArtist;
 
+// The hit-part code of a whole item (also "all parts" in the part operations).
+constexpr int16_t kHitWholeItem = -32767;
+
 struct CurrentContext {
     CVesDoc* doc { nullptr };
     CScore* score { nullptr };
@@ -31,6 +34,9 @@ struct CurrentContext {
     int16_t barLength { 0 };
     // The shared handle-hit word: which handle of an item the last handle test hit (0: none).
     int16_t handleHit { 0 };
+    // The hit state beside it: the part the last hit test found (kHitWholeItem the whole item) and its level.
+    int16_t hitPart { 0 };
+    int16_t hitLevel { 0 };
     // The track measure in which the last item search found its item; callers read it right after the call.
     CTrkBar* foundTrkBar { nullptr };
     // The current page's rectangle and index, published by the page for drawing.
