@@ -24,4 +24,6 @@ struct CDragState {
     // Set while a text's frame is resized; the copy modifier of a drop.
     bool frame { false };
     bool copy { false };
+    // The dragged item's position when the drag began.
+    uint16_t startPos { 0 };
 };

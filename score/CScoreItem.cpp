@@ -118,7 +118,13 @@ void CScoreItem::ResolveFonts(CFontArray*) {}
 
 void CScoreItem::GetRect(CRect* rect)
 {
+    GetPartRect(rect, -32767);
+}
+
+int16_t CScoreItem::GetPartRect(CRect* rect, int16_t)
+{
     rect->SetRectEmpty();
+    return 0;
 }
 
 void CScoreItem::Invalidate()

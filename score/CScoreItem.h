@@ -87,7 +87,8 @@ public:
     virtual BOOL CopyTo(void* dest);
     // Whether a point hits the item; an item with no area is never hit.
     virtual BOOL HitTest(int32_t, int32_t) { return FALSE; }
-    // The item's area in view pixels in the current context; empty for an item with nothing to draw.
+    // The item's area in view pixels in the current context: unless a kind says otherwise, the area of all its
+    // parts (GetPartRect).
     virtual void GetRect(CRect* rect);
     // Records the item's area, normalised and widened by 6 units for the view, for repainting on the current page
     // (CVesDoc::AddPageRect). An item with no area, or with no document or page current, records nothing.
@@ -119,6 +120,11 @@ public:
     virtual std::unique_ptr<CMouseTask> NewDragTask(int16_t part);
     // One step of a drag (movement in the drag state); a plain item does not move.
     virtual void DragMove(CDragState*) {}
+    // The area of one part, or of all parts for kHitWholeItem; answers the part's level. A plain item has no
+    // parts: the area is empty and the answer 0.
+    virtual int16_t GetPartRect(CRect* rect, int16_t part);
+    // Sends what the item plays at its time to a port and channel; an item that plays nothing sends nothing.
+    virtual void SendMidi(int16_t, int16_t) {}
 
     /// Conversions for the view (score/ViewScale.h gives the rounding): at the zoom of the view the item is shown
     /// in; where there is no view, values pass unchanged.
