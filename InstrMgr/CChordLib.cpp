@@ -446,9 +446,11 @@ int CChordLib::GetChordSymbolWidth(int rootStep, int rootAccidental, int bassSte
         SelectRootFont();
         width += artist->GetTextWidth("?");
     } else {
-        // An empty suffix still moves the bass one pixel on, as drawing does.
-        width += std::max(entry->GetTextWidth(), 1);
+        const int suffix = entry->GetTextWidth();
+        width += suffix;
         if (hasBass) {
+            // An empty suffix still moves the bass one pixel on, as drawing does.
+            width += suffix == 0 ? 1 : 0;
             SelectRootFont();
             width += artist->Scale(1) + artist->GetTextWidth("/") + artist->Scale(1);
         }

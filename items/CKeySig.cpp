@@ -133,7 +133,8 @@ void CKeySig::GetRect(CRect* rect)
     c.staff->GetStaffRect(staff);
     const int space = c.staff->GetSpace();
     rect->left = c.bar->GetLeft() + c.staff->UnitsToPixels(LoadI16(Rec() + KeySigRecord::kXOffset)) + space;
-    rect->right = rect->left + GetWidth() * space;
+    // A record that never had its width set is measured by its symbols.
+    rect->right = rect->left + (GetWidth() != 0 ? GetWidth() : CalcWidth()) * space;
     rect->top = staff.top;
     rect->bottom = staff.bottom;
 }
@@ -155,8 +156,9 @@ void CKeySig::DrawShape()
             c.artist->FillRectColor(area, CArtist::kWhite);
             // The staff's lines across the cleared area come back.
             c.artist->SelectDorirFont(c.staff->GetPenWidth());
-            c.artist->DrawStaffLines(area.left, c.staff->GetReferenceY(), area.right, c.staff->GetLineMask(),
-                                     std::max<int>(space, 1));
+            // Lines stop short of their ends: they run on past the area so that no gap shows.
+            c.artist->DrawStaffLines(area.left - space, c.staff->GetReferenceY(), area.right + space,
+                                     c.staff->GetLineMask(), std::max<int>(space, 1));
         }
     }
     CSelectionColor color(c.artist, IsSelected(-32767) != FALSE);

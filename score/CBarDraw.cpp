@@ -38,7 +38,7 @@ void DrawItemFrom(CBarItem* item, int time, bool showHidden)
 
 // The courtesy symbols this measure draws at its end on a track's staff for the key changes that start the next
 // measure with the warning option: the naturals before the barline on the same system, the whole change at the
-// end of a system.
+// end of a system, ending a space before its barline.
 void DrawCourtesyKeys(CBar& bar, CScore& score, int track)
 {
     CurrentContext& c = Current();
@@ -63,7 +63,7 @@ void DrawCourtesyKeys(CBar& bar, CScore& score, int track)
             for (const KeySigSymbol& s : sig->GetSymbols(kDrawBoth, false)) {
                 halfSpaces = std::max(halfSpaces, s.x + 2);
             }
-            const int32_t x = bar.GetRight() - (halfSpaces + 1) * space / 2;
+            const int32_t x = bar.GetRight() - (halfSpaces + 2) * space / 2;
             c.staff->DrawKeySignature(x, x, sig->GetKey(), sig->GetPreviousKey(), sig->GetClefKind(),
                                       sig->GetCancellation(), kDrawBoth, false);
         } else if ((options & KeySigRecord::kBeforeBarline) != 0 && (options & KeySigRecord::kNotDrawn) == 0) {

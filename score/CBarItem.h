@@ -47,7 +47,8 @@ public:
     virtual void DeleteSelected() { Delete(); }
     // The item counts as removed until the purge of its track measure drops it.
     virtual void Delete() { SetFlags(GetFlags() | BarItemRecord::kRemoved); }
-    // Clears the shared handle-hit word, then tests the point against the item's area.
+    // Clears the shared handle-hit word, then tests the point against the item's area; a hit is of the whole item
+    // (hit part kHitWholeItem, level 0).
     virtual BOOL HitTestHandle(int32_t x, int32_t y);
     // Whether the item's normalised area meets a marquee rectangle.
     virtual BOOL IntersectsRect(const RECT* rect);

@@ -1,6 +1,7 @@
 // The bar-item base's placing, selection, dragging, dropping and drawing call sites.
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 #include <vector>
 
@@ -148,7 +149,7 @@ void CBarItem::DragMove(CDragState* state)
     }
     SetPos(static_cast<uint16_t>(std::clamp<int>(GetPos() + state->dpos, 0, BarRecord::kPositionScale)));
     if (state->dy != 0) {
-        SetYOffset(static_cast<int16_t>(GetYOffset() + state->dy));
+        SetYOffset(static_cast<int16_t>(std::clamp<int>(GetYOffset() + state->dy, INT16_MIN, INT16_MAX)));
     }
 }
 

@@ -122,7 +122,7 @@ int16_t CBar::GetCourtesyKeyWidth() const
                 continue;
             }
             if (atSystemEnd) {
-                halfSpaces = std::max(halfSpaces, RowHalfSpaces(sig->GetSymbols(kDrawBoth, false), false) + 1);
+                halfSpaces = std::max(halfSpaces, RowHalfSpaces(sig->GetSymbols(kDrawBoth, false), false) + 2);
             } else if ((options & KeySigRecord::kBeforeBarline) != 0 && (options & KeySigRecord::kNotDrawn) == 0) {
                 halfSpaces = std::max(halfSpaces, RowHalfSpaces(sig->GetSymbols(kDrawNaturals, true), true));
             }
