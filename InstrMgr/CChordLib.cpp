@@ -3,7 +3,14 @@
 #include <algorithm>
 #include <vector>
 
+#include "app/CPreferences.h"
+#include "draw/CArtist.h"
+#include "draw/DrawSettings.h"
+#include "foundation/EmbeddedResources.h"
+#include "foundation/ResString.h"
 #include "items/CSuffix.h"
+#include "platform/win/Menu.h"
+#include "score/CurrentContext.h"
 #include "score/ItemFactory.h"
 
 CChordLib::CChordLib()
@@ -106,8 +113,351 @@ int CChordLib::GetStyleChoice(int quality) const
     return m_styleChoices[std::clamp(quality, 0, 3)];
 }
 
+namespace {
+
+constexpr UINT kFirstStyleMenu = 139;
+constexpr UINT kFirstElementString = 12000;
+constexpr UINT kLetterNames = 3000;
+constexpr int kMaxElementText = 31;
+constexpr int kStyleQualities = 4;
+constexpr int kMinorQuality = 1;
+constexpr int kMinusChoice = 3;
+
+constexpr unsigned char kSharpGlyph = 0x21;
+constexpr unsigned char kFlatGlyph = 0x22;
+constexpr unsigned char kNaturalGlyph = 0x23;
+constexpr unsigned char kMinusGlyph = 200;
+constexpr unsigned char kDiminishedGlyph = 0xED;
+constexpr unsigned char kHalfDiminishedGlyph = 0xEE;
+constexpr unsigned char kTriangleGlyph = 0xEF;
+
+// The style menus are registered from the program's resources once.
+bool RegisterStyleMenus()
+{
+    static const bool registered = [] {
+        const EmbeddedResource* resource = FindEmbeddedResource("chord-menus.txt");
+        if (resource == nullptr) {
+            return false;
+        }
+        const std::string text(reinterpret_cast<const char*>(resource->data), resource->size);
+        bool ok = true;
+        size_t at = text.find("MENU ");
+        while (at != std::string::npos) {
+            const size_t next = text.find("\nMENU ", at);
+            const size_t lineEnd = text.find('\n', at);
+            const UINT id = static_cast<UINT>(std::stoul(text.substr(at + 5, lineEnd - at - 5)));
+            const size_t end = next == std::string::npos ? text.size() : next + 1;
+            ok = RegisterMenuResource(id, text.substr(lineEnd + 1, end - lineEnd - 1).c_str()) && ok;
+            at = next == std::string::npos ? next : next + 1;
+        }
+        return ok;
+    }();
+    return registered;
+}
+
+// Item `position` of a style menu; empty when the menu or the item is missing.
+std::string StyleMenuText(int quality, int position)
+{
+    if (!RegisterStyleMenus()) {
+        return {};
+    }
+    HMENU menu = LoadMenu(nullptr, MAKEINTRESOURCE(kFirstStyleMenu + quality));
+    if (menu == nullptr) {
+        return {};
+    }
+    char buffer[kMaxElementText + 1] = {};
+    const int n = GetMenuString(menu, static_cast<UINT>(position), buffer, sizeof buffer, MF_BYPOSITION);
+    DestroyMenu(menu);
+    return n > 0 ? std::string(buffer) : std::string();
+}
+
+CArtist* Artist()
+{
+    return Current().artist;
+}
+
+} // namespace
+
+std::string CChordLib::GetElementText(int code)
+{
+    return GetChordLib().GetElementTextFor(code);
+}
+
+std::string CChordLib::GetElementTextFor(int code) const
+{
+    std::string text;
+    if (code >= 0 && code < kStyleQualities) {
+        const int choice = GetStyleChoice(code);
+        if (code == kMinorQuality && choice == kMinusChoice) {
+            text = std::string(1, static_cast<char>(kMinusGlyph));
+        } else {
+            text = StyleMenuText(code, choice);
+        }
+    } else if (code >= kStyleQualities && code < 32) {
+        text = LoadCachedString(kFirstElementString + static_cast<UINT>(code));
+        if (text == "n") {
+            text[0] = static_cast<char>(kNaturalGlyph);
+        } else if (!text.empty() && text[0] == '#') {
+            text[0] = static_cast<char>(kSharpGlyph);
+        } else if (!text.empty() && text[0] == 'b') {
+            text[0] = static_cast<char>(kFlatGlyph);
+        }
+    } else if (code >= 32 && code < 256) {
+        text = std::string(1, static_cast<char>(code));
+    }
+    if (text.size() > kMaxElementText) {
+        text.resize(kMaxElementText);
+    }
+    if (!text.empty()) {
+        switch (static_cast<unsigned char>(text[0])) {
+        case '-':
+            text[0] = static_cast<char>(kMinusGlyph);
+            break;
+        case 0xB0:
+            text[0] = static_cast<char>(kDiminishedGlyph);
+            break;
+        case 0xF8:
+            text[0] = static_cast<char>(kHalfDiminishedGlyph);
+            break;
+        case '^':
+            text[0] = static_cast<char>(kTriangleGlyph);
+            break;
+        default:
+            break;
+        }
+    }
+    return text;
+}
+
+bool CChordLib::IsAccidentalElement(int code) const
+{
+    const std::string text = GetElementTextFor(code);
+    const unsigned char c = text.empty() ? 0 : static_cast<unsigned char>(text[0]);
+    return c == kSharpGlyph || c == kFlatGlyph || c == kNaturalGlyph;
+}
+
+bool CChordLib::IsDorirGlyphElement(int code) const
+{
+    const std::string text = GetElementTextFor(code);
+    const unsigned char c = text.empty() ? 0 : static_cast<unsigned char>(text[0]);
+    return c == kTriangleGlyph || c == kMinusGlyph || c == kHalfDiminishedGlyph || c == kDiminishedGlyph ||
+           c == kSharpGlyph || c == kFlatGlyph || c == kNaturalGlyph;
+}
+
+int CChordLib::GetElementRise(int code) const
+{
+    const int s = GetRootFont().size * 20;
+    const std::string text = GetElementTextFor(code);
+    const unsigned char c = text.empty() ? 0 : static_cast<unsigned char>(text[0]);
+    if (IsAccidentalElement(code) || c == kMinusGlyph) {
+        return -s / 2;
+    }
+    if (c == kTriangleGlyph || c == '+' || c == kDiminishedGlyph || c == kHalfDiminishedGlyph) {
+        return -s / 3;
+    }
+    if ((code >= 4 && code <= 21) || code == 23 || code == 25 || code == 26) {
+        return -s / 4;
+    }
+    return 0;
+}
+
+int CChordLib::SetStyleChoice(int quality, int choice)
+{
+    if (quality < 0 || quality >= kStyleQualities || choice == GetStyleChoice(quality)) {
+        return 0;
+    }
+    const int before = GetElementRise(quality);
+    m_styleChoices[quality] = static_cast<BYTE>(choice);
+    const int delta = GetElementRise(quality) - before;
+    const bool glyph = IsDorirGlyphElement(quality);
+    const int16_t music = GetDefaultFonts().defaultMusic.face;
+    const int16_t text = GetDefaultFonts().text.face;
+    for (int e = 0; e < GetCount(); ++e) {
+        CSuffix* entry = GetEntry(e);
+        for (int i = 0; i < entry->GetElementCount(); ++i) {
+            BYTE* element = entry->GetElement(i);
+            if (LoadU8(element + SuffixRecord::Element::kPiece) != quality) {
+                continue;
+            }
+            BYTE* face = element + SuffixRecord::Element::kFont + FontSpec::kFaceOffset;
+            if (glyph) {
+                StoreI16(face, music);
+            } else if (LoadI16(face) == music) {
+                StoreI16(face, text);
+            }
+            StoreI16(element + SuffixRecord::Element::kYOffset,
+                     static_cast<int16_t>(LoadI16(element + SuffixRecord::Element::kYOffset) + delta));
+        }
+    }
+    return delta;
+}
+
+FontSpec CChordLib::GetRootFont() const
+{
+    FontSpec spec = m_rootFont;
+    if (spec.face < 0) {
+        spec.face = GetDefaultFonts().text.face;
+    }
+    return spec;
+}
+
+FontSpec CChordLib::GetAccidentalFont() const
+{
+    FontSpec spec = m_accidentalFont;
+    spec.face = GetDefaultFonts().defaultMusic.face;
+    return spec;
+}
+
+void CChordLib::SelectRootFont() const
+{
+    if (CArtist* artist = Artist()) {
+        artist->SetScaledFontSpec(GetRootFont());
+    }
+}
+
+int CChordLib::DrawNoteName(int x, int y, int step, int accidental) const
+{
+    CArtist* artist = Artist();
+    if (artist == nullptr) {
+        return x;
+    }
+    SelectRootFont();
+    const FontMetrics metrics = artist->GetFontMetrics();
+    step = ((step % 7) + 7) % 7;
+    std::string name = LoadCachedString(kLetterNames + static_cast<UINT>(step));
+    if (GetPreferences().IsGermanNames() && step == 6) {
+        if (accidental == 2) {
+            accidental = 0;
+        } else {
+            name = "H";
+        }
+    }
+    artist->DrawTextLeft(x, y, name.c_str());
+    x += artist->GetTextWidth(name.c_str());
+    int glyph = 0;
+    int raise = 0;
+    if (accidental == 2) {
+        glyph = kFlatGlyph;
+        raise = (metrics.ascent - metrics.descent) / 4;
+    } else if (accidental == 1 || accidental == 3) {
+        glyph = accidental == 1 ? kSharpGlyph : kNaturalGlyph;
+        raise = (metrics.ascent - metrics.descent) / 2;
+    }
+    if (glyph != 0) {
+        artist->SetScaledFontSpec(GetAccidentalFont());
+        artist->DrawSymbol(x + 1, y - raise, glyph);
+        x += 1 + artist->GetSymbolWidth(glyph) + 1;
+    }
+    return x;
+}
+
+void CChordLib::DrawChordSymbol(int x, int y, int rootStep, int rootAccidental, int bassStep, int bassAccidental,
+                                bool hasBass, bool bassUnderLine, uint16_t code) const
+{
+    CArtist* artist = Artist();
+    if (artist == nullptr) {
+        return;
+    }
+    const int x1 = DrawNoteName(x, y, rootStep, rootAccidental);
+    CSuffix* entry = GetChord(code);
+    if (entry == nullptr) {
+        SelectRootFont();
+        artist->DrawTextLeft(x1, y, "?");
+        return;
+    }
+    const int x2 = entry->DrawText(x1, y);
+    if (!hasBass) {
+        return;
+    }
+    SelectRootFont();
+    int xb = 0;
+    int yb = y;
+    if (!bassUnderLine) {
+        xb = x2 + artist->Scale(1);
+        artist->DrawTextLeft(xb, y, "/");
+        xb += artist->GetTextWidth("/") + artist->Scale(1);
+    } else {
+        const int yl = y + artist->Scale(3);
+        artist->DrawLine(x, yl, x2, yl);
+        const std::string letter = LoadCachedString(kLetterNames + static_cast<UINT>(((bassStep % 7) + 7) % 7));
+        int w = artist->GetTextWidth(letter.substr(0, 1).c_str());
+        const int glyph = bassAccidental == 1   ? kSharpGlyph
+                          : bassAccidental == 2 ? kFlatGlyph
+                          : bassAccidental == 3 ? kNaturalGlyph
+                                                : 0;
+        if (glyph != 0) {
+            artist->SetScaledFontSpec(GetAccidentalFont());
+            w += artist->GetSymbolWidth(glyph);
+            SelectRootFont();
+        }
+        xb = x + ((x2 - x) - w) / 2;
+        yb = yl + artist->Scale(GetRootFont().size - 1);
+    }
+    DrawNoteName(xb, yb, bassStep, bassAccidental);
+}
+
 CChordLib& GetChordLib()
 {
     static CChordLib library;
     return library;
+}
+
+int CChordLib::GetNoteNameWidth(int step, int accidental) const
+{
+    CArtist* artist = Artist();
+    if (artist == nullptr) {
+        return 0;
+    }
+    artist->PushFont();
+    SelectRootFont();
+    step = ((step % 7) + 7) % 7;
+    std::string name = LoadCachedString(kLetterNames + static_cast<UINT>(step));
+    if (GetPreferences().IsGermanNames() && step == 6) {
+        if (accidental == 2) {
+            accidental = 0;
+        } else {
+            name = "H";
+        }
+    }
+    int width = artist->GetTextWidth(name.c_str());
+    const int glyph = accidental == 1   ? kSharpGlyph
+                      : accidental == 2 ? kFlatGlyph
+                      : accidental == 3 ? kNaturalGlyph
+                                        : 0;
+    if (glyph != 0) {
+        artist->SetScaledFontSpec(GetAccidentalFont());
+        width += 1 + artist->GetSymbolWidth(glyph) + 1;
+    }
+    artist->PopFont();
+    return width;
+}
+
+int CChordLib::GetChordSymbolWidth(int rootStep, int rootAccidental, int bassStep, int bassAccidental, bool hasBass,
+                                   uint16_t code) const
+{
+    CArtist* artist = Artist();
+    if (artist == nullptr) {
+        return 0;
+    }
+    int width = GetNoteNameWidth(rootStep, rootAccidental);
+    artist->PushFont();
+    CSuffix* entry = GetChord(code);
+    if (entry == nullptr) {
+        SelectRootFont();
+        width += artist->GetTextWidth("?");
+    } else {
+        const int suffix = entry->GetTextWidth();
+        width += suffix;
+        if (hasBass) {
+            // An empty suffix still moves the bass one pixel on, as drawing does.
+            width += suffix == 0 ? 1 : 0;
+            SelectRootFont();
+            width += artist->Scale(1) + artist->GetTextWidth("/") + artist->Scale(1);
+        }
+    }
+    artist->PopFont();
+    if (entry != nullptr && hasBass) {
+        width += GetNoteNameWidth(bassStep, bassAccidental);
+    }
+    return width;
 }

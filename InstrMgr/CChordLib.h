@@ -4,7 +4,9 @@
 // style choices' texts join it with the library framework.
 
 #include <cstdint>
+#include <string>
 
+#include "draw/FontSpec.h"
 #include "score/CItemArray.h"
 
 class CSuffix;
@@ -34,10 +36,48 @@ public:
 
     // Style choice of a basic quality (0 major, 1 minor, 2 diminished, 3 augmented; above reads augmented).
     int GetStyleChoice(int quality) const;
+    // Sets a quality's style choice (the position in its menu) and moves the elements of that quality by the change
+    // of their rise, in the music font when the new text is a music glyph; answers the change. Nothing for a
+    // quality above 3.
+    int SetStyleChoice(int quality, int choice);
+
+    /// Element texts
+    // The text an element code draws (at most 31 characters): a quality spelled by its style choice, a fixed
+    // text, or the code's own character; first characters standing for music glyphs are turned into them.
+    static std::string GetElementText(int code);
+    std::string GetElementTextFor(int code) const;
+    bool IsAccidentalElement(int code) const;
+    // The code's text is drawn with the music font.
+    bool IsDorirGlyphElement(int code) const;
+    // Vertical offset of a new element of the code, in twentieths of a point (negative upward).
+    int GetElementRise(int code) const;
+
+    /// Fonts
+    FontSpec GetRootFont() const;
+    void SetRootFont(const FontSpec& spec) { m_rootFont = spec; }
+    // The accidental font, its face always the music font.
+    FontSpec GetAccidentalFont() const;
+
+    /// Drawing through the current artist at its zoom; x and y are the baseline's left end
+    void SelectRootFont() const;
+    // A letter name (string 3000 + step; German: B flat is "B", B is "H") and its accidental glyph; the x after it.
+    int DrawNoteName(int x, int y, int step, int accidental) const;
+    // A whole chord symbol: the root, the suffix of the entry with the chord code ("?" when there is none) and,
+    // with a bass, "/" and the bass, or the bass centred under a line below the symbol.
+    void DrawChordSymbol(int x, int y, int rootStep, int rootAccidental, int bassStep, int bassAccidental, bool hasBass,
+                         bool bassUnderLine, uint16_t code) const;
+    // How far a letter name with its accidental advances, and the width a chord symbol in the slash form (or
+    // without a bass) takes, measured as they are drawn.
+    int GetNoteNameWidth(int step, int accidental) const;
+    int GetChordSymbolWidth(int rootStep, int rootAccidental, int bassStep, int bassAccidental, bool hasBass,
+                            uint16_t code) const;
 
 private:
     mutable CItemArray m_entries;
     BYTE m_styleChoices[4] {};
+    // Face -1 stands for the program's default text font.
+    FontSpec m_rootFont { -1, 14, 0, 0 };
+    FontSpec m_accidentalFont { -1, 16, 0, 0 };
 };
 
 // The program's one chord library.

@@ -36,4 +36,6 @@ struct CDragState {
     // The modifier keys sampled for the drag: Ctrl moves a whole item or keeps its marks, Alt changes values.
     bool ctrl { false };
     bool alt { false };
+    // The dragged item's position when the drag began.
+    uint16_t startPos { 0 };
 };

@@ -3,6 +3,9 @@
 #include <algorithm>
 
 #include "InstrMgr/AllotTable.h"
+#include "draw/CArtist.h"
+#include "score/CBar.h"
+#include "score/CurrentContext.h"
 #include "score/ItemTypes.h"
 
 CBeatChart::CBeatChart()
@@ -59,5 +62,27 @@ void CBeatChart::FillUniform(int16_t durationCode, int16_t step, const BYTE* all
         StoreI16(slot + BeatChartRecord::kSlotWidth, static_cast<int16_t>(i == n - 1 ? 1024 - i * width : width));
         StoreU16(slot + BeatChartRecord::kSlotAllotment, allotment);
         StoreU16(slot + BeatChartRecord::kSlotTime, static_cast<uint16_t>(i * step));
+    }
+}
+
+void CBeatChart::DrawShape()
+{
+    const CurrentContext& c = Current();
+    CBar* bar = c.bar;
+    if (c.artist == nullptr || bar == nullptr || (bar->GetFlagsB() & BarRecord::kShowChart) == 0) {
+        return;
+    }
+    const int32_t y = bar->GetBeatChartY();
+    if ((bar->GetFlagsB() & BarRecord::kShowChart) == 0) {
+        return;
+    }
+    const int32_t s = CScoreItem::ScaleToView(6);
+    const RECT band { bar->GetLeft(), y - s, bar->GetRight() - 2, y + 2 * s };
+    c.artist->FillRectColor(band, CArtist::kWhite);
+    c.artist->FrameRect(band);
+    const int beat = bar->GetBeatLength();
+    for (int i = 0; i < GetCount(); ++i) {
+        const bool onBeat = beat > 0 && GetSlotTime(i) % beat == 0;
+        c.artist->DrawHandle(bar->PosToX(GetSlotPos(i)), onBeat ? y : y + s, false);
     }
 }

@@ -28,6 +28,10 @@ public:
     // program's current table when none is given).
     void FillUniform(int16_t durationCode, int16_t step, const BYTE* allotTable = nullptr);
 
+    // Nothing unless the measure shows its beat chart; then a band across the measure on its beat-chart line and a
+    // handle per slot, on the line for slots on a beat and lower for the others.
+    void DrawShape() override;
+
 private:
     BYTE* Slot(int i) { return Rec() + BeatChartRecord::kSlots + BeatChartRecord::kSlotSize * i; }
     const BYTE* Slot(int i) const { return Rec() + BeatChartRecord::kSlots + BeatChartRecord::kSlotSize * i; }

@@ -34,4 +34,20 @@ public:
     void TransposeSemitones(int16_t oldKey, int16_t newKey, int16_t clef, int16_t semitones) override;
     // The same with the key given.
     void TransposeInKey(int16_t amount, int16_t mode, int key);
+
+    /// Drawing and moving
+    // The symbol through the chord library at the measure's x of the position, on the staff's chord-symbol line
+    // moved by the vertical offset; a framed handle at that point while selected.
+    void DrawShape() override;
+    // The symbol's box in the library's root font: as wide as it is drawn, as high as the font.
+    void GetRect(CRect* rect) override;
+    // Horizontally to the next position whose x differs; vertically one offset step at a time until y changes.
+    void MoveBy(int16_t dx, int16_t dy) override;
+    // Moved by the base; a symbol dropped on another staff keeps the height it was dropped at, counted from that
+    // staff's chord-symbol line.
+    CBarItem* Relocate(const CScoreCursor& from, const CScoreCursor& to) override;
+
+private:
+    // x and y of the symbol's baseline start in the current context.
+    bool GetAnchor(int32_t* x, int32_t* y);
 };

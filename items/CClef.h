@@ -27,4 +27,21 @@ public:
     void Delete() override;
     // From the track measure's measure to the last one the change governs.
     void GetBarRange(int16_t* first, int16_t* last, CTrkBar* trkBar) override;
+
+    /// Drawing and dragging
+    // The kind's glyph, ending at the measure's x of the position plus the horizontal offset, on the clef's line.
+    void DrawShape() override;
+    // The glyph's box: one space below the line to one space above it (a third more for the treble clef).
+    void GetRect(CRect* rect) override;
+    // Marks the clef as being dragged and keeps its position in the drag state.
+    void BeginDrag(CDragState* state) override;
+    // Moves the change from where the drag began to where it ended: the notes between follow the clef now in
+    // force over them, here and in the measures after.
+    void EndDrag(CDragState* state) override;
+    // Only the Scale Tool drags a clef elsewhere.
+    BOOL CanDragElsewhere() override;
+
+private:
+    // The x where the glyph ends.
+    int32_t GetAnchorX();
 };

@@ -2,7 +2,10 @@
 // A key change at the start of a measure of a track (type 23): the key shown on the staff, the key it cancels,
 // the sounding key, how the previous key is cancelled and the clef that places the accidentals.
 
+#include <vector>
+
 #include "items/KeySigRecord.h"
+#include "items/KeySigSymbols.h"
 #include "score/CBarItem.h"
 
 class CKeySig : public CBarItem {
@@ -29,6 +32,13 @@ public:
     int GetSymbolCount() const;
     int GetNaturalCount() const;
 
+    // The symbols of the change in the clef it keeps, for a placement.
+    std::vector<KeySigSymbol> GetSymbols(int placement, bool beforeBarline) const;
+    // Spaces the item itself draws from its x (its naturals included unless they stand before the barline).
+    int CalcWidth() const;
+    // x where the signature starts: the measure's left + the offset + the start barline's room + one space.
+    int32_t GetSignatureX() const;
+
     /// Operations of the bar item
     // The shown key.
     int16_t GetValue() override { return static_cast<int16_t>(GetKey()); }
@@ -37,8 +47,16 @@ public:
     void SetVoice(BYTE voice) override;
     int16_t GetXOffset() override { return LoadI16(Rec() + KeySigRecord::kXOffset); }
     void SetXOffset(int16_t offset) override { StoreI16(Rec() + KeySigRecord::kXOffset, offset); }
-    // Marks every key signature of the current track measure at this one's position removed.
+    // Marks every key signature of the current track measure at this one's position removed, then works the
+    // measure's accidentals and its room for key changes out again.
     void Delete() override;
+    // Nothing when it is not drawn or the staff shows no keys; else its area cleared (and its staff lines drawn
+    // again) and the change drawn by the staff.
+    void DrawShape() override;
+    // From one space right of the measure's left (plus the offset) across its width, over the staff.
+    void GetRect(CRect* rect) override;
+    // Sends Set Key for the cursor placed on this change's measure and track.
+    void Edit() override;
     // From the track measure's measure to the last one the change governs.
     void GetBarRange(int16_t* first, int16_t* last, CTrkBar* trkBar) override;
 };

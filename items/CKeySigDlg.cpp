@@ -4,7 +4,10 @@
 #include <string>
 
 #include "app/CPreferences.h"
+#include "draw/CArtist.h"
 #include "foundation/EmbeddedResources.h"
+#include "items/KeyClefTables.h"
+#include "items/KeySigSymbols.h"
 #include "platform/commdlg/MessageBox.h"
 #include "platform/dlg/CButton.h"
 #include "platform/dlg/CScrollBar.h"
@@ -12,6 +15,8 @@
 #include "platform/win/WinDefs.h"
 #include "platform/win/WinMessages.h"
 #include "platform/win/Window.h"
+#include "score/CStaff.h"
+#include "score/CurrentContext.h"
 
 namespace {
 constexpr const char* kResourceName = "keysig-dialog.txt";
@@ -32,6 +37,7 @@ bool CKeySigDlg::RegisterTemplate()
 
 void CKeySigDlg::InitItems()
 {
+    AddUserItem(kPreview, TRUE);
     SetScrollRange(kKeyBar, 0, CKeySigTask::kScrollMax);
     CheckItem(kAllStaves, m_working.allStaves);
     CheckItem(kTranspose, m_working.transpose);
@@ -100,4 +106,30 @@ void CKeySigDlg::EnableDirection()
     const BOOL on = IsItemChecked(kTranspose);
     EnableItem(kUp, on);
     EnableItem(kDown, on);
+}
+
+void CKeySigDlg::DrawUserItem(int id)
+{
+    CArtist* artist = Current().artist;
+    if (id != kPreview || artist == nullptr) {
+        CStdDlg::DrawUserItem(id);
+        return;
+    }
+    RECT rect {};
+    GetItemRect(id, &rect);
+    constexpr int kMusicSize = 24;
+    constexpr int kSpace = kMusicSize / 4;
+    alignas(8) BYTE record[StaffRecord::kMemorySize] = {};
+    auto* staff = new (record) CStaff;
+    staff->SetSpace(kSpace);
+    staff->SetReferenceY(static_cast<int16_t>((rect.top + rect.bottom) / 2));
+    artist->PushFont();
+    artist->SelectDorirFont(kMusicSize);
+    const int left = rect.left + kSpace;
+    artist->DrawStaffLines(left, staff->GetReferenceY(), rect.right - kSpace, StaffRecord::kFiveLines, kSpace);
+    const int clef = GetClefGlyph(0);
+    artist->DrawSymbol(left + kSpace / 2, staff->StaffPosToY(GetClefStaffLine(0)), clef);
+    const int x = left + kSpace / 2 + artist->GetSymbolWidth(clef) + kSpace;
+    staff->DrawKeySignature(x, x, m_working.key, 0, 0, kCancelNone, kDrawNewAccidentals, false);
+    artist->PopFont();
 }

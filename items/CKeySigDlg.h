@@ -38,6 +38,8 @@ public:
     // OK takes the choices; Transpose enables the direction.
     void OnItemHit(int id) override;
     int GetScrollPage(int id) override;
+    // The preview: a short treble staff at music size 24 with the working key's signature, drawn by the staff.
+    void DrawUserItem(int id) override;
     // The key bar's position is the key.
     void SetScrollPos(int id, int16_t pos) override;
 

@@ -124,7 +124,8 @@ BOOL CKeySigTask::Execute()
             return FALSE;
         }
     }
-    m_score->UpdateSignatures(bar, TRUE);
+    // The measure before keeps room for courtesy changes of this one.
+    m_score->UpdateSignatures(std::max(bar - 1, 0), TRUE);
     SetChanged(true);
     SetRedrawAll(true);
     m_doc->SetModified();

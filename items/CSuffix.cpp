@@ -4,6 +4,11 @@
 #include <cstring>
 
 #include "InstrMgr/CChordLib.h"
+#include "draw/CArtist.h"
+#include "draw/DrawSettings.h"
+#include "draw/FontSpec.h"
+#include "platform/core/MulDiv.h"
+#include "score/CurrentContext.h"
 #include "score/ItemTypes.h"
 
 CSuffix::CSuffix()
@@ -83,4 +88,103 @@ void CSuffix::SetChord(int rootPitch, int count, const int* tones)
     StoreU8(Rec() + SuffixRecord::kToneCount, static_cast<BYTE>(n));
     StoreU16(Rec() + SuffixRecord::kCode, CChordLib::MakeChordCode(0, intervals, n));
     SetRootOffset(n > 0 ? rootPitch - tones[0] : 0);
+}
+
+namespace {
+
+// Twentieths of a point to pixels at the artist's zoom.
+int TwipsToView(CArtist* artist, int twips)
+{
+    return MulDiv(twips, artist->GetZoom(), 2000);
+}
+
+} // namespace
+
+std::string CSuffix::SelectElement(int i)
+{
+    BYTE* element = GetElement(i);
+    CArtist* artist = Current().artist;
+    if (element == nullptr || artist == nullptr)
+        return {};
+    const int piece = LoadU8(element + SuffixRecord::Element::kPiece);
+    FontSpec spec = FontSpec::Load(element + SuffixRecord::Element::kFont);
+    if (GetChordLib().IsDorirGlyphElement(piece))
+        spec.face = GetDefaultFonts().defaultMusic.face;
+    artist->SetScaledFontSpec(spec);
+    return CChordLib::GetElementText(piece);
+}
+
+int CSuffix::DrawText(int x, int y)
+{
+    CArtist* artist = Current().artist;
+    if (artist == nullptr)
+        return x + 1;
+    int right = x + 1;
+    int run = 0;
+    for (int i = 0; i < GetElementCount(); ++i) {
+        const BYTE* element = GetElement(i);
+        const std::string text = SelectElement(i);
+        run += TwipsToView(artist, LoadI16(element + SuffixRecord::Element::kXAdvance));
+        const int dy = TwipsToView(artist, LoadI16(element + SuffixRecord::Element::kYOffset));
+        artist->DrawTextLeft(x + run, y + dy, text.c_str());
+        run += artist->GetTextWidth(text.c_str());
+        right = std::max(right, x + run);
+    }
+    return right;
+}
+
+int CSuffix::GetTextWidth()
+{
+    CArtist* artist = Current().artist;
+    if (artist == nullptr)
+        return 0;
+    int widest = 0;
+    int run = 0;
+    for (int i = 0; i < GetElementCount(); ++i) {
+        const BYTE* element = GetElement(i);
+        const std::string text = SelectElement(i);
+        run += TwipsToView(artist, LoadI16(element + SuffixRecord::Element::kXAdvance));
+        run += artist->GetTextWidth(text.c_str());
+        widest = std::max(widest, run);
+    }
+    return widest;
+}
+
+void CSuffix::MeasureText(int n, RECT* rect)
+{
+    *rect = RECT {};
+    CArtist* artist = Current().artist;
+    if (artist == nullptr || n < 0 || n >= GetElementCount())
+        return;
+    int left = 0;
+    for (int i = 0; i < n; ++i) {
+        left += TwipsToView(artist, LoadI16(GetElement(i) + SuffixRecord::Element::kXAdvance));
+        left += artist->GetTextWidth(SelectElement(i).c_str());
+    }
+    const BYTE* element = GetElement(n);
+    left += TwipsToView(artist, LoadI16(element + SuffixRecord::Element::kXAdvance));
+    const std::string text = SelectElement(n);
+    const int size = artist->Scale(LoadI16(element + SuffixRecord::Element::kFont + FontSpec::kSizeOffset));
+    int bottom = TwipsToView(artist, LoadI16(element + SuffixRecord::Element::kYOffset));
+    if (GetChordLib().GetElementRise(LoadU8(element + SuffixRecord::Element::kPiece)) != 0)
+        bottom += size / 2;
+    *rect = RECT { left, bottom - size, left + artist->GetTextWidth(text.c_str()), bottom };
+}
+
+void CSuffix::AdjustElements(int piece, int dy, int16_t textFace)
+{
+    const bool glyph = GetChordLib().IsDorirGlyphElement(piece);
+    const int16_t music = GetDefaultFonts().defaultMusic.face;
+    for (int i = 0; i < GetElementCount(); ++i) {
+        BYTE* element = GetElement(i);
+        if (LoadU8(element + SuffixRecord::Element::kPiece) != piece)
+            continue;
+        StoreI16(element + SuffixRecord::Element::kYOffset,
+                 static_cast<int16_t>(LoadI16(element + SuffixRecord::Element::kYOffset) + dy));
+        BYTE* face = element + SuffixRecord::Element::kFont + FontSpec::kFaceOffset;
+        if (glyph)
+            StoreI16(face, music);
+        else if (LoadI16(face) == music)
+            StoreI16(face, textFace);
+    }
 }

@@ -5,6 +5,8 @@
 
 #include <cstdint>
 
+#include "score/CurrentContext.h"
+
 // Palette tools that own the parts of notes and rests.
 namespace PaletteTool {
 constexpr int16_t kNotes = 903;
@@ -12,8 +14,7 @@ constexpr int16_t kOrnaments = 906;
 constexpr int16_t kAccidentals = 921;
 } // namespace PaletteTool
 
-// The part index of a hit test that names the whole item, and the stem of a note.
-constexpr int16_t kWholeItemPart = -32767;
+// The part index of a note's stem (kWholeItemPart, in score/CurrentContext.h, names the whole item).
 constexpr int16_t kStemPart = -2;
 
 struct HitState {

@@ -48,6 +48,8 @@ constexpr BYTE kExtraEnd = 0x20;
 // Layout fields this program placed in the record's unused bytes (docs/layout.md).
 constexpr int kNaturalWidth = 66;  // i16: the width the relayout asks for, in twips
 constexpr int kMultiSpan = 68;     // i16: measures a multi-measure rest starting here covers; 0 none
+constexpr int kNumberXAdjust = 70; // i16: the measure's own horizontal bar-number adjustment, staff units
+constexpr int kNumberYAdjust = 72; // i16: the measure's own vertical bar-number adjustment, staff units
 constexpr BYTE kHidden = 0x01;     // flags B: covered by a multi-measure rest, takes no room on its system
 constexpr BYTE kFixedWidth = 0x40; // flags B: the natural width is not raised to the minimum
 

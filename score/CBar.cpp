@@ -368,6 +368,8 @@ int16_t CBar::CalcMargins(int16_t sizeValue, const CEngraverSettings& settings)
     if (GetFlagsB() & BarRecord::kExtraEnd) {
         tail += GetExtraEndSpace();
     }
+    // Courtesy key changes for the next measure stand in the tail.
+    tail += GetCourtesyKeyWidth();
     BYTE* r = Rec();
     StoreI16(r + BarRecord::kKeyArea, static_cast<int16_t>(MulDiv(key, sizeValue, 120)));
     StoreI16(r + BarRecord::kMeterArea, static_cast<int16_t>(MulDiv(meter, sizeValue, 120)));

@@ -15,6 +15,9 @@ class CItemArray;
 class CLine;
 class CScore;
 
+// Horizontal room of a barline kind in staff units.
+int16_t GetBarlineWidth(int kind);
+
 class CBar : public CArrayItem {
 public:
     // Sets the type and size only: the record's other bytes stay as they are.
@@ -58,6 +61,11 @@ public:
     void SetNoteAreaWidth(int16_t width) { StoreI16(Rec() + BarRecord::kNoteAreaWidth, width); }
     int16_t GetBarNumberSource() const { return LoadI16(Rec() + BarRecord::kBarNumberSource); }
     BYTE GetChartStaff() const { return LoadU8(Rec() + BarRecord::kChartStaff); }
+    // The measure's own adjustment of its bar number (staff units), which dragging the number changes.
+    int16_t GetNumberXAdjust() const { return LoadI16(Rec() + BarRecord::kNumberXAdjust); }
+    int16_t GetNumberYAdjust() const { return LoadI16(Rec() + BarRecord::kNumberYAdjust); }
+    void SetNumberXAdjust(int16_t v) { StoreI16(Rec() + BarRecord::kNumberXAdjust, v); }
+    void SetNumberYAdjust(int16_t v) { StoreI16(Rec() + BarRecord::kNumberYAdjust, v); }
     // The meter's display width x 60 (1/120 staff space).
     int16_t GetMeterWidth() const;
 
@@ -71,6 +79,11 @@ public:
     bool IsFixedWidth() const { return (GetFlagsB() & BarRecord::kFixedWidth) != 0; }
     // The last measure of the score (the array's last-record flag).
     bool IsLastBar() const { return IsLastRecord(); }
+    // Key width for the key changes at this measure's start (1/120 staff space): from the barline to the widest
+    // signature's end; 0 when none is drawn.
+    int16_t CalcKeyWidth() const;
+    // Room (1/120 staff space) this measure's end keeps for the courtesy key changes it draws for the next measure.
+    int16_t GetCourtesyKeyWidth() const;
     // Width in 1/120 staff space of the key signature this measure shows at its end for a key change at the start
     // of the next one: 60 for each accidental of the widest new key.
     int16_t GetEndKeyWidth() const;
@@ -119,6 +132,8 @@ public:
     int16_t TimeToPos(int16_t time) const;
     int16_t TimeToPosLinear(int16_t time) const;
     int32_t PosToX(int32_t pos) const;
+    // The earliest time whose position is at least pos (the measure's length past its last position).
+    int16_t PosToTime(int32_t pos) const;
     int32_t XToPos(int32_t x) const;
     int32_t WidthToPos(int32_t width) const;
     // PosToX plus an offset in staff units converted by the current staff.
@@ -151,6 +166,12 @@ public:
     void DrawBarline(int32_t x, int style, int align = 0);
     // The measure's own items and the items of every track measure of it from a time on.
     void DrawItems(int time);
+    // y of the beat-chart line: two spaces below the chart staff's bottom line; 0, with the show flag cleared, when
+    // that staff is hidden.
+    int32_t GetBeatChartY();
+    bool IsLastInLine() const;
+    // Whether a point lies on the number the measure's bar-number item draws for it.
+    BOOL HitTestBarNumber(int32_t x, int32_t y);
     // The measure drawn afresh through an off-screen buffer over its rectangle and the room its items take above
     // and below its system: the staff lines across it, its barlines and all its items, put on the context in one
     // step. Drawn directly (its items from `time` on) when no buffer can be had.

@@ -6,6 +6,8 @@
 #include "draw/CDrawBuffer.h"
 #include "draw/DrawSettings.h"
 #include "foundation/MemoryBlocks.h"
+#include "items/CKeySig.h"
+#include "items/KeySigSymbols.h"
 #include "score/CBar.h"
 #include "score/CBarItem.h"
 #include "score/CItemArray.h"
@@ -15,6 +17,7 @@
 #include "score/CStaff.h"
 #include "score/CTrkBar.h"
 #include "score/CVesDoc.h"
+#include "score/ContextScope.h"
 #include "score/CurrentContext.h"
 
 namespace {
@@ -31,6 +34,43 @@ void DrawItemFrom(CBarItem* item, int time, bool showHidden)
     }
     item->PrepareDraw();
     item->DrawItem();
+}
+
+// The courtesy symbols this measure draws at its end on a track's staff for the key changes that start the next
+// measure with the warning option: the naturals before the barline on the same system, the whole change at the
+// end of a system, ending a space before its barline.
+void DrawCourtesyKeys(CBar& bar, CScore& score, int track)
+{
+    CurrentContext& c = Current();
+    const int next = static_cast<int16_t>(bar.GetLink()) + 1;
+    if (c.staff == nullptr || next >= score.GetBarCount() || !c.staff->ShowsKeySignatures()) {
+        return;
+    }
+    const bool atSystemEnd = bar.IsLastInLine();
+    const int space = c.staff->GetSpace();
+    for (CBarItem* rec : score.GetTrackBar(track, next)->LiveItems()) {
+        if (!rec->IsKeySig() || rec->GetPos() != 0) {
+            continue;
+        }
+        const auto* sig = static_cast<CKeySig*>(rec);
+        const BYTE options = sig->GetOptions();
+        if ((options & KeySigRecord::kWarning) == 0) {
+            continue;
+        }
+        c.artist->SelectDorirFont(c.staff->GetPenWidth());
+        if (atSystemEnd) {
+            int halfSpaces = 0;
+            for (const KeySigSymbol& s : sig->GetSymbols(kDrawBoth, false)) {
+                halfSpaces = std::max(halfSpaces, s.x + 2);
+            }
+            const int32_t x = bar.GetRight() - (halfSpaces + 2) * space / 2;
+            c.staff->DrawKeySignature(x, x, sig->GetKey(), sig->GetPreviousKey(), sig->GetClefKind(),
+                                      sig->GetCancellation(), kDrawBoth, false);
+        } else if ((options & KeySigRecord::kBeforeBarline) != 0 && (options & KeySigRecord::kNotDrawn) == 0) {
+            c.staff->DrawKeySignature(bar.GetRight(), bar.GetRight(), sig->GetKey(), sig->GetPreviousKey(),
+                                      sig->GetClefKind(), sig->GetCancellation(), kDrawNaturals, true);
+        }
+    }
 }
 
 } // namespace
@@ -109,6 +149,11 @@ void CBar::DrawItems(int time)
             DrawItemFrom(static_cast<CBarItem*>(items->GetAt(i)), time, showHidden);
         }
     }
+    // A measure without a bar-number item of its own shows the number of the item that governs it.
+    if (GetBarNumber(true) == nullptr && time == 0) {
+        DrawItemFrom(GetBarNumber(), 0, showHidden);
+        SetContext();
+    }
     const int index = GetLink();
     CStaffArray* staves = line->GetStaffArray();
     const int tracks = staves != nullptr ? std::min<int>(score->GetTrackCount(), staves->GetCount()) : 0;
@@ -130,6 +175,8 @@ void CBar::DrawItems(int time)
         if (block != nullptr) {
             DiscardGlobalBlock(block);
         }
+        trkBar->SetContext();
+        DrawCourtesyKeys(*this, *score, t);
     }
     c.artist->PopFont();
     SetContext();
@@ -177,4 +224,34 @@ void CBar::DrawBuffered(int time)
     Draw();
     c.artist->PopFont();
     buffer.End(CDrawBuffer::kMergeCopy);
+}
+
+int32_t CBar::GetBeatChartY()
+{
+    const CLine* line = GetLine();
+    const CStaff* staff = line != nullptr ? line->GetStaff(GetChartStaff()) : nullptr;
+    if (staff == nullptr || !staff->IsVisible()) {
+        SetFlagsB(GetFlagsB() & ~BarRecord::kShowChart);
+        return 0;
+    }
+    RECT rect;
+    staff->GetStaffRect(rect);
+    return rect.bottom + 2 * std::max<int>(staff->GetSpace(), 1);
+}
+
+BOOL CBar::HitTestBarNumber(int32_t x, int32_t y)
+{
+    CBarItem* item = GetBarNumber();
+    if (item == nullptr) {
+        return FALSE;
+    }
+    CurrentContext& c = Current();
+    const CContextScope keep;
+    SetContext();
+    c.track = nullptr;
+    c.trkBar = nullptr;
+    item->PrepareDraw();
+    CRect rect;
+    item->GetRect(&rect);
+    return rect.PtInRect(CPoint(x, y));
 }

@@ -1,5 +1,7 @@
 #include "score/CBarItem.h"
 
+#include "items/ItemShared.h"
+
 #include "platform/core/CRect.h"
 #include "score/CurrentContext.h"
 
@@ -59,10 +61,16 @@ BOOL CBarItem::IsSelected(int16_t)
 
 BOOL CBarItem::HitTestHandle(int32_t x, int32_t y)
 {
-    Current().handleHit = 0;
+    CurrentContext& c = Current();
+    c.handleHit = 0;
     CRect rect;
     GetRect(&rect);
-    return rect.PtInRect(CPoint(x, y));
+    if (!rect.PtInRect(CPoint(x, y))) {
+        return FALSE;
+    }
+    GetHitState().part = kWholeItemPart;
+    GetHitState().level = 0;
+    return TRUE;
 }
 
 BOOL CBarItem::IntersectsRect(const RECT* marquee)

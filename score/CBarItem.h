@@ -47,7 +47,8 @@ public:
     virtual void DeleteSelected() { Delete(); }
     // The item counts as removed until the purge of its track measure drops it.
     virtual void Delete() { SetFlags(GetFlags() | BarItemRecord::kRemoved); }
-    // Clears the shared handle-hit word, then tests the point against the item's area.
+    // Clears the shared handle-hit word, then tests the point against the item's area; a hit is of the whole item
+    // (hit part kWholeItemPart, level 0).
     virtual BOOL HitTestHandle(int32_t x, int32_t y);
     // Whether the item's normalised area meets a marquee rectangle.
     virtual BOOL IntersectsRect(const RECT* rect);
@@ -117,6 +118,9 @@ public:
     // Moves the item to the next position whose x differs (dx) and to the next vertical offset whose y differs (dy).
     virtual void MoveBy(int16_t dx, int16_t dy);
     virtual void BeginDrag(CDragState* state);
+    // The shared bar-item drag step: the position moves by the drag's position change (kept on 0..1024) and the
+    // vertical offset by its vertical change.
+    void DragMove(CDragState* state) override;
     // Drops the item: nothing but the dragging mark when it did not move, else it is relocated to the document's
     // cursor (where the drag put the drop point) and the cursor comes back.
     virtual void EndDrag(CDragState* state);

@@ -1,6 +1,7 @@
 // The bar-item base's placing, selection, dragging, dropping and drawing call sites.
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 #include <vector>
 
@@ -139,6 +140,17 @@ void CBarItem::MoveBy(int16_t dx, int16_t dy)
 void CBarItem::BeginDrag(CDragState*)
 {
     SetFlags(GetFlags() | BarItemRecord::kRemoved);
+}
+
+void CBarItem::DragMove(CDragState* state)
+{
+    if (state == nullptr) {
+        return;
+    }
+    SetPos(static_cast<uint16_t>(std::clamp<int>(GetPos() + state->dpos, 0, BarRecord::kPositionScale)));
+    if (state->dy != 0) {
+        SetYOffset(static_cast<int16_t>(std::clamp<int>(GetYOffset() + state->dy, INT16_MIN, INT16_MAX)));
+    }
 }
 
 void CBarItem::EndDrag(CDragState* state)

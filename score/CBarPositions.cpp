@@ -3,6 +3,7 @@
 // following measures.
 #include <algorithm>
 #include <climits>
+#include <limits>
 
 #include "items/CBeatChart.h"
 #include "platform/core/MulDiv.h"
@@ -178,4 +179,24 @@ int16_t CBar::StepPosToNextX(int16_t pos, int direction) const
         }
     }
     return static_cast<int16_t>(p);
+}
+
+int16_t CBar::PosToTime(int32_t pos) const
+{
+    int32_t low = 0;
+    int32_t high = std::max<int32_t>(GetPlayedLength(), GetBarLength());
+    high = std::min<int32_t>(high, std::numeric_limits<int16_t>::max());
+    const int32_t length = high;
+    if (TimeToPos(static_cast<int16_t>(high)) < pos) {
+        return static_cast<int16_t>(length);
+    }
+    while (low < high) {
+        const int32_t mid = low + (high - low) / 2;
+        if (TimeToPos(static_cast<int16_t>(mid)) >= pos) {
+            high = mid;
+        } else {
+            low = mid + 1;
+        }
+    }
+    return static_cast<int16_t>(low);
 }

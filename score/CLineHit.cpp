@@ -25,27 +25,6 @@ int32_t DistanceOutside(int32_t x, int32_t left, int32_t right)
     return x >= right ? x - right + 1 : 0;
 }
 
-// The earliest time of the measure whose position is at least pos; the measure's whole length when none is.
-int16_t PosToTime(const CBar& bar, int32_t pos)
-{
-    int32_t low = 0;
-    int32_t high = std::max<int32_t>(bar.GetPlayedLength(), bar.GetBarLength());
-    high = std::min<int32_t>(high, std::numeric_limits<int16_t>::max());
-    const int32_t length = high;
-    if (bar.TimeToPos(static_cast<int16_t>(high)) < pos) {
-        return static_cast<int16_t>(length);
-    }
-    while (low < high) {
-        const int32_t mid = low + (high - low) / 2;
-        if (bar.TimeToPos(static_cast<int16_t>(mid)) >= pos) {
-            high = mid;
-        } else {
-            low = mid + 1;
-        }
-    }
-    return static_cast<int16_t>(low);
-}
-
 // The staff step nearest to y, counted up from the reference line in half spaces: a line owns a fifth of a space
 // above and below it, the space between two lines the rest.
 int16_t YToStaffStep(const CStaff& staff, int32_t y)
@@ -100,7 +79,7 @@ int CLine::FindBarAt(int32_t x, int32_t, CScoreCursor* cursor) const
     cursor->line = static_cast<int16_t>(GetLink());
     cursor->bar = static_cast<int16_t>(found);
     cursor->position = static_cast<uint16_t>(pos);
-    cursor->time = PosToTime(*bar, pos);
+    cursor->time = bar->PosToTime(pos);
     return found;
 }
 

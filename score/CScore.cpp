@@ -304,6 +304,7 @@ void CScore::UpdateSignatures(int from, BOOL recalcMargins)
         CBar* bar = m_bars->GetBar(i);
         bar->RelinkItems();
         if (recalcMargins) {
+            bar->SetKeyWidth(bar->CalcKeyWidth());
             bar->CalcMargins();
         }
     }

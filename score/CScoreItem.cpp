@@ -118,7 +118,13 @@ void CScoreItem::ResolveFonts(CFontArray*) {}
 
 void CScoreItem::GetRect(CRect* rect)
 {
+    GetPartRect(rect, kWholeItemPart);
+}
+
+int CScoreItem::GetPartRect(CRect* rect, int16_t)
+{
     rect->SetRectEmpty();
+    return 0;
 }
 
 void CScoreItem::Invalidate()
@@ -183,10 +189,7 @@ int32_t CScoreItem::StepToPixels(int32_t units, int32_t pixels) const
     return units;
 }
 
-int CScoreItem::GetPartRect(CRect* rect, int16_t)
+std::unique_ptr<CMouseTask> CScoreItem::NewDragTask(int16_t)
 {
-    if (rect != nullptr) {
-        rect->SetRectEmpty();
-    }
-    return 0;
+    return nullptr;
 }

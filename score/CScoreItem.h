@@ -3,13 +3,14 @@
 // predicates, copying, converting a record to another kind, and the version-tolerant read and write of one record.
 
 #include <cstdint>
+#include <memory>
 
+#include "edit/CMouseTask.h"
 #include "score/CBaseItem.h"
 #include "score/ItemTypes.h"
 
 class CFile;
 class CFontArray;
-class CMouseTask;
 struct CDragState;
 class CRect;
 struct RECT;
@@ -86,7 +87,8 @@ public:
     virtual BOOL CopyTo(void* dest);
     // Whether a point hits the item; an item with no area is never hit.
     virtual BOOL HitTest(int32_t, int32_t) { return FALSE; }
-    // The item's area in view pixels in the current context; empty for an item with nothing to draw.
+    // The item's area in view pixels in the current context: unless a kind says otherwise, the area of all its
+    // parts (GetPartRect).
     virtual void GetRect(CRect* rect);
     // Records the item's area, normalised and widened by 6 units for the view, for repainting on the current page
     // (CVesDoc::AddPageRect). An item with no area, or with no document or page current, records nothing.
@@ -112,16 +114,19 @@ public:
     // Rewrites the font numbers the record holds through the given font table.
     virtual void ResolveFonts(CFontArray* table);
     virtual BOOL IsBarItem() { return FALSE; }
-    // The item's own editing (its settings dialog or command); an item without one does nothing.
+    // Opens the item's editor (kinds send their edit command to the document); a plain item has none.
     virtual void Edit() {}
-    // The mouse task that drags the item when a part of it was hit: none until the drag tasks exist.
-    virtual CMouseTask* NewDragTask(int16_t) { return nullptr; }
-    // One step of a drag; an item that does not follow the pointer ignores it.
+    // The mouse task that drags a part of the item; none until a kind or the drag tasks give one.
+    virtual std::unique_ptr<CMouseTask> NewDragTask(int16_t part);
+    // One step of a drag (movement in the drag state); a plain item does not move.
     virtual void DragMove(CDragState*) {}
+    // The area of one part, or of all parts for kWholeItemPart; answers the part's level. A plain item has no
+    // parts: the area is empty and the answer 0.
+    virtual int GetPartRect(CRect* rect, int16_t part);
+    // Sends what the item plays at its time to a port and channel; an item that plays nothing sends nothing.
+    virtual void SendMidi(int16_t, int16_t) {}
     // Marks the areas of the items linked to this one for repainting; an item without links has none.
     virtual void InvalidateLinks() {}
-    // The rectangle of one part (-32767: all parts united); without parts it is empty and the answer 0.
-    virtual int GetPartRect(CRect* rect, int16_t part);
 
     /// Conversions for the view (score/ViewScale.h gives the rounding): at the zoom of the view the item is shown
     /// in; where there is no view, values pass unchanged.

@@ -3,7 +3,13 @@
 #include <cstring>
 
 #include "app/CPreferences.h"
+#include "draw/CArtist.h"
+#include "items/KeySigSymbols.h"
+#include "items/TextRecord.h"
 #include "platform/core/MulDiv.h"
+#include "score/CScore.h"
+#include "score/CTrack.h"
+#include "score/CurrentContext.h"
 #include "score/ItemTypes.h"
 #include "score/PageRecord.h"
 
@@ -159,4 +165,42 @@ int32_t CStaff::UnitsToPixels(int32_t units) const
 int32_t CStaff::PixelsToUnits(int32_t pixels) const
 {
     return GetSpace() == 0 ? 0 : StepToPixels(MulDiv(pixels, 120, GetSpace()), pixels);
+}
+
+bool CStaff::ShowsKeySignatures() const
+{
+    const CScore* score = Current().score;
+    const CTrack* track =
+        score != nullptr && GetTrack() < score->GetTrackCount() ? score->GetTrack(GetTrack()) : nullptr;
+    return track == nullptr || track->IsNormalStaff();
+}
+
+void CStaff::DrawKeySignature(int32_t x0, int32_t x, int key, int previous, int clef, int cancellation, int placement,
+                              bool beforeBarline) const
+{
+    CArtist* artist = Current().artist;
+    if (artist == nullptr) {
+        return;
+    }
+    const int space = GetSpace();
+    for (const KeySigSymbol& s : GetKeyChangeSymbols(previous, key, clef, cancellation, placement, beforeBarline)) {
+        const int32_t from = s.fromMeasureLeft ? x0 : x;
+        artist->DrawSymbol(from + MulDiv(s.x, space, 2), StaffPosToY(s.position), s.glyph);
+    }
+}
+
+void CStaff::DrawFrame(const RECT& rect, const BYTE* style) const
+{
+    CArtist* artist = Current().artist;
+    if (artist == nullptr || style == nullptr) {
+        return;
+    }
+    // The frame record sits in an item at the offset a text keeps it at; its fields count from there.
+    const int base = TextRecord::kFrameReserved;
+    const int32_t mx = UnitsToPixels(LoadI16(style + TextRecord::kFrameMarginX - base));
+    const int32_t my = UnitsToPixels(LoadI16(style + TextRecord::kFrameMarginY - base));
+    int width = LoadI16(style + TextRecord::kFrameLineWidth - base);
+    artist->SetPenWidth(width == 2 ? 10 : width);
+    artist->FrameRect(RECT { rect.left - mx, rect.top - my, rect.right + mx, rect.bottom + my });
+    artist->SetPenWidth(20);
 }

@@ -94,6 +94,15 @@ public:
     /// Drawing (score/CPageDraw.cpp)
     // Draws the staff's lines across its rectangle.
     void Draw() override;
+    // Whether the staff shows key signatures: percussion and tablature staves show none.
+    bool ShowsKeySignatures() const;
+    // Draws a key change in the music font: naturals before the barline count from x0 (the measure's left edge),
+    // every other symbol from x; symbols one space apart on the clef's sharp and flat positions.
+    void DrawKeySignature(int32_t x0, int32_t x, int key, int previous, int clef, int cancellation, int placement,
+                          bool beforeBarline) const;
+    // Draws a box round a rectangle with a frame record (12 bytes laid out as a text's frame: margins x and y in
+    // staff units at 6 and 8, line width in twentieths of a point at 10, a stored 2 drawn as 10).
+    void DrawFrame(const RECT& rect, const BYTE* style) const;
 
     /// Scale and geometry (the system layout)
     using CScoreItem::SetScale;
@@ -107,6 +116,14 @@ public:
     int16_t NextPixelOffset(int16_t offset, int direction) const;
 
     int16_t GetHeadWidth() const { return LoadI16(Rec() + StaffRecord::kWord1); }
+    /// Vertical offsets and the chord-symbol line
+    // y of a vertical offset in 1/120 of the space from the reference line (positive downward), and back.
+    int32_t OffsetToY(int offset) const { return GetReferenceY() + UnitsToPixels(offset); }
+    int32_t YToOffset(int32_t y) const { return PixelsToUnits(y - GetReferenceY()); }
+    // The chord-symbol line: an offset in 1/120 of the space from the reference line (the staff's first
+    // indicator), and its y.
+    int16_t GetChordLine() const { return LoadI16(Rec() + StaffRecord::kIndicatorOffset); }
+    int32_t GetChordLineY() const { return OffsetToY(GetChordLine()); }
 
 private:
     BYTE* Bracket(int slot) { return Rec() + StaffRecord::kBrackets + StaffRecord::kBracketSize * slot; }

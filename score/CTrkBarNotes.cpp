@@ -247,6 +247,7 @@ CBarItem* CTrkBar::SetKeySignature(int soundingKey, int direction, bool beforeBa
     sig->SetOptions(options);
     sig->SetCancellation(cancellation);
     sig->SetClefKind(clefAtStart);
+    sig->SetWidth(sig->CalcWidth());
     // The new key goes in before the old ones are marked removed, so a failed insert leaves the measure as it was.
     CBarItem* inserted = InsertItem(sig);
     if (inserted == nullptr)

@@ -1,12 +1,45 @@
-// The document's commands: each creates and runs the task that carries it out.
+// The document's commands that run a task: one row per command whose task exists.
 
+#include <memory>
+
+#include "items/CKeySigTask.h"
 #include "score/CVesDoc.h"
 
-BOOL CVesDoc::DoCommand(int command)
+namespace {
+
+// Asks for the task's choices, runs it and answers whether it ran to its end.
+template <class Task> std::unique_ptr<CScoreTask> RunTask(CVesDoc* doc, UINT id)
 {
-    switch (command) {
-    default:
-        // Every command's task comes with the editing subsystem; until it is there a command does nothing.
-        return FALSE;
+    auto task = std::make_unique<Task>();
+    task->Init(doc, id);
+    const bool done = task->DoDialog() && task->Execute();
+    doc->SetCurrentTask(nullptr);
+    return done ? std::move(task) : nullptr;
+}
+
+struct CommandRow {
+    UINT id;
+    std::unique_ptr<CScoreTask> (*run)(CVesDoc*, UINT);
+};
+
+constexpr CommandRow kCommands[] = {
+    { CKeySigTask::kCommand, RunTask<CKeySigTask> },
+};
+
+} // namespace
+
+BOOL CVesDoc::DoCommand(UINT id)
+{
+    for (const CommandRow& row : kCommands) {
+        if (row.id != id) {
+            continue;
+        }
+        std::unique_ptr<CScoreTask> task = row.run(this, id);
+        if (task == nullptr) {
+            return FALSE;
+        }
+        AddUndoTask(std::move(task));
+        return TRUE;
     }
+    return FALSE;
 }

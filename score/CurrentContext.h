@@ -17,6 +17,9 @@ class CTrack;
 class CTrkBar;
 class CArtist;
 
+// The hit-part code of a whole item (also "all parts" in the part operations).
+constexpr int16_t kWholeItemPart = -32767;
+
 struct CurrentContext {
     CVesDoc* doc { nullptr };
     CScore* score { nullptr };

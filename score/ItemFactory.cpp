@@ -3,6 +3,7 @@
 #include <new>
 
 #include "foundation/ErrorCode.h"
+#include "items/CBarNumber.h"
 #include "items/CBarre.h"
 #include "items/CBeatChart.h"
 #include "items/CBend.h"
@@ -51,6 +52,8 @@ CScoreItem* BuildKind(BYTE type, void* record)
         return new (record) CBar;
     case kBeatChartItem:
         return new (record) CBeatChart;
+    case kBarNumberItem:
+        return new (record) CBarNumber;
     case kJumperItem:
         return new (record) CJumper;
     case kPageTextItem:

@@ -35,6 +35,7 @@ constexpr int kMemorySize = kStoredSize + ItemRecord::kObjectWord;
 
 constexpr BYTE kFirstOfPage = 0x02;
 constexpr BYTE kLastOfPage = 0x04;
+constexpr BYTE kShowNumbers = 0x08; // the system's option for bar numbers of display mode 0
 
 // GetStaff's special indices.
 constexpr int kFirstVisible = -0x7FFF;
