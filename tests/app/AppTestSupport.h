@@ -5,6 +5,7 @@
 // thread sleeps in WaitTicks (recording nothing itself: the test reads the clock).
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <atomic>
 #include <cstdio>
@@ -62,7 +63,8 @@ inline void MakeStrip(UINT id, int cells)
             const COLORREF c = border ? RGB(192, 192, 192) : StripColour(x / 16);
             px.bits[y * px.stride + x] = 0xFF000000u | (GetRValue(c) << 16) | (GetGValue(c) << 8) | GetBValue(c);
         }
-    const std::string path = ::testing::TempDir() + "strip" + std::to_string(id) + ".png";
+    const std::string path =
+        ::testing::TempDir() + "strip" + std::to_string(id) + "-" + std::to_string(getpid()) + ".png";
     ASSERT_TRUE(SaveBitmapAsPng(bitmap, path.c_str()));
     DeleteObject(bitmap);
     std::ifstream in(path, std::ios::binary);

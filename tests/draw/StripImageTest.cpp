@@ -5,6 +5,7 @@
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <unistd.h>
 #include <vector>
 
 #include "draw/DrawHelpers.h"
@@ -35,7 +36,7 @@ protected:
                 const COLORREF c = border ? RGB(192, 192, 192) : CellColour(x / 16);
                 px.bits[y * px.stride + x] = 0xFF000000u | (GetRValue(c) << 16) | (GetGValue(c) << 8) | GetBValue(c);
             }
-        const std::string path = ::testing::TempDir() + "strip-image-test.png";
+        const std::string path = ::testing::TempDir() + "strip-image-test-" + std::to_string(getpid()) + ".png";
         ASSERT_TRUE(SaveBitmapAsPng(bitmap, path.c_str()));
         DeleteObject(bitmap);
         std::ifstream in(path, std::ios::binary);

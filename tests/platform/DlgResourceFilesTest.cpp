@@ -6,6 +6,7 @@
 #include <iterator>
 #include <map>
 #include <string>
+#include <unistd.h>
 
 #include "foundation/EmbeddedResources.h"
 #include "platform/dlg/CImageList.h"
@@ -53,7 +54,7 @@ protected:
             dc.SetPixel(static_cast<int>(n) * 4, 0, RGB(192, 192, 192));
         }
         dc.SelectObject(old);
-        const std::string path = ::testing::TempDir() + "resource-strip.png";
+        const std::string path = ::testing::TempDir() + "resource-strip-" + std::to_string(getpid()) + ".png";
         EXPECT_TRUE(SaveBitmapAsPng(static_cast<HBITMAP>(strip.m_hObject), path.c_str()));
         std::ifstream in(path, std::ios::binary);
         return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
