@@ -67,6 +67,12 @@ private:
 CVesView::~CVesView()
 {
     std::erase(LiveViews(), this);
+}
+
+void CVesView::OnDestroy()
+{
+    // The document may go with its last view: it forgets the view while both are there.
+    std::erase(LiveViews(), this);
     if (m_doc != nullptr) {
         if (m_doc->GetView() == this) {
             m_doc->SetView(nullptr);
@@ -74,7 +80,10 @@ CVesView::~CVesView()
         }
         if (m_doc->GetRepaintTarget() == this)
             m_doc->SetRepaintTarget(nullptr);
+        m_doc = nullptr;
+        m_score = nullptr;
     }
+    CScrollView32::OnDestroy();
 }
 
 void CVesView::OnInitialUpdate()
@@ -193,7 +202,10 @@ BOOL CVesView::LayoutPagePanes()
             pane->ShowWindow(i == 0 ? SW_SHOW : SW_HIDE);
         }
     }
-    // Placing the tiles above put every one where scrolling to (0, 0) wants it: block 0 is in place.
+    // The view stands at (0, 0): block 0 is placed, and the tiles beyond it are parked rather than left further
+    // than the block limit from the origin.
+    if (m_doc->IsMultiPage())
+        PlaceBlock(0, 0, 0);
     m_currentBlock = 0;
     UpdateDocumentArea();
     m_doc->SetCurrentPane();
@@ -502,16 +514,24 @@ void CVesView::OnDraw(CDC* dc)
         const bool last = i == tiles - 1;
         const int x = px + kGap + m_pageWidth;
         const int y = py + kGap + m_pageHeight;
+        // The gaps of a tile are filled over the tile's own band only: the tiles' bands together cover what one
+        // fill per tile across the whole window would, and tiles out of the window cost nothing.
         RECT column { x, client.top, x + kGap, client.bottom };
-        if (last || !m_doc->IsHorizontalPages())
-            column.right = std::max<LONG>(column.right, client.right);
-        if (::IntersectRect(&meet, &column, &client))
-            artist->FillRectColor(column, kDesktopColour);
         RECT row { client.left, y, client.right, y + kGap };
-        if (last || !m_doc->IsVerticalPages())
+        if (m_doc->IsVerticalPages()) {
+            column = RECT { x, py, client.right, last ? client.bottom : y + kGap };
+            row.bottom = last ? std::max<LONG>(row.bottom, client.bottom) : row.bottom;
+        } else if (m_doc->IsHorizontalPages()) {
+            row = RECT { px, y, last ? client.right : x + kGap, client.bottom };
+            column.right = last ? std::max<LONG>(column.right, client.right) : column.right;
+        } else {
+            column.right = std::max<LONG>(column.right, client.right);
             row.bottom = std::max<LONG>(row.bottom, client.bottom);
+        }
+        if (::IntersectRect(&meet, &column, &client))
+            artist->FillRectColor(meet, kDesktopColour);
         if (::IntersectRect(&meet, &row, &client))
-            artist->FillRectColor(row, kDesktopColour);
+            artist->FillRectColor(meet, kDesktopColour);
         const RECT frame { px + kGap - 1, py + kGap - 1, x + 1, y + 1 };
         if (::IntersectRect(&meet, &frame, &client))
             artist->FrameRect(frame);
@@ -521,6 +541,9 @@ void CVesView::OnDraw(CDC* dc)
             px += m_pageWidth + kGap;
         else
             py += m_pageHeight + kGap;
+        // Tiles past the window's far edge show nothing.
+        if (px > client.right || py > client.bottom)
+            break;
     }
 }
 

@@ -86,6 +86,9 @@ public:
     void OnChar(UINT ch, UINT repeat, UINT flags) override;
     void OnKeyDown(UINT key, UINT repeat, UINT flags) override;
 
+protected:
+    void OnDestroy() override;
+
 private:
     // The scroll sizes of the desktop: total, a window's page, the default line.
     void SetDesktopScrollSizes();

@@ -158,9 +158,10 @@ BOOL CVesDoc::ScrollToBar(int bar, BOOL invalidate)
     m_view->GetClientRect(&client);
     const CPoint scroll = m_view->GetScrollPosition();
     POINT to = scroll;
-    if (target.left < scroll.x || target.right > scroll.x + client.right)
+    // The measure's start must show, and its system as far as the window is high.
+    if (target.left < scroll.x || target.left >= scroll.x + client.right)
         to.x = std::max<LONG>(target.left - kGap, 0);
-    if (target.top < scroll.y || target.bottom > scroll.y + client.bottom)
+    if (target.top < scroll.y || std::min<LONG>(target.bottom, target.top + client.bottom) > scroll.y + client.bottom)
         to.y = std::max<LONG>(target.top - kGap, 0);
     if (to.x == scroll.x && to.y == scroll.y)
         return FALSE;

@@ -48,11 +48,10 @@ public:
     }
 };
 
-// A document of `pages` pages of one system of one measure each, on paper of the size in points.
-inline std::unique_ptr<CVesDoc> PagesDocument(int pages, int widthPoints, int heightPoints, int tracks = 1)
+// A document of `pages` pages of one system of one measure each.
+inline std::unique_ptr<CVesDoc> PagesDocument(int pages, int tracks = 1)
 {
     auto doc = std::make_unique<CVesDoc>();
-    doc->SetPaperSize(widthPoints * 20, heightPoints * 20);
     doc->GetEngraving().Set(EngravingRecord::kBarsPerSystem, 1);
     doc->GetEngraving().Set(EngravingRecord::kSystemsPerPage, 1);
     if (pages > 0)
@@ -81,18 +80,32 @@ protected:
         AppTest::TearDown();
     }
 
-    // Writes the document to a file and opens it as the program does; the opened document.
-    CRecordingVesDoc* Open(CVesDoc& source, int arrangement = 2, int zoom = 100)
+    // Writes the document to a file and opens it as the program does; the opened document. The paper (points,
+    // 0 keeps the default) is then given to it as a page set-up does, since the paper comes from the printer.
+    CRecordingVesDoc* Open(CVesDoc& source, int arrangement = 2, int zoom = 100, int paperWidth = 0,
+                           int paperHeight = 0)
     {
         const std::string path = ::testing::TempDir() + "score-window-" + std::to_string(m_files.size()) + ".brv";
+        // Opened small when its paper follows, so that no tile is made at a size it will not keep.
+        if (paperWidth > 0)
+            source.SetZoom(10);
         const fixture::Bytes bytes = fixture::SaveToBytes(source);
         std::ofstream(path, std::ios::binary)
             .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
         m_files.push_back(path);
         auto* doc = static_cast<CRecordingVesDoc*>(app->docTemplate->OpenDocumentFile(path.c_str()));
-        if (doc != nullptr && doc->GetArrangement() != arrangement)
+        if (doc == nullptr)
+            return nullptr;
+        // A window of a size the tests can count on.
+        doc->GetFrame()->MoveWindow(0, 0, 900, 700);
+        doc->GetFrame()->RecalcLayout();
+        if (paperWidth > 0) {
+            doc->GetPaper().SetSize(paperWidth * 20, paperHeight * 20);
+            doc->UpdatePageRects(TRUE, TRUE);
+        }
+        if (doc->GetArrangement() != arrangement)
             doc->DoCommand(static_cast<UINT>(38004 + arrangement));
-        if (doc != nullptr && doc->GetZoom() != zoom)
+        if (doc->GetZoom() != zoom)
             doc->SetZoom(static_cast<int16_t>(zoom), TRUE);
         apptest::Pump();
         return doc;
