@@ -53,14 +53,18 @@ TEST_F(Rulers, ScalesReadFromTheirPixels)
         std::vector<Probe> probes;
     };
     const Case cases[] = {
-        { "inches at 100 %", 100, 0,
+        { "inches at 100 %",
+          100,
+          0,
           { { 79, 4, true, "a whole inch 72 points in" },
             { 43, 12, true, "a half inch at 36 points" },
             { 43, 4, false, "a half-inch tick is shorter" },
             { 25, 12, true, "a quarter inch" },
             { 11, 15, true, "a sixteenth" },
             { 11, 12, false, "a sixteenth is the shortest" } } },
-        { "centimetres at 50 %", 50, 1,
+        { "centimetres at 50 %",
+          50,
+          1,
           { { 78, 4, true, "5 cm is numbered" },
             { 148, 4, true, "10 cm is numbered" },
             { 21, 14, true, "1 cm has a short tick" },
@@ -68,7 +72,9 @@ TEST_F(Rulers, ScalesReadFromTheirPixels)
             { 35, 4, false, "2 cm is not numbered" },
             { 10, 15, false, "no millimetre ticks" },
             { 14, 15, true, "half centimetres" } } },
-        { "centimetres at 100 %", 100, 1,
+        { "centimetres at 100 %",
+          100,
+          1,
           { { 35, 4, true, "every centimetre is numbered" }, { 10, 15, true, "millimetres" } } },
     };
     for (const Case& c : cases) {

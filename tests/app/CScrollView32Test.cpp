@@ -82,8 +82,7 @@ TEST(ThumbPosition, FromTheMouseAlongTheBar)
         { "a bar not starting at 0", 216, 432, 1000, 101000, 51000 },
     };
     for (const Case& c : cases)
-        EXPECT_EQ(CScrollView32::ThumbPositionFromMouse(c.mouse, c.extent, c.minimum, c.maximum), c.expected)
-            << c.name;
+        EXPECT_EQ(CScrollView32::ThumbPositionFromMouse(c.mouse, c.extent, c.minimum, c.maximum), c.expected) << c.name;
 }
 
 TEST_F(ScrollView32, AThumbDraggedOverALargeRangeKeepsItsGrabOffset)
