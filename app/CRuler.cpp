@@ -30,6 +30,11 @@ int CRuler::CentimetreTick(int i, int zoom)
     return (720 * i + 126) / 254 * zoom / 100;
 }
 
+bool CRuler::TilesRepeat() const
+{
+    return m_horizontal ? m_doc->IsHorizontalPages() : m_doc->IsVerticalPages();
+}
+
 void CRuler::DrawTick(int v, int to)
 {
     CArtist* artist = Current().artist;
@@ -49,7 +54,9 @@ void CRuler::DrawInchScale(const RECT& update, int pitch, int scroll)
     for (int i = 0;; ++i) {
         const int p = InchTick(i, zoom);
         if (p >= pitch) {
-            // The next page's scale starts at the next tile.
+            // The next page's scale starts at the next tile; where no tile follows along the ruler, it ends.
+            if (!TilesRepeat())
+                break;
             origin += pitch;
             i = -1;
             continue;
@@ -81,6 +88,8 @@ void CRuler::DrawCentimetreScale(const RECT& update, int pitch, int scroll)
     for (int i = 0;; ++i) {
         const int p = CentimetreTick(i, zoom);
         if (p >= pitch) {
+            if (!TilesRepeat())
+                break;
             origin += pitch;
             i = -1;
             continue;

@@ -33,6 +33,8 @@ public:
 private:
     void DrawInchScale(const RECT& update, int pitch, int scroll);
     void DrawCentimetreScale(const RECT& update, int pitch, int scroll);
+    // Whether pages follow one another along this ruler.
+    bool TilesRepeat() const;
     // One tick from the ruler's outer edge to depth `to`, at offset v along the ruler.
     void DrawTick(int v, int to);
 
