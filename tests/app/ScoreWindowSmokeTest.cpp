@@ -9,9 +9,9 @@
 
 #include "app/CStatBar.h"
 #include "foundation/CValueScope.h"
-#include "score/CBarItem.h"
 #include "platform/app/PlatformInfo.h"
 #include "platform/win/Painting.h"
+#include "score/CBarItem.h"
 
 using namespace scorewin;
 
