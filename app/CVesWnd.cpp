@@ -3,7 +3,6 @@
 #include <algorithm>
 
 #include "app/CVesView.h"
-#include "foundation/InputState.h"
 #include "foundation/ResString.h"
 #include "platform/shell/SystemMetrics.h"
 #include "platform/win/Input.h"
@@ -117,7 +116,9 @@ void CVesWnd::OnMDIActivate(BOOL activate, CWnd* activated, CWnd* deactivated)
         ::GetCursorPos(&cursor);
         RECT rect;
         view->GetWindowRect(&rect);
-        if (IsMouseButtonDown() && ::PtInRect(&rect, cursor))
+        // The buttons as of the message being handled: the press that brought the window forward.
+        const bool pressed = (GetKeyState(VK_LBUTTON) & 0x8000) != 0 || (GetKeyState(VK_RBUTTON) & 0x8000) != 0;
+        if (pressed && ::PtInRect(&rect, cursor))
             m_activationClick = 1;
     }
 }

@@ -108,6 +108,45 @@ TEST_F(StatusBar, TheViewMenuChecksTheZoomAndArrangementAndSendsTheChoice)
     }
 }
 
+TEST_F(StatusBar, TheVoiceAndTrackMenusSetTheCursor)
+{
+    auto source = PagesDocument(2, 3);
+    CVesDoc* doc = Open(*source, 2, 100, 200, 200);
+    bar->SetDocument(doc);
+    struct Case {
+        CSBMenu* pane;
+        UINT chosen;
+        bool allVoices;
+        int voice;
+        int track;
+        const char* shown;
+    };
+    const Case cases[] = {
+        { &bar->GetVoicePane(), 35902, false, 2, 0, "3" },
+        { &bar->GetVoicePane(), 4906, true, 2, 0, "All" },
+        { &bar->GetTrackPane(), 3, true, 2, 2, nullptr },
+    };
+    for (const Case& c : cases) {
+        UINT checkedPosition = 99;
+        SetPopupMenuResponder([&](HMENU menu, POINT) {
+            for (int i = 0; i < GetMenuItemCount(menu); ++i)
+                if (GetMenuState(menu, static_cast<UINT>(i), MF_BYPOSITION) & MF_CHECKED)
+                    checkedPosition = static_cast<UINT>(i);
+            return c.chosen;
+        });
+        const bool wasAll = doc->GetCursor().allVoices;
+        const int wasVoice = doc->GetCursor().voice;
+        c.pane->OnClick(2, 2, 0);
+        if (c.pane == &bar->GetVoicePane())
+            EXPECT_EQ(checkedPosition, wasAll ? 0u : static_cast<UINT>(wasVoice + 1)) << c.chosen;
+        EXPECT_EQ(doc->GetCursor().allVoices, c.allVoices) << c.chosen;
+        EXPECT_EQ(doc->GetCursor().voice, c.voice) << c.chosen;
+        EXPECT_EQ(doc->GetCursor().track, c.track) << c.chosen;
+        if (c.shown != nullptr)
+            EXPECT_STREQ(c.pane->GetShownText(), c.shown) << c.chosen;
+    }
+}
+
 TEST_F(StatusBar, PageButtonsFollowThePageAndAHeldButtonStopsAtTheLastPage)
 {
     auto one = PagesDocument(1);

@@ -315,3 +315,20 @@ TEST_F(ViewTiles, TheTitleFollowsTheModifiedMark)
     doc->GetFrame()->GetWindowText(title);
     EXPECT_EQ(std::string(title), "Score : " + base);
 }
+
+TEST_F(ViewTiles, AWindowActivatedByAClickInItsViewSaysSo)
+{
+    auto first = PagesDocument(1);
+    CVesDoc* a = Open(*first, 2, 100, 200, 200);
+    auto second = PagesDocument(1);
+    CVesDoc* b = Open(*second, 2, 100, 200, 200);
+    a->GetFrame()->MoveWindow(0, 0, 300, 300);
+    b->GetFrame()->MoveWindow(400, 0, 300, 300);
+    ASSERT_EQ(main->MDIGetActive(), b->GetFrame());
+    ScriptedInput().Click(a->GetView()->m_hWnd, 3, 3).Run();
+    apptest::Pump();
+    ASSERT_EQ(main->MDIGetActive(), a->GetFrame());
+    EXPECT_TRUE(a->GetFrame()->WasActivatedByClick());
+    main->MDIActivate(b->GetFrame());
+    EXPECT_FALSE(b->GetFrame()->WasActivatedByClick()) << "activated without a press";
+}
