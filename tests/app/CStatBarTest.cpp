@@ -137,13 +137,15 @@ TEST_F(StatusBar, TheVoiceAndTrackMenusSetTheCursor)
         const bool wasAll = doc->GetCursor().allVoices;
         const int wasVoice = doc->GetCursor().voice;
         c.pane->OnClick(2, 2, 0);
-        if (c.pane == &bar->GetVoicePane())
+        if (c.pane == &bar->GetVoicePane()) {
             EXPECT_EQ(checkedPosition, wasAll ? 0u : static_cast<UINT>(wasVoice + 1)) << c.chosen;
+        }
         EXPECT_EQ(doc->GetCursor().allVoices, c.allVoices) << c.chosen;
         EXPECT_EQ(doc->GetCursor().voice, c.voice) << c.chosen;
         EXPECT_EQ(doc->GetCursor().track, c.track) << c.chosen;
-        if (c.shown != nullptr)
+        if (c.shown != nullptr) {
             EXPECT_STREQ(c.pane->GetShownText(), c.shown) << c.chosen;
+        }
     }
 }
 

@@ -85,7 +85,10 @@ protected:
     CRecordingVesDoc* Open(CVesDoc& source, int arrangement = 2, int zoom = 100, int paperWidth = 0,
                            int paperHeight = 0)
     {
-        const std::string path = ::testing::TempDir() + "score-window-" + std::to_string(m_files.size()) + ".brv";
+        // Named after the test: test programs run side by side share the temporary folder.
+        const ::testing::TestInfo* test = ::testing::UnitTest::GetInstance()->current_test_info();
+        const std::string path = ::testing::TempDir() + "score-window-" + test->test_suite_name() + "-" + test->name() +
+                                 "-" + std::to_string(m_files.size()) + ".brv";
         // Opened small when its paper follows, so that no tile is made at a size it will not keep.
         if (paperWidth > 0)
             source.SetZoom(10);
