@@ -305,7 +305,10 @@ WORD CVesDoc::ReadNative(CFile& file)
     // The view-options word the file was saved with is the document's again.
     m_viewOption = LoadI16(header + DocHeaderRecord::kViewOption);
     CurrentContext& c = Current();
+    // The drawing surface is the program's, not the document's: it stays.
+    CArtist* const artist = c.artist;
     c = CurrentContext {};
+    c.artist = artist;
     c.doc = this;
     c.score = m_score.get();
     context.Keep();

@@ -13,6 +13,7 @@
 #include "draw/CPaper.h"
 #include "draw/CPrinterSetup.h"
 #include "edit/CTaskHistory.h"
+#include "platform/app/CDocument.h"
 #include "platform/core/CRect.h"
 #include "platform/core/WinTypes.h"
 #include "score/CScoreCursor.h"
@@ -21,17 +22,23 @@
 
 class CFile;
 class CFontMap;
+class CPagePane;
+class CVesView;
+class CVesWnd;
+class CWnd;
 class CScore;
 class CScoreTask;
 class CRepaintTarget;
 class CSelect;
 
-class CVesDoc {
+class CVesDoc : public CDocument {
+    DECLARE_DYNCREATE(CVesDoc)
+
 public:
     // An empty document: an empty score, the default title blocks, engraving settings from the preferences, a copy
     // of the current allotment table, no font map, zoom and page scale 100.
     CVesDoc();
-    ~CVesDoc();
+    ~CVesDoc() override;
     CVesDoc(const CVesDoc&) = delete;
     CVesDoc& operator=(const CVesDoc&) = delete;
 
@@ -81,10 +88,10 @@ public:
     // on every path.
     WORD WriteNative(CFile& file);
     // Opens a file into the document; a refused file is reported to the user and answers FALSE.
-    BOOL OnOpenDocument(const char* path);
+    BOOL OnOpenDocument(const char* path) override;
     // Saves the document into a temporary file beside `path`, then puts it in place of the old file; a failed save
     // is reported, leaves the old file as it was and answers FALSE.
-    BOOL OnSaveDocument(const char* path);
+    BOOL OnSaveDocument(const char* path) override;
 
     /// Layout, cursor and editing services (score/CVesDocLayout.cpp)
     // Lays out the systems of every page again; with panes also the view's page panes.
@@ -111,8 +118,9 @@ public:
     void ApplyPageScale(int16_t percent);
     // Paper size in twips; the page rectangles follow.
     void SetPaperSize(int32_t width, int32_t height);
-    bool IsModified() const { return m_modified; }
-    void SetModified(bool on = true) { m_modified = on; }
+    BOOL IsModified() override { return m_bModified; }
+    // Sets the framework's modified flag and the title again from the base title, so the frame's "*" follows.
+    void SetModified(bool on = true);
     // Multi-measure rest runs: shortest and longest run of measures gathered into one rest.
     int16_t GetMinRestRun() const { return m_minRestRun; }
     int16_t GetMaxRestRun() const { return m_maxRestRun; }
@@ -132,9 +140,92 @@ public:
     CTaskHistory& GetHistory() { return m_history; }
     // Lets the current task save a measure and a track measure for undo; TRUE when both are saved or no task runs.
     BOOL BackupTrackBar(int bar, int track);
-    // Runs a document command through its task (score/CVesDocCommands.cpp): TRUE when the task ran to its end and
-    // went onto the undo history; FALSE for a cancelled or failed task and for a command with no task here.
+    // The document's command handler (score/CVesDocCommands.cpp): a command with a task runs it, TRUE when it ran
+    // to its end and went onto the undo history; the document's own commands (view and zoom) are carried out
+    // directly. FALSE for a cancelled or failed task and for a command the document does not have.
     BOOL DoCommand(UINT id);
+
+    /// The score window, its view and page panes (score/CVesDocView.cpp)
+    // The document's title with "*" appended while it is modified; GetBaseTitle gives it without.
+    void SetTitle(LPCSTR title) override;
+    void SetModifiedFlag(BOOL modified = TRUE) override;
+    // A new document's score: a page of measures on two tracks.
+    BOOL OnNewDocument() override;
+    const CString& GetBaseTitle() const { return m_baseTitle; }
+    CVesView* GetView() const { return m_view; }
+    void SetView(CVesView* view) { m_view = view; }
+    CVesWnd* GetFrame() const { return m_frame; }
+    void SetFrame(CVesWnd* frame) { m_frame = frame; }
+    // Page arrangement: 0 one page at a time, 1 side by side, 2 one below the other.
+    int16_t GetArrangement() const { return m_arrangement; }
+    void SetArrangement(int16_t arrangement) { m_arrangement = arrangement; }
+    bool IsSinglePage() const { return m_arrangement <= 0; }
+    bool IsMultiPage() const { return m_arrangement > 0; }
+    bool IsHorizontalPages() const { return m_arrangement == 1; }
+    bool IsVerticalPages() const { return m_arrangement > 1; }
+    // The page's size on screen at the zoom.
+    SIZE GetScreenPageSize() const;
+    // (page width + 6) x pages across + 6 by (page height + 6) x pages down + 6.
+    void GetDesktopSize(SIZE& size) const;
+    // The pane showing the page when it is on screen, else null (also without a view).
+    CPagePane* GetPagePane(int page) const;
+    CPagePane* GetCurrentPane() const { return m_currentPane; }
+    // Pane 0 in single-page mode, else the pane of the cursor page, which takes the cursor page as its page.
+    void SetCurrentPane();
+    // Makes the page the cursor page (ignored out of range), refreshes the status bar and scrolls the view there.
+    void GoToPage(int page);
+    // Moves the cursor to the measure and brings it into view; TRUE when that repainted (scrolled or turned the
+    // page): with invalidate the whole view window, else the panes.
+    BOOL ScrollToBar(int bar, BOOL invalidate);
+    // The view percentage, held to 10..800; 0 fits the page in the window. Pages and systems are laid out again,
+    // and with relayoutView the view too, the cursor's measure brought into view.
+    void SetZoom(int16_t percent, BOOL relayoutView);
+    // Page geometry from the paper into every page, each laid out; with relayout the view's tiles again, with
+    // both flags the view invalidated; the scroll sizes follow.
+    void UpdatePageRects(BOOL relayout, BOOL invalidate);
+    void UpdateScrollSizes();
+    void HideCursor();
+    // Repaints the panes that are showing.
+    void RedrawVisiblePanes();
+    void SetCursorStaff(int staff);
+    // Negative: every voice.
+    void SetCurrentVoice(int voice);
+    // Page 0, system 0, measure 0, first staff.
+    void ResetCursor();
+    // Idle work: the current pane's tick (caret blink), then the status bar.
+    void OnIdle();
+    // A key typed in the score view; TRUE when it did something. No key has an action of its own yet.
+    virtual BOOL HandleKey(UINT code, UINT flags);
+    // The commands the document carries out itself, without a task; TRUE when the id is one of them.
+    BOOL DoOwnCommand(UINT id);
+    // The View menu's zoom and page-arrangement commands.
+    void DoViewCommand(UINT id);
+    // Whether DoCommand would act on the id now.
+    BOOL IsCommandEnabled(UINT id) const;
+
+    /// Caret, time marker and entry state shared with the page panes
+    bool IsCaretDrawn() const { return m_caretDrawn; }
+    void SetCaretDrawn(bool on) { m_caretDrawn = on; }
+    bool IsCaretEnabled() const { return m_caretEnabled; }
+    void SetCaretEnabledFlag(bool on) { m_caretEnabled = on; }
+    bool IsTimeMarkerEnabled() const { return m_timeMarkerEnabled; }
+    void SetTimeMarkerEnabled(bool on) { m_timeMarkerEnabled = on; }
+    bool IsTimeMarkerDrawn() const { return m_timeMarkerDrawn; }
+    void SetTimeMarkerDrawn(bool on) { m_timeMarkerDrawn = on; }
+    uint32_t GetNextBlink() const { return m_nextBlink; }
+    void SetNextBlink(uint32_t ticks) { m_nextBlink = ticks; }
+    // The in-place text editor window while a text is edited, else null.
+    CWnd* GetTextEditor() const { return m_textEditor; }
+    void SetTextEditor(CWnd* editor) { m_textEditor = editor; }
+    // The zoom kept while the score prints at 100 %.
+    int16_t GetPrintZoom() const { return m_printZoom; }
+    void SetPrintZoom(int16_t zoom) { m_printZoom = zoom; }
+    // Sheets a page needs on the printer paper across and down (at least 1 each).
+    void GetPrintTiles(int& across, int& down) const;
+    // The score window's saved rectangle; empty gives the default size.
+    const RECT& GetWindowRect() const { return m_windowRect; }
+    void SetWindowRect(const RECT& rect) { m_windowRect = rect; }
+    void SetCurrentPanePointer(CPagePane* pane) { m_currentPane = pane; }
 
 private:
     // Maps the font map's and the text blocks' font numbers through the score's font table (writing: the table is
@@ -163,6 +254,20 @@ private:
     int16_t m_minRestRun { 2 };
     int16_t m_maxRestRun { 999 };
     int16_t m_verseCount { 1 };
-    bool m_modified { false };
     bool m_showHidden { false };
+
+    // The score window (score/CVesDocView.cpp).
+    CString m_baseTitle;
+    CVesView* m_view { nullptr };
+    CVesWnd* m_frame { nullptr };
+    CPagePane* m_currentPane { nullptr };
+    CWnd* m_textEditor { nullptr };
+    RECT m_windowRect {};
+    uint32_t m_nextBlink { 0 };
+    int16_t m_arrangement { 2 };
+    int16_t m_printZoom { 100 };
+    bool m_caretDrawn { false };
+    bool m_caretEnabled { false };
+    bool m_timeMarkerEnabled { false };
+    bool m_timeMarkerDrawn { false };
 };

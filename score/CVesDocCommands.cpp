@@ -41,5 +41,5 @@ BOOL CVesDoc::DoCommand(UINT id)
         AddUndoTask(std::move(task));
         return TRUE;
     }
-    return FALSE;
+    return DoOwnCommand(id);
 }

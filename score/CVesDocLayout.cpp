@@ -1,6 +1,7 @@
 #include <algorithm>
 #include <memory>
 
+#include "app/CVesView.h"
 #include "edit/CScoreTask.h"
 #include "platform/core/LittleEndian.h"
 #include "platform/core/MulDiv.h"
@@ -54,7 +55,7 @@ void CVesDoc::LayoutAllPages(BOOL panes)
 BOOL CVesDoc::UpdatePagePanes()
 {
     // The page panes belong to the score view; a document without a view has none to place.
-    return TRUE;
+    return m_view != nullptr ? m_view->UpdatePaneLayout() : TRUE;
 }
 
 void CVesDoc::AddPageRect(const RECT& rect, int page)

@@ -5,8 +5,10 @@ namespace ScoreHeader {
 constexpr int kByte0 = 0;       // u8: 0 at creation
 constexpr int kByte1 = 1;       // u8: 0 at creation
 constexpr int kByte4 = 4;       // u8: 1 at creation
+constexpr int kShowRulers = 4;  // u8: the score window shows its rulers (the byte set at creation)
 constexpr int kByte7 = 7;       // u8: 1 at creation
 constexpr int kByte8 = 8;       // u8: 0 at creation
+constexpr int kUseTiles = 8;    // u8: a page larger than the printer's sheet prints on several sheets
 constexpr int kTransposed = 3;  // u8: nonzero while the tracks show transposed pitch (placed here, docs/layout.md)
 constexpr int kTrackCount = 16; // i16
 constexpr int kPageCount = 18;  // i16

@@ -1,0 +1,347 @@
+#include "app/CPagePane.h"
+
+#include <algorithm>
+
+#include "app/CVesView.h"
+#include "draw/CArtist.h"
+#include "draw/DrawDCScope.h"
+#include "draw/ScorePages.h"
+#include "foundation/Ticks.h"
+#include "platform/app/CPaintDC.h"
+#include "platform/gdi/CDC.h"
+#include "platform/gdi/GdiObjects.h"
+#include "platform/win/Input.h"
+#include "platform/win/Window.h"
+#include "score/CBar.h"
+#include "score/CLine.h"
+#include "score/CPage.h"
+#include "score/CScore.h"
+#include "score/CScoreArray.h"
+#include "score/CSelect.h"
+#include "score/CStaff.h"
+#include "score/CVesDoc.h"
+#include "score/ContextScope.h"
+#include "score/CurrentContext.h"
+
+namespace {
+
+constexpr int kNotMode = 6;
+constexpr int kCopyMode = 13;
+
+// The drawing mode set for the scope's life, copy mode afterwards.
+class DrawModeScope {
+public:
+    explicit DrawModeScope(int mode) : m_artist(Current().artist)
+    {
+        if (m_artist != nullptr)
+            m_artist->SetDrawMode(mode);
+    }
+    ~DrawModeScope()
+    {
+        if (m_artist != nullptr)
+            m_artist->SetDrawMode(kCopyMode);
+    }
+    DrawModeScope(const DrawModeScope&) = delete;
+    DrawModeScope& operator=(const DrawModeScope&) = delete;
+
+private:
+    CArtist* m_artist;
+};
+
+bool MouseIsOver(const CWnd* wnd)
+{
+    POINT cursor {};
+    ::GetCursorPos(&cursor);
+    return WindowFromPoint(cursor) == wnd->m_hWnd;
+}
+
+} // namespace
+
+BOOL CPagePane::Create(CVesView* view, CVesDoc* doc, const RECT& rect, int page)
+{
+    AttachDocument(doc);
+    if (!CPane::Create(view, 0, rect))
+        return FALSE;
+    m_pageNumber = static_cast<int16_t>(page);
+    if (m_doc != nullptr)
+        m_doc->SetNextBlink(0);
+    m_selectInstead = 0;
+    m_markerBar = -1;
+    m_anchorStaff = m_anchorBar = m_anchorTime = m_anchorPosition = 0;
+    Enable(TRUE);
+    return TRUE;
+}
+
+void CPagePane::AttachDocument(CVesDoc* doc)
+{
+    m_doc = doc;
+    m_score = doc != nullptr ? doc->GetScore() : nullptr;
+}
+
+BOOL CPagePane::IsShowing() const
+{
+    if (m_doc == nullptr || m_hWnd == nullptr)
+        return FALSE;
+    if (m_doc->IsSinglePage())
+        return m_pageNumber == m_doc->GetCursor().page;
+    if (!IsWindowVisible())
+        return FALSE;
+    // On screen means inside the view that holds the pane.
+    RECT mine;
+    RECT owner;
+    GetWindowRect(&mine);
+    GetParent()->GetWindowRect(&owner);
+    RECT meet;
+    return ::IntersectRect(&meet, &mine, &owner);
+}
+
+void CPagePane::DrawPane(const RECT& update)
+{
+    if (m_score == nullptr || m_score->GetPageCount() == 0 || m_pageNumber >= m_score->GetPageCount())
+        return;
+    // Painting takes the page as it is: marks drawn before are gone, and the next blink draws the caret.
+    if (m_doc->IsTimeMarkerDrawn()) {
+        m_doc->SetTimeMarkerDrawn(false);
+        InvalidateRect(&m_timeMarkerRect, TRUE);
+    }
+    if (m_doc->IsCaretDrawn()) {
+        m_doc->SetCaretDrawn(false);
+        InvalidateRect(&m_caretRect, TRUE);
+    }
+    DrawEntryMarker(FALSE);
+    CContextScope context;
+    DrawScorePage(*m_doc, m_pageNumber, update);
+    if (CWnd* editor = m_doc->GetTextEditor()) {
+        editor->Invalidate(TRUE);
+        editor->UpdateWindow();
+    }
+}
+
+void CPagePane::RedrawAll()
+{
+    RECT client;
+    GetClientRect(&client);
+    DrawPageRect(client);
+}
+
+RECT CPagePane::DrawPageRect(const RECT& rect)
+{
+    RECT client;
+    GetClientRect(&client);
+    RECT clipped {};
+    if (!::IntersectRect(&clipped, &rect, &client) || m_score == nullptr)
+        return clipped;
+    CClientDC dc(this);
+    const int width = clipped.right - clipped.left;
+    const int height = clipped.bottom - clipped.top;
+    HBITMAP bitmap = CreateCompatibleBitmap(dc.GetSafeHdc(), width, height);
+    CDC memory;
+    if (bitmap == nullptr || !memory.CreateCompatibleDC(&dc)) {
+        DeleteObject(bitmap);
+        InvalidateRect(&clipped, TRUE);
+        UpdateWindow();
+        return clipped;
+    }
+    HGDIOBJ old = memory.SelectObject(bitmap);
+    memory.SetTextAlign(TA_BASELINE);
+    memory.SetBkMode(TRANSPARENT);
+    memory.SetWindowOrg(clipped.left, clipped.top);
+    {
+        CContextScope context;
+        CDrawDCScope scope(&memory);
+        if (CArtist* artist = Current().artist) {
+            artist->FillRect(clipped);
+        }
+        DrawScorePage(*m_doc, m_pageNumber, clipped);
+    }
+    dc.BitBlt(clipped.left, clipped.top, width, height, &memory, clipped.left, clipped.top, SRCCOPY);
+    memory.SelectObject(old);
+    memory.DeleteDC();
+    DeleteObject(bitmap);
+    // The page under the caret was drawn anew: the caret is not on it any more.
+    RECT meet;
+    if (m_doc->IsCaretDrawn() && ::IntersectRect(&meet, &m_caretRect, &clipped))
+        m_doc->SetCaretDrawn(false);
+    return clipped;
+}
+
+bool CPagePane::CaretRectOnThisPage(RECT& rect) const
+{
+    const CScoreCursor& cursor = m_doc->GetCursor();
+    if (cursor.bar < 0 || cursor.bar >= m_score->GetBarCount())
+        return false;
+    CBar* bar = m_score->GetBar(cursor.bar);
+    const int lineIndex = bar->GetLineIndex();
+    if (lineIndex < 0 || lineIndex >= m_score->GetLineCount())
+        return false;
+    CLine* line = m_score->GetLine(lineIndex);
+    if (line->GetPageIndex() != m_pageNumber)
+        return false;
+    CStaff* staff = line->GetStaff(cursor.staff);
+    if (staff == nullptr)
+        return false;
+    CContextScope context;
+    bar->SetContext();
+    const int x = bar->PosToX(cursor.position);
+    RECT staffRect;
+    staff->GetStaffRect(staffRect);
+    rect = RECT { x, staffRect.top, x + 1, staffRect.bottom };
+    return true;
+}
+
+void CPagePane::ToggleCaret()
+{
+    if (m_doc == nullptr || m_score == nullptr)
+        return;
+    RECT rect;
+    if (CaretRectOnThisPage(rect)) {
+        CClientDC dc(this);
+        CDrawDCScope scope(&dc);
+        // Erasing draws where the caret was drawn, wherever the cursor has gone since.
+        if (!m_doc->IsCaretDrawn())
+            m_caretRect = rect;
+        m_doc->SetCaretDrawn(!m_doc->IsCaretDrawn());
+        if (CArtist* artist = Current().artist) {
+            DrawModeScope mode(kNotMode);
+            artist->DrawLine(m_caretRect.left, m_caretRect.top, m_caretRect.left, m_caretRect.bottom);
+        }
+    }
+    if (!MouseIsOver(this))
+        DrawEntryMarker(FALSE);
+}
+
+void CPagePane::HideCursor()
+{
+    if (m_doc == nullptr)
+        return;
+    if (IsWindowVisible() && m_doc->IsCaretDrawn())
+        ToggleCaret();
+    if (m_doc->IsTimeMarkerDrawn())
+        ToggleTimeMarker();
+    m_doc->SetCaretDrawn(false);
+    DrawEntryMarker(FALSE);
+}
+
+void CPagePane::SetCaretEnabled(BOOL flag)
+{
+    if (m_doc == nullptr)
+        return;
+    if (!flag && m_doc->IsCaretDrawn())
+        HideCursor();
+    m_doc->SetCaretEnabledFlag(flag != FALSE);
+    if (flag && m_doc->GetSelection() != nullptr && m_doc->GetSelection()->IsEmpty()) {
+        const CScoreCursor& cursor = m_doc->GetCursor();
+        m_anchorStaff = cursor.staff;
+        m_anchorBar = cursor.bar;
+        m_anchorTime = cursor.time;
+        m_anchorPosition = static_cast<int16_t>(cursor.position);
+    }
+}
+
+void CPagePane::ToggleTimeMarker()
+{
+    if (m_doc == nullptr || !m_doc->IsTimeMarkerEnabled())
+        return;
+    CPagePane* pane = m_doc->GetCurrentPane() != nullptr ? m_doc->GetCurrentPane() : this;
+    const CScoreCursor& cursor = m_doc->GetCursor();
+    if (cursor.bar < 0 || cursor.bar >= m_score->GetBarCount())
+        return;
+    CBar* bar = m_score->GetBar(cursor.bar);
+    const int lineIndex = bar->GetLineIndex();
+    if (lineIndex < 0 || lineIndex >= m_score->GetLineCount())
+        return;
+    CStaff* staff = m_score->GetLine(lineIndex)->GetStaff(cursor.staff);
+    if (staff == nullptr)
+        return;
+    if (!m_doc->IsTimeMarkerDrawn()) {
+        CContextScope context;
+        bar->SetContext();
+        const int x = bar->PosToX(bar->TimeToPos(cursor.time));
+        RECT staffRect;
+        staff->GetStaffRect(staffRect);
+        const int h = staffRect.bottom - staffRect.top;
+        const int s = staff->GetSpace();
+        m_timeMarkerRect = RECT { x - s / 2, staffRect.top - h, x - s / 2 + 2 * s, staffRect.top - h + 3 * h };
+    }
+    m_doc->SetTimeMarkerDrawn(!m_doc->IsTimeMarkerDrawn());
+    CClientDC dc(pane);
+    CDrawDCScope scope(&dc);
+    if (CArtist* artist = Current().artist)
+        artist->InvertRect(m_timeMarkerRect);
+}
+
+void CPagePane::SetTimeMarker(BOOL flag)
+{
+    if (m_doc == nullptr)
+        return;
+    if (!flag && m_doc->IsTimeMarkerDrawn())
+        ToggleTimeMarker();
+    m_doc->SetTimeMarkerEnabled(flag != FALSE);
+}
+
+void CPagePane::SetEntryMarker(POINT mouse, int staff, int bar, int step)
+{
+    m_markerPoint = mouse;
+    m_markerStaff = static_cast<int16_t>(staff);
+    m_markerBar = static_cast<int16_t>(bar);
+    m_markerStep = static_cast<int16_t>(step);
+}
+
+void CPagePane::DrawEntryMarker(BOOL keep)
+{
+    if (m_markerBar < 0 || m_score == nullptr || m_markerBar >= m_score->GetBarCount() || m_hWnd == nullptr) {
+        if (!keep)
+            m_markerBar = -1;
+        return;
+    }
+    CBar* bar = m_score->GetBar(m_markerBar);
+    const int lineIndex = bar->GetLineIndex();
+    CLine* line = lineIndex >= 0 && lineIndex < m_score->GetLineCount() ? m_score->GetLine(lineIndex) : nullptr;
+    CStaffArray* staves = line != nullptr ? line->GetStaffArray() : nullptr;
+    if (staves != nullptr && m_markerStaff >= 0 && m_markerStaff < staves->GetCount()) {
+        CStaff* staff = staves->GetStaff(m_markerStaff);
+        CClientDC dc(this);
+        CDrawDCScope scope(&dc);
+        if (CArtist* artist = Current().artist) {
+            CContextScope context;
+            bar->SetContext();
+            DrawModeScope mode(kNotMode);
+            artist->PushFont();
+            artist->SelectDorirFont(staff->GetSpace() * 4);
+            const int x = m_markerPoint.x - artist->Scale(3);
+            artist->DrawLedgerLines(x, staff->GetReferenceY(), m_markerStep, staff->GetSpace(), artist->GetHeadWidth());
+            artist->PopFont();
+        }
+    }
+    if (!keep)
+        m_markerBar = -1;
+}
+
+void CPagePane::OnIdleTick()
+{
+    if (m_doc == nullptr || m_score == nullptr)
+        return;
+    const CScoreCursor& cursor = m_doc->GetCursor();
+    if (cursor.page < 0 || cursor.page >= m_score->GetPageCount())
+        return;
+    CPage* page = m_score->GetPage(cursor.page);
+    if (page->GetLineCount() <= 0 || cursor.line < 0 || cursor.line >= m_score->GetLineCount())
+        return;
+    CStaffArray* staves = m_score->GetLine(cursor.line)->GetStaffArray();
+    if (staves == nullptr || staves->GetCount() == 0)
+        return;
+    if (MouseIsOver(this)) {
+        POINT cursorPos {};
+        ::GetCursorPos(&cursorPos);
+        ScreenToClient(&cursorPos);
+        OnMouseOver(cursorPos.x, cursorPos.y, 0);
+    } else {
+        DrawEntryMarker(FALSE);
+    }
+    const uint32_t now = GetTicks60();
+    if (now > m_doc->GetNextBlink()) {
+        m_doc->SetNextBlink(now + kCaretBlinkMs * 60 / 1000);
+        if (m_doc->IsCaretEnabled() && m_doc->GetTextEditor() == nullptr)
+            ToggleCaret();
+    }
+}

@@ -1,0 +1,73 @@
+#pragma once
+// The child window that shows one page of the score inside the score view: it paints its page, redraws changed
+// areas through an off-screen bitmap, and draws the blinking insertion caret, the time marker and the note-entry
+// marker in inverting mode, so that drawing one again takes it away without repainting the page.
+
+#include <cstdint>
+
+#include "app/CPane.h"
+#include "platform/core/CRect.h"
+
+class CScore;
+class CVesDoc;
+class CVesView;
+
+class CPagePane : public CPane {
+public:
+    // Caret blink period: the usual system caret blink time, as this platform has no setting for it.
+    static constexpr uint32_t kCaretBlinkMs = 530;
+
+    CPagePane() = default;
+
+    // Attaches the document, creates the pane in the view over rect and enables it.
+    BOOL Create(CVesView* view, CVesDoc* doc, const RECT& rect, int page);
+    void AttachDocument(CVesDoc* doc);
+    int GetPageNumber() const { return m_pageNumber; }
+    void SetPageNumber(int page) { m_pageNumber = static_cast<int16_t>(page); }
+    int GetIndex() const { return m_index; }
+    void SetIndex(int index) { m_index = static_cast<int16_t>(index); }
+    // Single-page mode: the pane's page is the cursor page; else the pane is visible and meets its view.
+    BOOL IsShowing() const;
+
+    /// Drawing
+    void DrawPane(const RECT& update) override;
+    void RedrawAll();
+    // Draws the rectangle off screen and copies it in; the rectangle as clipped to the pane.
+    RECT DrawPageRect(const RECT& rect);
+
+    /// Transient marks
+    void ToggleCaret();
+    void HideCursor();
+    void SetCaretEnabled(BOOL flag);
+    const RECT& GetCaretRect() const { return m_caretRect; }
+    void ToggleTimeMarker();
+    void SetTimeMarker(BOOL flag);
+    const RECT& GetTimeMarkerRect() const { return m_timeMarkerRect; }
+    // The note-entry marker's place, set by the mouse-over of the Notes tool; bar -1 shows none.
+    void SetEntryMarker(POINT mouse, int staff, int bar, int step);
+    void DrawEntryMarker(BOOL keep);
+    int GetEntryMarkerBar() const { return m_markerBar; }
+    // Caret blinking from the document's idle work.
+    void OnIdleTick();
+
+private:
+    // The cursor bar's caret on this page: its rectangle, or false when the caret belongs elsewhere.
+    bool CaretRectOnThisPage(RECT& rect) const;
+
+    int16_t m_index { 0 };
+    int16_t m_selectInstead { 0 };
+    int16_t m_hoverKind { 0 };
+    int16_t m_anchorStaff { 0 };
+    int16_t m_anchorBar { 0 };
+    int16_t m_anchorTime { 0 };
+    int16_t m_anchorPosition { 0 };
+    RECT m_caretRect {};
+    RECT m_timeMarkerRect {};
+    POINT m_markerPoint {};
+    int16_t m_markerStaff { 0 };
+    int16_t m_markerBar { -1 };
+    int16_t m_markerStep { 0 };
+    int16_t m_pageNumber { 0 };
+    CVesDoc* m_doc { nullptr };
+    CScore* m_score { nullptr };
+};

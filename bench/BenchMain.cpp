@@ -1,0 +1,34 @@
+// The benchmark program's entry: the benchmarks asked for, then the clean-ups they registered, newest first.
+#include "bench/BenchMain.h"
+
+#include <benchmark/benchmark.h>
+
+#include <vector>
+
+namespace {
+
+std::vector<std::function<void()>>& Cleanups()
+{
+    static std::vector<std::function<void()>> cleanups;
+    return cleanups;
+}
+
+} // namespace
+
+void AddBenchCleanup(std::function<void()> cleanup)
+{
+    Cleanups().push_back(std::move(cleanup));
+}
+
+int main(int argc, char** argv)
+{
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    for (auto it = Cleanups().rbegin(); it != Cleanups().rend(); ++it)
+        (*it)();
+    Cleanups().clear();
+    return 0;
+}

@@ -1,0 +1,9 @@
+#include "tests/support/RecordingVesDoc.h"
+
+IMPLEMENT_DYNCREATE(CRecordingVesDoc, CVesDoc)
+
+BOOL CRecordingVesDoc::HandleKey(UINT code, UINT flags)
+{
+    keys.push_back(code);
+    return CVesDoc::HandleKey(code, flags);
+}
