@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <memory>
 
 #include "app/EngineLinks.h"
 #include "app/PaletteResources.h"
@@ -122,6 +123,13 @@ int CMenuBox::CalcItemWidth()
 
 void CMenuBox::CalcLayout()
 {
+    // Texts are measured on the box's own context.
+    std::unique_ptr<CClientDC> dc;
+    std::unique_ptr<CDrawDCScope> scope;
+    if (m_hWnd != nullptr) {
+        dc = std::make_unique<CClientDC>(this);
+        scope = std::make_unique<CDrawDCScope>(dc.get());
+    }
     CArtist* artist = Current().artist;
     if (artist != nullptr) {
         artist->PushFont();
