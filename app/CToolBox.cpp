@@ -58,6 +58,12 @@ BOOL CToolBox::CreateBox(CFrameWnd* parent, const RECT& floating, UINT firstId, 
     ShowWindow(SW_HIDE);
     m_rows = static_cast<int16_t>(std::max(1, m_buttonCount / m_columns));
     SetRows(m_rows);
+    // A palette is a grid: every row holds its number of columns.
+    for (int i = 0; i < m_buttonCount; ++i) {
+        Button& b = m_buttons[static_cast<size_t>(i)];
+        b.state =
+            ((i + 1) % m_columns == 0 && i + 1 < m_buttonCount) ? (b.state | TBSTATE_WRAP) : (b.state & ~TBSTATE_WRAP);
+    }
     CalcDynamicLayout(floating.right - floating.left + 12, LM_HORZ | LM_COMMIT);
     parent->FloatControlBar(this, CPoint(floating.left, floating.top), CBRS_ALIGN_TOP);
     parent->RecalcLayout();
