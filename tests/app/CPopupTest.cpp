@@ -6,8 +6,10 @@
 #include <string>
 
 #include "app/CPopupMenu.h"
+#include "items/KeyClefTables.h"
 #include "platform/win/Menu.h"
 #include "platform/win/MessageQueue.h"
+#include "tests/support/RecordingArtist.h"
 
 using namespace palettetest;
 
@@ -178,4 +180,33 @@ TEST_F(Popups, ContextMenusBreakEveryThirtyItemsAndSwallowTheDismissingClick)
     ASSERT_TRUE(::PeekMessage(&msg, nullptr, WM_MOUSEFIRST, WM_MOUSELAST, PM_REMOVE));
     EXPECT_EQ(msg.message, static_cast<UINT>(WM_LBUTTONUP));
     SetPopupMenuResponder(nullptr);
+}
+
+TEST_F(Popups, ClefCellsShowTheirGlyphOnItsLineOfAShortStaff)
+{
+    RecordingArtist recorder;
+    CArtist* previous = Current().artist;
+    Current().artist = &recorder;
+    CClefMenu menu;
+    const RECT cell { 44, 64, 88, 128 };
+    const int middle = (cell.top + cell.bottom) / 2;
+    struct Case {
+        int cell, glyph, y;
+    };
+    // Treble on the second line from the bottom, bass on the fourth, the last cell the clef 12.
+    const Case cases[] = { { 0, 128, middle + 6 }, { 1, 129, middle - 6 }, { 11, GetClefGlyph(12), middle } };
+    for (const Case& c : cases) {
+        recorder.Clear();
+        menu.DrawCellContent(c.cell, cell);
+        const auto chars = recorder.CallsOf("DrawChar");
+        ASSERT_EQ(chars.size(), 1u) << c.cell;
+        EXPECT_EQ(chars[0].args[2], c.glyph) << c.cell;
+        EXPECT_EQ(chars[0].args[1], c.y) << c.cell;
+        const auto lines = recorder.CallsOf("DrawLine");
+        ASSERT_EQ(lines.size(), 5u) << c.cell;
+        EXPECT_EQ(lines[0].args[1], middle - 12);
+        EXPECT_EQ(lines[4].args[1], middle + 12);
+        EXPECT_GE(chars[0].args[0], lines[0].args[0]) << "the clef stands on the staff";
+    }
+    Current().artist = previous;
 }

@@ -5,7 +5,13 @@
 #include <string>
 #include <vector>
 
+#include "draw/DrawDCScope.h"
+#include "draw/DrawSettings.h"
+#include "platform/app/CPaintDC.h"
+#include "platform/res/StringTable.h"
+#include "score/CVesDoc.h"
 #include "tests/support/PaletteDoubles.h"
+#include "tests/support/ScoreBuilders.h"
 
 using namespace palettetest;
 
@@ -228,4 +234,56 @@ TEST_F(ToolBoxes, IndexesOutsideThePaletteAreIgnored)
         EXPECT_FALSE(box.IsButtonChecked(index)) << index;
     }
     EXPECT_TRUE(box.IsButtonEnabled(0));
+}
+
+TEST_F(ToolBoxes, PenChoicesChangeThePenAndReachTheDocumentOnlyWhenOneIsOpen)
+{
+    struct Case {
+        int button;
+        int column;
+        UINT command;
+    };
+    const Case cases[] = { { CGrafTools::kLineStyle, 2, 4803 }, { CGrafTools::kThickness, 2, 4812 },
+                           { CGrafTools::kThickness, 6, 4816 }, { CGrafTools::kOpacity, 0, 4831 },
+                           { CGrafTools::kOpacity, 1, 4830 },   { CGrafTools::kArrows, 3, 4835 } };
+    // Label cells are as wide as their widest label needs.
+    auto cellWidth = [&](int button) {
+        if (button != CGrafTools::kOpacity && button != CGrafTools::kArrows)
+            return 32;
+        CClientDC dc(frame);
+        CDrawDCScope scope(&dc);
+        m_artist.PushFont();
+        m_artist.SetFontSpec(GetDefaultFonts().label);
+        int width = 32;
+        for (UINT id : button == CGrafTools::kOpacity ? std::vector<UINT> { 7010, 7011 }
+                                                      : std::vector<UINT> { 7000, 7001, 7002, 7003 }) {
+            std::string label;
+            LoadStringResource(id, label);
+            width = std::max(width, m_artist.GetTextWidth(label.c_str()) + 4);
+        }
+        m_artist.PopFont();
+        return width;
+    };
+    std::unique_ptr<CVesDoc> document = fixture::MakeFixtureDocument();
+    for (bool open : { false, true }) {
+        bar.SetDocument(open ? document.get() : nullptr);
+        for (const Case& c : cases) {
+            frame->commands.clear();
+            const POINT at { 120, 80 };
+            HoldAt(POINT { 20, 20 });
+            const int x = at.x + c.column * cellWidth(c.button) + 4;
+            ScriptedInput().MoveTo(x, at.y + 8).MoveTo(x + 1, at.y + 8);
+            ScriptedInput().Release();
+            ASSERT_TRUE(palettes.graphics.ChoosePen(c.button, at)) << c.command;
+            EXPECT_EQ(frame->Count(c.command), open ? 1 : 0) << c.command;
+        }
+    }
+    EXPECT_EQ(GraphicsPen().lineStyle, 2);
+    EXPECT_EQ(GraphicsPen().thickness, 60) << "cell 6 is three points";
+    EXPECT_EQ(GraphicsPen().opacity, 1);
+    EXPECT_EQ(GraphicsPen().arrows, 3);
+    EXPECT_EQ(CGrafTools::ThicknessCell(GraphicsPen().thickness), 6);
+    for (int cell = 0; cell < 12; ++cell)
+        EXPECT_EQ(CGrafTools::ThicknessCell(CGrafTools::CellThickness(cell)), cell) << cell;
+    bar.SetDocument(nullptr);
 }
