@@ -1,0 +1,113 @@
+// The main tool bar: the tool keys with the tool they return to, a press held on a palette button that opens the
+// palette as a pop-up, and a short press that only makes the tool current.
+#include "tests/app/PaletteTestSupport.h"
+
+#include <string>
+#include <vector>
+
+#include "foundation/Ticks.h"
+
+using namespace palettetest;
+
+namespace {
+
+class MainToolBar : public PaletteTest {};
+
+} // namespace
+
+TEST_F(MainToolBar, StartsWithTheSelectionToolAndTheQuarterNote)
+{
+    EXPECT_EQ(CurrentTool().tool, kToolSelect);
+    EXPECT_EQ(CurrentTool().noteValue, 3);
+    EXPECT_EQ(bar.GetToolButton(kToolNotes)->GetImageIndex(), 3);
+    EXPECT_EQ(palettes.expressions.GetSelected(), 1);
+    EXPECT_EQ(bar.GetPreviousTool(), CMainToolBar::kNoTool);
+    EXPECT_TRUE(bar.GetToolButton(kToolSelect)->IsPressed());
+    EXPECT_EQ(bar.GetToolButton(kToolCapture), nullptr);
+    EXPECT_EQ(bar.GetToolButton(kToolGuitar)->m_hWnd, nullptr) << "the guitar tool has no place on the bar";
+    // The bar is as long as the buttons laid over it.
+    RECT last {}, barRect {};
+    bar.GetToolButton(kToolQuantize)->GetWindowRect(&last);
+    bar.GetWindowRect(&barRect);
+    EXPECT_GE(barRect.right, last.right);
+}
+
+TEST_F(MainToolBar, ToolKeysReturnToThePreviousTool)
+{
+    struct Case {
+        const char* name;
+        uint16_t start;
+        const char* keys;
+        std::vector<uint16_t> tools;
+    };
+    const Case cases[] = {
+        { "C at the selection tool with none remembered", kToolSelect, "C", { kToolSelect } },
+        { "C from notes and back", kToolNotes, "CC", { kToolSelect, kToolNotes } },
+        { "E from notes and back", kToolNotes, "ee", { kToolEraser, kToolNotes } },
+        { "E then C then C", kToolClefs, "ECC", { kToolEraser, kToolSelect, kToolEraser } },
+    };
+    for (const Case& c : cases) {
+        bar.SetCurrentTool(c.start);
+
+        for (size_t i = 0; c.keys[i] != '\0'; ++i) {
+            EXPECT_TRUE(bar.OnKey(static_cast<UINT>(c.keys[i]))) << c.name;
+            EXPECT_EQ(CurrentTool().tool, c.tools[i]) << c.name << " key " << i;
+        }
+    }
+}
+
+TEST_F(MainToolBar, AShortPressOnlyMakesTheToolCurrent)
+{
+    CToolBtn* notes = bar.GetToolButton(kToolNotes);
+    const int before = palettes.notes.GetSelected();
+    ScriptedInput().MoveTo(notes->m_hWnd, 5, 5).Press().Release();
+    apptest::Pump();
+    EXPECT_EQ(CurrentTool().tool, kToolNotes);
+    EXPECT_EQ(frame->Count(kCmdToolChanged), 1);
+    EXPECT_EQ(palettes.notes.GetSelected(), before);
+    EXPECT_TRUE(notes->IsPressed());
+    EXPECT_FALSE(bar.GetToolButton(kToolSelect)->IsPressed());
+    EXPECT_EQ(frame->Count(1000 + static_cast<UINT>(before)), 0) << "no palette command";
+}
+
+TEST_F(MainToolBar, APressHeldOnTheNotesButtonOpensItsPaletteAsAPopUp)
+{
+    CToolBtn* notes = bar.GetToolButton(kToolNotes);
+    RECT button {};
+    notes->GetWindowRect(&button);
+    // The pop-up opens under the button, its cells 23 x 25 down the columns of the palette's rows.
+    const int rows = palettes.notes.GetRows();
+    ASSERT_EQ(rows, 11);
+    const int cell = 16; // the 16th rest: column 1, row 5
+    const POINT target { button.left + (cell / rows) * 23 + 11, button.bottom + (cell % rows) * 25 + 12 };
+    // Still held on the button after 8 ticks, then dragged onto the cell.
+    ScriptedInput().MoveTo(notes->m_hWnd, 5, 5).Press().MoveTo(notes->m_hWnd, 6, 6).MoveTo(target.x, target.y);
+    ScriptedInput().Release();
+    const DWORD start = GetTicks60();
+    apptest::Pump();
+    EXPECT_GE(GetTicks60() - start, 8u) << "the pop-up waits for the press to be held";
+    EXPECT_EQ(palettes.notes.GetSelected(), cell);
+    EXPECT_EQ(CurrentTool().noteValue, cell);
+    EXPECT_EQ(CurrentTool().entryMode, kEntryRest);
+    EXPECT_EQ(notes->GetImageIndex(), cell);
+    EXPECT_EQ(frame->Count(1000 + cell), 0) << "the pop-up selects the command itself";
+}
+
+TEST_F(MainToolBar, QuantizeButtonChoosesAValueAndTellsTheApplication)
+{
+    CToolBtn* quantize = bar.GetToolButton(kToolQuantize);
+    RECT button {};
+    quantize->GetWindowRect(&button);
+    // The pop-up opens 22 pixels below the button's top: one row of six 20 x 20 cells, cell i the value 7 - i.
+    const POINT target { button.left + 1 * 20 + 10, button.top + 22 + 10 };
+    ScriptedInput()
+        .MoveTo(quantize->m_hWnd, 5, 5)
+        .Press()
+        .MoveTo(target.x, target.y)
+        .MoveTo(target.x, target.y)
+        .Release();
+    apptest::Pump();
+    EXPECT_EQ(QuantizeSetting(), 6);
+    EXPECT_EQ(frame->Count(kCmdQuantizeChanged), 1);
+    EXPECT_EQ(quantize->GetImageIndex(), 6);
+}
