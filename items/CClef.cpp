@@ -1,7 +1,7 @@
 #include "items/CClef.h"
 
+#include "app/CurrentTool.h"
 #include "edit/CDragState.h"
-#include "edit/CurrentToolId.h"
 #include "items/ItemDrawing.h"
 #include "items/KeyClefTables.h"
 #include "platform/core/CRect.h"
@@ -120,5 +120,5 @@ void CClef::EndDrag(CDragState* state)
 
 BOOL CClef::CanDragElsewhere()
 {
-    return GetCurrentToolId() == kScaleTool ? TRUE : FALSE;
+    return CurrentTool().tool == kToolScale ? TRUE : FALSE;
 }

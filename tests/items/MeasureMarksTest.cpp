@@ -12,7 +12,7 @@
 #include "app/CPreferences.h"
 #include "draw/ScorePages.h"
 #include "edit/CDragState.h"
-#include "edit/CurrentToolId.h"
+#include "app/CurrentTool.h"
 #include "foundation/ResString.h"
 #include "items/CBarNumber.h"
 #include "items/CBeatChart.h"
@@ -140,7 +140,7 @@ protected:
     void TearDown() override
     {
         CBarItem::s_suppressPlaceholders = false;
-        SetCurrentToolId(kSelectTool);
+        CurrentTool().tool = kToolSelect;
         GetPreferences().SetDefaults();
         Current() = CurrentContext {};
         GetDrawFlags() = DrawFlags {};
@@ -570,7 +570,7 @@ TEST_F(MeasureMarks, ATrebleClefDraggedOverBassClefNotesMovesTheirHeadsTwelveSte
 
     // Elsewhere only with the Scale Tool.
     EXPECT_FALSE(clef->CanDragElsewhere());
-    SetCurrentToolId(kScaleTool);
+    CurrentTool().tool = kToolScale;
     EXPECT_TRUE(clef->CanDragElsewhere());
 }
 
