@@ -73,7 +73,7 @@ void CThruBtn::OnClick(int, int, UINT)
     GetClientRect(&client);
     DrawPane(client);
     const ThruChoosers& choosers = GetThruChoosers();
-    MidiThruSettings& thru = MidiThru();
+    MidiThruSettings thru = MidiThru();
     POINT at { 1, client.bottom + 1 };
     ClientToScreen(&at);
     if (m_buttonCommand == kPort) {
@@ -81,6 +81,7 @@ void CThruBtn::OnClick(int, int, UINT)
         if (choosers.portChannel && choosers.portChannel(at.x, at.y, port, channel)) {
             thru.port = port;
             thru.channel = channel;
+            SetMidiThru(thru);
             if (choosers.apply)
                 choosers.apply();
             if (thru.patch != -1 && GetTransportEngine().sendPatch)
@@ -91,6 +92,7 @@ void CThruBtn::OnClick(int, int, UINT)
         int32_t patch = thru.patch;
         if (choosers.patch && choosers.patch(at.x, at.y, thru.port, thru.channel, patch)) {
             thru.patch = patch;
+            SetMidiThru(thru);
             if (patch != -1 && GetTransportEngine().sendPatch)
                 GetTransportEngine().sendPatch(thru.port, thru.channel, patch);
         }
@@ -294,12 +296,14 @@ void CTransport::Refresh(UINT code)
     case 4332:
         RepaintNow();
         break;
-    case 4336:
-        if (MidiThru().patch != -1 && GetTransportEngine().sendPatch)
-            GetTransportEngine().sendPatch(MidiThru().port, MidiThru().channel, MidiThru().patch);
+    case 4336: {
+        const MidiThruSettings thru = MidiThru();
+        if (thru.patch != -1 && GetTransportEngine().sendPatch)
+            GetTransportEngine().sendPatch(thru.port, thru.channel, thru.patch);
         m_thruPort.Invalidate();
         m_thruPatch.Invalidate();
         break;
+    }
     default:
         break;
     }

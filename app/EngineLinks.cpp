@@ -2,6 +2,9 @@
 
 #include <utility>
 
+#include "app/CPreferences.h"
+#include "midi/CMidi.h"
+
 namespace {
 
 ShortMessageSender& Sender()
@@ -41,8 +44,11 @@ ShortMessageSender SetShortMessageSender(ShortMessageSender sender)
 
 void SendMidiShortMessage(int16_t port, uint8_t status, uint8_t data1, uint8_t data2)
 {
-    if (Sender())
+    if (Sender()) {
         Sender()(port, status, data1, data2);
+    } else if (CMidi* midi = GetMidi()) {
+        midi->SendShort(port, status, data1, data2);
+    }
 }
 
 TransportEngine SetTransportEngine(TransportEngine engine)
@@ -55,8 +61,17 @@ const TransportEngine& GetTransportEngine()
     return Engine();
 }
 
-MidiThruSettings& MidiThru()
+MidiThruSettings MidiThru()
 {
-    static MidiThruSettings settings;
-    return settings;
+    const CPreferences::Thru thru = GetPreferences().GetThru();
+    return MidiThruSettings { thru.port, thru.channel, thru.patch };
+}
+
+void SetMidiThru(const MidiThruSettings& settings)
+{
+    CPreferences::Thru thru = GetPreferences().GetThru();
+    thru.port = settings.port;
+    thru.channel = settings.channel;
+    thru.patch = settings.patch;
+    GetPreferences().SetThru(thru);
 }

@@ -1,7 +1,8 @@
 #pragma once
-// Where the palettes and bars meet the MIDI engine and the transport engine: one call each, answered by whatever
-// the engine installs at start-up. With nothing installed (no engine in this program yet) a short message goes
-// nowhere and the transport reads as stopped, which is how the bars behave without MIDI.
+// Where the palettes and bars meet the MIDI engine and the transport engine: one call each. Short messages go to
+// the MIDI engine (a test may install its own sender); the transport engine and the thru choosers are installed
+// by the pieces that own them, and until then the transport reads as stopped and the thru buttons only show
+// their settings.
 
 #include <cstdint>
 #include <functional>
@@ -16,7 +17,7 @@ struct PunchRecord {
     int16_t outBeat { 32767 };
 };
 
-// One channel message to a MIDI output port.
+// One channel message to a MIDI output port: through the installed sender, else the MIDI engine.
 using ShortMessageSender = std::function<void(int16_t port, uint8_t status, uint8_t data1, uint8_t data2)>;
 // Installs the sender (empty to remove it) and answers the one it replaces.
 ShortMessageSender SetShortMessageSender(ShortMessageSender sender);
@@ -42,10 +43,12 @@ struct ThruChoosers {
 ThruChoosers SetThruChoosers(ThruChoosers choosers);
 const ThruChoosers& GetThruChoosers();
 
-// The MIDI thru settings the thru buttons show: port, channel and patch (-1 none).
+// The MIDI thru settings the thru buttons show and set: port, channel and patch (-1 none), kept in the
+// preferences block with the rest of the thru settings.
 struct MidiThruSettings {
     int16_t port { -1 };
     int16_t channel { 0 };
     int32_t patch { -1 };
 };
-MidiThruSettings& MidiThru();
+MidiThruSettings MidiThru();
+void SetMidiThru(const MidiThruSettings& settings);

@@ -145,7 +145,7 @@ TEST_F(TransportBar, FloatingItShowsTheThruButtonsDockedItHidesThem)
 
 TEST_F(TransportBar, ThruButtonsShowTheirSettings)
 {
-    MidiThru() = MidiThruSettings {};
+    SetMidiThru(MidiThruSettings {});
     char text[64] {};
     EXPECT_FALSE(transport.PortButton().GetFaceText(text, sizeof text)) << "no such port: shown grey";
     EXPECT_STREQ(text, "None");
