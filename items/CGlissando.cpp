@@ -7,29 +7,6 @@
 #include "score/CurrentContext.h"
 #include "score/ItemTypes.h"
 
-namespace {
-
-BYTE* HeadMarkByte(CBarItem* note, int16_t head)
-{
-    if (note == nullptr || !note->IsNote()) {
-        return nullptr;
-    }
-    auto* n = static_cast<CRawNote*>(note);
-    if (head < 0 || head >= n->GetHeadCount()) {
-        return nullptr;
-    }
-    return n->GetHead(head) + HeadRecord::kTies;
-}
-
-void SetMark(CBarItem* note, int16_t head, BYTE bit, BOOL on)
-{
-    if (BYTE* p = HeadMarkByte(note, head)) {
-        StoreU8(p, static_cast<BYTE>(on ? LoadU8(p) | bit : LoadU8(p) & ~bit));
-    }
-}
-
-} // namespace
-
 CGlissando::CGlissando()
 {
     SetType(kGlissandoItem);
@@ -38,24 +15,22 @@ CGlissando::CGlissando()
 
 BOOL CGlissando::HasEndMark(CBarItem* note, int16_t)
 {
-    const BYTE* p = HeadMarkByte(note, 0);
-    return p != nullptr && (LoadU8(p) & HeadRecord::kGlissEnds) != 0;
+    return HasHeadMark(note, 0, HeadRecord::kGlissEnds);
 }
 
 BOOL CGlissando::HasStartMark(CBarItem* note, int16_t)
 {
-    const BYTE* p = HeadMarkByte(note, 0);
-    return p != nullptr && (LoadU8(p) & HeadRecord::kGlissStarts) != 0;
+    return HasHeadMark(note, 0, HeadRecord::kGlissStarts);
 }
 
 void CGlissando::SetEndMark(CBarItem* note, BOOL on, int16_t head)
 {
-    SetMark(note, head, HeadRecord::kGlissEnds, on);
+    SetHeadMark(note, head, HeadRecord::kGlissEnds, on);
 }
 
 void CGlissando::SetStartMark(CBarItem* note, BOOL on, int16_t head)
 {
-    SetMark(note, head, HeadRecord::kGlissStarts, on);
+    SetHeadMark(note, head, HeadRecord::kGlissStarts, on);
 }
 
 int CGlissando::GetPoints(POINT* points)

@@ -10,6 +10,7 @@
 #include "draw/DrawSettings.h"
 #include "items/CNote.h"
 #include "items/ItemShared.h"
+#include "items/StaffScope.h"
 #include "platform/core/CRect.h"
 #include "score/CBar.h"
 #include "score/CLine.h"
@@ -58,22 +59,8 @@ constexpr StemStart kStemStarts[] = {
     { 10, 40, 0 },   { 11, 40, 0 },     { 20, 25, -20 },   { 21, 25, -20 },
 };
 
-// Makes a staff current for the life of the scope and puts the previous one back.
-class StaffScope {
-public:
-    explicit StaffScope(CStaff* staff) : m_saved(Current().staff)
-    {
-        if (staff != nullptr) {
-            Current().staff = staff;
-        }
-    }
-    ~StaffScope() { Current().staff = m_saved; }
-    StaffScope(const StaffScope&) = delete;
-    StaffScope& operator=(const StaffScope&) = delete;
-
-private:
-    CStaff* m_saved;
-};
+using CurrentStaff::Space;
+using CurrentStaff::Units;
 
 // The note's head and stem widths in the drawing metrics while it draws (placement codes read them there).
 class MetricsScope {
@@ -98,18 +85,6 @@ private:
 CArtist* Artist()
 {
     return Current().artist;
-}
-
-int32_t Units(int32_t units)
-{
-    const CStaff* staff = Current().staff;
-    return staff != nullptr ? staff->UnitsToPixels(units) : units;
-}
-
-int32_t Space()
-{
-    const CStaff* staff = Current().staff;
-    return staff != nullptr ? staff->GetSpace() : 0;
 }
 
 int32_t Scaled(int32_t value, int percent)

@@ -10,6 +10,7 @@
 #include "items/CNoteMark.h"
 #include "items/CRawHead.h"
 #include "items/ItemShared.h"
+#include "items/StaffScope.h"
 #include "items/TextRecord.h"
 #include "platform/core/CRect.h"
 #include "score/CBar.h"
@@ -29,17 +30,8 @@ constexpr int kLastDigitGlyph = 245;
 constexpr int kDigitPercent = 75;
 constexpr BYTE kRateMask = 0xF0;
 
-int32_t Units(int32_t units)
-{
-    const CStaff* staff = Current().staff;
-    return staff != nullptr ? staff->UnitsToPixels(units) : units;
-}
-
-int32_t Quarters(int32_t quarters)
-{
-    const CStaff* staff = Current().staff;
-    return staff != nullptr ? staff->QuarterSpacesToPixels(quarters) : quarters;
-}
+using CurrentStaff::Quarters;
+using CurrentStaff::Units;
 
 int16_t StaffFontSize()
 {

@@ -14,6 +14,7 @@
 #include "items/CNoteMark.h"
 #include "items/CRawNote.h"
 #include "items/ItemShared.h"
+#include "items/StaffScope.h"
 #include "items/TextRecord.h"
 #include "platform/core/CRect.h"
 #include "score/CBar.h"
@@ -34,34 +35,8 @@ constexpr int kFretHigh = 57;
 constexpr int kJazzPlop = 80;
 constexpr int kPlopGlyph = 218;
 
-// Makes a staff current for the life of the scope and puts the previous one back.
-class StaffScope {
-public:
-    explicit StaffScope(CStaff* staff) : m_saved(Current().staff)
-    {
-        if (staff != nullptr) {
-            Current().staff = staff;
-        }
-    }
-    ~StaffScope() { Current().staff = m_saved; }
-    StaffScope(const StaffScope&) = delete;
-    StaffScope& operator=(const StaffScope&) = delete;
-
-private:
-    CStaff* m_saved;
-};
-
-int32_t Units(int32_t units)
-{
-    const CStaff* staff = Current().staff;
-    return staff != nullptr ? staff->UnitsToPixels(units) : units;
-}
-
-int32_t Space()
-{
-    const CStaff* staff = Current().staff;
-    return staff != nullptr ? staff->GetSpace() : 0;
-}
+using CurrentStaff::Space;
+using CurrentStaff::Units;
 
 int32_t TimeX(int32_t ticks)
 {

@@ -19,26 +19,6 @@ constexpr int16_t kLongCurvature = 120;
 constexpr int16_t kEndLift = 45;
 constexpr BYTE kRateMask = 0xF0;
 
-// The tie-mark bit of head `head` of a note, or null when the item is no note or has no such head.
-BYTE* HeadTieByte(CBarItem* note, int16_t head)
-{
-    if (note == nullptr || !note->IsNote()) {
-        return nullptr;
-    }
-    auto* n = static_cast<CRawNote*>(note);
-    if (head < 0 || head >= n->GetHeadCount()) {
-        return nullptr;
-    }
-    return n->GetHead(head) + HeadRecord::kTies;
-}
-
-void SetBit(BYTE* p, BYTE bit, BOOL on)
-{
-    if (p != nullptr) {
-        StoreU8(p, static_cast<BYTE>(on ? LoadU8(p) | bit : LoadU8(p) & ~bit));
-    }
-}
-
 } // namespace
 
 CTie::CTie()
@@ -71,24 +51,22 @@ void CTie::InitTie(int16_t endStaffOffset, uint16_t time, uint16_t pos, uint16_t
 
 BOOL CTie::HasEndMark(CBarItem* note, int16_t head)
 {
-    const BYTE* p = HeadTieByte(note, head);
-    return p != nullptr && (LoadU8(p) & HeadRecord::kTieEnds) != 0;
+    return HasHeadMark(note, head, HeadRecord::kTieEnds);
 }
 
 BOOL CTie::HasStartMark(CBarItem* note, int16_t head)
 {
-    const BYTE* p = HeadTieByte(note, head);
-    return p != nullptr && (LoadU8(p) & HeadRecord::kTieStarts) != 0;
+    return HasHeadMark(note, head, HeadRecord::kTieStarts);
 }
 
 void CTie::SetEndMark(CBarItem* note, BOOL on, int16_t head)
 {
-    SetBit(HeadTieByte(note, head), HeadRecord::kTieEnds, on);
+    SetHeadMark(note, head, HeadRecord::kTieEnds, on);
 }
 
 void CTie::SetStartMark(CBarItem* note, BOOL on, int16_t head)
 {
-    SetBit(HeadTieByte(note, head), HeadRecord::kTieStarts, on);
+    SetHeadMark(note, head, HeadRecord::kTieStarts, on);
 }
 
 void CTie::Flip(int16_t)

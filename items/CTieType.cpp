@@ -41,7 +41,33 @@ int32_t RowShift(const CScore* score, int fromLine, int toLine)
     return shift;
 }
 
+// The head's mark byte, or null when the item is no note or has no such head.
+BYTE* HeadMarkByte(CBarItem* note, int16_t head)
+{
+    if (note == nullptr || !note->IsNote()) {
+        return nullptr;
+    }
+    auto* n = static_cast<CRawNote*>(note);
+    if (head < 0 || head >= n->GetHeadCount()) {
+        return nullptr;
+    }
+    return n->GetHead(head) + HeadRecord::kTies;
+}
+
 } // namespace
+
+bool CTieType::HasHeadMark(CBarItem* note, int16_t head, BYTE bit)
+{
+    const BYTE* p = HeadMarkByte(note, head);
+    return p != nullptr && (LoadU8(p) & bit) != 0;
+}
+
+void CTieType::SetHeadMark(CBarItem* note, int16_t head, BYTE bit, BOOL on)
+{
+    if (BYTE* p = HeadMarkByte(note, head)) {
+        StoreU8(p, static_cast<BYTE>(on ? LoadU8(p) | bit : LoadU8(p) & ~bit));
+    }
+}
 
 CTieType::PointBuffer::PointBuffer(int capacity)
 {

@@ -106,6 +106,10 @@ protected:
     static CRect RectThrough(const POINT* points, int count);
     // The staff `offset` staves from the track's staff on the current system (the track's own when none is there).
     static class CStaff* StaffAt(int16_t offset);
+    // The tie and glissando mark bits (HeadRecord) of head `head` of a note: whether `bit` is set, and setting or
+    // clearing it. An item that is no note, or has no such head, has none set and takes no change.
+    static bool HasHeadMark(CBarItem* note, int16_t head, BYTE bit);
+    static void SetHeadMark(CBarItem* note, int16_t head, BYTE bit, BOOL on);
 
 private:
     void SetStaffBits(int shift, int16_t offset);

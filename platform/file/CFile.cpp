@@ -11,7 +11,23 @@
 #include <unistd.h>
 
 namespace {
-int CauseFromErrno(int err)
+// A missing folder on the way is a bad path; only a missing last component is a missing file.
+int CauseOfOpenFailure(const char* fileName, int err)
+{
+    if (err != ENOENT)
+        return FileExceptionCause(err);
+    std::string folder(fileName);
+    const size_t slash = folder.find_last_of('/');
+    if (slash == std::string::npos)
+        return CFileException::fileNotFound;
+    folder.resize(slash == 0 ? 1 : slash);
+    struct stat st {};
+    return stat(folder.c_str(), &st) == 0 && S_ISDIR(st.st_mode) ? CFileException::fileNotFound
+                                                                 : CFileException::badPath;
+}
+} // namespace
+
+int FileExceptionCause(int err)
 {
     switch (err) {
     case ENOENT:
@@ -29,27 +45,12 @@ int CauseFromErrno(int err)
     case EISDIR:
         return CFileException::accessDenied;
     case ENOSPC:
+    case EDQUOT: // over the user's quota: as full as a full disk for the user
         return CFileException::diskFull;
     default:
         return CFileException::genericException;
     }
 }
-
-// A missing folder on the way is a bad path; only a missing last component is a missing file.
-int CauseOfOpenFailure(const char* fileName, int err)
-{
-    if (err != ENOENT)
-        return CauseFromErrno(err);
-    std::string folder(fileName);
-    const size_t slash = folder.find_last_of('/');
-    if (slash == std::string::npos)
-        return CFileException::fileNotFound;
-    folder.resize(slash == 0 ? 1 : slash);
-    struct stat st {};
-    return stat(folder.c_str(), &st) == 0 && S_ISDIR(st.st_mode) ? CFileException::fileNotFound
-                                                                 : CFileException::badPath;
-}
-} // namespace
 
 CFile::CFile(const char* fileName, UINT openFlags)
 {
@@ -257,7 +258,7 @@ void CFile::SwitchTo(LastOp op)
 void CFile::ThrowFromErrno(int cause) const
 {
     int err = errno;
-    AfxThrowFileException(err ? CauseFromErrno(err) : cause, err, m_path.c_str());
+    AfxThrowFileException(err ? FileExceptionCause(err) : cause, err, m_path.c_str());
 }
 
 BOOL CMemFile::Open(const char*, UINT, CFileException*)

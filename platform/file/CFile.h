@@ -9,6 +9,9 @@
 #include "platform/core/CException.h"
 #include "platform/core/WinTypes.h"
 
+// The CFileException cause of a system error number (genericException for one with no cause of its own).
+int FileExceptionCause(int err);
+
 class CFile {
 public:
     enum OpenFlags : UINT {

@@ -27,34 +27,13 @@ int Ask(SaveStep step, int index)
     return responder ? responder(step, index) : 0;
 }
 
-int CauseOf(int err)
-{
-    switch (err) {
-    case ENOENT:
-        return CFileException::fileNotFound;
-    case ENOTDIR:
-    case ENAMETOOLONG:
-        return CFileException::badPath;
-    case EACCES:
-    case EPERM:
-    case EROFS:
-    case EISDIR:
-        return CFileException::accessDenied;
-    case ENOSPC:
-    case EDQUOT:
-        return CFileException::diskFull;
-    default:
-        return CFileException::genericException;
-    }
-}
-
 // The file of the save counts its writes, so that any one of them can be made to fail.
 class SaveFile : public CFile {
 public:
     void Write(const void* buffer, UINT count) override
     {
         if (const int err = Ask(SaveStep::write, m_writes++)) {
-            AfxThrowFileException(CauseOf(err), err, GetFilePath().c_str());
+            AfxThrowFileException(FileExceptionCause(err), err, GetFilePath().c_str());
         }
         CFile::Write(buffer, count);
     }
@@ -91,7 +70,7 @@ int SyncFolder(const std::string& folder)
 BOOL Fail(CFileException* error, int err, const char* path)
 {
     if (error) {
-        error->m_cause = CauseOf(err);
+        error->m_cause = FileExceptionCause(err);
         error->m_lOsError = err;
         error->m_strFileName = path ? path : "";
     }

@@ -1,6 +1,7 @@
 #include "platform/midi/DeviceNames.h"
 
 #include <algorithm>
+#include <cstring>
 #include <string>
 
 #include "platform/midi/MidiDriver.h"
@@ -22,4 +23,10 @@ std::vector<std::string> MakeDeviceDescriptions(const std::vector<std::string>& 
         result.push_back(candidate);
     }
     return result;
+}
+
+void CopyDeviceDescription(const std::string& description, char* text)
+{
+    std::memset(text, 0, MIDI_DESCRIPTION_SIZE);
+    std::memcpy(text, description.data(), std::min(description.size(), kMaxLength));
 }

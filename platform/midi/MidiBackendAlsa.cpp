@@ -9,8 +9,6 @@
 
 #include <algorithm>
 #include <atomic>
-#include <cstring>
-#include <deque>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -19,6 +17,7 @@
 #include "platform/app/PlatformInfo.h"
 #include "platform/midi/DeviceNames.h"
 #include "platform/midi/MidiBackend.h"
+#include "platform/midi/MidiPortState.h"
 #include "platform/midi/SoftClock.h"
 
 std::string MidiBackendVersion()
@@ -78,27 +77,24 @@ public:
 
     DWORD OutputCount() override { return static_cast<DWORD>(m_outputDevices.size()); }
     DWORD InputCount() override { return static_cast<DWORD>(m_inputDevices.size()); }
-    bool OutputDescription(DWORD index, char* text) override
-    {
-        return index < m_outputDevices.size() && Describe(m_outputDevices[index].description, text);
-    }
-    bool InputDescription(DWORD index, char* text) override
-    {
-        return index < m_inputDevices.size() && Describe(m_inputDevices[index].description, text);
-    }
+    bool OutputDescription(DWORD index, char* text) override { return Describe(m_outputDevices, index, text); }
+    bool InputDescription(DWORD index, char* text) override { return Describe(m_inputDevices, index, text); }
 
     DWORD OpenOutput(DWORD index, DWORD sync) override
     {
         std::lock_guard<std::mutex> guard(m_lock);
-        if (!m_seq || index >= m_outputDevices.size() || FindOutputByIndex(index))
+        if (!m_seq || index >= m_outputDevices.size() || IsDeviceOpen(m_outputs, index))
             return 0;
-        m_outputs.push_back(OpenOut { m_nextHandle++, index, sync, 0 });
+        m_outputs.emplace_back();
+        m_outputs.back().handle = m_nextHandle++;
+        m_outputs.back().index = index;
+        m_outputs.back().sync = sync;
         return m_outputs.back().handle;
     }
     DWORD OpenInput(DWORD index, DWORD sync) override
     {
         std::unique_lock<std::mutex> guard(m_lock);
-        if (!m_seq || index >= m_inputDevices.size() || FindInputByIndex(index))
+        if (!m_seq || index >= m_inputDevices.size() || IsDeviceOpen(m_inputs, index))
             return 0;
         const Device& device = m_inputDevices[index];
         if (!device.ours && snd_seq_connect_from(m_seq, m_inPort, device.client, device.port) < 0)
@@ -118,9 +114,7 @@ public:
         OpenIn* in = FindInput(input);
         if (!in)
             return kFailed;
-        in->started = true;
-        in->received.clear();
-        in->lastTick = IsSyncRunning(in->sync) ? ClockTick() : 0;
+        in->Start(IsSyncRunning(in->sync) ? ClockTick() : 0);
         return 0;
     }
     int StopInput(DWORD input) override
@@ -129,8 +123,7 @@ public:
         OpenIn* in = FindInput(input);
         if (!in)
             return kFailed;
-        in->started = false;
-        in->received.clear();
+        in->Stop();
         return 0;
     }
     int CloseInput(DWORD input) override
@@ -153,11 +146,7 @@ public:
     {
         std::lock_guard<std::mutex> guard(m_lock);
         OpenIn* in = FindInput(input);
-        if (!in || in->received.empty())
-            return false;
-        *event = in->received.front();
-        in->received.pop_front();
-        return true;
+        return in && in->Read(event);
     }
 
     int Put(DWORD output, int32_t time, const BYTE* bytes, DWORD count) override
@@ -215,10 +204,7 @@ public:
         if (it == m_outputs.end())
             return kFailed;
         m_outputs.erase(it);
-        for (OpenIn& in : m_inputs) {
-            if (in.thruOutput == output)
-                in.thruOutput = 0;
-        }
+        ForgetThruOutput(m_inputs, output);
         return 0;
     }
 
@@ -307,31 +293,17 @@ public:
         OpenIn* in = FindInput(input);
         if (!in)
             return kFailed;
-        in->thruOutput = output;
-        in->thruMode = mode;
-        in->thruChannel = channel;
-        in->thruTransposition = transposition;
+        in->SetThru(output, mode, channel, transposition);
         return 0;
     }
 
 private:
-    struct OpenOut {
-        DWORD handle { 0 };
+    // Only open devices have an entry, with the index of their device.
+    struct OpenOut : MidiOutputState {
         size_t index { 0 };
-        DWORD sync { 0 };
-        int64_t previousTick { 0 };
     };
-    struct OpenIn {
-        DWORD handle { 0 };
+    struct OpenIn : MidiInputState {
         size_t index { 0 };
-        DWORD sync { 0 };
-        bool started { false };
-        int64_t lastTick { 0 };
-        std::deque<MIDIEVENT> received;
-        DWORD thruOutput { 0 };
-        DWORD thruMode { 0 };
-        int thruChannel { 0 };
-        int thruTransposition { 0 };
     };
 
     bool SetUp()
@@ -420,44 +392,19 @@ private:
         m_inputDevices = std::move(inputs);
     }
 
-    static bool Describe(const std::string& description, char* text)
+    static bool Describe(const std::vector<Device>& devices, DWORD index, char* text)
     {
-        std::memset(text, 0, MIDI_DESCRIPTION_SIZE);
-        std::memcpy(text, description.data(), std::min<size_t>(description.size(), MIDI_DESCRIPTION_SIZE - 1));
+        if (index >= devices.size())
+            return false;
+        CopyDeviceDescription(devices[index].description, text);
         return true;
     }
 
-    OpenOut* FindOutput(DWORD handle)
+    OpenOut* FindOutput(DWORD handle) { return FindMidiPortState(m_outputs, handle); }
+    OpenIn* FindInput(DWORD handle) { return FindMidiPortState(m_inputs, handle); }
+    template <class Open> static bool IsDeviceOpen(const std::vector<Open>& open, size_t index)
     {
-        for (OpenOut& out : m_outputs) {
-            if (handle != 0 && out.handle == handle)
-                return &out;
-        }
-        return nullptr;
-    }
-    OpenOut* FindOutputByIndex(size_t index)
-    {
-        for (OpenOut& out : m_outputs) {
-            if (out.index == index)
-                return &out;
-        }
-        return nullptr;
-    }
-    OpenIn* FindInput(DWORD handle)
-    {
-        for (OpenIn& in : m_inputs) {
-            if (handle != 0 && in.handle == handle)
-                return &in;
-        }
-        return nullptr;
-    }
-    OpenIn* FindInputByIndex(size_t index)
-    {
-        for (OpenIn& in : m_inputs) {
-            if (in.index == index)
-                return &in;
-        }
-        return nullptr;
+        return std::any_of(open.begin(), open.end(), [&](const Open& o) { return o.index == index; });
     }
     bool IsSyncRunning(DWORD sync) const { return sync != 0 && sync == m_sync && m_syncRunning; }
 
@@ -636,34 +583,21 @@ private:
         const BYTE status = bytes[0];
         const BYTE data1 = length > 1 ? bytes[1] : 0;
         const BYTE data2 = length > 2 ? bytes[2] : 0;
-        if (status < 0xF0)
-            Thru(*in, status, data1, data2);
+        Thru(*in, status, data1, data2);
         if (!in->started || length > 3)
             return;
-        const int64_t stamp = event.time.tick;
-        const int64_t delta = std::max<int64_t>(0, stamp - in->lastTick);
-        in->lastTick = std::max(stamp, in->lastTick);
-        in->received.push_back(MIDIEVENT { static_cast<int32_t>(delta), status, data1, data2, 0 });
+        in->Keep(event.time.tick, status, data1, data2);
     }
+    // Echoes a channel message at once to the thru output.
     void Thru(const OpenIn& in, BYTE status, BYTE data1, BYTE data2)
     {
-        if (!(in.thruMode & MIDI_THRU_ON) || in.thruOutput == 0)
-            return;
-        OpenOut* out = FindOutput(in.thruOutput);
+        BYTE message[3];
+        const DWORD length = in.ThruMessage(status, data1, data2, message);
+        OpenOut* out = length != 0 ? FindOutput(in.thruOutput) : nullptr;
         if (!out)
             return;
-        const BYTE kind = status & 0xF0;
-        const BYTE channel = in.thruChannel >= 0 && in.thruChannel <= 15 ? static_cast<BYTE>(in.thruChannel)
-                                                                         : static_cast<BYTE>(status & 0x0F);
-        int note = data1;
-        if (kind == 0x80 || kind == 0x90 || kind == 0xA0) {
-            note += in.thruTransposition;
-            if (note < 0 || note > 127)
-                return;
-        }
-        const BYTE message[3] = { static_cast<BYTE>(kind | channel), static_cast<BYTE>(note), data2 };
         snd_seq_event_t echo;
-        if (!Encode(message, static_cast<DWORD>(MidiMessageLength(message[0])), &echo))
+        if (!Encode(message, length, &echo))
             return;
         Address(&echo, m_outputDevices[out->index]);
         snd_seq_ev_set_direct(&echo);

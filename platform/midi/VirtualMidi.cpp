@@ -1,8 +1,6 @@
 #include "platform/midi/VirtualMidi.h"
 
 #include <algorithm>
-#include <cstring>
-#include <deque>
 #include <map>
 #include <mutex>
 #include <sstream>
@@ -11,6 +9,7 @@
 #include "platform/kernel/Kernel.h"
 #include "platform/midi/DeviceNames.h"
 #include "platform/midi/MidiBackend.h"
+#include "platform/midi/MidiPortState.h"
 #include "platform/midi/SoftClock.h"
 
 namespace {
@@ -34,14 +33,8 @@ public:
 
     DWORD OutputCount() override { return static_cast<DWORD>(m_outputs.size()); }
     DWORD InputCount() override { return static_cast<DWORD>(m_inputs.size()); }
-    bool OutputDescription(DWORD index, char* text) override
-    {
-        return index < m_outputs.size() && Describe(m_outputs[index].name, text);
-    }
-    bool InputDescription(DWORD index, char* text) override
-    {
-        return index < m_inputs.size() && Describe(m_inputs[index].name, text);
-    }
+    bool OutputDescription(DWORD index, char* text) override { return Describe(m_outputs, index, text); }
+    bool InputDescription(DWORD index, char* text) override { return Describe(m_inputs, index, text); }
 
     DWORD OpenOutput(DWORD index, DWORD sync) override
     {
@@ -80,11 +73,9 @@ public:
         Call("StartMidiIn", { input }, in ? 0 : kFailed);
         if (!in)
             return kFailed;
-        // A start begins a new timeline: nothing older is delivered, and the first delta counts from now.
-        in->started = true;
-        in->received.clear();
+        // The first delta counts from now.
         SoftClock* clock = FindClock(in->sync);
-        in->lastTick = clock ? clock->Position() : 0;
+        in->Start(clock ? clock->Position() : 0);
         return 0;
     }
     int StopInput(DWORD input) override
@@ -94,8 +85,7 @@ public:
         Call("StopMidiIn", { input }, in ? 0 : kFailed);
         if (!in)
             return kFailed;
-        in->started = false;
-        in->received.clear();
+        in->Stop();
         return 0;
     }
     int CloseInput(DWORD input) override
@@ -106,19 +96,14 @@ public:
         if (!in)
             return kFailed;
         in->handle = 0;
-        in->started = false;
-        in->received.clear();
+        in->Stop();
         return 0;
     }
     bool ReadInput(DWORD input, MIDIEVENT* event) override
     {
         std::lock_guard<std::mutex> guard(m_lock);
         Input* in = FindInput(input);
-        if (!in || in->received.empty())
-            return false;
-        *event = in->received.front();
-        in->received.pop_front();
-        return true;
+        return in && in->Read(event);
     }
 
     int Put(DWORD output, int32_t time, const BYTE* bytes, DWORD count) override
@@ -165,10 +150,7 @@ public:
         if (!out)
             return kFailed;
         out->handle = 0;
-        for (Input& in : m_inputs) {
-            if (in.thruOutput == output)
-                in.thruOutput = 0;
-        }
+        ForgetThruOutput(m_inputs, output);
         return 0;
     }
 
@@ -237,10 +219,7 @@ public:
         Call("UpdateMidiThru", { input, output, mode, static_cast<int64_t>(channel), transposition }, in ? 0 : kFailed);
         if (!in)
             return kFailed;
-        in->thruOutput = output;
-        in->thruMode = mode;
-        in->thruChannel = channel;
-        in->thruTransposition = transposition;
+        in->SetThru(output, mode, channel, transposition);
         return 0;
     }
 
@@ -255,10 +234,7 @@ public:
         if (!in.started)
             return false;
         SoftClock* clock = FindClock(in.sync);
-        const int64_t stamp = clock ? clock->Position() : 0;
-        const int64_t delta = std::max<int64_t>(0, stamp - in.lastTick);
-        in.lastTick = std::max(stamp, in.lastTick);
-        in.received.push_back(MIDIEVENT { static_cast<int32_t>(delta), status, data1, data2, 0 });
+        in.Keep(clock ? clock->Position() : 0, status, data1, data2);
         return true;
     }
     std::vector<VirtualMidiSend> Sends()
@@ -289,48 +265,24 @@ public:
     }
 
 private:
-    struct Output {
+    // Every device has a slot, open or not.
+    struct Output : MidiOutputState {
         std::string name;
-        DWORD handle { 0 };
-        DWORD sync { 0 };
-        int64_t previousTick { 0 };
     };
-    struct Input {
+    struct Input : MidiInputState {
         std::string name;
-        DWORD handle { 0 };
-        DWORD sync { 0 };
-        bool started { false };
-        int64_t lastTick { 0 };
-        std::deque<MIDIEVENT> received;
-        DWORD thruOutput { 0 };
-        DWORD thruMode { 0 };
-        int thruChannel { 0 };
-        int thruTransposition { 0 };
     };
 
-    static bool Describe(const std::string& name, char* text)
+    template <class Device> static bool Describe(const std::vector<Device>& devices, DWORD index, char* text)
     {
-        std::memset(text, 0, MIDI_DESCRIPTION_SIZE);
-        std::memcpy(text, name.data(), std::min<size_t>(name.size(), MIDI_DESCRIPTION_SIZE - 1));
+        if (index >= devices.size())
+            return false;
+        CopyDeviceDescription(devices[index].name, text);
         return true;
     }
     DWORD NewHandle() { return m_nextHandle++; }
-    Output* FindOutput(DWORD handle)
-    {
-        for (Output& out : m_outputs) {
-            if (handle != 0 && out.handle == handle)
-                return &out;
-        }
-        return nullptr;
-    }
-    Input* FindInput(DWORD handle)
-    {
-        for (Input& in : m_inputs) {
-            if (handle != 0 && in.handle == handle)
-                return &in;
-        }
-        return nullptr;
-    }
+    Output* FindOutput(DWORD handle) { return FindMidiPortState(m_outputs, handle); }
+    Input* FindInput(DWORD handle) { return FindMidiPortState(m_inputs, handle); }
     SoftClock* FindClock(DWORD sync)
     {
         auto it = m_clocks.find(sync);
@@ -362,31 +314,20 @@ private:
                 send.dropped = true;
         }
     }
-    // Echoes a channel message at once to the thru output: on the thru channel, its note transposed.
+    // Echoes a channel message at once to the thru output.
     void Thru(const Input& in, BYTE status, BYTE data1, BYTE data2)
     {
-        if (!(in.thruMode & MIDI_THRU_ON) || in.thruOutput == 0 || status < 0x80 || status >= 0xF0)
-            return;
-        Output* out = FindOutput(in.thruOutput);
+        BYTE message[3];
+        const DWORD length = in.ThruMessage(status, data1, data2, message);
+        Output* out = length != 0 ? FindOutput(in.thruOutput) : nullptr;
         if (!out)
             return;
-        const BYTE kind = status & 0xF0;
-        const BYTE channel = in.thruChannel >= 0 && in.thruChannel <= 15 ? static_cast<BYTE>(in.thruChannel)
-                                                                         : static_cast<BYTE>(status & 0x0F);
-        int note = data1;
-        if (kind == 0x80 || kind == 0x90 || kind == 0xA0) {
-            note += in.thruTransposition;
-            if (note < 0 || note > 127)
-                return;
-        }
         VirtualMidiSend send;
         send.output = static_cast<int>(out - m_outputs.data());
         send.atOnce = true;
         send.ms = GetTickCount();
         send.delta = -1;
-        send.bytes = { static_cast<BYTE>(kind | channel), static_cast<BYTE>(note) };
-        if (kind != 0xC0 && kind != 0xD0)
-            send.bytes.push_back(data2);
+        send.bytes.assign(message, message + length);
         m_sends.push_back(std::move(send));
         m_activity |= MIDI_ACTIVITY_OUT;
     }

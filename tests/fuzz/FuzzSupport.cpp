@@ -10,6 +10,8 @@
 #include "foundation/ResString.h"
 #include "midi/CDevices.h"
 #include "platform/commdlg/MessageBox.h"
+#include "platform/core/CException.h"
+#include "platform/file/CFile.h"
 #include "platform/registry/Registry.h"
 
 namespace fuzz {
@@ -39,6 +41,28 @@ const char* ScratchFolder()
         std::atexit(RemoveScratch);
     }
     return g_scratch.c_str();
+}
+
+Bytes Written(const std::function<void(CFile&)>& write)
+{
+    CMemFile file;
+    write(file);
+    return file.Data();
+}
+
+bool ReadOrRefuse(const Bytes& bytes, const std::function<void(CFile&)>& read)
+{
+    CMemFile file(bytes);
+    try {
+        read(file);
+    } catch (const CUserException&) {
+        return false;
+    } catch (const CMemoryException&) {
+        return false;
+    } catch (const CFileException&) {
+        return false;
+    }
+    return true;
 }
 
 void SetUpProgram()

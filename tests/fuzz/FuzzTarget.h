@@ -7,7 +7,10 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <vector>
+
+class CFile;
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size);
 
@@ -22,6 +25,13 @@ void SetUpProgram();
 
 // The folder the target may write scratch files into (made once, removed when the process ends).
 const char* ScratchFolder();
+
+// The bytes a write into a memory file leaves there.
+Bytes Written(const std::function<void(CFile&)>& write);
+
+// Reads the bytes from a memory file; false when the reader refused them with one of the program's own exceptions
+// (a bad file, memory running out, a file error). Anything else escapes as the fault it is.
+bool ReadOrRefuse(const Bytes& bytes, const std::function<void(CFile&)>& read);
 
 // Reports what went wrong and aborts.
 [[noreturn]] void Fail(const char* what);

@@ -10,7 +10,6 @@
 #include "draw/DrawSettings.h"
 #include "draw/ScorePages.h"
 #include "platform/app/PlatformInfo.h"
-#include "platform/core/CException.h"
 #include "platform/file/CFile.h"
 #include "platform/gdi/CDC.h"
 #include "platform/gdi/GdiObjects.h"
@@ -74,25 +73,13 @@ void Show(CVesDoc& doc)
 
 fuzz::Bytes Save(CVesDoc& doc)
 {
-    CMemFile file;
-    doc.WriteNative(file);
-    return file.Data();
+    return fuzz::Written([&](CFile& file) { doc.WriteNative(file); });
 }
 
 // True when the bytes opened; a refusal is the reader's own exception.
 bool Open(CVesDoc& doc, const fuzz::Bytes& bytes)
 {
-    CMemFile file(bytes);
-    try {
-        doc.ReadNative(file);
-    } catch (const CUserException&) {
-        return false;
-    } catch (const CMemoryException&) {
-        return false;
-    } catch (const CFileException&) {
-        return false;
-    }
-    return true;
+    return fuzz::ReadOrRefuse(bytes, [&](CFile& file) { doc.ReadNative(file); });
 }
 
 } // namespace

@@ -7,7 +7,6 @@
 #include "foundation/CStdArray.h"
 #include "midi/CDevices.h"
 #include "midi/CPatchTable.h"
-#include "platform/core/CException.h"
 #include "platform/core/LittleEndian.h"
 #include "platform/file/CFile.h"
 #include "score/CItemArray.h"
@@ -38,24 +37,12 @@ static_assert(sizeof kFactories / sizeof kFactories[0] == fuzz::kRecordArrayKind
 
 fuzz::Bytes Written(const CStdArray& array, DWORD tag)
 {
-    CMemFile out;
-    array.Write(out, tag);
-    return out.Data();
+    return fuzz::Written([&](CFile& file) { array.Write(file, tag); });
 }
 
 bool Read(CStdArray& array, const fuzz::Bytes& bytes)
 {
-    CMemFile in(bytes);
-    try {
-        array.Read(in);
-    } catch (const CUserException&) {
-        return false;
-    } catch (const CMemoryException&) {
-        return false;
-    } catch (const CFileException&) {
-        return false;
-    }
-    return true;
+    return fuzz::ReadOrRefuse(bytes, [&](CFile& file) { array.Read(file); });
 }
 
 } // namespace
