@@ -218,8 +218,9 @@ void CLine::LayoutBars()
         rect.right = area.right + TwipsToPixels(page, score, GetRightOffset()) - 1;
         SetRect(rect);
     }
-    CalcStartWidths();
+    // The staves set the system's space, which the start widths are measured in.
     CalcStaffPositions();
+    CalcStartWidths();
 
     const int first = std::max<int>(GetFirstBar(), 0);
     const int end = std::min<int>(first + std::max<int>(GetBarCount(), 0), score->GetBarCount());

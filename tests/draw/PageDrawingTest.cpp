@@ -10,6 +10,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "app/CPreferences.h"
@@ -617,3 +618,21 @@ TEST_F(FixturePages, EverySystemOfAPageShowsItsStavesAtEachZoom)
 }
 
 } // namespace
+
+
+TEST_F(FixturePages, LayingOutAtAZoomPlacesTheMeasuresAsAFreshLayoutWouldWhateverTheZoomBefore)
+{
+    CScore& score = *m_doc->GetScore();
+    for (int zoom : { 50, 100, 200, 100 }) {
+        LayOutForZoom(*m_doc, zoom);
+        std::vector<std::pair<int32_t, int32_t>> once;
+        for (int b = 0; b < score.GetBarCount(); ++b) {
+            once.emplace_back(score.GetBar(b)->GetLeft(), score.GetBar(b)->GetWidth());
+        }
+        LayOutForZoom(*m_doc, zoom);
+        for (int b = 0; b < score.GetBarCount(); ++b) {
+            EXPECT_EQ(score.GetBar(b)->GetLeft(), once[b].first) << "measure " << b << " at " << zoom << " %";
+            EXPECT_EQ(score.GetBar(b)->GetWidth(), once[b].second) << "measure " << b << " at " << zoom << " %";
+        }
+    }
+}
