@@ -104,6 +104,13 @@ public:
     void RedrawRects(const void* records, int count);
     // When items are selected, deselects and repaints them and empties the selection.
     void RedrawSelection();
+    // Brings a measure into view; with invalidate the view repaints when it scrolled.
+    // TRUE when the view was repainted.
+    BOOL ScrollToBar(int bar, BOOL invalidate);
+    // The view's scroll range for the zoom and the pages.
+    void UpdateScrollSizes();
+    // Repaints the whole view, every page with the space between.
+    void InvalidateView();
     // Moves the insertion cursor to a measure (clamped to the score) with its system and page; with onVisibleStaff
     // the cursor's staff moves to a visible one, and a system without one gets one made visible.
     void SetCursorBar(int bar, BOOL onVisibleStaff);
