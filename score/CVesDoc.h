@@ -4,6 +4,7 @@
 // native document file they are saved in. A document whose file is refused stays exactly as it was.
 
 #include <array>
+#include <functional>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -19,6 +20,8 @@
 #include "score/CTitleBlock.h"
 #include "score/DocHeaderRecord.h"
 
+class CCmdUI;
+class CCruise;
 class CFile;
 class CFontMap;
 class CScore;
@@ -130,17 +133,43 @@ public:
     bool GetShowHidden() const { return m_showHidden; }
     void SetShowHidden(bool on) { m_showHidden = on; }
 
-    /// Tasks and the undo history
+    /// Tasks and the undo history (score/CVesDocTasks.cpp)
     CScoreTask* GetCurrentTask() const { return m_currentTask; }
     void SetCurrentTask(CScoreTask* task) { m_currentTask = task; }
+    // Runs a task that has been begun: its dialog, its execution, the repaint, then onto the history when it is
+    // undoable. A task whose saving failed changes nothing and reports out of memory; a task that raised an
+    // exception is undone and reported. Either way the history stays as it was.
+    void RunTask(std::unique_ptr<CCruise> task);
     // Takes a finished task onto the history at the current place (dropping the redo tail) and marks the
     // document modified.
     void AddUndoTask(std::unique_ptr<CScoreTask> task);
+    // The task Undo would undo, or null.
+    CScoreTask* GetUndoTask() const;
+    // The task Redo would redo, or null.
+    CScoreTask* GetRedoTask() const;
+    void UndoTask();
+    void RedoTask();
+    void ClearUndoList();
     CTaskHistory& GetHistory() { return m_history; }
     // Lets the current task save a measure and a track measure for undo; TRUE when both are saved or no task runs.
     BOOL BackupTrackBar(int bar, int track);
-    // Runs a document command through its task; FALSE for a command no task takes yet.
+    // Runs a document command; FALSE for a command the document does not take.
     BOOL DoCommand(int command);
+    // Enables, disables and names the Edit menu's commands.
+    void UpdateEditMenu(CCmdUI* cmdUI);
+    // While the document is printed its Edit commands are off.
+    bool IsPrinting() const { return m_printing; }
+    void SetPrinting(bool on) { m_printing = on; }
+
+    /// Update hints to the program's tool windows
+    static constexpr int kGraphicWindow = 1;
+    static constexpr int kHintBarCount = 4319;
+    static constexpr int kHintRebuildAll = 4332;
+    // Receives every hint a document passes (kind of window, hint); the tool windows install it.
+    using ToolWindowNotifier = std::function<void(int kind, int hint)>;
+    static void SetToolWindowNotifier(ToolWindowNotifier notifier);
+    // Passes an update hint to one of the tool windows; nothing when none listens.
+    void NotifyToolWindow(int kind, int hint);
 
 private:
     // Maps the font map's and the text blocks' font numbers through the score's font table (writing: the table is
@@ -171,4 +200,5 @@ private:
     int16_t m_verseCount { 1 };
     bool m_modified { false };
     bool m_showHidden { false };
+    bool m_printing { false };
 };
