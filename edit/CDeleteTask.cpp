@@ -85,10 +85,15 @@ void CDeleteTask::ProcessItem()
         break;
     case kDeleteMarks:
         if (note || type == kRestItem) {
+            // Removing a mark shrinks the record, which may move the buffer: the record is found again by its
+            // place in the buffer, and the walk goes on from there.
+            const auto offset = reinterpret_cast<BYTE*>(item) - reinterpret_cast<BYTE*>(m_trkBarRec->GetItemBuffer());
             auto* head = static_cast<CRawHead*>(item);
             for (int count = head->GetMarkCount(); count > 0; --count) {
                 head->RemoveMark(0);
+                head = reinterpret_cast<CRawHead*>(reinterpret_cast<BYTE*>(m_trkBarRec->GetItemBuffer()) + offset);
             }
+            m_item = head;
             head->Invalidate();
         }
         break;

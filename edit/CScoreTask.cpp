@@ -556,6 +556,9 @@ void CScoreTask::ClearSavedSelection()
             }
         }
     }
+    for (int i = 0; m_savedPageTexts && i < m_savedPageTexts->GetCount(); ++i) {
+        static_cast<CScoreItem*>(m_savedPageTexts->GetAt(i))->Deselect();
+    }
     if (m_savedSelection) {
         m_savedSelection->Reset();
     }

@@ -1,0 +1,450 @@
+// The edit commands run as tasks by the document: what Clear, Cut and the Delete commands change comes back byte
+// for byte with Undo and goes again with Redo; the history and the Edit menu; the click-task walk; Copy's header;
+// and failures of memory and of tasks.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "edit/CClipboard.h"
+#include "edit/CCruise.h"
+#include "edit/CDeleteTask.h"
+#include "edit/ClipboardRecord.h"
+#include "edit/CopySelection.h"
+#include "foundation/ResString.h"
+#include "items/CPageText.h"
+#include "items/CRawNote.h"
+#include "midi/TransportState.h"
+#include "platform/app/CCmdUI.h"
+#include "platform/commdlg/MessageBox.h"
+#include "platform/core/LittleEndian.h"
+#include "platform/mem/GlobalMemory.h"
+#include "score/CBarItem.h"
+#include "score/CScore.h"
+#include "score/CTrkBar.h"
+#include "score/CVesDoc.h"
+#include "tests/support/ItemBuilders.h"
+#include "tests/support/ScoreBuilders.h"
+
+namespace {
+
+using fixture::Bytes;
+
+class EditCommands : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        RegisterStringTable();
+        SetMessageBoxResponder([this](const MessageBoxRequest& request) {
+            m_messages.push_back(request.text);
+            return IDOK;
+        });
+        TheClipboard().Clear();
+    }
+    void TearDown() override
+    {
+        SetMessageBoxResponder({});
+        SetAllocFailure(0, 0);
+        SetTransportState(kTransportStopped);
+        TheClipboard().Clear();
+    }
+
+    // A score of `tracks` tracks and 7 measures, a rest in every track measure; track 1 measure 2 holds a chord of
+    // three heads with two marks, a note in voice 2 and a tempo mark; measure 3 a beamed note, its beam in the next
+    // measure's track measure.
+    void Build(int tracks)
+    {
+        m_doc = std::make_unique<CVesDoc>();
+        m_doc->GetEngraving().Set(EngravingRecord::kBarsPerSystem, 3);
+        ASSERT_TRUE(Score().BuildStructure(7, static_cast<int16_t>(tracks)));
+        m_doc->LayoutAllPages(FALSE);
+        for (int t = 0; t < tracks; ++t) {
+            for (int b = 0; b < 7; ++b) {
+                fixture::AddTrackItems(Score(), t, b,
+                                       { fixture::Note({ .type = kRestItem, .time = 960, .pos = 600, .value = 3 }) });
+            }
+        }
+        fixture::NoteSpec chord { .time = 0, .pos = 100, .value = 2 };
+        chord.heads = { fixture::HeadSpec { .line = 0 }, fixture::HeadSpec { .line = 2 },
+                        fixture::HeadSpec { .line = 4 } };
+        chord.marks = { fixture::MarkSpec {}, fixture::MarkSpec {} };
+        fixture::AddTrackItems(
+            Score(), 1, 2,
+            { fixture::Note(chord), fixture::Note({ .time = 480, .pos = 300, .voice = 2 }), fixture::Tempo(0, 120) });
+        fixture::AddTrackItems(Score(), 1, 3, { fixture::Note({ .time = 0, .pos = 100, .beamed = true }) });
+        fixture::AddTrackItems(Score(), 1, 3,
+                               { fixture::Item({ .type = kBeamItem, .time = 0, .pos = 100, .storedSize = 40 }) });
+        fixture::AddPageText(Score(), fixture::PageText(0, "Title", 0));
+    }
+
+public:
+    CScore& Score() { return *m_doc->GetScore(); }
+    CTrkBar* TrkBar(int t, int b) { return Score().GetTrackBar(t, b); }
+    CBarItem* Find(int t, int b, BYTE type, int voice = 0)
+    {
+        for (CBarItem* rec : fixture::Records(*TrkBar(t, b))) {
+            if (rec->GetType() == type && rec->GetVoice() == voice) {
+                return rec;
+            }
+        }
+        return nullptr;
+    }
+    void Select(int t, int b, BYTE type, int16_t part = CSelect::kWholeItem, int voice = 0)
+    {
+        CBarItem* item = Find(t, b, type, voice);
+        ASSERT_NE(item, nullptr);
+        m_doc->GetSelection()->SelectItem(item, part, TrkBar(t, b));
+    }
+    Bytes Saved() { return fixture::SaveToBytes(*m_doc); }
+
+    std::unique_ptr<CVesDoc> m_doc;
+    std::vector<std::string> m_messages;
+};
+
+TEST_F(EditCommands, UndoAndRedoGiveTheBytesBeforeAndAfterEveryCommand)
+{
+    struct Case {
+        const char* name;
+        int command;
+        std::function<void(EditCommands&)> select;
+    };
+    const std::vector<Case> cases = {
+        { "clear a whole note", 57632, [](EditCommands& f) { f.Select(1, 2, kNoteItem); } },
+        { "clear one head of three", 57632, [](EditCommands& f) { f.Select(1, 2, kNoteItem, 1); } },
+        { "cut", 57635, [](EditCommands& f) { f.Select(1, 2, kNoteItem); } },
+        { "delete articulations", 35100, [](EditCommands& f) { f.Select(1, 2, kNoteItem); } },
+        { "delete beams", 35101, [](EditCommands& f) { f.Select(1, 3, kNoteItem); } },
+        { "a selected page text", 57632,
+          [](EditCommands& f) {
+              CPageText* text = f.Score().GetPageText(0);
+              text->SetFlags(static_cast<BYTE>(text->GetFlags() | BarItemRecord::kSelected));
+          } },
+        { "a tempo mark", 57632, [](EditCommands& f) { f.Select(1, 2, kTempoItem); } },
+    };
+    for (int tracks : { 3, 20 }) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(c.name) + " on " + std::to_string(tracks) + " tracks");
+            Build(tracks);
+            const Bytes before = Saved();
+            c.select(*this);
+            ASSERT_TRUE(m_doc->DoCommand(c.command));
+            ASSERT_EQ(m_doc->GetHistory().GetCount(), 1);
+            const Bytes after = Saved();
+            EXPECT_NE(after, before);
+            // A second step made outside a task, on the highest track.
+            ASSERT_NE(CreateUndoTask(m_doc.get(), 34010, tracks - 1, 5, 5), nullptr);
+            fixture::AddTrackItems(Score(), tracks - 1, 5, { fixture::Note({ .time = 0, .pos = 10 }) });
+            const Bytes second = Saved();
+            m_doc->UndoTask();
+            EXPECT_EQ(Saved(), after);
+            m_doc->UndoTask();
+            EXPECT_EQ(Saved(), before);
+            m_doc->RedoTask();
+            EXPECT_EQ(Saved(), after);
+            m_doc->RedoTask();
+            EXPECT_EQ(Saved(), second);
+            EXPECT_TRUE(m_messages.empty());
+        }
+    }
+}
+
+TEST_F(EditCommands, ClearingOneHeadOfAChordKeepsTheNote)
+{
+    Build(3);
+    Select(1, 2, kNoteItem, 1);
+    m_doc->DoCommand(57632);
+    auto* chord = static_cast<CRawNote*>(Find(1, 2, kNoteItem));
+    ASSERT_NE(chord, nullptr);
+    EXPECT_EQ(chord->GetHeadCount(), 2);
+    EXPECT_TRUE(m_doc->GetSelection()->IsEmpty());
+}
+
+// A walk that records the voices and items it is handed.
+class RecordingCruise : public CCruise {
+public:
+    void ProcessItem() override
+    {
+        voices.push_back(m_voice);
+        if (removeItems) {
+            static_cast<CBarItem*>(m_item)->Delete();
+        }
+        CCruise::ProcessItem();
+    }
+    std::vector<int> voices;
+    bool removeItems { false };
+};
+
+TEST_F(EditCommands, TheWalkVisitsTheCursorVoiceAndWithAllVoicesTheHigherOnes)
+{
+    Build(3);
+    fixture::AddTrackItems(Score(), 0, 1,
+                           { fixture::Note({ .time = 0, .voice = 0 }), fixture::Note({ .time = 0, .voice = 1 }),
+                             fixture::Note({ .time = 0, .voice = 3 }) });
+    struct Case {
+        bool allVoices;
+        bool deselect;
+        bool remove;
+        std::vector<int> visited;
+    };
+    for (const Case& c : { Case { false, true, false, { 1 } }, Case { true, true, false, { 1, 3 } },
+                           Case { true, false, false, { 1, 3 } }, Case { false, true, true, { 1 } } }) {
+        SCOPED_TRACE(c.allVoices);
+        for (int v : { 0, 1, 3 }) {
+            Select(0, 1, kNoteItem, CSelect::kWholeItem, v);
+        }
+        m_doc->GetCursor().voice = 1;
+        m_doc->GetCursor().allVoices = c.allVoices;
+        RecordingCruise task;
+        task.Begin(m_doc.get(), 1, 0);
+        task.SetDeselectItems(c.deselect);
+        task.removeItems = c.remove;
+        task.Run();
+        EXPECT_EQ(task.voices, c.visited);
+        EXPECT_EQ(Find(0, 1, kNoteItem, 1) == nullptr, c.remove);
+        EXPECT_EQ(m_doc->GetSelection()->IsEmpty(), c.deselect);
+        m_doc->GetSelection()->Clear();
+    }
+}
+
+TEST_F(EditCommands, ARangePastTheLastMeasureIsClamped)
+{
+    Build(3);
+    Select(1, 2, kNoteItem);
+    RecordingCruise task;
+    task.Begin(m_doc.get(), 1, 0);
+    for (int i = 0; i < 4; ++i) {
+        Score().DeleteBar(2);
+    }
+    task.Run();
+    EXPECT_LE(task.GetRange().lastBar, Score().GetBarCount() - 1);
+}
+
+TEST_F(EditCommands, HistoryDropsTheRedoTailWhenANewTaskIsDone)
+{
+    Build(3);
+    std::vector<CScoreTask*> tasks;
+    for (int i = 0; i < 3; ++i) {
+        tasks.push_back(CreateUndoTask(m_doc.get(), 34010 + i, 0, i, i));
+    }
+    m_doc->UndoTask();
+    m_doc->UndoTask();
+    CScoreTask* d = CreateUndoTask(m_doc.get(), 34020, 0, 4, 4);
+    CTaskHistory& history = m_doc->GetHistory();
+    ASSERT_EQ(history.GetCount(), 2);
+    EXPECT_EQ(history.GetPosition(), 2);
+    EXPECT_EQ(history.GetTask(0), tasks[0]);
+    EXPECT_EQ(history.GetTask(1), d);
+}
+
+// A menu item that keeps what the update handler sets.
+class MenuItem : public CCmdUI {
+public:
+    MenuItem(UINT id, const char* text) : m_text(text) { m_nID = id; }
+    void Enable(BOOL on) override { enabled = on != FALSE; }
+    void SetText(const char* text) override { m_text = text; }
+    BOOL GetMenuText(char* buffer, size_t size) const override
+    {
+        std::snprintf(buffer, size, "%s", m_text.c_str());
+        return TRUE;
+    }
+    bool enabled { false };
+    std::string m_text;
+};
+
+TEST_F(EditCommands, UndoAndRedoAreNamedAfterTheirTasksAndEnabledAsTheStateAllows)
+{
+    Build(3);
+    CreateUndoTask(m_doc.get(), 57632, 0, 0, 0);
+    CreateUndoTask(m_doc.get(), 4903, 0, 1, 1);
+    m_doc->UndoTask();
+    struct Case {
+        UINT id;
+        const char* text;
+        bool playing;
+        bool enabled;
+        const char* expected;
+    };
+    for (const Case& c : {
+             Case { 57643, "&Undo\tCtrl+Z", false, true, "&Undo Clear\tCtrl+Z" },
+             Case { 57644, "&Redo\tCtrl+Shift+Z", false, true, "&Redo Set Note Head\tCtrl+Shift+Z" },
+             Case { 57644, "&Redo", false, true, "&Redo Set Note Head" },
+             Case { 57643, "&Undo\tCtrl+Z", true, false, "&Undo\tCtrl+Z" },
+             Case { 57632, "Clea&r\tDelete", false, false, "Clea&r\tDelete" },
+             Case { 57637, "&Paste\tCtrl+V", false, false, "&Paste\tCtrl+V" },
+             Case { 57642, "Select &All", false, true, "Select &All" },
+         }) {
+        SCOPED_TRACE(c.expected);
+        SetTransportState(c.playing ? kTransportPlaying : kTransportStopped);
+        MenuItem item(c.id, c.text);
+        m_doc->UpdateEditMenu(&item);
+        EXPECT_EQ(item.enabled, c.enabled);
+        EXPECT_EQ(item.m_text, c.expected);
+    }
+    SetTransportState(kTransportStopped);
+    m_doc->UndoTask();
+    MenuItem undo(57643, "&Undo\tCtrl+Z");
+    m_doc->UpdateEditMenu(&undo);
+    EXPECT_FALSE(undo.enabled);
+    EXPECT_EQ(undo.m_text, "&Undo \tCtrl+Z");
+    Select(1, 2, kNoteItem);
+    MenuItem clear(57632, "Clea&r\tDelete");
+    m_doc->UpdateEditMenu(&clear);
+    EXPECT_TRUE(clear.enabled);
+    ASSERT_TRUE(CopySelectionToClipboard(m_doc.get()));
+    MenuItem paste(57637, "&Paste");
+    m_doc->UpdateEditMenu(&paste);
+    EXPECT_TRUE(paste.enabled);
+}
+
+class ClipboardHeader : public EditCommands {
+protected:
+    const BYTE* Header()
+    {
+        EXPECT_FALSE(TheClipboard().IsEmpty());
+        m_bytes.assign(static_cast<BYTE*>(GlobalLock(TheClipboard().GetBlock())),
+                       static_cast<BYTE*>(GlobalLock(TheClipboard().GetBlock())) +
+                           GlobalSize(TheClipboard().GetBlock()));
+        GlobalUnlock(TheClipboard().GetBlock());
+        GlobalUnlock(TheClipboard().GetBlock());
+        return m_bytes.data();
+    }
+    std::vector<BYTE> m_bytes;
+};
+
+TEST_F(ClipboardHeader, OneNoteInVoiceTwoOfTrackThreeMeasureFive)
+{
+    Build(5);
+    fixture::AddTrackItems(Score(), 3, 5, { fixture::Note({ .time = 240, .pos = 300, .voice = 2, .value = 3 }) });
+    Select(3, 5, kNoteItem, CSelect::kWholeItem, 2);
+    ASSERT_TRUE(CopySelectionToClipboard(m_doc.get()));
+    EXPECT_EQ(TheClipboard().GetTag(), 0x42434556u);
+    const BYTE* h = Header();
+    using namespace ClipboardRecord;
+    const int duration = CRawHead::GetValueTicks(3);
+    EXPECT_EQ(LoadU16(h + kHeaderSize), 236);
+    EXPECT_EQ(h[kAnyCopied], 1);
+    EXPECT_EQ(h[kNotesCopied], 1);
+    EXPECT_EQ(LoadU16(h + kNeedVersion), 272);
+    EXPECT_EQ(LoadU16(h + kVersion), LoadU16(m_doc->GetHeader()));
+    for (int offset : { kFirstTrack, kLastTrack }) {
+        EXPECT_EQ(LoadI16(h + offset), 3);
+    }
+    for (int offset : { kFirstBar, kLastBar }) {
+        EXPECT_EQ(LoadI16(h + offset), 5);
+    }
+    for (int offset : { kLowVoice, kHighVoice }) {
+        EXPECT_EQ(LoadI16(h + offset), 2);
+    }
+    EXPECT_EQ(LoadI16(h + kFirstTime), 240);
+    EXPECT_EQ(LoadU32(h + kStart), 240u);
+    EXPECT_EQ(LoadU32(h + kSpan), static_cast<uint32_t>(duration - 1));
+    EXPECT_EQ(h[kVoices + 3], 0);
+    EXPECT_EQ(LoadU32(h + kBarsLength) + LoadU32(h + kTracksLength) + 236, m_bytes.size());
+}
+
+TEST_F(ClipboardHeader, StartIsTheEarliestNoteOfAnyTrackAndVoicesAreCountedPerTrack)
+{
+    Build(3);
+    fixture::AddTrackItems(Score(), 0, 4, { fixture::Note({ .time = 480, .pos = 500, .voice = 0 }) });
+    fixture::AddTrackItems(Score(), 2, 4, { fixture::Note({ .time = 0, .pos = 10, .voice = 1 }) });
+    Select(0, 4, kNoteItem);
+    Select(2, 4, kNoteItem, CSelect::kWholeItem, 1);
+    ASSERT_TRUE(CopySelectionToClipboard(m_doc.get()));
+    const BYTE* h = Header();
+    EXPECT_EQ(LoadU32(h + ClipboardRecord::kStart), 0u);
+    for (int t = 0; t < 3; ++t) {
+        EXPECT_EQ(h[ClipboardRecord::kVoices + t], 0) << t;
+    }
+}
+
+TEST_F(ClipboardHeader, ClefsCopiedByTheRangeAndRemovedItemsNever)
+{
+    Build(3);
+    fixture::AddTrackItems(
+        Score(), 1, 4,
+        { fixture::Item({ .type = kClefItem, .time = 0, .pos = 200 }), fixture::Note({ .time = 0, .pos = 300 }) });
+    fixture::AddTrackItems(Score(), 1, 6, { fixture::Item({ .type = kClefItem, .time = 0, .pos = 900 }) });
+    // A clef alone copies nothing worth pasting.
+    Select(1, 4, kClefItem);
+    ASSERT_TRUE(CopySelectionToClipboard(m_doc.get()));
+    EXPECT_EQ(Header()[ClipboardRecord::kAnyCopied], 0);
+    m_doc->GetSelection()->Clear();
+    Select(1, 4, kNoteItem);
+    Select(1, 2, kNoteItem, CSelect::kWholeItem, 2);
+    Find(1, 2, kNoteItem, 2)->Delete();
+    ASSERT_TRUE(CopySelectionToClipboard(m_doc.get()));
+    const BYTE* h = Header();
+    EXPECT_EQ(LoadI16(h + ClipboardRecord::kFirstBar), 4);
+    // The stream of track 1 holds the clef in range and the note; not the clef of measure 6, not the removed note.
+    int clefs = 0;
+    int notes = 0;
+    const BYTE* p = h + 236 + LoadU32(h + ClipboardRecord::kBarsLength);
+    const BYTE* end = p + LoadU32(h + ClipboardRecord::kTracksLength);
+    while (p < end) {
+        const BYTE track = p[ClipboardRecord::kObjectWord + 7];
+        const BYTE* item = p + ClipboardRecord::kTrkBarSize;
+        const BYTE* itemsEnd = item + LoadU32(p + ClipboardRecord::kObjectWord + 8);
+        for (; item < itemsEnd; item += LoadI16(item + ClipboardRecord::kObjectWord)) {
+            const BYTE type = item[ClipboardRecord::kObjectWord + 2];
+            clefs += track == 1 && type == kClefItem;
+            notes += track == 1 && type == kNoteItem;
+        }
+        p = itemsEnd;
+    }
+    EXPECT_EQ(clefs, 1);
+    EXPECT_EQ(notes, 1);
+}
+
+TEST_F(EditCommands, MemoryRunningOutChangesNothing)
+{
+    Build(3);
+    Select(1, 2, kNoteItem);
+    const Bytes before = Saved();
+    SetAllocFailure(0, 1000);
+    EXPECT_FALSE(CopySelectionToClipboard(m_doc.get()));
+    EXPECT_TRUE(TheClipboard().IsEmpty());
+    m_doc->DoCommand(57635);
+    SetAllocFailure(0, 0);
+    EXPECT_EQ(Saved(), before);
+    EXPECT_EQ(m_doc->GetHistory().GetCount(), 0);
+
+    // The copies of Clear fail: the score stays, the user hears of it, the history holds nothing.
+    m_messages.clear();
+    SetAllocFailure(0, 1000);
+    m_doc->DoCommand(57632);
+    SetAllocFailure(0, 0);
+    EXPECT_EQ(Saved(), before);
+    // The message is shown while memory still runs out; that it is shown at all is what counts.
+    EXPECT_EQ(m_messages.size(), 1u);
+    EXPECT_EQ(m_doc->GetHistory().GetCount(), 0);
+}
+
+// A walk that changes an item, then fails.
+class FailingCruise : public CCruise {
+public:
+    void ProcessItem() override
+    {
+        static_cast<CBarItem*>(m_item)->Delete();
+        throw std::runtime_error("failed");
+    }
+};
+
+TEST_F(EditCommands, ATaskThatFailsIsUndoneAndReported)
+{
+    Build(3);
+    const Bytes before = Saved();
+    Select(1, 2, kNoteItem);
+    auto task = std::make_unique<FailingCruise>();
+    task->Begin(m_doc.get(), 57632, 0);
+    m_doc->RunTask(std::move(task));
+    EXPECT_EQ(Saved(), before);
+    EXPECT_EQ(m_messages.size(), 1u);
+    EXPECT_EQ(m_doc->GetHistory().GetCount(), 0);
+}
+
+} // namespace
