@@ -1,7 +1,5 @@
 #include "edit/CDeleteTask.h"
 
-#include <vector>
-
 #include "items/CPageText.h"
 #include "items/CRawHead.h"
 #include "score/CBarItem.h"
@@ -48,12 +46,24 @@ void CDeleteTask::Execute()
 
 void CDeleteTask::DeleteBeamsOf(CBarItem* note)
 {
-    std::vector<CBarItem*> beams;
-    m_trkBarRec->CollectAttached(note, beams, CTrkBar::kBeams);
-    for (CBarItem* beam : beams) {
-        beam->Invalidate();
-        beam->Delete();
+    // The beam may lie in an earlier measure's track measure: that one is saved first, and made current while the
+    // beam is repainted and deleted.
+    int16_t beamBar = m_bar;
+    CBarItem* beam = m_trkBarRec->FindBeam(note, &beamBar);
+    if (beam == nullptr) {
+        return;
     }
+    if (beamBar != m_bar) {
+        BackupTrackBar(m_track, beamBar);
+        m_score->GetTrackBar(m_track, beamBar)->SetContext();
+    }
+    beam->Invalidate();
+    beam->Delete();
+    if (beamBar != m_bar) {
+        // The walk purges only the track measure it is in.
+        m_score->GetTrackBar(m_track, beamBar)->PurgeDeleted();
+    }
+    m_trkBarRec->SetContext();
 }
 
 void CDeleteTask::ProcessItem()

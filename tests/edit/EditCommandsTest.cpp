@@ -55,8 +55,8 @@ protected:
     }
 
     // A score of `tracks` tracks and 7 measures, a rest in every track measure; track 1 measure 2 holds a chord of
-    // three heads with two marks, a note in voice 2 and a tempo mark; measure 3 a beamed note, its beam in the next
-    // measure's track measure.
+    // three heads with two marks, a note in voice 2 and a tempo mark; a beam starts at a note late in measure 3 and
+    // ends at a note of measure 4, its record in measure 3's track measure.
     void Build(int tracks)
     {
         m_doc = std::make_unique<CVesDoc>();
@@ -76,14 +76,23 @@ protected:
         fixture::AddTrackItems(
             Score(), 1, 2,
             { fixture::Note(chord), fixture::Note({ .time = 480, .pos = 300, .voice = 2 }), fixture::Tempo(0, 120) });
-        fixture::AddTrackItems(Score(), 1, 3, { fixture::Note({ .time = 0, .pos = 100, .beamed = true }) });
-        fixture::AddTrackItems(Score(), 1, 3,
-                               { fixture::Item({ .type = kBeamItem, .time = 0, .pos = 100, .storedSize = 40 }) });
+        fixture::AddTrackItems(Score(), 1, 3, { fixture::Note({ .time = 1440, .pos = 800, .beamed = true }) });
+        fixture::AddTrackItems(Score(), 1, 3, { Beam(1440, 800, 1, 100) });
+        fixture::AddTrackItems(Score(), 1, 4, { fixture::Note({ .time = 0, .pos = 100, .beamed = true }) });
         fixture::AddPageText(Score(), fixture::PageText(0, "Title", 0));
     }
 
 public:
     CScore& Score() { return *m_doc->GetScore(); }
+    // A beam from a position of its measure to a position endBar measures later.
+    static Bytes Beam(int16_t time, uint16_t pos, BYTE endBar, uint16_t endPos)
+    {
+        Bytes beam = fixture::Item({ .type = kBeamItem, .time = time, .pos = pos, .storedSize = 40 });
+        beam[19] = endBar;
+        StoreU16(beam.data() + 20, pos);
+        StoreU16(beam.data() + 22, endPos);
+        return beam;
+    }
     CTrkBar* TrkBar(int t, int b) { return Score().GetTrackBar(t, b); }
     CBarItem* Find(int t, int b, BYTE type, int voice = 0)
     {
@@ -118,7 +127,7 @@ TEST_F(EditCommands, UndoAndRedoGiveTheBytesBeforeAndAfterEveryCommand)
         { "clear one head of three", 57632, [](EditCommands& f) { f.Select(1, 2, kNoteItem, 1); } },
         { "cut", 57635, [](EditCommands& f) { f.Select(1, 2, kNoteItem); } },
         { "delete articulations", 35100, [](EditCommands& f) { f.Select(1, 2, kNoteItem); } },
-        { "delete beams", 35101, [](EditCommands& f) { f.Select(1, 3, kNoteItem); } },
+        { "delete beams", 35101, [](EditCommands& f) { f.Select(1, 4, kNoteItem); } },
         { "a selected page text", 57632,
           [](EditCommands& f) {
               CPageText* text = f.Score().GetPageText(0);
@@ -162,6 +171,19 @@ TEST_F(EditCommands, ClearingOneHeadOfAChordKeepsTheNote)
     ASSERT_NE(chord, nullptr);
     EXPECT_EQ(chord->GetHeadCount(), 2);
     EXPECT_TRUE(m_doc->GetSelection()->IsEmpty());
+}
+
+TEST_F(EditCommands, DeleteBeamsFindsTheBeamInTheMeasureBefore)
+{
+    Build(3);
+    ASSERT_NE(Find(1, 3, kBeamItem), nullptr);
+    Select(1, 4, kNoteItem);
+    m_doc->DoCommand(35101);
+    EXPECT_EQ(Find(1, 3, kBeamItem), nullptr);
+    EXPECT_EQ(fixture::Records(*TrkBar(1, 3), true).size(), fixture::Records(*TrkBar(1, 3)).size());
+    EXPECT_NE(Find(1, 4, kNoteItem), nullptr);
+    m_doc->UndoTask();
+    EXPECT_NE(Find(1, 3, kBeamItem), nullptr);
 }
 
 // A walk that records the voices and items it is handed.
@@ -367,7 +389,7 @@ TEST_F(ClipboardHeader, ClefsCopiedByTheRangeAndRemovedItemsNever)
     Build(3);
     fixture::AddTrackItems(
         Score(), 1, 4,
-        { fixture::Item({ .type = kClefItem, .time = 0, .pos = 200 }), fixture::Note({ .time = 0, .pos = 300 }) });
+        { fixture::Item({ .type = kClefItem, .time = 0, .pos = 50 }), fixture::Note({ .time = 0, .pos = 300 }) });
     fixture::AddTrackItems(Score(), 1, 6, { fixture::Item({ .type = kClefItem, .time = 0, .pos = 900 }) });
     // A clef alone copies nothing worth pasting.
     Select(1, 4, kClefItem);
