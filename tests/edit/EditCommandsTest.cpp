@@ -5,29 +5,38 @@
 
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <functional>
+#include <iterator>
 #include <memory>
 #include <stdexcept>
 #include <string>
 #include <vector>
 
+#include "draw/ScorePages.h"
 #include "edit/CClipboard.h"
 #include "edit/CCruise.h"
 #include "edit/CDeleteTask.h"
 #include "edit/ClipboardRecord.h"
 #include "edit/CopySelection.h"
+#include "foundation/CValueScope.h"
 #include "foundation/ResString.h"
 #include "items/CPageText.h"
 #include "items/CRawNote.h"
+#include "items/NoteRecord.h"
 #include "midi/TransportState.h"
 #include "platform/app/CCmdUI.h"
 #include "platform/commdlg/MessageBox.h"
 #include "platform/core/LittleEndian.h"
 #include "platform/mem/GlobalMemory.h"
 #include "score/CBarItem.h"
+#include "score/CPage.h"
 #include "score/CScore.h"
+#include "score/CScoreArray.h"
 #include "score/CTrkBar.h"
 #include "score/CVesDoc.h"
+#include "score/CurrentContext.h"
+#include "tests/draw/ArtistTestSupport.h"
 #include "tests/support/ItemBuilders.h"
 #include "tests/support/ScoreBuilders.h"
 
@@ -186,6 +195,42 @@ TEST_F(EditCommands, DeleteBeamsFindsTheBeamInTheMeasureBefore)
     EXPECT_NE(Find(1, 3, kBeamItem), nullptr);
 }
 
+TEST_F(EditCommands, ThePageBeforeACutComesBackWithUndo)
+{
+    StartDrawingTest();
+    Build(3);
+    CValueScope<bool> noBoxes(CBarItem::s_suppressPlaceholders, true);
+    const std::filesystem::path dir = std::filesystem::current_path() / "render";
+    std::filesystem::create_directories(dir);
+    auto render = [&](const char* name) {
+        Current() = CurrentContext {};
+        Current().doc = m_doc.get();
+        Current().score = &Score();
+        for (int p = 0; p < Score().GetPageCount(); ++p) {
+            Score().GetPage(p)->CalcStaffGaps(false);
+        }
+        LayOutForZoom(*m_doc, 100);
+        const auto file = dir / name;
+        std::filesystem::remove(file);
+        EXPECT_TRUE(SavePageImage(*m_doc, 0, file.string().c_str()));
+        std::ifstream in(file, std::ios::binary);
+        return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    };
+    const std::string before = render("edit-before-cut.png");
+    Select(1, 2, kNoteItem);
+    Select(0, 1, kRestItem);
+    Select(1, 4, kNoteItem);
+    ASSERT_TRUE(m_doc->DoCommand(57635));
+    ASSERT_FALSE(TheClipboard().IsEmpty());
+    const std::string after = render("edit-after-cut.png");
+    m_doc->UndoTask();
+    const std::string undone = render("edit-after-undo.png");
+    EXPECT_NE(after, before);
+    EXPECT_EQ(undone, before);
+    Current() = CurrentContext {};
+    GetDrawMetrics() = DrawMetrics {};
+}
+
 // A walk that records the voices and items it is handed.
 class RecordingCruise : public CCruise {
 public:
@@ -231,6 +276,65 @@ TEST_F(EditCommands, TheWalkVisitsTheCursorVoiceAndWithAllVoicesTheHigherOnes)
         EXPECT_EQ(m_doc->GetSelection()->IsEmpty(), c.deselect);
         m_doc->GetSelection()->Clear();
     }
+}
+
+TEST_F(EditCommands, TiedNotesAreSelectedAcrossTheBarline)
+{
+    Build(3);
+    using fixture::HeadSpec;
+    fixture::AddTrackItems(
+        Score(), 2, 2,
+        { fixture::Note(
+              { .time = 1440, .pos = 800, .heads = { HeadSpec { .line = 2, .tieBits = HeadRecord::kTieStarts } } }),
+          fixture::Span({ .type = kTieItem, .pos = 800, .startLine = 2, .endLine = 2, .endBar = 1, .endPos = 0 }) });
+    fixture::AddTrackItems(
+        Score(), 2, 3,
+        { fixture::Note(
+              { .time = 0,
+                .pos = 0,
+                .heads = { HeadSpec { .line = 2, .tieBits = HeadRecord::kTieStarts | HeadRecord::kTieEnds } } }),
+          fixture::Span({ .type = kTieItem, .pos = 0, .startLine = 2, .endLine = 2, .endPos = 600 }),
+          fixture::Note(
+              { .time = 960, .pos = 600, .heads = { HeadSpec { .line = 2, .tieBits = HeadRecord::kTieEnds } } }) });
+    CBarItem* middle = fixture::Records(*TrkBar(2, 3)).front();
+    m_doc->GetSelection()->SelectItem(middle, CSelect::kWholeItem, TrkBar(2, 3));
+    RecordingCruise task;
+    task.Begin(m_doc.get(), 1, 0);
+    task.SelectTiedNotes();
+    EXPECT_EQ(task.GetRange().firstBar, 2);
+    EXPECT_EQ(task.GetRange().lastBar, 3);
+    int selected = 0;
+    for (int b : { 2, 3 }) {
+        for (CBarItem* rec : fixture::Records(*TrkBar(2, b))) {
+            selected += rec->GetType() == kNoteItem && rec->IsSelected(CSelect::kWholeItem);
+        }
+    }
+    EXPECT_EQ(selected, 3);
+    // The note reached in the measure before was saved for undo.
+    ASSERT_NE(task.GetSavedTrkBars(2), nullptr);
+    EXPECT_NE(task.GetSavedTrkBars(2)->GetTrkBar(2)->GetItemBuffer(), nullptr);
+}
+
+TEST_F(EditCommands, UndoTellsThePianoRollOfMeasuresAndOfTheRebuild)
+{
+    Build(3);
+    std::vector<int> hints;
+    CVesDoc::SetToolWindowNotifier([&hints](int kind, int hint) {
+        if (kind == CVesDoc::kGraphicWindow) {
+            hints.push_back(hint);
+        }
+    });
+    CreateUndoTask(m_doc.get(), 34010, -1, 0, 0);
+    Score().DeleteBar(6);
+    m_doc->UndoTask();
+    EXPECT_EQ(hints, (std::vector<int> { 4319, 4332 }));
+    hints.clear();
+    Select(1, 2, kNoteItem);
+    m_doc->DoCommand(57632);
+    m_doc->UndoTask();
+    // Running the task and undoing it rebuild the roll; the measures stayed.
+    EXPECT_EQ(hints, (std::vector<int> { 4332, 4332 }));
+    CVesDoc::SetToolWindowNotifier({});
 }
 
 TEST_F(EditCommands, ARangePastTheLastMeasureIsClamped)
