@@ -3,6 +3,7 @@
 // and failures of memory and of tasks.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -19,6 +20,7 @@
 #include "edit/CDeleteTask.h"
 #include "edit/ClipboardRecord.h"
 #include "edit/CopySelection.h"
+#include "edit/EditMenus.h"
 #include "foundation/CValueScope.h"
 #include "foundation/ResString.h"
 #include "items/CPageText.h"
@@ -26,6 +28,7 @@
 #include "items/NoteRecord.h"
 #include "midi/TransportState.h"
 #include "platform/app/CCmdUI.h"
+#include "platform/app/CMenu.h"
 #include "platform/commdlg/MessageBox.h"
 #include "platform/core/LittleEndian.h"
 #include "platform/mem/GlobalMemory.h"
@@ -425,6 +428,32 @@ TEST_F(EditCommands, UndoAndRedoAreNamedAfterTheirTasksAndEnabledAsTheStateAllow
     MenuItem paste(57637, "&Paste");
     m_doc->UpdateEditMenu(&paste);
     EXPECT_TRUE(paste.enabled);
+}
+
+TEST_F(EditCommands, TheEditMenuEntriesTakeTheTaskNamesAndKeepTheirKeys)
+{
+    Build(3);
+    const std::string text = std::string(GetEditMenuText()) + "POPUP &Notes\n" + GetNotesDeleteMenuText();
+    ASSERT_TRUE(RegisterMenuResource(7001, text.c_str()));
+    CMenu menu;
+    ASSERT_TRUE(menu.LoadMenu(7001));
+    CMenu* edit = menu.GetSubMenu(0);
+    CreateUndoTask(m_doc.get(), 35101, 0, 0, 0);
+    CMenuCmdUI ui;
+    ui.m_pMenu = edit;
+    ui.m_nIndex = 0;
+    ui.m_nID = edit->GetMenuItemID(0);
+    m_doc->UpdateEditMenu(&ui);
+    CString undo;
+    edit->GetMenuString(0, undo, MF_BYPOSITION);
+    EXPECT_STREQ(undo, "&Undo Delete Beams\tCtrl+Z");
+    EXPECT_EQ(menu.GetSubMenu(1)->GetSubMenu(0)->GetMenuItemID(1), 35101u);
+    // Each key names its command once.
+    const std::vector<ACCEL> keys = GetEditAccelerators();
+    for (int command : { 57632, 57634, 57635, 57643, 57644 }) {
+        EXPECT_EQ(std::count_if(keys.begin(), keys.end(), [command](const ACCEL& a) { return a.cmd == command; }), 1)
+            << command;
+    }
 }
 
 class ClipboardHeader : public EditCommands {
