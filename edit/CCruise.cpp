@@ -16,6 +16,7 @@
 #include "score/CVesDoc.h"
 #include "score/CurrentContext.h"
 #include "score/ItemTypes.h"
+#include "score/StaffRecord.h"
 
 void CCruise::Begin(CVesDoc* doc, uint32_t commandId, int32_t parameter)
 {
@@ -174,12 +175,12 @@ void CCruise::CruiseStaves()
         CStaffArray* staves = m_lineRec->GetStaffArray();
         for (int s = 0; staves != nullptr && s < staves->GetCount(); ++s) {
             CStaff* staff = staves->GetStaff(s);
-            // Bit 0 of a staff's flags marks it selected.
-            if ((staff->GetStaffFlags() & 0x01) == 0) {
+            // The staves a staff task acts on carry the mark the system's active staff is given.
+            if ((staff->GetStaffFlags() & StaffRecord::kDrawn) == 0) {
                 continue;
             }
             m_item = staff;
-            staff->SetStaffFlags(static_cast<BYTE>(staff->GetStaffFlags() & ~0x01));
+            staff->SetStaffFlags(static_cast<BYTE>(staff->GetStaffFlags() & ~StaffRecord::kDrawn));
             ProcessItem();
         }
     }

@@ -32,13 +32,18 @@
 #include "platform/commdlg/MessageBox.h"
 #include "platform/core/LittleEndian.h"
 #include "platform/mem/GlobalMemory.h"
+#include "score/CBar.h"
 #include "score/CBarItem.h"
+#include "score/CItemArray.h"
+#include "score/CLine.h"
 #include "score/CPage.h"
 #include "score/CScore.h"
 #include "score/CScoreArray.h"
+#include "score/CStaff.h"
 #include "score/CTrkBar.h"
 #include "score/CVesDoc.h"
 #include "score/CurrentContext.h"
+#include "score/StaffRecord.h"
 #include "tests/draw/ArtistTestSupport.h"
 #include "tests/support/ItemBuilders.h"
 #include "tests/support/ScoreBuilders.h"
@@ -338,6 +343,45 @@ TEST_F(EditCommands, UndoTellsThePianoRollOfMeasuresAndOfTheRebuild)
     // Running the task and undoing it rebuild the roll; the measures stayed.
     EXPECT_EQ(hints, (std::vector<int> { 4332, 4332 }));
     CVesDoc::SetToolWindowNotifier({});
+}
+
+// A staff task that counts the staves it is handed.
+class StaffCounter : public CCruise {
+public:
+    void Execute() override { CruiseStaves(); }
+    void ProcessItem() override { ++staves; }
+    int staves { 0 };
+};
+
+TEST_F(EditCommands, AStaffTaskIsHandedTheMarkedStavesOfTheCursorPage)
+{
+    Build(3);
+    const CPage* page = Score().GetPage(0);
+    for (int l = page->GetFirstLine(); l < page->GetFirstLine() + page->GetLineCount(); ++l) {
+        Score().GetLine(l)->SetActiveStaff(1);
+    }
+    m_doc->GetCursor().page = 0;
+    StaffCounter task;
+    task.Begin(m_doc.get(), 1, 0);
+    task.Execute();
+    EXPECT_EQ(task.staves, page->GetLineCount());
+    EXPECT_TRUE(task.IsLayoutChanged());
+    for (int l = page->GetFirstLine(); l < page->GetFirstLine() + page->GetLineCount(); ++l) {
+        EXPECT_EQ(Score().GetLine(l)->GetStaff(1)->GetStaffFlags() & StaffRecord::kDrawn, 0) << l;
+    }
+}
+
+TEST_F(EditCommands, ASecondCopyOfAMeasureKeepsTheFirst)
+{
+    Build(3);
+    CScoreTask task;
+    task.Init(m_doc.get(), 1);
+    const int before = Score().GetBar(2)->GetItems()->GetCount();
+    ASSERT_TRUE(task.BackupBar(2));
+    fixture::AddBarItem(*Score().GetBar(2), fixture::Tempo(0, 90));
+    ASSERT_TRUE(task.BackupBar(2));
+    EXPECT_EQ(task.GetSavedBars()->GetBar(2)->GetItems()->GetCount(), before);
+    EXPECT_EQ(Score().GetBar(2)->GetItems()->GetCount(), before + 1);
 }
 
 TEST_F(EditCommands, ARangePastTheLastMeasureIsClamped)
