@@ -18,6 +18,7 @@
 #include "edit/CClipboard.h"
 #include "edit/CCruise.h"
 #include "edit/CDeleteTask.h"
+#include "edit/ClipboardReader.h"
 #include "edit/ClipboardRecord.h"
 #include "edit/CopySelection.h"
 #include "edit/EditMenus.h"
@@ -597,6 +598,59 @@ TEST_F(ClipboardHeader, ClefsCopiedByTheRangeAndRemovedItemsNever)
     }
     EXPECT_EQ(clefs, 1);
     EXPECT_EQ(notes, 1);
+}
+
+TEST_F(ClipboardHeader, TheReaderTakesWhatCopyWroteAndRefusesDamagedBlocks)
+{
+    Build(3);
+    Select(1, 2, kNoteItem);
+    Select(2, 4, kRestItem);
+    ASSERT_TRUE(CopySelectionToClipboard(m_doc.get()));
+    Header();
+    const uint16_t version = 272;
+    ClipboardBlock block;
+    ASSERT_EQ(ReadClipboardBlock(m_bytes.data(), m_bytes.size(), version, &block), ClipboardRefusal::none);
+    // Measures 2 to 4 of tracks 1 and 2.
+    EXPECT_EQ(block.bars.size(), 3u);
+    ASSERT_EQ(block.trkBars.size(), 6u);
+    EXPECT_EQ(block.trkBars[0].itemCount, 1);
+    EXPECT_EQ(block.trkBars[5].itemCount, 1);
+    EXPECT_EQ(block.trkBars[1].itemCount, 0);
+
+    using namespace ClipboardRecord;
+    const size_t firstTrkBar = kSize + LoadU32(m_bytes.data() + kBarsLength);
+    struct Case {
+        const char* name;
+        std::function<void(std::vector<BYTE>&)> damage;
+        ClipboardRefusal refusal;
+    };
+    const std::vector<Case> cases = {
+        { "cut short", [](std::vector<BYTE>& b) { b.pop_back(); }, ClipboardRefusal::malformed },
+        { "header size", [](std::vector<BYTE>& b) { StoreU16(b.data(), 200); }, ClipboardRefusal::malformed },
+        { "needs a newer version", [](std::vector<BYTE>& b) { StoreU16(b.data() + kNeedVersion, 273); },
+          ClipboardRefusal::newerVersion },
+        { "nothing but clefs", [](std::vector<BYTE>& b) { b[kAnyCopied] = 0; }, ClipboardRefusal::nothingToPaste },
+        { "a measure's item count",
+          [](std::vector<BYTE>& b) {
+              BYTE* count = b.data() + kSize + LoadI16(b.data() + kSize + kObjectWord);
+              StoreU16(count, static_cast<uint16_t>(LoadU16(count) + 1));
+          },
+          ClipboardRefusal::malformed },
+        { "a track measure longer than its stream",
+          [firstTrkBar](std::vector<BYTE>& b) { StoreU32(b.data() + firstTrkBar + kObjectWord + 8, 0x7FFFFFFF); },
+          ClipboardRefusal::malformed },
+        { "a record of size 0",
+          [firstTrkBar](std::vector<BYTE>& b) { StoreI16(b.data() + firstTrkBar + kTrkBarSize + kObjectWord, 0); },
+          ClipboardRefusal::malformed },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<BYTE> damaged = m_bytes;
+        c.damage(damaged);
+        EXPECT_EQ(ReadClipboardBlock(damaged.data(), damaged.size(), version, &block), c.refusal);
+        EXPECT_TRUE(block.bars.empty());
+        EXPECT_TRUE(block.trkBars.empty());
+    }
 }
 
 TEST_F(EditCommands, MemoryRunningOutChangesNothing)
