@@ -5,6 +5,7 @@
 
 #include "edit/CDeleteTask.h"
 #include "edit/CopySelection.h"
+#include "items/CPageText.h"
 #include "score/CScore.h"
 #include "score/CSelect.h"
 #include "score/CVesDoc.h"
@@ -32,7 +33,11 @@ BOOL CVesDoc::DoCommand(int command)
     case kDeleteMarks:
     case kDeleteBeams: {
         // These act on the selection only; Cut deletes nothing when the copy failed.
-        if (m_selection->IsEmpty() && m_score->GetPageTextCount() == 0) {
+        bool pageTextSelected = false;
+        for (int i = 0; i < m_score->GetPageTextCount() && !pageTextSelected; ++i) {
+            pageTextSelected = m_score->GetPageText(i)->IsSelected(CSelect::kWholeItem) != FALSE;
+        }
+        if (m_selection->IsEmpty() && !pageTextSelected) {
             return TRUE;
         }
         if (command == kCut && !CopySelectionToClipboard(this)) {

@@ -26,6 +26,8 @@
 #include "foundation/ResString.h"
 #include "items/CPageText.h"
 #include "items/CRawNote.h"
+#include "items/ClefRecord.h"
+#include "items/KeySigRecord.h"
 #include "items/NoteRecord.h"
 #include "midi/TransportState.h"
 #include "platform/app/CCmdUI.h"
@@ -178,6 +180,16 @@ TEST_F(EditCommands, UndoAndRedoGiveTheBytesBeforeAndAfterEveryCommand)
             EXPECT_TRUE(m_messages.empty());
         }
     }
+}
+
+TEST_F(EditCommands, WithNothingSelectedTheDeleteCommandsMakeNoTask)
+{
+    Build(3);
+    for (int command : { 57632, 57635, 35100, 35101 }) {
+        EXPECT_TRUE(m_doc->DoCommand(command));
+    }
+    EXPECT_EQ(m_doc->GetHistory().GetCount(), 0);
+    EXPECT_FALSE(m_doc->IsModified());
 }
 
 TEST_F(EditCommands, ClearingOneHeadOfAChordKeepsTheNote)
@@ -519,6 +531,12 @@ protected:
 TEST_F(ClipboardHeader, OneNoteInVoiceTwoOfTrackThreeMeasureFive)
 {
     Build(5);
+    Bytes clefChange = fixture::Item({ .type = kClefItem, .time = 0, .pos = 10 });
+    clefChange[ClefRecord::kKind] = 2;
+    Bytes keyChange = fixture::Item({ .type = kKeySigItem, .time = 0, .pos = 0 });
+    keyChange[KeySigRecord::kKey] = 4;
+    fixture::AddTrackItems(Score(), 3, 2, { clefChange });
+    fixture::AddTrackItems(Score(), 3, 3, { keyChange });
     fixture::AddTrackItems(Score(), 3, 5, { fixture::Note({ .time = 240, .pos = 300, .voice = 2, .value = 3 }) });
     Select(3, 5, kNoteItem, CSelect::kWholeItem, 2);
     ASSERT_TRUE(CopySelectionToClipboard(m_doc.get()));
@@ -544,6 +562,14 @@ TEST_F(ClipboardHeader, OneNoteInVoiceTwoOfTrackThreeMeasureFive)
     EXPECT_EQ(LoadU32(h + kStart), 240u);
     EXPECT_EQ(LoadU32(h + kSpan), static_cast<uint32_t>(duration - 1));
     EXPECT_EQ(h[kVoices + 3], 0);
+    // The clef and key in force where the range starts: track 3's from the earlier measures; track 0's its own.
+    EXPECT_EQ(h[kClefs + 3], 2);
+    EXPECT_EQ(h[kKeys + 3], 4);
+    int16_t clef = 0;
+    int16_t key = 0;
+    TrkBar(0, 5)->GetStartClefAndKey(&clef, &key);
+    EXPECT_EQ(h[kClefs + 0], clef);
+    EXPECT_EQ(h[kKeys + 0], key);
     EXPECT_EQ(LoadU32(h + kBarsLength) + LoadU32(h + kTracksLength) + 236, m_bytes.size());
 }
 
@@ -675,6 +701,34 @@ TEST_F(EditCommands, MemoryRunningOutChangesNothing)
     // The message is shown while memory still runs out; that it is shown at all is what counts.
     EXPECT_EQ(m_messages.size(), 1u);
     EXPECT_EQ(m_doc->GetHistory().GetCount(), 0);
+}
+
+TEST_F(EditCommands, AClearThatRunsOutOfMemoryAnywhereChangesNothingOrCompletes)
+{
+    // Each allocation of the command in turn fails: either the score is as before with the user told and no
+    // history entry, or the command completed and can be undone.
+    bool completed = false;
+    for (int skip = 0; skip < 400 && !completed; ++skip) {
+        SCOPED_TRACE(skip);
+        Build(3);
+        Select(1, 2, kNoteItem);
+        Select(0, 4, kRestItem);
+        TheClipboard().Clear();
+        const Bytes before = Saved();
+        m_messages.clear();
+        SetAllocFailure(skip, 1);
+        m_doc->DoCommand(57635);
+        SetAllocFailure(0, 0);
+        completed = m_doc->GetHistory().GetCount() == 1;
+        if (!completed) {
+            EXPECT_EQ(Saved(), before);
+        } else {
+            EXPECT_NE(Saved(), before);
+            m_doc->UndoTask();
+            EXPECT_EQ(Saved(), before);
+        }
+    }
+    EXPECT_TRUE(completed);
 }
 
 // A walk that changes an item, then fails.
