@@ -77,10 +77,13 @@ protected:
     // A score of `tracks` tracks and 7 measures, a rest in every track measure; track 1 measure 2 holds a chord of
     // three heads with two marks, a note in voice 2 and a tempo mark; a beam starts at a note late in measure 3 and
     // ends at a note of measure 4, its record in measure 3's track measure.
-    void Build(int tracks)
+    void Build(int tracks, int systemsPerPage = 0)
     {
         m_doc = std::make_unique<CVesDoc>();
         m_doc->GetEngraving().Set(EngravingRecord::kBarsPerSystem, 3);
+        if (systemsPerPage > 0) {
+            m_doc->GetEngraving().Set(EngravingRecord::kSystemsPerPage, static_cast<int16_t>(systemsPerPage));
+        }
         ASSERT_TRUE(Score().BuildStructure(7, static_cast<int16_t>(tracks)));
         m_doc->LayoutAllPages(FALSE);
         for (int t = 0; t < tracks; ++t) {
@@ -180,6 +183,22 @@ TEST_F(EditCommands, UndoAndRedoGiveTheBytesBeforeAndAfterEveryCommand)
             EXPECT_TRUE(m_messages.empty());
         }
     }
+}
+
+TEST_F(EditCommands, UndoLeavesThePageTheCursorShows)
+{
+    Build(3, 1);
+    ASSERT_GE(Score().GetPageCount(), 2);
+    const int lastPage = Score().GetPageCount() - 1;
+    Select(1, 2, kNoteItem);
+    m_doc->GetCursor().bar = 2;
+    m_doc->GetCursor().page = 0;
+    m_doc->DoCommand(57632);
+    m_doc->GetCursor().page = static_cast<int16_t>(lastPage);
+    m_doc->GetCursor().bar = 6;
+    m_doc->UndoTask();
+    EXPECT_EQ(m_doc->GetCursor().bar, 2);
+    EXPECT_EQ(m_doc->GetCursor().page, lastPage);
 }
 
 TEST_F(EditCommands, WithNothingSelectedTheDeleteCommandsMakeNoTask)
