@@ -4,8 +4,8 @@
 // native document file they are saved in. A document whose file is refused stays exactly as it was.
 
 #include <array>
-#include <functional>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -123,6 +123,11 @@ public:
     void SetPaperSize(int32_t width, int32_t height);
     bool IsModified() const { return m_modified; }
     void SetModified(bool on = true) { m_modified = on; }
+    // The document's title: the base title (as the window shows it, a file name) with a trailing "*" while the
+    // document is modified, so that the frame's title follows the modified flag.
+    void SetBaseTitle(const std::string& title) { m_baseTitle = title; }
+    const std::string& GetBaseTitle() const { return m_baseTitle; }
+    std::string GetTitle() const { return m_modified ? m_baseTitle + "*" : m_baseTitle; }
     // Multi-measure rest runs: shortest and longest run of measures gathered into one rest.
     int16_t GetMinRestRun() const { return m_minRestRun; }
     int16_t GetMaxRestRun() const { return m_maxRestRun; }
@@ -201,4 +206,5 @@ private:
     bool m_modified { false };
     bool m_showHidden { false };
     bool m_printing { false };
+    std::string m_baseTitle;
 };

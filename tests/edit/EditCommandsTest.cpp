@@ -429,21 +429,46 @@ TEST_F(EditCommands, ARangePastTheLastMeasureIsClamped)
     EXPECT_LE(task.GetRange().lastBar, Score().GetBarCount() - 1);
 }
 
+// A task that counts how many of its kind are alive.
+class CountedTask : public CScoreTask {
+public:
+    CountedTask() { ++alive; }
+    ~CountedTask() override { --alive; }
+    static int alive;
+};
+int CountedTask::alive = 0;
+
 TEST_F(EditCommands, HistoryDropsTheRedoTailWhenANewTaskIsDone)
 {
     Build(3);
-    std::vector<CScoreTask*> tasks;
-    for (int i = 0; i < 3; ++i) {
-        tasks.push_back(CreateUndoTask(m_doc.get(), 34010 + i, 0, i, i));
-    }
+    auto add = [this](uint32_t command) {
+        auto task = std::make_unique<CountedTask>();
+        task->Init(m_doc.get(), command);
+        CScoreTask* added = task.get();
+        m_doc->AddUndoTask(std::move(task));
+        return added;
+    };
+    CScoreTask* a = add(34010);
+    add(34011);
+    add(34012);
     m_doc->UndoTask();
     m_doc->UndoTask();
-    CScoreTask* d = CreateUndoTask(m_doc.get(), 34020, 0, 4, 4);
+    EXPECT_EQ(CountedTask::alive, 3);
+    CScoreTask* d = add(34020);
     CTaskHistory& history = m_doc->GetHistory();
     ASSERT_EQ(history.GetCount(), 2);
     EXPECT_EQ(history.GetPosition(), 2);
-    EXPECT_EQ(history.GetTask(0), tasks[0]);
+    EXPECT_EQ(history.GetTask(0), a);
     EXPECT_EQ(history.GetTask(1), d);
+    EXPECT_EQ(CountedTask::alive, 2) << "B and C are gone";
+    // A task taken onto the history marks the document modified, and its title shows it.
+    m_doc->SetBaseTitle("Score1");
+    EXPECT_EQ(m_doc->GetTitle(), "Score1*");
+    m_doc->SetModified(false);
+    m_doc->UndoTask();
+    EXPECT_EQ(m_doc->GetTitle(), "Score1");
+    m_doc->ClearUndoList();
+    EXPECT_EQ(CountedTask::alive, 0);
 }
 
 // A menu item that keeps what the update handler sets.
