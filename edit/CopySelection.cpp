@@ -203,7 +203,6 @@ bool WriteTrackBars(CScore& score, const CSelect::Range& range, Header& h, Block
             StoreU32(rec + TrkBarRecord::kBlock, 0);
             StoreU32(rec + TrkBarRecord::kAddress, 0);
             StoreI16(rec + ItemRecord::kSize, kTrkBarSize);
-            out.Unlock();
             const SIZE_T itemsAt = out.Size();
             CBarItem* item = trkBar->GetItemBuffer();
             for (; item != nullptr && !item->IsEndRecord(); item = trkBar->NextRecord(item)) {
@@ -231,10 +230,8 @@ bool WriteTrackBars(CScore& score, const CSelect::Range& range, Header& h, Block
                 }
                 if (type == kTempoItem) {
                     copy[BarItemRecord::kFlags] |= BarItemRecord::kSelected | BarItemRecord::kPartSelected;
-                    out.Unlock();
                     continue;
                 }
-                out.Unlock();
                 const int voice = item->GetVoice();
                 const int time = item->GetTime();
                 h.anyCopied = 1;
