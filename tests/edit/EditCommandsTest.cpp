@@ -723,6 +723,26 @@ TEST_F(ClipboardHeader, TheReaderTakesWhatCopyWroteAndRefusesDamagedBlocks)
     }
 }
 
+TEST_F(ClipboardHeader, ARangeReachingPastTheScoreIsCutToIt)
+{
+    Build(3);
+    Select(1, 2, kNoteItem);
+    Select(0, 6, kRestItem);
+    Score().DeleteBar(6);
+    ASSERT_TRUE(CopySelectionToClipboard(m_doc.get()));
+    Header();
+    ClipboardBlock block;
+    ASSERT_EQ(ReadClipboardBlock(m_bytes.data(), m_bytes.size(), 272, &block), ClipboardRefusal::none);
+    EXPECT_EQ(block.bars.size(), 4u);
+    EXPECT_EQ(block.trkBars.size(), 8u);
+    // Nothing of the range is left in the score: nothing is copied.
+    m_doc->GetSelection()->Clear();
+    Select(0, 5, kRestItem);
+    Score().DeleteBar(5);
+    EXPECT_FALSE(CopySelectionToClipboard(m_doc.get()));
+    EXPECT_TRUE(TheClipboard().IsEmpty());
+}
+
 TEST_F(EditCommands, MemoryRunningOutChangesNothing)
 {
     Build(3);
