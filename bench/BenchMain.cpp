@@ -5,6 +5,8 @@
 
 #include <vector>
 
+#include "platform/app/PlatformInfo.h"
+
 namespace {
 
 std::vector<std::function<void()>>& Cleanups()
@@ -30,5 +32,7 @@ int main(int argc, char** argv)
     for (auto it = Cleanups().rbegin(); it != Cleanups().rend(); ++it)
         (*it)();
     Cleanups().clear();
+    // The drawing benchmarks start the window system; it ends before the program's statics go.
+    StopPlatformGui();
     return 0;
 }

@@ -3,14 +3,20 @@
 #include <algorithm>
 
 #include "foundation/AppCursor.h"
+#include "items/CRawNote.h"
+#include "items/CTieType.h"
 #include "score/CBar.h"
 #include "score/CBarItem.h"
 #include "score/CLine.h"
 #include "score/CPage.h"
 #include "score/CScore.h"
+#include "score/CScoreArray.h"
+#include "score/CStaff.h"
 #include "score/CTrkBar.h"
 #include "score/CVesDoc.h"
 #include "score/CurrentContext.h"
+#include "score/ItemTypes.h"
+#include "score/StaffRecord.h"
 
 void CCruise::Begin(CVesDoc* doc, uint32_t commandId, int32_t parameter)
 {
@@ -34,7 +40,12 @@ void CCruise::Run()
     }
     m_range.lastBar = static_cast<int16_t>(std::min<int>(m_range.lastBar, m_score->GetBarCount() - 1));
     m_range.lastTrack = static_cast<int16_t>(std::min<int>(m_range.lastTrack, m_score->GetTrackCount() - 1));
-    BackupRegion(m_range.firstTrack, m_range.firstBar, m_range.lastTrack, m_range.lastBar);
+    // Without the copies the walk would change the score beyond undo: it does not run at all.
+    m_backupFailed = !BackupRegion(m_range.firstTrack, m_range.firstBar, m_range.lastTrack, m_range.lastBar);
+    if (m_backupFailed) {
+        m_undoable = false;
+        return;
+    }
     BeginBusyCursor(TRUE);
     CruiseSelection();
     if (m_deselectItems != 0 && m_doc->GetSelection() != nullptr) {
@@ -143,5 +154,120 @@ void CCruise::DeselectRange()
     }
     if (m_doc != nullptr && m_doc->GetSelection() != nullptr) {
         m_doc->GetSelection()->Reset();
+    }
+}
+
+void CCruise::CruiseStaves()
+{
+    if (m_doc == nullptr || m_score == nullptr || !BackupLayout()) {
+        return;
+    }
+    const int pageIndex = m_doc->GetCursor().page;
+    if (pageIndex < 0 || pageIndex >= m_score->GetPageCount()) {
+        return;
+    }
+    CPage* page = m_score->GetPage(pageIndex);
+    const int first = std::max<int>(page->GetFirstLine(), 0);
+    const int end = std::min<int>(first + page->GetLineCount(), m_score->GetLineCount());
+    for (int l = first; l < end; ++l) {
+        m_line = static_cast<int16_t>(l);
+        m_lineRec = m_score->GetLine(l);
+        CStaffArray* staves = m_lineRec->GetStaffArray();
+        for (int s = 0; staves != nullptr && s < staves->GetCount(); ++s) {
+            CStaff* staff = staves->GetStaff(s);
+            // The staves a staff task acts on carry the mark the system's active staff is given.
+            if ((staff->GetStaffFlags() & StaffRecord::kDrawn) == 0) {
+                continue;
+            }
+            m_item = staff;
+            staff->SetStaffFlags(static_cast<BYTE>(staff->GetStaffFlags() & ~StaffRecord::kDrawn));
+            ProcessItem();
+        }
+    }
+}
+
+namespace {
+
+// The track measure of a track whose buffer holds the record, looked for from a measure backward; null when none.
+CTrkBar* FindOwner(CScore* score, int track, int bar, const CBarItem* record, int* ownerBar)
+{
+    for (int b = bar; b >= 0 && b >= bar - 1; --b) {
+        CTrkBar* trkBar = score->GetTrackBar(track, b);
+        for (CBarItem* rec = trkBar->GetItemBuffer(); rec != nullptr && !rec->IsEndRecord();
+             rec = trkBar->NextRecord(rec)) {
+            if (rec == record) {
+                *ownerBar = b;
+                return trkBar;
+            }
+        }
+    }
+    return nullptr;
+}
+
+} // namespace
+
+void CCruise::FollowTie(CTrkBar* trkBar, int bar, CBarItem* note, int head, bool forward)
+{
+    // A chain never holds more ties than the score has measures times heads; the bound stops a damaged loop.
+    for (int guard = 0; guard < 4096; ++guard) {
+        auto* raw = static_cast<CRawNote*>(note);
+        CTieType* tie = forward ? trkBar->FindTieFrom(raw, static_cast<int16_t>(head))
+                                : trkBar->FindTieTo(raw, static_cast<int16_t>(head));
+        if (tie == nullptr) {
+            return;
+        }
+        int tieBar = bar;
+        CTrkBar* owner = FindOwner(m_score, m_track, bar, tie, &tieBar);
+        if (owner == nullptr) {
+            return;
+        }
+        int16_t otherHead = 0;
+        CBarItem* other = owner->FindOtherEnd(tie, &otherHead, !forward);
+        if (other == nullptr || other == note) {
+            return;
+        }
+        const int otherBar = forward ? tieBar + tie->GetEndBar() : tieBar;
+        if (otherBar < 0 || otherBar >= m_score->GetBarCount()) {
+            return;
+        }
+        BackupTrackBar(m_track, otherBar);
+        CTrkBar* otherTrkBar = m_score->GetTrackBar(m_track, otherBar);
+        m_doc->GetSelection()->SelectItem(other, otherHead, otherTrkBar);
+        m_range.firstBar = static_cast<int16_t>(std::min<int>(m_range.firstBar, otherBar));
+        m_range.lastBar = static_cast<int16_t>(std::max<int>(m_range.lastBar, otherBar));
+        trkBar = otherTrkBar;
+        bar = otherBar;
+        note = other;
+        head = otherHead;
+    }
+}
+
+void CCruise::SelectTiedNotes()
+{
+    if (m_doc == nullptr || m_score == nullptr) {
+        return;
+    }
+    const int firstBar = std::max<int>(m_range.firstBar, 0);
+    const int lastBar = std::min<int>(m_range.lastBar, m_score->GetBarCount() - 1);
+    for (int t = std::max<int>(m_range.firstTrack, 0);
+         t <= std::min<int>(m_range.lastTrack, m_score->GetTrackCount() - 1); ++t) {
+        m_track = static_cast<int16_t>(t);
+        for (int b = firstBar; b <= lastBar; ++b) {
+            CTrkBar* trkBar = m_score->GetTrackBar(t, b);
+            trkBar->SetContext();
+            for (CBarItem* rec = trkBar->GetItemBuffer(); rec != nullptr && !rec->IsEndRecord();
+                 rec = trkBar->NextRecord(rec)) {
+                if (rec->IsRemoved() || rec->GetType() != kNoteItem || !rec->IsSelected(CSelect::kWholeItem)) {
+                    continue;
+                }
+                auto* note = static_cast<CRawNote*>(rec);
+                for (int h = 0; h < note->GetHeadCount(); ++h) {
+                    if (note->IsHeadSelected(h)) {
+                        FollowTie(trkBar, b, rec, h, true);
+                        FollowTie(trkBar, b, rec, h, false);
+                    }
+                }
+            }
+        }
     }
 }

@@ -22,6 +22,9 @@ public:
     virtual void CruiseSelection();
     // One track measure, the cursor's voice (and with all voices the higher voices that hold items).
     virtual void CruiseTrackBar();
+    // The selected staves of the cursor's page, each handed to ProcessItem with its selected bit cleared; nothing
+    // when the layout cannot be saved.
+    virtual void CruiseStaves();
     virtual void Execute() { Run(); }
     // Acts on the current item (m_item); the base marks the task changed.
     virtual void ProcessItem() { SetChanged(true); }
@@ -34,6 +37,11 @@ public:
     void SetFinishTrackBars(bool on) { m_finishTrackBars = on ? 1 : 0; }
     // Deselects every live selected item of the range and zeroes the selection's counts.
     void DeselectRange();
+    // Selects the notes tied to the selected heads of the range, forward and backward along the ties, saving their
+    // track measures and widening the range over their measures.
+    void SelectTiedNotes();
+    // Run could not save what the walk would change: nothing was changed.
+    bool BackupFailed() const { return m_backupFailed; }
 
     const CSelect::Range& GetRange() const { return m_range; }
     int32_t GetParameter() const { return m_parameter; }
@@ -44,4 +52,10 @@ protected:
     int16_t m_finishTrackBars { 0 };
     CSelect::Range m_range;
     int32_t m_parameter { 0 };
+
+private:
+    // Selects the note at the other end of a head's tie (forward or backward) and goes on along the chain.
+    void FollowTie(CTrkBar* trkBar, int bar, CBarItem* note, int head, bool forward);
+
+    bool m_backupFailed { false };
 };

@@ -169,7 +169,7 @@ BOOL CScoreTask::BackupBar(int bar)
 
 BOOL CScoreTask::BackupTrackBar(int track, int bar)
 {
-    if (m_score == nullptr || track < 0 || track >= kSavedTracks || bar < 0 || bar >= m_score->GetBarCount() ||
+    if (m_score == nullptr || track < 0 || track >= kTrackSlots || bar < 0 || bar >= m_score->GetBarCount() ||
         track >= m_score->GetTrackCount()) {
         return TRUE;
     }
@@ -190,7 +190,7 @@ BOOL CScoreTask::BackupTrackBar(int track, int bar)
 BOOL CScoreTask::BackupTrackBars(int firstTrack, int firstBar, int lastTrack, int lastBar)
 {
     firstTrack = std::max(firstTrack, 0);
-    lastTrack = std::min(lastTrack, kSavedTracks);
+    lastTrack = std::min(lastTrack, m_score != nullptr ? m_score->GetTrackCount() - 1 : -1);
     if (firstTrack > lastTrack) {
         std::swap(firstTrack, lastTrack);
     }
@@ -261,7 +261,7 @@ BOOL CScoreTask::BackupTrkBarArrays(int firstTrack, int lastTrack)
         return FALSE;
     }
     firstTrack = std::max(firstTrack, 0);
-    lastTrack = std::min(lastTrack, kSavedTracks - 1);
+    lastTrack = std::min({ lastTrack, kTrackSlots - 1, m_score->GetTrackCount() - 1 });
     for (int t = firstTrack; t <= lastTrack; ++t) {
         auto& slot = m_savedTrkBars[static_cast<size_t>(t)];
         if (slot) {
@@ -368,6 +368,7 @@ void CScoreTask::Undo()
     }
     m_doc->RedrawSelection();
     const int16_t pagesBefore = m_score->GetPageCount();
+    const int16_t barsBefore = m_score->GetBarCount();
     for (const SavedPart& part : kSavedParts) {
         if (part.isSaved == nullptr || (this->*part.isSaved)()) {
             (this->*part.exchange)();
@@ -379,15 +380,23 @@ void CScoreTask::Undo()
     if (m_score->GetPageCount() != pagesBefore) {
         m_doc->UpdatePagePanes();
     }
+    if (m_score->GetBarCount() != barsBefore) {
+        m_doc->NotifyToolWindow(CVesDoc::kGraphicWindow, CVesDoc::kHintBarCount);
+    }
     if (m_layoutChanged) {
         m_score->UpdateSignatures(0, FALSE);
         m_doc->LayoutAllPages(TRUE);
     }
     ScaleRedrawToZoom();
+    const int bar = m_doc->GetCursor().bar;
     if (m_pageSetupSaved) {
         m_doc->RecalcPageRects();
     }
-    UpdateViews();
+    // Bringing the cursor's measure into view may repaint everything; when it did not, the recorded areas are.
+    if (!m_doc->ScrollToBar(bar, m_pageSetupSaved ? FALSE : TRUE)) {
+        UpdateViews();
+    }
+    m_doc->NotifyToolWindow(CVesDoc::kGraphicWindow, CVesDoc::kHintRebuildAll);
 }
 
 void CScoreTask::ExchangePageSetup()
@@ -471,10 +480,12 @@ void CScoreTask::RestoreCursor()
 
 void CScoreTask::ScaleRedrawToZoom()
 {
-    const int zoom = m_doc->GetZoom();
+    const int16_t zoom = m_doc->GetZoom();
     if (zoom != m_startZoom && m_startZoom > 0) {
         m_redraw.ScaleRects(zoom, m_startZoom);
-        m_startZoom = static_cast<int16_t>(zoom);
+        m_doc->SetZoom(zoom);
+        m_doc->UpdateScrollSizes();
+        m_startZoom = zoom;
     }
 }
 
@@ -485,10 +496,21 @@ void CScoreTask::UpdateViews()
     if (m_doc == nullptr) {
         return;
     }
-    if (m_redrawAll) {
-        m_doc->RedrawPanes();
-    } else {
+    if (!m_redrawAll) {
         m_redraw.Repaint(m_doc);
+        return;
+    }
+    // Pages added or removed, or a new printable area, move every page: the whole view is repainted.
+    RECT before;
+    RECT now;
+    m_savedPaper.GetPrintableRect(before);
+    m_doc->GetPaper().GetPrintableRect(now);
+    const bool pagesMoved = m_score != nullptr && m_score->GetPageCount() != m_startPages;
+    const bool areaChanged = m_pageSetupSaved && !EqualRect(&before, &now);
+    if (pagesMoved || areaChanged) {
+        m_doc->InvalidateView();
+    } else {
+        m_doc->RedrawPanes();
     }
 }
 
@@ -533,6 +555,9 @@ void CScoreTask::ClearSavedSelection()
                 }
             }
         }
+    }
+    for (int i = 0; m_savedPageTexts && i < m_savedPageTexts->GetCount(); ++i) {
+        static_cast<CScoreItem*>(m_savedPageTexts->GetAt(i))->Deselect();
     }
     if (m_savedSelection) {
         m_savedSelection->Reset();

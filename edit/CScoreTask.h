@@ -35,8 +35,7 @@ class CVesDoc;
 
 class CScoreTask : public CMouseTask {
 public:
-    // Track measures are saved for this many tracks: the staves a system can hold.
-    static constexpr int kSavedTracks = 16;
+    // Track measures are saved for every track the score has, up to the 64 a score can hold.
     static constexpr int kTrackSlots = 64;
 
     CScoreTask();

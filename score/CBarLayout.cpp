@@ -8,6 +8,7 @@
 #include "score/CBarItem.h"
 #include "score/CLine.h"
 #include "score/CScore.h"
+#include "score/CScoreArray.h"
 #include "score/CTrkBar.h"
 
 void CBar::SetHidden(bool hidden)
@@ -112,6 +113,11 @@ int16_t CBar::GetCourtesyKeyWidth() const
     const bool atSystemEnd = IsLastInLine();
     int halfSpaces = 0;
     for (int t = 0; t < score->GetTrackCount(); ++t) {
+        // A track whose measures are being rebuilt (an edit under way) may not reach the next measure yet.
+        const CTrkBarArray* measures = score->GetTrkBarArray(t);
+        if (measures == nullptr || next >= measures->GetCount()) {
+            continue;
+        }
         for (CBarItem* rec : score->GetTrackBar(t, next)->LiveItems()) {
             if (!rec->IsKeySig() || rec->GetPos() != 0) {
                 continue;

@@ -191,6 +191,9 @@ public:
     // added. Kind 0: slurs and other spanners that end at it (also from earlier measures), 1: those that start at
     // it, 4: the tuplets over it, 5: the beams over it. Other kinds find nothing.
     int CollectAttached(CBarItem* note, std::vector<CBarItem*>& items, int16_t kind);
+    // The live beam of a note's or rest's voice that covers it: in this track measure or in an earlier one of the
+    // track whose beam reaches into this one. The beam's measure goes to barOut. Null when none.
+    CBarItem* FindBeam(CBarItem* note, int16_t* barOut);
     // Clears the note's or rest's marks for starting or ending a slur or spanner, for lying in a tuplet and for
     // being beamed, each when no such item is attached any more.
     void ClearStaleLinks(CBarItem* note);

@@ -5,6 +5,7 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -20,6 +21,8 @@
 #include "score/CTitleBlock.h"
 #include "score/DocHeaderRecord.h"
 
+class CCmdUI;
+class CCruise;
 class CFile;
 class CFontMap;
 class CPagePane;
@@ -111,6 +114,8 @@ public:
     void RedrawRects(const void* records, int count);
     // When items are selected, deselects and repaints them and empties the selection.
     void RedrawSelection();
+    // Repaints the whole view, every page with the space between (score/CVesDocView.cpp).
+    void InvalidateView();
     // Moves the insertion cursor to a measure (clamped to the score) with its system and page; with onVisibleStaff
     // the cursor's staff moves to a visible one, and a system without one gets one made visible.
     void SetCursorBar(int bar, BOOL onVisibleStaff);
@@ -131,12 +136,23 @@ public:
     bool GetShowHidden() const { return m_showHidden; }
     void SetShowHidden(bool on) { m_showHidden = on; }
 
-    /// Tasks and the undo history
+    /// Tasks and the undo history (score/CVesDocTasks.cpp)
     CScoreTask* GetCurrentTask() const { return m_currentTask; }
     void SetCurrentTask(CScoreTask* task) { m_currentTask = task; }
+    // Runs a task that has been begun: its dialog, its execution, the repaint, then onto the history when it is
+    // undoable. A task whose saving failed changes nothing and reports out of memory; a task that raised an
+    // exception is undone and reported. Either way the history stays as it was.
+    void RunTask(std::unique_ptr<CCruise> task);
     // Takes a finished task onto the history at the current place (dropping the redo tail) and marks the
     // document modified.
     void AddUndoTask(std::unique_ptr<CScoreTask> task);
+    // The task Undo would undo, or null.
+    CScoreTask* GetUndoTask() const;
+    // The task Redo would redo, or null.
+    CScoreTask* GetRedoTask() const;
+    void UndoTask();
+    void RedoTask();
+    void ClearUndoList();
     CTaskHistory& GetHistory() { return m_history; }
     // Lets the current task save a measure and a track measure for undo; TRUE when both are saved or no task runs.
     BOOL BackupTrackBar(int bar, int track);
@@ -227,6 +243,22 @@ public:
     void SetWindowRect(const RECT& rect) { m_windowRect = rect; }
     void SetCurrentPanePointer(CPagePane* pane) { m_currentPane = pane; }
 
+    // Enables, disables and names the Edit menu's commands.
+    void UpdateEditMenu(CCmdUI* cmdUI);
+    // While the document is printed its Edit commands are off.
+    bool IsPrinting() const { return m_printing; }
+    void SetPrinting(bool on) { m_printing = on; }
+
+    /// Update hints to the program's tool windows
+    static constexpr int kGraphicWindow = 1;
+    static constexpr int kHintBarCount = 4319;
+    static constexpr int kHintRebuildAll = 4332;
+    // Receives every hint a document passes (kind of window, hint); the tool windows install it.
+    using ToolWindowNotifier = std::function<void(int kind, int hint)>;
+    static void SetToolWindowNotifier(ToolWindowNotifier notifier);
+    // Passes an update hint to one of the tool windows; nothing when none listens.
+    void NotifyToolWindow(int kind, int hint);
+
 private:
     // Maps the font map's and the text blocks' font numbers through the score's font table (writing: the table is
     // rebuilt first). Font numbers stay as stored until the program's font table is there to map them.
@@ -270,4 +302,5 @@ private:
     bool m_caretEnabled { false };
     bool m_timeMarkerEnabled { false };
     bool m_timeMarkerDrawn { false };
+    bool m_printing { false };
 };

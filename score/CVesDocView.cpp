@@ -368,3 +368,12 @@ void CVesDoc::GetPrintTiles(int& across, int& down) const
     across = std::max<int>((m_paper.GetWidth() + sheetWidth - 1) / sheetWidth, 1);
     down = std::max<int>((m_paper.GetHeight() + sheetHeight - 1) / sheetHeight, 1);
 }
+
+void CVesDoc::InvalidateView()
+{
+    if (m_view != nullptr && m_view->m_hWnd != nullptr) {
+        m_view->Invalidate(TRUE);
+    } else {
+        RedrawPanes();
+    }
+}

@@ -94,20 +94,20 @@ TEST_F(ScoreTask, AMeasureIsSavedOnceWithItsStateBeforeTheTask)
     EXPECT_EQ(task.GetSavedTrkBars(1)->GetTrkBar(3)->GetItemBuffer(), nullptr);
 }
 
-TEST_F(ScoreTask, OnlySixteenTracksAreSavedAndReversedRangesArePutInOrder)
+TEST_F(ScoreTask, EveryTrackOfTheScoreIsSavedAndReversedRangesArePutInOrder)
 {
     ASSERT_TRUE(Score().BuildStructure(7, 20));
     CScoreTask task;
     task.Init(m_doc.get(), 1);
     ASSERT_TRUE(task.BackupTrackBars(63, 5, 0, 0));
-    for (int t = 0; t < 16; ++t) {
+    for (int t = 0; t < 20; ++t) {
         ASSERT_NE(task.GetSavedTrkBars(t), nullptr) << t;
         for (int b = 0; b <= 5; ++b) {
             EXPECT_NE(task.GetSavedTrkBars(t)->GetTrkBar(b)->GetItemBuffer(), nullptr) << t << " " << b;
         }
         EXPECT_EQ(task.GetSavedTrkBars(t)->GetTrkBar(6)->GetItemBuffer(), nullptr) << t;
     }
-    for (int t = 16; t < 64; ++t) {
+    for (int t = 20; t < 64; ++t) {
         EXPECT_EQ(task.GetSavedTrkBars(t), nullptr) << t;
     }
     // A track or measure outside the score needs no copy.

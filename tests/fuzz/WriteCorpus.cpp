@@ -10,16 +10,23 @@
 #include <vector>
 
 #include "draw/CPrinterSetup.h"
+#include "edit/CClipboard.h"
+#include "edit/CopySelection.h"
 #include "foundation/Profile.h"
 #include "foundation/ResString.h"
 #include "platform/core/LittleEndian.h"
 #include "platform/file/CFile.h"
 #include "platform/gdi/GdiObjects.h"
 #include "platform/gdi/ImageFile.h"
+#include "platform/mem/GlobalMemory.h"
 #include "platform/registry/Registry.h"
+#include "score/CBarItem.h"
+#include "score/CScore.h"
 #include "score/CSelect.h"
+#include "score/CTrkBar.h"
 #include "score/CVesDoc.h"
 #include "tests/fuzz/RecordArrayKinds.h"
+#include "tests/support/ItemBuilders.h"
 #include "tests/support/ScoreBuilders.h"
 
 namespace fs = std::filesystem;
@@ -188,6 +195,34 @@ void WriteResources(const fs::path& resources)
     fs::remove(png);
 }
 
+// Blocks Copy writes: everything of the fixture's tracks, and one note.
+void WriteClipboardBlocks()
+{
+    auto doc = fixture::MakeFixtureDocument();
+    auto copied = [&doc]() {
+        if (!CopySelectionToClipboard(doc.get())) {
+            return Bytes {};
+        }
+        HGLOBAL block = TheClipboard().GetBlock();
+        const BYTE* bytes = static_cast<const BYTE*>(GlobalLock(block));
+        Bytes out(bytes, bytes + GlobalSize(block));
+        GlobalUnlock(block);
+        return out;
+    };
+    doc->GetSelection()->SelectTracks(0, doc->GetScore()->GetTrackCount() - 1, FALSE);
+    Put("corpus", "clipboard_block", "all-tracks.vecb", copied());
+    doc->GetSelection()->Clear();
+    CTrkBar* trkBar = doc->GetScore()->GetTrackBar(0, 0);
+    for (CBarItem* rec : fixture::Records(*trkBar)) {
+        if (rec->GetType() == kNoteItem) {
+            doc->GetSelection()->SelectItem(rec, CSelect::kWholeItem, trkBar);
+            break;
+        }
+    }
+    Put("corpus", "clipboard_block", "one-note.vecb", copied());
+    TheClipboard().Clear();
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -205,5 +240,6 @@ int main(int argc, char** argv)
     WriteDocumentChunks();
     WriteSettings();
     WriteResources(argv[2]);
+    WriteClipboardBlocks();
     return 0;
 }

@@ -1,0 +1,122 @@
+#include "edit/CDeleteTask.h"
+
+#include "items/CPageText.h"
+#include "items/CRawHead.h"
+#include "score/CBarItem.h"
+#include "score/CScore.h"
+#include "score/CTrkBar.h"
+#include "score/CVesDoc.h"
+#include "score/ItemTypes.h"
+
+BOOL CDeleteTask::BackupRegion(int firstTrack, int firstBar, int lastTrack, int lastBar)
+{
+    BOOL ok = CCruise::BackupRegion(firstTrack - 1, firstBar - 1, lastTrack + 1, lastBar + 1);
+    if (ok && m_score != nullptr) {
+        bool anySelected = false;
+        for (int i = 0; i < m_score->GetPageTextCount(); ++i) {
+            anySelected = anySelected || m_score->GetPageText(i)->IsSelected(CSelect::kWholeItem);
+        }
+        if (anySelected) {
+            ok = BackupPageTextArray();
+        }
+    }
+    m_backupValid = ok != FALSE;
+    return ok;
+}
+
+void CDeleteTask::Execute()
+{
+    m_tempoDeleted = 0;
+    CCruise::Execute();
+    if (!m_backupValid || m_score == nullptr) {
+        return;
+    }
+    for (int i = m_score->GetPageTextCount() - 1; i >= 0; --i) {
+        CPageText* text = m_score->GetPageText(i);
+        if (text->IsSelected(CSelect::kWholeItem)) {
+            text->Invalidate();
+            m_score->RemovePageText(i);
+            SetChanged(true);
+        }
+    }
+    if (m_tempoDeleted != 0) {
+        m_score->UpdateSignatures(0, FALSE);
+    }
+}
+
+void CDeleteTask::DeleteBeamsOf(CBarItem* note)
+{
+    // The beam may lie in an earlier measure's track measure: that one is saved first, and made current while the
+    // beam is repainted and deleted.
+    int16_t beamBar = m_bar;
+    CBarItem* beam = m_trkBarRec->FindBeam(note, &beamBar);
+    if (beam == nullptr) {
+        return;
+    }
+    if (beamBar != m_bar) {
+        BackupTrackBar(m_track, beamBar);
+        m_score->GetTrackBar(m_track, beamBar)->SetContext();
+    }
+    beam->Invalidate();
+    beam->Delete();
+    if (beamBar != m_bar) {
+        // The walk purges only the track measure it is in.
+        m_score->GetTrackBar(m_track, beamBar)->PurgeDeleted();
+    }
+    m_trkBarRec->SetContext();
+}
+
+void CDeleteTask::ProcessItem()
+{
+    auto* item = static_cast<CBarItem*>(m_item);
+    const BYTE type = item->GetType();
+    const bool note = type == kNoteItem;
+    if (note) {
+        if (m_parameter == kDeleteBeams) {
+            DeleteBeamsOf(item);
+        }
+    } else {
+        item->InvalidateBars();
+    }
+    switch (m_parameter) {
+    case kClear:
+    case kCut:
+        item->DeleteSelected();
+        if (type == kTempoItem && item->IsRemoved()) {
+            m_tempoDeleted = 1;
+        }
+        item->Invalidate();
+        break;
+    case kDeleteBeams:
+        if (!note && item->IsBeam()) {
+            item->Delete();
+            item->Invalidate();
+        }
+        break;
+    case kDeleteMarks:
+        if (note || type == kRestItem) {
+            // Removing a mark shrinks the record, which may move the buffer: the record is found again by its
+            // place in the buffer, and the walk goes on from there.
+            const auto offset = reinterpret_cast<BYTE*>(item) - reinterpret_cast<BYTE*>(m_trkBarRec->GetItemBuffer());
+            auto* head = static_cast<CRawHead*>(item);
+            for (int count = head->GetMarkCount(); count > 0; --count) {
+                head->RemoveMark(0);
+                head = reinterpret_cast<CRawHead*>(reinterpret_cast<BYTE*>(m_trkBarRec->GetItemBuffer()) + offset);
+            }
+            m_item = head;
+            head->Invalidate();
+        }
+        break;
+    default:
+        break;
+    }
+    SetChanged(true);
+}
+
+void CDeleteTask::EndVoice()
+{
+    if (IsChanged() && m_trkBarRec != nullptr) {
+        m_trkBarRec->UpdateAccidentals();
+        SetChanged(false);
+    }
+}

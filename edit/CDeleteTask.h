@@ -1,0 +1,33 @@
+#pragma once
+// The task behind Clear, Cut and the Notes menu's Delete commands. Its parameter is the command, and the command
+// decides what happens to each selected item: deleted (a note's selected heads only), stripped of its marks, or
+// stripped of its beams. Selected page texts go with every one of the four commands.
+
+#include <cstdint>
+
+#include "edit/CCruise.h"
+
+class CDeleteTask : public CCruise {
+public:
+    static constexpr int32_t kClear = 57632;
+    static constexpr int32_t kCut = 57635;
+    static constexpr int32_t kDeleteMarks = 35100;
+    static constexpr int32_t kDeleteBeams = 35101;
+
+    CDeleteTask() = default;
+
+    // The region widened by one on every side (neighbouring measures hold beams and spanners the items reach),
+    // and the page texts when one of them is selected.
+    BOOL BackupRegion(int firstTrack, int firstBar, int lastTrack, int lastBar) override;
+    void Execute() override;
+    void ProcessItem() override;
+    // Brings the track measure's accidentals up to date after its items changed.
+    void EndVoice() override;
+
+    bool WasTempoDeleted() const { return m_tempoDeleted != 0; }
+
+private:
+    void DeleteBeamsOf(CBarItem* note);
+
+    BYTE m_tempoDeleted { 0 };
+};

@@ -1,0 +1,179 @@
+// Running tasks and the history of undoable ones: Undo, Redo and the Edit menu's state.
+
+#include <cstring>
+#include <exception>
+#include <new>
+#include <string>
+
+#include "edit/CClipboard.h"
+#include "edit/CCruise.h"
+#include "edit/CScoreTask.h"
+#include "foundation/AppCursor.h"
+#include "foundation/Messages.h"
+#include "foundation/ResString.h"
+#include "midi/TransportState.h"
+#include "platform/app/CCmdUI.h"
+#include "platform/core/CException.h"
+#include "score/CScore.h"
+#include "score/CSelect.h"
+#include "score/CVesDoc.h"
+
+namespace {
+
+constexpr UINT kOutOfMemoryMessage = 28069;
+constexpr UINT kTaskFailedMessage = 10040;
+constexpr UINT kUndoPrefix = 1440;
+constexpr UINT kRedoPrefix = 1441;
+
+CVesDoc::ToolWindowNotifier& Notifier()
+{
+    static CVesDoc::ToolWindowNotifier notifier;
+    return notifier;
+}
+
+// The busy cursor for the life of the scope.
+struct BusyScope {
+    BusyScope() { BeginBusyCursor(TRUE); }
+    ~BusyScope() { BeginBusyCursor(FALSE); }
+    BusyScope(const BusyScope&) = delete;
+    BusyScope& operator=(const BusyScope&) = delete;
+};
+
+} // namespace
+
+void CVesDoc::SetToolWindowNotifier(ToolWindowNotifier notifier)
+{
+    Notifier() = std::move(notifier);
+}
+
+void CVesDoc::NotifyToolWindow(int kind, int hint)
+{
+    if (Notifier()) {
+        Notifier()(kind, hint);
+    }
+}
+
+void CVesDoc::RunTask(std::unique_ptr<CCruise> task)
+{
+    if (!task) {
+        return;
+    }
+    UINT message = 0;
+    try {
+        if (!task->DoDialog()) {
+            return;
+        }
+        BusyScope busy;
+        m_selection->RemoveAll();
+        task->Execute();
+        if (task->BackupFailed()) {
+            // Nothing was changed: the walk never ran.
+            message = kOutOfMemoryMessage;
+        } else {
+            if (!ScrollToBar(m_cursor.bar, TRUE)) {
+                task->UpdateViews();
+            }
+            if (task->IsUndoable()) {
+                NotifyToolWindow(kGraphicWindow, kHintRebuildAll);
+                AddUndoTask(std::move(task));
+            }
+        }
+    } catch (const CMemoryException&) {
+        message = kOutOfMemoryMessage;
+    } catch (const std::bad_alloc&) {
+        message = kOutOfMemoryMessage;
+    } catch (const std::exception&) {
+        message = kTaskFailedMessage;
+    }
+    if (message != 0 && task) {
+        // What the task saved goes back; the user learns that the command did not happen.
+        if (message != kOutOfMemoryMessage || !task->BackupFailed()) {
+            task->Undo();
+        }
+        task.reset();
+    }
+    if (message != 0) {
+        ShowMessageRes(kMessageStop, message);
+    }
+}
+
+CScoreTask* CVesDoc::GetUndoTask() const
+{
+    return m_history.GetTask(m_history.GetPosition() - 1);
+}
+
+CScoreTask* CVesDoc::GetRedoTask() const
+{
+    return m_history.GetTask(m_history.GetPosition());
+}
+
+void CVesDoc::UndoTask()
+{
+    m_history.Undo();
+}
+
+void CVesDoc::RedoTask()
+{
+    m_history.Redo();
+}
+
+void CVesDoc::ClearUndoList()
+{
+    m_history.Clear();
+}
+
+void CVesDoc::UpdateEditMenu(CCmdUI* cmdUI)
+{
+    if (cmdUI == nullptr) {
+        return;
+    }
+    const UINT id = cmdUI->m_nID;
+    if (GetTransportState() != kTransportStopped || m_printing) {
+        cmdUI->Enable(FALSE);
+        return;
+    }
+    // An open in-place text edit would decide the Edit commands here; the text tasks that open one come later,
+    // and until then none is ever open.
+    switch (id) {
+    case 57642:
+    case 32875:
+        cmdUI->Enable(TRUE);
+        break;
+    case 57637:
+    case 57639:
+    case 32872:
+        cmdUI->Enable(m_score->GetBarCount() > 0 && !TheClipboard().IsEmpty() ? TRUE : FALSE);
+        break;
+    case 57632:
+    case 57634:
+    case 57635:
+    case 32873:
+    case 32874:
+        cmdUI->Enable(m_selection->IsEmpty() ? FALSE : TRUE);
+        break;
+    case 57643:
+    case 57644: {
+        CScoreTask* task = id == 57643 ? GetUndoTask() : GetRedoTask();
+        char prefix[kResStringSize];
+        LoadResString(id == 57643 ? kUndoPrefix : kRedoPrefix, prefix);
+        std::string text = prefix;
+        if (task != nullptr) {
+            char name[kResStringSize];
+            LoadTipString(task->GetCommandID(), name);
+            text += name;
+        }
+        // The accelerator after the tab stays at the end.
+        char current[kResStringSize] = {};
+        if (cmdUI->GetMenuText(current, sizeof current)) {
+            if (const char* tab = std::strchr(current, '\t')) {
+                text += tab;
+            }
+        }
+        cmdUI->SetText(text.c_str());
+        cmdUI->Enable(task != nullptr ? TRUE : FALSE);
+        break;
+    }
+    default:
+        break;
+    }
+}
