@@ -21,3 +21,12 @@ void RegisterProgramCursors();
 // the display's wait cursor animates by itself.
 void BeginBusyCursor(BOOL armed);
 void UpdateBusyCursor();
+
+// The busy cursor armed for the life of the scope, disarmed on every way out.
+class CBusyCursorScope {
+public:
+    CBusyCursorScope() { BeginBusyCursor(TRUE); }
+    ~CBusyCursorScope() { BeginBusyCursor(FALSE); }
+    CBusyCursorScope(const CBusyCursorScope&) = delete;
+    CBusyCursorScope& operator=(const CBusyCursorScope&) = delete;
+};

@@ -70,15 +70,6 @@ private:
     int16_t m_zoom;
 };
 
-// The busy cursor is armed while a file is read or written and disarmed on every way out.
-class BusyCursorScope {
-public:
-    BusyCursorScope() { BeginBusyCursor(TRUE); }
-    ~BusyCursorScope() { BeginBusyCursor(FALSE); }
-    BusyCursorScope(const BusyCursorScope&) = delete;
-    BusyCursorScope& operator=(const BusyCursorScope&) = delete;
-};
-
 } // namespace
 
 CVesDoc::CVesDoc() : m_score(std::make_unique<CScore>(this)), m_selection(std::make_unique<CSelect>(this))
@@ -191,7 +182,7 @@ void CVesDoc::ResolveFonts(bool writing)
 
 WORD CVesDoc::ReadNative(CFile& file)
 {
-    BusyCursorScope busy;
+    CBusyCursorScope busy;
     SetErrorCode(kErrNone);
     ChunkHead head;
     if (!TryReadChunkHead(file, head)) {
@@ -323,7 +314,7 @@ WORD CVesDoc::ReadNative(CFile& file)
 
 WORD CVesDoc::WriteNative(CFile& file)
 {
-    BusyCursorScope busy;
+    CBusyCursorScope busy;
     ResolveFonts(true);
     StoreI16(m_header + DocHeaderRecord::kViewOption, m_viewOption);
     const int16_t zoom = m_zoom;

@@ -31,14 +31,6 @@ CVesDoc::ToolWindowNotifier& Notifier()
     return notifier;
 }
 
-// The busy cursor for the life of the scope.
-struct BusyScope {
-    BusyScope() { BeginBusyCursor(TRUE); }
-    ~BusyScope() { BeginBusyCursor(FALSE); }
-    BusyScope(const BusyScope&) = delete;
-    BusyScope& operator=(const BusyScope&) = delete;
-};
-
 } // namespace
 
 void CVesDoc::SetToolWindowNotifier(ToolWindowNotifier notifier)
@@ -63,7 +55,7 @@ void CVesDoc::RunTask(std::unique_ptr<CCruise> task)
         if (!task->DoDialog()) {
             return;
         }
-        BusyScope busy;
+        CBusyCursorScope busy;
         m_selection->RemoveAll();
         task->Execute();
         if (task->BackupFailed()) {
