@@ -10,3 +10,4 @@ constexpr unsigned kMidiPortsDialog = 278;
 constexpr unsigned kNoMidiOutputsDialog = 279;
 constexpr unsigned kNoMidiInputsDialog = 280;
 constexpr unsigned kRecordOptionsDialog = 284;
+constexpr int kHelpButton = 57670;
