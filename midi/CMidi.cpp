@@ -418,9 +418,22 @@ int CMidi::OpenDevices()
     return static_cast<int>(outputCount + inputCount);
 }
 
+namespace {
+PortsDialogRunner& PortsDialog()
+{
+    static PortsDialogRunner runner;
+    return runner;
+}
+} // namespace
+
+PortsDialogRunner SetPortsDialogRunner(PortsDialogRunner runner)
+{
+    return std::exchange(PortsDialog(), std::move(runner));
+}
+
 void CMidi::ResetDevices(BOOL askUser)
 {
-    if (askUser)
+    if (askUser && (!PortsDialog() || PortsDialog()()))
         return;
     EngineState& s = State();
     for (auto& device : s.inputs) {

@@ -7,6 +7,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <initializer_list>
 
 #include "platform/midi/MidiDriver.h"
@@ -72,8 +73,8 @@ public:
     virtual int OpenDevices();
     virtual void OnHookC() {}
     virtual int16_t MapPort(int16_t port) { return port; }
-    // Restarts the inputs of the input port table (start and polling), the others stopped. Asking the user first
-    // needs the MIDI Ports dialog, which is not part of the program yet: asked, nothing changes.
+    // Restarts the inputs of the input port table (start and polling), the others stopped. Asked, it first runs
+    // the installed ports dialog and does nothing more when the user cancels it (or when none is installed).
     virtual void ResetDevices(BOOL askUser);
     // Needs the instrument name manager, which is not part of the program yet: does nothing.
     virtual void AssignInstruments();
@@ -143,6 +144,10 @@ BOOL OpenMidiEngine();
 // Stops the clock, closes the sync clock and every device (inputs' polling removed first), empties the port tables
 // and deletes the engine.
 void CloseMidiEngine();
+
+// The MIDI Ports dialog as ResetDevices (TRUE) runs it: TRUE when the user cancelled. The interface installs it.
+using PortsDialogRunner = std::function<BOOL()>;
+PortsDialogRunner SetPortsDialogRunner(PortsDialogRunner runner);
 
 /// Engine-wide state
 // Whether the clock runs (many menu states read it).

@@ -1,16 +1,30 @@
 #pragma once
-// Naming patches: the text of a patch value on a port and channel, and the patch record the score keeps for a
-// patch. Names come from the instrument definitions; until those are loaded a patch has no name of its own.
+// Naming patches, notes and controllers: the text of a patch value on a port and channel, and the patch record
+// the score keeps for a patch. Names come from the instrument definitions; until those are loaded plain programs
+// take their General MIDI names, notes their pitch text and controllers their standard names.
 
 #include <cstddef>
 #include <cstdint>
 
 #include "platform/core/WinTypes.h"
 
-// Fills a 140-byte patch record with the patch number, its name, the port and the channel; 0 on success.
+// Fills a 140-byte patch record with the patch number, its name, its selection code, the port and the channel;
+// 0 on success, 0xFFFF for a value of 128 to 255 (no patch).
 int BuildPatchInfo(int16_t port, int16_t channel, int32_t patch, BYTE* record);
 // The patch number whose name is `name` on the port and channel, -1 when none: patches are never renumbered by a
 // stored name.
 int32_t FindPatchNumber(int16_t port, int16_t channel, const char* name);
-// The patch's display text (empty while the instrument definitions name nothing); TRUE when a name was found.
+// The patch's name in the instrument definitions (empty while they name nothing); TRUE when a name was found.
 BOOL LookupPatchName(int16_t port, int16_t channel, int32_t patch, char* text, size_t size);
+// The patch's display name and, when `number` is given, its number text (low byte + 1); TRUE when it has a name.
+BOOL FormatPatchName(int16_t port, int16_t channel, int32_t patch, char* name, size_t nameSize, char* number,
+                     size_t numberSize);
+// The General MIDI name of a program 0-127; empty text and FALSE otherwise.
+BOOL GetGMPatchName(int program, char* text, size_t size);
+// A note's name on a port and channel with a patch: the instrument definitions', else pitch text with octave.
+void GetNoteName(int16_t port, int16_t channel, int32_t patch, int note, char* text, size_t size);
+// A controller's name on a port and channel: the instrument definitions', else its standard name.
+void GetControllerName(int16_t port, int16_t channel, int controller, char* text, size_t size);
+
+constexpr int kGMNameStrings = 5000;
+constexpr int kControllerNameStrings = 5400;

@@ -34,6 +34,8 @@ HCURSOR SetCursor(HCURSOR cursor);
 HCURSOR GetCursor();
 // Standard cursors by their numbers (IDC_ARROW ...) with a null instance; the program's own by resource id.
 HCURSOR LoadCursor(LPVOID instance, LPCSTR name);
+// Icons: the program's own by resource id, from the same picture table as its cursors.
+inline HICON LoadIcon(LPVOID instance, LPCSTR name) { return LoadCursor(instance, name); }
 inline const LPCSTR IDC_ARROW = MAKEINTRESOURCE(32512);
 inline const LPCSTR IDC_IBEAM = MAKEINTRESOURCE(32513);
 inline const LPCSTR IDC_WAIT = MAKEINTRESOURCE(32514);

@@ -1,0 +1,170 @@
+#include "app/CMidiPortsDlg.h"
+
+#include "app/CPreferences.h"
+#include "app/MidiDialogResources.h"
+#include "midi/CDevices.h"
+#include "midi/CMidiInPorts.h"
+#include "midi/CMidiOutPorts.h"
+#include "midi/PortLists.h"
+#include "midi/PortRecord.h"
+#include "platform/app/CWinApp.h"
+#include "platform/commdlg/MessageBox.h"
+#include "platform/core/LittleEndian.h"
+#include "platform/dlg/CListBox.h"
+#include "platform/win/MessageQueue.h"
+#include "platform/win/Window.h"
+
+namespace {
+
+// Applies the thru settings to the voices of the current track (handled by the document).
+constexpr UINT kPasteThruSettings = 4309;
+
+std::string ListText(HWND list, int index)
+{
+    const LRESULT length = ::SendMessage(list, LB_GETTEXTLEN, static_cast<WPARAM>(index), 0);
+    if (length < 0)
+        return {};
+    std::string text(static_cast<size_t>(length) + 1, '\0');
+    ::SendMessage(list, LB_GETTEXT, static_cast<WPARAM>(index), reinterpret_cast<LPARAM>(text.data()));
+    text.resize(static_cast<size_t>(length));
+    return text;
+}
+
+void AddEntry(HWND list, const char* name, bool selected)
+{
+    const LRESULT at = ::SendMessage(list, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(name));
+    if (at >= 0 && selected)
+        ::SendMessage(list, LB_SETSEL, TRUE, at);
+}
+
+bool Listed(HWND list, const char* name)
+{
+    const int count = static_cast<int>(::SendMessage(list, LB_GETCOUNT, 0, 0));
+    for (int i = 0; i < count; ++i) {
+        if (ListText(list, i) == name)
+            return true;
+    }
+    return false;
+}
+
+void Reopen(CMidiPorts& table, const std::vector<std::string>& names)
+{
+    table.RemoveAll();
+    for (const std::string& name : names) {
+        if (table.FindPortByName(name.c_str()) == -1)
+            table.OpenByName(name.c_str());
+    }
+}
+
+} // namespace
+
+CMidiPortsDlg::CMidiPortsDlg() : CStdDlg(kMidiPortsDialog)
+{
+    RegisterMidiDialogTemplates();
+}
+
+void CMidiPortsDlg::InitItems()
+{
+    const HWND inputs = ::GetDlgItem(m_hWnd, kInputs);
+    const HWND outputs = ::GetDlgItem(m_hWnd, kOutputs);
+    ::SendMessage(inputs, LB_RESETCONTENT, 0, 0);
+    ::SendMessage(outputs, LB_RESETCONTENT, 0, 0);
+    char name[PortRecord::kNameSize + 1];
+    for (int i = 0; i < MidiInPorts().GetCount(); ++i) {
+        MidiInPorts().GetPortName(MidiInPorts().GetPortId(i), name, sizeof name);
+        AddEntry(inputs, name, true);
+    }
+    for (int i = 0; i < MidiOutPorts().GetCount(); ++i) {
+        MidiOutPorts().GetPortName(MidiOutPorts().GetPortId(i), name, sizeof name);
+        AddEntry(outputs, name, true);
+    }
+    const CDevices& master = MidiDevices();
+    for (int i = 0; i < master.GetCount(); ++i) {
+        const BYTE* record = master.FindPort(master.GetPortId(i));
+        if (record == nullptr)
+            continue;
+        CopyPortName(record, name, sizeof name);
+        const HWND list = LoadU16(record + PortRecord::kKind) == PortRecord::kInput ? inputs : outputs;
+        if (!Listed(list, name))
+            AddEntry(list, name, false);
+    }
+}
+
+std::vector<std::string> CMidiPortsDlg::SelectedNames(int id) const
+{
+    const HWND list = ::GetDlgItem(m_hWnd, id);
+    std::vector<std::string> names;
+    const int count = static_cast<int>(::SendMessage(list, LB_GETCOUNT, 0, 0));
+    for (int i = 0; i < count; ++i) {
+        if (::SendMessage(list, LB_GETSEL, static_cast<WPARAM>(i), 0) > 0)
+            names.push_back(ListText(list, i));
+    }
+    return names;
+}
+
+void CMidiPortsDlg::MoveSelectedToTop(int id)
+{
+    const HWND list = ::GetDlgItem(m_hWnd, id);
+    const int count = static_cast<int>(::SendMessage(list, LB_GETCOUNT, 0, 0));
+    int top = 0;
+    for (int i = 0; i < count; ++i) {
+        if (::SendMessage(list, LB_GETSEL, static_cast<WPARAM>(i), 0) <= 0)
+            continue;
+        if (i != top) {
+            const std::string text = ListText(list, i);
+            ::SendMessage(list, LB_DELETESTRING, static_cast<WPARAM>(i), 0);
+            ::SendMessage(list, LB_INSERTSTRING, static_cast<WPARAM>(top), reinterpret_cast<LPARAM>(text.c_str()));
+            ::SendMessage(list, LB_SETSEL, TRUE, top);
+        }
+        ++top;
+    }
+}
+
+BOOL CMidiPortsDlg::ApplyPorts()
+{
+    const std::vector<std::string> inputs = SelectedNames(kInputs);
+    const std::vector<std::string> outputs = SelectedNames(kOutputs);
+    // Asked before anything changes, so that going back to the lists leaves the open devices as they were.
+    if (inputs.empty() && !RunNoPortsDialog(kNoMidiInputsDialog))
+        return FALSE;
+    if (outputs.empty() && !RunNoPortsDialog(kNoMidiOutputsDialog))
+        return FALSE;
+    Reopen(MidiInPorts(), inputs);
+    Reopen(MidiOutPortTable(), outputs);
+    SaveInPorts();
+    SaveOutPorts();
+    const int16_t first = MidiOutPorts().GetCount() > 0 ? MidiOutPorts().GetPortId(0) : 0;
+    GetPreferences().SetRemapTarget(first, 0);
+    return TRUE;
+}
+
+void CMidiPortsDlg::OnItemHit(int id)
+{
+    if (id == kMoveToTop)
+        MoveSelectedToTop(kOutputs);
+    if (id == IDOK && !ApplyPorts()) {
+        m_resultCode = 0; // stays open
+        return;
+    }
+    CStdDlg::OnItemHit(id);
+}
+
+BOOL RunNoPortsDialog(unsigned templateId)
+{
+    RegisterMidiDialogTemplates();
+    CStdDlg dlg(templateId);
+    return dlg.RunModal(templateId);
+}
+
+BOOL RunMidiPortsDialog()
+{
+    CMidiPortsDlg dlg;
+    if (!dlg.RunModal(kMidiPortsDialog))
+        return TRUE;
+    // The track list window redraws itself from the tables once it exists.
+    if (GetPreferences().GetThru().follow) {
+        if (CWnd* main = AfxGetMainWnd())
+            main->SendMessage(WM_COMMAND, kPasteThruSettings, 0);
+    }
+    return FALSE;
+}

@@ -1,0 +1,37 @@
+#pragma once
+// The MIDI Ports dialog: which driver devices are the program's input and output ports. Chosen ports are listed
+// first and selected, the other devices after them; Move to Top brings the selected outputs to the head of
+// their list in order. OK asks about an empty list before changing anything, then opens the chosen devices,
+// saves both lists and makes the first output the remapping port.
+
+#include <string>
+#include <vector>
+
+#include "app/CStdDlg.h"
+
+class CMidiPortsDlg : public CStdDlg {
+public:
+    static constexpr int kInputs = 3;
+    static constexpr int kOutputs = 4;
+    static constexpr int kMoveToTop = 5;
+
+    CMidiPortsDlg();
+
+    void InitItems() override;
+    void OnItemHit(int id) override;
+
+    // Rebuilds the port tables from the selected entries; FALSE (nothing changed) when the user went back to
+    // choosing from a no-ports warning.
+    BOOL ApplyPorts();
+
+private:
+    std::vector<std::string> SelectedNames(int list) const;
+    void MoveSelectedToTop(int list);
+};
+
+// A no-ports warning (279 outputs, 280 inputs): TRUE for "Continue ...", FALSE for "Choose MIDI Ports Now...".
+BOOL RunNoPortsDialog(unsigned templateId);
+
+// Runs the MIDI Ports dialog. TRUE when it was cancelled (the port tables are as they were); after OK, FALSE,
+// with command 4309 sent to the main window when the second thru flag is set.
+BOOL RunMidiPortsDialog();

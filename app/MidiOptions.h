@@ -1,0 +1,29 @@
+#pragma once
+// The MIDI side of the application's start-up, Options commands and exit, as plain calls for the application
+// shell: the chosen port lists loaded (asking when none is chosen), the thru settings applied, the activity
+// monitor started; the Metronome Sound, Record Options, MIDI Devices and Instruments commands.
+
+#include "platform/core/WinTypes.h"
+
+// Options commands.
+constexpr UINT kCmdKeyboardThru = 36103; // the shell toggles the thru byte first
+constexpr UINT kCmdMetronomeSound = 36204;
+constexpr UINT kCmdRecordOptions = 36400;
+constexpr UINT kCmdMidiDevices = 36401;
+constexpr UINT kCmdInstruments = 36402;
+
+// Installs what the engine and the bars reach the interface through: the thru buttons' choosers and the ports
+// dialog that the engine's ResetDevices (TRUE) runs.
+void InstallMidiInterface();
+// Start-up, after the engine's OpenDevices: loads both saved port lists; when the driver has inputs (outputs)
+// but none is chosen, the "No MIDI Inputs" ("No MIDI Outputs") warning, whose "Choose MIDI Ports Now..." runs
+// the ports dialog; applies the thru settings; assigns instruments when a ports dialog ran; starts the activity
+// monitor when its preference is set. TRUE when a ports dialog ran.
+BOOL StartMidiInterface();
+// Exit, before the engine closes: stops the activity monitor.
+void CloseMidiInterface();
+// Runs one of the commands above; FALSE for any other id.
+BOOL DoMidiOptionCommand(UINT id);
+// Metronome Sound, Record Options, MIDI Devices and Instruments only while the transport is idle; Keyboard Thru
+// always.
+BOOL IsMidiOptionEnabled(UINT id);
