@@ -9,6 +9,9 @@
 #include "items/CBend.h"
 #include "items/CChord.h"
 #include "items/CClef.h"
+#include "items/CCresc.h"
+#include "items/CData.h"
+#include "items/CDynamic.h"
 #include "items/CGlissando.h"
 #include "items/CGroup.h"
 #include "items/CJumper.h"
@@ -96,6 +99,17 @@ CScoreItem* BuildKind(BYTE type, void* record)
         return new (record) CSuffix;
     case kMultiRestItem:
         return new (record) CMultiRest;
+    case kDynamicItem:
+        return new (record) CDynamic;
+    case kCrescItem:
+        return new (record) CCresc;
+    case kKeyPressureItem:
+    case kControllerItem:
+    case kPatchChangeItem:
+    case kChannelPressureItem:
+    case kPitchBendItem:
+    case kMidiDataItem:
+        return new (record) CData;
     default:
         return new (record) CBarItem;
     }
