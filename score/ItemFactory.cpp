@@ -12,6 +12,7 @@
 #include "items/CCresc.h"
 #include "items/CData.h"
 #include "items/CDynamic.h"
+#include "items/CExpression.h"
 #include "items/CGlissando.h"
 #include "items/CGroup.h"
 #include "items/CJumper.h"
@@ -103,6 +104,8 @@ CScoreItem* BuildKind(BYTE type, void* record)
         return new (record) CDynamic;
     case kCrescItem:
         return new (record) CCresc;
+    case kExpressionItem:
+        return new (record) CExpression;
     case kKeyPressureItem:
     case kControllerItem:
     case kPatchChangeItem:
