@@ -2,6 +2,8 @@
 // as exact calls, hit and dragged; the channel-message items and tempo marks sending through the MIDI engine.
 #include "tests/draw/ArtistTestSupport.h"
 
+#include <cstring>
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
@@ -13,6 +15,7 @@
 #include "items/CCresc.h"
 #include "items/CData.h"
 #include "items/CDynamic.h"
+#include "items/CExpression.h"
 #include "items/CTempo.h"
 #include "items/ItemShared.h"
 #include "midi/CMidi.h"
@@ -82,6 +85,8 @@ protected:
         StartDrawingTest();
         RegisterStringTable();
         GetPreferences().SetDefaults();
+        // The "Tempo" text style as the program's start-up gives it.
+        GetPreferences().SetTextStyleFont(10, FontSpec { GetDefaultFonts().text.face, 12, FontSpec::kBold, 0 });
         ResetTempoNumberFont();
         CBarItem::s_suppressPlaceholders = true;
         m_doc = std::make_unique<CVesDoc>();
@@ -473,6 +478,77 @@ TEST_F(Dynamics, ATextOnlyMarkShowsItsFigureWhileSelectedAndAHiddenOneIsNotHit)
     EXPECT_FALSE(tempo->HitTestHandle(x + 2, y - 2));
     tempo->SetFlags(BarItemRecord::kHidden | BarItemRecord::kSelected);
     EXPECT_TRUE(tempo->HitTestHandle(x + 2, y - 2));
+}
+
+// The page with every kind, written out to look at: notes in the first track, dynamics and hairpins under them,
+// tempo marks and expressions over them.
+TEST_F(Dynamics, ThePageWithEveryKindIsWrittenAsAPicture)
+{
+    for (int b = 0; b < kBars; ++b) {
+        std::vector<Bytes> notes;
+        const int lines[4] = { -2, 0, 1, -1 };
+        for (int i = 0; i < 4; ++i) {
+            notes.push_back(
+                fixture::Note({ .time = static_cast<int16_t>(480 * i),
+                                .pos = static_cast<uint16_t>(90 + 240 * i),
+                                .value = 3,
+                                .stemUp = lines[i] < 0,
+                                .heads = { fixture::HeadSpec { .line = static_cast<int8_t>(lines[i]) } } }));
+        }
+        fixture::AddTrackItems(Score(), 0, b, notes);
+    }
+    const BYTE allegro = 0x01 | 0x02 | TempoRecord::kDottedBeat | 0x08 | (3 << TempoRecord::kBeatNoteShift);
+    Bytes rit = fixture::Item({ .type = kExpressionItem, .pos = 90, .storedSize = 42 });
+    rit[ExpressionRecord::kFlags] = ExpressionRecord::kLine | ExpressionRecord::kOwnText;
+    rit[ExpressionRecord::kOptions] =
+        ExpressionRecord::kPrinted | (1 << ExpressionRecord::kStyleShift) | (2 << ExpressionRecord::kHookShift);
+    StoreI16(rit.data() + ExpressionRecord::kYOffset, -540);
+    StoreI16(rit.data() + ExpressionRecord::kEndBar, 1);
+    StoreU16(rit.data() + ExpressionRecord::kEndPos, 900);
+    FontSpec { GetDefaultFonts().text.face, 11, FontSpec::kItalic, 0 }.Store(rit.data() + ExpressionRecord::kFont);
+    std::memcpy(rit.data() + ExpressionRecord::kText, "rit.", 4);
+    Bytes pizz = rit;
+    pizz[ExpressionRecord::kFlags] = ExpressionRecord::kOwnText;
+    StoreI16(pizz.data() + ExpressionRecord::kEndBar, 0);
+    std::memcpy(pizz.data() + ExpressionRecord::kText, "pizz.", 5);
+    Bytes tempoWord = fixture::Item({ .type = kExpressionItem, .pos = 330, .storedSize = 36 });
+    tempoWord[ExpressionRecord::kFlags] = ExpressionRecord::kTempoChange << ExpressionRecord::kKindShift;
+    tempoWord[ExpressionRecord::kOptions] = ExpressionRecord::kPrinted;
+    StoreI16(tempoWord.data() + ExpressionRecord::kYOffset, -540);
+    FontSpec { GetDefaultFonts().text.face, 11, 0, 0 }.Store(tempoWord.data() + ExpressionRecord::kFont);
+
+    const int16_t below = 660;
+    const int16_t hairpin = 600;
+    Bytes allegroMark = TempoBytes("Allegro", allegro, 120, 0, 0);
+    StoreI16(allegroMark.data() + TempoRecord::kMetronomeX, 180);
+    fixture::AddTrackItems(Score(), 0, 0,
+                           { allegroMark, DynamicBytes(3, 90, below), CrescBytes(0, 330, 0, 980, hairpin, 60, 60) });
+    fixture::AddTrackItems(Score(), 0, 1, { DynamicBytes(6, 90, below), CrescBytes(1, 330, 0, 980, hairpin, 60, 60) });
+    fixture::AddTrackItems(
+        Score(), 0, 2, { DynamicBytes(5, 90, below), CrescBytes(CrescRecord::kTextForm, 400, 1, 700, below), pizz });
+    fixture::AddTrackItems(Score(), 0, 3, { DynamicBytes(7, 800, below) });
+    fixture::AddTrackItems(Score(), 0, 4, { rit, CrescBytes(CrescRecord::kDouble, 90, 0, 980, hairpin, 60, 60) });
+    fixture::AddTrackItems(Score(), 0, 6,
+                           { TempoBytes("", 0x02 | (3 << TempoRecord::kBeatNoteShift), 60, 0x04 | 0x08 | (3 << 4)),
+                             DynamicBytes(2, 90, below), CrescBytes(0, 420, 1, 500, hairpin, 60, 60) });
+    fixture::AddTrackItems(Score(), 0, 8, { tempoWord, DynamicBytes(10, 90, below) });
+    fixture::AddTrackItems(Score(), 0, 9, { DynamicBytes(13, 570, below) });
+    fixture::AddTrackItems(Score(), 1, 1, { DynamicBytes(4, 90, 540) });
+    CBarItem::s_suppressPlaceholders = false;
+    const std::filesystem::path dir = std::filesystem::current_path() / "render";
+    std::filesystem::create_directories(dir);
+    for (int zoom : { 100, 200 }) {
+        LayOut(zoom);
+        const std::filesystem::path file =
+            dir / (zoom == 100 ? "dynamics-and-expressions.png" : "dynamics-and-expressions-200.png");
+        std::filesystem::remove(file);
+        {
+            CArtist artist;
+            CValueScope<CArtist*> current(Current().artist, &artist);
+            ASSERT_TRUE(SavePageImage(*m_doc, 0, file.string().c_str()));
+        }
+        EXPECT_GT(std::filesystem::file_size(file), 1000u);
+    }
 }
 
 using fixture::MidiEngineScope;
