@@ -15,6 +15,7 @@
 #include "items/CExpression.h"
 #include "items/CGlissando.h"
 #include "items/CGroup.h"
+#include "items/CHarpPed.h"
 #include "items/CJumper.h"
 #include "items/CKeySig.h"
 #include "items/CMultiRest.h"
@@ -106,6 +107,8 @@ CScoreItem* BuildKind(BYTE type, void* record)
         return new (record) CCresc;
     case kExpressionItem:
         return new (record) CExpression;
+    case kHarpPedalItem:
+        return new (record) CHarpPed;
     case kKeyPressureItem:
     case kControllerItem:
     case kPatchChangeItem:

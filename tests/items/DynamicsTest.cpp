@@ -16,6 +16,7 @@
 #include "items/CData.h"
 #include "items/CDynamic.h"
 #include "items/CExpression.h"
+#include "items/CHarpPed.h"
 #include "items/CTempo.h"
 #include "items/ItemShared.h"
 #include "midi/CMidi.h"
@@ -480,6 +481,85 @@ TEST_F(Dynamics, ATextOnlyMarkShowsItsFigureWhileSelectedAndAHiddenOneIsNotHit)
     EXPECT_TRUE(tempo->HitTestHandle(x + 2, y - 2));
 }
 
+Bytes HarpBytes(uint16_t pos, int16_t yOffset, std::vector<int> states, BYTE percent = 0)
+{
+    Bytes b = fixture::Item({ .type = kHarpPedalItem, .pos = pos });
+    b[ItemRecord::kScale] = percent;
+    StoreI16(b.data() + HarpPedalRecord::kYOffset, yOffset);
+    for (size_t i = 0; i < states.size(); ++i) {
+        b[HarpPedalRecord::kStates + i] = static_cast<BYTE>(static_cast<int8_t>(states[i]));
+    }
+    return b;
+}
+
+TEST_F(Dynamics, AHarpPedalDiagramIsDrawnToItsSizePercent)
+{
+    for (BYTE percent : { 0, 50 }) {
+        CHarpPed* harp = Put<CHarpPed>(0, 1, HarpBytes(200, 600, { -1, 0, 1, 0, -1, 1, 0 }, percent));
+        ASSERT_NE(harp, nullptr);
+        Draw(harp);
+        const CStaff* staff = Staff(0, 1);
+        const int scale = percent == 0 ? 100 : percent;
+        const int s = staff->GetSpace() * scale / 100;
+        const int h = s / 2;
+        const int w = std::max(1, staff->ScaleToView(2) * scale / 100);
+        const int32_t x = Bar(1)->PosToX(200);
+        const int32_t y = staff->OffsetToY(600);
+        std::vector<std::vector<int>> expected { { x, y, x + 8 * s + h / 2, y },
+                                                 { x + 4 * s - h / 2, y - 3 * h, x + 4 * s - h / 2, y + 3 * h } };
+        const int tops[3] = { y - 3 * h, y - h, y + h };
+        const int states[7] = { -1, 0, 1, 0, -1, 1, 0 };
+        int32_t column = x + h;
+        for (int i = 0; i < 7; ++i) {
+            for (int k = 0; k < w; ++k) {
+                expected.push_back({ column + k, tops[states[i] + 1], column + k, tops[states[i] + 1] + s });
+            }
+            column += i == 2 ? 2 * s : s;
+        }
+        EXPECT_EQ(Args("DrawLine"), expected) << int(percent);
+        CRect rect;
+        harp->GetRect(&rect);
+        EXPECT_EQ(rect, CRect(x, y - 3 * h, x + 8 * s + h / 2, y + 3 * h)) << int(percent);
+        CPoint start;
+        CPoint end;
+        harp->GetEndPoints(&start, &end);
+        EXPECT_EQ(end, CPoint(x + 8 * s + s / 4, y)) << int(percent);
+    }
+    // A tiny diagram keeps strokes a pixel wide.
+    CHarpPed* tiny = Put<CHarpPed>(0, 1, HarpBytes(200, 600, {}, 10));
+    EXPECT_EQ(tiny->GetGeometry().w, 1);
+}
+
+TEST_F(Dynamics, DraggingWithAltSetsThePedalUnderThePointer)
+{
+    CHarpPed* harp = Put<CHarpPed>(0, 1, HarpBytes(200, 600, {}));
+    ASSERT_NE(harp, nullptr);
+    const CHarpPed::Geometry g = harp->GetGeometry();
+    struct Case {
+        int32_t x, y;
+        int pedal, state;
+    };
+    const Case cases[] = {
+        { CHarpPed::PedalX(g, 0), g.y - g.s, 0, -1 }, { CHarpPed::PedalX(g, 3), g.y + g.s, 3, 1 },
+        { CHarpPed::PedalX(g, 2), g.y - g.s, 2, -1 }, { CHarpPed::PedalX(g, 6) + 5 * g.s, g.y + g.s, 6, 1 },
+        { CHarpPed::PedalX(g, 3), g.y, 3, 0 },
+    };
+    for (const Case& c : cases) {
+        CDragState drag;
+        drag.alt = true;
+        drag.point = CPoint(c.x, c.y);
+        harp->DragMove(&drag);
+        EXPECT_EQ(harp->GetState(c.pedal), c.state) << c.pedal;
+    }
+    EXPECT_EQ(harp->GetXOffset(), 0) << "setting a pedal does not move the diagram";
+    CDragState move;
+    move.dx = 12;
+    move.dy = -6;
+    harp->DragMove(&move);
+    EXPECT_EQ(harp->GetXOffset(), 12);
+    EXPECT_EQ(harp->GetYOffset(), 594);
+}
+
 // The page with every kind, written out to look at: notes in the first track, dynamics and hairpins under them,
 // tempo marks and expressions over them.
 TEST_F(Dynamics, ThePageWithEveryKindIsWrittenAsAPicture)
@@ -533,6 +613,7 @@ TEST_F(Dynamics, ThePageWithEveryKindIsWrittenAsAPicture)
                              DynamicBytes(2, 90, below), CrescBytes(0, 420, 1, 500, hairpin, 60, 60) });
     fixture::AddTrackItems(Score(), 0, 8, { tempoWord, DynamicBytes(10, 90, below) });
     fixture::AddTrackItems(Score(), 0, 9, { DynamicBytes(13, 570, below) });
+    fixture::AddTrackItems(Score(), 0, 10, { HarpBytes(90, -600, { 0, -1, 1, 0, 0, -1, 1 }) });
     fixture::AddTrackItems(Score(), 1, 1, { DynamicBytes(4, 90, 540) });
     CBarItem::s_suppressPlaceholders = false;
     const std::filesystem::path dir = std::filesystem::current_path() / "render";
