@@ -2,6 +2,7 @@
 
 #include <memory>
 
+#include "items/CHarpTask.h"
 #include "items/CKeySigTask.h"
 #include "score/CVesDoc.h"
 
@@ -24,6 +25,7 @@ struct CommandRow {
 
 constexpr CommandRow kCommands[] = {
     { CKeySigTask::kCommand, RunTask<CKeySigTask> },
+    { CHarpTask::kCommand, RunTask<CHarpTask> },
 };
 
 } // namespace
