@@ -2,6 +2,7 @@
 
 #include <memory>
 
+#include "items/CEditExprTask.h"
 #include "items/CHarpTask.h"
 #include "items/CKeySigTask.h"
 #include "score/CVesDoc.h"
@@ -26,6 +27,7 @@ struct CommandRow {
 constexpr CommandRow kCommands[] = {
     { CKeySigTask::kCommand, RunTask<CKeySigTask> },
     { CHarpTask::kCommand, RunTask<CHarpTask> },
+    { CEditExprTask::kCommand, RunTask<CEditExprTask> },
 };
 
 } // namespace

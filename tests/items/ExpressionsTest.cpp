@@ -317,7 +317,11 @@ TEST_F(Expressions, EditingTheTextResizesTheRecordAndUndoPutsItBack)
     task.Init(m_doc.get(), CEditExprTask::kCommand);
     const std::string twenty = "poco a poco crescend";
     ASSERT_EQ(twenty.size(), 20u);
-    ASSERT_TRUE(task.Execute(0, 1, e, ExprEdit { twenty, 3, 7 | (100u << 8) }));
+    BYTE definition[ExpressionDefRecord::kSize];
+    CEditExprTask::FillDefinition(e, definition);
+    std::memcpy(definition + ExpressionDefRecord::kText, twenty.data(), twenty.size());
+    definition[ExpressionDefRecord::kValue + 1] = 100;
+    ASSERT_TRUE(task.Execute(0, 1, e, definition));
     CExpression* grown = nullptr;
     for (CBarItem* rec : TrkBar(0, 1)->LiveItems()) {
         if (rec->GetType() == kExpressionItem) {
@@ -341,7 +345,7 @@ TEST_F(Expressions, EditingTheTextResizesTheRecordAndUndoPutsItBack)
                                   reinterpret_cast<BYTE*>(back) + back->GetSize());
     EXPECT_EQ(after, std::vector<BYTE>(before.begin() + ItemRecord::kObjectWord, before.end()));
     // An item that is not in the measure is refused.
-    EXPECT_FALSE(task.Execute(0, 2, back, ExprEdit { "x", 0, 0 }));
+    EXPECT_FALSE(task.Execute(0, 2, back, definition));
 }
 
 using fixture::MidiEngineScope;
