@@ -10,6 +10,7 @@
 
 #include "app/CPreferences.h"
 #include "draw/FontSpec.h"
+#include "foundation/CValueScope.h"
 #include "foundation/ResString.h"
 #include "items/CEditExprTask.h"
 #include "items/CExprDlg.h"
@@ -21,6 +22,7 @@
 #include "score/CScore.h"
 #include "score/CTrkBar.h"
 #include "score/CVesDoc.h"
+#include "score/CurrentContext.h"
 #include "tests/support/ItemBuilders.h"
 #include "tests/support/ScoreBuilders.h"
 
@@ -179,7 +181,11 @@ TEST_F(ExprDialog, EditExpressionRewritesTheSelectedExpression)
         PressDialogButton(t.hwnd, CExprDlg::kNone + 1);
         PressDialogButton(t.hwnd, IDOK);
     });
-    ASSERT_TRUE(doc->DoCommand(CEditExprTask::kCommand));
+    {
+        // Editing the expression asks the document for Edit Expression.
+        CValueScope<CVesDoc*> current(Current().doc, doc.get());
+        expression()->Edit();
+    }
     EXPECT_EQ(opened, "pp.");
     ASSERT_NE(expression(), nullptr);
     EXPECT_EQ(expression()->GetSize(), CExpression::MemorySizeFor(-1)) << "no own text: the fixed part only";

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "app/CPreferences.h"
+#include "foundation/CValueScope.h"
 #include "foundation/ResString.h"
 #include "items/CHarpDlg.h"
 #include "items/CHarpPed.h"
@@ -17,6 +18,7 @@
 #include "score/CScore.h"
 #include "score/CTrkBar.h"
 #include "score/CVesDoc.h"
+#include "score/CurrentContext.h"
 #include "tests/support/ItemBuilders.h"
 #include "tests/support/ScoreBuilders.h"
 
@@ -121,8 +123,17 @@ TEST_F(HarpDialog, EditHarpSetsTheSelectedDiagramAndCancelLeavesIt)
         return nullptr;
     };
     ASSERT_NE(diagram(), nullptr);
-    SetDialogResponder([&](const DialogTurn& t) { PressDialogButton(t.hwnd, IDCANCEL); });
-    EXPECT_FALSE(doc->DoCommand(CHarpTask::kCommand));
+    // Editing the diagram asks the document for Edit Harp, which opens the dialog; Cancel changes nothing.
+    UINT opened = 0;
+    SetDialogResponder([&](const DialogTurn& t) {
+        opened = t.templateId;
+        PressDialogButton(t.hwnd, IDCANCEL);
+    });
+    {
+        CValueScope<CVesDoc*> current(Current().doc, doc.get());
+        diagram()->Edit();
+    }
+    EXPECT_EQ(opened, CHarpDlg::kTemplate);
     EXPECT_EQ(StatesOf(diagram()->GetStates()), (std::vector<int> { 0, 0, 0, 0, 0, 0, 0 }));
 
     CHarpTask task;
