@@ -44,6 +44,14 @@ void CCresc::Flip(int16_t)
     SetCrescFlags(static_cast<BYTE>((GetCrescFlags() & ~CrescRecord::kKindMask) | kind));
 }
 
+CBarItem* CCresc::Relocate(const CScoreCursor& from, const CScoreCursor& to)
+{
+    if (static_cast<int32_t>(GetEndBar()) * 1024 + GetEndPos() < static_cast<int32_t>(GetPos())) {
+        Flip(0);
+    }
+    return CBarItem::Relocate(from, to);
+}
+
 int32_t CCresc::CentreY()
 {
     const CStaff* staff = Current().staff;

@@ -56,6 +56,8 @@ public:
     void SetEnd(int16_t endBar, uint16_t endPos) override;
     // A crescendo becomes a decrescendo, anything else a crescendo.
     void Flip(int16_t) override;
+    // A hairpin whose start lies after its end turns round (Flip) before it moves.
+    CBarItem* Relocate(const CScoreCursor& from, const CScoreCursor& to) override;
 
 private:
     // Selects the text form's face (the program's text face, 12 points, bold italic) on the current artist.

@@ -119,14 +119,21 @@ void CDynamic::DragMove(CDragState* state)
 
 CBarItem* CDynamic::Relocate(const CScoreCursor& from, const CScoreCursor& to)
 {
-    // The mark takes the place and time of the note or rest of its voice nearest the drop, before it goes in.
     CScoreCursor at = to;
     CScore* score = Current().score;
-    CTrkBar* trkBar = score != nullptr ? score->GetTrackBar(to.track, to.bar) : nullptr;
+    // Past the measure's end the mark goes to the start of the next measure of the same system.
+    if (score != nullptr && at.position > 1023 && at.bar >= 0 && at.bar + 1 < score->GetBarCount() &&
+        !score->GetBar(at.bar)->IsLastInLine()) {
+        ++at.bar;
+        at.position = 0;
+        at.time = 0;
+    }
+    // It takes the place and time of the note or rest of its voice nearest the drop, before it goes in.
+    CTrkBar* trkBar = score != nullptr ? score->GetTrackBar(at.track, at.bar) : nullptr;
     CBarItem* note = trkBar != nullptr
-                         ? trkBar->FindNearestNote(static_cast<BYTE>(to.voice), static_cast<int16_t>(to.position))
+                         ? trkBar->FindNearestNote(static_cast<BYTE>(at.voice), static_cast<int16_t>(at.position))
                          : nullptr;
-    if (note != nullptr && std::abs(static_cast<int>(note->GetPos()) - to.position) <= kSnapDistance) {
+    if (note != nullptr && std::abs(static_cast<int>(note->GetPos()) - at.position) <= kSnapDistance) {
         at.position = note->GetPos();
         at.time = static_cast<int16_t>(note->GetTime());
     }

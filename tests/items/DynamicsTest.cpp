@@ -24,6 +24,7 @@
 #include "score/CLine.h"
 #include "score/CPage.h"
 #include "score/CScore.h"
+#include "score/CScoreCursor.h"
 #include "score/CStaff.h"
 #include "score/CTrkBar.h"
 #include "score/CVesDoc.h"
@@ -216,6 +217,51 @@ TEST_F(Dynamics, ADynamicDragsByItsOffsetsAndKeepsItsValue)
     EXPECT_EQ(d->GetMark(), 6) << "the value byte leaves the mark alone";
 }
 
+TEST_F(Dynamics, ADroppedDynamicStandsAtTheNearestNoteOfItsVoiceOrMovesOnPastTheMeasureEnd)
+{
+    auto note = [](int16_t time, uint16_t pos) {
+        return fixture::Note({ .time = time, .pos = pos, .heads = { fixture::HeadSpec { .line = 0 } } });
+    };
+    struct Case {
+        const char* name;
+        int bar;
+        uint16_t position;
+        int landsIn;
+        uint16_t pos;
+        uint16_t time;
+    };
+    const Case cases[] = {
+        { "near a note", 1, 330, 1, 300, 480 },
+        { "far from any note", 1, 700, 1, 700, 1000 },
+        { "past the end: the next measure", 1, 1024, 2, 20, 0 },
+        { "past the end of a system's last measure", kSystemBars - 1, 1024, kSystemBars - 1, 1024, 1000 },
+    };
+    for (const Case& c : cases) {
+        for (int b = 0; b < 3; ++b) {
+            Empty(0, b);
+        }
+        Empty(0, kSystemBars - 1);
+        fixture::AddTrackItems(Score(), 0, 1, { note(480, 300) });
+        fixture::AddTrackItems(Score(), 0, 2, { note(0, 20) });
+        CDynamic* d = Put<CDynamic>(0, 0, DynamicBytes(6, 100, 600));
+        ASSERT_NE(d, nullptr);
+        CScoreCursor from;
+        CScoreCursor to;
+        to.bar = static_cast<int16_t>(c.bar);
+        to.position = c.position;
+        to.time = 1000;
+        CBarItem* moved = d->Relocate(from, to);
+        ASSERT_NE(moved, nullptr) << c.name;
+        EXPECT_EQ(moved->GetPos(), c.pos) << c.name;
+        EXPECT_EQ(moved->GetTime(), c.time) << c.name;
+        bool found = false;
+        for (CBarItem* rec : TrkBar(0, c.landsIn)->LiveItems()) {
+            found = found || rec == moved;
+        }
+        EXPECT_TRUE(found) << c.name;
+    }
+}
+
 struct HairpinCase {
     const char* name;
     BYTE flags;
@@ -381,6 +427,17 @@ TEST_F(Dynamics, AHairpinsHandlesAreHitAtItsEnds)
     EXPECT_EQ(h->GetKind(), 1);
     h->Flip(0);
     EXPECT_EQ(h->GetKind(), 0);
+
+    // Dropped with its start after its end, a hairpin turns round; the right way round it keeps its kind.
+    for (const bool reversed : { true, false }) {
+        CCresc* drop = Put<CCresc>(0, 2, CrescBytes(0, reversed ? 900 : 100, 0, reversed ? 100 : 900));
+        CScoreCursor to;
+        to.bar = 2;
+        to.position = drop->GetPos();
+        auto* moved = static_cast<CCresc*>(drop->Relocate(CScoreCursor {}, to));
+        ASSERT_NE(moved, nullptr);
+        EXPECT_EQ(moved->GetKind(), reversed ? 1 : 0);
+    }
 }
 
 TEST_F(Dynamics, TempoSetValueClampsAndWorksOutThePlaybackTempo)
