@@ -2,19 +2,69 @@
 // The tempo mark of a measure (type 28): an optional text and metronome mark, and the playback tempo in quarter
 // notes per minute that the player sends when it reaches the mark.
 
+#include "draw/FontSpec.h"
 #include "items/TempoRecord.h"
 #include "score/CBarItem.h"
 
 class CTempo : public CBarItem {
 public:
+    // The document command that sets a tempo mark.
+    static constexpr UINT kSetTempoCommand = 34006;
+    // Parts: the text and the metronome mark.
+    static constexpr int16_t kTextPart = 0;
+    static constexpr int16_t kMetronomePart = 1;
+    // The music-font glyphs of the note values 0-8 and of the dot.
+    static constexpr int kNoteGlyph0 = 64;
+    static constexpr int kDotGlyph = 199;
+
     CTempo();
 
+    BYTE GetMarkFlags() const { return LoadU8(Rec() + TempoRecord::kMarkFlags); }
+    BYTE GetSecondFlags() const { return LoadU8(Rec() + TempoRecord::kSecondFlags); }
     int16_t GetPlaybackTempo() const { return LoadI16(Rec() + TempoRecord::kPlaybackTempo); }
+    bool IsTextShown() const;
+    // The metronome mark shows when its bit is set and while the mark is selected.
+    bool IsMetronomeShown() const;
+    // The glyph of a note value code; codes past the table read as the quarter.
+    static int NoteGlyph(int code);
 
+    /// Operations of the bases
+    void DrawShape() override;
+    void Edit() override;
+    BOOL HitTestHandle(int32_t x, int32_t y) override;
+    int GetPartRect(CRect* rect, int16_t part) override;
+    void DragMove(CDragState* state) override;
+    // The playback tempo to the MIDI engine, kept to 10..500 (a damaged record may hold 0).
+    void SendMidi(int16_t port, int16_t channel) override;
     void ResolveFonts(CFontArray* table) override;
     // The metronome number shown.
     int16_t GetValue() override { return LoadI16(Rec() + TempoRecord::kNumber); }
     // Number clamped to 10..500, and the playback tempo that follows from it and the beat note.
     void SetValue(int16_t number) override;
+    int16_t GetXOffset() override { return LoadI16(Rec() + TempoRecord::kXOffset); }
+    int16_t GetYOffset() override { return LoadI16(Rec() + TempoRecord::kYOffset); }
+    void SetXOffset(int16_t v) override { StoreI16(Rec() + TempoRecord::kXOffset, v); }
+    void SetYOffset(int16_t v) override { StoreI16(Rec() + TempoRecord::kYOffset, v); }
     BOOL IsInTrack() override { return (LoadU8(Rec() + TempoRecord::kSecondFlags) & TempoRecord::kScoreWide) == 0; }
+
+private:
+    struct Layout {
+        int32_t x { 0 }, y { 0 };   // the text's start and baseline
+        int32_t mx { 0 }, my { 0 }; // where the metronome mark starts
+        int32_t textWidth { 0 };
+        int32_t textHeight { 0 };
+        int32_t h { 0 }; // half the music font's space glyph
+        bool valid { false };
+    };
+    Layout Measure();
+    void SelectNoteFont();
 };
+
+// Builds a tempo mark in place over a cleared buffer of at least the in-memory size: a quarter-note metronome mark
+// of bpm (not clamped), score-wide, in the "Tempo" preference font.
+CTempo* MakeTempoItem(void* buffer, int16_t bpm);
+
+// The program-wide font of the metronome's number and equals sign: a copy of the "Tempo" preference font, taken
+// again by ResetTempoNumberFont.
+FontSpec& TempoNumberFont();
+void ResetTempoNumberFont();

@@ -7,6 +7,7 @@
 #include "draw/DrawSettings.h"
 #include "edit/CDragState.h"
 #include "items/CRawNote.h"
+#include "items/ItemShared.h"
 #include "score/CBar.h"
 #include "score/CLine.h"
 #include "score/CScore.h"
@@ -21,24 +22,6 @@ namespace {
 int16_t SignExtend3Bits(int bits)
 {
     return static_cast<int16_t>((bits & 4) ? (bits & 7) - 8 : (bits & 7));
-}
-
-// How far right of the start system's row the current system lies: the row continues from each system's last
-// measure into the next system's first, as the span's x positions count it.
-int32_t RowShift(const CScore* score, int fromLine, int toLine)
-{
-    int32_t shift = 0;
-    for (int l = fromLine; l >= 0 && l < toLine && l + 1 < score->GetLineCount(); ++l) {
-        const CLine* line = score->GetLine(l);
-        const CLine* next = score->GetLine(l + 1);
-        const int lastBar = line->GetFirstBar() + line->GetBarCount() - 1;
-        const int nextFirst = next->GetFirstBar();
-        if (lastBar < 0 || lastBar >= score->GetBarCount() || nextFirst < 0 || nextFirst >= score->GetBarCount()) {
-            break;
-        }
-        shift += score->GetBar(lastBar)->GetRight() - score->GetBar(nextFirst)->GetLeft();
-    }
-    return shift;
 }
 
 // The head's mark byte, or null when the item is no note or has no such head.

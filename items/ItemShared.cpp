@@ -1,5 +1,9 @@
 #include "items/ItemShared.h"
 
+#include "score/CBar.h"
+#include "score/CLine.h"
+#include "score/CScore.h"
+
 namespace {
 HitState g_hit;
 ItemDrawState g_draw;
@@ -13,4 +17,20 @@ HitState& GetHitState()
 ItemDrawState& GetItemDrawState()
 {
     return g_draw;
+}
+
+int32_t RowShift(const CScore* score, int fromLine, int toLine)
+{
+    int32_t shift = 0;
+    for (int l = fromLine; l >= 0 && l < toLine && l + 1 < score->GetLineCount(); ++l) {
+        const CLine* line = score->GetLine(l);
+        const CLine* next = score->GetLine(l + 1);
+        const int lastBar = line->GetFirstBar() + line->GetBarCount() - 1;
+        const int nextFirst = next->GetFirstBar();
+        if (lastBar < 0 || lastBar >= score->GetBarCount() || nextFirst < 0 || nextFirst >= score->GetBarCount()) {
+            break;
+        }
+        shift += score->GetBar(lastBar)->GetRight() - score->GetBar(nextFirst)->GetLeft();
+    }
+    return shift;
 }

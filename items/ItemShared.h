@@ -41,6 +41,11 @@ struct ItemDrawState {
 };
 
 HitState& GetHitState();
+
+class CScore;
+// How far right of the start system's row a later system lies: the row continues from each system's last measure
+// into the next system's first, as the x positions of a span count it.
+int32_t RowShift(const CScore* score, int fromLine, int toLine);
 ItemDrawState& GetItemDrawState();
 
 // Records a hit.

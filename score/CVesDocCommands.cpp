@@ -6,6 +6,8 @@
 
 #include "edit/CDeleteTask.h"
 #include "edit/CopySelection.h"
+#include "items/CEditExprTask.h"
+#include "items/CHarpTask.h"
 #include "items/CKeySigTask.h"
 #include "items/CPageText.h"
 #include "score/CScore.h"
@@ -39,6 +41,8 @@ struct CommandRow {
 
 constexpr CommandRow kTaskCommands[] = {
     { CKeySigTask::kCommand, RunOneTask<CKeySigTask> },
+    { CHarpTask::kCommand, RunOneTask<CHarpTask> },
+    { CEditExprTask::kCommand, RunOneTask<CEditExprTask> },
 };
 
 } // namespace

@@ -9,8 +9,13 @@
 #include "items/CBend.h"
 #include "items/CChord.h"
 #include "items/CClef.h"
+#include "items/CCresc.h"
+#include "items/CData.h"
+#include "items/CDynamic.h"
+#include "items/CExpression.h"
 #include "items/CGlissando.h"
 #include "items/CGroup.h"
+#include "items/CHarpPed.h"
 #include "items/CJumper.h"
 #include "items/CKeySig.h"
 #include "items/CMultiRest.h"
@@ -96,6 +101,21 @@ CScoreItem* BuildKind(BYTE type, void* record)
         return new (record) CSuffix;
     case kMultiRestItem:
         return new (record) CMultiRest;
+    case kDynamicItem:
+        return new (record) CDynamic;
+    case kCrescItem:
+        return new (record) CCresc;
+    case kExpressionItem:
+        return new (record) CExpression;
+    case kHarpPedalItem:
+        return new (record) CHarpPed;
+    case kKeyPressureItem:
+    case kControllerItem:
+    case kPatchChangeItem:
+    case kChannelPressureItem:
+    case kPitchBendItem:
+    case kMidiDataItem:
+        return new (record) CData;
     default:
         return new (record) CBarItem;
     }

@@ -287,7 +287,7 @@ TEST_F(BarItemInScore, MovingByAStepChangesThePositionToTheNextX)
 
 TEST_F(BarItemInScore, AnItemWithoutAShapeOfItsOwnDrawsACrossedBoxUnlessSuppressed)
 {
-    fixture::AddTrackItems(Score(), 1, 2, { fixture::Item({ .type = kDynamicItem, .pos = 512 }) });
+    fixture::AddTrackItems(Score(), 1, 2, { fixture::Item({ .type = kPictItem, .pos = 512 }) });
     RecordingArtist artist;
     struct Case {
         bool suppressed;

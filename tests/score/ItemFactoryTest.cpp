@@ -11,6 +11,9 @@
 #include "items/CBend.h"
 #include "items/CChord.h"
 #include "items/CClef.h"
+#include "items/CCresc.h"
+#include "items/CData.h"
+#include "items/CDynamic.h"
 #include "items/CGlissando.h"
 #include "items/CGroup.h"
 #include "items/CJumper.h"
@@ -167,8 +170,10 @@ TEST(ItemFactory, BuildsTheClassOfTheCodeAndKeepsEveryByteButTheObjectWord)
         { kStaffItem, 0, typeid(CStaff) },     { kTrackItem, 0, typeid(CTrack) },
         { kClefItem, 0, typeid(CClef) },       { kKeySigItem, 0, typeid(CKeySig) },
         { kChordItem, 0, typeid(CChord) },     { kSuffixItem, 0, typeid(CSuffix) },
-        { kDynamicItem, 0, typeid(CBarItem) }, { kEndItem, 0, typeid(CBarItem) },
-        { 77, 0, typeid(CBarItem) },           { kTrkBarItem, 0, typeid(CBarItem) },
+        { kDynamicItem, 0, typeid(CDynamic) }, { kCrescItem, 0, typeid(CCresc) },
+        { kControllerItem, 0, typeid(CData) }, { kMidiDataItem, 0, typeid(CData) },
+        { kEndItem, 0, typeid(CBarItem) },     { 77, 0, typeid(CBarItem) },
+        { kTrkBarItem, 0, typeid(CBarItem) },
     };
     for (const Case& c : cases) {
         // The record carries another type byte: the factory sets the code's own.

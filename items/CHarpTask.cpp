@@ -1,0 +1,65 @@
+#include "items/CHarpTask.h"
+
+#include <cstring>
+
+#include "items/CHarpDlg.h"
+#include "items/CHarpPed.h"
+#include "platform/commdlg/MessageBox.h"
+#include "platform/win/WinDefs.h"
+#include "score/CScore.h"
+#include "score/CScoreCursor.h"
+#include "score/CTrkBar.h"
+#include "score/CVesDoc.h"
+#include "score/ItemTypes.h"
+
+CHarpPed* CHarpTask::FindDiagram() const
+{
+    CScore* score = GetScore();
+    CVesDoc* doc = GetDocument();
+    if (score == nullptr || doc == nullptr) {
+        return nullptr;
+    }
+    const CScoreCursor& cursor = doc->GetCursor();
+    if (cursor.track < 0 || cursor.track >= score->GetTrackCount() || cursor.bar < 0 ||
+        cursor.bar >= score->GetBarCount()) {
+        return nullptr;
+    }
+    for (CBarItem* rec : score->GetTrackBar(cursor.track, cursor.bar)->LiveItems()) {
+        if (rec->GetType() == kHarpPedalItem && (rec->GetFlags() & BarItemRecord::kSelected) != 0) {
+            return static_cast<CHarpPed*>(rec);
+        }
+    }
+    return nullptr;
+}
+
+BOOL CHarpTask::DoDialog()
+{
+    CHarpPed* diagram = FindDiagram();
+    if (diagram == nullptr || !CHarpDlg::RegisterTemplate()) {
+        return FALSE;
+    }
+    std::memcpy(m_states, diagram->GetStates(), sizeof m_states);
+    CHarpDlg dialog(m_states);
+    return dialog.DoModal() == IDOK;
+}
+
+BOOL CHarpTask::Execute()
+{
+    CHarpPed* diagram = FindDiagram();
+    if (diagram == nullptr) {
+        return FALSE;
+    }
+    const CScoreCursor& cursor = GetDocument()->GetCursor();
+    if (!BackupTrackBar(cursor.track, cursor.bar)) {
+        return FALSE;
+    }
+    // The saved copy may have moved buffers: the diagram is looked up again.
+    diagram = FindDiagram();
+    if (diagram == nullptr) {
+        return FALSE;
+    }
+    std::memcpy(diagram->GetStates(), m_states, sizeof m_states);
+    diagram->Invalidate();
+    SetChanged(true);
+    return TRUE;
+}

@@ -1,0 +1,384 @@
+// Expressions over a twelve-measure score of two systems: their records and texts, the extension line drawn and
+// hidden by dragging its end, printing, playback through the MIDI engine and the edit task with undo.
+#include "tests/draw/ArtistTestSupport.h"
+
+#include <cstring>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/CPreferences.h"
+#include "draw/ScorePages.h"
+#include "edit/CDragState.h"
+#include "foundation/ResString.h"
+#include "items/CEditExprTask.h"
+#include "items/CExpression.h"
+#include "items/CTempo.h"
+#include "items/ItemShared.h"
+#include "midi/CMidi.h"
+#include "score/CBar.h"
+#include "score/CLine.h"
+#include "score/CPage.h"
+#include "score/CScore.h"
+#include "score/CStaff.h"
+#include "score/CTrkBar.h"
+#include "score/CVesDoc.h"
+#include "score/LineRecord.h"
+#include "tests/platform/WinTestSupport.h"
+#include "tests/support/ItemBuilders.h"
+#include "tests/support/MidiEngineScope.h"
+#include "tests/support/RecordingArtist.h"
+#include "tests/support/ScoreBuilders.h"
+
+namespace {
+
+using fixture::Bytes;
+
+constexpr int kBars = 12;
+constexpr int kSystemBars = 6;
+
+// An expression of a kind and value with an own text (none when empty).
+Bytes ExprBytes(int kind, uint32_t value, const std::string& text, uint16_t pos = 100, uint16_t endPos = 100,
+                BYTE flags = 0, int16_t endBar = 0)
+{
+    const int size = ExpressionRecord::StoredSizeFor(text.empty() ? -1 : static_cast<int>(text.size()));
+    Bytes b = fixture::Item({ .type = kExpressionItem, .pos = pos, .storedSize = size });
+    std::fill(b.begin() + BarItemRecord::kHeaderSize, b.end(), 0);
+    b[ExpressionRecord::kFlags] = static_cast<BYTE>(flags | (kind << ExpressionRecord::kKindShift) |
+                                                    (text.empty() ? 0 : ExpressionRecord::kOwnText));
+    b[ExpressionRecord::kOptions] = ExpressionRecord::kPrinted | (1 << ExpressionRecord::kStyleShift);
+    StoreI16(b.data() + ExpressionRecord::kYOffset, -360);
+    StoreI16(b.data() + ExpressionRecord::kEndBar, endBar);
+    StoreU16(b.data() + ExpressionRecord::kEndPos, endPos);
+    StoreU32(b.data() + ExpressionRecord::kValue, value);
+    FontSpec { GetDefaultFonts().text.face, 9, 0, 0 }.Store(b.data() + ExpressionRecord::kFont);
+    std::memcpy(b.data() + ExpressionRecord::kText, text.data(), text.size());
+    return b;
+}
+
+class Expressions : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        StartDrawingTest();
+        RegisterStringTable();
+        GetPreferences().SetDefaults();
+        ResetTempoNumberFont();
+        CBarItem::s_suppressPlaceholders = true;
+        m_doc = std::make_unique<CVesDoc>();
+        m_doc->GetEngraving().Set(EngravingRecord::kBarsPerSystem, kSystemBars);
+        ASSERT_TRUE(Score().BuildStructure(kBars, 2));
+        LayOut(100);
+        ASSERT_EQ(Score().GetLineCount(), 2);
+    }
+    void TearDown() override
+    {
+        CBarItem::s_suppressPlaceholders = false;
+        GetPreferences().SetDefaults();
+        Current() = CurrentContext {};
+        GetDrawFlags() = DrawFlags {};
+        GetItemDrawState() = ItemDrawState {};
+    }
+
+    CScore& Score() { return *m_doc->GetScore(); }
+    CBar* Bar(int i) { return Score().GetBar(i); }
+    CTrkBar* TrkBar(int track, int bar) { return Score().GetTrackBar(track, bar); }
+    CStaff* Staff(int track, int bar) { return Bar(bar)->GetLine()->GetStaff(track); }
+    void Empty(int track, int bar)
+    {
+        for (CBarItem* rec : TrkBar(track, bar)->LiveItems()) {
+            rec->SetFlags(rec->GetFlags() | BarItemRecord::kRemoved);
+        }
+        TrkBar(track, bar)->PurgeDeleted();
+    }
+    void LayOut(int zoom)
+    {
+        CArtist* artist = Current().artist;
+        Current() = CurrentContext {};
+        Current().artist = artist;
+        Current().doc = m_doc.get();
+        Current().score = &Score();
+        for (int p = 0; p < Score().GetPageCount(); ++p) {
+            Score().GetPage(p)->CalcStaffGaps(false);
+        }
+        LayOutForZoom(*m_doc, zoom);
+    }
+    // Puts one item alone into a track measure and answers it, with its measure current.
+    template <class T> T* Put(int track, int bar, const Bytes& stored)
+    {
+        Empty(track, bar);
+        fixture::AddTrackItems(Score(), track, bar, { stored });
+        LayOut(100);
+        TrkBar(track, bar)->SetContext();
+        for (CBarItem* rec : TrkBar(track, bar)->LiveItems()) {
+            if (rec->GetType() == stored[ItemRecord::kType]) {
+                rec->PrepareDraw();
+                return static_cast<T*>(rec);
+            }
+        }
+        return nullptr;
+    }
+    void Draw(CBarItem* item)
+    {
+        item->PrepareDraw();
+        m_recorder.Clear();
+        item->DrawShape();
+    }
+    std::vector<std::vector<int>> Args(const char* op) const
+    {
+        std::vector<std::vector<int>> out;
+        for (const auto& call : m_recorder.CallsOf(op)) {
+            out.push_back(call.args);
+        }
+        return out;
+    }
+    std::vector<std::string> Texts(const char* op) const
+    {
+        std::vector<std::string> out;
+        for (const auto& call : m_recorder.CallsOf(op)) {
+            out.push_back(call.text);
+        }
+        return out;
+    }
+
+    std::unique_ptr<CVesDoc> m_doc;
+    TestImage m_image { 64, 64 };
+    RecordingArtist m_recorder;
+    ArtistScope m_scope { m_recorder, m_image.DC() };
+};
+
+TEST(ExpressionRecord, OwnTextsSizeTheRecordAndAreReadNoFurtherThanIt)
+{
+    struct Case {
+        std::string text;
+        int stored;
+    };
+    const Case cases[] = { { "", 36 }, { "pizz", 42 }, { "arco.", 42 }, { "a", 38 } };
+    for (const Case& c : cases) {
+        EXPECT_EQ(ExpressionRecord::StoredSizeFor(c.text.empty() ? -1 : static_cast<int>(c.text.size())), c.stored)
+            << c.text;
+        fixture::ItemFixture item(ExprBytes(0, 0, c.text));
+        EXPECT_EQ(item.Stored().size(), static_cast<size_t>(c.stored)) << c.text;
+        EXPECT_EQ(item.As<CExpression>()->GetText(), c.text);
+    }
+    // Without an own text the kind's word shows.
+    const char* words[] = { "Expr", "Tempo", "Patch", "Ctrl" };
+    for (int kind = 0; kind < 4; ++kind) {
+        fixture::ItemFixture item(ExprBytes(kind, 0, ""));
+        EXPECT_EQ(item.As<CExpression>()->GetDisplayText(), words[kind]);
+    }
+    // A damaged record: the own-text bit set and no NUL before the record ends.
+    Bytes damaged = ExprBytes(0, 0, "ab");
+    damaged[ExpressionRecord::kText + 2] = 'c';
+    damaged[ExpressionRecord::kText + 3] = 'd';
+    fixture::ItemFixture item(damaged);
+    EXPECT_EQ(item.As<CExpression>()->GetDisplayText(), "abcd");
+}
+
+TEST(ExpressionRecord, SetupGivesTheDefaultsAndValuesReadByKind)
+{
+    fixture::ItemFixture item(ExprBytes(0, 0, "", 300, 700));
+    auto* e = item.As<CExpression>();
+    e->SetTimeOffset(-30);
+    e->Setup(ExpressionRecord::kTempoChange, 96);
+    EXPECT_EQ(e->GetKind(), ExpressionRecord::kTempoChange);
+    EXPECT_EQ(e->GetValue(), 96);
+    EXPECT_EQ(e->GetTimeOffset(), 0);
+    EXPECT_EQ(e->GetYOffset(), -360);
+    EXPECT_EQ(e->GetEndPos(), 300);
+    EXPECT_EQ(e->GetLineStyle(), 1);
+    EXPECT_EQ(e->GetHook(), 0);
+    EXPECT_EQ(e->GetOptions() & (ExpressionRecord::kCopied | ExpressionRecord::kPrinted), 0);
+    EXPECT_EQ(FontSpec::Load(e->Rec() + ExpressionRecord::kFont).size, 9);
+    e->Setup(ExpressionRecord::kControllerChange, 7 | (90u << 8));
+    EXPECT_EQ(e->GetValue(), 90);
+    e->Setup(ExpressionRecord::kPatchChange, 41);
+    EXPECT_EQ(e->GetValue(), -1);
+}
+
+TEST(ExpressionRecord, APlaybackOffsetBeforeTheMeasureStartNeverWraps)
+{
+    struct Case {
+        uint16_t time;
+        int16_t offset;
+        uint16_t plays;
+    };
+    const Case cases[] = { { 0, -30, 0 }, { 480, -30, 450 }, { 10, -30, 0 }, { 960, 0, 960 }, { 65530, 30, 65535 } };
+    for (const Case& c : cases) {
+        Bytes b = ExprBytes(0, 0, "");
+        StoreU16(b.data() + BarItemRecord::kTime, c.time);
+        fixture::ItemFixture item(b);
+        item.As<CExpression>()->SetTimeOffset(c.offset);
+        EXPECT_EQ(item.As<CExpression>()->GetTime(), c.plays) << c.time << " " << c.offset;
+    }
+}
+
+TEST_F(Expressions, TheExtensionLineShowsAndHidesAsItsEndIsDragged)
+{
+    CExpression* e = Put<CExpression>(0, 1, ExprBytes(0, 0, "rit.", 100, 900, ExpressionRecord::kLine));
+    ASSERT_NE(e, nullptr);
+    e->SetOptions(static_cast<BYTE>(e->GetOptions() | (2 << ExpressionRecord::kHookShift)));
+    Draw(e);
+    const CStaff* staff = Staff(0, 1);
+    const int32_t x = Bar(1)->PosToX(100);
+    const int32_t y = staff->OffsetToY(-360);
+    const int size = e->ScaleToView(9);
+    const int32_t textEnd = x + 4 * (size / 2);
+    const int32_t endX = Bar(1)->PosToX(900);
+    EXPECT_EQ(Args("DrawTextLeft"), (std::vector<std::vector<int>> { { x, y } }));
+    EXPECT_EQ(Args("DrawDashedLine"), (std::vector<std::vector<int>> { { textEnd, y, endX, y, 1 } }));
+    const int hook = staff->GetSpace() * 3 / 4;
+    EXPECT_EQ(Args("DrawLine"), (std::vector<std::vector<int>> { { endX, y, endX, y + hook } }));
+
+    // The end handle is hit at the end; dragged left of the text's end the line goes.
+    ASSERT_TRUE(e->HitTestHandle(endX, y));
+    ASSERT_EQ(Current().handleHit, CExpression::kEndHandle);
+    CDragState drag;
+    drag.flags = 1;
+    drag.dx = static_cast<int16_t>(-staff->PixelsToUnits(endX - x));
+    e->DragMove(&drag);
+    EXPECT_EQ(e->GetExprFlags() & ExpressionRecord::kLine, 0);
+    Draw(e);
+    EXPECT_TRUE(Args("DrawDashedLine").empty());
+    // The text box hits as the whole item while there is no line.
+    ASSERT_TRUE(e->HitTestHandle(x + 2, y - 1));
+    EXPECT_EQ(Current().handleHit, kWholeItemPart);
+    // Dragged right again the line comes back.
+    Current().handleHit = CExpression::kEndHandle;
+    drag.dx = static_cast<int16_t>(-drag.dx);
+    e->DragMove(&drag);
+    EXPECT_NE(e->GetExprFlags() & ExpressionRecord::kLine, 0);
+    Draw(e);
+    EXPECT_EQ(Args("DrawDashedLine").size(), 1u);
+
+    // Alt on the end handle: a click steps the hook, a horizontal drag the line style.
+    CDragState alt;
+    alt.alt = true;
+    e->DragMove(&alt);
+    EXPECT_EQ(e->GetHook(), 3);
+    e->DragMove(&alt);
+    EXPECT_EQ(e->GetHook(), 0);
+    alt.flags = 1;
+    e->DragMove(&alt);
+    EXPECT_EQ(e->GetLineStyle(), 2);
+    e->DragMove(&alt);
+    EXPECT_EQ(e->GetLineStyle(), 0);
+}
+
+TEST_F(Expressions, ALineNeedsASpaceToSpareOrAnEndInALaterMeasure)
+{
+    struct Case {
+        const char* name;
+        uint16_t endPos;
+        int16_t endBar;
+        bool line;
+    };
+    const Case cases[] = {
+        { "far end", 900, 0, true },
+        { "end at the text", 100, 0, false },
+        { "end in the next measure", 50, 1, true },
+    };
+    for (const Case& c : cases) {
+        CExpression* e =
+            Put<CExpression>(0, 1, ExprBytes(0, 0, "rit.", 100, c.endPos, ExpressionRecord::kLine, c.endBar));
+        ASSERT_NE(e, nullptr);
+        Draw(e);
+        EXPECT_EQ(Args("DrawDashedLine").size(), c.line ? 1u : 0u) << c.name;
+        CPoint start;
+        CPoint end;
+        e->GetEndPoints(&start, &end);
+        EXPECT_GE(end.x, start.x + 4 * (e->ScaleToView(9) / 2)) << c.name << ": never left of the text's end";
+    }
+}
+
+TEST_F(Expressions, ThePrinterLeavesOutAnExpressionNotMarkedPrinted)
+{
+    CExpression* e = Put<CExpression>(0, 1, ExprBytes(0, 0, "pizz."));
+    ASSERT_NE(e, nullptr);
+    GetDrawFlags().printing = true;
+    Draw(e);
+    EXPECT_EQ(Texts("DrawTextLeft"), (std::vector<std::string> { "pizz." }));
+    e->SetOptions(static_cast<BYTE>(e->GetOptions() & ~ExpressionRecord::kPrinted));
+    Draw(e);
+    EXPECT_TRUE(Texts("DrawTextLeft").empty());
+    EXPECT_TRUE(Args("DrawDashedLine").empty());
+    GetDrawFlags().printing = false;
+    Draw(e);
+    EXPECT_EQ(Texts("DrawTextLeft"), (std::vector<std::string> { "pizz." })) << "the screen shows every expression";
+}
+
+TEST_F(Expressions, EditingTheTextResizesTheRecordAndUndoPutsItBack)
+{
+    CExpression* e = Put<CExpression>(0, 1, ExprBytes(3, 7 | (64u << 8), "abc"));
+    ASSERT_NE(e, nullptr);
+    const int countBefore = TrkBar(0, 1)->CountRecords();
+    const std::vector<BYTE> before(reinterpret_cast<BYTE*>(e), reinterpret_cast<BYTE*>(e) + e->GetSize());
+    CEditExprTask task;
+    task.Init(m_doc.get(), CEditExprTask::kCommand);
+    const std::string twenty = "poco a poco crescend";
+    ASSERT_EQ(twenty.size(), 20u);
+    BYTE definition[ExpressionDefRecord::kSize];
+    CEditExprTask::FillDefinition(e, definition);
+    std::memcpy(definition + ExpressionDefRecord::kText, twenty.data(), twenty.size());
+    definition[ExpressionDefRecord::kValue + 1] = 100;
+    ASSERT_TRUE(task.Execute(0, 1, e, definition));
+    CExpression* grown = nullptr;
+    for (CBarItem* rec : TrkBar(0, 1)->LiveItems()) {
+        if (rec->GetType() == kExpressionItem) {
+            grown = static_cast<CExpression*>(rec);
+        }
+    }
+    ASSERT_NE(grown, nullptr);
+    EXPECT_EQ(grown->GetSize(), CExpression::MemorySizeFor(20));
+    EXPECT_EQ(grown->GetDisplayText(), twenty);
+    EXPECT_EQ(grown->GetValue(), 100);
+    task.Undo();
+    EXPECT_EQ(TrkBar(0, 1)->CountRecords(), countBefore);
+    CExpression* back = nullptr;
+    for (CBarItem* rec : TrkBar(0, 1)->LiveItems()) {
+        if (rec->GetType() == kExpressionItem) {
+            back = static_cast<CExpression*>(rec);
+        }
+    }
+    ASSERT_NE(back, nullptr);
+    const std::vector<BYTE> after(reinterpret_cast<BYTE*>(back) + ItemRecord::kObjectWord,
+                                  reinterpret_cast<BYTE*>(back) + back->GetSize());
+    EXPECT_EQ(after, std::vector<BYTE>(before.begin() + ItemRecord::kObjectWord, before.end()));
+    // An item that is not in the measure is refused.
+    EXPECT_FALSE(task.Execute(0, 2, back, definition));
+}
+
+using fixture::MidiEngineScope;
+
+TEST(ExpressionMidi, EachKindSendsItsMessageKeptToItsRange)
+{
+    MidiEngineScope engine { { "Synth" }, {} };
+    struct Case {
+        const char* name;
+        int kind;
+        uint32_t value;
+        int16_t channel;
+        std::vector<std::vector<BYTE>> sent;
+    };
+    const Case cases[] = {
+        { "tempo 120", 1, 120, 0, { { 0x00, 0x07, 0xA1, 0x20 } } },
+        { "tempo 0 plays at 10", 1, 0, 0, { { 0x00, 0x5B, 0x8D, 0x80 } } },
+        { "controller", 3, 7 | (100u << 8), 2, { { 0xB2, 7, 100 } } },
+        { "controller out of range", 3, 200 | (255u << 8), 2, { { 0xB2, 127, 127 } } },
+        { "patch", 2, 41, 3, { { 0xC3, 41 } } },
+        { "no action", 0, 5, 0, {} },
+    };
+    for (const Case& c : cases) {
+        fixture::ItemFixture item(ExprBytes(c.kind, c.value, ""));
+        const size_t before = MidiEngineScope::Sends().size();
+        item.As<CExpression>()->SendMidi(engine.Port("Synth"), c.channel);
+        std::vector<std::vector<BYTE>> sent;
+        const auto all = MidiEngineScope::Sends();
+        for (size_t i = before; i < all.size(); ++i) {
+            sent.push_back(all[i].bytes);
+        }
+        EXPECT_EQ(sent, c.sent) << c.name;
+    }
+}
+
+} // namespace
