@@ -197,6 +197,17 @@ public:
     // The track measure `count` measures after this one in the track, or null past the track's last.
     CTrkBar* GetLaterTrkBar(int count);
 
+    /// Beams (CTrkBarBeams.cpp)
+    // The beam of this track's voice over a note or rest, searched back through earlier measures for a beam that
+    // continues into this one. Null when none.
+    CBarItem* FindBeam(CBarItem* note);
+    // Lays a beam of this track measure out again keeping its line (after a drag); answers it, or null.
+    CBarItem* RegroupBeam(CBarItem* beam);
+    // Lays out again every beam marked for regrouping and clears the beamed flag of notes no beam covers.
+    void UpdateMarkedItems();
+    // Beams one voice by the meter from its start to its end.
+    bool AutoBeamVoice(BYTE voice);
+
     /// The kinds CollectAttached takes.
     enum AttachedKind : int16_t { kSpannersEnding = 0, kSpannersStarting = 1, kTuplets = 4, kBeams = 5 };
     // CollectAttached's items as a list of their own.

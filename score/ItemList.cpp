@@ -8,6 +8,7 @@
 #include "items/BeatChartRecord.h"
 #include "items/CBend.h"
 #include "items/LyricLineRecord.h"
+#include "items/BeamRecord.h"
 #include "items/NoteRecord.h"
 #include "platform/file/CFile.h"
 #include "score/CItemBuffer.h"
@@ -134,6 +135,11 @@ bool IsSoundStoredRecord(const BYTE* stored, int size)
     case kBendItem:
     case kPedalItem:
         return BendPointsFit(stored, size);
+    case kBeamItem: {
+        // At least the primary, and every segment inside the record.
+        const int segments = LoadU8(stored + BeamRecord::kSegmentCount);
+        return segments >= 1 && BeamRecord::kSegments + BeamRecord::kSegmentSize * segments <= size;
+    }
     default:
         return true;
     }
