@@ -37,6 +37,11 @@ bool IsRest(const CBarItem* item)
 {
     return item != nullptr && item->GetType() == kRestItem;
 }
+// Notes and rests come in time order; other items may stand anywhere, so only these end a walk.
+bool IsRhythm(const CBarItem* item)
+{
+    return IsNote(item) || IsRest(item);
+}
 CRawHead* Head(CBarItem* item)
 {
     return static_cast<CRawHead*>(item);
@@ -106,7 +111,11 @@ void BeamEngine::Begin(CTrkBar* trkBar, bool automatic, int fixedBeams)
 void BeamEngine::AddNote(CBarItem* item, CTrkBar* trkBar)
 {
     if (m_candidates.size() < kMaxMembers) {
-        m_candidates.push_back({ item, trkBar, nullptr });
+        CBarItem* tuplet = nullptr;
+        if (trkBar != nullptr && (LoadU8(item->Rec() + NoteRecord::kShape) & NoteRecord::kInTuplet)) {
+            tuplet = trkBar->FindTuplet(item, false);
+        }
+        m_candidates.push_back({ item, trkBar, tuplet });
     }
 }
 
@@ -853,7 +862,7 @@ CBeam* BeamEngine::LayoutBeam(CBeam* beam, int options)
             break;
         }
         for (CBarItem* item : tb->LiveItems()) {
-            if (bar == beam->GetEndBar() && item->GetPos() > beam->GetEndPos()) {
+            if (bar == beam->GetEndBar() && IsRhythm(item) && item->GetPos() > beam->GetEndPos()) {
                 break;
             }
             if (!beam->CoversNote(item, bar)) {

@@ -9,6 +9,7 @@
 #include "draw/DrawHelpers.h"
 #include "draw/DrawSettings.h"
 #include "edit/CDragState.h"
+#include "foundation/CValueScope.h"
 #include "foundation/Geometry.h"
 #include "items/CNote.h"
 #include "items/ItemShared.h"
@@ -224,7 +225,7 @@ std::vector<CBeam::Stem> CBeam::PrepareStems(CPoint start, CPoint end)
             break;
         }
         for (CBarItem* item : tb->LiveItems()) {
-            if (b == GetEndBar() && item->GetPos() > GetEndPos()) {
+            if (b == GetEndBar() && IsRhythmItem(item) && item->GetPos() > GetEndPos()) {
                 break;
             }
             if (!CoversNote(item, b) || stems.size() >= 256) {
@@ -252,6 +253,8 @@ std::vector<CBeam::Stem> CBeam::PrepareStems(CPoint start, CPoint end)
             CRawNote* note = static_cast<CRawNote*>(item);
             s.farLevels = (note->GetNoteFlags() >> 3) & 7;
             if (item->GetType() == kNoteItem) {
+                // The head y on the note's own staff (a cross-staff note's lies on another).
+                CValueScope<CStaff*> staff(Current().staff, StaffAtOffset(note->GetHeadStaffOffset(0)));
                 CNote* n = static_cast<CNote*>(item);
                 GetItemDrawState().x = s.x;
                 s.headY = n->GetStemStartY();
