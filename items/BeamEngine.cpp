@@ -676,6 +676,9 @@ int BeamEngine::BuildSegments(CBeam* beam, int capacity)
     for (int i = 0; i < n; ++i) {
         CBarItem* item = m_members[static_cast<size_t>(i)].item;
         Head(item)->SetBeamed(TRUE);
+        BYTE* shape = item->Rec() + NoteRecord::kShape;
+        StoreU8(shape, MeasureOf(i) > 0 ? (LoadU8(shape) | NoteRecord::kBeamContinues)
+                                        : (LoadU8(shape) & ~NoteRecord::kBeamContinues));
         BYTE* value = item->Rec() + NoteRecord::kValue;
         StoreU8(value, m_fixedBeams > 0 ? (LoadU8(value) | NoteRecord::kHalfLength)
                                         : (LoadU8(value) & ~NoteRecord::kHalfLength));

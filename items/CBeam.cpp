@@ -137,6 +137,22 @@ void CBeam::Delete()
     SetFlags(GetFlags() | BarItemRecord::kRemoved);
 }
 
+void CBeam::MoveEntries(int bar, uint16_t old, uint16_t pos)
+{
+    for (int i = 0; i < SegmentsInRecord(); ++i) {
+        BYTE* seg = Segment(i);
+        if (LoadU8(seg + BeamSegment::kStartBar) == bar && LoadU16(seg + BeamSegment::kStartPos) == old) {
+            StoreU16(seg + BeamSegment::kStartPos, pos);
+            if (i == 0) {
+                SetPos(pos);
+            }
+        } else if (LoadU8(seg + BeamSegment::kEndBar) == bar && LoadU16(seg + BeamSegment::kEndPos) == old) {
+            StoreU16(seg + BeamSegment::kEndPos, pos);
+        }
+    }
+    MarkRegroup();
+}
+
 void CBeam::ToggleFeather(bool end)
 {
     SetBeamFlags(GetBeamFlags() ^ (end ? BeamRecord::kFeatherEnd : BeamRecord::kFeatherStart));

@@ -44,6 +44,9 @@ public:
     // Whether an item of a track measure is one of this beam's notes or rests: live, in its voice, beamed, of its
     // grace kind and inside its extent (trkBar lies `bar` measures after the beam's own).
     bool CoversNote(CBarItem* item, int bar);
+    // The entries of a note that moved from old to pos in the measure `bar` measures after the beam's: an entry
+    // starting there takes the new start (the primary's also the beam's position), else one ending there the end.
+    void MoveEntries(int bar, uint16_t old, uint16_t pos);
     // Toggles feathering at one end and clears that end's y adjustment in every segment.
     void ToggleFeather(bool end);
 

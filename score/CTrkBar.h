@@ -199,8 +199,9 @@ public:
 
     /// Beams (CTrkBarBeams.cpp)
     // The beam of this track's voice over a note or rest, searched back through earlier measures for a beam that
-    // continues into this one. Null when none.
-    CBarItem* FindBeam(CBarItem* note);
+    // continues into this one; back (when given) receives how many measures before this one it lies. Null when
+    // none.
+    CBarItem* FindBeam(CBarItem* note, int16_t* back = nullptr);
     // Lays a beam of this track measure out again keeping its line (after a drag); answers it, or null.
     CBarItem* RegroupBeam(CBarItem* beam);
     // Lays out again every beam marked for regrouping and clears the beamed flag of notes no beam covers.

@@ -9,12 +9,12 @@
 #include "score/CurrentContext.h"
 #include "score/ItemTypes.h"
 
-CBarItem* CTrkBar::FindBeam(CBarItem* note)
+CBarItem* CTrkBar::FindBeam(CBarItem* note, int16_t* barsBack)
 {
     if (note == nullptr) {
         return nullptr;
     }
-    for (int back = 0; back < 64; ++back) {
+    for (int back = 0; back < 256; ++back) {
         CTrkBar* tb = this;
         if (back > 0) {
             const int measure = GetMeasure() - back;
@@ -33,12 +33,14 @@ CBarItem* CTrkBar::FindBeam(CBarItem* note)
             }
             CBeam* beam = static_cast<CBeam*>(item);
             if (beam->GetEndBar() >= back && beam->CoversNote(note, back)) {
+                if (barsBack != nullptr) {
+                    *barsBack = static_cast<int16_t>(back);
+                }
                 return beam;
             }
         }
-        if (!(LoadU8(note->Rec() + NoteRecord::kShape) & NoteRecord::kBeamContinues) && back == 0 &&
-            note->GetPos() != 0) {
-            // A note that does not continue a beam from earlier measures has its beam here or nowhere.
+        // Only a note marked as lying after its beam's measure looks further back.
+        if (!(LoadU8(note->Rec() + NoteRecord::kShape) & NoteRecord::kBeamContinues)) {
             return nullptr;
         }
     }

@@ -666,4 +666,65 @@ TEST_F(Beams, TupletBracketOnAStaffLineMovesIntoTheSpaceAndFlipsBack)
     }
 }
 
+/// Notes and their beams
+
+TEST_F(Beams, NotesFindTheirBeamAndAttachBeyondIt)
+{
+    fixture::AddTrackItems(Score(), 0, 0, { N(960, 4, -6), N(1440, 4, -4) });
+    fixture::AddTrackItems(Score(), 0, 1, { N(0, 4, -2) });
+    BeamEngine& engine = GetBeamEngine();
+    TrkBar(0)->SetContext();
+    engine.Begin(TrkBar(0), false, 0);
+    for (CBarItem* n : NotesIn(0)) {
+        engine.AddNote(n, TrkBar(0));
+    }
+    engine.AddNote(NotesIn(1)[0], TrkBar(1));
+    ASSERT_TRUE(engine.MakeBeams(false));
+    CBeam* beam = BeamsIn(0).at(0);
+    // The note in the next measure finds the beam one measure back.
+    CNote* later = static_cast<CNote*>(NotesIn(1)[0]);
+    int16_t back = -1;
+    EXPECT_EQ(TrkBar(1)->FindBeam(later, &back), beam);
+    EXPECT_EQ(back, 1);
+    // Up stems: one step above the beam's line at the note.
+    TrkBar(0)->SetContext();
+    CNote* first = static_cast<CNote*>(NotesIn(0)[0]);
+    ASSERT_TRUE(first->IsStemUp());
+    EXPECT_EQ(first->CalcAttachLine(true), beam->GetStartLine() + 1);
+    TrkBar(1)->SetContext();
+    EXPECT_EQ(later->CalcAttachLine(true), beam->GetEndLine() + 1);
+}
+
+TEST_F(Beams, MovingANoteMovesItsBeamEntries)
+{
+    AutoBeam({ N(0, 5), N(120, 5), N(240, 5), N(360, 5) });
+    CBeam* beam = BeamsIn().at(0);
+    ASSERT_EQ(beam->SegmentsInRecord(), 2);
+    CBarItem* last = NotesIn().back();
+    last->MoveToPos(200);
+    beam = BeamsIn().at(0);
+    EXPECT_EQ(beam->GetEndPos(), 200);
+    EXPECT_EQ(LoadU16(beam->Segment(1) + BeamSegment::kEndPos), 200);
+    CBarItem* first = NotesIn().front();
+    first->MoveToPos(10);
+    beam = BeamsIn().at(0);
+    EXPECT_EQ(beam->GetPos(), 10);
+    EXPECT_EQ(LoadU16(beam->Segment(1) + BeamSegment::kStartPos), 10);
+    EXPECT_TRUE(beam->GetKindByte() & BeamRecord::kRegroup);
+}
+
+TEST_F(Beams, MovingAHeadToAnotherStaffMovesTheBeamEnd)
+{
+    AutoBeam({ N(0, 4, -3), N(240, 4, -3) });
+    CBeam* beam = BeamsIn().at(0);
+    const int startLine = beam->GetStartLine();
+    CRawNote* first = static_cast<CRawNote*>(NotesIn().front());
+    const int oldLine = first->GetHeadLine(0);
+    first->MoveHeadStaff(0, 1);
+    beam = BeamsIn().at(0);
+    EXPECT_EQ(beam->GetStartStaffOffset(), 1);
+    EXPECT_EQ(beam->GetStartLine() - startLine, static_cast<CRawNote*>(NotesIn().front())->GetHeadLine(0) - oldLine);
+    EXPECT_EQ(beam->GetEndStaffOffset(), 0);
+}
+
 } // namespace
