@@ -1,5 +1,3 @@
-#include "foundation/Geometry.h"
-#include "items/CBeam.h"
 #include "items/CNote.h"
 
 #include <algorithm>
@@ -10,6 +8,8 @@
 
 #include "app/CPreferences.h"
 #include "app/ModifierKeys.h"
+#include "foundation/Geometry.h"
+#include "items/CBeam.h"
 #include "items/CNoteMark.h"
 #include "items/CTie.h"
 #include "items/KeyClefTables.h"

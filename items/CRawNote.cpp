@@ -1,4 +1,3 @@
-#include "items/CBeam.h"
 #include "items/CRawNote.h"
 
 #include <algorithm>
@@ -10,6 +9,7 @@
 #include "app/CPreferences.h"
 #include "app/ModifierKeys.h"
 #include "edit/CClickLocation.h"
+#include "items/CBeam.h"
 #include "items/CTie.h"
 #include "items/CTieType.h"
 #include "items/PitchSpelling.h"

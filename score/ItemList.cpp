@@ -5,10 +5,10 @@
 
 #include "foundation/ErrorCode.h"
 #include "foundation/MemoryBlocks.h"
+#include "items/BeamRecord.h"
 #include "items/BeatChartRecord.h"
 #include "items/CBend.h"
 #include "items/LyricLineRecord.h"
-#include "items/BeamRecord.h"
 #include "items/NoteRecord.h"
 #include "platform/file/CFile.h"
 #include "score/CItemBuffer.h"
