@@ -1213,6 +1213,13 @@ bool BeamEngine::MakeBeams(bool invalidate)
             placed->Invalidate();
         }
     }
+    std::vector<CTrkBar*> touched;
+    for (const Built& b : built) {
+        if (std::find(touched.begin(), touched.end(), b.trkBar) == touched.end()) {
+            touched.push_back(b.trkBar);
+            b.trkBar->RecalcTimes();
+        }
+    }
     return true;
 }
 

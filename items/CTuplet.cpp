@@ -8,7 +8,9 @@
 #include "draw/DrawSettings.h"
 #include "edit/CDragState.h"
 #include "foundation/Geometry.h"
+#include "items/CBeam.h"
 #include "items/CNote.h"
+#include "items/NoteRecord.h"
 #include "score/CStaff.h"
 #include "score/CTrkBar.h"
 #include "score/CurrentContext.h"
@@ -261,4 +263,108 @@ void CTuplet::Flip(int16_t how)
     }
     SetStartLine(start);
     SetEndLine(end);
+}
+
+void CTuplet::Delete()
+{
+    CTrkBar* trkBar = Current().trkBar;
+    const BYTE voice = GetVoice();
+    if (trkBar != nullptr) {
+        const uint16_t from = GetPos();
+        const uint16_t to = GetEndBar() != 0 ? 0xFFFF : GetEndPos();
+        // Notes inside another tuplet's range of the voice stay with that tuplet.
+        auto inOther = [&](uint16_t pos) {
+            for (CBarItem* item : trkBar->LiveItems()) {
+                if (item != this && item->GetType() == kTupletItem && item->GetVoice() == voice &&
+                    item->GetPos() <= pos && (item->GetEndBar() != 0 || pos <= item->GetEndPos()) &&
+                    item->GetPos() > from) {
+                    return true;
+                }
+            }
+            return false;
+        };
+        for (CBarItem* item : trkBar->LiveItems()) {
+            const BYTE type = item->GetType();
+            if ((type != kNoteItem && type != kRestItem && type != kRawNoteItem) || item->GetVoice() != voice ||
+                item->GetPos() < from || item->GetPos() > to || inOther(item->GetPos())) {
+                continue;
+            }
+            BYTE* shape = item->Rec() + NoteRecord::kShape;
+            StoreU8(shape, LoadU8(shape) & ~NoteRecord::kInTuplet);
+            if (LoadU8(shape) & NoteRecord::kBeamed) {
+                if (CBarItem* beam = trkBar->FindBeam(item)) {
+                    static_cast<CBeam*>(beam)->MarkRegroup();
+                }
+            }
+        }
+    }
+    CBarItem::Delete();
+    if (trkBar != nullptr) {
+        trkBar->RebuildTuplets(voice);
+    }
+}
+
+void SetupTupletSpan(CBarItem** members, int count, TupletTemplate* t)
+{
+    if (t == nullptr) {
+        return;
+    }
+    t->startLine = TupletTemplate::kNoLine;
+    t->endLine = 0;
+    t->endStaff = 0;
+    t->height = 120;
+    t->bracketSide = 1;
+    t->startStaff = 0;
+    int32_t sum = 0;
+    int counted = 0;
+    bool first = true;
+    bool firstNote = true;
+    int16_t firstLine = 0;
+    for (int i = 0; i < count && members != nullptr; ++i) {
+        CBarItem* m = members[i];
+        if (m == nullptr) {
+            continue;
+        }
+        CRawHead* head = static_cast<CRawHead*>(m);
+        sum += CRawHead::GetValueTicks(head->GetValueCode());
+        ++counted;
+        if (m->GetType() == kNoteItem) {
+            CNote* note = static_cast<CNote*>(m);
+            const int16_t line = note->CalcAttachLine(note->IsStemUp());
+            if (firstNote) {
+                t->bracketSide = note->IsStemUp() ? 1 : 0;
+                t->startLine = line;
+                firstNote = false;
+            }
+            t->endStaff = note->GetHeadStaffOffset(0);
+            t->endLine = line;
+        }
+        if (first) {
+            t->time = m->GetTime();
+            t->startPos = m->GetPos();
+            t->startStaff = m->GetPartStaffOffset(0);
+            firstLine = m->GetLine();
+            first = false;
+        }
+        t->voice = m->GetVoice();
+        t->endPos = m->GetPos();
+        BYTE* shape = m->Rec() + NoteRecord::kShape;
+        StoreU8(shape, LoadU8(shape) | NoteRecord::kInTuplet);
+        head->SetTuplet(static_cast<BYTE>(t->first), static_cast<BYTE>(t->second));
+    }
+    // A span of rests only has no note to attach to: the first member's line stands in.
+    if (t->startLine == TupletTemplate::kNoLine) {
+        t->startLine = firstLine;
+        t->endLine = firstLine;
+    }
+    t->unitValue = 0;
+    if (counted > 0) {
+        const int32_t average = sum / counted;
+        for (int code = 0; code <= 7; ++code) {
+            if (CRawHead::GetValueTicks(code) <= average) {
+                t->unitValue = static_cast<BYTE>(code);
+                break;
+            }
+        }
+    }
 }

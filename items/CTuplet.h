@@ -6,6 +6,7 @@
 
 // The block a tuplet is made from.
 struct TupletTemplate {
+    static constexpr int16_t kNoLine = static_cast<int16_t>(0x8001);
     BYTE ratio { 0 };       // bit 0: show the ratio
     BYTE bracketSide { 1 }; // the first note's stem direction (1 up)
     BYTE unitValue { 0 };
@@ -49,8 +50,16 @@ public:
     void DragMove(CDragState* state) override;
     // Argument -1 recomputes the lines on the present side; anything else turns the tuplet over first.
     void Flip(int16_t how) override;
+    // Its members lose their bracketed flag (those inside another tuplet's range excepted), their beams are marked
+    // for regrouping, and the voice's tuplets are rebuilt without it.
+    void Delete() override;
 
     static constexpr int kTripletCommand = 35307;
     static constexpr int kQuintupletCommand = 35308;
     static constexpr int kSeptupletCommand = 35309;
 };
+
+// Fills a template from the notes and rests to be bracketed (null entries skipped) and marks each a bracketed member
+// carrying the template's two numbers. With no note among them the lines stay 0; with no members the template
+// keeps its numbers and a unit value of 0.
+void SetupTupletSpan(CBarItem** members, int count, TupletTemplate* t);

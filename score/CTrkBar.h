@@ -208,6 +208,15 @@ public:
     void UpdateMarkedItems();
     // Beams one voice by the meter from its start to its end.
     bool AutoBeamVoice(BYTE voice);
+    // Makes a tuplet item from a template and marks the voice's notes and rests in its range as its bracketed
+    // members with its numbers; false when the record cannot be inserted.
+    bool AddTuplet(const struct TupletTemplate& t);
+    // Marks the voice's notes and rests as members of the tuplets whose range holds them (and the others as
+    // none), moves each tuplet's ends to its first and last member and removes tuplets left without members.
+    void RebuildTuplets(BYTE voice);
+    // Re-derives the times of the notes and rests voice by voice from their durations; items that start at a note
+    // take its new time. The items are sorted again afterwards.
+    void RecalcTimes();
 
     /// The kinds CollectAttached takes.
     enum AttachedKind : int16_t { kSpannersEnding = 0, kSpannersStarting = 1, kTuplets = 4, kBeams = 5 };

@@ -2,6 +2,8 @@
 // voice by the meter.
 #include "items/BeamEngine.h"
 #include "items/CBeam.h"
+#include "items/CRawHead.h"
+#include "items/CTuplet.h"
 #include "items/NoteRecord.h"
 #include "score/CScore.h"
 #include "score/CTrkBar.h"
@@ -84,4 +86,97 @@ bool CTrkBar::AutoBeamVoice(BYTE voice)
     BeamEngine& engine = GetBeamEngine();
     engine.Begin(this, true, 0);
     return engine.GroupRange(voice, 0, 32767);
+}
+
+namespace {
+
+bool IsRhythmRecord(const CBarItem* item)
+{
+    const BYTE t = item->GetType();
+    return t == kNoteItem || t == kRestItem || t == kRawNoteItem;
+}
+
+} // namespace
+
+bool CTrkBar::AddTuplet(const TupletTemplate& t)
+{
+    CBarItem* item = AddNewItem(kTupletItem, static_cast<int16_t>(t.time));
+    if (item == nullptr) {
+        return false;
+    }
+    static_cast<CTuplet*>(item)->InitTuplet(t);
+    for (CBarItem* note : LiveItems()) {
+        if (IsRhythmRecord(note) && note->GetVoice() == t.voice && note->GetPos() >= t.startPos &&
+            note->GetPos() <= t.endPos) {
+            BYTE* shape = note->Rec() + NoteRecord::kShape;
+            StoreU8(shape, LoadU8(shape) | NoteRecord::kInTuplet);
+            static_cast<CRawHead*>(note)->SetTuplet(static_cast<BYTE>(t.first), static_cast<BYTE>(t.second));
+        }
+    }
+    return true;
+}
+
+void CTrkBar::RebuildTuplets(BYTE voice)
+{
+    for (CBarItem* item : LiveItems()) {
+        if (IsRhythmRecord(item) && item->GetVoice() == voice) {
+            BYTE* shape = item->Rec() + NoteRecord::kShape;
+            StoreU8(shape, LoadU8(shape) & ~NoteRecord::kInTuplet);
+        }
+    }
+    for (CBarItem* item : LiveItems()) {
+        if (item->GetType() != kTupletItem || item->GetVoice() != voice) {
+            continue;
+        }
+        const bool onward = item->GetEndBar() != 0;
+        CBarItem* first = nullptr;
+        CBarItem* last = nullptr;
+        for (CBarItem* note : LiveItems()) {
+            if (IsRhythmRecord(note) && note->GetVoice() == voice && note->GetPos() >= item->GetPos() &&
+                (onward || note->GetPos() <= item->GetEndPos())) {
+                BYTE* shape = note->Rec() + NoteRecord::kShape;
+                StoreU8(shape, LoadU8(shape) | NoteRecord::kInTuplet);
+                first = first != nullptr ? first : note;
+                last = note;
+            }
+        }
+        if (first == nullptr) {
+            item->SetFlags(item->GetFlags() | BarItemRecord::kRemoved);
+            continue;
+        }
+        item->SetPos(first->GetPos());
+        item->SetTime(first->GetTime());
+        if (!onward) {
+            item->SetEndPos(last->GetPos());
+        }
+    }
+}
+
+void CTrkBar::RecalcTimes()
+{
+    for (BYTE voice = 0; voice < 8; ++voice) {
+        int32_t running = 0;
+        for (CBarItem* item : LiveItems()) {
+            if (!IsRhythmRecord(item) || item->GetVoice() != voice) {
+                continue;
+            }
+            CRawHead* head = static_cast<CRawHead*>(item);
+            const uint16_t time = static_cast<uint16_t>(running);
+            if (item->GetTime() != time) {
+                // Items that start at the note follow it.
+                const uint16_t pos = item->GetPos();
+                for (CBarItem* other : LiveItems()) {
+                    if (other != item && !IsRhythmRecord(other) && other->GetVoice() == voice &&
+                        other->GetTime() == item->GetTime() && other->GetPos() == pos && other->IsNoteLinked()) {
+                        other->SetTime(time);
+                    }
+                }
+                item->SetTime(time);
+            }
+            if (!head->IsGrace()) {
+                running += static_cast<int32_t>(head->GetDuration());
+            }
+        }
+    }
+    SortItems();
 }

@@ -73,11 +73,9 @@ bool BeamAll(CTrkBar* trkBar, int fixedBeams)
 }
 
 // A tuplet item over positions of a track measure, laid on its notes.
-void AddTuplet(CScore& score, int track, int bar, uint16_t time, uint16_t from, uint16_t to, int style, int first,
+bool AddTuplet(CScore& score, int track, int bar, uint16_t time, uint16_t from, uint16_t to, int style, int first,
                int second)
 {
-    alignas(8) BYTE buffer[64] {};
-    CTuplet* t = new (buffer) CTuplet;
     TupletTemplate tpl;
     tpl.style = static_cast<int16_t>(style);
     tpl.first = static_cast<int16_t>(first);
@@ -85,17 +83,17 @@ void AddTuplet(CScore& score, int track, int bar, uint16_t time, uint16_t from, 
     tpl.time = time;
     tpl.startPos = from;
     tpl.endPos = to;
-    t->InitTuplet(tpl);
-    fixture::Bytes record(buffer + ItemRecord::kObjectWord, buffer + t->GetSize());
-    StoreI16(record.data(), static_cast<int16_t>(record.size()));
-    fixture::AddTrackItems(score, track, bar, { record });
     CTrkBar* trkBar = score.GetTrackBar(track, bar);
     trkBar->SetContext();
+    if (!trkBar->AddTuplet(tpl)) {
+        return false;
+    }
     for (CBarItem* item : trkBar->LiveItems()) {
         if (item->GetType() == kTupletItem && item->GetPos() == from) {
             item->Flip(-1);
         }
     }
+    return true;
 }
 
 std::unique_ptr<CVesDoc> MakeBeamPage()
@@ -144,8 +142,9 @@ std::unique_ptr<CVesDoc> MakeBeamPage()
                            { N(0, 100, 5, 3), N(120, 230, 5, 2), N(240, 360, 5, 1), N(360, 490, 5, 0),
                              N(480, 620, 5, -1), N(600, 750, 5, -2) });
     // The eighth triplet carries a bracket; the quarter triplet shows its number only.
-    AddTuplet(score, 1, 1, 0, 60, 340, 3, 3, 2);
-    AddTuplet(score, 1, 1, 720, 560, 940, 0, 3, 2);
+    if (!AddTuplet(score, 1, 1, 0, 60, 340, 3, 3, 2) || !AddTuplet(score, 1, 1, 720, 560, 940, 0, 3, 2)) {
+        return nullptr;
+    }
 
     for (int track = 0; track < 2; ++track) {
         for (int bar = 0; bar < 2; ++bar) {

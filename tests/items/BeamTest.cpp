@@ -727,4 +727,70 @@ TEST_F(Beams, MovingAHeadToAnotherStaffMovesTheBeamEnd)
     EXPECT_EQ(beam->GetEndStaffOffset(), 0);
 }
 
+TEST_F(Beams, DeletingATupletClearsItsMembersAndRebuildsTheVoice)
+{
+    fixture::AddTrackItems(Score(), 0, 0,
+                           { N(0, 4, -3, 0, 3), N(160, 4, -3, 0, 3), N(320, 4, -3, 0, 3), N(480, 4, -3, 0, 3),
+                             N(640, 4, -3, 0, 3), N(800, 4, -3, 0, 3) });
+    CTrkBar* bar = TrkBar();
+    bar->SetContext();
+    TupletTemplate a;
+    a.startPos = 0;
+    a.endPos = 160;
+    TupletTemplate b;
+    b.time = 480;
+    b.startPos = 240;
+    b.endPos = 400;
+    ASSERT_TRUE(bar->AddTuplet(a));
+    ASSERT_TRUE(bar->AddTuplet(b));
+    auto inTuplet = [&] {
+        std::vector<bool> flags;
+        for (CBarItem* n : NotesIn()) {
+            flags.push_back((n->Rec()[NoteRecord::kShape] & NoteRecord::kInTuplet) != 0);
+        }
+        return flags;
+    };
+    EXPECT_EQ(inTuplet(), (std::vector<bool> { true, true, true, true, true, true }));
+    CBarItem* first = nullptr;
+    for (CBarItem* item : bar->LiveItems()) {
+        if (item->GetType() == kTupletItem && item->GetPos() == 0) {
+            first = item;
+        }
+    }
+    ASSERT_NE(first, nullptr);
+    bar->SetContext();
+    first->Delete();
+    EXPECT_TRUE(first->IsRemoved());
+    EXPECT_EQ(inTuplet(), (std::vector<bool> { false, false, false, true, true, true }));
+}
+
+TEST_F(Beams, TupletSpansFromTheirMembers)
+{
+    fixture::AddTrackItems(Score(), 0, 0, { R(0, 4), R(160, 4), N(320, 4, -2, 0, 0, true), N(480, 5, 2) });
+    std::vector<CBarItem*> items = NotesIn();
+    TupletTemplate t;
+    t.first = 5;
+    t.second = 4;
+    // No members: nothing is divided and the template keeps its numbers.
+    SetupTupletSpan(items.data(), 0, &t);
+    EXPECT_EQ(t.unitValue, 0);
+    EXPECT_EQ(t.first, 5);
+    // Rests only: the first member's line stands in for the missing note.
+    TrkBar()->SetContext();
+    SetupTupletSpan(items.data(), 2, &t);
+    EXPECT_EQ(t.startLine, items[0]->GetLine());
+    EXPECT_EQ(t.endPos, items[1]->GetPos());
+    EXPECT_EQ(t.unitValue, 4);
+    // Notes give the lines, the side and the members' numbers.
+    SetupTupletSpan(items.data(), 4, &t);
+    EXPECT_EQ(t.startLine, static_cast<CNote*>(items[2])->CalcAttachLine(true));
+    EXPECT_EQ(t.bracketSide, 1);
+    EXPECT_EQ(t.time, 0);
+    for (CBarItem* m : items) {
+        EXPECT_EQ(m->Rec()[NoteRecord::kTupletCount], 5);
+        EXPECT_EQ(m->Rec()[NoteRecord::kTupletNormal], 4);
+        EXPECT_TRUE(m->Rec()[NoteRecord::kShape] & NoteRecord::kInTuplet);
+    }
+}
+
 } // namespace
