@@ -659,11 +659,9 @@ TEST_F(Beams, TupletBracketOnAStaffLineMovesIntoTheSpaceAndFlipsBack)
               LoadI16(before.data() + ItemRecord::kObjectWord + TupletRecord::kNumberY));
     EXPECT_EQ(t->GetStartY(), LoadI16(before.data() + ItemRecord::kObjectWord + SpannerRecord::kStartY));
     EXPECT_EQ(t->GetEndY(), LoadI16(before.data() + ItemRecord::kObjectWord + SpannerRecord::kEndY));
-    // The upward bracket's line is odd: in a space, not on a staff line.
-    EXPECT_EQ(start, t->GetEndLine());
-    if (start > -5 && start < 5) {
-        EXPECT_NE(start % 2, 0);
-    }
+    // The notes attach on line 2, a staff line: the upward bracket moves into the space above it.
+    EXPECT_EQ(start, 3);
+    EXPECT_EQ(t->GetEndLine(), 3);
 }
 
 /// Notes and their beams
