@@ -1198,6 +1198,11 @@ bool BeamEngine::MakeBeams(bool invalidate)
             if (BuildBeam(beam, static_cast<int>(buffer.size()), group) > 0) {
                 buffer.resize(static_cast<size_t>(beam->GetSize()));
                 built.push_back({ std::move(buffer), group.front().trkBar });
+            } else {
+                // No beam for the group: its notes keep their own stems and flags.
+                for (const Member& m : group) {
+                    Head(m.item)->SetBeamed(FALSE);
+                }
             }
         }
     }

@@ -333,6 +333,40 @@ TEST_F(Beams, DeletingABeamClearsItsNotesAcrossMeasures)
     }
 }
 
+TEST_F(Beams, ABeamNeedingMoreSegmentsThanItsBufferIsNotBuilt)
+{
+    // Forty double-dotted sixteenths each followed by a sixty-fourth: every sixty-fourth needs two hooks of its own.
+    std::vector<fixture::Bytes> notes;
+    for (int i = 0; i < 40; ++i) {
+        notes.push_back(Note({ .time = static_cast<int16_t>(i * 240),
+                               .pos = static_cast<uint16_t>(i * 24),
+                               .value = 5,
+                               .dots = 2,
+                               .stemUp = true,
+                               .heads = { HeadSpec { .line = -3 } } }));
+        notes.push_back(Note({ .time = static_cast<int16_t>(i * 240 + 210),
+                               .pos = static_cast<uint16_t>(i * 24 + 12),
+                               .value = 7,
+                               .stemUp = true,
+                               .heads = { HeadSpec { .line = -3 } } }));
+    }
+    fixture::AddTrackItems(Score(), 0, 0, notes);
+    BeamEngine& engine = GetBeamEngine();
+    TrkBar()->SetContext();
+    engine.Begin(TrkBar(), false, 0);
+    for (CBarItem* n : NotesIn()) {
+        engine.AddNote(n, TrkBar());
+    }
+    ASSERT_TRUE(engine.MakeBeams(false));
+    for (CBeam* beam : BeamsIn()) {
+        EXPECT_LE(beam->SegmentsInRecord(), BeamRecord::kMaxSegments);
+    }
+    EXPECT_TRUE(BeamsIn().empty());
+    for (CBarItem* n : NotesIn()) {
+        EXPECT_FALSE(static_cast<CNote*>(n)->IsBeamed());
+    }
+}
+
 /// Tremolo and grace notes
 
 TEST_F(Beams, TremoloOnOneNoteIsAMark)
