@@ -2,9 +2,11 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <vector>
 
 #include "draw/CArtist.h"
+#include "draw/DrawHelpers.h"
 #include "draw/DrawSettings.h"
 #include "edit/CDragState.h"
 #include "foundation/Geometry.h"
@@ -181,6 +183,52 @@ void CTuplet::GetRect(CRect* rect)
     }
     r.InflateRect(2, 2);
     *rect = r;
+}
+
+BOOL CTuplet::HitTest(int32_t x, int32_t y)
+{
+    if (!(GetFlags() & BarItemRecord::kSelected) && !IsSelectable()) {
+        return FALSE;
+    }
+    POINT p[5];
+    GetPoints(p);
+    const POINT at { x, y };
+    for (int i = 0; i < 5; ++i) {
+        if (HitHandle(at, p[i].x, p[i].y)) {
+            Current().handleHit = static_cast<int16_t>(i);
+            return TRUE;
+        }
+    }
+    const CStaff* staff = Current().staff;
+    const int32_t space = staff != nullptr ? staff->HalfSpacesToPixels(2) : 8;
+    if (x >= p[4].x - space / 2 && x <= p[4].x + space / 2 && y >= p[4].y - space && y <= p[4].y) {
+        Current().handleHit = 4;
+        return TRUE;
+    }
+    const BYTE style = GetStyle();
+    if (!(style & (kBracket | kCurve)) || x < std::min(p[0].x, p[3].x) || x > std::max(p[0].x, p[3].x)) {
+        return FALSE;
+    }
+    bool hit = false;
+    if (style & kBracket) {
+        hit = p[1].x != p[2].x && x >= std::min(p[1].x, p[2].x) && x <= std::max(p[1].x, p[2].x) &&
+              std::abs(InterpolateY(p[1].x, p[1].y, p[2].x, p[2].y, x) - y) <= 1;
+    } else {
+        const POINT control[4] = { p[0], p[1], p[2], p[3] };
+        POINT16 curve[11];
+        const int n = EvalBezier(control, curve, 10);
+        for (int i = 0; i + 1 < n && !hit; ++i) {
+            const int32_t x1 = curve[i].x;
+            const int32_t x2 = curve[i + 1].x;
+            if (x >= std::min(x1, x2) && x <= std::max(x1, x2)) {
+                hit = std::abs(InterpolateY(x1, curve[i].y, x2, curve[i + 1].y, x) - y) <= 1;
+            }
+        }
+    }
+    if (hit) {
+        Current().handleHit = kWholeItem;
+    }
+    return hit ? TRUE : FALSE;
 }
 
 void CTuplet::DragMove(CDragState* state)

@@ -47,6 +47,9 @@ public:
     void DrawCurve(const POINT* points, int count) override;
     int PointCapacity() override { return 5; }
     void GetRect(CRect* rect) override;
+    // Handles 0-4 are the points (the number's also a space-wide box above it); the bracket line or the curve hits
+    // the whole tuplet. A number-only tuplet is hit by its handles alone.
+    BOOL HitTest(int32_t x, int32_t y) override;
     void DragMove(CDragState* state) override;
     // Argument -1 recomputes the lines on the present side; anything else turns the tuplet over first.
     void Flip(int16_t how) override;

@@ -63,9 +63,21 @@ void CTrkBar::UpdateMarkedItems()
 {
     CContextScope scope;
     SetContext();
+    bool voices[8] = {};
     for (CBarItem* item : LiveItems()) {
-        if (item->GetType() == kBeamItem && (item->GetKindByte() & BeamRecord::kRegroup)) {
-            GetBeamEngine().LayoutBeam(static_cast<CBeam*>(item), 3);
+        const BYTE type = item->GetType();
+        if ((type == kBeamItem || type == kTupletItem) && (item->GetKindByte() & BeamRecord::kRegroup)) {
+            voices[item->GetVoice() & 7] = true;
+            if (type == kBeamItem) {
+                GetBeamEngine().LayoutBeam(static_cast<CBeam*>(item), 3);
+            } else {
+                item->SetKindByte(item->GetKindByte() & ~BeamRecord::kRegroup);
+            }
+        }
+    }
+    for (BYTE voice = 0; voice < 8; ++voice) {
+        if (voices[voice]) {
+            RebuildTuplets(voice);
         }
     }
     for (CBarItem* item : LiveItems()) {

@@ -367,6 +367,24 @@ TEST_F(Beams, ABeamNeedingMoreSegmentsThanItsBufferIsNotBuilt)
     }
 }
 
+TEST_F(Beams, TheUpdatePassRegroupsMarkedBeamsAndClearsOrphans)
+{
+    AutoBeam({ N(0, 4, -3), N(240, 4, -3), N(960, 4, -3) });
+    CBeam* beam = BeamsIn().at(0);
+    const int before = beam->GetEndLine();
+    // The second note moves up a fourth; its beam is marked, and a lone note claims to be beamed.
+    CNote* second = static_cast<CNote*>(NotesIn()[1]);
+    second->SetPartLine(0, 1);
+    beam->MarkRegroup();
+    static_cast<CNote*>(NotesIn()[2])->SetBeamed(TRUE);
+    TrkBar()->UpdateMarkedItems();
+    beam = BeamsIn().at(0);
+    EXPECT_FALSE(beam->GetKindByte() & BeamRecord::kRegroup);
+    EXPECT_NE(beam->GetEndLine(), before);
+    EXPECT_FALSE(static_cast<CNote*>(NotesIn()[2])->IsBeamed());
+    EXPECT_TRUE(static_cast<CNote*>(NotesIn()[0])->IsBeamed());
+}
+
 /// Tremolo and grace notes
 
 TEST_F(Beams, TremoloOnOneNoteIsAMark)
@@ -671,6 +689,38 @@ TEST_F(Beams, ARatioDrawsItsColonAsTwoDots)
     EXPECT_EQ(texts[0].text, "3 2");
     EXPECT_EQ(Symbols(46).size(), 2u);
     EXPECT_EQ(m_artist.CallsOf("DrawLine").size(), 3u);
+}
+
+TEST_F(Beams, TupletsAreHitOnTheirLineOrByTheirHandles)
+{
+    fixture::AddTrackItems(Score(), 0, 0, { N(0, 4), N(240, 4), N(480, 4) });
+    for (const int style : { 3, 0 }) {
+        SCOPED_TRACE(style);
+        TrkBar()->SetContext();
+        Current().artist = &m_artist;
+        alignas(8) BYTE buffer[64] {};
+        CTuplet* t = new (buffer) CTuplet;
+        TupletTemplate tpl;
+        tpl.style = static_cast<int16_t>(style);
+        tpl.endPos = 240;
+        tpl.startLine = 6;
+        tpl.endLine = 6;
+        t->InitTuplet(tpl);
+        t->Select();
+        POINT p[5];
+        t->GetPoints(p);
+        // The middle of the line, away from the number's box.
+        const int32_t x = p[1].x + (p[2].x - p[1].x) / 4;
+        EXPECT_EQ(t->HitTest(x, p[1].y) != FALSE, style == 3);
+        if (style == 3) {
+            EXPECT_EQ(Current().handleHit, CTieType::kWholeItem);
+        }
+        EXPECT_FALSE(t->HitTest(x, p[1].y + 20));
+        ASSERT_TRUE(t->HitTest(p[4].x, p[4].y - 2));
+        EXPECT_EQ(Current().handleHit, 4);
+        ASSERT_TRUE(t->HitTest(p[0].x, p[0].y));
+        EXPECT_EQ(Current().handleHit, 0);
+    }
 }
 
 TEST_F(Beams, TupletBracketOnAStaffLineMovesIntoTheSpaceAndFlipsBack)
