@@ -562,3 +562,29 @@ void CBeam::EndDrag(CDragState* state)
         }
     }
 }
+
+void CBeam::MoveBy(int16_t dx, int16_t dy)
+{
+    const CurrentContext& c = Current();
+    const CBar* bar = c.bar;
+    if (IsTremolo() && dx != 0 && bar != nullptr) {
+        const int step = dx > 0 ? 1 : -1;
+        for (int i = 1; i < SegmentsInRecord(); ++i) {
+            BYTE* seg = Segment(i);
+            StoreU16(seg + BeamSegment::kStartPos,
+                     static_cast<uint16_t>(bar->StepPosToNextX(LoadI16(seg + BeamSegment::kStartPos), step)));
+            StoreU16(seg + BeamSegment::kEndPos,
+                     static_cast<uint16_t>(bar->StepPosToNextX(LoadI16(seg + BeamSegment::kEndPos), -step)));
+        }
+    }
+    if (dy != 0) {
+        const CStaff* staff = StaffAtOffset(GetStartStaffOffset());
+        if (staff != nullptr) {
+            const int16_t old = GetStartFine();
+            const int16_t moved = staff->NextPixelOffset(old, dy > 0 ? 1 : -1);
+            SetStartFine(moved);
+            SetEndFine(GetEndFine() + (moved - old));
+        }
+    }
+    GetPos();
+}

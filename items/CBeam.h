@@ -55,6 +55,9 @@ public:
     void GetRect(CRect* rect) override;
     void DragMove(CDragState* state) override;
     void EndDrag(CDragState* state) override;
+    // Nudge: a tremolo beam's secondary segments narrow or widen by a pixel at each end (dx); the line moves to
+    // the next offset whose y differs (dy), both ends alike.
+    void MoveBy(int16_t dx, int16_t dy) override;
 
     /// Operations of the bar item
     void DrawShape() override;

@@ -601,6 +601,36 @@ TEST_F(Beams, ADropAtEqualHeightsStoresEqualLines)
     EXPECT_EQ(beam->GetStartFine(), beam->GetEndFine());
 }
 
+TEST_F(Beams, NudgingMovesTheLineByAPixelAndNarrowsTremoloSegments)
+{
+    fixture::AddTrackItems(Score(), 0, 0, { N(0, 2), N(960, 2) });
+    BeamEngine& engine = GetBeamEngine();
+    TrkBar()->SetContext();
+    engine.Begin(TrkBar(), false, 2);
+    for (CBarItem* n : NotesIn()) {
+        engine.AddNote(n, TrkBar());
+    }
+    ASSERT_TRUE(engine.MakeBeams(false));
+    CBeam* beam = BeamsIn().at(0);
+    TrkBar()->SetContext();
+    Current().artist = &m_artist;
+    CPoint s0;
+    CPoint e0;
+    beam->GetEndPoints(&s0, &e0);
+    const int startPos = LoadU16(beam->Segment(1) + BeamSegment::kStartPos);
+    const int endPos = LoadU16(beam->Segment(1) + BeamSegment::kEndPos);
+    beam->MoveBy(1, 1);
+    CPoint s1;
+    CPoint e1;
+    beam->GetEndPoints(&s1, &e1);
+    EXPECT_EQ(s1.y, s0.y + 1);
+    EXPECT_EQ(e1.y, e0.y + 1);
+    EXPECT_GT(LoadU16(beam->Segment(1) + BeamSegment::kStartPos), startPos);
+    EXPECT_LT(LoadU16(beam->Segment(1) + BeamSegment::kEndPos), endPos);
+    // The primary keeps its extent.
+    EXPECT_EQ(beam->GetPos(), 0);
+}
+
 /// The stored record
 
 TEST_F(Beams, StoredBeamsWithoutSoundSegmentsAreRefused)
