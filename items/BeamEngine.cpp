@@ -17,6 +17,7 @@
 #include "score/CStaff.h"
 #include "score/CTrack.h"
 #include "score/CTrkBar.h"
+#include "score/ContextScope.h"
 #include "score/CurrentContext.h"
 #include "score/ItemTypes.h"
 #include "score/MeterRecord.h"
@@ -1244,17 +1245,39 @@ bool BeamEngine::GroupRange(BYTE voice, int32_t start, int32_t end)
             item->Delete();
         }
     }
+    // Notes of the range leave the beams that started before it (here or in an earlier measure); those beams are
+    // laid out again without them. The engine's own state is kept meanwhile.
+    CScore* score = trkBar->FindScore();
     for (CBarItem* item : trkBar->LiveItems()) {
-        if ((IsNote(item) || IsRest(item)) && item->GetVoice() == voice && item->GetTime() >= from &&
-            item->GetTime() <= end) {
-            if ((LoadU8(item->Rec() + NoteRecord::kShape) & NoteRecord::kBeamed)) {
-                for (CBarItem* old : trkBar->CollectAttached(item, CTrkBar::kBeams)) {
-                    old->Delete();
-                }
-            }
-            Head(item)->SetBeamed(FALSE);
-            AddNote(item, trkBar);
+        if (!IsRhythm(item) || item->GetVoice() != voice || item->GetTime() < from || item->GetTime() > end) {
+            continue;
         }
+        if (LoadU8(item->Rec() + NoteRecord::kShape) & NoteRecord::kBeamed) {
+            int16_t back = 0;
+            CBarItem* old = trkBar->FindBeam(item, &back);
+            Head(item)->SetBeamed(FALSE);
+            CTrkBar* home =
+                back == 0 ? trkBar
+                          : (score != nullptr ? score->GetTrackBar(trkBar->GetTrackIndex(), trkBar->GetMeasure() - back)
+                                              : nullptr);
+            if (old != nullptr && home != nullptr) {
+                const std::vector<Member> candidates = m_candidates;
+                const bool automatic = m_automatic;
+                const int fixedBeams = m_fixedBeams;
+                {
+                    CContextScope scope;
+                    home->SetContext();
+                    LayoutBeam(static_cast<CBeam*>(old), 3);
+                }
+                m_candidates = candidates;
+                m_automatic = automatic;
+                m_fixedBeams = fixedBeams;
+                m_trkBar = trkBar;
+                m_staffIndex = trkBar->GetTrackIndex();
+            }
+        }
+        Head(item)->SetBeamed(FALSE);
+        AddNote(item, trkBar);
     }
     if (m_candidates.size() > 1) {
         return MakeBeams(false);

@@ -385,6 +385,31 @@ TEST_F(Beams, TheUpdatePassRegroupsMarkedBeamsAndClearsOrphans)
     EXPECT_TRUE(static_cast<CNote*>(NotesIn()[0])->IsBeamed());
 }
 
+TEST_F(Beams, RegroupingAMeasureTakesItsNotesFromABeamOfTheMeasureBefore)
+{
+    fixture::AddTrackItems(Score(), 0, 0, { N(1440, 4), N(1680, 4) });
+    fixture::AddTrackItems(Score(), 0, 1, { N(0, 4), N(240, 4) });
+    BeamEngine& engine = GetBeamEngine();
+    TrkBar(0)->SetContext();
+    engine.Begin(TrkBar(0), false, 0);
+    for (int bar = 0; bar < 2; ++bar) {
+        for (CBarItem* n : NotesIn(bar)) {
+            engine.AddNote(n, TrkBar(bar));
+        }
+    }
+    ASSERT_TRUE(engine.MakeBeams(false));
+    ASSERT_EQ(BeamsIn(0).at(0)->GetEndBar(), 1);
+    ASSERT_TRUE(TrkBar(1)->AutoBeamVoice(0));
+    // The old beam ends in its own measure; the next measure's notes have a beam of their own.
+    CBeam* old = BeamsIn(0).at(0);
+    EXPECT_EQ(old->GetEndBar(), 0);
+    EXPECT_EQ(old->GetEndPos(), 840);
+    const std::vector<CBeam*> beams = BeamsIn(1);
+    ASSERT_EQ(beams.size(), 1u);
+    EXPECT_EQ(beams[0]->GetPos(), 0);
+    EXPECT_EQ(beams[0]->GetEndPos(), 120);
+}
+
 /// Tremolo and grace notes
 
 TEST_F(Beams, TremoloOnOneNoteIsAMark)
