@@ -835,6 +835,10 @@ int BeamEngine::BuildSegments(CBeam* beam, int capacity)
         for (const Member& m : m_members) {
             if (m.trkBar != seen && IsNote(m.item)) {
                 seen = m.trkBar;
+                CContextScope scope;
+                if (m.trkBar != nullptr) {
+                    m.trkBar->SetContext();
+                }
                 m.item->Layout();
             }
         }
@@ -1190,6 +1194,8 @@ bool BeamEngine::MakeBeams(bool invalidate)
                 for (CBarItem* old : m.trkBar->CollectAttached(m.item, CTrkBar::kBeams)) {
                     CBeam* oldBeam = static_cast<CBeam*>(old);
                     if (!oldBeam->IsTremolo() || oldBeam->GetPos() == m.item->GetPos()) {
+                        CContextScope scope;
+                        m.trkBar->SetContext();
                         oldBeam->Delete();
                     }
                 }
