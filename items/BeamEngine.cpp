@@ -1243,7 +1243,39 @@ bool BeamEngine::GroupRange(BYTE voice, int32_t start, int32_t end)
     }
     const CBar* bar = trkBar->GetBar();
     SetBeatGrid(bar, start);
-    const int32_t from = m_grid.groupStart;
+    int32_t from = m_grid.groupStart;
+    // A beat group whose notes are not all of the grid's value is regrouped only from the meter unit holding the
+    // start; a tuplet member standing at the start on a group boundary of its own starts it there.
+    {
+        const int unit = bar != nullptr ? std::max<int>(1, LoadU16(bar->Meter() + MeterRecord::kUnitTicks)) : 480;
+        int firstTuplet = -1;
+        for (CBarItem* item : trkBar->LiveItems()) {
+            if (!IsRhythm(item) || item->GetVoice() != voice || item->GetTime() < from || item->GetTime() > end) {
+                continue;
+            }
+            const int time = item->GetTime();
+            if (time >= m_grid.groupEnd) {
+                break;
+            }
+            if (firstTuplet < 0) {
+                firstTuplet = TupletOf(item);
+            }
+            const int dur = Duration(item);
+            if (TupletOf(item) != 0 && time == start && dur > 0 && time % (TupletOf(item) * dur) == 0) {
+                from = start;
+                break;
+            }
+            if (Flags(item) != m_grid.level) {
+                if (m_grid.groupStart + unit <= start && (TupletOf(item) == 0 || TupletOf(item) != firstTuplet)) {
+                    from = m_grid.groupStart;
+                    while (from + unit <= start) {
+                        from += unit;
+                    }
+                }
+                break;
+            }
+        }
+    }
     // Beams of the voice starting in the range go; their notes leave them.
     for (CBarItem* item : trkBar->LiveItems()) {
         if (item->GetType() == kBeamItem && item->GetVoice() == voice && item->GetTime() >= from &&
@@ -1285,8 +1317,21 @@ bool BeamEngine::GroupRange(BYTE voice, int32_t start, int32_t end)
         Head(item)->SetBeamed(FALSE);
         AddNote(item, trkBar);
     }
+    // Bracketed tuplets of eighths and shorter are rebuilt once the beams stand.
+    bool tuplets = false;
+    for (const Member& c : m_candidates) {
+        if (c.tuplet != nullptr && Head(c.item)->GetValueCode() >= 4) {
+            c.tuplet->SetKindByte(c.tuplet->GetKindByte() | BeamRecord::kRegroup);
+            tuplets = true;
+        }
+    }
     if (m_candidates.size() > 1) {
-        return MakeBeams(false);
+        if (!MakeBeams(false)) {
+            return false;
+        }
+        if (tuplets) {
+            trkBar->UpdateMarkedItems();
+        }
     }
     return true;
 }

@@ -410,6 +410,31 @@ TEST_F(Beams, RegroupingAMeasureTakesItsNotesFromABeamOfTheMeasureBefore)
     EXPECT_EQ(beams[0]->GetEndPos(), 120);
 }
 
+TEST_F(Beams, AMixedBeatGroupIsRegroupedFromTheStartsBeat)
+{
+    fixture::AddTrackItems(Score(), 0, 0,
+                           { N(0, 4), N(240, 5), N(360, 5), N(480, 4), N(720, 4), N(960, 4), N(1200, 4) });
+    // A manual beam over the first beat.
+    BeamEngine& engine = GetBeamEngine();
+    TrkBar()->SetContext();
+    engine.Begin(TrkBar(), false, 0);
+    for (size_t i = 0; i < 3; ++i) {
+        engine.AddNote(NotesIn()[i], TrkBar());
+    }
+    ASSERT_TRUE(engine.MakeBeams(false));
+    TrkBar()->SetContext();
+    engine.Begin(TrkBar(), true, 0);
+    ASSERT_TRUE(engine.GroupRange(0, 480, 32767));
+    // The beam before the start's beat stays as it was; the rest is grouped by the meter.
+    const std::vector<CBeam*> beams = BeamsIn();
+    ASSERT_EQ(beams.size(), 3u);
+    EXPECT_EQ(beams[0]->GetPos(), 0);
+    EXPECT_EQ(beams[0]->GetEndPos(), 180);
+    EXPECT_FALSE(beams[0]->GetBeamFlags() & BeamRecord::kAutomatic);
+    EXPECT_EQ(beams[1]->GetPos(), 240);
+    EXPECT_TRUE(beams[1]->GetBeamFlags() & BeamRecord::kAutomatic);
+}
+
 /// Tremolo and grace notes
 
 TEST_F(Beams, TremoloOnOneNoteIsAMark)
