@@ -909,7 +909,9 @@ CBeam* BeamEngine::LayoutBeam(CBeam* beam, int options)
         CalcLine(beam, first, last, (options & 2) != 0);
     }
     beam->SetKindByte(beam->GetKindByte() & ~BeamRecord::kRegroup);
-    std::vector<BYTE> work(static_cast<size_t>(CBeam::SizeFor(BeamRecord::kMaxSegments)), 0);
+    // The work buffer holds the largest beam, and the record as it stands when that is larger still.
+    std::vector<BYTE> work(
+        static_cast<size_t>(std::max<int>(CBeam::SizeFor(BeamRecord::kMaxSegments), beam->GetSize())), 0);
     std::memcpy(work.data(), beam, static_cast<size_t>(beam->GetSize()));
     CBeam* w = reinterpret_cast<CBeam*>(work.data());
     CBarItem* firstItem = m_members.front().item;
@@ -1073,6 +1075,7 @@ bool BeamEngine::TakeGroup(int pass, std::vector<Member>& group)
 int BeamEngine::BuildBeam(CBeam* beam, int capacity, const std::vector<Member>& group)
 {
     new (beam) CBeam;
+    beam->InitNew();
     beam->SetBeamFlags(beam->GetBeamFlags() & ~BeamRecord::kGrace);
     beam->SetFlags(beam->GetFlags() | BarItemRecord::kHidden);
     CRawNote* first = nullptr;

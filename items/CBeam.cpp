@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
 
 #include "app/CPreferences.h"
 #include "app/ModifierKeys.h"
@@ -49,6 +50,13 @@ bool IsRhythmItem(const CBarItem* item)
 
 CBeam::CBeam()
 {
+    SetType(kBeamItem);
+    SetSize(SizeFor(1));
+}
+
+void CBeam::InitNew()
+{
+    std::memset(Rec(), 0, static_cast<size_t>(SizeFor(1) - ItemRecord::kObjectWord));
     SetType(kBeamItem);
     SetSize(SizeFor(1));
     SetSegmentCount(1);

@@ -12,8 +12,10 @@ class CRawNote;
 
 class CBeam : public CBarItem {
 public:
-    // A beam of one segment.
+    // Writes only the type and the size of one segment: the factory builds beams over stored records.
     CBeam();
+    // Makes the record a new beam: one primary segment and nothing else.
+    void InitNew();
 
     /// Record fields
     int GetSegmentCount() const { return LoadU8(Rec() + BeamRecord::kSegmentCount); }

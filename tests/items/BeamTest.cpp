@@ -11,6 +11,7 @@
 #include "items/CBeam.h"
 #include "items/CNote.h"
 #include "items/CTuplet.h"
+#include "score/ItemFactory.h"
 #include "score/ItemList.h"
 #include "score/MeterRecord.h"
 #include "tests/items/NoteItemsOnStaff.h"
@@ -140,6 +141,7 @@ TEST_F(Beams, CalcLineCases)
         }
         alignas(8) BYTE buffer[256] {};
         CBeam* beam = new (buffer) CBeam;
+        beam->InitNew();
         engine.CalcLine(beam, static_cast<CRawNote*>(notes.front()), static_cast<CRawNote*>(notes.back()), true);
         if (c.startLine != 99) {
             EXPECT_EQ(beam->GetStartLine(), c.startLine);
@@ -170,6 +172,7 @@ TEST_F(Beams, TwoVoicesKeepTheFirstNotesStem)
     }
     alignas(8) BYTE buffer[256] {};
     CBeam* beam = new (buffer) CBeam;
+    beam->InitNew();
     engine.CalcLine(beam, static_cast<CRawNote*>(notes[0]), static_cast<CRawNote*>(notes[1]), true);
     EXPECT_FALSE(engine.AutoDirection());
     EXPECT_LT(beam->GetStartLine(), -6);
@@ -710,6 +713,7 @@ TEST_F(Beams, RecordFieldsAndSizes)
 {
     alignas(8) BYTE buffer[64] {};
     CBeam* beam = new (buffer) CBeam;
+    beam->InitNew();
     EXPECT_EQ(beam->GetSize(), 32 + ItemRecord::kObjectWord);
     beam->SetSegmentCount(3);
     EXPECT_EQ(beam->CalcSize(), 64 + ItemRecord::kObjectWord);
@@ -723,6 +727,24 @@ TEST_F(Beams, RecordFieldsAndSizes)
     EXPECT_TRUE(beam->HasStaffOffset());
     beam->Transpose(2, 1);
     EXPECT_TRUE(beam->GetKindByte() & BeamRecord::kRegroup);
+}
+
+TEST_F(Beams, TheFactoryKeepsAStoredBeamsSegments)
+{
+    alignas(8) BYTE memory[ItemRecord::kObjectWord + 48] {};
+    BYTE* stored = memory + ItemRecord::kObjectWord;
+    StoreI16(stored, static_cast<int16_t>(sizeof memory));
+    stored[ItemRecord::kType] = kBeamItem;
+    stored[BeamRecord::kSegmentCount] = 2;
+    stored[BeamRecord::kSegments] = 1 << BeamSegment::kLevelShift;
+    StoreU16(stored + BeamRecord::kSegments + BeamSegment::kStartPos, 100);
+    stored[BeamRecord::kSegments + BeamRecord::kSegmentSize] = (2 << BeamSegment::kLevelShift) | BeamSegment::kHook;
+    const std::vector<BYTE> before(stored, stored + 48);
+    CScoreItem* item = CreateItem(kBeamItem, memory);
+    ASSERT_EQ(item->GetType(), kBeamItem);
+    EXPECT_EQ(std::vector<BYTE>(stored, stored + 48), before);
+    EXPECT_EQ(static_cast<CBeam*>(item)->GetSegmentCount(), 2);
+    EXPECT_EQ(item->GetPos(), 100);
 }
 
 /// Tuplets
