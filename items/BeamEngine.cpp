@@ -1016,7 +1016,6 @@ bool BeamEngine::TakeMeterGroup(std::vector<Member>& group)
                 (denominator < 8 && (!onStart || duration != firstDuration || !uniform ||
                                      Head(item)->GetValueCode() != Head(first)->GetValueCode() || Flags(item) > 1))) {
                 group.resize(cutBack);
-                m_cursor = m_cursor - 0;
                 break;
             }
             group.push_back(c);
