@@ -48,11 +48,12 @@ void CDeleteTask::DeleteBeamsOf(CBarItem* note)
 {
     // The beam may lie in an earlier measure's track measure: that one is saved first, and made current while the
     // beam is repainted and deleted.
-    int16_t beamBar = m_bar;
-    CBarItem* beam = m_trkBarRec->FindBeam(note, &beamBar);
+    int16_t back = 0;
+    CBarItem* beam = m_trkBarRec->FindBeam(note, &back);
     if (beam == nullptr) {
         return;
     }
+    const int16_t beamBar = static_cast<int16_t>(m_bar - back);
     if (beamBar != m_bar) {
         BackupTrackBar(m_track, beamBar);
         m_score->GetTrackBar(m_track, beamBar)->SetContext();

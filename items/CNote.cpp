@@ -8,6 +8,8 @@
 
 #include "app/CPreferences.h"
 #include "app/ModifierKeys.h"
+#include "foundation/Geometry.h"
+#include "items/CBeam.h"
 #include "items/CNoteMark.h"
 #include "items/CTie.h"
 #include "items/KeyClefTables.h"
@@ -274,8 +276,25 @@ int16_t CNote::CalcAttachLine(bool above)
         return static_cast<int16_t>(above ? highest + 2 : lowest - 2);
     }
     if (above == up) {
-        // The stem side. A beamed note attaches at its beam, which the beam's own layout gives; without the
-        // beam at hand the stem's end stands for it.
+        // The stem side: a beamed note attaches beyond its beam at the note, an unbeamed one beyond its stem.
+        if (IsBeamed() && Current().trkBar != nullptr) {
+            int16_t back = 0;
+            if (CBarItem* found = Current().trkBar->FindBeam(this, &back)) {
+                CBeam* beam = static_cast<CBeam*>(found);
+                const int32_t at = GetPos() + 1024 * back;
+                const int32_t end = beam->GetEndPos() + 1024 * beam->GetEndBar();
+                int line = 0;
+                if (back == 0 && beam->GetPos() == GetPos()) {
+                    line = beam->GetStartLine();
+                } else if (end == at) {
+                    line = beam->GetEndLine();
+                } else {
+                    line = InterpolateYShort(static_cast<SHORT>(beam->GetPos()), beam->GetStartLine(),
+                                             static_cast<SHORT>(end), beam->GetEndLine(), static_cast<SHORT>(at));
+                }
+                return static_cast<int16_t>(up ? line + 1 : line - 2);
+            }
+        }
         int half = CalcStemLength() / 2;
         const int scale = LoadU8(Rec() + ItemRecord::kScale);
         if (scale != 0)

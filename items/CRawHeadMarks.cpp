@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "draw/CArtist.h"
+#include "items/CBeam.h"
 #include "items/CNote.h"
 #include "items/CNoteMark.h"
 #include "items/CRawHead.h"
@@ -340,14 +341,12 @@ void CRawHead::MoveToPos(uint16_t pos)
                 tuplet->SetKindByte(tuplet->GetKindByte() | NoteRecord::kNeedsLayout);
             }
         }
-        // The beam's own entries are the beam record's; its position follows a first note, and its layout is
+        // The beam's entries at the old place follow (the beam may lie in an earlier measure); its layout is
         // redone by the update pass.
         if (shape & NoteRecord::kBeamed) {
-            for (CBarItem* beam : bar->CollectAttached(this, CTrkBar::kBeams)) {
-                if (beam->GetPos() == old) {
-                    beam->SetPos(pos);
-                }
-                beam->SetKindByte(beam->GetKindByte() | NoteRecord::kNeedsLayout);
+            int16_t back = 0;
+            if (CBarItem* beam = bar->FindBeam(this, &back)) {
+                static_cast<CBeam*>(beam)->MoveEntries(back, old, pos);
             }
         }
     }

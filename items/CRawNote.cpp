@@ -9,6 +9,7 @@
 #include "app/CPreferences.h"
 #include "app/ModifierKeys.h"
 #include "edit/CClickLocation.h"
+#include "items/CBeam.h"
 #include "items/CTie.h"
 #include "items/CTieType.h"
 #include "items/PitchSpelling.h"
@@ -679,6 +680,21 @@ void CRawNote::MoveHeadStaff(int16_t i, int16_t delta)
             }
             if (moved)
                 span->SetKindByte(span->GetKindByte() | NoteRecord::kNeedsLayout);
+        }
+    }
+    // A beam starting or ending at the note takes that end's new staff and line.
+    if (i == 0 && IsBeamed()) {
+        int16_t back = 0;
+        if (CBarItem* found = bar->FindBeam(this, &back)) {
+            CBeam* beam = static_cast<CBeam*>(found);
+            if (back == 0 && beam->GetPos() == GetPos()) {
+                beam->SetStartStaffOffset(static_cast<int16_t>(offset));
+                beam->SetStartLine(beam->GetStartLine() + change);
+            } else if (beam->GetEndBar() == back && beam->GetEndPos() == GetPos()) {
+                beam->SetEndStaffOffset(static_cast<int16_t>(offset));
+                beam->SetEndLine(beam->GetEndLine() + change);
+            }
+            beam->MarkRegroup();
         }
     }
     BYTE* trill = GetHead(i) + HeadRecord::kTrill;

@@ -191,14 +191,32 @@ public:
     // added. Kind 0: slurs and other spanners that end at it (also from earlier measures), 1: those that start at
     // it, 4: the tuplets over it, 5: the beams over it. Other kinds find nothing.
     int CollectAttached(CBarItem* note, std::vector<CBarItem*>& items, int16_t kind);
-    // The live beam of a note's or rest's voice that covers it: in this track measure or in an earlier one of the
-    // track whose beam reaches into this one. The beam's measure goes to barOut. Null when none.
-    CBarItem* FindBeam(CBarItem* note, int16_t* barOut);
     // Clears the note's or rest's marks for starting or ending a slur or spanner, for lying in a tuplet and for
     // being beamed, each when no such item is attached any more.
     void ClearStaleLinks(CBarItem* note);
     // The track measure `count` measures after this one in the track, or null past the track's last.
     CTrkBar* GetLaterTrkBar(int count);
+
+    /// Beams (CTrkBarBeams.cpp)
+    // The beam of this track's voice over a note or rest, searched back through earlier measures for a beam that
+    // continues into this one; back (when given) receives how many measures before this one it lies. Null when
+    // none.
+    CBarItem* FindBeam(CBarItem* note, int16_t* back = nullptr);
+    // Lays a beam of this track measure out again keeping its line (after a drag); answers it, or null.
+    CBarItem* RegroupBeam(CBarItem* beam);
+    // Lays out again every beam marked for regrouping and clears the beamed flag of notes no beam covers.
+    void UpdateMarkedItems();
+    // Beams one voice by the meter from its start to its end.
+    bool AutoBeamVoice(BYTE voice);
+    // Makes a tuplet item from a template and marks the voice's notes and rests in its range as its bracketed
+    // members with its numbers; false when the record cannot be inserted.
+    bool AddTuplet(const struct TupletTemplate& t);
+    // Marks the voice's notes and rests as members of the tuplets whose range holds them (and the others as
+    // none), moves each tuplet's ends to its first and last member and removes tuplets left without members.
+    void RebuildTuplets(BYTE voice);
+    // Re-derives the times of the notes and rests voice by voice from their durations; items that start at a note
+    // take its new time. The items are sorted again afterwards.
+    void RecalcTimes();
 
     /// The kinds CollectAttached takes.
     enum AttachedKind : int16_t { kSpannersEnding = 0, kSpannersStarting = 1, kTuplets = 4, kBeams = 5 };

@@ -333,40 +333,6 @@ int CTrkBar::CollectAttached(CBarItem* note, std::vector<CBarItem*>& items, int1
     return static_cast<int>(items.size() - before);
 }
 
-CBarItem* CTrkBar::FindBeam(CBarItem* note, int16_t* barOut)
-{
-    const BYTE voice = note->GetVoice();
-    const int pos = note->GetPos();
-    CScore* score = FindScore();
-    const int measure = GetMeasure();
-    // A beam's end lies at most 255 measures after its own.
-    for (int back = 0; back <= std::min(measure, 255); ++back) {
-        CTrkBar* bar =
-            back == 0 ? this : (score != nullptr ? score->GetTrackBar(GetTrackIndex(), measure - back) : nullptr);
-        if (bar == nullptr) {
-            break;
-        }
-        for (CBarItem* rec = bar->GetItemBuffer(); rec != nullptr && !rec->IsEndRecord(); rec = bar->NextRecord(rec)) {
-            if (rec->IsRemoved() || !rec->IsBeam() || rec->GetVoice() != voice ||
-                rec->GetSize() - ItemRecord::kObjectWord < kBeamMinSize) {
-                continue;
-            }
-            const int endBar = LoadU8(rec->Rec() + kBeamEndBar);
-            const int start = LoadU16(rec->Rec() + kBeamStartPos);
-            const int end = LoadU16(rec->Rec() + kBeamEndPos);
-            const bool startsBefore = back > 0 || start <= pos;
-            const bool endsAfter = endBar > back || (endBar == back && pos <= end);
-            if (startsBefore && endsAfter) {
-                if (barOut != nullptr) {
-                    *barOut = static_cast<int16_t>(measure - back);
-                }
-                return rec;
-            }
-        }
-    }
-    return nullptr;
-}
-
 void CTrkBar::ClearStaleLinks(CBarItem* note)
 {
     if (!note->IsNoteRestOrRaw()) {

@@ -5,6 +5,7 @@
 #include "foundation/ErrorCode.h"
 #include "items/CBarNumber.h"
 #include "items/CBarre.h"
+#include "items/CBeam.h"
 #include "items/CBeatChart.h"
 #include "items/CBend.h"
 #include "items/CChord.h"
@@ -71,6 +72,8 @@ CScoreItem* BuildKind(BYTE type, void* record)
         return new (record) CTie;
     case kTupletItem:
         return new (record) CTuplet;
+    case kBeamItem:
+        return new (record) CBeam;
     case kSlurItem:
         return new (record) CSlur;
     case kBendItem:

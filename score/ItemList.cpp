@@ -5,6 +5,7 @@
 
 #include "foundation/ErrorCode.h"
 #include "foundation/MemoryBlocks.h"
+#include "items/BeamRecord.h"
 #include "items/BeatChartRecord.h"
 #include "items/CBend.h"
 #include "items/LyricLineRecord.h"
@@ -134,6 +135,11 @@ bool IsSoundStoredRecord(const BYTE* stored, int size)
     case kBendItem:
     case kPedalItem:
         return BendPointsFit(stored, size);
+    case kBeamItem: {
+        // At least the primary, and every segment inside the record.
+        const int segments = LoadU8(stored + BeamRecord::kSegmentCount);
+        return segments >= 1 && BeamRecord::kSegments + BeamRecord::kSegmentSize * segments <= size;
+    }
     default:
         return true;
     }

@@ -9,6 +9,7 @@
 
 #include "app/CPreferences.h"
 #include "edit/CClickLocation.h"
+#include "items/BeamRecord.h"
 #include "items/CNote.h"
 #include "items/CRawNote.h"
 #include "items/CTieType.h"
@@ -136,9 +137,15 @@ TEST_F(NoteOnTrack, StemModeThreeTakesTheVoiceSetting)
 
 TEST_F(NoteOnTrack, StemChangeMarksTheBeamAtTheNote)
 {
-    fixture::AddTrackItems(
-        Score(), 0, 0,
-        { fixture::Item({ .type = kBeamItem, .pos = 256 }), fixture::Item({ .type = kBeamItem, .pos = 600 }) });
+    // A beam's position is its primary segment's start.
+    auto beam = [](uint16_t pos) {
+        fixture::Bytes b = fixture::Item({ .type = kBeamItem, .pos = pos });
+        b[BeamRecord::kSegmentCount] = 1;
+        StoreU16(b.data() + BeamRecord::kSegments + BeamSegment::kStartPos, pos);
+        StoreU16(b.data() + BeamRecord::kSegments + BeamSegment::kEndPos, pos);
+        return b;
+    };
+    fixture::AddTrackItems(Score(), 0, 0, { beam(256), beam(600) });
     CRawNote* note = Put(0, { .pos = 256, .stemUp = true, .heads = { { .line = 5, .key = 77 } } });
     note->SetStemDirection(2, FALSE);
     std::vector<BYTE> marks;

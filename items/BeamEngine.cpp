@@ -1,0 +1,1339 @@
+#include "items/BeamEngine.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+#include <new>
+
+#include "foundation/Geometry.h"
+#include "items/CBeam.h"
+#include "items/CNote.h"
+#include "items/CRawNote.h"
+#include "items/CTieType.h"
+#include "items/NoteRecord.h"
+#include "score/CBar.h"
+#include "score/CLine.h"
+#include "score/CScore.h"
+#include "score/CStaff.h"
+#include "score/CTrack.h"
+#include "score/CTrkBar.h"
+#include "score/ContextScope.h"
+#include "score/CurrentContext.h"
+#include "score/ItemTypes.h"
+#include "score/MeterRecord.h"
+
+namespace {
+
+constexpr BYTE kSixteenthGrouping = 0x20;
+constexpr BYTE kThirtySecondGrouping = 0x40;
+constexpr int kFarShift = 3;
+constexpr BYTE kFarMask = 0x38;
+constexpr BYTE kBeyondBeam = 0x40;
+
+bool IsNote(const CBarItem* item)
+{
+    return item != nullptr && (item->GetType() == kNoteItem || item->GetType() == kRawNoteItem);
+}
+bool IsRest(const CBarItem* item)
+{
+    return item != nullptr && item->GetType() == kRestItem;
+}
+// Notes and rests come in time order; other items may stand anywhere, so only these end a walk.
+bool IsRhythm(const CBarItem* item)
+{
+    return IsNote(item) || IsRest(item);
+}
+CRawHead* Head(CBarItem* item)
+{
+    return static_cast<CRawHead*>(item);
+}
+CRawNote* NoteOf(CBarItem* item)
+{
+    return IsNote(item) ? static_cast<CRawNote*>(item) : nullptr;
+}
+int Duration(CBarItem* item)
+{
+    return static_cast<int>(Head(item)->GetDuration());
+}
+int TupletOf(CBarItem* item)
+{
+    return LoadU8(item->Rec() + NoteRecord::kTupletCount);
+}
+int Flags(CBarItem* item)
+{
+    return Head(item)->GetFlagCount();
+}
+bool RhythmHidden(CBarItem* item)
+{
+    return IsNote(item) && (static_cast<CRawNote*>(item)->GetNoteFlags() & NoteRecord::kRhythmHidden) != 0;
+}
+
+// The staff `offset` staves from the engine's track staff on the current system.
+CStaff* StaffFor(int staffIndex, int offset)
+{
+    const CurrentContext& c = Current();
+    if (c.line == nullptr) {
+        return c.staff;
+    }
+    const int index = staffIndex + offset;
+    if (index < 0 || index >= c.line->GetStaffCount()) {
+        return c.staff;
+    }
+    CStaff* staff = c.line->GetStaff(index);
+    return staff != nullptr ? staff : c.staff;
+}
+
+void SetFarCount(CRawNote* note, int count)
+{
+    BYTE* p = note->Rec() + NoteRecord::kNoteFlags;
+    StoreU8(p, static_cast<BYTE>((LoadU8(p) & ~kFarMask) | ((std::clamp(count, 0, 7) << kFarShift) & kFarMask)));
+}
+
+} // namespace
+
+BeamEngine& GetBeamEngine()
+{
+    static BeamEngine engine;
+    return engine;
+}
+
+void BeamEngine::Begin(CTrkBar* trkBar, bool automatic, int fixedBeams)
+{
+    m_trkBar = trkBar;
+    m_automatic = automatic;
+    m_fixedBeams = fixedBeams;
+    m_staffIndex = trkBar != nullptr ? trkBar->GetTrackIndex() : 0;
+    m_candidates.clear();
+    m_cursor = 0;
+    m_members.clear();
+    m_graceMet = 0;
+}
+
+void BeamEngine::AddNote(CBarItem* item, CTrkBar* trkBar)
+{
+    if (m_candidates.size() < kMaxMembers) {
+        CBarItem* tuplet = nullptr;
+        if (trkBar != nullptr && (LoadU8(item->Rec() + NoteRecord::kShape) & NoteRecord::kInTuplet)) {
+            tuplet = trkBar->FindTuplet(item, false);
+        }
+        m_candidates.push_back({ item, trkBar, tuplet });
+    }
+}
+
+void BeamEngine::AddMember(CBarItem* item, CTrkBar* trkBar, CBarItem* tuplet)
+{
+    if (m_members.size() < kMaxMembers) {
+        m_members.push_back({ item, trkBar, tuplet });
+        if (m_trkBar == nullptr) {
+            m_trkBar = trkBar;
+            m_staffIndex = trkBar != nullptr ? trkBar->GetTrackIndex() : 0;
+        }
+    }
+}
+
+int BeamEngine::MeasureOf(int i) const
+{
+    const CTrkBar* first = m_members.empty() ? nullptr : m_members[0].trkBar;
+    const CTrkBar* own = m_members[static_cast<size_t>(i)].trkBar;
+    if (first == nullptr || own == nullptr) {
+        return 0;
+    }
+    return own->GetMeasure() - first->GetMeasure();
+}
+
+int32_t BeamEngine::SpanPos(int i) const
+{
+    return m_members[static_cast<size_t>(i)].item->GetPos() + 1024 * MeasureOf(i);
+}
+
+int32_t BeamEngine::MemberTime(int i) const
+{
+    return m_members[static_cast<size_t>(i)].item->GetTime();
+}
+
+int BeamEngine::GetBeamCount(int i) const
+{
+    if (i < 0 || i >= static_cast<int>(m_members.size())) {
+        return 0;
+    }
+    if (m_fixedBeams > 0) {
+        return m_fixedBeams;
+    }
+    CBarItem* item = m_members[static_cast<size_t>(i)].item;
+    if (IsRest(item) && m_automatic) {
+        return 0;
+    }
+    int count = Flags(item);
+    if (Head(item)->IsGrace()) {
+        const size_t n = m_members.size();
+        count = n >= 4 ? 3 : n >= 2 ? 2 : std::min(count, 1);
+    }
+    return m_automatic ? count : std::max(count, 1);
+}
+
+/// Beat grid
+
+void BeamEngine::GetGroups(const CBar* bar, int groups[4], int* sub16, int* sub32)
+{
+    const BYTE* meter = bar->Meter();
+    for (int i = 0; i < 4; ++i) {
+        groups[i] = LoadU8(meter + MeterRecord::kGroups + i);
+    }
+    *sub16 = LoadU8(meter + MeterRecord::kSixteenthGroup);
+    *sub32 = LoadU8(meter + MeterRecord::kThirtySecondGroup);
+    if (groups[0] == 0) {
+        // A meter without stored groups (or with a first size of 0, which would never advance) takes the
+        // defaults: groups of four grid units in simple meters, of three in compound ones, the rest last.
+        const int denominator = std::max<int>(1, LoadU8(meter + MeterRecord::kDenominator));
+        const int numerator = std::max<int>(1, LoadU8(meter + MeterRecord::kNumerator));
+        const int unit = denominator >= 16 ? 1920 / denominator : 240;
+        const int units = std::max(1, numerator * (1920 / denominator) / unit);
+        const int size = (denominator >= 8 && numerator % 3 == 0) ? 3 : 4;
+        int left = units;
+        for (int i = 0; i < 4; ++i) {
+            groups[i] = left <= 0 ? 0 : (i == 3 ? std::max(1, left) : std::min(size, left));
+            left -= groups[i];
+        }
+    }
+    if (*sub16 == 0) {
+        *sub16 = groups[0];
+    }
+    if (*sub32 == 0) {
+        *sub32 = groups[0];
+    }
+}
+
+void BeamEngine::SetBeatGrid(const CBar* bar, int time)
+{
+    Grid g;
+    if (bar == nullptr) {
+        m_grid = g;
+        return;
+    }
+    const BYTE* meter = bar->Meter();
+    switch (LoadU8(meter + MeterRecord::kDenominator)) {
+    case 16:
+        g.unit = 120, g.level = 2;
+        break;
+    case 32:
+        g.unit = 60, g.level = 3;
+        break;
+    case 64:
+        g.unit = 30, g.level = 4;
+        break;
+    case 128:
+        g.unit = 15, g.level = 5;
+        break;
+    default:
+        g.unit = 240, g.level = 1;
+        break;
+    }
+    int groups[4];
+    int sub16 = 0;
+    int sub32 = 0;
+    GetGroups(bar, groups, &sub16, &sub32);
+    g.index = 0;
+    g.groupStart = 0;
+    g.groupLength = g.unit * groups[0];
+    g.groupEnd = g.groupLength;
+    while (g.groupEnd <= time) {
+        g.index = (g.index + 1) % 4;
+        if (groups[g.index] == 0) {
+            g.index = 0;
+        }
+        g.groupStart = g.groupEnd;
+        g.groupLength = g.unit * groups[g.index];
+        g.groupEnd += g.groupLength;
+    }
+    const BYTE flags = LoadU8(meter + MeterRecord::kFlags2);
+    auto sub = [&](bool on, int length, int* outLength, int* outEnd) {
+        if (on && length > 0) {
+            *outLength = length;
+            *outEnd = g.groupStart + length;
+            while (*outEnd <= time) {
+                *outEnd += length;
+            }
+        } else {
+            *outLength = g.groupLength;
+            *outEnd = g.groupEnd;
+        }
+    };
+    sub((flags & kSixteenthGrouping) != 0, g.unit * sub16 / 2, &g.sub16Length, &g.sub16End);
+    sub((flags & kThirtySecondGrouping) != 0, g.unit * sub32 / 4, &g.sub32Length, &g.sub32End);
+    m_grid = g;
+}
+
+void BeamEngine::AdvanceSubGroups(const CBar* bar, int time)
+{
+    const BYTE flags = bar != nullptr ? LoadU8(bar->Meter() + MeterRecord::kFlags2) : 0;
+    if ((flags & kSixteenthGrouping) && m_grid.sub16Length > 0) {
+        while (m_grid.sub16End <= time) {
+            m_grid.sub16End += m_grid.sub16Length;
+        }
+    }
+    if ((flags & kThirtySecondGrouping) && m_grid.sub32Length > 0) {
+        while (m_grid.sub32End <= time) {
+            m_grid.sub32End += m_grid.sub32Length;
+        }
+    }
+}
+
+/// The beam line
+
+void BeamEngine::CalcLine(CBeam* beam, CRawNote* first, CRawNote* last, bool allowAuto)
+{
+    if (first == nullptr || last == nullptr || m_members.empty()) {
+        return;
+    }
+    const int startOffset = first->GetHeadStaffOffset(0);
+    const int endOffset = last->GetHeadStaffOffset(0);
+    beam->SetStartStaffOffset(static_cast<int16_t>(startOffset));
+    beam->SetEndStaffOffset(static_cast<int16_t>(endOffset));
+    beam->SetStartFine(0);
+    beam->SetEndFine(0);
+    CStaff* firstStaff = StaffFor(m_staffIndex, startOffset);
+    const bool sameStaff = firstStaff == StaffFor(m_staffIndex, endOffset);
+
+    CTrkBar* trkBar = m_members[0].trkBar;
+    CTrack* track = trkBar != nullptr ? trkBar->GetTrack() : nullptr;
+    VoiceUsage usage;
+    const int voices = trkBar != nullptr ? trkBar->GetVoiceUsage(&usage) : 0;
+    const bool autoDir = !g_fixedStemDirection && voices < 2 && allowAuto &&
+                         (track == nullptr || track->IsVoiceStemAuto(first->GetVoice()));
+    m_autoDirection = autoDir;
+
+    // Scan the notes: the highest and lowest positions over all and over the inner notes.
+    int highest = -32768;
+    int lowest = 32767;
+    CRawNote* highNote = first;
+    CRawNote* lowNote = first;
+    int innerHigh = -32768;
+    int innerLow = 32767;
+    int32_t innerHighX = 0;
+    int32_t innerLowX = 0;
+    CRawNote* innerHighNote = nullptr;
+    CRawNote* innerLowNote = nullptr;
+    int notes = 0;
+    int above = 0;
+    int below = 0;
+    std::vector<int> lines;
+    const int space = firstStaff != nullptr ? std::max<int32_t>(1, firstStaff->HalfSpacesToPixels(2)) : 1;
+    for (int i = 0; i < static_cast<int>(m_members.size()); ++i) {
+        CBarItem* item = m_members[static_cast<size_t>(i)].item;
+        Head(item)->SetBeamed(TRUE);
+        CRawNote* note = NoteOf(item);
+        if (note == nullptr) {
+            continue;
+        }
+        const int32_t x = SpanPos(i);
+        const int heads = note->IsFixedLine() ? 1 : note->GetHeadCount();
+        for (int h = 0; h < heads; ++h) {
+            int pos = note->GetHeadLine(h);
+            CStaff* staff = StaffFor(m_staffIndex, note->GetHeadStaffOffset(h));
+            if (staff != firstStaff && staff != nullptr && firstStaff != nullptr) {
+                pos -= (staff->StaffPosToY(0) - firstStaff->StaffPosToY(0)) * 2 / space;
+            }
+            if (pos > highest) {
+                highest = pos, highNote = note;
+            }
+            if (pos < lowest) {
+                lowest = pos, lowNote = note;
+            }
+            if (note != first && note != last) {
+                if (pos > innerHigh) {
+                    innerHigh = pos, innerHighX = x, innerHighNote = note;
+                }
+                if (pos < innerLow) {
+                    innerLow = pos, innerLowX = x, innerLowNote = note;
+                }
+            }
+        }
+        lines.push_back(note->GetLine());
+        ++notes;
+        if (note->GetStemSideLine() > 0) {
+            ++above;
+        }
+        if (note->GetHeadSideLine() < 0) {
+            ++below;
+        }
+    }
+    auto half = [](CRawNote* n) { return n->CalcStemLength() / 2; };
+    auto downLine = [&](CRawNote* n) { return n->GetStemSideLine() - half(n) + 1; };
+    auto upLine = [&](CRawNote* n) { return n->GetHeadSideLine() + half(n); };
+
+    bool up = first->IsStemUp();
+    int start = 0;
+    int end = 0;
+    int startFine = 0;
+    int endFine = 0;
+    const bool flat =
+        first->IsFixedLine() || (track != nullptr && (track->GetDisplayFlags() & TrackRecord::kFlatBeams));
+    if (flat) {
+        start = end = up ? highNote->GetLine() + half(first) : lowNote->GetLine() - half(first) + 1;
+    } else {
+        if (autoDir) {
+            if (notes < 3) {
+                if (highest == lowest) {
+                    up = highest < 0;
+                } else if (sameStaff) {
+                    up = std::abs(highest) < std::abs(lowest);
+                } else {
+                    up = endOffset < startOffset && first->GetLine() < 0;
+                }
+            } else if (notes == 3 && first->GetLine() == last->GetLine()) {
+                up = highest == lowest ? highest < 0 : std::abs(highest) < std::abs(lowest);
+            } else if (highest == lowest && highest < 0) {
+                up = true;
+            } else if (below < above) {
+                up = false;
+            } else if (above < below) {
+                up = true;
+            } else {
+                up = std::abs(highest) < std::abs(lowest);
+            }
+        }
+        const int a = up ? first->GetHeadSideLine() : first->GetStemSideLine();
+        const int b = up ? last->GetHeadSideLine() : last->GetStemSideLine();
+        start = up ? upLine(first) : downLine(first);
+        end = up ? upLine(last) : downLine(last);
+
+        bool horizontal = false;
+        if (autoDir) {
+            const int n = static_cast<int>(lines.size());
+            auto innerAll = [&](auto pred) {
+                for (int i = 1; i + 1 < n; ++i) {
+                    if (!pred(lines[static_cast<size_t>(i)])) {
+                        return false;
+                    }
+                }
+                return true;
+            };
+            auto allSame = [&](int from, int to) {
+                for (int i = from; i <= to; ++i) {
+                    if (lines[static_cast<size_t>(i)] != lines[static_cast<size_t>(from)]) {
+                        return false;
+                    }
+                }
+                return true;
+            };
+            auto someInnerOn = [&](int v) { return !innerAll([v](int l) { return l != v; }); };
+            if (a == b) {
+                horizontal = true;
+            } else if (notes == 3) {
+                horizontal = up ? (highest > a && highest > b) : (lowest < a && lowest < b);
+            } else if (notes > 3) {
+                const int lo = std::min(a, b);
+                const int hi = std::max(a, b);
+                horizontal =
+                    (highest > hi && lowest < lo) ||
+                    (lines[static_cast<size_t>(n - 2)] == a && lines[static_cast<size_t>(n - 1)] == lines[1]) ||
+                    (!up && lowest != a && lowest != b && lowest < hi && (someInnerOn(a) || someInnerOn(b))) ||
+                    (up && highest != a && highest != b && highest > lo && (someInnerOn(a) || someInnerOn(b))) ||
+                    allSame(0, n - 2) || allSame(1, n - 1) || innerAll([&](int l) { return l >= hi; }) ||
+                    innerAll([&](int l) { return l <= lo; }) ||
+                    (a < b && (innerAll([&](int l) { return l <= a; }) || innerAll([&](int l) { return l >= b; }))) ||
+                    (a >= b && (innerAll([&](int l) { return l >= a; }) || innerAll([&](int l) { return l <= b; })));
+            }
+        }
+        if (sameStaff && (horizontal || start == end)) {
+            const bool cameEqual = start == end && a != b;
+            start = end = up ? upLine(highNote) : downLine(lowNote);
+            if (cameEqual) {
+                // A slight slant keeps the direction of the notes.
+                if (!up) {
+                    (a < b ? startFine : endFine) = 45;
+                } else {
+                    (a > b ? startFine : endFine) = -30;
+                }
+            }
+        }
+        if (!sameStaff) {
+            const bool endAbove = endOffset < startOffset;
+            start = endAbove ? 8 : -8;
+            end = endAbove ? -8 : 8;
+        } else {
+            if (end > start + 2) {
+                (up ? start : end) = up ? end - 2 : start + 2;
+            } else if (end < start - 2) {
+                (up ? end : start) = up ? start - 2 : end + 2;
+            }
+            if (notes == 1) {
+                end = start;
+            }
+            if (notes > 2) {
+                const int32_t sx = SpanPos(0);
+                const int32_t ex = SpanPos(static_cast<int>(m_members.size()) - 1);
+                auto lineAt = [&](int32_t x) {
+                    return InterpolateYShort(static_cast<SHORT>(sx), static_cast<SHORT>(start), static_cast<SHORT>(ex),
+                                             static_cast<SHORT>(end), static_cast<SHORT>(x));
+                };
+                for (int guard = 0; guard < 64; ++guard) {
+                    if (!up && innerLowNote != nullptr &&
+                        lineAt(innerLowX) >
+                            innerLow - (innerLowNote->GetValueCode() + innerLowNote->GetStemAdjustment() / 2)) {
+                        --start, --end;
+                    } else if (up && innerHighNote != nullptr &&
+                               lineAt(innerHighX) < innerHigh + (innerHighNote->GetValueCode() +
+                                                                 innerHighNote->GetStemAdjustment() / 2)) {
+                        ++start, ++end;
+                    } else {
+                        break;
+                    }
+                }
+            }
+        }
+        const int percent = LoadU8(beam->Rec() + ItemRecord::kScale);
+        if (percent == 0) {
+            auto odd = [](int v) { return (v & 1) != 0; };
+            if (!up) {
+                if (odd(start) && start < end) {
+                    startFine += -60, endFine += -30;
+                } else if (odd(end) && end < start) {
+                    startFine += -30, endFine += -60;
+                }
+            } else {
+                startFine += odd(start) ? 30 : 0;
+                endFine += odd(end) ? 30 : 0;
+            }
+        } else {
+            auto scale = [percent](int line, int note, int& fine) {
+                const int d = line - note;
+                const int scaled = std::abs(d) * percent / 100;
+                const int rest = std::abs(d) * percent % 100;
+                if (rest != 0) {
+                    fine += d > 0 ? -30 : 30;
+                }
+                return note + (d < 0 ? -scaled : scaled);
+            };
+            start = scale(start, a, startFine);
+            end = scale(end, b, endFine);
+        }
+    }
+    beam->SetStartLine(std::clamp(start, -128, 127));
+    beam->SetEndLine(std::clamp(end, -128, 127));
+    beam->SetStartFine(startFine);
+    beam->SetEndFine(endFine);
+}
+
+/// Segments
+
+int BeamEngine::ExtendSegment(int s, int level, BYTE* segment, int* end)
+{
+    const int n = static_cast<int>(m_members.size());
+    const CBar* bar =
+        m_members[static_cast<size_t>(s)].trkBar ? m_members[static_cast<size_t>(s)].trkBar->GetBar() : nullptr;
+    const BYTE meterFlags = bar != nullptr ? LoadU8(bar->Meter() + MeterRecord::kFlags2) : 0;
+    int prev = s;
+    int result = 0;
+    int tupletStart = s;
+    for (int i = s + 1; i < n; ++i) {
+        CBarItem* m = m_members[static_cast<size_t>(i)].item;
+        CBarItem* p = m_members[static_cast<size_t>(prev)].item;
+        const int bc = GetBeamCount(i);
+        if (IsNote(m) && bc != 0 && bc < level) {
+            break;
+        }
+        if (level > 1) {
+            if (MeasureOf(i) != MeasureOf(prev) && (meterFlags & (kSixteenthGrouping | kThirtySecondGrouping))) {
+                break;
+            }
+            if (m_members[static_cast<size_t>(i)].tuplet != m_members[static_cast<size_t>(prev)].tuplet &&
+                bc <= level && GetBeamCount(prev) <= level) {
+                result = 1;
+                break;
+            }
+        }
+        if (IsRest(m) && (level > 1 || m_automatic)) {
+            int next = i + 1;
+            while (next < n && !IsNote(m_members[static_cast<size_t>(next)].item)) {
+                ++next;
+            }
+            if (next >= n || GetBeamCount(next) < level || (level > 1 && Flags(m) < level)) {
+                break;
+            }
+        }
+        if (level > 1 && IsNote(m) && TupletOf(m) == 0 && i + 1 < n) {
+            const int dur = Duration(m);
+            CRawHead* next = Head(m_members[static_cast<size_t>(i + 1)].item);
+            if (dur > 0 && MemberTime(i) % (2 * dur) == 0 && bc <= level && next->GetDots() > 0 &&
+                next->GetValueCode() + next->GetDots() == Head(m)->GetValueCode()) {
+                break;
+            }
+        }
+        if (level > 1) {
+            const int t = MemberTime(i);
+            if (TupletOf(m) == 0) {
+                if ((meterFlags & kSixteenthGrouping) && t >= m_grid.sub16End) {
+                    break;
+                }
+                if (level > 2 && (meterFlags & kThirtySecondGrouping) && t >= m_grid.sub32End) {
+                    break;
+                }
+            } else {
+                if (TupletOf(m) != TupletOf(p) || Head(m)->GetValueCode() != Head(p)->GetValueCode()) {
+                    if (bc <= level && GetBeamCount(prev) <= level) {
+                        result = 1;
+                        break;
+                    }
+                    tupletStart = i;
+                }
+                const int count = TupletOf(m);
+                if (i - tupletStart == count && i != n - 1 && count % 3 == 0) {
+                    result = 1;
+                    break;
+                }
+            }
+        }
+        AdvanceSubGroups(m_members[static_cast<size_t>(i)].trkBar ? m_members[static_cast<size_t>(i)].trkBar->GetBar()
+                                                                  : nullptr,
+                         MemberTime(i));
+        StoreU8(segment + BeamSegment::kEndBar, static_cast<BYTE>(MeasureOf(i)));
+        prev = i;
+    }
+    *end = prev;
+    return result;
+}
+
+bool BeamEngine::SetHookLeft(int s, bool tupletBoundary)
+{
+    const int n = static_cast<int>(m_members.size());
+    if (s == n - 1) {
+        return true;
+    }
+    if (s == 0) {
+        return false;
+    }
+    CBarItem* m = m_members[static_cast<size_t>(s)].item;
+    const int ticks = CRawHead::GetValueTicks(Head(m)->GetValueCode());
+    if (TupletOf(m) == 0 && ticks > 0 && MemberTime(s) % (2 * ticks) != 0) {
+        return true;
+    }
+    if (TupletOf(m) != 0 && TupletOf(m) == TupletOf(m_members[static_cast<size_t>(s - 1)].item)) {
+        return true;
+    }
+    return tupletBoundary;
+}
+
+void BeamEngine::MarkFarSide(int s, int e, int level, BYTE* segments, int k, BYTE* segment)
+{
+    const bool refUp = (LoadU8(segments) & BeamSegment::kFirstUp) != 0;
+    auto against = [&](int i) {
+        CRawNote* note = NoteOf(m_members[static_cast<size_t>(i)].item);
+        return note != nullptr && note->IsStemUp() != refUp;
+    };
+    // The highest near-side level and the highest far-side level covering the run's start.
+    const int32_t start = SpanPos(s);
+    int nearLevel = 1;
+    int farLevel = 1;
+    for (int j = 0; j < k; ++j) {
+        const BYTE* seg = segments + BeamRecord::kSegmentSize * j;
+        const int32_t a = LoadU16(seg + BeamSegment::kStartPos) + 1024 * LoadU8(seg + BeamSegment::kStartBar);
+        const int32_t b = LoadU16(seg + BeamSegment::kEndPos) + 1024 * LoadU8(seg + BeamSegment::kEndBar);
+        if (a <= start && start <= b) {
+            int& top = (LoadU8(seg) & BeamSegment::kFarSide) ? farLevel : nearLevel;
+            top = std::max(top, CBeam::SegmentLevel(seg));
+        }
+    }
+    int firstNote = s;
+    int lastNote = e;
+    while (lastNote > s && !IsNote(m_members[static_cast<size_t>(lastNote)].item)) {
+        --lastNote;
+    }
+    const int n = static_cast<int>(m_members.size());
+    for (int i = s; i <= e; ++i) {
+        if (CRawNote* note = NoteOf(m_members[static_cast<size_t>(i)].item)) {
+            SetFarCount(note, against(i) ? level - 1 : 0);
+        }
+    }
+    if ((against(firstNote) || against(lastNote)) && (s == 0 || e == n - 1 || s == e)) {
+        const int far = std::max(2, farLevel + 1);
+        StoreU8(segment, static_cast<BYTE>((LoadU8(segment) & 0x1F) | BeamSegment::kFarSide |
+                                           (far << BeamSegment::kLevelShift)));
+        for (int i = s; i <= e; ++i) {
+            if (CRawNote* note = NoteOf(m_members[static_cast<size_t>(i)].item)) {
+                SetFarCount(note, against(i) ? nearLevel - 1 : far - 1);
+            }
+        }
+    }
+}
+
+int BeamEngine::BuildSegments(CBeam* beam, int capacity)
+{
+    const int n = static_cast<int>(m_members.size());
+    const int maxSegments =
+        std::min(BeamRecord::kMaxSegments,
+                 (capacity - ItemRecord::kObjectWord - BeamRecord::kSegments) / BeamRecord::kSegmentSize);
+    if (n == 0 || maxSegments < 1) {
+        return 0;
+    }
+    // Stem directions from the beam line.
+    CStaff* startStaff = StaffFor(m_staffIndex, beam->GetStartStaffOffset());
+    CStaff* endStaff = StaffFor(m_staffIndex, beam->GetEndStaffOffset());
+    const int32_t sx = beam->GetPos();
+    const int32_t ex = beam->GetEndPos() + 1024 * beam->GetEndBar();
+    const int32_t sy = startStaff ? startStaff->StaffPosOffsetToY(beam->GetStartLine(), beam->GetStartFine()) : 0;
+    const int32_t ey = endStaff ? endStaff->StaffPosOffsetToY(beam->GetEndLine(), beam->GetEndFine()) : 0;
+    std::vector<CRawNote*> changed;
+    for (int i = 0; i < n; ++i) {
+        CBarItem* item = m_members[static_cast<size_t>(i)].item;
+        Head(item)->SetBeamed(TRUE);
+        BYTE* shape = item->Rec() + NoteRecord::kShape;
+        StoreU8(shape, MeasureOf(i) > 0 ? (LoadU8(shape) | NoteRecord::kBeamContinues)
+                                        : (LoadU8(shape) & ~NoteRecord::kBeamContinues));
+        BYTE* value = item->Rec() + NoteRecord::kValue;
+        StoreU8(value, m_fixedBeams > 0 ? (LoadU8(value) | NoteRecord::kHalfLength)
+                                        : (LoadU8(value) & ~NoteRecord::kHalfLength));
+        CRawNote* note = NoteOf(item);
+        if (note == nullptr) {
+            continue;
+        }
+        SetFarCount(note, 0);
+        const int32_t beamY = InterpolateY(sx, sy, ex, ey, SpanPos(i));
+        CStaff* staff = StaffFor(m_staffIndex, note->GetHeadStaffOffset(0));
+        const int32_t noteY = staff ? staff->StaffPosToY(note->GetLine()) : 0;
+        const bool up = beamY < noteY;
+        bool change = up != note->IsStemUp();
+        note->SetStemUp(up);
+        for (int h = 0; h < note->GetHeadCount(); ++h) {
+            CStaff* hs = StaffFor(m_staffIndex, note->GetHeadStaffOffset(h));
+            const int32_t hy = hs ? hs->StaffPosToY(note->GetHeadLine(h)) : 0;
+            const bool beyond = up ? beamY > hy : beamY < hy;
+            BYTE* ties = note->GetHead(h) + HeadRecord::kTies;
+            const BYTE old = LoadU8(ties);
+            const BYTE now = beyond ? (old | kBeyondBeam) : (old & ~kBeyondBeam);
+            change = change || now != old;
+            StoreU8(ties, now);
+        }
+        if (change) {
+            changed.push_back(note);
+        }
+    }
+    for (CRawNote* note : changed) {
+        note->Layout();
+    }
+
+    // Segments level by level.
+    BYTE* segments = beam->Segment(0);
+    int firstNote = 0;
+    while (firstNote < n && !IsNote(m_members[static_cast<size_t>(firstNote)].item)) {
+        ++firstNote;
+    }
+    const bool refUp = firstNote < n && NoteOf(m_members[static_cast<size_t>(firstNote)].item)->IsStemUp();
+    int k = 0;
+    bool full = false;
+    for (int level = 1; level <= 8 && !full; ++level) {
+        int i = 0;
+        while (i < n && GetBeamCount(i) < level && !(level == 1 && !m_automatic)) {
+            ++i;
+        }
+        if (i >= n) {
+            break;
+        }
+        CTrkBar* tb = m_members[static_cast<size_t>(i)].trkBar;
+        SetBeatGrid(tb ? tb->GetBar() : nullptr, MemberTime(i));
+        for (; i < n; ++i) {
+            CBarItem* m = m_members[static_cast<size_t>(i)].item;
+            CTrkBar* mb = m_members[static_cast<size_t>(i)].trkBar;
+            if (i > 0 && MeasureOf(i) != MeasureOf(i - 1)) {
+                SetBeatGrid(mb ? mb->GetBar() : nullptr, MemberTime(i));
+            }
+            AdvanceSubGroups(mb ? mb->GetBar() : nullptr, MemberTime(i));
+            if (k > 0 && !IsNote(m)) {
+                continue;
+            }
+            if (GetBeamCount(i) < level && !(IsRest(m) && !m_automatic)) {
+                continue;
+            }
+            if (k >= maxSegments) {
+                full = true;
+                break;
+            }
+            BYTE* seg = segments + BeamRecord::kSegmentSize * k;
+            const int16_t keepY0 = LoadI16(seg + BeamSegment::kStartY);
+            const int16_t keepY1 = LoadI16(seg + BeamSegment::kEndY);
+            const bool keepAdjust = k == 0 || m_fixedBeams > 0;
+            BYTE keep[BeamRecord::kSegmentSize];
+            std::memcpy(keep, seg, sizeof keep);
+            std::memset(seg, 0, BeamRecord::kSegmentSize);
+            if (keepAdjust) {
+                std::memcpy(seg + BeamSegment::kStartX, keep + BeamSegment::kStartX, 8);
+            }
+            if (k == 0) {
+                StoreI16(seg + BeamSegment::kStartY, keepY0);
+                StoreI16(seg + BeamSegment::kEndY, keepY1);
+            }
+            BYTE flags = static_cast<BYTE>(level << BeamSegment::kLevelShift);
+            CRawNote* note = NoteOf(m);
+            if (note != nullptr ? note->IsStemUp() : refUp) {
+                flags |= BeamSegment::kFirstUp;
+            }
+            StoreU8(seg, flags);
+            StoreU16(seg + BeamSegment::kStartPos, m->GetPos());
+            StoreU8(seg + BeamSegment::kStartBar, static_cast<BYTE>(MeasureOf(i)));
+            StoreU8(seg + BeamSegment::kEndBar, static_cast<BYTE>(MeasureOf(i)));
+            int e = i;
+            const int boundary = ExtendSegment(i, level, seg, &e);
+            // Trailing rests are left out where the run ends.
+            if (e > i && !IsNote(m_members[static_cast<size_t>(e)].item) &&
+                (m_automatic || (e - i >= 2 && e + 1 < n))) {
+                while (e > i && !IsNote(m_members[static_cast<size_t>(e)].item)) {
+                    --e;
+                }
+            }
+            CBarItem* last = m_members[static_cast<size_t>(e)].item;
+            StoreU16(seg + BeamSegment::kEndPos, last->GetPos());
+            StoreU8(seg + BeamSegment::kEndBar, static_cast<BYTE>(MeasureOf(e)));
+            if (level > 1) {
+                MarkFarSide(i, e, level, segments, k, seg);
+            }
+            flags = LoadU8(seg);
+            CRawNote* lastNote = NoteOf(last);
+            const bool lastUp = lastNote != nullptr ? lastNote->IsStemUp() : true;
+            if (e == i) {
+                flags |= BeamSegment::kHook;
+                if (SetHookLeft(i, boundary == 1)) {
+                    flags |= BeamSegment::kHookLeft;
+                }
+                flags = static_cast<BYTE>((flags & ~(BeamSegment::kFirstUp | BeamSegment::kLastUp)) |
+                                          (lastUp ? BeamSegment::kFirstUp | BeamSegment::kLastUp : 0));
+            } else if (lastUp) {
+                flags |= BeamSegment::kLastUp;
+            }
+            StoreU8(seg, flags);
+            // The number of an unbracketed tuplet shows on the beam that spans it.
+            const int number = TupletOf(m);
+            if (number != 0 && number == TupletOf(last) && m_members[static_cast<size_t>(i)].tuplet == nullptr &&
+                (level == 1 || (GetBeamCount(i) == level && LoadU8(segments + BeamSegment::kTuplet) != number))) {
+                bool whole = true;
+                for (int j = i; j <= e; ++j) {
+                    whole = whole && TupletOf(m_members[static_cast<size_t>(j)].item) == number;
+                }
+                if (whole && (level == 1 || e - i + 1 == number)) {
+                    StoreU8(seg + BeamSegment::kTuplet, static_cast<BYTE>(number));
+                    if (level > 1) {
+                        StoreU8(segments + BeamSegment::kTuplet, 0);
+                    }
+                }
+            }
+            ++k;
+            i = e;
+        }
+    }
+    if (full) {
+        return -1;
+    }
+    beam->SetSegmentCount(k);
+    BYTE flags = beam->GetBeamFlags();
+    flags = static_cast<BYTE>(m_automatic ? flags | BeamRecord::kAutomatic : flags & ~BeamRecord::kAutomatic);
+    flags = static_cast<BYTE>(m_fixedBeams > 0 ? flags | BeamRecord::kTremolo : flags & ~BeamRecord::kTremolo);
+    beam->SetBeamFlags(flags);
+    beam->SetSize(CBeam::SizeFor(k));
+    {
+        const bool saved = g_layingOutBeams;
+        g_layingOutBeams = true;
+        CTrkBar* seen = nullptr;
+        for (const Member& m : m_members) {
+            if (m.trkBar != seen && IsNote(m.item)) {
+                seen = m.trkBar;
+                CContextScope scope;
+                if (m.trkBar != nullptr) {
+                    m.trkBar->SetContext();
+                }
+                m.item->Layout();
+            }
+        }
+        g_layingOutBeams = saved;
+    }
+    return k;
+}
+
+/// Relayout of one beam
+
+CBeam* BeamEngine::LayoutBeam(CBeam* beam, int options)
+{
+    CTrkBar* trkBar = Current().trkBar;
+    if (beam == nullptr || trkBar == nullptr) {
+        return beam;
+    }
+    const int32_t oldStart = beam->GetPos();
+    const int oldStartLine = beam->GetStartLine();
+    const int32_t oldEnd = beam->GetEndPos() + 1024 * beam->GetEndBar();
+    const int oldEndLine = beam->GetEndLine();
+    m_members.clear();
+    m_trkBar = trkBar;
+    m_staffIndex = trkBar->GetTrackIndex();
+    m_automatic = (beam->GetBeamFlags() & BeamRecord::kAutomatic) != 0;
+    m_fixedBeams = beam->IsTremolo() ? beam->GetSegmentCount() : 0;
+    for (int bar = 0; bar <= beam->GetEndBar(); ++bar) {
+        CTrkBar* tb = bar == 0 ? trkBar : trkBar->GetLaterTrkBar(bar);
+        if (tb == nullptr) {
+            break;
+        }
+        for (CBarItem* item : tb->LiveItems()) {
+            if (bar == beam->GetEndBar() && IsRhythm(item) && item->GetPos() > beam->GetEndPos()) {
+                break;
+            }
+            if (!beam->CoversNote(item, bar)) {
+                continue;
+            }
+            if (RhythmHidden(item) || (IsRest(item) && m_automatic && TupletOf(item) == 0)) {
+                Head(item)->SetBeamed(FALSE);
+                continue;
+            }
+            CBarItem* tuplet = (LoadU8(item->Rec() + NoteRecord::kShape) & NoteRecord::kInTuplet)
+                                   ? tb->FindTuplet(item, false)
+                                   : nullptr;
+            AddMember(item, tb, tuplet);
+        }
+    }
+    int notes = 0;
+    CRawNote* first = nullptr;
+    CRawNote* last = nullptr;
+    for (const Member& m : m_members) {
+        if (CRawNote* note = NoteOf(m.item)) {
+            ++notes;
+            first = first ? first : note;
+            last = note;
+        }
+    }
+    const int n = static_cast<int>(m_members.size());
+    if (n == 0 || (m_automatic && (n < 2 || (m_members.front().item->GetPos() == m_members.back().item->GetPos() &&
+                                             beam->GetEndBar() == 0)))) {
+        for (const Member& m : m_members) {
+            Head(m.item)->SetBeamed(FALSE);
+        }
+        beam->Delete();
+        return nullptr;
+    }
+    if ((options & 1) && notes > 0) {
+        CalcLine(beam, first, last, (options & 2) != 0);
+    }
+    beam->SetKindByte(beam->GetKindByte() & ~BeamRecord::kRegroup);
+    // The work buffer holds the largest beam, and the record as it stands when that is larger still.
+    std::vector<BYTE> work(
+        static_cast<size_t>(std::max<int>(CBeam::SizeFor(BeamRecord::kMaxSegments), beam->GetSize())), 0);
+    std::memcpy(work.data(), beam, static_cast<size_t>(beam->GetSize()));
+    CBeam* w = reinterpret_cast<CBeam*>(work.data());
+    CBarItem* firstItem = m_members.front().item;
+    CBarItem* lastItem = m_members.back().item;
+    w->SetTime(firstItem->GetTime());
+    w->SetPos(firstItem->GetPos());
+    StoreU8(w->Segment(0) + BeamSegment::kStartBar, 0);
+    w->SetStartStaffOffset(firstItem->GetPartStaffOffset(0));
+    const int16_t endBar = static_cast<int16_t>(MeasureOf(n - 1));
+    const int32_t newEnd = lastItem->GetPos() + 1024 * endBar;
+    if ((options & 1) && firstItem->GetPos() > oldStart) {
+        w->SetStartLine(InterpolateYShort(static_cast<SHORT>(oldStart), static_cast<SHORT>(oldStartLine),
+                                          static_cast<SHORT>(oldEnd), static_cast<SHORT>(oldEndLine),
+                                          static_cast<SHORT>(firstItem->GetPos())));
+    }
+    w->SetEnd(endBar, lastItem->GetPos());
+    w->SetEndStaffOffset(lastItem->GetPartStaffOffset(0));
+    if (endBar != 0) {
+        StoreU8(lastItem->Rec() + NoteRecord::kShape,
+                LoadU8(lastItem->Rec() + NoteRecord::kShape) | NoteRecord::kBeamContinues);
+    }
+    if ((options & 1) && newEnd < oldEnd) {
+        w->SetEndLine(InterpolateYShort(static_cast<SHORT>(oldStart), static_cast<SHORT>(oldStartLine),
+                                        static_cast<SHORT>(oldEnd), static_cast<SHORT>(oldEndLine),
+                                        static_cast<SHORT>(newEnd)));
+    }
+    const int16_t oldSize = beam->GetSize();
+    if (BuildSegments(w, static_cast<int>(work.size())) <= 0) {
+        return beam;
+    }
+    const int16_t newSize = w->GetSize();
+    if (newSize > oldSize) {
+        CBarItem* grown = trkBar->ResizeItem(beam, newSize - oldSize);
+        if (grown == nullptr) {
+            return nullptr;
+        }
+        beam = static_cast<CBeam*>(grown);
+    } else {
+        w->SetSize(oldSize);
+    }
+    // Copy all but the object word.
+    std::memcpy(beam->Rec(), w->Rec(), static_cast<size_t>(w->GetSize() - ItemRecord::kObjectWord));
+    return beam;
+}
+
+/// Grouping
+
+bool BeamEngine::TakeMeterGroup(std::vector<Member>& group)
+{
+    bool onStart = false;
+    int beatLength = 480;
+    int firstBeat = 0;
+    int firstDuration = 0;
+    bool uniform = true;
+    size_t cutBack = 0;
+    while (m_cursor < m_candidates.size()) {
+        const Member& c = m_candidates[m_cursor];
+        CBarItem* item = c.item;
+        CRawHead* head = Head(item);
+        if (head->IsGrace()) {
+            ++m_graceMet;
+            ++m_cursor;
+            continue;
+        }
+        if ((IsRest(item) && TupletOf(item) == 0) || (IsNote(item) && (Flags(item) == 0 || RhythmHidden(item)))) {
+            ++m_cursor;
+            break;
+        }
+        const int time = item->GetTime();
+        const CBar* bar = c.trkBar ? c.trkBar->GetBar() : nullptr;
+        if (group.empty()) {
+            SetBeatGrid(bar, time);
+            onStart = time == m_grid.groupStart;
+            if (bar != nullptr && bar->GetBeatsPerBar() > 0) {
+                beatLength = std::max(1, bar->GetBarLength() / bar->GetBeatsPerBar());
+            }
+            firstBeat = time / beatLength;
+            firstDuration = Duration(item);
+            group.push_back(c);
+            cutBack = group.size();
+            uniform = Flags(item) == m_grid.level;
+            ++m_cursor;
+            continue;
+        }
+        if (time >= m_grid.groupEnd || (m_fixedBeams > 0 && group.size() >= 2)) {
+            break;
+        }
+        CBarItem* first = group.front().item;
+        const int duration = Duration(item);
+        if (time / beatLength == firstBeat) {
+            group.push_back(c);
+            cutBack = group.size();
+            if (Flags(item) != m_grid.level) {
+                uniform = false;
+            }
+            ++m_cursor;
+            continue;
+        }
+        if (TupletOf(item) == 0 || duration != firstDuration) {
+            const int denominator = bar != nullptr ? LoadU8(bar->Meter() + MeterRecord::kDenominator) : 4;
+            if (Flags(item) < m_grid.level ||
+                (denominator < 8 && (!onStart || duration != firstDuration || !uniform ||
+                                     Head(item)->GetValueCode() != Head(first)->GetValueCode() || Flags(item) > 1))) {
+                group.resize(cutBack);
+                break;
+            }
+            group.push_back(c);
+            cutBack = group.size();
+            ++m_cursor;
+            continue;
+        }
+        const int span = TupletOf(item) * duration;
+        if (span > 0 && time % span == 0) {
+            group.resize(cutBack);
+            break;
+        }
+        group.push_back(c);
+        cutBack = group.size();
+        ++m_cursor;
+    }
+    if (group.size() == 1) {
+        group.clear();
+    }
+    return true;
+}
+
+bool BeamEngine::TakeGroup(int pass, std::vector<Member>& group)
+{
+    group.clear();
+    if (m_automatic && pass == 0) {
+        return TakeMeterGroup(group);
+    }
+    bool graceSeen = false;
+    while (m_cursor < m_candidates.size()) {
+        const Member& c = m_candidates[m_cursor];
+        CBarItem* item = c.item;
+        const bool grace = Head(item)->IsGrace();
+        if (grace) {
+            ++m_graceMet;
+        }
+        if (pass == 1 && !grace && graceSeen) {
+            break;
+        }
+        ++m_cursor;
+        if (grace != (pass == 1)) {
+            continue;
+        }
+        if (pass == 1 && m_automatic && IsNote(item) && (Flags(item) == 0 || RhythmHidden(item))) {
+            break;
+        }
+        graceSeen = graceSeen || grace;
+        group.push_back(c);
+        if (m_fixedBeams > 0 && group.size() >= 2) {
+            break;
+        }
+    }
+    return true;
+}
+
+int BeamEngine::BuildBeam(CBeam* beam, int capacity, const std::vector<Member>& group)
+{
+    new (beam) CBeam;
+    beam->InitNew();
+    beam->SetBeamFlags(beam->GetBeamFlags() & ~BeamRecord::kGrace);
+    beam->SetFlags(beam->GetFlags() | BarItemRecord::kHidden);
+    CRawNote* first = nullptr;
+    CRawNote* last = nullptr;
+    bool endsBeamed = false;
+    for (const Member& m : group) {
+        if (Head(m.item)->IsGrace()) {
+            beam->SetBeamFlags(beam->GetBeamFlags() | BeamRecord::kGrace);
+        }
+        if (!m.item->IsHidden()) {
+            beam->SetFlags(beam->GetFlags() & ~BarItemRecord::kHidden);
+        }
+        if (CRawNote* note = NoteOf(m.item)) {
+            first = first ? first : note;
+            last = note;
+        }
+    }
+    if (first == nullptr || (m_automatic && first == last)) {
+        return 0;
+    }
+    endsBeamed = first->IsBeamed() || last->IsBeamed();
+    if (LoadU8(first->Rec() + ItemRecord::kScale) != 0 && LoadU8(last->Rec() + ItemRecord::kScale) != 0) {
+        StoreU8(beam->Rec() + ItemRecord::kScale, LoadU8(first->Rec() + ItemRecord::kScale));
+    }
+    m_members.clear();
+    for (const Member& m : group) {
+        AddMember(m.item, m.trkBar, m.tuplet);
+    }
+    CBarItem* from = m_automatic ? static_cast<CBarItem*>(first) : group.front().item;
+    CBarItem* to = m_automatic ? static_cast<CBarItem*>(last) : group.back().item;
+    if (m_automatic) {
+        // The automatic extent runs from the first note to the last: rests around them are left out.
+        std::vector<Member> kept;
+        bool in = false;
+        for (const Member& m : m_members) {
+            in = in || m.item == from;
+            if (in) {
+                kept.push_back(m);
+            }
+            if (m.item == to) {
+                break;
+            }
+        }
+        m_members = kept;
+    }
+    beam->SetVoice(first->GetVoice());
+    beam->SetTime(from->GetTime());
+    beam->SetPos(from->GetPos());
+    beam->SetEnd(static_cast<int16_t>(MeasureOf(static_cast<int>(m_members.size()) - 1)), to->GetPos());
+    CalcLine(beam, first, last, !endsBeamed);
+    const int code = first->GetValueCode();
+    if (code <= 1 || (m_fixedBeams > 0 && (code == 2 || code == 3))) {
+        beam->SetBeamFlags(beam->GetBeamFlags() | BeamRecord::kOwnStems);
+    }
+    if (beam->IsGraceBeam()) {
+        StoreU8(beam->Rec() + ItemRecord::kScale, LoadU8(first->Rec() + ItemRecord::kScale));
+    }
+    const int k = BuildSegments(beam, capacity);
+    if (k <= 0) {
+        return 0;
+    }
+    if (m_fixedBeams > 0) {
+        const bool joins = !(code <= 1 || code == 3);
+        BYTE staffByte = LoadU8(beam->Rec() + BeamRecord::kStaffByte);
+        staffByte =
+            static_cast<BYTE>(joins ? staffByte | BeamRecord::kPrimaryJoins : staffByte & ~BeamRecord::kPrimaryJoins);
+        StoreU8(beam->Rec() + BeamRecord::kStaffByte, staffByte);
+        for (int i = joins ? 1 : 0; i < k; ++i) {
+            StoreI16(beam->Segment(i) + BeamSegment::kStartX, 120);
+            StoreI16(beam->Segment(i) + BeamSegment::kEndX, -120);
+        }
+    }
+    return k;
+}
+
+bool BeamEngine::MakeBeams(bool invalidate)
+{
+    if (m_candidates.size() == 1 && m_fixedBeams > 0) {
+        CRawNote* note = NoteOf(m_candidates[0].item);
+        if (note == nullptr) {
+            return false;
+        }
+        for (int i = note->GetMarkCount() - 1; i >= 0; --i) {
+            const int code = LoadU8(note->GetMark(static_cast<int16_t>(i)) + MarkRecord::kCode);
+            if (code >= 31 && code <= 35) {
+                note->RemoveMark(static_cast<int16_t>(i));
+            }
+        }
+        BYTE mark[MarkRecord::kLargestSize] {};
+        const int code = 30 + std::min(m_fixedBeams, 5);
+        if (!note->InitMark(mark, code, 0)) {
+            StoreI16(mark + MarkRecord::kSize, 8);
+            StoreU8(mark + MarkRecord::kCode, static_cast<BYTE>(code));
+        }
+        return note->AddMark(mark) != nullptr;
+    }
+    struct Built {
+        std::vector<BYTE> record;
+        CTrkBar* trkBar;
+    };
+    std::vector<Built> built;
+    std::vector<Member> group;
+    for (int pass = 0; pass < 2; ++pass) {
+        if (pass == 1 && m_graceMet == 0) {
+            break;
+        }
+        m_cursor = 0;
+        m_graceMet = 0;
+        while (m_cursor < m_candidates.size()) {
+            TakeGroup(pass, group);
+            if (static_cast<int>(group.size()) < (m_automatic ? 2 : 1)) {
+                continue;
+            }
+            // Members leave the beams they had.
+            for (const Member& m : group) {
+                if (m.trkBar == nullptr || !(LoadU8(m.item->Rec() + NoteRecord::kShape) & NoteRecord::kBeamed)) {
+                    continue;
+                }
+                for (CBarItem* old : m.trkBar->CollectAttached(m.item, CTrkBar::kBeams)) {
+                    CBeam* oldBeam = static_cast<CBeam*>(old);
+                    if (!oldBeam->IsTremolo() || oldBeam->GetPos() == m.item->GetPos()) {
+                        CContextScope scope;
+                        m.trkBar->SetContext();
+                        oldBeam->Delete();
+                    }
+                }
+            }
+            std::vector<BYTE> buffer(static_cast<size_t>(CBeam::SizeFor(BeamRecord::kMaxSegments)), 0);
+            CBeam* beam = reinterpret_cast<CBeam*>(buffer.data());
+            if (BuildBeam(beam, static_cast<int>(buffer.size()), group) > 0) {
+                buffer.resize(static_cast<size_t>(beam->GetSize()));
+                built.push_back({ std::move(buffer), group.front().trkBar });
+            } else {
+                // No beam for the group: its notes keep their own stems and flags.
+                for (const Member& m : group) {
+                    Head(m.item)->SetBeamed(FALSE);
+                }
+            }
+        }
+    }
+    for (Built& b : built) {
+        if (b.trkBar == nullptr) {
+            return false;
+        }
+        CBarItem* placed = b.trkBar->InsertItem(reinterpret_cast<CBarItem*>(b.record.data()));
+        if (placed == nullptr) {
+            return false;
+        }
+        if (invalidate) {
+            placed->Invalidate();
+        }
+    }
+    std::vector<CTrkBar*> touched;
+    for (const Built& b : built) {
+        if (std::find(touched.begin(), touched.end(), b.trkBar) == touched.end()) {
+            touched.push_back(b.trkBar);
+            b.trkBar->RecalcTimes();
+        }
+    }
+    return true;
+}
+
+bool BeamEngine::GroupRange(BYTE voice, int32_t start, int32_t end)
+{
+    CTrkBar* trkBar = m_trkBar;
+    if (trkBar == nullptr) {
+        return false;
+    }
+    const CBar* bar = trkBar->GetBar();
+    SetBeatGrid(bar, start);
+    int32_t from = m_grid.groupStart;
+    // A beat group whose notes are not all of the grid's value is regrouped only from the meter unit holding the
+    // start; a tuplet member standing at the start on a group boundary of its own starts it there.
+    {
+        const int unit = bar != nullptr ? std::max<int>(1, LoadU16(bar->Meter() + MeterRecord::kUnitTicks)) : 480;
+        int firstTuplet = -1;
+        for (CBarItem* item : trkBar->LiveItems()) {
+            if (!IsRhythm(item) || item->GetVoice() != voice || item->GetTime() < from || item->GetTime() > end) {
+                continue;
+            }
+            const int time = item->GetTime();
+            if (time >= m_grid.groupEnd) {
+                break;
+            }
+            if (firstTuplet < 0) {
+                firstTuplet = TupletOf(item);
+            }
+            const int dur = Duration(item);
+            if (TupletOf(item) != 0 && time == start && dur > 0 && time % (TupletOf(item) * dur) == 0) {
+                from = start;
+                break;
+            }
+            if (Flags(item) != m_grid.level) {
+                if (m_grid.groupStart + unit <= start && (TupletOf(item) == 0 || TupletOf(item) != firstTuplet)) {
+                    from = m_grid.groupStart;
+                    while (from + unit <= start) {
+                        from += unit;
+                    }
+                }
+                break;
+            }
+        }
+    }
+    // Beams of the voice starting in the range go; their notes leave them.
+    for (CBarItem* item : trkBar->LiveItems()) {
+        if (item->GetType() == kBeamItem && item->GetVoice() == voice && item->GetTime() >= from &&
+            item->GetTime() <= end) {
+            item->Delete();
+        }
+    }
+    // Notes of the range leave the beams that started before it (here or in an earlier measure); those beams are
+    // laid out again without them. The engine's own state is kept meanwhile.
+    CScore* score = trkBar->FindScore();
+    for (CBarItem* item : trkBar->LiveItems()) {
+        if (!IsRhythm(item) || item->GetVoice() != voice || item->GetTime() < from || item->GetTime() > end) {
+            continue;
+        }
+        if (LoadU8(item->Rec() + NoteRecord::kShape) & NoteRecord::kBeamed) {
+            int16_t back = 0;
+            CBarItem* old = trkBar->FindBeam(item, &back);
+            Head(item)->SetBeamed(FALSE);
+            CTrkBar* home =
+                back == 0 ? trkBar
+                          : (score != nullptr ? score->GetTrackBar(trkBar->GetTrackIndex(), trkBar->GetMeasure() - back)
+                                              : nullptr);
+            if (old != nullptr && home != nullptr) {
+                const std::vector<Member> candidates = m_candidates;
+                const bool automatic = m_automatic;
+                const int fixedBeams = m_fixedBeams;
+                {
+                    CContextScope scope;
+                    home->SetContext();
+                    LayoutBeam(static_cast<CBeam*>(old), 3);
+                }
+                m_candidates = candidates;
+                m_automatic = automatic;
+                m_fixedBeams = fixedBeams;
+                m_trkBar = trkBar;
+                m_staffIndex = trkBar->GetTrackIndex();
+            }
+        }
+        Head(item)->SetBeamed(FALSE);
+        AddNote(item, trkBar);
+    }
+    // Bracketed tuplets of eighths and shorter are rebuilt once the beams stand.
+    bool tuplets = false;
+    for (const Member& c : m_candidates) {
+        if (c.tuplet != nullptr && Head(c.item)->GetValueCode() >= 4) {
+            c.tuplet->SetKindByte(c.tuplet->GetKindByte() | BeamRecord::kRegroup);
+            tuplets = true;
+        }
+    }
+    if (m_candidates.size() > 1) {
+        if (!MakeBeams(false)) {
+            return false;
+        }
+        if (tuplets) {
+            trkBar->UpdateMarkedItems();
+        }
+    }
+    return true;
+}

@@ -1,0 +1,101 @@
+#pragma once
+// The beam engine: cuts runs of notes into beams (by the meter's beat groups, or all under one beam), computes a
+// beam's line, builds its segment list and lays existing beams out again. One object on the GUI thread; it is not
+// re-entrant.
+
+#include <cstdint>
+#include <vector>
+
+#include "platform/core/WinTypes.h"
+
+class CBar;
+class CBarItem;
+class CBeam;
+class CRawNote;
+class CTrkBar;
+
+// While set, the add-dot and duration-change work keeps every beam's stem direction as it stands.
+inline bool g_fixedStemDirection = false;
+// Set while the engine lays out the notes of a beam it has just built.
+inline bool g_layingOutBeams = false;
+
+class BeamEngine {
+public:
+    static constexpr int kMaxMembers = 256;
+
+    struct Member {
+        CBarItem* item { nullptr };
+        CTrkBar* trkBar { nullptr };
+        CBarItem* tuplet { nullptr };
+    };
+
+    /// Runs of automatic and manual beams
+    // Starts a run on a track measure; fixedBeams > 0 makes tremolo beams with that many beams.
+    void Begin(CTrkBar* trkBar, bool automatic, int fixedBeams);
+    // Appends a candidate (ignored once kMaxMembers are held).
+    void AddNote(CBarItem* item, CTrkBar* trkBar);
+    // Beams one voice of the current track measure over a time range (end 32767: to the measure's end) by the
+    // meter. False when a record could not be inserted.
+    bool GroupRange(BYTE voice, int32_t start, int32_t end);
+    // Cuts the candidates into groups and inserts one beam per group; false when a track measure cannot grow.
+    bool MakeBeams(bool invalidate);
+
+    /// One beam
+    // Lays a beam out again: option bit 0 recomputes its line, bit 1 allows the automatic stem direction.
+    // Answers the beam (it may move) or null when it was dissolved or could not grow.
+    CBeam* LayoutBeam(CBeam* beam, int options);
+    // Computes the stem direction and the two end lines with their fine offsets from the members held.
+    void CalcLine(CBeam* beam, CRawNote* first, CRawNote* last, bool allowAuto);
+    // Builds the segment list into a beam lying in a work buffer of `capacity` memory bytes; answers the count.
+    int BuildSegments(CBeam* beam, int capacity);
+
+    /// Members (for the beam line and the segment builder)
+    void ClearMembers() { m_members.clear(); }
+    void AddMember(CBarItem* item, CTrkBar* trkBar, CBarItem* tuplet = nullptr);
+    const std::vector<Member>& Members() const { return m_members; }
+    bool AutoDirection() const { return m_autoDirection; }
+    int GetBeamCount(int i) const;
+
+    /// The beat grid of a measure's meter at a time (ticks)
+    struct Grid {
+        int unit { 240 };
+        int level { 1 };
+        int index { 0 };
+        int groupStart { 0 };
+        int groupEnd { 0 };
+        int groupLength { 0 };
+        int sub16Length { 0 };
+        int sub16End { 0 };
+        int sub32Length { 0 };
+        int sub32End { 0 };
+    };
+    void SetBeatGrid(const CBar* bar, int time);
+    const Grid& GetGrid() const { return m_grid; }
+    // The meter's beat-group sizes, its defaults where the stored ones cannot grid (a first size of 0).
+    static void GetGroups(const CBar* bar, int groups[4], int* sub16, int* sub32);
+
+private:
+    int MeasureOf(int i) const;
+    int32_t SpanPos(int i) const;
+    int32_t MemberTime(int i) const;
+    void AdvanceSubGroups(const CBar* bar, int time);
+    bool TakeGroup(int pass, std::vector<Member>& group);
+    bool TakeMeterGroup(std::vector<Member>& group);
+    int BuildBeam(CBeam* beam, int capacity, const std::vector<Member>& group);
+    int ExtendSegment(int s, int level, BYTE* segment, int* end);
+    void MarkFarSide(int s, int e, int level, BYTE* segments, int k, BYTE* segment);
+    bool SetHookLeft(int s, bool tupletBoundary);
+
+    CTrkBar* m_trkBar { nullptr };
+    bool m_automatic { true };
+    int m_fixedBeams { 0 };
+    bool m_autoDirection { false };
+    int m_staffIndex { 0 };
+    std::vector<Member> m_candidates;
+    size_t m_cursor { 0 };
+    int m_graceMet { 0 };
+    std::vector<Member> m_members;
+    Grid m_grid;
+};
+
+BeamEngine& GetBeamEngine();

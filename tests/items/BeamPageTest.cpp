@@ -1,0 +1,205 @@
+// A page of beams and tuplets drawn with the music font and written to PNG and PDF in the build folder: beams by
+// the meter in 4/4 and 6/8, a cross-staff beam, a feathered beam, a tremolo beam, and tuplets with a bracket and
+// with the number only.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <memory>
+#include <string>
+
+#include "draw/ScorePages.h"
+#include "items/BeamEngine.h"
+#include "items/CBeam.h"
+#include "items/CTuplet.h"
+#include "score/CBar.h"
+#include "score/CBarItem.h"
+#include "score/CScore.h"
+#include "score/CTrkBar.h"
+#include "score/CVesDoc.h"
+#include "score/CurrentContext.h"
+#include "score/MeterRecord.h"
+#include "tests/draw/ArtistTestSupport.h"
+#include "tests/support/ItemBuilders.h"
+#include "tests/support/ScoreBuilders.h"
+
+namespace {
+
+using fixture::HeadSpec;
+using fixture::Note;
+
+fixture::Bytes N(int time, int pos, int value, int line, int staff = 0, BYTE tuplet = 0, int dots = 0, bool up = false)
+{
+    return Note({ .time = static_cast<int16_t>(time),
+                  .pos = static_cast<uint16_t>(pos),
+                  .value = static_cast<BYTE>(value),
+                  .dots = static_cast<BYTE>(dots),
+                  .tupletCount = tuplet,
+                  .tupletNormal = static_cast<BYTE>(tuplet ? 2 : 0),
+                  .stemUp = up,
+                  .heads = { HeadSpec { .line = static_cast<int8_t>(line), .staffOffset = staff } } });
+}
+
+std::vector<CBarItem*> NotesOf(CTrkBar* trkBar)
+{
+    std::vector<CBarItem*> notes;
+    for (CBarItem* item : trkBar->LiveItems()) {
+        if (item->IsNote()) {
+            notes.push_back(item);
+        }
+    }
+    return notes;
+}
+
+CBeam* FirstBeam(CTrkBar* trkBar)
+{
+    for (CBarItem* item : trkBar->LiveItems()) {
+        if (item->GetType() == kBeamItem) {
+            return static_cast<CBeam*>(item);
+        }
+    }
+    return nullptr;
+}
+
+// Beams the notes of a track measure under one manual beam (fixed beam count for a tremolo).
+bool BeamAll(CTrkBar* trkBar, int fixedBeams)
+{
+    trkBar->SetContext();
+    BeamEngine& engine = GetBeamEngine();
+    engine.Begin(trkBar, false, fixedBeams);
+    for (CBarItem* note : NotesOf(trkBar)) {
+        engine.AddNote(note, trkBar);
+    }
+    return engine.MakeBeams(false);
+}
+
+// A tuplet item over positions of a track measure, laid on its notes.
+bool AddTuplet(CScore& score, int track, int bar, uint16_t time, uint16_t from, uint16_t to, int style, int first,
+               int second)
+{
+    TupletTemplate tpl;
+    tpl.style = static_cast<int16_t>(style);
+    tpl.first = static_cast<int16_t>(first);
+    tpl.second = static_cast<int16_t>(second);
+    tpl.time = time;
+    tpl.startPos = from;
+    tpl.endPos = to;
+    CTrkBar* trkBar = score.GetTrackBar(track, bar);
+    trkBar->SetContext();
+    if (!trkBar->AddTuplet(tpl)) {
+        return false;
+    }
+    for (CBarItem* item : trkBar->LiveItems()) {
+        if (item->GetType() == kTupletItem && item->GetPos() == from) {
+            item->Flip(-1);
+        }
+    }
+    return true;
+}
+
+std::unique_ptr<CVesDoc> MakeBeamPage()
+{
+    auto doc = std::make_unique<CVesDoc>();
+    doc->GetEngraving().Set(EngravingRecord::kBarsPerSystem, 2);
+    CScore& score = *doc->GetScore();
+    if (!score.BuildStructure(4, 2)) {
+        return nullptr;
+    }
+    // 4/4: eight eighths by the meter; below, eighth, two sixteenths, eighth, and a dotted rhythm.
+    {
+        std::vector<fixture::Bytes> notes;
+        const int lines[] = { -4, -2, 0, 2, 3, 1, -1, -3 };
+        for (int i = 0; i < 8; ++i) {
+            notes.push_back(N(i * 240, 60 + i * 115, 4, lines[i]));
+        }
+        fixture::AddTrackItems(score, 0, 0, notes);
+        fixture::AddTrackItems(score, 1, 0,
+                               { N(0, 60, 4, 2), N(240, 290, 5, 3), N(360, 405, 5, 4), N(480, 520, 4, 2),
+                                 N(960, 640, 4, 1, 0, 0, 1), N(1320, 840, 5, 3) });
+    }
+    // 6/8: six eighths by the meter.
+    {
+        CBar* bar = score.GetBar(1);
+        bar->SetMeter(6, 8);
+        StoreU8(bar->Meter() + MeterRecord::kGroups, 3);
+        StoreU8(bar->Meter() + MeterRecord::kGroups + 1, 3);
+        std::vector<fixture::Bytes> notes;
+        const int lines[] = { 1, 3, 5, 2, 0, -2 };
+        for (int i = 0; i < 6; ++i) {
+            notes.push_back(N(i * 240, 60 + i * 155, 4, lines[i]));
+        }
+        fixture::AddTrackItems(score, 0, 1, notes);
+        // A triplet of eighths beamed by the meter and a triplet of quarters.
+        fixture::AddTrackItems(score, 1, 1,
+                               { N(0, 60, 4, 1, 0, 3), N(160, 200, 4, 2, 0, 3), N(320, 340, 4, 3, 0, 3),
+                                 N(720, 560, 3, -5, 0, 3, 0, true), N(1040, 760, 3, -4, 0, 3, 0, true),
+                                 N(1360, 940, 3, -3, 0, 3, 0, true) });
+    }
+    // A cross-staff beam; a tremolo beam between two half notes over a feathered beam.
+    fixture::AddTrackItems(score, 0, 2,
+                           { N(0, 80, 4, -2), N(240, 250, 4, 0), N(480, 420, 4, 2, 1), N(720, 590, 4, 0, 1) });
+    fixture::AddTrackItems(score, 0, 3, { N(0, 100, 2, -1), N(960, 600, 2, 1) });
+    fixture::AddTrackItems(score, 1, 3,
+                           { N(0, 100, 5, 3), N(120, 230, 5, 2), N(240, 360, 5, 1), N(360, 490, 5, 0),
+                             N(480, 620, 5, -1), N(600, 750, 5, -2) });
+    // The eighth triplet carries a bracket; the quarter triplet shows its number only.
+    if (!AddTuplet(score, 1, 1, 0, 60, 340, 3, 3, 2) || !AddTuplet(score, 1, 1, 720, 560, 940, 0, 3, 2)) {
+        return nullptr;
+    }
+
+    for (int track = 0; track < 2; ++track) {
+        for (int bar = 0; bar < 2; ++bar) {
+            if (!score.GetTrackBar(track, bar)->AutoBeamVoice(0)) {
+                return nullptr;
+            }
+        }
+    }
+    if (!BeamAll(score.GetTrackBar(0, 2), 0) || !BeamAll(score.GetTrackBar(1, 3), 0) ||
+        !BeamAll(score.GetTrackBar(0, 3), 3)) {
+        return nullptr;
+    }
+    CTrkBar* feathered = score.GetTrackBar(1, 3);
+    feathered->SetContext();
+    if (CBeam* beam = FirstBeam(feathered)) {
+        beam->ToggleFeather(false);
+    }
+    Current() = CurrentContext {};
+    return doc;
+}
+
+class BeamPage : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        StartDrawingTest();
+        CBarItem::s_suppressPlaceholders = true;
+        m_doc = MakeBeamPage();
+        ASSERT_NE(m_doc, nullptr);
+    }
+    void TearDown() override
+    {
+        CBarItem::s_suppressPlaceholders = false;
+        Current() = CurrentContext {};
+        GetDrawMetrics() = DrawMetrics {};
+    }
+
+    std::unique_ptr<CVesDoc> m_doc;
+};
+
+TEST_F(BeamPage, RendersToPngAndPdf)
+{
+    const std::filesystem::path dir = std::filesystem::current_path() / "render";
+    std::filesystem::create_directories(dir);
+    for (int zoom : { 100, 200 }) {
+        LayOutForZoom(*m_doc, zoom);
+        const auto file = dir / ("beams-page-" + std::to_string(zoom) + ".png");
+        std::filesystem::remove(file);
+        ASSERT_TRUE(SavePageImage(*m_doc, 0, file.string().c_str())) << file;
+        EXPECT_GT(std::filesystem::file_size(file), 1000u);
+    }
+    const auto pdf = dir / "beams-page.pdf";
+    std::filesystem::remove(pdf);
+    EXPECT_EQ(PrintScoreToPdf(*m_doc, pdf.string().c_str()), 1);
+    EXPECT_GT(std::filesystem::file_size(pdf), 1000u);
+}
+
+} // namespace

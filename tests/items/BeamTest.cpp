@@ -1,0 +1,980 @@
+// Beams: the beam line, the automatic grouping by the meter and the segment lists it builds, tremolo beams,
+// drawing through the recording artist, drags, the stored record's checks and tuplet items.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <vector>
+
+#include "edit/CDragState.h"
+#include "foundation/Geometry.h"
+#include "items/BeamEngine.h"
+#include "items/CBeam.h"
+#include "items/CNote.h"
+#include "items/CTuplet.h"
+#include "score/ItemFactory.h"
+#include "score/ItemList.h"
+#include "score/MeterRecord.h"
+#include "tests/items/NoteItemsOnStaff.h"
+
+namespace {
+
+using fixture::HeadSpec;
+using fixture::Note;
+
+struct Seg {
+    int level;
+    bool hook;
+    bool left;
+    bool far;
+    int startPos;
+    int endPos;
+};
+
+class Beams : public NoteItemsOnStaff {
+protected:
+    CTrkBar* TrkBar(int bar = 0) { return Score().GetTrackBar(0, bar); }
+    // A note of the voice at a time (its position is half the time), on a line.
+    static fixture::Bytes N(int time, int value, int line = -3, int dots = 0, BYTE tuplet = 0, bool up = true)
+    {
+        return Note({ .time = static_cast<int16_t>(time),
+                      .pos = static_cast<uint16_t>(time / 2),
+                      .value = static_cast<BYTE>(value),
+                      .dots = static_cast<BYTE>(dots),
+                      .tupletCount = tuplet,
+                      .tupletNormal = static_cast<BYTE>(tuplet ? 4 : 0),
+                      .stemUp = up,
+                      .heads = { HeadSpec { .line = static_cast<int8_t>(line) } } });
+    }
+    static fixture::Bytes R(int time, int value)
+    {
+        return Note({ .type = kRestItem,
+                      .time = static_cast<int16_t>(time),
+                      .pos = static_cast<uint16_t>(time / 2),
+                      .value = static_cast<BYTE>(value) });
+    }
+    std::vector<CBeam*> BeamsIn(int bar = 0)
+    {
+        std::vector<CBeam*> beams;
+        for (CBarItem* item : TrkBar(bar)->LiveItems()) {
+            if (item->GetType() == kBeamItem) {
+                beams.push_back(static_cast<CBeam*>(item));
+            }
+        }
+        return beams;
+    }
+    std::vector<CBarItem*> NotesIn(int bar = 0)
+    {
+        std::vector<CBarItem*> notes;
+        for (CBarItem* item : TrkBar(bar)->LiveItems()) {
+            if (item->GetType() == kNoteItem || item->GetType() == kRestItem) {
+                notes.push_back(item);
+            }
+        }
+        return notes;
+    }
+    // Beams the first track's voice 0 of a measure by its meter.
+    void AutoBeam(const std::vector<fixture::Bytes>& notes, int bar = 0)
+    {
+        fixture::AddTrackItems(Score(), 0, bar, notes);
+        ASSERT_TRUE(TrkBar(bar)->AutoBeamVoice(0));
+        TrkBar(bar)->SetContext();
+        Current().artist = &m_artist;
+    }
+    static std::vector<Seg> Segments(CBeam* beam)
+    {
+        std::vector<Seg> out;
+        for (int i = 0; i < beam->SegmentsInRecord(); ++i) {
+            const BYTE* s = beam->Segment(i);
+            out.push_back({ CBeam::SegmentLevel(s), (s[0] & BeamSegment::kHook) != 0,
+                            (s[0] & BeamSegment::kHookLeft) != 0, (s[0] & BeamSegment::kFarSide) != 0,
+                            LoadU16(s + BeamSegment::kStartPos), LoadU16(s + BeamSegment::kEndPos) });
+        }
+        return out;
+    }
+    static void ExpectSegments(CBeam* beam, const std::vector<Seg>& expected)
+    {
+        const std::vector<Seg> got = Segments(beam);
+        ASSERT_EQ(got.size(), expected.size());
+        for (size_t i = 0; i < got.size(); ++i) {
+            SCOPED_TRACE(i);
+            EXPECT_EQ(got[i].level, expected[i].level);
+            EXPECT_EQ(got[i].hook, expected[i].hook);
+            EXPECT_EQ(got[i].left, expected[i].left);
+            EXPECT_EQ(got[i].far, expected[i].far);
+            EXPECT_EQ(got[i].startPos, expected[i].startPos);
+            EXPECT_EQ(got[i].endPos, expected[i].endPos);
+        }
+    }
+};
+
+/// The beam line
+
+TEST_F(Beams, CalcLineCases)
+{
+    struct Case {
+        const char* name;
+        std::vector<fixture::Bytes> notes;
+        int startLine; // 99: only the relation below is checked
+        int endLine;
+        int difference; // end - start
+    };
+    auto cross = Note(
+        { .time = 240, .pos = 120, .value = 4, .stemUp = true, .heads = { HeadSpec { .line = 0, .staffOffset = 1 } } });
+    const Case cases[] = {
+        { "two on one line", { N(0, 4, -3), N(240, 4, -3) }, 99, 99, 0 },
+        { "three rising by thirds", { N(0, 4, -6), N(240, 4, -4), N(480, 4, -2) }, 99, 99, 2 },
+        { "inner notes above both ends", { N(0, 4, -6), N(240, 4, -1), N(480, 4, -2), N(720, 4, -5) }, 99, 99, 0 },
+        { "cross-staff", { N(0, 4, 0), cross }, -8, 8, 16 },
+        { "one note", { N(0, 4, -6) }, 99, 99, 0 },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SetUp();
+        fixture::AddTrackItems(Score(), 0, 0, c.notes);
+        CTrkBar* bar = TrkBar();
+        bar->SetContext();
+        BeamEngine& engine = GetBeamEngine();
+        engine.Begin(bar, false, 0);
+        std::vector<CBarItem*> notes = NotesIn();
+        for (CBarItem* n : notes) {
+            engine.AddMember(n, bar);
+        }
+        alignas(8) BYTE buffer[256] {};
+        CBeam* beam = new (buffer) CBeam;
+        beam->InitNew();
+        engine.CalcLine(beam, static_cast<CRawNote*>(notes.front()), static_cast<CRawNote*>(notes.back()), true);
+        if (c.startLine != 99) {
+            EXPECT_EQ(beam->GetStartLine(), c.startLine);
+            EXPECT_EQ(beam->GetEndLine(), c.endLine);
+        }
+        EXPECT_EQ(beam->GetEndLine() - beam->GetStartLine(), c.difference);
+        TearDown();
+    }
+}
+
+TEST_F(Beams, TwoVoicesKeepTheFirstNotesStem)
+{
+    // Low notes would take up stems; with a second voice the first note's down stem stands.
+    fixture::AddTrackItems(
+        Score(), 0, 0,
+        { N(0, 4, -6, 0, 0, false), N(240, 4, -6, 0, 0, false),
+          Note({ .time = 0, .pos = 0, .voice = 1, .value = 3, .heads = { HeadSpec { .line = 4 } } }) });
+    CTrkBar* bar = TrkBar();
+    bar->SetContext();
+    BeamEngine& engine = GetBeamEngine();
+    engine.Begin(bar, false, 0);
+    std::vector<CBarItem*> notes;
+    for (CBarItem* n : NotesIn()) {
+        if (n->GetVoice() == 0) {
+            notes.push_back(n);
+            engine.AddMember(n, bar);
+        }
+    }
+    alignas(8) BYTE buffer[256] {};
+    CBeam* beam = new (buffer) CBeam;
+    beam->InitNew();
+    engine.CalcLine(beam, static_cast<CRawNote*>(notes[0]), static_cast<CRawNote*>(notes[1]), true);
+    EXPECT_FALSE(engine.AutoDirection());
+    EXPECT_LT(beam->GetStartLine(), -6);
+    EXPECT_EQ(beam->GetStartLine(), beam->GetEndLine());
+}
+
+/// Automatic grouping
+
+TEST_F(Beams, EightEighthsInFourFourMakeTwoBeamsOfFour)
+{
+    std::vector<fixture::Bytes> notes;
+    for (int i = 0; i < 8; ++i) {
+        notes.push_back(N(i * 240, 4));
+    }
+    AutoBeam(notes);
+    const std::vector<CBeam*> beams = BeamsIn();
+    ASSERT_EQ(beams.size(), 2u);
+    ExpectSegments(beams[0], { { 1, false, false, false, 0, 360 } });
+    ExpectSegments(beams[1], { { 1, false, false, false, 480, 840 } });
+    // The whole stored record of the first beam.
+    const BYTE* r = beams[0]->Rec();
+    EXPECT_EQ(beams[0]->GetSize(), CBeam::SizeFor(1));
+    EXPECT_EQ(r[ItemRecord::kType], kBeamItem);
+    EXPECT_EQ(LoadU16(r + BarItemRecord::kTime), 0);
+    EXPECT_EQ(LoadU16(r + BarItemRecord::kPos), 0);
+    EXPECT_EQ(r[BeamRecord::kBeamFlags], BeamRecord::kAutomatic);
+    EXPECT_EQ(r[BeamRecord::kSegmentCount], 1);
+    EXPECT_EQ(r[BeamRecord::kReserved], 0);
+    EXPECT_EQ(r[BeamRecord::kSegments] & 0xE0, 1 << BeamSegment::kLevelShift);
+    for (CBarItem* n : NotesIn()) {
+        EXPECT_TRUE(static_cast<CNote*>(n)->IsBeamed());
+    }
+}
+
+TEST_F(Beams, GroupsAndSegmentsByValue)
+{
+    struct Case {
+        const char* name;
+        std::vector<fixture::Bytes> notes;
+        std::vector<std::vector<Seg>> beams;
+    };
+    const Case cases[] = {
+        { "eighth, two sixteenths, eighth: the first three",
+          { N(0, 4), N(240, 5), N(360, 5), N(480, 4) },
+          { { { 1, false, false, false, 0, 180 }, { 2, false, false, false, 120, 180 } } } },
+        { "dotted eighth and sixteenth: hook to the left",
+          { N(0, 4, -3, 1), N(360, 5) },
+          { { { 1, false, false, false, 0, 180 }, { 2, true, true, false, 180, 180 } } } },
+        { "sixteenth and dotted eighth: hook to the right",
+          { N(0, 5), N(120, 4, -3, 1) },
+          { { { 1, false, false, false, 0, 60 }, { 2, true, false, false, 0, 0 } } } },
+        { "sextuplet: one secondary group",
+          { N(0, 5, -3, 0, 6), N(80, 5, -3, 0, 6), N(160, 5, -3, 0, 6), N(240, 5, -3, 0, 6), N(320, 5, -3, 0, 6),
+            N(400, 5, -3, 0, 6) },
+          { { { 1, false, false, false, 0, 200 }, { 2, false, false, false, 0, 200 } } } },
+        { "trailing rest left out",
+          { N(0, 4), N(240, 4), R(480, 4), R(720, 4) },
+          { { { 1, false, false, false, 0, 120 } } } },
+        { "quarters get no beam", { N(0, 3), N(480, 3), N(960, 3) }, {} },
+        { "a quarter ends the group",
+          { N(0, 4), N(240, 4), N(480, 3), N(960, 4), N(1200, 4) },
+          { { { 1, false, false, false, 0, 120 } }, { { 1, false, false, false, 480, 600 } } } },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SetUp();
+        AutoBeam(c.notes);
+        const std::vector<CBeam*> beams = BeamsIn();
+        ASSERT_EQ(beams.size(), c.beams.size());
+        for (size_t b = 0; b < beams.size(); ++b) {
+            ExpectSegments(beams[b], c.beams[b]);
+        }
+        TearDown();
+    }
+}
+
+TEST_F(Beams, SixEightMakesTwoBeamsOfThree)
+{
+    Score().GetBar(0)->SetMeter(6, 8);
+    StoreU8(Score().GetBar(0)->Meter() + MeterRecord::kGroups, 3);
+    StoreU8(Score().GetBar(0)->Meter() + MeterRecord::kGroups + 1, 3);
+    std::vector<fixture::Bytes> notes;
+    for (int i = 0; i < 6; ++i) {
+        notes.push_back(N(i * 240, 4));
+    }
+    AutoBeam(notes);
+    const std::vector<CBeam*> beams = BeamsIn();
+    ASSERT_EQ(beams.size(), 2u);
+    ExpectSegments(beams[0], { { 1, false, false, false, 0, 240 } });
+    ExpectSegments(beams[1], { { 1, false, false, false, 360, 600 } });
+}
+
+TEST_F(Beams, AMeterWithoutGroupSizesStillGrids)
+{
+    // Stored group sizes of 0 would never advance the grid; the meter's defaults stand in.
+    BYTE* meter = Score().GetBar(0)->Meter();
+    std::memset(meter + MeterRecord::kGroups, 0, 6);
+    BeamEngine& engine = GetBeamEngine();
+    engine.SetBeatGrid(Score().GetBar(0), 1800);
+    EXPECT_EQ(engine.GetGrid().groupStart, 960);
+    EXPECT_EQ(engine.GetGrid().groupEnd, 1920);
+}
+
+TEST_F(Beams, ANoteAgainstTheBeamPutsItsSecondaryOnTheFarSide)
+{
+    // Sixteenths low and one high: a beam laid between them turns the last stem against the others.
+    fixture::AddTrackItems(Score(), 0, 0, { N(0, 5, -8), N(120, 5, -8), N(240, 5, -8), N(360, 5, 9) });
+    BeamEngine& engine = GetBeamEngine();
+    TrkBar()->SetContext();
+    engine.Begin(TrkBar(), false, 0);
+    for (CBarItem* n : NotesIn()) {
+        engine.AddNote(n, TrkBar());
+    }
+    ASSERT_TRUE(engine.MakeBeams(false));
+    CBeam* beam = BeamsIn().at(0);
+    beam->SetStartLine(1);
+    beam->SetEndLine(1);
+    beam->SetStartFine(0);
+    beam->SetEndFine(0);
+    TrkBar()->SetContext();
+    beam = engine.LayoutBeam(beam, 0);
+    ASSERT_NE(beam, nullptr);
+    const std::vector<CBarItem*> notes = NotesIn();
+    EXPECT_TRUE(static_cast<CNote*>(notes.front())->IsStemUp());
+    EXPECT_FALSE(static_cast<CNote*>(notes.back())->IsStemUp());
+    const std::vector<Seg> segs = Segments(beam);
+    ASSERT_GE(segs.size(), 2u);
+    EXPECT_TRUE(segs[1].far);
+    EXPECT_FALSE(segs[0].far);
+}
+
+TEST_F(Beams, DeletingABeamClearsItsNotesAcrossMeasures)
+{
+    fixture::AddTrackItems(Score(), 0, 0, { N(960, 4), N(1200, 4) });
+    fixture::AddTrackItems(Score(), 0, 1, { N(0, 4), N(240, 4) });
+    BeamEngine& engine = GetBeamEngine();
+    TrkBar(0)->SetContext();
+    engine.Begin(TrkBar(0), false, 0);
+    for (CBarItem* n : NotesIn(0)) {
+        engine.AddNote(n, TrkBar(0));
+    }
+    for (CBarItem* n : NotesIn(1)) {
+        engine.AddNote(n, TrkBar(1));
+    }
+    ASSERT_TRUE(engine.MakeBeams(false));
+    const std::vector<CBeam*> beams = BeamsIn(0);
+    ASSERT_EQ(beams.size(), 1u);
+    EXPECT_EQ(beams[0]->GetEndBar(), 1);
+    for (int bar = 0; bar < 2; ++bar) {
+        for (CBarItem* n : NotesIn(bar)) {
+            EXPECT_TRUE(static_cast<CNote*>(n)->IsBeamed());
+        }
+    }
+    TrkBar(0)->SetContext();
+    beams[0]->Delete();
+    EXPECT_TRUE(beams[0]->IsRemoved());
+    for (int bar = 0; bar < 2; ++bar) {
+        for (CBarItem* n : NotesIn(bar)) {
+            EXPECT_FALSE(static_cast<CNote*>(n)->IsBeamed()) << "measure " << bar;
+        }
+    }
+}
+
+TEST_F(Beams, ABeamNeedingMoreSegmentsThanItsBufferIsNotBuilt)
+{
+    // Forty double-dotted sixteenths each followed by a sixty-fourth: every sixty-fourth needs two hooks of its own.
+    std::vector<fixture::Bytes> notes;
+    for (int i = 0; i < 40; ++i) {
+        notes.push_back(Note({ .time = static_cast<int16_t>(i * 240),
+                               .pos = static_cast<uint16_t>(i * 24),
+                               .value = 5,
+                               .dots = 2,
+                               .stemUp = true,
+                               .heads = { HeadSpec { .line = -3 } } }));
+        notes.push_back(Note({ .time = static_cast<int16_t>(i * 240 + 210),
+                               .pos = static_cast<uint16_t>(i * 24 + 12),
+                               .value = 7,
+                               .stemUp = true,
+                               .heads = { HeadSpec { .line = -3 } } }));
+    }
+    fixture::AddTrackItems(Score(), 0, 0, notes);
+    BeamEngine& engine = GetBeamEngine();
+    TrkBar()->SetContext();
+    engine.Begin(TrkBar(), false, 0);
+    for (CBarItem* n : NotesIn()) {
+        engine.AddNote(n, TrkBar());
+    }
+    ASSERT_TRUE(engine.MakeBeams(false));
+    for (CBeam* beam : BeamsIn()) {
+        EXPECT_LE(beam->SegmentsInRecord(), BeamRecord::kMaxSegments);
+    }
+    EXPECT_TRUE(BeamsIn().empty());
+    for (CBarItem* n : NotesIn()) {
+        EXPECT_FALSE(static_cast<CNote*>(n)->IsBeamed());
+    }
+}
+
+TEST_F(Beams, TheUpdatePassRegroupsMarkedBeamsAndClearsOrphans)
+{
+    AutoBeam({ N(0, 4, -3), N(240, 4, -3), N(960, 4, -3) });
+    CBeam* beam = BeamsIn().at(0);
+    const int before = beam->GetEndLine();
+    // The second note moves up a fourth; its beam is marked, and a lone note claims to be beamed.
+    CNote* second = static_cast<CNote*>(NotesIn()[1]);
+    second->SetPartLine(0, 1);
+    beam->MarkRegroup();
+    static_cast<CNote*>(NotesIn()[2])->SetBeamed(TRUE);
+    TrkBar()->UpdateMarkedItems();
+    beam = BeamsIn().at(0);
+    EXPECT_FALSE(beam->GetKindByte() & BeamRecord::kRegroup);
+    EXPECT_NE(beam->GetEndLine(), before);
+    EXPECT_FALSE(static_cast<CNote*>(NotesIn()[2])->IsBeamed());
+    EXPECT_TRUE(static_cast<CNote*>(NotesIn()[0])->IsBeamed());
+}
+
+TEST_F(Beams, RegroupingAMeasureTakesItsNotesFromABeamOfTheMeasureBefore)
+{
+    fixture::AddTrackItems(Score(), 0, 0, { N(1440, 4), N(1680, 4) });
+    fixture::AddTrackItems(Score(), 0, 1, { N(0, 4), N(240, 4) });
+    BeamEngine& engine = GetBeamEngine();
+    TrkBar(0)->SetContext();
+    engine.Begin(TrkBar(0), false, 0);
+    for (int bar = 0; bar < 2; ++bar) {
+        for (CBarItem* n : NotesIn(bar)) {
+            engine.AddNote(n, TrkBar(bar));
+        }
+    }
+    ASSERT_TRUE(engine.MakeBeams(false));
+    ASSERT_EQ(BeamsIn(0).at(0)->GetEndBar(), 1);
+    ASSERT_TRUE(TrkBar(1)->AutoBeamVoice(0));
+    // The old beam ends in its own measure; the next measure's notes have a beam of their own.
+    CBeam* old = BeamsIn(0).at(0);
+    EXPECT_EQ(old->GetEndBar(), 0);
+    EXPECT_EQ(old->GetEndPos(), 840);
+    const std::vector<CBeam*> beams = BeamsIn(1);
+    ASSERT_EQ(beams.size(), 1u);
+    EXPECT_EQ(beams[0]->GetPos(), 0);
+    EXPECT_EQ(beams[0]->GetEndPos(), 120);
+}
+
+TEST_F(Beams, AMixedBeatGroupIsRegroupedFromTheStartsBeat)
+{
+    fixture::AddTrackItems(Score(), 0, 0,
+                           { N(0, 4), N(240, 5), N(360, 5), N(480, 4), N(720, 4), N(960, 4), N(1200, 4) });
+    // A manual beam over the first beat.
+    BeamEngine& engine = GetBeamEngine();
+    TrkBar()->SetContext();
+    engine.Begin(TrkBar(), false, 0);
+    for (size_t i = 0; i < 3; ++i) {
+        engine.AddNote(NotesIn()[i], TrkBar());
+    }
+    ASSERT_TRUE(engine.MakeBeams(false));
+    TrkBar()->SetContext();
+    engine.Begin(TrkBar(), true, 0);
+    ASSERT_TRUE(engine.GroupRange(0, 480, 32767));
+    // The beam before the start's beat stays as it was; the rest is grouped by the meter.
+    const std::vector<CBeam*> beams = BeamsIn();
+    ASSERT_EQ(beams.size(), 3u);
+    EXPECT_EQ(beams[0]->GetPos(), 0);
+    EXPECT_EQ(beams[0]->GetEndPos(), 180);
+    EXPECT_FALSE(beams[0]->GetBeamFlags() & BeamRecord::kAutomatic);
+    EXPECT_EQ(beams[1]->GetPos(), 240);
+    EXPECT_TRUE(beams[1]->GetBeamFlags() & BeamRecord::kAutomatic);
+}
+
+/// Tremolo and grace notes
+
+TEST_F(Beams, TremoloOnOneNoteIsAMark)
+{
+    fixture::AddTrackItems(Score(), 0, 0, { N(0, 2) });
+    BeamEngine& engine = GetBeamEngine();
+    TrkBar()->SetContext();
+    engine.Begin(TrkBar(), false, 3);
+    engine.AddNote(NotesIn()[0], TrkBar());
+    ASSERT_TRUE(engine.MakeBeams(false));
+    EXPECT_TRUE(BeamsIn().empty());
+    CNote* note = static_cast<CNote*>(NotesIn()[0]);
+    ASSERT_EQ(note->GetMarkCount(), 1);
+    EXPECT_EQ(note->GetMark(0)[MarkRecord::kCode], 33);
+}
+
+TEST_F(Beams, TremoloOnTwoNotesHasThreeInsetLevels)
+{
+    struct Case {
+        int value;
+        bool primaryJoins;
+    };
+    for (const Case c : { Case { 2, true }, Case { 3, false } }) {
+        SCOPED_TRACE(c.value);
+        SetUp();
+        fixture::AddTrackItems(Score(), 0, 0, { N(0, c.value), N(960, c.value) });
+        BeamEngine& engine = GetBeamEngine();
+        TrkBar()->SetContext();
+        engine.Begin(TrkBar(), false, 3);
+        for (CBarItem* n : NotesIn()) {
+            engine.AddNote(n, TrkBar());
+        }
+        ASSERT_TRUE(engine.MakeBeams(false));
+        const std::vector<CBeam*> beams = BeamsIn();
+        ASSERT_EQ(beams.size(), 1u);
+        CBeam* beam = beams[0];
+        EXPECT_TRUE(beam->IsTremolo());
+        ASSERT_EQ(beam->SegmentsInRecord(), 3);
+        EXPECT_EQ((beam->Rec()[BeamRecord::kStaffByte] & BeamRecord::kPrimaryJoins) != 0, c.primaryJoins);
+        for (int i = 0; i < 3; ++i) {
+            const bool inset = !(i == 0 && c.primaryJoins);
+            EXPECT_EQ(LoadI16(beam->Segment(i) + BeamSegment::kStartX), inset ? 120 : 0) << i;
+            EXPECT_EQ(LoadI16(beam->Segment(i) + BeamSegment::kEndX), inset ? -120 : 0) << i;
+            EXPECT_EQ(CBeam::SegmentLevel(beam->Segment(i)), i + 1);
+        }
+        TearDown();
+    }
+}
+
+TEST_F(Beams, GraceNotesAreBeamedInTheirOwnPass)
+{
+    auto grace = [](int time) {
+        return Note({ .time = static_cast<int16_t>(time),
+                      .pos = static_cast<uint16_t>(time / 2 + 1),
+                      .value = 4,
+                      .grace = true,
+                      .stemUp = true,
+                      .heads = { HeadSpec { .line = 2 } } });
+    };
+    AutoBeam({ grace(0), grace(0), N(0, 4), N(240, 4) });
+    const std::vector<CBeam*> beams = BeamsIn();
+    ASSERT_EQ(beams.size(), 2u);
+    int graceBeams = 0;
+    for (CBeam* b : beams) {
+        graceBeams += b->IsGraceBeam() ? 1 : 0;
+    }
+    EXPECT_EQ(graceBeams, 1);
+}
+
+/// Drawing
+
+TEST_F(Beams, AHookIsOneHeadWide)
+{
+    fixture::AddTrackItems(Score(), 0, 0, { N(0, 4, -3, 0, 0, true) });
+    BeamEngine& engine = GetBeamEngine();
+    TrkBar()->SetContext();
+    engine.Begin(TrkBar(), false, 0);
+    engine.AddNote(NotesIn()[0], TrkBar());
+    ASSERT_TRUE(engine.MakeBeams(false));
+    CBeam* beam = BeamsIn()[0];
+    StoreU8(beam->Segment(0), LoadU8(beam->Segment(0)) | BeamSegment::kHook);
+    Current().artist = &m_artist;
+    Draw(beam);
+    const auto calls = m_artist.CallsOf("DrawBeam");
+    ASSERT_EQ(calls.size(), 1u);
+    // DrawBeam(p1, p2, q1, q2, ...): the shown stretch q1..q2.
+    EXPECT_EQ(calls[0].args[6] - calls[0].args[4], m_artist.GetHeadWidth());
+}
+
+TEST_F(Beams, SecondaryBeamsLieTowardTheNotes)
+{
+    for (const bool up : { true, false }) {
+        SCOPED_TRACE(up);
+        SetUp();
+        const int line = up ? -5 : 5;
+        AutoBeam({ N(0, 5, line, 0, 0, up), N(120, 5, line, 0, 0, up) });
+        CBeam* beam = BeamsIn().at(0);
+        Draw(beam);
+        const auto calls = m_artist.CallsOf("DrawBeam");
+        ASSERT_EQ(calls.size(), 2u);
+        const int primaryY = calls[0].args[1];
+        const int secondaryY = calls[1].args[1];
+        if (up) {
+            EXPECT_GT(secondaryY, primaryY);
+        } else {
+            EXPECT_LT(secondaryY, primaryY);
+        }
+        // On the far side the secondary lies on the other side of the primary.
+        StoreU8(beam->Segment(1), LoadU8(beam->Segment(1)) | BeamSegment::kFarSide);
+        Draw(beam);
+        const auto farCalls = m_artist.CallsOf("DrawBeam");
+        ASSERT_EQ(farCalls.size(), 2u);
+        if (up) {
+            EXPECT_LT(farCalls[1].args[1], farCalls[0].args[1]);
+        } else {
+            EXPECT_GT(farCalls[1].args[1], farCalls[0].args[1]);
+        }
+        TearDown();
+    }
+}
+
+TEST_F(Beams, AFeatheredStartConvergesToAQuarter)
+{
+    AutoBeam({ N(0, 5), N(120, 5), N(240, 5), N(360, 5) });
+    CBeam* beam = BeamsIn().at(0);
+    ASSERT_EQ(beam->SegmentsInRecord(), 2);
+    Draw(beam);
+    const auto plain = m_artist.CallsOf("DrawBeam");
+    const int spacing = plain[1].args[1] - plain[0].args[1];
+    beam->ToggleFeather(false);
+    Draw(beam);
+    const auto feathered = m_artist.CallsOf("DrawBeam");
+    EXPECT_EQ(feathered[1].args[1] - feathered[0].args[1], spacing / 4);
+    EXPECT_EQ(feathered[1].args[3] - feathered[0].args[3], spacing);
+}
+
+TEST_F(Beams, DownStemsReachTheBeamsLowerEdge)
+{
+    AutoBeam({ N(0, 4, 5, 0, 0, false), N(240, 4, 4, 0, 0, false), N(480, 4, 5, 0, 0, false) });
+    CBeam* beam = BeamsIn().at(0);
+    Draw(beam);
+    const auto beamsDrawn = m_artist.CallsOf("DrawBeam");
+    const auto stems = m_artist.CallsOf("DrawStem");
+    ASSERT_EQ(stems.size(), 3u);
+    const int thickness = beamsDrawn[0].args[8];
+    // DrawStem(x, y1, y2, up): y2 is the stem's end.
+    EXPECT_EQ(stems[0].args[2], beamsDrawn[0].args[1] + thickness);
+    EXPECT_EQ(stems[2].args[2], beamsDrawn[0].args[3] + thickness);
+    const auto& b = beamsDrawn[0].args;
+    EXPECT_EQ(stems[1].args[2], InterpolateY(b[0], b[1], b[2], b[3], stems[1].args[0]) + thickness - 1);
+}
+
+TEST_F(Beams, ABeamPastTheLastMeasureEndsAtItsRightEdge)
+{
+    fixture::AddTrackItems(Score(), 0, 3, { N(1200, 4), N(1440, 4) });
+    BeamEngine& engine = GetBeamEngine();
+    TrkBar(3)->SetContext();
+    engine.Begin(TrkBar(3), false, 0);
+    for (CBarItem* n : NotesIn(3)) {
+        engine.AddNote(n, TrkBar(3));
+    }
+    ASSERT_TRUE(engine.MakeBeams(false));
+    CBeam* beam = BeamsIn(3).at(0);
+    beam->SetEnd(2, 100);
+    TrkBar(3)->SetContext();
+    Current().artist = &m_artist;
+    CPoint start;
+    CPoint end;
+    beam->GetEndPoints(&start, &end);
+    EXPECT_EQ(beam->GetEndBar(), 0);
+    EXPECT_EQ(beam->GetEndPos(), 1023);
+    EXPECT_GE(end.x, X(1023, 3));
+}
+
+/// Drags
+
+TEST_F(Beams, TremoloEndDragNeverTurnsPositive)
+{
+    fixture::AddTrackItems(Score(), 0, 0, { N(0, 2), N(960, 2) });
+    BeamEngine& engine = GetBeamEngine();
+    TrkBar()->SetContext();
+    engine.Begin(TrkBar(), false, 2);
+    for (CBarItem* n : NotesIn()) {
+        engine.AddNote(n, TrkBar());
+    }
+    ASSERT_TRUE(engine.MakeBeams(false));
+    CBeam* beam = BeamsIn().at(0);
+    TrkBar()->SetContext();
+    Current().handleHit = 2;
+    CDragState state;
+    state.dx = 500;
+    beam->DragMove(&state);
+    beam = BeamsIn().at(0);
+    for (int i = 0; i < beam->SegmentsInRecord(); ++i) {
+        EXPECT_LE(LoadI16(beam->Segment(i) + BeamSegment::kEndX), 0) << i;
+    }
+}
+
+TEST_F(Beams, ADropAtEqualHeightsStoresEqualLines)
+{
+    AutoBeam({ N(0, 4, -6), N(240, 4, -4), N(480, 4, -2) });
+    CBeam* beam = BeamsIn().at(0);
+    ASSERT_NE(beam->GetStartLine(), beam->GetEndLine());
+    // Drag the start to the end's height.
+    CPoint start;
+    CPoint end;
+    beam->GetEndPoints(&start, &end);
+    beam->SetStartLine(beam->GetEndLine());
+    beam->SetStartFine(beam->GetEndFine());
+    CDragState state;
+    state.moved = true;
+    beam->EndDrag(&state);
+    EXPECT_EQ(beam->GetStartLine(), beam->GetEndLine());
+    EXPECT_EQ(beam->GetStartFine(), beam->GetEndFine());
+}
+
+TEST_F(Beams, NudgingMovesTheLineByAPixelAndNarrowsTremoloSegments)
+{
+    fixture::AddTrackItems(Score(), 0, 0, { N(0, 2), N(960, 2) });
+    BeamEngine& engine = GetBeamEngine();
+    TrkBar()->SetContext();
+    engine.Begin(TrkBar(), false, 2);
+    for (CBarItem* n : NotesIn()) {
+        engine.AddNote(n, TrkBar());
+    }
+    ASSERT_TRUE(engine.MakeBeams(false));
+    CBeam* beam = BeamsIn().at(0);
+    TrkBar()->SetContext();
+    Current().artist = &m_artist;
+    CPoint s0;
+    CPoint e0;
+    beam->GetEndPoints(&s0, &e0);
+    const int startPos = LoadU16(beam->Segment(1) + BeamSegment::kStartPos);
+    const int endPos = LoadU16(beam->Segment(1) + BeamSegment::kEndPos);
+    beam->MoveBy(1, 1);
+    CPoint s1;
+    CPoint e1;
+    beam->GetEndPoints(&s1, &e1);
+    EXPECT_EQ(s1.y, s0.y + 1);
+    EXPECT_EQ(e1.y, e0.y + 1);
+    EXPECT_GT(LoadU16(beam->Segment(1) + BeamSegment::kStartPos), startPos);
+    EXPECT_LT(LoadU16(beam->Segment(1) + BeamSegment::kEndPos), endPos);
+    // The primary keeps its extent.
+    EXPECT_EQ(beam->GetPos(), 0);
+}
+
+/// The stored record
+
+TEST_F(Beams, StoredBeamsWithoutSoundSegmentsAreRefused)
+{
+    auto beam = [](int segments, int storedSize) {
+        fixture::Bytes r(static_cast<size_t>(storedSize), 0);
+        StoreI16(r.data(), static_cast<int16_t>(storedSize));
+        r[ItemRecord::kType] = kBeamItem;
+        r[BeamRecord::kSegmentCount] = static_cast<BYTE>(segments);
+        return r;
+    };
+    struct Case {
+        int segments;
+        int size;
+        bool accepted;
+    };
+    for (const Case c : { Case { 1, 32, true }, Case { 2, 48, true }, Case { 0, 32, false }, Case { 2, 32, false } }) {
+        const fixture::Bytes list = fixture::Concat({ beam(c.segments, c.size), fixture::End() });
+        EXPECT_EQ(
+            CheckStoredItems(list.data(), static_cast<uint32_t>(list.size()), -1, ItemListKind::trackMeasureItems) >= 0,
+            c.accepted)
+            << c.segments << " segments in " << c.size;
+    }
+}
+
+TEST_F(Beams, RecordFieldsAndSizes)
+{
+    alignas(8) BYTE buffer[64] {};
+    CBeam* beam = new (buffer) CBeam;
+    beam->InitNew();
+    EXPECT_EQ(beam->GetSize(), 32 + ItemRecord::kObjectWord);
+    beam->SetSegmentCount(3);
+    EXPECT_EQ(beam->CalcSize(), 64 + ItemRecord::kObjectWord);
+    StoreU16(beam->Segment(0) + BeamSegment::kStartPos, 300);
+    EXPECT_EQ(beam->GetPos(), 300);
+    EXPECT_EQ(LoadU16(beam->Rec() + BarItemRecord::kPos), 300);
+    beam->SetStartStaffOffset(-1);
+    beam->SetEndStaffOffset(2);
+    EXPECT_EQ(beam->GetStartStaffOffset(), -1);
+    EXPECT_EQ(beam->GetEndStaffOffset(), 2);
+    EXPECT_TRUE(beam->HasStaffOffset());
+    beam->Transpose(2, 1);
+    EXPECT_TRUE(beam->GetKindByte() & BeamRecord::kRegroup);
+}
+
+TEST_F(Beams, TheFactoryKeepsAStoredBeamsSegments)
+{
+    alignas(8) BYTE memory[ItemRecord::kObjectWord + 48] {};
+    BYTE* stored = memory + ItemRecord::kObjectWord;
+    StoreI16(stored, static_cast<int16_t>(sizeof memory));
+    stored[ItemRecord::kType] = kBeamItem;
+    stored[BeamRecord::kSegmentCount] = 2;
+    stored[BeamRecord::kSegments] = 1 << BeamSegment::kLevelShift;
+    StoreU16(stored + BeamRecord::kSegments + BeamSegment::kStartPos, 100);
+    stored[BeamRecord::kSegments + BeamRecord::kSegmentSize] = (2 << BeamSegment::kLevelShift) | BeamSegment::kHook;
+    const std::vector<BYTE> before(stored, stored + 48);
+    CScoreItem* item = CreateItem(kBeamItem, memory);
+    ASSERT_EQ(item->GetType(), kBeamItem);
+    EXPECT_EQ(std::vector<BYTE>(stored, stored + 48), before);
+    EXPECT_EQ(static_cast<CBeam*>(item)->GetSegmentCount(), 2);
+    EXPECT_EQ(item->GetPos(), 100);
+}
+
+/// Tuplets
+
+TEST_F(Beams, TupletTextAndCommands)
+{
+    char text[16];
+    CTuplet::FormatNumber(3, 2, true, text, sizeof text);
+    EXPECT_STREQ(text, "3 2");
+    CTuplet::FormatNumber(16, 12, true, text, sizeof text);
+    EXPECT_STREQ(text, "16 12");
+    CTuplet::FormatNumber(5, 4, false, text, sizeof text);
+    EXPECT_STREQ(text, "5");
+    struct Case {
+        int command;
+        int number;
+    };
+    for (const Case c : { Case { CTuplet::kQuintupletCommand, 5 }, Case { CTuplet::kSeptupletCommand, 7 },
+                          Case { CTuplet::kTripletCommand, 3 }, Case { 1, 3 } }) {
+        EXPECT_TRUE(CTuplet::SetTupletFromCommand(c.command));
+        EXPECT_EQ(CTuplet::GetDefaultNumber(), c.number);
+    }
+}
+
+TEST_F(Beams, ARatioDrawsItsColonAsTwoDots)
+{
+    fixture::AddTrackItems(Score(), 0, 0, { N(0, 4), N(240, 4), N(480, 4) });
+    TrkBar()->SetContext();
+    alignas(8) BYTE buffer[64] {};
+    CTuplet* t = new (buffer) CTuplet;
+    TupletTemplate tpl;
+    tpl.ratio = 1;
+    tpl.endPos = 240;
+    tpl.startLine = 4;
+    tpl.endLine = 4;
+    t->InitTuplet(tpl);
+    fixture::Bytes record(buffer + ItemRecord::kObjectWord, buffer + t->GetSize());
+    StoreI16(record.data(), static_cast<int16_t>(t->GetSize() - ItemRecord::kObjectWord));
+    CBarItem* placed = Add(record);
+    ASSERT_NE(placed, nullptr);
+    Draw(placed);
+    const auto texts = m_artist.CallsOf("DrawTextCentered");
+    ASSERT_EQ(texts.size(), 1u);
+    EXPECT_EQ(texts[0].text, "3 2");
+    EXPECT_EQ(Symbols(46).size(), 2u);
+    EXPECT_EQ(m_artist.CallsOf("DrawLine").size(), 3u);
+}
+
+TEST_F(Beams, TupletsAreHitOnTheirLineOrByTheirHandles)
+{
+    fixture::AddTrackItems(Score(), 0, 0, { N(0, 4), N(240, 4), N(480, 4) });
+    for (const int style : { 3, 0 }) {
+        SCOPED_TRACE(style);
+        TrkBar()->SetContext();
+        Current().artist = &m_artist;
+        alignas(8) BYTE buffer[64] {};
+        CTuplet* t = new (buffer) CTuplet;
+        TupletTemplate tpl;
+        tpl.style = static_cast<int16_t>(style);
+        tpl.endPos = 240;
+        tpl.startLine = 6;
+        tpl.endLine = 6;
+        t->InitTuplet(tpl);
+        t->Select();
+        POINT p[5];
+        t->GetPoints(p);
+        // The middle of the line, away from the number's box.
+        const int32_t x = p[1].x + (p[2].x - p[1].x) / 4;
+        EXPECT_EQ(t->HitTest(x, p[1].y) != FALSE, style == 3);
+        if (style == 3) {
+            EXPECT_EQ(Current().handleHit, CTieType::kWholeItem);
+        }
+        EXPECT_FALSE(t->HitTest(x, p[1].y + 20));
+        ASSERT_TRUE(t->HitTest(p[4].x, p[4].y - 2));
+        EXPECT_EQ(Current().handleHit, 4);
+        ASSERT_TRUE(t->HitTest(p[0].x, p[0].y));
+        EXPECT_EQ(Current().handleHit, 0);
+    }
+}
+
+TEST_F(Beams, TupletBracketOnAStaffLineMovesIntoTheSpaceAndFlipsBack)
+{
+    fixture::AddTrackItems(Score(), 0, 0,
+                           { N(0, 4, 0, 0, 0, false), N(240, 4, 0, 0, 0, false), N(480, 4, 0, 0, 0, false) });
+    TrkBar()->SetContext();
+    alignas(8) BYTE buffer[64] {};
+    CTuplet* t = new (buffer) CTuplet;
+    TupletTemplate tpl;
+    tpl.endPos = 240;
+    tpl.height = 120;
+    t->InitTuplet(tpl);
+    fixture::Bytes before(buffer, buffer + t->GetSize());
+    t->Flip(0);
+    t->Flip(0);
+    const int16_t start = t->GetStartLine();
+    EXPECT_EQ(LoadI16(t->Rec() + TupletRecord::kHeight), 120);
+    EXPECT_EQ(LoadI16(t->Rec() + TupletRecord::kNumberY),
+              LoadI16(before.data() + ItemRecord::kObjectWord + TupletRecord::kNumberY));
+    EXPECT_EQ(t->GetStartY(), LoadI16(before.data() + ItemRecord::kObjectWord + SpannerRecord::kStartY));
+    EXPECT_EQ(t->GetEndY(), LoadI16(before.data() + ItemRecord::kObjectWord + SpannerRecord::kEndY));
+    // The notes attach on line 2, a staff line: the upward bracket moves into the space above it.
+    EXPECT_EQ(start, 3);
+    EXPECT_EQ(t->GetEndLine(), 3);
+}
+
+/// Notes and their beams
+
+TEST_F(Beams, NotesFindTheirBeamAndAttachBeyondIt)
+{
+    fixture::AddTrackItems(Score(), 0, 0, { N(960, 4, -6), N(1440, 4, -4) });
+    fixture::AddTrackItems(Score(), 0, 1, { N(0, 4, -2) });
+    BeamEngine& engine = GetBeamEngine();
+    TrkBar(0)->SetContext();
+    engine.Begin(TrkBar(0), false, 0);
+    for (CBarItem* n : NotesIn(0)) {
+        engine.AddNote(n, TrkBar(0));
+    }
+    engine.AddNote(NotesIn(1)[0], TrkBar(1));
+    ASSERT_TRUE(engine.MakeBeams(false));
+    CBeam* beam = BeamsIn(0).at(0);
+    // The note in the next measure finds the beam one measure back.
+    CNote* later = static_cast<CNote*>(NotesIn(1)[0]);
+    int16_t back = -1;
+    EXPECT_EQ(TrkBar(1)->FindBeam(later, &back), beam);
+    EXPECT_EQ(back, 1);
+    // Up stems: one step above the beam's line at the note.
+    TrkBar(0)->SetContext();
+    CNote* first = static_cast<CNote*>(NotesIn(0)[0]);
+    ASSERT_TRUE(first->IsStemUp());
+    EXPECT_EQ(first->CalcAttachLine(true), beam->GetStartLine() + 1);
+    TrkBar(1)->SetContext();
+    EXPECT_EQ(later->CalcAttachLine(true), beam->GetEndLine() + 1);
+}
+
+TEST_F(Beams, MovingANoteMovesItsBeamEntries)
+{
+    AutoBeam({ N(0, 5), N(120, 5), N(240, 5), N(360, 5) });
+    CBeam* beam = BeamsIn().at(0);
+    ASSERT_EQ(beam->SegmentsInRecord(), 2);
+    CBarItem* last = NotesIn().back();
+    last->MoveToPos(200);
+    beam = BeamsIn().at(0);
+    EXPECT_EQ(beam->GetEndPos(), 200);
+    EXPECT_EQ(LoadU16(beam->Segment(1) + BeamSegment::kEndPos), 200);
+    CBarItem* first = NotesIn().front();
+    first->MoveToPos(10);
+    beam = BeamsIn().at(0);
+    EXPECT_EQ(beam->GetPos(), 10);
+    EXPECT_EQ(LoadU16(beam->Segment(1) + BeamSegment::kStartPos), 10);
+    EXPECT_TRUE(beam->GetKindByte() & BeamRecord::kRegroup);
+}
+
+TEST_F(Beams, MovingAHeadToAnotherStaffMovesTheBeamEnd)
+{
+    AutoBeam({ N(0, 4, -3), N(240, 4, -3) });
+    CBeam* beam = BeamsIn().at(0);
+    const int startLine = beam->GetStartLine();
+    CRawNote* first = static_cast<CRawNote*>(NotesIn().front());
+    const int oldLine = first->GetHeadLine(0);
+    first->MoveHeadStaff(0, 1);
+    beam = BeamsIn().at(0);
+    EXPECT_EQ(beam->GetStartStaffOffset(), 1);
+    EXPECT_EQ(beam->GetStartLine() - startLine, static_cast<CRawNote*>(NotesIn().front())->GetHeadLine(0) - oldLine);
+    EXPECT_EQ(beam->GetEndStaffOffset(), 0);
+}
+
+TEST_F(Beams, DeletingATupletClearsItsMembersAndRebuildsTheVoice)
+{
+    fixture::AddTrackItems(Score(), 0, 0,
+                           { N(0, 4, -3, 0, 3), N(160, 4, -3, 0, 3), N(320, 4, -3, 0, 3), N(480, 4, -3, 0, 3),
+                             N(640, 4, -3, 0, 3), N(800, 4, -3, 0, 3) });
+    CTrkBar* bar = TrkBar();
+    bar->SetContext();
+    TupletTemplate a;
+    a.startPos = 0;
+    a.endPos = 160;
+    TupletTemplate b;
+    b.time = 480;
+    b.startPos = 240;
+    b.endPos = 400;
+    ASSERT_TRUE(bar->AddTuplet(a));
+    ASSERT_TRUE(bar->AddTuplet(b));
+    auto inTuplet = [&] {
+        std::vector<bool> flags;
+        for (CBarItem* n : NotesIn()) {
+            flags.push_back((n->Rec()[NoteRecord::kShape] & NoteRecord::kInTuplet) != 0);
+        }
+        return flags;
+    };
+    EXPECT_EQ(inTuplet(), (std::vector<bool> { true, true, true, true, true, true }));
+    CBarItem* first = nullptr;
+    for (CBarItem* item : bar->LiveItems()) {
+        if (item->GetType() == kTupletItem && item->GetPos() == 0) {
+            first = item;
+        }
+    }
+    ASSERT_NE(first, nullptr);
+    bar->SetContext();
+    first->Delete();
+    EXPECT_TRUE(first->IsRemoved());
+    EXPECT_EQ(inTuplet(), (std::vector<bool> { false, false, false, true, true, true }));
+}
+
+TEST_F(Beams, TupletSpansFromTheirMembers)
+{
+    fixture::AddTrackItems(Score(), 0, 0, { R(0, 4), R(160, 4), N(320, 4, -2, 0, 0, true), N(480, 5, 2) });
+    std::vector<CBarItem*> items = NotesIn();
+    TupletTemplate t;
+    t.first = 5;
+    t.second = 4;
+    // No members: nothing is divided and the template keeps its numbers.
+    SetupTupletSpan(items.data(), 0, &t);
+    EXPECT_EQ(t.unitValue, 0);
+    EXPECT_EQ(t.first, 5);
+    // Rests only: the first member's line stands in for the missing note.
+    TrkBar()->SetContext();
+    SetupTupletSpan(items.data(), 2, &t);
+    EXPECT_EQ(t.startLine, items[0]->GetLine());
+    EXPECT_EQ(t.endPos, items[1]->GetPos());
+    EXPECT_EQ(t.unitValue, 4);
+    // Notes give the lines, the side and the members' numbers.
+    SetupTupletSpan(items.data(), 4, &t);
+    EXPECT_EQ(t.startLine, static_cast<CNote*>(items[2])->CalcAttachLine(true));
+    EXPECT_EQ(t.bracketSide, 1);
+    EXPECT_EQ(t.time, 0);
+    for (CBarItem* m : items) {
+        EXPECT_EQ(m->Rec()[NoteRecord::kTupletCount], 5);
+        EXPECT_EQ(m->Rec()[NoteRecord::kTupletNormal], 4);
+        EXPECT_TRUE(m->Rec()[NoteRecord::kShape] & NoteRecord::kInTuplet);
+    }
+}
+
+} // namespace
