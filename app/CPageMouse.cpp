@@ -14,6 +14,7 @@
 #include "edit/CMouseTask.h"
 #include "edit/CScoreTask.h"
 #include "foundation/AppCursor.h"
+#include "foundation/Messages.h"
 #include "items/ItemShared.h"
 #include "midi/TransportState.h"
 #include "platform/win/Input.h"
@@ -23,9 +24,13 @@
 #include "score/CScoreArray.h"
 #include "score/CSelect.h"
 #include "score/CStaff.h"
+#include "score/CTrack.h"
 #include "score/CVesDoc.h"
 
 namespace {
+
+// Shown when the Notes tool is used on a voice the track does not have.
+constexpr UINT kNoSuchVoiceMessage = 10006;
 
 // Ledger room the Notes tool offers above and below a staff, in staff steps (half spaces).
 constexpr int kLedgerSteps = 12;
@@ -57,8 +62,12 @@ ClickState CurrentState(const CVesDoc& doc)
         state.selectionCount = selection->GetItemCount();
         state.selectionHasNotes = selection->GetNoteRestCount() + selection->GetRawNoteCount() > 0;
     }
-    if (const CScore* score = doc.GetScore())
+    if (const CScore* score = doc.GetScore()) {
         state.barCount = score->GetBarCount();
+        const CScoreCursor& cursor = doc.GetCursor();
+        if (!cursor.allVoices && cursor.track >= 0 && cursor.track < score->GetTrackCount())
+            state.voiceBeyondTrack = cursor.voice >= score->GetTrack(cursor.track)->GetVoiceCount();
+    }
     if (CVesWnd* frame = doc.GetFrame())
         state.activationClick = frame->WasActivatedByClick();
     return state;
@@ -203,6 +212,10 @@ void CPageMouse::Click(CPagePane& pane, int x, int y, UINT)
         doc->SetCursorStaff(cursor.staff);
     }
 
+    if (plan.voiceMessage) {
+        // The track has no such voice: nothing is entered.
+        ShowMessageRes(kMessageExclamation, kNoSuchVoiceMessage);
+    }
     CPageClick::Sources sources;
     sources.hitPart = hit.hitPart;
     sources.titleBlock = hit.titleBlock;

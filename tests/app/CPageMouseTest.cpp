@@ -9,11 +9,13 @@
 #include "app/ModifierKeys.h"
 #include "items/ItemShared.h"
 #include "midi/TransportState.h"
+#include "platform/commdlg/MessageBox.h"
 #include "platform/win/Input.h"
 #include "platform/win/ScriptedInput.h"
 #include "score/CLine.h"
 #include "score/CScoreArray.h"
 #include "score/CStaff.h"
+#include "score/CTrack.h"
 #include "tests/support/RecordingToolFactory.h"
 
 using namespace scorewin;
@@ -313,6 +315,36 @@ TEST_F(PageMouse, RightClickOverNothingOffersTheEditMenu)
     pane->OnRightClick(midX, first->GetReferenceY(), 0);
     // An empty selection and no program clipboard yet: everything is disabled.
     EXPECT_EQ(grayed, (std::vector<UINT> { 57635, 57634, 57637, 57632 }));
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(PageMouse, NotesOnAVoiceTheTrackLacksEnterNothingAndSaySo)
+{
+    OpenPane();
+    const int y = first->GetReferenceY();
+    std::vector<std::string> shown;
+    const MessageBoxResponder previous = SetMessageBoxResponder([&](const MessageBoxRequest& request) {
+        shown.push_back(request.text);
+        return IDOK;
+    });
+    UseTool(kToolNotes, 0, kEntryRest);
+    pane->OnMouseOver(midX, y, 0);
+    doc->SetCurrentVoice(doc->GetScore()->GetTrack(0)->GetVoiceCount());
+    pane->OnClick(midX, y, 0);
+    EXPECT_TRUE(factory.calls.empty());
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_EQ(shown[0].rfind("This track does not have the voice", 0), 0u) << shown[0];
+
+    shown.clear();
+    doc->SetCurrentVoice(0);
+    pane->OnClick(midX, y, 0);
+    EXPECT_TRUE(shown.empty());
+    ASSERT_EQ(factory.calls.size(), 1u);
+    EXPECT_EQ(factory.calls[0].className, "CNoteTool");
+    SetMessageBoxResponder(previous);
 }
 
 } // namespace
