@@ -2,10 +2,12 @@
 
 #include <algorithm>
 
+#include "app/CPageMouse.h"
 #include "app/CVesView.h"
 #include "draw/CArtist.h"
 #include "draw/DrawDCScope.h"
 #include "draw/ScorePages.h"
+#include "edit/CMouseTask.h"
 #include "foundation/Ticks.h"
 #include "platform/app/CPaintDC.h"
 #include "platform/gdi/CDC.h"
@@ -56,6 +58,18 @@ bool MouseIsOver(const CWnd* wnd)
 }
 
 } // namespace
+
+CPagePane::~CPagePane() = default;
+
+void CPagePane::EndTextEdit()
+{
+    if (!m_textTask)
+        return;
+    // The task finishes its edit as it goes away.
+    m_textTask.reset();
+    if (CWnd* view = GetParent())
+        view->SetFocus();
+}
 
 BOOL CPagePane::Create(CVesView* view, CVesDoc* doc, const RECT& rect, int page)
 {
@@ -344,4 +358,17 @@ void CPagePane::OnIdleTick()
         if (m_doc->IsCaretEnabled() && m_doc->GetTextEditor() == nullptr)
             ToggleCaret();
     }
+}
+
+void CPagePane::OnMouseOver(int x, int y, UINT flags)
+{
+    CPageMouse::MouseOver(*this, x, y, flags);
+}
+void CPagePane::OnClick(int x, int y, UINT flags)
+{
+    CPageMouse::Click(*this, x, y, flags);
+}
+void CPagePane::OnRightClick(int x, int y, UINT flags)
+{
+    CPageMouse::RightClick(*this, x, y, flags);
 }

@@ -4,10 +4,14 @@
 // marker in inverting mode, so that drawing one again takes it away without repainting the page.
 
 #include <cstdint>
+#include <memory>
 
+#include "app/CPageDispatch.h"
 #include "app/CPane.h"
 #include "platform/core/CRect.h"
+#include "score/CScoreCursor.h"
 
+class CMouseTask;
 class CScore;
 class CVesDoc;
 class CVesView;
@@ -18,6 +22,7 @@ public:
     static constexpr uint32_t kCaretBlinkMs = 530;
 
     CPagePane() = default;
+    ~CPagePane() override;
 
     // Attaches the document, creates the pane in the view over rect and enables it.
     BOOL Create(CVesView* view, CVesDoc* doc, const RECT& rect, int page);
@@ -50,6 +55,19 @@ public:
     // Caret blinking from the document's idle work.
     void OnIdleTick();
 
+    /// Mouse (app/CPageMouse.cpp)
+    void OnMouseOver(int x, int y, UINT flags) override;
+    void OnClick(int x, int y, UINT flags) override;
+    void OnRightClick(int x, int y, UINT flags) override;
+    // What the last mouse-over found under the point, the record it located and whether it selects instead.
+    const PageHit& GetHoverHit() const { return m_hoverHit; }
+    const CScoreCursor& GetHoverRecord() const { return m_hoverRecord; }
+    bool GetSelectInstead() const { return m_selectInstead != 0; }
+    CVesDoc* GetDocument() const { return m_doc; }
+    // Finishes an open text task and gives the keyboard back to the view.
+    void EndTextEdit();
+    bool HasTextTask() const { return m_textTask != nullptr; }
+
 private:
     // The cursor bar's caret on this page: its rectangle, or false when the caret belongs elsewhere.
     bool CaretRectOnThisPage(RECT& rect) const;
@@ -70,4 +88,10 @@ private:
     int16_t m_pageNumber { 0 };
     CVesDoc* m_doc { nullptr };
     CScore* m_score { nullptr };
+    PageHit m_hoverHit {};
+    CScoreCursor m_hoverRecord {};
+    // The in-place text task from a click with the text tool until the edit ends.
+    std::unique_ptr<CMouseTask> m_textTask;
+
+    friend class CPageMouse;
 };

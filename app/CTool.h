@@ -1,0 +1,37 @@
+#pragma once
+// Base of the mouse tools of the piano roll and the controller view: while a tool is current it receives the
+// view's mouse events, shows its own cursor and lets go of the view's mouse capture when a drag ends.
+
+#include "platform/core/CRect.h"
+#include "platform/core/WinTypes.h"
+#include "platform/win/WinDefs.h"
+
+class CWnd;
+
+class CTool {
+public:
+    // The cursor is shared: the tool never frees it; null shows no cursor of its own.
+    explicit CTool(HCURSOR cursor) : m_cursor(cursor) {}
+    // Gives the arrow back only when this tool's cursor is the one showing.
+    virtual ~CTool();
+    CTool(const CTool&) = delete;
+    CTool& operator=(const CTool&) = delete;
+
+    virtual void OnLButtonDown(CWnd* view, UINT flags, CPoint point);
+    virtual void OnButton2(CWnd* view, UINT flags, CPoint point);
+    virtual void OnButton3(CWnd* view, UINT flags, CPoint point);
+    virtual void OnMouseMove(CWnd* view, UINT flags, CPoint point);
+    virtual void OnLButtonUp(CWnd* view, UINT flags, CPoint point);
+    virtual void CancelTracking(CWnd* view);
+    virtual void OnExtra1(int first, int second);
+    virtual void OnExtra2(int first, int second);
+
+    void SetToolCursor();
+    HCURSOR GetToolCursor() const { return m_cursor; }
+
+private:
+    // Releases the capture only when the view holds it; another window's capture is left alone.
+    static void ReleaseViewCapture(CWnd* view);
+
+    HCURSOR m_cursor { nullptr };
+};

@@ -1,0 +1,350 @@
+// The page pane's mouse on a real score window: the cursor and the note-entry marker over a staff, the hit
+// results kept when the first bar-part test finds nothing, clicks through a recording factory (an activation
+// click, a click while playing, the tools' objects), the hand scroll with Shift+Alt, and the right-click menu.
+#include "tests/app/ScoreWindowSupport.h"
+
+#include <vector>
+
+#include "app/CurrentTool.h"
+#include "app/ModifierKeys.h"
+#include "items/ItemShared.h"
+#include "midi/TransportState.h"
+#include "platform/commdlg/MessageBox.h"
+#include "platform/win/Input.h"
+#include "platform/win/ScriptedInput.h"
+#include "score/CLine.h"
+#include "score/CScoreArray.h"
+#include "score/CStaff.h"
+#include "score/CTrack.h"
+#include "tests/support/RecordingToolFactory.h"
+
+using namespace scorewin;
+
+namespace {
+
+std::vector<COLORREF> Snapshot(CWnd* wnd)
+{
+    RECT r;
+    wnd->GetClientRect(&r);
+    CClientDC dc(wnd);
+    std::vector<COLORREF> pixels;
+    for (int y = 0; y < r.bottom; ++y)
+        for (int x = 0; x < r.right; ++x)
+            pixels.push_back(dc.GetPixel(x, y));
+    return pixels;
+}
+
+class PageMouse : public ScoreWindowTest {
+protected:
+    void SetUp() override
+    {
+        ScoreWindowTest::SetUp();
+        m_tool = CurrentTool();
+        m_keys = GetModifierKeys();
+        SetToolFactory(&factory);
+    }
+    void TearDown() override
+    {
+        SetToolFactory(nullptr);
+        CurrentTool() = m_tool;
+        GetModifierKeys() = m_keys;
+        SetTransportState(0);
+        SetPopupMenuResponder(nullptr);
+        ScoreWindowTest::TearDown();
+    }
+    // A two-track document of two pages; the first page's pane and the staves' places.
+    CPagePane* OpenPane()
+    {
+        auto source = PagesDocument(2, 2);
+        doc = Open(*source, 2, 100, 200, 200);
+        pane = doc->GetView()->GetPagePane(0);
+        doc->SetCursorBar(0, FALSE);
+        doc->SetCurrentPane();
+        pane->UpdateWindow();
+        CStaffArray* staves = doc->GetScore()->GetLine(0)->GetStaffArray();
+        first = staves->GetStaff(0);
+        second = staves->GetStaff(1);
+        RECT client;
+        pane->GetClientRect(&client);
+        midX = client.right / 2;
+        return pane;
+    }
+    void UseTool(uint16_t tool, int16_t cell = 0, int16_t entryMode = 0)
+    {
+        CurrentTool().tool = tool;
+        CurrentTool().paletteCell = cell;
+        CurrentTool().entryMode = entryMode;
+    }
+    int ShownCursor() { return CursorResourceId(GetCursor()); }
+
+    RecordingToolFactory factory;
+    CVesDoc* doc { nullptr };
+    CPagePane* pane { nullptr };
+    CStaff* first { nullptr };
+    CStaff* second { nullptr };
+    int midX { 0 };
+
+private:
+    CurrentToolRecord m_tool;
+    ModifierKeys m_keys;
+};
+
+TEST_F(PageMouse, CursorFollowsToolAndPlaceOverTheStaff)
+{
+    OpenPane();
+    const int ref = first->GetReferenceY();
+    const int space = first->GetSpace();
+    ASSERT_GT(space, 0);
+    const int above = ref - 4 * space;
+    const int below = ref + 4 * space;
+    ASSERT_LT(below, (ref + second->GetReferenceY()) / 2) << "the point is nearer the first staff";
+    struct Row {
+        const char* what;
+        uint16_t tool;
+        int16_t entryMode;
+        bool shiftAlt;
+        int y;
+        int cursor;
+    };
+    const Row rows[] = {
+        { "eraser", kToolEraser, 0, false, ref, 503 },
+        { "scale", kToolScale, 0, false, ref, 504 },
+        { "notes above the staff", kToolNotes, kEntryRest, false, above, 508 },
+        { "notes below the staff", kToolNotes, kEntryRest, false, below, 507 },
+        { "notes on the staff", kToolNotes, kEntryRest, false, ref, 501 },
+        { "clefs on the staff", kToolClefs, 0, false, ref, 501 },
+        { "selection tool with Shift+Alt", kToolSelect, 0, true, ref, 511 },
+    };
+    for (const Row& row : rows) {
+        UseTool(row.tool, 0, row.entryMode);
+        GetModifierKeys().shift = GetModifierKeys().alt = row.shiftAlt;
+        pane->OnMouseOver(midX, row.y, 0);
+        EXPECT_EQ(ShownCursor(), row.cursor) << row.what;
+    }
+    GetModifierKeys() = ModifierKeys {};
+    UseTool(kToolSelect);
+    pane->OnMouseOver(midX, ref, 0);
+    EXPECT_EQ(GetCursor(), LoadCursor(nullptr, IDC_ARROW));
+
+    SetTransportState(1);
+    UseTool(kToolEraser);
+    pane->OnMouseOver(midX, ref, 0);
+    EXPECT_EQ(GetCursor(), LoadCursor(nullptr, IDC_ARROW)) << "while playing";
+}
+
+TEST_F(PageMouse, EntryMarkerOnlyWithTheNotesToolAndGoneWithoutATrace)
+{
+    OpenPane();
+    const std::vector<COLORREF> page = Snapshot(pane);
+    const int above = first->GetReferenceY() - 5 * first->GetSpace();
+
+    UseTool(kToolClefs);
+    pane->OnMouseOver(midX, above, 0);
+    EXPECT_EQ(pane->GetEntryMarkerBar(), -1);
+    EXPECT_EQ(Snapshot(pane), page);
+
+    UseTool(kToolNotes, 0, kEntryRest);
+    pane->OnMouseOver(midX, above, 0);
+    EXPECT_EQ(pane->GetEntryMarkerBar(), 0);
+    const std::vector<COLORREF> marked = Snapshot(pane);
+    EXPECT_NE(marked, page);
+    // The same point again keeps the marker as it is.
+    pane->OnMouseOver(midX, above, 0);
+    EXPECT_EQ(Snapshot(pane), marked);
+    // Another point moves it; another tool takes it away and leaves the page as it was.
+    pane->OnMouseOver(midX + 20, above, 0);
+    EXPECT_NE(Snapshot(pane), marked);
+    UseTool(kToolSelect);
+    pane->OnMouseOver(midX + 20, above, 0);
+    EXPECT_EQ(pane->GetEntryMarkerBar(), -1);
+    EXPECT_EQ(Snapshot(pane), page);
+
+    // Quick entry over the staff shows the marker too; far from every staff nothing shows.
+    UseTool(kToolNotes, 0, kToolNotes);
+    pane->OnMouseOver(midX, first->GetReferenceY(), 0);
+    EXPECT_EQ(pane->GetEntryMarkerBar(), 0);
+    UseTool(kToolNotes, 0, kEntryRest);
+    const int far = first->GetReferenceY() - 12 * first->GetSpace();
+    if (far >= 0) {
+        pane->OnMouseOver(midX, far, 0);
+        EXPECT_EQ(pane->GetEntryMarkerBar(), -1);
+        EXPECT_EQ(Snapshot(pane), page);
+    }
+}
+
+TEST_F(PageMouse, ABarPartTestThatFindsNothingKeepsTheHitResults)
+{
+    OpenPane();
+    UseTool(kToolSelect);
+    GetHitState().part = 77;
+    GetHitState().tool = 905;
+    pane->OnMouseOver(midX, first->GetReferenceY(), 0);
+    EXPECT_EQ(pane->GetHoverHit().hoverKind, kHoverNothing);
+    EXPECT_EQ(GetHitState().part, 77);
+    EXPECT_EQ(GetHitState().tool, 905);
+}
+
+TEST_F(PageMouse, ClicksMakeTheToolsObjects)
+{
+    OpenPane();
+    const int y = first->GetReferenceY();
+    struct Row {
+        uint16_t tool;
+        int16_t cell;
+        int16_t entryMode;
+        std::vector<std::string> calls;
+    };
+    const std::vector<Row> rows = {
+        { kToolClefs, 0, 0, { "CClefTool" } },
+        { kToolNotes, 0, kEntryRest, { "CNoteTool" } },
+        { kToolNotes, 0, kToolNotes, { "CQuickNote" } },
+        { kToolBarlines, 8, 0, { "CDragEnding" } },
+        { kToolCapture, 0, 0, {} },
+        { kToolSelect, 0, 0, {} },
+    };
+    for (const Row& row : rows) {
+        factory.calls.clear();
+        UseTool(row.tool, row.cell, row.entryMode);
+        pane->OnMouseOver(midX, y, 0);
+        pane->OnClick(midX, y, 0);
+        std::vector<std::string> names;
+        for (const auto& call : factory.calls)
+            names.push_back(call.className);
+        EXPECT_EQ(names, row.calls) << row.tool;
+        EXPECT_EQ(CurrentTool().tool, row.tool) << "the tool stays";
+        EXPECT_EQ(doc->GetCurrentPane(), pane);
+    }
+}
+
+TEST_F(PageMouse, WhilePlayingAClickOnlyMovesTheCursorStaff)
+{
+    OpenPane();
+    UseTool(kToolClefs);
+    pane->OnMouseOver(midX, second->GetReferenceY(), 0);
+    SetTransportState(1);
+    const CScoreCursor before = doc->GetCursor();
+    pane->OnClick(midX, second->GetReferenceY(), 0);
+    EXPECT_TRUE(factory.calls.empty());
+    EXPECT_EQ(doc->GetCursor().staff, 1);
+    EXPECT_EQ(doc->GetCursor().bar, before.bar);
+
+    SetTransportState(2);
+    pane->OnClick(midX, first->GetReferenceY(), 0);
+    EXPECT_EQ(doc->GetCursor().staff, 1) << "recording moves nothing";
+    EXPECT_TRUE(factory.calls.empty());
+}
+
+TEST_F(PageMouse, AnActivationClickIsSwallowedExceptWithTheSelectionTool)
+{
+    auto other = PagesDocument(1);
+    CVesDoc* b = Open(*other, 2, 100, 200, 200);
+    OpenPane();
+    doc->GetFrame()->MoveWindow(0, 0, 300, 300);
+    b->GetFrame()->MoveWindow(400, 0, 300, 300);
+    auto activateByClick = [&] {
+        main->MDIActivate(b->GetFrame());
+        ScriptedInput().Click(doc->GetView()->m_hWnd, 3, 3).Run();
+        apptest::Pump();
+        ASSERT_TRUE(doc->GetFrame()->WasActivatedByClick());
+    };
+    const int y = first->GetReferenceY();
+
+    activateByClick();
+    factory.calls.clear();
+    UseTool(kToolClefs);
+    pane->OnMouseOver(midX, y, 0);
+    pane->OnClick(midX, y, 0);
+    EXPECT_TRUE(factory.calls.empty()) << "swallowed";
+    EXPECT_FALSE(doc->GetFrame()->WasActivatedByClick());
+    pane->OnClick(midX, y, 0);
+    EXPECT_EQ(factory.calls.size(), 1u) << "the next click works";
+
+    activateByClick();
+    doc->SetCurrentPanePointer(nullptr);
+    UseTool(kToolSelect);
+    pane->OnClick(midX, y, 0);
+    EXPECT_EQ(doc->GetCurrentPane(), pane) << "the selection tool's click goes on";
+    EXPECT_FALSE(doc->GetFrame()->WasActivatedByClick());
+}
+
+TEST_F(PageMouse, ShiftAltDragOverNothingScrollsByTheNegatedMovement)
+{
+    auto source = PagesDocument(6);
+    doc = Open(*source, 2, 200, 200, 200);
+    SizeView(doc, 300, 300);
+    CVesView* view = doc->GetView();
+    view->ScrollToPosition(POINT { 100, 300 });
+    const CPoint start = view->GetScrollPosition();
+    pane = doc->GetCurrentPane() != nullptr ? doc->GetCurrentPane() : view->GetPagePane(0);
+    UseTool(kToolClefs);
+    // Driven in the view's coordinates: the pane under the mouse moves as the view scrolls.
+    POINT from { 100, 100 };
+    ASSERT_EQ(WindowFromPoint([&] {
+                  POINT screen = from;
+                  view->ClientToScreen(&screen);
+                  return screen;
+              }()),
+              pane->m_hWnd);
+    ScriptedInput().KeyDown(VK_SHIFT).KeyDown(VK_MENU).Run();
+    apptest::Pump();
+    ScriptedInput().Drag(view->m_hWnd, from, POINT { from.x + 30, from.y + 50 }).Run();
+    apptest::Pump();
+    ScriptedInput().KeyUp(VK_MENU).KeyUp(VK_SHIFT).Run();
+    apptest::Pump();
+    const CPoint end = view->GetScrollPosition();
+    EXPECT_EQ(end.x, start.x - 30);
+    EXPECT_EQ(end.y, start.y - 50);
+    EXPECT_TRUE(factory.calls.empty());
+}
+
+TEST_F(PageMouse, RightClickOverNothingOffersTheEditMenu)
+{
+    OpenPane();
+    std::vector<UINT> grayed;
+    SetPopupMenuResponder([&](HMENU menu, POINT) -> UINT {
+        for (int i = 0; i < 4; ++i) {
+            MenuItemInfo info;
+            GetMenuItemInfoAt(menu, i, &info);
+            if (info.flags & MF_GRAYED)
+                grayed.push_back(info.id);
+        }
+        return 0;
+    });
+    UseTool(kToolSelect);
+    pane->OnMouseOver(midX, first->GetReferenceY(), 0);
+    pane->OnRightClick(midX, first->GetReferenceY(), 0);
+    // An empty selection and no program clipboard yet: everything is disabled.
+    EXPECT_EQ(grayed, (std::vector<UINT> { 57635, 57634, 57637, 57632 }));
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(PageMouse, NotesOnAVoiceTheTrackLacksEnterNothingAndSaySo)
+{
+    OpenPane();
+    const int y = first->GetReferenceY();
+    std::vector<std::string> shown;
+    const MessageBoxResponder previous = SetMessageBoxResponder([&](const MessageBoxRequest& request) {
+        shown.push_back(request.text);
+        return IDOK;
+    });
+    UseTool(kToolNotes, 0, kEntryRest);
+    pane->OnMouseOver(midX, y, 0);
+    doc->SetCurrentVoice(doc->GetScore()->GetTrack(0)->GetVoiceCount());
+    pane->OnClick(midX, y, 0);
+    EXPECT_TRUE(factory.calls.empty());
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_EQ(shown[0].rfind("This track does not have the voice", 0), 0u) << shown[0];
+
+    shown.clear();
+    doc->SetCurrentVoice(0);
+    pane->OnClick(midX, y, 0);
+    EXPECT_TRUE(shown.empty());
+    ASSERT_EQ(factory.calls.size(), 1u);
+    EXPECT_EQ(factory.calls[0].className, "CNoteTool");
+    SetMessageBoxResponder(previous);
+}
+
+} // namespace
