@@ -3,6 +3,7 @@
 // five-page score, drawn and hit only on their pages; and a page of texts written out as a picture to look at.
 #include "tests/draw/ArtistTestSupport.h"
 
+#include <algorithm>
 #include <cstring>
 #include <filesystem>
 #include <memory>
@@ -12,6 +13,7 @@
 #include "app/CPreferences.h"
 #include "draw/ScorePages.h"
 #include "edit/CDragState.h"
+#include "foundation/CValueScope.h"
 #include "foundation/ResString.h"
 #include "items/CPageText.h"
 #include "items/CText.h"
@@ -22,6 +24,7 @@
 #include "score/CScore.h"
 #include "score/CScoreArray.h"
 #include "score/CStaff.h"
+#include "score/CTitleBlock.h"
 #include "score/CTrkBar.h"
 #include "score/CVesDoc.h"
 #include "score/StaffRecord.h"
@@ -378,6 +381,200 @@ TEST_F(Texts, OffsetsAndDrags)
     EXPECT_EQ(LoadI16(text->Rec() + TextRecord::kFrameMarginX), 100);
     EXPECT_EQ(LoadI16(text->Rec() + TextRecord::kFrameMarginY), 10);
     EXPECT_TRUE(text->CanDragElsewhere());
+}
+
+// A page text of a mode and anchor on a page index, in one 12-point font.
+Bytes PageTextBytes(int16_t page, BYTE mode, BYTE anchor, BYTE kind, int32_t x, int32_t y, const std::string& text)
+{
+    Bytes b = TextBytes(kind, 0, x, y, 2400, 480, text, { { 0, 12, 0 } }, {}, kPageTextItem);
+    b[TextRecord::kPagePlacement] =
+        static_cast<BYTE>((mode << TextRecord::kPageModeShift) | (anchor << TextRecord::kAnchorShift));
+    StoreI16(b.data() + TextRecord::kPageIndex, page);
+    return b;
+}
+
+// The same score with three more pages, five in all; the page texts hang on them.
+class PageTexts : public Texts {
+protected:
+    static constexpr int kPages = 5;
+    void SetUp() override
+    {
+        Texts::SetUp();
+        fixture::ScoreBuilder builder(Score());
+        while (Score().GetPageCount() < kPages) {
+            builder.AddPage();
+        }
+        builder.Finish();
+        LayOut(100);
+        ASSERT_EQ(Score().GetPageCount(), kPages);
+    }
+    CPage* Page(int p) { return Score().GetPage(p); }
+    CPageText* Text(int i) { return Score().GetPageText(i); }
+    // Draws page p through the recorder; the texts drawn.
+    std::vector<std::string> DrawnOn(int p)
+    {
+        RECT page;
+        Page(p)->GetPageRect(page);
+        m_recorder.Clear();
+        DrawScorePage(*m_doc, p, page);
+        std::vector<std::string> texts;
+        for (const RecordingArtist::Call& call : m_recorder.CallsOf("DrawTextLeft")) {
+            texts.push_back(call.text);
+        }
+        return texts;
+    }
+    void OnPage(int p)
+    {
+        Page(p)->SetContext();
+        Page(p)->SetCurrentRect();
+    }
+    CRect BoxOn(int p, CPageText* text)
+    {
+        OnPage(p);
+        CRect r;
+        text->GetRect(&r);
+        return r;
+    }
+};
+
+TEST_F(PageTexts, ModesShowTheTextOnTheirPagesOnly)
+{
+    struct Case {
+        BYTE mode;
+        int16_t page;
+        std::vector<bool> shown;
+    };
+    const Case cases[] = {
+        { 0, 2, { false, false, true, false, false } }, { 1, 2, { true, true, true, true, true } },
+        { 2, 0, { false, true, false, true, false } },  { 3, 0, { true, false, true, false, true } },
+        { 4, 3, { false, false, false, true, true } },  { 5, 0, { false, false, false, false, false } },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.mode);
+        while (Score().GetPageTextCount() > 0) {
+            Score().RemovePageText(0);
+        }
+        fixture::AddPageText(Score(), PageTextBytes(c.page, c.mode, 0, TextRecord::kPageTextKind, 0, 0, "Mode"));
+        for (int p = 0; p < kPages; ++p) {
+            const std::vector<std::string> drawn = DrawnOn(p);
+            const bool drawnHere = std::find(drawn.begin(), drawn.end(), "Mode") != drawn.end();
+            EXPECT_EQ(drawnHere, c.shown[p]) << "page " << p;
+            const CRect box = BoxOn(p, Text(0));
+            EXPECT_EQ(Text(0)->HitTest(box.left + 3, box.top + 3) != FALSE, c.shown[p]) << "page " << p;
+        }
+    }
+}
+
+// Anchors: left and right margin edges, centred between them; kind 2 hangs from the bottom margin edge.
+TEST_F(PageTexts, AnchorsAndTheBottomMargin)
+{
+    fixture::AddPageText(Score(), PageTextBytes(0, 1, 0, TextRecord::kPageTextKind, 200, 400, "L"));
+    fixture::AddPageText(Score(), PageTextBytes(0, 1, 1, TextRecord::kPageTextKind, 200, 400, "C"));
+    fixture::AddPageText(Score(), PageTextBytes(0, 1, 2, TextRecord::kPageTextKind, 200, 400, "R"));
+    fixture::AddPageText(Score(), PageTextBytes(0, 1, 3, TextRecord::kRehearsalMark, 0, -600, "B"));
+    RECT area;
+    Page(1)->GetAreaRect(area);
+    const int w = Page(1)->UnitsToPixels(2400);
+    const int dx = Page(1)->UnitsToPixels(200);
+    EXPECT_EQ(BoxOn(1, Text(0)).left, area.left + dx);
+    EXPECT_EQ(BoxOn(1, Text(1)).left, area.left + (area.right - area.left - w) / 2 + dx);
+    EXPECT_EQ(BoxOn(1, Text(2)).left, area.right - w + dx);
+    EXPECT_EQ(BoxOn(1, Text(0)).top, area.top + Page(1)->UnitsToPixels(400));
+    EXPECT_EQ(BoxOn(1, Text(0)).Width(), w);
+    const int distance = area.bottom - BoxOn(1, Text(3)).top;
+    EXPECT_EQ(distance, Page(1)->UnitsToPixels(600));
+    // A taller page: the text keeps its distance from the bottom margin.
+    RECT taller = area;
+    taller.bottom += 300;
+    Page(1)->SetAreaRect(taller);
+    EXPECT_EQ(taller.bottom - BoxOn(1, Text(3)).top, distance);
+    // The resize corner is part 2, the rest 0.
+    const CRect box = BoxOn(1, Text(0));
+    EXPECT_TRUE(Text(0)->HitTest(box.right + 1, box.bottom + 1));
+    EXPECT_EQ(Current().handleHit, 2);
+    EXPECT_TRUE(Text(0)->HitTest(box.left, box.top));
+    EXPECT_EQ(Current().handleHit, 0);
+    EXPECT_FALSE(Text(0)->HitTest(box.right + 2, box.top));
+}
+
+// A move smaller than a pixel still moves the text one pixel; a zero delta leaves the offset; Delete takes the text
+// out of the score.
+TEST_F(PageTexts, MovesAtLeastOnePixelAndDeletes)
+{
+    fixture::AddPageText(Score(), PageTextBytes(0, 0, 0, TextRecord::kPageTextKind, 200, 400, "M"));
+    for (int zoom : { 100, 50, 200 }) {
+        SCOPED_TRACE(zoom);
+        LayOut(zoom);
+        const CRect before = BoxOn(0, Text(0));
+        const int32_t y = Text(0)->GetBoxYOffset();
+        Text(0)->MoveBy(1, 0);
+        const CRect after = BoxOn(0, Text(0));
+        EXPECT_EQ(after.left, before.left + 1);
+        EXPECT_EQ(Text(0)->GetBoxYOffset(), y);
+        Text(0)->MoveBy(0, -1);
+        EXPECT_EQ(BoxOn(0, Text(0)).top, before.top - 1);
+    }
+    OnPage(0);
+    Text(0)->Delete();
+    EXPECT_EQ(Score().GetPageTextCount(), 0);
+}
+
+// A page with a title, a subtitle, a composer line, a measure text, a system text in two fonts and framed
+// rehearsal marks, written out to look at, and printed.
+TEST_F(Texts, APageOfWordsIsWrittenAsAPictureAndPrinted)
+{
+    // The document's own title blocks stay empty: the titles here are page texts.
+    for (int i = 0; i < TitleBlockRecord::kBlockCount; ++i) {
+        CTitleBlock& block = m_doc->GetTitleBlock(i);
+        for (int slot = 0; slot < block.GetSlotCount(); ++slot) {
+            block.SetText(slot, "");
+        }
+    }
+    constexpr BYTE kCentred = 1 << TextRecord::kAlignShift;
+    constexpr BYTE kRight = 2 << TextRecord::kAlignShift;
+    Bytes title = TextBytes(TextRecord::kPageTextKind, kCentred, 0, 0, 6000, 600, "Winter Song", { { 0, 24, 1 } }, {},
+                            kPageTextItem);
+    title[TextRecord::kPagePlacement] = static_cast<BYTE>(1 << TextRecord::kAnchorShift);
+    fixture::AddPageText(Score(), title);
+    Bytes subtitle = TextBytes(TextRecord::kPageTextKind, kCentred, 0, 620, 6000, 320, "for two voices",
+                               { { 0, 12, 2 } }, {}, kPageTextItem);
+    subtitle[TextRecord::kPagePlacement] = static_cast<BYTE>(1 << TextRecord::kAnchorShift);
+    fixture::AddPageText(Score(), subtitle);
+    Bytes composer = TextBytes(TextRecord::kPageTextKind, kRight, 0, 980, 4000, 300, "Music: A. Brevik",
+                               { { 0, 11, 0 } }, {}, kPageTextItem);
+    composer[TextRecord::kPagePlacement] = static_cast<BYTE>(2 << TextRecord::kAnchorShift);
+    fixture::AddPageText(Score(), composer);
+
+    fixture::AddTrackItems(
+        Score(), 0, 1, { TextBytes(TextRecord::kMeasureText, 0, 0, -540, 1800, 300, "dolce", { { 0, 11, 2 } }, {}) });
+    // A system text of two lines in two fonts above the first measure.
+    fixture::AddBarItem(*Score().GetBar(0),
+                        TextBytes(TextRecord::kSystemText, 0, 0, -1100, 2400, 560, "Andante\nquietly",
+                                  { { 0, 13, 1 }, { 8, 10, 2 } }, { { 0, 1150, 300, 240 }, { 8, 900, 260, 200 } }));
+    for (int b : { 3, kSystemBars }) {
+        fixture::AddBarItem(*Score().GetBar(b), TextBytes(TextRecord::kRehearsalMark, TextRecord::kFramed, 0, -700, 300,
+                                                          300, b == 3 ? "A" : "B", { { 0, 14, 1 } }, {}));
+    }
+    LayOut(100);
+    const std::filesystem::path dir = std::filesystem::current_path() / "render";
+    std::filesystem::create_directories(dir);
+    const std::filesystem::path file = dir / "words.png";
+    std::filesystem::remove(file);
+    {
+        CArtist artist;
+        CValueScope<CArtist*> current(Current().artist, &artist);
+        ASSERT_TRUE(SavePageImage(*m_doc, 0, file.string().c_str()));
+        EXPECT_GT(std::filesystem::file_size(file), 1000u);
+    }
+    // Printed, the page texts are in the PDF: without them it is smaller.
+    const std::filesystem::path pdf = dir / "words.pdf";
+    const std::filesystem::path bare = dir / "words-without-page-texts.pdf";
+    EXPECT_EQ(PrintScoreToPdf(*m_doc, pdf.string().c_str()), 1);
+    while (Score().GetPageTextCount() > 0) {
+        Score().RemovePageText(0);
+    }
+    EXPECT_EQ(PrintScoreToPdf(*m_doc, bare.string().c_str()), 1);
+    EXPECT_GT(std::filesystem::file_size(pdf), std::filesystem::file_size(bare));
 }
 
 } // namespace
