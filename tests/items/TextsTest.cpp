@@ -15,11 +15,14 @@
 #include "edit/CDragState.h"
 #include "foundation/CValueScope.h"
 #include "foundation/ResString.h"
+#include "items/CLyricTask.h"
 #include "items/CPageText.h"
 #include "items/CText.h"
+#include "items/LyricTokens.h"
 #include "items/TextRecord.h"
 #include "score/CBar.h"
 #include "score/CLine.h"
+#include "score/CLyricArray.h"
 #include "score/CPage.h"
 #include "score/CScore.h"
 #include "score/CScoreArray.h"
@@ -27,6 +30,7 @@
 #include "score/CTitleBlock.h"
 #include "score/CTrkBar.h"
 #include "score/CVesDoc.h"
+#include "score/ItemList.h"
 #include "score/StaffRecord.h"
 #include "tests/platform/WinTestSupport.h"
 #include "tests/support/ItemBuilders.h"
@@ -555,6 +559,35 @@ TEST_F(Texts, APageOfWordsIsWrittenAsAPictureAndPrinted)
         fixture::AddBarItem(*Score().GetBar(b), TextBytes(TextRecord::kRehearsalMark, TextRecord::kFramed, 0, -700, 300,
                                                           300, b == 3 ? "A" : "B", { { 0, 14, 1 } }, {}));
     }
+    // Lyrics on the notes of track 0 from measure 3, over the break to the second system.
+    const int8_t steps[] = { 0, 2, 3, 1, 4, 4, 2, 0, -1, 1, 0, 0 };
+    for (int b = 3; b < 9; ++b) {
+        std::vector<Bytes> notes;
+        for (int i = 0; i < 2; ++i) {
+            fixture::NoteSpec spec;
+            spec.time = static_cast<int16_t>(960 * i);
+            spec.pos = static_cast<uint16_t>(i == 0 ? 200 : 650);
+            spec.value = 2;
+            spec.heads[0].line = steps[(b - 3) * 2 + i];
+            notes.push_back(fixture::Note(spec));
+        }
+        fixture::AddTrackItems(Score(), 0, b, notes);
+    }
+    LyricLineSpec lyrics;
+    lyrics.firstBar = 3;
+    lyrics.text = "Soft-ly falls the snow__ on the hills of home";
+    LyricLineSpec::Run run { 0, {} };
+    StoreI16(run.font, GetDefaultFonts().text.face);
+    StoreI16(run.font + 2, 11);
+    lyrics.runs.push_back(run);
+    const std::vector<BYTE> stored = BuildLyricLine(lyrics);
+    std::vector<uint64_t> memory((stored.size() + ItemRecord::kObjectWord + 7) / 8, 0);
+    UnpackItems(stored.data(), reinterpret_cast<BYTE*>(memory.data()), 1);
+    ASSERT_NE(Score().GetLyricArray()->Add(memory.data()), nullptr);
+    Score().GetLyricArray()->ReconstructElements();
+    CLyricTask task;
+    ASSERT_TRUE(task.Begin(m_doc.get(), 0, 0));
+    ASSERT_TRUE(task.PlaceLyrics(0));
     LayOut(100);
     const std::filesystem::path dir = std::filesystem::current_path() / "render";
     std::filesystem::create_directories(dir);
