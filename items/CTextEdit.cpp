@@ -99,6 +99,32 @@ void CTextEdit::SetSelectionFontSpec(const BYTE* spec)
     }
 }
 
+void CTextEdit::GetSelectionFontSpec(FontSpec& spec) const
+{
+    BYTE stored[FontSpecRecord::kSize];
+    GetSelectionFontSpec(stored);
+    spec = FontSpec::Load(stored);
+}
+
+void CTextEdit::SetSelectionFontSpec(const FontSpec& spec)
+{
+    BYTE stored[FontSpecRecord::kSize] {};
+    spec.Store(stored);
+    SetSelectionFontSpec(stored);
+}
+
+TextSelectionFormat CTextEdit::GetSelectionFormat() const
+{
+    CHARFORMAT cf;
+    const DWORD uniform = GetSelectionCharFormat(cf);
+    TextSelectionFormat format;
+    std::strncpy(format.face, cf.szFaceName, sizeof format.face - 1);
+    format.uniformFace = (uniform & CFM_FACE) != 0;
+    format.heightTwips = cf.yHeight;
+    format.uniformSize = (uniform & CFM_SIZE) != 0;
+    return format;
+}
+
 void CTextEdit::SetSelectionFont(const BYTE* spec)
 {
     BYTE scaled[FontSpecRecord::kSize];

@@ -6,9 +6,10 @@
 #include <string>
 #include <vector>
 
+#include "app/CTextStyleTarget.h"
 #include "platform/dlg/CRichEditCtrl.h"
 
-class CTextEdit : public CRichEditCtrl {
+class CTextEdit : public CRichEditCtrl, public CTextStyleTarget {
 public:
     // Border parts: inside, edges and corners.
     enum Part : int {
@@ -42,13 +43,18 @@ public:
     // Applies a spec to the selection (and as the default format when the selection starts the text): the height in
     // twips is the smallest k with LOGPIXELSY x k / 72 >= 20 x size.
     void SetSelectionFontSpec(const BYTE* spec);
+    // The text-style bar's view of the same.
+    void GetSelectionFontSpec(FontSpec& spec) const override;
+    void SetSelectionFontSpec(const FontSpec& spec) override;
+    TextSelectionFormat GetSelectionFormat() const override;
+    void TakeFocus() override { SetFocus(); }
     // The same with the size scaled to the document's zoom first.
     void SetSelectionFont(const BYTE* spec);
 
     // The text's alignment (0 left, 1 centre, 2 right), given to the selected paragraphs too.
     void SetAlignment(int alignment);
-    int GetAlignment() const { return m_alignment; }
-    bool IsOpaque() const { return m_opaque; }
+    int GetAlignment() const override { return m_alignment; }
+    BOOL IsOpaque() const override { return m_opaque ? TRUE : FALSE; }
     void SetOpaque(bool on) { m_opaque = on; }
     bool IsResizable() const { return m_resizable; }
     void SetResizable(bool on) { m_resizable = on; }

@@ -123,6 +123,19 @@ TEST_F(TextEdit, AlignmentOpaqueAndUnknownCommands)
     EXPECT_FALSE(edit.IsOpaque());
     edit.OnTextCommand(CTextEdit::kOpaque);
     EXPECT_TRUE(edit.IsOpaque());
+    // The text-style bar sees the selection through its interface: mixed sizes are not uniform.
+    edit.SetText("ab");
+    edit.SetSel(0, 1);
+    edit.SetSelectionFontSpec(Spec(10, 0).data());
+    edit.SetSel(1, 2);
+    edit.SetSelectionFontSpec(Spec(20, 0).data());
+    CTextStyleTarget& target = edit;
+    edit.SetSel(0, 2);
+    EXPECT_FALSE(target.GetSelectionFormat().uniformSize);
+    edit.SetSel(1, 2);
+    FontSpec spec;
+    target.GetSelectionFontSpec(spec);
+    EXPECT_EQ(spec.size, 20);
     EXPECT_FALSE(edit.OnTextCommand(1234));
 }
 
