@@ -4,15 +4,22 @@
 #include "tests/platform/DlgTestSupport.h"
 
 #include <cstring>
+#include <memory>
 #include <vector>
 
 #include "draw/DrawSettings.h"
+#include "draw/ScorePages.h"
+#include "items/CPageText.h"
 #include "items/CTextEdit.h"
+#include "items/CTextTask.h"
 #include "items/TextRecord.h"
 #include "platform/core/LittleEndian.h"
+#include "score/CPage.h"
+#include "score/CScore.h"
 #include "score/CVesDoc.h"
 #include "score/CurrentContext.h"
 #include "tests/draw/ArtistTestSupport.h"
+#include "tests/support/RecordingArtist.h"
 
 using namespace dlgtest;
 
@@ -156,6 +163,136 @@ TEST(TextEditBorder, PartsOfTheFrame)
     for (const Case& c : cases) {
         EXPECT_EQ(CTextEdit::BorderPart(window, c.p, 4), c.part) << c.p.x << "," << c.p.y;
     }
+}
+
+} // namespace
+
+namespace {
+
+// A score with a page; the dialog stands for the page pane the text is typed on.
+class TextTask : public DlgControlTest {
+protected:
+    void SetUp() override
+    {
+        DlgControlTest::SetUp();
+        StartDrawingTest();
+        Open(kTemplate, 60390);
+        m_doc = std::make_unique<CVesDoc>();
+        ASSERT_TRUE(Score().BuildStructure(4, 1));
+        LayOutForZoom(*m_doc, 100);
+        OnPage();
+    }
+    void TearDown() override
+    {
+        Current() = CurrentContext {};
+        m_doc.reset();
+        DlgControlTest::TearDown();
+    }
+    CScore& Score() { return *m_doc->GetScore(); }
+    void OnPage()
+    {
+        CArtist* artist = &m_recorder;
+        Current() = CurrentContext {};
+        Current().artist = artist;
+        Score().GetPage(0)->SetContext();
+        Score().GetPage(0)->SetCurrentRect();
+        Current().artist = artist;
+    }
+    std::vector<BYTE> Stored(const CScoreItem* item) const
+    {
+        return std::vector<BYTE>(item->Rec(), item->Rec() + item->GetSize() - ItemRecord::kObjectWord);
+    }
+    // Opens a new page text at a point; the document's undo list owns the task.
+    CTextTask* OpenText(CText* text = nullptr)
+    {
+        auto task = std::make_unique<CTextTask>();
+        CTextTask* raw = task.get();
+        EXPECT_TRUE(task->Begin(m_doc.get(), &dlg, text, TextRecord::kPageTextKind, CPoint(60, 40), nullptr));
+        m_doc->AddUndoTask(std::move(task));
+        return raw;
+    }
+    static std::vector<BYTE> Spec(int16_t points, BYTE style)
+    {
+        std::vector<BYTE> spec(FontSpecRecord::kSize, 0);
+        StoreI16(spec.data(), GetDefaultFonts().text.face);
+        StoreI16(spec.data() + FontSpecRecord::kPoints, points);
+        spec[FontSpecRecord::kStyle] = style;
+        return spec;
+    }
+
+    std::unique_ptr<CVesDoc> m_doc;
+    TestImage m_image { 64, 64 };
+    RecordingArtist m_recorder;
+    ArtistScope m_scope { m_recorder, m_image.DC() };
+};
+
+// Two lines, the first word bold: the multi-run record with its runs and lines; the sizes kept at 100 %.
+TEST_F(TextTask, ATwoLineTextWithABoldWordEndsAsAMultiRunRecord)
+{
+    for (int zoom : { 100, 200 }) {
+        SCOPED_TRACE(zoom);
+        m_doc->SetZoom(static_cast<int16_t>(zoom));
+        OnPage();
+        CTextTask* task = OpenText();
+        CTextEdit* edit = task->GetEdit();
+        ASSERT_NE(edit, nullptr);
+        EXPECT_TRUE(task->IsAutoGrow());
+        edit->SetText("Largo\rassai");
+        edit->SetSel(0, -1);
+        edit->SetSelectionFont(Spec(12, 0).data());
+        edit->SetSel(0, 5);
+        edit->OnTextCommand(CTextEdit::kBold);
+        const int before = Score().GetPageTextCount();
+        task->End();
+        ASSERT_EQ(Score().GetPageTextCount(), before + 1);
+        CPageText* text = Score().GetPageText(before);
+        const std::vector<BYTE> rec = Stored(text);
+        EXPECT_FALSE(text->IsSingleRun());
+        EXPECT_EQ(text->GetKind(), TextRecord::kPageTextKind);
+        EXPECT_EQ(text->GetTextLength(), 12);
+        const BYTE* area = text->GetFontArea();
+        EXPECT_EQ(LoadI16(area), 2);
+        EXPECT_EQ(LoadI16(area + 2), 0);
+        EXPECT_EQ(std::vector<BYTE>(area + 4, area + 10), Spec(12, 1));
+        EXPECT_EQ(LoadI16(area + 10), 5);
+        EXPECT_EQ(std::vector<BYTE>(area + 12, area + 18), Spec(12, 0));
+        EXPECT_EQ(LoadI16(area + 18), 2);
+        EXPECT_EQ(LoadI16(area + 20), 0);
+        EXPECT_EQ(LoadI16(area + 28), 6);
+        // Widths, heights and ascents in page units, the second line measured in the plain font.
+        for (int j = 0; j < 2; ++j) {
+            EXPECT_GT(LoadI16(area + 22 + 8 * j), 0) << j;
+            EXPECT_GT(LoadI16(area + 24 + 8 * j), LoadI16(area + 26 + 8 * j)) << j;
+        }
+        EXPECT_EQ(rec.size(), static_cast<size_t>(44 + 12 + 2 + 16 + 2 + 16 + 2));
+        Score().RemovePageText(before);
+    }
+}
+
+// One font on one line: the single-run form. An emptied text is removed; Undo gives the old record back.
+TEST_F(TextTask, OneFontOneLineIsSingleRunAndAnEmptiedTextIsRemoved)
+{
+    CTextTask* task = OpenText();
+    task->GetEdit()->SetText("Fine");
+    task->GetEdit()->SetSel(0, -1);
+    task->GetEdit()->SetSelectionFont(Spec(14, 2).data());
+    task->End();
+    ASSERT_EQ(Score().GetPageTextCount(), 1);
+    CPageText* text = Score().GetPageText(0);
+    EXPECT_TRUE(text->IsSingleRun());
+    EXPECT_EQ(std::vector<BYTE>(text->GetFontArea(), text->GetFontArea() + 6), Spec(14, 2));
+    const std::vector<BYTE> original = Stored(text);
+
+    OnPage();
+    CTextTask* again = OpenText(text);
+    EXPECT_EQ(Score().GetPageTextCount(), 0);
+    EXPECT_EQ(again->GetEdit()->GetText(), "Fine");
+    again->GetEdit()->SetText("");
+    again->End();
+    EXPECT_EQ(Score().GetPageTextCount(), 0);
+    again->Undo();
+    ASSERT_EQ(Score().GetPageTextCount(), 1);
+    EXPECT_EQ(Stored(Score().GetPageText(0)), original);
 }
 
 } // namespace
