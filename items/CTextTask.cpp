@@ -115,6 +115,7 @@ BOOL CTextTask::Begin(CVesDoc* doc, CWnd* pane, CText* text, int kind, CPoint po
         return FALSE;
     }
     m_editRect = outer;
+    m_edit->LimitText(kMaxChars);
     doc->SetTextEditor(m_edit.get());
     m_edit->SetResizable(true);
     m_edit->SetAlignment(m_alignment);

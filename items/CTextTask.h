@@ -23,6 +23,9 @@ public:
     // A text record never grows past what its 16-bit size can say; lines beyond this many are not kept apart.
     static constexpr int kMaxRecordSize = 32767;
     static constexpr int kMaxLines = 1024;
+    // The characters the control takes: a text of that many, each in a font of its own and on every line, still
+    // fits a record.
+    static constexpr int kMaxChars = (kMaxRecordSize - 44 - 2 - 6 - 8 - 8 * kMaxLines - 2) / 9;
 
     CTextTask();
     ~CTextTask() override;
