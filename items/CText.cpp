@@ -25,6 +25,9 @@ constexpr int kNormalColor = 1;
 
 } // namespace
 
+std::function<void(int, int)> CText::s_setToolButtonImage;
+std::function<void(CText*)> CText::s_beginTextEdit;
+
 CText::CText()
 {
     SetType(kTextItem);
@@ -333,4 +336,14 @@ void CText::DragMove(CDragState* state)
 CBarItem* CText::Relocate(const CScoreCursor& from, const CScoreCursor& to)
 {
     return IsPageText() ? nullptr : CBarItem::Relocate(from, to);
+}
+
+void CText::Edit()
+{
+    if (s_setToolButtonImage) {
+        s_setToolButtonImage(kTextTool, IsPageText() ? TextRecord::kRehearsalMark : GetKind());
+    }
+    if (s_beginTextEdit) {
+        s_beginTextEdit(this);
+    }
 }

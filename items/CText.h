@@ -2,6 +2,7 @@
 // Free text of a score (type 29): lines of text in one or more fonts in its own box, placed at a measure position
 // with an offset. One record form serves measure texts, system texts, rehearsal marks and page texts.
 
+#include <functional>
 #include <vector>
 
 #include "items/TextRecord.h"
@@ -74,6 +75,8 @@ public:
     void SetXOffset(int16_t v) override { StoreI32(Rec() + TextRecord::kXOffset, v); }
     void SetYOffset(int16_t v) override { StoreI32(Rec() + TextRecord::kYOffset, v); }
     CBarItem* Relocate(const CScoreCursor& from, const CScoreCursor& to) override;
+    // Shows the text's kind on the text tool's button (2 for a page text) and opens it for editing in place.
+    void Edit() override;
     void ResolveFonts(CFontArray* table) override;
     // Texts always stand in voice 0.
     void SetVoice(BYTE) override { CBarItem::SetVoice(0); }
@@ -81,6 +84,12 @@ public:
     {
         return GetKind() == TextRecord::kMeasureText || GetKind() == TextRecord::kPageTextKind;
     }
+
+    // Set by the shell: the tool button's image (tool, image) and the page pane's in-place editing of a text.
+    // Unset, editing a text does nothing.
+    static std::function<void(int, int)> s_setToolButtonImage;
+    static std::function<void(CText*)> s_beginTextEdit;
+    static constexpr int kTextTool = 913;
 
     // The hit part of the body.
     static constexpr int16_t kBodyPart = static_cast<int16_t>(0x8001);

@@ -40,6 +40,8 @@ std::vector<uint64_t> MemoryForm(const std::vector<BYTE>& stored)
 
 } // namespace
 
+std::function<void(CTextEdit*)> CTextTask::s_setStyleBarEditor;
+
 CTextTask::CTextTask() = default;
 
 CTextTask::~CTextTask()
@@ -142,6 +144,9 @@ BOOL CTextTask::Begin(CVesDoc* doc, CWnd* pane, CText* text, int kind, CPoint po
     }
     m_edit->ShowWindow(SW_SHOW);
     m_edit->SetFocus();
+    if (s_setStyleBarEditor) {
+        s_setStyleBarEditor(m_edit.get());
+    }
     return TRUE;
 }
 
@@ -319,6 +324,9 @@ void CTextTask::End()
         doc->SetTextEditor(nullptr);
     }
     m_edit->ShowWindow(SW_HIDE);
+    if (s_setStyleBarEditor) {
+        s_setStyleBarEditor(nullptr);
+    }
     const std::vector<BYTE> rec = BuildRecord();
     CScore* score = GetScore();
     if (!rec.empty() && score != nullptr) {

@@ -4,6 +4,7 @@
 // back into a text record: the text, its font runs, the metrics of its lines, its box and its place. The task is
 // in the undo list from the start, so Undo gives back the score as it was before the edit.
 
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -41,6 +42,9 @@ public:
     void ResizeEdit(const RECT& requested);
 
     CTextEdit* GetEdit() const { return m_edit.get(); }
+
+    // Set by the shell: hands the text-style bar the open control (null when editing ends) and shows or hides it.
+    static std::function<void(CTextEdit*)> s_setStyleBarEditor;
     bool IsAutoGrow() const { return m_autoGrow; }
 
     // Builds the stored record from the control's contents and a fixed part; empty when the text is empty or the

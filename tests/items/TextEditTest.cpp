@@ -295,4 +295,36 @@ TEST_F(TextTask, OneFontOneLineIsSingleRunAndAnEmptiedTextIsRemoved)
     EXPECT_EQ(Stored(Score().GetPageText(0)), original);
 }
 
+// Editing a page text through the item: the tool button shows the page kind, the pane is asked to edit it, and the
+// style bar is handed the control while it is open.
+TEST_F(TextTask, EditingGoesThroughTheShellsHooks)
+{
+    CTextTask* task = OpenText();
+    task->GetEdit()->SetText("Coda");
+    task->End();
+    ASSERT_EQ(Score().GetPageTextCount(), 1);
+    std::vector<int> images;
+    std::vector<CTextEdit*> bar;
+    CTextTask* opened = nullptr;
+    CText::s_setToolButtonImage = [&](int tool, int image) {
+        EXPECT_EQ(tool, 913);
+        images.push_back(image);
+    };
+    CText::s_beginTextEdit = [&](CText* text) { opened = OpenText(text); };
+    CTextTask::s_setStyleBarEditor = [&](CTextEdit* edit) { bar.push_back(edit); };
+    OnPage();
+    Score().GetPageText(0)->Edit();
+    CText::s_setToolButtonImage = nullptr;
+    CText::s_beginTextEdit = nullptr;
+    ASSERT_NE(opened, nullptr);
+    EXPECT_EQ(images, std::vector<int> { 2 });
+    ASSERT_EQ(bar.size(), 1u);
+    EXPECT_EQ(bar[0], opened->GetEdit());
+    opened->End();
+    CTextTask::s_setStyleBarEditor = nullptr;
+    EXPECT_EQ(bar.size(), 2u);
+    EXPECT_EQ(bar[1], nullptr);
+    ASSERT_EQ(Score().GetPageTextCount(), 1);
+}
+
 } // namespace
