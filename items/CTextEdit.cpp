@@ -35,7 +35,8 @@ BOOL CTextEdit::Create(CWnd* parent, const RECT& rect, int margin)
     m_resizable = false;
     m_drawFrame = false;
     m_margin = margin;
-    RECT format { rect.left + margin, rect.top + margin, rect.right - margin, rect.bottom - margin };
+    // The formatting rectangle is in the control's own coordinates.
+    RECT format { margin, margin, rect.right - rect.left - margin, rect.bottom - rect.top - margin };
     SetRect(&format);
     return TRUE;
 }

@@ -14,8 +14,12 @@
 #include "items/CTextTask.h"
 #include "items/TextRecord.h"
 #include "platform/core/LittleEndian.h"
+#include "score/CBar.h"
+#include "score/CLine.h"
 #include "score/CPage.h"
 #include "score/CScore.h"
+#include "score/CStaff.h"
+#include "score/CTrkBar.h"
 #include "score/CVesDoc.h"
 #include "score/CurrentContext.h"
 #include "tests/draw/ArtistTestSupport.h"
@@ -281,6 +285,12 @@ TEST_F(TextTask, OneFontOneLineIsSingleRunAndAnEmptiedTextIsRemoved)
     CPageText* text = Score().GetPageText(0);
     EXPECT_TRUE(text->IsSingleRun());
     EXPECT_EQ(std::vector<BYTE>(text->GetFontArea(), text->GetFontArea() + 6), Spec(14, 2));
+    // It stands where it was typed.
+    OnPage();
+    CRect box;
+    text->GetRect(&box);
+    EXPECT_NEAR(box.left, 60, 1);
+    EXPECT_NEAR(box.top, 40, 1);
     const std::vector<BYTE> original = Stored(text);
 
     OnPage();
@@ -325,6 +335,44 @@ TEST_F(TextTask, EditingGoesThroughTheShellsHooks)
     EXPECT_EQ(bar.size(), 2u);
     EXPECT_EQ(bar[1], nullptr);
     ASSERT_EQ(Score().GetPageTextCount(), 1);
+}
+
+// A measure text typed at a point of a measure lands in its track measure with a box where the field stood.
+TEST_F(TextTask, AMeasureTextKeepsThePlaceItWasTypedAt)
+{
+    CTrkBar* trkBar = Score().GetTrackBar(0, 1);
+    trkBar->SetContext();
+    Current().artist = &m_recorder;
+    CBar* bar = Score().GetBar(1);
+    CStaff* staff = bar->GetLine()->GetStaff(0);
+    Current().staff = staff;
+    const CPoint click(bar->PosToX(300), staff->GetReferenceY() - 40);
+    auto owned = std::make_unique<CTextTask>();
+    CTextTask* task = owned.get();
+    ASSERT_TRUE(task->Begin(m_doc.get(), &dlg, nullptr, TextRecord::kMeasureText, click, nullptr));
+    m_doc->AddUndoTask(std::move(owned));
+    task->GetEdit()->SetText("dolce");
+    RECT format {};
+    task->GetEdit()->GetRect(&format);
+    task->End();
+    CText* text = nullptr;
+    for (CBarItem* item : trkBar->LiveItems()) {
+        if (item->IsText()) {
+            text = static_cast<CText*>(item);
+        }
+    }
+    ASSERT_NE(text, nullptr);
+    EXPECT_TRUE(text->IsSingleRun());
+    trkBar->SetContext();
+    CRect box;
+    text->GetRect(&box);
+    EXPECT_NEAR(box.left, click.x, 1);
+    EXPECT_NEAR(box.top, click.y, 1);
+    EXPECT_NEAR(box.Width(), format.right - format.left, 1);
+    task->Undo();
+    for (CBarItem* item : Score().GetTrackBar(0, 1)->LiveItems()) {
+        EXPECT_FALSE(item->IsText());
+    }
 }
 
 } // namespace
