@@ -4,9 +4,12 @@
 #include <cstring>
 
 #include "draw/AppFontTable.h"
+#include "foundation/ResString.h"
 #include "items/TextRecord.h"
+#include "platform/app/CMenu.h"
 #include "platform/core/LittleEndian.h"
 #include "platform/gdi/CDC.h"
+#include "platform/win/Menu.h"
 #include "score/CVesDoc.h"
 #include "score/CurrentContext.h"
 #include "score/ViewScale.h"
@@ -251,6 +254,29 @@ BOOL CTextEdit::OnTextCommand(UINT id)
         return TRUE;
     default:
         return FALSE;
+    }
+}
+
+void CTextEdit::UpdateEditCommands(CMenu* menu)
+{
+    if (menu == nullptr) {
+        return;
+    }
+    const int count = static_cast<int>(menu->GetMenuItemCount());
+    for (int i = 0; i < count; ++i) {
+        const UINT id = menu->GetMenuItemID(i);
+        if (id == 0 || id == static_cast<UINT>(-1)) {
+            continue;
+        }
+        bool enabled = id == kCut || id == kCopy || id == kClear;
+        if (id == kPaste) {
+            enabled = CanPaste() != FALSE;
+        } else if (id == kUndo) {
+            enabled = CanUndo() != FALSE;
+            char text[kResStringSize];
+            menu->ModifyMenu(id, MF_BYCOMMAND | MF_STRING, id, LoadResString(kUndoText, text));
+        }
+        menu->EnableMenuItem(id, MF_BYCOMMAND | (enabled ? MF_ENABLED : MF_GRAYED));
     }
 }
 

@@ -9,6 +9,8 @@
 #include "app/CTextStyleTarget.h"
 #include "platform/dlg/CRichEditCtrl.h"
 
+class CMenu;
+
 class CTextEdit : public CRichEditCtrl, public CTextStyleTarget {
 public:
     // Border parts: inside, edges and corners.
@@ -69,6 +71,10 @@ public:
 
     // Edit menu and text style bar commands while the control is open; FALSE for a command it does not take.
     BOOL OnTextCommand(UINT id);
+    // The Edit menu while the control is open: everything disabled but Cut, Copy, Clear and Paste (when the
+    // clipboard holds something); Undo is enabled when the control can undo, and named "&Undo ".
+    void UpdateEditCommands(CMenu* menu);
+    static constexpr UINT kUndoText = 1440;
     // The border part under a point of the window rectangle: within the margin of an edge or corner, else inside.
     static int BorderPart(const RECT& window, POINT point, int margin);
 

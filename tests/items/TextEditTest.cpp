@@ -9,11 +9,14 @@
 
 #include "draw/DrawSettings.h"
 #include "draw/ScorePages.h"
+#include "foundation/ResString.h"
 #include "items/CPageText.h"
 #include "items/CTextEdit.h"
 #include "items/CTextTask.h"
 #include "items/TextRecord.h"
+#include "platform/app/CMenu.h"
 #include "platform/core/LittleEndian.h"
+#include "platform/win/Menu.h"
 #include "score/CBar.h"
 #include "score/CLine.h"
 #include "score/CPage.h"
@@ -23,6 +26,7 @@
 #include "score/CVesDoc.h"
 #include "score/CurrentContext.h"
 #include "tests/draw/ArtistTestSupport.h"
+#include "tests/platform/WinTestSupport.h"
 #include "tests/support/RecordingArtist.h"
 
 using namespace dlgtest;
@@ -148,6 +152,33 @@ TEST_F(TextEdit, AlignmentOpaqueAndUnknownCommands)
     target.GetSelectionFontSpec(spec);
     EXPECT_EQ(spec.size, 20);
     EXPECT_FALSE(edit.OnTextCommand(1234));
+}
+
+// The Edit menu while the field is open: Undo named and enabled once something was typed, the rest disabled.
+TEST_F(TextEdit, TheEditMenuFollowsTheControl)
+{
+    RegisterStringTable();
+    CMenu menu;
+    ASSERT_TRUE(menu.CreatePopupMenu());
+    const UINT ids[] = {
+        CTextEdit::kUndo, CTextEdit::kCut, CTextEdit::kCopy, CTextEdit::kPaste, CTextEdit::kClear, 4000
+    };
+    for (UINT id : ids) {
+        menu.AppendMenu(MF_STRING, id, "x");
+    }
+    edit.SetSel(0, -1);
+    edit.ReplaceSel("ab", TRUE);
+    edit.UpdateEditCommands(&menu);
+    char text[64] {};
+    menu.GetMenuString(CTextEdit::kUndo, text, sizeof text, MF_BYCOMMAND);
+    EXPECT_STREQ(text, "&Undo ");
+    auto enabled = [&](UINT id) { return (menu.GetMenuState(id, MF_BYCOMMAND) & MF_GRAYED) == 0; };
+    EXPECT_EQ(enabled(CTextEdit::kUndo), edit.CanUndo() != FALSE);
+    EXPECT_TRUE(enabled(CTextEdit::kCut));
+    EXPECT_TRUE(enabled(CTextEdit::kCopy));
+    EXPECT_TRUE(enabled(CTextEdit::kClear));
+    EXPECT_FALSE(enabled(4000));
+    menu.DestroyMenu();
 }
 
 TEST(TextEditBorder, PartsOfTheFrame)
