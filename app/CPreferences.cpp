@@ -7,6 +7,7 @@ namespace {
 // Block offsets (see docs/preferences.md for the fields whose place this program chose).
 constexpr int kSizeField = 0;
 constexpr int kVersionField = 2;
+constexpr int kSkipTiedLyrics = 11;     // u8: "&Skip Tied Notes in Lyrics"
 constexpr int kDragChromatically = 16;  // u8
 constexpr int kNameStyle = 17;          // u8: letters, German, solfege
 constexpr int kKeepNameCase = 18;       // u8
@@ -302,6 +303,15 @@ void SetCurrentEngraving(BYTE* record)
 int GetAccidentalGap()
 {
     return LoadI16(GetCurrentEngraving() + EngravingRecord::kAccidentalGap);
+}
+
+bool CPreferences::GetSkipTiedInLyrics() const
+{
+    return LoadU8(m_block.data() + kSkipTiedLyrics) != 0;
+}
+void CPreferences::SetSkipTiedInLyrics(bool on)
+{
+    StoreU8(m_block.data() + kSkipTiedLyrics, on ? 1 : 0);
 }
 
 bool CPreferences::GetPlayNotes() const

@@ -39,6 +39,9 @@ public:
     // "Play &Notes While Inserting/Dragging".
     bool GetPlayNotes() const;
     void SetPlayNotes(bool on);
+    // "&Skip Tied Notes in Lyrics": syllables pass over runs of tied notes.
+    bool GetSkipTiedInLyrics() const;
+    void SetSkipTiedInLyrics(bool on);
 
     /// Fonts
     // The text-style fonts 0-12 ("BarText" ... "MultiRest") as stored; another index gives the no-font spec.

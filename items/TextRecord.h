@@ -27,7 +27,10 @@ constexpr int kTextLength = 42;     // i16: text area length L (even)
 constexpr int kText = 44;           // L bytes, then the font area
 constexpr int kFixedSize = 44;
 
+constexpr BYTE kFramed = 0x01;
+constexpr BYTE kOpaque = 0x02;
 constexpr BYTE kSingleRun = 0x04;
+constexpr int kAlignShift = 3;
 constexpr int kKindShift = 5;
 constexpr int kPageModeShift = 3;
 constexpr BYTE kPageModeMask = 0x07;
@@ -44,4 +47,9 @@ constexpr int kRunCount = 0;
 constexpr int kRuns = 2;
 constexpr int kRunSize = 8;
 constexpr int kRunFont = 2; // font spec within a run
+// After the runs: a line count, then 8-byte lines (first character, width, height, ascent), then a reserved word.
+constexpr int kLineSize = 8;
+constexpr int kLineWidth = 2;
+constexpr int kLineHeight = 4;
+constexpr int kLineAscent = 6;
 } // namespace TextRecord

@@ -178,6 +178,7 @@ public:
     void ExchangeLineArray(std::unique_ptr<CLineArray>& other);
     void ExchangeBarArray(std::unique_ptr<CBarArray>& other);
     void ExchangePageTextArray(std::unique_ptr<CPageTextArray>& other);
+    void ExchangeLyricArray(std::unique_ptr<CLyricArray>& other);
     void ExchangeTrkBarArray(int track, std::unique_ptr<CTrkBarArray>& other);
 
     /// File chunks ("SCOR" and the arrays in their order)

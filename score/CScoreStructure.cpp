@@ -15,6 +15,8 @@
 #include "score/CPage.h"
 #include "score/CPageTextArray.h"
 #include "score/CScore.h"
+
+#include "score/CLyricArray.h"
 #include "score/CScoreArray.h"
 #include "score/CStaff.h"
 #include "score/CTrack.h"
@@ -74,6 +76,11 @@ void CScore::ExchangeBarArray(std::unique_ptr<CBarArray>& other)
 void CScore::ExchangePageTextArray(std::unique_ptr<CPageTextArray>& other)
 {
     std::swap(m_pageTexts, other);
+}
+
+void CScore::ExchangeLyricArray(std::unique_ptr<CLyricArray>& other)
+{
+    std::swap(m_lyrics, other);
 }
 
 void CScore::ExchangeTrkBarArray(int track, std::unique_ptr<CTrkBarArray>& other)

@@ -19,6 +19,7 @@
 #include "items/CHarpPed.h"
 #include "items/CJumper.h"
 #include "items/CKeySig.h"
+#include "items/CLyric.h"
 #include "items/CMultiRest.h"
 #include "items/CNote.h"
 #include "items/COttava.h"
@@ -66,6 +67,8 @@ CScoreItem* BuildKind(BYTE type, void* record)
         return new (record) CPageText;
     case kTextItem:
         return new (record) CText;
+    case kLyricItem:
+        return new (record) CLyric;
     case kGlissandoItem:
         return new (record) CGlissando;
     case kTieItem:

@@ -1,0 +1,32 @@
+#pragma once
+// Hangs the syllables of one lyric line on the notes of its voice, from the line's first measure on, one lyric item
+// per placed syllable. Undo gives back the lyric array and the measures as they were.
+
+#include <memory>
+
+#include "edit/CScoreTask.h"
+
+class CLyricArray;
+
+class CLyricTask : public CScoreTask {
+public:
+    static constexpr uint32_t kCommand = 6040;
+
+    CLyricTask();
+    ~CLyricTask() override;
+
+    // Starts on a document for a track and a lyric line: keeps a copy of the lyric array and saves the line's
+    // first measure of the track. FALSE when memory runs out.
+    BOOL Begin(CVesDoc* doc, int track, int line);
+    // The distribution; FALSE (the score as before) when the line is missing or memory runs out.
+    BOOL PlaceLyrics(int line);
+    // Exchanges the kept lyric array with the score's, then the measures as the base does; again redoes.
+    void Undo() override;
+
+    int GetLine() const { return m_line; }
+
+private:
+    int m_track { 0 };
+    int m_line { 0 };
+    std::unique_ptr<CLyricArray> m_savedLyrics;
+};

@@ -1,0 +1,383 @@
+// Lyrics: the tokenizer's cuts, a line's record built from its text, the distribution of a line onto the notes of a
+// voice (hyphens, extenders, skips, tied notes, applying again) with its undo, and the lyric items drawn under
+// their notes, extender lines running on over a system break.
+#include "tests/draw/ArtistTestSupport.h"
+
+#include <cstring>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/CPreferences.h"
+#include "draw/ScorePages.h"
+#include "foundation/ResString.h"
+#include "items/CLyric.h"
+#include "items/CLyricLine.h"
+#include "items/CLyricTask.h"
+#include "items/LyricRecord.h"
+#include "items/LyricTokens.h"
+#include "items/NoteRecord.h"
+#include "score/CBar.h"
+#include "score/CLine.h"
+#include "score/CLyricArray.h"
+#include "score/CPage.h"
+#include "score/CScore.h"
+#include "score/CStaff.h"
+#include "score/CTrkBar.h"
+#include "score/CVesDoc.h"
+#include "score/ItemList.h"
+#include "tests/platform/WinTestSupport.h"
+#include "tests/support/ItemBuilders.h"
+#include "tests/support/RecordingArtist.h"
+#include "tests/support/ScoreBuilders.h"
+
+namespace {
+
+using fixture::Bytes;
+
+struct Token {
+    std::string text;
+    BYTE kind;
+    bool operator==(const Token&) const = default;
+};
+
+std::vector<Token> Tokens(const std::string& text)
+{
+    std::vector<Token> out;
+    int pos = 0;
+    int start = 0;
+    int end = 0;
+    BYTE kind = 0;
+    while (NextLyricToken(text.data(), static_cast<int>(text.size()), &pos, &start, &end, &kind)) {
+        out.push_back({ text.substr(static_cast<size_t>(start), static_cast<size_t>(end - start)), kind });
+    }
+    return out;
+}
+
+TEST(LyricTokens, CutsTextAsTyped)
+{
+    struct Case {
+        std::string text;
+        std::vector<Token> tokens;
+    };
+    const Case cases[] = {
+        { "Hel-lo world", { { "Hel", 0 }, { "-", 2 }, { "lo", 0 }, { "world", 0 } } },
+        { "love_ _ you", { { "love", 0 }, { "_", 1 }, { " ", 3 }, { "_", 1 }, { " ", 3 }, { "you", 0 } } },
+        { "a  b", { { "a", 0 }, { " ", 3 }, { "b", 0 } } },
+        { "la\r\nla", { { "la", 0 }, { "\nla", 0 } } },
+        { "", {} },
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(Tokens(c.text), c.tokens) << c.text;
+    }
+}
+
+LyricLineSpec LineSpec(const std::string& text, int verse = 0)
+{
+    LyricLineSpec spec;
+    spec.verse = verse;
+    spec.name = "Lyrics 1";
+    spec.text = text;
+    LyricLineSpec::Run run { 0, {} };
+    StoreI16(run.font, GetDefaultFonts().text.face);
+    StoreI16(run.font + 2, 11);
+    spec.runs.push_back(run);
+    return spec;
+}
+
+// The syllables a line keeps: "love_ _ you" drops the skips after the extenders.
+TEST(LyricTokens, ALineKeepsItsSyllablesAndRefusesARecordTooLong)
+{
+    const std::vector<BYTE> b = BuildLyricLine(LineSpec("love_ _ you"));
+    ASSERT_FALSE(b.empty());
+    const int length = LoadI16(b.data() + LyricLineRecord::kTextLength);
+    EXPECT_EQ(length, 12);
+    EXPECT_EQ(LoadI16(b.data() + LyricLineRecord::kSyllableCount), 4);
+    EXPECT_EQ(LoadI16(b.data()), LyricLineRecord::kFixedSize + 12 + 2 + 8 + 4 * 6 + 2);
+    const BYTE* syllables = b.data() + LyricLineRecord::kText + length + 2 + 8;
+    const int starts[] = { 0, 4, 6, 8 };
+    const BYTE kinds[] = { 0, 1, 1, 0 };
+    for (int j = 0; j < 4; ++j) {
+        EXPECT_EQ(LoadI16(syllables + 6 * j), starts[j]) << j;
+        EXPECT_EQ(syllables[6 * j + SyllableRecord::kKindRun] & 3, kinds[j]) << j;
+    }
+    // Many syllables: the buffer is sized from the counts, and a record past 32767 bytes is refused.
+    std::string many;
+    for (int i = 0; i < 3000; ++i) {
+        many += "la ";
+    }
+    const std::vector<BYTE> big = BuildLyricLine(LineSpec(many));
+    ASSERT_FALSE(big.empty());
+    EXPECT_EQ(static_cast<size_t>(LoadI16(big.data())), big.size());
+    many += many + many;
+    EXPECT_TRUE(BuildLyricLine(LineSpec(many)).empty());
+}
+
+// Twelve measures on two systems of six, two tracks; notes of voice 0 in track 0.
+class Lyrics : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        StartDrawingTest();
+        RegisterStringTable();
+        GetPreferences().SetDefaults();
+        CBarItem::s_suppressPlaceholders = true;
+        m_doc = std::make_unique<CVesDoc>();
+        m_doc->GetEngraving().Set(EngravingRecord::kBarsPerSystem, 6);
+        ASSERT_TRUE(Score().BuildStructure(12, 2));
+        LayOut();
+    }
+    void TearDown() override
+    {
+        CBarItem::s_suppressPlaceholders = false;
+        GetPreferences().SetDefaults();
+        Current() = CurrentContext {};
+        GetDrawFlags() = DrawFlags {};
+    }
+    CScore& Score() { return *m_doc->GetScore(); }
+    CTrkBar* TrkBar(int bar) { return Score().GetTrackBar(0, bar); }
+    void LayOut()
+    {
+        CArtist* artist = Current().artist;
+        Current() = CurrentContext {};
+        Current().artist = artist;
+        Current().doc = m_doc.get();
+        Current().score = &Score();
+        LayOutForZoom(*m_doc, 100);
+    }
+    // Quarter notes at the given positions of a measure; tied ones end a tie.
+    void Notes(int bar, const std::vector<uint16_t>& positions, const std::vector<bool>& tied = {})
+    {
+        std::vector<Bytes> notes;
+        for (size_t i = 0; i < positions.size(); ++i) {
+            fixture::NoteSpec spec;
+            spec.time = static_cast<int16_t>(480 * i);
+            spec.pos = positions[i];
+            if (i < tied.size() && tied[i]) {
+                spec.heads[0].tieBits = HeadRecord::kTieEnds;
+            }
+            notes.push_back(fixture::Note(spec));
+        }
+        fixture::AddTrackItems(Score(), 0, bar, notes);
+    }
+    int AddLine(const LyricLineSpec& spec)
+    {
+        const std::vector<BYTE> stored = BuildLyricLine(spec);
+        std::vector<uint64_t> memory((stored.size() + ItemRecord::kObjectWord + 7) / 8, 0);
+        UnpackItems(stored.data(), reinterpret_cast<BYTE*>(memory.data()), 1);
+        EXPECT_NE(Score().GetLyricArray()->Add(memory.data()), nullptr);
+        Score().GetLyricArray()->ReconstructElements();
+        return Score().GetLyricArray()->GetCount() - 1;
+    }
+    std::unique_ptr<CLyricTask> Apply(int line)
+    {
+        auto task = std::make_unique<CLyricTask>();
+        EXPECT_TRUE(task->Begin(m_doc.get(), 0, line));
+        EXPECT_TRUE(task->PlaceLyrics(line));
+        return task;
+    }
+    struct Placed {
+        int bar;
+        uint16_t pos;
+        int syllable;
+        BYTE flags;
+        bool operator==(const Placed&) const = default;
+    };
+    std::vector<Placed> Placements(int first, int last)
+    {
+        std::vector<Placed> out;
+        for (int b = first; b <= last; ++b) {
+            for (CBarItem* item : TrkBar(b)->LiveItems()) {
+                if (item->IsLyric() && !item->IsRemoved()) {
+                    auto* lyric = static_cast<CLyric*>(item);
+                    out.push_back({ b, lyric->GetPos(), lyric->GetSyllableIndex(), lyric->GetLyricFlags() });
+                }
+            }
+        }
+        return out;
+    }
+    // Every record of the measures and of the lyric array, byte for byte.
+    std::vector<BYTE> Snapshot(int first, int last)
+    {
+        std::vector<BYTE> out;
+        for (int b = first; b <= last; ++b) {
+            for (CBarItem* item = TrkBar(b)->GetItemBuffer(); item != nullptr && !item->IsEndRecord();
+                 item = item->GetNext()) {
+                out.insert(out.end(), item->Rec(), item->Rec() + item->GetSize() - ItemRecord::kObjectWord);
+            }
+        }
+        for (int i = 0; i < Score().GetLyricArray()->GetCount(); ++i) {
+            CLyricLine* line = Score().GetLyricLine(i);
+            out.insert(out.end(), line->Rec(), line->Rec() + line->GetSize() - ItemRecord::kObjectWord);
+        }
+        return out;
+    }
+
+    std::unique_ptr<CVesDoc> m_doc;
+    TestImage m_image { 64, 64 };
+    RecordingArtist m_recorder;
+    ArtistScope m_scope { m_recorder, m_image.DC() };
+};
+
+TEST_F(Lyrics, DistributionsOnFourNotes)
+{
+    struct Case {
+        std::string text;
+        std::vector<Placed> placed;
+    };
+    constexpr BYTE H = LyricRecord::kHyphen;
+    constexpr BYTE E = LyricRecord::kExtender;
+    const Case cases[] = {
+        { "Hel-lo world", { { 1, 100, 0, 0 }, { 1, 100, 1, H }, { 1, 350, 2, 0 }, { 1, 600, 3, 0 } } },
+        { "love_ _ you", { { 1, 100, 0, E }, { 1, 350, 1, E }, { 1, 600, 2, 0 }, { 1, 850, 3, 0 } } },
+        { "a  b", { { 1, 100, 0, 0 }, { 1, 600, 2, 0 } } },
+        // More syllables than notes: the rest stay unplaced; the walk ran on to the score's end, so the last note's
+        // next note lies in a later measure.
+        { "one two three four five",
+          { { 1, 100, 0, 0 }, { 1, 350, 1, 0 }, { 1, 600, 2, 0 }, { 1, 850, 3, LyricRecord::kNextLater } } },
+    };
+    Notes(1, { 100, 350, 600, 850 });
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        LyricLineSpec spec = LineSpec(c.text);
+        spec.firstBar = 1;
+        const int line = AddLine(spec);
+        auto task = Apply(line);
+        EXPECT_EQ(Placements(1, 1), c.placed);
+        task->Undo();
+        EXPECT_TRUE(Placements(1, 1).empty());
+    }
+}
+
+// Tied notes take no syllable with the option on, unless an extender runs over them.
+TEST_F(Lyrics, TiedNotesWithAndWithoutTheSkipOption)
+{
+    Notes(1, { 100, 350, 600, 850 }, { false, true, false, false });
+    LyricLineSpec spec = LineSpec("a b c");
+    spec.firstBar = 1;
+    const int line = AddLine(spec);
+    for (bool skip : { false, true }) {
+        SCOPED_TRACE(skip);
+        GetPreferences().SetSkipTiedInLyrics(skip);
+        auto task = Apply(line);
+        std::vector<uint16_t> positions;
+        for (const Placed& p : Placements(1, 1)) {
+            positions.push_back(p.pos);
+        }
+        EXPECT_EQ(positions,
+                  skip ? (std::vector<uint16_t> { 100, 600, 850 }) : (std::vector<uint16_t> { 100, 350, 600 }));
+        task->Undo();
+    }
+    LyricLineSpec held = LineSpec("a_ b c");
+    held.firstBar = 1;
+    GetPreferences().SetSkipTiedInLyrics(true);
+    auto task = Apply(AddLine(held));
+    std::vector<uint16_t> positions;
+    for (const Placed& p : Placements(1, 1)) {
+        positions.push_back(p.pos);
+    }
+    EXPECT_EQ(positions, (std::vector<uint16_t> { 100, 350, 600, 850 }));
+}
+
+// Applying again replaces the line's items; Undo gives back the lyric array and the measures byte for byte, and
+// doing it again redoes.
+TEST_F(Lyrics, ReapplyReplacesAndUndoRestoresBytes)
+{
+    Notes(1, { 100, 350, 600, 850 });
+    LyricLineSpec spec = LineSpec("one two");
+    spec.firstBar = 1;
+    const int line = AddLine(spec);
+    auto first = Apply(line);
+    EXPECT_EQ(Placements(1, 1).size(), 2u);
+    const std::vector<BYTE> before = Snapshot(0, 3);
+    auto second = Apply(line);
+    EXPECT_EQ(Placements(1, 1).size(), 2u);
+    const std::vector<BYTE> after = Snapshot(0, 3);
+    EXPECT_NE(before, after);
+    second->Undo();
+    EXPECT_EQ(Snapshot(0, 3), before);
+    second->Undo();
+    EXPECT_EQ(Snapshot(0, 3), after);
+    // No notes at all from the line's measure on: nothing changes and the task succeeds.
+    LyricLineSpec empty = LineSpec("la");
+    empty.firstBar = 7;
+    const std::vector<BYTE> now = Snapshot(0, 11);
+    auto none = Apply(AddLine(empty));
+    EXPECT_EQ(Snapshot(0, 11).size(), now.size() + BuildLyricLine(empty).size());
+}
+
+// A syllable is centred under its note; its width is measured once and kept in the line; an item whose syllable is
+// gone is marked removed.
+TEST_F(Lyrics, DrawingCentresMeasuresOnceAndDropsLostItems)
+{
+    Notes(1, { 100, 350, 600, 850 });
+    LyricLineSpec spec = LineSpec("Hel-lo world");
+    spec.firstBar = 1;
+    const int line = AddLine(spec);
+    auto task = Apply(line);
+    CLyric* hel = nullptr;
+    for (CBarItem* item : TrkBar(1)->LiveItems()) {
+        if (item->IsLyric()) {
+            hel = static_cast<CLyric*>(item);
+            break;
+        }
+    }
+    ASSERT_NE(hel, nullptr);
+    TrkBar(1)->SetContext();
+    m_recorder.Clear();
+    hel->PrepareDraw();
+    hel->DrawShape();
+    const auto calls = m_recorder.CallsOf("DrawTextLeft");
+    ASSERT_EQ(calls.size(), 1u);
+    EXPECT_EQ(calls[0].text, "Hel");
+    const int width = m_recorder.GetTextWidth("Hel");
+    const int half = Current().staff->GetSpace() >> 1;
+    EXPECT_NEAR(calls[0].args[0], Current().bar->PosToX(100) + half - width / 2, 1);
+    const BYTE* entry = Score().GetLyricLine(line)->GetSyllable(0);
+    EXPECT_GT(LoadI16(entry + SyllableRecord::kWidth), 0);
+    CRect box;
+    hel->GetRect(&box);
+    EXPECT_NEAR(box.left, calls[0].args[0], 1);
+    // The syllable index points past the line: removed.
+    hel->SetLyric(static_cast<int16_t>(line), 40, 0);
+    hel->DrawShape();
+    EXPECT_TRUE(hel->IsRemoved());
+}
+
+// An extender from the last measure of a system runs to its right edge and on at the next system's start up to
+// its first note; under a bold-only font it is thicker.
+TEST_F(Lyrics, ExtenderRunsOnOverTheSystemBreak)
+{
+    Notes(5, { 700 });
+    Notes(6, { 300 });
+    for (BYTE style : { BYTE { 0 }, BYTE { 1 } }) {
+        SCOPED_TRACE(style);
+        LyricLineSpec spec = LineSpec("hold_ on");
+        spec.runs[0].font[4] = style;
+        spec.firstBar = 5;
+        auto task = Apply(AddLine(spec));
+        CLyric* hold = nullptr;
+        for (CBarItem* item : TrkBar(5)->LiveItems()) {
+            if (item->IsLyric()) {
+                hold = static_cast<CLyric*>(item);
+            }
+        }
+        ASSERT_NE(hold, nullptr);
+        EXPECT_EQ(hold->GetLyricFlags(), LyricRecord::kExtender | LyricRecord::kNextLater);
+        TrkBar(5)->SetContext();
+        m_recorder.Clear();
+        hold->PrepareDraw();
+        hold->DrawShape();
+        const auto lines = m_recorder.CallsOf("DrawThickLine");
+        ASSERT_EQ(lines.size(), 2u);
+        EXPECT_EQ(lines[0].args[2], Score().GetBar(5)->GetRight());
+        CBar* next = Score().GetBar(6);
+        EXPECT_EQ(lines[1].args[0], next->GetNotesStartX());
+        EXPECT_EQ(lines[1].args[2], next->PosToX(300) + next->GetLine()->GetStaff(0)->GetSpace());
+        EXPECT_GT(lines[1].args[1], lines[0].args[1]);
+        EXPECT_EQ(lines[0].args[4], hold->ScaleToView(style == 1 ? 15 : 10));
+        task->Undo();
+    }
+}
+
+} // namespace

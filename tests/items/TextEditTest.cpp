@@ -1,0 +1,409 @@
+// The in-place text control: font specs through the control's character formats (points to twips and back, the
+// zoom), the runs read back at every caret position, the bold command on part of a text, alignment and opaque
+// commands, and the border parts of the resizable frame.
+#include "tests/platform/DlgTestSupport.h"
+
+#include <cstring>
+#include <memory>
+#include <vector>
+
+#include "draw/DrawSettings.h"
+#include "draw/ScorePages.h"
+#include "foundation/ResString.h"
+#include "items/CPageText.h"
+#include "items/CTextEdit.h"
+#include "items/CTextTask.h"
+#include "items/TextRecord.h"
+#include "platform/app/CMenu.h"
+#include "platform/core/LittleEndian.h"
+#include "platform/win/Menu.h"
+#include "score/CBar.h"
+#include "score/CLine.h"
+#include "score/CPage.h"
+#include "score/CScore.h"
+#include "score/CStaff.h"
+#include "score/CTrkBar.h"
+#include "score/CVesDoc.h"
+#include "score/CurrentContext.h"
+#include "tests/draw/ArtistTestSupport.h"
+#include "tests/platform/WinTestSupport.h"
+#include "tests/support/RecordingArtist.h"
+
+using namespace dlgtest;
+
+namespace {
+
+const char kTemplate[] = R"(
+dialog 60390 "Page" 0 0 300 200
+end
+)";
+
+class TextEdit : public DlgControlTest {
+protected:
+    void SetUp() override
+    {
+        DlgControlTest::SetUp();
+        SetUpFontsOnce();
+        Open(kTemplate, 60390);
+        ASSERT_TRUE(edit.Create(&dlg, RECT { 10, 10, 250, 120 }, 4));
+        edit.ShowWindow(SW_SHOW);
+    }
+    void TearDown() override
+    {
+        edit.DestroyWindow();
+        Current() = CurrentContext {};
+        DlgControlTest::TearDown();
+    }
+    static std::vector<BYTE> Spec(int16_t points, BYTE style)
+    {
+        std::vector<BYTE> spec(FontSpecRecord::kSize, 0);
+        StoreI16(spec.data(), GetDefaultFonts().text.face);
+        StoreI16(spec.data() + FontSpecRecord::kPoints, points);
+        spec[FontSpecRecord::kStyle] = style;
+        return spec;
+    }
+    std::vector<BYTE> SelectionSpec()
+    {
+        std::vector<BYTE> spec(FontSpecRecord::kSize, 0);
+        edit.GetSelectionFontSpec(spec.data());
+        return spec;
+    }
+    CTextEdit edit;
+};
+
+TEST_F(TextEdit, SizesGoToTwipsAndBackAndFollowTheZoom)
+{
+    edit.SetText("Andante");
+    for (int16_t points : { 6, 9, 10, 12, 13, 24, 72 }) {
+        SCOPED_TRACE(points);
+        edit.SetSel(0, -1);
+        edit.SetSelectionFontSpec(Spec(points, 3).data());
+        edit.SetSel(2, 4);
+        EXPECT_EQ(SelectionSpec(), Spec(points, 3));
+    }
+    CVesDoc doc;
+    doc.SetZoom(200);
+    Current().doc = &doc;
+    edit.SetSel(0, -1);
+    edit.SetSelectionFont(Spec(12, 0).data());
+    EXPECT_EQ(SelectionSpec(), Spec(24, 0));
+}
+
+// Two lines, the first word made bold through the style command: a bold run at 0 and a plain run where the plain
+// characters begin; one font gives one run.
+TEST_F(TextEdit, RunsAreReadAtEveryCaretPosition)
+{
+    edit.SetText("Largo\rassai");
+    edit.SetSel(0, -1);
+    edit.SetSelectionFontSpec(Spec(12, 0).data());
+    std::vector<CTextEdit::Run> runs = edit.ReadRuns();
+    ASSERT_EQ(runs.size(), 1u);
+    EXPECT_EQ(runs[0].start, 0);
+    edit.SetSel(0, 5);
+    EXPECT_TRUE(edit.OnTextCommand(CTextEdit::kBold));
+    runs = edit.ReadRuns();
+    ASSERT_EQ(runs.size(), 2u);
+    EXPECT_EQ(runs[0].start, 0);
+    EXPECT_EQ(std::vector<BYTE>(runs[0].spec, runs[0].spec + 6), Spec(12, 1));
+    EXPECT_EQ(runs[1].start, 5);
+    EXPECT_EQ(std::vector<BYTE>(runs[1].spec, runs[1].spec + 6), Spec(12, 0));
+    // A change on the last character only is a run of its own starting there.
+    edit.SetSel(10, 11);
+    edit.OnTextCommand(CTextEdit::kItalic);
+    runs = edit.ReadRuns();
+    ASSERT_EQ(runs.size(), 3u);
+    EXPECT_EQ(runs[2].start, 10);
+
+    const std::vector<BYTE> rich = edit.GetRichText();
+    EXPECT_EQ(LoadI16(rich.data()), 12);
+    EXPECT_EQ(std::memcmp(rich.data() + 2, "Largo\rassai", 11), 0);
+    EXPECT_EQ(LoadI16(rich.data() + 14), 3);
+    EXPECT_EQ(rich.size(), 14u + 2 + 3 * 8);
+    edit.SetText("");
+    EXPECT_EQ(edit.GetRichText(), (std::vector<BYTE> { 0, 0 }));
+}
+
+TEST_F(TextEdit, AlignmentOpaqueAndUnknownCommands)
+{
+    edit.SetText("x");
+    struct Case {
+        UINT id;
+        int alignment;
+    };
+    for (const Case& c : { Case { CTextEdit::kAlignRight, 2 }, Case { CTextEdit::kAlignCentre, 1 },
+                           Case { CTextEdit::kAlignLeft, 0 } }) {
+        EXPECT_TRUE(edit.OnTextCommand(c.id));
+        EXPECT_EQ(edit.GetAlignment(), c.alignment);
+    }
+    EXPECT_FALSE(edit.IsOpaque());
+    edit.OnTextCommand(CTextEdit::kOpaque);
+    EXPECT_TRUE(edit.IsOpaque());
+    // The text-style bar sees the selection through its interface: mixed sizes are not uniform.
+    edit.SetText("ab");
+    edit.SetSel(0, 1);
+    edit.SetSelectionFontSpec(Spec(10, 0).data());
+    edit.SetSel(1, 2);
+    edit.SetSelectionFontSpec(Spec(20, 0).data());
+    CTextStyleTarget& target = edit;
+    edit.SetSel(0, 2);
+    EXPECT_FALSE(target.GetSelectionFormat().uniformSize);
+    edit.SetSel(1, 2);
+    FontSpec spec;
+    target.GetSelectionFontSpec(spec);
+    EXPECT_EQ(spec.size, 20);
+    EXPECT_FALSE(edit.OnTextCommand(1234));
+}
+
+// The Edit menu while the field is open: Undo named and enabled once something was typed, the rest disabled.
+TEST_F(TextEdit, TheEditMenuFollowsTheControl)
+{
+    RegisterStringTable();
+    CMenu menu;
+    ASSERT_TRUE(menu.CreatePopupMenu());
+    const UINT ids[] = {
+        CTextEdit::kUndo, CTextEdit::kCut, CTextEdit::kCopy, CTextEdit::kPaste, CTextEdit::kClear, 4000
+    };
+    for (UINT id : ids) {
+        menu.AppendMenu(MF_STRING, id, "x");
+    }
+    edit.SetSel(0, -1);
+    edit.ReplaceSel("ab", TRUE);
+    edit.UpdateEditCommands(&menu);
+    char text[64] {};
+    menu.GetMenuString(CTextEdit::kUndo, text, sizeof text, MF_BYCOMMAND);
+    EXPECT_STREQ(text, "&Undo ");
+    auto enabled = [&](UINT id) { return (menu.GetMenuState(id, MF_BYCOMMAND) & MF_GRAYED) == 0; };
+    EXPECT_EQ(enabled(CTextEdit::kUndo), edit.CanUndo() != FALSE);
+    EXPECT_TRUE(enabled(CTextEdit::kCut));
+    EXPECT_TRUE(enabled(CTextEdit::kCopy));
+    EXPECT_TRUE(enabled(CTextEdit::kClear));
+    EXPECT_FALSE(enabled(4000));
+    menu.DestroyMenu();
+}
+
+TEST(TextEditBorder, PartsOfTheFrame)
+{
+    const RECT window { 0, 0, 100, 50 };
+    struct Case {
+        POINT p;
+        int part;
+    };
+    const Case cases[] = {
+        { { 2, 2 }, CTextEdit::kTopLeft },     { { 98, 2 }, CTextEdit::kTopRight },
+        { { 2, 47 }, CTextEdit::kBottomLeft }, { { 97, 47 }, CTextEdit::kBottomRight },
+        { { 2, 25 }, CTextEdit::kLeft },       { { 97, 25 }, CTextEdit::kRight },
+        { { 50, 2 }, CTextEdit::kTop },        { { 50, 47 }, CTextEdit::kBottom },
+        { { 50, 25 }, CTextEdit::kInside },
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(CTextEdit::BorderPart(window, c.p, 4), c.part) << c.p.x << "," << c.p.y;
+    }
+}
+
+} // namespace
+
+namespace {
+
+// A score with a page; the dialog stands for the page pane the text is typed on.
+class TextTask : public DlgControlTest {
+protected:
+    void SetUp() override
+    {
+        DlgControlTest::SetUp();
+        StartDrawingTest();
+        Open(kTemplate, 60390);
+        m_doc = std::make_unique<CVesDoc>();
+        ASSERT_TRUE(Score().BuildStructure(4, 1));
+        LayOutForZoom(*m_doc, 100);
+        OnPage();
+    }
+    void TearDown() override
+    {
+        Current() = CurrentContext {};
+        m_doc.reset();
+        DlgControlTest::TearDown();
+    }
+    CScore& Score() { return *m_doc->GetScore(); }
+    void OnPage()
+    {
+        CArtist* artist = &m_recorder;
+        Current() = CurrentContext {};
+        Current().artist = artist;
+        Score().GetPage(0)->SetContext();
+        Score().GetPage(0)->SetCurrentRect();
+        Current().artist = artist;
+    }
+    std::vector<BYTE> Stored(const CScoreItem* item) const
+    {
+        return std::vector<BYTE>(item->Rec(), item->Rec() + item->GetSize() - ItemRecord::kObjectWord);
+    }
+    // Opens a new page text at a point; the document's undo list owns the task.
+    CTextTask* OpenText(CText* text = nullptr)
+    {
+        auto task = std::make_unique<CTextTask>();
+        CTextTask* raw = task.get();
+        EXPECT_TRUE(task->Begin(m_doc.get(), &dlg, text, TextRecord::kPageTextKind, CPoint(60, 40), nullptr));
+        m_doc->AddUndoTask(std::move(task));
+        return raw;
+    }
+    static std::vector<BYTE> Spec(int16_t points, BYTE style)
+    {
+        std::vector<BYTE> spec(FontSpecRecord::kSize, 0);
+        StoreI16(spec.data(), GetDefaultFonts().text.face);
+        StoreI16(spec.data() + FontSpecRecord::kPoints, points);
+        spec[FontSpecRecord::kStyle] = style;
+        return spec;
+    }
+
+    std::unique_ptr<CVesDoc> m_doc;
+    TestImage m_image { 64, 64 };
+    RecordingArtist m_recorder;
+    ArtistScope m_scope { m_recorder, m_image.DC() };
+};
+
+// Two lines, the first word bold: the multi-run record with its runs and lines; the sizes kept at 100 %.
+TEST_F(TextTask, ATwoLineTextWithABoldWordEndsAsAMultiRunRecord)
+{
+    for (int zoom : { 100, 200 }) {
+        SCOPED_TRACE(zoom);
+        m_doc->SetZoom(static_cast<int16_t>(zoom));
+        OnPage();
+        CTextTask* task = OpenText();
+        CTextEdit* edit = task->GetEdit();
+        ASSERT_NE(edit, nullptr);
+        EXPECT_TRUE(task->IsAutoGrow());
+        edit->SetText("Largo\rassai");
+        edit->SetSel(0, -1);
+        edit->SetSelectionFont(Spec(12, 0).data());
+        edit->SetSel(0, 5);
+        edit->OnTextCommand(CTextEdit::kBold);
+        const int before = Score().GetPageTextCount();
+        task->End();
+        ASSERT_EQ(Score().GetPageTextCount(), before + 1);
+        CPageText* text = Score().GetPageText(before);
+        const std::vector<BYTE> rec = Stored(text);
+        EXPECT_FALSE(text->IsSingleRun());
+        EXPECT_EQ(text->GetKind(), TextRecord::kPageTextKind);
+        EXPECT_EQ(text->GetTextLength(), 12);
+        const BYTE* area = text->GetFontArea();
+        EXPECT_EQ(LoadI16(area), 2);
+        EXPECT_EQ(LoadI16(area + 2), 0);
+        EXPECT_EQ(std::vector<BYTE>(area + 4, area + 10), Spec(12, 1));
+        EXPECT_EQ(LoadI16(area + 10), 5);
+        EXPECT_EQ(std::vector<BYTE>(area + 12, area + 18), Spec(12, 0));
+        EXPECT_EQ(LoadI16(area + 18), 2);
+        EXPECT_EQ(LoadI16(area + 20), 0);
+        EXPECT_EQ(LoadI16(area + 28), 6);
+        // Widths, heights and ascents in page units, the second line measured in the plain font.
+        for (int j = 0; j < 2; ++j) {
+            EXPECT_GT(LoadI16(area + 22 + 8 * j), 0) << j;
+            EXPECT_GT(LoadI16(area + 24 + 8 * j), LoadI16(area + 26 + 8 * j)) << j;
+        }
+        EXPECT_EQ(rec.size(), static_cast<size_t>(44 + 12 + 2 + 16 + 2 + 16 + 2));
+        Score().RemovePageText(before);
+    }
+}
+
+// One font on one line: the single-run form. An emptied text is removed; Undo gives the old record back.
+TEST_F(TextTask, OneFontOneLineIsSingleRunAndAnEmptiedTextIsRemoved)
+{
+    CTextTask* task = OpenText();
+    task->GetEdit()->SetText("Fine");
+    task->GetEdit()->SetSel(0, -1);
+    task->GetEdit()->SetSelectionFont(Spec(14, 2).data());
+    task->End();
+    ASSERT_EQ(Score().GetPageTextCount(), 1);
+    CPageText* text = Score().GetPageText(0);
+    EXPECT_TRUE(text->IsSingleRun());
+    EXPECT_EQ(std::vector<BYTE>(text->GetFontArea(), text->GetFontArea() + 6), Spec(14, 2));
+    // It stands where it was typed.
+    OnPage();
+    CRect box;
+    text->GetRect(&box);
+    EXPECT_NEAR(box.left, 60, 1);
+    EXPECT_NEAR(box.top, 40, 1);
+    const std::vector<BYTE> original = Stored(text);
+
+    OnPage();
+    CTextTask* again = OpenText(text);
+    EXPECT_EQ(Score().GetPageTextCount(), 0);
+    EXPECT_EQ(again->GetEdit()->GetText(), "Fine");
+    again->GetEdit()->SetText("");
+    again->End();
+    EXPECT_EQ(Score().GetPageTextCount(), 0);
+    again->Undo();
+    ASSERT_EQ(Score().GetPageTextCount(), 1);
+    EXPECT_EQ(Stored(Score().GetPageText(0)), original);
+}
+
+// Editing a page text through the item: the tool button shows the page kind, the pane is asked to edit it, and the
+// style bar is handed the control while it is open.
+TEST_F(TextTask, EditingGoesThroughTheShellsHooks)
+{
+    CTextTask* task = OpenText();
+    task->GetEdit()->SetText("Coda");
+    task->End();
+    ASSERT_EQ(Score().GetPageTextCount(), 1);
+    std::vector<int> images;
+    std::vector<CTextEdit*> bar;
+    CTextTask* opened = nullptr;
+    CText::s_setToolButtonImage = [&](int tool, int image) {
+        EXPECT_EQ(tool, 913);
+        images.push_back(image);
+    };
+    CText::s_beginTextEdit = [&](CText* text) { opened = OpenText(text); };
+    CTextTask::s_setStyleBarEditor = [&](CTextEdit* edit) { bar.push_back(edit); };
+    OnPage();
+    Score().GetPageText(0)->Edit();
+    CText::s_setToolButtonImage = nullptr;
+    CText::s_beginTextEdit = nullptr;
+    ASSERT_NE(opened, nullptr);
+    EXPECT_EQ(images, std::vector<int> { 2 });
+    ASSERT_EQ(bar.size(), 1u);
+    EXPECT_EQ(bar[0], opened->GetEdit());
+    opened->End();
+    CTextTask::s_setStyleBarEditor = nullptr;
+    EXPECT_EQ(bar.size(), 2u);
+    EXPECT_EQ(bar[1], nullptr);
+    ASSERT_EQ(Score().GetPageTextCount(), 1);
+}
+
+// A measure text typed at a point of a measure lands in its track measure with a box where the field stood.
+TEST_F(TextTask, AMeasureTextKeepsThePlaceItWasTypedAt)
+{
+    CTrkBar* trkBar = Score().GetTrackBar(0, 1);
+    trkBar->SetContext();
+    Current().artist = &m_recorder;
+    CBar* bar = Score().GetBar(1);
+    CStaff* staff = bar->GetLine()->GetStaff(0);
+    Current().staff = staff;
+    const CPoint click(bar->PosToX(300), staff->GetReferenceY() - 40);
+    auto owned = std::make_unique<CTextTask>();
+    CTextTask* task = owned.get();
+    ASSERT_TRUE(task->Begin(m_doc.get(), &dlg, nullptr, TextRecord::kMeasureText, click, nullptr));
+    m_doc->AddUndoTask(std::move(owned));
+    task->GetEdit()->SetText("dolce");
+    RECT format {};
+    task->GetEdit()->GetRect(&format);
+    task->End();
+    CText* text = nullptr;
+    for (CBarItem* item : trkBar->LiveItems()) {
+        if (item->IsText()) {
+            text = static_cast<CText*>(item);
+        }
+    }
+    ASSERT_NE(text, nullptr);
+    EXPECT_TRUE(text->IsSingleRun());
+    trkBar->SetContext();
+    CRect box;
+    text->GetRect(&box);
+    EXPECT_NEAR(box.left, click.x, 1);
+    EXPECT_NEAR(box.top, click.y, 1);
+    EXPECT_NEAR(box.Width(), format.right - format.left, 1);
+    task->Undo();
+    for (CBarItem* item : Score().GetTrackBar(0, 1)->LiveItems()) {
+        EXPECT_FALSE(item->IsText());
+    }
+}
+
+} // namespace
