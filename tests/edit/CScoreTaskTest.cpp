@@ -251,6 +251,19 @@ TEST_F(ScoreTask, RedrawRectanglesAreUnitedPerPage)
     EXPECT_EQ(rect.bottom, 10);
 }
 
+TEST_F(ScoreTask, UndoAfterAZoomChangeKeepsThePageArrangementAndTheZoom)
+{
+    m_doc->SetArrangement(1);
+    m_doc->GetCursor().bar = 0;
+    CScoreTask task;
+    task.Init(m_doc.get(), 1);
+    ASSERT_TRUE(task.BackupBar(0));
+    m_doc->SetZoom(150);
+    task.Undo();
+    EXPECT_EQ(m_doc->GetArrangement(), 1);
+    EXPECT_EQ(m_doc->GetZoom(), 150);
+}
+
 TEST_F(ScoreTask, UndoRepaintsItsAreasAtTheZoomInForce)
 {
     RepaintRecorder repaint(*m_doc);
