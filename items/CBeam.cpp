@@ -329,6 +329,22 @@ std::vector<CBeam::Stem> CBeam::PrepareStems(CPoint start, CPoint end)
     return stems;
 }
 
+std::vector<CBeam::Stem> CBeam::SettleEnds(CPoint* start, CPoint* end)
+{
+    // The end points stand over the stems of the first and last notes, so they hang on those stems' directions;
+    // the stem pass settles the directions the record holds. Where it changed one, the end points are measured
+    // again, else the first drawing after a change would differ from every later one.
+    constexpr BYTE kDirections = BeamSegment::kFirstUp | BeamSegment::kLastUp;
+    const BYTE held = LoadU8(Segment(0)) & kDirections;
+    GetEndPoints(start, end);
+    std::vector<Stem> stems = PrepareStems(*start, *end);
+    if ((LoadU8(Segment(0)) & kDirections) != held) {
+        GetEndPoints(start, end);
+        stems = PrepareStems(*start, *end);
+    }
+    return stems;
+}
+
 int32_t CBeam::FindStemX(const std::vector<Stem>& stems, int bar, uint16_t pos)
 {
     for (const Stem& s : stems) {
@@ -362,8 +378,7 @@ void CBeam::DrawShape()
     const Metrics m = PrepareMetrics();
     CPoint start;
     CPoint end;
-    GetEndPoints(&start, &end);
-    const std::vector<Stem> stems = PrepareStems(start, end);
+    const std::vector<Stem> stems = SettleEnds(&start, &end);
     BYTE* primary = Segment(0);
     const BYTE pflags = LoadU8(primary);
     const bool firstUp = (pflags & BeamSegment::kFirstUp) != 0;

@@ -114,6 +114,8 @@ private:
         int space { 8 };
     };
     Metrics PrepareMetrics();
+    // The end points and the stem table, measured once more when the stem pass turned an end's direction.
+    std::vector<Stem> SettleEnds(CPoint* start, CPoint* end);
     int32_t LineYAt(CPoint start, CPoint end, int32_t x) const;
     void DrawTupletNumber(int number, bool firstUp, int32_t x, int32_t y);
     static int32_t FindStemX(const std::vector<Stem>& stems, int bar, uint16_t pos);

@@ -264,9 +264,6 @@ TEST_F(EditCommands, ThePageBeforeACutComesBackWithUndo)
         std::ifstream in(file, std::ios::binary);
         return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     };
-    // The first drawing of the page still moves the stem of the note under the beam from the measure before by a
-    // pixel; the page compared is the one drawn once that has settled.
-    render("edit-before-cut.png");
     const std::string before = render("edit-before-cut.png");
     Select(1, 2, kNoteItem);
     Select(0, 1, kRestItem);

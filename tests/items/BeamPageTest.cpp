@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <memory>
 #include <string>
 
@@ -11,6 +13,8 @@
 #include "items/BeamEngine.h"
 #include "items/CBeam.h"
 #include "items/CTuplet.h"
+#include "items/NoteRecord.h"
+#include "platform/core/LittleEndian.h"
 #include "score/CBar.h"
 #include "score/CBarItem.h"
 #include "score/CScore.h"
@@ -200,6 +204,54 @@ TEST_F(BeamPage, RendersToPngAndPdf)
     std::filesystem::remove(pdf);
     EXPECT_EQ(PrintScoreToPdf(*m_doc, pdf.string().c_str()), 1);
     EXPECT_GT(std::filesystem::file_size(pdf), 1000u);
+}
+
+// A page drawn again with nothing changed in between shows the same pixels, also the first time and also where a
+// beam reaches over the barline into the next measure: its end points stand over the stems of its end notes, whose
+// directions a stored beam may not hold yet.
+TEST(BeamPageRedraw, ABeamOverTheBarlineDrawsTheSameEveryTime)
+{
+    StartDrawingTest();
+    CValueScope<bool> noBoxes(CBarItem::s_suppressPlaceholders, true);
+    CVesDoc doc;
+    doc.GetEngraving().Set(EngravingRecord::kBarsPerSystem, 2);
+    CScore& score = *doc.GetScore();
+    ASSERT_TRUE(score.BuildStructure(2, 1));
+    doc.LayoutAllPages(FALSE);
+    // An eighth at the end of the first measure and one at the start of the second under one stored beam whose
+    // end directions are not set.
+    fixture::AddTrackItems(score, 0, 0, { Note({ .time = 1440, .pos = 800, .value = 4, .beamed = true }) });
+    fixture::Bytes beam = fixture::Item({ .type = kBeamItem, .time = 1440, .pos = 800, .storedSize = 40 });
+    BYTE* primary = beam.data() + BeamRecord::kSegments;
+    beam[BeamRecord::kSegmentCount] = 1;
+    primary[BeamSegment::kEndBar] = 1;
+    StoreU16(primary + BeamSegment::kStartPos, 800);
+    StoreU16(primary + BeamSegment::kEndPos, 100);
+    fixture::AddTrackItems(score, 0, 0, { beam });
+    fixture::AddTrackItems(score, 0, 1, { Note({ .time = 0, .pos = 100, .value = 4, .beamed = true }) });
+    for (CBarItem* item : score.GetTrackBar(0, 1)->LiveItems()) {
+        if (item->IsNote()) {
+            BYTE* shape = item->Rec() + NoteRecord::kShape;
+            StoreU8(shape, static_cast<BYTE>(LoadU8(shape) | NoteRecord::kBeamContinues));
+        }
+    }
+    const std::filesystem::path dir = std::filesystem::current_path() / "render";
+    std::filesystem::create_directories(dir);
+    auto render = [&](const char* name) {
+        Current() = CurrentContext {};
+        LayOutForZoom(doc, 100);
+        const auto file = dir / name;
+        std::filesystem::remove(file);
+        EXPECT_TRUE(SavePageImage(doc, 0, file.string().c_str()));
+        std::ifstream in(file, std::ios::binary);
+        return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    };
+    const std::string first = render("beam-over-barline-1.png");
+    const std::string second = render("beam-over-barline-2.png");
+    ASSERT_FALSE(first.empty());
+    EXPECT_TRUE(first == second) << "the second drawing differs from the first";
+    Current() = CurrentContext {};
+    GetDrawMetrics() = DrawMetrics {};
 }
 
 } // namespace
