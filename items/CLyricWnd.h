@@ -70,6 +70,9 @@ public:
 protected:
     BOOL OnNotify(WPARAM wParam, LPARAM lParam, LRESULT* result) override;
     using CStdDlg::OnCommand;
+    // Close (and Escape) hides the window; Enter belongs to the text field and closes nothing.
+    void OnCancel() override { Hide(); }
+    void OnOK() override {}
 
 private:
     void InsertLine();

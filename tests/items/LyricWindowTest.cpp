@@ -217,7 +217,18 @@ TEST_F(LyricWindow, InsertNameSwitchApplyAndDelete)
     EXPECT_EQ(Placed(),
               (Placements { { 0, 0 }, { 0, 1 }, { 0, 2 }, { 0, 3 }, { 1, 0 }, { 1, 1 }, { 1, 2 }, { 1, 3 } }));
 
-    // With two lines present the next is number 3.
+    // With two lines present the next is number 3; put after the first line, it moves the second line's items up.
+    PickTab(0);
+    Click(CLyricWnd::kInsert);
+    EXPECT_EQ(LineCount(), 3);
+    EXPECT_EQ(m_wnd.GetCurrentLine(), 1);
+    EXPECT_EQ(TabText(1), "Lyrics 3");
+    EXPECT_EQ(TabText(2), "Lyrics 2");
+    EXPECT_EQ(Placed(),
+              (Placements { { 0, 0 }, { 0, 1 }, { 0, 2 }, { 0, 3 }, { 2, 0 }, { 2, 1 }, { 2, 2 }, { 2, 3 } }));
+    Click(CLyricWnd::kDelete);
+    EXPECT_EQ(Placed(),
+              (Placements { { 0, 0 }, { 0, 1 }, { 0, 2 }, { 0, 3 }, { 1, 0 }, { 1, 1 }, { 1, 2 }, { 1, 3 } }));
     Click(CLyricWnd::kInsert);
     EXPECT_EQ(TabText(2), "Lyrics 3");
     EXPECT_EQ(LineCount(), 3);
@@ -239,6 +250,28 @@ TEST_F(LyricWindow, InsertNameSwitchApplyAndDelete)
     EXPECT_STREQ(Score().GetLyricLine(0)->GetName(), "Verse one");
     EXPECT_EQ(Placed(),
               (Placements { { 0, 0 }, { 0, 1 }, { 0, 2 }, { 0, 3 }, { 1, 0 }, { 1, 1 }, { 1, 2 }, { 1, 3 } }));
+}
+
+TEST_F(LyricWindow, CloseStoresTheLineAndHides)
+{
+    m_wnd.SetDocument(m_doc.get());
+    m_wnd.Show();
+    Click(CLyricWnd::kInsert);
+    m_wnd.GetTextField()->SetText("one two");
+    Type(CLyricWnd::kName, "Alto");
+    Type(CLyricWnd::kVerse, "3");
+    Click(IDCANCEL);
+    EXPECT_FALSE(m_wnd.IsWindowVisible());
+    EXPECT_NE(m_wnd.m_hWnd, nullptr);
+    CLyricLine* line = Score().GetLyricLine(0);
+    EXPECT_STREQ(line->GetName(), "Alto");
+    EXPECT_EQ(line->GetSyllableCount(), 2);
+    EXPECT_EQ(LoadI8(line->Rec() + LyricLineRecord::kVerse), 2);
+    // Shown again, the stored line comes back.
+    m_wnd.Show();
+    EXPECT_TRUE(m_wnd.IsWindowVisible());
+    EXPECT_EQ(Text(CLyricWnd::kName), "Alto");
+    EXPECT_EQ(m_wnd.GetTextField()->GetText(), "one two");
 }
 
 TEST_F(LyricWindow, ALineInTwoFontsShowsBothAgain)
