@@ -1,0 +1,359 @@
+// The Lyrics window driven as its user drives it: lines inserted, named, typed in two fonts, switched between,
+// applied onto the notes and deleted (with the items of later lines following their lines), the controls'
+// state, and a screenshot under a real X server.
+#include "tests/draw/ArtistTestSupport.h"
+
+#include <cstring>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "app/CPreferences.h"
+#include "draw/DrawSettings.h"
+#include "draw/ScorePages.h"
+#include "foundation/ResString.h"
+#include "items/CLyric.h"
+#include "items/CLyricLine.h"
+#include "items/CLyricWnd.h"
+#include "items/CTextEdit.h"
+#include "items/LyricLineRecord.h"
+#include "items/LyricRecord.h"
+#include "platform/app/PlatformInfo.h"
+#include "platform/commdlg/MessageBox.h"
+#include "platform/dlg/CButton.h"
+#include "platform/dlg/CComboBox.h"
+#include "platform/dlg/CTabCtrl.h"
+#include "platform/kernel/Kernel.h"
+#include "platform/win/Painting.h"
+#include "score/CLyricArray.h"
+#include "score/CScore.h"
+#include "score/CTrkBar.h"
+#include "score/CVesDoc.h"
+#include "score/CurrentContext.h"
+#include "tests/platform/WinTestSupport.h"
+#include "tests/support/ItemBuilders.h"
+#include "tests/support/RecordingArtist.h"
+#include "tests/support/ScoreBuilders.h"
+#include "tests/support/XServerRun.h"
+
+namespace {
+
+using fixture::Bytes;
+
+std::filesystem::path ShotPath()
+{
+    return std::filesystem::canonical("/proc/self/exe").parent_path() / "lyrics-window.png";
+}
+
+class LyricWindow : public wintest::WinTest {
+protected:
+    void SetUp() override
+    {
+        wintest::WinTest::SetUp();
+        SetUpFontsOnce();
+        RegisterStringTable();
+        GetPreferences().SetDefaults();
+        CBarItem::s_suppressPlaceholders = true;
+        m_doc = std::make_unique<CVesDoc>();
+        ASSERT_TRUE(Score().BuildStructure(12, 2));
+        // Four quarter notes in each of the first two measures of the first track.
+        for (int bar = 0; bar < 2; ++bar) {
+            std::vector<Bytes> notes;
+            for (int i = 0; i < 4; ++i) {
+                fixture::NoteSpec spec;
+                spec.time = static_cast<int16_t>(480 * i);
+                spec.pos = 30;
+                notes.push_back(fixture::Note(spec));
+            }
+            fixture::AddTrackItems(Score(), 0, bar, notes);
+        }
+        m_artist = Current().artist;
+        Current() = CurrentContext {};
+        Current().artist = &m_recorder;
+        Current().doc = m_doc.get();
+        Current().score = &Score();
+        LayOutForZoom(*m_doc, 100);
+        ASSERT_TRUE(m_wnd.Create());
+    }
+    void TearDown() override
+    {
+        m_wnd.DestroyWindow();
+        CBarItem::s_suppressPlaceholders = false;
+        Current() = CurrentContext {};
+        Current().artist = m_artist;
+        GetPreferences().SetDefaults();
+        wintest::WinTest::TearDown();
+    }
+    CScore& Score() { return *m_doc->GetScore(); }
+    HWND Item(int id) { return GetDlgItem(m_wnd.m_hWnd, id); }
+    void Click(int id) { SendMessage(m_wnd.m_hWnd, WM_COMMAND, MAKEWPARAM(id, BN_CLICKED), LparamOf(Item(id))); }
+    static LPARAM LparamOf(HWND hwnd) { return reinterpret_cast<LPARAM>(hwnd); }
+    // Typing into a field is an item hit of its own.
+    void Type(int id, const char* text) { SetDlgItemText(m_wnd.m_hWnd, id, text); }
+    std::string Text(int id)
+    {
+        char text[64] = {};
+        GetDlgItemText(m_wnd.m_hWnd, id, text, sizeof text);
+        return text;
+    }
+    // The user picks another tab: the control changes and tells the window.
+    void PickTab(int index)
+    {
+        SendMessage(Item(CLyricWnd::kTabs), TCM_SETCURSEL, static_cast<WPARAM>(index), 0);
+        NMHDR header;
+        header.hwndFrom = Item(CLyricWnd::kTabs);
+        header.idFrom = CLyricWnd::kTabs;
+        header.code = TCN_SELCHANGE;
+        SendMessage(m_wnd.m_hWnd, WM_NOTIFY, CLyricWnd::kTabs, reinterpret_cast<LPARAM>(&header));
+    }
+    void PickCombo(int id, int index)
+    {
+        SendMessage(Item(id), CB_SETCURSEL, static_cast<WPARAM>(index), 0);
+        SendMessage(m_wnd.m_hWnd, WM_COMMAND, MAKEWPARAM(id, CBN_SELENDOK), LparamOf(Item(id)));
+    }
+    int TabCount() { return static_cast<int>(SendMessage(Item(CLyricWnd::kTabs), TCM_GETITEMCOUNT, 0, 0)); }
+    std::string TabText(int index)
+    {
+        char text[64] = {};
+        TCITEM item;
+        item.mask = TCIF_TEXT;
+        item.pszText = text;
+        item.cchTextMax = sizeof text;
+        SendMessage(Item(CLyricWnd::kTabs), TCM_GETITEM, static_cast<WPARAM>(index), reinterpret_cast<LPARAM>(&item));
+        return text;
+    }
+    bool Enabled(int id) { return IsWindowEnabled(Item(id)) != FALSE; }
+    int LineCount() { return Score().GetLyricArray()->GetCount(); }
+    // The live lyric items of the first track's first two measures: line and syllable of each.
+    std::vector<std::pair<int, int>> Placed()
+    {
+        std::vector<std::pair<int, int>> out;
+        for (int b = 0; b < 2; ++b) {
+            for (CBarItem* item : Score().GetTrackBar(0, b)->LiveItems()) {
+                if (item->IsLyric() && !item->IsRemoved()) {
+                    auto* lyric = static_cast<CLyric*>(item);
+                    out.emplace_back(lyric->GetLineIndex(), lyric->GetSyllableIndex());
+                }
+            }
+        }
+        return out;
+    }
+
+    std::unique_ptr<CVesDoc> m_doc;
+    CLyricWnd m_wnd;
+    CArtist* m_artist { nullptr };
+    TestImage m_image { 64, 64 };
+    RecordingArtist m_recorder;
+};
+
+using Placements = std::vector<std::pair<int, int>>;
+
+TEST_F(LyricWindow, WithoutADocumentOnlyCloseAndHelpAct)
+{
+    m_wnd.Show();
+    EXPECT_EQ(TabCount(), 0);
+    for (int id : { CLyricWnd::kInsert, CLyricWnd::kDelete, CLyricWnd::kApply, CLyricWnd::kName, CLyricWnd::kMeasure,
+                    CLyricWnd::kText }) {
+        SCOPED_TRACE(id);
+        EXPECT_FALSE(Enabled(id));
+    }
+    EXPECT_TRUE(Enabled(IDCANCEL));
+    EXPECT_TRUE(Enabled(CLyricWnd::kHelp));
+    Click(CLyricWnd::kInsert);
+    EXPECT_EQ(m_wnd.GetCurrentLine(), -1);
+}
+
+TEST_F(LyricWindow, InsertNameSwitchApplyAndDelete)
+{
+    m_wnd.SetDocument(m_doc.get());
+    m_wnd.Show();
+    EXPECT_TRUE(Enabled(CLyricWnd::kInsert));
+    EXPECT_FALSE(Enabled(CLyricWnd::kDelete));
+
+    Click(CLyricWnd::kInsert);
+    ASSERT_EQ(LineCount(), 1);
+    EXPECT_EQ(TabText(0), "Lyrics 1");
+    EXPECT_EQ(Text(CLyricWnd::kName), "Lyrics 1");
+    EXPECT_TRUE(Enabled(CLyricWnd::kDelete));
+    Type(CLyricWnd::kName, "Verse one");
+    m_wnd.GetTextField()->SetText("Hel-lo world");
+
+    // Inserting stores the line being left: name, settings and syllables.
+    Click(CLyricWnd::kInsert);
+    ASSERT_EQ(LineCount(), 2);
+    EXPECT_EQ(m_wnd.GetCurrentLine(), 1);
+    EXPECT_EQ(TabText(0), "Verse one");
+    EXPECT_EQ(TabText(1), "Lyrics 2");
+    CLyricLine* first = Score().GetLyricLine(0);
+    EXPECT_STREQ(first->GetName(), "Verse one");
+    EXPECT_EQ(first->GetTextLength() >= 12, true);
+    ASSERT_EQ(first->GetSyllableCount(), 4); // Hel, -, lo, world
+    for (int j : { 0, 2, 3 }) {
+        SCOPED_TRACE(j);
+        EXPECT_GT(LoadI16(first->GetSyllable(j) + SyllableRecord::kWidth), 0);
+    }
+    EXPECT_EQ(m_wnd.GetTextField()->GetText(), "");
+
+    m_wnd.GetTextField()->SetText("la la la la");
+    Type(CLyricWnd::kMeasure, "2");
+    Type(CLyricWnd::kVerse, "2");
+
+    // Back to the first line: its text, name and settings come again; the second line was stored on the way.
+    PickTab(0);
+    EXPECT_EQ(m_wnd.GetCurrentLine(), 0);
+    EXPECT_EQ(Text(CLyricWnd::kName), "Verse one");
+    EXPECT_EQ(m_wnd.GetTextField()->GetText(), "Hel-lo world");
+    EXPECT_EQ(Text(CLyricWnd::kMeasure), "1");
+    CLyricLine* second = Score().GetLyricLine(1);
+    EXPECT_EQ(LoadI16(second->Rec() + LyricLineRecord::kFirstBar), 1);
+    EXPECT_EQ(LoadI8(second->Rec() + LyricLineRecord::kVerse), 1);
+    EXPECT_EQ(second->GetSyllableCount(), 4);
+
+    Click(CLyricWnd::kApply);
+    EXPECT_EQ(Placed(), (Placements { { 0, 0 }, { 0, 1 }, { 0, 2 }, { 0, 3 } }));
+    PickTab(1);
+    EXPECT_EQ(Text(CLyricWnd::kMeasure), "2");
+    Click(CLyricWnd::kApply);
+    EXPECT_EQ(Placed(),
+              (Placements { { 0, 0 }, { 0, 1 }, { 0, 2 }, { 0, 3 }, { 1, 0 }, { 1, 1 }, { 1, 2 }, { 1, 3 } }));
+
+    // With two lines present the next is number 3; put after the first line, it moves the second line's items up.
+    PickTab(0);
+    Click(CLyricWnd::kInsert);
+    EXPECT_EQ(LineCount(), 3);
+    EXPECT_EQ(m_wnd.GetCurrentLine(), 1);
+    EXPECT_EQ(TabText(1), "Lyrics 3");
+    EXPECT_EQ(TabText(2), "Lyrics 2");
+    EXPECT_EQ(Placed(),
+              (Placements { { 0, 0 }, { 0, 1 }, { 0, 2 }, { 0, 3 }, { 2, 0 }, { 2, 1 }, { 2, 2 }, { 2, 3 } }));
+    Click(CLyricWnd::kDelete);
+    EXPECT_EQ(Placed(),
+              (Placements { { 0, 0 }, { 0, 1 }, { 0, 2 }, { 0, 3 }, { 1, 0 }, { 1, 1 }, { 1, 2 }, { 1, 3 } }));
+    Click(CLyricWnd::kInsert);
+    EXPECT_EQ(TabText(2), "Lyrics 3");
+    EXPECT_EQ(LineCount(), 3);
+
+    // Deleting the first line removes its items and moves the items of the later line down to its new index.
+    PickTab(0);
+    Click(CLyricWnd::kDelete);
+    ASSERT_EQ(LineCount(), 2);
+    EXPECT_EQ(TabCount(), 2);
+    EXPECT_EQ(TabText(0), "Lyrics 2");
+    EXPECT_STREQ(Score().GetLyricLine(0)->GetName(), "Lyrics 2");
+    EXPECT_EQ(m_wnd.GetCurrentLine(), 0);
+    EXPECT_EQ(m_wnd.GetTextField()->GetText(), "la la la la");
+    EXPECT_EQ(Placed(), (Placements { { 0, 0 }, { 0, 1 }, { 0, 2 }, { 0, 3 } }));
+
+    // Undo gives the line and its items back, the later line's items with their old index.
+    m_doc->UndoTask();
+    EXPECT_EQ(LineCount(), 3);
+    EXPECT_STREQ(Score().GetLyricLine(0)->GetName(), "Verse one");
+    EXPECT_EQ(Placed(),
+              (Placements { { 0, 0 }, { 0, 1 }, { 0, 2 }, { 0, 3 }, { 1, 0 }, { 1, 1 }, { 1, 2 }, { 1, 3 } }));
+}
+
+TEST_F(LyricWindow, CloseStoresTheLineAndHides)
+{
+    m_wnd.SetDocument(m_doc.get());
+    m_wnd.Show();
+    Click(CLyricWnd::kInsert);
+    m_wnd.GetTextField()->SetText("one two");
+    Type(CLyricWnd::kName, "Alto");
+    Type(CLyricWnd::kVerse, "3");
+    Click(IDCANCEL);
+    EXPECT_FALSE(m_wnd.IsWindowVisible());
+    EXPECT_NE(m_wnd.m_hWnd, nullptr);
+    CLyricLine* line = Score().GetLyricLine(0);
+    EXPECT_STREQ(line->GetName(), "Alto");
+    EXPECT_EQ(line->GetSyllableCount(), 2);
+    EXPECT_EQ(LoadI8(line->Rec() + LyricLineRecord::kVerse), 2);
+    // Shown again, the stored line comes back.
+    m_wnd.Show();
+    EXPECT_TRUE(m_wnd.IsWindowVisible());
+    EXPECT_EQ(Text(CLyricWnd::kName), "Alto");
+    EXPECT_EQ(m_wnd.GetTextField()->GetText(), "one two");
+}
+
+TEST_F(LyricWindow, ALineInTwoFontsShowsBothAgain)
+{
+    m_wnd.SetDocument(m_doc.get());
+    m_wnd.Show();
+    Click(CLyricWnd::kInsert);
+    CTextEdit* field = m_wnd.GetTextField();
+    field->SetText("Bold plain");
+    field->SetSel(0, 4);
+    PickCombo(CLyricWnd::kStyle, FontSpec::kBold);
+    Click(CLyricWnd::kInsert);
+    EXPECT_EQ(field->GetText(), "");
+    ASSERT_EQ(field->ReadRuns().size(), 1u);
+
+    PickTab(0);
+    EXPECT_EQ(field->GetText(), "Bold plain");
+    const std::vector<CTextEdit::Run> runs = field->ReadRuns();
+    ASSERT_EQ(runs.size(), 2u);
+    EXPECT_EQ(runs[0].start, 0);
+    EXPECT_EQ(runs[0].spec[FontSpec::kStyleOffset], FontSpec::kBold);
+    EXPECT_EQ(runs[1].start, 4);
+    EXPECT_EQ(runs[1].spec[FontSpec::kStyleOffset], 0);
+    EXPECT_EQ(LoadI16(runs[1].spec + FontSpec::kSizeOffset), CLyricWnd::DefaultFont().size);
+    // The stored line keeps both runs.
+    EXPECT_EQ(Score().GetLyricLine(0)->GetRunCount(), 2);
+}
+
+TEST_F(LyricWindow, ApplyIsDisabledOutsideTheFieldsRanges)
+{
+    m_wnd.SetDocument(m_doc.get());
+    m_wnd.Show();
+    Click(CLyricWnd::kInsert);
+    m_wnd.GetTextField()->SetText("one two");
+    struct Case {
+        int field;
+        const char* value;
+        bool enabled;
+    };
+    const Case cases[] = {
+        { CLyricWnd::kMeasure, "12", true }, { CLyricWnd::kMeasure, "13", false }, { CLyricWnd::kMeasure, "0", false },
+        { CLyricWnd::kMeasure, "1", true },  { CLyricWnd::kTrack, "3", false },    { CLyricWnd::kTrack, "2", true },
+        { CLyricWnd::kVoice, "5", false },   { CLyricWnd::kVoice, "4", true },     { CLyricWnd::kVerse, "9", false },
+        { CLyricWnd::kVerse, "8", true },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.field) + " " + c.value);
+        Type(c.field, c.value);
+        EXPECT_EQ(Enabled(CLyricWnd::kApply), c.enabled);
+    }
+    // Past the score, nothing is placed even when Apply is forced.
+    Type(CLyricWnd::kTrack, "1");
+    Type(CLyricWnd::kMeasure, "13");
+    m_wnd.OnCommand(CLyricWnd::kItemCommandBase + CLyricWnd::kApply);
+    EXPECT_EQ(Placed(), Placements {});
+}
+
+TEST_F(LyricWindow, Screenshot)
+{
+    if (!InsideXServerRun()) {
+        RunUnderXServer("LyricWindow.Screenshot", ShotPath());
+        return;
+    }
+    ASSERT_EQ(PlatformGuiName(), "xcb");
+    UseRealClock();
+    m_wnd.SetDocument(m_doc.get());
+    m_wnd.Show();
+    Click(CLyricWnd::kInsert);
+    Type(CLyricWnd::kName, "Soprano");
+    CTextEdit* field = m_wnd.GetTextField();
+    field->SetText("Hel-lo world, love_ _ you");
+    field->SetSel(0, 6);
+    PickCombo(CLyricWnd::kStyle, FontSpec::kBold);
+    field->SetCaret(0);
+    Click(CLyricWnd::kInsert);
+    PickTab(0);
+    ASSERT_TRUE(WaitUntilShownOnScreen(m_wnd.m_hWnd, 200));
+    for (int i = 0; i < 3; ++i) {
+        wintest::PumpPending();
+        WaitUntilShownOnScreen(m_wnd.m_hWnd, 20);
+    }
+    EXPECT_TRUE(SaveScreenshot(m_wnd.m_hWnd, ShotPath().c_str()));
+}
+
+} // namespace
