@@ -121,11 +121,8 @@ void CMetroDlg::OnItemHit(int id)
 
 void CMetroDlg::OnTimerTick()
 {
-    CQueue* queue = GetActiveRecordQueue();
-    if (queue == nullptr)
-        return;
     BYTE chord[16][4] {};
-    if (queue->CaptureChord(chord) <= 0)
+    if (CaptureActiveChord(chord) <= 0)
         return;
     const HWND focus = ::GetFocus();
     for (int which = 0; which < 2; ++which) {

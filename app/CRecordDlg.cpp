@@ -64,11 +64,8 @@ void CRecordDlg::OnItemHit(int id)
 
 void CRecordDlg::OnTimerTick()
 {
-    CQueue* queue = GetActiveRecordQueue();
-    if (queue == nullptr)
-        return;
     BYTE chord[16][4] {};
-    if (queue->CaptureChord(chord) <= 0)
+    if (CaptureActiveChord(chord) <= 0)
         return;
     m_options.splitPoint = chord[0][1] < 1 ? 1 : chord[0][1];
     SetItemValue(kSplitPoint, kPitchField, m_options.splitPoint, 1, 127, FALSE);

@@ -534,6 +534,24 @@ void CScoreTask::SelectNewItem(CBarItem* item, CTrkBar* trkBar)
     m_doc->GetSelection()->SelectItem(item, CSelect::kWholeItem, trkBar);
 }
 
+CBarItem* CScoreTask::FindSelectedAtCursor(BYTE type) const
+{
+    if (m_score == nullptr || m_doc == nullptr) {
+        return nullptr;
+    }
+    const CScoreCursor& cursor = m_doc->GetCursor();
+    if (cursor.track < 0 || cursor.track >= m_score->GetTrackCount() || cursor.bar < 0 ||
+        cursor.bar >= m_score->GetBarCount()) {
+        return nullptr;
+    }
+    for (CBarItem* rec : m_score->GetTrackBar(cursor.track, cursor.bar)->LiveItems()) {
+        if (rec->GetType() == type && (rec->GetFlags() & BarItemRecord::kSelected) != 0) {
+            return rec;
+        }
+    }
+    return nullptr;
+}
+
 void CScoreTask::ClearSavedSelection()
 {
     if (m_score != nullptr) {

@@ -87,6 +87,8 @@ public:
     // Deselects the selected items of every saved track measure and empties the saved selection, for tasks whose
     // undo must not bring a selection back.
     void ClearSavedSelection();
+    // The first selected item of a type in the track measure at the document's cursor; null when there is none.
+    CBarItem* FindSelectedAtCursor(BYTE type) const;
     // The copy of the document's selection taken at the start; null before Init or when memory ran out.
     CSelect* GetSavedSelection() const { return m_savedSelection.get(); }
 

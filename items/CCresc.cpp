@@ -72,13 +72,11 @@ void CCresc::GetEndPoints(CPoint* start, CPoint* end)
             SetEndXOffset(0);
         }
         if (startBar < score->GetBarCount()) {
-            const CBar* bar = score->GetBar(startBar);
-            const int here = c.bar != nullptr ? c.bar->GetLineIndex() : bar->GetLineIndex();
-            const int32_t shift = RowShift(score, bar->GetLineIndex(), here);
-            const int32_t y = CentreY();
-            s = CPoint(bar->PosToXScaled(GetPos(), GetXOffset()) - shift, y);
             const int32_t span = static_cast<int32_t>(GetEndBar()) * 1024 + GetEndPos();
-            e = CPoint(bar->SpanPosToX(startBar, span, GetEndXOffset()) - shift, y);
+            const SpanXs xs = SpanRowXs(score, startBar, GetPos(), GetXOffset(), span, GetEndXOffset());
+            const int32_t y = CentreY();
+            s = CPoint(xs.start, y);
+            e = CPoint(xs.end, y);
         }
     }
     if (start != nullptr) {

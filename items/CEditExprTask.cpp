@@ -15,22 +15,7 @@
 
 CExpression* CEditExprTask::FindExpression() const
 {
-    CScore* score = GetScore();
-    CVesDoc* doc = GetDocument();
-    if (score == nullptr || doc == nullptr) {
-        return nullptr;
-    }
-    const CScoreCursor& cursor = doc->GetCursor();
-    if (cursor.track < 0 || cursor.track >= score->GetTrackCount() || cursor.bar < 0 ||
-        cursor.bar >= score->GetBarCount()) {
-        return nullptr;
-    }
-    for (CBarItem* rec : score->GetTrackBar(cursor.track, cursor.bar)->LiveItems()) {
-        if (rec->GetType() == kExpressionItem && (rec->GetFlags() & BarItemRecord::kSelected) != 0) {
-            return static_cast<CExpression*>(rec);
-        }
-    }
-    return nullptr;
+    return static_cast<CExpression*>(FindSelectedAtCursor(kExpressionItem));
 }
 
 void CEditExprTask::FillDefinition(CExpression* expression, BYTE* definition)

@@ -185,13 +185,10 @@ void CExpression::GetEndPoints(CPoint* start, CPoint* end)
             SetEnd(static_cast<int16_t>(score->GetBarCount() - 1 - startBar), 1023);
         }
         if (startBar < score->GetBarCount()) {
-            const CBar* bar = score->GetBar(startBar);
-            const int here = c.bar != nullptr ? c.bar->GetLineIndex() : bar->GetLineIndex();
-            const int32_t shift = RowShift(score, bar->GetLineIndex(), here);
-            s = CPoint(bar->PosToXScaled(GetPos(), GetXOffset()) - shift, c.staff->OffsetToY(GetYOffset()));
             const int32_t span = static_cast<int32_t>(GetEndBar()) * 1024 + GetEndPos();
-            e = CPoint(bar->SpanPosToX(startBar, span, GetEndXOffset()) - shift,
-                       c.staff->OffsetToY(GetYOffset() + GetEndYOffset()));
+            const SpanXs xs = SpanRowXs(score, startBar, GetPos(), GetXOffset(), span, GetEndXOffset());
+            s = CPoint(xs.start, c.staff->OffsetToY(GetYOffset()));
+            e = CPoint(xs.end, c.staff->OffsetToY(GetYOffset() + GetEndYOffset()));
             e.x = std::max<int32_t>(e.x, s.x + MeasureText());
         }
     }

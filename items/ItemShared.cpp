@@ -34,3 +34,12 @@ int32_t RowShift(const CScore* score, int fromLine, int toLine)
     }
     return shift;
 }
+
+SpanXs SpanRowXs(CScore* score, int startBar, uint16_t pos, int16_t xOffset, int32_t span, int16_t endXOffset)
+{
+    const CBar* bar = score->GetBar(startBar);
+    const CBar* current = Current().bar;
+    const int here = current != nullptr ? current->GetLineIndex() : bar->GetLineIndex();
+    const int32_t shift = RowShift(score, bar->GetLineIndex(), here);
+    return { bar->PosToXScaled(pos, xOffset) - shift, bar->SpanPosToX(startBar, span, endXOffset) - shift };
+}

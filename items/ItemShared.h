@@ -46,6 +46,14 @@ class CScore;
 // How far right of the start system's row a later system lies: the row continues from each system's last measure
 // into the next system's first, as the x positions of a span count it.
 int32_t RowShift(const CScore* score, int fromLine, int toLine);
+// The x of a span's start (pos with xOffset in measure startBar) and end (span = measures on * 1024 + position, with
+// endXOffset), both on the row of the measure drawn now (the start measure's own row when none is current).
+// startBar must be a measure of the score.
+struct SpanXs {
+    int32_t start;
+    int32_t end;
+};
+SpanXs SpanRowXs(CScore* score, int startBar, uint16_t pos, int16_t xOffset, int32_t span, int16_t endXOffset);
 ItemDrawState& GetItemDrawState();
 
 // Records a hit.

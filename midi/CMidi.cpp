@@ -664,3 +664,9 @@ CQueue* GetActiveRecordQueue()
     std::lock_guard<std::mutex> guard(s.queueLock);
     return s.activeQueue;
 }
+
+int CaptureActiveChord(BYTE chord[16][4])
+{
+    CQueue* queue = GetActiveRecordQueue();
+    return queue != nullptr ? queue->CaptureChord(chord) : 0;
+}

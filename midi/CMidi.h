@@ -163,3 +163,5 @@ CQueue& GetRecordQueue();
 // out is no longer in use when this returns; answers the previous queue.
 CQueue* SetActiveRecordQueue(CQueue* queue);
 CQueue* GetActiveRecordQueue();
+// The chord played into the active queue (as CQueue::CaptureChord answers it); 0 when no queue is active.
+int CaptureActiveChord(BYTE chord[16][4]);

@@ -3,7 +3,6 @@
 // Run normally, the test starts itself again under xvfb-run; it is skipped where xvfb-run is missing.
 #include "tests/app/ScoreWindowSupport.h"
 
-#include <cstdlib>
 #include <filesystem>
 #include <string>
 
@@ -15,6 +14,7 @@
 #include "score/CLine.h"
 #include "score/CScoreArray.h"
 #include "score/CStaff.h"
+#include "tests/support/XServerRun.h"
 
 using namespace scorewin;
 
@@ -31,17 +31,8 @@ class PageMouseSmoke : public ScoreWindowTest {};
 
 TEST_F(PageMouseSmoke, ScreenshotOfTheEntryMarkerWithLedgerLinesAboveAStaff)
 {
-    if (!std::getenv("BREVANO_SMOKE_X")) {
-        if (std::system("command -v xvfb-run >/dev/null 2>&1") != 0)
-            GTEST_SKIP() << "xvfb-run is not installed";
-        std::filesystem::remove(ShotPath());
-        const std::string self = std::filesystem::canonical("/proc/self/exe").string();
-        const std::string command = "xvfb-run -a -s '-screen 0 1024x768x24' env BREVANO_SMOKE_X=1 QT_QPA_PLATFORM=xcb "
-                                    "ASAN_OPTIONS=detect_leaks=0 '" +
-                                    self + "' --gtest_filter=PageMouseSmoke.* >/dev/null 2>&1";
-        ASSERT_EQ(std::system(command.c_str()), 0) << "the run under the X server failed";
-        ASSERT_TRUE(std::filesystem::exists(ShotPath()));
-        EXPECT_GT(std::filesystem::file_size(ShotPath()), 1000u);
+    if (!InsideXServerRun()) {
+        RunUnderXServer("PageMouseSmoke.*", ShotPath());
         return;
     }
     ASSERT_EQ(PlatformGuiName(), "xcb");

@@ -3,13 +3,13 @@
 // the test starts itself again under xvfb-run; it is skipped where xvfb-run is missing.
 #include "tests/app/PaletteTestSupport.h"
 
-#include <cstdlib>
 #include <filesystem>
 #include <string>
 
 #include "platform/app/PlatformInfo.h"
 #include "platform/win/Painting.h"
 #include "tests/support/PaletteDoubles.h"
+#include "tests/support/XServerRun.h"
 
 using namespace palettetest;
 
@@ -26,17 +26,8 @@ class PaletteSmoke : public apptest::AppTest {};
 
 TEST_F(PaletteSmoke, ScreenshotOfTheBarsAndEveryPaletteFloating)
 {
-    if (!std::getenv("BREVANO_SMOKE_X")) {
-        if (std::system("command -v xvfb-run >/dev/null 2>&1") != 0)
-            GTEST_SKIP() << "xvfb-run is not installed";
-        std::filesystem::remove(ShotPath());
-        const std::string self = std::filesystem::canonical("/proc/self/exe").string();
-        const std::string command = "xvfb-run -a -s '-screen 0 1280x900x24' env BREVANO_SMOKE_X=1 QT_QPA_PLATFORM=xcb "
-                                    "ASAN_OPTIONS=detect_leaks=0 '" +
-                                    self + "' --gtest_filter=PaletteSmoke.* >/dev/null 2>&1";
-        ASSERT_EQ(std::system(command.c_str()), 0) << "the run under the X server failed";
-        ASSERT_TRUE(std::filesystem::exists(ShotPath()));
-        EXPECT_GT(std::filesystem::file_size(ShotPath()), 1000u);
+    if (!InsideXServerRun()) {
+        RunUnderXServer("PaletteSmoke.*", ShotPath(), "1280x900x24");
         return;
     }
     ASSERT_EQ(PlatformGuiName(), "xcb");

@@ -22,7 +22,7 @@
 #include "score/CVesDoc.h"
 #include "score/CurrentContext.h"
 #include "score/MeterRecord.h"
-#include "tests/draw/ArtistTestSupport.h"
+#include "tests/items/RenderedPageTest.h"
 #include "tests/support/ItemBuilders.h"
 #include "tests/support/ScoreBuilders.h"
 
@@ -170,38 +170,20 @@ std::unique_ptr<CVesDoc> MakeBeamPage()
     return doc;
 }
 
-class BeamPage : public ::testing::Test {
+class BeamPage : public RenderedPageTest {
 protected:
-    void SetUp() override
-    {
-        StartDrawingTest();
-        CBarItem::s_suppressPlaceholders = true;
-        m_doc = MakeBeamPage();
-        ASSERT_NE(m_doc, nullptr);
-    }
-    void TearDown() override
-    {
-        CBarItem::s_suppressPlaceholders = false;
-        Current() = CurrentContext {};
-        GetDrawMetrics() = DrawMetrics {};
-    }
-
-    std::unique_ptr<CVesDoc> m_doc;
+    std::unique_ptr<CVesDoc> MakePage() override { return MakeBeamPage(); }
 };
 
 TEST_F(BeamPage, RendersToPngAndPdf)
 {
-    const std::filesystem::path dir = std::filesystem::current_path() / "render";
-    std::filesystem::create_directories(dir);
     for (int zoom : { 100, 200 }) {
         LayOutForZoom(*m_doc, zoom);
-        const auto file = dir / ("beams-page-" + std::to_string(zoom) + ".png");
-        std::filesystem::remove(file);
+        const auto file = RenderFile("beams-page-" + std::to_string(zoom) + ".png");
         ASSERT_TRUE(SavePageImage(*m_doc, 0, file.string().c_str())) << file;
         EXPECT_GT(std::filesystem::file_size(file), 1000u);
     }
-    const auto pdf = dir / "beams-page.pdf";
-    std::filesystem::remove(pdf);
+    const auto pdf = RenderFile("beams-page.pdf");
     EXPECT_EQ(PrintScoreToPdf(*m_doc, pdf.string().c_str()), 1);
     EXPECT_GT(std::filesystem::file_size(pdf), 1000u);
 }

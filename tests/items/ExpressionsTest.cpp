@@ -1,6 +1,6 @@
 // Expressions over a twelve-measure score of two systems: their records and texts, the extension line drawn and
 // hidden by dragging its end, printing, playback through the MIDI engine and the edit task with undo.
-#include "tests/draw/ArtistTestSupport.h"
+#include "tests/items/ItemPageTest.h"
 
 #include <cstring>
 #include <memory>
@@ -34,9 +34,6 @@ namespace {
 
 using fixture::Bytes;
 
-constexpr int kBars = 12;
-constexpr int kSystemBars = 6;
-
 // An expression of a kind and value with an own text (none when empty).
 Bytes ExprBytes(int kind, uint32_t value, const std::string& text, uint16_t pos = 100, uint16_t endPos = 100,
                 BYTE flags = 0, int16_t endBar = 0)
@@ -56,95 +53,9 @@ Bytes ExprBytes(int kind, uint32_t value, const std::string& text, uint16_t pos 
     return b;
 }
 
-class Expressions : public ::testing::Test {
+class Expressions : public ItemPageTest {
 protected:
-    void SetUp() override
-    {
-        StartDrawingTest();
-        RegisterStringTable();
-        GetPreferences().SetDefaults();
-        ResetTempoNumberFont();
-        CBarItem::s_suppressPlaceholders = true;
-        m_doc = std::make_unique<CVesDoc>();
-        m_doc->GetEngraving().Set(EngravingRecord::kBarsPerSystem, kSystemBars);
-        ASSERT_TRUE(Score().BuildStructure(kBars, 2));
-        LayOut(100);
-        ASSERT_EQ(Score().GetLineCount(), 2);
-    }
-    void TearDown() override
-    {
-        CBarItem::s_suppressPlaceholders = false;
-        GetPreferences().SetDefaults();
-        Current() = CurrentContext {};
-        GetDrawFlags() = DrawFlags {};
-        GetItemDrawState() = ItemDrawState {};
-    }
-
-    CScore& Score() { return *m_doc->GetScore(); }
-    CBar* Bar(int i) { return Score().GetBar(i); }
-    CTrkBar* TrkBar(int track, int bar) { return Score().GetTrackBar(track, bar); }
-    CStaff* Staff(int track, int bar) { return Bar(bar)->GetLine()->GetStaff(track); }
-    void Empty(int track, int bar)
-    {
-        for (CBarItem* rec : TrkBar(track, bar)->LiveItems()) {
-            rec->SetFlags(rec->GetFlags() | BarItemRecord::kRemoved);
-        }
-        TrkBar(track, bar)->PurgeDeleted();
-    }
-    void LayOut(int zoom)
-    {
-        CArtist* artist = Current().artist;
-        Current() = CurrentContext {};
-        Current().artist = artist;
-        Current().doc = m_doc.get();
-        Current().score = &Score();
-        for (int p = 0; p < Score().GetPageCount(); ++p) {
-            Score().GetPage(p)->CalcStaffGaps(false);
-        }
-        LayOutForZoom(*m_doc, zoom);
-    }
-    // Puts one item alone into a track measure and answers it, with its measure current.
-    template <class T> T* Put(int track, int bar, const Bytes& stored)
-    {
-        Empty(track, bar);
-        fixture::AddTrackItems(Score(), track, bar, { stored });
-        LayOut(100);
-        TrkBar(track, bar)->SetContext();
-        for (CBarItem* rec : TrkBar(track, bar)->LiveItems()) {
-            if (rec->GetType() == stored[ItemRecord::kType]) {
-                rec->PrepareDraw();
-                return static_cast<T*>(rec);
-            }
-        }
-        return nullptr;
-    }
-    void Draw(CBarItem* item)
-    {
-        item->PrepareDraw();
-        m_recorder.Clear();
-        item->DrawShape();
-    }
-    std::vector<std::vector<int>> Args(const char* op) const
-    {
-        std::vector<std::vector<int>> out;
-        for (const auto& call : m_recorder.CallsOf(op)) {
-            out.push_back(call.args);
-        }
-        return out;
-    }
-    std::vector<std::string> Texts(const char* op) const
-    {
-        std::vector<std::string> out;
-        for (const auto& call : m_recorder.CallsOf(op)) {
-            out.push_back(call.text);
-        }
-        return out;
-    }
-
-    std::unique_ptr<CVesDoc> m_doc;
-    TestImage m_image { 64, 64 };
-    RecordingArtist m_recorder;
-    ArtistScope m_scope { m_recorder, m_image.DC() };
+    void Prepare() override { ResetTempoNumberFont(); }
 };
 
 TEST(ExpressionRecord, OwnTextsSizeTheRecordAndAreReadNoFurtherThanIt)

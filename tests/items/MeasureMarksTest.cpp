@@ -1,7 +1,7 @@
 // The marks of measures on the page: clef changes, key changes (with their naturals and courtesy changes), beat
 // charts, chord symbols and bar numbers over a twelve-measure score of two systems, drawn through the recording
 // artist as exact calls, hit, dragged and edited, and the whole page written out as a picture to look at.
-#include "tests/draw/ArtistTestSupport.h"
+#include "tests/items/ItemPageTest.h"
 
 #include <filesystem>
 #include <memory>
@@ -10,20 +10,20 @@
 
 #include "InstrMgr/CChordLib.h"
 #include "app/CPreferences.h"
+#include "app/CurrentTool.h"
 #include "draw/ScorePages.h"
 #include "edit/CDragState.h"
-#include "app/CurrentTool.h"
 #include "foundation/ResString.h"
 #include "items/CBarNumber.h"
 #include "items/CBeatChart.h"
 #include "items/CChord.h"
 #include "items/CClef.h"
-#include "items/ItemShared.h"
 #include "items/CKeySig.h"
 #include "items/CKeySigDlg.h"
 #include "items/CKeySigTask.h"
 #include "items/CRawNote.h"
 #include "items/CSuffix.h"
+#include "items/ItemShared.h"
 #include "items/KeyClefTables.h"
 #include "items/TextRecord.h"
 #include "platform/commdlg/MessageBox.h"
@@ -45,9 +45,6 @@
 namespace {
 
 using fixture::Bytes;
-
-constexpr int kBars = 12;
-constexpr int kSystemBars = 6;
 
 Bytes ClefBytes(BYTE kind, uint16_t pos, int16_t xOffset = 0)
 {
@@ -122,56 +119,19 @@ uint16_t MinorSeventhCode()
 }
 
 // Twelve measures on two systems of six, two tracks: the score the measure marks stand on.
-class MeasureMarks : public ::testing::Test {
+class MeasureMarks : public ItemPageTest {
 protected:
     void SetUp() override
     {
-        StartDrawingTest();
-        RegisterStringTable();
-        GetPreferences().SetDefaults();
-        CBarItem::s_suppressPlaceholders = true;
-        m_doc = std::make_unique<CVesDoc>();
-        m_doc->GetEngraving().Set(EngravingRecord::kBarsPerSystem, kSystemBars);
-        ASSERT_TRUE(Score().BuildStructure(kBars, 2));
-        LayOut(100);
-        ASSERT_EQ(Score().GetLineCount(), 2);
+        ItemPageTest::SetUp();
         ASSERT_EQ(Score().GetLine(1)->GetFirstBar(), kSystemBars);
     }
     void TearDown() override
     {
-        CBarItem::s_suppressPlaceholders = false;
         CurrentTool().tool = kToolSelect;
-        GetPreferences().SetDefaults();
-        Current() = CurrentContext {};
-        GetDrawFlags() = DrawFlags {};
-        GetDrawMetrics() = DrawMetrics {};
+        ItemPageTest::TearDown();
     }
 
-    CScore& Score() { return *m_doc->GetScore(); }
-    CBar* Bar(int i) { return Score().GetBar(i); }
-    CTrkBar* TrkBar(int track, int bar) { return Score().GetTrackBar(track, bar); }
-    CStaff* Staff(int track, int bar) { return Bar(bar)->GetLine()->GetStaff(track); }
-    // Takes every item out of a track measure.
-    void Empty(int track, int bar)
-    {
-        for (CBarItem* rec : TrkBar(track, bar)->LiveItems()) {
-            rec->SetFlags(rec->GetFlags() | BarItemRecord::kRemoved);
-        }
-        TrkBar(track, bar)->PurgeDeleted();
-    }
-
-    void LayOut(int zoom)
-    {
-        CArtist* artist = Current().artist;
-        Current() = CurrentContext {};
-        Current().artist = artist;
-        Current().doc = m_doc.get();
-        Current().score = &Score();
-        for (int p = 0; p < Score().GetPageCount(); ++p) {
-            Score().GetPage(p)->CalcStaffGaps(false);
-        }
-        LayOutForZoom(*m_doc, zoom);
-    }
     // The first live item of a kind in a track measure.
     template <class T> T* Find(int track, int bar, BYTE type)
     {
@@ -186,16 +146,9 @@ protected:
     void DrawIn(CBarItem* item, int track, int bar)
     {
         TrkBar(track, bar)->SetContext();
-        item->PrepareDraw();
-        m_recorder.Clear();
-        item->DrawShape();
+        Draw(item);
     }
     std::vector<RecordingArtist::Call> Symbols() const { return m_recorder.CallsOf("DrawSymbol"); }
-
-    std::unique_ptr<CVesDoc> m_doc;
-    TestImage m_image { 64, 64 };
-    RecordingArtist m_recorder;
-    ArtistScope m_scope { m_recorder, m_image.DC() };
 };
 
 TEST_F(MeasureMarks, ClefGlyphsEndAtTheirPositionOnTheirLineAtEachZoom)

@@ -3,7 +3,6 @@
 // reference kept under tests/fixtures/ (a mismatch writes a diff picture beside the render).
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -11,15 +10,13 @@
 #include "draw/ScorePages.h"
 #include "items/CNote.h"
 #include "items/MultiRestRecord.h"
-#include "platform/gdi/GdiObjects.h"
-#include "platform/gdi/ImageFile.h"
 #include "score/CBar.h"
 #include "score/CBarItem.h"
 #include "score/CPage.h"
 #include "score/CScore.h"
 #include "score/CTrkBar.h"
 #include "score/CVesDoc.h"
-#include "tests/draw/ArtistTestSupport.h"
+#include "tests/items/RenderedPageTest.h"
 #include "tests/support/ItemBuilders.h"
 #include "tests/support/ScoreBuilders.h"
 
@@ -28,36 +25,6 @@ namespace {
 using fixture::HeadSpec;
 using fixture::MarkSpec;
 using fixture::Note;
-
-std::filesystem::path RenderFile(const std::string& name)
-{
-    const std::filesystem::path dir = std::filesystem::current_path() / "render";
-    std::filesystem::create_directories(dir);
-    const std::filesystem::path file = dir / name;
-    std::filesystem::remove(file);
-    return file;
-}
-
-// The reference beside this source: found from the source path, or from the build folder upward (the compiler
-// may name the source relative to where it ran).
-std::filesystem::path ReferenceFile(const std::string& name)
-{
-    const std::filesystem::path beside =
-        std::filesystem::path(__FILE__).parent_path().parent_path() / "fixtures" / name;
-    if (beside.is_absolute() && std::filesystem::exists(beside)) {
-        return beside;
-    }
-    for (std::filesystem::path dir = std::filesystem::current_path(); !dir.empty(); dir = dir.parent_path()) {
-        const std::filesystem::path candidate = dir / "tests" / "fixtures" / name;
-        if (std::filesystem::exists(candidate)) {
-            return candidate;
-        }
-        if (dir == dir.parent_path()) {
-            break;
-        }
-    }
-    return beside;
-}
 
 // Three measures of notes on two staves and a multi-measure rest in the fourth.
 std::unique_ptr<CVesDoc> MakeNotePage()
@@ -178,72 +145,9 @@ std::unique_ptr<CVesDoc> MakeNotePage()
     return doc;
 }
 
-// Pixels whose colour differs by more than a little in any channel.
-bool Differs(uint32_t a, uint32_t b)
-{
-    for (int shift = 0; shift < 24; shift += 8) {
-        if (std::abs(static_cast<int>((a >> shift) & 0xFF) - static_cast<int>((b >> shift) & 0xFF)) > 64) {
-            return true;
-        }
-    }
-    return false;
-}
-
-// The number of differing pixels; a diff picture (differences red over a pale copy of the render) is written when
-// there are any. -1 when the sizes differ or a picture cannot be read.
-int ComparePictures(const std::filesystem::path& render, const std::filesystem::path& reference,
-                    const std::filesystem::path& diff)
-{
-    HBITMAP got = LoadBitmapFromPng(render.string().c_str());
-    HBITMAP want = LoadBitmapFromPng(reference.string().c_str());
-    const BitmapPixels g = GetBitmapPixels(got);
-    const BitmapPixels w = GetBitmapPixels(want);
-    int count = -1;
-    if (g.bits != nullptr && w.bits != nullptr && g.width == w.width && g.height == w.height) {
-        count = 0;
-        HBITMAP picture = CreateImageBitmap(g.width, g.height);
-        const BitmapPixels d = GetBitmapPixels(picture);
-        for (int y = 0; y < g.height; ++y) {
-            for (int x = 0; x < g.width; ++x) {
-                const uint32_t a = g.bits[y * g.stride + x];
-                const uint32_t b = w.bits[y * w.stride + x];
-                const bool differs = Differs(a, b);
-                count += differs;
-                d.bits[y * d.stride + x] = differs ? 0xFFFF0000u : ((a & 0xFF) < 128 ? 0xFFC8C8C8u : 0xFFFFFFFFu);
-            }
-        }
-        if (count > 0) {
-            SaveBitmapAsPng(picture, diff.string().c_str());
-        }
-        DeleteObject(picture);
-    }
-    if (got != nullptr) {
-        DeleteObject(got);
-    }
-    if (want != nullptr) {
-        DeleteObject(want);
-    }
-    return count;
-}
-
-class NotePage : public ::testing::Test {
+class NotePage : public RenderedPageTest {
 protected:
-    void SetUp() override
-    {
-        StartDrawingTest();
-        // The measures' own items (their beat charts) have no drawing yet: their boxes stay out of this picture.
-        CBarItem::s_suppressPlaceholders = true;
-        m_doc = MakeNotePage();
-        ASSERT_NE(m_doc, nullptr);
-    }
-    void TearDown() override
-    {
-        CBarItem::s_suppressPlaceholders = false;
-        Current() = CurrentContext {};
-        GetDrawMetrics() = DrawMetrics {};
-    }
-
-    std::unique_ptr<CVesDoc> m_doc;
+    std::unique_ptr<CVesDoc> MakePage() override { return MakeNotePage(); }
 };
 
 TEST_F(NotePage, RendersToPngAndPdfAndMatchesItsReference)

@@ -1,7 +1,7 @@
 // Texts on the page: measure texts, system texts and rehearsal marks drawn through the recording artist (both
 // record forms, alignments, fills, frames, ink), their hit parts and drags; page texts placed from the margins of a
 // five-page score, drawn and hit only on their pages; and a page of texts written out as a picture to look at.
-#include "tests/draw/ArtistTestSupport.h"
+#include "tests/items/ItemPageTest.h"
 
 #include <algorithm>
 #include <cstring>
@@ -40,9 +40,6 @@
 namespace {
 
 using fixture::Bytes;
-
-constexpr int kBars = 12;
-constexpr int kSystemBars = 6;
 
 struct RunSpec {
     int16_t start;
@@ -111,46 +108,11 @@ Bytes TextBytes(BYTE kind, BYTE flags, int32_t x, int32_t y, int32_t w, int32_t 
 }
 
 // Twelve measures on two systems of six, two tracks; the texts stand in its first measures.
-class Texts : public ::testing::Test {
+class Texts : public ItemPageTest {
 protected:
-    void SetUp() override
-    {
-        StartDrawingTest();
-        RegisterStringTable();
-        GetPreferences().SetDefaults();
-        m_doc = std::make_unique<CVesDoc>();
-        m_doc->GetEngraving().Set(EngravingRecord::kBarsPerSystem, kSystemBars);
-        ASSERT_TRUE(Score().BuildStructure(kBars, 2));
-        LayOut(100);
-    }
-    void TearDown() override
-    {
-        GetPreferences().SetDefaults();
-        Current() = CurrentContext {};
-        GetDrawFlags() = DrawFlags {};
-    }
+    // The texts' measures keep their placeholders in the drawing.
+    Texts() : ItemPageTest(false) {}
 
-    CScore& Score() { return *m_doc->GetScore(); }
-    CTrkBar* TrkBar(int track, int bar) { return Score().GetTrackBar(track, bar); }
-    void LayOut(int zoom)
-    {
-        CArtist* artist = Current().artist;
-        Current() = CurrentContext {};
-        Current().artist = artist;
-        Current().doc = m_doc.get();
-        Current().score = &Score();
-        for (int p = 0; p < Score().GetPageCount(); ++p) {
-            Score().GetPage(p)->CalcStaffGaps(false);
-        }
-        LayOutForZoom(*m_doc, zoom);
-    }
-    void Empty()
-    {
-        for (CBarItem* rec : TrkBar(0, 1)->LiveItems()) {
-            rec->SetFlags(rec->GetFlags() | BarItemRecord::kRemoved);
-        }
-        TrkBar(0, 1)->PurgeDeleted();
-    }
     // Puts a text into track 0 of measure 1 and answers it with its track measure current.
     CText* Put(const Bytes& stored)
     {
@@ -188,11 +150,6 @@ protected:
         m_recorder.PopFont();
         return m;
     }
-
-    std::unique_ptr<CVesDoc> m_doc;
-    TestImage m_image { 64, 64 };
-    RecordingArtist m_recorder;
-    ArtistScope m_scope { m_recorder, m_image.DC() };
 };
 
 // One font over two lines: lines are placed by the alignment from their stored widths, and spaced by the font,
@@ -201,7 +158,7 @@ TEST_F(Texts, AlignmentsPlaceEachLineAndOneFontSpacesTheLines)
 {
     for (int align = 0; align < 3; ++align) {
         SCOPED_TRACE(align);
-        Empty();
+        Empty(0, 1);
         CText* text =
             Put(TextBytes(TextRecord::kMeasureText, static_cast<BYTE>(align << TextRecord::kAlignShift), 0, -480, 2400,
                           600, "Ab\r\nCdef", { { 0, 12, 0 } }, { { 0, 240, 999, 999 }, { 4, 480, 999, 999 } }));
@@ -254,7 +211,7 @@ TEST_F(Texts, FramesGoRoundTheInkAndAnOldLineWidthIsRewritten)
     };
     for (const Case& c : { Case { TextRecord::kMeasureText, true }, Case { TextRecord::kRehearsalMark, false } }) {
         SCOPED_TRACE(c.kind);
-        Empty();
+        Empty(0, 1);
         Bytes b = TextBytes(c.kind, TextRecord::kFramed, 0, -480, 1200, 300, "A", { { 0, 12, 0 } }, {});
         StoreI16(b.data() + TextRecord::kFrameLineWidth, 2);
         CText* text = Put(b);

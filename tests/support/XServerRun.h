@@ -9,5 +9,7 @@
 bool InsideXServerRun();
 
 // From the headless run: runs the tests matching filter under xvfb-run and checks that the picture at shot was
-// written. Skips the test when xvfb-run is not installed. The caller returns after it.
-void RunUnderXServer(const std::string& filter, const std::filesystem::path& shot);
+// written. Skips the test when xvfb-run is not installed. The caller returns after it. The screen is given as
+// width x height x depth.
+void RunUnderXServer(const std::string& filter, const std::filesystem::path& shot,
+                     const std::string& screen = "1024x768x24");
