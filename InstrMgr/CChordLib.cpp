@@ -329,7 +329,7 @@ int CChordLib::DrawNoteName(int x, int y, int step, int accidental) const
         if (accidental == 2) {
             accidental = 0;
         } else {
-            name = "H";
+            name.assign(1, 'H');
         }
     }
     artist->DrawTextLeft(x, y, name.c_str());
@@ -416,7 +416,7 @@ int CChordLib::GetNoteNameWidth(int step, int accidental) const
         if (accidental == 2) {
             accidental = 0;
         } else {
-            name = "H";
+            name.assign(1, 'H');
         }
     }
     int width = artist->GetTextWidth(name.c_str());

@@ -240,7 +240,7 @@ int32_t CNumeric::TypedPitch(UINT key)
         char text[16];
         note = LoadResString(static_cast<UINT>(kFirstNoteNameString + (letter - 0x3C) % 7), text, sizeof text);
     } else if (key == '#') {
-        accidental = "#";
+        accidental.assign(1, '#');
     } else if (key >= '0' && key <= '9') {
         octaveText = std::string(1, static_cast<char>(key));
     } else {

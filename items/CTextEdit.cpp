@@ -7,6 +7,7 @@
 #include "foundation/ResString.h"
 #include "items/TextRecord.h"
 #include "platform/app/CMenu.h"
+#include "platform/core/Ansi.h"
 #include "platform/core/LittleEndian.h"
 #include "platform/gdi/CDC.h"
 #include "platform/win/Menu.h"
@@ -78,7 +79,7 @@ void CTextEdit::SetSelectionFontSpec(const BYTE* spec)
     CHARFORMAT cf;
     cf.dwMask = kFormatMask;
     if (const TFontLog* font = GetAppFontLog(LoadI16(spec + FontSpecRecord::kNumber))) {
-        std::strncpy(cf.szFaceName, font->faceName, sizeof cf.szFaceName - 1);
+        lstrcpyn(cf.szFaceName, font->faceName, static_cast<int>(sizeof cf.szFaceName));
     } else {
         cf.dwMask &= ~CFM_FACE;
     }
@@ -122,7 +123,7 @@ TextSelectionFormat CTextEdit::GetSelectionFormat() const
     CHARFORMAT cf;
     const DWORD uniform = GetSelectionCharFormat(cf);
     TextSelectionFormat format;
-    std::strncpy(format.face, cf.szFaceName, sizeof format.face - 1);
+    lstrcpyn(format.face, cf.szFaceName, static_cast<int>(sizeof format.face));
     format.uniformFace = (uniform & CFM_FACE) != 0;
     format.heightTwips = cf.yHeight;
     format.uniformSize = (uniform & CFM_SIZE) != 0;
@@ -187,13 +188,12 @@ std::vector<CTextEdit::Run> CTextEdit::ReadRuns()
 std::vector<BYTE> CTextEdit::GetRichText()
 {
     const std::string text = GetText();
-    std::vector<BYTE> out(2, 0);
     if (text.empty()) {
-        return out;
+        return std::vector<BYTE>(2, 0);
     }
     const int length = static_cast<int>((text.size() + 2) & ~size_t { 1 });
+    std::vector<BYTE> out(2 + static_cast<size_t>(length), 0);
     StoreI16(out.data(), static_cast<int16_t>(length));
-    out.resize(2 + static_cast<size_t>(length), 0);
     std::memcpy(out.data() + 2, text.data(), text.size());
     const std::vector<Run> runs = ReadRuns();
     const size_t at = out.size();

@@ -120,7 +120,13 @@ BOOL SaveFileSafely(const char* path, const std::function<void(CFile&)>& write, 
     std::string temp;
     int err = Ask(SaveStep::open, 0);
     for (int n = 0; err == 0 && temp.empty() && n < 100; ++n) {
-        const std::string name = target + ".saving" + (n == 0 ? std::string() : "-" + std::to_string(n));
+        // Built by appending: the optimiser warns falsely about overlapping copies in a chain of + on strings.
+        std::string name = target;
+        name += ".saving";
+        if (n != 0) {
+            name += '-';
+            name += std::to_string(n);
+        }
         CFileException openError;
         if (file.CreateNew(name.c_str(), hasOld ? static_cast<int>(old.st_mode & 07777) : -1, &openError)) {
             temp = name;

@@ -17,8 +17,10 @@ std::vector<std::string> MakeDeviceDescriptions(const std::vector<std::string>& 
         std::string base = name.substr(0, kMaxLength);
         std::string candidate = base;
         for (int n = 2; std::find(result.begin(), result.end(), candidate) != result.end(); ++n) {
-            const std::string suffix = " " + std::to_string(n);
-            candidate = base.substr(0, kMaxLength - suffix.size()) + suffix;
+            std::string suffix(1, ' ');
+            suffix += std::to_string(n);
+            candidate = base.substr(0, kMaxLength - suffix.size());
+            candidate += suffix;
         }
         result.push_back(candidate);
     }

@@ -1,5 +1,6 @@
 #include "tests/support/ItemBuilders.h"
 
+#include <algorithm>
 #include <cstring>
 #include <new>
 #include <stdexcept>
@@ -151,9 +152,9 @@ Bytes Concat(const std::vector<Bytes>& records)
 Bytes ItemList(const std::vector<Bytes>& records)
 {
     const Bytes body = Concat(records);
-    Bytes list(4);
+    Bytes list(4 + body.size());
     StoreU32(list.data(), static_cast<uint32_t>(body.size()));
-    list.insert(list.end(), body.begin(), body.end());
+    std::copy(body.begin(), body.end(), list.begin() + 4);
     return list;
 }
 
