@@ -434,6 +434,45 @@ TEST_F(Dynamics, ADroppedTempoMarkFindsItsMeasureAndLeavesACopyWithCtrl)
     }
 }
 
+TEST_F(Dynamics, ADroppedHairpinKeepsItsHeightOnTheStaffItLandsOn)
+{
+    struct Case {
+        const char* name;
+        int bar;
+        int track;
+        // The centre expected on landing; -1: the one that keeps the dropped height on the target staff.
+        int centre;
+    };
+    const Case cases[] = {
+        { "same staff", 3, 0, 480 },
+        { "the staff below", 3, 1, -1 },
+        { "another system keeps its offset", kSystemBars + 1, 1, 480 },
+    };
+    for (const Case& c : cases) {
+        Empty(1, c.bar);
+        CCresc* h = Put<CCresc>(0, 2, CrescBytes(0, 100, 0, 900, 480, 60, 60));
+        ASSERT_NE(h, nullptr) << c.name;
+        const int32_t droppedY = Staff(0, 2)->OffsetToY(480);
+        CScoreCursor to;
+        to.bar = static_cast<int16_t>(c.bar);
+        to.track = static_cast<int16_t>(c.track);
+        to.position = 100;
+        auto* moved = static_cast<CCresc*>(h->Relocate(CScoreCursor {}, to));
+        ASSERT_NE(moved, nullptr) << c.name;
+        if (c.centre >= 0) {
+            EXPECT_EQ(moved->GetCentre(), c.centre) << c.name;
+        } else {
+            EXPECT_NE(moved->GetCentre(), 480) << c.name;
+            EXPECT_NEAR(Staff(c.track, c.bar)->OffsetToY(moved->GetCentre()), droppedY, 1) << c.name;
+        }
+        bool found = false;
+        for (CBarItem* rec : TrkBar(c.track, c.bar)->LiveItems()) {
+            found = found || rec == moved;
+        }
+        EXPECT_TRUE(found) << c.name;
+    }
+}
+
 TEST_F(Dynamics, TempoSetValueClampsAndWorksOutThePlaybackTempo)
 {
     struct Case {
