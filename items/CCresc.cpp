@@ -1,6 +1,7 @@
 #include "items/CCresc.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdlib>
 #include <utility>
 
@@ -11,8 +12,11 @@
 #include "items/ItemShared.h"
 #include "platform/core/CRect.h"
 #include "score/CBar.h"
+#include "score/CLine.h"
 #include "score/CScore.h"
+#include "score/CScoreCursor.h"
 #include "score/CStaff.h"
+#include "score/CTrack.h"
 #include "score/CTrkBar.h"
 #include "score/CurrentContext.h"
 #include "score/ItemTypes.h"
@@ -48,6 +52,22 @@ CBarItem* CCresc::Relocate(const CScoreCursor& from, const CScoreCursor& to)
 {
     if (static_cast<int32_t>(GetEndBar()) * 1024 + GetEndPos() < static_cast<int32_t>(GetPos())) {
         Flip(0);
+    }
+    // The hairpin keeps the height it was dropped at, measured now from the staff it lands on: the staff of its
+    // track in the target measure's system. Dropped into another system it keeps its offset from its staff.
+    const CurrentContext& c = Current();
+    const CStaff* source = c.staff;
+    const CStaff* target = nullptr;
+    if (c.score != nullptr && to.bar >= 0 && to.bar < c.score->GetBarCount() && to.track >= 0 &&
+        to.track < c.score->GetTrackCount()) {
+        const CLine* line = c.score->GetBar(to.bar)->GetLine();
+        if (line != nullptr && line == (c.bar != nullptr ? c.bar->GetLine() : nullptr)) {
+            target = line->GetStaff(c.score->GetTrack(to.track)->GetLink());
+        }
+    }
+    if (source != nullptr && target != nullptr && target != source) {
+        const int32_t centre = target->YToOffset(source->OffsetToY(GetCentre()));
+        SetCentre(static_cast<int16_t>(std::clamp<int32_t>(centre, INT16_MIN, INT16_MAX)));
     }
     return CBarItem::Relocate(from, to);
 }

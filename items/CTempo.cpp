@@ -4,8 +4,10 @@
 #include <cstdio>
 #include <cstring>
 #include <new>
+#include <vector>
 
 #include "app/CPreferences.h"
+#include "app/ModifierKeys.h"
 #include "draw/DrawSettings.h"
 #include "edit/CDragState.h"
 #include "items/CRawHead.h"
@@ -15,7 +17,11 @@
 #include "midi/CMidi.h"
 #include "platform/core/CRect.h"
 #include "score/CBar.h"
+#include "score/CLine.h"
+#include "score/CScore.h"
+#include "score/CScoreCursor.h"
 #include "score/CStaff.h"
+#include "score/CTrkBar.h"
 #include "score/CVesDoc.h"
 #include "score/CurrentContext.h"
 #include "score/FontRefs.h"
@@ -26,6 +32,13 @@ namespace {
 // The "Tempo" text style of the preferences.
 constexpr int kTempoStyleFont = 10;
 constexpr int kNoteCodes = 9;
+
+// The pointer at the drop of the mark being dragged, kept from EndDrag for Relocate.
+struct DropPoint {
+    bool set { false };
+    CPoint point;
+};
+DropPoint g_drop;
 
 FontSpec g_numberFont;
 bool g_numberFontSet = false;
@@ -319,4 +332,120 @@ void CTempo::Edit()
     if (CVesDoc* doc = Current().doc) {
         doc->DoCommand(kSetTempoCommand);
     }
+}
+
+void CTempo::EndDrag(CDragState* state)
+{
+    if (state != nullptr) {
+        g_drop = DropPoint { true, state->point };
+    }
+    CBarItem::EndDrag(state);
+    g_drop = DropPoint {};
+}
+
+CBarItem* CTempo::MoveTo(const CScoreCursor& at)
+{
+    CScore* score = Current().score;
+    if (score == nullptr || at.bar < 0 || at.bar >= score->GetBarCount() || at.track < 0 ||
+        at.track >= score->GetTrackCount()) {
+        return nullptr;
+    }
+    // The mark is flagged before its copy goes in: the measure's buffer may move under it.
+    SetFlags(GetFlags() | BarItemRecord::kRemoved);
+    CBarItem* moved = PlaceCopy(at);
+    if (moved == nullptr) {
+        SetFlags(GetFlags() & ~BarItemRecord::kRemoved);
+    }
+    return moved;
+}
+
+CBarItem* CTempo::RelocateScoreWide(const CScoreCursor& from, const CScoreCursor& to, CScoreCursor* place)
+{
+    CScore* score = Current().score;
+    // The drop is looked up again at the height of the mark's own staff, the first shown one of its system, so
+    // that only the horizontal movement chooses the measure.
+    CBar* toBar = score->GetBar(to.bar);
+    const CLine* line = toBar->GetLine();
+    const CStaff* staff = line != nullptr ? line->GetStaff(line->GetFirstVisibleStaff()) : nullptr;
+    if (staff == nullptr) {
+        return nullptr;
+    }
+    RECT staffRect;
+    staff->GetStaffRect(staffRect);
+    const int32_t x = toBar->PosToX(to.position);
+    CScoreCursor& at = *place;
+    at.page = line->GetPageIndex();
+    if (!score->FindStaffAt(x, staffRect.top, &at)) {
+        return nullptr;
+    }
+    at.track = to.track;
+    at.voice = GetVoice();
+    CBarItem* result = this;
+    SetXOffset(static_cast<int16_t>(score->GetBar(at.bar)->XToOffset(x, at.position, this)));
+
+    // With Ctrl over a track other than the first, a copy bound to that track stays where the mark was dropped.
+    CScoreCursor drop = at;
+    if (g_drop.set) {
+        score->FindStaffAt(g_drop.point.x, g_drop.point.y, &drop);
+    } else {
+        drop.track = to.track;
+    }
+    if (GetModifierKeys().ctrl && drop.track > 0 && drop.track < score->GetTrackCount()) {
+        SetFlags(GetFlags() | BarItemRecord::kRemoved);
+        const CStaff* dropStaff = score->GetLine(drop.line)->GetStaff(drop.staff);
+        if (g_drop.set && dropStaff != nullptr) {
+            SetYOffset(static_cast<int16_t>(dropStaff->YToOffset(g_drop.point.y)));
+        }
+        const int size = GetSize();
+        std::vector<uint64_t> storage(static_cast<size_t>(size + 7) / 8, 0);
+        auto* copy = reinterpret_cast<CBarItem*>(storage.data());
+        std::memcpy(static_cast<void*>(copy), static_cast<const void*>(this), static_cast<size_t>(size));
+        copy->SetFlags(copy->GetFlags() & ~BarItemRecord::kRemoved);
+        copy->SetTime(static_cast<uint16_t>(drop.time));
+        copy->SetPos(drop.position);
+        BYTE* second = copy->Rec() + TempoRecord::kSecondFlags;
+        StoreU8(second, static_cast<BYTE>(LoadU8(second) & ~TempoRecord::kScoreWide));
+        result = score->GetTrackBar(drop.track, drop.bar)->InsertItem(copy);
+        if (result == nullptr) {
+            return nullptr;
+        }
+        at = drop;
+    } else if (at.bar != from.bar) {
+        result = MoveTo(at);
+    } else {
+        SetTime(static_cast<uint16_t>(at.time));
+        SetPos(at.position);
+    }
+    return result;
+}
+
+CBarItem* CTempo::Relocate(const CScoreCursor& from, const CScoreCursor& to)
+{
+    Invalidate();
+    if (Current().handleHit == kMetronomePart) {
+        return nullptr;
+    }
+    CScore* score = Current().score;
+    if (score == nullptr || to.bar < 0 || to.bar >= score->GetBarCount()) {
+        return CBarItem::Relocate(from, to);
+    }
+    CScoreCursor at = to;
+    CBarItem* result = IsInTrack() ? CBarItem::Relocate(from, to) : RelocateScoreWide(from, to, &at);
+    if (result == nullptr) {
+        return nullptr;
+    }
+
+    // Past the measure's end the mark goes to the start of the next measure of its system, where it stays put.
+    CBar* bar = score->GetBar(at.bar);
+    if (result->GetPos() > 1023 && !bar->IsLastInLine() && at.bar + 1 < score->GetBarCount()) {
+        const int32_t markX = bar->PosToXScaled(result->GetPos(), result->GetXOffset());
+        CScoreCursor next = at;
+        ++next.bar;
+        next.position = 0;
+        next.time = 0;
+        result->SetXOffset(static_cast<int16_t>(score->GetBar(next.bar)->XToOffset(markX, 0, result)));
+        auto* tempo = static_cast<CTempo*>(result);
+        result = tempo->MoveTo(next);
+    }
+    return result;
 }

@@ -46,6 +46,12 @@ public:
     void SetXOffset(int16_t v) override { StoreI16(Rec() + TempoRecord::kXOffset, v); }
     void SetYOffset(int16_t v) override { StoreI16(Rec() + TempoRecord::kYOffset, v); }
     BOOL IsInTrack() override { return (LoadU8(Rec() + TempoRecord::kSecondFlags) & TempoRecord::kScoreWide) == 0; }
+    // Keeps the pointer of the drop for Relocate, which looks the place up again for a score-wide mark.
+    void EndDrag(CDragState* state) override;
+    // A dragged metronome mark stays in its measure. A score-wide mark takes the measure, position and time under
+    // its new x at its own staff's height; with Ctrl held over another track it leaves a copy bound to that track.
+    // A mark past the measure's end goes to the start of the next measure of the same system.
+    CBarItem* Relocate(const CScoreCursor& from, const CScoreCursor& to) override;
 
 private:
     struct Layout {
@@ -58,6 +64,10 @@ private:
     };
     Layout Measure();
     void SelectNoteFont();
+    // Moves the mark into another track measure of the same track; the moved mark, or null when it cannot go in.
+    CBarItem* MoveTo(const CScoreCursor& at);
+    // The drop of a score-wide mark; `place` becomes the measure and track it went to.
+    CBarItem* RelocateScoreWide(const CScoreCursor& from, const CScoreCursor& to, CScoreCursor* place);
 };
 
 // Builds a tempo mark in place over a cleared buffer of at least the in-memory size: a quarter-note metronome mark

@@ -2,6 +2,7 @@
 // as exact calls, hit and dragged; the channel-message items and tempo marks sending through the MIDI engine.
 #include "tests/items/ItemPageTest.h"
 
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <memory>
@@ -9,6 +10,7 @@
 #include <vector>
 
 #include "app/CPreferences.h"
+#include "app/ModifierKeys.h"
 #include "draw/ScorePages.h"
 #include "edit/CDragState.h"
 #include "foundation/ResString.h"
@@ -351,6 +353,123 @@ TEST_F(Dynamics, AHairpinsHandlesAreHitAtItsEnds)
         auto* moved = static_cast<CCresc*>(drop->Relocate(CScoreCursor {}, to));
         ASSERT_NE(moved, nullptr);
         EXPECT_EQ(moved->GetKind(), reversed ? 1 : 0);
+    }
+}
+
+TEST_F(Dynamics, ADroppedTempoMarkFindsItsMeasureAndLeavesACopyWithCtrl)
+{
+    struct Case {
+        const char* name;
+        bool scoreWide;
+        bool ctrl;
+        int16_t dragPart;
+        int bar;
+        uint16_t position;
+        int track;
+        // Where the mark lands (-1: nothing is relocated) and whether it stays score-wide.
+        int landsTrack;
+        int landsBar;
+        uint16_t landsPos;
+        bool landsScoreWide;
+    };
+    const Case cases[] = {
+        { "score-wide, to another measure", true, false, 0, 2, 500, 0, 0, 2, 500, true },
+        { "score-wide, past the end: next measure", true, false, 0, 1, 1024, 0, 0, 2, 0, true },
+        { "score-wide, past the system's last measure", true, false, 0, kSystemBars - 1, 1024, 0, 0, kSystemBars - 1,
+          1024, true },
+        { "score-wide, Ctrl over the first track moves it", true, true, 0, 2, 500, 0, 0, 2, 500, true },
+        { "score-wide, Ctrl over the second track copies it", true, true, 0, 2, 500, 1, 1, 2, 500, false },
+        { "bound to a track, past the end: next measure", false, false, 0, 3, 1024, 0, 0, 4, 0, false },
+        { "the metronome mark dragged alone", true, false, CTempo::kMetronomePart, 2, 500, 0, -1, 0, 0, true },
+    };
+    for (const Case& c : cases) {
+        for (int t = 0; t < 2; ++t) {
+            for (int b = 0; b < kSystemBars; ++b) {
+                Empty(t, b);
+            }
+        }
+        const BYTE second = c.scoreWide ? TempoRecord::kScoreWide : 0;
+        CTempo* tempo = Put<CTempo>(0, 0, TempoBytes("Lento", 0x03, 60, second, 100));
+        ASSERT_NE(tempo, nullptr) << c.name;
+        tempo->SetXOffset(40);
+        GetModifierKeys().ctrl = c.ctrl;
+        Current().handleHit = c.dragPart;
+        CScoreCursor from;
+        CScoreCursor to;
+        to.bar = static_cast<int16_t>(c.bar);
+        to.track = static_cast<int16_t>(c.track);
+        to.position = c.position;
+        to.time = 700;
+        CBarItem* moved = tempo->Relocate(from, to);
+        GetModifierKeys() = ModifierKeys {};
+        Current().handleHit = 0;
+        if (c.landsTrack < 0) {
+            EXPECT_EQ(moved, nullptr) << c.name;
+            continue;
+        }
+        ASSERT_NE(moved, nullptr) << c.name;
+        EXPECT_EQ(moved->GetType(), kTempoItem) << c.name;
+        // A position found again from its x may round by a few steps.
+        EXPECT_NEAR(moved->GetPos(), c.landsPos, 8) << c.name;
+        EXPECT_EQ(!moved->IsInTrack(), c.landsScoreWide) << c.name;
+        bool found = false;
+        for (CBarItem* rec : TrkBar(c.landsTrack, c.landsBar)->LiveItems()) {
+            found = found || rec == moved;
+        }
+        EXPECT_TRUE(found) << c.name;
+        // Exactly one live mark is left: the dragged one went, or stayed put as the moved one.
+        int live = 0;
+        for (int t = 0; t < 2; ++t) {
+            for (int b = 0; b < kSystemBars; ++b) {
+                for (CBarItem* rec : TrkBar(t, b)->LiveItems()) {
+                    live += rec->GetType() == kTempoItem ? 1 : 0;
+                }
+            }
+        }
+        EXPECT_EQ(live, 1) << c.name;
+        if (c.landsScoreWide && c.position <= 1023) {
+            // The mark's offset is taken again from where it now stands, not kept on top of the new position.
+            EXPECT_LE(std::abs(moved->GetXOffset()), 2) << c.name;
+        }
+    }
+}
+
+TEST_F(Dynamics, ADroppedHairpinKeepsItsHeightOnTheStaffItLandsOn)
+{
+    struct Case {
+        const char* name;
+        int bar;
+        int track;
+        // The centre expected on landing; -1: the one that keeps the dropped height on the target staff.
+        int centre;
+    };
+    const Case cases[] = {
+        { "same staff", 3, 0, 480 },
+        { "the staff below", 3, 1, -1 },
+        { "another system keeps its offset", kSystemBars + 1, 1, 480 },
+    };
+    for (const Case& c : cases) {
+        Empty(1, c.bar);
+        CCresc* h = Put<CCresc>(0, 2, CrescBytes(0, 100, 0, 900, 480, 60, 60));
+        ASSERT_NE(h, nullptr) << c.name;
+        const int32_t droppedY = Staff(0, 2)->OffsetToY(480);
+        CScoreCursor to;
+        to.bar = static_cast<int16_t>(c.bar);
+        to.track = static_cast<int16_t>(c.track);
+        to.position = 100;
+        auto* moved = static_cast<CCresc*>(h->Relocate(CScoreCursor {}, to));
+        ASSERT_NE(moved, nullptr) << c.name;
+        if (c.centre >= 0) {
+            EXPECT_EQ(moved->GetCentre(), c.centre) << c.name;
+        } else {
+            EXPECT_NE(moved->GetCentre(), 480) << c.name;
+            EXPECT_NEAR(Staff(c.track, c.bar)->OffsetToY(moved->GetCentre()), droppedY, 1) << c.name;
+        }
+        bool found = false;
+        for (CBarItem* rec : TrkBar(c.track, c.bar)->LiveItems()) {
+            found = found || rec == moved;
+        }
+        EXPECT_TRUE(found) << c.name;
     }
 }
 
