@@ -121,7 +121,9 @@ bool CTempo::IsTextShown() const
 
 bool CTempo::IsMetronomeShown() const
 {
-    return (GetMarkFlags() & 0x02) != 0 || (GetFlags() & BarItemRecord::kSelected) != 0;
+    // Drag feedback always shows the figure, so the mark being moved can be seen whole.
+    return (GetMarkFlags() & 0x02) != 0 || (GetFlags() & BarItemRecord::kSelected) != 0 ||
+           GetDrawFlags().dragFeedback;
 }
 
 void CTempo::SelectNoteFont()

@@ -502,6 +502,20 @@ TEST_F(Dynamics, TempoSetValueClampsAndWorksOutThePlaybackTempo)
     EXPECT_EQ(made->GetYOffset(), -480);
 }
 
+TEST_F(Dynamics, TheMetronomeFigureShowsWhenFlaggedSelectedOrDrawnAsDragFeedback)
+{
+    fixture::ItemFixture item(TempoBytes("Allegro", 0x01 | (3 << TempoRecord::kBeatNoteShift), 120));
+    auto* tempo = item.As<CTempo>();
+    EXPECT_FALSE(tempo->IsMetronomeShown());
+    {
+        CValueScope<bool> feedback(GetDrawFlags().dragFeedback, true);
+        EXPECT_TRUE(tempo->IsMetronomeShown());
+    }
+    EXPECT_FALSE(tempo->IsMetronomeShown());
+    tempo->SetFlags(static_cast<BYTE>(tempo->GetFlags() | BarItemRecord::kSelected));
+    EXPECT_TRUE(tempo->IsMetronomeShown());
+}
+
 TEST_F(Dynamics, ATempoMarkDrawsItsTextAndMetronomeFigure)
 {
     // "Allegro" and a dotted quarter = 120 in parentheses.
