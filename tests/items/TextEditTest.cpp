@@ -304,6 +304,72 @@ TEST_F(TextTask, ATwoLineTextWithABoldWordEndsAsAMultiRunRecord)
     }
 }
 
+// The record of "Largo" (bold) and "assai" on a second line, typed as a new page text at (60, 40).
+const std::vector<BYTE> kTypedHead = {
+    0x66, 0x00, 0x0c, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x60, 0x00, // size, page text, kind 3, multi-run
+};
+std::vector<BYTE> TypedRecord(std::vector<BYTE> placement, BYTE secondWidth, BYTE secondWidthHigh)
+{
+    std::vector<BYTE> rec = kTypedHead;
+    rec.insert(rec.end(), placement.begin(), placement.end()); // x, y offsets, width, height
+    // clang-format off
+    const std::vector<BYTE> tail = {
+        0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, // frame, page 0
+        0x0c, 0x00, 'L', 'a', 'r', 'g', 'o', '\r', 'a', 's', 's', 'a', 'i', 0x00,      // text area of 12
+        0x02, 0x00, 0x00, 0x00, 0x1e, 0x00, 0x0c, 0x00, 0x01, 0x00,     // runs: at 0 font 30, 12 pt, bold
+        0x05, 0x00, 0x1e, 0x00, 0x0c, 0x00, 0x00, 0x00,                 // at 5 plain
+        0x02, 0x00, 0x00, 0x00, 0x6c, 0x02, 0xf0, 0x00, 0xb4, 0x00,     // lines: at 0, width, height, ascent
+        0x06, 0x00, secondWidth, secondWidthHigh, 0xf0, 0x00, 0xb4, 0x00, 0x00, 0x00, // at 6, end
+    };
+    // clang-format on
+    rec.insert(rec.end(), tail.begin(), tail.end());
+    return rec;
+}
+// At 200 % the click point lies half as far into the page and the field is twice as wide in pixels (the same width
+// in units); the sizes are stored at 100 %.
+const std::vector<BYTE> kTyped100 = TypedRecord(
+    { 0xe0, 0x01, 0x00, 0x00, 0x50, 0x00, 0x00, 0x00, 0x80, 0x0c, 0x00, 0x00, 0x40, 0x01, 0x00, 0x00 }, 0xf4, 0x01);
+const std::vector<BYTE> kTyped200 = TypedRecord(
+    { 0xf0, 0x00, 0x00, 0x00, 0x28, 0x00, 0x00, 0x00, 0x80, 0x0c, 0x00, 0x00, 0x90, 0x01, 0x00, 0x00 }, 0xfe, 0x01);
+
+// Typed with scripted keys into the field (Enter starting the second line), the first word made bold through the
+// style command: the whole stored record byte for byte, the same at 200 % where the field shows the sizes doubled.
+TEST_F(TextTask, ATextTypedWithKeysIsStoredByteForByte)
+{
+    for (int zoom : { 100, 200 }) {
+        SCOPED_TRACE(zoom);
+        m_doc->SetZoom(static_cast<int16_t>(zoom));
+        OnPage();
+        CTextTask* task = OpenText();
+        CTextEdit* edit = task->GetEdit();
+        ASSERT_NE(edit, nullptr);
+        ScriptedInput().Type("Largo\rassai");
+        // Keys go to the focused control as a keyboard's would, not through the dialog's own key handling.
+        for (;;) {
+            MSG msg;
+            while (PeekMessage(&msg, nullptr, 0, 0, PM_REMOVE)) {
+                TranslateMessage(&msg);
+                DispatchMessage(&msg);
+            }
+            if (!ScriptedInput().RunStep()) {
+                break;
+            }
+        }
+        ASSERT_EQ(edit->GetText(), "Largo\rassai");
+        BYTE shown[FontSpecRecord::kSize] {};
+        edit->SetSel(6, 7);
+        edit->GetSelectionFontSpec(shown);
+        EXPECT_EQ(LoadI16(shown + FontSpecRecord::kPoints), 12 * zoom / 100);
+        edit->SetSel(0, 5);
+        EXPECT_TRUE(edit->OnTextCommand(CTextEdit::kBold));
+        const int before = Score().GetPageTextCount();
+        task->End();
+        ASSERT_EQ(Score().GetPageTextCount(), before + 1);
+        EXPECT_EQ(Stored(Score().GetPageText(before)), zoom == 100 ? kTyped100 : kTyped200);
+        Score().RemovePageText(before);
+    }
+}
+
 // One font on one line: the single-run form. An emptied text is removed; Undo gives the old record back.
 TEST_F(TextTask, OneFontOneLineIsSingleRunAndAnEmptiedTextIsRemoved)
 {
