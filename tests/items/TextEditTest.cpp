@@ -242,7 +242,7 @@ protected:
     {
         auto task = std::make_unique<CTextTask>();
         CTextTask* raw = task.get();
-        EXPECT_TRUE(task->Begin(m_doc.get(), &dlg, text, TextRecord::kPageTextKind, CPoint(60, 40), nullptr));
+        EXPECT_TRUE(task->Begin(m_doc.get(), &dlg, text, TextRecord::kPageTextKind, CPoint(60, 40), false));
         m_doc->AddUndoTask(std::move(task));
         return raw;
     }
@@ -370,6 +370,49 @@ TEST_F(TextTask, ATextTypedWithKeysIsStoredByteForByte)
     }
 }
 
+// A new text's field is dragged out from the click: a band wider than 8 pixels is the field (the text inside it by
+// the margin), a shorter drag or a plain click opens a growing field 40 margins wide (4 for a rehearsal mark).
+TEST_F(TextTask, TheFieldOfANewTextIsDraggedOutFromTheClick)
+{
+    struct Case {
+        const char* name;
+        int kind;
+        POINT to;
+        RECT field;
+        bool autoGrow;
+    };
+    const Case cases[] = {
+        { "dragged", TextRecord::kPageTextKind, { 200, 100 }, { 60, 40, 200, 100 }, false },
+        { "dragged up and left", TextRecord::kPageTextKind, { 10, 10 }, { 10, 10, 60, 40 }, false },
+        { "8 pixels is a click",
+          TextRecord::kPageTextKind,
+          { 68, 90 },
+          { 56, 36, 60 + 40 * 4 + 4, 40 + 16 + 4 },
+          true },
+        { "rehearsal mark click",
+          TextRecord::kRehearsalMark,
+          { 60, 40 },
+          { 56, 36, 60 + 4 * 4 + 4, 40 + 16 + 4 },
+          true },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        OnPage();
+        ScriptedInput().Drag(dlg.m_hWnd, POINT { 60, 40 }, c.to, 4).Wait(1000);
+        auto task = std::make_unique<CTextTask>();
+        ASSERT_TRUE(task->Begin(m_doc.get(), &dlg, nullptr, c.kind, CPoint(60, 40), true));
+        EXPECT_EQ(GetCapture(), nullptr);
+        EXPECT_EQ(task->IsAutoGrow(), c.autoGrow);
+        CRect window;
+        task->GetEdit()->GetWindowRect(&window);
+        dlg.ScreenToClient(&window);
+        EXPECT_EQ(window, CRect(c.field));
+        task->GetEdit()->SetText("");
+        task->End();
+        ScriptedInput().Run();
+    }
+}
+
 // One font on one line: the single-run form. An emptied text is removed; Undo gives the old record back.
 TEST_F(TextTask, OneFontOneLineIsSingleRunAndAnEmptiedTextIsRemoved)
 {
@@ -446,7 +489,7 @@ TEST_F(TextTask, AMeasureTextKeepsThePlaceItWasTypedAt)
     const CPoint click(bar->PosToX(300), staff->GetReferenceY() - 40);
     auto owned = std::make_unique<CTextTask>();
     CTextTask* task = owned.get();
-    ASSERT_TRUE(task->Begin(m_doc.get(), &dlg, nullptr, TextRecord::kMeasureText, click, nullptr));
+    ASSERT_TRUE(task->Begin(m_doc.get(), &dlg, nullptr, TextRecord::kMeasureText, click, false));
     m_doc->AddUndoTask(std::move(owned));
     task->GetEdit()->SetText("dolce");
     RECT format {};
