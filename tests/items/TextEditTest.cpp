@@ -181,6 +181,61 @@ TEST_F(TextEdit, TheEditMenuFollowsTheControl)
     menu.DestroyMenu();
 }
 
+// The resizable field over the pane: the pointer on an edge or corner shows its sizing cursor, and a press there
+// drags that border (past the opposite one the rectangle turns round); inside, or while not resizable, the
+// control's own cursor and caret.
+TEST_F(TextEdit, ABorderIsDraggedWithItsCursor)
+{
+    struct Case {
+        const char* name;
+        bool resizable;
+        POINT press; // in the control
+        POINT to;    // in the pane
+        LPCSTR cursor;
+        RECT after; // in the pane
+    };
+    const Case cases[] = {
+        { "right", true, { 237, 50 }, { 280, 57 }, IDC_SIZEWE, { 10, 10, 280, 120 } },
+        { "bottom left", true, { 2, 107 }, { 2, 137 }, IDC_SIZENESW, { 2, 10, 250, 137 } },
+        { "top", true, { 120, 2 }, { 300, 2 }, IDC_SIZENS, { 10, 2, 250, 120 } },
+        { "top left past the other corner", true, { 2, 2 }, { 270, 140 }, IDC_SIZENWSE, { 250, 120, 270, 140 } },
+        { "bottom right", true, { 237, 107 }, { 200, 60 }, IDC_SIZENWSE, { 10, 10, 200, 60 } },
+        { "top right", true, { 237, 2 }, { 245, 5 }, IDC_SIZENESW, { 10, 5, 245, 120 } },
+        { "inside", true, { 120, 50 }, { 180, 90 }, nullptr, { 10, 10, 250, 120 } },
+        { "not resizable", false, { 237, 50 }, { 280, 57 }, nullptr, { 10, 10, 250, 120 } },
+    };
+    const HCURSOR own = [&] {
+        ScriptedInput().MoveTo(edit.m_hWnd, 120, 50);
+        Pump();
+        return ::GetCursor();
+    }();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        edit.MoveWindow(CRect(10, 10, 250, 120));
+        edit.SetResizable(c.resizable);
+        ScriptedInput().MoveTo(edit.m_hWnd, c.press.x, c.press.y);
+        Pump();
+        EXPECT_EQ(::GetCursor(), c.cursor != nullptr ? ::LoadCursor(nullptr, c.cursor) : own);
+        POINT to = c.to;
+        ::MapWindowPoints(dlg.m_hWnd, edit.m_hWnd, &to, 1);
+        ScriptedInput().Press().MoveTo(edit.m_hWnd, (c.press.x + to.x) / 2, (c.press.y + to.y) / 2);
+        ScriptedInput().MoveTo(edit.m_hWnd, to.x, to.y).Release().Wait(1000);
+        Pump();
+        EXPECT_EQ(GetCapture(), nullptr);
+        CRect window;
+        edit.GetWindowRect(&window);
+        dlg.ScreenToClient(&window);
+        EXPECT_EQ(window, CRect(c.after));
+        if (c.cursor != nullptr) {
+            // The text is laid out inside the moved border by the margin.
+            RECT format {};
+            edit.GetRect(&format);
+            EXPECT_EQ(format.right - format.left, window.Width() - 8);
+            EXPECT_EQ(format.bottom - format.top, window.Height() - 8);
+        }
+    }
+}
+
 TEST(TextEditBorder, PartsOfTheFrame)
 {
     const RECT window { 0, 0, 100, 50 };
