@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "draw/AppFontTable.h"
+#include "draw/CArtist.h"
 #include "foundation/ResString.h"
 #include "items/TextRecord.h"
 #include "platform/app/CMenu.h"
@@ -388,4 +389,24 @@ void CTextEdit::OnLButtonDown(UINT flags, CPoint point)
     RECT format { m_margin, m_margin, std::max<int>(rect.Width() - m_margin, m_margin),
                   std::max<int>(rect.Height() - m_margin, m_margin) };
     SetRect(&format);
+}
+
+void CTextEdit::OnPaint()
+{
+    CRichEditCtrl::OnPaint();
+    if (!m_drawFrame) {
+        return;
+    }
+    // Colour 6 of the drawing colour table.
+    const COLORREF colour =
+        Current().artist != nullptr ? Current().artist->GetColorValue(CArtist::kLightGrey) : RGB(0xC0, 0xC0, 0xC0);
+    CClientDC dc(this);
+    CPen pen(PS_SOLID, 1, colour);
+    const HPEN oldPen = dc.SelectObject(&pen);
+    const HGDIOBJ oldBrush = dc.SelectStockObject(NULL_BRUSH);
+    CRect client;
+    GetClientRect(&client);
+    dc.Rectangle(&client);
+    dc.SelectObject(oldBrush);
+    dc.SelectObject(oldPen);
 }

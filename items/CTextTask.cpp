@@ -122,6 +122,7 @@ BOOL CTextTask::Begin(CVesDoc* doc, CWnd* pane, CText* text, int kind, CPoint po
     m_editRect = outer;
     m_edit->LimitText(kMaxChars);
     doc->SetTextEditor(m_edit.get());
+    m_edit->SetDrawFrame(true);
     m_edit->SetResizable(true);
     m_edit->SetAlignment(m_alignment);
     m_edit->SetOpaque(m_opaque);

@@ -17,6 +17,7 @@
 #include "platform/app/CMenu.h"
 #include "platform/core/LittleEndian.h"
 #include "platform/win/Menu.h"
+#include "platform/win/Painting.h"
 #include "score/CBar.h"
 #include "score/CLine.h"
 #include "score/CPage.h"
@@ -233,6 +234,24 @@ TEST_F(TextEdit, ABorderIsDraggedWithItsCursor)
             EXPECT_EQ(format.right - format.left, window.Width() - 8);
             EXPECT_EQ(format.bottom - format.top, window.Height() - 8);
         }
+    }
+}
+
+// With the frame on, the field's client area is outlined in light grey; without it, the control's own painting.
+TEST_F(TextEdit, TheOpenFieldIsOutlined)
+{
+    for (bool frame : { false, true }) {
+        SCOPED_TRACE(frame);
+        edit.SetDrawFrame(frame);
+        edit.Invalidate();
+        edit.UpdateWindow();
+        CRect client;
+        edit.GetClientRect(&client);
+        const COLORREF inside = GetWindowImagePixel(edit.m_hWnd, client.Width() / 2, client.Height() / 2);
+        EXPECT_NE(inside, RGB(0xC0, 0xC0, 0xC0));
+        const COLORREF expected = frame ? RGB(0xC0, 0xC0, 0xC0) : inside;
+        EXPECT_EQ(GetWindowImagePixel(edit.m_hWnd, 0, client.Height() / 2), expected);
+        EXPECT_EQ(GetWindowImagePixel(edit.m_hWnd, client.right - 1, client.bottom - 1), expected);
     }
 }
 
