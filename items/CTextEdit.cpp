@@ -4,12 +4,15 @@
 #include <cstring>
 
 #include "draw/AppFontTable.h"
+#include "draw/CArtist.h"
 #include "foundation/ResString.h"
 #include "items/TextRecord.h"
 #include "platform/app/CMenu.h"
+#include "platform/app/CPaintDC.h"
 #include "platform/core/Ansi.h"
 #include "platform/core/LittleEndian.h"
 #include "platform/gdi/CDC.h"
+#include "platform/win/Input.h"
 #include "platform/win/Menu.h"
 #include "score/CVesDoc.h"
 #include "score/CurrentContext.h"
@@ -297,4 +300,113 @@ int CTextEdit::BorderPart(const RECT& window, POINT point, int margin)
         return top ? kTopRight : bottom ? kBottomRight : kRight;
     }
     return top ? kTop : bottom ? kBottom : kInside;
+}
+
+BOOL CTextEdit::OnSetCursor(CWnd* wnd, UINT hitTest, UINT message)
+{
+    m_border = kInside;
+    if (m_resizable) {
+        RECT window {};
+        GetWindowRect(&window);
+        POINT cursor {};
+        ::GetCursorPos(&cursor);
+        m_border = BorderPart(window, cursor, m_margin);
+    }
+    LPCSTR shape = nullptr;
+    switch (m_border) {
+    case kLeft:
+    case kRight:
+        shape = IDC_SIZEWE;
+        break;
+    case kTop:
+    case kBottom:
+        shape = IDC_SIZENS;
+        break;
+    case kTopLeft:
+    case kBottomRight:
+        shape = IDC_SIZENWSE;
+        break;
+    case kTopRight:
+    case kBottomLeft:
+        shape = IDC_SIZENESW;
+        break;
+    default:
+        return CRichEditCtrl::OnSetCursor(wnd, hitTest, message);
+    }
+    ::SetCursor(::LoadCursor(nullptr, shape));
+    return TRUE;
+}
+
+void CTextEdit::OnLButtonDown(UINT flags, CPoint point)
+{
+    CWnd* parent = GetParent();
+    if (!m_resizable || m_border == kInside || parent == nullptr) {
+        CRichEditCtrl::OnLButtonDown(flags, point);
+        return;
+    }
+    const int part = m_border;
+    CRect rect;
+    GetWindowRect(&rect);
+    parent->ScreenToClient(&rect);
+    CClientDC dc(parent);
+    const int oldMode = dc.SetROP2(R2_NOT);
+    HGDIOBJ oldBrush = dc.SelectStockObject(NULL_BRUSH);
+    // Drawn twice in the inverting mode, the outline leaves the pane as it was.
+    auto outline = [&] {
+        CRect shown = rect;
+        shown.NormalizeRect();
+        dc.Rectangle(&shown);
+    };
+    outline();
+    while (::GetAsyncKeyState(VK_LBUTTON) < 0 || ::GetAsyncKeyState(VK_RBUTTON) < 0) {
+        POINT at {};
+        ::GetCursorPos(&at);
+        parent->ScreenToClient(&at);
+        CRect moved = rect;
+        if (part == kLeft || part == kTopLeft || part == kBottomLeft) {
+            moved.left = at.x;
+        }
+        if (part == kRight || part == kTopRight || part == kBottomRight) {
+            moved.right = at.x;
+        }
+        if (part == kTop || part == kTopLeft || part == kTopRight) {
+            moved.top = at.y;
+        }
+        if (part == kBottom || part == kBottomLeft || part == kBottomRight) {
+            moved.bottom = at.y;
+        }
+        if (!::EqualRect(&moved, &rect)) {
+            outline();
+            rect = moved;
+            outline();
+        }
+    }
+    outline();
+    dc.SelectObject(oldBrush);
+    dc.SetROP2(oldMode);
+    rect.NormalizeRect();
+    MoveWindow(&rect);
+    RECT format { m_margin, m_margin, std::max<int>(rect.Width() - m_margin, m_margin),
+                  std::max<int>(rect.Height() - m_margin, m_margin) };
+    SetRect(&format);
+}
+
+void CTextEdit::OnPaint()
+{
+    CRichEditCtrl::OnPaint();
+    if (!m_drawFrame) {
+        return;
+    }
+    // Colour 6 of the drawing colour table.
+    const COLORREF colour =
+        Current().artist != nullptr ? Current().artist->GetColorValue(CArtist::kLightGrey) : RGB(0xC0, 0xC0, 0xC0);
+    CClientDC dc(this);
+    CPen pen(PS_SOLID, 1, colour);
+    const HPEN oldPen = dc.SelectObject(&pen);
+    const HGDIOBJ oldBrush = dc.SelectStockObject(NULL_BRUSH);
+    CRect client;
+    GetClientRect(&client);
+    dc.Rectangle(&client);
+    dc.SelectObject(oldBrush);
+    dc.SelectObject(oldPen);
 }

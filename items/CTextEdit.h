@@ -92,6 +92,17 @@ public:
     static constexpr UINT kItalic = 2601;
     static constexpr UINT kUnderline = 2602;
 
+    int GetBorderPart() const { return m_border; }
+    // A light-grey outline round the client area, so the field shows on the page while it is open.
+    void SetDrawFrame(bool on) { m_drawFrame = on; }
+
+protected:
+    // While resizable, the pointer over an edge or corner takes the matching sizing cursor, and a press there drags
+    // that border in an inverted outline on the parent until the button is released; inside, the control's own.
+    BOOL OnSetCursor(CWnd* wnd, UINT hitTest, UINT message) override;
+    void OnLButtonDown(UINT flags, CPoint point) override;
+    void OnPaint() override;
+
 private:
     // Toggles a style bit over the selection, by the selection's first character.
     void ToggleStyle(BYTE bit);

@@ -11,6 +11,7 @@
 #include "items/TextRecord.h"
 #include "platform/core/LittleEndian.h"
 #include "platform/core/MulDiv.h"
+#include "platform/dlg/CRectTracker.h"
 #include "score/CBar.h"
 #include "score/CPage.h"
 #include "score/CScore.h"
@@ -51,7 +52,7 @@ CTextTask::~CTextTask()
     }
 }
 
-BOOL CTextTask::Begin(CVesDoc* doc, CWnd* pane, CText* text, int kind, CPoint point, const RECT* dragged)
+BOOL CTextTask::Begin(CVesDoc* doc, CWnd* pane, CText* text, int kind, CPoint point, bool pressed)
 {
     Init(doc, kCommand);
     if (doc == nullptr || pane == nullptr) {
@@ -72,8 +73,10 @@ BOOL CTextTask::Begin(CVesDoc* doc, CWnd* pane, CText* text, int kind, CPoint po
         m_opaque = false;
         const int height = ScaleToViewAt(GetDefaultFonts().text.size + m_margin, doc->GetZoom());
         rect.SetRect(point.x, point.y, point.x + kDragThreshold, point.y + height);
-        if (dragged != nullptr && dragged->right - dragged->left > kDragThreshold) {
-            rect = *dragged;
+        // The user may drag out the field from the click; a band dragged up or left counts by its size.
+        CRectTracker tracker;
+        if (pressed && tracker.TrackRubberBand(pane, point, FALSE) && tracker.m_rect.Width() > kDragThreshold) {
+            rect = tracker.m_rect;
             rect.DeflateRect(m_margin, m_margin);
         } else {
             m_autoGrow = true;
@@ -119,6 +122,7 @@ BOOL CTextTask::Begin(CVesDoc* doc, CWnd* pane, CText* text, int kind, CPoint po
     m_editRect = outer;
     m_edit->LimitText(kMaxChars);
     doc->SetTextEditor(m_edit.get());
+    m_edit->SetDrawFrame(true);
     m_edit->SetResizable(true);
     m_edit->SetAlignment(m_alignment);
     m_edit->SetOpaque(m_opaque);

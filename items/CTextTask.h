@@ -34,8 +34,9 @@ public:
     // Starts editing on the pane window at a click point: an existing text (its record's fixed part kept, the text
     // taken out of the score) or, for null, a new text of a kind (0 measure text, 1 system text, 2 rehearsal mark,
     // 3 page text) in the measure, track measure and staff of the current context (the page for a page text).
-    // `dragged` is the rectangle the user dragged out, or null for a plain click.
-    BOOL Begin(CVesDoc* doc, CWnd* pane, CText* text, int kind, CPoint point, const RECT* dragged);
+    // With the button still `pressed` from the click, the user may drag out the field of a new text; a drag of
+    // at most 8 pixels is a click, which opens a field that grows as it is typed in.
+    BOOL Begin(CVesDoc* doc, CWnd* pane, CText* text, int kind, CPoint point, bool pressed);
     // Ends editing: the new record goes into the score unless the text is empty; the control is destroyed.
     void End();
     // The control's resize request, followed only while the field grows by itself.

@@ -17,6 +17,7 @@
 #include "platform/app/CMenu.h"
 #include "platform/core/LittleEndian.h"
 #include "platform/win/Menu.h"
+#include "platform/win/Painting.h"
 #include "score/CBar.h"
 #include "score/CLine.h"
 #include "score/CPage.h"
@@ -181,6 +182,79 @@ TEST_F(TextEdit, TheEditMenuFollowsTheControl)
     menu.DestroyMenu();
 }
 
+// The resizable field over the pane: the pointer on an edge or corner shows its sizing cursor, and a press there
+// drags that border (past the opposite one the rectangle turns round); inside, or while not resizable, the
+// control's own cursor and caret.
+TEST_F(TextEdit, ABorderIsDraggedWithItsCursor)
+{
+    struct Case {
+        const char* name;
+        bool resizable;
+        POINT press; // in the control
+        POINT to;    // in the pane
+        LPCSTR cursor;
+        RECT after; // in the pane
+    };
+    const Case cases[] = {
+        { "right", true, { 237, 50 }, { 280, 57 }, IDC_SIZEWE, { 10, 10, 280, 120 } },
+        { "bottom left", true, { 2, 107 }, { 2, 137 }, IDC_SIZENESW, { 2, 10, 250, 137 } },
+        { "top", true, { 120, 2 }, { 300, 2 }, IDC_SIZENS, { 10, 2, 250, 120 } },
+        { "top left past the other corner", true, { 2, 2 }, { 270, 140 }, IDC_SIZENWSE, { 250, 120, 270, 140 } },
+        { "bottom right", true, { 237, 107 }, { 200, 60 }, IDC_SIZENWSE, { 10, 10, 200, 60 } },
+        { "top right", true, { 237, 2 }, { 245, 5 }, IDC_SIZENESW, { 10, 5, 245, 120 } },
+        { "inside", true, { 120, 50 }, { 180, 90 }, nullptr, { 10, 10, 250, 120 } },
+        { "not resizable", false, { 237, 50 }, { 280, 57 }, nullptr, { 10, 10, 250, 120 } },
+    };
+    const HCURSOR own = [&] {
+        ScriptedInput().MoveTo(edit.m_hWnd, 120, 50);
+        Pump();
+        return ::GetCursor();
+    }();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        edit.MoveWindow(CRect(10, 10, 250, 120));
+        edit.SetResizable(c.resizable);
+        ScriptedInput().MoveTo(edit.m_hWnd, c.press.x, c.press.y);
+        Pump();
+        EXPECT_EQ(::GetCursor(), c.cursor != nullptr ? ::LoadCursor(nullptr, c.cursor) : own);
+        POINT to = c.to;
+        ::MapWindowPoints(dlg.m_hWnd, edit.m_hWnd, &to, 1);
+        ScriptedInput().Press().MoveTo(edit.m_hWnd, (c.press.x + to.x) / 2, (c.press.y + to.y) / 2);
+        ScriptedInput().MoveTo(edit.m_hWnd, to.x, to.y).Release().Wait(1000);
+        Pump();
+        EXPECT_EQ(GetCapture(), nullptr);
+        CRect window;
+        edit.GetWindowRect(&window);
+        dlg.ScreenToClient(&window);
+        EXPECT_EQ(window, CRect(c.after));
+        if (c.cursor != nullptr) {
+            // The text is laid out inside the moved border by the margin.
+            RECT format {};
+            edit.GetRect(&format);
+            EXPECT_EQ(format.right - format.left, window.Width() - 8);
+            EXPECT_EQ(format.bottom - format.top, window.Height() - 8);
+        }
+    }
+}
+
+// With the frame on, the field's client area is outlined in light grey; without it, the control's own painting.
+TEST_F(TextEdit, TheOpenFieldIsOutlined)
+{
+    for (bool frame : { false, true }) {
+        SCOPED_TRACE(frame);
+        edit.SetDrawFrame(frame);
+        edit.Invalidate();
+        edit.UpdateWindow();
+        CRect client;
+        edit.GetClientRect(&client);
+        const COLORREF inside = GetWindowImagePixel(edit.m_hWnd, client.Width() / 2, client.Height() / 2);
+        EXPECT_NE(inside, RGB(0xC0, 0xC0, 0xC0));
+        const COLORREF expected = frame ? RGB(0xC0, 0xC0, 0xC0) : inside;
+        EXPECT_EQ(GetWindowImagePixel(edit.m_hWnd, 0, client.Height() / 2), expected);
+        EXPECT_EQ(GetWindowImagePixel(edit.m_hWnd, client.right - 1, client.bottom - 1), expected);
+    }
+}
+
 TEST(TextEditBorder, PartsOfTheFrame)
 {
     const RECT window { 0, 0, 100, 50 };
@@ -242,7 +316,7 @@ protected:
     {
         auto task = std::make_unique<CTextTask>();
         CTextTask* raw = task.get();
-        EXPECT_TRUE(task->Begin(m_doc.get(), &dlg, text, TextRecord::kPageTextKind, CPoint(60, 40), nullptr));
+        EXPECT_TRUE(task->Begin(m_doc.get(), &dlg, text, TextRecord::kPageTextKind, CPoint(60, 40), false));
         m_doc->AddUndoTask(std::move(task));
         return raw;
     }
@@ -301,6 +375,115 @@ TEST_F(TextTask, ATwoLineTextWithABoldWordEndsAsAMultiRunRecord)
         }
         EXPECT_EQ(rec.size(), static_cast<size_t>(44 + 12 + 2 + 16 + 2 + 16 + 2));
         Score().RemovePageText(before);
+    }
+}
+
+// The record of "Largo" (bold) and "assai" on a second line, typed as a new page text at (60, 40).
+const std::vector<BYTE> kTypedHead = {
+    0x66, 0x00, 0x0c, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x60, 0x00, // size, page text, kind 3, multi-run
+};
+std::vector<BYTE> TypedRecord(std::vector<BYTE> placement, BYTE secondWidth, BYTE secondWidthHigh)
+{
+    std::vector<BYTE> rec = kTypedHead;
+    rec.insert(rec.end(), placement.begin(), placement.end()); // x, y offsets, width, height
+    // clang-format off
+    const std::vector<BYTE> tail = {
+        0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, // frame, page 0
+        0x0c, 0x00, 'L', 'a', 'r', 'g', 'o', '\r', 'a', 's', 's', 'a', 'i', 0x00,      // text area of 12
+        0x02, 0x00, 0x00, 0x00, 0x1e, 0x00, 0x0c, 0x00, 0x01, 0x00,     // runs: at 0 font 30, 12 pt, bold
+        0x05, 0x00, 0x1e, 0x00, 0x0c, 0x00, 0x00, 0x00,                 // at 5 plain
+        0x02, 0x00, 0x00, 0x00, 0x6c, 0x02, 0xf0, 0x00, 0xb4, 0x00,     // lines: at 0, width, height, ascent
+        0x06, 0x00, secondWidth, secondWidthHigh, 0xf0, 0x00, 0xb4, 0x00, 0x00, 0x00, // at 6, end
+    };
+    // clang-format on
+    rec.insert(rec.end(), tail.begin(), tail.end());
+    return rec;
+}
+// At 200 % the click point lies half as far into the page and the field is twice as wide in pixels (the same width
+// in units); the sizes are stored at 100 %.
+const std::vector<BYTE> kTyped100 = TypedRecord(
+    { 0xe0, 0x01, 0x00, 0x00, 0x50, 0x00, 0x00, 0x00, 0x80, 0x0c, 0x00, 0x00, 0x40, 0x01, 0x00, 0x00 }, 0xf4, 0x01);
+const std::vector<BYTE> kTyped200 = TypedRecord(
+    { 0xf0, 0x00, 0x00, 0x00, 0x28, 0x00, 0x00, 0x00, 0x80, 0x0c, 0x00, 0x00, 0x90, 0x01, 0x00, 0x00 }, 0xfe, 0x01);
+
+// Typed with scripted keys into the field (Enter starting the second line), the first word made bold through the
+// style command: the whole stored record byte for byte, the same at 200 % where the field shows the sizes doubled.
+TEST_F(TextTask, ATextTypedWithKeysIsStoredByteForByte)
+{
+    for (int zoom : { 100, 200 }) {
+        SCOPED_TRACE(zoom);
+        m_doc->SetZoom(static_cast<int16_t>(zoom));
+        OnPage();
+        CTextTask* task = OpenText();
+        CTextEdit* edit = task->GetEdit();
+        ASSERT_NE(edit, nullptr);
+        ScriptedInput().Type("Largo\rassai");
+        // Keys go to the focused control as a keyboard's would, not through the dialog's own key handling.
+        for (;;) {
+            MSG msg;
+            while (PeekMessage(&msg, nullptr, 0, 0, PM_REMOVE)) {
+                TranslateMessage(&msg);
+                DispatchMessage(&msg);
+            }
+            if (!ScriptedInput().RunStep()) {
+                break;
+            }
+        }
+        ASSERT_EQ(edit->GetText(), "Largo\rassai");
+        BYTE shown[FontSpecRecord::kSize] {};
+        edit->SetSel(6, 7);
+        edit->GetSelectionFontSpec(shown);
+        EXPECT_EQ(LoadI16(shown + FontSpecRecord::kPoints), 12 * zoom / 100);
+        edit->SetSel(0, 5);
+        EXPECT_TRUE(edit->OnTextCommand(CTextEdit::kBold));
+        const int before = Score().GetPageTextCount();
+        task->End();
+        ASSERT_EQ(Score().GetPageTextCount(), before + 1);
+        EXPECT_EQ(Stored(Score().GetPageText(before)), zoom == 100 ? kTyped100 : kTyped200);
+        Score().RemovePageText(before);
+    }
+}
+
+// A new text's field is dragged out from the click: a band wider than 8 pixels is the field (the text inside it by
+// the margin), a shorter drag or a plain click opens a growing field 40 margins wide (4 for a rehearsal mark).
+TEST_F(TextTask, TheFieldOfANewTextIsDraggedOutFromTheClick)
+{
+    struct Case {
+        const char* name;
+        int kind;
+        POINT to;
+        RECT field;
+        bool autoGrow;
+    };
+    const Case cases[] = {
+        { "dragged", TextRecord::kPageTextKind, { 200, 100 }, { 60, 40, 200, 100 }, false },
+        { "dragged up and left", TextRecord::kPageTextKind, { 10, 10 }, { 10, 10, 60, 40 }, false },
+        { "8 pixels is a click",
+          TextRecord::kPageTextKind,
+          { 68, 90 },
+          { 56, 36, 60 + 40 * 4 + 4, 40 + 16 + 4 },
+          true },
+        { "rehearsal mark click",
+          TextRecord::kRehearsalMark,
+          { 60, 40 },
+          { 56, 36, 60 + 4 * 4 + 4, 40 + 16 + 4 },
+          true },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        OnPage();
+        ScriptedInput().Drag(dlg.m_hWnd, POINT { 60, 40 }, c.to, 4).Wait(1000);
+        auto task = std::make_unique<CTextTask>();
+        ASSERT_TRUE(task->Begin(m_doc.get(), &dlg, nullptr, c.kind, CPoint(60, 40), true));
+        EXPECT_EQ(GetCapture(), nullptr);
+        EXPECT_EQ(task->IsAutoGrow(), c.autoGrow);
+        CRect window;
+        task->GetEdit()->GetWindowRect(&window);
+        dlg.ScreenToClient(&window);
+        EXPECT_EQ(window, CRect(c.field));
+        task->GetEdit()->SetText("");
+        task->End();
+        ScriptedInput().Run();
     }
 }
 
@@ -380,7 +563,7 @@ TEST_F(TextTask, AMeasureTextKeepsThePlaceItWasTypedAt)
     const CPoint click(bar->PosToX(300), staff->GetReferenceY() - 40);
     auto owned = std::make_unique<CTextTask>();
     CTextTask* task = owned.get();
-    ASSERT_TRUE(task->Begin(m_doc.get(), &dlg, nullptr, TextRecord::kMeasureText, click, nullptr));
+    ASSERT_TRUE(task->Begin(m_doc.get(), &dlg, nullptr, TextRecord::kMeasureText, click, false));
     m_doc->AddUndoTask(std::move(owned));
     task->GetEdit()->SetText("dolce");
     RECT format {};
