@@ -42,7 +42,7 @@ public:
     // The selection's font as a font spec: the face's font number, the size (LOGPIXELSY x twips / 72) / 20, style
     // bits 1 bold, 2 italic, 4 underline.
     void GetSelectionFontSpec(BYTE* spec) const;
-    // Applies a font specification to the selection (and as the default format when the selection starts the
+    // Applies a font record to the selection (and as the default format when the selection starts the
     // text): the height in twips is the smallest k with LOGPIXELSY x k / 72 >= 20 x size.
     void SetSelectionFontSpec(const BYTE* spec);
     // The text-style bar's view of the same.
@@ -63,10 +63,10 @@ public:
     int GetMargin() const { return m_margin; }
 
     // The font runs: every caret position's format read in turn (a position reads the character before it), a new
-    // run where the font specification changes, starting at the character it was read from.
+    // run where the font record changes, starting at the character it was read from.
     std::vector<Run> ReadRuns();
     // The lyrics window's form: i16 L, the text padded to L, i16 run count, runs {i16 start, 6-byte font
-    // specification}; an empty control writes L = 0 alone. Answers the bytes.
+    // record}; an empty control writes L = 0 alone. Answers the bytes.
     std::vector<BYTE> GetRichText();
 
     // Edit menu and text style bar commands while the control is open; FALSE for a command it does not take.

@@ -1,6 +1,6 @@
 #pragma once
 // Layout of the text record (measure texts, system texts, rehearsal marks and page texts) and of the 6-byte font
-// specification that every text-bearing item keeps. Offsets are stored-form offsets.
+// record that every text-bearing item keeps. Offsets are stored-form offsets.
 
 #include "score/ItemRecord.h"
 

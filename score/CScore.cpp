@@ -325,7 +325,7 @@ void CScore::ResolveFonts()
             list->ForEachResolveFonts(table);
         }
     }
-    // The header's three defaults are font specifications, their font number first; one of no size is unset.
+    // The header's three defaults are font records, their font number first; one of no size is unset.
     for (int i = 0; i < ScoreHeader::kFontSpecCount; ++i) {
         BYTE* spec = m_header + ScoreHeader::kDefaults + ScoreHeader::kFontSpecSize * i;
         if (LoadI16(spec + ScoreHeader::kFontSpecPoints) != 0) {

@@ -14,11 +14,11 @@ constexpr int kTrackCount = 16; // i16
 constexpr int kPageCount = 18;  // i16
 constexpr int kLineCount = 20;  // i16
 constexpr int kBarCount = 22;   // i16
-constexpr int kDefaults = 24;   // 3 font specifications copied from the program-wide score defaults
+constexpr int kDefaults = 24;   // 3 font records copied from the program-wide score defaults
 constexpr int kDefaultsSize = 18;
 constexpr int kFontSpecCount = 3;
 constexpr int kFontSpecSize = 6;   // i16 font number, i16 points, u8 style, a pad byte
-constexpr int kFontSpecPoints = 2; // within a specification: 0 while it is unset
+constexpr int kFontSpecPoints = 2; // within a font record: 0 while it is unset
 constexpr int kSize = 54;
 
 constexpr int kMaxTracks = 64;

@@ -172,7 +172,7 @@ std::vector<int16_t>& FontNumbersMet()
     return numbers;
 }
 
-TEST_F(ScoreObject, ResolvingFontsReachesEveryArrayAndTheHeadersFontSpecifications)
+TEST_F(ScoreObject, ResolvingFontsReachesEveryArrayAndTheHeadersFontRecords)
 {
     BYTE* specs = Score().Header() + ScoreHeader::kDefaults;
     const int16_t header[3][2] = { { 21, 12 }, { 22, 10 }, { 23, 0 } }; // number, points; the last is unset
@@ -197,7 +197,7 @@ TEST_F(ScoreObject, ResolvingFontsReachesEveryArrayAndTheHeadersFontSpecificatio
     EXPECT_TRUE(metNumber(41)) << "the tempo mark in a track measure";
     EXPECT_EQ(LoadI16(specs), 121);
     EXPECT_EQ(LoadI16(specs + ScoreHeader::kFontSpecSize), 122);
-    EXPECT_EQ(LoadI16(specs + 2 * ScoreHeader::kFontSpecSize), 23) << "an unset specification stays";
+    EXPECT_EQ(LoadI16(specs + 2 * ScoreHeader::kFontSpecSize), 23) << "an unset font record stays";
 }
 
 TEST_F(ScoreObject, CurrentVoiceFollowsTheDocumentsCursor)
