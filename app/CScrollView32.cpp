@@ -5,6 +5,7 @@
 #include <cstdlib>
 
 #include "platform/app/CSplitterWnd.h"
+#include "platform/app/ScrollBarLayout.h"
 #include "platform/core/MulDiv.h"
 #include "platform/dlg/CScrollBar.h"
 #include "platform/gdi/CDC.h"
@@ -106,59 +107,17 @@ CPoint CScrollView32::GetScrollPosition() const
 
 void CScrollView32::GetScrollBarSizes(CSize& barSizes)
 {
-    barSizes = CSize(0, 0);
-    const DWORD style = GetStyle();
-    if (!GetScrollBarCtrl(SB_VERT)) {
-        barSizes.cx = GetSystemMetrics(SM_CXVSCROLL);
-        if (style & WS_BORDER)
-            barSizes.cx -= 1;
-    }
-    if (!GetScrollBarCtrl(SB_HORZ)) {
-        barSizes.cy = GetSystemMetrics(SM_CYHSCROLL);
-        if (style & WS_BORDER)
-            barSizes.cy -= 1;
-    }
+    GetWindowScrollBarSizes(*this, barSizes);
 }
 
 BOOL CScrollView32::GetTrueClientSize(CSize& client, CSize& barSizes)
 {
-    RECT rc;
-    GetClientRect(&rc);
-    client = CSize(rc.right, rc.bottom);
-    GetScrollBarSizes(barSizes);
-    const DWORD style = GetStyle();
-    if (barSizes.cx != 0 && (style & WS_VSCROLL))
-        client.cx += barSizes.cx;
-    if (barSizes.cy != 0 && (style & WS_HSCROLL))
-        client.cy += barSizes.cy;
-    return client.cx > barSizes.cx && client.cy > barSizes.cy;
+    return GetWindowTrueClientSize(*this, client, barSizes);
 }
 
 void CScrollView32::GetScrollBarState(CSize client, CSize& needBars, CSize& range, CPoint& move, BOOL insideClient)
 {
-    CSize bars;
-    GetScrollBarSizes(bars);
-    range = CSize(m_totalDev.cx - client.cx, m_totalDev.cy - client.cy);
-    move = GetDeviceScrollPosition();
-    BOOL needH = range.cx > 0;
-    if (!needH)
-        move.x = 0;
-    else if (insideClient)
-        range.cy += bars.cy;
-    BOOL needV = range.cy > 0;
-    if (!needV)
-        move.y = 0;
-    else if (insideClient)
-        range.cx += bars.cx;
-    if (needV && !needH && range.cx > 0) {
-        needH = TRUE;
-        range.cy += bars.cy;
-    }
-    if (range.cx > 0 && move.x >= range.cx)
-        move.x = range.cx;
-    if (range.cy > 0 && move.y >= range.cy)
-        move.y = range.cy;
-    needBars = CSize(needH, needV);
+    CalcScrollBarState(*this, m_totalDev, GetDeviceScrollPosition(), client, needBars, range, move, insideClient);
 }
 
 void CScrollView32::UpdateBars()
