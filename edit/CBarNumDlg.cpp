@@ -54,7 +54,7 @@ void CBarNumDlg::InitItems()
     CheckRadioButton(kPage, kNone, kPage + mode);
     EnableItem(kInterval, mode == BarNumberRecord::kModeEveryNth ? TRUE : FALSE);
     // The sample goes in front of the picker, so a press on it starts a drag.
-    AddUserItem(kSample, TRUE);
+    AddUserItem(kSample, FALSE);
     AddUserItem(kPicker, TRUE);
     PlaceSample();
     FocusItemSelectAll(kStart);
@@ -196,7 +196,8 @@ void CBarNumDlg::DrawUserItem(int id)
         artist->DrawLine(rect.left + 8, picker.middleY + 14, rect.left + 8, picker.middleY + 34);
         artist->DrawLine(rect.right - 8, picker.middleY + 14, rect.right - 8, picker.middleY + 34);
         artist->FrameRectDotted(RECT { picker.leftLimit, rect.top + 2, picker.rightLimit, rect.bottom - 2 });
-        return;
+        // The sample lies on the picker: drawn with it, so the picker's white does not cover it.
+        GetItemRect(kSample, &rect);
     }
     artist->DrawTextCentered((rect.left + rect.right) / 2, rect.bottom - 2, "1");
     if (m_item->GetOptions() & BarNumberRecord::kFramed) {
