@@ -325,6 +325,24 @@ TEST_F(MeasureCommands, AMeterChangeRunsToTheNextChangeOfMeter)
     ExpectUndoRedo(before, "set meter");
 }
 
+TEST_F(MeasureCommands, AMeasureThatChangedTheMeterKeepsShowingItsNewMeter)
+{
+    Build(1, 8, 4);
+    for (int b = 4; b < 8; ++b) {
+        CMeter(Score().GetBar(b)->Meter()).SetPreset(3);
+    }
+    Score().GetBar(4)->SetFlagsB(BarRecord::kShowMeter);
+    Score().Relink();
+    Answer twoFour;
+    twoFour.typed = { { CMeterDlg::kNumerator, "2" }, { CMeterDlg::kPulses, "2" } };
+    Run(34005, { twoFour });
+    EXPECT_NE(Score().GetBar(4)->GetFlagsB() & BarRecord::kShowMeter, 0);
+    for (int b = 4; b < 8; ++b) {
+        EXPECT_EQ(Score().GetBar(b)->Meter()[MeterRecord::kNumerator], 2) << b;
+    }
+    EXPECT_EQ(Score().GetBar(3)->Meter()[MeterRecord::kNumerator], 4);
+}
+
 TEST_F(MeasureCommands, TheTempoMarkAtTheCursorIsEditedNotDoubled)
 {
     Build(1, 4, 1);
