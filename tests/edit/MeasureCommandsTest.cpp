@@ -482,4 +482,35 @@ TEST_F(MeasureCommands, RunningOutOfMemoryLeavesTheScoreAsItWas)
     }
 }
 
+// Memory runs out from one allocation of the command on, each at a later one in turn: either the score is as
+// before and no step is on the history, or the command completed and its Undo gives the score back.
+TEST_F(MeasureCommands, RunningOutOfMemoryAnywhereChangesNothingOrCompletes)
+{
+    Answer meter;
+    meter.typed = { { CMeterDlg::kNumerator, "3" }, { CMeterDlg::kPulses, "3" } };
+    const struct {
+        UINT command;
+        Answer answer;
+    } commands[] = { { 34000, Count(2) }, { 33001, Count(1) }, { 34005, meter } };
+    for (const auto& c : commands) {
+        bool completed = false;
+        for (int skip = 0; skip < 4000 && !completed; ++skip) {
+            SCOPED_TRACE(std::to_string(c.command) + " skip " + std::to_string(skip));
+            Build(3, 12, 4);
+            const Bytes before = Save();
+            SetAllocFailure(skip, 1000000);
+            Run(c.command, { c.answer });
+            SetAllocFailure(0, 0);
+            completed = m_doc->GetUndoTask() != nullptr;
+            if (!completed) {
+                ASSERT_EQ(Save(), before);
+            } else {
+                m_doc->DoCommand(57643);
+                ASSERT_EQ(Save(), before);
+            }
+        }
+        EXPECT_TRUE(completed) << c.command;
+    }
+}
+
 } // namespace
