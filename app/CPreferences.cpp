@@ -13,6 +13,7 @@ constexpr int kNameStyle = 17;          // u8: letters, German, solfege
 constexpr int kKeepNameCase = 18;       // u8
 constexpr int kAccidentalDistance = 19; // u8
 constexpr int kPageOverflowMoves = 20;  // u8: 1 move systems on, 0 enlarge the page
+constexpr int kTempoShow = 21;          // u8: bit 0 text, bit 1 metronome shown by new tempo marks
 constexpr int kMiddleC = 22;            // u8: 0 C3, 1 C4, 2 C5
 constexpr int kPlayNotes = 23;          // u8: play notes while inserting or dragging
 constexpr int kTextStyleFonts = 4456;   // 13 font specs of 6 bytes
@@ -47,7 +48,7 @@ struct WordDefault {
 const ByteDefault kByteDefaults[] = {
     { 6, 1 },  { 7, 1 },   { 8, 1 },  { 9, 1 },   { 10, 1 },  { 11, 1 },  { 12, 1 },
     { 16, 1 }, { 22, 1 },  { 23, 1 }, { 24, 1 },  { 25, 1 },  { 26, 1 },  { 30, 1 },
-    { 31, 1 }, { 33, 60 }, { 55, 1 }, { 144, 1 }, { 145, 1 }, { 196, 1 }, { kJazzWavySymbol, 6 },
+    { 31, 1 }, { 33, 60 }, { 55, 1 }, { 144, 1 }, { 145, 1 }, { 196, 1 }, { kJazzWavySymbol, 6 }, { kTempoShow, 2 },
 };
 
 const WordDefault kWordDefaults[] = {
@@ -175,6 +176,15 @@ bool CPreferences::GetKeepNameCase() const
 void CPreferences::SetKeepNameCase(bool on)
 {
     StoreU8(m_block.data() + kKeepNameCase, on ? 1 : 0);
+}
+
+BYTE CPreferences::GetTempoShow() const
+{
+    return LoadU8(m_block.data() + kTempoShow) & 0x03;
+}
+void CPreferences::SetTempoShow(BYTE flags)
+{
+    StoreU8(m_block.data() + kTempoShow, flags & 0x03);
 }
 
 bool CPreferences::GetPageOverflowMoves() const

@@ -67,6 +67,9 @@ public:
 
     /// Page overflow: when a re-wrap leaves systems below a page's bottom, move systems on to the next page
     /// (set) or enlarge the page height (clear).
+    // What a new tempo mark shows, as the last Set Tempo left it: bit 0 its text, bit 1 its metronome figure.
+    BYTE GetTempoShow() const;
+    void SetTempoShow(BYTE flags);
     bool GetPageOverflowMoves() const;
     void SetPageOverflowMoves(bool on);
 

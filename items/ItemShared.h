@@ -17,6 +17,8 @@ constexpr int16_t kAccidentals = 921;
 // The part index of a note's stem (kWholeItemPart, in score/CurrentContext.h, names the whole item).
 constexpr int16_t kStemPart = -2;
 
+class CBarItem;
+
 struct HitState {
     // Head index, mark index, -2 for a stem, 0-2 for the parts of a multi-measure rest.
     int16_t part { 0 };
@@ -25,6 +27,9 @@ struct HitState {
     // Two further words, saved and restored by searches of linked items.
     int16_t level { 0 };
     int16_t place { 0 };
+    // The item the last hit test under the mouse found, null for none. It may have gone stale since: readers
+    // use it only after finding it where they look.
+    CBarItem* item { nullptr };
 };
 
 struct ItemDrawState {

@@ -4,6 +4,11 @@
 #include <memory>
 #include <new>
 
+#include "edit/CAddBarTask.h"
+#include "edit/CAddMeterTask.h"
+#include "edit/CAddPageTask.h"
+#include "edit/CAddTempoTask.h"
+#include "edit/CBarNumTask.h"
 #include "edit/CDeleteTask.h"
 #include "edit/CopySelection.h"
 #include "items/CEditExprTask.h"
@@ -43,6 +48,30 @@ constexpr CommandRow kTaskCommands[] = {
     { CKeySigTask::kCommand, RunOneTask<CKeySigTask> },
     { CHarpTask::kCommand, RunOneTask<CHarpTask> },
     { CEditExprTask::kCommand, RunOneTask<CEditExprTask> },
+};
+
+// The tasks the document runs itself: their option, and whether the whole score is repainted afterwards.
+template <class Task> std::unique_ptr<CCruise> MakeTask()
+{
+    return std::unique_ptr<CCruise>(new (std::nothrow) Task);
+}
+
+struct CruiseRow {
+    UINT id;
+    int32_t option;
+    bool redrawAll;
+    std::unique_ptr<CCruise> (*make)();
+};
+
+constexpr CruiseRow kCruiseCommands[] = {
+    { CAddPageTask::kInsertCommand, 1, true, MakeTask<CAddPageTask> },
+    { CAddPageTask::kDeleteCommand, 0, true, MakeTask<CAddPageTask> },
+    { CAddBarTask::kInsertCommand, 1, true, MakeTask<CAddBarTask> },
+    { CAddBarTask::kDeleteCommand, 0, true, MakeTask<CAddBarTask> },
+    { CAddMeterTask::kCommand, 0, true, MakeTask<CAddMeterTask> },
+    { CAddTempoTask::kCommand, 0, false, MakeTask<CAddTempoTask> },
+    { CBarNumTask::kCommand, static_cast<int32_t>(CBarNumTask::kCommand), false, MakeTask<CBarNumTask> },
+    { CBarNumTask::kEditCommand, static_cast<int32_t>(CBarNumTask::kEditCommand), false, MakeTask<CBarNumTask> },
 };
 
 } // namespace
@@ -94,6 +123,21 @@ BOOL CVesDoc::DoCommand(UINT id)
             return FALSE;
         }
         AddUndoTask(std::move(task));
+        return TRUE;
+    }
+    for (const CruiseRow& row : kCruiseCommands) {
+        if (row.id != id) {
+            continue;
+        }
+        std::unique_ptr<CCruise> task = row.make();
+        if (!task) {
+            return TRUE;
+        }
+        task->Begin(this, static_cast<uint32_t>(id), row.option);
+        if (row.redrawAll) {
+            task->SetRedrawAll(true);
+        }
+        RunTask(std::move(task));
         return TRUE;
     }
     return DoOwnCommand(id);

@@ -938,6 +938,39 @@ std::vector<Strip> Strips()
                         c.Frame(3, 9, 11, 13);
                     }) } });
 
+    // 108: the Set Meter dialog's presets: common time, cut time, 2/4 to 6/4, 3/8, 6/8, 9/8, 12/8.
+    {
+        Strip meters { 108, 16, 16, 14, {} };
+        auto sign = [](bool cut) {
+            return Cell([cut](Canvas& c, int s) {
+                c.Text("C", g_textFace, s, 1);
+                if (cut)
+                    c.Line(s / 3, -s, s / 3, s / 4);
+            });
+        };
+        auto figures = [](const std::string& top, const std::string& bottom) {
+            return Cell([top, bottom](Canvas& c, int s) {
+                const int shift = top.size() > bottom.size() ? s / 4 : 0;
+                c.Text(top, g_textFace, s * 3 / 4, 1, 0, 0);
+                c.Text(bottom, g_textFace, s * 3 / 4, 1, shift, s * 2 / 3);
+            });
+        };
+        meters.cells = { sign(false), sign(true) };
+        for (const char* n : { "2", "3", "4", "5", "6" })
+            meters.cells.push_back(figures(n, "4"));
+        for (const char* n : { "3", "6", "9", "12" })
+            meters.cells.push_back(figures(n, "8"));
+        s.push_back(meters);
+    }
+    // 112: the Set Tempo dialog's note values, whole to 32nd, then the dot.
+    {
+        Strip notes { 112, 16, 16, 14, {} };
+        for (int value = 1; value <= 6; ++value)
+            notes.cells.push_back(N(value));
+        notes.cells.push_back(Draw([](Canvas& c) { c.Oval(0, 0, 4, 4, true); }));
+        s.push_back(notes);
+    }
+
     // The main tool bar's resource: two places the tool buttons are laid over.
     s.push_back({ 128, 16, 16, 16, { None(), None() } });
     return s;

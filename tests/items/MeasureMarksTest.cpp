@@ -582,7 +582,9 @@ TEST_F(MeasureMarks, EditingAKeySignatureRunsSetKeyAndItsPreviewShowsTheKey)
     ASSERT_NE(placed, nullptr);
     EXPECT_EQ(placed->GetKey(), 4);
     EXPECT_EQ(m_doc->GetHistory().GetCount(), 1);
-    EXPECT_FALSE(m_doc->DoCommand(4100)) << "no task for that command yet";
+    // Edit Measure Number is the document's own command; with no number to edit it changes nothing.
+    EXPECT_TRUE(m_doc->DoCommand(4100));
+    EXPECT_EQ(m_doc->GetHistory().GetCount(), 1);
 
     // The preview: more ink right of its clef with seven sharps than with C.
     auto inkOf = [&](int key) {

@@ -1,0 +1,121 @@
+#include "score/CMeter.h"
+
+#include <cstring>
+
+#include "platform/core/LittleEndian.h"
+
+bool CMeter::IsValidDenominator(int d)
+{
+    return d == 1 || d == 2 || d == 4 || d == 8 || d == 16 || d == 32 || d == 64;
+}
+
+void CMeter::Recalc()
+{
+    int n = GetNumerator();
+    int d = GetDenominator();
+    if (n < 1) {
+        n = 1;
+        SetNumerator(n);
+    }
+    if (!IsValidDenominator(d)) {
+        d = 4;
+        SetDenominator(d);
+    }
+    int pulses = GetPulses();
+    if (pulses < 1 || pulses > n || n % pulses != 0) {
+        pulses = n;
+        SetPulses(pulses);
+    }
+    const int unit = 1920 / d;
+    const int length = unit * n;
+    StoreU16(m_rec + MeterRecord::kUnitTicks, static_cast<uint16_t>(unit));
+    StoreU16(m_rec + MeterRecord::kBarLength, static_cast<uint16_t>(length));
+    StoreU16(m_rec + MeterRecord::kBarLength2, static_cast<uint16_t>(length));
+    StoreU16(m_rec + MeterRecord::kBeatLength, static_cast<uint16_t>(length / pulses));
+    // Two-digit figures take wider room than a sign or single digits.
+    const bool sign = (GetSigns() & (kCommonTime | kCutTime)) != 0;
+    m_rec[MeterRecord::kDisplayWidth] = static_cast<BYTE>(sign || (n < 10 && d < 10) ? 3 : 5);
+    if (GetGroup(0) == 0) {
+        SetGroup(0, d == 8 ? 3 : 4);
+    }
+    if (m_rec[MeterRecord::kSixteenthGroup] == 0) {
+        m_rec[MeterRecord::kSixteenthGroup] = static_cast<BYTE>(GetGroup(0));
+    }
+}
+
+void CMeter::SetPreset(int index)
+{
+    if (index < 0 || index >= kPresetCount) {
+        return;
+    }
+    static constexpr struct {
+        BYTE numerator;
+        BYTE denominator;
+        BYTE pulses;
+        BYTE sign;
+        BYTE groups[kGroupCount];
+    } kPresets[kPresetCount] = {
+        { 4, 4, 4, kCommonTime, { 4, 0, 0, 0 } }, { 2, 2, 2, kCutTime, { 4, 0, 0, 0 } }, { 2, 4, 2, 0, { 4, 0, 0, 0 } },
+        { 3, 4, 3, 0, { 6, 0, 0, 0 } },           { 4, 4, 4, 0, { 4, 0, 0, 0 } },        { 5, 4, 5, 0, { 4, 4, 2, 0 } },
+        { 6, 4, 6, 0, { 6, 6, 0, 0 } },           { 3, 8, 1, 0, { 3, 0, 0, 0 } },        { 6, 8, 2, 0, { 3, 0, 0, 0 } },
+        { 9, 8, 3, 0, { 3, 0, 0, 0 } },           { 12, 8, 4, 0, { 3, 0, 0, 0 } },
+    };
+    const auto& preset = kPresets[index];
+    SetNumerator(preset.numerator);
+    SetDenominator(preset.denominator);
+    SetPulses(preset.pulses);
+    SetSigns(static_cast<BYTE>((GetSigns() & ~(kCommonTime | kCutTime)) | preset.sign));
+    SetDisplay(static_cast<BYTE>(GetDisplay() | kShow));
+    for (int i = 0; i < kGroupCount; ++i) {
+        SetGroup(i, preset.groups[i]);
+    }
+    Recalc();
+}
+
+int CMeter::FindPreset() const
+{
+    if (GetSigns() & kCommonTime) {
+        return 0;
+    }
+    if (GetSigns() & kCutTime) {
+        return 1;
+    }
+    const int n = GetNumerator();
+    if (GetDenominator() == 4 && n >= 2 && n <= 6) {
+        return n;
+    }
+    if (GetDenominator() == 8) {
+        switch (n) {
+        case 3:
+            return 7;
+        case 6:
+            return 8;
+        case 9:
+            return 9;
+        case 12:
+            return 10;
+        default:
+            break;
+        }
+    }
+    return -1;
+}
+
+bool CMeter::SameAs(const CMeter& other) const
+{
+    constexpr BYTE kSignBits = kCommonTime | kCutTime;
+    return GetNumerator() == other.GetNumerator() && GetDenominator() == other.GetDenominator() &&
+           (GetSigns() & kSignBits) == (other.GetSigns() & kSignBits) &&
+           std::memcmp(m_rec + 14, other.m_rec + 14, 6) == 0;
+}
+
+bool CMeter::DiffersInLength(const CMeter& other) const
+{
+    return GetNumerator() != other.GetNumerator() || GetDenominator() != other.GetDenominator() ||
+           GetPulses() != other.GetPulses();
+}
+
+bool CMeter::DiffersInGroups(const CMeter& other) const
+{
+    return std::memcmp(m_rec + MeterRecord::kGroups, other.m_rec + MeterRecord::kGroups, kGroupCount) != 0;
+}
