@@ -1,6 +1,7 @@
 // Smoke test under a real X server: the about box (logo, icon, bold name and version, texts over the gradient) and
-// the General page of the Preferences sheet, each left as a screenshot in the build folder's render/ directory for
-// people to look at. Run normally, the test starts itself again under xvfb-run; it is skipped where that is missing.
+// the General and Dynamics pages of the Preferences sheet, each left as a screenshot in the build folder's render/
+// directory for people to look at. Run normally, the test starts itself again under xvfb-run; it is skipped where that
+// is missing.
 #include "tests/app/AppTestSupport.h"
 
 #include <filesystem>
@@ -72,6 +73,9 @@ TEST_F(ShellDialogsSmoke, ScreenshotOfThePreferencesGeneralPage)
         sheet->SetActivePage(CPrefPage::kGeneralPage);
         WaitShown(t.hwnd);
         EXPECT_TRUE(SaveScreenshot(t.hwnd, ShotPath("preferences-general.png").c_str()));
+        sheet->SetActivePage(CPrefPage::kDynamicsPage);
+        WaitShown(t.hwnd);
+        EXPECT_TRUE(SaveScreenshot(t.hwnd, ShotPath("preferences-dynamics.png").c_str()));
         PressDialogButton(t.hwnd, IDCANCEL);
     });
     EXPECT_FALSE(DoPreferencesSheet());
