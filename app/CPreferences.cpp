@@ -1,6 +1,14 @@
 #include "app/CPreferences.h"
 
+#include <algorithm>
+#include <cstring>
+
+#include "draw/AppFontTable.h"
+#include "foundation/Profile.h"
+#include "foundation/ResString.h"
+#include "items/CTempo.h"
 #include "platform/core/LittleEndian.h"
+#include "platform/registry/Registry.h"
 
 namespace {
 
@@ -372,4 +380,196 @@ void CPreferences::SetTextMarkChar(BYTE ch)
 BYTE CPreferences::GetJazzWavySymbol() const
 {
     return LoadU8(m_block.data() + kJazzWavySymbol);
+}
+
+const char* const CPreferences::kTextStyleNames[] = {
+    "BarText",   "SystemText", "RehearsalText", "PageText", "LyricText", "BarNumber", "TrackName",
+    "TrackAbbr", "Tablature",  "Ending",        "Tempo",    "Meter",     "MultiRest",
+};
+static_assert(std::size(CPreferences::kTextStyleNames) == CPreferences::kTextStyleCount);
+
+namespace {
+
+constexpr const char* kPreferencesKey = "Preferences";
+constexpr const char* kBlockValue = "General";
+constexpr DWORD kFaceNameSize = 256;
+
+std::string PreferencesKeyPath()
+{
+    return std::string(g_pszRegistryRoot) + "\\" + kPreferencesKey;
+}
+
+std::string FaceName(int16_t face)
+{
+    char name[LF_FACESIZE + 1] = "";
+    if (face >= 0)
+        GetAppFontName(face, name, sizeof name);
+    return name;
+}
+
+// Size in points and style of each text style's start-up font.
+struct StyleDefault {
+    int16_t size;
+    uint8_t style;
+};
+constexpr StyleDefault kStyleDefaults[CPreferences::kTextStyleCount] = {
+    { 12, 0 },
+    { 12, 0 },
+    { 12, 0 },
+    { 12, 0 },
+    { 12, 0 },
+    { 9, 0 },
+    { 12, 0 },
+    { 12, 0 },
+    { 9, 0 },
+    { 12, 0 },
+    { 12, FontSpec::kBold },
+    { 24, 0 },
+    { 12, FontSpec::kBold },
+};
+constexpr int kMeterStyle = 11;
+
+} // namespace
+
+void CPreferences::SetDefaultFonts(int16_t textFace, int16_t musicFace)
+{
+    for (int i = 0; i < kTextStyleCount; ++i)
+        SetTextStyleFont(i, FontSpec { i == kMeterStyle ? musicFace : textFace, kStyleDefaults[i].size,
+                                       kStyleDefaults[i].style, 0 });
+    FontSpec { textFace, 12, FontSpec::kBold, 0 }.Store(m_block.data() + PrefField::kFurtherFont);
+    // The tempo marks keep a copy of the "Tempo" style.
+    if (this == &GetPreferences())
+        ResetTempoNumberFont();
+}
+
+BOOL CPreferences::Load()
+{
+    CPreferences stored;
+    HKEY key = nullptr;
+    const bool open = RegOpenKeyEx(HKEY_CURRENT_USER, PreferencesKeyPath().c_str(), 0, KEY_READ, &key) == ERROR_SUCCESS;
+    bool accepted = false;
+    if (open) {
+        DWORD type = 0;
+        DWORD size = kBlockSize;
+        // A value of any other size is another program's or a damaged one: the defaults stay.
+        if (RegQueryValueEx(key, kBlockValue, nullptr, &type, stored.GetBlock(), &size) == ERROR_SUCCESS &&
+            size == static_cast<DWORD>(kBlockSize)) {
+            const BYTE* b = stored.GetBlock();
+            accepted = LoadU16(b + kSizeField) == kBlockSize && LoadU16(b + kVersionField) <= kBlockVersion;
+        } else {
+            stored.SetDefaults();
+        }
+    }
+    if (accepted) {
+        std::array<std::string, kTextStyleCount> faces;
+        for (int i = 0; i < kTextStyleCount; ++i) {
+            faces[i] = FaceName(GetTextStyleFont(i).face);
+            char name[kFaceNameSize + 1] = {};
+            DWORD type = 0;
+            DWORD size = kFaceNameSize;
+            if (RegQueryValueEx(key, kTextStyleNames[i], nullptr, &type, reinterpret_cast<BYTE*>(name), &size) ==
+                    ERROR_SUCCESS &&
+                type == REG_SZ)
+                faces[i] = std::string(name, strnlen(name, size)); // a stored text need not be terminated
+        }
+        m_block = stored.m_block;
+        ResolveStoredFaces(faces);
+    }
+    if (open)
+        RegCloseKey(key);
+
+    BYTE* b = m_block.data();
+    StoreU16(b + PrefField::kThruTransposition, 0);
+    StoreI32(b + PrefField::kSelectedPatch, -1);
+    if (LoadI16(b + PrefField::kCount) < 1)
+        StoreI16(b + PrefField::kCount, 1);
+    for (int kind = 0; kind < kLibraryCount; ++kind) {
+        // Names are used as C strings: a stored one fills its field at most.
+        BYTE* field = b + PrefField::kLibraryNames + kLibraryNameSize * kind;
+        field[kLibraryNameSize - 1] = 0;
+        if (field[0] == 0) {
+            char text[kLibraryNameSize];
+            LoadResString(kLibraryNameStrings + kind, text, sizeof text);
+            SetLibraryName(kind, text);
+        }
+    }
+    if (this == &GetPreferences())
+        ResetTempoNumberFont();
+    return TRUE;
+}
+
+void CPreferences::ResolveStoredFaces(const std::array<std::string, kTextStyleCount>& faces)
+{
+    for (int i = 0; i < kTextStyleCount; ++i) {
+        FontSpec font = GetTextStyleFont(i);
+        if (faces[i].empty()) {
+            font.face = -1;
+        } else {
+            const int found = FindAppFont(faces[i].c_str(), false);
+            font.face = static_cast<int16_t>(found >= 0 ? found : GetDefaultTextFont());
+        }
+        SetTextStyleFont(i, font);
+    }
+}
+
+void CPreferences::Save() const
+{
+    HKEY key = nullptr;
+    if (RegCreateKeyEx(HKEY_CURRENT_USER, PreferencesKeyPath().c_str(), 0, nullptr, 0, KEY_WRITE, nullptr, &key,
+                       nullptr) != ERROR_SUCCESS)
+        return;
+    RegSetValueEx(key, kBlockValue, 0, REG_BINARY, m_block.data(), kBlockSize);
+    for (int i = 0; i < kTextStyleCount; ++i) {
+        const std::string face = FaceName(GetTextStyleFont(i).face);
+        RegSetValueEx(key, kTextStyleNames[i], 0, REG_SZ, reinterpret_cast<const BYTE*>(face.c_str()),
+                      static_cast<DWORD>(face.size() + 1));
+    }
+    RegCloseKey(key);
+}
+
+bool CPreferences::GetFlag(int offset) const
+{
+    return offset >= 0 && offset < kBlockSize && m_block[offset] != 0;
+}
+void CPreferences::SetFlag(int offset, bool on)
+{
+    if (offset >= 0 && offset < kBlockSize)
+        m_block[offset] = on ? 1 : 0;
+}
+BYTE CPreferences::GetByte(int offset) const
+{
+    return offset >= 0 && offset < kBlockSize ? m_block[offset] : 0;
+}
+void CPreferences::SetByte(int offset, BYTE value)
+{
+    if (offset >= 0 && offset < kBlockSize)
+        m_block[offset] = value;
+}
+
+std::string CPreferences::GetLibraryName(int kind) const
+{
+    if (kind < 0 || kind >= kLibraryCount)
+        return {};
+    const char* field =
+        reinterpret_cast<const char*>(m_block.data() + PrefField::kLibraryNames) + kLibraryNameSize * kind;
+    return std::string(field, strnlen(field, kLibraryNameSize));
+}
+void CPreferences::SetLibraryName(int kind, const char* name)
+{
+    if (kind < 0 || kind >= kLibraryCount || name == nullptr)
+        return;
+    BYTE* field = m_block.data() + PrefField::kLibraryNames + kLibraryNameSize * kind;
+    const size_t n = strnlen(name, kLibraryNameSize - 1);
+    std::memset(field, 0, kLibraryNameSize);
+    std::memcpy(field, name, n);
+}
+
+int16_t CPreferences::GetDynamicVelocity(int index) const
+{
+    return index >= 0 && index < kDynamicsCount ? LoadI16(m_block.data() + PrefField::kDynamics + 2 * index) : 0;
+}
+void CPreferences::SetDynamicVelocity(int index, int16_t velocity)
+{
+    if (index >= 0 && index < kDynamicsCount)
+        StoreI16(m_block.data() + PrefField::kDynamics + 2 * index, velocity);
 }

@@ -5,6 +5,7 @@
 
 #include <array>
 #include <cstdint>
+#include <string>
 
 #include "draw/FontSpec.h"
 
@@ -23,6 +24,40 @@ public:
 
     // Fills the block with the program's defaults (size, version and the listed defaults, zeros elsewhere).
     void SetDefaults();
+
+    /// Stored form: the whole block as the binary value "General" of the "Preferences" key, and the face name of
+    /// each text-style font as a text value of its style's name, so fonts survive a change of the font list.
+    // Takes the stored block when it has exactly the block's size and no newer version (the defaults stay
+    // otherwise), then the faces by name; in every case clears the per-session fields and fills empty library
+    // names. Always TRUE.
+    BOOL Load();
+    void Save() const;
+    // The registry value names of the text-style fonts, in record order.
+    static const char* const kTextStyleNames[];
+
+    // The start-up fonts: the text-style fonts in the text face (sizes and styles of each style; "Meter" in the
+    // music face at 24 points) and the further font at 4558.
+    void SetDefaultFonts(int16_t textFace, int16_t musicFace);
+
+    /// Flags and small fields by their named offsets (PrefField below)
+    bool GetFlag(int offset) const;
+    void SetFlag(int offset, bool on);
+    BYTE GetByte(int offset) const;
+    void SetByte(int offset, BYTE value);
+
+    /// Default libraries: allotment, chord, drum map, expression, instrument (kinds 0-4)
+    static constexpr int kLibraryCount = 5;
+    static constexpr int kLibraryNameSize = 256;
+    static constexpr UINT kLibraryNameStrings = 6640;
+    // The stored name, read no further than its field.
+    std::string GetLibraryName(int kind) const;
+    // Stores the name, cut to its field and terminated.
+    void SetLibraryName(int kind, const char* name);
+
+    /// Dynamics: the note velocities of the dynamic marks (entries 0-15)
+    static constexpr int kDynamicsCount = 16;
+    int16_t GetDynamicVelocity(int index) const;
+    void SetDynamicVelocity(int index, int16_t velocity);
 
     BYTE* GetBlock() { return m_block.data(); }
     const BYTE* GetBlock() const { return m_block.data(); }
@@ -122,8 +157,44 @@ public:
     void SetKeepNameCase(bool on);
 
 private:
+    // Face numbers of the text-style fonts from their stored face names; an empty name is no font, a face the
+    // machine lacks becomes the default text font.
+    void ResolveStoredFaces(const std::array<std::string, 13>& faces);
+
     std::array<BYTE, kBlockSize> m_block {};
 };
+
+// Offsets of the block's flags and small fields that the shell and the Preferences pages edit.
+namespace PrefField {
+constexpr int kAutoBeam = 6;
+constexpr int kAutoPosition = 7;
+constexpr int kAutoTranscribe = 8;
+constexpr int kSkipTiedLyrics = 11;
+constexpr int kDoubleBarForKeys = 12;
+constexpr int kUnits = 15;
+constexpr int kDragChromatically = 16;
+constexpr int kMiddleC = 22;
+constexpr int kPlayNotes = 23;
+constexpr int kPlayDynamics = 24;
+constexpr int kPlayTrills = 25;
+constexpr int kSpaceFromCursor = 26;
+constexpr int kClickInRecord = 55;
+constexpr int kClickInPlay = 56;
+constexpr int kClickInCountOff = 57;
+constexpr int kCount = 58; // i16, at least 1
+constexpr int kKeyboardThru = 144;
+constexpr int kThruFollowsTracks = 145;
+constexpr int kSelectedPatch = 150;     // i32
+constexpr int kThruTransposition = 154; // u16
+constexpr int kRemapUnknown = 190;      // u16
+constexpr int kRemapPort = 192;         // u16
+constexpr int kRemapChannel = 194;      // u16
+constexpr int kActivityMonitor = 196;   // u8
+constexpr int kDynamics = 228;          // 16 x u16
+constexpr int kLibraryNames = 260;      // 5 x 256 chars
+constexpr int kTextStyleFonts = 4456;   // 13 font specs
+constexpr int kFurtherFont = 4558;      // font spec
+} // namespace PrefField
 
 // The global preferences block, at its defaults until the application loads it.
 CPreferences& GetPreferences();

@@ -1,6 +1,8 @@
 # Turns every data file in RESOURCE_DIR into a byte array of one generated C++ source (OUTPUT),
 # looked up by file name through FindEmbeddedResource (foundation/EmbeddedResources.h).
 file(GLOB files RELATIVE ${RESOURCE_DIR} ${RESOURCE_DIR}/*)
+# Pictures installed beside the program (the splash) are read from there, not from inside it.
+list(FILTER files EXCLUDE REGEX "\\.dib$")
 list(SORT files)
 set(body "// Generated from resources/; do not edit.\n#include \"foundation/EmbeddedResources.h\"\n#include <cstring>\n\nnamespace {\n")
 set(table "")

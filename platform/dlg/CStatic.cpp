@@ -1,6 +1,7 @@
 #include "platform/dlg/CStatic.h"
 
 #include <QLabel>
+#include <QPalette>
 
 #include "platform/dlg/ControlWindow.h"
 #include "platform/dlg/DialogWindow.h"
@@ -142,11 +143,45 @@ private:
                 PaintOwnerDrawn(ODT_STATIC, IsWindowEnabled(m_hwnd) ? 0 : ODS_DISABLED, hdc, r);
                 break;
             default:
+                if (IsTextKind(kind))
+                    PaintTextBackground(hdc, r);
                 break;
             }
             dc.Detach();
         }
         EndPaint(m_hwnd, &ps);
+    }
+
+    // The parent chooses the text's background and colour (WM_CTLCOLORSTATIC): a brush fills the control, the
+    // hollow brush leaves it see-through so the parent's surface shows behind the text. No answer keeps the
+    // control as it is.
+    void PaintTextBackground(HDC hdc, const RECT& r)
+    {
+        HWND parent = Parent();
+        if (!parent)
+            return;
+        SetBkMode(hdc, OPAQUE);
+        SetTextColor(hdc, GetSysColor(COLOR_WINDOWTEXT));
+        const LRESULT answer =
+            SendMessage(parent, WM_CTLCOLORSTATIC, reinterpret_cast<WPARAM>(hdc), reinterpret_cast<LPARAM>(m_hwnd));
+        if (answer == 0)
+            return;
+        auto* brush = reinterpret_cast<HBRUSH>(answer);
+        if (brush == static_cast<HBRUSH>(GetStockObject(NULL_BRUSH))) {
+            UseSeeThrough();
+            HBRUSH key = CreateSolidBrush(kSeeThroughColour);
+            FillRect(hdc, &r, key);
+            DeleteObject(key);
+        } else {
+            FillRect(hdc, &r, brush);
+        }
+        if (m_label) {
+            const COLORREF c = GetTextColor(hdc);
+            QPalette palette = m_label->palette();
+            palette.setColor(QPalette::WindowText, QColor(GetRValue(c), GetGValue(c), GetBValue(c)));
+            m_label->setPalette(palette);
+            m_label->setAutoFillBackground(false);
+        }
     }
 
     void PaintBitmap(CDC& dc, const RECT& r)

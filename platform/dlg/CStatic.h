@@ -5,6 +5,7 @@
 
 #include "platform/app/CWnd.h"
 #include "platform/dlg/DrawItem.h"
+#include "platform/gdi/ImageFile.h"
 
 // Window class of static controls.
 constexpr const char* kStaticClassName = "Static";
@@ -37,7 +38,6 @@ constexpr DWORD SS_ENDELLIPSIS = 0x4000;
 // Static messages and notifications.
 constexpr UINT STM_SETIMAGE = 0x0172;
 constexpr UINT STM_GETIMAGE = 0x0173;
-constexpr UINT IMAGE_BITMAP = 0;
 constexpr UINT STN_CLICKED = 0;
 constexpr UINT STN_DBLCLK = 1;
 

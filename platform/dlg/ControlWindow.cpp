@@ -567,7 +567,7 @@ void ControlWindow::SendCommand(UINT code) const
         SendMessage(parent, WM_COMMAND, MAKEWPARAM(Id(), code), reinterpret_cast<LPARAM>(m_hwnd));
 }
 
-void ControlWindow::PaintOwnerDrawn(UINT controlType, UINT state, HDC dc, const RECT& rect)
+void ControlWindow::UseSeeThrough()
 {
     if (!m_seeThrough) {
         if (QWidget* screen = winimpl::ScreenWidgetOf(m_hwnd)) {
@@ -575,6 +575,11 @@ void ControlWindow::PaintOwnerDrawn(UINT controlType, UINT state, HDC dc, const 
             m_seeThrough = true;
         }
     }
+}
+
+void ControlWindow::PaintOwnerDrawn(UINT controlType, UINT state, HDC dc, const RECT& rect)
+{
+    UseSeeThrough();
     HBRUSH key = CreateSolidBrush(kSeeThroughColour);
     FillRect(dc, &rect, key);
     DeleteObject(key);

@@ -79,6 +79,9 @@ protected:
     // The same over a control's image first filled with the see-through colour: what the parent leaves in that
     // colour shows the parent beneath, so a parent that draws the item on its own surface is seen through it.
     void PaintOwnerDrawn(UINT controlType, UINT state, HDC dc, const RECT& rect);
+    // From now on the control's image is shown with the see-through colour left out, so that the parent's own
+    // surface shows where the control leaves that colour.
+    void UseSeeThrough();
 
 public:
     // A colour the program never draws with.

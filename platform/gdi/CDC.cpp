@@ -2334,6 +2334,26 @@ int FillRect(HDC dc, const RECT* rect, HBRUSH brush)
     return 1;
 }
 
+int SetBkMode(HDC dc, int mode)
+{
+    return Live(dc) ? BorrowedDC(dc).SetBkMode(mode) : 0;
+}
+
+int GetBkMode(HDC dc)
+{
+    return Live(dc) ? BorrowedDC(dc).GetBkMode() : 0;
+}
+
+COLORREF SetTextColor(HDC dc, COLORREF color)
+{
+    return Live(dc) ? BorrowedDC(dc).SetTextColor(color) : CLR_INVALID;
+}
+
+COLORREF GetTextColor(HDC dc)
+{
+    return Live(dc) ? BorrowedDC(dc).GetTextColor() : CLR_INVALID;
+}
+
 COLORREF GetPixel(HDC dc, int x, int y)
 {
     return BorrowedDC(dc).GetPixel(x, y);

@@ -18,12 +18,14 @@ bool SaveBitmapAsPng(HBITMAP bitmap, const char* path)
     return image.save(QString::fromUtf8(path), "PNG");
 }
 
-HBITMAP LoadBitmapFromPng(const char* path)
+namespace {
+
+HBITMAP LoadBitmapFile(const char* path, const char* format)
 {
     if (!path || !*path)
         return nullptr;
     QImage image;
-    if (!image.load(QString::fromUtf8(path), "PNG"))
+    if (!image.load(QString::fromUtf8(path), format))
         return nullptr;
     image = image.convertToFormat(QImage::Format_RGB32);
     HBITMAP bitmap = CreateImageBitmap(image.width(), image.height());
@@ -35,4 +37,18 @@ HBITMAP LoadBitmapFromPng(const char* path)
         std::copy(row, row + pixels.width, pixels.bits + static_cast<size_t>(y) * pixels.stride);
     }
     return bitmap;
+}
+
+} // namespace
+
+HBITMAP LoadBitmapFromPng(const char* path)
+{
+    return LoadBitmapFile(path, "PNG");
+}
+
+HANDLE LoadImage(LPVOID, LPCSTR name, UINT type, int, int, UINT flags)
+{
+    if (type != IMAGE_BITMAP || !(flags & LR_LOADFROMFILE))
+        return nullptr;
+    return reinterpret_cast<HANDLE>(LoadBitmapFile(name, "BMP"));
 }

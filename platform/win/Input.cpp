@@ -7,6 +7,7 @@
 #include <sstream>
 #include <string>
 
+#include "platform/gdi/CDC.h"
 #include "platform/gdi/GdiObjects.h"
 #include "platform/kernel/Kernel.h"
 #include "platform/win/MessageQueue.h"
@@ -500,4 +501,27 @@ BOOL GetIconInfo(HICON icon, ICONINFO* info)
     info->hbmMask = mask;
     info->hbmColor = color;
     return TRUE;
+}
+
+BOOL DrawIcon(HDC dc, int x, int y, HICON icon)
+{
+    ICONINFO info;
+    if (dc == nullptr || !GetIconInfo(icon, &info))
+        return FALSE;
+    const BitmapPixels px = GetBitmapPixels(info.hbmColor);
+    HDC memory = CreateCompatibleDC(dc);
+    BOOL drawn = FALSE;
+    if (memory) {
+        // The mask keeps what shows through and blackens the rest, the colours are then laid in by exclusive or.
+        HGDIOBJ old = SelectObject(memory, static_cast<HGDIOBJ>(info.hbmMask));
+        BitBlt(dc, x, y, px.width, px.height, memory, 0, 0, SRCAND);
+        SelectObject(memory, static_cast<HGDIOBJ>(info.hbmColor));
+        BitBlt(dc, x, y, px.width, px.height, memory, 0, 0, SRCINVERT);
+        SelectObject(memory, old);
+        DeleteDC(memory);
+        drawn = TRUE;
+    }
+    DeleteObject(info.hbmMask);
+    DeleteObject(info.hbmColor);
+    return drawn;
 }

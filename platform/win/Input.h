@@ -70,3 +70,6 @@ struct ICONINFO {
     HBITMAP hbmColor { nullptr };
 };
 BOOL GetIconInfo(HICON icon, ICONINFO* info);
+// Draws an icon's picture with its top-left corner at (x, y): its transparent pixels leave the image as it was,
+// its inverted ones invert it. FALSE for an icon without a picture.
+BOOL DrawIcon(HDC dc, int x, int y, HICON icon);

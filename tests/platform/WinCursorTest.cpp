@@ -1,10 +1,12 @@
 // Cursors: the program's own pictures from a table (faulty pictures skipped, handles loaded before the table
-// taking its pictures), the mask and colour a picture gives, and a window class's cursor set as the mouse moves.
+// taking its pictures), the mask and colour a picture gives, an icon drawn over an image, and a window class's cursor
+// set as the mouse moves.
 #include "tests/platform/WinTestSupport.h"
 
 #include <cstring>
 #include <string>
 
+#include "platform/gdi/CDC.h"
 #include "platform/gdi/GdiObjects.h"
 
 using namespace wintest;
@@ -146,4 +148,33 @@ TEST_F(WinCursor, ClassCursorIsSetAsTheMouseMovesOverTheClient)
     ScriptedInput().MoveTo(recorder, 30, 30);
     ScriptedInput().Run();
     EXPECT_EQ(GetCursor(), cross);
+}
+
+TEST_F(WinCursor, DrawIconLaysThePictureOverWhatIsThere)
+{
+    SetTable(kGood);
+    HBITMAP image = CreateImageBitmap(8, 8);
+    HDC dc = CreateImageDC(image);
+    HBRUSH grey = CreateSolidBrush(RGB(0x40, 0x80, 0xC0));
+    const RECT all { 0, 0, 8, 8 };
+    FillRect(dc, &all, grey);
+    ASSERT_TRUE(DrawIcon(dc, 2, 3, LoadIcon(nullptr, MAKEINTRESOURCE(600))));
+    struct Pixel {
+        const char* name;
+        int x, y;
+        uint32_t shown;
+    };
+    const Pixel pixels[] = {
+        { "black", 2, 3, 0x000000 },
+        { "white", 3, 3, 0xFFFFFF },
+        { "transparent", 4, 3, 0x4080C0 },
+        { "inverted", 2, 4, 0xBF7F3F },
+        { "outside the icon", 1, 3, 0x4080C0 },
+    };
+    for (const Pixel& p : pixels)
+        EXPECT_EQ(PixelOf(image, p.x, p.y), p.shown) << p.name;
+    EXPECT_FALSE(DrawIcon(dc, 0, 0, LoadIcon(nullptr, MAKEINTRESOURCE(602)))) << "no picture";
+    DeleteDC(dc);
+    DeleteObject(grey);
+    DeleteObject(image);
 }
