@@ -117,6 +117,10 @@ private:
     // The end points and the stem table, measured once more when the stem pass turned an end's direction.
     std::vector<Stem> SettleEnds(CPoint* start, CPoint* end);
     int32_t LineYAt(CPoint start, CPoint end, int32_t x) const;
+    // How far the system drawn lies along the beam's row from the beam's own system.
+    int32_t RowShiftHere() const;
+    // The highest level of the near-side segments covering a segment's start.
+    int NearLevelAt(int segment);
     void DrawTupletNumber(int number, bool firstUp, int32_t x, int32_t y);
     static int32_t FindStemX(const std::vector<Stem>& stems, int bar, uint16_t pos);
 };

@@ -116,7 +116,6 @@ int CTuplet::GetPoints(POINT* points)
     points[0] = POINT { p1.x, p1.y + h };
     points[3] = POINT { p2.x, p2.y + h };
     const int32_t nx = (p1.x + p2.x) / 2 + UnitsToPixels(LoadI16(Rec() + TupletRecord::kNumberX));
-    int32_t ny = InterpolateY(p1.x, p1.y, p2.x, p2.y, nx);
     const bool curve = !(GetStyle() & kBracket) && (GetStyle() & kCurve);
     if (curve) {
         const int32_t quarter = (p2.x - p1.x) / 4;
@@ -124,6 +123,10 @@ int CTuplet::GetPoints(POINT* points)
         p2.x -= quarter;
         p1.y -= h;
         p2.y -= h;
+    }
+    // The number is placed from the line it stands on: a curve's control points, which lie beyond its apex.
+    int32_t ny = p1.x != p2.x ? InterpolateY(p1.x, p1.y, p2.x, p2.y, nx) : p1.y;
+    if (curve) {
         ny += UnitsToPixels(height >= 0 ? 60 : -60);
     }
     ny += UnitsToPixels(LoadI16(Rec() + TupletRecord::kNumberY) + 75);
@@ -281,15 +284,16 @@ void CTuplet::Flip(int16_t how)
             }
         }
     }
+    // With fewer than two notes there is no line to lay the tuplet along: it stays as it is.
+    if (lines.size() < 2) {
+        return;
+    }
     if (flipping) {
         auto negate = [this](int offset) { StoreI16(Rec() + offset, static_cast<int16_t>(-LoadI16(Rec() + offset))); };
         negate(TupletRecord::kHeight);
         negate(TupletRecord::kNumberY);
         negate(SpannerRecord::kStartY);
         negate(SpannerRecord::kEndY);
-    }
-    if (lines.size() < 2) {
-        return;
     }
     int16_t start = lines.front();
     int16_t end = lines.back();
