@@ -263,6 +263,7 @@ std::vector<CBeam::Stem> CBeam::PrepareStems(CPoint start, CPoint end)
     CArtist* artist = c.artist;
     const Metrics m = PrepareMetrics();
     const int32_t shift = RowShiftHere();
+    const CLine* drawnLine = c.bar != nullptr ? c.bar->GetLine() : nullptr;
     // Every measure the beam spans: on each system the beam's row shows its own part, clipped to the system.
     for (int b = 0; b <= GetEndBar() && stems.size() < 256; ++b) {
         CTrkBar* tb = b == 0 ? trkBar : trkBar->GetLaterTrkBar(b);
@@ -286,6 +287,8 @@ std::vector<CBeam::Stem> CBeam::PrepareStems(CPoint start, CPoint end)
             Stem s;
             s.item = item;
             s.bar = b;
+            // A note of another system keeps its place in the row but draws its stem there.
+            s.elsewhere = drawnLine != nullptr && tb->GetBar() != nullptr && tb->GetBar()->GetLine() != drawnLine;
             s.pos = item->GetPos();
             s.x = bar->SpanPosToX(startBar, b * 1024 + item->GetPos(), 0) - shift;
             s.place = (b == 0 && s.pos == GetPos()) ? 0 : (b == GetEndBar() && s.pos == GetEndPos()) ? 2 : 1;
@@ -445,7 +448,7 @@ void CBeam::DrawShape()
         const int32_t left = std::min(start.x, end.x);
         const int32_t right = std::max(start.x, end.x);
         for (const Stem& s : stems) {
-            if (!s.hasStem || s.headY == s.beamY || s.x < left || s.x > right) {
+            if (!s.hasStem || s.elsewhere || s.headY == s.beamY || s.x < left || s.x > right) {
                 continue;
             }
             artist->DrawStem(s.x, s.headY, s.beamY, s.beamY < s.headY);
@@ -511,6 +514,10 @@ void CBeam::DrawShape()
                 // Past the near-side beams that lie between the far-side one and the notes.
                 const int32_t past = (NearLevelAt(i) - 1) * m.spacing;
                 my += firstUp ? past : -past;
+            } else {
+                // The number stands outside the beams: measured from the secondary beam it would sit on the
+                // primary, which lies between the secondary and the number.
+                my = LineYAt(start, end, mx);
             }
             DrawTupletNumber(LoadU8(seg + BeamSegment::kTuplet), (f & BeamSegment::kFirstUp) != 0, mx, my);
         }

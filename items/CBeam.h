@@ -100,6 +100,7 @@ public:
         bool hasStem { false };
         int place { 1 }; // 0 first, 1 inner, 2 last
         int farLevels { 0 };
+        bool elsewhere { false }; // the note lies on another system than the one drawn
     };
     // The stem table for drawing (empty when the notes keep their own stems).
     std::vector<Stem> PrepareStems(CPoint start, CPoint end);

@@ -160,7 +160,8 @@ void CTuplet::DrawCurve(const POINT* p, int count)
     if ((style & kBlanked) && !GetDrawFlags().dragFeedback) {
         const int32_t half = (artist->GetTextWidth(text) + 3 * space / 4) / 2;
         const RECT r { p[4].x - half, p[4].y - space - thick, p[4].x + half, p[4].y + thick };
-        artist->FillRectBkHighlight(r);
+        // The page's background, as behind a text: the highlight fill would show as a coloured box.
+        artist->FillRect(r);
     }
     artist->DrawTextCentered(p[4].x - thick, p[4].y, text);
     if (style & kRatio) {

@@ -1131,7 +1131,7 @@ TEST_F(Beams, ACurvedTupletsNumberStandsAtItsApex)
         const int32_t apex = (c[1] + 3 * c[3] + 3 * c[5] + c[7]) / 8;
         const int32_t textY = texts[0].args[1];
         if (style == 2) {
-            const auto blanks = m_artist.CallsOf("FillRectBkHighlight");
+            const auto blanks = m_artist.CallsOf("FillRect");
             ASSERT_EQ(blanks.size(), 1u);
             EXPECT_LT(blanks[0].args[1], apex);
             EXPECT_GT(blanks[0].args[3], apex);
