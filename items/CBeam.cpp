@@ -677,7 +677,7 @@ void CBeam::MoveBy(int16_t dx, int16_t dy)
         const CStaff* staff = StaffAtOffset(GetStartStaffOffset());
         if (staff != nullptr) {
             const int16_t old = GetStartFine();
-            const int16_t moved = staff->NextPixelOffset(old, dy > 0 ? 1 : -1);
+            const int16_t moved = staff->NextPixelOffset(old, dy > 0 ? -1 : 1);
             SetStartFine(moved);
             SetEndFine(GetEndFine() + (moved - old));
         }

@@ -58,7 +58,7 @@ public:
     void DragMove(CDragState* state) override;
     void EndDrag(CDragState* state) override;
     // Nudge: a tremolo beam's secondary segments narrow or widen by a pixel at each end (dx); the line moves to
-    // the next offset whose y differs (dy), both ends alike.
+    // the next offset whose y differs (dy, positive upward as for every item's nudge), both ends alike.
     void MoveBy(int16_t dx, int16_t dy) override;
 
     /// Operations of the bar item

@@ -980,12 +980,13 @@ TEST_F(Beams, NudgingMovesTheLineByAPixelAndNarrowsTremoloSegments)
     beam->GetEndPoints(&s0, &e0);
     const int startPos = LoadU16(beam->Segment(1) + BeamSegment::kStartPos);
     const int endPos = LoadU16(beam->Segment(1) + BeamSegment::kEndPos);
+    // A positive vertical step is upward, as a note's nudge raises it.
     beam->MoveBy(1, 1);
     CPoint s1;
     CPoint e1;
     beam->GetEndPoints(&s1, &e1);
-    EXPECT_EQ(s1.y, s0.y + 1);
-    EXPECT_EQ(e1.y, e0.y + 1);
+    EXPECT_EQ(s1.y, s0.y - 1);
+    EXPECT_EQ(e1.y, e0.y - 1);
     EXPECT_GT(LoadU16(beam->Segment(1) + BeamSegment::kStartPos), startPos);
     EXPECT_LT(LoadU16(beam->Segment(1) + BeamSegment::kEndPos), endPos);
     // The primary keeps its extent.
