@@ -224,6 +224,20 @@ TEST_F(Beams, EightEighthsInFourFourMakeTwoBeamsOfFour)
     }
 }
 
+TEST_F(Beams, BeamingAVoiceFromATimeLeavesTheNotesBeforeIt)
+{
+    std::vector<fixture::Bytes> notes;
+    for (int i = 0; i < 8; ++i) {
+        notes.push_back(N(i * 240, 4));
+    }
+    fixture::AddTrackItems(Score(), 0, 0, notes);
+    ASSERT_TRUE(TrkBar()->AutoBeamVoice(0, 960));
+    const std::vector<CBeam*> beams = BeamsIn();
+    ASSERT_EQ(beams.size(), 1u);
+    EXPECT_EQ(beams[0]->GetPos(), 480);
+    EXPECT_FALSE(static_cast<CNote*>(NotesIn()[3])->IsBeamed());
+}
+
 TEST_F(Beams, GroupsAndSegmentsByValue)
 {
     struct Case {
@@ -1225,8 +1239,10 @@ TEST_F(Beams, NotesFindTheirBeamAndAttachBeyondIt)
     // The note in the next measure finds the beam one measure back.
     CNote* later = static_cast<CNote*>(NotesIn(1)[0]);
     int16_t back = -1;
+    Current().foundTrkBar = nullptr;
     EXPECT_EQ(TrkBar(1)->FindBeam(later, &back), beam);
     EXPECT_EQ(back, 1);
+    EXPECT_EQ(Current().foundTrkBar, TrkBar(0));
     // Up stems: one step above the beam's line at the note.
     TrkBar(0)->SetContext();
     CNote* first = static_cast<CNote*>(NotesIn(0)[0]);
