@@ -1430,48 +1430,83 @@ bool BeamEngine::GroupRange(BYTE voice, int32_t start, int32_t end)
     }
     // Notes of the range leave the beams that started before it (here or in an earlier measure); those beams are
     // laid out again without them. The engine's own state is kept meanwhile.
+    // Laying a beam out again may grow it and move the records of its track measure, so the range's notes first
+    // leave their beams, then those beams are laid out again, and only then are the candidates taken.
     CScore* score = trkBar->FindScore();
+    const bool automatic = m_automatic;
+    const int fixedBeams = m_fixedBeams;
+    auto restore = [&] {
+        m_automatic = automatic;
+        m_fixedBeams = fixedBeams;
+        m_trkBar = trkBar;
+        m_staffIndex = trkBar->GetTrackIndex();
+        m_members.clear();
+    };
+    auto inRange = [&](CBarItem* item) {
+        return IsRhythm(item) && item->GetVoice() == voice && item->GetTime() >= from && item->GetTime() <= end;
+    };
+    struct Earlier {
+        CBarItem* beam;
+        CTrkBar* home;
+    };
+    std::vector<Earlier> earlier;
+    bool ownBeams = false;
     bool unbeamedMet = false;
     for (CBarItem* item : trkBar->LiveItems()) {
-        if (!IsRhythm(item) || item->GetVoice() != voice || item->GetTime() < from || item->GetTime() > end) {
+        if (!inRange(item)) {
             continue;
         }
         if (!(LoadU8(item->Rec() + NoteRecord::kShape) & NoteRecord::kBeamed)) {
             unbeamedMet = true;
-        } else {
-            int16_t back = 0;
-            CBarItem* old = trkBar->FindBeam(item, &back);
-            CTrkBar* home =
-                back == 0 ? trkBar
-                          : (score != nullptr ? score->GetTrackBar(trkBar->GetTrackIndex(), trkBar->GetMeasure() - back)
-                                              : nullptr);
-            if (old != nullptr && home != nullptr) {
-                const std::vector<Member> candidates = m_candidates;
-                const bool automatic = m_automatic;
-                const int fixedBeams = m_fixedBeams;
-                {
-                    CContextScope scope;
-                    home->SetContext();
-                    // A beam from an earlier measure running over an unbeamed note of the range ends with its own
-                    // measure.
-                    if (back > 0 && unbeamedMet) {
-                        old->SetEnd(0, 1024);
-                        old = LayoutBeam(static_cast<CBeam*>(old), 0);
-                    }
-                    Head(item)->SetBeamed(FALSE);
-                    if (old != nullptr && !old->IsRemoved()) {
-                        LayoutBeam(static_cast<CBeam*>(old), 3);
-                    }
-                }
-                m_candidates = candidates;
-                m_automatic = automatic;
-                m_fixedBeams = fixedBeams;
-                m_trkBar = trkBar;
-                m_staffIndex = trkBar->GetTrackIndex();
+            continue;
+        }
+        int16_t back = 0;
+        CBarItem* old = trkBar->FindBeam(item, &back);
+        CTrkBar* home = back == 0 || score == nullptr
+                            ? nullptr
+                            : score->GetTrackBar(trkBar->GetTrackIndex(), trkBar->GetMeasure() - back);
+        if (old != nullptr && back == 0) {
+            static_cast<CBeam*>(old)->MarkRegroup();
+            ownBeams = true;
+        } else if (old != nullptr && home != nullptr) {
+            // A beam from an earlier measure running over an unbeamed note of the range ends with its own measure.
+            if (unbeamedMet) {
+                CContextScope scope;
+                home->SetContext();
+                old->SetEnd(0, 1024);
+                old = LayoutBeam(static_cast<CBeam*>(old), 0);
+                restore();
+            }
+            const bool known =
+                std::any_of(earlier.begin(), earlier.end(), [old](const Earlier& e) { return e.beam == old; });
+            if (old != nullptr && !known) {
+                earlier.push_back({ old, home });
             }
         }
         Head(item)->SetBeamed(FALSE);
-        AddNote(item, trkBar);
+    }
+    for (const Earlier& e : earlier) {
+        if (!e.beam->IsRemoved()) {
+            CContextScope scope;
+            e.home->SetContext();
+            LayoutBeam(static_cast<CBeam*>(e.beam), 3);
+        }
+    }
+    if (ownBeams) {
+        CContextScope scope;
+        trkBar->SetContext();
+        for (CBarItem* item : trkBar->LiveItems()) {
+            if (item->GetType() == kBeamItem && (item->GetKindByte() & BeamRecord::kRegroup)) {
+                LayoutBeam(static_cast<CBeam*>(item), 3);
+            }
+        }
+    }
+    restore();
+    for (CBarItem* item : trkBar->LiveItems()) {
+        if (inRange(item)) {
+            Head(item)->SetBeamed(FALSE);
+            AddNote(item, trkBar);
+        }
     }
     // Bracketed tuplets of eighths and shorter are rebuilt once the beams stand.
     bool tuplets = false;
