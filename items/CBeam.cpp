@@ -229,6 +229,26 @@ void CBeam::GetEndPoints(CPoint* start, CPoint* end)
     }
 }
 
+int CBeam::NoteHeadWidth(CRawNote* note, const Metrics& m)
+{
+    // A note of its own size, or on a staff of another size, has heads of its own width: its up stem stands at
+    // their right edge.
+    CArtist* artist = Current().artist;
+    const CStaff* home = Current().staff;
+    const CStaff* staff = StaffAtOffset(note->GetHeadStaffOffset(0));
+    const int percent = LoadU8(note->Rec() + ItemRecord::kScale);
+    if (artist == nullptr || home == nullptr || staff == nullptr || IsGraceBeam() ||
+        (percent == 0 && staff->GetPenWidth() == home->GetPenWidth())) {
+        return m.head;
+    }
+    const int size = std::max(1, percent != 0 ? staff->GetPenWidth() * percent / 100 : staff->GetPenWidth());
+    const int thickness = LoadI16(GetCurrentEngraving() + EngravingRecord::kStemThickness);
+    artist->CalcNoteMetrics(nullptr, nullptr, thickness, size);
+    const int head = artist->GetHeadWidth();
+    artist->CalcNoteMetrics(nullptr, nullptr, thickness, home->GetPenWidth());
+    return head;
+}
+
 int32_t CBeam::RowShiftHere() const
 {
     // Drawn on a later system the beam's row runs on from the earlier systems: x counts from where that row
@@ -318,7 +338,7 @@ std::vector<CBeam::Stem> CBeam::PrepareStems(CPoint start, CPoint end)
             }
             s.beamY = LineYAt(start, end, s.x);
             if (s.beamY < s.headY) {
-                s.x += m.head - m.stem;
+                s.x += NoteHeadWidth(note, m) - m.stem;
                 s.beamY = LineYAt(start, end, s.x);
             }
             s.hasStem = true;

@@ -118,6 +118,8 @@ private:
     // The end points and the stem table, measured once more when the stem pass turned an end's direction.
     std::vector<Stem> SettleEnds(CPoint* start, CPoint* end);
     int32_t LineYAt(CPoint start, CPoint end, int32_t x) const;
+    // The head width of a note the beam covers: its own size on its own staff.
+    int NoteHeadWidth(CRawNote* note, const Metrics& m);
     // How far the system drawn lies along the beam's row from the beam's own system.
     int32_t RowShiftHere() const;
     // The highest level of the near-side segments covering a segment's start.
