@@ -1189,6 +1189,33 @@ TEST_F(Beams, TupletsAreHitOnTheirLineOrByTheirHandles)
     }
 }
 
+TEST_F(Beams, ADraggedTupletKeepsItsPlaceAndMovesByItsOffsets)
+{
+    fixture::AddTrackItems(Score(), 0, 0, { N(0, 4), N(240, 4), N(480, 4), N(960, 4) });
+    TupletTemplate tpl;
+    tpl.endPos = 240;
+    TrkBar()->SetContext();
+    ASSERT_TRUE(TrkBar()->AddTuplet(tpl));
+    CBarItem* tuplet = nullptr;
+    for (CBarItem* item : TrkBar()->LiveItems()) {
+        tuplet = item->GetType() == kTupletItem ? item : tuplet;
+    }
+    ASSERT_NE(tuplet, nullptr);
+    const int16_t startX = static_cast<CTuplet*>(tuplet)->GetStartX();
+    TrkBar()->SetContext();
+    Current().artist = &m_artist;
+    Current().handleHit = CTieType::kWholeItem;
+    CDragState state;
+    state.dx = 600;
+    state.moved = true;
+    tuplet->DragMove(&state);
+    tuplet->EndDrag(&state);
+    EXPECT_EQ(tuplet->GetPos(), 0);
+    EXPECT_EQ(tuplet->GetEndPos(), 240);
+    EXPECT_EQ(tuplet->GetTime(), 0);
+    EXPECT_EQ(static_cast<CTuplet*>(tuplet)->GetStartX(), startX + 600);
+}
+
 TEST_F(Beams, TupletBracketOnAStaffLineMovesIntoTheSpaceAndFlipsBack)
 {
     fixture::AddTrackItems(Score(), 0, 0,
