@@ -175,7 +175,7 @@ void CTuplet::GetRect(CRect* rect)
 {
     POINT p[5];
     const int n = GetPoints(p);
-    CRect r = RectThrough(p, 4);
+    CRect r = RectThrough(p, n);
     if (GetFirstNumber() != 0 && n == 5) {
         const CStaff* staff = Current().staff;
         const int32_t space = staff != nullptr ? staff->HalfSpacesToPixels(2) : 8;
