@@ -59,6 +59,26 @@ int TupletOf(CBarItem* item)
 {
     return LoadU8(item->Rec() + NoteRecord::kTupletCount);
 }
+int SecondOf(CBarItem* item)
+{
+    return LoadU8(item->Rec() + NoteRecord::kTupletNormal);
+}
+bool IsBracketed(CBarItem* item)
+{
+    return (LoadU8(item->Rec() + NoteRecord::kShape) & NoteRecord::kInTuplet) != 0;
+}
+// The written length: value and dots, before any tuplet or tremolo shortens it.
+int WrittenDuration(CBarItem* item)
+{
+    const int value = CRawHead::GetValueTicks(Head(item)->GetValueCode());
+    int total = value;
+    int half = value / 2;
+    for (int dot = 0; dot < Head(item)->GetDots(); ++dot) {
+        total += half;
+        half /= 2;
+    }
+    return total;
+}
 int Flags(CBarItem* item)
 {
     return Head(item)->GetFlagCount();
@@ -144,6 +164,12 @@ int BeamEngine::MeasureOf(int i) const
 int32_t BeamEngine::SpanPos(int i) const
 {
     return m_members[static_cast<size_t>(i)].item->GetPos() + 1024 * MeasureOf(i);
+}
+
+const CBar* BeamEngine::BarOf(int i) const
+{
+    const CTrkBar* trkBar = m_members[static_cast<size_t>(i)].trkBar;
+    return trkBar != nullptr ? trkBar->GetBar() : nullptr;
 }
 
 int32_t BeamEngine::MemberTime(int i) const
@@ -368,32 +394,34 @@ void BeamEngine::CalcLine(CBeam* beam, CRawNote* first, CRawNote* last, bool all
     int endFine = 0;
     const bool flat =
         first->IsFixedLine() || (track != nullptr && (track->GetDisplayFlags() & TrackRecord::kFlatBeams));
+    if (!flat && autoDir) {
+        if (notes < 3) {
+            if (highest == lowest) {
+                up = highest < 0;
+            } else if (sameStaff) {
+                up = std::abs(highest) < std::abs(lowest);
+            } else {
+                up = endOffset < startOffset && first->GetLine() < 0;
+            }
+        } else if (notes == 3 && first->GetLine() == last->GetLine()) {
+            up = highest == lowest ? highest < 0 : std::abs(highest) < std::abs(lowest);
+        } else if (highest == lowest && highest < 0) {
+            up = true;
+        } else if (below < above) {
+            up = false;
+        } else if (above < below) {
+            up = true;
+        } else {
+            up = std::abs(highest) < std::abs(lowest);
+        }
+    }
+    // The end notes' lines on the stem's side; the sized beam measures its ends from them.
+    const int a = up ? first->GetHeadSideLine() : first->GetStemSideLine();
+    const int b = up ? last->GetHeadSideLine() : last->GetStemSideLine();
     if (flat) {
+        // A flat beam keeps the first note's direction and lies clear of the outermost note.
         start = end = up ? highNote->GetLine() + half(first) : lowNote->GetLine() - half(first) + 1;
     } else {
-        if (autoDir) {
-            if (notes < 3) {
-                if (highest == lowest) {
-                    up = highest < 0;
-                } else if (sameStaff) {
-                    up = std::abs(highest) < std::abs(lowest);
-                } else {
-                    up = endOffset < startOffset && first->GetLine() < 0;
-                }
-            } else if (notes == 3 && first->GetLine() == last->GetLine()) {
-                up = highest == lowest ? highest < 0 : std::abs(highest) < std::abs(lowest);
-            } else if (highest == lowest && highest < 0) {
-                up = true;
-            } else if (below < above) {
-                up = false;
-            } else if (above < below) {
-                up = true;
-            } else {
-                up = std::abs(highest) < std::abs(lowest);
-            }
-        }
-        const int a = up ? first->GetHeadSideLine() : first->GetStemSideLine();
-        const int b = up ? last->GetHeadSideLine() : last->GetStemSideLine();
         start = up ? upLine(first) : downLine(first);
         end = up ? upLine(last) : downLine(last);
 
@@ -447,67 +475,67 @@ void BeamEngine::CalcLine(CBeam* beam, CRawNote* first, CRawNote* last, bool all
                 }
             }
         }
-        if (!sameStaff) {
-            const bool endAbove = endOffset < startOffset;
-            start = endAbove ? 8 : -8;
-            end = endAbove ? -8 : 8;
-        } else {
-            if (end > start + 2) {
-                (up ? start : end) = up ? end - 2 : start + 2;
-            } else if (end < start - 2) {
-                (up ? end : start) = up ? start - 2 : end + 2;
-            }
-            if (notes == 1) {
-                end = start;
-            }
-            if (notes > 2) {
-                const int32_t sx = SpanPos(0);
-                const int32_t ex = SpanPos(static_cast<int>(m_members.size()) - 1);
-                auto lineAt = [&](int32_t x) {
-                    return InterpolateYShort(static_cast<SHORT>(sx), static_cast<SHORT>(start), static_cast<SHORT>(ex),
-                                             static_cast<SHORT>(end), static_cast<SHORT>(x));
-                };
-                for (int guard = 0; guard < 64; ++guard) {
-                    if (!up && innerLowNote != nullptr &&
-                        lineAt(innerLowX) >
-                            innerLow - (innerLowNote->GetValueCode() + innerLowNote->GetStemAdjustment() / 2)) {
-                        --start, --end;
-                    } else if (up && innerHighNote != nullptr &&
-                               lineAt(innerHighX) < innerHigh + (innerHighNote->GetValueCode() +
-                                                                 innerHighNote->GetStemAdjustment() / 2)) {
-                        ++start, ++end;
-                    } else {
-                        break;
-                    }
-                }
-            }
+    }
+    if (!sameStaff) {
+        const bool endAbove = endOffset < startOffset;
+        start = endAbove ? 8 : -8;
+        end = endAbove ? -8 : 8;
+    } else {
+        if (end > start + 2) {
+            (up ? start : end) = up ? end - 2 : start + 2;
+        } else if (end < start - 2) {
+            (up ? end : start) = up ? start - 2 : end + 2;
         }
-        const int percent = LoadU8(beam->Rec() + ItemRecord::kScale);
-        if (percent == 0) {
-            auto odd = [](int v) { return (v & 1) != 0; };
-            if (!up) {
-                if (odd(start) && start < end) {
-                    startFine += -60, endFine += -30;
-                } else if (odd(end) && end < start) {
-                    startFine += -30, endFine += -60;
-                }
-            } else {
-                startFine += odd(start) ? 30 : 0;
-                endFine += odd(end) ? 30 : 0;
-            }
-        } else {
-            auto scale = [percent](int line, int note, int& fine) {
-                const int d = line - note;
-                const int scaled = std::abs(d) * percent / 100;
-                const int rest = std::abs(d) * percent % 100;
-                if (rest != 0) {
-                    fine += d > 0 ? -30 : 30;
-                }
-                return note + (d < 0 ? -scaled : scaled);
+        if (notes == 1) {
+            end = start;
+        }
+        if (notes > 2) {
+            const int32_t sx = SpanPos(0);
+            const int32_t ex = SpanPos(static_cast<int>(m_members.size()) - 1);
+            auto lineAt = [&](int32_t x) {
+                return InterpolateYShort(static_cast<SHORT>(sx), static_cast<SHORT>(start), static_cast<SHORT>(ex),
+                                         static_cast<SHORT>(end), static_cast<SHORT>(x));
             };
-            start = scale(start, a, startFine);
-            end = scale(end, b, endFine);
+            for (int guard = 0; guard < 64; ++guard) {
+                if (!up && innerLowNote != nullptr &&
+                    lineAt(innerLowX) >
+                        innerLow - (innerLowNote->GetValueCode() + innerLowNote->GetStemAdjustment() / 2)) {
+                    --start, --end;
+                } else if (up && innerHighNote != nullptr &&
+                           lineAt(innerHighX) <
+                               innerHigh + (innerHighNote->GetValueCode() + innerHighNote->GetStemAdjustment() / 2)) {
+                    ++start, ++end;
+                } else {
+                    break;
+                }
+            }
         }
+    }
+    const int percent = LoadU8(beam->Rec() + ItemRecord::kScale);
+    if (percent == 0) {
+        auto odd = [](int v) { return (v & 1) != 0; };
+        if (!up) {
+            if (odd(start) && start < end) {
+                startFine += -60, endFine += -30;
+            } else if (odd(end) && end < start) {
+                startFine += -30, endFine += -60;
+            }
+        } else {
+            startFine += odd(start) ? 30 : 0;
+            endFine += odd(end) ? 30 : 0;
+        }
+    } else {
+        auto scale = [percent](int line, int note, int& fine) {
+            const int d = line - note;
+            const int scaled = std::abs(d) * percent / 100;
+            const int rest = std::abs(d) * percent % 100;
+            if (rest != 0) {
+                fine += d > 0 ? -30 : 30;
+            }
+            return note + (d < 0 ? -scaled : scaled);
+        };
+        start = scale(start, a, startFine);
+        end = scale(end, b, endFine);
     }
     beam->SetStartLine(std::clamp(start, -128, 127));
     beam->SetEndLine(std::clamp(end, -128, 127));
@@ -520,16 +548,20 @@ void BeamEngine::CalcLine(CBeam* beam, CRawNote* first, CRawNote* last, bool all
 int BeamEngine::ExtendSegment(int s, int level, BYTE* segment, int* end)
 {
     const int n = static_cast<int>(m_members.size());
-    const CBar* bar =
-        m_members[static_cast<size_t>(s)].trkBar ? m_members[static_cast<size_t>(s)].trkBar->GetBar() : nullptr;
-    const BYTE meterFlags = bar != nullptr ? LoadU8(bar->Meter() + MeterRecord::kFlags2) : 0;
     int prev = s;
     int result = 0;
     int tupletStart = s;
+    int stopAt = n;
     for (int i = s + 1; i < n; ++i) {
         CBarItem* m = m_members[static_cast<size_t>(i)].item;
         CBarItem* p = m_members[static_cast<size_t>(prev)].item;
+        const CBar* bar = BarOf(i);
+        const BYTE meterFlags = bar != nullptr ? LoadU8(bar->Meter() + MeterRecord::kFlags2) : 0;
         const int bc = GetBeamCount(i);
+        const bool bothFit = bc <= level && GetBeamCount(prev) <= level;
+        if (i >= stopAt) {
+            break;
+        }
         if (IsNote(m) && bc != 0 && bc < level) {
             break;
         }
@@ -537,8 +569,7 @@ int BeamEngine::ExtendSegment(int s, int level, BYTE* segment, int* end)
             if (MeasureOf(i) != MeasureOf(prev) && (meterFlags & (kSixteenthGrouping | kThirtySecondGrouping))) {
                 break;
             }
-            if (m_members[static_cast<size_t>(i)].tuplet != m_members[static_cast<size_t>(prev)].tuplet &&
-                bc <= level && GetBeamCount(prev) <= level) {
+            if (m_members[static_cast<size_t>(i)].tuplet != m_members[static_cast<size_t>(prev)].tuplet && bothFit) {
                 result = 1;
                 break;
             }
@@ -560,9 +591,36 @@ int BeamEngine::ExtendSegment(int s, int level, BYTE* segment, int* end)
                 break;
             }
         }
+        StoreU8(segment + BeamSegment::kEndBar, static_cast<BYTE>(MeasureOf(i)));
+        const int number = TupletOf(m);
+        bool counted = false;
         if (level > 1) {
-            const int t = MemberTime(i);
-            if (TupletOf(m) == 0) {
+            if (number != 0) {
+                // A run of one tuplet kind to the beam's end breaks where the next group of the tuplet starts.
+                bool same = true;
+                for (int j = i + 1; j < n && same; ++j) {
+                    CBarItem* o = m_members[static_cast<size_t>(j)].item;
+                    same = TupletOf(o) == number && SecondOf(o) == SecondOf(m) &&
+                           Head(o)->GetValueCode() == Head(m)->GetValueCode();
+                }
+                const int span = Duration(m) * number;
+                for (int j = i + 1; same && span > 0 && j < n; ++j) {
+                    if (MemberTime(j) % span == 0) {
+                        stopAt = std::min(stopAt, j);
+                        break;
+                    }
+                }
+            }
+            if (number != TupletOf(p) ||
+                m_members[static_cast<size_t>(i)].tuplet != m_members[static_cast<size_t>(prev)].tuplet) {
+                if (bothFit) {
+                    result = 1;
+                    break;
+                }
+                tupletStart = i;
+            }
+            if (number == 0) {
+                const int t = MemberTime(i);
                 if ((meterFlags & kSixteenthGrouping) && t >= m_grid.sub16End) {
                     break;
                 }
@@ -570,24 +628,38 @@ int BeamEngine::ExtendSegment(int s, int level, BYTE* segment, int* end)
                     break;
                 }
             } else {
-                if (TupletOf(m) != TupletOf(p) || Head(m)->GetValueCode() != Head(p)->GetValueCode()) {
-                    if (bc <= level && GetBeamCount(prev) <= level) {
+                if (Head(m)->GetValueCode() != Head(p)->GetValueCode() && bothFit) {
+                    result = 1;
+                    break;
+                }
+                if (i - tupletStart == number && i != n - 1 && number % 3 == 0) {
+                    bool alike = true;
+                    for (int j = tupletStart; j < i && alike; ++j) {
+                        alike = Head(m_members[static_cast<size_t>(j)].item)->GetValueCode() == Head(m)->GetValueCode();
+                    }
+                    if (alike) {
                         result = 1;
                         break;
                     }
-                    tupletStart = i;
                 }
-                const int count = TupletOf(m);
-                if (i - tupletStart == count && i != n - 1 && count % 3 == 0) {
-                    result = 1;
+                if (((meterFlags & kSixteenthGrouping) && m_grid.sub16Length > 0 && m_running >= m_grid.sub16Length) ||
+                    ((meterFlags & kThirtySecondGrouping) && level > 2 && m_grid.sub32Length > 0 &&
+                     m_running >= m_grid.sub32Length)) {
+                    m_running = m_grid.sub16Length > 0 ? m_running % m_grid.sub16Length : 0;
+                    break;
+                }
+                m_running += WrittenDuration(m);
+                counted = true;
+                const int group = 2 * CRawHead::GetValueTicks(Head(m)->GetValueCode()) * SecondOf(m);
+                if (group > 0 && MemberTime(i) % group == 0) {
                     break;
                 }
             }
         }
-        AdvanceSubGroups(m_members[static_cast<size_t>(i)].trkBar ? m_members[static_cast<size_t>(i)].trkBar->GetBar()
-                                                                  : nullptr,
-                         MemberTime(i));
-        StoreU8(segment + BeamSegment::kEndBar, static_cast<BYTE>(MeasureOf(i)));
+        if (!counted) {
+            m_running += WrittenDuration(m);
+        }
+        AdvanceSubGroups(bar, MemberTime(i));
         prev = i;
     }
     *end = prev;
@@ -616,10 +688,10 @@ bool BeamEngine::SetHookLeft(int s, bool tupletBoundary)
 
 void BeamEngine::MarkFarSide(int s, int e, int level, BYTE* segments, int k, BYTE* segment)
 {
-    const bool refUp = (LoadU8(segments) & BeamSegment::kFirstUp) != 0;
+    const int n = static_cast<int>(m_members.size());
     auto against = [&](int i) {
         CRawNote* note = NoteOf(m_members[static_cast<size_t>(i)].item);
-        return note != nullptr && note->IsStemUp() != refUp;
+        return note != nullptr && note->IsStemUp() != m_referenceUp;
     };
     // The highest near-side level and the highest far-side level covering the run's start.
     const int32_t start = SpanPos(s);
@@ -634,27 +706,88 @@ void BeamEngine::MarkFarSide(int s, int e, int level, BYTE* segments, int k, BYT
             top = std::max(top, CBeam::SegmentLevel(seg));
         }
     }
-    int firstNote = s;
+    // Notes against the beam's direction carry this level on the far side of their stems; the inner ones count.
+    int againstInner = 0;
+    for (int i = s; i <= e; ++i) {
+        if (CRawNote* note = NoteOf(m_members[static_cast<size_t>(i)].item)) {
+            SetFarCount(note, against(i) ? level - 1 : 0);
+            if (against(i) && i > 0 && i < n - 1) {
+                ++againstInner;
+            }
+        }
+    }
     int lastNote = e;
     while (lastNote > s && !IsNote(m_members[static_cast<size_t>(lastNote)].item)) {
         --lastNote;
     }
-    const int n = static_cast<int>(m_members.size());
-    for (int i = s; i <= e; ++i) {
-        if (CRawNote* note = NoteOf(m_members[static_cast<size_t>(i)].item)) {
-            SetFarCount(note, against(i) ? level - 1 : 0);
-        }
-    }
-    if ((against(firstNote) || against(lastNote)) && (s == 0 || e == n - 1 || s == e)) {
-        const int far = std::max(2, farLevel + 1);
+    const int far = std::max(2, farLevel + 1);
+    auto toFarSide = [&] {
         StoreU8(segment, static_cast<BYTE>((LoadU8(segment) & 0x1F) | BeamSegment::kFarSide |
                                            (far << BeamSegment::kLevelShift)));
+    };
+    const bool lone = s == e && against(s);
+    if ((lone || (s > 0 && againstInner > 1)) && ((n > 1 && against(1)) || against(e))) {
+        toFarSide();
+        for (int i = s; i <= e; ++i) {
+            if (CRawNote* note = NoteOf(m_members[static_cast<size_t>(i)].item)) {
+                SetFarCount(note, nearLevel - 1);
+            }
+        }
+    } else if ((against(s) || against(lastNote)) && (s == 0 || e == n - 1)) {
+        toFarSide();
         for (int i = s; i <= e; ++i) {
             if (CRawNote* note = NoteOf(m_members[static_cast<size_t>(i)].item)) {
                 SetFarCount(note, against(i) ? nearLevel - 1 : far - 1);
             }
         }
     }
+}
+
+int BeamEngine::TupletNumberFor(int s, int e, int level, int k, int starterNumber)
+{
+    CBarItem* first = m_members[static_cast<size_t>(s)].item;
+    CBarItem* last = m_members[static_cast<size_t>(e)].item;
+    if (IsBracketed(last)) {
+        // Over a bracketed tuplet the first secondary beam shows the number, unless the tuplet item has an end at
+        // this run and shows it itself.
+        if (TupletOf(last) == 0 || level != 2 || TupletOf(first) == 0 || TupletItemAtRun(s, e)) {
+            return 0;
+        }
+        return TupletOf(first);
+    }
+    if (starterNumber == 0 || starterNumber != TupletOf(last)) {
+        return 0;
+    }
+    const bool onPrimary = LoadU8(m_segments + BeamSegment::kTuplet) == starterNumber;
+    if (k == 0 || (GetBeamCount(s) == level && !onPrimary)) {
+        return starterNumber;
+    }
+    return 0;
+}
+
+bool BeamEngine::TupletItemAtRun(int s, int e) const
+{
+    const Member& first = m_members[static_cast<size_t>(s)];
+    const Member& last = m_members[static_cast<size_t>(e)];
+    const BYTE voice = first.item->GetVoice();
+    const int lastMeasure = last.trkBar != nullptr ? last.trkBar->GetMeasure() : 0;
+    for (CTrkBar* tb : { first.trkBar, last.trkBar }) {
+        if (tb == nullptr) {
+            continue;
+        }
+        for (CBarItem* item : tb->LiveItems()) {
+            if (item->GetType() != kTupletItem || item->GetVoice() != voice) {
+                continue;
+            }
+            if (tb == first.trkBar && item->GetPos() == first.item->GetPos()) {
+                return true;
+            }
+            if (tb->GetMeasure() + item->GetEndBar() == lastMeasure && item->GetEndPos() == last.item->GetPos()) {
+                return true;
+            }
+        }
+    }
+    return false;
 }
 
 int BeamEngine::BuildSegments(CBeam* beam, int capacity)
@@ -714,30 +847,37 @@ int BeamEngine::BuildSegments(CBeam* beam, int capacity)
 
     // Segments level by level.
     BYTE* segments = beam->Segment(0);
+    m_segments = segments;
     int firstNote = 0;
     while (firstNote < n && !IsNote(m_members[static_cast<size_t>(firstNote)].item)) {
         ++firstNote;
     }
-    const bool refUp = firstNote < n && NoteOf(m_members[static_cast<size_t>(firstNote)].item)->IsStemUp();
+    m_referenceUp = firstNote < n && NoteOf(m_members[static_cast<size_t>(firstNote)].item)->IsStemUp();
     int k = 0;
     bool full = false;
+    // The tuplet number of the latest member outside a bracketed tuplet that started a segment.
+    int starterNumber = 0;
     for (int level = 1; level <= 8 && !full; ++level) {
         int i = 0;
+        m_running = 0;
         while (i < n && GetBeamCount(i) < level && !(level == 1 && !m_automatic)) {
+            m_running += WrittenDuration(m_members[static_cast<size_t>(i)].item);
             ++i;
         }
         if (i >= n) {
             break;
         }
-        CTrkBar* tb = m_members[static_cast<size_t>(i)].trkBar;
-        SetBeatGrid(tb ? tb->GetBar() : nullptr, MemberTime(i));
+        SetBeatGrid(BarOf(i), MemberTime(i));
+        if (m_grid.sub16Length > 0) {
+            m_running %= m_grid.sub16Length;
+        }
         for (; i < n; ++i) {
             CBarItem* m = m_members[static_cast<size_t>(i)].item;
-            CTrkBar* mb = m_members[static_cast<size_t>(i)].trkBar;
+            m_running += WrittenDuration(m);
             if (i > 0 && MeasureOf(i) != MeasureOf(i - 1)) {
-                SetBeatGrid(mb ? mb->GetBar() : nullptr, MemberTime(i));
+                SetBeatGrid(BarOf(i), MemberTime(i));
             }
-            AdvanceSubGroups(mb ? mb->GetBar() : nullptr, MemberTime(i));
+            AdvanceSubGroups(BarOf(i), MemberTime(i));
             if (k > 0 && !IsNote(m)) {
                 continue;
             }
@@ -749,33 +889,34 @@ int BeamEngine::BuildSegments(CBeam* beam, int capacity)
                 break;
             }
             BYTE* seg = segments + BeamRecord::kSegmentSize * k;
-            const int16_t keepY0 = LoadI16(seg + BeamSegment::kStartY);
-            const int16_t keepY1 = LoadI16(seg + BeamSegment::kEndY);
-            const bool keepAdjust = k == 0 || m_fixedBeams > 0;
             BYTE keep[BeamRecord::kSegmentSize];
             std::memcpy(keep, seg, sizeof keep);
             std::memset(seg, 0, BeamRecord::kSegmentSize);
-            if (keepAdjust) {
+            // The primary keeps its adjustments (its y fields are the line's fine offsets), a tremolo beam all.
+            if (k == 0 || m_fixedBeams > 0) {
                 std::memcpy(seg + BeamSegment::kStartX, keep + BeamSegment::kStartX, 8);
-            }
-            if (k == 0) {
-                StoreI16(seg + BeamSegment::kStartY, keepY0);
-                StoreI16(seg + BeamSegment::kEndY, keepY1);
             }
             BYTE flags = static_cast<BYTE>(level << BeamSegment::kLevelShift);
             CRawNote* note = NoteOf(m);
-            if (note != nullptr ? note->IsStemUp() : refUp) {
+            if (note != nullptr ? note->IsStemUp() : m_referenceUp) {
                 flags |= BeamSegment::kFirstUp;
             }
             StoreU8(seg, flags);
             StoreU16(seg + BeamSegment::kStartPos, m->GetPos());
             StoreU8(seg + BeamSegment::kStartBar, static_cast<BYTE>(MeasureOf(i)));
             StoreU8(seg + BeamSegment::kEndBar, static_cast<BYTE>(MeasureOf(i)));
+            if (!IsBracketed(m)) {
+                starterNumber = TupletOf(m);
+            }
             int e = i;
             const int boundary = ExtendSegment(i, level, seg, &e);
+            if (level > 1) {
+                MarkFarSide(i, e, level, segments, k, seg);
+            }
+            flags = LoadU8(seg);
             // Trailing rests are left out where the run ends.
             if (e > i && !IsNote(m_members[static_cast<size_t>(e)].item) &&
-                (m_automatic || (e - i >= 2 && e + 1 < n))) {
+                (m_automatic || (e - i >= 2 && e + 1 < n - 1))) {
                 while (e > i && !IsNote(m_members[static_cast<size_t>(e)].item)) {
                     --e;
                 }
@@ -783,10 +924,6 @@ int BeamEngine::BuildSegments(CBeam* beam, int capacity)
             CBarItem* last = m_members[static_cast<size_t>(e)].item;
             StoreU16(seg + BeamSegment::kEndPos, last->GetPos());
             StoreU8(seg + BeamSegment::kEndBar, static_cast<BYTE>(MeasureOf(e)));
-            if (level > 1) {
-                MarkFarSide(i, e, level, segments, k, seg);
-            }
-            flags = LoadU8(seg);
             CRawNote* lastNote = NoteOf(last);
             const bool lastUp = lastNote != nullptr ? lastNote->IsStemUp() : true;
             if (e == i) {
@@ -800,20 +937,10 @@ int BeamEngine::BuildSegments(CBeam* beam, int capacity)
                 flags |= BeamSegment::kLastUp;
             }
             StoreU8(seg, flags);
-            // The number of an unbracketed tuplet shows on the beam that spans it.
-            const int number = TupletOf(m);
-            if (number != 0 && number == TupletOf(last) && m_members[static_cast<size_t>(i)].tuplet == nullptr &&
-                (level == 1 || (GetBeamCount(i) == level && LoadU8(segments + BeamSegment::kTuplet) != number))) {
-                bool whole = true;
-                for (int j = i; j <= e; ++j) {
-                    whole = whole && TupletOf(m_members[static_cast<size_t>(j)].item) == number;
-                }
-                if (whole && (level == 1 || e - i + 1 == number)) {
-                    StoreU8(seg + BeamSegment::kTuplet, static_cast<BYTE>(number));
-                    if (level > 1) {
-                        StoreU8(segments + BeamSegment::kTuplet, 0);
-                    }
-                }
+            StoreU8(seg + BeamSegment::kTuplet, static_cast<BYTE>(TupletNumberFor(i, e, level, k, starterNumber)));
+            if (k > 0 && LoadU8(seg + BeamSegment::kTuplet) != 0 && !IsBracketed(last)) {
+                // The number moves from the primary to the secondary beam that spans its group.
+                StoreU8(segments + BeamSegment::kTuplet, 0);
             }
             ++k;
             i = e;
@@ -833,7 +960,7 @@ int BeamEngine::BuildSegments(CBeam* beam, int capacity)
         g_layingOutBeams = true;
         CTrkBar* seen = nullptr;
         for (const Member& m : m_members) {
-            if (m.trkBar != seen && IsNote(m.item)) {
+            if (m.trkBar != seen) {
                 seen = m.trkBar;
                 CContextScope scope;
                 if (m.trkBar != nullptr) {
@@ -884,6 +1011,16 @@ CBeam* BeamEngine::LayoutBeam(CBeam* beam, int options)
                                    ? tb->FindTuplet(item, false)
                                    : nullptr;
             AddMember(item, tb, tuplet);
+        }
+    }
+    // A rest left alone under the beam keeps the beam as it stands; notes whose tuplet item stands take its mark.
+    if (m_members.size() == 1 && IsRest(m_members.front().item)) {
+        return beam;
+    }
+    for (const Member& m : m_members) {
+        if (m.tuplet != nullptr) {
+            BYTE* shape = m.item->Rec() + NoteRecord::kShape;
+            StoreU8(shape, LoadU8(shape) | NoteRecord::kInTuplet);
         }
     }
     int notes = 0;
@@ -1278,46 +1415,98 @@ bool BeamEngine::GroupRange(BYTE voice, int32_t start, int32_t end)
             }
         }
     }
-    // Beams of the voice starting in the range go; their notes leave them.
+    // Beams of the voice starting in the range go; their notes leave them. A range with an end takes in the rest
+    // of each such beam, so none of its notes is left beamed without it.
     for (CBarItem* item : trkBar->LiveItems()) {
         if (item->GetType() == kBeamItem && item->GetVoice() == voice && item->GetTime() >= from &&
             item->GetTime() <= end) {
+            if (end != 32767) {
+                const int32_t reach = item->GetEndBar() != 0 ? (bar != nullptr ? bar->GetBarLength() : end)
+                                                             : trkBar->GetVoiceEndBefore(voice, item->GetEndPos());
+                end = std::max(end, reach);
+            }
             item->Delete();
         }
     }
     // Notes of the range leave the beams that started before it (here or in an earlier measure); those beams are
     // laid out again without them. The engine's own state is kept meanwhile.
+    // Laying a beam out again may grow it and move the records of its track measure, so the range's notes first
+    // leave their beams, then those beams are laid out again, and only then are the candidates taken.
     CScore* score = trkBar->FindScore();
+    const bool automatic = m_automatic;
+    const int fixedBeams = m_fixedBeams;
+    auto restore = [&] {
+        m_automatic = automatic;
+        m_fixedBeams = fixedBeams;
+        m_trkBar = trkBar;
+        m_staffIndex = trkBar->GetTrackIndex();
+        m_members.clear();
+    };
+    auto inRange = [&](CBarItem* item) {
+        return IsRhythm(item) && item->GetVoice() == voice && item->GetTime() >= from && item->GetTime() <= end;
+    };
+    struct Earlier {
+        CBarItem* beam;
+        CTrkBar* home;
+    };
+    std::vector<Earlier> earlier;
+    bool ownBeams = false;
+    bool unbeamedMet = false;
     for (CBarItem* item : trkBar->LiveItems()) {
-        if (!IsRhythm(item) || item->GetVoice() != voice || item->GetTime() < from || item->GetTime() > end) {
+        if (!inRange(item)) {
             continue;
         }
-        if (LoadU8(item->Rec() + NoteRecord::kShape) & NoteRecord::kBeamed) {
-            int16_t back = 0;
-            CBarItem* old = trkBar->FindBeam(item, &back);
-            Head(item)->SetBeamed(FALSE);
-            CTrkBar* home =
-                back == 0 ? trkBar
-                          : (score != nullptr ? score->GetTrackBar(trkBar->GetTrackIndex(), trkBar->GetMeasure() - back)
-                                              : nullptr);
-            if (old != nullptr && home != nullptr) {
-                const std::vector<Member> candidates = m_candidates;
-                const bool automatic = m_automatic;
-                const int fixedBeams = m_fixedBeams;
-                {
-                    CContextScope scope;
-                    home->SetContext();
-                    LayoutBeam(static_cast<CBeam*>(old), 3);
-                }
-                m_candidates = candidates;
-                m_automatic = automatic;
-                m_fixedBeams = fixedBeams;
-                m_trkBar = trkBar;
-                m_staffIndex = trkBar->GetTrackIndex();
+        if (!(LoadU8(item->Rec() + NoteRecord::kShape) & NoteRecord::kBeamed)) {
+            unbeamedMet = true;
+            continue;
+        }
+        int16_t back = 0;
+        CBarItem* old = trkBar->FindBeam(item, &back);
+        CTrkBar* home = back == 0 || score == nullptr
+                            ? nullptr
+                            : score->GetTrackBar(trkBar->GetTrackIndex(), trkBar->GetMeasure() - back);
+        if (old != nullptr && back == 0) {
+            static_cast<CBeam*>(old)->MarkRegroup();
+            ownBeams = true;
+        } else if (old != nullptr && home != nullptr) {
+            // A beam from an earlier measure running over an unbeamed note of the range ends with its own measure.
+            if (unbeamedMet) {
+                CContextScope scope;
+                home->SetContext();
+                old->SetEnd(0, 1024);
+                old = LayoutBeam(static_cast<CBeam*>(old), 0);
+                restore();
+            }
+            const bool known =
+                std::any_of(earlier.begin(), earlier.end(), [old](const Earlier& e) { return e.beam == old; });
+            if (old != nullptr && !known) {
+                earlier.push_back({ old, home });
             }
         }
         Head(item)->SetBeamed(FALSE);
-        AddNote(item, trkBar);
+    }
+    for (const Earlier& e : earlier) {
+        if (!e.beam->IsRemoved()) {
+            CContextScope scope;
+            e.home->SetContext();
+            LayoutBeam(static_cast<CBeam*>(e.beam), 3);
+        }
+    }
+    if (ownBeams) {
+        CContextScope scope;
+        trkBar->SetContext();
+        for (CBarItem* item : trkBar->LiveItems()) {
+            if (item->GetType() == kBeamItem && (item->GetKindByte() & BeamRecord::kRegroup)) {
+                LayoutBeam(static_cast<CBeam*>(item), 3);
+            }
+        }
+    }
+    restore();
+    for (CBarItem* item : trkBar->LiveItems()) {
+        if (inRange(item)) {
+            Head(item)->SetBeamed(FALSE);
+            AddNote(item, trkBar);
+        }
     }
     // Bracketed tuplets of eighths and shorter are rebuilt once the beams stand.
     bool tuplets = false;

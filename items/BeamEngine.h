@@ -78,6 +78,7 @@ private:
     int MeasureOf(int i) const;
     int32_t SpanPos(int i) const;
     int32_t MemberTime(int i) const;
+    const CBar* BarOf(int i) const;
     void AdvanceSubGroups(const CBar* bar, int time);
     bool TakeGroup(int pass, std::vector<Member>& group);
     bool TakeMeterGroup(std::vector<Member>& group);
@@ -85,6 +86,10 @@ private:
     int ExtendSegment(int s, int level, BYTE* segment, int* end);
     void MarkFarSide(int s, int e, int level, BYTE* segments, int k, BYTE* segment);
     bool SetHookLeft(int s, bool tupletBoundary);
+    // The tuplet number a segment over members s..e shows (0 none).
+    int TupletNumberFor(int s, int e, int level, int k, int starterNumber);
+    // Whether a tuplet item of the voice starts at member s or ends at member e.
+    bool TupletItemAtRun(int s, int e) const;
 
     CTrkBar* m_trkBar { nullptr };
     bool m_automatic { true };
@@ -96,6 +101,10 @@ private:
     int m_graceMet { 0 };
     std::vector<Member> m_members;
     Grid m_grid;
+    // While segments are built: the list, the first note's stem direction and the written length run through.
+    BYTE* m_segments { nullptr };
+    bool m_referenceUp { true };
+    int m_running { 0 };
 };
 
 BeamEngine& GetBeamEngine();

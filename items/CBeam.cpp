@@ -21,6 +21,7 @@
 #include "score/CStaff.h"
 #include "score/CTrkBar.h"
 #include "score/CVesDoc.h"
+#include "score/ContextScope.h"
 #include "score/CurrentContext.h"
 #include "score/ItemTypes.h"
 
@@ -205,11 +206,14 @@ void CBeam::GetEndPoints(CPoint* start, CPoint* end)
         if (startBar < c.score->GetBarCount()) {
             const CBar* bar = c.score->GetBar(startBar);
             const BYTE flags = LoadU8(Segment(0));
-            s.x = bar->PosToXScaled(GetPos(), LoadI16(Segment(0) + BeamSegment::kStartX));
+            const int32_t shift = RowShiftHere();
+            s.x = bar->PosToXScaled(GetPos(), LoadI16(Segment(0) + BeamSegment::kStartX)) - shift;
             if (flags & BeamSegment::kFirstUp) {
                 s.x += m.head - m.stem;
             }
-            e.x = bar->SpanPosToX(startBar, GetEndBar() * 1024 + GetEndPos(), LoadI16(Segment(0) + BeamSegment::kEndX));
+            e.x =
+                bar->SpanPosToX(startBar, GetEndBar() * 1024 + GetEndPos(), LoadI16(Segment(0) + BeamSegment::kEndX)) -
+                shift;
             if (flags & BeamSegment::kLastUp) {
                 e.x += m.head - m.stem;
             }
@@ -223,6 +227,41 @@ void CBeam::GetEndPoints(CPoint* start, CPoint* end)
     if (end != nullptr) {
         *end = e;
     }
+}
+
+int CBeam::NoteHeadWidth(CRawNote* note, const Metrics& m)
+{
+    // A note of its own size, or on a staff of another size, has heads of its own width: its up stem stands at
+    // their right edge.
+    CArtist* artist = Current().artist;
+    const CStaff* home = Current().staff;
+    const CStaff* staff = StaffAtOffset(note->GetHeadStaffOffset(0));
+    const int percent = LoadU8(note->Rec() + ItemRecord::kScale);
+    if (artist == nullptr || home == nullptr || staff == nullptr || IsGraceBeam() ||
+        (percent == 0 && staff->GetPenWidth() == home->GetPenWidth())) {
+        return m.head;
+    }
+    const int size = std::max(1, percent != 0 ? staff->GetPenWidth() * percent / 100 : staff->GetPenWidth());
+    const int thickness = LoadI16(GetCurrentEngraving() + EngravingRecord::kStemThickness);
+    artist->CalcNoteMetrics(nullptr, nullptr, thickness, size);
+    const int head = artist->GetHeadWidth();
+    artist->CalcNoteMetrics(nullptr, nullptr, thickness, home->GetPenWidth());
+    return head;
+}
+
+int32_t CBeam::RowShiftHere() const
+{
+    // Drawn on a later system the beam's row runs on from the earlier systems: x counts from where that row
+    // reaches this system.
+    const CurrentContext& c = Current();
+    if (c.score == nullptr || c.trkBar == nullptr || c.bar == nullptr) {
+        return 0;
+    }
+    const int startBar = c.trkBar->GetMeasure();
+    if (startBar < 0 || startBar >= c.score->GetBarCount()) {
+        return 0;
+    }
+    return RowShift(c.score, c.score->GetBar(startBar)->GetLineIndex(), c.bar->GetLineIndex());
 }
 
 int32_t CBeam::LineYAt(CPoint start, CPoint end, int32_t x) const
@@ -243,9 +282,12 @@ std::vector<CBeam::Stem> CBeam::PrepareStems(CPoint start, CPoint end)
     const CBar* bar = c.score->GetBar(startBar);
     CArtist* artist = c.artist;
     const Metrics m = PrepareMetrics();
+    const int32_t shift = RowShiftHere();
+    const CLine* drawnLine = c.bar != nullptr ? c.bar->GetLine() : nullptr;
+    // Every measure the beam spans: on each system the beam's row shows its own part, clipped to the system.
     for (int b = 0; b <= GetEndBar() && stems.size() < 256; ++b) {
         CTrkBar* tb = b == 0 ? trkBar : trkBar->GetLaterTrkBar(b);
-        if (tb == nullptr || (b > 0 && tb->IsFirstInLine())) {
+        if (tb == nullptr) {
             break;
         }
         for (CBarItem* item : tb->LiveItems()) {
@@ -257,7 +299,7 @@ std::vector<CBeam::Stem> CBeam::PrepareStems(CPoint start, CPoint end)
             }
             if (ownStems) {
                 if (item->GetType() == kNoteItem && static_cast<CNote*>(item)->GetValueCode() >= 2) {
-                    GetItemDrawState().x = bar->SpanPosToX(startBar, b * 1024 + item->GetPos(), 0);
+                    GetItemDrawState().x = bar->SpanPosToX(startBar, b * 1024 + item->GetPos(), 0) - shift;
                     static_cast<CNote*>(item)->DrawStem();
                 }
                 continue;
@@ -265,8 +307,10 @@ std::vector<CBeam::Stem> CBeam::PrepareStems(CPoint start, CPoint end)
             Stem s;
             s.item = item;
             s.bar = b;
+            // A note of another system keeps its place in the row but draws its stem there.
+            s.elsewhere = drawnLine != nullptr && tb->GetBar() != nullptr && tb->GetBar()->GetLine() != drawnLine;
             s.pos = item->GetPos();
-            s.x = bar->SpanPosToX(startBar, b * 1024 + item->GetPos(), 0);
+            s.x = bar->SpanPosToX(startBar, b * 1024 + item->GetPos(), 0) - shift;
             s.place = (b == 0 && s.pos == GetPos()) ? 0 : (b == GetEndBar() && s.pos == GetEndPos()) ? 2 : 1;
             if (item->GetType() == kRestItem) {
                 const int code = static_cast<CRawHead*>(item)->GetValueCode();
@@ -285,12 +329,19 @@ std::vector<CBeam::Stem> CBeam::PrepareStems(CPoint start, CPoint end)
             } else {
                 s.headY = StaffAtOffset(note->GetHeadStaffOffset(0))->StaffPosToY(note->GetLine());
             }
+            if (note->GetNoteFlags() & NoteRecord::kFretHeads) {
+                // Fret numbers take no stem; the beam passes over their middle.
+                s.x += m.space / 2;
+                s.beamY = LineYAt(start, end, s.x);
+                stems.push_back(s);
+                continue;
+            }
             s.beamY = LineYAt(start, end, s.x);
             if (s.beamY < s.headY) {
-                s.x += m.head - m.stem;
+                s.x += NoteHeadWidth(note, m) - m.stem;
                 s.beamY = LineYAt(start, end, s.x);
             }
-            s.hasStem = !(note->GetNoteFlags() & NoteRecord::kFretHeads);
+            s.hasStem = true;
             for (int h = 0; h < note->GetHeadCount(); ++h) {
                 if (LoadU8(note->GetHead(h) + HeadRecord::kTies) & 0x40) {
                     s.beyondY = StaffAtOffset(note->GetHeadStaffOffset(h))->StaffPosToY(note->GetHeadLine(h));
@@ -343,6 +394,22 @@ std::vector<CBeam::Stem> CBeam::SettleEnds(CPoint* start, CPoint* end)
         stems = PrepareStems(*start, *end);
     }
     return stems;
+}
+
+int CBeam::NearLevelAt(int segment)
+{
+    const BYTE* seg = Segment(segment);
+    const int32_t at = LoadU16(seg + BeamSegment::kStartPos) + 1024 * LoadU8(seg + BeamSegment::kStartBar);
+    int level = 1;
+    for (int j = 0; j < SegmentsInRecord(); ++j) {
+        const BYTE* other = Segment(j);
+        const int32_t a = LoadU16(other + BeamSegment::kStartPos) + 1024 * LoadU8(other + BeamSegment::kStartBar);
+        const int32_t b = LoadU16(other + BeamSegment::kEndPos) + 1024 * LoadU8(other + BeamSegment::kEndBar);
+        if (!(LoadU8(other) & BeamSegment::kFarSide) && a <= at && at <= b) {
+            level = std::max(level, SegmentLevel(other));
+        }
+    }
+    return level;
 }
 
 int32_t CBeam::FindStemX(const std::vector<Stem>& stems, int bar, uint16_t pos)
@@ -401,7 +468,7 @@ void CBeam::DrawShape()
         const int32_t left = std::min(start.x, end.x);
         const int32_t right = std::max(start.x, end.x);
         for (const Stem& s : stems) {
-            if (!s.hasStem || s.headY == s.beamY || s.x < left || s.x > right) {
+            if (!s.hasStem || s.elsewhere || s.headY == s.beamY || s.x < left || s.x > right) {
                 continue;
             }
             artist->DrawStem(s.x, s.headY, s.beamY, s.beamY < s.headY);
@@ -410,8 +477,9 @@ void CBeam::DrawShape()
             }
         }
     }
-    const int endBar = Current().trkBar ? Current().trkBar->GetMeasure() : 0;
-    const CBar* bar = Current().score ? Current().score->GetBar(endBar) : nullptr;
+    const int startBar = Current().trkBar ? Current().trkBar->GetMeasure() : 0;
+    const CBar* bar = Current().score ? Current().score->GetBar(startBar) : nullptr;
+    const int32_t shift = RowShiftHere();
     for (int i = 1; i < SegmentsInRecord() && bar != nullptr; ++i) {
         BYTE* seg = Segment(i);
         const BYTE f = LoadU8(seg);
@@ -419,7 +487,7 @@ void CBeam::DrawShape()
         int eb = LoadU8(seg + BeamSegment::kEndBar);
         int32_t sp = LoadU16(seg + BeamSegment::kStartPos);
         int32_t ep = LoadU16(seg + BeamSegment::kEndPos);
-        if (endBar + eb >= Current().score->GetBarCount()) {
+        if (startBar + eb >= Current().score->GetBarCount()) {
             eb = GetEndBar();
             ep = 1023;
             sb = std::min(sb, eb);
@@ -427,9 +495,9 @@ void CBeam::DrawShape()
         int32_t x1 = 0;
         int32_t x2 = 0;
         if (stems.empty() || IsTremolo()) {
-            x1 = bar->SpanPosToX(endBar, sb * 1024 + sp, LoadI16(seg + BeamSegment::kStartX)) +
+            x1 = bar->SpanPosToX(startBar, sb * 1024 + sp, LoadI16(seg + BeamSegment::kStartX)) - shift +
                  ((f & BeamSegment::kFirstUp) ? m.head : 0);
-            x2 = bar->SpanPosToX(endBar, eb * 1024 + ep, LoadI16(seg + BeamSegment::kEndX)) +
+            x2 = bar->SpanPosToX(startBar, eb * 1024 + ep, LoadI16(seg + BeamSegment::kEndX)) - shift +
                  ((f & BeamSegment::kLastUp) ? m.head - m.stem : 0);
         } else {
             x1 = FindStemX(stems, sb, static_cast<uint16_t>(sp));
@@ -461,7 +529,17 @@ void CBeam::DrawShape()
                          (f & BeamSegment::kLastUp) != 0);
         if (LoadU8(seg + BeamSegment::kTuplet) != 0 && !hidden) {
             const int32_t mx = (p1.x + p2.x) / 2;
-            DrawTupletNumber(LoadU8(seg + BeamSegment::kTuplet), firstUp, mx, (p1.y + p2.y) / 2);
+            int32_t my = (p1.y + p2.y) / 2;
+            if (f & BeamSegment::kFarSide) {
+                // Past the near-side beams that lie between the far-side one and the notes.
+                const int32_t past = (NearLevelAt(i) - 1) * m.spacing;
+                my += firstUp ? past : -past;
+            } else {
+                // The number stands outside the beams: measured from the secondary beam it would sit on the
+                // primary, which lies between the secondary and the number.
+                my = LineYAt(start, end, mx);
+            }
+            DrawTupletNumber(LoadU8(seg + BeamSegment::kTuplet), (f & BeamSegment::kFirstUp) != 0, mx, my);
         }
     }
     const DrawFlags& flags = GetDrawFlags();
@@ -577,12 +655,27 @@ void CBeam::EndDrag(CDragState* state)
     const int16_t el = StaffAtOffset(GetEndStaffOffset())->YToStaffPosOffset(end.y, &fine);
     SetEndLine(el);
     SetEndFine(fine);
-    if (CTrkBar* trkBar = Current().trkBar) {
-        for (CBarItem* item : trkBar->LiveItems()) {
-            if (CoversNote(item, 0)) {
+    CTrkBar* trkBar = Current().trkBar;
+    if (trkBar == nullptr) {
+        return;
+    }
+    // Notes in later measures, on this system or the next, hang on the beam as well: each is repainted where it
+    // lies, and the beam on every system it reaches.
+    for (int bar = 0; bar <= GetEndBar(); ++bar) {
+        CTrkBar* tb = bar == 0 ? trkBar : trkBar->GetLaterTrkBar(bar);
+        if (tb == nullptr) {
+            break;
+        }
+        CContextScope scope;
+        tb->SetContext();
+        for (CBarItem* item : tb->LiveItems()) {
+            if (CoversNote(item, bar)) {
                 item->Invalidate();
             }
         }
+    }
+    if (GetEndBar() != 0) {
+        Invalidate();
     }
 }
 
@@ -604,7 +697,7 @@ void CBeam::MoveBy(int16_t dx, int16_t dy)
         const CStaff* staff = StaffAtOffset(GetStartStaffOffset());
         if (staff != nullptr) {
             const int16_t old = GetStartFine();
-            const int16_t moved = staff->NextPixelOffset(old, dy > 0 ? 1 : -1);
+            const int16_t moved = staff->NextPixelOffset(old, dy > 0 ? -1 : 1);
             SetStartFine(moved);
             SetEndFine(GetEndFine() + (moved - old));
         }

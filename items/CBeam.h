@@ -58,7 +58,7 @@ public:
     void DragMove(CDragState* state) override;
     void EndDrag(CDragState* state) override;
     // Nudge: a tremolo beam's secondary segments narrow or widen by a pixel at each end (dx); the line moves to
-    // the next offset whose y differs (dy), both ends alike.
+    // the next offset whose y differs (dy, positive upward as for every item's nudge), both ends alike.
     void MoveBy(int16_t dx, int16_t dy) override;
 
     /// Operations of the bar item
@@ -100,6 +100,7 @@ public:
         bool hasStem { false };
         int place { 1 }; // 0 first, 1 inner, 2 last
         int farLevels { 0 };
+        bool elsewhere { false }; // the note lies on another system than the one drawn
     };
     // The stem table for drawing (empty when the notes keep their own stems).
     std::vector<Stem> PrepareStems(CPoint start, CPoint end);
@@ -117,6 +118,12 @@ private:
     // The end points and the stem table, measured once more when the stem pass turned an end's direction.
     std::vector<Stem> SettleEnds(CPoint* start, CPoint* end);
     int32_t LineYAt(CPoint start, CPoint end, int32_t x) const;
+    // The head width of a note the beam covers: its own size on its own staff.
+    int NoteHeadWidth(CRawNote* note, const Metrics& m);
+    // How far the system drawn lies along the beam's row from the beam's own system.
+    int32_t RowShiftHere() const;
+    // The highest level of the near-side segments covering a segment's start.
+    int NearLevelAt(int segment);
     void DrawTupletNumber(int number, bool firstUp, int32_t x, int32_t y);
     static int32_t FindStemX(const std::vector<Stem>& stems, int bar, uint16_t pos);
 };

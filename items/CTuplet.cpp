@@ -116,7 +116,6 @@ int CTuplet::GetPoints(POINT* points)
     points[0] = POINT { p1.x, p1.y + h };
     points[3] = POINT { p2.x, p2.y + h };
     const int32_t nx = (p1.x + p2.x) / 2 + UnitsToPixels(LoadI16(Rec() + TupletRecord::kNumberX));
-    int32_t ny = InterpolateY(p1.x, p1.y, p2.x, p2.y, nx);
     const bool curve = !(GetStyle() & kBracket) && (GetStyle() & kCurve);
     if (curve) {
         const int32_t quarter = (p2.x - p1.x) / 4;
@@ -124,6 +123,10 @@ int CTuplet::GetPoints(POINT* points)
         p2.x -= quarter;
         p1.y -= h;
         p2.y -= h;
+    }
+    // The number is placed from the line it stands on: a curve's control points, which lie beyond its apex.
+    int32_t ny = p1.x != p2.x ? InterpolateY(p1.x, p1.y, p2.x, p2.y, nx) : p1.y;
+    if (curve) {
         ny += UnitsToPixels(height >= 0 ? 60 : -60);
     }
     ny += UnitsToPixels(LoadI16(Rec() + TupletRecord::kNumberY) + 75);
@@ -157,7 +160,8 @@ void CTuplet::DrawCurve(const POINT* p, int count)
     if ((style & kBlanked) && !GetDrawFlags().dragFeedback) {
         const int32_t half = (artist->GetTextWidth(text) + 3 * space / 4) / 2;
         const RECT r { p[4].x - half, p[4].y - space - thick, p[4].x + half, p[4].y + thick };
-        artist->FillRectBkHighlight(r);
+        // The page's background, as behind a text: the highlight fill would show as a coloured box.
+        artist->FillRect(r);
     }
     artist->DrawTextCentered(p[4].x - thick, p[4].y, text);
     if (style & kRatio) {
@@ -171,7 +175,7 @@ void CTuplet::GetRect(CRect* rect)
 {
     POINT p[5];
     const int n = GetPoints(p);
-    CRect r = RectThrough(p, 4);
+    CRect r = RectThrough(p, n);
     if (GetFirstNumber() != 0 && n == 5) {
         const CStaff* staff = Current().staff;
         const int32_t space = staff != nullptr ? staff->HalfSpacesToPixels(2) : 8;
@@ -281,15 +285,16 @@ void CTuplet::Flip(int16_t how)
             }
         }
     }
+    // With fewer than two notes there is no line to lay the tuplet along: it stays as it is.
+    if (lines.size() < 2) {
+        return;
+    }
     if (flipping) {
         auto negate = [this](int offset) { StoreI16(Rec() + offset, static_cast<int16_t>(-LoadI16(Rec() + offset))); };
         negate(TupletRecord::kHeight);
         negate(TupletRecord::kNumberY);
         negate(SpannerRecord::kStartY);
         negate(SpannerRecord::kEndY);
-    }
-    if (lines.size() < 2) {
-        return;
     }
     int16_t start = lines.front();
     int16_t end = lines.back();

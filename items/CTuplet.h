@@ -29,6 +29,8 @@ public:
     CTuplet();
     // The bracket height's sign is the tuplet's direction.
     BOOL IsUpward() override { return LoadI16(Rec() + TupletRecord::kHeight) >= 0; }
+    // A tuplet belongs to its members' times: a drag changes only its offsets.
+    BOOL CanMoveInTime() override { return FALSE; }
     BYTE GetFirstNumber() const { return LoadU8(Rec() + TupletRecord::kFirstNumber); }
     BYTE GetSecondNumber() const { return LoadU8(Rec() + TupletRecord::kSecondNumber); }
     BYTE GetStyle() const { return LoadU8(Rec() + TupletRecord::kStyle); }

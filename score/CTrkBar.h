@@ -206,8 +206,8 @@ public:
     CBarItem* RegroupBeam(CBarItem* beam);
     // Lays out again every beam marked for regrouping and clears the beamed flag of notes no beam covers.
     void UpdateMarkedItems();
-    // Beams one voice by the meter from its start to its end.
-    bool AutoBeamVoice(BYTE voice);
+    // Beams one voice by the meter from a time (ticks) to the measure's end.
+    bool AutoBeamVoice(BYTE voice, int32_t from = 0);
     // Makes a tuplet item from a template and marks the voice's notes and rests in its range as its bracketed
     // members with its numbers; false when the record cannot be inserted.
     bool AddTuplet(const struct TupletTemplate& t);

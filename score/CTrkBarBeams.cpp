@@ -38,6 +38,7 @@ CBarItem* CTrkBar::FindBeam(CBarItem* note, int16_t* barsBack)
                 if (barsBack != nullptr) {
                     *barsBack = static_cast<int16_t>(back);
                 }
+                Current().foundTrkBar = tb;
                 return beam;
             }
         }
@@ -91,13 +92,13 @@ void CTrkBar::UpdateMarkedItems()
     }
 }
 
-bool CTrkBar::AutoBeamVoice(BYTE voice)
+bool CTrkBar::AutoBeamVoice(BYTE voice, int32_t from)
 {
     CContextScope scope;
     SetContext();
     BeamEngine& engine = GetBeamEngine();
     engine.Begin(this, true, 0);
-    return engine.GroupRange(voice, 0, 32767);
+    return engine.GroupRange(voice, from, 32767);
 }
 
 namespace {

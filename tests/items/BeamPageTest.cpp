@@ -1,6 +1,7 @@
 // A page of beams and tuplets drawn with the music font and written to PNG and PDF in the build folder: beams by
-// the meter in 4/4 and 6/8, a cross-staff beam, a feathered beam, a tremolo beam, and tuplets with a bracket and
-// with the number only.
+// the meter in 4/4 and 6/8, cross-staff beams (one with a far-side secondary), a feathered beam, a tremolo beam, a
+// beam over a system break, and tuplets with a bracket, with a blanked-in curve, with the number only and on
+// secondary beams.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -64,14 +65,37 @@ CBeam* FirstBeam(CTrkBar* trkBar)
     return nullptr;
 }
 
-// Beams the notes of a track measure under one manual beam (fixed beam count for a tremolo).
-bool BeamAll(CTrkBar* trkBar, int fixedBeams)
+// Beams the notes of a track measure under one manual beam (fixed beam count for a tremolo); with a count, only
+// that many of its first notes.
+bool BeamAll(CTrkBar* trkBar, int fixedBeams, size_t count = 256)
 {
     trkBar->SetContext();
     BeamEngine& engine = GetBeamEngine();
     engine.Begin(trkBar, false, fixedBeams);
     for (CBarItem* note : NotesOf(trkBar)) {
+        if (count-- == 0) {
+            break;
+        }
         engine.AddNote(note, trkBar);
+    }
+    return engine.MakeBeams(false);
+}
+
+// One manual beam from the notes of a track measure after the first `skip` into every note of the next measure.
+bool BeamOverTheBarline(CTrkBar* trkBar, CTrkBar* next, size_t skip)
+{
+    trkBar->SetContext();
+    BeamEngine& engine = GetBeamEngine();
+    engine.Begin(trkBar, false, 0);
+    for (CBarItem* note : NotesOf(trkBar)) {
+        if (skip > 0) {
+            --skip;
+            continue;
+        }
+        engine.AddNote(note, trkBar);
+    }
+    for (CBarItem* note : NotesOf(next)) {
+        engine.AddNote(note, next);
     }
     return engine.MakeBeams(false);
 }
@@ -105,7 +129,7 @@ std::unique_ptr<CVesDoc> MakeBeamPage()
     auto doc = std::make_unique<CVesDoc>();
     doc->GetEngraving().Set(EngravingRecord::kBarsPerSystem, 2);
     CScore& score = *doc->GetScore();
-    if (!score.BuildStructure(4, 2)) {
+    if (!score.BuildStructure(6, 2)) {
         return nullptr;
     }
     // 4/4: eight eighths by the meter; below, eighth, two sixteenths, eighth, and a dotted rhythm.
@@ -144,21 +168,41 @@ std::unique_ptr<CVesDoc> MakeBeamPage()
     fixture::AddTrackItems(score, 0, 3, { N(0, 100, 2, -1), N(960, 600, 2, 1) });
     fixture::AddTrackItems(score, 1, 3,
                            { N(0, 100, 5, 3), N(120, 230, 5, 2), N(240, 360, 5, 1), N(360, 490, 5, 0),
-                             N(480, 620, 5, -1), N(600, 750, 5, -2) });
+                             N(480, 620, 5, -1), N(600, 750, 5, -2), N(1440, 870, 4, 1), N(1680, 960, 4, 2) });
+    // Two eighths of the next system under the beam from the measure before; sixteenths between the staves, whose
+    // turned stems put the secondary beam on the far side.
+    fixture::AddTrackItems(score, 1, 4, { N(0, 80, 4, 3), N(240, 220, 4, 4) });
+    fixture::AddTrackItems(score, 0, 4,
+                           { N(960, 560, 5, -3), N(1080, 660, 5, -1), N(1200, 760, 5, 3, 1), N(1320, 860, 5, 1, 1) });
+    // Two bracketed triplets of sixteenths numbered on their secondary beams; a quarter triplet under a curve with
+    // its number blanked in.
+    {
+        std::vector<fixture::Bytes> notes;
+        const int lines[] = { -2, -1, 0, 1, 0, -1 };
+        for (int i = 0; i < 6; ++i) {
+            notes.push_back(N(i * 80, 60 + i * 75, 5, lines[i], 0, 3));
+        }
+        fixture::AddTrackItems(score, 0, 5, notes);
+        fixture::AddTrackItems(score, 1, 5,
+                               { N(960, 560, 3, 1, 0, 3), N(1280, 720, 3, 2, 0, 3), N(1600, 880, 3, 3, 0, 3) });
+    }
     // The eighth triplet carries a bracket; the quarter triplet shows its number only.
-    if (!AddTuplet(score, 1, 1, 0, 60, 340, 3, 3, 2) || !AddTuplet(score, 1, 1, 720, 560, 940, 0, 3, 2)) {
+    if (!AddTuplet(score, 1, 1, 0, 60, 340, 3, 3, 2) || !AddTuplet(score, 1, 1, 720, 560, 940, 0, 3, 2) ||
+        !AddTuplet(score, 1, 5, 960, 560, 880, 2, 3, 2)) {
         return nullptr;
     }
 
     for (int track = 0; track < 2; ++track) {
-        for (int bar = 0; bar < 2; ++bar) {
+        for (int bar : { 0, 1, 5 }) {
             if (!score.GetTrackBar(track, bar)->AutoBeamVoice(0)) {
                 return nullptr;
             }
         }
     }
-    if (!BeamAll(score.GetTrackBar(0, 2), 0) || !BeamAll(score.GetTrackBar(1, 3), 0) ||
-        !BeamAll(score.GetTrackBar(0, 3), 3)) {
+    if (!BeamAll(score.GetTrackBar(0, 2), 0) || !BeamAll(score.GetTrackBar(1, 3), 0, 6) ||
+        !BeamAll(score.GetTrackBar(0, 3), 3) ||
+        !BeamOverTheBarline(score.GetTrackBar(1, 3), score.GetTrackBar(1, 4), 6) ||
+        !BeamAll(score.GetTrackBar(0, 4), 0)) {
         return nullptr;
     }
     CTrkBar* feathered = score.GetTrackBar(1, 3);

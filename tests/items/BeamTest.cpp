@@ -2,7 +2,9 @@
 // drawing through the recording artist, drags, the stored record's checks and tuplet items.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstring>
+#include <string>
 #include <vector>
 
 #include "edit/CDragState.h"
@@ -11,10 +13,12 @@
 #include "items/CBeam.h"
 #include "items/CNote.h"
 #include "items/CTuplet.h"
+#include "score/CTrack.h"
 #include "score/ItemFactory.h"
 #include "score/ItemList.h"
 #include "score/MeterRecord.h"
 #include "tests/items/NoteItemsOnStaff.h"
+#include "tests/support/RepaintRecorder.h"
 
 namespace {
 
@@ -152,6 +156,19 @@ TEST_F(Beams, CalcLineCases)
     }
 }
 
+TEST_F(Beams, AFlatBeamLiesClearOfTheHighestNoteAndIsFineTuned)
+{
+    CTrack* track = Score().GetTrack(0);
+    track->SetDisplayFlags(static_cast<BYTE>(track->GetDisplayFlags() | TrackRecord::kFlatBeams));
+    AutoBeam({ N(0, 4, -6), N(240, 4, -4), N(480, 4, -2) });
+    CBeam* beam = BeamsIn().at(0);
+    // Half a stem (7 steps) above the highest note, on a space: like any beam there it sits 30 lower.
+    EXPECT_EQ(beam->GetStartLine(), 5);
+    EXPECT_EQ(beam->GetEndLine(), 5);
+    EXPECT_EQ(beam->GetStartFine(), 30);
+    EXPECT_EQ(beam->GetEndFine(), 30);
+}
+
 TEST_F(Beams, TwoVoicesKeepTheFirstNotesStem)
 {
     // Low notes would take up stems; with a second voice the first note's down stem stands.
@@ -207,6 +224,20 @@ TEST_F(Beams, EightEighthsInFourFourMakeTwoBeamsOfFour)
     }
 }
 
+TEST_F(Beams, BeamingAVoiceFromATimeLeavesTheNotesBeforeIt)
+{
+    std::vector<fixture::Bytes> notes;
+    for (int i = 0; i < 8; ++i) {
+        notes.push_back(N(i * 240, 4));
+    }
+    fixture::AddTrackItems(Score(), 0, 0, notes);
+    ASSERT_TRUE(TrkBar()->AutoBeamVoice(0, 960));
+    const std::vector<CBeam*> beams = BeamsIn();
+    ASSERT_EQ(beams.size(), 1u);
+    EXPECT_EQ(beams[0]->GetPos(), 480);
+    EXPECT_FALSE(static_cast<CNote*>(NotesIn()[3])->IsBeamed());
+}
+
 TEST_F(Beams, GroupsAndSegmentsByValue)
 {
     struct Case {
@@ -249,6 +280,146 @@ TEST_F(Beams, GroupsAndSegmentsByValue)
     }
 }
 
+// The stored form of a beam record in hex, its header and each segment in groups of 16 bytes.
+std::string StoredHex(CBeam* beam)
+{
+    std::vector<BYTE> bytes(beam->Rec(), beam->Rec() + beam->GetSize() - ItemRecord::kObjectWord);
+    StoreI16(bytes.data() + ItemRecord::kSize, static_cast<int16_t>(bytes.size()));
+    std::string out;
+    char digits[4];
+    for (size_t i = 0; i < bytes.size(); ++i) {
+        std::snprintf(digits, sizeof digits, "%02X", bytes[i]);
+        out += (i == 0 ? "" : i % 16 == 0 ? " | " : " ") + std::string(digits);
+    }
+    return out;
+}
+
+// Every byte of the records the grouping stores. Header: size, type 16, size percent, state, item flags, time,
+// position, beam flags (01 automatic), staff byte, segment count, reserved, start and end line. A segment: flags
+// (level in bits 5-7, 01 hook, 02 to the left, 04 and 08 stems up at its ends, 10 far side), tuplet number, start and
+// end measure offset, start and end position, x and y adjustments (the primary's y: the line's fine offsets).
+// Notes on the space below the middle line take up stems; the beam lies a stem's half length (7 steps) above.
+TEST_F(Beams, GroupedBeamRecordsByteForByte)
+{
+    struct Case {
+        const char* name;
+        std::vector<fixture::Bytes> notes;
+        std::vector<std::string> beams;
+        bool sixEight { false };
+    };
+    std::vector<fixture::Bytes> eighths;
+    for (int i = 0; i < 8; ++i) {
+        eighths.push_back(N(i * 240, 4));
+    }
+    std::vector<fixture::Bytes> sextuplet;
+    for (int i = 0; i < 6; ++i) {
+        sextuplet.push_back(N(i * 80, 5, -3, 0, 6));
+    }
+    const Case cases[] = {
+        { "4/4: eight eighths make two beams of four",
+          eighths,
+          { "20 00 10 00 00 00 00 00 00 00 01 00 01 00 04 04 | 2C 00 00 00 00 00 68 01 00 00 00 00 00 00 00 00",
+            "20 00 10 00 00 00 C0 03 E0 01 01 00 01 00 04 04 | 2C 00 00 00 E0 01 48 03 00 00 00 00 00 00 00 00" } },
+        { "eighth, two sixteenths, eighth: the first three",
+          { N(0, 4), N(240, 5), N(360, 5), N(480, 4) },
+          { "30 00 10 00 00 00 00 00 00 00 01 00 02 00 04 04 | 2C 00 00 00 00 00 B4 00 00 00 00 00 00 00 00 00 | "
+            "4C 00 00 00 78 00 B4 00 00 00 00 00 00 00 00 00" } },
+        { "dotted eighth, sixteenth: hook to the left",
+          { N(0, 4, -3, 1), N(360, 5) },
+          { "30 00 10 00 00 00 00 00 00 00 01 00 02 00 04 04 | 2C 00 00 00 00 00 B4 00 00 00 00 00 00 00 00 00 | "
+            "4F 00 00 00 B4 00 B4 00 00 00 00 00 00 00 00 00" } },
+        { "sixteenth, dotted eighth: hook to the right",
+          { N(0, 5), N(120, 4, -3, 1) },
+          { "30 00 10 00 00 00 00 00 00 00 01 00 02 00 04 04 | 2C 00 00 00 00 00 3C 00 00 00 00 00 00 00 00 00 | "
+            "4D 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00" } },
+        { "bracketed sextuplet: one secondary group with the number",
+          sextuplet,
+          { "30 00 10 00 00 00 00 00 00 00 01 00 02 00 04 04 | 2C 00 00 00 00 00 C8 00 00 00 00 00 00 00 00 00 | "
+            "4C 06 00 00 00 00 C8 00 00 00 00 00 00 00 00 00" } },
+        { "two sixteenth triplets: a secondary group each, numbered",
+          { N(0, 5, -3, 0, 3), N(80, 5, -3, 0, 3), N(160, 5, -3, 0, 3), N(240, 5, -3, 0, 3), N(320, 5, -3, 0, 3),
+            N(400, 5, -3, 0, 3) },
+          { "40 00 10 00 00 00 00 00 00 00 01 00 03 00 04 04 | 2C 00 00 00 00 00 C8 00 00 00 00 00 00 00 00 00 | "
+            "4C 03 00 00 00 00 50 00 00 00 00 00 00 00 00 00 | 4C 03 00 00 78 00 C8 00 00 00 00 00 00 00 00 00" } },
+        { "trailing rests cut off",
+          { N(0, 4), N(240, 4), R(480, 4), R(720, 4) },
+          { "20 00 10 00 00 00 00 00 00 00 01 00 01 00 04 04 | 2C 00 00 00 00 00 78 00 00 00 00 00 00 00 00 00" } },
+        { "6/8: two beams of three",
+          { N(0, 4), N(240, 4), N(480, 4), N(720, 4), N(960, 4), N(1200, 4) },
+          { "20 00 10 00 00 00 00 00 00 00 01 00 01 00 04 04 | 2C 00 00 00 00 00 F0 00 00 00 00 00 00 00 00 00",
+            "20 00 10 00 00 00 D0 02 68 01 01 00 01 00 04 04 | 2C 00 00 00 68 01 58 02 00 00 00 00 00 00 00 00" },
+          true },
+        // Ends 1 and 7 are held to one space apart (5 and 7); odd lines with stems up sit 30 lower.
+        { "rising by thirds: slope held to one space",
+          { N(0, 4, -6), N(240, 4, -4), N(480, 4, -2), N(720, 4, 0) },
+          { "20 00 10 00 00 00 00 00 00 00 01 00 01 00 05 07 | 2C 00 00 00 00 00 68 01 00 00 00 00 1E 00 1E 00" } },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SetUp();
+        if (c.sixEight) {
+            Score().GetBar(0)->SetMeter(6, 8);
+            StoreU8(Score().GetBar(0)->Meter() + MeterRecord::kGroups, 3);
+            StoreU8(Score().GetBar(0)->Meter() + MeterRecord::kGroups + 1, 3);
+        }
+        AutoBeam(c.notes);
+        const std::vector<CBeam*> beams = BeamsIn();
+        ASSERT_EQ(beams.size(), c.beams.size());
+        for (size_t b = 0; b < beams.size(); ++b) {
+            EXPECT_EQ(StoredHex(beams[b]), c.beams[b]) << "beam " << b;
+        }
+        TearDown();
+    }
+}
+
+// A tuplet's number goes on the beam once: over an open tuplet on the primary, over a bracketed one on its first
+// secondary beam, and over a bracketed one whose tuplet item has an end at the group on neither.
+TEST_F(Beams, TheTupletNumberStandsOnOneBeam)
+{
+    struct Case {
+        const char* name;
+        bool bracketed;
+        bool tupletItem;
+        int primary;
+        int secondary;
+    };
+    for (const Case c : { Case { "open", false, false, 6, 0 }, Case { "bracketed", true, false, 0, 6 },
+                          Case { "bracketed with its item", true, true, 0, 0 } }) {
+        SCOPED_TRACE(c.name);
+        SetUp();
+        std::vector<fixture::Bytes> notes;
+        for (int i = 0; i < 6; ++i) {
+            notes.push_back(N(i * 80, 5, -3, 0, 6));
+        }
+        fixture::AddTrackItems(Score(), 0, 0, notes);
+        for (CBarItem* n : NotesIn()) {
+            BYTE* shape = n->Rec() + NoteRecord::kShape;
+            StoreU8(shape, c.bracketed ? (*shape | NoteRecord::kInTuplet) : (*shape & ~NoteRecord::kInTuplet));
+        }
+        if (c.tupletItem) {
+            TupletTemplate t;
+            t.first = 6;
+            t.second = 4;
+            t.startPos = 0;
+            t.endPos = 200;
+            TrkBar()->SetContext();
+            ASSERT_TRUE(TrkBar()->AddTuplet(t));
+        }
+        BeamEngine& engine = GetBeamEngine();
+        TrkBar()->SetContext();
+        engine.Begin(TrkBar(), true, 0);
+        for (CBarItem* n : NotesIn()) {
+            engine.AddNote(n, TrkBar());
+        }
+        ASSERT_TRUE(engine.MakeBeams(false));
+        CBeam* beam = BeamsIn().at(0);
+        ASSERT_EQ(beam->SegmentsInRecord(), 2);
+        EXPECT_EQ(beam->Segment(0)[BeamSegment::kTuplet], c.primary);
+        EXPECT_EQ(beam->Segment(1)[BeamSegment::kTuplet], c.secondary);
+        TearDown();
+    }
+}
+
 TEST_F(Beams, SixEightMakesTwoBeamsOfThree)
 {
     Score().GetBar(0)->SetMeter(6, 8);
@@ -276,32 +447,65 @@ TEST_F(Beams, AMeterWithoutGroupSizesStillGrids)
     EXPECT_EQ(engine.GetGrid().groupEnd, 1920);
 }
 
-TEST_F(Beams, ANoteAgainstTheBeamPutsItsSecondaryOnTheFarSide)
+// A beam laid along the middle line between low and high notes turns the high ones' stems down, against the first
+// note's. Where such a note stands at the run's end, or a run after the beam's start holds more than one of them,
+// the secondary beam goes to the far side of the primary; each note's far count is the number of beam levels its
+// stem reaches past the primary.
+TEST_F(Beams, NotesAgainstTheBeamPutItsSecondaryOnTheFarSide)
 {
-    // Sixteenths low and one high: a beam laid between them turns the last stem against the others.
-    fixture::AddTrackItems(Score(), 0, 0, { N(0, 5, -8), N(120, 5, -8), N(240, 5, -8), N(360, 5, 9) });
-    BeamEngine& engine = GetBeamEngine();
-    TrkBar()->SetContext();
-    engine.Begin(TrkBar(), false, 0);
-    for (CBarItem* n : NotesIn()) {
-        engine.AddNote(n, TrkBar());
+    struct Case {
+        const char* name;
+        std::vector<fixture::Bytes> notes;
+        std::string record;
+        std::vector<int> farCounts;
+    };
+    const Case cases[] = {
+        // The with-the-beam stems reach up to the far beam; the last note's down stem passes it to the primary.
+        { "the last note against",
+          { N(0, 5, -8), N(120, 5, -8), N(240, 5, -8), N(360, 5, 9) },
+          "30 00 10 00 00 00 00 00 00 00 00 00 02 00 01 01 | 24 00 00 00 00 00 B4 00 00 00 00 00 00 00 00 00 | "
+          "54 00 00 00 00 00 B4 00 00 00 00 00 00 00 00 00",
+          { 1, 1, 1, 0 } },
+        // Two inner sixteenths against the eighths around them: their stems end at the primary.
+        { "an inner run of two against",
+          { N(0, 4, -8), N(240, 5, 9), N(360, 5, 9), N(480, 4, -8) },
+          "30 00 10 00 00 00 00 00 00 00 00 00 02 00 01 01 | 2C 00 00 00 00 00 F0 00 00 00 00 00 00 00 00 00 | "
+          "50 00 00 00 78 00 B4 00 00 00 00 00 00 00 00 00",
+          { 0, 0, 0, 0 } },
+        // One inner note against: the secondary stays on the near side and that stem reaches one level past.
+        { "one inner note against",
+          { N(0, 5, -8), N(120, 5, 9), N(240, 5, -8), N(360, 5, -8) },
+          "30 00 10 00 00 00 00 00 00 00 00 00 02 00 01 01 | 2C 00 00 00 00 00 B4 00 00 00 00 00 00 00 00 00 | "
+          "4C 00 00 00 00 00 B4 00 00 00 00 00 00 00 00 00",
+          { 0, 1, 0, 0 } },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SetUp();
+        fixture::AddTrackItems(Score(), 0, 0, c.notes);
+        BeamEngine& engine = GetBeamEngine();
+        TrkBar()->SetContext();
+        engine.Begin(TrkBar(), false, 0);
+        for (CBarItem* n : NotesIn()) {
+            engine.AddNote(n, TrkBar());
+        }
+        ASSERT_TRUE(engine.MakeBeams(false));
+        CBeam* beam = BeamsIn().at(0);
+        beam->SetStartLine(1);
+        beam->SetEndLine(1);
+        beam->SetStartFine(0);
+        beam->SetEndFine(0);
+        TrkBar()->SetContext();
+        beam = engine.LayoutBeam(beam, 0);
+        ASSERT_NE(beam, nullptr);
+        EXPECT_EQ(StoredHex(beam), c.record);
+        const std::vector<CBarItem*> notes = NotesIn();
+        ASSERT_EQ(notes.size(), c.farCounts.size());
+        for (size_t i = 0; i < notes.size(); ++i) {
+            EXPECT_EQ((static_cast<CNote*>(notes[i])->GetNoteFlags() >> 3) & 7, c.farCounts[i]) << "note " << i;
+        }
+        TearDown();
     }
-    ASSERT_TRUE(engine.MakeBeams(false));
-    CBeam* beam = BeamsIn().at(0);
-    beam->SetStartLine(1);
-    beam->SetEndLine(1);
-    beam->SetStartFine(0);
-    beam->SetEndFine(0);
-    TrkBar()->SetContext();
-    beam = engine.LayoutBeam(beam, 0);
-    ASSERT_NE(beam, nullptr);
-    const std::vector<CBarItem*> notes = NotesIn();
-    EXPECT_TRUE(static_cast<CNote*>(notes.front())->IsStemUp());
-    EXPECT_FALSE(static_cast<CNote*>(notes.back())->IsStemUp());
-    const std::vector<Seg> segs = Segments(beam);
-    ASSERT_GE(segs.size(), 2u);
-    EXPECT_TRUE(segs[1].far);
-    EXPECT_FALSE(segs[0].far);
 }
 
 TEST_F(Beams, DeletingABeamClearsItsNotesAcrossMeasures)
@@ -436,6 +640,53 @@ TEST_F(Beams, AMixedBeatGroupIsRegroupedFromTheStartsBeat)
     EXPECT_FALSE(beams[0]->GetBeamFlags() & BeamRecord::kAutomatic);
     EXPECT_EQ(beams[1]->GetPos(), 240);
     EXPECT_TRUE(beams[1]->GetBeamFlags() & BeamRecord::kAutomatic);
+}
+
+TEST_F(Beams, ARestLeftAloneKeepsItsBeam)
+{
+    fixture::AddTrackItems(Score(), 0, 0, { N(0, 4), R(240, 4) });
+    BeamEngine& engine = GetBeamEngine();
+    TrkBar()->SetContext();
+    engine.Begin(TrkBar(), false, 0);
+    for (CBarItem* n : NotesIn()) {
+        engine.AddNote(n, TrkBar());
+    }
+    ASSERT_TRUE(engine.MakeBeams(false));
+    CBeam* beam = BeamsIn().at(0);
+    const std::string before = StoredHex(beam);
+    NotesIn()[0]->SetFlags(NotesIn()[0]->GetFlags() | BarItemRecord::kRemoved);
+    TrkBar()->SetContext();
+    EXPECT_EQ(engine.LayoutBeam(beam, 3), beam);
+    EXPECT_FALSE(beam->IsRemoved());
+    EXPECT_EQ(StoredHex(beam), before);
+}
+
+TEST_F(Beams, ARangeCutsABeamFromBeforeWhereItRunsOverAnUnbeamedNote)
+{
+    // One beam from the end of the first measure over four eighths of the second, the second of which was entered
+    // since and is not beamed. Regrouping the second measure's first half ends that beam with its own measure.
+    fixture::AddTrackItems(Score(), 0, 0, { N(1440, 4), N(1680, 4) });
+    fixture::AddTrackItems(Score(), 0, 1, { N(0, 4), N(240, 4), N(480, 4), N(720, 4) });
+    BeamEngine& engine = GetBeamEngine();
+    TrkBar(0)->SetContext();
+    engine.Begin(TrkBar(0), false, 0);
+    for (int bar = 0; bar < 2; ++bar) {
+        for (CBarItem* n : NotesIn(bar)) {
+            engine.AddNote(n, TrkBar(bar));
+        }
+    }
+    ASSERT_TRUE(engine.MakeBeams(false));
+    static_cast<CNote*>(NotesIn(1)[1])->SetBeamed(FALSE);
+    TrkBar(1)->SetContext();
+    engine.Begin(TrkBar(1), true, 0);
+    ASSERT_TRUE(engine.GroupRange(0, 0, 480));
+    CBeam* old = BeamsIn(0).at(0);
+    EXPECT_EQ(old->GetEndBar(), 0);
+    EXPECT_EQ(old->GetEndPos(), 840);
+    const std::vector<CBeam*> beams = BeamsIn(1);
+    ASSERT_EQ(beams.size(), 1u);
+    EXPECT_EQ(beams[0]->GetPos(), 0);
+    EXPECT_EQ(beams[0]->GetEndPos(), 240);
 }
 
 /// Tremolo and grace notes
@@ -612,6 +863,77 @@ TEST_F(Beams, ABeamPastTheLastMeasureEndsAtItsRightEdge)
     EXPECT_GE(end.x, X(1023, 3));
 }
 
+// A beam from the last measure of the first system into the first of the second: on the second system its row
+// comes in from the left, and the stem of the note there stands over that note.
+class BeamsOverASystemBreak : public Beams {
+protected:
+    CBeam* MakeBeam()
+    {
+        fixture::AddTrackItems(Score(), 0, 1, { N(1440, 4, -3), N(1680, 4, -3) });
+        fixture::AddTrackItems(Score(), 0, 2, { N(0, 4, -3) });
+        BeamEngine& engine = GetBeamEngine();
+        TrkBar(1)->SetContext();
+        engine.Begin(TrkBar(1), false, 0);
+        for (int bar = 1; bar < 3; ++bar) {
+            for (CBarItem* n : NotesIn(bar)) {
+                engine.AddNote(n, TrkBar(bar));
+            }
+        }
+        EXPECT_TRUE(engine.MakeBeams(false));
+        CBeam* beam = BeamsIn(1).at(0);
+        EXPECT_EQ(beam->GetEndBar(), 1);
+        TrkBar(1)->SetContext();
+        Current().artist = &m_artist;
+        return beam;
+    }
+};
+
+TEST_F(BeamsOverASystemBreak, TheLaterSystemShowsTheRowsEnd)
+{
+    CBeam* beam = MakeBeam();
+    ASSERT_NE(Score().GetBar(1)->GetLineIndex(), Score().GetBar(2)->GetLineIndex());
+    Draw(beam);
+    const auto beams = m_artist.CallsOf("DrawBeam");
+    ASSERT_EQ(beams.size(), 2u);
+    // Drawn on the second system the beam ends over the note of measure 3 and starts left of the system.
+    const int32_t noteX = X(0, 2);
+    const auto& later = beams[1].args;
+    EXPECT_GE(later[2], noteX);
+    EXPECT_LE(later[2], noteX + 20);
+    EXPECT_LT(later[0], Score().GetBar(2)->GetLeft());
+    // The later note's stem is drawn there, on its own system's staff.
+    const CStaff* lower = Score().GetLine(1)->GetStaff(0);
+    RECT staff;
+    lower->GetStaffRect(staff);
+    bool found = false;
+    for (const auto& call : m_artist.CallsOf("DrawStem")) {
+        if (call.args[0] >= noteX && call.args[0] <= noteX + 20 && call.args[1] > staff.top - 40 &&
+            call.args[1] < staff.bottom + 40) {
+            found = true;
+        }
+    }
+    EXPECT_TRUE(found);
+}
+
+TEST_F(BeamsOverASystemBreak, AFinishedDragRepaintsTheLaterSystem)
+{
+    CBeam* beam = MakeBeam();
+    RepaintRecorder repaints(*m_doc);
+    CDragState state;
+    state.moved = true;
+    beam->SetStartFine(beam->GetStartFine() - 60);
+    beam->EndDrag(&state);
+    const CStaff* lower = Score().GetLine(1)->GetStaff(0);
+    RECT staff;
+    lower->GetStaffRect(staff);
+    const POINT note { X(0, 2), lower->StaffPosToY(-3) };
+    bool repainted = false;
+    for (const RepaintRecorder::Area& area : repaints.Areas()) {
+        repainted = repainted || area.rect.PtInRect(note);
+    }
+    EXPECT_TRUE(repainted);
+}
+
 /// Drags
 
 TEST_F(Beams, TremoloEndDragNeverTurnsPositive)
@@ -672,12 +994,13 @@ TEST_F(Beams, NudgingMovesTheLineByAPixelAndNarrowsTremoloSegments)
     beam->GetEndPoints(&s0, &e0);
     const int startPos = LoadU16(beam->Segment(1) + BeamSegment::kStartPos);
     const int endPos = LoadU16(beam->Segment(1) + BeamSegment::kEndPos);
+    // A positive vertical step is upward, as a note's nudge raises it.
     beam->MoveBy(1, 1);
     CPoint s1;
     CPoint e1;
     beam->GetEndPoints(&s1, &e1);
-    EXPECT_EQ(s1.y, s0.y + 1);
-    EXPECT_EQ(e1.y, e0.y + 1);
+    EXPECT_EQ(s1.y, s0.y - 1);
+    EXPECT_EQ(e1.y, e0.y - 1);
     EXPECT_GT(LoadU16(beam->Segment(1) + BeamSegment::kStartPos), startPos);
     EXPECT_LT(LoadU16(beam->Segment(1) + BeamSegment::kEndPos), endPos);
     // The primary keeps its extent.
@@ -793,6 +1116,47 @@ TEST_F(Beams, ARatioDrawsItsColonAsTwoDots)
     EXPECT_EQ(m_artist.CallsOf("DrawLine").size(), 3u);
 }
 
+// A curve's number stands at its apex: blanked in, the blank covers the apex; otherwise it sits on top of it.
+TEST_F(Beams, ACurvedTupletsNumberStandsAtItsApex)
+{
+    for (const int style : { 1, 2 }) {
+        SCOPED_TRACE(style);
+        SetUp();
+        fixture::AddTrackItems(Score(), 0, 0, { N(0, 4), N(240, 4), N(480, 4) });
+        TrkBar()->SetContext();
+        alignas(8) BYTE buffer[64] {};
+        CTuplet* t = new (buffer) CTuplet;
+        TupletTemplate tpl;
+        tpl.style = static_cast<int16_t>(style);
+        tpl.endPos = 240;
+        tpl.startLine = 6;
+        tpl.endLine = 6;
+        t->InitTuplet(tpl);
+        fixture::Bytes record(buffer + ItemRecord::kObjectWord, buffer + t->GetSize());
+        StoreI16(record.data(), static_cast<int16_t>(t->GetSize() - ItemRecord::kObjectWord));
+        CBarItem* placed = Add(record);
+        ASSERT_NE(placed, nullptr);
+        Draw(placed);
+        const auto curves = m_artist.CallsOf("DrawCurve");
+        const auto texts = m_artist.CallsOf("DrawTextCentered");
+        ASSERT_EQ(curves.size(), 1u);
+        ASSERT_EQ(texts.size(), 1u);
+        // The apex of the curve through its end and control points lies three quarters of the way to the latter.
+        const auto& c = curves[0].args;
+        const int32_t apex = (c[1] + 3 * c[3] + 3 * c[5] + c[7]) / 8;
+        const int32_t textY = texts[0].args[1];
+        if (style == 2) {
+            const auto blanks = m_artist.CallsOf("FillRect");
+            ASSERT_EQ(blanks.size(), 1u);
+            EXPECT_LT(blanks[0].args[1], apex);
+            EXPECT_GT(blanks[0].args[3], apex);
+        } else {
+            EXPECT_NEAR(textY, apex, 2);
+        }
+        TearDown();
+    }
+}
+
 TEST_F(Beams, TupletsAreHitOnTheirLineOrByTheirHandles)
 {
     fixture::AddTrackItems(Score(), 0, 0, { N(0, 4), N(240, 4), N(480, 4) });
@@ -825,6 +1189,33 @@ TEST_F(Beams, TupletsAreHitOnTheirLineOrByTheirHandles)
     }
 }
 
+TEST_F(Beams, ADraggedTupletKeepsItsPlaceAndMovesByItsOffsets)
+{
+    fixture::AddTrackItems(Score(), 0, 0, { N(0, 4), N(240, 4), N(480, 4), N(960, 4) });
+    TupletTemplate tpl;
+    tpl.endPos = 240;
+    TrkBar()->SetContext();
+    ASSERT_TRUE(TrkBar()->AddTuplet(tpl));
+    CBarItem* tuplet = nullptr;
+    for (CBarItem* item : TrkBar()->LiveItems()) {
+        tuplet = item->GetType() == kTupletItem ? item : tuplet;
+    }
+    ASSERT_NE(tuplet, nullptr);
+    const int16_t startX = static_cast<CTuplet*>(tuplet)->GetStartX();
+    TrkBar()->SetContext();
+    Current().artist = &m_artist;
+    Current().handleHit = CTieType::kWholeItem;
+    CDragState state;
+    state.dx = 600;
+    state.moved = true;
+    tuplet->DragMove(&state);
+    tuplet->EndDrag(&state);
+    EXPECT_EQ(tuplet->GetPos(), 0);
+    EXPECT_EQ(tuplet->GetEndPos(), 240);
+    EXPECT_EQ(tuplet->GetTime(), 0);
+    EXPECT_EQ(static_cast<CTuplet*>(tuplet)->GetStartX(), startX + 600);
+}
+
 TEST_F(Beams, TupletBracketOnAStaffLineMovesIntoTheSpaceAndFlipsBack)
 {
     fixture::AddTrackItems(Score(), 0, 0,
@@ -848,6 +1239,13 @@ TEST_F(Beams, TupletBracketOnAStaffLineMovesIntoTheSpaceAndFlipsBack)
     // The notes attach on line 2, a staff line: the upward bracket moves into the space above it.
     EXPECT_EQ(start, 3);
     EXPECT_EQ(t->GetEndLine(), 3);
+
+    // Over a single note there is no line to lay it along: a flip leaves it as it is.
+    tpl.endPos = 0;
+    t->InitTuplet(tpl);
+    const fixture::Bytes single(buffer, buffer + t->GetSize());
+    t->Flip(0);
+    EXPECT_EQ(fixture::Bytes(buffer, buffer + t->GetSize()), single);
 }
 
 /// Notes and their beams
@@ -868,8 +1266,10 @@ TEST_F(Beams, NotesFindTheirBeamAndAttachBeyondIt)
     // The note in the next measure finds the beam one measure back.
     CNote* later = static_cast<CNote*>(NotesIn(1)[0]);
     int16_t back = -1;
+    Current().foundTrkBar = nullptr;
     EXPECT_EQ(TrkBar(1)->FindBeam(later, &back), beam);
     EXPECT_EQ(back, 1);
+    EXPECT_EQ(Current().foundTrkBar, TrkBar(0));
     // Up stems: one step above the beam's line at the note.
     TrkBar(0)->SetContext();
     CNote* first = static_cast<CNote*>(NotesIn(0)[0]);
