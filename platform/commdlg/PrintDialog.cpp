@@ -259,6 +259,16 @@ bool Acceptable(const PrintSetupChoice& c)
 
 } // namespace
 
+std::string PrinterNameOfDevNames(HGLOBAL devNames)
+{
+    return devNames ? NameAt(devNames, DevNamesRecord::kDeviceOffset) : std::string();
+}
+
+bool IsPdfPrinterName(const std::string& name)
+{
+    return name == kPdfPrinter;
+}
+
 std::vector<std::string> PrinterNames()
 {
     return { kPdfPrinter };
