@@ -31,6 +31,8 @@
 #include "platform/commdlg/FileDialog.h"
 #include "platform/commdlg/MessageBox.h"
 #include "platform/commdlg/PrintDialog.h"
+#include "platform/gdi/CDC.h"
+#include "platform/gdi/GdiObjects.h"
 #include "platform/registry/Registry.h"
 #include "platform/res/StringTable.h"
 #include "platform/shell/SingleInstance.h"
@@ -39,6 +41,7 @@
 #include "score/CScore.h"
 #include "score/CVesDoc.h"
 #include "score/CurrentContext.h"
+#include "score/StaffNameWidth.h"
 
 namespace {
 
@@ -118,6 +121,34 @@ std::string ProgramFolder()
     std::error_code error;
     const std::filesystem::path exe = std::filesystem::read_symlink("/proc/self/exe", error);
     return error ? std::string(".") : exe.parent_path().string();
+}
+
+// Text styles of the preferences the staff names are shown in.
+constexpr int kTrackNameStyle = 6;
+constexpr int kTrackAbbreviationStyle = 7;
+
+// A staff name's width in twips in its text style's font (12 points of the default face while the style holds no
+// font yet), measured at ten times the size so that the rounding of small sizes stays out of the layout.
+int32_t MeasureStaffNameTwips(const char* name, bool shortName)
+{
+    const size_t length = std::strlen(name);
+    if (length == 0)
+        return 0;
+    const FontSpec spec = GetPreferences().GetTextStyleFont(shortName ? kTrackAbbreviationStyle : kTrackNameStyle);
+    const int face = spec.face >= 0 ? spec.face : GetDefaultTextFont();
+    const int size = spec.size > 0 ? spec.size : 12;
+    CDC dc;
+    if (!dc.CreateIC("DISPLAY", nullptr, nullptr, nullptr))
+        return 0;
+    HFONT font = CreateAppFont(face >= 0 ? face : 0, size * 10, 0, spec.style);
+    if (font == nullptr)
+        return 0;
+    HGDIOBJ old = dc.SelectObject(font);
+    const CSize extent = dc.GetTextExtent(name, static_cast<int>(length));
+    dc.SelectObject(old);
+    DeleteObject(font);
+    // The drawing layer's fonts take a pixel for a point (a page at 100 % is drawn a pixel per point).
+    return static_cast<int32_t>(extent.cx) * 20 / 10;
 }
 
 } // namespace
@@ -247,6 +278,7 @@ BOOL CVesApp::InitDefaults()
     CreateAppFontTable();
     CollectAppFonts();
     InitDrawDefaults();
+    SetStaffNameMeasure(MeasureStaffNameTwips);
     m_artist = std::make_unique<CArtist>();
     m_previousArtist = Current().artist;
     Current().artist = m_artist.get();
@@ -503,6 +535,7 @@ void CVesApp::CleanUp()
         m_parts.DestroyAll();
         CloseMidiEngine();
         CTextTask::s_setStyleBarEditor = nullptr;
+        SetStaffNameMeasure(nullptr);
         if (Current().artist == m_artist.get())
             Current().artist = m_previousArtist;
         m_artist.reset();

@@ -271,7 +271,12 @@ bool IsPdfPrinterName(const std::string& name)
 
 std::vector<std::string> PrinterNames()
 {
-    return { kPdfPrinter };
+    // The PDF printer first, the default; then the system's printers.
+    std::vector<std::string> names { kPdfPrinter };
+    for (std::string& name : SystemPrinterNames())
+        if (name != kPdfPrinter)
+            names.push_back(std::move(name));
+    return names;
 }
 
 HGLOBAL MakeDevMode(const char* deviceName)
@@ -386,6 +391,8 @@ HDC CreatePrinterDCOfRecords(HGLOBAL devNames, HGLOBAL devMode)
         if (!made)
             return nullptr;
     }
+    if (device != kPdfPrinter)
+        return CreateSystemPrinterDC(device.c_str(), setup);
     return CreatePdfPrinterDC(PrintOutputPath().c_str(), setup);
 }
 

@@ -22,6 +22,7 @@
 #include "platform/win/Menu.h"
 #include "score/CScore.h"
 #include "score/CVesDoc.h"
+#include "score/StaffNameWidth.h"
 #include "tests/support/ScoreBuilders.h"
 
 namespace {
@@ -381,4 +382,20 @@ TEST_F(VesAppTest, PdfFileOfferedBesideTheScore)
     };
     for (const Case& c : cases)
         EXPECT_EQ(CVesApp::PdfPathFor(c.path, c.title), c.pdf) << c.path;
+}
+
+TEST_F(VesAppTest, StaffNamesTakeTheirWidthWhileTheProgramRuns)
+{
+    EXPECT_EQ(MeasureStaffName("Violin", false), 0) << "no measure before start-up";
+    ASSERT_TRUE(Start());
+    const int32_t longName = MeasureStaffName("Violoncello", false);
+    const int32_t shortName = MeasureStaffName("Vc.", true);
+    // Twelve points (240 twips) of the default face: between a third of an em and an em a letter.
+    EXPECT_GT(longName, 11 * 240 / 3);
+    EXPECT_LT(longName, 11 * 240);
+    EXPECT_GT(shortName, 0);
+    EXPECT_LT(shortName, longName);
+    EXPECT_EQ(MeasureStaffName("", false), 0);
+    CloseApp();
+    EXPECT_EQ(MeasureStaffName("Violin", false), 0) << "taken out again at exit";
 }
