@@ -871,8 +871,8 @@ namespace {
 bool SanePrinterSetup(const PrinterPageSetup& setup)
 {
     return setup.dpiX >= 1 && setup.dpiY >= 1 && setup.dpiX <= 9600 && setup.dpiY <= 9600 && setup.paperWidth >= 1 &&
-           setup.paperHeight >= 1 && setup.offsetX >= 0 && setup.offsetY >= 0 &&
-           2 * setup.offsetX < setup.paperWidth && 2 * setup.offsetY < setup.paperHeight;
+           setup.paperHeight >= 1 && setup.offsetX >= 0 && setup.offsetY >= 0 && 2 * setup.offsetX < setup.paperWidth &&
+           2 * setup.offsetY < setup.paperHeight;
 }
 } // namespace
 
