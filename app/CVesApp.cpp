@@ -586,6 +586,11 @@ const CCommandMap* CVesApp::GetCommandMap() const
             MapUpdateRange(2500, 2504, &CVesApp::OnUpdateNeedsDocument),
             MapCommandRange(1000, 2499, &CVesApp::OnAppCommand),
             MapCommandRange(kCmdDebugWindow, kCmdDebugWindow, &CVesApp::OnAppCommand),
+            // Notifications the bars and tool windows send to the main window.
+            MapCommandRange(kCmdVoicePaste, kCmdVoicePaste, &CVesApp::OnAppCommand),
+            MapCommandRange(kCmdPortsChanged, kCmdPortsChanged, &CVesApp::OnAppCommand),
+            MapCommandRange(kCmdQuantizeChanged, kCmdQuantizeChanged, &CVesApp::OnAppCommand),
+            MapCommandRange(kCmdVoiceSettingsChanged, kCmdVoiceSettingsChanged, &CVesApp::OnAppCommand),
         });
     return &map;
 }

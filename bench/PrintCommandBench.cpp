@@ -10,6 +10,8 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
+#include <string>
 
 #include "app/CPreferences.h"
 #include "score/CScore.h"
@@ -59,9 +61,14 @@ void PrintCommand(benchmark::State& state)
         peakKb = std::max(peakKb, usage.ru_maxrss);
     }
     state.counters["peak_MB"] = static_cast<double>(peakKb) / 1024.0;
-    state.counters["pdf_kB"] = fs::exists(dir / "hundred-pages.pdf")
-                                   ? static_cast<double>(fs::file_size(dir / "hundred-pages.pdf")) / 1024.0
-                                   : 0.0;
+    const fs::path pdf = dir / "hundred-pages.pdf";
+    state.counters["pdf_kB"] = fs::exists(pdf) ? static_cast<double>(fs::file_size(pdf)) / 1024.0 : 0.0;
+    std::ifstream in(pdf, std::ios::binary);
+    const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    int pages = 0;
+    for (size_t at = bytes.find("/Type /Page"); at != std::string::npos; at = bytes.find("/Type /Page", at + 1))
+        pages += bytes.compare(at, 12, "/Type /Pages") != 0;
+    state.counters["pages"] = pages;
     fs::remove_all(dir);
 }
 BENCHMARK(PrintCommand)->Unit(benchmark::kMillisecond)->Iterations(3);

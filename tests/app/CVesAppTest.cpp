@@ -11,8 +11,12 @@
 #include <fstream>
 
 #include "app/CDesktop.h"
+#include "app/CMainToolBar.h"
+#include "app/CNumeric.h"
 #include "app/CPreferences.h"
 #include "app/CVesApp.h"
+#include "app/CurrentTool.h"
+#include "foundation/Profile.h"
 #include "midi/TransportState.h"
 #include "platform/app/CCmdUI.h"
 #include "platform/app/CDocTemplate.h"
@@ -398,4 +402,80 @@ TEST_F(VesAppTest, StaffNamesTakeTheirWidthWhileTheProgramRuns)
     EXPECT_EQ(MeasureStaffName("", false), 0);
     CloseApp();
     EXPECT_EQ(MeasureStaffName("Violin", false), 0) << "taken out again at exit";
+}
+
+TEST_F(VesAppTest, PlacementIsKeptAtTheEndOfTheSessionAndAtClose)
+{
+    ASSERT_TRUE(Start());
+    CDesktop* frame = app->GetDesktop();
+    frame->ShowWindow(SW_RESTORE);
+    frame->MoveWindow(10, 20, 700, 500);
+    frame->SendMessage(WM_ENDSESSION, TRUE, 0);
+    HKEY key = nullptr;
+    ASSERT_EQ(RegOpenKeyEx(HKEY_CURRENT_USER, g_pszRegistryRoot, 0, KEY_QUERY_VALUE, &key), ERROR_SUCCESS);
+    std::vector<BYTE> stored(64);
+    DWORD type = 0, size = static_cast<DWORD>(stored.size());
+    ASSERT_EQ(RegQueryValueEx(key, "WindowPlacement", nullptr, &type, stored.data(), &size), ERROR_SUCCESS);
+    RegCloseKey(key);
+    stored.resize(size);
+    WINDOWPLACEMENT placement;
+    ASSERT_TRUE(CDesktop::PlacementFromRecord(stored, SIZE { 4000, 4000 }, SIZE { 32, 32 }, placement));
+    EXPECT_EQ(placement.rcNormalPosition.left, 10);
+    EXPECT_EQ(placement.rcNormalPosition.top, 20);
+
+    // Moved again and closed: the next start comes up where it was left.
+    frame->MoveWindow(30, 40, 600, 400);
+    frame->SendMessage(WM_CLOSE, 0, 0);
+    apptest::Pump();
+    EXPECT_EQ(app->m_pMainWnd == nullptr || app->m_pMainWnd->m_hWnd == nullptr, true) << "the frame closed";
+    CloseApp();
+    ASSERT_TRUE(Start());
+    RECT r {};
+    app->GetDesktop()->GetWindowRect(&r);
+    EXPECT_EQ(r.left, 30);
+    EXPECT_EQ(r.top, 40);
+    EXPECT_EQ(r.right - r.left, 600);
+}
+
+TEST_F(VesAppTest, TypedCharactersGoToTheNumberBeingEdited)
+{
+    class RecordingNumeric : public CNumeric {
+    public:
+        BOOL OnChar(UINT key, UINT) override
+        {
+            keys.push_back(key);
+            return TRUE;
+        }
+        std::vector<UINT> keys;
+    };
+    ASSERT_TRUE(Start());
+    RecordingNumeric numeric;
+    g_activeNumeric = &numeric;
+    app->GetDesktop()->SendMessage(WM_CHAR, '7', 0);
+    g_activeNumeric = nullptr;
+    app->GetDesktop()->SendMessage(WM_CHAR, '8', 0);
+    EXPECT_EQ(numeric.keys, std::vector<UINT> { '7' });
+}
+
+TEST_F(VesAppTest, ClosingTheLastScoreHidesTheToolWindows)
+{
+    ASSERT_TRUE(Start());
+    app->DoCommand(37004);
+    ASSERT_EQ(Update(37004).checked, 1);
+    app->CloseAllDocuments(FALSE);
+    apptest::Pump();
+    EXPECT_EQ(app->GetDocumentCount(), 0);
+    EXPECT_EQ(Update(37004).checked, 0) << "the lyrics window went with the last score";
+    EXPECT_EQ(app->GetActiveDoc(), nullptr);
+}
+
+TEST_F(VesAppTest, NotificationsSentToTheMainWindowReachTheBars)
+{
+    ASSERT_TRUE(Start());
+    const int16_t quantize = QuantizeSetting();
+    QuantizeSetting() = 5;
+    app->GetDesktop()->SendMessage(WM_COMMAND, 4318, 0);
+    EXPECT_EQ(TheMainToolBar().GetToolButton(917)->GetImageIndex(), 5) << "the quantize button shows the new value";
+    QuantizeSetting() = quantize;
+    app->GetDesktop()->SendMessage(WM_COMMAND, 4318, 0);
 }
