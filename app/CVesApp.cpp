@@ -298,6 +298,7 @@ BOOL CVesApp::CreateMainFrame()
         return FALSE;
     }
     m_pMainWnd = m_desktop;
+    // The frame's icon (resource 128, resources/icon128.png) is set here once icons load by resource id.
     // The frame's own accelerators give way to the program's table.
     if (m_desktop->m_hAccelTable != nullptr)
         DestroyAcceleratorTable(m_desktop->m_hAccelTable);
