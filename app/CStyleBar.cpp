@@ -56,6 +56,9 @@ BOOL CStyleBar::Create(CFrameWnd* mainFrame, const RECT& rect, UINT resourceId)
 BOOL CStyleBar::BuildBoxes()
 {
     const int face = GetDefaultFonts().label.face;
+    // The program's one bar is made again with each new main frame.
+    if (m_font != nullptr)
+        DeleteObject(m_font);
     m_font = CreateAppFont(face >= 0 ? face : 0, 9, 0, 0);
     int lineHeight = 14, average = 6;
     {

@@ -1,10 +1,9 @@
-// Brevano: a music-notation editor. The program starts its platform side and ends cleanly;
-// the application shell grows here as its subsystems are built.
+// Brevano: a music-notation editor. Starts the window system, runs the application and ends cleanly.
 #include <cstdio>
 #include <string>
 
+#include "app/CVesApp.h"
 #include "foundation/ProgramResources.h"
-#include "midi/CMidi.h"
 #include "platform/app/PlatformInfo.h"
 
 int main(int argc, char** argv)
@@ -14,19 +13,13 @@ int main(int argc, char** argv)
         return 1;
     }
     std::string error;
-    if (!InstallProgramResources(&error)) {
+    if (!InstallProgramResources(&error))
         std::fprintf(stderr, "Brevano: %s\n", error.c_str());
+    int code = 0;
+    {
+        CVesApp app;
+        code = AfxWinMain(&app, argc, argv);
     }
-    // The MIDI engine opens with or without devices; the shell takes this over once it is built.
-    if (!OpenMidiEngine()) {
-        std::fprintf(stderr, "Brevano: the MIDI engine could not be opened\n");
-        StopPlatformGui();
-        return 1;
-    }
-    const int devices = GetMidi()->OpenDevices();
-    std::printf("Brevano 1.0 (window system: %s, MIDI: ALSA %s, %d devices)\n", PlatformGuiName().c_str(),
-                MidiBackendVersion().c_str(), devices);
-    CloseMidiEngine();
     StopPlatformGui();
-    return 0;
+    return code;
 }

@@ -8,7 +8,7 @@ here="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 # clang and its runtime libraries (libFuzzer among them) build the fuzz targets for scripts/fuzz.sh.
 packages=(build-essential cmake ninja-build qt6-base-dev libasound2-dev
           libgtest-dev libgmock-dev libbenchmark-dev fonts-liberation xvfb xauth
-          clang libclang-rt-14-dev)
+          clang libclang-rt-14-dev poppler-utils)
 
 missing=()
 for p in "${packages[@]}"; do

@@ -638,6 +638,9 @@ BOOL CWinApp::CreatePrinterDC(CDC& dc)
     // refused rather than printed on a page it does not describe.
     if (m_hDevMode && !PrinterSetupOfDevMode(m_hDevMode, setup))
         return FALSE;
-    HDC printer = CreatePdfPrinterDC(path.c_str(), setup);
+    // A system printer chosen in the dialogs prints through the print service; the PDF printer into the file.
+    const std::string device = m_hDevNames ? PrinterNameOfDevNames(m_hDevNames) : std::string();
+    HDC printer = !device.empty() && !IsPdfPrinterName(device) ? CreateSystemPrinterDC(device.c_str(), setup)
+                                                               : CreatePdfPrinterDC(path.c_str(), setup);
     return printer ? dc.Attach(printer) : FALSE;
 }

@@ -259,9 +259,24 @@ bool Acceptable(const PrintSetupChoice& c)
 
 } // namespace
 
+std::string PrinterNameOfDevNames(HGLOBAL devNames)
+{
+    return devNames ? NameAt(devNames, DevNamesRecord::kDeviceOffset) : std::string();
+}
+
+bool IsPdfPrinterName(const std::string& name)
+{
+    return name == kPdfPrinter;
+}
+
 std::vector<std::string> PrinterNames()
 {
-    return { kPdfPrinter };
+    // The PDF printer first, the default; then the system's printers.
+    std::vector<std::string> names { kPdfPrinter };
+    for (std::string& name : SystemPrinterNames())
+        if (name != kPdfPrinter)
+            names.push_back(std::move(name));
+    return names;
 }
 
 HGLOBAL MakeDevMode(const char* deviceName)
@@ -376,6 +391,8 @@ HDC CreatePrinterDCOfRecords(HGLOBAL devNames, HGLOBAL devMode)
         if (!made)
             return nullptr;
     }
+    if (device != kPdfPrinter)
+        return CreateSystemPrinterDC(device.c_str(), setup);
     return CreatePdfPrinterDC(PrintOutputPath().c_str(), setup);
 }
 

@@ -83,6 +83,9 @@ std::string PrintOutputPath();
 
 // The printers there are, by device name; the first is the default.
 std::vector<std::string> PrinterNames();
+// The device name a names record holds (empty for a damaged one), and whether a name is the PDF printer's.
+std::string PrinterNameOfDevNames(HGLOBAL devNames);
+bool IsPdfPrinterName(const std::string& name);
 // A settings record and a names record for a printer of that name; null when there is none (or memory runs out).
 HGLOBAL MakeDevMode(const char* deviceName);
 HGLOBAL MakeDevNames(const char* deviceName);

@@ -22,8 +22,9 @@ namespace {
 
 std::set<HIMAGELIST>& Lists()
 {
-    static std::set<HIMAGELIST> lists;
-    return lists;
+    // Never destroyed: image lists owned by the program's static bars are freed after every other static.
+    static auto* lists = new std::set<HIMAGELIST>;
+    return *lists;
 }
 
 ImageListObject* Valid(HIMAGELIST list)

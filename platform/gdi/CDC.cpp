@@ -16,6 +16,8 @@
 #include <QPainterPath>
 #include <QPainterPathStroker>
 #include <QPdfWriter>
+#include <QPrinter>
+#include <QPrinterInfo>
 #include <QRawFont>
 #include <QRegion>
 #include <QTransform>
@@ -82,7 +84,10 @@ struct DeviceContext {
 
     PrinterPageSetup setup;
     std::string pdfPath;
-    std::unique_ptr<QPdfWriter> writer;
+    // A system printer's name; empty for the PDF file printer.
+    std::string systemPrinter;
+    std::unique_ptr<QPagedPaintDevice> writer;
+    int resolution { 0 };
     std::unique_ptr<QPainter> painter;
     bool docOpen { false };
     bool pageOpen { false };
@@ -517,7 +522,7 @@ void PreparePrinterPainter(DeviceContext& dc)
     QPainter& p = *dc.painter;
     p.setClipping(false);
     p.setWorldTransform(QTransform());
-    const double scale = static_cast<double>(dc.writer->resolution());
+    const double scale = static_cast<double>(dc.resolution);
     p.scale(scale / dc.setup.dpiX, scale / dc.setup.dpiY);
     // Device (0, 0) of a printer is the top-left of the printable area.
     p.translate(dc.setup.offsetX, dc.setup.offsetY);
@@ -862,16 +867,43 @@ HDC CreateIC(const char*, const char*, const char*, const void*)
     return dc;
 }
 
+namespace {
+bool SanePrinterSetup(const PrinterPageSetup& setup)
+{
+    return setup.dpiX >= 1 && setup.dpiY >= 1 && setup.dpiX <= 9600 && setup.dpiY <= 9600 && setup.paperWidth >= 1 &&
+           setup.paperHeight >= 1 && setup.offsetX >= 0 && setup.offsetY >= 0 && 2 * setup.offsetX < setup.paperWidth &&
+           2 * setup.offsetY < setup.paperHeight;
+}
+} // namespace
+
 HDC CreatePdfPrinterDC(const char* pdfPath, const PrinterPageSetup& setup)
 {
-    if (!pdfPath || !*pdfPath || setup.dpiX < 1 || setup.dpiY < 1 || setup.dpiX > 9600 || setup.dpiY > 9600 ||
-        setup.paperWidth < 1 || setup.paperHeight < 1 || setup.offsetX < 0 || setup.offsetY < 0 ||
-        2 * setup.offsetX >= setup.paperWidth || 2 * setup.offsetY >= setup.paperHeight)
+    if (!pdfPath || !*pdfPath || !SanePrinterSetup(setup))
         return nullptr;
     auto dc = std::make_unique<DeviceContext>();
     dc->kind = DcKind::Printer;
     dc->setup = setup;
     dc->pdfPath = pdfPath;
+    return RegisterDC(std::move(dc));
+}
+
+std::vector<std::string> SystemPrinterNames()
+{
+    std::vector<std::string> names;
+    for (const QString& name : QPrinterInfo::availablePrinterNames())
+        names.push_back(name.toStdString());
+    return names;
+}
+
+HDC CreateSystemPrinterDC(const char* printerName, const PrinterPageSetup& setup)
+{
+    if (!printerName || !*printerName || !SanePrinterSetup(setup) ||
+        QPrinterInfo::printerInfo(QString::fromStdString(printerName)).isNull())
+        return nullptr;
+    auto dc = std::make_unique<DeviceContext>();
+    dc->kind = DcKind::Printer;
+    dc->setup = setup;
+    dc->systemPrinter = printerName;
     return RegisterDC(std::move(dc));
 }
 
@@ -1027,16 +1059,34 @@ int CDC::StartDoc(const char* docName)
     DeviceContext* dc = Live(m_hDC);
     if (!dc || dc->kind != DcKind::Printer || dc->docOpen)
         return -1;
-    auto writer = std::make_unique<QPdfWriter>(QString::fromStdString(dc->pdfPath));
     const int resolution = std::max(dc->setup.dpiX, dc->setup.dpiY);
-    writer->setResolution(resolution);
-    writer->setPageSize(QPageSize(QSizeF(static_cast<double>(dc->setup.paperWidth) / dc->setup.dpiX,
-                                         static_cast<double>(dc->setup.paperHeight) / dc->setup.dpiY),
-                                  QPageSize::Inch));
-    writer->setPageMargins(QMarginsF(0, 0, 0, 0));
-    writer->setTitle(QString::fromStdString(AnsiToUtf8(docName ? docName : "")));
-    writer->setCreator(QStringLiteral("Brevano"));
-    dc->writer = std::move(writer);
+    const QPageSize page(QSizeF(static_cast<double>(dc->setup.paperWidth) / dc->setup.dpiX,
+                                static_cast<double>(dc->setup.paperHeight) / dc->setup.dpiY),
+                         QPageSize::Inch);
+    const QString title = QString::fromStdString(AnsiToUtf8(docName ? docName : ""));
+    if (dc->systemPrinter.empty()) {
+        auto writer = std::make_unique<QPdfWriter>(QString::fromStdString(dc->pdfPath));
+        writer->setResolution(resolution);
+        writer->setPageSize(page);
+        writer->setPageMargins(QMarginsF(0, 0, 0, 0));
+        writer->setTitle(title);
+        writer->setCreator(QStringLiteral("Brevano"));
+        dc->writer = std::move(writer);
+    } else {
+        // A system printer prints through the window system's print service on the paper the settings give.
+        auto printer = std::make_unique<QPrinter>(QPrinter::HighResolution);
+        printer->setPrinterName(QString::fromStdString(dc->systemPrinter));
+        if (!printer->isValid())
+            return -1;
+        printer->setResolution(resolution);
+        printer->setFullPage(true);
+        printer->setPageSize(page);
+        printer->setPageMargins(QMarginsF(0, 0, 0, 0));
+        printer->setDocName(title);
+        printer->setCreator(QStringLiteral("Brevano"));
+        dc->writer = std::move(printer);
+    }
+    dc->resolution = resolution;
     dc->docOpen = true;
     dc->pages = 0;
     return 1;

@@ -5,6 +5,9 @@
 // platform exactly (no antialiasing; rectangles leave out their right and bottom edge, lines their last pixel,
 // plain pens are one pixel); printer pages draw vectors at the printer's resolution. Text is Windows-1252.
 
+#include <string>
+#include <vector>
+
 #include "platform/core/CRect.h"
 #include "platform/core/CString.h"
 #include "platform/gdi/GdiObjects.h"
@@ -41,6 +44,10 @@ HBITMAP CreateCompatibleBitmap(HDC dc, int width, int height);
 HDC CreateIC(const char* driver, const char* device, const char* port, const void* devMode);
 // A printer context writing its pages as vectors to a PDF file; null when the setup is not sane.
 HDC CreatePdfPrinterDC(const char* pdfPath, const PrinterPageSetup& setup);
+// The printers the window system's print service offers (none without one), and a printer context printing
+// through one of them; null for a printer it does not offer or a setup that is not sane.
+std::vector<std::string> SystemPrinterNames();
+HDC CreateSystemPrinterDC(const char* printerName, const PrinterPageSetup& setup);
 BOOL DeleteDC(HDC dc);
 // Capabilities of a context (the screen's for a null one).
 int GetDeviceCaps(HDC dc, int index);

@@ -976,6 +976,33 @@ std::vector<Strip> Strips()
     return s;
 }
 
+// The program's icon (resource 128, the main frame's icon): a white sheet with a staff and an eighth note.
+bool WriteIcon(const std::string& folder)
+{
+    constexpr int kSize = 32;
+    Canvas canvas;
+    canvas.Clear();
+    canvas.Box(0, 0, kSize, kSize, kGrey);
+    canvas.Box(4, 1, kSize - 4, kSize - 1, kWhite);
+    canvas.Frame(4, 1, kSize - 4, kSize - 1);
+    canvas.Staff(6, kSize - 6, 8, 4);
+    // An eighth note across the staff: its head in the third space, stem up and a flag.
+    canvas.Oval(12, 19, 18, 23, true);
+    canvas.Line(17, 21, 17, 5);
+    canvas.Line(17, 5, 22, 10);
+    canvas.Line(17, 6, 22, 11);
+    HBITMAP out = CreateImageBitmap(kSize, kSize);
+    const BitmapPixels px = GetBitmapPixels(out);
+    for (int y = 0; y < kSize; ++y)
+        for (int x = 0; x < kSize; ++x)
+            px.bits[y * px.stride + x] = 0xFF000000u | (canvas.Pixel(kOrigin + x, kOrigin + y) & 0xFFFFFFu);
+    const std::string path = folder + "/icon128.png";
+    const bool ok = SaveBitmapAsPng(out, path.c_str());
+    DeleteObject(out);
+    std::printf("%s %s\n", ok ? "wrote" : "FAILED", path.c_str());
+    return ok;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -1003,6 +1030,8 @@ int main(int argc, char** argv)
     for (const Strip& strip : Strips())
         if (!WriteStrip(strip, folder))
             ++failures;
+    if (!WriteIcon(folder))
+        ++failures;
     StopPlatformGui();
     return failures == 0 ? 0 : 1;
 }

@@ -277,3 +277,24 @@ TEST_F(DlgPrintDialogWindow, ThePrintDialogReadsThePageRangeAndRefusesOneOutside
     EXPECT_FALSE(rangeShown);
     EXPECT_FALSE(setup->pageRange);
 }
+
+TEST_F(DlgPrintDialog, SystemPrintersFollowThePdfPrinterAndUnknownOnesPrintNothing)
+{
+    const std::vector<std::string> printers = PrinterNames();
+    ASSERT_FALSE(printers.empty());
+    EXPECT_EQ(printers.front(), "PDF") << "the PDF printer stays the default";
+    const std::vector<std::string> system = SystemPrinterNames();
+    EXPECT_EQ(printers.size(), system.size() + 1) << "every printer of the print service is offered";
+    PrinterPageSetup setup;
+    setup.dpiX = setup.dpiY = 600;
+    setup.paperWidth = 5100;
+    setup.paperHeight = 6600;
+    EXPECT_EQ(CreateSystemPrinterDC("No Such Printer 42", setup), nullptr);
+    EXPECT_EQ(CreateSystemPrinterDC("", setup), nullptr);
+    HGLOBAL names = MakeDevNames("PDF");
+    ASSERT_NE(names, nullptr);
+    EXPECT_EQ(PrinterNameOfDevNames(names), "PDF");
+    EXPECT_TRUE(IsPdfPrinterName(PrinterNameOfDevNames(names)));
+    GlobalFree(names);
+    EXPECT_EQ(MakeDevNames("No Such Printer 42"), nullptr);
+}

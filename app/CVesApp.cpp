@@ -1,0 +1,848 @@
+#include "app/CVesApp.h"
+
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+
+#include "app/CDesktop.h"
+#include "app/CMainToolBar.h"
+#include "app/CNumeric.h"
+#include "app/CPreferences.h"
+#include "app/CStatBar.h"
+#include "app/CStyleBar.h"
+#include "app/CTransport.h"
+#include "app/CVesDocTemplate.h"
+#include "app/CVesWnd.h"
+#include "app/MidiOptions.h"
+#include "app/ProgramParts.h"
+#include "app/ShellResources.h"
+#include "app/SmokeShot.h"
+#include "draw/AppFontTable.h"
+#include "draw/CArtist.h"
+#include "draw/CFontMap.h"
+#include "draw/DrawSettings.h"
+#include "foundation/ResString.h"
+#include "items/CTextEdit.h"
+#include "items/CTextTask.h"
+#include "midi/CMidi.h"
+#include "midi/TransportState.h"
+#include "platform/app/CCmdUI.h"
+#include "platform/commdlg/FileDialog.h"
+#include "platform/commdlg/MessageBox.h"
+#include "platform/commdlg/PrintDialog.h"
+#include "platform/gdi/CDC.h"
+#include "platform/gdi/GdiObjects.h"
+#include "platform/registry/Registry.h"
+#include "platform/res/StringTable.h"
+#include "platform/shell/SingleInstance.h"
+#include "platform/win/Painting.h"
+#include "platform/win/Window.h"
+#include "score/CScore.h"
+#include "score/CVesDoc.h"
+#include "score/CurrentContext.h"
+#include "score/StaffNameWidth.h"
+
+namespace {
+
+constexpr UINT kAppNameString = 144;
+constexpr UINT kOpenFilter = 3405;
+constexpr UINT kLibraryFolder = 3500;
+constexpr UINT kLibraryFilter = 3501;
+constexpr UINT kLibraryExtension = 3502;
+constexpr UINT kDefaultFile = 6612;
+constexpr UINT kNotALibrary = 10008;
+constexpr const char* kRegistryKey = "Talvenor Dorir Software\\Talvenor Brevano";
+constexpr const char* kProfileName = "1.0";
+
+// Preference bytes the Options menu toggles.
+constexpr int kAutoBeamPref = 6;
+constexpr int kAutoPositionPref = 7;
+constexpr int kAutoTranscribePref = 8;
+constexpr int kMetricUnitsPref = 15;
+constexpr int kClickInRecordPref = 55;
+constexpr int kClickInPlayPref = 56;
+constexpr int kClickInCountOffPref = 57;
+constexpr int kKeyboardThruPref = 144;
+
+// Commands.
+constexpr UINT kCmdLoadLibrary = 32801;
+constexpr UINT kCmdFirstEditLibrary = 32810;
+constexpr UINT kCmdLastEditLibrary = 32815;
+constexpr UINT kCmdAutoBeam = 36100;
+constexpr UINT kCmdAutoPosition = 36101;
+constexpr UINT kCmdAutoTranscribe = 36102;
+constexpr UINT kCmdHoldTiming = 36104;
+constexpr UINT kCmdUnitsInInches = 36105;
+constexpr UINT kCmdClickInRecord = 36201;
+constexpr UINT kCmdClickInPlay = 36202;
+constexpr UINT kCmdClickInCountOff = 36203;
+constexpr UINT kCmdPreferences = 36601;
+constexpr UINT kCmdTransportBar = 37000;
+constexpr UINT kCmdTracksWindow = 37001;
+constexpr UINT kCmdChordsWindow = 37003;
+constexpr UINT kCmdLyricsWindow = 37004;
+constexpr UINT kCmdStepInput = 37005;
+constexpr UINT kCmdMainToolBar = 37010;
+constexpr UINT kCmdStandardToolBar = 37011;
+constexpr UINT kCmdDebugWindow = 4400;
+constexpr UINT kCmdVoicePaste = 4309;
+constexpr UINT kCmdPortsChanged = 4316;
+constexpr UINT kCmdQuantizeChanged = 4318;
+constexpr UINT kCmdVoiceSettingsChanged = 4336;
+
+int16_t g_holdTiming = 0;
+
+BYTE& Pref(int offset)
+{
+    return GetPreferences().GetBlock()[offset];
+}
+
+void TogglePref(int offset)
+{
+    Pref(offset) = Pref(offset) ? 0 : 1;
+}
+
+bool TransportIdle()
+{
+    return GetTransportState() == kTransportStopped;
+}
+
+std::string String(UINT id)
+{
+    std::string text;
+    LoadStringResource(id, text);
+    return text;
+}
+
+// A ';'-less filter of the string table ("desc|pattern|...||") as the file dialog takes it.
+std::string ProgramFolder()
+{
+    std::error_code error;
+    const std::filesystem::path exe = std::filesystem::read_symlink("/proc/self/exe", error);
+    return error ? std::string(".") : exe.parent_path().string();
+}
+
+// Text styles of the preferences the staff names are shown in.
+constexpr int kTrackNameStyle = 6;
+constexpr int kTrackAbbreviationStyle = 7;
+
+// A staff name's width in twips in its text style's font (12 points of the default face while the style holds no
+// font yet), measured at ten times the size so that the rounding of small sizes stays out of the layout.
+int32_t MeasureStaffNameTwips(const char* name, bool shortName)
+{
+    const size_t length = std::strlen(name);
+    if (length == 0)
+        return 0;
+    const FontSpec spec = GetPreferences().GetTextStyleFont(shortName ? kTrackAbbreviationStyle : kTrackNameStyle);
+    const int face = spec.face >= 0 ? spec.face : GetDefaultTextFont();
+    const int size = spec.size > 0 ? spec.size : 12;
+    CDC dc;
+    if (!dc.CreateIC("DISPLAY", nullptr, nullptr, nullptr))
+        return 0;
+    HFONT font = CreateAppFont(face >= 0 ? face : 0, size * 10, 0, spec.style);
+    if (font == nullptr)
+        return 0;
+    HGDIOBJ old = dc.SelectObject(font);
+    const CSize extent = dc.GetTextExtent(name, static_cast<int>(length));
+    dc.SelectObject(old);
+    DeleteObject(font);
+    // The drawing layer's fonts take a pixel for a point (a page at 100 % is drawn a pixel per point).
+    return static_cast<int32_t>(extent.cx) * 20 / 10;
+}
+
+} // namespace
+
+int16_t& HoldTimingFlag()
+{
+    return g_holdTiming;
+}
+
+CVesApp* GetVesApp()
+{
+    return dynamic_cast<CVesApp*>(AfxGetApp());
+}
+
+CVesApp::CVesApp() : CWinApp("Brevano")
+{
+    AddProgramParts(m_parts);
+}
+
+CVesApp::~CVesApp()
+{
+    CleanUp();
+}
+
+std::string CVesApp::InstanceKey(const std::string& settingsFolder)
+{
+    // FNV-1a of the folder: a short name the shared section can carry.
+    uint64_t hash = 1469598103934665603ull;
+    for (unsigned char c : settingsFolder) {
+        hash ^= c;
+        hash *= 1099511628211ull;
+    }
+    char key[40];
+    std::snprintf(key, sizeof key, "brevano-%016llx", static_cast<unsigned long long>(hash));
+    return key;
+}
+
+std::string CVesApp::PdfPathFor(const std::string& scorePath, const std::string& title)
+{
+    if (scorePath.empty()) {
+        std::string name = title.empty() ? std::string("untitled") : title;
+        if (!name.empty() && name.back() == '*')
+            name.pop_back();
+        std::error_code error;
+        return (std::filesystem::current_path(error) / (name + ".pdf")).string();
+    }
+    std::error_code error;
+    std::filesystem::path path = std::filesystem::absolute(scorePath, error);
+    if (error)
+        path = scorePath;
+    path.replace_extension(".pdf");
+    return path.string();
+}
+
+/// Start-up
+
+BOOL CVesApp::InitInstance()
+{
+    CCommandLineInfo info;
+    m_startingUp = true;
+    Step("command line");
+
+    // One running copy per settings folder; a later start hands its command line to the first and ends.
+    m_instance = std::make_unique<CSharedInstanceData>(InstanceKey(GetRegistryStoreFolder()).c_str());
+    m_counted = true;
+    if (m_instance->IncrementCounter() != 0) {
+        Step("second instance");
+        if (m_instance->HasMainWindow())
+            m_instance->BringFirstToFront(m_arguments);
+        return FALSE;
+    }
+
+    m_strAppName = String(kAppNameString).c_str();
+    m_pszAppName = m_strAppName;
+    Step("application name");
+    // The splash window (CSplashWnd) shows here while info.m_bShowSplash is set.
+
+    if (!InitDefaults())
+        return FALSE;
+
+    SetRegistryKey(kRegistryKey);
+    m_strProfileName = kProfileName;
+    m_pszProfileName = m_strProfileName;
+    LoadStdProfileSettings(4);
+    Step("profile");
+
+    // The template takes its menu from the registered resources.
+    std::string error;
+    if (!EnsureShellResources(&error)) {
+        std::fprintf(stderr, "Brevano: %s\n", error.c_str());
+        return FALSE;
+    }
+    AddDocTemplate(new CVesDocTemplate);
+    Step("document template");
+
+    if (!CreateMainFrame())
+        return FALSE;
+    m_instance->SetMainWindow(m_pMainWnd->m_hWnd);
+    m_instance->SetRequestHandler([this](const std::vector<std::string>& args) { OnSecondStart(args); });
+
+    if (!OpenDevicesAndWindows())
+        return FALSE;
+
+    ParseArguments(m_arguments, info);
+    if (info.m_nShellCommand == CCommandLineInfo::FileNew && OpenDefaultFile())
+        info.m_nShellCommand = CCommandLineInfo::FileNothing;
+    Step("command");
+    if (!RunShellCommand(info))
+        return FALSE;
+    // The splash window (CSplashWnd) comes down here once its minimum time has passed.
+
+    m_pMainWnd->UpdateWindow();
+    static_cast<CFrameWnd*>(m_pMainWnd)->LoadBarState(CDesktop::kBarStateSection);
+    // The text-style bar shows only while a text is edited, whatever the stored state says.
+    if (TheStyleBar().m_hWnd != nullptr)
+        static_cast<CFrameWnd*>(m_pMainWnd)->ShowControlBar(&TheStyleBar(), FALSE, FALSE);
+    m_startingUp = false;
+    Step("running");
+    return TRUE;
+}
+
+BOOL CVesApp::InitDefaults()
+{
+    m_serial = 0;
+    m_defaultsMade = true;
+    EnsureStringTable();
+    CreateAppFontTable();
+    CollectAppFonts();
+    InitDrawDefaults();
+    SetStaffNameMeasure(MeasureStaffNameTwips);
+    m_artist = std::make_unique<CArtist>();
+    m_previousArtist = Current().artist;
+    Current().artist = m_artist.get();
+    // The preferences block is read here (CPreferences::Load) once the preferences store is built.
+    if (!OpenMidiEngine())
+        return FALSE;
+    Step("defaults");
+    return TRUE;
+}
+
+BOOL CVesApp::CreateMainFrame()
+{
+    m_desktop = new CDesktop;
+    if (!m_desktop->LoadFrame(kFrameMenu)) {
+        delete m_desktop;
+        m_desktop = nullptr;
+        return FALSE;
+    }
+    m_pMainWnd = m_desktop;
+    // The frame's icon (resource 128, resources/icon128.png) is set here once icons load by resource id.
+    // The frame's own accelerators give way to the program's table.
+    if (m_desktop->m_hAccelTable != nullptr)
+        DestroyAcceleratorTable(m_desktop->m_hAccelTable);
+    m_desktop->m_hAccelTable = LoadAccelerators(nullptr, MAKEINTRESOURCE(kFrameAccelerators));
+    if (!m_desktop->RestoreWindowPlacement())
+        m_desktop->ShowWindow(m_nCmdShow | SW_SHOWMAXIMIZED);
+
+    CVesToolBar& standard = m_desktop->GetStandardBar();
+    CMainToolBar& mainBar = TheMainToolBar();
+    if (!standard.Create(m_desktop, CDesktop::kStandardBarId, "Standard Tool Bar") || !mainBar.Create(m_desktop))
+        return FALSE;
+    m_desktop->DockControlBar(&standard);
+    m_desktop->ShowControlBar(&standard, TRUE, FALSE);
+    m_desktop->RecalcLayout();
+    // The main tool bar stands right of the standard bar, the transport bar right of the main bar.
+    RECT r {};
+    standard.GetWindowRect(&r);
+    OffsetRect(&r, r.right - r.left + 4, 0);
+    m_desktop->DockControlBar(&mainBar, 0, &r);
+    m_desktop->ShowControlBar(&mainBar, TRUE, FALSE);
+    m_desktop->RecalcLayout();
+    CTransport& transport = TheTransport();
+    mainBar.GetWindowRect(&r);
+    OffsetRect(&r, r.right - r.left + 4, 0);
+    m_desktop->DockControlBar(&transport, 0, &r);
+    m_desktop->ShowControlBar(&transport, TRUE, FALSE);
+    m_desktop->RecalcLayout();
+    if (!m_desktop->GetStatusBar().CreatePanes())
+        return FALSE;
+    // The text-style bar follows the text being edited.
+    CTextTask::s_setStyleBarEditor = [](CTextEdit* edit) {
+        CStyleBar& bar = TheStyleBar();
+        bar.SetEditor(edit);
+        if (CVesApp* app = GetVesApp(); app && app->GetDesktop() && bar.m_hWnd)
+            app->GetDesktop()->ShowControlBar(&bar, edit != nullptr, FALSE);
+    };
+    m_desktop->UpdateWindow();
+    Step("main frame");
+    return TRUE;
+}
+
+BOOL CVesApp::OpenDevicesAndWindows()
+{
+    if (!m_parts.CreateAll(m_desktop))
+        return FALSE;
+    Step("devices and windows");
+    return TRUE;
+}
+
+BOOL CVesApp::OpenDefaultFile()
+{
+    const std::string name = String(kDefaultFile);
+    if (name.empty() || !std::ifstream(name).is_open())
+        return FALSE;
+    CDocument* doc = OpenDocumentFile(name.c_str());
+    if (doc == nullptr)
+        return FALSE;
+    doc->SetTitle(nullptr);
+    return TRUE;
+}
+
+void CVesApp::ParseArguments(const std::vector<std::string>& args, CCommandLineInfo& info) const
+{
+    for (size_t i = 0; i < args.size(); ++i) {
+        const std::string& arg = args[i];
+        // "/p" and "-p" are flags; "/home/score.brv" is a file.
+        const bool flag = arg.size() > 1 && (arg[0] == '/' || arg[0] == '-') && arg.find('/', 1) == std::string::npos;
+        info.ParseParam(flag ? arg.c_str() + 1 : arg.c_str(), flag, i + 1 == args.size());
+    }
+}
+
+BOOL CVesApp::RunShellCommand(CCommandLineInfo& info)
+{
+    switch (info.m_nShellCommand) {
+    case CCommandLineInfo::FilePrint:
+        m_printFailed = !PrintFromCommandLine(info.m_strFileName);
+        // A print start ends once the file is written.
+        return FALSE;
+    case CCommandLineInfo::FileNothing:
+        return TRUE;
+    default:
+        return ProcessShellCommand(info);
+    }
+}
+
+BOOL CVesApp::PrintFromCommandLine(const char* path)
+{
+    CDocument* doc = OpenDocumentFile(path);
+    if (doc == nullptr || m_pMainWnd == nullptr) {
+        std::fprintf(stderr, "Brevano: %s could not be opened for printing\n", path);
+        return FALSE;
+    }
+    m_commandLinePrint = true;
+    m_lastPrintFile.clear();
+    m_pMainWnd->SendMessage(WM_COMMAND, ID_FILE_PRINT_DIRECT, 0);
+    m_commandLinePrint = false;
+    if (m_lastPrintFile.empty()) {
+        std::fprintf(stderr, "Brevano: %s could not be printed\n", path);
+        return FALSE;
+    }
+    std::printf("Printed %s to %s\n", path, m_lastPrintFile.c_str());
+    std::fflush(stdout);
+    return TRUE;
+}
+
+BOOL CVesApp::CreatePrinterDC(CDC& dc)
+{
+    const std::string printer = m_hDevNames ? PrinterNameOfDevNames(m_hDevNames) : std::string();
+    if (!printer.empty() && !IsPdfPrinterName(printer))
+        return CWinApp::CreatePrinterDC(dc);
+    // The PDF printer writes beside the score unless the user names another file.
+    CVesDoc* doc = GetActiveDoc();
+    const std::string offered = PdfPathFor(doc ? static_cast<const char*>(doc->GetPathName()) : "",
+                                           doc ? static_cast<const char*>(doc->GetBaseTitle()) : "");
+    std::string path = offered;
+    if (!m_commandLinePrint) {
+        FileDialogRequest request;
+        request.save = true;
+        request.owner = m_pMainWnd ? m_pMainWnd->m_hWnd : nullptr;
+        request.title = "Print to PDF";
+        request.filter = "PDF Files (*.pdf)|*.pdf||";
+        request.defaultExt = "pdf";
+        request.initialDir = std::filesystem::path(offered).parent_path().string();
+        request.fileName = std::filesystem::path(offered).filename().string();
+        request.flags = OFN_OVERWRITEPROMPT | OFN_PATHMUSTEXIST;
+        if (!RunFileDialog(request, path))
+            return FALSE;
+    }
+    m_strPrintFile = path.c_str();
+    if (!CWinApp::CreatePrinterDC(dc))
+        return FALSE;
+    m_lastPrintFile = path;
+    return TRUE;
+}
+
+/// Idle and the active score
+
+BOOL CVesApp::OnIdle(LONG count)
+{
+    const BOOL more = CWinApp::OnIdle(count);
+    if (count < 0)
+        return more;
+    CVesDoc* doc = GetActiveDoc();
+    if (doc != m_activeDoc)
+        SetActiveDoc(doc);
+    if (doc == nullptr)
+        return more;
+    doc->OnIdle();
+    if (!m_smokeShotTaken && doc->GetFrame() != nullptr && doc->GetFrame()->IsWindowVisible()) {
+        if (const std::string shot = SmokeShotPath(); !shot.empty()) {
+            m_smokeShotTaken = true;
+            WaitUntilShownOnScreen(m_desktop->m_hWnd, 200);
+            if (!SaveSmokeShot(m_desktop->m_hWnd, shot))
+                std::fprintf(stderr, "Brevano: the picture %s could not be written\n", shot.c_str());
+            m_desktop->PostMessage(WM_CLOSE, 0, 0);
+        }
+    }
+    return more;
+}
+
+CVesDoc* CVesApp::GetActiveDoc()
+{
+    if (m_desktop == nullptr || m_desktop->m_hWnd == nullptr)
+        return nullptr;
+    for (CWnd* w = m_desktop->MDIGetActive(); w != nullptr; w = w->GetNextWindow())
+        if (auto* frame = dynamic_cast<CVesWnd*>(w))
+            return frame->GetDocument();
+    return nullptr;
+}
+
+void CVesApp::SetActiveDoc(CVesDoc* doc)
+{
+    EndActiveNumeric();
+    if (m_desktop != nullptr && m_desktop->m_hWnd != nullptr)
+        m_desktop->GetStatusBar().SetDocument(doc);
+    TheMainToolBar().SetDocument(doc);
+    m_parts.SetDocument(doc);
+    TheTransport().SetDocument(doc);
+    if (doc == nullptr) {
+        CFontMap::SetCurrent(nullptr);
+        SetCurrentEngraving(nullptr);
+    } else {
+        SetCurrentEngraving(doc->GetEngraving().Bytes());
+        Current().doc = doc;
+        Current().score = doc->GetScore();
+        Current().page = doc->GetScore() ? doc->GetScore()->GetPage(doc->GetCursor().page) : nullptr;
+    }
+    m_activeDoc = doc;
+}
+
+void CVesApp::AddDocument(CDocument* doc)
+{
+    for (const OpenDocument& open : m_documents)
+        if (open.doc == doc)
+            return;
+    m_documents.push_back({ m_serial++, doc });
+}
+
+void CVesApp::RemoveDocument(CDocument* doc)
+{
+    const size_t before = m_documents.size();
+    std::erase_if(m_documents, [doc](const OpenDocument& open) { return open.doc == doc; });
+    if (m_documents.size() == before)
+        return;
+    if (m_documents.empty())
+        m_parts.OnLastDocumentClosed();
+    SetActiveDoc(nullptr);
+    if (m_desktop != nullptr && m_desktop->m_hWnd != nullptr)
+        m_desktop->GetStatusBar().UpdatePanes();
+}
+
+void CVesApp::OnSecondStart(const std::vector<std::string>& args)
+{
+    CCommandLineInfo info;
+    ParseArguments(args, info);
+    if (info.m_nShellCommand == CCommandLineInfo::FilePrint)
+        PrintFromCommandLine(info.m_strFileName);
+    else if (info.m_nShellCommand == CCommandLineInfo::FileOpen)
+        OpenDocumentFile(info.m_strFileName);
+}
+
+BOOL CVesApp::HandleToolKey(UINT character)
+{
+    return TheMainToolBar().OnKey(character);
+}
+
+/// Exit
+
+void CVesApp::CleanUp()
+{
+    if (m_cleanedUp)
+        return;
+    m_cleanedUp = true;
+    if (m_defaultsMade) {
+        m_parts.DestroyAll();
+        CloseMidiEngine();
+        CTextTask::s_setStyleBarEditor = nullptr;
+        SetStaffNameMeasure(nullptr);
+        if (Current().artist == m_artist.get())
+            Current().artist = m_previousArtist;
+        m_artist.reset();
+    }
+    if (m_counted) {
+        m_counted = false;
+        if (m_instance->DecrementCounter() < 0)
+            m_instance->SetMainWindow(nullptr);
+    }
+    m_instance.reset();
+}
+
+int CVesApp::ExitInstance()
+{
+    // The preferences block is saved here (CPreferences::Save) when start-up had finished.
+    // A start-up that ended early still takes down what it made: threads, the MIDI side, the libraries.
+    CleanUp();
+    const int code = CWinApp::ExitInstance();
+    return m_printFailed ? 1 : code;
+}
+
+/// Commands
+
+const CCommandMap* CVesApp::GetCommandMap() const
+{
+    static const CCommandMap map(
+        CWinApp::GetCommandMap(),
+        {
+            MapCommand(ID_FILE_NEW, &CWinApp::OnFileNew),
+            MapCommand(ID_FILE_OPEN, &CVesApp::OnFileOpen),
+            MapCommand(ID_FILE_PRINT_SETUP, &CWinApp::OnFilePrintSetup),
+            MapCommand(ID_HELP_FINDER, &CWinApp::OnHelpFinder),
+            MapUpdate(ID_FILE_NEW, &CVesApp::OnUpdateFileCommands),
+            MapUpdate(ID_FILE_OPEN, &CVesApp::OnUpdateFileCommands),
+            MapUpdate(ID_APP_EXIT, &CVesApp::OnUpdateFileCommands),
+            MapUpdate(ID_APP_ABOUT, &CVesApp::OnUpdateWaitingCommand),
+            MapCommandRange(kCmdLoadLibrary, kCmdLoadLibrary, &CVesApp::OnAppCommand),
+            MapCommandRange(kCmdFirstEditLibrary, kCmdLastEditLibrary, &CVesApp::OnAppCommand),
+            MapUpdateRange(kCmdLoadLibrary, kCmdLoadLibrary, &CVesApp::OnUpdateFileCommands),
+            MapUpdateRange(kCmdFirstEditLibrary, kCmdLastEditLibrary, &CVesApp::OnUpdateFileCommands),
+            MapCommandRange(36100, 36999, &CVesApp::OnAppCommand),
+            MapUpdateRange(36100, 36999, &CVesApp::OnUpdateOptions),
+            MapCommandRange(37000, 37011, &CVesApp::OnAppCommand),
+            MapUpdateRange(37000, 37011, &CVesApp::OnUpdateWindows),
+            MapCommandRange(900, 920, &CVesApp::OnAppCommand),
+            MapUpdateRange(900, 922, &CVesApp::OnUpdateNeedsDocument),
+            MapCommandRange(2500, 2599, &CVesApp::OnAppCommand),
+            MapUpdateRange(2500, 2504, &CVesApp::OnUpdateNeedsDocument),
+            MapCommandRange(1000, 2499, &CVesApp::OnAppCommand),
+            MapCommandRange(kCmdDebugWindow, kCmdDebugWindow, &CVesApp::OnAppCommand),
+            // Notifications the bars and tool windows send to the main window.
+            MapCommandRange(kCmdVoicePaste, kCmdVoicePaste, &CVesApp::OnAppCommand),
+            MapCommandRange(kCmdPortsChanged, kCmdPortsChanged, &CVesApp::OnAppCommand),
+            MapCommandRange(kCmdQuantizeChanged, kCmdQuantizeChanged, &CVesApp::OnAppCommand),
+            MapCommandRange(kCmdVoiceSettingsChanged, kCmdVoiceSettingsChanged, &CVesApp::OnAppCommand),
+        });
+    return &map;
+}
+
+void CVesApp::OnAppCommand(UINT id)
+{
+    DoCommand(id);
+}
+
+void CVesApp::DoCommand(UINT id)
+{
+    CVesDoc* doc = GetActiveDoc();
+    CMidi* midi = GetMidi();
+    switch (id) {
+    case 2500:
+    case 2501:
+    case 2502:
+    case 2504:
+        if (doc != nullptr)
+            doc->DoCommand(id);
+        return;
+    case kCmdVoicePaste:
+        if (doc != nullptr)
+            doc->DoCommand(id);
+        DoCommand(kCmdVoiceSettingsChanged);
+        return;
+    case kCmdPortsChanged:
+    case kCmdVoiceSettingsChanged:
+        if (doc != nullptr)
+            for (int kind : { 1, 4, 5 })
+                doc->NotifyToolWindow(kind, static_cast<int>(id));
+        if (midi != nullptr)
+            midi->ApplyMidiThruSettings();
+        return;
+    case kCmdQuantizeChanged:
+        TheMainToolBar().Refresh(id);
+        return;
+    case kCmdDebugWindow:
+        // The debug window (CDebugWnd) is given the active score and shown here.
+        return;
+    case kCmdLoadLibrary:
+        OnLoadLibrary();
+        return;
+    case kCmdKeyboardThru:
+        TogglePref(kKeyboardThruPref);
+        DoMidiOptionCommand(id);
+        return;
+    case kCmdHoldTiming:
+        g_holdTiming = g_holdTiming ? 0 : 1;
+        return;
+    case kCmdUnitsInInches:
+        TogglePref(kMetricUnitsPref);
+        return;
+    case kCmdClickInRecord:
+        TogglePref(kClickInRecordPref);
+        return;
+    case kCmdClickInPlay:
+        TogglePref(kClickInPlayPref);
+        return;
+    case kCmdClickInCountOff:
+        TogglePref(kClickInCountOffPref);
+        if (Pref(kClickInCountOffPref))
+            Pref(kClickInRecordPref) = 0;
+        return;
+    case kCmdMetronomeSound:
+    case kCmdRecordOptions:
+    case kCmdMidiDevices:
+    case kCmdInstruments:
+        DoMidiOptionCommand(id);
+        return;
+    case kCmdPreferences:
+        // The preferences sheet (DoPreferencesSheet) runs here; on OK every score is laid out again.
+        return;
+    case kCmdTransportBar:
+    case kCmdMainToolBar:
+    case kCmdStandardToolBar:
+        ToggleBar(id);
+        return;
+    case kCmdChordsWindow:
+        if (CShellPart* lyrics = m_parts.Find(kLyricsPartName))
+            lyrics->Hide();
+        m_parts.DoCommand(id);
+        return;
+    case kCmdLyricsWindow:
+        if (CShellPart* chords = m_parts.Find(kChordsPartName))
+            chords->Hide();
+        m_parts.DoCommand(id);
+        return;
+    default:
+        break;
+    }
+    if ((id >= kCmdFirstEditLibrary && id <= kCmdLastEditLibrary) || (id >= kCmdTracksWindow && id <= kCmdStepInput)) {
+        m_parts.DoCommand(id);
+        return;
+    }
+    if (id >= 1000 && id < 2600) {
+        TheMainToolBar().RouteCommand(id);
+        return;
+    }
+    if (doc != nullptr)
+        doc->DoCommand(id);
+}
+
+void CVesApp::ToggleBar(UINT id)
+{
+    if (m_desktop == nullptr)
+        return;
+    CControlBar* bar = id == kCmdTransportBar  ? static_cast<CControlBar*>(&TheTransport())
+                       : id == kCmdMainToolBar ? static_cast<CControlBar*>(&TheMainToolBar())
+                                               : static_cast<CControlBar*>(&m_desktop->GetStandardBar());
+    if (bar->m_hWnd != nullptr)
+        m_desktop->ShowControlBar(bar, bar->IsVisible() ? FALSE : TRUE, FALSE);
+}
+
+void CVesApp::OnFileOpen()
+{
+    FileDialogRequest request;
+    request.owner = m_pMainWnd ? m_pMainWnd->m_hWnd : nullptr;
+    request.filter = String(kOpenFilter);
+    request.defaultExt = "brv";
+    request.flags = OFN_FILEMUSTEXIST | OFN_HIDEREADONLY;
+    std::string path;
+    if (RunFileDialog(request, path))
+        OpenDocumentFile(path.c_str());
+}
+
+void CVesApp::OnLoadLibrary()
+{
+    FileDialogRequest request;
+    request.owner = m_pMainWnd ? m_pMainWnd->m_hWnd : nullptr;
+    request.initialDir = (std::filesystem::path(ProgramFolder()) / String(kLibraryFolder)).string();
+    request.filter = String(kLibraryFilter);
+    request.defaultExt = String(kLibraryExtension);
+    request.flags = OFN_FILEMUSTEXIST | OFN_HIDEREADONLY;
+    std::string path;
+    if (!RunFileDialog(request, path))
+        return;
+    if (LoadLibraryFile(path.c_str()) == LibraryCheck::kNotALibrary)
+        MessageBox(request.owner, String(kNotALibrary).c_str(), m_pszAppName, MB_OK | MB_ICONEXCLAMATION);
+}
+
+CVesApp::LibraryCheck CVesApp::LoadLibraryFile(const char* path)
+{
+    char magic[4] {};
+    std::ifstream file(path, std::ios::binary);
+    // A file shorter than its magic is no library, whatever its first bytes are.
+    if (!file.read(magic, sizeof magic))
+        return LibraryCheck::kNotALibrary;
+    const std::string kind(magic, sizeof magic);
+    if (kind == "FMAP")
+        return LibraryCheck::kFontMap;
+    static const char* const kLibraries[] = { "VEIL", "VEEL", "VDML", "VCSL", "VATL" };
+    if (std::find(std::begin(kLibraries), std::end(kLibraries), kind) == std::end(kLibraries))
+        return LibraryCheck::kNotALibrary;
+    CShellPart* library = m_parts.FindLibrary(kind);
+    if (library == nullptr)
+        return LibraryCheck::kNoLoader;
+    return library->LoadLibraryFile(path) ? LibraryCheck::kLoaded : LibraryCheck::kRefused;
+}
+
+/// Update handlers
+
+void CVesApp::OnUpdateFileCommands(CCmdUI* ui)
+{
+    ui->Enable(TransportIdle());
+}
+
+void CVesApp::OnUpdateWaitingCommand(CCmdUI* ui)
+{
+    // The about box (CAboutDlg) answers Help > About once it is built.
+    ui->Enable(FALSE);
+}
+
+void CVesApp::OnUpdateOptions(CCmdUI* ui)
+{
+    const UINT id = ui->m_nID;
+    switch (id) {
+    case kCmdAutoBeam:
+    case kCmdAutoPosition:
+    case kCmdAutoTranscribe:
+    case kCmdKeyboardThru:
+    case kCmdHoldTiming:
+    case kCmdUnitsInInches:
+    case kCmdClickInRecord:
+    case kCmdClickInPlay:
+    case kCmdClickInCountOff:
+        ui->Enable(TRUE);
+        break;
+    case kCmdMetronomeSound:
+    case kCmdRecordOptions:
+    case kCmdMidiDevices:
+    case kCmdInstruments:
+        ui->Enable(TransportIdle());
+        break;
+    default:
+        // Preferences (36601) waits for the preferences sheet.
+        ui->Enable(FALSE);
+        return;
+    }
+    switch (id) {
+    case kCmdAutoBeam:
+        ui->SetCheck(Pref(kAutoBeamPref) ? 1 : 0);
+        break;
+    case kCmdAutoPosition:
+        ui->SetCheck(Pref(kAutoPositionPref) ? 1 : 0);
+        break;
+    case kCmdAutoTranscribe:
+        ui->SetCheck(Pref(kAutoTranscribePref) ? 1 : 0);
+        break;
+    case kCmdKeyboardThru:
+        ui->SetCheck(Pref(kKeyboardThruPref) ? 1 : 0);
+        break;
+    case kCmdHoldTiming:
+        ui->SetCheck(g_holdTiming ? 1 : 0);
+        break;
+    case kCmdUnitsInInches:
+        ui->SetCheck(Pref(kMetricUnitsPref) ? 0 : 1);
+        break;
+    case kCmdClickInRecord:
+        ui->SetCheck(Pref(kClickInRecordPref) ? 1 : 0);
+        break;
+    case kCmdClickInPlay:
+        ui->SetCheck(Pref(kClickInPlayPref) ? 1 : 0);
+        break;
+    case kCmdClickInCountOff:
+        ui->SetCheck(Pref(kClickInCountOffPref) ? 1 : 0);
+        break;
+    default:
+        break;
+    }
+}
+
+void CVesApp::OnUpdateWindows(CCmdUI* ui)
+{
+    const UINT id = ui->m_nID;
+    if (id == kCmdTransportBar || id == kCmdMainToolBar || id == kCmdStandardToolBar) {
+        ui->Enable(TRUE);
+        CControlBar* bar = id == kCmdTransportBar  ? static_cast<CControlBar*>(&TheTransport())
+                           : id == kCmdMainToolBar ? static_cast<CControlBar*>(&TheMainToolBar())
+                           : m_desktop             ? static_cast<CControlBar*>(&m_desktop->GetStandardBar())
+                                                   : nullptr;
+        ui->SetCheck(bar != nullptr && bar->m_hWnd != nullptr && bar->IsVisible() ? 1 : 0);
+        return;
+    }
+    // A tool window is there once its part is: usable while a score is open, checked while it shows.
+    const int checked = m_parts.IsCommandChecked(id);
+    ui->Enable(checked >= 0 && !m_documents.empty());
+    ui->SetCheck(checked > 0 ? 1 : 0);
+}
+
+void CVesApp::OnUpdateNeedsDocument(CCmdUI* ui)
+{
+    ui->Enable(!m_documents.empty());
+}

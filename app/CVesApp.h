@@ -1,0 +1,114 @@
+#pragma once
+// The application: one running copy per settings folder (a later start hands its command line to the first), the
+// program-wide defaults and shared services made at start-up, the main frame, the first score, the active score
+// followed at every idle pass, the application-wide commands (options, libraries, bars, tool windows, palettes)
+// and a clean exit on every path.
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/CShellPart.h"
+#include "platform/app/CWinApp.h"
+
+class CArtist;
+class CDesktop;
+class CSharedInstanceData;
+class CVesDoc;
+
+// The program-wide hold-timing flag of the Options menu (not kept in the preferences).
+int16_t& HoldTimingFlag();
+
+class CVesApp : public CWinApp {
+public:
+    // Files a library file can start with.
+    enum class LibraryCheck { kLoaded, kRefused, kFontMap, kNoLoader, kNotALibrary };
+
+    CVesApp();
+    ~CVesApp() override;
+
+    BOOL InitInstance() override;
+    BOOL OnIdle(LONG count) override;
+    int ExitInstance() override;
+
+    /// Scores
+    CVesDoc* GetActiveDoc();
+    void SetActiveDoc(CVesDoc* doc);
+    void AddDocument(CDocument* doc);
+    void RemoveDocument(CDocument* doc);
+    int GetDocumentCount() const { return static_cast<int>(m_documents.size()); }
+
+    /// Commands
+    void DoCommand(UINT id);
+    BOOL HandleToolKey(UINT character);
+    // Opens (or, with a print flag, prints) what a later start of the program named.
+    void OnSecondStart(const std::vector<std::string>& args);
+    // Reads a library file's first four bytes and hands it to the library of that magic.
+    LibraryCheck LoadLibraryFile(const char* path);
+
+    /// Start-up
+    // The single-instance key of a settings folder: copies using other folders never meet.
+    static std::string InstanceKey(const std::string& settingsFolder);
+    bool IsStartingUp() const { return m_startingUp; }
+    // The start-up steps taken, in order.
+    const std::vector<std::string>& GetStartupSteps() const { return m_steps; }
+    CShellParts& GetParts() { return m_parts; }
+    CDesktop* GetDesktop() const { return m_desktop; }
+    // The PDF file a print wrote last (empty when none).
+    const std::string& GetLastPrintFile() const { return m_lastPrintFile; }
+    // The file a score's PDF goes to: beside the score, with ".pdf" for its extension.
+    static std::string PdfPathFor(const std::string& scorePath, const std::string& title);
+
+    BOOL CreatePrinterDC(CDC& dc) override;
+
+protected:
+    const CCommandMap* GetCommandMap() const override;
+
+private:
+    BOOL InitDefaults();
+    BOOL CreateMainFrame();
+    BOOL OpenDevicesAndWindows();
+    BOOL OpenDefaultFile();
+    BOOL RunShellCommand(CCommandLineInfo& info);
+    void ParseArguments(const std::vector<std::string>& args, CCommandLineInfo& info) const;
+    // Prints the score at path to its PDF without asking and says where on standard output.
+    BOOL PrintFromCommandLine(const char* path);
+    void CleanUp();
+    void Step(const char* name) { m_steps.emplace_back(name); }
+
+    void OnFileOpen();
+    void OnLoadLibrary();
+    void OnAppCommand(UINT id);
+    void OnUpdateFileCommands(CCmdUI* ui);
+    void OnUpdateOptions(CCmdUI* ui);
+    void OnUpdateWindows(CCmdUI* ui);
+    void OnUpdateNeedsDocument(CCmdUI* ui);
+    void OnUpdateWaitingCommand(CCmdUI* ui);
+    void ToggleBar(UINT id);
+
+    uint32_t m_serial { 0 };
+    struct OpenDocument {
+        uint32_t serial;
+        CDocument* doc;
+    };
+    std::vector<OpenDocument> m_documents;
+    CDocument* m_activeDoc { nullptr };
+    bool m_startingUp { false };
+    bool m_defaultsMade { false };
+    bool m_cleanedUp { false };
+    bool m_commandLinePrint { false };
+    bool m_smokeShotTaken { false };
+    bool m_printFailed { false };
+    std::unique_ptr<CSharedInstanceData> m_instance;
+    bool m_counted { false };
+    std::unique_ptr<CArtist> m_artist;
+    CArtist* m_previousArtist { nullptr };
+    CDesktop* m_desktop { nullptr };
+    CShellParts m_parts;
+    std::vector<std::string> m_steps;
+    std::string m_lastPrintFile;
+};
+
+// The running application, or null.
+CVesApp* GetVesApp();

@@ -1,0 +1,77 @@
+#include "app/ProgramParts.h"
+
+#include <memory>
+
+#include "app/MidiOptions.h"
+#include "items/CLyricWnd.h"
+#include "midi/CMidi.h"
+#include "platform/app/CFrameWnd.h"
+
+namespace {
+
+// The MIDI engine's devices, the chosen port lists (asking when none is chosen), thru and the activity monitor.
+class CMidiPart : public CShellPart {
+public:
+    const char* GetName() const override { return kMidiPartName; }
+    BOOL Create(CFrameWnd*) override
+    {
+        if (CMidi* midi = GetMidi())
+            midi->OpenDevices();
+        InstallMidiInterface();
+        StartMidiInterface();
+        return TRUE;
+    }
+    void Destroy() override { CloseMidiInterface(); }
+};
+
+// The floating lyrics window: given the active score, shown by its Window command, hidden with the last score.
+class CLyricsPart : public CShellPart {
+public:
+    const char* GetName() const override { return kLyricsPartName; }
+    BOOL Create(CFrameWnd* mainFrame) override
+    {
+        m_window = std::make_unique<CLyricWnd>();
+        return m_window->Create(mainFrame);
+    }
+    void SetDocument(CVesDoc* doc) override
+    {
+        if (m_window && m_window->m_hWnd)
+            m_window->SetDocument(doc);
+    }
+    void OnLastDocumentClosed() override { Hide(); }
+    void Hide() override
+    {
+        if (m_window && m_window->m_hWnd && m_window->IsWindowVisible())
+            m_window->Hide();
+    }
+    void Destroy() override
+    {
+        if (m_window && m_window->m_hWnd)
+            m_window->DestroyWindow();
+        m_window.reset();
+    }
+    BOOL OnCommand(UINT id) override
+    {
+        if (id != CLyricWnd::kShowCommand || !m_window || !m_window->m_hWnd)
+            return FALSE;
+        m_window->Show();
+        return TRUE;
+    }
+    int IsCommandChecked(UINT id) const override
+    {
+        if (id != CLyricWnd::kShowCommand || !m_window || !m_window->m_hWnd)
+            return -1;
+        return m_window->IsWindowVisible() ? 1 : 0;
+    }
+
+private:
+    std::unique_ptr<CLyricWnd> m_window;
+};
+
+} // namespace
+
+void AddProgramParts(CShellParts& parts)
+{
+    parts.Add(std::make_unique<CMidiPart>());
+    parts.Add(std::make_unique<CLyricsPart>());
+}

@@ -1,0 +1,13 @@
+#pragma once
+// The shell parts the program has today, in the order they are made: the MIDI side (devices, port lists, thru,
+// the activity monitor) and the lyrics window. Libraries and the other tool windows join this list as they are
+// built.
+
+#include "app/CShellPart.h"
+
+constexpr const char* kMidiPartName = "MIDI";
+constexpr const char* kLyricsPartName = "Lyrics Window";
+// The chord palette's name, for when it joins.
+constexpr const char* kChordsPartName = "Chords Window";
+
+void AddProgramParts(CShellParts& parts);

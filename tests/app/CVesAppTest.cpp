@@ -1,0 +1,481 @@
+// The application: start-up in order, one running copy per settings folder with a later start's file opened by the
+// first, the default file, the option and window commands with their check marks, library files by their magic, and
+// printing from the command line.
+#include "tests/app/AppTestSupport.h"
+
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+
+#include "app/CDesktop.h"
+#include "app/CMainToolBar.h"
+#include "app/CNumeric.h"
+#include "app/CPreferences.h"
+#include "app/CVesApp.h"
+#include "app/CurrentTool.h"
+#include "foundation/Profile.h"
+#include "midi/TransportState.h"
+#include "platform/app/CCmdUI.h"
+#include "platform/app/CDocTemplate.h"
+#include "platform/registry/Registry.h"
+#include "platform/shell/SingleInstance.h"
+#include "platform/win/Accelerator.h"
+#include "platform/win/Menu.h"
+#include "score/CScore.h"
+#include "score/CVesDoc.h"
+#include "score/StaffNameWidth.h"
+#include "tests/support/ScoreBuilders.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// Records what an update handler decided.
+class RecordingCmdUI : public CCmdUI {
+public:
+    explicit RecordingCmdUI(UINT id) { m_nID = id; }
+    void Enable(BOOL on) override
+    {
+        enabled = on != FALSE;
+        CCmdUI::Enable(on);
+    }
+    void SetCheck(int check) override { checked = check; }
+    bool enabled { false };
+    int checked { -1 };
+};
+
+// A library that only says which files it was given.
+class RecordingLibrary : public CShellPart {
+public:
+    RecordingLibrary(std::string magic, std::vector<std::string>* loaded) : m_magic(std::move(magic)), m_loaded(loaded)
+    {
+    }
+    const char* GetName() const override { return m_magic.c_str(); }
+    std::string GetLibraryMagic() const override { return m_magic; }
+    BOOL LoadLibraryFile(const char* path) override
+    {
+        m_loaded->push_back(m_magic + ":" + fs::path(path).filename().string());
+        return TRUE;
+    }
+
+private:
+    std::string m_magic;
+    std::vector<std::string>* m_loaded;
+};
+
+int ThreadCount()
+{
+    int n = 0;
+    for ([[maybe_unused]] const auto& entry : fs::directory_iterator("/proc/self/task"))
+        ++n;
+    return n;
+}
+
+class VesAppTest : public apptest::AppTest {
+protected:
+    void SetUp() override
+    {
+        AppTest::SetUp();
+        // Each test its own settings folder, so no two running tests count as the same program.
+        const ::testing::TestInfo* test = ::testing::UnitTest::GetInstance()->current_test_info();
+        m_dir =
+            fs::path(::testing::TempDir()) / ("vesapp-" + std::string(test->name()) + "-" + std::to_string(getpid()));
+        fs::remove_all(m_dir);
+        fs::create_directories(m_dir);
+        m_oldDir = fs::current_path();
+        fs::current_path(m_dir);
+        setenv("XDG_CONFIG_HOME", m_dir.c_str(), 1);
+        SetRegistryStoreFolder("");
+        ReloadRegistryStore();
+        SetTransportState(kTransportStopped);
+    }
+    void TearDown() override
+    {
+        CloseApp();
+        SetTransportState(kTransportStopped);
+        fs::current_path(m_oldDir);
+        fs::remove_all(m_dir);
+        AppTest::TearDown();
+    }
+
+    std::string WriteScore(const char* name, int pages = 1)
+    {
+        // One measure per page.
+        auto doc = std::make_unique<CVesDoc>();
+        doc->GetEngraving().Set(EngravingRecord::kBarsPerSystem, 1);
+        doc->GetEngraving().Set(EngravingRecord::kSystemsPerPage, 1);
+        doc->GetScore()->BuildStructure(pages, 1);
+        const fixture::Bytes bytes = fixture::SaveToBytes(*doc);
+        const fs::path path = m_dir / name;
+        std::ofstream(path, std::ios::binary)
+            .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+        return path.string();
+    }
+
+    BOOL Start(std::vector<std::string> args = {})
+    {
+        app = std::make_unique<CVesApp>();
+        app->m_arguments = std::move(args);
+        return app->InitInstance();
+    }
+    void CloseApp()
+    {
+        if (!app)
+            return;
+        if (app->m_pMainWnd != nullptr && app->m_pMainWnd->m_hWnd != nullptr)
+            app->m_pMainWnd->DestroyWindow();
+        app->ExitInstance();
+        app.reset();
+        apptest::Pump();
+    }
+    RecordingCmdUI Update(UINT id)
+    {
+        RecordingCmdUI ui(id);
+        app->OnCmdMsg(id, CN_UPDATE_COMMAND_UI, &ui, nullptr);
+        return ui;
+    }
+    std::vector<std::string> OpenTitles()
+    {
+        std::vector<std::string> titles;
+        POSITION t = app->GetFirstDocTemplatePosition();
+        while (t != nullptr) {
+            CDocTemplate* docTemplate = app->GetNextDocTemplate(t);
+            POSITION d = docTemplate->GetFirstDocPosition();
+            while (d != nullptr)
+                titles.push_back(
+                    fs::path(static_cast<const char*>(docTemplate->GetNextDoc(d)->GetPathName())).filename().string());
+        }
+        return titles;
+    }
+
+    std::unique_ptr<CVesApp> app;
+    fs::path m_dir;
+    fs::path m_oldDir;
+};
+
+} // namespace
+
+TEST_F(VesAppTest, StartsUpInOrderWithTheFrameItsBarsAndTheScoreMenu)
+{
+    const std::string score = WriteScore("named.brv");
+    ASSERT_TRUE(Start({ score }));
+    EXPECT_EQ(app->GetStartupSteps(), (std::vector<std::string> { "command line", "application name", "defaults",
+                                                                  "profile", "document template", "main frame",
+                                                                  "devices and windows", "command", "running" }));
+    EXPECT_FALSE(app->IsStartingUp());
+    ASSERT_NE(app->GetDesktop(), nullptr);
+    EXPECT_EQ(app->m_pMainWnd, app->GetDesktop());
+    EXPECT_EQ(app->GetDocumentCount(), 1);
+    apptest::Pump();
+    app->OnIdle(0);
+    ASSERT_NE(app->GetActiveDoc(), nullptr);
+    EXPECT_EQ(CStatBar::Get(), &app->GetDesktop()->GetStatusBar());
+    // The score's menu is shown while its window is active; Ctrl+Shift+D and Ctrl+Shift+G are in table 144.
+    HMENU menu = GetMenu(app->GetDesktop()->m_hWnd);
+    ASSERT_NE(menu, nullptr);
+    EXPECT_EQ(GetMenuItemCount(menu), 9);
+    ACCEL table[128];
+    const int n = CopyAcceleratorTable(app->GetDesktop()->m_hAccelTable, table, 128);
+    auto has = [&](BYTE virt, WORD key, WORD cmd) {
+        for (int i = 0; i < n; ++i)
+            if (table[i].fVirt == virt && table[i].key == key && table[i].cmd == cmd)
+                return true;
+        return false;
+    };
+    EXPECT_TRUE(has(FVIRTKEY | FCONTROL | FSHIFT, 'D', 4400));
+    EXPECT_TRUE(has(FVIRTKEY | FCONTROL | FSHIFT, 'G', 37002));
+    EXPECT_TRUE(has(FVIRTKEY | FCONTROL, 'Z', 57643));
+    for (int i = 0; i < n; ++i)
+        EXPECT_TRUE(table[i].key != VK_DELETE && table[i].key != VK_LEFT && table[i].key != VK_HOME &&
+                    table[i].key != VK_NEXT)
+            << "views and text fields take key " << table[i].key;
+}
+
+TEST_F(VesAppTest, DefaultFileOpensOnlyWithoutAFileArgument)
+{
+    const std::string named = WriteScore("named.brv");
+    WriteScore("DefaultFile.brv");
+    struct Case {
+        std::vector<std::string> args;
+        bool defaultPresent;
+        std::vector<std::string> opened;
+    };
+    const Case cases[] = {
+        { { named }, true, { "named.brv" } },
+        { {}, true, { "DefaultFile.brv" } },
+        { {}, false, { "" } }, // a new untitled score
+    };
+    for (const Case& c : cases) {
+        if (!c.defaultPresent)
+            fs::remove(m_dir / "DefaultFile.brv");
+        ASSERT_TRUE(Start(c.args));
+        EXPECT_EQ(OpenTitles(), c.opened) << c.args.size() << " arguments";
+        CloseApp();
+    }
+}
+
+TEST_F(VesAppTest, ASecondStartHandsItsFileToTheFirstAndEnds)
+{
+    const std::string other = WriteScore("other.brv");
+    ASSERT_TRUE(Start());
+    ASSERT_EQ(OpenTitles(), std::vector<std::string> { "" });
+    const pid_t child = fork();
+    if (child == 0) {
+        execl(BREVANO_PROGRAM, BREVANO_PROGRAM, other.c_str(), static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+    // The request waits in the box; the first copy's pump takes it in.
+    CSharedInstanceData shared(CVesApp::InstanceKey(GetRegistryStoreFolder()).c_str());
+    EXPECT_EQ(shared.IncrementCounter(), 1) << "the second copy counted itself out again";
+    EXPECT_EQ(shared.DecrementCounter(), 0);
+    EXPECT_TRUE(shared.HasMainWindow()) << "the first copy's window stays known";
+    shared.PollRequests();
+    apptest::Pump();
+    EXPECT_EQ(OpenTitles(), (std::vector<std::string> { "", "other.brv" }));
+}
+
+TEST_F(VesAppTest, OptionAndWindowCommandsSetPreferenceBytesAndCheckMarks)
+{
+    ASSERT_TRUE(Start());
+    BYTE* prefs = GetPreferences().GetBlock();
+    struct Case {
+        UINT command;
+        int offset;
+        BYTE before55;
+        BYTE start;
+        BYTE after;
+        BYTE after55;
+        int check;
+    };
+    const Case cases[] = {
+        { 36103, 144, 0, 0, 1, 0, 1 }, { 36105, 15, 0, 0, 1, 0, 0 }, // checked while the byte is clear
+        { 36105, 15, 0, 1, 0, 0, 1 },  { 36201, 55, 0, 0, 1, 1, 1 },
+        { 36202, 56, 0, 1, 0, 0, 0 },  { 36203, 57, 1, 0, 1, 0, 1 }, // Count Off on clears Click in Record
+        { 36203, 57, 1, 1, 0, 1, 0 },                                // off leaves it
+    };
+    for (const Case& c : cases) {
+        prefs[55] = c.before55;
+        prefs[c.offset] = c.start;
+        app->DoCommand(c.command);
+        EXPECT_EQ(prefs[c.offset], c.after) << c.command;
+        EXPECT_EQ(prefs[55], c.after55) << c.command;
+        const RecordingCmdUI ui = Update(c.command);
+        EXPECT_TRUE(ui.enabled) << c.command;
+        EXPECT_EQ(ui.checked, c.check) << c.command;
+    }
+    for (int offset : { 6, 7, 8 }) {
+        prefs[offset] = 1;
+        EXPECT_EQ(Update(static_cast<UINT>(36100 + offset - 6)).checked, 1);
+        prefs[offset] = 0;
+        EXPECT_EQ(Update(static_cast<UINT>(36100 + offset - 6)).checked, 0);
+    }
+    const int16_t hold = HoldTimingFlag();
+    app->DoCommand(36104);
+    EXPECT_NE(HoldTimingFlag(), hold);
+    EXPECT_EQ(Update(36104).checked, HoldTimingFlag() ? 1 : 0);
+    app->DoCommand(36104);
+
+    // The bars: each toggles and its Window item follows.
+    for (UINT id : { 37000u, 37010u, 37011u }) {
+        const int before = Update(id).checked;
+        app->DoCommand(id);
+        EXPECT_EQ(Update(id).checked, 1 - before) << id;
+        app->DoCommand(id);
+        EXPECT_EQ(Update(id).checked, before) << id;
+    }
+    // The lyrics window shows on its command and is checked while it shows.
+    EXPECT_TRUE(Update(37004).enabled);
+    EXPECT_EQ(Update(37004).checked, 0);
+    app->DoCommand(37004);
+    EXPECT_EQ(Update(37004).checked, 1);
+    // Tool windows not in the program yet stay disabled.
+    EXPECT_FALSE(Update(37001).enabled);
+    EXPECT_FALSE(Update(37002).enabled);
+}
+
+TEST_F(VesAppTest, TransportAndMissingScoreDisableTheirCommands)
+{
+    WriteScore("DefaultFile.brv");
+    fs::remove(m_dir / "DefaultFile.brv");
+    // No score at all: the command line names nothing and the new score is closed again.
+    ASSERT_TRUE(Start());
+    apptest::Pump();
+    app->CloseAllDocuments(FALSE);
+    apptest::Pump();
+    ASSERT_EQ(app->GetDocumentCount(), 0);
+    for (UINT id = 900; id <= 922; ++id)
+        EXPECT_FALSE(Update(id).enabled) << id;
+    for (UINT id = 2500; id <= 2504; ++id)
+        EXPECT_FALSE(Update(id).enabled) << id;
+    EXPECT_FALSE(Update(37004).enabled) << "tool windows need a score";
+    EXPECT_TRUE(Update(37000).enabled) << "the bars do not";
+
+    const UINT whileIdle[] = { 57600, 57601, 57665, 32801, 32810, 32815, 36204, 36400, 36401, 36402 };
+    for (UINT id : whileIdle)
+        EXPECT_TRUE(Update(id).enabled) << id;
+    SetTransportState(kTransportPlaying);
+    for (UINT id : whileIdle)
+        EXPECT_FALSE(Update(id).enabled) << id << " while playing";
+    EXPECT_TRUE(Update(36103).enabled) << "Keyboard Thru stays";
+    EXPECT_FALSE(Update(36601).enabled);
+}
+
+TEST_F(VesAppTest, LibraryFilesGoToTheLibraryOfTheirMagic)
+{
+    std::vector<std::string> loaded;
+    app = std::make_unique<CVesApp>();
+    for (const char* magic : { "VEIL", "VEEL", "VDML", "VCSL", "VATL" })
+        app->GetParts().Add(std::make_unique<RecordingLibrary>(magic, &loaded));
+    app->m_arguments = {};
+    ASSERT_TRUE(app->InitInstance());
+    struct Case {
+        const char* name;
+        std::string bytes;
+        CVesApp::LibraryCheck check;
+        const char* loadedBy;
+    };
+    const Case cases[] = {
+        { "i.lib", "VEIL-body", CVesApp::LibraryCheck::kLoaded, "VEIL:i.lib" },
+        { "e.lib", "VEEL", CVesApp::LibraryCheck::kLoaded, "VEEL:e.lib" },
+        { "d.lib", "VDML..", CVesApp::LibraryCheck::kLoaded, "VDML:d.lib" },
+        { "c.lib", "VCSL..", CVesApp::LibraryCheck::kLoaded, "VCSL:c.lib" },
+        { "a.lib", "VATL..", CVesApp::LibraryCheck::kLoaded, "VATL:a.lib" },
+        { "f.lib", "FMAP..", CVesApp::LibraryCheck::kFontMap, nullptr },
+        { "x.lib", "XXXX..", CVesApp::LibraryCheck::kNotALibrary, nullptr },
+        { "short.lib", "VEI", CVesApp::LibraryCheck::kNotALibrary, nullptr },
+        { "empty.lib", "", CVesApp::LibraryCheck::kNotALibrary, nullptr },
+    };
+    for (const Case& c : cases) {
+        loaded.clear();
+        std::ofstream(m_dir / c.name, std::ios::binary) << c.bytes;
+        EXPECT_EQ(app->LoadLibraryFile((m_dir / c.name).c_str()), c.check) << c.name;
+        EXPECT_EQ(loaded, c.loadedBy ? std::vector<std::string> { c.loadedBy } : std::vector<std::string> {}) << c.name;
+    }
+}
+
+TEST_F(VesAppTest, ACommandLinePrintWritesThePdfBesideTheScoreAndLeavesNoThread)
+{
+    const std::string score = WriteScore("printed.brv", 3);
+    const int threadsBefore = ThreadCount();
+    EXPECT_FALSE(Start({ "/p", score })) << "a print start ends once printed";
+    EXPECT_EQ(app->GetLastPrintFile(), (m_dir / "printed.pdf").string());
+    CloseApp();
+    EXPECT_TRUE(fs::exists(m_dir / "printed.pdf"));
+    EXPECT_GT(fs::file_size(m_dir / "printed.pdf"), 100u);
+    EXPECT_LE(ThreadCount(), threadsBefore) << "the MIDI side and its threads were taken down";
+}
+
+TEST_F(VesAppTest, PdfFileOfferedBesideTheScore)
+{
+    struct Case {
+        const char* path;
+        const char* title;
+        std::string pdf;
+    };
+    const Case cases[] = {
+        { "/scores/waltz.brv", "waltz.brv", "/scores/waltz.pdf" },
+        { "/scores/no-extension", "x", "/scores/no-extension.pdf" },
+        { "", "Score1*", (fs::current_path() / "Score1.pdf").string() },
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(CVesApp::PdfPathFor(c.path, c.title), c.pdf) << c.path;
+}
+
+TEST_F(VesAppTest, StaffNamesTakeTheirWidthWhileTheProgramRuns)
+{
+    EXPECT_EQ(MeasureStaffName("Violin", false), 0) << "no measure before start-up";
+    ASSERT_TRUE(Start());
+    const int32_t longName = MeasureStaffName("Violoncello", false);
+    const int32_t shortName = MeasureStaffName("Vc.", true);
+    // Twelve points (240 twips) of the default face: between a third of an em and an em a letter.
+    EXPECT_GT(longName, 11 * 240 / 3);
+    EXPECT_LT(longName, 11 * 240);
+    EXPECT_GT(shortName, 0);
+    EXPECT_LT(shortName, longName);
+    EXPECT_EQ(MeasureStaffName("", false), 0);
+    CloseApp();
+    EXPECT_EQ(MeasureStaffName("Violin", false), 0) << "taken out again at exit";
+}
+
+TEST_F(VesAppTest, PlacementIsKeptAtTheEndOfTheSessionAndAtClose)
+{
+    ASSERT_TRUE(Start());
+    CDesktop* frame = app->GetDesktop();
+    frame->ShowWindow(SW_RESTORE);
+    frame->MoveWindow(10, 20, 700, 500);
+    frame->SendMessage(WM_ENDSESSION, TRUE, 0);
+    HKEY key = nullptr;
+    ASSERT_EQ(RegOpenKeyEx(HKEY_CURRENT_USER, g_pszRegistryRoot, 0, KEY_QUERY_VALUE, &key), ERROR_SUCCESS);
+    std::vector<BYTE> stored(64);
+    DWORD type = 0, size = static_cast<DWORD>(stored.size());
+    ASSERT_EQ(RegQueryValueEx(key, "WindowPlacement", nullptr, &type, stored.data(), &size), ERROR_SUCCESS);
+    RegCloseKey(key);
+    stored.resize(size);
+    WINDOWPLACEMENT placement;
+    ASSERT_TRUE(CDesktop::PlacementFromRecord(stored, SIZE { 4000, 4000 }, SIZE { 32, 32 }, placement));
+    EXPECT_EQ(placement.rcNormalPosition.left, 10);
+    EXPECT_EQ(placement.rcNormalPosition.top, 20);
+
+    // Moved again and closed: the next start comes up where it was left.
+    frame->MoveWindow(30, 40, 600, 400);
+    frame->SendMessage(WM_CLOSE, 0, 0);
+    apptest::Pump();
+    EXPECT_EQ(app->m_pMainWnd == nullptr || app->m_pMainWnd->m_hWnd == nullptr, true) << "the frame closed";
+    CloseApp();
+    ASSERT_TRUE(Start());
+    RECT r {};
+    app->GetDesktop()->GetWindowRect(&r);
+    EXPECT_EQ(r.left, 30);
+    EXPECT_EQ(r.top, 40);
+    EXPECT_EQ(r.right - r.left, 600);
+}
+
+TEST_F(VesAppTest, TypedCharactersGoToTheNumberBeingEdited)
+{
+    class RecordingNumeric : public CNumeric {
+    public:
+        BOOL OnChar(UINT key, UINT) override
+        {
+            keys.push_back(key);
+            return TRUE;
+        }
+        std::vector<UINT> keys;
+    };
+    ASSERT_TRUE(Start());
+    RecordingNumeric numeric;
+    g_activeNumeric = &numeric;
+    app->GetDesktop()->SendMessage(WM_CHAR, '7', 0);
+    g_activeNumeric = nullptr;
+    app->GetDesktop()->SendMessage(WM_CHAR, '8', 0);
+    EXPECT_EQ(numeric.keys, std::vector<UINT> { '7' });
+}
+
+TEST_F(VesAppTest, ClosingTheLastScoreHidesTheToolWindows)
+{
+    ASSERT_TRUE(Start());
+    app->DoCommand(37004);
+    ASSERT_EQ(Update(37004).checked, 1);
+    app->CloseAllDocuments(FALSE);
+    apptest::Pump();
+    EXPECT_EQ(app->GetDocumentCount(), 0);
+    EXPECT_EQ(Update(37004).checked, 0) << "the lyrics window went with the last score";
+    EXPECT_EQ(app->GetActiveDoc(), nullptr);
+}
+
+TEST_F(VesAppTest, NotificationsSentToTheMainWindowReachTheBars)
+{
+    ASSERT_TRUE(Start());
+    const int16_t quantize = QuantizeSetting();
+    QuantizeSetting() = 5;
+    app->GetDesktop()->SendMessage(WM_COMMAND, 4318, 0);
+    EXPECT_EQ(TheMainToolBar().GetToolButton(917)->GetImageIndex(), 5) << "the quantize button shows the new value";
+    QuantizeSetting() = quantize;
+    app->GetDesktop()->SendMessage(WM_COMMAND, 4318, 0);
+}
