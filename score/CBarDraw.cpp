@@ -6,6 +6,7 @@
 #include "draw/CDrawBuffer.h"
 #include "draw/DrawSettings.h"
 #include "foundation/MemoryBlocks.h"
+#include "items/CEnding.h"
 #include "items/CKeySig.h"
 #include "items/KeySigSymbols.h"
 #include "score/CBar.h"
@@ -91,6 +92,32 @@ void CBar::Draw()
     }
     DrawBarline(GetRight(), end, kAlignEndsAtX);
     DrawItems(0);
+    DrawCoveringEnding();
+}
+
+void CBar::DrawCoveringEnding()
+{
+    // The ending's own measure draws its first part as an item; the measures after it that it covers draw theirs
+    // here. Endings do not overlap: the nearest earlier measure with an ending is the only one to ask.
+    CScore* score = GetScore();
+    const int index = static_cast<int16_t>(GetLink());
+    if (score == nullptr || Current().artist == nullptr) {
+        return;
+    }
+    for (int m = index - 1; m >= 0; --m) {
+        CBar* first = score->GetBar(m);
+        auto* ending = static_cast<CEnding*>(first->GetEnding());
+        if (ending == nullptr) {
+            continue;
+        }
+        if (m + ending->GetSpan() - 1 >= index && !ending->IsHidden()) {
+            SetContext();
+            ending->PrepareDraw();
+            ending->DrawBracket(first);
+            SetContext();
+        }
+        return;
+    }
 }
 
 void CBar::DrawBarline(int32_t x, int style, int align)

@@ -7,7 +7,9 @@
 #include "edit/CDeleteTask.h"
 #include "edit/CopySelection.h"
 #include "items/CEditExprTask.h"
+#include "items/CEndingTask.h"
 #include "items/CHarpTask.h"
+#include "items/CJumperTask.h"
 #include "items/CKeySigTask.h"
 #include "items/CPageText.h"
 #include "score/CScore.h"
@@ -43,6 +45,9 @@ constexpr CommandRow kTaskCommands[] = {
     { CKeySigTask::kCommand, RunOneTask<CKeySigTask> },
     { CHarpTask::kCommand, RunOneTask<CHarpTask> },
     { CEditExprTask::kCommand, RunOneTask<CEditExprTask> },
+    { CJumperTask::kNewCommand, RunOneTask<CJumperTask> },
+    { CJumperTask::kEditCommand, RunOneTask<CJumperTask> },
+    { CEndingTask::kCommand, RunOneTask<CEndingTask> },
 };
 
 } // namespace

@@ -13,8 +13,10 @@
 #include "items/CCresc.h"
 #include "items/CData.h"
 #include "items/CDynamic.h"
+#include "items/CEnding.h"
 #include "items/CExpression.h"
 #include "items/CGlissando.h"
+#include "items/CGraphic.h"
 #include "items/CGroup.h"
 #include "items/CHarpPed.h"
 #include "items/CJumper.h"
@@ -30,6 +32,7 @@
 #include "items/CSlur.h"
 #include "items/CSuffix.h"
 #include "items/CTempo.h"
+#include "items/CTextJumper.h"
 #include "items/CText.h"
 #include "items/CTie.h"
 #include "items/CTuplet.h"
@@ -61,10 +64,34 @@ CScoreItem* BuildKind(BYTE type, void* record)
         return new (record) CBeatChart;
     case kBarNumberItem:
         return new (record) CBarNumber;
-    case kJumperItem:
-        return new (record) CJumper;
+    case kJumperItem: {
+        // The kind decides the class: endings, the repeat, and the text jumps.
+        const BYTE kind = LoadU8(StoredPart(record) + BarItemRecord::kSubtype);
+        if (kind == kJumperFirstEnding || kind == kJumperSecondEnding) {
+            return new (record) CEnding;
+        }
+        if (kind == kJumperRepeat) {
+            return new (record) CJumper;
+        }
+        return new (record) CTextJumper;
+    }
     case kPageTextItem:
         return new (record) CPageText;
+    case kGraphicItem:
+        switch (LoadU8(StoredPart(record) + BarItemRecord::kSubtype)) {
+        case GraphicRecord::kRectangle:
+            return new (record) CGrRect;
+        case GraphicRecord::kRoundRect:
+            return new (record) CGrRndRect;
+        case GraphicRecord::kOval:
+            return new (record) CGrOval;
+        case GraphicRecord::kLine:
+            return new (record) CGrLine;
+        case GraphicRecord::kCurve:
+            return new (record) CGrCurve;
+        default:
+            return new (record) CGraphic;
+        }
     case kTextItem:
         return new (record) CText;
     case kLyricItem:
