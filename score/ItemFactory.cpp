@@ -27,13 +27,14 @@
 #include "items/COttava.h"
 #include "items/CPageText.h"
 #include "items/CPedal.h"
+#include "items/CPict.h"
 #include "items/CRawNote.h"
 #include "items/CRest.h"
 #include "items/CSlur.h"
 #include "items/CSuffix.h"
 #include "items/CTempo.h"
-#include "items/CTextJumper.h"
 #include "items/CText.h"
+#include "items/CTextJumper.h"
 #include "items/CTie.h"
 #include "items/CTuplet.h"
 #include "score/CBar.h"
@@ -77,6 +78,8 @@ CScoreItem* BuildKind(BYTE type, void* record)
     }
     case kPageTextItem:
         return new (record) CPageText;
+    case kPictItem:
+        return new (record) CPict;
     case kGraphicItem:
         switch (LoadU8(StoredPart(record) + BarItemRecord::kSubtype)) {
         case GraphicRecord::kRectangle:

@@ -10,6 +10,7 @@
 #include "edit/CDragState.h"
 #include "foundation/Geometry.h"
 #include "items/CGraphic.h"
+#include "items/CPict.h"
 #include "items/ItemShared.h"
 
 namespace {
@@ -287,6 +288,38 @@ TEST_F(Figures, ArrowHeadsShortenTheLineUnlessItIsTooShort)
     Draw(g);
     EXPECT_EQ(Args("DrawArrowHead").size(), 2u);
     EXPECT_EQ(Args("DrawDashedLine"), (std::vector<std::vector<int>> { { X(1, 0), y, X(1, 0), y, 0 } }));
+}
+
+TEST_F(Figures, APicturePlaceholderShowsADottedFrameOnlyWhileSelected)
+{
+    Bytes b = fixture::Item({ .type = kPictItem, .pos = 256 });
+    StoreI16(b.data() + PictRecord::kYOffset, -120);
+    auto* pict = ItemPageTest::Put<CPict>(0, 2, b);
+    ASSERT_NE(pict, nullptr);
+    const CRect box(X(2, 256), Y(2, -120), X(2, 256) + Staff(0, 2)->UnitsToPixels(PictRecord::kWidth),
+                    Y(2, -120) + Staff(0, 2)->UnitsToPixels(PictRecord::kHeight));
+    CRect r;
+    pict->GetRect(&r);
+    EXPECT_EQ(r, box);
+    Draw(pict);
+    EXPECT_TRUE(m_recorder.Calls().empty());
+    pict->Select();
+    Draw(pict);
+    EXPECT_EQ(Args("FrameRectDotted"),
+              (std::vector<std::vector<int>> { { box.left, box.top, box.right, box.bottom } }));
+    GetDrawFlags().dragFeedback = true;
+    Draw(pict);
+    EXPECT_TRUE(Args("FrameRectDotted").empty()) << "the drag image frames it instead";
+    m_recorder.Clear();
+    pict->DrawDragImage();
+    EXPECT_EQ(Args("FrameRectDotted").size(), 1u);
+    GetDrawFlags().dragFeedback = false;
+    CDragState state;
+    state.dy = 30;
+    state.dpos = 100;
+    pict->DragMove(&state);
+    EXPECT_EQ(pict->GetYOffset(), -90);
+    EXPECT_EQ(pict->GetPos(), 356);
 }
 
 } // namespace
