@@ -32,6 +32,7 @@
 #include "items/CRest.h"
 #include "items/CSlur.h"
 #include "items/CSuffix.h"
+#include "items/CSymbol.h"
 #include "items/CTempo.h"
 #include "items/CText.h"
 #include "items/CTextJumper.h"
@@ -78,6 +79,8 @@ CScoreItem* BuildKind(BYTE type, void* record)
     }
     case kPageTextItem:
         return new (record) CPageText;
+    case kSymbolItem:
+        return new (record) CSymbol;
     case kPictItem:
         return new (record) CPict;
     case kGraphicItem:
