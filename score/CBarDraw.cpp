@@ -24,6 +24,9 @@
 namespace {
 
 constexpr int kAlignEndsAtX = 2;
+// Barline style 5 (dotted barline symbols) and the dotted line style.
+constexpr int kDottedBarline = 5;
+constexpr int kDottedLine = 2;
 // Spaces above and below a system that a measure's items may take.
 constexpr int kItemReachSpaces = 8;
 
@@ -152,7 +155,12 @@ void CBar::DrawBarline(int32_t x, int style, int align)
         RECT bottom;
         first->GetStaffRect(top);
         staves->GetStaff(last)->GetStaffRect(bottom);
-        artist->DrawBarline(x, top.top, bottom.bottom, style, align);
+        if (style == kDottedBarline) {
+            // The artist has no dotted barline: the measure draws it as a dotted line.
+            artist->DrawDashedLine(x, top.top, x, bottom.bottom, kDottedLine);
+        } else {
+            artist->DrawBarline(x, top.top, bottom.bottom, style, align);
+        }
         i = last + 1;
     }
 }

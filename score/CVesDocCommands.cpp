@@ -12,6 +12,7 @@
 #include "items/CJumperTask.h"
 #include "items/CKeySigTask.h"
 #include "items/CPageText.h"
+#include "items/CSymbolTask.h"
 #include "score/CScore.h"
 #include "score/CSelect.h"
 #include "score/CVesDoc.h"
@@ -48,6 +49,7 @@ constexpr CommandRow kTaskCommands[] = {
     { CJumperTask::kNewCommand, RunOneTask<CJumperTask> },
     { CJumperTask::kEditCommand, RunOneTask<CJumperTask> },
     { CEndingTask::kCommand, RunOneTask<CEndingTask> },
+    { CSymbolTask::kCommand, RunOneTask<CSymbolTask> },
 };
 
 } // namespace

@@ -3,14 +3,19 @@
 // measures across a system break, hit by its parts and dragged; the records' damaged fields.
 #include "tests/items/ItemPageTest.h"
 
+#include <filesystem>
 #include <new>
 #include <string>
 #include <type_traits>
 #include <vector>
 
+#include "draw/ScorePages.h"
 #include "edit/CDragState.h"
+#include "foundation/CValueScope.h"
 #include "items/CEnding.h"
+#include "items/CGraphic.h"
 #include "items/CJumper.h"
+#include "items/CSymbol.h"
 #include "items/CTextJumper.h"
 #include "items/ItemShared.h"
 #include "score/CItemArray.h"
@@ -390,6 +395,92 @@ TEST_F(EndingOverABreak, InvalidationCoversTheBracketOnEachSystem)
         }
         EXPECT_TRUE(covered) << m;
     }
+}
+
+// A page with jump marks, endings, symbols and figures, written out to look at.
+TEST_F(Jumpers, ThePageOfJumpsSymbolsAndFiguresIsWrittenAsAPicture)
+{
+    // Segno, To Coda, a first ending across the system break and an open second ending, D.S. al Coda, the coda,
+    // a Fine above the last measure and one below the system.
+    fixture::AddBarItem(*Bar(0), Jumper<CTextJumper>(0, "#1"));
+    fixture::AddBarItem(*Bar(2), Jumper<CTextJumper>(2, "To Coda #2"));
+    Bytes first = Jumper<CEnding>(kJumperFirstEnding);
+    StoreI16(first.data() + JumperRecord::kTarget, 2);
+    fixture::AddBarItem(*Bar(5), first);
+    Bytes second = Jumper<CEnding>(kJumperSecondEnding);
+    second[JumperRecord::kPasses] = 2;
+    CJumper::WriteText(second.data() + EndingRecord::kLabel, "2.");
+    StoreI16(second.data() + EndingRecord::kRightHook, 0);
+    fixture::AddBarItem(*Bar(7), second);
+    fixture::AddBarItem(*Bar(8), Jumper<CTextJumper>(3, "D.S. al Coda"));
+    fixture::AddBarItem(*Bar(10), Jumper<CTextJumper>(1, "#2 Coda"));
+    fixture::AddBarItem(*Bar(11), Jumper<CTextJumper>(7, "Fine"));
+    {
+        Bytes fine = Jumper<CTextJumper>(7, "Fine");
+        StoreI16(fine.data() + TextJumperRecord::kHeight, TextJumperRecord::kFineHeight);
+        fixture::AddBarItem(*Bar(4), fine);
+    }
+    auto symbol = [](BYTE kind, int code, uint16_t pos, int16_t x, int16_t y, int face, int16_t size) {
+        Bytes b = fixture::Item({ .type = kSymbolItem, .pos = pos });
+        b[SymbolRecord::kKind] = kind;
+        b[SymbolRecord::kCode] = static_cast<BYTE>(code);
+        StoreI16(b.data() + SymbolRecord::kXOffset, x);
+        StoreI16(b.data() + SymbolRecord::kYOffset, y);
+        FontSpec { static_cast<int16_t>(face), size, 0, 0 }.Store(b.data() + SymbolRecord::kFont);
+        return b;
+    };
+    const int music = GetDefaultFonts().music.face;
+    const int text = GetDefaultFonts().text.face;
+    auto figure = [](BYTE shape, BYTE options, uint16_t pos, int16_t startY, int16_t endBar, uint16_t endPos,
+                     int16_t endY) {
+        Bytes b = fixture::Item({ .type = kGraphicItem, .pos = pos, .subtype = shape });
+        b[GraphicRecord::kOptions] = options;
+        StoreI16(b.data() + GraphicRecord::kLineWidth, 20);
+        StoreI16(b.data() + GraphicRecord::kStartY, startY);
+        StoreI16(b.data() + GraphicRecord::kEndBar, endBar);
+        StoreU16(b.data() + GraphicRecord::kEndPos, endPos);
+        StoreI16(b.data() + GraphicRecord::kEndY, endY);
+        if (shape == GraphicRecord::kRoundRect) {
+            StoreI16(b.data() + GraphicRecord::kRadius, 12);
+        }
+        if (shape == GraphicRecord::kCurve) {
+            StoreI16(b.data() + GraphicRecord::kFraction1, 256);
+            StoreI16(b.data() + GraphicRecord::kFraction2, 768);
+            StoreI16(b.data() + GraphicRecord::kControl1Y, -300);
+            StoreI16(b.data() + GraphicRecord::kControl2Y, -300);
+        }
+        return b;
+    };
+    for (int b : { 1, 2, 8, 10 }) {
+        Empty(0, b);
+        Empty(1, b);
+    }
+    fixture::AddTrackItems(Score(), 0, 1,
+                           { symbol(SymbolRecord::kMusicFont | SymbolRecord::kCentred, 141, 512, 0, 120, music, 24) });
+    fixture::AddTrackItems(
+        Score(), 0, 2, { symbol(SymbolRecord::kMusicFont | SymbolRecord::kCentred, 142, 1023, 120, 120, music, 24) });
+    fixture::AddTrackItems(
+        Score(), 1, 1,
+        { figure(GraphicRecord::kRectangle, 0, 100, -240, 0, 900, 240), symbol(0, '*', 500, 0, 0, text, 18) });
+    fixture::AddTrackItems(Score(), 1, 2, { figure(GraphicRecord::kOval, 0, 100, -240, 0, 900, 240) });
+    fixture::AddTrackItems(Score(), 0, 8,
+                           { figure(GraphicRecord::kLine, GraphicRecord::kEndArrow, 0, 360, 1, 1000, 360) });
+    fixture::AddTrackItems(Score(), 1, 8, { figure(GraphicRecord::kCurve, 0, 100, 0, 1, 900, 0) });
+    fixture::AddTrackItems(Score(), 1, 11, { symbol(SymbolRecord::kBarline, 0, 512, 0, 0, music, 24) });
+    fixture::AddTrackItems(Score(), 1, 10,
+                           { figure(GraphicRecord::kRoundRect, GraphicRecord::kFilled, 200, -120, 0, 800, 120) });
+    Score().Relink();
+    LayOut(100);
+    const std::filesystem::path dir = std::filesystem::current_path() / "render";
+    std::filesystem::create_directories(dir);
+    const std::filesystem::path file = dir / "jumps-symbols-figures.png";
+    std::filesystem::remove(file);
+    {
+        CArtist artist;
+        CValueScope<CArtist*> current(Current().artist, &artist);
+        ASSERT_TRUE(SavePageImage(*m_doc, 0, file.string().c_str()));
+    }
+    EXPECT_GT(std::filesystem::file_size(file), 1000u);
 }
 
 } // namespace
