@@ -9,6 +9,7 @@
 #include "items/ItemShared.h"
 #include "platform/core/CRect.h"
 #include "score/CBar.h"
+#include "score/CLine.h"
 #include "score/CStaff.h"
 #include "score/CurrentContext.h"
 #include "score/FontRefs.h"
@@ -65,7 +66,13 @@ std::vector<CTextJumper::Piece> CTextJumper::LayOutText()
     CurrentContext& c = Current();
     CArtist* artist = c.artist;
     const std::string text = GetText();
-    if (artist == nullptr || c.bar == nullptr || c.staff == nullptr || text.empty()) {
+    const CLine* line = c.bar != nullptr ? c.bar->GetLine() : nullptr;
+    if (artist == nullptr || line == nullptr || text.empty()) {
+        return pieces;
+    }
+    // Jump marks stand over the system's first shown staff, whichever staff was current.
+    c.staff = line->GetStaff(line->GetFirstVisibleStaff());
+    if (c.staff == nullptr) {
         return pieces;
     }
     const int textSize = SelectFont(Rec() + TextJumperRecord::kTextFont);
