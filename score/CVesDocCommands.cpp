@@ -43,12 +43,9 @@ struct CommandRow {
 };
 
 constexpr CommandRow kTaskCommands[] = {
-    { CKeySigTask::kCommand, RunOneTask<CKeySigTask> },
-    { CHarpTask::kCommand, RunOneTask<CHarpTask> },
-    { CEditExprTask::kCommand, RunOneTask<CEditExprTask> },
-    { CJumperTask::kNewCommand, RunOneTask<CJumperTask> },
-    { CJumperTask::kEditCommand, RunOneTask<CJumperTask> },
-    { CEndingTask::kCommand, RunOneTask<CEndingTask> },
+    { CKeySigTask::kCommand, RunOneTask<CKeySigTask> },     { CHarpTask::kCommand, RunOneTask<CHarpTask> },
+    { CEditExprTask::kCommand, RunOneTask<CEditExprTask> }, { CJumperTask::kNewCommand, RunOneTask<CJumperTask> },
+    { CJumperTask::kEditCommand, RunOneTask<CJumperTask> }, { CEndingTask::kCommand, RunOneTask<CEndingTask> },
     { CSymbolTask::kCommand, RunOneTask<CSymbolTask> },
 };
 
