@@ -5,6 +5,10 @@
 #include <new>
 
 #include "app/CurrentTool.h"
+#include "edit/CAddAcciTask.h"
+#include "edit/CAddBeamTask.h"
+#include "edit/CAddDotTask.h"
+#include "edit/CAddMarkTask.h"
 #include "edit/CAddSlurTask.h"
 #include "edit/CAddTieTask.h"
 #include "edit/CDeleteTask.h"
@@ -78,6 +82,19 @@ const CruiseRow kCruiseCommands[] = {
     { CAddPedalTask::kFullCommand, MakeCruise<CAddPedalTask>, 0, kNeedsSelection },
     { CAddPedalTask::kHalfCommand, MakeCruise<CAddPedalTask>, 1, kNeedsSelection },
     { CAddBarreTask::kEditCommand, MakeCruise<CAddBarreTask>, -1, 0 },
+    { CAddAcciTask::kSharpCommand, MakeCruise<CAddAcciTask>, 1, 0 },
+    { CAddAcciTask::kFlatCommand, MakeCruise<CAddAcciTask>, 2, 0 },
+    { CAddAcciTask::kNaturalCommand, MakeCruise<CAddAcciTask>, 3, 0 },
+    { CAddAcciTask::kAddCommand, MakeCruise<CAddAcciTask>, 0, kPaletteValueOption },
+    { CAddAcciTask::kDeleteCommand, MakeCruise<CAddAcciTask>, -1, 0 },
+    { CAddDotTask::kCommand, MakeCruise<CAddDotTask>, 0, 0 },
+    { CAddMarkTask::kCommand, MakeCruise<CAddMarkTask>, 0, kNeedsSelection | kPaletteValueOption },
+    { 35200, MakeCruise<CAddBeamTask>, 35200, 0 },
+    { 35201, MakeCruise<CAddBeamTask>, 35201, 0 },
+    { 35202, MakeCruise<CAddBeamTask>, 35202, 0 },
+    { 35203, MakeCruise<CAddBeamTask>, 35203, 0 },
+    { 35204, MakeCruise<CAddBeamTask>, 35204, 0 },
+    { 35205, MakeCruise<CAddBeamTask>, 35205, 0 },
 };
 
 // Runs the click task of a command; false when the id has none.

@@ -2,6 +2,7 @@
 // what each writes into the new record, and that Undo and Redo give the file bytes before and after.
 #include "tests/platform/WinTestSupport.h"
 
+#include <cstdlib>
 #include <functional>
 #include <memory>
 #include <string>
@@ -9,6 +10,10 @@
 
 #include "app/CurrentTool.h"
 #include "app/ModifierKeys.h"
+#include "edit/CAddAcciTask.h"
+#include "edit/CAddBeamTask.h"
+#include "edit/CAddDotTask.h"
+#include "edit/CAddMarkTask.h"
 #include "edit/CAddSlurTask.h"
 #include "edit/CAddTieTask.h"
 #include "foundation/CValueScope.h"
@@ -380,6 +385,140 @@ TEST_F(InsertCommands, TheTieListStopsAtItsBoundWithinAChord)
     // Each head ties to the head of its line on the next chord: 332 chords tie all three heads, the next
     // only its first head, and the two heads beyond the bound are never read.
     EXPECT_EQ(OfType(0, 1, kTieItem).size(), 997u);
+}
+
+} // namespace
+
+namespace {
+
+fixture::NoteSpec Chord(int16_t time, uint16_t pos, std::vector<int8_t> lines, BYTE value = 3)
+{
+    fixture::NoteSpec n { .time = time, .pos = pos, .value = value };
+    n.heads.clear();
+    for (int8_t line : lines) {
+        n.heads.push_back(fixture::HeadSpec { .line = line, .key = static_cast<BYTE>(60 + line) });
+    }
+    return n;
+}
+
+CRawNote* NoteOf(CBarItem* item)
+{
+    return static_cast<CRawNote*>(item);
+}
+
+TEST_F(InsertCommands, SharpSetsEverySelectedHeadAndAltKeepsOnlyTheFirst)
+{
+    for (bool alt : { false, true }) {
+        SCOPED_TRACE(alt);
+        Reset();
+        Add(0, 1, Chord(0, 100, { 0, 2, 4 }));
+        CRawNote* note = NoteOf(First(0, 1, kNoteItem));
+        m_doc->GetSelection()->SelectItem(note, 0, TrkBar(0, 1));
+        m_doc->GetSelection()->SelectItem(note, 2, TrkBar(0, 1));
+        GetModifierKeys().alt = alt;
+        RunAndCheckUndo(CAddAcciTask::kSharpCommand);
+        note = NoteOf(First(0, 1, kNoteItem));
+        int sharps = 0;
+        int kept = 0;
+        for (int h = 0; h < note->GetHeadCount(); ++h) {
+            sharps += note->GetHeadAccidental(h) == 1 ? 1 : 0;
+            kept += (LoadU8(note->GetHead(h) + HeadRecord::kAccidental) & HeadRecord::kAccKept) != 0 ? 1 : 0;
+        }
+        EXPECT_EQ(sharps, 2);
+        EXPECT_EQ(kept, alt ? 1 : 0);
+    }
+}
+
+TEST_F(InsertCommands, AnAccidentalFollowsTheTieIntoTheNextMeasure)
+{
+    Add(0, 1, Chord(1440, 900, { 3 }));
+    Add(0, 2, Chord(0, 20, { 3 }));
+    SelectAll(0, 1);
+    SelectAll(0, 2);
+    m_doc->DoCommand(CAddTieTask::kTieCommand);
+    ASSERT_EQ(OfType(0, 1, kTieItem).size(), 1u);
+    m_doc->GetSelection()->SelectItem(First(0, 1, kNoteItem), CSelect::kWholeItem, TrkBar(0, 1));
+    const Bytes before = Saved();
+    m_doc->DoCommand(CAddAcciTask::kSharpCommand);
+    EXPECT_EQ(NoteOf(First(0, 1, kNoteItem))->GetHeadAccidental(0), 1);
+    EXPECT_EQ(NoteOf(First(0, 2, kNoteItem))->GetHeadKey(0), NoteOf(First(0, 1, kNoteItem))->GetHeadKey(0))
+        << "the tied note sounds the sharpened pitch";
+    m_doc->UndoTask();
+    EXPECT_EQ(Saved(), before) << "the tied note's measure was saved too";
+}
+
+TEST_F(InsertCommands, DeleteAccidentalRestoresThePitchOfTheLine)
+{
+    fixture::NoteSpec sharp = Chord(0, 100, { 1 });
+    sharp.heads[0].accidental = 1;
+    sharp.heads[0].key = 99; // not the line's pitch
+    Add(0, 1, sharp);
+    Add(0, 1, Chord(480, 400, { 1 }));
+    m_doc->GetSelection()->SelectItem(First(0, 1, kNoteItem), CSelect::kWholeItem, TrkBar(0, 1));
+    RunAndCheckUndo(CAddAcciTask::kDeleteCommand);
+    auto notes = OfType(0, 1, kNoteItem);
+    ASSERT_EQ(notes.size(), 2u);
+    // The second note on the same line took a natural to get its pitch from the line in C.
+    m_doc->GetSelection()->SelectItem(notes[1], CSelect::kWholeItem, TrkBar(0, 1));
+    m_doc->DoCommand(CAddAcciTask::kNaturalCommand);
+    notes = OfType(0, 1, kNoteItem);
+    EXPECT_EQ(NoteOf(notes[0])->GetHeadAccidental(0), 0);
+    EXPECT_EQ(NoteOf(notes[0])->GetHeadKey(0), NoteOf(notes[1])->GetHeadKey(0));
+}
+
+TEST_F(InsertCommands, AddDotCyclesAndRetimesTheVoice)
+{
+    fixture::NoteSpec first = Chord(0, 100, { 0 });
+    first.dots = 0;
+    Add(0, 1, first);
+    Add(0, 1, Chord(480, 400, { 2 }));
+    m_doc->GetSelection()->SelectItem(First(0, 1, kNoteItem), CSelect::kWholeItem, TrkBar(0, 1));
+    RunAndCheckUndo(CAddDotTask::kCommand);
+    auto notes = OfType(0, 1, kNoteItem);
+    ASSERT_EQ(notes.size(), 2u);
+    EXPECT_EQ(NoteOf(notes[0])->GetDots(), 1);
+    EXPECT_EQ(notes[1]->GetTime(), 720);
+}
+
+TEST_F(InsertCommands, AJazzMarkStacksOnEverySelectedHead)
+{
+    struct Case {
+        int16_t code;
+        int marks;
+    };
+    for (const Case& c : { Case { 70, 2 }, Case { 24, 1 } }) {
+        SCOPED_TRACE(c.code);
+        Reset();
+        Add(0, 1, Chord(0, 100, { 0, 4 }));
+        SelectAll(0, 1);
+        CValueScope<int16_t> cell(CurrentTool().paletteCell, c.code);
+        RunAndCheckUndo(CAddMarkTask::kCommand);
+        CRawNote* note = NoteOf(First(0, 1, kNoteItem));
+        ASSERT_EQ(note->GetMarkCount(), c.marks);
+        if (c.marks == 2) {
+            const int16_t y0 = LoadI16(note->GetMark(0) + MarkRecord::kYOffset);
+            const int16_t y1 = LoadI16(note->GetMark(1) + MarkRecord::kYOffset);
+            EXPECT_EQ(std::abs(y1 - y0), 4 * 60) << "stacked by the distance of the heads";
+        }
+        EXPECT_TRUE(m_doc->GetSelection()->IsEmpty());
+    }
+}
+
+TEST_F(InsertCommands, BeamManuallyGivesTheBeamsOfBeamBasedOnMeter)
+{
+    Bytes results[2];
+    int i = 0;
+    for (UINT command : { CAddBeamTask::kMeterCommand, CAddBeamTask::kManualCommand }) {
+        Reset();
+        for (int16_t k = 0; k < 4; ++k) {
+            Add(0, 1, Chord(static_cast<int16_t>(k * 240), static_cast<uint16_t>(50 + k * 120), { 0 }, 4));
+        }
+        SelectAll(0, 1);
+        RunAndCheckUndo(command);
+        EXPECT_FALSE(OfType(0, 1, kBeamItem).empty());
+        results[i++] = Saved();
+    }
+    EXPECT_EQ(results[0], results[1]);
 }
 
 } // namespace
