@@ -319,6 +319,14 @@ bool CPreferences::GetPlayNotes() const
 {
     return LoadU8(m_block.data() + kPlayNotes) != 0;
 }
+int CPreferences::GetDynamicVelocity(int mark) const
+{
+    constexpr int kDynamicVelocities = 228; // 16 x u16
+    if (mark < 0 || mark > 15) {
+        return 0;
+    }
+    return LoadU16(m_block.data() + kDynamicVelocities + 2 * mark);
+}
 bool CPreferences::GetAutoBeam() const
 {
     return LoadU8(m_block.data() + kAutoBeam) != 0;

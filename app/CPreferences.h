@@ -39,6 +39,8 @@ public:
     // "Play &Notes While Inserting/Dragging".
     bool GetPlayNotes() const;
     void SetPlayNotes(bool on);
+    // The note velocity of a dynamic mark 0-15.
+    int GetDynamicVelocity(int mark) const;
     // "AutoBeam" of the Options menu: edits that re-time notes beam their voice again by the meter.
     bool GetAutoBeam() const;
     void SetAutoBeam(bool on);
