@@ -4,6 +4,13 @@
 #include <memory>
 #include <new>
 
+#include "app/CurrentTool.h"
+#include "edit/CAddAcciTask.h"
+#include "edit/CAddBeamTask.h"
+#include "edit/CAddDotTask.h"
+#include "edit/CAddMarkTask.h"
+#include "edit/CAddSlurTask.h"
+#include "edit/CAddTieTask.h"
 #include "edit/CDeleteTask.h"
 #include "edit/CopySelection.h"
 #include "items/CEditExprTask.h"
@@ -49,6 +56,76 @@ constexpr CommandRow kTaskCommands[] = {
     { CSymbolTask::kCommand, RunOneTask<CSymbolTask> },
 };
 
+// The click tasks: a row makes the task, begins it with its option and runs it through RunTask.
+enum CruiseRowFlags : unsigned {
+    kNeedsSelection = 1,     // does nothing while the selection is empty
+    kKeepSelection = 2,      // the processed items stay selected
+    kPaletteValueOption = 4, // the option is the current palette tool's value
+};
+
+template <class Task> std::unique_ptr<CCruise> MakeCruise()
+{
+    return std::unique_ptr<CCruise>(new (std::nothrow) Task);
+}
+
+struct CruiseRow {
+    UINT id;
+    std::unique_ptr<CCruise> (*make)();
+    int32_t option;
+    unsigned flags;
+};
+
+const CruiseRow kCruiseCommands[] = {
+    { CAddTieTask::kTieCommand, MakeCruise<CAddTieTask>, 0, kNeedsSelection },
+    { CAddTieTask::kDottedTieCommand, MakeCruise<CAddTieTask>, 1, kNeedsSelection },
+    { CAddSlurTask::kSlurCommand, MakeCruise<CAddSlurTask>, 0, kNeedsSelection },
+    { CAddSlurTask::kDottedSlurCommand, MakeCruise<CAddSlurTask>, 1, kNeedsSelection },
+    { CAddGroupTask::kParenthesesCommand, MakeCruise<CAddGroupTask>, 0, 0 },
+    { CAddGroupTask::kBraceCommand, MakeCruise<CAddGroupTask>, 1, 0 },
+    { CAddGroupTask::kBracketCommand, MakeCruise<CAddGroupTask>, 2, 0 },
+    { CAddPedalTask::kFullCommand, MakeCruise<CAddPedalTask>, 0, kNeedsSelection },
+    { CAddPedalTask::kHalfCommand, MakeCruise<CAddPedalTask>, 1, kNeedsSelection },
+    { CAddBarreTask::kEditCommand, MakeCruise<CAddBarreTask>, -1, 0 },
+    { CAddAcciTask::kSharpCommand, MakeCruise<CAddAcciTask>, 1, 0 },
+    { CAddAcciTask::kFlatCommand, MakeCruise<CAddAcciTask>, 2, 0 },
+    { CAddAcciTask::kNaturalCommand, MakeCruise<CAddAcciTask>, 3, 0 },
+    { CAddAcciTask::kAddCommand, MakeCruise<CAddAcciTask>, 0, kPaletteValueOption },
+    { CAddAcciTask::kDeleteCommand, MakeCruise<CAddAcciTask>, -1, 0 },
+    { CAddDotTask::kCommand, MakeCruise<CAddDotTask>, 0, 0 },
+    { CAddMarkTask::kCommand, MakeCruise<CAddMarkTask>, 0, kNeedsSelection | kPaletteValueOption },
+    { 35200, MakeCruise<CAddBeamTask>, 35200, 0 },
+    { 35201, MakeCruise<CAddBeamTask>, 35201, 0 },
+    { 35202, MakeCruise<CAddBeamTask>, 35202, 0 },
+    { 35203, MakeCruise<CAddBeamTask>, 35203, 0 },
+    { 35204, MakeCruise<CAddBeamTask>, 35204, 0 },
+    { 35205, MakeCruise<CAddBeamTask>, 35205, 0 },
+};
+
+// Runs the click task of a command; false when the id has none.
+bool DoCruiseCommand(CVesDoc* doc, UINT id)
+{
+    for (const CruiseRow& row : kCruiseCommands) {
+        if (row.id != id) {
+            continue;
+        }
+        if ((row.flags & kNeedsSelection) != 0 && doc->GetSelection()->IsEmpty()) {
+            return true;
+        }
+        std::unique_ptr<CCruise> task = row.make();
+        if (!task) {
+            return true;
+        }
+        const int32_t option = (row.flags & kPaletteValueOption) != 0 ? CurrentTool().paletteCell : row.option;
+        task->Begin(doc, static_cast<uint32_t>(id), option);
+        if ((row.flags & kKeepSelection) != 0) {
+            task->SetDeselectItems(false);
+        }
+        doc->RunTask(std::move(task));
+        return true;
+    }
+    return false;
+}
+
 } // namespace
 
 BOOL CVesDoc::DoCommand(UINT id)
@@ -88,6 +165,9 @@ BOOL CVesDoc::DoCommand(UINT id)
         return TRUE;
     default:
         break;
+    }
+    if (DoCruiseCommand(this, id)) {
+        return TRUE;
     }
     for (const CommandRow& row : kTaskCommands) {
         if (row.id != id) {
