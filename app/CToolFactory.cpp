@@ -4,8 +4,10 @@
 
 #include "edit/CDynamicTool.h"
 #include "edit/CExprTool.h"
+#include "edit/CGraphicTool.h"
 #include "edit/CHarpTool.h"
 #include "edit/CMouseTask.h"
+#include "edit/CSymbolTool.h"
 #include "score/CScoreItem.h"
 
 namespace {
@@ -36,9 +38,9 @@ CToolFactory::Task CToolFactory::NewCrescTool(CVesDoc* doc, uint32_t command)
 {
     return BeginNew<CCrescTool>(doc, nullptr, command);
 }
-CToolFactory::Task CToolFactory::NewGraphicTool(CVesDoc*, CScoreItem*, uint32_t)
+CToolFactory::Task CToolFactory::NewGraphicTool(CVesDoc* doc, CScoreItem* item, uint32_t command)
 {
-    return nullptr;
+    return BeginNew<CGraphicTool>(doc, item, command);
 }
 CToolFactory::Task CToolFactory::NewClefTool(CVesDoc*, uint32_t)
 {
@@ -52,9 +54,9 @@ CToolFactory::Task CToolFactory::NewBarlineTool(CVesDoc*, uint32_t)
 {
     return nullptr;
 }
-CToolFactory::Task CToolFactory::NewSymbolTool(CVesDoc*, uint32_t)
+CToolFactory::Task CToolFactory::NewSymbolTool(CVesDoc* doc, uint32_t command)
 {
-    return nullptr;
+    return BeginNew<CSymbolTool>(doc, nullptr, command);
 }
 CToolFactory::Task CToolFactory::NewBendTool(CVesDoc*, CScoreItem*, uint32_t)
 {

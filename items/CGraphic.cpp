@@ -210,7 +210,7 @@ BOOL CGraphic::HitTestHandle(int32_t x, int32_t y)
 void CGraphic::BeginDrag(CDragState* state)
 {
     const int16_t part = GetHitState().part;
-    if (state != nullptr && part != kWholeItemPart && !WholeFigureKey()) {
+    if (state != nullptr && part != kWholeItemPart && !state->ctrl && !state->alt) {
         // The drag counts from the edge that moves, so the edge follows the pointer exactly.
         CPoint s;
         CPoint e;
@@ -234,7 +234,7 @@ void CGraphic::DragMove(CDragState* state)
     const int dy = state->dy;
     auto add = [this](int offset, int delta) { SetField(offset, GetField(offset) + delta); };
     const int16_t part = GetHitState().part;
-    if (part == kWholeItemPart || WholeFigureKey()) {
+    if (part == kWholeItemPart || state->ctrl || state->alt) {
         add(GraphicRecord::kStartX, dx);
         add(GraphicRecord::kStartY, dy);
         add(GraphicRecord::kEndX, dx);
@@ -515,7 +515,7 @@ void CGrCurve::DragMove(CDragState* state)
     const int dy = state->dy;
     auto add = [this](int offset, int delta) { SetField(offset, GetField(offset) + delta); };
     const int16_t part = GetHitState().part;
-    if (WholeFigureKey()) {
+    if (state->ctrl || state->alt) {
         add(GraphicRecord::kStartX, dx);
         add(GraphicRecord::kStartY, dy);
         add(GraphicRecord::kEndX, dx);

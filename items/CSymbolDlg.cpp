@@ -40,6 +40,17 @@ private:
 
 } // namespace
 
+FontSymbolChoice& CurrentFontSymbol()
+{
+    static FontSymbolChoice choice = [] {
+        FontSymbolChoice c;
+        c.font = GetDefaultFonts().text;
+        c.font.size = 24;
+        return c;
+    }();
+    return choice;
+}
+
 /// The grid
 
 void CSymbolGrid::DrawItem(LPDRAWITEMSTRUCT drawItem)

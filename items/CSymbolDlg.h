@@ -10,6 +10,14 @@
 class CArtist;
 class CSymbolDlg;
 
+// The font symbol last chosen in the dialog (face, size, style and character): what the symbol tool places next.
+struct FontSymbolChoice {
+    FontSpec font;
+    int character { 'A' };
+};
+// The program's one choice; it starts as the default text font at 24 points.
+FontSymbolChoice& CurrentFontSymbol();
+
 // The grid: an owner-drawn static that hands its painting and clicks to the dialog.
 class CSymbolGrid : public CStatic {
 public:
