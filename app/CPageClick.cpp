@@ -3,6 +3,7 @@
 #include <string>
 
 #include "app/CToolFactory.h"
+#include "edit/CDragTask.h"
 #include "edit/CMouseTask.h"
 #include "foundation/EmbeddedResources.h"
 #include "platform/app/CWnd.h"
@@ -59,7 +60,10 @@ std::unique_ptr<CMouseTask> CPageClick::MakeTask(CToolFactory& factory, const Cl
     case TaskClass::kOwnDrag: {
         CScoreItem* object = plan.dragSource == DragSource::kHoverItem ? sources.item : sources.dragObject;
         std::unique_ptr<CMouseTask> task = factory.NewItemDragTask(object, sources.hitPart);
-        if (task)
+        // An item's own drag task is made without the document: it is begun here.
+        if (auto* drag = dynamic_cast<CDragTask*>(task.get()))
+            drag->Begin(doc, object, command);
+        else if (task)
             task->SetCommandID(command);
         return task;
     }

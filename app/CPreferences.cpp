@@ -24,6 +24,7 @@ constexpr int kPageOverflowMoves = 20;  // u8: 1 move systems on, 0 enlarge the 
 constexpr int kTempoShow = 21;          // u8: bit 0 text, bit 1 metronome shown by new tempo marks
 constexpr int kMiddleC = 22;            // u8: 0 C3, 1 C4, 2 C5
 constexpr int kPlayNotes = 23;          // u8: play notes while inserting or dragging
+constexpr int kAutoBeam = 6;            // u8: beam the notes again after an edit changes their times
 constexpr int kTextStyleFonts = 4456;   // 13 font specs of 6 bytes
 constexpr int kFingeringFont = 1540;    // font spec
 constexpr int kTextMarkFont = 1546;     // font spec
@@ -335,6 +336,14 @@ void CPreferences::SetSkipTiedInLyrics(bool on)
 bool CPreferences::GetPlayNotes() const
 {
     return LoadU8(m_block.data() + kPlayNotes) != 0;
+}
+bool CPreferences::GetAutoBeam() const
+{
+    return LoadU8(m_block.data() + kAutoBeam) != 0;
+}
+void CPreferences::SetAutoBeam(bool on)
+{
+    StoreU8(m_block.data() + kAutoBeam, on ? 1 : 0);
 }
 void CPreferences::SetPlayNotes(bool on)
 {

@@ -74,6 +74,9 @@ public:
     // "Play &Notes While Inserting/Dragging".
     bool GetPlayNotes() const;
     void SetPlayNotes(bool on);
+    // "AutoBeam" of the Options menu: edits that re-time notes beam their voice again by the meter.
+    bool GetAutoBeam() const;
+    void SetAutoBeam(bool on);
     // "&Skip Tied Notes in Lyrics": syllables pass over runs of tied notes.
     bool GetSkipTiedInLyrics() const;
     void SetSkipTiedInLyrics(bool on);

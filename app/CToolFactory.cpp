@@ -1,24 +1,46 @@
 #include "app/CToolFactory.h"
 
+#include <new>
+
+#include "edit/CDynamicTool.h"
+#include "edit/CExprTool.h"
+#include "edit/CGraphicTool.h"
+#include "edit/CHarpTool.h"
 #include "edit/CMouseTask.h"
+#include "edit/CSymbolTool.h"
 #include "score/CScoreItem.h"
+
+namespace {
+
+// A new tool begun at the document's insertion cursor; null when memory runs out.
+template <class Tool> CToolFactory::Task BeginNew(CVesDoc* doc, CScoreItem* item, uint32_t command)
+{
+    auto tool = std::unique_ptr<Tool>(new (std::nothrow) Tool);
+    if (!tool) {
+        return nullptr;
+    }
+    tool->BeginTool(doc, item, command);
+    return tool;
+}
+
+} // namespace
 
 // Classes that are not part of the program yet answer null, which makes the click do nothing.
 CToolFactory::Task CToolFactory::NewNoteTool(CVesDoc*, CScoreItem*, uint32_t)
 {
     return nullptr;
 }
-CToolFactory::Task CToolFactory::NewDynamicTool(CVesDoc*, uint32_t)
+CToolFactory::Task CToolFactory::NewDynamicTool(CVesDoc* doc, uint32_t command)
 {
-    return nullptr;
+    return BeginNew<CDynamicTool>(doc, nullptr, command);
 }
-CToolFactory::Task CToolFactory::NewCrescTool(CVesDoc*, uint32_t)
+CToolFactory::Task CToolFactory::NewCrescTool(CVesDoc* doc, uint32_t command)
 {
-    return nullptr;
+    return BeginNew<CCrescTool>(doc, nullptr, command);
 }
-CToolFactory::Task CToolFactory::NewGraphicTool(CVesDoc*, CScoreItem*, uint32_t)
+CToolFactory::Task CToolFactory::NewGraphicTool(CVesDoc* doc, CScoreItem* item, uint32_t command)
 {
-    return nullptr;
+    return BeginNew<CGraphicTool>(doc, item, command);
 }
 CToolFactory::Task CToolFactory::NewClefTool(CVesDoc*, uint32_t)
 {
@@ -32,25 +54,30 @@ CToolFactory::Task CToolFactory::NewBarlineTool(CVesDoc*, uint32_t)
 {
     return nullptr;
 }
-CToolFactory::Task CToolFactory::NewSymbolTool(CVesDoc*, uint32_t)
+CToolFactory::Task CToolFactory::NewSymbolTool(CVesDoc* doc, uint32_t command)
 {
-    return nullptr;
+    return BeginNew<CSymbolTool>(doc, nullptr, command);
 }
 CToolFactory::Task CToolFactory::NewBendTool(CVesDoc*, CScoreItem*, uint32_t)
 {
     return nullptr;
 }
-CToolFactory::Task CToolFactory::NewExprTool(CVesDoc*, const uint8_t*, uint32_t)
+CToolFactory::Task CToolFactory::NewExprTool(CVesDoc* doc, const uint8_t* record, uint32_t command)
 {
-    return nullptr;
+    auto tool = std::unique_ptr<CExprTool>(new (std::nothrow) CExprTool);
+    if (!tool) {
+        return nullptr;
+    }
+    tool->BeginTool(doc, nullptr, command, record);
+    return tool;
 }
 CToolFactory::Task CToolFactory::NewChordTool(CVesDoc*, uint32_t)
 {
     return nullptr;
 }
-CToolFactory::Task CToolFactory::NewHarpTool(CVesDoc*, CScoreItem*, uint32_t)
+CToolFactory::Task CToolFactory::NewHarpTool(CVesDoc* doc, CScoreItem* item, uint32_t command)
 {
-    return nullptr;
+    return BeginNew<CHarpTool>(doc, item, command);
 }
 CToolFactory::Task CToolFactory::NewGroupTool(CVesDoc*, uint32_t)
 {

@@ -10,6 +10,7 @@
 #include "draw/DrawSettings.h"
 #include "foundation/CValueScope.h"
 #include "foundation/EmbeddedResources.h"
+#include "items/CSymbolDlg.h"
 #include "platform/commdlg/MessageBox.h"
 #include "platform/dlg/CButton.h"
 #include "platform/dlg/CEdit.h"
@@ -151,6 +152,12 @@ void CFontLibDlg::InitItems()
     info.nPos = s_firstIndex;
     ::SetScrollInfo(GetDlgItem(kScroll)->m_hWnd, SB_CTL, &info, TRUE);
     ShowOffsets();
+    // The map library files come with the library dialogs; until then their buttons stay disabled.
+    if (!HasLibrary()) {
+        for (int id : { kLoad, kSave, kSaveAs }) {
+            EnableItem(id, FALSE);
+        }
+    }
 }
 
 void CFontLibDlg::OnItemHit(int id)
@@ -240,9 +247,26 @@ void CFontLibDlg::OnHScroll(UINT code, UINT pos, CScrollBar* bar)
     CStdDlg::OnHScroll(code, pos, bar);
 }
 
-bool CFontLibDlg::ChooseCharacter(FontSpec&, int&)
+bool CFontLibDlg::ChooseCharacter(FontSpec& font, int& character)
 {
-    return false;
+    return CSymbolDlg::Run(font, character, false);
+}
+
+bool CFontLibDlg::EditMap(CFontMap* map)
+{
+    // The dialog works on a copy: the map changes only on OK.
+    CFontMap working;
+    if (map != nullptr) {
+        working = *map;
+    }
+    CFontLibDlg dialog(working);
+    if (dialog.DoModal() != IDOK) {
+        return false;
+    }
+    if (map != nullptr) {
+        *map = working;
+    }
+    return true;
 }
 
 void CFontLibDlg::Select(int index)

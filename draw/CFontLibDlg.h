@@ -54,6 +54,10 @@ public:
     // Edits `map` in place: the caller hands a working copy and keeps or drops it by the answer.
     explicit CFontLibDlg(CFontMap& map, CWnd* parent = nullptr);
 
+    // Runs the dialog on a working copy of a map (a new map's defaults when none is given); OK copies the copy back
+    // into the map and answers true, Cancel leaves the map as it was.
+    static bool EditMap(CFontMap* map);
+
     // The dialog's template, registered from the program's resources the first time; false when it is missing.
     static bool RegisterTemplate();
 
@@ -87,10 +91,12 @@ protected:
     // The ends of the bar (left and right) are positions too.
     void OnHScroll(UINT code, UINT pos, CScrollBar* bar) override;
 
-    // The program's character chooser on a cell: font and character in, the user's choice out; false when
-    // cancelled. The shared chooser comes with the symbol dialog; until then nothing is chosen.
+    // The program's character chooser (the Font Symbol dialog) on a cell: font and character in, the user's
+    // choice out; false when cancelled.
     virtual bool ChooseCharacter(FontSpec& font, int& character);
-    // Map library exchange (the library dialogs): Load answers whether a map was loaded into the working copy.
+    // Map library exchange (the library dialogs): whether there is one (Load, Save and Save As are disabled
+    // without it), and Load answers whether a map was loaded into the working copy.
+    virtual bool HasLibrary() const { return false; }
     virtual bool LoadFromLibrary() { return false; }
     virtual void SaveToLibrary(bool /*askName*/) {}
 

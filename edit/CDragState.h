@@ -38,4 +38,26 @@ struct CDragState {
     bool alt { false };
     // The dragged item's position when the drag began.
     uint16_t startPos { 0 };
+    // The drag task's points (point above is the current one): the press, the previous move and the item's own
+    // reference point at the press.
+    CPoint down;
+    CPoint previous;
+    CPoint anchor;
+    // Below the threshold the distance from the press in pixels, afterwards the change since the previous move.
+    int16_t dxPixels { 0 };
+    int16_t dyPixels { 0 };
+    // Words the derived drag tasks keep their own values in; the first two are cleared at the press.
+    int16_t word1 { 0 };
+    int16_t word2 { 0 };
+    int16_t word3 { 0 };
+    int16_t word4 { 0 };
+    // Bar items: the measure position under the press.
+    int16_t downPos { 0 };
+    // The pointer in units: page units, or for bar items the offset from the press position and the staff's
+    // vertical units.
+    int16_t xUnits { 0 };
+    int16_t yUnits { 0 };
 };
+
+// Bit 0 of the flags: the drag is mainly horizontal.
+constexpr BYTE kDragHorizontal = 0x01;

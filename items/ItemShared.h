@@ -5,6 +5,7 @@
 
 #include <cstdint>
 
+#include "platform/core/CRect.h"
 #include "score/CurrentContext.h"
 
 // Palette tools that own the parts of notes and rests.
@@ -41,6 +42,8 @@ struct ItemDrawState {
     bool viewNoHighlight { false };
     // Set while a drag is in progress: selected heads keep their normal colour.
     bool dragInProgress { false };
+    // While a drag runs: the dragged item's reference point less the pointer's press point.
+    POINT dragOffset { 0, 0 };
 
     bool HighlightSuppressed() const { return feedbackNoHighlight || viewNoHighlight; }
 };

@@ -166,6 +166,8 @@ public:
     void DrawBarline(int32_t x, int style, int align = 0);
     // The measure's own items and the items of every track measure of it from a time on.
     void DrawItems(int time);
+    // The part of an earlier measure's ending that lies over this measure.
+    void DrawCoveringEnding();
     // y of the beat-chart line: two spaces below the chart staff's bottom line; 0, with the show flag cleared, when
     // that staff is hidden.
     int32_t GetBeatChartY();

@@ -6,6 +6,7 @@
 #include "draw/CDrawBuffer.h"
 #include "draw/DrawSettings.h"
 #include "foundation/MemoryBlocks.h"
+#include "items/CEnding.h"
 #include "items/CKeySig.h"
 #include "items/KeySigSymbols.h"
 #include "score/CBar.h"
@@ -23,6 +24,9 @@
 namespace {
 
 constexpr int kAlignEndsAtX = 2;
+// Barline style 5 (dotted barline symbols) and the dotted line style.
+constexpr int kDottedBarline = 5;
+constexpr int kDottedLine = 2;
 // Spaces above and below a system that a measure's items may take.
 constexpr int kItemReachSpaces = 8;
 
@@ -91,6 +95,32 @@ void CBar::Draw()
     }
     DrawBarline(GetRight(), end, kAlignEndsAtX);
     DrawItems(0);
+    DrawCoveringEnding();
+}
+
+void CBar::DrawCoveringEnding()
+{
+    // The ending's own measure draws its first part as an item; the measures after it that it covers draw theirs
+    // here. Endings do not overlap: the nearest earlier measure with an ending is the only one to ask.
+    CScore* score = GetScore();
+    const int index = static_cast<int16_t>(GetLink());
+    if (score == nullptr || Current().artist == nullptr) {
+        return;
+    }
+    for (int m = index - 1; m >= 0; --m) {
+        CBar* first = score->GetBar(m);
+        auto* ending = static_cast<CEnding*>(first->GetEnding());
+        if (ending == nullptr) {
+            continue;
+        }
+        if (m + ending->GetSpan() - 1 >= index && !ending->IsHidden()) {
+            SetContext();
+            ending->PrepareDraw();
+            ending->DrawBracket(first);
+            SetContext();
+        }
+        return;
+    }
 }
 
 void CBar::DrawBarline(int32_t x, int style, int align)
@@ -125,7 +155,12 @@ void CBar::DrawBarline(int32_t x, int style, int align)
         RECT bottom;
         first->GetStaffRect(top);
         staves->GetStaff(last)->GetStaffRect(bottom);
-        artist->DrawBarline(x, top.top, bottom.bottom, style, align);
+        if (style == kDottedBarline) {
+            // The artist has no dotted barline: the measure draws it as a dotted line.
+            artist->DrawDashedLine(x, top.top, x, bottom.bottom, kDottedLine);
+        } else {
+            artist->DrawBarline(x, top.top, bottom.bottom, style, align);
+        }
         i = last + 1;
     }
 }

@@ -54,6 +54,12 @@ void CBarItem::SetVoice(BYTE voice)
 
 void CBarItem::SetEnd(int16_t, uint16_t) {}
 
+BOOL CBarItem::IsCopyDraggable()
+{
+    const bool structure = IsBeatChart() || IsBarNumber() || IsJumper() || IsMultiRest() || IsData();
+    return IsNoteRestOrRaw() || IsBeam() || structure ? FALSE : TRUE;
+}
+
 BOOL CBarItem::IsSelected(int16_t)
 {
     return (GetFlags() & BarItemRecord::kSelected) != 0;

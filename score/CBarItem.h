@@ -37,6 +37,8 @@ public:
     void SelectPart(int16_t part) override;
     void DeselectPart(int16_t part) override;
     BOOL IsBarItem() override { return TRUE; }
+    // Notes, rests, beams and the measure's own structure items are never duplicated by a drag.
+    BOOL IsCopyDraggable() override;
 
     /// Virtual operations of the bar item (slot order)
     // Sets voice, time and position, then the record size for the type code.
@@ -117,6 +119,8 @@ public:
     BOOL HitTest(int32_t x, int32_t y) override;
     // Moves the item to the next position whose x differs (dx) and to the next vertical offset whose y differs (dy).
     virtual void MoveBy(int16_t dx, int16_t dy);
+    // A press on the item drags it with the plain drag task; kinds with parts of their own make their own task.
+    std::unique_ptr<CMouseTask> NewDragTask(int16_t part) override;
     virtual void BeginDrag(CDragState* state);
     // The shared bar-item drag step: the position moves by the drag's position change (kept on 0..1024) and the
     // vertical offset by its vertical change.

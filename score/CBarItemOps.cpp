@@ -8,6 +8,7 @@
 #include "draw/CArtist.h"
 #include "edit/CClickLocation.h"
 #include "edit/CDragState.h"
+#include "edit/CDragTask.h"
 #include "foundation/ErrorCode.h"
 #include "items/TextRecord.h"
 #include "platform/core/CRect.h"
@@ -135,6 +136,11 @@ void CBarItem::MoveBy(int16_t dx, int16_t dy)
     if (dy != 0 && c.staff != nullptr) {
         SetYOffset(c.staff->NextPixelOffset(GetYOffset(), dy > 0 ? -1 : 1));
     }
+}
+
+std::unique_ptr<CMouseTask> CBarItem::NewDragTask(int16_t)
+{
+    return std::make_unique<CDragTask>();
 }
 
 void CBarItem::BeginDrag(CDragState*)

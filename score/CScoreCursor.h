@@ -19,4 +19,6 @@ struct CScoreCursor {
     int16_t time { 0 };
     int16_t lineOnStaff { 0 };
     int16_t yOffset { 0 };
+    // State bits; bit 2 lets endings show their handles.
+    uint8_t state { 0 };
 };

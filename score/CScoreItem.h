@@ -114,6 +114,9 @@ public:
     // Rewrites the font numbers the record holds through the given font table.
     virtual void ResolveFonts(CFontArray* table);
     virtual BOOL IsBarItem() { return FALSE; }
+    // Whether a Ctrl-drag may leave a duplicate of the item behind; a click on it may select it.
+    virtual BOOL IsCopyDraggable() { return FALSE; }
+    virtual BOOL IsClickSelectable() { return TRUE; }
     // Opens the item's editor (kinds send their edit command to the document); a plain item has none.
     virtual void Edit() {}
     // The mouse task that drags a part of the item; none until a kind or the drag tasks give one.

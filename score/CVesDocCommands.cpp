@@ -4,17 +4,27 @@
 #include <memory>
 #include <new>
 
+#include "app/CurrentTool.h"
+#include "edit/CAddAcciTask.h"
 #include "edit/CAddBarTask.h"
+#include "edit/CAddBeamTask.h"
+#include "edit/CAddDotTask.h"
+#include "edit/CAddMarkTask.h"
 #include "edit/CAddMeterTask.h"
 #include "edit/CAddPageTask.h"
+#include "edit/CAddSlurTask.h"
 #include "edit/CAddTempoTask.h"
+#include "edit/CAddTieTask.h"
 #include "edit/CBarNumTask.h"
 #include "edit/CDeleteTask.h"
 #include "edit/CopySelection.h"
 #include "items/CEditExprTask.h"
+#include "items/CEndingTask.h"
 #include "items/CHarpTask.h"
+#include "items/CJumperTask.h"
 #include "items/CKeySigTask.h"
 #include "items/CPageText.h"
+#include "items/CSymbolTask.h"
 #include "score/CScore.h"
 #include "score/CSelect.h"
 #include "score/CVesDoc.h"
@@ -45,34 +55,93 @@ struct CommandRow {
 };
 
 constexpr CommandRow kTaskCommands[] = {
-    { CKeySigTask::kCommand, RunOneTask<CKeySigTask> },
-    { CHarpTask::kCommand, RunOneTask<CHarpTask> },
-    { CEditExprTask::kCommand, RunOneTask<CEditExprTask> },
+    { CKeySigTask::kCommand, RunOneTask<CKeySigTask> },     { CHarpTask::kCommand, RunOneTask<CHarpTask> },
+    { CEditExprTask::kCommand, RunOneTask<CEditExprTask> }, { CJumperTask::kNewCommand, RunOneTask<CJumperTask> },
+    { CJumperTask::kEditCommand, RunOneTask<CJumperTask> }, { CEndingTask::kCommand, RunOneTask<CEndingTask> },
+    { CSymbolTask::kCommand, RunOneTask<CSymbolTask> },
 };
 
-// The tasks the document runs itself: their option, and whether the whole score is repainted afterwards.
-template <class Task> std::unique_ptr<CCruise> MakeTask()
+// The tasks the document runs itself: a row makes the task, begins it with its option and runs it through RunTask.
+enum CruiseRowFlags : unsigned {
+    kNeedsSelection = 1,     // does nothing while the selection is empty
+    kKeepSelection = 2,      // the processed items stay selected
+    kPaletteValueOption = 4, // the option is the current palette tool's value
+    kRedrawAll = 8,          // the whole score is repainted afterwards
+};
+
+template <class Task> std::unique_ptr<CCruise> MakeCruise()
 {
     return std::unique_ptr<CCruise>(new (std::nothrow) Task);
 }
 
 struct CruiseRow {
     UINT id;
-    int32_t option;
-    bool redrawAll;
     std::unique_ptr<CCruise> (*make)();
+    int32_t option;
+    unsigned flags;
 };
 
-constexpr CruiseRow kCruiseCommands[] = {
-    { CAddPageTask::kInsertCommand, 1, true, MakeTask<CAddPageTask> },
-    { CAddPageTask::kDeleteCommand, 0, true, MakeTask<CAddPageTask> },
-    { CAddBarTask::kInsertCommand, 1, true, MakeTask<CAddBarTask> },
-    { CAddBarTask::kDeleteCommand, 0, true, MakeTask<CAddBarTask> },
-    { CAddMeterTask::kCommand, 0, true, MakeTask<CAddMeterTask> },
-    { CAddTempoTask::kCommand, 0, false, MakeTask<CAddTempoTask> },
-    { CBarNumTask::kCommand, static_cast<int32_t>(CBarNumTask::kCommand), false, MakeTask<CBarNumTask> },
-    { CBarNumTask::kEditCommand, static_cast<int32_t>(CBarNumTask::kEditCommand), false, MakeTask<CBarNumTask> },
+const CruiseRow kCruiseCommands[] = {
+    { CAddTieTask::kTieCommand, MakeCruise<CAddTieTask>, 0, kNeedsSelection },
+    { CAddTieTask::kDottedTieCommand, MakeCruise<CAddTieTask>, 1, kNeedsSelection },
+    { CAddSlurTask::kSlurCommand, MakeCruise<CAddSlurTask>, 0, kNeedsSelection },
+    { CAddSlurTask::kDottedSlurCommand, MakeCruise<CAddSlurTask>, 1, kNeedsSelection },
+    { CAddGroupTask::kParenthesesCommand, MakeCruise<CAddGroupTask>, 0, 0 },
+    { CAddGroupTask::kBraceCommand, MakeCruise<CAddGroupTask>, 1, 0 },
+    { CAddGroupTask::kBracketCommand, MakeCruise<CAddGroupTask>, 2, 0 },
+    { CAddPedalTask::kFullCommand, MakeCruise<CAddPedalTask>, 0, kNeedsSelection },
+    { CAddPedalTask::kHalfCommand, MakeCruise<CAddPedalTask>, 1, kNeedsSelection },
+    { CAddBarreTask::kEditCommand, MakeCruise<CAddBarreTask>, -1, 0 },
+    { CAddAcciTask::kSharpCommand, MakeCruise<CAddAcciTask>, 1, 0 },
+    { CAddAcciTask::kFlatCommand, MakeCruise<CAddAcciTask>, 2, 0 },
+    { CAddAcciTask::kNaturalCommand, MakeCruise<CAddAcciTask>, 3, 0 },
+    { CAddAcciTask::kAddCommand, MakeCruise<CAddAcciTask>, 0, kPaletteValueOption },
+    { CAddAcciTask::kDeleteCommand, MakeCruise<CAddAcciTask>, -1, 0 },
+    { CAddDotTask::kCommand, MakeCruise<CAddDotTask>, 0, 0 },
+    { CAddPageTask::kInsertCommand, MakeCruise<CAddPageTask>, 1, kRedrawAll },
+    { CAddPageTask::kDeleteCommand, MakeCruise<CAddPageTask>, 0, kRedrawAll },
+    { CAddBarTask::kInsertCommand, MakeCruise<CAddBarTask>, 1, kRedrawAll },
+    { CAddBarTask::kDeleteCommand, MakeCruise<CAddBarTask>, 0, kRedrawAll },
+    { CAddMeterTask::kCommand, MakeCruise<CAddMeterTask>, 0, kRedrawAll },
+    { CAddTempoTask::kCommand, MakeCruise<CAddTempoTask>, 0, 0 },
+    { CBarNumTask::kCommand, MakeCruise<CBarNumTask>, static_cast<int32_t>(CBarNumTask::kCommand), 0 },
+    { CBarNumTask::kEditCommand, MakeCruise<CBarNumTask>, static_cast<int32_t>(CBarNumTask::kEditCommand), 0 },
+    { CAddMarkTask::kCommand, MakeCruise<CAddMarkTask>, 0, kNeedsSelection | kPaletteValueOption },
+    { 35200, MakeCruise<CAddBeamTask>, 35200, 0 },
+    { 35201, MakeCruise<CAddBeamTask>, 35201, 0 },
+    { 35202, MakeCruise<CAddBeamTask>, 35202, 0 },
+    { 35203, MakeCruise<CAddBeamTask>, 35203, 0 },
+    { 35204, MakeCruise<CAddBeamTask>, 35204, 0 },
+    { 35205, MakeCruise<CAddBeamTask>, 35205, 0 },
 };
+
+// Runs the click task of a command; false when the id has none.
+bool DoCruiseCommand(CVesDoc* doc, UINT id)
+{
+    for (const CruiseRow& row : kCruiseCommands) {
+        if (row.id != id) {
+            continue;
+        }
+        if ((row.flags & kNeedsSelection) != 0 && doc->GetSelection()->IsEmpty()) {
+            return true;
+        }
+        std::unique_ptr<CCruise> task = row.make();
+        if (!task) {
+            return true;
+        }
+        const int32_t option = (row.flags & kPaletteValueOption) != 0 ? CurrentTool().paletteCell : row.option;
+        task->Begin(doc, static_cast<uint32_t>(id), option);
+        if ((row.flags & kKeepSelection) != 0) {
+            task->SetDeselectItems(false);
+        }
+        if ((row.flags & kRedrawAll) != 0) {
+            task->SetRedrawAll(true);
+        }
+        doc->RunTask(std::move(task));
+        return true;
+    }
+    return false;
+}
 
 } // namespace
 
@@ -114,6 +183,9 @@ BOOL CVesDoc::DoCommand(UINT id)
     default:
         break;
     }
+    if (DoCruiseCommand(this, id)) {
+        return TRUE;
+    }
     for (const CommandRow& row : kTaskCommands) {
         if (row.id != id) {
             continue;
@@ -123,21 +195,6 @@ BOOL CVesDoc::DoCommand(UINT id)
             return FALSE;
         }
         AddUndoTask(std::move(task));
-        return TRUE;
-    }
-    for (const CruiseRow& row : kCruiseCommands) {
-        if (row.id != id) {
-            continue;
-        }
-        std::unique_ptr<CCruise> task = row.make();
-        if (!task) {
-            return TRUE;
-        }
-        task->Begin(this, static_cast<uint32_t>(id), row.option);
-        if (row.redrawAll) {
-            task->SetRedrawAll(true);
-        }
-        RunTask(std::move(task));
         return TRUE;
     }
     return DoOwnCommand(id);

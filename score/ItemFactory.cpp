@@ -13,8 +13,10 @@
 #include "items/CCresc.h"
 #include "items/CData.h"
 #include "items/CDynamic.h"
+#include "items/CEnding.h"
 #include "items/CExpression.h"
 #include "items/CGlissando.h"
+#include "items/CGraphic.h"
 #include "items/CGroup.h"
 #include "items/CHarpPed.h"
 #include "items/CJumper.h"
@@ -25,12 +27,15 @@
 #include "items/COttava.h"
 #include "items/CPageText.h"
 #include "items/CPedal.h"
+#include "items/CPict.h"
 #include "items/CRawNote.h"
 #include "items/CRest.h"
 #include "items/CSlur.h"
 #include "items/CSuffix.h"
+#include "items/CSymbol.h"
 #include "items/CTempo.h"
 #include "items/CText.h"
+#include "items/CTextJumper.h"
 #include "items/CTie.h"
 #include "items/CTuplet.h"
 #include "score/CBar.h"
@@ -61,10 +66,38 @@ CScoreItem* BuildKind(BYTE type, void* record)
         return new (record) CBeatChart;
     case kBarNumberItem:
         return new (record) CBarNumber;
-    case kJumperItem:
-        return new (record) CJumper;
+    case kJumperItem: {
+        // The kind decides the class: endings, the repeat, and the text jumps.
+        const BYTE kind = LoadU8(StoredPart(record) + BarItemRecord::kSubtype);
+        if (kind == kJumperFirstEnding || kind == kJumperSecondEnding) {
+            return new (record) CEnding;
+        }
+        if (kind == kJumperRepeat) {
+            return new (record) CJumper;
+        }
+        return new (record) CTextJumper;
+    }
     case kPageTextItem:
         return new (record) CPageText;
+    case kSymbolItem:
+        return new (record) CSymbol;
+    case kPictItem:
+        return new (record) CPict;
+    case kGraphicItem:
+        switch (LoadU8(StoredPart(record) + BarItemRecord::kSubtype)) {
+        case GraphicRecord::kRectangle:
+            return new (record) CGrRect;
+        case GraphicRecord::kRoundRect:
+            return new (record) CGrRndRect;
+        case GraphicRecord::kOval:
+            return new (record) CGrOval;
+        case GraphicRecord::kLine:
+            return new (record) CGrLine;
+        case GraphicRecord::kCurve:
+            return new (record) CGrCurve;
+        default:
+            return new (record) CGraphic;
+        }
     case kTextItem:
         return new (record) CText;
     case kLyricItem:

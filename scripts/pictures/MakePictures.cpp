@@ -763,6 +763,10 @@ std::vector<Strip> Strips()
         s.push_back(ex);
     }
 
+    // The segno and coda pictures of the Repeats dialog.
+    s.push_back({ 115, 20, 20, 24, { G(176) } });
+    s.push_back({ 102, 20, 20, 24, { G(177) } });
+
     // Selection arrow and eraser.
     s.push_back({ 103,
                   16,

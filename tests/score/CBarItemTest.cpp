@@ -287,7 +287,8 @@ TEST_F(BarItemInScore, MovingByAStepChangesThePositionToTheNextX)
 
 TEST_F(BarItemInScore, AnItemWithoutAShapeOfItsOwnDrawsACrossedBoxUnlessSuppressed)
 {
-    fixture::AddTrackItems(Score(), 1, 2, { fixture::Item({ .type = kPictItem, .pos = 512 }) });
+    // A lyric line's record type has no bar-item class: placed in a measure it is a plain bar item.
+    fixture::AddTrackItems(Score(), 1, 2, { fixture::Item({ .type = kLyricLineItem, .pos = 512, .storedSize = 16 }) });
     RecordingArtist artist;
     struct Case {
         bool suppressed;

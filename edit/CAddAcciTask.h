@@ -1,0 +1,25 @@
+#pragma once
+// Sets (or, with a negative code, removes) the accidental of the selected heads. The heads tied to a changed head,
+// in whatever measure, take the same accidental; with Ctrl and a mouse button held so do the later notes of the
+// voice on the same line in the measure. Each note's measures are saved as it is reached.
+
+#include "edit/CCruise.h"
+
+class CRawNote;
+
+class CAddAcciTask : public CCruise {
+public:
+    static constexpr uint32_t kSharpCommand = 1022;
+    static constexpr uint32_t kFlatCommand = 1023;
+    static constexpr uint32_t kNaturalCommand = 1024;
+    static constexpr uint32_t kAddCommand = 4000;
+    static constexpr uint32_t kDeleteCommand = 4200;
+
+    // Nothing is saved before the walk: each note saves its own measures.
+    BOOL BackupRegion(int, int, int, int) override { return TRUE; }
+    void ProcessItem() override;
+
+private:
+    // Gives the heads along a head's tie chain (backward and forward) the code.
+    void FollowTies(CTrkBar* trkBar, int bar, CRawNote* note, int head, int code);
+};

@@ -1,0 +1,24 @@
+#pragma once
+// The Beam commands: the selected notes beamed by the meter (Based on Meter and Manually alike), or joined into
+// a tremolo of eighths to sixty-fourths across the cursor's voice (and, with all voices, the following ones).
+
+#include "edit/CCruise.h"
+
+class CAddBeamTask : public CCruise {
+public:
+    static constexpr uint32_t kMeterCommand = 35200;
+    static constexpr uint32_t kManualCommand = 35201;
+    static constexpr uint32_t kTremolo8Command = 35202;
+    static constexpr uint32_t kTremolo64Command = 35205;
+
+    void Begin(CVesDoc* doc, uint32_t commandId, int32_t parameter) override;
+    void CruiseSelection() override;
+    void ProcessItem() override;
+    void EndVoice() override;
+
+    // 0 for the meter, 1-4 for a tremolo of eighths to sixty-fourths.
+    int GetTremoloKind() const { return m_tremolo; }
+
+private:
+    int m_tremolo { 0 };
+};

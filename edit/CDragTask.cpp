@@ -1,0 +1,631 @@
+#include "edit/CDragTask.h"
+
+#include <algorithm>
+#include <cstdlib>
+
+#include "app/CPagePane.h"
+#include "app/CPreferences.h"
+#include "app/CVesView.h"
+#include "app/CurrentTool.h"
+#include "app/ModifierKeys.h"
+#include "draw/CArtist.h"
+#include "draw/DrawContext.h"
+#include "draw/DrawSettings.h"
+#include "foundation/CStdArray.h"
+#include "items/CRawNote.h"
+#include "items/ItemShared.h"
+#include "items/NoteRecord.h"
+#include "items/TempoRecord.h"
+#include "platform/app/CPaintDC.h"
+#include "platform/core/LittleEndian.h"
+#include "platform/win/Input.h"
+#include "score/CBar.h"
+#include "score/CBarItem.h"
+#include "score/CItemArray.h"
+#include "score/CLine.h"
+#include "score/CPage.h"
+#include "score/CPageTextArray.h"
+#include "score/CScore.h"
+#include "score/CScoreItem.h"
+#include "score/CSelect.h"
+#include "score/CStaff.h"
+#include "score/CTrack.h"
+#include "score/CTrkBar.h"
+#include "score/CVesDoc.h"
+#include "score/CurrentContext.h"
+#include "score/ItemRecord.h"
+#include "score/ItemTypes.h"
+#include "score/StaffRecord.h"
+
+namespace {
+
+int16_t Clamp16(int32_t v)
+{
+    return static_cast<int16_t>(std::clamp<int32_t>(v, INT16_MIN, INT16_MAX));
+}
+
+// The index of a record in an item array, or -1.
+int IndexOf(CStdArray* array, const void* record)
+{
+    if (array == nullptr) {
+        return -1;
+    }
+    for (int i = 0; i < array->GetCount(); ++i) {
+        if (array->GetAt(i) == record) {
+            return i;
+        }
+    }
+    return -1;
+}
+
+} // namespace
+
+int16_t DragStaffStep(const CStaff* staff, int32_t y)
+{
+    if (staff == nullptr || staff->GetSpace() == 0) {
+        return 0;
+    }
+    const int32_t space = staff->GetSpace();
+    const int32_t up = staff->GetReferenceY() - y;
+    int32_t k = up / space;
+    int32_t rest = up - k * space;
+    if (rest < 0) {
+        --k;
+        rest += space;
+    }
+    int32_t step = 2 * k + 1;
+    if (rest * 5 <= space) {
+        step = 2 * k;
+    } else if ((space - rest) * 5 <= space) {
+        step = 2 * k + 2;
+    }
+    return Clamp16(step);
+}
+
+CDragTask::CDragTask() = default;
+
+CDragTask::~CDragTask()
+{
+    if (m_cursorHidden) {
+        ShowMouseCursor();
+    }
+}
+
+void CDragTask::HideMouseCursor()
+{
+    while (ShowCursor(FALSE) >= 0) {
+    }
+}
+
+void CDragTask::ShowMouseCursor()
+{
+    while (ShowCursor(TRUE) < 0) {
+    }
+}
+
+bool CDragTask::CtrlHeld() const
+{
+    return GetModifierKeys().ctrl && !m_ctrlCleared;
+}
+
+bool CDragTask::AltHeld() const
+{
+    return GetModifierKeys().alt && !m_altCleared;
+}
+
+bool CDragTask::ShiftHeld() const
+{
+    return GetModifierKeys().shift;
+}
+
+void CDragTask::Begin(CVesDoc* doc, CScoreItem* item, uint32_t commandId)
+{
+    Init(doc, commandId);
+    SetChanged(false);
+    m_notYetMoved = 1;
+    m_barItem = 0;
+    m_axisLockAllowed = 1;
+    m_itemPlaced = 0;
+    m_ctrlCleared = false;
+    m_altCleared = false;
+    m_state = CDragState {};
+    m_copyPartner = nullptr;
+    m_item = item;
+    m_copyDrag =
+        item != nullptr && GetModifierKeys().ctrl && !GetModifierKeys().alt && CurrentTool().tool == kToolSelect ? 1
+                                                                                                                 : 0;
+    // The copy is made after the region is saved, so that undo leaves no copy behind.
+    BackupRegion(m_track, m_bar, m_track, m_bar);
+    if (m_copyDrag != 0 && item->IsCopyDraggable()) {
+        DuplicateForCopy();
+    }
+    if (m_pageRec != nullptr) {
+        RECT page {};
+        m_pageRec->GetPageRect(page);
+        m_limits = page;
+    }
+    PrepareContext();
+    if (m_trkBarRec != nullptr) {
+        m_trkBarRec->SetContext();
+        if (m_staffRec != nullptr) {
+            Current().staff = m_staffRec;
+        }
+        m_trkBarRec->GetClefAndKeyAt(static_cast<uint16_t>(GetSavedCursor().position), &m_state.clef, &m_state.key);
+    }
+    if (m_item != nullptr) {
+        if (m_item->IsClef()) {
+            SetRedrawAll(true);
+        }
+        if (!IsRedrawAll()) {
+            m_item->Invalidate();
+        }
+        m_barItem = m_item->IsBarItem() ? 1 : 0;
+    }
+}
+
+void CDragTask::DuplicateForCopy()
+{
+    if (m_score == nullptr) {
+        return;
+    }
+    auto* barItem = m_item->IsBarItem() ? static_cast<CBarItem*>(m_item) : nullptr;
+    if (m_item->IsPageText()) {
+        CPageTextArray* texts = m_score->GetPageTextArray();
+        const int index = IndexOf(texts, m_item);
+        if (index < 0 || texts->InsertCopyAt(index + 1, m_item) == nullptr) {
+            return;
+        }
+        texts->ReconstructElements();
+        m_item = static_cast<CScoreItem*>(texts->GetAt(index));
+        m_copyPartner = static_cast<CScoreItem*>(texts->GetAt(index + 1));
+    } else if (barItem != nullptr && !barItem->IsInTrack()) {
+        CItemArray* items = m_barRec != nullptr ? m_barRec->GetItems() : nullptr;
+        const int index = IndexOf(items, m_item);
+        if (index < 0 || items->InsertCopyAt(index + 1, m_item) == nullptr) {
+            return;
+        }
+        items->ReconstructElements();
+        m_barRec->RelinkItems();
+        m_item = static_cast<CScoreItem*>(items->GetAt(index));
+        m_copyPartner = static_cast<CScoreItem*>(items->GetAt(index + 1));
+    } else if (barItem != nullptr && m_trkBarRec != nullptr) {
+        CBarItem* dragged = m_trkBarRec->DuplicateItem(barItem);
+        if (dragged == nullptr) {
+            return;
+        }
+        m_item = dragged;
+        m_copyPartner = reinterpret_cast<CBarItem*>(reinterpret_cast<BYTE*>(dragged) + dragged->GetSize());
+    }
+}
+
+void CDragTask::PrepareContext()
+{
+    CurrentContext& c = Current();
+    if (m_pageRec == nullptr || m_pageRec->GetLineCount() == 0 || m_lineRec == nullptr) {
+        c.score = m_score;
+        c.doc = m_doc;
+        return;
+    }
+    m_lineRec->SetActiveStaff(-1);
+    if (m_barRec != nullptr) {
+        m_barRec->SetContext();
+    }
+    if (m_trkBarRec != nullptr) {
+        m_trkBarRec->SetContext();
+    }
+    c.staff = m_staffRec;
+    m_lineRec->SetDrawMetrics();
+    if (c.artist != nullptr) {
+        c.artist->SetDrawMode(kDrawInvert);
+    }
+}
+
+void CDragTask::UpdateUnits(int32_t x, int32_t y)
+{
+    const CurrentContext& c = Current();
+    int32_t xUnits = 0;
+    int32_t yUnits = 0;
+    if (m_barItem == 0) {
+        if (m_pageRec != nullptr) {
+            xUnits = m_pageRec->PixelsToUnits(x);
+            yUnits = m_pageRec->PixelsToUnits(y);
+        }
+    } else {
+        if (m_barRec != nullptr) {
+            xUnits = m_barRec->XToOffset(x, m_state.downPos, static_cast<CBarItem*>(m_item));
+        }
+        if (c.staff != nullptr) {
+            yUnits = c.staff->PixelsToUnits(y);
+        }
+    }
+    m_state.dx = Clamp16(xUnits - m_state.xUnits);
+    m_state.dy = Clamp16(yUnits - m_state.yUnits);
+    m_state.xUnits = Clamp16(xUnits);
+    m_state.yUnits = Clamp16(yUnits);
+}
+
+void CDragTask::OnButtonDown(CPoint point)
+{
+    PrepareContext();
+    m_state.down = point;
+    m_state.point = point;
+    m_state.previous = point;
+    HideMouseCursor();
+    m_cursorHidden = true;
+    const CurrentContext& c = Current();
+    if (m_barItem == 0) {
+        if (m_pageRec != nullptr) {
+            m_state.xUnits = Clamp16(m_pageRec->PixelsToUnits(point.x));
+            m_state.yUnits = Clamp16(m_pageRec->PixelsToUnits(point.y));
+        }
+    } else {
+        if (m_barRec != nullptr) {
+            m_state.downPos = Clamp16(m_barRec->XToPos(point.x));
+            m_state.xUnits = Clamp16(m_barRec->XToOffset(point.x, m_state.downPos, static_cast<CBarItem*>(m_item)));
+        }
+        if (c.staff != nullptr) {
+            m_state.yUnits = Clamp16(c.staff->PixelsToUnits(point.y));
+        }
+        m_state.line = DragStaffStep(c.staff, point.y);
+    }
+    m_state.word1 = 0;
+    m_state.word2 = 0;
+    m_state.anchor = point;
+    if (m_barItem != 0 && m_item != nullptr && m_barRec != nullptr) {
+        auto* item = static_cast<CBarItem*>(m_item);
+        m_state.anchor.x = m_barRec->PosToXScaled(item->GetPos(), item->GetXOffset());
+        if (c.staff != nullptr) {
+            m_state.anchor.y = c.staff->StaffPosToY(m_state.line);
+        }
+    }
+    m_state.ctrl = CtrlHeld();
+    m_state.alt = AltHeld();
+    BeginItemDrag(&m_state);
+    GetItemDrawState().dragOffset = POINT { m_state.anchor.x - point.x, m_state.anchor.y - point.y };
+}
+
+void CDragTask::OnMouseMove(CPoint current, CPoint previous, CPoint down)
+{
+    if (current == previous) {
+        return;
+    }
+    m_state.point = current;
+    m_state.previous = previous;
+    m_state.down = down;
+    CVesView* view = m_doc != nullptr ? m_doc->GetView() : nullptr;
+    if (view != nullptr) {
+        view->SetRulerMarks(TRUE);
+    }
+    if (m_notYetMoved != 0) {
+        const int dxPixels = std::abs(current.x - down.x);
+        const int dyPixels = std::abs(current.y - down.y);
+        m_state.dxPixels = Clamp16(dxPixels);
+        m_state.dyPixels = Clamp16(dyPixels);
+        if (dxPixels < kThreshold && dyPixels < kThreshold) {
+            return;
+        }
+        if ((m_state.flags & kDragHorizontal) == 0 && dyPixels < dxPixels) {
+            m_state.flags |= kDragHorizontal;
+        }
+        m_notYetMoved = 0;
+    }
+    if (!IsChanged()) {
+        ShowFeedback();
+        RedrawLine();
+        SetChanged(true);
+        GetItemDrawState().dragInProgress = true;
+    } else {
+        ToggleFeedback(&m_state);
+    }
+    CPagePane* pane = m_doc != nullptr ? m_doc->GetCurrentPane() : nullptr;
+    if (view != nullptr && pane != nullptr && pane->m_hWnd != nullptr) {
+        POINT p = current;
+        pane->ClientToScreen(&p);
+        view->ScreenToClient(&p);
+        if (view->AutoScrollTo(p)) {
+            PrepareContext();
+        }
+    }
+    if (ShiftHeld() && m_axisLockAllowed != 0) {
+        if ((m_state.flags & kDragHorizontal) != 0) {
+            current.y = down.y;
+            previous.y = down.y;
+        } else {
+            current.x = down.x;
+            previous.x = down.x;
+        }
+        m_state.point = current;
+        m_state.previous = previous;
+    }
+    m_state.dxPixels = Clamp16(current.x - previous.x);
+    m_state.dyPixels = Clamp16(current.y - previous.y);
+    const CurrentContext& c = Current();
+    if (c.staff != nullptr) {
+        m_state.line = DragStaffStep(c.staff, current.y);
+    }
+    if (m_barRec != nullptr) {
+        m_state.dpos = Clamp16(m_barRec->XToPos(current.x) - m_barRec->XToPos(previous.x));
+    }
+    UpdateUnits(current.x, current.y);
+    m_state.ctrl = CtrlHeld();
+    m_state.alt = AltHeld();
+    DragItem(&m_state);
+    ToggleFeedback(&m_state);
+}
+
+void CDragTask::ClearSharedFlags()
+{
+    GetItemDrawState().dragInProgress = false;
+    GetItemDrawState().dragOffset = POINT { 0, 0 };
+    GetItemDrawState().feedbackNoHighlight = false;
+    GetDrawFlags().dragFeedback = false;
+}
+
+void CDragTask::OnButtonUp(CPoint current, CPoint previous, CPoint down)
+{
+    StopNote();
+    if (CArtist* artist = Current().artist) {
+        artist->ResetPen();
+        artist->SetDrawMode(kDrawCopy);
+    }
+    m_state.point = current;
+    m_state.previous = previous;
+    m_state.down = down;
+    ClearSharedFlags();
+    // A jiggle within the threshold is a click, not a move.
+    const bool moved = m_notYetMoved == 0 && current != down;
+    m_state.moved = moved;
+    if (m_copyPartner != nullptr && !moved && m_copyPartner->IsBarItem()) {
+        auto* partner = static_cast<CBarItem*>(m_copyPartner);
+        partner->SetFlags(partner->GetFlags() | BarItemRecord::kRemoved);
+    } else if (m_copyPartner != nullptr && !moved && m_copyPartner->IsPageText() && m_score != nullptr) {
+        CPageTextArray* texts = m_score->GetPageTextArray();
+        const int index = IndexOf(texts, m_copyPartner);
+        if (index >= 0) {
+            texts->RemoveAt(index);
+        }
+        m_copyPartner = nullptr;
+    }
+    if (m_item != nullptr) {
+        if (m_item->IsTempo()) {
+            m_signaturePass = true;
+        }
+        m_item->Invalidate();
+        if (!moved && m_barItem != 0) {
+            ClickItem();
+        }
+    }
+    DropItem(&m_state);
+    if (m_cursorHidden) {
+        ShowMouseCursor();
+        m_cursorHidden = false;
+    }
+    if (m_doc != nullptr) {
+        m_doc->GetSelection()->Recount();
+    }
+    if (moved || m_copyDrag != 0) {
+        if (m_trkBarRec != nullptr) {
+            m_trkBarRec->RecalcTimes();
+        }
+        if (m_signaturePass && m_score != nullptr) {
+            m_score->UpdateSignatures(0, FALSE);
+        }
+    }
+    if (m_doc != nullptr) {
+        m_doc->GetCursor().voice = m_voice;
+    }
+    m_item = nullptr;
+}
+
+BOOL CDragTask::BackupRegion(int firstTrack, int firstBar, int lastTrack, int lastBar)
+{
+    if (m_item == nullptr) {
+        return CScoreTask::BackupRegion(firstTrack, firstBar, lastTrack, lastBar);
+    }
+    if (!m_item->IsBarItem()) {
+        if (m_item->GetType() == kTrackItem) {
+            return BackupTrackArray();
+        }
+        if (m_item->IsPageText()) {
+            return BackupPageTextArray();
+        }
+        if (m_item->GetType() == kStaffItem) {
+            BackupPageSetup();
+        }
+        return CScoreTask::BackupRegion(firstTrack, firstBar, lastTrack, lastBar);
+    }
+    if ((m_item->IsClef() || m_item->IsKeySig()) && m_score != nullptr) {
+        lastBar = std::max(lastBar, m_score->GetBarCount() - 1);
+    }
+    return CScoreTask::BackupRegion(firstTrack, firstBar, lastTrack, lastBar);
+}
+
+void CDragTask::BeginItemDrag(CDragState* state)
+{
+    if (m_item != nullptr && m_item->IsBarItem()) {
+        static_cast<CBarItem*>(m_item)->BeginDrag(state);
+    }
+}
+
+void CDragTask::DragItem(CDragState* state)
+{
+    if (m_item != nullptr) {
+        m_item->DragMove(state);
+    }
+}
+
+void CDragTask::DropItem(CDragState* state)
+{
+    if (m_item != nullptr && m_item->IsBarItem()) {
+        static_cast<CBarItem*>(m_item)->EndDrag(state);
+    }
+}
+
+void CDragTask::DrawDragImage(CDragState*)
+{
+    if (m_item != nullptr && m_item->IsBarItem()) {
+        static_cast<CBarItem*>(m_item)->DrawDragImage();
+    } else if (m_item != nullptr) {
+        m_item->Draw();
+    }
+}
+
+int CDragTask::FeedbackMode() const
+{
+    return GetItemDrawState().dragInProgress ? kDrawInvert : kDrawWhite;
+}
+
+void CDragTask::ToggleFeedback(CDragState* state)
+{
+    GetDrawFlags().dragFeedback = true;
+    GetItemDrawState().feedbackNoHighlight = true;
+    CPagePane* pane = m_doc != nullptr ? m_doc->GetCurrentPane() : nullptr;
+    const bool ownDC = pane != nullptr && pane->m_hWnd != nullptr;
+    CClientDC* dc = ownDC ? new CClientDC(pane) : nullptr;
+    if (dc != nullptr) {
+        PushDrawDC(dc);
+    }
+    CArtist* artist = Current().artist;
+    if (GetDrawDC() != nullptr && artist != nullptr) {
+        artist->PushColor();
+        artist->SetFontSpec(GetDefaultFonts().music);
+        const int mode = FeedbackMode();
+        if (mode == kDrawWhite) {
+            artist->SetTextColorIndex(CArtist::kWhite);
+            artist->SetColor(CArtist::kWhite);
+        }
+        artist->SetDrawMode(mode);
+        DrawDragImage(state);
+        artist->SetDrawMode(kDrawCopy);
+        artist->PopColor();
+    }
+    if (dc != nullptr) {
+        PopDrawDC();
+        delete dc;
+    }
+    GetItemDrawState().feedbackNoHighlight = false;
+    GetDrawFlags().dragFeedback = false;
+}
+
+void CDragTask::ShowFeedback()
+{
+    const bool keepsItem = m_copyDrag != 0 && m_item != nullptr && (m_item->IsNoteOrRaw() || m_item->IsCopyDraggable());
+    if (!GetItemDrawState().dragInProgress && !keepsItem) {
+        ToggleFeedback(&m_state);
+    }
+    GetItemDrawState().dragInProgress = true;
+}
+
+void CDragTask::RedrawLine()
+{
+    if (m_pageRec == nullptr || m_pageRec->GetLineCount() == 0 || m_lineRec == nullptr || m_doc == nullptr) {
+        return;
+    }
+    if (m_page != m_doc->GetCursor().page && !m_doc->IsMultiPage()) {
+        return;
+    }
+    CPagePane* pane = m_doc->GetPagePane(m_page);
+    if (pane == nullptr || pane->m_hWnd == nullptr) {
+        return;
+    }
+    CClientDC dc(pane);
+    PushDrawDC(&dc);
+    CurrentContext& c = Current();
+    if (m_doc->IsMultiPage()) {
+        m_pageRec->GetPageRect(c.pageRect);
+    }
+    if (c.artist != nullptr) {
+        c.artist->SetDrawMode(kDrawCopy);
+    }
+    for (int i = 0; i < m_lineRec->GetStaffCount(); ++i) {
+        CStaff* staff = m_lineRec->GetStaff(i);
+        if (staff != nullptr && (staff->GetStaffFlags() & StaffRecord::kVisible) != 0) {
+            staff->Draw();
+        }
+    }
+    if (c.artist != nullptr) {
+        c.artist->SetDrawMode(kDrawInvert);
+    }
+    PopDrawDC();
+}
+
+int32_t CDragTask::ClampX(int32_t x)
+{
+    return std::clamp<int32_t>(x, m_limits.left, std::max<int32_t>(m_limits.left, m_limits.right));
+}
+
+int32_t CDragTask::ClampY(int32_t y)
+{
+    return std::clamp<int32_t>(y, m_limits.top, std::max<int32_t>(m_limits.top, m_limits.bottom));
+}
+
+void CDragTask::ClickItem()
+{
+    if (m_item == nullptr || !m_item->IsBarItem() || m_doc == nullptr) {
+        return;
+    }
+    auto* item = static_cast<CBarItem*>(m_item);
+    if (item->IsTempo() && (LoadU8(item->Rec() + TempoRecord::kSecondFlags) & TempoRecord::kScoreWide) != 0) {
+        return;
+    }
+    const HitState& hit = GetHitState();
+    if (item->IsNoteOrRest() && hit.tool != PaletteTool::kNotes) {
+        return;
+    }
+    if (CurrentTool().tool == kToolSelect) {
+        SetUndoable(false);
+    }
+    CSelect* selection = m_doc->GetSelection();
+    CTrkBar* trkBar = item->IsInTrack() ? m_trkBarRec : nullptr;
+    const bool shiftCtrl = GetModifierKeys().shift || GetModifierKeys().ctrl;
+    const bool note = item->IsNoteOrRaw();
+    const int16_t part = note ? hit.part : kWholeItemPart;
+    bool add = item->IsSelected(kWholeItemPart) == FALSE;
+    if (!add && !note) {
+        if (shiftCtrl) {
+            selection->DeselectItem(item, kWholeItemPart, trkBar);
+        }
+    } else if (!add && note) {
+        auto* raw = static_cast<CRawNote*>(item);
+        if (!shiftCtrl) {
+            selection->DeselectItem(item, kWholeItemPart, trkBar);
+            add = true;
+        } else if (part >= 0 && part < raw->GetHeadCount()) {
+            if (raw->IsHeadSelected(part)) {
+                selection->DeselectItem(item, part, trkBar);
+            } else {
+                selection->AddItem(item, part, trkBar);
+            }
+        }
+    }
+    if (add && item->IsClickSelectable()) {
+        selection->AddItem(item, part, trkBar);
+    }
+    item->Invalidate();
+}
+
+BOOL CDragTask::StepHead(CDragState* state, CRawNote* note, int16_t head, BOOL play)
+{
+    if (state == nullptr || note == nullptr || state->dyPixels == 0 || head < 0 || head >= note->GetHeadCount()) {
+        return FALSE;
+    }
+    const int before = note->GetHeadKey(head);
+    const BOOL moved = note->MoveHeadTo(head, state->clef, state->key, state->dyPixels < 0 ? TRUE : FALSE,
+                                        GetPreferences().GetDragChromatically() ? TRUE : FALSE);
+    const int after = note->GetHeadKey(head);
+    if (moved && play && after != before) {
+        const int voice = note->GetVoice();
+        PlayNote(static_cast<int16_t>(before), 0, static_cast<int16_t>(voice));
+        PlayNote(static_cast<int16_t>(after), LoadU8(note->GetHead(head) + HeadRecord::kVelocity),
+                 static_cast<int16_t>(voice));
+    }
+    return moved;
+}
+
+void CDragTask::PlayNote(int16_t pitch, int16_t velocity, int16_t voice)
+{
+    if (!GetPreferences().GetPlayNotes() || m_trackRec == nullptr || m_trackRec->IsTablature()) {
+        return;
+    }
+    m_trackRec->PlayNote(pitch, velocity, voice, false);
+}

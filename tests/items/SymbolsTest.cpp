@@ -1,0 +1,124 @@
+// Symbols over the twelve-measure score: font, music-font and barline symbols drawn through the recording artist,
+// their bounds and drags, and Edit opening the Font Symbol dialog for font symbols only.
+#include "tests/items/ItemPageTest.h"
+
+#include <vector>
+
+#include "edit/CDragState.h"
+#include "foundation/CValueScope.h"
+#include "items/CSymbol.h"
+#include "items/CSymbolDlg.h"
+#include "platform/commdlg/MessageBox.h"
+#include "platform/dlg/CDialog.h"
+#include "score/CScoreCursor.h"
+
+namespace {
+
+using fixture::Bytes;
+
+Bytes Symbol(BYTE kind, int code, uint16_t pos = 256, int16_t x = 0, int16_t y = 0, BYTE flags = 0)
+{
+    Bytes b = fixture::Item({ .type = kSymbolItem, .pos = pos, .flags = flags });
+    b[SymbolRecord::kKind] = kind;
+    b[SymbolRecord::kCode] = static_cast<BYTE>(code);
+    StoreI16(b.data() + SymbolRecord::kXOffset, x);
+    StoreI16(b.data() + SymbolRecord::kYOffset, y);
+    FontSpec { GetDefaultFonts().text.face, 20, 0, 0 }.Store(b.data() + SymbolRecord::kFont);
+    return b;
+}
+
+class Symbols : public ItemPageTest {
+protected:
+    void TearDown() override
+    {
+        SetDialogResponder({});
+        ItemPageTest::TearDown();
+    }
+    CSymbol* PutSymbol(const Bytes& b) { return Put<CSymbol>(0, 1, b); }
+};
+
+TEST_F(Symbols, EachKindDrawsItsWay)
+{
+    // A font symbol: its character in its own font at its point.
+    CSymbol* s = PutSymbol(Symbol(0, 'A', 256, 120, -60));
+    const int32_t x = Bar(1)->PosToXScaled(256, 120);
+    const int32_t y = Staff(0, 1)->OffsetToY(-60);
+    Draw(s);
+    EXPECT_EQ(Args("DrawChar"), (std::vector<std::vector<int>> { { x, y, 'A' } }));
+    EXPECT_TRUE(s->IsInTrack());
+    // A centred music-font symbol (the single measure repeat): half its width to the left, in the music font.
+    s = PutSymbol(Symbol(SymbolRecord::kMusicFont | SymbolRecord::kCentred, 141, 256, 120, -60));
+    Draw(s);
+    const int width = m_recorder.GetSymbolWidth(141);
+    EXPECT_EQ(Args("DrawSymbol"), (std::vector<std::vector<int>> { { x - width / 2, y, 141 } }));
+    EXPECT_EQ(s->GetFont().face, GetDefaultFonts().music.face) << "a music-font symbol takes the music font";
+    // A barline symbol: a dotted barline through the staves, belonging to no track.
+    s = PutSymbol(Symbol(SymbolRecord::kBarline, 0, 256, 120, -60));
+    EXPECT_FALSE(s->IsInTrack());
+    Draw(s);
+    // Drawn as a dotted line (style 2) from the top of the first staff to the bottom of the second: both
+    // staves of the fixture are joined, or each draws its own.
+    const auto lines = Args("DrawDashedLine");
+    ASSERT_FALSE(lines.empty());
+    RECT top;
+    Staff(0, 1)->GetStaffRect(top);
+    EXPECT_EQ(lines[0][0], x);
+    EXPECT_EQ(lines[0][2], x);
+    EXPECT_EQ(lines[0][1], top.top);
+    EXPECT_EQ(lines[0][4], 2);
+    EXPECT_TRUE(Args("DrawBarline").empty());
+}
+
+TEST_F(Symbols, BoundsAndDrags)
+{
+    CSymbol* s = PutSymbol(Symbol(0, 'W', 256));
+    CRect r;
+    s->GetRect(&r);
+    const int32_t x = Bar(1)->PosToX(256);
+    const int32_t y = Staff(0, 1)->OffsetToY(0);
+    EXPECT_EQ(r.left, x);
+    EXPECT_GT(r.right, x);
+    EXPECT_LT(r.top, y);
+    EXPECT_GE(r.bottom, y);
+    CDragState drag;
+    drag.dx = 24;
+    drag.dy = 36;
+    s->DragMove(&drag);
+    EXPECT_EQ(s->GetXOffset(), 24);
+    EXPECT_EQ(s->GetYOffset(), 36);
+    // A barline symbol moves sideways only; its box is a space wide over the whole system.
+    s = PutSymbol(Symbol(SymbolRecord::kBarline, 0, 256));
+    s->DragMove(&drag);
+    EXPECT_EQ(s->GetXOffset(), 24);
+    EXPECT_EQ(s->GetYOffset(), 0);
+    s->GetRect(&r);
+    RECT system;
+    Bar(1)->GetLine()->GetLineRect(system);
+    const int half = Staff(0, 1)->GetSpace() / 2;
+    EXPECT_EQ(r, CRect(Bar(1)->PosToXScaled(256, 24) - half, system.top - half, Bar(1)->PosToXScaled(256, 24) + half,
+                       system.bottom));
+}
+
+TEST_F(Symbols, OnlyFontSymbolsOpenTheDialogOnEdit)
+{
+    struct Case {
+        BYTE kind;
+        bool opens;
+    };
+    const Case cases[] = { { 0, true }, { SymbolRecord::kMusicFont, false }, { SymbolRecord::kBarline, false } };
+    m_doc->GetCursor().track = 0;
+    m_doc->GetCursor().bar = 1;
+    for (const Case& c : cases) {
+        CSymbol* s = PutSymbol(Symbol(c.kind, 'A', 256, 0, 0, BarItemRecord::kSelected));
+        int opened = 0;
+        SetDialogResponder([&](const DialogTurn& t) {
+            opened += t.templateId == CSymbolDlg::kTemplateId;
+            PressDialogButton(t.hwnd, IDCANCEL);
+        });
+        CValueScope<CVesDoc*> doc(Current().doc, m_doc.get());
+        s->Edit();
+        EXPECT_EQ(opened, c.opens ? 1 : 0) << int(c.kind);
+    }
+}
+
+} // namespace
