@@ -9,8 +9,10 @@
 #include "edit/CAddBeamTask.h"
 #include "edit/CAddDotTask.h"
 #include "edit/CAddMarkTask.h"
+#include "edit/CAddOttavaTask.h"
 #include "edit/CAddSlurTask.h"
 #include "edit/CAddTieTask.h"
+#include "edit/CAddTupletTask.h"
 #include "edit/CDeleteTask.h"
 #include "edit/CopySelection.h"
 #include "items/CEditExprTask.h"
@@ -89,6 +91,15 @@ const CruiseRow kCruiseCommands[] = {
     { CAddAcciTask::kDeleteCommand, MakeCruise<CAddAcciTask>, -1, 0 },
     { CAddDotTask::kCommand, MakeCruise<CAddDotTask>, 0, 0 },
     { CAddMarkTask::kCommand, MakeCruise<CAddMarkTask>, 0, kNeedsSelection | kPaletteValueOption },
+    { CAddTupletTask::kTupletCommand, MakeCruise<CAddTupletTask>, 35303, kNeedsSelection },
+    { CAddTupletTask::kTripletCommand, MakeCruise<CAddTupletTask>, 35307, kNeedsSelection },
+    { CAddTupletTask::kQuintupletCommand, MakeCruise<CAddTupletTask>, 35308, kNeedsSelection },
+    { CAddTupletTask::kSeptupletCommand, MakeCruise<CAddTupletTask>, 35309, kNeedsSelection },
+    { CAddTupletTask::kPaletteCommand, MakeCruise<CAddTupletTask>, -1, kNeedsSelection },
+    { CAddOttavaTask::kInsertCommand, MakeCruise<CAddOttavaTask>, 35302, kNeedsSelection },
+    { CAddOttavaTask::kAddUpCommand, MakeCruise<CAddOttavaTask>, 4325, kNeedsSelection },
+    { CAddOttavaTask::kAddDownCommand, MakeCruise<CAddOttavaTask>, 4326, kNeedsSelection },
+    { CAddOttavaTask::kEditCommand, MakeCruise<CAddOttavaTask>, 4109, 0 },
     { 35200, MakeCruise<CAddBeamTask>, 35200, 0 },
     { 35201, MakeCruise<CAddBeamTask>, 35201, 0 },
     { 35202, MakeCruise<CAddBeamTask>, 35202, 0 },
