@@ -2,6 +2,9 @@
 
 #include <new>
 
+#include "edit/CBarlineTool.h"
+#include "edit/CBracketTool.h"
+#include "edit/CClefTool.h"
 #include "edit/CDynamicTool.h"
 #include "edit/CExprTool.h"
 #include "edit/CHarpTool.h"
@@ -40,17 +43,17 @@ CToolFactory::Task CToolFactory::NewGraphicTool(CVesDoc*, CScoreItem*, uint32_t)
 {
     return nullptr;
 }
-CToolFactory::Task CToolFactory::NewClefTool(CVesDoc*, uint32_t)
+CToolFactory::Task CToolFactory::NewClefTool(CVesDoc* doc, uint32_t command)
 {
-    return nullptr;
+    return BeginNew<CClefTool>(doc, nullptr, command);
 }
-CToolFactory::Task CToolFactory::NewBracketTool(CVesDoc*, uint32_t)
+CToolFactory::Task CToolFactory::NewBracketTool(CVesDoc* doc, uint32_t command)
 {
-    return nullptr;
+    return BeginNew<CBracketTool>(doc, nullptr, command);
 }
-CToolFactory::Task CToolFactory::NewBarlineTool(CVesDoc*, uint32_t)
+CToolFactory::Task CToolFactory::NewBarlineTool(CVesDoc* doc, uint32_t command)
 {
-    return nullptr;
+    return BeginNew<CBarlineTool>(doc, nullptr, command);
 }
 CToolFactory::Task CToolFactory::NewSymbolTool(CVesDoc*, uint32_t)
 {

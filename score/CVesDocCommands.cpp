@@ -13,6 +13,7 @@
 #include "edit/CAddSlurTask.h"
 #include "edit/CAddTieTask.h"
 #include "edit/CAddTupletTask.h"
+#include "edit/CBarlineTool.h"
 #include "edit/CDeleteTask.h"
 #include "edit/CopySelection.h"
 #include "items/CEditExprTask.h"
@@ -100,6 +101,7 @@ const CruiseRow kCruiseCommands[] = {
     { CAddOttavaTask::kAddUpCommand, MakeCruise<CAddOttavaTask>, 4325, kNeedsSelection },
     { CAddOttavaTask::kAddDownCommand, MakeCruise<CAddOttavaTask>, 4326, kNeedsSelection },
     { CAddOttavaTask::kEditCommand, MakeCruise<CAddOttavaTask>, 4109, 0 },
+    { CBreakLineTask::kCommand, MakeCruise<CBreakLineTask>, 0, 0 },
     { 35200, MakeCruise<CAddBeamTask>, 35200, 0 },
     { 35201, MakeCruise<CAddBeamTask>, 35201, 0 },
     { 35202, MakeCruise<CAddBeamTask>, 35202, 0 },

@@ -4,26 +4,34 @@
 #include "tests/app/ScoreWindowSupport.h"
 
 #include <memory>
+#include <tuple>
 #include <vector>
 
 #include "app/CToolFactory.h"
 #include "app/CurrentTool.h"
 #include "app/ModifierKeys.h"
+#include "edit/CBarlineTool.h"
+#include "edit/CBracketTool.h"
+#include "edit/CClefTool.h"
 #include "edit/CDynamicTool.h"
 #include "edit/CExprTool.h"
 #include "items/CCresc.h"
 #include "items/CDynamic.h"
 #include "items/CExpression.h"
 #include "items/CHarpPed.h"
+#include "items/ClefRecord.h"
 #include "items/ExpressionDefRecord.h"
 #include "items/ItemShared.h"
+#include "items/KeyClefTables.h"
 #include "platform/win/MessageQueue.h"
 #include "platform/win/ScriptedInput.h"
 #include "score/CBar.h"
 #include "score/CLine.h"
 #include "score/CScoreArray.h"
 #include "score/CStaff.h"
+#include "score/CTrack.h"
 #include "score/CTrkBar.h"
+#include "score/StaffRecord.h"
 #include "tests/support/ItemBuilders.h"
 
 using namespace scorewin;
@@ -47,15 +55,22 @@ protected:
         ScriptedInput().Clear();
         ScoreWindowTest::TearDown();
     }
-    // One system of three measures on three tracks; track 2 holds a note in measure 1.
-    void Open3()
+    // One system of three measures on three tracks; track 2 holds a note in measure 1. Or `tracks` tracks
+    // with `bars` measures, `perSystem` to a system.
+    void Open3(int tracks = 3, int bars = 3, int perSystem = 3)
     {
         auto source = std::make_unique<CVesDoc>();
-        source->GetEngraving().Set(EngravingRecord::kBarsPerSystem, 3);
-        source->GetEngraving().Set(EngravingRecord::kSystemsPerPage, 1);
-        ASSERT_TRUE(source->GetScore()->BuildStructure(3, 3));
+        source->GetEngraving().Set(EngravingRecord::kBarsPerSystem, static_cast<int16_t>(perSystem));
+        source->GetEngraving().Set(EngravingRecord::kSystemsPerPage,
+                                   static_cast<int16_t>((bars + perSystem - 1) / perSystem));
+        ASSERT_TRUE(source->GetScore()->BuildStructure(static_cast<int16_t>(bars), static_cast<int16_t>(tracks)));
         source->LayoutAllPages(FALSE);
-        fixture::AddTrackItems(*source->GetScore(), 2, 1, { fixture::Note({ .time = 0, .pos = 100 }) });
+        if (tracks > 2) {
+            fixture::AddTrackItems(*source->GetScore(), 2, 1, { fixture::Note({ .time = 0, .pos = 100 }) });
+        }
+        for (const auto& [t, b, spec] : extraNotes) {
+            fixture::AddTrackItems(*source->GetScore(), t, b, { fixture::Note(spec) });
+        }
         doc = Open(*source, 2, 100);
         ASSERT_NE(doc, nullptr);
         pane = doc->GetView()->GetPagePane(0);
@@ -75,12 +90,12 @@ protected:
         }
         return found;
     }
-    // The pane point of a position in a measure on a track's staff (step 0 of the staff).
-    POINT At(int track, int bar, int pos)
+    // The pane point of a position in a measure on a track's staff (a step of the staff).
+    POINT At(int track, int bar, int pos, int step = 0)
     {
         TrkBar(track, bar)->SetContext();
-        const CStaff* staff = Score().GetLine(0)->GetStaff(track);
-        return POINT { Score().GetBar(bar)->PosToX(pos), staff->StaffPosToY(0) };
+        const CStaff* staff = Score().GetBar(bar)->GetLine()->GetStaff(track);
+        return POINT { Score().GetBar(bar)->PosToX(pos), staff->StaffPosToY(step) };
     }
     // Places the document cursor at the press as a press on the page does, makes the tool through the program's
     // factory, drives it with the pane's mouse loop and puts it onto the history when undoable.
@@ -89,7 +104,8 @@ protected:
     {
         CScoreCursor& cursor = doc->GetCursor();
         cursor.page = 0;
-        cursor.line = 0;
+        cursor.line = Score().GetBar(bar)->GetLineIndex();
+        cursor.lineOnStaff = 0;
         cursor.staff = static_cast<int16_t>(track);
         cursor.track = static_cast<int16_t>(track);
         cursor.bar = static_cast<int16_t>(bar);
@@ -137,6 +153,7 @@ protected:
     CRecordingVesDoc* doc { nullptr };
     CPagePane* pane { nullptr };
     bool placed { false };
+    std::vector<std::tuple<int, int, fixture::NoteSpec>> extraNotes;
 
 private:
     CurrentToolRecord m_tool;
@@ -253,6 +270,126 @@ TEST_F(InsertTools, AHarpDiagramTakesThePressHeight)
     auto diagrams = OfType(1, 2, kHarpPedalItem);
     ASSERT_EQ(diagrams.size(), 1u);
     EXPECT_EQ(diagrams[0]->GetYOffset(), Score().GetLine(0)->GetStaff(1)->YToOffset(from.y));
+}
+
+TEST_F(InsertTools, AClefAtTheVeryStartChangesTheTracksClef)
+{
+    Open3();
+    CurrentTool().paletteCell = 1;
+    const BYTE before = Score().GetTrack(0)->GetClef();
+    const fixture::Bytes bytes = fixture::SaveToBytes(*doc);
+    Use([&] { return GetToolFactory().NewClefTool(doc, 4900); }, 0, 0, 0, {});
+    EXPECT_NE(Score().GetTrack(0)->GetClef(), before);
+    EXPECT_EQ(Score().GetTrack(0)->GetClef(), CClefTool::ClefOfCell(1));
+    EXPECT_TRUE(OfType(0, 0, kClefItem).empty()) << "no clef change is inserted";
+    ExpectUndoRedo(bytes);
+}
+
+TEST_F(InsertTools, TheCClefMovesByWholeLinesWithinItsReach)
+{
+    struct Case {
+        int steps;
+        int line;
+    };
+    for (const Case& c : { Case { 3, 2 }, Case { 6, GetClefStaffLine(CClefTool::ClefOfCell(2)) } }) {
+        SCOPED_TRACE(c.steps);
+        Open3();
+        CurrentTool().paletteCell = 2;
+        const POINT from = At(0, 1, 500);
+        const POINT to = At(0, 1, 500, c.steps);
+        // One move: the clef follows only while the pointer is within its reach.
+        Use([&] { return GetToolFactory().NewClefTool(doc, 4900); }, 0, 1, 500, { { from.x, to.y } });
+        auto clefs = OfType(0, 1, kClefItem);
+        ASSERT_EQ(clefs.size(), 1u);
+        EXPECT_EQ(LoadU8(clefs[0]->Rec() + ClefRecord::kKind), CClefTool::MovableClefOfLine(c.line));
+    }
+}
+
+TEST_F(InsertTools, AClefDroppedBeforeTheCursorsMeasureIsUndoneByteForByte)
+{
+    struct Case {
+        const char* name;
+        int toBar;
+        int toPos;
+    };
+    for (const Case& c : { Case { "two measures before", 0, 500 }, Case { "at the very start", 0, 0 } }) {
+        SCOPED_TRACE(c.name);
+        extraNotes = { { 0, 0, fixture::NoteSpec { .time = 960, .pos = 700 } },
+                       { 0, 1, fixture::NoteSpec { .time = 0, .pos = 100 } },
+                       { 0, 2, fixture::NoteSpec { .time = 0, .pos = 100 } } };
+        Open3();
+        CurrentTool().paletteCell = 1;
+        const fixture::Bytes bytes = fixture::SaveToBytes(*doc);
+        const POINT from = At(0, 2, 500);
+        const POINT to = At(0, c.toBar, c.toPos);
+        Use([&] { return GetToolFactory().NewClefTool(doc, 4900); }, 0, 2, 500,
+            { { (from.x + to.x) / 2, to.y }, { to.x, to.y } });
+        EXPECT_TRUE(placed || c.toPos == 0);
+        ExpectUndoRedo(bytes);
+    }
+}
+
+TEST_F(InsertTools, ABarlineGoesToTheStartOrEndByTheHalfClicked)
+{
+    Open3();
+    CurrentTool().paletteCell = 1;
+    Use([&] { return GetToolFactory().NewBarlineTool(doc, 4900); }, 0, 1, 200, {});
+    EXPECT_EQ(Score().GetBar(1)->GetBarlines() & 0x0F, 1);
+    const fixture::Bytes bytes = fixture::SaveToBytes(*doc);
+    Use([&] { return GetToolFactory().NewBarlineTool(doc, 4900); }, 0, 1, 800, {});
+    EXPECT_EQ(Score().GetBar(1)->GetBarlines() >> 4, 1);
+    ExpectUndoRedo(bytes);
+}
+
+TEST_F(InsertTools, TheOpeningBarlineOfAOneTrackScoreComesBackWithUndo)
+{
+    Open3(1);
+    CurrentTool().paletteCell = 0;
+    const BYTE opening = Score().Header()[2];
+    const fixture::Bytes bytes = fixture::SaveToBytes(*doc);
+    Use([&] { return GetToolFactory().NewBarlineTool(doc, 4900); }, 0, 0, 100, {});
+    EXPECT_EQ(Score().Header()[2], opening ^ 1);
+    ExpectUndoRedo(bytes);
+}
+
+TEST_F(InsertTools, ABracketOverThreeStavesGoesOnEverySystemAndAClickDoesNothing)
+{
+    Open3(3, 4, 2);
+    ASSERT_EQ(Score().GetLineCount(), 2);
+    CurrentTool().paletteCell = 8;
+    const fixture::Bytes bytes = fixture::SaveToBytes(*doc);
+    Use([&] { return GetToolFactory().NewBracketTool(doc, 4900); }, 0, 0, 300, {});
+    EXPECT_EQ(doc->GetHistory().GetCount(), 0) << "a click leaves no Undo step";
+    EXPECT_EQ(fixture::SaveToBytes(*doc), bytes);
+
+    const POINT to = At(2, 0, 500);
+    Use([&] { return GetToolFactory().NewBracketTool(doc, 4900); }, 0, 0, 300, { { to.x, to.y - 5 }, to });
+    for (int l = 0; l < 2; ++l) {
+        const CStaff* staff = Score().GetLine(l)->GetStaff(0);
+        bool found = false;
+        for (int slot = 0; slot < 4; ++slot) {
+            found = found ||
+                    (staff->GetBracketKind(slot) == CBracketTool::KindOfCell(8) && staff->GetBracketSpan(slot) >= 2);
+        }
+        EXPECT_TRUE(found) << "system " << l;
+    }
+    ExpectUndoRedo(bytes);
+}
+
+TEST_F(InsertTools, BreakBarlineUnjoinsTheTracksStaffOnEverySystem)
+{
+    Open3(2, 4, 2);
+    for (int l = 0; l < 2; ++l) {
+        CStaff* staff = Score().GetLine(l)->GetStaff(0);
+        staff->SetStaffFlags(static_cast<BYTE>(staff->GetStaffFlags() | StaffRecord::kJoinBarlines));
+    }
+    const fixture::Bytes bytes = fixture::SaveToBytes(*doc);
+    doc->GetCursor().track = 0;
+    ASSERT_TRUE(doc->DoCommand(CBreakLineTask::kCommand));
+    for (int l = 0; l < 2; ++l) {
+        EXPECT_EQ(Score().GetLine(l)->GetStaff(0)->GetStaffFlags() & StaffRecord::kJoinBarlines, 0) << l;
+    }
+    ExpectUndoRedo(bytes);
 }
 
 } // namespace
