@@ -4,6 +4,7 @@
 
 #include "edit/CBarlineTool.h"
 #include "edit/CBracketTool.h"
+#include "edit/CChordTool.h"
 #include "edit/CClefTool.h"
 #include "edit/CDynamicTool.h"
 #include "edit/CExprTool.h"
@@ -72,9 +73,9 @@ CToolFactory::Task CToolFactory::NewExprTool(CVesDoc* doc, const uint8_t* record
     tool->BeginTool(doc, nullptr, command, record);
     return tool;
 }
-CToolFactory::Task CToolFactory::NewChordTool(CVesDoc*, uint32_t)
+CToolFactory::Task CToolFactory::NewChordTool(CVesDoc* doc, uint32_t command)
 {
-    return nullptr;
+    return BeginNew<CChordTool>(doc, nullptr, command);
 }
 CToolFactory::Task CToolFactory::NewHarpTool(CVesDoc* doc, CScoreItem* item, uint32_t command)
 {

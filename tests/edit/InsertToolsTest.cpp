@@ -3,6 +3,8 @@
 // Redo give the file bytes before and after.
 #include "tests/app/ScoreWindowSupport.h"
 
+#include <cstring>
+#include <filesystem>
 #include <memory>
 #include <tuple>
 #include <vector>
@@ -10,15 +12,19 @@
 #include "app/CToolFactory.h"
 #include "app/CurrentTool.h"
 #include "app/ModifierKeys.h"
+#include "draw/ScorePages.h"
 #include "edit/CBarlineTool.h"
 #include "edit/CBracketTool.h"
+#include "edit/CChordTool.h"
 #include "edit/CClefTool.h"
 #include "edit/CDynamicTool.h"
 #include "edit/CExprTool.h"
+#include "foundation/CValueScope.h"
 #include "items/CCresc.h"
 #include "items/CDynamic.h"
 #include "items/CExpression.h"
 #include "items/CHarpPed.h"
+#include "items/ChordRecord.h"
 #include "items/ClefRecord.h"
 #include "items/ExpressionDefRecord.h"
 #include "items/ItemShared.h"
@@ -28,9 +34,11 @@
 #include "score/CBar.h"
 #include "score/CLine.h"
 #include "score/CScoreArray.h"
+#include "score/CSelect.h"
 #include "score/CStaff.h"
 #include "score/CTrack.h"
 #include "score/CTrkBar.h"
+#include "score/CurrentContext.h"
 #include "score/StaffRecord.h"
 #include "tests/support/ItemBuilders.h"
 
@@ -272,6 +280,24 @@ TEST_F(InsertTools, AHarpDiagramTakesThePressHeight)
     EXPECT_EQ(diagrams[0]->GetYOffset(), Score().GetLine(0)->GetStaff(1)->YToOffset(from.y));
 }
 
+TEST_F(InsertTools, AChordSymbolTakesThePalettesChord)
+{
+    Open3();
+    CValueScope<ChordChoice> choice(
+        CurrentChordChoice(),
+        ChordChoice { .entry = 12, .rootStep = 4, .bassStep = 6, .rootAccidental = 2, .hasBass = true });
+    const POINT from = At(1, 1, 300);
+    Use([&] { return GetToolFactory().NewChordTool(doc, 4900); }, 1, 1, 300, { { from.x + 30, from.y } });
+    auto chords = OfType(1, 1, kChordItem);
+    ASSERT_EQ(chords.size(), 1u);
+    const BYTE* rec = chords[0]->Rec();
+    EXPECT_EQ(LoadI16(rec + ChordRecord::kEntry), 12);
+    EXPECT_EQ(rec[ChordRecord::kRootStep], 4);
+    EXPECT_EQ(rec[ChordRecord::kBassStep], 6);
+    EXPECT_EQ(rec[ChordRecord::kBits], ChordRecord::kHasBass | (2 << ChordRecord::kRootAccShift));
+    EXPECT_GT(chords[0]->GetPos(), 300);
+}
+
 TEST_F(InsertTools, AClefAtTheVeryStartChangesTheTracksClef)
 {
     Open3();
@@ -390,6 +416,65 @@ TEST_F(InsertTools, BreakBarlineUnjoinsTheTracksStaffOnEverySystem)
         EXPECT_EQ(Score().GetLine(l)->GetStaff(0)->GetStaffFlags() & StaffRecord::kJoinBarlines, 0) << l;
     }
     ExpectUndoRedo(bytes);
+}
+
+TEST_F(InsertTools, APageWithOneOfEachPlacedItem)
+{
+    extraNotes = { { 0, 0, fixture::NoteSpec { .time = 0, .pos = 150, .value = 4 } },
+                   { 0, 0, fixture::NoteSpec { .time = 240, .pos = 300, .value = 4 } },
+                   { 0, 0, fixture::NoteSpec { .time = 480, .pos = 450, .value = 4 } },
+                   { 1, 1, fixture::NoteSpec { .time = 0, .pos = 200 } },
+                   { 1, 1, fixture::NoteSpec { .time = 480, .pos = 600 } } };
+    Open3();
+    CurrentTool().paletteCell = 3;
+    POINT from = At(0, 1, 300, -6);
+    Use([&] { return GetToolFactory().NewDynamicTool(doc, 4900); }, 0, 1, 300, { { from.x + 4, from.y } });
+    CurrentTool().paletteCell = 0;
+    from = At(0, 2, 100, -6);
+    Use([&] { return GetToolFactory().NewCrescTool(doc, 4900); }, 0, 2, 100, { { from.x + 120, from.y } });
+    BYTE definition[ExpressionDefRecord::kSize] {};
+    std::memcpy(definition + ExpressionDefRecord::kText, "dolce", 5);
+    from = At(2, 2, 300, 8);
+    Use([&] { return GetToolFactory().NewExprTool(doc, definition, 4900); }, 2, 2, 300, { { from.x + 4, from.y } });
+    from = At(2, 0, 600, -8);
+    Use([&] { return GetToolFactory().NewHarpTool(doc, nullptr, 4900); }, 2, 0, 600, { { from.x + 4, from.y } });
+    from = At(1, 2, 500, 10);
+    Use([&] { return GetToolFactory().NewChordTool(doc, 4900); }, 1, 2, 500, { { from.x + 4, from.y } });
+    CurrentTool().paletteCell = 1;
+    from = At(1, 2, 200);
+    Use([&] { return GetToolFactory().NewClefTool(doc, 4900); }, 1, 2, 200, { { from.x + 4, from.y } });
+    CurrentTool().paletteCell = 5;
+    Use([&] { return GetToolFactory().NewBarlineTool(doc, 4900); }, 0, 1, 900, {});
+    for (CBarItem* note : OfType(0, 0, kNoteItem)) {
+        doc->GetSelection()->SelectItem(note, CSelect::kWholeItem, TrkBar(0, 0));
+    }
+    doc->DoCommand(35307);
+    for (CBarItem* note : OfType(1, 1, kNoteItem)) {
+        doc->GetSelection()->SelectItem(note, CSelect::kWholeItem, TrkBar(1, 1));
+    }
+    doc->DoCommand(35301);
+    for (BYTE type : { kDynamicItem, kCrescItem, kExpressionItem, kHarpPedalItem, kChordItem, kClefItem }) {
+        bool found = false;
+        for (int t = 0; t < 3; ++t) {
+            for (int b = 0; b < 3; ++b) {
+                found = found || !OfType(t, b, type).empty();
+            }
+        }
+        EXPECT_TRUE(found) << static_cast<int>(type);
+    }
+    EXPECT_FALSE(OfType(0, 0, kTupletItem).empty());
+    EXPECT_FALSE(OfType(1, 1, kSlurItem).empty());
+    const std::filesystem::path dir = std::filesystem::current_path() / "render";
+    std::filesystem::create_directories(dir);
+    const auto file = dir / "placed-items.png";
+    std::filesystem::remove(file);
+    Current() = CurrentContext {};
+    Current().doc = doc;
+    Current().score = &Score();
+    LayOutForZoom(*doc, 100);
+    EXPECT_TRUE(SavePageImage(*doc, 0, file.string().c_str()));
+    EXPECT_TRUE(std::filesystem::exists(file));
+    Current() = CurrentContext {};
 }
 
 } // namespace
