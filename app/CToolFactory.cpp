@@ -2,6 +2,10 @@
 
 #include <new>
 
+#include "edit/CBarlineTool.h"
+#include "edit/CBracketTool.h"
+#include "edit/CChordTool.h"
+#include "edit/CClefTool.h"
 #include "edit/CDynamicTool.h"
 #include "edit/CExprTool.h"
 #include "edit/CGraphicTool.h"
@@ -42,17 +46,17 @@ CToolFactory::Task CToolFactory::NewGraphicTool(CVesDoc* doc, CScoreItem* item, 
 {
     return BeginNew<CGraphicTool>(doc, item, command);
 }
-CToolFactory::Task CToolFactory::NewClefTool(CVesDoc*, uint32_t)
+CToolFactory::Task CToolFactory::NewClefTool(CVesDoc* doc, uint32_t command)
 {
-    return nullptr;
+    return BeginNew<CClefTool>(doc, nullptr, command);
 }
-CToolFactory::Task CToolFactory::NewBracketTool(CVesDoc*, uint32_t)
+CToolFactory::Task CToolFactory::NewBracketTool(CVesDoc* doc, uint32_t command)
 {
-    return nullptr;
+    return BeginNew<CBracketTool>(doc, nullptr, command);
 }
-CToolFactory::Task CToolFactory::NewBarlineTool(CVesDoc*, uint32_t)
+CToolFactory::Task CToolFactory::NewBarlineTool(CVesDoc* doc, uint32_t command)
 {
-    return nullptr;
+    return BeginNew<CBarlineTool>(doc, nullptr, command);
 }
 CToolFactory::Task CToolFactory::NewSymbolTool(CVesDoc* doc, uint32_t command)
 {
@@ -71,9 +75,9 @@ CToolFactory::Task CToolFactory::NewExprTool(CVesDoc* doc, const uint8_t* record
     tool->BeginTool(doc, nullptr, command, record);
     return tool;
 }
-CToolFactory::Task CToolFactory::NewChordTool(CVesDoc*, uint32_t)
+CToolFactory::Task CToolFactory::NewChordTool(CVesDoc* doc, uint32_t command)
 {
-    return nullptr;
+    return BeginNew<CChordTool>(doc, nullptr, command);
 }
 CToolFactory::Task CToolFactory::NewHarpTool(CVesDoc* doc, CScoreItem* item, uint32_t command)
 {

@@ -11,11 +11,14 @@
 #include "edit/CAddDotTask.h"
 #include "edit/CAddMarkTask.h"
 #include "edit/CAddMeterTask.h"
+#include "edit/CAddOttavaTask.h"
 #include "edit/CAddPageTask.h"
 #include "edit/CAddSlurTask.h"
 #include "edit/CAddTempoTask.h"
 #include "edit/CAddTieTask.h"
+#include "edit/CAddTupletTask.h"
 #include "edit/CBarNumTask.h"
+#include "edit/CBarlineTool.h"
 #include "edit/CDeleteTask.h"
 #include "edit/CopySelection.h"
 #include "items/CEditExprTask.h"
@@ -107,6 +110,16 @@ const CruiseRow kCruiseCommands[] = {
     { CBarNumTask::kCommand, MakeCruise<CBarNumTask>, static_cast<int32_t>(CBarNumTask::kCommand), 0 },
     { CBarNumTask::kEditCommand, MakeCruise<CBarNumTask>, static_cast<int32_t>(CBarNumTask::kEditCommand), 0 },
     { CAddMarkTask::kCommand, MakeCruise<CAddMarkTask>, 0, kNeedsSelection | kPaletteValueOption },
+    { CAddTupletTask::kTupletCommand, MakeCruise<CAddTupletTask>, 35303, kNeedsSelection },
+    { CAddTupletTask::kTripletCommand, MakeCruise<CAddTupletTask>, 35307, kNeedsSelection },
+    { CAddTupletTask::kQuintupletCommand, MakeCruise<CAddTupletTask>, 35308, kNeedsSelection },
+    { CAddTupletTask::kSeptupletCommand, MakeCruise<CAddTupletTask>, 35309, kNeedsSelection },
+    { CAddTupletTask::kPaletteCommand, MakeCruise<CAddTupletTask>, -1, kNeedsSelection },
+    { CAddOttavaTask::kInsertCommand, MakeCruise<CAddOttavaTask>, 35302, kNeedsSelection },
+    { CAddOttavaTask::kAddUpCommand, MakeCruise<CAddOttavaTask>, 4325, kNeedsSelection },
+    { CAddOttavaTask::kAddDownCommand, MakeCruise<CAddOttavaTask>, 4326, kNeedsSelection },
+    { CAddOttavaTask::kEditCommand, MakeCruise<CAddOttavaTask>, 4109, 0 },
+    { CBreakLineTask::kCommand, MakeCruise<CBreakLineTask>, 0, 0 },
     { 35200, MakeCruise<CAddBeamTask>, 35200, 0 },
     { 35201, MakeCruise<CAddBeamTask>, 35201, 0 },
     { 35202, MakeCruise<CAddBeamTask>, 35202, 0 },

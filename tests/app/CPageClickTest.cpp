@@ -116,8 +116,8 @@ TEST(CPageClick, AFactoryThatCannotAllocateLeavesNoTask)
     sources.item = &item;
     const ClickPlan plan = CPageDispatch::PlanClick(Hit(0, 0), Tool(kToolClefs), false);
     EXPECT_EQ(CPageClick::MakeTask(factory, plan, nullptr, sources), nullptr);
-    // The program's own factory has none of the insertion tools yet.
-    EXPECT_EQ(CPageClick::MakeTask(GetToolFactory(), plan, nullptr, sources), nullptr);
+    // The program's own factory makes the clef tool.
+    EXPECT_NE(CPageClick::MakeTask(GetToolFactory(), plan, nullptr, sources), nullptr);
     const ClickPlan none = CPageDispatch::PlanClick(Hit(0, 0), Tool(kToolQuantize), false);
     EXPECT_EQ(CPageClick::MakeTask(factory, none, nullptr, sources), nullptr);
     EXPECT_EQ(factory.calls.size(), 1u);

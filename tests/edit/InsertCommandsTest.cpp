@@ -14,15 +14,19 @@
 #include "edit/CAddBeamTask.h"
 #include "edit/CAddDotTask.h"
 #include "edit/CAddMarkTask.h"
+#include "edit/CAddOttavaTask.h"
 #include "edit/CAddSlurTask.h"
 #include "edit/CAddTieTask.h"
+#include "edit/CAddTupletTask.h"
 #include "foundation/CValueScope.h"
 #include "foundation/ResString.h"
+#include "items/BeamRecord.h"
 #include "items/CBarre.h"
 #include "items/CRawNote.h"
 #include "items/CSlur.h"
 #include "items/CTie.h"
 #include "items/NoteRecord.h"
+#include "items/OttavaRecord.h"
 #include "items/SpannerRecord.h"
 #include "platform/commdlg/MessageBox.h"
 #include "platform/dlg/CDialog.h"
@@ -100,11 +104,13 @@ public:
     }
     Bytes Saved() { return fixture::SaveToBytes(*m_doc); }
     // Runs a command and checks that Undo and Redo give the bytes before and after it.
-    void RunAndCheckUndo(UINT command)
+    void RunAndCheckUndo(UINT command) { RunAndCheckUndoAfter(0, command); }
+    // The same with `earlier` steps already on the history.
+    void RunAndCheckUndoAfter(int earlier, UINT command)
     {
         const Bytes before = Saved();
         ASSERT_TRUE(m_doc->DoCommand(command));
-        ASSERT_EQ(m_doc->GetHistory().GetCount(), 1);
+        ASSERT_EQ(m_doc->GetHistory().GetCount(), earlier + 1);
         const Bytes after = Saved();
         EXPECT_NE(after, before);
         m_doc->UndoTask();
@@ -519,6 +525,135 @@ TEST_F(InsertCommands, BeamManuallyGivesTheBeamsOfBeamBasedOnMeter)
         results[i++] = Saved();
     }
     EXPECT_EQ(results[0], results[1]);
+}
+
+} // namespace
+
+namespace {
+
+TEST(TupletUnit, TheUnitIsTheMeanValueOrOneLongerAndNeverBelowZero)
+{
+    struct Row {
+        int32_t total;
+        int count;
+        int code;
+    };
+    // 240 ticks is an eighth (code 4); a mean beyond the longest value stays at code 0.
+    for (const Row& r : { Row { 720, 3, 4 }, Row { 720, 2, 4 }, Row { 960, 2, 3 }, Row { 721, 3, 3 },
+                          Row { 7681, 2, 0 }, Row { 7680, 2, 0 }, Row { 0, 0, 0 } }) {
+        EXPECT_EQ(CAddTupletTask::UnitCode(r.total, r.count), r.code) << r.total << "/" << r.count;
+    }
+}
+
+fixture::NoteSpec Eighth(int16_t time, uint16_t pos, bool triplet = false)
+{
+    fixture::NoteSpec n { .time = time, .pos = pos, .value = 4 };
+    if (triplet) {
+        n.tupletCount = 3;
+        n.tupletNormal = 2;
+    }
+    return n;
+}
+
+TEST_F(InsertCommands, ATripletOnTheBeatIsBeamedAloneAndOffTheBeatTheVoiceAgain)
+{
+    for (bool onBeat : { true, false }) {
+        SCOPED_TRACE(onBeat);
+        Reset();
+        std::vector<CBarItem*> selected;
+        if (onBeat) {
+            Add(0, 1, Eighth(0, 50, true));
+            Add(0, 1, Eighth(160, 150, true));
+            Add(0, 1, Eighth(320, 250, true));
+        } else {
+            Add(0, 1, Eighth(240, 150));
+            Add(0, 1, Eighth(480, 300));
+            Add(0, 1, Eighth(720, 450));
+        }
+        for (CBarItem* note : OfType(0, 1, kNoteItem)) {
+            m_doc->GetSelection()->SelectItem(note, CSelect::kWholeItem, TrkBar(0, 1));
+        }
+        // Two more eighths of the voice, not selected and not beamed.
+        fixture::AddTrackItems(Score(), 0, 1, { fixture::Note(Eighth(1440, 700)), fixture::Note(Eighth(1680, 800)) });
+        RunAndCheckUndo(CAddTupletTask::kTripletCommand);
+        auto tuplets = OfType(0, 1, kTupletItem);
+        ASSERT_EQ(tuplets.size(), 1u);
+        if (!onBeat) {
+            EXPECT_EQ(LoadU8(tuplets[0]->Rec() + TupletRecord::kStyle) >> 5, 4) << "three eighths: an eighth's code";
+        }
+        bool laterBeamed = false;
+        for (CBarItem* beam : OfType(0, 1, kBeamItem)) {
+            laterBeamed = laterBeamed || beam->GetPos() >= 700;
+        }
+        EXPECT_EQ(laterBeamed, !onBeat) << "only beaming the voice again reaches the later eighths";
+        EXPECT_FALSE(OfType(0, 1, kBeamItem).empty());
+    }
+}
+
+TEST_F(InsertCommands, ATupletCommandWithAltOnlyTogglesTheBeamsNumber)
+{
+    Add(0, 1, Eighth(0, 50));
+    Add(0, 1, Eighth(240, 150));
+    SelectAll(0, 1);
+    m_doc->DoCommand(CAddBeamTask::kMeterCommand);
+    ASSERT_EQ(OfType(0, 1, kBeamItem).size(), 1u);
+    const BYTE before = LoadU8(First(0, 1, kBeamItem)->Rec() + BeamRecord::kStaffByte);
+    SelectAll(0, 1);
+    GetModifierKeys().alt = true;
+    m_doc->DoCommand(CAddTupletTask::kTripletCommand);
+    EXPECT_TRUE(OfType(0, 1, kTupletItem).empty());
+    ASSERT_EQ(OfType(0, 1, kBeamItem).size(), 1u);
+    EXPECT_EQ(LoadU8(First(0, 1, kBeamItem)->Rec() + BeamRecord::kStaffByte), before ^ BeamRecord::kNumberHidden);
+    for (CBarItem* note : OfType(0, 1, kNoteItem)) {
+        EXPECT_EQ(NoteOf(note)->GetTupletCount(), 0);
+    }
+}
+
+TEST_F(InsertCommands, AddOttavaWithOnlyAClefSelectedCoversTheCursorMeasure)
+{
+    fixture::AddTrackItems(Score(), 1, 2, { fixture::Item({ .type = kClefItem, .pos = 300 }) });
+    m_doc->GetSelection()->SelectItem(First(1, 2, kClefItem), CSelect::kWholeItem, TrkBar(1, 2));
+    m_doc->GetCursor().track = 1;
+    m_doc->GetCursor().bar = 2;
+    RunAndCheckUndo(CAddOttavaTask::kAddDownCommand);
+    auto ottavas = OfType(1, 2, kOttavaItem);
+    ASSERT_EQ(ottavas.size(), 1u);
+    EXPECT_EQ(ottavas[0]->GetPos(), 0);
+    EXPECT_EQ(LoadI16(ottavas[0]->Rec() + OttavaRecord::kEndPos), 1023);
+    EXPECT_EQ(LoadU8(ottavas[0]->Rec() + OttavaRecord::kFlags) >> OttavaRecord::kKindShift, 1);
+    EXPECT_GT(LoadI16(ottavas[0]->Rec() + OttavaRecord::kYOffset), 0) << "8vb goes under the staff";
+}
+
+TEST_F(InsertCommands, EditOttavaChangesEveryPieceOfASelectedOttava)
+{
+    Add(0, 0, NoteAt(0, 100, 0));
+    Add(0, 2, NoteAt(0, 300, 0));
+    SelectAll(0, 0);
+    SelectAll(0, 2);
+    m_doc->DoCommand(CAddOttavaTask::kAddUpCommand);
+    for (int b = 0; b < 3; ++b) {
+        ASSERT_EQ(OfType(0, b, kOttavaItem).size(), 1u) << b;
+    }
+    int dialogs = 0;
+    SetDialogResponder([&](const DialogTurn& turn) {
+        ++dialogs;
+        EXPECT_EQ(turn.templateId, CAddOttavaDlg::kTemplate);
+        turn.dialog->CheckRadioButton(3, 5, 5);
+        static_cast<CStdDlg*>(turn.dialog)->HitItem(5);
+        PressDialogButton(turn.hwnd, IDOK);
+    });
+    m_doc->GetCursor().track = 0;
+    m_doc->GetCursor().bar = 0;
+    // Without a selected ottava at the cursor nothing is asked.
+    m_doc->DoCommand(CAddOttavaTask::kEditCommand);
+    EXPECT_EQ(dialogs, 0);
+    m_doc->GetSelection()->SelectItem(First(0, 0, kOttavaItem), CSelect::kWholeItem, TrkBar(0, 0));
+    RunAndCheckUndoAfter(1, CAddOttavaTask::kEditCommand);
+    EXPECT_EQ(dialogs, 1);
+    for (int b = 0; b < 3; ++b) {
+        EXPECT_EQ(LoadU8(First(0, b, kOttavaItem)->Rec() + OttavaRecord::kFlags) >> OttavaRecord::kKindShift, 2)
+            << "measure " << b;
+    }
 }
 
 } // namespace

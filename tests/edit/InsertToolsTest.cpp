@@ -3,27 +3,43 @@
 // Redo give the file bytes before and after.
 #include "tests/app/ScoreWindowSupport.h"
 
+#include <cstring>
+#include <filesystem>
 #include <memory>
+#include <tuple>
 #include <vector>
 
 #include "app/CToolFactory.h"
 #include "app/CurrentTool.h"
 #include "app/ModifierKeys.h"
+#include "draw/ScorePages.h"
+#include "edit/CBarlineTool.h"
+#include "edit/CBracketTool.h"
+#include "edit/CChordTool.h"
+#include "edit/CClefTool.h"
 #include "edit/CDynamicTool.h"
 #include "edit/CExprTool.h"
+#include "foundation/CValueScope.h"
 #include "items/CCresc.h"
 #include "items/CDynamic.h"
 #include "items/CExpression.h"
 #include "items/CHarpPed.h"
+#include "items/ChordRecord.h"
+#include "items/ClefRecord.h"
 #include "items/ExpressionDefRecord.h"
 #include "items/ItemShared.h"
+#include "items/KeyClefTables.h"
 #include "platform/win/MessageQueue.h"
 #include "platform/win/ScriptedInput.h"
 #include "score/CBar.h"
 #include "score/CLine.h"
 #include "score/CScoreArray.h"
+#include "score/CSelect.h"
 #include "score/CStaff.h"
+#include "score/CTrack.h"
 #include "score/CTrkBar.h"
+#include "score/CurrentContext.h"
+#include "score/StaffRecord.h"
 #include "tests/support/ItemBuilders.h"
 
 using namespace scorewin;
@@ -47,15 +63,22 @@ protected:
         ScriptedInput().Clear();
         ScoreWindowTest::TearDown();
     }
-    // One system of three measures on three tracks; track 2 holds a note in measure 1.
-    void Open3()
+    // One system of three measures on three tracks; track 2 holds a note in measure 1. Or `tracks` tracks
+    // with `bars` measures, `perSystem` to a system.
+    void Open3(int tracks = 3, int bars = 3, int perSystem = 3)
     {
         auto source = std::make_unique<CVesDoc>();
-        source->GetEngraving().Set(EngravingRecord::kBarsPerSystem, 3);
-        source->GetEngraving().Set(EngravingRecord::kSystemsPerPage, 1);
-        ASSERT_TRUE(source->GetScore()->BuildStructure(3, 3));
+        source->GetEngraving().Set(EngravingRecord::kBarsPerSystem, static_cast<int16_t>(perSystem));
+        source->GetEngraving().Set(EngravingRecord::kSystemsPerPage,
+                                   static_cast<int16_t>((bars + perSystem - 1) / perSystem));
+        ASSERT_TRUE(source->GetScore()->BuildStructure(static_cast<int16_t>(bars), static_cast<int16_t>(tracks)));
         source->LayoutAllPages(FALSE);
-        fixture::AddTrackItems(*source->GetScore(), 2, 1, { fixture::Note({ .time = 0, .pos = 100 }) });
+        if (tracks > 2) {
+            fixture::AddTrackItems(*source->GetScore(), 2, 1, { fixture::Note({ .time = 0, .pos = 100 }) });
+        }
+        for (const auto& [t, b, spec] : extraNotes) {
+            fixture::AddTrackItems(*source->GetScore(), t, b, { fixture::Note(spec) });
+        }
         doc = Open(*source, 2, 100);
         ASSERT_NE(doc, nullptr);
         pane = doc->GetView()->GetPagePane(0);
@@ -75,12 +98,12 @@ protected:
         }
         return found;
     }
-    // The pane point of a position in a measure on a track's staff (step 0 of the staff).
-    POINT At(int track, int bar, int pos)
+    // The pane point of a position in a measure on a track's staff (a step of the staff).
+    POINT At(int track, int bar, int pos, int step = 0)
     {
         TrkBar(track, bar)->SetContext();
-        const CStaff* staff = Score().GetLine(0)->GetStaff(track);
-        return POINT { Score().GetBar(bar)->PosToX(pos), staff->StaffPosToY(0) };
+        const CStaff* staff = Score().GetBar(bar)->GetLine()->GetStaff(track);
+        return POINT { Score().GetBar(bar)->PosToX(pos), staff->StaffPosToY(step) };
     }
     // Places the document cursor at the press as a press on the page does, makes the tool through the program's
     // factory, drives it with the pane's mouse loop and puts it onto the history when undoable.
@@ -89,7 +112,8 @@ protected:
     {
         CScoreCursor& cursor = doc->GetCursor();
         cursor.page = 0;
-        cursor.line = 0;
+        cursor.line = Score().GetBar(bar)->GetLineIndex();
+        cursor.lineOnStaff = 0;
         cursor.staff = static_cast<int16_t>(track);
         cursor.track = static_cast<int16_t>(track);
         cursor.bar = static_cast<int16_t>(bar);
@@ -137,6 +161,7 @@ protected:
     CRecordingVesDoc* doc { nullptr };
     CPagePane* pane { nullptr };
     bool placed { false };
+    std::vector<std::tuple<int, int, fixture::NoteSpec>> extraNotes;
 
 private:
     CurrentToolRecord m_tool;
@@ -253,6 +278,203 @@ TEST_F(InsertTools, AHarpDiagramTakesThePressHeight)
     auto diagrams = OfType(1, 2, kHarpPedalItem);
     ASSERT_EQ(diagrams.size(), 1u);
     EXPECT_EQ(diagrams[0]->GetYOffset(), Score().GetLine(0)->GetStaff(1)->YToOffset(from.y));
+}
+
+TEST_F(InsertTools, AChordSymbolTakesThePalettesChord)
+{
+    Open3();
+    CValueScope<ChordChoice> choice(
+        CurrentChordChoice(),
+        ChordChoice { .entry = 12, .rootStep = 4, .bassStep = 6, .rootAccidental = 2, .hasBass = true });
+    const POINT from = At(1, 1, 300);
+    Use([&] { return GetToolFactory().NewChordTool(doc, 4900); }, 1, 1, 300, { { from.x + 30, from.y } });
+    auto chords = OfType(1, 1, kChordItem);
+    ASSERT_EQ(chords.size(), 1u);
+    const BYTE* rec = chords[0]->Rec();
+    EXPECT_EQ(LoadI16(rec + ChordRecord::kEntry), 12);
+    EXPECT_EQ(rec[ChordRecord::kRootStep], 4);
+    EXPECT_EQ(rec[ChordRecord::kBassStep], 6);
+    EXPECT_EQ(rec[ChordRecord::kBits], ChordRecord::kHasBass | (2 << ChordRecord::kRootAccShift));
+    EXPECT_GT(chords[0]->GetPos(), 300);
+}
+
+TEST_F(InsertTools, AClefAtTheVeryStartChangesTheTracksClef)
+{
+    Open3();
+    CurrentTool().paletteCell = 1;
+    const BYTE before = Score().GetTrack(0)->GetClef();
+    const fixture::Bytes bytes = fixture::SaveToBytes(*doc);
+    Use([&] { return GetToolFactory().NewClefTool(doc, 4900); }, 0, 0, 0, {});
+    EXPECT_NE(Score().GetTrack(0)->GetClef(), before);
+    EXPECT_EQ(Score().GetTrack(0)->GetClef(), CClefTool::ClefOfCell(1));
+    EXPECT_TRUE(OfType(0, 0, kClefItem).empty()) << "no clef change is inserted";
+    ExpectUndoRedo(bytes);
+}
+
+TEST_F(InsertTools, TheCClefMovesByWholeLinesWithinItsReach)
+{
+    struct Case {
+        int steps;
+        int line;
+    };
+    for (const Case& c : { Case { 3, 2 }, Case { 6, GetClefStaffLine(CClefTool::ClefOfCell(2)) } }) {
+        SCOPED_TRACE(c.steps);
+        Open3();
+        CurrentTool().paletteCell = 2;
+        const POINT from = At(0, 1, 500);
+        const POINT to = At(0, 1, 500, c.steps);
+        // One move: the clef follows only while the pointer is within its reach.
+        Use([&] { return GetToolFactory().NewClefTool(doc, 4900); }, 0, 1, 500, { { from.x, to.y } });
+        auto clefs = OfType(0, 1, kClefItem);
+        ASSERT_EQ(clefs.size(), 1u);
+        EXPECT_EQ(LoadU8(clefs[0]->Rec() + ClefRecord::kKind), CClefTool::MovableClefOfLine(c.line));
+    }
+}
+
+TEST_F(InsertTools, AClefDroppedBeforeTheCursorsMeasureIsUndoneByteForByte)
+{
+    struct Case {
+        const char* name;
+        int toBar;
+        int toPos;
+    };
+    for (const Case& c : { Case { "two measures before", 0, 500 }, Case { "at the very start", 0, 0 } }) {
+        SCOPED_TRACE(c.name);
+        extraNotes = { { 0, 0, fixture::NoteSpec { .time = 960, .pos = 700 } },
+                       { 0, 1, fixture::NoteSpec { .time = 0, .pos = 100 } },
+                       { 0, 2, fixture::NoteSpec { .time = 0, .pos = 100 } } };
+        Open3();
+        CurrentTool().paletteCell = 1;
+        const fixture::Bytes bytes = fixture::SaveToBytes(*doc);
+        const POINT from = At(0, 2, 500);
+        const POINT to = At(0, c.toBar, c.toPos);
+        Use([&] { return GetToolFactory().NewClefTool(doc, 4900); }, 0, 2, 500,
+            { { (from.x + to.x) / 2, to.y }, { to.x, to.y } });
+        EXPECT_TRUE(placed || c.toPos == 0);
+        ExpectUndoRedo(bytes);
+    }
+}
+
+TEST_F(InsertTools, ABarlineGoesToTheStartOrEndByTheHalfClicked)
+{
+    Open3();
+    CurrentTool().paletteCell = 1;
+    Use([&] { return GetToolFactory().NewBarlineTool(doc, 4900); }, 0, 1, 200, {});
+    EXPECT_EQ(Score().GetBar(1)->GetBarlines() & 0x0F, 1);
+    const fixture::Bytes bytes = fixture::SaveToBytes(*doc);
+    Use([&] { return GetToolFactory().NewBarlineTool(doc, 4900); }, 0, 1, 800, {});
+    EXPECT_EQ(Score().GetBar(1)->GetBarlines() >> 4, 1);
+    ExpectUndoRedo(bytes);
+}
+
+TEST_F(InsertTools, TheOpeningBarlineOfAOneTrackScoreComesBackWithUndo)
+{
+    Open3(1);
+    CurrentTool().paletteCell = 0;
+    const BYTE opening = Score().Header()[2];
+    const fixture::Bytes bytes = fixture::SaveToBytes(*doc);
+    Use([&] { return GetToolFactory().NewBarlineTool(doc, 4900); }, 0, 0, 100, {});
+    EXPECT_EQ(Score().Header()[2], opening ^ 1);
+    ExpectUndoRedo(bytes);
+}
+
+TEST_F(InsertTools, ABracketOverThreeStavesGoesOnEverySystemAndAClickDoesNothing)
+{
+    Open3(3, 4, 2);
+    ASSERT_EQ(Score().GetLineCount(), 2);
+    CurrentTool().paletteCell = 8;
+    const fixture::Bytes bytes = fixture::SaveToBytes(*doc);
+    Use([&] { return GetToolFactory().NewBracketTool(doc, 4900); }, 0, 0, 300, {});
+    EXPECT_EQ(doc->GetHistory().GetCount(), 0) << "a click leaves no Undo step";
+    EXPECT_EQ(fixture::SaveToBytes(*doc), bytes);
+
+    const POINT to = At(2, 0, 500);
+    Use([&] { return GetToolFactory().NewBracketTool(doc, 4900); }, 0, 0, 300, { { to.x, to.y - 5 }, to });
+    for (int l = 0; l < 2; ++l) {
+        const CStaff* staff = Score().GetLine(l)->GetStaff(0);
+        bool found = false;
+        for (int slot = 0; slot < 4; ++slot) {
+            found = found ||
+                    (staff->GetBracketKind(slot) == CBracketTool::KindOfCell(8) && staff->GetBracketSpan(slot) >= 2);
+        }
+        EXPECT_TRUE(found) << "system " << l;
+    }
+    ExpectUndoRedo(bytes);
+}
+
+TEST_F(InsertTools, BreakBarlineUnjoinsTheTracksStaffOnEverySystem)
+{
+    Open3(2, 4, 2);
+    for (int l = 0; l < 2; ++l) {
+        CStaff* staff = Score().GetLine(l)->GetStaff(0);
+        staff->SetStaffFlags(static_cast<BYTE>(staff->GetStaffFlags() | StaffRecord::kJoinBarlines));
+    }
+    const fixture::Bytes bytes = fixture::SaveToBytes(*doc);
+    doc->GetCursor().track = 0;
+    ASSERT_TRUE(doc->DoCommand(CBreakLineTask::kCommand));
+    for (int l = 0; l < 2; ++l) {
+        EXPECT_EQ(Score().GetLine(l)->GetStaff(0)->GetStaffFlags() & StaffRecord::kJoinBarlines, 0) << l;
+    }
+    ExpectUndoRedo(bytes);
+}
+
+TEST_F(InsertTools, APageWithOneOfEachPlacedItem)
+{
+    extraNotes = { { 0, 0, fixture::NoteSpec { .time = 0, .pos = 150, .value = 4 } },
+                   { 0, 0, fixture::NoteSpec { .time = 240, .pos = 300, .value = 4 } },
+                   { 0, 0, fixture::NoteSpec { .time = 480, .pos = 450, .value = 4 } },
+                   { 1, 1, fixture::NoteSpec { .time = 0, .pos = 200 } },
+                   { 1, 1, fixture::NoteSpec { .time = 480, .pos = 600 } } };
+    Open3();
+    CurrentTool().paletteCell = 3;
+    POINT from = At(0, 1, 300, -6);
+    Use([&] { return GetToolFactory().NewDynamicTool(doc, 4900); }, 0, 1, 300, { { from.x + 4, from.y } });
+    CurrentTool().paletteCell = 0;
+    from = At(0, 2, 100, -6);
+    Use([&] { return GetToolFactory().NewCrescTool(doc, 4900); }, 0, 2, 100, { { from.x + 120, from.y } });
+    BYTE definition[ExpressionDefRecord::kSize] {};
+    std::memcpy(definition + ExpressionDefRecord::kText, "dolce", 5);
+    from = At(2, 2, 300, 8);
+    Use([&] { return GetToolFactory().NewExprTool(doc, definition, 4900); }, 2, 2, 300, { { from.x + 4, from.y } });
+    from = At(2, 0, 600, -8);
+    Use([&] { return GetToolFactory().NewHarpTool(doc, nullptr, 4900); }, 2, 0, 600, { { from.x + 4, from.y } });
+    from = At(1, 2, 500, 10);
+    Use([&] { return GetToolFactory().NewChordTool(doc, 4900); }, 1, 2, 500, { { from.x + 4, from.y } });
+    CurrentTool().paletteCell = 1;
+    from = At(1, 2, 200);
+    Use([&] { return GetToolFactory().NewClefTool(doc, 4900); }, 1, 2, 200, { { from.x + 4, from.y } });
+    CurrentTool().paletteCell = 5;
+    Use([&] { return GetToolFactory().NewBarlineTool(doc, 4900); }, 0, 1, 900, {});
+    for (CBarItem* note : OfType(0, 0, kNoteItem)) {
+        doc->GetSelection()->SelectItem(note, CSelect::kWholeItem, TrkBar(0, 0));
+    }
+    doc->DoCommand(35307);
+    for (CBarItem* note : OfType(1, 1, kNoteItem)) {
+        doc->GetSelection()->SelectItem(note, CSelect::kWholeItem, TrkBar(1, 1));
+    }
+    doc->DoCommand(35301);
+    for (BYTE type : { kDynamicItem, kCrescItem, kExpressionItem, kHarpPedalItem, kChordItem, kClefItem }) {
+        bool found = false;
+        for (int t = 0; t < 3; ++t) {
+            for (int b = 0; b < 3; ++b) {
+                found = found || !OfType(t, b, type).empty();
+            }
+        }
+        EXPECT_TRUE(found) << static_cast<int>(type);
+    }
+    EXPECT_FALSE(OfType(0, 0, kTupletItem).empty());
+    EXPECT_FALSE(OfType(1, 1, kSlurItem).empty());
+    const std::filesystem::path dir = std::filesystem::current_path() / "render";
+    std::filesystem::create_directories(dir);
+    const auto file = dir / "placed-items.png";
+    std::filesystem::remove(file);
+    Current() = CurrentContext {};
+    Current().doc = doc;
+    Current().score = &Score();
+    LayOutForZoom(*doc, 100);
+    EXPECT_TRUE(SavePageImage(*doc, 0, file.string().c_str()));
+    EXPECT_TRUE(std::filesystem::exists(file));
+    Current() = CurrentContext {};
 }
 
 } // namespace

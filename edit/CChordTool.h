@@ -1,0 +1,24 @@
+#pragma once
+// The chord tool places a chord symbol of the chord the chord palette has chosen.
+
+#include <cstdint>
+
+#include "edit/CEditTool.h"
+
+// The chord the chord palette has chosen: library entry, root and bass letter steps (0-6) with their accidental
+// codes, whether a bass is given, and the palette's further option. Until the palette sets it, a C major chord.
+struct ChordChoice {
+    int16_t entry { 0 };
+    BYTE rootStep { 0 };
+    BYTE bassStep { 0 };
+    BYTE rootAccidental { 0 };
+    BYTE bassAccidental { 0 };
+    bool hasBass { false };
+    bool option { false };
+};
+ChordChoice& CurrentChordChoice();
+
+class CChordTool : public CEditTool {
+public:
+    void PrepareItem() override;
+};
