@@ -5,13 +5,18 @@
 #include <filesystem>
 #include <fstream>
 
+#include "app/CAboutDlg.h"
+#include "app/CDebugWnd.h"
 #include "app/CDesktop.h"
 #include "app/CMainToolBar.h"
 #include "app/CNumeric.h"
+#include "app/CPrefPage.h"
 #include "app/CPreferences.h"
+#include "app/CSplashWnd.h"
 #include "app/CStatBar.h"
 #include "app/CStyleBar.h"
 #include "app/CTransport.h"
+#include "app/CVersionInfo.h"
 #include "app/CVesDocTemplate.h"
 #include "app/CVesWnd.h"
 #include "app/MidiOptions.h"
@@ -36,6 +41,7 @@
 #include "platform/registry/Registry.h"
 #include "platform/res/StringTable.h"
 #include "platform/shell/SingleInstance.h"
+#include "platform/win/Input.h"
 #include "platform/win/Painting.h"
 #include "platform/win/Window.h"
 #include "score/CScore.h"
@@ -78,6 +84,7 @@ constexpr UINT kCmdClickInRecord = 36201;
 constexpr UINT kCmdClickInPlay = 36202;
 constexpr UINT kCmdClickInCountOff = 36203;
 constexpr UINT kCmdPreferences = 36601;
+constexpr LPARAM kPreferencesChangedHint = 32003;
 constexpr UINT kCmdTransportBar = 37000;
 constexpr UINT kCmdTracksWindow = 37001;
 constexpr UINT kCmdChordsWindow = 37003;
@@ -224,7 +231,11 @@ BOOL CVesApp::InitInstance()
     m_strAppName = String(kAppNameString).c_str();
     m_pszAppName = m_strAppName;
     Step("application name");
-    // The splash window (CSplashWnd) shows here while info.m_bShowSplash is set.
+    RegisterBuildVersion();
+    // A print start shows no splash.
+    ParseArguments(m_arguments, info);
+    if (info.m_bShowSplash)
+        ShowSplash(CSplashWnd::kStartupTime);
 
     if (!InitDefaults())
         return FALSE;
@@ -252,13 +263,12 @@ BOOL CVesApp::InitInstance()
     if (!OpenDevicesAndWindows())
         return FALSE;
 
-    ParseArguments(m_arguments, info);
     if (info.m_nShellCommand == CCommandLineInfo::FileNew && OpenDefaultFile())
         info.m_nShellCommand = CCommandLineInfo::FileNothing;
     Step("command");
     if (!RunShellCommand(info))
         return FALSE;
-    // The splash window (CSplashWnd) comes down here once its minimum time has passed.
+    HideSplash(FALSE);
 
     m_pMainWnd->UpdateWindow();
     static_cast<CFrameWnd*>(m_pMainWnd)->LoadBarState(CDesktop::kBarStateSection);
@@ -282,7 +292,8 @@ BOOL CVesApp::InitDefaults()
     m_artist = std::make_unique<CArtist>();
     m_previousArtist = Current().artist;
     Current().artist = m_artist.get();
-    // The preferences block is read here (CPreferences::Load) once the preferences store is built.
+    GetPreferences().SetDefaultFonts(GetDefaultFonts().text.face, GetDefaultFonts().music.face);
+    GetPreferences().Load();
     if (!OpenMidiEngine())
         return FALSE;
     Step("defaults");
@@ -298,7 +309,8 @@ BOOL CVesApp::CreateMainFrame()
         return FALSE;
     }
     m_pMainWnd = m_desktop;
-    // The frame's icon (resource 128, resources/icon128.png) is set here once icons load by resource id.
+    if (HICON icon = LoadIcon(nullptr, MAKEINTRESOURCE(kFrameIcon)))
+        SetWindowIcon(m_desktop->m_hWnd, icon);
     // The frame's own accelerators give way to the program's table.
     if (m_desktop->m_hAccelTable != nullptr)
         DestroyAcceleratorTable(m_desktop->m_hAccelTable);
@@ -328,6 +340,7 @@ BOOL CVesApp::CreateMainFrame()
     m_desktop->RecalcLayout();
     if (!m_desktop->GetStatusBar().CreatePanes())
         return FALSE;
+    CreateDebugWindow(m_desktop);
     // The text-style bar follows the text being edited.
     CTextTask::s_setStyleBarEditor = [](CTextEdit* edit) {
         CStyleBar& bar = TheStyleBar();
@@ -477,6 +490,7 @@ void CVesApp::SetActiveDoc(CVesDoc* doc)
     TheMainToolBar().SetDocument(doc);
     m_parts.SetDocument(doc);
     TheTransport().SetDocument(doc);
+    SetDebugDocument(doc);
     if (doc == nullptr) {
         CFontMap::SetCurrent(nullptr);
         SetCurrentEngraving(nullptr);
@@ -551,7 +565,11 @@ void CVesApp::CleanUp()
 
 int CVesApp::ExitInstance()
 {
-    // The preferences block is saved here (CPreferences::Save) when start-up had finished.
+    // Preferences are kept only from a start-up that finished; the splash never outlives the program.
+    HideSplash(TRUE);
+    if (!m_startingUp && m_defaultsMade)
+        GetPreferences().Save();
+    DestroyDebugWindow();
     // A start-up that ended early still takes down what it made: threads, the MIDI side, the libraries.
     CleanUp();
     const int code = CWinApp::ExitInstance();
@@ -572,7 +590,7 @@ const CCommandMap* CVesApp::GetCommandMap() const
             MapUpdate(ID_FILE_NEW, &CVesApp::OnUpdateFileCommands),
             MapUpdate(ID_FILE_OPEN, &CVesApp::OnUpdateFileCommands),
             MapUpdate(ID_APP_EXIT, &CVesApp::OnUpdateFileCommands),
-            MapUpdate(ID_APP_ABOUT, &CVesApp::OnUpdateWaitingCommand),
+            MapCommand(ID_APP_ABOUT, &CVesApp::OnAppAbout),
             MapCommandRange(kCmdLoadLibrary, kCmdLoadLibrary, &CVesApp::OnAppCommand),
             MapCommandRange(kCmdFirstEditLibrary, kCmdLastEditLibrary, &CVesApp::OnAppCommand),
             MapUpdateRange(kCmdLoadLibrary, kCmdLoadLibrary, &CVesApp::OnUpdateFileCommands),
@@ -630,7 +648,7 @@ void CVesApp::DoCommand(UINT id)
         TheMainToolBar().Refresh(id);
         return;
     case kCmdDebugWindow:
-        // The debug window (CDebugWnd) is given the active score and shown here.
+        ShowDebugWindow(doc);
         return;
     case kCmdLoadLibrary:
         OnLoadLibrary();
@@ -663,7 +681,8 @@ void CVesApp::DoCommand(UINT id)
         DoMidiOptionCommand(id);
         return;
     case kCmdPreferences:
-        // The preferences sheet (DoPreferencesSheet) runs here; on OK every score is laid out again.
+        if (DoPreferencesSheet())
+            RelayoutAllScores();
         return;
     case kCmdTransportBar:
     case kCmdMainToolBar:
@@ -759,10 +778,20 @@ void CVesApp::OnUpdateFileCommands(CCmdUI* ui)
     ui->Enable(TransportIdle());
 }
 
-void CVesApp::OnUpdateWaitingCommand(CCmdUI* ui)
+void CVesApp::RelayoutAllScores()
 {
-    // The about box (CAboutDlg) answers Help > About once it is built.
-    ui->Enable(FALSE);
+    for (const OpenDocument& open : m_documents)
+        if (auto* doc = dynamic_cast<CVesDoc*>(open.doc)) {
+            doc->LayoutAllPages(FALSE);
+            doc->RedrawPanes();
+        }
+    if (CVesDoc* active = GetActiveDoc())
+        active->UpdateAllViews(nullptr, kPreferencesChangedHint);
+}
+
+void CVesApp::OnAppAbout()
+{
+    DoAboutBox();
 }
 
 void CVesApp::OnUpdateOptions(CCmdUI* ui)
@@ -784,10 +813,10 @@ void CVesApp::OnUpdateOptions(CCmdUI* ui)
     case kCmdRecordOptions:
     case kCmdMidiDevices:
     case kCmdInstruments:
+    case kCmdPreferences:
         ui->Enable(TransportIdle());
         break;
     default:
-        // Preferences (36601) waits for the preferences sheet.
         ui->Enable(FALSE);
         return;
     }

@@ -84,7 +84,9 @@ private:
     void OnUpdateOptions(CCmdUI* ui);
     void OnUpdateWindows(CCmdUI* ui);
     void OnUpdateNeedsDocument(CCmdUI* ui);
-    void OnUpdateWaitingCommand(CCmdUI* ui);
+    void OnAppAbout();
+    // After the preferences changed: every score laid out again and its panes repainted.
+    void RelayoutAllScores();
     void ToggleBar(UINT id);
 
     uint32_t m_serial { 0 };

@@ -11,6 +11,7 @@
 constexpr UINT kFrameMenu = 128;
 constexpr UINT kScoreMenu = 293;
 constexpr UINT kFrameAccelerators = 144;
+constexpr UINT kFrameIcon = 128;
 
 // Registers both menus and the accelerator table; false (with the fault in error) when a text is damaged.
 bool EnsureShellResources(std::string* error = nullptr);

@@ -503,6 +503,18 @@ BOOL GetIconInfo(HICON icon, ICONINFO* info)
     return TRUE;
 }
 
+BOOL SetWindowIcon(HWND hwnd, HICON icon)
+{
+    ICONINFO info;
+    winimpl::WindowRecord* w = winimpl::Find(hwnd);
+    if (w == nullptr || !GetIconInfo(icon, &info))
+        return FALSE;
+    winimpl::ScreenSetIcon(*w, GetBitmapPixels(info.hbmColor), GetBitmapPixels(info.hbmMask));
+    DeleteObject(info.hbmMask);
+    DeleteObject(info.hbmColor);
+    return TRUE;
+}
+
 BOOL DrawIcon(HDC dc, int x, int y, HICON icon)
 {
     ICONINFO info;

@@ -35,7 +35,10 @@ HCURSOR GetCursor();
 // Standard cursors by their numbers (IDC_ARROW ...) with a null instance; the program's own by resource id.
 HCURSOR LoadCursor(LPVOID instance, LPCSTR name);
 // Icons: the program's own by resource id, from the same picture table as its cursors.
-inline HICON LoadIcon(LPVOID instance, LPCSTR name) { return LoadCursor(instance, name); }
+inline HICON LoadIcon(LPVOID instance, LPCSTR name)
+{
+    return LoadCursor(instance, name);
+}
 inline const LPCSTR IDC_ARROW = MAKEINTRESOURCE(32512);
 inline const LPCSTR IDC_IBEAM = MAKEINTRESOURCE(32513);
 inline const LPCSTR IDC_WAIT = MAKEINTRESOURCE(32514);
@@ -73,3 +76,5 @@ BOOL GetIconInfo(HICON icon, ICONINFO* info);
 // Draws an icon's picture with its top-left corner at (x, y): its transparent pixels leave the image as it was,
 // its inverted ones invert it. FALSE for an icon without a picture.
 BOOL DrawIcon(HDC dc, int x, int y, HICON icon);
+// Gives a top-level window the icon the window system shows for it (title bar, task list).
+BOOL SetWindowIcon(HWND hwnd, HICON icon);

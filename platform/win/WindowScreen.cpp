@@ -6,6 +6,7 @@
 #include <QApplication>
 #include <QCursor>
 #include <QFontMetrics>
+#include <QIcon>
 #include <QImage>
 #include <QKeyEvent>
 #include <QMouseEvent>
@@ -37,6 +38,7 @@ class ScreenWidget;
 namespace winimpl {
 struct ScreenWindow {
     QPointer<ScreenWidget> widget;
+    QIcon icon; // a top-level window's icon, kept for when its widget is made
 };
 void PaintWindow(HWND hwnd, QPainter& painter, const QRect& area, QPoint widgetOrigin);
 } // namespace winimpl
@@ -744,6 +746,8 @@ void ScreenSync(WindowRecord& w)
         if (!child) {
             widget->setFocusPolicy(Qt::StrongFocus);
             widget->setWindowTitle(QString::fromLatin1(w.text.c_str()));
+            if (!w.screen->icon.isNull())
+                widget->setWindowIcon(w.screen->icon);
         }
     } else if (widget->parentWidget() != parentWidget) {
         widget->setParent(parentWidget);
@@ -782,6 +786,24 @@ void ScreenSetText(WindowRecord& w)
 {
     if (QWidget* widget = (w.screen ? w.screen->widget.data() : nullptr); widget && widget->isWindow())
         widget->setWindowTitle(QString::fromLatin1(w.text.c_str()));
+}
+
+void ScreenSetIcon(WindowRecord& w, const BitmapPixels& color, const BitmapPixels& mask)
+{
+    if (!w.screen || color.bits == nullptr)
+        return;
+    QImage image(color.width, color.height, QImage::Format_ARGB32);
+    for (int y = 0; y < color.height; ++y)
+        for (int x = 0; x < color.width; ++x) {
+            const uint32_t rgb = color.bits[y * color.stride + x] & 0xFFFFFF;
+            // A set mask pixel shows what lies behind: transparent in a window-system icon.
+            const bool clear = mask.bits != nullptr && x < mask.width && y < mask.height &&
+                               (mask.bits[y * mask.stride + x] & 0xFFFFFF) != 0;
+            image.setPixel(x, y, clear ? 0u : (0xFF000000u | rgb));
+        }
+    w.screen->icon = QIcon(QPixmap::fromImage(image));
+    if (QWidget* widget = w.screen->widget.data(); widget && widget->isWindow())
+        widget->setWindowIcon(w.screen->icon);
 }
 
 void ScreenRaise(WindowRecord& w)

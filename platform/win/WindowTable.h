@@ -3,6 +3,7 @@
 // per-thread queues, raw input waiting to be assigned to a window, and the bridge to the screen side.
 // Window handles are serial numbers, never reused, so a stale handle is recognised as such.
 
+#include "platform/gdi/GdiObjects.h"
 #include <condition_variable>
 #include <deque>
 #include <functional>
@@ -234,6 +235,7 @@ HBITMAP ClientImage(WindowRecord& w);
 void ScreenCreate(WindowRecord& w);
 void ScreenSync(WindowRecord& w);
 void ScreenSetText(WindowRecord& w);
+void ScreenSetIcon(WindowRecord& w, const BitmapPixels& color, const BitmapPixels& mask);
 void ScreenRaise(WindowRecord& w);
 void ScreenActivate(WindowRecord& w);
 // Takes in pending window-system events (input becomes raw input); waits for one when wait is set,

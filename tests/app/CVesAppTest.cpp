@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "app/CDebugWnd.h"
 #include "app/CDesktop.h"
 #include "app/CMainToolBar.h"
 #include "app/CNumeric.h"
@@ -478,4 +479,32 @@ TEST_F(VesAppTest, NotificationsSentToTheMainWindowReachTheBars)
     EXPECT_EQ(TheMainToolBar().GetToolButton(917)->GetImageIndex(), 5) << "the quantize button shows the new value";
     QuantizeSetting() = quantize;
     app->GetDesktop()->SendMessage(WM_COMMAND, 4318, 0);
+}
+
+TEST_F(VesAppTest, PreferencesAreKeptFromAFinishedStartOnlyAndTheShellWindowsAnswerTheirCommands)
+{
+    // A print start ends during start-up and keeps nothing.
+    const std::string score = WriteScore("kept.brv");
+    GetPreferences().SetFlag(PrefField::kSkipTiedLyrics, true);
+    EXPECT_FALSE(Start({ "/p", score }));
+    CloseApp();
+    HKEY key = nullptr;
+    EXPECT_NE(
+        RegOpenKeyEx(HKEY_CURRENT_USER, (std::string(g_pszRegistryRoot) + "\\Preferences").c_str(), 0, KEY_READ, &key),
+        ERROR_SUCCESS);
+
+    ASSERT_TRUE(Start({ score }));
+    // Start-up read the (absent) stored block over the defaults; a change made while running is saved at exit.
+    GetPreferences().SetFlag(PrefField::kSkipTiedLyrics, true);
+    EXPECT_TRUE(Update(36601).enabled);
+    ASSERT_NE(GetDebugWnd(), nullptr) << "the item list is made with the frame";
+    apptest::Pump();
+    app->OnIdle(0);
+    app->DoCommand(4400);
+    EXPECT_TRUE(GetDebugWnd()->IsWindowVisible());
+    CloseApp();
+    GetPreferences().SetFlag(PrefField::kSkipTiedLyrics, false);
+    ASSERT_TRUE(GetPreferences().Load());
+    EXPECT_TRUE(GetPreferences().GetFlag(PrefField::kSkipTiedLyrics));
+    GetPreferences() = CPreferences();
 }
