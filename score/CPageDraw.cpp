@@ -264,7 +264,9 @@ int CPage::FindTitleBlockAt(int32_t x, int32_t y) const
         for (const BlockLine& line : block.lines) {
             artist->SetScaledFontSpec(line.font);
             const int width = artist->GetTextWidth(line.text.c_str());
-            const int left = block.alignment == 1 ? block.x - width / 2 : block.alignment == 2 ? block.x - width : block.x;
+            const int left = block.alignment == 1   ? block.x - width / 2
+                             : block.alignment == 2 ? block.x - width
+                                                    : block.x;
             if (found < 0 && x >= left && x < left + width && y >= top && y < top + line.height) {
                 found = block.index;
             }
