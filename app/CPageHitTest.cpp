@@ -148,6 +148,10 @@ std::vector<int> BarsToTry(CScore& score, int hitBar, int pageIndex)
 bool FindPageText(CScore& score, int pageIndex, int x, int y, PageHitResult& result)
 {
     const CContextScope keep;
+    if (pageIndex < 0 || pageIndex >= score.GetPageCount())
+        return false;
+    // Page texts belong to the page, not to a measure or a staff.
+    score.GetPage(pageIndex)->SetContext();
     Current().line = nullptr;
     Current().bar = nullptr;
     Current().staff = nullptr;
@@ -155,7 +159,7 @@ bool FindPageText(CScore& score, int pageIndex, int x, int y, PageHitResult& res
         CPageText* text = score.GetPageText(i);
         if (text == nullptr || text->IsRemoved() || !text->IsOnPage(static_cast<int16_t>(pageIndex)))
             continue;
-        if (text->HitTestHandle(x, y)) {
+        if (text->HitTest(x, y)) {
             SetItemHit(result, kHoverBarItem, text, -1, nullptr, nullptr);
             result.hit.isBarItem = false;
             return true;
@@ -197,7 +201,10 @@ bool FindSystemEdge(CScore& score, int x, int y, const CScoreCursor& record, Pag
                 any = true;
             }
             const int left = system.left + pixels(owner->GetBracketOffset(slot));
-            const int right = left + std::max<int>(pixels(owner->GetBracketWidth(slot)), space / 2) + space / 2;
+            // The bracket's hooks reach right towards the staves; the staves' own edge begins at the system.
+            const int right =
+                std::min<int>(left + std::max<int>(pixels(owner->GetBracketWidth(slot)), space / 2) + space / 2,
+                              system.left - kEdgeSlop - 1);
             if (any && x >= left - kEdgeSlop && x <= right && y >= top - space && y <= bottom + space) {
                 result.hit.hoverKind = kHoverBracket;
                 result.hit.hasItem = true;
@@ -270,7 +277,10 @@ bool CPageHitTest::FindBarPart(CScore& score, int x, int y, const CScoreCursor& 
     if (CItemArray* items = bar->GetItems()) {
         for (int i = 0; i < items->GetCount(); ++i) {
             auto* item = static_cast<CBarItem*>(items->GetAt(i));
-            if (item->GetType() == kBarNumberItem || !TestItem(item, x, y))
+            if (item->GetType() == kBarNumberItem || item->IsRemoved())
+                continue;
+            item->PrepareDraw();
+            if (!TestItem(item, x, y))
                 continue;
             int16_t part = kMeasureItemPart;
             if (item->GetType() == kBeatChartItem)
@@ -280,20 +290,28 @@ bool CPageHitTest::FindBarPart(CScore& score, int x, int y, const CScoreCursor& 
             return found(item, part);
         }
     }
+    // A barline belongs to the measure it ends: this one's, or the one before on the same system.
     int32_t top = 0;
     int32_t bottom = 0;
-    if (std::abs(x - bar->GetRight()) <= kEdgeSlop && VisibleSpan(*line, top, bottom) && y >= top && y <= bottom) {
-        result.hit.hoverKind = kHoverBarPart;
-        result.hit.hasItem = true;
-        result.hit.itemType = kBarItemType;
-        result.hit.hitPart = kBarlinePart;
-        result.item = bar;
-        result.dragObject = bar;
-        result.bar = record.bar;
-        result.barObject = bar;
-        return true;
-    }
-    return false;
+    if (!VisibleSpan(*line, top, bottom) || y < top || y > bottom)
+        return false;
+    int ends = -1;
+    if (std::abs(x - bar->GetRight()) <= kEdgeSlop)
+        ends = record.bar;
+    else if (std::abs(x - bar->GetLeft()) <= kEdgeSlop && record.bar > line->GetFirstBar())
+        ends = record.bar - 1;
+    if (ends < 0)
+        return false;
+    CBar* ended = score.GetBar(ends);
+    result.hit.hoverKind = kHoverBarPart;
+    result.hit.hasItem = true;
+    result.hit.itemType = kBarItemType;
+    result.hit.hitPart = kBarlinePart;
+    result.item = ended;
+    result.dragObject = ended;
+    result.bar = ends;
+    result.barObject = ended;
+    return true;
 }
 
 bool CPageHitTest::FindItemInBar(CScore& score, int bar, int x, int y, const CScoreCursor& record,

@@ -392,6 +392,11 @@ std::unique_ptr<CMouseTask> CPageMouse::Carry(CPagePane& pane, const ClickPlan& 
         doc->DoCommand(plan.docCommand);
     }
 
+    if (plan.runSymbolDialog || plan.runExpressionDialog || plan.copyLibraryExpression) {
+        // The symbol dialog, the expression dialog's defaults and the library's records are not part of the
+        // program yet: as a cancelled dialog, nothing is placed.
+        return nullptr;
+    }
     CPageClick::Sources sources;
     sources.item = item;
     sources.dragObject = hover.dragObject;
