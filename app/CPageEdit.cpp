@@ -64,6 +64,8 @@ int CPageEdit::SelectInRect(CVesDoc& doc, CScore& score, int page, const RECT& r
         const int endLine = std::min<int>(firstLine + pageObject->GetLineCount(), score.GetLineCount());
         for (int l = firstLine; l < endLine; ++l) {
             CLine* line = score.GetLine(l);
+            // Items answer on active staves only: every staff of the system is active for the band.
+            line->SetActiveStaff(-1);
             CStaffArray* staves = line->GetStaffArray();
             const int tracks = staves != nullptr ? std::min<int>(score.GetTrackCount(), staves->GetCount()) : 0;
             const int endBar = std::min<int>(line->GetFirstBar() + line->GetBarCount(), score.GetBarCount());

@@ -271,6 +271,7 @@ bool CPageHitTest::FindBarPart(CScore& score, int x, int y, const CScoreCursor& 
         result.hit.referredBar = own != nullptr ? record.bar : source;
         return true;
     }
+    line->SetActiveStaff(-1);
     bar->SetContext();
     Current().track = nullptr;
     Current().trkBar = nullptr;
@@ -325,6 +326,8 @@ bool CPageHitTest::FindItemInBar(CScore& score, int bar, int x, int y, const CSc
     if (staves == nullptr)
         return false;
     const CContextScope keep;
+    // Items answer on active staves only; every staff of the system is active for the mouse, as for a drag.
+    line->SetActiveStaff(-1);
     const int tracks = std::min<int>(score.GetTrackCount(), staves->GetCount());
     // The staff nearest the point first, then the others in order.
     std::vector<int> order;

@@ -38,6 +38,7 @@
 #include "score/CTrkBar.h"
 #include "score/CVesDoc.h"
 #include "score/ContextScope.h"
+#include "score/StaffRecord.h"
 
 namespace {
 
@@ -99,12 +100,11 @@ bool ManyHeadsOfOneNote(CVesDoc& doc, const PageHitResult& hover)
     return heads > 1;
 }
 
-// The scale tool over nothing selected: the hovered staff in staff mode, else the visible staff of the page whose
-// rectangle holds the point (the last one found); the cursor moves to it. False when there is none.
-bool StaffUnderPoint(CScore& score, int page, int x, int y, bool staffMode, CScoreCursor& cursor)
+// The scale tool over nothing selected: every visible staff of the page loses its active mark; the hovered staff in
+// staff mode, else each staff whose rectangle holds the point, gets it (the last one found becomes the cursor's).
+// False when none is marked.
+bool MarkStavesAtPoint(CScore& score, int page, int x, int y, bool staffMode, CScoreCursor& cursor)
 {
-    if (staffMode)
-        return true;
     if (page < 0 || page >= score.GetPageCount())
         return false;
     const CPage* pageObject = score.GetPage(page);
@@ -113,15 +113,21 @@ bool StaffUnderPoint(CScore& score, int page, int x, int y, bool staffMode, CSco
     for (int l = std::max<int>(pageObject->GetFirstLine(), 0); l < end; ++l) {
         CStaffArray* staves = score.GetLine(l)->GetStaffArray();
         for (int s = 0; staves != nullptr && s < staves->GetCount(); ++s) {
-            const CStaff* staff = staves->GetStaff(s);
+            CStaff* staff = staves->GetStaff(s);
+            if (!staff->IsVisible())
+                continue;
             RECT rect;
             staff->GetStaffRect(rect);
-            if (staff->IsVisible() && x >= rect.left && x <= rect.right && y >= rect.top && y <= rect.bottom) {
+            const bool hit = staffMode ? l == cursor.line && s == cursor.staff
+                                       : x >= rect.left && x <= rect.right && y >= rect.top && y <= rect.bottom;
+            const BYTE flags = staff->GetStaffFlags();
+            staff->SetStaffFlags(hit ? (flags | StaffRecord::kDrawn) : (flags & ~StaffRecord::kDrawn));
+            if (hit && !staffMode) {
                 cursor.line = static_cast<int16_t>(l);
                 cursor.staff = static_cast<int16_t>(s);
                 cursor.track = staff->GetTrack();
-                found = true;
             }
+            found = found || hit;
         }
     }
     return found;
@@ -375,7 +381,7 @@ std::unique_ptr<CMouseTask> CPageMouse::Carry(CPagePane& pane, const ClickPlan& 
     if (tool == kToolScale) {
         if (selection != nullptr && !selection->IsEmpty()) {
             doc->DoCommand(PageCommand::kScaleItem);
-        } else if (StaffUnderPoint(*score, pane.m_pageNumber, x, y, plan.staffMode, cursor)) {
+        } else if (MarkStavesAtPoint(*score, pane.m_pageNumber, x, y, plan.staffMode, cursor)) {
             doc->DoCommand(PageCommand::kScaleStaff);
         }
         return nullptr;

@@ -22,6 +22,7 @@
 #include "items/NoteRecord.h"
 #include "items/TempoRecord.h"
 #include "items/TextRecord.h"
+#include "platform/win/ScriptedInput.h"
 #include "score/BarRecord.h"
 #include "score/CBar.h"
 #include "score/CBarItem.h"
@@ -34,6 +35,7 @@
 #include "score/CTrkBar.h"
 #include "score/ContextScope.h"
 #include "score/CurrentContext.h"
+#include "score/StaffRecord.h"
 #include "tests/support/ItemBuilders.h"
 #include "tests/support/RecordingToolFactory.h"
 
@@ -82,11 +84,8 @@ std::unique_ptr<CVesDoc> FixturePage()
     fixture::AddBarItem(*score->GetBar(0), tempo);
     score->AddOttava(2, 300, 3, 800, 1, CScore::OttavaSpec {});
     fixture::AddPageText(*score, fixture::PageText(0, "Page text", 0));
-    for (int l = 0; l < score->GetLineCount(); ++l) {
+    for (int l = 0; l < score->GetLineCount(); ++l)
         score->GetLine(l)->AddBracket(2, 0, 1);
-        // Every staff selected for editing: items are hit only on selected staves.
-        score->GetLine(l)->SetActiveStaff(-1);
-    }
     return doc;
 }
 
@@ -494,6 +493,52 @@ TEST_F(PageDispatchTable, ARightClickOverTheSystemStartEditsTheClefOrTheMeter)
         doc->holdCommands = false;
         EXPECT_EQ(doc->commands, std::vector<UINT> { command }) << area;
     }
+}
+
+TEST_F(PageDispatchTable, ARubberBandOverNothingSelectsWhatItMeetsAndADoubleClickEdits)
+{
+    UseTool(kToolSelect);
+    ClearSelection();
+    const RECT chordArea = AreaOf(chord, score->GetTrackBar(0, 0), nullptr);
+    const POINT from { chordArea.left - 8, chordArea.top - 12 };
+    const POINT to { chordArea.right + 8, chordArea.bottom + 12 };
+    pane->OnMouseOver(from.x, from.y, 0);
+    ASSERT_EQ(pane->GetHoverHit().hoverKind, kHoverNothing);
+    doc->commands.clear();
+    doc->holdCommands = true;
+    factory.calls.clear();
+    ScriptedInput().Drag(pane->m_hWnd, from, to).Run();
+    apptest::Pump();
+    EXPECT_TRUE(chord->IsSelected(CSelect::kWholeItem));
+    EXPECT_FALSE(ItemOf(0, 0, kRestItem)->IsSelected(CSelect::kWholeItem));
+    EXPECT_EQ(doc->GetSelection()->GetItemCount(), 1);
+    EXPECT_EQ(doc->commands, std::vector<UINT> { PageCommand::kRubberBandDone });
+    EXPECT_TRUE(factory.calls.empty());
+
+    // The second click of a double click opens the tempo mark's dialog and starts no drag.
+    const POINT tempo = targets.at("tempo");
+    doc->commands.clear();
+    ScriptedInput().DoubleClick(pane->m_hWnd, tempo.x, tempo.y).Run();
+    apptest::Pump();
+    doc->holdCommands = false;
+    EXPECT_EQ(factory.calls.size(), 1u) << "only the first click's drag";
+    // The first click's drag changes notes, as the selection holds the chord.
+    EXPECT_EQ(doc->commands, (std::vector<UINT> { PageCommand::kNotesChanged, 34006u }));
+}
+
+TEST_F(PageDispatchTable, TheScaleToolWithNothingSelectedMarksTheStaffUnderThePointAlone)
+{
+    UseTool(kToolScale);
+    ClearSelection();
+    EXPECT_EQ(ClickAt("empty"), "=4334");
+    for (int l = 0; l < score->GetLineCount(); ++l)
+        for (int s = 0; s < score->GetLine(l)->GetStaffArray()->GetCount(); ++s) {
+            const bool marked =
+                (score->GetLine(l)->GetStaffArray()->GetStaff(s)->GetStaffFlags() & StaffRecord::kDrawn) != 0;
+            EXPECT_EQ(marked, l == 0 && s == 0) << "system " << l << " staff " << s;
+        }
+    // The mouse finds items on every staff again.
+    EXPECT_EQ(HoverKindAt("ottava"), kHoverBarItem);
 }
 
 } // namespace
