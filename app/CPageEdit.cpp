@@ -10,6 +10,7 @@
 #include "items/CRawNote.h"
 #include "items/NoteRecord.h"
 #include "platform/dlg/CRectTracker.h"
+#include "score/BarRecord.h"
 #include "score/CBar.h"
 #include "score/CBarItem.h"
 #include "score/CLine.h"
@@ -150,7 +151,7 @@ bool CPageEdit::FlipBarMark(CPagePane& pane, CVesDoc& doc, const PageHitResult& 
         return false;
     if (CreateUndoTask(&doc, kBarMarkUndo, track, hover.bar, hover.bar) == nullptr)
         return false;
-    bar->SetFlagsB(bar->GetFlagsB() ^ kBarMark);
+    bar->SetFlagsB(bar->GetFlagsB() ^ BarRecord::kUserMark);
     RECT rect;
     bar->GetBarRect(rect);
     CLine* line = bar->GetLine();

@@ -16,8 +16,6 @@ struct PageHitResult;
 
 class CPageEdit {
 public:
-    // The flag bit a Ctrl-click flips in a measure's second flag byte.
-    static constexpr uint8_t kBarMark = 0x80;
     // The undo step of the measure mark is named after the barline tool, whose measures it marks.
     static constexpr uint32_t kBarMarkUndo = 916;
 

@@ -455,7 +455,7 @@ TEST_F(PageDispatchTable, ParenthesesAndTheMeasureMarkAreUndoableAndMarkTheDocum
     const BYTE flags = score->GetBar(0)->GetFlagsB();
     UseTool(kToolSelect);
     EXPECT_EQ(ClickAt("barline", 1, ModifierKeys { .ctrl = true }), "");
-    EXPECT_EQ(score->GetBar(0)->GetFlagsB(), flags ^ CPageEdit::kBarMark);
+    EXPECT_EQ(score->GetBar(0)->GetFlagsB(), flags ^ BarRecord::kUserMark);
     EXPECT_TRUE(doc->IsModified()) << "closing must ask to save the change";
     doc->UndoTask();
     EXPECT_EQ(score->GetBar(0)->GetFlagsB(), flags);
