@@ -1,9 +1,13 @@
 #include "app/CPageMouse.h"
 
+#include <algorithm>
 #include <memory>
 
+#include "app/CExprTools.h"
 #include "app/CPageClick.h"
 #include "app/CPageDispatch.h"
+#include "app/CPageEdit.h"
+#include "app/CPageHitTest.h"
 #include "app/CPagePane.h"
 #include "app/CToolFactory.h"
 #include "app/CVesView.h"
@@ -11,21 +15,30 @@
 #include "app/ClickCount.h"
 #include "app/CurrentTool.h"
 #include "app/ModifierKeys.h"
+#include "draw/CArtist.h"
+#include "draw/DrawDCScope.h"
+#include "edit/CClipboard.h"
 #include "edit/CMouseTask.h"
 #include "edit/CScoreTask.h"
 #include "foundation/AppCursor.h"
 #include "foundation/Messages.h"
+#include "items/CRawNote.h"
 #include "items/ItemShared.h"
 #include "midi/TransportState.h"
+#include "platform/app/CPaintDC.h"
 #include "platform/win/Input.h"
 #include "score/CBar.h"
 #include "score/CLine.h"
+#include "score/CPage.h"
 #include "score/CScore.h"
 #include "score/CScoreArray.h"
 #include "score/CSelect.h"
 #include "score/CStaff.h"
 #include "score/CTrack.h"
+#include "score/CTrkBar.h"
 #include "score/CVesDoc.h"
+#include "score/ContextScope.h"
+#include "score/StaffRecord.h"
 
 namespace {
 
@@ -73,6 +86,53 @@ ClickState CurrentState(const CVesDoc& doc)
     return state;
 }
 
+// A single note is selected with more than one of its heads.
+bool ManyHeadsOfOneNote(CVesDoc& doc, const PageHitResult& hover)
+{
+    const CSelect* selection = doc.GetSelection();
+    if (selection == nullptr || selection->GetItemCount() != 1 || !hover.hit.hasItem || hover.trkBar == nullptr ||
+        !CPageDispatch::IsNoteOrRaw(hover.hit.itemType))
+        return false;
+    auto* note = static_cast<CRawNote*>(hover.item);
+    int heads = 0;
+    for (int h = 0; h < note->GetHeadCount(); ++h)
+        heads += note->IsSelected(static_cast<int16_t>(h)) ? 1 : 0;
+    return heads > 1;
+}
+
+// The scale tool over nothing selected: every visible staff of the page loses its active mark; the hovered staff in
+// staff mode, else each staff whose rectangle holds the point, gets it (the last one found becomes the cursor's).
+// False when none is marked.
+bool MarkStavesAtPoint(CScore& score, int page, int x, int y, bool staffMode, CScoreCursor& cursor)
+{
+    if (page < 0 || page >= score.GetPageCount())
+        return false;
+    const CPage* pageObject = score.GetPage(page);
+    bool found = false;
+    const int end = std::min<int>(pageObject->GetFirstLine() + pageObject->GetLineCount(), score.GetLineCount());
+    for (int l = std::max<int>(pageObject->GetFirstLine(), 0); l < end; ++l) {
+        CStaffArray* staves = score.GetLine(l)->GetStaffArray();
+        for (int s = 0; staves != nullptr && s < staves->GetCount(); ++s) {
+            CStaff* staff = staves->GetStaff(s);
+            if (!staff->IsVisible())
+                continue;
+            RECT rect;
+            staff->GetStaffRect(rect);
+            const bool hit = staffMode ? l == cursor.line && s == cursor.staff
+                                       : x >= rect.left && x <= rect.right && y >= rect.top && y <= rect.bottom;
+            const BYTE flags = staff->GetStaffFlags();
+            staff->SetStaffFlags(hit ? (flags | StaffRecord::kDrawn) : (flags & ~StaffRecord::kDrawn));
+            if (hit && !staffMode) {
+                cursor.line = static_cast<int16_t>(l);
+                cursor.staff = static_cast<int16_t>(s);
+                cursor.track = staff->GetTrack();
+            }
+            found = found || hit;
+        }
+    }
+    return found;
+}
+
 void ShowCursorChoice(int cursor)
 {
     if (cursor == kCursorUnchanged)
@@ -100,26 +160,23 @@ void CPageMouse::MouseOver(CPagePane& pane, int x, int y, UINT)
 
     CScoreCursor record = doc->GetCursor();
     record.page = static_cast<int16_t>(pane.m_pageNumber);
-    PageHit hit;
-    const bool located = score->FindStaffAt(x, y, &record) != FALSE;
-
-    // The first bar-part test: the bar's number. What it finds goes into the hit results; finding nothing
-    // leaves them as they were.
-    const HitState saved = GetHitState();
-    if (located && record.bar >= 0 && record.bar < score->GetBarCount()) {
-        CBar* bar = score->GetBar(record.bar);
-        if (bar->HitTestBarNumber(x, y)) {
-            hit.hoverKind = kHoverBarPart;
-            hit.hitPart = kHitBarNumber;
-            hit.ownBarNumber = bar->GetBarNumber(true) != nullptr;
-            hit.referredBar = record.bar;
-            hit.hasItem = true;
-            hit.itemType = kBarNumberItem;
-        }
+    PageHitResult found;
+    bool located = false;
+    {
+        // The items are measured as they draw on this pane; the drawing context the pane had comes back.
+        const CContextScope keep;
+        CClientDC dc(&pane);
+        CDrawDCScope drawing(&dc);
+        if (CArtist* artist = Current().artist)
+            artist->SetZoom(doc->GetZoom());
+        CPage* page = score->GetPage(std::min<int>(pane.m_pageNumber, score->GetPageCount() - 1));
+        page->SetContext();
+        page->SetCurrentRect();
+        CScoreCursor probe = record;
+        located = score->FindStaffAt(x, y, &probe) != FALSE;
+        found = CPageHitTest::Find(*score, x, y, record);
     }
-    if (hit.hoverKind == kHoverNothing)
-        GetHitState() = saved;
-
+    PageHit& hit = found.hit;
     if (located) {
         if (const CStaff* staff = StaffOf(*score, record)) {
             const int step = record.lineOnStaff;
@@ -130,7 +187,7 @@ void CPageMouse::MouseOver(CPagePane& pane, int x, int y, UINT)
             hit.insideStaff = step <= top + kLedgerSteps && step >= bottom - kLedgerSteps;
         }
     }
-    pane.m_hoverHit = hit;
+    pane.m_hover = found;
     pane.m_hoverRecord = record;
 
     const ClickState state = CurrentState(*doc);
@@ -182,9 +239,14 @@ void CPageMouse::Click(CPagePane& pane, int x, int y, UINT)
     cursor.page = static_cast<int16_t>(pane.m_pageNumber);
     doc->SetNextBlink(0);
 
-    const PageHit hit = pane.m_hoverHit;
+    const PageHitResult hover = pane.m_hover;
+    const PageHit& hit = hover.hit;
     const bool instead = pane.m_selectInstead != 0;
-    const ClickPlan plan = CPageDispatch::PlanClick(hit, state, instead);
+    ClickState decided = state;
+    decided.pageDrawFlag = pane.m_pageDrawn;
+    decided.expressionLibraryCount = GetExpressionCount();
+    decided.manyHeadsOfOneNote = ManyHeadsOfOneNote(*doc, hover);
+    const ClickPlan plan = CPageDispatch::PlanClick(hit, decided, instead);
     if (plan.handScroll) {
         if (auto* view = dynamic_cast<CVesView*>(pane.GetParent()))
             view->TrackHandScroll();
@@ -203,24 +265,28 @@ void CPageMouse::Click(CPagePane& pane, int x, int y, UINT)
         cursor = pane.m_hoverRecord;
         cursor.page = static_cast<int16_t>(pane.m_pageNumber);
     }
+    if (hover.trkBar != nullptr && hit.isBarItem) {
+        auto* item = static_cast<CBarItem*>(hover.item);
+        cursor.time = static_cast<int16_t>(item->GetTime());
+        cursor.position = item->GetPos();
+        hover.trkBar->SetContext();
+    }
+    pane.DrawEntryMarker(FALSE);
 
     const uint16_t remembered = CurrentTool().tool;
     if (plan.rememberTool)
         CurrentTool().tool = kToolSelect;
-    if (plan.selectHoverContext) {
-        doc->RedrawSelection();
-        doc->SetCursorStaff(cursor.staff);
+    if (plan.effectiveTool == kToolSelect && !plan.extendSelection) {
+        // The anchor a later Shift-click extends from.
+        pane.m_anchorStaff = cursor.staff;
+        pane.m_anchorBar = cursor.bar;
+        pane.m_anchorTime = cursor.time;
+        pane.m_anchorPosition = static_cast<int16_t>(cursor.position);
     }
+    if (plan.selectHoverContext)
+        SelectHoverContext(pane);
 
-    if (plan.voiceMessage) {
-        // The track has no such voice: nothing is entered.
-        ShowMessageRes(kMessageExclamation, kNoSuchVoiceMessage);
-    }
-    CPageClick::Sources sources;
-    sources.hitPart = hit.hitPart;
-    sources.titleBlock = hit.titleBlock;
-    sources.point = POINT { x, y };
-    std::unique_ptr<CMouseTask> task = CPageClick::MakeTask(GetToolFactory(), plan, doc, sources);
+    std::unique_ptr<CMouseTask> task = Carry(pane, plan, x, y);
     if (task && plan.task == TaskClass::kTextTask) {
         pane.m_textTask = std::move(task);
     } else if (task) {
@@ -240,21 +306,174 @@ void CPageMouse::Click(CPagePane& pane, int x, int y, UINT)
         if (plan.afterCommand != 0)
             doc->DoCommand(plan.afterCommand);
     }
-    const CSelect* selection = doc->GetSelection();
-    const bool qualifies =
-        selection != nullptr &&
-        (plan.needsNotes ? selection->GetNoteRestCount() + selection->GetRawNoteCount() > 0 : !selection->IsEmpty());
-    if (const uint32_t command = CPageDispatch::FollowUpCommand(plan, qualifies))
-        doc->DoCommand(command);
 
     CurrentTool().tool = remembered;
     POINT now {};
     ::GetCursorPos(&now);
     pane.ScreenToClient(&now);
     if (plan.effectiveTool != kToolSelect || now.x != x || now.y != y) {
-        pane.m_hoverHit = PageHit {};
+        pane.m_hover = PageHitResult {};
         doc->SetCursorBar(cursor.bar, TRUE);
     }
+}
+
+std::unique_ptr<CMouseTask> CPageMouse::Carry(CPagePane& pane, const ClickPlan& plan, int x, int y)
+{
+    CVesDoc* doc = pane.m_doc;
+    CScore* score = pane.m_score;
+    CScoreCursor& cursor = doc->GetCursor();
+    const PageHitResult& hover = pane.m_hover;
+    const PageHit& hit = hover.hit;
+    CSelect* selection = doc->GetSelection();
+    const uint16_t tool = plan.effectiveTool;
+
+    if (plan.voiceMessage) {
+        // The track has no such voice: nothing is entered.
+        ShowMessageRes(kMessageExclamation, kNoSuchVoiceMessage);
+        return nullptr;
+    }
+    if (plan.extendSelection) {
+        const CPageDispatch::SelectionEnd anchor { pane.m_anchorStaff, pane.m_anchorBar, pane.m_anchorPosition };
+        CPageEdit::ExtendSelection(*doc, hover, anchor, cursor);
+        return nullptr;
+    }
+    if (plan.editAt) {
+        // The item's own edit; when it does nothing, a rubber band (a title block's edit has none).
+        if (!EditAt(pane, x, y) && hit.hoverKind != kHoverTitle)
+            CPageEdit::RubberBand(pane, POINT { x, y });
+        return nullptr;
+    }
+    if (plan.flipBarFlag) {
+        CPageEdit::FlipBarMark(pane, *doc, hover, cursor.track);
+        return nullptr;
+    }
+    if (plan.flipParentheses) {
+        CPageEdit::FlipParentheses(*doc, hover, cursor);
+        return nullptr;
+    }
+
+    CScoreItem* item = hover.item;
+    if (tool == kToolEraser) {
+        if (plan.moveToNextStaff) {
+            const int next = CPageEdit::BarlineGapStaff(*score, cursor, x, y);
+            if (next < 0)
+                return nullptr;
+            doc->SetCursorStaff(next);
+        } else if (hit.hasItem) {
+            if (hover.bar >= 0)
+                cursor.bar = static_cast<int16_t>(hover.bar);
+            if (hit.hoverKind == kHoverBarPart && hit.hitPart == kHitBarNumber && !hit.ownBarNumber &&
+                hit.referredBar >= 0 && hit.referredBar < score->GetBarCount())
+                cursor.bar = static_cast<int16_t>(hit.referredBar);
+            if (plan.usePartner && hover.partner != nullptr) {
+                cursor.bar = static_cast<int16_t>(hover.partnerBar);
+                item = hover.partner;
+            }
+        }
+    }
+    if (plan.rubberBand)
+        CPageEdit::RubberBand(pane, POINT { x, y });
+    if (plan.selectHitItem && selection != nullptr && hit.isBarItem && hover.trkBar != nullptr) {
+        selection->SelectItem(static_cast<CBarItem*>(item), hover.part, hover.trkBar);
+        selection->FlushRedraw();
+    }
+
+    if (tool == kToolScale) {
+        if (selection != nullptr && !selection->IsEmpty()) {
+            doc->DoCommand(PageCommand::kScaleItem);
+        } else if (MarkStavesAtPoint(*score, pane.m_pageNumber, x, y, plan.staffMode, cursor)) {
+            doc->DoCommand(PageCommand::kScaleStaff);
+        }
+        return nullptr;
+    }
+    if (plan.afterSelection) {
+        const bool qualifies =
+            selection != nullptr && (plan.needsNotes ? selection->GetNoteRestCount() + selection->GetRawNoteCount() > 0
+                                                     : !selection->IsEmpty());
+        if (qualifies) {
+            doc->DoCommand(plan.docCommand);
+            return nullptr;
+        }
+    } else if (plan.docCommand != 0) {
+        doc->DoCommand(plan.docCommand);
+    }
+
+    if (plan.runSymbolDialog || plan.runExpressionDialog || plan.copyLibraryExpression) {
+        // The symbol dialog, the expression dialog's defaults and the library's records are not part of the
+        // program yet: as a cancelled dialog, nothing is placed.
+        return nullptr;
+    }
+    CPageClick::Sources sources;
+    sources.item = item;
+    sources.dragObject = hover.dragObject;
+    sources.hitPart = hit.hitPart;
+    sources.titleBlock = hit.titleBlock;
+    sources.point = POINT { x, y };
+    if (plan.task == TaskClass::kOwnDrag || plan.task == TaskClass::kDragGroup || plan.task == TaskClass::kDragTask) {
+        // The drag works from the insertion cursor's places.
+        if (hover.trkBar != nullptr)
+            hover.trkBar->SetContext();
+        else if (hover.barObject != nullptr)
+            hover.barObject->SetContext();
+    }
+    return CPageClick::MakeTask(GetToolFactory(), plan, doc, sources);
+}
+
+void CPageMouse::SelectHoverContext(CPagePane& pane)
+{
+    CVesDoc* doc = pane.m_doc;
+    CScore* score = pane.m_score;
+    const CScoreCursor& cursor = doc->GetCursor();
+    {
+        const CContextScope keep;
+        doc->RedrawSelection();
+    }
+    if (cursor.bar >= 0 && cursor.bar < score->GetBarCount()) {
+        score->GetBar(cursor.bar)->SetContext();
+        if (CTrkBar* trkBar = score->GetTrackBar(cursor.track, cursor.bar))
+            trkBar->SetContext();
+    }
+    doc->SetCursorStaff(cursor.staff);
+}
+
+bool CPageMouse::EditAt(CPagePane& pane, int x, int y)
+{
+    CVesDoc* doc = pane.m_doc;
+    CScore* score = pane.m_score;
+    const PageHitResult& hover = pane.m_hover;
+    pane.HideCursor();
+    if (!hover.hit.hasItem) {
+        if (hover.hit.hoverKind == kHoverTitle) {
+            // The title-page text sheet is not part of the program yet: nothing to edit with.
+            return false;
+        }
+        CScoreCursor record = pane.m_hoverRecord;
+        record.page = static_cast<int16_t>(pane.m_pageNumber);
+        if (!score->FindStaffAt(x, y, &record))
+            return false;
+        const uint32_t command = CPageDispatch::AreaCommand(CPageHitTest::StaffArea(*score, x, y, record));
+        if (command == 0)
+            return false;
+        doc->DoCommand(command);
+        return true;
+    }
+    SelectHoverContext(pane);
+    CScoreItem* item = hover.item;
+    // A measure part without an item of its own (a barline) edits the measure.
+    if (hover.hit.hoverKind == kHoverBarPart && !hover.hit.isBarItem && hover.barObject != nullptr)
+        item = hover.barObject;
+    {
+        const CContextScope keep;
+        if (hover.trkBar != nullptr)
+            hover.trkBar->SetContext();
+        else if (hover.barObject != nullptr)
+            hover.barObject->SetContext();
+        item->Deselect();
+        item->Edit();
+    }
+    if (CSelect* selection = doc->GetSelection())
+        selection->FlushRedraw();
+    return true;
 }
 
 void CPageMouse::RightClick(CPagePane& pane, int x, int y, UINT)
@@ -266,17 +485,17 @@ void CPageMouse::RightClick(CPagePane& pane, int x, int y, UINT)
         frame->ClearActivationClick();
         return;
     }
-    if (pane.m_hoverHit.hasItem) {
+    if (pane.m_hover.hit.hasItem) {
         doc->GetCursor() = pane.m_hoverRecord;
         doc->GetCursor().page = static_cast<int16_t>(pane.m_pageNumber);
     }
-    pane.HideCursor();
+    if (EditAt(pane, x, y))
+        return;
     POINT screen { x, y };
     pane.ClientToScreen(&screen);
     const CSelect* selection = doc->GetSelection();
-    // The program clipboard is not part of the program yet, so Paste stays disabled.
     const UINT chosen = CPageClick::RunEditMenu(&pane, screen, selection == nullptr || selection->IsEmpty(),
-                                                doc->IsCaretEnabled(), false);
+                                                doc->IsCaretEnabled(), !TheClipboard().IsEmpty());
     if (chosen != 0)
         doc->DoCommand(chosen);
 }

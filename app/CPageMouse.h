@@ -3,13 +3,29 @@
 // note-entry marker; the left click that turns the current tool into a task, a tool or a document command; and
 // the right click's edit menu. The decisions come from CPageDispatch; this carries them out on a pane.
 
+#include <memory>
+
 #include "platform/core/WinTypes.h"
 
+class CMouseTask;
 class CPagePane;
+struct ClickPlan;
 
 class CPageMouse {
 public:
     static void MouseOver(CPagePane& pane, int x, int y, UINT flags);
     static void Click(CPagePane& pane, int x, int y, UINT flags);
     static void RightClick(CPagePane& pane, int x, int y, UINT flags);
+
+    // Clears the selection when it holds items, makes the insertion cursor's measure and track measure the drawing
+    // context and its staff the current staff.
+    static void SelectHoverContext(CPagePane& pane);
+    // The right-click edit of what the mouse-over found: the item's own edit (the measure's for a barline), or over
+    // nothing the command of the clef, key or meter area under the point. False when nothing was done.
+    static bool EditAt(CPagePane& pane, int x, int y);
+
+private:
+    // The creator's work for the plan: selections and edits done at once, the commands passed to the document,
+    // and the task or tool the pane then tracks (null when none).
+    static std::unique_ptr<CMouseTask> Carry(CPagePane& pane, const ClickPlan& plan, int x, int y);
 };

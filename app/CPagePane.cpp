@@ -125,6 +125,7 @@ void CPagePane::DrawPane(const RECT& update)
     DrawEntryMarker(FALSE);
     CContextScope context;
     DrawScorePage(*m_doc, m_pageNumber, update);
+    m_pageDrawn = true;
     if (CWnd* editor = m_doc->GetTextEditor()) {
         editor->Invalidate(TRUE);
         editor->UpdateWindow();

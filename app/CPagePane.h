@@ -7,6 +7,7 @@
 #include <memory>
 
 #include "app/CPageDispatch.h"
+#include "app/CPageHitTest.h"
 #include "app/CPane.h"
 #include "platform/core/CRect.h"
 #include "score/CScoreCursor.h"
@@ -60,7 +61,9 @@ public:
     void OnClick(int x, int y, UINT flags) override;
     void OnRightClick(int x, int y, UINT flags) override;
     // What the last mouse-over found under the point, the record it located and whether it selects instead.
-    const PageHit& GetHoverHit() const { return m_hoverHit; }
+    const PageHit& GetHoverHit() const { return m_hover.hit; }
+    // The item under the mouse (null when none) with where it lies.
+    const PageHitResult& GetHover() const { return m_hover; }
     const CScoreCursor& GetHoverRecord() const { return m_hoverRecord; }
     bool GetSelectInstead() const { return m_selectInstead != 0; }
     CVesDoc* GetDocument() const { return m_doc; }
@@ -88,7 +91,9 @@ private:
     int16_t m_pageNumber { 0 };
     CVesDoc* m_doc { nullptr };
     CScore* m_score { nullptr };
-    PageHit m_hoverHit {};
+    PageHitResult m_hover {};
+    // Set once the pane has drawn its page: a Ctrl-click then marks the measure part under the mouse.
+    bool m_pageDrawn { false };
     CScoreCursor m_hoverRecord {};
     // The in-place text task from a click with the text tool until the edit ends.
     std::unique_ptr<CMouseTask> m_textTask;

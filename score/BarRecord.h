@@ -52,6 +52,7 @@ constexpr int kNumberXAdjust = 70; // i16: the measure's own horizontal bar-numb
 constexpr int kNumberYAdjust = 72; // i16: the measure's own vertical bar-number adjustment, staff units
 constexpr BYTE kHidden = 0x01;     // flags B: covered by a multi-measure rest, takes no room on its system
 constexpr BYTE kFixedWidth = 0x40; // flags B: the natural width is not raised to the minimum
+constexpr BYTE kUserMark = 0x80;   // flags B: the measure's mark, flipped by a Ctrl-click on one of its parts
 
 constexpr int kPositionScale = 1024;
 } // namespace BarRecord

@@ -80,6 +80,9 @@ public:
     // Draws the systems of the page that meet the current page rectangle, then the page's texts, through the
     // current artist at the document's zoom.
     void Draw() override;
+    // The document's title, header or footer block whose text lies under a point of this page as the current
+    // artist draws it: its index, or -1.
+    int FindTitleBlockAt(int32_t x, int32_t y) const;
 
     /// Operations of the item base
     void GetRect(CRect* rect) override;

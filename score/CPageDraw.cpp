@@ -117,15 +117,18 @@ int DrawLines(CArtist& artist, const std::vector<BlockLine>& lines, int x, int t
     return y;
 }
 
-// The document's title, header and footer blocks that stand on the page.
-void DrawTitleBlocks(const CPage& page)
+// One block as it stands on a page: its lines, where they start and how they are aligned.
+struct PlacedBlock {
+    int index { 0 };
+    std::vector<BlockLine> lines;
+    int x { 0 };
+    int top { 0 };
+    int16_t alignment { 0 };
+};
+
+// The document's title, header and footer blocks that stand on the page, placed in the artist's scale.
+std::vector<PlacedBlock> PlaceTitleBlocks(CArtist& artist, const CPage& page, CVesDoc& doc)
 {
-    CArtist* artist = Current().artist;
-    const CScore* score = page.GetScore();
-    CVesDoc* doc = score != nullptr ? score->GetDocument() : nullptr;
-    if (artist == nullptr || doc == nullptr) {
-        return;
-    }
     const int pageIndex = page.GetLink();
     const std::tm now = TitleClockNow();
     RECT area;
@@ -135,28 +138,30 @@ void DrawTitleBlocks(const CPage& page)
     // The title comes first: instructions and composer stand below it.
     int belowTitle = area.top;
     for (int i = 0; i < TitleBlockRecord::kBlockCount; ++i) {
-        const CTitleBlock& block = doc->GetTitleBlock(i);
+        const CTitleBlock& block = doc.GetTitleBlock(i);
         if (block.GetKind() == kTitleKind && block.IsOnPage(pageIndex)) {
-            const int height = HeightOf(LinesOf(*artist, block, pageIndex, now));
+            const int height = HeightOf(LinesOf(artist, block, pageIndex, now));
             belowTitle = std::max(belowTitle, area.top + pixels(block.GetYOffset()) + height + (height > 0 ? gap : 0));
         }
     }
-    artist->PushFont();
+    std::vector<PlacedBlock> placed;
     for (int i = 0; i < TitleBlockRecord::kBlockCount; ++i) {
-        const CTitleBlock& block = doc->GetTitleBlock(i);
+        const CTitleBlock& block = doc.GetTitleBlock(i);
         if (!block.IsOnPage(pageIndex)) {
             continue;
         }
-        const std::vector<BlockLine> lines = LinesOf(*artist, block, pageIndex, now);
-        if (lines.empty()) {
+        PlacedBlock one;
+        one.index = i;
+        one.lines = LinesOf(artist, block, pageIndex, now);
+        if (one.lines.empty()) {
             continue;
         }
-        const int16_t alignment = block.GetAlignmentOnPage(pageIndex);
-        const int x = (alignment == 1   ? (area.left + area.right) / 2
-                       : alignment == 2 ? area.right
-                                        : area.left) +
-                      pixels(block.GetXOffset());
-        const int height = HeightOf(lines);
+        one.alignment = block.GetAlignmentOnPage(pageIndex);
+        one.x = (one.alignment == 1   ? (area.left + area.right) / 2
+                 : one.alignment == 2 ? area.right
+                                      : area.left) +
+                pixels(block.GetXOffset());
+        const int height = HeightOf(one.lines);
         // Titles at the top of the printable area, instructions and composer under them, the copyright at its
         // foot; headers in the margin above it and footers in the margin below.
         int top = area.top;
@@ -178,7 +183,23 @@ void DrawTitleBlocks(const CPage& page)
             top = area.bottom + gap;
             break;
         }
-        DrawLines(*artist, lines, x, top + pixels(block.GetYOffset()), alignment);
+        one.top = top + pixels(block.GetYOffset());
+        placed.push_back(std::move(one));
+    }
+    return placed;
+}
+
+void DrawTitleBlocks(const CPage& page)
+{
+    CArtist* artist = Current().artist;
+    const CScore* score = page.GetScore();
+    CVesDoc* doc = score != nullptr ? score->GetDocument() : nullptr;
+    if (artist == nullptr || doc == nullptr) {
+        return;
+    }
+    artist->PushFont();
+    for (const PlacedBlock& block : PlaceTitleBlocks(*artist, page, *doc)) {
+        DrawLines(*artist, block.lines, block.x, block.top, block.alignment);
     }
     artist->PopFont();
 }
@@ -226,6 +247,34 @@ void CPage::Draw()
     }
     DrawTitleBlocks(*this);
     SetContext();
+}
+
+int CPage::FindTitleBlockAt(int32_t x, int32_t y) const
+{
+    CArtist* artist = Current().artist;
+    const CScore* score = GetScore();
+    CVesDoc* doc = score != nullptr ? score->GetDocument() : nullptr;
+    if (artist == nullptr || doc == nullptr) {
+        return -1;
+    }
+    artist->PushFont();
+    int found = -1;
+    for (const PlacedBlock& block : PlaceTitleBlocks(*artist, *this, *doc)) {
+        int top = block.top;
+        for (const BlockLine& line : block.lines) {
+            artist->SetScaledFontSpec(line.font);
+            const int width = artist->GetTextWidth(line.text.c_str());
+            const int left = block.alignment == 1   ? block.x - width / 2
+                             : block.alignment == 2 ? block.x - width
+                                                    : block.x;
+            if (found < 0 && x >= left && x < left + width && y >= top && y < top + line.height) {
+                found = block.index;
+            }
+            top += line.height;
+        }
+    }
+    artist->PopFont();
+    return found;
 }
 
 void CLine::Draw()

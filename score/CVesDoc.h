@@ -158,8 +158,9 @@ public:
     BOOL BackupTrackBar(int bar, int track);
     // The document's command handler (score/CVesDocCommands.cpp): a command with a task runs it, TRUE when it ran
     // to its end and went onto the undo history; the document's own commands (view and zoom) are carried out
-    // directly. FALSE for a cancelled or failed task and for a command the document does not have.
-    BOOL DoCommand(UINT id);
+    // directly. FALSE for a cancelled or failed task and for a command the document does not have. Virtual so
+    // that a test document can see which commands the windows and items send.
+    virtual BOOL DoCommand(UINT id);
 
     /// The score window, its view and page panes (score/CVesDocView.cpp)
     // The document's title with "*" appended while it is modified; GetBaseTitle gives it without.

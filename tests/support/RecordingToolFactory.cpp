@@ -53,6 +53,7 @@ CToolFactory::Task RecordingToolFactory::NewDragTitleItem(CVesDoc*, int titleBlo
 
 CToolFactory::Task RecordingToolFactory::NewItemDragTask(CScoreItem* item, int16_t hitPart)
 {
+    dragObject = item;
     return Record(("NewDragTask#" + std::to_string(hitPart)).c_str(), 0, item != nullptr);
 }
 

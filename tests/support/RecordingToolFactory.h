@@ -17,6 +17,8 @@ public:
     std::vector<Call> calls;
     // When false every call answers null, as a factory that cannot allocate.
     bool makeTasks { true };
+    // The object whose own drag task was asked for last.
+    const CScoreItem* dragObject { nullptr };
 
     Task NewNoteTool(CVesDoc*, CScoreItem* item, uint32_t command) override;
     Task NewDynamicTool(CVesDoc*, uint32_t command) override;

@@ -7,3 +7,9 @@ BOOL CRecordingVesDoc::HandleKey(UINT code, UINT flags)
     keys.push_back(code);
     return CVesDoc::HandleKey(code, flags);
 }
+
+BOOL CRecordingVesDoc::DoCommand(UINT id)
+{
+    commands.push_back(id);
+    return holdCommands ? TRUE : CVesDoc::DoCommand(id);
+}
