@@ -383,6 +383,8 @@ TEST_F(InsertTools, ABracketOverThreeStavesGoesOnEverySystemAndAClickDoesNothing
     Open3(3, 4, 2);
     ASSERT_EQ(Score().GetLineCount(), 2);
     CurrentTool().paletteCell = 8;
+    // The pointer over the system marks its staves active, as drawing does; that is no edit.
+    Score().GetLine(0)->SetActiveStaff(-1);
     const fixture::Bytes bytes = fixture::SaveToBytes(*doc);
     Use([&] { return GetToolFactory().NewBracketTool(doc, 4900); }, 0, 0, 300, {});
     EXPECT_EQ(doc->GetHistory().GetCount(), 0) << "a click leaves no Undo step";
