@@ -1,5 +1,8 @@
 #include "app/CToolFactory.h"
 
+#include "edit/CDragBracket.h"
+#include "edit/CDragGroup.h"
+#include "edit/CDragTask.h"
 #include "edit/CMouseTask.h"
 #include "score/CScoreItem.h"
 
@@ -60,21 +63,33 @@ CToolFactory::Task CToolFactory::NewMarkTool(CVesDoc*, CScoreItem*, uint32_t)
 {
     return nullptr;
 }
-CToolFactory::Task CToolFactory::NewDragTask(CVesDoc*, CScoreItem*, uint32_t)
+namespace {
+
+// A drag task of a class, begun on the document and item.
+template <class T> CToolFactory::Task Begun(CVesDoc* doc, CScoreItem* item, uint32_t command)
 {
-    return nullptr;
+    auto task = std::make_unique<T>();
+    task->Begin(doc, item, command);
+    return task;
 }
-CToolFactory::Task CToolFactory::NewDragGroup(CVesDoc*, CScoreItem*, uint32_t)
+
+} // namespace
+
+CToolFactory::Task CToolFactory::NewDragTask(CVesDoc* doc, CScoreItem* item, uint32_t command)
 {
-    return nullptr;
+    return Begun<CDragTask>(doc, item, command);
+}
+CToolFactory::Task CToolFactory::NewDragGroup(CVesDoc* doc, CScoreItem* item, uint32_t command)
+{
+    return Begun<CDragGroup>(doc, item, command);
 }
 CToolFactory::Task CToolFactory::NewDragTitleItem(CVesDoc*, int, uint32_t)
 {
     return nullptr;
 }
-CToolFactory::Task CToolFactory::NewDragBracket(CVesDoc*, CScoreItem*, uint32_t)
+CToolFactory::Task CToolFactory::NewDragBracket(CVesDoc* doc, CScoreItem* item, uint32_t command)
 {
-    return nullptr;
+    return Begun<CDragBracket>(doc, item, command);
 }
 CToolFactory::Task CToolFactory::NewDragIndicator(CVesDoc*, CScoreItem*, uint32_t)
 {

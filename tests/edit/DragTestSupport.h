@@ -95,13 +95,13 @@ protected:
         ScriptedInput().Clear();
         ScoreWindowTest::TearDown();
     }
-    // One page of three measures on `tracks` tracks, holding the given items in measure 0 of track 0.
-    void OpenWith(const std::vector<fixture::Bytes>& items, int tracks = 1)
+    // Systems of three measures, one a page, on `tracks` tracks, holding the given items in measure 0 of track 0.
+    void OpenWith(const std::vector<fixture::Bytes>& items, int tracks = 1, int bars = 3)
     {
         auto source = std::make_unique<CVesDoc>();
         source->GetEngraving().Set(EngravingRecord::kBarsPerSystem, 3);
         source->GetEngraving().Set(EngravingRecord::kSystemsPerPage, 1);
-        ASSERT_TRUE(source->GetScore()->BuildStructure(3, tracks));
+        ASSERT_TRUE(source->GetScore()->BuildStructure(bars, tracks));
         source->LayoutAllPages(FALSE);
         fixture::AddTrackItems(*source->GetScore(), 0, 0, items);
         doc = Open(*source, 2, 100);
