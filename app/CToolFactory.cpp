@@ -2,7 +2,9 @@
 
 #include "edit/CDragBracket.h"
 #include "edit/CDragGroup.h"
+#include "edit/CDragIndicator.h"
 #include "edit/CDragTask.h"
+#include "edit/CDragTitleItem.h"
 #include "edit/CMouseTask.h"
 #include "score/CScoreItem.h"
 
@@ -83,17 +85,19 @@ CToolFactory::Task CToolFactory::NewDragGroup(CVesDoc* doc, CScoreItem* item, ui
 {
     return Begun<CDragGroup>(doc, item, command);
 }
-CToolFactory::Task CToolFactory::NewDragTitleItem(CVesDoc*, int, uint32_t)
+CToolFactory::Task CToolFactory::NewDragTitleItem(CVesDoc* doc, int titleBlock, uint32_t)
 {
-    return nullptr;
+    auto task = std::make_unique<CDragTitleItem>();
+    task->BeginTitleDrag(doc, titleBlock);
+    return task;
 }
 CToolFactory::Task CToolFactory::NewDragBracket(CVesDoc* doc, CScoreItem* item, uint32_t command)
 {
     return Begun<CDragBracket>(doc, item, command);
 }
-CToolFactory::Task CToolFactory::NewDragIndicator(CVesDoc*, CScoreItem*, uint32_t)
+CToolFactory::Task CToolFactory::NewDragIndicator(CVesDoc* doc, CScoreItem* item, uint32_t command)
 {
-    return nullptr;
+    return Begun<CDragIndicator>(doc, item, command);
 }
 CToolFactory::Task CToolFactory::NewDragEnding(CVesDoc*, CScoreItem*, uint32_t)
 {

@@ -80,6 +80,8 @@ public:
     // Draws the systems of the page that meet the current page rectangle, then the page's texts, through the
     // current artist at the document's zoom.
     void Draw() override;
+    // The document's title, header and footer blocks that stand on the page (also a title drag's outline).
+    void DrawTitles() const;
 
     /// Operations of the item base
     void GetRect(CRect* rect) override;

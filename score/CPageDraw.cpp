@@ -228,6 +228,11 @@ void CPage::Draw()
     SetContext();
 }
 
+void CPage::DrawTitles() const
+{
+    DrawTitleBlocks(*this);
+}
+
 void CLine::Draw()
 {
     CurrentContext& c = Current();

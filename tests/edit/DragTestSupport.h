@@ -113,6 +113,12 @@ protected:
         staff = doc->GetScore()->GetLine(0)->GetStaffArray()->GetStaff(0);
         bar = doc->GetScore()->GetBar(0);
     }
+    // The staff and measure again, after an undo exchanged the arrays they live in.
+    void Refetch()
+    {
+        staff = doc->GetScore()->GetLine(0)->GetStaffArray()->GetStaff(0);
+        bar = doc->GetScore()->GetBar(0);
+    }
     CTrkBar* TrackBar(int b = 0) { return doc->GetScore()->GetTrackBar(0, b); }
     CBarItem* Item(int i) { return fixture::Records(*TrackBar())[static_cast<size_t>(i)]; }
     // A point on an item: the middle of its area.
@@ -143,6 +149,11 @@ protected:
         cursor.bar = static_cast<int16_t>(atBar);
         cursor.track = 0;
         task->Begin(doc, item, 4900);
+        Track(std::move(task), from, path);
+    }
+    // The mouse loop for a task already begun, then the history as for Run.
+    void Track(std::unique_ptr<CDragTask> task, POINT from, const std::vector<POINT>& path)
+    {
         ScriptedInput().MoveTo(pane->m_hWnd, from.x, from.y).Press();
         ScriptedInput().RunStep();
         ScriptedInput().RunStep();
