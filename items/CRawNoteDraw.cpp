@@ -10,6 +10,7 @@
 #include "draw/CArtist.h"
 #include "draw/DrawSettings.h"
 #include "edit/CDragAcc.h"
+#include "edit/CDragMark.h"
 #include "edit/CDragNote.h"
 #include "edit/CDragState.h"
 #include "edit/CDragStem.h"
@@ -463,6 +464,9 @@ std::unique_ptr<CMouseTask> CRawNote::NewDragTask(int16_t part)
     const HitState& hit = GetHitState();
     if (part == PaletteTool::kAccidentals || hit.tool == PaletteTool::kAccidentals) {
         return std::make_unique<CDragAcc>();
+    }
+    if (part == PaletteTool::kOrnaments || hit.tool == PaletteTool::kOrnaments) {
+        return std::make_unique<CDragMark>();
     }
     if (hit.part == kStemPart) {
         return std::make_unique<CDragStem>();
