@@ -6,6 +6,11 @@
 #include "edit/CBracketTool.h"
 #include "edit/CChordTool.h"
 #include "edit/CClefTool.h"
+#include "edit/CDragBracket.h"
+#include "edit/CDragGroup.h"
+#include "edit/CDragIndicator.h"
+#include "edit/CDragTask.h"
+#include "edit/CDragTitleItem.h"
 #include "edit/CDynamicTool.h"
 #include "edit/CExprTool.h"
 #include "edit/CGraphicTool.h"
@@ -91,25 +96,39 @@ CToolFactory::Task CToolFactory::NewMarkTool(CVesDoc*, CScoreItem*, uint32_t)
 {
     return nullptr;
 }
-CToolFactory::Task CToolFactory::NewDragTask(CVesDoc*, CScoreItem*, uint32_t)
+namespace {
+
+// A drag task of a class, begun on the document and item.
+template <class T> CToolFactory::Task Begun(CVesDoc* doc, CScoreItem* item, uint32_t command)
 {
-    return nullptr;
+    auto task = std::make_unique<T>();
+    task->Begin(doc, item, command);
+    return task;
 }
-CToolFactory::Task CToolFactory::NewDragGroup(CVesDoc*, CScoreItem*, uint32_t)
+
+} // namespace
+
+CToolFactory::Task CToolFactory::NewDragTask(CVesDoc* doc, CScoreItem* item, uint32_t command)
 {
-    return nullptr;
+    return Begun<CDragTask>(doc, item, command);
 }
-CToolFactory::Task CToolFactory::NewDragTitleItem(CVesDoc*, int, uint32_t)
+CToolFactory::Task CToolFactory::NewDragGroup(CVesDoc* doc, CScoreItem* item, uint32_t command)
 {
-    return nullptr;
+    return Begun<CDragGroup>(doc, item, command);
 }
-CToolFactory::Task CToolFactory::NewDragBracket(CVesDoc*, CScoreItem*, uint32_t)
+CToolFactory::Task CToolFactory::NewDragTitleItem(CVesDoc* doc, int titleBlock, uint32_t)
 {
-    return nullptr;
+    auto task = std::make_unique<CDragTitleItem>();
+    task->BeginTitleDrag(doc, titleBlock);
+    return task;
 }
-CToolFactory::Task CToolFactory::NewDragIndicator(CVesDoc*, CScoreItem*, uint32_t)
+CToolFactory::Task CToolFactory::NewDragBracket(CVesDoc* doc, CScoreItem* item, uint32_t command)
 {
-    return nullptr;
+    return Begun<CDragBracket>(doc, item, command);
+}
+CToolFactory::Task CToolFactory::NewDragIndicator(CVesDoc* doc, CScoreItem* item, uint32_t command)
+{
+    return Begun<CDragIndicator>(doc, item, command);
 }
 CToolFactory::Task CToolFactory::NewDragEnding(CVesDoc*, CScoreItem*, uint32_t)
 {

@@ -144,6 +144,7 @@ void CDragTask::Begin(CVesDoc* doc, CScoreItem* item, uint32_t commandId)
         m_pageRec->GetPageRect(page);
         m_limits = page;
     }
+    KeepActiveStaves();
     PrepareContext();
     if (m_trkBarRec != nullptr) {
         m_trkBarRec->SetContext();
@@ -196,6 +197,29 @@ void CDragTask::DuplicateForCopy()
         m_item = dragged;
         m_copyPartner = reinterpret_cast<CBarItem*>(reinterpret_cast<BYTE*>(dragged) + dragged->GetSize());
     }
+}
+
+void CDragTask::KeepActiveStaves()
+{
+    m_activeStaves.clear();
+    for (int i = 0; m_lineRec != nullptr && i < m_lineRec->GetStaffCount(); ++i) {
+        const CStaff* staff = m_lineRec->GetStaff(i);
+        m_activeStaves.push_back(staff != nullptr && (staff->GetStaffFlags() & StaffRecord::kDrawn) != 0);
+    }
+}
+
+void CDragTask::RestoreActiveStaves()
+{
+    for (int i = 0;
+         m_lineRec != nullptr && i < m_lineRec->GetStaffCount() && i < static_cast<int>(m_activeStaves.size()); ++i) {
+        CStaff* staff = m_lineRec->GetStaff(i);
+        if (staff != nullptr) {
+            const BYTE flags = staff->GetStaffFlags();
+            staff->SetStaffFlags(m_activeStaves[static_cast<size_t>(i)] ? (flags | StaffRecord::kDrawn)
+                                                                        : (flags & ~StaffRecord::kDrawn));
+        }
+    }
+    m_activeStaves.clear();
 }
 
 void CDragTask::PrepareContext()
@@ -414,6 +438,7 @@ void CDragTask::OnButtonUp(CPoint current, CPoint previous, CPoint down)
     if (m_doc != nullptr) {
         m_doc->GetCursor().voice = m_voice;
     }
+    RestoreActiveStaves();
     m_item = nullptr;
 }
 

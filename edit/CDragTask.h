@@ -6,6 +6,7 @@
 // override single slots.
 
 #include <cstdint>
+#include <vector>
 
 #include "edit/CDragState.h"
 #include "edit/CScoreTask.h"
@@ -117,10 +118,15 @@ private:
     void UpdateUnits(int32_t x, int32_t y);
     void DuplicateForCopy();
     void ClearSharedFlags();
+    // The drawing context marks every staff of the system active; the marks the staves had are put back at the
+    // release, so a drag leaves the active staves as it found them.
+    void KeepActiveStaves();
+    void RestoreActiveStaves();
 
     BYTE m_itemPlaced { 0 };
     BYTE m_moveInTime { 0 };
     bool m_cursorHidden { false };
     bool m_ctrlCleared { false };
     bool m_altCleared { false };
+    std::vector<bool> m_activeStaves;
 };

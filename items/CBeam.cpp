@@ -9,6 +9,7 @@
 #include "draw/CArtist.h"
 #include "draw/DrawHelpers.h"
 #include "draw/DrawSettings.h"
+#include "edit/CDragBeam.h"
 #include "edit/CDragState.h"
 #include "foundation/CValueScope.h"
 #include "foundation/Geometry.h"
@@ -593,6 +594,11 @@ BOOL CBeam::HitTestHandle(int32_t x, int32_t y)
         }
     }
     return FALSE;
+}
+
+std::unique_ptr<CMouseTask> CBeam::NewDragTask(int16_t)
+{
+    return std::make_unique<CDragBeam>();
 }
 
 void CBeam::DragMove(CDragState* state)

@@ -55,6 +55,8 @@ public:
     /// Operations of the item base
     uint16_t GetPos() override;
     void GetRect(CRect* rect) override;
+    // A press on a beam reshapes it through a working copy.
+    std::unique_ptr<CMouseTask> NewDragTask(int16_t part) override;
     void DragMove(CDragState* state) override;
     void EndDrag(CDragState* state) override;
     // Nudge: a tremolo beam's secondary segments narrow or widen by a pixel at each end (dx); the line moves to

@@ -7,6 +7,7 @@
 
 #include "draw/CArtist.h"
 #include "edit/CClickLocation.h"
+#include "edit/CDragPedal.h"
 #include "score/CStaff.h"
 #include "score/CurrentContext.h"
 #include "score/ItemTypes.h"
@@ -65,6 +66,11 @@ void CPedal::InitAtLocation(const CClickLocation* location)
         SetYOffset(0);
         SetEndYOffset(0);
     }
+}
+
+std::unique_ptr<CMouseTask> CPedal::NewDragTask(int16_t)
+{
+    return std::make_unique<CDragPedal>();
 }
 
 void CPedal::DragMove(CDragState* state)

@@ -19,6 +19,8 @@ public:
     int16_t CalcSize() override;
     // Inverts the upward flag.
     void Flip(int16_t) override;
+    // A press drags the pedal's points (with Alt a doubled point).
+    std::unique_ptr<CMouseTask> NewDragTask(int16_t part) override;
     void DragMove(CDragState* state) override;
     void DrawCurve(const POINT* points, int count) override;
 };

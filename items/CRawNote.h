@@ -158,6 +158,8 @@ public:
     void GetMarkRect(int16_t i, CRect* rect) override;
 
     /// Dragging a head (items/CRawNoteDraw.cpp)
+    // A press on an accidental drags it, on a mark the mark, on the stem the stem, anywhere else the note.
+    std::unique_ptr<CMouseTask> NewDragTask(int16_t part) override;
     void BeginDrag(CDragState* state) override;
     void DragMove(CDragState* state) override;
     void EndDrag(CDragState* state) override;

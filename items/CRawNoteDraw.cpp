@@ -9,7 +9,11 @@
 #include "app/ModifierKeys.h"
 #include "draw/CArtist.h"
 #include "draw/DrawSettings.h"
+#include "edit/CDragAcc.h"
+#include "edit/CDragMark.h"
+#include "edit/CDragNote.h"
 #include "edit/CDragState.h"
+#include "edit/CDragStem.h"
 #include "foundation/Geometry.h"
 #include "items/CNoteMark.h"
 #include "items/CRawNote.h"
@@ -454,6 +458,21 @@ void CRawNote::GetMarkRect(int16_t i, CRect* rect)
 }
 
 /// Dragging a head
+
+std::unique_ptr<CMouseTask> CRawNote::NewDragTask(int16_t part)
+{
+    const HitState& hit = GetHitState();
+    if (part == PaletteTool::kAccidentals || hit.tool == PaletteTool::kAccidentals) {
+        return std::make_unique<CDragAcc>();
+    }
+    if (part == PaletteTool::kOrnaments || hit.tool == PaletteTool::kOrnaments) {
+        return std::make_unique<CDragMark>();
+    }
+    if (hit.part == kStemPart) {
+        return std::make_unique<CDragStem>();
+    }
+    return std::make_unique<CDragNote>();
+}
 
 void CRawNote::BeginDrag(CDragState* state)
 {

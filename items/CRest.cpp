@@ -8,6 +8,7 @@
 #include "draw/CArtist.h"
 #include "draw/DrawSettings.h"
 #include "edit/CClickLocation.h"
+#include "edit/CDragMark.h"
 #include "edit/CDragState.h"
 #include "items/ItemShared.h"
 #include "items/SpannerRecord.h"
@@ -213,6 +214,14 @@ void CRest::Delete()
         }
     }
     CRawHead::Delete();
+}
+
+std::unique_ptr<CMouseTask> CRest::NewDragTask(int16_t part)
+{
+    if (part == PaletteTool::kOrnaments || GetHitState().tool == PaletteTool::kOrnaments) {
+        return std::make_unique<CDragMark>();
+    }
+    return CBarItem::NewDragTask(part);
 }
 
 void CRest::BeginDrag(CDragState* state)

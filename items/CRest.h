@@ -48,6 +48,8 @@ public:
     void Delete() override;
 
     /// Dragging: a horizontal drag moves the position, a vertical one the line, a step per call
+    // A press on a mark drags the mark, anywhere else the rest.
+    std::unique_ptr<CMouseTask> NewDragTask(int16_t part) override;
     void BeginDrag(CDragState* state) override;
     void DragMove(CDragState* state) override;
     void EndDrag(CDragState* state) override;

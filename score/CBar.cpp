@@ -8,6 +8,8 @@
 
 #include "InstrMgr/AllotTable.h"
 #include "app/CEngraverSettings.h"
+#include "edit/CDragBeatChart.h"
+#include "edit/CDragTask.h"
 #include "foundation/CRollback.h"
 #include "foundation/ErrorCode.h"
 #include "items/CBeatChart.h"
@@ -193,6 +195,20 @@ CBarItem* CBar::CachedItem(int field) const
         return nullptr;
     }
     return static_cast<CBarItem*>(items->GetAt(static_cast<int>(ref - 1)));
+}
+
+std::unique_ptr<CMouseTask> CBar::NewDragTask(int16_t part)
+{
+    switch (part) {
+    case 0:
+    case 2:
+    case 3:
+        return std::make_unique<CDragTask>();
+    case 1:
+        return std::make_unique<CDragBeatChart>();
+    default:
+        return nullptr;
+    }
 }
 
 CBarItem* CBar::GetEnding() const

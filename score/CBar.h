@@ -97,6 +97,9 @@ public:
     uint16_t CalcActualLength();
 
     /// Items
+    // A press on a part of the measure: its barline, number or repeat (0, 2, 3) a plain drag, a beat of its beat
+    // chart (1) the beat's drag; no task for other parts (an ending's handle waits for the ending item).
+    std::unique_ptr<CMouseTask> NewDragTask(int16_t part) override;
     CItemArray* GetItems() const;
     // Element 0 of the item array; the cached ending, beat chart and bar number. Null when absent.
     CBarItem* GetFirstItem() const;

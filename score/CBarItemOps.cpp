@@ -196,6 +196,11 @@ void CBarItem::EndDrag(CDragState* state)
     if (const CLine* line = c.line) {
         line->FindBarAt(start.x, start.y, &to);
     }
+    // The measure it lands in may be another than the one the drag saved.
+    if (IsInTrack() && (to.bar != trkBar->GetMeasure() || to.track != trkBar->GetTrackIndex()) &&
+        !c.doc->BackupTrackBar(to.bar, to.track)) {
+        return;
+    }
     CBarItem* moved = Relocate(from, to);
     if (moved != nullptr) {
         if (moved->IsInTrack()) {

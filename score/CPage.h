@@ -83,6 +83,8 @@ public:
     // The document's title, header or footer block whose text lies under a point of this page as the current
     // artist draws it: its index, or -1.
     int FindTitleBlockAt(int32_t x, int32_t y) const;
+    // The document's title, header and footer blocks that stand on the page (also a title drag's outline).
+    void DrawTitles() const;
 
     /// Operations of the item base
     void GetRect(CRect* rect) override;

@@ -277,6 +277,11 @@ int CPage::FindTitleBlockAt(int32_t x, int32_t y) const
     return found;
 }
 
+void CPage::DrawTitles() const
+{
+    DrawTitleBlocks(*this);
+}
+
 void CLine::Draw()
 {
     CurrentContext& c = Current();
