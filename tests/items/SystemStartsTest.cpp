@@ -43,8 +43,8 @@ void SetMeter(CBar* bar, int numerator, int denominator, BYTE signs)
 }
 
 // System 0: treble and bass in D major, 3/4, a change to three flats and 6/8 in its third measure. System 1: a
-// percussion staff showing clef and time over a hidden staff, 12/8 in its third measure, and a measure under a
-// multi-measure rest that would show its meter.
+// percussion staff showing clef and time over a hidden staff, its first measure and a measure under a
+// multi-measure rest set to show their meter, 12/8 in its third measure.
 class SystemStarts : public ItemPageTest {
 protected:
     void SetUp() override
@@ -77,6 +77,7 @@ protected:
         SetMeter(Bar(8), 12, 8, 0);
         Bar(8)->SetFlagsB(Bar(8)->GetFlagsB() | BarRecord::kShowMeter);
         Bar(10)->SetFlagsB(Bar(10)->GetFlagsB() | BarRecord::kShowMeter);
+        Bar(kSystemBars)->SetFlagsB(Bar(kSystemBars)->GetFlagsB() | BarRecord::kShowMeter);
         Bar(10)->SetHidden(true);
         LayOut(100);
     }
@@ -214,6 +215,10 @@ TEST_F(SystemStarts, HiddenStavesPercussionClefsTwoDigitFiguresAndCoveredMeasure
         { timeX, Middle(staff), CStaff::kCommonTimeGlyph },
     };
     EXPECT_EQ(start, want);
+    // The system's first measure shows its meter in the start only.
+    for (const auto& s : SymbolsBetween(line->GetBarStart(), Bar(kSystemBars)->GetRight())) {
+        EXPECT_FALSE(IsTimeGlyph(s[2]));
+    }
     // Twelve over eight: the narrower figure centred on the wider, digit after digit.
     const CBar* bar = Bar(8);
     std::vector<int> glyphs;
