@@ -169,6 +169,9 @@ public:
     void DrawBarline(int32_t x, int style, int align = 0);
     // The measure's own items and the items of every track measure of it from a time on.
     void DrawItems(int time);
+    // The time signature of a measure that shows its meter, on every visible staff that shows time, in its meter
+    // area; the first measure of a system leaves it to the system's start.
+    void DrawMeter();
     // The part of an earlier measure's ending that lies over this measure.
     void DrawCoveringEnding();
     // y of the beat-chart line: two spaces below the chart staff's bottom line; 0, with the show flag cleared, when

@@ -9,6 +9,7 @@
 #include "items/CEnding.h"
 #include "items/CKeySig.h"
 #include "items/KeySigSymbols.h"
+#include "platform/core/MulDiv.h"
 #include "score/CBar.h"
 #include "score/CBarItem.h"
 #include "score/CItemArray.h"
@@ -94,8 +95,39 @@ void CBar::Draw()
         DrawBarline(GetLeft(), start);
     }
     DrawBarline(GetRight(), end, kAlignEndsAtX);
+    DrawMeter();
     DrawItems(0);
     DrawCoveringEnding();
+}
+
+void CBar::DrawMeter()
+{
+    CurrentContext& c = Current();
+    CLine* line = GetLine();
+    CStaffArray* staves = line != nullptr ? line->GetStaffArray() : nullptr;
+    // The first measure's meter stands in its system's start.
+    if (c.artist == nullptr || staves == nullptr || (GetFlagsB() & BarRecord::kShowMeter) == 0 ||
+        GetMeterWidth() == 0 || static_cast<int16_t>(GetLink()) == line->GetFirstBar()) {
+        return;
+    }
+    // A key area holds the space after the start barline with the key change and its gap; without one the meter
+    // keeps that space from the barline itself.
+    const int space = std::max<int>(line->GetSpace(), 1);
+    const int32_t x = GetLeft() + MulDiv(GetBarlineWidth(GetBarlines() & 0x0F), space, 120) +
+                      (GetKeyArea() != 0 ? GetKeyArea() : space);
+    CStaff* const saved = c.staff;
+    c.artist->PushFont();
+    for (int i = 0; i < staves->GetCount(); ++i) {
+        CStaff* staff = staves->GetStaff(i);
+        if (!staff->IsVisible() || (staff->GetShowFlags() & StaffRecord::kShowTime) == 0) {
+            continue;
+        }
+        c.staff = staff;
+        c.artist->SelectDorirFont(staff->GetPenWidth());
+        staff->DrawTimeSignature(x, Meter());
+    }
+    c.artist->PopFont();
+    c.staff = saved;
 }
 
 void CBar::DrawCoveringEnding()

@@ -88,6 +88,15 @@ public:
     void CalcStaffPositions();
     // Twips from the first staff's top line to the next system: the visible staves' gaps and the system distance.
     int32_t CalcHeight();
+    // Where the parts of the system's start stand, in 1/120 of the system's space from its left edge: the clef,
+    // the key signature, the time signature (the end of clef and key: the header), and the time signature's room.
+    struct StartUnits {
+        int32_t clef { 0 };
+        int32_t key { 0 };
+        int32_t header { 0 };
+        int32_t time { 0 };
+    };
+    StartUnits CalcStartUnits() const;
     // Widths of the clef, key and time signature at the system's start and the x where its first measure begins.
     void CalcStartWidths();
     // Spreads the system's measures across its width by their natural widths and lays each one out.
@@ -116,6 +125,9 @@ public:
     void Draw() override;
     // The brackets of the system's staves, left of the system.
     void DrawBrackets();
+    // What a visible staff shows at the system's start: its clef, its key signature and the time signature of
+    // the system's first measure, as its show flags ask, in the room the start widths reserve.
+    void DrawStaffStart(CStaff& staff);
     // The drawing metrics of the system's size (barline width, staff-line thickness, note metrics), with the
     // music font at the system's pen width selected; set before anything of the system draws.
     void SetDrawMetrics();

@@ -16,9 +16,9 @@
 #include "score/CTrkBar.h"
 #include "score/CVesDoc.h"
 #include "score/LayoutSettings.h"
-#include "score/ViewScale.h"
 #include "score/StaffNameWidth.h"
 #include "score/TrackRecord.h"
+#include "score/ViewScale.h"
 
 namespace {
 
@@ -144,7 +144,7 @@ int32_t CLine::CalcHeight()
     return height;
 }
 
-void CLine::CalcStartWidths()
+CLine::StartUnits CLine::CalcStartUnits() const
 {
     const LayoutSettings settings = GetLayoutSettings(GetScore());
     CStaffArray* staves = GetStaffArray();
@@ -171,26 +171,36 @@ void CLine::CalcStartWidths()
             timeShown = true;
         }
     }
+    StartUnits units;
     const int32_t allowance = narrowClef && !otherClef ? kNarrowClefAllowance : 0;
-    int32_t header = settings.startWidth;
+    units.clef = settings.startWidth;
+    units.key = units.clef;
     if (clefShown) {
-        header += (timeShown || accidentals > 0 ? settings.clefWithOther : settings.clefAlone) - allowance;
+        units.key += (timeShown || accidentals > 0 ? settings.clefWithOther : settings.clefAlone) - allowance;
     }
+    units.header = units.key;
     if (accidentals > 0) {
-        header += accidentals * 120 + (timeShown ? settings.keyWithTime : settings.keyWithoutTime);
+        units.header += accidentals * 120 + (timeShown ? settings.keyWithTime : settings.keyWithoutTime);
     }
-    int32_t time = 0;
     CScore* score = GetScore();
     const CBar* firstBar = score != nullptr && GetFirstBar() >= 0 && GetFirstBar() < score->GetBarCount()
                                ? score->GetBar(GetFirstBar())
                                : nullptr;
     if (timeShown) {
         const int32_t meterWidth = firstBar != nullptr ? firstBar->GetMeterWidth() : 0;
-        time = meterWidth + settings.timeGap;
+        units.time = meterWidth + settings.timeGap;
         if (meterWidth == 0) {
-            time -= settings.noTime;
+            units.time -= settings.noTime;
         }
     }
+    return units;
+}
+
+void CLine::CalcStartWidths()
+{
+    const StartUnits units = CalcStartUnits();
+    const int32_t header = units.header;
+    const int32_t time = units.time;
     const int32_t space = GetSpace();
     const int32_t headerWidth = MulDiv(header, space, 120);
     const int32_t timeWidth = MulDiv(time, space, 120);

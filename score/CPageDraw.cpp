@@ -11,6 +11,8 @@
 #include "draw/CArtist.h"
 #include "draw/DrawSettings.h"
 #include "items/CPageText.h"
+#include "items/KeyClefTables.h"
+#include "items/KeySigSymbols.h"
 #include "platform/core/LittleEndian.h"
 #include "platform/core/MulDiv.h"
 #include "score/CBar.h"
@@ -303,6 +305,7 @@ void CLine::Draw()
         c.staff = staff;
         artist->SelectDorirFont(staff->GetPenWidth());
         staff->Draw();
+        DrawStaffStart(*staff);
     }
     artist->SelectDorirFont(GetPenWidth());
     DrawBrackets();
@@ -336,6 +339,36 @@ void CLine::SetDrawMetrics()
         artist->CalcNoteMetrics(&head, &stem, LoadI16(engraving + EngravingRecord::kNoteSize), GetPenWidth()));
     metrics.headWidth = head;
     metrics.stemWidth = stem;
+}
+
+void CLine::DrawStaffStart(CStaff& staff)
+{
+    CArtist* artist = Current().artist;
+    CScore* score = GetScore();
+    if (artist == nullptr || !staff.IsVisible()) {
+        return;
+    }
+    RECT system;
+    GetLineRect(system);
+    const int space = std::max<int>(GetSpace(), 1);
+    const StartUnits units = CalcStartUnits();
+    const BYTE show = staff.GetShowFlags();
+    const int clef = staff.GetClef();
+    // Glyphs take the staff's own size; places come from the system's space, so the staves' starts line up.
+    artist->SelectDorirFont(staff.GetPenWidth());
+    if (show & StaffRecord::kShowClef) {
+        artist->DrawSymbol(system.left + MulDiv(units.clef, space, 120), staff.StaffPosToY(GetClefStaffLine(clef)),
+                           GetClefGlyph(clef));
+    }
+    if ((show & StaffRecord::kShowKey) && staff.ShowsKeySignatures()) {
+        const int32_t x = system.left + MulDiv(units.key, space, 120);
+        staff.DrawKeySignature(x, x, staff.GetKey(), 0, clef, kCancelNone, kDrawNewAccidentals, false);
+    }
+    const int first = GetFirstBar();
+    const CBar* bar = score != nullptr && first >= 0 && first < score->GetBarCount() ? score->GetBar(first) : nullptr;
+    if ((show & StaffRecord::kShowTime) && bar != nullptr && bar->GetMeterWidth() > 0) {
+        staff.DrawTimeSignature(system.left + GetHeaderWidth(), bar->Meter());
+    }
 }
 
 void CLine::DrawBrackets()

@@ -1,12 +1,15 @@
 #include "score/CStaff.h"
 
+#include <algorithm>
 #include <cstring>
+#include <string>
 
 #include "app/CPreferences.h"
 #include "draw/CArtist.h"
 #include "items/KeySigSymbols.h"
 #include "items/TextRecord.h"
 #include "platform/core/MulDiv.h"
+#include "score/CMeter.h"
 #include "score/CScore.h"
 #include "score/CTrack.h"
 #include "score/CurrentContext.h"
@@ -187,6 +190,43 @@ void CStaff::DrawKeySignature(int32_t x0, int32_t x, int key, int previous, int 
         const int32_t from = s.fromMeasureLeft ? x0 : x;
         artist->DrawSymbol(from + MulDiv(s.x, space, 2), StaffPosToY(s.position), s.glyph);
     }
+}
+
+void CStaff::DrawTimeSignature(int32_t x, const BYTE* meter) const
+{
+    CArtist* artist = Current().artist;
+    if (artist == nullptr || meter == nullptr) {
+        return;
+    }
+    RECT r;
+    GetStaffRect(r);
+    const int32_t middle = (r.top + r.bottom) / 2;
+    const BYTE signs = LoadU8(meter + MeterRecord::kFlags1);
+    if (signs & (CMeter::kCommonTime | CMeter::kCutTime)) {
+        artist->DrawSymbol(x, middle, (signs & CMeter::kCommonTime) ? kCommonTimeGlyph : kCutTimeGlyph);
+        return;
+    }
+    const std::string top = std::to_string(LoadU8(meter + MeterRecord::kNumerator));
+    const std::string bottom = std::to_string(LoadU8(meter + MeterRecord::kDenominator));
+    auto widthOf = [artist](const std::string& figure) {
+        int width = 0;
+        for (char digit : figure) {
+            width += artist->GetSymbolWidth(kTimeDigitGlyph + (digit - '0'));
+        }
+        return width;
+    };
+    const int widest = std::max(widthOf(top), widthOf(bottom));
+    auto drawFigure = [&](const std::string& figure, int32_t y) {
+        int32_t at = x + (widest - widthOf(figure)) / 2;
+        for (char digit : figure) {
+            const int glyph = kTimeDigitGlyph + (digit - '0');
+            artist->DrawSymbol(at, y, glyph);
+            at += artist->GetSymbolWidth(glyph);
+        }
+    };
+    const int space = GetSpace();
+    drawFigure(top, middle - space);
+    drawFigure(bottom, middle + space);
 }
 
 void CStaff::DrawFrame(const RECT& rect, const BYTE* style) const

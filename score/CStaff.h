@@ -100,6 +100,14 @@ public:
     // every other symbol from x; symbols one space apart on the clef's sharp and flat positions.
     void DrawKeySignature(int32_t x0, int32_t x, int key, int previous, int clef, int cancellation, int placement,
                           bool beforeBarline) const;
+    // Draws the time signature of a meter record from x: the common or cut sign on the staff's middle, or the
+    // numerator over the denominator in the music font's digits, the narrower figure centred on the wider, each
+    // a space from the middle.
+    void DrawTimeSignature(int32_t x, const BYTE* meter) const;
+    // Music-font characters of the time signature: the digits 0-9 from 48, then the two signs.
+    static constexpr int kTimeDigitGlyph = 48;
+    static constexpr int kCommonTimeGlyph = 58;
+    static constexpr int kCutTimeGlyph = 59;
     // Draws a box round a rectangle with a frame record (12 bytes laid out as a text's frame: margins x and y in
     // staff units at 6 and 8, line width in twentieths of a point at 10, a stored 2 drawn as 10).
     void DrawFrame(const RECT& rect, const BYTE* style) const;

@@ -45,6 +45,9 @@ constexpr MusicGlyph kTable[] = {
     { 55, { 0xE087 } },
     { 56, { 0xE088 } },
     { 57, { 0xE089 } },
+    // Time-signature signs: common time and cut time, centred on their line as the digits are.
+    { 58, { 0xE08A } },
+    { 59, { 0xE08B } },
 
     // Brace for a system: the upper half draws the whole brace (the lower half then draws nothing). Drawn at
     // the half's baseline one quarter of the brace above its middle, the brace spans four ems at four times

@@ -252,11 +252,11 @@ TEST_P(PageDrawing, HiddenStavesAndMeasuresDrawNothing)
         rows += image.Inked(x, y);
     }
     EXPECT_EQ(rows, 5);
-    // System 1 draws the end barline of its shown measure only.
+    // After its start (clef and time signature), system 1 draws the end barline of its shown measure only.
     const CStaff* staff = Staff(1, 0);
     const int between = staff->GetReferenceY() + staff->GetSpace() / 2;
     const RECT system = RectOf(Line(1));
-    const auto runs = image.InkRuns(between, system.left, system.right + 2);
+    const auto runs = image.InkRuns(between, Line(1)->GetBarStart(), system.right + 2);
     ASSERT_EQ(runs.size(), 1u);
     EXPECT_EQ(runs[0].second, Score().GetBar(2)->GetRight());
 }
@@ -618,7 +618,6 @@ TEST_F(FixturePages, EverySystemOfAPageShowsItsStavesAtEachZoom)
 }
 
 } // namespace
-
 
 TEST_F(FixturePages, LayingOutAtAZoomPlacesTheMeasuresAsAFreshLayoutWouldWhateverTheZoomBefore)
 {
