@@ -11,6 +11,7 @@
 #include "foundation/AppCursor.h"
 #include "foundation/Messages.h"
 #include "foundation/ResString.h"
+#include "items/CTextEdit.h"
 #include "midi/TransportState.h"
 #include "platform/app/CCmdUI.h"
 #include "platform/core/CException.h"
@@ -101,12 +102,19 @@ CScoreTask* CVesDoc::GetRedoTask() const
 
 void CVesDoc::UndoTask()
 {
-    m_history.Undo();
+    // The score differs from the file again whichever way the history moves, even back to the saved state.
+    if (GetUndoTask() != nullptr) {
+        m_history.Undo();
+        SetModified(true);
+    }
 }
 
 void CVesDoc::RedoTask()
 {
-    m_history.Redo();
+    if (GetRedoTask() != nullptr) {
+        m_history.Redo();
+        SetModified(true);
+    }
 }
 
 void CVesDoc::ClearUndoList()
@@ -124,8 +132,25 @@ void CVesDoc::UpdateEditMenu(CCmdUI* cmdUI)
         cmdUI->Enable(FALSE);
         return;
     }
-    // An open in-place text edit would decide the Edit commands here; the text tasks that open one come later,
-    // and until then none is ever open.
+    if (m_textEditor != nullptr) {
+        // The open text edit decides the commands it takes; the score's are off meanwhile.
+        auto* edit = dynamic_cast<CTextEdit*>(m_textEditor);
+        bool enabled = id == CTextEdit::kCut || id == CTextEdit::kCopy || id == CTextEdit::kClear;
+        if (edit != nullptr && id == CTextEdit::kPaste) {
+            enabled = edit->CanPaste() != FALSE;
+        } else if (edit != nullptr && id == CTextEdit::kUndo) {
+            enabled = edit->CanUndo() != FALSE;
+            char text[kResStringSize];
+            cmdUI->SetText(LoadResString(CTextEdit::kUndoText, text));
+        }
+        cmdUI->Enable(enabled ? TRUE : FALSE);
+        return;
+    }
+    if (!IsCommandWired(id)) {
+        // Its task is not part of the program yet.
+        cmdUI->Enable(FALSE);
+        return;
+    }
     switch (id) {
     case 57642:
     case 32875:
