@@ -14,6 +14,7 @@
 #include "platform/app/CCmdUI.h"
 #include "platform/app/CWnd.h"
 #include "platform/commdlg/MessageBox.h"
+#include "score/CBar.h"
 #include "score/CBarItem.h"
 #include "score/CScore.h"
 #include "score/CSelect.h"
@@ -396,6 +397,34 @@ TEST_F(DocumentCommands, PageCommandsMoveTheCursorWithinTheScore)
     EXPECT_EQ(m_doc->GetCursor().bar, 0);
     m_doc->DoCommand(4327);
     EXPECT_EQ(m_doc->GetCursor().page, 1);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(DocumentCommands, AMeasureSavedWithoutItemsIsSavedOnceAndComesBackWithout)
+{
+    Build(2);
+    CScore& score = *m_doc->GetScore();
+    score.GetBar(3)->FreeItems(true);
+    ASSERT_EQ(score.GetBar(3)->GetItems(), nullptr);
+    const fixture::Bytes before = fixture::SaveToBytes(*m_doc);
+    auto task = std::make_unique<CScoreTask>();
+    task->Init(m_doc.get(), 34006);
+    ASSERT_TRUE(task->BackupBar(3));
+    // The measure gets an item array with a tempo mark, then is saved a second time.
+    ASSERT_TRUE(score.GetBar(3)->TakeOwnCopyOfItems(score.GetBar(2)));
+    fixture::AddBarItem(*score.GetBar(3), fixture::Tempo(0, 140));
+    ASSERT_TRUE(task->BackupBar(3));
+    const fixture::Bytes after = fixture::SaveToBytes(*m_doc);
+    ASSERT_NE(after, before);
+    m_doc->AddUndoTask(std::move(task));
+    m_doc->UndoTask();
+    EXPECT_EQ(score.GetBar(3)->GetItems(), nullptr);
+    EXPECT_EQ(fixture::SaveToBytes(*m_doc), before);
+    m_doc->RedoTask();
+    EXPECT_EQ(fixture::SaveToBytes(*m_doc), after);
 }
 
 } // namespace
