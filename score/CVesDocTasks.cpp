@@ -52,6 +52,7 @@ void CVesDoc::RunTask(std::unique_ptr<CCruise> task)
         return;
     }
     UINT message = 0;
+    bool inHistory = false;
     try {
         if (!task->DoDialog()) {
             return;
@@ -67,8 +68,11 @@ void CVesDoc::RunTask(std::unique_ptr<CCruise> task)
                 task->UpdateViews();
             }
             if (task->IsUndoable()) {
-                NotifyToolWindow(kGraphicWindow, kHintRebuildAll);
+                // Room first: once the task is in the history it belongs there, whatever happens next.
+                m_history.Reserve();
                 AddUndoTask(std::move(task));
+                inHistory = true;
+                NotifyToolWindow(kGraphicWindow, kHintRebuildAll);
             }
         }
     } catch (const CMemoryException&) {
@@ -77,6 +81,10 @@ void CVesDoc::RunTask(std::unique_ptr<CCruise> task)
         message = kOutOfMemoryMessage;
     } catch (const std::exception&) {
         message = kTaskFailedMessage;
+    }
+    if (inHistory) {
+        // The edit is done and undoable; what failed after it was only telling the tool windows.
+        return;
     }
     if (message != 0 && task) {
         // What the task saved goes back; the user learns that the command did not happen.

@@ -5,6 +5,7 @@
 
 #include <cstdio>
 #include <memory>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -422,6 +423,28 @@ TEST_F(DocumentCommands, AMeasureSavedWithoutItemsIsSavedOnceAndComesBackWithout
     m_doc->AddUndoTask(std::move(task));
     m_doc->UndoTask();
     EXPECT_EQ(score.GetBar(3)->GetItems(), nullptr);
+    EXPECT_EQ(fixture::SaveToBytes(*m_doc), before);
+    m_doc->RedoTask();
+    EXPECT_EQ(fixture::SaveToBytes(*m_doc), after);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(DocumentCommands, ATaskAlreadyInTheHistoryStaysThereWhenSomethingFailsAfterIt)
+{
+    Build(2);
+    SelectNote();
+    const fixture::Bytes before = fixture::SaveToBytes(*m_doc);
+    CVesDoc::SetToolWindowNotifier([](int, int) { throw std::runtime_error("tool window"); });
+    m_doc->DoCommand(57632);
+    CVesDoc::SetToolWindowNotifier({});
+    ASSERT_EQ(m_doc->GetHistory().GetCount(), 1);
+    const fixture::Bytes after = fixture::SaveToBytes(*m_doc);
+    EXPECT_NE(after, before);
+    EXPECT_TRUE(m_messages.empty()) << "the command did happen";
+    m_doc->UndoTask();
     EXPECT_EQ(fixture::SaveToBytes(*m_doc), before);
     m_doc->RedoTask();
     EXPECT_EQ(fixture::SaveToBytes(*m_doc), after);
