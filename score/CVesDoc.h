@@ -160,6 +160,9 @@ public:
     // to its end and went onto the undo history; the document's own commands (view and zoom) are carried out
     // directly. FALSE for a cancelled or failed task and for a command the document does not have.
     BOOL DoCommand(UINT id);
+    // Exchanges two tracks as one undoable step. Refused with a beep, nothing changed, while an item drawn on
+    // another staff than its own stands on either track or on the other's staff; TRUE when the tracks changed.
+    BOOL SwapTracks(int first, int second);
 
     /// The score window, its view and page panes (score/CVesDocView.cpp)
     // The document's title with "*" appended while it is modified; GetBaseTitle gives it without.

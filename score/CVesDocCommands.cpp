@@ -23,8 +23,10 @@
 #include "edit/CBarNumTask.h"
 #include "edit/CBarlineTool.h"
 #include "edit/CDeleteTask.h"
+#include "edit/CSwapTracksTask.h"
 #include "edit/CopySelection.h"
 #include "foundation/AppCursor.h"
+#include "foundation/Messages.h"
 #include "items/CEditExprTask.h"
 #include "items/CEndingTask.h"
 #include "items/CGlissTask.h"
@@ -32,11 +34,13 @@
 #include "items/CJumperTask.h"
 #include "items/CKeySigTask.h"
 #include "items/CPageText.h"
+#include "items/CRawNote.h"
 #include "items/CSymbolTask.h"
 #include "items/CTextEdit.h"
 #include "midi/TransportState.h"
 #include "score/CScore.h"
 #include "score/CSelect.h"
+#include "score/CTrkBar.h"
 #include "score/CVesDoc.h"
 #include "score/DocCommandTable.h"
 
@@ -50,6 +54,7 @@ constexpr UINT kRedo = 57644;
 constexpr UINT kDeleteMarks = 35100;
 constexpr UINT kDeleteBeams = 35101;
 constexpr UINT kPaste = 57637;
+constexpr UINT kOutOfMemoryMessage = 28069;
 constexpr UINT kSelectAll = 57642;
 constexpr UINT kPageSetup = 57606;
 constexpr UINT kPrint = 57607;
@@ -489,4 +494,65 @@ BOOL CVesDoc::DoCommand(UINT id)
     // An id no branch takes only puts the arrow back.
     SetArrowCursor();
     return FALSE;
+}
+
+namespace {
+
+// Whether an item now drawn on another staff than its track's touches either track.
+bool CrossesTracks(CBarItem* item, int track, int first, int second)
+{
+    if (!item->HasStaffOffset()) {
+        return false;
+    }
+    if (track == first || track == second) {
+        return true;
+    }
+    const auto touches = [&](int offset) { return track + offset == first || track + offset == second; };
+    if (item->IsNoteOrRaw()) {
+        auto* note = static_cast<CRawNote*>(item);
+        for (int h = 0; h < note->GetHeadCount(); ++h) {
+            if (touches(note->GetHeadStaffOffset(h))) {
+                return true;
+            }
+        }
+        return false;
+    }
+    return touches(item->GetStartStaffOffset()) || touches(item->GetEndStaffOffset());
+}
+
+} // namespace
+
+BOOL CVesDoc::SwapTracks(int first, int second)
+{
+    const int tracks = m_score->GetTrackCount();
+    if (first == second || first < 0 || second < 0 || first >= tracks || second >= tracks) {
+        return FALSE;
+    }
+    for (int t = 0; t < tracks; ++t) {
+        for (int b = 0; b < m_score->GetBarCount(); ++b) {
+            for (CBarItem* item : m_score->GetTrackBar(t, b)->LiveItems()) {
+                if (CrossesTracks(item, t, first, second)) {
+                    BeepWarning();
+                    return FALSE;
+                }
+            }
+        }
+    }
+    // The selection names items by their tracks: it goes first.
+    RedrawSelection();
+    auto task = std::unique_ptr<CSwapTracksTask>(new (std::nothrow) CSwapTracksTask(first, second));
+    if (task) {
+        task->Init(this, CSwapTracksTask::kCommand);
+        task->SetRedrawAll(true);
+    }
+    if (!task || !task->Swap()) {
+        // Without memory for the copies nothing changed; the user learns that the command was abandoned.
+        ShowMessageRes(kMessageStop, kOutOfMemoryMessage);
+        return FALSE;
+    }
+    AddUndoTask(std::move(task));
+    LayoutAllPages(TRUE);
+    DoCommand(kRefreshAll);
+    RedrawPanes();
+    return TRUE;
 }

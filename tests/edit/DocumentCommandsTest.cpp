@@ -15,16 +15,19 @@
 #include "platform/app/CCmdUI.h"
 #include "platform/app/CWnd.h"
 #include "platform/commdlg/MessageBox.h"
+#include "platform/mem/GlobalMemory.h"
 #include "score/CBar.h"
 #include "score/CBarItem.h"
 #include "score/CScore.h"
 #include "score/CSelect.h"
+#include "score/CTrack.h"
 #include "score/CTrkBar.h"
 #include "score/CVesDoc.h"
 #include "score/DocCommandTable.h"
 #include "score/ScoreHeader.h"
 #include "tests/support/ItemBuilders.h"
 #include "tests/support/ScoreBuilders.h"
+#include "tests/support/ScoreInvariants.h"
 
 namespace {
 
@@ -448,6 +451,78 @@ TEST_F(DocumentCommands, ATaskAlreadyInTheHistoryStaysThereWhenSomethingFailsAft
     EXPECT_EQ(fixture::SaveToBytes(*m_doc), before);
     m_doc->RedoTask();
     EXPECT_EQ(fixture::SaveToBytes(*m_doc), after);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(DocumentCommands, SwapTracksExchangesTwoTracksAsOneUndoableStep)
+{
+    Build(3);
+    CScore& score = *m_doc->GetScore();
+    score.GetTrack(1)->SetName("Upper");
+    score.GetTrack(2)->SetName("Lower");
+    const fixture::Bytes before = fixture::SaveToBytes(*m_doc);
+    ASSERT_TRUE(m_doc->SwapTracks(1, 2));
+    const auto name = [&](int track) {
+        char text[64] {};
+        score.GetTrack(track)->GetName(text, sizeof text, true);
+        return std::string(text);
+    };
+    EXPECT_EQ(name(1), "Lower");
+    EXPECT_EQ(name(2), "Upper");
+    // The note of track 1's third measure went with its track.
+    const auto hasNote = [&](int track) {
+        for (CBarItem* item : score.GetTrackBar(track, 2)->LiveItems()) {
+            if (item->GetType() == kNoteItem) {
+                return true;
+            }
+        }
+        return false;
+    };
+    EXPECT_FALSE(hasNote(1));
+    EXPECT_TRUE(hasNote(2));
+    EXPECT_EQ(fixture::CheckScoreInvariants(score), "");
+    const fixture::Bytes after = fixture::SaveToBytes(*m_doc);
+    EXPECT_EQ(m_doc->GetHistory().GetCount(), 1);
+    m_doc->UndoTask();
+    EXPECT_EQ(fixture::SaveToBytes(*m_doc), before);
+    m_doc->RedoTask();
+    EXPECT_EQ(fixture::SaveToBytes(*m_doc), after);
+    EXPECT_FALSE(m_doc->SwapTracks(1, 1));
+    EXPECT_FALSE(m_doc->SwapTracks(0, 3));
+}
+
+TEST_F(DocumentCommands, SwapTracksIsRefusedWhileANoteStandsOnEitherStaff)
+{
+    Build(3);
+    fixture::NoteSpec crossing { .time = 0, .pos = 100, .value = 2 };
+    crossing.heads = { fixture::HeadSpec { .line = 0 }, fixture::HeadSpec { .line = 2, .staffOffset = 1 } };
+    fixture::AddTrackItems(*m_doc->GetScore(), 0, 4, { fixture::Note(crossing) });
+    const fixture::Bytes before = fixture::SaveToBytes(*m_doc);
+    EXPECT_FALSE(m_doc->SwapTracks(1, 2)) << "a head of track 0 is drawn on track 1's staff";
+    EXPECT_FALSE(m_doc->SwapTracks(0, 2)) << "the note itself is on track 0";
+    EXPECT_EQ(fixture::SaveToBytes(*m_doc), before);
+    EXPECT_EQ(m_doc->GetHistory().GetCount(), 0);
+    EXPECT_TRUE(m_messages.empty());
+    // Tracks the note does not touch change places.
+    Build(4);
+    fixture::AddTrackItems(*m_doc->GetScore(), 0, 4, { fixture::Note(crossing) });
+    EXPECT_TRUE(m_doc->SwapTracks(2, 3));
+}
+
+TEST_F(DocumentCommands, AnAbandonedSwapTellsTheUserOnceAndChangesNothing)
+{
+    Build(3);
+    const fixture::Bytes before = fixture::SaveToBytes(*m_doc);
+    SetAllocFailure(0, 100000);
+    const BOOL swapped = m_doc->SwapTracks(1, 2);
+    SetAllocFailure(0, 0);
+    EXPECT_FALSE(swapped);
+    EXPECT_EQ(m_messages.size(), 1u);
+    EXPECT_EQ(fixture::SaveToBytes(*m_doc), before);
+    EXPECT_EQ(m_doc->GetHistory().GetCount(), 0);
 }
 
 } // namespace
