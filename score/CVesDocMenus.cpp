@@ -35,7 +35,6 @@ constexpr UINT kHideShowStaves = 33006;
 constexpr UINT kSetupTrack = 33007;
 constexpr UINT kRedrawPage = 33010;
 constexpr UINT kFontMap = 33012;
-constexpr UINT kInsertMeasures = 34000;
 constexpr UINT kDeleteMeasures = 34001;
 constexpr UINT kJustify = 34012;
 
@@ -333,7 +332,7 @@ void CVesDoc::UpdateMeasuresMenu(CCmdUI* cmdUI)
     } else if (id == kDeleteMeasures) {
         EnableWhen(id, placed && m_score->GetBarCount() > 0);
     } else {
-        EnableWhen(id, placed || id == kInsertMeasures);
+        EnableWhen(id, placed);
     }
 }
 

@@ -149,6 +149,13 @@ TEST_F(DocumentCommands, MenuItemsAreEnabledWhenTheyApplyAndTheProgramCarriesThe
          }) {
         EXPECT_EQ(Enabled(c.id), c.enabled) << c.id;
     }
+    // The Measures commands want the cursor in the score.
+    m_doc->GetCursor().bar = 7;
+    for (UINT id : { 34000u, 34001u, 34004u }) {
+        EXPECT_FALSE(Enabled(id)) << id;
+    }
+    m_doc->GetCursor().bar = 6;
+    EXPECT_TRUE(Enabled(34000));
     // Revert wants a file as well as changes.
     m_doc->SetModified(true);
     EXPECT_FALSE(Enabled(32800));
