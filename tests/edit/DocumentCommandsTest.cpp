@@ -4,9 +4,11 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <filesystem>
 #include <memory>
 #include <stdexcept>
 #include <string>
+#include <unistd.h>
 #include <vector>
 
 #include "edit/CScoreTask.h"
@@ -530,6 +532,39 @@ TEST_F(DocumentCommands, AnAbandonedSwapTellsTheUserOnceAndChangesNothing)
     EXPECT_EQ(m_messages.size(), 1u);
     EXPECT_EQ(fixture::SaveToBytes(*m_doc), before);
     EXPECT_EQ(m_doc->GetHistory().GetCount(), 0);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(DocumentCommands, RevertReadsTheFileAgainAndEmptiesTheHistory)
+{
+    Build(2);
+    const std::string path =
+        (std::filesystem::temp_directory_path() / ("revert-" + std::to_string(::getpid()) + ".bvs")).string();
+    ASSERT_TRUE(m_doc->OnSaveDocument(path.c_str()));
+    m_doc->SetPathName(path.c_str(), FALSE);
+    const fixture::Bytes saved = fixture::SaveToBytes(*m_doc);
+    SelectNote();
+    m_doc->DoCommand(57632);
+    ASSERT_EQ(m_doc->GetHistory().GetCount(), 1);
+    ASSERT_TRUE(Enabled(32800));
+    m_doc->DoCommand(32800);
+    EXPECT_EQ(fixture::SaveToBytes(*m_doc), saved);
+    EXPECT_EQ(m_doc->GetHistory().GetCount(), 0);
+    EXPECT_FALSE(m_doc->IsModified());
+    EXPECT_FALSE(Enabled(32800));
+    // A file that has gone is reported and the score stays.
+    std::filesystem::remove(path);
+    SelectNote();
+    m_doc->DoCommand(57632);
+    const fixture::Bytes edited = fixture::SaveToBytes(*m_doc);
+    m_messages.clear();
+    m_doc->DoCommand(32800);
+    EXPECT_EQ(fixture::SaveToBytes(*m_doc), edited);
+    EXPECT_EQ(m_messages.size(), 1u);
+    EXPECT_EQ(m_doc->GetHistory().GetCount(), 1);
 }
 
 } // namespace
