@@ -27,6 +27,7 @@
 #include "score/CVesDoc.h"
 #include "score/DocCommandTable.h"
 #include "score/ScoreHeader.h"
+#include "tests/support/CommandRoundTrip.h"
 #include "tests/support/ItemBuilders.h"
 #include "tests/support/ScoreBuilders.h"
 #include "tests/support/ScoreInvariants.h"
@@ -81,9 +82,9 @@ protected:
         }
         fixture::AddTrackItems(*m_doc->GetScore(), 1, 2, { fixture::Note({ .time = 0, .pos = 100, .value = 2 }) });
     }
-    void SelectNote()
+    void SelectNote(int track = 1)
     {
-        CTrkBar* bar = m_doc->GetScore()->GetTrackBar(1, 2);
+        CTrkBar* bar = m_doc->GetScore()->GetTrackBar(track, 2);
         for (CBarItem* item : fixture::Records(*bar)) {
             if (item->GetType() == kNoteItem) {
                 m_doc->GetSelection()->SelectItem(item, CSelect::kWholeItem, bar);
@@ -565,6 +566,25 @@ TEST_F(DocumentCommands, RevertReadsTheFileAgainAndEmptiesTheHistory)
     EXPECT_EQ(fixture::SaveToBytes(*m_doc), edited);
     EXPECT_EQ(m_messages.size(), 1u);
     EXPECT_EQ(m_doc->GetHistory().GetCount(), 1);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(DocumentCommands, CommandsOnASelectionUndoAndRedoByteForByte)
+{
+    for (UINT id : { 57632u, 57635u, 35300u, 35301u, 35304u, 35305u, 4325u, 35307u }) {
+        Build(3);
+        fixture::AddTrackItems(*m_doc->GetScore(), 1, 2, { fixture::Note({ .time = 480, .pos = 400, .value = 2 }) });
+        SelectNote();
+        EXPECT_EQ(fixture::RunCommandRoundTrip(*m_doc, id), "");
+    }
+    // A track far down a large score keeps its measures through Undo and Redo.
+    Build(20);
+    fixture::AddTrackItems(*m_doc->GetScore(), 18, 2, { fixture::Note({ .time = 0, .pos = 100, .value = 2 }) });
+    SelectNote(18);
+    EXPECT_EQ(fixture::RunCommandRoundTrip(*m_doc, 57632), "");
 }
 
 } // namespace
