@@ -87,6 +87,10 @@ void CScoreTask::Init(CVesDoc* doc, uint32_t commandId)
     for (auto& slot : m_savedTrkBars) {
         slot.reset();
     }
+    m_barSaved.clear();
+    for (auto& marks : m_trkBarSaved) {
+        marks.clear();
+    }
     if (m_doc == nullptr || m_score == nullptr) {
         return;
     }
@@ -160,11 +164,14 @@ BOOL CScoreTask::BackupBar(int bar)
     if (bar < 0 || bar >= m_savedBars->GetCount() || bar >= m_score->GetBarCount()) {
         return TRUE;
     }
-    CBar* saved = m_savedBars->GetBar(bar);
-    if (saved->GetItems() != nullptr) {
+    if (m_barSaved[static_cast<size_t>(bar)]) {
         return TRUE;
     }
-    return m_score->GetBar(bar)->CopyTo(saved);
+    if (!m_score->GetBar(bar)->CopyTo(m_savedBars->GetBar(bar))) {
+        return FALSE;
+    }
+    m_barSaved[static_cast<size_t>(bar)] = true;
+    return TRUE;
 }
 
 BOOL CScoreTask::BackupTrackBar(int track, int bar)
@@ -180,11 +187,15 @@ BOOL CScoreTask::BackupTrackBar(int track, int bar)
     if (saved == nullptr || bar >= saved->GetCount()) {
         return TRUE;
     }
-    CTrkBar* copy = saved->GetTrkBar(bar);
-    if (HasBuffer(copy)) {
+    std::vector<bool>& marks = m_trkBarSaved[static_cast<size_t>(track)];
+    if (marks[static_cast<size_t>(bar)]) {
         return TRUE;
     }
-    return m_score->GetTrackBar(track, bar)->CloneInto(copy) ? TRUE : FALSE;
+    if (!m_score->GetTrackBar(track, bar)->CloneInto(saved->GetTrkBar(bar))) {
+        return FALSE;
+    }
+    marks[static_cast<size_t>(bar)] = true;
+    return TRUE;
 }
 
 BOOL CScoreTask::BackupTrackBars(int firstTrack, int firstBar, int lastTrack, int lastBar)
@@ -252,6 +263,7 @@ BOOL CScoreTask::BackupBarArray()
     for (int i = 0; i < m_savedBars->GetCount(); ++i) {
         m_savedBars->GetBar(i)->ForgetItems();
     }
+    m_barSaved.assign(static_cast<size_t>(m_savedBars->GetCount()), false);
     return TRUE;
 }
 
@@ -275,6 +287,7 @@ BOOL CScoreTask::BackupTrkBarArrays(int firstTrack, int lastTrack)
         for (int j = 0; j < slot->GetCount(); ++j) {
             slot->GetTrkBar(j)->ReleaseBuffer(false);
         }
+        m_trkBarSaved[static_cast<size_t>(t)].assign(static_cast<size_t>(slot->GetCount()), false);
     }
     return TRUE;
 }
@@ -315,9 +328,10 @@ void CScoreTask::ExchangeBars()
     CBarArray* live = m_score->GetBarArray();
     const int count = std::min<int>(live->GetCount(), m_score->GetBarCount());
     for (int i = 0; i < count; ++i) {
-        CBar* bar = live->GetBar(i);
-        if (bar->GetItems() == nullptr && m_savedBars && i < m_savedBars->GetCount()) {
-            bar->ExchangeItems(m_savedBars->GetBar(i));
+        // A measure that was not saved shares its item array between both states: it goes with the live record.
+        const bool saved = static_cast<size_t>(i) >= m_barSaved.size() || m_barSaved[static_cast<size_t>(i)];
+        if (!saved && m_savedBars && i < m_savedBars->GetCount()) {
+            live->GetBar(i)->ExchangeItems(m_savedBars->GetBar(i));
         }
     }
     for (int i = 0; i < live->GetCount(); ++i) {
@@ -336,7 +350,9 @@ void CScoreTask::ExchangeTrkBars(int track)
     const int count = std::min<int>(live->GetCount(), m_score->GetBarCount());
     for (int j = 0; j < count; ++j) {
         CTrkBar* trkBar = live->GetTrkBar(j);
-        if (HasBuffer(trkBar) || j >= slot->GetCount()) {
+        const std::vector<bool>& marks = m_trkBarSaved[static_cast<size_t>(track)];
+        const bool saved = static_cast<size_t>(j) >= marks.size() || marks[static_cast<size_t>(j)];
+        if (saved || j >= slot->GetCount()) {
             continue;
         }
         BYTE* a = trkBar->Rec() + kBufferFields;

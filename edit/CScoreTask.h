@@ -7,6 +7,7 @@
 #include <array>
 #include <cstdint>
 #include <memory>
+#include <vector>
 
 #include "draw/CPaper.h"
 #include "edit/CMouseTask.h"
@@ -190,6 +191,10 @@ private:
     std::unique_ptr<CPageTextArray> m_savedPageTexts;
     std::unique_ptr<CSelect> m_savedSelection;
     std::array<std::unique_ptr<CTrkBarArray>, kTrackSlots> m_savedTrkBars;
+    // Which records of the saved measure and track-measure arrays hold a copy: a measure without an item array
+    // (a track measure without a buffer) looks the same saved or not.
+    std::vector<bool> m_barSaved;
+    std::array<std::vector<bool>, kTrackSlots> m_trkBarSaved;
 };
 
 // An undo step for an edit made outside a task: the whole layout when track is -1, else the track's measures

@@ -9,6 +9,11 @@ CTaskHistory::~CTaskHistory()
     Clear();
 }
 
+void CTaskHistory::Reserve()
+{
+    m_tasks.reserve(static_cast<size_t>(m_position) + 1);
+}
+
 void CTaskHistory::Add(std::unique_ptr<CScoreTask> task)
 {
     if (!task) {

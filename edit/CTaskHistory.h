@@ -14,6 +14,8 @@ public:
     CTaskHistory(const CTaskHistory&) = delete;
     CTaskHistory& operator=(const CTaskHistory&) = delete;
 
+    // Makes room for one more task, so that Add after it cannot fail; raises when memory runs out.
+    void Reserve();
     void Add(std::unique_ptr<CScoreTask> task);
     int GetCount() const { return static_cast<int>(m_tasks.size()); }
     int GetPosition() const { return m_position; }

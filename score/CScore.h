@@ -156,6 +156,13 @@ public:
     void LinkRepeats();
     bool IsShownTransposed() const;
     void ToggleTracksTransposed();
+    // Exchanges two tracks: their track records, their track-measure lists and their staff on every system. The
+    // brackets stay on the staff positions they group, and each record keeps its array header. False (nothing
+    // changed) for a track that does not exist or twice the same one.
+    bool SwapTracks(int first, int second);
+    // Exchanges the track-measure lists of two tracks, each record taking its new track number (a part of
+    // SwapTracks that the swap's undo repeats).
+    void SwapTrackMeasures(int first, int second);
     void SetTrackTransposed(int track, bool on);
     // An ottava over measures startBar..endBar of a track, one linked record per measure; 0 when a record cannot
     // be inserted.

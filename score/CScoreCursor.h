@@ -19,6 +19,11 @@ struct CScoreCursor {
     int16_t time { 0 };
     int16_t lineOnStaff { 0 };
     int16_t yOffset { 0 };
-    // State bits; bit 2 lets endings show their handles.
+    // State bits: the show options of the open document.
+    static constexpr uint8_t kShowHandles = 0x04;        // endings and spanners show their handles
+    static constexpr uint8_t kShowChordPositions = 0x10; // at most one of the three position displays is on
+    static constexpr uint8_t kShowLyricPositions = 0x20;
+    static constexpr uint8_t kShowSlashPositions = 0x40;
+    static constexpr uint8_t kPositionDisplays = kShowChordPositions | kShowLyricPositions | kShowSlashPositions;
     uint8_t state { 0 };
 };

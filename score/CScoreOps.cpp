@@ -31,6 +31,10 @@
 #include "score/InstrumentChoice.h"
 #include "score/ItemFactory.h"
 #include "score/RandomSource.h"
+#include "score/ScoreHeader.h"
+#include "score/StaffRecord.h"
+#include "score/TrackRecord.h"
+#include "score/TrkBarRecord.h"
 
 namespace {
 
@@ -691,5 +695,47 @@ void CScore::UpdatePlayingTracks()
         const bool plays = !track->IsMuted() && (!anySolo || track->IsSoloed());
         // The score player silences and restarts tracks while it plays; it reads this flag.
         track->SetStaffFlag(TrackRecord::kPlays, plays);
+    }
+}
+
+bool CScore::SwapTracks(int first, int second)
+{
+    const int count = GetTrackCount();
+    if (first == second || first < 0 || second < 0 || first >= count || second >= count) {
+        return false;
+    }
+    // The record bodies change places; the array headers (index, last-record flag) stay with the positions.
+    const auto swapBytes = [](BYTE* a, BYTE* b, int from, int to) {
+        for (int i = from; i < to; ++i) {
+            std::swap(a[i], b[i]);
+        }
+    };
+    swapBytes(GetTrack(first)->Rec(), GetTrack(second)->Rec(), ArrayItemRecord::kHeaderSize, TrackRecord::kStoredSize);
+    SwapTrackMeasures(first, second);
+    for (int l = 0; l < GetLineCount(); ++l) {
+        CLine* line = GetLine(l);
+        if (first >= line->GetStaffCount() || second >= line->GetStaffCount()) {
+            continue;
+        }
+        BYTE* a = line->GetStaff(first)->Rec();
+        BYTE* b = line->GetStaff(second)->Rec();
+        swapBytes(a, b, ArrayItemRecord::kHeaderSize, StaffRecord::kBrackets);
+        swapBytes(a, b, StaffRecord::kBrackets + StaffRecord::kBracketCount * StaffRecord::kBracketSize,
+                  StaffRecord::kStoredSize);
+    }
+    return true;
+}
+
+void CScore::SwapTrackMeasures(int first, int second)
+{
+    if (first < 0 || second < 0 || first >= ScoreHeader::kMaxTracks || second >= ScoreHeader::kMaxTracks) {
+        return;
+    }
+    std::swap(m_trkBars[static_cast<size_t>(first)], m_trkBars[static_cast<size_t>(second)]);
+    for (int t : { first, second }) {
+        CTrkBarArray* list = m_trkBars[static_cast<size_t>(t)].get();
+        for (int j = 0; list != nullptr && j < list->GetCount(); ++j) {
+            StoreU8(list->GetTrkBar(j)->Rec() + TrkBarRecord::kTrack, static_cast<BYTE>(t));
+        }
     }
 }

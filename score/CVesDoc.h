@@ -161,6 +161,9 @@ public:
     // directly. FALSE for a cancelled or failed task and for a command the document does not have. Virtual so
     // that a test document can see which commands the windows and items send.
     virtual BOOL DoCommand(UINT id);
+    // Exchanges two tracks as one undoable step. Refused with a beep, nothing changed, while an item drawn on
+    // another staff than its own stands on either track or on the other's staff; TRUE when the tracks changed.
+    BOOL SwapTracks(int first, int second);
 
     /// The score window, its view and page panes (score/CVesDocView.cpp)
     // The document's title with "*" appended while it is modified; GetBaseTitle gives it without.
@@ -220,6 +223,28 @@ public:
     // Whether DoCommand would act on the id now.
     BOOL IsCommandEnabled(UINT id) const;
 
+    /// Menu commands and their states (score/CVesDocMenus.cpp)
+    // The per-menu workers DoCommand hands its ids to.
+    void DoFileCommand(UINT id);
+    void DoScoreCommand(UINT id);
+    void DoOptionsCommand(UINT id);
+    // Reads the document's file again in place of the open score; the undo history goes. Nothing for a document
+    // that was never saved; a refused file is reported and leaves the document as it was.
+    BOOL Revert();
+    // Whether this program carries the command out at all: a command whose task, dialog or engine is not part of
+    // it yet stays disabled and does nothing.
+    static bool IsCommandWired(UINT id);
+    // True while the score plays or records, prints, or has a text edit open: the menus' commands are off.
+    bool IsTransportRunning() const;
+    // The update handlers of the document's menus.
+    void UpdateFileMenu(CCmdUI* cmdUI);
+    void UpdateScoreMenu(CCmdUI* cmdUI);
+    void UpdateMeasuresMenu(CCmdUI* cmdUI);
+    void UpdateNotesMenu(CCmdUI* cmdUI);
+    void UpdateOptionsMenu(CCmdUI* cmdUI);
+    void UpdateViewMenu(CCmdUI* cmdUI);
+    void UpdateGeneralCommand(CCmdUI* cmdUI);
+
     /// Caret, time marker and entry state shared with the page panes
     bool IsCaretDrawn() const { return m_caretDrawn; }
     void SetCaretDrawn(bool on) { m_caretDrawn = on; }
@@ -260,7 +285,14 @@ public:
     // Passes an update hint to one of the tool windows; nothing when none listens.
     void NotifyToolWindow(int kind, int hint);
 
+protected:
+    const CCommandMap* GetCommandMap() const override;
+
 private:
+    // The command map's entry: every menu and accelerator id of a score window lands in DoCommand.
+    void OnDocCommand(UINT id);
+    // Whether the insertion cursor stands in the score (a measure and a track that exist).
+    bool IsCursorPlaced() const;
     // Maps the font map's and the text blocks' font numbers through the score's font table (writing: the table is
     // rebuilt first). Font numbers stay as stored until the program's font table is there to map them.
     void ResolveFonts(bool writing);

@@ -1,9 +1,12 @@
 // The document's commands: the editing commands of the Edit and Notes menus, the commands that run one task
 // each, and the document's own view commands.
 
+#include <algorithm>
+#include <iterator>
 #include <memory>
 #include <new>
 
+#include "app/CPagePane.h"
 #include "app/CurrentTool.h"
 #include "edit/CAddAcciTask.h"
 #include "edit/CAddBarTask.h"
@@ -20,17 +23,26 @@
 #include "edit/CBarNumTask.h"
 #include "edit/CBarlineTool.h"
 #include "edit/CDeleteTask.h"
+#include "edit/CSwapTracksTask.h"
 #include "edit/CopySelection.h"
+#include "foundation/AppCursor.h"
+#include "foundation/Messages.h"
 #include "items/CEditExprTask.h"
 #include "items/CEndingTask.h"
+#include "items/CGlissTask.h"
 #include "items/CHarpTask.h"
 #include "items/CJumperTask.h"
 #include "items/CKeySigTask.h"
 #include "items/CPageText.h"
+#include "items/CRawNote.h"
 #include "items/CSymbolTask.h"
+#include "items/CTextEdit.h"
+#include "midi/TransportState.h"
 #include "score/CScore.h"
 #include "score/CSelect.h"
+#include "score/CTrkBar.h"
 #include "score/CVesDoc.h"
+#include "score/DocCommandTable.h"
 
 namespace {
 
@@ -41,6 +53,31 @@ constexpr UINT kUndo = 57643;
 constexpr UINT kRedo = 57644;
 constexpr UINT kDeleteMarks = 35100;
 constexpr UINT kDeleteBeams = 35101;
+constexpr UINT kPaste = 57637;
+constexpr UINT kOutOfMemoryMessage = 28069;
+constexpr UINT kSelectAll = 57642;
+constexpr UINT kPageSetup = 57606;
+constexpr UINT kPrint = 57607;
+constexpr UINT kRevert = 32800;
+constexpr UINT kRedrawPage = 33010;
+constexpr UINT kFontMap = 33012;
+constexpr UINT kFirstPage = 165;
+constexpr UINT kLastPage = 166;
+constexpr UINT kNextPage = 4327;
+constexpr UINT kPreviousPage = 4328;
+constexpr UINT kCursorReset = 4307;
+constexpr UINT kCursorResetMarkerOff = 4315;
+constexpr UINT kBarCountChanged = 4319;
+constexpr UINT kTrackSettingsChanged = 4321;
+constexpr UINT kRefreshNotes = 4330;
+constexpr UINT kRefreshSelection = 4331;
+constexpr UINT kRefreshAll = 4332;
+constexpr UINT kSelectCursorTrack = 4333;
+constexpr UINT kAllVoices = 4906;
+constexpr UINT kFirstVoice = 35900;
+constexpr UINT kLastVoice = 35907;
+// The tool windows the hints go to.
+constexpr int kTrackWindow = 0;
 
 // Asks for the task's choices, runs it and answers whether it ran to its end.
 template <class Task> std::unique_ptr<CScoreTask> RunOneTask(CVesDoc* doc, UINT id)
@@ -53,97 +90,147 @@ template <class Task> std::unique_ptr<CScoreTask> RunOneTask(CVesDoc* doc, UINT 
 }
 
 struct CommandRow {
-    UINT id;
+    DocCommandRow row;
     std::unique_ptr<CScoreTask> (*run)(CVesDoc*, UINT);
 };
 
+// Tasks begun with their command id; each asks for its choices itself.
 constexpr CommandRow kTaskCommands[] = {
-    { CKeySigTask::kCommand, RunOneTask<CKeySigTask> },     { CHarpTask::kCommand, RunOneTask<CHarpTask> },
-    { CEditExprTask::kCommand, RunOneTask<CEditExprTask> }, { CJumperTask::kNewCommand, RunOneTask<CJumperTask> },
-    { CJumperTask::kEditCommand, RunOneTask<CJumperTask> }, { CEndingTask::kCommand, RunOneTask<CEndingTask> },
-    { CSymbolTask::kCommand, RunOneTask<CSymbolTask> },
+    { { CKeySigTask::kCommand, "CKeySigTask", static_cast<int32_t>(CKeySigTask::kCommand), CKeySigTask::kCommand,
+        DocCommandFlags::kTaskDialog },
+      RunOneTask<CKeySigTask> },
+    { { CHarpTask::kCommand, "CHarpTask", static_cast<int32_t>(CHarpTask::kCommand), CHarpTask::kCommand,
+        DocCommandFlags::kTaskDialog },
+      RunOneTask<CHarpTask> },
+    { { CEditExprTask::kCommand, "CEditExprTask", static_cast<int32_t>(CEditExprTask::kCommand),
+        CEditExprTask::kCommand, DocCommandFlags::kTaskDialog },
+      RunOneTask<CEditExprTask> },
+    { { CJumperTask::kNewCommand, "CJumperTask", static_cast<int32_t>(CJumperTask::kNewCommand),
+        CJumperTask::kNewCommand, DocCommandFlags::kTaskDialog },
+      RunOneTask<CJumperTask> },
+    { { CJumperTask::kEditCommand, "CJumperTask", static_cast<int32_t>(CJumperTask::kEditCommand),
+        CJumperTask::kEditCommand, DocCommandFlags::kTaskDialog },
+      RunOneTask<CJumperTask> },
+    { { CEndingTask::kCommand, "CEndingTask", static_cast<int32_t>(CEndingTask::kCommand), CEndingTask::kCommand,
+        DocCommandFlags::kTaskDialog },
+      RunOneTask<CEndingTask> },
+    { { CSymbolTask::kCommand, "CSymbolTask", static_cast<int32_t>(CSymbolTask::kCommand), CSymbolTask::kCommand,
+        DocCommandFlags::kTaskDialog },
+      RunOneTask<CSymbolTask> },
 };
 
 // The tasks the document runs itself: a row makes the task, begins it with its option and runs it through RunTask.
-enum CruiseRowFlags : unsigned {
-    kNeedsSelection = 1,     // does nothing while the selection is empty
-    kKeepSelection = 2,      // the processed items stay selected
-    kPaletteValueOption = 4, // the option is the current palette tool's value
-    kRedrawAll = 8,          // the whole score is repainted afterwards
-};
+using namespace DocCommandFlags;
 
 template <class Task> std::unique_ptr<CCruise> MakeCruise()
 {
     return std::unique_ptr<CCruise>(new (std::nothrow) Task);
 }
 
+template <bool wavy> std::unique_ptr<CCruise> MakeGlissTask()
+{
+    return std::unique_ptr<CCruise>(new (std::nothrow) CGlissTask(wavy));
+}
+
 struct CruiseRow {
-    UINT id;
+    DocCommandRow row;
     std::unique_ptr<CCruise> (*make)();
-    int32_t option;
-    unsigned flags;
 };
 
 const CruiseRow kCruiseCommands[] = {
-    { CAddTieTask::kTieCommand, MakeCruise<CAddTieTask>, 0, kNeedsSelection },
-    { CAddTieTask::kDottedTieCommand, MakeCruise<CAddTieTask>, 1, kNeedsSelection },
-    { CAddSlurTask::kSlurCommand, MakeCruise<CAddSlurTask>, 0, kNeedsSelection },
-    { CAddSlurTask::kDottedSlurCommand, MakeCruise<CAddSlurTask>, 1, kNeedsSelection },
-    { CAddGroupTask::kParenthesesCommand, MakeCruise<CAddGroupTask>, 0, 0 },
-    { CAddGroupTask::kBraceCommand, MakeCruise<CAddGroupTask>, 1, 0 },
-    { CAddGroupTask::kBracketCommand, MakeCruise<CAddGroupTask>, 2, 0 },
-    { CAddPedalTask::kFullCommand, MakeCruise<CAddPedalTask>, 0, kNeedsSelection },
-    { CAddPedalTask::kHalfCommand, MakeCruise<CAddPedalTask>, 1, kNeedsSelection },
-    { CAddBarreTask::kEditCommand, MakeCruise<CAddBarreTask>, -1, 0 },
-    { CAddAcciTask::kSharpCommand, MakeCruise<CAddAcciTask>, 1, 0 },
-    { CAddAcciTask::kFlatCommand, MakeCruise<CAddAcciTask>, 2, 0 },
-    { CAddAcciTask::kNaturalCommand, MakeCruise<CAddAcciTask>, 3, 0 },
-    { CAddAcciTask::kAddCommand, MakeCruise<CAddAcciTask>, 0, kPaletteValueOption },
-    { CAddAcciTask::kDeleteCommand, MakeCruise<CAddAcciTask>, -1, 0 },
-    { CAddDotTask::kCommand, MakeCruise<CAddDotTask>, 0, 0 },
-    { CAddPageTask::kInsertCommand, MakeCruise<CAddPageTask>, 1, kRedrawAll },
-    { CAddPageTask::kDeleteCommand, MakeCruise<CAddPageTask>, 0, kRedrawAll },
-    { CAddBarTask::kInsertCommand, MakeCruise<CAddBarTask>, 1, kRedrawAll },
-    { CAddBarTask::kDeleteCommand, MakeCruise<CAddBarTask>, 0, kRedrawAll },
-    { CAddMeterTask::kCommand, MakeCruise<CAddMeterTask>, 0, kRedrawAll },
-    { CAddTempoTask::kCommand, MakeCruise<CAddTempoTask>, 0, 0 },
-    { CBarNumTask::kCommand, MakeCruise<CBarNumTask>, static_cast<int32_t>(CBarNumTask::kCommand), 0 },
-    { CBarNumTask::kEditCommand, MakeCruise<CBarNumTask>, static_cast<int32_t>(CBarNumTask::kEditCommand), 0 },
-    { CAddMarkTask::kCommand, MakeCruise<CAddMarkTask>, 0, kNeedsSelection | kPaletteValueOption },
-    { CAddTupletTask::kTupletCommand, MakeCruise<CAddTupletTask>, 35303, kNeedsSelection },
-    { CAddTupletTask::kTripletCommand, MakeCruise<CAddTupletTask>, 35307, kNeedsSelection },
-    { CAddTupletTask::kQuintupletCommand, MakeCruise<CAddTupletTask>, 35308, kNeedsSelection },
-    { CAddTupletTask::kSeptupletCommand, MakeCruise<CAddTupletTask>, 35309, kNeedsSelection },
-    { CAddTupletTask::kPaletteCommand, MakeCruise<CAddTupletTask>, -1, kNeedsSelection },
-    { CAddOttavaTask::kInsertCommand, MakeCruise<CAddOttavaTask>, 35302, kNeedsSelection },
-    { CAddOttavaTask::kAddUpCommand, MakeCruise<CAddOttavaTask>, 4325, kNeedsSelection },
-    { CAddOttavaTask::kAddDownCommand, MakeCruise<CAddOttavaTask>, 4326, kNeedsSelection },
-    { CAddOttavaTask::kEditCommand, MakeCruise<CAddOttavaTask>, 4109, 0 },
-    { CBreakLineTask::kCommand, MakeCruise<CBreakLineTask>, 0, 0 },
-    { 35200, MakeCruise<CAddBeamTask>, 35200, 0 },
-    { 35201, MakeCruise<CAddBeamTask>, 35201, 0 },
-    { 35202, MakeCruise<CAddBeamTask>, 35202, 0 },
-    { 35203, MakeCruise<CAddBeamTask>, 35203, 0 },
-    { 35204, MakeCruise<CAddBeamTask>, 35204, 0 },
-    { 35205, MakeCruise<CAddBeamTask>, 35205, 0 },
+    { { CAddTieTask::kTieCommand, "CAddTieTask", 0, CAddTieTask::kTieCommand, kNeedsSelection },
+      MakeCruise<CAddTieTask> },
+    { { CAddTieTask::kDottedTieCommand, "CAddTieTask", 1, CAddTieTask::kDottedTieCommand, kNeedsSelection },
+      MakeCruise<CAddTieTask> },
+    { { CAddSlurTask::kSlurCommand, "CAddSlurTask", 0, CAddSlurTask::kSlurCommand, kNeedsSelection },
+      MakeCruise<CAddSlurTask> },
+    { { CAddSlurTask::kDottedSlurCommand, "CAddSlurTask", 1, CAddSlurTask::kDottedSlurCommand, kNeedsSelection },
+      MakeCruise<CAddSlurTask> },
+    { { CAddGroupTask::kParenthesesCommand, "CAddGroupTask", 0, CAddGroupTask::kParenthesesCommand, 0 },
+      MakeCruise<CAddGroupTask> },
+    { { CAddGroupTask::kBraceCommand, "CAddGroupTask", 1, CAddGroupTask::kBraceCommand, 0 },
+      MakeCruise<CAddGroupTask> },
+    { { CAddGroupTask::kBracketCommand, "CAddGroupTask", 2, CAddGroupTask::kBracketCommand, 0 },
+      MakeCruise<CAddGroupTask> },
+    { { CGlissTask::kStraightCommand, "CGlissTask", 0, CGlissTask::kStraightCommand, kNeedsSelection },
+      MakeGlissTask<false> },
+    { { CGlissTask::kWavyCommand, "CGlissTask", 1, CGlissTask::kWavyCommand, kNeedsSelection }, MakeGlissTask<true> },
+    { { CAddPedalTask::kFullCommand, "CAddPedalTask", 0, CAddPedalTask::kFullCommand, kNeedsSelection },
+      MakeCruise<CAddPedalTask> },
+    { { CAddPedalTask::kHalfCommand, "CAddPedalTask", 1, CAddPedalTask::kHalfCommand, kNeedsSelection },
+      MakeCruise<CAddPedalTask> },
+    { { CAddBarreTask::kEditCommand, "CAddBarreTask", -1, CAddBarreTask::kEditCommand, 0 }, MakeCruise<CAddBarreTask> },
+    { { CAddAcciTask::kSharpCommand, "CAddAcciTask", 1, CAddAcciTask::kSharpCommand, 0 }, MakeCruise<CAddAcciTask> },
+    { { CAddAcciTask::kFlatCommand, "CAddAcciTask", 2, CAddAcciTask::kFlatCommand, 0 }, MakeCruise<CAddAcciTask> },
+    { { CAddAcciTask::kNaturalCommand, "CAddAcciTask", 3, CAddAcciTask::kNaturalCommand, 0 },
+      MakeCruise<CAddAcciTask> },
+    { { CAddAcciTask::kAddCommand, "CAddAcciTask", 0, CAddAcciTask::kAddCommand, kPaletteValueOption },
+      MakeCruise<CAddAcciTask> },
+    { { CAddAcciTask::kDeleteCommand, "CAddAcciTask", -1, CAddAcciTask::kDeleteCommand, 0 }, MakeCruise<CAddAcciTask> },
+    { { CAddDotTask::kCommand, "CAddDotTask", 0, CAddDotTask::kCommand, 0 }, MakeCruise<CAddDotTask> },
+    { { CAddPageTask::kInsertCommand, "CAddPageTask", 1, CAddPageTask::kInsertCommand, kRedrawAll },
+      MakeCruise<CAddPageTask> },
+    { { CAddPageTask::kDeleteCommand, "CAddPageTask", 0, CAddPageTask::kDeleteCommand, kRedrawAll },
+      MakeCruise<CAddPageTask> },
+    { { CAddBarTask::kInsertCommand, "CAddBarTask", 1, CAddBarTask::kInsertCommand, kRedrawAll },
+      MakeCruise<CAddBarTask> },
+    { { CAddBarTask::kDeleteCommand, "CAddBarTask", 0, CAddBarTask::kDeleteCommand, kRedrawAll },
+      MakeCruise<CAddBarTask> },
+    { { CAddMeterTask::kCommand, "CAddMeterTask", 0, CAddMeterTask::kCommand, kRedrawAll }, MakeCruise<CAddMeterTask> },
+    { { CAddTempoTask::kCommand, "CAddTempoTask", 0, CAddTempoTask::kCommand, 0 }, MakeCruise<CAddTempoTask> },
+    { { CBarNumTask::kCommand, "CBarNumTask", static_cast<int32_t>(CBarNumTask::kCommand), CBarNumTask::kCommand, 0 },
+      MakeCruise<CBarNumTask> },
+    { { CBarNumTask::kEditCommand, "CBarNumTask", static_cast<int32_t>(CBarNumTask::kEditCommand),
+        CBarNumTask::kEditCommand, 0 },
+      MakeCruise<CBarNumTask> },
+    { { CAddMarkTask::kCommand, "CAddMarkTask", 0, CAddMarkTask::kCommand, kNeedsSelection | kPaletteValueOption },
+      MakeCruise<CAddMarkTask> },
+    { { CAddTupletTask::kTupletCommand, "CAddTupletTask", 35303, CAddTupletTask::kTupletCommand, kNeedsSelection },
+      MakeCruise<CAddTupletTask> },
+    { { CAddTupletTask::kTripletCommand, "CAddTupletTask", 35307, CAddTupletTask::kTripletCommand, kNeedsSelection },
+      MakeCruise<CAddTupletTask> },
+    { { CAddTupletTask::kQuintupletCommand, "CAddTupletTask", 35308, CAddTupletTask::kQuintupletCommand,
+        kNeedsSelection },
+      MakeCruise<CAddTupletTask> },
+    { { CAddTupletTask::kSeptupletCommand, "CAddTupletTask", 35309, CAddTupletTask::kSeptupletCommand,
+        kNeedsSelection },
+      MakeCruise<CAddTupletTask> },
+    { { CAddTupletTask::kPaletteCommand, "CAddTupletTask", -1, CAddTupletTask::kPaletteCommand, kNeedsSelection },
+      MakeCruise<CAddTupletTask> },
+    { { CAddOttavaTask::kInsertCommand, "CAddOttavaTask", 35302, CAddOttavaTask::kInsertCommand, kNeedsSelection },
+      MakeCruise<CAddOttavaTask> },
+    { { CAddOttavaTask::kAddUpCommand, "CAddOttavaTask", 4325, CAddOttavaTask::kAddUpCommand, kNeedsSelection },
+      MakeCruise<CAddOttavaTask> },
+    { { CAddOttavaTask::kAddDownCommand, "CAddOttavaTask", 4326, CAddOttavaTask::kAddDownCommand, kNeedsSelection },
+      MakeCruise<CAddOttavaTask> },
+    { { CAddOttavaTask::kEditCommand, "CAddOttavaTask", 4109, CAddOttavaTask::kEditCommand, 0 },
+      MakeCruise<CAddOttavaTask> },
+    { { CBreakLineTask::kCommand, "CBreakLineTask", 0, CBreakLineTask::kCommand, 0 }, MakeCruise<CBreakLineTask> },
+    { { 35200, "CAddBeamTask", 35200, 35200, 0 }, MakeCruise<CAddBeamTask> },
+    { { 35201, "CAddBeamTask", 35201, 35201, 0 }, MakeCruise<CAddBeamTask> },
+    { { 35202, "CAddBeamTask", 35202, 35202, 0 }, MakeCruise<CAddBeamTask> },
+    { { 35203, "CAddBeamTask", 35203, 35203, 0 }, MakeCruise<CAddBeamTask> },
+    { { 35204, "CAddBeamTask", 35204, 35204, 0 }, MakeCruise<CAddBeamTask> },
+    { { 35205, "CAddBeamTask", 35205, 35205, 0 }, MakeCruise<CAddBeamTask> },
 };
 
 // Runs the click task of a command; false when the id has none.
 bool DoCruiseCommand(CVesDoc* doc, UINT id)
 {
-    for (const CruiseRow& row : kCruiseCommands) {
+    for (const CruiseRow& entry : kCruiseCommands) {
+        const DocCommandRow& row = entry.row;
         if (row.id != id) {
             continue;
         }
         if ((row.flags & kNeedsSelection) != 0 && doc->GetSelection()->IsEmpty()) {
             return true;
         }
-        std::unique_ptr<CCruise> task = row.make();
+        std::unique_ptr<CCruise> task = entry.make();
         if (!task) {
             return true;
         }
-        const int32_t option = (row.flags & kPaletteValueOption) != 0 ? CurrentTool().paletteCell : row.option;
-        task->Begin(doc, static_cast<uint32_t>(id), option);
+        const int32_t option = (row.flags & kPaletteValueOption) != 0 ? CurrentTool().paletteCell : row.argument;
+        task->Begin(doc, static_cast<uint32_t>(row.commandId), option);
         if ((row.flags & kKeepSelection) != 0) {
             task->SetDeselectItems(false);
         }
@@ -158,8 +245,123 @@ bool DoCruiseCommand(CVesDoc* doc, UINT id)
 
 } // namespace
 
+const DocCommandRow* FindDocCommandRow(UINT id)
+{
+    for (const CruiseRow& entry : kCruiseCommands) {
+        if (entry.row.id == id) {
+            return &entry.row;
+        }
+    }
+    for (const CommandRow& entry : kTaskCommands) {
+        if (entry.row.id == id) {
+            return &entry.row;
+        }
+    }
+    return nullptr;
+}
+
+namespace {
+
+// The ids the document carries out without a task row.
+constexpr UINT kOwnCommands[] = {
+    kFirstPage,
+    kLastPage,
+    kNextPage,
+    kPreviousPage,
+    kCursorReset,
+    kCursorResetMarkerOff,
+    kBarCountChanged,
+    kTrackSettingsChanged,
+    kRefreshNotes,
+    kRefreshSelection,
+    kRefreshAll,
+    kSelectCursorTrack,
+    kAllVoices,
+    kClear,
+    kCopy,
+    kCut,
+    kUndo,
+    kRedo,
+    kSelectAll,
+    kDeleteMarks,
+    kDeleteBeams,
+    // File
+    kPageSetup,
+    kPrint,
+    kRevert,
+    // Score
+    kRedrawPage,
+    kFontMap,
+    // Options (the play styles and displays of the score and the open document)
+    36002,
+    36003,
+    36004,
+    36005,
+    36008,
+    36009,
+    36010,
+    36011,
+    36012,
+    36013,
+    36301,
+    36302,
+    36303,
+    36304,
+    // View: every zoom and arrangement but the percentage dialog
+    38000,
+    38001,
+    38002,
+    38003,
+    38004,
+    38005,
+    38006,
+    38007,
+    38008,
+    38009,
+    38010,
+    38011,
+    38013,
+    // Save and Save As belong to the framework's document.
+    57603,
+    57604,
+};
+
+// The commands an open text edit takes instead of the score.
+bool IsTextEditCommand(UINT id)
+{
+    return (id >= 2600 && id <= 2608) || id == kCut || id == kCopy || id == kPaste || id == kUndo || id == kClear ||
+           id == kRedo;
+}
+
+} // namespace
+
+bool CVesDoc::IsCommandWired(UINT id)
+{
+    if (FindDocCommandRow(id) != nullptr) {
+        return true;
+    }
+    if (id >= kFirstVoice && id <= kLastVoice) {
+        return true; // the current voice; a selection's voice task comes later
+    }
+    return std::find(std::begin(kOwnCommands), std::end(kOwnCommands), id) != std::end(kOwnCommands);
+}
+
 BOOL CVesDoc::DoCommand(UINT id)
 {
+    if (GetTransportState() == kTransportStopped) {
+        HideCursor();
+    }
+    if (m_textEditor != nullptr) {
+        if (IsTextEditCommand(id)) {
+            if (auto* edit = dynamic_cast<CTextEdit*>(m_textEditor)) {
+                return edit->OnTextCommand(id);
+            }
+            return FALSE;
+        }
+        if (m_currentPane != nullptr) {
+            m_currentPane->EndTextEdit();
+        }
+    }
     switch (id) {
     case kCopy:
         CopySelectionToClipboard(this);
@@ -193,14 +395,72 @@ BOOL CVesDoc::DoCommand(UINT id)
     case kRedo:
         RedoTask();
         return TRUE;
+    case kSelectAll:
+        m_selection->SelectTracks(0, m_score->GetTrackCount() - 1, FALSE);
+        NotifyToolWindow(kGraphicWindow, kRefreshNotes);
+        return TRUE;
+    case kFirstPage:
+        GoToPage(0);
+        ScrollToBar(0, FALSE);
+        return TRUE;
+    case kLastPage:
+        GoToPage(m_score->GetPageCount() - 1);
+        ScrollToBar(m_score->GetBarCount() - 1, FALSE);
+        return TRUE;
+    case kNextPage:
+        GoToPage(m_cursor.page + 1);
+        return TRUE;
+    case kPreviousPage:
+        GoToPage(m_cursor.page - 1);
+        return TRUE;
+    case kCursorResetMarkerOff:
+        m_timeMarkerEnabled = false;
+        [[fallthrough]];
+    case kCursorReset:
+        if (m_currentPane != nullptr) {
+            m_currentPane->HideCursor();
+        }
+        NotifyToolWindow(kGraphicWindow, static_cast<int>(id));
+        return TRUE;
+    case kBarCountChanged:
+        UpdatePagePanes();
+        NotifyToolWindow(kGraphicWindow, kBarCountChanged);
+        return TRUE;
+    case kTrackSettingsChanged:
+        NotifyToolWindow(kTrackWindow, kTrackSettingsChanged);
+        NotifyToolWindow(kGraphicWindow, kTrackSettingsChanged);
+        SetModified(true);
+        return TRUE;
+    case kRefreshNotes:
+    case kRefreshSelection:
+    case kRefreshAll:
+        NotifyToolWindow(kGraphicWindow, static_cast<int>(id));
+        return TRUE;
+    case kSelectCursorTrack:
+        m_selection->SelectTracks(m_cursor.track, m_cursor.track, FALSE);
+        NotifyToolWindow(kGraphicWindow, kRefreshNotes);
+        return TRUE;
+    case kAllVoices:
+        // With a selection the command has nothing to act on.
+        if (m_selection->IsEmpty()) {
+            SetCurrentVoice(-1);
+        }
+        return TRUE;
     default:
         break;
+    }
+    if (id >= kFirstVoice && id <= kLastVoice) {
+        // A selection's voice is changed by its own task, which this program does not have yet.
+        if (m_selection->IsEmpty()) {
+            SetCurrentVoice(static_cast<int>(id - kFirstVoice));
+        }
+        return TRUE;
     }
     if (DoCruiseCommand(this, id)) {
         return TRUE;
     }
     for (const CommandRow& row : kTaskCommands) {
-        if (row.id != id) {
+        if (row.row.id != id) {
             continue;
         }
         std::unique_ptr<CScoreTask> task = row.run(this, id);
@@ -210,5 +470,89 @@ BOOL CVesDoc::DoCommand(UINT id)
         AddUndoTask(std::move(task));
         return TRUE;
     }
-    return DoOwnCommand(id);
+    if (id == kPageSetup || id == kPrint || id == kRevert) {
+        DoFileCommand(id);
+        return TRUE;
+    }
+    if (id >= 33000 && id <= 33014) {
+        if (!IsCommandWired(id)) {
+            return FALSE;
+        }
+        DoScoreCommand(id);
+        return TRUE;
+    }
+    if ((id >= 36000 && id <= 36014) || (id >= 36300 && id <= 36304)) {
+        if (!IsCommandWired(id)) {
+            return FALSE;
+        }
+        DoOptionsCommand(id);
+        return TRUE;
+    }
+    if (DoOwnCommand(id)) {
+        return TRUE;
+    }
+    // An id no branch takes only puts the arrow back.
+    SetArrowCursor();
+    return FALSE;
+}
+
+namespace {
+
+// Whether an item now drawn on another staff than its track's touches either track.
+bool CrossesTracks(CBarItem* item, int track, int first, int second)
+{
+    if (!item->HasStaffOffset()) {
+        return false;
+    }
+    if (track == first || track == second) {
+        return true;
+    }
+    const auto touches = [&](int offset) { return track + offset == first || track + offset == second; };
+    if (item->IsNoteOrRaw()) {
+        auto* note = static_cast<CRawNote*>(item);
+        for (int h = 0; h < note->GetHeadCount(); ++h) {
+            if (touches(note->GetHeadStaffOffset(h))) {
+                return true;
+            }
+        }
+        return false;
+    }
+    return touches(item->GetStartStaffOffset()) || touches(item->GetEndStaffOffset());
+}
+
+} // namespace
+
+BOOL CVesDoc::SwapTracks(int first, int second)
+{
+    const int tracks = m_score->GetTrackCount();
+    if (first == second || first < 0 || second < 0 || first >= tracks || second >= tracks) {
+        return FALSE;
+    }
+    for (int t = 0; t < tracks; ++t) {
+        for (int b = 0; b < m_score->GetBarCount(); ++b) {
+            for (CBarItem* item : m_score->GetTrackBar(t, b)->LiveItems()) {
+                if (CrossesTracks(item, t, first, second)) {
+                    BeepWarning();
+                    return FALSE;
+                }
+            }
+        }
+    }
+    // The selection names items by their tracks: it goes first.
+    RedrawSelection();
+    auto task = std::unique_ptr<CSwapTracksTask>(new (std::nothrow) CSwapTracksTask(first, second));
+    if (task) {
+        task->Init(this, CSwapTracksTask::kCommand);
+        task->SetRedrawAll(true);
+    }
+    if (!task || !task->Swap()) {
+        // Without memory for the copies nothing changed; the user learns that the command was abandoned.
+        ShowMessageRes(kMessageStop, kOutOfMemoryMessage);
+        return FALSE;
+    }
+    AddUndoTask(std::move(task));
+    LayoutAllPages(TRUE);
+    DoCommand(kRefreshAll);
+    RedrawPanes();
+    return TRUE;
 }

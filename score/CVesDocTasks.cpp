@@ -11,6 +11,7 @@
 #include "foundation/AppCursor.h"
 #include "foundation/Messages.h"
 #include "foundation/ResString.h"
+#include "items/CTextEdit.h"
 #include "midi/TransportState.h"
 #include "platform/app/CCmdUI.h"
 #include "platform/core/CException.h"
@@ -51,6 +52,7 @@ void CVesDoc::RunTask(std::unique_ptr<CCruise> task)
         return;
     }
     UINT message = 0;
+    bool inHistory = false;
     try {
         if (!task->DoDialog()) {
             return;
@@ -66,8 +68,11 @@ void CVesDoc::RunTask(std::unique_ptr<CCruise> task)
                 task->UpdateViews();
             }
             if (task->IsUndoable()) {
-                NotifyToolWindow(kGraphicWindow, kHintRebuildAll);
+                // Room first: once the task is in the history it belongs there, whatever happens next.
+                m_history.Reserve();
                 AddUndoTask(std::move(task));
+                inHistory = true;
+                NotifyToolWindow(kGraphicWindow, kHintRebuildAll);
             }
         }
     } catch (const CMemoryException&) {
@@ -76,6 +81,10 @@ void CVesDoc::RunTask(std::unique_ptr<CCruise> task)
         message = kOutOfMemoryMessage;
     } catch (const std::exception&) {
         message = kTaskFailedMessage;
+    }
+    if (inHistory) {
+        // The edit is done and undoable; what failed after it was only telling the tool windows.
+        return;
     }
     if (message != 0 && task) {
         // What the task saved goes back; the user learns that the command did not happen.
@@ -101,12 +110,19 @@ CScoreTask* CVesDoc::GetRedoTask() const
 
 void CVesDoc::UndoTask()
 {
-    m_history.Undo();
+    // The score differs from the file again whichever way the history moves, even back to the saved state.
+    if (GetUndoTask() != nullptr) {
+        m_history.Undo();
+        SetModified(true);
+    }
 }
 
 void CVesDoc::RedoTask()
 {
-    m_history.Redo();
+    if (GetRedoTask() != nullptr) {
+        m_history.Redo();
+        SetModified(true);
+    }
 }
 
 void CVesDoc::ClearUndoList()
@@ -124,8 +140,25 @@ void CVesDoc::UpdateEditMenu(CCmdUI* cmdUI)
         cmdUI->Enable(FALSE);
         return;
     }
-    // An open in-place text edit would decide the Edit commands here; the text tasks that open one come later,
-    // and until then none is ever open.
+    if (m_textEditor != nullptr) {
+        // The open text edit decides the commands it takes; the score's are off meanwhile.
+        auto* edit = dynamic_cast<CTextEdit*>(m_textEditor);
+        bool enabled = id == CTextEdit::kCut || id == CTextEdit::kCopy || id == CTextEdit::kClear;
+        if (edit != nullptr && id == CTextEdit::kPaste) {
+            enabled = edit->CanPaste() != FALSE;
+        } else if (edit != nullptr && id == CTextEdit::kUndo) {
+            enabled = edit->CanUndo() != FALSE;
+            char text[kResStringSize];
+            cmdUI->SetText(LoadResString(CTextEdit::kUndoText, text));
+        }
+        cmdUI->Enable(enabled ? TRUE : FALSE);
+        return;
+    }
+    if (!IsCommandWired(id)) {
+        // Its task is not part of the program yet.
+        cmdUI->Enable(FALSE);
+        return;
+    }
     switch (id) {
     case 57642:
     case 32875:

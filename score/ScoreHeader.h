@@ -2,14 +2,20 @@
 // Layout of the score header block: the body of the "SCOR" chunk, kept by the score and written byte for byte.
 
 namespace ScoreHeader {
-constexpr int kByte0 = 0;       // u8: 0 at creation
-constexpr int kByte1 = 1;       // u8: 0 at creation
-constexpr int kByte4 = 4;       // u8: 1 at creation
-constexpr int kShowRulers = 4;  // u8: the score window shows its rulers (the byte set at creation)
-constexpr int kByte7 = 7;       // u8: 1 at creation
-constexpr int kByte8 = 8;       // u8: 0 at creation
-constexpr int kUseTiles = 8;    // u8: a page larger than the printer's sheet prints on several sheets
-constexpr int kTransposed = 3;  // u8: nonzero while the tracks show transposed pitch (placed here, docs/layout.md)
+constexpr int kByte0 = 0;      // u8: 0 at creation
+constexpr int kByte1 = 1;      // u8: 0 at creation
+constexpr int kByte4 = 4;      // u8: 1 at creation
+constexpr int kShowRulers = 4; // u8: the score window shows its rulers (the byte set at creation)
+constexpr int kByte7 = 7;      // u8: 1 at creation
+constexpr int kByte8 = 8;      // u8: 0 at creation
+constexpr int kUseTiles = 8;   // u8: a page larger than the printer's sheet prints on several sheets
+constexpr int kTransposed = 3; // u8: nonzero while the tracks show transposed pitch (placed here, docs/layout.md)
+// The show and play options kept with the score (placed here, docs/layout.md).
+constexpr int kShowMargin = 1;  // u8: the page's printable area is outlined
+constexpr int kFilledRests = 2; // u8: measure rests are drawn filled
+constexpr int kSeparations = 5; // u8: marks between systems
+constexpr int kPlayStyle = 6;   // u8: 0 as recorded, 1 in swing, 2 as written
+constexpr int kPlayRepeats = 7; // u8: playback follows the repeats (the byte set at creation)
 constexpr int kTrackCount = 16; // i16
 constexpr int kPageCount = 18;  // i16
 constexpr int kLineCount = 20;  // i16

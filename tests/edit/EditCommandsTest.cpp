@@ -18,14 +18,13 @@
 #include "edit/CClipboard.h"
 #include "edit/CCruise.h"
 #include "edit/CDeleteTask.h"
-#include "items/BeamRecord.h"
-#include "platform/file/CFile.h"
 #include "edit/ClipboardReader.h"
 #include "edit/ClipboardRecord.h"
 #include "edit/CopySelection.h"
 #include "edit/EditMenus.h"
 #include "foundation/CValueScope.h"
 #include "foundation/ResString.h"
+#include "items/BeamRecord.h"
 #include "items/CPageText.h"
 #include "items/CRawNote.h"
 #include "items/ClefRecord.h"
@@ -36,6 +35,7 @@
 #include "platform/app/CMenu.h"
 #include "platform/commdlg/MessageBox.h"
 #include "platform/core/LittleEndian.h"
+#include "platform/file/CFile.h"
 #include "platform/mem/GlobalMemory.h"
 #include "score/CBar.h"
 #include "score/CBarItem.h"
@@ -475,6 +475,16 @@ TEST_F(EditCommands, HistoryDropsTheRedoTailWhenANewTaskIsDone)
     // A task taken onto the history marks the document modified, and its title shows it.
     m_doc->SetTitle("Score1");
     EXPECT_STREQ(m_doc->GetTitle(), "Score1*");
+    // Undo and Redo after a save leave the score unlike its file again.
+    m_doc->SetModified(false);
+    m_doc->UndoTask();
+    EXPECT_STREQ(m_doc->GetTitle(), "Score1*");
+    m_doc->SetModified(false);
+    m_doc->RedoTask();
+    EXPECT_STREQ(m_doc->GetTitle(), "Score1*");
+    // With nothing to undo the state is left alone.
+    m_doc->UndoTask();
+    m_doc->UndoTask();
     m_doc->SetModified(false);
     m_doc->UndoTask();
     EXPECT_STREQ(m_doc->GetTitle(), "Score1");
@@ -537,9 +547,10 @@ TEST_F(EditCommands, UndoAndRedoAreNamedAfterTheirTasksAndEnabledAsTheStateAllow
     m_doc->UpdateEditMenu(&clear);
     EXPECT_TRUE(clear.enabled);
     ASSERT_TRUE(CopySelectionToClipboard(m_doc.get()));
+    // Paste stays off while the program has no paste task, clipboard or not.
     MenuItem paste(57637, "&Paste");
     m_doc->UpdateEditMenu(&paste);
-    EXPECT_TRUE(paste.enabled);
+    EXPECT_FALSE(paste.enabled);
 }
 
 TEST_F(EditCommands, TheEditMenuEntriesTakeTheTaskNamesAndKeepTheirKeys)

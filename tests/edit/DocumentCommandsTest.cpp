@@ -1,0 +1,590 @@
+// The score document's command handler and its menus: which ids reach DoCommand through the command map, what
+// each menu item's state is as the transport, printing, a text edit and the selection change, the show options
+// and zoom steps, and the history cleared by Tracks Transposed.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <memory>
+#include <stdexcept>
+#include <string>
+#include <unistd.h>
+#include <vector>
+
+#include "edit/CScoreTask.h"
+#include "foundation/ResString.h"
+#include "midi/TransportState.h"
+#include "platform/app/CCmdUI.h"
+#include "platform/app/CWnd.h"
+#include "platform/commdlg/MessageBox.h"
+#include "platform/mem/GlobalMemory.h"
+#include "score/CBar.h"
+#include "score/CBarItem.h"
+#include "score/CScore.h"
+#include "score/CSelect.h"
+#include "score/CTrack.h"
+#include "score/CTrkBar.h"
+#include "score/CVesDoc.h"
+#include "score/DocCommandTable.h"
+#include "score/ScoreHeader.h"
+#include "tests/support/CommandRoundTrip.h"
+#include "tests/support/ItemBuilders.h"
+#include "tests/support/ScoreBuilders.h"
+#include "tests/support/ScoreInvariants.h"
+
+namespace {
+
+// A menu item as an update handler leaves it.
+class MenuItem : public CCmdUI {
+public:
+    explicit MenuItem(UINT id) { m_nID = id; }
+    void Enable(BOOL on) override
+    {
+        enabled = on != FALSE;
+        m_bEnableChanged = TRUE;
+    }
+    void SetCheck(int on) override { checked = on; }
+    bool enabled { false };
+    int checked { -1 };
+};
+
+class DocumentCommands : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        RegisterStringTable();
+        SetMessageBoxResponder([this](const MessageBoxRequest& request) {
+            m_messages.push_back(request.text);
+            return IDOK;
+        });
+    }
+    void TearDown() override
+    {
+        SetMessageBoxResponder({});
+        SetTransportState(kTransportStopped);
+    }
+
+    // 7 measures on `tracks` tracks, three measures a system; with systemsPerPage the score takes several pages.
+    void Build(int tracks, int systemsPerPage = 0)
+    {
+        m_doc = std::make_unique<CVesDoc>();
+        m_doc->GetEngraving().Set(EngravingRecord::kBarsPerSystem, 3);
+        if (systemsPerPage > 0) {
+            m_doc->GetEngraving().Set(EngravingRecord::kSystemsPerPage, static_cast<int16_t>(systemsPerPage));
+        }
+        ASSERT_TRUE(m_doc->GetScore()->BuildStructure(7, static_cast<int16_t>(tracks)));
+        m_doc->LayoutAllPages(FALSE);
+        for (int t = 0; t < tracks; ++t) {
+            for (int b = 0; b < 7; ++b) {
+                fixture::AddTrackItems(*m_doc->GetScore(), t, b,
+                                       { fixture::Note({ .type = kRestItem, .time = 960, .pos = 600, .value = 3 }) });
+            }
+        }
+        fixture::AddTrackItems(*m_doc->GetScore(), 1, 2, { fixture::Note({ .time = 0, .pos = 100, .value = 2 }) });
+    }
+    void SelectNote(int track = 1)
+    {
+        CTrkBar* bar = m_doc->GetScore()->GetTrackBar(track, 2);
+        for (CBarItem* item : fixture::Records(*bar)) {
+            if (item->GetType() == kNoteItem) {
+                m_doc->GetSelection()->SelectItem(item, CSelect::kWholeItem, bar);
+            }
+        }
+        ASSERT_FALSE(m_doc->GetSelection()->IsEmpty());
+    }
+    // The state the document's map gives the item, as a menu would show it.
+    MenuItem Update(UINT id)
+    {
+        MenuItem item(id);
+        item.DoUpdate(m_doc.get(), TRUE);
+        return item;
+    }
+    bool Enabled(UINT id) { return Update(id).enabled; }
+
+    std::unique_ptr<CVesDoc> m_doc;
+    std::vector<std::string> m_messages;
+};
+
+TEST_F(DocumentCommands, EveryMenuIdOfAScoreWindowReachesTheDocument)
+{
+    Build(2);
+    for (UINT id : { 165u,   2600u,  4327u,  4906u,  32800u, 32803u, 32872u, 33000u, 33014u, 34000u, 35000u, 35907u,
+                     36000u, 36014u, 36300u, 38000u, 38013u, 57606u, 57607u, 57632u, 57634u, 57637u, 57639u, 57644u }) {
+        CCmdHandlerInfo info;
+        EXPECT_TRUE(m_doc->OnCmdMsg(id, CN_COMMAND, nullptr, &info)) << id;
+        EXPECT_EQ(info.pTarget, m_doc.get()) << id;
+    }
+    // The program-wide options and the windows stay with the application.
+    for (UINT id : { 36100u, 36401u, 37000u, 2500u }) {
+        CCmdHandlerInfo info;
+        EXPECT_FALSE(m_doc->OnCmdMsg(id, CN_COMMAND, nullptr, &info)) << id;
+    }
+}
+
+TEST_F(DocumentCommands, MenuItemsAreEnabledWhenTheyApplyAndTheProgramCarriesThemOut)
+{
+    Build(2);
+    struct Case {
+        UINT id;
+        bool enabled;
+    };
+    // A stopped transport, one page, no selection, cursor on measure 0.
+    for (const Case& c : {
+             Case { 33000, true },  // Insert Page
+             Case { 33001, false }, // Delete Page: a one-page score
+             Case { 33010, true },  // Redraw Page
+             Case { 33012, true },  // Font Map
+             Case { 33011, false }, // Allotment: the library dialog is not part of the program yet
+             Case { 33002, false }, // Layout Page: its task comes later
+             Case { 34000, true },  // Insert measures
+             Case { 34001, true },  Case { 34004, true }, // Set Key
+             Case { 34005, true },  Case { 34006, true },  Case { 34007, true },
+             Case { 34008, true },  Case { 34009, false },                        // Rebar comes later
+             Case { 35300, false },                                               // Tie: no selection
+             Case { 35902, true },                                                // a voice without a selection
+             Case { 4906, true },   Case { 36003, true },  Case { 36006, false }, // Incorrect Rhythms comes later
+             Case { 36302, true },  Case { 38007, true },  Case { 38012, false }, // the percentage dialog comes later
+             Case { 32800, false },                                               // Revert: never saved
+             Case { 32802, false },                                               // Export: the file writer comes later
+             Case { 57603, true },  Case { 57607, true },  Case { 57642, true },  // Select All
+             Case { 57637, false },                                               // Paste: its task comes later
+             Case { 165, true },
+         }) {
+        EXPECT_EQ(Enabled(c.id), c.enabled) << c.id;
+    }
+    // The Measures commands want the cursor in the score.
+    m_doc->GetCursor().bar = 7;
+    for (UINT id : { 34000u, 34001u, 34004u }) {
+        EXPECT_FALSE(Enabled(id)) << id;
+    }
+    m_doc->GetCursor().bar = 6;
+    EXPECT_TRUE(Enabled(34000));
+    // Revert wants a file as well as changes.
+    m_doc->SetModified(true);
+    EXPECT_FALSE(Enabled(32800));
+    m_doc->SetPathName("/tmp/never-read.bvs", FALSE);
+    m_doc->SetModified(true);
+    EXPECT_TRUE(Enabled(32800));
+}
+
+TEST_F(DocumentCommands, PlayingRecordingPrintingAndATextEditTurnTheMenusOff)
+{
+    Build(2, 1);
+    ASSERT_GT(m_doc->GetScore()->GetPageCount(), 1);
+    EXPECT_TRUE(Enabled(33001)) << "Delete Page with several pages";
+    struct Case {
+        UINT id;
+        bool playing, recording, printing;
+    };
+    // Each id: enabled while playing, while recording, while printing.
+    for (const Case& c : {
+             Case { 33000, false, false, false },
+             Case { 34000, false, false, false },
+             Case { 57603, false, false, true }, // Save: printing does not stop the File menu
+             Case { 57607, false, false, true },
+             Case { 36003, false, false, false },
+             Case { 36301, true, true, true }, // the play styles stay on
+             Case { 36304, true, true, true },
+             Case { 35902, true, true, false },   // voices: no selection
+             Case { 57642, false, false, false }, // Select All
+             Case { 38003, true, true, false },
+         }) {
+        for (int state : { 1, 2 }) {
+            SetTransportState(static_cast<int16_t>(state));
+            EXPECT_EQ(Enabled(c.id), state == 1 ? c.playing : c.recording) << c.id << " transport " << state;
+        }
+        SetTransportState(kTransportStopped);
+        m_doc->SetPrinting(true);
+        EXPECT_EQ(Enabled(c.id), c.printing) << c.id << " printing";
+        m_doc->SetPrinting(false);
+        EXPECT_TRUE(Enabled(c.id)) << c.id << " stopped";
+    }
+    // A voice command with a selection while the transport runs.
+    SelectNote();
+    SetTransportState(kTransportPlaying);
+    EXPECT_FALSE(Enabled(35902));
+}
+
+TEST_F(DocumentCommands, AnOpenTextEditTakesTheEditKeysAndTurnsTheScoreMenusOff)
+{
+    Build(2);
+    ASSERT_NE(CreateUndoTask(m_doc.get(), 34011, 1, 2, 2), nullptr);
+    CWnd editor;
+    m_doc->SetTextEditor(&editor);
+    m_doc->DoCommand(57643);
+    EXPECT_EQ(m_doc->GetHistory().GetPosition(), 1) << "Ctrl+Z went to the text, not the history";
+    for (UINT id : { 33000u, 34000u, 35902u, 36003u, 36301u, 32800u, 57603u, 57642u }) {
+        EXPECT_FALSE(Enabled(id)) << id;
+    }
+    EXPECT_TRUE(Enabled(57634)) << "Copy is the text's";
+    m_doc->SetTextEditor(nullptr);
+    m_doc->DoCommand(57643);
+    EXPECT_EQ(m_doc->GetHistory().GetPosition(), 0);
+}
+
+TEST_F(DocumentCommands, NotesCommandsFollowTheKindsSelected)
+{
+    Build(2);
+    // Nothing selected: only the voices.
+    for (UINT id : { 35400u, 35200u, 35300u, 35301u, 35303u, 35100u }) {
+        EXPECT_FALSE(Enabled(id)) << id;
+    }
+    SelectNote();
+    // The commands with a task in the program follow the notes selected; the others wait for theirs.
+    for (const auto& [id, enabled] : std::vector<std::pair<UINT, bool>> { { 35200, true },
+                                                                          { 35205, true },
+                                                                          { 35300, true },
+                                                                          { 35301, true },
+                                                                          { 35302, true },
+                                                                          { 35303, true },
+                                                                          { 35307, true },
+                                                                          { 35304, true },
+                                                                          { 35100, true },
+                                                                          { 35101, true },
+                                                                          { 35400, false },
+                                                                          { 35000, false },
+                                                                          { 35802, false },
+                                                                          { 35902, false },
+                                                                          { 4906, false } }) {
+        EXPECT_EQ(Enabled(id), enabled) << id;
+    }
+    SetTransportState(kTransportPlaying);
+    EXPECT_FALSE(Enabled(35300));
+}
+
+TEST_F(DocumentCommands, TheCommandRowsNameTheirTaskArgumentAndSettings)
+{
+    using namespace DocCommandFlags;
+    struct Case {
+        UINT id;
+        const char* taskClass;
+        int32_t argument;
+        unsigned flags;
+    };
+    for (const Case& c : {
+             Case { 35300, "CAddTieTask", 0, kNeedsSelection },
+             Case { 4006, "CAddTieTask", 1, kNeedsSelection },
+             Case { 35302, "CAddOttavaTask", 35302, kNeedsSelection },
+             Case { 4109, "CAddOttavaTask", 4109, 0 },
+             Case { 1106, "CAddTupletTask", -1, kNeedsSelection },
+             Case { 33000, "CAddPageTask", 1, kRedrawAll },
+             Case { 33001, "CAddPageTask", 0, kRedrawAll },
+             Case { 34000, "CAddBarTask", 1, kRedrawAll },
+             Case { 4007, "CAddMarkTask", 0, kNeedsSelection | kPaletteValueOption },
+             Case { 4200, "CAddAcciTask", -1, 0 },
+             Case { 4324, "CAddGroupTask", 2, 0 },
+             Case { 34004, "CKeySigTask", 34004, kTaskDialog },
+             Case { 4111, "CSymbolTask", 4111, kTaskDialog },
+         }) {
+        const DocCommandRow* row = FindDocCommandRow(c.id);
+        ASSERT_NE(row, nullptr) << c.id;
+        EXPECT_STREQ(row->taskClass, c.taskClass) << c.id;
+        EXPECT_EQ(row->argument, c.argument) << c.id;
+        EXPECT_EQ(row->commandId, c.id) << c.id;
+        EXPECT_EQ(row->flags, c.flags) << c.id;
+    }
+    EXPECT_EQ(FindDocCommandRow(35000), nullptr) << "Transpose has no task yet";
+}
+
+TEST_F(DocumentCommands, SelectionBoundAndUnwiredCommandsChangeNothing)
+{
+    Build(2);
+    const fixture::Bytes before = fixture::SaveToBytes(*m_doc);
+    // Selection-bound rows without a selection, and ids whose engine or task is not part of the program.
+    for (UINT id : { 35300u, 35301u, 35302u, 35303u, 4007u, 4310u, 32802u, 35800u, 35801u, 35700u, 35708u, 33011u,
+                     35000u, 36006u, 38012u }) {
+        m_doc->DoCommand(id);
+        EXPECT_EQ(fixture::SaveToBytes(*m_doc), before) << id;
+        EXPECT_EQ(m_doc->GetHistory().GetCount(), 0) << id;
+    }
+    EXPECT_TRUE(m_messages.empty());
+}
+
+TEST_F(DocumentCommands, VoiceCommandsSetTheCurrentVoiceOnlyWithoutASelection)
+{
+    Build(2);
+    m_doc->DoCommand(35902);
+    EXPECT_EQ(m_doc->GetCursor().voice, 2);
+    EXPECT_FALSE(m_doc->GetCursor().allVoices);
+    EXPECT_EQ(m_doc->GetHistory().GetCount(), 0);
+    m_doc->DoCommand(4906);
+    EXPECT_TRUE(m_doc->GetCursor().allVoices);
+    m_doc->DoCommand(35901);
+    SelectNote();
+    const fixture::Bytes before = fixture::SaveToBytes(*m_doc);
+    m_doc->DoCommand(4906);
+    m_doc->DoCommand(35903);
+    EXPECT_FALSE(m_doc->GetCursor().allVoices);
+    EXPECT_EQ(m_doc->GetCursor().voice, 1);
+    EXPECT_EQ(fixture::SaveToBytes(*m_doc), before);
+}
+
+TEST_F(DocumentCommands, ShowOptionsToggleAndCheckTheirFlags)
+{
+    Build(2);
+    const BYTE* header = m_doc->GetScore()->Header();
+    struct Case {
+        UINT id;
+        int headerByte; // -1: kept with the open document
+    };
+    for (const Case& c :
+         { Case { 36002, -1 }, Case { 36003, ScoreHeader::kShowMargin }, Case { 36004, ScoreHeader::kShowRulers },
+           Case { 36005, -1 }, Case { 36009, ScoreHeader::kFilledRests }, Case { 36010, ScoreHeader::kSeparations },
+           Case { 36304, ScoreHeader::kPlayRepeats } }) {
+        const int before = Update(c.id).checked;
+        m_doc->DoCommand(c.id);
+        EXPECT_EQ(Update(c.id).checked, 1 - before) << c.id;
+        if (c.headerByte >= 0) {
+            EXPECT_EQ(header[c.headerByte] != 0, before == 0) << c.id;
+        }
+        m_doc->DoCommand(c.id);
+        EXPECT_EQ(Update(c.id).checked, before) << c.id;
+    }
+    // The position displays exclude each other; a second switch turns the one that is on off.
+    m_doc->DoCommand(36011);
+    m_doc->DoCommand(36012);
+    EXPECT_EQ(Update(36011).checked, 0);
+    EXPECT_EQ(Update(36012).checked, 1);
+    m_doc->DoCommand(36013);
+    EXPECT_EQ(Update(36012).checked, 0);
+    EXPECT_EQ(Update(36013).checked, 1);
+    m_doc->DoCommand(36013);
+    EXPECT_EQ(Update(36013).checked, 0);
+    // The play styles are one value.
+    m_doc->DoCommand(36302);
+    EXPECT_EQ(header[ScoreHeader::kPlayStyle], 1);
+    EXPECT_EQ(Update(36302).checked, 1);
+    EXPECT_EQ(Update(36301).checked, 0);
+    m_doc->DoCommand(36303);
+    EXPECT_EQ(Update(36303).checked, 1);
+    EXPECT_EQ(Update(36302).checked, 0);
+}
+
+TEST_F(DocumentCommands, TracksTransposedClearsTheHistoryAndMarksTheDocument)
+{
+    Build(2);
+    ASSERT_NE(CreateUndoTask(m_doc.get(), 34011, 1, 2, 2), nullptr);
+    ASSERT_TRUE(Enabled(57643));
+    m_doc->SetModified(false);
+    m_doc->DoCommand(36008);
+    EXPECT_TRUE(m_doc->GetScore()->IsShownTransposed());
+    EXPECT_EQ(m_doc->GetHistory().GetCount(), 0);
+    EXPECT_TRUE(m_doc->IsModified());
+    EXPECT_FALSE(Enabled(57643));
+    EXPECT_EQ(Update(36008).checked, 1);
+}
+
+TEST_F(DocumentCommands, ZoomStepsMoveAlongTheirListsAndStopAtItsEnds)
+{
+    Build(2);
+    struct Case {
+        int16_t from;
+        UINT id;
+        int16_t to;
+    };
+    for (const Case& c :
+         { Case { 50, 38007, 75 }, Case { 70, 38007, 70 }, Case { 200, 38007, 200 }, Case { 250, 38007, 250 },
+           Case { 150, 38007, 200 }, Case { 50, 38008, 50 }, Case { 70, 38008, 70 }, Case { 200, 38008, 150 },
+           Case { 250, 38008, 250 }, Case { 75, 38008, 50 } }) {
+        m_doc->SetZoom(c.from);
+        m_doc->DoCommand(c.id);
+        EXPECT_EQ(m_doc->GetZoom(), c.to) << c.from << " " << c.id;
+    }
+    m_doc->DoCommand(38010);
+    EXPECT_EQ(m_doc->GetZoom(), 70);
+}
+
+TEST_F(DocumentCommands, PageCommandsMoveTheCursorWithinTheScore)
+{
+    Build(2, 1);
+    const int last = m_doc->GetScore()->GetPageCount() - 1;
+    ASSERT_GT(last, 0);
+    m_doc->DoCommand(4328);
+    EXPECT_EQ(m_doc->GetCursor().page, 0) << "no page before the first";
+    m_doc->DoCommand(166);
+    EXPECT_EQ(m_doc->GetCursor().page, last);
+    EXPECT_EQ(m_doc->GetCursor().bar, 6);
+    m_doc->DoCommand(4327);
+    EXPECT_EQ(m_doc->GetCursor().page, last) << "no page after the last";
+    m_doc->DoCommand(165);
+    EXPECT_EQ(m_doc->GetCursor().page, 0);
+    EXPECT_EQ(m_doc->GetCursor().bar, 0);
+    m_doc->DoCommand(4327);
+    EXPECT_EQ(m_doc->GetCursor().page, 1);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(DocumentCommands, AMeasureSavedWithoutItemsIsSavedOnceAndComesBackWithout)
+{
+    Build(2);
+    CScore& score = *m_doc->GetScore();
+    score.GetBar(3)->FreeItems(true);
+    ASSERT_EQ(score.GetBar(3)->GetItems(), nullptr);
+    const fixture::Bytes before = fixture::SaveToBytes(*m_doc);
+    auto task = std::make_unique<CScoreTask>();
+    task->Init(m_doc.get(), 34006);
+    ASSERT_TRUE(task->BackupBar(3));
+    // The measure gets an item array with a tempo mark, then is saved a second time.
+    ASSERT_TRUE(score.GetBar(3)->TakeOwnCopyOfItems(score.GetBar(2)));
+    fixture::AddBarItem(*score.GetBar(3), fixture::Tempo(0, 140));
+    ASSERT_TRUE(task->BackupBar(3));
+    const fixture::Bytes after = fixture::SaveToBytes(*m_doc);
+    ASSERT_NE(after, before);
+    m_doc->AddUndoTask(std::move(task));
+    m_doc->UndoTask();
+    EXPECT_EQ(score.GetBar(3)->GetItems(), nullptr);
+    EXPECT_EQ(fixture::SaveToBytes(*m_doc), before);
+    m_doc->RedoTask();
+    EXPECT_EQ(fixture::SaveToBytes(*m_doc), after);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(DocumentCommands, ATaskAlreadyInTheHistoryStaysThereWhenSomethingFailsAfterIt)
+{
+    Build(2);
+    SelectNote();
+    const fixture::Bytes before = fixture::SaveToBytes(*m_doc);
+    CVesDoc::SetToolWindowNotifier([](int, int) { throw std::runtime_error("tool window"); });
+    m_doc->DoCommand(57632);
+    CVesDoc::SetToolWindowNotifier({});
+    ASSERT_EQ(m_doc->GetHistory().GetCount(), 1);
+    const fixture::Bytes after = fixture::SaveToBytes(*m_doc);
+    EXPECT_NE(after, before);
+    EXPECT_TRUE(m_messages.empty()) << "the command did happen";
+    m_doc->UndoTask();
+    EXPECT_EQ(fixture::SaveToBytes(*m_doc), before);
+    m_doc->RedoTask();
+    EXPECT_EQ(fixture::SaveToBytes(*m_doc), after);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(DocumentCommands, SwapTracksExchangesTwoTracksAsOneUndoableStep)
+{
+    Build(3);
+    CScore& score = *m_doc->GetScore();
+    score.GetTrack(1)->SetName("Upper");
+    score.GetTrack(2)->SetName("Lower");
+    const fixture::Bytes before = fixture::SaveToBytes(*m_doc);
+    ASSERT_TRUE(m_doc->SwapTracks(1, 2));
+    const auto name = [&](int track) {
+        char text[64] {};
+        score.GetTrack(track)->GetName(text, sizeof text, true);
+        return std::string(text);
+    };
+    EXPECT_EQ(name(1), "Lower");
+    EXPECT_EQ(name(2), "Upper");
+    // The note of track 1's third measure went with its track.
+    const auto hasNote = [&](int track) {
+        for (CBarItem* item : score.GetTrackBar(track, 2)->LiveItems()) {
+            if (item->GetType() == kNoteItem) {
+                return true;
+            }
+        }
+        return false;
+    };
+    EXPECT_FALSE(hasNote(1));
+    EXPECT_TRUE(hasNote(2));
+    EXPECT_EQ(fixture::CheckScoreInvariants(score), "");
+    const fixture::Bytes after = fixture::SaveToBytes(*m_doc);
+    EXPECT_EQ(m_doc->GetHistory().GetCount(), 1);
+    m_doc->UndoTask();
+    EXPECT_EQ(fixture::SaveToBytes(*m_doc), before);
+    m_doc->RedoTask();
+    EXPECT_EQ(fixture::SaveToBytes(*m_doc), after);
+    EXPECT_FALSE(m_doc->SwapTracks(1, 1));
+    EXPECT_FALSE(m_doc->SwapTracks(0, 3));
+}
+
+TEST_F(DocumentCommands, SwapTracksIsRefusedWhileANoteStandsOnEitherStaff)
+{
+    Build(3);
+    fixture::NoteSpec crossing { .time = 0, .pos = 100, .value = 2 };
+    crossing.heads = { fixture::HeadSpec { .line = 0 }, fixture::HeadSpec { .line = 2, .staffOffset = 1 } };
+    fixture::AddTrackItems(*m_doc->GetScore(), 0, 4, { fixture::Note(crossing) });
+    const fixture::Bytes before = fixture::SaveToBytes(*m_doc);
+    EXPECT_FALSE(m_doc->SwapTracks(1, 2)) << "a head of track 0 is drawn on track 1's staff";
+    EXPECT_FALSE(m_doc->SwapTracks(0, 2)) << "the note itself is on track 0";
+    EXPECT_EQ(fixture::SaveToBytes(*m_doc), before);
+    EXPECT_EQ(m_doc->GetHistory().GetCount(), 0);
+    EXPECT_TRUE(m_messages.empty());
+    // Tracks the note does not touch change places.
+    Build(4);
+    fixture::AddTrackItems(*m_doc->GetScore(), 0, 4, { fixture::Note(crossing) });
+    EXPECT_TRUE(m_doc->SwapTracks(2, 3));
+}
+
+TEST_F(DocumentCommands, AnAbandonedSwapTellsTheUserOnceAndChangesNothing)
+{
+    Build(3);
+    const fixture::Bytes before = fixture::SaveToBytes(*m_doc);
+    SetAllocFailure(0, 100000);
+    const BOOL swapped = m_doc->SwapTracks(1, 2);
+    SetAllocFailure(0, 0);
+    EXPECT_FALSE(swapped);
+    EXPECT_EQ(m_messages.size(), 1u);
+    EXPECT_EQ(fixture::SaveToBytes(*m_doc), before);
+    EXPECT_EQ(m_doc->GetHistory().GetCount(), 0);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(DocumentCommands, RevertReadsTheFileAgainAndEmptiesTheHistory)
+{
+    Build(2);
+    const std::string path =
+        (std::filesystem::temp_directory_path() / ("revert-" + std::to_string(::getpid()) + ".bvs")).string();
+    ASSERT_TRUE(m_doc->OnSaveDocument(path.c_str()));
+    m_doc->SetPathName(path.c_str(), FALSE);
+    const fixture::Bytes saved = fixture::SaveToBytes(*m_doc);
+    SelectNote();
+    m_doc->DoCommand(57632);
+    ASSERT_EQ(m_doc->GetHistory().GetCount(), 1);
+    ASSERT_TRUE(Enabled(32800));
+    m_doc->DoCommand(32800);
+    EXPECT_EQ(fixture::SaveToBytes(*m_doc), saved);
+    EXPECT_EQ(m_doc->GetHistory().GetCount(), 0);
+    EXPECT_FALSE(m_doc->IsModified());
+    EXPECT_FALSE(Enabled(32800));
+    // A file that has gone is reported and the score stays.
+    std::filesystem::remove(path);
+    SelectNote();
+    m_doc->DoCommand(57632);
+    const fixture::Bytes edited = fixture::SaveToBytes(*m_doc);
+    m_messages.clear();
+    m_doc->DoCommand(32800);
+    EXPECT_EQ(fixture::SaveToBytes(*m_doc), edited);
+    EXPECT_EQ(m_messages.size(), 1u);
+    EXPECT_EQ(m_doc->GetHistory().GetCount(), 1);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(DocumentCommands, CommandsOnASelectionUndoAndRedoByteForByte)
+{
+    for (UINT id : { 57632u, 57635u, 35300u, 35301u, 35304u, 35305u, 4325u, 35307u }) {
+        Build(3);
+        fixture::AddTrackItems(*m_doc->GetScore(), 1, 2, { fixture::Note({ .time = 480, .pos = 400, .value = 2 }) });
+        SelectNote();
+        EXPECT_EQ(fixture::RunCommandRoundTrip(*m_doc, id), "");
+    }
+    // A track far down a large score keeps its measures through Undo and Redo.
+    Build(20);
+    fixture::AddTrackItems(*m_doc->GetScore(), 18, 2, { fixture::Note({ .time = 0, .pos = 100, .value = 2 }) });
+    SelectNote(18);
+    EXPECT_EQ(fixture::RunCommandRoundTrip(*m_doc, 57632), "");
+}
+
+} // namespace
