@@ -169,6 +169,9 @@ TEST_F(GroupDrag, AGroupBeyondItsCapacityMovesOnlyTheFirstItems)
         items.push_back(fixture::Item({ .type = kSymbolItem, .pos = static_cast<uint16_t>(i % 1000) }));
     OpenWith(items);
     SelectAll();
+    // Capacity only: each of a thousand items repainting the page at once would take minutes under the sanitizers.
+    CRepaintTarget* repaint = doc->GetRepaintTarget();
+    doc->SetRepaintTarget(nullptr);
     auto task = std::make_unique<CDragGroup>();
     CDragGroup* group = task.get();
     GetModifierKeys() = ModifierKeys {};
@@ -191,6 +194,7 @@ TEST_F(GroupDrag, AGroupBeyondItsCapacityMovesOnlyTheFirstItems)
     for (size_t i = 0; i < positions.size(); ++i)
         moved += positions[i] != static_cast<int>(i % 1000) ? 1 : 0;
     EXPECT_EQ(moved, CDragGroup::kCapacity);
+    doc->SetRepaintTarget(repaint);
 }
 
 } // namespace
