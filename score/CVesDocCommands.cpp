@@ -20,6 +20,7 @@
 #include "edit/CBarNumTask.h"
 #include "edit/CBarlineTool.h"
 #include "edit/CDeleteTask.h"
+#include "edit/CModifyTask.h"
 #include "edit/CopySelection.h"
 #include "items/CEditExprTask.h"
 #include "items/CEndingTask.h"
@@ -126,6 +127,7 @@ const CruiseRow kCruiseCommands[] = {
     { 35203, MakeCruise<CAddBeamTask>, 35203, 0 },
     { 35204, MakeCruise<CAddBeamTask>, 35204, 0 },
     { 35205, MakeCruise<CAddBeamTask>, 35205, 0 },
+    { CModifyTask::kCommand, MakeCruise<CModifyTask>, 0, kKeepSelection },
 };
 
 // Runs the click task of a command; false when the id has none.
