@@ -20,7 +20,10 @@
 #include "edit/CBarNumTask.h"
 #include "edit/CBarlineTool.h"
 #include "edit/CDeleteTask.h"
+#include "edit/CEnharmonicTask.h"
+#include "edit/CFlipTask.h"
 #include "edit/CModifyTask.h"
+#include "edit/CNewStaffTask.h"
 #include "edit/CopySelection.h"
 #include "items/CEditExprTask.h"
 #include "items/CEndingTask.h"
@@ -128,6 +131,14 @@ const CruiseRow kCruiseCommands[] = {
     { 35204, MakeCruise<CAddBeamTask>, 35204, 0 },
     { 35205, MakeCruise<CAddBeamTask>, 35205, 0 },
     { CModifyTask::kCommand, MakeCruise<CModifyTask>, 0, kKeepSelection },
+    { CEnharmonicTask::kEnharmonicCommand, MakeCruise<CEnharmonicTask>, 35401, kKeepSelection },
+    { CEnharmonicTask::kSharpsToFlatsCommand, MakeCruise<CEnharmonicTask>, 35402, kKeepSelection },
+    { CEnharmonicTask::kFlatsToSharpsCommand, MakeCruise<CEnharmonicTask>, 35403, kKeepSelection },
+    { CFlipTask::kFlipCommand, MakeCruise<CFlipTask>, 35400, kKeepSelection },
+    { CFlipTask::kStemUpCommand, MakeCruise<CFlipTask>, 35500, kKeepSelection },
+    { CFlipTask::kStemDownCommand, MakeCruise<CFlipTask>, 35501, kKeepSelection },
+    { CNewStaffTask::kPrevCommand, MakeCruise<CNewStaffTask>, 0, 0 },
+    { CNewStaffTask::kNextCommand, MakeCruise<CNewStaffTask>, 1, 0 },
 };
 
 // Runs the click task of a command; false when the id has none.
