@@ -4,10 +4,8 @@
 #include <cstring>
 
 #include "edit/CModifyTask.h"
-#include "foundation/EmbeddedResources.h"
 #include "foundation/ResString.h"
 #include "platform/commdlg/MessageBox.h"
-#include "platform/dlg/DialogTemplate.h"
 
 namespace {
 
@@ -37,15 +35,6 @@ ModifyMemory& GetModifyMemory()
 {
     static ModifyMemory memory;
     return memory;
-}
-
-bool RegisterNoteDialogs()
-{
-    if (FindDialogTemplate(CModifyDlg::kTemplate)) {
-        return true;
-    }
-    const EmbeddedResource* resource = FindEmbeddedResource("note-dialogs.txt");
-    return resource != nullptr && RegisterDialogResources(reinterpret_cast<const char*>(resource->data));
 }
 
 CModifyDlg::CModifyDlg(CModifyTask* task) : CStdDlg(kTemplate), m_task(task) {}

@@ -53,6 +53,3 @@ private:
     bool m_first { true };
     char m_legatoText[32] {};
 };
-
-// Registers the templates of the note dialogs once; false when the resource is missing or faulty.
-bool RegisterNoteDialogs();

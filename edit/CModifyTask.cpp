@@ -1,4 +1,5 @@
 #include "edit/CModifyTask.h"
+#include "edit/NoteDialogs.h"
 
 #include <algorithm>
 

@@ -24,6 +24,8 @@
 #include "edit/CFlipTask.h"
 #include "edit/CModifyTask.h"
 #include "edit/CNewStaffTask.h"
+#include "edit/CQuantizeTask.h"
+#include "edit/CTransposeTask.h"
 #include "edit/CopySelection.h"
 #include "items/CEditExprTask.h"
 #include "items/CEndingTask.h"
@@ -139,6 +141,8 @@ const CruiseRow kCruiseCommands[] = {
     { CFlipTask::kStemDownCommand, MakeCruise<CFlipTask>, 35501, kKeepSelection },
     { CNewStaffTask::kPrevCommand, MakeCruise<CNewStaffTask>, 0, 0 },
     { CNewStaffTask::kNextCommand, MakeCruise<CNewStaffTask>, 1, 0 },
+    { CQuantizeTask::kCommand, MakeCruise<CQuantizeTask>, 0, 0 },
+    { CTransposeTask::kCommand, MakeCruise<CTransposeTask>, 0, 0 },
 };
 
 // Runs the click task of a command; false when the id has none.

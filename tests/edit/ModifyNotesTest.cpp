@@ -8,6 +8,7 @@
 
 #include "edit/CModifyDlg.h"
 #include "edit/CModifyTask.h"
+#include "edit/NoteDialogs.h"
 #include "foundation/ResString.h"
 #include "items/CRawNote.h"
 #include "items/NoteRecord.h"
