@@ -20,6 +20,7 @@
 #include "edit/CBarNumTask.h"
 #include "edit/CBarlineTool.h"
 #include "edit/CDeleteTask.h"
+#include "edit/CDurationTask.h"
 #include "edit/CEnharmonicTask.h"
 #include "edit/CFlipTask.h"
 #include "edit/CModifyTask.h"
@@ -143,6 +144,17 @@ const CruiseRow kCruiseCommands[] = {
     { CNewStaffTask::kNextCommand, MakeCruise<CNewStaffTask>, 1, 0 },
     { CQuantizeTask::kCommand, MakeCruise<CQuantizeTask>, 0, 0 },
     { CTransposeTask::kCommand, MakeCruise<CTransposeTask>, 0, 0 },
+    { 1000, MakeCruise<CDurationTask>, 0, kNeedsSelection | kKeepSelection },
+    { 1001, MakeCruise<CDurationTask>, 1, kNeedsSelection | kKeepSelection },
+    { 1002, MakeCruise<CDurationTask>, 2, kNeedsSelection | kKeepSelection },
+    { 1003, MakeCruise<CDurationTask>, 3, kNeedsSelection | kKeepSelection },
+    { 1004, MakeCruise<CDurationTask>, 4, kNeedsSelection | kKeepSelection },
+    { 1005, MakeCruise<CDurationTask>, 5, kNeedsSelection | kKeepSelection },
+    { 1006, MakeCruise<CDurationTask>, 6, kNeedsSelection | kKeepSelection },
+    { 1007, MakeCruise<CDurationTask>, 7, kNeedsSelection | kKeepSelection },
+    { 1008, MakeCruise<CDurationTask>, 8, kNeedsSelection | kKeepSelection },
+    { CDurationTask::kToRestCommand, MakeCruise<CDurationTask>, CDurationTask::kToRest, 0 },
+    { CDurationTask::kToTupletCommand, MakeCruise<CDurationTask>, CDurationTask::kTupletOnly, 0 },
 };
 
 // Runs the click task of a command; false when the id has none.

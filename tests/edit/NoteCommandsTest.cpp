@@ -7,6 +7,9 @@
 #include <string>
 #include <vector>
 
+#include "app/CPreferences.h"
+#include "edit/CAddTieTask.h"
+#include "edit/CDurationTask.h"
 #include "edit/CEnharmonicTask.h"
 #include "edit/CFlipTask.h"
 #include "edit/CNewStaffTask.h"
@@ -205,6 +208,124 @@ TEST_F(NoteCommands, DisplayOnAnotherStaffStaysWithinTwoStavesAndTheScore)
     CRawNote* note = NoteAt(0, 0, 0);
     for (int h = 0; h < 2; ++h) {
         EXPECT_EQ(note->GetHeadStaffOffset(h), note->GetHeadKey(h) == 77 ? 1 : 0) << h;
+    }
+}
+
+std::vector<CBarItem*> OfType(CTrkBar* trkBar, BYTE type)
+{
+    std::vector<CBarItem*> found;
+    for (CBarItem* rec : fixture::Records(*trkBar)) {
+        if (rec->GetType() == type) {
+            found.push_back(rec);
+        }
+    }
+    return found;
+}
+
+TEST_F(NoteCommands, TheValuePaletteSetsValuesAndNotatesRawNotes)
+{
+    GetPreferences().SetDefaults();
+    fixture::NoteSpec raw = Quarter(480, { Head(0, 71) });
+    raw.type = kRawNoteItem;
+    raw.heads[0].playLength = 111;
+    fixture::NoteSpec dotted = Quarter(0, { Head(2, 74), Head(4, 77) });
+    dotted.dots = 1;
+    dotted.rightSide = true;
+    Add(0, 0, dotted);
+    Add(0, 0, raw);
+    fixture::NoteSpec rest { .type = kRestItem, .time = 960, .pos = 400, .value = 3, .dots = 2 };
+    Add(0, 0, rest);
+    SelectAll(0, 0);
+    EXPECT_TRUE(RunAndCheckUndo(1002)); // half notes: 960 ticks, played 768
+    const auto items = NotesAndRests(0, 0);
+    ASSERT_EQ(items.size(), 3u);
+    for (CBarItem* item : items) {
+        auto* head = static_cast<CRawHead*>(item);
+        EXPECT_EQ(head->GetValueCode(), 2);
+        EXPECT_EQ(head->GetDots(), 0);
+        if (item->IsRest()) {
+            continue;
+        }
+        EXPECT_EQ(item->GetType(), kNoteItem) << "a raw note becomes a note";
+        auto* note = static_cast<CRawNote*>(item);
+        EXPECT_EQ(LoadU8(note->Rec() + NoteRecord::kShape) & NoteRecord::kRightSide, 0);
+        for (int h = 0; h < note->GetHeadCount(); ++h) {
+            EXPECT_EQ(LoadI32(note->GetHead(h) + HeadRecord::kPlayLength), 768);
+        }
+    }
+    // The voice is re-timed from the new values.
+    EXPECT_EQ(items[1]->GetTime(), 960);
+    EXPECT_EQ(items[2]->GetTime(), 1920);
+}
+
+TEST_F(NoteCommands, NotesToTupletGivesTheRatioAndClearsStartOffsets)
+{
+    fixture::NoteSpec a = Quarter(0, { Head(0, 71) });
+    a.heads[0].startOffset = 30;
+    Add(0, 0, a);
+    fixture::NoteSpec rest { .type = kRestItem, .time = 480, .pos = 300, .value = 3 };
+    Add(0, 0, rest);
+    SelectAll(0, 0);
+    EXPECT_TRUE(RunAndCheckUndo(CDurationTask::kToTupletCommand));
+    const auto items = NotesAndRests(0, 0);
+    for (CBarItem* item : items) {
+        auto* head = static_cast<CRawHead*>(item);
+        EXPECT_EQ((head->GetTupletCount() << 8) | head->GetTupletNormal(), 0x0302);
+        EXPECT_EQ(head->GetValueCode(), 3);
+    }
+    EXPECT_EQ(LoadI16(NoteAt(0, 0, 0)->GetHead(0) + HeadRecord::kStartOffset), 0);
+    EXPECT_EQ(items[1]->GetTime(), 320);
+}
+
+TEST_F(NoteCommands, NotesToRestDropsTiesKeepsTheFirstLineAndRebuildsTheBeam)
+{
+    GetPreferences().SetDefaults();
+    // A tied chord of eighths, beamed with the eighth after it, then the tied-to chord.
+    fixture::NoteSpec chord = Quarter(0, { Head(-2, 64), Head(2, 72) });
+    chord.value = 4;
+    fixture::NoteSpec next = Quarter(240, { Head(-2, 64), Head(2, 72) });
+    next.value = 4;
+    next.pos = 300;
+    fixture::NoteSpec third = Quarter(480, { Head(0, 67) });
+    third.value = 4;
+    third.pos = 500;
+    Add(0, 0, chord);
+    Add(0, 0, next);
+    Add(0, 0, third);
+    m_doc->GetSelection()->SelectItem(NoteAt(0, 0, 0), CSelect::kWholeItem, TrkBar(0, 0));
+    m_doc->GetSelection()->SelectItem(NoteAt(0, 0, 1), CSelect::kWholeItem, TrkBar(0, 0));
+    ASSERT_TRUE(m_doc->DoCommand(CAddTieTask::kTieCommand));
+    ASSERT_EQ(OfType(TrkBar(0, 0), kTieItem).size(), 2u);
+    TrkBar(0, 0)->SetContext();
+    ASSERT_TRUE(TrkBar(0, 0)->AutoBeamVoice(0));
+    ASSERT_FALSE(OfType(TrkBar(0, 0), kBeamItem).empty());
+    ASSERT_TRUE(NoteAt(0, 0, 1)->IsBeamed());
+
+    m_doc->GetSelection()->SelectItem(NoteAt(0, 0, 1), CSelect::kWholeItem, TrkBar(0, 0));
+    const int firstLine = NoteAt(0, 0, 1)->GetHeadLine(0);
+    const int earlier = m_doc->GetHistory().GetCount();
+    const Bytes before = Saved();
+    ASSERT_TRUE(m_doc->DoCommand(CDurationTask::kToRestCommand));
+    ASSERT_EQ(m_doc->GetHistory().GetCount(), earlier + 1);
+    const Bytes after = Saved();
+    m_doc->UndoTask();
+    EXPECT_EQ(Saved(), before);
+    m_doc->RedoTask();
+    EXPECT_EQ(Saved(), after);
+
+    const auto items = NotesAndRests(0, 0);
+    ASSERT_EQ(items.size(), 3u);
+    CBarItem* rest = items[1];
+    ASSERT_EQ(rest->GetType(), kRestItem);
+    EXPECT_EQ(rest->GetSize(), NoteRecord::kNewRestStoredSize + ItemRecord::kObjectWord);
+    EXPECT_EQ(LoadI8(rest->Rec() + NoteRecord::kRestLine), firstLine);
+    EXPECT_EQ(static_cast<CRawHead*>(rest)->GetValueCode(), 4);
+    EXPECT_EQ(LoadU8(rest->Rec() + NoteRecord::kRestLink), 0);
+    EXPECT_TRUE(OfType(TrkBar(0, 0), kTieItem).empty());
+    // The first chord no longer starts a tie.
+    CRawNote* first = NoteAt(0, 0, 0);
+    for (int h = 0; h < first->GetHeadCount(); ++h) {
+        EXPECT_EQ(LoadU8(first->GetHead(h) + HeadRecord::kTies) & HeadRecord::kTieStarts, 0) << h;
     }
 }
 
