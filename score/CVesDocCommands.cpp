@@ -25,8 +25,12 @@
 #include "edit/CFlipTask.h"
 #include "edit/CModifyTask.h"
 #include "edit/CNewStaffTask.h"
+#include "edit/CPctTask.h"
+#include "edit/CPenTask.h"
 #include "edit/CQuantizeTask.h"
+#include "edit/CStemTask.h"
 #include "edit/CTransposeTask.h"
+#include "edit/CVisibleTask.h"
 #include "edit/CopySelection.h"
 #include "items/CEditExprTask.h"
 #include "items/CEndingTask.h"
@@ -155,6 +159,35 @@ const CruiseRow kCruiseCommands[] = {
     { 1008, MakeCruise<CDurationTask>, 8, kNeedsSelection | kKeepSelection },
     { CDurationTask::kToRestCommand, MakeCruise<CDurationTask>, CDurationTask::kToRest, 0 },
     { CDurationTask::kToTupletCommand, MakeCruise<CDurationTask>, CDurationTask::kTupletOnly, 0 },
+    { CVisibleTask::kHideCommand, MakeCruise<CVisibleTask>, 0, 0 },
+    { CVisibleTask::kShowCommand, MakeCruise<CVisibleTask>, 1, 0 },
+    { CStemTask::kHideCommand, MakeCruise<CStemTask>, 0, kKeepSelection },
+    { CStemTask::kShowCommand, MakeCruise<CStemTask>, 0, kKeepSelection },
+    { CStemTask::kSetHeightCommand, MakeCruise<CStemTask>, 0, kKeepSelection },
+    { CStemTask::kResetHeightCommand, MakeCruise<CStemTask>, 0, kKeepSelection },
+    { CPctTask::kScaleItemCommand, MakeCruise<CPctTask>, 0, 0 },
+    { CPctTask::kScaleStaffCommand, MakeCruise<CPctTask>, 0, 0 },
+    { 4801, MakeCruise<CPenTask>, 4801, kNeedsSelection | kKeepSelection },
+    { 4802, MakeCruise<CPenTask>, 4802, kNeedsSelection | kKeepSelection },
+    { 4803, MakeCruise<CPenTask>, 4803, kNeedsSelection | kKeepSelection },
+    { 4810, MakeCruise<CPenTask>, 4810, kNeedsSelection | kKeepSelection },
+    { 4811, MakeCruise<CPenTask>, 4811, kNeedsSelection | kKeepSelection },
+    { 4812, MakeCruise<CPenTask>, 4812, kNeedsSelection | kKeepSelection },
+    { 4813, MakeCruise<CPenTask>, 4813, kNeedsSelection | kKeepSelection },
+    { 4814, MakeCruise<CPenTask>, 4814, kNeedsSelection | kKeepSelection },
+    { 4815, MakeCruise<CPenTask>, 4815, kNeedsSelection | kKeepSelection },
+    { 4816, MakeCruise<CPenTask>, 4816, kNeedsSelection | kKeepSelection },
+    { 4817, MakeCruise<CPenTask>, 4817, kNeedsSelection | kKeepSelection },
+    { 4818, MakeCruise<CPenTask>, 4818, kNeedsSelection | kKeepSelection },
+    { 4819, MakeCruise<CPenTask>, 4819, kNeedsSelection | kKeepSelection },
+    { 4820, MakeCruise<CPenTask>, 4820, kNeedsSelection | kKeepSelection },
+    { 4821, MakeCruise<CPenTask>, 4821, kNeedsSelection | kKeepSelection },
+    { 4830, MakeCruise<CPenTask>, 4830, kNeedsSelection | kKeepSelection },
+    { 4831, MakeCruise<CPenTask>, 4831, kNeedsSelection | kKeepSelection },
+    { 4832, MakeCruise<CPenTask>, 4832, kNeedsSelection | kKeepSelection },
+    { 4833, MakeCruise<CPenTask>, 4833, kNeedsSelection | kKeepSelection },
+    { 4834, MakeCruise<CPenTask>, 4834, kNeedsSelection | kKeepSelection },
+    { 4835, MakeCruise<CPenTask>, 4835, kNeedsSelection | kKeepSelection },
 };
 
 // Runs the click task of a command; false when the id has none.
