@@ -23,6 +23,7 @@
 #include "edit/CDurationTask.h"
 #include "edit/CEnharmonicTask.h"
 #include "edit/CFlipTask.h"
+#include "edit/CHeadTask.h"
 #include "edit/CModifyTask.h"
 #include "edit/CNewStaffTask.h"
 #include "edit/CPctTask.h"
@@ -159,6 +160,8 @@ const CruiseRow kCruiseCommands[] = {
     { 1008, MakeCruise<CDurationTask>, 8, kNeedsSelection | kKeepSelection },
     { CDurationTask::kToRestCommand, MakeCruise<CDurationTask>, CDurationTask::kToRest, 0 },
     { CDurationTask::kToTupletCommand, MakeCruise<CDurationTask>, CDurationTask::kTupletOnly, 0 },
+    { CHeadTask::kHeadCommand, MakeCruise<CHeadTask>, 0, kNeedsSelection | kKeepSelection | kPaletteValueOption },
+    { CHeadTask::kTablatureCommand, MakeCruise<CHeadTask>, 0, kNeedsSelection | kKeepSelection | kPaletteValueOption },
     { CVisibleTask::kHideCommand, MakeCruise<CVisibleTask>, 0, 0 },
     { CVisibleTask::kShowCommand, MakeCruise<CVisibleTask>, 1, 0 },
     { CStemTask::kHideCommand, MakeCruise<CStemTask>, 0, kKeepSelection },

@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "app/CurrentTool.h"
+#include "edit/CHeadTask.h"
 #include "edit/CPctTask.h"
 #include "edit/CPenTask.h"
 #include "edit/CStemTask.h"
@@ -20,9 +22,11 @@
 #include "platform/dlg/CDialog.h"
 #include "score/CScore.h"
 #include "score/CSelect.h"
+#include "score/CTrack.h"
 #include "score/CTrkBar.h"
 #include "score/CVesDoc.h"
 #include "score/ItemRecord.h"
+#include "score/TrackRecord.h"
 #include "tests/support/ItemBuilders.h"
 #include "tests/support/ScoreBuilders.h"
 
@@ -216,6 +220,25 @@ TEST_F(NoteAppearance, PenCommandsChangeGraphicsOnly)
     }
     const Bytes after = fixture::Bytes(Note()->Rec(), Note()->Rec() + Note()->GetSize() - ItemRecord::kObjectWord);
     EXPECT_EQ(after, note);
+}
+
+TEST_F(NoteAppearance, HeadShapesOnAPercussionTrackTakeTheDrumMapPitch)
+{
+    CTrack* track = m_doc->GetScore()->GetTrack(0);
+    track->SetStaffKind(TrackRecord::kPercussionStaff);
+    track->SetDrumEntry(0, 4, 3, 49, 0); // shape 3 on line 4: crash cymbal
+    track->SetDrumEntry(1, 0, 3, 42, 0); // shape 3 on line 0: closed hi-hat
+    Add(fixture::Note(Chord()));
+    Select(Note());
+    const int16_t saved = CurrentTool().paletteCell;
+    CurrentTool().paletteCell = 3;
+    Run(CHeadTask::kHeadCommand);
+    CurrentTool().paletteCell = saved;
+    CRawNote* note = Note();
+    for (int h = 0; h < 2; ++h) {
+        EXPECT_EQ(note->GetHeadShape(h), 3);
+        EXPECT_EQ(note->GetHeadKey(h), note->GetHeadLine(h) == 4 ? 49 : 42) << h;
+    }
 }
 
 } // namespace
