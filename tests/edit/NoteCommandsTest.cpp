@@ -172,6 +172,22 @@ TEST_F(NoteCommands, StemCommandsTurnOnlyWhatNeedsTurning)
     }
 }
 
+TEST_F(NoteCommands, TurningBeamedStemsTheWayTheyPointLeavesTheBeamAlone)
+{
+    GetPreferences().SetDefaults();
+    for (int16_t time : { 0, 240 }) {
+        fixture::NoteSpec eighth = Quarter(time, { Head(0, 71) }, true);
+        eighth.value = 4;
+        Add(0, 0, eighth);
+    }
+    TrkBar(0, 0)->SetContext();
+    ASSERT_TRUE(TrkBar(0, 0)->AutoBeamVoice(0));
+    ASSERT_TRUE(NoteAt(0, 0, 0)->IsBeamed());
+    const bool up = NoteAt(0, 0, 0)->IsStemUp();
+    SelectAll(0, 0);
+    EXPECT_FALSE(RunAndCheckUndo(up ? CFlipTask::kStemUpCommand : CFlipTask::kStemDownCommand));
+}
+
 int RestOffset(CBarItem* rest)
 {
     return SignExtend3(LoadU8(rest->Rec() + NoteRecord::kRestLink) >> HeadRecord::kStaffOffsetShift);
