@@ -3,6 +3,8 @@
 #include <algorithm>
 
 #include "app/ModifierKeys.h"
+#include "edit/CTupletDlg.h"
+#include "edit/NoteDialogs.h"
 #include "foundation/CValueScope.h"
 #include "items/BeamEngine.h"
 #include "items/BeamRecord.h"
@@ -11,6 +13,7 @@
 #include "items/CTuplet.h"
 #include "items/NoteRecord.h"
 #include "items/SpannerRecord.h"
+#include "platform/commdlg/MessageBox.h"
 #include "score/CBar.h"
 #include "score/CTrkBar.h"
 
@@ -53,6 +56,14 @@ BOOL CAddTupletTask::DoDialog()
     m_count = 0;
     m_lastBeam = nullptr;
     m_rebeam.clear();
+    // "Tuplet..." asks for the numbers; the other commands set them.
+    if (GetParameter() == static_cast<int32_t>(kTupletCommand) && !GetModifierKeys().alt) {
+        if (!RegisterNoteDialogs()) {
+            return FALSE;
+        }
+        CTupletDlg dialog(TupletSettings());
+        return dialog.DoModal() == IDOK ? TRUE : FALSE;
+    }
     if (GetParameter() != 0 && !GetModifierKeys().alt) {
         CTupletSettings& settings = TupletSettings();
         switch (GetParameter()) {
@@ -117,7 +128,7 @@ void CAddTupletTask::ProcessItem()
 void CAddTupletTask::EndVoice()
 {
     CTupletSettings& settings = TupletSettings();
-    settings.built = 4;
+    settings.bracketStyle = 4;
     const ModifierKeys keys = GetModifierKeys();
     if (m_count < 2 || keys.alt) {
         m_count = 0;

@@ -14,13 +14,13 @@ class CBarItem;
 // The settings the tuplet commands, the tuplet dialog and the tuplet tool share while the program runs.
 struct CTupletSettings {
     BYTE changePlayback { 1 }; // the members play the tuplet's durations
-    BYTE dialogOnly { 0 };
-    BYTE placement { 1 }; // 0: a tuplet in a measure shared with other voices is turned over
-    BYTE unitCode { 0 };  // note-value code of the tuplet's unit
+    BYTE showSecond { 0 };     // the tuplet dialog's "Show 2nd number"
+    BYTE placement { 1 };      // 0: a tuplet in a measure shared with other voices is turned over
+    BYTE unitCode { 0 };       // note-value code of the tuplet's unit
     uint16_t reserved { 120 };
-    uint16_t built { 2 };
-    uint16_t number { 3 }; // notes in the group
-    uint16_t ratio { 2 };  // in the time of
+    uint16_t bracketStyle { 2 }; // the tuplet dialog's style, 0..4; each build sets it to 4
+    uint16_t number { 3 };       // notes in the group
+    uint16_t ratio { 2 };        // in the time of
 };
 CTupletSettings& TupletSettings();
 

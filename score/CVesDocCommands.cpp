@@ -23,7 +23,19 @@
 #include "edit/CBarNumTask.h"
 #include "edit/CBarlineTool.h"
 #include "edit/CDeleteTask.h"
+#include "edit/CDurationTask.h"
+#include "edit/CEnharmonicTask.h"
+#include "edit/CFlipTask.h"
+#include "edit/CHeadTask.h"
+#include "edit/CModifyTask.h"
+#include "edit/CNewStaffTask.h"
+#include "edit/CPctTask.h"
+#include "edit/CPenTask.h"
+#include "edit/CQuantizeTask.h"
+#include "edit/CStemTask.h"
 #include "edit/CSwapTracksTask.h"
+#include "edit/CTransposeTask.h"
+#include "edit/CVisibleTask.h"
 #include "edit/CopySelection.h"
 #include "foundation/AppCursor.h"
 #include "foundation/Messages.h"
@@ -212,6 +224,76 @@ const CruiseRow kCruiseCommands[] = {
     { { 35203, "CAddBeamTask", 35203, 35203, 0 }, MakeCruise<CAddBeamTask> },
     { { 35204, "CAddBeamTask", 35204, 35204, 0 }, MakeCruise<CAddBeamTask> },
     { { 35205, "CAddBeamTask", 35205, 35205, 0 }, MakeCruise<CAddBeamTask> },
+    { { CModifyTask::kCommand, "CModifyTask", 0, CModifyTask::kCommand, kKeepSelection }, MakeCruise<CModifyTask> },
+    { { CEnharmonicTask::kEnharmonicCommand, "CEnharmonicTask", 35401, CEnharmonicTask::kEnharmonicCommand,
+        kKeepSelection },
+      MakeCruise<CEnharmonicTask> },
+    { { CEnharmonicTask::kSharpsToFlatsCommand, "CEnharmonicTask", 35402, CEnharmonicTask::kSharpsToFlatsCommand,
+        kKeepSelection },
+      MakeCruise<CEnharmonicTask> },
+    { { CEnharmonicTask::kFlatsToSharpsCommand, "CEnharmonicTask", 35403, CEnharmonicTask::kFlatsToSharpsCommand,
+        kKeepSelection },
+      MakeCruise<CEnharmonicTask> },
+    { { CFlipTask::kFlipCommand, "CFlipTask", 35400, CFlipTask::kFlipCommand, kKeepSelection }, MakeCruise<CFlipTask> },
+    { { CFlipTask::kStemUpCommand, "CFlipTask", 35500, CFlipTask::kStemUpCommand, kKeepSelection },
+      MakeCruise<CFlipTask> },
+    { { CFlipTask::kStemDownCommand, "CFlipTask", 35501, CFlipTask::kStemDownCommand, kKeepSelection },
+      MakeCruise<CFlipTask> },
+    { { CNewStaffTask::kPrevCommand, "CNewStaffTask", 0, CNewStaffTask::kPrevCommand, 0 }, MakeCruise<CNewStaffTask> },
+    { { CNewStaffTask::kNextCommand, "CNewStaffTask", 1, CNewStaffTask::kNextCommand, 0 }, MakeCruise<CNewStaffTask> },
+    { { CQuantizeTask::kCommand, "CQuantizeTask", 0, CQuantizeTask::kCommand, 0 }, MakeCruise<CQuantizeTask> },
+    { { CTransposeTask::kCommand, "CTransposeTask", 0, CTransposeTask::kCommand, 0 }, MakeCruise<CTransposeTask> },
+    { { 1000, "CDurationTask", 0, 1000, kNeedsSelection | kKeepSelection }, MakeCruise<CDurationTask> },
+    { { 1001, "CDurationTask", 1, 1001, kNeedsSelection | kKeepSelection }, MakeCruise<CDurationTask> },
+    { { 1002, "CDurationTask", 2, 1002, kNeedsSelection | kKeepSelection }, MakeCruise<CDurationTask> },
+    { { 1003, "CDurationTask", 3, 1003, kNeedsSelection | kKeepSelection }, MakeCruise<CDurationTask> },
+    { { 1004, "CDurationTask", 4, 1004, kNeedsSelection | kKeepSelection }, MakeCruise<CDurationTask> },
+    { { 1005, "CDurationTask", 5, 1005, kNeedsSelection | kKeepSelection }, MakeCruise<CDurationTask> },
+    { { 1006, "CDurationTask", 6, 1006, kNeedsSelection | kKeepSelection }, MakeCruise<CDurationTask> },
+    { { 1007, "CDurationTask", 7, 1007, kNeedsSelection | kKeepSelection }, MakeCruise<CDurationTask> },
+    { { 1008, "CDurationTask", 8, 1008, kNeedsSelection | kKeepSelection }, MakeCruise<CDurationTask> },
+    { { CDurationTask::kToRestCommand, "CDurationTask", CDurationTask::kToRest, CDurationTask::kToRestCommand, 0 },
+      MakeCruise<CDurationTask> },
+    { { CDurationTask::kToTupletCommand, "CDurationTask", CDurationTask::kTupletOnly, CDurationTask::kToTupletCommand,
+        0 },
+      MakeCruise<CDurationTask> },
+    { { CHeadTask::kHeadCommand, "CHeadTask", 0, CHeadTask::kHeadCommand,
+        kNeedsSelection | kKeepSelection | kPaletteValueOption },
+      MakeCruise<CHeadTask> },
+    { { CHeadTask::kTablatureCommand, "CHeadTask", 0, CHeadTask::kTablatureCommand,
+        kNeedsSelection | kKeepSelection | kPaletteValueOption },
+      MakeCruise<CHeadTask> },
+    { { CVisibleTask::kHideCommand, "CVisibleTask", 0, CVisibleTask::kHideCommand, 0 }, MakeCruise<CVisibleTask> },
+    { { CVisibleTask::kShowCommand, "CVisibleTask", 1, CVisibleTask::kShowCommand, 0 }, MakeCruise<CVisibleTask> },
+    { { CStemTask::kHideCommand, "CStemTask", 0, CStemTask::kHideCommand, kKeepSelection }, MakeCruise<CStemTask> },
+    { { CStemTask::kShowCommand, "CStemTask", 0, CStemTask::kShowCommand, kKeepSelection }, MakeCruise<CStemTask> },
+    { { CStemTask::kSetHeightCommand, "CStemTask", 0, CStemTask::kSetHeightCommand, kKeepSelection },
+      MakeCruise<CStemTask> },
+    { { CStemTask::kResetHeightCommand, "CStemTask", 0, CStemTask::kResetHeightCommand, kKeepSelection },
+      MakeCruise<CStemTask> },
+    { { CPctTask::kScaleItemCommand, "CPctTask", 0, CPctTask::kScaleItemCommand, 0 }, MakeCruise<CPctTask> },
+    { { CPctTask::kScaleStaffCommand, "CPctTask", 0, CPctTask::kScaleStaffCommand, 0 }, MakeCruise<CPctTask> },
+    { { 4801, "CPenTask", 4801, 4801, kNeedsSelection | kKeepSelection }, MakeCruise<CPenTask> },
+    { { 4802, "CPenTask", 4802, 4802, kNeedsSelection | kKeepSelection }, MakeCruise<CPenTask> },
+    { { 4803, "CPenTask", 4803, 4803, kNeedsSelection | kKeepSelection }, MakeCruise<CPenTask> },
+    { { 4810, "CPenTask", 4810, 4810, kNeedsSelection | kKeepSelection }, MakeCruise<CPenTask> },
+    { { 4811, "CPenTask", 4811, 4811, kNeedsSelection | kKeepSelection }, MakeCruise<CPenTask> },
+    { { 4812, "CPenTask", 4812, 4812, kNeedsSelection | kKeepSelection }, MakeCruise<CPenTask> },
+    { { 4813, "CPenTask", 4813, 4813, kNeedsSelection | kKeepSelection }, MakeCruise<CPenTask> },
+    { { 4814, "CPenTask", 4814, 4814, kNeedsSelection | kKeepSelection }, MakeCruise<CPenTask> },
+    { { 4815, "CPenTask", 4815, 4815, kNeedsSelection | kKeepSelection }, MakeCruise<CPenTask> },
+    { { 4816, "CPenTask", 4816, 4816, kNeedsSelection | kKeepSelection }, MakeCruise<CPenTask> },
+    { { 4817, "CPenTask", 4817, 4817, kNeedsSelection | kKeepSelection }, MakeCruise<CPenTask> },
+    { { 4818, "CPenTask", 4818, 4818, kNeedsSelection | kKeepSelection }, MakeCruise<CPenTask> },
+    { { 4819, "CPenTask", 4819, 4819, kNeedsSelection | kKeepSelection }, MakeCruise<CPenTask> },
+    { { 4820, "CPenTask", 4820, 4820, kNeedsSelection | kKeepSelection }, MakeCruise<CPenTask> },
+    { { 4821, "CPenTask", 4821, 4821, kNeedsSelection | kKeepSelection }, MakeCruise<CPenTask> },
+    { { 4830, "CPenTask", 4830, 4830, kNeedsSelection | kKeepSelection }, MakeCruise<CPenTask> },
+    { { 4831, "CPenTask", 4831, 4831, kNeedsSelection | kKeepSelection }, MakeCruise<CPenTask> },
+    { { 4832, "CPenTask", 4832, 4832, kNeedsSelection | kKeepSelection }, MakeCruise<CPenTask> },
+    { { 4833, "CPenTask", 4833, 4833, kNeedsSelection | kKeepSelection }, MakeCruise<CPenTask> },
+    { { 4834, "CPenTask", 4834, 4834, kNeedsSelection | kKeepSelection }, MakeCruise<CPenTask> },
+    { { 4835, "CPenTask", 4835, 4835, kNeedsSelection | kKeepSelection }, MakeCruise<CPenTask> },
 };
 
 // Runs the click task of a command; false when the id has none.

@@ -8,6 +8,7 @@
 #include "app/CStatBar.h"
 #include "app/CVesView.h"
 #include "draw/ScorePages.h"
+#include "edit/CViewPctDlg.h"
 #include "score/CBar.h"
 #include "score/CLine.h"
 #include "score/CPage.h"
@@ -283,10 +284,9 @@ BOOL CVesDoc::HandleKey(UINT, UINT)
     return FALSE;
 }
 
-BOOL CVesDoc::IsCommandEnabled(UINT id) const
+BOOL CVesDoc::IsCommandEnabled(UINT) const
 {
-    // The view-percentage dialog is not there yet.
-    return id != kZoomPercentDialog;
+    return TRUE;
 }
 
 BOOL CVesDoc::DoOwnCommand(UINT id)
@@ -329,6 +329,9 @@ void CVesDoc::DoViewCommand(UINT id)
         break;
     case 38009:
         SetZoom(0, TRUE);
+        return;
+    case kZoomPercentDialog:
+        CViewPctDlg::Run(this);
         return;
     case 38007:
     case 38008: {

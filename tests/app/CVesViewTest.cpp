@@ -6,6 +6,8 @@
 #include <cstdlib>
 #include <vector>
 
+#include "platform/commdlg/MessageBox.h"
+#include "platform/dlg/CDialog.h"
 #include "platform/win/WinMessages.h"
 
 using namespace scorewin;
@@ -210,8 +212,15 @@ TEST_F(ViewTiles, ZoomAndArrangementCommands)
         EXPECT_TRUE(doc->DoCommand(s.command)) << s.command;
         EXPECT_EQ(doc->GetZoom(), s.to) << "command " << s.command << " at " << s.from << " %";
     }
+    // The percentage dialog: a value below the range ends as its bound.
+    SetDialogResponder([](const DialogTurn& t) {
+        SetDlgItemText(t.hwnd, 3, "5");
+        PressDialogButton(t.hwnd, IDOK);
+    });
+    EXPECT_TRUE(doc->DoCommand(38012));
+    EXPECT_EQ(doc->GetZoom(), 10);
+    SetDialogResponder({});
     doc->SetZoom(100, TRUE);
-    EXPECT_FALSE(doc->DoCommand(38012)) << "the percentage dialog is not there";
     EXPECT_FALSE(doc->DoCommand(4108));
     EXPECT_EQ(doc->GetScreenPageSize().cx, 100);
 

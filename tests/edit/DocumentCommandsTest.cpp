@@ -241,8 +241,8 @@ TEST_F(DocumentCommands, NotesCommandsFollowTheKindsSelected)
                                                                           { 35304, true },
                                                                           { 35100, true },
                                                                           { 35101, true },
-                                                                          { 35400, false },
-                                                                          { 35000, false },
+                                                                          { 35400, true },
+                                                                          { 35000, true },
                                                                           { 35802, false },
                                                                           { 35902, false },
                                                                           { 4906, false } }) {
@@ -275,6 +275,8 @@ TEST_F(DocumentCommands, TheCommandRowsNameTheirTaskArgumentAndSettings)
              Case { 4324, "CAddGroupTask", 2, 0 },
              Case { 34004, "CKeySigTask", 34004, kTaskDialog },
              Case { 4111, "CSymbolTask", 4111, kTaskDialog },
+             Case { 35000, "CTransposeTask", 0, 0 },
+             Case { 1003, "CDurationTask", 3, kNeedsSelection | kKeepSelection },
          }) {
         const DocCommandRow* row = FindDocCommandRow(c.id);
         ASSERT_NE(row, nullptr) << c.id;
@@ -283,7 +285,7 @@ TEST_F(DocumentCommands, TheCommandRowsNameTheirTaskArgumentAndSettings)
         EXPECT_EQ(row->commandId, c.id) << c.id;
         EXPECT_EQ(row->flags, c.flags) << c.id;
     }
-    EXPECT_EQ(FindDocCommandRow(35000), nullptr) << "Transpose has no task yet";
+    EXPECT_EQ(FindDocCommandRow(34009), nullptr) << "Re-bar has no task yet";
 }
 
 TEST_F(DocumentCommands, SelectionBoundAndUnwiredCommandsChangeNothing)
@@ -292,7 +294,7 @@ TEST_F(DocumentCommands, SelectionBoundAndUnwiredCommandsChangeNothing)
     const fixture::Bytes before = fixture::SaveToBytes(*m_doc);
     // Selection-bound rows without a selection, and ids whose engine or task is not part of the program.
     for (UINT id : { 35300u, 35301u, 35302u, 35303u, 4007u, 4310u, 32802u, 35800u, 35801u, 35700u, 35708u, 33011u,
-                     35000u, 36006u, 38012u }) {
+                     34009u, 36006u, 35602u }) {
         m_doc->DoCommand(id);
         EXPECT_EQ(fixture::SaveToBytes(*m_doc), before) << id;
         EXPECT_EQ(m_doc->GetHistory().GetCount(), 0) << id;

@@ -1,0 +1,67 @@
+#include "edit/CFlipTask.h"
+
+#include "items/BeamRecord.h"
+#include "items/CNote.h"
+#include "items/CTieType.h"
+#include "score/CTrkBar.h"
+#include "score/ItemTypes.h"
+
+void CFlipTask::ProcessItem()
+{
+    auto* item = static_cast<CBarItem*>(m_item);
+    if (item == nullptr || m_trkBarRec == nullptr) {
+        return;
+    }
+    if (item->IsNote()) {
+        m_notes.push_back(item);
+        SetChanged(true);
+        return;
+    }
+    if (GetCommandID() != kFlipCommand) {
+        return;
+    }
+    item->Invalidate();
+    // A spanner whose start note is selected turns with that note's stem.
+    if (CTieType::IsSpannerType(item->GetType())) {
+        CBarItem* start = m_trkBarRec->FindStartNote(item);
+        if (start != nullptr && start->IsNote() && (start->GetFlags() & BarItemRecord::kSelected) != 0) {
+            return;
+        }
+    }
+    item->Flip(static_cast<int16_t>(kFlipCommand));
+    item->Invalidate();
+    SetChanged(true);
+}
+
+void CFlipTask::EndVoice()
+{
+    if (m_notes.empty() || m_trkBarRec == nullptr) {
+        return;
+    }
+    std::vector<CBarItem*> tuplets;
+    for (CBarItem* item : m_notes) {
+        auto* note = static_cast<CNote*>(item);
+        const bool wasUp = note->IsStemUp();
+        const uint32_t id = GetCommandID();
+        const bool up = id == kStemUpCommand ? true : id == kStemDownCommand ? false : !wasUp;
+        if (up == wasUp || note->IsFixedLine()) {
+            continue;
+        }
+        note->Invalidate();
+        if (CTieType* tuplet = m_trkBarRec->FindTuplet(note, false);
+            tuplet != nullptr && tuplet->GetPos() == note->GetPos()) {
+            tuplets.push_back(tuplet);
+        }
+        // Lays the note out, turns its ties and marks the beams and tuplets that start or end at it.
+        note->SetStemDirection(up ? 1 : 2, FALSE);
+        note->SetTieDirections();
+        note->Invalidate();
+        note->InvalidateLinks();
+    }
+    for (auto it = tuplets.rbegin(); it != tuplets.rend(); ++it) {
+        (*it)->Flip(0);
+        (*it)->SetKindByte(static_cast<BYTE>((*it)->GetKindByte() | BeamRecord::kRegroup));
+    }
+    m_trkBarRec->UpdateMarkedItems();
+    m_notes.clear();
+}

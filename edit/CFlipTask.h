@@ -1,0 +1,21 @@
+#pragma once
+// Flip Direction, Stem Up and Stem Down: the selected notes take the stem direction asked for (Flip turns each
+// over), their ties, beams and tuplets follow; Flip also turns the other selected items over.
+
+#include <vector>
+
+#include "edit/CCruise.h"
+
+class CFlipTask : public CCruise {
+public:
+    static constexpr uint32_t kFlipCommand = 35400;
+    static constexpr uint32_t kStemUpCommand = 35500;
+    static constexpr uint32_t kStemDownCommand = 35501;
+
+    void ProcessItem() override;
+    void EndVoice() override;
+
+private:
+    // The notes of the voice being walked, turned in EndVoice.
+    std::vector<CBarItem*> m_notes;
+};

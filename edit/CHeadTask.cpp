@@ -1,0 +1,50 @@
+#include "edit/CHeadTask.h"
+
+#include "items/CRawNote.h"
+#include "score/CTrack.h"
+#include "score/CTrkBar.h"
+
+namespace {
+constexpr int kDrumEntries = 16;
+} // namespace
+
+void CHeadTask::Begin(CVesDoc* doc, uint32_t commandId, int32_t parameter)
+{
+    CCruise::Begin(doc, commandId, commandId == kTablatureCommand ? parameter + kTablatureBase : parameter);
+}
+
+void CHeadTask::Execute()
+{
+    SetDeselectItems(true);
+    Run();
+}
+
+void CHeadTask::ProcessItem()
+{
+    auto* item = static_cast<CBarItem*>(m_item);
+    if (item == nullptr || !item->IsNote() || m_trkBarRec == nullptr) {
+        return;
+    }
+    auto* note = static_cast<CRawNote*>(item);
+    const auto shape = static_cast<int16_t>(GetParameter());
+    CTrack* track = m_trkBarRec->GetTrack();
+    const bool percussion = track != nullptr && track->IsPercussion();
+    for (int h = 0; h < note->GetHeadCount(); ++h) {
+        if (!note->IsHeadSelected(h)) {
+            continue;
+        }
+        note->SetHeadShape(static_cast<int16_t>(h), shape);
+        if (!percussion) {
+            continue;
+        }
+        for (int e = 0; e < kDrumEntries; ++e) {
+            if (track->GetDrumHead(e) == shape && track->GetDrumStaffPos(e) == note->GetHeadLine(h)) {
+                note->SetHeadKey(h, track->GetDrumPitch(e));
+                break;
+            }
+        }
+    }
+    note->Layout();
+    note->Invalidate();
+    SetChanged(true);
+}

@@ -1,0 +1,18 @@
+#pragma once
+// The note-head palettes: the selected heads of notes take the chosen shape (tablature shapes from 32 on). On a
+// percussion track a head takes the pitch of the drum-map entry with that shape on its line.
+
+#include "edit/CCruise.h"
+
+class CHeadTask : public CCruise {
+public:
+    static constexpr uint32_t kHeadCommand = 4903;
+    static constexpr uint32_t kTablatureCommand = 4904;
+    static constexpr int kTablatureBase = 32;
+
+    // The tablature palette's cell counts from the first fret shape.
+    void Begin(CVesDoc* doc, uint32_t commandId, int32_t parameter) override;
+    // The processed items end deselected, whatever the command asked.
+    void Execute() override;
+    void ProcessItem() override;
+};

@@ -1,0 +1,13 @@
+#pragma once
+// The pen commands on the selected graphic figures: line style, line width, filled or not and the arrows. Other
+// items are left alone and the selection stays.
+
+#include "edit/CCruise.h"
+
+class CPenTask : public CCruise {
+public:
+    static constexpr uint32_t kFirstCommand = 4801;
+    static constexpr uint32_t kLastCommand = 4835;
+
+    void ProcessItem() override;
+};

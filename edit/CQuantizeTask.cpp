@@ -1,0 +1,86 @@
+#include "edit/CQuantizeTask.h"
+
+#include <algorithm>
+
+#include "edit/CQuantizeDlg.h"
+#include "edit/NoteDialogs.h"
+#include "items/CRawNote.h"
+#include "items/NoteRecord.h"
+#include "platform/commdlg/MessageBox.h"
+#include "platform/core/LittleEndian.h"
+
+QuantizeSettings& GetQuantizeSettings()
+{
+    static QuantizeSettings settings;
+    return settings;
+}
+
+BOOL CQuantizeTask::DoDialog()
+{
+    if (!RegisterNoteDialogs()) {
+        return FALSE;
+    }
+    CQuantizeDlg dialog;
+    return dialog.DoModal() == IDOK ? TRUE : FALSE;
+}
+
+int16_t CQuantizeTask::Grid(const QuantizeSettings& s)
+{
+    int grid = 960 >> std::clamp<int>(s.resolution, 0, 4);
+    if (s.triplet != 0) {
+        grid = grid * 2 / 3;
+    }
+    return static_cast<int16_t>(grid);
+}
+
+int32_t CQuantizeTask::QuantizeTime(int32_t t, int32_t grid, const QuantizeSettings& s)
+{
+    if (grid <= 0) {
+        return t;
+    }
+    // Half-way between two points goes to the earlier one.
+    const int32_t n = t + grid / 2 - 1;
+    int32_t g = n - (n % grid);
+    const int32_t w = (grid * s.window + 50) / 100;
+    if (t > g + w || t < g - w) {
+        return t;
+    }
+    if ((g / grid) % 2 != 0) {
+        g = g - grid + 2 * grid * s.swing / 100;
+    }
+    return t + (g - t) * s.strength / 100 + s.offset;
+}
+
+void CQuantizeTask::Execute()
+{
+    m_grid = Grid(GetQuantizeSettings());
+    Run();
+}
+
+void CQuantizeTask::ProcessItem()
+{
+    auto* item = static_cast<CBarItem*>(m_item);
+    if (item == nullptr || !item->IsNote()) {
+        return;
+    }
+    const QuantizeSettings& s = GetQuantizeSettings();
+    auto* note = static_cast<CRawNote*>(item);
+    const int32_t time = note->GetTime();
+    for (int i = 0; i < note->GetHeadCount(); ++i) {
+        BYTE* head = note->GetHead(i);
+        const int32_t start = time + LoadI16(head + HeadRecord::kStartOffset);
+        const int32_t play = LoadI32(head + HeadRecord::kPlayLength);
+        if (s.changeStarts != 0) {
+            const int32_t offset = QuantizeTime(start, m_grid, s) - time;
+            StoreI16(head + HeadRecord::kStartOffset, static_cast<int16_t>(std::clamp(offset, -32768, 32767)));
+        }
+        if (s.changeDurations != 0) {
+            const int32_t newStart = time + LoadI16(head + HeadRecord::kStartOffset);
+            const int32_t length = QuantizeTime(start + play, m_grid, s) - newStart - 1;
+            // An end quantized onto the start would leave nothing to play.
+            StoreI32(head + HeadRecord::kPlayLength, std::max(length, 1));
+        }
+    }
+    note->Invalidate();
+    SetChanged(true);
+}

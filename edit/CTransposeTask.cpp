@@ -1,0 +1,62 @@
+#include "edit/CTransposeTask.h"
+
+#include <algorithm>
+
+#include "edit/CTransposeDlg.h"
+#include "edit/NoteDialogs.h"
+#include "platform/commdlg/MessageBox.h"
+#include "score/CBarItem.h"
+#include "score/CTrack.h"
+#include "score/CTrkBar.h"
+
+TransposeSettings& GetTransposeSettings()
+{
+    static TransposeSettings settings;
+    return settings;
+}
+
+BOOL CTransposeTask::DoDialog()
+{
+    if (!RegisterNoteDialogs()) {
+        return FALSE;
+    }
+    CTransposeDlg dialog(GetTransposeSettings());
+    if (dialog.DoModal() != IDOK) {
+        return FALSE;
+    }
+    GetTransposeSettings() = dialog.GetSettings();
+    return TRUE;
+}
+
+int16_t CTransposeTask::Amount(const TransposeSettings& s)
+{
+    const int amount = s.diatonic != 0 ? std::clamp<int>(s.diatonicIndex, 0, kDiatonicCount - 1)
+                                       : std::clamp<int>(s.chromaticIndex, 0, kChromaticCount - 1) + 1;
+    return static_cast<int16_t>(s.up != 0 ? amount : -amount);
+}
+
+void CTransposeTask::ProcessItem()
+{
+    auto* item = static_cast<CBarItem*>(m_item);
+    m_visited = true;
+    if (item == nullptr || m_trkBarRec == nullptr) {
+        return;
+    }
+    CTrack* track = m_trkBarRec->GetTrack();
+    if (track == nullptr || !track->IsNormalStaff()) {
+        return;
+    }
+    const TransposeSettings& s = GetTransposeSettings();
+    item->Transpose(Amount(s), s.diatonic != 0 ? 1 : 0);
+    item->Invalidate();
+    SetChanged(true);
+}
+
+void CTransposeTask::EndVoice()
+{
+    if (m_visited && m_trkBarRec != nullptr) {
+        m_trkBarRec->UpdateAccidentals();
+        m_trkBarRec->UpdateMarkedItems();
+    }
+    m_visited = false;
+}

@@ -1,0 +1,33 @@
+#pragma once
+// Transpose: the selected items move up or down by a diatonic or chromatic interval; percussion and tablature
+// tracks are left alone, and each visited track measure works out its accidentals and marked items again.
+
+#include <cstdint>
+
+#include "edit/CCruise.h"
+
+// The choices Transpose keeps while the program runs.
+struct TransposeSettings {
+    BYTE diatonic { 1 };
+    BYTE up { 1 };
+    int16_t diatonicIndex { 7 };  // 0 unison ... 7 octave
+    int16_t chromaticIndex { 7 }; // 0 augmented unison ... 18 perfect octave
+};
+TransposeSettings& GetTransposeSettings();
+
+class CTransposeTask : public CCruise {
+public:
+    static constexpr uint32_t kCommand = 35000;
+    static constexpr int kDiatonicCount = 8;
+    static constexpr int kChromaticCount = 19;
+
+    BOOL DoDialog() override;
+    void ProcessItem() override;
+    void EndVoice() override;
+
+    // The amount the items receive: the diatonic index, or the chromatic index + 1, negated for down.
+    static int16_t Amount(const TransposeSettings& settings);
+
+private:
+    bool m_visited { false };
+};

@@ -1,0 +1,63 @@
+// A page for people to look at, left in the build folder: notes after Sharps to Flats, Stem Down and Make Invisible
+// on one head, drawn with hidden items shown, next to a grace note.
+#include "tests/app/AppTestSupport.h"
+
+#include <filesystem>
+
+#include "app/CPreferences.h"
+#include "draw/ScorePages.h"
+#include "edit/CEnharmonicTask.h"
+#include "edit/CFlipTask.h"
+#include "edit/CVisibleTask.h"
+#include "items/CRawNote.h"
+#include "score/CScore.h"
+#include "score/CSelect.h"
+#include "score/CTrkBar.h"
+#include "score/CVesDoc.h"
+#include "tests/support/ItemBuilders.h"
+#include "tests/support/ScoreBuilders.h"
+
+namespace {
+
+class NoteScreens : public apptest::AppTest {};
+
+TEST_F(NoteScreens, APageAfterSpellingStemsAndAHiddenHead)
+{
+    CVesDoc doc;
+    doc.GetEngraving().Set(EngravingRecord::kBarsPerSystem, 4);
+    CScore& score = *doc.GetScore();
+    ASSERT_TRUE(score.BuildStructure(4, 1));
+    doc.LayoutAllPages(TRUE);
+    fixture::NoteSpec grace { .time = 0, .pos = 60, .value = 4, .grace = true, .stemUp = true };
+    grace.heads = { fixture::HeadSpec { .line = 1, .key = 74 } };
+    fixture::NoteSpec chord { .time = 0, .pos = 200, .value = 3, .stemUp = true };
+    chord.heads = { fixture::HeadSpec { .line = -6, .key = 61, .accidental = 1, .accShown = true },
+                    fixture::HeadSpec { .line = -2, .key = 68, .accidental = 1, .accShown = true } };
+    fixture::NoteSpec other { .time = 480, .pos = 500, .value = 3, .stemUp = true };
+    other.heads = { fixture::HeadSpec { .line = 0, .key = 71 }, fixture::HeadSpec { .line = 4, .key = 77 } };
+    fixture::AddTrackItems(score, 0, 0, { fixture::Note(grace), fixture::Note(chord), fixture::Note(other) });
+    CTrkBar* trkBar = score.GetTrackBar(0, 0);
+    auto select = [&](int16_t part) {
+        for (CBarItem* rec : fixture::Records(*trkBar)) {
+            if (rec->IsNote() && rec->GetPos() >= 200) {
+                doc.GetSelection()->SelectItem(rec, rec->GetPos() == 500 ? part : CSelect::kWholeItem, trkBar);
+            }
+        }
+    };
+    select(CSelect::kWholeItem);
+    ASSERT_TRUE(doc.DoCommand(CEnharmonicTask::kSharpsToFlatsCommand));
+    select(CSelect::kWholeItem);
+    ASSERT_TRUE(doc.DoCommand(CFlipTask::kStemDownCommand));
+    doc.GetSelection()->Reset();
+    select(1);
+    ASSERT_TRUE(doc.DoCommand(CVisibleTask::kHideCommand));
+    doc.SetShowHidden(true);
+    LayOutForZoom(doc, 100);
+    const std::filesystem::path file =
+        std::filesystem::canonical("/proc/self/exe").parent_path() / "changed-notes-page.png";
+    std::filesystem::remove(file);
+    ASSERT_TRUE(SavePageImage(doc, 0, file.string().c_str()));
+    EXPECT_GT(std::filesystem::file_size(file), 1000u);
+}
+
+} // namespace
