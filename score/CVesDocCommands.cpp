@@ -20,6 +20,7 @@
 #include "edit/CBarNumTask.h"
 #include "edit/CBarlineTool.h"
 #include "edit/CDeleteTask.h"
+#include "edit/CPasteTask.h"
 #include "edit/CopySelection.h"
 #include "items/CEditExprTask.h"
 #include "items/CEndingTask.h"
@@ -126,6 +127,8 @@ const CruiseRow kCruiseCommands[] = {
     { 35203, MakeCruise<CAddBeamTask>, 35203, 0 },
     { 35204, MakeCruise<CAddBeamTask>, 35204, 0 },
     { 35205, MakeCruise<CAddBeamTask>, 35205, 0 },
+    { CPasteTask::kPasteCommand, MakeCruise<CPasteTask>, 0, 0 },
+    { CPasteTask::kSpecialCommand, MakeCruise<CPasteTask>, 2, 0 },
 };
 
 // Runs the click task of a command; false when the id has none.
