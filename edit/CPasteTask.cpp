@@ -69,6 +69,7 @@ std::array<BYTE, CPasteTask::kOptionCount>& CPasteTask::SpecialOptions()
 void CPasteTask::Begin(CVesDoc* doc, uint32_t commandId, int32_t parameter)
 {
     CCruise::Begin(doc, commandId, parameter);
+    m_merge = parameter == 1;
     m_special = parameter == 2;
 }
 
@@ -172,7 +173,7 @@ void CPasteTask::Execute()
 
     SaveForUndo();
     MakeRoom();
-    if ((!m_special || SpecialOptions()[kNotes] != 0) && m_notesCopied) {
+    if (!m_merge && (!m_special || SpecialOptions()[kNotes] != 0) && m_notesCopied) {
         ClearTargets();
     }
     PasteTracks();
@@ -309,6 +310,9 @@ void CPasteTask::PasteTracks()
         PasteTrack(source, target);
         FixPastedClefs(target);
         FinishPastedBars(target);
+        if (m_merge) {
+            RevoiceMergedNotes(target);
+        }
     }
     m_doc->SetCursorBar(cursor.bar, TRUE);
 }
@@ -432,6 +436,13 @@ void CPasteTask::PasteItem(CBarItem* source, int targetTrack, int voice, int16_t
     if (targetTrack >= m_score->GetTrackCount() || type == kKeySigItem) {
         return;
     }
+    // Merge takes the notes and what stays with them; each goes to voice 7 until a free voice is found for it.
+    if (m_merge) {
+        if (type != kNoteItem && type != kTieItem && type != kPictItem) {
+            return;
+        }
+        voice = 7;
+    }
     CBar* bar = target->GetBar();
     uint16_t position = source->GetPos();
     if (!IsMidiData(type) && m_misaligned && bar != nullptr) {
@@ -533,15 +544,71 @@ void CPasteTask::FinishPastedBars(int track)
             if ((rec->GetFlags() & BarItemRecord::kSelected) == 0) {
                 continue;
             }
-            rec->SetFlags(rec->GetFlags() & ~BarItemRecord::kSelected);
+            // Merged items wait, removed, for a voice of their own.
+            rec->SetFlags(m_merge ? rec->GetFlags() | BarItemRecord::kRemoved
+                                  : rec->GetFlags() & ~BarItemRecord::kSelected);
             if (m_clefCheck && (rec->GetType() == kNoteItem || rec->GetType() == kRawNoteItem)) {
                 static_cast<CRawNote*>(rec)->SetStemDirection(3, FALSE);
             }
             rec->Invalidate();
         }
+        if (!m_merge) {
+            trkBar->PurgeDeleted();
+            trkBar->UpdateAccidentals();
+        }
+        trkBar->UpdateMarkedItems();
+        trkBar->Invalidate();
+    }
+}
+
+void CPasteTask::RevoiceMergedNotes(int track)
+{
+    for (int b = m_startBar; b <= m_endBar && b < m_score->GetBarCount(); ++b) {
+        CTrkBar* trkBar = m_score->GetTrackBar(track, b);
+        trkBar->SetContext();
+        bool received[8] = {};
+        // Inserting moves the records: the walk starts again after each note.
+        for (;;) {
+            CBarItem* merged = nullptr;
+            for (CBarItem* rec = trkBar->GetItemBuffer(); rec != nullptr && !rec->IsEndRecord();
+                 rec = trkBar->NextRecord(rec)) {
+                const BYTE flags = rec->GetFlags();
+                if ((flags & BarItemRecord::kSelected) != 0 && (flags & BarItemRecord::kRemoved) != 0) {
+                    rec->SetFlags(flags & ~BarItemRecord::kSelected);
+                    if (rec->GetType() == kNoteItem) {
+                        merged = rec;
+                        break;
+                    }
+                }
+            }
+            if (merged == nullptr) {
+                break;
+            }
+            auto* note = static_cast<CRawHead*>(merged);
+            const int32_t start = note->GetSignedTime();
+            const auto length = static_cast<int32_t>(note->GetDuration());
+            for (BYTE voice = 0; voice < 7; ++voice) {
+                if (!trkBar->CheckVoiceSpan(voice, start, length)) {
+                    continue;
+                }
+                CBarItem* copy = trkBar->InsertItem(merged);
+                if (copy == nullptr) {
+                    AfxThrowMemoryException();
+                }
+                copy = static_cast<CBarItem*>(CreateItem(kNoteItem, copy));
+                copy->SetFlags(copy->GetFlags() & ~(BarItemRecord::kRemoved | BarItemRecord::kSelected));
+                copy->SetVoice(voice);
+                received[voice] = true;
+                break;
+            }
+        }
+        for (BYTE voice = 0; voice < 7; ++voice) {
+            if (received[voice]) {
+                trkBar->AutoBeamVoice(voice);
+            }
+        }
         trkBar->PurgeDeleted();
         trkBar->UpdateAccidentals();
-        trkBar->UpdateMarkedItems();
         trkBar->Invalidate();
     }
 }

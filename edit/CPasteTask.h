@@ -1,7 +1,8 @@
 #pragma once
 // Paste, Merge and Paste Special: the program clipboard's items put into the score at the insertion cursor, as
 // one undo step. Paste replaces what stands in the target voices over the pasted span; Paste Special asks which
-// kinds of material to take and otherwise pastes.
+// kinds of material to take and otherwise pastes; Merge adds the pasted notes to what is there, each in the first
+// voice that is free over its time.
 
 #include <array>
 #include <cstdint>
@@ -16,13 +17,14 @@ class CTrkBar;
 class CPasteTask : public CCruise {
 public:
     static constexpr UINT kPasteCommand = 57637;
+    static constexpr UINT kMergeCommand = 32872;
     static constexpr UINT kSpecialCommand = 57639;
 
     // Paste Special's choices, kept for as long as the program runs and all off at its start.
     enum Option { kNotes, kChords, kLyrics, kMeters, kTempos, kText, kOptionCount };
     static std::array<BYTE, kOptionCount>& SpecialOptions();
 
-    // The parameter is the mode: 0 Paste, 2 Paste Special.
+    // The parameter is the mode: 0 Paste, 1 Merge, 2 Paste Special.
     void Begin(CVesDoc* doc, uint32_t commandId, int32_t parameter) override;
     BOOL DoDialog() override;
     void Execute() override;
@@ -45,11 +47,13 @@ private:
     void PasteItem(CBarItem* source, int targetTrack, int voice, int16_t time, CTrkBar* target);
     void FixPastedClefs(int track);
     void FinishPastedBars(int track);
+    void RevoiceMergedNotes(int track);
     void PlaceCursor();
     CTrkBar* NextTargetMeasure(int track, int* bar);
     const ClipboardBlock::TrkBarEntry* SourceMeasure(int track, int index) const;
     static uint16_t CopiedBarLength(const ClipboardBlock::BarEntry& bar);
 
+    bool m_merge { false };
     bool m_special { false };
     bool m_misaligned { false };
     bool m_clefCheck { false };

@@ -128,6 +128,7 @@ const CruiseRow kCruiseCommands[] = {
     { 35204, MakeCruise<CAddBeamTask>, 35204, 0 },
     { 35205, MakeCruise<CAddBeamTask>, 35205, 0 },
     { CPasteTask::kPasteCommand, MakeCruise<CPasteTask>, 0, 0 },
+    { CPasteTask::kMergeCommand, MakeCruise<CPasteTask>, 1, 0 },
     { CPasteTask::kSpecialCommand, MakeCruise<CPasteTask>, 2, 0 },
 };
 

@@ -4,15 +4,18 @@
 #include "tests/platform/WinTestSupport.h"
 
 #include <algorithm>
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "app/CPreferences.h"
+#include "draw/ScorePages.h"
 #include "edit/CClipboard.h"
 #include "edit/CPasteTask.h"
 #include "edit/ClipboardRecord.h"
+#include "foundation/CValueScope.h"
 #include "foundation/ResString.h"
 #include "items/CRawNote.h"
 #include "items/KeyClefTables.h"
@@ -23,12 +26,15 @@
 #include "score/CBar.h"
 #include "score/CBarItem.h"
 #include "score/CLine.h"
+#include "score/CPage.h"
 #include "score/CScore.h"
 #include "score/CSelect.h"
 #include "score/CTrkBar.h"
 #include "score/CVesDoc.h"
+#include "score/CurrentContext.h"
 #include "score/ItemTypes.h"
 #include "score/ScoreHeader.h"
+#include "tests/draw/ArtistTestSupport.h"
 #include "tests/support/ItemBuilders.h"
 #include "tests/support/ScoreBuilders.h"
 #include "tests/support/ScoreInvariants.h"
@@ -408,6 +414,87 @@ TEST_F(PasteCommands, CancelInPasteSpecialKeepsTheChoicesAndChangesNothing)
     EXPECT_EQ(CPasteTask::SpecialOptions(), options);
     EXPECT_EQ(m_doc->GetHistory().GetCount(), 0);
     EXPECT_EQ(Save(), before);
+}
+
+TEST_F(PasteCommands, MergeGivesEachNoteTheFirstVoiceFreeOverItsTimeOrDropsIt)
+{
+    struct Case {
+        const char* name;
+        int fullVoices; // voices 0.. of the target holding a whole note at 0
+        std::vector<Placed> expected;
+    };
+    const std::vector<Case> cases = {
+        // Voice 0's half note takes the first half: the first two quarters go to voice 1.
+        { "voice 0 busy for a half",
+          0,
+          { N(0, 48), N(0, 60, 1), R(480), N(480, 62, 1), R(960), N(960, 64), R(1440), N(1440, 65) } },
+        { "voices 0 to 6 full",
+          7,
+          { N(0, 48), N(0, 40, 0), N(0, 41, 1), N(0, 42, 2), N(0, 43, 3), N(0, 44, 4), N(0, 45, 5), N(0, 46, 6), R(480),
+            R(960), R(1440) } },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Build(3);
+        Copy({ 0 });
+        // Target: a half note in voice 0 where the first rest stood, and whole notes in the voices asked for.
+        CTrkBar* target = TrkBar(1, 1);
+        for (CBarItem* rec : fixture::Records(*target)) {
+            if (rec->GetSignedTime() == 0) {
+                rec->Delete();
+            }
+        }
+        target->PurgeDeleted();
+        fixture::NoteSpec half { .time = 0, .pos = 100, .value = 2 };
+        half.heads = { fixture::HeadSpec { .key = 48, .playLength = 960 } };
+        std::vector<Bytes> notes { fixture::Note(half) };
+        for (int v = 0; v < c.fullVoices; ++v) {
+            fixture::NoteSpec whole { .time = 0, .pos = 100, .voice = static_cast<BYTE>(v), .value = 1 };
+            whole.heads = { fixture::HeadSpec { .key = static_cast<BYTE>(40 + v), .playLength = 1920 } };
+            notes.push_back(fixture::Note(whole));
+        }
+        fixture::AddTrackItems(Score(), 1, 1, notes);
+        const Bytes before = Save();
+        SetCursor(1, 1, 0);
+        ASSERT_TRUE(m_doc->DoCommand(CPasteTask::kMergeCommand));
+        std::vector<Placed> placed = Notes(1, 1);
+        std::vector<Placed> expected = c.expected;
+        const auto order = [](std::vector<Placed>& v) {
+            std::sort(v.begin(), v.end(), [](const Placed& a, const Placed& b) {
+                return std::tie(a.time, a.voice, a.type, a.key) < std::tie(b.time, b.voice, b.type, b.key);
+            });
+        };
+        order(placed);
+        order(expected);
+        EXPECT_EQ(placed, expected);
+        EXPECT_EQ(fixture::Records(*TrkBar(1, 1), true).size(), fixture::Records(*TrkBar(1, 1)).size())
+            << "no merged record is left behind removed";
+        ExpectUndoRedo(before, c.name);
+    }
+}
+
+TEST_F(PasteCommands, AMergedTwoVoicePassageDrawsOnItsPage)
+{
+    StartDrawingTest();
+    Build(3);
+    AddQuarters(1, 1, { 72, 74 }, 0);
+    Copy({ 0 });
+    SetCursor(1, 1, 0);
+    ASSERT_TRUE(m_doc->DoCommand(CPasteTask::kMergeCommand));
+    CValueScope<bool> noBoxes(CBarItem::s_suppressPlaceholders, true);
+    Current() = CurrentContext {};
+    Current().doc = m_doc.get();
+    Current().score = &Score();
+    for (int p = 0; p < Score().GetPageCount(); ++p) {
+        Score().GetPage(p)->CalcStaffGaps(false);
+    }
+    LayOutForZoom(*m_doc, 100);
+    const std::filesystem::path dir = std::filesystem::current_path() / "render";
+    std::filesystem::create_directories(dir);
+    const auto file = dir / "paste-merged-two-voices.png";
+    std::filesystem::remove(file);
+    EXPECT_TRUE(SavePageImage(*m_doc, 0, file.string().c_str()));
+    EXPECT_GT(std::filesystem::file_size(file), 0u);
 }
 
 } // namespace
