@@ -20,6 +20,7 @@
 #include "edit/CBarNumTask.h"
 #include "edit/CBarlineTool.h"
 #include "edit/CDeleteTask.h"
+#include "edit/CEditDynamicTask.h"
 #include "edit/CPasteTask.h"
 #include "edit/CopySelection.h"
 #include "items/CEditExprTask.h"
@@ -128,6 +129,7 @@ const CruiseRow kCruiseCommands[] = {
     { 35204, MakeCruise<CAddBeamTask>, 35204, 0 },
     { 35205, MakeCruise<CAddBeamTask>, 35205, 0 },
     { CPasteTask::kPasteCommand, MakeCruise<CPasteTask>, 0, 0 },
+    { CEditDynamicTask::kCommand, MakeCruise<CEditDynamicTask>, 0, 0 },
     { CPasteTask::kMergeCommand, MakeCruise<CPasteTask>, 1, 0 },
     { CPasteTask::kSpecialCommand, MakeCruise<CPasteTask>, 2, 0 },
 };
