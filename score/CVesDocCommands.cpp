@@ -20,6 +20,7 @@
 #include "edit/CBarNumTask.h"
 #include "edit/CBarlineTool.h"
 #include "edit/CDeleteTask.h"
+#include "edit/CEditData.h"
 #include "edit/CEditDynamicTask.h"
 #include "edit/CPasteTask.h"
 #include "edit/CopySelection.h"
@@ -130,6 +131,7 @@ const CruiseRow kCruiseCommands[] = {
     { 35205, MakeCruise<CAddBeamTask>, 35205, 0 },
     { CPasteTask::kPasteCommand, MakeCruise<CPasteTask>, 0, 0 },
     { CEditDynamicTask::kCommand, MakeCruise<CEditDynamicTask>, 0, 0 },
+    { CEditData::kCommand, MakeCruise<CEditData>, 0, 0 },
     { CPasteTask::kMergeCommand, MakeCruise<CPasteTask>, 1, 0 },
     { CPasteTask::kSpecialCommand, MakeCruise<CPasteTask>, 2, 0 },
 };
