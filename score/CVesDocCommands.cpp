@@ -22,6 +22,7 @@
 #include "edit/CDeleteTask.h"
 #include "edit/CEditData.h"
 #include "edit/CEditDynamicTask.h"
+#include "edit/CEraseTask.h"
 #include "edit/CPasteTask.h"
 #include "edit/CopySelection.h"
 #include "items/CEditExprTask.h"
@@ -132,6 +133,9 @@ const CruiseRow kCruiseCommands[] = {
     { CPasteTask::kPasteCommand, MakeCruise<CPasteTask>, 0, 0 },
     { CEditDynamicTask::kCommand, MakeCruise<CEditDynamicTask>, 0, 0 },
     { CEditData::kCommand, MakeCruise<CEditData>, 0, 0 },
+    { CEraseTask::kCommand, MakeCruise<CEraseTask>, 0, 0 },
+    { CEraseBracketTask::kCommand, MakeCruise<CEraseBracketTask>, 0, 0 },
+    { CErasePageTextTask::kCommand, MakeCruise<CErasePageTextTask>, 0, 0 },
     { CPasteTask::kMergeCommand, MakeCruise<CPasteTask>, 1, 0 },
     { CPasteTask::kSpecialCommand, MakeCruise<CPasteTask>, 2, 0 },
 };
