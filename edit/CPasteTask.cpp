@@ -160,6 +160,14 @@ void CPasteTask::Execute()
     m_span = LoadU32(m_header + kSpan);
     m_extent = LoadU32(m_header + kExtent);
     m_notesCopied = m_header[kNotesCopied] != 0;
+    // The spans reach no further than the copied measures and one note's length past them, whatever a damaged
+    // header says.
+    uint32_t copiedLength = 32767;
+    for (const ClipboardBlock::BarEntry& bar : m_block.bars) {
+        copiedLength += CopiedBarLength(bar);
+    }
+    m_extent = std::min(m_extent, copiedLength);
+    m_span = std::min(m_span, copiedLength);
 
     CScoreCursor& cursor = m_doc->GetCursor();
     const int startPage = cursor.page;
@@ -394,6 +402,10 @@ void CPasteTask::PasteTrack(int sourceTrack, int targetTrack)
             std::vector<BYTE> record = MemoryRecord(clip);
             auto* item = reinterpret_cast<CBarItem*>(record.data());
             const BYTE type = item->GetType();
+            // An item outside its copied measure has no place in the paste.
+            if (item->GetSignedTime() < 0 || item->GetSignedTime() > copiedLength) {
+                continue;
+            }
             if (type == kClefItem) {
                 m_sourceClef = static_cast<int16_t>(item->GetValue());
             }
@@ -409,7 +421,8 @@ void CPasteTask::PasteTrack(int sourceTrack, int targetTrack)
                 target->SetContext();
             }
             const int voice = m_startVoice + item->GetVoice() - m_lowVoice;
-            if (voice < 0 || voice > 7 || !Taken(type)) {
+            // Nothing lands before the paste's start.
+            if (voice < 0 || voice > 7 || targetTime < 0 || !Taken(type)) {
                 continue;
             }
             // A clef at the very end of a copied measure belongs to the end of the measure before the target.

@@ -498,3 +498,62 @@ TEST_F(PasteCommands, AMergedTwoVoicePassageDrawsOnItsPage)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(PasteCommands, APasteThatRunsOutOfMemoryAnywhereChangesNothingOrCompletes)
+{
+    // Each allocation in turn fails; some failures are borne (a selection copy), so the walk goes on until a run of
+    // pastes completes, the failure then lying past the command's allocations.
+    int completedInARow = 0;
+    int failed = 0;
+    for (int skip = 0; skip < 2000 && completedInARow < 10; ++skip) {
+        SCOPED_TRACE(skip);
+        Build(3);
+        AddQuarters(0, 1, { 67, 69 });
+        Copy({ 0, 1 });
+        const Bytes before = Save();
+        m_messages.clear();
+        SetCursor(1, 2, 960);
+        SetAllocFailure(skip, 1);
+        m_doc->DoCommand(kPaste);
+        SetAllocFailure(0, 0);
+        const bool completed = m_doc->GetHistory().GetCount() == 1;
+        completedInARow = completed ? completedInARow + 1 : 0;
+        if (!completed) {
+            ++failed;
+            EXPECT_EQ(Save(), before);
+            EXPECT_EQ(m_messages.size(), 1u);
+        } else {
+            m_doc->UndoTask();
+            EXPECT_EQ(Save(), before);
+        }
+    }
+    EXPECT_EQ(completedInARow, 10);
+    EXPECT_GT(failed, 0);
+}
+
+TEST_F(PasteCommands, ADamagedHeaderNeitherHangsNorWritesBeforeThePaste)
+{
+    Build(3);
+    Copy({ 0 });
+    BYTE* block = static_cast<BYTE*>(GlobalLock(TheClipboard().GetBlock()));
+    StoreU32(block + ClipboardRecord::kExtent, 0xFFFFFFF0u);
+    StoreU32(block + ClipboardRecord::kSpan, 0xFFFFFFF0u);
+    StoreI16(block + ClipboardRecord::kFirstTime, 1000);
+    GlobalUnlock(TheClipboard().GetBlock());
+    const Bytes before = Save();
+    SetCursor(1, 1, 0);
+    ASSERT_TRUE(m_doc->DoCommand(kPaste));
+    EXPECT_LT(Score().GetBarCount(), 30);
+    for (int b = 0; b < Score().GetBarCount(); ++b) {
+        for (CBarItem* rec : fixture::Records(*TrkBar(1, b))) {
+            EXPECT_GE(rec->GetSignedTime(), 0);
+        }
+    }
+    m_doc->UndoTask();
+    EXPECT_EQ(Save(), before);
+    EXPECT_EQ(Score().GetBarCount(), 3);
+}
+
+} // namespace
