@@ -9,6 +9,7 @@
 #include "items/CRawHead.h"
 #include "items/CRawNote.h"
 #include "items/KeyClefTables.h"
+#include "items/NoteRecord.h"
 #include "platform/commdlg/MessageBox.h"
 #include "platform/core/CException.h"
 #include "platform/core/LittleEndian.h"
@@ -565,13 +566,52 @@ void CPasteTask::FinishPastedBars(int track)
             }
             rec->Invalidate();
         }
+        const unsigned regroup = DropMissingLinks(trkBar);
         if (!m_merge) {
             trkBar->PurgeDeleted();
             trkBar->UpdateAccidentals();
         }
+        for (BYTE voice = 0; voice < 8; ++voice) {
+            if ((regroup & (1u << voice)) != 0) {
+                trkBar->AutoBeamVoice(voice);
+            }
+        }
         trkBar->UpdateMarkedItems();
         trkBar->Invalidate();
     }
+}
+
+unsigned CPasteTask::DropMissingLinks(CTrkBar* trkBar)
+{
+    // What came without its partner (a beam, a tie's other end, a slur, a tuplet) is no longer claimed; the voices
+    // that lost a beam are beamed again.
+    unsigned regroup = 0;
+    for (CBarItem* rec : trkBar->LiveItems()) {
+        if (!rec->IsNoteRestOrRaw()) {
+            continue;
+        }
+        auto* head = static_cast<CRawHead*>(rec);
+        BYTE* shape = rec->Rec() + NoteRecord::kShape;
+        if ((LoadU8(shape) & NoteRecord::kBeamed) != 0 && trkBar->FindBeam(rec) == nullptr) {
+            StoreU8(shape, static_cast<BYTE>(LoadU8(shape) & ~NoteRecord::kBeamContinues));
+            head->SetBeamed(FALSE);
+            regroup |= 1u << rec->GetVoice();
+        }
+        if (rec->GetType() != kRestItem) {
+            auto* note = static_cast<CRawNote*>(rec);
+            for (int h = 0; h < note->GetHeadCount(); ++h) {
+                BYTE* ties = note->GetHead(h) + HeadRecord::kTies;
+                if ((LoadU8(ties) & HeadRecord::kTieStarts) != 0 && trkBar->FindTieFrom(note, h) == nullptr) {
+                    StoreU8(ties, static_cast<BYTE>(LoadU8(ties) & ~HeadRecord::kTieStarts));
+                }
+                if ((LoadU8(ties) & HeadRecord::kTieEnds) != 0 && trkBar->FindTieTo(note, h) == nullptr) {
+                    StoreU8(ties, static_cast<BYTE>(LoadU8(ties) & ~HeadRecord::kTieEnds));
+                }
+            }
+        }
+        trkBar->ClearStaleLinks(rec);
+    }
+    return regroup;
 }
 
 void CPasteTask::RevoiceMergedNotes(int track)

@@ -47,6 +47,9 @@ private:
     void PasteItem(CBarItem* source, int targetTrack, int voice, int16_t time, CTrkBar* target);
     void FixPastedClefs(int track);
     void FinishPastedBars(int track);
+    // Clears the links of the measure's notes to beams, ties and spanners that are not there; answers the voices
+    // (bit per voice) that lost a beam.
+    static unsigned DropMissingLinks(CTrkBar* trkBar);
     void RevoiceMergedNotes(int track);
     void PlaceCursor();
     CTrkBar* NextTargetMeasure(int track, int* bar);

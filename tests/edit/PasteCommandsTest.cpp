@@ -19,6 +19,7 @@
 #include "foundation/ResString.h"
 #include "items/CRawNote.h"
 #include "items/KeyClefTables.h"
+#include "items/NoteRecord.h"
 #include "platform/commdlg/MessageBox.h"
 #include "platform/core/LittleEndian.h"
 #include "platform/dlg/CDialog.h"
@@ -531,6 +532,29 @@ TEST_F(PasteCommands, APasteThatRunsOutOfMemoryAnywhereChangesNothingOrCompletes
     }
     EXPECT_EQ(completedInARow, 10);
     EXPECT_GT(failed, 0);
+}
+
+TEST_F(PasteCommands, NotesPastedWithoutTheirBeamOrTieLetThemGo)
+{
+    Build(3);
+    // Only the notes are copied: the beam and the tie they belong to stay behind.
+    fixture::NoteSpec spec { .time = 0, .pos = 100, .beamed = true };
+    spec.heads = { fixture::HeadSpec { .key = 72, .tieBits = HeadRecord::kTieStarts } };
+    fixture::AddTrackItems(Score(), 0, 1, { fixture::Note(spec) });
+    SelectAll(0, 1, kNoteItem);
+    ASSERT_TRUE(m_doc->DoCommand(kCopy));
+    const Bytes before = Save();
+    SetCursor(1, 2, 0);
+    ASSERT_TRUE(m_doc->DoCommand(kPaste));
+    CRawNote* pasted = nullptr;
+    for (CBarItem* rec : fixture::Records(*TrkBar(1, 2))) {
+        pasted = rec->GetType() == kNoteItem ? static_cast<CRawNote*>(rec) : pasted;
+    }
+    ASSERT_NE(pasted, nullptr);
+    EXPECT_EQ(pasted->GetHeadKey(0), 72);
+    EXPECT_FALSE(pasted->IsBeamed());
+    EXPECT_EQ(pasted->GetHead(0)[HeadRecord::kTies] & HeadRecord::kTieStarts, 0);
+    ExpectUndoRedo(before, "links");
 }
 
 TEST_F(PasteCommands, ADamagedHeaderNeitherHangsNorWritesBeforeThePaste)
