@@ -498,6 +498,16 @@ void CPasteTask::PasteItem(CBarItem* source, int targetTrack, int voice, int16_t
     if (position != source->GetPos()) {
         item->MoveToPos(position);
     }
+    if (type == kNoteItem || type == kRawNoteItem) {
+        // A head shown on a neighbouring staff keeps it only while that staff's track exists.
+        auto* note = static_cast<CRawNote*>(item);
+        for (int h = 0; h < note->GetHeadCount(); ++h) {
+            const int offset = note->GetHeadStaffOffset(h);
+            if (offset != 0 && (targetTrack + offset < 0 || targetTrack + offset >= m_score->GetTrackCount())) {
+                note->MoveHeadStaff(static_cast<int16_t>(h), static_cast<int16_t>(-offset));
+            }
+        }
+    }
     if (type == kTempoItem) {
         // A pasted tempo mark takes the place of the one at its time.
         for (CBarItem* rec : target->LiveItems()) {

@@ -557,6 +557,28 @@ TEST_F(PasteCommands, NotesPastedWithoutTheirBeamOrTieLetThemGo)
     ExpectUndoRedo(before, "links");
 }
 
+TEST_F(PasteCommands, AHeadShownOnAStaffBeyondTheScoreComesBackToItsOwn)
+{
+    Build(3);
+    fixture::NoteSpec spec { .time = 0, .pos = 100 };
+    spec.heads = { fixture::HeadSpec { .key = 72, .staffOffset = 1 } };
+    fixture::AddTrackItems(Score(), 0, 1, { fixture::Note(spec) });
+    SelectAll(0, 1, kNoteItem);
+    ASSERT_TRUE(m_doc->DoCommand(kCopy));
+    const Bytes before = Save();
+    // Track 1 is the last: the staff below it is not there.
+    SetCursor(1, 2, 0);
+    ASSERT_TRUE(m_doc->DoCommand(kPaste));
+    CRawNote* pasted = nullptr;
+    for (CBarItem* rec : fixture::Records(*TrkBar(1, 2))) {
+        pasted = rec->GetType() == kNoteItem ? static_cast<CRawNote*>(rec) : pasted;
+    }
+    ASSERT_NE(pasted, nullptr);
+    EXPECT_EQ(pasted->GetHeadStaffOffset(0), 0);
+    EXPECT_EQ(pasted->GetHeadKey(0), 72);
+    ExpectUndoRedo(before, "staff offset");
+}
+
 TEST_F(PasteCommands, ADamagedHeaderNeitherHangsNorWritesBeforeThePaste)
 {
     Build(3);
