@@ -695,7 +695,7 @@ void CPasteTask::PlaceCursor()
     CBar* barRec = m_score->GetBar(bar);
     int position = barRec->TimeToPos(static_cast<int16_t>(time));
     m_doc->ScrollToBar(bar, FALSE);
-    CTrkBar* trkBar = m_score->GetTrackBar(cursor.track, bar);
+    CTrkBar* trkBar = m_score->GetTrackBar(m_startTrack, bar);
     for (CBarItem* rec : trkBar->LiveItems()) {
         if (IsNoteLike(rec->GetType()) && rec->GetSignedTime() <= time) {
             position = std::min(rec->GetPos() + 10, 1023);
