@@ -10,6 +10,7 @@
 #include "app/CPreferences.h"
 #include "edit/CDynaDlg.h"
 #include "edit/CEditDynamicTask.h"
+#include "edit/CScoreTask.h"
 #include "foundation/ResString.h"
 #include "items/CDynamic.h"
 #include "items/DynamicRecord.h"
@@ -161,6 +162,9 @@ TEST_F(EditDynamic, TheMarkOrEveryMarkOfItsKindTakesTheNewKindInOneUndoStep)
         EXPECT_EQ(Marks(), c.expected);
         EXPECT_EQ(CEditDynamicTask::ChangeAll() != 0, c.changeAll) << "the choice stays for the next edit";
         ASSERT_EQ(m_doc->GetHistory().GetCount(), 1);
+        char name[kResStringSize] = {};
+        EXPECT_TRUE(LoadTipString(m_doc->GetUndoTask()->GetCommandID(), name));
+        EXPECT_STREQ(name, "Edit Dynamic");
         const Bytes after = Save();
         m_doc->UndoTask();
         EXPECT_EQ(Save(), before);

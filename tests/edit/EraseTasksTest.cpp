@@ -10,6 +10,7 @@
 
 #include "app/CPreferences.h"
 #include "edit/CEraseTask.h"
+#include "edit/CScoreTask.h"
 #include "foundation/ResString.h"
 #include "items/CPageText.h"
 #include "items/CPedal.h"
@@ -157,6 +158,11 @@ TEST_F(EraseTasks, EachErasesWhatWasHitAndUndoGivesTheFileBack)
         ASSERT_TRUE(m_doc->DoCommand(c.command));
         c.check(*this);
         ASSERT_EQ(m_doc->GetHistory().GetCount(), 1);
+        char name[kResStringSize] = {};
+        EXPECT_TRUE(LoadTipString(m_doc->GetUndoTask()->GetCommandID(), name));
+        EXPECT_STREQ(name, c.command == CEraseTask::kCommand          ? "Erase Item"
+                           : c.command == CEraseBracketTask::kCommand ? "Delete Bracket"
+                                                                      : "Delete Page Text");
         const Bytes after = Save();
         EXPECT_NE(after, before);
         m_doc->UndoTask();
