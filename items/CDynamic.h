@@ -14,6 +14,12 @@ public:
     // The mark 0-13 of the record; a stored 14 or 15 has no glyph.
     int GetMark() const { return LoadU8(Rec() + DynamicRecord::kMark) >> DynamicRecord::kMarkShift; }
     void SetMark(int mark);
+    // A silent dynamic is drawn but does not play.
+    bool IsSilent() const { return (GetFlags() & DynamicRecord::kSilent) != 0; }
+    void SetSilent(bool on)
+    {
+        SetFlags(static_cast<BYTE>(on ? GetFlags() | DynamicRecord::kSilent : GetFlags() & ~DynamicRecord::kSilent));
+    }
     // The glyph of a mark, 0 for one outside the table; the staff half-spaces the glyph reaches above and below
     // its line; the string naming the mark.
     static int GlyphOf(int mark);

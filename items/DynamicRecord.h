@@ -12,6 +12,8 @@ constexpr int kValue = 13;   // u8
 constexpr int kXOffset = 14; // i16
 constexpr int kStoredSize = 16;
 constexpr int kMarkCount = 14;
+// The item's kind flag (BarItemRecord::kKindFlag) marks a dynamic that does not play.
+constexpr BYTE kSilent = BarItemRecord::kKindFlag;
 } // namespace DynamicRecord
 
 namespace CrescRecord {

@@ -24,11 +24,15 @@
 #include "edit/CBarlineTool.h"
 #include "edit/CDeleteTask.h"
 #include "edit/CDurationTask.h"
+#include "edit/CEditData.h"
+#include "edit/CEditDynamicTask.h"
 #include "edit/CEnharmonicTask.h"
+#include "edit/CEraseTask.h"
 #include "edit/CFlipTask.h"
 #include "edit/CHeadTask.h"
 #include "edit/CModifyTask.h"
 #include "edit/CNewStaffTask.h"
+#include "edit/CPasteTask.h"
 #include "edit/CPctTask.h"
 #include "edit/CPenTask.h"
 #include "edit/CQuantizeTask.h"
@@ -294,6 +298,17 @@ const CruiseRow kCruiseCommands[] = {
     { { 4833, "CPenTask", 4833, 4833, kNeedsSelection | kKeepSelection }, MakeCruise<CPenTask> },
     { { 4834, "CPenTask", 4834, 4834, kNeedsSelection | kKeepSelection }, MakeCruise<CPenTask> },
     { { 4835, "CPenTask", 4835, 4835, kNeedsSelection | kKeepSelection }, MakeCruise<CPenTask> },
+    { { CPasteTask::kPasteCommand, "CPasteTask", 0, CPasteTask::kPasteCommand, 0 }, MakeCruise<CPasteTask> },
+    { { CEditDynamicTask::kCommand, "CEditDynamicTask", 0, CEditDynamicTask::kCommand, 0 },
+      MakeCruise<CEditDynamicTask> },
+    { { CEditData::kCommand, "CEditData", 0, CEditData::kCommand, 0 }, MakeCruise<CEditData> },
+    { { CEraseTask::kCommand, "CEraseTask", 0, CEraseTask::kCommand, 0 }, MakeCruise<CEraseTask> },
+    { { CEraseBracketTask::kCommand, "CEraseBracketTask", 0, CEraseBracketTask::kCommand, 0 },
+      MakeCruise<CEraseBracketTask> },
+    { { CErasePageTextTask::kCommand, "CErasePageTextTask", 0, CErasePageTextTask::kCommand, 0 },
+      MakeCruise<CErasePageTextTask> },
+    { { CPasteTask::kMergeCommand, "CPasteTask", 1, CPasteTask::kMergeCommand, 0 }, MakeCruise<CPasteTask> },
+    { { CPasteTask::kSpecialCommand, "CPasteTask", 2, CPasteTask::kSpecialCommand, 0 }, MakeCruise<CPasteTask> },
 };
 
 // Runs the click task of a command; false when the id has none.

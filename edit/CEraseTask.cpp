@@ -1,0 +1,177 @@
+#include "edit/CEraseTask.h"
+
+#include <algorithm>
+
+#include "items/CPageText.h"
+#include "items/CPedal.h"
+#include "items/CRawNote.h"
+#include "items/ItemShared.h"
+#include "platform/core/CException.h"
+#include "score/CBar.h"
+#include "score/CBarItem.h"
+#include "score/CItemArray.h"
+#include "score/CScore.h"
+#include "score/CTrkBar.h"
+#include "score/CVesDoc.h"
+#include "score/ItemTypes.h"
+
+bool CEraseTask::FindHit(CBarItem* hit, int* track, CTrkBar** trkBar) const
+{
+    const CScoreCursor& cursor = m_doc->GetCursor();
+    if (cursor.bar < 0 || cursor.bar >= m_score->GetBarCount()) {
+        return false;
+    }
+    // The hit may have gone stale: it counts only where it is found, the cursor's track first.
+    const int tracks = m_score->GetTrackCount();
+    for (int i = 0; i < tracks; ++i) {
+        const int t = (std::clamp<int>(cursor.track, 0, tracks - 1) + i) % tracks;
+        CTrkBar* candidate = m_score->GetTrackBar(t, cursor.bar);
+        for (CBarItem* rec : candidate->LiveItems()) {
+            if (rec == hit) {
+                *track = t;
+                *trkBar = candidate;
+                return true;
+            }
+        }
+    }
+    CItemArray* items = m_score->GetBar(cursor.bar)->GetItems();
+    for (int i = 0; items != nullptr && i < items->GetCount(); ++i) {
+        if (items->GetAt(i) == hit && !hit->IsRemoved()) {
+            *track = -1;
+            *trkBar = nullptr;
+            return true;
+        }
+    }
+    return false;
+}
+
+void CEraseTask::EraseMeasureItem(CBarItem* hit)
+{
+    const int bar = m_doc->GetCursor().bar;
+    if (!BackupBars(bar, bar)) {
+        AfxThrowMemoryException();
+    }
+    CBar* barRec = m_score->GetBar(bar);
+    barRec->SetContext();
+    hit->Invalidate();
+    const bool tempo = hit->GetType() == kTempoItem;
+    barRec->GetItems()->Remove(hit);
+    barRec->RelinkItems();
+    SetRedrawAll(true);
+    if (tempo) {
+        m_score->UpdateSignatures(bar, TRUE);
+    }
+}
+
+void CEraseTask::Execute()
+{
+    SetUndoable(false);
+    CBarItem* hit = GetHitState().item;
+    int track = -1;
+    CTrkBar* trkBar = nullptr;
+    if (hit == nullptr || m_score == nullptr || !FindHit(hit, &track, &trkBar)) {
+        return;
+    }
+    SetUndoable(true);
+    SetChanged(true);
+    m_doc->SetModified();
+    if (trkBar == nullptr) {
+        EraseMeasureItem(hit);
+        return;
+    }
+    const int bar = m_doc->GetCursor().bar;
+    int16_t first = static_cast<int16_t>(bar);
+    int16_t last = static_cast<int16_t>(bar);
+    hit->GetBarRange(&first, &last, trkBar);
+    first = static_cast<int16_t>(std::clamp<int>(std::min<int>(first, bar), 0, m_score->GetBarCount() - 1));
+    last = static_cast<int16_t>(std::clamp<int>(std::max<int>(last, bar), 0, m_score->GetBarCount() - 1));
+    if (!BackupTrackBars(track, first, track, last)) {
+        AfxThrowMemoryException();
+    }
+    trkBar->SetContext();
+    hit->Invalidate();
+    const int16_t part = GetHitState().part;
+    switch (hit->GetType()) {
+    case kKeySigItem:
+    case kClefItem:
+        hit->Delete();
+        SetRedrawAll(true);
+        m_score->UpdateSignatures(bar, TRUE);
+        break;
+    case kOttavaItem:
+        hit->Delete();
+        if (!hit->IsHidden()) {
+            SetRedrawAll(true);
+        }
+        break;
+    case kRestItem:
+    case kNoteItem:
+    case kRawNoteItem:
+        if (GetHitState().tool == PaletteTool::kOrnaments) {
+            static_cast<CRawHead*>(hit)->RemoveMark(part);
+        } else if (hit->GetType() == kRestItem) {
+            hit->Delete();
+            trkBar->RecalcTimes();
+        } else {
+            hit->InvalidateLinks();
+            static_cast<CRawNote*>(hit)->RemoveHead(part);
+            trkBar->RecalcTimes();
+            trkBar->UpdateAccidentals();
+        }
+        trkBar->UpdateMarkedItems();
+        break;
+    case kPedalItem:
+        static_cast<CPedal*>(hit)->RemovePoint(part);
+        break;
+    case kMultiRestItem:
+        // Removed through its own command.
+        break;
+    case kTempoItem:
+        hit->Delete();
+        m_score->UpdateSignatures(bar, TRUE);
+        break;
+    default:
+        hit->Delete();
+        break;
+    }
+    GetHitState().item = nullptr;
+    trkBar->PurgeDeleted();
+    trkBar->RecalcTimes();
+    trkBar->Invalidate();
+}
+
+void CEraseBracketTask::Execute()
+{
+    if (m_score == nullptr || !BackupLayout()) {
+        AfxThrowMemoryException();
+    }
+    m_score->RemoveBracket(GetHitState().part, m_doc->GetCursor().track);
+    SetRedrawAll(true);
+    SetChanged(true);
+    m_doc->SetModified();
+}
+
+void CErasePageTextTask::Execute()
+{
+    SetUndoable(false);
+    CBarItem* hit = GetHitState().item;
+    if (hit == nullptr || m_score == nullptr) {
+        return;
+    }
+    for (int i = 0; i < m_score->GetPageTextCount(); ++i) {
+        CPageText* text = m_score->GetPageText(i);
+        if (static_cast<CBarItem*>(text) != hit) {
+            continue;
+        }
+        if (!BackupPageTextArray()) {
+            AfxThrowMemoryException();
+        }
+        SetUndoable(true);
+        text->Invalidate();
+        m_score->RemovePageText(i);
+        GetHitState().item = nullptr;
+        SetChanged(true);
+        m_doc->SetModified();
+        return;
+    }
+}

@@ -1,0 +1,193 @@
+// The eraser's commands on what the last hit found: a head, a whole note, a mark, pedal changes, a bracket in every
+// system, a page text; each one undo step that gives the file back byte for byte, and nothing without a hit.
+#include "tests/platform/WinTestSupport.h"
+
+#include <algorithm>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/CPreferences.h"
+#include "edit/CEraseTask.h"
+#include "edit/CScoreTask.h"
+#include "foundation/ResString.h"
+#include "items/CPageText.h"
+#include "items/CPedal.h"
+#include "items/CRawNote.h"
+#include "items/ItemShared.h"
+#include "items/SpannerRecord.h"
+#include "platform/commdlg/MessageBox.h"
+#include "platform/core/LittleEndian.h"
+#include "score/CBarItem.h"
+#include "score/CLine.h"
+#include "score/CScore.h"
+#include "score/CStaff.h"
+#include "score/CTrkBar.h"
+#include "score/CVesDoc.h"
+#include "score/ItemTypes.h"
+#include "score/ScoreHeader.h"
+#include "tests/support/ItemBuilders.h"
+#include "tests/support/ScoreBuilders.h"
+
+using namespace wintest;
+using fixture::Bytes;
+
+namespace {
+
+class EraseTasks : public WinTest {
+protected:
+    void SetUp() override
+    {
+        WinTest::SetUp();
+        RegisterStringTable();
+        GetPreferences().SetDefaults();
+        SetMessageBoxResponder([](const MessageBoxRequest&) { return IDOK; });
+        GetHitState() = HitState {};
+    }
+    void TearDown() override
+    {
+        SetMessageBoxResponder({});
+        GetHitState() = HitState {};
+        m_doc.reset();
+        WinTest::TearDown();
+    }
+    // Six measures, three to a system, on two tracks. Track 0, measure 1: a chord of three heads with two marks at
+    // 0, a one-head note at 480, a pedal with two changes at 960. A page text; a bracket over both staves.
+    void Build()
+    {
+        m_doc = std::make_unique<CVesDoc>();
+        m_doc->GetEngraving().Set(EngravingRecord::kBarsPerSystem, 3);
+        ASSERT_TRUE(Score().BuildStructure(6, 2));
+        m_doc->LayoutAllPages(TRUE);
+        fixture::NoteSpec chord { .time = 0, .pos = 100, .value = 2 };
+        chord.heads = { fixture::HeadSpec { .line = 0, .key = 60 }, fixture::HeadSpec { .line = 2, .key = 64 },
+                        fixture::HeadSpec { .line = 4, .key = 67 } };
+        chord.marks = { fixture::MarkSpec {}, fixture::MarkSpec {} };
+        Bytes pedal = fixture::Item({ .type = kPedalItem,
+                                      .time = 960,
+                                      .pos = 600,
+                                      .storedSize = BendRecord::kStoredSize + 2 * BendRecord::kPointSize });
+        StoreI16(pedal.data() + BendRecord::kPointCount, 2);
+        fixture::AddTrackItems(Score(), 0, 1,
+                               { fixture::Note(chord), fixture::Note({ .time = 480, .pos = 350 }), pedal });
+        fixture::AddPageText(Score(), fixture::PageText(0, "Title", 0));
+        for (int l = 0; l < Score().GetLineCount(); ++l) {
+            Score().GetLine(l)->GetStaff(0)->SetBracket(0, 1, 1, 0, 0);
+        }
+        m_doc->GetCursor().track = 0;
+        m_doc->GetCursor().bar = 1;
+    }
+
+public:
+    CScore& Score() { return *m_doc->GetScore(); }
+    CBarItem* Find(BYTE type, int time)
+    {
+        for (CBarItem* rec : fixture::Records(*Score().GetTrackBar(0, 1))) {
+            if (rec->GetType() == type && rec->GetSignedTime() == time) {
+                return rec;
+            }
+        }
+        return nullptr;
+    }
+    Bytes Save() { return fixture::SaveToBytes(*m_doc); }
+
+    std::unique_ptr<CVesDoc> m_doc;
+};
+
+TEST_F(EraseTasks, EachErasesWhatWasHitAndUndoGivesTheFileBack)
+{
+    struct Case {
+        const char* name;
+        UINT command;
+        std::function<void(EraseTasks&)> hit;
+        std::function<void(EraseTasks&)> check;
+    };
+    const auto hitItem = [](BYTE type, int time, int16_t part, int16_t tool = 0) {
+        return [=](EraseTasks& f) {
+            GetHitState().item = f.Find(type, time);
+            GetHitState().part = part;
+            GetHitState().tool = tool;
+        };
+    };
+    const auto heads = [](EraseTasks& f) {
+        std::vector<int> keys;
+        auto* chord = static_cast<CRawNote*>(f.Find(kNoteItem, 0));
+        for (int h = 0; chord != nullptr && h < chord->GetHeadCount(); ++h) {
+            keys.push_back(chord->GetHeadKey(h));
+        }
+        // The note lays its heads out in its own order.
+        std::sort(keys.begin(), keys.end());
+        return keys;
+    };
+    const std::vector<Case> cases = {
+        { "one head of a three-note chord", CEraseTask::kCommand, hitItem(kNoteItem, 0, 1),
+          [&](EraseTasks& f) {
+              EXPECT_EQ(heads(f), (std::vector<int> { 60, 67 }));
+              EXPECT_EQ(static_cast<CRawHead*>(f.Find(kNoteItem, 0))->GetMarkCount(), 2);
+          } },
+        { "the only head of a note", CEraseTask::kCommand, hitItem(kNoteItem, 480, 0),
+          [](EraseTasks& f) { EXPECT_EQ(f.Find(kNoteItem, 480), nullptr); } },
+        { "a mark", CEraseTask::kCommand, hitItem(kNoteItem, 0, 1, PaletteTool::kOrnaments),
+          [&](EraseTasks& f) {
+              EXPECT_EQ(static_cast<CRawHead*>(f.Find(kNoteItem, 0))->GetMarkCount(), 1);
+              EXPECT_EQ(heads(f), (std::vector<int> { 60, 64, 67 }));
+          } },
+        { "one pedal change", CEraseTask::kCommand, hitItem(kPedalItem, 960, 1),
+          [](EraseTasks& f) { EXPECT_EQ(static_cast<CPedal*>(f.Find(kPedalItem, 960))->GetPointCount(), 1); } },
+        { "the pedal, part 0", CEraseTask::kCommand, hitItem(kPedalItem, 960, 0),
+          [](EraseTasks& f) { EXPECT_EQ(f.Find(kPedalItem, 960), nullptr); } },
+        { "the pedal, a part above its changes", CEraseTask::kCommand, hitItem(kPedalItem, 960, 3),
+          [](EraseTasks& f) { EXPECT_EQ(f.Find(kPedalItem, 960), nullptr); } },
+        { "a page text", CErasePageTextTask::kCommand,
+          [](EraseTasks& f) { GetHitState().item = f.Score().GetPageText(0); },
+          [](EraseTasks& f) { EXPECT_EQ(f.Score().GetPageTextCount(), 0); } },
+        { "a bracket in every system", CEraseBracketTask::kCommand, [](EraseTasks&) { GetHitState().part = 0; },
+          [](EraseTasks& f) {
+              ASSERT_GE(f.Score().GetLineCount(), 2);
+              for (int l = 0; l < f.Score().GetLineCount(); ++l) {
+                  EXPECT_EQ(f.Score().GetLine(l)->GetStaff(0)->GetBracketKind(0), 0) << l;
+              }
+          } },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Build();
+        const Bytes before = Save();
+        c.hit(*this);
+        ASSERT_TRUE(m_doc->DoCommand(c.command));
+        c.check(*this);
+        ASSERT_EQ(m_doc->GetHistory().GetCount(), 1);
+        char name[kResStringSize] = {};
+        EXPECT_TRUE(LoadTipString(m_doc->GetUndoTask()->GetCommandID(), name));
+        EXPECT_STREQ(name, c.command == CEraseTask::kCommand          ? "Erase Item"
+                           : c.command == CEraseBracketTask::kCommand ? "Delete Bracket"
+                                                                      : "Delete Page Text");
+        const Bytes after = Save();
+        EXPECT_NE(after, before);
+        m_doc->UndoTask();
+        EXPECT_EQ(Save(), before);
+        m_doc->RedoTask();
+        EXPECT_EQ(Save(), after);
+        GetHitState() = HitState {};
+    }
+}
+
+TEST_F(EraseTasks, WithoutAHitItemOrWithAStaleOneNothingHappens)
+{
+    Build();
+    const Bytes before = Save();
+    for (UINT command : { CEraseTask::kCommand, CErasePageTextTask::kCommand }) {
+        GetHitState().item = nullptr;
+        ASSERT_TRUE(m_doc->DoCommand(command));
+        // An item of another measure than the cursor's is not the one the eraser was over.
+        GetHitState().item = Find(kNoteItem, 480);
+        m_doc->GetCursor().bar = 2;
+        ASSERT_TRUE(m_doc->DoCommand(command));
+        m_doc->GetCursor().bar = 1;
+    }
+    EXPECT_EQ(m_doc->GetHistory().GetCount(), 0);
+    EXPECT_EQ(Save(), before);
+}
+
+} // namespace

@@ -1,0 +1,605 @@
+// Paste and Paste Special from blocks written by the real Copy: where the items land, what they replace, measures
+// appended at the end, voices beyond the last dropped, clefs kept apart from pitches, and each paste one Undo step
+// that gives the file back byte for byte.
+#include "tests/platform/WinTestSupport.h"
+
+#include <algorithm>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/CPreferences.h"
+#include "draw/ScorePages.h"
+#include "edit/CClipboard.h"
+#include "edit/CPasteTask.h"
+#include "edit/ClipboardRecord.h"
+#include "foundation/CValueScope.h"
+#include "foundation/ResString.h"
+#include "items/CRawNote.h"
+#include "items/KeyClefTables.h"
+#include "items/NoteRecord.h"
+#include "platform/commdlg/MessageBox.h"
+#include "platform/core/LittleEndian.h"
+#include "platform/dlg/CDialog.h"
+#include "platform/mem/GlobalMemory.h"
+#include "score/CBar.h"
+#include "score/CBarItem.h"
+#include "score/CLine.h"
+#include "score/CPage.h"
+#include "score/CScore.h"
+#include "score/CSelect.h"
+#include "score/CTrkBar.h"
+#include "score/CVesDoc.h"
+#include "score/CurrentContext.h"
+#include "score/ItemTypes.h"
+#include "score/ScoreHeader.h"
+#include "tests/draw/ArtistTestSupport.h"
+#include "tests/support/ItemBuilders.h"
+#include "tests/support/ScoreBuilders.h"
+#include "tests/support/ScoreInvariants.h"
+
+using namespace wintest;
+using fixture::Bytes;
+
+namespace {
+
+constexpr UINT kCopy = 57634;
+constexpr UINT kPaste = 57637;
+constexpr UINT kPasteSpecial = 57639;
+
+// A live note or rest as the tests compare it.
+struct Placed {
+    BYTE type;
+    int time;
+    int voice;
+    int key; // first head's key, -1 for a rest
+    bool operator==(const Placed&) const = default;
+};
+
+std::ostream& operator<<(std::ostream& out, const Placed& p)
+{
+    return out << "{" << int(p.type) << " t" << p.time << " v" << p.voice << " k" << p.key << "}";
+}
+
+class PasteCommands : public WinTest {
+protected:
+    void SetUp() override
+    {
+        WinTest::SetUp();
+        RegisterStringTable();
+        GetPreferences().SetDefaults();
+        TheClipboard().Clear();
+        CPasteTask::SpecialOptions().fill(0);
+        SetMessageBoxResponder([this](const MessageBoxRequest& request) {
+            m_messages.push_back(request.text);
+            return IDOK;
+        });
+    }
+    void TearDown() override
+    {
+        SetDialogResponder({});
+        SetMessageBoxResponder({});
+        TheClipboard().Clear();
+        CPasteTask::SpecialOptions().fill(0);
+        m_doc.reset();
+        WinTest::TearDown();
+    }
+
+    // `bars` measures on two tracks, every track measure four quarter rests; track 0's first measure holds four
+    // quarter notes (keys 60, 62, 64, 65) instead.
+    void Build(int bars)
+    {
+        m_doc = std::make_unique<CVesDoc>();
+        m_doc->GetEngraving().Set(EngravingRecord::kBarsPerSystem, 3);
+        ASSERT_TRUE(Score().BuildStructure(bars, 2));
+        m_doc->LayoutAllPages(TRUE);
+        for (int t = 0; t < 2; ++t) {
+            for (int b = 0; b < bars; ++b) {
+                if (t == 0 && b == 0) {
+                    AddQuarters(0, 0, { 60, 62, 64, 65 });
+                    continue;
+                }
+                std::vector<Bytes> rests;
+                for (int q = 0; q < 4; ++q) {
+                    rests.push_back(fixture::Note({ .type = kRestItem,
+                                                    .time = static_cast<int16_t>(q * 480),
+                                                    .pos = static_cast<uint16_t>(100 + q * 250) }));
+                }
+                fixture::AddTrackItems(Score(), t, b, rests);
+            }
+        }
+        ASSERT_EQ(Score().GetBar(0)->GetBarLength(), 1920);
+    }
+    void AddQuarters(int t, int b, const std::vector<int>& keys, BYTE voice = 0, int8_t line = 0)
+    {
+        std::vector<Bytes> notes;
+        for (size_t q = 0; q < keys.size(); ++q) {
+            fixture::NoteSpec spec { .time = static_cast<int16_t>(q * 480),
+                                     .pos = static_cast<uint16_t>(100 + q * 250),
+                                     .voice = voice };
+            spec.heads = { fixture::HeadSpec { .line = line, .key = static_cast<BYTE>(keys[q]) } };
+            notes.push_back(fixture::Note(spec));
+        }
+        fixture::AddTrackItems(Score(), t, b, notes);
+    }
+    CScore& Score() { return *m_doc->GetScore(); }
+    CTrkBar* TrkBar(int t, int b) { return Score().GetTrackBar(t, b); }
+    // Selects every live item of a type in the track measure.
+    void SelectAll(int t, int b, BYTE type)
+    {
+        for (CBarItem* rec : fixture::Records(*TrkBar(t, b))) {
+            if (rec->GetType() == type) {
+                m_doc->GetSelection()->SelectItem(rec, CSelect::kWholeItem, TrkBar(t, b));
+            }
+        }
+    }
+    void Copy(const std::vector<int>& bars, int track = 0)
+    {
+        for (int b : bars) {
+            SelectAll(track, b, kNoteItem);
+        }
+        ASSERT_TRUE(m_doc->DoCommand(kCopy));
+        ASSERT_FALSE(TheClipboard().IsEmpty());
+        m_doc->GetSelection()->RemoveAll();
+        for (int b : bars) {
+            for (CBarItem* rec : fixture::Records(*TrkBar(track, b))) {
+                rec->Deselect();
+            }
+        }
+    }
+    void SetCursor(int track, int bar, int time, int voice = 0)
+    {
+        CScoreCursor& cursor = m_doc->GetCursor();
+        cursor.track = static_cast<int16_t>(track);
+        cursor.bar = static_cast<int16_t>(bar);
+        cursor.time = static_cast<int16_t>(time);
+        cursor.voice = static_cast<int16_t>(voice);
+        cursor.page = Score().GetLine(Score().GetBar(bar)->GetLineIndex())->GetPageIndex();
+    }
+    std::vector<Placed> Notes(int t, int b)
+    {
+        std::vector<Placed> out;
+        for (CBarItem* rec : fixture::Records(*TrkBar(t, b))) {
+            if (rec->GetType() == kNoteItem || rec->GetType() == kRestItem) {
+                const int key = rec->GetType() == kNoteItem ? static_cast<CRawNote*>(rec)->GetHeadKey(0) : -1;
+                out.push_back({ rec->GetType(), rec->GetSignedTime(), rec->GetVoice(), key });
+            }
+        }
+        return out;
+    }
+    static Placed N(int time, int key, int voice = 0) { return { kNoteItem, time, voice, key }; }
+    static Placed R(int time, int voice = 0) { return { kRestItem, time, voice, -1 }; }
+    Bytes Save() { return fixture::SaveToBytes(*m_doc); }
+    void ExpectUndoRedo(const Bytes& before, const std::string& name)
+    {
+        ASSERT_EQ(m_doc->GetHistory().GetCount(), 1) << name;
+        const Bytes after = Save();
+        ASSERT_NE(before, after) << name;
+        m_doc->UndoTask();
+        EXPECT_EQ(Save(), before) << name << " undone";
+        EXPECT_EQ(fixture::CheckScoreInvariants(Score()), "") << name;
+        m_doc->RedoTask();
+        EXPECT_EQ(Save(), after) << name << " redone";
+        EXPECT_EQ(fixture::CheckScoreInvariants(Score()), "") << name;
+    }
+    // Runs Paste Special, pressing the boxes then the button.
+    void RunSpecial(std::vector<int> pressed)
+    {
+        SetDialogResponder([&](const DialogTurn& t) {
+            for (int id : pressed) {
+                PressDialogButton(t.hwnd, id);
+            }
+        });
+        m_doc->DoCommand(kPasteSpecial);
+        SetDialogResponder({});
+    }
+
+    std::unique_ptr<CVesDoc> m_doc;
+    std::vector<std::string> m_messages;
+};
+
+TEST_F(PasteCommands, NotesLandAtTheCursorReplacingTheTargetVoiceAndUndoIsByteExact)
+{
+    struct Case {
+        const char* name;
+        int bar;
+        int time;
+        std::vector<Placed> first;  // target track 1, measure 1
+        std::vector<Placed> second; // measure 2
+    };
+    const std::vector<Case> cases = {
+        { "at a measure's start",
+          1,
+          0,
+          { N(0, 60), N(480, 62), N(960, 64), N(1440, 65) },
+          { R(0), R(480), R(960), R(1440) } },
+        { "past its measure's end",
+          0,
+          1920,
+          { N(0, 60), N(480, 62), N(960, 64), N(1440, 65) },
+          { R(0), R(480), R(960), R(1440) } },
+        // The paste writes into the measure after the cursor's, which Undo must give back as well.
+        { "from mid-measure across the barline",
+          1,
+          960,
+          { R(0), R(480), N(960, 60), N(1440, 62) },
+          { N(0, 64), N(480, 65), R(960), R(1440) } },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Build(4);
+        Copy({ 0 });
+        const Bytes before = Save();
+        SetCursor(1, c.bar, c.time);
+        ASSERT_TRUE(m_doc->DoCommand(kPaste));
+        EXPECT_EQ(Notes(1, 1), c.first);
+        EXPECT_EQ(Notes(1, 2), c.second);
+        EXPECT_EQ(Notes(0, 0), (std::vector<Placed> { N(0, 60), N(480, 62), N(960, 64), N(1440, 65) }));
+        EXPECT_TRUE(m_doc->IsModified());
+        ExpectUndoRedo(before, c.name);
+        EXPECT_TRUE(m_messages.empty());
+    }
+}
+
+TEST_F(PasteCommands, APasteLongerThanTheScoreAppendsMeasuresAndUndoRemovesThem)
+{
+    Build(3);
+    AddQuarters(0, 1, { 67, 69 });
+    // Measure 1's rests stay under the notes added: only the notes are copied.
+    Copy({ 0, 1 });
+    const Bytes before = Save();
+    SetCursor(1, 2, 0);
+    ASSERT_TRUE(m_doc->DoCommand(kPaste));
+    ASSERT_EQ(Score().GetBarCount(), 4);
+    EXPECT_EQ(Notes(1, 2), (std::vector<Placed> { N(0, 60), N(480, 62), N(960, 64), N(1440, 65) }));
+    EXPECT_EQ(Notes(1, 3), (std::vector<Placed> { N(0, 67), N(480, 69) }));
+    ExpectUndoRedo(before, "appended");
+    m_doc->UndoTask();
+    EXPECT_EQ(Score().GetBarCount(), 3);
+}
+
+TEST_F(PasteCommands, VoicesMappedPastTheLastAreDropped)
+{
+    Build(3);
+    AddQuarters(0, 1, { 70 }, 0);
+    AddQuarters(0, 1, { 71 }, 1);
+    AddQuarters(0, 1, { 72 }, 2);
+    SelectAll(0, 1, kNoteItem);
+    ASSERT_TRUE(m_doc->DoCommand(kCopy));
+    const Bytes before = Save();
+    SetCursor(1, 2, 0, 6);
+    ASSERT_TRUE(m_doc->DoCommand(kPaste));
+    std::vector<Placed> voices67;
+    for (const Placed& p : Notes(1, 2)) {
+        if (p.type == kNoteItem) {
+            voices67.push_back(p);
+        }
+    }
+    EXPECT_EQ(voices67, (std::vector<Placed> { N(0, 70, 6), N(0, 71, 7) }));
+    ExpectUndoRedo(before, "voices");
+}
+
+TEST_F(PasteCommands, NotesCopiedUnderAnotherClefKeepTheirPitches)
+{
+    Build(4);
+    int16_t target = 0;
+    int16_t key = 0;
+    TrkBar(1, 1)->GetStartClefAndKey(&target, &key);
+    int other = 0;
+    while (GetClefMiddleCStep(other) == GetClefMiddleCStep(target)) {
+        ++other;
+    }
+    Bytes clef = fixture::Item({ .type = kClefItem, .time = 0, .pos = 20, .storedSize = 14 });
+    clef[10] = static_cast<BYTE>(other);
+    fixture::AddTrackItems(Score(), 0, 0, { clef });
+    // Middle C sits on the other clef's middle-C line in measure 1.
+    AddQuarters(0, 1, { 60 }, 0, static_cast<int8_t>(GetClefMiddleCStep(other)));
+    Copy({ 1 });
+    const Bytes before = Save();
+    SetCursor(1, 2, 0);
+    ASSERT_TRUE(m_doc->DoCommand(kPaste));
+    CBarItem* note = nullptr;
+    int clefs = 0;
+    for (CBarItem* rec : fixture::Records(*TrkBar(1, 2), true)) {
+        note = rec->GetType() == kNoteItem ? rec : note;
+        clefs += rec->GetType() == kClefItem ? 1 : 0;
+    }
+    ASSERT_NE(note, nullptr);
+    EXPECT_EQ(static_cast<CRawNote*>(note)->GetHeadKey(0), 60);
+    EXPECT_EQ(static_cast<CRawNote*>(note)->GetHeadLine(0), GetClefMiddleCStep(target));
+    EXPECT_EQ(clefs, 0) << "the clef-change marker does not stay";
+    ExpectUndoRedo(before, "clef");
+}
+
+TEST_F(PasteCommands, AClefAtTheVeryEndOfACopiedMeasureEndsThePreviousTargetMeasure)
+{
+    Build(5);
+    Bytes clef = fixture::Item({ .type = kClefItem, .time = 1920, .pos = 1000, .storedSize = 14 });
+    clef[10] = 1;
+    fixture::AddTrackItems(Score(), 0, 0, { clef });
+    AddQuarters(0, 1, { 60 });
+    Copy({ 0, 1 });
+    const Bytes before = Save();
+    SetCursor(1, 2, 0);
+    ASSERT_TRUE(m_doc->DoCommand(kPaste));
+    const auto clefTimes = [&](int b) {
+        std::vector<int> times;
+        for (CBarItem* rec : fixture::Records(*TrkBar(1, b))) {
+            if (rec->GetType() == kClefItem) {
+                times.push_back(rec->GetSignedTime());
+            }
+        }
+        return times;
+    };
+    EXPECT_EQ(clefTimes(2), std::vector<int> { 1920 });
+    EXPECT_TRUE(clefTimes(3).empty());
+    ExpectUndoRedo(before, "clef at the end");
+}
+
+TEST_F(PasteCommands, NothingHappensForAnEmptyClipboardOrABlockOfANewerVersion)
+{
+    Build(3);
+    const Bytes before = Save();
+    SetCursor(1, 1, 0);
+    ASSERT_TRUE(m_doc->DoCommand(kPaste));
+    EXPECT_EQ(m_doc->GetHistory().GetCount(), 0);
+    Copy({ 0 });
+    BYTE* block = static_cast<BYTE*>(GlobalLock(TheClipboard().GetBlock()));
+    StoreU16(block + ClipboardRecord::kNeedVersion, 0x7FFF);
+    GlobalUnlock(TheClipboard().GetBlock());
+    ASSERT_TRUE(m_doc->DoCommand(kPaste));
+    EXPECT_EQ(m_doc->GetHistory().GetCount(), 0);
+    EXPECT_EQ(Save(), before);
+    EXPECT_TRUE(m_messages.empty());
+}
+
+TEST_F(PasteCommands, PasteSpecialTakesTheChosenKindsOnly)
+{
+    struct Case {
+        const char* name;
+        std::vector<int> boxes;
+        bool notes;
+        bool tempo;
+    };
+    const std::vector<Case> cases = {
+        { "notes", { 3 }, true, false },
+        { "tempo changes", { 7 }, false, true },
+        { "all off", {}, false, false },
+        { "notes and tempo", { 3, 7 }, true, true },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CPasteTask::SpecialOptions().fill(0);
+        Build(3);
+        fixture::AddTrackItems(Score(), 0, 0, { fixture::Tempo(0, 90) });
+        SelectAll(0, 0, kTempoItem);
+        Copy({ 0 });
+        const Bytes before = Save();
+        m_doc->SetModifiedFlag(FALSE);
+        SetCursor(1, 1, 0);
+        std::vector<int> pressed = c.boxes;
+        pressed.push_back(IDOK);
+        RunSpecial(pressed);
+        ASSERT_EQ(m_doc->GetHistory().GetCount(), 1);
+        EXPECT_TRUE(m_doc->IsModified());
+        const std::vector<Placed> notes = Notes(1, 1);
+        EXPECT_EQ(notes.front(), c.notes ? N(0, 60) : R(0));
+        const std::vector<CBarItem*> items = fixture::Records(*TrkBar(1, 1));
+        const bool tempo =
+            std::any_of(items.begin(), items.end(), [](CBarItem* rec) { return rec->GetType() == kTempoItem; });
+        EXPECT_EQ(tempo, c.tempo);
+        if (c.notes || c.tempo) {
+            ExpectUndoRedo(before, c.name);
+        } else {
+            EXPECT_EQ(Save(), before);
+        }
+        // The choices stay for the next Paste Special.
+        for (int id = 3; id <= 8; ++id) {
+            const bool chosen = std::find(c.boxes.begin(), c.boxes.end(), id) != c.boxes.end();
+            EXPECT_EQ(CPasteTask::SpecialOptions()[static_cast<size_t>(id - 3)] != 0, chosen) << id;
+        }
+    }
+}
+
+TEST_F(PasteCommands, CancelInPasteSpecialKeepsTheChoicesAndChangesNothing)
+{
+    Build(3);
+    Copy({ 0 });
+    CPasteTask::SpecialOptions()[CPasteTask::kLyrics] = 1;
+    const auto options = CPasteTask::SpecialOptions();
+    const Bytes before = Save();
+    SetCursor(1, 1, 0);
+    RunSpecial({ 3, 5, 8, IDCANCEL });
+    EXPECT_EQ(CPasteTask::SpecialOptions(), options);
+    EXPECT_EQ(m_doc->GetHistory().GetCount(), 0);
+    EXPECT_EQ(Save(), before);
+}
+
+TEST_F(PasteCommands, MergeGivesEachNoteTheFirstVoiceFreeOverItsTimeOrDropsIt)
+{
+    struct Case {
+        const char* name;
+        int fullVoices; // voices 0.. of the target holding a whole note at 0
+        std::vector<Placed> expected;
+    };
+    const std::vector<Case> cases = {
+        // Voice 0's half note takes the first half: the first two quarters go to voice 1.
+        { "voice 0 busy for a half",
+          0,
+          { N(0, 48), N(0, 60, 1), R(480), N(480, 62, 1), R(960), N(960, 64), R(1440), N(1440, 65) } },
+        { "voices 0 to 6 full",
+          7,
+          { N(0, 48), N(0, 40, 0), N(0, 41, 1), N(0, 42, 2), N(0, 43, 3), N(0, 44, 4), N(0, 45, 5), N(0, 46, 6), R(480),
+            R(960), R(1440) } },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Build(3);
+        Copy({ 0 });
+        // Target: a half note in voice 0 where the first rest stood, and whole notes in the voices asked for.
+        CTrkBar* target = TrkBar(1, 1);
+        for (CBarItem* rec : fixture::Records(*target)) {
+            if (rec->GetSignedTime() == 0) {
+                rec->Delete();
+            }
+        }
+        target->PurgeDeleted();
+        fixture::NoteSpec half { .time = 0, .pos = 100, .value = 2 };
+        half.heads = { fixture::HeadSpec { .key = 48, .playLength = 960 } };
+        std::vector<Bytes> notes { fixture::Note(half) };
+        for (int v = 0; v < c.fullVoices; ++v) {
+            fixture::NoteSpec whole { .time = 0, .pos = 100, .voice = static_cast<BYTE>(v), .value = 1 };
+            whole.heads = { fixture::HeadSpec { .key = static_cast<BYTE>(40 + v), .playLength = 1920 } };
+            notes.push_back(fixture::Note(whole));
+        }
+        fixture::AddTrackItems(Score(), 1, 1, notes);
+        const Bytes before = Save();
+        SetCursor(1, 1, 0);
+        ASSERT_TRUE(m_doc->DoCommand(CPasteTask::kMergeCommand));
+        std::vector<Placed> placed = Notes(1, 1);
+        std::vector<Placed> expected = c.expected;
+        const auto order = [](std::vector<Placed>& v) {
+            std::sort(v.begin(), v.end(), [](const Placed& a, const Placed& b) {
+                return std::tie(a.time, a.voice, a.type, a.key) < std::tie(b.time, b.voice, b.type, b.key);
+            });
+        };
+        order(placed);
+        order(expected);
+        EXPECT_EQ(placed, expected);
+        EXPECT_EQ(fixture::Records(*TrkBar(1, 1), true).size(), fixture::Records(*TrkBar(1, 1)).size())
+            << "no merged record is left behind removed";
+        ExpectUndoRedo(before, c.name);
+    }
+}
+
+TEST_F(PasteCommands, AMergedTwoVoicePassageDrawsOnItsPage)
+{
+    StartDrawingTest();
+    Build(3);
+    AddQuarters(1, 1, { 72, 74 }, 0);
+    Copy({ 0 });
+    SetCursor(1, 1, 0);
+    ASSERT_TRUE(m_doc->DoCommand(CPasteTask::kMergeCommand));
+    CValueScope<bool> noBoxes(CBarItem::s_suppressPlaceholders, true);
+    Current() = CurrentContext {};
+    Current().doc = m_doc.get();
+    Current().score = &Score();
+    for (int p = 0; p < Score().GetPageCount(); ++p) {
+        Score().GetPage(p)->CalcStaffGaps(false);
+    }
+    LayOutForZoom(*m_doc, 100);
+    const std::filesystem::path dir = std::filesystem::current_path() / "render";
+    std::filesystem::create_directories(dir);
+    const auto file = dir / "paste-merged-two-voices.png";
+    std::filesystem::remove(file);
+    EXPECT_TRUE(SavePageImage(*m_doc, 0, file.string().c_str()));
+    EXPECT_GT(std::filesystem::file_size(file), 0u);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(PasteCommands, APasteThatRunsOutOfMemoryAnywhereChangesNothingOrCompletes)
+{
+    // Each allocation in turn fails; some failures are borne (a selection copy), so the walk goes on until a run of
+    // pastes completes, the failure then lying past the command's allocations.
+    int completedInARow = 0;
+    int failed = 0;
+    for (int skip = 0; skip < 2000 && completedInARow < 10; ++skip) {
+        SCOPED_TRACE(skip);
+        Build(3);
+        AddQuarters(0, 1, { 67, 69 });
+        Copy({ 0, 1 });
+        const Bytes before = Save();
+        m_messages.clear();
+        SetCursor(1, 2, 960);
+        SetAllocFailure(skip, 1);
+        m_doc->DoCommand(kPaste);
+        SetAllocFailure(0, 0);
+        const bool completed = m_doc->GetHistory().GetCount() == 1;
+        completedInARow = completed ? completedInARow + 1 : 0;
+        if (!completed) {
+            ++failed;
+            EXPECT_EQ(Save(), before);
+            EXPECT_EQ(m_messages.size(), 1u);
+        } else {
+            m_doc->UndoTask();
+            EXPECT_EQ(Save(), before);
+        }
+    }
+    EXPECT_EQ(completedInARow, 10);
+    EXPECT_GT(failed, 0);
+}
+
+TEST_F(PasteCommands, NotesPastedWithoutTheirBeamOrTieLetThemGo)
+{
+    Build(3);
+    // Only the notes are copied: the beam and the tie they belong to stay behind.
+    fixture::NoteSpec spec { .time = 0, .pos = 100, .beamed = true };
+    spec.heads = { fixture::HeadSpec { .key = 72, .tieBits = HeadRecord::kTieStarts } };
+    fixture::AddTrackItems(Score(), 0, 1, { fixture::Note(spec) });
+    SelectAll(0, 1, kNoteItem);
+    ASSERT_TRUE(m_doc->DoCommand(kCopy));
+    const Bytes before = Save();
+    SetCursor(1, 2, 0);
+    ASSERT_TRUE(m_doc->DoCommand(kPaste));
+    CRawNote* pasted = nullptr;
+    for (CBarItem* rec : fixture::Records(*TrkBar(1, 2))) {
+        pasted = rec->GetType() == kNoteItem ? static_cast<CRawNote*>(rec) : pasted;
+    }
+    ASSERT_NE(pasted, nullptr);
+    EXPECT_EQ(pasted->GetHeadKey(0), 72);
+    EXPECT_FALSE(pasted->IsBeamed());
+    EXPECT_EQ(pasted->GetHead(0)[HeadRecord::kTies] & HeadRecord::kTieStarts, 0);
+    ExpectUndoRedo(before, "links");
+}
+
+TEST_F(PasteCommands, AHeadShownOnAStaffBeyondTheScoreComesBackToItsOwn)
+{
+    Build(3);
+    fixture::NoteSpec spec { .time = 0, .pos = 100 };
+    spec.heads = { fixture::HeadSpec { .key = 72, .staffOffset = 1 } };
+    fixture::AddTrackItems(Score(), 0, 1, { fixture::Note(spec) });
+    SelectAll(0, 1, kNoteItem);
+    ASSERT_TRUE(m_doc->DoCommand(kCopy));
+    const Bytes before = Save();
+    // Track 1 is the last: the staff below it is not there.
+    SetCursor(1, 2, 0);
+    ASSERT_TRUE(m_doc->DoCommand(kPaste));
+    CRawNote* pasted = nullptr;
+    for (CBarItem* rec : fixture::Records(*TrkBar(1, 2))) {
+        pasted = rec->GetType() == kNoteItem ? static_cast<CRawNote*>(rec) : pasted;
+    }
+    ASSERT_NE(pasted, nullptr);
+    EXPECT_EQ(pasted->GetHeadStaffOffset(0), 0);
+    EXPECT_EQ(pasted->GetHeadKey(0), 72);
+    ExpectUndoRedo(before, "staff offset");
+}
+
+TEST_F(PasteCommands, ADamagedHeaderNeitherHangsNorWritesBeforeThePaste)
+{
+    Build(3);
+    Copy({ 0 });
+    BYTE* block = static_cast<BYTE*>(GlobalLock(TheClipboard().GetBlock()));
+    StoreU32(block + ClipboardRecord::kExtent, 0xFFFFFFF0u);
+    StoreU32(block + ClipboardRecord::kSpan, 0xFFFFFFF0u);
+    StoreI16(block + ClipboardRecord::kFirstTime, 1000);
+    GlobalUnlock(TheClipboard().GetBlock());
+    const Bytes before = Save();
+    SetCursor(1, 1, 0);
+    ASSERT_TRUE(m_doc->DoCommand(kPaste));
+    EXPECT_LT(Score().GetBarCount(), 30);
+    for (int b = 0; b < Score().GetBarCount(); ++b) {
+        for (CBarItem* rec : fixture::Records(*TrkBar(1, b))) {
+            EXPECT_GE(rec->GetSignedTime(), 0);
+        }
+    }
+    m_doc->UndoTask();
+    EXPECT_EQ(Save(), before);
+    EXPECT_EQ(Score().GetBarCount(), 3);
+}
+
+} // namespace
