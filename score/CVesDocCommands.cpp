@@ -20,6 +20,8 @@
 #include "edit/CBarNumTask.h"
 #include "edit/CBarlineTool.h"
 #include "edit/CDeleteTask.h"
+#include "edit/CWrapBarTask.h"
+#include "edit/CWrapLineTask.h"
 #include "edit/CopySelection.h"
 #include "items/CEditExprTask.h"
 #include "items/CEndingTask.h"
@@ -106,6 +108,10 @@ const CruiseRow kCruiseCommands[] = {
     { CAddBarTask::kInsertCommand, MakeCruise<CAddBarTask>, 1, kRedrawAll },
     { CAddBarTask::kDeleteCommand, MakeCruise<CAddBarTask>, 0, kRedrawAll },
     { CAddMeterTask::kCommand, MakeCruise<CAddMeterTask>, 0, kRedrawAll },
+    { CWrapBarTask::kWrapLeftCommand, MakeCruise<CWrapBarTask>, 1, kRedrawAll },
+    { CWrapBarTask::kWrapRightCommand, MakeCruise<CWrapBarTask>, 0, kRedrawAll },
+    { CWrapLineTask::kIncreaseCommand, MakeCruise<CWrapLineTask>, 1, kRedrawAll },
+    { CWrapLineTask::kDecreaseCommand, MakeCruise<CWrapLineTask>, 0, kRedrawAll },
     { CAddTempoTask::kCommand, MakeCruise<CAddTempoTask>, 0, 0 },
     { CBarNumTask::kCommand, MakeCruise<CBarNumTask>, static_cast<int32_t>(CBarNumTask::kCommand), 0 },
     { CBarNumTask::kEditCommand, MakeCruise<CBarNumTask>, static_cast<int32_t>(CBarNumTask::kEditCommand), 0 },

@@ -1,0 +1,225 @@
+// The layout commands run through the document: measures wrapped between systems and systems moved between pages,
+// each one Undo step that gives the file back byte for byte, or none when nothing changes.
+#include "tests/platform/WinTestSupport.h"
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/CPreferences.h"
+#include "foundation/ResString.h"
+#include "platform/commdlg/MessageBox.h"
+#include "platform/dlg/CDialog.h"
+#include "score/CBar.h"
+#include "score/CLine.h"
+#include "score/CPage.h"
+#include "score/CScore.h"
+#include "score/CVesDoc.h"
+#include "score/ItemTypes.h"
+#include "tests/support/ItemBuilders.h"
+#include "tests/support/ScoreBuilders.h"
+#include "tests/support/ScoreInvariants.h"
+
+using namespace wintest;
+using fixture::Bytes;
+
+namespace {
+
+class LayoutCommands : public WinTest {
+protected:
+    void SetUp() override
+    {
+        WinTest::SetUp();
+        RegisterStringTable();
+        GetPreferences().SetDefaults();
+        SetMessageBoxResponder([this](const MessageBoxRequest& request) {
+            m_messages.push_back(request.text);
+            return IDOK;
+        });
+    }
+    void TearDown() override
+    {
+        SetDialogResponder({});
+        SetMessageBoxResponder({});
+        m_doc.reset();
+        WinTest::TearDown();
+    }
+
+    // A score of `bars` measures with a rest each, three to a system and two systems to a page.
+    void Build(int bars, int cursorBar = 0)
+    {
+        m_doc = std::make_unique<CVesDoc>();
+        m_doc->GetEngraving().Set(EngravingRecord::kBarsPerSystem, 3);
+        m_doc->GetEngraving().Set(EngravingRecord::kSystemsPerPage, 2);
+        ASSERT_TRUE(Score().BuildStructure(bars, 2));
+        m_doc->LayoutAllPages(TRUE);
+        for (int t = 0; t < 2; ++t) {
+            for (int b = 0; b < bars; ++b) {
+                fixture::AddTrackItems(Score(), t, b,
+                                       { fixture::Note({ .type = kRestItem, .time = 0, .pos = 100, .value = 1 }) });
+            }
+        }
+        SetCursor(cursorBar);
+    }
+    void SetCursor(int bar)
+    {
+        m_doc->GetCursor().bar = static_cast<int16_t>(bar);
+        m_doc->GetCursor().page = Score().GetLine(Score().GetBar(bar)->GetLineIndex())->GetPageIndex();
+    }
+    // Measures first..first+span-1 stand as one multi-measure rest (their system already holds all of them).
+    void MakeRest(int first, int span)
+    {
+        Score().GetBar(first)->SetMultiSpan(static_cast<int16_t>(span));
+        for (int b = first + 1; b < first + span; ++b) {
+            Score().GetBar(b)->SetHidden(true);
+        }
+        Score().UpdateSignatures(0, TRUE);
+        m_doc->LayoutAllPages(TRUE);
+    }
+    CScore& Score() { return *m_doc->GetScore(); }
+    std::vector<int> SystemCounts()
+    {
+        std::vector<int> counts;
+        for (int s = 0; s < Score().GetLineCount(); ++s) {
+            counts.push_back(Score().GetLine(s)->GetBarCount());
+        }
+        return counts;
+    }
+    std::vector<int> PageCounts()
+    {
+        std::vector<int> counts;
+        for (int p = 0; p < Score().GetPageCount(); ++p) {
+            counts.push_back(Score().GetPage(p)->GetLineCount());
+        }
+        return counts;
+    }
+    Bytes Save() { return fixture::SaveToBytes(*m_doc); }
+    void ExpectSound(const std::string& name) { EXPECT_EQ(fixture::CheckScoreInvariants(Score()), "") << name; }
+    // No system break falls inside a multi-measure rest.
+    void ExpectRestsWhole(const std::string& name)
+    {
+        for (int s = 0; s < Score().GetLineCount(); ++s) {
+            const CLine* line = Score().GetLine(s);
+            const int end = line->GetFirstBar() + line->GetBarCount();
+            for (int b = line->GetFirstBar(); b < end; ++b) {
+                EXPECT_LE(b + std::max<int>(Score().GetBar(b)->GetMultiSpan(), 1), end) << name << " system " << s;
+            }
+            if (line->GetBarCount() > 0) {
+                EXPECT_FALSE(Score().GetBar(line->GetFirstBar())->IsHidden()) << name << " system " << s;
+            }
+        }
+    }
+    // Undo gives the file before back, Redo the file after; a command that changed nothing left no step.
+    void ExpectUndoRedo(const Bytes& before, int historyBefore, bool changed, const std::string& name)
+    {
+        const Bytes after = Save();
+        if (!changed) {
+            EXPECT_EQ(after, before) << name;
+            EXPECT_EQ(m_doc->GetHistory().GetCount(), historyBefore) << name << ": no undo step";
+            return;
+        }
+        ASSERT_NE(before, after) << name;
+        EXPECT_EQ(m_doc->GetHistory().GetCount(), historyBefore + 1) << name;
+        m_doc->DoCommand(57643);
+        EXPECT_EQ(Save(), before) << name << " undone";
+        ExpectSound(name + " undone");
+        m_doc->DoCommand(57644);
+        EXPECT_EQ(Save(), after) << name << " redone";
+        ExpectSound(name + " redone");
+    }
+
+    std::unique_ptr<CVesDoc> m_doc;
+    std::vector<std::string> m_messages;
+};
+
+constexpr UINT kWrapLeft = 34002;
+constexpr UINT kWrapRight = 34003;
+constexpr UINT kIncrease = 33004;
+constexpr UINT kDecrease = 33005;
+
+TEST_F(LayoutCommands, WrapMovesMeasuresBetweenSystems)
+{
+    struct Case {
+        const char* name;
+        int bars;
+        int restFirst; // -1: none
+        int restSpan;
+        int repeat; // times the command runs
+        UINT command;
+        int cursor;
+        std::vector<int> systems;
+        std::vector<int> pages;
+        bool changed;
+    } cases[] = {
+        { "left ripples to the end", 12, -1, 0, 1, kWrapLeft, 0, { 4, 3, 3, 2 }, { 2, 2 }, true },
+        // The last system already as full as the one before it: the measure pushed through opens a new one.
+        { "right opens a system", 12, -1, 0, 1, kWrapRight, 0, { 2, 3, 3, 3, 1 }, { 2, 3 }, true },
+        { "right fills the last system", 10, -1, 0, 1, kWrapRight, 3, { 3, 2, 3, 2 }, { 2, 2 }, true },
+        { "last system unchanged", 12, -1, 0, 1, kWrapLeft, 10, { 3, 3, 3, 3 }, { 2, 2 }, false },
+        { "last system unchanged right", 12, -1, 0, 1, kWrapRight, 10, { 3, 3, 3, 3 }, { 2, 2 }, false },
+        // The third Wrap Right finds one visible measure: nothing happens.
+        { "one visible measure stays", 12, -1, 0, 3, kWrapRight, 0, { 1, 3, 3, 3, 2 }, { 2, 3 }, false },
+        // Emptying the last system deletes it and its page.
+        { "left empties the last page", 7, -1, 0, 1, kWrapLeft, 3, { 3, 4 }, { 2 }, true },
+        // The rest of measures 3-5 comes to the first system whole.
+        { "rest pulled whole", 12, 3, 3, 1, kWrapLeft, 0, { 6, 1, 3, 2 }, { 2, 2 }, true },
+        // The rest of measures 1-2 leaves the first system whole.
+        { "rest pushed whole", 12, 1, 2, 1, kWrapRight, 0, { 1, 4, 3, 3, 1 }, { 2, 3 }, true },
+    };
+    for (const Case& c : cases) {
+        Build(c.bars, c.cursor);
+        if (c.restFirst >= 0) {
+            MakeRest(c.restFirst, c.restSpan);
+        }
+        Bytes before;
+        int history = 0;
+        for (int i = 0; i < c.repeat; ++i) {
+            before = Save();
+            history = m_doc->GetHistory().GetCount();
+            SetCursor(c.cursor);
+            m_doc->DoCommand(c.command);
+        }
+        EXPECT_EQ(SystemCounts(), c.systems) << c.name;
+        EXPECT_EQ(PageCounts(), c.pages) << c.name;
+        ExpectSound(c.name);
+        ExpectRestsWhole(c.name);
+        ExpectUndoRedo(before, history, c.changed, c.name);
+    }
+}
+
+TEST_F(LayoutCommands, SystemCountOfAPage)
+{
+    struct Case {
+        const char* name;
+        int bars;
+        int cursor;
+        UINT command;
+        std::vector<int> pages;
+        int barsAfter;
+        bool changed;
+    } cases[] = {
+        { "increase pulls a system up", 12, 0, kIncrease, { 3, 1 }, 12, true },
+        { "decrease pushes one on", 12, 0, kDecrease, { 1, 3 }, 12, true },
+        // On the last page a new system of three new empty measures.
+        { "increase on the last page", 12, 6, kIncrease, { 2, 3 }, 15, true },
+        { "decrease on the last page", 12, 6, kDecrease, { 2, 2 }, 12, false },
+    };
+    for (const Case& c : cases) {
+        Build(c.bars, c.cursor);
+        const Bytes before = Save();
+        const int history = m_doc->GetHistory().GetCount();
+        m_doc->DoCommand(c.command);
+        EXPECT_EQ(PageCounts(), c.pages) << c.name;
+        EXPECT_EQ(Score().GetBarCount(), c.barsAfter) << c.name;
+        ExpectSound(c.name);
+        ExpectUndoRedo(before, history, c.changed, c.name);
+    }
+    // The appended measures are empty.
+    Build(12, 6);
+    m_doc->DoCommand(kIncrease);
+    ASSERT_EQ(Score().GetBarCount(), 15);
+    EXPECT_EQ(Score().GetLine(Score().GetLineCount() - 1)->GetFirstBar(), 12);
+    EXPECT_TRUE(fixture::Records(*Score().GetTrackBar(0, 14)).empty());
+}
+
+} // namespace
