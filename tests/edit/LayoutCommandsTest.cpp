@@ -7,8 +7,10 @@
 #include <vector>
 
 #include "app/CPreferences.h"
+#include "edit/CPageLayoutDlg.h"
 #include "foundation/ResString.h"
 #include "platform/commdlg/MessageBox.h"
+#include "platform/core/LittleEndian.h"
 #include "platform/dlg/CDialog.h"
 #include "score/CBar.h"
 #include "score/CLine.h"
@@ -16,6 +18,7 @@
 #include "score/CScore.h"
 #include "score/CVesDoc.h"
 #include "score/ItemTypes.h"
+#include "score/PageRecord.h"
 #include "tests/support/ItemBuilders.h"
 #include "tests/support/ScoreBuilders.h"
 #include "tests/support/ScoreInvariants.h"
@@ -32,6 +35,7 @@ protected:
         WinTest::SetUp();
         RegisterStringTable();
         GetPreferences().SetDefaults();
+        CPageLayoutDlg::Current() = {};
         SetMessageBoxResponder([this](const MessageBoxRequest& request) {
             m_messages.push_back(request.text);
             return IDOK;
@@ -77,6 +81,20 @@ protected:
         m_doc->LayoutAllPages(TRUE);
     }
     CScore& Score() { return *m_doc->GetScore(); }
+    // Runs a command, answering its dialog: fields typed, then buttons pressed in order.
+    void Run(UINT command, std::vector<std::pair<int, std::string>> typed, std::vector<int> pressed)
+    {
+        SetDialogResponder([&](const DialogTurn& t) {
+            for (const auto& [id, text] : typed) {
+                SetDlgItemText(t.hwnd, id, text.c_str());
+            }
+            for (int id : pressed) {
+                PressDialogButton(t.hwnd, id);
+            }
+        });
+        m_doc->DoCommand(command);
+        SetDialogResponder({});
+    }
     std::vector<int> SystemCounts()
     {
         std::vector<int> counts;
@@ -220,6 +238,120 @@ TEST_F(LayoutCommands, SystemCountOfAPage)
     ASSERT_EQ(Score().GetBarCount(), 15);
     EXPECT_EQ(Score().GetLine(Score().GetLineCount() - 1)->GetFirstBar(), 12);
     EXPECT_TRUE(fixture::Records(*Score().GetTrackBar(0, 14)).empty());
+}
+
+constexpr UINT kLayoutPage = 33002;
+
+TEST_F(LayoutCommands, LayoutPageDealsMeasuresAndSystemsAgain)
+{
+    constexpr int kSystemsOff = CPageLayoutDlg::kSystemsCheck;
+    constexpr int kBarsOff = CPageLayoutDlg::kBarsCheck;
+    constexpr int kThisPageOnly = CPageLayoutDlg::kAllRemaining;
+    struct Case {
+        const char* name;
+        int bars;
+        int cursor;
+        int restSpan; // a rest from measure 0, or 0
+        std::vector<std::pair<int, std::string>> typed;
+        std::vector<int> pressed; // the checks toggled (all start on), OK last
+        std::vector<int> systems;
+        std::vector<int> pages;
+        int barsAfter;
+    } cases[] = {
+        // Nothing set: the score is dealt out again as it stands.
+        { "both checks off", 12, 0, 0, {}, { kSystemsOff, kBarsOff, IDOK }, { 3, 3, 3, 3 }, { 2, 2 }, 12 },
+        { "this page only",
+          12,
+          0,
+          0,
+          { { 6, "4" } },
+          { kSystemsOff, kThisPageOnly, IDOK },
+          { 4, 4, 3, 1 },
+          { 2, 2 },
+          12 },
+        { "all remaining pages",
+          12,
+          0,
+          0,
+          { { 6, "2" } },
+          { kSystemsOff, IDOK },
+          { 2, 2, 2, 2, 2, 2 },
+          { 2, 2, 2 },
+          12 },
+        // The system that opens with a rest of 3 shows 4 measures: 6 records.
+        { "rest counts as one",
+          12,
+          0,
+          3,
+          { { 6, "4" } },
+          { kSystemsOff, kThisPageOnly, IDOK },
+          { 6, 4, 2 },
+          { 2, 1 },
+          12 },
+        // Six systems on the last page of two: systems of new empty measures are appended.
+        { "last page grows", 12, 6, 0, { { 4, "6" } }, { kBarsOff, IDOK }, { 3, 3, 3, 3, 3, 3, 3, 3 }, { 2, 6 }, 24 },
+    };
+    for (const Case& c : cases) {
+        CPageLayoutDlg::Current() = {};
+        Build(c.bars, c.cursor);
+        if (c.restSpan > 0) {
+            MakeRest(0, c.restSpan);
+        }
+        const Bytes before = Save();
+        const int history = m_doc->GetHistory().GetCount();
+        Run(kLayoutPage, c.typed, c.pressed);
+        EXPECT_EQ(SystemCounts(), c.systems) << c.name;
+        EXPECT_EQ(PageCounts(), c.pages) << c.name;
+        EXPECT_EQ(Score().GetBarCount(), c.barsAfter) << c.name;
+        ExpectSound(c.name);
+        ExpectRestsWhole(c.name);
+        if (Save() != before) {
+            ExpectUndoRedo(before, history, true, c.name);
+        } else {
+            EXPECT_EQ(m_doc->GetHistory().GetCount(), history + 1) << c.name;
+        }
+    }
+}
+
+TEST_F(LayoutCommands, LayoutPageSettings)
+{
+    Build(18, 0);
+    // The first time the dialog shows the document's defaults with every check on; values outside the fields'
+    // ranges are taken at the range's ends.
+    Run(kLayoutPage, { { CPageLayoutDlg::kSystems, "99" }, { CPageLayoutDlg::kBars, "0" } }, { IDCANCEL });
+    EXPECT_TRUE(CPageLayoutDlg::Current().systemsOn);
+    EXPECT_EQ(CPageLayoutDlg::Current().systems, 2);
+    EXPECT_EQ(CPageLayoutDlg::Current().bars, 3);
+    EXPECT_EQ(m_doc->GetHistory().GetCount(), 0);
+    Run(kLayoutPage, { { CPageLayoutDlg::kSystems, "99" }, { CPageLayoutDlg::kBars, "0" } },
+        { CPageLayoutDlg::kAllRemaining, IDOK });
+    EXPECT_EQ(CPageLayoutDlg::Current().systems, 64);
+    EXPECT_EQ(CPageLayoutDlg::Current().bars, 1);
+    EXPECT_FALSE(CPageLayoutDlg::Current().allRemaining);
+    // Only the current page took the settings; the document's defaults stay.
+    EXPECT_EQ(LoadI16(Score().GetPage(0)->Rec() + PageRecord::kPageSetting1), 1);
+    EXPECT_EQ(LoadI16(Score().GetPage(0)->Rec() + PageRecord::kPageSetting2), 64);
+    if (Score().GetPageCount() > 1) {
+        EXPECT_EQ(LoadI16(Score().GetPage(1)->Rec() + PageRecord::kPageSetting1), 3);
+    }
+    EXPECT_EQ(m_doc->GetPageSetting(0), 3);
+    EXPECT_EQ(m_doc->GetPageSetting(1), 2);
+    ExpectSound("ranges");
+}
+
+// A rest of 300 measures stays on one system: its count does not wrap at 256.
+TEST_F(LayoutCommands, LayoutPageKeepsALongRestWhole)
+{
+    Build(306, 0);
+    MakeRest(0, 300);
+    ASSERT_TRUE(Score().RewrapFromPage(0));
+    ASSERT_EQ(Score().GetLine(0)->GetBarCount(), 300);
+    const Bytes before = Save();
+    Run(kLayoutPage, { { CPageLayoutDlg::kBars, "4" } }, { CPageLayoutDlg::kSystemsCheck, IDOK });
+    EXPECT_EQ(SystemCounts(), (std::vector<int> { 303, 3 }));
+    ExpectRestsWhole("long rest");
+    ExpectSound("long rest");
+    ExpectUndoRedo(before, 0, true, "long rest");
 }
 
 } // namespace
