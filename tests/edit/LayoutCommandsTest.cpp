@@ -2,23 +2,31 @@
 // each one Undo step that gives the file back byte for byte, or none when nothing changes.
 #include "tests/platform/WinTestSupport.h"
 
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "app/CPreferences.h"
+#include "draw/ScorePages.h"
 #include "edit/CPageLayoutDlg.h"
+#include "foundation/CValueScope.h"
 #include "foundation/ResString.h"
 #include "platform/commdlg/MessageBox.h"
 #include "platform/core/LittleEndian.h"
 #include "platform/dlg/CDialog.h"
 #include "score/CBar.h"
+#include "score/CBarItem.h"
 #include "score/CLine.h"
 #include "score/CPage.h"
 #include "score/CScore.h"
 #include "score/CVesDoc.h"
+#include "score/CurrentContext.h"
 #include "score/ItemTypes.h"
 #include "score/PageRecord.h"
+#include "tests/draw/ArtistTestSupport.h"
 #include "tests/support/ItemBuilders.h"
 #include "tests/support/ScoreBuilders.h"
 #include "tests/support/ScoreInvariants.h"
@@ -352,6 +360,38 @@ TEST_F(LayoutCommands, LayoutPageKeepsALongRestWhole)
     ExpectRestsWhole("long rest");
     ExpectSound("long rest");
     ExpectUndoRedo(before, 0, true, "long rest");
+}
+
+// Pictures of the first page before and after a wrap and a layout change, for looking at; each change shows.
+TEST_F(LayoutCommands, RenderedPagesShowTheNewLayout)
+{
+    StartDrawingTest();
+    Build(12, 0);
+    CValueScope<bool> noBoxes(CBarItem::s_suppressPlaceholders, true);
+    const std::filesystem::path dir = std::filesystem::current_path() / "render";
+    std::filesystem::create_directories(dir);
+    auto render = [&](const char* name) {
+        Current() = CurrentContext {};
+        Current().doc = m_doc.get();
+        Current().score = &Score();
+        LayOutForZoom(*m_doc, 100);
+        const auto file = dir / name;
+        std::filesystem::remove(file);
+        EXPECT_TRUE(SavePageImage(*m_doc, 0, file.string().c_str()));
+        std::ifstream in(file, std::ios::binary);
+        return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    };
+    const std::string before = render("layout-before.png");
+    SetCursor(0);
+    m_doc->DoCommand(kWrapLeft);
+    const std::string wrapped = render("layout-after-wrap-left.png");
+    Run(kLayoutPage, { { CPageLayoutDlg::kSystems, "3" }, { CPageLayoutDlg::kBars, "2" } },
+        { CPageLayoutDlg::kAllRemaining, IDOK });
+    const std::string laidOut = render("layout-after-layout-page.png");
+    EXPECT_NE(wrapped, before);
+    EXPECT_NE(laidOut, wrapped);
+    Current() = CurrentContext {};
+    GetDrawMetrics() = DrawMetrics {};
 }
 
 } // namespace
