@@ -21,6 +21,7 @@
 #include "edit/CBarlineTool.h"
 #include "edit/CDeleteTask.h"
 #include "edit/CPageLayoutTask.h"
+#include "edit/CPageSizeTask.h"
 #include "edit/CWrapBarTask.h"
 #include "edit/CWrapLineTask.h"
 #include "edit/CopySelection.h"
@@ -114,6 +115,7 @@ const CruiseRow kCruiseCommands[] = {
     { CWrapLineTask::kIncreaseCommand, MakeCruise<CWrapLineTask>, 1, kRedrawAll },
     { CWrapLineTask::kDecreaseCommand, MakeCruise<CWrapLineTask>, 0, kRedrawAll },
     { CPageLayoutTask::kCommand, MakeCruise<CPageLayoutTask>, 0, kRedrawAll },
+    { CPageSizeTask::kCommand, MakeCruise<CPageSizeTask>, 0, kRedrawAll },
     { CAddTempoTask::kCommand, MakeCruise<CAddTempoTask>, 0, 0 },
     { CBarNumTask::kCommand, MakeCruise<CBarNumTask>, static_cast<int32_t>(CBarNumTask::kCommand), 0 },
     { CBarNumTask::kEditCommand, MakeCruise<CBarNumTask>, static_cast<int32_t>(CBarNumTask::kEditCommand), 0 },

@@ -4,6 +4,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <memory>
 #include <string>
@@ -12,11 +13,15 @@
 #include "app/CPreferences.h"
 #include "draw/ScorePages.h"
 #include "edit/CPageLayoutDlg.h"
+#include "edit/CPageSizeDlg.h"
 #include "foundation/CValueScope.h"
 #include "foundation/ResString.h"
+#include "foundation/Scaling.h"
 #include "platform/commdlg/MessageBox.h"
 #include "platform/core/LittleEndian.h"
 #include "platform/dlg/CDialog.h"
+#include "platform/dlg/CStatic.h"
+#include "platform/win/ScriptedInput.h"
 #include "score/CBar.h"
 #include "score/CBarItem.h"
 #include "score/CLine.h"
@@ -360,6 +365,172 @@ TEST_F(LayoutCommands, LayoutPageKeepsALongRestWhole)
     ExpectRestsWhole("long rest");
     ExpectSound("long rest");
     ExpectUndoRedo(before, 0, true, "long rest");
+}
+
+constexpr UINT kPageDimensions = 33003;
+
+// One turn of the Page Dimensions dialog, its dialog object at hand.
+using SizeTurn = std::function<void(CPageSizeDlg& dialog, HWND hwnd)>;
+
+class PageDimensions : public LayoutCommands {
+protected:
+    void SetUp() override
+    {
+        LayoutCommands::SetUp();
+        SetMetricUnits(FALSE);
+        SetMessageBeepRecorder([this](UINT) { ++m_beeps; });
+    }
+    void TearDown() override
+    {
+        SetMessageBeepRecorder({});
+        SetMetricUnits(FALSE);
+        LayoutCommands::TearDown();
+    }
+    // Answers the dialog turn by turn; a dialog still open after the last answer is cancelled.
+    void RunSize(std::vector<SizeTurn> turns)
+    {
+        size_t next = 0;
+        SetDialogResponder([&](const DialogTurn& t) {
+            if (next >= turns.size()) {
+                PressDialogButton(t.hwnd, IDCANCEL);
+                return;
+            }
+            turns[next++](*static_cast<CPageSizeDlg*>(t.dialog), t.hwnd);
+        });
+        m_doc->DoCommand(kPageDimensions);
+        SetDialogResponder({});
+    }
+    static std::string Text(HWND hwnd, int id)
+    {
+        char text[64] = {};
+        GetDlgItemText(hwnd, id, text, sizeof text);
+        return text;
+    }
+    static std::vector<std::string> Fields(HWND hwnd)
+    {
+        std::vector<std::string> texts;
+        for (int id = CPageSizeDlg::kWidth; id <= CPageSizeDlg::kBottom; ++id) {
+            texts.push_back(Text(hwnd, id));
+        }
+        return texts;
+    }
+    static SizeTurn Drag(POINT from, POINT to)
+    {
+        return [from, to](CPageSizeDlg&, HWND hwnd) {
+            ScriptedInput().MoveTo(hwnd, from.x, from.y).Press().MoveTo(hwnd, to.x, to.y).Release();
+        };
+    }
+    int m_beeps { 0 };
+};
+
+TEST_F(PageDimensions, FieldsAreKeptInsideTheirLimits)
+{
+    Build(6, 0);
+    const Bytes before = Save();
+    const int32_t width = m_doc->GetPaper().GetWidthTwips();
+    // A left margin beyond half the page keeps the dialog open on a beep; Cancel then changes nothing.
+    bool stillOpen = false;
+    RunSize({ [&](CPageSizeDlg&, HWND hwnd) {
+                 SetDlgItemText(hwnd, CPageSizeDlg::kLeft, "5.00");
+                 PressDialogButton(hwnd, IDOK);
+             },
+              [&](CPageSizeDlg&, HWND) { stillOpen = true; } });
+    EXPECT_TRUE(stillOpen);
+    EXPECT_EQ(m_beeps, 1);
+    EXPECT_EQ(Save(), before);
+    EXPECT_EQ(m_doc->GetHistory().GetCount(), 0);
+
+    // Units switched twice show the same values again.
+    std::vector<std::string> shown, metric, back;
+    RunSize({ [&](CPageSizeDlg&, HWND hwnd) {
+        shown = Fields(hwnd);
+        SendMessage(hwnd, WM_COMMAND, MAKEWPARAM(CPageSizeDlg::kFirstUnit, STN_CLICKED),
+                    reinterpret_cast<LPARAM>(GetDlgItem(hwnd, CPageSizeDlg::kFirstUnit)));
+        metric = Fields(hwnd);
+        EXPECT_EQ(Text(hwnd, CPageSizeDlg::kLastUnit), "cm.");
+        SendMessage(hwnd, WM_COMMAND, MAKEWPARAM(CPageSizeDlg::kLastUnit, STN_CLICKED),
+                    reinterpret_cast<LPARAM>(GetDlgItem(hwnd, CPageSizeDlg::kLastUnit)));
+        back = Fields(hwnd);
+        PressDialogButton(hwnd, IDCANCEL);
+    } });
+    EXPECT_NE(metric, shown);
+    EXPECT_EQ(back, shown);
+    EXPECT_EQ(m_doc->GetPaper().GetWidthTwips(), width);
+}
+
+TEST_F(PageDimensions, DraggingThePicture)
+{
+    struct Case {
+        const char* name;
+        // Where the drag starts, from the picture's rectangles, and how far it goes.
+        std::function<POINT(const CPageSizeDlg&)> start;
+        POINT by;
+        std::function<void(const CPageSizeDlg&, const RECT& margins, int32_t width, int32_t height)> check;
+    } cases[] = {
+        { "top-left handle past the edge",
+          [](const CPageSizeDlg& d) {
+              return POINT { d.MarginPicture().left + 4, d.MarginPicture().top + 4 };
+          },
+          { -400, -400 },
+          [](const CPageSizeDlg&, const RECT& m, int32_t, int32_t) {
+              EXPECT_EQ(m.left, 0);
+              EXPECT_EQ(m.top, 0);
+          } },
+        { "bottom-right handle too far in",
+          [](const CPageSizeDlg& d) {
+              return POINT { d.MarginPicture().right - 6, d.MarginPicture().bottom - 6 };
+          },
+          { -600, -800 },
+          [](const CPageSizeDlg& d, const RECT& m, int32_t, int32_t) {
+              EXPECT_EQ(m.right, d.GetPageWidth() / 2);
+              EXPECT_EQ(m.bottom, d.GetPageHeight() / 2);
+          } },
+        { "page corner",
+          [](const CPageSizeDlg& d) {
+              return POINT { d.PagePicture().right + 5, d.PagePicture().bottom + 5 };
+          },
+          { 10, 20 },
+          [](const CPageSizeDlg& d, const RECT&, int32_t width, int32_t height) {
+              EXPECT_EQ(d.GetPageWidth(), width + 200);
+              EXPECT_EQ(d.GetPageHeight(), height + 400);
+          } },
+    };
+    for (const Case& c : cases) {
+        Build(6, 0);
+        const Bytes before = Save();
+        const int32_t width = m_doc->GetPaper().GetWidthTwips();
+        const int32_t height = m_doc->GetPaper().GetHeightTwips();
+        RECT margins {};
+        RunSize({ [&](CPageSizeDlg& d, HWND hwnd) {
+                     const POINT from = c.start(d);
+                     Drag(from, POINT { from.x + c.by.x, from.y + c.by.y })(d, hwnd);
+                 },
+                  [&](CPageSizeDlg& d, HWND hwnd) {
+                      margins = d.GetMargins();
+                      c.check(d, margins, width, height);
+                      PressDialogButton(hwnd, IDOK);
+                  } });
+        SCOPED_TRACE(c.name);
+        const RECT& paper = m_doc->GetPaper().GetMargins();
+        EXPECT_EQ(paper.left, margins.left);
+        EXPECT_EQ(paper.bottom, margins.bottom);
+        ExpectSound(c.name);
+        ExpectUndoRedo(before, 0, true, c.name);
+    }
+    // Moving the picture from inside the page changes no value.
+    Build(6, 0);
+    std::vector<std::string> before, after;
+    RunSize({ [&](CPageSizeDlg& d, HWND hwnd) {
+                 before = Fields(hwnd);
+                 const RECT page = d.PagePicture();
+                 const POINT mid { (page.left + page.right) / 2, (page.top + page.bottom) / 2 };
+                 Drag(mid, POINT { mid.x + 7, mid.y + 9 })(d, hwnd);
+             },
+              [&](CPageSizeDlg&, HWND hwnd) {
+                  after = Fields(hwnd);
+                  PressDialogButton(hwnd, IDCANCEL);
+              } });
+    EXPECT_EQ(after, before);
 }
 
 // Pictures of the first page before and after a wrap and a layout change, for looking at; each change shows.
