@@ -20,6 +20,7 @@
 #include "edit/CBarNumTask.h"
 #include "edit/CBarlineTool.h"
 #include "edit/CDeleteTask.h"
+#include "edit/CMultiBarTask.h"
 #include "edit/CPageLayoutTask.h"
 #include "edit/CPageSizeTask.h"
 #include "edit/CWrapBarTask.h"
@@ -116,6 +117,7 @@ const CruiseRow kCruiseCommands[] = {
     { CWrapLineTask::kDecreaseCommand, MakeCruise<CWrapLineTask>, 0, kRedrawAll },
     { CPageLayoutTask::kCommand, MakeCruise<CPageLayoutTask>, 0, kRedrawAll },
     { CPageSizeTask::kCommand, MakeCruise<CPageSizeTask>, 0, kRedrawAll },
+    { CMultiBarTask::kCommand, MakeCruise<CMultiBarTask>, static_cast<int32_t>(CMultiBarTask::kCommand), kRedrawAll },
     { CAddTempoTask::kCommand, MakeCruise<CAddTempoTask>, 0, 0 },
     { CBarNumTask::kCommand, MakeCruise<CBarNumTask>, static_cast<int32_t>(CBarNumTask::kCommand), 0 },
     { CBarNumTask::kEditCommand, MakeCruise<CBarNumTask>, static_cast<int32_t>(CBarNumTask::kEditCommand), 0 },

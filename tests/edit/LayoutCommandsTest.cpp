@@ -367,6 +367,68 @@ TEST_F(LayoutCommands, LayoutPageKeepsALongRestWhole)
     ExpectUndoRedo(before, 0, true, "long rest");
 }
 
+constexpr UINT kMultiRest = 34010;
+
+TEST_F(LayoutCommands, MultiMeasureRestsCombineAndDissolve)
+{
+    Build(12, 0);
+    // A note in measure 5 keeps that measure out of any rest.
+    fixture::AddTrackItems(Score(), 1, 5, { fixture::Note({ .type = kNoteItem, .time = 0, .pos = 100, .value = 1 }) });
+    Bytes before = Save();
+    Run(kMultiRest, { { 3, "8" } }, { IDOK });
+    EXPECT_EQ(Score().GetBar(0)->GetMultiSpan(), 5);
+    for (int b = 1; b < 5; ++b) {
+        EXPECT_TRUE(Score().GetBar(b)->IsHidden()) << b;
+    }
+    EXPECT_EQ(Score().GetBar(5)->GetMultiSpan(), 0);
+    EXPECT_FALSE(Score().GetBar(5)->IsHidden());
+    EXPECT_FALSE(Score().GetBar(6)->IsHidden());
+    ExpectSound("combine");
+    ExpectRestsWhole("combine");
+    ExpectUndoRedo(before, 0, true, "combine");
+
+    // Measures 6 and 7 made a rest of their own.
+    EXPECT_EQ(Score().GetBar(6)->GetMultiSpan(), 2);
+    // A count of 1 on the first rest dissolves it: its measures show again and the systems are filled anew.
+    before = Save();
+    const int history = m_doc->GetHistory().GetCount();
+    SetCursor(0);
+    Run(kMultiRest, { { 3, "1" } }, { IDOK });
+    EXPECT_EQ(Score().GetBar(0)->GetMultiSpan(), 0);
+    for (int b = 0; b < 6; ++b) {
+        EXPECT_FALSE(Score().GetBar(b)->IsHidden()) << b;
+    }
+    EXPECT_EQ(Score().GetBar(6)->GetMultiSpan(), 2);
+    EXPECT_EQ(SystemCounts(), (std::vector<int> { 3, 3, 4, 2 }));
+    ExpectSound("dissolve");
+    ExpectRestsWhole("dissolve");
+    ExpectUndoRedo(before, history, true, "dissolve");
+}
+
+TEST_F(LayoutCommands, MultiMeasureRestCount)
+{
+    Build(12, 4);
+    // Above 999 the dialog stays open (Cancel follows); a count past the end is held to the measures left.
+    int turns = 0;
+    SetDialogResponder([&](const DialogTurn& t) {
+        if (turns++ == 0) {
+            SetDlgItemText(t.hwnd, 3, "1000");
+            PressDialogButton(t.hwnd, IDOK);
+        } else {
+            PressDialogButton(t.hwnd, IDCANCEL);
+        }
+    });
+    m_doc->DoCommand(kMultiRest);
+    SetDialogResponder({});
+    EXPECT_EQ(turns, 2);
+    EXPECT_EQ(m_doc->GetHistory().GetCount(), 0);
+    Run(kMultiRest, { { 3, "20" } }, { IDOK });
+    EXPECT_EQ(Score().GetBar(4)->GetMultiSpan(), 8);
+    EXPECT_TRUE(Score().GetBar(11)->IsHidden());
+    ExpectSound("to the end");
+    ExpectRestsWhole("to the end");
+}
+
 constexpr UINT kPageDimensions = 33003;
 
 // One turn of the Page Dimensions dialog, its dialog object at hand.
