@@ -20,6 +20,7 @@
 #include "edit/CBarNumTask.h"
 #include "edit/CBarlineTool.h"
 #include "edit/CDeleteTask.h"
+#include "edit/CEngraverDlg.h"
 #include "edit/CMultiBarTask.h"
 #include "edit/CPageLayoutTask.h"
 #include "edit/CPageSizeTask.h"
@@ -204,6 +205,9 @@ BOOL CVesDoc::DoCommand(UINT id)
         return TRUE;
     case kRedo:
         RedoTask();
+        return TRUE;
+    case CEngraverDlg::kCommand:
+        RunEngraverCommand(this);
         return TRUE;
     default:
         break;

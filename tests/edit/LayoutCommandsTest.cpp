@@ -10,8 +10,10 @@
 #include <string>
 #include <vector>
 
+#include "app/CEngraverSettings.h"
 #include "app/CPreferences.h"
 #include "draw/ScorePages.h"
+#include "edit/CEngraverDlg.h"
 #include "edit/CPageLayoutDlg.h"
 #include "edit/CPageSizeDlg.h"
 #include "foundation/CValueScope.h"
@@ -427,6 +429,60 @@ TEST_F(LayoutCommands, MultiMeasureRestCount)
     EXPECT_TRUE(Score().GetBar(11)->IsHidden());
     ExpectSound("to the end");
     ExpectRestsWhole("to the end");
+}
+
+TEST_F(LayoutCommands, EngraverSettingsConvertAndKeepWhatIsNotChanged)
+{
+    namespace ER = EngravingRecord;
+    struct Case {
+        const char* name;
+        std::vector<std::pair<int, std::string>> typed;
+        int button;
+        // The record's fields afterwards: staff spacing, barline thickness, measures per system, clef to note.
+        int16_t staves, barline, bars, clefToNote;
+        bool modified;
+    } cases[] = {
+        // 2.5 spaces shows as 2 and thickness 7 as 1: left alone, they keep their finer values.
+        { "unchanged OK", {}, IDOK, 300, 7, 3, 90, true },
+        { "cancel", { { 3, "4" } }, IDCANCEL, 300, 7, 3, 90, false },
+        { "changed fields", { { 3, "3" }, { 25, "2" }, { 11, "5" }, { 17, "5" } }, IDOK, 360, 10, 5, 150, true },
+        // Typed beyond the spin ranges: held to their ends, with no 16-bit overflow.
+        { "out of range", { { 3, "500" }, { 25, "-3" }, { 11, "0" } }, IDOK, 12000, 0, 1, 90, true },
+    };
+    for (const Case& c : cases) {
+        Build(6, 0);
+        CEngraverSettings& e = m_doc->GetEngraving();
+        e.Set(ER::kStaffSpacing, 300);
+        e.Set(ER::kBarlineThickness, 7);
+        e.Set(ER::kClefToNote, 90);
+        m_doc->SetModified(false);
+        const std::vector<BYTE> record(e.Bytes(), e.Bytes() + ER::kSize);
+        std::vector<std::string> shown;
+        SetDialogResponder([&](const DialogTurn& t) {
+            char text[16] = {};
+            for (int id : { 3, 25, 11, 17 }) {
+                GetDlgItemText(t.hwnd, id, text, sizeof text);
+                shown.push_back(text);
+            }
+            for (const auto& [id, value] : c.typed) {
+                SetDlgItemText(t.hwnd, id, value.c_str());
+            }
+            PressDialogButton(t.hwnd, c.button);
+        });
+        m_doc->DoCommand(CEngraverDlg::kCommand);
+        SetDialogResponder({});
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(shown, (std::vector<std::string> { "2", "1", "3", "3" }));
+        EXPECT_EQ(e.Get(ER::kStaffSpacing), c.staves);
+        EXPECT_EQ(e.Get(ER::kBarlineThickness), c.barline);
+        EXPECT_EQ(e.Get(ER::kBarsPerSystem), c.bars);
+        EXPECT_EQ(e.Get(ER::kClefToNote), c.clefToNote);
+        EXPECT_EQ(m_doc->IsModified() != FALSE, c.modified);
+        if (c.typed.empty() || c.button == IDCANCEL) {
+            EXPECT_EQ(std::vector<BYTE>(e.Bytes(), e.Bytes() + ER::kSize), record);
+        }
+        EXPECT_EQ(m_doc->GetHistory().GetCount(), 0) << "not an undo step";
+    }
 }
 
 constexpr UINT kPageDimensions = 33003;
