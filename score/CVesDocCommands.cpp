@@ -22,6 +22,7 @@
 #include "edit/CDeleteTask.h"
 #include "edit/CEngraverDlg.h"
 #include "edit/CMultiBarTask.h"
+#include "edit/COptimizeTask.h"
 #include "edit/CPageLayoutTask.h"
 #include "edit/CPageSizeTask.h"
 #include "edit/CWrapBarTask.h"
@@ -119,6 +120,7 @@ const CruiseRow kCruiseCommands[] = {
     { CPageLayoutTask::kCommand, MakeCruise<CPageLayoutTask>, 0, kRedrawAll },
     { CPageSizeTask::kCommand, MakeCruise<CPageSizeTask>, 0, kRedrawAll },
     { CMultiBarTask::kCommand, MakeCruise<CMultiBarTask>, static_cast<int32_t>(CMultiBarTask::kCommand), kRedrawAll },
+    { COptimizeTask::kCommand, MakeCruise<COptimizeTask>, 0, kRedrawAll },
     { CAddTempoTask::kCommand, MakeCruise<CAddTempoTask>, 0, 0 },
     { CBarNumTask::kCommand, MakeCruise<CBarNumTask>, static_cast<int32_t>(CBarNumTask::kCommand), 0 },
     { CBarNumTask::kEditCommand, MakeCruise<CBarNumTask>, static_cast<int32_t>(CBarNumTask::kEditCommand), 0 },

@@ -14,6 +14,7 @@
 #include "app/CPreferences.h"
 #include "draw/ScorePages.h"
 #include "edit/CEngraverDlg.h"
+#include "edit/COptimizeDlg.h"
 #include "edit/CPageLayoutDlg.h"
 #include "edit/CPageSizeDlg.h"
 #include "foundation/CValueScope.h"
@@ -29,6 +30,8 @@
 #include "score/CLine.h"
 #include "score/CPage.h"
 #include "score/CScore.h"
+#include "score/CStaff.h"
+#include "score/CTrkBar.h"
 #include "score/CVesDoc.h"
 #include "score/CurrentContext.h"
 #include "score/ItemTypes.h"
@@ -485,6 +488,137 @@ TEST_F(LayoutCommands, EngraverSettingsConvertAndKeepWhatIsNotChanged)
     }
 }
 
+constexpr UINT kHideShow = 33006;
+
+class HideShowStaves : public LayoutCommands {
+protected:
+    void SetUp() override
+    {
+        LayoutCommands::SetUp();
+        SetMessageBeepRecorder([this](UINT) { ++m_beeps; });
+    }
+    void TearDown() override
+    {
+        SetMessageBeepRecorder({});
+        LayoutCommands::TearDown();
+    }
+    // The Show cell of a track's row.
+    static POINT ShowCell(const COptimizeDlg& dialog, int track)
+    {
+        RECT cell {};
+        dialog.Grid().GetCellRect(track, 2, &cell);
+        return POINT { (cell.left + cell.right) / 2, (cell.top + cell.bottom) / 2 };
+    }
+    // Runs the command: the first turn drags over the Show cells of the tracks given (none: no drag), types the
+    // count and ticks AutoHide when asked; the second presses OK.
+    void RunHideShow(std::vector<int> tracks, const char* count, bool autoHide)
+    {
+        int turn = 0;
+        SetDialogResponder([&](const DialogTurn& t) {
+            auto& dialog = *static_cast<COptimizeDlg*>(t.dialog);
+            if (turn++ > 0) {
+                PressDialogButton(t.hwnd, IDOK);
+                return;
+            }
+            SetDlgItemText(t.hwnd, COptimizeDlg::kCount, count);
+            if (autoHide) {
+                PressDialogButton(t.hwnd, COptimizeDlg::kAutoHide);
+            }
+            m_countRead = dialog.GetItemValue(COptimizeDlg::kCount);
+            if (!tracks.empty()) {
+                const POINT first = ShowCell(dialog, tracks[0]);
+                auto& script = ScriptedInput().MoveTo(t.hwnd, first.x, first.y).Press();
+                for (int track : tracks) {
+                    const POINT p = ShowCell(dialog, track);
+                    script.MoveTo(t.hwnd, p.x, p.y);
+                }
+                script.Release();
+            }
+        });
+        m_doc->DoCommand(kHideShow);
+        SetDialogResponder({});
+    }
+    std::vector<bool> Shown(int system)
+    {
+        std::vector<bool> shown;
+        const CLine* line = Score().GetLine(system);
+        for (int s = 0; s < line->GetStaffCount(); ++s) {
+            shown.push_back(line->GetStaff(s)->IsVisible());
+        }
+        return shown;
+    }
+    int m_beeps { 0 };
+    int m_countRead { 0 };
+};
+
+TEST_F(HideShowStaves, TicksSetTheStavesOfTheSystems)
+{
+    struct Case {
+        const char* name;
+        int cursor;
+        std::vector<int> dragOver;
+        const char* count;
+        std::vector<std::vector<bool>> systems; // each system's shown staves afterwards
+        int beeps;
+    } cases[] = {
+        { "untick one", 0, { 1 }, "1", { { true, false }, { true, true }, { true, true }, { true, true } }, 0 },
+        // The drag hides track 1 and would hide track 2 too: that last tick stays, with one beep.
+        { "the last tick stays",
+          0,
+          { 0, 1, 0 },
+          "1",
+          { { false, true }, { true, true }, { true, true }, { true, true } },
+          1 },
+        // From the second-to-last system at most two systems take the setting.
+        { "count held to the systems left",
+          6,
+          { 1 },
+          "5",
+          { { true, true }, { true, true }, { true, false }, { true, false } },
+          0 },
+    };
+    for (const Case& c : cases) {
+        Build(12, c.cursor);
+        m_beeps = 0;
+        const Bytes before = Save();
+        RunHideShow(c.dragOver, c.count, false);
+        SCOPED_TRACE(c.name);
+        ASSERT_EQ(Score().GetLineCount(), 4);
+        for (int s = 0; s < 4; ++s) {
+            EXPECT_EQ(Shown(s), c.systems[static_cast<size_t>(s)]) << "system " << s;
+        }
+        EXPECT_EQ(m_beeps, c.beeps);
+        ExpectSound(c.name);
+        ExpectUndoRedo(before, 0, true, c.name);
+    }
+    EXPECT_EQ(m_countRead, 2) << "the count field's range on the second-to-last system";
+}
+
+TEST_F(HideShowStaves, AutoHideFollowsTheMusic)
+{
+    Build(12, 0);
+    // Track 2 holds only a controller change in each measure: no music.
+    for (int b = 0; b < 12; ++b) {
+        CTrkBar* trkBar = Score().GetTrackBar(1, b);
+        for (CBarItem* rec : trkBar->LiveItems()) {
+            rec->Delete();
+        }
+        trkBar->PurgeDeleted();
+        fixture::AddTrackItems(Score(), 1, b, { fixture::Item({ .type = kControllerItem, .time = 0, .pos = 100 }) });
+    }
+    // A note in measure 7 (third system) brings its staff back there.
+    fixture::AddTrackItems(Score(), 1, 7, { fixture::Note({ .type = kNoteItem, .time = 0, .pos = 100, .value = 1 }) });
+    const Bytes before = Save();
+    RunHideShow({}, "4", true);
+    // The score's first system keeps every staff.
+    EXPECT_EQ(Shown(0), (std::vector<bool> { true, true }));
+    EXPECT_EQ(Shown(1), (std::vector<bool> { true, false }));
+    EXPECT_EQ(Shown(2), (std::vector<bool> { true, true }));
+    EXPECT_EQ(Shown(3), (std::vector<bool> { true, false }));
+    ExpectSound("autohide");
+    ExpectUndoRedo(before, 0, true, "autohide");
+}
+
 constexpr UINT kPageDimensions = 33003;
 
 // One turn of the Page Dimensions dialog, its dialog object at hand.
@@ -651,8 +785,9 @@ TEST_F(PageDimensions, DraggingThePicture)
     EXPECT_EQ(after, before);
 }
 
-// Pictures of the first page before and after a wrap and a layout change, for looking at; each change shows.
-TEST_F(LayoutCommands, RenderedPagesShowTheNewLayout)
+// Pictures of the first page before and after a wrap, a layout change and hidden staves, for looking at; each change
+// shows.
+TEST_F(HideShowStaves, RenderedPagesShowTheNewLayout)
 {
     StartDrawingTest();
     Build(12, 0);
@@ -677,8 +812,12 @@ TEST_F(LayoutCommands, RenderedPagesShowTheNewLayout)
     Run(kLayoutPage, { { CPageLayoutDlg::kSystems, "3" }, { CPageLayoutDlg::kBars, "2" } },
         { CPageLayoutDlg::kAllRemaining, IDOK });
     const std::string laidOut = render("layout-after-layout-page.png");
+    SetCursor(2);
+    RunHideShow({ 1 }, "2", false);
+    const std::string hidden = render("layout-after-hide-staves.png");
     EXPECT_NE(wrapped, before);
     EXPECT_NE(laidOut, wrapped);
+    EXPECT_NE(hidden, laidOut);
     Current() = CurrentContext {};
     GetDrawMetrics() = DrawMetrics {};
 }
