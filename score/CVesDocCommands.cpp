@@ -23,6 +23,8 @@
 #include "edit/CEngraverDlg.h"
 #include "edit/CMultiBarTask.h"
 #include "edit/COptimizeTask.h"
+#include "edit/CRepeatTask.h"
+#include "edit/CRespaceTask.h"
 #include "edit/CPageLayoutTask.h"
 #include "edit/CPageSizeTask.h"
 #include "edit/CWrapBarTask.h"
@@ -121,6 +123,8 @@ const CruiseRow kCruiseCommands[] = {
     { CPageSizeTask::kCommand, MakeCruise<CPageSizeTask>, 0, kRedrawAll },
     { CMultiBarTask::kCommand, MakeCruise<CMultiBarTask>, static_cast<int32_t>(CMultiBarTask::kCommand), kRedrawAll },
     { COptimizeTask::kCommand, MakeCruise<COptimizeTask>, 0, kRedrawAll },
+    { CRespaceTask::kCommand, MakeCruise<CRespaceTask>, 0, kRedrawAll },
+    { CRepeatTask::kCommand, MakeCruise<CRepeatTask>, 0, 0 },
     { CAddTempoTask::kCommand, MakeCruise<CAddTempoTask>, 0, 0 },
     { CBarNumTask::kCommand, MakeCruise<CBarNumTask>, static_cast<int32_t>(CBarNumTask::kCommand), 0 },
     { CBarNumTask::kEditCommand, MakeCruise<CBarNumTask>, static_cast<int32_t>(CBarNumTask::kEditCommand), 0 },

@@ -17,9 +17,13 @@
 #include "edit/COptimizeDlg.h"
 #include "edit/CPageLayoutDlg.h"
 #include "edit/CPageSizeDlg.h"
+#include "edit/CRepeatDlg.h"
+#include "edit/CRepeatTask.h"
 #include "foundation/CValueScope.h"
 #include "foundation/ResString.h"
 #include "foundation/Scaling.h"
+#include "items/CTextJumper.h"
+#include "items/JumperRecord.h"
 #include "platform/commdlg/MessageBox.h"
 #include "platform/core/LittleEndian.h"
 #include "platform/dlg/CDialog.h"
@@ -27,6 +31,7 @@
 #include "platform/win/ScriptedInput.h"
 #include "score/CBar.h"
 #include "score/CBarItem.h"
+#include "score/CItemArray.h"
 #include "score/CLine.h"
 #include "score/CPage.h"
 #include "score/CScore.h"
@@ -619,6 +624,85 @@ TEST_F(HideShowStaves, AutoHideFollowsTheMusic)
     ExpectUndoRedo(before, 0, true, "autohide");
 }
 
+constexpr UINT kRespace = 33008;
+
+TEST_F(LayoutCommands, RespaceSpreadsTheLaterPagesOnly)
+{
+    Build(12, 6); // two pages; the cursor on the second
+    // Spacings of their own, which the fixed ones replace.
+    for (int p = 0; p < 2; ++p) {
+        Score().GetPage(p)->SetDistances(500, 900, 600);
+    }
+    m_doc->GetEngraving().Set(EngravingRecord::kStaffSpacing, 480);
+    m_doc->LayoutAllPages(TRUE);
+    auto pageBytes = [&](int p) {
+        const BYTE* rec = Score().GetPage(p)->Rec();
+        return std::vector<BYTE>(rec, rec + PageRecord::kStoredSize);
+    };
+    auto tops = [&](int p) {
+        std::vector<int> t;
+        const CPage* page = Score().GetPage(p);
+        for (int s = 0; s < page->GetLineCount(); ++s) {
+            t.push_back(Score().GetLine(page->GetFirstLine() + s)->GetTop());
+        }
+        return t;
+    };
+    const std::vector<BYTE> firstPage = pageBytes(0);
+    const std::vector<int> firstTops = tops(0);
+    const std::vector<BYTE> preferences(GetPreferences().GetBlock(),
+                                        GetPreferences().GetBlock() + CPreferences::kBlockSize);
+    const BYTE* engraving = m_doc->GetEngraving().Bytes();
+    const std::vector<BYTE> record(engraving, engraving + EngravingRecord::kSize);
+    const Bytes before = Save();
+    m_doc->DoCommand(kRespace);
+    EXPECT_EQ(pageBytes(0), firstPage);
+    EXPECT_EQ(tops(0), firstTops);
+    const CPage* second = Score().GetPage(1);
+    EXPECT_EQ(second->GetStaffDistance(), 720);
+    EXPECT_EQ(second->GetSystemDistance(), 1080);
+    EXPECT_EQ(second->GetGroupDistance(), 840);
+    EXPECT_EQ(std::vector<BYTE>(GetPreferences().GetBlock(), GetPreferences().GetBlock() + CPreferences::kBlockSize),
+              preferences);
+    EXPECT_EQ(std::vector<BYTE>(engraving, engraving + EngravingRecord::kSize), record);
+    ExpectSound("respace");
+    ExpectUndoRedo(before, 0, true, "respace");
+}
+
+TEST_F(LayoutCommands, RepeatCountIsSavedBeforeItChanges)
+{
+    Build(4, 2);
+    alignas(void*) BYTE bytes[256] {};
+    auto* repeat = new (bytes) CTextJumper;
+    repeat->SetDefaults(kJumperRepeat);
+    ASSERT_NE(Score().GetBar(2)->InsertItem(bytes), nullptr);
+    // Linked as every repeat of a score is.
+    Score().Relink();
+    Score().UpdateSignatures(0, TRUE);
+    m_doc->LayoutAllPages(TRUE);
+    auto count = [&]() -> int {
+        CJumper* found = CRepeatTask::FindRepeat(m_doc.get(), &Score());
+        return found != nullptr ? LoadU8(found->Rec() + JumperRecord::kPasses) : -1;
+    };
+    ASSERT_EQ(count(), 1);
+    const Bytes before = Save();
+    std::vector<std::pair<std::string, bool>> okEnabled;
+    SetDialogResponder([&](const DialogTurn& t) {
+        for (const char* typed : { "0", "100", "", "3" }) {
+            SetDlgItemText(t.hwnd, CRepeatDlg::kCount, typed);
+            okEnabled.emplace_back(typed, IsWindowEnabled(GetDlgItem(t.hwnd, IDOK)) != FALSE);
+        }
+        PressDialogButton(t.hwnd, IDOK);
+    });
+    m_doc->DoCommand(4110);
+    SetDialogResponder({});
+    EXPECT_EQ(okEnabled, (std::vector<std::pair<std::string, bool>> {
+                             { "0", false }, { "100", false }, { "", false }, { "3", true } }));
+    EXPECT_EQ(count(), 3);
+    ExpectUndoRedo(before, 0, true, "repeat count");
+    m_doc->DoCommand(57643);
+    EXPECT_EQ(count(), 1) << "Undo gives the old count back";
+}
+
 constexpr UINT kPageDimensions = 33003;
 
 // One turn of the Page Dimensions dialog, its dialog object at hand.
@@ -815,9 +899,13 @@ TEST_F(HideShowStaves, RenderedPagesShowTheNewLayout)
     SetCursor(2);
     RunHideShow({ 1 }, "2", false);
     const std::string hidden = render("layout-after-hide-staves.png");
-    EXPECT_NE(wrapped, before);
-    EXPECT_NE(laidOut, wrapped);
-    EXPECT_NE(hidden, laidOut);
+    SetCursor(0);
+    m_doc->DoCommand(kRespace);
+    render("layout-after-respace.png");
+    // Compared as booleans: a failure must not print the pictures.
+    EXPECT_TRUE(wrapped != before);
+    EXPECT_TRUE(laidOut != wrapped);
+    EXPECT_TRUE(hidden != laidOut);
     Current() = CurrentContext {};
     GetDrawMetrics() = DrawMetrics {};
 }
