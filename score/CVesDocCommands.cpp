@@ -23,6 +23,7 @@
 #include "edit/CEngraverDlg.h"
 #include "edit/CMultiBarTask.h"
 #include "edit/COptimizeTask.h"
+#include "edit/CRecalcLayoutTask.h"
 #include "edit/CRepeatTask.h"
 #include "edit/CRespaceTask.h"
 #include "edit/CPageLayoutTask.h"
@@ -124,6 +125,7 @@ const CruiseRow kCruiseCommands[] = {
     { CMultiBarTask::kCommand, MakeCruise<CMultiBarTask>, static_cast<int32_t>(CMultiBarTask::kCommand), kRedrawAll },
     { COptimizeTask::kCommand, MakeCruise<COptimizeTask>, 0, kRedrawAll },
     { CRespaceTask::kCommand, MakeCruise<CRespaceTask>, 0, kRedrawAll },
+    { CRecalcLayoutTask::kCommand, MakeCruise<CRecalcLayoutTask>, 0, kRedrawAll },
     { CRepeatTask::kCommand, MakeCruise<CRepeatTask>, 0, 0 },
     { CAddTempoTask::kCommand, MakeCruise<CAddTempoTask>, 0, 0 },
     { CBarNumTask::kCommand, MakeCruise<CBarNumTask>, static_cast<int32_t>(CBarNumTask::kCommand), 0 },

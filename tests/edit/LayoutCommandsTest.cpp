@@ -703,6 +703,26 @@ TEST_F(LayoutCommands, RepeatCountIsSavedBeforeItChanges)
     EXPECT_EQ(count(), 1) << "Undo gives the old count back";
 }
 
+TEST_F(LayoutCommands, RecalcLayoutIsOneUndoStep)
+{
+    Build(12, 0);
+    // Measures wrapped by hand, which the new layout breaks again.
+    SetCursor(0);
+    m_doc->DoCommand(kWrapLeft);
+    m_doc->DoCommand(kWrapLeft);
+    const Bytes before = Save();
+    const int history = m_doc->GetHistory().GetCount();
+    m_doc->DoCommand(33009);
+    ExpectSound("recalc");
+    ExpectRestsWhole("recalc");
+    int total = 0;
+    for (int count : SystemCounts()) {
+        total += count;
+    }
+    EXPECT_EQ(total, 12);
+    ExpectUndoRedo(before, history, Save() != before, "recalc");
+}
+
 constexpr UINT kPageDimensions = 33003;
 
 // One turn of the Page Dimensions dialog, its dialog object at hand.
