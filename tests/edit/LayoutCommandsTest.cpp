@@ -28,6 +28,7 @@
 #include "platform/core/LittleEndian.h"
 #include "platform/dlg/CDialog.h"
 #include "platform/dlg/CStatic.h"
+#include "platform/mem/GlobalMemory.h"
 #include "platform/win/ScriptedInput.h"
 #include "score/CBar.h"
 #include "score/CBarItem.h"
@@ -68,6 +69,7 @@ protected:
     {
         SetDialogResponder({});
         SetMessageBoxResponder({});
+        SetAllocFailure(0, 0);
         m_doc.reset();
         WinTest::TearDown();
     }
@@ -812,6 +814,25 @@ TEST_F(PageDimensions, FieldsAreKeptInsideTheirLimits)
     EXPECT_NE(metric, shown);
     EXPECT_EQ(back, shown);
     EXPECT_EQ(m_doc->GetPaper().GetWidthTwips(), width);
+}
+
+// Without its copy of the layout the command ends with the memory message before the dialog: no paper change and
+// no undo step.
+TEST_F(PageDimensions, AFailedLayoutCopyEndsTheCommand)
+{
+    Build(6, 0);
+    const Bytes before = Save();
+    bool opened = false;
+    SetAllocFailure(0, 1000000);
+    RunSize({ [&](CPageSizeDlg&, HWND hwnd) {
+        opened = true;
+        PressDialogButton(hwnd, IDOK);
+    } });
+    SetAllocFailure(0, 0);
+    EXPECT_FALSE(opened);
+    EXPECT_EQ(m_messages.size(), 1u);
+    EXPECT_EQ(Save(), before);
+    EXPECT_EQ(m_doc->GetHistory().GetCount(), 0);
 }
 
 TEST_F(PageDimensions, DraggingThePicture)
