@@ -26,20 +26,30 @@
 #include "edit/CDurationTask.h"
 #include "edit/CEditData.h"
 #include "edit/CEditDynamicTask.h"
+#include "edit/CEngraverDlg.h"
 #include "edit/CEnharmonicTask.h"
 #include "edit/CEraseTask.h"
 #include "edit/CFlipTask.h"
 #include "edit/CHeadTask.h"
 #include "edit/CModifyTask.h"
+#include "edit/CMultiBarTask.h"
 #include "edit/CNewStaffTask.h"
+#include "edit/COptimizeTask.h"
+#include "edit/CPageLayoutTask.h"
+#include "edit/CPageSizeTask.h"
 #include "edit/CPasteTask.h"
 #include "edit/CPctTask.h"
 #include "edit/CPenTask.h"
 #include "edit/CQuantizeTask.h"
+#include "edit/CRecalcLayoutTask.h"
+#include "edit/CRepeatTask.h"
+#include "edit/CRespaceTask.h"
 #include "edit/CStemTask.h"
 #include "edit/CSwapTracksTask.h"
 #include "edit/CTransposeTask.h"
 #include "edit/CVisibleTask.h"
+#include "edit/CWrapBarTask.h"
+#include "edit/CWrapLineTask.h"
 #include "edit/CopySelection.h"
 #include "foundation/AppCursor.h"
 #include "foundation/Messages.h"
@@ -309,6 +319,25 @@ const CruiseRow kCruiseCommands[] = {
       MakeCruise<CErasePageTextTask> },
     { { CPasteTask::kMergeCommand, "CPasteTask", 1, CPasteTask::kMergeCommand, 0 }, MakeCruise<CPasteTask> },
     { { CPasteTask::kSpecialCommand, "CPasteTask", 2, CPasteTask::kSpecialCommand, 0 }, MakeCruise<CPasteTask> },
+    { { CWrapBarTask::kWrapLeftCommand, "CWrapBarTask", 1, CWrapBarTask::kWrapLeftCommand, kRedrawAll },
+      MakeCruise<CWrapBarTask> },
+    { { CWrapBarTask::kWrapRightCommand, "CWrapBarTask", 0, CWrapBarTask::kWrapRightCommand, kRedrawAll },
+      MakeCruise<CWrapBarTask> },
+    { { CWrapLineTask::kIncreaseCommand, "CWrapLineTask", 1, CWrapLineTask::kIncreaseCommand, kRedrawAll },
+      MakeCruise<CWrapLineTask> },
+    { { CWrapLineTask::kDecreaseCommand, "CWrapLineTask", 0, CWrapLineTask::kDecreaseCommand, kRedrawAll },
+      MakeCruise<CWrapLineTask> },
+    { { CPageLayoutTask::kCommand, "CPageLayoutTask", 0, CPageLayoutTask::kCommand, kRedrawAll },
+      MakeCruise<CPageLayoutTask> },
+    { { CPageSizeTask::kCommand, "CPageSizeTask", 0, CPageSizeTask::kCommand, kRedrawAll }, MakeCruise<CPageSizeTask> },
+    { { CMultiBarTask::kCommand, "CMultiBarTask", static_cast<int32_t>(CMultiBarTask::kCommand),
+        CMultiBarTask::kCommand, kRedrawAll },
+      MakeCruise<CMultiBarTask> },
+    { { COptimizeTask::kCommand, "COptimizeTask", 0, COptimizeTask::kCommand, kRedrawAll }, MakeCruise<COptimizeTask> },
+    { { CRespaceTask::kCommand, "CRespaceTask", 0, CRespaceTask::kCommand, kRedrawAll }, MakeCruise<CRespaceTask> },
+    { { CRecalcLayoutTask::kCommand, "CRecalcLayoutTask", 0, CRecalcLayoutTask::kCommand, kRedrawAll },
+      MakeCruise<CRecalcLayoutTask> },
+    { { CRepeatTask::kCommand, "CRepeatTask", 0, CRepeatTask::kCommand, 0 }, MakeCruise<CRepeatTask> },
 };
 
 // Runs the click task of a command; false when the id has none.
@@ -361,6 +390,7 @@ namespace {
 
 // The ids the document carries out without a task row.
 constexpr UINT kOwnCommands[] = {
+    CEngraverDlg::kCommand,
     kFirstPage,
     kLastPage,
     kNextPage,
@@ -486,6 +516,10 @@ BOOL CVesDoc::DoCommand(UINT id)
         RunTask(std::move(task));
         return TRUE;
     }
+    case CEngraverDlg::kCommand:
+        // The engraver settings are stored outside the history.
+        RunEngraverCommand(this);
+        return TRUE;
     case kUndo:
         UndoTask();
         return TRUE;

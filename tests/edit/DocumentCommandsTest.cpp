@@ -135,7 +135,7 @@ TEST_F(DocumentCommands, MenuItemsAreEnabledWhenTheyApplyAndTheProgramCarriesThe
              Case { 33010, true },  // Redraw Page
              Case { 33012, true },  // Font Map
              Case { 33011, false }, // Allotment: the library dialog is not part of the program yet
-             Case { 33002, false }, // Layout Page: its task comes later
+             Case { 33002, true },  // Layout Page
              Case { 34000, true },  // Insert measures
              Case { 34001, true },  Case { 34004, true }, // Set Key
              Case { 34005, true },  Case { 34006, true },  Case { 34007, true },
@@ -147,7 +147,7 @@ TEST_F(DocumentCommands, MenuItemsAreEnabledWhenTheyApplyAndTheProgramCarriesThe
              Case { 32800, false },                                               // Revert: never saved
              Case { 32802, false },                                               // Export: the file writer comes later
              Case { 57603, true },  Case { 57607, true },  Case { 57642, true },  // Select All
-             Case { 57637, false },                                               // Paste: its task comes later
+             Case { 57637, false },                                               // Paste: nothing copied
              Case { 165, true },
          }) {
         EXPECT_EQ(Enabled(c.id), c.enabled) << c.id;

@@ -547,10 +547,10 @@ TEST_F(EditCommands, UndoAndRedoAreNamedAfterTheirTasksAndEnabledAsTheStateAllow
     m_doc->UpdateEditMenu(&clear);
     EXPECT_TRUE(clear.enabled);
     ASSERT_TRUE(CopySelectionToClipboard(m_doc.get()));
-    // Paste stays off while the program has no paste task, clipboard or not.
+    // Paste follows the clipboard: on once something was copied.
     MenuItem paste(57637, "&Paste");
     m_doc->UpdateEditMenu(&paste);
-    EXPECT_FALSE(paste.enabled);
+    EXPECT_TRUE(paste.enabled);
 }
 
 TEST_F(EditCommands, TheEditMenuEntriesTakeTheTaskNamesAndKeepTheirKeys)

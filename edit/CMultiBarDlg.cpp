@@ -1,0 +1,93 @@
+#include "edit/CMultiBarDlg.h"
+
+#include <algorithm>
+#include <cstdio>
+
+#include "draw/CArtist.h"
+#include "draw/CDrawBuffer.h"
+#include "items/MultiRestRecord.h"
+#include "platform/commdlg/MessageBox.h"
+#include "score/CurrentContext.h"
+
+namespace {
+
+constexpr int kBarlineInset = 30;
+constexpr int kInsetPixels = MultiRestRecord::kDefaultInset / 20;
+
+} // namespace
+
+CMultiBarDlg::CMultiBarDlg(int count, int bar, int largest, BYTE style)
+    : CStdDlg(kTemplate), m_count(std::max(count, 1)), m_bar(bar), m_largest(std::clamp(largest, 1, kMaxCount)),
+      m_style(style)
+{
+}
+
+void CMultiBarDlg::InitItems()
+{
+    AddUserItem(kPreview, TRUE);
+    SetItemValue(kCount, 0, static_cast<int16_t>(std::min(m_count, m_largest)), 1, static_cast<int16_t>(m_largest),
+                 FALSE);
+    FocusItemSelectAll(kCount);
+}
+
+void CMultiBarDlg::OnItemHit(int id)
+{
+    if (id == IDOK) {
+        char text[16] = {};
+        GetItemText(kCount, text, sizeof text - 1);
+        const int typed = std::atoi(text);
+        if (typed < 1 || typed > kMaxCount) {
+            MessageBeep(MB_ICONEXCLAMATION);
+            FocusItemSelectAll(kCount);
+            m_resultCode = 0;
+            return;
+        }
+        // The field's range keeps the count within the measures that follow.
+        m_count = GetItemValue(kCount);
+    } else if (id == kCount) {
+        m_count = GetItemValue(kCount);
+        DrawUserItem(kPreview);
+    }
+    CStdDlg::OnItemHit(id);
+}
+
+void CMultiBarDlg::DrawUserItem(int id)
+{
+    if (id != kPreview || Current().artist == nullptr) {
+        CStdDlg::DrawUserItem(id);
+        return;
+    }
+    RECT area {};
+    GetItemRect(kPreview, &area);
+    // Drawn off screen and put up in one step, so typing a count does not flicker.
+    CDrawBuffer buffer;
+    const bool buffered = buffer.Begin(area);
+    CArtist* artist = Current().artist;
+    artist->FillRectColor(area, CArtist::kWhite);
+    const int middle = (area.top + area.bottom) / 2;
+    const int left = area.left + kBarlineInset + kInsetPixels;
+    const int right = area.right - kBarlineInset - kInsetPixels;
+    const bool slanted = (m_style & MultiRestRecord::kJazz) != 0;
+    for (int dy = -3; dy <= 3; ++dy) {
+        artist->DrawLine(left, middle + dy + (slanted ? 8 : 0), right, middle + dy - (slanted ? 8 : 0));
+    }
+    char number[32] = {};
+    if ((m_style & MultiRestRecord::kRange) != 0) {
+        std::snprintf(number, sizeof number, "%d - %d", m_bar + 1, m_bar + m_count);
+    } else {
+        std::snprintf(number, sizeof number, "%d", m_count);
+    }
+    const bool below = (m_style & MultiRestRecord::kBelow) != 0;
+    artist->DrawTextCentered((left + right) / 2, below ? middle + 24 : middle - 24, number);
+    const int caps = (m_style & MultiRestRecord::kCapsMask) >> MultiRestRecord::kCapsShift;
+    if (caps != MultiRestRecord::kNoCaps) {
+        const int width = caps == MultiRestRecord::kThickCaps ? 4 : 1;
+        artist->DrawThickLine(left, middle - 8, left, middle + 8, width);
+        artist->DrawThickLine(right, middle - 8, right, middle + 8, width);
+    }
+    artist->DrawLine(area.left + kBarlineInset, middle - 16, area.left + kBarlineInset, middle + 16);
+    artist->DrawLine(area.right - kBarlineInset, middle - 16, area.right - kBarlineInset, middle + 16);
+    if (buffered) {
+        buffer.End(CDrawBuffer::kMergeCopy);
+    }
+}

@@ -1,0 +1,98 @@
+#include "edit/CMultiBarTask.h"
+
+#include <algorithm>
+
+#include "edit/CMultiBarDlg.h"
+#include "edit/MeasureDialogs.h"
+#include "platform/commdlg/MessageBox.h"
+#include "platform/core/CException.h"
+#include "score/CBar.h"
+#include "score/CBarItem.h"
+#include "score/CLine.h"
+#include "score/CPage.h"
+#include "score/CScore.h"
+#include "score/CTrkBar.h"
+#include "score/CVesDoc.h"
+
+BOOL CMultiBarTask::DoDialog()
+{
+    if (m_doc == nullptr || m_score == nullptr || !RegisterMeasureDialogs()) {
+        return FALSE;
+    }
+    const int bar = m_doc->GetCursor().bar;
+    if (bar < 0 || bar >= m_score->GetBarCount()) {
+        return FALSE;
+    }
+    CMultiBarDlg dialog(std::max<int>(m_score->GetBar(bar)->GetMultiSpan(), 1), bar, m_score->GetBarCount() - bar, 0);
+    if (dialog.DoModal() != IDOK) {
+        return FALSE;
+    }
+    m_count = static_cast<int16_t>(dialog.GetCount());
+    return TRUE;
+}
+
+void CMultiBarTask::Dissolve(int bar)
+{
+    // The measures the rest covered stand for themselves again.
+    CBar* start = m_score->GetBar(bar);
+    const int span = start->GetMultiSpan();
+    start->SetMultiSpan(0);
+    for (int b = bar + 1; b < bar + span && b < m_score->GetBarCount(); ++b) {
+        m_score->GetBar(b)->SetHidden(false);
+    }
+    const int first = std::max<int>(start->GetLineIndex(), 0);
+    for (int s = first; s < m_score->GetLineCount(); ++s) {
+        CLine* line = m_score->GetLine(s);
+        const int page = std::clamp<int>(line->GetPageIndex(), 0, m_score->GetPageCount() - 1);
+        line->SetBarCount(std::max<int16_t>(m_score->GetPage(page)->GetBarsPerSystem(), 1));
+    }
+}
+
+void CMultiBarTask::Execute()
+{
+    if (m_doc == nullptr || m_score == nullptr) {
+        return;
+    }
+    const int bar = m_doc->GetCursor().bar;
+    const int lastBar = m_score->GetBarCount() - 1;
+    if (bar < 0 || bar > lastBar) {
+        return;
+    }
+    const int count = std::clamp<int>(m_count, 1, lastBar - bar + 1);
+    if (!BackupRegion(0, bar, m_score->GetTrackCount() - 1, std::min(bar + count, lastBar)) || !BackupLayout()) {
+        AfxThrowMemoryException();
+    }
+    // A re-wrap that overflows a page may enlarge the paper: Undo gives the page setup back with the score.
+    BackupPageSetup();
+    for (int t = 0; t < m_score->GetTrackCount(); ++t) {
+        for (int b = bar; b < bar + count; ++b) {
+            CTrkBar* trkBar = m_score->GetTrackBar(t, b);
+            bool removed = false;
+            for (CBarItem* rec : trkBar->LiveItems()) {
+                if (rec->IsMultiRest()) {
+                    rec->Delete();
+                    removed = true;
+                }
+            }
+            if (removed) {
+                trkBar->PurgeDeleted();
+            }
+        }
+    }
+    SetRedrawAll(true);
+    m_layoutChanged = true;
+    const int page = std::clamp<int>(m_doc->GetCursor().page, 0, m_score->GetPageCount() - 1);
+    if (count == 1) {
+        Dissolve(bar);
+        if (!m_score->RewrapFromPage(page)) {
+            AfxThrowMemoryException();
+        }
+    } else {
+        m_score->BuildMultiRests(bar, count, nullptr);
+    }
+    m_score->UpdateSignatures(0, TRUE);
+    m_doc->LayoutAllPages(TRUE);
+    m_doc->SetCursorBar(bar, TRUE);
+    SetChanged(true);
+    m_doc->SetModified();
+}

@@ -1,0 +1,42 @@
+#pragma once
+// Score > Layout Page: sets measures per system and systems per page for the current page (or it and every page
+// after it), then deals the whole score's measures out over systems and systems over pages again. One undo step.
+
+#include <cstdint>
+#include <vector>
+
+#include "edit/CCruise.h"
+
+class CPageLayoutTask : public CCruise {
+public:
+    static constexpr UINT kCommand = 33002;
+    static constexpr int kMaxSystems = 4096;
+    static constexpr int kMaxPages = 1024;
+
+    CPageLayoutTask() = default;
+
+    // The choices of the dialog; FALSE when it is cancelled.
+    BOOL DoDialog() override;
+    // Raises the memory exception when a copy, a measure, a system or a page cannot be had, or when the plan
+    // would need more than 4096 systems or 1024 pages.
+    void Execute() override;
+
+    // Systems per page and measures per system, 0 leaving them as they are.
+    void SetChoices(int systems, int bars, bool allRemaining)
+    {
+        m_systems = static_cast<int16_t>(systems);
+        m_bars = static_cast<int16_t>(bars);
+        m_allRemaining = allRemaining;
+    }
+
+private:
+    std::vector<int> PlanSystems(int firstLine, int endLine) const;
+    std::vector<int> PlanPages(int systemCount) const;
+    void ApplyPlan(const std::vector<int>& systems, const std::vector<int>& pages);
+
+    bool m_allRemaining { false };
+    int16_t m_systems { 0 };
+    int16_t m_bars { 0 };
+    int16_t m_defaultBars { 0 };
+    int16_t m_defaultSystems { 0 };
+};

@@ -1,0 +1,17 @@
+#pragma once
+// Score > Page Dimensions: the paper size and margins from the dialog, taken into every page. One undo step that
+// gives back the paper and the pages.
+
+#include "edit/CCruise.h"
+
+class CPageSizeTask : public CCruise {
+public:
+    static constexpr UINT kCommand = 33003;
+
+    CPageSizeTask() = default;
+
+    // Saves the layout and the page setup, then runs the dialog (which writes the paper on OK). A failed save ends
+    // the command with the memory error before the dialog opens.
+    BOOL DoDialog() override;
+    void Execute() override;
+};

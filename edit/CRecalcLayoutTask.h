@@ -1,0 +1,16 @@
+#pragma once
+// Score > Recalc Layout: the measures' natural widths worked out again and the score broken into systems and pages
+// anew. One undo step.
+
+#include "edit/CCruise.h"
+
+class CRecalcLayoutTask : public CCruise {
+public:
+    static constexpr UINT kCommand = 33009;
+
+    CRecalcLayoutTask() = default;
+
+    BOOL DoDialog() override { return TRUE; }
+    // Raises the memory exception when the layout cannot be saved or laid out.
+    void Execute() override;
+};

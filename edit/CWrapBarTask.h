@@ -1,0 +1,25 @@
+#pragma once
+// Measures > Wrap Left and Measures > Wrap Right: the cursor's system gains (left) or gives up (right) one measure,
+// and the change ripples through the later systems; a multi-measure rest is never split by a system break.
+
+#include <cstdint>
+#include <vector>
+
+#include "edit/CCruise.h"
+
+class CWrapBarTask : public CCruise {
+public:
+    static constexpr UINT kWrapLeftCommand = 34002;
+    static constexpr UINT kWrapRightCommand = 34003;
+
+    CWrapBarTask() = default;
+
+    // Parameter 1 pulls a measure onto the cursor's system, 0 pushes one off. Does nothing, and leaves no undo step,
+    // on the last system, on a system without measures, or when pushing off a system's only visible measure.
+    // Raises the memory exception when the copies, a new system or the re-wrap cannot be had.
+    void Execute() override;
+
+    // The new measure counts of the systems from the cursor's system to the last (one more entry when a system
+    // must be appended), from their counts now and the multi-measure-rest span of each of their measures.
+    static std::vector<int> PlanCounts(const std::vector<int>& counts, const std::vector<int>& spans, bool left);
+};

@@ -1,0 +1,18 @@
+#pragma once
+// Score > Increase Systems and Score > Decrease Systems: the cursor's page holds one system more or fewer and the
+// later pages are filled again. On the last page Increase appends a system of new empty measures and Decrease does
+// nothing.
+
+#include "edit/CCruise.h"
+
+class CWrapLineTask : public CCruise {
+public:
+    static constexpr UINT kIncreaseCommand = 33004;
+    static constexpr UINT kDecreaseCommand = 33005;
+
+    CWrapLineTask() = default;
+
+    // Parameter 1 increases, 0 decreases. Raises the memory exception when a copy, a system, a measure or a page
+    // cannot be had.
+    void Execute() override;
+};
