@@ -86,6 +86,8 @@ public:
     /// Records in the buffer
     // The first record, null while there is no buffer.
     CBarItem* GetItemBuffer() const;
+    // Whether a record lies in this track measure's buffer.
+    bool HoldsRecord(const CBarItem* record) const;
     CBarItem* NewItem(int16_t time, int size);
     CBarItem* AddNewItem(BYTE type, int16_t time);
     // Inserts a byte copy of record at the place for its own time; the record may lie in this very buffer.
