@@ -53,6 +53,8 @@ public:
     CRawHead* AddMark(const BYTE* mark) override;
     // The selected heads take the size; the note's own size only when every head is selected.
     void SetScale(int16_t percent) override;
+    // The Set Trill dialog, when the last hit was the note's major or minor trill mark; OK sets the trill.
+    void Edit() override;
     void InvalidateLinks() override;
     void GetBarRange(int16_t* first, int16_t* last, CTrkBar* trkBar) override;
     // Collects the linked items, of one head or of all (kAllHeads); the hit state is kept.

@@ -8,8 +8,10 @@
 #include "items/CNote.h"
 #include "items/CNoteMark.h"
 #include "items/CTieType.h"
+#include "items/CTrillDlg.h"
 #include "items/ItemShared.h"
 #include "items/NoteRecord.h"
+#include "platform/commdlg/MessageBox.h"
 #include "score/CScore.h"
 #include "score/CTrack.h"
 #include "score/CTrkBar.h"
@@ -281,6 +283,29 @@ void CNote::SetScale(int16_t percent)
         }
     }
     CScoreItem::SetScale(all ? percent : 100);
+}
+
+void CNote::Edit()
+{
+    const HitState& hit = GetHitState();
+    if (hit.tool != PaletteTool::kOrnaments || hit.part < 0 || hit.part >= GetMarkCount()) {
+        return;
+    }
+    const int code = LoadU8(GetMark(hit.part) + MarkRecord::kCode);
+    if (code != CNoteMark::kMajorTrill && code != CNoteMark::kMinorTrill) {
+        return;
+    }
+    int16_t interval = GetHeadCount() == 1 ? GetTrillInterval(0) : 0;
+    int16_t rate = GetTrillRate();
+    int16_t auxiliaryFirst = (GetNoteFlags() & NoteRecord::kTrillFromUpper) != 0 ? 1 : 0;
+    if (!CTrillDlg::RegisterTemplate()) {
+        return;
+    }
+    CTrillDlg dialog(interval, rate, auxiliaryFirst);
+    if (dialog.DoModal() == IDOK) {
+        SetTrill(interval, rate, auxiliaryFirst != 0);
+        Invalidate();
+    }
 }
 
 int16_t CNote::GetTrillInterval(int head) const
