@@ -10,7 +10,9 @@
 #include "edit/CDynamicTool.h"
 #include "edit/CExprTool.h"
 #include "edit/CGraphicTool.h"
+#include "edit/CGroupTool.h"
 #include "edit/CHarpTool.h"
+#include "edit/CMarkTool.h"
 #include "edit/CMouseTask.h"
 #include "edit/CNoteTool.h"
 #include "edit/CQuickNote.h"
@@ -88,13 +90,13 @@ CToolFactory::Task CToolFactory::NewHarpTool(CVesDoc* doc, CScoreItem* item, uin
 {
     return BeginNew<CHarpTool>(doc, item, command);
 }
-CToolFactory::Task CToolFactory::NewGroupTool(CVesDoc*, uint32_t)
+CToolFactory::Task CToolFactory::NewGroupTool(CVesDoc* doc, uint32_t command)
 {
-    return nullptr;
+    return BeginNew<CGroupTool>(doc, nullptr, command);
 }
-CToolFactory::Task CToolFactory::NewMarkTool(CVesDoc*, CScoreItem*, uint32_t)
+CToolFactory::Task CToolFactory::NewMarkTool(CVesDoc* doc, CScoreItem* item, uint32_t command)
 {
-    return nullptr;
+    return BeginNew<CMarkTool>(doc, item, command);
 }
 CToolFactory::Task CToolFactory::NewDragTask(CVesDoc*, CScoreItem*, uint32_t)
 {

@@ -19,9 +19,12 @@
 #include "edit/NoteDurations.h"
 #include "foundation/ResString.h"
 #include "items/CNote.h"
+#include "items/CNoteMark.h"
 #include "items/CRest.h"
 #include "items/KeyClefTables.h"
 #include "items/NoteRecord.h"
+#include "items/OttavaRecord.h"
+#include "items/SpannerRecord.h"
 #include "platform/mem/GlobalMemory.h"
 #include "platform/win/MessageQueue.h"
 #include "platform/win/ScriptedInput.h"
@@ -31,6 +34,7 @@
 #include "score/CTrack.h"
 #include "score/CTrkBar.h"
 #include "score/CurrentContext.h"
+#include "score/RandomSource.h"
 #include "score/TrackRecord.h"
 #include "tests/support/ItemBuilders.h"
 #include "tests/support/RecordingNoteTool.h"
@@ -173,14 +177,9 @@ protected:
         PlaceCursor(track, bar, pos);
         return GetToolFactory().EnterQuickNote(doc, At(track, bar, pos, step));
     }
-    // Presses the notes tool at a step of a staff, moves through the given steps (same x) and releases there.
-    std::unique_ptr<fixture::RecordingNoteTool> Drag(int track, int bar, int pos, int step,
-                                                     const std::vector<int>& steps, ModifierKeys keys = {})
+    // Presses a tool at a step of a staff, moves through the given steps (3 pixels to the right) and releases.
+    void Run(CDragTask& task, int track, int bar, int pos, int step, const std::vector<int>& steps)
     {
-        PlaceCursor(track, bar, pos);
-        GetModifierKeys() = keys;
-        auto tool = std::make_unique<fixture::RecordingNoteTool>();
-        tool->BeginTool(doc, nullptr, CQuickNote::kUndoName);
         const POINT from = At(track, bar, pos, step);
         ScriptedInput().MoveTo(pane->m_hWnd, from.x, from.y).Press();
         ScriptedInput().RunStep();
@@ -192,14 +191,40 @@ protected:
         ScriptedInput().Release();
         RECT clip;
         pane->GetLocalRect(&clip);
-        pane->TrackMouseTask(*tool, from, clip);
+        pane->TrackMouseTask(task, from, clip);
         MSG msg;
         while (PeekMessage(&msg, pane->m_hWnd, WM_LBUTTONDOWN, WM_LBUTTONUP, PM_REMOVE)) {
         }
         wintest::PumpPending();
         GetModifierKeys() = ModifierKeys {};
-        tool->UpdateViews();
+        task.UpdateViews();
+    }
+    std::unique_ptr<fixture::RecordingNoteTool> Drag(int track, int bar, int pos, int step,
+                                                     const std::vector<int>& steps, ModifierKeys keys = {})
+    {
+        PlaceCursor(track, bar, pos);
+        GetModifierKeys() = keys;
+        auto tool = std::make_unique<fixture::RecordingNoteTool>();
+        tool->BeginTool(doc, nullptr, CQuickNote::kUndoName);
+        Run(*tool, track, bar, pos, step, steps);
         return tool;
+    }
+    // The mark tool pressed on the only note of track 0, measure 0 (at position 300, line 0).
+    void Mark(int16_t code, const std::vector<int>& steps, int step = 0)
+    {
+        PlaceCursor(0, 0, 300);
+        CurrentTool().tool = kToolOrnaments;
+        CurrentTool().paletteCell = code;
+        CurrentTool().entryMode = 0;
+        std::unique_ptr<CMouseTask> made = GetToolFactory().NewMarkTool(doc, OnlyNote(0, 0), 4007);
+        ASSERT_NE(made, nullptr);
+        auto* tool = dynamic_cast<CDragTask*>(made.get());
+        ASSERT_NE(tool, nullptr);
+        Run(*tool, 0, 0, 300, step, steps);
+        if (tool->IsUndoable()) {
+            made.release();
+            doc->AddUndoTask(std::unique_ptr<CScoreTask>(tool));
+        }
     }
     void Keep(std::unique_ptr<fixture::RecordingNoteTool> tool)
     {
@@ -435,6 +460,101 @@ TEST_F(NoteEntry, TheNoteToolEntersRestsAtThePointersLine)
     EXPECT_EQ(rests[0]->GetPartLine(0), 4);
     EXPECT_EQ(static_cast<CRest*>(rests[0])->GetValueCode(), 3);
     EXPECT_TRUE(tool->played.empty()) << "a rest does not sound";
+}
+
+TEST_F(NoteEntry, TheMarkToolAddsTheMarkAndUndoRemovesIt)
+{
+    OpenScore(1, 1, { fixture::Note({ .time = 0, .pos = 300, .heads = { { .line = 0, .key = 71 } } }) });
+    const fixture::Bytes before = fixture::SaveToBytes(*doc);
+    Mark(40, {});
+    CNote* note = OnlyNote(0, 0);
+    ASSERT_NE(note, nullptr);
+    ASSERT_EQ(note->GetMarkCount(), 1);
+    EXPECT_EQ(CNoteMark(note->GetMark(0)).GetCode(), 40);
+    EXPECT_GT(doc->GetUndoTask() != nullptr ? doc->GetUndoTask()->GetRedrawCount() : 0, 0);
+    doc->UndoTask();
+    EXPECT_EQ(fixture::SaveToBytes(*doc), before);
+}
+
+TEST_F(NoteEntry, TheTrillSectionExtendsAnExistingTrill)
+{
+    OpenScore(1, 1,
+              { fixture::Note({ .time = 0,
+                                .pos = 300,
+                                .heads = { { .line = 0, .key = 71 } },
+                                .marks = { { .code = CNoteMark::kMajorTrill, .size = 16 } } }) });
+    Mark(CNoteMark::kTrillSection, {});
+    CNote* note = OnlyNote(0, 0);
+    ASSERT_NE(note, nullptr);
+    ASSERT_EQ(note->GetMarkCount(), 1) << "no second mark";
+    CNoteMark trill(note->GetMark(0));
+    EXPECT_NE(trill.GetFlags() & MarkRecord::kContinues, 0);
+    EXPECT_EQ(trill.GetWord(MarkRecord::kTrillEndX), 240);
+    EXPECT_EQ(trill.GetWord(MarkRecord::kTrillEndPos), 300 + 128);
+}
+
+TEST_F(NoteEntry, AMarkDraggedPastTheNoteFlipsToTheOtherSide)
+{
+    OpenScore(1, 1, { fixture::Note({ .time = 0, .pos = 300, .heads = { { .line = 0, .key = 71 } } }) });
+    // The marks' default sides first: an accent on a stem-down note sits above, on its head side.
+    Mark(15, { 1, -6 }, -4);
+    CNote* note = OnlyNote(0, 0);
+    ASSERT_NE(note, nullptr);
+    ASSERT_EQ(note->GetMarkCount(), 1);
+    CNoteMark accent(note->GetMark(0));
+    EXPECT_NE(accent.GetFlags() & MarkRecord::kFlipped, 0) << "dragged well below the note";
+    EXPECT_EQ(accent.GetYOffset(), 0);
+}
+
+TEST_F(NoteEntry, TheGroupToolMakesTheItemOfItsToolNumber)
+{
+    struct Case {
+        int16_t number;
+        BYTE type;
+        int kind;
+    };
+    const Case cases[] = { { 8, kOttavaItem, 0 }, { 9, kOttavaItem, 1 }, { 10, kPedalItem, 0 }, { 11, kPedalItem, 1 },
+                           { 12, kGroupItem, 0 }, { 14, kGroupItem, 1 }, { 15, kGroupItem, 2 }, { 13, kGroupItem, 2 } };
+    SetRandomSource([] { return 0x1234A7u; });
+    for (const Case& c : cases) {
+        OpenScore(1, 1);
+        const fixture::Bytes before = fixture::SaveToBytes(*doc);
+        PlaceCursor(0, 0, 300);
+        doc->GetCursor().lineOnStaff = 3;
+        doc->GetCursor().yOffset = -600;
+        CurrentTool().tool = kToolGroups;
+        CurrentTool().paletteCell = c.number;
+        std::unique_ptr<CMouseTask> made = GetToolFactory().NewGroupTool(doc, 4331);
+        ASSERT_NE(made, nullptr) << c.number;
+        auto* tool = static_cast<CEditTool*>(made.get());
+        Run(*tool, 0, 0, 300, 0, { 0 });
+        ASSERT_TRUE(tool->ItemPlaced()) << c.number;
+        auto items = OfType(0, 0, c.type);
+        ASSERT_EQ(items.size(), 1u) << c.number;
+        const BYTE* r = items[0]->Rec();
+        if (c.type == kOttavaItem) {
+            const BYTE all = OttavaRecord::kStarts | OttavaRecord::kEnds | OttavaRecord::kLine | OttavaRecord::kDashed |
+                             OttavaRecord::kLongText | OttavaRecord::kRepeatText;
+            EXPECT_EQ(LoadU8(r + OttavaRecord::kFlags), all | (c.kind << OttavaRecord::kKindShift)) << c.number;
+            EXPECT_EQ(LoadU8(r + OttavaRecord::kChain), 0xA7) << c.number;
+            EXPECT_EQ(LoadI16(r + OttavaRecord::kYOffset), -600) << c.number;
+            EXPECT_EQ(LoadI16(r + OttavaRecord::kTransposition), c.kind == 0 ? 12 : -12) << c.number;
+            EXPECT_EQ(LoadI16(r + OttavaRecord::kEndPos), 1023) << c.number;
+            EXPECT_EQ(LoadI16(r + OttavaRecord::kEndTime), Score().GetBar(0)->GetBarLength() - 1) << c.number;
+        } else {
+            EXPECT_EQ(LoadU8(r + BendRecord::kKind), c.kind) << c.number;
+            EXPECT_EQ(LoadU8(r + BendRecord::kAmount), 24) << c.number;
+            EXPECT_EQ(LoadU16(r + SpannerRecord::kEndPos), 300 + 256) << c.number << ": from the press";
+            EXPECT_EQ(LoadI16(r + SpannerRecord::kStartLine), 3) << c.number;
+            EXPECT_EQ(LoadI16(r + SpannerRecord::kEndLine), 3) << c.number;
+            EXPECT_EQ(LoadI16(r + BendRecord::kPointCount), c.type == kPedalItem && c.kind == 1 ? 1 : 0) << c.number;
+        }
+        made.release();
+        doc->AddUndoTask(std::unique_ptr<CScoreTask>(tool));
+        doc->UndoTask();
+        EXPECT_EQ(fixture::SaveToBytes(*doc), before) << c.number;
+    }
+    SetRandomSource({});
 }
 
 TEST_F(NoteEntry, APageOfEnteredNotesRenders)
