@@ -55,8 +55,7 @@ void CNoteTool::PrepareItem()
     m_lastLine = at.line;
     if (m_cursor != nullptr) {
         // The press's measure is saved before anything in it changes: a whole-measure rest goes at once.
-        BackupBar(m_cursor->bar);
-        BackupTrackBar(m_cursor->track, m_cursor->bar);
+        BackupRegion(m_cursor->track, m_cursor->bar, m_cursor->track, m_cursor->bar);
     }
     CBarItem* item = nullptr;
     if (m_note) {
@@ -131,6 +130,18 @@ void CNoteTool::DragItem(CDragState* state)
     }
 }
 
+void CNoteTool::OnButtonUp(CPoint current, CPoint previous, CPoint down)
+{
+    CEditTool::OnButtonUp(current, previous, down);
+    if (m_failed) {
+        // The measures go back to what they were, a whole-measure rest taken away at the press included, once
+        // the release has finished with them.
+        Undo();
+        SetChanged(false);
+        SetUndoable(false);
+    }
+}
+
 CBarItem* CNoteTool::InsertItem()
 {
     auto* item = static_cast<CBarItem*>(m_item);
@@ -181,10 +192,7 @@ CBarItem* CNoteTool::InsertItem()
     }
     m_item = nullptr;
     if (!entered) {
-        // The measures go back to what they were, a whole-measure rest taken away at the press included.
-        Undo();
-        SetChanged(false);
-        SetUndoable(false);
+        m_failed = true;
         return nullptr;
     }
     SetItemPlaced(true);

@@ -16,6 +16,8 @@ public:
     void PrepareItem() override;
     void DragItem(CDragState* state) override;
     CBarItem* InsertItem() override;
+    // An entry that failed is taken back after the release.
+    void OnButtonUp(CPoint current, CPoint previous, CPoint down) override;
 
     // Lines the pointer may move from the press before the pitch follows it.
     static constexpr int kPitchSlack = 2;
@@ -30,4 +32,5 @@ private:
     int16_t m_lastLine { 0 };
     bool m_note { true };
     bool m_sounding { false };
+    bool m_failed { false };
 };

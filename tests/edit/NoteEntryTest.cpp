@@ -368,6 +368,42 @@ TEST_F(NoteEntry, AQuickNoteThatCannotBeEnteredLeavesTheMeasureAsItWas)
     EXPECT_GT(failures, 0) << "allocations made on the way failed";
 }
 
+TEST_F(NoteEntry, ANoteToolEntryThatFailsPutsTheWholeMeasureRestBack)
+{
+    // Every allocation in turn fails: the note is entered (and undone byte for byte), or the measure's items are
+    // as they were, the whole-measure rest taken away at the press included, and nothing is left to undo.
+    auto items = [&] {
+        CTrkBar* bar = TrkBar(0, 0);
+        const BYTE* data = reinterpret_cast<const BYTE*>(bar->GetItemBuffer());
+        return fixture::Bytes(data, data + bar->GetByteCount());
+    };
+    int entries = 0;
+    int failures = 0;
+    for (int skip = 0; skip < 30; ++skip) {
+        OpenScore(1, 1, { fixture::Note({ .type = kRestItem, .time = 0, .pos = 0, .value = 0 }) });
+        const fixture::Bytes before = fixture::SaveToBytes(*doc);
+        const fixture::Bytes measure = items();
+        SetAllocFailure(skip, 1);
+        auto tool = Drag(0, 0, 300, 0, { 1 });
+        SetAllocFailure(0, 0);
+        if (tool->ItemPlaced()) {
+            EXPECT_TRUE(OfType(0, 0, kRestItem).empty()) << "allocation " << skip;
+            if (++entries == 1) {
+                Keep(std::move(tool));
+                doc->UndoTask();
+                EXPECT_EQ(fixture::SaveToBytes(*doc), before);
+            }
+            continue;
+        }
+        ++failures;
+        EXPECT_FALSE(tool->IsUndoable()) << "allocation " << skip;
+        EXPECT_EQ(items(), measure) << "allocation " << skip;
+        EXPECT_EQ(OfType(0, 0, kRestItem).size(), 1u) << "allocation " << skip;
+    }
+    EXPECT_GT(entries, 0);
+    EXPECT_GT(failures, 0);
+}
+
 TEST_F(NoteEntry, TheNoteToolFollowsThePointerBeyondTwoLines)
 {
     struct Case {
