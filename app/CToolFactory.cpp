@@ -6,6 +6,7 @@
 #include "edit/CBracketTool.h"
 #include "edit/CChordTool.h"
 #include "edit/CClefTool.h"
+#include "edit/CClickLocation.h"
 #include "edit/CDragBracket.h"
 #include "edit/CDragGroup.h"
 #include "edit/CDragIndicator.h"
@@ -14,10 +15,16 @@
 #include "edit/CDynamicTool.h"
 #include "edit/CExprTool.h"
 #include "edit/CGraphicTool.h"
+#include "edit/CGroupTool.h"
 #include "edit/CHarpTool.h"
+#include "edit/CMarkTool.h"
 #include "edit/CMouseTask.h"
+#include "edit/CNoteTool.h"
+#include "edit/CQuickNote.h"
 #include "edit/CSymbolTool.h"
+#include "score/CScore.h"
 #include "score/CScoreItem.h"
+#include "score/CVesDoc.h"
 
 namespace {
 
@@ -35,9 +42,9 @@ template <class Tool> CToolFactory::Task BeginNew(CVesDoc* doc, CScoreItem* item
 } // namespace
 
 // Classes that are not part of the program yet answer null, which makes the click do nothing.
-CToolFactory::Task CToolFactory::NewNoteTool(CVesDoc*, CScoreItem*, uint32_t)
+CToolFactory::Task CToolFactory::NewNoteTool(CVesDoc* doc, CScoreItem* item, uint32_t command)
 {
-    return nullptr;
+    return BeginNew<CNoteTool>(doc, item, command);
 }
 CToolFactory::Task CToolFactory::NewDynamicTool(CVesDoc* doc, uint32_t command)
 {
@@ -88,13 +95,13 @@ CToolFactory::Task CToolFactory::NewHarpTool(CVesDoc* doc, CScoreItem* item, uin
 {
     return BeginNew<CHarpTool>(doc, item, command);
 }
-CToolFactory::Task CToolFactory::NewGroupTool(CVesDoc*, uint32_t)
+CToolFactory::Task CToolFactory::NewGroupTool(CVesDoc* doc, uint32_t command)
 {
-    return nullptr;
+    return BeginNew<CGroupTool>(doc, nullptr, command);
 }
-CToolFactory::Task CToolFactory::NewMarkTool(CVesDoc*, CScoreItem*, uint32_t)
+CToolFactory::Task CToolFactory::NewMarkTool(CVesDoc* doc, CScoreItem* item, uint32_t command)
 {
-    return nullptr;
+    return BeginNew<CMarkTool>(doc, item, command);
 }
 namespace {
 
@@ -134,9 +141,30 @@ CToolFactory::Task CToolFactory::NewDragEnding(CVesDoc*, CScoreItem*, uint32_t)
 {
     return nullptr;
 }
-bool CToolFactory::EnterQuickNote(CVesDoc*, POINT)
+bool CToolFactory::EnterQuickNote(CVesDoc* doc, POINT point)
 {
-    return false;
+    if (doc == nullptr || doc->GetScore() == nullptr) {
+        return false;
+    }
+    CScoreCursor place = doc->GetCursor();
+    if (!doc->GetScore()->FindStaffAt(point.x, point.y, &place)) {
+        return false;
+    }
+    CClickLocation location;
+    location.voice = static_cast<uint16_t>(place.voice & 7);
+    location.position = place.position;
+    location.time = place.time;
+    location.line = place.lineOnStaff;
+    location.flags = CQuickNote::kLineChosen;
+    location.velocity = CQuickNote::kEntryVelocity;
+    // A click on an item selects it instead: quick entry lands between items.
+    location.item = nullptr;
+    auto task = std::unique_ptr<CQuickNote>(new (std::nothrow) CQuickNote);
+    if (!task || !task->EnterFromSettings(doc, place, &location)) {
+        return false;
+    }
+    doc->AddUndoTask(std::move(task));
+    return true;
 }
 CToolFactory::Task CToolFactory::NewTextTask(CVesDoc*, CScoreItem*, POINT)
 {

@@ -47,6 +47,8 @@ struct CurrentToolRecord {
     int16_t tupletBase { 0 };
     uint8_t caution { 0 };
     uint8_t grace { 0 };
+    // The share of a note's value an entered note plays, in percent.
+    int16_t entryPercent { 90 };
 };
 
 // The graphics pen: line style 0-2, thickness in twentieths of a point, opacity 0 opaque / 1 transparent, arrows

@@ -28,6 +28,11 @@ struct CClickLocation {
     uint16_t velocity { 0 };
     uint16_t velocity2 { 0 };
     uint16_t stemMode { 0 };
+    // The note tool's entry: the staff the note goes to relative to the clicked one (-1, 0, +1), and whether the
+    // entered note may still sound (cleared when the press replaced a whole-measure rest or the note went to a
+    // neighbouring staff).
+    int16_t staffOffset { 0 };
+    bool play { false };
     // The item whose area is redrawn, and the staff clicked on (not owned).
     CScoreItem* item { nullptr };
     CStaff* staff { nullptr };

@@ -619,3 +619,18 @@ CScoreTask* CreateUndoTask(CVesDoc* doc, uint32_t kind, int track, int firstBar,
     doc->AddUndoTask(std::move(task));
     return result;
 }
+
+void CScoreTask::AddTrackBarRect(CTrkBar* trkBar)
+{
+    if (trkBar == nullptr) {
+        return;
+    }
+    CRect rect;
+    trkBar->GetRect(&rect);
+    const CStaff* staff = trkBar->GetStaff();
+    if (rect.IsRectEmpty() || staff == nullptr) {
+        return;
+    }
+    rect.InflateRect(8, 6 * staff->GetSpace());
+    AddPageRect(rect, trkBar->GetPageIndex());
+}

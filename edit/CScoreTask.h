@@ -76,6 +76,8 @@ public:
     // ignored.
     void AddPageRect(const RECT& rect, int page) { m_redraw.AddPageRect(rect, page); }
     void InflateRects(int amount) { m_redraw.InflateRects(amount); }
+    // Adds a track measure's area, with room for what stands above and below its staff.
+    void AddTrackBarRect(CTrkBar* trkBar);
     int GetRedrawCount() const { return m_redraw.GetRedrawCount(); }
     // Redraw record i: its page and rectangle.
     void GetRedrawRect(int i, int16_t* page, RECT* rect) const { m_redraw.GetRedrawRect(i, page, rect); }

@@ -20,6 +20,7 @@ constexpr BYTE kAutomatic = 0x01;
 constexpr BYTE kGrace = 0x02;
 constexpr BYTE kTremolo = 0x04;
 constexpr BYTE kOwnStems = 0x08;
+constexpr BYTE kOneStaff = 0x20; // both ends on the same staff
 constexpr BYTE kFeatherStart = 0x40;
 constexpr BYTE kFeatherEnd = 0x80;
 

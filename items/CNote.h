@@ -6,6 +6,9 @@
 
 #include "items/CRawNote.h"
 
+class CItemLinks;
+class CTrkBar;
+
 class CRect;
 
 // While set, note layout keeps every accidental distance: the beam engine sets it while it lays out again the
@@ -34,6 +37,34 @@ public:
     bool InitMark(BYTE* mark, int code, int subChoice) override;
     // The attach line moved beyond the marks off the staff on that side (for mode 0 and grace notes).
     int16_t GetAttachLine(bool above, int16_t mode) override;
+
+    /// Editing with everything attached following (items/CNoteEdit.cpp); the note's track measure is current
+    // Ties and glissandos at its heads, and the voice's lyrics and dynamics at its place, move with it in time.
+    void MoveToPos(uint16_t pos) override;
+    // A head moved by delta lines takes the ends of its ties and glissandos along; head 0 also the beam's end at
+    // the note and the ends of spanners there.
+    void ShiftLine(int16_t i, int16_t delta) override;
+    // Ties and glissandos at the head go (a tie ending here also ends the trill); a tremolo beam goes; the last
+    // head takes the note's spanners and emptied tuplets with it.
+    void RemoveHead(int16_t i) override;
+    // Dots cycle, then every head plays the new notated length, reckoned in the note's own measure.
+    void CycleDots() override;
+    // A major or minor trill mark also sets the note's trill.
+    CRawHead* AddMark(const BYTE* mark) override;
+    // The selected heads take the size; the note's own size only when every head is selected.
+    void SetScale(int16_t percent) override;
+    // The Set Trill dialog, when the last hit was the note's major or minor trill mark; OK sets the trill.
+    void Edit() override;
+    void InvalidateLinks() override;
+    void GetBarRange(int16_t* first, int16_t* last, CTrkBar* trkBar) override;
+    // Collects the linked items, of one head or of all (kAllHeads); the hit state is kept.
+    static constexpr int16_t kAllHeads = -32767;
+    void GetLinks(CItemLinks& links, int16_t head);
+    // Rate (0 none, 1 1/8 ... 4 1/64), interval (0 diatonic, 1 half step, 2 whole step) and whether the trill
+    // starts on the auxiliary, for this note and the notes it is tied on to.
+    void SetTrill(int16_t interval, int16_t rate, bool auxiliaryFirst);
+    int16_t GetTrillRate() const { return static_cast<int16_t>(LoadU8(Rec() + NoteRecord::kNoteLink) >> 4); }
+    int16_t GetTrillInterval(int head) const;
 
     /// Drawing and hit testing (items/CNoteDraw.cpp)
     void DrawShape() override;

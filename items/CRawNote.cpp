@@ -904,7 +904,8 @@ void CRawNote::TransposeIn(int amount, int mode, int clef, int key)
         }
         // The tie from the head keeps its pairing: the new pitch, and its lines moved with the head's.
         if (tie != nullptr) {
-            const int moved = GetHeadLine(h) - line;
+            // A note's own line shift may have moved the tie already: it goes to the head's line from where it is.
+            const int moved = GetHeadLine(h) - tie->GetStartLine();
             tie->SetPairId(GetHeadKey(h));
             tie->SetStartLine(static_cast<int16_t>(tie->GetStartLine() + moved));
             tie->SetEndLine(static_cast<int16_t>(tie->GetEndLine() + moved));

@@ -113,6 +113,11 @@ CBarItem* CTrkBar::GetItemBuffer() const
     return reinterpret_cast<CBarItem*>(Buffer().GetData());
 }
 
+bool CTrkBar::HoldsRecord(const CBarItem* record) const
+{
+    return record != nullptr && Buffer().Contains(reinterpret_cast<const BYTE*>(record));
+}
+
 CBarItem* CTrkBar::NextRecord(CBarItem* rec) const
 {
     const CItemBuffer buffer = Buffer();

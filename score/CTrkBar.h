@@ -86,6 +86,8 @@ public:
     /// Records in the buffer
     // The first record, null while there is no buffer.
     CBarItem* GetItemBuffer() const;
+    // Whether a record lies in this track measure's buffer.
+    bool HoldsRecord(const CBarItem* record) const;
     CBarItem* NewItem(int16_t time, int size);
     CBarItem* AddNewItem(BYTE type, int16_t time);
     // Inserts a byte copy of record at the place for its own time; the record may lie in this very buffer.
@@ -217,6 +219,17 @@ public:
     // Re-derives the times of the notes and rests voice by voice from their durations; items that start at a note
     // take its new time. The items are sorted again afterwards.
     void RecalcTimes();
+
+    /// Note entry (CTrkBarEntry.cpp)
+    // Enters a note made from the location (value, dots, tuplet, grace flag, voice, time, position, line, pitch
+    // and accidental): with add set another head of a note of the voice already at that time, else a new note. A
+    // staff offset of -1 or +1 enters it in the neighbouring track's measure, at the same pitch. The voice is then
+    // re-timed, joined to the tuplets that cover it, re-beamed when automatic beaming is on, and the measure's
+    // accidentals are worked out again. FALSE, the measure unchanged, when the buffer cannot grow.
+    BOOL EnterNote(struct CClickLocation* location, int add, int staffOffset);
+    // Inserts a rest of the location's value (rest code + 11) at its time and advances the location's time by
+    // the rest's length, then re-times the measure. FALSE, the measure unchanged, when the buffer cannot grow.
+    BOOL EnterRest(struct CClickLocation* location);
 
     /// The kinds CollectAttached takes.
     enum AttachedKind : int16_t { kSpannersEnding = 0, kSpannersStarting = 1, kTuplets = 4, kBeams = 5 };

@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "edit/CAddTupletTask.h"
-#include "edit/CTrillDlg.h"
+#include "items/CTrillDlg.h"
 #include "edit/CTupletDlg.h"
 #include "edit/NoteDialogs.h"
 #include "foundation/ResString.h"
@@ -24,6 +24,7 @@ protected:
         wintest::WinTest::SetUp();
         RegisterStringTable();
         ASSERT_TRUE(RegisterNoteDialogs());
+        ASSERT_TRUE(CTrillDlg::RegisterTemplate());
         TupletSettings() = CTupletSettings {};
     }
     void TearDown() override
