@@ -3,6 +3,7 @@
 // patches, muting, stopping and the event pool's limits.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -21,6 +22,7 @@
 #include "score/CBar.h"
 #include "score/CItemArray.h"
 #include "score/CScore.h"
+#include "score/CTrack.h"
 #include "score/CVesDoc.h"
 #include "score/ItemTypes.h"
 #include "score/ScoreHeader.h"
@@ -309,6 +311,277 @@ TEST_F(ScorePlayer, MeasureOrdersThroughRepeatsEndingsAndJumps)
             }
         }
     }
+}
+
+// The sends with the given status byte (the engine's tempo events have status 0).
+std::vector<Sent> WithStatus(const std::vector<Sent>& sent, BYTE status)
+{
+    std::vector<Sent> out;
+    for (const Sent& s : sent) {
+        if (!s.bytes.empty() && s.bytes[0] == status) {
+            out.push_back(s);
+        }
+    }
+    return out;
+}
+
+TEST_F(ScorePlayer, TempoMarksChangeTheTempoAfterTheirTicksNotes)
+{
+    BuildWholeNotes(2);
+    fixture::AddBarItem(*score->GetBar(1), fixture::Tempo(0, 60));
+    fixture::AddBarItem(*score->GetBar(1), fixture::Tempo(960, 90));
+    const std::vector<Sent> sent = Timed(Play());
+    const std::vector<Sent> expected { { 0, 1920, { 0x80, 0x3C, 0x40 } },
+                                       { 0, 1920, { 0x90, 0x3D, 0x64 } },
+                                       { 0, 1920, { 0x00, 0x0F, 0x42, 0x40 } },
+                                       { 0, 2880, { 0x00, 0x0A, 0x2C, 0x2A } },
+                                       { 0, 3840, { 0x80, 0x3D, 0x40 } } };
+    EXPECT_EQ(std::vector<Sent>(sent.begin() + 1, sent.end()), expected);
+}
+
+TEST_F(ScorePlayer, DynamicsSetTheVolumeTenTicksEarly)
+{
+    struct Case {
+        const char* name;
+        int mark;
+        BYTE volume;
+        bool playDynamics;
+        std::vector<Sent> expected;
+    };
+    const std::vector<Case> cases {
+        { "p", 3, 50, true, { { 0, 950, { 0xB0, 0x07, 0x32 } } } },
+        { "Play Dynamics off", 3, 50, false, {} },
+        { "kind 13 comes back to the fourth table volume",
+          13,
+          110,
+          true,
+          { { 0, 950, { 0xB0, 0x07, 0x6E } }, { 0, 1080, { 0xB0, 0x07, 0x3C } } } },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Reset();
+        BuildWholeNotes(1);
+        GetPreferences().SetFlag(PrefField::kPlayDynamics, c.playDynamics);
+        fixture::AddTrackItems(*score, 0, 0, { Dynamic(960, c.mark, c.volume) });
+        EXPECT_EQ(WithStatus(Timed(Play()), 0xB0), c.expected);
+    }
+}
+
+TEST_F(ScorePlayer, AnOttavaShiftsOnlyItsOwnStretchAndAKeyOutOfRangeIsDropped)
+{
+    Build(2);
+    Bytes ottava = fixture::Item({ .type = kOttavaItem, .pos = 0 });
+    StoreI16(ottava.data() + OttavaRecord::kTransposition, 12);
+    StoreI16(ottava.data() + OttavaRecord::kEndPos, 400);
+    ottava[OttavaRecord::kFlags] = OttavaRecord::kStarts | OttavaRecord::kEnds;
+    fixture::AddTrackItems(*score, 0, 0,
+                           { ottava, MakeNote({ .key = 60, .length = 960, .value = kHalf }),
+                             MakeNote({ .time = 0, .key = 120, .length = 960, .value = kHalf }),
+                             MakeNote({ .time = 960, .key = 60, .length = 960, .value = kHalf, .pos = 512 }) });
+    fixture::AddTrackItems(*score, 0, 1, { MakeNote({ .key = 60 }) });
+    const std::vector<Sent> on = WithStatus(Timed(Play()), 0x90);
+    const std::vector<Sent> expected { { 0, 0, { 0x90, 0x48, 0x64 } },
+                                       { 0, 960, { 0x90, 0x3C, 0x64 } },
+                                       { 0, 1920, { 0x90, 0x3C, 0x64 } } };
+    EXPECT_EQ(on, expected);
+}
+
+TEST_F(ScorePlayer, PlayStylesPlaceEighthsSwungWrittenOrAsRecorded)
+{
+    struct Case {
+        const char* name;
+        BYTE style;
+        std::vector<Sent> expected;
+    };
+    const std::vector<Case> cases {
+        { "swing",
+          1,
+          { { 0, 0, { 0x90, 0x3C, 0x64 } },
+            { 0, 200, { 0x80, 0x3C, 0x40 } },
+            { 0, 302, { 0x90, 0x3E, 0x64 } },
+            { 0, 502, { 0x80, 0x3E, 0x40 } } } },
+        { "as written",
+          2,
+          { { 0, 0, { 0x90, 0x3C, 0x64 } },
+            { 0, 200, { 0x80, 0x3C, 0x40 } },
+            { 0, 240, { 0x90, 0x3E, 0x64 } },
+            { 0, 440, { 0x80, 0x3E, 0x40 } } } },
+        { "as recorded",
+          0,
+          { { 0, 0, { 0x90, 0x3C, 0x64 } },
+            { 0, 200, { 0x80, 0x3C, 0x40 } },
+            { 0, 250, { 0x90, 0x3E, 0x64 } },
+            { 0, 450, { 0x80, 0x3E, 0x40 } } } },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Reset();
+        Build(1);
+        score->Header()[ScoreHeader::kPlayStyle] = c.style;
+        fixture::AddTrackItems(*score, 0, 0,
+                               { MakeNote({ .key = 60, .length = 200, .value = kEighth }),
+                                 MakeNote({ .time = 240, .key = 62, .length = 200, .value = kEighth, .offset = 10 }) });
+        EXPECT_EQ(Timed(Play()), c.expected);
+    }
+}
+
+TEST_F(ScorePlayer, TrillsPlayAsStrokesOfTheirRate)
+{
+    struct Case {
+        const char* name;
+        bool auxFirst;
+        bool playTrills;
+        std::vector<BYTE> keys;
+        std::vector<int64_t> ticks;
+        int length;
+    };
+    const std::vector<Case> cases {
+        { "from the note", false, true, { 0x3C, 0x3E, 0x3C, 0x3E }, { 0, 120, 240, 360 }, 119 },
+        { "from the auxiliary", true, true, { 0x3E, 0x3C, 0x3E, 0x3C }, { 0, 120, 240, 360 }, 119 },
+        { "trills off", false, false, { 0x3C }, { 0 }, 480 },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Reset();
+        Build(1);
+        GetPreferences().SetFlag(PrefField::kPlayTrills, c.playTrills);
+        fixture::AddTrackItems(*score, 0, 0,
+                               { MakeNote({ .key = 60,
+                                            .length = 480,
+                                            .value = kQuarter,
+                                            .trillRate = 2,
+                                            .trillStep = 2,
+                                            .auxFirst = c.auxFirst }) });
+        const std::vector<Sent> sent = Timed(Play());
+        std::vector<Sent> expected;
+        for (size_t i = 0; i < c.keys.size(); ++i) {
+            expected.push_back({ 0, c.ticks[i], { 0x90, c.keys[i], 0x64 } });
+            expected.push_back({ 0, c.ticks[i] + c.length, { 0x80, c.keys[i], 0x40 } });
+        }
+        std::stable_sort(expected.begin(), expected.end(),
+                         [](const Sent& a, const Sent& b) { return a.tick < b.tick; });
+        EXPECT_EQ(sent, expected);
+    }
+}
+
+TEST_F(ScorePlayer, StartingMidMeasureStrikesTheSoundingNoteAndChasesControllers)
+{
+    Build(3, 2);
+    for (int b = 0; b < 3; ++b) {
+        fixture::AddTrackItems(*score, 0, b, { MakeNote({ .key = static_cast<BYTE>(60 + b) }) });
+    }
+    // Track 0: a modulation before the start (chased, its node dropped) and one after it (played at its tick);
+    // track 1: a pan before the start, which is chased though track 0's walk has ended.
+    fixture::AddTrackItems(*score, 0, 1, { Controller(100, 1, 20), Controller(960, 1, 30) });
+    fixture::AddTrackItems(*score, 1, 1, { Controller(0, 10, 20) });
+    SetTransportState(kTransportPlaying);
+    player.Start(score, 1, 480);
+    const std::vector<Sent> atOnce = MidiEngineScope::Sends();
+    EXPECT_EQ(atOnce, (std::vector<Sent> { { 0, -1, { 0xB0, 0x01, 0x14 } }, { 0, -1, { 0xB1, 0x0A, 0x14 } } }));
+    const std::vector<Sent> sent = Timed(Play(1, 480));
+    const std::vector<Sent> expected {
+        { 0, 0, { 0x90, 0x3D, 0x64 } },    { 0, 480, { 0xB0, 0x01, 0x1E } },  { 0, 1440, { 0x80, 0x3D, 0x40 } },
+        { 0, 1440, { 0x90, 0x3E, 0x64 } }, { 0, 3360, { 0x80, 0x3E, 0x40 } },
+    };
+    EXPECT_EQ(sent, expected);
+}
+
+TEST_F(ScorePlayer, PatchesAndVolumesGoOncePerPortAndChannel)
+{
+    Build(1, 2);
+    // Both tracks on channel 0: the first track's patch and volume count.
+    for (int v = 0; v < 8; ++v) {
+        score->GetTrack(1)->SetVoiceChannel(v, 0);
+        score->GetTrack(0)->SetVoicePatch(v, 5);
+        score->GetTrack(1)->SetVoicePatch(v, 7);
+        score->GetTrack(0)->SetVoiceVolume(v, 90);
+        score->GetTrack(1)->SetVoiceVolume(v, 20);
+    }
+    SetTransportState(kTransportPlaying);
+    player.Start(score, 0, 0);
+    const std::vector<Sent> sent = MidiEngineScope::Sends();
+    EXPECT_EQ(WithStatus(sent, 0xC0), (std::vector<Sent> { { 0, -1, { 0xC0, 0x05 } } }));
+    EXPECT_EQ(WithStatus(sent, 0xB0), (std::vector<Sent> { { 0, -1, { 0xB0, 0x07, 0x5A } } }));
+}
+
+TEST_F(ScorePlayer, MutingSilencesAtTheNextTickAndUnmutingStrikesAgain)
+{
+    BuildWholeNotes(1);
+    SetTransportState(kTransportPlaying);
+    player.Start(score, 0, 0);
+    ASSERT_TRUE(GetMidi()->StartPlayback());
+    MidiEngineScope::Advance(300);
+    const int64_t muted = GetMidi()->GetCurrentTick();
+    player.DisableTrack(0);
+    MidiEngineScope::Advance(300);
+    const int64_t unmuted = GetMidi()->GetCurrentTick();
+    player.EnableTrack(0);
+    MidiEngineScope::Advance(3000);
+    const std::vector<Sent> expected {
+        { 0, 0, { 0x90, 0x3C, 0x64 } },
+        { 0, muted, { 0x80, 0x3C, 0x40 } },
+        { 0, unmuted, { 0x90, 0x3C, 0x64 } },
+        { 0, 1920, { 0x80, 0x3C, 0x40 } },
+    };
+    EXPECT_EQ(Timed(MidiEngineScope::Sends()), expected);
+}
+
+TEST_F(ScorePlayer, StopSilencesNotesAndResetsChannelsAndPan)
+{
+    BuildWholeNotes(2);
+    fixture::AddTrackItems(*score, 0, 0, { Controller(0, 10, 100) });
+    SetTransportState(kTransportPlaying);
+    player.Start(score, 0, 0);
+    ASSERT_TRUE(GetMidi()->StartPlayback());
+    MidiEngineScope::Advance(500);
+    VirtualMidiClearLog();
+    GetMidi()->StopPlayback();
+    const std::vector<Sent> expected {
+        { 0, -1, { 0x80, 0x3C, 0x00 } }, { 0, -1, { 0xB0, 0x7B, 0x00 } }, { 0, -1, { 0xE0, 0x00, 0x40 } },
+        { 0, -1, { 0xB0, 0x40, 0x00 } }, { 0, -1, { 0xB0, 0x0A, 0x40 } },
+    };
+    EXPECT_EQ(MidiEngineScope::Sends(), expected);
+}
+
+TEST_F(ScorePlayer, ATrillLongerThanThePoolPlaysWhole)
+{
+    // A whole note trilled in 64ths, tied over 20 measures: 1280 strokes for a pool of 1024 nodes.
+    Build(20);
+    for (int b = 0; b < 20; ++b) {
+        BYTE ties = 0;
+        if (b > 0) {
+            ties |= HeadRecord::kTieEnds;
+        }
+        if (b < 19) {
+            ties |= HeadRecord::kTieStarts;
+        }
+        fixture::AddTrackItems(*score, 0, b,
+                               { MakeNote({ .key = 60, .ties = ties, .trillRate = b == 0 ? 4 : 0, .trillStep = 2 }) });
+    }
+    const std::vector<Sent> on = WithStatus(Timed(Play(0, 0, 200)), 0x90);
+    ASSERT_EQ(on.size(), 1280u);
+    EXPECT_EQ(on.back().tick, 1279 * 30);
+}
+
+TEST(ScorePlayerPool, AFullListRendersNothingUntilNodesFree)
+{
+    MidiEngineScope engine { { "Synth A" }, {} };
+    CVesDoc doc;
+    CScore* score = doc.GetScore();
+    fixture::ScoreBuilder builder(*score);
+    builder.AddTrack("T", engine.Port("Synth A"), 0);
+    builder.AddPage();
+    builder.AddLine(0, 2);
+    builder.Finish();
+    fixture::AddTrackItems(*score, 0, 1, { MakeNote({ .key = 61 }) });
+    CScorePlayer player;
+    player.Start(score, 0, 0);
+    while (player.EventCount() < CScorePlayer::kPoolSize - 1) {
+        ASSERT_NE(player.InsertEvent(1'000'000), nullptr);
+    }
+    player.RenderAhead(1'000'000);
+    EXPECT_EQ(player.EventCount(), CScorePlayer::kPoolSize - 1);
+    EXPECT_FALSE(player.HasRoom(1));
 }
 
 } // namespace
