@@ -268,7 +268,6 @@ void CScorePlayer::Start(CScore* score, int16_t startBar, int16_t startPos)
     RememberVisit(startBar);
     RenderAhead(0);
     SendInitialPatches(0, m_trackCount - 1);
-    ChaseControllers(false);
 }
 
 void CScorePlayer::SendInitialPatches(int first, int last)

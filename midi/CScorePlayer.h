@@ -54,8 +54,8 @@ public:
     CScorePlayer(const CScorePlayer&) = delete;
     CScorePlayer& operator=(const CScorePlayer&) = delete;
 
-    // Resets the player, renders the start measure and sends the initial patches and volumes. `startPos` lies below
-    // the start measure's length.
+    // Resets the player, brings the jump state up to the start measure, renders that measure and sends the initial
+    // patches and volumes. `startPos` lies below the start measure's length.
     void Start(CScore* score, int16_t startBar, int16_t startPos);
     // Patch and volume of every voice of the tracks first..last, once per port and channel.
     void SendInitialPatches(int first, int last);

@@ -33,6 +33,7 @@ struct DocCommand {
 };
 constexpr DocCommand kDocCommands[] = {
     { 38000, 38013, &CVesDoc::DoViewCommand },
+    { 2500, 2504, &CVesDoc::DoTransportCommand },
 };
 
 constexpr UINT kZoomPercentDialog = 38012;
@@ -277,16 +278,10 @@ void CVesDoc::OnIdle()
     RefreshStatusBar();
 }
 
-BOOL CVesDoc::HandleKey(UINT, UINT)
-{
-    // The keys' actions (play, stop, record, nudging and clearing the selection) belong to editing and playback.
-    return FALSE;
-}
-
 BOOL CVesDoc::IsCommandEnabled(UINT id) const
 {
-    // The view-percentage dialog is not there yet.
-    return id != kZoomPercentDialog;
+    // The view-percentage dialog is not there yet; Record waits for recording into the score, Pause does nothing.
+    return id != kZoomPercentDialog && id != 2500 && id != 2503;
 }
 
 BOOL CVesDoc::DoOwnCommand(UINT id)

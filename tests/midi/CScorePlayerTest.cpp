@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "app/CPreferences.h"
+#include "app/EngineLinks.h"
 #include "items/DynamicRecord.h"
 #include "items/JumperRecord.h"
 #include "items/MidiDataRecord.h"
@@ -16,6 +17,7 @@
 #include "items/OttavaRecord.h"
 #include "midi/CMidi.h"
 #include "midi/CScorePlayer.h"
+#include "midi/CTapeDeck.h"
 #include "midi/TransportState.h"
 #include "platform/core/LittleEndian.h"
 #include "platform/midi/VirtualMidi.h"
@@ -26,6 +28,7 @@
 #include "score/CVesDoc.h"
 #include "score/ItemTypes.h"
 #include "score/ScoreHeader.h"
+#include "score/TrackRecord.h"
 #include "tests/support/ItemBuilders.h"
 #include "tests/support/MidiEngineScope.h"
 #include "tests/support/ScoreBuilders.h"
@@ -149,6 +152,7 @@ public:
     {
         SetTransportState(kTransportPlaying);
         player.Start(score, bar, pos);
+        player.ChaseControllers(false);
         EXPECT_TRUE(GetMidi()->StartPlayback());
         for (int i = 0; i < limitSeconds * 2 && !player.IsDone(); ++i) {
             MidiEngineScope::Advance(500);
@@ -182,7 +186,7 @@ public:
     }
 
     MidiEngineScope engine { { "Synth A" }, {} };
-    CScorePlayer player;
+    CScorePlayer& player { GetThePlayer() };
     // A fresh document and an empty log.
     void Reset()
     {
@@ -476,6 +480,7 @@ TEST_F(ScorePlayer, StartingMidMeasureStrikesTheSoundingNoteAndChasesControllers
     fixture::AddTrackItems(*score, 1, 1, { Controller(0, 10, 20) });
     SetTransportState(kTransportPlaying);
     player.Start(score, 1, 480);
+    player.ChaseControllers(false);
     const std::vector<Sent> atOnce = MidiEngineScope::Sends();
     EXPECT_EQ(atOnce, (std::vector<Sent> { { 0, -1, { 0xB0, 0x01, 0x14 } }, { 0, -1, { 0xB1, 0x0A, 0x14 } } }));
     const std::vector<Sent> sent = Timed(Play(1, 480));
@@ -511,11 +516,14 @@ TEST_F(ScorePlayer, MutingSilencesAtTheNextTickAndUnmutingStrikesAgain)
     player.Start(score, 0, 0);
     ASSERT_TRUE(GetMidi()->StartPlayback());
     MidiEngineScope::Advance(300);
+    // The score's mute mark reaches the player of this score through the tracks' play flags.
     const int64_t muted = GetMidi()->GetCurrentTick();
-    player.DisableTrack(0);
+    score->GetTrack(0)->SetStaffFlag(TrackRecord::kMuted, true);
+    score->UpdatePlayingTracks();
     MidiEngineScope::Advance(300);
     const int64_t unmuted = GetMidi()->GetCurrentTick();
-    player.EnableTrack(0);
+    score->GetTrack(0)->SetStaffFlag(TrackRecord::kMuted, false);
+    score->UpdatePlayingTracks();
     MidiEngineScope::Advance(3000);
     const std::vector<Sent> expected {
         { 0, 0, { 0x90, 0x3C, 0x64 } },
@@ -582,6 +590,83 @@ TEST(ScorePlayerPool, AFullListRendersNothingUntilNodesFree)
     player.RenderAhead(1'000'000);
     EXPECT_EQ(player.EventCount(), CScorePlayer::kPoolSize - 1);
     EXPECT_FALSE(player.HasRoom(1));
+}
+
+} // namespace
+
+namespace {
+
+// Play and Stop as the user gives them to a document: through its command handler and keys, the transport bar and
+// the tape deck, to the player and the engine.
+class Transport : public ScorePlayer {
+public:
+    void SetUp() override
+    {
+        ScorePlayer::SetUp();
+        m_savedEngine = GetTransportEngine();
+        InstallTapeDeck();
+        GetTapeDeck().SetDocument(doc.get());
+    }
+    void TearDown() override
+    {
+        ScorePlayer::TearDown();
+        GetTapeDeck().SetDocument(nullptr);
+        SetTransportEngine(m_savedEngine);
+    }
+
+private:
+    TransportEngine m_savedEngine;
+};
+
+TEST_F(Transport, PlayStartsAtTheCursorAndPlayAgainStops)
+{
+    BuildWholeNotes(3);
+    doc->SetCursorBar(1, FALSE);
+    doc->GetCursor().time = 960;
+    EXPECT_TRUE(doc->DoCommand(CTapeDeck::kPlay));
+    EXPECT_EQ(GetTransportState(), kTransportPlaying);
+    EXPECT_EQ(GetScorePlayer(), &GetThePlayer());
+    MidiEngineScope::Advance(1000);
+    // Measure 1's note sounds from the start point; the next measure follows.
+    EXPECT_EQ(WithStatus(Timed(MidiEngineScope::Sends()), 0x90),
+              (std::vector<Sent> { { 0, 0, { 0x90, 0x3D, 0x64 } }, { 0, 960, { 0x90, 0x3E, 0x64 } } }));
+    // Pause changes nothing; Record is not offered.
+    EXPECT_FALSE(doc->DoCommand(CTapeDeck::kPause));
+    EXPECT_FALSE(doc->DoCommand(CTapeDeck::kRecord));
+    EXPECT_EQ(GetTransportState(), kTransportPlaying);
+    VirtualMidiClearLog();
+    EXPECT_TRUE(doc->DoCommand(CTapeDeck::kPlay));
+    EXPECT_EQ(GetTransportState(), kTransportStopped);
+    const std::vector<Sent> stop = MidiEngineScope::Sends();
+    ASSERT_FALSE(stop.empty());
+    EXPECT_EQ(stop.front(), (Sent { 0, -1, { 0x80, 0x3E, 0x00 } }));
+    EXPECT_EQ(WithStatus(stop, 0xE0), (std::vector<Sent> { { 0, -1, { 0xE0, 0x00, 0x40 } } }));
+}
+
+TEST_F(Transport, KeysPlayFromTheCursorOrTheBeginningAndStop)
+{
+    BuildWholeNotes(2);
+    doc->SetCursorBar(1, FALSE);
+    struct Case {
+        const char* name;
+        bool fromCursorPreference;
+        BYTE firstKey;
+    };
+    for (const Case c :
+         { Case { "Space from the cursor", true, 0x3D }, Case { "Space from the beginning", false, 0x3C } }) {
+        SCOPED_TRACE(c.name);
+        VirtualMidiClearLog();
+        GetPreferences().SetFlag(PrefField::kSpaceFromCursor, c.fromCursorPreference);
+        doc->SetCursorBar(1, FALSE);
+        EXPECT_TRUE(doc->HandleKey(' ', 0));
+        EXPECT_EQ(GetTransportState(), kTransportPlaying);
+        MidiEngineScope::Advance(200);
+        const std::vector<Sent> on = WithStatus(Timed(MidiEngineScope::Sends()), 0x90);
+        ASSERT_FALSE(on.empty());
+        EXPECT_EQ(on.front().bytes[1], c.firstKey);
+        EXPECT_TRUE(doc->HandleKey('\r', 0));
+        EXPECT_EQ(GetTransportState(), kTransportStopped);
+    }
 }
 
 } // namespace
