@@ -810,6 +810,8 @@ void CScorePlayer::Rewind()
     InitEventList();
     m_done = true;
     m_renderDone = true;
+    // The score may close once the transport stands: nothing of it is kept.
+    m_score = nullptr;
 }
 
 void CScorePlayer::ChaseControllers(bool reset)
