@@ -206,6 +206,11 @@ void CScorePlayer::RemoveEvent()
 
 void CScorePlayer::Start(CScore* score, int16_t startBar, int16_t startPos)
 {
+    // Without a measure to start in there is nothing to play.
+    if (score == nullptr || startBar < 0 || startBar >= score->GetBarCount()) {
+        m_score = nullptr;
+        return;
+    }
     m_score = score;
     m_done = false;
     m_codaJump = m_fineJump = m_endingPass = 0;
