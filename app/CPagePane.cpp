@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "app/CPageMouse.h"
+#include "app/PlayFollow.h"
 #include "app/CVesView.h"
 #include "draw/CArtist.h"
 #include "draw/DrawDCScope.h"
@@ -335,6 +336,8 @@ void CPagePane::DrawEntryMarker(BOOL keep)
 void CPagePane::OnIdleTick()
 {
     if (m_doc == nullptr || m_score == nullptr)
+        return;
+    if (FollowPlayback(*this))
         return;
     const CScoreCursor& cursor = m_doc->GetCursor();
     if (cursor.page < 0 || cursor.page >= m_score->GetPageCount())

@@ -602,7 +602,8 @@ const CCommandMap* CVesApp::GetCommandMap() const
             MapCommandRange(900, 920, &CVesApp::OnAppCommand),
             MapUpdateRange(900, 922, &CVesApp::OnUpdateNeedsDocument),
             MapCommandRange(2500, 2599, &CVesApp::OnAppCommand),
-            MapUpdateRange(2500, 2504, &CVesApp::OnUpdateNeedsDocument),
+            MapUpdateRange(2500, 2500, &CVesApp::OnUpdateRecord),
+            MapUpdateRange(2501, 2504, &CVesApp::OnUpdateNeedsDocument),
             MapCommandRange(1000, 2499, &CVesApp::OnAppCommand),
             MapCommandRange(kCmdDebugWindow, kCmdDebugWindow, &CVesApp::OnAppCommand),
             // Notifications the bars and tool windows send to the main window.
@@ -874,4 +875,10 @@ void CVesApp::OnUpdateWindows(CCmdUI* ui)
 void CVesApp::OnUpdateNeedsDocument(CCmdUI* ui)
 {
     ui->Enable(!m_documents.empty());
+}
+
+void CVesApp::OnUpdateRecord(CCmdUI* ui)
+{
+    // Recording into the score is not part of the program yet.
+    ui->Enable(FALSE);
 }

@@ -84,6 +84,7 @@ private:
     void OnUpdateOptions(CCmdUI* ui);
     void OnUpdateWindows(CCmdUI* ui);
     void OnUpdateNeedsDocument(CCmdUI* ui);
+    void OnUpdateRecord(CCmdUI* ui);
     void OnAppAbout();
     // After the preferences changed: every score laid out again and its panes repainted.
     void RelayoutAllScores();

@@ -5,6 +5,7 @@
 #include "app/MidiOptions.h"
 #include "items/CLyricWnd.h"
 #include "midi/CMidi.h"
+#include "midi/CTapeDeck.h"
 #include "platform/app/CFrameWnd.h"
 
 namespace {
@@ -18,9 +19,11 @@ public:
         if (CMidi* midi = GetMidi())
             midi->OpenDevices();
         InstallMidiInterface();
+        InstallTapeDeck();
         StartMidiInterface();
         return TRUE;
     }
+    void SetDocument(CVesDoc* doc) override { GetTapeDeck().SetDocument(doc); }
     void Destroy() override { CloseMidiInterface(); }
 };
 

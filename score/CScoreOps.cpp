@@ -14,6 +14,8 @@
 #include "items/OttavaRecord.h"
 #include "items/PitchSpelling.h"
 #include "midi/CDevices.h"
+#include "midi/CScorePlayer.h"
+#include "midi/TransportState.h"
 #include "platform/core/LittleEndian.h"
 #include "score/BusyProgress.h"
 #include "score/CBar.h"
@@ -693,8 +695,16 @@ void CScore::UpdatePlayingTracks()
     for (int t = 0; t < GetTrackCount(); ++t) {
         CTrack* track = GetTrack(t);
         const bool plays = !track->IsMuted() && (!anySolo || track->IsSoloed());
-        // The score player silences and restarts tracks while it plays; it reads this flag.
         track->SetStaffFlag(TrackRecord::kPlays, plays);
+        // While this score plays, a muted track falls silent at the next tick and an unmuted one sounds again.
+        CScorePlayer& player = GetThePlayer();
+        if (player.GetScore() == this && GetTransportState() != kTransportStopped) {
+            if (plays) {
+                player.EnableTrack(static_cast<int16_t>(t));
+            } else {
+                player.DisableTrack(static_cast<int16_t>(t));
+            }
+        }
     }
 }
 

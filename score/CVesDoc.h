@@ -214,12 +214,18 @@ public:
     void ResetCursor();
     // Idle work: the current pane's tick (caret blink), then the status bar.
     void OnIdle();
-    // A key typed in the score view; TRUE when it did something. No key has an action of its own yet.
+    // A key typed in the score view; TRUE when it did something: Space plays (Ctrl+Space from the beginning),
+    // Enter stops.
     virtual BOOL HandleKey(UINT code, UINT flags);
     // The commands the document carries out itself, without a task; TRUE when the id is one of them.
     BOOL DoOwnCommand(UINT id);
     // The View menu's zoom and page-arrangement commands.
     void DoViewCommand(UINT id);
+    // Record, Stop, Play and Play From Beginning (score/CVesDocPlay.cpp): an idle transport starts through the
+    // transport bar; a running one is stopped on the document it plays.
+    void DoTransportCommand(UINT id);
+    // Ends following playback: time marker off, the transport bar at Stop, the cursor's measure in view.
+    void StopPlayDisplay();
     // Whether DoCommand would act on the id now.
     BOOL IsCommandEnabled(UINT id) const;
 

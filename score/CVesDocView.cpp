@@ -34,6 +34,7 @@ struct DocCommand {
 };
 constexpr DocCommand kDocCommands[] = {
     { 38000, 38013, &CVesDoc::DoViewCommand },
+    { 2500, 2504, &CVesDoc::DoTransportCommand },
 };
 
 constexpr UINT kZoomPercentDialog = 38012;
@@ -278,15 +279,10 @@ void CVesDoc::OnIdle()
     RefreshStatusBar();
 }
 
-BOOL CVesDoc::HandleKey(UINT, UINT)
+BOOL CVesDoc::IsCommandEnabled(UINT id) const
 {
-    // The keys' actions (play, stop, record, nudging and clearing the selection) belong to editing and playback.
-    return FALSE;
-}
-
-BOOL CVesDoc::IsCommandEnabled(UINT) const
-{
-    return TRUE;
+    // Record waits for recording into the score; Pause does nothing.
+    return id != 2500 && id != 2503;
 }
 
 BOOL CVesDoc::DoOwnCommand(UINT id)

@@ -1,0 +1,55 @@
+// A score window following playback: the cursor and the time marker go with the play position, and playback that
+// runs past the last measure is stopped from the page pane's idle tick, the channels reset.
+#include "tests/app/ScoreWindowSupport.h"
+
+#include <algorithm>
+#include <vector>
+
+#include "app/CTransport.h"
+#include "app/EngineLinks.h"
+#include "midi/CMidi.h"
+#include "midi/CTapeDeck.h"
+#include "midi/TransportState.h"
+#include "score/CBar.h"
+#include "tests/support/MidiEngineScope.h"
+
+using namespace scorewin;
+
+namespace {
+
+class PlayFollow : public ScoreWindowTest {};
+
+TEST_F(PlayFollow, TheIdleTickFollowsThePlayPositionAndStopsPastTheEnd)
+{
+    fixture::MidiEngineScope engine { { "Synth A" }, {} };
+    const TransportEngine saved = GetTransportEngine();
+    InstallTapeDeck();
+    auto source = PagesDocument(2);
+    CVesDoc* doc = Open(*source, 2, 100, 200, 200);
+    ASSERT_NE(doc, nullptr);
+    for (int b = 0; b < doc->GetScore()->GetBarCount(); ++b)
+        doc->GetScore()->GetBar(b)->SetTempo(120);
+    doc->SetCurrentPane();
+    GetTapeDeck().SetDocument(doc);
+
+    EXPECT_TRUE(doc->DoCommand(CTapeDeck::kFromBeginning));
+    EXPECT_EQ(GetTransportState(), kTransportPlaying);
+    std::vector<int> bars;
+    for (int i = 0; i < 40 && GetTransportState() != kTransportStopped; ++i) {
+        fixture::MidiEngineScope::Advance(250);
+        doc->OnIdle();
+        if (GetTransportState() != kTransportStopped && (bars.empty() || bars.back() != doc->GetCursor().bar))
+            bars.push_back(doc->GetCursor().bar);
+    }
+    EXPECT_EQ(GetTransportState(), kTransportStopped);
+    EXPECT_EQ(bars, (std::vector<int> { 0, 1 }));
+    EXPECT_FALSE(doc->IsTimeMarkerDrawn());
+    const std::vector<fixture::MidiEngineScope::Sent> sent = fixture::MidiEngineScope::Sends();
+    EXPECT_TRUE(std::any_of(sent.begin(), sent.end(), [](const fixture::MidiEngineScope::Sent& s) {
+        return s.bytes.size() == 3 && (s.bytes[0] & 0xF0) == 0xB0 && s.bytes[1] == 0x7B;
+    })) << "the channels are reset";
+    GetTapeDeck().SetDocument(nullptr);
+    SetTransportEngine(saved);
+}
+
+} // namespace
