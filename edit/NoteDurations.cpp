@@ -1,5 +1,6 @@
 #include "edit/NoteDurations.h"
 
+#include "app/CurrentTool.h"
 #include "items/CRawHead.h"
 
 int32_t GetDurationTicks(int code)
@@ -45,20 +46,6 @@ void TicksToDuration(int32_t ticks, int* code, bool* dotted)
 
 int DigitKeyToDurationCode(int character)
 {
-    switch (character) {
-    case '1':
-        return 1;
-    case '2':
-        return 2;
-    case '4':
-        return 3;
-    case '8':
-        return 4;
-    case '6':
-        return 5;
-    case '5':
-        return 6;
-    default:
-        return -1;
-    }
+    // The value keys pick the same codes as the note palette's buttons.
+    return DigitKeyToNoteButton(character);
 }
