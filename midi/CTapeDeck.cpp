@@ -39,6 +39,17 @@ void CTapeDeck::SetDocument(CVesDoc* doc)
     m_score = doc != nullptr ? doc->GetScore() : nullptr;
 }
 
+void CTapeDeck::DocumentClosing(CVesDoc* doc)
+{
+    if (doc == nullptr || doc != m_doc) {
+        return;
+    }
+    // The player reads the score while it plays; it must be silent before the score is freed.
+    DoTransportCommand(kStop);
+    m_doc = nullptr;
+    m_score = nullptr;
+}
+
 void CTapeDeck::DoTransportCommand(UINT id)
 {
     switch (id) {

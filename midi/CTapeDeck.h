@@ -22,6 +22,8 @@ public:
     // Ignored while the transport runs: the playing document stays the one followed.
     void SetDocument(CVesDoc* doc);
     CVesDoc* GetDocument() const { return m_doc; }
+    // A document going away: when it is the one playing, playback stops first, and the deck forgets it.
+    void DocumentClosing(CVesDoc* doc);
     // The beat and measure the page pane showed last; -1 makes the next display redraw.
     int16_t shownBeat { -1 };
     int16_t shownBar { -1 };

@@ -9,6 +9,7 @@
 #include "foundation/AppCursor.h"
 #include "foundation/ErrorCode.h"
 #include "foundation/Messages.h"
+#include "midi/CTapeDeck.h"
 #include "platform/core/CException.h"
 #include "platform/core/LittleEndian.h"
 #include "platform/core/MulDiv.h"
@@ -83,6 +84,7 @@ CVesDoc::CVesDoc() : m_score(std::make_unique<CScore>(this)), m_selection(std::m
 
 CVesDoc::~CVesDoc()
 {
+    GetTapeDeck().DocumentClosing(this);
     CurrentContext& c = Current();
     if (c.doc == this || c.score == m_score.get()) {
         c = CurrentContext {};

@@ -670,3 +670,23 @@ TEST_F(Transport, KeysPlayFromTheCursorOrTheBeginningAndStop)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(Transport, ClosingTheScoreThatPlaysStopsItFirst)
+{
+    BuildWholeNotes(3);
+    EXPECT_TRUE(doc->DoCommand(CTapeDeck::kPlay));
+    MidiEngineScope::Advance(500);
+    VirtualMidiClearLog();
+    doc.reset();
+    EXPECT_EQ(GetTransportState(), kTransportStopped);
+    EXPECT_EQ(GetTapeDeck().GetDocument(), nullptr);
+    // The sounding note was released, and time going on plays nothing more from the freed score.
+    EXPECT_FALSE(WithStatus(MidiEngineScope::Sends(), 0x80).empty());
+    VirtualMidiClearLog();
+    MidiEngineScope::Advance(4000);
+    EXPECT_TRUE(WithStatus(Timed(MidiEngineScope::Sends()), 0x90).empty());
+}
+
+} // namespace
