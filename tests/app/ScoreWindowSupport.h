@@ -9,15 +9,20 @@
 #include <fstream>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "app/CPagePane.h"
 #include "app/CVesView.h"
 #include "app/CVesWnd.h"
+#include "app/ModifierKeys.h"
+#include "edit/CDragTask.h"
 #include "platform/app/CDocTemplate.h"
 #include "platform/app/CMDIFrameWnd.h"
 #include "platform/app/CPaintDC.h"
 #include "platform/app/CWinApp.h"
 #include "platform/win/Menu.h"
+#include "platform/win/MessageQueue.h"
+#include "platform/win/ScriptedInput.h"
 #include "score/CScore.h"
 #include "score/CVesDoc.h"
 #include "tests/app/AppTestSupport.h"
@@ -139,5 +144,28 @@ protected:
     CMDIFrameWnd* main { nullptr };
     std::vector<std::string> m_files;
 };
+
+// Presses at from, moves through path and releases at its last point, with a task already begun run by the pane's
+// own mouse loop as a press on the pane runs it; then the held keys are let go and the views brought up to date.
+inline void TrackOnPane(CPagePane* pane, CDragTask& task, POINT from, const std::vector<POINT>& path)
+{
+    ScriptedInput().MoveTo(pane->m_hWnd, from.x, from.y).Press();
+    ScriptedInput().RunStep();
+    ScriptedInput().RunStep();
+    for (const POINT& p : path) {
+        ScriptedInput().MoveTo(pane->m_hWnd, p.x, p.y);
+    }
+    ScriptedInput().Release();
+    RECT clip;
+    pane->GetLocalRect(&clip);
+    pane->TrackMouseTask(task, from, clip);
+    // The press started this task here: the pane's own click handling stays out of it.
+    MSG msg;
+    while (PeekMessage(&msg, pane->m_hWnd, WM_LBUTTONDOWN, WM_LBUTTONUP, PM_REMOVE)) {
+    }
+    wintest::PumpPending();
+    GetModifierKeys() = ModifierKeys {};
+    task.UpdateViews();
+}
 
 } // namespace scorewin

@@ -154,22 +154,7 @@ protected:
     // The mouse loop for a task already begun, then the history as for Run.
     void Track(std::unique_ptr<CDragTask> task, POINT from, const std::vector<POINT>& path)
     {
-        ScriptedInput().MoveTo(pane->m_hWnd, from.x, from.y).Press();
-        ScriptedInput().RunStep();
-        ScriptedInput().RunStep();
-        for (const POINT& p : path)
-            ScriptedInput().MoveTo(pane->m_hWnd, p.x, p.y);
-        ScriptedInput().Release();
-        RECT clip;
-        pane->GetLocalRect(&clip);
-        pane->TrackMouseTask(*task, from, clip);
-        // The press started this task here: the pane's own click handling stays out of it.
-        MSG msg;
-        while (PeekMessage(&msg, pane->m_hWnd, WM_LBUTTONDOWN, WM_LBUTTONUP, PM_REMOVE)) {
-        }
-        wintest::PumpPending();
-        GetModifierKeys() = ModifierKeys {};
-        task->UpdateViews();
+        TrackOnPane(pane, *task, from, path);
         if (task->IsUndoable())
             doc->AddUndoTask(std::move(task));
     }

@@ -126,22 +126,7 @@ protected:
         auto* task = dynamic_cast<CDragTask*>(made.get());
         ASSERT_NE(task, nullptr);
         const POINT from = At(track, bar, pos);
-        ScriptedInput().MoveTo(pane->m_hWnd, from.x, from.y).Press();
-        ScriptedInput().RunStep();
-        ScriptedInput().RunStep();
-        for (const POINT& p : path) {
-            ScriptedInput().MoveTo(pane->m_hWnd, p.x, p.y);
-        }
-        ScriptedInput().Release();
-        RECT clip;
-        pane->GetLocalRect(&clip);
-        pane->TrackMouseTask(*task, from, clip);
-        MSG msg;
-        while (PeekMessage(&msg, pane->m_hWnd, WM_LBUTTONDOWN, WM_LBUTTONUP, PM_REMOVE)) {
-        }
-        wintest::PumpPending();
-        GetModifierKeys() = ModifierKeys {};
-        task->UpdateViews();
+        TrackOnPane(pane, *task, from, path);
         placed = static_cast<CEditTool*>(task)->ItemPlaced();
         if (task->IsUndoable()) {
             made.release();

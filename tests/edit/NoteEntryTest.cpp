@@ -181,23 +181,12 @@ protected:
     void Run(CDragTask& task, int track, int bar, int pos, int step, const std::vector<int>& steps)
     {
         const POINT from = At(track, bar, pos, step);
-        ScriptedInput().MoveTo(pane->m_hWnd, from.x, from.y).Press();
-        ScriptedInput().RunStep();
-        ScriptedInput().RunStep();
+        std::vector<POINT> path;
         for (int s : steps) {
             const POINT p = At(track, bar, pos, s);
-            ScriptedInput().MoveTo(pane->m_hWnd, p.x + 3, p.y);
+            path.push_back(POINT { p.x + 3, p.y });
         }
-        ScriptedInput().Release();
-        RECT clip;
-        pane->GetLocalRect(&clip);
-        pane->TrackMouseTask(task, from, clip);
-        MSG msg;
-        while (PeekMessage(&msg, pane->m_hWnd, WM_LBUTTONDOWN, WM_LBUTTONUP, PM_REMOVE)) {
-        }
-        wintest::PumpPending();
-        GetModifierKeys() = ModifierKeys {};
-        task.UpdateViews();
+        TrackOnPane(pane, task, from, path);
     }
     std::unique_ptr<fixture::RecordingNoteTool> Drag(int track, int bar, int pos, int step,
                                                      const std::vector<int>& steps, ModifierKeys keys = {})
