@@ -102,8 +102,7 @@ void CAddSlurTask::CruiseSelection()
         if (CNote* note = AsNote(m_first)) {
             for (int h = 0; h < note->GetHeadCount(); ++h) {
                 if (note->IsHeadSelected(h)) {
-                    BYTE* ties = note->GetHead(h) + HeadRecord::kTies;
-                    StoreU8(ties, static_cast<BYTE>(LoadU8(ties) ^ HeadRecord::kHeadParens));
+                    note->SetHeadTies(h, static_cast<BYTE>(note->GetHeadTies(h) ^ HeadRecord::kHeadParens));
                 }
             }
             note->Invalidate();

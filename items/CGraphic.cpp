@@ -38,6 +38,12 @@ CGraphic::CGraphic()
     SetSize(static_cast<int16_t>(GraphicRecord::kPlainSize + ItemRecord::kObjectWord));
 }
 
+// Out of line: the record lies beyond the item object, which the optimiser cannot see through an inlined store.
+[[gnu::noinline]] void CGraphic::SetField(int offset, int value)
+{
+    StoreI16(Rec() + offset, static_cast<int16_t>(value));
+}
+
 void CGraphic::SetOption(BYTE bit, bool on)
 {
     const BYTE options = GetOptions();

@@ -23,7 +23,7 @@ public:
     BYTE GetShape() const { return LoadU8(Rec() + GraphicRecord::kShape); }
     BYTE GetOptions() const { return LoadU8(Rec() + GraphicRecord::kOptions); }
     int16_t GetField(int offset) const { return LoadI16(Rec() + offset); }
-    void SetField(int offset, int value) { StoreI16(Rec() + offset, static_cast<int16_t>(value)); }
+    void SetField(int offset, int value);
     void SetFilled(bool on) { SetOption(GraphicRecord::kFilled, on); }
     void SetArrows(bool start, bool end);
     void SetFreeEnd(bool on) { SetOption(GraphicRecord::kFreeEnd, on); }

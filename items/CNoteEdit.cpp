@@ -52,8 +52,7 @@ BYTE HeadTies(CRawNote* note, int head)
 
 void ClearHeadTie(CRawNote* note, int head, BYTE bit)
 {
-    BYTE* p = note->GetHead(head) + HeadRecord::kTies;
-    StoreU8(p, static_cast<BYTE>(LoadU8(p) & ~bit));
+    note->SetHeadTies(head, static_cast<BYTE>(note->GetHeadTies(head) & ~bit));
 }
 
 // Spanners ending at (kind 0) or starting at (kind 1) the note, pedals, hairpins and barres left out.
@@ -277,7 +276,7 @@ void CNote::SetScale(int16_t percent)
     bool all = true;
     for (int h = 0; h < GetHeadCount(); ++h) {
         if (IsHeadSelected(h)) {
-            StoreU8(GetHead(h) + HeadRecord::kScale, static_cast<BYTE>(percent));
+            SetHeadScale(h, static_cast<BYTE>(percent));
         } else {
             all = false;
         }

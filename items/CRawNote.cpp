@@ -300,6 +300,16 @@ bool CRawNote::IsFretHead(int i) const
     return shape >= HeadRecord::kFirstFretShape && shape <= HeadRecord::kLastFretShape;
 }
 
+void CRawNote::SetHeadTies(int i, BYTE ties)
+{
+    StoreU8(GetHead(i) + HeadRecord::kTies, ties);
+}
+
+void CRawNote::SetHeadScale(int i, BYTE percent)
+{
+    StoreU8(GetHead(i) + HeadRecord::kScale, percent);
+}
+
 void CRawNote::SetHeadKey(int i, int pitch)
 {
     StoreU8(GetHead(i) + HeadRecord::kKey, static_cast<BYTE>(std::clamp(pitch, 0, 127)));

@@ -19,6 +19,9 @@ public:
     void SetHeadCount(int count) { StoreU8(Rec() + NoteRecord::kHeadCount, static_cast<BYTE>(count)); }
     // Head entry i (16 bytes).
     BYTE* GetHead(int i) { return Rec() + NoteRecord::kHeads + NoteRecord::kHeadSize * i; }
+    BYTE GetHeadTies(int i) const { return LoadU8(GetHead(i) + HeadRecord::kTies); }
+    void SetHeadTies(int i, BYTE ties);
+    void SetHeadScale(int i, BYTE percent);
     const BYTE* GetHead(int i) const { return Rec() + NoteRecord::kHeads + NoteRecord::kHeadSize * i; }
     // The head's own line byte and staff offset.
     int16_t GetHeadLine(int i) const { return LoadI8(GetHead(i) + HeadRecord::kLine); }

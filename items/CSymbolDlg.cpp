@@ -331,7 +331,7 @@ void CSymbolDlg::DrawCell(CArtist& artist, const RECT& grid, int code)
     artist.DrawTextCentered((cell.left + cell.right) / 2,
                             (cell.top + cell.bottom + metrics.ascent - metrics.descent) / 2, text);
     artist.SelectLabelFont();
-    char number[8];
+    char number[16];
     std::snprintf(number, sizeof number, "%d", code);
     artist.DrawTextRight(cell.right - 2, cell.top + artist.GetFontMetrics().ascent, number);
     artist.SetTextColorIndex(CArtist::kBlack);
