@@ -8,6 +8,7 @@
 #include "edit/CClefTool.h"
 #include "edit/CClickLocation.h"
 #include "edit/CDragBracket.h"
+#include "edit/CDragEnding.h"
 #include "edit/CDragGroup.h"
 #include "edit/CDragIndicator.h"
 #include "edit/CDragTask.h"
@@ -22,6 +23,7 @@
 #include "edit/CNoteTool.h"
 #include "edit/CQuickNote.h"
 #include "edit/CSymbolTool.h"
+#include "items/CEnding.h"
 #include "score/CScore.h"
 #include "score/CScoreItem.h"
 #include "score/CVesDoc.h"
@@ -137,9 +139,13 @@ CToolFactory::Task CToolFactory::NewDragIndicator(CVesDoc* doc, CScoreItem* item
 {
     return Begun<CDragIndicator>(doc, item, command);
 }
-CToolFactory::Task CToolFactory::NewDragEnding(CVesDoc*, CScoreItem*, uint32_t)
+// Only an existing ending is dragged for now: the ending insertion tool answers null.
+CToolFactory::Task CToolFactory::NewDragEnding(CVesDoc* doc, CScoreItem* item, uint32_t command)
 {
-    return nullptr;
+    if (dynamic_cast<CEnding*>(item) == nullptr) {
+        return nullptr;
+    }
+    return Begun<CDragEnding>(doc, item, command);
 }
 bool CToolFactory::EnterQuickNote(CVesDoc* doc, POINT point)
 {

@@ -7,6 +7,7 @@
 #include "draw/CArtist.h"
 #include "draw/DrawHelpers.h"
 #include "draw/DrawSettings.h"
+#include "edit/CDragEnding.h"
 #include "edit/CDragState.h"
 #include "items/ItemShared.h"
 #include "platform/core/CRect.h"
@@ -356,6 +357,11 @@ void CEnding::DragMove(CDragState* state)
     default:
         break;
     }
+}
+
+std::unique_ptr<CMouseTask> CEnding::NewDragTask(int16_t)
+{
+    return std::make_unique<CDragEnding>();
 }
 
 void CEnding::ResolveFonts(CFontArray* table)

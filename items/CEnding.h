@@ -4,6 +4,7 @@
 // own item list; the measures it covers after that one draw their part of the bracket through DrawBracket.
 // Horizontal offsets are page units (1/20 point), vertical ones 1/120 of the top staff's space.
 
+#include <memory>
 #include <string>
 
 #include "items/CJumper.h"
@@ -48,6 +49,8 @@ public:
     void Invalidate() override;
     // Nothing to mark: the ending stays in its measure's list while it is dragged.
     void BeginDrag(CDragState*) override {}
+    // The ending's own drag task (begun by whoever starts it).
+    std::unique_ptr<CMouseTask> NewDragTask(int16_t part) override;
     // Moves the hit part, one axis at a time (see docs/notation-items.md); the left hook stays at least 240 long,
     // and the right corner dragged onto another measure makes that measure the last.
     void DragMove(CDragState* state) override;
