@@ -3,6 +3,7 @@
 #include <new>
 
 #include "edit/CBarlineTool.h"
+#include "edit/CBendTool.h"
 #include "edit/CBracketTool.h"
 #include "edit/CChordTool.h"
 #include "edit/CClefTool.h"
@@ -76,9 +77,9 @@ CToolFactory::Task CToolFactory::NewSymbolTool(CVesDoc* doc, uint32_t command)
 {
     return BeginNew<CSymbolTool>(doc, nullptr, command);
 }
-CToolFactory::Task CToolFactory::NewBendTool(CVesDoc*, CScoreItem*, uint32_t)
+CToolFactory::Task CToolFactory::NewBendTool(CVesDoc* doc, CScoreItem* note, uint32_t command)
 {
-    return nullptr;
+    return BeginNew<CBendTool>(doc, note, command);
 }
 CToolFactory::Task CToolFactory::NewExprTool(CVesDoc* doc, const uint8_t* record, uint32_t command)
 {

@@ -39,7 +39,8 @@ constexpr unsigned kCmdQuantizeChanged = 4318;
 struct CurrentToolRecord {
     uint16_t tool { kToolSelect };
     int16_t paletteCell { 0 };
-    // Notes: 903 note, 922 rest, 921 accidental; guitar: index within a group; otherwise 0.
+    // Notes: 903 note, 922 rest, 921 accidental; guitar: index within a group (the kind of a new bend or barre);
+    // otherwise 0.
     int16_t entryMode { 0 };
     int16_t noteValue { 3 };
     uint16_t dots { 0 };

@@ -14,12 +14,15 @@
 #include "app/ModifierKeys.h"
 #include "draw/ScorePages.h"
 #include "edit/CBarlineTool.h"
+#include "edit/CBendTool.h"
 #include "edit/CBracketTool.h"
 #include "edit/CChordTool.h"
 #include "edit/CClefTool.h"
 #include "edit/CDynamicTool.h"
 #include "edit/CExprTool.h"
 #include "foundation/CValueScope.h"
+#include "items/CBarre.h"
+#include "items/CBend.h"
 #include "items/CCresc.h"
 #include "items/CDynamic.h"
 #include "items/CExpression.h"
@@ -403,6 +406,80 @@ TEST_F(InsertTools, BreakBarlineUnjoinsTheTracksStaffOnEverySystem)
         EXPECT_EQ(Score().GetLine(l)->GetStaff(0)->GetStaffFlags() & StaffRecord::kJoinBarlines, 0) << l;
     }
     ExpectUndoRedo(bytes);
+}
+
+TEST_F(InsertTools, ABendStartsAtThePressAndItsEndFollowsTheDrag)
+{
+    struct Case {
+        int button; // index within the palette's bend group
+        int16_t vibrato;
+        bool drag;
+        int kind;
+        int points;
+        int16_t endY; // the kind's own end height
+    };
+    const std::vector<Case> cases = {
+        { 0, 0, true, 0, 0, -360 },
+        { 4, 0, true, 4, 2, 0 },
+        { 7, 3, true, CBend::kFirstWavyKind + 3, 0, 0 },
+        { 1, 0, false, 1, 0, -360 },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.button);
+        Open3();
+        CValueScope<GraphicsPenState> pen(GraphicsPen());
+        GraphicsPen().vibrato = c.vibrato;
+        CurrentTool().tool = kToolGuitar;
+        CurrentTool().paletteCell = CBendTool::kBendCell;
+        CurrentTool().entryMode = static_cast<int16_t>(c.button);
+        const fixture::Bytes before = fixture::SaveToBytes(*doc);
+        const POINT from = At(0, 1, 300);
+        std::vector<POINT> path;
+        if (c.drag) {
+            path = { { from.x + 20, from.y }, { from.x + 70, from.y - 10 } };
+        }
+        Use([&] { return GetToolFactory().NewBendTool(doc, nullptr, kToolGuitar); }, 0, 1, 300, path);
+        EXPECT_TRUE(placed);
+        auto bends = OfType(0, 1, kBendItem);
+        ASSERT_EQ(bends.size(), 1u);
+        auto* bend = static_cast<CBend*>(bends[0]);
+        EXPECT_EQ(bend->GetKind(), c.kind);
+        EXPECT_EQ(bend->GetPointCount(), c.points);
+        EXPECT_EQ(bend->GetPos(), 300) << "the release point does not move the start";
+        EXPECT_EQ(bend->GetStartX(), 0);
+        if (c.drag) {
+            EXPECT_GT(bend->GetEndX(), 0) << "the end follows the pointer";
+            EXPECT_LT(bend->GetEndY(), c.endY) << "and rises with it";
+        } else {
+            EXPECT_EQ(bend->GetEndX(), 360) << "a click keeps the kind's own shape";
+            EXPECT_EQ(bend->GetEndY(), c.endY);
+        }
+        ExpectUndoRedo(before);
+    }
+}
+
+TEST_F(InsertTools, TheLabelledBarreIsDrawnOutAlongTheStaffOnly)
+{
+    for (int button : { 0, 1 }) {
+        SCOPED_TRACE(button);
+        Open3();
+        CurrentTool().tool = kToolGuitar;
+        CurrentTool().paletteCell = CBendTool::kBarreCell;
+        CurrentTool().entryMode = static_cast<int16_t>(button);
+        const fixture::Bytes before = fixture::SaveToBytes(*doc);
+        const POINT from = At(0, 1, 200);
+        // Mostly downwards: only the labelled barre turns it into a level drag.
+        Use([&] { return GetToolFactory().NewBendTool(doc, nullptr, kToolGuitar); }, 0, 1, 200,
+            { { from.x + 10, from.y + 12 }, { from.x + 60, from.y + 80 } });
+        auto barres = OfType(0, 1, kBarreItem);
+        ASSERT_EQ(barres.size(), 1u);
+        auto* barre = static_cast<CBarre*>(barres[0]);
+        EXPECT_EQ(barre->GetKind(), button);
+        EXPECT_EQ(barre->GetPos(), 200);
+        EXPECT_EQ(barre->GetEndY(), 0) << "its end stays level";
+        EXPECT_GT(barre->GetEndPos(), 200 + 256) << "the end follows the pointer along the staff";
+        ExpectUndoRedo(before);
+    }
 }
 
 TEST_F(InsertTools, APageWithOneOfEachPlacedItem)
