@@ -66,6 +66,20 @@ void CAddTieTask::CruiseSelection()
     m_candidates.clear();
 }
 
+void CAddTieTask::TiePastedRange(const CSelect::Range& range)
+{
+    if (m_doc == nullptr || m_score == nullptr) {
+        return;
+    }
+    m_pasted = true;
+    m_range = range;
+    m_range.lastBar = static_cast<int16_t>(std::min<int>(m_range.lastBar, m_score->GetBarCount() - 1));
+    m_range.lastTrack = static_cast<int16_t>(std::min<int>(m_range.lastTrack, m_score->GetTrackCount() - 1));
+    m_candidates.clear();
+    m_noteCount = 0;
+    CruiseSelection();
+}
+
 void CAddTieTask::ProcessItem()
 {
     auto* item = static_cast<CBarItem*>(m_item);
@@ -85,7 +99,16 @@ void CAddTieTask::ProcessItem()
     }
     const BYTE durationClass = note->GetValueCode();
     for (int h = 0; h < note->GetHeadCount(); ++h) {
-        if (!note->IsHeadSelected(h)) {
+        BYTE* ties = note->GetHead(h) + HeadRecord::kTies;
+        const BYTE tieBits = LoadU8(ties);
+        if (m_pasted) {
+            // The marks are set again only where a pair is found.
+            if ((tieBits & (HeadRecord::kTieStarts | HeadRecord::kTieEnds)) == 0) {
+                continue;
+            }
+            StoreU8(ties, static_cast<BYTE>(tieBits & ~(HeadRecord::kTieStarts | HeadRecord::kTieEnds)));
+            m_trkBarRec->Invalidate();
+        } else if (!note->IsHeadSelected(h)) {
             continue;
         }
         // The bound is checked at every head: a chord could take the list past it.
@@ -115,6 +138,8 @@ void CAddTieTask::ProcessItem()
         c.startX = static_cast<int16_t>(startX + 30);
         c.endX = static_cast<int16_t>((side < 0 ? side * 120 : 0) - 30);
         c.above = sides[static_cast<size_t>(h)];
+        c.startsTie = (tieBits & HeadRecord::kTieStarts) != 0;
+        c.endsTie = (tieBits & HeadRecord::kTieEnds) != 0;
         m_candidates.push_back(c);
     }
 }
@@ -175,7 +200,7 @@ void CAddTieTask::PairTies()
             touched.push_back(trkBar);
         }
     };
-    if (m_noteCount == 1 && GetParameter() == 0) {
+    if (m_noteCount == 1 && GetParameter() == 0 && !m_pasted) {
         for (const Candidate& c : m_candidates) {
             CRawNote* note = FindNote(c);
             const int head = note != nullptr ? FindHead(note, c) : -1;
@@ -190,12 +215,18 @@ void CAddTieTask::PairTies()
     } else {
         for (size_t i = 0; i < m_candidates.size(); ++i) {
             Candidate& first = m_candidates[i];
+            if (m_pasted && !first.startsTie) {
+                continue;
+            }
             Candidate* second = nullptr;
             for (size_t k = i + 1; k < m_candidates.size(); ++k) {
                 const Candidate& c = m_candidates[k];
                 const bool later = c.bar > first.bar || (c.bar == first.bar && c.time > first.time);
                 if (later && c.track == first.track && c.voice == first.voice && c.staffOffset == first.staffOffset &&
                     c.line == first.line) {
+                    if (m_pasted && !c.endsTie) {
+                        break;
+                    }
                     second = &m_candidates[k];
                     break;
                 }

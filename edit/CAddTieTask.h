@@ -34,6 +34,9 @@ public:
         int16_t startX { 0 };
         int16_t endX { 0 };
         bool above { false };
+        // In a pasted region: the head came tied onward / tied into.
+        bool startsTie { false };
+        bool endsTie { false };
     };
 
     void Execute() override;
@@ -41,6 +44,11 @@ public:
     void ProcessItem() override;
 
     const std::vector<Candidate>& GetCandidates() const { return m_candidates; }
+
+    // Ties again, over a region just pasted, the heads of the selected notes that came tied: each head that came
+    // tied onward to the next head of its voice, staff and line that came tied into. Tie marks that find no partner
+    // are cleared. The task must have been begun; it saves nothing (the caller saved the region).
+    void TiePastedRange(const CSelect::Range& range);
 
     // Whether each head's tie goes above: one head by the voice's stem setting (1 up, 2 down) or against the
     // stem; a chord's outer heads away from each other, its inner heads by their line unless displaced.
@@ -54,6 +62,7 @@ private:
     // The head of a note on the candidate's line and staff; -1 when none.
     static int FindHead(CRawNote* note, const Candidate& c);
 
+    bool m_pasted { false };
     int16_t m_noteCount { 0 };
     std::vector<Candidate> m_candidates;
 };

@@ -20,6 +20,7 @@
 #include "score/CItemArray.h"
 #include "score/CLine.h"
 #include "score/CScore.h"
+#include "score/CSelect.h"
 #include "score/CTrkBar.h"
 #include "score/CVesDoc.h"
 #include "score/DocHeaderRecord.h"
@@ -312,6 +313,8 @@ void CPasteTask::PasteTracks()
     if (m_special) {
         PasteMeasureAttributes();
     }
+    int lastTarget = -1;
+    int lastBar = m_startBar;
     for (int source = m_firstTrack, target = m_startTrack; source <= m_copiedLastTrack; ++source, ++target) {
         if (target >= m_score->GetTrackCount()) {
             break;
@@ -321,7 +324,18 @@ void CPasteTask::PasteTracks()
         FinishPastedBars(target);
         if (m_merge) {
             RevoiceMergedNotes(target);
+            lastTarget = target;
+            lastBar = std::max<int>(lastBar, m_endBar);
         }
+    }
+    if (m_merge && lastTarget >= m_startTrack) {
+        // The merged notes' own ties stayed behind in voice 7: the notes that came tied are tied again.
+        CSelect::Range range;
+        range.firstTrack = m_startTrack;
+        range.firstBar = m_startBar;
+        range.lastTrack = static_cast<int16_t>(lastTarget);
+        range.lastBar = static_cast<int16_t>(std::min<int>(lastBar, m_score->GetBarCount() - 1));
+        m_doc->AddTiesForPaste(range);
     }
     m_doc->SetCursorBar(cursor.bar, TRUE);
 }
@@ -659,7 +673,8 @@ void CPasteTask::RevoiceMergedNotes(int track)
                     AfxThrowMemoryException();
                 }
                 copy = static_cast<CBarItem*>(CreateItem(kNoteItem, copy));
-                copy->SetFlags(copy->GetFlags() & ~(BarItemRecord::kRemoved | BarItemRecord::kSelected));
+                // Still selected: the tie walk after the merge takes it.
+                copy->SetFlags((copy->GetFlags() & ~BarItemRecord::kRemoved) | BarItemRecord::kSelected);
                 copy->SetVoice(voice);
                 received[voice] = true;
                 break;

@@ -18,6 +18,7 @@
 #include "platform/core/CRect.h"
 #include "platform/core/WinTypes.h"
 #include "score/CScoreCursor.h"
+#include "score/CSelect.h"
 #include "score/CTitleBlock.h"
 #include "score/DocHeaderRecord.h"
 
@@ -32,7 +33,6 @@ class CWnd;
 class CScore;
 class CScoreTask;
 class CRepaintTarget;
-class CSelect;
 
 class CVesDoc : public CDocument {
     DECLARE_DYNCREATE(CVesDoc)
@@ -164,6 +164,10 @@ public:
     // Exchanges two tracks as one undoable step. Refused with a beep, nothing changed, while an item drawn on
     // another staff than its own stands on either track or on the other's staff; TRUE when the tracks changed.
     BOOL SwapTracks(int first, int second);
+    // Ties again the pasted notes of a region (tracks and measures of the range) that came tied, after Merge. No
+    // step of the history of its own: the calling task saved the region and stays the current task. Raises the
+    // out-of-memory error when the tie task cannot be made.
+    void AddTiesForPaste(const CSelect::Range& range);
 
     /// The score window, its view and page panes (score/CVesDocView.cpp)
     // The document's title with "*" appended while it is modified; GetBaseTitle gives it without.

@@ -52,6 +52,7 @@
 #include "edit/CWrapLineTask.h"
 #include "edit/CopySelection.h"
 #include "foundation/AppCursor.h"
+#include "foundation/ErrorCode.h"
 #include "foundation/Messages.h"
 #include "items/CEditExprTask.h"
 #include "items/CEndingTask.h"
@@ -652,6 +653,32 @@ bool CrossesTracks(CBarItem* item, int track, int first, int second)
 }
 
 } // namespace
+
+void CVesDoc::AddTiesForPaste(const CSelect::Range& range)
+{
+    CScoreTask* caller = m_currentTask;
+    std::unique_ptr<CAddTieTask> task(new (std::nothrow) CAddTieTask);
+    if (task == nullptr) {
+        ThrowMemoryError();
+    }
+    // The walk takes the merged notes in whichever voice they went to.
+    const CScoreCursor cursor = m_cursor;
+    m_cursor.voice = 0;
+    m_cursor.allVoices = true;
+    task->Begin(this, 4010, 0);
+    // Whatever the walk saves belongs to the caller's step.
+    m_currentTask = caller;
+    try {
+        task->TiePastedRange(range);
+    } catch (...) {
+        m_cursor = cursor;
+        m_currentTask = caller;
+        throw;
+    }
+    m_cursor = cursor;
+    task.reset();
+    m_currentTask = caller;
+}
 
 BOOL CVesDoc::SwapTracks(int first, int second)
 {

@@ -8,6 +8,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "app/CPreferences.h"
@@ -472,6 +473,96 @@ TEST_F(PasteCommands, MergeGivesEachNoteTheFirstVoiceFreeOverItsTimeOrDropsIt)
             << "no merged record is left behind removed";
         ExpectUndoRedo(before, c.name);
     }
+}
+
+// Track 0's second measure: keys 60 tied to 60, then 62 and 62 untied on one line.
+void AddTiedSource(CScore& score)
+{
+    CTrkBar* source = score.GetTrackBar(0, 1);
+    for (CBarItem* rec : fixture::Records(*source)) {
+        rec->Delete();
+    }
+    source->PurgeDeleted();
+    std::vector<Bytes> items;
+    const BYTE ties[] = { HeadRecord::kTieStarts, HeadRecord::kTieEnds, 0, 0 };
+    const BYTE keys[] = { 60, 60, 62, 62 };
+    for (int q = 0; q < 4; ++q) {
+        fixture::NoteSpec spec { .time = static_cast<int16_t>(q * 480), .pos = static_cast<uint16_t>(100 + q * 250) };
+        spec.heads = { fixture::HeadSpec {
+            .line = static_cast<int8_t>(keys[q] == 60 ? -6 : -5), .key = keys[q], .tieBits = ties[q] } };
+        items.push_back(fixture::Note(spec));
+    }
+    items.push_back(
+        fixture::Span({ .type = kTieItem, .pos = 100, .startLine = -6, .endLine = -6, .endPos = 350, .pairId = 60 }));
+    fixture::AddTrackItems(score, 0, 1, items);
+}
+
+// Each live note's first head's tie marks, in time order, and the number of live ties.
+std::pair<std::vector<int>, int> TieMarks(CTrkBar& trkBar)
+{
+    std::vector<std::pair<int, int>> marks;
+    int ties = 0;
+    for (CBarItem* rec : fixture::Records(trkBar)) {
+        if (rec->GetType() == kNoteItem) {
+            const BYTE bits = static_cast<CRawNote*>(rec)->GetHead(0)[HeadRecord::kTies];
+            marks.emplace_back(rec->GetSignedTime(), bits & (HeadRecord::kTieStarts | HeadRecord::kTieEnds));
+        }
+        ties += rec->GetType() == kTieItem ? 1 : 0;
+    }
+    std::sort(marks.begin(), marks.end());
+    std::vector<int> out;
+    for (const auto& m : marks) {
+        out.push_back(m.second);
+    }
+    return { out, ties };
+}
+
+TEST_F(PasteCommands, MergeTiesAgainTheNotesThatCameTiedAndOnlyThoseInTheOneStep)
+{
+    Build(3);
+    AddTiedSource(Score());
+    SelectAll(0, 1, kTieItem);
+    Copy({ 1 });
+    const Bytes before = Save();
+    SetCursor(1, 2, 0);
+    ASSERT_TRUE(m_doc->DoCommand(CPasteTask::kMergeCommand));
+    const auto [marks, ties] = TieMarks(*TrkBar(1, 2));
+    EXPECT_EQ(marks, (std::vector<int> { HeadRecord::kTieStarts, HeadRecord::kTieEnds, 0, 0 }));
+    EXPECT_EQ(ties, 1);
+    ExpectUndoRedo(before, "merge with a tie");
+}
+
+TEST_F(PasteCommands, TyingAPastedRegionLeavesTheCallingTaskCurrentAndAddsNoStep)
+{
+    Build(3);
+    AddTiedSource(Score());
+    // The tie item is gone, as after a merge: the marks alone say which notes came tied.
+    for (CBarItem* rec : fixture::Records(*TrkBar(0, 1))) {
+        if (rec->GetType() == kTieItem) {
+            rec->Delete();
+        } else {
+            rec->SetFlags(rec->GetFlags() | BarItemRecord::kSelected);
+        }
+    }
+    TrkBar(0, 1)->PurgeDeleted();
+    CPasteTask caller;
+    caller.Begin(m_doc.get(), CPasteTask::kMergeCommand, 1);
+    ASSERT_EQ(m_doc->GetCurrentTask(), &caller);
+    const CScoreCursor cursor = m_doc->GetCursor();
+    CSelect::Range range;
+    range.firstTrack = 0;
+    range.lastTrack = 1;
+    range.firstBar = 0;
+    range.lastBar = 2;
+    m_doc->AddTiesForPaste(range);
+    EXPECT_EQ(m_doc->GetCurrentTask(), &caller);
+    EXPECT_EQ(m_doc->GetHistory().GetCount(), 0);
+    EXPECT_EQ(m_doc->GetCursor().voice, cursor.voice);
+    EXPECT_EQ(m_doc->GetCursor().allVoices, cursor.allVoices);
+    const auto [marks, ties] = TieMarks(*TrkBar(0, 1));
+    EXPECT_EQ(marks, (std::vector<int> { HeadRecord::kTieStarts, HeadRecord::kTieEnds, 0, 0 }));
+    EXPECT_EQ(ties, 1);
+    EXPECT_EQ(fixture::CheckScoreInvariants(Score()), "");
 }
 
 TEST_F(PasteCommands, AMergedTwoVoicePassageDrawsOnItsPage)
