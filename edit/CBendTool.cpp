@@ -61,15 +61,5 @@ CBarItem* CBendTool::InsertItem()
     }
     trkBar = DropTrackBar();
     CBarItem* inserted = trkBar->InsertItem(m_prototypeItem);
-    if (inserted == nullptr) {
-        return nullptr;
-    }
-    SetItemPlaced(true);
-    SetChanged(true);
-    CDragState state = DragState();
-    state.moved = false;
-    inserted->EndDrag(&state);
-    inserted->Invalidate();
-    m_item = inserted;
-    return inserted;
+    return inserted != nullptr ? FinishPlacing(inserted) : nullptr;
 }

@@ -125,6 +125,11 @@ CBarItem* CDynamicTool::InsertItem()
     SetChanged(true);
     placed->Invalidate();
     m_item = placed;
+    return CopyAndRefetch(trkBar, placed);
+}
+
+CBarItem* CDynamicTool::CopyAndRefetch(CTrkBar* trkBar, CBarItem* placed)
+{
     const int offset =
         static_cast<int>(reinterpret_cast<BYTE*>(placed) - reinterpret_cast<BYTE*>(trkBar->GetItemBuffer()));
     CopyIntoLaterTracks(placed);
@@ -218,17 +223,7 @@ CBarItem* CCrescTool::InsertItem()
         cresc->SetXOffset(cresc->GetEndXOffset());
         cresc->SetEndXOffset(start);
     }
-    SetItemPlaced(true);
-    SetChanged(true);
     // The hairpin stays where it was dropped: no relocation by its start point.
-    CDragState state = DragState();
-    state.moved = false;
-    cresc->EndDrag(&state);
-    cresc->Invalidate();
-    m_item = cresc;
-    const int offset =
-        static_cast<int>(reinterpret_cast<BYTE*>(placed) - reinterpret_cast<BYTE*>(trkBar->GetItemBuffer()));
-    CopyIntoLaterTracks(placed);
-    m_item = reinterpret_cast<CBarItem*>(reinterpret_cast<BYTE*>(trkBar->GetItemBuffer()) + offset);
-    return static_cast<CBarItem*>(m_item);
+    FinishPlacing(cresc);
+    return CopyAndRefetch(trkBar, placed);
 }

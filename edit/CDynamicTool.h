@@ -30,6 +30,9 @@ protected:
     // Copies the placed record into the later flagged tracks whose staves show; every later track's measure is
     // saved for undo. Stops at the first copy that cannot be inserted.
     void CopyIntoLaterTracks(const CBarItem* placed);
+    // Copies the placed item into the later flagged tracks, then finds it again in its own track measure (the
+    // copies may have moved that buffer) and makes it the current item. Answers it.
+    CBarItem* CopyAndRefetch(CTrkBar* trkBar, CBarItem* placed);
     // A copy goes on when the staff of the track shows in the drop measure's system.
     bool StaffShows(int track) const;
 

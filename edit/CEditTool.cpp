@@ -133,12 +133,13 @@ CBarItem* CEditTool::InsertItem()
     m_prototypeItem->SetPos(m_drop.position);
     m_prototypeItem->SetTime(static_cast<uint16_t>(std::max<int>(m_drop.time, 0)));
     CBarItem* inserted = trkBar->InsertItem(m_prototypeItem);
-    if (inserted == nullptr) {
-        return nullptr;
-    }
+    return inserted != nullptr ? FinishPlacing(inserted) : nullptr;
+}
+
+CBarItem* CEditTool::FinishPlacing(CBarItem* inserted)
+{
     SetItemPlaced(true);
     SetChanged(true);
-    // The item stands where it was dropped: EndDrag only finishes the drag, it does not move the item again.
     CDragState state = DragState();
     state.moved = false;
     inserted->EndDrag(&state);

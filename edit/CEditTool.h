@@ -48,6 +48,9 @@ protected:
     BOOL SaveDropPlace();
     // The drop place's track measure (clamped to the score), made current.
     CTrkBar* DropTrackBar();
+    // A copy of the prototype just inserted: marks the item placed, lets it finish the drag where it was dropped
+    // (EndDrag does not move it again), invalidates it and makes it the current item. Answers it.
+    CBarItem* FinishPlacing(CBarItem* inserted);
 
     alignas(8) BYTE m_prototype[kPrototypeSize] {};
     CBarItem* m_prototypeItem { nullptr };
