@@ -9,6 +9,7 @@
 #include "items/CDynamic.h"
 #include "items/DynamicRecord.h"
 #include "platform/commdlg/MessageBox.h"
+#include "platform/core/CRect.h"
 #include "platform/dlg/DialogTemplate.h"
 #include "platform/win/Window.h"
 #include "score/CurrentContext.h"
@@ -109,10 +110,7 @@ void CDynaDlg::DrawUserItem(int id)
     }
     RECT rect {};
     GetItemRect(id, &rect);
-    rect.left += 2;
-    rect.top += 2;
-    rect.right -= 2;
-    rect.bottom -= 2;
+    InflateRect(&rect, -2, -2);
     artist->FillRectColor(rect, CArtist::kWhite);
     const int glyph = CDynamic::GlyphOf(m_copy->GetMark());
     if (glyph == 0) {

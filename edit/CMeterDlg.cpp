@@ -6,6 +6,7 @@
 #include "draw/DrawHelpers.h"
 #include "edit/MeasureDialogs.h"
 #include "platform/commdlg/MessageBox.h"
+#include "platform/core/CRect.h"
 #include "platform/win/Input.h"
 #include "platform/win/Window.h"
 #include "score/CMeter.h"
@@ -232,10 +233,7 @@ void CMeterDlg::InvertCellFrame(int cell)
     }
     RECT rect {};
     GetCellRect(cell, &rect);
-    rect.left += 2;
-    rect.top += 2;
-    rect.right -= 2;
-    rect.bottom -= 2;
+    InflateRect(&rect, -2, -2);
     InvertFrame(rect);
 }
 
