@@ -238,52 +238,56 @@ void CGraphic::DragMove(CDragState* state)
     }
     const int dx = state->dx;
     const int dy = state->dy;
-    auto add = [this](int offset, int delta) { SetField(offset, GetField(offset) + delta); };
     const int16_t part = GetHitState().part;
     if (part == kWholeItemPart || state->ctrl || state->alt) {
-        add(GraphicRecord::kStartX, dx);
-        add(GraphicRecord::kStartY, dy);
-        add(GraphicRecord::kEndX, dx);
-        add(GraphicRecord::kEndY, dy);
+        ShiftEnds(dx, dy);
         return;
     }
     switch (part) {
     case 1:
-        add(GraphicRecord::kStartX, dx);
-        add(GraphicRecord::kStartY, dy);
+        AddToField(GraphicRecord::kStartX, dx);
+        AddToField(GraphicRecord::kStartY, dy);
         break;
     case 0:
-        add(GraphicRecord::kStartX, dx);
-        add(GraphicRecord::kEndY, dy);
+        AddToField(GraphicRecord::kStartX, dx);
+        AddToField(GraphicRecord::kEndY, dy);
         break;
     case 2:
-        add(GraphicRecord::kEndX, dx);
-        add(GraphicRecord::kStartY, dy);
+        AddToField(GraphicRecord::kEndX, dx);
+        AddToField(GraphicRecord::kStartY, dy);
         break;
     case 3:
-        add(GraphicRecord::kEndX, dx);
-        add(GraphicRecord::kEndY, dy);
+        AddToField(GraphicRecord::kEndX, dx);
+        AddToField(GraphicRecord::kEndY, dy);
         if (GetModifierKeys().shift) {
             // Width and height both grow by dx + dy: squares and circles stay so.
-            add(GraphicRecord::kEndX, dy);
-            add(GraphicRecord::kEndY, dx);
+            AddToField(GraphicRecord::kEndX, dy);
+            AddToField(GraphicRecord::kEndY, dx);
         }
         break;
     case kLeftEdgePart:
-        add(GraphicRecord::kStartX, dx);
+        AddToField(GraphicRecord::kStartX, dx);
         break;
     case kRightEdgePart:
-        add(GraphicRecord::kEndX, dx);
+        AddToField(GraphicRecord::kEndX, dx);
         break;
     case kTopEdgePart:
-        add(GraphicRecord::kStartY, dy);
+        AddToField(GraphicRecord::kStartY, dy);
         break;
     case kBottomEdgePart:
-        add(GraphicRecord::kEndY, dy);
+        AddToField(GraphicRecord::kEndY, dy);
         break;
     default:
         break;
     }
+}
+
+void CGraphic::ShiftEnds(int dx, int dy)
+{
+    AddToField(GraphicRecord::kStartX, dx);
+    AddToField(GraphicRecord::kStartY, dy);
+    AddToField(GraphicRecord::kEndX, dx);
+    AddToField(GraphicRecord::kEndY, dy);
 }
 
 void CGraphic::MoveBy(int16_t dx, int16_t dy)
@@ -519,37 +523,33 @@ void CGrCurve::DragMove(CDragState* state)
     }
     const int dx = state->dx;
     const int dy = state->dy;
-    auto add = [this](int offset, int delta) { SetField(offset, GetField(offset) + delta); };
     const int16_t part = GetHitState().part;
     if (state->ctrl || state->alt) {
-        add(GraphicRecord::kStartX, dx);
-        add(GraphicRecord::kStartY, dy);
-        add(GraphicRecord::kEndX, dx);
-        add(GraphicRecord::kEndY, dy);
+        ShiftEnds(dx, dy);
         return;
     }
     switch (part) {
     case 0:
         // The control points hang from the start's height: they stay where they are.
-        add(GraphicRecord::kStartX, dx);
-        add(GraphicRecord::kStartY, dy);
-        add(GraphicRecord::kControl1Y, -dy);
-        add(GraphicRecord::kControl2Y, -dy);
+        AddToField(GraphicRecord::kStartX, dx);
+        AddToField(GraphicRecord::kStartY, dy);
+        AddToField(GraphicRecord::kControl1Y, -dy);
+        AddToField(GraphicRecord::kControl2Y, -dy);
         break;
     case 1:
     case 2:
-        add(GraphicRecord::kFraction1 + 2 * (part - 1), state->dpos);
-        add(GraphicRecord::kControl1Y + 2 * (part - 1), dy);
+        AddToField(GraphicRecord::kFraction1 + 2 * (part - 1), state->dpos);
+        AddToField(GraphicRecord::kControl1Y + 2 * (part - 1), dy);
         break;
     case 3:
-        add(GraphicRecord::kEndX, dx);
-        add(GraphicRecord::kEndY, dy);
+        AddToField(GraphicRecord::kEndX, dx);
+        AddToField(GraphicRecord::kEndY, dy);
         break;
     case kCurveBodyPart:
-        add(GraphicRecord::kFraction1, state->dpos);
-        add(GraphicRecord::kFraction2, state->dpos);
-        add(GraphicRecord::kControl1Y, dy);
-        add(GraphicRecord::kControl2Y, dy);
+        AddToField(GraphicRecord::kFraction1, state->dpos);
+        AddToField(GraphicRecord::kFraction2, state->dpos);
+        AddToField(GraphicRecord::kControl1Y, dy);
+        AddToField(GraphicRecord::kControl2Y, dy);
         break;
     default:
         break;

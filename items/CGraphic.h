@@ -71,6 +71,9 @@ protected:
     // The line width at the staff's size and the view's zoom.
     int ZoomedLineWidth() const { return ScaleToView(GetField(GraphicRecord::kLineWidth)); }
     bool IsDragging() const;
+    void AddToField(int offset, int delta) { SetField(offset, GetField(offset) + delta); }
+    // Both end points moved by the same amounts: the whole figure.
+    void ShiftEnds(int dx, int dy);
     // Whether Alt or Ctrl asks for the whole figure.
     static bool WholeFigureKey();
 };
