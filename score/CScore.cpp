@@ -9,6 +9,7 @@
 #include "foundation/MemoryBlocks.h"
 #include "items/CLyricLine.h"
 #include "items/CPageText.h"
+#include "items/KeyClefTables.h"
 #include "midi/CDevices.h"
 #include "midi/CPatchTable.h"
 #include "midi/PlayPosition.h"
@@ -306,6 +307,51 @@ void CScore::UpdateSignatures(int from, BOOL recalcMargins)
         if (recalcMargins) {
             bar->SetKeyWidth(bar->CalcKeyWidth());
             bar->CalcMargins();
+        }
+    }
+    CarryStartSignatures();
+}
+
+void CScore::CarryStartSignatures()
+{
+    const int lineCount = GetLineCount();
+    if (lineCount < 2 || m_bars->GetCount() == 0) {
+        return;
+    }
+    // The first system's staves are where the tracks begin; every later system starts with the clef and key in
+    // force where its first measure begins, so a change inside the score shows again at each later system's start.
+    std::vector<bool> changed(static_cast<size_t>(lineCount), false);
+    for (int t = 0; t < GetTrackCount(); ++t) {
+        const CStaff* first = GetLine(0)->GetStaff(t);
+        if (first == nullptr) {
+            continue;
+        }
+        int16_t clef = first->GetClef();
+        int16_t key = first->GetKey();
+        int measure = 0;
+        for (int l = 1; l < lineCount; ++l) {
+            CLine* line = GetLine(l);
+            const int start = std::min<int>(line->GetFirstBar(), m_bars->GetCount());
+            for (; measure < start; ++measure) {
+                GetTrackBar(t, measure)->GetClefAndKeyAt(0xFFFF, &clef, &key);
+            }
+            CStaff* staff = line->GetStaff(t);
+            if (staff == nullptr || start < 0) {
+                continue;
+            }
+            const BYTE newClef = static_cast<BYTE>(IsValidClefKind(clef) ? clef : staff->GetClef());
+            const BYTE newKey = static_cast<BYTE>(IsValidKey(key) ? key : 0);
+            if (staff->GetClef() != newClef || staff->GetKey() != newKey) {
+                staff->SetClef(newClef);
+                staff->SetKey(newKey);
+                changed[static_cast<size_t>(l)] = true;
+            }
+        }
+    }
+    // A different key or clef changes the room the system's start needs.
+    for (int l = 1; l < lineCount; ++l) {
+        if (changed[static_cast<size_t>(l)] && GetLine(l)->GetPage() != nullptr) {
+            GetLine(l)->LayoutBars();
         }
     }
 }

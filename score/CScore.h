@@ -105,6 +105,7 @@ public:
     // From measure `from` on: re-links each measure's items (its tempo from a tempo mark at time 0); with
     // recalcMargins also its margins.
     void UpdateSignatures(int from, BOOL recalcMargins);
+    void CarryStartSignatures();
 
     // Lets every record of the measures, page texts, lyric lines and track measures map its font numbers through
     // the score's font table.

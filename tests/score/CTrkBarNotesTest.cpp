@@ -319,4 +319,35 @@ TEST_F(TrkBarNotes, MovingAClefChangeMovesTheNotesWhoseClefChanges)
         EXPECT_EQ(note->GetHeadKey(0), 60) << "pitches stay";
 }
 
+TEST(SystemStartSignatures, LaterSystemsStartWithTheClefAndKeyInForce)
+{
+    Current() = CurrentContext {};
+    auto doc = std::make_unique<CVesDoc>();
+    CScore& score = *doc->GetScore();
+    ASSERT_TRUE(score.BuildStructure(40, 2));
+    doc->LayoutAllPages(FALSE);
+    ASSERT_GE(score.GetLineCount(), 4);
+    const int second = score.GetLine(1)->GetFirstBar();
+    const int third = score.GetLine(2)->GetFirstBar();
+    ASSERT_GT(third, second + 1);
+    const int16_t plainHeader = score.GetLine(2)->GetHeaderWidth();
+
+    // A key change inside the first system, a clef change inside the second, a key change at the third's start.
+    fixture::AddTrackItems(score, 0, 1, { fixture::Item({ .type = kKeySigItem, .pos = 0, .subtype = kEFlat }) });
+    fixture::AddTrackItems(score, 1, second + 1,
+                           { fixture::Item({ .type = kClefItem, .pos = 300, .subtype = 1 }) });
+    fixture::AddTrackItems(score, 0, third, { fixture::Item({ .type = kKeySigItem, .pos = 0, .subtype = kD }) });
+    score.UpdateSignatures(0, TRUE);
+
+    EXPECT_EQ(score.GetLine(0)->GetStaff(0)->GetKey(), kC) << "the first system is where the track begins";
+    EXPECT_EQ(score.GetLine(1)->GetStaff(0)->GetKey(), kEFlat);
+    EXPECT_EQ(score.GetLine(1)->GetStaff(1)->GetClef(), 0) << "the clef change comes later in that system";
+    // The change at the third system's own start draws as its item, after the key in force before it.
+    EXPECT_EQ(score.GetLine(2)->GetStaff(0)->GetKey(), kEFlat);
+    EXPECT_EQ(score.GetLine(2)->GetStaff(1)->GetClef(), 1);
+    EXPECT_EQ(score.GetLine(3)->GetStaff(0)->GetKey(), kD);
+    EXPECT_GT(score.GetLine(2)->GetHeaderWidth(), plainHeader) << "three flats need room at the start";
+    Current() = CurrentContext {};
+}
+
 } // namespace

@@ -364,7 +364,9 @@ TEST(ScoreOps, ABassClefInstrumentOnATrebleTrackAtConcertPitchMovesTheStavesAndT
     SetInstrumentChooser({});
 
     for (int l = 0; l < score.GetLineCount(); ++l) {
-        EXPECT_EQ(score.GetLine(l)->GetStaff(0)->GetClef(), 1) << "system " << l;
+        // A system starting after measure 2's treble clef change starts in treble.
+        EXPECT_EQ(score.GetLine(l)->GetStaff(0)->GetClef(), score.GetLine(l)->GetFirstBar() > 2 ? 0 : 1)
+            << "system " << l;
     }
     struct Expected {
         int bar;
