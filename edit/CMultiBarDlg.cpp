@@ -16,23 +16,60 @@ constexpr int kInsetPixels = MultiRestRecord::kDefaultInset / 20;
 
 } // namespace
 
-CMultiBarDlg::CMultiBarDlg(int count, int bar, int largest, BYTE style)
+CMultiBarDlg::CMultiBarDlg(int count, int bar, int largest, BYTE style, bool editing)
     : CStdDlg(kTemplate), m_count(std::max(count, 1)), m_bar(bar), m_largest(std::clamp(largest, 1, kMaxCount)),
-      m_style(style)
+      m_style(style), m_editing(editing)
 {
 }
 
 void CMultiBarDlg::InitItems()
 {
     AddUserItem(kPreview, TRUE);
+    CheckItem(kSlanted, (m_style & MultiRestRecord::kJazz) != 0);
+    CheckItem(kRange, (m_style & MultiRestRecord::kRange) != 0);
+    CheckItem(kBelow, (m_style & MultiRestRecord::kBelow) != 0);
+    // A damaged end style (3) shows as none, which is how the rest draws it.
+    const int ends =
+        std::min((m_style & MultiRestRecord::kCapsMask) >> MultiRestRecord::kCapsShift, MultiRestRecord::kNoCaps);
+    for (int i = 0; i <= MultiRestRecord::kNoCaps; ++i) {
+        CheckItem(kFirstEnds + i, i == ends);
+    }
+    if (m_editing) {
+        for (int id : { kCombineLabel, kCount, kCountLabel }) {
+            HideItem(id);
+        }
+        return;
+    }
     SetItemValue(kCount, 0, static_cast<int16_t>(std::min(m_count, m_largest)), 1, static_cast<int16_t>(m_largest),
                  FALSE);
     FocusItemSelectAll(kCount);
 }
 
+void CMultiBarDlg::TakeStyle()
+{
+    const BYTE before = m_style;
+    BYTE style = before & static_cast<BYTE>(~(MultiRestRecord::kJazz | MultiRestRecord::kRange |
+                                              MultiRestRecord::kBelow | MultiRestRecord::kCapsMask));
+    style |= IsItemChecked(kSlanted) ? MultiRestRecord::kJazz : 0;
+    style |= IsItemChecked(kRange) ? MultiRestRecord::kRange : 0;
+    style |= IsItemChecked(kBelow) ? MultiRestRecord::kBelow : 0;
+    int ends = -1;
+    for (int i = 0; i <= MultiRestRecord::kNoCaps; ++i) {
+        ends = IsItemChecked(kFirstEnds + i) ? i : ends;
+    }
+    // No end button checked keeps the style the rest had.
+    style |= ends >= 0 ? static_cast<BYTE>(ends << MultiRestRecord::kCapsShift) : (before & MultiRestRecord::kCapsMask);
+    m_style = style;
+}
+
 void CMultiBarDlg::OnItemHit(int id)
 {
-    if (id == IDOK) {
+    if (id >= kSlanted && id <= kFirstEnds + MultiRestRecord::kNoCaps) {
+        TakeStyle();
+        DrawUserItem(kPreview);
+    } else if (id == IDOK && m_editing) {
+        TakeStyle();
+    } else if (id == IDOK) {
         char text[16] = {};
         GetItemText(kCount, text, sizeof text - 1);
         const int typed = std::atoi(text);
@@ -44,6 +81,7 @@ void CMultiBarDlg::OnItemHit(int id)
         }
         // The field's range keeps the count within the measures that follow.
         m_count = GetItemValue(kCount);
+        TakeStyle();
     } else if (id == kCount) {
         m_count = GetItemValue(kCount);
         DrawUserItem(kPreview);

@@ -334,6 +334,9 @@ const CruiseRow kCruiseCommands[] = {
     { { CMultiBarTask::kCommand, "CMultiBarTask", static_cast<int32_t>(CMultiBarTask::kCommand),
         CMultiBarTask::kCommand, kRedrawAll },
       MakeCruise<CMultiBarTask> },
+    { { CMultiBarTask::kEditCommand, "CMultiBarTask", static_cast<int32_t>(CMultiBarTask::kEditCommand),
+        CMultiBarTask::kEditCommand, 0 },
+      MakeCruise<CMultiBarTask> },
     { { COptimizeTask::kCommand, "COptimizeTask", 0, COptimizeTask::kCommand, kRedrawAll }, MakeCruise<COptimizeTask> },
     { { CRespaceTask::kCommand, "CRespaceTask", 0, CRespaceTask::kCommand, kRedrawAll }, MakeCruise<CRespaceTask> },
     { { CRecalcLayoutTask::kCommand, "CRecalcLayoutTask", 0, CRecalcLayoutTask::kCommand, kRedrawAll },
@@ -420,6 +423,7 @@ constexpr UINT kOwnCommands[] = {
     // Score
     kRedrawPage,
     kFontMap,
+    33013, // Title Page
     // Options (the play styles and displays of the score and the open document)
     36002,
     36003,

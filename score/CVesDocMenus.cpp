@@ -5,6 +5,7 @@
 
 #include "draw/CFontLibDlg.h"
 #include "draw/CFontMap.h"
+#include "edit/CTitleTextPage.h"
 #include "foundation/CmdUpdate.h"
 #include "midi/TransportState.h"
 #include "platform/app/CCmdUI.h"
@@ -35,6 +36,7 @@ constexpr UINT kHideShowStaves = 33006;
 constexpr UINT kSetupTrack = 33007;
 constexpr UINT kRedrawPage = 33010;
 constexpr UINT kFontMap = 33012;
+constexpr UINT kTitlePage = 33013;
 constexpr UINT kDeleteMeasures = 34001;
 constexpr UINT kJustify = 34012;
 
@@ -209,6 +211,10 @@ void CVesDoc::DoScoreCommand(UINT id)
         RedrawPanes();
         break;
     }
+    case kTitlePage:
+        // The sheet's OK puts the edited blocks in as one step of the history, which repaints the panes.
+        EditTitlePageText(this);
+        break;
     default:
         break;
     }

@@ -134,6 +134,7 @@ TEST_F(DocumentCommands, MenuItemsAreEnabledWhenTheyApplyAndTheProgramCarriesThe
              Case { 33001, false }, // Delete Page: a one-page score
              Case { 33010, true },  // Redraw Page
              Case { 33012, true },  // Font Map
+             Case { 33013, true },  // Title Page
              Case { 33011, false }, // Allotment: the library dialog is not part of the program yet
              Case { 33002, true },  // Layout Page
              Case { 34000, true },  // Insert measures
@@ -277,6 +278,8 @@ TEST_F(DocumentCommands, TheCommandRowsNameTheirTaskArgumentAndSettings)
              Case { 4111, "CSymbolTask", 4111, kTaskDialog },
              Case { 35000, "CTransposeTask", 0, 0 },
              Case { 1003, "CDurationTask", 3, kNeedsSelection | kKeepSelection },
+             Case { 34010, "CMultiBarTask", 34010, kRedrawAll },
+             Case { 4108, "CMultiBarTask", 4108, 0 },
          }) {
         const DocCommandRow* row = FindDocCommandRow(c.id);
         ASSERT_NE(row, nullptr) << c.id;
