@@ -445,8 +445,9 @@ bool CPageMouse::EditAt(CPagePane& pane, int x, int y)
     pane.HideCursor();
     if (!hover.hit.hasItem) {
         if (hover.hit.hoverKind == kHoverTitle) {
-            // The sheet opens at the block's page; its OK repaints the panes.
-            return EditTitlePageText(doc, hover.hit.titleBlock) != FALSE;
+            // The sheet opens at the block's page; its OK repaints the panes. Cancelled, it still was the edit.
+            EditTitlePageText(doc, hover.hit.titleBlock);
+            return true;
         }
         CScoreCursor record = pane.m_hoverRecord;
         record.page = static_cast<int16_t>(pane.m_pageNumber);

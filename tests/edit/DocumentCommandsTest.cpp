@@ -143,7 +143,7 @@ TEST_F(DocumentCommands, MenuItemsAreEnabledWhenTheyApplyAndTheProgramCarriesThe
              Case { 34008, true },  Case { 34009, false },                        // Rebar comes later
              Case { 35300, false },                                               // Tie: no selection
              Case { 35902, true },                                                // a voice without a selection
-             Case { 4906, true },   Case { 36003, true },  Case { 36006, false }, // Incorrect Rhythms comes later
+             Case { 4906, true },   Case { 36003, true },  Case { 36006, true },  // Incorrect Rhythms
              Case { 36302, true },  Case { 38007, true },  Case { 38012, false }, // the percentage dialog comes later
              Case { 32800, false },                                               // Revert: never saved
              Case { 32802, false },                                               // Export: the file writer comes later
@@ -295,7 +295,8 @@ TEST_F(DocumentCommands, SelectionBoundAndUnwiredCommandsChangeNothing)
 {
     Build(2);
     const fixture::Bytes before = fixture::SaveToBytes(*m_doc);
-    // Selection-bound rows without a selection, and ids whose engine or task is not part of the program.
+    // Selection-bound rows without a selection, the rhythm check (it moves only the cursor), and ids whose engine or
+    // task is not part of the program.
     for (UINT id : { 35300u, 35301u, 35302u, 35303u, 4007u, 4310u, 32802u, 35800u, 35801u, 35700u, 35708u, 33011u,
                      34009u, 36006u, 35602u }) {
         m_doc->DoCommand(id);
