@@ -12,7 +12,6 @@
 namespace {
 
 constexpr int kBarlineInset = 30;
-constexpr int kInsetPixels = MultiRestRecord::kDefaultInset / 20;
 
 } // namespace
 
@@ -103,8 +102,11 @@ void CMultiBarDlg::DrawUserItem(int id)
     CArtist* artist = Current().artist;
     artist->FillRectColor(area, CArtist::kWhite);
     const int middle = (area.top + area.bottom) / 2;
-    const int left = area.left + kBarlineInset + kInsetPixels;
-    const int right = area.right - kBarlineInset - kInsetPixels;
+    // The record's inset and number distance, a twentieth each in pixels; a huge inset still leaves a bar.
+    const int inset = std::clamp(m_inset / 20, 0, std::max((area.right - area.left) / 2 - kBarlineInset - 4, 0));
+    const int distance = std::clamp(m_distance / 20, -16, 40);
+    const int left = area.left + kBarlineInset + inset;
+    const int right = area.right - kBarlineInset - inset;
     const bool slanted = (m_style & MultiRestRecord::kJazz) != 0;
     for (int dy = -3; dy <= 3; ++dy) {
         artist->DrawLine(left, middle + dy + (slanted ? 8 : 0), right, middle + dy - (slanted ? 8 : 0));
@@ -116,7 +118,7 @@ void CMultiBarDlg::DrawUserItem(int id)
         std::snprintf(number, sizeof number, "%d", m_count);
     }
     const bool below = (m_style & MultiRestRecord::kBelow) != 0;
-    artist->DrawTextCentered((left + right) / 2, below ? middle + 24 : middle - 24, number);
+    artist->DrawTextCentered((left + right) / 2, below ? middle + 24 + distance : middle - 24 - distance, number);
     const int caps = (m_style & MultiRestRecord::kCapsMask) >> MultiRestRecord::kCapsShift;
     if (caps != MultiRestRecord::kNoCaps) {
         const int width = caps == MultiRestRecord::kThickCaps ? 4 : 1;

@@ -6,6 +6,7 @@
 #include <cstdint>
 
 #include "app/CStdDlg.h"
+#include "items/MultiRestRecord.h"
 
 class CMultiBarDlg : public CStdDlg {
 public:
@@ -29,6 +30,13 @@ public:
     void OnItemHit(int id) override;
     void DrawUserItem(int id) override;
 
+    // The rest's end inset and number distance, which the picture follows.
+    void SetGeometry(int16_t inset, int16_t distance)
+    {
+        m_inset = inset;
+        m_distance = distance;
+    }
+
     int GetCount() const { return m_count; }
     // The style byte as the controls left it; the bits the dialog does not show are kept.
     BYTE GetStyle() const { return m_style; }
@@ -41,4 +49,6 @@ private:
     int m_largest;
     BYTE m_style;
     bool m_editing;
+    int16_t m_inset { MultiRestRecord::kDefaultInset };
+    int16_t m_distance { 0 };
 };

@@ -65,6 +65,7 @@ BOOL CMultiBarTask::DoDialog()
     }
     CMultiBarDlg dialog(std::max<int>(m_score->GetBar(bar)->GetMultiSpan(), 1), bar, m_score->GetBarCount() - bar,
                         prototype->GetStyle(), IsEditing());
+    dialog.SetGeometry(prototype->GetInset(), prototype->GetDistance());
     if (dialog.DoModal() != IDOK) {
         return FALSE;
     }
