@@ -12,11 +12,13 @@
 #include "foundation/ResString.h"
 #include "platform/commdlg/FontDialog.h"
 #include "platform/commdlg/MessageBox.h"
+#include "platform/core/LittleEndian.h"
 #include "platform/dlg/CComboBox.h"
 #include "platform/dlg/CDialog.h"
 #include "score/CScore.h"
 #include "score/CTitleBlock.h"
 #include "score/CVesDoc.h"
+#include "score/TitleBlockRecord.h"
 #include "tests/support/CommandRoundTrip.h"
 #include "tests/support/ScoreBuilders.h"
 
@@ -191,6 +193,29 @@ TEST_F(TitleTextSheet, ABlockOpensItsOwnPage)
         EXPECT_FALSE(EditTitlePageText(m_doc.get(), c.block));
         EXPECT_EQ(shown, c.page) << "block " << c.block;
     }
+}
+
+TEST_F(TitleTextSheet, APageWhoseBlocksTheDocumentLacksHasNothingToEdit)
+{
+    // A file whose footers were stored as copyright blocks: the Footer page finds none.
+    for (int i : { 6, 7 }) {
+        StoreI16(Block(i).Bytes() + TitleBlockRecord::kKind, 3);
+    }
+    const fixture::Bytes before = fixture::SaveToBytes(*m_doc);
+    std::vector<BOOL> enabled;
+    SetDialogResponder([&](const DialogTurn& t) {
+        if (t.turn != 0) {
+            return;
+        }
+        HWND footer = ShowPage(t, CTitleTextPage::kFooterPage);
+        for (int id : { 10, 11, 20, 21, 40, 41, 50, 51, 52 }) {
+            enabled.push_back(IsWindowEnabled(GetDlgItem(footer, id)));
+        }
+        PressDialogButton(t.hwnd, IDOK);
+    });
+    EXPECT_FALSE(EditTitlePageText(m_doc.get(), 6)) << "nothing changed";
+    EXPECT_EQ(enabled, std::vector<BOOL>(9, FALSE));
+    EXPECT_EQ(fixture::SaveToBytes(*m_doc), before);
 }
 
 } // namespace
