@@ -20,6 +20,7 @@
 #include "edit/CClipboard.h"
 #include "edit/CMouseTask.h"
 #include "edit/CScoreTask.h"
+#include "edit/CTitleTextPage.h"
 #include "foundation/AppCursor.h"
 #include "foundation/Messages.h"
 #include "items/CRawNote.h"
@@ -444,8 +445,9 @@ bool CPageMouse::EditAt(CPagePane& pane, int x, int y)
     pane.HideCursor();
     if (!hover.hit.hasItem) {
         if (hover.hit.hoverKind == kHoverTitle) {
-            // The title-page text sheet is not part of the program yet: nothing to edit with.
-            return false;
+            // The sheet opens at the block's page; its OK repaints the panes. Cancelled, it still was the edit.
+            EditTitlePageText(doc, hover.hit.titleBlock);
+            return true;
         }
         CScoreCursor record = pane.m_hoverRecord;
         record.page = static_cast<int16_t>(pane.m_pageNumber);

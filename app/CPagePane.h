@@ -65,6 +65,12 @@ public:
     // The item under the mouse (null when none) with where it lies.
     const PageHitResult& GetHover() const { return m_hover; }
     const CScoreCursor& GetHoverRecord() const { return m_hoverRecord; }
+    // Forgets what the last mouse-over found, so that a click until the next one acts on nothing it found.
+    void ClearHover()
+    {
+        m_hover = PageHitResult {};
+        m_selectInstead = 0;
+    }
     bool GetSelectInstead() const { return m_selectInstead != 0; }
     CVesDoc* GetDocument() const { return m_doc; }
     // Finishes an open text task and gives the keyboard back to the view.

@@ -1,9 +1,12 @@
 #include "edit/CMultiBarTask.h"
 
 #include <algorithm>
+#include <cstring>
 
 #include "edit/CMultiBarDlg.h"
 #include "edit/MeasureDialogs.h"
+#include "items/CMultiRest.h"
+#include "items/MultiRestRecord.h"
 #include "platform/commdlg/MessageBox.h"
 #include "platform/core/CException.h"
 #include "score/CBar.h"
@@ -13,6 +16,25 @@
 #include "score/CScore.h"
 #include "score/CTrkBar.h"
 #include "score/CVesDoc.h"
+#include "score/ItemFactory.h"
+#include "score/ItemRecord.h"
+#include "score/ItemTypes.h"
+
+CBarItem* CMultiBarTask::FindCursorRest() const
+{
+    const CScoreCursor& cursor = m_doc->GetCursor();
+    if (cursor.track < 0 || cursor.track >= m_score->GetTrackCount() || cursor.bar < 0 ||
+        cursor.bar >= m_score->GetBarCount()) {
+        return nullptr;
+    }
+    CBarItem* found = nullptr;
+    for (CBarItem* rec : m_score->GetTrackBar(cursor.track, cursor.bar)->LiveItems()) {
+        if (rec->IsMultiRest() && (found == nullptr || (rec->GetFlags() & BarItemRecord::kSelected) != 0)) {
+            found = rec;
+        }
+    }
+    return found;
+}
 
 BOOL CMultiBarTask::DoDialog()
 {
@@ -23,12 +45,57 @@ BOOL CMultiBarTask::DoDialog()
     if (bar < 0 || bar >= m_score->GetBarCount()) {
         return FALSE;
     }
-    CMultiBarDlg dialog(std::max<int>(m_score->GetBar(bar)->GetMultiSpan(), 1), bar, m_score->GetBarCount() - bar, 0);
+    const int memorySize = GetMemoryItemSize(kMultiRestItem, 0);
+    m_prototype.assign(static_cast<size_t>(memorySize + 7) / 8, 0);
+    auto* record = reinterpret_cast<BYTE*>(m_prototype.data());
+    if (IsEditing()) {
+        CBarItem* rest = FindCursorRest();
+        if (rest == nullptr) {
+            return FALSE;
+        }
+        std::memcpy(record, rest, static_cast<size_t>(std::clamp<int>(RecordSize(rest), 0, memorySize)));
+    } else {
+        StoreI16(StoredPart(record) + ItemRecord::kSize, static_cast<int16_t>(memorySize));
+        StoreU8(StoredPart(record) + ItemRecord::kType, kMultiRestItem);
+    }
+    auto* prototype = static_cast<CMultiRest*>(CreateItem(kMultiRestItem, record));
+    if (!IsEditing()) {
+        prototype->SetStyle(static_cast<BYTE>(MultiRestRecord::kThinCaps << MultiRestRecord::kCapsShift));
+        prototype->SetInset(MultiRestRecord::kDefaultInset);
+    }
+    CMultiBarDlg dialog(std::max<int>(m_score->GetBar(bar)->GetMultiSpan(), 1), bar, m_score->GetBarCount() - bar,
+                        prototype->GetStyle(), IsEditing());
+    dialog.SetGeometry(prototype->GetInset(), prototype->GetDistance());
     if (dialog.DoModal() != IDOK) {
         return FALSE;
     }
-    m_count = static_cast<int16_t>(dialog.GetCount());
+    prototype->SetStyle(dialog.GetStyle());
+    if (!IsEditing()) {
+        m_count = static_cast<int16_t>(dialog.GetCount());
+    }
     return TRUE;
+}
+
+void CMultiBarTask::ExecuteEdit()
+{
+    const CScoreCursor& cursor = m_doc->GetCursor();
+    if (FindCursorRest() == nullptr || m_prototype.empty()) {
+        SetUndoable(false);
+        return;
+    }
+    if (!BackupTrackBar(cursor.track, cursor.bar)) {
+        AfxThrowMemoryException();
+    }
+    CTrkBar* trkBar = m_score->GetTrackBar(cursor.track, cursor.bar);
+    CBarItem* rest = FindCursorRest();
+    trkBar->SetContext();
+    rest->Invalidate();
+    // Only the look goes over: the rest keeps its place, flags and links.
+    const BYTE* look = StoredPart(m_prototype.data()) + MultiRestRecord::kStyle;
+    std::memcpy(rest->Rec() + MultiRestRecord::kStyle, look, MultiRestRecord::kStoredSize - MultiRestRecord::kStyle);
+    rest->Invalidate();
+    SetChanged(true);
+    m_doc->SetModified();
 }
 
 void CMultiBarTask::Dissolve(int bar)
@@ -51,6 +118,10 @@ void CMultiBarTask::Dissolve(int bar)
 void CMultiBarTask::Execute()
 {
     if (m_doc == nullptr || m_score == nullptr) {
+        return;
+    }
+    if (IsEditing()) {
+        ExecuteEdit();
         return;
     }
     const int bar = m_doc->GetCursor().bar;
@@ -88,7 +159,7 @@ void CMultiBarTask::Execute()
             AfxThrowMemoryException();
         }
     } else {
-        m_score->BuildMultiRests(bar, count, nullptr);
+        m_score->BuildMultiRests(bar, count, m_prototype.empty() ? nullptr : m_prototype.data());
     }
     m_score->UpdateSignatures(0, TRUE);
     m_doc->LayoutAllPages(TRUE);

@@ -241,6 +241,13 @@ public:
     // Reads the document's file again in place of the open score; the undo history goes. Nothing for a document
     // that was never saved; a refused file is reported and leaves the document as it was.
     BOOL Revert();
+    // Shows or hides the beat chart of the cursor's measure (with everyMeasure, of every measure), showing the
+    // cursor's track's.
+    void ToggleBeatCharts(bool everyMeasure);
+    // From the cursor's measure on, the first track measure whose rhythm does not fill its meter or, with range,
+    // the first measure of the cursor's track holding a note outside the track's range: the cursor goes there and
+    // the program beeps. Nothing found changes nothing.
+    void FindFault(bool range);
     // Whether this program carries the command out at all: a command whose task, dialog or engine is not part of
     // it yet stays disabled and does nothing.
     static bool IsCommandWired(UINT id);

@@ -334,6 +334,9 @@ const CruiseRow kCruiseCommands[] = {
     { { CMultiBarTask::kCommand, "CMultiBarTask", static_cast<int32_t>(CMultiBarTask::kCommand),
         CMultiBarTask::kCommand, kRedrawAll },
       MakeCruise<CMultiBarTask> },
+    { { CMultiBarTask::kEditCommand, "CMultiBarTask", static_cast<int32_t>(CMultiBarTask::kEditCommand),
+        CMultiBarTask::kEditCommand, 0 },
+      MakeCruise<CMultiBarTask> },
     { { COptimizeTask::kCommand, "COptimizeTask", 0, COptimizeTask::kCommand, kRedrawAll }, MakeCruise<COptimizeTask> },
     { { CRespaceTask::kCommand, "CRespaceTask", 0, CRespaceTask::kCommand, kRedrawAll }, MakeCruise<CRespaceTask> },
     { { CRecalcLayoutTask::kCommand, "CRecalcLayoutTask", 0, CRecalcLayoutTask::kCommand, kRedrawAll },
@@ -420,17 +423,22 @@ constexpr UINT kOwnCommands[] = {
     // Score
     kRedrawPage,
     kFontMap,
-    // Options (the play styles and displays of the score and the open document)
+    33013, // Title Page
+    // Options (the play styles and displays of the score and the open document, and the checks)
+    36001,
     36002,
     36003,
     36004,
     36005,
+    36006,
+    36007,
     36008,
     36009,
     36010,
     36011,
     36012,
     36013,
+    36014,
     36301,
     36302,
     36303,
@@ -546,10 +554,21 @@ BOOL CVesDoc::DoCommand(UINT id)
         GoToPage(m_cursor.page - 1);
         return TRUE;
     case kCursorResetMarkerOff:
+        // A marker on the screen goes with the switch.
+        if (m_currentPane != nullptr) {
+            m_currentPane->SetTimeMarker(FALSE);
+        }
         m_timeMarkerEnabled = false;
         [[fallthrough]];
     case kCursorReset:
+        // The cursor itself names no item; what the panes' mouse-over found is what a click would act on.
+        for (int page = 0; page < m_score->GetPageCount(); ++page) {
+            if (CPagePane* pane = GetPagePane(page)) {
+                pane->ClearHover();
+            }
+        }
         if (m_currentPane != nullptr) {
+            m_currentPane->ClearHover();
             m_currentPane->HideCursor();
         }
         NotifyToolWindow(kGraphicWindow, static_cast<int>(id));

@@ -1,19 +1,32 @@
 // The score window's menus as the document sees them: the command map that brings every menu and accelerator id
 // of a score window to DoCommand, the File, Score and Options workers, and the states of the menus' items.
 
+#include <cmath>
 #include <memory>
 
 #include "draw/CFontLibDlg.h"
 #include "draw/CFontMap.h"
+#include "edit/CTitleTextPage.h"
 #include "foundation/CmdUpdate.h"
+#include "foundation/InputState.h"
+#include "foundation/Messages.h"
+#include "items/CRawHead.h"
+#include "items/CRawNote.h"
 #include "midi/TransportState.h"
 #include "platform/app/CCmdUI.h"
+#include "platform/core/LittleEndian.h"
 #include "platform/win/WinDefs.h"
+#include "score/BarRecord.h"
+#include "score/CBar.h"
+#include "score/CBarItem.h"
 #include "score/CPage.h"
 #include "score/CScore.h"
 #include "score/CSelect.h"
 #include "score/CTrack.h"
+#include "score/CTrkBar.h"
 #include "score/CVesDoc.h"
+#include "score/ContextScope.h"
+#include "score/ItemTypes.h"
 #include "score/ScoreHeader.h"
 
 #include "app/CVesView.h"
@@ -35,10 +48,15 @@ constexpr UINT kHideShowStaves = 33006;
 constexpr UINT kSetupTrack = 33007;
 constexpr UINT kRedrawPage = 33010;
 constexpr UINT kFontMap = 33012;
+constexpr UINT kTitlePage = 33013;
 constexpr UINT kDeleteMeasures = 34001;
 constexpr UINT kJustify = 34012;
 
 // The show options: where each one is kept.
+constexpr UINT kBeatChart = 36001;
+constexpr UINT kIncorrectRhythms = 36006;
+constexpr UINT kRangeErrors = 36007;
+constexpr UINT kBeatChartKey = 36014;
 constexpr UINT kShowHandles = 36002;
 constexpr UINT kShowMargin = 36003;
 constexpr UINT kShowRulers = 36004;
@@ -73,6 +91,57 @@ int HeaderByteOf(UINT id)
 uint8_t PositionBitOf(UINT id)
 {
     return static_cast<uint8_t>(CScoreCursor::kShowChordPositions << (id - kChordPositions));
+}
+
+// Whether the notes and rests of a track measure fill its meter: each voice that holds any must end at the
+// measure's length (a partial measure: not past it).
+bool FillsMeter(CScore& score, int track, int bar)
+{
+    CTrkBar* trkBar = score.GetTrackBar(track, bar);
+    const CBar* measure = score.GetBar(bar);
+    // A whole-measure value lasts the measure the context holds.
+    const CContextScope keep;
+    trkBar->SetContext();
+    const bool partial = (measure->GetFlagsB() & BarRecord::kPartial) != 0;
+    const long length = measure->GetBarLength();
+    for (int voice = 0; voice < 8; ++voice) {
+        bool any = false;
+        double end = 0;
+        for (CBarItem* item : trkBar->LiveItems()) {
+            const BYTE type = item->GetType();
+            if ((type != kNoteItem && type != kRestItem && type != kRawNoteItem) || item->GetVoice() != voice) {
+                continue;
+            }
+            any = true;
+            auto* head = static_cast<CRawHead*>(item);
+            if (!head->IsGrace()) {
+                end += head->GetDuration();
+            }
+        }
+        const long ticks = std::lround(end);
+        if (any && (partial ? ticks > length : ticks != length)) {
+            return false;
+        }
+    }
+    return true;
+}
+
+// Whether a track measure holds a note head outside its track's range.
+bool HasHeadOutOfRange(CScore& score, int track, int bar)
+{
+    const CTrack* owner = score.GetTrack(track);
+    for (CBarItem* item : score.GetTrackBar(track, bar)->LiveItems()) {
+        if (!item->IsNoteOrRaw()) {
+            continue;
+        }
+        auto* note = static_cast<CRawNote*>(item);
+        for (int h = 0; h < note->GetHeadCount(); ++h) {
+            if (!owner->IsInRange(note->GetHeadKey(h))) {
+                return true;
+            }
+        }
+    }
+    return false;
 }
 
 // A command of the menu is enabled when it applies now and the program carries it out.
@@ -209,6 +278,10 @@ void CVesDoc::DoScoreCommand(UINT id)
         RedrawPanes();
         break;
     }
+    case kTitlePage:
+        // The sheet's OK puts the edited blocks in as one step of the history, which repaints the panes.
+        EditTitlePageText(this);
+        break;
     default:
         break;
     }
@@ -229,6 +302,14 @@ void CVesDoc::DoOptionsCommand(UINT id)
         return;
     }
     switch (id) {
+    case kBeatChart:
+    case kBeatChartKey:
+        ToggleBeatCharts(IsShiftDown() != FALSE);
+        break;
+    case kIncorrectRhythms:
+    case kRangeErrors:
+        FindFault(id == kRangeErrors);
+        break;
     case kShowHandles:
         m_cursor.state ^= CScoreCursor::kShowHandles;
         RedrawPanes();
@@ -263,6 +344,48 @@ void CVesDoc::DoOptionsCommand(UINT id)
         break;
     default:
         break;
+    }
+}
+
+void CVesDoc::ToggleBeatCharts(bool everyMeasure)
+{
+    if (!IsCursorPlaced()) {
+        return;
+    }
+    const bool on = (m_score->GetBar(m_cursor.bar)->GetFlagsB() & BarRecord::kShowChart) == 0;
+    const int first = everyMeasure ? 0 : m_cursor.bar;
+    const int last = everyMeasure ? m_score->GetBarCount() - 1 : m_cursor.bar;
+    for (int b = first; b <= last; ++b) {
+        CBar* bar = m_score->GetBar(b);
+        bar->SetFlagsB(on ? (bar->GetFlagsB() | BarRecord::kShowChart)
+                          : (bar->GetFlagsB() & static_cast<BYTE>(~BarRecord::kShowChart)));
+        if (on) {
+            StoreU8(bar->Rec() + BarRecord::kChartStaff, static_cast<BYTE>(m_cursor.track));
+        }
+    }
+    RedrawVisiblePanes();
+}
+
+void CVesDoc::FindFault(bool range)
+{
+    if (!IsCursorPlaced()) {
+        return;
+    }
+    // From the cursor's measure on: fixing what was found and asking again finds the next fault.
+    for (int b = m_cursor.bar; b < m_score->GetBarCount(); ++b) {
+        const int firstTrack = range ? m_cursor.track : 0;
+        const int lastTrack = range ? m_cursor.track : m_score->GetTrackCount() - 1;
+        for (int t = firstTrack; t <= lastTrack; ++t) {
+            const bool fault = range ? HasHeadOutOfRange(*m_score, t, b) : !FillsMeter(*m_score, t, b);
+            if (!fault) {
+                continue;
+            }
+            SetCursorStaff(t);
+            SetCursorBar(b, FALSE);
+            ScrollToBar(b, FALSE);
+            BeepWarning();
+            return;
+        }
     }
 }
 
@@ -401,6 +524,10 @@ void CVesDoc::UpdateOptionsMenu(CCmdUI* cmdUI)
         SetCmdIdCheck(id, m_showHidden ? 1 : 0);
     } else if (id == kTracksTransposed) {
         SetCmdIdCheck(id, m_score->IsShownTransposed() ? 1 : 0);
+    } else if (id == kBeatChart) {
+        const bool shown =
+            IsCursorPlaced() && (m_score->GetBar(m_cursor.bar)->GetFlagsB() & BarRecord::kShowChart) != 0;
+        SetCmdIdCheck(id, shown ? 1 : 0);
     } else if (id >= kChordPositions && id <= kSlashPositions) {
         SetCmdIdCheck(id, (m_cursor.state & PositionBitOf(id)) != 0 ? 1 : 0);
     }

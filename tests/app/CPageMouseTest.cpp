@@ -12,6 +12,7 @@
 #include "platform/commdlg/MessageBox.h"
 #include "platform/win/Input.h"
 #include "platform/win/ScriptedInput.h"
+#include "score/CBar.h"
 #include "score/CLine.h"
 #include "score/CScoreArray.h"
 #include "score/CStaff.h"
@@ -295,6 +296,23 @@ TEST_F(PageMouse, ShiftAltDragOverNothingScrollsByTheNegatedMovement)
     EXPECT_EQ(end.x, start.x - 30);
     EXPECT_EQ(end.y, start.y - 50);
     EXPECT_TRUE(factory.calls.empty());
+}
+
+TEST_F(PageMouse, CursorResetsForgetWhatTheMouseFound)
+{
+    OpenPane();
+    UseTool(kToolSelect);
+    const int x = doc->GetScore()->GetBar(0)->GetRight();
+    const int y = first->GetReferenceY();
+    for (UINT id : { 4307u, 4315u }) {
+        pane->OnMouseOver(x, y, 0);
+        ASSERT_NE(pane->GetHoverHit().hoverKind, kHoverNothing) << "the barline of the first measure";
+        doc->SetTimeMarkerEnabled(true);
+        doc->DoCommand(id);
+        EXPECT_EQ(pane->GetHoverHit().hoverKind, kHoverNothing) << id;
+        EXPECT_EQ(pane->GetHover().barObject, nullptr) << id;
+        EXPECT_EQ(doc->IsTimeMarkerEnabled(), id == 4307u) << id;
+    }
 }
 
 TEST_F(PageMouse, RightClickOverNothingOffersTheEditMenu)

@@ -221,7 +221,7 @@ TEST_F(ViewTiles, ZoomAndArrangementCommands)
     EXPECT_EQ(doc->GetZoom(), 10);
     SetDialogResponder({});
     doc->SetZoom(100, TRUE);
-    EXPECT_FALSE(doc->DoCommand(4108));
+    EXPECT_FALSE(doc->DoCommand(33011)); // Allotment: no library dialog yet
     EXPECT_EQ(doc->GetScreenPageSize().cx, 100);
 
     ASSERT_TRUE(doc->DoCommand(38005));

@@ -134,6 +134,7 @@ TEST_F(DocumentCommands, MenuItemsAreEnabledWhenTheyApplyAndTheProgramCarriesThe
              Case { 33001, false }, // Delete Page: a one-page score
              Case { 33010, true },  // Redraw Page
              Case { 33012, true },  // Font Map
+             Case { 33013, true },  // Title Page
              Case { 33011, false }, // Allotment: the library dialog is not part of the program yet
              Case { 33002, true },  // Layout Page
              Case { 34000, true },  // Insert measures
@@ -142,7 +143,7 @@ TEST_F(DocumentCommands, MenuItemsAreEnabledWhenTheyApplyAndTheProgramCarriesThe
              Case { 34008, true },  Case { 34009, false },                        // Rebar comes later
              Case { 35300, false },                                               // Tie: no selection
              Case { 35902, true },                                                // a voice without a selection
-             Case { 4906, true },   Case { 36003, true },  Case { 36006, false }, // Incorrect Rhythms comes later
+             Case { 4906, true },   Case { 36003, true },  Case { 36006, true },  // Incorrect Rhythms
              Case { 36302, true },  Case { 38007, true },  Case { 38012, false }, // the percentage dialog comes later
              Case { 32800, false },                                               // Revert: never saved
              Case { 32802, false },                                               // Export: the file writer comes later
@@ -277,6 +278,8 @@ TEST_F(DocumentCommands, TheCommandRowsNameTheirTaskArgumentAndSettings)
              Case { 4111, "CSymbolTask", 4111, kTaskDialog },
              Case { 35000, "CTransposeTask", 0, 0 },
              Case { 1003, "CDurationTask", 3, kNeedsSelection | kKeepSelection },
+             Case { 34010, "CMultiBarTask", 34010, kRedrawAll },
+             Case { 4108, "CMultiBarTask", 4108, 0 },
          }) {
         const DocCommandRow* row = FindDocCommandRow(c.id);
         ASSERT_NE(row, nullptr) << c.id;
@@ -292,7 +295,8 @@ TEST_F(DocumentCommands, SelectionBoundAndUnwiredCommandsChangeNothing)
 {
     Build(2);
     const fixture::Bytes before = fixture::SaveToBytes(*m_doc);
-    // Selection-bound rows without a selection, and ids whose engine or task is not part of the program.
+    // Selection-bound rows without a selection, the rhythm check (it moves only the cursor), and ids whose engine or
+    // task is not part of the program.
     for (UINT id : { 35300u, 35301u, 35302u, 35303u, 4007u, 4310u, 32802u, 35800u, 35801u, 35700u, 35708u, 33011u,
                      34009u, 36006u, 35602u }) {
         m_doc->DoCommand(id);

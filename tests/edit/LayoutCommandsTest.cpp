@@ -22,8 +22,10 @@
 #include "foundation/CValueScope.h"
 #include "foundation/ResString.h"
 #include "foundation/Scaling.h"
+#include "items/CMultiRest.h"
 #include "items/CTextJumper.h"
 #include "items/JumperRecord.h"
+#include "items/MultiRestRecord.h"
 #include "platform/commdlg/MessageBox.h"
 #include "platform/core/LittleEndian.h"
 #include "platform/dlg/CDialog.h"
@@ -439,6 +441,67 @@ TEST_F(LayoutCommands, MultiMeasureRestCount)
     EXPECT_TRUE(Score().GetBar(11)->IsHidden());
     ExpectSound("to the end");
     ExpectRestsWhole("to the end");
+}
+
+// The style byte of the multi-measure rest in a track measure; -1 when it holds none.
+int RestStyle(CScore& score, int track, int bar)
+{
+    for (CBarItem* item : score.GetTrackBar(track, bar)->LiveItems()) {
+        if (item->IsMultiRest()) {
+            return static_cast<CMultiRest*>(item)->GetStyle();
+        }
+    }
+    return -1;
+}
+
+constexpr UINT kEditMultiRest = 4108;
+
+TEST_F(LayoutCommands, NewRestsTakeTheLookChosenAndEditingOneChangesOnlyItsLook)
+{
+    namespace MR = MultiRestRecord;
+    Build(12, 0);
+    fixture::AddTrackItems(Score(), 1, 5, { fixture::Note({ .type = kNoteItem, .time = 0, .pos = 100, .value = 1 }) });
+    // Slanted, with thick ends.
+    Run(kMultiRest, { { 3, "5" } }, { 20, 24, IDOK });
+    ASSERT_EQ(Score().GetBar(0)->GetMultiSpan(), 5);
+    const int made = MR::kJazz | (MR::kThickCaps << MR::kCapsShift);
+    EXPECT_EQ(RestStyle(Score(), 0, 0), made);
+    EXPECT_EQ(RestStyle(Score(), 1, 0), made);
+
+    m_doc->GetCursor().track = 1;
+    Bytes before = Save();
+    const int history = m_doc->GetHistory().GetCount();
+    bool countShown = true;
+    SetDialogResponder([&](const DialogTurn& t) {
+        countShown = IsWindowVisible(GetDlgItem(t.hwnd, 3)) != FALSE;
+        PressDialogButton(t.hwnd, 21); // the number as a range
+        PressDialogButton(t.hwnd, 25); // no ends
+        PressDialogButton(t.hwnd, IDOK);
+    });
+    m_doc->DoCommand(kEditMultiRest);
+    SetDialogResponder({});
+    EXPECT_FALSE(countShown);
+    EXPECT_EQ(RestStyle(Score(), 1, 0), MR::kJazz | MR::kRange | (MR::kNoCaps << MR::kCapsShift));
+    EXPECT_EQ(RestStyle(Score(), 0, 0), made) << "the other track's rest";
+    EXPECT_EQ(Score().GetBar(0)->GetMultiSpan(), 5);
+    for (int b = 1; b < 5; ++b) {
+        EXPECT_TRUE(Score().GetBar(b)->IsHidden()) << b;
+    }
+    ExpectUndoRedo(before, history, true, "edit the look");
+
+    // Cancel, and a cursor on a measure without a rest (no dialog then), change nothing.
+    before = Save();
+    Run(kEditMultiRest, {}, { 22, IDCANCEL });
+    int turns = 0;
+    SetDialogResponder([&](const DialogTurn& t) {
+        ++turns;
+        PressDialogButton(t.hwnd, IDOK);
+    });
+    SetCursor(6);
+    m_doc->DoCommand(kEditMultiRest);
+    SetDialogResponder({});
+    EXPECT_EQ(turns, 0);
+    ExpectUndoRedo(before, history + 1, false, "nothing to edit");
 }
 
 TEST_F(LayoutCommands, EngraverSettingsConvertAndKeepWhatIsNotChanged)

@@ -1,6 +1,7 @@
-// Pictures for people to look at, left in the build folder: the Set Meter and Set Tempo dialogs under a real X
-// server (each test starts itself again under xvfb-run, and is skipped where that is missing), and a page after
-// measures were inserted and the meter changed.
+// Pictures for people to look at, left in the build folder: the Set Meter, Set Tempo, Set Measure Number and Set
+// Multi-measure Rest dialogs and two pages of the Title Page Text sheet under a real X server (each test starts
+// itself again under xvfb-run, and is skipped where that is missing), and a page after measures were inserted and
+// the meter changed.
 #include "tests/app/AppTestSupport.h"
 
 #include <filesystem>
@@ -11,13 +12,18 @@
 #include "edit/CAddMeterTask.h"
 #include "edit/CBarNumDlg.h"
 #include "edit/CMeterDlg.h"
+#include "edit/CMultiBarDlg.h"
 #include "edit/CTempoDlg.h"
+#include "edit/CTitleTextPage.h"
 #include "edit/MeasureDialogs.h"
 #include "items/BarNumberRecord.h"
 #include "items/CBarNumber.h"
 #include "items/CTempo.h"
+#include "items/MultiRestRecord.h"
 #include "platform/app/PlatformInfo.h"
+#include "platform/commdlg/MessageBox.h"
 #include "platform/core/LittleEndian.h"
+#include "platform/dlg/CPropertySheet.h"
 #include "platform/kernel/Kernel.h"
 #include "platform/win/Painting.h"
 #include "score/CMeter.h"
@@ -92,6 +98,50 @@ TEST_F(MeasureScreens, SetMeasureNumberDialog)
     StoreI16(item->Rec() + BarNumberRecord::kInterval, 1);
     CBarNumDlg dlg(item, 0, 0);
     Shoot(dlg, CBarNumDlg::kTemplate, shot);
+}
+
+TEST_F(MeasureScreens, SetMultiMeasureRestDialog)
+{
+    const std::filesystem::path shot = ShotPath("smoke-set-multi-rest.png");
+    if (!InsideXServerRun()) {
+        RunUnderXServer("MeasureScreens.SetMultiMeasureRestDialog", shot);
+        return;
+    }
+    CMultiBarDlg dlg(6, 4, 20, MultiRestRecord::kJazz | (MultiRestRecord::kThickCaps << MultiRestRecord::kCapsShift));
+    Shoot(dlg, CMultiBarDlg::kTemplate, shot);
+}
+
+TEST_F(MeasureScreens, TitlePageTextSheet)
+{
+    const std::filesystem::path title = ShotPath("smoke-title-page-text.png");
+    const std::filesystem::path header = ShotPath("smoke-title-page-header.png");
+    if (!InsideXServerRun()) {
+        RunUnderXServer("MeasureScreens.TitlePageTextSheet", title);
+        return;
+    }
+    ASSERT_EQ(PlatformGuiName(), "xcb");
+    UseRealClock();
+    CVesDoc doc;
+    doc.GetTitleBlock(0).SetText(1, "Sonata in C");
+    doc.GetTitleBlock(4).SetText(0, "Page #P");
+    SetDialogResponder([&](const DialogTurn& t) {
+        auto* sheet = dynamic_cast<CPropertySheet*>(t.dialog);
+        ASSERT_NE(sheet, nullptr);
+        for (const auto& [page, shot] :
+             { std::pair { CTitleTextPage::kTitlePage, title }, std::pair { CTitleTextPage::kHeaderPage, header } }) {
+            sheet->SetActivePage(page);
+            ASSERT_TRUE(WaitUntilShownOnScreen(t.hwnd, 200));
+            for (int i = 0; i < 2; ++i) {
+                wintest::PumpPending();
+                WaitUntilShownOnScreen(t.hwnd, 20);
+            }
+            EXPECT_TRUE(SaveScreenshot(t.hwnd, shot.string().c_str()));
+        }
+        PressDialogButton(t.hwnd, IDCANCEL);
+    });
+    EXPECT_FALSE(EditTitlePageText(&doc));
+    SetDialogResponder({});
+    UseVirtualClock(0);
 }
 
 TEST_F(MeasureScreens, APageAfterInsertedMeasuresAndAMeterChange)
