@@ -814,17 +814,27 @@ void CScorePlayer::Rewind()
     }
     StopSounding(false);
     ChaseControllers(true);
-    for (int b = 0; b < m_score->GetBarCount(); ++b) {
-        ForEachJumper(m_score->GetBar(b), [](CJumper* j) {
-            SetPassCounter(j, 0);
-            return true;
-        });
-    }
+    Detach();
+}
+
+void CScorePlayer::Detach()
+{
+    ClearPassCounters(m_score);
     InitEventList();
     m_done = true;
     m_renderDone = true;
     // The score may close once the transport stands: nothing of it is kept.
     m_score = nullptr;
+}
+
+void CScorePlayer::ClearPassCounters(CScore* score)
+{
+    for (int b = 0; score != nullptr && b < score->GetBarCount(); ++b) {
+        ForEachJumper(score->GetBar(b), [](CJumper* j) {
+            SetPassCounter(j, 0);
+            return true;
+        });
+    }
 }
 
 void CScorePlayer::ChaseControllers(bool reset)

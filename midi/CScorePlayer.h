@@ -67,6 +67,10 @@ public:
     // Note-off for every sounding note; unless told to keep them, resets every used port and channel.
     void StopSounding(bool keepChannels);
     void Rewind() override;
+    // Forgets the score and the pending events without sending anything; the jumpers' pass counters go back to 0.
+    void Detach();
+    // Every jumper's pass counter to 0, so the score's records read as they did before playing.
+    static void ClearPassCounters(CScore* score);
     void EnableTrack(int16_t track);
     void DisableTrack(int16_t track);
     // While the engine plays: the track's voices take their ports, channels and patches from the track again, and

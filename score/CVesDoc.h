@@ -241,6 +241,9 @@ public:
     // Reads the document's file again in place of the open score; the undo history goes. Nothing for a document
     // that was never saved; a refused file is reported and leaves the document as it was.
     BOOL Revert();
+    // File > Export (score/CVesDocExport.cpp): asks for a file name and writes the score there as a Standard MIDI
+    // File; a cancelled or failed write leaves no file behind.
+    void ExportMidiFile();
     // Whether this program carries the command out at all: a command whose task, dialog or engine is not part of
     // it yet stays disabled and does nothing.
     static bool IsCommandWired(UINT id);

@@ -32,6 +32,7 @@
 #include "score/TrackRecord.h"
 #include "tests/support/ItemBuilders.h"
 #include "tests/support/MidiEngineScope.h"
+#include "tests/support/PlayedScores.h"
 #include "tests/support/ScoreBuilders.h"
 
 namespace {
@@ -40,71 +41,7 @@ using fixture::Bytes;
 using fixture::MidiEngineScope;
 using Sent = MidiEngineScope::Sent;
 
-constexpr BYTE kWhole = 1;
-constexpr BYTE kHalf = 2;
-constexpr BYTE kQuarter = 3;
-constexpr BYTE kEighth = 4;
-
-struct NoteAt {
-    int16_t time { 0 };
-    BYTE key { 60 };
-    int32_t length { 1920 };
-    BYTE value { kWhole };
-    uint16_t pos { 0 };
-    BYTE ties { 0 };
-    int16_t offset { 0 };
-    int trillRate { 0 };
-    int trillStep { 0 };
-    bool auxFirst { false };
-};
-
-Bytes MakeNote(const NoteAt& n)
-{
-    fixture::HeadSpec head;
-    head.key = n.key;
-    head.playLength = n.length;
-    head.tieBits = n.ties;
-    head.startOffset = n.offset;
-    head.velocity = 100;
-    fixture::NoteSpec spec;
-    spec.time = n.time;
-    spec.pos = n.pos;
-    spec.value = n.value;
-    spec.heads = { head };
-    Bytes b = fixture::Note(spec);
-    BYTE* h = b.data() + NoteRecord::kHeads;
-    h[HeadRecord::kVelocity2] = 64;
-    h[HeadRecord::kTrill] = static_cast<BYTE>((h[HeadRecord::kTrill] & ~0x1F) | (n.trillStep & 0x1F));
-    b[NoteRecord::kNoteLink] = static_cast<BYTE>((b[NoteRecord::kNoteLink] & 0x0F) | (n.trillRate << 4));
-    if (n.auxFirst) {
-        b[NoteRecord::kNoteFlags] |= NoteRecord::kTrillFromUpper;
-    }
-    return b;
-}
-
-Bytes Jumper(BYTE kind, BYTE passes, int16_t target)
-{
-    Bytes b = fixture::Item({ .type = kJumperItem, .subtype = kind });
-    b[JumperRecord::kPasses] = passes;
-    StoreI16(b.data() + JumperRecord::kTarget, target);
-    return b;
-}
-
-Bytes Controller(int16_t time, BYTE number, BYTE value)
-{
-    Bytes b = fixture::Item({ .type = kControllerItem, .time = time });
-    b[MidiDataRecord::kData1] = number;
-    b[MidiDataRecord::kData2] = value;
-    return b;
-}
-
-Bytes Dynamic(int16_t time, int mark, BYTE volume)
-{
-    Bytes b = fixture::Item({ .type = kDynamicItem, .time = time });
-    b[DynamicRecord::kMark] = static_cast<BYTE>(mark << DynamicRecord::kMarkShift);
-    b[DynamicRecord::kValue] = volume;
-    return b;
-}
+using namespace fixture::play;
 
 class ScorePlayer : public ::testing::Test {
 public:
