@@ -14,6 +14,7 @@
 #include <unistd.h>
 #include <vector>
 
+#include "app/CProgressDlg.h"
 #include "edit/CScoreTask.h"
 #include "foundation/ResString.h"
 #include "midi/TransportState.h"
@@ -22,6 +23,7 @@
 #include "platform/commdlg/FileDialog.h"
 #include "platform/commdlg/MessageBox.h"
 #include "platform/mem/GlobalMemory.h"
+#include "platform/win/ScriptedInput.h"
 #include "score/CBar.h"
 #include "score/CBarItem.h"
 #include "score/CScore.h"
@@ -640,6 +642,31 @@ TEST_F(DocumentCommands, ExportAsksForAFileAndWritesTheScoreThere)
     EXPECT_EQ(file.tracks.size(), 3u) << "the tempo track and one per track";
     EXPECT_EQ(fixture::SaveToBytes(*m_doc), before);
     EXPECT_EQ(m_doc->GetHistory().GetCount(), 0);
+    EXPECT_TRUE(m_messages.empty());
+
+    // Cancel held down in the progress window: the half-written file goes. The window opens where a probe of the
+    // same template stands.
+    POINT cancelAt {};
+    {
+        CProgressDlg probe;
+        ASSERT_TRUE(probe.Open(CProgressDlg::kWritingMidiFile));
+        RECT r {};
+        ::GetWindowRect(::GetDlgItem(probe.m_hWnd, CProgressDlg::kCancel), &r);
+        cancelAt = { (r.left + r.right) / 2, (r.top + r.bottom) / 2 };
+        probe.Close();
+        probe.DestroyWindow();
+    }
+    answer = (dir / "cancelled.mid").string();
+    SetFileDialogResponder([&](const FileDialogRequest&) {
+        ScriptedInput().MoveTo(cancelAt.x, cancelAt.y).Press();
+        ScriptedInput().RunStep();
+        ScriptedInput().RunStep();
+        return answer;
+    });
+    EXPECT_TRUE(m_doc->DoCommand(32802));
+    ScriptedInput().Release();
+    ScriptedInput().RunStep();
+    EXPECT_FALSE(std::filesystem::exists(dir / "cancelled.mid"));
     EXPECT_TRUE(m_messages.empty());
 
     // A folder that is not there: the user is told, and no file is left.
