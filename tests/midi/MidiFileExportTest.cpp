@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "app/CPreferences.h"
+#include "items/ExpressionRecord.h"
 #include "items/NoteRecord.h"
 #include "midi/CMidi.h"
 #include "midi/CMidiFileWriter.h"
@@ -246,8 +247,14 @@ TEST_F(MidiExport, TracksThatPlayGetAChunkWithTheirNamesAndKey)
 TEST_F(MidiExport, TheTempoTrackFollowsMetersAndTempos)
 {
     Build(5);
-    // Measure 1: a tempo mark in its middle. Measure 2: the same tempo and a new meter, 6/8 in two beats.
-    // Measure 3: only the tempo changes. Measure 4: a tempo of 0, which the engine's range makes 10.
+    // Measure 0: a tempo expression at its second beat. Measure 1: a tempo mark in its middle. Measure 2: the same
+    // tempo and a new meter, 6/8 in two beats. Measure 3: only the tempo changes. Measure 4: a tempo of 0, which the
+    // engine's range makes 10.
+    Bytes expression =
+        fixture::Item({ .type = kExpressionItem, .time = 480, .storedSize = ExpressionRecord::kFixedSize });
+    expression[ExpressionRecord::kFlags] = ExpressionRecord::kTempoChange << ExpressionRecord::kKindShift;
+    StoreI16(expression.data() + ExpressionRecord::kValue, 150);
+    fixture::AddBarItem(*score->GetBar(0), expression);
     fixture::AddBarItem(*score->GetBar(1), fixture::Tempo(960, 90));
     score->GetBar(2)->SetMeter(6, 8);
     StoreU16(score->GetBar(2)->Meter() + MeterRecord::kBeatLength, 720);
@@ -264,6 +271,8 @@ TEST_F(MidiExport, TheTempoTrackFollowsMetersAndTempos)
     const std::vector<SmfEvent> expected {
         { 0, { 0xFF, 0x58, 0x04, 0x02, 0x18, 0x08 } },
         { 0, { 0xFF, 0x51, 0x07, 0xA1, 0x20 } },
+        { 480, { 0xFF, 0x51, 0x06, 0x1A, 0x80 } },
+        { 1920, { 0xFF, 0x51, 0x07, 0xA1, 0x20 } },
         { 2880, { 0xFF, 0x51, 0x0A, 0x2C, 0x2A } },
         { 3840, { 0xFF, 0x58, 0x06, 0x03, 0x24, 0x08 } },
         { 5280, { 0xFF, 0x51, 0x09, 0x27, 0xC0 } },
