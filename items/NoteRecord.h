@@ -42,6 +42,8 @@ constexpr int kHeadSize = 16;
 constexpr BYTE kRhythmHidden = 0x02; // stems, flags and dots not drawn
 constexpr BYTE kTrillFromUpper = 0x04;
 constexpr BYTE kFretHeads = 0x80; // a head has a fret-number shape
+// The item's kind flag (BarItemRecord::kKindFlag) marks a note that is shown but does not play.
+constexpr BYTE kSilent = BarItemRecord::kKindFlag;
 
 // The item state byte's mark for the track measure's update pass.
 constexpr BYTE kNeedsLayout = 0x01;

@@ -204,7 +204,7 @@ void CScorePlayer::RemoveEvent()
 
 /// Start
 
-void CScorePlayer::Start(CScore* score, int16_t startBar, int16_t startPos)
+void CScorePlayer::Start(CScore* score, int16_t startBar, int16_t startPos, int firstTrack, int lastTrack)
 {
     // Without a measure to start in there is nothing to play.
     if (score == nullptr || startBar < 0 || startBar >= score->GetBarCount()) {
@@ -270,9 +270,10 @@ void CScorePlayer::Start(CScore* score, int16_t startBar, int16_t startPos)
             ChaseJumpState(b, startBar);
         }
     }
+    m_refreshTracks = 0;
     RememberVisit(startBar);
     RenderAhead(0);
-    SendInitialPatches(0, m_trackCount - 1);
+    SendInitialPatches(firstTrack, std::min(lastTrack, m_trackCount - 1));
 }
 
 void CScorePlayer::SendInitialPatches(int first, int last)
@@ -451,7 +452,8 @@ BOOL CScorePlayer::QueueItem(CBarItem* item, int ordinal, BYTE kind)
 BOOL CScorePlayer::QueueDynamic(CBarItem* item)
 {
     const TrackPlay& r = m_tracks[m_renderTrack];
-    if (!GetPreferences().GetFlag(PrefField::kPlayDynamics) || !r.playable) {
+    if (!GetPreferences().GetFlag(PrefField::kPlayDynamics) || !r.playable ||
+        static_cast<CDynamic*>(item)->IsSilent()) {
         return TRUE;
     }
     const int voice = item->GetVoice() & 7;
@@ -501,6 +503,9 @@ int CScorePlayer::OttavaShiftFor(int track, int16_t pos) const
 
 BOOL CScorePlayer::RenderNote(CBarItem* item)
 {
+    if ((item->GetFlags() & NoteRecord::kSilent) != 0) {
+        return TRUE;
+    }
     auto* note = static_cast<CRawNote*>(item);
     TrackPlay& r = m_tracks[m_renderTrack];
     const int voice = note->GetVoice() & 7;
@@ -631,6 +636,9 @@ BOOL CScorePlayer::PlayTick()
         return TRUE;
     }
     CMidi* midi = GetMidi();
+    if (m_refreshTracks.load() != 0) {
+        ApplyVoiceRefresh();
+    }
     const int32_t now = m_playTime;
     if (!m_done) {
         RewindEvents();
@@ -806,17 +814,27 @@ void CScorePlayer::Rewind()
     }
     StopSounding(false);
     ChaseControllers(true);
-    for (int b = 0; b < m_score->GetBarCount(); ++b) {
-        ForEachJumper(m_score->GetBar(b), [](CJumper* j) {
-            SetPassCounter(j, 0);
-            return true;
-        });
-    }
+    Detach();
+}
+
+void CScorePlayer::Detach()
+{
+    ClearPassCounters(m_score);
     InitEventList();
     m_done = true;
     m_renderDone = true;
     // The score may close once the transport stands: nothing of it is kept.
     m_score = nullptr;
+}
+
+void CScorePlayer::ClearPassCounters(CScore* score)
+{
+    for (int b = 0; score != nullptr && b < score->GetBarCount(); ++b) {
+        ForEachJumper(score->GetBar(b), [](CJumper* j) {
+            SetPassCounter(j, 0);
+            return true;
+        });
+    }
 }
 
 void CScorePlayer::ChaseControllers(bool reset)
@@ -929,6 +947,76 @@ void CScorePlayer::DisableTrack(int16_t track)
 {
     if (track >= 0 && track < kMaxTracks) {
         m_tracks[track].enabled = 0;
+    }
+}
+
+void CScorePlayer::RefreshTrackVoices(int16_t track)
+{
+    if (track < 0 || track >= kMaxTracks || !IsMidiPlaying()) {
+        return;
+    }
+    // The nodes are the playing thread's: it makes the change itself before its next tick.
+    m_refreshTracks.fetch_or(uint64_t { 1 } << track);
+}
+
+void CScorePlayer::ApplyVoiceRefresh()
+{
+    const uint64_t tracks = m_refreshTracks.exchange(0);
+    if (m_score == nullptr) {
+        return;
+    }
+    for (int t = 0; t < m_trackCount; ++t) {
+        if ((tracks & (uint64_t { 1 } << t)) == 0) {
+            continue;
+        }
+        TrackPlay& r = m_tracks[t];
+        CTrack* track = m_score->GetTrack(t);
+        for (int v = 0; v < kVoices; ++v) {
+            r.port[v] = static_cast<uint16_t>(track->GetVoiceDevice(v));
+            r.channel[v] = static_cast<BYTE>(track->GetVoiceChannel(v) & 0x0F);
+            r.patch[v] = track->GetVoicePatch(v);
+        }
+        // A sounding note ends where it began; a stroke of a few ticks is left as it is.
+        for (Event* e = m_head.next; e != nullptr; e = e->next) {
+            if ((e->flags & kNote) && !(e->flags & kSounding) && e->track == t && e->value - e->time > 8) {
+                const int voice = e->flags >> kVoiceShift;
+                e->kind = static_cast<BYTE>((e->kind & 0xF0) | r.channel[voice]);
+                e->port = r.port[voice];
+            }
+        }
+    }
+}
+
+int32_t CScorePlayer::NextEventTime(int16_t track) const
+{
+    if (m_score == nullptr || m_done) {
+        return -32767;
+    }
+    const int32_t now = m_playTime;
+    // While the measure playing is not rendered whole, what it still holds is not known: nothing is skipped.
+    if (!m_renderDone && m_renderTime <= now) {
+        return now;
+    }
+    int32_t limit = now + m_barLength - barTime;
+    for (const Event* e = m_head.next; e != nullptr; e = e->next) {
+        if (e->kind != kMarker && e->track != track) {
+            continue;
+        }
+        if (e->time >= now) {
+            return std::min(limit, e->time);
+        }
+        // An earlier node acts at once, but for a sounding note, whose next act is its end.
+        const bool sounding = (e->flags & kNote) && (e->flags & kSounding);
+        limit = std::min(limit, sounding ? std::max(e->value, now) : now);
+    }
+    return limit;
+}
+
+void CScorePlayer::SkipTicks(int32_t ticks)
+{
+    if (ticks > 0) {
+        m_playTime = m_playTime + ticks;
+        barTime = static_cast<int16_t>(barTime + ticks);
     }
 }
 

@@ -55,8 +55,9 @@ public:
     CScorePlayer& operator=(const CScorePlayer&) = delete;
 
     // Resets the player, brings the jump state up to the start measure, renders that measure and sends the initial
-    // patches and volumes. `startPos` lies below the start measure's length.
-    void Start(CScore* score, int16_t startBar, int16_t startPos);
+    // patches and volumes of the tracks first..last (all of them by default). `startPos` lies below the start
+    // measure's length.
+    void Start(CScore* score, int16_t startBar, int16_t startPos, int firstTrack = 0, int lastTrack = kMaxTracks - 1);
     // Patch and volume of every voice of the tracks first..last, once per port and channel.
     void SendInitialPatches(int first, int last);
     // Sends the latest controller-like items before the start point, or (reset) neutral values for them.
@@ -66,8 +67,20 @@ public:
     // Note-off for every sounding note; unless told to keep them, resets every used port and channel.
     void StopSounding(bool keepChannels);
     void Rewind() override;
+    // Forgets the score and the pending events without sending anything; the jumpers' pass counters go back to 0.
+    void Detach();
+    // Every jumper's pass counter to 0, so the score's records read as they did before playing.
+    static void ClearPassCounters(CScore* score);
     void EnableTrack(int16_t track);
     void DisableTrack(int16_t track);
+    // While the engine plays: the track's voices take their ports, channels and patches from the track again, and
+    // its notes not yet struck move to them. Carried out at the start of the next tick, on the thread that plays.
+    void RefreshTrackVoices(int16_t track);
+    // The next tick at which the track has something to send, never past the end of the measure playing; -32767
+    // once the piece has ended. Lets a caller without a clock skip the ticks in between (SkipTicks).
+    int32_t NextEventTime(int16_t track) const;
+    // Moves the play position on by that many ticks without playing them.
+    void SkipTicks(int32_t ticks);
     void GetPlayPosition(int16_t* measure, int32_t* time) override;
     // The measure that follows `bar` with repeats, endings and jumps followed; -1 ends the piece. Called once per
     // rendered measure: it moves the jump state and the repeats' pass counters on.
@@ -120,6 +133,8 @@ private:
     void ChaseJumpState(int bar, int16_t startBar);
     // Notes that playback reaches a measure in the present jump state; false when it did so before.
     bool RememberVisit(int bar);
+    // Reloads the voices of the tracks RefreshTrackVoices asked for.
+    void ApplyVoiceRefresh();
 
     CScore* m_score { nullptr };
     bool m_done { false };
@@ -143,6 +158,8 @@ private:
     // pieces as played strokes free nodes.
     std::array<int32_t, kMaxTracks> m_strokesDone {};
     std::atomic<int32_t> m_playTime { 0 };
+    // Tracks whose voices changed while playing, one bit each.
+    std::atomic<uint64_t> m_refreshTracks { 0 };
     int16_t m_barLength { 1920 };
     int16_t m_beatUnit { 480 };
     // Jump states already seen at a measure start: reaching one again with the same state would loop for ever.

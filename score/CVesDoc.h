@@ -248,6 +248,10 @@ public:
     // the first measure of the cursor's track holding a note outside the track's range: the cursor goes there and
     // the program beeps. Nothing found changes nothing.
     void FindFault(bool range);
+
+    // File > Export (score/CVesDocExport.cpp): asks for a file name and writes the score there as a Standard MIDI
+    // File; a cancelled or failed write leaves no file behind.
+    void ExportMidiFile();
     // Whether this program carries the command out at all: a command whose task, dialog or engine is not part of
     // it yet stays disabled and does nothing.
     static bool IsCommandWired(UINT id);

@@ -86,6 +86,7 @@ constexpr UINT kSelectAll = 57642;
 constexpr UINT kPageSetup = 57606;
 constexpr UINT kPrint = 57607;
 constexpr UINT kRevert = 32800;
+constexpr UINT kExport = 32802;
 constexpr UINT kRedrawPage = 33010;
 constexpr UINT kFontMap = 33012;
 constexpr UINT kFirstPage = 165;
@@ -420,6 +421,7 @@ constexpr UINT kOwnCommands[] = {
     kPageSetup,
     kPrint,
     kRevert,
+    kExport,
     // Score
     kRedrawPage,
     kFontMap,
@@ -621,7 +623,7 @@ BOOL CVesDoc::DoCommand(UINT id)
         AddUndoTask(std::move(task));
         return TRUE;
     }
-    if (id == kPageSetup || id == kPrint || id == kRevert) {
+    if (id == kPageSetup || id == kPrint || id == kRevert || id == kExport) {
         DoFileCommand(id);
         return TRUE;
     }

@@ -235,6 +235,9 @@ void CVesDoc::DoFileCommand(UINT id)
     case kRevert:
         Revert();
         break;
+    case kExport:
+        ExportMidiFile();
+        break;
     default:
         break;
     }

@@ -5,19 +5,25 @@
 
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <memory>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <unistd.h>
 #include <vector>
 
+#include "app/CProgressDlg.h"
 #include "edit/CScoreTask.h"
 #include "foundation/ResString.h"
 #include "midi/TransportState.h"
 #include "platform/app/CCmdUI.h"
 #include "platform/app/CWnd.h"
+#include "platform/commdlg/FileDialog.h"
 #include "platform/commdlg/MessageBox.h"
 #include "platform/mem/GlobalMemory.h"
+#include "platform/win/ScriptedInput.h"
 #include "score/CBar.h"
 #include "score/CBarItem.h"
 #include "score/CScore.h"
@@ -27,10 +33,12 @@
 #include "score/CVesDoc.h"
 #include "score/DocCommandTable.h"
 #include "score/ScoreHeader.h"
+#include "tests/platform/WinTestSupport.h"
 #include "tests/support/CommandRoundTrip.h"
 #include "tests/support/ItemBuilders.h"
 #include "tests/support/ScoreBuilders.h"
 #include "tests/support/ScoreInvariants.h"
+#include "tests/support/SmfReader.h"
 
 namespace {
 
@@ -146,7 +154,7 @@ TEST_F(DocumentCommands, MenuItemsAreEnabledWhenTheyApplyAndTheProgramCarriesThe
              Case { 4906, true },   Case { 36003, true },  Case { 36006, true },  // Incorrect Rhythms
              Case { 36302, true },  Case { 38007, true },  Case { 38012, false }, // the percentage dialog comes later
              Case { 32800, false },                                               // Revert: never saved
-             Case { 32802, false },                                               // Export: the file writer comes later
+             Case { 32802, true },                                                // Export
              Case { 57603, true },  Case { 57607, true },  Case { 57642, true },  // Select All
              Case { 57637, false },                                               // Paste: nothing copied
              Case { 165, true },
@@ -297,8 +305,8 @@ TEST_F(DocumentCommands, SelectionBoundAndUnwiredCommandsChangeNothing)
     const fixture::Bytes before = fixture::SaveToBytes(*m_doc);
     // Selection-bound rows without a selection, the rhythm check (it moves only the cursor), and ids whose engine or
     // task is not part of the program.
-    for (UINT id : { 35300u, 35301u, 35302u, 35303u, 4007u, 4310u, 32802u, 35800u, 35801u, 35700u, 35708u, 33011u,
-                     34009u, 36006u, 35602u }) {
+    for (UINT id : { 35300u, 35301u, 35302u, 35303u, 4007u, 4310u, 35800u, 35801u, 35700u, 35708u, 33011u, 34009u,
+                     36006u, 35602u }) {
         m_doc->DoCommand(id);
         EXPECT_EQ(fixture::SaveToBytes(*m_doc), before) << id;
         EXPECT_EQ(m_doc->GetHistory().GetCount(), 0) << id;
@@ -591,6 +599,90 @@ TEST_F(DocumentCommands, CommandsOnASelectionUndoAndRedoByteForByte)
     fixture::AddTrackItems(*m_doc->GetScore(), 18, 2, { fixture::Note({ .time = 0, .pos = 100, .value = 2 }) });
     SelectNote(18);
     EXPECT_EQ(fixture::RunCommandRoundTrip(*m_doc, 57632), "");
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(DocumentCommands, ExportAsksForAFileAndWritesTheScoreThere)
+{
+    // The progress window needs the GUI.
+    static int argc = 1;
+    static char name[] = "edit_tests";
+    static char* argv[] = { name, nullptr };
+    ASSERT_TRUE(StartPlatformGui(argc, argv));
+    Build(2);
+    m_doc->SetTitle("Song.brv");
+    const std::filesystem::path dir =
+        std::filesystem::path(::testing::TempDir()) / ("export-" + std::to_string(getpid()));
+    std::filesystem::remove_all(dir);
+    std::filesystem::create_directories(dir);
+    std::vector<FileDialogRequest> asked;
+    std::optional<std::string> answer;
+    SetFileDialogResponder([&](const FileDialogRequest& request) {
+        asked.push_back(request);
+        return answer;
+    });
+    const fixture::Bytes before = fixture::SaveToBytes(*m_doc);
+
+    // Cancelled: nothing is written.
+    EXPECT_TRUE(m_doc->DoCommand(32802));
+    ASSERT_EQ(asked.size(), 1u);
+    EXPECT_TRUE(asked[0].save);
+    EXPECT_EQ(asked[0].defaultExt, "mid");
+    EXPECT_EQ(asked[0].fileName, "Song.mid");
+    EXPECT_EQ(ParseFileFilter(asked[0].filter), (std::vector<std::pair<std::string, std::string>> {
+                                                    { "Standard MIDI File - Format 1 (*.mid)", "*.mid" } }));
+    EXPECT_TRUE(std::filesystem::is_empty(dir));
+
+    answer = (dir / "score.mid").string();
+    EXPECT_TRUE(m_doc->DoCommand(32802));
+    std::ifstream in(dir / "score.mid", std::ios::binary);
+    const fixture::Bytes bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const fixture::SmfFile file = fixture::ReadSmf(bytes);
+    EXPECT_EQ(file.error, "");
+    EXPECT_EQ(file.format, 1);
+    EXPECT_EQ(file.tracks.size(), 3u) << "the tempo track and one per track";
+    EXPECT_EQ(fixture::SaveToBytes(*m_doc), before);
+    EXPECT_EQ(m_doc->GetHistory().GetCount(), 0);
+    EXPECT_TRUE(m_messages.empty());
+
+    // Cancel held down in the progress window: the half-written file goes. The window opens where a probe of the
+    // same template stands.
+    POINT cancelAt {};
+    {
+        CProgressDlg probe;
+        ASSERT_TRUE(probe.Open(CProgressDlg::kWritingMidiFile));
+        RECT r {};
+        ::GetWindowRect(::GetDlgItem(probe.m_hWnd, CProgressDlg::kCancel), &r);
+        cancelAt = { (r.left + r.right) / 2, (r.top + r.bottom) / 2 };
+        probe.Close();
+        probe.DestroyWindow();
+    }
+    answer = (dir / "cancelled.mid").string();
+    SetFileDialogResponder([&](const FileDialogRequest&) {
+        ScriptedInput().MoveTo(cancelAt.x, cancelAt.y).Press();
+        ScriptedInput().RunStep();
+        ScriptedInput().RunStep();
+        return answer;
+    });
+    EXPECT_TRUE(m_doc->DoCommand(32802));
+    ScriptedInput().Release();
+    ScriptedInput().RunStep();
+    EXPECT_FALSE(std::filesystem::exists(dir / "cancelled.mid"));
+    EXPECT_TRUE(m_messages.empty());
+
+    // A folder that is not there: the user is told, and no file is left.
+    answer = (dir / "missing" / "score.mid").string();
+    EXPECT_TRUE(m_doc->DoCommand(32802));
+    ASSERT_EQ(m_messages.size(), 1u);
+    char text[256];
+    EXPECT_EQ(m_messages[0], LoadResString(10033, text, sizeof text));
+    EXPECT_FALSE(std::filesystem::exists(dir / "missing"));
+
+    SetFileDialogResponder({});
+    std::filesystem::remove_all(dir);
 }
 
 } // namespace

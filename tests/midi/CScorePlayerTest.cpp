@@ -26,11 +26,13 @@
 #include "score/CScore.h"
 #include "score/CTrack.h"
 #include "score/CVesDoc.h"
+#include "score/ItemRecord.h"
 #include "score/ItemTypes.h"
 #include "score/ScoreHeader.h"
 #include "score/TrackRecord.h"
 #include "tests/support/ItemBuilders.h"
 #include "tests/support/MidiEngineScope.h"
+#include "tests/support/PlayedScores.h"
 #include "tests/support/ScoreBuilders.h"
 
 namespace {
@@ -39,71 +41,7 @@ using fixture::Bytes;
 using fixture::MidiEngineScope;
 using Sent = MidiEngineScope::Sent;
 
-constexpr BYTE kWhole = 1;
-constexpr BYTE kHalf = 2;
-constexpr BYTE kQuarter = 3;
-constexpr BYTE kEighth = 4;
-
-struct NoteAt {
-    int16_t time { 0 };
-    BYTE key { 60 };
-    int32_t length { 1920 };
-    BYTE value { kWhole };
-    uint16_t pos { 0 };
-    BYTE ties { 0 };
-    int16_t offset { 0 };
-    int trillRate { 0 };
-    int trillStep { 0 };
-    bool auxFirst { false };
-};
-
-Bytes MakeNote(const NoteAt& n)
-{
-    fixture::HeadSpec head;
-    head.key = n.key;
-    head.playLength = n.length;
-    head.tieBits = n.ties;
-    head.startOffset = n.offset;
-    head.velocity = 100;
-    fixture::NoteSpec spec;
-    spec.time = n.time;
-    spec.pos = n.pos;
-    spec.value = n.value;
-    spec.heads = { head };
-    Bytes b = fixture::Note(spec);
-    BYTE* h = b.data() + NoteRecord::kHeads;
-    h[HeadRecord::kVelocity2] = 64;
-    h[HeadRecord::kTrill] = static_cast<BYTE>((h[HeadRecord::kTrill] & ~0x1F) | (n.trillStep & 0x1F));
-    b[NoteRecord::kNoteLink] = static_cast<BYTE>((b[NoteRecord::kNoteLink] & 0x0F) | (n.trillRate << 4));
-    if (n.auxFirst) {
-        b[NoteRecord::kNoteFlags] |= NoteRecord::kTrillFromUpper;
-    }
-    return b;
-}
-
-Bytes Jumper(BYTE kind, BYTE passes, int16_t target)
-{
-    Bytes b = fixture::Item({ .type = kJumperItem, .subtype = kind });
-    b[JumperRecord::kPasses] = passes;
-    StoreI16(b.data() + JumperRecord::kTarget, target);
-    return b;
-}
-
-Bytes Controller(int16_t time, BYTE number, BYTE value)
-{
-    Bytes b = fixture::Item({ .type = kControllerItem, .time = time });
-    b[MidiDataRecord::kData1] = number;
-    b[MidiDataRecord::kData2] = value;
-    return b;
-}
-
-Bytes Dynamic(int16_t time, int mark, BYTE volume)
-{
-    Bytes b = fixture::Item({ .type = kDynamicItem, .time = time });
-    b[DynamicRecord::kMark] = static_cast<BYTE>(mark << DynamicRecord::kMarkShift);
-    b[DynamicRecord::kValue] = volume;
-    return b;
-}
+using namespace fixture::play;
 
 class ScorePlayer : public ::testing::Test {
 public:
@@ -185,7 +123,7 @@ public:
         return timed;
     }
 
-    MidiEngineScope engine { { "Synth A" }, {} };
+    MidiEngineScope engine { { "Synth A", "Synth B" }, {} };
     CScorePlayer& player { GetThePlayer() };
     // A fresh document and an empty log.
     void Reset()
@@ -494,10 +432,10 @@ TEST_F(ScorePlayer, StartingMidMeasureStrikesTheSoundingNoteAndChasesControllers
 TEST_F(ScorePlayer, PatchesAndVolumesGoOncePerPortAndChannel)
 {
     Build(1, 2);
-    // Both tracks on channel 0: the first track's patch and volume count.
+    // Both tracks on channel 0: the first track's patch (bank 2/3, program 5) and volume count.
     for (int v = 0; v < 8; ++v) {
         score->GetTrack(1)->SetVoiceChannel(v, 0);
-        score->GetTrack(0)->SetVoicePatch(v, 5);
+        score->GetTrack(0)->SetVoicePatch(v, (2 << 24) | (3 << 16) | 5);
         score->GetTrack(1)->SetVoicePatch(v, 7);
         score->GetTrack(0)->SetVoiceVolume(v, 90);
         score->GetTrack(1)->SetVoiceVolume(v, 20);
@@ -505,8 +443,11 @@ TEST_F(ScorePlayer, PatchesAndVolumesGoOncePerPortAndChannel)
     SetTransportState(kTransportPlaying);
     player.Start(score, 0, 0);
     const std::vector<Sent> sent = MidiEngineScope::Sends();
-    EXPECT_EQ(WithStatus(sent, 0xC0), (std::vector<Sent> { { 0, -1, { 0xC0, 0x05 } } }));
-    EXPECT_EQ(WithStatus(sent, 0xB0), (std::vector<Sent> { { 0, -1, { 0xB0, 0x07, 0x5A } } }));
+    const std::vector<Sent> expected { { 0, -1, { 0xB0, 0x00, 0x02 } },
+                                       { 0, -1, { 0xB0, 0x20, 0x03 } },
+                                       { 0, -1, { 0xC0, 0x05 } },
+                                       { 0, -1, { 0xB0, 0x07, 0x5A } } };
+    EXPECT_EQ(sent, expected);
 }
 
 TEST_F(ScorePlayer, MutingSilencesAtTheNextTickAndUnmutingStrikesAgain)
@@ -549,6 +490,84 @@ TEST_F(ScorePlayer, StopSilencesNotesAndResetsChannelsAndPan)
         { 0, -1, { 0xB0, 0x40, 0x00 } }, { 0, -1, { 0xB0, 0x0A, 0x40 } },
     };
     EXPECT_EQ(MidiEngineScope::Sends(), expected);
+}
+
+TEST_F(ScorePlayer, NotesAndDynamicsMarkedNotToPlayAreSkipped)
+{
+    auto silent = [](Bytes b) {
+        b[BarItemRecord::kFlags] |= BarItemRecord::kKindFlag;
+        return b;
+    };
+    Build(1);
+    Bytes trilled =
+        MakeNote({ .time = 960, .key = 64, .length = 480, .value = kQuarter, .trillRate = 2, .trillStep = 2 });
+    fixture::AddTrackItems(*score, 0, 0,
+                           { MakeNote({ .key = 60, .length = 480, .value = kQuarter }),
+                             silent(MakeNote({ .time = 480, .key = 62, .length = 480, .value = kQuarter })),
+                             silent(trilled), Dynamic(1440, 3, 50), silent(Dynamic(1440, 13, 110)) });
+    const std::vector<Sent> expected { { 0, 0, { 0x90, 0x3C, 0x64 } },
+                                       { 0, 480, { 0x80, 0x3C, 0x40 } },
+                                       { 0, 1430, { 0xB0, 0x07, 0x32 } } };
+    EXPECT_EQ(Timed(Play()), expected);
+}
+
+TEST_F(ScorePlayer, ChangedVoicesMoveTheNotesNotYetStruck)
+{
+    BuildWholeNotes(3);
+    SetTransportState(kTransportPlaying);
+    player.Start(score, 0, 0);
+    ASSERT_TRUE(GetMidi()->StartPlayback());
+    MidiEngineScope::Advance(300);
+    // Measure 1's note is already waiting in the list; measure 2's is rendered later from the track.
+    for (int v = 0; v < 8; ++v) {
+        score->GetTrack(0)->SetVoiceDevice(v, engine.Port("Synth B"));
+        score->GetTrack(0)->SetVoiceChannel(v, 3);
+    }
+    player.RefreshTrackVoices(0);
+    for (int i = 0; i < 20 && !player.IsDone(); ++i) {
+        MidiEngineScope::Advance(500);
+    }
+    const std::vector<Sent> expected {
+        { 0, 0, { 0x90, 0x3C, 0x64 } },    { 0, 1920, { 0x80, 0x3C, 0x40 } }, { 1, 1920, { 0x93, 0x3D, 0x64 } },
+        { 1, 3840, { 0x83, 0x3D, 0x40 } }, { 1, 3840, { 0x93, 0x3E, 0x64 } }, { 1, 5760, { 0x83, 0x3E, 0x40 } },
+    };
+    EXPECT_EQ(Timed(MidiEngineScope::Sends()), expected);
+}
+
+TEST_F(ScorePlayer, NextEventTimeFindsTheTracksNextActWithinTheMeasure)
+{
+    Build(2, 2);
+    fixture::AddTrackItems(
+        *score, 0, 0,
+        { MakeNote({ .time = 480, .key = 60, .length = 240, .value = kEighth }), Controller(1200, 1, 10) });
+    fixture::AddTrackItems(*score, 1, 0, { MakeNote({ .time = 100, .key = 62, .length = 100, .value = kEighth }) });
+    CScorePlayer own;
+    own.Start(score, 0, 0);
+    EXPECT_EQ(own.NextEventTime(0), 480) << "track 1's note is not track 0's business";
+    EXPECT_EQ(own.NextEventTime(1), 100);
+    own.SkipTicks(480);
+    EXPECT_EQ(own.GetPlayTime(), 480);
+    EXPECT_EQ(own.NextEventTime(0), 480);
+    own.RenderAhead(480);
+    own.PlayTick();
+    EXPECT_EQ(own.NextEventTime(0), 720) << "a sounding note acts next at its end";
+    own.SkipTicks(719 - own.GetPlayTime());
+    own.PlayTick();
+    own.PlayTick();
+    EXPECT_EQ(own.NextEventTime(0), 1200);
+    own.SkipTicks(1200 - own.GetPlayTime());
+    own.PlayTick();
+    EXPECT_EQ(own.NextEventTime(0), 1920) << "the measure's end bounds the answer";
+    own.SkipTicks(1920 - own.GetPlayTime());
+    own.RenderAhead(1920);
+    own.PlayTick();
+    own.RenderAhead(1921);
+    EXPECT_EQ(own.NextEventTime(0), 3840) << "the end of the piece";
+    own.SkipTicks(3840 - own.GetPlayTime());
+    own.PlayTick();
+    EXPECT_TRUE(own.IsDone());
+    EXPECT_EQ(own.NextEventTime(0), -32767);
+    own.Rewind();
 }
 
 TEST_F(ScorePlayer, ATrillLongerThanThePoolPlaysWhole)
