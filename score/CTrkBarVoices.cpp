@@ -670,7 +670,9 @@ void CTrkBar::RespaceItems(int voice)
                     other->SetPos(m.to);
                 }
             }
-            if (rec->IsNoteOrRaw()) {
+            // A note moves its own ties and glissandos, finding them at its old place: only a raw note's are
+            // moved here.
+            if (rec->IsRawNote()) {
                 auto* note = static_cast<CRawNote*>(rec);
                 for (int h = 0; h < note->GetHeadCount(); ++h) {
                     const BYTE ties = note->GetHeadTies(h);

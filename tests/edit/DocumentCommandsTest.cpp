@@ -138,16 +138,16 @@ TEST_F(DocumentCommands, MenuItemsAreEnabledWhenTheyApplyAndTheProgramCarriesThe
              Case { 33002, true },  // Layout Page
              Case { 34000, true },  // Insert measures
              Case { 34001, true },  Case { 34004, true }, // Set Key
-             Case { 34005, true },  Case { 34006, true },  Case { 34007, true },
-             Case { 34008, true },  Case { 34009, false },                        // Rebar comes later
-             Case { 35300, false },                                               // Tie: no selection
-             Case { 35902, true },                                                // a voice without a selection
-             Case { 4906, true },   Case { 36003, true },  Case { 36006, false }, // Incorrect Rhythms comes later
-             Case { 36302, true },  Case { 38007, true },  Case { 38012, false }, // the percentage dialog comes later
-             Case { 32800, false },                                               // Revert: never saved
-             Case { 32802, false },                                               // Export: the file writer comes later
-             Case { 57603, true },  Case { 57607, true },  Case { 57642, true },  // Select All
-             Case { 57637, false },                                               // Paste: nothing copied
+             Case { 34005, true },  Case { 34006, true }, Case { 34007, true },
+             Case { 34008, true },  Case { 34009, true },                        // Rebar
+             Case { 35300, false },                                              // Tie: no selection
+             Case { 35902, true },                                               // a voice without a selection
+             Case { 4906, true },   Case { 36003, true }, Case { 36006, false }, // Incorrect Rhythms comes later
+             Case { 36302, true },  Case { 38007, true }, Case { 38012, false }, // the percentage dialog comes later
+             Case { 32800, false },                                              // Revert: never saved
+             Case { 32802, false },                                              // Export: the file writer comes later
+             Case { 57603, true },  Case { 57607, true }, Case { 57642, true },  // Select All
+             Case { 57637, false },                                              // Paste: nothing copied
              Case { 165, true },
          }) {
         EXPECT_EQ(Enabled(c.id), c.enabled) << c.id;
@@ -244,7 +244,7 @@ TEST_F(DocumentCommands, NotesCommandsFollowTheKindsSelected)
                                                                           { 35400, true },
                                                                           { 35000, true },
                                                                           { 35802, false },
-                                                                          { 35902, false },
+                                                                          { 35902, true },
                                                                           { 4906, false } }) {
         EXPECT_EQ(Enabled(id), enabled) << id;
     }
@@ -277,6 +277,11 @@ TEST_F(DocumentCommands, TheCommandRowsNameTheirTaskArgumentAndSettings)
              Case { 4111, "CSymbolTask", 4111, kTaskDialog },
              Case { 35000, "CTransposeTask", 0, 0 },
              Case { 1003, "CDurationTask", 3, kNeedsSelection | kKeepSelection },
+             Case { 34009, "CRebarTask", 0, 0 },
+             Case { 35602, "CMoveTrackTask", -1, kNeedsSelection | kKeepSelection },
+             Case { 35603, "CMoveTrackTask", 1, kNeedsSelection | kKeepSelection },
+             Case { 35900, "CVoiceTask", 0, kNeedsSelection },
+             Case { 35907, "CVoiceTask", 7, kNeedsSelection },
          }) {
         const DocCommandRow* row = FindDocCommandRow(c.id);
         ASSERT_NE(row, nullptr) << c.id;
@@ -285,7 +290,6 @@ TEST_F(DocumentCommands, TheCommandRowsNameTheirTaskArgumentAndSettings)
         EXPECT_EQ(row->commandId, c.id) << c.id;
         EXPECT_EQ(row->flags, c.flags) << c.id;
     }
-    EXPECT_EQ(FindDocCommandRow(34009), nullptr) << "Re-bar has no task yet";
 }
 
 TEST_F(DocumentCommands, SelectionBoundAndUnwiredCommandsChangeNothing)
@@ -294,7 +298,7 @@ TEST_F(DocumentCommands, SelectionBoundAndUnwiredCommandsChangeNothing)
     const fixture::Bytes before = fixture::SaveToBytes(*m_doc);
     // Selection-bound rows without a selection, and ids whose engine or task is not part of the program.
     for (UINT id : { 35300u, 35301u, 35302u, 35303u, 4007u, 4310u, 32802u, 35800u, 35801u, 35700u, 35708u, 33011u,
-                     34009u, 36006u, 35602u }) {
+                     36006u, 35602u, 35603u }) {
         m_doc->DoCommand(id);
         EXPECT_EQ(fixture::SaveToBytes(*m_doc), before) << id;
         EXPECT_EQ(m_doc->GetHistory().GetCount(), 0) << id;
@@ -302,7 +306,7 @@ TEST_F(DocumentCommands, SelectionBoundAndUnwiredCommandsChangeNothing)
     EXPECT_TRUE(m_messages.empty());
 }
 
-TEST_F(DocumentCommands, VoiceCommandsSetTheCurrentVoiceOnlyWithoutASelection)
+TEST_F(DocumentCommands, VoiceCommandsSetTheCurrentVoiceWithoutASelectionAndMoveASelection)
 {
     Build(2);
     m_doc->DoCommand(35902);
@@ -315,10 +319,14 @@ TEST_F(DocumentCommands, VoiceCommandsSetTheCurrentVoiceOnlyWithoutASelection)
     SelectNote();
     const fixture::Bytes before = fixture::SaveToBytes(*m_doc);
     m_doc->DoCommand(4906);
+    EXPECT_EQ(fixture::SaveToBytes(*m_doc), before);
+    EXPECT_EQ(m_doc->GetHistory().GetCount(), 0);
+    // With a selection the voice command moves it and leaves the cursor's voice alone.
+    m_doc->GetCursor().voice = 0;
     m_doc->DoCommand(35903);
     EXPECT_FALSE(m_doc->GetCursor().allVoices);
-    EXPECT_EQ(m_doc->GetCursor().voice, 1);
-    EXPECT_EQ(fixture::SaveToBytes(*m_doc), before);
+    EXPECT_EQ(m_doc->GetCursor().voice, 0);
+    EXPECT_EQ(m_doc->GetHistory().GetCount(), 1);
 }
 
 TEST_F(DocumentCommands, ShowOptionsToggleAndCheckTheirFlags)
@@ -576,7 +584,7 @@ namespace {
 
 TEST_F(DocumentCommands, CommandsOnASelectionUndoAndRedoByteForByte)
 {
-    for (UINT id : { 57632u, 57635u, 35300u, 35301u, 35304u, 35305u, 4325u, 35307u }) {
+    for (UINT id : { 57632u, 57635u, 35300u, 35301u, 35304u, 35305u, 4325u, 35307u, 35902u }) {
         Build(3);
         fixture::AddTrackItems(*m_doc->GetScore(), 1, 2, { fixture::Note({ .time = 480, .pos = 400, .value = 2 }) });
         SelectNote();
