@@ -584,7 +584,7 @@ namespace {
 
 TEST_F(DocumentCommands, CommandsOnASelectionUndoAndRedoByteForByte)
 {
-    for (UINT id : { 57632u, 57635u, 35300u, 35301u, 35304u, 35305u, 4325u, 35307u, 35902u }) {
+    for (UINT id : { 57632u, 57635u, 35300u, 35301u, 35304u, 35305u, 4325u, 35307u, 35902u, 35603u, 34009u }) {
         Build(3);
         fixture::AddTrackItems(*m_doc->GetScore(), 1, 2, { fixture::Note({ .time = 480, .pos = 400, .value = 2 }) });
         SelectNote();

@@ -238,7 +238,8 @@ TEST_F(MoveNotes, SetToVoiceMergesSkipsAndCarriesSlurs)
         const char* name;
         std::vector<Bytes> items;
         std::vector<int> selectedTimes; // voice 1 items selected whole
-        std::vector<Placed> expectedAt0;
+        std::vector<Placed> notes;      // afterwards, rests left out
+        int marks;                      // of the voice-2 note at 0
     };
     fixture::NoteSpec c4 { .time = 0, .pos = 100 };
     c4.heads = { Head(0, 60) };
@@ -248,15 +249,21 @@ TEST_F(MoveNotes, SetToVoiceMergesSkipsAndCarriesSlurs)
     longE4.value = 2;
     fixture::NoteSpec d4 { .time = 480, .pos = 350 };
     d4.heads = { Head(1, 62) };
+    fixture::NoteSpec chord { .time = 0, .pos = 100 };
+    chord.heads = { Head(0, 60), Head(2, 64) };
+    chord.marks = { fixture::MarkSpec {}, fixture::MarkSpec {} };
     const std::vector<Case> cases = {
         { "a note merges into the target voice's note at its time",
           { fixture::Note(c4), fixture::Note(e4) },
           { 0 },
-          { N(0, { 60, 64 }, 1) } },
+          { N(0, { 60, 64 }, 1) },
+          0 },
         { "a note the target voice's longer note overlaps stays",
           { fixture::Note(longE4), fixture::Note(d4) },
           { 480 },
-          { N(0, { 64 }, 1) } },
+          { N(0, { 64 }, 1), N(480, { 62 }) },
+          0 },
+        { "a whole chord moves with its marks", { fixture::Note(chord) }, { 0 }, { N(0, { 60, 64 }, 1) }, 2 },
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -266,17 +273,17 @@ TEST_F(MoveNotes, SetToVoiceMergesSkipsAndCarriesSlurs)
             Select(NoteAt(0, 1, time), -1);
         }
         m_doc->DoCommand(kVoice2);
-        std::vector<Placed> at0;
+        std::vector<Placed> notes;
         for (const Placed& p : Contents(0, 1)) {
-            if (p.time == 0 && p.type == kNoteItem) {
-                at0.push_back(p);
+            if (p.type == kNoteItem) {
+                notes.push_back(p);
             }
         }
-        EXPECT_EQ(at0, c.expectedAt0);
+        EXPECT_EQ(notes, c.notes);
+        ASSERT_NE(NoteAt(0, 1, 0, 1), nullptr);
+        EXPECT_EQ(NoteAt(0, 1, 0, 1)->GetMarkCount(), c.marks);
         EXPECT_EQ(fixture::CheckScoreInvariants(Score()), "");
     }
-    // The overlapped note is still in voice 1.
-    EXPECT_NE(NoteAt(0, 1, 480, 0), nullptr);
 }
 
 TEST_F(MoveNotes, SetToVoiceMovesARestWithItsSlurAndBeamsTheVoicesAgain)
@@ -362,6 +369,25 @@ TEST_F(MoveNotes, MoveToTrackTakesOneHeadOfAChordAndFillsTheGap)
     ASSERT_NE(chord, nullptr);
     EXPECT_NE(TrkBar(0, 1)->FindTieFrom(chord, HeadWithKey(chord, 67)), nullptr);
     ExpectVoiceFilled(1, 1, 0);
+    EXPECT_EQ(fixture::CheckScoreInvariants(Score()), "");
+}
+
+TEST_F(MoveNotes, MoveToTrackCarriesAChordOfManyHeads)
+{
+    // More heads than a small fixed scratch record would hold.
+    Build();
+    fixture::NoteSpec chord { .time = 0, .pos = 100, .value = 1 };
+    chord.heads.clear();
+    for (int h = 0; h < 150; ++h) {
+        chord.heads.push_back(Head(static_cast<int8_t>(h % 40 - 20), static_cast<BYTE>(20 + h % 100)));
+    }
+    fixture::AddTrackItems(Score(), 0, 1, { fixture::Note(chord) });
+    Select(NoteAt(0, 1, 0), -1);
+    EXPECT_EQ(fixture::RunCommandRoundTrip(*m_doc, kNextTrack), "");
+    CRawNote* moved = NoteAt(1, 1, 0);
+    ASSERT_NE(moved, nullptr);
+    EXPECT_EQ(moved->GetHeadCount(), 150);
+    EXPECT_EQ(NoteAt(0, 1, 0), nullptr);
     EXPECT_EQ(fixture::CheckScoreInvariants(Score()), "");
 }
 

@@ -215,6 +215,34 @@ TEST_F(Rebar, ANoteOverTheNewBarlineBecomesTwoTiedNotes)
     EXPECT_EQ(fixture::CheckScoreInvariants(Score()), "");
 }
 
+TEST_F(Rebar, BeamsCutByANewBarlineAreMadeAgainOnEachSide)
+{
+    Build(2);
+    AddNotes(0, 0, { { 3, 60 }, { 3, 62 }, { 3, 64 }, { 4, 65 }, { 4, 67 }, { 4, 69 }, { 4, 71 } });
+    AddQuarters(0, 1, { 72, 74, 76, 77 });
+    TrkBar(0, 0)->SetContext();
+    ASSERT_TRUE(TrkBar(0, 0)->AutoBeamVoice(0, 0));
+    EXPECT_EQ(fixture::RunCommandRoundTrip(*m_doc, CRebarTask::kCommand), "");
+    EXPECT_EQ(Keys(0, 0), (std::vector<int> { 60, 62, 64, 65, 67 }));
+    EXPECT_EQ(Keys(0, 1), (std::vector<int> { 69, 71, 72, 74, 76 }));
+    // Each measure's pair of eighths has a beam of its own, none reaching over the barline.
+    for (int b = 0; b < 2; ++b) {
+        SCOPED_TRACE(b);
+        int beams = 0;
+        for (CBarItem* rec : fixture::Records(*TrkBar(0, b))) {
+            if (rec->GetType() == kBeamItem) {
+                ++beams;
+                EXPECT_EQ(rec->GetEndBar(), 0);
+            }
+            if (rec->GetType() == kNoteItem && static_cast<CRawHead*>(rec)->GetValueCode() == 4) {
+                EXPECT_TRUE(static_cast<CRawNote*>(rec)->IsBeamed());
+            }
+        }
+        EXPECT_EQ(beams, 1);
+    }
+    EXPECT_EQ(fixture::CheckScoreInvariants(Score()), "");
+}
+
 TEST_F(Rebar, AShortMeasureThenALongOneKeepTheMeasureCount)
 {
     Build(3);
