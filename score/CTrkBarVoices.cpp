@@ -670,9 +670,7 @@ void CTrkBar::RespaceItems(int voice)
                     other->SetPos(m.to);
                 }
             }
-            // A note moves its own ties and glissandos, finding them at its old place: only a raw note's are
-            // moved here.
-            if (rec->IsRawNote()) {
+            if (rec->IsNoteOrRaw()) {
                 auto* note = static_cast<CRawNote*>(rec);
                 for (int h = 0; h < note->GetHeadCount(); ++h) {
                     const BYTE ties = note->GetHeadTies(h);
