@@ -176,31 +176,37 @@ void CEraseBarTask::RemoveJumper(int barIndex, CBarItem* hit)
     SetRedrawAll(true);
 }
 
-void CEraseBarTask::StepBarlineBack(int barIndex)
+bool CEraseBarTask::StepBarlineBack(int barIndex)
 {
     const int next = barIndex + 1 < m_score->GetBarCount() ? barIndex + 1 : barIndex;
-    if (!BackupBars(barIndex, next)) {
-        AfxThrowMemoryException();
-    }
     CBar* bar = m_score->GetBar(barIndex);
+    CBar* following = m_score->GetBar(next);
     BYTE start = bar->GetBarlines() & 0x0F;
     BYTE end = static_cast<BYTE>(bar->GetBarlines() >> 4);
+    bool clearNext = false;
     if (start != 0) {
         start = 0;
     } else if (end != 0) {
         end = 0;
-    } else if (!bar->IsLastBar() && next != barIndex) {
-        CBar* following = m_score->GetBar(next);
-        if (following->GetLineIndex() == bar->GetLineIndex() && (following->GetBarlines() & 0x0F) != 0) {
-            following->SetBarlines(0, static_cast<BYTE>(following->GetBarlines() >> 4));
-        } else {
-            end = kSystemEndBarline;
-        }
+    } else if (bar->IsLastBar() || next == barIndex) {
+        // The score's last measure has nothing to step back to.
+        return false;
+    } else if (following->GetLineIndex() == bar->GetLineIndex() && (following->GetBarlines() & 0x0F) != 0) {
+        clearNext = true;
+    } else {
+        end = kSystemEndBarline;
+    }
+    if (!BackupBars(barIndex, next)) {
+        AfxThrowMemoryException();
+    }
+    if (clearNext) {
+        following->SetBarlines(0, static_cast<BYTE>(following->GetBarlines() >> 4));
     }
     bar->SetBarlines(start, end);
     if (CLine* line = bar->GetLine()) {
         line->Invalidate();
     }
+    return true;
 }
 
 void CEraseBarTask::Execute()
@@ -214,8 +220,20 @@ void CEraseBarTask::Execute()
         return;
     }
     CBar* bar = m_score->GetBar(barIndex);
-    int16_t part = GetHitState().part;
+    // What was hit is told by the item: a jumper or the bar number of the measure; no item of the measure's own
+    // is its barline. Other measure items are not erased here.
     CBarItem* hit = FindOwnItem(bar, GetHitState().item);
+    int16_t part = kBarlinePart;
+    if (hit != nullptr && hit->IsJumper()) {
+        part = static_cast<CJumper*>(hit)->IsEndingKind() ? kEndingPart : kJumperPart;
+    } else if (hit != nullptr && hit->GetType() == kBarNumberItem) {
+        part = kBarNumberPart;
+    } else if (hit != nullptr) {
+        return;
+    }
+    if (GetCommandID() == kEndingCommand && part != kEndingPart) {
+        return;
+    }
     if (part == kBarlinePart) {
         // A barline that carries a repeat loses the repeat first.
         CItemArray* items = bar->GetItems();
@@ -231,14 +249,8 @@ void CEraseBarTask::Execute()
     }
     bar->SetContext();
     if (part == kJumperPart || part == kEndingPart) {
-        if (hit == nullptr || !hit->IsJumper()) {
-            return;
-        }
         RemoveJumper(barIndex, hit);
     } else if (part == kBarNumberPart) {
-        if (hit == nullptr || hit->GetType() != kBarNumberItem) {
-            return;
-        }
         if (!BackupBars(barIndex, barIndex)) {
             AfxThrowMemoryException();
         }
@@ -246,8 +258,8 @@ void CEraseBarTask::Execute()
         bar->GetItems()->Remove(hit);
         bar->RelinkItems();
         SetRedrawAll(true);
-    } else {
-        StepBarlineBack(barIndex);
+    } else if (!StepBarlineBack(barIndex)) {
+        return;
     }
     GetHitState().item = nullptr;
     m_score->Relink();

@@ -16,10 +16,11 @@ private:
     void EraseMeasureItem(CBarItem* hit);
 };
 
-// Delete Measure Part and Delete Ending: the hit part of the cursor's measure (GetHitState().part: 0 a barline,
-// 2 a repeat or text jump, 3 the bar number, 4 an ending; the item the jumper or number) goes. A barline hit on a
-// measure that carries a repeat removes the repeat; an ending takes its closing repeat with it; a plain barline is
-// stepped back one style.
+// Delete Measure Part and Delete Ending: what the eraser hit on the cursor's measure goes. The hit item tells the
+// part: one of the measure's jumpers (a repeat, text jump or ending) or its bar number; without an item of the
+// measure's own the hit was its barline. A barline hit on a measure that carries a repeat removes the repeat; an
+// ending takes its closing repeat with it; a plain barline is stepped back one style. Delete Ending acts on an
+// ending only.
 class CEraseBarTask : public CCruise {
 public:
     static constexpr UINT kMeasurePartCommand = 4201;
@@ -37,7 +38,8 @@ private:
     // The hit item when it is one of the measure's own live items, else null.
     CBarItem* FindOwnItem(CBar* bar, CBarItem* hit) const;
     void RemoveJumper(int barIndex, CBarItem* jumper);
-    void StepBarlineBack(int barIndex);
+    // False, nothing changed, on the score's last measure without a barline style to remove.
+    bool StepBarlineBack(int barIndex);
 };
 
 class CEraseBracketTask : public CCruise {

@@ -182,17 +182,24 @@ TEST_F(MeasureTasks, EraseMeasurePartsAndStepBarlinesBack)
 TEST_F(MeasureTasks, EraseMeasurePartWithNothingToEraseLeavesNoStep)
 {
     Build();
+    fixture::AddBarItem(*Bar(2), fixture::Ending());
+    Score().Relink();
     const Bytes before = fixture::SaveToBytes(*m_doc);
-    // An ending part without an ending, a bar number part without a number, the last measure's plain barline.
+    // Delete Ending without an ending, a measure item that is no part the eraser takes (the beat chart), an item
+    // of another measure, the last measure's plain barline.
     GetHitState().part = CEraseBarTask::kEndingPart;
     ASSERT_TRUE(m_doc->DoCommand(CEraseBarTask::kEndingCommand));
-    GetHitState().part = CEraseBarTask::kBarNumberPart;
+    GetHitState().item = Bar(1)->GetBeatChart();
     ASSERT_TRUE(m_doc->DoCommand(CEraseBarTask::kMeasurePartCommand));
+    GetHitState().item = Bar(2)->GetEnding();
+    ASSERT_TRUE(m_doc->DoCommand(CEraseBarTask::kEndingCommand));
     EXPECT_EQ(m_doc->GetHistory().GetCount(), 0);
-    GetHitState().part = CEraseBarTask::kBarlinePart;
+    EXPECT_EQ(fixture::SaveToBytes(*m_doc), before) << "nothing erased";
+    GetHitState() = HitState {};
     m_doc->GetCursor().bar = 5;
     ASSERT_TRUE(m_doc->DoCommand(CEraseBarTask::kMeasurePartCommand));
     EXPECT_EQ(fixture::SaveToBytes(*m_doc), before);
+    EXPECT_EQ(m_doc->GetHistory().GetCount(), 0);
 }
 
 TEST_F(MeasureTasks, FillInRestsFillsVoicesWithNotesOnly)
