@@ -685,7 +685,9 @@ void CTrkBar::RespaceItems(int voice)
                     }
                 }
             }
-            static_cast<CRawHead*>(rec)->MoveToPos(m.to);
+            // The base's move: a note's own would clear the tie marks of ties not made yet (a paste ties its notes
+            // once they are all in place).
+            static_cast<CRawHead*>(rec)->CRawHead::MoveToPos(m.to);
         };
         for (auto it = moves.rbegin(); it != moves.rend(); ++it) {
             if (it->to > it->from) {
