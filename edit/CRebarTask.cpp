@@ -146,13 +146,18 @@ void CRebarTask::MarkNeedsBeaming(int track, int bar)
     beaming[index] = true;
 }
 
-int32_t CRebarTask::MeterStart(int bar) const
+int32_t CRebarTask::MeterStart(int bar)
 {
-    int32_t start = 0;
-    for (int b = m_firstBar; b < bar; ++b) {
-        start += m_score->GetBar(b)->GetBarLength();
+    // The meters do not change while the run is filled (appended measures come with theirs): the starts are
+    // summed once.
+    if (m_meterStarts.empty()) {
+        m_meterStarts.push_back(0);
     }
-    return start;
+    while (static_cast<int>(m_meterStarts.size()) <= bar - m_firstBar) {
+        const int b = m_firstBar + static_cast<int>(m_meterStarts.size()) - 1;
+        m_meterStarts.push_back(m_meterStarts.back() + m_score->GetBar(b)->GetBarLength());
+    }
+    return m_meterStarts[static_cast<size_t>(bar - m_firstBar)];
 }
 
 void CRebarTask::Replace(int track)

@@ -37,7 +37,7 @@ private:
     // A beam was cut or dropped in the track's measure: its voices are beamed again.
     void MarkNeedsBeaming(int track, int bar);
     // The start of measure `bar` in ticks from the run's start, by the meters.
-    int32_t MeterStart(int bar) const;
+    int32_t MeterStart(int bar);
     // The measure that holds the time (ticks from the run's start), appending measures at the score's end.
     int MeasureAt(int32_t time, int from);
 
@@ -46,6 +46,7 @@ private:
     int16_t m_lastFilled { 0 }; // the last measure items were put into
     int16_t m_barsBefore { 0 }; // the score's measure count before any were appended
     int32_t m_excess { 0 };
+    std::vector<int32_t> m_meterStarts;                     // from the run's first measure on
     std::vector<int32_t> m_contents;                        // contents length of each measure of the run
     std::vector<std::vector<std::vector<Record>>> m_copies; // per track, per measure of the run
     std::vector<std::vector<bool>> m_needsBeaming;          // per track, per measure from the first
