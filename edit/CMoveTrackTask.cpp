@@ -37,6 +37,29 @@ void CMoveTrackTask::CruiseSelection()
     }
     m_placed.clear();
     m_lastBarReached = m_range.lastBar;
+    // Taking a tied head away deletes its tie, which clears the mark at the other end too (perhaps in the next
+    // measure): the marks of the selection are read before anything moves.
+    m_tieMarks.clear();
+    for (int t = std::max<int>(m_range.firstTrack, 0); t <= m_range.lastTrack; ++t) {
+        for (int b = std::max<int>(m_range.firstBar, 0); b <= m_range.lastBar; ++b) {
+            for (CBarItem* rec : m_score->GetTrackBar(t, b)->LiveItems()) {
+                if (!rec->IsNoteOrRaw() || (rec->GetFlags() & BarItemRecord::kSelected) == 0) {
+                    continue;
+                }
+                auto* note = static_cast<CRawNote*>(rec);
+                for (int h = 0; h < note->GetHeadCount(); ++h) {
+                    const BYTE ties = note->GetHeadTies(h) & kTieBits;
+                    if (ties != 0) {
+                        m_tieMarks.push_back({ static_cast<int16_t>(t),
+                                               static_cast<int16_t>(b),
+                                               rec->GetVoice(),
+                                               rec->GetSignedTime(),
+                                               { note->GetHeadLine(h), note->GetHeadKey(h), ties } });
+                    }
+                }
+            }
+        }
+    }
     CCruise::CruiseSelection();
     DropLooseTieMarks();
     RebuildTies();
@@ -53,19 +76,6 @@ void CMoveTrackTask::CruiseTrackBar()
     }
     const int target = m_track + m_direction;
     const bool inScore = target >= 0 && target < m_score->GetTrackCount();
-    // Taking a tied head away deletes its tie, which clears the mark at the other end too: the marks are read
-    // before anything moves.
-    m_tieMarks.clear();
-    for (CBarItem* rec : trkBar->LiveItems()) {
-        if (rec->IsNoteOrRaw() && (rec->GetFlags() & BarItemRecord::kSelected) != 0) {
-            auto* note = static_cast<CRawNote*>(rec);
-            for (int h = 0; h < note->GetHeadCount(); ++h) {
-                if ((note->GetHeadTies(h) & kTieBits) != 0) {
-                    m_tieMarks.push_back({ rec, { note->GetHeadLine(h), note->GetHeadKey(h), note->GetHeadTies(h) } });
-                }
-            }
-        }
-    }
     for (CBarItem* rec = trkBar->GetItemBuffer(); rec != nullptr && !rec->IsEndRecord();
          rec = trkBar->NextRecord(rec)) {
         if (rec->IsRemoved() || rec->IsData()) {
@@ -151,9 +161,11 @@ void CMoveTrackTask::ProcessItem()
     const int count = note->GetHeadCount();
     // The tie marks the heads had when the walk of the measure began.
     auto tieMarks = [&](int h) {
-        for (const auto& [item, mark] : m_tieMarks) {
-            if (item == note && mark.line == note->GetHeadLine(h) && mark.key == note->GetHeadKey(h)) {
-                return static_cast<BYTE>(mark.ties & kTieBits);
+        for (const TieMark& mark : m_tieMarks) {
+            if (mark.track == m_track && mark.bar == m_bar && mark.voice == voice &&
+                mark.time == note->GetSignedTime() && mark.head.line == note->GetHeadLine(h) &&
+                mark.head.key == note->GetHeadKey(h)) {
+                return mark.head.ties;
             }
         }
         return BYTE { 0 };

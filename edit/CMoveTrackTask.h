@@ -55,6 +55,14 @@ private:
     std::array<std::array<BYTE, 8>, kTrackSlots> m_voiceFlags {};
     std::array<std::array<BYTE, 8>, kTrackSlots> m_voiceMap {};
     std::vector<Placed> m_placed;
-    std::vector<std::pair<const CBarItem*, TiedHead>> m_tieMarks;
+    // The tie marks of the selected heads, by the place of their note.
+    struct TieMark {
+        int16_t track { 0 };
+        int16_t bar { 0 };
+        BYTE voice { 0 };
+        int16_t time { 0 };
+        TiedHead head;
+    };
+    std::vector<TieMark> m_tieMarks;
     int16_t m_lastBarReached { 0 };
 };

@@ -235,7 +235,6 @@ void CVoiceTask::EndVoice()
     }
     for (const Copy& copy : m_copies) {
         CRawNote* note = PlaceCopy(copy);
-
         note->Layout();
         note->SetStemDirection(3, FALSE);
         note->Deselect();
@@ -246,7 +245,9 @@ void CVoiceTask::EndVoice()
         const auto source = static_cast<BYTE>(m_voice);
         trkBar->PurgeDeleted();
         for (BYTE voice : { source, TargetVoice() }) {
-            trkBar->FillRests(voice, false);
+            if (!trkBar->FillRests(voice, false)) {
+                ThrowMemoryError();
+            }
         }
         trkBar->RecalcTimes();
         for (BYTE voice : { source, TargetVoice() }) {

@@ -424,6 +424,38 @@ TEST_F(MoveNotes, MoveToTrackKeepsATieAndLeavesRestsBehind)
     EXPECT_EQ(fixture::CheckScoreInvariants(Score()), "");
 }
 
+TEST_F(MoveNotes, MoveToTrackKeepsATieOverTheBarline)
+{
+    Build();
+    fixture::NoteSpec last { .time = 960, .pos = 700, .value = 2 };
+    last.heads = { Head(4, 67, HeadRecord::kTieStarts) };
+    fixture::NoteSpec first { .time = 0, .pos = 100, .value = 1 };
+    first.heads = { Head(4, 67, HeadRecord::kTieEnds) };
+    fixture::AddTrackItems(Score(), 1, 1,
+                           { fixture::Note({ .type = kRestItem, .time = 0, .pos = 100, .value = 2 }),
+                             fixture::Note(last),
+                             fixture::Span({ .type = kTieItem,
+                                             .time = 960,
+                                             .pos = 700,
+                                             .startLine = 4,
+                                             .endLine = 4,
+                                             .endBar = 1,
+                                             .endPos = 100,
+                                             .pairId = 67 }) });
+    fixture::AddTrackItems(Score(), 1, 2, { fixture::Note(first) });
+    Select(NoteAt(1, 1, 960), -1, 1);
+    Select(NoteAt(1, 2, 0), -1, 1, 2);
+    EXPECT_EQ(fixture::RunCommandRoundTrip(*m_doc, kPrevTrack), "");
+    CRawNote* from = NoteAt(0, 1, 960);
+    ASSERT_NE(from, nullptr);
+    CTieType* tie = TrkBar(0, 1)->FindTieFrom(from, 0);
+    ASSERT_NE(tie, nullptr);
+    EXPECT_EQ(tie->GetEndBar(), 1);
+    EXPECT_EQ(TrkBar(0, 1)->FindOtherEnd(tie, nullptr, false), NoteAt(0, 2, 0));
+    EXPECT_EQ(Count(1, 1, kTieItem), 0);
+    EXPECT_EQ(fixture::CheckScoreInvariants(Score()), "");
+}
+
 TEST_F(MoveNotes, MoveToPrevTrackOnTheFirstTrackOnlyDeselects)
 {
     BuildTiedChord();
