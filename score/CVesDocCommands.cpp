@@ -29,9 +29,12 @@
 #include "edit/CEngraverDlg.h"
 #include "edit/CEnharmonicTask.h"
 #include "edit/CEraseTask.h"
+#include "edit/CFillRestTask.h"
 #include "edit/CFlipTask.h"
 #include "edit/CHeadTask.h"
+#include "edit/CJustifyTask.h"
 #include "edit/CModifyTask.h"
+#include "edit/CMoveTrackTask.h"
 #include "edit/CMultiBarTask.h"
 #include "edit/CNewStaffTask.h"
 #include "edit/COptimizeTask.h"
@@ -41,6 +44,7 @@
 #include "edit/CPctTask.h"
 #include "edit/CPenTask.h"
 #include "edit/CQuantizeTask.h"
+#include "edit/CRebarTask.h"
 #include "edit/CRecalcLayoutTask.h"
 #include "edit/CRepeatTask.h"
 #include "edit/CRespaceTask.h"
@@ -48,6 +52,7 @@
 #include "edit/CSwapTracksTask.h"
 #include "edit/CTransposeTask.h"
 #include "edit/CVisibleTask.h"
+#include "edit/CVoiceTask.h"
 #include "edit/CWrapBarTask.h"
 #include "edit/CWrapLineTask.h"
 #include "edit/CopySelection.h"
@@ -319,6 +324,12 @@ const CruiseRow kCruiseCommands[] = {
       MakeCruise<CEraseBracketTask> },
     { { CErasePageTextTask::kCommand, "CErasePageTextTask", 0, CErasePageTextTask::kCommand, 0 },
       MakeCruise<CErasePageTextTask> },
+    { { CEraseBarTask::kMeasurePartCommand, "CEraseBarTask", 0, CEraseBarTask::kMeasurePartCommand, 0 },
+      MakeCruise<CEraseBarTask> },
+    { { CEraseBarTask::kEndingCommand, "CEraseBarTask", 0, CEraseBarTask::kEndingCommand, 0 },
+      MakeCruise<CEraseBarTask> },
+    { { CFillRestTask::kCommand, "CFillRestTask", 0, CFillRestTask::kCommand, 0 }, MakeCruise<CFillRestTask> },
+    { { CJustifyTask::kCommand, "CJustifyTask", 0, CJustifyTask::kCommand, 0 }, MakeCruise<CJustifyTask> },
     { { CPasteTask::kMergeCommand, "CPasteTask", 1, CPasteTask::kMergeCommand, 0 }, MakeCruise<CPasteTask> },
     { { CPasteTask::kSpecialCommand, "CPasteTask", 2, CPasteTask::kSpecialCommand, 0 }, MakeCruise<CPasteTask> },
     { { CWrapBarTask::kWrapLeftCommand, "CWrapBarTask", 1, CWrapBarTask::kWrapLeftCommand, kRedrawAll },
@@ -340,9 +351,24 @@ const CruiseRow kCruiseCommands[] = {
       MakeCruise<CMultiBarTask> },
     { { COptimizeTask::kCommand, "COptimizeTask", 0, COptimizeTask::kCommand, kRedrawAll }, MakeCruise<COptimizeTask> },
     { { CRespaceTask::kCommand, "CRespaceTask", 0, CRespaceTask::kCommand, kRedrawAll }, MakeCruise<CRespaceTask> },
+    { { CRebarTask::kCommand, "CRebarTask", 0, CRebarTask::kCommand, 0 }, MakeCruise<CRebarTask> },
     { { CRecalcLayoutTask::kCommand, "CRecalcLayoutTask", 0, CRecalcLayoutTask::kCommand, kRedrawAll },
       MakeCruise<CRecalcLayoutTask> },
     { { CRepeatTask::kCommand, "CRepeatTask", 0, CRepeatTask::kCommand, 0 }, MakeCruise<CRepeatTask> },
+    { { CMoveTrackTask::kPrevCommand, "CMoveTrackTask", -1, CMoveTrackTask::kPrevCommand,
+        kNeedsSelection | kKeepSelection },
+      MakeCruise<CMoveTrackTask> },
+    { { CMoveTrackTask::kNextCommand, "CMoveTrackTask", 1, CMoveTrackTask::kNextCommand,
+        kNeedsSelection | kKeepSelection },
+      MakeCruise<CMoveTrackTask> },
+    { { 35900, "CVoiceTask", 0, 35900, kNeedsSelection }, MakeCruise<CVoiceTask> },
+    { { 35901, "CVoiceTask", 1, 35901, kNeedsSelection }, MakeCruise<CVoiceTask> },
+    { { 35902, "CVoiceTask", 2, 35902, kNeedsSelection }, MakeCruise<CVoiceTask> },
+    { { 35903, "CVoiceTask", 3, 35903, kNeedsSelection }, MakeCruise<CVoiceTask> },
+    { { 35904, "CVoiceTask", 4, 35904, kNeedsSelection }, MakeCruise<CVoiceTask> },
+    { { 35905, "CVoiceTask", 5, 35905, kNeedsSelection }, MakeCruise<CVoiceTask> },
+    { { 35906, "CVoiceTask", 6, 35906, kNeedsSelection }, MakeCruise<CVoiceTask> },
+    { { 35907, "CVoiceTask", 7, 35907, kNeedsSelection }, MakeCruise<CVoiceTask> },
 };
 
 // Runs the click task of a command; false when the id has none.
@@ -478,9 +504,6 @@ bool CVesDoc::IsCommandWired(UINT id)
     if (FindDocCommandRow(id) != nullptr) {
         return true;
     }
-    if (id >= kFirstVoice && id <= kLastVoice) {
-        return true; // the current voice; a selection's voice task comes later
-    }
     return std::find(std::begin(kOwnCommands), std::end(kOwnCommands), id) != std::end(kOwnCommands);
 }
 
@@ -602,11 +625,9 @@ BOOL CVesDoc::DoCommand(UINT id)
     default:
         break;
     }
-    if (id >= kFirstVoice && id <= kLastVoice) {
-        // A selection's voice is changed by its own task, which this program does not have yet.
-        if (m_selection->IsEmpty()) {
-            SetCurrentVoice(static_cast<int>(id - kFirstVoice));
-        }
+    if (id >= kFirstVoice && id <= kLastVoice && m_selection->IsEmpty()) {
+        // Without a selection the command picks the voice the cursor enters; with one its task moves the items.
+        SetCurrentVoice(static_cast<int>(id - kFirstVoice));
         return TRUE;
     }
     if (DoCruiseCommand(this, id)) {

@@ -470,9 +470,13 @@ void CVesDoc::UpdateNotesMenu(CCmdUI* cmdUI)
     }
     const UINT id = cmdUI->m_nID;
     const bool selected = !m_selection->IsEmpty();
-    if ((id >= 35900 && id <= 35907) || id == 4906) {
-        // With a selection the voice commands need the voice task, which comes later.
-        EnableWhen(id, !selected && !(IsTransportRunning() && selected));
+    if (id >= 35900 && id <= 35907) {
+        // Without a selection a voice is picked; with one the selection moves, which waits for a stopped transport.
+        EnableWhen(id, !(IsTransportRunning() && selected));
+        return;
+    }
+    if (id == 4906) {
+        EnableWhen(id, !selected);
         return;
     }
     if (!selected || IsTransportRunning()) {

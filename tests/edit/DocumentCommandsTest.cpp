@@ -148,7 +148,7 @@ TEST_F(DocumentCommands, MenuItemsAreEnabledWhenTheyApplyAndTheProgramCarriesThe
              Case { 34000, true },  // Insert measures
              Case { 34001, true },  Case { 34004, true }, // Set Key
              Case { 34005, true },  Case { 34006, true },  Case { 34007, true },
-             Case { 34008, true },  Case { 34009, false },                        // Rebar comes later
+             Case { 34008, true },  Case { 34009, true },                         // Rebar
              Case { 35300, false },                                               // Tie: no selection
              Case { 35902, true },                                                // a voice without a selection
              Case { 4906, true },   Case { 36003, true },  Case { 36006, true },  // Incorrect Rhythms
@@ -253,7 +253,7 @@ TEST_F(DocumentCommands, NotesCommandsFollowTheKindsSelected)
                                                                           { 35400, true },
                                                                           { 35000, true },
                                                                           { 35802, false },
-                                                                          { 35902, false },
+                                                                          { 35902, true },
                                                                           { 4906, false } }) {
         EXPECT_EQ(Enabled(id), enabled) << id;
     }
@@ -288,6 +288,11 @@ TEST_F(DocumentCommands, TheCommandRowsNameTheirTaskArgumentAndSettings)
              Case { 1003, "CDurationTask", 3, kNeedsSelection | kKeepSelection },
              Case { 34010, "CMultiBarTask", 34010, kRedrawAll },
              Case { 4108, "CMultiBarTask", 4108, 0 },
+             Case { 34009, "CRebarTask", 0, 0 },
+             Case { 35602, "CMoveTrackTask", -1, kNeedsSelection | kKeepSelection },
+             Case { 35603, "CMoveTrackTask", 1, kNeedsSelection | kKeepSelection },
+             Case { 35900, "CVoiceTask", 0, kNeedsSelection },
+             Case { 35907, "CVoiceTask", 7, kNeedsSelection },
          }) {
         const DocCommandRow* row = FindDocCommandRow(c.id);
         ASSERT_NE(row, nullptr) << c.id;
@@ -296,7 +301,6 @@ TEST_F(DocumentCommands, TheCommandRowsNameTheirTaskArgumentAndSettings)
         EXPECT_EQ(row->commandId, c.id) << c.id;
         EXPECT_EQ(row->flags, c.flags) << c.id;
     }
-    EXPECT_EQ(FindDocCommandRow(34009), nullptr) << "Re-bar has no task yet";
 }
 
 TEST_F(DocumentCommands, SelectionBoundAndUnwiredCommandsChangeNothing)
@@ -305,8 +309,8 @@ TEST_F(DocumentCommands, SelectionBoundAndUnwiredCommandsChangeNothing)
     const fixture::Bytes before = fixture::SaveToBytes(*m_doc);
     // Selection-bound rows without a selection, the rhythm check (it moves only the cursor), and ids whose engine or
     // task is not part of the program.
-    for (UINT id : { 35300u, 35301u, 35302u, 35303u, 4007u, 4310u, 35800u, 35801u, 35700u, 35708u, 33011u, 34009u,
-                     36006u, 35602u }) {
+    for (UINT id : { 35300u, 35301u, 35302u, 35303u, 4007u, 4310u, 35800u, 35801u, 35700u, 35708u, 33011u, 36006u,
+                     35602u, 35603u }) {
         m_doc->DoCommand(id);
         EXPECT_EQ(fixture::SaveToBytes(*m_doc), before) << id;
         EXPECT_EQ(m_doc->GetHistory().GetCount(), 0) << id;
@@ -314,7 +318,7 @@ TEST_F(DocumentCommands, SelectionBoundAndUnwiredCommandsChangeNothing)
     EXPECT_TRUE(m_messages.empty());
 }
 
-TEST_F(DocumentCommands, VoiceCommandsSetTheCurrentVoiceOnlyWithoutASelection)
+TEST_F(DocumentCommands, VoiceCommandsSetTheCurrentVoiceWithoutASelectionAndMoveASelection)
 {
     Build(2);
     m_doc->DoCommand(35902);
@@ -327,10 +331,14 @@ TEST_F(DocumentCommands, VoiceCommandsSetTheCurrentVoiceOnlyWithoutASelection)
     SelectNote();
     const fixture::Bytes before = fixture::SaveToBytes(*m_doc);
     m_doc->DoCommand(4906);
+    EXPECT_EQ(fixture::SaveToBytes(*m_doc), before);
+    EXPECT_EQ(m_doc->GetHistory().GetCount(), 0);
+    // With a selection the voice command moves it and leaves the cursor's voice alone.
+    m_doc->GetCursor().voice = 0;
     m_doc->DoCommand(35903);
     EXPECT_FALSE(m_doc->GetCursor().allVoices);
-    EXPECT_EQ(m_doc->GetCursor().voice, 1);
-    EXPECT_EQ(fixture::SaveToBytes(*m_doc), before);
+    EXPECT_EQ(m_doc->GetCursor().voice, 0);
+    EXPECT_EQ(m_doc->GetHistory().GetCount(), 1);
 }
 
 TEST_F(DocumentCommands, ShowOptionsToggleAndCheckTheirFlags)
@@ -588,7 +596,7 @@ namespace {
 
 TEST_F(DocumentCommands, CommandsOnASelectionUndoAndRedoByteForByte)
 {
-    for (UINT id : { 57632u, 57635u, 35300u, 35301u, 35304u, 35305u, 4325u, 35307u }) {
+    for (UINT id : { 57632u, 57635u, 35300u, 35301u, 35304u, 35305u, 4325u, 35307u, 35902u, 35603u, 34009u }) {
         Build(3);
         fixture::AddTrackItems(*m_doc->GetScore(), 1, 2, { fixture::Note({ .time = 480, .pos = 400, .value = 2 }) });
         SelectNote();
