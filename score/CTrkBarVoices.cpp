@@ -532,6 +532,11 @@ bool CTrkBar::SplitOverBarline(CBarItem* item)
                 bits |= HeadRecord::kTieStarts;
             }
             StoreU8(ties, bits);
+            // Each piece plays its own length; the ties carry the sound on.
+            BYTE* play = note->GetHead(h) + HeadRecord::kPlayLength;
+            if (pieces.size() > 1) {
+                StoreI32(play, std::min(LoadI32(play), pieces.front().value.ticks));
+            }
         }
     }
     for (size_t i = pieces.front().trkBar == this ? 1 : 0; i < pieces.size(); ++i) {
