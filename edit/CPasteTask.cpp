@@ -739,17 +739,19 @@ void CPasteTask::RevoiceMergedNotes(int track)
                 break;
             }
         }
-        trkBar->PurgeDeleted();
         bool otherVoice = false;
         for (BYTE voice = 0; voice < 7; ++voice) {
             if (received[voice]) {
-                if (!trkBar->FillRests(voice, false)) {
+                // The voice search counts notes only: the rests a merged note now covers give way, and the
+                // voice's gaps are filled anew.
+                if (!trkBar->FillRests(voice, true)) {
                     AfxThrowMemoryException();
                 }
                 trkBar->AutoBeamVoice(voice);
                 otherVoice = otherVoice || voice != 0;
             }
         }
+        trkBar->PurgeDeleted();
         if (otherVoice) {
             trkBar->AutoStemVoices();
         }

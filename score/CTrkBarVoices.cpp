@@ -126,7 +126,6 @@ bool CTrkBar::AddRawNote(const PendingNote& pending)
     }
     auto* note = static_cast<CRawNote*>(made);
     std::memset(note->Rec() + NoteRecord::kTupletCount, 0, NoteRecord::kNewNoteStoredSize - NoteRecord::kTupletCount);
-    note->SetSize(static_cast<int16_t>(NoteRecord::kNewNoteStoredSize + ItemRecord::kObjectWord));
     note->SetVoice(static_cast<BYTE>(pending.voice & 7));
     note->SetHeadCount(1);
     const std::vector<Value> values = SplitIntoValues(std::max<int32_t>(pending.length, 1), true);
@@ -240,7 +239,6 @@ bool CTrkBar::FillRests(BYTE voice, bool replace)
         }
         auto* rest = static_cast<CRest*>(made);
         std::memset(rest->Rec() + NoteRecord::kTupletCount, 0, NoteRecord::kRestFixedSize - NoteRecord::kTupletCount);
-        rest->SetSize(static_cast<int16_t>(NoteRecord::kNewRestStoredSize + ItemRecord::kObjectWord));
         rest->SetVoice(voice);
         rest->SetValueCode(value.code);
         rest->SetLine(static_cast<int16_t>(CRest::GetDefaultLine(value.code) + lift));
@@ -532,6 +530,11 @@ bool CTrkBar::SplitOverBarline(CBarItem* item)
                 bits |= HeadRecord::kTieStarts;
             }
             StoreU8(ties, bits);
+            // Each piece plays its own length; the ties carry the sound on.
+            BYTE* play = note->GetHead(h) + HeadRecord::kPlayLength;
+            if (pieces.size() > 1) {
+                StoreI32(play, std::min(LoadI32(play), pieces.front().value.ticks));
+            }
         }
     }
     for (size_t i = pieces.front().trkBar == this ? 1 : 0; i < pieces.size(); ++i) {

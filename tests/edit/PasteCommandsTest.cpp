@@ -458,10 +458,10 @@ TEST_F(PasteCommands, MergeGivesEachNoteTheFirstVoiceFreeOverItsTimeOrDropsIt)
     };
     const std::vector<Case> cases = {
         // Voice 0's half note takes the first half: the first two quarters go to voice 1, which is filled up with
-        // a rest.
+        // a rest; the rests the notes merged into voice 0 cover give way.
         { "voice 0 busy for a half",
           0,
-          { N(0, 48), N(0, 60, 1), R(480), N(480, 62, 1), R(960), N(960, 64), R(960, 1), R(1440), N(1440, 65) } },
+          { N(0, 48), N(0, 60, 1), N(480, 62, 1), N(960, 64), R(960, 1), N(1440, 65) } },
         { "voices 0 to 6 full",
           7,
           { N(0, 48), N(0, 40, 0), N(0, 41, 1), N(0, 42, 2), N(0, 43, 3), N(0, 44, 4), N(0, 45, 5), N(0, 46, 6), R(480),

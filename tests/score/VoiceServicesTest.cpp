@@ -183,7 +183,7 @@ TEST_F(VoiceServices, SplitOverBarlineTiesTheCarriedPartAndTheChainCanBeFollowed
         { Note({ .time = 960,
                  .pos = 512,
                  .value = 1,
-                 .heads = { { .line = 2, .key = 65, .tieBits = HeadRecord::kTieStarts } } }),
+                 .heads = { { .line = 2, .key = 65, .tieBits = HeadRecord::kTieStarts, .playLength = 1920 } } }),
           fixture::Span({ .type = kTieItem,
                           .time = 960,
                           .pos = 512,
@@ -205,6 +205,8 @@ TEST_F(VoiceServices, SplitOverBarlineTiesTheCarriedPartAndTheChainCanBeFollowed
     EXPECT_EQ(carried->GetHeadTies(0) & (HeadRecord::kTieStarts | HeadRecord::kTieEnds),
               HeadRecord::kTieStarts | HeadRecord::kTieEnds);
     EXPECT_EQ(carried->GetHeadKey(0), 65);
+    EXPECT_EQ(LoadI32(first->GetHead(0) + HeadRecord::kPlayLength), 960) << "each piece plays its own length";
+    EXPECT_EQ(LoadI32(carried->GetHead(0) + HeadRecord::kPlayLength), 960);
 
     int16_t head = 0;
     EXPECT_EQ(Bar(0, 0)->GetTiedToNote(first, &head), carried);
