@@ -370,6 +370,22 @@ TEST_F(Transcription, ARawNoteAtTheTimeOfAWrittenNoteJoinsItsChord)
     EXPECT_NE(std::find(performed.begin(), performed.end(), Performance { 67, 475, 945 }), performed.end());
 }
 
+// A drone held for 120 measures is written whole: tied whole notes through every measure, each piece in its own.
+TEST_F(Transcription, ANoteHeldForMoreThanAHundredMeasuresIsWrittenWhole)
+{
+    Build(124);
+    AddRaw({ { 0, 0, 48, 120 * 1920 }, { 121, 0, 50, 480 } });
+    ASSERT_EQ(Run(), CTranscriber::kDone);
+    EXPECT_EQ(Performed(), Played());
+    for (int b = 0; b < 120; ++b) {
+        const auto records = fixture::Records(*Score().GetTrackBar(0, b));
+        ASSERT_EQ(
+            std::count_if(records.begin(), records.end(), [](CBarItem* item) { return item->GetType() == kNoteItem; }),
+            1)
+            << "measure " << b;
+    }
+}
+
 // A played phrase over 64 measures: melody with held notes over barlines, three-note chords, triplet runs and
 // staccato notes, each onset a few ticks off the beat the way a player's are.
 TEST_F(Transcription, ALongPhraseKeepsEveryPerformedNote)
