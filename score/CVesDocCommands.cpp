@@ -33,6 +33,7 @@
 #include "edit/CHeadTask.h"
 #include "edit/CModifyTask.h"
 #include "edit/CMultiBarTask.h"
+#include "edit/CNotateAsTask.h"
 #include "edit/CNewStaffTask.h"
 #include "edit/COptimizeTask.h"
 #include "edit/CPageLayoutTask.h"
@@ -339,6 +340,18 @@ const CruiseRow kCruiseCommands[] = {
     { { CRecalcLayoutTask::kCommand, "CRecalcLayoutTask", 0, CRecalcLayoutTask::kCommand, kRedrawAll },
       MakeCruise<CRecalcLayoutTask> },
     { { CRepeatTask::kCommand, "CRepeatTask", 0, CRepeatTask::kCommand, 0 }, MakeCruise<CRepeatTask> },
+    { { CNotateAsTask::kReducedRestsCommand, "CNotateAsTask", CNotateAsTask::kReducedRestsCommand,
+        CNotateAsTask::kReducedRestsCommand, kNeedsSelection },
+      MakeCruise<CNotateAsTask> },
+    { { CNotateAsTask::kSwingEighthsCommand, "CNotateAsTask", CNotateAsTask::kSwingEighthsCommand,
+        CNotateAsTask::kSwingEighthsCommand, kNeedsSelection },
+      MakeCruise<CNotateAsTask> },
+    { { CNotateAsTask::kTwoTiedNotesCommand, "CNotateAsTask", CNotateAsTask::kTwoTiedNotesCommand,
+        CNotateAsTask::kTwoTiedNotesCommand, kNeedsSelection },
+      MakeCruise<CNotateAsTask> },
+    { { CNotateAsTask::kCueNotesCommand, "CNotateAsTask", CNotateAsTask::kCueNotesCommand,
+        CNotateAsTask::kCueNotesCommand, kNeedsSelection },
+      MakeCruise<CNotateAsTask> },
 };
 
 // Runs the click task of a command; false when the id has none.
