@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "edit/CNotateAsTask.h"
+#include "items/CNote.h"
 #include "items/CRawNote.h"
 #include "score/CScore.h"
 #include "score/CSelect.h"
@@ -69,12 +70,23 @@ protected:
                     auto* note = static_cast<CRawNote*>(item);
                     for (int h = 0; h < note->GetHeadCount(); ++h) {
                         const BYTE ties = note->GetHeadTies(h);
-                        out << " " << int(note->GetHeadKey(h)) << "@"
-                            << LoadI16(note->GetHead(h) + HeadRecord::kStartOffset) << "/"
-                            << LoadI32(note->GetHead(h) + HeadRecord::kPlayLength)
+                        out << " " << ((LoadU8(note->GetHead(h) + HeadRecord::kShape) & HeadRecord::kHidden) ? "~" : "")
+                            << int(note->GetHeadKey(h)) << "@" << LoadI16(note->GetHead(h) + HeadRecord::kStartOffset)
+                            << "/" << LoadI32(note->GetHead(h) + HeadRecord::kPlayLength)
                             << ((ties & HeadRecord::kTieEnds) ? "<" : "")
                             << ((ties & HeadRecord::kTieStarts) ? ">" : "");
                     }
+                }
+            }
+            if (type != kTieItem) {
+                auto* head = static_cast<CRawHead*>(item);
+                for (int m = 0; m < head->GetMarkCount(); ++m) {
+                    const BYTE* mark = head->GetMark(static_cast<int16_t>(m));
+                    out << " {" << int(mark[MarkRecord::kCode]) << ((mark[MarkRecord::kFlags] & 0x02) ? " after" : "")
+                        << "}";
+                }
+                if (type == kNoteItem && static_cast<CNote*>(item)->GetTrillRate() != 0) {
+                    out << " trill" << static_cast<CNote*>(item)->GetTrillRate();
                 }
             }
             const BYTE scale = LoadU8(item->Rec() + ItemRecord::kScale);
@@ -122,6 +134,10 @@ fixture::NoteSpec N(int16_t time, BYTE value, BYTE dots = 0, int32_t play = 480,
              .dots = dots,
              .heads = { { .key = 60, .startOffset = offset, .playLength = play } } };
 }
+fixture::NoteSpec K(int16_t time, BYTE value, BYTE key, int32_t play)
+{
+    return { .time = time, .value = value, .heads = { { .key = key, .playLength = play } } };
+}
 fixture::NoteSpec R(int16_t time, BYTE value)
 {
     return { .type = kRestItem, .time = time, .value = value };
@@ -148,6 +164,41 @@ const NotateCase kCases[] = {
       CNotateAsTask::kReducedRestsCommand,
       { N(0, 4, 0, 100), R(240, 4) },
       " N0:3 60@0/100" },
+    { "ArpeggioMakesOneChordWithItsMark",
+      CNotateAsTask::kArpeggioCommand,
+      { K(0, 5, 60, 470), K(120, 5, 64, 350), K(240, 4, 67, 230) },
+      " N0:3 60@0/470 64@120/350 67@240/230 {30}" },
+    { "TurnOfFiveWithAShorterLastNoteHasItsMarkAfterTheFirst",
+      CNotateAsTask::kTurnCommand,
+      { K(0, 4, 62, 230), K(240, 6, 64, 55), K(300, 6, 62, 55), K(360, 6, 60, 55), K(420, 6, 62, 55) },
+      " N0:3 62@0/230 ~64@240/55 ~62@300/55 ~60@360/55 ~62@420/55 {6 after}" },
+    { "TurnOfFiveOnTheSecondNote",
+      CNotateAsTask::kTurnCommand,
+      { K(0, 6, 64, 55), K(60, 4, 62, 230), K(300, 6, 60, 55), K(360, 6, 62, 55), K(420, 6, 64, 55) },
+      " N0:3 62@60/230 ~64@0/55 ~60@300/55 ~62@360/55 ~64@420/55 {6}" },
+    { "TrillOfAlternatingNotes",
+      CNotateAsTask::kTrillCommand,
+      { K(0, 5, 62, 110), K(120, 5, 64, 110), K(240, 5, 62, 110), K(360, 5, 64, 110) },
+      " N0:3 62@0/470 64@120/350 {0} trill2" },
+    { "TwoItemsOverAQuarterBecomeATripletEighthAndQuarter",
+      CNotateAsTask::kTripletsCommand,
+      { K(0, 5, 60, 100), { .time = 120, .value = 4, .dots = 1, .heads = { { .key = 62, .playLength = 300 } } } },
+      " N0:4t 60@0/100 N160:3t 62@-40/300" },
+    { "TwoItemsOverAHalfTakeTwoSlotsAndOne",
+      CNotateAsTask::kTripletsCommand,
+      { K(0, 3, 60, 400), K(480, 3, 62, 400) },
+      " N0:2t 60@0/400 N640:3t 62@-160/400" },
+    { "ThreeNotesOverAQuarterBecomeTripletEighths",
+      CNotateAsTask::kTripletsCommand,
+      { K(0, 4, 60, 200), K(240, 5, 62, 100), K(360, 5, 64, 100) },
+      " N0:4t 60@0/200 N160:4t 62@80/100 N320:4t 64@40/100" },
+    { "TiedQuarterAndEighthBecomeADottedQuarter",
+      CNotateAsTask::kSingleNoteCommand,
+      { { .time = 0, .value = 3, .heads = { { .key = 60, .tieBits = HeadRecord::kTieStarts, .playLength = 479 } } },
+        { .time = 480,
+          .value = 4,
+          .heads = { { .key = 60, .startOffset = 0, .tieBits = HeadRecord::kTieEnds, .playLength = 200 } } } },
+      " N0:3.1 60@0/680" },
     { "CueNotesHalveNotesAndRests",
       CNotateAsTask::kCueNotesCommand,
       { N(0, 3), R(480, 3) },
@@ -167,7 +218,9 @@ TEST_F(NotateAs, TwoTiedNotesLeavesTupletMembersAndThirtySecondsWhole)
 
 TEST_F(NotateAs, CombiningCommandsLeaveASingleNoteAsItIs)
 {
-    for (UINT id : { CNotateAsTask::kReducedRestsCommand, CNotateAsTask::kSwingEighthsCommand }) {
+    for (UINT id : { CNotateAsTask::kArpeggioCommand, CNotateAsTask::kReducedRestsCommand,
+                     CNotateAsTask::kSwingEighthsCommand, CNotateAsTask::kTrillCommand, CNotateAsTask::kTripletsCommand,
+                     CNotateAsTask::kTurnCommand, CNotateAsTask::kSingleNoteCommand }) {
         SetUp();
         Add({ Note(N(0, 4, 1, 330)) });
         SelectAll();
