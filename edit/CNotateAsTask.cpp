@@ -61,6 +61,19 @@ void CNotateAsTask::ProcessItem()
     if (IsRhythm(item) && !static_cast<CRawHead*>(item)->IsGrace() && (item->GetType() == kNoteItem || !Combining())) {
         item->SetFlags(static_cast<BYTE>(item->GetFlags() | BarItemRecord::kPartSelected));
         item->Invalidate();
+        // Notes combined into one chord leave their beams and tuplets, which go.
+        if (item->GetType() == kNoteItem && Combining() && m_trkBarRec != nullptr) {
+            if (CBarItem* beam = m_trkBarRec->FindBeam(item)) {
+                beam->Delete();
+            }
+            for (int guard = 0; guard < 8; ++guard) {
+                CBarItem* tuplet = m_trkBarRec->FindTuplet(item, false);
+                if (tuplet == nullptr || tuplet->IsRemoved()) {
+                    break;
+                }
+                tuplet->Delete();
+            }
+        }
         SetChanged(true);
         return;
     }

@@ -10,6 +10,7 @@
 #include "edit/CNotateAsTask.h"
 #include "items/CNote.h"
 #include "items/CRawNote.h"
+#include "items/CTuplet.h"
 #include "score/CScore.h"
 #include "score/CSelect.h"
 #include "score/CTrkBar.h"
@@ -228,6 +229,24 @@ TEST_F(NotateAs, CombiningCommandsLeaveASingleNoteAsItIs)
         m_doc->DoCommand(id);
         EXPECT_EQ(Dump(), before) << id;
     }
+}
+
+TEST_F(NotateAs, CombinedNotesLeaveTheirTuplet)
+{
+    Add({ Note(K(0, 4, 60, 150)), Note(K(160, 4, 64, 150)), Note(K(320, 4, 67, 150)) });
+    for (CBarItem* item : fixture::Records(*Bar())) {
+        static_cast<CRawHead*>(item)->SetTuplet(3, 2);
+    }
+    TupletTemplate t;
+    std::vector<CBarItem*> members = fixture::Records(*Bar());
+    SetupTupletSpan(members.data(), static_cast<int>(members.size()), &t);
+    ASSERT_TRUE(Bar()->AddTuplet(t));
+    SelectAll();
+    EXPECT_EQ(fixture::RunCommandRoundTrip(*m_doc, CNotateAsTask::kArpeggioCommand), "");
+    for (CBarItem* item : fixture::Records(*Bar())) {
+        EXPECT_NE(item->GetType(), kTupletItem);
+    }
+    EXPECT_EQ(Dump(), " N0:3 60@0/150 64@160/150 67@320/150 {30}");
 }
 
 TEST_F(NotateAs, CueNotesTakeTheirTiesAlong)
