@@ -75,6 +75,7 @@ private:
     static MeterInfo ReadMeter(const CBar* bar, bool carried);
     bool ToTranscribe(CBarItem* item) const;
     CTrkBar* NextTrkBar(CTrkBar* trkBar) const;
+    void JoinTiedFromEarlier(CRawNote* note);
 
     /// Pass A
     bool SnapAndCarry(CTrkBar* trkBar, bool* carriedIntoNext);

@@ -16,6 +16,7 @@
 #include "score/CScore.h"
 #include "score/CTrack.h"
 #include "score/CTrkBar.h"
+#include "score/CurrentContext.h"
 #include "score/ItemFactory.h"
 #include "score/ItemTypes.h"
 
@@ -773,5 +774,56 @@ BOOL CTranscriber::JoinTiedPair(CBarItem* a, CBarItem* b)
         first->SetBeamed(FALSE);
     }
     b->Delete();
+    JoinTiedFromEarlier(first);
     return TRUE;
+}
+
+void CTranscriber::JoinTiedFromEarlier(CRawNote* note)
+{
+    // Every head tied from one earlier note of the same track measure, whose value doubled the two fill: the
+    // earlier note takes that value and plays on to where this one ended.
+    CTrkBar* trkBar = Current().trkBar;
+    if (trkBar == nullptr || note->GetTupletCount() != 0 || note->GetHeadCount() == 0 || !trkBar->HoldsRecord(note)) {
+        return;
+    }
+    CRawNote* earlier = nullptr;
+    for (int h = 0; h < note->GetHeadCount(); ++h) {
+        int16_t head = static_cast<int16_t>(h);
+        CRawNote* from = trkBar->GetTiedFromNote(note, &head);
+        if (from == nullptr || Current().foundTrkBar != trkBar || (earlier != nullptr && from != earlier)) {
+            return;
+        }
+        earlier = from;
+    }
+    const int32_t total = static_cast<int32_t>(earlier->GetDuration() + note->GetDuration());
+    if (earlier->GetType() != kNoteItem || 2 * CRawHead::GetValueTicks(earlier->GetValueCode()) != total) {
+        return;
+    }
+    int code = 3;
+    bool dotted = false;
+    TicksToDuration(total, &code, &dotted);
+    for (int h = 0; h < earlier->GetHeadCount(); ++h) {
+        for (int k = 0; k < note->GetHeadCount(); ++k) {
+            if (note->GetHeadKey(k) != earlier->GetHeadKey(h)) {
+                continue;
+            }
+            if (auto* tie = trkBar->FindTieFrom(earlier, static_cast<int16_t>(h))) {
+                tie->Delete();
+            }
+            const int32_t start = earlier->GetSignedTime() + HeadOnset(earlier, h);
+            const int32_t end = note->GetSignedTime() + HeadOnset(note, k) + HeadPlay(note, k);
+            SetHeadPlay(earlier, h, std::max<int32_t>(1, end - start));
+            earlier->SetHeadTies(h, static_cast<BYTE>((earlier->GetHeadTies(h) & ~HeadRecord::kTieStarts) |
+                                                      (note->GetHeadTies(k) & HeadRecord::kTieStarts)));
+            break;
+        }
+    }
+    for (int k = 0; k < note->GetHeadCount(); ++k) {
+        if (auto* onward = trkBar->FindTieFrom(note, static_cast<int16_t>(k))) {
+            onward->SetPos(earlier->GetPos());
+        }
+    }
+    earlier->SetValueCode(static_cast<BYTE>(code));
+    earlier->SetDots(dotted ? 1 : 0);
+    note->Delete();
 }

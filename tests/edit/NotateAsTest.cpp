@@ -249,6 +249,28 @@ TEST_F(NotateAs, CombinedNotesLeaveTheirTuplet)
     EXPECT_EQ(Dump(), " N0:3 60@0/150 64@160/150 67@320/150 {30}");
 }
 
+TEST_F(NotateAs, AJoinedNoteTiedFromAnEarlierOneJoinsItToo)
+{
+    // A quarter tied to an eighth and an eighth rest: the eighth and the rest make a quarter, and the tied pair a
+    // half that plays to where the eighth ended.
+    Add({ Note({ .time = 0,
+                 .pos = 0,
+                 .value = 3,
+                 .heads = { { .key = 60, .tieBits = HeadRecord::kTieStarts, .playLength = 479 } } }),
+          Note({ .time = 480,
+                 .pos = 300,
+                 .value = 4,
+                 .heads = { { .key = 60, .tieBits = HeadRecord::kTieEnds, .playLength = 200 } } }),
+          Note(R(720, 4)), fixture::Span({ .type = kTieItem, .time = 0, .pos = 0, .endPos = 300, .pairId = 60 }) });
+    for (CBarItem* item : fixture::Records(*Bar())) {
+        if (item->GetTime() >= 480) {
+            m_doc->GetSelection()->SelectItem(item, CSelect::kWholeItem, Bar());
+        }
+    }
+    EXPECT_EQ(fixture::RunCommandRoundTrip(*m_doc, CNotateAsTask::kReducedRestsCommand), "");
+    EXPECT_EQ(Dump(), " N0:2 60@0/680");
+}
+
 TEST_F(NotateAs, CueNotesTakeTheirTiesAlong)
 {
     Add({ Note(N(0, 3)), Note(N(480, 3)) });
