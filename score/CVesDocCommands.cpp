@@ -36,6 +36,7 @@
 #include "edit/CModifyTask.h"
 #include "edit/CMoveTrackTask.h"
 #include "edit/CMultiBarTask.h"
+#include "edit/CNotateAsTask.h"
 #include "edit/CNewStaffTask.h"
 #include "edit/COptimizeTask.h"
 #include "edit/CPageLayoutTask.h"
@@ -369,6 +370,34 @@ const CruiseRow kCruiseCommands[] = {
     { { 35905, "CVoiceTask", 5, 35905, kNeedsSelection }, MakeCruise<CVoiceTask> },
     { { 35906, "CVoiceTask", 6, 35906, kNeedsSelection }, MakeCruise<CVoiceTask> },
     { { 35907, "CVoiceTask", 7, 35907, kNeedsSelection }, MakeCruise<CVoiceTask> },
+
+    { { CNotateAsTask::kArpeggioCommand, "CNotateAsTask", CNotateAsTask::kArpeggioCommand,
+        CNotateAsTask::kArpeggioCommand, kNeedsSelection },
+      MakeCruise<CNotateAsTask> },
+    { { CNotateAsTask::kTrillCommand, "CNotateAsTask", CNotateAsTask::kTrillCommand, CNotateAsTask::kTrillCommand,
+        kNeedsSelection },
+      MakeCruise<CNotateAsTask> },
+    { { CNotateAsTask::kTripletsCommand, "CNotateAsTask", CNotateAsTask::kTripletsCommand,
+        CNotateAsTask::kTripletsCommand, kNeedsSelection },
+      MakeCruise<CNotateAsTask> },
+    { { CNotateAsTask::kTurnCommand, "CNotateAsTask", CNotateAsTask::kTurnCommand, CNotateAsTask::kTurnCommand,
+        kNeedsSelection },
+      MakeCruise<CNotateAsTask> },
+    { { CNotateAsTask::kReducedRestsCommand, "CNotateAsTask", CNotateAsTask::kReducedRestsCommand,
+        CNotateAsTask::kReducedRestsCommand, kNeedsSelection },
+      MakeCruise<CNotateAsTask> },
+    { { CNotateAsTask::kSwingEighthsCommand, "CNotateAsTask", CNotateAsTask::kSwingEighthsCommand,
+        CNotateAsTask::kSwingEighthsCommand, kNeedsSelection },
+      MakeCruise<CNotateAsTask> },
+    { { CNotateAsTask::kSingleNoteCommand, "CNotateAsTask", CNotateAsTask::kSingleNoteCommand,
+        CNotateAsTask::kSingleNoteCommand, kNeedsSelection },
+      MakeCruise<CNotateAsTask> },
+    { { CNotateAsTask::kTwoTiedNotesCommand, "CNotateAsTask", CNotateAsTask::kTwoTiedNotesCommand,
+        CNotateAsTask::kTwoTiedNotesCommand, kNeedsSelection },
+      MakeCruise<CNotateAsTask> },
+    { { CNotateAsTask::kCueNotesCommand, "CNotateAsTask", CNotateAsTask::kCueNotesCommand,
+        CNotateAsTask::kCueNotesCommand, kNeedsSelection },
+      MakeCruise<CNotateAsTask> },
 };
 
 // Runs the click task of a command; false when the id has none.

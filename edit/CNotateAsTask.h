@@ -1,0 +1,41 @@
+#pragma once
+// Notes > Notate As: rewrites the selected notes and rests of each voice in another notation (an arpeggio, reduced
+// rests, swing eighths, a trill, triplets, a turn, a single note, two tied notes, cue notes); each is one undoable
+// step, and a rewritten note keeps its heads' performed starts and ends.
+
+#include <cstdint>
+#include <vector>
+
+#include "edit/CCruise.h"
+
+class CNotateAsTask : public CCruise {
+public:
+    static constexpr uint32_t kArpeggioCommand = 35700;
+    static constexpr uint32_t kReducedRestsCommand = 35701;
+    static constexpr uint32_t kSwingEighthsCommand = 35702;
+    static constexpr uint32_t kTrillCommand = 35703;
+    static constexpr uint32_t kTripletsCommand = 35704;
+    static constexpr uint32_t kTurnCommand = 35705;
+    static constexpr uint32_t kSingleNoteCommand = 35706;
+    static constexpr uint32_t kTwoTiedNotesCommand = 35707;
+    static constexpr uint32_t kCueNotesCommand = 35708;
+
+    void Execute() override;
+    // Collects the selected notes and rests of the voice (flag bit 2); other items are deselected.
+    void ProcessItem() override;
+    // Rewrites the voice's collected items, deselects the track measure and times it again.
+    void EndVoice() override;
+
+private:
+    bool ReducedRests(const std::vector<uint32_t>& items);
+    bool SwingEighths(const std::vector<uint32_t>& items);
+    bool TwoTiedNotes(const std::vector<uint32_t>& items);
+    bool Triplets(const std::vector<uint32_t>& items);
+    bool SingleNote(const std::vector<uint32_t>& items);
+    // Arpeggio, Trill and Turn: the collected notes become one chord note; answers its offset, or -1.
+    int64_t Combine(const std::vector<uint32_t>& items);
+    bool Combining() const;
+
+    bool m_afterNote { false };
+    void CueNotes(const std::vector<uint32_t>& items);
+};

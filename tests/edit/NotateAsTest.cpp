@@ -1,0 +1,293 @@
+// Notes > Notate As: each command rewrites the selected notes and rests of a voice, is one step that Undo and Redo
+// give back byte for byte, and keeps the heads' performance.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "edit/CNotateAsTask.h"
+#include "items/CNote.h"
+#include "items/CRawNote.h"
+#include "items/CTuplet.h"
+#include "score/CScore.h"
+#include "score/CSelect.h"
+#include "score/CTrkBar.h"
+#include "score/CVesDoc.h"
+#include "score/CurrentContext.h"
+#include "tests/support/CommandRoundTrip.h"
+#include "tests/support/ScoreBuilders.h"
+
+namespace {
+
+using fixture::Note;
+
+class NotateAs : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        Current() = CurrentContext {};
+        m_doc = std::make_unique<CVesDoc>();
+        ASSERT_TRUE(m_doc->GetScore()->BuildStructure(2, 1));
+        m_doc->LayoutAllPages(FALSE);
+    }
+    void TearDown() override { Current() = CurrentContext {}; }
+
+    CTrkBar* Bar() { return m_doc->GetScore()->GetTrackBar(0, 0); }
+    void Add(const std::vector<fixture::Bytes>& items) { fixture::AddTrackItems(*m_doc->GetScore(), 0, 0, items); }
+    void SelectAll()
+    {
+        for (CBarItem* item : fixture::Records(*Bar())) {
+            if (item->GetType() == kNoteItem || item->GetType() == kRestItem) {
+                m_doc->GetSelection()->SelectItem(item, CSelect::kWholeItem, Bar());
+            }
+        }
+    }
+    // "N time:value[.dots][t] key@offset/play[<>] ... R time:value"; a size percent shows as "%50".
+    std::string Dump()
+    {
+        std::ostringstream out;
+        for (CBarItem* item : fixture::Records(*Bar())) {
+            if (item->IsRemoved()) {
+                continue;
+            }
+            const BYTE type = item->GetType();
+            if (type != kNoteItem && type != kRestItem && type != kTieItem) {
+                continue;
+            }
+            if (type == kTieItem) {
+                out << " tie" << item->GetTime();
+            } else {
+                auto* head = static_cast<CRawHead*>(item);
+                out << (type == kNoteItem ? " N" : " R") << item->GetTime() << ":" << int(head->GetValueCode());
+                if (head->GetDots()) {
+                    out << "." << int(head->GetDots());
+                }
+                if (head->GetTupletCount()) {
+                    out << "t";
+                }
+                if (type == kNoteItem) {
+                    auto* note = static_cast<CRawNote*>(item);
+                    for (int h = 0; h < note->GetHeadCount(); ++h) {
+                        const BYTE ties = note->GetHeadTies(h);
+                        out << " " << ((LoadU8(note->GetHead(h) + HeadRecord::kShape) & HeadRecord::kHidden) ? "~" : "")
+                            << int(note->GetHeadKey(h)) << "@" << LoadI16(note->GetHead(h) + HeadRecord::kStartOffset)
+                            << "/" << LoadI32(note->GetHead(h) + HeadRecord::kPlayLength)
+                            << ((ties & HeadRecord::kTieEnds) ? "<" : "")
+                            << ((ties & HeadRecord::kTieStarts) ? ">" : "");
+                    }
+                }
+            }
+            if (type != kTieItem) {
+                auto* head = static_cast<CRawHead*>(item);
+                for (int m = 0; m < head->GetMarkCount(); ++m) {
+                    const BYTE* mark = head->GetMark(static_cast<int16_t>(m));
+                    out << " {" << int(mark[MarkRecord::kCode]) << ((mark[MarkRecord::kFlags] & 0x02) ? " after" : "")
+                        << "}";
+                }
+                if (type == kNoteItem && static_cast<CNote*>(item)->GetTrillRate() != 0) {
+                    out << " trill" << static_cast<CNote*>(item)->GetTrillRate();
+                }
+            }
+            const BYTE scale = LoadU8(item->Rec() + ItemRecord::kScale);
+            if (scale != 0) {
+                out << "%" << int(scale);
+            }
+        }
+        return out.str();
+    }
+
+    std::unique_ptr<CVesDoc> m_doc;
+};
+
+struct NotateCase {
+    const char* name;
+    UINT command;
+    std::vector<fixture::NoteSpec> items;
+    const char* dump;
+};
+
+void PrintTo(const NotateCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+class NotateAsTable : public NotateAs, public ::testing::WithParamInterface<NotateCase> {};
+
+TEST_P(NotateAsTable, RewritesTheSelectionAsOneUndoableStep)
+{
+    const NotateCase& c = GetParam();
+    std::vector<fixture::Bytes> items;
+    for (const fixture::NoteSpec& spec : c.items) {
+        items.push_back(Note(spec));
+    }
+    Add(items);
+    SelectAll();
+    EXPECT_EQ(fixture::RunCommandRoundTrip(*m_doc, c.command), "");
+    EXPECT_EQ(Dump(), c.dump);
+}
+
+fixture::NoteSpec N(int16_t time, BYTE value, BYTE dots = 0, int32_t play = 480, int16_t offset = 0)
+{
+    return { .time = time,
+             .value = value,
+             .dots = dots,
+             .heads = { { .key = 60, .startOffset = offset, .playLength = play } } };
+}
+fixture::NoteSpec K(int16_t time, BYTE value, BYTE key, int32_t play)
+{
+    return { .time = time, .value = value, .heads = { { .key = key, .playLength = play } } };
+}
+fixture::NoteSpec R(int16_t time, BYTE value)
+{
+    return { .type = kRestItem, .time = time, .value = value };
+}
+
+const NotateCase kCases[] = {
+    { "HalfBecomesTwoTiedQuarters",
+      CNotateAsTask::kTwoTiedNotesCommand,
+      { N(0, 2, 0, 900, 10) },
+      " tie0 N0:3 60@10/480> N480:3 60@0/430<" },
+    { "DottedQuarterBecomesAQuarterAndAnEighth",
+      CNotateAsTask::kTwoTiedNotesCommand,
+      { N(0, 3, 1, 700) },
+      " tie0 N0:3 60@0/480> N480:4 60@0/220<" },
+    { "SwungPairBecomesStraightEighths",
+      CNotateAsTask::kSwingEighthsCommand,
+      { N(0, 4, 1, 330), N(360, 5, 0, 100) },
+      " N0:4 60@0/330 N240:4 60@120/100" },
+    { "QuarterAndRestOnTheBeatBecomeAHalf",
+      CNotateAsTask::kReducedRestsCommand,
+      { N(0, 3, 0, 200), R(480, 3) },
+      " N0:2 60@0/200" },
+    { "EighthAndRestBecomeAQuarter",
+      CNotateAsTask::kReducedRestsCommand,
+      { N(0, 4, 0, 100), R(240, 4) },
+      " N0:3 60@0/100" },
+    { "ArpeggioMakesOneChordWithItsMark",
+      CNotateAsTask::kArpeggioCommand,
+      { K(0, 5, 60, 470), K(120, 5, 64, 350), K(240, 4, 67, 230) },
+      " N0:3 60@0/470 64@120/350 67@240/230 {30}" },
+    { "TurnOfFiveWithAShorterLastNoteHasItsMarkAfterTheFirst",
+      CNotateAsTask::kTurnCommand,
+      { K(0, 4, 62, 230), K(240, 6, 64, 55), K(300, 6, 62, 55), K(360, 6, 60, 55), K(420, 6, 62, 55) },
+      " N0:3 62@0/230 ~64@240/55 ~62@300/55 ~60@360/55 ~62@420/55 {6 after}" },
+    { "TurnOfFiveOnTheSecondNote",
+      CNotateAsTask::kTurnCommand,
+      { K(0, 6, 64, 55), K(60, 4, 62, 230), K(300, 6, 60, 55), K(360, 6, 62, 55), K(420, 6, 64, 55) },
+      " N0:3 62@60/230 ~64@0/55 ~60@300/55 ~62@360/55 ~64@420/55 {6}" },
+    { "TrillOfAlternatingNotes",
+      CNotateAsTask::kTrillCommand,
+      { K(0, 5, 62, 110), K(120, 5, 64, 110), K(240, 5, 62, 110), K(360, 5, 64, 110) },
+      " N0:3 62@0/470 64@120/350 {0} trill2" },
+    { "TwoItemsOverAQuarterBecomeATripletEighthAndQuarter",
+      CNotateAsTask::kTripletsCommand,
+      { K(0, 5, 60, 100), { .time = 120, .value = 4, .dots = 1, .heads = { { .key = 62, .playLength = 300 } } } },
+      " N0:4t 60@0/100 N160:3t 62@-40/300" },
+    { "TwoItemsOverAHalfTakeTwoSlotsAndOne",
+      CNotateAsTask::kTripletsCommand,
+      { K(0, 3, 60, 400), K(480, 3, 62, 400) },
+      " N0:2t 60@0/400 N640:3t 62@-160/400" },
+    { "ThreeNotesOverAQuarterBecomeTripletEighths",
+      CNotateAsTask::kTripletsCommand,
+      { K(0, 4, 60, 200), K(240, 5, 62, 100), K(360, 5, 64, 100) },
+      " N0:4t 60@0/200 N160:4t 62@80/100 N320:4t 64@40/100" },
+    { "TiedQuarterAndEighthBecomeADottedQuarter",
+      CNotateAsTask::kSingleNoteCommand,
+      { { .time = 0, .value = 3, .heads = { { .key = 60, .tieBits = HeadRecord::kTieStarts, .playLength = 479 } } },
+        { .time = 480,
+          .value = 4,
+          .heads = { { .key = 60, .startOffset = 0, .tieBits = HeadRecord::kTieEnds, .playLength = 200 } } } },
+      " N0:3.1 60@0/680" },
+    { "CueNotesHalveNotesAndRests",
+      CNotateAsTask::kCueNotesCommand,
+      { N(0, 3), R(480, 3) },
+      " N0:3 60@0/480%50 R480:3%50" },
+};
+
+INSTANTIATE_TEST_SUITE_P(Cases, NotateAsTable, ::testing::ValuesIn(kCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(NotateAs, TwoTiedNotesLeavesTupletMembersAndThirtySecondsWhole)
+{
+    Add({ Note({ .time = 0, .value = 4, .tupletCount = 3, .tupletNormal = 2 }), Note({ .time = 160, .value = 6 }) });
+    SelectAll();
+    m_doc->DoCommand(CNotateAsTask::kTwoTiedNotesCommand);
+    EXPECT_EQ(Dump(), " N0:4t 60@0/480 N160:6 60@0/480");
+}
+
+TEST_F(NotateAs, CombiningCommandsLeaveASingleNoteAsItIs)
+{
+    for (UINT id : { CNotateAsTask::kArpeggioCommand, CNotateAsTask::kReducedRestsCommand,
+                     CNotateAsTask::kSwingEighthsCommand, CNotateAsTask::kTrillCommand, CNotateAsTask::kTripletsCommand,
+                     CNotateAsTask::kTurnCommand, CNotateAsTask::kSingleNoteCommand }) {
+        SetUp();
+        Add({ Note(N(0, 4, 1, 330)) });
+        SelectAll();
+        const std::string before = Dump();
+        m_doc->DoCommand(id);
+        EXPECT_EQ(Dump(), before) << id;
+    }
+}
+
+TEST_F(NotateAs, CombinedNotesLeaveTheirTuplet)
+{
+    Add({ Note(K(0, 4, 60, 150)), Note(K(160, 4, 64, 150)), Note(K(320, 4, 67, 150)) });
+    for (CBarItem* item : fixture::Records(*Bar())) {
+        static_cast<CRawHead*>(item)->SetTuplet(3, 2);
+    }
+    TupletTemplate t;
+    std::vector<CBarItem*> members = fixture::Records(*Bar());
+    SetupTupletSpan(members.data(), static_cast<int>(members.size()), &t);
+    ASSERT_TRUE(Bar()->AddTuplet(t));
+    SelectAll();
+    EXPECT_EQ(fixture::RunCommandRoundTrip(*m_doc, CNotateAsTask::kArpeggioCommand), "");
+    for (CBarItem* item : fixture::Records(*Bar())) {
+        EXPECT_NE(item->GetType(), kTupletItem);
+    }
+    EXPECT_EQ(Dump(), " N0:3 60@0/150 64@160/150 67@320/150 {30}");
+}
+
+TEST_F(NotateAs, AJoinedNoteTiedFromAnEarlierOneJoinsItToo)
+{
+    // A quarter tied to an eighth and an eighth rest: the eighth and the rest make a quarter, and the tied pair a
+    // half that plays to where the eighth ended.
+    Add({ Note({ .time = 0,
+                 .pos = 0,
+                 .value = 3,
+                 .heads = { { .key = 60, .tieBits = HeadRecord::kTieStarts, .playLength = 479 } } }),
+          Note({ .time = 480,
+                 .pos = 300,
+                 .value = 4,
+                 .heads = { { .key = 60, .tieBits = HeadRecord::kTieEnds, .playLength = 200 } } }),
+          Note(R(720, 4)), fixture::Span({ .type = kTieItem, .time = 0, .pos = 0, .endPos = 300, .pairId = 60 }) });
+    for (CBarItem* item : fixture::Records(*Bar())) {
+        if (item->GetTime() >= 480) {
+            m_doc->GetSelection()->SelectItem(item, CSelect::kWholeItem, Bar());
+        }
+    }
+    EXPECT_EQ(fixture::RunCommandRoundTrip(*m_doc, CNotateAsTask::kReducedRestsCommand), "");
+    EXPECT_EQ(Dump(), " N0:2 60@0/680");
+}
+
+TEST_F(NotateAs, CueNotesTakeTheirTiesAlong)
+{
+    Add({ Note(N(0, 3)), Note(N(480, 3)) });
+    SelectAll();
+    m_doc->DoCommand(CNotateAsTask::kTwoTiedNotesCommand);
+    for (CBarItem* item : fixture::Records(*Bar())) {
+        item->Deselect();
+    }
+    m_doc->GetSelection()->Reset();
+    for (CBarItem* item : fixture::Records(*Bar())) {
+        if (item->GetType() == kNoteItem) {
+            m_doc->GetSelection()->SelectItem(item, CSelect::kWholeItem, Bar());
+            break;
+        }
+    }
+    EXPECT_EQ(fixture::RunCommandRoundTrip(*m_doc, CNotateAsTask::kCueNotesCommand), "");
+    EXPECT_EQ(Dump(), " tie0%50 N0:4 60@0/240>%50 N240:4 60@0/240< tie480 N480:4 60@0/240> N720:4 60@0/240<");
+}
+
+} // namespace
