@@ -16,6 +16,30 @@ private:
     void EraseMeasureItem(CBarItem* hit);
 };
 
+// Delete Measure Part and Delete Ending: the hit part of the cursor's measure (GetHitState().part: 0 a barline,
+// 2 a repeat or text jump, 3 the bar number, 4 an ending; the item the jumper or number) goes. A barline hit on a
+// measure that carries a repeat removes the repeat; an ending takes its closing repeat with it; a plain barline is
+// stepped back one style.
+class CEraseBarTask : public CCruise {
+public:
+    static constexpr UINT kMeasurePartCommand = 4201;
+    static constexpr UINT kEndingCommand = 4203;
+    // Hit parts of a measure.
+    static constexpr int16_t kBarlinePart = 0;
+    static constexpr int16_t kJumperPart = 2;
+    static constexpr int16_t kBarNumberPart = 3;
+    static constexpr int16_t kEndingPart = 4;
+    // The end barline style a measure at the end of its system steps back to.
+    static constexpr BYTE kSystemEndBarline = 6;
+    void Execute() override;
+
+private:
+    // The hit item when it is one of the measure's own live items, else null.
+    CBarItem* FindOwnItem(CBar* bar, CBarItem* hit) const;
+    void RemoveJumper(int barIndex, CBarItem* jumper);
+    void StepBarlineBack(int barIndex);
+};
+
 class CEraseBracketTask : public CCruise {
 public:
     static constexpr UINT kCommand = 4202;
