@@ -197,6 +197,19 @@ constexpr int kDynamics = 228;          // 16 x u16
 constexpr int kLibraryNames = 260;      // 5 x 256 chars
 constexpr int kTextStyleFonts = 4456;   // 13 font specs
 constexpr int kFurtherFont = 4558;      // font spec
+// Record filter: the mode (0 everything, 1 only the flagged kinds, 2 everything but the flagged kinds), then one
+// flag byte per kind in the order of RecordFilterKind.
+constexpr int kRecordFilterMode = 1600;  // u8
+constexpr int kRecordFilterFlags = 1601; // 13 x u8
+enum RecordFilterKind : int {
+    kFilterNotes = 0,
+    kFilterProgramChanges = 1,
+    kFilterPitchBends = 2,
+    kFilterChannelPressure = 3,
+    kFilterKeyPressure = 4,
+    kFilterController1 = 5, // then controllers 2, 4, 5, 7, 10, 64 and 65 at 6 to 12
+    kRecordFilterKinds = 13,
+};
 } // namespace PrefField
 
 // The global preferences block, at its defaults until the application loads it.

@@ -10,18 +10,6 @@
 
 namespace {
 
-// Holds a critical section for one scope.
-class Locked {
-public:
-    explicit Locked(CRITICAL_SECTION& lock) : m_lock(lock) { EnterCriticalSection(&m_lock); }
-    ~Locked() { LeaveCriticalSection(&m_lock); }
-    Locked(const Locked&) = delete;
-    Locked& operator=(const Locked&) = delete;
-
-private:
-    CRITICAL_SECTION& m_lock;
-};
-
 constexpr BYTE kNoteOff = 0x80;
 constexpr BYTE kNoteOn = 0x90;
 constexpr BYTE kReleaseVelocity = 64;
@@ -42,7 +30,7 @@ CQueue::~CQueue()
 BOOL CQueue::Allocate(int bytes)
 {
     {
-        Locked locked(m_lock);
+        ScopedLock locked(*this);
         m_buffer = m_inline;
         m_capacity = kInlineSize;
         m_heap.reset();
@@ -60,7 +48,7 @@ BOOL CQueue::Allocate(int bytes)
 
 void CQueue::Flush()
 {
-    Locked locked(m_lock);
+    ScopedLock locked(*this);
     m_read = 0;
     m_write = 0;
     m_count = 0;
@@ -75,7 +63,7 @@ int CQueue::Follow(int offset) const
 
 BOOL CQueue::Put(const BYTE* bytes, int length)
 {
-    Locked locked(m_lock);
+    ScopedLock locked(*this);
     if (!bytes || length <= 0 || length + QueueRecord::kMarkerSize > m_capacity)
         return FALSE;
     const bool wrap = m_write + length + QueueRecord::kMarkerSize >= m_capacity;
@@ -102,7 +90,7 @@ BOOL CQueue::Put(const BYTE* bytes, int length)
 
 BOOL CQueue::Get(BYTE* record)
 {
-    Locked locked(m_lock);
+    ScopedLock locked(*this);
     if (m_count <= 0 || !record)
         return FALSE;
     const int at = Follow(m_read);
@@ -111,6 +99,15 @@ BOOL CQueue::Get(BYTE* record)
     m_read = at + QueueRecord::kSize;
     if (m_read >= m_capacity)
         m_read = 0;
+    return TRUE;
+}
+
+BOOL CQueue::Peek(BYTE* record) const
+{
+    ScopedLock locked(*this);
+    if (m_count <= 0 || !record)
+        return FALSE;
+    std::memcpy(record, m_buffer + Follow(m_read), QueueRecord::kSize);
     return TRUE;
 }
 
@@ -135,7 +132,7 @@ BOOL CQueue::OnMidiEvent(const MIDIEVENT& event)
 
 int CQueue::CaptureChord(BYTE chord[16][4])
 {
-    Locked locked(m_lock);
+    ScopedLock locked(*this);
     std::array<std::array<BYTE, 4>, kChordSize> notes {};
     int held = 0;
     int released = 0;

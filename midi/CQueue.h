@@ -30,6 +30,9 @@ public:
     void Flush();
     // Copies the oldest record out and removes it; FALSE when the queue is empty.
     BOOL Get(BYTE* record);
+    // Copies the oldest record out and leaves it queued; FALSE when the queue is empty. Taken under the lock, so a
+    // writer wrapping the ring at the same moment never shows a half-written record or a stale marker.
+    BOOL Peek(BYTE* record) const;
     // When at least one note was played and every note played has been released: the notes (up to 16 entries of
     // {0x90, note, velocity, release velocity}, sorted by note), the queue emptied, and their number. Otherwise 0 and
     // the queue kept as it was.
@@ -39,6 +42,19 @@ public:
     int GetCapacity() const { return m_capacity; }
     int GetReadOffset() const { return m_read; }
     int GetWriteOffset() const { return m_write; }
+
+protected:
+    // Holds the queue's critical section for one scope; a derived queue guards its own state with it too.
+    class ScopedLock {
+    public:
+        explicit ScopedLock(const CQueue& queue) : m_lock(queue.m_lock) { EnterCriticalSection(&m_lock); }
+        ~ScopedLock() { LeaveCriticalSection(&m_lock); }
+        ScopedLock(const ScopedLock&) = delete;
+        ScopedLock& operator=(const ScopedLock&) = delete;
+
+    private:
+        CRITICAL_SECTION& m_lock;
+    };
 
 private:
     // The offset of the next record from `offset`, following a wrap marker.

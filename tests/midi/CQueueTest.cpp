@@ -56,6 +56,27 @@ TEST_F(RecordQueue, AFullRingRefusesAndAfterAReadWrapsBehindAMarker)
     EXPECT_FALSE(queue.Get(record));
 }
 
+TEST_F(RecordQueue, PeekShowsTheNextRecordAndLeavesItQueuedAcrossTheWrap)
+{
+    BYTE record[QueueRecord::kSize];
+    EXPECT_FALSE(queue.Peek(record));
+    constexpr int kFit = 2665;
+    for (int i = 0; i < kFit; ++i)
+        ASSERT_TRUE(queue.OnMidiEvent(Note(i, 60)));
+    for (int i = 0; i < kFit; ++i)
+        ASSERT_TRUE(queue.Get(record));
+    ASSERT_TRUE(queue.OnMidiEvent(Note(500, 61))); // behind the marker at 15990
+    ASSERT_TRUE(queue.Peek(record));
+    EXPECT_EQ(TimeOf(record), 500u);
+    EXPECT_EQ(record[QueueRecord::kData1], 61);
+    EXPECT_EQ(queue.GetCount(), QueueRecord::kSize);
+    BYTE taken[QueueRecord::kSize];
+    ASSERT_TRUE(queue.Get(taken));
+    EXPECT_EQ(std::vector<BYTE>(taken, taken + QueueRecord::kSize),
+              std::vector<BYTE>(record, record + QueueRecord::kSize));
+    EXPECT_FALSE(queue.Peek(record));
+}
+
 TEST_F(RecordQueue, AProducerThreadAndAConsumerSeeEachEventOnceInOrder)
 {
     constexpr int kEvents = 100000;
