@@ -5,6 +5,20 @@
 
 #include "foundation/ErrorCode.h"
 #include "foundation/ResString.h"
+#include "score/TrackRecord.h"
+#include "score/BarRecord.h"
+#include "score/CBar.h"
+#include "score/CLine.h"
+#include "score/CScore.h"
+#include "score/CScoreArray.h"
+#include "score/CStaff.h"
+#include "score/CTitleBlock.h"
+#include "score/CTrack.h"
+#include "score/CTrkBar.h"
+#include "score/CVesDoc.h"
+#include "score/ContextScope.h"
+#include "score/MeterRecord.h"
+#include "score/ScoreHeader.h"
 
 namespace {
 constexpr UINT kTrackRowName = 3214;
@@ -255,3 +269,4 @@ std::vector<std::string> CMidiImport::SplitTextLines(const std::string& text)
                 lines.end());
     return lines;
 }
+
