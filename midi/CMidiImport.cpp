@@ -5,7 +5,6 @@
 
 #include "foundation/ErrorCode.h"
 #include "foundation/ResString.h"
-#include "score/TrackRecord.h"
 #include "score/BarRecord.h"
 #include "score/CBar.h"
 #include "score/CLine.h"
@@ -19,6 +18,7 @@
 #include "score/ContextScope.h"
 #include "score/MeterRecord.h"
 #include "score/ScoreHeader.h"
+#include "score/TrackRecord.h"
 
 namespace {
 constexpr UINT kTrackRowName = 3214;
@@ -270,3 +270,207 @@ std::vector<std::string> CMidiImport::SplitTextLines(const std::string& text)
     return lines;
 }
 
+/// Conversion
+
+namespace {
+constexpr int16_t kFirstSystemIndent = 2160;
+constexpr BYTE kFinalBarline = 4;
+// The score's clef codes of the rows' clefs: treble, bass, alto, tenor, percussion.
+constexpr BYTE kClefCodes[ImportRow::kClefCount] = { 0, 1, 2, 3, 11 };
+// Brackets joining the two staves of a split row: barlines through both, and the brace.
+constexpr int kJoinBracket = 127;
+constexpr int kBraceBracket = 1;
+constexpr int kTitleKind = 0;
+constexpr int kCopyrightKind = 3;
+
+struct ImportStaff {
+    const ImportRow* row { nullptr };
+    bool lower { false };
+};
+
+int MeasureAt(const std::vector<MidiMeasure>& measures, int64_t time)
+{
+    auto it = std::upper_bound(measures.begin(), measures.end(), time,
+                               [](int64_t t, const MidiMeasure& m) { return t < m.start; });
+    return it == measures.begin() ? 0 : static_cast<int>(it - measures.begin()) - 1;
+}
+
+void SetTitleLines(CVesDoc* doc, int kind, const std::string& text)
+{
+    if (text.empty()) {
+        return;
+    }
+    for (int b = 0; b < TitleBlockRecord::kBlockCount; ++b) {
+        CTitleBlock& block = doc->GetTitleBlock(b);
+        if (block.GetKind() != kind) {
+            continue;
+        }
+        const std::vector<std::string> lines = CMidiImport::SplitTextLines(text);
+        for (int slot = 0; slot < block.GetSlotCount(); ++slot) {
+            block.SetText(slot, slot < static_cast<int>(lines.size()) ? lines[static_cast<size_t>(slot)].c_str() : "");
+        }
+        return;
+    }
+}
+
+void SetMeasures(CScore* score, const MidiTempoContent& tempo)
+{
+    size_t nextTempo = 0;
+    int bpm = 120;
+    for (int i = 0; i < score->GetBarCount(); ++i) {
+        CBar* bar = score->GetBar(i);
+        const MidiMeasure& m = tempo.measures[static_cast<size_t>(i)];
+        bar->SetMeter(static_cast<BYTE>(m.meter.numerator), static_cast<BYTE>(m.meter.denominator));
+        BYTE* meter = bar->Meter();
+        StoreU16(meter + MeterRecord::kBeatLength, static_cast<uint16_t>(m.meter.beatLength));
+        StoreU8(meter + MeterRecord::kBeats, static_cast<BYTE>(bar->GetBarLength() / m.meter.beatLength));
+        BYTE flags = bar->GetFlagsB();
+        flags = static_cast<BYTE>(m.meterShown || i == 0 ? (flags | BarRecord::kShowMeter)
+                                                         : (flags & ~BarRecord::kShowMeter));
+        StoreU8(bar->Rec() + BarRecord::kFlagsB, flags);
+        // The measure plays at the tempo in force at its start.
+        while (nextTempo < tempo.tempos.size() && tempo.tempos[nextTempo].time <= m.start) {
+            bpm = tempo.tempos[nextTempo++].bpm;
+        }
+        bar->SetTempo(static_cast<uint16_t>(bpm));
+    }
+}
+
+// Reads each imported row's file track into its staff (the lower staff of a split row takes the keys below the
+// split), sets the voices from the data at the start, transcribes where the row asks and rebuilds the beat charts.
+WORD PlaceNotes(CMidiFile& file, const ImportState& state, const std::vector<ImportStaff>& staves,
+                const MidiTempoContent& tempo, CScore* score)
+{
+    const int bars = score->GetBarCount();
+    for (size_t t = 0; t < staves.size(); ++t) {
+        if (staves[t].lower) {
+            continue;
+        }
+        const ImportRow& row = *staves[t].row;
+        const bool split = row.split >= 0 && t + 1 < staves.size() && staves[t + 1].lower;
+        MidiTrackContent content;
+        file.ReadTrack(row.fileTrack, state.mapChannels ? row.channel : -1, &content);
+        CTrack* track = score->GetTrack(static_cast<int>(t));
+        if (state.format == 1 && !content.name.empty() && !row.nameFound) {
+            track->SetName(content.name.c_str());
+        }
+        for (const MidiChannelData& d : content.data) {
+            if (d.time != 0) {
+                continue;
+            }
+            if (d.kind == 0xC0) {
+                track->SetVoiceProgram(-1, static_cast<int16_t>(d.data1));
+            } else if (d.kind == 0xB0 && d.data1 == 7) {
+                track->SetVoiceVolume(-1, static_cast<int16_t>(d.data2));
+            }
+        }
+        for (const MidiNote& note : content.notes) {
+            const int target = split && note.key < row.split ? static_cast<int>(t) + 1 : static_cast<int>(t);
+            const int m = std::min(MeasureAt(tempo.measures, note.start), bars - 1);
+            PendingNote pending;
+            pending.time = static_cast<int32_t>(note.start - tempo.measures[static_cast<size_t>(m)].start);
+            // A note released where it starts still sounds for a tick.
+            pending.length = static_cast<int32_t>(std::clamp<int64_t>(note.length, 1, INT32_MAX));
+            pending.voice = static_cast<BYTE>(note.voice);
+            pending.pitch = static_cast<BYTE>(note.key);
+            pending.velocity = static_cast<BYTE>(note.velocity);
+            pending.releaseVelocity = static_cast<BYTE>(note.releaseVelocity);
+            CTrkBar* trkBar = score->GetTrackBar(target, m);
+            if (trkBar == nullptr || !trkBar->AddRawNote(pending)) {
+                return kErrOutOfMemory;
+            }
+        }
+    }
+    return kErrNone;
+}
+} // namespace
+
+WORD CMidiImport::Convert(CMidiFile& file, const ImportState& state, CVesDoc* doc)
+{
+    std::vector<ImportStaff> staves;
+    for (const ImportRow& row : state.rows) {
+        if (!row.import) {
+            continue;
+        }
+        const size_t need = row.split >= 0 ? 2 : 1;
+        // The score holds at most 64 tracks: rows past that are left out.
+        if (staves.size() + need > static_cast<size_t>(ScoreHeader::kMaxTracks)) {
+            break;
+        }
+        staves.push_back(ImportStaff { &row, false });
+        if (row.split >= 0) {
+            staves.push_back(ImportStaff { &row, true });
+        }
+    }
+    if (staves.empty() || doc == nullptr) {
+        return kErrNotReadable;
+    }
+    MidiTempoContent tempo;
+    if (file.ReadTempoTrack(&tempo, 0) != kErrNone) {
+        return kErrNotReadable;
+    }
+    while (static_cast<int32_t>(tempo.measures.size()) < std::max<int32_t>(state.measureCount, 1)) {
+        MidiMeasure next = tempo.measures.back();
+        next.start = next.End();
+        next.meterShown = false;
+        tempo.measures.push_back(next);
+    }
+    CScore* score = doc->GetScore();
+    CContextScope context;
+    Current().doc = doc;
+    Current().score = score;
+    if (!score->BuildStructure(static_cast<int>(tempo.measures.size()), static_cast<int>(staves.size()))) {
+        return kErrOutOfMemory;
+    }
+    if (score->GetLineCount() > 0) {
+        score->GetLine(0)->SetLeftIndent(kFirstSystemIndent);
+    }
+    SetMeasures(score, tempo);
+    SetTitleLines(doc, kTitleKind, tempo.title);
+    SetTitleLines(doc, kCopyrightKind, tempo.copyright);
+
+    for (size_t t = 0; t < staves.size(); ++t) {
+        const ImportRow& row = *staves[t].row;
+        CTrack* track = score->GetTrack(static_cast<int>(t));
+        const BYTE clef = staves[t].lower ? kClefCodes[ImportRow::kClefBass] : kClefCodes[std::min<int>(row.clef, 4)];
+        track->SetName(staves[t].lower ? "" : row.name.c_str());
+        track->SetClef(clef);
+        if (row.clef == ImportRow::kClefPercussion) {
+            track->SetStaffKind(TrackRecord::kPercussionStaff);
+        }
+        track->SetVoiceChannel(-1, row.channel);
+        for (int l = 0; l < score->GetLineCount(); ++l) {
+            CStaffArray* lineStaves = score->GetLine(l)->GetStaffArray();
+            if (lineStaves == nullptr || static_cast<int>(t) >= lineStaves->GetCount()) {
+                continue;
+            }
+            CStaff* staff = lineStaves->GetStaff(static_cast<int>(t));
+            staff->SetKey(static_cast<BYTE>(row.key));
+            staff->SetClef(clef);
+            if (staves[t].lower) {
+                score->GetLine(l)->AddBracket(kJoinBracket, static_cast<int>(t) - 1, static_cast<int>(t));
+                score->GetLine(l)->AddBracket(kBraceBracket, static_cast<int>(t) - 1, static_cast<int>(t));
+            }
+        }
+    }
+
+    const WORD placed = PlaceNotes(file, state, staves, tempo, score);
+    if (placed != kErrNone) {
+        return placed;
+    }
+    for (int b = 0; b < score->GetBarCount(); ++b) {
+        if (!score->GetBar(b)->RebuildBeatChart(0, score->GetTrackCount() - 1)) {
+            return kErrOutOfMemory;
+        }
+    }
+
+    CBar* last = score->GetBar(score->GetBarCount() - 1);
+    last->SetBarlines(static_cast<BYTE>(last->GetBarlines() & 0x0F), kFinalBarline);
+    score->UpdateSignatures(0, TRUE);
+    if (!score->RecalcLayout()) {
+        return kErrOutOfMemory;
+    }
+    doc->LayoutAllPages(FALSE);
+    context.Keep();
+    return kErrNone;
+}

@@ -74,7 +74,8 @@ public:
     static WORD Scan(CMidiFile& file, ImportState* state);
     // The dialog's rows from the scanned tracks, by the map-channels option.
     static void BuildRows(ImportState* state);
-    // A name of the dialog's Name column: the track's own name, or "Track" with the track and channel.
+    // A treble row of a keyboard instrument (its name holds "piano", "harp" or "organ") whose notes reach above
+    // key 66 and below key 49, more than 18 keys apart: it is offered as two staves split at middle C.
     static bool IsSplitCandidate(const ImportRow& row);
 
     // Builds the score of a new document from the rows marked for import: 0, 100 when memory runs out, 101 when
