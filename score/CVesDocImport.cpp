@@ -19,7 +19,7 @@
 
 namespace {
 constexpr UINT kMidiExtension = 3403;
-constexpr UINT kNotReadableMessage = 10030;
+constexpr UINT kNotReadableMessage = 10033;
 constexpr UINT kOutOfMemoryMessage = 28069;
 bool g_commandLineImport = false;
 

@@ -283,7 +283,7 @@ TEST_F(MidiImportTest, CancelOpensNothingAndARefusedFileSaysWhy)
         m_messages.clear();
         EXPECT_FALSE(Open(Write("bad.mid", bytes)));
         ASSERT_EQ(m_messages.size(), 1u);
-        EXPECT_EQ(m_messages[0], LoadCachedString(10030));
+        EXPECT_EQ(m_messages[0], LoadCachedString(10033));
     }
     EXPECT_TRUE(CVesDoc::IsMidiFileName("/a/b/SONG.Mid"));
     EXPECT_FALSE(CVesDoc::IsMidiFileName("/a/b/song.midi"));
