@@ -201,7 +201,8 @@ void CImportFileDlg::ClickList()
         m_grid.GetCellRect(row, column, &cell);
         // The entry hands its value to ApplyValue when it ends; it deletes itself.
         auto* editor = new CDlgNumeric(this, kList);
-        editor->Init(clicked.split, kNoSplit, 127, cell, "-");
+        // With no split yet the entry starts from middle C, so that a typed note keeps no accidental of "none".
+        editor->Init(clicked.split >= 0 ? clicked.split : 60, kNoSplit, 127, cell, "-");
         editor->m_pitchNames = true;
         m_editRow = row;
         m_editAlt = alt;
