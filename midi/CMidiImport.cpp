@@ -1,10 +1,14 @@
 #include "midi/CMidiImport.h"
 
 #include <algorithm>
+#include <array>
 #include <cctype>
 
 #include "foundation/ErrorCode.h"
 #include "foundation/ResString.h"
+#include "items/CTempo.h"
+#include "items/TempoRecord.h"
+#include "platform/core/LittleEndian.h"
 #include "score/BarRecord.h"
 #include "score/CBar.h"
 #include "score/CLine.h"
@@ -383,6 +387,45 @@ WORD PlaceNotes(CMidiFile& file, const ImportState& state, const std::vector<Imp
     }
     return kErrNone;
 }
+
+// A tempo mark for each tempo event, in the measure where it stands: its beat is the meter's unit, dotted when the
+// meter beats in one and a half units, and its number counts that unit.
+WORD PlaceTempoMarks(const MidiTempoContent& tempo, CScore* score)
+{
+    for (const MidiTempo& change : tempo.tempos) {
+        // The score's own starting tempo needs no mark unless the file gave one.
+        if (&change == &tempo.tempos.front()) {
+            continue;
+        }
+        const int m = std::min(MeasureAt(tempo.measures, change.time), score->GetBarCount() - 1);
+        const MidiMeter& meter = tempo.measures[static_cast<size_t>(m)].meter;
+        CBar* bar = score->GetBar(m);
+        alignas(8) std::array<BYTE, 256> buffer {};
+        CTempo* mark = MakeTempoItem(buffer.data(), static_cast<int16_t>(change.bpm));
+        BYTE* rec = mark->Rec();
+        int code = 1;
+        for (int d = meter.denominator; d > 1; d /= 2) {
+            ++code;
+        }
+        const int unit = 1920 / meter.denominator;
+        BYTE flags = LoadU8(rec + TempoRecord::kMarkFlags);
+        flags =
+            static_cast<BYTE>((flags & ~(0x0F << TempoRecord::kBeatNoteShift)) | (code << TempoRecord::kBeatNoteShift));
+        if (unit * 3 / 2 == meter.beatLength) {
+            flags |= TempoRecord::kDottedBeat;
+        }
+        StoreU8(rec + TempoRecord::kMarkFlags, flags);
+        StoreI16(rec + TempoRecord::kNumber, static_cast<int16_t>(meter.denominator * change.bpm / 4));
+        const int32_t time = static_cast<int32_t>(change.time - tempo.measures[static_cast<size_t>(m)].start);
+        mark->SetTime(static_cast<uint16_t>(std::clamp<int32_t>(time, 0, 0xFFFF)));
+        mark->SetPos(
+            static_cast<uint16_t>(std::max<int16_t>(bar->TimeToPos(static_cast<int16_t>(std::min(time, 32767))), 0)));
+        if (bar->InsertItem(buffer.data()) == nullptr) {
+            return kErrOutOfMemory;
+        }
+    }
+    return kErrNone;
+}
 } // namespace
 
 WORD CMidiImport::Convert(CMidiFile& file, const ImportState& state, CVesDoc* doc)
@@ -464,6 +507,9 @@ WORD CMidiImport::Convert(CMidiFile& file, const ImportState& state, CVesDoc* do
         }
     }
 
+    if (const WORD marks = PlaceTempoMarks(tempo, score); marks != kErrNone) {
+        return marks;
+    }
     CBar* last = score->GetBar(score->GetBarCount() - 1);
     last->SetBarlines(static_cast<BYTE>(last->GetBarlines() & 0x0F), kFinalBarline);
     score->UpdateSignatures(0, TRUE);

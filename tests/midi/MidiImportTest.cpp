@@ -13,6 +13,7 @@
 #include "app/CPreferences.h"
 #include "foundation/ErrorCode.h"
 #include "foundation/ResString.h"
+#include "items/CTempo.h"
 #include "midi/CMidiFile.h"
 #include "midi/CMidiImport.h"
 #include "platform/commdlg/FileDialog.h"
@@ -21,6 +22,7 @@
 #include "platform/win/ScriptedInput.h"
 #include "score/CBar.h"
 #include "score/CBarItem.h"
+#include "score/CItemArray.h"
 #include "score/CLine.h"
 #include "score/CScore.h"
 #include "score/CStaff.h"
@@ -45,7 +47,8 @@ std::vector<uint8_t> Ensemble()
 {
     MidiTrackBytes tempo;
     tempo.Meta(0, 0x03, "Night Song").Meta(0, 0x02, "(c) 2026 Someone; all rights kept").Meta(0, 0x58, { 3, 2, 24, 8 });
-    tempo.Meta(0, 0x51, { 0x09, 0x27, 0xC0 }).End(1440 * 4); // 100 bpm
+    tempo.Meta(0, 0x51, { 0x09, 0x27, 0xC0 });                              // 100 bpm
+    tempo.Meta(1440 + 720, 0x51, { 0x06, 0x1A, 0x80 }).End(1440 + 720 * 3); // 150 bpm in the middle of measure 2
     MidiTrackBytes piano;
     piano.Meta(0, 0x03, "Grand Piano").NoteOn(0, 0, 36, 80).NoteOn(0, 0, 84, 90).NoteOff(480, 0, 36).NoteOff(0, 0, 84);
     piano.NoteOn(0, 0, 72, 70).NoteOff(960, 0, 72).NoteOn(0, 0, 40, 60).NoteOff(1440, 0, 40).End();
@@ -250,6 +253,21 @@ TEST_F(MidiImportTest, OKMakesAStaffPerRowWithItsNotesAndTheSplitRowsTwoBrackete
     EXPECT_EQ(kinds, (std::vector<int> { 1 })) << "the brace";
     EXPECT_EQ(Score().GetBar(0)->GetBarLength(), 1440);
     EXPECT_EQ(Score().GetBar(0)->GetTempo(), 100);
+    EXPECT_EQ(Score().GetBar(1)->GetTempo(), 100);
+    EXPECT_EQ(Score().GetBar(2)->GetTempo(), 150) << "a change inside a measure holds from the next";
+    // A tempo mark for each change where it stands: quarter-note beats in 3/4.
+    std::vector<std::pair<int, int>> marks;
+    for (int b = 0; b < Score().GetBarCount(); ++b) {
+        CItemArray* items = Score().GetBar(b)->GetItems();
+        for (int i = 0; items != nullptr && i < items->GetCount(); ++i) {
+            auto* item = static_cast<CBarItem*>(items->GetAt(i));
+            if (item->GetType() == kTempoItem) {
+                marks.emplace_back(b, item->GetTime());
+                EXPECT_EQ(static_cast<CTempo*>(item)->GetPlaybackTempo(), b == 0 ? 100 : 150);
+            }
+        }
+    }
+    EXPECT_EQ(marks, (std::vector<std::pair<int, int>> { { 0, 0 }, { 1, 720 } }));
     EXPECT_EQ(Score().GetBar(3)->GetBarlines() >> 4, 4) << "the last measure ends with the final barline";
     EXPECT_EQ(Score().Header()[ScoreHeader::kPlayStyle], 0) << "imports play as recorded";
     EXPECT_EQ(m_doc->GetTitleBlock(0).GetText(0), "Night Song");
