@@ -170,7 +170,8 @@ void CTrkBar::RecalcTimes()
     for (BYTE voice = 0; voice < 8; ++voice) {
         int32_t running = 0;
         for (CBarItem* item : LiveItems()) {
-            if (!IsRhythmRecord(item) || item->GetVoice() != voice) {
+            // Raw notes keep their performed times and take no room in the voice's running time.
+            if (!IsRhythmRecord(item) || item->GetType() == kRawNoteItem || item->GetVoice() != voice) {
                 continue;
             }
             CRawHead* head = static_cast<CRawHead*>(item);

@@ -1,0 +1,483 @@
+#include "midi/CTranscriber.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+#include <vector>
+
+#include "foundation/ErrorCode.h"
+#include "items/BeamEngine.h"
+#include "items/CRawNote.h"
+#include "items/CTieType.h"
+#include "items/PitchSpelling.h"
+#include "midi/TranscriberHeads.h"
+#include "score/BusyProgress.h"
+#include "score/CBar.h"
+#include "score/CMeter.h"
+#include "score/CScore.h"
+#include "score/CTrkBar.h"
+#include "score/ItemTypes.h"
+
+using namespace transcriber;
+
+CTranscriber& GetTranscriber()
+{
+    static CTranscriber engine;
+    return engine;
+}
+
+void CTranscriber::Init(CScore* score, int16_t grid, BYTE allNotes, BYTE autoBeam, BYTE multiVoice)
+{
+    m_score = score;
+    // A grid below two ticks cannot be halved; the sixteenth stands in.
+    m_grid = grid >= 2 ? grid : 120;
+    m_halfGridLess1 = static_cast<int16_t>(m_grid / 2 - 1);
+    m_grid2 = m_grid;
+    m_allNotes = allNotes;
+    m_autoBeam = autoBeam;
+    m_multiVoice = multiVoice;
+    m_lastBar = -1;
+    m_barStart = 0;
+    m_trkBar = nullptr;
+    m_continuation.clear();
+    m_extend.clear();
+}
+
+int16_t CTranscriber::GridFromCode(int code)
+{
+    if (code < 2 || code > 7) {
+        code = 5;
+    }
+    return static_cast<int16_t>(3840 >> code);
+}
+
+int32_t CTranscriber::Quantize(int32_t ticks) const
+{
+    const int32_t t = ticks + m_halfGridLess1 + 1;
+    return t - t % m_grid;
+}
+
+bool CTranscriber::ToTranscribe(CBarItem* item) const
+{
+    return item->GetType() == kRawNoteItem && !item->IsRemoved() &&
+           (m_allNotes != 0 || (item->GetFlags() & BarItemRecord::kSelected) != 0);
+}
+
+CTrkBar* CTranscriber::NextTrkBar(CTrkBar* trkBar) const
+{
+    return trkBar->IsLastBar() ? nullptr : trkBar->GetLaterTrkBar(1);
+}
+
+CTranscriber::MeterInfo CTranscriber::ReadMeter(const CBar* bar, bool carried)
+{
+    MeterInfo m;
+    if (bar == nullptr) {
+        return m;
+    }
+    const BYTE* meter = bar->Meter();
+    const int numerator = LoadU8(meter + MeterRecord::kNumerator);
+    const int denominator = LoadU8(meter + MeterRecord::kDenominator);
+    const int32_t unit = LoadU16(meter + MeterRecord::kUnitTicks);
+    m.barLength = std::max<int32_t>(1, bar->GetBarLength());
+    m.denominator = denominator;
+    m.beat = bar->GetBeatLength() > 0 ? bar->GetBeatLength() : std::max<int32_t>(unit, 1);
+    m.compound = denominator >= 8 && numerator % 3 == 0;
+    m.oddEighths = denominator >= 8 && numerator % 2 == 1;
+    // Compound time groups three of the meter's units (a dotted quarter in 6/8), whatever its pulses say.
+    m.group = m.compound ? (carried ? 720 : 3 * std::max<int32_t>(unit, 1)) : m.beat;
+    if (m.compound) {
+        m.beat = m.group / 3;
+    }
+    return m;
+}
+
+int CTranscriber::Transcribe(uint16_t track, int16_t first, int16_t last, int16_t voice)
+{
+    if (m_score == nullptr || track >= m_score->GetTrackCount() || m_score->GetBarCount() <= 0) {
+        return kDone;
+    }
+    m_track = track;
+    m_voice = static_cast<int16_t>(std::clamp<int>(voice, 0, 7));
+    last = static_cast<int16_t>(std::min<int>(last, m_score->GetBarCount() - 1));
+    first = static_cast<int16_t>(std::max<int>(first, 0));
+    if (first > last) {
+        return kDone;
+    }
+    for (VoiceRecord& v : m_voices) {
+        v = VoiceRecord {};
+    }
+    if (!m_multiVoice) {
+        m_voices[m_voice].end = 1;
+    }
+
+    // Pass A: snap, carry, tuplets, chords.
+    m_barStart = 0;
+    for (int16_t m = first; m <= last; ++m) {
+        m_trkBar = m_score->GetTrackBar(track, m);
+        m_trkBar->SetContext();
+        bool carried = false;
+        if (!SnapAndCarry(m_trkBar, &carried)) {
+            return kNoMemory;
+        }
+        // A note carried out of the range's last measure is transcribed there too, so that it does not stay raw.
+        if (carried && m == last && m + 1 < m_score->GetBarCount()) {
+            ++last;
+        }
+        if (!DetectTuplets(m_trkBar)) {
+            return kNoMemory;
+        }
+        OrderChordNotes(m_trkBar);
+        if (!BuildChords(m_trkBar)) {
+            return kNoMemory;
+        }
+        m_barStart += m_score->GetBar(m)->GetBarLength();
+    }
+
+    // Pass B: voices.
+    if (m_multiVoice) {
+        m_barStart = 0;
+        for (int16_t m = first; m <= last; ++m) {
+            m_trkBar = m_score->GetTrackBar(track, m);
+            m_trkBar->SetContext();
+            AssignVoices(m_trkBar);
+            m_barStart += m_score->GetBar(m)->GetBarLength();
+        }
+    }
+
+    // Pass C: note values, ties, rests and beams; WriteNote raises m_lastBar as tied pieces reach later measures.
+    m_lastBar = last;
+    for (int16_t m = first; m <= m_lastBar && m < m_score->GetBarCount(); ++m) {
+        if (!StepProgress()) {
+            return kCancelled;
+        }
+        m_trkBar = m_score->GetTrackBar(track, m);
+        m_trkBar->SetContext();
+        for (VoiceRecord& v : m_voices) {
+            v = VoiceRecord {};
+        }
+        m_voices[m_voice].end = 1;
+        bool used[8] = {};
+        for (int v = m_voice; v < 8; ++v) {
+            if (m_voices[v].end == 0 || (!m_multiVoice && v != m_voice)) {
+                continue;
+            }
+            used[v] = true;
+            if (!NotateVoice(m_trkBar, static_cast<BYTE>(v)) || !ExtendLongNotes(m_trkBar, static_cast<BYTE>(v))) {
+                return kNoMemory;
+            }
+            // NotateVoice has taken the voice's plain rests away; the rests of tuplet slots stay.
+            if (!m_trkBar->FillRests(static_cast<BYTE>(v), false)) {
+                return kNoMemory;
+            }
+        }
+        if (m_autoBeam) {
+            for (int v = m_voice; v < 8; ++v) {
+                if (used[v]) {
+                    BeamEngine& beams = GetBeamEngine();
+                    beams.Begin(m_trkBar, true, 0);
+                    if (!beams.GroupRange(static_cast<BYTE>(v), 0, 32767)) {
+                        return kNoMemory;
+                    }
+                }
+            }
+        }
+        UpdateBusyCursor();
+        m_trkBar->PurgeDeleted();
+        m_trkBar->RecalcTimes();
+        if (m_multiVoice) {
+            m_trkBar->AutoStemVoices();
+        }
+    }
+    return kDone;
+}
+
+/// Pass A
+
+bool CTranscriber::SnapAndCarry(CTrkBar* trkBar, bool* carriedIntoNext)
+{
+    *carriedIntoNext = false;
+    const int32_t barLength = trkBar->GetBar()->GetBarLength();
+    const bool lastBar = trkBar->IsLastBar();
+    bool voicesFound[8] = {};
+    for (CBarItem* item : trkBar->LiveItems()) {
+        const BYTE type = item->GetType();
+        if (type == kNoteItem || type == kRestItem || type == kRawNoteItem) {
+            voicesFound[item->GetVoice()] = true;
+        }
+    }
+    for (CBarItem* item : trkBar->LiveItems()) {
+        if (item->GetVoice() != m_voice) {
+            continue;
+        }
+        if (item->GetType() == kTieItem) {
+            if (item->GetFlags() & BarItemRecord::kPartSelected) {
+                const int32_t t = std::max<int32_t>(0, Quantize(item->GetTime()));
+                item->SetTime(static_cast<uint16_t>(t));
+            }
+            continue;
+        }
+        if (item->GetType() != kRawNoteItem || !ToTranscribe(item)) {
+            continue;
+        }
+        auto* note = static_cast<CRawNote*>(item);
+        const int32_t oldTime = note->GetSignedTime();
+        int32_t rounded = Quantize(oldTime + HeadOnset(note, 0));
+        rounded = std::max<int32_t>(rounded, 0);
+        ShiftOnsets(note, oldTime - rounded);
+        if (rounded < barLength || lastBar) {
+            note->SetTime(static_cast<uint16_t>(rounded));
+            note->SetPos(static_cast<uint16_t>(trkBar->GetBar()->TimeToPos(static_cast<int16_t>(rounded))));
+            continue;
+        }
+        // Carried into the next measure: the copy keeps every head's performed start.
+        CTrkBar* next = NextTrkBar(trkBar);
+        if (next == nullptr) {
+            note->SetTime(static_cast<uint16_t>(std::min<int32_t>(rounded, barLength)));
+            continue;
+        }
+        if (auto* tie = trkBar->FindTieFrom(note, 0)) {
+            tie->Delete();
+        }
+        note->SetTime(static_cast<uint16_t>(rounded - barLength));
+        note->SetPos(static_cast<uint16_t>(next->GetBar()->TimeToPos(static_cast<int16_t>(rounded - barLength))));
+        const uint32_t offset = OffsetOf(trkBar, note);
+        CBarItem* copy = next->InsertItem(note);
+        note = static_cast<CRawNote*>(AtOffset(trkBar, offset));
+        if (copy == nullptr) {
+            note->SetTime(static_cast<uint16_t>(oldTime));
+            ShiftOnsets(note, rounded - oldTime);
+            return false;
+        }
+        copy->SetFlags(static_cast<BYTE>(copy->GetFlags() | BarItemRecord::kSelected));
+        note->SetFlags(static_cast<BYTE>((note->GetFlags() | BarItemRecord::kRemoved) & ~BarItemRecord::kSelected));
+        *carriedIntoNext = true;
+    }
+    int count = 0;
+    for (bool found : voicesFound) {
+        count += found ? 1 : 0;
+    }
+    SetVoiceCount(trkBar, count);
+    trkBar->SortItems();
+    return true;
+}
+
+void CTranscriber::OrderChordNotes(CTrkBar* trkBar)
+{
+    for (CBarItem* item : trkBar->LiveItems()) {
+        if (item->GetType() == kRawNoteItem) {
+            const int delta = item->CalcSize() - item->GetSize();
+            if (delta < 0) {
+                trkBar->ResizeItem(item, delta);
+            }
+        }
+    }
+    bool changed = true;
+    while (changed) {
+        changed = false;
+        CBarItem* prev = nullptr;
+        for (CBarItem* item : trkBar->LiveItems()) {
+            if (prev != nullptr && prev->GetType() == kRawNoteItem && item->GetType() == kRawNoteItem &&
+                prev->GetNext() == item && prev->GetSize() == item->GetSize() && prev->GetTime() == item->GetTime()) {
+                auto* a = static_cast<CRawNote*>(prev);
+                auto* b = static_cast<CRawNote*>(item);
+                if (a->GetHeadCount() == 1 && b->GetHeadCount() == 1 && a->GetHeadKey(0) < b->GetHeadKey(0)) {
+                    const int size = a->GetSize();
+                    std::vector<BYTE> scratch(reinterpret_cast<BYTE*>(a), reinterpret_cast<BYTE*>(a) + size);
+                    std::memcpy(static_cast<void*>(a), b, size);
+                    std::memcpy(static_cast<void*>(b), scratch.data(), size);
+                    changed = true;
+                }
+            }
+            prev = item;
+        }
+    }
+}
+
+bool CTranscriber::MergeIntoChord(CTrkBar* trkBar, CRawNote** target, CRawNote* source)
+{
+    const int count = source->GetHeadCount();
+    const int32_t shift = static_cast<int32_t>(source->GetSignedTime()) - (*target)->GetSignedTime();
+    std::vector<BYTE> heads(source->GetHead(0), source->GetHead(0) + NoteRecord::kHeadSize * count);
+    for (int h = 0; h < count; ++h) {
+        BYTE* head = heads.data() + NoteRecord::kHeadSize * h;
+        StoreI16(head + HeadRecord::kStartOffset,
+                 static_cast<int16_t>(ClampOffset(LoadI16(head + HeadRecord::kStartOffset) + shift)));
+    }
+    source->SetFlags(static_cast<BYTE>((source->GetFlags() | BarItemRecord::kRemoved) & ~BarItemRecord::kSelected));
+    CRawNote* grown = trkBar->AddHeads(*target, count, heads.data());
+    if (grown == nullptr) {
+        source->SetFlags(static_cast<BYTE>(source->GetFlags() & ~BarItemRecord::kRemoved));
+        return false;
+    }
+    *target = grown;
+    RespellChord(trkBar, grown);
+    return true;
+}
+
+void CTranscriber::RespellChord(CTrkBar* trkBar, CRawNote* note)
+{
+    if (note->IsFixedLine()) {
+        return;
+    }
+    int16_t clef = 0;
+    int16_t key = 0;
+    trkBar->GetClefAndKeyInForce(note->GetPos(), &clef, &key);
+    // One spelling for the whole chord: the key's.
+    const int count = note->GetHeadCount();
+    for (int h = 0; h < count; ++h) {
+        note->SetHeadFromPitch(h, clef, key);
+    }
+    // Two heads on one line: the upper one is written on the line above (a sharp becomes the next letter's flat).
+    for (int h = 0; h < count; ++h) {
+        for (int k = 0; k < count; ++k) {
+            if (h != k && note->GetHeadLine(h) == note->GetHeadLine(k) && note->GetHeadKey(h) > note->GetHeadKey(k) &&
+                note->GetHeadStaffOffset(h) == note->GetHeadStaffOffset(k)) {
+                const int line = note->GetHeadLine(h) + 1;
+                const int alteration = note->GetHeadKey(h) - GetNaturalPitchAt(line, clef);
+                const int accidental = GetWrittenAccidental(line, alteration, clef, key);
+                if (accidental >= 0) {
+                    StoreI8(note->GetHead(h) + HeadRecord::kLine, static_cast<int8_t>(line));
+                    note->SetHeadAccidentalCode(h, accidental);
+                }
+            }
+        }
+    }
+}
+
+bool CTranscriber::BuildChords(CTrkBar* trkBar)
+{
+    if (!m_multiVoice) {
+        // A merge grows the earlier note and shifts the records behind it, so the walk starts again after each;
+        // pairs before the merged chord compare as they did.
+        bool merged = true;
+        while (merged) {
+            merged = false;
+            uint32_t prevOffset = UINT32_MAX;
+            for (CBarItem* item : trkBar->LiveItems()) {
+                if (item->GetVoice() != m_voice || !ToTranscribe(item)) {
+                    continue;
+                }
+                auto* note = static_cast<CRawNote*>(item);
+                if (prevOffset != UINT32_MAX) {
+                    auto* prev = static_cast<CRawNote*>(AtOffset(trkBar, prevOffset));
+                    const int32_t start = note->GetSignedTime() + HeadOnset(note, 0);
+                    const int32_t prevStart = prev->GetSignedTime() + HeadOnset(prev, 0);
+                    if (std::abs(start - prevStart) < m_halfGridLess1 || note->GetTime() == prev->GetTime()) {
+                        // The chord stands at this note's time; the earlier heads keep their performed starts.
+                        ShiftOnsets(prev, static_cast<int32_t>(prev->GetSignedTime()) - note->GetSignedTime());
+                        prev->SetTime(note->GetTime());
+                        prev->SetPos(note->GetPos());
+                        if (!MergeIntoChord(trkBar, &prev, note)) {
+                            return false;
+                        }
+                        merged = true;
+                        break;
+                    }
+                }
+                prevOffset = OffsetOf(trkBar, note);
+            }
+        }
+        trkBar->SortItems();
+        return true;
+    }
+    bool merged = true;
+    while (merged) {
+        merged = false;
+        for (CBarItem* item : trkBar->LiveItems()) {
+            if (item->GetVoice() != m_voice || !ToTranscribe(item)) {
+                continue;
+            }
+            auto* target = static_cast<CRawNote*>(item);
+            const uint32_t targetOffset = OffsetOf(trkBar, target);
+            for (CBarItem* other : trkBar->LiveItems()) {
+                if (OffsetOf(trkBar, other) <= targetOffset || other->GetVoice() != m_voice || !ToTranscribe(other) ||
+                    other->GetTime() != target->GetTime()) {
+                    continue;
+                }
+                auto* source = static_cast<CRawNote*>(other);
+                const bool sameLength = Quantize(HeadPlay(target, 0)) == Quantize(HeadPlay(source, 0));
+                const bool nearEnds = std::abs(AverageEnd(target) - AverageEnd(source)) <= m_halfGridLess1;
+                if (sameLength || nearEnds) {
+                    if (!MergeIntoChord(trkBar, &target, source)) {
+                        return false;
+                    }
+                    merged = true;
+                    break;
+                }
+            }
+            if (merged) {
+                break;
+            }
+        }
+    }
+    return true;
+}
+
+/// Pass B
+
+void CTranscriber::AssignVoices(CTrkBar* trkBar)
+{
+    for (CBarItem* item : trkBar->LiveItems()) {
+        if (item->GetType() != kNoteItem) {
+            continue;
+        }
+        auto* note = static_cast<CRawNote*>(item);
+        VoiceRecord& v = m_voices[item->GetVoice()];
+        v.start = m_barStart + note->GetSignedTime();
+        v.end = m_barStart + static_cast<int32_t>(note->GetEndTime());
+        v.hasLast = true;
+        v.lastLine = note->GetHeadLine(0);
+    }
+    for (CBarItem* item : trkBar->LiveItems()) {
+        if (item->GetVoice() != m_voice || !ToTranscribe(item)) {
+            continue;
+        }
+        auto* note = static_cast<CRawNote*>(item);
+        const int32_t onset = m_barStart + note->GetSignedTime();
+        const int32_t end = m_barStart + Quantize(note->GetSignedTime() + HeadOnset(note, 0) + HeadPlay(note, 0));
+        const int16_t line = note->GetHeadLine(0);
+        int chosen = -1;
+        for (int v = m_voice; v < 8 && chosen < 0; ++v) {
+            const VoiceRecord& r = m_voices[v];
+            if (r.start == onset && r.end != 0) {
+                continue;
+            }
+            if (r.end > onset) {
+                continue;
+            }
+            chosen = v;
+            if (r.hasLast) {
+                int best = std::abs(r.lastLine - line);
+                for (int w = v + 1; w < 8 && m_voices[w].end > 0; ++w) {
+                    const int distance = std::abs(m_voices[w].lastLine - line);
+                    if (m_voices[w].end == onset && m_voices[w].hasLast && distance < best) {
+                        best = distance;
+                        chosen = w;
+                    }
+                }
+            }
+        }
+        if (chosen < 0) {
+            DebugTrace("Help no voices");
+            chosen = 7;
+        }
+        m_voices[chosen] = VoiceRecord { onset, end, true, line };
+        note->SetVoice(static_cast<BYTE>(chosen));
+    }
+    int count = 0;
+    for (int v = m_voice; v < 8; ++v) {
+        count += m_voices[v].end > m_barStart ? 1 : 0;
+    }
+    SetVoiceCount(trkBar, std::max(count, 1));
+}
+
+bool CTranscriber::HasMark(const std::vector<NoteMark>& marks, int16_t measure, BYTE voice, int32_t time) const
+{
+    return std::any_of(marks.begin(), marks.end(),
+                       [&](const NoteMark& m) { return m.measure == measure && m.voice == voice && m.time == time; });
+}
+
+void CTranscriber::ClearMark(std::vector<NoteMark>& marks, int16_t measure, BYTE voice, int32_t time)
+{
+    std::erase_if(marks, [&](const NoteMark& m) { return m.measure == measure && m.voice == voice && m.time == time; });
+}

@@ -1,0 +1,118 @@
+#pragma once
+// The transcription engine: turns the raw notes of one track (performed start times and play lengths) into
+// notated notes measure by measure: grid snapping, notes carried over barlines, chords, voices, note values split
+// at beats and barlines with ties, and tuplets. Every raw head's performed start and end stay readable from the
+// notation: a written head's start is its note's time plus its onset offset, and its tied end is the last tied
+// piece's start plus offset plus play length. One engine for the program; `Init` comes before every run.
+
+#include <cstdint>
+#include <vector>
+
+#include "platform/core/WinTypes.h"
+
+class CBar;
+class CBarItem;
+class CRawNote;
+class CScore;
+class CTrkBar;
+
+class CTranscriber {
+public:
+    static constexpr int kDone = 0;
+    static constexpr int kCancelled = 1;
+    static constexpr int kNoMemory = 100;
+
+    // One piece of a note as SplitDuration cuts it; start is counted from its own measure's start.
+    struct Segment {
+        int32_t start { 0 };
+        int32_t length { 0 };
+        CTrkBar* trkBar { nullptr };
+        BYTE tiedFromPrevious { 0 };
+        BYTE tiedToNext { 0 };
+    };
+
+    void Init(CScore* score, int16_t grid, BYTE allNotes, BYTE autoBeam, BYTE multiVoice);
+    // 0 done, 1 cancelled through the progress dialog, 100 a record could not be made or grown.
+    int Transcribe(uint16_t track, int16_t first, int16_t last, int16_t voice);
+    // The nearest grid point, an exact half rounding up (grid 120: 59 gives 0, 60 gives 120).
+    int32_t Quantize(int32_t ticks) const;
+    // The grid of a stored quantize code (2 half ... 7 sixty-fourth); any other code, as a damaged preference
+    // could hold, gives the sixteenth's 120.
+    static int16_t GridFromCode(int code);
+    // Joins a note with the following note or rest where one plain or dotted value says the same.
+    BOOL JoinTiedPair(CBarItem* a, CBarItem* b);
+
+    // The pieces a note from s, with the next onset at n and performed to p (ticks from the start of the track
+    // measure's measure, which may lie in later measures), is written as.
+    void SplitDuration(CTrkBar* trkBar, int32_t s, int32_t n, int32_t p, std::vector<Segment>& segments) const;
+
+    int16_t GetGrid() const { return m_grid; }
+    int16_t GetLastBar() const { return m_lastBar; }
+
+private:
+    struct VoiceRecord {
+        int32_t start { 0 };
+        int32_t end { 0 };
+        bool hasLast { false };
+        int16_t lastLine { 0 };
+    };
+    // Notes the engine marked: a tuplet member after an empty slot (continuation), or the last note of a triplet
+    // whose performance may run on (extend). Kept here rather than in the records, which carry other flags there.
+    struct NoteMark {
+        int16_t measure;
+        BYTE voice;
+        int32_t time;
+    };
+    struct MeterInfo {
+        int32_t barLength { 1920 };
+        int32_t beat { 480 };
+        int32_t group { 480 };
+        int denominator { 4 };
+        bool compound { false };
+        bool oddEighths { false };
+    };
+
+    static MeterInfo ReadMeter(const CBar* bar, bool carried);
+    bool ToTranscribe(CBarItem* item) const;
+    CTrkBar* NextTrkBar(CTrkBar* trkBar) const;
+
+    /// Pass A
+    bool SnapAndCarry(CTrkBar* trkBar, bool* carriedIntoNext);
+    void OrderChordNotes(CTrkBar* trkBar);
+    bool BuildChords(CTrkBar* trkBar);
+    bool MergeIntoChord(CTrkBar* trkBar, CRawNote** target, CRawNote* source);
+    void RespellChord(CTrkBar* trkBar, CRawNote* note);
+    bool DetectTuplets(CTrkBar* trkBar);
+    bool MergeNearNotes(CTrkBar* trkBar);
+    /// Pass B
+    void AssignVoices(CTrkBar* trkBar);
+    /// Pass C
+    bool NotateVoice(CTrkBar* trkBar, BYTE voice);
+    bool ExtendLongNotes(CTrkBar* trkBar, BYTE voice);
+    int32_t FindNextOnset(CTrkBar* trkBar, BYTE voice, int32_t after, int32_t reach, bool* found) const;
+    bool WriteNote(CRawNote* raw, std::vector<Segment>& segments, BYTE voice);
+    CRawNote* MakeNote(CTrkBar* trkBar, CRawNote* note, int32_t time, int32_t length);
+    bool AddTies(CTrkBar* trkBar, CRawNote* note, const Segment& next);
+
+    bool HasMark(const std::vector<NoteMark>& marks, int16_t measure, BYTE voice, int32_t time) const;
+    void ClearMark(std::vector<NoteMark>& marks, int16_t measure, BYTE voice, int32_t time);
+
+    BYTE m_autoBeam { 0 };
+    BYTE m_allNotes { 0 };
+    BYTE m_multiVoice { 0 };
+    uint16_t m_track { 0 };
+    int16_t m_voice { 0 };
+    int16_t m_grid { 120 };
+    int16_t m_halfGridLess1 { 59 };
+    int16_t m_grid2 { 120 };
+    int16_t m_lastBar { -1 };
+    int32_t m_barStart { 0 };
+    VoiceRecord m_voices[8];
+    CScore* m_score { nullptr };
+    CTrkBar* m_trkBar { nullptr };
+    std::vector<NoteMark> m_continuation;
+    std::vector<NoteMark> m_extend;
+};
+
+// The program's one engine.
+CTranscriber& GetTranscriber();

@@ -1,0 +1,777 @@
+// The transcription engine's rhythm passes: note values split at beats, beat groups and barlines, notes written
+// with ties, tuplets found in performed onsets, and the join of a note with a following note or rest.
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+#include <vector>
+
+#include "edit/NoteDurations.h"
+#include "items/CNote.h"
+#include "items/CTie.h"
+#include "items/CTuplet.h"
+#include "items/SpannerRecord.h"
+#include "midi/CTranscriber.h"
+#include "midi/TranscriberHeads.h"
+#include "score/CBar.h"
+#include "score/CScore.h"
+#include "score/CTrack.h"
+#include "score/CTrkBar.h"
+#include "score/ItemFactory.h"
+#include "score/ItemTypes.h"
+
+using namespace transcriber;
+
+namespace {
+
+// A copy of a record that lives outside every track measure, built as its item class.
+struct RecordCopy {
+    std::vector<BYTE> bytes;
+    explicit RecordCopy(const CBarItem* item)
+        : bytes(reinterpret_cast<const BYTE*>(item), reinterpret_cast<const BYTE*>(item) + item->GetSize())
+    {
+        CreateItem(item->GetType(), bytes.data());
+    }
+    CRawNote* Note() { return reinterpret_cast<CRawNote*>(bytes.data()); }
+};
+
+int32_t RoundHalfDown(int32_t value, int32_t step)
+{
+    // Floor division, so that onsets before the measure round the same way.
+    const int32_t shifted = value + step / 2 - 1 + (step % 2);
+    const int32_t q = shifted >= 0 ? shifted / step : -((-shifted + step - 1) / step);
+    return q * step;
+}
+
+bool IsNote(const CBarItem* item)
+{
+    return item->GetType() == kNoteItem;
+}
+
+// A rest in a tuplet's empty slot stands for an onset of the voice: notes before it end there.
+bool IsTupletRest(CBarItem* item)
+{
+    return item->GetType() == kRestItem && static_cast<CRawHead*>(item)->GetTupletCount() != 0;
+}
+
+} // namespace
+
+void CTranscriber::SplitDuration(CTrkBar* trkBar, int32_t s, int32_t n, int32_t p, std::vector<Segment>& segments) const
+{
+    segments.clear();
+    if (p - s <= m_grid) {
+        p = s + m_grid;
+    }
+    const int32_t e = std::min(n, Quantize(p));
+    int32_t end;
+    if (e + m_halfGridLess1 < p && e + m_grid <= n) {
+        end = n; // held well past its rounded end: it lasts to the next note
+    } else if (e + m_grid <= n && e % (2 * m_grid) != 0 && e - s >= 3 * m_grid) {
+        end = e + m_grid;
+    } else {
+        end = e;
+    }
+    MeterInfo meter = ReadMeter(trkBar->GetBar(), false);
+    CTrkBar* trk = trkBar;
+    int guard = 0;
+    while (s < end && ++guard < 100000) {
+        int32_t length = std::min(end, meter.barLength) - s;
+        if (length <= 0) {
+            break;
+        }
+        const int32_t g = std::max<int32_t>(meter.group, 1);
+        const int32_t b = std::max<int32_t>(meter.beat, 1);
+        const int32_t k = s / g;
+        int32_t line = (k + 1) * g;
+        bool settled = false;
+        if (line <= end) {
+            if (meter.compound) {
+                if (s % g == 0) {
+                    line = end / g * g;
+                    settled = true;
+                }
+            } else if (s % b == 0) {
+                settled = true;
+                if (end % b == 0) {
+                    line = end;
+                } else if (end < line + g && k % 2 == 0 && line + g / 2 <= end) {
+                    line += g / 2;
+                } else if (end >= line + g) {
+                    line = end / b * b;
+                }
+            } else if (s % (b / 2 > 0 ? b / 2 : 1) == 0 && k % 2 == 0 && line + g / 2 <= end) {
+                line += g;
+            }
+            length = std::min(length, line - s);
+        }
+        if (!settled) {
+            int32_t u = m_grid;
+            while (u < (1 << 20) && s % (2 * u) == 0 && (s + length) % (2 * u) == 0) {
+                u *= 2;
+            }
+            const int32_t limit = meter.compound ? s + 2 * u : s / (4 * u) * (4 * u) + 4 * u;
+            length = std::min(length, limit - s);
+        } else if (meter.oddEighths && meter.denominator == 8 && length > g && length != 2 * b) {
+            length = g;
+        }
+        if (length > 2880) {
+            length = 2880;
+        } else if (length >= 1921) {
+            length = 1920;
+        }
+        length = std::max<int32_t>(length, 1);
+        segments.push_back(Segment { s, length, trk, 0, 0 });
+        s += length;
+        if (s < end && s >= meter.barLength) {
+            CTrkBar* next = NextTrkBar(trk);
+            if (next == nullptr) {
+                break; // the score's last measure: the note ends at its barline
+            }
+            end -= meter.barLength;
+            s -= meter.barLength;
+            trk = next;
+            meter = ReadMeter(trk->GetBar(), true);
+        }
+    }
+    for (size_t i = 0; i + 1 < segments.size(); ++i) {
+        segments[i].tiedToNext = 1;
+        segments[i + 1].tiedFromPrevious = 1;
+    }
+}
+
+int32_t CTranscriber::FindNextOnset(CTrkBar* trkBar, BYTE voice, int32_t after, int32_t reach, bool* found) const
+{
+    // The first onset of the voice after `after` in this measure, else in the following measures while the
+    // note reaches past them; counted from this measure's start.
+    *found = false;
+    int32_t best = INT32_MAX;
+    for (CBarItem* item : trkBar->LiveItems()) {
+        if (item->GetVoice() != voice) {
+            continue;
+        }
+        if ((IsNote(item) || IsTupletRest(item) || (ToTranscribe(item) && !item->IsRemoved())) &&
+            item->GetSignedTime() > after) {
+            best = std::min<int32_t>(best, item->GetSignedTime());
+        }
+    }
+    if (best != INT32_MAX) {
+        *found = true;
+        return best;
+    }
+    int32_t scanned = trkBar->GetBar()->GetBarLength();
+    CTrkBar* trk = trkBar;
+    while (reach - scanned > m_halfGridLess1) {
+        CTrkBar* next = NextTrkBar(trk);
+        if (next == nullptr) {
+            break;
+        }
+        trk = next;
+        for (CBarItem* item : trk->LiveItems()) {
+            if (item->GetVoice() == voice && (IsNote(item) || IsTupletRest(item) || ToTranscribe(item))) {
+                best = std::min<int32_t>(best, item->GetSignedTime());
+            }
+        }
+        if (best != INT32_MAX) {
+            *found = true;
+            return scanned + best;
+        }
+        scanned += trk->GetBar()->GetBarLength();
+    }
+    return scanned;
+}
+
+bool CTranscriber::NotateVoice(CTrkBar* trkBar, BYTE voice)
+{
+    for (CBarItem* item : trkBar->LiveItems()) {
+        item->SetFlags(static_cast<BYTE>(item->GetFlags() & ~BarItemRecord::kPartSelected));
+        // The voice's plain rests are filled anew afterwards; rests in tuplet slots keep their groups whole.
+        if (item->GetVoice() == voice && item->GetType() == kRestItem && !IsTupletRest(item)) {
+            item->Delete();
+            continue;
+        }
+        if (ToTranscribe(item)) {
+            VoiceRecord& v = m_voices[item->GetVoice()];
+            v.end = std::max<int32_t>(v.end, 1);
+        } else if (item->GetVoice() == voice && (item->GetFlags() & BarItemRecord::kSelected) &&
+                   item->GetType() == kRawNoteItem) {
+            item->Deselect();
+        }
+    }
+    std::vector<RecordCopy> collected;
+    for (CBarItem* item : trkBar->LiveItems()) {
+        if (item->GetVoice() == voice && ToTranscribe(item)) {
+            collected.emplace_back(item);
+            item->SetFlags(static_cast<BYTE>(item->GetFlags() | BarItemRecord::kRemoved));
+        }
+    }
+    const int32_t pickup = trkBar->GetBar()->GetPickupGap();
+    const MeterInfo meter = ReadMeter(trkBar->GetBar(), false);
+    std::vector<int32_t> slotEnds(collected.size());
+    for (size_t i = 0; i < collected.size(); ++i) {
+        CRawNote* note = collected[i].Note();
+        const int32_t time = note->GetSignedTime();
+        int32_t next = INT32_MAX;
+        for (size_t j = i + 1; j < collected.size(); ++j) {
+            if (collected[j].Note()->GetSignedTime() > time) {
+                next = collected[j].Note()->GetSignedTime();
+                break;
+            }
+        }
+        bool found = false;
+        const int32_t reach = time + LatestEnd(note);
+        const int32_t other = FindNextOnset(trkBar, voice, time, reach, &found);
+        if (found || next == INT32_MAX) {
+            next = std::min(next, other);
+        }
+        slotEnds[i] = next;
+    }
+    std::vector<Segment> segments;
+    for (size_t i = 0; i < collected.size(); ++i) {
+        CRawNote* note = collected[i].Note();
+        int32_t time = note->GetSignedTime();
+        // A pickup's first note played early belongs at the pickup's start.
+        if (time == pickup + m_grid && HeadOnset(note, 0) < -(m_grid / 2) && AveragePlay(note) >= 2 * m_grid &&
+            time % std::max<int32_t>(meter.beat, 1) != 0) {
+            ShiftOnsets(note, time - pickup);
+            time = pickup;
+            note->SetTime(static_cast<uint16_t>(time));
+        }
+        // A note of the voice already written at this time takes the heads into its chord: they keep their
+        // performed starts and whole play lengths, and the chord keeps its value.
+        if (auto* existing =
+                static_cast<CRawNote*>(trkBar->FindItemAt(voice, static_cast<uint16_t>(time), kNoteItem))) {
+            const int count = note->GetHeadCount();
+            CRawNote* chord = trkBar->AddHeads(existing, count, note->GetHead(0));
+            if (chord == nullptr) {
+                return false;
+            }
+            chord->Layout();
+            continue;
+        }
+        const int32_t performedEnd = time + LatestEnd(note);
+        SplitDuration(trkBar, time, std::max(slotEnds[i], time + 1), performedEnd, segments);
+        if (!segments.empty() && !WriteNote(note, segments, voice)) {
+            return false;
+        }
+    }
+    std::erase_if(m_continuation,
+                  [&](const NoteMark& m) { return m.measure == trkBar->GetMeasure() && m.voice == voice; });
+    m_trkBar->SetContext();
+    trkBar->UpdateAccidentals();
+    return true;
+}
+
+CRawNote* CTranscriber::MakeNote(CTrkBar* trkBar, CRawNote* record, int32_t time, int32_t length)
+{
+    record->SetType(kNoteItem);
+    auto* note = static_cast<CRawNote*>(static_cast<CBarItem*>(CreateItem(kNoteItem, record)));
+    int code = 3;
+    bool dotted = false;
+    TicksToDuration(std::max<int32_t>(length, 1), &code, &dotted);
+    note->SetValueCode(static_cast<BYTE>(code));
+    note->SetDots(dotted ? 1 : 0);
+    note->SetTuplet(0, 0);
+    BYTE* shape = note->Rec() + NoteRecord::kShape;
+    StoreU8(shape, static_cast<BYTE>(LoadU8(shape) & ~(NoteRecord::kInTuplet | NoteRecord::kBeamed |
+                                                       NoteRecord::kBeamContinues | NoteRecord::kGrace)));
+    BYTE* value = note->Rec() + NoteRecord::kValue;
+    StoreU8(value, static_cast<BYTE>(LoadU8(value) & ~NoteRecord::kHalfLength));
+    note->SetTime(static_cast<uint16_t>(time));
+    note->SetPos(static_cast<uint16_t>(trkBar->GetBar()->TimeToPos(static_cast<int16_t>(time))));
+    note->SetFlags(static_cast<BYTE>(note->GetFlags() & ~(BarItemRecord::kRemoved | BarItemRecord::kSelected)));
+    for (int h = 0; h < note->GetHeadCount(); ++h) {
+        BYTE* headShape = note->GetHead(h) + HeadRecord::kShape;
+        StoreU8(headShape, static_cast<BYTE>(LoadU8(headShape) & ~HeadRecord::kSelected));
+    }
+    note->SetStemLength(0);
+    const BYTE voice = note->GetVoice();
+    if (GetVoiceCount(trkBar) < 2) {
+        note->SetStemDirection(3, FALSE);
+    } else {
+        note->SetStemUp(voice == 0 || voice == 4);
+    }
+    return note;
+}
+
+bool CTranscriber::AddTies(CTrkBar* trkBar, CRawNote* note, const Segment& next)
+{
+    const int heads = note->GetHeadCount();
+    const size_t tieSize = TieRecord::kStoredSize + ItemRecord::kObjectWord;
+    std::vector<BYTE> block(tieSize * static_cast<size_t>(heads));
+    const uint16_t endTime = next.trkBar == trkBar ? static_cast<uint16_t>(next.start) : 0;
+    const uint16_t endPos = static_cast<uint16_t>(next.trkBar->GetBar()->TimeToPos(static_cast<int16_t>(next.start)));
+    const int sideMode = GetVoiceCount(trkBar) > 1 ? 2 : 0;
+    const int written =
+        BuildNoteTies(static_cast<CNote*>(note), endTime, endPos, sideMode, block.data(), block.size(), false);
+    for (int i = 0; i < written; ++i) {
+        auto* tie = reinterpret_cast<CBarItem*>(block.data() + tieSize * static_cast<size_t>(i));
+        tie->SetFlags(static_cast<BYTE>(tie->GetFlags() | BarItemRecord::kPartSelected));
+        if (trkBar->InsertItem(tie) == nullptr) {
+            return false;
+        }
+    }
+    return true;
+}
+
+bool CTranscriber::WriteNote(CRawNote* raw, std::vector<Segment>& segments, BYTE voice)
+{
+    const int heads = raw->GetHeadCount();
+    CTrack* track = m_trkBar->GetTrack();
+    for (size_t j = 0; j < segments.size(); ++j) {
+        Segment& seg = segments[j];
+        CTrkBar* trk = seg.trkBar;
+        trk->SetContext();
+        CBarItem* rec = trk->NewItem(static_cast<int16_t>(seg.start), raw->GetSize());
+        if (rec == nullptr) {
+            m_trkBar->SetContext();
+            return false;
+        }
+        std::memcpy(static_cast<void*>(rec), raw, static_cast<size_t>(raw->GetSize()));
+        rec->SetFlags(static_cast<BYTE>(rec->GetFlags() | BarItemRecord::kPartSelected));
+        rec->SetVoice(voice);
+        m_lastBar = std::max<int16_t>(m_lastBar, static_cast<int16_t>(trk->GetMeasure()));
+        CRawNote* note = MakeNote(trk, static_cast<CRawNote*>(rec), seg.start, Quantize(seg.length));
+
+        // A piece continued into a tuplet that an earlier pass made takes the tuplet's value and ends the note.
+        if (seg.tiedFromPrevious) {
+            for (CBarItem* item : trk->LiveItems()) {
+                if (item->GetVoice() != voice || item == note) {
+                    continue;
+                }
+                if (item->GetType() == kTupletItem &&
+                    (item->GetTime() == seg.start || item->GetPos() == note->GetPos())) {
+                    auto* tuplet = static_cast<CTuplet*>(item);
+                    note->SetDots(0);
+                    note->SetTuplet(tuplet->GetFirstNumber(), tuplet->GetSecondNumber());
+                    note->SetValueCode(static_cast<BYTE>(std::max(0, note->GetValueCode() - 1)));
+                    continue;
+                }
+                if (!IsNote(item) ||
+                    !HasMark(m_continuation, static_cast<int16_t>(trk->GetMeasure()), voice, item->GetSignedTime())) {
+                    continue;
+                }
+                auto* marked = static_cast<CRawNote*>(item);
+                if (marked->GetSignedTime() <= seg.start || marked->GetTupletCount() == 0) {
+                    ClearMark(m_continuation, static_cast<int16_t>(trk->GetMeasure()), voice, marked->GetSignedTime());
+                    continue;
+                }
+                const int count = marked->GetTupletCount();
+                const int normal = marked->GetTupletNormal();
+                bool taken = false;
+                if (note->GetTupletCount() != 0 &&
+                    seg.start + DurationToTicks(note->GetValueCode() - 1, 0, count, normal) < marked->GetSignedTime()) {
+                    note->SetValueCode(marked->GetValueCode());
+                    taken = true;
+                } else if (seg.start + seg.length >= marked->GetSignedTime()) {
+                    note->SetValueCode(
+                        static_cast<BYTE>(std::max(0, TicksToDurationCode(marked->GetSignedTime() - seg.start) - 1)));
+                    taken = true;
+                }
+                if (taken) {
+                    note->SetTuplet(static_cast<BYTE>(count), static_cast<BYTE>(normal));
+                    note->SetDots(0);
+                    ClearMark(m_continuation, static_cast<int16_t>(trk->GetMeasure()), voice, marked->GetSignedTime());
+                    // The last piece: the rest of the performance goes to it below.
+                    segments.resize(j + 1);
+                    seg.tiedToNext = 0;
+                    break;
+                }
+            }
+        }
+
+        const bool last = j + 1 == segments.size();
+        // Making the note may put its heads in stem order: each head finds its own raw head again.
+        std::vector<int> from(static_cast<size_t>(heads));
+        std::vector<bool> usedRaw(static_cast<size_t>(heads), false);
+        for (int h = 0; h < heads; ++h) {
+            from[h] = h;
+            for (int r = 0; r < heads; ++r) {
+                if (!usedRaw[r] && std::memcmp(raw->GetHead(r) + HeadRecord::kKey, note->GetHead(h) + HeadRecord::kKey,
+                                               NoteRecord::kHeadSize - HeadRecord::kKey) == 0) {
+                    from[h] = r;
+                    break;
+                }
+            }
+            usedRaw[from[h]] = true;
+        }
+        const int32_t rounded = Quantize(seg.length);
+        for (int h = 0; h < heads; ++h) {
+            if (track != nullptr) {
+                const int shape = track->GetHeadForPitch(note->GetHeadKey(h), 0);
+                if (shape != 0) {
+                    note->SetHeadShape(static_cast<int16_t>(h), static_cast<int16_t>(shape));
+                }
+            }
+            BYTE ties = static_cast<BYTE>(note->GetHeadTies(h) & ~(HeadRecord::kTieStarts | HeadRecord::kTieEnds));
+            if (seg.tiedToNext) {
+                ties |= HeadRecord::kTieStarts;
+            }
+            if (seg.tiedFromPrevious || (raw->GetHeadTies(from[h]) & HeadRecord::kTieEnds)) {
+                ties |= HeadRecord::kTieEnds;
+            }
+            StoreU8(note->GetHead(h) + HeadRecord::kTies, ties);
+            if (!last) {
+                // Each piece but the last plays its own length less a tick; the last plays the rest, so that the
+                // chain ends where the performance did.
+                SetHeadPlay(note, h, std::max<int32_t>(rounded - 1, 1));
+                SetHeadPlay(raw, from[h], std::max<int32_t>(HeadPlay(raw, from[h]) - rounded, 1));
+            } else {
+                SetHeadPlay(note, h, HeadPlay(raw, from[h]));
+            }
+        }
+        note->Layout();
+        if (seg.tiedToNext && !AddTies(trk, note, segments[j + 1])) {
+            m_trkBar->SetContext();
+            return false;
+        }
+    }
+    m_trkBar->SetContext();
+    return true;
+}
+
+bool CTranscriber::ExtendLongNotes(CTrkBar* trkBar, BYTE voice)
+{
+    const int16_t measure = static_cast<int16_t>(trkBar->GetMeasure());
+    std::vector<int32_t> times;
+    for (const NoteMark& m : m_extend) {
+        if (m.measure == measure && m.voice == voice) {
+            times.push_back(m.time);
+        }
+    }
+    std::erase_if(m_extend, [&](const NoteMark& m) { return m.measure == measure && m.voice == voice; });
+    for (int32_t time : times) {
+        CBarItem* item = trkBar->FindItemAt(voice, static_cast<uint16_t>(time), kNoteItem);
+        if (item == nullptr) {
+            continue;
+        }
+        auto* note = static_cast<CRawNote*>(item);
+        const int32_t notatedEnd = static_cast<int32_t>(note->GetEndTime());
+        const int32_t performedEnd = time + LatestEnd(note);
+        if (AverageEnd(note) - notatedEnd <= m_grid) {
+            continue;
+        }
+        bool found = false;
+        const int32_t next = FindNextOnset(trkBar, voice, notatedEnd - 1, performedEnd, &found);
+        std::vector<Segment> segments;
+        SplitDuration(trkBar, notatedEnd, std::max(next, notatedEnd + 1), performedEnd, segments);
+        if (segments.empty()) {
+            continue;
+        }
+        // The continuation copies carry the performance beyond the tuplet note; the note plays its own span.
+        RecordCopy copy(note);
+        const int32_t span = notatedEnd - time;
+        for (int h = 0; h < note->GetHeadCount(); ++h) {
+            SetHeadPlay(copy.Note(), h, std::max<int32_t>(HeadPlay(note, h) - span, 1));
+            SetHeadPlay(note, h, std::max<int32_t>(span - 1, 1));
+            StoreU8(note->GetHead(h) + HeadRecord::kTies,
+                    static_cast<BYTE>(note->GetHeadTies(h) | HeadRecord::kTieStarts));
+        }
+        copy.Note()->SetTuplet(0, 0);
+        segments.front().tiedFromPrevious = 1;
+        if (!AddTies(trkBar, note, segments.front()) || !WriteNote(copy.Note(), segments, voice)) {
+            return false;
+        }
+    }
+    return true;
+}
+
+/// Tuplets
+
+bool CTranscriber::MergeNearNotes(CTrkBar* trkBar)
+{
+    const int32_t half = std::max<int32_t>(m_grid / 2, 1);
+    auto round = [&](int32_t v) {
+        const int32_t t = v + half / 2;
+        return t >= 0 ? t / half : -((-t + half - 1) / half);
+    };
+    bool merged = true;
+    while (merged) {
+        merged = false;
+        for (CBarItem* item : trkBar->LiveItems()) {
+            if (item->GetVoice() != m_voice || !ToTranscribe(item)) {
+                continue;
+            }
+            auto* target = static_cast<CRawNote*>(item);
+            const uint32_t targetOffset = OffsetOf(trkBar, target);
+            for (CBarItem* other : trkBar->LiveItems()) {
+                if (OffsetOf(trkBar, other) <= targetOffset || other->GetVoice() != m_voice || !ToTranscribe(other)) {
+                    continue;
+                }
+                auto* source = static_cast<CRawNote*>(other);
+                const bool sameOnset = round(target->GetSignedTime() + AverageOnset(target)) ==
+                                       round(source->GetSignedTime() + AverageOnset(source));
+                const bool sameLength = !m_multiVoice || round(AveragePlay(target)) == round(AveragePlay(source));
+                if (sameOnset && sameLength) {
+                    if (!MergeIntoChord(trkBar, &target, source)) {
+                        return false;
+                    }
+                    merged = true;
+                    break;
+                }
+            }
+            if (merged) {
+                break;
+            }
+        }
+    }
+    return true;
+}
+
+bool CTranscriber::DetectTuplets(CTrkBar* trkBar)
+{
+    CBar* bar = trkBar->GetBar();
+    const MeterInfo meter = ReadMeter(bar, false);
+    const int32_t barLength = meter.barLength;
+    int32_t window;
+    if (meter.denominator == 2 || meter.denominator == 4) {
+        window = 1920;
+        while (window > barLength && window > 1) {
+            window /= 2;
+        }
+    } else if (meter.denominator == 8) {
+        window = 720;
+    } else {
+        return true;
+    }
+    if (!MergeNearNotes(trkBar)) {
+        return false;
+    }
+    const int16_t measure = static_cast<int16_t>(trkBar->GetMeasure());
+    for (; window > m_grid; window /= 2) {
+        for (int32_t w = 0; w + window <= barLength; w += window) {
+            std::vector<uint32_t> taken;
+            bool blocked = false;
+            for (CBarItem* item : trkBar->LiveItems()) {
+                if (item->GetVoice() != m_voice) {
+                    continue;
+                }
+                if (IsNote(item)) {
+                    auto* note = static_cast<CRawNote*>(item);
+                    const int32_t time = note->GetSignedTime();
+                    if (time >= w + window) {
+                        break;
+                    }
+                    // The window already holds notation, or a note runs into it.
+                    if (time >= w || (taken.empty() && note->GetEndTime() > w)) {
+                        blocked = true;
+                        break;
+                    }
+                    continue;
+                }
+                if (!ToTranscribe(item)) {
+                    continue;
+                }
+                auto* raw = static_cast<CRawNote*>(item);
+                const int32_t onset = RoundHalfDown(raw->GetSignedTime() + AverageOnset(raw), window / 4);
+                if (onset >= w + window) {
+                    break;
+                }
+                if (onset < w) {
+                    if (taken.empty() && AverageEnd(raw) > w + m_grid) {
+                        blocked = true;
+                        break;
+                    }
+                    continue;
+                }
+                if (m_multiVoice && Quantize(AveragePlay(raw)) > window / 2) {
+                    continue;
+                }
+                if (taken.size() == 9) {
+                    break;
+                }
+                taken.push_back(OffsetOf(trkBar, raw));
+            }
+            const int n = static_cast<int>(taken.size());
+            if (blocked || n == 0) {
+                continue;
+            }
+            int count = 0;
+            int normal = 2;
+            if (meter.denominator == 8 && window == 720 && n >= 4 && n != 6) {
+                count = n;
+            } else if (n == 3 && meter.denominator != 8) {
+                // Three notes in a dotted-quarter window are plain eighths, not a tuplet.
+                count = 3;
+            } else if ((n == 5 || n == 7 || n == 9) && (window == 480 || window == 960)) {
+                count = n;
+            } else if (window >= 480 && (n == 1 || n == 2) && meter.denominator != 8) {
+                count = 3;
+            }
+            if (count == 0) {
+                continue;
+            }
+            normal = count == 3 ? 2 : (meter.denominator == 8 ? 6 : 4);
+            const int32_t slot = window / count;
+            auto noteAt = [&](int i) { return static_cast<CRawNote*>(AtOffset(trkBar, taken[i])); };
+            auto onsetOf = [&](int i) { return noteAt(i)->GetSignedTime() + AverageOnset(noteAt(i)); };
+            std::vector<int> slotOf(n);
+            if (n == 1 && count == 3) {
+                const int32_t onset = onsetOf(0);
+                const int32_t length = AveragePlay(noteAt(0));
+                if (onset < w || (onset - w) % slot >= m_halfGridLess1 || length < slot - m_halfGridLess1 ||
+                    length >= slot + m_halfGridLess1) {
+                    continue;
+                }
+                int k = 0;
+                while (k < 2 && w + k * slot + m_halfGridLess1 <= onset) {
+                    ++k;
+                }
+                slotOf[0] = k;
+            } else if (n == 2 && count == 3) {
+                if (onsetOf(0) - w < m_halfGridLess1) {
+                    slotOf[0] = 0;
+                    slotOf[1] = onsetOf(1) < w + slot + m_halfGridLess1 ? 1 : 2;
+                } else {
+                    slotOf[0] = 1;
+                    slotOf[1] = 2;
+                }
+            } else {
+                for (int i = 0; i < n; ++i) {
+                    slotOf[i] = i;
+                }
+            }
+            // The group must sit on its slots.
+            bool accepted = true;
+            if (count == 3) {
+                if (n == 1 && slotOf[0] == 0) {
+                    accepted = false;
+                }
+                for (int i = 0; i < n && accepted; ++i) {
+                    CRawNote* note = noteAt(i);
+                    const int32_t slotTime = w + slotOf[i] * slot;
+                    for (int h = 0; h < note->GetHeadCount(); ++h) {
+                        const int32_t onset = note->GetSignedTime() + HeadOnset(note, h);
+                        if (std::abs(onset - slotTime) > window / 12 ||
+                            std::abs(onset - Quantize(onset)) < std::abs(onset - slotTime)) {
+                            accepted = false;
+                        }
+                    }
+                    const bool emptyAfter = slotOf[i] < 2 && (i + 1 == n || slotOf[i + 1] != slotOf[i] + 1);
+                    if (emptyAfter && AveragePlay(note) * 2 > 3 * slot) {
+                        accepted = false;
+                    }
+                }
+            } else {
+                for (int i = 0; i < n && accepted; ++i) {
+                    if (std::abs(onsetOf(i) - (w + i * slot)) > slot / 4) {
+                        accepted = false;
+                    }
+                    if (i > 0) {
+                        const int32_t gap = onsetOf(i) - onsetOf(i - 1);
+                        if (gap < slot || gap > window / 4) {
+                            accepted = false;
+                        }
+                    }
+                }
+            }
+            if (!accepted) {
+                continue;
+            }
+            // MakeTuplet: each note at its slot, worth window / normal under the ratio count:normal.
+            const int32_t value = window / normal;
+            std::vector<CBarItem*> members;
+            for (int i = 0; i < n; ++i) {
+                CRawNote* raw = noteAt(i);
+                const int32_t slotTime = w + slotOf[i] * slot;
+                ShiftOnsets(raw, static_cast<int32_t>(raw->GetSignedTime()) - slotTime);
+                CRawNote* note = MakeNote(trkBar, raw, slotTime, value);
+                note->SetTuplet(static_cast<BYTE>(count), static_cast<BYTE>(normal));
+                BYTE* shape = note->Rec() + NoteRecord::kShape;
+                if (value >= 480) {
+                    StoreU8(shape, static_cast<BYTE>(LoadU8(shape) | NoteRecord::kInTuplet));
+                }
+                if (slotOf[i] > 0 && (i == 0 || slotOf[i - 1] != slotOf[i] - 1)) {
+                    m_continuation.push_back(NoteMark { measure, static_cast<BYTE>(m_voice), slotTime });
+                }
+                if (count == 3 && i + 1 == n && slotOf[i] == count - 1) {
+                    m_extend.push_back(NoteMark { measure, static_cast<BYTE>(m_voice), slotTime });
+                }
+                members.push_back(note);
+            }
+            // An empty slot holds a rest of the slot's value in the tuplet, so that the group keeps its time when
+            // the voice's gaps are filled with plain rests later.
+            for (int k = 0; k < count; ++k) {
+                if (std::find(slotOf.begin(), slotOf.end(), k) != slotOf.end()) {
+                    continue;
+                }
+                auto* rest = static_cast<CRawHead*>(trkBar->AddNewItem(kRestItem, static_cast<int16_t>(w + k * slot)));
+                if (rest == nullptr) {
+                    return false;
+                }
+                int code = 3;
+                bool dotted = false;
+                TicksToDuration(value, &code, &dotted);
+                rest->SetValueCode(static_cast<BYTE>(code));
+                rest->SetTuplet(static_cast<BYTE>(count), static_cast<BYTE>(normal));
+                rest->SetVoice(static_cast<BYTE>(m_voice));
+                rest->SetPos(static_cast<uint16_t>(bar->TimeToPos(static_cast<int16_t>(w + k * slot))));
+                rest->SetFlags(static_cast<BYTE>(rest->GetFlags() | BarItemRecord::kPartSelected));
+                members.clear(); // the buffer may have moved: the members are found again below
+            }
+            if (members.empty()) {
+                for (CBarItem* item : trkBar->LiveItems()) {
+                    if (item->GetVoice() == m_voice && (IsNote(item) || item->GetType() == kRestItem) &&
+                        item->GetSignedTime() >= w && item->GetSignedTime() < w + window &&
+                        static_cast<CRawHead*>(item)->GetTupletCount() == count) {
+                        members.push_back(item);
+                    }
+                }
+            }
+            if (value >= 480 || n < 2) {
+                TupletTemplate t;
+                t.first = static_cast<int16_t>(count);
+                t.second = static_cast<int16_t>(normal);
+                t.voice = static_cast<uint16_t>(m_voice);
+                t.time = static_cast<uint16_t>(w);
+                SetupTupletSpan(members.data(), static_cast<int>(members.size()), &t);
+                t.startPos = static_cast<uint16_t>(bar->TimeToPos(static_cast<int16_t>(w)));
+                if (!trkBar->AddTuplet(t)) {
+                    return false;
+                }
+            }
+            trkBar->SortItems();
+        }
+        if (meter.denominator == 8) {
+            break;
+        }
+    }
+    return true;
+}
+
+BOOL CTranscriber::JoinTiedPair(CBarItem* a, CBarItem* b)
+{
+    if (a == nullptr || b == nullptr || a->GetType() != kNoteItem ||
+        (b->GetType() != kNoteItem && b->GetType() != kRestItem)) {
+        return FALSE;
+    }
+    auto* first = static_cast<CRawNote*>(a);
+    auto* second = static_cast<CRawHead*>(b);
+    const int32_t v = CRawHead::GetValueTicks(first->GetValueCode());
+    const int32_t sum = static_cast<int32_t>(first->GetDuration() + second->GetDuration());
+    const int32_t time = first->GetSignedTime();
+    bool joinable = false;
+    if (sum * 2 == 3 * v) {
+        const int32_t end = time + v * 3 / 2;
+        joinable = (sum > 0 && time % sum == 0) || (end % 480 == 0 && sum <= 480) || end % 960 == 0;
+    } else if (sum == 1920 || sum == 960 || sum == 480 || sum == 240 || sum == 120 || sum == 60) {
+        joinable = time % (sum / 2) == 0;
+    }
+    if (!joinable) {
+        return FALSE;
+    }
+    int code = 3;
+    bool dotted = false;
+    TicksToDuration(sum, &code, &dotted);
+    if (first->GetTupletCount() != 0 && second->GetTupletCount() != 0) {
+        // Triplet members: the value that plays S under the ratio is one longer.
+        first->SetValueCode(static_cast<BYTE>(std::max(0, code - 1)));
+        first->SetDots(0);
+    } else {
+        first->SetValueCode(static_cast<BYTE>(code));
+        first->SetDots(dotted ? 1 : 0);
+    }
+    if (first->GetValueCode() <= 3 && first->IsBeamed()) {
+        first->SetBeamed(FALSE);
+    }
+    b->Delete();
+    return TRUE;
+}
