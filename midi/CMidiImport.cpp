@@ -8,9 +8,11 @@
 #include "foundation/ResString.h"
 #include "items/CTempo.h"
 #include "items/TempoRecord.h"
+#include "midi/CTranscriber.h"
 #include "platform/core/LittleEndian.h"
 #include "score/BarRecord.h"
 #include "score/CBar.h"
+#include "score/CBarItem.h"
 #include "score/CLine.h"
 #include "score/CScore.h"
 #include "score/CScoreArray.h"
@@ -20,6 +22,7 @@
 #include "score/CTrkBar.h"
 #include "score/CVesDoc.h"
 #include "score/ContextScope.h"
+#include "score/ItemTypes.h"
 #include "score/MeterRecord.h"
 #include "score/ScoreHeader.h"
 #include "score/TrackRecord.h"
@@ -340,6 +343,36 @@ void SetMeasures(CScore* score, const MidiTempoContent& tempo)
     }
 }
 
+// True when a raw note of the voice stands in the track.
+bool HasRawNotes(CScore* score, int track, int voice)
+{
+    for (int b = 0; b < score->GetBarCount(); ++b) {
+        for (CBarItem* item : score->GetTrackBar(track, b)->LiveItems()) {
+            if (item->GetType() == kRawNoteItem && item->GetVoice() == voice) {
+                return true;
+            }
+        }
+    }
+    return false;
+}
+
+// Notates a staff's raw notes with the row's grid and voices, one channel's voice after the other.
+WORD Transcribe(CScore* score, int track, const ImportRow& row)
+{
+    CTranscriber& engine = GetTranscriber();
+    for (int voice = 0; voice < 8; ++voice) {
+        if (!HasRawNotes(score, track, voice)) {
+            continue;
+        }
+        engine.Init(score, CTranscriber::GridFromCode(row.quantize), 1, 1, row.voices);
+        if (engine.Transcribe(static_cast<uint16_t>(track), 0, static_cast<int16_t>(score->GetBarCount() - 1),
+                              static_cast<int16_t>(voice)) != CTranscriber::kDone) {
+            return kErrOutOfMemory;
+        }
+    }
+    return kErrNone;
+}
+
 // Reads each imported row's file track into its staff (the lower staff of a split row takes the keys below the
 // split), sets the voices from the data at the start, transcribes where the row asks and rebuilds the beat charts.
 WORD PlaceNotes(CMidiFile& file, const ImportState& state, const std::vector<ImportStaff>& staves,
@@ -381,6 +414,14 @@ WORD PlaceNotes(CMidiFile& file, const ImportState& state, const std::vector<Imp
             pending.releaseVelocity = static_cast<BYTE>(note.releaseVelocity);
             CTrkBar* trkBar = score->GetTrackBar(target, m);
             if (trkBar == nullptr || !trkBar->AddRawNote(pending)) {
+                return kErrOutOfMemory;
+            }
+        }
+        if (!row.transcribe) {
+            continue;
+        }
+        for (int staff = static_cast<int>(t); staff <= static_cast<int>(t) + (split ? 1 : 0); ++staff) {
+            if (Transcribe(score, staff, row) != kErrNone) {
                 return kErrOutOfMemory;
             }
         }

@@ -122,12 +122,13 @@ protected:
         return opened;
     }
     CScore& Score() { return *m_doc->GetScore(); }
-    int RawNotes(int track)
+    // The track's items of a type (notes, or raw notes not yet notated).
+    int Count(int track, int type)
     {
         int count = 0;
         for (int b = 0; b < Score().GetBarCount(); ++b) {
             for (CBarItem* item : Score().GetTrackBar(track, b)->LiveItems()) {
-                count += item->GetType() == kRawNoteItem || item->GetType() == kNoteItem ? 1 : 0;
+                count += item->GetType() == type ? 1 : 0;
             }
         }
         return count;
@@ -235,11 +236,13 @@ TEST_F(MidiImportTest, OKMakesAStaffPerRowWithItsNotesAndTheSplitRowsTwoBrackete
     EXPECT_EQ(Score().GetTrack(2)->GetVoiceProgram(0), 42);
     EXPECT_EQ(Score().GetTrack(2)->GetVoiceVolume(0), 99);
     EXPECT_EQ(Score().GetTrack(4)->GetVoiceChannel(0), 2);
-    // The piano's keys below 60 went to its lower staff.
-    EXPECT_EQ(RawNotes(0), 2);
-    EXPECT_EQ(RawNotes(1), 2);
-    EXPECT_EQ(RawNotes(2), 4);
-    EXPECT_EQ(RawNotes(3), 6);
+    // The piano's keys below 60 went to its lower staff; every note is notated, the cello's second and fourth
+    // notes (starting between beats) as two tied notes each.
+    const int notes[7] = { 2, 2, 6, 6, 1, 1, 1 };
+    for (int t = 0; t < 7; ++t) {
+        EXPECT_EQ(Count(t, kNoteItem), notes[t]) << "track " << t;
+        EXPECT_EQ(Count(t, kRawNoteItem), 0) << "track " << t;
+    }
     const CStaff* upper = Score().GetLine(0)->GetStaff(0);
     EXPECT_NE(upper->GetStaffFlags() & StaffRecord::kJoinBarlines, 0) << "barlines run through both staves";
     EXPECT_EQ(Score().GetLine(0)->GetStaff(1)->GetStaffFlags() & StaffRecord::kJoinBarlines, 0);
@@ -286,6 +289,19 @@ TEST_F(MidiImportTest, OKMakesAStaffPerRowWithItsNotesAndTheSplitRowsTwoBrackete
     ASSERT_EQ(asked.size(), 1u);
     EXPECT_TRUE(asked[0].save);
     EXPECT_EQ(asked[0].fileName, "Night");
+}
+
+TEST_F(MidiImportTest, ARowThatIsNotTranscribedKeepsItsRawNotesAndOneNotImportedMakesNoStaff)
+{
+    ASSERT_TRUE(Open(Write("song.mid", Ensemble()), [](CImportFileDlg& dialog, HWND hwnd) {
+        const POINT transcribe = dialog.CellCentre(1, CImportFileDlg::kTranscribeColumn);
+        const POINT import = dialog.CellCentre(5, CImportFileDlg::kTrackColumn);
+        ScriptedInput().Click(hwnd, transcribe.x, transcribe.y).Wait(1000).Click(hwnd, import.x, import.y);
+    }));
+    ASSERT_EQ(Score().GetTrackCount(), 6);
+    EXPECT_EQ(Count(2, kRawNoteItem), 4);
+    EXPECT_EQ(Count(2, kNoteItem), 0);
+    EXPECT_EQ(Count(0, kNoteItem), 2);
 }
 
 TEST_F(MidiImportTest, CancelOpensNothingAndARefusedFileSaysWhy)
