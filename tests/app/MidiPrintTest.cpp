@@ -85,18 +85,17 @@ TEST_F(MidiPrint, AMidiFileIsPrintedBesideItselfAndARefusedOneSaysWhy)
     EXPECT_EQ(out, "");
 }
 
-TEST_F(MidiPrint, CorpusFilesArePrinted)
+TEST_F(MidiPrint, ACorpusFileIsPrinted)
 {
     const std::vector<fs::path> files = CorpusFiles();
     if (files.empty()) {
         GTEST_SKIP() << "the MIDI corpus is not installed (scripts/setup.sh installs it)";
     }
-    // A few files of each package, music009 among them.
-    std::vector<fs::path> chosen;
+    // One real file (a whole process per file is slow under the sanitizers): music009 where it is installed.
+    std::vector<fs::path> chosen { files.front() };
     for (const fs::path& f : files) {
-        const std::string name = f.filename().string();
-        if (name == "music009.mid" || name == "music000.mid" || f == files.front()) {
-            chosen.push_back(f);
+        if (f.filename() == "music009.mid") {
+            chosen = { f };
         }
     }
     for (const fs::path& source : chosen) {
