@@ -373,6 +373,31 @@ WORD Transcribe(CScore* score, int track, const ImportRow& row)
     return kErrNone;
 }
 
+// Key changes of the tempo track after the start, at the start of their measure, in every track that shows key
+// signatures (percussion staves have none).
+WORD PlaceKeyChanges(const MidiTempoContent& tempo, CScore* score)
+{
+    for (const MidiKey& key : tempo.keys) {
+        if (key.time == 0) {
+            continue;
+        }
+        const int m = MeasureAt(tempo.measures, key.time);
+        if (m <= 0 || m >= score->GetBarCount()) {
+            continue;
+        }
+        for (int t = 0; t < score->GetTrackCount(); ++t) {
+            const CTrack* track = score->GetTrack(t);
+            if (track->IsPercussion() || (track->GetDisplayFlags() & TrackRecord::kShowKeySignature) == 0) {
+                continue;
+            }
+            if (score->GetTrackBar(t, m)->SetKeySignature(key.code, 0, false, 0, false) == nullptr) {
+                return kErrOutOfMemory;
+            }
+        }
+    }
+    return kErrNone;
+}
+
 // Reads each imported row's file track into its staff (the lower staff of a split row takes the keys below the
 // split), sets the voices from the data at the start, transcribes where the row asks and rebuilds the beat charts.
 WORD PlaceNotes(CMidiFile& file, const ImportState& state, const std::vector<ImportStaff>& staves,
@@ -538,6 +563,10 @@ WORD CMidiImport::Convert(CMidiFile& file, const ImportState& state, CVesDoc* do
         }
     }
 
+    // Keys come before the notes, which are spelt in the key in force.
+    if (const WORD keys = PlaceKeyChanges(tempo, score); keys != kErrNone) {
+        return keys;
+    }
     const WORD placed = PlaceNotes(file, state, staves, tempo, score);
     if (placed != kErrNone) {
         return placed;

@@ -47,8 +47,10 @@ std::vector<uint8_t> Ensemble()
 {
     MidiTrackBytes tempo;
     tempo.Meta(0, 0x03, "Night Song").Meta(0, 0x02, "(c) 2026 Someone; all rights kept").Meta(0, 0x58, { 3, 2, 24, 8 });
-    tempo.Meta(0, 0x51, { 0x09, 0x27, 0xC0 });                              // 100 bpm
-    tempo.Meta(1440 + 720, 0x51, { 0x06, 0x1A, 0x80 }).End(1440 + 720 * 3); // 150 bpm in the middle of measure 2
+    tempo.Meta(0, 0x51, { 0x09, 0x27, 0xC0 }).Meta(0, 0x59, { 2, 0 }); // 100 bpm, D major
+    tempo.Meta(1440 + 720, 0x51, { 0x06, 0x1A, 0x80 });                // 150 bpm in the middle of measure 2
+    tempo.Meta(720, 0x59, { 0xFE, 0 }).Meta(0, 0x59, { 0xFE, 0 });     // measure 3: B flat major, said twice
+    tempo.End(1440 * 2);
     MidiTrackBytes piano;
     piano.Meta(0, 0x03, "Grand Piano").NoteOn(0, 0, 36, 80).NoteOn(0, 0, 84, 90).NoteOff(480, 0, 36).NoteOff(0, 0, 84);
     piano.NoteOn(0, 0, 72, 70).NoteOff(960, 0, 72).NoteOn(0, 0, 40, 60).NoteOff(1440, 0, 40).End();
@@ -275,6 +277,11 @@ TEST_F(MidiImportTest, OKMakesAStaffPerRowWithItsNotesAndTheSplitRowsTwoBrackete
     EXPECT_EQ(Score().Header()[ScoreHeader::kPlayStyle], 0) << "imports play as recorded";
     EXPECT_EQ(m_doc->GetTitleBlock(0).GetText(0), "Night Song");
     EXPECT_EQ(fixture::CheckScoreInvariants(Score()), "");
+    // D major from the start on every staff; B flat major from measure 3 on the staves that show keys.
+    EXPECT_EQ(Score().GetLine(0)->GetStaff(0)->GetKey(), 9);
+    for (int t = 0; t < 7; ++t) {
+        EXPECT_EQ(Count(t, kKeySigItem), t == 3 ? 0 : 1) << "track " << t;
+    }
 
     // The document is new: no path, titled by the file's stem, and Save asks where.
     EXPECT_STREQ(m_doc->GetPathName(), "");
