@@ -439,8 +439,8 @@ void CMidiFile::ReadTrack(int n, int channelFilter, MidiTrackContent* out)
                 note.voice = voiceOf(channel);
                 held.push_back(note);
             } else {
-                out->data.push_back(
-                    MidiChannelData { event.time, kind, channel, d1, kind == 0xC0 || kind == 0xD0 ? 0 : d2 });
+                out->data.push_back(MidiChannelData { event.time, kind, channel, d1,
+                                                      kind == 0xC0 || kind == 0xD0 ? 0 : d2, voiceOf(channel) });
             }
             continue;
         }

@@ -60,6 +60,7 @@ struct MidiChannelData {
     int channel { 0 };
     int data1 { 0 };
     int data2 { 0 };
+    int voice { 1 }; // as a note of the channel would take
 };
 
 struct MidiText {

@@ -6,6 +6,7 @@
 
 #include "foundation/ErrorCode.h"
 #include "foundation/ResString.h"
+#include "items/CData.h"
 #include "items/CTempo.h"
 #include "items/TempoRecord.h"
 #include "midi/CTranscriber.h"
@@ -417,14 +418,31 @@ WORD PlaceNotes(CMidiFile& file, const ImportState& state, const std::vector<Imp
             track->SetName(content.name.c_str());
         }
         for (const MidiChannelData& d : content.data) {
-            if (d.time != 0) {
+            // At the start a program and the volume belong to the voices; the rest are items where they stand.
+            if (d.time == 0 && d.kind == 0xC0) {
+                track->SetVoiceProgram(-1, static_cast<int16_t>(d.data1));
+                continue;
+            }
+            if (d.time == 0 && d.kind == 0xB0 && d.data1 == 7) {
+                track->SetVoiceVolume(-1, static_cast<int16_t>(d.data2));
                 continue;
             }
             if (d.kind == 0xC0) {
-                track->SetVoiceProgram(-1, static_cast<int16_t>(d.data1));
-            } else if (d.kind == 0xB0 && d.data1 == 7) {
-                track->SetVoiceVolume(-1, static_cast<int16_t>(d.data2));
+                continue;
             }
+            const int m = std::min(MeasureAt(tempo.measures, d.time), bars - 1);
+            const auto time = static_cast<int16_t>(
+                std::clamp<int64_t>(d.time - tempo.measures[static_cast<size_t>(m)].start, 0, 32767));
+            // Key pressure, controller, channel pressure and pitch bend: item types 170, 171, 173 and 174.
+            const auto type = static_cast<BYTE>(kKeyPressureItem + (d.kind >> 4) - 0x0A);
+            CTrkBar* trkBar = score->GetTrackBar(static_cast<int>(t), m);
+            auto* item = static_cast<CData*>(trkBar != nullptr ? trkBar->AddNewItem(type, time) : nullptr);
+            if (item == nullptr) {
+                return kErrOutOfMemory;
+            }
+            item->SetVoice(static_cast<BYTE>(d.voice));
+            // A data item has no position: its data bytes stand where other items keep theirs.
+            item->SetData(d.data1, d.data2);
         }
         for (const MidiNote& note : content.notes) {
             const int target = split && note.key < row.split ? static_cast<int>(t) + 1 : static_cast<int>(t);

@@ -13,6 +13,7 @@
 #include "app/CPreferences.h"
 #include "foundation/ErrorCode.h"
 #include "foundation/ResString.h"
+#include "items/CData.h"
 #include "items/CTempo.h"
 #include "midi/CMidiFile.h"
 #include "midi/CMidiImport.h"
@@ -55,7 +56,8 @@ std::vector<uint8_t> Ensemble()
     piano.Meta(0, 0x03, "Grand Piano").NoteOn(0, 0, 36, 80).NoteOn(0, 0, 84, 90).NoteOff(480, 0, 36).NoteOff(0, 0, 84);
     piano.NoteOn(0, 0, 72, 70).NoteOff(960, 0, 72).NoteOn(0, 0, 40, 60).NoteOff(1440, 0, 40).End();
     MidiTrackBytes cello;
-    cello.Meta(0, 0x03, "Cello").Event(0, { 0xC1, 42 }).Event(0, { 0xB1, 7, 99 });
+    cello.Meta(0, 0x03, "Cello").Event(0, { 0xC1, 42 }).Event(0, { 0xB1, 7, 99 }).Event(0, { 0xB1, 64, 127 });
+    cello.Event(0, { 0xE1, 0x05, 0x50 }).Event(0, { 0xD1, 33 }).Event(0, { 0xA1, 36, 20 });
     for (int k : { 36, 43, 48, 43 }) {
         cello.NoteOn(0, 1, k, 70).NoteOff(720, 1, k);
     }
@@ -238,6 +240,20 @@ TEST_F(MidiImportTest, OKMakesAStaffPerRowWithItsNotesAndTheSplitRowsTwoBrackete
     EXPECT_EQ(Score().GetTrack(2)->GetVoiceProgram(0), 42);
     EXPECT_EQ(Score().GetTrack(2)->GetVoiceVolume(0), 99);
     EXPECT_EQ(Score().GetTrack(4)->GetVoiceChannel(0), 2);
+    // The cello's other channel messages are MIDI data items where they stand.
+    for (int type : { kControllerItem, kPitchBendItem, kChannelPressureItem, kKeyPressureItem }) {
+        EXPECT_EQ(Count(2, type), 1) << "type " << type;
+    }
+    for (CBarItem* item : Score().GetTrackBar(2, 0)->LiveItems()) {
+        if (item->GetType() == kPitchBendItem) {
+            EXPECT_EQ(static_cast<CData*>(item)->GetData1(), 0x05);
+            EXPECT_EQ(static_cast<CData*>(item)->GetData2(), 0x50);
+        }
+        if (item->GetType() == kControllerItem) {
+            EXPECT_EQ(static_cast<CData*>(item)->GetData1(), 64);
+            EXPECT_EQ(static_cast<CData*>(item)->GetData2(), 127);
+        }
+    }
     // The piano's keys below 60 went to its lower staff; every note is notated, the cello's second and fourth
     // notes (starting between beats) as two tied notes each.
     const int notes[7] = { 2, 2, 6, 6, 1, 1, 1 };
