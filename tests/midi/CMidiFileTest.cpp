@@ -323,3 +323,28 @@ TEST(CMidiFileTest, AFileLongerThanTheScoreCanHoldIsNotReadable)
 }
 
 } // namespace
+
+namespace {
+
+TEST(MidiImportTextTest, TitlesAreCutIntoAtMostFourTrimmedLinesAndATextWithoutSeparatorsIsKeptWhole)
+{
+    const std::string longTitle(100, 'x');
+    const struct {
+        std::string text;
+        std::vector<std::string> lines;
+    } cases[] = {
+        { "Night Song", { "Night Song" } },
+        { longTitle, { longTitle } },
+        { "  Words ; Music  ", { "Words", "Music" } },
+        { "A;B;C;D;E", { "A", "B", "C", "D" } },
+        { "a;b\rc", { "a", "b", "c" } },
+        { "first\r\nsecond", { "first", "second" } },
+        { ";;", {} },
+        { std::string(70, 'y') + ";z", { std::string(70, 'y'), "z" } },
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(CMidiImport::SplitTextLines(c.text), c.lines) << c.text;
+    }
+}
+
+} // namespace
