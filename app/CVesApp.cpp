@@ -399,11 +399,15 @@ BOOL CVesApp::RunShellCommand(CCommandLineInfo& info)
 
 BOOL CVesApp::PrintFromCommandLine(const char* path)
 {
+    // A MIDI file is imported without the dialog, its refusal told on standard error.
+    CVesDoc::SetCommandLineImport(true);
     CDocument* doc = OpenDocumentFile(path);
+    CVesDoc::SetCommandLineImport(false);
     if (doc == nullptr || m_pMainWnd == nullptr) {
         std::fprintf(stderr, "Brevano: %s could not be opened for printing\n", path);
         return FALSE;
     }
+    m_commandLineSource = path;
     m_commandLinePrint = true;
     m_lastPrintFile.clear();
     m_pMainWnd->SendMessage(WM_COMMAND, ID_FILE_PRINT_DIRECT, 0);
@@ -424,8 +428,12 @@ BOOL CVesApp::CreatePrinterDC(CDC& dc)
         return CWinApp::CreatePrinterDC(dc);
     // The PDF printer writes beside the score unless the user names another file.
     CVesDoc* doc = GetActiveDoc();
-    const std::string offered = PdfPathFor(doc ? static_cast<const char*>(doc->GetPathName()) : "",
-                                           doc ? static_cast<const char*>(doc->GetBaseTitle()) : "");
+    // An imported score has no path of its own: from the command line its PDF goes beside the file printed.
+    std::string source = doc ? static_cast<const char*>(doc->GetPathName()) : "";
+    if (source.empty() && m_commandLinePrint) {
+        source = m_commandLineSource;
+    }
+    const std::string offered = PdfPathFor(source, doc ? static_cast<const char*>(doc->GetBaseTitle()) : "");
     std::string path = offered;
     if (!m_commandLinePrint) {
         FileDialogRequest request;

@@ -101,6 +101,8 @@ private:
     bool m_defaultsMade { false };
     bool m_cleanedUp { false };
     bool m_commandLinePrint { false };
+    // The file named on the command line for printing.
+    std::string m_commandLineSource;
     bool m_smokeShotTaken { false };
     bool m_printFailed { false };
     std::unique_ptr<CSharedInstanceData> m_instance;

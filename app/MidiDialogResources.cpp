@@ -9,7 +9,7 @@ bool RegisterMidiDialogTemplates()
 {
     if (FindDialogTemplate(kMetronomeDialog) && FindDialogTemplate(kMidiPortsDialog) &&
         FindDialogTemplate(kNoMidiOutputsDialog) && FindDialogTemplate(kNoMidiInputsDialog) &&
-        FindDialogTemplate(kRecordOptionsDialog))
+        FindDialogTemplate(kRecordOptionsDialog) && FindDialogTemplate(kImportFileDialog))
         return true;
     const EmbeddedResource* resource = FindEmbeddedResource("midi-dialogs.txt");
     if (resource == nullptr)

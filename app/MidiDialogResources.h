@@ -10,4 +10,5 @@ constexpr unsigned kMidiPortsDialog = 278;
 constexpr unsigned kNoMidiOutputsDialog = 279;
 constexpr unsigned kNoMidiInputsDialog = 280;
 constexpr unsigned kRecordOptionsDialog = 284;
+constexpr unsigned kImportFileDialog = 226;
 constexpr int kHelpButton = 57670;

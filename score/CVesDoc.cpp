@@ -370,6 +370,9 @@ void CVesDoc::ReportReadError(WORD code) const
 
 BOOL CVesDoc::OnOpenDocument(const char* path)
 {
+    if (IsMidiFileName(path)) {
+        return ImportMidi(path);
+    }
     CFile file;
     if (!file.Open(path, CFile::modeRead | CFile::shareDenyWrite)) {
         ReportReadError(kErrNotReadable);

@@ -92,6 +92,18 @@ public:
     WORD WriteNative(CFile& file);
     // Opens a file into the document; a refused file is reported to the user and answers FALSE.
     BOOL OnOpenDocument(const char* path) override;
+
+    /// Standard MIDI Files (score/CVesDocImport.cpp)
+    // A name ending in "." and the MIDI extension (string 3403), in any case.
+    static bool IsMidiFileName(const char* path);
+    // Imports a MIDI file into this new document: the scan, the Import File dialog (skipped while importing from
+    // the command line, the scan's rows taken as OK would take them) and the conversion. The document keeps no
+    // path (Save asks where), is titled with the file's stem and plays as recorded. A refused file is reported
+    // (on standard error from the command line); Cancel opens nothing. TRUE when the score was made.
+    BOOL ImportMidi(const char* path);
+    // Imports run without the dialog and report to standard error while this is on.
+    static void SetCommandLineImport(bool on);
+    void SetPathName(LPCSTR path, BOOL addToRecentFiles = TRUE) override;
     // Saves the document into a temporary file beside `path`, then puts it in place of the old file; a failed save
     // is reported, leaves the old file as it was and answers FALSE.
     BOOL OnSaveDocument(const char* path) override;
@@ -357,4 +369,6 @@ private:
     bool m_timeMarkerEnabled { false };
     bool m_timeMarkerDrawn { false };
     bool m_printing { false };
+    // Set by an import until the framework names the document: the MIDI file's path is not the document's.
+    bool m_imported { false };
 };

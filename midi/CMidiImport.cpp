@@ -1,0 +1,610 @@
+#include "midi/CMidiImport.h"
+
+#include <algorithm>
+#include <array>
+#include <cctype>
+
+#include "foundation/ErrorCode.h"
+#include "foundation/ResString.h"
+#include "items/CData.h"
+#include "items/CTempo.h"
+#include "items/TempoRecord.h"
+#include "midi/CTranscriber.h"
+#include "platform/core/LittleEndian.h"
+#include "score/BarRecord.h"
+#include "score/CBar.h"
+#include "score/CBarItem.h"
+#include "score/CLine.h"
+#include "score/CScore.h"
+#include "score/CScoreArray.h"
+#include "score/CStaff.h"
+#include "score/CTitleBlock.h"
+#include "score/CTrack.h"
+#include "score/CTrkBar.h"
+#include "score/CVesDoc.h"
+#include "score/ContextScope.h"
+#include "score/ItemTypes.h"
+#include "score/MeterRecord.h"
+#include "score/ScoreHeader.h"
+#include "score/TrackRecord.h"
+
+namespace {
+constexpr UINT kTrackRowName = 3214;
+constexpr UINT kTrackChannelName = 6610;
+constexpr int kPercussionChannel = 9;
+constexpr int kSplitKey = 60;
+
+std::string Lower(std::string text)
+{
+    for (char& c : text) {
+        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    }
+    return text;
+}
+} // namespace
+
+void ImportChannelStats::Add(int key)
+{
+    highest = std::max<BYTE>(highest, static_cast<BYTE>(key));
+    lowest = std::min<BYTE>(lowest, static_cast<BYTE>(key));
+    above55 += key > 55 ? 1 : 0;
+    below67 += key < 67 ? 1 : 0;
+    ++notes;
+}
+
+void ImportChannelStats::Merge(const ImportChannelStats& other)
+{
+    used = static_cast<uint16_t>(std::min(used + other.used, 0xFFFF));
+    if (other.notes > 0) {
+        highest = std::max(highest, other.highest);
+        lowest = std::min(lowest, other.lowest);
+    }
+    above55 += other.above55;
+    below67 += other.below67;
+    notes += other.notes;
+}
+
+int ImportState::StaffCount() const
+{
+    int staves = 0;
+    for (const ImportRow& row : rows) {
+        if (row.import) {
+            staves += row.split >= 0 ? 2 : 1;
+        }
+    }
+    return staves;
+}
+
+bool ImportState::AnyImported() const
+{
+    return std::any_of(rows.begin(), rows.end(), [](const ImportRow& r) { return r.import != 0; });
+}
+
+WORD CMidiImport::Scan(CMidiFile& file, ImportState* state)
+{
+    *state = ImportState {};
+    if (file.CheckReadable() != kErrNone) {
+        return kErrNotReadable;
+    }
+    MidiFileHeader header;
+    file.ReadHeader(&header);
+    state->format = header.format;
+    state->mapChannels = header.format == 0;
+    const int count = file.GetTrackCount();
+    // Format 0 has one row, read from chunk 0; format 1 one a track after the tempo track.
+    const int firstRowTrack = header.format == 0 ? 0 : 1;
+    const int rowCount = std::max(0, count - firstRowTrack);
+    state->tracks.resize(static_cast<size_t>(rowCount));
+    for (int r = 0; r < rowCount; ++r) {
+        ImportRow& row = state->tracks[static_cast<size_t>(r)];
+        row.fileTrack = static_cast<int16_t>(r + firstRowTrack);
+        row.name = std::string(LoadCachedString(kTrackRowName)) + std::to_string(r + 1);
+    }
+    int64_t lastTime = 0;
+    for (int t = 0; t < count; ++t) {
+        if (!file.SeekTrack(t)) {
+            break;
+        }
+        const int r = t - firstRowTrack;
+        ImportRow* row = r >= 0 ? &state->tracks[static_cast<size_t>(r)] : nullptr;
+        const bool tempoTrack = t == 0;
+        MidiEvent event;
+        while (file.ReadEvent(&event)) {
+            if (event.status < 0xF0) {
+                if (row == nullptr) {
+                    continue;
+                }
+                ImportChannelStats& stats = row->channels[static_cast<size_t>(event.Channel())];
+                stats.used = static_cast<uint16_t>(std::min(stats.used + 1, 0xFFFF));
+                if (event.Kind() == 0x90 && (event.Data(1) & 0x7F) != 0) {
+                    stats.Add(event.Data(0) & 0x7F);
+                }
+                continue;
+            }
+            if (event.status != 0xFF || event.time != 0) {
+                continue;
+            }
+            switch (event.metaType) {
+            case 0x01:
+            case 0x03:
+                if (row != nullptr && !row->nameFound) {
+                    row->name = CMidiFile::MetaText(event);
+                    row->nameFound = 1;
+                }
+                break;
+            case 0x20:
+                if (row != nullptr && event.length >= 1) {
+                    row->channel = static_cast<BYTE>(event.data[0] & 0x0F);
+                }
+                break;
+            case 0x59: {
+                const int code = event.length >= 1 ? CMidiFile::KeyCode(static_cast<int8_t>(event.data[0])) : -1;
+                if (code < 0) {
+                    break;
+                }
+                if (tempoTrack) {
+                    for (ImportRow& each : state->tracks) {
+                        each.key = static_cast<int16_t>(code);
+                    }
+                } else if (row != nullptr) {
+                    row->key = static_cast<int16_t>(code);
+                }
+                break;
+            }
+            default:
+                break;
+            }
+        }
+        lastTime = std::max(lastTime, file.GetTime());
+    }
+    for (ImportRow& row : state->tracks) {
+        int used = 0;
+        for (const ImportChannelStats& c : row.channels) {
+            used += c.used > 0 ? 1 : 0;
+        }
+        if (used == 0) {
+            row.channels[0].used = 1;
+        }
+        if (used > 2) {
+            state->mapChannels = true;
+        }
+    }
+    MidiTempoContent tempo;
+    if (file.ReadTempoTrack(&tempo, lastTime) != kErrNone) {
+        *state = ImportState {};
+        return kErrNotReadable;
+    }
+    state->measureCount = static_cast<int32_t>(tempo.measures.size());
+    BuildRows(state);
+    return kErrNone;
+}
+
+bool CMidiImport::IsSplitCandidate(const ImportRow& row)
+{
+    if (row.clef != ImportRow::kClefTreble || row.total.notes == 0 || row.total.highest - row.total.lowest <= 18) {
+        return false;
+    }
+    const std::string name = Lower(row.name);
+    const bool keyboard = name.find("piano") != std::string::npos || name.find("harp") != std::string::npos ||
+                          name.find("organ") != std::string::npos;
+    return keyboard && row.total.highest > 66 && row.total.lowest < 49;
+}
+
+void CMidiImport::BuildRows(ImportState* state)
+{
+    state->rows.clear();
+    for (const ImportRow& track : state->tracks) {
+        if (!state->mapChannels) {
+            if (static_cast<int>(state->rows.size()) >= ImportState::kMaxRows) {
+                break;
+            }
+            ImportRow row = track;
+            row.total = ImportChannelStats {};
+            int most = -1;
+            for (int c = 0; c < 16; ++c) {
+                row.total.Merge(track.channels[static_cast<size_t>(c)]);
+                if (track.channels[static_cast<size_t>(c)].notes > 0 &&
+                    (most < 0 ||
+                     track.channels[static_cast<size_t>(c)].notes > track.channels[static_cast<size_t>(most)].notes)) {
+                    most = c;
+                }
+            }
+            if (most >= 0) {
+                row.channel = static_cast<BYTE>(most);
+            }
+            state->rows.push_back(row);
+            continue;
+        }
+        for (int c = 0; c < 16 && static_cast<int>(state->rows.size()) < ImportState::kMaxRows; ++c) {
+            if (track.channels[static_cast<size_t>(c)].used == 0) {
+                continue;
+            }
+            ImportRow row = track;
+            row.channel = static_cast<BYTE>(c);
+            row.total = track.channels[static_cast<size_t>(c)];
+            if (!track.nameFound) {
+                row.name = std::string(LoadCachedString(kTrackChannelName)) + " " +
+                           std::to_string(track.fileTrack + 1) + "-" + std::to_string(c + 1);
+            }
+            state->rows.push_back(row);
+        }
+    }
+    for (ImportRow& row : state->rows) {
+        row.import = row.total.notes > 0 ? 1 : 0;
+        row.split = -1;
+        row.clef = ImportRow::kClefTreble;
+        if (row.channel == kPercussionChannel) {
+            row.clef = ImportRow::kClefPercussion;
+        } else if (IsSplitCandidate(row)) {
+            row.split = kSplitKey;
+        } else if (row.total.below67 > row.total.above55) {
+            row.clef = ImportRow::kClefBass;
+        }
+    }
+}
+
+std::vector<std::string> CMidiImport::SplitTextLines(const std::string& text)
+{
+    constexpr size_t kLineLimit = 64;
+    constexpr size_t kMaxLines = 4;
+    auto trim = [](std::string s) {
+        const size_t first = s.find_first_not_of(" \t\r\n");
+        if (first == std::string::npos) {
+            return std::string();
+        }
+        return s.substr(first, s.find_last_not_of(" \t\r\n") - first + 1);
+    };
+    std::vector<std::string> lines;
+    size_t pos = 0;
+    while (pos < text.size() && lines.size() < kMaxLines) {
+        const std::string window = text.substr(pos, kLineLimit);
+        size_t cut = window.find(';');
+        if (cut == std::string::npos) {
+            cut = window.find('\r');
+        }
+        if (cut == std::string::npos) {
+            cut = window.find('\n');
+        }
+        if (cut == std::string::npos) {
+            // No separator near the start: the line runs to the next one, or is the rest of the text, kept whole.
+            cut = text.find_first_of(";\r\n", pos);
+            cut = cut == std::string::npos ? text.size() - pos : cut - pos;
+        }
+        lines.push_back(trim(text.substr(pos, cut)));
+        pos += cut + 1;
+    }
+    lines.erase(std::remove_if(lines.begin(), lines.end(), [](const std::string& s) { return s.empty(); }),
+                lines.end());
+    return lines;
+}
+
+/// Conversion
+
+namespace {
+constexpr int16_t kFirstSystemIndent = 2160;
+constexpr BYTE kFinalBarline = 4;
+// The score's clef codes of the rows' clefs: treble, bass, alto, tenor, percussion.
+constexpr BYTE kClefCodes[ImportRow::kClefCount] = { 0, 1, 2, 3, 11 };
+// Brackets joining the two staves of a split row: barlines through both, and the brace.
+constexpr int kJoinBracket = 127;
+constexpr int kBraceBracket = 1;
+constexpr int kTitleKind = 0;
+constexpr int kCopyrightKind = 3;
+
+struct ImportStaff {
+    const ImportRow* row { nullptr };
+    bool lower { false };
+};
+
+int MeasureAt(const std::vector<MidiMeasure>& measures, int64_t time)
+{
+    auto it = std::upper_bound(measures.begin(), measures.end(), time,
+                               [](int64_t t, const MidiMeasure& m) { return t < m.start; });
+    return it == measures.begin() ? 0 : static_cast<int>(it - measures.begin()) - 1;
+}
+
+void SetTitleLines(CVesDoc* doc, int kind, const std::string& text)
+{
+    if (text.empty()) {
+        return;
+    }
+    for (int b = 0; b < TitleBlockRecord::kBlockCount; ++b) {
+        CTitleBlock& block = doc->GetTitleBlock(b);
+        if (block.GetKind() != kind) {
+            continue;
+        }
+        const std::vector<std::string> lines = CMidiImport::SplitTextLines(text);
+        for (int slot = 0; slot < block.GetSlotCount(); ++slot) {
+            block.SetText(slot, slot < static_cast<int>(lines.size()) ? lines[static_cast<size_t>(slot)].c_str() : "");
+        }
+        return;
+    }
+}
+
+void SetMeasures(CScore* score, const MidiTempoContent& tempo)
+{
+    size_t nextTempo = 0;
+    int bpm = 120;
+    for (int i = 0; i < score->GetBarCount(); ++i) {
+        CBar* bar = score->GetBar(i);
+        const MidiMeasure& m = tempo.measures[static_cast<size_t>(i)];
+        bar->SetMeter(static_cast<BYTE>(m.meter.numerator), static_cast<BYTE>(m.meter.denominator));
+        BYTE* meter = bar->Meter();
+        StoreU16(meter + MeterRecord::kBeatLength, static_cast<uint16_t>(m.meter.beatLength));
+        StoreU8(meter + MeterRecord::kBeats, static_cast<BYTE>(bar->GetBarLength() / m.meter.beatLength));
+        BYTE flags = bar->GetFlagsB();
+        flags = static_cast<BYTE>(m.meterShown || i == 0 ? (flags | BarRecord::kShowMeter)
+                                                         : (flags & ~BarRecord::kShowMeter));
+        StoreU8(bar->Rec() + BarRecord::kFlagsB, flags);
+        // The measure plays at the tempo in force at its start.
+        while (nextTempo < tempo.tempos.size() && tempo.tempos[nextTempo].time <= m.start) {
+            bpm = tempo.tempos[nextTempo++].bpm;
+        }
+        bar->SetTempo(static_cast<uint16_t>(bpm));
+    }
+}
+
+// True when a raw note of the voice stands in the track.
+bool HasRawNotes(CScore* score, int track, int voice)
+{
+    for (int b = 0; b < score->GetBarCount(); ++b) {
+        for (CBarItem* item : score->GetTrackBar(track, b)->LiveItems()) {
+            if (item->GetType() == kRawNoteItem && item->GetVoice() == voice) {
+                return true;
+            }
+        }
+    }
+    return false;
+}
+
+// Notates a staff's raw notes with the row's grid and voices, one channel's voice after the other.
+WORD Transcribe(CScore* score, int track, const ImportRow& row)
+{
+    CTranscriber& engine = GetTranscriber();
+    for (int voice = 0; voice < 8; ++voice) {
+        if (!HasRawNotes(score, track, voice)) {
+            continue;
+        }
+        engine.Init(score, CTranscriber::GridFromCode(row.quantize), 1, 1, row.voices);
+        if (engine.Transcribe(static_cast<uint16_t>(track), 0, static_cast<int16_t>(score->GetBarCount() - 1),
+                              static_cast<int16_t>(voice)) != CTranscriber::kDone) {
+            return kErrOutOfMemory;
+        }
+    }
+    return kErrNone;
+}
+
+// Key changes of the tempo track after the start, at the start of their measure, in every track that shows key
+// signatures (percussion staves have none).
+WORD PlaceKeyChanges(const MidiTempoContent& tempo, CScore* score)
+{
+    for (const MidiKey& key : tempo.keys) {
+        if (key.time == 0) {
+            continue;
+        }
+        const int m = MeasureAt(tempo.measures, key.time);
+        if (m <= 0 || m >= score->GetBarCount()) {
+            continue;
+        }
+        for (int t = 0; t < score->GetTrackCount(); ++t) {
+            const CTrack* track = score->GetTrack(t);
+            if (track->IsPercussion() || (track->GetDisplayFlags() & TrackRecord::kShowKeySignature) == 0) {
+                continue;
+            }
+            if (score->GetTrackBar(t, m)->SetKeySignature(key.code, 0, false, 0, false) == nullptr) {
+                return kErrOutOfMemory;
+            }
+        }
+    }
+    return kErrNone;
+}
+
+// Reads each imported row's file track into its staff (the lower staff of a split row takes the keys below the
+// split), sets the voices from the data at the start, transcribes where the row asks and rebuilds the beat charts.
+WORD PlaceNotes(CMidiFile& file, const ImportState& state, const std::vector<ImportStaff>& staves,
+                const MidiTempoContent& tempo, CScore* score)
+{
+    const int bars = score->GetBarCount();
+    for (size_t t = 0; t < staves.size(); ++t) {
+        if (staves[t].lower) {
+            continue;
+        }
+        const ImportRow& row = *staves[t].row;
+        const bool split = row.split >= 0 && t + 1 < staves.size() && staves[t + 1].lower;
+        MidiTrackContent content;
+        file.ReadTrack(row.fileTrack, state.mapChannels ? row.channel : -1, &content);
+        CTrack* track = score->GetTrack(static_cast<int>(t));
+        if (state.format == 1 && !content.name.empty() && !row.nameFound) {
+            track->SetName(content.name.c_str());
+        }
+        for (const MidiChannelData& d : content.data) {
+            // At the start a program and the volume belong to the voices; the rest are items where they stand.
+            if (d.time == 0 && d.kind == 0xC0) {
+                track->SetVoiceProgram(-1, static_cast<int16_t>(d.data1));
+                continue;
+            }
+            if (d.time == 0 && d.kind == 0xB0 && d.data1 == 7) {
+                track->SetVoiceVolume(-1, static_cast<int16_t>(d.data2));
+                continue;
+            }
+            if (d.kind == 0xC0) {
+                continue;
+            }
+            const int m = std::min(MeasureAt(tempo.measures, d.time), bars - 1);
+            const auto time = static_cast<int16_t>(
+                std::clamp<int64_t>(d.time - tempo.measures[static_cast<size_t>(m)].start, 0, 32767));
+            // Key pressure, controller, channel pressure and pitch bend: item types 170, 171, 173 and 174.
+            const auto type = static_cast<BYTE>(kKeyPressureItem + (d.kind >> 4) - 0x0A);
+            CTrkBar* trkBar = score->GetTrackBar(static_cast<int>(t), m);
+            auto* item = static_cast<CData*>(trkBar != nullptr ? trkBar->AddNewItem(type, time) : nullptr);
+            if (item == nullptr) {
+                return kErrOutOfMemory;
+            }
+            item->SetVoice(static_cast<BYTE>(d.voice));
+            // A data item has no position: its data bytes stand where other items keep theirs.
+            item->SetData(d.data1, d.data2);
+        }
+        for (const MidiNote& note : content.notes) {
+            const int target = split && note.key < row.split ? static_cast<int>(t) + 1 : static_cast<int>(t);
+            const int m = std::min(MeasureAt(tempo.measures, note.start), bars - 1);
+            PendingNote pending;
+            pending.time = static_cast<int32_t>(note.start - tempo.measures[static_cast<size_t>(m)].start);
+            // A note released where it starts still sounds for a tick.
+            pending.length = static_cast<int32_t>(std::clamp<int64_t>(note.length, 1, INT32_MAX));
+            pending.voice = static_cast<BYTE>(note.voice);
+            pending.pitch = static_cast<BYTE>(note.key);
+            pending.velocity = static_cast<BYTE>(note.velocity);
+            pending.releaseVelocity = static_cast<BYTE>(note.releaseVelocity);
+            CTrkBar* trkBar = score->GetTrackBar(target, m);
+            if (trkBar == nullptr || !trkBar->AddRawNote(pending)) {
+                return kErrOutOfMemory;
+            }
+        }
+        if (!row.transcribe) {
+            continue;
+        }
+        for (int staff = static_cast<int>(t); staff <= static_cast<int>(t) + (split ? 1 : 0); ++staff) {
+            if (Transcribe(score, staff, row) != kErrNone) {
+                return kErrOutOfMemory;
+            }
+        }
+    }
+    return kErrNone;
+}
+
+// A tempo mark for each tempo event, in the measure where it stands: its beat is the meter's unit, dotted when the
+// meter beats in one and a half units, and its number counts that unit.
+WORD PlaceTempoMarks(const MidiTempoContent& tempo, CScore* score)
+{
+    for (const MidiTempo& change : tempo.tempos) {
+        // The score's own starting tempo needs no mark unless the file gave one.
+        if (&change == &tempo.tempos.front()) {
+            continue;
+        }
+        const int m = std::min(MeasureAt(tempo.measures, change.time), score->GetBarCount() - 1);
+        const MidiMeter& meter = tempo.measures[static_cast<size_t>(m)].meter;
+        CBar* bar = score->GetBar(m);
+        alignas(8) std::array<BYTE, 256> buffer {};
+        CTempo* mark = MakeTempoItem(buffer.data(), static_cast<int16_t>(change.bpm));
+        BYTE* rec = mark->Rec();
+        int code = 1;
+        for (int d = meter.denominator; d > 1; d /= 2) {
+            ++code;
+        }
+        const int unit = 1920 / meter.denominator;
+        BYTE flags = LoadU8(rec + TempoRecord::kMarkFlags);
+        flags =
+            static_cast<BYTE>((flags & ~(0x0F << TempoRecord::kBeatNoteShift)) | (code << TempoRecord::kBeatNoteShift));
+        if (unit * 3 / 2 == meter.beatLength) {
+            flags |= TempoRecord::kDottedBeat;
+        }
+        StoreU8(rec + TempoRecord::kMarkFlags, flags);
+        StoreI16(rec + TempoRecord::kNumber, static_cast<int16_t>(meter.denominator * change.bpm / 4));
+        const int32_t time = static_cast<int32_t>(change.time - tempo.measures[static_cast<size_t>(m)].start);
+        mark->SetTime(static_cast<uint16_t>(std::clamp<int32_t>(time, 0, 0xFFFF)));
+        mark->SetPos(
+            static_cast<uint16_t>(std::max<int16_t>(bar->TimeToPos(static_cast<int16_t>(std::min(time, 32767))), 0)));
+        if (bar->InsertItem(buffer.data()) == nullptr) {
+            return kErrOutOfMemory;
+        }
+    }
+    return kErrNone;
+}
+} // namespace
+
+WORD CMidiImport::Convert(CMidiFile& file, const ImportState& state, CVesDoc* doc)
+{
+    std::vector<ImportStaff> staves;
+    for (const ImportRow& row : state.rows) {
+        if (!row.import) {
+            continue;
+        }
+        const size_t need = row.split >= 0 ? 2 : 1;
+        // The score holds at most 64 tracks: rows past that are left out.
+        if (staves.size() + need > static_cast<size_t>(ScoreHeader::kMaxTracks)) {
+            break;
+        }
+        staves.push_back(ImportStaff { &row, false });
+        if (row.split >= 0) {
+            staves.push_back(ImportStaff { &row, true });
+        }
+    }
+    if (staves.empty() || doc == nullptr) {
+        return kErrNotReadable;
+    }
+    MidiTempoContent tempo;
+    if (file.ReadTempoTrack(&tempo, 0) != kErrNone) {
+        return kErrNotReadable;
+    }
+    while (static_cast<int32_t>(tempo.measures.size()) < std::max<int32_t>(state.measureCount, 1)) {
+        MidiMeasure next = tempo.measures.back();
+        next.start = next.End();
+        next.meterShown = false;
+        tempo.measures.push_back(next);
+    }
+    CScore* score = doc->GetScore();
+    CContextScope context;
+    Current().doc = doc;
+    Current().score = score;
+    if (!score->BuildStructure(static_cast<int>(tempo.measures.size()), static_cast<int>(staves.size()))) {
+        return kErrOutOfMemory;
+    }
+    if (score->GetLineCount() > 0) {
+        score->GetLine(0)->SetLeftIndent(kFirstSystemIndent);
+    }
+    SetMeasures(score, tempo);
+    SetTitleLines(doc, kTitleKind, tempo.title);
+    SetTitleLines(doc, kCopyrightKind, tempo.copyright);
+
+    for (size_t t = 0; t < staves.size(); ++t) {
+        const ImportRow& row = *staves[t].row;
+        CTrack* track = score->GetTrack(static_cast<int>(t));
+        const BYTE clef = staves[t].lower ? kClefCodes[ImportRow::kClefBass] : kClefCodes[std::min<int>(row.clef, 4)];
+        track->SetName(staves[t].lower ? "" : row.name.c_str());
+        track->SetClef(clef);
+        if (row.clef == ImportRow::kClefPercussion) {
+            track->SetStaffKind(TrackRecord::kPercussionStaff);
+        }
+        track->SetVoiceChannel(-1, row.channel);
+        for (int l = 0; l < score->GetLineCount(); ++l) {
+            CStaffArray* lineStaves = score->GetLine(l)->GetStaffArray();
+            if (lineStaves == nullptr || static_cast<int>(t) >= lineStaves->GetCount()) {
+                continue;
+            }
+            CStaff* staff = lineStaves->GetStaff(static_cast<int>(t));
+            staff->SetKey(static_cast<BYTE>(row.key));
+            staff->SetClef(clef);
+            if (staves[t].lower) {
+                score->GetLine(l)->AddBracket(kJoinBracket, static_cast<int>(t) - 1, static_cast<int>(t));
+                score->GetLine(l)->AddBracket(kBraceBracket, static_cast<int>(t) - 1, static_cast<int>(t));
+            }
+        }
+    }
+
+    // Keys come before the notes, which are spelt in the key in force.
+    if (const WORD keys = PlaceKeyChanges(tempo, score); keys != kErrNone) {
+        return keys;
+    }
+    const WORD placed = PlaceNotes(file, state, staves, tempo, score);
+    if (placed != kErrNone) {
+        return placed;
+    }
+    for (int b = 0; b < score->GetBarCount(); ++b) {
+        if (!score->GetBar(b)->RebuildBeatChart(0, score->GetTrackCount() - 1)) {
+            return kErrOutOfMemory;
+        }
+    }
+
+    if (const WORD marks = PlaceTempoMarks(tempo, score); marks != kErrNone) {
+        return marks;
+    }
+    CBar* last = score->GetBar(score->GetBarCount() - 1);
+    last->SetBarlines(static_cast<BYTE>(last->GetBarlines() & 0x0F), kFinalBarline);
+    score->UpdateSignatures(0, TRUE);
+    if (!score->RecalcLayout()) {
+        return kErrOutOfMemory;
+    }
+    doc->LayoutAllPages(FALSE);
+    context.Keep();
+    return kErrNone;
+}

@@ -1,0 +1,120 @@
+// `brevano /p song.mid` as a whole process: the file imported without the dialog, song.pdf written beside it and
+// its path printed; a refused file gives its reason on standard error, a non-zero exit and no PDF. The first page
+// of a corpus file's PDF is left in the build folder as a picture.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <unistd.h>
+
+#include "tests/support/MidiCorpus.h"
+#include "tests/support/MidiFileBuilder.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+fs::path BuildFolder()
+{
+    return fs::canonical("/proc/self/exe").parent_path();
+}
+
+std::string Quoted(const fs::path& path)
+{
+    return "'" + path.string() + "'";
+}
+
+std::string ReadAll(const fs::path& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+class MidiPrint : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        m_dir = BuildFolder() / ("midi-print-" + std::to_string(getpid()));
+        fs::remove_all(m_dir);
+        fs::create_directories(m_dir / "config");
+    }
+    void TearDown() override { fs::remove_all(m_dir); }
+    // Runs `brevano /p file` in the folder; the exit status, standard output and standard error.
+    int Print(const fs::path& file, std::string* out, std::string* err)
+    {
+        const std::string command =
+            "cd " + Quoted(m_dir) + " && env -u BREVANO_MIDI QT_QPA_PLATFORM=offscreen TMPDIR=" + Quoted(m_dir) +
+            " XDG_CONFIG_HOME=" + Quoted(m_dir / "config") + " timeout 120 " + BREVANO_PROGRAM + " /p " + Quoted(file) +
+            " > " + Quoted(m_dir / "out.txt") + " 2> " + Quoted(m_dir / "err.txt");
+        const int status = std::system(command.c_str());
+        *out = ReadAll(m_dir / "out.txt");
+        *err = ReadAll(m_dir / "err.txt");
+        return status;
+    }
+    fs::path m_dir;
+};
+
+TEST_F(MidiPrint, AMidiFileIsPrintedBesideItselfAndARefusedOneSaysWhy)
+{
+    MidiTrackBytes tempo;
+    tempo.Meta(0, 0x03, "Little Tune").Meta(0, 0x58, { 4, 2, 24, 8 }).End(1920 * 2);
+    MidiTrackBytes tune;
+    for (int k : { 60, 62, 64, 65, 67, 69, 71, 72 }) {
+        tune.NoteOn(0, 0, k, 80).NoteOff(480, 0, k);
+    }
+    const fs::path song = m_dir / "Song.MID";
+    WriteBytes(song, MidiImage(1, 480, { tempo, tune.End() }));
+    std::string out;
+    std::string err;
+    ASSERT_EQ(Print(song, &out, &err), 0) << out << err;
+    const fs::path pdf = m_dir / "Song.pdf";
+    ASSERT_TRUE(fs::exists(pdf));
+    EXPECT_EQ(ReadAll(pdf).rfind("%PDF", 0), 0u);
+    EXPECT_NE(out.find(pdf.string()), std::string::npos) << out;
+
+    // SMPTE timing: not a readable file.
+    std::vector<uint8_t> smpte = MidiImage(1, 0xE728, { tempo, tune });
+    const fs::path bad = m_dir / "bad.mid";
+    WriteBytes(bad, smpte);
+    EXPECT_NE(Print(bad, &out, &err), 0);
+    EXPECT_FALSE(fs::exists(m_dir / "bad.pdf"));
+    EXPECT_NE(err.find("not a readable file"), std::string::npos) << err;
+    EXPECT_EQ(out, "");
+}
+
+TEST_F(MidiPrint, ACorpusFileIsPrinted)
+{
+    const std::vector<fs::path> files = CorpusFiles();
+    if (files.empty()) {
+        GTEST_SKIP() << "the MIDI corpus is not installed (scripts/setup.sh installs it)";
+    }
+    // One real file (a whole process per file is slow under the sanitizers): music009 where it is installed.
+    std::vector<fs::path> chosen { files.front() };
+    for (const fs::path& f : files) {
+        if (f.filename() == "music009.mid") {
+            chosen = { f };
+        }
+    }
+    for (const fs::path& source : chosen) {
+        const fs::path copy = m_dir / source.filename();
+        fs::copy_file(source, copy);
+        std::string out;
+        std::string err;
+        ASSERT_EQ(Print(copy, &out, &err), 0) << source << out << err;
+        fs::path pdf = copy;
+        pdf.replace_extension(".pdf");
+        ASSERT_TRUE(fs::exists(pdf)) << source;
+        EXPECT_NE(out.find(pdf.string()), std::string::npos) << out;
+        if (source.filename() == "music009.mid" && std::system("command -v pdftoppm >/dev/null 2>&1") == 0) {
+            const fs::path picture = BuildFolder() / "midi-import-music009";
+            const std::string command =
+                "pdftoppm -png -r 60 -f 1 -l 1 -singlefile " + Quoted(pdf) + " " + Quoted(picture);
+            EXPECT_EQ(std::system(command.c_str()), 0);
+        }
+    }
+}
+
+} // namespace

@@ -1,0 +1,350 @@
+// Importing a MIDI file into a document: the rows the scan proposes, the Import File dialog driven as a user
+// would, and the score that OK makes.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <functional>
+#include <optional>
+#include <string>
+#include <unistd.h>
+#include <vector>
+
+#include "app/CImportFileDlg.h"
+#include "app/CPreferences.h"
+#include "foundation/ErrorCode.h"
+#include "foundation/ResString.h"
+#include "items/CData.h"
+#include "items/CTempo.h"
+#include "midi/CMidiFile.h"
+#include "midi/CMidiImport.h"
+#include "platform/commdlg/FileDialog.h"
+#include "platform/commdlg/MessageBox.h"
+#include "platform/dlg/CDialog.h"
+#include "platform/win/ScriptedInput.h"
+#include "score/CBar.h"
+#include "score/CBarItem.h"
+#include "score/CItemArray.h"
+#include "score/CLine.h"
+#include "score/CScore.h"
+#include "score/CStaff.h"
+#include "score/CTrack.h"
+#include "score/CTrkBar.h"
+#include "score/CVesDoc.h"
+#include "score/ItemTypes.h"
+#include "score/ScoreHeader.h"
+#include "score/StaffRecord.h"
+#include "tests/platform/WinTestSupport.h"
+#include "tests/support/MidiCorpus.h"
+#include "tests/support/MidiFileBuilder.h"
+#include "tests/support/ScoreInvariants.h"
+
+using namespace wintest;
+
+namespace {
+
+// A format 1 file: a tempo track in 3/4 with a title and copyright, a "Grand Piano" over five octaves, a low
+// "Cello", drums on channel 10 and a track of three channels.
+std::vector<uint8_t> Ensemble()
+{
+    MidiTrackBytes tempo;
+    tempo.Meta(0, 0x03, "Night Song").Meta(0, 0x02, "(c) 2026 Someone; all rights kept").Meta(0, 0x58, { 3, 2, 24, 8 });
+    tempo.Meta(0, 0x51, { 0x09, 0x27, 0xC0 }).Meta(0, 0x59, { 2, 0 }); // 100 bpm, D major
+    tempo.Meta(1440 + 720, 0x51, { 0x06, 0x1A, 0x80 });                // 150 bpm in the middle of measure 2
+    tempo.Meta(720, 0x59, { 0xFE, 0 }).Meta(0, 0x59, { 0xFE, 0 });     // measure 3: B flat major, said twice
+    tempo.End(1440 * 2);
+    MidiTrackBytes piano;
+    piano.Meta(0, 0x03, "Grand Piano").NoteOn(0, 0, 36, 80).NoteOn(0, 0, 84, 90).NoteOff(480, 0, 36).NoteOff(0, 0, 84);
+    piano.NoteOn(0, 0, 72, 70).NoteOff(960, 0, 72).NoteOn(0, 0, 40, 60).NoteOff(1440, 0, 40).End();
+    MidiTrackBytes cello;
+    cello.Meta(0, 0x03, "Cello").Event(0, { 0xC1, 42 }).Event(0, { 0xB1, 7, 99 }).Event(0, { 0xB1, 64, 127 });
+    cello.Event(0, { 0xE1, 0x05, 0x50 }).Event(0, { 0xD1, 33 }).Event(0, { 0xA1, 36, 20 });
+    for (int k : { 36, 43, 48, 43 }) {
+        cello.NoteOn(0, 1, k, 70).NoteOff(720, 1, k);
+    }
+    cello.End();
+    MidiTrackBytes drums;
+    for (int i = 0; i < 6; ++i) {
+        drums.NoteOn(0, 9, 36 + (i % 2) * 2, 100).NoteOff(240, 9, 36 + (i % 2) * 2);
+    }
+    drums.End();
+    MidiTrackBytes mixed;
+    for (int ch : { 2, 3, 4 }) {
+        mixed.NoteOn(0, ch, 60 + ch, 64).NoteOff(480, ch, 60 + ch);
+    }
+    mixed.End();
+    return MidiImage(1, 480, { tempo, piano, cello, drums, mixed });
+}
+
+class MidiImportTest : public WinTest {
+protected:
+    void SetUp() override
+    {
+        WinTest::SetUp();
+        RegisterStringTable();
+        GetPreferences().SetDefaults();
+        SetMessageBoxResponder([this](const MessageBoxRequest& request) {
+            m_messages.push_back(request.text);
+            return IDOK;
+        });
+        m_folder = std::filesystem::temp_directory_path() / ("brevano-import-" + std::to_string(getpid()));
+        std::filesystem::create_directories(m_folder);
+    }
+    void TearDown() override
+    {
+        SetDialogResponder({});
+        SetMessageBoxResponder({});
+        m_doc.reset();
+        std::error_code error;
+        std::filesystem::remove_all(m_folder, error);
+        WinTest::TearDown();
+    }
+    std::string Write(const char* name, const std::vector<uint8_t>& bytes)
+    {
+        const std::filesystem::path path = m_folder / name;
+        WriteBytes(path, bytes);
+        return path.string();
+    }
+    // Opens the file as File > Open does, the dialog answered by `answer` (OK when none).
+    BOOL Open(const std::string& path, std::function<void(CImportFileDlg&, HWND)> answer = {})
+    {
+        m_doc = std::make_unique<CVesDoc>();
+        int turn = 0;
+        SetDialogResponder([&](const DialogTurn& t) {
+            auto& dialog = *static_cast<CImportFileDlg*>(t.dialog);
+            if (turn++ == 0 && answer) {
+                answer(dialog, t.hwnd);
+                return;
+            }
+            m_rows = dialog.State().rows;
+            PressDialogButton(t.hwnd, IDOK);
+        });
+        const BOOL opened = m_doc->OnOpenDocument(path.c_str());
+        SetDialogResponder({});
+        if (opened) {
+            m_doc->SetPathName(path.c_str());
+        }
+        return opened;
+    }
+    CScore& Score() { return *m_doc->GetScore(); }
+    // The track's items of a type (notes, or raw notes not yet notated).
+    int Count(int track, int type)
+    {
+        int count = 0;
+        for (int b = 0; b < Score().GetBarCount(); ++b) {
+            for (CBarItem* item : Score().GetTrackBar(track, b)->LiveItems()) {
+                count += item->GetType() == type ? 1 : 0;
+            }
+        }
+        return count;
+    }
+
+    std::unique_ptr<CVesDoc> m_doc;
+    std::vector<std::string> m_messages;
+    std::vector<ImportRow> m_rows;
+    std::filesystem::path m_folder;
+};
+
+TEST_F(MidiImportTest, TheScanProposesClefsSplitsAndChannelRows)
+{
+    const std::vector<uint8_t> image = Ensemble();
+    CMidiFile file;
+    file.SetImage(image.data(), image.size());
+    ImportState state;
+    ASSERT_EQ(CMidiImport::Scan(file, &state), kErrNone);
+    // The three-channel track turns channel mapping on: one row per channel of each track.
+    EXPECT_TRUE(state.mapChannels);
+    ASSERT_EQ(state.rows.size(), 6u);
+    const struct {
+        const char* name;
+        int clef;
+        int split;
+        int channel;
+        int fileTrack;
+    } expected[] = {
+        { "Grand Piano", ImportRow::kClefTreble, 60, 0, 1 },    { "Cello", ImportRow::kClefBass, -1, 1, 2 },
+        { "Track 4-10", ImportRow::kClefPercussion, -1, 9, 3 }, { "Track 5-3", ImportRow::kClefTreble, -1, 2, 4 },
+        { "Track 5-4", ImportRow::kClefTreble, -1, 3, 4 },      { "Track 5-5", ImportRow::kClefTreble, -1, 4, 4 },
+    };
+    for (size_t i = 0; i < 6; ++i) {
+        EXPECT_EQ(state.rows[i].name, expected[i].name) << i;
+        EXPECT_EQ(state.rows[i].clef, expected[i].clef) << expected[i].name;
+        EXPECT_EQ(state.rows[i].split, expected[i].split) << expected[i].name;
+        EXPECT_EQ(state.rows[i].channel, expected[i].channel) << expected[i].name;
+        EXPECT_EQ(state.rows[i].fileTrack, expected[i].fileTrack) << expected[i].name;
+        EXPECT_EQ(state.rows[i].import, 1) << expected[i].name;
+    }
+    EXPECT_EQ(state.measureCount, 4);
+    // Without mapping: one row per track, named "Track " and its number when it has no name.
+    state.mapChannels = false;
+    CMidiImport::BuildRows(&state);
+    ASSERT_EQ(state.rows.size(), 4u);
+    EXPECT_EQ(state.rows[2].name, "Track 3");
+    EXPECT_EQ(state.rows[3].name, "Track 4");
+
+    // Format 0: one row read from chunk 0, channels mapped.
+    const std::vector<uint8_t> zero = FormatZeroCopy(image);
+    CMidiFile zeroFile;
+    zeroFile.SetImage(zero.data(), zero.size());
+    ASSERT_EQ(CMidiImport::Scan(zeroFile, &state), kErrNone);
+    EXPECT_TRUE(state.mapChannels);
+    ASSERT_EQ(state.rows.size(), 6u);
+    for (const ImportRow& row : state.rows) {
+        EXPECT_EQ(row.fileTrack, 0);
+    }
+}
+
+TEST_F(MidiImportTest, RowsAreCappedAtSixtyFourAndSoAreTheStavesOKMakes)
+{
+    // 65 tracks of 16 channels each.
+    std::vector<MidiTrackBytes> tracks(1, MidiTrackBytes().End());
+    for (int t = 0; t < 65; ++t) {
+        MidiTrackBytes track;
+        for (int ch = 0; ch < 16; ++ch) {
+            track.NoteOn(0, ch, 60, 64).NoteOff(10, ch, 60);
+        }
+        tracks.push_back(track.End());
+    }
+    const std::vector<uint8_t> image = MidiImage(1, 480, tracks);
+    CMidiFile file;
+    file.SetImage(image.data(), image.size());
+    ImportState state;
+    ASSERT_EQ(CMidiImport::Scan(file, &state), kErrNone);
+    EXPECT_EQ(state.rows.size(), 64u);
+    state.mapChannels = false;
+    CMidiImport::BuildRows(&state);
+    EXPECT_EQ(state.rows.size(), 64u);
+    for (ImportRow& row : state.rows) {
+        row.split = 60;
+    }
+    ASSERT_TRUE(Open(Write("many.mid", image), [](CImportFileDlg& dialog, HWND hwnd) {
+        (void)dialog;
+        PressDialogButton(hwnd, CImportFileDlg::kMapChannels);
+    }));
+    EXPECT_EQ(Score().GetTrackCount(), 64);
+}
+
+TEST_F(MidiImportTest, OKMakesAStaffPerRowWithItsNotesAndTheSplitRowsTwoBracketedStaves)
+{
+    ASSERT_TRUE(Open(Write("Night.MID", Ensemble())));
+    EXPECT_TRUE(m_messages.empty());
+    // Piano (two staves), cello, drums and three channel rows.
+    ASSERT_EQ(Score().GetTrackCount(), 7);
+    EXPECT_EQ(Score().GetBarCount(), 4);
+    char name[64] = {};
+    Score().GetTrack(0)->GetName(name, sizeof name);
+    EXPECT_STREQ(name, "Grand Piano");
+    EXPECT_EQ(Score().GetTrack(1)->GetClef(), 1);
+    EXPECT_EQ(Score().GetTrack(2)->GetClef(), 1);
+    EXPECT_EQ(Score().GetTrack(3)->GetClef(), 11);
+    EXPECT_TRUE(Score().GetTrack(3)->IsPercussion());
+    EXPECT_EQ(Score().GetTrack(2)->GetVoiceProgram(0), 42);
+    EXPECT_EQ(Score().GetTrack(2)->GetVoiceVolume(0), 99);
+    EXPECT_EQ(Score().GetTrack(4)->GetVoiceChannel(0), 2);
+    // The cello's other channel messages are MIDI data items where they stand.
+    for (int type : { kControllerItem, kPitchBendItem, kChannelPressureItem, kKeyPressureItem }) {
+        EXPECT_EQ(Count(2, type), 1) << "type " << type;
+    }
+    for (CBarItem* item : Score().GetTrackBar(2, 0)->LiveItems()) {
+        if (item->GetType() == kPitchBendItem) {
+            EXPECT_EQ(static_cast<CData*>(item)->GetData1(), 0x05);
+            EXPECT_EQ(static_cast<CData*>(item)->GetData2(), 0x50);
+        }
+        if (item->GetType() == kControllerItem) {
+            EXPECT_EQ(static_cast<CData*>(item)->GetData1(), 64);
+            EXPECT_EQ(static_cast<CData*>(item)->GetData2(), 127);
+        }
+    }
+    // The piano's keys below 60 went to its lower staff; every note is notated, the cello's second and fourth
+    // notes (starting between beats) as two tied notes each.
+    const int notes[7] = { 2, 2, 6, 6, 1, 1, 1 };
+    for (int t = 0; t < 7; ++t) {
+        EXPECT_EQ(Count(t, kNoteItem), notes[t]) << "track " << t;
+        EXPECT_EQ(Count(t, kRawNoteItem), 0) << "track " << t;
+    }
+    const CStaff* upper = Score().GetLine(0)->GetStaff(0);
+    EXPECT_NE(upper->GetStaffFlags() & StaffRecord::kJoinBarlines, 0) << "barlines run through both staves";
+    EXPECT_EQ(Score().GetLine(0)->GetStaff(1)->GetStaffFlags() & StaffRecord::kJoinBarlines, 0);
+    std::vector<int> kinds;
+    for (int s = 0; s < StaffRecord::kBracketCount; ++s) {
+        if (upper->GetBracketKind(s) != 0) {
+            kinds.push_back(upper->GetBracketKind(s));
+            EXPECT_EQ(upper->GetBracketSpan(s), 1);
+        }
+    }
+    EXPECT_EQ(kinds, (std::vector<int> { 1 })) << "the brace";
+    EXPECT_EQ(Score().GetBar(0)->GetBarLength(), 1440);
+    EXPECT_EQ(Score().GetBar(0)->GetTempo(), 100);
+    EXPECT_EQ(Score().GetBar(1)->GetTempo(), 100);
+    EXPECT_EQ(Score().GetBar(2)->GetTempo(), 150) << "a change inside a measure holds from the next";
+    // A tempo mark for each change where it stands: quarter-note beats in 3/4.
+    std::vector<std::pair<int, int>> marks;
+    for (int b = 0; b < Score().GetBarCount(); ++b) {
+        CItemArray* items = Score().GetBar(b)->GetItems();
+        for (int i = 0; items != nullptr && i < items->GetCount(); ++i) {
+            auto* item = static_cast<CBarItem*>(items->GetAt(i));
+            if (item->GetType() == kTempoItem) {
+                marks.emplace_back(b, item->GetTime());
+                EXPECT_EQ(static_cast<CTempo*>(item)->GetPlaybackTempo(), b == 0 ? 100 : 150);
+            }
+        }
+    }
+    EXPECT_EQ(marks, (std::vector<std::pair<int, int>> { { 0, 0 }, { 1, 720 } }));
+    EXPECT_EQ(Score().GetBar(3)->GetBarlines() >> 4, 4) << "the last measure ends with the final barline";
+    EXPECT_EQ(Score().Header()[ScoreHeader::kPlayStyle], 0) << "imports play as recorded";
+    EXPECT_EQ(m_doc->GetTitleBlock(0).GetText(0), "Night Song");
+    EXPECT_EQ(fixture::CheckScoreInvariants(Score()), "");
+    // D major from the start on every staff; B flat major from measure 3 on the staves that show keys.
+    EXPECT_EQ(Score().GetLine(0)->GetStaff(0)->GetKey(), 9);
+    for (int t = 0; t < 7; ++t) {
+        EXPECT_EQ(Count(t, kKeySigItem), t == 3 ? 0 : 1) << "track " << t;
+    }
+
+    // The document is new: no path, titled by the file's stem, and Save asks where.
+    EXPECT_STREQ(m_doc->GetPathName(), "");
+    EXPECT_STREQ(m_doc->GetBaseTitle(), "Night");
+    std::vector<FileDialogRequest> asked;
+    SetFileDialogResponder([&asked](const FileDialogRequest& request) -> std::optional<std::string> {
+        asked.push_back(request);
+        return std::nullopt;
+    });
+    EXPECT_FALSE(m_doc->DoFileSave());
+    SetFileDialogResponder({});
+    ASSERT_EQ(asked.size(), 1u);
+    EXPECT_TRUE(asked[0].save);
+    EXPECT_EQ(asked[0].fileName, "Night");
+}
+
+TEST_F(MidiImportTest, ARowThatIsNotTranscribedKeepsItsRawNotesAndOneNotImportedMakesNoStaff)
+{
+    ASSERT_TRUE(Open(Write("song.mid", Ensemble()), [](CImportFileDlg& dialog, HWND hwnd) {
+        const POINT transcribe = dialog.CellCentre(1, CImportFileDlg::kTranscribeColumn);
+        const POINT import = dialog.CellCentre(5, CImportFileDlg::kTrackColumn);
+        ScriptedInput().Click(hwnd, transcribe.x, transcribe.y).Wait(1000).Click(hwnd, import.x, import.y);
+    }));
+    ASSERT_EQ(Score().GetTrackCount(), 6);
+    EXPECT_EQ(Count(2, kRawNoteItem), 4);
+    EXPECT_EQ(Count(2, kNoteItem), 0);
+    EXPECT_EQ(Count(0, kNoteItem), 2);
+}
+
+TEST_F(MidiImportTest, CancelOpensNothingAndARefusedFileSaysWhy)
+{
+    EXPECT_FALSE(
+        Open(Write("song.mid", Ensemble()), [](CImportFileDlg&, HWND hwnd) { PressDialogButton(hwnd, IDCANCEL); }));
+    EXPECT_TRUE(m_messages.empty());
+
+    std::vector<uint8_t> smpte = Ensemble();
+    smpte[12] = 0xE7;
+    smpte[13] = 0x28;
+    for (const auto& bytes : { std::vector<uint8_t> {}, std::vector<uint8_t>(13, 0), smpte }) {
+        m_messages.clear();
+        EXPECT_FALSE(Open(Write("bad.mid", bytes)));
+        ASSERT_EQ(m_messages.size(), 1u);
+        EXPECT_EQ(m_messages[0], LoadCachedString(10034));
+    }
+    EXPECT_TRUE(CVesDoc::IsMidiFileName("/a/b/SONG.Mid"));
+    EXPECT_FALSE(CVesDoc::IsMidiFileName("/a/b/song.midi"));
+    EXPECT_FALSE(CVesDoc::IsMidiFileName(".mid"));
+}
+
+} // namespace
