@@ -30,10 +30,12 @@
 #include "edit/CEnharmonicTask.h"
 #include "edit/CEraseTask.h"
 #include "edit/CFlipTask.h"
+#include "edit/CGraceTask.h"
 #include "edit/CHeadTask.h"
 #include "edit/CModifyTask.h"
 #include "edit/CMultiBarTask.h"
 #include "edit/CNewStaffTask.h"
+#include "edit/CNudgeTask.h"
 #include "edit/COptimizeTask.h"
 #include "edit/CPageLayoutTask.h"
 #include "edit/CPageSizeTask.h"
@@ -272,6 +274,21 @@ const CruiseRow kCruiseCommands[] = {
     { { CDurationTask::kToTupletCommand, "CDurationTask", CDurationTask::kTupletOnly, CDurationTask::kToTupletCommand,
         0 },
       MakeCruise<CDurationTask> },
+    { { CGraceTask::kPaletteCommand, "CGraceTask", 0, CGraceTask::kPaletteCommand, kNeedsSelection },
+      MakeCruise<CGraceTask> },
+    { { CGraceTask::kNotateAsCommand, "CGraceTask", 0, CGraceTask::kNotateAsCommand, 0 }, MakeCruise<CGraceTask> },
+    { { CNudgeTask::kLeftCommand, "CNudgeTask", static_cast<int32_t>(CNudgeTask::kLeftCommand),
+        CNudgeTask::kLeftCommand, kNeedsSelection | kKeepSelection },
+      MakeCruise<CNudgeTask> },
+    { { CNudgeTask::kRightCommand, "CNudgeTask", static_cast<int32_t>(CNudgeTask::kRightCommand),
+        CNudgeTask::kRightCommand, kNeedsSelection | kKeepSelection },
+      MakeCruise<CNudgeTask> },
+    { { CNudgeTask::kUpCommand, "CNudgeTask", static_cast<int32_t>(CNudgeTask::kUpCommand), CNudgeTask::kUpCommand,
+        kNeedsSelection | kKeepSelection },
+      MakeCruise<CNudgeTask> },
+    { { CNudgeTask::kDownCommand, "CNudgeTask", static_cast<int32_t>(CNudgeTask::kDownCommand),
+        CNudgeTask::kDownCommand, kNeedsSelection | kKeepSelection },
+      MakeCruise<CNudgeTask> },
     { { CHeadTask::kHeadCommand, "CHeadTask", 0, CHeadTask::kHeadCommand,
         kNeedsSelection | kKeepSelection | kPaletteValueOption },
       MakeCruise<CHeadTask> },

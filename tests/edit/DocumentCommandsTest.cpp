@@ -277,6 +277,12 @@ TEST_F(DocumentCommands, TheCommandRowsNameTheirTaskArgumentAndSettings)
              Case { 4111, "CSymbolTask", 4111, kTaskDialog },
              Case { 35000, "CTransposeTask", 0, 0 },
              Case { 1003, "CDurationTask", 3, kNeedsSelection | kKeepSelection },
+             Case { 1020, "CGraceTask", 0, kNeedsSelection },
+             Case { 35709, "CGraceTask", 0, 0 },
+             Case { 1530, "CNudgeTask", 1530, kNeedsSelection | kKeepSelection },
+             Case { 1531, "CNudgeTask", 1531, kNeedsSelection | kKeepSelection },
+             Case { 1532, "CNudgeTask", 1532, kNeedsSelection | kKeepSelection },
+             Case { 1533, "CNudgeTask", 1533, kNeedsSelection | kKeepSelection },
          }) {
         const DocCommandRow* row = FindDocCommandRow(c.id);
         ASSERT_NE(row, nullptr) << c.id;
@@ -576,7 +582,7 @@ namespace {
 
 TEST_F(DocumentCommands, CommandsOnASelectionUndoAndRedoByteForByte)
 {
-    for (UINT id : { 57632u, 57635u, 35300u, 35301u, 35304u, 35305u, 4325u, 35307u }) {
+    for (UINT id : { 57632u, 57635u, 35300u, 35301u, 35304u, 35305u, 4325u, 35307u, 1020u, 35709u }) {
         Build(3);
         fixture::AddTrackItems(*m_doc->GetScore(), 1, 2, { fixture::Note({ .time = 480, .pos = 400, .value = 2 }) });
         SelectNote();
