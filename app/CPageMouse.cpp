@@ -28,6 +28,7 @@
 #include "platform/app/CPaintDC.h"
 #include "platform/win/Input.h"
 #include "score/CBar.h"
+#include "score/CBarItem.h"
 #include "score/CLine.h"
 #include "score/CPage.h"
 #include "score/CScore.h"
@@ -38,6 +39,7 @@
 #include "score/CTrkBar.h"
 #include "score/CVesDoc.h"
 #include "score/ContextScope.h"
+#include "score/ItemTypes.h"
 #include "score/StaffRecord.h"
 
 namespace {
@@ -369,6 +371,9 @@ std::unique_ptr<CMouseTask> CPageMouse::Carry(CPagePane& pane, const ClickPlan& 
                 cursor.bar = static_cast<int16_t>(hover.partnerBar);
                 item = hover.partner;
             }
+            // The eraser's tasks take what was hit from the shared hit state; a barline hit has no item.
+            GetHitState().item =
+                hit.isBarItem || hit.itemType == kPageTextItem ? static_cast<CBarItem*>(item) : nullptr;
         }
     }
     if (plan.rubberBand)

@@ -51,8 +51,14 @@ CBarItem* CBarlineTool::InsertItem()
     const BYTE barlines = bar->GetBarlines();
     BYTE start = barlines & 0x0F;
     BYTE end = static_cast<BYTE>(barlines >> 4);
-    const bool atStart = cell == kStartCell || (cell != kEndCell && m_drop.position < 512);
-    if (atStart) {
+    const bool atStart = cell != kRepeatCell && (cell == kStartCell || (cell != kEndCell && m_drop.position < 512));
+    if (cell == kRepeatCell) {
+        // The repeat sign is what playback repeats at; it sets the repeat end barline itself.
+        if (!bar->AddRepeat()) {
+            ThrowMemoryError();
+        }
+        end = static_cast<BYTE>(bar->GetBarlines() >> 4);
+    } else if (atStart) {
         if (cell == 0 && barIndex == 0) {
             BYTE& opening = m_score->Header()[kOpeningBarlineByte];
             opening = m_score->GetTrackCount() == 1 ? static_cast<BYTE>(opening ^ 1) : 0;

@@ -11,6 +11,8 @@ public:
     // The cells that always set the start and the end barline.
     static constexpr int kStartCell = 2;
     static constexpr int kEndCell = 4;
+    // The cell that puts a repeat sign, with its repeat end barline, on the measure.
+    static constexpr int kRepeatCell = 3;
 
     void PrepareItem() override;
     CBarItem* InsertItem() override;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "items/CJumper.h"
 #include "items/CPageText.h"
 #include "items/CPedal.h"
 #include "items/CRawNote.h"
@@ -10,6 +11,7 @@
 #include "score/CBar.h"
 #include "score/CBarItem.h"
 #include "score/CItemArray.h"
+#include "score/CLine.h"
 #include "score/CScore.h"
 #include "score/CTrkBar.h"
 #include "score/CVesDoc.h"
@@ -138,6 +140,132 @@ void CEraseTask::Execute()
     trkBar->PurgeDeleted();
     trkBar->RecalcTimes();
     trkBar->Invalidate();
+}
+
+CBarItem* CEraseBarTask::FindOwnItem(CBar* bar, CBarItem* hit) const
+{
+    CItemArray* items = bar->GetItems();
+    for (int i = 0; hit != nullptr && items != nullptr && i < items->GetCount(); ++i) {
+        if (items->GetAt(i) == hit && !hit->IsRemoved()) {
+            return hit;
+        }
+    }
+    return nullptr;
+}
+
+void CEraseBarTask::RemoveJumper(int barIndex, CBarItem* hit)
+{
+    auto* jumper = static_cast<CJumper*>(hit);
+    const BYTE kind = jumper->GetKind();
+    const int span = jumper->IsEndingKind() ? std::max<int>(jumper->GetTarget(), 1) : 1;
+    const int last = std::min(barIndex + span - 1, m_score->GetBarCount() - 1);
+    if (!BackupBars(barIndex, last)) {
+        AfxThrowMemoryException();
+    }
+    CBar* bar = m_score->GetBar(barIndex);
+    if (kind == kJumperRepeat) {
+        bar->RemoveJumperOfKind(kJumperRepeat);
+    } else {
+        bar->GetItems()->Remove(jumper);
+        bar->RelinkItems();
+        // A first ending closes with the repeat on its last measure.
+        if (kind == kJumperFirstEnding) {
+            m_score->GetBar(last)->RemoveJumperOfKind(kJumperRepeat);
+        }
+    }
+    SetRedrawAll(true);
+}
+
+bool CEraseBarTask::StepBarlineBack(int barIndex)
+{
+    const int next = barIndex + 1 < m_score->GetBarCount() ? barIndex + 1 : barIndex;
+    CBar* bar = m_score->GetBar(barIndex);
+    CBar* following = m_score->GetBar(next);
+    BYTE start = bar->GetBarlines() & 0x0F;
+    BYTE end = static_cast<BYTE>(bar->GetBarlines() >> 4);
+    bool clearNext = false;
+    if (start != 0) {
+        start = 0;
+    } else if (end != 0) {
+        end = 0;
+    } else if (bar->IsLastBar() || next == barIndex) {
+        // The score's last measure has nothing to step back to.
+        return false;
+    } else if (following->GetLineIndex() == bar->GetLineIndex() && (following->GetBarlines() & 0x0F) != 0) {
+        clearNext = true;
+    } else {
+        end = kSystemEndBarline;
+    }
+    if (!BackupBars(barIndex, next)) {
+        AfxThrowMemoryException();
+    }
+    if (clearNext) {
+        following->SetBarlines(0, static_cast<BYTE>(following->GetBarlines() >> 4));
+    }
+    bar->SetBarlines(start, end);
+    if (CLine* line = bar->GetLine()) {
+        line->Invalidate();
+    }
+    return true;
+}
+
+void CEraseBarTask::Execute()
+{
+    SetUndoable(false);
+    if (m_score == nullptr || m_doc == nullptr) {
+        return;
+    }
+    const int barIndex = m_doc->GetCursor().bar;
+    if (barIndex < 0 || barIndex >= m_score->GetBarCount()) {
+        return;
+    }
+    CBar* bar = m_score->GetBar(barIndex);
+    // What was hit is told by the item: a jumper or the bar number of the measure; no item of the measure's own
+    // is its barline. Other measure items are not erased here.
+    CBarItem* hit = FindOwnItem(bar, GetHitState().item);
+    int16_t part = kBarlinePart;
+    if (hit != nullptr && hit->IsJumper()) {
+        part = static_cast<CJumper*>(hit)->IsEndingKind() ? kEndingPart : kJumperPart;
+    } else if (hit != nullptr && hit->GetType() == kBarNumberItem) {
+        part = kBarNumberPart;
+    } else if (hit != nullptr) {
+        return;
+    }
+    if (GetCommandID() == kEndingCommand && part != kEndingPart) {
+        return;
+    }
+    if (part == kBarlinePart) {
+        // A barline that carries a repeat loses the repeat first.
+        CItemArray* items = bar->GetItems();
+        for (int i = 0; items != nullptr && i < items->GetCount(); ++i) {
+            auto* item = static_cast<CBarItem*>(items->GetAt(i));
+            if (item->IsJumper() && !item->IsRemoved() && !item->IsHidden() &&
+                static_cast<CJumper*>(item)->GetKind() == kJumperRepeat) {
+                hit = item;
+                part = kJumperPart;
+                break;
+            }
+        }
+    }
+    bar->SetContext();
+    if (part == kJumperPart || part == kEndingPart) {
+        RemoveJumper(barIndex, hit);
+    } else if (part == kBarNumberPart) {
+        if (!BackupBars(barIndex, barIndex)) {
+            AfxThrowMemoryException();
+        }
+        hit->Invalidate();
+        bar->GetItems()->Remove(hit);
+        bar->RelinkItems();
+        SetRedrawAll(true);
+    } else if (!StepBarlineBack(barIndex)) {
+        return;
+    }
+    GetHitState().item = nullptr;
+    m_score->Relink();
+    SetUndoable(true);
+    SetChanged(true);
+    m_doc->SetModified();
 }
 
 void CEraseBracketTask::Execute()

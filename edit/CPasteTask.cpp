@@ -572,12 +572,54 @@ void CPasteTask::FixPastedClefs(int track)
     }
 }
 
+bool CPasteTask::SplitPastedItem(CTrkBar* trkBar)
+{
+    CBar* bar = trkBar->GetBar();
+    if (bar == nullptr || trkBar->IsLastBar()) {
+        return false;
+    }
+    const int32_t length = bar->GetPlayLength();
+    for (CBarItem* rec : trkBar->LiveItems()) {
+        if ((rec->GetFlags() & BarItemRecord::kSelected) == 0 || !rec->IsNoteRestOrRaw()) {
+            continue;
+        }
+        auto* item = static_cast<CRawHead*>(rec);
+        // A rest at the measure's start may be a whole-measure rest, which lasts exactly its measure.
+        if (item->IsGrace() || (rec->IsRest() && rec->GetSignedTime() == 0) || item->GetEndTime() <= length) {
+            continue;
+        }
+        if (!trkBar->SplitOverBarline(rec)) {
+            AfxThrowMemoryException();
+        }
+        return true;
+    }
+    return false;
+}
+
 void CPasteTask::FinishPastedBars(int track)
 {
-    for (int b = m_startBar; b <= m_endBar && b < m_score->GetBarCount(); ++b) {
+    int last = m_endBar;
+    for (int b = m_startBar; b <= last && b < m_score->GetBarCount(); ++b) {
         CTrkBar* trkBar = m_score->GetTrackBar(track, b);
         trkBar->SetContext();
         trkBar->SortItems();
+        bool clefCheck = m_clefCheck;
+        if (m_startVoice != 0 && !m_merge) {
+            VoiceUsage usage;
+            if (trkBar->GetVoiceUsage(&usage) > 1) {
+                trkBar->AutoStemVoices();
+            }
+            clefCheck = false;
+        }
+        // Pasted notes and rests running past the barline go on, tied, into the next measure, which is then
+        // finished as well. Merged notes are placed whole by the voice search.
+        if (!m_merge) {
+            const int records = trkBar->CountRecords();
+            for (int i = 0; i < records && SplitPastedItem(trkBar); ++i) {
+                last = std::max(last, b + 1);
+            }
+            trkBar->SetContext();
+        }
         for (CBarItem* rec : trkBar->LiveItems()) {
             if ((rec->GetFlags() & BarItemRecord::kSelected) == 0) {
                 continue;
@@ -585,7 +627,7 @@ void CPasteTask::FinishPastedBars(int track)
             // Merged items wait, removed, for a voice of their own.
             rec->SetFlags(m_merge ? rec->GetFlags() | BarItemRecord::kRemoved
                                   : rec->GetFlags() & ~BarItemRecord::kSelected);
-            if (m_clefCheck && (rec->GetType() == kNoteItem || rec->GetType() == kRawNoteItem)) {
+            if (clefCheck && (rec->GetType() == kNoteItem || rec->GetType() == kRawNoteItem)) {
                 static_cast<CRawNote*>(rec)->SetStemDirection(3, FALSE);
             }
             rec->Invalidate();
@@ -594,6 +636,7 @@ void CPasteTask::FinishPastedBars(int track)
         if (!m_merge) {
             trkBar->PurgeDeleted();
             trkBar->UpdateAccidentals();
+            FillVoicesWithNotes(trkBar);
         }
         for (BYTE voice = 0; voice < 8; ++voice) {
             if ((regroup & (1u << voice)) != 0) {
@@ -602,6 +645,22 @@ void CPasteTask::FinishPastedBars(int track)
         }
         trkBar->UpdateMarkedItems();
         trkBar->Invalidate();
+    }
+}
+
+void CPasteTask::FillVoicesWithNotes(CTrkBar* trkBar)
+{
+    bool notes[8] = {};
+    for (CBarItem* rec : trkBar->LiveItems()) {
+        if (rec->IsNote()) {
+            notes[rec->GetVoice()] = true;
+        }
+    }
+    for (BYTE voice = 0; voice < 8; ++voice) {
+        if (notes[voice] && trkBar->FindVoiceGaps(voice, nullptr, nullptr, false) > 0 &&
+            !trkBar->FillRests(voice, false)) {
+            AfxThrowMemoryException();
+        }
     }
 }
 
@@ -680,12 +739,22 @@ void CPasteTask::RevoiceMergedNotes(int track)
                 break;
             }
         }
+        bool otherVoice = false;
         for (BYTE voice = 0; voice < 7; ++voice) {
             if (received[voice]) {
+                // The voice search counts notes only: the rests a merged note now covers give way, and the
+                // voice's gaps are filled anew.
+                if (!trkBar->FillRests(voice, true)) {
+                    AfxThrowMemoryException();
+                }
                 trkBar->AutoBeamVoice(voice);
+                otherVoice = otherVoice || voice != 0;
             }
         }
         trkBar->PurgeDeleted();
+        if (otherVoice) {
+            trkBar->AutoStemVoices();
+        }
         trkBar->UpdateAccidentals();
         trkBar->Invalidate();
     }

@@ -51,6 +51,10 @@ private:
     // (bit per voice) that lost a beam.
     static unsigned DropMissingLinks(CTrkBar* trkBar);
     void RevoiceMergedNotes(int track);
+    // Splits the first pasted note or rest of the track measure that runs past its barline; false when none does.
+    bool SplitPastedItem(CTrkBar* trkBar);
+    // Fills the gaps of every voice of the track measure that holds notes with rests.
+    void FillVoicesWithNotes(CTrkBar* trkBar);
     void PlaceCursor();
     CTrkBar* NextTargetMeasure(int track, int* bar);
     const ClipboardBlock::TrkBarEntry* SourceMeasure(int track, int index) const;

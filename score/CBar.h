@@ -121,6 +121,19 @@ public:
     // item array (the old chart is then kept).
     BOOL MakeBeatChart(int beats);
 
+    /// Edits (score/CBarEdits.cpp)
+    // A new beat chart from the start times of the notes and rests of the tracks first..last, a slot at every beat
+    // as well, each slot allotted the room of the time to the next slot by the document's allotment table; the
+    // total is at least 1440 units (2880 without notes or rests) unless the measure has a fixed width. Every
+    // track's items are positioned again. FALSE, the old chart kept, when memory runs out or there is no item
+    // array.
+    BOOL RebuildBeatChart(int firstTrack, int lastTrack);
+    // Removes the measure's visible jumpers of a kind (8 repeat sign, 9 and 10 endings); for the repeat sign also
+    // the repeat end barline it set. TRUE when one was removed.
+    BOOL RemoveJumperOfKind(BYTE kind);
+    // Puts a repeat sign on the measure with a repeat end barline; FALSE when the sign cannot be added.
+    BOOL AddRepeat();
+
     /// Geometry
     // Lead-in, tail, key and meter areas and the note-area width from the engraving settings of the score's
     // document and the system's size value; answers the note-area width.

@@ -29,6 +29,25 @@ struct VoiceUsage {
     } voices[8];
 };
 
+// A performed note waiting to be put into a track measure as a raw note.
+struct PendingNote {
+    int32_t time { 0 };   // ticks from the measure's start
+    int32_t length { 0 }; // played length in ticks
+    BYTE voice { 0 };
+    BYTE pitch { 60 }; // sounding MIDI key
+    BYTE velocity { 64 };
+    BYTE releaseVelocity { 64 };
+};
+
+// Where a tie chain starts and ends: measure index and time in ticks from that measure's start (the end time is
+// where the last tied note stops sounding).
+struct TieChainSpan {
+    int16_t startBar { 0 };
+    int32_t startTime { 0 };
+    int16_t endBar { 0 };
+    int32_t endTime { 0 };
+};
+
 class CTrkBar : public CArrayItem {
 public:
     // The live items of a track measure in buffer order, for a range-for:
@@ -240,6 +259,40 @@ public:
         CollectAttached(note, items, kind);
         return items;
     }
+
+    /// Voices (CTrkBarVoices.cpp)
+    // Inserts a raw note of one head at the note's time and voice: its key raised by the track's transposition
+    // while the track is shown transposed, placed and spelled for the clef and key in force, with the longest
+    // value that its length fills. False when the record cannot be inserted.
+    bool AddRawNote(const PendingNote& note);
+    // The stretches of the measure that no note or rest of the voice covers, from its start to its played length
+    // (tuplet members count by their ratio); with replace set the voice's rests are first marked removed. The
+    // start times and lengths go to the lists; answers how many.
+    int FindVoiceGaps(BYTE voice, std::vector<int32_t>* starts, std::vector<int32_t>* lengths, bool replace);
+    // Fills every gap of the voice with rests (a gap of the whole measure with one whole-measure rest); with
+    // several voices in the measure the rests stand 8 steps above (the voice highest on the staff) or below.
+    // Then the voice is timed and spaced again. False when a rest cannot be inserted.
+    bool FillRests(BYTE voice, bool replace);
+    // With more than one voice holding notes: the voice highest on the staff gets stems up, the lowest stems
+    // down, their ties turned to match; beams and tuplets are laid out again.
+    void AutoStemVoices();
+    // The note whose tie ends at the head (a tie from the previous measure included), or the note the tie that
+    // starts at the head reaches; head takes the other end's head. The track measure where it lies becomes the
+    // found track measure of the context. Null when the head is not tied that way.
+    CRawNote* GetTiedFromNote(CRawNote* note, int16_t* head);
+    CRawNote* GetTiedToNote(CRawNote* note, int16_t* head);
+    // Follows the head's ties back to the first and on to the last tied note; answers the chain's length in ticks
+    // and (when given) where it starts and ends.
+    int32_t GetTieChainLength(CRawNote* note, int16_t head, TieChainSpan* span);
+    // Splits a note or rest that runs past the measure's end: the part that fits stays (as tied notes, or rests,
+    // of values that add up to it) and the remainder goes to the start of the following track measures, notes
+    // tied across, marks kept on the first piece. Nothing changes for an item that fits or a measure without a
+    // following one. False when a buffer cannot grow.
+    bool SplitOverBarline(CBarItem* item);
+    // Positions of the voice's notes and rests (every voice for -1) from their times; grace notes and mid-measure
+    // clefs keep their distance to the note they stand before; attached items move with their notes. A voice
+    // whose only item is a whole-measure rest has it centred.
+    void RespaceItems(int voice);
 
     /// Item order
     // True when b must come before a at equal times.

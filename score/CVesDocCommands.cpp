@@ -29,9 +29,11 @@
 #include "edit/CEngraverDlg.h"
 #include "edit/CEnharmonicTask.h"
 #include "edit/CEraseTask.h"
+#include "edit/CFillRestTask.h"
 #include "edit/CFlipTask.h"
 #include "edit/CGraceTask.h"
 #include "edit/CHeadTask.h"
+#include "edit/CJustifyTask.h"
 #include "edit/CModifyTask.h"
 #include "edit/CMultiBarTask.h"
 #include "edit/CNewStaffTask.h"
@@ -335,6 +337,12 @@ const CruiseRow kCruiseCommands[] = {
       MakeCruise<CEraseBracketTask> },
     { { CErasePageTextTask::kCommand, "CErasePageTextTask", 0, CErasePageTextTask::kCommand, 0 },
       MakeCruise<CErasePageTextTask> },
+    { { CEraseBarTask::kMeasurePartCommand, "CEraseBarTask", 0, CEraseBarTask::kMeasurePartCommand, 0 },
+      MakeCruise<CEraseBarTask> },
+    { { CEraseBarTask::kEndingCommand, "CEraseBarTask", 0, CEraseBarTask::kEndingCommand, 0 },
+      MakeCruise<CEraseBarTask> },
+    { { CFillRestTask::kCommand, "CFillRestTask", 0, CFillRestTask::kCommand, 0 }, MakeCruise<CFillRestTask> },
+    { { CJustifyTask::kCommand, "CJustifyTask", 0, CJustifyTask::kCommand, 0 }, MakeCruise<CJustifyTask> },
     { { CPasteTask::kMergeCommand, "CPasteTask", 1, CPasteTask::kMergeCommand, 0 }, MakeCruise<CPasteTask> },
     { { CPasteTask::kSpecialCommand, "CPasteTask", 2, CPasteTask::kSpecialCommand, 0 }, MakeCruise<CPasteTask> },
     { { CWrapBarTask::kWrapLeftCommand, "CWrapBarTask", 1, CWrapBarTask::kWrapLeftCommand, kRedrawAll },

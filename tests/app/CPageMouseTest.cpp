@@ -12,6 +12,7 @@
 #include "platform/commdlg/MessageBox.h"
 #include "platform/win/Input.h"
 #include "platform/win/ScriptedInput.h"
+#include "score/CBar.h"
 #include "score/CLine.h"
 #include "score/CScoreArray.h"
 #include "score/CStaff.h"
@@ -214,6 +215,25 @@ TEST_F(PageMouse, ClicksMakeTheToolsObjects)
         EXPECT_EQ(CurrentTool().tool, row.tool) << "the tool stays";
         EXPECT_EQ(doc->GetCurrentPane(), pane);
     }
+}
+
+TEST_F(PageMouse, TheEraserOnABarlineWithARepeatErasesTheRepeat)
+{
+    OpenPane();
+    CBar* bar = doc->GetScore()->GetBar(0);
+    ASSERT_TRUE(bar->AddRepeat());
+    doc->GetScore()->Relink();
+    UseTool(kToolEraser);
+    const int x = bar->GetRight();
+    const int y = first->GetReferenceY();
+    pane->OnMouseOver(x, y, 0);
+    ASSERT_EQ(pane->GetHoverHit().hoverKind, kHoverBarPart);
+    // A hit item left from before is not what the eraser is over.
+    GetHitState().item = bar->GetFirstItem();
+    pane->OnClick(x, y, 0);
+    EXPECT_EQ(bar->GetBarlines() >> 4, 0);
+    EXPECT_EQ(doc->GetHistory().GetCount(), 1);
+    GetHitState() = HitState {};
 }
 
 TEST_F(PageMouse, WhilePlayingAClickOnlyMovesTheCursorStaff)

@@ -27,6 +27,7 @@
 #include "items/CDynamic.h"
 #include "items/CExpression.h"
 #include "items/CHarpPed.h"
+#include "items/CJumper.h"
 #include "items/ChordRecord.h"
 #include "items/ClefRecord.h"
 #include "items/ExpressionDefRecord.h"
@@ -35,6 +36,7 @@
 #include "platform/win/MessageQueue.h"
 #include "platform/win/ScriptedInput.h"
 #include "score/CBar.h"
+#include "score/CItemArray.h"
 #include "score/CLine.h"
 #include "score/CScoreArray.h"
 #include "score/CSelect.h"
@@ -352,6 +354,24 @@ TEST_F(InsertTools, ABarlineGoesToTheStartOrEndByTheHalfClicked)
     const fixture::Bytes bytes = fixture::SaveToBytes(*doc);
     Use([&] { return GetToolFactory().NewBarlineTool(doc, 4900); }, 0, 1, 800, {});
     EXPECT_EQ(Score().GetBar(1)->GetBarlines() >> 4, 1);
+    ExpectUndoRedo(bytes);
+}
+
+TEST_F(InsertTools, TheRepeatCellPutsARepeatSignWithItsBarline)
+{
+    Open3();
+    CurrentTool().paletteCell = CBarlineTool::kRepeatCell;
+    const fixture::Bytes bytes = fixture::SaveToBytes(*doc);
+    // Wherever the measure is clicked, the repeat goes to its end.
+    Use([&] { return GetToolFactory().NewBarlineTool(doc, 4900); }, 0, 1, 200, {});
+    CBar* bar = Score().GetBar(1);
+    EXPECT_EQ(bar->GetBarlines(), 0x30);
+    int repeats = 0;
+    for (int i = 0; i < bar->GetItems()->GetCount(); ++i) {
+        auto* item = static_cast<CBarItem*>(bar->GetItems()->GetAt(i));
+        repeats += item->IsJumper() && static_cast<CJumper*>(item)->GetKind() == kJumperRepeat ? 1 : 0;
+    }
+    EXPECT_EQ(repeats, 1);
     ExpectUndoRedo(bytes);
 }
 

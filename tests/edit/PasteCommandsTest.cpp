@@ -244,6 +244,36 @@ TEST_F(PasteCommands, NotesLandAtTheCursorReplacingTheTargetVoiceAndUndoIsByteEx
     }
 }
 
+TEST_F(PasteCommands, ANoteRunningPastTheBarlineIsSplitIntoTiedNotes)
+{
+    Build(3);
+    fixture::NoteSpec half { .time = 0, .pos = 100, .value = 2 };
+    half.heads = { fixture::HeadSpec { .line = 1, .key = 67, .playLength = 960 } };
+    fixture::AddTrackItems(Score(), 0, 1, { fixture::Note(half) });
+    Copy({ 1 });
+    const Bytes before = Save();
+    SetCursor(1, 1, 1440);
+    ASSERT_TRUE(m_doc->DoCommand(kPaste));
+    EXPECT_EQ(Notes(1, 1), (std::vector<Placed> { R(0), R(480), R(960), N(1440, 67) }));
+    EXPECT_EQ(Notes(1, 2), (std::vector<Placed> { N(0, 67), R(480), R(960), R(1440) }));
+    auto tieBits = [](CTrkBar* trkBar) {
+        for (CBarItem* rec : fixture::Records(*trkBar)) {
+            if (rec->GetType() == kNoteItem) {
+                return static_cast<CRawNote*>(rec)->GetHeadTies(0) & (HeadRecord::kTieStarts | HeadRecord::kTieEnds);
+            }
+        }
+        return -1;
+    };
+    EXPECT_EQ(tieBits(TrkBar(1, 1)), HeadRecord::kTieStarts);
+    EXPECT_EQ(tieBits(TrkBar(1, 2)), HeadRecord::kTieEnds);
+    int ties = 0;
+    for (CBarItem* rec : fixture::Records(*TrkBar(1, 1))) {
+        ties += rec->GetType() == kTieItem && rec->GetEndBar() == 1 ? 1 : 0;
+    }
+    EXPECT_EQ(ties, 1);
+    ExpectUndoRedo(before, "split");
+}
+
 TEST_F(PasteCommands, APasteLongerThanTheScoreAppendsMeasuresAndUndoRemovesThem)
 {
     Build(3);
@@ -255,7 +285,8 @@ TEST_F(PasteCommands, APasteLongerThanTheScoreAppendsMeasuresAndUndoRemovesThem)
     ASSERT_TRUE(m_doc->DoCommand(kPaste));
     ASSERT_EQ(Score().GetBarCount(), 4);
     EXPECT_EQ(Notes(1, 2), (std::vector<Placed> { N(0, 60), N(480, 62), N(960, 64), N(1440, 65) }));
-    EXPECT_EQ(Notes(1, 3), (std::vector<Placed> { N(0, 67), N(480, 69) }));
+    // The appended measure's voice is filled up with rests behind the notes.
+    EXPECT_EQ(Notes(1, 3), (std::vector<Placed> { N(0, 67), N(480, 69), R(960) }));
     ExpectUndoRedo(before, "appended");
     m_doc->UndoTask();
     EXPECT_EQ(Score().GetBarCount(), 3);
@@ -426,10 +457,11 @@ TEST_F(PasteCommands, MergeGivesEachNoteTheFirstVoiceFreeOverItsTimeOrDropsIt)
         std::vector<Placed> expected;
     };
     const std::vector<Case> cases = {
-        // Voice 0's half note takes the first half: the first two quarters go to voice 1.
+        // Voice 0's half note takes the first half: the first two quarters go to voice 1, which is filled up with
+        // a rest; the rests the notes merged into voice 0 cover give way.
         { "voice 0 busy for a half",
           0,
-          { N(0, 48), N(0, 60, 1), R(480), N(480, 62, 1), R(960), N(960, 64), R(1440), N(1440, 65) } },
+          { N(0, 48), N(0, 60, 1), N(480, 62, 1), N(960, 64), R(960, 1), N(1440, 65) } },
         { "voices 0 to 6 full",
           7,
           { N(0, 48), N(0, 40, 0), N(0, 41, 1), N(0, 42, 2), N(0, 43, 3), N(0, 44, 4), N(0, 45, 5), N(0, 46, 6), R(480),

@@ -1,0 +1,11 @@
+#pragma once
+// Measures > Justify: the beat charts of the selected measures are rebuilt from their notes and rests, and every
+// track is positioned again; without a selection the cursor's measure over all tracks. One undo step.
+
+#include "edit/CCruise.h"
+
+class CJustifyTask : public CCruise {
+public:
+    static constexpr UINT kCommand = 34012;
+    void Execute() override;
+};

@@ -1,0 +1,707 @@
+// The track measure's voice services: raw notes put in from a performance, gaps of a voice and the rests that fill
+// them, stems by voice, tie chains, notes split over a barline and positions worked out again from times.
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <vector>
+
+#include "items/CBeam.h"
+#include "items/CRawNote.h"
+#include "items/CRest.h"
+#include "items/CTie.h"
+#include "items/CTieType.h"
+#include "items/NoteRecord.h"
+#include "items/SpannerRecord.h"
+#include "score/CBar.h"
+#include "score/CScore.h"
+#include "score/CTrack.h"
+#include "score/CTrkBar.h"
+#include "score/CurrentContext.h"
+#include "score/ItemFactory.h"
+#include "score/ItemRecord.h"
+#include "score/ItemTypes.h"
+
+namespace {
+
+constexpr int kFirstValue = 1; // the whole note; code 0 is the whole-measure value
+constexpr int kLastValue = 8;
+constexpr int kRestLift = 8; // steps a rest moves up or down while the measure holds several voices
+// Bounds a walk along ties, which a damaged score could close into a ring.
+constexpr int kMaxChainSteps = 4096;
+
+bool IsRhythm(const CBarItem* item)
+{
+    const BYTE t = item->GetType();
+    return t == kNoteItem || t == kRestItem || t == kRawNoteItem;
+}
+
+int32_t RoundTicks(double ticks)
+{
+    return static_cast<int32_t>(std::lround(ticks));
+}
+
+struct Value {
+    BYTE code;
+    BYTE dots;
+    int32_t ticks;
+};
+
+int32_t DottedTicks(int code, int dots)
+{
+    int32_t total = CRawHead::GetValueTicks(code);
+    int32_t half = total / 2;
+    for (int d = 0; d < dots; ++d) {
+        total += half;
+        half /= 2;
+    }
+    return total;
+}
+
+// The values that add up to a length, longest first; with dots allowed a value may carry up to two dots. A
+// remainder shorter than the shortest value is left out.
+std::vector<Value> SplitIntoValues(int32_t length, bool dotted)
+{
+    std::vector<Value> values;
+    while (length >= CRawHead::GetValueTicks(kLastValue)) {
+        Value best { 0, 0, 0 };
+        for (int code = kFirstValue; code <= kLastValue; ++code) {
+            for (int dots = dotted ? 2 : 0; dots >= 0; --dots) {
+                const int32_t ticks = DottedTicks(code, dots);
+                if (ticks <= length && ticks > best.ticks) {
+                    best = Value { static_cast<BYTE>(code), static_cast<BYTE>(dots), ticks };
+                }
+            }
+        }
+        if (best.ticks == 0) {
+            break;
+        }
+        values.push_back(best);
+        length -= best.ticks;
+    }
+    return values;
+}
+
+// A rest value for a stretch starting at a time: the longest that fits and starts on a multiple of itself, else the
+// longest that fits; 0 ticks when none does.
+Value RestValueAt(int32_t time, int32_t length)
+{
+    for (int code = kFirstValue; code <= kLastValue; ++code) {
+        const int32_t ticks = CRawHead::GetValueTicks(code);
+        if (ticks <= length && time % ticks == 0) {
+            return Value { static_cast<BYTE>(code), 0, ticks };
+        }
+    }
+    for (int code = kFirstValue; code <= kLastValue; ++code) {
+        const int32_t ticks = CRawHead::GetValueTicks(code);
+        if (ticks <= length) {
+            return Value { static_cast<BYTE>(code), 0, ticks };
+        }
+    }
+    return Value { 0, 0, 0 };
+}
+
+// A record copied out of a buffer, in memory of its own, aligned for the item classes.
+class RecordCopy {
+public:
+    RecordCopy(const CBarItem* item, int extra = 0) : m_storage(static_cast<size_t>(item->GetSize() + extra + 7) / 8, 0)
+    {
+        std::memcpy(m_storage.data(), item, static_cast<size_t>(item->GetSize()));
+    }
+    template <class T> T* As() { return reinterpret_cast<T*>(m_storage.data()); }
+
+private:
+    std::vector<uint64_t> m_storage;
+};
+
+} // namespace
+
+bool CTrkBar::AddRawNote(const PendingNote& pending)
+{
+    SetContext();
+    CBar* bar = GetBar();
+    const int32_t time = std::clamp<int32_t>(pending.time, 0, 32767);
+    CBarItem* made = AddNewItem(kRawNoteItem, static_cast<int16_t>(time));
+    if (made == nullptr) {
+        return false;
+    }
+    auto* note = static_cast<CRawNote*>(made);
+    std::memset(note->Rec() + NoteRecord::kTupletCount, 0, NoteRecord::kNewNoteStoredSize - NoteRecord::kTupletCount);
+    note->SetVoice(static_cast<BYTE>(pending.voice & 7));
+    note->SetHeadCount(1);
+    const std::vector<Value> values = SplitIntoValues(std::max<int32_t>(pending.length, 1), true);
+    const Value value = values.empty() ? Value { kLastValue, 0, 0 } : values.front();
+    note->SetValueCode(value.code);
+    note->SetDots(value.dots);
+    CTrack* track = GetTrack();
+    int pitch = pending.pitch;
+    if (track != nullptr && track->IsShownTransposed()) {
+        pitch += track->GetTransposition();
+    }
+    BYTE* head = note->GetHead(0);
+    note->SetHeadKey(0, std::clamp(pitch, 0, 127));
+    StoreU8(head + HeadRecord::kVelocity, pending.velocity);
+    StoreU8(head + HeadRecord::kVelocity2, pending.releaseVelocity);
+    StoreI32(head + HeadRecord::kPlayLength, std::max<int32_t>(pending.length, 1));
+    const uint16_t pos = bar != nullptr ? static_cast<uint16_t>(std::max<int16_t>(bar->TimeToPos(time), 0)) : 0;
+    note->SetPos(pos);
+    int16_t clef = 0;
+    int16_t key = 0;
+    GetClefAndKeyInForce(pos, &clef, &key);
+    note->SetHeadFromPitch(0, clef, key);
+    if (track != nullptr) {
+        const int shape = track->GetHeadForPitch(note->GetHeadKey(0), -1);
+        StoreU8(head + HeadRecord::kShape, static_cast<BYTE>((shape & 0x3F) << HeadRecord::kShapeShift));
+    }
+    note->SetStemDirection(3, FALSE);
+    return true;
+}
+
+int CTrkBar::FindVoiceGaps(BYTE voice, std::vector<int32_t>* starts, std::vector<int32_t>* lengths, bool replace)
+{
+    SetContext();
+    const CBar* bar = GetBar();
+    const int32_t end = bar != nullptr ? bar->GetPlayLength() : 0;
+    struct Span {
+        int32_t start;
+        int32_t end;
+    };
+    std::vector<Span> spans;
+    for (CBarItem* rec : LiveItems()) {
+        if (!IsRhythm(rec) || rec->GetVoice() != voice || static_cast<CRawHead*>(rec)->IsGrace()) {
+            continue;
+        }
+        if (replace && rec->IsRest()) {
+            rec->SetFlags(rec->GetFlags() | BarItemRecord::kRemoved);
+            continue;
+        }
+        auto* item = static_cast<CRawHead*>(rec);
+        const int32_t start = item->GetSignedTime();
+        spans.push_back(Span { start, start + RoundTicks(item->GetDuration()) });
+    }
+    std::stable_sort(spans.begin(), spans.end(), [](const Span& a, const Span& b) { return a.start < b.start; });
+    int count = 0;
+    auto add = [&](int32_t from, int32_t to) {
+        if (to <= from) {
+            return;
+        }
+        if (starts != nullptr) {
+            starts->push_back(from);
+        }
+        if (lengths != nullptr) {
+            lengths->push_back(to - from);
+        }
+        ++count;
+    };
+    int32_t covered = 0;
+    for (const Span& span : spans) {
+        if (covered >= end) {
+            break;
+        }
+        add(covered, std::min(span.start, end));
+        covered = std::max(covered, span.end);
+    }
+    add(covered, end);
+    return count;
+}
+
+bool CTrkBar::FillRests(BYTE voice, bool replace)
+{
+    std::vector<int32_t> starts;
+    std::vector<int32_t> lengths;
+    const int gaps = FindVoiceGaps(voice, &starts, &lengths, replace);
+    CBar* bar = GetBar();
+    if (gaps == 0 || bar == nullptr) {
+        RespaceItems(voice);
+        return true;
+    }
+    // Several voices: the rests keep out of the other voices' way, the upper voice's above, the others below.
+    VoiceUsage usage;
+    GetVoiceUsage(&usage);
+    int lift = 0;
+    if (usage.voicesInUse > 1) {
+        bool upper = true;
+        for (int v = 0; v < 8; ++v) {
+            if (v == voice || usage.voices[v].count == 0) {
+                continue;
+            }
+            const bool mineKnown = usage.voices[voice].count > 0;
+            if ((mineKnown && usage.voices[v].line > usage.voices[voice].line) ||
+                ((!mineKnown || usage.voices[v].line == usage.voices[voice].line) && v < voice)) {
+                upper = false;
+            }
+        }
+        lift = upper ? kRestLift : -kRestLift;
+    }
+    auto insertRest = [&](int32_t time, const Value& value) {
+        CBarItem* made = AddNewItem(kRestItem, static_cast<int16_t>(time));
+        if (made == nullptr) {
+            return false;
+        }
+        auto* rest = static_cast<CRest*>(made);
+        std::memset(rest->Rec() + NoteRecord::kTupletCount, 0, NoteRecord::kRestFixedSize - NoteRecord::kTupletCount);
+        rest->SetVoice(voice);
+        rest->SetValueCode(value.code);
+        rest->SetLine(static_cast<int16_t>(CRest::GetDefaultLine(value.code) + lift));
+        rest->SetPos(static_cast<uint16_t>(std::max<int16_t>(bar->TimeToPos(static_cast<int16_t>(time)), 0)));
+        return true;
+    };
+    const bool partial = bar->GetPickupGap() != 0;
+    for (int g = 0; g < gaps; ++g) {
+        int32_t time = starts[static_cast<size_t>(g)];
+        int32_t left = lengths[static_cast<size_t>(g)];
+        if (time == 0 && left >= bar->GetBarLength() && !partial) {
+            // A voice silent for the whole measure takes one whole-measure rest.
+            if (!insertRest(0, Value { 0, 0, left })) {
+                return false;
+            }
+            continue;
+        }
+        while (left > 0) {
+            const Value value = RestValueAt(time, left);
+            if (value.ticks == 0) {
+                break;
+            }
+            if (!insertRest(time, value)) {
+                return false;
+            }
+            time += value.ticks;
+            left -= value.ticks;
+        }
+    }
+    RespaceItems(voice);
+    return true;
+}
+
+void CTrkBar::AutoStemVoices()
+{
+    SetContext();
+    VoiceUsage usage;
+    if (GetVoiceUsage(&usage) < 2) {
+        return;
+    }
+    int high = -1;
+    int low = -1;
+    for (int v = 0; v < 8; ++v) {
+        if (usage.voices[v].count == 0) {
+            continue;
+        }
+        if (high < 0 || usage.voices[v].line > usage.voices[high].line) {
+            high = v;
+        }
+        if (low < 0 || usage.voices[v].line < usage.voices[low].line ||
+            (usage.voices[v].line == usage.voices[low].line && low == high)) {
+            low = v;
+        }
+    }
+    if (high < 0 || low < 0 || high == low) {
+        return;
+    }
+    for (CBarItem* rec : LiveItems()) {
+        if (!rec->IsNoteOrRaw()) {
+            continue;
+        }
+        const BYTE voice = rec->GetVoice();
+        if (voice == high || voice == low) {
+            static_cast<CRawNote*>(rec)->SetStemDirection(voice == high ? 1 : 2, TRUE);
+        }
+    }
+    UpdateMarkedItems();
+}
+
+CRawNote* CTrkBar::GetTiedToNote(CRawNote* note, int16_t* head)
+{
+    if (note == nullptr || head == nullptr) {
+        return nullptr;
+    }
+    CTieType* tie = FindTieFrom(note, *head);
+    if (tie == nullptr) {
+        return nullptr;
+    }
+    int16_t other = 0;
+    CBarItem* found = FindOtherEnd(tie, &other, false);
+    CTrkBar* where = GetLaterTrkBar(tie->GetEndBar());
+    if (found == nullptr || where == nullptr) {
+        return nullptr;
+    }
+    Current().foundTrkBar = where;
+    *head = other;
+    return static_cast<CRawNote*>(found);
+}
+
+CRawNote* CTrkBar::GetTiedFromNote(CRawNote* note, int16_t* head)
+{
+    if (note == nullptr || head == nullptr) {
+        return nullptr;
+    }
+    CTieType* tie = FindTieTo(note, *head);
+    if (tie == nullptr) {
+        return nullptr;
+    }
+    CTrkBar* owner = this;
+    if (!HoldsRecord(tie)) {
+        CScore* score = FindScore();
+        owner = score != nullptr && GetMeasure() > 0 ? score->GetTrackBar(GetTrackIndex(), GetMeasure() - 1) : nullptr;
+        if (owner == nullptr || !owner->HoldsRecord(tie)) {
+            return nullptr;
+        }
+    }
+    int16_t other = 0;
+    CBarItem* found = owner->FindOtherEnd(tie, &other, true);
+    if (found == nullptr || found == note) {
+        return nullptr;
+    }
+    Current().foundTrkBar = owner;
+    *head = other;
+    return static_cast<CRawNote*>(found);
+}
+
+int32_t CTrkBar::GetTieChainLength(CRawNote* note, int16_t head, TieChainSpan* span)
+{
+    CScore* score = FindScore();
+    if (note == nullptr || score == nullptr) {
+        return 0;
+    }
+    CTrkBar* bar = this;
+    CRawNote* at = note;
+    int16_t h = head;
+    for (int step = 0; step < kMaxChainSteps; ++step) {
+        CRawNote* previous = bar->GetTiedFromNote(at, &h);
+        if (previous == nullptr) {
+            break;
+        }
+        bar = Current().foundTrkBar;
+        at = previous;
+    }
+    TieChainSpan result;
+    result.startBar = static_cast<int16_t>(bar->GetMeasure());
+    result.startTime = at->GetSignedTime();
+    for (int step = 0; step < kMaxChainSteps; ++step) {
+        CRawNote* next = bar->GetTiedToNote(at, &h);
+        if (next == nullptr) {
+            break;
+        }
+        bar = Current().foundTrkBar;
+        at = next;
+    }
+    bar->SetContext();
+    result.endBar = static_cast<int16_t>(bar->GetMeasure());
+    result.endTime = RoundTicks(at->GetEndTime());
+    SetContext();
+    int32_t length = result.endTime - result.startTime;
+    for (int b = result.startBar; b < result.endBar && b < score->GetBarCount(); ++b) {
+        length += score->GetBar(b)->GetBarLength();
+    }
+    if (span != nullptr) {
+        *span = result;
+    }
+    return length;
+}
+
+bool CTrkBar::SplitOverBarline(CBarItem* item)
+{
+    if (item == nullptr || !IsRhythm(item) || !HoldsRecord(item)) {
+        return true;
+    }
+    SetContext();
+    CBar* bar = GetBar();
+    auto* rhythm = static_cast<CRawHead*>(item);
+    if (bar == nullptr || rhythm->IsGrace()) {
+        return true;
+    }
+    const int32_t barEnd = bar->GetPlayLength();
+    const int32_t start = rhythm->GetSignedTime();
+    const int32_t total = RoundTicks(rhythm->GetDuration());
+    if (start + total <= barEnd || GetLaterTrkBar(1) == nullptr) {
+        return true;
+    }
+    const bool isNote = item->IsNoteOrRaw();
+    const BYTE voice = item->GetVoice();
+    // The pieces: where each starts (track measure and time) and its value.
+    struct Piece {
+        CTrkBar* trkBar;
+        int32_t time;
+        Value value;
+        uint16_t pos;
+    };
+    std::vector<Piece> pieces;
+    auto addPieces = [&](CTrkBar* trkBar, int32_t time, int32_t length) {
+        const std::vector<Value> values = isNote ? SplitIntoValues(length, true) : std::vector<Value> {};
+        if (isNote) {
+            for (const Value& v : values) {
+                pieces.push_back(Piece { trkBar, time, v, 0 });
+                time += v.ticks;
+            }
+            return;
+        }
+        while (length > 0) {
+            const Value v = RestValueAt(time, length);
+            if (v.ticks == 0) {
+                break;
+            }
+            pieces.push_back(Piece { trkBar, time, v, 0 });
+            time += v.ticks;
+            length -= v.ticks;
+        }
+    };
+    int32_t fit = std::max<int32_t>(barEnd - start, 0);
+    addPieces(this, start, fit);
+    int32_t carried = total - fit;
+    for (CTrkBar* next = GetLaterTrkBar(1); next != nullptr && carried > 0;) {
+        const CBar* nextBar = next->GetBar();
+        const int32_t room = nextBar != nullptr ? nextBar->GetPlayLength() : 0;
+        if (room <= 0) {
+            break;
+        }
+        const int32_t here = std::min(carried, room);
+        addPieces(next, 0, here);
+        carried -= here;
+        CTrkBar* later = next->GetLaterTrkBar(1);
+        next = later;
+    }
+    if (pieces.empty()) {
+        return true;
+    }
+    // The heads' ties that leave the note now leave its last piece: those tie records are moved there.
+    RecordCopy original(item);
+    auto* source = original.As<CRawHead>();
+    std::vector<std::vector<uint64_t>> outgoing;
+    std::vector<int16_t> outgoingEndBars;
+    const int headCount = isNote ? static_cast<CRawNote*>(item)->GetHeadCount() : 0;
+    for (int h = 0; h < headCount; ++h) {
+        CTieType* tie = FindTieFrom(static_cast<CRawNote*>(item), static_cast<int16_t>(h));
+        if (tie == nullptr) {
+            continue;
+        }
+        std::vector<uint64_t> copy(static_cast<size_t>(tie->GetSize() + 7) / 8, 0);
+        std::memcpy(copy.data(), tie, static_cast<size_t>(tie->GetSize()));
+        outgoing.push_back(std::move(copy));
+        outgoingEndBars.push_back(static_cast<int16_t>(GetMeasure() + tie->GetEndBar()));
+        tie->SetFlags(tie->GetFlags() | BarItemRecord::kRemoved);
+    }
+    // A piece record: the original's fixed fields and heads without marks, beam and tuplet bits cleared.
+    const int fixedStored =
+        isNote ? NoteRecord::kHeads + NoteRecord::kHeadSize * headCount : NoteRecord::kRestFixedSize;
+    auto makePiece = [&](const Piece& piece, std::vector<uint64_t>& storage) -> CRawHead* {
+        storage.assign(static_cast<size_t>(fixedStored + ItemRecord::kObjectWord + 7) / 8, 0);
+        std::memcpy(storage.data(), source, static_cast<size_t>(fixedStored + ItemRecord::kObjectWord));
+        auto* rec = reinterpret_cast<CRawHead*>(storage.data());
+        rec->SetSize(static_cast<int16_t>(fixedStored + ItemRecord::kObjectWord));
+        rec->SetMarkCount(0);
+        rec->SetFlags(static_cast<BYTE>(rec->GetFlags() & ~(BarItemRecord::kSelected | BarItemRecord::kPartSelected)));
+        BYTE* shape = rec->Rec() + NoteRecord::kShape;
+        StoreU8(shape, static_cast<BYTE>(LoadU8(shape) &
+                                         ~(NoteRecord::kBeamed | NoteRecord::kBeamContinues | NoteRecord::kInTuplet)));
+        BYTE* link = rec->Rec() + (isNote ? NoteRecord::kNoteLink : NoteRecord::kRestLink);
+        StoreU8(link, static_cast<BYTE>(LoadU8(link) & ~NoteRecord::kLinkMask));
+        rec->SetTuplet(0, 0);
+        rec->SetValueCode(piece.value.code);
+        rec->SetDots(piece.value.dots);
+        StoreU8(rec->Rec() + NoteRecord::kValue,
+                static_cast<BYTE>(LoadU8(rec->Rec() + NoteRecord::kValue) & ~NoteRecord::kHalfLength));
+        rec->SetTime(static_cast<uint16_t>(piece.time));
+        return rec;
+    };
+    for (Piece& piece : pieces) {
+        const CBar* pieceBar = piece.trkBar->GetBar();
+        piece.pos =
+            pieceBar != nullptr
+                ? static_cast<uint16_t>(std::max<int16_t>(pieceBar->TimeToPos(static_cast<int16_t>(piece.time)), 0))
+                : 0;
+    }
+    // The original record becomes the first piece when that piece stays in this measure, its marks kept.
+    if (pieces.front().trkBar == this) {
+        rhythm->SetValueCode(pieces.front().value.code);
+        rhythm->SetDots(pieces.front().value.dots);
+        rhythm->SetTuplet(0, 0);
+        StoreU8(rhythm->Rec() + NoteRecord::kValue,
+                static_cast<BYTE>(LoadU8(rhythm->Rec() + NoteRecord::kValue) & ~NoteRecord::kHalfLength));
+        BYTE* shape = rhythm->Rec() + NoteRecord::kShape;
+        StoreU8(shape, static_cast<BYTE>(LoadU8(shape) & ~NoteRecord::kInTuplet));
+    } else {
+        item->SetFlags(item->GetFlags() | BarItemRecord::kRemoved);
+    }
+    if (isNote && pieces.front().trkBar == this) {
+        auto* note = static_cast<CRawNote*>(item);
+        for (int h = 0; h < headCount; ++h) {
+            BYTE* ties = note->GetHead(h) + HeadRecord::kTies;
+            const BYTE old = LoadU8(source->Rec() + NoteRecord::kHeads + NoteRecord::kHeadSize * h + HeadRecord::kTies);
+            BYTE bits = old & static_cast<BYTE>(~HeadRecord::kTieStarts);
+            if (pieces.size() > 1 || (old & HeadRecord::kTieStarts)) {
+                bits |= HeadRecord::kTieStarts;
+            }
+            StoreU8(ties, bits);
+            // Each piece plays its own length; the ties carry the sound on.
+            BYTE* play = note->GetHead(h) + HeadRecord::kPlayLength;
+            if (pieces.size() > 1) {
+                StoreI32(play, std::min(LoadI32(play), pieces.front().value.ticks));
+            }
+        }
+    }
+    for (size_t i = pieces.front().trkBar == this ? 1 : 0; i < pieces.size(); ++i) {
+        std::vector<uint64_t> storage;
+        CRawHead* rec = makePiece(pieces[i], storage);
+        if (isNote) {
+            auto* note = reinterpret_cast<CRawNote*>(rec);
+            for (int h = 0; h < headCount; ++h) {
+                BYTE* ties = note->GetHead(h) + HeadRecord::kTies;
+                BYTE bits = LoadU8(ties) & static_cast<BYTE>(~(HeadRecord::kTieStarts | HeadRecord::kTieEnds));
+                if (i > 0) {
+                    bits |= HeadRecord::kTieEnds;
+                } else if (LoadU8(ties) & HeadRecord::kTieEnds) {
+                    bits |= HeadRecord::kTieEnds;
+                }
+                const bool last = i + 1 == pieces.size();
+                if (!last ||
+                    (LoadU8(source->Rec() + NoteRecord::kHeads + NoteRecord::kHeadSize * h + HeadRecord::kTies) &
+                     HeadRecord::kTieStarts)) {
+                    bits |= HeadRecord::kTieStarts;
+                }
+                StoreU8(ties, bits);
+                StoreI32(note->GetHead(h) + HeadRecord::kPlayLength, pieces[i].value.ticks);
+            }
+        }
+        rec->SetPos(pieces[i].pos);
+        if (pieces[i].trkBar->InsertItem(rec) == nullptr) {
+            return false;
+        }
+    }
+    if (isNote) {
+        // Ties between neighbouring pieces, each in the measure of the piece it starts from.
+        auto* model = reinterpret_cast<CRawNote*>(source);
+        for (size_t i = 0; i + 1 < pieces.size(); ++i) {
+            for (int h = 0; h < headCount; ++h) {
+                alignas(8) BYTE buffer[TieRecord::kStoredSize + ItemRecord::kObjectWord + 8] {};
+                StoreI16(StoredPart(buffer) + ItemRecord::kSize,
+                         static_cast<int16_t>(TieRecord::kStoredSize + ItemRecord::kObjectWord));
+                auto* tie = static_cast<CTie*>(CreateItem(kTieItem, buffer));
+                const bool crosses = pieces[i + 1].trkBar != pieces[i].trkBar;
+                tie->InitTie(model->GetHeadStaffOffset(h), static_cast<uint16_t>(pieces[i].time), pieces[i].pos,
+                             pieces[i + 1].pos, model->GetHeadLine(h), voice, crosses, !model->IsStemUp(),
+                             pieces[i].value.code > 3);
+                tie->SetPairId(static_cast<BYTE>(model->GetHeadKey(h) & 0x7F));
+                if (pieces[i].trkBar->InsertItem(tie) == nullptr) {
+                    return false;
+                }
+            }
+        }
+        // The ties that left the original note leave the last piece now.
+        const Piece& last = pieces.back();
+        for (size_t k = 0; k < outgoing.size(); ++k) {
+            auto* tie = reinterpret_cast<CTieType*>(outgoing[k].data());
+            tie->SetFlags(static_cast<BYTE>(tie->GetFlags() & ~BarItemRecord::kRemoved));
+            tie->SetTime(static_cast<uint16_t>(last.time));
+            tie->SetPos(last.pos);
+            const int endBar = outgoingEndBars[k] - last.trkBar->GetMeasure();
+            tie->SetEnd(static_cast<int16_t>(std::max(endBar, 0)), tie->GetEndPos());
+            if (last.trkBar->InsertItem(tie) == nullptr) {
+                return false;
+            }
+        }
+    }
+    SetContext();
+    return true;
+}
+
+void CTrkBar::RespaceItems(int voice)
+{
+    SetContext();
+    CBar* bar = GetBar();
+    if (bar == nullptr) {
+        return;
+    }
+    for (int v = 0; v < 8; ++v) {
+        if (voice >= 0 && v != voice) {
+            continue;
+        }
+        struct Move {
+            CBarItem* item;
+            uint16_t from;
+            uint16_t to;
+        };
+        std::vector<Move> moves;
+        std::vector<CBarItem*> items;
+        int rhythmCount = 0;
+        for (CBarItem* rec : LiveItems()) {
+            if (IsRhythm(rec) && rec->GetVoice() == v) {
+                items.push_back(rec);
+                rhythmCount += static_cast<CRawHead*>(rec)->IsGrace() ? 0 : 1;
+            } else if (rec->IsClef() && v == 0 && rec->GetSignedTime() > 0) {
+                items.push_back(rec);
+            }
+        }
+        auto newPos = [&](CBarItem* rec) {
+            return static_cast<uint16_t>(std::max<int16_t>(bar->TimeToPos(rec->GetSignedTime()), 0));
+        };
+        for (size_t i = 0; i < items.size(); ++i) {
+            CBarItem* rec = items[i];
+            const bool leads = rec->IsClef() || static_cast<CRawHead*>(rec)->IsGrace();
+            uint16_t to = newPos(rec);
+            if (!leads && rhythmCount == 1 && rec->IsRest() && static_cast<CRawHead*>(rec)->GetValueCode() == 0) {
+                to = BarRecord::kPositionScale / 2;
+            } else if (leads) {
+                // A grace note or clef keeps its distance to the note it stands before.
+                for (size_t k = i + 1; k < items.size(); ++k) {
+                    CBarItem* next = items[k];
+                    if (next->IsClef() || static_cast<CRawHead*>(next)->IsGrace() || next->GetVoice() != v) {
+                        continue;
+                    }
+                    if (next->GetPos() >= rec->GetPos()) {
+                        to = static_cast<uint16_t>(std::max(0, newPos(next) - (next->GetPos() - rec->GetPos())));
+                    }
+                    break;
+                }
+            }
+            if (to != rec->GetPos()) {
+                moves.push_back(Move { rec, rec->GetPos(), to });
+            }
+        }
+        // Moving right from the last item and left from the first, no item lands where one not yet moved stands,
+        // so the links found by position stay the note's own.
+        auto apply = [&](const Move& m) {
+            CBarItem* rec = m.item;
+            if (rec->IsClef()) {
+                rec->SetPos(m.to);
+                return;
+            }
+            for (CBarItem* other : LiveItems()) {
+                if (other == rec || IsRhythm(other) || other->GetVoice() != v || other->GetPos() != m.from ||
+                    other->GetTime() != rec->GetTime()) {
+                    continue;
+                }
+                const BYTE t = other->GetType();
+                if (t == kLyricItem || t == kDynamicItem || t == kCrescItem) {
+                    other->SetPos(m.to);
+                }
+            }
+            if (rec->IsNoteOrRaw()) {
+                auto* note = static_cast<CRawNote*>(rec);
+                for (int h = 0; h < note->GetHeadCount(); ++h) {
+                    const BYTE ties = note->GetHeadTies(h);
+                    CTieType* from =
+                        (ties & HeadRecord::kTieStarts) ? FindTieFrom(note, static_cast<int16_t>(h)) : nullptr;
+                    CTieType* to = (ties & HeadRecord::kTieEnds) ? FindTieTo(note, static_cast<int16_t>(h)) : nullptr;
+                    if (from != nullptr) {
+                        from->SetPos(m.to);
+                    }
+                    if (to != nullptr) {
+                        to->SetEndPos(m.to);
+                    }
+                }
+            }
+            // The base's move: a note's own would clear the tie marks of ties not made yet (a paste ties its notes
+            // once they are all in place).
+            static_cast<CRawHead*>(rec)->CRawHead::MoveToPos(m.to);
+        };
+        for (auto it = moves.rbegin(); it != moves.rend(); ++it) {
+            if (it->to > it->from) {
+                apply(*it);
+            }
+        }
+        for (const Move& m : moves) {
+            if (m.to < m.from) {
+                apply(m);
+            }
+        }
+    }
+    UpdateMarkedItems();
+}

@@ -1,0 +1,373 @@
+// The track measure's voice services (gaps and rests, stems by voice, ties across measures, notes split over a
+// barline, raw notes, respacing) and the measure's beat chart rebuild and repeat signs, on a laid-out score.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "items/CBeatChart.h"
+#include "items/CJumper.h"
+#include "items/CRawNote.h"
+#include "items/CRest.h"
+#include "items/CTieType.h"
+#include "score/CBar.h"
+#include "score/CItemArray.h"
+#include "score/CScore.h"
+#include "score/CTrack.h"
+#include "score/CTrkBar.h"
+#include "score/CVesDoc.h"
+#include "score/CurrentContext.h"
+#include "tests/support/ScoreBuilders.h"
+
+namespace {
+
+using fixture::Bytes;
+using fixture::HeadSpec;
+using fixture::Note;
+using fixture::NoteSpec;
+
+struct Timed {
+    int32_t time;
+    int32_t length;
+    bool operator==(const Timed&) const = default;
+};
+
+std::ostream& operator<<(std::ostream& os, const Timed& t)
+{
+    return os << "{" << t.time << "," << t.length << "}";
+}
+
+class VoiceServices : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        Current() = CurrentContext {};
+        doc = std::make_unique<CVesDoc>();
+        ASSERT_TRUE(doc->GetScore()->BuildStructure(3, 2));
+        doc->LayoutAllPages(FALSE);
+    }
+    void TearDown() override { Current() = CurrentContext {}; }
+
+    CScore& Score() { return *doc->GetScore(); }
+    CTrkBar* Bar(int track, int measure) { return Score().GetTrackBar(track, measure); }
+    void Add(int track, int measure, const std::vector<Bytes>& items)
+    {
+        fixture::AddTrackItems(Score(), track, measure, items);
+    }
+    std::vector<CBarItem*> OfType(int track, int measure, BYTE type)
+    {
+        std::vector<CBarItem*> found;
+        for (CBarItem* rec : fixture::Records(*Bar(track, measure)))
+            if (rec->GetType() == type)
+                found.push_back(rec);
+        return found;
+    }
+    // Notes and rests of a voice as {time, notated length}.
+    std::vector<Timed> Rhythm(int track, int measure, BYTE voice)
+    {
+        Bar(track, measure)->SetContext();
+        std::vector<Timed> out;
+        for (CBarItem* rec : fixture::Records(*Bar(track, measure)))
+            if (rec->IsNoteRestOrRaw() && rec->GetVoice() == voice)
+                out.push_back(
+                    { rec->GetSignedTime(), static_cast<int32_t>(static_cast<CRawHead*>(rec)->GetDuration()) });
+        return out;
+    }
+
+    std::unique_ptr<CVesDoc> doc;
+};
+
+TEST_F(VoiceServices, GapsOfAVoiceRunFromTheMeasureStartToItsEnd)
+{
+    const struct {
+        const char* name;
+        std::vector<NoteSpec> items;
+        bool replace;
+        std::vector<Timed> gaps;
+    } cases[] = {
+        { "an empty voice is one gap", {}, false, { { 0, 1920 } } },
+        { "between and after notes",
+          { { .time = 0, .value = 3 }, { .time = 960, .value = 3 } },
+          false,
+          { { 480, 480 }, { 1440, 480 } } },
+        { "triplet members count by their ratio",
+          { { .time = 0, .value = 4, .tupletCount = 3, .tupletNormal = 2 },
+            { .time = 160, .value = 4, .tupletCount = 3, .tupletNormal = 2 },
+            { .time = 320, .value = 4, .tupletCount = 3, .tupletNormal = 2 } },
+          false,
+          { { 480, 1440 } } },
+        { "rests fill unless they are to be replaced",
+          { { .type = kRestItem, .time = 0, .value = 2 }, { .time = 960, .value = 2 } },
+          false,
+          {} },
+        { "replaced rests leave their time open",
+          { { .type = kRestItem, .time = 0, .value = 2 }, { .time = 960, .value = 2 } },
+          true,
+          { { 0, 960 } } },
+        { "other voices and grace notes do not count",
+          { { .time = 0, .voice = 1, .value = 1 }, { .time = 0, .value = 4, .grace = true } },
+          false,
+          { { 0, 1920 } } },
+    };
+    for (const auto& c : cases) {
+        SetUp();
+        std::vector<Bytes> records;
+        for (const NoteSpec& spec : c.items)
+            records.push_back(Note(spec));
+        Add(0, 0, records);
+        std::vector<int32_t> starts, lengths;
+        const int count = Bar(0, 0)->FindVoiceGaps(0, &starts, &lengths, c.replace);
+        std::vector<Timed> gaps;
+        for (size_t i = 0; i < starts.size(); ++i)
+            gaps.push_back({ starts[i], lengths[i] });
+        EXPECT_EQ(count, static_cast<int>(c.gaps.size())) << c.name;
+        EXPECT_EQ(gaps, c.gaps) << c.name;
+        TearDown();
+    }
+}
+
+TEST_F(VoiceServices, FillRestsUsesAlignedValuesAndAWholeMeasureRestForASilentVoice)
+{
+    Add(0, 0, { Note({ .time = 0, .value = 3 }) });
+    ASSERT_TRUE(Bar(0, 0)->FillRests(0, false));
+    // After a quarter: a quarter to reach the half-measure, then a half.
+    EXPECT_EQ(Rhythm(0, 0, 0), (std::vector<Timed> { { 0, 480 }, { 480, 480 }, { 960, 960 } }));
+    for (CBarItem* rest : OfType(0, 0, kRestItem)) {
+        EXPECT_EQ(rest->GetPos(), Score().GetBar(0)->TimeToPos(rest->GetSignedTime()));
+        EXPECT_EQ(rest->GetPartLine(0), CRest::GetDefaultLine(static_cast<CRawHead*>(rest)->GetValueCode()));
+    }
+
+    ASSERT_TRUE(Bar(0, 1)->FillRests(2, false));
+    const auto rests = OfType(0, 1, kRestItem);
+    ASSERT_EQ(rests.size(), 1u);
+    EXPECT_EQ(static_cast<CRawHead*>(rests[0])->GetValueCode(), 0);
+    EXPECT_EQ(rests[0]->GetVoice(), 2);
+    EXPECT_EQ(rests[0]->GetPos(), 512) << "a lone whole-measure rest is centred";
+}
+
+TEST_F(VoiceServices, FillRestsMovesRestsAwayFromTheOtherVoice)
+{
+    Add(0, 0,
+        { Note({ .time = 0, .voice = 0, .value = 2, .heads = { { .line = 6, .key = 77 } } }),
+          Note({ .time = 0, .voice = 1, .value = 2, .heads = { { .line = -6, .key = 55 } } }) });
+    ASSERT_TRUE(Bar(0, 0)->FillRests(0, false));
+    ASSERT_TRUE(Bar(0, 0)->FillRests(1, false));
+    for (CBarItem* rest : OfType(0, 0, kRestItem)) {
+        const int expected = CRest::GetDefaultLine(2) + (rest->GetVoice() == 0 ? 8 : -8);
+        EXPECT_EQ(rest->GetPartLine(0), expected) << "voice " << int(rest->GetVoice());
+    }
+    EXPECT_EQ(OfType(0, 0, kRestItem).size(), 2u);
+}
+
+TEST_F(VoiceServices, AutoStemVoicesPointsTheUpperVoiceUpAndTheLowerDown)
+{
+    Add(0, 0,
+        { Note({ .time = 0, .voice = 0, .value = 2, .heads = { { .line = -6, .key = 55 } } }),
+          Note({ .time = 0, .voice = 1, .value = 2, .stemUp = true, .heads = { { .line = 6, .key = 77 } } }) });
+    Bar(0, 0)->AutoStemVoices();
+    for (CBarItem* rec : OfType(0, 0, kNoteItem))
+        EXPECT_EQ(static_cast<CRawNote*>(rec)->IsStemUp(), rec->GetVoice() == 1) << "voice " << int(rec->GetVoice());
+
+    // One voice alone keeps its stems.
+    SetUp();
+    Add(0, 0, { Note({ .time = 0, .value = 2, .stemUp = true, .heads = { { .line = 8, .key = 79 } } }) });
+    Bar(0, 0)->AutoStemVoices();
+    EXPECT_TRUE(static_cast<CRawNote*>(OfType(0, 0, kNoteItem)[0])->IsStemUp());
+}
+
+TEST_F(VoiceServices, SplitOverBarlineTiesTheCarriedPartAndTheChainCanBeFollowed)
+{
+    // A whole note from beat 3 of a 4/4 measure, its head already tied on to a note in the last measure.
+    Add(0, 0,
+        { Note({ .time = 960,
+                 .pos = 512,
+                 .value = 1,
+                 .heads = { { .line = 2, .key = 65, .tieBits = HeadRecord::kTieStarts, .playLength = 1920 } } }),
+          fixture::Span({ .type = kTieItem,
+                          .time = 960,
+                          .pos = 512,
+                          .startLine = 2,
+                          .endLine = 2,
+                          .endBar = 2,
+                          .endPos = 0,
+                          .pairId = 65 }) });
+    Add(0, 2,
+        { Note({ .time = 0, .value = 3, .heads = { { .line = 2, .key = 65, .tieBits = HeadRecord::kTieEnds } } }) });
+    auto* note = OfType(0, 0, kNoteItem)[0];
+    ASSERT_TRUE(Bar(0, 0)->SplitOverBarline(note));
+
+    EXPECT_EQ(Rhythm(0, 0, 0), (std::vector<Timed> { { 960, 960 } }));
+    EXPECT_EQ(Rhythm(0, 1, 0), (std::vector<Timed> { { 0, 960 } }));
+    auto* first = static_cast<CRawNote*>(OfType(0, 0, kNoteItem)[0]);
+    auto* carried = static_cast<CRawNote*>(OfType(0, 1, kNoteItem)[0]);
+    EXPECT_EQ(first->GetHeadTies(0) & (HeadRecord::kTieStarts | HeadRecord::kTieEnds), HeadRecord::kTieStarts);
+    EXPECT_EQ(carried->GetHeadTies(0) & (HeadRecord::kTieStarts | HeadRecord::kTieEnds),
+              HeadRecord::kTieStarts | HeadRecord::kTieEnds);
+    EXPECT_EQ(carried->GetHeadKey(0), 65);
+    EXPECT_EQ(LoadI32(first->GetHead(0) + HeadRecord::kPlayLength), 960) << "each piece plays its own length";
+    EXPECT_EQ(LoadI32(carried->GetHead(0) + HeadRecord::kPlayLength), 960);
+
+    int16_t head = 0;
+    EXPECT_EQ(Bar(0, 0)->GetTiedToNote(first, &head), carried);
+    EXPECT_EQ(Current().foundTrkBar, Bar(0, 1));
+    head = 0;
+    EXPECT_EQ(Bar(0, 1)->GetTiedFromNote(carried, &head), first);
+    EXPECT_EQ(Current().foundTrkBar, Bar(0, 0));
+    head = 0;
+    auto* last = static_cast<CRawNote*>(OfType(0, 2, kNoteItem)[0]);
+    EXPECT_EQ(Bar(0, 1)->GetTiedToNote(carried, &head), last) << "the old tie now leaves the carried note";
+
+    TieChainSpan span;
+    head = 0;
+    EXPECT_EQ(Bar(0, 1)->GetTieChainLength(carried, head, &span), 960 + 1920 + 480) << "measure lengths are added";
+    EXPECT_EQ(span.startBar, 0);
+    EXPECT_EQ(span.startTime, 960);
+    EXPECT_EQ(span.endBar, 2);
+    EXPECT_EQ(span.endTime, 480);
+    head = 0;
+    EXPECT_EQ(Bar(0, 2)->GetTiedToNote(last, &head), nullptr);
+}
+
+TEST_F(VoiceServices, SplitOverBarlineTable)
+{
+    const struct {
+        const char* name;
+        NoteSpec item;
+        std::vector<Timed> here;
+        std::vector<Timed> next;
+        size_t ties;
+    } cases[] = {
+        { "a rest is carried as rests",
+          { .type = kRestItem, .time = 1440, .value = 2 },
+          { { 1440, 480 } },
+          { { 0, 480 } },
+          0 },
+        { "a length no single value has becomes tied values",
+          { .time = 120, .value = 1 },
+          { { 120, 1680 }, { 1800, 120 } },
+          { { 0, 120 } },
+          2 },
+        { "an item that fits stays", { .time = 0, .value = 2 }, { { 0, 960 } }, {}, 0 },
+    };
+    for (const auto& c : cases) {
+        SetUp();
+        Add(0, 0, { Note(c.item) });
+        CBarItem* item = fixture::Records(*Bar(0, 0))[0];
+        ASSERT_TRUE(Bar(0, 0)->SplitOverBarline(item)) << c.name;
+        EXPECT_EQ(Rhythm(0, 0, 0), c.here) << c.name;
+        EXPECT_EQ(Rhythm(0, 1, 0), c.next) << c.name;
+        EXPECT_EQ(OfType(0, 0, kTieItem).size() + OfType(0, 1, kTieItem).size(), c.ties) << c.name;
+        TearDown();
+    }
+}
+
+TEST_F(VoiceServices, SplitOverTheLastBarlineLeavesTheItem)
+{
+    Add(0, 2, { Note({ .time = 1440, .value = 2 }) });
+    ASSERT_TRUE(Bar(0, 2)->SplitOverBarline(fixture::Records(*Bar(0, 2))[0]));
+    EXPECT_EQ(Rhythm(0, 2, 0), (std::vector<Timed> { { 1440, 960 } }));
+}
+
+TEST_F(VoiceServices, AddRawNotePlacesThePitchForClefKeyAndTransposition)
+{
+    ASSERT_TRUE(Bar(0, 0)->AddRawNote(
+        { .time = 480, .length = 720, .voice = 2, .pitch = 64, .velocity = 90, .releaseVelocity = 40 }));
+    CTrack* track = Score().GetTrack(1);
+    track->SetTransposition(2);
+    track->SetTransposedClef(track->GetClef());
+    Score().SetTrackTransposed(1, true);
+    ASSERT_TRUE(track->IsShownTransposed());
+    ASSERT_TRUE(Bar(1, 0)->AddRawNote({ .time = 0, .length = 480, .pitch = 64 }));
+
+    auto* raw = static_cast<CRawNote*>(OfType(0, 0, kRawNoteItem).at(0));
+    EXPECT_EQ(raw->GetSignedTime(), 480);
+    EXPECT_EQ(raw->GetVoice(), 2);
+    EXPECT_EQ(raw->GetHeadKey(0), 64);
+    EXPECT_EQ(raw->GetHeadLine(0), -4) << "E on the treble staff's bottom line";
+    EXPECT_EQ(raw->GetValueCode(), 3);
+    EXPECT_EQ(raw->GetDots(), 1);
+    EXPECT_EQ(LoadU8(raw->GetHead(0) + HeadRecord::kVelocity), 90);
+    EXPECT_EQ(LoadU8(raw->GetHead(0) + HeadRecord::kVelocity2), 40);
+    EXPECT_EQ(LoadI32(raw->GetHead(0) + HeadRecord::kPlayLength), 720);
+    EXPECT_EQ(raw->GetPos(), Score().GetBar(0)->TimeToPos(480));
+    EXPECT_EQ(static_cast<CRawNote*>(OfType(1, 0, kRawNoteItem).at(0))->GetHeadKey(0), 66);
+}
+
+TEST_F(VoiceServices, RespaceItemsTakesPositionsFromTimesWithTiesAndGraceNotes)
+{
+    Add(0, 0,
+        { Note({ .time = 0, .pos = 300, .value = 3, .heads = { { .line = 0, .tieBits = HeadRecord::kTieStarts } } }),
+          fixture::Span({ .type = kTieItem, .time = 0, .pos = 300, .endPos = 400 }),
+          Note({ .time = 480, .pos = 380, .value = 4, .grace = true }),
+          Note({ .time = 480, .pos = 400, .value = 3, .heads = { { .line = 0, .tieBits = HeadRecord::kTieEnds } } }),
+          Note({ .time = 960, .pos = 10, .voice = 1, .value = 2 }) });
+    Bar(0, 0)->RespaceItems(0);
+    CBar* bar = Score().GetBar(0);
+    const auto notes = OfType(0, 0, kNoteItem);
+    ASSERT_EQ(notes.size(), 4u);
+    EXPECT_EQ(notes[0]->GetPos(), bar->TimeToPos(0));
+    EXPECT_EQ(notes[2]->GetPos(), bar->TimeToPos(480));
+    EXPECT_EQ(notes[1]->GetPos(), bar->TimeToPos(480) - 20) << "the grace note keeps its distance";
+    EXPECT_EQ(notes[3]->GetPos(), 10) << "another voice is left alone";
+    auto* tie = OfType(0, 0, kTieItem)[0];
+    EXPECT_EQ(tie->GetPos(), notes[0]->GetPos());
+    EXPECT_EQ(tie->GetEndPos(), notes[2]->GetPos());
+}
+
+TEST_F(VoiceServices, RebuildBeatChartHasASlotPerStartAndPerBeat)
+{
+    Add(0, 0,
+        { Note({ .time = 0, .value = 4 }), Note({ .time = 240, .value = 4 }), Note({ .time = 480, .value = 2 }) });
+    Add(1, 0, { Note({ .time = 1440, .value = 5 }), Note({ .time = 1560, .value = 5 }) });
+    CBar* bar = Score().GetBar(0);
+    ASSERT_TRUE(bar->RebuildBeatChart(0, 0));
+    CBeatChart* chart = bar->GetBeatChart();
+    ASSERT_NE(chart, nullptr);
+    std::vector<int> times;
+    for (int i = 0; i < chart->GetCount(); ++i) {
+        times.push_back(chart->GetSlotTime(i));
+        if (i > 0) {
+            EXPECT_GT(chart->GetSlotPos(i), chart->GetSlotPos(i - 1));
+        }
+    }
+    EXPECT_EQ(times, (std::vector<int> { 0, 240, 480, 960, 1440 })) << "track 1 was not asked for";
+    int charts = 0;
+    for (int i = 0; i < bar->GetItems()->GetCount(); ++i)
+        charts += static_cast<CBarItem*>(bar->GetItems()->GetAt(i))->IsBeatChart() ? 1 : 0;
+    EXPECT_EQ(charts, 1);
+    for (CBarItem* rec : OfType(1, 0, kNoteItem))
+        EXPECT_EQ(rec->GetPos(), bar->TimeToPos(rec->GetSignedTime())) << "every track is positioned again";
+
+    ASSERT_TRUE(bar->RebuildBeatChart(0, 1));
+    EXPECT_EQ(bar->GetBeatChart()->GetCount(), 6);
+}
+
+TEST_F(VoiceServices, RepeatSignsAreAddedOnceAndRemovedWithTheirBarline)
+{
+    CBar* bar = Score().GetBar(1);
+    auto repeats = [&] {
+        int n = 0;
+        for (int i = 0; i < bar->GetItems()->GetCount(); ++i) {
+            auto* item = static_cast<CBarItem*>(bar->GetItems()->GetAt(i));
+            n += item->IsJumper() && static_cast<CJumper*>(item)->GetKind() == kJumperRepeat ? 1 : 0;
+        }
+        return n;
+    };
+    bar->SetBarlines(2, 0);
+    ASSERT_TRUE(bar->AddRepeat());
+    ASSERT_TRUE(bar->AddRepeat());
+    EXPECT_EQ(repeats(), 1);
+    EXPECT_EQ(bar->GetBarlines(), 0x32);
+
+    fixture::AddBarItem(*bar, fixture::Ending());
+    EXPECT_FALSE(bar->RemoveJumperOfKind(10));
+    ASSERT_TRUE(bar->RemoveJumperOfKind(kJumperRepeat));
+    EXPECT_EQ(repeats(), 0);
+    EXPECT_EQ(bar->GetBarlines(), 0x02) << "the start barline stays";
+    EXPECT_NE(bar->GetEnding(), nullptr);
+    ASSERT_TRUE(bar->RemoveJumperOfKind(kJumperFirstEnding));
+    EXPECT_EQ(bar->GetEnding(), nullptr);
+}
+
+} // namespace
