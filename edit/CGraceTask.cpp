@@ -13,6 +13,11 @@
 #include "items/CRawNote.h"
 #include "items/NoteRecord.h"
 #include "platform/core/LittleEndian.h"
+#include "score/BarRecord.h"
+#include "score/CBar.h"
+#include "score/CLine.h"
+#include "score/CScore.h"
+#include "score/CStaff.h"
 #include "score/CTrkBar.h"
 #include "score/CVesDoc.h"
 #include "score/ItemFactory.h"
@@ -23,6 +28,8 @@ namespace {
 
 constexpr int kHeaderBytes = ItemRecord::kObjectWord + NoteRecord::kHeads;
 constexpr BYTE kDotsMask = 0xC0;
+// The position a new grace note has until it is placed in front of its note.
+constexpr uint16_t kUnplaced = 0xFFFF;
 constexpr BYTE kTieBits =
     HeadRecord::kGlissEnds | HeadRecord::kGlissStarts | HeadRecord::kTieEnds | HeadRecord::kTieStarts;
 
@@ -160,12 +167,53 @@ void CGraceTask::EndVoice()
         // NewItem may have moved the pending block's neighbours, never the block itself.
         std::memcpy(StoredPart(slot), rec, static_cast<size_t>(size - ItemRecord::kObjectWord));
         auto* grace = static_cast<CRawNote*>(CreateItem(kNoteItem, slot));
+        grace->SetPos(kUnplaced);
         grace->Layout();
         grace->Invalidate();
         at += static_cast<DWORD>(size);
     }
     m_trkBarRec->RecalcTimes();
+    PlaceNewGraceNotes();
     m_trkBarRec->AutoBeamVoice(static_cast<BYTE>(m_voice), 0);
     m_trkBarRec->UpdateMarkedItems();
+    // The new chart places the items of every track of the measure again.
+    if (m_barRec != nullptr && BackupTrackBars(0, m_bar, m_score->GetTrackCount() - 1, m_bar)) {
+        m_barRec->RebuildBeatChart(m_track, m_track);
+    }
     m_trkBarRec->Invalidate();
+}
+
+void CGraceTask::PlaceNewGraceNotes()
+{
+    const CStaff* staff = m_lineRec != nullptr ? m_lineRec->GetStaff(m_track) : nullptr;
+    const int32_t gap = std::max<int32_t>(staff != nullptr ? staff->GetSpace() * 3 / 2 : 0, 1);
+    std::vector<CBarItem*> run;
+    for (CBarItem* rec : m_trkBarRec->LiveItems()) {
+        if (!rec->IsNoteRestOrRaw() || rec->GetVoice() != m_voice) {
+            continue;
+        }
+        if (static_cast<CRawHead*>(rec)->IsGrace()) {
+            run.push_back(rec);
+            continue;
+        }
+        // The grace notes in front of a note stand just left of it, a space and a half apart.
+        for (size_t i = 0; i < run.size(); ++i) {
+            if (run[i]->GetPos() != kUnplaced) {
+                continue;
+            }
+            int32_t pos = rec->GetPos();
+            if (m_barRec != nullptr) {
+                const auto back = static_cast<int32_t>(run.size() - i);
+                pos = std::clamp<int32_t>(m_barRec->XToPos(m_barRec->PosToX(pos) - gap * back), 0, pos);
+            }
+            run[i]->SetPos(static_cast<uint16_t>(pos));
+        }
+        run.clear();
+    }
+    // Grace notes with nothing after them in the measure stand at its end.
+    for (CBarItem* rec : run) {
+        if (rec->GetPos() == kUnplaced) {
+            rec->SetPos(BarRecord::kPositionScale);
+        }
+    }
 }

@@ -24,6 +24,8 @@ private:
     // Moves the notes and rests of the voice after the time d ticks earlier; their heads sound d ticks later
     // than their new times, so the sound stays.
     void HoldLaterTimes(uint16_t after, int32_t d);
+    // Puts each grace note just made in front of the note that follows it in the voice.
+    void PlaceNewGraceNotes();
     // The records made for the voice being walked, inserted at its end.
     std::unique_ptr<CGlobalBuffer> m_pending;
     bool m_graceChanged { false };

@@ -385,35 +385,31 @@ TEST_F(NoteCommands, GraceNotesSoundBeforeTheBeatOrTakeTheirTime)
 {
     const std::vector<GraceCase> cases = {
         // Half the quarter's 480 ticks goes before the beat; the notes after move up and sound earlier.
-        { "palette, timing off", CGraceTask::kPaletteCommand, false, false, -240, 0, 0, 480, 0 },
-        { "notate as, timing off", CGraceTask::kNotateAsCommand, false, false, -240, 0, 0, 480, 0 },
+        { "palette, timing off", CGraceTask::kPaletteCommand, false, false, -240, 480, 0, 960, 0 },
+        { "notate as, timing off", CGraceTask::kNotateAsCommand, false, false, -240, 480, 0, 960, 0 },
         // The notes after move up in the written rhythm and keep sounding where they did.
-        { "palette, timing on", CGraceTask::kPaletteCommand, true, false, 0, 0, 480, 480, 480 },
+        { "palette, timing on", CGraceTask::kPaletteCommand, true, false, 0, 480, 480, 960, 480 },
         // Part of a chord: the rest of it stays, and so does every time.
-        { "one head of a chord", CGraceTask::kPaletteCommand, true, true, 0, 480, 0, 960, 0 },
+        { "one head of a chord", CGraceTask::kPaletteCommand, true, true, 0, 960, 0, 1440, 0 },
     };
     for (const GraceCase& c : cases) {
         SCOPED_TRACE(c.name);
         Reset();
         GetPreferences().SetDefaults();
         GetPreferences().SetFlag(PrefField::kGraceTakesTime, c.takesTime);
-        fixture::NoteSpec first = Quarter(0, { Head(0, 71), Head(4, 77) });
-        first.heads[0].playLength = 240;
-        first.heads[1].playLength = 240;
-        first.heads[1].shapeBits = 0; // head selection comes from the selection below
-        Add(0, 0, first);
-        Add(0, 0, Quarter(480, { Head(2, 74) }));
-        Add(0, 0, Quarter(960, { Head(1, 72) }));
-        if (c.oneHead) {
-            m_doc->GetSelection()->SelectItem(NoteAt(0, 0, 0), 1, TrkBar(0, 0));
-        } else {
-            m_doc->GetSelection()->SelectItem(NoteAt(0, 0, 0), CSelect::kWholeItem, TrkBar(0, 0));
-        }
+        Add(0, 0, Quarter(0, { Head(-1, 69) }));
+        fixture::NoteSpec chord = Quarter(480, { Head(0, 71), Head(4, 77) });
+        chord.heads[0].playLength = 240;
+        chord.heads[1].playLength = 240;
+        Add(0, 0, chord);
+        Add(0, 0, Quarter(960, { Head(2, 74) }));
+        Add(0, 0, Quarter(1440, { Head(1, 72) }));
+        m_doc->GetSelection()->SelectItem(NoteAt(0, 0, 1), c.oneHead ? 1 : CSelect::kWholeItem, TrkBar(0, 0));
         EXPECT_TRUE(RunAndCheckUndo(c.command));
         GetPreferences().SetDefaults();
 
         const auto items = NotesAndRests(0, 0);
-        ASSERT_EQ(items.size(), c.oneHead ? 4u : 3u);
+        ASSERT_EQ(items.size(), c.oneHead ? 5u : 4u);
         CRawNote* grace = nullptr;
         std::vector<CRawNote*> others;
         for (CBarItem* item : items) {
@@ -425,11 +421,11 @@ TEST_F(NoteCommands, GraceNotesSoundBeforeTheBeatOrTakeTheirTime)
             }
         }
         ASSERT_NE(grace, nullptr);
-        EXPECT_EQ(items.front(), grace) << "the grace note comes before its note";
+        EXPECT_EQ(items.at(1), grace) << "the grace note comes before its note";
         // The moved heads, last first, unselected and small, written in the value of their play length.
         ASSERT_EQ(grace->GetHeadCount(), c.oneHead ? 1 : 2);
         EXPECT_EQ(grace->GetHeadKey(0), 77);
-        EXPECT_EQ(grace->GetTime(), 0);
+        EXPECT_EQ(grace->GetTime(), 480);
         EXPECT_EQ(grace->GetValueCode(), 4);
         EXPECT_EQ(grace->GetDots(), 0);
         EXPECT_EQ(grace->GetMarkCount(), 0);
@@ -442,6 +438,12 @@ TEST_F(NoteCommands, GraceNotesSoundBeforeTheBeatOrTakeTheirTime)
             EXPECT_EQ(LoadI16(grace->GetHead(h) + HeadRecord::kStartOffset), c.graceOffset) << h;
         }
         EXPECT_EQ(grace->GetFlags() & BarItemRecord::kSelected, 0);
+        ASSERT_GE(others.size(), 3u);
+        EXPECT_EQ(others[0]->GetHeadKey(0), 69);
+        others.erase(others.begin());
+        EXPECT_LT(grace->GetPos(), others.front()->GetPos()) << "drawn just left of its note";
+        EXPECT_GT(grace->GetPos() + 100, others.front()->GetPos());
+        EXPECT_GT(grace->GetPos(), NoteAt(0, 0, 0)->GetPos());
         if (c.oneHead) {
             ASSERT_EQ(others.size(), 3u);
             EXPECT_EQ(others[0]->GetHeadCount(), 1);
