@@ -181,6 +181,7 @@ constexpr int kPlayNotes = 23;
 constexpr int kPlayDynamics = 24;
 constexpr int kPlayTrills = 25;
 constexpr int kSpaceFromCursor = 26;
+constexpr int kGraceTakesTime = 28; // u8: later notes keep sounding where they did when a note becomes a grace note
 constexpr int kClickInRecord = 55;
 constexpr int kClickInPlay = 56;
 constexpr int kClickInCountOff = 57;
@@ -237,6 +238,7 @@ constexpr int kKeyToMeter = 42;    // the key gap of a measure that shows its me
 constexpr int kKeyToOther = 44;    // the key gap of a measure without a meter
 constexpr int kMeterToOther = 46;  // the meter gap
 constexpr int kAccidentalGap = 64; // added to every accidental distance, in steps of 5 staff units
+constexpr int kGraceSize = 68;     // size percent of the grace notes the grace command makes
 constexpr int kSize = 100;
 } // namespace EngravingRecord
 

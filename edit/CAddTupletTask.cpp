@@ -56,8 +56,9 @@ BOOL CAddTupletTask::DoDialog()
     m_count = 0;
     m_lastBeam = nullptr;
     m_rebeam.clear();
-    // "Tuplet..." asks for the numbers; the other commands set them.
-    if (GetParameter() == static_cast<int32_t>(kTupletCommand) && !GetModifierKeys().alt) {
+    // "Tuplet..." and the palette's Tuplet ask for the numbers; the other commands set them.
+    const bool asks = GetParameter() == static_cast<int32_t>(kTupletCommand) || GetCommandID() == kPaletteCommand;
+    if (asks && !GetModifierKeys().alt) {
         if (!RegisterNoteDialogs()) {
             return FALSE;
         }

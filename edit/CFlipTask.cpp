@@ -1,6 +1,7 @@
 #include "edit/CFlipTask.h"
 
 #include "items/BeamRecord.h"
+#include "items/CBeam.h"
 #include "items/CNote.h"
 #include "items/CTieType.h"
 #include "score/CTrkBar.h"
@@ -55,6 +56,19 @@ void CFlipTask::EndVoice()
         // Lays the note out, turns its ties and marks the beams and tuplets that start or end at it.
         note->SetStemDirection(up ? 1 : 2, FALSE);
         note->SetTieDirections();
+        // A beam that starts or ends here is laid out again for its new side; it no longer counts as lying on
+        // one staff until that layout says so.
+        if (note->IsBeamed()) {
+            for (CBarItem* linked : m_trkBarRec->CollectAttached(note, CTrkBar::kBeams)) {
+                auto* beam = static_cast<CBeam*>(linked);
+                if (beam->GetPos() != note->GetPos() && beam->GetEndPos() != note->GetPos()) {
+                    continue;
+                }
+                beam->SetBeamFlags(static_cast<BYTE>(beam->GetBeamFlags() & ~BeamRecord::kOneStaff));
+                beam->MarkRegroup();
+                beam->Invalidate();
+            }
+        }
         note->Invalidate();
         note->InvalidateLinks();
     }

@@ -39,7 +39,11 @@ void CHeadTask::ProcessItem()
         }
         for (int e = 0; e < kDrumEntries; ++e) {
             if (track->GetDrumHead(e) == shape && track->GetDrumStaffPos(e) == note->GetHeadLine(h)) {
-                note->SetHeadKey(h, track->GetDrumPitch(e));
+                const auto pitch = static_cast<BYTE>(track->GetDrumPitch(e));
+                if (note->GetHeadKey(h) != pitch) {
+                    note->SetHeadKey(h, pitch);
+                    g_drumPitchChanged = true;
+                }
                 break;
             }
         }

@@ -4,6 +4,10 @@
 
 #include "edit/CCruise.h"
 
+// Raised when a head change gave a percussion head another pitch, for whatever keeps data derived from the
+// pitches of the score's notes; whoever reads it lowers it.
+inline bool g_drumPitchChanged = false;
+
 class CHeadTask : public CCruise {
 public:
     static constexpr uint32_t kHeadCommand = 4903;

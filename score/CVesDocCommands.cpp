@@ -31,6 +31,7 @@
 #include "edit/CEraseTask.h"
 #include "edit/CFillRestTask.h"
 #include "edit/CFlipTask.h"
+#include "edit/CGraceTask.h"
 #include "edit/CHeadTask.h"
 #include "edit/CJustifyTask.h"
 #include "edit/CModifyTask.h"
@@ -38,6 +39,7 @@
 #include "edit/CMultiBarTask.h"
 #include "edit/CNotateAsTask.h"
 #include "edit/CNewStaffTask.h"
+#include "edit/CNudgeTask.h"
 #include "edit/COptimizeTask.h"
 #include "edit/CPageLayoutTask.h"
 #include "edit/CPageSizeTask.h"
@@ -279,6 +281,21 @@ const CruiseRow kCruiseCommands[] = {
     { { CDurationTask::kToTupletCommand, "CDurationTask", CDurationTask::kTupletOnly, CDurationTask::kToTupletCommand,
         0 },
       MakeCruise<CDurationTask> },
+    { { CGraceTask::kPaletteCommand, "CGraceTask", 0, CGraceTask::kPaletteCommand, kNeedsSelection },
+      MakeCruise<CGraceTask> },
+    { { CGraceTask::kNotateAsCommand, "CGraceTask", 0, CGraceTask::kNotateAsCommand, 0 }, MakeCruise<CGraceTask> },
+    { { CNudgeTask::kLeftCommand, "CNudgeTask", static_cast<int32_t>(CNudgeTask::kLeftCommand),
+        CNudgeTask::kLeftCommand, kNeedsSelection | kKeepSelection },
+      MakeCruise<CNudgeTask> },
+    { { CNudgeTask::kRightCommand, "CNudgeTask", static_cast<int32_t>(CNudgeTask::kRightCommand),
+        CNudgeTask::kRightCommand, kNeedsSelection | kKeepSelection },
+      MakeCruise<CNudgeTask> },
+    { { CNudgeTask::kUpCommand, "CNudgeTask", static_cast<int32_t>(CNudgeTask::kUpCommand), CNudgeTask::kUpCommand,
+        kNeedsSelection | kKeepSelection },
+      MakeCruise<CNudgeTask> },
+    { { CNudgeTask::kDownCommand, "CNudgeTask", static_cast<int32_t>(CNudgeTask::kDownCommand),
+        CNudgeTask::kDownCommand, kNeedsSelection | kKeepSelection },
+      MakeCruise<CNudgeTask> },
     { { CHeadTask::kHeadCommand, "CHeadTask", 0, CHeadTask::kHeadCommand,
         kNeedsSelection | kKeepSelection | kPaletteValueOption },
       MakeCruise<CHeadTask> },

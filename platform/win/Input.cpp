@@ -354,6 +354,16 @@ SHORT GetAsyncKeyState(int virtualKey)
     return static_cast<SHORT>(((v & 0x80) ? 0x8000 : 0) | (v & 0x01));
 }
 
+void SleepTakingInput(DWORD milliseconds)
+{
+    const DWORD start = GetTickCount();
+    while (IsVirtualClock() && GetTickCount() - start < milliseconds && RunScriptedStep()) {
+    }
+    const DWORD spent = GetTickCount() - start;
+    if (spent < milliseconds)
+        Sleep(milliseconds - spent);
+}
+
 BOOL GetCursorPos(LPPOINT point)
 {
     if (!point)

@@ -21,6 +21,9 @@ SHORT GetKeyState(int virtualKey);
 // The key whose state moves with vk: the left-hand key for a generic one, the generic key for a sided one; 0 for none.
 int KeyPartner(int vk);
 SHORT GetAsyncKeyState(int virtualKey);
+// Sleeps for the time while the user goes on: on the virtual clock a scripted user's steps are taken as the time
+// passes (its Wait steps move the clock), so a key can be let go during the wait. Nothing is dispatched.
+void SleepTakingInput(DWORD milliseconds);
 // The cursor in screen coordinates. Where the display refuses to move the pointer the position is virtual:
 // it is kept here and read back as set.
 BOOL GetCursorPos(LPPOINT point);

@@ -293,6 +293,12 @@ TEST_F(DocumentCommands, TheCommandRowsNameTheirTaskArgumentAndSettings)
              Case { 35603, "CMoveTrackTask", 1, kNeedsSelection | kKeepSelection },
              Case { 35900, "CVoiceTask", 0, kNeedsSelection },
              Case { 35907, "CVoiceTask", 7, kNeedsSelection },
+             Case { 1020, "CGraceTask", 0, kNeedsSelection },
+             Case { 35709, "CGraceTask", 0, 0 },
+             Case { 1530, "CNudgeTask", 1530, kNeedsSelection | kKeepSelection },
+             Case { 1531, "CNudgeTask", 1531, kNeedsSelection | kKeepSelection },
+             Case { 1532, "CNudgeTask", 1532, kNeedsSelection | kKeepSelection },
+             Case { 1533, "CNudgeTask", 1533, kNeedsSelection | kKeepSelection },
          }) {
         const DocCommandRow* row = FindDocCommandRow(c.id);
         ASSERT_NE(row, nullptr) << c.id;
@@ -596,7 +602,8 @@ namespace {
 
 TEST_F(DocumentCommands, CommandsOnASelectionUndoAndRedoByteForByte)
 {
-    for (UINT id : { 57632u, 57635u, 35300u, 35301u, 35304u, 35305u, 4325u, 35307u, 35902u, 35603u, 34009u }) {
+    for (UINT id :
+         { 57632u, 57635u, 35300u, 35301u, 35304u, 35305u, 4325u, 35307u, 35902u, 35603u, 34009u, 1020u, 35709u }) {
         Build(3);
         fixture::AddTrackItems(*m_doc->GetScore(), 1, 2, { fixture::Note({ .time = 480, .pos = 400, .value = 2 }) });
         SelectNote();

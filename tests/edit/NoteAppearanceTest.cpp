@@ -232,13 +232,20 @@ TEST_F(NoteAppearance, HeadShapesOnAPercussionTrackTakeTheDrumMapPitch)
     Select(Note());
     const int16_t saved = CurrentTool().paletteCell;
     CurrentTool().paletteCell = 3;
+    g_drumPitchChanged = false;
     Run(CHeadTask::kHeadCommand);
-    CurrentTool().paletteCell = saved;
     CRawNote* note = Note();
     for (int h = 0; h < 2; ++h) {
         EXPECT_EQ(note->GetHeadShape(h), 3);
         EXPECT_EQ(note->GetHeadKey(h), note->GetHeadLine(h) == 4 ? 49 : 42) << h;
     }
+    EXPECT_TRUE(g_drumPitchChanged);
+    // The same shape again leaves every pitch as it is: nothing to tell.
+    g_drumPitchChanged = false;
+    Select(Note());
+    m_doc->DoCommand(CHeadTask::kHeadCommand);
+    CurrentTool().paletteCell = saved;
+    EXPECT_FALSE(g_drumPitchChanged);
 }
 
 } // namespace

@@ -12,12 +12,18 @@
 #include "edit/CDurationTask.h"
 #include "edit/CEnharmonicTask.h"
 #include "edit/CFlipTask.h"
+#include "edit/CGraceTask.h"
 #include "edit/CNewStaffTask.h"
+#include "edit/CNudgeTask.h"
 #include "foundation/ResString.h"
+#include "items/BeamRecord.h"
+#include "items/CBeam.h"
 #include "items/CRawNote.h"
 #include "items/NoteRecord.h"
 #include "platform/commdlg/MessageBox.h"
 #include "platform/core/LittleEndian.h"
+#include "platform/win/ScriptedInput.h"
+#include "score/CBar.h"
 #include "score/CScore.h"
 #include "score/CSelect.h"
 #include "score/CTrkBar.h"
@@ -188,6 +194,36 @@ TEST_F(NoteCommands, TurningBeamedStemsTheWayTheyPointLeavesTheBeamAlone)
     EXPECT_FALSE(RunAndCheckUndo(up ? CFlipTask::kStemUpCommand : CFlipTask::kStemDownCommand));
 }
 
+std::vector<CBarItem*> OfType(CTrkBar* trkBar, BYTE type)
+{
+    std::vector<CBarItem*> found;
+    for (CBarItem* rec : fixture::Records(*trkBar)) {
+        if (rec->GetType() == type) {
+            found.push_back(rec);
+        }
+    }
+    return found;
+}
+
+TEST_F(NoteCommands, FlippingABeamedNoteLaysItsBeamOutAgain)
+{
+    GetPreferences().SetDefaults();
+    for (int16_t time : { 0, 240 }) {
+        fixture::NoteSpec eighth = Quarter(time, { Head(0, 71) }, true);
+        eighth.value = 4;
+        Add(0, 0, eighth);
+    }
+    TrkBar(0, 0)->SetContext();
+    ASSERT_TRUE(TrkBar(0, 0)->AutoBeamVoice(0));
+    auto* beam = static_cast<CBeam*>(OfType(TrkBar(0, 0), kBeamItem).at(0));
+    beam->SetBeamFlags(static_cast<BYTE>(beam->GetBeamFlags() | BeamRecord::kOneStaff));
+    m_doc->GetSelection()->SelectItem(NoteAt(0, 0, 0), CSelect::kWholeItem, TrkBar(0, 0));
+    EXPECT_TRUE(RunAndCheckUndo(CFlipTask::kFlipCommand));
+    beam = static_cast<CBeam*>(OfType(TrkBar(0, 0), kBeamItem).at(0));
+    EXPECT_EQ(beam->GetBeamFlags() & BeamRecord::kOneStaff, 0);
+    EXPECT_FALSE(NoteAt(0, 0, 0)->IsStemUp());
+}
+
 int RestOffset(CBarItem* rest)
 {
     return SignExtend3(LoadU8(rest->Rec() + NoteRecord::kRestLink) >> HeadRecord::kStaffOffsetShift);
@@ -225,17 +261,6 @@ TEST_F(NoteCommands, DisplayOnAnotherStaffStaysWithinTwoStavesAndTheScore)
     for (int h = 0; h < 2; ++h) {
         EXPECT_EQ(note->GetHeadStaffOffset(h), note->GetHeadKey(h) == 77 ? 1 : 0) << h;
     }
-}
-
-std::vector<CBarItem*> OfType(CTrkBar* trkBar, BYTE type)
-{
-    std::vector<CBarItem*> found;
-    for (CBarItem* rec : fixture::Records(*trkBar)) {
-        if (rec->GetType() == type) {
-            found.push_back(rec);
-        }
-    }
-    return found;
 }
 
 TEST_F(NoteCommands, TheValuePaletteSetsValuesAndNotatesRawNotes)
@@ -342,6 +367,149 @@ TEST_F(NoteCommands, NotesToRestDropsTiesKeepsTheFirstLineAndRebuildsTheBeam)
     CRawNote* first = NoteAt(0, 0, 0);
     for (int h = 0; h < first->GetHeadCount(); ++h) {
         EXPECT_EQ(LoadU8(first->GetHead(h) + HeadRecord::kTies) & HeadRecord::kTieStarts, 0) << h;
+    }
+}
+
+struct GraceCase {
+    const char* name;
+    UINT command;
+    bool takesTime;
+    bool oneHead; // only the upper head of the first chord is selected
+    // The grace note: its time and its head's start offset; then the later notes' times and start offsets.
+    int graceOffset;
+    int secondTime, secondOffset;
+    int thirdTime, thirdOffset;
+};
+
+TEST_F(NoteCommands, GraceNotesSoundBeforeTheBeatOrTakeTheirTime)
+{
+    const std::vector<GraceCase> cases = {
+        // Half the quarter's 480 ticks goes before the beat; the notes after move up and sound earlier.
+        { "palette, timing off", CGraceTask::kPaletteCommand, false, false, -240, 480, 0, 960, 0 },
+        { "notate as, timing off", CGraceTask::kNotateAsCommand, false, false, -240, 480, 0, 960, 0 },
+        // The notes after move up in the written rhythm and keep sounding where they did.
+        { "palette, timing on", CGraceTask::kPaletteCommand, true, false, 0, 480, 480, 960, 480 },
+        // Part of a chord: the rest of it stays, and so does every time.
+        { "one head of a chord", CGraceTask::kPaletteCommand, true, true, 0, 960, 0, 1440, 0 },
+    };
+    for (const GraceCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        Reset();
+        GetPreferences().SetDefaults();
+        GetPreferences().SetFlag(PrefField::kGraceTakesTime, c.takesTime);
+        Add(0, 0, Quarter(0, { Head(-1, 69) }));
+        fixture::NoteSpec chord = Quarter(480, { Head(0, 71), Head(4, 77) });
+        chord.heads[0].playLength = 240;
+        chord.heads[1].playLength = 240;
+        Add(0, 0, chord);
+        Add(0, 0, Quarter(960, { Head(2, 74) }));
+        Add(0, 0, Quarter(1440, { Head(1, 72) }));
+        m_doc->GetSelection()->SelectItem(NoteAt(0, 0, 1), c.oneHead ? 1 : CSelect::kWholeItem, TrkBar(0, 0));
+        EXPECT_TRUE(RunAndCheckUndo(c.command));
+        GetPreferences().SetDefaults();
+
+        const auto items = NotesAndRests(0, 0);
+        ASSERT_EQ(items.size(), c.oneHead ? 5u : 4u);
+        CRawNote* grace = nullptr;
+        std::vector<CRawNote*> others;
+        for (CBarItem* item : items) {
+            auto* note = static_cast<CRawNote*>(item);
+            if (note->IsGrace()) {
+                grace = note;
+            } else {
+                others.push_back(note);
+            }
+        }
+        ASSERT_NE(grace, nullptr);
+        EXPECT_EQ(items.at(1), grace) << "the grace note comes before its note";
+        // The moved heads, last first, unselected and small, written in the value of their play length.
+        ASSERT_EQ(grace->GetHeadCount(), c.oneHead ? 1 : 2);
+        EXPECT_EQ(grace->GetHeadKey(0), 77);
+        EXPECT_EQ(grace->GetTime(), 480);
+        EXPECT_EQ(grace->GetValueCode(), 4);
+        EXPECT_EQ(grace->GetDots(), 0);
+        EXPECT_EQ(grace->GetMarkCount(), 0);
+        EXPECT_EQ(LoadU8(grace->Rec() + ItemRecord::kScale), 60);
+        EXPECT_EQ(grace->GetSize(),
+                  ItemRecord::kObjectWord + NoteRecord::kHeads + NoteRecord::kHeadSize * grace->GetHeadCount());
+        for (int h = 0; h < grace->GetHeadCount(); ++h) {
+            EXPECT_FALSE(grace->IsHeadSelected(h)) << h;
+            EXPECT_EQ(LoadU8(grace->GetHead(h) + HeadRecord::kScale), CGraceTask::kGraceHeadPercent) << h;
+            EXPECT_EQ(LoadI16(grace->GetHead(h) + HeadRecord::kStartOffset), c.graceOffset) << h;
+        }
+        EXPECT_EQ(grace->GetFlags() & BarItemRecord::kSelected, 0);
+        ASSERT_GE(others.size(), 3u);
+        EXPECT_EQ(others[0]->GetHeadKey(0), 69);
+        others.erase(others.begin());
+        EXPECT_LT(grace->GetPos(), others.front()->GetPos()) << "drawn just left of its note";
+        EXPECT_GT(grace->GetPos() + 100, others.front()->GetPos());
+        EXPECT_GT(grace->GetPos(), NoteAt(0, 0, 0)->GetPos());
+        if (c.oneHead) {
+            ASSERT_EQ(others.size(), 3u);
+            EXPECT_EQ(others[0]->GetHeadCount(), 1);
+            EXPECT_EQ(others[0]->GetHeadKey(0), 71);
+            EXPECT_EQ(others[0]->GetSize(), ItemRecord::kObjectWord + NoteRecord::kNewNoteStoredSize);
+            others.erase(others.begin());
+        }
+        ASSERT_EQ(others.size(), 2u);
+        EXPECT_EQ(others[0]->GetTime(), c.secondTime);
+        EXPECT_EQ(LoadI16(others[0]->GetHead(0) + HeadRecord::kStartOffset), c.secondOffset);
+        EXPECT_EQ(others[1]->GetTime(), c.thirdTime);
+        EXPECT_EQ(LoadI16(others[1]->GetHead(0) + HeadRecord::kStartOffset), c.thirdOffset);
+    }
+}
+
+TEST_F(NoteCommands, AHeldNudgeKeyRepeatsOneStepFurtherEachTime)
+{
+    struct Case {
+        const char* name;
+        UINT command;
+        int key; // held from the command until 250 ms later; 0 for none (a menu or palette)
+        bool rest;
+        int steps; // 1 + 2 + ... over the repetitions
+    };
+    const std::vector<Case> cases = {
+        { "right held for three repetitions", CNudgeTask::kRightCommand, VK_RIGHT, false, 6 },
+        { "left held for three repetitions", CNudgeTask::kLeftCommand, VK_LEFT, false, -6 },
+        { "a rest up, held", CNudgeTask::kUpCommand, VK_UP, true, 6 },
+        { "a rest down, no key", CNudgeTask::kDownCommand, 0, true, -1 },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Reset();
+        if (c.rest) {
+            Add(0, 0, fixture::NoteSpec { .type = kRestItem, .time = 0, .pos = 500, .value = 3 });
+        } else {
+            Add(0, 0, Quarter(0, { Head(0, 71) }));
+            NoteAt(0, 0, 0)->SetPos(500);
+        }
+        SelectAll(0, 0);
+        CBarItem* item = NotesAndRests(0, 0).at(0);
+        const int line = item->IsRest() ? LoadI8(item->Rec() + NoteRecord::kRestLine) : 0;
+        int pos = item->GetPos();
+        if (!c.rest) {
+            for (int i = 0; i < (c.steps < 0 ? -c.steps : c.steps); ++i) {
+                pos = Score().GetBar(0)->StepPosToNextX(static_cast<int16_t>(pos), c.steps > 0 ? 1 : -1);
+            }
+        }
+        if (c.key != 0) {
+            ScriptedInput().KeyDown(c.key);
+            ScriptedInput().Run();
+            // Repetitions start at 0, 100 and 200 ms; the key is let go before the third one ends.
+            ScriptedInput().Wait(100).Wait(100).Wait(50).KeyUp(c.key).Wait(50);
+        } else {
+            // The one repetition still lasts its 100 ms.
+            ScriptedInput().Wait(100);
+        }
+        EXPECT_TRUE(RunAndCheckUndo(c.command));
+        EXPECT_TRUE(ScriptedInput().IsDone());
+        item = NotesAndRests(0, 0).at(0);
+        if (c.rest) {
+            EXPECT_EQ(LoadI8(item->Rec() + NoteRecord::kRestLine), line + c.steps);
+        } else {
+            EXPECT_EQ(item->GetPos(), pos);
+            EXPECT_EQ(static_cast<CRawNote*>(item)->GetHeadKey(0), 71);
+        }
     }
 }
 

@@ -8,6 +8,7 @@
 #include "draw/ScorePages.h"
 #include "edit/CEnharmonicTask.h"
 #include "edit/CFlipTask.h"
+#include "edit/CGraceTask.h"
 #include "edit/CVisibleTask.h"
 #include "items/CRawNote.h"
 #include "score/CScore.h"
@@ -55,6 +56,54 @@ TEST_F(NoteScreens, APageAfterSpellingStemsAndAHiddenHead)
     LayOutForZoom(doc, 100);
     const std::filesystem::path file =
         std::filesystem::canonical("/proc/self/exe").parent_path() / "changed-notes-page.png";
+    std::filesystem::remove(file);
+    ASSERT_TRUE(SavePageImage(doc, 0, file.string().c_str()));
+    EXPECT_GT(std::filesystem::file_size(file), 1000u);
+}
+
+TEST_F(NoteScreens, APageAfterMakingGraceNotes)
+{
+    CVesDoc doc;
+    doc.GetEngraving().Set(EngravingRecord::kBarsPerSystem, 4);
+    CScore& score = *doc.GetScore();
+    ASSERT_TRUE(score.BuildStructure(4, 1));
+    doc.LayoutAllPages(TRUE);
+    // Per measure: four quarters; the second becomes a grace note before the third, and the upper head of the
+    // last chord one before what is left of it. The second measure does the same with grace notes taking time.
+    for (int bar : { 0, 1 }) {
+        std::vector<fixture::Bytes> notes;
+        const int8_t lines[] = { -2, 3, 1, 0 };
+        const BYTE keys[] = { 64, 76, 72, 71 };
+        for (int i = 0; i < 4; ++i) {
+            fixture::NoteSpec n { .time = static_cast<int16_t>(480 * i),
+                                  .pos = static_cast<uint16_t>(60 + 240 * i),
+                                  .value = 3,
+                                  .stemUp = lines[i] < 0 };
+            n.heads = { fixture::HeadSpec { .line = lines[i], .key = keys[i], .playLength = 240 } };
+            if (i == 3) {
+                n.heads.push_back(fixture::HeadSpec { .line = 4, .key = 77, .playLength = 120 });
+            }
+            notes.push_back(fixture::Note(n));
+        }
+        fixture::AddTrackItems(score, 0, bar, notes);
+    }
+    for (int bar : { 0, 1 }) {
+        GetPreferences().SetFlag(PrefField::kGraceTakesTime, bar == 1);
+        CTrkBar* trkBar = score.GetTrackBar(0, bar);
+        std::vector<CBarItem*> notes;
+        for (CBarItem* rec : fixture::Records(*trkBar)) {
+            if (rec->IsNote()) {
+                notes.push_back(rec);
+            }
+        }
+        doc.GetSelection()->SelectItem(notes.at(1), CSelect::kWholeItem, trkBar);
+        doc.GetSelection()->SelectItem(notes.at(3), 1, trkBar);
+        ASSERT_TRUE(doc.DoCommand(CGraceTask::kPaletteCommand));
+    }
+    GetPreferences().SetDefaults();
+    LayOutForZoom(doc, 300);
+    const std::filesystem::path file =
+        std::filesystem::canonical("/proc/self/exe").parent_path() / "grace-notes-page.png";
     std::filesystem::remove(file);
     ASSERT_TRUE(SavePageImage(doc, 0, file.string().c_str()));
     EXPECT_GT(std::filesystem::file_size(file), 1000u);

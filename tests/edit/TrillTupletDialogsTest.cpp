@@ -5,15 +5,17 @@
 #include <vector>
 
 #include "edit/CAddTupletTask.h"
-#include "items/CTrillDlg.h"
 #include "edit/CTupletDlg.h"
 #include "edit/NoteDialogs.h"
 #include "foundation/ResString.h"
+#include "items/CTrillDlg.h"
 #include "platform/commdlg/MessageBox.h"
 #include "platform/dlg/CButton.h"
 #include "platform/dlg/CDialog.h"
 #include "platform/win/Input.h"
 #include "platform/win/Window.h"
+#include "score/CScore.h"
+#include "score/CVesDoc.h"
 
 namespace {
 
@@ -127,6 +129,45 @@ TEST_F(TrillTupletDialogs, TupletStyleStripTogglesAndNumbers)
     EXPECT_EQ(accepted.DoModal(), IDOK);
     EXPECT_EQ(s.number, 5);
     EXPECT_EQ(s.ratio, 99);
+}
+
+TEST_F(TrillTupletDialogs, TupletMenuAndPaletteAskForTheNumbersTheFixedOnesDoNot)
+{
+    struct Case {
+        UINT command;
+        int32_t argument;
+        bool asks;
+        int number; // after OK with 5 entered
+    };
+    const std::vector<Case> cases = {
+        { CAddTupletTask::kTupletCommand, CAddTupletTask::kTupletCommand, true, 5 },
+        { CAddTupletTask::kPaletteCommand, -1, true, 5 },
+        { CAddTupletTask::kTripletCommand, CAddTupletTask::kTripletCommand, false, 3 },
+        { CAddTupletTask::kQuintupletCommand, CAddTupletTask::kQuintupletCommand, false, 5 },
+    };
+    CVesDoc doc;
+    ASSERT_TRUE(doc.GetScore()->BuildStructure(2, 1));
+    for (const Case& c : cases) {
+        for (int button : { IDCANCEL, IDOK }) {
+            TupletSettings() = CTupletSettings {};
+            int opened = 0;
+            SetDialogResponder([&](const DialogTurn& t) {
+                ++opened;
+                SetDlgItemText(t.hwnd, CTupletDlg::kNumber, "5");
+                PressDialogButton(t.hwnd, button);
+            });
+            CAddTupletTask task;
+            task.Begin(&doc, c.command, c.argument);
+            const BOOL goes = task.DoDialog();
+            EXPECT_EQ(opened, c.asks ? 1 : 0) << c.command;
+            // Cancel ends the command there.
+            EXPECT_EQ(goes != FALSE, !c.asks || button == IDOK) << c.command << " " << button;
+            if (button == IDOK) {
+                EXPECT_EQ(TupletSettings().number, c.number) << c.command;
+            }
+            doc.SetCurrentTask(nullptr);
+        }
+    }
 }
 
 } // namespace
