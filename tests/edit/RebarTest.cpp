@@ -97,7 +97,8 @@ protected:
         for (size_t i = 0; i < notes.size(); ++i) {
             fixture::NoteSpec spec { .time = static_cast<int16_t>(time),
                                      .pos = static_cast<uint16_t>(60 + i * 180),
-                                     .value = static_cast<BYTE>(notes[i].first) };
+                                     .value = static_cast<BYTE>(notes[i].first),
+                                     .stemUp = TrebleLine(notes[i].second) < 0 };
             spec.heads = { fixture::HeadSpec { .line = TrebleLine(notes[i].second),
                                                .key = static_cast<BYTE>(notes[i].second) } };
             records.push_back(fixture::Note(spec));
@@ -281,6 +282,15 @@ TEST_F(Rebar, ARebarredPageDrawsItsTiesAcrossTheBarline)
     AddNotes(0, 0, { { 3, 60 }, { 3, 62 }, { 3, 64 }, { 2, 67 } });
     AddQuarters(0, 1, { 69, 71, 72, 74 });
     AddNotes(0, 2, { { 1, 72 } });
+    // The notes lay their heads and stems out as entry would.
+    for (int b = 0; b < 3; ++b) {
+        TrkBar(0, b)->SetContext();
+        for (CBarItem* item : fixture::Records(*TrkBar(0, b))) {
+            if (item->IsNote()) {
+                item->Layout();
+            }
+        }
+    }
     ASSERT_TRUE(m_doc->DoCommand(CRebarTask::kCommand));
     // The whole note pushed over the last barline ends in an appended measure filled up with rests.
     ASSERT_EQ(Score().GetBarCount(), 4);
@@ -292,7 +302,7 @@ TEST_F(Rebar, ARebarredPageDrawsItsTiesAcrossTheBarline)
     for (int p = 0; p < Score().GetPageCount(); ++p) {
         Score().GetPage(p)->CalcStaffGaps(false);
     }
-    LayOutForZoom(*m_doc, 100);
+    LayOutForZoom(*m_doc, 200);
     const std::filesystem::path dir = std::filesystem::current_path() / "render";
     std::filesystem::create_directories(dir);
     const auto file = dir / "rebar-tied-across-barline.png";
