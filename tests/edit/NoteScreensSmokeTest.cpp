@@ -86,6 +86,13 @@ TEST_F(NoteScreens, APageAfterMakingGraceNotes)
             notes.push_back(fixture::Note(n));
         }
         fixture::AddTrackItems(score, 0, bar, notes);
+        // The notes lay their heads and stems out as entry would.
+        score.GetTrackBar(0, bar)->SetContext();
+        for (CBarItem* rec : fixture::Records(*score.GetTrackBar(0, bar))) {
+            if (rec->IsNote()) {
+                rec->Layout();
+            }
+        }
     }
     for (int bar : { 0, 1 }) {
         GetPreferences().SetFlag(PrefField::kGraceTakesTime, bar == 1);
