@@ -317,24 +317,36 @@ BOOL CBar::MakeBeatChart(int beats)
         return FALSE;
     }
     beats = std::clamp(beats, 1, 255);
-    const int memorySize = ItemRecord::kObjectWord + BeatChartRecord::kSlots + BeatChartRecord::kSlotSize * beats;
-    std::vector<uint64_t> storage(static_cast<size_t>(memorySize + 7) / 8, 0);
-    auto* record = reinterpret_cast<BYTE*>(storage.data());
-    StoreI16(StoredPart(record) + ItemRecord::kSize, static_cast<int16_t>(memorySize));
-    auto* chart = static_cast<CBeatChart*>(CreateItem(kBeatChartItem, record));
-    chart->SetCount(static_cast<int16_t>(beats));
+    std::vector<uint64_t> storage;
+    CBeatChart* chart = NewChartRecord(storage, beats);
     const int beatTicks = GetBeatLength() > 0 ? GetBeatLength() : 480;
     CVesDoc* doc = GetScore() ? GetScore()->GetDocument() : nullptr;
     chart->FillUniform(static_cast<int16_t>(BeatClass(beatTicks)), static_cast<int16_t>(beatTicks),
                        doc ? doc->GetAllotTable() : nullptr);
+    return InstallBeatChart(*items, chart);
+}
+
+CBeatChart* CBar::NewChartRecord(std::vector<uint64_t>& storage, int slots)
+{
+    const int memorySize = ItemRecord::kObjectWord + BeatChartRecord::kSlots + BeatChartRecord::kSlotSize * slots;
+    storage.assign(static_cast<size_t>(memorySize + 7) / 8, 0);
+    auto* record = reinterpret_cast<BYTE*>(storage.data());
+    StoreI16(StoredPart(record) + ItemRecord::kSize, static_cast<int16_t>(memorySize));
+    auto* chart = static_cast<CBeatChart*>(CreateItem(kBeatChartItem, record));
+    chart->SetCount(static_cast<int16_t>(slots));
+    return chart;
+}
+
+BOOL CBar::InstallBeatChart(CItemArray& items, CBeatChart* chart)
+{
     // The new chart goes in first, so a failure keeps the old one.
-    if (items->InsertCopyAt(0, record) == nullptr) {
+    if (items.InsertCopyAt(0, chart) == nullptr) {
         return FALSE;
     }
-    for (int i = items->GetCount() - 1; i >= 1; --i) {
-        auto* item = static_cast<CBarItem*>(items->GetAt(i));
+    for (int i = items.GetCount() - 1; i >= 1; --i) {
+        auto* item = static_cast<CBarItem*>(items.GetAt(i));
         if (item->IsBeatChart()) {
-            items->Remove(item);
+            items.Remove(item);
         }
     }
     RelinkItems();

@@ -4,6 +4,9 @@
 // measure per track. Measures map a time to a position on their 0..1024 scale and a position to an x on the page.
 // Kept in the score's measure array; the item array is written after the record as a chunk of its own.
 
+#include <cstdint>
+#include <vector>
+
 #include "platform/core/CRect.h"
 #include "score/BarRecord.h"
 #include "score/CArrayItem.h"
@@ -120,6 +123,11 @@ public:
     // allotment from the document's allotment table, and re-links. FALSE when memory runs out or the measure has no
     // item array (the old chart is then kept).
     BOOL MakeBeatChart(int beats);
+    // A beat chart record of `slots` slots (its count set) in zeroed storage the caller keeps.
+    CBeatChart* NewChartRecord(std::vector<uint64_t>& storage, int slots);
+    // Puts a copy of the chart record in front of the items, drops the older charts and re-links; FALSE, the old
+    // chart kept, when memory runs out.
+    BOOL InstallBeatChart(CItemArray& items, CBeatChart* chart);
 
     /// Edits (score/CBarEdits.cpp)
     // A new beat chart from the start times of the notes and rests of the tracks first..last, a slot at every beat

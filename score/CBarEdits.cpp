@@ -93,26 +93,11 @@ BOOL CBar::RebuildBeatChart(int firstTrack, int lastTrack)
     if (!IsFixedWidth()) {
         units = std::max(units, empty ? kEmptyUnits : kMinimumUnits);
     }
-    const int memorySize = ItemRecord::kObjectWord + BeatChartRecord::kSlots + BeatChartRecord::kSlotSize * count;
-    std::vector<uint64_t> storage(static_cast<size_t>(memorySize + 7) / 8, 0);
-    auto* record = reinterpret_cast<BYTE*>(storage.data());
-    StoreI16(StoredPart(record) + ItemRecord::kSize, static_cast<int16_t>(memorySize));
-    auto* chart = static_cast<CBeatChart*>(CreateItem(kBeatChartItem, record));
-    chart->SetCount(static_cast<int16_t>(count));
-    if (!chart->FillFromSlots(sources.data(), units)) {
+    std::vector<uint64_t> storage;
+    CBeatChart* chart = NewChartRecord(storage, count);
+    if (!chart->FillFromSlots(sources.data(), units) || !InstallBeatChart(*items, chart)) {
         return FALSE;
     }
-    // The new chart goes in first, so a failure keeps the old one.
-    if (items->InsertCopyAt(0, record) == nullptr) {
-        return FALSE;
-    }
-    for (int i = items->GetCount() - 1; i >= 1; --i) {
-        auto* item = static_cast<CBarItem*>(items->GetAt(i));
-        if (item->IsBeatChart()) {
-            items->Remove(item);
-        }
-    }
-    RelinkItems();
     for (int t = 0; t < score->GetTrackCount(); ++t) {
         score->GetTrackBar(t, index)->RespaceItems(-1);
     }
