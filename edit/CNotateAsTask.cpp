@@ -383,6 +383,48 @@ bool CNotateAsTask::Triplets(const std::vector<uint32_t>& given)
     if (span <= 0) {
         return true;
     }
+    // Two items where a chord holds heads played between a quarter and a half of the span in: those heads are the
+    // group's middle note, moved out of the chord into a note of their own.
+    if (items.size() == 2) {
+        for (size_t i = 0; i < 2 && items.size() == 2; ++i) {
+            auto* chord = static_cast<CRawNote*>(At(trkBar, items[i]));
+            if (chord->GetType() != kNoteItem || chord->GetHeadCount() < 2) {
+                continue;
+            }
+            std::vector<bool> moved(static_cast<size_t>(chord->GetHeadCount()), false);
+            int count = 0;
+            for (int h = 0; h < chord->GetHeadCount(); ++h) {
+                const int32_t onset =
+                    chord->GetSignedTime() + LoadI16(chord->GetHead(h) + HeadRecord::kStartOffset) - start;
+                if (onset >= span / 4 && onset <= span / 2) {
+                    moved[static_cast<size_t>(h)] = true;
+                    ++count;
+                }
+            }
+            if (count == 0 || count == chord->GetHeadCount()) {
+                continue;
+            }
+            const uint32_t size = static_cast<uint32_t>(chord->GetSize());
+            if (trkBar->DuplicateItem(chord) == nullptr) {
+                return false;
+            }
+            // The copy follows the chord: the chord keeps the heads that stay, the copy takes the moved ones.
+            for (size_t k = i + 1; k < items.size(); ++k) {
+                items[k] += size;
+            }
+            chord = static_cast<CRawNote*>(At(trkBar, items[i]));
+            auto* split = static_cast<CRawNote*>(chord->GetNext());
+            for (int h = chord->GetHeadCount() - 1; h >= 0; --h) {
+                if (moved[static_cast<size_t>(h)]) {
+                    chord->RemoveHead(static_cast<int16_t>(h));
+                } else {
+                    split->RemoveHead(static_cast<int16_t>(h));
+                }
+            }
+            items.insert(items.begin() + 1, items[i] + size);
+        }
+        first = At(trkBar, items.front());
+    }
     auto place = [&](CBarItem* item, int32_t time, int code) {
         auto* head = static_cast<CRawHead*>(item);
         if (item->GetType() == kNoteItem) {
@@ -429,6 +471,8 @@ bool CNotateAsTask::Triplets(const std::vector<uint32_t>& given)
     t.time = static_cast<uint16_t>(start);
     SetupTupletSpan(members.data(), static_cast<int>(members.size()), &t);
     SetChanged(true);
+    // A note moved out of a chord stands after the item it was placed before.
+    trkBar->SortItems();
     return trkBar->AddTuplet(t);
 }
 
