@@ -309,6 +309,11 @@ TEST_P(NotesToRawRoundTrip, NotesToRawThenTranscribeGiveTheNotationBack)
     AddRaw(GetParam().performance);
     Notate();
     const std::string notated = Dump();
+    // Transcribe on the notes themselves writes them again as they were, byte for byte.
+    SelectAll();
+    const fixture::Bytes before = fixture::SaveToBytes(*m_doc);
+    m_doc->DoCommand(CNotateTask::kCommand);
+    EXPECT_EQ(fixture::SaveToBytes(*m_doc), before);
     SelectAll();
     EXPECT_EQ(fixture::RunCommandRoundTrip(*m_doc, CNoteToRawTask::kCommand), "");
     const std::string raw = Dump();
