@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <vector>
 
+#include "app/CPreferences.h"
 #include "edit/NoteDurations.h"
+#include "items/BeamEngine.h"
 #include "items/CItemLinks.h"
 #include "items/CNote.h"
 #include "items/CTie.h"
@@ -128,15 +130,34 @@ void CNotateAsTask::EndVoice()
             note->AddMark(mark);
         }
     }
+    // With automatic beaming the rewritten notes shorter than a quarter that no beam holds are beamed again, from
+    // the first of them to the beat after the last.
+    const bool autoBeam = GetPreferences().GetAutoBeam();
+    int32_t beamFrom = -1;
+    int32_t beamLast = -1;
     for (CBarItem* item : trkBar->LiveItems()) {
+        const bool collected = (item->GetFlags() & BarItemRecord::kPartSelected) != 0;
         item->Deselect();
-        if (item->GetFlags() & BarItemRecord::kPartSelected) {
+        if (collected) {
             item->Invalidate();
+            if (autoBeam && item->GetType() == kNoteItem && Ticks(item) < 480 &&
+                !static_cast<CRawNote*>(item)->IsBeamed()) {
+                const int32_t time = item->GetSignedTime();
+                beamFrom = beamFrom < 0 ? time : std::min(beamFrom, time);
+                beamLast = std::max(beamLast, time);
+            }
         }
     }
     trkBar->PurgeDeleted();
     trkBar->UpdateMarkedItems();
     trkBar->RecalcTimes();
+    if (beamFrom >= 0) {
+        const int32_t beat = std::max<int32_t>(trkBar->GetBar()->GetBeatLength(), 1);
+        BeamEngine& engine = GetBeamEngine();
+        engine.Begin(trkBar, true, 0);
+        engine.GroupRange(static_cast<BYTE>(m_voice), beamFrom, (beamLast / beat + 1) * beat);
+        trkBar->SetContext();
+    }
 }
 
 bool CNotateAsTask::ReducedRests(const std::vector<uint32_t>& items)
@@ -244,6 +265,14 @@ bool CNotateAsTask::TwoTiedNotes(const std::vector<uint32_t>& items)
         } else {
             continue;
         }
+        // A tie leaving the note leaves from its second part: marked here, moved once the parts stand.
+        for (int h = 0; h < note->GetHeadCount(); ++h) {
+            if ((note->GetHeadTies(h) & HeadRecord::kTieStarts) != 0) {
+                if (CTieType* tie = trkBar->FindTieFrom(note, static_cast<int16_t>(h))) {
+                    tie->SetFlags(static_cast<BYTE>(tie->GetFlags() | BarItemRecord::kPartSelected));
+                }
+            }
+        }
         CBarItem* copy = trkBar->DuplicateItem(note);
         if (copy == nullptr) {
             return false;
@@ -278,6 +307,13 @@ bool CNotateAsTask::TwoTiedNotes(const std::vector<uint32_t>& items)
             second->SetHeadTies(h, static_cast<BYTE>(second->GetHeadTies(h) | HeadRecord::kTieEnds));
         }
         firsts.push_back(offsets[i]);
+        for (CBarItem* item : trkBar->LiveItems()) {
+            if (item->GetType() == kTieItem && (item->GetFlags() & BarItemRecord::kPartSelected) != 0) {
+                item->SetFlags(static_cast<BYTE>(item->GetFlags() & ~BarItemRecord::kPartSelected));
+                item->SetTime(second->GetTime());
+                item->SetPos(second->GetPos());
+            }
+        }
     }
     // The ties, after every note is split.
     std::vector<BYTE> block;
@@ -296,6 +332,8 @@ bool CNotateAsTask::TwoTiedNotes(const std::vector<uint32_t>& items)
             return false;
         }
     }
+    // The ties moved to the second parts stand at those parts' times.
+    trkBar->SortItems();
     return true;
 }
 
@@ -345,6 +383,48 @@ bool CNotateAsTask::Triplets(const std::vector<uint32_t>& given)
     if (span <= 0) {
         return true;
     }
+    // Two items where a chord holds heads played between a quarter and a half of the span in: those heads are the
+    // group's middle note, moved out of the chord into a note of their own.
+    if (items.size() == 2) {
+        for (size_t i = 0; i < 2 && items.size() == 2; ++i) {
+            auto* chord = static_cast<CRawNote*>(At(trkBar, items[i]));
+            if (chord->GetType() != kNoteItem || chord->GetHeadCount() < 2) {
+                continue;
+            }
+            std::vector<bool> moved(static_cast<size_t>(chord->GetHeadCount()), false);
+            int count = 0;
+            for (int h = 0; h < chord->GetHeadCount(); ++h) {
+                const int32_t onset =
+                    chord->GetSignedTime() + LoadI16(chord->GetHead(h) + HeadRecord::kStartOffset) - start;
+                if (onset >= span / 4 && onset <= span / 2) {
+                    moved[static_cast<size_t>(h)] = true;
+                    ++count;
+                }
+            }
+            if (count == 0 || count == chord->GetHeadCount()) {
+                continue;
+            }
+            const uint32_t size = static_cast<uint32_t>(chord->GetSize());
+            if (trkBar->DuplicateItem(chord) == nullptr) {
+                return false;
+            }
+            // The copy follows the chord: the chord keeps the heads that stay, the copy takes the moved ones.
+            for (size_t k = i + 1; k < items.size(); ++k) {
+                items[k] += size;
+            }
+            chord = static_cast<CRawNote*>(At(trkBar, items[i]));
+            auto* split = static_cast<CRawNote*>(chord->GetNext());
+            for (int h = chord->GetHeadCount() - 1; h >= 0; --h) {
+                if (moved[static_cast<size_t>(h)]) {
+                    chord->RemoveHead(static_cast<int16_t>(h));
+                } else {
+                    split->RemoveHead(static_cast<int16_t>(h));
+                }
+            }
+            items.insert(items.begin() + 1, items[i] + size);
+        }
+        first = At(trkBar, items.front());
+    }
     auto place = [&](CBarItem* item, int32_t time, int code) {
         auto* head = static_cast<CRawHead*>(item);
         if (item->GetType() == kNoteItem) {
@@ -391,6 +471,8 @@ bool CNotateAsTask::Triplets(const std::vector<uint32_t>& given)
     t.time = static_cast<uint16_t>(start);
     SetupTupletSpan(members.data(), static_cast<int>(members.size()), &t);
     SetChanged(true);
+    // A note moved out of a chord stands after the item it was placed before.
+    trkBar->SortItems();
     return trkBar->AddTuplet(t);
 }
 

@@ -4,7 +4,7 @@
 
 bool CItemLinks::Add(int16_t kind, CBarItem* item, int16_t value, CTrkBar* trkBar)
 {
-    if (item == nullptr ||
+    if (item == nullptr || IsFull() ||
         std::any_of(m_links.begin(), m_links.end(), [item](const Link& link) { return link.item == item; })) {
         return false;
     }

@@ -21,10 +21,14 @@ public:
         CTrkBar* trkBar;
     };
 
-    // Adds an item not listed yet; false when it was listed already (or is null).
+    // The list holds this many links; a note with more is gone through in rounds by its callers.
+    static constexpr int kCapacity = 256;
+
+    // Adds an item not listed yet; false when it was listed already, is null or the list is full.
     bool Add(int16_t kind, CBarItem* item, int16_t value, CTrkBar* trkBar);
     const std::vector<Link>& GetLinks() const { return m_links; }
     int GetCount() const { return static_cast<int>(m_links.size()); }
+    bool IsFull() const { return GetCount() >= kCapacity; }
     // How many links of a kind.
     int Count(int16_t kind) const;
     void Clear() { m_links.clear(); }

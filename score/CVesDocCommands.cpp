@@ -38,6 +38,8 @@
 #include "edit/CMoveTrackTask.h"
 #include "edit/CMultiBarTask.h"
 #include "edit/CNotateAsTask.h"
+#include "edit/CNotateTask.h"
+#include "edit/CNoteToRawTask.h"
 #include "edit/CNewStaffTask.h"
 #include "edit/CNudgeTask.h"
 #include "edit/COptimizeTask.h"
@@ -415,6 +417,10 @@ const CruiseRow kCruiseCommands[] = {
     { { CNotateAsTask::kCueNotesCommand, "CNotateAsTask", CNotateAsTask::kCueNotesCommand,
         CNotateAsTask::kCueNotesCommand, kNeedsSelection },
       MakeCruise<CNotateAsTask> },
+    { { CNotateTask::kCommand, "CNotateTask", 0, CNotateTask::kCommand, kNeedsSelection | kKeepSelection },
+      MakeCruise<CNotateTask> },
+    { { CNoteToRawTask::kCommand, "CNoteToRawTask", 0, CNoteToRawTask::kCommand, kNeedsSelection | kKeepSelection },
+      MakeCruise<CNoteToRawTask> },
 };
 
 // Runs the click task of a command; false when the id has none.

@@ -252,6 +252,8 @@ TEST_F(DocumentCommands, NotesCommandsFollowTheKindsSelected)
                                                                           { 35101, true },
                                                                           { 35400, true },
                                                                           { 35000, true },
+                                                                          { 35800, true },
+                                                                          { 35801, true },
                                                                           { 35802, false },
                                                                           { 35902, true },
                                                                           { 4906, false } }) {
@@ -299,6 +301,8 @@ TEST_F(DocumentCommands, TheCommandRowsNameTheirTaskArgumentAndSettings)
              Case { 1531, "CNudgeTask", 1531, kNeedsSelection | kKeepSelection },
              Case { 1532, "CNudgeTask", 1532, kNeedsSelection | kKeepSelection },
              Case { 1533, "CNudgeTask", 1533, kNeedsSelection | kKeepSelection },
+             Case { 35800, "CNotateTask", 0, kNeedsSelection | kKeepSelection },
+             Case { 35801, "CNoteToRawTask", 0, kNeedsSelection | kKeepSelection },
          }) {
         const DocCommandRow* row = FindDocCommandRow(c.id);
         ASSERT_NE(row, nullptr) << c.id;

@@ -7,9 +7,11 @@
 #include <string>
 #include <vector>
 
+#include "app/CPreferences.h"
 #include "edit/CNotateAsTask.h"
 #include "items/CNote.h"
 #include "items/CRawNote.h"
+#include "items/CTieType.h"
 #include "items/CTuplet.h"
 #include "score/CScore.h"
 #include "score/CSelect.h"
@@ -185,6 +187,14 @@ const NotateCase kCases[] = {
       CNotateAsTask::kTripletsCommand,
       { K(0, 5, 60, 100), { .time = 120, .value = 4, .dots = 1, .heads = { { .key = 62, .playLength = 300 } } } },
       " N0:4t 60@0/100 N160:3t 62@-40/300" },
+    { "AChordHeadPlayedInTheMiddleOfTwoItemsBecomesTheMiddleTripletNote",
+      CNotateAsTask::kTripletsCommand,
+      { { .time = 0,
+          .value = 4,
+          .heads = { { .line = 0, .key = 60, .playLength = 150 },
+                     { .line = 2, .key = 64, .startOffset = 170, .playLength = 140 } } },
+        K(240, 4, 67, 200) },
+      " N0:4t 60@0/150 N160:4t 64@10/140 N320:4t 67@-80/200" },
     { "TwoItemsOverAHalfTakeTwoSlotsAndOne",
       CNotateAsTask::kTripletsCommand,
       { K(0, 3, 60, 400), K(480, 3, 62, 400) },
@@ -288,6 +298,58 @@ TEST_F(NotateAs, CueNotesTakeTheirTiesAlong)
     }
     EXPECT_EQ(fixture::RunCommandRoundTrip(*m_doc, CNotateAsTask::kCueNotesCommand), "");
     EXPECT_EQ(Dump(), " tie0%50 N0:4 60@0/240>%50 N240:4 60@0/240< tie480 N480:4 60@0/240> N720:4 60@0/240<");
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(NotateAs, TwoTiedNotesHandsATieLeavingTheNoteToItsSecondPart)
+{
+    Add({ Note({ .time = 0,
+                 .pos = 0,
+                 .value = 3,
+                 .heads = { { .key = 60, .tieBits = HeadRecord::kTieStarts, .playLength = 479 } } }),
+          Note({ .time = 480,
+                 .pos = 300,
+                 .value = 3,
+                 .heads = { { .key = 60, .tieBits = HeadRecord::kTieEnds, .playLength = 480 } } }),
+          fixture::Span({ .type = kTieItem, .time = 0, .pos = 0, .endPos = 300 }) });
+    m_doc->GetSelection()->SelectItem(fixture::Records(*Bar()).front(), CSelect::kWholeItem, Bar());
+    EXPECT_EQ(fixture::RunCommandRoundTrip(*m_doc, CNotateAsTask::kTwoTiedNotesCommand), "");
+    EXPECT_EQ(Dump(), " tie0 N0:4 60@0/240> tie240 N240:4 60@0/239<> N480:3 60@0/480<");
+    // Each part's tie leads on: the first to the second part, the second to the note that followed.
+    std::vector<CRawNote*> notes;
+    for (CBarItem* item : fixture::Records(*Bar())) {
+        if (item->GetType() == kNoteItem) {
+            notes.push_back(static_cast<CRawNote*>(item));
+        }
+    }
+    ASSERT_EQ(notes.size(), 3u);
+    for (int k = 0; k < 2; ++k) {
+        CTieType* tie = Bar()->FindTieFrom(notes[static_cast<size_t>(k)], 0);
+        ASSERT_NE(tie, nullptr) << k;
+        int16_t head = -1;
+        EXPECT_EQ(Bar()->FindOtherEnd(tie, &head, false), notes[static_cast<size_t>(k) + 1]) << k;
+    }
+}
+
+TEST_F(NotateAs, RewrittenShortNotesAreBeamedWhenBeamingIsAutomatic)
+{
+    const bool saved = GetPreferences().GetAutoBeam();
+    for (bool automatic : { true, false }) {
+        SetUp();
+        GetPreferences().SetAutoBeam(automatic);
+        Add({ Note(N(0, 3)), Note(N(480, 3)) });
+        SelectAll();
+        EXPECT_EQ(fixture::RunCommandRoundTrip(*m_doc, CNotateAsTask::kTwoTiedNotesCommand), "") << automatic;
+        int beams = 0;
+        for (CBarItem* item : fixture::Records(*Bar())) {
+            beams += item->GetType() == kBeamItem ? 1 : 0;
+        }
+        EXPECT_EQ(beams > 0, automatic);
+    }
+    GetPreferences().SetAutoBeam(saved);
 }
 
 } // namespace
