@@ -334,6 +334,8 @@ BOOL CStepWnd::EnterNotesOrRest(CScoreTask* task, bool advance)
             }
             rest_ -= BarLength(bar);
         }
+        // Appending moved the track measures.
+        trkBar = score->GetTrackBar(cursor.track, startBar);
         CBarItem* item = trkBar->FindItemAt(static_cast<BYTE>(at.voice), static_cast<uint16_t>(at.time), type);
         if (item != nullptr && !trkBar->SplitOverBarline(item)) {
             return FALSE;
@@ -630,15 +632,12 @@ BOOL CStepWnd::OnStepKey(UINT code, bool isChar)
         static constexpr int kClasses[7] = { 9, 11, 0, 2, 4, 5, 7 };
         RefreshKeyContext();
         const int pitchClass = kClasses[key - 'a'];
+        // The letter stays in the octave of the previous pitch.
         int pitch = m_pitch - m_pitch % 12 + pitchClass;
-        // The pitch nearest the previous one, within its octave's neighbours.
-        if (pitch - m_pitch > 6 && pitch - 12 >= 0) {
+        if (pitch > 127) {
             pitch -= 12;
-        } else if (m_pitch - pitch > 6 && pitch + 12 <= 127) {
-            pitch += 12;
         }
         SetCurrentPitch(pitch);
-        m_lastKey = key;
     } else if ((isChar && (key == '#' || key == '+')) || (!isChar && key == VK_UP)) {
         SetCurrentPitch(m_pitch + 1);
         endRests();
@@ -670,9 +669,6 @@ BOOL CStepWnd::OnStepKey(UINT code, bool isChar)
         // The keypad Enter enters at the cursor; Return moves on, after a keypad Enter joining its note.
         used = EnterStep(!keypad);
         m_lastKey = key;
-        if (!keypad) {
-            m_lastKey = 0;
-        }
     } else if (isChar && key == ' ') {
         if (m_mode == kChordSymbols) {
             m_doc->GetCursor().entry.time += CurrentStepLength();
