@@ -15,14 +15,12 @@ int32_t CNoteSize::GetValueTicks(int index)
     if (index < 0 || index >= kValueCount) {
         return 0;
     }
-    int32_t ticks = GetDurationTicks(index % 7 + 1);
-    if (index > 6) {
-        ticks += ticks / 2;
-    }
+    const int32_t ticks = GetDurationTicks(index % 7 + 1);
+    // The triplet forms are two thirds of the plain value, not of the dotted one (that would be the plain again).
     if (index > 13) {
-        ticks = ticks * 2 / 3;
+        return ticks * 2 / 3;
     }
-    return ticks;
+    return index > 6 ? ticks + ticks / 2 : ticks;
 }
 
 int CNoteSize::FindNearestValue(int32_t ticks)

@@ -7,7 +7,6 @@
 
 #include "InstrMgr/CChordLib.h"
 #include "app/CPreferences.h"
-#include "app/EngineLinks.h"
 #include "edit/CChordTool.h"
 #include "edit/CClickLocation.h"
 #include "edit/CScoreTask.h"
@@ -15,6 +14,7 @@
 #include "items/CTuplet.h"
 #include "items/ChordRecord.h"
 #include "items/PitchSpelling.h"
+#include "midi/TransportState.h"
 #include "platform/win/WinDefs.h"
 #include "score/CBar.h"
 #include "score/CBarItem.h"
@@ -616,8 +616,7 @@ BOOL CStepWnd::OnStepKey(UINT code, bool isChar)
     if (m_doc == nullptr || m_doc->GetScore() == nullptr || CursorTrkBar() == nullptr) {
         return FALSE;
     }
-    const TransportEngine& engine = GetTransportEngine();
-    if (engine.state && engine.state() != 0) {
+    if (GetTransportState() != kTransportStopped) {
         return FALSE;
     }
     m_queue.Reset();

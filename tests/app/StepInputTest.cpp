@@ -228,3 +228,170 @@ TEST_F(StepInput, EachEntryLandsAtTheCursorAndUndoesToTheSameBytes)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(StepInput, ThreeTripletQuartersGetATupletItemOnceTheGroupHasTwo)
+{
+    Make(2, 3, 1);
+    ASSERT_TRUE(m_wnd->ChooseValue(16));
+    EXPECT_EQ(m_wnd->GetStepLength(), 320);
+    const Bytes before = fixture::SaveToBytes(*m_doc);
+    auto tuplets = [this] {
+        int count = 0;
+        for (const Item& item : Items()) {
+            count += item.type == kTupletItem ? 1 : 0;
+        }
+        return count;
+    };
+    Key(VK_RETURN, false);
+    EXPECT_EQ(tuplets(), 0);
+    Key(VK_RETURN, false);
+    EXPECT_EQ(tuplets(), 1);
+    Key(VK_RETURN, false);
+    EXPECT_EQ(tuplets(), 1) << "the group's item is replaced, not doubled";
+    EXPECT_EQ(m_doc->GetCursor().time, 960);
+    for (CBarItem* item : Score().GetTrackBar(1, 0)->LiveItems()) {
+        if (item->GetType() == kNoteItem) {
+            EXPECT_EQ(static_cast<CRawHead*>(item)->GetTupletCount(), 3);
+            EXPECT_EQ(static_cast<CRawHead*>(item)->GetTupletNormal(), 2);
+        }
+    }
+    while (m_doc->GetHistory().CanUndo()) {
+        ASSERT_TRUE(m_doc->GetHistory().Undo());
+    }
+    EXPECT_TRUE(fixture::SaveToBytes(*m_doc) == before);
+}
+
+TEST_F(StepInput, ChordSymbolModeNamesPlayedChordsAndIgnoresSingleNotes)
+{
+    Make(2, 3, 2);
+    m_wnd->SetMode(CStepWnd::kChordSymbols);
+    const Bytes before = fixture::SaveToBytes(*m_doc);
+    CStepQueue& queue = m_wnd->GetQueue();
+    Press(queue, 62);
+    Lift(queue, 62);
+    EXPECT_EQ(m_wnd->DrainStepInput(), 0);
+    EXPECT_TRUE(fixture::SaveToBytes(*m_doc) == before);
+    EXPECT_EQ(m_doc->GetHistory().GetCount(), 0);
+    for (BYTE key : { 60, 64, 67 }) {
+        Press(queue, key);
+    }
+    for (BYTE key : { 67, 60, 64 }) {
+        Lift(queue, key);
+    }
+    EXPECT_EQ(m_wnd->DrainStepInput(), 1);
+    CBarItem* symbol = nullptr;
+    for (CBarItem* item : Score().GetTrackBar(2, 0)->LiveItems()) {
+        if (item->GetType() == kChordItem) {
+            symbol = item;
+        }
+    }
+    ASSERT_NE(symbol, nullptr);
+    EXPECT_EQ(symbol->GetTime(), 0);
+    EXPECT_EQ(LoadU8(symbol->Rec() + ChordRecord::kRootStep), 0);
+    EXPECT_EQ(LoadU8(symbol->Rec() + ChordRecord::kBits) & ChordRecord::kHasBass, 0);
+    EXPECT_EQ(m_doc->GetCursor().time, 480);
+    ASSERT_TRUE(m_doc->GetHistory().Undo());
+    EXPECT_TRUE(fixture::SaveToBytes(*m_doc) == before);
+}
+
+TEST_F(StepInput, PitchKeysMoveTheCurrentPitch)
+{
+    Make(1, 1, 0);
+    struct Case {
+        int start;
+        UINT code;
+        bool isChar;
+        int pitch;
+    };
+    const Case cases[] = {
+        { 60, 'a', true, 69 },    { 60, 'b', true, 71 }, { 65, 'c', true, 60 },   { 71, 'g', true, 67 },
+        { 60, VK_UP, false, 61 }, { 60, '#', true, 61 }, { 127, '+', true, 127 }, { 60, VK_DOWN, false, 59 },
+        { 0, '@', true, 0 },      { 60, 'o', true, 72 }, { 120, 'o', true, 120 }, { 60, 'O', true, 48 },
+        { 11, 'O', true, 11 },
+    };
+    for (const Case& c : cases) {
+        m_wnd->SetCurrentPitch(c.start);
+        Key(c.code, c.isChar);
+        EXPECT_EQ(m_wnd->GetCurrentPitch(), c.pitch) << c.start << " key " << c.code;
+    }
+    EXPECT_EQ(m_doc->GetHistory().GetCount(), 0) << "moving the pitch enters nothing";
+}
+
+TEST_F(StepInput, DotAndRestKeysAndArrowsChangeTheStepNotTheScore)
+{
+    Make(2, 1, 0);
+    Key('.');
+    EXPECT_EQ(m_wnd->GetStepLength(), 720);
+    Key('.');
+    EXPECT_EQ(m_wnd->GetStepLength(), 480);
+    Key('=');
+    EXPECT_EQ(m_wnd->GetMode(), CStepWnd::kRests);
+    Key(VK_UP, false);
+    EXPECT_EQ(m_wnd->GetMode(), CStepWnd::kNotes) << "moving the pitch ends rest mode";
+    Key(VK_RIGHT, false);
+    Key(VK_RIGHT, false);
+    EXPECT_EQ(m_doc->GetCursor().time, 960);
+    Key(VK_LEFT, false);
+    EXPECT_EQ(m_doc->GetCursor().time, 0) << "no note before: back to the measure's start";
+    EXPECT_EQ(m_doc->GetHistory().GetCount(), 0);
+}
+
+TEST_F(StepInput, StepsWaitWhileTheTransportRuns)
+{
+    Make(2, 1, 0);
+    CStepQueue& queue = m_wnd->GetQueue();
+    Press(queue, 60);
+    Lift(queue, 60);
+    SetTransportState(kTransportPlaying);
+    EXPECT_EQ(m_wnd->DrainStepInput(), 0);
+    EXPECT_FALSE(m_wnd->OnStepKey(VK_RETURN, false));
+    SetTransportState(kTransportStopped);
+    EXPECT_EQ(m_wnd->DrainStepInput(), 1);
+    EXPECT_EQ(Describe(Items()), "0:" + std::to_string(kNoteItem) + "@0 60; ");
+}
+
+TEST_F(StepInput, DuplicatePreviousCopiesTheMeasureBeforeAndUndoes)
+{
+    Make(3, 2, 1);
+    Key('e');
+    Key(VK_RETURN, false);
+    Key(' ');
+    m_doc->SetCursorBar(1, FALSE);
+    m_doc->GetCursor().entry.time = 0;
+    const Bytes before = fixture::SaveToBytes(*m_doc);
+    EXPECT_TRUE(m_wnd->OnOptionCommand(CStepWnd::kDuplicateToEnd));
+    const std::string note = std::to_string(kNoteItem);
+    const std::string rest = std::to_string(kRestItem);
+    EXPECT_EQ(Describe(Items()), "0:" + note + "@0 64; 0:" + rest + "@480; 1:" + note + "@0 64; 1:" + rest +
+                                     "@480; 2:" + note + "@0 64; 2:" + rest + "@480; ");
+    ASSERT_TRUE(m_doc->GetHistory().Undo());
+    EXPECT_TRUE(fixture::SaveToBytes(*m_doc) == before);
+    m_doc->SetCursorBar(0, FALSE);
+    EXPECT_FALSE(m_wnd->OnOptionCommand(CStepWnd::kDuplicatePrevious)) << "nothing before the first measure";
+}
+
+TEST_F(StepInput, ForcedStemsAndAccidentalsReachTheEnteredNote)
+{
+    Make(1, 1, 0);
+    EXPECT_TRUE(m_wnd->OnOptionCommand(CStepWnd::kForceStemsDown));
+    EXPECT_TRUE(m_wnd->OnOptionCommand(CStepWnd::kForceFlats));
+    m_wnd->SetCurrentPitch(61);
+    Key(VK_RETURN, false);
+    EXPECT_TRUE(m_wnd->OnOptionCommand(CStepWnd::kForceSharps));
+    Key(VK_RETURN, false);
+    std::vector<int> lines;
+    for (CBarItem* item : Score().GetTrackBar(0, 0)->LiveItems()) {
+        if (item->GetType() == kNoteItem) {
+            lines.push_back(static_cast<CRawNote*>(item)->GetHeadLine(0));
+        }
+    }
+    ASSERT_EQ(lines.size(), 2u);
+    EXPECT_EQ(lines[0], lines[1] + 1) << "D flat stands a letter above C sharp";
+    EXPECT_EQ(m_doc->GetCursor().entry.stemMode, 2);
+    EXPECT_TRUE(m_wnd->OnOptionCommand(CStepWnd::kForceStemsDown));
+    EXPECT_EQ(m_wnd->GetStemForcing(), 0) << "choosing the active forcing turns it off";
+}
+
+} // namespace
