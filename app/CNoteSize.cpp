@@ -1,13 +1,66 @@
 #include "app/CNoteSize.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <sstream>
 
 #include "edit/NoteDurations.h"
+#include "foundation/EmbeddedResources.h"
+#include "platform/dlg/DialogTemplate.h"
+
+namespace {
+
+constexpr const char* kDialogFile = "step-dialogs.txt";
+constexpr const char* kMenuFile = "step-menus.txt";
+constexpr int kDurationMenu = 137;
+constexpr int kVelocityMenu = 138;
+const char* const kValueNames[CNoteSize::kValueCount] = {
+    "Whole",
+    "Half",
+    "Quarter",
+    "Eighth",
+    "16th",
+    "32nd",
+    "64th",
+    "Dotted Whole",
+    "Dotted Half",
+    "Dotted Quarter",
+    "Dotted Eighth",
+    "Dotted 16th",
+    "Dotted 32nd",
+    "Dotted 64th",
+    "Triplet Whole",
+    "Triplet Half",
+    "Triplet Quarter",
+    "Triplet Eighth",
+    "Triplet 16th",
+    "Triplet 32nd",
+    "Triplet 64th",
+};
+
+bool RegisterTemplates()
+{
+    if (FindDialogTemplate(CNoteSize::kInsertTemplate)) {
+        return true;
+    }
+    const EmbeddedResource* resource = FindEmbeddedResource(kDialogFile);
+    return resource != nullptr && RegisterDialogResources(reinterpret_cast<const char*>(resource->data));
+}
+
+} // namespace
 
 CNoteSize::CNoteSize(bool offersConstant) : m_offersConstant(offersConstant)
 {
     Recompute();
+}
+
+CNoteSize::~CNoteSize()
+{
+    if (m_hWnd != nullptr) {
+        DestroyWindow();
+    }
 }
 
 int32_t CNoteSize::GetValueTicks(int index)
@@ -166,5 +219,213 @@ int32_t CNoteSize::GetPlayedDuration(int32_t stepLength) const
         return static_cast<int32_t>(m_gapTicks < step / 2 ? step - m_gapTicks : step);
     default:
         return static_cast<int32_t>(step * m_percent / 100);
+    }
+}
+
+std::vector<std::pair<UINT, std::string>> CNoteSize::LoadMenu(int id)
+{
+    std::vector<std::pair<UINT, std::string>> entries;
+    const EmbeddedResource* resource = FindEmbeddedResource(kMenuFile);
+    if (resource == nullptr) {
+        return entries;
+    }
+    std::istringstream text(std::string(reinterpret_cast<const char*>(resource->data), resource->size));
+    std::string line;
+    bool inside = false;
+    while (std::getline(text, line)) {
+        int menu = 0;
+        if (std::sscanf(line.c_str(), "MENU %d", &menu) == 1) {
+            inside = menu == id;
+            continue;
+        }
+        if (!inside || line.empty()) {
+            continue;
+        }
+        if (line == "-") {
+            entries.emplace_back(0, "");
+            continue;
+        }
+        const size_t space = line.find(' ');
+        if (space != std::string::npos) {
+            entries.emplace_back(static_cast<UINT>(std::strtoul(line.c_str(), nullptr, 10)), line.substr(space + 1));
+        }
+    }
+    return entries;
+}
+
+BOOL CNoteSize::Create(CWnd* parent)
+{
+    return RegisterTemplates() && CDialog::Create(GetTemplateId(), parent) ? TRUE : FALSE;
+}
+
+void CNoteSize::InitItems()
+{
+    ClearCombo(kValue);
+    ClearCombo(kDurationValue);
+    for (const char* name : kValueNames) {
+        AddComboString(kValue, name);
+        AddComboString(kDurationValue, name);
+    }
+    ClearCombo(kDurationRule);
+    // The plain palette's menu starts at "Constant Gap".
+    const auto rules = LoadMenu(kDurationMenu);
+    for (size_t i = m_offersConstant ? 0 : 1; i < rules.size(); ++i) {
+        AddComboString(kDurationRule, rules[i].second.c_str());
+    }
+    ClearCombo(kVelocityRuleCombo);
+    for (const auto& entry : LoadMenu(kVelocityMenu)) {
+        AddComboString(kVelocityRuleCombo, entry.second.c_str());
+    }
+    UpdateControls();
+}
+
+void CNoteSize::UpdateControls()
+{
+    if (m_hWnd == nullptr) {
+        return;
+    }
+    SetComboSel(kValue, GetShownValue());
+    SetItemInt(kStepField, m_stepLength);
+    CheckItem(kTupletBox, m_tupletOn ? TRUE : FALSE);
+    SetItemInt(kNumeratorField, m_tupletNumerator);
+    SetItemInt(kDenominatorField, m_tupletDenominator);
+    SetComboSel(kDurationRule, m_durationRule - (m_offersConstant ? 0 : 1));
+    const bool percent = m_durationRule == kPercent;
+    for (const int id : { kPercentField, kPercentSign, kPercentResult }) {
+        percent ? ShowItem(id) : HideItem(id);
+    }
+    for (const int id : { kDurationValue, kConstantField }) {
+        percent ? HideItem(id) : ShowItem(id);
+    }
+    SetItemInt(kPercentField, m_percent);
+    char result[48];
+    std::snprintf(result, sizeof result, "of size = %d", static_cast<int>(GetPlayedDuration()));
+    SetItemText(kPercentResult, result);
+    const int32_t ruleTicks = m_durationRule == kConstantGap ? m_gapTicks : m_constantTicks;
+    SetComboSel(kDurationValue, FindNearestValue(ruleTicks));
+    SetItemInt(kConstantField, ruleTicks);
+    SetComboSel(kVelocityRuleCombo, m_velocityRule);
+    m_velocityRule == kConstantVelocity ? ShowItem(kVelocityField) : HideItem(kVelocityField);
+    SetItemInt(kVelocityField, m_constantVelocity);
+}
+
+void CNoteSize::Show()
+{
+    if (m_hWnd == nullptr) {
+        return;
+    }
+    UpdateControls();
+    ShowWindow(SW_SHOW);
+    SetFocus();
+}
+
+void CNoteSize::Hide()
+{
+    if (m_hWnd != nullptr) {
+        ShowWindow(SW_HIDE);
+    }
+}
+
+void CNoteSize::OnItemHit(int id)
+{
+    switch (id) {
+    case kValue:
+        ChooseValue(GetComboSel(kValue));
+        break;
+    case kTupletBox:
+        ToggleTuplet();
+        break;
+    case kDurationRule:
+        SetDurationRule(GetComboSel(kDurationRule) + (m_offersConstant ? 0 : 1));
+        break;
+    case kDurationValue: {
+        const int32_t ticks = GetValueTicks(GetComboSel(kDurationValue));
+        m_durationRule == kConstantGap ? SetGapTicks(ticks) : SetConstantTicks(ticks);
+        break;
+    }
+    case kVelocityRuleCombo:
+        SetVelocityRule(GetComboSel(kVelocityRuleCombo));
+        break;
+    default:
+        return;
+    }
+    UpdateControls();
+}
+
+void CNoteSize::OnItemKillFocus(int id)
+{
+    ApplyField(id);
+    UpdateControls();
+}
+
+void CNoteSize::ApplyField(int id)
+{
+    BOOL ok = FALSE;
+    const int value = GetItemInt(id, &ok);
+    if (!ok) {
+        return;
+    }
+    switch (id) {
+    case kStepField:
+        SetStepTicks(value);
+        break;
+    case kNumeratorField:
+        SetTuplet(m_tupletOn, value, m_tupletDenominator);
+        break;
+    case kDenominatorField:
+        SetTuplet(m_tupletOn, m_tupletNumerator, value);
+        break;
+    case kConstantField:
+        m_durationRule == kConstantGap ? SetGapTicks(value) : SetConstantTicks(value);
+        break;
+    case kPercentField:
+        SetPercent(value);
+        break;
+    case kVelocityField:
+        SetConstantVelocity(value);
+        break;
+    default:
+        break;
+    }
+}
+
+BOOL CNoteSize::OnKey(UINT key, UINT keyData)
+{
+    (void)keyData;
+    const BOOL used = OnPaletteKey(key);
+    if (used) {
+        UpdateControls();
+    }
+    return used;
+}
+
+BOOL CNoteSize::OnPaletteKey(UINT key)
+{
+    if (m_hWnd != nullptr && !IsWindowVisible()) {
+        return FALSE;
+    }
+    static constexpr struct {
+        UINT key;
+        int index;
+    } kValueKeys[] = { { '1', 0 }, { '2', 1 }, { '4', 2 }, { '8', 3 }, { '6', 4 }, { '5', 5 } };
+    for (const auto& entry : kValueKeys) {
+        if (entry.key == key) {
+            SetNoteValue(entry.index);
+            return TRUE;
+        }
+    }
+    switch (key) {
+    case '0':
+        m_wholeMeasure = true;
+        return TRUE;
+    case '.':
+        ToggleDotted();
+        return TRUE;
+    case '3':
+    case 't':
+        ToggleTuplet();
+        return TRUE;
+    default:
+        return FALSE;
     }
 }

@@ -4,8 +4,13 @@
 // played duration follow from them.
 
 #include <cstdint>
+#include <string>
+#include <utility>
+#include <vector>
 
-class CNoteSize {
+#include "app/CStdDlg.h"
+
+class CNoteSize : public CStdDlg {
 public:
     // Value indexes: 0-6 whole to sixty-fourth, 7-13 their dotted forms, 14-20 their triplet forms.
     static constexpr int kValueCount = 21;
@@ -16,7 +21,43 @@ public:
 
     // offersConstant: the Step Input window's rule menu has "Constant"; the plain palette's starts at "Constant Gap".
     explicit CNoteSize(bool offersConstant = false);
-    virtual ~CNoteSize() = default;
+    ~CNoteSize() override;
+
+    /// The window
+    static constexpr UINT kInsertTemplate = 225;
+    // Controls: value and its step length, tuplet box and numbers, duration rule, duration value, constant ticks,
+    // percent with its "%" and result, velocity rule and constant velocity.
+    enum Control : int {
+        kValue = 7,
+        kStepField = 8,
+        kTupletBox = 9,
+        kNumeratorField = 10,
+        kDenominatorField = 11,
+        kDurationRule = 13,
+        kDurationValue = 14,
+        kConstantField = 16,
+        kPercentField = 18,
+        kPercentSign = 19,
+        kPercentResult = 20,
+        kVelocityRuleCombo = 26,
+        kVelocityField = 27,
+    };
+    // The entries of a menu of the step-input resources (136-138): command and text, a separator as {0, ""}.
+    static std::vector<std::pair<UINT, std::string>> LoadMenu(int id);
+    // Makes the (hidden) palette from its template; FALSE when it cannot be made.
+    virtual BOOL Create(CWnd* parent);
+    virtual UINT GetTemplateId() const { return kInsertTemplate; }
+    void Show();
+    virtual void Hide();
+    // Shows the options in the controls.
+    void UpdateControls();
+    void InitItems() override;
+    void OnItemHit(int id) override;
+    void OnItemKillFocus(int id) override;
+    // The palette's keys: "1" whole, "2" half, "4" quarter, "8" eighth, "6" sixteenth, "5" thirty-second, "0"
+    // whole-measure duration, "." dotted, "3" and "t" tuplet. TRUE when used.
+    BOOL OnKey(UINT key, UINT keyData) override;
+    BOOL OnPaletteKey(UINT key);
 
     static int32_t GetValueTicks(int index);
     // The first index whose ticks differ least from the count.
@@ -64,6 +105,12 @@ public:
     int GetVelocityRule() const { return m_velocityRule; }
     void SetConstantVelocity(int velocity);
     int GetConstantVelocity() const { return m_constantVelocity; }
+
+protected:
+    void OnCancel() override { Hide(); }
+    void OnOK() override {}
+    // Takes a typed field's value into the options.
+    void ApplyField(int id);
 
 private:
     // Step length of a value index and a tuplet at full width.

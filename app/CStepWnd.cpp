@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <initializer_list>
 #include <vector>
 
 #include "InstrMgr/CChordLib.h"
@@ -15,6 +16,7 @@
 #include "items/ChordRecord.h"
 #include "items/PitchSpelling.h"
 #include "midi/TransportState.h"
+#include "platform/win/Menu.h"
 #include "platform/win/WinDefs.h"
 #include "score/CBar.h"
 #include "score/CBarItem.h"
@@ -39,6 +41,108 @@ constexpr int32_t kQuarter = 480;
 } // namespace
 
 CStepWnd::CStepWnd() : CNoteSize(true) {}
+
+CStepWnd::~CStepWnd()
+{
+    m_queue.Close();
+}
+
+void CStepWnd::ShowStepInput()
+{
+    Open();
+    Show();
+    UpdateDisplay();
+}
+
+void CStepWnd::Hide()
+{
+    Close();
+    CNoteSize::Hide();
+}
+
+void CStepWnd::InitItems()
+{
+    CNoteSize::InitItems();
+    ClearCombo(kModeChooser);
+    for (const char* name : { "Notes", "Rests", "Slash Notation", "Rhythm Notation", "Chord Symbols" }) {
+        AddComboString(kModeChooser, name);
+    }
+    UpdateDisplay();
+}
+
+void CStepWnd::UpdateDisplay()
+{
+    if (m_hWnd == nullptr) {
+        return;
+    }
+    SetComboSel(kModeChooser, m_mode);
+    // Chord symbols have no duration, velocity or options.
+    const bool chords = m_mode == kChordSymbols;
+    for (const int id :
+         std::initializer_list<int> { kOptionsButton, kDurationRule, kVelocityRuleCombo, kVelocityField }) {
+        chords ? HideItem(id) : ShowItem(id);
+    }
+    if (chords) {
+        for (const int id : std::initializer_list<int> { kDurationValue, kConstantField, kPercentField, kPercentSign,
+                                                         kPercentResult }) {
+            HideItem(id);
+        }
+    }
+    const Display display = GetDisplay();
+    const bool shown = m_doc != nullptr;
+    SetItemText(kMeasureShown, shown ? std::to_string(display.measure).c_str() : "");
+    SetItemText(kBeatShown, shown ? std::to_string(display.beat).c_str() : "");
+    SetItemText(kTickShown, shown ? std::to_string(display.tick).c_str() : "");
+    SetItemText(kPitchShown, shown ? display.pitch.c_str() : "");
+}
+
+void CStepWnd::OnItemHit(int id)
+{
+    if (id == kModeChooser) {
+        SetMode(GetComboSel(kModeChooser));
+        UpdateControls();
+        UpdateDisplay();
+        return;
+    }
+    if (id == kOptionsButton) {
+        HMENU menu = CreatePopupMenu();
+        for (const auto& [command, text] : LoadMenu(kOptionsMenu)) {
+            const bool checked = (command == kForceStemsUp && m_stemForcing == 1) ||
+                                 (command == kForceStemsDown && m_stemForcing == -1) ||
+                                 (command == kForceSharps && m_accidentalForcing == 1) ||
+                                 (command == kForceFlats && m_accidentalForcing == 2);
+            AppendMenu(menu, command == 0 ? MF_SEPARATOR : MF_STRING | (checked ? MF_CHECKED : 0), command,
+                       command == 0 ? nullptr : text.c_str());
+        }
+        RECT rect {};
+        GetItemRect(kOptionsButton, &rect);
+        POINT corner { rect.left, rect.bottom };
+        ClientToScreen(&corner);
+        const auto chosen = static_cast<UINT>(
+            TrackPopupMenu(menu, TPM_LEFTALIGN | TPM_RETURNCMD, corner.x, corner.y, 0, m_hWnd, nullptr));
+        DestroyMenu(menu);
+        if (chosen != 0) {
+            OnOptionCommand(chosen);
+        }
+        UpdateDisplay();
+        return;
+    }
+    CNoteSize::OnItemHit(id);
+}
+
+BOOL CStepWnd::OnKey(UINT key, UINT keyData)
+{
+    (void)keyData;
+    // The dialog passes the arrows as 0x1C-0x1F.
+    static constexpr UINT kArrows[4] = { VK_LEFT, VK_RIGHT, VK_UP, VK_DOWN };
+    const bool arrow = key >= 0x1C && key <= 0x1F;
+    const BOOL used = arrow ? OnStepKey(kArrows[key - 0x1C], false) : OnStepKey(key, true);
+    if (used) {
+        UpdateControls();
+        UpdateDisplay();
+    }
+    return used;
+}
 
 void CStepWnd::Attach(CVesDoc* doc)
 {
@@ -83,6 +187,9 @@ void CStepWnd::SetStepBuffer(const CStepQueue::StepNote* notes, int count)
 int CStepWnd::DrainStepInput()
 {
     int entered = 0;
+    if (m_queue.GetWaitingSteps() == 0) {
+        return 0;
+    }
     m_queue.Drain([this, &entered](const CStepQueue::StepNote* notes, int count) {
         m_lastKey = 0;
         SetStepBuffer(notes, count);
@@ -93,6 +200,7 @@ int CStepWnd::DrainStepInput()
             ++entered;
         }
     });
+    UpdateDisplay();
     return entered;
 }
 
@@ -627,6 +735,9 @@ BOOL CStepWnd::OnStepKey(UINT code, bool isChar)
             m_mode = m_previousMode == kRests ? int16_t { kNotes } : m_previousMode;
         }
     };
+    if (isChar && (key == VK_RETURN || key == VK_BACK)) {
+        isChar = false;
+    }
     if (isChar && key >= 'a' && key <= 'g') {
         static constexpr int kClasses[7] = { 9, 11, 0, 2, 4, 5, 7 };
         RefreshKeyContext();
@@ -702,6 +813,10 @@ BOOL CStepWnd::OnStepKey(UINT code, bool isChar)
         }
     } else if (isChar) {
         used = OnPaletteKey(key);
+        // Choosing a duration ends rest mode.
+        if (used && m_mode == kRests && key != '.' && key != '3' && key != 't') {
+            m_mode = m_previousMode == kRests ? int16_t { kNotes } : m_previousMode;
+        }
     } else {
         used = FALSE;
     }
@@ -709,45 +824,6 @@ BOOL CStepWnd::OnStepKey(UINT code, bool isChar)
         m_doc->GetCursor().entry.pitch = m_pitch;
     }
     return used;
-}
-
-BOOL CStepWnd::OnPaletteKey(UINT key)
-{
-    int code = -1;
-    switch (key) {
-    case '1':
-        code = 0;
-        break;
-    case '2':
-        code = 1;
-        break;
-    case '4':
-        code = 2;
-        break;
-    case '8':
-        code = 3;
-        break;
-    case '6':
-        code = 4;
-        break;
-    case '5':
-        code = 5;
-        break;
-    case '0':
-        SetWholeMeasure(true);
-        return TRUE;
-    case '3':
-    case 't':
-        ToggleTuplet();
-        return TRUE;
-    default:
-        return FALSE;
-    }
-    SetNoteValue(code);
-    if (m_mode == kRests) {
-        m_mode = m_previousMode == kRests ? int16_t { kNotes } : m_previousMode;
-    }
-    return TRUE;
 }
 
 CStepWnd::Display CStepWnd::GetDisplay() const

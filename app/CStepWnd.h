@@ -33,7 +33,34 @@ public:
     static constexpr uint32_t kNoteUndo = 6620;
     static constexpr uint32_t kEraseUndo = 57632;
 
+    static constexpr UINT kTemplate = 224;
+    static constexpr UINT kShowCommand = 37005;
+    static constexpr int kOptionsMenu = 136;
+    // Controls the window adds: the Options button, the mode chooser and the position and pitch display.
+    enum StepControl : int {
+        kOptionsButton = 3,
+        kModeChooser = 5,
+        kMeasureShown = 30,
+        kBeatShown = 31,
+        kTickShown = 32,
+        kPitchShown = 33
+    };
+
     CStepWnd();
+    ~CStepWnd() override;
+
+    /// The window
+    UINT GetTemplateId() const override { return kTemplate; }
+    // Shows the window and makes its queue the active record queue.
+    void ShowStepInput();
+    // Hides the window and gives the record queue back.
+    void Hide() override;
+    void InitItems() override;
+    void OnItemHit(int id) override;
+    // Keys typed in the window are step keys (Space a rest, not the transport's Play).
+    BOOL OnKey(UINT key, UINT keyData) override;
+    // Shows the position and pitch, and the controls of the mode.
+    void UpdateDisplay();
 
     // The document entered into (null: none); the key context follows its cursor.
     void Attach(CVesDoc* doc);
@@ -98,8 +125,6 @@ private:
     CBarItem* FindPrevious(CScoreTask* task, bool erase);
     BOOL StepBack(bool erase);
     BOOL DuplicatePrevious(bool toEnd);
-    // The note-value keys of the palette: digits, "3" and "t".
-    BOOL OnPaletteKey(UINT key);
 
     CVesDoc* m_doc { nullptr };
     CStepQueue m_queue;
