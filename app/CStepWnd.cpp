@@ -82,6 +82,21 @@ void CStepWnd::UpdateDisplay()
          std::initializer_list<int> { kOptionsButton, kDurationRule, kVelocityRuleCombo, kVelocityField }) {
         chords ? HideItem(id) : ShowItem(id);
     }
+    // Chord-symbol mode drops the duration and velocity groups: the window ends below the tuplet row.
+    RECT window {};
+    GetWindowRect(&window);
+    RECT client {};
+    GetClientRect(&client);
+    if (m_fullHeight == 0) {
+        m_fullHeight = window.bottom - window.top;
+    }
+    RECT tupletRow {};
+    GetItemRect(kDenominatorField, &tupletRow);
+    const int frame = (window.bottom - window.top) - (client.bottom - client.top);
+    const int height = chords ? tupletRow.bottom + 10 + frame : m_fullHeight;
+    if (height != window.bottom - window.top) {
+        SetWindowPos(nullptr, 0, 0, window.right - window.left, height, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+    }
     if (chords) {
         for (const int id : std::initializer_list<int> { kDurationValue, kConstantField, kPercentField, kPercentSign,
                                                          kPercentResult }) {

@@ -128,6 +128,8 @@ private:
 
     CVesDoc* m_doc { nullptr };
     CStepQueue m_queue;
+    // The window's height with every group shown.
+    int m_fullHeight { 0 };
     int16_t m_mode { kNotes };
     int16_t m_previousMode { kNotes };
     int16_t m_stemForcing { 0 };
