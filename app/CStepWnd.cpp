@@ -8,6 +8,7 @@
 
 #include "InstrMgr/CChordLib.h"
 #include "app/CPreferences.h"
+#include "edit/CAddTieTask.h"
 #include "edit/CChordTool.h"
 #include "edit/CClickLocation.h"
 #include "edit/CScoreTask.h"
@@ -21,6 +22,7 @@
 #include "score/CBar.h"
 #include "score/CBarItem.h"
 #include "score/CScore.h"
+#include "score/CSelect.h"
 #include "score/CTrack.h"
 #include "score/CTrkBar.h"
 #include "score/CVesDoc.h"
@@ -711,6 +713,40 @@ BOOL CStepWnd::DuplicatePrevious(bool toEnd)
     return TRUE;
 }
 
+BOOL CStepWnd::TiePreviousTwo()
+{
+    const CScoreCursor cursor = m_doc->GetCursor();
+    CScore* score = m_doc->GetScore();
+    const BYTE voice = static_cast<BYTE>(cursor.voice & 7);
+    // The last two notes of the voice up to the cursor, looked for from two measures back.
+    std::vector<std::pair<CBarItem*, CTrkBar*>> notes;
+    for (int bar = std::max(cursor.bar - 2, 0); bar <= cursor.bar; ++bar) {
+        CTrkBar* trkBar = score->GetTrackBar(cursor.track, bar);
+        for (CBarItem* item : trkBar->LiveItems()) {
+            if (item->GetType() == kNoteItem && item->GetVoice() == voice &&
+                (bar < cursor.bar || item->GetTime() <= cursor.entry.time)) {
+                notes.emplace_back(item, trkBar);
+            }
+        }
+    }
+    if (notes.size() < 2) {
+        return FALSE;
+    }
+    CSelect* selection = m_doc->GetSelection();
+    selection->Clear();
+    for (size_t i = notes.size() - 2; i < notes.size(); ++i) {
+        selection->SelectItem(notes[i].first, CSelect::kWholeItem, notes[i].second);
+    }
+    const int before = m_doc->GetHistory().GetCount();
+    m_doc->DoCommand(CAddTieTask::kTieCommand);
+    m_doc->GetSelection()->Clear();
+    // The task's walk may move the cursor; the entry goes on where it was.
+    const double time = cursor.entry.time;
+    m_doc->GetCursor() = cursor;
+    m_doc->GetCursor().entry.time = time;
+    return m_doc->GetHistory().GetCount() > before ? TRUE : FALSE;
+}
+
 BOOL CStepWnd::OnOptionCommand(UINT command)
 {
     switch (command) {
@@ -726,6 +762,8 @@ BOOL CStepWnd::OnOptionCommand(UINT command)
     case kForceFlats:
         m_accidentalForcing = m_accidentalForcing == 2 ? 0 : 2;
         return TRUE;
+    case kTiePreviousTwo:
+        return m_doc != nullptr && m_doc->GetScore() != nullptr ? TiePreviousTwo() : FALSE;
     case kDuplicatePrevious:
     case kDuplicateToEnd:
         return m_doc != nullptr && m_doc->GetScore() != nullptr ? DuplicatePrevious(command == kDuplicateToEnd) : FALSE;

@@ -125,6 +125,8 @@ private:
     CBarItem* FindPrevious(CScoreTask* task, bool erase);
     BOOL StepBack(bool erase);
     BOOL DuplicatePrevious(bool toEnd);
+    // Ties the voice's last two notes up to the cursor through the document's tie command.
+    BOOL TiePreviousTwo();
 
     CVesDoc* m_doc { nullptr };
     CStepQueue m_queue;

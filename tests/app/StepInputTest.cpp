@@ -372,6 +372,24 @@ TEST_F(StepInput, DuplicatePreviousCopiesTheMeasureBeforeAndUndoes)
     EXPECT_FALSE(m_wnd->OnOptionCommand(CStepWnd::kDuplicatePrevious)) << "nothing before the first measure";
 }
 
+TEST_F(StepInput, SemicolonTiesThePreviousTwoNotes)
+{
+    Make(2, 2, 1);
+    Key(VK_RETURN, false);
+    EXPECT_FALSE(m_wnd->OnStepKey(';', true)) << "one note is not enough";
+    Key(VK_RETURN, false);
+    const Bytes before = fixture::SaveToBytes(*m_doc);
+    Key(';');
+    int ties = 0;
+    for (const Item& item : Items()) {
+        ties += item.type == kTieItem ? 1 : 0;
+    }
+    EXPECT_EQ(ties, 1);
+    EXPECT_EQ(m_doc->GetCursor().time, 960) << "the cursor stays where the entry goes on";
+    ASSERT_TRUE(m_doc->GetHistory().Undo());
+    EXPECT_TRUE(fixture::SaveToBytes(*m_doc) == before);
+}
+
 TEST_F(StepInput, ForcedStemsAndAccidentalsReachTheEnteredNote)
 {
     Make(1, 1, 0);
