@@ -372,6 +372,29 @@ TEST_F(StepInput, DuplicatePreviousCopiesTheMeasureBeforeAndUndoes)
     EXPECT_FALSE(m_wnd->OnOptionCommand(CStepWnd::kDuplicatePrevious)) << "nothing before the first measure";
 }
 
+TEST_F(StepInput, WholeMeasureStepsFillTheMeasureAndAppendAtTheEnd)
+{
+    Make(1, 2, 0);
+    const Bytes before = fixture::SaveToBytes(*m_doc);
+    Key('0');
+    Key(VK_RETURN, false);
+    EXPECT_EQ(m_doc->GetCursor().bar, 0);
+    EXPECT_EQ(m_doc->GetCursor().time, 1920) << "the cursor waits at the end of the last measure";
+    EXPECT_EQ(Score().GetBarCount(), 1);
+    Key(VK_RETURN, false);
+    EXPECT_EQ(Score().GetBarCount(), 2) << "the next step needs a new measure";
+    const std::string note = std::to_string(kNoteItem);
+    EXPECT_EQ(Describe(Items()), "0:" + note + "@0 60; 1:" + note + "@0 60; ");
+    auto* first = static_cast<CRawHead*>(Score().GetTrackBar(0, 0)->GetItemBuffer());
+    ASSERT_EQ(first->GetType(), kNoteItem);
+    EXPECT_EQ(first->GetValueCode(), 1) << "a whole note";
+    while (m_doc->GetHistory().CanUndo()) {
+        ASSERT_TRUE(m_doc->GetHistory().Undo());
+    }
+    EXPECT_EQ(Score().GetBarCount(), 1);
+    EXPECT_TRUE(fixture::SaveToBytes(*m_doc) == before);
+}
+
 TEST_F(StepInput, SemicolonTiesThePreviousTwoNotes)
 {
     Make(2, 2, 1);
