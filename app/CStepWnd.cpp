@@ -8,10 +8,12 @@
 
 #include "InstrMgr/CChordLib.h"
 #include "app/CPreferences.h"
+#include "app/EngineLinks.h"
 #include "edit/CAddTieTask.h"
 #include "edit/CChordTool.h"
 #include "edit/CClickLocation.h"
 #include "edit/CScoreTask.h"
+#include "foundation/Ticks.h"
 #include "items/CRawNote.h"
 #include "items/CTuplet.h"
 #include "items/ChordRecord.h"
@@ -546,7 +548,11 @@ BOOL CStepWnd::EnterChordSymbol(bool advance)
         int bass = 0;
         uint16_t code = 0;
         if (GetChordLib().RecognizeChord(pitches, m_stepCount, &root, &bass, &code) < 0) {
-            return FALSE;
+            // Heard once, so the player knows which chord was not named; then tried once more.
+            PlayChord(pitches, m_stepCount);
+            if (GetChordLib().RecognizeChord(pitches, m_stepCount, &root, &bass, &code) < 0) {
+                return FALSE;
+            }
         }
         // Spelled in the key at the cursor; a natural is written as no accidental.
         auto spell = [this](int pitch) {
@@ -616,6 +622,24 @@ BOOL CStepWnd::EnterChordSymbol(bool advance)
         cursor.entry.time += CurrentStepLength();
     }
     return SettleCursor(task) ? TRUE : FALSE;
+}
+
+void CStepWnd::PlayChord(const int* pitches, int count)
+{
+    const MidiThruSettings thru = MidiThru();
+    if (thru.port < 0) {
+        return;
+    }
+    const auto channel = static_cast<uint8_t>(thru.channel & 15);
+    for (int i = 0; i < count; ++i) {
+        SendMidiShortMessage(thru.port, static_cast<uint8_t>(0x90 | channel), static_cast<uint8_t>(pitches[i] & 0x7F),
+                             static_cast<uint8_t>(GetConstantVelocity()));
+    }
+    WaitTicks(kChordSoundTicks);
+    for (int i = 0; i < count; ++i) {
+        SendMidiShortMessage(thru.port, static_cast<uint8_t>(0x90 | channel), static_cast<uint8_t>(pitches[i] & 0x7F),
+                             0);
+    }
 }
 
 CBarItem* CStepWnd::FindPrevious(CScoreTask* task, bool erase)

@@ -117,6 +117,9 @@ private:
     void ClearSpan(CTrkBar* trkBar, int32_t from, int32_t to);
     BOOL EnterNotesOrRest(CScoreTask* task, bool advance);
     BOOL EnterChordSymbol(bool advance);
+    // Sounds the keys on the MIDI thru port and channel for half a second (nothing without a thru port).
+    void PlayChord(const int* pitches, int count);
+    static constexpr int kChordSoundTicks = 30;
     // The staff position a key is written on, with the accidental forcing.
     int16_t LineForPitch(int pitch, int clef) const;
     void MarkTuplet(CTrkBar* trkBar, int32_t stepStart);

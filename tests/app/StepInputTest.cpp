@@ -9,20 +9,24 @@
 #include <vector>
 
 #include "app/CStepWnd.h"
+#include "app/EngineLinks.h"
 #include "edit/CScoreTask.h"
 #include "edit/CTaskHistory.h"
 #include "foundation/ResString.h"
+#include "foundation/Ticks.h"
 #include "items/CRawNote.h"
 #include "items/ChordRecord.h"
 #include "midi/CMidi.h"
 #include "midi/TransportState.h"
 #include "platform/commdlg/MessageBox.h"
+#include "platform/kernel/Kernel.h"
 #include "platform/win/WinDefs.h"
 #include "score/CBarItem.h"
 #include "score/CScore.h"
 #include "score/CTrkBar.h"
 #include "score/CVesDoc.h"
 #include "score/ItemTypes.h"
+#include "tests/app/AppTestSupport.h"
 #include "tests/support/ScoreBuilders.h"
 
 namespace {
@@ -294,6 +298,46 @@ TEST_F(StepInput, ChordSymbolModeNamesPlayedChordsAndIgnoresSingleNotes)
     EXPECT_EQ(m_doc->GetCursor().time, 480);
     ASSERT_TRUE(m_doc->GetHistory().Undo());
     EXPECT_TRUE(fixture::SaveToBytes(*m_doc) == before);
+}
+
+TEST_F(StepInput, AChordTheLibraryCannotNameSoundsOnceAndEntersNothing)
+{
+    Make(1, 1, 0);
+    m_wnd->SetMode(CStepWnd::kChordSymbols);
+    const MidiThruSettings thru = MidiThru();
+    SetMidiThru({ 2, 5, -1 });
+    std::vector<std::vector<int>> sent;
+    const ShortMessageSender previous = SetShortMessageSender([&](int16_t port, uint8_t s, uint8_t d1, uint8_t d2) {
+        sent.push_back({ port, s, d1, d2, static_cast<int>(GetTicks60()) });
+    });
+    const Bytes before = fixture::SaveToBytes(*m_doc);
+    CStepQueue& queue = m_wnd->GetQueue();
+    for (BYTE key : { 60, 61 }) {
+        Press(queue, key);
+        Lift(queue, key);
+    }
+    for (BYTE key : { 60, 61 }) {
+        Press(queue, key);
+    }
+    for (BYTE key : { 60, 61 }) {
+        Lift(queue, key);
+    }
+    UseVirtualClock(1000);
+    {
+        apptest::ClockTender tender;
+        EXPECT_EQ(m_wnd->DrainStepInput(), 0);
+    }
+    UseRealClock();
+    SetShortMessageSender(previous);
+    SetMidiThru(thru);
+    EXPECT_TRUE(fixture::SaveToBytes(*m_doc) == before);
+    EXPECT_EQ(m_doc->GetHistory().GetCount(), 0);
+    ASSERT_EQ(sent.size(), 4u) << "only the two-key step is sounded, once";
+    const int t0 = sent[0][4];
+    const std::vector<std::vector<int>> expected = {
+        { 2, 0x95, 60, 64, t0 }, { 2, 0x95, 61, 64, t0 }, { 2, 0x95, 60, 0, t0 + 30 }, { 2, 0x95, 61, 0, t0 + 30 }
+    };
+    EXPECT_EQ(sent, expected);
 }
 
 TEST_F(StepInput, PitchKeysMoveTheCurrentPitch)
