@@ -34,6 +34,12 @@ void CShellParts::SetDocument(CVesDoc* doc)
         m_parts[i]->SetDocument(doc);
 }
 
+void CShellParts::OnIdle()
+{
+    for (size_t i = 0; i < m_created; ++i)
+        m_parts[i]->OnIdle();
+}
+
 void CShellParts::OnLastDocumentClosed()
 {
     for (size_t i = 0; i < m_created; ++i)

@@ -28,6 +28,8 @@ public:
     virtual void OnLastDocumentClosed() {}
     // A tool window hides (another takes its place).
     virtual void Hide() {}
+    // The application is idle: work that waits for a quiet moment.
+    virtual void OnIdle() {}
     // Exit: what Create made is taken down.
     virtual void Destroy() {}
     // A library's four-byte file magic ("VCSL"), empty for other parts.
@@ -63,6 +65,7 @@ public:
     BOOL CreateAll(CFrameWnd* mainFrame);
     void SetDocument(CVesDoc* doc);
     void OnLastDocumentClosed();
+    void OnIdle();
     // Destroys in reverse order and empties the list.
     void DestroyAll();
     // The first part that takes the command; FALSE when none does.

@@ -465,6 +465,7 @@ BOOL CVesApp::OnIdle(LONG count)
     CVesDoc* doc = GetActiveDoc();
     if (doc != m_activeDoc)
         SetActiveDoc(doc);
+    m_parts.OnIdle();
     if (doc == nullptr)
         return more;
     doc->OnIdle();

@@ -2,6 +2,7 @@
 
 #include <memory>
 
+#include "app/CStepWnd.h"
 #include "app/MidiOptions.h"
 #include "items/CLyricWnd.h"
 #include "midi/CMidi.h"
@@ -71,10 +72,55 @@ private:
     std::unique_ptr<CLyricWnd> m_window;
 };
 
+// The Step Input window: given the active score, shown by its Window command, draining played steps while idle.
+class CStepInputPart : public CShellPart {
+public:
+    const char* GetName() const override { return kStepInputPartName; }
+    BOOL Create(CFrameWnd* mainFrame) override
+    {
+        m_window = std::make_unique<CStepWnd>();
+        return m_window->Create(mainFrame);
+    }
+    void SetDocument(CVesDoc* doc) override
+    {
+        if (m_window)
+            m_window->Attach(doc);
+    }
+    void OnIdle() override
+    {
+        if (m_window && m_window->m_hWnd && m_window->IsWindowVisible())
+            m_window->DrainStepInput();
+    }
+    void OnLastDocumentClosed() override { Hide(); }
+    void Hide() override
+    {
+        if (m_window && m_window->m_hWnd && m_window->IsWindowVisible())
+            m_window->Hide();
+    }
+    void Destroy() override { m_window.reset(); }
+    BOOL OnCommand(UINT id) override
+    {
+        if (id != CStepWnd::kShowCommand || !m_window || !m_window->m_hWnd)
+            return FALSE;
+        m_window->ShowStepInput();
+        return TRUE;
+    }
+    int IsCommandChecked(UINT id) const override
+    {
+        if (id != CStepWnd::kShowCommand || !m_window || !m_window->m_hWnd)
+            return -1;
+        return m_window->IsWindowVisible() ? 1 : 0;
+    }
+
+private:
+    std::unique_ptr<CStepWnd> m_window;
+};
+
 } // namespace
 
 void AddProgramParts(CShellParts& parts)
 {
     parts.Add(std::make_unique<CMidiPart>());
     parts.Add(std::make_unique<CLyricsPart>());
+    parts.Add(std::make_unique<CStepInputPart>());
 }

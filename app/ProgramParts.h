@@ -7,6 +7,7 @@
 
 constexpr const char* kMidiPartName = "MIDI";
 constexpr const char* kLyricsPartName = "Lyrics Window";
+constexpr const char* kStepInputPartName = "Step Input";
 // The chord palette's name, for when it joins.
 constexpr const char* kChordsPartName = "Chords Window";
 

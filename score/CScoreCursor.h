@@ -26,4 +26,21 @@ struct CScoreCursor {
     static constexpr uint8_t kShowSlashPositions = 0x40;
     static constexpr uint8_t kPositionDisplays = kShowChordPositions | kShowLyricPositions | kShowSlashPositions;
     uint8_t state { 0 };
+
+    // What step entry puts at the cursor. The exact time keeps the fractions of tuplet steps that the tick time
+    // drops; flags bit 5 rhythm heads, bit 6 slash heads.
+    struct Entry {
+        double time { 0.0 };
+        uint8_t flags { 0 };
+        int16_t pitch { 60 };
+        uint8_t noteValue { 3 };
+        bool dotted { false };
+        uint16_t tupletCount { 0 };
+        uint16_t tupletNormal { 0 };
+        // 0 by key, 1 sharps, 2 flats.
+        int16_t accidental { 0 };
+        int32_t playLength { 0 };
+        // 0 the voice's own, 1 up, 2 down.
+        int16_t stemMode { 0 };
+    } entry;
 };

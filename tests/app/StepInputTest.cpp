@@ -1,0 +1,482 @@
+// Step input at the insertion cursor: played steps drained from the step queue, the computer keyboard's keys, rests,
+// tuplet groups, notes running past the last barline, chord symbols and Backspace; every entry is undone back to the
+// very bytes the score had, also on a track far down the score.
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/CStepWnd.h"
+#include "app/EngineLinks.h"
+#include "edit/CScoreTask.h"
+#include "edit/CTaskHistory.h"
+#include "foundation/ResString.h"
+#include "foundation/Ticks.h"
+#include "items/CRawNote.h"
+#include "items/ChordRecord.h"
+#include "midi/CMidi.h"
+#include "midi/TransportState.h"
+#include "platform/commdlg/MessageBox.h"
+#include "platform/kernel/Kernel.h"
+#include "platform/win/WinDefs.h"
+#include "score/CBarItem.h"
+#include "score/CScore.h"
+#include "score/CTrkBar.h"
+#include "score/CVesDoc.h"
+#include "score/ItemTypes.h"
+#include "tests/app/AppTestSupport.h"
+#include "tests/support/ScoreBuilders.h"
+
+namespace {
+
+using fixture::Bytes;
+
+void Press(CStepQueue& queue, BYTE key, BYTE velocity = 100)
+{
+    queue.OnMidiEvent(MIDIEVENT { 0, 0x90, key, velocity, 0 });
+}
+void Lift(CStepQueue& queue, BYTE key)
+{
+    queue.OnMidiEvent(MIDIEVENT { 0, 0x80, key, 40, 0 });
+}
+// A note-on of velocity 0 releases the key.
+void LiftByZero(CStepQueue& queue, BYTE key)
+{
+    queue.OnMidiEvent(MIDIEVENT { 0, 0x90, key, 0, 0 });
+}
+
+struct Item {
+    int bar;
+    BYTE type;
+    int time;
+    std::vector<int> keys; // heads of a note
+};
+
+class StepInput : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        RegisterStringTable();
+        SetMessageBoxResponder([](const MessageBoxRequest&) { return IDOK; });
+        m_state = GetTransportState();
+        SetTransportState(kTransportStopped);
+    }
+    void TearDown() override
+    {
+        m_wnd.reset();
+        SetTransportState(m_state);
+        SetMessageBoxResponder({});
+    }
+    // A score of `bars` 4/4 measures and `tracks` tracks, the cursor on a track at the start of a measure.
+    void Make(int bars, int tracks, int track, int bar = 0)
+    {
+        m_doc = std::make_unique<CVesDoc>();
+        ASSERT_TRUE(m_doc->GetScore()->BuildStructure(bars, tracks));
+        m_doc->LayoutAllPages(FALSE);
+        CScoreCursor& cursor = m_doc->GetCursor();
+        cursor.track = static_cast<int16_t>(track);
+        m_doc->SetCursorBar(bar, FALSE);
+        m_wnd = std::make_unique<CStepWnd>();
+        m_wnd->Attach(m_doc.get());
+        m_wnd->Open();
+    }
+    CScore& Score() { return *m_doc->GetScore(); }
+    // The live notes, rests, ties, tuplets and chord symbols of the cursor's track, measure by measure.
+    std::vector<Item> Items()
+    {
+        std::vector<Item> items;
+        const int track = m_doc->GetCursor().track;
+        for (int bar = 0; bar < Score().GetBarCount(); ++bar) {
+            for (CBarItem* item : Score().GetTrackBar(track, bar)->LiveItems()) {
+                const BYTE type = item->GetType();
+                if (type != kNoteItem && type != kRestItem && type != kTieItem && type != kTupletItem &&
+                    type != kChordItem) {
+                    continue;
+                }
+                Item found { bar, type, item->GetTime(), {} };
+                if (type == kNoteItem) {
+                    auto* note = static_cast<CRawNote*>(item);
+                    for (int h = 0; h < note->GetHeadCount(); ++h) {
+                        found.keys.push_back(note->GetHeadKey(h));
+                    }
+                }
+                items.push_back(found);
+            }
+        }
+        return items;
+    }
+    std::string Describe(const std::vector<Item>& items)
+    {
+        std::string text;
+        for (const Item& item : items) {
+            text += std::to_string(item.bar) + ":" + std::to_string(item.type) + "@" + std::to_string(item.time);
+            for (int key : item.keys) {
+                text += " " + std::to_string(key);
+            }
+            text += "; ";
+        }
+        return text;
+    }
+    void Key(UINT code, bool isChar = true) { EXPECT_TRUE(m_wnd->OnStepKey(code, isChar)) << code; }
+
+    std::unique_ptr<CVesDoc> m_doc;
+    std::unique_ptr<CStepWnd> m_wnd;
+
+private:
+    int16_t m_state { 0 };
+};
+
+struct EntryCase {
+    const char* name;
+    std::function<void(CStepWnd&, CStepQueue&)> act;
+    // Notes (type 144), rests, ties, tuplets and chord symbols of the track afterwards.
+    std::string expected;
+    int cursorBar;
+    int cursorTime;
+    int bars; // measures afterwards
+};
+
+TEST_F(StepInput, EachEntryLandsAtTheCursorAndUndoesToTheSameBytes)
+{
+    const std::string note = std::to_string(kNoteItem);
+    const std::string rest = std::to_string(kRestItem);
+    const std::vector<EntryCase> cases = {
+        { "three-key chord, one key released by velocity 0",
+          [](CStepWnd& w, CStepQueue& q) {
+              Press(q, 60);
+              Press(q, 64);
+              Press(q, 67);
+              Lift(q, 64);
+              LiftByZero(q, 60);
+              Lift(q, 67);
+              EXPECT_EQ(w.DrainStepInput(), 1);
+          },
+          "0:" + note + "@0 60 64 67; ", 0, 480, 2 },
+        { "a released key the step never held completes nothing",
+          [](CStepWnd& w, CStepQueue& q) {
+              Press(q, 60);
+              Lift(q, 61);
+              EXPECT_EQ(w.DrainStepInput(), 0);
+              Lift(q, 60);
+              Press(q, 62);
+              Lift(q, 62);
+              EXPECT_EQ(w.DrainStepInput(), 2);
+          },
+          "0:" + note + "@0 60; 0:" + note + "@480 62; ", 0, 960, 2 },
+        { "keypad Enter then Return build one chord, then move on",
+          [](CStepWnd& w, CStepQueue&) {
+              EXPECT_TRUE(w.OnStepKey(CStepWnd::kKeypadEnter, false));
+              EXPECT_TRUE(w.OnStepKey('e', true));
+              EXPECT_TRUE(w.OnStepKey(VK_RETURN, false));
+              EXPECT_TRUE(w.OnStepKey('g', true));
+              EXPECT_TRUE(w.OnStepKey(VK_RETURN, false));
+          },
+          "0:" + note + "@0 60 64; 0:" + note + "@480 67; ", 0, 960, 2 },
+        { "rests: space, and Return in rest mode",
+          [](CStepWnd& w, CStepQueue&) {
+              EXPECT_TRUE(w.OnStepKey(' ', true));
+              EXPECT_TRUE(w.OnStepKey('=', true));
+              EXPECT_TRUE(w.OnStepKey(VK_RETURN, false));
+              EXPECT_TRUE(w.OnStepKey('=', true));
+              EXPECT_TRUE(w.OnStepKey(VK_RETURN, false));
+          },
+          "0:" + rest + "@0; 0:" + rest + "@480; 0:" + note + "@960 60; ", 0, 1440, 2 },
+        { "a half note from beat 4 of the last measure runs into an appended one, tied",
+          [](CStepWnd& w, CStepQueue&) {
+              w.SetNoteValue(2);
+              for (int i = 0; i < 3; ++i) {
+                  EXPECT_TRUE(w.OnStepKey(' ', true));
+              }
+              w.SetNoteValue(1);
+              EXPECT_TRUE(w.OnStepKey(VK_RETURN, false));
+          },
+          "", 2, 480, 3 },
+        { "Backspace erases the last step and steps back",
+          [](CStepWnd& w, CStepQueue&) {
+              EXPECT_TRUE(w.OnStepKey(VK_RETURN, false));
+              EXPECT_TRUE(w.OnStepKey('d', true));
+              EXPECT_TRUE(w.OnStepKey(VK_RETURN, false));
+              EXPECT_TRUE(w.OnStepKey(VK_BACK, false));
+              EXPECT_EQ(w.GetDocument()->GetHistory().GetTask(2)->GetCommandID(), CStepWnd::kEraseUndo);
+          },
+          "0:" + note + "@0 60; ", 0, 480, 2 },
+    };
+    for (const int track : { 0, 18 }) {
+        for (const EntryCase& c : cases) {
+            SCOPED_TRACE(std::string(c.name) + " on track " + std::to_string(track));
+            Make(2, 20, track, c.bars == 3 ? 1 : 0);
+            const Bytes before = fixture::SaveToBytes(*m_doc);
+            c.act(*m_wnd, m_wnd->GetQueue());
+            const std::string items = Describe(Items());
+            if (!c.expected.empty()) {
+                EXPECT_EQ(items, c.expected);
+            } else {
+                // Past the barline: the last measure ends with a tied quarter, the new one starts with its rest.
+                EXPECT_NE(items.find("1:" + note + "@1440 60"), std::string::npos) << items;
+                EXPECT_NE(items.find("2:" + note + "@0 60"), std::string::npos) << items;
+                EXPECT_NE(items.find(std::to_string(kTieItem) + "@"), std::string::npos) << items;
+            }
+            EXPECT_EQ(m_doc->GetCursor().bar, c.cursorBar);
+            EXPECT_EQ(m_doc->GetCursor().time, c.cursorTime);
+            EXPECT_EQ(Score().GetBarCount(), c.bars);
+            ASSERT_GT(m_doc->GetHistory().GetCount(), 0);
+            EXPECT_EQ(m_doc->GetHistory().GetTask(0)->GetCommandID(), CStepWnd::kNoteUndo);
+            while (m_doc->GetHistory().CanUndo()) {
+                ASSERT_TRUE(m_doc->GetHistory().Undo());
+            }
+            EXPECT_TRUE(fixture::SaveToBytes(*m_doc) == before);
+        }
+    }
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(StepInput, ThreeTripletQuartersGetATupletItemOnceTheGroupHasTwo)
+{
+    Make(2, 3, 1);
+    ASSERT_TRUE(m_wnd->ChooseValue(16));
+    EXPECT_EQ(m_wnd->GetStepLength(), 320);
+    const Bytes before = fixture::SaveToBytes(*m_doc);
+    auto tuplets = [this] {
+        int count = 0;
+        for (const Item& item : Items()) {
+            count += item.type == kTupletItem ? 1 : 0;
+        }
+        return count;
+    };
+    Key(VK_RETURN, false);
+    EXPECT_EQ(tuplets(), 0);
+    Key(VK_RETURN, false);
+    EXPECT_EQ(tuplets(), 1);
+    Key(VK_RETURN, false);
+    EXPECT_EQ(tuplets(), 1) << "the group's item is replaced, not doubled";
+    EXPECT_EQ(m_doc->GetCursor().time, 960);
+    for (CBarItem* item : Score().GetTrackBar(1, 0)->LiveItems()) {
+        if (item->GetType() == kNoteItem) {
+            EXPECT_EQ(static_cast<CRawHead*>(item)->GetTupletCount(), 3);
+            EXPECT_EQ(static_cast<CRawHead*>(item)->GetTupletNormal(), 2);
+        }
+    }
+    while (m_doc->GetHistory().CanUndo()) {
+        ASSERT_TRUE(m_doc->GetHistory().Undo());
+    }
+    EXPECT_TRUE(fixture::SaveToBytes(*m_doc) == before);
+}
+
+TEST_F(StepInput, ChordSymbolModeNamesPlayedChordsAndIgnoresSingleNotes)
+{
+    Make(2, 3, 2);
+    m_wnd->SetMode(CStepWnd::kChordSymbols);
+    const Bytes before = fixture::SaveToBytes(*m_doc);
+    CStepQueue& queue = m_wnd->GetQueue();
+    Press(queue, 62);
+    Lift(queue, 62);
+    EXPECT_EQ(m_wnd->DrainStepInput(), 0);
+    EXPECT_TRUE(fixture::SaveToBytes(*m_doc) == before);
+    EXPECT_EQ(m_doc->GetHistory().GetCount(), 0);
+    for (BYTE key : { 60, 64, 67 }) {
+        Press(queue, key);
+    }
+    for (BYTE key : { 67, 60, 64 }) {
+        Lift(queue, key);
+    }
+    EXPECT_EQ(m_wnd->DrainStepInput(), 1);
+    CBarItem* symbol = nullptr;
+    for (CBarItem* item : Score().GetTrackBar(2, 0)->LiveItems()) {
+        if (item->GetType() == kChordItem) {
+            symbol = item;
+        }
+    }
+    ASSERT_NE(symbol, nullptr);
+    EXPECT_EQ(symbol->GetTime(), 0);
+    EXPECT_EQ(LoadU8(symbol->Rec() + ChordRecord::kRootStep), 0);
+    EXPECT_EQ(LoadU8(symbol->Rec() + ChordRecord::kBits) & ChordRecord::kHasBass, 0);
+    EXPECT_EQ(m_doc->GetCursor().time, 480);
+    ASSERT_TRUE(m_doc->GetHistory().Undo());
+    EXPECT_TRUE(fixture::SaveToBytes(*m_doc) == before);
+}
+
+TEST_F(StepInput, AChordTheLibraryCannotNameSoundsOnceAndEntersNothing)
+{
+    Make(1, 1, 0);
+    m_wnd->SetMode(CStepWnd::kChordSymbols);
+    const MidiThruSettings thru = MidiThru();
+    SetMidiThru({ 2, 5, -1 });
+    std::vector<std::vector<int>> sent;
+    const ShortMessageSender previous = SetShortMessageSender([&](int16_t port, uint8_t s, uint8_t d1, uint8_t d2) {
+        sent.push_back({ port, s, d1, d2, static_cast<int>(GetTicks60()) });
+    });
+    const Bytes before = fixture::SaveToBytes(*m_doc);
+    CStepQueue& queue = m_wnd->GetQueue();
+    for (BYTE key : { 60, 61 }) {
+        Press(queue, key);
+        Lift(queue, key);
+    }
+    for (BYTE key : { 60, 61 }) {
+        Press(queue, key);
+    }
+    for (BYTE key : { 60, 61 }) {
+        Lift(queue, key);
+    }
+    UseVirtualClock(1000);
+    {
+        apptest::ClockTender tender;
+        EXPECT_EQ(m_wnd->DrainStepInput(), 0);
+    }
+    UseRealClock();
+    SetShortMessageSender(previous);
+    SetMidiThru(thru);
+    EXPECT_TRUE(fixture::SaveToBytes(*m_doc) == before);
+    EXPECT_EQ(m_doc->GetHistory().GetCount(), 0);
+    ASSERT_EQ(sent.size(), 4u) << "only the two-key step is sounded, once";
+    const int t0 = sent[0][4];
+    const std::vector<std::vector<int>> expected = {
+        { 2, 0x95, 60, 64, t0 }, { 2, 0x95, 61, 64, t0 }, { 2, 0x95, 60, 0, t0 + 30 }, { 2, 0x95, 61, 0, t0 + 30 }
+    };
+    EXPECT_EQ(sent, expected);
+}
+
+TEST_F(StepInput, PitchKeysMoveTheCurrentPitch)
+{
+    Make(1, 1, 0);
+    struct Case {
+        int start;
+        UINT code;
+        bool isChar;
+        int pitch;
+    };
+    const Case cases[] = {
+        { 60, 'a', true, 69 },    { 60, 'b', true, 71 }, { 65, 'c', true, 60 },   { 71, 'g', true, 67 },
+        { 60, VK_UP, false, 61 }, { 60, '#', true, 61 }, { 127, '+', true, 127 }, { 60, VK_DOWN, false, 59 },
+        { 0, '@', true, 0 },      { 60, 'o', true, 72 }, { 120, 'o', true, 120 }, { 60, 'O', true, 48 },
+        { 11, 'O', true, 11 },
+    };
+    for (const Case& c : cases) {
+        m_wnd->SetCurrentPitch(c.start);
+        Key(c.code, c.isChar);
+        EXPECT_EQ(m_wnd->GetCurrentPitch(), c.pitch) << c.start << " key " << c.code;
+    }
+    EXPECT_EQ(m_doc->GetHistory().GetCount(), 0) << "moving the pitch enters nothing";
+}
+
+TEST_F(StepInput, DotAndRestKeysAndArrowsChangeTheStepNotTheScore)
+{
+    Make(2, 1, 0);
+    Key('.');
+    EXPECT_EQ(m_wnd->GetStepLength(), 720);
+    Key('.');
+    EXPECT_EQ(m_wnd->GetStepLength(), 480);
+    Key('=');
+    EXPECT_EQ(m_wnd->GetMode(), CStepWnd::kRests);
+    Key(VK_UP, false);
+    EXPECT_EQ(m_wnd->GetMode(), CStepWnd::kNotes) << "moving the pitch ends rest mode";
+    Key(VK_RIGHT, false);
+    Key(VK_RIGHT, false);
+    EXPECT_EQ(m_doc->GetCursor().time, 960);
+    Key(VK_LEFT, false);
+    EXPECT_EQ(m_doc->GetCursor().time, 0) << "no note before: back to the measure's start";
+    EXPECT_EQ(m_doc->GetHistory().GetCount(), 0);
+}
+
+TEST_F(StepInput, StepsWaitWhileTheTransportRuns)
+{
+    Make(2, 1, 0);
+    CStepQueue& queue = m_wnd->GetQueue();
+    Press(queue, 60);
+    Lift(queue, 60);
+    SetTransportState(kTransportPlaying);
+    EXPECT_EQ(m_wnd->DrainStepInput(), 0);
+    EXPECT_FALSE(m_wnd->OnStepKey(VK_RETURN, false));
+    SetTransportState(kTransportStopped);
+    EXPECT_EQ(m_wnd->DrainStepInput(), 1);
+    EXPECT_EQ(Describe(Items()), "0:" + std::to_string(kNoteItem) + "@0 60; ");
+}
+
+TEST_F(StepInput, DuplicatePreviousCopiesTheMeasureBeforeAndUndoes)
+{
+    Make(3, 2, 1);
+    Key('e');
+    Key(VK_RETURN, false);
+    Key(' ');
+    m_doc->SetCursorBar(1, FALSE);
+    m_doc->GetCursor().entry.time = 0;
+    const Bytes before = fixture::SaveToBytes(*m_doc);
+    EXPECT_TRUE(m_wnd->OnOptionCommand(CStepWnd::kDuplicateToEnd));
+    const std::string note = std::to_string(kNoteItem);
+    const std::string rest = std::to_string(kRestItem);
+    EXPECT_EQ(Describe(Items()), "0:" + note + "@0 64; 0:" + rest + "@480; 1:" + note + "@0 64; 1:" + rest +
+                                     "@480; 2:" + note + "@0 64; 2:" + rest + "@480; ");
+    ASSERT_TRUE(m_doc->GetHistory().Undo());
+    EXPECT_TRUE(fixture::SaveToBytes(*m_doc) == before);
+    m_doc->SetCursorBar(0, FALSE);
+    EXPECT_FALSE(m_wnd->OnOptionCommand(CStepWnd::kDuplicatePrevious)) << "nothing before the first measure";
+}
+
+TEST_F(StepInput, WholeMeasureStepsFillTheMeasureAndAppendAtTheEnd)
+{
+    Make(1, 2, 0);
+    const Bytes before = fixture::SaveToBytes(*m_doc);
+    Key('0');
+    Key(VK_RETURN, false);
+    EXPECT_EQ(m_doc->GetCursor().bar, 0);
+    EXPECT_EQ(m_doc->GetCursor().time, 1920) << "the cursor waits at the end of the last measure";
+    EXPECT_EQ(Score().GetBarCount(), 1);
+    Key(VK_RETURN, false);
+    EXPECT_EQ(Score().GetBarCount(), 2) << "the next step needs a new measure";
+    const std::string note = std::to_string(kNoteItem);
+    EXPECT_EQ(Describe(Items()), "0:" + note + "@0 60; 1:" + note + "@0 60; ");
+    auto* first = static_cast<CRawHead*>(Score().GetTrackBar(0, 0)->GetItemBuffer());
+    ASSERT_EQ(first->GetType(), kNoteItem);
+    EXPECT_EQ(first->GetValueCode(), 1) << "a whole note";
+    while (m_doc->GetHistory().CanUndo()) {
+        ASSERT_TRUE(m_doc->GetHistory().Undo());
+    }
+    EXPECT_EQ(Score().GetBarCount(), 1);
+    EXPECT_TRUE(fixture::SaveToBytes(*m_doc) == before);
+}
+
+TEST_F(StepInput, SemicolonTiesThePreviousTwoNotes)
+{
+    Make(2, 2, 1);
+    Key(VK_RETURN, false);
+    EXPECT_FALSE(m_wnd->OnStepKey(';', true)) << "one note is not enough";
+    Key(VK_RETURN, false);
+    const Bytes before = fixture::SaveToBytes(*m_doc);
+    Key(';');
+    int ties = 0;
+    for (const Item& item : Items()) {
+        ties += item.type == kTieItem ? 1 : 0;
+    }
+    EXPECT_EQ(ties, 1);
+    EXPECT_EQ(m_doc->GetCursor().time, 960) << "the cursor stays where the entry goes on";
+    ASSERT_TRUE(m_doc->GetHistory().Undo());
+    EXPECT_TRUE(fixture::SaveToBytes(*m_doc) == before);
+}
+
+TEST_F(StepInput, ForcedStemsAndAccidentalsReachTheEnteredNote)
+{
+    Make(1, 1, 0);
+    EXPECT_TRUE(m_wnd->OnOptionCommand(CStepWnd::kForceStemsDown));
+    EXPECT_TRUE(m_wnd->OnOptionCommand(CStepWnd::kForceFlats));
+    m_wnd->SetCurrentPitch(61);
+    Key(VK_RETURN, false);
+    EXPECT_TRUE(m_wnd->OnOptionCommand(CStepWnd::kForceSharps));
+    Key(VK_RETURN, false);
+    std::vector<int> lines;
+    for (CBarItem* item : Score().GetTrackBar(0, 0)->LiveItems()) {
+        if (item->GetType() == kNoteItem) {
+            lines.push_back(static_cast<CRawNote*>(item)->GetHeadLine(0));
+        }
+    }
+    ASSERT_EQ(lines.size(), 2u);
+    EXPECT_EQ(lines[0], lines[1] + 1) << "D flat stands a letter above C sharp";
+    EXPECT_EQ(m_doc->GetCursor().entry.stemMode, 2);
+    EXPECT_TRUE(m_wnd->OnOptionCommand(CStepWnd::kForceStemsDown));
+    EXPECT_EQ(m_wnd->GetStemForcing(), 0) << "choosing the active forcing turns it off";
+}
+
+} // namespace
