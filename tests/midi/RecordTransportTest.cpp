@@ -234,19 +234,20 @@ TEST_F(Recording, StopTranscribesTheTakeWhenAsked)
     options.autoTranscribe = true;
     SetRecordOptions(GetPreferences(), options);
     Record();
-    // Quarters a little off the beat, through bar 1 where the transport stops.
-    const DWORD starts[] = { 10, 510, 1000, 1490, 2005, 2500 };
-    const BYTE keys[] = { 60, 62, 64, 65, 67, 69 };
-    for (int i = 0; i < 6; ++i) {
+    // Quarters a little off the beat, then two eighths in bar 1, where the transport stops.
+    const DWORD starts[] = { 10, 510, 1000, 1490, 2005, 2500, 2750 };
+    const DWORD lengths[] = { 400, 400, 400, 400, 400, 200, 200 };
+    const BYTE keys[] = { 60, 62, 64, 65, 67, 69, 71 };
+    for (int i = 0; i < 7; ++i) {
         At(starts[i]);
         Key(keys[i], 90);
-        At(starts[i] + 400);
+        At(starts[i] + lengths[i]);
         Key(keys[i], 0);
     }
-    At(3500);
+    At(3100);
     ASSERT_TRUE(doc->DoCommand(CTapeDeck::kStop));
     EXPECT_FALSE(GetTapeDeck().ShowedWaitBox());
-    EXPECT_EQ(Dump(), "| N0:3 60 N480:3 62 N960:3 64 N1440:3 65| N0:3 67 N480:3 69 R960");
+    EXPECT_EQ(Dump(), "| N0:3 60 N480:3 62 N960:3 64 N1440:3 65| N0:3 67 N480:4 69 N720:4 71 R960");
 }
 
 // The engine's timer thread renders from the score while the record pass appends measures to it (the arrays move
