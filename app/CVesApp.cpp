@@ -888,6 +888,6 @@ void CVesApp::OnUpdateNeedsDocument(CCmdUI* ui)
 
 void CVesApp::OnUpdateRecord(CCmdUI* ui)
 {
-    // Recording into the score is not part of the program yet.
-    ui->Enable(FALSE);
+    // Recording needs a score to record into.
+    ui->Enable(GetActiveDoc() != nullptr ? TRUE : FALSE);
 }

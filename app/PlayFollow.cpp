@@ -1,8 +1,12 @@
 #include "app/PlayFollow.h"
 
+#include <mutex>
+
 #include "app/CPagePane.h"
+#include "foundation/ErrorCode.h"
 #include "midi/CScorePlayer.h"
 #include "midi/CTapeDeck.h"
+#include "midi/IScorePlayer.h"
 #include "midi/PlayPosition.h"
 #include "midi/TransportState.h"
 #include "score/CBar.h"
@@ -18,17 +22,31 @@ bool FollowPlayback(CPagePane& pane)
         return false;
     }
     CScore* score = doc->GetScore();
-    const int count = score->GetBarCount();
+    CTapeDeck& deck = GetTapeDeck();
+    if (state == kTransportRecording) {
+        deck.OnIdleRecord();
+    }
     int32_t measure = 0;
     int32_t tick = 0;
     // The position as the player has it: past the last measure it keeps counting.
     ::GetPlayPosition(&measure, &tick);
+    if (state == kTransportRecording && measure >= score->GetBarCount() && score->GetBarCount() > 0) {
+        // A recording goes on past the end: the score grows under it, or the transport stops when it cannot.
+        std::lock_guard<std::recursive_mutex> guard(ScoreRenderLock());
+        while (score->GetBarCount() <= measure) {
+            if (score->AppendBar(FALSE) == nullptr) {
+                doc->DoCommand(CTapeDeck::kStop);
+                // The score could not grow: out of memory.
+                SetErrorCode(kErrOutOfMemory);
+                return true;
+            }
+        }
+    }
+    const int count = score->GetBarCount();
     if (measure >= count || count == 0) {
         pane.SetTimeMarker(FALSE);
-        // Recording would append measures here; playback has reached its end and stops.
-        if (state != kTransportRecording) {
-            doc->DoCommand(CTapeDeck::kStop);
-        }
+        // Playback has reached its end and stops.
+        doc->DoCommand(CTapeDeck::kStop);
         return true;
     }
     if (measure < 0) {
@@ -37,7 +55,6 @@ bool FollowPlayback(CPagePane& pane)
     CBar* bar = score->GetBar(measure);
     const int beatLength = bar->GetBeatLength();
     const int16_t beat = static_cast<int16_t>(beatLength > 0 ? tick / beatLength : 0);
-    CTapeDeck& deck = GetTapeDeck();
     CScoreCursor& cursor = doc->GetCursor();
     if (beat != deck.shownBeat || measure != deck.shownBar) {
         pane.SetTimeMarker(FALSE);

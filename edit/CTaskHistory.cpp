@@ -59,3 +59,10 @@ void CTaskHistory::Clear()
     }
     m_position = 0;
 }
+
+void CTaskHistory::DropRedoTasks()
+{
+    while (GetCount() > m_position) {
+        m_tasks.pop_back();
+    }
+}

@@ -25,6 +25,8 @@ public:
     // Undoes the task before the place, or redoes the one after it; false when there is none.
     bool Undo();
     bool Redo();
+    // Forgets the tasks Redo would bring back.
+    void DropRedoTasks();
     void Clear();
 
 private:

@@ -492,6 +492,7 @@ void CMidi::OnTimerTick()
 
 void CMidi::RunTicks(int32_t target)
 {
+    std::lock_guard<std::recursive_mutex> guard(ScoreRenderLock());
     IScorePlayer* player = GetScorePlayer();
     while (m_currentTick.load() < target) {
         const int32_t tick = m_currentTick.load();

@@ -15,3 +15,9 @@ void SetScorePlayer(IScorePlayer* player)
 {
     g_player.store(player);
 }
+
+std::recursive_mutex& ScoreRenderLock()
+{
+    static std::recursive_mutex lock;
+    return lock;
+}

@@ -4,6 +4,7 @@
 // engine plays no score (the clock, the metronome and input run all the same).
 
 #include <cstdint>
+#include <mutex>
 
 #include "platform/core/WinTypes.h"
 
@@ -27,3 +28,8 @@ public:
 // The one player, or null while none is installed. Set only while the clock stands.
 IScorePlayer* GetScorePlayer();
 void SetScorePlayer(IScorePlayer* player);
+
+// Held by the engine's timer thread while it plays and renders from the score, and by whatever changes the score
+// while the transport runs (the record pass, measures appended while recording): those changes may move the arrays
+// the player reads.
+std::recursive_mutex& ScoreRenderLock();

@@ -242,6 +242,8 @@ public:
     void DoTransportCommand(UINT id);
     // Ends following playback: time marker off, the transport bar at Stop, the cursor's measure in view.
     void StopPlayDisplay();
+    // Gives the voices being worked on in the cursor's track the keyboard thru's port, channel and patch.
+    void PasteThruSettings();
     // Whether DoCommand would act on the id now.
     BOOL IsCommandEnabled(UINT id) const;
 

@@ -106,6 +106,7 @@ constexpr UINT kPreviousPage = 4328;
 constexpr UINT kCursorReset = 4307;
 constexpr UINT kCursorResetMarkerOff = 4315;
 constexpr UINT kBarCountChanged = 4319;
+constexpr UINT kPasteThruSettings = 4309;
 constexpr UINT kTrackSettingsChanged = 4321;
 constexpr UINT kRefreshNotes = 4330;
 constexpr UINT kRefreshSelection = 4331;
@@ -481,6 +482,7 @@ constexpr UINT kOwnCommands[] = {
     kCursorReset,
     kCursorResetMarkerOff,
     kBarCountChanged,
+    kPasteThruSettings,
     kTrackSettingsChanged,
     kRefreshNotes,
     kRefreshSelection,
@@ -649,6 +651,9 @@ BOOL CVesDoc::DoCommand(UINT id)
             m_currentPane->HideCursor();
         }
         NotifyToolWindow(kGraphicWindow, static_cast<int>(id));
+        return TRUE;
+    case kPasteThruSettings:
+        PasteThruSettings();
         return TRUE;
     case kBarCountChanged:
         UpdatePagePanes();

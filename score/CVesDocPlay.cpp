@@ -8,12 +8,15 @@
 #include "platform/win/Input.h"
 #include "platform/win/WinDefs.h"
 #include "score/CScore.h"
+#include "score/CTrack.h"
 #include "score/CVesDoc.h"
 
 namespace {
 
 constexpr UINT kSpace = 0x20;
 constexpr UINT kEnter = 0x0D;
+// Enter on the numeric pad, as the view hands it on.
+constexpr UINT kPadEnter = 3;
 
 // The document whose score the player holds, while the transport runs.
 CVesDoc* PlayingDocument()
@@ -54,6 +57,37 @@ void CVesDoc::DoTransportCommand(UINT id)
     }
 }
 
+void CVesDoc::PasteThruSettings()
+{
+    // The voices being worked on in the cursor's track sound as the keyboard thru plays.
+    if (m_cursor.track < 0 || m_cursor.track >= m_score->GetTrackCount()) {
+        return;
+    }
+    const CPreferences::Thru thru = GetPreferences().GetThru();
+    CTrack* track = m_score->GetTrack(m_cursor.track);
+    bool changed = false;
+    for (int voice = 0; voice < 8; ++voice) {
+        if (!m_cursor.allVoices && voice != m_cursor.voice) {
+            continue;
+        }
+        if (track->GetVoiceDevice(voice) != thru.port || track->GetVoiceChannel(voice) != thru.channel ||
+            track->GetVoicePatch(voice) != thru.patch) {
+            track->SetVoiceDevice(voice, thru.port);
+            track->SetVoiceChannel(voice, thru.channel);
+            track->SetVoicePatch(voice, thru.patch);
+            changed = true;
+        }
+    }
+    if (changed) {
+        SetModified(true);
+        constexpr int kTrackWindow = 0;
+        constexpr int kTrackSettingsChanged = 4321;
+        NotifyToolWindow(kTrackWindow, kTrackSettingsChanged);
+        NotifyToolWindow(kGraphicWindow, kTrackSettingsChanged);
+        RedrawVisiblePanes();
+    }
+}
+
 void CVesDoc::StopPlayDisplay()
 {
     if (m_currentPane != nullptr) {
@@ -74,8 +108,10 @@ BOOL CVesDoc::HandleKey(UINT code, UINT)
     }
     case kEnter:
         return DoCommand(CTapeDeck::kStop);
+    case kPadEnter:
+        return DoCommand(CTapeDeck::kRecord);
     default:
-        // The other keys (record, nudging and clearing the selection) belong to recording and editing.
+        // The other keys (nudging and clearing the selection) belong to editing.
         return FALSE;
     }
 }

@@ -281,8 +281,8 @@ void CVesDoc::OnIdle()
 
 BOOL CVesDoc::IsCommandEnabled(UINT id) const
 {
-    // Record waits for recording into the score; Pause does nothing.
-    return id != 2500 && id != 2503;
+    // Pause does nothing.
+    return id != 2503;
 }
 
 BOOL CVesDoc::DoOwnCommand(UINT id)

@@ -649,9 +649,8 @@ TEST_F(Transport, PlayStartsAtTheCursorAndPlayAgainStops)
     // Measure 1's note sounds from the start point; the next measure follows.
     EXPECT_EQ(WithStatus(Timed(MidiEngineScope::Sends()), 0x90),
               (std::vector<Sent> { { 0, 0, { 0x90, 0x3D, 0x64 } }, { 0, 960, { 0x90, 0x3E, 0x64 } } }));
-    // Pause changes nothing; Record is not offered.
+    // Pause changes nothing.
     EXPECT_FALSE(doc->DoCommand(CTapeDeck::kPause));
-    EXPECT_FALSE(doc->DoCommand(CTapeDeck::kRecord));
     EXPECT_EQ(GetTransportState(), kTransportPlaying);
     VirtualMidiClearLog();
     EXPECT_TRUE(doc->DoCommand(CTapeDeck::kPlay));
