@@ -585,13 +585,18 @@ WORD CMidiImport::Convert(CMidiFile& file, const ImportState& state, CVesDoc* do
     if (const WORD keys = PlaceKeyChanges(tempo, score); keys != kErrNone) {
         return keys;
     }
-    const WORD placed = PlaceNotes(file, state, staves, tempo, score);
-    if (placed != kErrNone) {
-        return placed;
-    }
-    for (int b = 0; b < score->GetBarCount(); ++b) {
-        if (!score->GetBar(b)->RebuildBeatChart(0, score->GetTrackCount() - 1)) {
-            return kErrOutOfMemory;
+    {
+        // From here to the beat charts no clef or key changes: every note's spelling finds the clef and key at its
+        // measure's start in a table rather than by walking back through the track.
+        CTrkBar::StartClefKeyCache clefsAndKeys(score);
+        const WORD placed = PlaceNotes(file, state, staves, tempo, score);
+        if (placed != kErrNone) {
+            return placed;
+        }
+        for (int b = 0; b < score->GetBarCount(); ++b) {
+            if (!score->GetBar(b)->RebuildBeatChart(0, score->GetTrackCount() - 1)) {
+                return kErrOutOfMemory;
+            }
         }
     }
 
