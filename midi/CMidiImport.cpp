@@ -460,6 +460,11 @@ WORD PlaceNotes(CMidiFile& file, const ImportState& state, const std::vector<Imp
                 return kErrOutOfMemory;
             }
         }
+        if (track->IsPercussion()) {
+            // The drums go on lines of their own rather than where their keys would be spelt.
+            track->BuildDrumMap(*score, static_cast<int>(t));
+            track->AssignDrumVoices(*score, static_cast<int>(t));
+        }
         if (!row.transcribe) {
             continue;
         }
@@ -592,6 +597,12 @@ WORD CMidiImport::Convert(CMidiFile& file, const ImportState& state, CVesDoc* do
         const WORD placed = PlaceNotes(file, state, staves, tempo, score);
         if (placed != kErrNone) {
             return placed;
+        }
+        // Transcription spells heads by pitch: the percussion staves are put back on their drum lines.
+        for (int t = 0; t < score->GetTrackCount(); ++t) {
+            if (score->GetTrack(t)->IsPercussion()) {
+                score->GetTrack(t)->ApplyDrumMap(*score, t);
+            }
         }
         for (int b = 0; b < score->GetBarCount(); ++b) {
             if (!score->GetBar(b)->RebuildBeatChart(0, score->GetTrackCount() - 1)) {

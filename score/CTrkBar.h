@@ -167,7 +167,6 @@ private:
     void GetTrackStartClefAndKey(int16_t* clef, int16_t* key) const;
 
 public:
-
     /// Notes (CTrkBarNotes.cpp)
     // Gives every visible head on this track's staff (and on the staves its cross-staff heads reach) the accidental
     // it needs against the key and the earlier accidentals of its line in the measure; notes that changed are laid

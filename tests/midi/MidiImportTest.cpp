@@ -4,6 +4,7 @@
 
 #include <filesystem>
 #include <functional>
+#include <numeric>
 #include <optional>
 #include <string>
 #include <unistd.h>
@@ -14,6 +15,7 @@
 #include "foundation/ErrorCode.h"
 #include "foundation/ResString.h"
 #include "items/CData.h"
+#include "items/CRawNote.h"
 #include "items/CTempo.h"
 #include "midi/CMidiFile.h"
 #include "midi/CMidiImport.h"
@@ -312,6 +314,64 @@ TEST_F(MidiImportTest, OKMakesAStaffPerRowWithItsNotesAndTheSplitRowsTwoBrackete
     ASSERT_EQ(asked.size(), 1u);
     EXPECT_TRUE(asked[0].save);
     EXPECT_EQ(asked[0].fileName, "Night");
+}
+
+TEST_F(MidiImportTest, DrumsTakeLinesOfTheirOwnOnTheStaff)
+{
+    // Kick, snare, hi-hats and a high cowbell: spelt by pitch they would sit from far below to above the staff.
+    MidiTrackBytes tempo;
+    tempo.Meta(0, 0x58, { 4, 2, 24, 8 }).End(1920);
+    MidiTrackBytes drums;
+    for (int k : { 42, 36, 42, 38, 46, 81, 36, 49 }) {
+        drums.NoteOn(0, 9, k, 100).NoteOff(240, 9, k);
+    }
+    drums.NoteOn(0, 9, 36, 100).NoteOn(0, 9, 49, 100).NoteOff(480, 9, 36).NoteOff(0, 9, 49);
+    ASSERT_TRUE(Open(Write("beat.mid", MidiImage(1, 480, { tempo, drums.End() }))));
+    ASSERT_EQ(Score().GetTrackCount(), 1);
+    CTrack* track = Score().GetTrack(0);
+    ASSERT_TRUE(track->IsPercussion());
+    // One entry a key, the lowest key lowest, on the five lines then the spaces.
+    std::vector<std::pair<int, int>> entries;
+    for (int e = 0; e < TrackRecord::kDrumEntries; ++e) {
+        if (track->GetDrumPitch(e) != 0) {
+            entries.emplace_back(track->GetDrumPitch(e), track->GetDrumStaffPos(e));
+        }
+    }
+    const std::vector<std::pair<int, int>> expected { { 36, -4 }, { 38, -3 }, { 42, -2 },
+                                                      { 46, 0 },  { 49, 2 },  { 81, 4 } };
+    EXPECT_EQ(entries, expected);
+    int heads = 0;
+    for (int b = 0; b < Score().GetBarCount(); ++b) {
+        for (CBarItem* item : Score().GetTrackBar(0, b)->LiveItems()) {
+            if (item->GetType() != kNoteItem) {
+                continue;
+            }
+            auto* note = static_cast<CRawNote*>(item);
+            for (int h = 0; h < note->GetHeadCount(); ++h, ++heads) {
+                const int entry = track->FindDrumEntry(note->GetHeadKey(h));
+                ASSERT_GE(entry, 0);
+                EXPECT_EQ(note->GetHeadLine(h), track->GetDrumStaffPos(entry)) << "key " << int(note->GetHeadKey(h));
+            }
+        }
+    }
+    EXPECT_EQ(heads, 10);
+    EXPECT_EQ(fixture::CheckScoreInvariants(Score()), "");
+
+    // More than 16 keys: the first 16 met have entries, the rest are spelt by pitch.
+    MidiTrackBytes many;
+    for (int k = 35; k < 55; ++k) {
+        many.NoteOn(0, 9, k, 100).NoteOff(96, 9, k);
+    }
+    ASSERT_TRUE(Open(Write("kit.mid", MidiImage(1, 480, { tempo, many.End() }))));
+    track = Score().GetTrack(0);
+    std::vector<int> keys;
+    for (int e = 0; e < TrackRecord::kDrumEntries; ++e) {
+        keys.push_back(track->GetDrumPitch(e));
+    }
+    std::vector<int> first16(16);
+    std::iota(first16.begin(), first16.end(), 35);
+    EXPECT_EQ(keys, first16);
+    EXPECT_EQ(track->FindDrumEntry(51), -1);
 }
 
 TEST_F(MidiImportTest, ARowThatIsNotTranscribedKeepsItsRawNotesAndOneNotImportedMakesNoStaff)
