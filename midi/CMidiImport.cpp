@@ -427,13 +427,11 @@ WORD PlaceNotes(CMidiFile& file, const ImportState& state, const std::vector<Imp
                 track->SetVoiceVolume(-1, static_cast<int16_t>(d.data2));
                 continue;
             }
-            if (d.kind == 0xC0) {
-                continue;
-            }
             const int m = std::min(MeasureAt(tempo.measures, d.time), bars - 1);
             const auto time = static_cast<int16_t>(
                 std::clamp<int64_t>(d.time - tempo.measures[static_cast<size_t>(m)].start, 0, 32767));
-            // Key pressure, controller, channel pressure and pitch bend: item types 170, 171, 173 and 174.
+            // Key pressure, controller, program change, channel pressure and pitch bend: item types 170 to 174. A
+            // bank select before a program change is a controller item before it, so the two play in order.
             const auto type = static_cast<BYTE>(kKeyPressureItem + (d.kind >> 4) - 0x0A);
             CTrkBar* trkBar = score->GetTrackBar(static_cast<int>(t), m);
             auto* item = static_cast<CData*>(trkBar != nullptr ? trkBar->AddNewItem(type, time) : nullptr);

@@ -63,7 +63,7 @@ std::vector<uint8_t> Ensemble()
     for (int k : { 36, 43, 48, 43 }) {
         cello.NoteOn(0, 1, k, 70).NoteOff(720, 1, k);
     }
-    cello.End();
+    cello.Event(0, { 0xC1, 50 }).End(); // a program change at the start of measure 3
     MidiTrackBytes drums;
     for (int i = 0; i < 6; ++i) {
         drums.NoteOn(0, 9, 36 + (i % 2) * 2, 100).NoteOff(240, 9, 36 + (i % 2) * 2);
@@ -243,8 +243,14 @@ TEST_F(MidiImportTest, OKMakesAStaffPerRowWithItsNotesAndTheSplitRowsTwoBrackete
     EXPECT_EQ(Score().GetTrack(2)->GetVoiceVolume(0), 99);
     EXPECT_EQ(Score().GetTrack(4)->GetVoiceChannel(0), 2);
     // The cello's other channel messages are MIDI data items where they stand.
-    for (int type : { kControllerItem, kPitchBendItem, kChannelPressureItem, kKeyPressureItem }) {
+    for (int type : { kControllerItem, kPitchBendItem, kChannelPressureItem, kKeyPressureItem, kPatchChangeItem }) {
         EXPECT_EQ(Count(2, type), 1) << "type " << type;
+    }
+    for (CBarItem* item : Score().GetTrackBar(2, 2)->LiveItems()) {
+        if (item->GetType() == kPatchChangeItem) {
+            EXPECT_EQ(static_cast<CData*>(item)->GetData1(), 50);
+            EXPECT_EQ(item->GetTime(), 0);
+        }
     }
     for (CBarItem* item : Score().GetTrackBar(2, 0)->LiveItems()) {
         if (item->GetType() == kPitchBendItem) {
