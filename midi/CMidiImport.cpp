@@ -7,7 +7,9 @@
 #include "foundation/ErrorCode.h"
 #include "foundation/ResString.h"
 #include "items/CData.h"
+#include "items/CLyricWnd.h"
 #include "items/CTempo.h"
+#include "items/LyricTokens.h"
 #include "items/TempoRecord.h"
 #include "midi/CTranscriber.h"
 #include "platform/core/LittleEndian.h"
@@ -15,6 +17,7 @@
 #include "score/CBar.h"
 #include "score/CBarItem.h"
 #include "score/CLine.h"
+#include "score/CLyricArray.h"
 #include "score/CScore.h"
 #include "score/CScoreArray.h"
 #include "score/CStaff.h"
@@ -23,6 +26,8 @@
 #include "score/CTrkBar.h"
 #include "score/CVesDoc.h"
 #include "score/ContextScope.h"
+#include "score/ItemList.h"
+#include "score/ItemRecord.h"
 #include "score/ItemTypes.h"
 #include "score/MeterRecord.h"
 #include "score/ScoreHeader.h"
@@ -33,6 +38,7 @@ constexpr UINT kTrackRowName = 3214;
 constexpr UINT kTrackChannelName = 6610;
 constexpr int kPercussionChannel = 9;
 constexpr int kSplitKey = 60;
+constexpr UINT kLyricLineName = 6040;
 
 std::string Lower(std::string text)
 {
@@ -399,6 +405,35 @@ WORD PlaceKeyChanges(const MidiTempoContent& tempo, CScore* score)
     return kErrNone;
 }
 
+// The track's lyric events as a lyric line of the score, "Lyrics 1", its syllables still to be applied to the
+// notes (the Lyrics window does that). Each text as the reader kept it: a syllable that continues its word ends
+// with '-', which the line's tokenizer takes as the joiner.
+bool AddLyricLine(CScore* score, int track, const std::vector<std::string>& syllables)
+{
+    LyricLineSpec spec;
+    spec.name = std::string(LoadCachedString(kLyricLineName)) + " 1";
+    spec.track = track;
+    for (const std::string& syllable : syllables) {
+        spec.text += syllable;
+    }
+    LyricLineSpec::Run run { 0, {} };
+    CLyricWnd::DefaultFont().Store(run.font);
+    spec.runs.push_back(run);
+    const std::vector<BYTE> stored = BuildLyricLine(spec);
+    if (stored.empty()) {
+        // Too long for one record: the line is left out rather than cut at a byte that splits a syllable.
+        return true;
+    }
+    std::vector<uint64_t> memory((stored.size() + ItemRecord::kObjectWord + 7) / 8, 0);
+    UnpackItems(stored.data(), reinterpret_cast<BYTE*>(memory.data()), 1);
+    CLyricArray* lyrics = score->GetLyricArray();
+    if (lyrics == nullptr || lyrics->InsertCopyAt(lyrics->GetCount(), memory.data()) == nullptr) {
+        return false;
+    }
+    lyrics->ReconstructElements();
+    return true;
+}
+
 // Reads each imported row's file track into its staff (the lower staff of a split row takes the keys below the
 // split), sets the voices from the data at the start, transcribes where the row asks and rebuilds the beat charts.
 WORD PlaceNotes(CMidiFile& file, const ImportState& state, const std::vector<ImportStaff>& staves,
@@ -455,6 +490,11 @@ WORD PlaceNotes(CMidiFile& file, const ImportState& state, const std::vector<Imp
             pending.releaseVelocity = static_cast<BYTE>(note.releaseVelocity);
             CTrkBar* trkBar = score->GetTrackBar(target, m);
             if (trkBar == nullptr || !trkBar->AddRawNote(pending)) {
+                return kErrOutOfMemory;
+            }
+        }
+        if (state.format == 1 && !content.lyrics.empty()) {
+            if (!AddLyricLine(score, static_cast<int>(t), content.lyrics)) {
                 return kErrOutOfMemory;
             }
         }

@@ -15,8 +15,10 @@
 #include "foundation/ErrorCode.h"
 #include "foundation/ResString.h"
 #include "items/CData.h"
+#include "items/CLyricLine.h"
 #include "items/CRawNote.h"
 #include "items/CTempo.h"
+#include "items/LyricLineRecord.h"
 #include "midi/CMidiFile.h"
 #include "midi/CMidiImport.h"
 #include "platform/commdlg/FileDialog.h"
@@ -27,6 +29,7 @@
 #include "score/CBarItem.h"
 #include "score/CItemArray.h"
 #include "score/CLine.h"
+#include "score/CLyricArray.h"
 #include "score/CScore.h"
 #include "score/CStaff.h"
 #include "score/CTrack.h"
@@ -378,6 +381,28 @@ TEST_F(MidiImportTest, DrumsTakeLinesOfTheirOwnOnTheStaff)
     std::iota(first16.begin(), first16.end(), 35);
     EXPECT_EQ(keys, first16);
     EXPECT_EQ(track->FindDrumEntry(51), -1);
+}
+
+TEST_F(MidiImportTest, ATracksLyricsBecomeALyricLineOfTheScore)
+{
+    MidiTrackBytes tempo;
+    tempo.Meta(0, 0x58, { 4, 2, 24, 8 }).End(1920);
+    MidiTrackBytes plain;
+    plain.NoteOn(0, 0, 60, 80).NoteOff(1920, 0, 60).End();
+    MidiTrackBytes sung;
+    const char* syllables[] = { "Hap", "py ", "\tday", "to ", "you" };
+    for (const char* syllable : syllables) {
+        sung.Meta(0, 0x05, syllable).NoteOn(0, 1, 67, 80).NoteOff(384, 1, 67);
+    }
+    ASSERT_TRUE(Open(Write("sung.mid", MidiImage(1, 480, { tempo, plain.End(), sung.End() }))));
+    ASSERT_EQ(Score().GetTrackCount(), 2);
+    ASSERT_EQ(Score().GetLyricArray()->GetCount(), 1) << "only the track with lyrics has a line";
+    CLyricLine* line = Score().GetLyricLine(0);
+    EXPECT_STREQ(line->GetName(), "Lyrics 1");
+    EXPECT_EQ(LoadI8(line->Rec() + LyricLineRecord::kTrack), 1);
+    // A syllable that goes on ends with the joiner; a control character first is a blank.
+    EXPECT_STREQ(reinterpret_cast<const char*>(line->GetText()), "Hap-py  day-to you-");
+    EXPECT_GT(line->GetSyllableCount(), 0);
 }
 
 TEST_F(MidiImportTest, ARowThatIsNotTranscribedKeepsItsRawNotesAndOneNotImportedMakesNoStaff)
