@@ -4,6 +4,7 @@
 #include <array>
 #include <cctype>
 
+#include "app/CProgressDlg.h"
 #include "foundation/ErrorCode.h"
 #include "foundation/ResString.h"
 #include "items/CData.h"
@@ -14,6 +15,7 @@
 #include "midi/CTranscriber.h"
 #include "platform/core/LittleEndian.h"
 #include "score/BarRecord.h"
+#include "score/BusyProgress.h"
 #include "score/CBar.h"
 #include "score/CBarItem.h"
 #include "score/CLine.h"
@@ -372,9 +374,12 @@ WORD Transcribe(CScore* score, int track, const ImportRow& row)
             continue;
         }
         engine.Init(score, CTranscriber::GridFromCode(row.quantize), 1, 1, row.voices);
-        if (engine.Transcribe(static_cast<uint16_t>(track), 0, static_cast<int16_t>(score->GetBarCount() - 1),
-                              static_cast<int16_t>(voice)) != CTranscriber::kDone) {
-            return kErrOutOfMemory;
+        const int result =
+            engine.Transcribe(static_cast<uint16_t>(track), 0, static_cast<int16_t>(score->GetBarCount() - 1),
+                              static_cast<int16_t>(voice));
+        if (result != CTranscriber::kDone) {
+            // The transcription steps the progress window, whose Cancel stops it.
+            return result == CTranscriber::kCancelled ? kErrCancelled : kErrOutOfMemory;
         }
     }
     return kErrNone;
@@ -446,6 +451,13 @@ WORD PlaceNotes(CMidiFile& file, const ImportState& state, const std::vector<Imp
         }
         const ImportRow& row = *staves[t].row;
         const bool split = row.split >= 0 && t + 1 < staves.size() && staves[t + 1].lower;
+        if (g_progressDlg != nullptr) {
+            std::string status = std::to_string(row.fileTrack + (state.format == 0 ? 1 : 0));
+            if (state.mapChannels) {
+                status += "-" + std::to_string(row.channel + 1);
+            }
+            g_progressDlg->SetStatusText(status.c_str());
+        }
         MidiTrackContent content;
         file.ReadTrack(row.fileTrack, state.mapChannels ? row.channel : -1, &content);
         CTrack* track = score->GetTrack(static_cast<int>(t));
@@ -493,6 +505,12 @@ WORD PlaceNotes(CMidiFile& file, const ImportState& state, const std::vector<Imp
                 return kErrOutOfMemory;
             }
         }
+        // Reading a row counts a step a measure, as its transcription does.
+        for (int m = 0; m < bars; ++m) {
+            if (!StepProgress()) {
+                return kErrCancelled;
+            }
+        }
         if (state.format == 1 && !content.lyrics.empty()) {
             if (!AddLyricLine(score, static_cast<int>(t), content.lyrics)) {
                 return kErrOutOfMemory;
@@ -507,8 +525,8 @@ WORD PlaceNotes(CMidiFile& file, const ImportState& state, const std::vector<Imp
             continue;
         }
         for (int staff = static_cast<int>(t); staff <= static_cast<int>(t) + (split ? 1 : 0); ++staff) {
-            if (Transcribe(score, staff, row) != kErrNone) {
-                return kErrOutOfMemory;
+            if (const WORD code = Transcribe(score, staff, row); code != kErrNone) {
+                return code;
             }
         }
     }
@@ -627,6 +645,13 @@ WORD CMidiImport::Convert(CMidiFile& file, const ImportState& state, CVesDoc* do
     // Keys come before the notes, which are spelt in the key in force.
     if (const WORD keys = PlaceKeyChanges(tempo, score); keys != kErrNone) {
         return keys;
+    }
+    if (g_progressDlg != nullptr) {
+        int steps = 0;
+        for (const ImportStaff& staff : staves) {
+            steps += score->GetBarCount() * ((staff.lower ? 0 : 1) + (staff.row->transcribe ? 1 : 0));
+        }
+        g_progressDlg->SetRange(0, steps);
     }
     {
         // From here to the beat charts no clef or key changes: every note's spelling finds the clef and key at its

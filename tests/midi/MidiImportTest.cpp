@@ -12,6 +12,7 @@
 
 #include "app/CImportFileDlg.h"
 #include "app/CPreferences.h"
+#include "app/CProgressDlg.h"
 #include "foundation/ErrorCode.h"
 #include "foundation/ResString.h"
 #include "items/CData.h"
@@ -403,6 +404,39 @@ TEST_F(MidiImportTest, ATracksLyricsBecomeALyricLineOfTheScore)
     // A syllable that goes on ends with the joiner; a control character first is a blank.
     EXPECT_STREQ(reinterpret_cast<const char*>(line->GetText()), "Hap-py  day-to you-");
     EXPECT_GT(line->GetSyllableCount(), 0);
+}
+
+TEST_F(MidiImportTest, CancelHeldInTheProgressWindowOpensNothing)
+{
+    // The progress window opens where a probe of its template stands.
+    POINT cancelAt {};
+    {
+        CProgressDlg probe;
+        ASSERT_TRUE(probe.Open(CProgressDlg::kConvertingMidiFile));
+        RECT r {};
+        ::GetWindowRect(::GetDlgItem(probe.m_hWnd, CProgressDlg::kCancel), &r);
+        cancelAt = { (r.left + r.right) / 2, (r.top + r.bottom) / 2 };
+        probe.Close();
+        probe.DestroyWindow();
+    }
+    const std::string path = Write("long.mid", Ensemble());
+    m_doc = std::make_unique<CVesDoc>();
+    SetDialogResponder([&](const DialogTurn& t) {
+        PressDialogButton(t.hwnd, IDOK);
+        ScriptedInput().MoveTo(cancelAt.x, cancelAt.y).Press();
+        ScriptedInput().RunStep();
+        ScriptedInput().RunStep();
+    });
+    EXPECT_FALSE(m_doc->OnOpenDocument(path.c_str()));
+    SetDialogResponder({});
+    ScriptedInput().Release();
+    ScriptedInput().RunStep();
+    EXPECT_TRUE(m_messages.empty()) << "a cancel is no failure to report";
+    EXPECT_EQ(g_progressDlg, nullptr);
+
+    // Without the button held the same file opens.
+    ASSERT_TRUE(Open(path));
+    EXPECT_EQ(Score().GetTrackCount(), 7);
 }
 
 TEST_F(MidiImportTest, ARowThatIsNotTranscribedKeepsItsRawNotesAndOneNotImportedMakesNoStaff)
