@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cctype>
+#include <cstdio>
 
 #include "app/CProgressDlg.h"
 #include "foundation/ErrorCode.h"
@@ -452,11 +453,14 @@ WORD PlaceNotes(CMidiFile& file, const ImportState& state, const std::vector<Imp
         const ImportRow& row = *staves[t].row;
         const bool split = row.split >= 0 && t + 1 < staves.size() && staves[t + 1].lower;
         if (g_progressDlg != nullptr) {
-            std::string status = std::to_string(row.fileTrack + (state.format == 0 ? 1 : 0));
+            char status[16] = {};
+            const int fileTrack = row.fileTrack + (state.format == 0 ? 1 : 0);
             if (state.mapChannels) {
-                status += "-" + std::to_string(row.channel + 1);
+                std::snprintf(status, sizeof status, "%d-%d", fileTrack, row.channel + 1);
+            } else {
+                std::snprintf(status, sizeof status, "%d", fileTrack);
             }
-            g_progressDlg->SetStatusText(status.c_str());
+            g_progressDlg->SetStatusText(status);
         }
         MidiTrackContent content;
         file.ReadTrack(row.fileTrack, state.mapChannels ? row.channel : -1, &content);

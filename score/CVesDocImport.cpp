@@ -41,7 +41,8 @@ bool CVesDoc::IsMidiFileName(const char* path)
         return false;
     }
     const std::string name = Lower(path);
-    const std::string extension = "." + Lower(LoadCachedString(kMidiExtension));
+    std::string extension(1, '.');
+    extension += Lower(LoadCachedString(kMidiExtension));
     return extension.size() > 1 && name.size() > extension.size() &&
            name.compare(name.size() - extension.size(), extension.size(), extension) == 0;
 }
