@@ -3,18 +3,24 @@
 #include <algorithm>
 #include <array>
 #include <cctype>
+#include <cstdio>
 
+#include "app/CProgressDlg.h"
 #include "foundation/ErrorCode.h"
 #include "foundation/ResString.h"
 #include "items/CData.h"
+#include "items/CLyricWnd.h"
 #include "items/CTempo.h"
+#include "items/LyricTokens.h"
 #include "items/TempoRecord.h"
 #include "midi/CTranscriber.h"
 #include "platform/core/LittleEndian.h"
 #include "score/BarRecord.h"
+#include "score/BusyProgress.h"
 #include "score/CBar.h"
 #include "score/CBarItem.h"
 #include "score/CLine.h"
+#include "score/CLyricArray.h"
 #include "score/CScore.h"
 #include "score/CScoreArray.h"
 #include "score/CStaff.h"
@@ -23,6 +29,8 @@
 #include "score/CTrkBar.h"
 #include "score/CVesDoc.h"
 #include "score/ContextScope.h"
+#include "score/ItemList.h"
+#include "score/ItemRecord.h"
 #include "score/ItemTypes.h"
 #include "score/MeterRecord.h"
 #include "score/ScoreHeader.h"
@@ -33,6 +41,7 @@ constexpr UINT kTrackRowName = 3214;
 constexpr UINT kTrackChannelName = 6610;
 constexpr int kPercussionChannel = 9;
 constexpr int kSplitKey = 60;
+constexpr UINT kLyricLineName = 6040;
 
 std::string Lower(std::string text)
 {
@@ -366,9 +375,12 @@ WORD Transcribe(CScore* score, int track, const ImportRow& row)
             continue;
         }
         engine.Init(score, CTranscriber::GridFromCode(row.quantize), 1, 1, row.voices);
-        if (engine.Transcribe(static_cast<uint16_t>(track), 0, static_cast<int16_t>(score->GetBarCount() - 1),
-                              static_cast<int16_t>(voice)) != CTranscriber::kDone) {
-            return kErrOutOfMemory;
+        const int result =
+            engine.Transcribe(static_cast<uint16_t>(track), 0, static_cast<int16_t>(score->GetBarCount() - 1),
+                              static_cast<int16_t>(voice));
+        if (result != CTranscriber::kDone) {
+            // The transcription steps the progress window, whose Cancel stops it.
+            return result == CTranscriber::kCancelled ? kErrCancelled : kErrOutOfMemory;
         }
     }
     return kErrNone;
@@ -399,6 +411,35 @@ WORD PlaceKeyChanges(const MidiTempoContent& tempo, CScore* score)
     return kErrNone;
 }
 
+// The track's lyric events as a lyric line of the score, "Lyrics 1", its syllables still to be applied to the
+// notes (the Lyrics window does that). Each text as the reader kept it: a syllable that continues its word ends
+// with '-', which the line's tokenizer takes as the joiner.
+bool AddLyricLine(CScore* score, int track, const std::vector<std::string>& syllables)
+{
+    LyricLineSpec spec;
+    spec.name = std::string(LoadCachedString(kLyricLineName)) + " 1";
+    spec.track = track;
+    for (const std::string& syllable : syllables) {
+        spec.text += syllable;
+    }
+    LyricLineSpec::Run run { 0, {} };
+    CLyricWnd::DefaultFont().Store(run.font);
+    spec.runs.push_back(run);
+    const std::vector<BYTE> stored = BuildLyricLine(spec);
+    if (stored.empty()) {
+        // Too long for one record: the line is left out rather than cut at a byte that splits a syllable.
+        return true;
+    }
+    std::vector<uint64_t> memory((stored.size() + ItemRecord::kObjectWord + 7) / 8, 0);
+    UnpackItems(stored.data(), reinterpret_cast<BYTE*>(memory.data()), 1);
+    CLyricArray* lyrics = score->GetLyricArray();
+    if (lyrics == nullptr || lyrics->InsertCopyAt(lyrics->GetCount(), memory.data()) == nullptr) {
+        return false;
+    }
+    lyrics->ReconstructElements();
+    return true;
+}
+
 // Reads each imported row's file track into its staff (the lower staff of a split row takes the keys below the
 // split), sets the voices from the data at the start, transcribes where the row asks and rebuilds the beat charts.
 WORD PlaceNotes(CMidiFile& file, const ImportState& state, const std::vector<ImportStaff>& staves,
@@ -411,6 +452,16 @@ WORD PlaceNotes(CMidiFile& file, const ImportState& state, const std::vector<Imp
         }
         const ImportRow& row = *staves[t].row;
         const bool split = row.split >= 0 && t + 1 < staves.size() && staves[t + 1].lower;
+        if (g_progressDlg != nullptr) {
+            char status[16] = {};
+            const int fileTrack = row.fileTrack + (state.format == 0 ? 1 : 0);
+            if (state.mapChannels) {
+                std::snprintf(status, sizeof status, "%d-%d", fileTrack, row.channel + 1);
+            } else {
+                std::snprintf(status, sizeof status, "%d", fileTrack);
+            }
+            g_progressDlg->SetStatusText(status);
+        }
         MidiTrackContent content;
         file.ReadTrack(row.fileTrack, state.mapChannels ? row.channel : -1, &content);
         CTrack* track = score->GetTrack(static_cast<int>(t));
@@ -427,13 +478,11 @@ WORD PlaceNotes(CMidiFile& file, const ImportState& state, const std::vector<Imp
                 track->SetVoiceVolume(-1, static_cast<int16_t>(d.data2));
                 continue;
             }
-            if (d.kind == 0xC0) {
-                continue;
-            }
             const int m = std::min(MeasureAt(tempo.measures, d.time), bars - 1);
             const auto time = static_cast<int16_t>(
                 std::clamp<int64_t>(d.time - tempo.measures[static_cast<size_t>(m)].start, 0, 32767));
-            // Key pressure, controller, channel pressure and pitch bend: item types 170, 171, 173 and 174.
+            // Key pressure, controller, program change, channel pressure and pitch bend: item types 170 to 174. A
+            // bank select before a program change is a controller item before it, so the two play in order.
             const auto type = static_cast<BYTE>(kKeyPressureItem + (d.kind >> 4) - 0x0A);
             CTrkBar* trkBar = score->GetTrackBar(static_cast<int>(t), m);
             auto* item = static_cast<CData*>(trkBar != nullptr ? trkBar->AddNewItem(type, time) : nullptr);
@@ -460,12 +509,28 @@ WORD PlaceNotes(CMidiFile& file, const ImportState& state, const std::vector<Imp
                 return kErrOutOfMemory;
             }
         }
+        // Reading a row counts a step a measure, as its transcription does.
+        for (int m = 0; m < bars; ++m) {
+            if (!StepProgress()) {
+                return kErrCancelled;
+            }
+        }
+        if (state.format == 1 && !content.lyrics.empty()) {
+            if (!AddLyricLine(score, static_cast<int>(t), content.lyrics)) {
+                return kErrOutOfMemory;
+            }
+        }
+        if (track->IsPercussion()) {
+            // The drums go on lines of their own rather than where their keys would be spelt.
+            track->BuildDrumMap(*score, static_cast<int>(t));
+            track->AssignDrumVoices(*score, static_cast<int>(t));
+        }
         if (!row.transcribe) {
             continue;
         }
         for (int staff = static_cast<int>(t); staff <= static_cast<int>(t) + (split ? 1 : 0); ++staff) {
-            if (Transcribe(score, staff, row) != kErrNone) {
-                return kErrOutOfMemory;
+            if (const WORD code = Transcribe(score, staff, row); code != kErrNone) {
+                return code;
             }
         }
     }
@@ -585,13 +650,31 @@ WORD CMidiImport::Convert(CMidiFile& file, const ImportState& state, CVesDoc* do
     if (const WORD keys = PlaceKeyChanges(tempo, score); keys != kErrNone) {
         return keys;
     }
-    const WORD placed = PlaceNotes(file, state, staves, tempo, score);
-    if (placed != kErrNone) {
-        return placed;
+    if (g_progressDlg != nullptr) {
+        int steps = 0;
+        for (const ImportStaff& staff : staves) {
+            steps += score->GetBarCount() * ((staff.lower ? 0 : 1) + (staff.row->transcribe ? 1 : 0));
+        }
+        g_progressDlg->SetRange(0, steps);
     }
-    for (int b = 0; b < score->GetBarCount(); ++b) {
-        if (!score->GetBar(b)->RebuildBeatChart(0, score->GetTrackCount() - 1)) {
-            return kErrOutOfMemory;
+    {
+        // From here to the beat charts no clef or key changes: every note's spelling finds the clef and key at its
+        // measure's start in a table rather than by walking back through the track.
+        CTrkBar::StartClefKeyCache clefsAndKeys(score);
+        const WORD placed = PlaceNotes(file, state, staves, tempo, score);
+        if (placed != kErrNone) {
+            return placed;
+        }
+        // Transcription spells heads by pitch: the percussion staves are put back on their drum lines.
+        for (int t = 0; t < score->GetTrackCount(); ++t) {
+            if (score->GetTrack(t)->IsPercussion()) {
+                score->GetTrack(t)->ApplyDrumMap(*score, t);
+            }
+        }
+        for (int b = 0; b < score->GetBarCount(); ++b) {
+            if (!score->GetBar(b)->RebuildBeatChart(0, score->GetTrackCount() - 1)) {
+                return kErrOutOfMemory;
+            }
         }
     }
 

@@ -9,6 +9,8 @@
 #include "score/CArrayItem.h"
 #include "score/TrackRecord.h"
 
+class CScore;
+
 class CTrack : public CArrayItem {
 public:
     // Sets the type and size only: the record's other bytes stay as they are.
@@ -145,6 +147,18 @@ public:
     void SetDrumEntry(int entry, int staffPos, BYTE head, BYTE pitch, BYTE voice);
     // The entry in use for a pitch, -1 when none.
     int FindDrumEntry(int pitch) const;
+
+    /// Percussion set-up from the track's notes (CTrackDrums.cpp); `index` is the track's place in the score
+    // Collects up to 16 distinct keys of the track's notes (the first met, measure by measure), sorted, into the
+    // percussion map: a key the map holds keeps its entry, the others take unused entries on staff positions no
+    // entry uses (the five lines, then the spaces, then further out above and below), the lowest key lowest, with
+    // the normal head and voice 0 (there is no drum library to name them). Answers the entries in use.
+    int BuildDrumMap(CScore& score, int index);
+    // Gives every raw note of the track the voice of its key's entry.
+    void AssignDrumVoices(CScore& score, int index);
+    // Puts every head of the track's notes whose key has an entry on the entry's staff position with its head;
+    // a note with a head moved has its stem set again by its heads.
+    void ApplyDrumMap(CScore& score, int index);
 
     /// Pitches and lines by staff kind
     // Pitch of a line: on a tablature track the open pitch of the string there; on a percussion track the pitch

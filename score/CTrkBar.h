@@ -138,9 +138,35 @@ public:
     // The clef kind and key in force where this track measure starts: the last clef change and key signature of
     // the track's earlier measures, else the track's staff on the first system, else the track's clef and C.
     void GetStartClefAndKey(int16_t* clef, int16_t* key) const;
+    // While one lives, GetStartClefAndKey answers for its score from a table a track, made once by carrying the
+    // clef and key forward measure by measure, instead of walking back through the earlier measures for every call
+    // (quadratic in a long track). Its owner changes no clef or key signature of the score meanwhile: filling
+    // measures with notes, transcribing and rebuilding beat charts do not.
+    class StartClefKeyCache {
+    public:
+        explicit StartClefKeyCache(const CScore* score);
+        ~StartClefKeyCache();
+        StartClefKeyCache(const StartClefKeyCache&) = delete;
+        StartClefKeyCache& operator=(const StartClefKeyCache&) = delete;
+
+    private:
+        friend class CTrkBar;
+        struct Entry {
+            int16_t clef;
+            int16_t key;
+        };
+        const CScore* m_score;
+        StartClefKeyCache* m_outer;
+        std::vector<std::vector<Entry>> m_tracks;
+    };
     // The clef kind and key in force at a position, counted from the track's start.
     void GetClefAndKeyInForce(uint16_t pos, int16_t* clef, int16_t* key) const;
 
+private:
+    // The clef and key GetStartClefAndKey starts from before the earlier measures are looked at.
+    void GetTrackStartClefAndKey(int16_t* clef, int16_t* key) const;
+
+public:
     /// Notes (CTrkBarNotes.cpp)
     // Gives every visible head on this track's staff (and on the staves its cross-staff heads reach) the accidental
     // it needs against the key and the earlier accidentals of its line in the measure; notes that changed are laid

@@ -61,23 +61,67 @@ struct HeadEntry {
 
 } // namespace
 
+namespace {
+thread_local CTrkBar::StartClefKeyCache* g_startClefKeyCache = nullptr;
+}
+
+CTrkBar::StartClefKeyCache::StartClefKeyCache(const CScore* score) : m_score(score), m_outer(g_startClefKeyCache)
+{
+    g_startClefKeyCache = this;
+}
+
+CTrkBar::StartClefKeyCache::~StartClefKeyCache()
+{
+    g_startClefKeyCache = m_outer;
+}
+
+void CTrkBar::GetTrackStartClefAndKey(int16_t* clef, int16_t* key) const
+{
+    *clef = 0;
+    *key = 0;
+    CScore* score = FindScore();
+    const int track = GetTrackIndex();
+    if (score == nullptr || track >= score->GetTrackCount()) {
+        return;
+    }
+    *clef = score->GetTrack(track)->GetDisplayClef();
+    if (score->GetLineCount() > 0) {
+        if (CStaff* staff = score->GetLine(0)->GetStaff(track)) {
+            *clef = staff->GetClef();
+            *key = staff->GetKey();
+        }
+    }
+}
+
 void CTrkBar::GetStartClefAndKey(int16_t* clef, int16_t* key) const
 {
     int16_t c = 0;
     int16_t k = 0;
+    GetTrackStartClefAndKey(&c, &k);
     CScore* score = FindScore();
     const int track = GetTrackIndex();
-    if (score != nullptr && track < score->GetTrackCount()) {
-        c = score->GetTrack(track)->GetDisplayClef();
-        if (score->GetLineCount() > 0) {
-            if (CStaff* staff = score->GetLine(0)->GetStaff(track)) {
-                c = staff->GetClef();
-                k = staff->GetKey();
+    const int measure = GetMeasure();
+    StartClefKeyCache* cache = g_startClefKeyCache;
+    if (cache != nullptr && score != nullptr && cache->m_score == score && track >= 0 &&
+        track < score->GetTrackCount() && measure >= 0 && measure < score->GetBarCount()) {
+        if (cache->m_tracks.size() <= static_cast<size_t>(track)) {
+            cache->m_tracks.resize(static_cast<size_t>(track) + 1);
+        }
+        std::vector<StartClefKeyCache::Entry>& starts = cache->m_tracks[static_cast<size_t>(track)];
+        if (starts.empty()) {
+            // Each measure's start: the last clef and key of the measures before it, carried forward.
+            starts.reserve(static_cast<size_t>(score->GetBarCount()));
+            for (int m = 0; m < score->GetBarCount(); ++m) {
+                starts.push_back({ c, k });
+                score->GetTrackBar(track, m)->GetClefAndKeyAt(0xFFFF, &c, &k);
             }
         }
+        c = starts[static_cast<size_t>(measure)].clef;
+        k = starts[static_cast<size_t>(measure)].key;
+    } else if (score != nullptr && track < score->GetTrackCount()) {
         bool clefFound = false;
         bool keyFound = false;
-        for (int m = GetMeasure() - 1; m >= 0 && !(clefFound && keyFound); --m) {
+        for (int m = measure - 1; m >= 0 && !(clefFound && keyFound); --m) {
             CTrkBar* bar = score->GetTrackBar(track, m);
             int16_t barClef = -1;
             int16_t barKey = -1;

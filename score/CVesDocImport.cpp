@@ -4,10 +4,13 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <memory>
+#include <new>
 #include <string>
 #include <vector>
 
 #include "app/CImportFileDlg.h"
+#include "app/CProgressDlg.h"
 #include "foundation/ErrorCode.h"
 #include "foundation/Messages.h"
 #include "foundation/ResString.h"
@@ -38,7 +41,8 @@ bool CVesDoc::IsMidiFileName(const char* path)
         return false;
     }
     const std::string name = Lower(path);
-    const std::string extension = "." + Lower(LoadCachedString(kMidiExtension));
+    std::string extension(1, '.');
+    extension += Lower(LoadCachedString(kMidiExtension));
     return extension.size() > 1 && name.size() > extension.size() &&
            name.compare(name.size() - extension.size(), extension.size(), extension) == 0;
 }
@@ -94,8 +98,21 @@ BOOL CVesDoc::ImportMidi(const char* path)
         }
         state = dialog.State();
     }
-    if (const WORD code = CMidiImport::Convert(file, state, this); code != kErrNone) {
-        return refuse(code);
+    // The conversion steps the progress window; a Cancel held down in it opens nothing. A print from the command
+    // line shows no window.
+    std::unique_ptr<CProgressDlg> progress;
+    if (!g_commandLineImport) {
+        progress.reset(new (std::nothrow) CProgressDlg);
+        if (progress != nullptr && !progress->Open(CProgressDlg::kConvertingMidiFile)) {
+            progress.reset();
+        }
+    }
+    const WORD converted = CMidiImport::Convert(file, state, this);
+    if (progress != nullptr) {
+        progress->Close();
+    }
+    if (converted != kErrNone) {
+        return refuse(converted);
     }
     // An import plays the notes as they were performed.
     m_score->Header()[ScoreHeader::kPlayStyle] = 0;

@@ -91,11 +91,12 @@ TEST_F(MidiPrint, ACorpusFileIsPrinted)
     if (files.empty()) {
         GTEST_SKIP() << "the MIDI corpus is not installed (scripts/setup.sh installs it)";
     }
-    // One real file (a whole process per file is slow under the sanitizers): music009 where it is installed.
+    // Two real files (a whole process per file is slow under the sanitizers): the first one and music009 (drums,
+    // 16 tracks) where it is installed.
     std::vector<fs::path> chosen { files.front() };
     for (const fs::path& f : files) {
-        if (f.filename() == "music009.mid") {
-            chosen = { f };
+        if (f.filename() == "music009.mid" && f != files.front()) {
+            chosen.push_back(f);
         }
     }
     for (const fs::path& source : chosen) {

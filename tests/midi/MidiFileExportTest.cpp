@@ -3,16 +3,20 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <functional>
 #include <memory>
 #include <sstream>
+#include <tuple>
 #include <vector>
 
 #include "app/CPreferences.h"
 #include "items/ExpressionRecord.h"
 #include "items/NoteRecord.h"
 #include "midi/CMidi.h"
+#include "midi/CMidiFile.h"
 #include "midi/CMidiFileWriter.h"
+#include "midi/CMidiImport.h"
 #include "midi/CMidiRedirect.h"
 #include "midi/CScorePlayer.h"
 #include "midi/TransportState.h"
@@ -205,6 +209,84 @@ TEST_F(MidiExport, EachTrackHoldsWhatPlayingTheScoreSends)
             EXPECT_FALSE(played[static_cast<size_t>(t)].empty());
             EXPECT_EQ(fixture::ChannelEvents(file.tracks[static_cast<size_t>(t) + 1]), played[static_cast<size_t>(t)]);
         }
+    }
+}
+
+// The notes of a track chunk: key, start, length and velocity, in order.
+std::vector<std::array<int64_t, 4>> ChunkNotes(const std::vector<SmfEvent>& track)
+{
+    std::vector<std::array<int64_t, 4>> notes;
+    std::vector<std::array<int64_t, 3>> held; // channel and key, start, velocity
+    for (const SmfEvent& e : fixture::ChannelEvents(track)) {
+        const int kind = e.bytes[0] & 0xF0;
+        const int key = (e.bytes[0] & 0x0F) << 8 | e.bytes[1];
+        if (kind == 0x90 && e.bytes[2] != 0) {
+            held.push_back({ key, e.tick, e.bytes[2] });
+        } else if (kind == 0x80 || kind == 0x90) {
+            auto it = std::find_if(held.begin(), held.end(), [key](const auto& h) { return h[0] == key; });
+            if (it != held.end()) {
+                notes.push_back({ key & 0xFF, (*it)[1], e.tick - (*it)[1], (*it)[2] });
+                held.erase(it);
+            }
+        }
+    }
+    std::sort(notes.begin(), notes.end(),
+              [](const auto& a, const auto& b) { return std::tie(a[1], a[0]) < std::tie(b[1], b[0]); });
+    return notes;
+}
+
+TEST_F(MidiExport, AnExportedScoreImportsWithTheSameNotes)
+{
+    // Two tracks: a chord, eighths, a dotted quarter, a note tied over the barline and one played short; a low
+    // line of half notes; a 3/4 measure and a tempo change.
+    Build(4, 2);
+    score->GetBar(2)->SetMeter(3, 4);
+    fixture::AddBarItem(*score->GetBar(1), fixture::Tempo(0, 96));
+    fixture::AddTrackItems(*score, 0, 0,
+                           { MakeNote({ .key = 72, .length = 480, .value = kQuarter }),
+                             MakeNote({ .key = 76, .length = 480, .value = kQuarter }),
+                             MakeNote({ .time = 480, .key = 74, .length = 240, .value = kEighth }),
+                             MakeNote({ .time = 720, .key = 71, .length = 240, .value = kEighth }),
+                             MakeNote({ .time = 960, .key = 69, .length = 720, .value = kQuarter }),
+                             MakeNote({ .time = 1680, .key = 67, .length = 240, .value = kEighth }) });
+    fixture::AddTrackItems(
+        *score, 0, 1,
+        { MakeNote({ .time = 960, .key = 79, .length = 1440, .value = kHalf, .ties = HeadRecord::kTieStarts }) });
+    fixture::AddTrackItems(*score, 0, 2,
+                           { MakeNote({ .key = 79, .length = 480, .value = kQuarter, .ties = HeadRecord::kTieEnds }),
+                             MakeNote({ .time = 480, .key = 77, .length = 300, .value = kHalf }) });
+    for (int b = 0; b < 4; ++b) {
+        fixture::AddTrackItems(*score, 1, b,
+                               { MakeNote({ .key = static_cast<BYTE>(40 + b), .length = 960, .value = kHalf }),
+                                 MakeNote({ .time = 960,
+                                            .key = static_cast<BYTE>(45 - b),
+                                            .length = b == 2 ? 480 : 960,
+                                            .value = b == 2 ? kQuarter : kHalf }) });
+    }
+    std::ostringstream first;
+    ASSERT_EQ(CMidiFileWriter().Write(first, score, false), CMidiFileWriter::kDone);
+    const std::string bytes = first.str();
+    const SmfFile exported = fixture::ReadSmf(Bytes(bytes.begin(), bytes.end()));
+    ASSERT_EQ(exported.error, "");
+    ASSERT_EQ(exported.tracks.size(), 3u);
+
+    // Imported as the dialog proposes (every row transcribed), then written again.
+    CMidiFile file;
+    file.SetImage(reinterpret_cast<const BYTE*>(bytes.data()), bytes.size());
+    ImportState state;
+    ASSERT_EQ(CMidiImport::Scan(file, &state), 0);
+    ASSERT_EQ(state.rows.size(), 2u);
+    Reset();
+    ASSERT_EQ(CMidiImport::Convert(file, state, doc.get()), 0);
+    ASSERT_EQ(score->GetTrackCount(), 2);
+    const SmfFile again = Export();
+    ASSERT_EQ(again.error, "");
+    ASSERT_EQ(again.tracks.size(), 3u);
+    for (size_t t = 1; t < 3; ++t) {
+        SCOPED_TRACE(t);
+        const auto notes = ChunkNotes(exported.tracks[t]);
+        EXPECT_EQ(notes.size(), 8u) << "the tied note plays once";
+        EXPECT_EQ(ChunkNotes(again.tracks[t]), notes);
     }
 }
 

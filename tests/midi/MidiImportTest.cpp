@@ -4,6 +4,7 @@
 
 #include <filesystem>
 #include <functional>
+#include <numeric>
 #include <optional>
 #include <string>
 #include <unistd.h>
@@ -11,10 +12,14 @@
 
 #include "app/CImportFileDlg.h"
 #include "app/CPreferences.h"
+#include "app/CProgressDlg.h"
 #include "foundation/ErrorCode.h"
 #include "foundation/ResString.h"
 #include "items/CData.h"
+#include "items/CLyricLine.h"
+#include "items/CRawNote.h"
 #include "items/CTempo.h"
+#include "items/LyricLineRecord.h"
 #include "midi/CMidiFile.h"
 #include "midi/CMidiImport.h"
 #include "platform/commdlg/FileDialog.h"
@@ -25,6 +30,7 @@
 #include "score/CBarItem.h"
 #include "score/CItemArray.h"
 #include "score/CLine.h"
+#include "score/CLyricArray.h"
 #include "score/CScore.h"
 #include "score/CStaff.h"
 #include "score/CTrack.h"
@@ -61,7 +67,7 @@ std::vector<uint8_t> Ensemble()
     for (int k : { 36, 43, 48, 43 }) {
         cello.NoteOn(0, 1, k, 70).NoteOff(720, 1, k);
     }
-    cello.End();
+    cello.Event(0, { 0xC1, 50 }).End(); // a program change at the start of measure 3
     MidiTrackBytes drums;
     for (int i = 0; i < 6; ++i) {
         drums.NoteOn(0, 9, 36 + (i % 2) * 2, 100).NoteOff(240, 9, 36 + (i % 2) * 2);
@@ -241,8 +247,14 @@ TEST_F(MidiImportTest, OKMakesAStaffPerRowWithItsNotesAndTheSplitRowsTwoBrackete
     EXPECT_EQ(Score().GetTrack(2)->GetVoiceVolume(0), 99);
     EXPECT_EQ(Score().GetTrack(4)->GetVoiceChannel(0), 2);
     // The cello's other channel messages are MIDI data items where they stand.
-    for (int type : { kControllerItem, kPitchBendItem, kChannelPressureItem, kKeyPressureItem }) {
+    for (int type : { kControllerItem, kPitchBendItem, kChannelPressureItem, kKeyPressureItem, kPatchChangeItem }) {
         EXPECT_EQ(Count(2, type), 1) << "type " << type;
+    }
+    for (CBarItem* item : Score().GetTrackBar(2, 2)->LiveItems()) {
+        if (item->GetType() == kPatchChangeItem) {
+            EXPECT_EQ(static_cast<CData*>(item)->GetData1(), 50);
+            EXPECT_EQ(item->GetTime(), 0);
+        }
     }
     for (CBarItem* item : Score().GetTrackBar(2, 0)->LiveItems()) {
         if (item->GetType() == kPitchBendItem) {
@@ -312,6 +324,119 @@ TEST_F(MidiImportTest, OKMakesAStaffPerRowWithItsNotesAndTheSplitRowsTwoBrackete
     ASSERT_EQ(asked.size(), 1u);
     EXPECT_TRUE(asked[0].save);
     EXPECT_EQ(asked[0].fileName, "Night");
+}
+
+TEST_F(MidiImportTest, DrumsTakeLinesOfTheirOwnOnTheStaff)
+{
+    // Kick, snare, hi-hats and a high cowbell: spelt by pitch they would sit from far below to above the staff.
+    MidiTrackBytes tempo;
+    tempo.Meta(0, 0x58, { 4, 2, 24, 8 }).End(1920);
+    MidiTrackBytes drums;
+    for (int k : { 42, 36, 42, 38, 46, 81, 36, 49 }) {
+        drums.NoteOn(0, 9, k, 100).NoteOff(240, 9, k);
+    }
+    drums.NoteOn(0, 9, 36, 100).NoteOn(0, 9, 49, 100).NoteOff(480, 9, 36).NoteOff(0, 9, 49);
+    ASSERT_TRUE(Open(Write("beat.mid", MidiImage(1, 480, { tempo, drums.End() }))));
+    ASSERT_EQ(Score().GetTrackCount(), 1);
+    CTrack* track = Score().GetTrack(0);
+    ASSERT_TRUE(track->IsPercussion());
+    // One entry a key, the lowest key lowest, on the five lines then the spaces.
+    std::vector<std::pair<int, int>> entries;
+    for (int e = 0; e < TrackRecord::kDrumEntries; ++e) {
+        if (track->GetDrumPitch(e) != 0) {
+            entries.emplace_back(track->GetDrumPitch(e), track->GetDrumStaffPos(e));
+        }
+    }
+    const std::vector<std::pair<int, int>> expected { { 36, -4 }, { 38, -3 }, { 42, -2 },
+                                                      { 46, 0 },  { 49, 2 },  { 81, 4 } };
+    EXPECT_EQ(entries, expected);
+    int heads = 0;
+    for (int b = 0; b < Score().GetBarCount(); ++b) {
+        for (CBarItem* item : Score().GetTrackBar(0, b)->LiveItems()) {
+            if (item->GetType() != kNoteItem) {
+                continue;
+            }
+            auto* note = static_cast<CRawNote*>(item);
+            for (int h = 0; h < note->GetHeadCount(); ++h, ++heads) {
+                const int entry = track->FindDrumEntry(note->GetHeadKey(h));
+                ASSERT_GE(entry, 0);
+                EXPECT_EQ(note->GetHeadLine(h), track->GetDrumStaffPos(entry)) << "key " << int(note->GetHeadKey(h));
+            }
+        }
+    }
+    EXPECT_EQ(heads, 10);
+    EXPECT_EQ(fixture::CheckScoreInvariants(Score()), "");
+
+    // More than 16 keys: the first 16 met have entries, the rest are spelt by pitch.
+    MidiTrackBytes many;
+    for (int k = 35; k < 55; ++k) {
+        many.NoteOn(0, 9, k, 100).NoteOff(96, 9, k);
+    }
+    ASSERT_TRUE(Open(Write("kit.mid", MidiImage(1, 480, { tempo, many.End() }))));
+    track = Score().GetTrack(0);
+    std::vector<int> keys;
+    for (int e = 0; e < TrackRecord::kDrumEntries; ++e) {
+        keys.push_back(track->GetDrumPitch(e));
+    }
+    std::vector<int> first16(16);
+    std::iota(first16.begin(), first16.end(), 35);
+    EXPECT_EQ(keys, first16);
+    EXPECT_EQ(track->FindDrumEntry(51), -1);
+}
+
+TEST_F(MidiImportTest, ATracksLyricsBecomeALyricLineOfTheScore)
+{
+    MidiTrackBytes tempo;
+    tempo.Meta(0, 0x58, { 4, 2, 24, 8 }).End(1920);
+    MidiTrackBytes plain;
+    plain.NoteOn(0, 0, 60, 80).NoteOff(1920, 0, 60).End();
+    MidiTrackBytes sung;
+    const char* syllables[] = { "Hap", "py ", "\tday", "to ", "you" };
+    for (const char* syllable : syllables) {
+        sung.Meta(0, 0x05, syllable).NoteOn(0, 1, 67, 80).NoteOff(384, 1, 67);
+    }
+    ASSERT_TRUE(Open(Write("sung.mid", MidiImage(1, 480, { tempo, plain.End(), sung.End() }))));
+    ASSERT_EQ(Score().GetTrackCount(), 2);
+    ASSERT_EQ(Score().GetLyricArray()->GetCount(), 1) << "only the track with lyrics has a line";
+    CLyricLine* line = Score().GetLyricLine(0);
+    EXPECT_STREQ(line->GetName(), "Lyrics 1");
+    EXPECT_EQ(LoadI8(line->Rec() + LyricLineRecord::kTrack), 1);
+    // A syllable that goes on ends with the joiner; a control character first is a blank.
+    EXPECT_STREQ(reinterpret_cast<const char*>(line->GetText()), "Hap-py  day-to you-");
+    EXPECT_GT(line->GetSyllableCount(), 0);
+}
+
+TEST_F(MidiImportTest, CancelHeldInTheProgressWindowOpensNothing)
+{
+    // The progress window opens where a probe of its template stands.
+    POINT cancelAt {};
+    {
+        CProgressDlg probe;
+        ASSERT_TRUE(probe.Open(CProgressDlg::kConvertingMidiFile));
+        RECT r {};
+        ::GetWindowRect(::GetDlgItem(probe.m_hWnd, CProgressDlg::kCancel), &r);
+        cancelAt = { (r.left + r.right) / 2, (r.top + r.bottom) / 2 };
+        probe.Close();
+        probe.DestroyWindow();
+    }
+    const std::string path = Write("long.mid", Ensemble());
+    m_doc = std::make_unique<CVesDoc>();
+    SetDialogResponder([&](const DialogTurn& t) {
+        PressDialogButton(t.hwnd, IDOK);
+        ScriptedInput().MoveTo(cancelAt.x, cancelAt.y).Press();
+        ScriptedInput().RunStep();
+        ScriptedInput().RunStep();
+    });
+    EXPECT_FALSE(m_doc->OnOpenDocument(path.c_str()));
+    SetDialogResponder({});
+    ScriptedInput().Release();
+    ScriptedInput().RunStep();
+    EXPECT_TRUE(m_messages.empty()) << "a cancel is no failure to report";
+    EXPECT_EQ(g_progressDlg, nullptr);
+
+    // Without the button held the same file opens.
+    ASSERT_TRUE(Open(path));
+    EXPECT_EQ(Score().GetTrackCount(), 7);
 }
 
 TEST_F(MidiImportTest, ARowThatIsNotTranscribedKeepsItsRawNotesAndOneNotImportedMakesNoStaff)

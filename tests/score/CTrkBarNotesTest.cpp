@@ -99,6 +99,50 @@ TEST_F(TrkBarNotes, ClefAndKeyInForceComeFromEarlierMeasuresAndTheFirstStaff)
     EXPECT_EQ(key, kC);
 }
 
+TEST_F(TrkBarNotes, TheStartClefAndKeyTableAnswersAsTheWalkBack)
+{
+    Score().GetLine(0)->GetStaff(0)->SetKey(kF);
+    Score().GetLine(0)->GetStaff(1)->SetClef(1);
+    // Track 0: a clef in measure 0 and a key in measure 1; track 1: a damaged key byte in measure 0 and a clef
+    // with a key in measure 1, so the table has to carry the two apart and keep a damaged value in the tables.
+    fixture::AddTrackItems(Score(), 0, 0, { fixture::Item({ .type = kClefItem, .pos = 300, .subtype = 2 }) });
+    AddKeySig(0, 1, kD, 100);
+    AddKeySig(1, 0, 40, 0);
+    fixture::AddTrackItems(Score(), 1, 1, { fixture::Item({ .type = kClefItem, .pos = 0, .subtype = 0 }) });
+    AddKeySig(1, 1, kEFlat, 600);
+    struct Start {
+        int16_t clef;
+        int16_t key;
+        bool operator==(const Start&) const = default;
+    };
+    std::vector<Start> walked;
+    for (int t = 0; t < 2; ++t)
+        for (int m = 0; m < 3; ++m) {
+            Start s { -1, -1 };
+            Bar(t, m)->GetStartClefAndKey(&s.clef, &s.key);
+            walked.push_back(s);
+        }
+    const std::vector<Start> expected { { 0, kF }, { 2, kF }, { 2, kD }, { 1, kC }, { 1, kC }, { 0, kEFlat } };
+    EXPECT_EQ(walked, expected);
+    {
+        CTrkBar::StartClefKeyCache cache(&Score());
+        std::vector<Start> tabled;
+        // Asked out of order, the later track first.
+        for (int t = 1; t >= 0; --t)
+            for (int m = 2; m >= 0; --m) {
+                Start s { -1, -1 };
+                Bar(t, m)->GetStartClefAndKey(&s.clef, &s.key);
+                tabled.insert(tabled.begin(), s);
+            }
+        EXPECT_EQ(tabled, walked);
+    }
+    // Gone with its scope: a key added afterwards counts again.
+    AddKeySig(0, 1, kG, 900);
+    int16_t clef = -1, key = -1;
+    Bar(0, 2)->GetStartClefAndKey(&clef, &key);
+    EXPECT_EQ(key, kG);
+}
+
 TEST_F(TrkBarNotes, AccidentalsFollowTheKeyAndEarlierAccidentalsOfTheLine)
 {
     struct Shown {

@@ -1,0 +1,143 @@
+// The percussion map made from a track's notes, and the notes placed and voiced by it.
+#include <algorithm>
+#include <array>
+#include <vector>
+
+#include "items/CRawNote.h"
+#include "score/CBarItem.h"
+#include "score/CScore.h"
+#include "score/CTrack.h"
+#include "score/CTrkBar.h"
+#include "score/ItemTypes.h"
+
+namespace {
+
+constexpr int kMaxDrums = TrackRecord::kDrumEntries;
+
+bool IsNoteItem(CBarItem* item)
+{
+    return item->GetType() == kRawNoteItem || item->GetType() == kNoteItem;
+}
+
+// Staff positions in the order a new drum takes them: the five lines (0 the middle line, steps of one), the four
+// spaces, then alternately above and below the staff.
+std::vector<int> PositionsInPreference()
+{
+    std::vector<int> order { -4, -2, 0, 2, 4, -3, -1, 1, 3 };
+    for (int step = 5; static_cast<int>(order.size()) < 2 * kMaxDrums + 9; ++step) {
+        order.push_back(step);
+        order.push_back(-step);
+    }
+    return order;
+}
+
+} // namespace
+
+int CTrack::BuildDrumMap(CScore& score, int index)
+{
+    if (index < 0 || index >= score.GetTrackCount()) {
+        return 0;
+    }
+    std::vector<int> keys;
+    for (int m = 0; m < score.GetBarCount() && static_cast<int>(keys.size()) < kMaxDrums; ++m) {
+        for (CBarItem* item : score.GetTrackBar(index, m)->LiveItems()) {
+            if (!IsNoteItem(item)) {
+                continue;
+            }
+            auto* note = static_cast<CRawNote*>(item);
+            for (int h = 0; h < note->GetHeadCount() && static_cast<int>(keys.size()) < kMaxDrums; ++h) {
+                const int key = note->GetHeadKey(h);
+                if (key != 0 && std::find(keys.begin(), keys.end(), key) == keys.end()) {
+                    keys.push_back(key);
+                }
+            }
+        }
+    }
+    std::sort(keys.begin(), keys.end());
+    std::vector<int> added;
+    for (int key : keys) {
+        if (FindDrumEntry(key) < 0) {
+            added.push_back(key);
+        }
+    }
+    std::vector<int> freeEntries;
+    std::vector<int> usedPositions;
+    for (int e = 0; e < kMaxDrums; ++e) {
+        if (GetDrumPitch(e) == 0) {
+            freeEntries.push_back(e);
+        } else {
+            usedPositions.push_back(GetDrumStaffPos(e));
+        }
+    }
+    const size_t count = std::min(added.size(), freeEntries.size());
+    std::vector<int> positions;
+    for (int pos : PositionsInPreference()) {
+        if (positions.size() == count) {
+            break;
+        }
+        if (std::find(usedPositions.begin(), usedPositions.end(), pos) == usedPositions.end()) {
+            positions.push_back(pos);
+        }
+    }
+    std::sort(positions.begin(), positions.end());
+    for (size_t i = 0; i < count && i < positions.size(); ++i) {
+        SetDrumEntry(freeEntries[i], positions[i], 0, static_cast<BYTE>(added[i]), 0);
+    }
+    int inUse = 0;
+    for (int e = 0; e < kMaxDrums; ++e) {
+        inUse += GetDrumPitch(e) != 0 ? 1 : 0;
+    }
+    return inUse;
+}
+
+void CTrack::AssignDrumVoices(CScore& score, int index)
+{
+    if (index < 0 || index >= score.GetTrackCount()) {
+        return;
+    }
+    for (int m = 0; m < score.GetBarCount(); ++m) {
+        for (CBarItem* item : score.GetTrackBar(index, m)->LiveItems()) {
+            if (item->GetType() != kRawNoteItem) {
+                continue;
+            }
+            auto* note = static_cast<CRawNote*>(item);
+            if (const int entry = FindDrumEntry(note->GetHeadKey(0)); entry >= 0) {
+                note->SetVoice(static_cast<BYTE>(GetDrumVoice(entry) & 7));
+            }
+        }
+    }
+}
+
+void CTrack::ApplyDrumMap(CScore& score, int index)
+{
+    if (index < 0 || index >= score.GetTrackCount()) {
+        return;
+    }
+    for (int m = 0; m < score.GetBarCount(); ++m) {
+        CTrkBar* trkBar = score.GetTrackBar(index, m);
+        trkBar->SetContext();
+        for (CBarItem* item : trkBar->LiveItems()) {
+            if (!IsNoteItem(item)) {
+                continue;
+            }
+            auto* note = static_cast<CRawNote*>(item);
+            bool moved = false;
+            for (int h = 0; h < note->GetHeadCount(); ++h) {
+                const int entry = FindDrumEntry(note->GetHeadKey(h));
+                if (entry < 0) {
+                    continue;
+                }
+                if (note->GetHeadLine(h) != GetDrumStaffPos(entry)) {
+                    note->SetPartLine(static_cast<int16_t>(h), static_cast<int16_t>(GetDrumStaffPos(entry)));
+                    moved = true;
+                }
+                if (note->GetHeadShape(h) != GetDrumHead(entry)) {
+                    note->SetHeadShape(static_cast<int16_t>(h), static_cast<int16_t>(GetDrumHead(entry)));
+                }
+            }
+            if (moved) {
+                note->SetStemDirection(3, FALSE);
+            }
+        }
+    }
+}
