@@ -293,8 +293,8 @@ bool CNotateAsTask::TwoTiedNotes(const std::vector<uint32_t>& items)
         second->SetValueCode(static_cast<BYTE>(code));
         second->SetDots(dotted ? 1 : 0);
         const int32_t secondTime = note->GetSignedTime() + firstLength;
-        second->SetTime(static_cast<uint16_t>(secondTime));
-        second->SetPos(static_cast<uint16_t>(trkBar->GetBar()->TimeToPos(static_cast<int16_t>(secondTime))));
+        second->SetTimeAndPos(static_cast<uint16_t>(secondTime),
+                              static_cast<uint16_t>(trkBar->GetBar()->TimeToPos(static_cast<int16_t>(secondTime))));
         for (int h = 0; h < note->GetHeadCount(); ++h) {
             const int32_t onset = LoadI16(note->GetHead(h) + HeadRecord::kStartOffset);
             const int32_t play = LoadI32(note->GetHead(h) + HeadRecord::kPlayLength);

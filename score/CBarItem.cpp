@@ -46,6 +46,12 @@ int16_t CBarItem::GetPartStaffOffset(int16_t)
 
 void CBarItem::SetPartLine(int16_t, int16_t) {}
 
+void CBarItem::SetTimeAndPos(uint16_t time, uint16_t pos)
+{
+    SetTime(time);
+    SetPos(pos);
+}
+
 void CBarItem::SetVoice(BYTE voice)
 {
     const BYTE flags = (GetFlags() & ~BarItemRecord::kVoiceMask) | ((voice & 7) << BarItemRecord::kVoiceShift);

@@ -77,6 +77,9 @@ public:
     virtual void SetTime(uint16_t time) { StoreU16(Rec() + BarItemRecord::kTime, time); }
     virtual void SetEndPos(uint16_t) {}
     virtual void SetPos(uint16_t pos) { StoreU16(Rec() + BarItemRecord::kPos, pos); }
+    // Both at once, out of line: the optimiser cannot follow a record reached through its neighbour's size and
+    // warned of writes past it where the two setters were inlined.
+    void SetTimeAndPos(uint16_t time, uint16_t pos);
     virtual void SetPartLine(int16_t part, int16_t line);
     virtual void SetLine(int16_t) {}
     virtual void SetVoice(BYTE voice);
