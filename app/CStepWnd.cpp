@@ -344,6 +344,27 @@ int16_t CStepWnd::LineForPitch(int pitch, int clef) const
     return static_cast<int16_t>(line);
 }
 
+CScoreTask* CStepWnd::BeginStepTask()
+{
+    CScoreCursor& cursor = m_doc->GetCursor();
+    CScoreTask* task = CreateUndoTask(m_doc, kNoteUndo, cursor.track, cursor.bar, cursor.bar);
+    if (task == nullptr || cursor.entry.time < BarLength(cursor.bar)) {
+        return task;
+    }
+    // A full measure: the step goes to the start of the next one, appended at the score's end.
+    const int next = cursor.bar + 1;
+    if ((next >= m_doc->GetScore()->GetBarCount() && !AppendMeasure(task)) ||
+        !task->BackupTrackBar(cursor.track, next)) {
+        return nullptr;
+    }
+    m_doc->SetCursorBar(next, FALSE);
+    cursor.bar = static_cast<int16_t>(next);
+    cursor.entry.time = 0;
+    cursor.time = 0;
+    cursor.position = 0;
+    return task;
+}
+
 BOOL CStepWnd::EnterStep(bool advance)
 {
     if (m_doc == nullptr || m_doc->GetScore() == nullptr || CursorTrkBar() == nullptr) {
@@ -359,23 +380,9 @@ BOOL CStepWnd::EnterStep(bool advance)
     if (m_mode == kChordSymbols && m_stepCount > 0) {
         return EnterChordSymbol(advance);
     }
-    CScoreTask* task = CreateUndoTask(m_doc, kNoteUndo, cursor.track, cursor.bar, cursor.bar);
+    CScoreTask* task = BeginStepTask();
     if (task == nullptr) {
         return FALSE;
-    }
-    if (cursor.entry.time >= BarLength(cursor.bar)) {
-        cursor.entry.time = 0;
-        cursor.position = 0;
-        const int next = cursor.bar + 1;
-        if (next >= m_doc->GetScore()->GetBarCount() && !AppendMeasure(task)) {
-            return FALSE;
-        }
-        if (!task->BackupTrackBar(cursor.track, next)) {
-            return FALSE;
-        }
-        m_doc->SetCursorBar(next, FALSE);
-        cursor.bar = static_cast<int16_t>(next);
-        cursor.time = 0;
     }
     CTrkBar* trkBar = CursorTrkBar();
     if (advance && m_lastKey != kKeypadEnter && cursor.entry.time < BarLength(cursor.bar)) {
@@ -575,23 +582,9 @@ BOOL CStepWnd::EnterChordSymbol(bool advance)
         }
     }
     CScoreCursor& cursor = m_doc->GetCursor();
-    CScoreTask* task = CreateUndoTask(m_doc, kNoteUndo, cursor.track, cursor.bar, cursor.bar);
+    CScoreTask* task = BeginStepTask();
     if (task == nullptr) {
         return FALSE;
-    }
-    if (cursor.entry.time >= BarLength(cursor.bar)) {
-        const int next = cursor.bar + 1;
-        if (next >= m_doc->GetScore()->GetBarCount() && !AppendMeasure(task)) {
-            return FALSE;
-        }
-        if (!task->BackupTrackBar(cursor.track, next)) {
-            return FALSE;
-        }
-        m_doc->SetCursorBar(next, FALSE);
-        cursor.bar = static_cast<int16_t>(next);
-        cursor.entry.time = 0;
-        cursor.time = 0;
-        cursor.position = 0;
     }
     CTrkBar* trkBar = CursorTrkBar();
     if (advance && m_lastKey != kKeypadEnter) {

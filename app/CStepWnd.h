@@ -109,6 +109,9 @@ private:
     CTrkBar* CursorTrkBar() const;
     int32_t BarLength(int bar) const;
     // Appends a measure, saving the layout and every track's measures for undo first.
+    // Opens the step's undo record; a cursor at its measure's end moves to the next measure (appended when it is
+    // the last) first. Null when that fails.
+    CScoreTask* BeginStepTask();
     bool AppendMeasure(CScoreTask* task);
     // Carries whole measures out of the cursor time (appending at the end) and sets its position and key context.
     bool SettleCursor(CScoreTask* task);
