@@ -380,6 +380,19 @@ bool CTranscriber::BuildChords(CTrkBar* trkBar)
         trkBar->SortItems();
         return true;
     }
+    return MergePairs(trkBar, [this](CRawNote* target, CRawNote* source) {
+        if (source->GetTime() != target->GetTime()) {
+            return false;
+        }
+        const bool sameLength = Quantize(HeadPlay(target, 0)) == Quantize(HeadPlay(source, 0));
+        const bool nearEnds = std::abs(AverageEnd(target) - AverageEnd(source)) <= m_halfGridLess1;
+        return sameLength || nearEnds;
+    });
+}
+
+bool CTranscriber::MergePairs(CTrkBar* trkBar, const std::function<bool(CRawNote*, CRawNote*)>& belong)
+{
+    // Each merge changes the list: start the walk again until a whole walk merges nothing.
     bool merged = true;
     while (merged) {
         merged = false;
@@ -390,14 +403,11 @@ bool CTranscriber::BuildChords(CTrkBar* trkBar)
             auto* target = static_cast<CRawNote*>(item);
             const uint32_t targetOffset = OffsetOf(trkBar, target);
             for (CBarItem* other : trkBar->LiveItems()) {
-                if (OffsetOf(trkBar, other) <= targetOffset || other->GetVoice() != m_voice || !ToTranscribe(other) ||
-                    other->GetTime() != target->GetTime()) {
+                if (OffsetOf(trkBar, other) <= targetOffset || other->GetVoice() != m_voice || !ToTranscribe(other)) {
                     continue;
                 }
                 auto* source = static_cast<CRawNote*>(other);
-                const bool sameLength = Quantize(HeadPlay(target, 0)) == Quantize(HeadPlay(source, 0));
-                const bool nearEnds = std::abs(AverageEnd(target) - AverageEnd(source)) <= m_halfGridLess1;
-                if (sameLength || nearEnds) {
+                if (belong(target, source)) {
                     if (!MergeIntoChord(trkBar, &target, source)) {
                         return false;
                     }

@@ -6,6 +6,7 @@
 // piece's start plus offset plus play length. One engine for the program; `Init` comes before every run.
 
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 #include "platform/core/WinTypes.h"
@@ -85,6 +86,9 @@ private:
     void RespellChord(CTrkBar* trkBar, CRawNote* note);
     bool DetectTuplets(CTrkBar* trkBar);
     bool MergeNearNotes(CTrkBar* trkBar);
+    // Merges into the earlier note's chord every later note of the voice that `belong` pairs with it, walking
+    // again after each merge until none is left; false when memory runs out.
+    bool MergePairs(CTrkBar* trkBar, const std::function<bool(CRawNote*, CRawNote*)>& belong);
     /// Pass B
     void AssignVoices(CTrkBar* trkBar);
     /// Pass C

@@ -484,37 +484,12 @@ bool CTranscriber::MergeNearNotes(CTrkBar* trkBar)
         const int32_t t = v + half / 2;
         return t >= 0 ? t / half : -((-t + half - 1) / half);
     };
-    bool merged = true;
-    while (merged) {
-        merged = false;
-        for (CBarItem* item : trkBar->LiveItems()) {
-            if (item->GetVoice() != m_voice || !ToTranscribe(item)) {
-                continue;
-            }
-            auto* target = static_cast<CRawNote*>(item);
-            const uint32_t targetOffset = OffsetOf(trkBar, target);
-            for (CBarItem* other : trkBar->LiveItems()) {
-                if (OffsetOf(trkBar, other) <= targetOffset || other->GetVoice() != m_voice || !ToTranscribe(other)) {
-                    continue;
-                }
-                auto* source = static_cast<CRawNote*>(other);
-                const bool sameOnset = round(target->GetSignedTime() + AverageOnset(target)) ==
-                                       round(source->GetSignedTime() + AverageOnset(source));
-                const bool sameLength = !m_multiVoice || round(AveragePlay(target)) == round(AveragePlay(source));
-                if (sameOnset && sameLength) {
-                    if (!MergeIntoChord(trkBar, &target, source)) {
-                        return false;
-                    }
-                    merged = true;
-                    break;
-                }
-            }
-            if (merged) {
-                break;
-            }
-        }
-    }
-    return true;
+    return MergePairs(trkBar, [&](CRawNote* target, CRawNote* source) {
+        const bool sameOnset = round(target->GetSignedTime() + AverageOnset(target)) ==
+                               round(source->GetSignedTime() + AverageOnset(source));
+        const bool sameLength = !m_multiVoice || round(AveragePlay(target)) == round(AveragePlay(source));
+        return sameOnset && sameLength;
+    });
 }
 
 bool CTranscriber::DetectTuplets(CTrkBar* trkBar)
