@@ -36,6 +36,7 @@
 #include "tests/platform/WinTestSupport.h"
 #include "tests/support/CommandRoundTrip.h"
 #include "tests/support/ItemBuilders.h"
+#include "tests/support/MessageLog.h"
 #include "tests/support/ScoreBuilders.h"
 #include "tests/support/ScoreInvariants.h"
 #include "tests/support/SmfReader.h"
@@ -61,10 +62,7 @@ protected:
     void SetUp() override
     {
         RegisterStringTable();
-        SetMessageBoxResponder([this](const MessageBoxRequest& request) {
-            m_messages.push_back(request.text);
-            return IDOK;
-        });
+        SetMessageBoxResponder(RecordMessages(m_messages));
     }
     void TearDown() override
     {
@@ -147,16 +145,16 @@ TEST_F(DocumentCommands, MenuItemsAreEnabledWhenTheyApplyAndTheProgramCarriesThe
              Case { 33002, true },  // Layout Page
              Case { 34000, true },  // Insert measures
              Case { 34001, true },  Case { 34004, true }, // Set Key
-             Case { 34005, true },  Case { 34006, true },  Case { 34007, true },
-             Case { 34008, true },  Case { 34009, true },                         // Rebar
-             Case { 35300, false },                                               // Tie: no selection
-             Case { 35902, true },                                                // a voice without a selection
-             Case { 4906, true },   Case { 36003, true },  Case { 36006, true },  // Incorrect Rhythms
-             Case { 36302, true },  Case { 38007, true },  Case { 38012, false }, // the percentage dialog comes later
-             Case { 32800, false },                                               // Revert: never saved
-             Case { 32802, true },                                                // Export
-             Case { 57603, true },  Case { 57607, true },  Case { 57642, true },  // Select All
-             Case { 57637, false },                                               // Paste: nothing copied
+             Case { 34005, true },  Case { 34006, true }, Case { 34007, true },
+             Case { 34008, true },  Case { 34009, true },                        // Rebar
+             Case { 35300, false },                                              // Tie: no selection
+             Case { 35902, true },                                               // a voice without a selection
+             Case { 4906, true },   Case { 36003, true }, Case { 36006, true },  // Incorrect Rhythms
+             Case { 36302, true },  Case { 38007, true }, Case { 38012, false }, // the percentage dialog comes later
+             Case { 32800, false },                                              // Revert: never saved
+             Case { 32802, true },                                               // Export
+             Case { 57603, true },  Case { 57607, true }, Case { 57642, true },  // Select All
+             Case { 57637, false },                                              // Paste: nothing copied
              Case { 165, true },
          }) {
         EXPECT_EQ(Enabled(c.id), c.enabled) << c.id;

@@ -51,6 +51,7 @@
 #include "score/StaffRecord.h"
 #include "tests/draw/ArtistTestSupport.h"
 #include "tests/support/ItemBuilders.h"
+#include "tests/support/MessageLog.h"
 #include "tests/support/ScoreBuilders.h"
 
 namespace {
@@ -62,10 +63,7 @@ protected:
     void SetUp() override
     {
         RegisterStringTable();
-        SetMessageBoxResponder([this](const MessageBoxRequest& request) {
-            m_messages.push_back(request.text);
-            return IDOK;
-        });
+        SetMessageBoxResponder(RecordMessages(m_messages));
         TheClipboard().Clear();
     }
     void TearDown() override

@@ -35,6 +35,7 @@
 #include "score/CTrkBar.h"
 #include "score/CVesDoc.h"
 #include "tests/support/ItemBuilders.h"
+#include "tests/support/MessageLog.h"
 #include "tests/support/ScoreBuilders.h"
 
 namespace {
@@ -47,10 +48,7 @@ protected:
     {
         wintest::WinTest::SetUp();
         RegisterStringTable();
-        SetMessageBoxResponder([this](const MessageBoxRequest& request) {
-            m_messages.push_back(request.text);
-            return IDOK;
-        });
+        SetMessageBoxResponder(RecordMessages(m_messages));
         Reset();
     }
     void TearDown() override

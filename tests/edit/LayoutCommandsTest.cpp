@@ -46,6 +46,7 @@
 #include "score/PageRecord.h"
 #include "tests/draw/ArtistTestSupport.h"
 #include "tests/support/ItemBuilders.h"
+#include "tests/support/MessageLog.h"
 #include "tests/support/ScoreBuilders.h"
 #include "tests/support/ScoreInvariants.h"
 
@@ -62,10 +63,7 @@ protected:
         RegisterStringTable();
         GetPreferences().SetDefaults();
         CPageLayoutDlg::Current() = {};
-        SetMessageBoxResponder([this](const MessageBoxRequest& request) {
-            m_messages.push_back(request.text);
-            return IDOK;
-        });
+        SetMessageBoxResponder(RecordMessages(m_messages));
     }
     void TearDown() override
     {

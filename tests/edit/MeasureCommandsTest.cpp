@@ -42,6 +42,7 @@
 #include "score/ItemTypes.h"
 #include "score/ScoreHeader.h"
 #include "tests/support/ItemBuilders.h"
+#include "tests/support/MessageLog.h"
 #include "tests/support/ScoreBuilders.h"
 #include "tests/support/ScoreInvariants.h"
 
@@ -64,10 +65,7 @@ protected:
         RegisterStringTable();
         GetPreferences().SetDefaults();
         GetHitState().item = nullptr;
-        SetMessageBoxResponder([this](const MessageBoxRequest& request) {
-            m_messages.push_back(request.text);
-            return IDOK;
-        });
+        SetMessageBoxResponder(RecordMessages(m_messages));
     }
     void TearDown() override
     {

@@ -38,6 +38,7 @@
 #include "score/ScoreHeader.h"
 #include "tests/draw/ArtistTestSupport.h"
 #include "tests/support/ItemBuilders.h"
+#include "tests/support/MessageLog.h"
 #include "tests/support/ScoreBuilders.h"
 #include "tests/support/ScoreInvariants.h"
 
@@ -73,10 +74,7 @@ protected:
         GetPreferences().SetDefaults();
         TheClipboard().Clear();
         CPasteTask::SpecialOptions().fill(0);
-        SetMessageBoxResponder([this](const MessageBoxRequest& request) {
-            m_messages.push_back(request.text);
-            return IDOK;
-        });
+        SetMessageBoxResponder(RecordMessages(m_messages));
     }
     void TearDown() override
     {
@@ -459,9 +457,7 @@ TEST_F(PasteCommands, MergeGivesEachNoteTheFirstVoiceFreeOverItsTimeOrDropsIt)
     const std::vector<Case> cases = {
         // Voice 0's half note takes the first half: the first two quarters go to voice 1, which is filled up with
         // a rest; the rests the notes merged into voice 0 cover give way.
-        { "voice 0 busy for a half",
-          0,
-          { N(0, 48), N(0, 60, 1), N(480, 62, 1), N(960, 64), R(960, 1), N(1440, 65) } },
+        { "voice 0 busy for a half", 0, { N(0, 48), N(0, 60, 1), N(480, 62, 1), N(960, 64), R(960, 1), N(1440, 65) } },
         { "voices 0 to 6 full",
           7,
           { N(0, 48), N(0, 40, 0), N(0, 41, 1), N(0, 42, 2), N(0, 43, 3), N(0, 44, 4), N(0, 45, 5), N(0, 46, 6), R(480),

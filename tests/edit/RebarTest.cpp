@@ -30,6 +30,7 @@
 #include "tests/draw/ArtistTestSupport.h"
 #include "tests/support/CommandRoundTrip.h"
 #include "tests/support/ItemBuilders.h"
+#include "tests/support/MessageLog.h"
 #include "tests/support/ScoreBuilders.h"
 #include "tests/support/ScoreInvariants.h"
 
@@ -66,10 +67,7 @@ protected:
         WinTest::SetUp();
         RegisterStringTable();
         GetPreferences().SetDefaults();
-        SetMessageBoxResponder([this](const MessageBoxRequest& request) {
-            m_messages.push_back(request.text);
-            return IDOK;
-        });
+        SetMessageBoxResponder(RecordMessages(m_messages));
     }
     void TearDown() override
     {

@@ -21,6 +21,7 @@
 #include "score/CVesDoc.h"
 #include "score/ObjectIds.h"
 #include "tests/fuzz/RecordArrayKinds.h"
+#include "tests/support/MessageLog.h"
 #include "tests/support/ScoreBuilders.h"
 
 namespace {
@@ -41,10 +42,7 @@ protected:
     void SetUp() override
     {
         RegisterStringTable();
-        SetMessageBoxResponder([this](const MessageBoxRequest& request) {
-            m_messages.push_back(request.text);
-            return IDOK;
-        });
+        SetMessageBoxResponder(RecordMessages(m_messages));
     }
     void TearDown() override { SetMessageBoxResponder({}); }
 

@@ -40,6 +40,7 @@
 #include "score/ScoreHeader.h"
 #include "score/StaffRecord.h"
 #include "tests/platform/WinTestSupport.h"
+#include "tests/support/MessageLog.h"
 #include "tests/support/MidiCorpus.h"
 #include "tests/support/MidiFileBuilder.h"
 #include "tests/support/ScoreInvariants.h"
@@ -88,10 +89,7 @@ protected:
         WinTest::SetUp();
         RegisterStringTable();
         GetPreferences().SetDefaults();
-        SetMessageBoxResponder([this](const MessageBoxRequest& request) {
-            m_messages.push_back(request.text);
-            return IDOK;
-        });
+        SetMessageBoxResponder(RecordMessages(m_messages));
         m_folder = std::filesystem::temp_directory_path() / ("brevano-import-" + std::to_string(getpid()));
         std::filesystem::create_directories(m_folder);
     }

@@ -17,6 +17,7 @@
 #include "platform/commdlg/MessageBox.h"
 #include "platform/file/CFile.h"
 #include "platform/file/SafeSave.h"
+#include "tests/support/MessageLog.h"
 
 namespace {
 
@@ -44,10 +45,7 @@ protected:
         m_dir = fs::current_path() / "safe-save-test" / (std::string(info->name()) + "-" + std::to_string(getpid()));
         fs::remove_all(m_dir);
         fs::create_directories(m_dir);
-        SetMessageBoxResponder([this](const MessageBoxRequest& request) {
-            m_messages.push_back(request.text);
-            return IDOK;
-        });
+        SetMessageBoxResponder(RecordMessages(m_messages));
         m_doc.parts = { "new ", "contents ", "here" };
     }
     void TearDown() override

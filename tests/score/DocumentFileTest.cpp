@@ -5,14 +5,14 @@
 
 #include <unistd.h>
 
-#include <cstdint>
 #include <cerrno>
+#include <cstdint>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <functional>
-#include <random>
 #include <iterator>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -30,9 +30,9 @@
 #include "platform/core/CException.h"
 #include "platform/core/LittleEndian.h"
 #include "platform/file/CFile.h"
+#include "platform/file/SafeSave.h"
 #include "platform/gdi/GdiObjects.h"
 #include "platform/kernel/Kernel.h"
-#include "platform/file/SafeSave.h"
 #include "platform/mem/GlobalMemory.h"
 #include "platform/win/Input.h"
 #include "score/CBar.h"
@@ -49,6 +49,7 @@
 #include "score/CurrentContext.h"
 #include "score/FontRefs.h"
 #include "score/ObjectIds.h"
+#include "tests/support/MessageLog.h"
 #include "tests/support/ScoreBuilders.h"
 
 namespace {
@@ -63,10 +64,7 @@ protected:
     void SetUp() override
     {
         RegisterStringTable();
-        SetMessageBoxResponder([this](const MessageBoxRequest& request) {
-            m_messages.push_back(request.text);
-            return IDOK;
-        });
+        SetMessageBoxResponder(RecordMessages(m_messages));
         m_original = fixture::SaveToBytes(*fixture::MakeFixtureDocument());
         m_spans = fixture::WalkDocument(m_original);
     }

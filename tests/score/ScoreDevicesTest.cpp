@@ -17,6 +17,7 @@
 #include "score/CTrack.h"
 #include "score/CTrkBar.h"
 #include "score/CVesDoc.h"
+#include "tests/support/MessageLog.h"
 #include "tests/support/ScoreBuilders.h"
 
 namespace {
@@ -30,10 +31,7 @@ protected:
     {
         RegisterStringTable();
         m_savedPrefs.assign(GetPreferences().GetBlock(), GetPreferences().GetBlock() + CPreferences::kBlockSize);
-        SetMessageBoxResponder([this](const MessageBoxRequest& request) {
-            m_messages.push_back(request.text);
-            return IDOK;
-        });
+        SetMessageBoxResponder(RecordMessages(m_messages));
         m_file = fixture::SaveToBytes(*fixture::MakeFixtureDocument());
     }
     void TearDown() override
