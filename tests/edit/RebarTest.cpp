@@ -33,6 +33,7 @@
 #include "tests/support/MessageLog.h"
 #include "tests/support/ScoreBuilders.h"
 #include "tests/support/ScoreInvariants.h"
+#include "tests/support/PagePictures.h"
 
 using namespace wintest;
 using fixture::Bytes;
@@ -294,18 +295,8 @@ TEST_F(Rebar, ARebarredPageDrawsItsTiesAcrossTheBarline)
     ASSERT_EQ(Score().GetBarCount(), 4);
     EXPECT_EQ(Filled(0, 3), 1920);
     CValueScope<bool> noBoxes(CBarItem::s_suppressPlaceholders, true);
-    Current() = CurrentContext {};
-    Current().doc = m_doc.get();
-    Current().score = &Score();
-    for (int p = 0; p < Score().GetPageCount(); ++p) {
-        Score().GetPage(p)->CalcStaffGaps(false);
-    }
-    LayOutForZoom(*m_doc, 200);
-    const std::filesystem::path dir = std::filesystem::current_path() / "render";
-    std::filesystem::create_directories(dir);
-    const auto file = dir / "rebar-tied-across-barline.png";
-    std::filesystem::remove(file);
-    EXPECT_TRUE(SavePageImage(*m_doc, 0, file.string().c_str()));
+    const std::filesystem::path file = fixture::SavePagePicture(*m_doc, 200, "rebar-tied-across-barline.png");
+    ASSERT_FALSE(file.empty());
     EXPECT_GT(std::filesystem::file_size(file), 0u);
 }
 
