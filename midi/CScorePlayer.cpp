@@ -28,6 +28,7 @@
 #include "score/ItemTypes.h"
 #include "score/MeterRecord.h"
 #include "score/ScoreHeader.h"
+#include "score/TrackRecord.h"
 
 namespace {
 
@@ -206,6 +207,14 @@ void CScorePlayer::RemoveEvent()
 
 void CScorePlayer::Start(CScore* score, int16_t startBar, int16_t startPos, int firstTrack, int lastTrack)
 {
+    PunchRecord punch;
+    punch.field0 = static_cast<int16_t>(std::clamp(firstTrack, 0, kMaxTracks - 1));
+    punch.field3 = static_cast<int16_t>(std::clamp(lastTrack, -1, kMaxTracks - 1));
+    Start(score, punch, startBar, startPos);
+}
+
+void CScorePlayer::Start(CScore* score, const PunchRecord& punch, int16_t startBar, int16_t startPos)
+{
     // Without a measure to start in there is nothing to play.
     if (score == nullptr || startBar < 0 || startBar >= score->GetBarCount()) {
         m_score = nullptr;
@@ -223,6 +232,7 @@ void CScorePlayer::Start(CScore* score, int16_t startBar, int16_t startPos, int 
     m_barLength = static_cast<int16_t>(bar->GetBarLength());
     m_beatUnit = static_cast<int16_t>(LoadU16(bar->Meter() + MeterRecord::kUnitTicks));
 
+    m_punch = punch;
     m_trackCount = std::min<int>(score->GetTrackCount(), kMaxTracks);
     // Whether a track is heard follows from its mute and solo marks here: the stored plays flag is only brought up
     // to date when a mark changes.
@@ -234,6 +244,7 @@ void CScorePlayer::Start(CScore* score, int16_t startBar, int16_t startPos, int 
         TrackPlay& r = m_tracks[t];
         r.enabled = 0;
         r.playable = false;
+        r.voiceMask = 0xFF;
         r.ottavaShift = 0;
         r.ottavaBar = -1;
         if (t >= m_trackCount) {
@@ -242,7 +253,12 @@ void CScorePlayer::Start(CScore* score, int16_t startBar, int16_t startPos, int 
         CTrack* track = score->GetTrack(t);
         r.playable = !track->IsTablature();
         r.enabled = r.playable && !track->IsMuted() && (!anySolo || track->IsSoloed()) ? 1 : 0;
+        // The recording mark is on the track being recorded (and the lower staff of a split) while the take runs.
+        const bool recorded = (track->GetStaffFlags() & TrackRecord::kRecording) != 0;
         for (int v = 0; v < kVoices; ++v) {
+            if (recorded && score->IsCurrentVoice(v)) {
+                r.voiceMask = static_cast<BYTE>(r.voiceMask & ~(1u << v));
+            }
             r.port[v] = static_cast<uint16_t>(track->GetVoiceDevice(v));
             r.channel[v] = static_cast<BYTE>(track->GetVoiceChannel(v) & 0x0F);
             r.patch[v] = track->GetVoicePatch(v);
@@ -273,7 +289,14 @@ void CScorePlayer::Start(CScore* score, int16_t startBar, int16_t startPos, int 
     m_refreshTracks = 0;
     RememberVisit(startBar);
     RenderAhead(0);
-    SendInitialPatches(firstTrack, std::min(lastTrack, m_trackCount - 1));
+    SendInitialPatches(punch.field0, std::min<int>(punch.field3, m_trackCount - 1));
+}
+
+bool CScorePlayer::InPunchRange(int bar, int32_t time) const
+{
+    const bool beforeIn = bar < m_punch.inMeasure || (bar == m_punch.inMeasure && time < m_punch.inBeat);
+    const bool atOrPastOut = bar > m_punch.outMeasure || (bar == m_punch.outMeasure && time >= m_punch.outBeat);
+    return !beforeIn && !atOrPastOut;
 }
 
 void CScorePlayer::SendInitialPatches(int first, int last)
@@ -509,6 +532,10 @@ BOOL CScorePlayer::RenderNote(CBarItem* item)
     auto* note = static_cast<CRawNote*>(item);
     TrackPlay& r = m_tracks[m_renderTrack];
     const int voice = note->GetVoice() & 7;
+    // A voice being recorded is silent where the take goes.
+    if ((r.voiceMask & (1u << voice)) == 0 && InPunchRange(m_renderBar, note->GetTime())) {
+        return TRUE;
+    }
     const int32_t t0 = m_renderTime + note->GetTime();
     const int16_t pos = static_cast<int16_t>(note->GetPos());
     if (r.ottavaShift != 0 && (r.ottavaBar < m_renderBar || (r.ottavaBar == m_renderBar && r.ottavaEnd <= pos))) {

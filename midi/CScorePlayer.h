@@ -9,6 +9,7 @@
 #include <atomic>
 #include <cstdint>
 
+#include "app/EngineLinks.h"
 #include "midi/IScorePlayer.h"
 #include "platform/core/WinTypes.h"
 
@@ -55,8 +56,11 @@ public:
     CScorePlayer& operator=(const CScorePlayer&) = delete;
 
     // Resets the player, brings the jump state up to the start measure, renders that measure and sends the initial
-    // patches and volumes of the tracks first..last (all of them by default). `startPos` lies below the start
-    // measure's length.
+    // patches and volumes of the punch record's tracks (first track .. last track field). `startPos` lies below the
+    // start measure's length. Inside the punch range (in and out positions in ticks from their measures' starts) the
+    // current voices of the tracks marked as recording are silent: the take replaces them.
+    void Start(CScore* score, const PunchRecord& punch, int16_t startBar, int16_t startPos);
+    // The same with the whole score as the punch range and initial patches for the tracks first..last.
     void Start(CScore* score, int16_t startBar, int16_t startPos, int firstTrack = 0, int lastTrack = kMaxTracks - 1);
     // Patch and volume of every voice of the tracks first..last, once per port and channel.
     void SendInitialPatches(int first, int last);
@@ -104,6 +108,8 @@ private:
     struct TrackPlay {
         std::atomic<BYTE> enabled { 0 };
         bool playable { false };
+        // Bit v set when voice v plays inside the punch range.
+        BYTE voiceMask { 0xFF };
         int ottavaShift { 0 };
         int16_t ottavaBar { -1 };
         int16_t ottavaStart { 0 };
@@ -123,6 +129,8 @@ private:
     BOOL QueueDynamic(CBarItem* item);
     void SetOttava(CBarItem* item);
     int OttavaShiftFor(int track, int16_t pos) const;
+    // Whether a measure and a time in it lie at or after the punch-in point and before the punch-out point.
+    bool InPunchRange(int bar, int32_t time) const;
     BOOL PlayOneShot(Event* e);
     void EnterMarker(int32_t value);
     void Remember(int16_t bar, int32_t time);
@@ -145,6 +153,7 @@ private:
     std::atomic<int> m_ringIndex { 0 };
     std::array<std::atomic<int32_t>, kRingSize> m_ringBar {};
     std::array<std::atomic<int32_t>, kRingSize> m_ringTime {};
+    PunchRecord m_punch {};
     std::array<TrackPlay, kMaxTracks> m_tracks {};
     int m_trackCount { 0 };
     int16_t m_startBar { 0 };

@@ -208,11 +208,13 @@ void CTapeDeck::StartTransport()
             m_startTime = static_cast<int16_t>(bar->GetBarLength() - 1);
         }
     }
+    m_punchTicks = PunchInTicks();
     if (m_mode == kTransportRecording) {
         StartRecording();
     }
     CScorePlayer& player = GetThePlayer();
-    player.Start(m_score, m_startBar, m_startTime);
+    // The tracks are marked as recording by now: the player silences their voices inside the punch range.
+    player.Start(m_score, m_punchTicks, m_startBar, m_startTime);
     player.ChaseControllers(false);
     if (CMidi* midi = GetMidi()) {
         midi->SetCountIn(m_countInBars * bar->GetBarLength());
@@ -225,7 +227,6 @@ void CTapeDeck::StartRecording()
     m_undoTask = nullptr;
     m_nextRecordBar = m_startBar;
     m_splitPoint = -1;
-    m_punchTicks = PunchInTicks();
     // The task is taken before the tracks are marked, so that its copy of the tracks is the unmarked one.
     const int lastTrack = std::min(kLastUndoTrack, m_score->GetTrackCount() - 1);
     if (CScoreTask* task = CreateUndoTask(m_doc, kRecord, m_recordTrack, m_startBar, m_startBar)) {

@@ -475,6 +475,72 @@ TEST_F(ScorePlayer, MutingSilencesAtTheNextTickAndUnmutingStrikesAgain)
     EXPECT_EQ(Timed(MidiEngineScope::Sends()), expected);
 }
 
+// While a take runs, the voices it records into are silent inside the punch range and sound outside it; other
+// voices of the track sound throughout.
+TEST_F(ScorePlayer, TheVoicesBeingRecordedAreSilentInsideThePunchRange)
+{
+    struct Case {
+        const char* name;
+        bool recording;
+        int16_t cursorVoice;
+        bool allVoices;
+        PunchRecord punch;
+        std::vector<int> struck; // sorted
+    };
+    const std::vector<Case> cases {
+        { "nothing recorded",
+          false,
+          0,
+          false,
+          { 0, 1, 0, 63, 3, 0 },
+          { 60, 61, 62, 63, 64, 65, 66, 67, 90, 91, 92, 93 } },
+        { "whole measures", true, 0, false, { 0, 1, 0, 63, 3, 0 }, { 60, 61, 66, 67, 90, 91, 92, 93 } },
+        { "in and out inside measures: the in point counts, the out point not",
+          true,
+          0,
+          false,
+          { 0, 1, 960, 63, 2, 960 },
+          { 60, 61, 62, 65, 66, 67, 90, 91, 92, 93 } },
+        { "all voices", true, 0, true, { 0, 1, 0, 63, 3, 0 }, { 60, 61, 66, 67, 90, 93 } },
+        { "another voice over the whole score", true, 1, false, {}, { 60, 61, 62, 63, 64, 65, 66, 67 } },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Reset();
+        Build(4);
+        // Each measure: two halves in voice 0 (60 + 2b, 61 + 2b) and a whole note 90 + b in voice 1.
+        for (int b = 0; b < 4; ++b) {
+            Bytes whole = MakeNote({ .key = static_cast<BYTE>(90 + b) });
+            whole[BarItemRecord::kFlags] |= 1 << BarItemRecord::kVoiceShift;
+            fixture::AddTrackItems(
+                *score, 0, b,
+                { MakeNote({ .key = static_cast<BYTE>(60 + 2 * b), .length = 960, .value = kHalf }),
+                  MakeNote({ .time = 960, .key = static_cast<BYTE>(61 + 2 * b), .length = 960, .value = kHalf }),
+                  whole });
+        }
+        score->GetTrack(0)->SetStaffFlag(TrackRecord::kRecording, c.recording);
+        doc->GetCursor().voice = c.cursorVoice;
+        doc->GetCursor().allVoices = c.allVoices;
+        SetTransportState(kTransportRecording);
+        player.Start(score, c.punch, 0, 0);
+        ASSERT_TRUE(GetMidi()->StartPlayback());
+        for (int i = 0; i < 40 && !player.IsDone(); ++i) {
+            MidiEngineScope::Advance(500);
+        }
+        EXPECT_TRUE(player.IsDone());
+        GetMidi()->StopPlayback();
+        SetTransportState(kTransportStopped);
+        std::vector<int> struck;
+        for (const Sent& s : MidiEngineScope::Sends()) {
+            if (s.bytes.size() == 3 && s.bytes[0] == 0x90 && s.bytes[2] != 0) {
+                struck.push_back(s.bytes[1]);
+            }
+        }
+        std::sort(struck.begin(), struck.end());
+        EXPECT_EQ(struck, c.struck);
+    }
+}
+
 TEST_F(ScorePlayer, StopSilencesNotesAndResetsChannelsAndPan)
 {
     BuildWholeNotes(2);

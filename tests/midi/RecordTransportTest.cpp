@@ -4,12 +4,14 @@
 #include "app/CTransport.h"
 #include "app/EngineLinks.h"
 #include "app/RecordOptions.h"
+#include "items/CBeatChart.h"
 #include "items/CRawNote.h"
 #include "items/NoteRecord.h"
 #include "midi/CMidi.h"
 #include "midi/CMidiIn.h"
 #include "midi/CScorePlayer.h"
 #include "midi/CTapeDeck.h"
+#include "midi/PlayPosition.h"
 #include "midi/TransportState.h"
 #include "platform/core/LittleEndian.h"
 #include "platform/kernel/Kernel.h"
@@ -25,6 +27,7 @@
 #include "tests/support/MidiEngineScope.h"
 #include "tests/support/PlayedScores.h"
 #include "tests/support/ScoreBuilders.h"
+#include <algorithm>
 #include <atomic>
 #include <gtest/gtest.h>
 #include <memory>
@@ -95,6 +98,30 @@ public:
         ASSERT_TRUE(WaitForVirtualClockWaiters(2));
     }
     static void Key(BYTE key, BYTE velocity) { ASSERT_TRUE(VirtualMidiInject(0, 0x90, key, velocity)); }
+    // A key pressed at `ms` and released `length` ms later.
+    static void Play(BYTE key, DWORD ms, DWORD length)
+    {
+        At(ms);
+        Key(key, 90);
+        At(ms + length);
+        Key(key, 0);
+    }
+    static void SetAutoTranscribe(bool on)
+    {
+        RecordOptions options = GetRecordOptions(GetPreferences());
+        options.autoTranscribe = on;
+        SetRecordOptions(GetPreferences(), options);
+    }
+    // The times of the slots of a measure's beat chart.
+    std::vector<int> SlotTimes(int bar)
+    {
+        std::vector<int> times;
+        const CBeatChart* chart = score->GetBar(bar)->GetBeatChart();
+        for (int i = 0; chart != nullptr && i < chart->GetCount(); ++i) {
+            times.push_back(chart->GetSlotTime(i));
+        }
+        return times;
+    }
     void Record()
     {
         s_start = GetTickCount();
@@ -121,6 +148,8 @@ public:
                     }
                 } else if (item->GetType() == kRestItem) {
                     out << " R" << item->GetTime();
+                } else if (item->GetType() >= kKeyPressureItem && item->GetType() <= kMidiDataItem) {
+                    out << " D" << int(item->GetType()) << "@" << item->GetTime();
                 }
             }
         }
@@ -248,6 +277,129 @@ TEST_F(Recording, StopTranscribesTheTakeWhenAsked)
     ASSERT_TRUE(doc->DoCommand(CTapeDeck::kStop));
     EXPECT_FALSE(GetTapeDeck().ShowedWaitBox());
     EXPECT_EQ(Dump(), "| N0:3 60 N480:3 62 N960:3 64 N1440:3 65| N0:3 67 N480:4 69 N720:4 71 R960");
+}
+
+// What the score holds in the voice being recorded is not heard inside the punch range, where the take replaces
+// it; before and after the range it plays.
+TEST_F(Recording, TheRecordedVoiceIsSilentInsideThePunchRange)
+{
+    Build(4);
+    using fixture::play::kHalf;
+    using fixture::play::kQuarter;
+    using fixture::play::MakeNote;
+    fixture::AddTrackItems(*score, 0, 0, { MakeNote({ .key = 72 }) });
+    fixture::AddTrackItems(*score, 0, 1,
+                           { MakeNote({ .key = 73, .length = 960, .value = kHalf }),
+                             MakeNote({ .time = 960, .key = 74, .length = 960, .value = kHalf }) });
+    fixture::AddTrackItems(*score, 0, 2,
+                           { MakeNote({ .key = 75, .length = 480, .value = kQuarter }),
+                             MakeNote({ .time = 480, .key = 76, .length = 480, .value = kQuarter }),
+                             MakeNote({ .time = 960, .key = 77, .length = 960, .value = kHalf }) });
+    fixture::AddTrackItems(*score, 0, 3, { MakeNote({ .key = 78 }) });
+    // One bar of pre-roll from measure 0; the range runs from the third beat of measure 1 to that of measure 2.
+    SetCountOff(1);
+    TheTransport().SetPunch(true, { 1, 2 }, { 2, 2 });
+    doc->SetCursorBar(1, FALSE);
+    Record();
+    ASSERT_EQ(GetTapeDeck().GetStartBar(), 0);
+    Play(60, 3100, 500);
+    At(4000);
+    GetTapeDeck().OnIdleRecord();
+    At(7900);
+    GetTapeDeck().OnIdleRecord();
+    ASSERT_TRUE(doc->DoCommand(CTapeDeck::kStop));
+    std::vector<int> struck;
+    for (const MidiEngineScope::Sent& sent : MidiEngineScope::Sends()) {
+        // The score's channel 0, not the click's or the thru echo's keys.
+        if (sent.bytes.size() == 3 && sent.bytes[0] == 0x90 && sent.bytes[2] != 0 && sent.bytes[1] >= 72) {
+            struck.push_back(sent.bytes[1]);
+        }
+    }
+    EXPECT_EQ(struck, (std::vector<int> { 72, 73, 77, 78 }));
+    EXPECT_EQ(Dump(), "| N0:1 72| N0:2 73 60@1056/480| N960:2 77| N0:1 78|");
+    // Plain playback afterwards marks nothing as recorded: the take sounds.
+    TheTransport().SetPunch(false, {}, {});
+    VirtualMidiClearLog();
+    doc->SetCursorBar(1, FALSE);
+    doc->GetCursor().time = 0;
+    ASSERT_TRUE(doc->DoCommand(CTapeDeck::kPlay));
+    At(GetTickCount() - s_start + 1000);
+    ASSERT_TRUE(doc->DoCommand(CTapeDeck::kStop));
+    bool takeSounded = false;
+    for (const MidiEngineScope::Sent& sent : MidiEngineScope::Sends()) {
+        takeSounded = takeSounded || (sent.bytes.size() == 3 && (sent.bytes[0] & 0xF0) == 0x90 && sent.bytes[1] == 60 &&
+                                      sent.bytes[2] != 0);
+    }
+    EXPECT_TRUE(takeSounded);
+}
+
+// Split recording through the transport: keys below the split point land on the staff below, the others and every
+// controller on the recorded one; both are transcribed at Stop and one Undo gives back the bytes from before.
+TEST_F(Recording, ASplitTakeGoesOverBothStavesAndOneUndoRestoresThem)
+{
+    Build(4, 120, true);
+    RecordOptions options = GetRecordOptions(GetPreferences());
+    options.splitOn = true;
+    options.splitPoint = 60;
+    options.autoTranscribe = true;
+    SetRecordOptions(GetPreferences(), options);
+    // The lower staff's note in the first measure is replaced by the take; the last measure is not reached.
+    fixture::AddTrackItems(*score, 1, 0, { fixture::play::MakeNote({ .key = 40 }) });
+    fixture::AddTrackItems(*score, 1, 3, { fixture::play::MakeNote({ .key = 41 }) });
+    const fixture::Bytes before = fixture::SaveToBytes(*doc);
+    const int historyBefore = doc->GetHistory().GetCount();
+    Record();
+    EXPECT_EQ(GetTapeDeck().GetSplitPoint(), 60);
+    for (int t : { 0, 1 }) {
+        EXPECT_NE(score->GetTrack(t)->GetStaffFlags() & TrackRecord::kRecording, 0) << t;
+    }
+    // Quarters: 59 and 60 together on beat 1, 72 on beat 2, 48 on beat 3; a sustain pedal between.
+    At(10);
+    Key(59, 90);
+    Key(60, 90);
+    At(400);
+    Key(59, 0);
+    Key(60, 0);
+    Play(72, 505, 400);
+    At(950);
+    ASSERT_TRUE(VirtualMidiInject(0, 0xB0, 64, 127));
+    Play(48, 1000, 400);
+    At(2100);
+    GetTapeDeck().OnIdleRecord();
+    Play(55, 2500, 400);
+    At(3100);
+    ASSERT_TRUE(doc->DoCommand(CTapeDeck::kStop));
+    for (int t : { 0, 1 }) {
+        EXPECT_EQ(score->GetTrack(t)->GetStaffFlags() & TrackRecord::kRecording, 0) << t;
+    }
+    EXPECT_EQ(Dump(0), "| N0:3 60 N480:3 72 D171@912 R960| R0||");
+    EXPECT_EQ(Dump(1), "| N0:3 59 R480 N960:3 48 R1440| R0 N480:3 55 R960|| N0:1 41");
+    EXPECT_EQ(doc->GetHistory().GetCount(), historyBefore + 1);
+    doc->UndoTask();
+    EXPECT_EQ(fixture::SaveToBytes(*doc), before);
+}
+
+// The stop measure is recorded and transcribed like the others, and its beat chart is rebuilt with them: a slot
+// for every note time, not only the beats.
+TEST_F(Recording, StopRebuildsTheBeatChartsThroughTheStopMeasure)
+{
+    Build(3);
+    SetAutoTranscribe(true);
+    Record();
+    Play(60, 0, 200);
+    Play(62, 250, 200);
+    At(2100);
+    GetTapeDeck().OnIdleRecord();
+    Play(64, 2000 + 750, 200);
+    Play(65, 2000 + 1250, 200);
+    At(2000 + 1600);
+    int32_t stopBar = 0;
+    int32_t tick = 0;
+    GetPlayPosition(&stopBar, &tick);
+    ASSERT_EQ(stopBar, 1);
+    ASSERT_TRUE(doc->DoCommand(CTapeDeck::kStop));
+    EXPECT_EQ(SlotTimes(0), (std::vector<int> { 0, 240, 480, 960, 1440 }));
+    EXPECT_EQ(SlotTimes(1), (std::vector<int> { 0, 480, 720, 960, 1200, 1440 }));
 }
 
 // The engine's timer thread renders from the score while the record pass appends measures to it (the arrays move
