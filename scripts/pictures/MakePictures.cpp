@@ -986,9 +986,7 @@ std::vector<Strip> Strips()
                   23,
                   23,
                   26,
-                  { N(4),
-                    G(99),
-                    Draw([](Canvas& c) {
+                  { N(4), G(99), Draw([](Canvas& c) {
                         c.Poly({ { 0, 6 }, { 4, 6 }, { 10, 0 }, { 6, 0 } });
                         c.Line(9, 1, 9, -13);
                         c.Line(10, 0, 10, -13);
