@@ -16,6 +16,8 @@
 #include "platform/app/PlatformInfo.h"
 #include "platform/commdlg/MessageBox.h"
 #include "platform/dlg/CEdit.h"
+#include "platform/dlg/ResourceFiles.h"
+#include "platform/gdi/GdiObjects.h"
 #include "platform/win/Menu.h"
 #include "platform/win/Painting.h"
 #include "platform/win/ScriptedInput.h"
@@ -133,6 +135,33 @@ TEST_F(StepWindow, KeysTypedInTheWindowEnterSteps)
     EXPECT_FALSE(Text(CStepWnd::kPitchShown).empty());
     m_wnd.Hide();
     EXPECT_FALSE(m_wnd.GetQueue().IsOpen()) << "hiding gives the record queue back";
+}
+
+TEST_F(StepWindow, PictureStripsHaveACellWithInkForEveryChoice)
+{
+    struct Case {
+        UINT id;
+        int cell;
+        int count;
+    };
+    for (const Case c : { Case { CStepWnd::kModeBitmap, CStepWnd::kModeCell, CStepWnd::kChordSymbols + 1 },
+                          Case { CNoteSize::kValueBitmap, CNoteSize::kValuePicture, CNoteSize::kValueCount } }) {
+        HBITMAP strip = LoadBitmapResource(c.id);
+        ASSERT_NE(strip, nullptr) << c.id;
+        const BitmapPixels px = GetBitmapPixels(strip);
+        EXPECT_EQ(px.width, c.cell * c.count) << c.id;
+        EXPECT_EQ(px.height, c.cell) << c.id;
+        for (int i = 0; i < px.width / c.cell; ++i) {
+            int ink = 0;
+            for (int y = 0; y < px.height; ++y) {
+                for (int x = i * c.cell; x < (i + 1) * c.cell; ++x) {
+                    ink += (px.bits[y * px.stride + x] & 0xFFFFFFu) == 0 ? 1 : 0;
+                }
+            }
+            EXPECT_GT(ink, 4) << "strip " << c.id << " cell " << i;
+        }
+        DeleteObject(strip);
+    }
 }
 
 TEST_F(StepWindow, ValueGridSetsTheValueAndTheButtonShowsIt)
