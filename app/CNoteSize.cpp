@@ -9,36 +9,13 @@
 #include "edit/NoteDurations.h"
 #include "foundation/EmbeddedResources.h"
 #include "platform/dlg/DialogTemplate.h"
+#include "platform/win/Menu.h"
+#include "platform/win/WinDefs.h"
 
 namespace {
 
 constexpr const char* kDialogFile = "step-dialogs.txt";
 constexpr const char* kMenuFile = "step-menus.txt";
-constexpr int kDurationMenu = 137;
-constexpr int kVelocityMenu = 138;
-const char* const kValueNames[CNoteSize::kValueCount] = {
-    "Whole",
-    "Half",
-    "Quarter",
-    "Eighth",
-    "16th",
-    "32nd",
-    "64th",
-    "Dotted Whole",
-    "Dotted Half",
-    "Dotted Quarter",
-    "Dotted Eighth",
-    "Dotted 16th",
-    "Dotted 32nd",
-    "Dotted 64th",
-    "Triplet Whole",
-    "Triplet Half",
-    "Triplet Quarter",
-    "Triplet Eighth",
-    "Triplet 16th",
-    "Triplet 32nd",
-    "Triplet 64th",
-};
 
 bool RegisterTemplates()
 {
@@ -258,24 +235,34 @@ BOOL CNoteSize::Create(CWnd* parent)
     return RegisterTemplates() && CDialog::Create(GetTemplateId(), parent) ? TRUE : FALSE;
 }
 
+std::vector<std::pair<int, std::string>> CNoteSize::GetDurationRuleEntries() const
+{
+    // The menu's commands count from 1; the plain palette drops "Constant".
+    std::vector<std::pair<int, std::string>> entries;
+    for (const auto& [command, text] : LoadMenu(kDurationMenu)) {
+        const int rule = static_cast<int>(command) - 1;
+        if (command != 0 && (rule != kConstant || m_offersConstant)) {
+            entries.emplace_back(rule, text);
+        }
+    }
+    return entries;
+}
+
+std::vector<std::pair<int, std::string>> CNoteSize::GetVelocityRuleEntries()
+{
+    std::vector<std::pair<int, std::string>> entries;
+    for (const auto& [command, text] : LoadMenu(kVelocityMenu)) {
+        if (command != 0) {
+            entries.emplace_back(static_cast<int>(command) - 1, text);
+        }
+    }
+    return entries;
+}
+
 void CNoteSize::InitItems()
 {
-    ClearCombo(kValue);
-    ClearCombo(kDurationValue);
-    for (const char* name : kValueNames) {
-        AddComboString(kValue, name);
-        AddComboString(kDurationValue, name);
-    }
-    ClearCombo(kDurationRule);
-    // The plain palette's menu starts at "Constant Gap".
-    const auto rules = LoadMenu(kDurationMenu);
-    for (size_t i = m_offersConstant ? 0 : 1; i < rules.size(); ++i) {
-        AddComboString(kDurationRule, rules[i].second.c_str());
-    }
-    ClearCombo(kVelocityRuleCombo);
-    for (const auto& entry : LoadMenu(kVelocityMenu)) {
-        AddComboString(kVelocityRuleCombo, entry.second.c_str());
-    }
+    m_valueButton.CreateOver(this, kValue, kValueButton, kValueBitmap, kValuePicture, kValuePicture);
+    m_durationButton.CreateOver(this, kDurationValue, kDurationButton, kValueBitmap, kValuePicture, kValuePicture);
     UpdateControls();
 }
 
@@ -284,17 +271,21 @@ void CNoteSize::UpdateControls()
     if (m_hWnd == nullptr) {
         return;
     }
-    SetComboSel(kValue, GetShownValue());
+    m_valueButton.SetValue(GetShownValue(), GetShownDifference());
     SetItemInt(kStepField, m_stepLength);
     CheckItem(kTupletBox, m_tupletOn ? TRUE : FALSE);
     SetItemInt(kNumeratorField, m_tupletNumerator);
     SetItemInt(kDenominatorField, m_tupletDenominator);
-    SetComboSel(kDurationRule, m_durationRule - (m_offersConstant ? 0 : 1));
+    for (const auto& [rule, text] : GetDurationRuleEntries()) {
+        if (rule == m_durationRule) {
+            SetItemText(kDurationRule, text.c_str());
+        }
+    }
     const bool percent = m_durationRule == kPercent;
     for (const int id : { kPercentField, kPercentSign, kPercentResult }) {
         percent ? ShowItem(id) : HideItem(id);
     }
-    for (const int id : { kDurationValue, kConstantField }) {
+    for (const int id : { static_cast<int>(kDurationButton), static_cast<int>(kConstantField) }) {
         percent ? HideItem(id) : ShowItem(id);
     }
     SetItemInt(kPercentField, m_percent);
@@ -302,9 +293,14 @@ void CNoteSize::UpdateControls()
     std::snprintf(result, sizeof result, "of size = %d", static_cast<int>(GetPlayedDuration()));
     SetItemText(kPercentResult, result);
     const int32_t ruleTicks = m_durationRule == kConstantGap ? m_gapTicks : m_constantTicks;
-    SetComboSel(kDurationValue, FindNearestValue(ruleTicks));
+    const int ruleValue = FindNearestValue(ruleTicks);
+    m_durationButton.SetValue(ruleValue, ruleTicks - GetValueTicks(ruleValue));
     SetItemInt(kConstantField, ruleTicks);
-    SetComboSel(kVelocityRuleCombo, m_velocityRule);
+    for (const auto& [rule, text] : GetVelocityRuleEntries()) {
+        if (rule == m_velocityRule) {
+            SetItemText(kVelocityRule, text.c_str());
+        }
+    }
     m_velocityRule == kConstantVelocity ? ShowItem(kVelocityField) : HideItem(kVelocityField);
     SetItemInt(kVelocityField, m_constantVelocity);
 }
@@ -326,26 +322,68 @@ void CNoteSize::Hide()
     }
 }
 
+int CNoteSize::ChooseRule(int control, const std::vector<std::pair<int, std::string>>& entries, int current)
+{
+    HMENU menu = CreatePopupMenu();
+    for (const auto& [rule, text] : entries) {
+        // Commands count from 1: 0 is the answer for no choice.
+        AppendMenu(menu, MF_STRING | (rule == current ? MF_CHECKED : 0), static_cast<UINT_PTR>(rule + 1), text.c_str());
+    }
+    RECT rect {};
+    GetItemRect(control, &rect);
+    POINT corner { rect.left, rect.bottom };
+    ClientToScreen(&corner);
+    const auto chosen =
+        static_cast<int>(TrackPopupMenu(menu, TPM_LEFTALIGN | TPM_RETURNCMD, corner.x, corner.y, 0, m_hWnd, nullptr));
+    DestroyMenu(menu);
+    return chosen - 1;
+}
+
+void CNoteSize::ChooseNoteValue()
+{
+    // The value shown is marked: a triplet step is a cell of the second row.
+    auto cell = static_cast<int16_t>(GetShownValue());
+    if (m_valueButton.Choose(kChooserRows, kChooserRows * kChooserColumns, kValueCount, kChooserCell, cell)) {
+        ChooseValue(cell);
+    }
+}
+
+void CNoteSize::ChooseDurationValue()
+{
+    const bool gap = m_durationRule == kConstantGap;
+    auto cell = static_cast<int16_t>(FindNearestValue(gap ? m_gapTicks : m_constantTicks));
+    if (m_durationButton.Choose(kChooserRows, kChooserRows * kChooserColumns, kValueCount, kChooserCell, cell)) {
+        const int32_t ticks = GetValueTicks(cell);
+        gap ? SetGapTicks(ticks) : SetConstantTicks(ticks);
+    }
+}
+
 void CNoteSize::OnItemHit(int id)
 {
     switch (id) {
     case kValue:
-        ChooseValue(GetComboSel(kValue));
+        ChooseNoteValue();
         break;
     case kTupletBox:
         ToggleTuplet();
         break;
-    case kDurationRule:
-        SetDurationRule(GetComboSel(kDurationRule) + (m_offersConstant ? 0 : 1));
-        break;
-    case kDurationValue: {
-        const int32_t ticks = GetValueTicks(GetComboSel(kDurationValue));
-        m_durationRule == kConstantGap ? SetGapTicks(ticks) : SetConstantTicks(ticks);
+    case kDurationRule: {
+        const int rule = ChooseRule(kDurationRule, GetDurationRuleEntries(), m_durationRule);
+        if (rule >= 0) {
+            SetDurationRule(rule);
+        }
         break;
     }
-    case kVelocityRuleCombo:
-        SetVelocityRule(GetComboSel(kVelocityRuleCombo));
+    case kDurationValue:
+        ChooseDurationValue();
         break;
+    case kVelocityRule: {
+        const int rule = ChooseRule(kVelocityRule, GetVelocityRuleEntries(), m_velocityRule);
+        if (rule >= 0) {
+            SetVelocityRule(rule);
+        }
+        break;
+    }
     default:
         return;
     }

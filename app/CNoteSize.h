@@ -8,6 +8,7 @@
 #include <utility>
 #include <vector>
 
+#include "app/CNSBtn.h"
 #include "app/CStdDlg.h"
 
 class CNoteSize : public CStdDlg {
@@ -26,7 +27,8 @@ public:
     /// The window
     static constexpr UINT kInsertTemplate = 225;
     // Controls: value and its step length, tuplet box and numbers, duration rule, duration value, constant ticks,
-    // percent with its "%" and result, velocity rule and constant velocity.
+    // percent with its "%" and result, velocity rule and constant velocity. The value and duration value buttons
+    // are replaced by picture buttons of their id + 1000; their clicks still come as the replaced ids.
     enum Control : int {
         kValue = 7,
         kStepField = 8,
@@ -39,9 +41,21 @@ public:
         kPercentField = 18,
         kPercentSign = 19,
         kPercentResult = 20,
-        kVelocityRuleCombo = 26,
+        kVelocityRule = 26,
         kVelocityField = 27,
+        kValueButton = 1007,
+        kDurationButton = 1014,
     };
+    // The note values' pictures: 16 x 16 cells in value-index order; the chooser shows them in 20 x 20 cells, two
+    // rows of 14 (the plain and dotted values, then the triplet forms).
+    static constexpr int kValueBitmap = 118;
+    static constexpr int kValuePicture = 16;
+    static constexpr int kChooserCell = 20;
+    static constexpr int kChooserRows = 2;
+    static constexpr int kChooserColumns = 14;
+    // The rule menus: duration (Constant, Constant Gap, Percent) and velocity (Constant, As Played).
+    static constexpr int kDurationMenu = 137;
+    static constexpr int kVelocityMenu = 138;
     // The entries of a menu of the step-input resources (136-138): command and text, a separator as {0, ""}.
     static std::vector<std::pair<UINT, std::string>> LoadMenu(int id);
     // Makes the (hidden) palette from its template; FALSE when it cannot be made.
@@ -58,6 +72,12 @@ public:
     // whole-measure duration, "." dotted, "3" and "t" tuplet. TRUE when used.
     BOOL OnKey(UINT key, UINT keyData) override;
     BOOL OnPaletteKey(UINT key);
+    // The rule menus as the palette shows them: the rule each entry sets and its text. The plain palette's
+    // duration menu starts at "Constant Gap".
+    std::vector<std::pair<int, std::string>> GetDurationRuleEntries() const;
+    static std::vector<std::pair<int, std::string>> GetVelocityRuleEntries();
+    CNSBtn& GetValueButton() { return m_valueButton; }
+    CNSBtn& GetDurationButton() { return m_durationButton; }
 
     static int32_t GetValueTicks(int index);
     // The first index whose ticks differ least from the count.
@@ -111,6 +131,10 @@ protected:
     void OnOK() override {}
     // Takes a typed field's value into the options.
     void ApplyField(int id);
+    // The pop-up menu of the entries under the control; the chosen entry's rule, -1 for none.
+    int ChooseRule(int control, const std::vector<std::pair<int, std::string>>& entries, int current);
+    void ChooseNoteValue();
+    void ChooseDurationValue();
 
 private:
     // Step length of a value index and a tuplet at full width.
@@ -130,4 +154,6 @@ private:
     int m_constantVelocity { 64 };
     uint8_t m_durationRule { kPercent };
     uint8_t m_velocityRule { kConstantVelocity };
+    CNSBtn m_valueButton;
+    CNSBtn m_durationButton;
 };

@@ -66,11 +66,8 @@ void CStepWnd::Hide()
 
 void CStepWnd::InitItems()
 {
+    m_modeButton.CreateOver(this, kModePalette, kModeButton, kModeBitmap, kModeCell, kModeCell);
     CNoteSize::InitItems();
-    ClearCombo(kModeChooser);
-    for (const char* name : { "Notes", "Rests", "Slash Notation", "Rhythm Notation", "Chord Symbols" }) {
-        AddComboString(kModeChooser, name);
-    }
     UpdateDisplay();
 }
 
@@ -79,14 +76,18 @@ void CStepWnd::UpdateDisplay()
     if (m_hWnd == nullptr) {
         return;
     }
-    SetComboSel(kModeChooser, m_mode);
-    // Chord symbols have no duration, velocity or options.
+    m_modeButton.SetValue(m_mode);
     const bool chords = m_mode == kChordSymbols;
-    for (const int id :
-         std::initializer_list<int> { kOptionsButton, kDurationRule, kVelocityRuleCombo, kVelocityField }) {
+    for (const int id : std::initializer_list<int> { kOptionsButton, kDurationRule, kVelocityRule }) {
         chords ? HideItem(id) : ShowItem(id);
     }
-    // Chord-symbol mode drops the duration and velocity groups: the window ends below the tuplet row.
+    // The rules' own controls are shown as the rules ask (UpdateControls) outside chord-symbol mode.
+    if (chords) {
+        for (const int id : std::initializer_list<int> { kDurationButton, kConstantField, kPercentField, kPercentSign,
+                                                         kPercentResult, kVelocityField }) {
+            HideItem(id);
+        }
+    }
     RECT window {};
     GetWindowRect(&window);
     RECT client {};
@@ -101,12 +102,6 @@ void CStepWnd::UpdateDisplay()
     if (height != window.bottom - window.top) {
         SetWindowPos(nullptr, 0, 0, window.right - window.left, height, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
     }
-    if (chords) {
-        for (const int id : std::initializer_list<int> { kDurationValue, kConstantField, kPercentField, kPercentSign,
-                                                         kPercentResult }) {
-            HideItem(id);
-        }
-    }
     const Display display = GetDisplay();
     const bool shown = m_doc != nullptr;
     SetItemText(kMeasureShown, shown ? std::to_string(display.measure).c_str() : "");
@@ -115,10 +110,18 @@ void CStepWnd::UpdateDisplay()
     SetItemText(kPitchShown, shown ? display.pitch.c_str() : "");
 }
 
+void CStepWnd::ChooseMode()
+{
+    auto cell = static_cast<int16_t>(m_mode);
+    if (m_modeButton.Choose(1, kChordSymbols + 1, kChordSymbols + 1, kModeCell, cell)) {
+        SetMode(cell);
+    }
+}
+
 void CStepWnd::OnItemHit(int id)
 {
-    if (id == kModeChooser) {
-        SetMode(GetComboSel(kModeChooser));
+    if (id == kModePalette) {
+        ChooseMode();
         UpdateControls();
         UpdateDisplay();
         return;
@@ -147,6 +150,8 @@ void CStepWnd::OnItemHit(int id)
         return;
     }
     CNoteSize::OnItemHit(id);
+    // The rules' controls stay dropped in chord-symbol mode.
+    UpdateDisplay();
 }
 
 BOOL CStepWnd::OnKey(UINT key, UINT keyData)

@@ -36,15 +36,20 @@ public:
     static constexpr UINT kTemplate = 224;
     static constexpr UINT kShowCommand = 37005;
     static constexpr int kOptionsMenu = 136;
-    // Controls the window adds: the Options button, the mode chooser and the position and pitch display.
+    // Controls the window adds: the Options button, the mode palette (the picture button 1005 over button 5, its
+    // clicks coming as 5) and the position and pitch display.
     enum StepControl : int {
         kOptionsButton = 3,
-        kModeChooser = 5,
+        kModePalette = 5,
         kMeasureShown = 30,
         kBeatShown = 31,
         kTickShown = 32,
-        kPitchShown = 33
+        kPitchShown = 33,
+        kModeButton = 1005
     };
+    // The entry modes' pictures: one 23 x 23 cell per mode, chosen from a row of five.
+    static constexpr int kModeBitmap = 117;
+    static constexpr int kModeCell = 23;
 
     CStepWnd();
     ~CStepWnd() override;
@@ -59,8 +64,10 @@ public:
     void OnItemHit(int id) override;
     // Keys typed in the window are step keys (Space a rest, not the transport's Play).
     BOOL OnKey(UINT key, UINT keyData) override;
-    // Shows the position and pitch, and the controls of the mode.
+    // Shows the position and pitch, and the controls of the mode: chord-symbol mode drops the duration and
+    // velocity groups (the window ends below the tuplet row) and the Options button.
     void UpdateDisplay();
+    CNSBtn& GetModeButton() { return m_modeButton; }
 
     // The document entered into (null: none); the key context follows its cursor.
     void Attach(CVesDoc* doc);
@@ -134,8 +141,12 @@ private:
     // Ties the voice's last two notes up to the cursor through the document's tie command.
     BOOL TiePreviousTwo();
 
+    // Opens the mode palette under its button and sets the mode chosen.
+    void ChooseMode();
+
     CVesDoc* m_doc { nullptr };
     CStepQueue m_queue;
+    CNSBtn m_modeButton;
     // The window's height with every group shown.
     int m_fullHeight { 0 };
     int16_t m_mode { kNotes };

@@ -279,6 +279,11 @@ void Note(Canvas& c, int value, int size)
     for (int i = 0; i < value - 3; ++i)
         c.Line(stemX, stemTop + i * step, stemX + size / 4, stemTop + i * step + size / 4);
 }
+// Where a dot or a tuplet figure goes beside a note of the value: past the head, and past the flags.
+int Beside(int value, int size)
+{
+    return value == 1 ? size / 2 + 1 : size * 2 / 5 + (value >= 4 ? size / 4 : 0);
+}
 Cell N(int value)
 {
     return [value](Canvas& c, int size) { Note(c, value, size); };
@@ -973,6 +978,46 @@ std::vector<Strip> Strips()
             notes.cells.push_back(N(value));
         notes.cells.push_back(Draw([](Canvas& c) { c.Oval(0, 0, 4, 4, true); }));
         s.push_back(notes);
+    }
+
+    // 117: the Step Input window's entry modes: notes (an eighth), rests, slash notation, rhythm notation (a stem
+    // with its flag, no head) and chord symbols.
+    s.push_back({ 117,
+                  23,
+                  23,
+                  26,
+                  { N(4), G(99), Draw([](Canvas& c) {
+                        c.Poly({ { 0, 6 }, { 4, 6 }, { 10, 0 }, { 6, 0 } });
+                        c.Line(9, 1, 9, -13);
+                        c.Line(10, 0, 10, -13);
+                    }),
+                    Draw([](Canvas& c) {
+                        c.Line(0, 0, 0, -16);
+                        c.Line(1, 0, 1, -16);
+                        c.Line(1, -16, 6, -10);
+                        c.Line(1, -15, 6, -9);
+                        c.Line(6, -10, 6, -6);
+                    }),
+                    Draw([](Canvas& c) {
+                        c.Text("C", g_textFace, 16, 1, 0, 0);
+                        c.Text("7", g_textFace, 11, 1, 11, -5);
+                    }) } });
+    // 118: the note-size palette's values: whole to sixty-fourth, their dotted forms, their triplet forms.
+    {
+        Strip values { 118, 16, 16, 18, {} };
+        for (int value = 1; value <= 7; ++value)
+            values.cells.push_back(N(value));
+        for (int value = 1; value <= 7; ++value)
+            values.cells.push_back([value](Canvas& c, int size) {
+                Note(c, value, size);
+                c.Box(Beside(value, size), -2, Beside(value, size) + 2, 0);
+            });
+        for (int value = 1; value <= 7; ++value)
+            values.cells.push_back([value](Canvas& c, int size) {
+                Note(c, value, size);
+                c.Text("3", g_labelFace, 8, 1, Beside(value, size), value == 1 ? -size / 5 : -size * 3 / 5);
+            });
+        s.push_back(values);
     }
 
     // The main tool bar's resource: two places the tool buttons are laid over.
