@@ -4,6 +4,8 @@
 #include <cstring>
 #include <limits>
 #include <map>
+#include <numeric>
+#include <tuple>
 #include <utility>
 
 #include "app/CPreferences.h"
@@ -134,7 +136,18 @@ WORD ImportTexts::Place(const std::vector<ImportText>& texts, CScore* score)
     // Per staff and measure, the top of what stands there already.
     std::map<std::pair<int, int>, int32_t> tops;
     const FontSpec font = TextFont();
-    for (const ImportText& item : texts) {
+    // Texts are stacked from the bottom up; those at one place read from the top down in the order they came.
+    std::vector<size_t> order(texts.size());
+    std::iota(order.begin(), order.end(), size_t { 0 });
+    std::sort(order.begin(), order.end(), [&texts](size_t a, size_t b) {
+        const ImportText& x = texts[a];
+        const ImportText& y = texts[b];
+        const auto placeA = std::tie(x.track, x.measure, x.time);
+        const auto placeB = std::tie(y.track, y.measure, y.time);
+        return placeA != placeB ? placeA < placeB : a > b;
+    });
+    for (const size_t index : order) {
+        const ImportText& item = texts[index];
         const std::string text = OneLine(item.text);
         if (text.empty() || item.track < 0 || item.track >= score->GetTrackCount() || score->GetBarCount() <= 0) {
             continue;

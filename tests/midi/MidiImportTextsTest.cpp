@@ -105,6 +105,7 @@ protected:
         return CMidiImport::Convert(m_file, state, m_doc.get());
     }
     CScore& Score() { return *m_doc->GetScore(); }
+    // The texts of a track measure by time, those at one time from the top down.
     std::vector<CText*> Texts(int track, int measure)
     {
         std::vector<CText*> texts;
@@ -113,6 +114,10 @@ protected:
                 texts.push_back(static_cast<CText*>(item));
             }
         }
+        std::stable_sort(texts.begin(), texts.end(), [](CText* a, CText* b) {
+            return std::make_tuple(a->GetTime(), a->GetBoxYOffset()) <
+                   std::make_tuple(b->GetTime(), b->GetBoxYOffset());
+        });
         return texts;
     }
     std::vector<Shown> AllShown()
@@ -120,11 +125,8 @@ protected:
         std::vector<Shown> shown;
         for (int t = 0; t < Score().GetTrackCount(); ++t) {
             for (int b = 0; b < Score().GetBarCount(); ++b) {
-                for (CBarItem* item : Score().GetTrackBar(t, b)->LiveItems()) {
-                    if (item->GetType() == kTextItem) {
-                        auto* text = static_cast<CText*>(item);
-                        shown.push_back({ t, b, item->GetTime(), reinterpret_cast<const char*>(text->GetText()) });
-                    }
+                for (CText* text : Texts(t, b)) {
+                    shown.push_back({ t, b, text->GetTime(), reinterpret_cast<const char*>(text->GetText()) });
                 }
             }
         }
@@ -140,7 +142,7 @@ TEST_F(MidiImportTexts, MarkersCuesAndStartTextsBecomeMeasureTextsWhereTheyStand
 {
     ASSERT_EQ(Import(Song()), kErrNone);
     // Markers and cue points go on the first staff; a track's text at its start on its own staff, a later one
-    // nowhere; line ends are no part of a one-line text.
+    // nowhere; line ends are no part of a one-line text. Texts at one place read from the top down as they came.
     const std::vector<Shown> expected {
         { 0, 0, 0, "Intro" }, { 0, 0, 0, "dolce e cantabile" }, { 0, 1, 960, "Verse" }, { 0, 2, 0, "Solo" },
         { 1, 0, 0, "pizz." },
@@ -178,8 +180,8 @@ TEST_F(MidiImportTexts, MarkersCuesAndStartTextsBecomeMeasureTextsWhereTheyStand
     }
     ASSERT_NE(mark, nullptr);
     const int markTop = mark->GetYOffset() - LoadU8(mark->Rec() + TempoRecord::kGlyphSize) * 20;
-    EXPECT_LT(start[0]->GetBoxYOffset() + start[0]->GetBoxHeight(), markTop);
-    EXPECT_LT(start[1]->GetBoxYOffset() + start[1]->GetBoxHeight(), start[0]->GetBoxYOffset());
+    EXPECT_LT(start[1]->GetBoxYOffset() + start[1]->GetBoxHeight(), markTop);
+    EXPECT_LT(start[0]->GetBoxYOffset() + start[0]->GetBoxHeight(), start[1]->GetBoxYOffset());
     EXPECT_GT(start[1]->GetBoxWidth(), start[0]->GetBoxWidth());
     const CText* verse = Texts(0, 1).at(0);
     const TextExtent extent = MeasureTextTwips(barText, "Verse");
