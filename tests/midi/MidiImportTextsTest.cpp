@@ -27,6 +27,7 @@
 #include "score/CBar.h"
 #include "score/CBarItem.h"
 #include "score/CItemArray.h"
+#include "score/CPage.h"
 #include "score/CScore.h"
 #include "score/CTrkBar.h"
 #include "score/CVesDoc.h"
@@ -191,6 +192,13 @@ TEST_F(MidiImportTexts, MarkersCuesAndStartTextsBecomeMeasureTextsWhereTheyStand
     CValueScope<bool> noBoxes(CBarItem::s_suppressPlaceholders, true);
     const std::filesystem::path file = fixture::SavePagePicture(*m_doc, 100, "import-texts.png");
     ASSERT_FALSE(file.empty());
+    // Laid out, the highest text stays below the title.
+    CPage* page = Score().GetPage(0);
+    ASSERT_GT(page->GetTopBlocksBottom(), 0);
+    Score().GetTrackBar(0, 0)->SetContext();
+    CRect highest;
+    start[0]->GetRect(&highest);
+    EXPECT_GE(highest.top, page->GetTopBlocksBottom());
 }
 
 TEST_F(MidiImportTexts, MappedChannelsShareATracksStartTextsByTheChannelBeforeThem)
