@@ -487,3 +487,23 @@ void CMidiFile::ReadTrack(int n, int channelFilter, MidiTrackContent* out)
                      [](const MidiNote& a, const MidiNote& b) { return a.start < b.start; });
     out->channelsMet = static_cast<int>(channels.size());
 }
+
+void CMidiFile::ReadStartTexts(int n, std::vector<MidiText>* out)
+{
+    out->clear();
+    if (!SeekTrack(n)) {
+        return;
+    }
+    int channel = -1;
+    MidiEvent event;
+    while (ReadEvent(&event) && event.time == 0) {
+        if (event.status < 0xF0) {
+            channel = event.Channel();
+        } else if (event.status == 0xFF && event.metaType == 0x01) {
+            MidiText text { 0, 1, MetaText(event), channel };
+            if (!text.text.empty()) {
+                out->push_back(std::move(text));
+            }
+        }
+    }
+}

@@ -67,6 +67,8 @@ struct MidiText {
     int64_t time { 0 };
     int type { 0 };
     std::string text;
+    // The channel of the last channel message before the text in its track, -1 when none came before it.
+    int channel { -1 };
 };
 
 // What one track chunk holds, read with a channel filter (-1 every channel).
@@ -157,6 +159,9 @@ public:
     WORD ReadTempoTrack(MidiTempoContent* out, int64_t lastTime);
     // Reads track chunk n with a channel filter (-1 every channel).
     void ReadTrack(int n, int channelFilter, MidiTrackContent* out);
+    // The text events (0x01) at the start (time 0) of track chunk n, each with the channel met last before it;
+    // the read stops at the first later event.
+    void ReadStartTexts(int n, std::vector<MidiText>* out);
     // Track chunks the reader takes: the header's count, or fewer when the image holds fewer.
     int GetTrackCount() const;
 

@@ -14,6 +14,7 @@
 #include "items/LyricTokens.h"
 #include "items/TempoRecord.h"
 #include "midi/CTranscriber.h"
+#include "midi/ImportTexts.h"
 #include "platform/core/LittleEndian.h"
 #include "score/BarRecord.h"
 #include "score/BusyProgress.h"
@@ -42,6 +43,8 @@ constexpr UINT kTrackChannelName = 6610;
 constexpr int kPercussionChannel = 9;
 constexpr int kSplitKey = 60;
 constexpr UINT kLyricLineName = 6040;
+constexpr UINT kJustifyingBarCaption = 10041;
+constexpr UINT kLayingOutPagesCaption = 10042;
 
 std::string Lower(std::string text)
 {
@@ -575,6 +578,65 @@ WORD PlaceTempoMarks(const MidiTempoContent& tempo, CScore* score)
     }
     return kErrNone;
 }
+
+// The texts the score shows: the tempo track's markers and cue points on the first staff where they stand, and the
+// texts at the start of each row's file track on the row's staff. Rows that share a file track (channels mapped)
+// share its texts out: each goes to the row of the channel met last before it, or to the track's first row when
+// no channel came before it or that channel's row is not imported.
+std::vector<ImportText> CollectTexts(CMidiFile& file, const ImportState& state, const std::vector<ImportStaff>& staves,
+                                     const MidiTempoContent& tempo)
+{
+    std::vector<ImportText> texts;
+    for (const MidiText& marker : tempo.markers) {
+        const int m = MeasureAt(tempo.measures, marker.time);
+        texts.push_back(ImportText {
+            0, m, static_cast<int32_t>(marker.time - tempo.measures[static_cast<size_t>(m)].start), marker.text });
+    }
+    std::vector<int> fileTracksRead;
+    for (size_t t = 0; t < staves.size(); ++t) {
+        const int fileTrack = staves[t].row->fileTrack;
+        if (staves[t].lower ||
+            std::find(fileTracksRead.begin(), fileTracksRead.end(), fileTrack) != fileTracksRead.end()) {
+            continue;
+        }
+        fileTracksRead.push_back(fileTrack);
+        std::vector<MidiText> start;
+        file.ReadStartTexts(fileTrack, &start);
+        for (const MidiText& text : start) {
+            size_t to = t;
+            for (size_t s = t; state.mapChannels && s < staves.size(); ++s) {
+                if (!staves[s].lower && staves[s].row->fileTrack == fileTrack &&
+                    staves[s].row->channel == text.channel) {
+                    to = s;
+                    break;
+                }
+            }
+            texts.push_back(ImportText { static_cast<int>(to), 0, 0, text.text });
+        }
+    }
+    return texts;
+}
+
+// The progress window's caption for a stage after the rows are read, its bar starting again over `steps`.
+void ShowStage(UINT caption, int steps)
+{
+    if (g_progressDlg == nullptr) {
+        return;
+    }
+    g_progressDlg->SetMessage(caption);
+    g_progressDlg->SetStatusText("");
+    g_progressDlg->SetRange(0, steps);
+    g_progressDlg->SetPos(0);
+}
+
+// One step of a stage, numbered from 1 on the status line; FALSE when the user cancelled.
+BOOL StepStage(int number)
+{
+    if (g_progressDlg != nullptr) {
+        g_progressDlg->SetStatusInt(number);
+    }
+    return StepProgress();
+}
 } // namespace
 
 WORD CMidiImport::Convert(CMidiFile& file, const ImportState& state, CVesDoc* doc)
@@ -671,7 +733,11 @@ WORD CMidiImport::Convert(CMidiFile& file, const ImportState& state, CVesDoc* do
                 score->GetTrack(t)->ApplyDrumMap(*score, t);
             }
         }
+        ShowStage(kJustifyingBarCaption, score->GetBarCount());
         for (int b = 0; b < score->GetBarCount(); ++b) {
+            if (!StepStage(b + 1)) {
+                return kErrCancelled;
+            }
             if (!score->GetBar(b)->RebuildBeatChart(0, score->GetTrackCount() - 1)) {
                 return kErrOutOfMemory;
             }
@@ -681,13 +747,21 @@ WORD CMidiImport::Convert(CMidiFile& file, const ImportState& state, CVesDoc* do
     if (const WORD marks = PlaceTempoMarks(tempo, score); marks != kErrNone) {
         return marks;
     }
+    if (const WORD texts = ImportTexts::Place(CollectTexts(file, state, staves, tempo), score); texts != kErrNone) {
+        return texts;
+    }
     CBar* last = score->GetBar(score->GetBarCount() - 1);
     last->SetBarlines(static_cast<BYTE>(last->GetBarlines() & 0x0F), kFinalBarline);
     score->UpdateSignatures(0, TRUE);
+    ShowStage(kLayingOutPagesCaption, score->GetBarCount() + 1);
     if (!score->RecalcLayout()) {
         return kErrOutOfMemory;
     }
     doc->LayoutAllPages(FALSE);
+    // The page layout steps the window too: a Cancel still held there stops the conversion.
+    if (!StepProgress()) {
+        return kErrCancelled;
+    }
     context.Keep();
     return kErrNone;
 }

@@ -85,6 +85,9 @@ public:
     int FindTitleBlockAt(int32_t x, int32_t y) const;
     // The document's title, header and footer blocks that stand on the page (also a title drag's outline).
     void DrawTitles() const;
+    // Where the first system may begin below the title, instructions and composer blocks that stand at the top of
+    // the page (a block's gap below the lowest), in pixels; the printable area's top when the page has none.
+    int32_t GetTopBlocksBottom() const;
 
     /// Operations of the item base
     void GetRect(CRect* rect) override;

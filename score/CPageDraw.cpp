@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <ctime>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -68,9 +69,12 @@ struct BlockLine {
     int height { 0 };
 };
 
+// Points to pixels: the artist's scale when drawing, the page's when laying out.
+using PointScale = std::function<int(int)>;
+
 // The lines a block shows on a page; empty texts take no room. Heights come from the font size, so that the
 // layout of the blocks does not depend on the device.
-std::vector<BlockLine> LinesOf(CArtist& artist, const CTitleBlock& block, int pageIndex, const std::tm& now)
+std::vector<BlockLine> LinesOf(const PointScale& scale, const CTitleBlock& block, int pageIndex, const std::tm& now)
 {
     std::vector<BlockLine> lines;
     for (int slot = 0; slot < block.GetSlotCount(); ++slot) {
@@ -83,7 +87,7 @@ std::vector<BlockLine> LinesOf(CArtist& artist, const CTitleBlock& block, int pa
         if (GetAppFontLog(line.font.face) == nullptr) {
             line.font.face = static_cast<int16_t>(GetDefaultTextFont());
         }
-        const int size = std::max(artist.Scale(std::max<int>(line.font.size, 1)), 1);
+        const int size = std::max(scale(std::max<int>(line.font.size, 1)), 1);
         line.ascent = size * 4 / 5;
         line.height = size * 6 / 5;
         lines.push_back(line);
@@ -129,7 +133,7 @@ struct PlacedBlock {
 };
 
 // The document's title, header and footer blocks that stand on the page, placed in the artist's scale.
-std::vector<PlacedBlock> PlaceTitleBlocks(CArtist& artist, const CPage& page, CVesDoc& doc)
+std::vector<PlacedBlock> PlaceTitleBlocks(const PointScale& scale, const CPage& page, CVesDoc& doc)
 {
     const int pageIndex = page.GetLink();
     const std::tm now = TitleClockNow();
@@ -142,7 +146,7 @@ std::vector<PlacedBlock> PlaceTitleBlocks(CArtist& artist, const CPage& page, CV
     for (int i = 0; i < TitleBlockRecord::kBlockCount; ++i) {
         const CTitleBlock& block = doc.GetTitleBlock(i);
         if (block.GetKind() == kTitleKind && block.IsOnPage(pageIndex)) {
-            const int height = HeightOf(LinesOf(artist, block, pageIndex, now));
+            const int height = HeightOf(LinesOf(scale, block, pageIndex, now));
             belowTitle = std::max(belowTitle, area.top + pixels(block.GetYOffset()) + height + (height > 0 ? gap : 0));
         }
     }
@@ -154,7 +158,7 @@ std::vector<PlacedBlock> PlaceTitleBlocks(CArtist& artist, const CPage& page, CV
         }
         PlacedBlock one;
         one.index = i;
-        one.lines = LinesOf(artist, block, pageIndex, now);
+        one.lines = LinesOf(scale, block, pageIndex, now);
         if (one.lines.empty()) {
             continue;
         }
@@ -191,6 +195,11 @@ std::vector<PlacedBlock> PlaceTitleBlocks(CArtist& artist, const CPage& page, CV
     return placed;
 }
 
+PointScale ArtistScale(CArtist& artist)
+{
+    return [&artist](int points) { return artist.Scale(points); };
+}
+
 void DrawTitleBlocks(const CPage& page)
 {
     CArtist* artist = Current().artist;
@@ -200,7 +209,7 @@ void DrawTitleBlocks(const CPage& page)
         return;
     }
     artist->PushFont();
-    for (const PlacedBlock& block : PlaceTitleBlocks(*artist, page, *doc)) {
+    for (const PlacedBlock& block : PlaceTitleBlocks(ArtistScale(*artist), page, *doc)) {
         DrawLines(*artist, block.lines, block.x, block.top, block.alignment);
     }
     artist->PopFont();
@@ -261,7 +270,7 @@ int CPage::FindTitleBlockAt(int32_t x, int32_t y) const
     }
     artist->PushFont();
     int found = -1;
-    for (const PlacedBlock& block : PlaceTitleBlocks(*artist, *this, *doc)) {
+    for (const PlacedBlock& block : PlaceTitleBlocks(ArtistScale(*artist), *this, *doc)) {
         int top = block.top;
         for (const BlockLine& line : block.lines) {
             artist->SetScaledFontSpec(line.font);
@@ -277,6 +286,26 @@ int CPage::FindTitleBlockAt(int32_t x, int32_t y) const
     }
     artist->PopFont();
     return found;
+}
+
+int32_t CPage::GetTopBlocksBottom() const
+{
+    RECT area;
+    GetAreaRect(area);
+    const CScore* score = GetScore();
+    CVesDoc* doc = score != nullptr ? score->GetDocument() : nullptr;
+    int32_t bottom = area.top;
+    if (doc == nullptr) {
+        return bottom;
+    }
+    const PointScale scale = [this](int points) { return UnitsToPixels(points * 20); };
+    for (const PlacedBlock& block : PlaceTitleBlocks(scale, *this, *doc)) {
+        const int16_t kind = doc->GetTitleBlock(block.index).GetKind();
+        if (kind == kTitleKind || kind == kInstructionsKind || kind == kComposerKind) {
+            bottom = std::max<int32_t>(bottom, block.top + HeightOf(block.lines) + UnitsToPixels(kBlockGapTwips));
+        }
+    }
+    return bottom;
 }
 
 void CPage::DrawTitles() const

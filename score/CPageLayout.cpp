@@ -211,6 +211,13 @@ void CPage::SpaceForCollisions()
             line->CollectRects(i, &own, &above);
             if (i == firstVisible && l > firstLine) {
                 score->GetLine(l - 1)->CollectRectsBelow(&above);
+            } else if (i == firstVisible) {
+                // The page's first system keeps what stands above its staff below the titles.
+                RECT area;
+                GetAreaRect(area);
+                if (const int32_t titles = GetTopBlocksBottom(); titles > area.top) {
+                    above.push_back(RECT { area.left, area.top, area.right, titles });
+                }
             }
             const int32_t overlap = LargestOverlap(own, above);
             if (overlap <= 0) {
