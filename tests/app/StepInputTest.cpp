@@ -16,8 +16,8 @@
 #include "foundation/ResString.h"
 #include "foundation/Ticks.h"
 #include "items/CRawNote.h"
-#include "items/NoteRecord.h"
 #include "items/ChordRecord.h"
+#include "items/NoteRecord.h"
 #include "midi/CMidi.h"
 #include "midi/TransportState.h"
 #include "platform/commdlg/MessageBox.h"
@@ -555,7 +555,7 @@ TEST_F(StepInput, OverwritingATiedNoteLeavesNoTiePointingIntoTheStep)
     struct Case {
         const char* name;
         std::function<void()> before; // ends with the cursor on the tied note
-        std::string expected;                   // after a D is entered there
+        std::string expected;         // after a D is entered there
     };
     const std::vector<Case> cases = {
         { "the second note of a tie from the measure before",
