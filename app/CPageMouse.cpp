@@ -275,6 +275,8 @@ void CPageMouse::Click(CPagePane& pane, int x, int y, UINT)
         hover.trkBar->SetContext();
     }
     pane.DrawEntryMarker(FALSE);
+    // The Step Input window, when shown, enters at the cursor just placed.
+    doc->NotifyToolWindow(CVesDoc::kStepInputWindow, CVesDoc::kHintCursorPlaced);
 
     const uint16_t remembered = CurrentTool().tool;
     if (plan.rememberTool)

@@ -40,6 +40,12 @@ void CShellParts::OnIdle()
         m_parts[i]->OnIdle();
 }
 
+void CShellParts::OnToolWindowHint(int kind, int hint)
+{
+    for (size_t i = 0; i < m_created; ++i)
+        m_parts[i]->OnToolWindowHint(kind, hint);
+}
+
 void CShellParts::OnLastDocumentClosed()
 {
     for (size_t i = 0; i < m_created; ++i)

@@ -30,6 +30,12 @@ public:
     virtual void Hide() {}
     // The application is idle: work that waits for a quiet moment.
     virtual void OnIdle() {}
+    // An update hint a document passes to a kind of tool window (CVesDoc::NotifyToolWindow).
+    virtual void OnToolWindowHint(int kind, int hint)
+    {
+        (void)kind;
+        (void)hint;
+    }
     // Exit: what Create made is taken down.
     virtual void Destroy() {}
     // A library's four-byte file magic ("VCSL"), empty for other parts.
@@ -66,6 +72,7 @@ public:
     void SetDocument(CVesDoc* doc);
     void OnLastDocumentClosed();
     void OnIdle();
+    void OnToolWindowHint(int kind, int hint);
     // Destroys in reverse order and empties the list.
     void DestroyAll();
     // The first part that takes the command; FALSE when none does.

@@ -2,11 +2,13 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 #include <initializer_list>
 #include <vector>
 
 #include "InstrMgr/CChordLib.h"
+#include "app/CPagePane.h"
 #include "app/CPreferences.h"
 #include "app/EngineLinks.h"
 #include "edit/CAddTieTask.h"
@@ -15,6 +17,7 @@
 #include "edit/CScoreTask.h"
 #include "foundation/Ticks.h"
 #include "items/CRawNote.h"
+#include "items/CTieType.h"
 #include "items/CTuplet.h"
 #include "items/ChordRecord.h"
 #include "items/PitchSpelling.h"
@@ -28,6 +31,7 @@
 #include "score/CTrack.h"
 #include "score/CTrkBar.h"
 #include "score/CVesDoc.h"
+#include "score/CurrentContext.h"
 #include "score/ItemFactory.h"
 #include "score/ItemRecord.h"
 #include "score/ItemTypes.h"
@@ -220,6 +224,7 @@ int CStepWnd::DrainStepInput()
         if (m_mode == kChordSymbols && count < 2) {
             return;
         }
+        NotifyDocument();
         if (EnterStep(true)) {
             ++entered;
         }
@@ -278,6 +283,33 @@ void CStepWnd::RefreshKeyContext()
     trkBar->GetClefAndKeyInForce(m_doc->GetCursor().position, &m_clef, &m_key);
 }
 
+void CStepWnd::NotifyDocument()
+{
+    if (m_doc == nullptr || m_doc->GetScore() == nullptr) {
+        return;
+    }
+    m_doc->DoCommand(kCopyThruSettings);
+    // The step time keeps the fraction of a tuplet step; a cursor placed at another tick starts afresh there.
+    CScoreCursor& cursor = m_doc->GetCursor();
+    if (static_cast<int32_t>(cursor.entry.time) != cursor.time) {
+        cursor.entry.time = std::max<int>(cursor.time, 0);
+    }
+    RefreshKeyContext();
+}
+
+BOOL CStepWnd::OnDocumentHint(int hint)
+{
+    if (hint != CVesDoc::kHintCursorPlaced || m_doc == nullptr) {
+        return FALSE;
+    }
+    NotifyDocument();
+    if (CPagePane* pane = m_doc->GetCurrentPane()) {
+        pane->SetCaretEnabled(TRUE);
+    }
+    UpdateDisplay();
+    return TRUE;
+}
+
 bool CStepWnd::SettleCursor(CScoreTask* task)
 {
     CScoreCursor& cursor = m_doc->GetCursor();
@@ -300,28 +332,66 @@ bool CStepWnd::SettleCursor(CScoreTask* task)
     return true;
 }
 
-void CStepWnd::ClearSpan(CTrkBar* trkBar, int32_t from, int32_t to)
+bool CStepWnd::ClearSpan(CScoreTask* task, CTrkBar* trkBar, int32_t from, int32_t to, bool chordSymbols)
 {
     const BYTE voice = static_cast<BYTE>(m_doc->GetCursor().voice & 7);
+    const int track = trkBar->GetTrackIndex();
+    const int bar = trkBar->GetMeasure();
     std::vector<CBarItem*> removed;
     for (CBarItem* item : trkBar->LiveItems()) {
-        const bool kind = m_mode == kChordSymbols ? item->GetType() == kChordItem : IsNoteOrRest(item);
+        const bool kind = chordSymbols ? item->GetType() == kChordItem : IsNoteOrRest(item);
         if (kind && item->GetVoice() == voice && item->GetTime() >= from && item->GetTime() < to) {
             removed.push_back(item);
         }
     }
     if (removed.empty()) {
-        return;
+        return true;
     }
-    // Ties starting on a removed head go with it; beams and tuplets over it are laid out again.
+    trkBar->SetContext();
+    // A tie from an earlier note (in this measure or the one before) ending on a removed head would be left
+    // pointing at nothing: it goes, and its first note loses its tie mark. The measure it lies in is saved first.
+    for (CBarItem* item : removed) {
+        if (item->GetType() != kNoteItem) {
+            continue;
+        }
+        auto* note = static_cast<CRawNote*>(item);
+        for (int16_t h = 0; h < note->GetHeadCount(); ++h) {
+            int16_t head = h;
+            CRawNote* earlier = trkBar->GetTiedFromNote(note, &head);
+            if (earlier == nullptr) {
+                continue;
+            }
+            CTrkBar* owner = Current().foundTrkBar;
+            CTieType* tie = owner != nullptr ? owner->FindTieFrom(earlier, head) : nullptr;
+            if (tie == nullptr) {
+                continue;
+            }
+            if (owner != trkBar && (task == nullptr || !task->BackupTrackBar(track, owner->GetMeasure()))) {
+                return false;
+            }
+            owner->SetContext();
+            tie->Delete();
+            if (owner != trkBar) {
+                owner->PurgeDeleted();
+            }
+            trkBar->SetContext();
+        }
+    }
+    // Ties starting on a removed head go with it (clearing the mark of the note they reach, which may lie in a
+    // later measure); beams and tuplets over it are laid out again.
     for (CBarItem* item : trkBar->LiveItems()) {
         if (item->GetType() != kTieItem) {
             continue;
         }
         CBarItem* start = trkBar->FindStartNote(item);
-        if (start != nullptr && std::find(removed.begin(), removed.end(), start) != removed.end()) {
-            item->Delete();
+        if (start == nullptr || std::find(removed.begin(), removed.end(), start) == removed.end()) {
+            continue;
         }
+        const int endBar = bar + static_cast<CTieType*>(item)->GetEndBar();
+        if (endBar != bar && (task == nullptr || !task->BackupTrackBar(track, endBar))) {
+            return false;
+        }
+        item->Delete();
     }
     for (CBarItem* item : removed) {
         item->Delete();
@@ -329,6 +399,7 @@ void CStepWnd::ClearSpan(CTrkBar* trkBar, int32_t from, int32_t to)
     trkBar->PurgeDeleted();
     trkBar->RebuildTuplets(voice);
     trkBar->UpdateMarkedItems();
+    return true;
 }
 
 int16_t CStepWnd::LineForPitch(int pitch, int clef) const
@@ -392,7 +463,10 @@ BOOL CStepWnd::EnterStep(bool advance)
     CTrkBar* trkBar = CursorTrkBar();
     if (advance && m_lastKey != kKeypadEnter && cursor.entry.time < BarLength(cursor.bar)) {
         const auto from = static_cast<int32_t>(cursor.entry.time);
-        ClearSpan(trkBar, from, static_cast<int32_t>(std::ceil(cursor.entry.time + CurrentStepLength())));
+        if (!ClearSpan(task, trkBar, from, static_cast<int32_t>(std::ceil(cursor.entry.time + CurrentStepLength())),
+                       false)) {
+            return FALSE;
+        }
     }
     return EnterNotesOrRest(task, advance);
 }
@@ -593,8 +667,10 @@ BOOL CStepWnd::EnterChordSymbol(bool advance)
     }
     CTrkBar* trkBar = CursorTrkBar();
     if (advance && m_lastKey != kKeypadEnter) {
-        ClearSpan(trkBar, static_cast<int32_t>(cursor.entry.time),
-                  static_cast<int32_t>(std::ceil(cursor.entry.time + CurrentStepLength())));
+        if (!ClearSpan(task, trkBar, static_cast<int32_t>(cursor.entry.time),
+                       static_cast<int32_t>(std::ceil(cursor.entry.time + CurrentStepLength())), true)) {
+            return FALSE;
+        }
     }
     alignas(8) BYTE bytes[ChordRecord::kStoredSize + ItemRecord::kObjectWord + 16] {};
     StoreI16(StoredPart(bytes) + ItemRecord::kSize,
@@ -603,7 +679,6 @@ BOOL CStepWnd::EnterChordSymbol(bool advance)
     if (chord == nullptr) {
         return FALSE;
     }
-    chord->InitAt(static_cast<uint16_t>(cursor.voice & 7), static_cast<uint16_t>(cursor.entry.time), cursor.position);
     StoreI16(chord->Rec() + ChordRecord::kYOffset, 0);
     StoreI16(chord->Rec() + ChordRecord::kEntry, choice.entry);
     StoreU8(chord->Rec() + ChordRecord::kRootStep, static_cast<BYTE>(std::min<int>(choice.rootStep, 6)));
@@ -612,7 +687,9 @@ BOOL CStepWnd::EnterChordSymbol(bool advance)
             static_cast<BYTE>((choice.hasBass ? ChordRecord::kHasBass : 0) |
                               ((choice.rootAccidental & 7) << ChordRecord::kRootAccShift) |
                               ((choice.bassAccidental & 7) << ChordRecord::kBassAccShift)));
-    if (trkBar->InsertItem(chord) == nullptr) {
+    // The symbol stands at the step's whole tick.
+    cursor.time = static_cast<int16_t>(cursor.entry.time);
+    if (!trkBar->InsertFromEvent(cursor, chord)) {
         return FALSE;
     }
     trkBar->InvalidateItems();
@@ -684,10 +761,10 @@ BOOL CStepWnd::StepBack(bool erase)
     if (erase && previous != nullptr) {
         CTrkBar* trkBar = CursorTrkBar();
         const auto time = static_cast<int32_t>(previous->GetTime());
-        const int16_t mode = m_mode;
-        // The span of exactly that item, whatever the mode's own kind.
-        ClearSpan(trkBar, time, time + 1);
-        m_mode = mode;
+        // The span of exactly that item.
+        if (!ClearSpan(task, trkBar, time, time + 1, m_mode == kChordSymbols)) {
+            return FALSE;
+        }
         trkBar->RecalcTimes();
         trkBar->InvalidateItems();
     }
@@ -708,12 +785,28 @@ BOOL CStepWnd::DuplicatePrevious(bool toEnd)
         return FALSE;
     }
     const BYTE voice = static_cast<BYTE>(cursor.voice & 7);
+    // The voice's rhythm with what hangs on it: beams, tuplets, and the ties that begin and end in the measure (a
+    // tie on into the next measure would reach a note that is not its continuation).
     auto copied = [voice](CBarItem* item) {
-        return item->GetVoice() == voice && (IsNoteOrRest(item) || item->GetType() == kBeamItem);
+        if (item->GetVoice() != voice) {
+            return false;
+        }
+        const BYTE type = item->GetType();
+        if (type == kTieItem) {
+            return static_cast<CTieType*>(item)->GetEndBar() == 0;
+        }
+        return IsNoteOrRest(item) || type == kBeamItem || type == kTupletItem;
     };
     for (int bar = cursor.bar; bar <= last; ++bar) {
         CTrkBar* source = score->GetTrackBar(cursor.track, bar - 1);
         CTrkBar* target = score->GetTrackBar(cursor.track, bar);
+        // The notes go with their ties, also those coming from the measure before.
+        if (!ClearSpan(task, target, INT32_MIN, INT32_MAX, false)) {
+            return FALSE;
+        }
+        target = score->GetTrackBar(cursor.track, bar);
+        source = score->GetTrackBar(cursor.track, bar - 1);
+        target->SetContext();
         for (CBarItem* item : target->LiveItems()) {
             if (copied(item)) {
                 item->Delete();
@@ -721,13 +814,28 @@ BOOL CStepWnd::DuplicatePrevious(bool toEnd)
         }
         target->PurgeDeleted();
         for (CBarItem* item : source->LiveItems()) {
-            if (!copied(item)) {
-                continue;
-            }
-            if (target->InsertItem(item) == nullptr) {
+            if (copied(item) && target->InsertItem(item) == nullptr) {
                 return FALSE;
             }
         }
+        // A head keeps a tie mark only where a copied tie starts or ends on it.
+        for (CBarItem* item : target->LiveItems()) {
+            if (item->GetType() != kNoteItem || item->GetVoice() != voice) {
+                continue;
+            }
+            auto* note = static_cast<CRawNote*>(item);
+            for (int16_t h = 0; h < note->GetHeadCount(); ++h) {
+                BYTE ties = note->GetHeadTies(h);
+                if ((ties & HeadRecord::kTieStarts) != 0 && target->FindTieFrom(note, h) == nullptr) {
+                    ties = static_cast<BYTE>(ties & ~HeadRecord::kTieStarts);
+                }
+                if ((ties & HeadRecord::kTieEnds) != 0 && target->FindTieTo(note, h) == nullptr) {
+                    ties = static_cast<BYTE>(ties & ~HeadRecord::kTieEnds);
+                }
+                note->SetHeadTies(h, ties);
+            }
+        }
+        target->RebuildTuplets(voice);
         target->RecalcTimes();
         target->UpdateMarkedItems();
         target->InvalidateItems();
@@ -802,6 +910,7 @@ BOOL CStepWnd::OnStepKey(UINT code, bool isChar)
     if (GetTransportState() != kTransportStopped) {
         return FALSE;
     }
+    NotifyDocument();
     m_queue.Reset();
     BOOL used = TRUE;
     const UINT key = code;

@@ -32,6 +32,8 @@ public:
     // Undo names of an entered step and of a step erased with Backspace.
     static constexpr uint32_t kNoteUndo = 6620;
     static constexpr uint32_t kEraseUndo = 57632;
+    // The document command that gives the keyboard thru the cursor voice's settings.
+    static constexpr UINT kCopyThruSettings = 4337;
 
     static constexpr UINT kTemplate = 224;
     static constexpr UINT kShowCommand = 37005;
@@ -78,6 +80,11 @@ public:
     void Close();
     bool IsOpen() const { return m_queue.IsOpen(); }
 
+    // A document's update hint while the window is shown: after a click placed the cursor (4317) the document's
+    // keyboard thru follows the cursor's voice, the next step goes where the cursor now stands and the caret shows.
+    // FALSE for other hints.
+    BOOL OnDocumentHint(int hint);
+
     /// Entry
     // Enters the steps played since the last call, oldest first, while the transport stands still; answers how
     // many were entered.
@@ -123,8 +130,12 @@ private:
     // Carries whole measures out of the cursor time (appending at the end) and sets its position and key context.
     bool SettleCursor(CScoreTask* task);
     void RefreshKeyContext();
-    // Removes the voice's notes and rests (chord symbols in chord-symbol mode) that start in the span.
-    void ClearSpan(CTrkBar* trkBar, int32_t from, int32_t to);
+    // Before a step or key: the document follows the cursor's voice with the keyboard thru (command 4337), a
+    // cursor moved elsewhere gives the step its time, and the key context is that at the cursor.
+    void NotifyDocument();
+    // Removes the voice's notes and rests (or chord symbols) that start in the span, with the ties that start or
+    // end on them; measures those ties reach are saved in the task first. False when one cannot be saved.
+    bool ClearSpan(CScoreTask* task, CTrkBar* trkBar, int32_t from, int32_t to, bool chordSymbols);
     BOOL EnterNotesOrRest(CScoreTask* task, bool advance);
     BOOL EnterChordSymbol(bool advance);
     // Sounds the keys on the MIDI thru port and channel for half a second (nothing without a thru port).

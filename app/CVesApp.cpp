@@ -355,6 +355,8 @@ BOOL CVesApp::CreateMainFrame()
 
 BOOL CVesApp::OpenDevicesAndWindows()
 {
+    // The parts hear every hint a document passes to a tool window.
+    CVesDoc::SetToolWindowNotifier([this](int kind, int hint) { m_parts.OnToolWindowHint(kind, hint); });
     if (!m_parts.CreateAll(m_desktop))
         return FALSE;
     Step("devices and windows");
@@ -555,6 +557,7 @@ void CVesApp::CleanUp()
     if (m_cleanedUp)
         return;
     m_cleanedUp = true;
+    CVesDoc::SetToolWindowNotifier({});
     if (m_defaultsMade) {
         m_parts.DestroyAll();
         CloseMidiEngine();

@@ -8,6 +8,7 @@
 #include "midi/CMidi.h"
 #include "midi/CTapeDeck.h"
 #include "platform/app/CFrameWnd.h"
+#include "score/CVesDoc.h"
 
 namespace {
 
@@ -90,6 +91,11 @@ public:
     {
         if (m_window && m_window->m_hWnd && m_window->IsWindowVisible())
             m_window->DrainStepInput();
+    }
+    void OnToolWindowHint(int kind, int hint) override
+    {
+        if (kind == CVesDoc::kStepInputWindow && m_window && m_window->m_hWnd && m_window->IsWindowVisible())
+            m_window->OnDocumentHint(hint);
     }
     void OnLastDocumentClosed() override { Hide(); }
     void Hide() override

@@ -19,6 +19,7 @@ class CScore;
 class CStaff;
 class CTrack;
 class CTieType;
+struct CScoreCursor;
 
 // Note count and average staff line of each voice, and how many voices have notes.
 struct VoiceUsage {
@@ -275,6 +276,9 @@ public:
     // Inserts a rest of the location's value (rest code + 11) at its time and advances the location's time by
     // the rest's length, then re-times the measure. FALSE, the measure unchanged, when the buffer cannot grow.
     BOOL EnterRest(struct CClickLocation* location);
+    // Sets the item to the cursor's voice, time and position and inserts a copy of it at that time, the copy
+    // flagged part-selected as the one just put in. FALSE, the measure unchanged, when the buffer cannot grow.
+    BOOL InsertFromEvent(const CScoreCursor& cursor, CBarItem* item);
 
     /// The kinds CollectAttached takes.
     enum AttachedKind : int16_t { kSpannersEnding = 0, kSpannersStarting = 1, kTuplets = 4, kBeams = 5 };

@@ -1,5 +1,6 @@
 // The track measure's note entry: the note or rest a tool or a click made, put into the measure with the
 // passes that keep the voice consistent.
+#include <algorithm>
 #include <cstring>
 
 #include "app/CPreferences.h"
@@ -8,6 +9,7 @@
 #include "items/CRest.h"
 #include "items/NoteRecord.h"
 #include "score/CScore.h"
+#include "score/CScoreCursor.h"
 #include "score/CTrack.h"
 #include "score/CTrkBar.h"
 #include "score/CurrentContext.h"
@@ -122,5 +124,20 @@ BOOL CTrkBar::EnterRest(CClickLocation* location)
     location->time += made->GetDuration();
     RecalcTimes();
     InvalidateItems();
+    return TRUE;
+}
+
+BOOL CTrkBar::InsertFromEvent(const CScoreCursor& cursor, CBarItem* item)
+{
+    if (item == nullptr) {
+        return FALSE;
+    }
+    item->InitAt(static_cast<uint16_t>(cursor.voice & 7), static_cast<uint16_t>(std::max<int>(cursor.time, 0)),
+                 cursor.position);
+    CBarItem* copy = InsertItem(item);
+    if (copy == nullptr) {
+        return FALSE;
+    }
+    copy->SetFlags(static_cast<BYTE>(copy->GetFlags() | BarItemRecord::kPartSelected));
     return TRUE;
 }

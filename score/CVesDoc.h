@@ -244,6 +244,10 @@ public:
     void StopPlayDisplay();
     // Gives the voices being worked on in the cursor's track the keyboard thru's port, channel and patch.
     void PasteThruSettings();
+    // With the thru following the tracks, gives the keyboard thru the settings of the cursor's voice and tells the
+    // application (4336) when they changed.
+    void CopyThruSettings();
+    static constexpr UINT kVoiceSettingsChanged = 4336;
     // Whether DoCommand would act on the id now.
     BOOL IsCommandEnabled(UINT id) const;
 
@@ -314,6 +318,9 @@ public:
     static constexpr int kGraphicWindow = 1;
     static constexpr int kHintBarCount = 4319;
     static constexpr int kHintRebuildAll = 4332;
+    // The Step Input window: a click placed the insertion cursor.
+    static constexpr int kStepInputWindow = 6;
+    static constexpr int kHintCursorPlaced = 4317;
     // Receives every hint a document passes (kind of window, hint); the tool windows install it.
     using ToolWindowNotifier = std::function<void(int kind, int hint)>;
     static void SetToolWindowNotifier(ToolWindowNotifier notifier);

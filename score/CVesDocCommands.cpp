@@ -7,6 +7,7 @@
 #include <new>
 
 #include "app/CPagePane.h"
+#include "app/CPreferences.h"
 #include "app/CurrentTool.h"
 #include "edit/CAddAcciTask.h"
 #include "edit/CAddBarTask.h"
@@ -37,10 +38,10 @@
 #include "edit/CModifyTask.h"
 #include "edit/CMoveTrackTask.h"
 #include "edit/CMultiBarTask.h"
+#include "edit/CNewStaffTask.h"
 #include "edit/CNotateAsTask.h"
 #include "edit/CNotateTask.h"
 #include "edit/CNoteToRawTask.h"
-#include "edit/CNewStaffTask.h"
 #include "edit/CNudgeTask.h"
 #include "edit/COptimizeTask.h"
 #include "edit/CPageLayoutTask.h"
@@ -75,8 +76,12 @@
 #include "items/CSymbolTask.h"
 #include "items/CTextEdit.h"
 #include "midi/TransportState.h"
+#include "platform/app/CWinApp.h"
+#include "platform/app/CWnd.h"
+#include "platform/win/WinDefs.h"
 #include "score/CScore.h"
 #include "score/CSelect.h"
+#include "score/CTrack.h"
 #include "score/CTrkBar.h"
 #include "score/CVesDoc.h"
 #include "score/DocCommandTable.h"
@@ -107,6 +112,7 @@ constexpr UINT kCursorReset = 4307;
 constexpr UINT kCursorResetMarkerOff = 4315;
 constexpr UINT kBarCountChanged = 4319;
 constexpr UINT kPasteThruSettings = 4309;
+constexpr UINT kCopyThruSettings = 4337;
 constexpr UINT kTrackSettingsChanged = 4321;
 constexpr UINT kRefreshNotes = 4330;
 constexpr UINT kRefreshSelection = 4331;
@@ -483,6 +489,7 @@ constexpr UINT kOwnCommands[] = {
     kCursorResetMarkerOff,
     kBarCountChanged,
     kPasteThruSettings,
+    kCopyThruSettings,
     kTrackSettingsChanged,
     kRefreshNotes,
     kRefreshSelection,
@@ -655,6 +662,9 @@ BOOL CVesDoc::DoCommand(UINT id)
     case kPasteThruSettings:
         PasteThruSettings();
         return TRUE;
+    case kCopyThruSettings:
+        CopyThruSettings();
+        return TRUE;
     case kBarCountChanged:
         UpdatePagePanes();
         NotifyToolWindow(kGraphicWindow, kBarCountChanged);
@@ -812,4 +822,32 @@ BOOL CVesDoc::SwapTracks(int first, int second)
     DoCommand(kRefreshAll);
     RedrawPanes();
     return TRUE;
+}
+
+void CVesDoc::CopyThruSettings()
+{
+    // With the keyboard thru following the tracks, it takes the port, channel, patch and play transposition of the
+    // voice the cursor is on; the application then applies them to the input ports.
+    if (m_cursor.track < 0 || m_cursor.track >= m_score->GetTrackCount()) {
+        return;
+    }
+    CPreferences::Thru thru = GetPreferences().GetThru();
+    if (!thru.follow) {
+        return;
+    }
+    const CTrack* track = m_score->GetTrack(m_cursor.track);
+    const int voice = m_cursor.voice & 7;
+    const auto transposition = static_cast<int16_t>(track->GetVoiceTranspose(voice) + track->GetPlayTransposition());
+    if (thru.port == track->GetVoiceDevice(voice) && thru.channel == track->GetVoiceChannel(voice) &&
+        thru.patch == track->GetVoicePatch(voice) && thru.transposition == transposition) {
+        return;
+    }
+    thru.port = track->GetVoiceDevice(voice);
+    thru.channel = track->GetVoiceChannel(voice);
+    thru.patch = track->GetVoicePatch(voice);
+    thru.transposition = transposition;
+    GetPreferences().SetThru(thru);
+    if (CWnd* main = AfxGetMainWnd()) {
+        main->SendMessage(WM_COMMAND, kVoiceSettingsChanged, 0);
+    }
 }

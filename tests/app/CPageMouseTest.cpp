@@ -254,6 +254,27 @@ TEST_F(PageMouse, WhilePlayingAClickOnlyMovesTheCursorStaff)
     EXPECT_TRUE(factory.calls.empty());
 }
 
+TEST_F(PageMouse, AClickTellsTheStepInputWhereTheCursorWentButNotWhilePlaying)
+{
+    OpenPane();
+    std::vector<int> hints;
+    CVesDoc::SetToolWindowNotifier([&hints](int kind, int hint) {
+        if (kind == CVesDoc::kStepInputWindow)
+            hints.push_back(hint);
+    });
+    UseTool(kToolSelect);
+    const int y = second->GetReferenceY();
+    pane->OnMouseOver(midX, y, 0);
+    pane->OnClick(midX, y, 0);
+    EXPECT_EQ(hints, std::vector<int> { CVesDoc::kHintCursorPlaced });
+    EXPECT_EQ(doc->GetCursor().staff, 1) << "the hint follows the cursor's placing";
+    hints.clear();
+    SetTransportState(1);
+    pane->OnClick(midX, first->GetReferenceY(), 0);
+    EXPECT_TRUE(hints.empty());
+    CVesDoc::SetToolWindowNotifier({});
+}
+
 TEST_F(PageMouse, AnActivationClickIsSwallowedExceptWithTheSelectionTool)
 {
     auto other = PagesDocument(1);

@@ -26,6 +26,7 @@
 #include "platform/win/Accelerator.h"
 #include "platform/win/Menu.h"
 #include "score/CScore.h"
+#include "score/CTrack.h"
 #include "score/CVesDoc.h"
 #include "score/StaffNameWidth.h"
 #include "tests/support/ScoreBuilders.h"
@@ -468,6 +469,28 @@ TEST_F(VesAppTest, ClosingTheLastScoreHidesTheToolWindows)
     EXPECT_EQ(app->GetDocumentCount(), 0);
     EXPECT_EQ(Update(37004).checked, 0) << "the lyrics window went with the last score";
     EXPECT_EQ(app->GetActiveDoc(), nullptr);
+}
+
+TEST_F(VesAppTest, ADocumentsHintReachesTheStepInputWindowOnlyWhileItIsShown)
+{
+    ASSERT_TRUE(Start());
+    app->OnIdle(0); // the active score reaches the tool windows
+    CVesDoc* doc = app->GetActiveDoc();
+    ASSERT_NE(doc, nullptr);
+    const CPreferences::Thru saved = GetPreferences().GetThru();
+    CPreferences::Thru thru = saved;
+    thru.follow = true;
+    thru.channel = 0;
+    GetPreferences().SetThru(thru);
+    const CScoreCursor& cursor = doc->GetCursor();
+    doc->GetScore()->GetTrack(cursor.track)->SetVoiceChannel(cursor.voice & 7, 9);
+    doc->NotifyToolWindow(CVesDoc::kStepInputWindow, CVesDoc::kHintCursorPlaced);
+    EXPECT_EQ(GetPreferences().GetThru().channel, 0) << "a hidden window takes no hints";
+    app->DoCommand(37005);
+    ASSERT_EQ(Update(37005).checked, 1);
+    doc->NotifyToolWindow(CVesDoc::kStepInputWindow, CVesDoc::kHintCursorPlaced);
+    EXPECT_EQ(GetPreferences().GetThru().channel, 9) << "the keyboard thru follows the cursor's voice";
+    GetPreferences().SetThru(saved);
 }
 
 TEST_F(VesAppTest, NotificationsSentToTheMainWindowReachTheBars)

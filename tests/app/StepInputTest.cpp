@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "app/CPreferences.h"
 #include "app/CStepWnd.h"
 #include "app/EngineLinks.h"
 #include "edit/CScoreTask.h"
@@ -16,13 +17,16 @@
 #include "foundation/Ticks.h"
 #include "items/CRawNote.h"
 #include "items/ChordRecord.h"
+#include "items/NoteRecord.h"
 #include "midi/CMidi.h"
 #include "midi/TransportState.h"
 #include "platform/commdlg/MessageBox.h"
 #include "platform/kernel/Kernel.h"
 #include "platform/win/WinDefs.h"
+#include "score/CBar.h"
 #include "score/CBarItem.h"
 #include "score/CScore.h"
+#include "score/CTrack.h"
 #include "score/CTrkBar.h"
 #include "score/CVesDoc.h"
 #include "score/ItemTypes.h"
@@ -62,10 +66,13 @@ protected:
         SetMessageBoxResponder([](const MessageBoxRequest&) { return IDOK; });
         m_state = GetTransportState();
         SetTransportState(kTransportStopped);
+        // Steps make the keyboard thru follow the cursor's voice.
+        m_thru = GetPreferences().GetThru();
     }
     void TearDown() override
     {
         m_wnd.reset();
+        GetPreferences().SetThru(m_thru);
         SetTransportState(m_state);
         SetMessageBoxResponder({});
     }
@@ -120,12 +127,71 @@ protected:
         return text;
     }
     void Key(UINT code, bool isChar = true) { EXPECT_TRUE(m_wnd->OnStepKey(code, isChar)) << code; }
+    // What is wrong with the ties of the cursor's track: a tie whose first or last note is missing, a head marked as
+    // starting or ending a tie that is not there. Empty when nothing is.
+    std::string TieFaults()
+    {
+        std::string faults;
+        const int track = m_doc->GetCursor().track;
+        for (int bar = 0; bar < Score().GetBarCount(); ++bar) {
+            CTrkBar* trkBar = Score().GetTrackBar(track, bar);
+            trkBar->SetContext();
+            for (CBarItem* item : trkBar->LiveItems()) {
+                const std::string at = std::to_string(bar) + "@" + std::to_string(item->GetTime()) + "; ";
+                if (item->GetType() == kTieItem) {
+                    int16_t head = 0;
+                    if (trkBar->FindStartNote(item) == nullptr) {
+                        faults += "tie without its first note " + at;
+                    }
+                    if (trkBar->FindOtherEnd(item, &head, false) == nullptr) {
+                        faults += "tie without its last note " + at;
+                    }
+                    continue;
+                }
+                if (item->GetType() != kNoteItem) {
+                    continue;
+                }
+                auto* note = static_cast<CRawNote*>(item);
+                for (int16_t h = 0; h < note->GetHeadCount(); ++h) {
+                    const BYTE ties = note->GetHeadTies(h);
+                    if ((ties & HeadRecord::kTieStarts) != 0 && trkBar->FindTieFrom(note, h) == nullptr) {
+                        faults += "start mark without a tie " + at;
+                    }
+                    if ((ties & HeadRecord::kTieEnds) != 0 && trkBar->FindTieTo(note, h) == nullptr) {
+                        faults += "end mark without a tie " + at;
+                    }
+                }
+            }
+        }
+        return faults;
+    }
+    // One measure's part of Describe, without the measure number.
+    std::string DescribeBar(int bar)
+    {
+        std::vector<Item> items;
+        for (Item item : Items()) {
+            if (item.bar == bar) {
+                item.bar = 0;
+                items.push_back(item);
+            }
+        }
+        return Describe(items);
+    }
+    int Count(int bar, BYTE type)
+    {
+        int count = 0;
+        for (const Item& item : Items()) {
+            count += item.bar == bar && item.type == type ? 1 : 0;
+        }
+        return count;
+    }
 
     std::unique_ptr<CVesDoc> m_doc;
     std::unique_ptr<CStepWnd> m_wnd;
 
 private:
     int16_t m_state { 0 };
+    CPreferences::Thru m_thru {};
 };
 
 struct EntryCase {
@@ -304,8 +370,11 @@ TEST_F(StepInput, AChordTheLibraryCannotNameSoundsOnceAndEntersNothing)
 {
     Make(1, 1, 0);
     m_wnd->SetMode(CStepWnd::kChordSymbols);
+    // The keyboard thru follows the cursor's voice, so the chord sounds where that voice plays.
     const MidiThruSettings thru = MidiThru();
-    SetMidiThru({ 2, 5, -1 });
+    SetMidiThru({ 0, 0, -1 });
+    Score().GetTrack(0)->SetVoiceDevice(0, 2);
+    Score().GetTrack(0)->SetVoiceChannel(0, 5);
     std::vector<std::vector<int>> sent;
     const ShortMessageSender previous = SetShortMessageSender([&](int16_t port, uint8_t s, uint8_t d1, uint8_t d2) {
         sent.push_back({ port, s, d1, d2, static_cast<int>(GetTicks60()) });
@@ -477,6 +546,161 @@ TEST_F(StepInput, ForcedStemsAndAccidentalsReachTheEnteredNote)
     EXPECT_EQ(m_doc->GetCursor().entry.stemMode, 2);
     EXPECT_TRUE(m_wnd->OnOptionCommand(CStepWnd::kForceStemsDown));
     EXPECT_EQ(m_wnd->GetStemForcing(), 0) << "choosing the active forcing turns it off";
+}
+
+TEST_F(StepInput, OverwritingATiedNoteLeavesNoTiePointingIntoTheStep)
+{
+    const std::string note = std::to_string(kNoteItem);
+    const std::string rest = std::to_string(kRestItem);
+    struct Case {
+        const char* name;
+        std::function<void()> before; // ends with the cursor on the tied note
+        std::string expected;         // after a D is entered there
+    };
+    const std::vector<Case> cases = {
+        { "the second note of a tie from the measure before",
+          [this] {
+              m_wnd->SetNoteValue(2);
+              for (int i = 0; i < 3; ++i) {
+                  Key(' ');
+              }
+              m_wnd->SetNoteValue(1);
+              Key(VK_RETURN, false);
+              m_wnd->SetNoteValue(2);
+              Key(VK_LEFT, false);
+          },
+          "0:" + rest + "@0; 0:" + rest + "@480; 0:" + rest + "@960; 0:" + note + "@1440 60; 1:" + note + "@0 62; " },
+        { "the second of two notes tied in one measure",
+          [this] {
+              Key(VK_RETURN, false);
+              Key(VK_RETURN, false);
+              Key(';');
+              Key(VK_LEFT, false);
+          },
+          "0:" + note + "@0 60; 0:" + note + "@480 62; " },
+        { "a note tied on into the next measure",
+          [this] {
+              m_wnd->SetNoteValue(2);
+              for (int i = 0; i < 3; ++i) {
+                  Key(' ');
+              }
+              m_wnd->SetNoteValue(1);
+              Key(VK_RETURN, false);
+              m_wnd->SetNoteValue(2);
+              Key(VK_LEFT, false);
+              Key(VK_LEFT, false);
+          },
+          "0:" + rest + "@0; 0:" + rest + "@480; 0:" + rest + "@960; 0:" + note + "@1440 62; 1:" + note + "@0 60; " },
+    };
+    for (const int track : { 0, 18 }) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(c.name) + " on track " + std::to_string(track));
+            Make(2, 20, track);
+            c.before();
+            ASSERT_NE(Describe(Items()).find(std::to_string(kTieItem) + "@"), std::string::npos);
+            ASSERT_EQ(TieFaults(), "");
+            const Bytes before = fixture::SaveToBytes(*m_doc);
+            Key('d');
+            Key(VK_RETURN, false);
+            EXPECT_EQ(Describe(Items()), c.expected);
+            EXPECT_EQ(TieFaults(), "");
+            ASSERT_TRUE(m_doc->GetHistory().Undo());
+            EXPECT_TRUE(fixture::SaveToBytes(*m_doc) == before) << "one Undo gives the tie back";
+        }
+    }
+}
+
+TEST_F(StepInput, DuplicatePreviousCarriesTiesAndTupletsButNoTieOutOfTheMeasure)
+{
+    struct Row {
+        const char* name;
+        UINT command;
+        int bar;
+    };
+    const Row rows[] = {
+        { "one measure", CStepWnd::kDuplicatePrevious, 1 },
+        { "to the end", CStepWnd::kDuplicateToEnd, 1 },
+        { "a measure that begins with the end of a tie", CStepWnd::kDuplicatePrevious, 2 },
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        Make(3, 2, 1);
+        // Triplet quarters with the last two tied, then a whole note from beat 3 tied into the next measure.
+        ASSERT_TRUE(m_wnd->ChooseValue(16));
+        for (int i = 0; i < 3; ++i) {
+            Key(VK_RETURN, false);
+        }
+        Key(';');
+        ASSERT_TRUE(m_wnd->ChooseValue(0));
+        Key(VK_RETURN, false);
+        ASSERT_EQ(Count(0, kTupletItem), 1);
+        ASSERT_EQ(Count(0, kTieItem), 2);
+        ASSERT_EQ(TieFaults(), "");
+        m_doc->SetCursorBar(row.bar, FALSE);
+        m_doc->GetCursor().entry.time = 0;
+        const Bytes before = fixture::SaveToBytes(*m_doc);
+        ASSERT_TRUE(m_wnd->OnOptionCommand(row.command));
+        EXPECT_EQ(TieFaults(), "");
+        const std::string source = DescribeBar(row.bar - 1);
+        const int last = row.command == CStepWnd::kDuplicateToEnd ? 2 : row.bar;
+        for (int bar = row.bar; bar <= last; ++bar) {
+            EXPECT_EQ(DescribeBar(bar), source) << bar;
+        }
+        if (row.bar == 1) {
+            EXPECT_EQ(Count(0, kTieItem), 1) << "the tie into the replaced measure went with its last note";
+            EXPECT_EQ(Count(last, kTupletItem), 1);
+            EXPECT_EQ(Count(last, kTieItem), 1);
+            for (CBarItem* item : Score().GetTrackBar(1, last)->LiveItems()) {
+                if (item->GetType() == kNoteItem && item->GetTime() < 960) {
+                    EXPECT_EQ(static_cast<CRawHead*>(item)->GetTupletCount(), 3) << item->GetTime();
+                }
+            }
+        } else {
+            EXPECT_EQ(Count(0, kTieItem), 2) << "the measure before the copy keeps its ties";
+            EXPECT_EQ(Count(row.bar, kTieItem), 0);
+        }
+        ASSERT_TRUE(m_doc->GetHistory().Undo());
+        EXPECT_TRUE(fixture::SaveToBytes(*m_doc) == before);
+    }
+}
+
+TEST_F(StepInput, AfterAClickTheNextStepGoesToTheCursorAndTheThruFollowsItsVoice)
+{
+    for (const bool follow : { true, false }) {
+        SCOPED_TRACE(follow ? "thru follows the tracks" : "thru stays");
+        Make(2, 3, 1);
+        for (int i = 0; i < 4; ++i) {
+            Key(VK_RETURN, false);
+        }
+        CTrack* track = Score().GetTrack(1);
+        track->SetVoiceDevice(0, 3);
+        track->SetVoiceChannel(0, 7);
+        track->SetVoicePatch(0, 12);
+        CPreferences::Thru thru = GetPreferences().GetThru();
+        thru.follow = follow;
+        thru.port = 0;
+        thru.channel = 0;
+        thru.patch = -1;
+        GetPreferences().SetThru(thru);
+        // The click placed the cursor on the second note of the first measure.
+        m_doc->SetCursorBar(0, FALSE);
+        CScoreCursor& cursor = m_doc->GetCursor();
+        cursor.time = 480;
+        cursor.position = static_cast<uint16_t>(Score().GetBar(0)->TimeToPos(480));
+        EXPECT_FALSE(m_wnd->OnDocumentHint(CVesDoc::kHintBarCount));
+        EXPECT_TRUE(m_wnd->OnDocumentHint(CVesDoc::kHintCursorPlaced));
+        const CPreferences::Thru now = GetPreferences().GetThru();
+        EXPECT_EQ(now.port, follow ? 3 : 0);
+        EXPECT_EQ(now.channel, follow ? 7 : 0);
+        EXPECT_EQ(now.patch, follow ? 12 : -1);
+        EXPECT_EQ(m_wnd->GetDisplay().measure, 1);
+        EXPECT_EQ(m_wnd->GetDisplay().beat, 2);
+        Key('e');
+        Key(VK_RETURN, false);
+        const std::string note = std::to_string(kNoteItem);
+        EXPECT_EQ(Describe(Items()),
+                  "0:" + note + "@0 60; 0:" + note + "@480 64; 0:" + note + "@960 60; 0:" + note + "@1440 60; ");
+    }
 }
 
 } // namespace

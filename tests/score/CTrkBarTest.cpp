@@ -11,6 +11,7 @@
 #include "items/CTuplet.h"
 #include "platform/mem/GlobalMemory.h"
 #include "score/CBlockIdTable.h"
+#include "score/CScoreCursor.h"
 #include "score/CTrkBar.h"
 #include "score/ItemList.h"
 #include "tests/support/ItemBuilders.h"
@@ -78,6 +79,48 @@ TEST(TrkBar, NewRecordsGoBehindEveryLiveRecordOfEqualOrEarlierTime)
         EXPECT_EQ(copy->GetTime(), static_cast<uint16_t>(c.time)) << c.name;
         EXPECT_EQ(Positions(bar.Bar(), true), c.expected) << c.name;
         EXPECT_EQ(bar->CountRecords(), static_cast<int>(c.records.size()) + 2) << c.name;
+    }
+}
+
+TEST(TrkBar, InsertFromEventPutsAMarkedCopyAtTheCursorOrLeavesTheMeasureAlone)
+{
+    CScoreCursor cursor;
+    cursor.voice = 11; // only the voice bits count
+    cursor.time = 480;
+    cursor.position = 300;
+    for (const bool memory : { true, false }) {
+        SCOPED_TRACE(memory ? "memory" : "no memory");
+        TrkBarFixture bar({ Marker(0, 1), Marker(480, 2), Marker(960, 3) });
+        auto bufferBytes = [&bar] {
+            const auto* start = reinterpret_cast<const BYTE*>(bar->GetItemBuffer());
+            return Bytes(start, start + bar->GetByteCount());
+        };
+        const Bytes before = bufferBytes();
+        // A chord symbol, as step input enters one.
+        alignas(8) BYTE source[128] = {};
+        UnpackItems(Item({ .type = kChordItem, .time = 0, .pos = 99 }).data(), source, 1);
+        auto* item = reinterpret_cast<CBarItem*>(source);
+        SetAllocFailure(0, memory ? 0 : 1000);
+        const BOOL inserted = bar->InsertFromEvent(cursor, item);
+        SetAllocFailure(0, 0);
+        if (!memory) {
+            EXPECT_FALSE(inserted);
+            EXPECT_EQ(bufferBytes(), before);
+            continue;
+        }
+        ASSERT_TRUE(inserted);
+        const auto records = fixture::Records(bar.Bar());
+        ASSERT_EQ(records.size(), 4u);
+        CBarItem* copy = records[2];
+        EXPECT_EQ(Positions(bar.Bar()), (std::vector<int> { 1, 2, 300, 3 })) << "behind the record of equal time";
+        EXPECT_EQ(copy->GetTime(), 480);
+        EXPECT_EQ(copy->GetVoice(), 3);
+        EXPECT_NE(copy->GetFlags() & BarItemRecord::kPartSelected, 0) << "the copy is marked as just put in";
+        EXPECT_EQ(item->GetFlags() & BarItemRecord::kPartSelected, 0) << "the item itself is not";
+        EXPECT_EQ(item->GetTime(), 480) << "the item is set to the cursor too";
+        for (CBarItem* other : { records[0], records[1], records[3] }) {
+            EXPECT_EQ(other->GetFlags() & BarItemRecord::kPartSelected, 0);
+        }
     }
 }
 
