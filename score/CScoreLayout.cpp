@@ -58,13 +58,24 @@ private:
     CGlobalBuffer m_buffer;
 };
 
+// The width the system is laid out at: its page's area less its indents, placed as the system's own layout places
+// it. A system that has never been laid out (a score just built) has no rectangle yet, and one whose page or indent
+// changed has an old one; only a system without a page area goes by its rectangle.
 int32_t AvailableWidth(const CLine* line)
 {
     RECT rect;
     line->GetLineRect(rect);
     const CPage* page = line->GetPage();
-    const int32_t pixels = rect.right - rect.left;
-    return page != nullptr ? page->PixelsToUnits(pixels) : pixels * 20;
+    if (page == nullptr) {
+        return (rect.right - rect.left) * 20;
+    }
+    RECT area;
+    page->GetAreaRect(area);
+    if (area.right > area.left) {
+        rect.left = area.left + page->UnitsToPixels(line->GetLeftIndent());
+        rect.right = area.right + page->UnitsToPixels(line->GetRightOffset()) - 1;
+    }
+    return page->PixelsToUnits(rect.right - rect.left);
 }
 
 // The system's size value, full size (6 pixels a space) for a system that has none yet.
@@ -135,7 +146,8 @@ bool CScore::RecalcLayout()
     int visible = 0;
     for (int b = startBar; b < barCount; ++b) {
         CBar* bar = GetBar(b);
-        bar->CalcMargins();
+        // Asked as inside a system, so that where the measure stood before does not change its request.
+        bar->CalcMargins(false);
         int32_t width = NoteAreaRequest(bar) + (bar->GetLeadIn() + bar->GetTail()) * 120 / sizeFactor;
         if (!bar->IsLastBar() && b < barCount - 1) {
             width += bar->GetEndKeyWidth();

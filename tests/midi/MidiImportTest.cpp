@@ -382,6 +382,35 @@ TEST_F(MidiImportTest, DrumsTakeLinesOfTheirOwnOnTheStaff)
     EXPECT_EQ(track->FindDrumEntry(51), -1);
 }
 
+TEST_F(MidiImportTest, ShortMeasuresShareSystemsAndTheMeterShowsWhereItChanges)
+{
+    // Twenty-four measures of four quarters, then 3/4 from measure 13: a staff of plain short measures.
+    MidiTrackBytes tempo;
+    tempo.Meta(0, 0x58, { 4, 2, 24, 8 }).Meta(1920 * 12, 0x58, { 3, 2, 24, 8 }).End(1440 * 12);
+    MidiTrackBytes tune;
+    for (int q = 0; q < 4 * 12 + 3 * 12; ++q) {
+        tune.NoteOn(0, 0, 60 + q % 12, 80).NoteOff(480, 0, 60 + q % 12);
+    }
+    ASSERT_TRUE(Open(Write("short.mid", MidiImage(1, 480, { tempo, tune.End() }))));
+    CScore& score = Score();
+    ASSERT_EQ(score.GetBarCount(), 24);
+    EXPECT_LT(score.GetLineCount(), 8);
+    for (int l = 0; l < score.GetLineCount(); ++l) {
+        const CLine* line = score.GetLine(l);
+        if (l + 1 < score.GetLineCount()) {
+            EXPECT_GE(line->GetBarCount(), 2) << "system " << l;
+        }
+        // The first system and a system opening with the change show the meter; the others continue it.
+        const int first = line->GetFirstBar();
+        const bool change = first == 0 || first == 12;
+        EXPECT_EQ(line->GetTimeWidth() > 0, change) << "system " << l << " from measure " << first;
+    }
+    for (int b = 1; b < score.GetBarCount(); ++b) {
+        EXPECT_EQ(score.GetBar(b)->ShowsMeter(), b == 12) << b;
+    }
+    EXPECT_EQ(fixture::CheckScoreInvariants(score), "");
+}
+
 TEST_F(MidiImportTest, ATracksLyricsBecomeALyricLineOfTheScore)
 {
     MidiTrackBytes tempo;
