@@ -382,6 +382,55 @@ TEST_F(MidiImportTest, DrumsTakeLinesOfTheirOwnOnTheStaff)
     EXPECT_EQ(track->FindDrumEntry(51), -1);
 }
 
+TEST_F(MidiImportTest, ADrumVoicesRestsGoIntoItsNotesAndItIsBeamedAgain)
+{
+    // Short hits (a thirty-second each) in one 4/4 measure: notated, each is a short note with rests after it.
+    struct Case {
+        const char* name;
+        std::vector<int> hits; // ticks
+        std::string written;   // the voice in time order: value codes (2 half, 4 eighth), 'r' before a rest's
+        bool beamed;
+    };
+    const Case cases[] = {
+        { "eighths", { 0, 240, 480, 720, 960, 1200, 1440, 1680 }, "4 4 4 4 4 4 4 4", true },
+        { "beats one and three", { 0, 960 }, "2 2", false },
+        // An eighth off the beat and the quarter's rest after it are no one value there: the rest stays.
+        { "off the beat", { 0, 240, 960 }, "4 4 r3 2", true },
+    };
+    for (const Case& c : cases) {
+        MidiTrackBytes tempo;
+        tempo.Meta(0, 0x58, { 4, 2, 24, 8 }).End(1920);
+        MidiTrackBytes drums;
+        int at = 0;
+        for (int hit : c.hits) {
+            drums.NoteOn(hit - at, 9, 36, 100).NoteOn(0, 9, 42, 90).NoteOff(60, 9, 36).NoteOff(0, 9, 42);
+            at = hit + 60;
+        }
+        ASSERT_TRUE(Open(Write("drums.mid", MidiImage(1, 480, { tempo, drums.End(1920 - at) })))) << c.name;
+        ASSERT_TRUE(Score().GetTrack(0)->IsPercussion()) << c.name;
+        CTrkBar* trkBar = Score().GetTrackBar(0, 0);
+        std::string written;
+        bool allBeamed = true;
+        int beams = 0;
+        for (CBarItem* item : trkBar->LiveItems()) {
+            beams += item->GetType() == kBeamItem ? 1 : 0;
+            if (item->GetType() != kNoteItem && item->GetType() != kRestItem) {
+                continue;
+            }
+            const auto* head = static_cast<CRawHead*>(item);
+            written += (written.empty() ? "" : " ") + std::string(item->GetType() == kRestItem ? "r" : "") +
+                       std::to_string(head->GetValueCode());
+            if (item->GetType() == kNoteItem && head->GetValueCode() >= 4) {
+                allBeamed = allBeamed && static_cast<const CRawNote*>(item)->IsBeamed();
+            }
+        }
+        EXPECT_EQ(written, c.written) << c.name;
+        EXPECT_EQ(beams > 0 && allBeamed, c.beamed) << c.name;
+        EXPECT_EQ(Count(0, kRawNoteItem), 0) << c.name;
+        EXPECT_EQ(fixture::CheckScoreInvariants(Score()), "") << c.name;
+    }
+}
+
 TEST_F(MidiImportTest, ShortMeasuresShareSystemsAndTheMeterShowsWhereItChanges)
 {
     // Twenty-four measures of four quarters, then 3/4 from measure 13: a staff of plain short measures.
