@@ -102,13 +102,22 @@ int32_t SystemSizePercent(const CLine* line)
     return size > 0 ? size : 100;
 }
 
-// The room the measure's notes ask for: the spacing its beat chart allots to its time slots, in 1/120 staff space.
+// The room the measure's notes ask for: the spacing its beat chart allots to its time slots, in 1/120 staff space,
+// with the room kept in front of slots' notes (their accidentals). That room is only seen in the chart as the gap
+// between a slot's share and its notes, so the allotments are scaled up by the part of the chart it takes.
 int32_t NoteAreaRequest(const CBar* bar)
 {
     const CBeatChart* chart = bar->GetBeatChart();
     int32_t units = 0;
+    int32_t inFront = 0;
+    int32_t shareStart = 0;
     for (int i = 0; chart != nullptr && i < chart->GetCount(); ++i) {
         units += chart->GetSlotAllotment(i);
+        inFront += std::max<int32_t>(0, chart->GetSlotPos(i) - shareStart);
+        shareStart = chart->GetSlotPos(i) + chart->GetSlotWidth(i);
+    }
+    if (units > 0 && inFront > 0 && inFront < 1024) {
+        units = MulDiv(units, 1024, 1024 - inFront);
     }
     if (units <= 0) {
         units = MulDiv(kMinimumWidth, bar->GetBarLength() > 0 ? bar->GetBarLength() : 1920, 1920);
