@@ -388,7 +388,8 @@ TEST_F(MidiImportTest, ADrumVoicesRestsGoIntoItsNotesAndItIsBeamedAgain)
     struct Case {
         const char* name;
         std::vector<int> hits; // ticks
-        std::string written;   // the voice in time order: value codes (2 half, 4 eighth), 'r' before a rest's
+        std::string written;   // the voice in time order: value codes (2 half, 4 eighth), 'r' before a rest's, 't'
+                               // after a triplet member's
         bool beamed;
     };
     const Case cases[] = {
@@ -396,6 +397,8 @@ TEST_F(MidiImportTest, ADrumVoicesRestsGoIntoItsNotesAndItIsBeamedAgain)
         { "beats one and three", { 0, 960 }, "2 2", false },
         // An eighth off the beat and the quarter's rest after it are no one value there: the rest stays.
         { "off the beat", { 0, 240, 960 }, "4 4 r3 2", true },
+        // Sixteenth triplets with their rests: a triplet's member takes its own tuplet's rest and the group stays.
+        { "triplets", { 0, 160, 320, 480, 960, 1440 }, "4t 4t 4t 3 3 3", true },
     };
     for (const Case& c : cases) {
         MidiTrackBytes tempo;
@@ -419,7 +422,7 @@ TEST_F(MidiImportTest, ADrumVoicesRestsGoIntoItsNotesAndItIsBeamedAgain)
             }
             const auto* head = static_cast<CRawHead*>(item);
             written += (written.empty() ? "" : " ") + std::string(item->GetType() == kRestItem ? "r" : "") +
-                       std::to_string(head->GetValueCode());
+                       std::to_string(head->GetValueCode()) + (head->GetTupletCount() == 3 ? "t" : "");
             if (item->GetType() == kNoteItem && head->GetValueCode() >= 4) {
                 allBeamed = allBeamed && static_cast<const CRawNote*>(item)->IsBeamed();
             }
