@@ -156,6 +156,8 @@ public:
     void DrawAccidental(int32_t x, int32_t y, int head);
     // How far the heads' accidentals (when asked) or heads left of the stem reach left of the note, in pixels.
     int32_t GetAccidentalExtent(bool withAccidentals);
+    // How far the shown accidentals reach left of the note, in 1/120 staff space at the heads' size; 0 for none.
+    int32_t GetAccidentalReach() const;
     // The chord items' marks: arpeggios, trills with their lines, jazz lines, tremolos between two notes.
     void DrawMark(int32_t x, BYTE* mark) override;
     void GetMarkRect(int16_t i, CRect* rect) override;

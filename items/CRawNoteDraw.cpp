@@ -120,18 +120,41 @@ void CRawNote::DrawAccidental(int32_t x, int32_t y, int head)
     artist->DrawSymbol(x - pen - artist->GetSymbolWidth(glyph), y, glyph);
 }
 
+namespace {
+
+// The reach of head i's accidental left of the note in 1/120 staff space, 0 when it shows none.
+int32_t HeadAccidentalReach(const CRawNote& note, int i)
+{
+    if (note.GetHeadAccidental(i) == 0 || !note.IsHeadAccidentalShown(i)) {
+        return 0;
+    }
+    int32_t reach = 5 * note.GetHeadAccDistance(i) + 120;
+    const int headPercent = LoadU8(note.GetHead(i) + HeadRecord::kScale);
+    const int percent = headPercent != 0 ? headPercent : LoadU8(note.Rec() + ItemRecord::kScale);
+    if (percent != 0) {
+        reach = reach * percent / 100;
+    }
+    return reach;
+}
+
+} // namespace
+
+int32_t CRawNote::GetAccidentalReach() const
+{
+    int32_t largest = 0;
+    for (int i = 0; i < GetHeadCount(); ++i) {
+        largest = std::max(largest, HeadAccidentalReach(*this, i));
+    }
+    return largest;
+}
+
 int32_t CRawNote::GetAccidentalExtent(bool withAccidentals)
 {
     int32_t largest = 0;
     for (int i = 0; i < GetHeadCount(); ++i) {
         int32_t reach = 0;
-        if (withAccidentals && GetHeadAccidental(i) != 0 && IsHeadAccidentalShown(i)) {
-            reach = 5 * GetHeadAccDistance(i) + 120;
-            const int headPercent = LoadU8(GetHead(i) + HeadRecord::kScale);
-            const int percent = headPercent != 0 ? headPercent : LoadU8(Rec() + ItemRecord::kScale);
-            if (percent != 0) {
-                reach = reach * percent / 100;
-            }
+        if (withAccidentals && HeadAccidentalReach(*this, i) != 0) {
+            reach = HeadAccidentalReach(*this, i);
         } else if (GetHeadSide(i) < 0) {
             reach = -GetHeadSide(i);
         }

@@ -727,10 +727,14 @@ WORD CMidiImport::Convert(CMidiFile& file, const ImportState& state, CVesDoc* do
         if (placed != kErrNone) {
             return placed;
         }
-        // Transcription spells heads by pitch: the percussion staves are put back on their drum lines.
+        // Transcription spells heads by pitch: the percussion staves are put back on their drum lines, and their
+        // rests after notes joined into the notes before the voices are beamed again.
         for (int t = 0; t < score->GetTrackCount(); ++t) {
             if (score->GetTrack(t)->IsPercussion()) {
                 score->GetTrack(t)->ApplyDrumMap(*score, t);
+                if (!score->GetTrack(t)->TidyDrumVoices(*score, t)) {
+                    return kErrOutOfMemory;
+                }
             }
         }
         ShowStage(kJustifyingBarCaption, score->GetBarCount());

@@ -139,6 +139,11 @@ int16_t CBar::GetMeterWidth() const
     return static_cast<int16_t>(LoadU8(Meter() + MeterRecord::kDisplayWidth) * 60);
 }
 
+bool CBar::ShowsMeter() const
+{
+    return static_cast<int16_t>(GetLink()) <= 0 || (GetFlagsB() & BarRecord::kShowMeter) != 0;
+}
+
 uint16_t CBar::GetPlayLength() const
 {
     return (GetFlagsB() & BarRecord::kPartial) ? GetPlayedLength() : GetBarLength();
@@ -355,20 +360,37 @@ BOOL CBar::InstallBeatChart(CItemArray& items, CBeatChart* chart)
 
 int16_t CBar::CalcMargins()
 {
+    return CalcMargins(StartsSystem());
+}
+
+bool CBar::StartsSystem() const
+{
+    const CLine* line = GetLine();
+    return line != nullptr && static_cast<int16_t>(GetLink()) == line->GetFirstBar();
+}
+
+int16_t CBar::CalcMargins(bool startsSystem)
+{
     CLine* line = GetLine();
     const int16_t size = line != nullptr && line->GetSpace() > 0 ? line->GetSpace() : kDefaultSizeValue;
     CScore* score = GetScore();
     CVesDoc* doc = score ? score->GetDocument() : nullptr;
     if (doc != nullptr) {
-        return CalcMargins(size, doc->GetEngraving());
+        return CalcMargins(size, doc->GetEngraving(), startsSystem);
     }
     const CEngraverSettings defaults;
-    return CalcMargins(size, defaults);
+    return CalcMargins(size, defaults, startsSystem);
 }
 
 int16_t CBar::CalcMargins(int16_t sizeValue, const CEngraverSettings& settings)
 {
-    const bool showMeter = (GetFlagsB() & BarRecord::kShowMeter) != 0;
+    return CalcMargins(sizeValue, settings, StartsSystem());
+}
+
+int16_t CBar::CalcMargins(int16_t sizeValue, const CEngraverSettings& settings, bool startsSystem)
+{
+    // The first measure of a system leaves its meter to the system's start, which keeps room for it.
+    const bool showMeter = (GetFlagsB() & BarRecord::kShowMeter) != 0 && !startsSystem;
     const int32_t key = GetKeyWidth() == 0 ? 0 : GetKeyWidth() + settings.GetKeyGap(showMeter);
     int32_t meter = 0;
     int32_t startGap = settings.GetStartGap();

@@ -71,6 +71,9 @@ public:
     void SetNumberYAdjust(int16_t v) { StoreI16(Rec() + BarRecord::kNumberYAdjust, v); }
     // The meter's display width x 60 (1/120 staff space).
     int16_t GetMeterWidth() const;
+    // Whether the measure shows its meter: the score's first measure always, any other when its flags ask for it
+    // (a change of meter). A system that starts with a measure continuing the meter shows none.
+    bool ShowsMeter() const;
 
     /// Layout fields (the relayout and the multi-measure rests)
     int16_t GetNaturalWidth() const { return LoadI16(Rec() + BarRecord::kNaturalWidth); }
@@ -144,9 +147,15 @@ public:
 
     /// Geometry
     // Lead-in, tail, key and meter areas and the note-area width from the engraving settings of the score's
-    // document and the system's size value; answers the note-area width.
+    // document and the system's size value; answers the note-area width. The meter a measure shows takes room in
+    // its lead-in unless the measure starts its system, whose start draws it; `startsSystem` says where the measure
+    // stands when that is not its present system (the relayout places it anew).
     int16_t CalcMargins();
+    int16_t CalcMargins(bool startsSystem);
     int16_t CalcMargins(int16_t sizeValue, const CEngraverSettings& settings);
+    int16_t CalcMargins(int16_t sizeValue, const CEngraverSettings& settings, bool startsSystem);
+    // The measure is the first of its system.
+    bool StartsSystem() const;
     // The measure's left and right x over its system's height; GetRect answers it too.
     void GetBarRect(RECT& rect) const;
     int32_t GetCenterX() const;

@@ -1,5 +1,6 @@
 // Edits of a measure as a whole: its beat chart rebuilt from the notes, and its repeat sign and endings.
 #include <algorithm>
+#include <map>
 #include <set>
 #include <vector>
 
@@ -7,6 +8,7 @@
 #include "items/CBeatChart.h"
 #include "items/CJumper.h"
 #include "items/CRawHead.h"
+#include "items/CRawNote.h"
 #include "items/JumperRecord.h"
 #include "score/CBar.h"
 #include "score/CItemArray.h"
@@ -20,6 +22,8 @@ namespace {
 
 constexpr int32_t kMinimumUnits = 1440;
 constexpr int32_t kEmptyUnits = 2880;
+// A note head and the least gap after it, in 1/120 staff space: what a slot's share holds besides the head.
+constexpr int32_t kHeadRoom = 160;
 constexpr BYTE kRepeatEnd = 3; // end barline style of a repeat
 constexpr int kJumperRoom = ItemRecord::kObjectWord + TextJumperRecord::kStoredSize + EndingRecord::kStoredSize;
 
@@ -60,11 +64,18 @@ BOOL CBar::RebuildBeatChart(int firstTrack, int lastTrack)
     firstTrack = std::max(firstTrack, 0);
     lastTrack = std::min(lastTrack, score->GetTrackCount() - 1);
     std::set<int32_t> times;
+    // The widest reach of the accidentals in front of the notes starting at a time.
+    std::map<int32_t, int32_t> accidentals;
     for (int t = firstTrack; t <= lastTrack; ++t) {
         for (CBarItem* rec : score->GetTrackBar(t, index)->LiveItems()) {
             if (rec->IsNoteRestOrRaw() && !static_cast<CRawHead*>(rec)->IsGrace() && rec->GetSignedTime() >= 0 &&
                 rec->GetSignedTime() < length) {
                 times.insert(rec->GetSignedTime());
+                if (rec->GetType() == kNoteItem || rec->GetType() == kRawNoteItem) {
+                    const int32_t reach = static_cast<CRawNote*>(rec)->GetAccidentalReach();
+                    int32_t& widest = accidentals[rec->GetSignedTime()];
+                    widest = std::max(widest, reach);
+                }
             }
         }
     }
@@ -81,14 +92,25 @@ BOOL CBar::RebuildBeatChart(int firstTrack, int lastTrack)
         doc != nullptr && doc->GetAllotTable() != nullptr ? doc->GetAllotTable() : GetCurrentAllotTable();
     std::vector<BYTE> sources(static_cast<size_t>(SlotSourceRecord::kSize * count), 0);
     int32_t units = 0;
+    int previousAllotment = 0;
     for (int i = 0; i < count; ++i) {
+        const int32_t time = slots[static_cast<size_t>(i)];
         const int32_t next = i + 1 < count ? slots[static_cast<size_t>(i + 1)] : length;
-        const int allotment = SlotAllotment(table, std::max<int32_t>(next - slots[static_cast<size_t>(i)], 1));
+        const int allotment = SlotAllotment(table, std::max<int32_t>(next - time, 1));
+        // Accidentals take room in front of their notes: at the measure's start all of their reach (else they
+        // would run into the barline), later what the previous slot's share leaves beside its heads.
+        const auto found = accidentals.find(time);
+        const int32_t reach = found != accidentals.end() ? found->second : 0;
+        const int32_t extra = reach == 0 ? 0
+                              : i == 0   ? reach
+                                         : std::max<int32_t>(0, reach + kHeadRoom - previousAllotment);
         BYTE* source = sources.data() + SlotSourceRecord::kSize * i;
         StoreU16(source + SlotSourceRecord::kIndex, static_cast<uint16_t>(i));
-        StoreU16(source + SlotSourceRecord::kTime, static_cast<uint16_t>(slots[static_cast<size_t>(i)]));
+        StoreU16(source + SlotSourceRecord::kTime, static_cast<uint16_t>(time));
         StoreU16(source + SlotSourceRecord::kAllotment, static_cast<uint16_t>(allotment));
-        units += allotment;
+        StoreU16(source + SlotSourceRecord::kExtra, static_cast<uint16_t>(extra));
+        units += allotment + extra;
+        previousAllotment = allotment;
     }
     if (!IsFixedWidth()) {
         units = std::max(units, empty ? kEmptyUnits : kMinimumUnits);

@@ -187,7 +187,8 @@ CLine::StartUnits CLine::CalcStartUnits() const
                                ? score->GetBar(GetFirstBar())
                                : nullptr;
     if (timeShown) {
-        const int32_t meterWidth = firstBar != nullptr ? firstBar->GetMeterWidth() : 0;
+        // A system whose first measure continues the meter shows none and keeps no room for it.
+        const int32_t meterWidth = firstBar != nullptr && firstBar->ShowsMeter() ? firstBar->GetMeterWidth() : 0;
         units.time = meterWidth + settings.timeGap;
         if (meterWidth == 0) {
             units.time -= settings.noTime;

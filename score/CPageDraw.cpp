@@ -395,7 +395,7 @@ void CLine::DrawStaffStart(CStaff& staff)
     }
     const int first = GetFirstBar();
     const CBar* bar = score != nullptr && first >= 0 && first < score->GetBarCount() ? score->GetBar(first) : nullptr;
-    if ((show & StaffRecord::kShowTime) && bar != nullptr && bar->GetMeterWidth() > 0) {
+    if ((show & StaffRecord::kShowTime) && bar != nullptr && bar->ShowsMeter() && bar->GetMeterWidth() > 0) {
         staff.DrawTimeSignature(system.left + GetHeaderWidth(), bar->Meter());
     }
 }

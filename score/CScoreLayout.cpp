@@ -58,13 +58,24 @@ private:
     CGlobalBuffer m_buffer;
 };
 
+// The width the system is laid out at: its page's area less its indents, placed as the system's own layout places
+// it. A system that has never been laid out (a score just built) has no rectangle yet, and one whose page or indent
+// changed has an old one; only a system without a page area goes by its rectangle.
 int32_t AvailableWidth(const CLine* line)
 {
     RECT rect;
     line->GetLineRect(rect);
     const CPage* page = line->GetPage();
-    const int32_t pixels = rect.right - rect.left;
-    return page != nullptr ? page->PixelsToUnits(pixels) : pixels * 20;
+    if (page == nullptr) {
+        return (rect.right - rect.left) * 20;
+    }
+    RECT area;
+    page->GetAreaRect(area);
+    if (area.right > area.left) {
+        rect.left = area.left + page->UnitsToPixels(line->GetLeftIndent());
+        rect.right = area.right + page->UnitsToPixels(line->GetRightOffset()) - 1;
+    }
+    return page->PixelsToUnits(rect.right - rect.left);
 }
 
 // The system's size value, full size (6 pixels a space) for a system that has none yet.
@@ -91,13 +102,22 @@ int32_t SystemSizePercent(const CLine* line)
     return size > 0 ? size : 100;
 }
 
-// The room the measure's notes ask for: the spacing its beat chart allots to its time slots, in 1/120 staff space.
+// The room the measure's notes ask for: the spacing its beat chart allots to its time slots, in 1/120 staff space,
+// with the room kept in front of slots' notes (their accidentals). That room is only seen in the chart as the gap
+// between a slot's share and its notes, so the allotments are scaled up by the part of the chart it takes.
 int32_t NoteAreaRequest(const CBar* bar)
 {
     const CBeatChart* chart = bar->GetBeatChart();
     int32_t units = 0;
+    int32_t inFront = 0;
+    int32_t shareStart = 0;
     for (int i = 0; chart != nullptr && i < chart->GetCount(); ++i) {
         units += chart->GetSlotAllotment(i);
+        inFront += std::max<int32_t>(0, chart->GetSlotPos(i) - shareStart);
+        shareStart = chart->GetSlotPos(i) + chart->GetSlotWidth(i);
+    }
+    if (units > 0 && inFront > 0 && inFront < 1024) {
+        units = MulDiv(units, 1024, 1024 - inFront);
     }
     if (units <= 0) {
         units = MulDiv(kMinimumWidth, bar->GetBarLength() > 0 ? bar->GetBarLength() : 1920, 1920);
@@ -135,7 +155,8 @@ bool CScore::RecalcLayout()
     int visible = 0;
     for (int b = startBar; b < barCount; ++b) {
         CBar* bar = GetBar(b);
-        bar->CalcMargins();
+        // Asked as inside a system, so that where the measure stood before does not change its request.
+        bar->CalcMargins(false);
         int32_t width = NoteAreaRequest(bar) + (bar->GetLeadIn() + bar->GetTail()) * 120 / sizeFactor;
         if (!bar->IsLastBar() && b < barCount - 1) {
             width += bar->GetEndKeyWidth();

@@ -159,6 +159,11 @@ public:
     // Puts every head of the track's notes whose key has an entry on the entry's staff position with its head;
     // a note with a head moved has its stem set again by its heads.
     void ApplyDrumMap(CScore& score, int index);
+    // Tidies the voices the percussion map's entries use, measure by measure: a rest that directly follows a note
+    // of the voice is joined into the note where one plain or dotted value says the same (a drum's length means
+    // little; its rests only clutter the staff), again while the next one follows, and the voice is then beamed
+    // by the meter from the measure's start. FALSE when a beam could not be made.
+    BOOL TidyDrumVoices(CScore& score, int index);
 
     /// Pitches and lines by staff kind
     // Pitch of a line: on a tablature track the open pitch of the string there; on a percussion track the pitch

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "items/CRawNote.h"
+#include "midi/CTranscriber.h"
 #include "score/CBarItem.h"
 #include "score/CScore.h"
 #include "score/CTrack.h"
@@ -140,4 +141,67 @@ void CTrack::ApplyDrumMap(CScore& score, int index)
             }
         }
     }
+}
+
+BOOL CTrack::TidyDrumVoices(CScore& score, int index)
+{
+    if (index < 0 || index >= score.GetTrackCount()) {
+        return TRUE;
+    }
+    std::array<bool, 8> used {};
+    for (int e = 0; e < kMaxDrums; ++e) {
+        if (GetDrumPitch(e) != 0) {
+            used[static_cast<size_t>(GetDrumVoice(e) & 7)] = true;
+        }
+    }
+    CTranscriber& joiner = GetTranscriber();
+    BOOL beamed = TRUE;
+    for (int m = 0; m < score.GetBarCount(); ++m) {
+        CTrkBar* trkBar = score.GetTrackBar(index, m);
+        for (int voice = 0; voice < 8; ++voice) {
+            if (!used[static_cast<size_t>(voice)]) {
+                continue;
+            }
+            trkBar->SetContext();
+            // The voice's notes and rests in time order; records are only marked removed, so they stay put.
+            std::vector<CBarItem*> rhythm;
+            for (CBarItem* item : trkBar->LiveItems()) {
+                const BYTE type = item->GetType();
+                if (item->GetVoice() == voice && (type == kNoteItem || type == kRestItem) &&
+                    !static_cast<CRawHead*>(item)->IsGrace()) {
+                    rhythm.push_back(item);
+                }
+            }
+            std::stable_sort(rhythm.begin(), rhythm.end(),
+                             [](CBarItem* a, CBarItem* b) { return a->GetSignedTime() < b->GetSignedTime(); });
+            bool joined = false;
+            for (size_t i = 0; i + 1 < rhythm.size();) {
+                CBarItem* note = rhythm[i];
+                CBarItem* rest = rhythm[i + 1];
+                // A tuplet's member joins only its own tuplet's rest: the group keeps its time.
+                const bool sameGroup =
+                    static_cast<CRawHead*>(note)->GetTupletCount() == static_cast<CRawHead*>(rest)->GetTupletCount();
+                if (note->GetType() == kNoteItem && rest->GetType() == kRestItem && sameGroup &&
+                    joiner.JoinTiedPair(note, rest)) {
+                    joined = true;
+                    rhythm.erase(rhythm.begin() + static_cast<std::ptrdiff_t>(i) + 1);
+                    if (note->IsRemoved()) {
+                        // The note went into the earlier note tied to it, which may take the next rest in turn.
+                        rhythm.erase(rhythm.begin() + static_cast<std::ptrdiff_t>(i));
+                        i = i > 0 ? i - 1 : 0;
+                    }
+                    continue;
+                }
+                ++i;
+            }
+            if (joined) {
+                trkBar->RebuildTuplets(static_cast<BYTE>(voice));
+            }
+            if (!trkBar->AutoBeamVoice(static_cast<BYTE>(voice), 0)) {
+                beamed = FALSE;
+            }
+        }
+        trkBar->PurgeDeleted();
+    }
+    return beamed;
 }

@@ -207,7 +207,9 @@ TEST_P(PageDrawing, BarlinesOfEachStyleEndOnTheMeasureEdge)
         for (const auto& run : c.runs) {
             expected.push_back({ edge + run.first, edge + run.second });
         }
-        EXPECT_EQ(image.InkRuns(y, edge - h - g - w - 3, edge + h + g + w + 3), expected)
+        // A system's first barline may stand close after the system's clef: a start is looked at from the edge on.
+        const int from = c.atRight ? edge - h - g - w - 3 : edge - 3;
+        EXPECT_EQ(image.InkRuns(y, from, edge + h + g + w + 3), expected)
             << "measure " << c.bar << (c.atRight ? " end" : " start");
         // The barline reaches from the top line to the bottom line of the staff and no further.
         const int x = edge + c.runs.back().first;

@@ -243,6 +243,33 @@ TEST_F(SystemStarts, HiddenStavesPercussionClefsTwoDigitFiguresAndCoveredMeasure
     }
 }
 
+TEST_F(SystemStarts, ASystemWhoseFirstMeasureContinuesTheMeterShowsNone)
+{
+    // System 1's first measure no longer asks for its meter: the meter goes on from system 0.
+    CBar* first = Bar(kSystemBars);
+    first->SetFlagsB(first->GetFlagsB() & ~BarRecord::kShowMeter);
+    LayOut(100);
+    const CLine* line = Score().GetLine(1);
+    EXPECT_EQ(line->GetTimeWidth(), 0);
+    RECT system;
+    line->GetLineRect(system);
+    DrawSystem(1);
+    const auto start = SymbolsBetween(system.left, line->GetBarStart());
+    EXPECT_TRUE(std::none_of(start.begin(), start.end(), [](const auto& s) { return IsTimeGlyph(s[2]); }));
+    // Asked for again (a change of meter there), the start shows it and the measure keeps no room of its own.
+    first->SetFlagsB(first->GetFlagsB() | BarRecord::kShowMeter);
+    LayOut(100);
+    EXPECT_GT(line->GetTimeWidth(), 0);
+    EXPECT_EQ(first->GetMeterArea(), 0);
+    DrawSystem(1);
+    const auto again = SymbolsBetween(system.left, line->GetBarStart());
+    EXPECT_EQ(std::count_if(again.begin(), again.end(), [](const auto& s) { return IsTimeGlyph(s[2]); }), 1);
+    // The score's first measure always shows its meter, with or without the flag.
+    Bar(0)->SetFlagsB(Bar(0)->GetFlagsB() & ~BarRecord::kShowMeter);
+    LayOut(100);
+    EXPECT_GT(Score().GetLine(0)->GetTimeWidth(), 0);
+}
+
 TEST_F(SystemStarts, SignsScaledStavesAndATablatureStaffWithoutKeyOrTime)
 {
     struct Case {

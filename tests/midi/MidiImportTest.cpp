@@ -382,6 +382,87 @@ TEST_F(MidiImportTest, DrumsTakeLinesOfTheirOwnOnTheStaff)
     EXPECT_EQ(track->FindDrumEntry(51), -1);
 }
 
+TEST_F(MidiImportTest, ADrumVoicesRestsGoIntoItsNotesAndItIsBeamedAgain)
+{
+    // Short hits (a thirty-second each) in one 4/4 measure: notated, each is a short note with rests after it.
+    struct Case {
+        const char* name;
+        std::vector<int> hits; // ticks
+        std::string written;   // the voice in time order: value codes (2 half, 4 eighth), 'r' before a rest's, 't'
+                               // after a triplet member's
+        bool beamed;
+    };
+    const Case cases[] = {
+        { "eighths", { 0, 240, 480, 720, 960, 1200, 1440, 1680 }, "4 4 4 4 4 4 4 4", true },
+        { "beats one and three", { 0, 960 }, "2 2", false },
+        // An eighth off the beat and the quarter's rest after it are no one value there: the rest stays.
+        { "off the beat", { 0, 240, 960 }, "4 4 r3 2", true },
+        // Sixteenth triplets with their rests: a triplet's member takes its own tuplet's rest and the group stays.
+        { "triplets", { 0, 160, 320, 480, 960, 1440 }, "4t 4t 4t 3 3 3", true },
+    };
+    for (const Case& c : cases) {
+        MidiTrackBytes tempo;
+        tempo.Meta(0, 0x58, { 4, 2, 24, 8 }).End(1920);
+        MidiTrackBytes drums;
+        int at = 0;
+        for (int hit : c.hits) {
+            drums.NoteOn(hit - at, 9, 36, 100).NoteOn(0, 9, 42, 90).NoteOff(60, 9, 36).NoteOff(0, 9, 42);
+            at = hit + 60;
+        }
+        ASSERT_TRUE(Open(Write("drums.mid", MidiImage(1, 480, { tempo, drums.End(1920 - at) })))) << c.name;
+        ASSERT_TRUE(Score().GetTrack(0)->IsPercussion()) << c.name;
+        CTrkBar* trkBar = Score().GetTrackBar(0, 0);
+        std::string written;
+        bool allBeamed = true;
+        int beams = 0;
+        for (CBarItem* item : trkBar->LiveItems()) {
+            beams += item->GetType() == kBeamItem ? 1 : 0;
+            if (item->GetType() != kNoteItem && item->GetType() != kRestItem) {
+                continue;
+            }
+            const auto* head = static_cast<CRawHead*>(item);
+            written += (written.empty() ? "" : " ") + std::string(item->GetType() == kRestItem ? "r" : "") +
+                       std::to_string(head->GetValueCode()) + (head->GetTupletCount() == 3 ? "t" : "");
+            if (item->GetType() == kNoteItem && head->GetValueCode() >= 4) {
+                allBeamed = allBeamed && static_cast<const CRawNote*>(item)->IsBeamed();
+            }
+        }
+        EXPECT_EQ(written, c.written) << c.name;
+        EXPECT_EQ(beams > 0 && allBeamed, c.beamed) << c.name;
+        EXPECT_EQ(Count(0, kRawNoteItem), 0) << c.name;
+        EXPECT_EQ(fixture::CheckScoreInvariants(Score()), "") << c.name;
+    }
+}
+
+TEST_F(MidiImportTest, ShortMeasuresShareSystemsAndTheMeterShowsWhereItChanges)
+{
+    // Twenty-four measures of four quarters, then 3/4 from measure 13: a staff of plain short measures.
+    MidiTrackBytes tempo;
+    tempo.Meta(0, 0x58, { 4, 2, 24, 8 }).Meta(1920 * 12, 0x58, { 3, 2, 24, 8 }).End(1440 * 12);
+    MidiTrackBytes tune;
+    for (int q = 0; q < 4 * 12 + 3 * 12; ++q) {
+        tune.NoteOn(0, 0, 60 + q % 12, 80).NoteOff(480, 0, 60 + q % 12);
+    }
+    ASSERT_TRUE(Open(Write("short.mid", MidiImage(1, 480, { tempo, tune.End() }))));
+    CScore& score = Score();
+    ASSERT_EQ(score.GetBarCount(), 24);
+    EXPECT_LT(score.GetLineCount(), 8);
+    for (int l = 0; l < score.GetLineCount(); ++l) {
+        const CLine* line = score.GetLine(l);
+        if (l + 1 < score.GetLineCount()) {
+            EXPECT_GE(line->GetBarCount(), 2) << "system " << l;
+        }
+        // The first system and a system opening with the change show the meter; the others continue it.
+        const int first = line->GetFirstBar();
+        const bool change = first == 0 || first == 12;
+        EXPECT_EQ(line->GetTimeWidth() > 0, change) << "system " << l << " from measure " << first;
+    }
+    for (int b = 1; b < score.GetBarCount(); ++b) {
+        EXPECT_EQ(score.GetBar(b)->ShowsMeter(), b == 12) << b;
+    }
+    EXPECT_EQ(fixture::CheckScoreInvariants(score), "");
+}
+
 TEST_F(MidiImportTest, ATracksLyricsBecomeALyricLineOfTheScore)
 {
     MidiTrackBytes tempo;

@@ -119,13 +119,26 @@ TEST_F(Measures, CalcMarginsFollowsTheEngravingSettingsAndTheSystemSize)
             static_cast<BYTE>((c.showMeter ? BarRecord::kShowMeter : 0) | (c.extraFlag ? BarRecord::kExtraEnd : 0)));
         bar.SetBarlines(c.start, c.end);
         bar.SetExtraEndSpace(c.extraEnd);
-        const int16_t noteArea = bar.CalcMargins(c.size, settings);
+        const int16_t noteArea = bar.CalcMargins(c.size, settings, false);
         EXPECT_EQ(bar.GetLeadIn(), c.leadIn) << c.name;
         EXPECT_EQ(bar.GetTail(), c.tail) << c.name;
         EXPECT_EQ(bar.GetKeyArea(), c.keyArea) << c.name;
         EXPECT_EQ(bar.GetMeterArea(), c.meterArea) << c.name;
         EXPECT_EQ(noteArea, bar.GetNoteAreaWidth()) << c.name;
         EXPECT_EQ(bar.GetLeadIn() + bar.GetNoteAreaWidth() + bar.GetTail(), 300) << c.name;
+    }
+    // A measure that starts its system leaves its meter to the system's start: its margins are those of a measure
+    // that shows none. Measure 0 is the first of system 0.
+    CBar& first = Bar(0);
+    ASSERT_TRUE(first.StartsSystem());
+    first.SetBarlines(0, 0);
+    first.SetFlagsB(BarRecord::kShowMeter);
+    for (const int16_t keyWidth : { 0, 180 }) {
+        first.SetKeyWidth(keyWidth);
+        first.CalcMargins(6, settings);
+        EXPECT_EQ(first.GetLeadIn(), keyWidth == 0 ? 7 : 25) << keyWidth;
+        EXPECT_EQ(first.GetMeterArea(), 0) << keyWidth;
+        EXPECT_EQ(first.GetKeyArea(), keyWidth == 0 ? 0 : 18) << keyWidth;
     }
 }
 

@@ -152,6 +152,26 @@ TEST(ScoreLayout, MeasuresBreakIntoSystemsByTheirNaturalWidths)
     }
 }
 
+TEST(ScoreLayout, AScoreNotLaidOutYetBreaksAsALaidOutOne)
+{
+    // A score just built, one measure a system (as a converted file is), has systems without a place on the page
+    // yet: the relayout measures them by their page and indents, not as systems of no width.
+    for (const int16_t indent : { 0, 2160 }) {
+        auto laid = NewLaidOutDocument(13, 2, 1);
+        auto built = std::make_unique<CVesDoc>();
+        built->GetEngraving().Set(EngravingRecord::kBarsPerSystem, 1);
+        built->GetEngraving().Set(EngravingRecord::kSystemsPerPage, 4);
+        ASSERT_TRUE(built->GetScore()->BuildStructure(13, 2));
+        for (CVesDoc* doc : { laid.get(), built.get() }) {
+            doc->GetScore()->GetLine(0)->SetLeftIndent(indent);
+            ASSERT_TRUE(doc->GetScore()->RecalcLayout()) << indent;
+        }
+        EXPECT_EQ(SystemCounts(*built->GetScore()), SystemCounts(*laid->GetScore())) << indent;
+        EXPECT_GT(built->GetScore()->GetLine(0)->GetBarCount(), 3) << indent;
+        EXPECT_EQ(CheckScoreInvariants(*built->GetScore()), "") << indent;
+    }
+}
+
 TEST(ScoreLayout, SystemsBeforeTheCursorsSystemKeepTheirMeasures)
 {
     auto doc = NewLaidOutDocument(14, 1, 2);

@@ -13,6 +13,7 @@
 #include "items/CTieType.h"
 #include "score/CBar.h"
 #include "score/CItemArray.h"
+#include "score/CLine.h"
 #include "score/CScore.h"
 #include "score/CTrack.h"
 #include "score/CTrkBar.h"
@@ -341,6 +342,37 @@ TEST_F(VoiceServices, RebuildBeatChartHasASlotPerStartAndPerBeat)
 
     ASSERT_TRUE(bar->RebuildBeatChart(0, 1));
     EXPECT_EQ(bar->GetBeatChart()->GetCount(), 6);
+}
+
+TEST_F(VoiceServices, AccidentalsGetRoomInFrontOfTheirNotes)
+{
+    // Two sixteenths and an eighth, then the rest of the measure in a quarter and a half, the same in measures 0
+    // and 1; measure 0's first note carries a flat, its second a sharp (distance 6: a reach of 150 units).
+    const int reach = 5 * 6 + 120;
+    for (int measure = 0; measure < 2; ++measure) {
+        const bool marked = measure == 0;
+        auto head = [&](int accidental) {
+            return HeadSpec { .accidental = marked ? accidental : 0, .accShown = marked, .accDistance = 6 };
+        };
+        Add(0, measure,
+            { Note({ .time = 0, .value = 5, .heads = { head(2) } }),
+              Note({ .time = 120, .value = 5, .heads = { head(4) } }), Note({ .time = 240, .value = 4 }),
+              Note({ .time = 480, .value = 3 }), Note({ .time = 960, .value = 2 }) });
+        ASSERT_TRUE(Score().GetBar(measure)->RebuildBeatChart(0, 1));
+    }
+    ASSERT_TRUE(Score().RecalcLayout());
+    doc->LayoutAllPages(FALSE);
+    const CBar* plain = Score().GetBar(1);
+    const CBar* marked = Score().GetBar(0);
+    EXPECT_GT(marked->GetNaturalWidth(), plain->GetNaturalWidth()) << "the accidentals' room is asked for";
+    EXPECT_EQ(OfType(0, 1, kNoteItem)[0]->GetPos(), 0) << "no accidental, no room";
+    const int space = marked->GetLine()->GetSpace();
+    const std::vector<CBarItem*> notes = OfType(0, 0, kNoteItem);
+    const int32_t first = marked->PosToX(notes[0]->GetPos());
+    const int32_t second = marked->PosToX(notes[1]->GetPos());
+    // The flat stays clear of the barline; the sharp stays clear of the head before it.
+    EXPECT_GE(first - reach * space / 120, marked->GetLeft() + marked->GetLeadIn() - 1);
+    EXPECT_GE(second - first, (reach + 160) * space / 120 - 1);
 }
 
 TEST_F(VoiceServices, RepeatSignsAreAddedOnceAndRemovedWithTheirBarline)
