@@ -557,18 +557,19 @@ TEST_F(StepInput, OverwritingATiedNoteLeavesNoTiePointingIntoTheStep)
         std::function<void()> before; // ends with the cursor on the tied note
         std::string expected;         // after a D is entered there
     };
+    // Three quarter rests, then a longer note from beat 4 tied into the next measure; the cursor ends on its second
+    // piece.
+    const auto TieOverTheBarline = [this] {
+        m_wnd->SetNoteValue(2);
+        for (int i = 0; i < 3; ++i)
+            Key(' ');
+        m_wnd->SetNoteValue(1);
+        Key(VK_RETURN, false);
+        m_wnd->SetNoteValue(2);
+        Key(VK_LEFT, false);
+    };
     const std::vector<Case> cases = {
-        { "the second note of a tie from the measure before",
-          [this] {
-              m_wnd->SetNoteValue(2);
-              for (int i = 0; i < 3; ++i) {
-                  Key(' ');
-              }
-              m_wnd->SetNoteValue(1);
-              Key(VK_RETURN, false);
-              m_wnd->SetNoteValue(2);
-              Key(VK_LEFT, false);
-          },
+        { "the second note of a tie from the measure before", TieOverTheBarline,
           "0:" + rest + "@0; 0:" + rest + "@480; 0:" + rest + "@960; 0:" + note + "@1440 60; 1:" + note + "@0 62; " },
         { "the second of two notes tied in one measure",
           [this] {
@@ -579,15 +580,8 @@ TEST_F(StepInput, OverwritingATiedNoteLeavesNoTiePointingIntoTheStep)
           },
           "0:" + note + "@0 60; 0:" + note + "@480 62; " },
         { "a note tied on into the next measure",
-          [this] {
-              m_wnd->SetNoteValue(2);
-              for (int i = 0; i < 3; ++i) {
-                  Key(' ');
-              }
-              m_wnd->SetNoteValue(1);
-              Key(VK_RETURN, false);
-              m_wnd->SetNoteValue(2);
-              Key(VK_LEFT, false);
+          [this, TieOverTheBarline] {
+              TieOverTheBarline();
               Key(VK_LEFT, false);
           },
           "0:" + rest + "@0; 0:" + rest + "@480; 0:" + rest + "@960; 0:" + note + "@1440 62; 1:" + note + "@0 60; " },
