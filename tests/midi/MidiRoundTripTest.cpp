@@ -138,6 +138,27 @@ std::string FirstDifference(const SmfFile& a, const SmfFile& b)
     return "the same events";
 }
 
+#if defined(__SANITIZE_ADDRESS__)
+#define BREVANO_ROUND_TRIP_SUBSET 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define BREVANO_ROUND_TRIP_SUBSET 1
+#endif
+#endif
+
+// Whether a corpus file takes part. Under the sanitizers the long files cost minutes: every short file and two of
+// the long ones (the shortest and the one the import benchmark measures) stand for the rest there.
+bool TakesPart(const std::filesystem::path& file)
+{
+#ifdef BREVANO_ROUND_TRIP_SUBSET
+    const std::string name = file.filename().string();
+    return name.rfind("music", 0) != 0 || name == "music004.mid" || name == "music009.mid";
+#else
+    (void)file;
+    return true;
+#endif
+}
+
 class MidiRoundTripTest : public ::testing::Test {
 protected:
     void SetUp() override
@@ -187,6 +208,9 @@ TEST_F(MidiRoundTripTest, EveryCorpusFileExportsItsNotesAndReadsBackToTheSameByt
         GTEST_SKIP() << "the MIDI corpus is not installed (scripts/setup.sh installs it)";
     }
     for (const std::filesystem::path& path : files) {
+        if (!TakesPart(path)) {
+            continue;
+        }
         SCOPED_TRACE(path.filename().string());
         const std::vector<uint8_t> image = ReadBytes(path);
         const std::unique_ptr<CVesDoc> first = Import(image, false);
