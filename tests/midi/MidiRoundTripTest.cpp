@@ -33,6 +33,7 @@
 #include "score/ScoreHeader.h"
 #include "tests/support/MidiCorpus.h"
 #include "tests/support/MidiEngineScope.h"
+#include "tests/support/MidiFileBuilder.h"
 #include "tests/support/PlayedScores.h"
 #include "tests/support/ScoreBuilders.h"
 #include "tests/support/SmfReader.h"
@@ -290,6 +291,45 @@ TEST_F(MidiRoundTripTest, AnExportedScoreImportsAndExportsToTheSameBytes)
     const std::unique_ptr<CVesDoc> imported = Import(exported, false);
     const std::vector<uint8_t> again = Export(*imported);
     EXPECT_TRUE(again == exported) << FirstDifference(fixture::ReadSmf(again), file);
+}
+
+TEST_F(MidiRoundTripTest, BankSelectsAndProgramsAtTheStartAreWrittenBackInTheFilesOrder)
+{
+    struct Case {
+        const char* name;
+        std::vector<std::vector<BYTE>> start; // channel messages at time 0 before the note, channel 0
+    };
+    const std::vector<Case> cases {
+        { "a program alone", { { 0xC0, 5 } } },
+        { "both bank bytes and a program", { { 0xB0, 0, 2 }, { 0xB0, 32, 3 }, { 0xC0, 5 } } },
+        { "the high bank byte and a program", { { 0xB0, 0, 4 }, { 0xC0, 6 } } },
+        { "the low bank byte and a program", { { 0xB0, 32, 1 }, { 0xC0, 7 } } },
+        { "bank 0 and 0, which a patch cannot tell from none", { { 0xB0, 0, 0 }, { 0xB0, 32, 0 }, { 0xC0, 8 } } },
+        { "a bank select after the program", { { 0xC0, 9 }, { 0xB0, 0, 1 } } },
+        { "a bank select without a program", { { 0xB0, 0, 3 } } },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        MidiTrackBytes tempo;
+        tempo.End(1920);
+        MidiTrackBytes part;
+        std::vector<SmfEvent> expected;
+        for (const std::vector<BYTE>& message : c.start) {
+            part.Event(0, {});
+            for (BYTE b : message) {
+                part.Raw({ b });
+            }
+            expected.push_back({ 0, message });
+        }
+        part.NoteOn(0, 0, 60, 90).NoteOff(960, 0, 60).End();
+        const std::unique_ptr<CVesDoc> doc = Import(MidiImage(1, 480, { tempo, part }), false);
+        const SmfFile file = fixture::ReadSmf(Export(*doc));
+        ASSERT_EQ(file.error, "");
+        ASSERT_EQ(file.tracks.size(), 2u);
+        std::vector<SmfEvent> start = fixture::ChannelEvents(file.tracks[1]);
+        start.resize(std::min(start.size(), expected.size()));
+        EXPECT_EQ(start, expected);
+    }
 }
 
 } // namespace
