@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <memory>
 #include <new>
+#include <vector>
 
 #include "app/CProgressDlg.h"
 #include "items/CExpression.h"
@@ -62,6 +63,45 @@ public:
 private:
     CMidi* m_saved;
 };
+
+struct PlayedBar {
+    int16_t bar;
+    int32_t start; // the tick where it starts playing
+};
+
+// The measures in the order playing the score takes them (repeats, endings and jumps followed), each with the tick
+// where it starts: the player run through the whole score with every track silent and the redirect in the engine's
+// place, so nothing is sent anywhere. The tracks are written by the same player, so the tempo track matches them.
+std::vector<PlayedBar> PlayedBars(CMidiFileWriter* writer, CScore* score)
+{
+    std::vector<PlayedBar> played;
+    CMidiRedirect redirect(writer);
+    RedirectScope scope(&redirect);
+    CScorePlayer& player = GetThePlayer();
+    CScorePlayer::ClearPassCounters(score);
+    player.Start(score, 0, 0, 0, -1);
+    for (int t = 0; t < CScorePlayer::kMaxTracks; ++t) {
+        player.DisableTrack(static_cast<int16_t>(t));
+    }
+    const int bars = score->GetBarCount();
+    while (player.GetScore() != nullptr && player.playBar < bars) {
+        // The play time and the time in the measure move on together: their difference is the measure's start.
+        const int32_t start = player.GetPlayTime() - player.barTime;
+        if (played.empty() || played.back().start != start) {
+            played.push_back(PlayedBar { player.playBar, start });
+        }
+        player.RenderAhead(player.GetPlayTime());
+        // Only the measure markers matter: no track's events are waited for.
+        const int32_t gap = player.NextEventTime(-1) - player.GetPlayTime();
+        if (gap > 1) {
+            player.SkipTicks(gap - 1);
+        }
+        player.PlayTick();
+    }
+    player.Detach();
+    CScorePlayer::ClearPassCounters(score);
+    return played;
+}
 
 } // namespace
 
@@ -131,6 +171,8 @@ void CMidiFileWriter::WriteHeader(int trackCount)
 
 void CMidiFileWriter::WriteTempoTrack()
 {
+    // The tracks follow repeats and jumps as they play: so do the meters and tempos.
+    const std::vector<PlayedBar> played = PlayedBars(this, m_score);
     time = lastTime = 0;
     m_track.clear();
     int lastTempo = -1;
@@ -142,16 +184,16 @@ void CMidiFileWriter::WriteTempoTrack()
             lastTempo = bpm;
         }
     };
-    for (int b = 0; b < m_score->GetBarCount(); ++b) {
-        CBar* bar = m_score->GetBar(b);
+    for (const PlayedBar& p : played) {
+        CBar* bar = m_score->GetBar(p.bar);
         const int numerator = LoadU8(bar->Meter() + MeterRecord::kNumerator);
         const int denominator = LoadU8(bar->Meter() + MeterRecord::kDenominator);
+        time = p.start;
         if (numerator != lastNumerator || denominator != lastDenominator) {
             WriteTimeSignature(numerator, denominator, bar->GetBeatLength());
             lastNumerator = numerator;
             lastDenominator = denominator;
         }
-        const int32_t barStart = time;
         tempoAt(bar->GetTempo());
         CItemArray* items = bar->GetItems();
         for (int i = 0; items != nullptr && i < items->GetCount(); ++i) {
@@ -167,11 +209,11 @@ void CMidiFileWriter::WriteTempoTrack()
                 bpm = item->GetValue();
             }
             if (bpm >= 0 && bpm != lastTempo) {
-                time = barStart + item->GetTime();
+                time = p.start + item->GetTime();
                 tempoAt(bpm);
             }
         }
-        time = barStart + bar->GetBarLength();
+        time = p.start + bar->GetBarLength();
     }
     time -= 1;
     EndTrack();

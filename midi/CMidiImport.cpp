@@ -414,6 +414,43 @@ WORD PlaceKeyChanges(const MidiTempoContent& tempo, CScore* score)
     return kErrNone;
 }
 
+// Key changes a format 1 track carries in its own chunk (an exported score keeps each staff's keys in its track)
+// go into that row's staves, like the tempo track's: at a measure's start, differing from the track's key before.
+WORD PlaceTrackKeyChanges(CMidiFile& file, const ImportState& state, const std::vector<ImportStaff>& staves,
+                          const MidiTempoContent& tempo, CScore* score)
+{
+    if (state.format != 1) {
+        return kErrNone;
+    }
+    for (size_t t = 0; t < staves.size(); ++t) {
+        const ImportRow& row = *staves[t].row;
+        const CTrack* track = score->GetTrack(static_cast<int>(t));
+        if (row.fileTrack == 0 || track->IsPercussion() ||
+            (track->GetDisplayFlags() & TrackRecord::kShowKeySignature) == 0 || !file.SeekTrack(row.fileTrack)) {
+            continue;
+        }
+        int previous = row.key;
+        MidiEvent event;
+        while (file.ReadEvent(&event)) {
+            if (event.status != 0xFF || event.metaType != 0x59 || event.length < 1) {
+                continue;
+            }
+            const int code = CMidiFile::KeyCode(static_cast<int8_t>(event.data[0]));
+            if (code < 0) {
+                continue;
+            }
+            const int m = MeasureAt(tempo.measures, event.time);
+            if (event.time > 0 && code != previous && m > 0 && m < score->GetBarCount() &&
+                tempo.measures[static_cast<size_t>(m)].start == event.time &&
+                score->GetTrackBar(static_cast<int>(t), m)->SetKeySignature(code, 0, false, 0, false) == nullptr) {
+                return kErrOutOfMemory;
+            }
+            previous = code;
+        }
+    }
+    return kErrNone;
+}
+
 // The track's lyric events as a lyric line of the score, "Lyrics 1", its syllables still to be applied to the
 // notes (the Lyrics window does that). Each text as the reader kept it: a syllable that continues its word ends
 // with '-', which the line's tokenizer takes as the joiner.
@@ -441,6 +478,44 @@ bool AddLyricLine(CScore* score, int track, const std::vector<std::string>& syll
     }
     lyrics->ReconstructElements();
     return true;
+}
+
+// What each channel message of a track does at the start: a program change at time 0 becomes the voices' patch,
+// taking the bank selects (controllers 0 and 32) before it at time 0 on its channel as the patch's bank bytes, so
+// the player sends them again in the same order. A bank of 0 and 0 cannot be told from no bank in a patch: that
+// program change and its bank selects stay items. kItem: an item where it stands; kTaken: part of a patch; else the
+// patch the message sets.
+constexpr int64_t kItem = -2;
+constexpr int64_t kTaken = -1;
+std::vector<int64_t> StartPatches(const std::vector<MidiChannelData>& data)
+{
+    std::vector<int64_t> role(data.size(), kItem);
+    for (size_t i = 0; i < data.size() && data[i].time == 0; ++i) {
+        if (data[i].kind != 0xC0) {
+            continue;
+        }
+        int msb = -1;
+        int lsb = -1;
+        std::vector<size_t> banks;
+        for (size_t j = 0; j < i; ++j) {
+            const MidiChannelData& d = data[j];
+            if (role[j] == kItem && d.kind == 0xB0 && d.channel == data[i].channel && (d.data1 == 0 || d.data1 == 32)) {
+                (d.data1 == 0 ? msb : lsb) = d.data2;
+                banks.push_back(j);
+            }
+        }
+        const uint32_t bank =
+            (static_cast<uint32_t>(msb < 0 ? 0xFF : msb) << 24) | (static_cast<uint32_t>(lsb < 0 ? 0xFF : lsb) << 16);
+        if (banks.empty()) {
+            role[i] = data[i].data1;
+        } else if (msb != 0 || lsb != 0) {
+            role[i] = static_cast<int32_t>(bank | static_cast<uint32_t>(data[i].data1));
+            for (size_t j : banks) {
+                role[j] = kTaken;
+            }
+        }
+    }
+    return role;
 }
 
 // Reads each imported row's file track into its staff (the lower staff of a split row takes the keys below the
@@ -471,10 +546,16 @@ WORD PlaceNotes(CMidiFile& file, const ImportState& state, const std::vector<Imp
         if (state.format == 1 && !content.name.empty() && !row.nameFound) {
             track->SetName(content.name.c_str());
         }
-        for (const MidiChannelData& d : content.data) {
-            // At the start a program and the volume belong to the voices; the rest are items where they stand.
-            if (d.time == 0 && d.kind == 0xC0) {
+        const std::vector<int64_t> roles = StartPatches(content.data);
+        for (size_t i = 0; i < content.data.size(); ++i) {
+            const MidiChannelData& d = content.data[i];
+            // At the start a patch and the volume belong to the voices; the rest are items where they stand.
+            if (roles[i] == kTaken) {
+                continue;
+            }
+            if (roles[i] != kItem) {
                 track->SetVoiceProgram(-1, static_cast<int16_t>(d.data1));
+                track->SetVoicePatch(-1, static_cast<int32_t>(roles[i]));
                 continue;
             }
             if (d.time == 0 && d.kind == 0xB0 && d.data1 == 7) {
@@ -710,6 +791,9 @@ WORD CMidiImport::Convert(CMidiFile& file, const ImportState& state, CVesDoc* do
 
     // Keys come before the notes, which are spelt in the key in force.
     if (const WORD keys = PlaceKeyChanges(tempo, score); keys != kErrNone) {
+        return keys;
+    }
+    if (const WORD keys = PlaceTrackKeyChanges(file, state, staves, tempo, score); keys != kErrNone) {
         return keys;
     }
     if (g_progressDlg != nullptr) {

@@ -94,12 +94,23 @@ bool CItemBuffer::Contains(const BYTE* record) const
     if (data == nullptr || record < data) {
         return false;
     }
-    const uint64_t offset = static_cast<uint64_t>(record - data);
-    if (offset + ItemRecord::kObjectWord + ItemRecord::kHeaderSize > GetByteCount()) {
+    return ContainsAt(data, static_cast<uint64_t>(record - data));
+}
+
+bool CItemBuffer::ContainsAt(const BYTE* data, uint64_t offset) const
+{
+    const uint32_t count = GetByteCount();
+    if (data == nullptr || offset + ItemRecord::kObjectWord + ItemRecord::kHeaderSize > count) {
         return false;
     }
-    const int16_t size = RecordSize(record);
-    return size >= BarItemRecord::kEndMemorySize && offset + static_cast<uint64_t>(size) <= GetByteCount();
+    const int16_t size = RecordSize(data + offset);
+    return size >= BarItemRecord::kEndMemorySize && offset + static_cast<uint64_t>(size) <= count;
+}
+
+BYTE* CItemBuffer::RecordAt(uint32_t offset) const
+{
+    BYTE* data = GetData();
+    return ContainsAt(data, offset) ? data + offset : nullptr;
 }
 
 BYTE* CItemBuffer::InsertAt(int16_t time, int size)

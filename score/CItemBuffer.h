@@ -44,6 +44,11 @@ public:
 
     // True when record points at a record that lies wholly inside the bytes in use.
     bool Contains(const BYTE* record) const;
+    // The same for the record at `offset` from `data`, the first record as GetData answers it (for walks that
+    // have it in hand already).
+    bool ContainsAt(const BYTE* data, uint64_t offset) const;
+    // The record at `offset` when it lies wholly inside the bytes in use, else null.
+    BYTE* RecordAt(uint32_t offset) const;
 
 private:
     uint32_t GetBlockId() const;

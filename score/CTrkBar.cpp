@@ -120,22 +120,24 @@ bool CTrkBar::HoldsRecord(const CBarItem* record) const
 
 CBarItem* CTrkBar::NextRecord(CBarItem* rec) const
 {
+    // The buffer's address is looked up once: walks call this for every record.
     const CItemBuffer buffer = Buffer();
-    if (rec == nullptr || !buffer.Contains(reinterpret_cast<BYTE*>(rec)) || rec->IsEndRecord()) {
+    BYTE* data = buffer.GetData();
+    const auto* at = reinterpret_cast<BYTE*>(rec);
+    if (rec == nullptr || data == nullptr || at < data) {
         return nullptr;
     }
-    BYTE* next = reinterpret_cast<BYTE*>(rec) + rec->GetSize();
-    return buffer.Contains(next) ? reinterpret_cast<CBarItem*>(next) : nullptr;
+    const auto offset = static_cast<uint64_t>(at - data);
+    if (!buffer.ContainsAt(data, offset) || rec->IsEndRecord()) {
+        return nullptr;
+    }
+    const uint64_t next = offset + static_cast<uint64_t>(rec->GetSize());
+    return buffer.ContainsAt(data, next) ? reinterpret_cast<CBarItem*>(data + next) : nullptr;
 }
 
 CBarItem* CTrkBar::RecordAt(uint32_t offset) const
 {
-    const CItemBuffer buffer = Buffer();
-    BYTE* data = buffer.GetData();
-    if (data == nullptr || offset >= buffer.GetByteCount()) {
-        return nullptr;
-    }
-    return buffer.Contains(data + offset) ? reinterpret_cast<CBarItem*>(data + offset) : nullptr;
+    return reinterpret_cast<CBarItem*>(Buffer().RecordAt(offset));
 }
 
 CTrkBar::LiveRange::Iterator::Iterator(const CTrkBar* trkBar, uint32_t offset) : m_trkBar(trkBar), m_offset(offset)

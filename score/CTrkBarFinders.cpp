@@ -343,10 +343,21 @@ void CTrkBar::ClearStaleLinks(CBarItem* note)
     std::vector<CBarItem*> starting;
     std::vector<CBarItem*> tuplets;
     std::vector<CBarItem*> beams;
-    CollectAttached(note, ending, 0);
-    CollectAttached(note, starting, 1);
-    CollectAttached(note, tuplets, 4);
-    CollectAttached(note, beams, 5);
+    // Only a link the note claims can be stale: the others are not looked for (the spanners ending here are
+    // searched for back through every earlier measure, which made respacing a long track's measures quadratic).
+    const BYTE shapeBefore = LoadU8(note->Rec() + NoteRecord::kShape);
+    if (head->HasSlurEndMark() || head->HasSpanEndMark()) {
+        CollectAttached(note, ending, 0);
+    }
+    if (head->HasSlurStartMark() || head->HasSpanStartMark()) {
+        CollectAttached(note, starting, 1);
+    }
+    if (shapeBefore & NoteRecord::kInTuplet) {
+        CollectAttached(note, tuplets, 4);
+    }
+    if (shapeBefore & NoteRecord::kBeamed) {
+        CollectAttached(note, beams, 5);
+    }
     auto any = [](const std::vector<CBarItem*>& items, bool slur) {
         for (CBarItem* rec : items) {
             if (rec->IsSlur() == slur) {
