@@ -6,6 +6,7 @@
 #include "edit/CClipboard.h"
 #include "edit/CPasteDlg.h"
 #include "edit/ClipboardRecord.h"
+#include "items/COttava.h"
 #include "items/CRawHead.h"
 #include "items/CRawNote.h"
 #include "items/KeyClefTables.h"
@@ -21,6 +22,7 @@
 #include "score/CLine.h"
 #include "score/CScore.h"
 #include "score/CSelect.h"
+#include "score/CTrack.h"
 #include "score/CTrkBar.h"
 #include "score/CVesDoc.h"
 #include "score/DocHeaderRecord.h"
@@ -596,8 +598,60 @@ bool CPasteTask::SplitPastedItem(CTrkBar* trkBar)
     return false;
 }
 
+void CPasteTask::ChainPastedOttavas(int track)
+{
+    // The track's pasted ottavas, in score order, become one chain: the first starts it, the last ends it.
+    COttava* previous = nullptr;
+    for (int b = m_startBar; b <= m_endBar && b < m_score->GetBarCount(); ++b) {
+        CTrkBar* trkBar = m_score->GetTrackBar(track, b);
+        trkBar->SetContext();
+        trkBar->SortItems();
+        for (CBarItem* rec : trkBar->LiveItems()) {
+            if (!rec->IsOttava() || (rec->GetFlags() & BarItemRecord::kSelected) == 0) {
+                continue;
+            }
+            auto* ottava = static_cast<COttava*>(rec);
+            auto flags = static_cast<BYTE>(ottava->GetOttavaFlags() | OttavaRecord::kStarts | OttavaRecord::kEnds);
+            if (previous != nullptr) {
+                previous->SetOttavaFlags(static_cast<BYTE>(previous->GetOttavaFlags() & ~OttavaRecord::kEnds));
+                flags = static_cast<BYTE>(flags & ~OttavaRecord::kStarts);
+            }
+            ottava->SetOttavaFlags(flags);
+            previous = ottava;
+        }
+    }
+}
+
+void CPasteTask::PlacePercussionHeads(CTrkBar* trkBar)
+{
+    // A drum's head stands where the track's drum map puts its pitch, whatever line it had where it was copied.
+    const CTrack* track = trkBar->GetTrack();
+    if (track == nullptr || !track->IsPercussion()) {
+        return;
+    }
+    int16_t startClef = 0;
+    int16_t startKey = 0;
+    trkBar->GetStartClefAndKey(&startClef, &startKey);
+    for (CBarItem* rec : trkBar->LiveItems()) {
+        if ((rec->GetFlags() & BarItemRecord::kSelected) == 0 || !rec->IsNoteOrRaw()) {
+            continue;
+        }
+        int16_t clef = startClef;
+        int16_t key = startKey;
+        trkBar->GetClefAndKeyAt(rec->GetPos(), &clef, &key);
+        auto* note = static_cast<CRawNote*>(rec);
+        for (int h = 0; h < note->GetHeadCount(); ++h) {
+            const int delta = track->PitchToStaffPos(note->GetHeadKey(h), clef, key) - note->GetHeadLine(h);
+            if (delta != 0) {
+                note->ShiftLine(static_cast<int16_t>(h), static_cast<int16_t>(delta));
+            }
+        }
+    }
+}
+
 void CPasteTask::FinishPastedBars(int track)
 {
+    ChainPastedOttavas(track);
     int last = m_endBar;
     for (int b = m_startBar; b <= last && b < m_score->GetBarCount(); ++b) {
         CTrkBar* trkBar = m_score->GetTrackBar(track, b);
@@ -620,6 +674,8 @@ void CPasteTask::FinishPastedBars(int track)
             }
             trkBar->SetContext();
         }
+        // Before merged items are put aside: a head's line change carries its tie along.
+        PlacePercussionHeads(trkBar);
         for (CBarItem* rec : trkBar->LiveItems()) {
             if ((rec->GetFlags() & BarItemRecord::kSelected) == 0) {
                 continue;
@@ -697,47 +753,170 @@ unsigned CPasteTask::DropMissingLinks(CTrkBar* trkBar)
     return regroup;
 }
 
+namespace {
+
+// A merged note not yet given its voice: put aside (removed) and still marked new.
+bool IsPendingMerged(CBarItem* rec)
+{
+    const BYTE flags = rec->GetFlags();
+    return rec->GetType() == kNoteItem && (flags & BarItemRecord::kSelected) != 0 &&
+           (flags & BarItemRecord::kRemoved) != 0;
+}
+
+// The first pending merged note after `from` in the track measure (all of them with from null) that has a head on
+// the line and staff given; its head through `head`.
+CRawNote* NextOnLine(CTrkBar* trkBar, CBarItem* from, int16_t line, int16_t staff, int* head)
+{
+    bool after = from == nullptr;
+    for (CBarItem* rec = trkBar->GetItemBuffer(); rec != nullptr && !rec->IsEndRecord();
+         rec = trkBar->NextRecord(rec)) {
+        if (rec == from) {
+            after = true;
+            continue;
+        }
+        if (!after || !IsPendingMerged(rec) || rec->GetVoice() != 7 ||
+            (from != nullptr && rec->GetSignedTime() <= from->GetSignedTime())) {
+            continue;
+        }
+        auto* note = static_cast<CRawNote*>(rec);
+        for (int h = 0; h < note->GetHeadCount(); ++h) {
+            if (note->GetHeadLine(h) == line && note->GetHeadStaffOffset(h) == staff) {
+                *head = h;
+                return note;
+            }
+        }
+    }
+    return nullptr;
+}
+
+} // namespace
+
+std::vector<CPasteTask::ChainNote> CPasteTask::TieChain(int track, int bar, CRawNote* first)
+{
+    // A head tied onward goes on to the next merged note on its line and staff, later in its measure or at the
+    // start of the next, when that note's head is tied into; chords may branch, so every tied head is followed.
+    std::vector<ChainNote> chain;
+    std::vector<ChainNote> open { { bar, first } };
+    while (!open.empty()) {
+        const ChainNote at = open.back();
+        open.pop_back();
+        for (int h = 0; h < at.note->GetHeadCount(); ++h) {
+            if ((LoadU8(at.note->GetHead(h) + HeadRecord::kTies) & HeadRecord::kTieStarts) == 0) {
+                continue;
+            }
+            const int16_t line = at.note->GetHeadLine(h);
+            const int16_t staff = at.note->GetHeadStaffOffset(h);
+            int head = -1;
+            ChainNote next { at.bar, NextOnLine(m_score->GetTrackBar(track, at.bar), at.note, line, staff, &head) };
+            if (next.note == nullptr && at.bar < std::min<int>(m_endBar, m_score->GetBarCount() - 1)) {
+                next = { at.bar + 1, NextOnLine(m_score->GetTrackBar(track, at.bar + 1), nullptr, line, staff, &head) };
+                if (next.note != nullptr && next.note->GetSignedTime() != 0) {
+                    next.note = nullptr;
+                }
+            }
+            if (next.note == nullptr ||
+                (LoadU8(next.note->GetHead(head) + HeadRecord::kTies) & HeadRecord::kTieEnds) == 0 ||
+                std::any_of(chain.begin(), chain.end(), [&](const ChainNote& c) { return c.note == next.note; })) {
+                continue;
+            }
+            chain.push_back(next);
+            open.push_back(next);
+        }
+    }
+    return chain;
+}
+
+bool CPasteTask::VoiceFree(CTrkBar* trkBar, BYTE voice, CRawHead* note)
+{
+    trkBar->SetContext();
+    const int32_t start = note->GetSignedTime();
+    const auto length = static_cast<int32_t>(note->GetDuration());
+    if (!trkBar->CheckVoiceSpan(voice, start, length)) {
+        return false;
+    }
+    // Merged notes already promised to the voice by a tie chain hold their time there as placed notes do.
+    for (CBarItem* rec = trkBar->GetItemBuffer(); rec != nullptr && !rec->IsEndRecord();
+         rec = trkBar->NextRecord(rec)) {
+        if (rec == note || !IsPendingMerged(rec) || rec->GetVoice() != voice) {
+            continue;
+        }
+        auto* other = static_cast<CRawHead*>(rec);
+        const int32_t otherStart = other->GetSignedTime();
+        const auto otherEnd = static_cast<int32_t>(other->GetEndTime());
+        if (otherStart == start && otherEnd == start + length) {
+            continue;
+        }
+        if (otherStart < start + length && otherEnd > start) {
+            return false;
+        }
+    }
+    return true;
+}
+
 void CPasteTask::RevoiceMergedNotes(int track)
 {
     for (int b = m_startBar; b <= m_endBar && b < m_score->GetBarCount(); ++b) {
         CTrkBar* trkBar = m_score->GetTrackBar(track, b);
         trkBar->SetContext();
         bool received[8] = {};
-        // Inserting moves the records: the walk starts again after each note.
+        // Inserting moves the records: the walk starts again after each note. Notes a tie chain has already given
+        // a voice go first, so that no note searching here takes their time.
         for (;;) {
-            CBarItem* merged = nullptr;
+            CBarItem* promised = nullptr;
+            CBarItem* searching = nullptr;
             for (CBarItem* rec = trkBar->GetItemBuffer(); rec != nullptr && !rec->IsEndRecord();
                  rec = trkBar->NextRecord(rec)) {
                 const BYTE flags = rec->GetFlags();
-                if ((flags & BarItemRecord::kSelected) != 0 && (flags & BarItemRecord::kRemoved) != 0) {
+                if ((flags & BarItemRecord::kSelected) == 0 || (flags & BarItemRecord::kRemoved) == 0) {
+                    continue;
+                }
+                if (rec->GetType() != kNoteItem) {
+                    // Merged ties and pictures stay aside: the notes are tied again after the merge.
                     rec->SetFlags(flags & ~BarItemRecord::kSelected);
-                    if (rec->GetType() == kNoteItem) {
-                        merged = rec;
-                        break;
-                    }
+                } else if (rec->GetVoice() < 7) {
+                    promised = rec;
+                    break;
+                } else if (searching == nullptr) {
+                    searching = rec;
                 }
             }
+            CBarItem* merged = promised != nullptr ? promised : searching;
             if (merged == nullptr) {
                 break;
             }
-            auto* note = static_cast<CRawHead*>(merged);
-            const int32_t start = note->GetSignedTime();
-            const auto length = static_cast<int32_t>(note->GetDuration());
-            for (BYTE voice = 0; voice < 7; ++voice) {
-                if (!trkBar->CheckVoiceSpan(voice, start, length)) {
+            merged->SetFlags(merged->GetFlags() & ~BarItemRecord::kSelected);
+            auto* note = static_cast<CRawNote*>(merged);
+            BYTE voice = note->GetVoice();
+            if (voice == 7) {
+                // The note and the notes its ties lead to in this and later measures go to one voice, the first
+                // that is free over every one of them; without one the note is not merged.
+                const std::vector<ChainNote> chain = TieChain(track, b, note);
+                for (voice = 0; voice < 7; ++voice) {
+                    bool free = VoiceFree(trkBar, voice, note);
+                    for (size_t i = 0; free && i < chain.size(); ++i) {
+                        free = VoiceFree(m_score->GetTrackBar(track, chain[i].bar), voice, chain[i].note);
+                    }
+                    if (free) {
+                        break;
+                    }
+                }
+                trkBar->SetContext();
+                if (voice == 7) {
                     continue;
                 }
-                CBarItem* copy = trkBar->InsertItem(merged);
-                if (copy == nullptr) {
-                    AfxThrowMemoryException();
+                for (const ChainNote& c : chain) {
+                    c.note->SetVoice(voice);
                 }
-                copy = static_cast<CBarItem*>(CreateItem(kNoteItem, copy));
-                // Still selected: the tie walk after the merge takes it.
-                copy->SetFlags((copy->GetFlags() & ~BarItemRecord::kRemoved) | BarItemRecord::kSelected);
-                copy->SetVoice(voice);
-                received[voice] = true;
-                break;
             }
+            CBarItem* copy = trkBar->InsertItem(merged);
+            if (copy == nullptr) {
+                AfxThrowMemoryException();
+            }
+            copy = static_cast<CBarItem*>(CreateItem(kNoteItem, copy));
+            // Still selected: the tie walk after the merge takes it.
+            copy->SetFlags((copy->GetFlags() & ~BarItemRecord::kRemoved) | BarItemRecord::kSelected);
+            copy->SetVoice(voice);
+            received[voice] = true;
         }
         bool otherVoice = false;
         for (BYTE voice = 0; voice < 7; ++voice) {

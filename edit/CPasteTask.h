@@ -12,6 +12,8 @@
 #include "edit/ClipboardReader.h"
 
 class CBar;
+class CRawHead;
+class CRawNote;
 class CTrkBar;
 
 class CPasteTask : public CCruise {
@@ -47,10 +49,21 @@ private:
     void PasteItem(CBarItem* source, int targetTrack, int voice, int16_t time, CTrkBar* target);
     void FixPastedClefs(int track);
     void FinishPastedBars(int track);
+    void ChainPastedOttavas(int track);
+    // Moves each pasted head of a percussion track to the line the track gives its pitch.
+    static void PlacePercussionHeads(CTrkBar* trkBar);
     // Clears the links of the measure's notes to beams, ties and spanners that are not there; answers the voices
     // (bit per voice) that lost a beam.
     static unsigned DropMissingLinks(CTrkBar* trkBar);
     void RevoiceMergedNotes(int track);
+    struct ChainNote {
+        int bar;
+        CRawNote* note;
+    };
+    // The merged notes reached from `first` (in measure `bar`) by following its ties, itself not included.
+    std::vector<ChainNote> TieChain(int track, int bar, CRawNote* first);
+    // Whether the note's time is free in the voice of the track measure, counting notes that wait for it.
+    static bool VoiceFree(CTrkBar* trkBar, BYTE voice, CRawHead* note);
     // Splits the first pasted note or rest of the track measure that runs past its barline; false when none does.
     bool SplitPastedItem(CTrkBar* trkBar);
     // Fills the gaps of every voice of the track measure that holds notes with rests.

@@ -18,6 +18,7 @@
 #include "edit/ClipboardRecord.h"
 #include "foundation/CValueScope.h"
 #include "foundation/ResString.h"
+#include "items/COttava.h"
 #include "items/CRawNote.h"
 #include "items/KeyClefTables.h"
 #include "items/NoteRecord.h"
@@ -31,6 +32,7 @@
 #include "score/CPage.h"
 #include "score/CScore.h"
 #include "score/CSelect.h"
+#include "score/CTrack.h"
 #include "score/CTrkBar.h"
 #include "score/CVesDoc.h"
 #include "score/CurrentContext.h"
@@ -39,9 +41,9 @@
 #include "tests/draw/ArtistTestSupport.h"
 #include "tests/support/ItemBuilders.h"
 #include "tests/support/MessageLog.h"
+#include "tests/support/PagePictures.h"
 #include "tests/support/ScoreBuilders.h"
 #include "tests/support/ScoreInvariants.h"
-#include "tests/support/PagePictures.h"
 
 using namespace wintest;
 using fixture::Bytes;
@@ -710,6 +712,207 @@ TEST_F(PasteCommands, ADamagedHeaderNeitherHangsNorWritesBeforeThePaste)
     m_doc->UndoTask();
     EXPECT_EQ(Save(), before);
     EXPECT_EQ(Score().GetBarCount(), 3);
+}
+
+TEST_F(PasteCommands, PastedOttavasBecomeOneChainWhateverTheyWereWhereCopied)
+{
+    using namespace OttavaRecord;
+    struct Case {
+        const char* name;
+        std::vector<int> copied; // the flags of the ottava in copied measures 0 and 1, -1 for none
+        std::vector<int> pasted; // the chain flags of the pasted ones, same order
+    };
+    const std::vector<Case> cases = {
+        { "the start and middle of a longer chain", { kStarts, 0 }, { kStarts, kEnds } },
+        { "two ottavas of their own", { kStarts | kEnds, kStarts | kEnds }, { kStarts, kEnds } },
+        { "the middle and end", { 0, kEnds }, { kStarts, kEnds } },
+        { "one middle piece", { 0, -1 }, { kStarts | kEnds, -1 } },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Build(4);
+        for (int b = 0; b < 2; ++b) {
+            if (c.copied[b] < 0) {
+                continue;
+            }
+            fixture::AddTrackItems(Score(), 0, b, { fixture::Item({ .type = kOttavaItem, .time = 0, .pos = 200 }) });
+            for (CBarItem* rec : fixture::Records(*TrkBar(0, b))) {
+                if (rec->IsOttava()) {
+                    static_cast<COttava*>(rec)->SetOttavaFlags(static_cast<BYTE>(c.copied[b] | kLine | kDashed));
+                }
+            }
+            SelectAll(0, b, kOttavaItem);
+        }
+        Copy({ 0, 1 });
+        const Bytes before = Save();
+        SetCursor(1, 1, 0);
+        ASSERT_TRUE(m_doc->DoCommand(kPaste));
+        for (int b = 0; b < 2; ++b) {
+            int flags = -1;
+            for (CBarItem* rec : fixture::Records(*TrkBar(1, 1 + b))) {
+                if (rec->IsOttava()) {
+                    flags = static_cast<COttava*>(rec)->GetOttavaFlags();
+                }
+            }
+            // The line's own look stays as it was.
+            EXPECT_EQ(flags, c.pasted[b] < 0 ? -1 : c.pasted[b] | kLine | kDashed) << "measure " << b;
+        }
+        ExpectUndoRedo(before, c.name);
+    }
+}
+
+TEST_F(PasteCommands, HeadsPastedOntoAPercussionTrackStandWhereItsDrumMapPutsThem)
+{
+    Build(3);
+    // Copied from a normal staff with every head on line 0: a tied pair of 38s, a 42 and a 50 the map lacks.
+    const BYTE keys[] = { 38, 38, 42, 50 };
+    const BYTE ties[] = { HeadRecord::kTieStarts, HeadRecord::kTieEnds, 0, 0 };
+    std::vector<Bytes> items;
+    for (int q = 0; q < 4; ++q) {
+        fixture::NoteSpec spec { .time = static_cast<int16_t>(q * 480), .pos = static_cast<uint16_t>(100 + q * 250) };
+        spec.heads = { fixture::HeadSpec { .line = 0, .key = keys[q], .tieBits = ties[q] } };
+        items.push_back(fixture::Note(spec));
+    }
+    items.push_back(
+        fixture::Span({ .type = kTieItem, .pos = 100, .startLine = 0, .endLine = 0, .endPos = 350, .pairId = 38 }));
+    fixture::AddTrackItems(Score(), 0, 1, items);
+    CTrack* drums = Score().GetTrack(1);
+    drums->SetStaffKind(TrackRecord::kPercussionStaff);
+    drums->SetDrumEntry(0, 3, 0, 38, 0);
+    drums->SetDrumEntry(1, 9, 0, 42, 0);
+    int16_t clef = 0;
+    int16_t key = 0;
+    TrkBar(1, 2)->GetStartClefAndKey(&clef, &key);
+    const int spelled = drums->PitchToStaffPos(50, clef, key);
+    ASSERT_NE(spelled, 0);
+    SelectAll(0, 1, kTieItem);
+    Copy({ 1 });
+    for (UINT command : { kPaste, CPasteTask::kMergeCommand }) {
+        const Bytes before = Save();
+        SetCursor(1, 2, 0);
+        ASSERT_TRUE(m_doc->DoCommand(command));
+        std::vector<std::pair<int, int>> lines;
+        int tieLine = 99;
+        for (CBarItem* rec : fixture::Records(*TrkBar(1, 2))) {
+            if (rec->GetType() == kNoteItem) {
+                lines.emplace_back(static_cast<CRawNote*>(rec)->GetHeadKey(0),
+                                   static_cast<CRawNote*>(rec)->GetHeadLine(0));
+            }
+            if (rec->GetType() == kTieItem) {
+                tieLine = rec->GetPartLine(0);
+            }
+        }
+        std::sort(lines.begin(), lines.end());
+        EXPECT_EQ(lines, (std::vector<std::pair<int, int>> { { 38, 3 }, { 38, 3 }, { 42, 9 }, { 50, spelled } }))
+            << command;
+        EXPECT_EQ(tieLine, 3) << "the tie goes with its heads";
+        ExpectUndoRedo(before, command == kPaste ? "paste" : "merge");
+        m_doc->UndoTask();
+        m_doc->GetHistory().Clear();
+    }
+}
+
+TEST_F(PasteCommands, AMergedTieChainTakesOneVoiceFreeOverAllItsNotes)
+{
+    struct Case {
+        const char* name;
+        int busyVoices; // voices 0.. of target measure 2 holding a quarter at 480
+        std::vector<Placed> first;
+        std::vector<Placed> second;
+    };
+    const std::vector<Case> cases = {
+        { "voice 0 free throughout", 0, { N(0, 60), N(960, 60) }, { N(0, 60), R(960) } },
+        // Measure 1's voice 0 is free, but the chain's last note would run into the quarter of measure 2.
+        { "voice 0 busy where the chain ends",
+          1,
+          { R(0), R(480), R(960), R(1440), N(0, 60, 1), N(960, 60, 1) },
+          { R(0), N(480, 40), R(960), R(1440), N(0, 60, 1), R(960, 1) } },
+        // No voice holds the whole chain: none of it is merged, its last note included.
+        { "no voice free",
+          7,
+          { R(0), R(480), R(960), R(1440) },
+          { R(0), N(480, 40), R(960), R(1440), N(480, 41, 1), N(480, 42, 2), N(480, 43, 3), N(480, 44, 4),
+            N(480, 45, 5), N(480, 46, 6) } },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Build(3);
+        // Track 0: a half 60 tied to a half 60 tied over the barline to a half 60.
+        for (int b = 0; b < 2; ++b) {
+            for (CBarItem* rec : fixture::Records(*TrkBar(0, b))) {
+                rec->Delete();
+            }
+            TrkBar(0, b)->PurgeDeleted();
+        }
+        const auto half = [](int16_t time, BYTE ties) {
+            fixture::NoteSpec spec { .time = time, .pos = static_cast<uint16_t>(100 + time / 2), .value = 2 };
+            spec.heads = { fixture::HeadSpec { .line = -6, .key = 60, .tieBits = ties, .playLength = 960 } };
+            return fixture::Note(spec);
+        };
+        fixture::AddTrackItems(
+            Score(), 0, 0,
+            { half(0, HeadRecord::kTieStarts), half(960, HeadRecord::kTieStarts | HeadRecord::kTieEnds),
+              fixture::Span(
+                  { .type = kTieItem, .pos = 100, .startLine = -6, .endLine = -6, .endPos = 580, .pairId = 60 }),
+              fixture::Span({ .type = kTieItem,
+                              .pos = 580,
+                              .startLine = -6,
+                              .endLine = -6,
+                              .endBar = 1,
+                              .endPos = 100,
+                              .pairId = 60 }) });
+        fixture::AddTrackItems(Score(), 0, 1, { half(0, HeadRecord::kTieEnds) });
+        SelectAll(0, 0, kTieItem);
+        Copy({ 0, 1 });
+        // Target measure 2: quarters at 480 in the voices asked for, voice 0's in place of its rest.
+        for (CBarItem* rec : fixture::Records(*TrkBar(1, 2))) {
+            if (rec->GetSignedTime() == 480) {
+                rec->Delete();
+            }
+        }
+        TrkBar(1, 2)->PurgeDeleted();
+        std::vector<Bytes> notes;
+        for (int v = 0; v < c.busyVoices; ++v) {
+            fixture::NoteSpec q { .time = 480, .pos = 350, .voice = static_cast<BYTE>(v) };
+            q.heads = { fixture::HeadSpec { .key = static_cast<BYTE>(40 + v) } };
+            notes.push_back(fixture::Note(q));
+        }
+        if (c.busyVoices == 0) {
+            notes.push_back(fixture::Note({ .type = kRestItem, .time = 480, .pos = 350 }));
+        }
+        fixture::AddTrackItems(Score(), 1, 2, notes);
+        const Bytes before = Save();
+        SetCursor(1, 1, 0);
+        ASSERT_TRUE(m_doc->DoCommand(CPasteTask::kMergeCommand));
+        const auto order = [](std::vector<Placed> v) {
+            std::sort(v.begin(), v.end(), [](const Placed& a, const Placed& b) {
+                return std::tie(a.voice, a.time, a.type, a.key) < std::tie(b.voice, b.time, b.type, b.key);
+            });
+            return v;
+        };
+        EXPECT_EQ(order(Notes(1, 1)), order(c.first));
+        EXPECT_EQ(order(Notes(1, 2)), order(c.second));
+        if (c.busyVoices < 7) {
+            // Tied again from end to end in the voice they went to.
+            const int voice = c.busyVoices;
+            std::vector<int> marks;
+            int ties = 0;
+            for (int b = 1; b <= 2; ++b) {
+                for (CBarItem* rec : fixture::Records(*TrkBar(1, b))) {
+                    if (rec->GetType() == kNoteItem && rec->GetVoice() == voice &&
+                        static_cast<CRawNote*>(rec)->GetHeadKey(0) == 60) {
+                        marks.push_back(static_cast<CRawNote*>(rec)->GetHead(0)[HeadRecord::kTies] &
+                                        (HeadRecord::kTieStarts | HeadRecord::kTieEnds));
+                    }
+                    ties += rec->GetType() == kTieItem ? 1 : 0;
+                }
+            }
+            EXPECT_EQ(marks, (std::vector<int> { HeadRecord::kTieStarts, HeadRecord::kTieStarts | HeadRecord::kTieEnds,
+                                                 HeadRecord::kTieEnds }));
+            EXPECT_EQ(ties, 2);
+        }
+        ExpectUndoRedo(before, c.name);
+    }
 }
 
 } // namespace
