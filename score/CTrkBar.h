@@ -304,7 +304,8 @@ public:
     // Then the voice is timed and spaced again. False when a rest cannot be inserted.
     bool FillRests(BYTE voice, bool replace);
     // With more than one voice holding notes: the voice highest on the staff gets stems up, the lowest stems
-    // down, their ties turned to match; beams and tuplets are laid out again.
+    // down; beams are laid out again, and the ties, slurs and tuplets of those voices that start in this measure
+    // turn to their stems' side (above for the upper voice, below for the lower) and are laid out again.
     void AutoStemVoices();
     // The note whose tie ends at the head (a tie from the previous measure included), or the note the tie that
     // starts at the head reaches; head takes the other end's head. The track measure where it lies becomes the

@@ -8,8 +8,10 @@
 #include "items/CBeam.h"
 #include "items/CRawNote.h"
 #include "items/CRest.h"
+#include "items/CSlur.h"
 #include "items/CTie.h"
 #include "items/CTieType.h"
+#include "items/CTuplet.h"
 #include "items/NoteRecord.h"
 #include "items/SpannerRecord.h"
 #include "score/CBar.h"
@@ -306,6 +308,32 @@ void CTrkBar::AutoStemVoices()
         }
     }
     UpdateMarkedItems();
+    // The ties, slurs and tuplets that start in this measure in those two voices go to their stems' side (the
+    // upper voice's above, the lower's below) and take their ends from the new stems.
+    for (CBarItem* rec : LiveItems()) {
+        const BYTE voice = rec->GetVoice();
+        if (voice != high && voice != low) {
+            continue;
+        }
+        const bool up = voice == high;
+        switch (rec->GetType()) {
+        case kTieItem:
+            if ((static_cast<CTie*>(rec)->IsUpward() != FALSE) != up) {
+                rec->Flip(0);
+            }
+            break;
+        case kSlurItem:
+            static_cast<CSlur*>(rec)->PlaceOnSide(up);
+            break;
+        case kTupletItem: {
+            auto* tuplet = static_cast<CTuplet*>(rec);
+            tuplet->Flip((tuplet->IsUpward() != FALSE) != up ? 0 : -1);
+            break;
+        }
+        default:
+            break;
+        }
+    }
 }
 
 CRawNote* CTrkBar::GetTiedToNote(CRawNote* note, int16_t* head)

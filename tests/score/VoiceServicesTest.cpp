@@ -10,7 +10,12 @@
 #include "items/CJumper.h"
 #include "items/CRawNote.h"
 #include "items/CRest.h"
+#include "items/CSlur.h"
+#include "items/CTie.h"
 #include "items/CTieType.h"
+#include "items/CTuplet.h"
+#include "items/NoteRecord.h"
+#include "items/SpannerRecord.h"
 #include "score/CBar.h"
 #include "score/CItemArray.h"
 #include "score/CLine.h"
@@ -175,6 +180,134 @@ TEST_F(VoiceServices, AutoStemVoicesPointsTheUpperVoiceUpAndTheLowerDown)
     Add(0, 0, { Note({ .time = 0, .value = 2, .stemUp = true, .heads = { { .line = 8, .key = 79 } } }) });
     Bar(0, 0)->AutoStemVoices();
     EXPECT_TRUE(static_cast<CRawNote*>(OfType(0, 0, kNoteItem)[0])->IsStemUp());
+}
+
+TEST_F(VoiceServices, AutoStemVoicesTurnsTiesSlursAndTupletsToTheStemSide)
+{
+    // Three voices: voice 1 high on the staff, voice 0 low, voice 2 between. Every two-ended item of voices 0
+    // and 1 starts on the wrong side: voice 0's triplet, slur and tie above, voice 1's slur and tie below.
+    CBar* bar = Score().GetBar(0);
+    auto pos = [&](int16_t time) { return static_cast<uint16_t>(bar->TimeToPos(time)); };
+    auto head = [](int8_t line, BYTE key, BYTE tie = 0) {
+        return std::vector<HeadSpec> { { .line = line, .key = key, .tieBits = tie } };
+    };
+    auto triplet = [&](int16_t time, BYTE link) {
+        return Note({ .time = time,
+                      .pos = pos(time),
+                      .value = 4,
+                      .tupletCount = 3,
+                      .tupletNormal = 2,
+                      .stemUp = true,
+                      .link = link,
+                      .heads = head(-6, 55) });
+    };
+    auto withI16 = [](Bytes b, int offset, int16_t v) {
+        StoreI16(b.data() + offset, v);
+        return b;
+    };
+    Bytes tuplet = fixture::Span(
+        { .type = kTupletItem, .time = 0, .pos = pos(0), .startLine = 2, .endLine = 2, .endPos = pos(320) });
+    StoreU8(tuplet.data() + TupletRecord::kFirstNumber, 3);
+    StoreU8(tuplet.data() + TupletRecord::kSecondNumber, 2);
+    tuplet = withI16(tuplet, TupletRecord::kHeight, 120);
+    Add(0, 0,
+        { triplet(0, NoteRecord::kSlurStarts), triplet(160, 0), triplet(320, NoteRecord::kSlurEnds),
+          Note({ .time = 480, .pos = pos(480), .stemUp = true, .heads = head(-6, 55, HeadRecord::kTieStarts) }),
+          Note({ .time = 960,
+                 .pos = pos(960),
+                 .value = 2,
+                 .stemUp = true,
+                 .heads = head(-6, 55, HeadRecord::kTieEnds) }),
+          tuplet,
+          fixture::Span(
+              { .type = kSlurItem, .time = 0, .pos = pos(0), .startLine = 0, .endLine = 0, .endPos = pos(320) }),
+          withI16(fixture::Span({ .type = kTieItem,
+                                  .time = 480,
+                                  .pos = pos(480),
+                                  .startLine = -6,
+                                  .endLine = -6,
+                                  .endPos = pos(960),
+                                  .pairId = 55 }),
+                  TieRecord::kCurvature, 120),
+          Note({ .time = 0,
+                 .pos = pos(0),
+                 .voice = 1,
+                 .value = 2,
+                 .link = NoteRecord::kSlurStarts,
+                 .heads = head(6, 77, HeadRecord::kTieStarts) }),
+          Note({ .time = 960,
+                 .pos = pos(960),
+                 .voice = 1,
+                 .value = 2,
+                 .link = NoteRecord::kSlurEnds,
+                 .heads = head(6, 77, HeadRecord::kTieEnds) }),
+          fixture::Span({ .type = kSlurItem,
+                          .time = 0,
+                          .pos = pos(0),
+                          .voice = 1,
+                          .startLine = 2,
+                          .endLine = 2,
+                          .endPos = pos(960) }),
+          withI16(fixture::Span({ .type = kTieItem,
+                                  .time = 0,
+                                  .pos = pos(0),
+                                  .voice = 1,
+                                  .startLine = 6,
+                                  .endLine = 6,
+                                  .endPos = pos(960),
+                                  .pairId = 77 }),
+                  TieRecord::kCurvature, -120),
+          Note({ .time = 0,
+                 .pos = pos(0),
+                 .voice = 2,
+                 .value = 2,
+                 .link = NoteRecord::kSlurStarts,
+                 .heads = head(0, 71) }),
+          Note({ .time = 960,
+                 .pos = pos(960),
+                 .voice = 2,
+                 .value = 2,
+                 .link = NoteRecord::kSlurEnds,
+                 .heads = head(0, 71) }),
+          fixture::Span({ .type = kSlurItem,
+                          .time = 0,
+                          .pos = pos(0),
+                          .voice = 2,
+                          .startLine = -2,
+                          .endLine = -2,
+                          .endPos = pos(960) }) });
+    const auto slurs = OfType(0, 0, kSlurItem);
+    ASSERT_EQ(slurs.size(), 3u);
+    const Bytes middle(slurs[2]->Rec(), slurs[2]->Rec() + slurs[2]->GetSize() - ItemRecord::kObjectWord);
+
+    Bar(0, 0)->AutoStemVoices();
+
+    for (CBarItem* rec : OfType(0, 0, kNoteItem)) {
+        if (rec->GetVoice() != 2) {
+            EXPECT_EQ(static_cast<CRawNote*>(rec)->IsStemUp(), rec->GetVoice() == 1)
+                << "voice " << int(rec->GetVoice());
+        }
+    }
+    for (CBarItem* rec : OfType(0, 0, kTieItem))
+        EXPECT_EQ(static_cast<CTieType*>(rec)->IsUpward() != FALSE, rec->GetVoice() == 1)
+            << "tie of voice " << int(rec->GetVoice());
+    const auto tuplets = OfType(0, 0, kTupletItem);
+    ASSERT_EQ(tuplets.size(), 1u);
+    EXPECT_FALSE(static_cast<CTieType*>(tuplets[0])->IsUpward()) << "the lower voice's triplet goes below";
+    EXPECT_LT(static_cast<CTieType*>(tuplets[0])->GetStartLine(), -6);
+    for (CBarItem* rec : OfType(0, 0, kSlurItem)) {
+        if (rec->GetVoice() == 2) {
+            EXPECT_EQ(Bytes(rec->Rec(), rec->Rec() + rec->GetSize() - ItemRecord::kObjectWord), middle)
+                << "the middle voice is left alone";
+            continue;
+        }
+        auto* slur = static_cast<CSlur*>(rec);
+        const bool above = rec->GetVoice() == 1;
+        const int line = above ? 6 : -6;
+        EXPECT_EQ(slur->LiesAbove(), above) << "slur of voice " << int(rec->GetVoice());
+        EXPECT_EQ(slur->IsUpward() != FALSE, above);
+        EXPECT_EQ(slur->GetStartLine() > line, above) << "its end clears the head on the stem side";
+    }
 }
 
 TEST_F(VoiceServices, SplitOverBarlineTiesTheCarriedPartAndTheChainCanBeFollowed)
