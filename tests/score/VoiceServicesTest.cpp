@@ -308,6 +308,21 @@ TEST_F(VoiceServices, AutoStemVoicesTurnsTiesSlursAndTupletsToTheStemSide)
         EXPECT_EQ(slur->IsUpward() != FALSE, above);
         EXPECT_EQ(slur->GetStartLine() > line, above) << "its end clears the head on the stem side";
     }
+
+    // Stems and sides already right: a second pass leaves every shape as it was, a slur reshaped by hand too.
+    for (CBarItem* rec : OfType(0, 0, kSlurItem))
+        if (rec->GetVoice() == 1)
+            static_cast<CSlur*>(rec)->SetControl(0, 300,
+                                                 static_cast<int16_t>(static_cast<CSlur*>(rec)->GetControlY(0) - 60));
+    auto stored = [&] {
+        Bytes all;
+        for (CBarItem* rec : fixture::Records(*Bar(0, 0)))
+            all.insert(all.end(), rec->Rec(), rec->Rec() + rec->GetSize() - ItemRecord::kObjectWord);
+        return all;
+    };
+    const Bytes once = stored();
+    Bar(0, 0)->AutoStemVoices();
+    EXPECT_EQ(stored(), once);
 }
 
 TEST_F(VoiceServices, SplitOverBarlineTiesTheCarriedPartAndTheChainCanBeFollowed)
@@ -394,6 +409,100 @@ TEST_F(VoiceServices, SplitOverBarlineTable)
         EXPECT_EQ(OfType(0, 0, kTieItem).size() + OfType(0, 1, kTieItem).size(), c.ties) << c.name;
         TearDown();
     }
+}
+
+TEST_F(VoiceServices, SplitOverBarlineGivesTheAttachedItemsToThePieceTheyBelongTo)
+{
+    // A whole note from beat 3 carries a mark; a slur ends at it, another starts at it, and a glissando leaves its
+    // head for a note in measure 2.
+    const BYTE link = NoteRecord::kSlurStarts | NoteRecord::kSlurEnds;
+    Add(0, 0,
+        { Note({ .time = 0, .pos = 100, .value = 2, .link = NoteRecord::kSlurStarts, .heads = { { .line = 0 } } }),
+          Note({ .time = 960,
+                 .pos = 512,
+                 .value = 1,
+                 .link = link,
+                 .heads = { { .line = 2, .key = 65, .tieBits = HeadRecord::kGlissStarts, .playLength = 1920 } },
+                 .marks = { {} } }),
+          fixture::Span({ .type = kSlurItem, .time = 0, .pos = 100, .endPos = 512 }),
+          fixture::Span({ .type = kSlurItem, .time = 960, .pos = 512, .startLine = 2, .endBar = 2, .endPos = 0 }),
+          fixture::Span({ .type = kGlissandoItem,
+                          .time = 960,
+                          .pos = 512,
+                          .startLine = 2,
+                          .endLine = 6,
+                          .endBar = 2,
+                          .endPos = 0 }) });
+    Add(0, 2,
+        { Note({ .time = 0,
+                 .value = 3,
+                 .link = NoteRecord::kSlurEnds,
+                 .heads = { { .line = 6, .key = 72, .tieBits = HeadRecord::kGlissEnds } } }) });
+    ASSERT_TRUE(Bar(0, 0)->SplitOverBarline(OfType(0, 0, kNoteItem)[1]));
+
+    auto* first = static_cast<CRawNote*>(OfType(0, 0, kNoteItem)[1]);
+    auto* carried = static_cast<CRawNote*>(OfType(0, 1, kNoteItem).at(0));
+    auto* target = static_cast<CRawNote*>(OfType(0, 2, kNoteItem)[0]);
+    EXPECT_EQ(first->GetMarkCount(), 1) << "the mark stays where the note starts";
+    EXPECT_EQ(carried->GetMarkCount(), 0);
+    EXPECT_EQ(LoadU8(first->Rec() + NoteRecord::kNoteLink) & NoteRecord::kLinkMask, NoteRecord::kSlurStarts);
+    EXPECT_EQ(LoadU8(carried->Rec() + NoteRecord::kNoteLink) & NoteRecord::kLinkMask, NoteRecord::kSlurEnds);
+    EXPECT_EQ(first->GetHeadTies(0) & HeadRecord::kGlissStarts, 0);
+    EXPECT_NE(carried->GetHeadTies(0) & HeadRecord::kGlissStarts, 0);
+
+    Bar(0, 0)->SetContext();
+    const auto slurs = OfType(0, 0, kSlurItem);
+    ASSERT_EQ(slurs.size(), 2u);
+    EXPECT_EQ(Bar(0, 0)->FindEndNote(slurs[0]), carried) << "the phrase ends where the sound does";
+    EXPECT_EQ(Bar(0, 0)->FindStartNote(slurs[1]), first);
+    EXPECT_EQ(Bar(0, 0)->FindEndNote(slurs[1]), target);
+    EXPECT_TRUE(OfType(0, 0, kGlissandoItem).empty());
+    Bar(0, 1)->SetContext();
+    CTieType* gliss = Bar(0, 1)->FindGlissFrom(carried, 0);
+    ASSERT_NE(gliss, nullptr) << "the glissando leaves the last piece";
+    int16_t head = -1;
+    EXPECT_EQ(Bar(0, 1)->FindOtherEnd(gliss, &head, false), target);
+    EXPECT_EQ(head, 0);
+}
+
+TEST_F(VoiceServices, SplitOverBarlineCarriesANoteStartingAtTheBarlineWithItsMarksAndLinks)
+{
+    // A quarter tied from beat 4 stands at the measure's end, marked, slurred to the next measure's second beat.
+    Add(0, 0,
+        { Note({ .time = 1440,
+                 .pos = 800,
+                 .value = 3,
+                 .heads = { { .line = 2, .key = 65, .tieBits = HeadRecord::kTieStarts } } }),
+          fixture::Span({ .type = kTieItem,
+                          .time = 1440,
+                          .pos = 800,
+                          .startLine = 2,
+                          .endLine = 2,
+                          .endPos = 1000,
+                          .pairId = 65 }),
+          Note({ .time = 1920,
+                 .pos = 1000,
+                 .value = 3,
+                 .link = NoteRecord::kSlurStarts,
+                 .heads = { { .line = 2, .key = 65, .tieBits = HeadRecord::kTieEnds } },
+                 .marks = { {} } }),
+          fixture::Span({ .type = kSlurItem, .time = 1920, .pos = 1000, .endBar = 1, .endPos = 400 }) });
+    Add(0, 1, { Note({ .time = 480, .pos = 400, .link = NoteRecord::kSlurEnds, .heads = { { .line = 4 } } }) });
+    ASSERT_TRUE(Bar(0, 0)->SplitOverBarline(OfType(0, 0, kNoteItem)[1]));
+
+    EXPECT_EQ(Rhythm(0, 0, 0), (std::vector<Timed> { { 1440, 480 } }));
+    EXPECT_EQ(Rhythm(0, 1, 0), (std::vector<Timed> { { 0, 480 }, { 480, 480 } }));
+    auto* piece = static_cast<CRawNote*>(OfType(0, 1, kNoteItem)[0]);
+    EXPECT_EQ(piece->GetMarkCount(), 1);
+    EXPECT_TRUE(OfType(0, 0, kSlurItem).empty());
+    const auto slurs = OfType(0, 1, kSlurItem);
+    ASSERT_EQ(slurs.size(), 1u);
+    Bar(0, 1)->SetContext();
+    EXPECT_EQ(Bar(0, 1)->FindStartNote(slurs[0]), piece);
+    EXPECT_EQ(Bar(0, 1)->FindEndNote(slurs[0]), OfType(0, 1, kNoteItem)[1]);
+    int16_t head = 0;
+    EXPECT_EQ(Bar(0, 0)->GetTiedToNote(static_cast<CRawNote*>(OfType(0, 0, kNoteItem)[0]), &head), piece)
+        << "the tie into it follows it";
 }
 
 TEST_F(VoiceServices, SplitOverTheLastBarlineLeavesTheItem)
