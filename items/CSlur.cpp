@@ -167,7 +167,27 @@ void CSlur::DragMove(CDragState* state)
     }
 }
 
+bool CSlur::LiesAbove()
+{
+    CTrkBar* trkBar = Current().trkBar;
+    CBarItem* start = trkBar != nullptr ? trkBar->FindStartNote(this) : nullptr;
+    if (start == nullptr) {
+        return IsUpward() != FALSE;
+    }
+    return start->GetPartLine(0) < GetStartLine();
+}
+
 void CSlur::Flip(int16_t)
+{
+    CTrkBar* trkBar = Current().trkBar;
+    if (trkBar == nullptr || trkBar->FindStartNote(this) == nullptr) {
+        return;
+    }
+    SetUpwardFlag(LiesAbove());
+    PlaceOnSide(!LiesAbove());
+}
+
+void CSlur::PlaceOnSide(bool above)
 {
     const CurrentContext& c = Current();
     CTrkBar* trkBar = c.trkBar;
@@ -178,9 +198,6 @@ void CSlur::Flip(int16_t)
     if (start == nullptr) {
         return;
     }
-    // The side the slur is on now.
-    SetUpwardFlag(start->GetPartLine(0) < GetStartLine());
-    const bool above = !IsUpward();
     const int startLine = AttachLine(start, above);
     CBarItem* end = trkBar->FindEndNote(this);
     if (end == nullptr) {

@@ -31,6 +31,11 @@ public:
     void SetStartMark(CBarItem* note, BOOL on, int16_t head) override;
     // Turns the slur to the other side of its notes and gives it the depth that clears them.
     void Flip(int16_t) override;
+    // Whether the slur lies above its notes now: its start stands above its first note's head.
+    bool LiesAbove();
+    // Lays the slur on one side of its notes, its ends at the notes' attach lines (which follow their stems) and
+    // its depth clearing the notes between.
+    void PlaceOnSide(bool above);
     void DrawCurve(const POINT* points, int count) override;
     // Start, the two control points, end.
     int GetPoints(POINT* points) override;

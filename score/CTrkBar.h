@@ -304,7 +304,8 @@ public:
     // Then the voice is timed and spaced again. False when a rest cannot be inserted.
     bool FillRests(BYTE voice, bool replace);
     // With more than one voice holding notes: the voice highest on the staff gets stems up, the lowest stems
-    // down, their ties turned to match; beams and tuplets are laid out again.
+    // down; beams are laid out again, and the ties, slurs and tuplets of those voices that start in this measure
+    // turn to their stems' side (above for the upper voice, below for the lower) and are laid out again.
     void AutoStemVoices();
     // The note whose tie ends at the head (a tie from the previous measure included), or the note the tie that
     // starts at the head reaches; head takes the other end's head. The track measure where it lies becomes the
@@ -316,8 +317,9 @@ public:
     int32_t GetTieChainLength(CRawNote* note, int16_t head, TieChainSpan* span);
     // Splits a note or rest that runs past the measure's end: the part that fits stays (as tied notes, or rests,
     // of values that add up to it) and the remainder goes to the start of the following track measures, notes
-    // tied across, marks kept on the first piece. Nothing changes for an item that fits or a measure without a
-    // following one. False when a buffer cannot grow.
+    // tied across. The first piece keeps the marks and what starts at the item; ties and glissandos leaving it
+    // and spanners ending at it go to the last piece. Nothing changes for an item that fits or a measure without
+    // a following one. False when a buffer cannot grow.
     bool SplitOverBarline(CBarItem* item);
     // Positions of the voice's notes and rests (every voice for -1) from their times; grace notes and mid-measure
     // clefs keep their distance to the note they stand before; attached items move with their notes. A voice

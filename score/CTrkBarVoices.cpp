@@ -8,8 +8,10 @@
 #include "items/CBeam.h"
 #include "items/CRawNote.h"
 #include "items/CRest.h"
+#include "items/CSlur.h"
 #include "items/CTie.h"
 #include "items/CTieType.h"
+#include "items/CTuplet.h"
 #include "items/NoteRecord.h"
 #include "items/SpannerRecord.h"
 #include "score/CBar.h"
@@ -296,16 +298,55 @@ void CTrkBar::AutoStemVoices()
     if (high < 0 || low < 0 || high == low) {
         return;
     }
+    bool restemmed[8] = {};
     for (CBarItem* rec : LiveItems()) {
         if (!rec->IsNoteOrRaw()) {
             continue;
         }
         const BYTE voice = rec->GetVoice();
         if (voice == high || voice == low) {
-            static_cast<CRawNote*>(rec)->SetStemDirection(voice == high ? 1 : 2, TRUE);
+            auto* note = static_cast<CRawNote*>(rec);
+            const bool wasUp = note->IsStemUp() != FALSE;
+            note->SetStemDirection(voice == high ? 1 : 2, TRUE);
+            restemmed[voice] = restemmed[voice] || wasUp != (note->IsStemUp() != FALSE);
         }
     }
     UpdateMarkedItems();
+    // The ties, slurs and tuplets that start in this measure in those two voices go to their stems' side (the
+    // upper voice's above, the lower's below) and take their ends from the new stems; where neither the side nor
+    // a stem changed, a slur or tuplet keeps the shape it was given.
+    for (CBarItem* rec : LiveItems()) {
+        const BYTE voice = rec->GetVoice();
+        if (voice != high && voice != low) {
+            continue;
+        }
+        const bool up = voice == high;
+        switch (rec->GetType()) {
+        case kTieItem:
+            if ((static_cast<CTie*>(rec)->IsUpward() != FALSE) != up) {
+                rec->Flip(0);
+            }
+            break;
+        case kSlurItem: {
+            auto* slur = static_cast<CSlur*>(rec);
+            if (slur->LiesAbove() != up || restemmed[voice]) {
+                slur->PlaceOnSide(up);
+            }
+            break;
+        }
+        case kTupletItem: {
+            auto* tuplet = static_cast<CTuplet*>(rec);
+            if ((tuplet->IsUpward() != FALSE) != up) {
+                tuplet->Flip(0);
+            } else if (restemmed[voice]) {
+                tuplet->Flip(-1);
+            }
+            break;
+        }
+        default:
+            break;
+        }
+    }
 }
 
 CRawNote* CTrkBar::GetTiedToNote(CRawNote* note, int16_t* head)
@@ -461,38 +502,93 @@ bool CTrkBar::SplitOverBarline(CBarItem* item)
     if (pieces.empty()) {
         return true;
     }
-    // The heads' ties that leave the note now leave its last piece: those tie records are moved there.
+    for (Piece& piece : pieces) {
+        const CBar* pieceBar = piece.trkBar->GetBar();
+        piece.pos =
+            pieceBar != nullptr
+                ? static_cast<uint16_t>(std::max<int16_t>(pieceBar->TimeToPos(static_cast<int16_t>(piece.time)), 0))
+                : 0;
+    }
+    const Piece& first = pieces.front();
+    const Piece& last = pieces.back();
+    // Nothing of the item stays in this measure when it starts at or after the measure's end.
+    const bool carriedWhole = first.trkBar != this;
     RecordCopy original(item);
     auto* source = original.As<CRawHead>();
-    std::vector<std::vector<uint64_t>> outgoing;
-    std::vector<int16_t> outgoingEndBars;
     const int headCount = isNote ? static_cast<CRawNote*>(item)->GetHeadCount() : 0;
+    auto sourceHeadBits = [&](int h) {
+        return LoadU8(source->Rec() + NoteRecord::kHeads + NoteRecord::kHeadSize * h + HeadRecord::kTies);
+    };
+    const int linkOffset = isNote ? NoteRecord::kNoteLink : NoteRecord::kRestLink;
+    const BYTE sourceLink = LoadU8(source->Rec() + linkOffset);
+    constexpr BYTE kStartLinks = NoteRecord::kSlurStarts | NoteRecord::kSpanStarts;
+    constexpr BYTE kEndLinks = NoteRecord::kSlurEnds | NoteRecord::kSpanEnds;
+
+    // The attached items go with the piece they belong to. What leaves the item's end leaves its last piece: the
+    // heads' ties and glissandos (their records move there) and the slurs and other spanners that end at it (their
+    // ends move there). What starts at it stays with the first piece, which keeps the item's marks; when that
+    // piece is carried, the items starting at it move with it and those ending at it follow it. Records are
+    // taken out before anything is inserted, so no buffer moves under the pointers.
+    struct Moved {
+        std::vector<uint64_t> record;
+        int endMeasure;
+        bool toLast;
+    };
+    std::vector<Moved> moved;
+    auto take = [&](CBarItem* rec, bool toLast) {
+        std::vector<uint64_t> copy(static_cast<size_t>(rec->GetSize() + 7) / 8, 0);
+        std::memcpy(copy.data(), rec, static_cast<size_t>(rec->GetSize()));
+        moved.push_back(Moved { std::move(copy), GetMeasure() + rec->GetEndBar(), toLast });
+        rec->SetFlags(rec->GetFlags() | BarItemRecord::kRemoved);
+    };
+    // An item ending at the original (its record in this or an earlier measure) ends at a piece instead.
+    auto endAt = [&](CBarItem* rec, const Piece& piece) {
+        const int owner = GetMeasure() - rec->GetEndBar();
+        rec->SetEnd(static_cast<int16_t>(std::max(piece.trkBar->GetMeasure() - owner, 0)), piece.pos);
+    };
     for (int h = 0; h < headCount; ++h) {
-        CTieType* tie = FindTieFrom(static_cast<CRawNote*>(item), static_cast<int16_t>(h));
-        if (tie == nullptr) {
-            continue;
+        auto* note = static_cast<CRawNote*>(item);
+        if (CTieType* tie = FindTieFrom(note, static_cast<int16_t>(h))) {
+            take(tie, true);
         }
-        std::vector<uint64_t> copy(static_cast<size_t>(tie->GetSize() + 7) / 8, 0);
-        std::memcpy(copy.data(), tie, static_cast<size_t>(tie->GetSize()));
-        outgoing.push_back(std::move(copy));
-        outgoingEndBars.push_back(static_cast<int16_t>(GetMeasure() + tie->GetEndBar()));
-        tie->SetFlags(tie->GetFlags() | BarItemRecord::kRemoved);
+        if (CTieType* gliss = FindGlissFrom(note, static_cast<int16_t>(h))) {
+            take(gliss, true);
+        }
+        if (carriedWhole) {
+            if (CTieType* tie = FindTieTo(note, static_cast<int16_t>(h))) {
+                endAt(tie, first);
+            }
+            if (CTieType* gliss = FindGlissTo(note, static_cast<int16_t>(h))) {
+                endAt(gliss, first);
+            }
+        }
     }
-    // A piece record: the original's fixed fields and heads without marks, beam and tuplet bits cleared.
+    for (CBarItem* spanner : CollectAttached(item, kSpannersEnding)) {
+        endAt(spanner, last);
+    }
+    if (carriedWhole) {
+        for (CBarItem* spanner : CollectAttached(item, kSpannersStarting)) {
+            take(spanner, false);
+        }
+    }
+
+    // A piece record: the original's fixed fields and heads, beam and tuplet bits cleared; the marks only on the
+    // first piece.
     const int fixedStored =
         isNote ? NoteRecord::kHeads + NoteRecord::kHeadSize * headCount : NoteRecord::kRestFixedSize;
-    auto makePiece = [&](const Piece& piece, std::vector<uint64_t>& storage) -> CRawHead* {
-        storage.assign(static_cast<size_t>(fixedStored + ItemRecord::kObjectWord + 7) / 8, 0);
-        std::memcpy(storage.data(), source, static_cast<size_t>(fixedStored + ItemRecord::kObjectWord));
+    auto makePiece = [&](const Piece& piece, bool withMarks, std::vector<uint64_t>& storage) -> CRawHead* {
+        const int size = withMarks ? source->GetSize() : fixedStored + ItemRecord::kObjectWord;
+        storage.assign(static_cast<size_t>(size + 7) / 8, 0);
+        std::memcpy(storage.data(), source, static_cast<size_t>(size));
         auto* rec = reinterpret_cast<CRawHead*>(storage.data());
-        rec->SetSize(static_cast<int16_t>(fixedStored + ItemRecord::kObjectWord));
-        rec->SetMarkCount(0);
+        if (!withMarks) {
+            rec->SetSize(static_cast<int16_t>(size));
+            rec->SetMarkCount(0);
+        }
         rec->SetFlags(static_cast<BYTE>(rec->GetFlags() & ~(BarItemRecord::kSelected | BarItemRecord::kPartSelected)));
         BYTE* shape = rec->Rec() + NoteRecord::kShape;
         StoreU8(shape, static_cast<BYTE>(LoadU8(shape) &
                                          ~(NoteRecord::kBeamed | NoteRecord::kBeamContinues | NoteRecord::kInTuplet)));
-        BYTE* link = rec->Rec() + (isNote ? NoteRecord::kNoteLink : NoteRecord::kRestLink);
-        StoreU8(link, static_cast<BYTE>(LoadU8(link) & ~NoteRecord::kLinkMask));
         rec->SetTuplet(0, 0);
         rec->SetValueCode(piece.value.code);
         rec->SetDots(piece.value.dots);
@@ -501,65 +597,57 @@ bool CTrkBar::SplitOverBarline(CBarItem* item)
         rec->SetTime(static_cast<uint16_t>(piece.time));
         return rec;
     };
-    for (Piece& piece : pieces) {
-        const CBar* pieceBar = piece.trkBar->GetBar();
-        piece.pos =
-            pieceBar != nullptr
-                ? static_cast<uint16_t>(std::max<int16_t>(pieceBar->TimeToPos(static_cast<int16_t>(piece.time)), 0))
-                : 0;
-    }
-    // The original record becomes the first piece when that piece stays in this measure, its marks kept.
-    if (pieces.front().trkBar == this) {
-        rhythm->SetValueCode(pieces.front().value.code);
-        rhythm->SetDots(pieces.front().value.dots);
+    // The link and head bits a piece carries: starts on the first, ends on the last, ties between them.
+    auto markPiece = [&](CRawHead* rec, size_t i) {
+        const bool isFirst = i == 0;
+        const bool isLast = i + 1 == pieces.size();
+        BYTE* link = rec->Rec() + linkOffset;
+        BYTE linkBits = LoadU8(link) & static_cast<BYTE>(~NoteRecord::kLinkMask);
+        linkBits |= static_cast<BYTE>((isFirst ? sourceLink & kStartLinks : 0) | (isLast ? sourceLink & kEndLinks : 0));
+        StoreU8(link, linkBits);
+        if (!isNote) {
+            return;
+        }
+        auto* note = reinterpret_cast<CRawNote*>(rec);
+        for (int h = 0; h < headCount; ++h) {
+            const BYTE old = sourceHeadBits(h);
+            BYTE bits = old & static_cast<BYTE>(~(HeadRecord::kTieStarts | HeadRecord::kTieEnds |
+                                                  HeadRecord::kGlissStarts | HeadRecord::kGlissEnds));
+            if (isFirst) {
+                bits |= old & (HeadRecord::kTieEnds | HeadRecord::kGlissEnds);
+            } else {
+                bits |= HeadRecord::kTieEnds;
+            }
+            if (isLast) {
+                bits |= old & (HeadRecord::kTieStarts | HeadRecord::kGlissStarts);
+            } else {
+                bits |= HeadRecord::kTieStarts;
+            }
+            StoreU8(note->GetHead(h) + HeadRecord::kTies, bits);
+            // Each piece plays its own length; the ties carry the sound on.
+            BYTE* play = note->GetHead(h) + HeadRecord::kPlayLength;
+            if (pieces.size() > 1) {
+                StoreI32(play, isFirst ? std::min(LoadI32(play), pieces[i].value.ticks) : pieces[i].value.ticks);
+            }
+        }
+    };
+    // The original record becomes the first piece when that piece stays in this measure.
+    if (!carriedWhole) {
+        rhythm->SetValueCode(first.value.code);
+        rhythm->SetDots(first.value.dots);
         rhythm->SetTuplet(0, 0);
         StoreU8(rhythm->Rec() + NoteRecord::kValue,
                 static_cast<BYTE>(LoadU8(rhythm->Rec() + NoteRecord::kValue) & ~NoteRecord::kHalfLength));
         BYTE* shape = rhythm->Rec() + NoteRecord::kShape;
         StoreU8(shape, static_cast<BYTE>(LoadU8(shape) & ~NoteRecord::kInTuplet));
+        markPiece(rhythm, 0);
     } else {
         item->SetFlags(item->GetFlags() | BarItemRecord::kRemoved);
     }
-    if (isNote && pieces.front().trkBar == this) {
-        auto* note = static_cast<CRawNote*>(item);
-        for (int h = 0; h < headCount; ++h) {
-            BYTE* ties = note->GetHead(h) + HeadRecord::kTies;
-            const BYTE old = LoadU8(source->Rec() + NoteRecord::kHeads + NoteRecord::kHeadSize * h + HeadRecord::kTies);
-            BYTE bits = old & static_cast<BYTE>(~HeadRecord::kTieStarts);
-            if (pieces.size() > 1 || (old & HeadRecord::kTieStarts)) {
-                bits |= HeadRecord::kTieStarts;
-            }
-            StoreU8(ties, bits);
-            // Each piece plays its own length; the ties carry the sound on.
-            BYTE* play = note->GetHead(h) + HeadRecord::kPlayLength;
-            if (pieces.size() > 1) {
-                StoreI32(play, std::min(LoadI32(play), pieces.front().value.ticks));
-            }
-        }
-    }
-    for (size_t i = pieces.front().trkBar == this ? 1 : 0; i < pieces.size(); ++i) {
+    for (size_t i = carriedWhole ? 0 : 1; i < pieces.size(); ++i) {
         std::vector<uint64_t> storage;
-        CRawHead* rec = makePiece(pieces[i], storage);
-        if (isNote) {
-            auto* note = reinterpret_cast<CRawNote*>(rec);
-            for (int h = 0; h < headCount; ++h) {
-                BYTE* ties = note->GetHead(h) + HeadRecord::kTies;
-                BYTE bits = LoadU8(ties) & static_cast<BYTE>(~(HeadRecord::kTieStarts | HeadRecord::kTieEnds));
-                if (i > 0) {
-                    bits |= HeadRecord::kTieEnds;
-                } else if (LoadU8(ties) & HeadRecord::kTieEnds) {
-                    bits |= HeadRecord::kTieEnds;
-                }
-                const bool last = i + 1 == pieces.size();
-                if (!last ||
-                    (LoadU8(source->Rec() + NoteRecord::kHeads + NoteRecord::kHeadSize * h + HeadRecord::kTies) &
-                     HeadRecord::kTieStarts)) {
-                    bits |= HeadRecord::kTieStarts;
-                }
-                StoreU8(ties, bits);
-                StoreI32(note->GetHead(h) + HeadRecord::kPlayLength, pieces[i].value.ticks);
-            }
-        }
+        CRawHead* rec = makePiece(pieces[i], i == 0, storage);
+        markPiece(rec, i);
         rec->SetPos(pieces[i].pos);
         if (pieces[i].trkBar->InsertItem(rec) == nullptr) {
             return false;
@@ -584,18 +672,17 @@ bool CTrkBar::SplitOverBarline(CBarItem* item)
                 }
             }
         }
-        // The ties that left the original note leave the last piece now.
-        const Piece& last = pieces.back();
-        for (size_t k = 0; k < outgoing.size(); ++k) {
-            auto* tie = reinterpret_cast<CTieType*>(outgoing[k].data());
-            tie->SetFlags(static_cast<BYTE>(tie->GetFlags() & ~BarItemRecord::kRemoved));
-            tie->SetTime(static_cast<uint16_t>(last.time));
-            tie->SetPos(last.pos);
-            const int endBar = outgoingEndBars[k] - last.trkBar->GetMeasure();
-            tie->SetEnd(static_cast<int16_t>(std::max(endBar, 0)), tie->GetEndPos());
-            if (last.trkBar->InsertItem(tie) == nullptr) {
-                return false;
-            }
+    }
+    // The taken records go to their piece, their ends counted from its measure again.
+    for (Moved& m : moved) {
+        const Piece& to = m.toLast ? last : first;
+        auto* rec = reinterpret_cast<CBarItem*>(m.record.data());
+        rec->SetFlags(static_cast<BYTE>(rec->GetFlags() & ~BarItemRecord::kRemoved));
+        rec->SetTime(static_cast<uint16_t>(to.time));
+        rec->SetPos(to.pos);
+        rec->SetEnd(static_cast<int16_t>(std::max(m.endMeasure - to.trkBar->GetMeasure(), 0)), rec->GetEndPos());
+        if (to.trkBar->InsertItem(rec) == nullptr) {
+            return false;
         }
     }
     SetContext();

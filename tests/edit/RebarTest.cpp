@@ -215,6 +215,45 @@ TEST_F(Rebar, ANoteOverTheNewBarlineBecomesTwoTiedNotes)
     EXPECT_EQ(fixture::CheckScoreInvariants(Score()), "");
 }
 
+TEST_F(Rebar, ASlurEndingAtANoteOverTheNewBarlineEndsAtItsTiedContinuation)
+{
+    Build(2);
+    AddNotes(0, 0, { { 3, 60 }, { 3, 62 }, { 3, 64 }, { 2, 67 } });
+    AddQuarters(0, 1, { 69, 71, 72, 74 });
+    std::vector<CBarItem*> notes;
+    for (CBarItem* rec : fixture::Records(*TrkBar(0, 0))) {
+        if (rec->GetType() == kNoteItem) {
+            notes.push_back(rec);
+        }
+    }
+    ASSERT_EQ(notes.size(), 4u);
+    // Re-bar finds a spanner's ends by the times their positions stand for: the notes stand where their times are.
+    for (CBarItem* note : notes) {
+        note->SetPos(static_cast<uint16_t>(Score().GetBar(0)->TimeToPos(note->GetSignedTime())));
+    }
+    StoreU8(notes[0]->Rec() + NoteRecord::kNoteLink, NoteRecord::kSlurStarts);
+    StoreU8(notes[3]->Rec() + NoteRecord::kNoteLink, NoteRecord::kSlurEnds);
+    fixture::AddTrackItems(Score(), 0, 0,
+                           { fixture::Span({ .type = kSlurItem,
+                                             .pos = notes[0]->GetPos(),
+                                             .startLine = TrebleLine(60),
+                                             .endLine = TrebleLine(67),
+                                             .endPos = notes[3]->GetPos() }) });
+    EXPECT_EQ(fixture::RunCommandRoundTrip(*m_doc, CRebarTask::kCommand), "");
+    CBarItem* slur = nullptr;
+    for (CBarItem* rec : fixture::Records(*TrkBar(0, 0))) {
+        slur = rec->GetType() == kSlurItem ? rec : slur;
+    }
+    ASSERT_NE(slur, nullptr);
+    TrkBar(0, 0)->SetContext();
+    CBarItem* end = TrkBar(0, 0)->FindEndNote(slur);
+    ASSERT_NE(end, nullptr);
+    EXPECT_EQ(end->GetSignedTime(), 0);
+    EXPECT_EQ(slur->GetEndBar(), 1) << "the slur reaches the G's tied continuation";
+    EXPECT_EQ(static_cast<CRawNote*>(end)->GetHeadKey(0), 67);
+    EXPECT_EQ(fixture::CheckScoreInvariants(Score()), "");
+}
+
 TEST_F(Rebar, BeamsCutByANewBarlineAreMadeAgainOnEachSide)
 {
     Build(2);

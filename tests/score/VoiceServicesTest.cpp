@@ -10,7 +10,12 @@
 #include "items/CJumper.h"
 #include "items/CRawNote.h"
 #include "items/CRest.h"
+#include "items/CSlur.h"
+#include "items/CTie.h"
 #include "items/CTieType.h"
+#include "items/CTuplet.h"
+#include "items/NoteRecord.h"
+#include "items/SpannerRecord.h"
 #include "score/CBar.h"
 #include "score/CItemArray.h"
 #include "score/CLine.h"
@@ -177,6 +182,149 @@ TEST_F(VoiceServices, AutoStemVoicesPointsTheUpperVoiceUpAndTheLowerDown)
     EXPECT_TRUE(static_cast<CRawNote*>(OfType(0, 0, kNoteItem)[0])->IsStemUp());
 }
 
+TEST_F(VoiceServices, AutoStemVoicesTurnsTiesSlursAndTupletsToTheStemSide)
+{
+    // Three voices: voice 1 high on the staff, voice 0 low, voice 2 between. Every two-ended item of voices 0
+    // and 1 starts on the wrong side: voice 0's triplet, slur and tie above, voice 1's slur and tie below.
+    CBar* bar = Score().GetBar(0);
+    auto pos = [&](int16_t time) { return static_cast<uint16_t>(bar->TimeToPos(time)); };
+    auto head = [](int8_t line, BYTE key, BYTE tie = 0) {
+        return std::vector<HeadSpec> { { .line = line, .key = key, .tieBits = tie } };
+    };
+    auto triplet = [&](int16_t time, BYTE link) {
+        return Note({ .time = time,
+                      .pos = pos(time),
+                      .value = 4,
+                      .tupletCount = 3,
+                      .tupletNormal = 2,
+                      .stemUp = true,
+                      .link = link,
+                      .heads = head(-6, 55) });
+    };
+    auto withI16 = [](Bytes b, int offset, int16_t v) {
+        StoreI16(b.data() + offset, v);
+        return b;
+    };
+    Bytes tuplet = fixture::Span(
+        { .type = kTupletItem, .time = 0, .pos = pos(0), .startLine = 2, .endLine = 2, .endPos = pos(320) });
+    StoreU8(tuplet.data() + TupletRecord::kFirstNumber, 3);
+    StoreU8(tuplet.data() + TupletRecord::kSecondNumber, 2);
+    tuplet = withI16(tuplet, TupletRecord::kHeight, 120);
+    Add(0, 0,
+        { triplet(0, NoteRecord::kSlurStarts), triplet(160, 0), triplet(320, NoteRecord::kSlurEnds),
+          Note({ .time = 480, .pos = pos(480), .stemUp = true, .heads = head(-6, 55, HeadRecord::kTieStarts) }),
+          Note({ .time = 960,
+                 .pos = pos(960),
+                 .value = 2,
+                 .stemUp = true,
+                 .heads = head(-6, 55, HeadRecord::kTieEnds) }),
+          tuplet,
+          fixture::Span(
+              { .type = kSlurItem, .time = 0, .pos = pos(0), .startLine = 0, .endLine = 0, .endPos = pos(320) }),
+          withI16(fixture::Span({ .type = kTieItem,
+                                  .time = 480,
+                                  .pos = pos(480),
+                                  .startLine = -6,
+                                  .endLine = -6,
+                                  .endPos = pos(960),
+                                  .pairId = 55 }),
+                  TieRecord::kCurvature, 120),
+          Note({ .time = 0,
+                 .pos = pos(0),
+                 .voice = 1,
+                 .value = 2,
+                 .link = NoteRecord::kSlurStarts,
+                 .heads = head(6, 77, HeadRecord::kTieStarts) }),
+          Note({ .time = 960,
+                 .pos = pos(960),
+                 .voice = 1,
+                 .value = 2,
+                 .link = NoteRecord::kSlurEnds,
+                 .heads = head(6, 77, HeadRecord::kTieEnds) }),
+          fixture::Span({ .type = kSlurItem,
+                          .time = 0,
+                          .pos = pos(0),
+                          .voice = 1,
+                          .startLine = 2,
+                          .endLine = 2,
+                          .endPos = pos(960) }),
+          withI16(fixture::Span({ .type = kTieItem,
+                                  .time = 0,
+                                  .pos = pos(0),
+                                  .voice = 1,
+                                  .startLine = 6,
+                                  .endLine = 6,
+                                  .endPos = pos(960),
+                                  .pairId = 77 }),
+                  TieRecord::kCurvature, -120),
+          Note({ .time = 0,
+                 .pos = pos(0),
+                 .voice = 2,
+                 .value = 2,
+                 .link = NoteRecord::kSlurStarts,
+                 .heads = head(0, 71) }),
+          Note({ .time = 960,
+                 .pos = pos(960),
+                 .voice = 2,
+                 .value = 2,
+                 .link = NoteRecord::kSlurEnds,
+                 .heads = head(0, 71) }),
+          fixture::Span({ .type = kSlurItem,
+                          .time = 0,
+                          .pos = pos(0),
+                          .voice = 2,
+                          .startLine = -2,
+                          .endLine = -2,
+                          .endPos = pos(960) }) });
+    const auto slurs = OfType(0, 0, kSlurItem);
+    ASSERT_EQ(slurs.size(), 3u);
+    const Bytes middle(slurs[2]->Rec(), slurs[2]->Rec() + slurs[2]->GetSize() - ItemRecord::kObjectWord);
+
+    Bar(0, 0)->AutoStemVoices();
+
+    for (CBarItem* rec : OfType(0, 0, kNoteItem)) {
+        if (rec->GetVoice() != 2) {
+            EXPECT_EQ(static_cast<CRawNote*>(rec)->IsStemUp(), rec->GetVoice() == 1)
+                << "voice " << int(rec->GetVoice());
+        }
+    }
+    for (CBarItem* rec : OfType(0, 0, kTieItem))
+        EXPECT_EQ(static_cast<CTieType*>(rec)->IsUpward() != FALSE, rec->GetVoice() == 1)
+            << "tie of voice " << int(rec->GetVoice());
+    const auto tuplets = OfType(0, 0, kTupletItem);
+    ASSERT_EQ(tuplets.size(), 1u);
+    EXPECT_FALSE(static_cast<CTieType*>(tuplets[0])->IsUpward()) << "the lower voice's triplet goes below";
+    EXPECT_LT(static_cast<CTieType*>(tuplets[0])->GetStartLine(), -6);
+    for (CBarItem* rec : OfType(0, 0, kSlurItem)) {
+        if (rec->GetVoice() == 2) {
+            EXPECT_EQ(Bytes(rec->Rec(), rec->Rec() + rec->GetSize() - ItemRecord::kObjectWord), middle)
+                << "the middle voice is left alone";
+            continue;
+        }
+        auto* slur = static_cast<CSlur*>(rec);
+        const bool above = rec->GetVoice() == 1;
+        const int line = above ? 6 : -6;
+        EXPECT_EQ(slur->LiesAbove(), above) << "slur of voice " << int(rec->GetVoice());
+        EXPECT_EQ(slur->IsUpward() != FALSE, above);
+        EXPECT_EQ(slur->GetStartLine() > line, above) << "its end clears the head on the stem side";
+    }
+
+    // Stems and sides already right: a second pass leaves every shape as it was, a slur reshaped by hand too.
+    for (CBarItem* rec : OfType(0, 0, kSlurItem))
+        if (rec->GetVoice() == 1)
+            static_cast<CSlur*>(rec)->SetControl(0, 300,
+                                                 static_cast<int16_t>(static_cast<CSlur*>(rec)->GetControlY(0) - 60));
+    auto stored = [&] {
+        Bytes all;
+        for (CBarItem* rec : fixture::Records(*Bar(0, 0)))
+            all.insert(all.end(), rec->Rec(), rec->Rec() + rec->GetSize() - ItemRecord::kObjectWord);
+        return all;
+    };
+    const Bytes once = stored();
+    Bar(0, 0)->AutoStemVoices();
+    EXPECT_EQ(stored(), once);
+}
+
 TEST_F(VoiceServices, SplitOverBarlineTiesTheCarriedPartAndTheChainCanBeFollowed)
 {
     // A whole note from beat 3 of a 4/4 measure, its head already tied on to a note in the last measure.
@@ -261,6 +409,100 @@ TEST_F(VoiceServices, SplitOverBarlineTable)
         EXPECT_EQ(OfType(0, 0, kTieItem).size() + OfType(0, 1, kTieItem).size(), c.ties) << c.name;
         TearDown();
     }
+}
+
+TEST_F(VoiceServices, SplitOverBarlineGivesTheAttachedItemsToThePieceTheyBelongTo)
+{
+    // A whole note from beat 3 carries a mark; a slur ends at it, another starts at it, and a glissando leaves its
+    // head for a note in measure 2.
+    const BYTE link = NoteRecord::kSlurStarts | NoteRecord::kSlurEnds;
+    Add(0, 0,
+        { Note({ .time = 0, .pos = 100, .value = 2, .link = NoteRecord::kSlurStarts, .heads = { { .line = 0 } } }),
+          Note({ .time = 960,
+                 .pos = 512,
+                 .value = 1,
+                 .link = link,
+                 .heads = { { .line = 2, .key = 65, .tieBits = HeadRecord::kGlissStarts, .playLength = 1920 } },
+                 .marks = { {} } }),
+          fixture::Span({ .type = kSlurItem, .time = 0, .pos = 100, .endPos = 512 }),
+          fixture::Span({ .type = kSlurItem, .time = 960, .pos = 512, .startLine = 2, .endBar = 2, .endPos = 0 }),
+          fixture::Span({ .type = kGlissandoItem,
+                          .time = 960,
+                          .pos = 512,
+                          .startLine = 2,
+                          .endLine = 6,
+                          .endBar = 2,
+                          .endPos = 0 }) });
+    Add(0, 2,
+        { Note({ .time = 0,
+                 .value = 3,
+                 .link = NoteRecord::kSlurEnds,
+                 .heads = { { .line = 6, .key = 72, .tieBits = HeadRecord::kGlissEnds } } }) });
+    ASSERT_TRUE(Bar(0, 0)->SplitOverBarline(OfType(0, 0, kNoteItem)[1]));
+
+    auto* first = static_cast<CRawNote*>(OfType(0, 0, kNoteItem)[1]);
+    auto* carried = static_cast<CRawNote*>(OfType(0, 1, kNoteItem).at(0));
+    auto* target = static_cast<CRawNote*>(OfType(0, 2, kNoteItem)[0]);
+    EXPECT_EQ(first->GetMarkCount(), 1) << "the mark stays where the note starts";
+    EXPECT_EQ(carried->GetMarkCount(), 0);
+    EXPECT_EQ(LoadU8(first->Rec() + NoteRecord::kNoteLink) & NoteRecord::kLinkMask, NoteRecord::kSlurStarts);
+    EXPECT_EQ(LoadU8(carried->Rec() + NoteRecord::kNoteLink) & NoteRecord::kLinkMask, NoteRecord::kSlurEnds);
+    EXPECT_EQ(first->GetHeadTies(0) & HeadRecord::kGlissStarts, 0);
+    EXPECT_NE(carried->GetHeadTies(0) & HeadRecord::kGlissStarts, 0);
+
+    Bar(0, 0)->SetContext();
+    const auto slurs = OfType(0, 0, kSlurItem);
+    ASSERT_EQ(slurs.size(), 2u);
+    EXPECT_EQ(Bar(0, 0)->FindEndNote(slurs[0]), carried) << "the phrase ends where the sound does";
+    EXPECT_EQ(Bar(0, 0)->FindStartNote(slurs[1]), first);
+    EXPECT_EQ(Bar(0, 0)->FindEndNote(slurs[1]), target);
+    EXPECT_TRUE(OfType(0, 0, kGlissandoItem).empty());
+    Bar(0, 1)->SetContext();
+    CTieType* gliss = Bar(0, 1)->FindGlissFrom(carried, 0);
+    ASSERT_NE(gliss, nullptr) << "the glissando leaves the last piece";
+    int16_t head = -1;
+    EXPECT_EQ(Bar(0, 1)->FindOtherEnd(gliss, &head, false), target);
+    EXPECT_EQ(head, 0);
+}
+
+TEST_F(VoiceServices, SplitOverBarlineCarriesANoteStartingAtTheBarlineWithItsMarksAndLinks)
+{
+    // A quarter tied from beat 4 stands at the measure's end, marked, slurred to the next measure's second beat.
+    Add(0, 0,
+        { Note({ .time = 1440,
+                 .pos = 800,
+                 .value = 3,
+                 .heads = { { .line = 2, .key = 65, .tieBits = HeadRecord::kTieStarts } } }),
+          fixture::Span({ .type = kTieItem,
+                          .time = 1440,
+                          .pos = 800,
+                          .startLine = 2,
+                          .endLine = 2,
+                          .endPos = 1000,
+                          .pairId = 65 }),
+          Note({ .time = 1920,
+                 .pos = 1000,
+                 .value = 3,
+                 .link = NoteRecord::kSlurStarts,
+                 .heads = { { .line = 2, .key = 65, .tieBits = HeadRecord::kTieEnds } },
+                 .marks = { {} } }),
+          fixture::Span({ .type = kSlurItem, .time = 1920, .pos = 1000, .endBar = 1, .endPos = 400 }) });
+    Add(0, 1, { Note({ .time = 480, .pos = 400, .link = NoteRecord::kSlurEnds, .heads = { { .line = 4 } } }) });
+    ASSERT_TRUE(Bar(0, 0)->SplitOverBarline(OfType(0, 0, kNoteItem)[1]));
+
+    EXPECT_EQ(Rhythm(0, 0, 0), (std::vector<Timed> { { 1440, 480 } }));
+    EXPECT_EQ(Rhythm(0, 1, 0), (std::vector<Timed> { { 0, 480 }, { 480, 480 } }));
+    auto* piece = static_cast<CRawNote*>(OfType(0, 1, kNoteItem)[0]);
+    EXPECT_EQ(piece->GetMarkCount(), 1);
+    EXPECT_TRUE(OfType(0, 0, kSlurItem).empty());
+    const auto slurs = OfType(0, 1, kSlurItem);
+    ASSERT_EQ(slurs.size(), 1u);
+    Bar(0, 1)->SetContext();
+    EXPECT_EQ(Bar(0, 1)->FindStartNote(slurs[0]), piece);
+    EXPECT_EQ(Bar(0, 1)->FindEndNote(slurs[0]), OfType(0, 1, kNoteItem)[1]);
+    int16_t head = 0;
+    EXPECT_EQ(Bar(0, 0)->GetTiedToNote(static_cast<CRawNote*>(OfType(0, 0, kNoteItem)[0]), &head), piece)
+        << "the tie into it follows it";
 }
 
 TEST_F(VoiceServices, SplitOverTheLastBarlineLeavesTheItem)
