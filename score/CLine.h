@@ -7,6 +7,7 @@
 #include "score/CArrayItem.h"
 #include "score/LineRecord.h"
 
+#include <cstdint>
 #include <vector>
 
 class CPage;
@@ -116,6 +117,15 @@ public:
     // system's last visible staff.
     void CollectRects(int staff, std::vector<RECT>* own, std::vector<RECT>* above) const;
     void CollectRectsBelow(std::vector<RECT>* below) const;
+    // How far the rectangles of a lower staff must move down so that none comes within `clearance` pixels below a
+    // rectangle of `upper` that it shares columns with. Those that meet count (as they always did), and so do
+    // those below the upper staff's lines (`floor`, their bottom) that stand wholly above an upper item, so that
+    // items passing each other between the staves are parted too.
+    static int32_t LargestOverlap(const std::vector<RECT>& lower, const std::vector<RECT>& upper, int32_t clearance,
+                                  int32_t floor);
+    // The bottom of the lines of the last visible staff before `staff` (the system's last visible staff for -1),
+    // or INT32_MAX when there is none.
+    int32_t StaffBottomAbove(int staff) const;
     // Moves this system and the following systems of its page down when what lies above it meets what sticks out
     // below the previous system (or the page's top texts).
     void SpaceBelowPrevious();

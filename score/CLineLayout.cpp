@@ -1,7 +1,9 @@
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 #include <vector>
 
+#include "draw/CMeasureScope.h"
 #include "foundation/ErrorCode.h"
 #include "items/KeyClefTables.h"
 #include "platform/core/MulDiv.h"
@@ -448,6 +450,10 @@ void CLine::CollectRects(int staffIndex, std::vector<RECT>* own, std::vector<REC
     }
     const int first = std::max<int>(GetFirstBar(), 0);
     const int end = std::min<int>(first + std::max<int>(GetBarCount(), 0), score->GetBarCount());
+    // Items are measured as they will be drawn, also when layout runs with nothing on screen (an import, a
+    // relayout before the first paint): without fonts their symbols and texts would have no extent.
+    const CVesDoc* doc = score->GetDocument();
+    CMeasureScope measuring(doc != nullptr ? doc->GetZoom() : 100);
     auto staffItems = [&](int index, std::vector<RECT>* out) {
         const int track = staves->GetStaff(index)->GetTrack();
         if (track < 0 || track >= score->GetTrackCount()) {
@@ -476,6 +482,41 @@ void CLine::CollectRects(int staffIndex, std::vector<RECT>* own, std::vector<REC
     }
 }
 
+int32_t CLine::LargestOverlap(const std::vector<RECT>& lower, const std::vector<RECT>& upper, int32_t clearance,
+                              int32_t floor)
+{
+    int32_t overlap = 0;
+    for (const RECT& low : lower) {
+        for (const RECT& up : upper) {
+            const RECT reach { up.left, up.top, up.right, up.bottom + clearance };
+            CRect common;
+            const bool meet = common.IntersectRect(&low, &reach) != FALSE;
+            const bool passed =
+                low.left < reach.right && reach.left < low.right && low.bottom > floor && low.top < reach.bottom;
+            if (meet || passed) {
+                overlap = std::max<int32_t>(overlap, reach.bottom - low.top);
+            }
+        }
+    }
+    return overlap;
+}
+
+int32_t CLine::StaffBottomAbove(int staff) const
+{
+    const CStaffArray* staves = GetStaffArray();
+    if (staves == nullptr) {
+        return INT32_MAX;
+    }
+    for (int i = (staff < 0 ? staves->GetCount() : std::min<int>(staff, staves->GetCount())) - 1; i >= 0; --i) {
+        if (staves->GetStaff(i)->IsVisible()) {
+            RECT rect;
+            staves->GetStaff(i)->GetStaffRect(rect);
+            return rect.bottom;
+        }
+    }
+    return INT32_MAX;
+}
+
 void CLine::CollectRectsBelow(std::vector<RECT>* below) const
 {
     CStaffArray* staves = GetStaffArray();
@@ -501,15 +542,10 @@ void CLine::SpaceBelowPrevious()
     score->GetLine(index - 1)->CollectRectsBelow(&upper);
     std::vector<RECT> lower;
     CollectRects(GetFirstVisibleStaff(), &lower, nullptr);
-    int32_t overlap = 0;
-    for (const RECT& low : lower) {
-        for (const RECT& up : upper) {
-            CRect common;
-            if (common.IntersectRect(&low, &up)) {
-                overlap = std::max<int32_t>(overlap, up.bottom - low.top);
-            }
-        }
-    }
+    // What stands below the system above keeps half a space clear of this one, as staves do inside a page.
+    const CStaff* first = GetStaff(LineRecord::kFirstVisible);
+    const int32_t clearance = first != nullptr ? first->HalfSpacesToPixels(1) : 0;
+    const int32_t overlap = LargestOverlap(lower, upper, clearance, score->GetLine(index - 1)->StaffBottomAbove(-1));
     if (overlap <= 0) {
         return;
     }

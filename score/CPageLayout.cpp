@@ -1,4 +1,5 @@
 #include <algorithm>
+#include <cstdint>
 #include <vector>
 
 #include "platform/core/CRect.h"
@@ -8,25 +9,6 @@
 #include "score/CScoreArray.h"
 #include "score/CStaff.h"
 #include "score/LayoutSettings.h"
-
-namespace {
-
-// The largest amount by which a rectangle of `lower` reaches up into one of `upper` that it meets.
-int32_t LargestOverlap(const std::vector<RECT>& lower, const std::vector<RECT>& upper)
-{
-    int32_t overlap = 0;
-    for (const RECT& low : lower) {
-        for (const RECT& up : upper) {
-            CRect common;
-            if (common.IntersectRect(&low, &up)) {
-                overlap = std::max<int32_t>(overlap, up.bottom - low.top);
-            }
-        }
-    }
-    return overlap;
-}
-
-} // namespace
 
 void CPage::SetDistances(int16_t staff, int16_t system, int16_t group)
 {
@@ -208,18 +190,25 @@ void CPage::SpaceForCollisions()
             }
             std::vector<RECT> own;
             std::vector<RECT> above;
+            std::vector<RECT> titles;
             line->CollectRects(i, &own, &above);
+            int32_t floor = line->StaffBottomAbove(i);
             if (i == firstVisible && l > firstLine) {
                 score->GetLine(l - 1)->CollectRectsBelow(&above);
+                floor = score->GetLine(l - 1)->StaffBottomAbove(-1);
             } else if (i == firstVisible) {
                 // The page's first system keeps what stands above its staff below the titles.
                 RECT area;
                 GetAreaRect(area);
-                if (const int32_t titles = GetTopBlocksBottom(); titles > area.top) {
-                    above.push_back(RECT { area.left, area.top, area.right, titles });
+                if (const int32_t bottom = GetTopBlocksBottom(); bottom > area.top) {
+                    titles.push_back(RECT { area.left, area.top, area.right, bottom });
                 }
             }
-            const int32_t overlap = LargestOverlap(own, above);
+            // A staff's items keep half a space clear of the items above them, so that notes far below one staff
+            // and notes high over the next, or a tuplet number under a staff, never touch. The titles' bottom
+            // already holds their gap.
+            const int32_t overlap = std::max(CLine::LargestOverlap(own, above, staff->HalfSpacesToPixels(1), floor),
+                                             CLine::LargestOverlap(own, titles, 0, INT32_MAX));
             if (overlap <= 0) {
                 continue;
             }

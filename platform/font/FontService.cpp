@@ -89,6 +89,11 @@ bool HasGui()
 
 } // namespace
 
+bool CanMeasureFonts()
+{
+    return HasGui();
+}
+
 bool IsMusicFace(const char* faceName)
 {
     return faceName && std::strcmp(faceName, kMusicFaceName) == 0;

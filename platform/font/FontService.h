@@ -14,6 +14,9 @@ constexpr const char* kMusicFaceName = "Merlune";
 // True for the music face (exact, case-sensitive name).
 bool IsMusicFace(const char* faceName);
 
+// True when fonts can be measured: the GUI side of the platform is started (a headless run has none).
+bool CanMeasureFonts();
+
 // The installed family that draws a face: the face itself when installed, its substitute from the table, or a
 // family of the same kind (serif, sans serif, fixed) for a face the table does not know. Never empty.
 std::string ResolveFontFamily(const char* faceName);

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdint>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -631,3 +632,30 @@ TEST(ScoreLayout, LayoutSaveReadLayoutAgainAndSaveGiveTheSameBytes)
 }
 
 } // namespace
+
+TEST(ScoreLayout, CollisionOverlapKeepsTheClearanceBelowWhatStandsAbove)
+{
+    // Rectangles of a staff's items against one item of the staff above (x 100-120, y 40-50); the upper staff's
+    // lines end at y 30; clearance 3.
+    const RECT up { 100, 40, 120, 50 };
+    struct Case {
+        const char* what;
+        RECT low;
+        int32_t overlap;
+    };
+    const std::vector<Case> cases {
+        { "meets it", { 110, 45, 130, 60 }, 8 },
+        { "within the clearance below it", { 110, 52, 130, 60 }, 1 },
+        { "exactly the clearance below it", { 110, 53, 130, 60 }, 0 },
+        { "passed it, between the staves", { 105, 32, 115, 38 }, 21 },
+        { "above the upper staff's lines on purpose", { 105, 10, 115, 20 }, 0 },
+        { "in other columns", { 130, 45, 140, 60 }, 0 },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(CLine::LargestOverlap({ c.low }, { up }, 3, 30), c.overlap);
+    }
+    // Without the lines' bottom only rectangles that meet count, as for the page's titles.
+    EXPECT_EQ(CLine::LargestOverlap({ { 105, 32, 115, 38 } }, { up }, 0, INT32_MAX), 0);
+    EXPECT_EQ(CLine::LargestOverlap({ { 105, 45, 115, 60 } }, { up }, 0, INT32_MAX), 5);
+}
