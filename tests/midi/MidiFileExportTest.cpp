@@ -30,6 +30,7 @@
 #include "score/ItemTypes.h"
 #include "score/MeterRecord.h"
 #include "score/TrackRecord.h"
+#include "tests/support/ExportTest.h"
 #include "tests/support/MidiEngineScope.h"
 #include "tests/support/PlayedScores.h"
 #include "tests/support/ScoreBuilders.h"
@@ -43,19 +44,8 @@ using fixture::SmfEvent;
 using fixture::SmfFile;
 using namespace fixture::play;
 
-class MidiExport : public ::testing::Test {
+class MidiExport : public fixture::ExportTest {
 public:
-    void SetUp() override
-    {
-        GetPreferences().SetDefaults();
-        SetScorePlayer(&GetThePlayer());
-    }
-    void TearDown() override
-    {
-        GetMidi()->StopPlayback();
-        SetTransportState(kTransportStopped);
-    }
-
     // `bars` measures of 4/4 at 120 on `tracks` tracks; track t plays on "Synth A", channel t.
     void Build(int bars, int tracks = 1)
     {

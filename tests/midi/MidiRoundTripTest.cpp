@@ -31,6 +31,7 @@
 #include "score/ContextScope.h"
 #include "score/ItemTypes.h"
 #include "score/ScoreHeader.h"
+#include "tests/support/ExportTest.h"
 #include "tests/support/MidiCorpus.h"
 #include "tests/support/MidiEngineScope.h"
 #include "tests/support/MidiFileBuilder.h"
@@ -160,19 +161,8 @@ bool TakesPart(const std::filesystem::path& file)
 #endif
 }
 
-class MidiRoundTripTest : public ::testing::Test {
+class MidiRoundTripTest : public fixture::ExportTest {
 protected:
-    void SetUp() override
-    {
-        GetPreferences().SetDefaults();
-        SetScorePlayer(&GetThePlayer());
-    }
-    void TearDown() override
-    {
-        GetMidi()->StopPlayback();
-        SetTransportState(kTransportStopped);
-    }
-
     // Imports an image with the rows the scan proposes, channels mapped to rows of their own and transcription
     // as asked, then plays it as recorded, as an opened import does.
     std::unique_ptr<CVesDoc> Import(const std::vector<uint8_t>& image, bool transcribe)
