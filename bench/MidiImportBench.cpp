@@ -5,7 +5,6 @@
 // where the corpus packages are not installed.
 #include <benchmark/benchmark.h>
 
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -15,6 +14,7 @@
 #include <tuple>
 #include <vector>
 
+#include "bench/PrintRun.h"
 #include "foundation/ErrorCode.h"
 #include "midi/CMidiFile.h"
 #include "midi/CMidiImport.h"
@@ -244,19 +244,7 @@ void PrintCorpusFile(benchmark::State& state)
     const fs::path copy = dir / source.filename();
     fs::copy_file(source, copy, fs::copy_options::overwrite_existing);
     for (auto _ : state) {
-        const pid_t child = fork();
-        if (child == 0) {
-            setenv("QT_QPA_PLATFORM", "offscreen", 1);
-            setenv("XDG_CONFIG_HOME", (dir / "config").c_str(), 1);
-            unsetenv("BREVANO_MIDI");
-            if (!std::freopen("/dev/null", "w", stdout) || !std::freopen("/dev/null", "w", stderr)) {
-                _exit(126);
-            }
-            execl(BREVANO_PROGRAM, BREVANO_PROGRAM, "/p", copy.c_str(), static_cast<char*>(nullptr));
-            _exit(127);
-        }
-        int status = 0;
-        if (waitpid(child, &status, 0) != child || !WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+        if (!RunPrintCommand(dir / "config", copy)) {
             state.SkipWithError("the print run failed");
             break;
         }

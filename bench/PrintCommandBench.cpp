@@ -3,8 +3,6 @@
 // and the peak memory the process used.
 #include <benchmark/benchmark.h>
 
-#include <sys/resource.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -14,6 +12,7 @@
 #include <string>
 
 #include "app/CPreferences.h"
+#include "bench/PrintRun.h"
 #include "score/CScore.h"
 #include "score/CVesDoc.h"
 #include "tests/support/ScoreBuilders.h"
@@ -42,23 +41,12 @@ void PrintCommand(benchmark::State& state)
     const fs::path score = WriteHundredPages(dir);
     long peakKb = 0;
     for (auto _ : state) {
-        const pid_t child = fork();
-        if (child == 0) {
-            setenv("QT_QPA_PLATFORM", "offscreen", 1);
-            setenv("XDG_CONFIG_HOME", (dir / "config").c_str(), 1);
-            unsetenv("BREVANO_MIDI");
-            if (!std::freopen("/dev/null", "w", stdout) || !std::freopen("/dev/null", "w", stderr))
-                _exit(126);
-            execl(BREVANO_PROGRAM, BREVANO_PROGRAM, "/p", score.c_str(), static_cast<char*>(nullptr));
-            _exit(127);
-        }
-        int status = 0;
-        rusage usage {};
-        if (wait4(child, &status, 0, &usage) != child || !WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+        long runKb = 0;
+        if (!RunPrintCommand(dir / "config", score, &runKb)) {
             state.SkipWithError("the print run failed");
             break;
         }
-        peakKb = std::max(peakKb, usage.ru_maxrss);
+        peakKb = std::max(peakKb, runKb);
     }
     state.counters["peak_MB"] = static_cast<double>(peakKb) / 1024.0;
     const fs::path pdf = dir / "hundred-pages.pdf";

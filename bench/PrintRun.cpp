@@ -1,0 +1,31 @@
+#include "bench/PrintRun.h"
+
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+
+bool RunPrintCommand(const std::filesystem::path& configDir, const std::filesystem::path& file, long* peakKb)
+{
+    const pid_t child = fork();
+    if (child < 0)
+        return false;
+    if (child == 0) {
+        setenv("QT_QPA_PLATFORM", "offscreen", 1);
+        setenv("XDG_CONFIG_HOME", configDir.c_str(), 1);
+        unsetenv("BREVANO_MIDI");
+        if (!std::freopen("/dev/null", "w", stdout) || !std::freopen("/dev/null", "w", stderr))
+            _exit(126);
+        execl(BREVANO_PROGRAM, BREVANO_PROGRAM, "/p", file.c_str(), static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    int status = 0;
+    rusage usage {};
+    if (wait4(child, &status, 0, &usage) != child || !WIFEXITED(status) || WEXITSTATUS(status) != 0)
+        return false;
+    if (peakKb != nullptr)
+        *peakKb = usage.ru_maxrss;
+    return true;
+}
