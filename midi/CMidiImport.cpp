@@ -22,6 +22,7 @@
 #include "score/CBarItem.h"
 #include "score/CLine.h"
 #include "score/CLyricArray.h"
+#include "score/CMeter.h"
 #include "score/CScore.h"
 #include "score/CScoreArray.h"
 #include "score/CStaff.h"
@@ -337,11 +338,17 @@ void SetMeasures(CScore* score, const MidiTempoContent& tempo)
 {
     size_t nextTempo = 0;
     int bpm = 120;
+    // A file's time signature is shown in figures from its measure on: a 3/4 must not keep the new score's C.
+    bool fromSignature = false;
     for (int i = 0; i < score->GetBarCount(); ++i) {
         CBar* bar = score->GetBar(i);
         const MidiMeasure& m = tempo.measures[static_cast<size_t>(i)];
         bar->SetMeter(static_cast<BYTE>(m.meter.numerator), static_cast<BYTE>(m.meter.denominator));
         BYTE* meter = bar->Meter();
+        fromSignature = fromSignature || m.meterShown;
+        if (fromSignature) {
+            CMeter(meter).ShowAsFigures();
+        }
         StoreU16(meter + MeterRecord::kBeatLength, static_cast<uint16_t>(m.meter.beatLength));
         StoreU8(meter + MeterRecord::kBeats, static_cast<BYTE>(bar->GetBarLength() / m.meter.beatLength));
         BYTE flags = bar->GetFlagsB();

@@ -32,15 +32,28 @@ void CMeter::Recalc()
     StoreU16(m_rec + MeterRecord::kBarLength, static_cast<uint16_t>(length));
     StoreU16(m_rec + MeterRecord::kBarLength2, static_cast<uint16_t>(length));
     StoreU16(m_rec + MeterRecord::kBeatLength, static_cast<uint16_t>(length / pulses));
-    // Two-digit figures take wider room than a sign or single digits.
-    const bool sign = (GetSigns() & (kCommonTime | kCutTime)) != 0;
-    m_rec[MeterRecord::kDisplayWidth] = static_cast<BYTE>(sign || (n < 10 && d < 10) ? 3 : 5);
+    SetDisplayWidth();
     if (GetGroup(0) == 0) {
         SetGroup(0, d == 8 ? 3 : 4);
     }
     if (m_rec[MeterRecord::kSixteenthGroup] == 0) {
         m_rec[MeterRecord::kSixteenthGroup] = static_cast<BYTE>(GetGroup(0));
     }
+}
+
+void CMeter::SetDisplayWidth()
+{
+    // Two-digit figures take wider room than a sign or single digits.
+    const bool sign = (GetSigns() & (kCommonTime | kCutTime)) != 0;
+    const int n = GetNumerator();
+    const int d = GetDenominator();
+    m_rec[MeterRecord::kDisplayWidth] = static_cast<BYTE>(sign || (n < 10 && d < 10) ? 3 : 5);
+}
+
+void CMeter::ShowAsFigures()
+{
+    SetSigns(static_cast<BYTE>(GetSigns() & ~(kCommonTime | kCutTime)));
+    SetDisplayWidth();
 }
 
 void CMeter::SetPreset(int index)

@@ -38,6 +38,8 @@ public:
     // count that does not divide the numerator becomes the numerator. Missing first beam group and sub-groups get
     // their defaults.
     void Recalc();
+    // Drops the common and cut signs, so the meter shows its figures, in the room they take.
+    void ShowAsFigures();
     // Sets one of the dialog's presets (0 common time, 1 cut time, 2-6 2/4..6/4, 7-10 3/8, 6/8, 9/8, 12/8) with
     // its pulses, beam groups and sign, shown; Recalc follows. Other indexes change nothing.
     void SetPreset(int index);
@@ -52,5 +54,7 @@ public:
     static bool IsValidDenominator(int d);
 
 private:
+    void SetDisplayWidth();
+
     BYTE* m_rec;
 };

@@ -31,6 +31,7 @@
 #include "score/CItemArray.h"
 #include "score/CLine.h"
 #include "score/CLyricArray.h"
+#include "score/CMeter.h"
 #include "score/CPage.h"
 #include "score/CScore.h"
 #include "score/CStaff.h"
@@ -497,6 +498,42 @@ TEST_F(MidiImportTest, ShortMeasuresShareSystemsAndTheMeterShowsWhereItChanges)
         EXPECT_EQ(score.GetBar(b)->ShowsMeter(), b == 12) << b;
     }
     EXPECT_EQ(fixture::CheckScoreInvariants(score), "");
+}
+
+TEST_F(MidiImportTest, AFilesTimeSignaturesShowInFiguresAndAFileWithoutOneKeepsTheNewScoresSign)
+{
+    struct Case {
+        const char* name;
+        std::vector<int> signature; // none: the file has no time signature
+        int numerator;
+        int denominator;
+        BYTE signs;
+        int width; // the meter's room, in 1/120 staff space
+    };
+    const std::vector<Case> cases {
+        { "none.mid", {}, 4, 4, CMeter::kCommonTime, 180 },
+        { "four.mid", { 4, 2, 24, 8 }, 4, 4, 0, 180 },
+        { "three.mid", { 3, 2, 24, 8 }, 3, 4, 0, 180 },
+        { "twelve.mid", { 12, 3, 36, 8 }, 12, 8, 0, 300 },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        MidiTrackBytes tempo;
+        if (!c.signature.empty()) {
+            tempo.Meta(0, 0x58, { c.signature[0], c.signature[1], c.signature[2], c.signature[3] });
+        }
+        const int length = 1920 * c.numerator / c.denominator;
+        MidiTrackBytes tune;
+        tune.NoteOn(0, 0, 60, 80).NoteOff(length * 2, 0, 60);
+        ASSERT_TRUE(Open(Write(c.name, MidiImage(1, 480, { tempo.End(length * 2), tune.End() }))));
+        for (int b = 0; b < Score().GetBarCount(); ++b) {
+            CMeter meter(Score().GetBar(b)->Meter());
+            EXPECT_EQ(meter.GetNumerator(), c.numerator) << b;
+            EXPECT_EQ(meter.GetDenominator(), c.denominator) << b;
+            EXPECT_EQ(meter.GetSigns() & (CMeter::kCommonTime | CMeter::kCutTime), c.signs) << b;
+            EXPECT_EQ(Score().GetBar(b)->GetMeterWidth(), c.width) << b;
+        }
+    }
 }
 
 TEST_F(MidiImportTest, ATracksLyricsBecomeALyricLineOfTheScore)
