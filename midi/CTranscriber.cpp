@@ -184,6 +184,8 @@ int CTranscriber::Transcribe(uint16_t track, int16_t first, int16_t last, int16_
         UpdateBusyCursor();
         m_trkBar->PurgeDeleted();
         m_trkBar->RecalcTimes();
+        // The voices were written one after the other, each rest placed for what stood in the measure then.
+        m_trkBar->PlaceRests();
         if (m_multiVoice) {
             m_trkBar->AutoStemVoices();
         }

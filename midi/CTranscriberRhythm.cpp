@@ -7,6 +7,7 @@
 
 #include "edit/NoteDurations.h"
 #include "items/CNote.h"
+#include "items/CRest.h"
 #include "items/CTie.h"
 #include "items/CTuplet.h"
 #include "items/SpannerRecord.h"
@@ -677,6 +678,7 @@ bool CTranscriber::DetectTuplets(CTrkBar* trkBar)
                 bool dotted = false;
                 TicksToDuration(value, &code, &dotted);
                 rest->SetValueCode(static_cast<BYTE>(code));
+                rest->SetLine(static_cast<int16_t>(CRest::GetDefaultLine(code)));
                 rest->SetTuplet(static_cast<BYTE>(count), static_cast<BYTE>(normal));
                 rest->SetVoice(static_cast<BYTE>(m_voice));
                 rest->SetPos(static_cast<uint16_t>(bar->TimeToPos(static_cast<int16_t>(w + k * slot))));

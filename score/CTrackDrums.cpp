@@ -202,6 +202,8 @@ BOOL CTrack::TidyDrumVoices(CScore& score, int index)
             }
         }
         trkBar->PurgeDeleted();
+        // The notes stand on their drum lines now, which may turn which voice is the upper one.
+        trkBar->PlaceRests();
     }
     return beamed;
 }

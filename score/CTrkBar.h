@@ -303,6 +303,13 @@ public:
     // several voices in the measure the rests stand 8 steps above (the voice highest on the staff) or below.
     // Then the voice is timed and spaced again. False when a rest cannot be inserted.
     bool FillRests(BYTE voice, bool replace);
+    // Steps the voice's rests stand off their value's usual line: 0 while no other voice has notes, raw notes or
+    // rests in the measure; else 8 up for the voice highest on the staff (a voice without notes ranks by number,
+    // below the voices before it), 8 down for the others.
+    int GetRestLift(BYTE voice);
+    // Puts every rest that stands on its usual line or 8 steps off it where GetRestLift says, for measures whose
+    // voices were written one after the other; rests moved elsewhere by hand stay.
+    void PlaceRests();
     // With more than one voice holding notes: the voice highest on the staff gets stems up, the lowest stems
     // down; beams are laid out again, and the ties, slurs and tuplets of those voices that start in this measure
     // turn to their stems' side (above for the upper voice, below for the lower) and are laid out again.

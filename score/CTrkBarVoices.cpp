@@ -206,6 +206,67 @@ int CTrkBar::FindVoiceGaps(BYTE voice, std::vector<int32_t>* starts, std::vector
     return count;
 }
 
+int CTrkBar::GetRestLift(BYTE voice)
+{
+    // Raw notes and rests count as well as notes: while a transcription writes one voice after the other, the
+    // voices not yet written hold raw notes, and a voice of rests alone still shares the staff.
+    bool present[8] = {};
+    int notes[8] = {};
+    int32_t sums[8] = {};
+    for (CBarItem* rec : LiveItems()) {
+        if (!IsRhythm(rec)) {
+            continue;
+        }
+        const BYTE v = rec->GetVoice() & 7;
+        present[v] = true;
+        if (rec->IsNoteOrRaw()) {
+            ++notes[v];
+            sums[v] += rec->GetPartLine(0);
+        }
+    }
+    bool others = false;
+    bool upper = true;
+    const bool mineKnown = notes[voice] > 0;
+    const int32_t mine = mineKnown ? sums[voice] / notes[voice] : 0;
+    for (int v = 0; v < 8; ++v) {
+        if (v == voice || !present[v]) {
+            continue;
+        }
+        others = true;
+        // Two voices with notes rank by their average line; where either has none, or the lines are equal, the
+        // lower voice number is the upper voice.
+        const int32_t line = notes[v] > 0 ? sums[v] / notes[v] : 0;
+        const bool byNumber = !mineKnown || notes[v] == 0 || line == mine;
+        if (byNumber ? v < voice : line > mine) {
+            upper = false;
+        }
+    }
+    if (!others) {
+        return 0;
+    }
+    return upper ? kRestLift : -kRestLift;
+}
+
+void CTrkBar::PlaceRests()
+{
+    SetContext();
+    int lifts[8];
+    for (int v = 0; v < 8; ++v) {
+        lifts[v] = GetRestLift(static_cast<BYTE>(v));
+    }
+    for (CBarItem* rec : LiveItems()) {
+        if (rec->GetType() != kRestItem) {
+            continue;
+        }
+        auto* rest = static_cast<CRest*>(rec);
+        const int usual = CRest::GetDefaultLine(rest->GetValueCode());
+        const int off = rest->GetLine() - usual;
+        if (off == 0 || off == kRestLift || off == -kRestLift) {
+            rest->SetLine(static_cast<int16_t>(usual + lifts[rec->GetVoice() & 7]));
+        }
+    }
+}
+
 bool CTrkBar::FillRests(BYTE voice, bool replace)
 {
     std::vector<int32_t> starts;
@@ -216,24 +277,7 @@ bool CTrkBar::FillRests(BYTE voice, bool replace)
         RespaceItems(voice);
         return true;
     }
-    // Several voices: the rests keep out of the other voices' way, the upper voice's above, the others below.
-    VoiceUsage usage;
-    GetVoiceUsage(&usage);
-    int lift = 0;
-    if (usage.voicesInUse > 1) {
-        bool upper = true;
-        for (int v = 0; v < 8; ++v) {
-            if (v == voice || usage.voices[v].count == 0) {
-                continue;
-            }
-            const bool mineKnown = usage.voices[voice].count > 0;
-            if ((mineKnown && usage.voices[v].line > usage.voices[voice].line) ||
-                ((!mineKnown || usage.voices[v].line == usage.voices[voice].line) && v < voice)) {
-                upper = false;
-            }
-        }
-        lift = upper ? kRestLift : -kRestLift;
-    }
+    const int lift = GetRestLift(voice);
     auto insertRest = [&](int32_t time, const Value& value) {
         CBarItem* made = AddNewItem(kRestItem, static_cast<int16_t>(time));
         if (made == nullptr) {

@@ -8,6 +8,7 @@
 #include <optional>
 #include <string>
 #include <unistd.h>
+#include <utility>
 #include <vector>
 
 #include "app/CImportFileDlg.h"
@@ -18,6 +19,7 @@
 #include "items/CData.h"
 #include "items/CLyricLine.h"
 #include "items/CRawNote.h"
+#include "items/CRest.h"
 #include "items/CTempo.h"
 #include "items/LyricLineRecord.h"
 #include "midi/CMidiFile.h"
@@ -672,3 +674,53 @@ TEST_F(MidiImportTest, ItemsOfOneStaffKeepHalfASpaceClearOfTheNextStaffs)
 }
 
 } // namespace
+
+TEST_F(MidiImportTest, AVoicesRestsStandClearOfTheOtherVoiceAndALoneVoicesRestsStayOnTheirLine)
+{
+    // One 4/4 measure on one staff: each channel plays its key for the given number of quarters, then rests.
+    struct Case {
+        const char* name;
+        std::vector<std::pair<int, int>> channels; // key, quarters played
+        std::vector<int> steps;                    // each voice's rests: steps off the value's usual line
+    };
+    const Case cases[] = {
+        // The first channel is written first, while the second is still raw.
+        { "the upper voice rests", { { 76, 2 }, { 60, 4 } }, { 8 } },
+        { "the lower voice rests", { { 76, 4 }, { 60, 2 } }, { -8 } },
+        { "one voice", { { 67, 2 } }, { 0 } },
+    };
+    for (const Case& c : cases) {
+        MidiTrackBytes tempo;
+        tempo.Meta(0, 0x58, { 4, 2, 24, 8 }).End(1920);
+        MidiTrackBytes track;
+        track.Meta(0, 0x03, "Voices");
+        int wait = 0; // ticks since the last event
+        for (int quarter = 0; quarter < 4; ++quarter) {
+            std::vector<std::pair<int, int>> playing; // channel, key
+            for (size_t ch = 0; ch < c.channels.size(); ++ch) {
+                if (quarter < c.channels[ch].second) {
+                    playing.emplace_back(static_cast<int>(ch), c.channels[ch].first);
+                }
+            }
+            for (const auto& [ch, key] : playing) {
+                track.NoteOn(std::exchange(wait, 0), ch, key, 90);
+            }
+            wait += 480;
+            for (const auto& [ch, key] : playing) {
+                track.NoteOff(std::exchange(wait, 0), ch, key);
+            }
+        }
+        ASSERT_TRUE(Open(Write("voices.mid", MidiImage(1, 480, { tempo, track.End(static_cast<uint32_t>(wait)) }))))
+            << c.name;
+        ASSERT_EQ(Score().GetTrackCount(), 1) << c.name;
+        std::vector<int> steps;
+        for (CBarItem* item : Score().GetTrackBar(0, 0)->LiveItems()) {
+            if (item->GetType() == kRestItem) {
+                const int usual = CRest::GetDefaultLine(static_cast<CRawHead*>(item)->GetValueCode());
+                steps.push_back(item->GetPartLine(0) - usual);
+            }
+        }
+        EXPECT_EQ(steps, c.steps) << c.name;
+        EXPECT_EQ(Count(0, kRawNoteItem), 0) << c.name;
+    }
+}

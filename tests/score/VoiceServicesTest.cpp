@@ -2,8 +2,10 @@
 // barline, raw notes, respacing) and the measure's beat chart rebuild and repeat signs, on a laid-out score.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "items/CBeatChart.h"
@@ -164,6 +166,53 @@ TEST_F(VoiceServices, FillRestsMovesRestsAwayFromTheOtherVoice)
         EXPECT_EQ(rest->GetPartLine(0), expected) << "voice " << int(rest->GetVoice());
     }
     EXPECT_EQ(OfType(0, 0, kRestItem).size(), 2u);
+}
+
+TEST_F(VoiceServices, RestsKeepClearOfVoicesStillRawOrOfRestsAloneAndHandPlacedRestsStay)
+{
+    auto lineOf = [](CBarItem* rest) {
+        return rest->GetPartLine(0) - CRest::GetDefaultLine(static_cast<CRawHead*>(rest)->GetValueCode());
+    };
+    // The other voice is not written yet: its raw notes below still send this voice's rests up.
+    Add(0, 0,
+        { Note({ .time = 0, .voice = 0, .value = 2, .heads = { { .line = 6, .key = 77 } } }),
+          Note({ .type = kRawNoteItem, .time = 0, .voice = 1, .value = 2, .heads = { { .line = -6, .key = 55 } } }) });
+    ASSERT_TRUE(Bar(0, 0)->FillRests(0, false));
+    ASSERT_EQ(OfType(0, 0, kRestItem).size(), 1u);
+    EXPECT_EQ(lineOf(OfType(0, 0, kRestItem)[0]), 8);
+
+    // Placing again after the voices were written: a voice of rests alone goes below the voice with notes, a
+    // lone voice's rest left lifted comes back to its line, a rest moved by hand stays where it was put.
+    Add(0, 1,
+        { Note({ .time = 0, .voice = 0, .value = 2, .heads = { { .line = -2, .key = 62 } } }),
+          Note({ .type = kRestItem,
+                 .time = 960,
+                 .voice = 0,
+                 .value = 2,
+                 .restLine = static_cast<int8_t>(CRest::GetDefaultLine(2) + 3) }),
+          Note({ .type = kRestItem,
+                 .time = 0,
+                 .voice = 1,
+                 .value = 0,
+                 .restLine = static_cast<int8_t>(CRest::GetDefaultLine(0)) }) });
+    Add(1, 0,
+        { Note({ .time = 0, .voice = 0, .value = 2, .heads = { { .line = 0, .key = 71 } } }),
+          Note({ .type = kRestItem,
+                 .time = 960,
+                 .voice = 0,
+                 .value = 2,
+                 .restLine = static_cast<int8_t>(CRest::GetDefaultLine(2) + 8) }) });
+    Bar(0, 1)->PlaceRests();
+    Bar(1, 0)->PlaceRests();
+    std::vector<std::pair<int, int>> placed; // voice, steps off the usual line
+    for (CBarItem* rest : OfType(0, 1, kRestItem)) {
+        placed.emplace_back(rest->GetVoice(), lineOf(rest));
+    }
+    for (CBarItem* rest : OfType(1, 0, kRestItem)) {
+        placed.emplace_back(rest->GetVoice(), lineOf(rest));
+    }
+    std::sort(placed.begin(), placed.end());
+    EXPECT_EQ(placed, (std::vector<std::pair<int, int>> { { 0, 0 }, { 0, 3 }, { 1, -8 } }));
 }
 
 TEST_F(VoiceServices, AutoStemVoicesPointsTheUpperVoiceUpAndTheLowerDown)
