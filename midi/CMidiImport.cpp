@@ -352,8 +352,12 @@ void SetMeasures(CScore* score, const MidiTempoContent& tempo)
         StoreU16(meter + MeterRecord::kBeatLength, static_cast<uint16_t>(m.meter.beatLength));
         StoreU8(meter + MeterRecord::kBeats, static_cast<BYTE>(bar->GetBarLength() / m.meter.beatLength));
         BYTE flags = bar->GetFlagsB();
-        flags = static_cast<BYTE>(m.meterShown || i == 0 ? (flags | BarRecord::kShowMeter)
-                                                         : (flags & ~BarRecord::kShowMeter));
+        // A file that states its unchanged meter again (sequencers often do) shows no new time signature.
+        const MidiMeter* before = i > 0 ? &tempo.measures[static_cast<size_t>(i - 1)].meter : nullptr;
+        const bool changes =
+            before == nullptr || before->numerator != m.meter.numerator || before->denominator != m.meter.denominator;
+        flags = static_cast<BYTE>((m.meterShown && changes) || i == 0 ? (flags | BarRecord::kShowMeter)
+                                                                      : (flags & ~BarRecord::kShowMeter));
         StoreU8(bar->Rec() + BarRecord::kFlagsB, flags);
         // The measure plays at the tempo in force at its start.
         while (nextTempo < tempo.tempos.size() && tempo.tempos[nextTempo].time <= m.start) {

@@ -475,9 +475,13 @@ TEST_F(MidiImportTest, ADrumVoicesRestsGoIntoItsNotesAndItIsBeamedAgain)
 
 TEST_F(MidiImportTest, ShortMeasuresShareSystemsAndTheMeterShowsWhereItChanges)
 {
-    // Twenty-four measures of four quarters, then 3/4 from measure 13: a staff of plain short measures.
+    // Twenty-four measures of four quarters, then 3/4 from measure 13: a staff of plain short measures. The file
+    // states its 4/4 again at measure 7, which changes nothing.
     MidiTrackBytes tempo;
-    tempo.Meta(0, 0x58, { 4, 2, 24, 8 }).Meta(1920 * 12, 0x58, { 3, 2, 24, 8 }).End(1440 * 12);
+    tempo.Meta(0, 0x58, { 4, 2, 24, 8 })
+        .Meta(1920 * 6, 0x58, { 4, 2, 24, 8 })
+        .Meta(1920 * 6, 0x58, { 3, 2, 24, 8 })
+        .End(1440 * 12);
     MidiTrackBytes tune;
     for (int q = 0; q < 4 * 12 + 3 * 12; ++q) {
         tune.NoteOn(0, 0, 60 + q % 12, 80).NoteOff(480, 0, 60 + q % 12);
