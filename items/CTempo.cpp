@@ -8,6 +8,7 @@
 
 #include "app/CPreferences.h"
 #include "app/ModifierKeys.h"
+#include "draw/AppFontTable.h"
 #include "draw/DrawSettings.h"
 #include "edit/CDragState.h"
 #include "items/CRawHead.h"
@@ -43,6 +44,20 @@ DropPoint g_drop;
 FontSpec g_numberFont;
 bool g_numberFontSet = false;
 
+// The "Tempo" style's font. A style that holds no face (settings stored before any font was chosen, or damaged)
+// gives the default text face, so that a mark's number is never drawn without a font.
+FontSpec TempoStyleFont()
+{
+    FontSpec font = GetPreferences().GetTextStyleFont(kTempoStyleFont);
+    if (font.face < 0) {
+        font.face = static_cast<int16_t>(GetDefaultTextFont());
+    }
+    if (font.size <= 0) {
+        font.size = 12;
+    }
+    return font;
+}
+
 // Selects a font spec on the current artist at the item's size and the view's scale.
 int16_t SelectSpec(CBarItem* item, const FontSpec& spec)
 {
@@ -63,7 +78,7 @@ FontSpec& TempoNumberFont()
 
 void ResetTempoNumberFont()
 {
-    g_numberFont = GetPreferences().GetTextStyleFont(kTempoStyleFont);
+    g_numberFont = TempoStyleFont();
     g_numberFontSet = true;
 }
 
@@ -83,7 +98,7 @@ CTempo* MakeTempoItem(void* buffer, int16_t bpm)
     StoreI16(rec + TempoRecord::kNumber, bpm);
     StoreI16(rec + TempoRecord::kPlaybackTempo, bpm);
     StoreI16(rec + TempoRecord::kYOffset, -480);
-    const FontSpec font = GetPreferences().GetTextStyleFont(kTempoStyleFont);
+    const FontSpec font = TempoStyleFont();
     font.Store(rec + TempoRecord::kTextFont);
     font.Store(rec + TempoRecord::kSecondFont);
     StoreU8(rec + TempoRecord::kSecondFlags, TempoRecord::kScoreWide);
@@ -122,8 +137,7 @@ bool CTempo::IsTextShown() const
 bool CTempo::IsMetronomeShown() const
 {
     // Drag feedback always shows the figure, so the mark being moved can be seen whole.
-    return (GetMarkFlags() & 0x02) != 0 || (GetFlags() & BarItemRecord::kSelected) != 0 ||
-           GetDrawFlags().dragFeedback;
+    return (GetMarkFlags() & 0x02) != 0 || (GetFlags() & BarItemRecord::kSelected) != 0 || GetDrawFlags().dragFeedback;
 }
 
 void CTempo::SelectNoteFont()

@@ -11,6 +11,7 @@
 
 #include "app/CPreferences.h"
 #include "app/ModifierKeys.h"
+#include "draw/AppFontTable.h"
 #include "draw/ScorePages.h"
 #include "edit/CDragState.h"
 #include "foundation/ResString.h"
@@ -500,6 +501,23 @@ TEST_F(Dynamics, TempoSetValueClampsAndWorksOutThePlaybackTempo)
     EXPECT_EQ(made->GetPlaybackTempo(), 700);
     EXPECT_FALSE(made->IsInTrack());
     EXPECT_EQ(made->GetYOffset(), -480);
+}
+
+TEST_F(Dynamics, ATempoStyleWithoutAFaceGivesNewMarksAndTheNumberTheDefaultTextFace)
+{
+    // As settings stored before any font was chosen read back: the style keeps its size but names no face.
+    GetPreferences().SetTextStyleFont(10, FontSpec { -1, 14, FontSpec::kBold, 0 });
+    ResetTempoNumberFont();
+    alignas(8) BYTE buffer[ItemRecord::kObjectWord + TempoRecord::kStoredSize];
+    CTempo* made = MakeTempoItem(buffer, 96);
+    for (const int field : { TempoRecord::kTextFont, TempoRecord::kSecondFont }) {
+        const FontSpec font = FontSpec::Load(made->Rec() + field);
+        EXPECT_EQ(font.face, GetDefaultTextFont()) << field;
+        EXPECT_EQ(font.size, 14) << field;
+        EXPECT_EQ(font.style, FontSpec::kBold) << field;
+    }
+    EXPECT_EQ(TempoNumberFont().face, GetDefaultTextFont());
+    EXPECT_EQ(TempoNumberFont().size, 14);
 }
 
 TEST_F(Dynamics, TheMetronomeFigureShowsWhenFlaggedSelectedOrDrawnAsDragFeedback)
