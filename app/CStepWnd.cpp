@@ -679,14 +679,7 @@ BOOL CStepWnd::EnterChordSymbol(bool advance)
     if (chord == nullptr) {
         return FALSE;
     }
-    StoreI16(chord->Rec() + ChordRecord::kYOffset, 0);
-    StoreI16(chord->Rec() + ChordRecord::kEntry, choice.entry);
-    StoreU8(chord->Rec() + ChordRecord::kRootStep, static_cast<BYTE>(std::min<int>(choice.rootStep, 6)));
-    StoreU8(chord->Rec() + ChordRecord::kBassStep, static_cast<BYTE>(std::min<int>(choice.bassStep, 6)));
-    StoreU8(chord->Rec() + ChordRecord::kBits,
-            static_cast<BYTE>((choice.hasBass ? ChordRecord::kHasBass : 0) |
-                              ((choice.rootAccidental & 7) << ChordRecord::kRootAccShift) |
-                              ((choice.bassAccidental & 7) << ChordRecord::kBassAccShift)));
+    StoreChordChoice(chord, choice);
     // The symbol stands at the step's whole tick.
     cursor.time = static_cast<int16_t>(cursor.entry.time);
     if (!trkBar->InsertFromEvent(cursor, chord)) {

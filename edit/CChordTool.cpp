@@ -12,12 +12,8 @@ ChordChoice& CurrentChordChoice()
     return choice;
 }
 
-void CChordTool::PrepareItem()
+void StoreChordChoice(CBarItem* chord, const ChordChoice& choice)
 {
-    const ChordChoice& choice = CurrentChordChoice();
-    CBarItem* chord = BuildPrototype(kChordItem, ChordRecord::kStoredSize);
-    chord->InitAt(static_cast<uint16_t>(std::clamp<int>(m_cursor->voice, 0, 7)),
-                  static_cast<uint16_t>(std::max<int>(m_cursor->time, 0)), m_cursor->position);
     StoreI16(chord->Rec() + ChordRecord::kYOffset, 0);
     StoreI16(chord->Rec() + ChordRecord::kEntry, choice.entry);
     StoreU8(chord->Rec() + ChordRecord::kRootStep, static_cast<BYTE>(std::min<int>(choice.rootStep, 6)));
@@ -27,5 +23,14 @@ void CChordTool::PrepareItem()
                               (choice.option ? ChordRecord::kBassHidden : 0) |
                               ((choice.rootAccidental & 7) << ChordRecord::kRootAccShift) |
                               ((choice.bassAccidental & 7) << ChordRecord::kBassAccShift)));
+}
+
+void CChordTool::PrepareItem()
+{
+    const ChordChoice& choice = CurrentChordChoice();
+    CBarItem* chord = BuildPrototype(kChordItem, ChordRecord::kStoredSize);
+    chord->InitAt(static_cast<uint16_t>(std::clamp<int>(m_cursor->voice, 0, 7)),
+                  static_cast<uint16_t>(std::max<int>(m_cursor->time, 0)), m_cursor->position);
+    StoreChordChoice(chord, choice);
     m_item = chord;
 }

@@ -5,6 +5,8 @@
 
 #include "edit/CEditTool.h"
 
+class CBarItem;
+
 // The chord the chord palette has chosen: library entry, root and bass letter steps (0-6) with their accidental
 // codes, whether a bass is given, and the palette's further option. Until the palette sets it, a C major chord.
 struct ChordChoice {
@@ -17,6 +19,8 @@ struct ChordChoice {
     bool option { false };
 };
 ChordChoice& CurrentChordChoice();
+// Writes the choice into a chord symbol's record, at no vertical offset.
+void StoreChordChoice(CBarItem* chord, const ChordChoice& choice);
 
 class CChordTool : public CEditTool {
 public:
