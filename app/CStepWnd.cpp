@@ -453,7 +453,8 @@ BOOL CStepWnd::EnterStep(bool advance)
     cursor.entry.playLength = GetPlayedDuration(CurrentStepLength());
     cursor.entry.tupletCount = static_cast<uint16_t>(IsTupletOn() ? GetTupletNumerator() : 0);
     cursor.entry.tupletNormal = static_cast<uint16_t>(IsTupletOn() ? GetTupletDenominator() : 0);
-    if (m_mode == kChordSymbols && m_stepCount > 0) {
+    // A step without notes (Return, keypad Enter) enters the chord palette's choice.
+    if (m_mode == kChordSymbols) {
         return EnterChordSymbol(advance);
     }
     CScoreTask* task = BeginStepTask();

@@ -11,6 +11,7 @@
 #include "app/CPreferences.h"
 #include "app/CStepWnd.h"
 #include "app/EngineLinks.h"
+#include "edit/CChordTool.h"
 #include "edit/CScoreTask.h"
 #include "edit/CTaskHistory.h"
 #include "foundation/ResString.h"
@@ -364,6 +365,28 @@ TEST_F(StepInput, ChordSymbolModeNamesPlayedChordsAndIgnoresSingleNotes)
     EXPECT_EQ(m_doc->GetCursor().time, 480);
     ASSERT_TRUE(m_doc->GetHistory().Undo());
     EXPECT_TRUE(fixture::SaveToBytes(*m_doc) == before);
+}
+
+TEST_F(StepInput, ReturnInChordSymbolModeEntersThePalettesChoiceWithItsOption)
+{
+    Make(1, 1, 0);
+    m_wnd->SetMode(CStepWnd::kChordSymbols);
+    const ChordChoice saved = CurrentChordChoice();
+    CurrentChordChoice() = ChordChoice { .entry = 3, .rootStep = 4, .bassStep = 1, .hasBass = true, .option = true };
+    Key(VK_RETURN, false);
+    CurrentChordChoice() = saved;
+    CBarItem* symbol = nullptr;
+    for (CBarItem* item : Score().GetTrackBar(0, 0)->LiveItems()) {
+        if (item->GetType() == kChordItem) {
+            symbol = item;
+        }
+    }
+    ASSERT_NE(symbol, nullptr);
+    EXPECT_EQ(LoadI16(symbol->Rec() + ChordRecord::kEntry), 3);
+    EXPECT_EQ(LoadU8(symbol->Rec() + ChordRecord::kRootStep), 4);
+    EXPECT_EQ(LoadU8(symbol->Rec() + ChordRecord::kBassStep), 1);
+    EXPECT_EQ(LoadU8(symbol->Rec() + ChordRecord::kBits) & (ChordRecord::kHasBass | ChordRecord::kBassHidden),
+              ChordRecord::kHasBass | ChordRecord::kBassHidden);
 }
 
 TEST_F(StepInput, AChordTheLibraryCannotNameSoundsOnceAndEntersNothing)
