@@ -1,7 +1,7 @@
 #include "app/CVesApp.h"
 
+#include <algorithm>
 #include <cstdio>
-#include <cstring>
 #include <filesystem>
 #include <fstream>
 
@@ -27,6 +27,7 @@
 #include "draw/CArtist.h"
 #include "draw/CFontMap.h"
 #include "draw/DrawSettings.h"
+#include "draw/TextMeasure.h"
 #include "foundation/ResString.h"
 #include "items/CTextEdit.h"
 #include "items/CTextTask.h"
@@ -135,27 +136,17 @@ constexpr int kTrackNameStyle = 6;
 constexpr int kTrackAbbreviationStyle = 7;
 
 // A staff name's width in twips in its text style's font (12 points of the default face while the style holds no
-// font yet), measured at ten times the size so that the rounding of small sizes stays out of the layout.
+// font yet).
 int32_t MeasureStaffNameTwips(const char* name, bool shortName)
 {
-    const size_t length = std::strlen(name);
-    if (length == 0)
-        return 0;
-    const FontSpec spec = GetPreferences().GetTextStyleFont(shortName ? kTrackAbbreviationStyle : kTrackNameStyle);
-    const int face = spec.face >= 0 ? spec.face : GetDefaultTextFont();
-    const int size = spec.size > 0 ? spec.size : 12;
-    CDC dc;
-    if (!dc.CreateIC("DISPLAY", nullptr, nullptr, nullptr))
-        return 0;
-    HFONT font = CreateAppFont(face >= 0 ? face : 0, size * 10, 0, spec.style);
-    if (font == nullptr)
-        return 0;
-    HGDIOBJ old = dc.SelectObject(font);
-    const CSize extent = dc.GetTextExtent(name, static_cast<int>(length));
-    dc.SelectObject(old);
-    DeleteObject(font);
-    // The drawing layer's fonts take a pixel for a point (a page at 100 % is drawn a pixel per point).
-    return static_cast<int32_t>(extent.cx) * 20 / 10;
+    FontSpec spec = GetPreferences().GetTextStyleFont(shortName ? kTrackAbbreviationStyle : kTrackNameStyle);
+    if (spec.face < 0) {
+        spec.face = static_cast<int16_t>(std::max(GetDefaultTextFont(), 0));
+    }
+    if (spec.size <= 0) {
+        spec.size = 12;
+    }
+    return MeasureTextTwips(spec, name).width;
 }
 
 } // namespace
