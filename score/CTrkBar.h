@@ -307,6 +307,8 @@ public:
     // rests in the measure; else 8 up for the voice highest on the staff (a voice without notes ranks by number,
     // below the voices before it), 8 down for the others.
     int GetRestLift(BYTE voice);
+    // GetRestLift of all eight voices from one walk of the measure.
+    void GetRestLifts(int lifts[8]);
     // Puts every rest that stands on its usual line or 8 steps off it where GetRestLift says, for measures whose
     // voices were written one after the other; rests moved elsewhere by hand stay.
     void PlaceRests();

@@ -206,7 +206,7 @@ int CTrkBar::FindVoiceGaps(BYTE voice, std::vector<int32_t>* starts, std::vector
     return count;
 }
 
-int CTrkBar::GetRestLift(BYTE voice)
+void CTrkBar::GetRestLifts(int lifts[8])
 {
     // Raw notes and rests count as well as notes: while a transcription writes one voice after the other, the
     // voices not yet written hold raw notes, and a voice of rests alone still shares the staff.
@@ -224,36 +224,40 @@ int CTrkBar::GetRestLift(BYTE voice)
             sums[v] += rec->GetPartLine(0);
         }
     }
-    bool others = false;
-    bool upper = true;
-    const bool mineKnown = notes[voice] > 0;
-    const int32_t mine = mineKnown ? sums[voice] / notes[voice] : 0;
-    for (int v = 0; v < 8; ++v) {
-        if (v == voice || !present[v]) {
-            continue;
+    for (int voice = 0; voice < 8; ++voice) {
+        bool others = false;
+        bool upper = true;
+        const bool mineKnown = notes[voice] > 0;
+        const int32_t mine = mineKnown ? sums[voice] / notes[voice] : 0;
+        for (int v = 0; v < 8; ++v) {
+            if (v == voice || !present[v]) {
+                continue;
+            }
+            others = true;
+            // Two voices with notes rank by their average line; where either has none, or the lines are equal,
+            // the lower voice number is the upper voice.
+            const int32_t line = notes[v] > 0 ? sums[v] / notes[v] : 0;
+            const bool byNumber = !mineKnown || notes[v] == 0 || line == mine;
+            if (byNumber ? v < voice : line > mine) {
+                upper = false;
+            }
         }
-        others = true;
-        // Two voices with notes rank by their average line; where either has none, or the lines are equal, the
-        // lower voice number is the upper voice.
-        const int32_t line = notes[v] > 0 ? sums[v] / notes[v] : 0;
-        const bool byNumber = !mineKnown || notes[v] == 0 || line == mine;
-        if (byNumber ? v < voice : line > mine) {
-            upper = false;
-        }
+        lifts[voice] = !others ? 0 : upper ? kRestLift : -kRestLift;
     }
-    if (!others) {
-        return 0;
-    }
-    return upper ? kRestLift : -kRestLift;
+}
+
+int CTrkBar::GetRestLift(BYTE voice)
+{
+    int lifts[8];
+    GetRestLifts(lifts);
+    return lifts[voice & 7];
 }
 
 void CTrkBar::PlaceRests()
 {
     SetContext();
     int lifts[8];
-    for (int v = 0; v < 8; ++v) {
-        lifts[v] = GetRestLift(static_cast<BYTE>(v));
-    }
+    GetRestLifts(lifts);
     for (CBarItem* rec : LiveItems()) {
         if (rec->GetType() != kRestItem) {
             continue;
