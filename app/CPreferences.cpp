@@ -356,6 +356,17 @@ FontSpec CPreferences::GetTextStyleFont(int index) const
         return FontSpec {};
     return FontSpec::Load(m_block.data() + kTextStyleFonts + FontSpec::kStoredSize * index);
 }
+
+FontSpec CPreferences::GetUsableTextStyleFont(int index) const
+{
+    FontSpec font = GetTextStyleFont(index);
+    if (font.face < 0)
+        font.face = static_cast<int16_t>(std::max(GetDefaultTextFont(), 0));
+    if (font.size <= 0)
+        font.size = 12;
+    return font;
+}
+
 void CPreferences::SetTextStyleFont(int index, const FontSpec& font)
 {
     if (index >= 0 && index < kTextStyleCount)

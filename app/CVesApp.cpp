@@ -139,13 +139,8 @@ constexpr int kTrackAbbreviationStyle = 7;
 // font yet).
 int32_t MeasureStaffNameTwips(const char* name, bool shortName)
 {
-    FontSpec spec = GetPreferences().GetTextStyleFont(shortName ? kTrackAbbreviationStyle : kTrackNameStyle);
-    if (spec.face < 0) {
-        spec.face = static_cast<int16_t>(std::max(GetDefaultTextFont(), 0));
-    }
-    if (spec.size <= 0) {
-        spec.size = 12;
-    }
+    const FontSpec spec =
+        GetPreferences().GetUsableTextStyleFont(shortName ? kTrackAbbreviationStyle : kTrackNameStyle);
     return MeasureTextTwips(spec, name).width;
 }
 

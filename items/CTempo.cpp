@@ -8,7 +8,6 @@
 
 #include "app/CPreferences.h"
 #include "app/ModifierKeys.h"
-#include "draw/AppFontTable.h"
 #include "draw/DrawSettings.h"
 #include "edit/CDragState.h"
 #include "items/CRawHead.h"
@@ -44,20 +43,6 @@ DropPoint g_drop;
 FontSpec g_numberFont;
 bool g_numberFontSet = false;
 
-// The "Tempo" style's font. A style that holds no face (settings stored before any font was chosen, or damaged)
-// gives the default text face, so that a mark's number is never drawn without a font.
-FontSpec TempoStyleFont()
-{
-    FontSpec font = GetPreferences().GetTextStyleFont(kTempoStyleFont);
-    if (font.face < 0) {
-        font.face = static_cast<int16_t>(GetDefaultTextFont());
-    }
-    if (font.size <= 0) {
-        font.size = 12;
-    }
-    return font;
-}
-
 // Selects a font spec on the current artist at the item's size and the view's scale.
 int16_t SelectSpec(CBarItem* item, const FontSpec& spec)
 {
@@ -78,7 +63,7 @@ FontSpec& TempoNumberFont()
 
 void ResetTempoNumberFont()
 {
-    g_numberFont = TempoStyleFont();
+    g_numberFont = GetPreferences().GetUsableTextStyleFont(kTempoStyleFont);
     g_numberFontSet = true;
 }
 
@@ -98,7 +83,7 @@ CTempo* MakeTempoItem(void* buffer, int16_t bpm)
     StoreI16(rec + TempoRecord::kNumber, bpm);
     StoreI16(rec + TempoRecord::kPlaybackTempo, bpm);
     StoreI16(rec + TempoRecord::kYOffset, -480);
-    const FontSpec font = TempoStyleFont();
+    const FontSpec font = GetPreferences().GetUsableTextStyleFont(kTempoStyleFont);
     font.Store(rec + TempoRecord::kTextFont);
     font.Store(rec + TempoRecord::kSecondFont);
     StoreU8(rec + TempoRecord::kSecondFlags, TempoRecord::kScoreWide);
