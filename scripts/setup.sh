@@ -6,10 +6,12 @@ set -euo pipefail
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 
 # clang and its runtime libraries (libFuzzer among them) build the fuzz targets for scripts/fuzz.sh.
+# The scenario tests run the program on a virtual display with a small window manager (openbox), give it input
+# through the display's test extension (libxtst) and read window properties with the X utilities.
 # Two packages of real MIDI files and a MIDI-to-text converter are the MIDI import tests' corpus and reference.
 packages=(build-essential cmake ninja-build qt6-base-dev libasound2-dev
           libgtest-dev libgmock-dev libbenchmark-dev fonts-liberation xvfb xauth
-          clang libclang-rt-14-dev poppler-utils
+          clang libclang-rt-14-dev poppler-utils openbox libxtst-dev x11-utils
           openttd-openmsx planetblupi-music-midi midicsv)
 
 missing=()
