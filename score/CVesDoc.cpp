@@ -87,7 +87,7 @@ CVesDoc::~CVesDoc()
     GetTapeDeck().DocumentClosing(this);
     CurrentContext& c = Current();
     if (c.doc == this || c.score == m_score.get()) {
-        c = CurrentContext {};
+        ClearDocumentContext();
     }
 }
 
@@ -297,11 +297,8 @@ WORD CVesDoc::ReadNative(CFile& file)
     SetZoom(zoom);
     // The view-options word the file was saved with is the document's again.
     m_viewOption = LoadI16(header + DocHeaderRecord::kViewOption);
+    ClearDocumentContext();
     CurrentContext& c = Current();
-    // The drawing surface is the program's, not the document's: it stays.
-    CArtist* const artist = c.artist;
-    c = CurrentContext {};
-    c.artist = artist;
     c.doc = this;
     c.score = m_score.get();
     context.Keep();

@@ -42,3 +42,6 @@ struct CurrentContext {
 };
 
 CurrentContext& Current();
+
+// Forgets everything a document put in the context; the drawing surface is the program's, so it stays.
+void ClearDocumentContext();

@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "app/CPreferences.h"
+#include "draw/CArtist.h"
 #include "draw/CFontArray.h"
 #include "draw/CFontMap.h"
 #include "edit/CScoreTask.h"
@@ -935,3 +936,20 @@ TEST_F(DocumentOnDisk, RefusedOpensTellTheUserWhy)
 }
 
 } // namespace
+
+TEST_F(DocumentFile, ClosingTheCurrentDocumentKeepsTheProgramsDrawingSurface)
+{
+    // The surface outlives every score: a score opened after the last one closed must still draw.
+    CArtist surface;
+    CArtist* const before = Current().artist;
+    Current().artist = &surface;
+    {
+        CVesDoc doc;
+        fixture::ReadFromBytes(doc, m_original);
+        EXPECT_EQ(Current().doc, &doc);
+    }
+    EXPECT_EQ(Current().doc, nullptr);
+    EXPECT_EQ(Current().score, nullptr);
+    EXPECT_EQ(Current().artist, &surface);
+    Current().artist = before;
+}
