@@ -153,7 +153,8 @@ std::vector<Control> Person::PagePanes()
     std::vector<Control> panes;
     if (const std::optional<TopWindow> frame = Frame())
         for (const Control& c : m_screen.Children(frame->id))
-            if (c.className.find("PagePane") != std::string::npos)
+            // The page panes are the large panes of the score windows; the rulers and the corner are narrow.
+            if (c.text == "Pane" && c.rect.Width() > 100 && c.rect.Height() > 100)
                 panes.push_back(c);
     return panes;
 }
