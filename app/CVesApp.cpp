@@ -220,7 +220,8 @@ BOOL CVesApp::InitInstance()
     RegisterBuildVersion();
     // A print start shows no splash.
     ParseArguments(m_arguments, info);
-    if (info.m_bShowSplash)
+    m_printOnly = info.m_nShellCommand == CCommandLineInfo::FilePrint;
+    if (info.m_bShowSplash && !m_printOnly)
         ShowSplash(CSplashWnd::kStartupTime);
 
     if (!InitDefaults())
@@ -301,9 +302,31 @@ BOOL CVesApp::CreateMainFrame()
     if (m_desktop->m_hAccelTable != nullptr)
         DestroyAcceleratorTable(m_desktop->m_hAccelTable);
     m_desktop->m_hAccelTable = LoadAccelerators(nullptr, MAKEINTRESOURCE(kFrameAccelerators));
-    if (!m_desktop->RestoreWindowPlacement())
+    // A print start shows no window, not even briefly.
+    if (!m_printOnly && !m_desktop->RestoreWindowPlacement())
         m_desktop->ShowWindow(m_nCmdShow | SW_SHOWMAXIMIZED);
 
+    // The tool bars' palettes float in windows of their own, which would show while the frame stays hidden; a
+    // print start uses no bar.
+    if (!m_printOnly && !CreateToolBars())
+        return FALSE;
+    if (!m_desktop->GetStatusBar().CreatePanes())
+        return FALSE;
+    CreateDebugWindow(m_desktop);
+    // The text-style bar follows the text being edited.
+    CTextTask::s_setStyleBarEditor = [](CTextEdit* edit) {
+        CStyleBar& bar = TheStyleBar();
+        bar.SetEditor(edit);
+        if (CVesApp* app = GetVesApp(); app && app->GetDesktop() && bar.m_hWnd)
+            app->GetDesktop()->ShowControlBar(&bar, edit != nullptr, FALSE);
+    };
+    m_desktop->UpdateWindow();
+    Step("main frame");
+    return TRUE;
+}
+
+BOOL CVesApp::CreateToolBars()
+{
     CVesToolBar& standard = m_desktop->GetStandardBar();
     CMainToolBar& mainBar = TheMainToolBar();
     if (!standard.Create(m_desktop, CDesktop::kStandardBarId, "Standard Tool Bar") || !mainBar.Create(m_desktop))
@@ -324,18 +347,6 @@ BOOL CVesApp::CreateMainFrame()
     m_desktop->DockControlBar(&transport, 0, &r);
     m_desktop->ShowControlBar(&transport, TRUE, FALSE);
     m_desktop->RecalcLayout();
-    if (!m_desktop->GetStatusBar().CreatePanes())
-        return FALSE;
-    CreateDebugWindow(m_desktop);
-    // The text-style bar follows the text being edited.
-    CTextTask::s_setStyleBarEditor = [](CTextEdit* edit) {
-        CStyleBar& bar = TheStyleBar();
-        bar.SetEditor(edit);
-        if (CVesApp* app = GetVesApp(); app && app->GetDesktop() && bar.m_hWnd)
-            app->GetDesktop()->ShowControlBar(&bar, edit != nullptr, FALSE);
-    };
-    m_desktop->UpdateWindow();
-    Step("main frame");
     return TRUE;
 }
 
@@ -374,10 +385,18 @@ void CVesApp::ParseArguments(const std::vector<std::string>& args, CCommandLineI
 BOOL CVesApp::RunShellCommand(CCommandLineInfo& info)
 {
     switch (info.m_nShellCommand) {
-    case CCommandLineInfo::FilePrint:
+    case CCommandLineInfo::FilePrint: {
+        // Nobody is there to answer a box: warnings and refusals go to standard error, with the box's default
+        // answer.
+        const MessageBoxResponder previous = SetMessageBoxResponder([](const MessageBoxRequest& request) {
+            std::fprintf(stderr, "Brevano: %s\n", request.text.c_str());
+            return MessageBoxDefaultResult(request.type);
+        });
         m_printFailed = !PrintFromCommandLine(info.m_strFileName);
+        SetMessageBoxResponder(previous);
         // A print start ends once the file is written.
         return FALSE;
+    }
     case CCommandLineInfo::FileNothing:
         return TRUE;
     default:

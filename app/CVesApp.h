@@ -71,6 +71,7 @@ private:
     BOOL OpenDevicesAndWindows();
     BOOL OpenDefaultFile();
     BOOL RunShellCommand(CCommandLineInfo& info);
+    BOOL CreateToolBars();
     void ParseArguments(const std::vector<std::string>& args, CCommandLineInfo& info) const;
     // Prints the score at path to its PDF without asking and says where on standard output.
     BOOL PrintFromCommandLine(const char* path);
@@ -105,6 +106,8 @@ private:
     std::string m_commandLineSource;
     bool m_smokeShotTaken { false };
     bool m_printFailed { false };
+    // Started only to print: the frame is never shown and no message box waits for a person.
+    bool m_printOnly { false };
     std::unique_ptr<CSharedInstanceData> m_instance;
     bool m_counted { false };
     std::unique_ptr<CArtist> m_artist;

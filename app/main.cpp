@@ -1,25 +1,7 @@
-// Brevano: a music-notation editor. Starts the window system, runs the application and ends cleanly.
-#include <cstdio>
-#include <string>
-
-#include "app/CVesApp.h"
-#include "foundation/ProgramResources.h"
-#include "platform/app/PlatformInfo.h"
+// Brevano: a music-notation editor.
+#include "app/RunProgram.h"
 
 int main(int argc, char** argv)
 {
-    if (!StartPlatformGui(argc, argv)) {
-        std::fprintf(stderr, "Brevano: no window system could be started\n");
-        return 1;
-    }
-    std::string error;
-    if (!InstallProgramResources(&error))
-        std::fprintf(stderr, "Brevano: %s\n", error.c_str());
-    int code = 0;
-    {
-        CVesApp app;
-        code = AfxWinMain(&app, argc, argv);
-    }
-    StopPlatformGui();
-    return code;
+    return RunProgram(argc, argv);
 }

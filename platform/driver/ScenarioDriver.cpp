@@ -1,0 +1,474 @@
+#include "platform/driver/ScenarioDriver.h"
+
+#include <chrono>
+#include <condition_variable>
+#include <cstdio>
+#include <cstdlib>
+#include <deque>
+#include <mutex>
+#include <thread>
+
+#include <QAbstractButton>
+#include <QAbstractItemView>
+#include <QApplication>
+#include <QComboBox>
+#include <QImage>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPixmap>
+#include <QPointer>
+#include <QScreen>
+#include <QTimer>
+#include <QWidget>
+
+#include "platform/core/Ansi.h"
+#include "platform/shell/SystemMetrics.h"
+#include "platform/win/Menu.h"
+#include "platform/win/Window.h"
+#include "platform/win/WindowTable.h"
+
+namespace winimpl {
+// The widget that shows one of the program's windows (the window layer's own).
+QWidget* ScreenWidgetOf(HWND hwnd);
+} // namespace winimpl
+
+namespace driver {
+
+// One question for the GUI thread.
+struct Job {
+    std::function<void()> work;
+    bool done { false };
+};
+
+struct ScenarioDriver::Shared {
+    std::mutex mutex;
+    std::condition_variable answered;
+    std::deque<std::shared_ptr<Job>> jobs;
+    bool ended { false }; // the application object is gone: nobody will answer any more
+};
+
+namespace {
+
+std::mutex g_currentMutex;
+std::weak_ptr<ScenarioDriver::Shared> g_current;
+bool g_preRoutineAdded = false;
+
+// Lives on the GUI thread as a child of the application object: answers the person's questions from a timer, so
+// they are answered in every event loop. Gone with the application, it tells the person nobody answers any more.
+class Answerer : public QObject {
+public:
+    Answerer(std::shared_ptr<ScenarioDriver::Shared> shared, QObject* parent)
+        : QObject(parent), m_shared(std::move(shared))
+    {
+        // The application is still being made: the timer starts at the first turn of an event loop.
+        QMetaObject::invokeMethod(
+            this,
+            [this] {
+                connect(&m_timer, &QTimer::timeout, this, [this] { Serve(); });
+                m_timer.start(kPollMilliseconds / 2);
+            },
+            Qt::QueuedConnection);
+    }
+    ~Answerer() override
+    {
+        std::lock_guard lock(m_shared->mutex);
+        m_shared->ended = true;
+        m_shared->jobs.clear();
+        m_shared->answered.notify_all();
+    }
+
+private:
+    void Serve()
+    {
+        // A question whose answer runs an event loop must not be answered again from inside it.
+        if (m_serving)
+            return;
+        m_serving = true;
+        for (;;) {
+            std::shared_ptr<Job> job;
+            {
+                std::lock_guard lock(m_shared->mutex);
+                if (m_shared->jobs.empty())
+                    break;
+                job = m_shared->jobs.front();
+                m_shared->jobs.pop_front();
+            }
+            job->work();
+            std::lock_guard lock(m_shared->mutex);
+            job->done = true;
+            m_shared->answered.notify_all();
+        }
+        m_serving = false;
+    }
+
+    std::shared_ptr<ScenarioDriver::Shared> m_shared;
+    QTimer m_timer;
+    bool m_serving { false };
+};
+
+void MakeAnswerer()
+{
+    std::shared_ptr<ScenarioDriver::Shared> shared;
+    {
+        std::lock_guard lock(g_currentMutex);
+        shared = g_current.lock();
+    }
+    if (shared && QCoreApplication::instance())
+        new Answerer(shared, QCoreApplication::instance());
+}
+
+ScreenRect FromQRect(const QRect& r)
+{
+    return ScreenRect { r.left(), r.top(), r.left() + r.width(), r.top() + r.height() };
+}
+
+ScreenRect FromRECT(const RECT& r)
+{
+    return ScreenRect { r.left, r.top, r.right, r.bottom };
+}
+
+// The program's top-level window a widget shows, or null for a native one.
+HWND HwndOf(QWidget* widget)
+{
+    for (HWND h = GetTopWindow(nullptr); h; h = GetWindow(h, GW_HWNDNEXT))
+        if (winimpl::ScreenWidgetOf(h) == widget)
+            return h;
+    return nullptr;
+}
+
+std::string ClassOf(HWND hwnd)
+{
+    char name[256] = {};
+    GetClassName(hwnd, name, sizeof name);
+    return name;
+}
+
+std::string TextOf(HWND hwnd)
+{
+    std::string text(static_cast<size_t>(GetWindowTextLength(hwnd)) + 1, '\0');
+    text.resize(static_cast<size_t>(std::max(0, GetWindowText(hwnd, text.data(), static_cast<int>(text.size())))));
+    return AnsiToUtf8(text);
+}
+
+QWidget* VisibleTopLevel(uint64_t id)
+{
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (w->isVisible() && w->internalWinId() == static_cast<WId>(id))
+            return w;
+    return nullptr;
+}
+
+void OurChildren(HWND parent, int depth, std::vector<Control>& out)
+{
+    for (HWND h = GetWindow(parent, GW_CHILD); h; h = GetWindow(h, GW_HWNDNEXT)) {
+        if (!IsWindowVisible(h))
+            continue;
+        RECT r {};
+        GetWindowRect(h, &r);
+        out.push_back(Control { GetDlgCtrlID(h), depth, ClassOf(h), TextOf(h), FromRECT(r), IsWindowEnabled(h) != 0 });
+        OurChildren(h, depth + 1, out);
+    }
+}
+
+std::string WithoutMnemonics(QString text)
+{
+    text.replace(QLatin1String("&&"), QLatin1String("\x01"));
+    text.remove(QLatin1Char('&'));
+    text.replace(QLatin1Char('\x01'), QLatin1Char('&'));
+    return text.toStdString();
+}
+
+void NativeChildren(QWidget* top, std::vector<Control>& out)
+{
+    if (auto* menu = qobject_cast<QMenu*>(top)) {
+        int index = 0;
+        for (QAction* action : menu->actions()) {
+            if (!action->isVisible() || action->isSeparator()) {
+                ++index;
+                continue;
+            }
+            const QRect r = menu->actionGeometry(action).translated(menu->mapToGlobal(QPoint(0, 0)));
+            // The shortcut column ("\tCtrl+N") is not part of the item's name.
+            out.push_back(Control { index++, 0, "menu item", WithoutMnemonics(action->text().section('\t', 0, 0)),
+                                    FromQRect(r), action->isEnabled() });
+        }
+        return;
+    }
+    for (QWidget* w : top->findChildren<QWidget*>()) {
+        if (!w->isVisible())
+            continue;
+        const ScreenRect rect = FromQRect(QRect(w->mapToGlobal(QPoint(0, 0)), w->size()));
+        std::string text;
+        if (auto* view = qobject_cast<QAbstractItemView*>(w)) {
+            // A list's entries are what a person sees and clicks.
+            if (QAbstractItemModel* model = view->model()) {
+                for (int row = 0; row < model->rowCount(view->rootIndex()); ++row) {
+                    const QModelIndex index = model->index(row, 0, view->rootIndex());
+                    const QRect r = view->visualRect(index);
+                    if (r.isEmpty() || !view->viewport()->rect().intersects(r))
+                        continue;
+                    out.push_back(Control { row, 1, "list item", model->data(index).toString().toStdString(),
+                                            FromQRect(r.translated(view->viewport()->mapToGlobal(QPoint(0, 0)))),
+                                            (model->flags(index) & Qt::ItemIsEnabled) != 0 });
+                }
+            }
+            continue;
+        }
+        if (auto* button = qobject_cast<QAbstractButton*>(w))
+            text = WithoutMnemonics(button->text());
+        else if (auto* edit = qobject_cast<QLineEdit*>(w))
+            text = edit->text().toStdString();
+        else if (auto* combo = qobject_cast<QComboBox*>(w))
+            text = combo->currentText().toStdString();
+        else if (auto* label = qobject_cast<QLabel*>(w))
+            text = WithoutMnemonics(label->text());
+        else
+            continue;
+        out.push_back(Control { 0, 0, w->metaObject()->className(), text, rect, w->isEnabled() });
+    }
+}
+
+} // namespace
+
+ScenarioDriver::ScenarioDriver() : m_shared(std::make_shared<Shared>()), m_input(std::make_unique<XTestInput>())
+{
+    m_notAnswering = [](const std::string& what) {
+        std::fprintf(stderr, "The program stopped answering while the person waited for: %s\n", what.c_str());
+        std::fflush(stderr);
+        // The GUI thread is stuck: it can be neither joined nor ended in order.
+        std::_Exit(1);
+    };
+    std::lock_guard lock(g_currentMutex);
+    g_current = m_shared;
+    // The routine runs in every application object's constructor from now on (at once when one exists).
+    if (!g_preRoutineAdded) {
+        g_preRoutineAdded = true;
+        qAddPreRoutine(MakeAnswerer);
+    } else if (QCoreApplication::instance()) {
+        MakeAnswerer();
+    }
+}
+
+ScenarioDriver::~ScenarioDriver()
+{
+    std::lock_guard lock(g_currentMutex);
+    if (g_current.lock() == m_shared)
+        g_current.reset();
+}
+
+bool ScenarioDriver::OpenInput(std::string* error)
+{
+    return m_input->Open(error);
+}
+
+bool ScenarioDriver::Key(const std::string& chord)
+{
+    return m_input->Chord(chord);
+}
+
+bool ScenarioDriver::Type(const std::string& text)
+{
+    return m_input->Type(text);
+}
+
+void ScenarioDriver::MoveTo(int x, int y)
+{
+    m_input->MoveTo(x, y);
+}
+
+void ScenarioDriver::Press(int button)
+{
+    m_input->Button(button, true);
+}
+
+void ScenarioDriver::Release(int button)
+{
+    m_input->Button(button, false);
+}
+
+void ScenarioDriver::Click(int x, int y, int button)
+{
+    MoveTo(x, y);
+    Press(button);
+    Release(button);
+}
+
+void ScenarioDriver::DoubleClick(int x, int y)
+{
+    Click(x, y);
+    Click(x, y);
+}
+
+void ScenarioDriver::Wheel(int x, int y, int steps)
+{
+    MoveTo(x, y);
+    const int button = steps > 0 ? 4 : 5;
+    for (int i = 0; i < std::abs(steps); ++i) {
+        Press(button);
+        Release(button);
+    }
+}
+
+bool ScenarioDriver::Ask(const std::function<void()>& work)
+{
+    auto job = std::make_shared<Job>();
+    job->work = work;
+    std::unique_lock lock(m_shared->mutex);
+    if (m_shared->ended)
+        return false;
+    m_shared->jobs.push_back(job);
+    for (int poll = 0; poll < kAnswerBound.polls; ++poll) {
+        if (m_shared->answered.wait_for(lock, std::chrono::milliseconds(kPollMilliseconds),
+                                        [&] { return job->done || m_shared->ended; }))
+            return job->done;
+    }
+    lock.unlock();
+    m_notAnswering(m_waitingFor.empty() ? std::string("an answer") : m_waitingFor);
+    return false;
+}
+
+bool ScenarioDriver::Answers()
+{
+    return Ask([] {});
+}
+
+bool ScenarioDriver::ProgramEnded() const
+{
+    std::lock_guard lock(m_shared->mutex);
+    return m_shared->ended;
+}
+
+std::vector<TopWindow> ScenarioDriver::TopWindows()
+{
+    std::vector<TopWindow> windows;
+    Ask([&] {
+        QWidget* active = QApplication::activeWindow();
+        for (QWidget* w : QApplication::topLevelWidgets()) {
+            if (!w->isVisible() || w->windowType() == Qt::Desktop || !w->internalWinId())
+                continue;
+            const HWND hwnd = HwndOf(w);
+            windows.push_back(TopWindow { static_cast<uint64_t>(w->internalWinId()), w->windowTitle().toStdString(),
+                                          hwnd ? ClassOf(hwnd) : std::string(w->metaObject()->className()),
+                                          FromQRect(w->geometry()), w == active });
+        }
+    });
+    // The title as the window system shows it, when it has one.
+    for (TopWindow& w : windows)
+        if (std::string shown = m_input->Title(w.id); !shown.empty())
+            w.title = shown;
+    return windows;
+}
+
+std::vector<Control> ScenarioDriver::Children(uint64_t window)
+{
+    std::vector<Control> children;
+    Ask([&] {
+        QWidget* top = VisibleTopLevel(window);
+        if (!top)
+            return;
+        if (const HWND hwnd = HwndOf(top))
+            OurChildren(hwnd, 0, children);
+        else
+            NativeChildren(top, children);
+    });
+    return children;
+}
+
+std::vector<Control> ScenarioDriver::MenuBar(uint64_t window)
+{
+    std::vector<Control> items;
+    Ask([&] {
+        QWidget* top = VisibleTopLevel(window);
+        const HWND hwnd = top ? HwndOf(top) : nullptr;
+        winimpl::WindowRecord* record = hwnd ? winimpl::Find(hwnd) : nullptr;
+        if (!record || !GetMenu(hwnd))
+            return;
+        // Walk along the bar's middle row; each item answers its own rectangle.
+        const POINT origin = winimpl::WindowOriginOnScreen(*record);
+        const RECT frame = winimpl::SystemFrameInsets(*record);
+        const int y = origin.y + frame.top + GetSystemMetrics(SM_CYMENU) / 2;
+        const int right = origin.x + record->rect.right - record->rect.left;
+        for (int x = origin.x; x < right;) {
+            RECT r {};
+            const int index = winimpl::ScreenMenuBarItemAt(*record, POINT { x, y }, &r);
+            if (index < 0) {
+                ++x;
+                continue;
+            }
+            MenuItemInfo info;
+            GetMenuItemInfoAt(GetMenu(hwnd), index, &info);
+            items.push_back(Control { index, 0, "menu bar item", WithoutMnemonics(QString::fromStdString(AnsiToUtf8(info.text))),
+                                      FromRECT(r), !(info.flags & (MF_GRAYED | MF_DISABLED)) });
+            x = std::max(x + 1, static_cast<int>(r.right));
+        }
+    });
+    return items;
+}
+
+uint64_t ScenarioDriver::ActiveWindow()
+{
+    uint64_t id = 0;
+    Ask([&] {
+        if (QWidget* active = QApplication::activeWindow())
+            id = static_cast<uint64_t>(active->internalWinId());
+    });
+    return id;
+}
+
+Picture ScenarioDriver::Grab(const ScreenRect& area)
+{
+    Picture picture;
+    Ask([&] {
+        QScreen* screen = QGuiApplication::primaryScreen();
+        if (!screen || area.Empty())
+            return;
+        // The screen's own pixels: what the window system shows, not what the program believes it drew.
+        const QImage image = screen->grabWindow(0, area.left, area.top, area.Width(), area.Height())
+                                 .toImage()
+                                 .convertToFormat(QImage::Format_ARGB32);
+        picture.width = image.width();
+        picture.height = image.height();
+        picture.pixels.resize(static_cast<size_t>(picture.width) * static_cast<size_t>(picture.height));
+        for (int y = 0; y < picture.height; ++y) {
+            const auto* row = reinterpret_cast<const uint32_t*>(image.constScanLine(y));
+            std::copy(row, row + picture.width, picture.pixels.begin() + static_cast<ptrdiff_t>(y) * picture.width);
+        }
+    });
+    return picture;
+}
+
+bool ScenarioDriver::WaitUntil(const std::function<bool()>& condition, Bound bound, const std::string& what)
+{
+    const std::string outer = m_waitingFor;
+    m_waitingFor = what;
+    bool met = false;
+    for (int poll = 0; poll < bound.polls && !met; ++poll) {
+        met = condition();
+        if (!met)
+            std::this_thread::sleep_for(std::chrono::milliseconds(kPollMilliseconds));
+    }
+    m_waitingFor = outer;
+    return met;
+}
+
+const std::string& ScenarioDriver::WaitingFor() const
+{
+    return m_waitingFor;
+}
+
+void ScenarioDriver::SetNotAnsweringHandler(std::function<void(const std::string&)> handler)
+{
+    m_notAnswering = std::move(handler);
+}
+
+bool ScenarioDriver::SavePng(const Picture& picture, const std::string& path)
+{
+    if (picture.width <= 0 || picture.height <= 0)
+        return false;
+    QImage image(reinterpret_cast<const uchar*>(picture.pixels.data()), picture.width, picture.height,
+                 picture.width * 4, QImage::Format_ARGB32);
+    return image.save(QString::fromStdString(path), "PNG");
+}
+
+} // namespace driver

@@ -1,0 +1,86 @@
+#pragma once
+// The person at the screen, for scenario tests: input goes in through the X server's test extension on a display
+// connection of the driver's own (so the window manager gives focus and the toolkit routes it as for a person), and
+// what the person looks at is read on the program's GUI thread, from a timer of the driver that fires in every
+// event loop (the program's own and native modal dialogs' alike). Only what a person can see can be asked.
+//
+// Threads: make the driver on the thread that will run the program, before the program makes its application
+// object; every other call comes from the person's own thread.
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/driver/ScreenFacts.h"
+#include "platform/driver/XTestInput.h"
+
+namespace driver {
+
+// Time between two polls, and a bound given as a count of polls.
+constexpr int kPollMilliseconds = 10;
+struct Bound {
+    int polls;
+};
+constexpr Bound Polls(int count)
+{
+    return Bound { count };
+}
+// How long the GUI thread may take to answer one question before it counts as not answering.
+constexpr Bound kAnswerBound { 2000 };
+
+class ScenarioDriver {
+public:
+    ScenarioDriver();
+    ~ScenarioDriver();
+    ScenarioDriver(const ScenarioDriver&) = delete;
+    ScenarioDriver& operator=(const ScenarioDriver&) = delete;
+
+    // Opens the driver's own display connection; false (with the reason in `error`) when there is none or the
+    // server lacks the test extension.
+    bool OpenInput(std::string* error);
+
+    // Keys: chords by name ("Ctrl+N", "Alt+F", "Return", "Escape", "Ctrl+Shift+E", "F10"), and typed text (UTF-8).
+    // A chord or text the keyboard cannot give fails the scenario (false).
+    bool Key(const std::string& chord);
+    bool Type(const std::string& text);
+    // The mouse at screen points; buttons 1 (left), 2 (middle), 3 (right). Wheel steps: positive away from the
+    // person (up), negative towards.
+    void MoveTo(int x, int y);
+    void Press(int button = 1);
+    void Release(int button = 1);
+    void Click(int x, int y, int button = 1);
+    void DoubleClick(int x, int y);
+    void Wheel(int x, int y, int steps);
+
+    // What is on the screen. When the GUI thread does not answer within kAnswerBound the not-answering handler
+    // runs (by default: say so on standard error and end the process with a failure).
+    bool Answers();
+    bool ProgramEnded() const;
+    std::vector<TopWindow> TopWindows();
+    std::vector<Control> Children(uint64_t window);
+    std::vector<Control> MenuBar(uint64_t window);
+    uint64_t ActiveWindow();
+    Picture Grab(const ScreenRect& area);
+
+    // Polls `condition` every kPollMilliseconds, at most bound.polls times; `what` names what the person waits for,
+    // for the report when the program stops answering meanwhile.
+    bool WaitUntil(const std::function<bool()>& condition, Bound bound, const std::string& what);
+    const std::string& WaitingFor() const;
+    void SetNotAnsweringHandler(std::function<void(const std::string& waitingFor)> handler);
+
+    static bool SavePng(const Picture& picture, const std::string& path);
+
+    struct Shared;
+
+private:
+    bool Ask(const std::function<void()>& work);
+
+    std::shared_ptr<Shared> m_shared;
+    std::unique_ptr<XTestInput> m_input;
+    std::string m_waitingFor;
+    std::function<void(const std::string&)> m_notAnswering;
+};
+
+} // namespace driver

@@ -1,0 +1,29 @@
+#pragma once
+// Runs the whole program as `main` does, on this (the main) thread, with a person acting on it from a thread of
+// their own. The program starts in a fresh folder (its current folder and settings folder), so settings and the
+// recent list start empty, and ends through its own File > Exit. When the program stops answering the process
+// ends with a failure, naming what the person waited for.
+
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "tests/scenarios/Person.h"
+
+namespace scenario {
+
+struct ScenarioRun {
+    int exitCode { -1 };
+    bool exitedByMenu { false }; // the program ended through File > Exit chosen by the person
+    std::filesystem::path folder;
+};
+
+// `prepare` runs in the fresh folder before the program starts (to write the files the person will open).
+ScenarioRun RunScenario(const std::vector<std::string>& arguments, const std::function<void(Person&)>& person,
+                        const std::function<void(const std::filesystem::path&)>& prepare = {});
+
+// Where the scenario pictures are kept: the build folder's tests/scenarios.
+std::filesystem::path PictureFolder();
+
+} // namespace scenario

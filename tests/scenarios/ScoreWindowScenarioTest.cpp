@@ -1,0 +1,89 @@
+// Scenarios of the score windows, each through the whole program and only by keys, mouse and menus.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+
+#include "tests/scenarios/RunScenario.h"
+
+namespace fs = std::filesystem;
+
+namespace scenario {
+namespace {
+
+// The staff lines a person sees in a page pane: at least five dark rows across its middle.
+bool ShowsStaffLines(Person& person, const Control& pane)
+{
+    return DarkLineRows(person.Look(pane.rect), 40).size() >= 5;
+}
+
+void SaveFrameShot(Person& person, const std::string& name)
+{
+    const std::optional<TopWindow> frame = person.Frame();
+    ASSERT_TRUE(frame);
+    EXPECT_TRUE(driver::ScenarioDriver::SavePng(person.Look(frame->rect), (PictureFolder() / name).string()));
+}
+
+TEST(ScoreWindowScenario, ANewScoreAfterTheLastClosedShowsItsStaffLines)
+{
+    const ScenarioRun run = RunScenario({}, [](Person& person) {
+        driver::ScenarioDriver& screen = person.Screen();
+        ASSERT_TRUE(screen.WaitUntil([&] { return person.ScoreWindows().size() == 1; }, kReaction,
+                                     "the first score window"));
+        ASSERT_TRUE(person.ChooseMenu({ "File", "Close" }));
+        ASSERT_TRUE(screen.WaitUntil([&] { return person.ScoreWindows().empty(); }, kReaction,
+                                     "the last score window to close"));
+        ASSERT_TRUE(screen.Key("Ctrl+N"));
+        std::vector<Control> panes;
+        ASSERT_TRUE(screen.WaitUntil([&] { return (panes = person.PagePanes()).size() == 1; }, kReaction,
+                                     "the new score's page"));
+        EXPECT_TRUE(screen.WaitUntil([&] { return ShowsStaffLines(person, person.PagePanes().front()); },
+                                     kReaction, "staff lines on the new page"));
+        SaveFrameShot(person, "scenario-new-after-close.png");
+    });
+    EXPECT_EQ(run.exitCode, 0);
+    EXPECT_TRUE(run.exitedByMenu);
+}
+
+TEST(ScoreWindowScenario, SaveAsAcceptedAsProposedNamesTheFileAndTheFrame)
+{
+    const ScenarioRun run = RunScenario({}, [](Person& person) {
+        driver::ScenarioDriver& screen = person.Screen();
+        ASSERT_TRUE(screen.WaitUntil([&] { return person.ScoreWindows().size() == 1; }, kReaction,
+                                     "the first score window"));
+        ASSERT_TRUE(person.ChooseMenu({ "File", "Save As..." }));
+        const std::optional<TopWindow> dialog = person.WaitForWindowOfClass("QFileDialog");
+        ASSERT_TRUE(dialog);
+        ASSERT_TRUE(screen.WaitUntil([&] { return screen.ActiveWindow() == dialog->id; }, kReaction,
+                                     "the save dialog to take the keys"));
+        ASSERT_TRUE(screen.Key("Return"));
+        ASSERT_TRUE(person.WaitUntilGone(dialog->id));
+        std::vector<fs::path> saved;
+        ASSERT_TRUE(screen.WaitUntil(
+            [&] {
+                saved.clear();
+                for (const auto& entry : fs::directory_iterator(fs::current_path()))
+                    if (entry.path().extension() == ".brv")
+                        saved.push_back(entry.path());
+                return !saved.empty();
+            },
+            kReaction, "the saved file"));
+        ASSERT_EQ(saved.size(), 1u);
+        const std::string name = saved.front().filename().string();
+        EXPECT_EQ(name.find('*'), std::string::npos) << name;
+        const std::string stem = saved.front().stem().string();
+        EXPECT_TRUE(screen.WaitUntil([&] { return person.Frame() && person.Frame()->title.find(stem) != std::string::npos; },
+                                     kReaction, "the frame title to name " + stem))
+            << (person.Frame() ? person.Frame()->title : std::string());
+        ASSERT_TRUE(person.ChooseMenu({ "File", "Close" }));
+        EXPECT_TRUE(screen.WaitUntil([&] { return person.ScoreWindows().empty(); }, kReaction,
+                                     "the saved score to close"));
+        EXPECT_FALSE(person.WindowOfClass("QMessageBox")) << "closing a saved score asks nothing";
+    });
+    EXPECT_EQ(run.exitCode, 0);
+    EXPECT_TRUE(run.exitedByMenu);
+}
+
+} // namespace
+} // namespace scenario
