@@ -390,8 +390,8 @@ std::vector<BYTE> TypedRecord(std::vector<BYTE> placement, BYTE secondWidth, BYT
     const std::vector<BYTE> tail = {
         0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, // frame, page 0
         0x0c, 0x00, 'L', 'a', 'r', 'g', 'o', '\r', 'a', 's', 's', 'a', 'i', 0x00,      // text area of 12
-        0x02, 0x00, 0x00, 0x00, 0x1e, 0x00, 0x0c, 0x00, 0x01, 0x00,     // runs: at 0 font 30, 12 pt, bold
-        0x05, 0x00, 0x1e, 0x00, 0x0c, 0x00, 0x00, 0x00,                 // at 5 plain
+        0x02, 0x00, 0x00, 0x00, 0x00, 0x00, 0x0c, 0x00, 0x01, 0x00,     // runs: at 0 the text face, 12 pt, bold
+        0x05, 0x00, 0x00, 0x00, 0x0c, 0x00, 0x00, 0x00,                 // at 5 plain
         0x02, 0x00, 0x00, 0x00, 0x6c, 0x02, 0xf0, 0x00, 0xb4, 0x00,     // lines: at 0, width, height, ascent
         0x06, 0x00, secondWidth, secondWidthHigh, 0xf0, 0x00, 0xb4, 0x00, 0x00, 0x00, // at 6, end
     };
@@ -399,6 +399,8 @@ std::vector<BYTE> TypedRecord(std::vector<BYTE> placement, BYTE secondWidth, BYT
     rec.insert(rec.end(), tail.begin(), tail.end());
     return rec;
 }
+constexpr size_t kTypedFirstRunFace = 60;
+constexpr size_t kTypedSecondRunFace = 68;
 // At 200 % the click point lies half as far into the page and the field is twice as wide in pixels (the same width
 // in units); the sizes are stored at 100 %.
 const std::vector<BYTE> kTyped100 = TypedRecord(
@@ -439,7 +441,11 @@ TEST_F(TextTask, ATextTypedWithKeysIsStoredByteForByte)
         const int before = Score().GetPageTextCount();
         task->End();
         ASSERT_EQ(Score().GetPageTextCount(), before + 1);
-        EXPECT_EQ(Stored(Score().GetPageText(before)), zoom == 100 ? kTyped100 : kTyped200);
+        // The face is a number in the program's font table, which lists the machine's own faces first.
+        std::vector<BYTE> expected = zoom == 100 ? kTyped100 : kTyped200;
+        StoreI16(expected.data() + kTypedFirstRunFace, GetDefaultFonts().text.face);
+        StoreI16(expected.data() + kTypedSecondRunFace, GetDefaultFonts().text.face);
+        EXPECT_EQ(Stored(Score().GetPageText(before)), expected);
         Score().RemovePageText(before);
     }
 }
