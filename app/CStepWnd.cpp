@@ -137,7 +137,8 @@ void CStepWnd::OnItemHit(int id)
                                  (command == kForceStemsDown && m_stemForcing == -1) ||
                                  (command == kForceSharps && m_accidentalForcing == 1) ||
                                  (command == kForceFlats && m_accidentalForcing == 2);
-            AppendMenu(menu, command == 0 ? MF_SEPARATOR : MF_STRING | (checked ? MF_CHECKED : 0), command,
+            const UINT state = (checked ? MF_CHECKED : 0) | (IsOptionEnabled(command) ? 0 : MF_GRAYED);
+            AppendMenu(menu, command == 0 ? MF_SEPARATOR : MF_STRING | state, command,
                        command == 0 ? nullptr : text.c_str());
         }
         RECT rect {};
@@ -871,8 +872,23 @@ BOOL CStepWnd::TiePreviousTwo()
     return m_doc->GetHistory().GetCount() > before ? TRUE : FALSE;
 }
 
+bool CStepWnd::IsOptionEnabled(UINT command) const
+{
+    switch (command) {
+    case kTiePreviousTwo:
+    case kDuplicatePrevious:
+    case kDuplicateToEnd:
+        return GetTransportState() == kTransportStopped;
+    default:
+        return true;
+    }
+}
+
 BOOL CStepWnd::OnOptionCommand(UINT command)
 {
+    if (!IsOptionEnabled(command)) {
+        return FALSE;
+    }
     switch (command) {
     case kForceStemsUp:
         m_stemForcing = m_stemForcing == 1 ? 0 : 1;

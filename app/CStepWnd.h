@@ -94,8 +94,11 @@ public:
     BOOL EnterStep(bool advance);
     // One key typed in the window: a character, or with isChar false a virtual key. TRUE when used.
     BOOL OnStepKey(UINT code, bool isChar);
-    // The Options menu's commands; FALSE for another command or one that did nothing.
+    // The Options menu's commands; FALSE for another command, one that did nothing or one that is disabled.
     BOOL OnOptionCommand(UINT command);
+    // The commands that edit the score (tie, duplicate) are disabled while the transport runs: the player reads
+    // the score meanwhile.
+    bool IsOptionEnabled(UINT command) const;
 
     /// State
     void SetMode(int mode);

@@ -32,14 +32,19 @@ bool FollowPlayback(CPagePane& pane)
     ::GetPlayPosition(&measure, &tick);
     if (state == kTransportRecording && measure >= score->GetBarCount() && score->GetBarCount() > 0) {
         // A recording goes on past the end: the score grows under it, or the transport stops when it cannot.
-        std::lock_guard<std::recursive_mutex> guard(ScoreRenderLock());
-        while (score->GetBarCount() <= measure) {
-            if (score->AppendBar(FALSE) == nullptr) {
-                doc->DoCommand(CTapeDeck::kStop);
-                // The score could not grow: out of memory.
-                SetErrorCode(kErrOutOfMemory);
-                return true;
+        bool grown = true;
+        {
+            std::lock_guard<std::recursive_mutex> guard(ScoreRenderLock());
+            while (grown && score->GetBarCount() <= measure) {
+                grown = score->AppendBar(FALSE) != nullptr;
             }
+        }
+        if (!grown) {
+            // Only once the lock is let go: stopping waits for the engine's tick, which may be waiting for the lock.
+            doc->DoCommand(CTapeDeck::kStop);
+            // The score could not grow: out of memory.
+            SetErrorCode(kErrOutOfMemory);
+            return true;
         }
     }
     const int count = score->GetBarCount();

@@ -458,6 +458,8 @@ BOOL CMidi::StartPlayback()
         return FALSE;
     if (CQueue* queue = GetActiveRecordQueue())
         queue->Flush();
+    // A take reads the record queue also while another queue is active and hands it the keys (the step input's).
+    GetRecordQueue().Flush();
     State().playing = true;
     return StartTimer();
 }

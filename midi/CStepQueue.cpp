@@ -25,6 +25,9 @@ CStepQueue::~CStepQueue()
 
 BOOL CStepQueue::OnMidiEvent(const MIDIEVENT& event)
 {
+    // While recording the take gets what is played; the steps wait for a score that stands still.
+    if (GetTransportState() == kTransportRecording)
+        return GetRecordQueue().OnMidiEvent(event);
     BYTE kind = event.status & 0xF0;
     BYTE velocity = event.data2;
     if (kind == kNoteOn && velocity == 0)

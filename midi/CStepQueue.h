@@ -24,7 +24,8 @@ public:
     // Adds a note-on to the step being played (dropped when it holds 16 already) or releases its key; a note-on of
     // velocity 0 is a release of velocity 64. The step is complete, and waits to be drained, when every key in it is
     // released. A release of a key the step does not hold changes nothing. When 15 steps are waiting already, a
-    // newly completed step is dropped. Other messages are ignored. Always TRUE.
+    // newly completed step is dropped. Other messages are ignored. Always TRUE. While the transport records, every
+    // message goes to the record queue instead, which the take reads.
     BOOL OnMidiEvent(const MIDIEVENT& event) override;
     // Empties the base ring and the step table.
     void Reset();

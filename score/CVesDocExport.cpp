@@ -1,13 +1,17 @@
 // File > Export: the score written as a Standard MIDI File where the user asks.
+#include <exception>
 #include <filesystem>
-#include <fstream>
-#include <system_error>
+#include <ostream>
+#include <streambuf>
 
 #include "app/CVesView.h"
 #include "foundation/Messages.h"
 #include "foundation/ResString.h"
 #include "midi/CMidiFileWriter.h"
 #include "platform/commdlg/FileDialog.h"
+#include "platform/core/CException.h"
+#include "platform/file/CFile.h"
+#include "platform/file/SafeSave.h"
 #include "score/CVesDoc.h"
 
 namespace {
@@ -16,6 +20,40 @@ constexpr UINT kMidiFileExtension = 3403;
 constexpr UINT kExportFilter = 3404;
 constexpr UINT kOutOfMemoryMessage = 28069;
 constexpr UINT kNotWrittenMessage = 10033;
+
+// The writer's stream into the save's file, unbuffered: each piece the writer hands over is one write of the file.
+// A write that fails ends the stream, and its exception is kept for the save to give up with.
+class FileStreamBuf : public std::streambuf {
+public:
+    explicit FileStreamBuf(CFile& file) : m_file(file) {}
+    std::exception_ptr failure;
+
+protected:
+    std::streamsize xsputn(const char* bytes, std::streamsize count) override
+    {
+        if (failure) {
+            return 0;
+        }
+        try {
+            m_file.Write(bytes, static_cast<UINT>(count));
+        } catch (...) {
+            failure = std::current_exception();
+            return 0;
+        }
+        return count;
+    }
+    int_type overflow(int_type c) override
+    {
+        if (traits_type::eq_int_type(c, traits_type::eof())) {
+            return traits_type::not_eof(c);
+        }
+        const char byte = traits_type::to_char_type(c);
+        return xsputn(&byte, 1) == 1 ? c : traits_type::eof();
+    }
+
+private:
+    CFile& m_file;
+};
 
 } // namespace
 
@@ -38,24 +76,29 @@ void CVesDoc::ExportMidiFile()
     if (!RunFileDialog(request, path)) {
         return;
     }
+    // Written beside the file and put in its place only when whole: a cancelled or failed export leaves the file
+    // that was there as it was.
     int result = CMidiFileWriter::kOutputFailed;
-    {
-        std::ofstream out(path, std::ios::binary | std::ios::trunc);
-        if (out) {
-            CMidiFileWriter writer;
-            result = writer.Write(out, m_score.get(), true);
-            out.close();
-            if (result == CMidiFileWriter::kDone && !out) {
-                result = CMidiFileWriter::kOutputFailed;
-            }
+    const BOOL saved = SaveFileSafely(path.c_str(), [this, &result](CFile& file) {
+        FileStreamBuf buffer(file);
+        std::ostream out(&buffer);
+        CMidiFileWriter writer;
+        result = writer.Write(out, m_score.get(), true);
+        if (buffer.failure) {
+            result = CMidiFileWriter::kOutputFailed;
+            std::rethrow_exception(buffer.failure);
         }
-    }
-    if (result == CMidiFileWriter::kDone) {
+        if (result != CMidiFileWriter::kDone) {
+            AfxThrowUserException();
+        }
+    });
+    if (saved) {
         return;
     }
-    // Half a file is no file: it goes, whatever ended the write.
-    std::error_code ignored;
-    std::filesystem::remove(path, ignored);
+    if (result == CMidiFileWriter::kDone) {
+        // Written whole, but it could not be put in place.
+        result = CMidiFileWriter::kOutputFailed;
+    }
     if (result == CMidiFileWriter::kNoMemory) {
         ShowMessageRes(kMessageStop, kOutOfMemoryMessage);
     } else if (result == CMidiFileWriter::kOutputFailed) {

@@ -10,8 +10,10 @@
 #include "app/CNSBtn.h"
 #include "app/CNoteSize.h"
 #include "app/CStepWnd.h"
+#include "app/EngineLinks.h"
 #include "app/PaletteResources.h"
 #include "foundation/ResString.h"
+#include "midi/CTapeDeck.h"
 #include "midi/TransportState.h"
 #include "platform/app/PlatformInfo.h"
 #include "platform/commdlg/MessageBox.h"
@@ -21,6 +23,7 @@
 #include "platform/win/Menu.h"
 #include "platform/win/Painting.h"
 #include "platform/win/ScriptedInput.h"
+#include "score/CBar.h"
 #include "score/CBarItem.h"
 #include "score/CScore.h"
 #include "score/CTrkBar.h"
@@ -28,6 +31,9 @@
 #include "score/ItemTypes.h"
 #include "tests/app/AppTestSupport.h"
 #include "tests/platform/WinTestSupport.h"
+#include "tests/support/MidiEngineScope.h"
+#include "tests/support/PlayedScores.h"
+#include "tests/support/ScoreBuilders.h"
 #include "tests/support/XServerRun.h"
 
 namespace {
@@ -283,6 +289,72 @@ TEST_F(StepWindow, ModePaletteAndChordSymbolMode)
     EXPECT_TRUE(Visible(CStepWnd::kOptionsButton));
     EXPECT_TRUE(Visible(CNoteSize::kVelocityRule));
     EXPECT_TRUE(Visible(CNoteSize::kPercentField));
+}
+
+// While the transport plays a score, the Options commands that edit it are greyed in the menu and refused, chosen
+// from the menu, given as commands or typed: the score plays on as it would have without the attempt.
+TEST_F(StepWindow, OptionsThatEditTheScoreAreDisabledWhileItPlays)
+{
+    const TransportEngine saved = GetTransportEngine();
+    const std::vector<UINT> editing { CStepWnd::kTiePreviousTwo, CStepWnd::kDuplicatePrevious,
+                                      CStepWnd::kDuplicateToEnd };
+    // Four measures of whole notes, each its own key, played from the second; the attempt comes as it sounds.
+    auto play = [&](bool attempt) {
+        fixture::MidiEngineScope engine { { "Synth A" }, {} };
+        InstallTapeDeck();
+        CVesDoc doc;
+        CScore* score = doc.GetScore();
+        fixture::ScoreBuilder builder(*score);
+        builder.AddTrack("Keys", engine.Port("Synth A"), 0);
+        builder.AddPage();
+        builder.AddLine(0, 4);
+        builder.Finish();
+        for (int b = 0; b < 4; ++b) {
+            score->GetBar(b)->SetMeter(4, 4);
+            score->GetBar(b)->SetTempo(120);
+            fixture::AddTrackItems(*score, 0, b, { fixture::play::MakeNote({ .key = static_cast<BYTE>(60 + 2 * b) }) });
+        }
+        doc.SetCursorBar(1, FALSE);
+        m_wnd.Attach(&doc);
+        GetTapeDeck().SetDocument(&doc);
+        EXPECT_TRUE(doc.DoCommand(CTapeDeck::kPlay));
+        EXPECT_EQ(GetTransportState(), kTransportPlaying);
+        for (int step = 0; step < 8; ++step) {
+            fixture::MidiEngineScope::Advance(500);
+            if (attempt && step == 1) {
+                std::vector<UINT> greyed;
+                SetPopupMenuResponder([&](HMENU menu, POINT) -> UINT {
+                    for (const UINT id : editing) {
+                        if ((GetMenuState(menu, id, MF_BYCOMMAND) & MF_GRAYED) != 0) {
+                            greyed.push_back(id);
+                        }
+                    }
+                    EXPECT_EQ(GetMenuState(menu, CStepWnd::kForceStemsUp, MF_BYCOMMAND) & MF_GRAYED, 0u);
+                    return CStepWnd::kDuplicateToEnd;
+                });
+                m_wnd.OnItemHit(CStepWnd::kOptionsButton);
+                SetPopupMenuResponder({});
+                EXPECT_EQ(greyed, editing);
+                for (const UINT id : editing) {
+                    EXPECT_FALSE(m_wnd.IsOptionEnabled(id)) << id;
+                    EXPECT_FALSE(m_wnd.OnOptionCommand(id)) << id;
+                }
+                EXPECT_FALSE(m_wnd.OnKey(';', 0));
+                EXPECT_TRUE(m_wnd.IsOptionEnabled(CStepWnd::kForceSharps));
+            }
+        }
+        EXPECT_TRUE(doc.DoCommand(CTapeDeck::kStop));
+        for (const UINT id : editing) {
+            EXPECT_TRUE(m_wnd.IsOptionEnabled(id)) << "stopped: " << id;
+        }
+        m_wnd.Attach(m_doc.get());
+        GetTapeDeck().SetDocument(nullptr);
+        return fixture::MidiEngineScope::Sends();
+    };
+    const std::vector<fixture::MidiEngineScope::Sent> untouched = play(false);
+    EXPECT_FALSE(untouched.empty());
+    EXPECT_EQ(play(true), untouched);
+    SetTransportEngine(saved);
 }
 
 TEST_F(StepWindow, ScreenshotInNoteMode)

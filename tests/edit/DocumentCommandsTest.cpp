@@ -3,6 +3,7 @@
 // and zoom steps, and the history cleared by Tracks Transposed.
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -22,6 +23,7 @@
 #include "platform/app/CWnd.h"
 #include "platform/commdlg/FileDialog.h"
 #include "platform/commdlg/MessageBox.h"
+#include "platform/file/SafeSave.h"
 #include "platform/mem/GlobalMemory.h"
 #include "platform/win/ScriptedInput.h"
 #include "score/CBar.h"
@@ -700,6 +702,104 @@ TEST_F(DocumentCommands, ExportAsksForAFileAndWritesTheScoreThere)
 
     SetFileDialogResponder({});
     std::filesystem::remove_all(dir);
+}
+
+
+// Export over a file that is there: the new file is written beside it and takes its place only when whole, so a
+// cancel or a failure at any step of the write leaves the old file's bytes; a completed export replaces it.
+TEST_F(DocumentCommands, ExportOverAFileKeepsItUntilTheNewOneIsWhole)
+{
+    static int argc = 1;
+    static char name[] = "edit_tests";
+    static char* argv[] = { name, nullptr };
+    ASSERT_TRUE(StartPlatformGui(argc, argv));
+    // The pointer away from where a progress window's Cancel stands.
+    ScriptedInput().MoveTo(0, 0);
+    ScriptedInput().RunStep();
+    Build(2);
+    namespace fs = std::filesystem;
+    const fs::path dir = fs::path(::testing::TempDir()) / ("export-over-" + std::to_string(getpid()));
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+    auto contents = [](const fs::path& path) {
+        std::ifstream in(path, std::ios::binary);
+        return fixture::Bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    };
+    auto filesIn = [&dir] { return std::distance(fs::directory_iterator(dir), fs::directory_iterator {}); };
+    const fs::path path = dir / "song.mid";
+    const fixture::Bytes old { 'M', 'T', 'h', 'd', 0, 0, 0, 6, 0, 1, 0, 1, 1, 0xE0, 'o', 'l', 'd' };
+    std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(old.data()), std::streamsize(old.size()));
+    std::string answer = path.string();
+    SetFileDialogResponder([&](const FileDialogRequest&) { return std::optional<std::string>(answer); });
+
+    // The whole export elsewhere, counting its writes.
+    int writes = 0;
+    SetSaveStepResponder([&](SaveStep step, int) {
+        writes += step == SaveStep::write ? 1 : 0;
+        return 0;
+    });
+    answer = (dir / "whole.mid").string();
+    ASSERT_TRUE(m_doc->DoCommand(32802));
+    const fixture::Bytes whole = contents(dir / "whole.mid");
+    fs::remove(dir / "whole.mid");
+    ASSERT_GE(writes, 5) << "the header, then each chunk's header and data";
+    answer = path.string();
+
+    char notWritten[256];
+    LoadResString(10033, notWritten, sizeof notWritten);
+    struct Case {
+        SaveStep step;
+        int index;
+    };
+    std::vector<Case> cases { { SaveStep::open, 0 }, { SaveStep::flush, 0 }, { SaveStep::rename, 0 } };
+    for (int i = 0; i < writes; ++i) {
+        cases.push_back({ SaveStep::write, i });
+    }
+    for (const Case& c : cases) {
+        const std::string step = std::to_string(static_cast<int>(c.step)) + "/" + std::to_string(c.index);
+        m_messages.clear();
+        SetSaveStepResponder([&](SaveStep at, int index) { return at == c.step && index == c.index ? EIO : 0; });
+        EXPECT_TRUE(m_doc->DoCommand(32802)) << step;
+        EXPECT_EQ(contents(path), old) << step;
+        EXPECT_EQ(filesIn(), 1) << step << ": nothing left beside it";
+        ASSERT_EQ(m_messages.size(), 1u) << step;
+        EXPECT_EQ(m_messages[0], notWritten) << step;
+    }
+    SetSaveStepResponder({});
+
+    // Cancel held down in the progress window, where a probe of the same template puts it.
+    POINT cancelAt {};
+    {
+        CProgressDlg probe;
+        ASSERT_TRUE(probe.Open(CProgressDlg::kWritingMidiFile));
+        RECT r {};
+        ::GetWindowRect(::GetDlgItem(probe.m_hWnd, CProgressDlg::kCancel), &r);
+        cancelAt = { (r.left + r.right) / 2, (r.top + r.bottom) / 2 };
+        probe.Close();
+        probe.DestroyWindow();
+    }
+    m_messages.clear();
+    SetFileDialogResponder([&](const FileDialogRequest&) {
+        ScriptedInput().MoveTo(cancelAt.x, cancelAt.y).Press();
+        ScriptedInput().RunStep();
+        ScriptedInput().RunStep();
+        return std::optional<std::string>(answer);
+    });
+    EXPECT_TRUE(m_doc->DoCommand(32802));
+    ScriptedInput().Release();
+    ScriptedInput().RunStep();
+    EXPECT_EQ(contents(path), old) << "cancelled";
+    EXPECT_EQ(filesIn(), 1);
+    EXPECT_TRUE(m_messages.empty());
+
+    SetFileDialogResponder([&](const FileDialogRequest&) { return std::optional<std::string>(answer); });
+    EXPECT_TRUE(m_doc->DoCommand(32802));
+    EXPECT_EQ(contents(path), whole) << "a completed export replaces the file";
+    EXPECT_EQ(filesIn(), 1);
+    EXPECT_TRUE(m_messages.empty());
+
+    SetFileDialogResponder({});
+    fs::remove_all(dir);
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 // Recording from a played keyboard through the transport: Record on a document, input injected on a virtual
 // device while the virtual clock runs, the record pass behind the play position, and Stop.
 #include "app/CPreferences.h"
+#include "app/CStepWnd.h"
 #include "app/CTransport.h"
 #include "app/EngineLinks.h"
 #include "app/RecordOptions.h"
@@ -400,6 +401,34 @@ TEST_F(Recording, StopRebuildsTheBeatChartsThroughTheStopMeasure)
     ASSERT_TRUE(doc->DoCommand(CTapeDeck::kStop));
     EXPECT_EQ(SlotTimes(0), (std::vector<int> { 0, 240, 480, 960, 1440 }));
     EXPECT_EQ(SlotTimes(1), (std::vector<int> { 0, 480, 720, 960, 1200, 1440 }));
+}
+
+// With the Step Input window open its queue takes the keys played; while recording they go to the take, and after
+// Stop no step waits to be entered. Once stopped, keys make steps again.
+TEST_F(Recording, ATakeRecordedWithStepInputOpenHoldsThePlayedNotesAndNoSteps)
+{
+    Build(2);
+    CStepWnd steps;
+    steps.Attach(doc.get());
+    steps.Open();
+    Record();
+    Play(60, 100, 500);
+    Play(64, 2100, 500);
+    At(3000);
+    ASSERT_TRUE(doc->DoCommand(CTapeDeck::kStop));
+    EXPECT_EQ(Dump(), "| 60@96/480| 64@96/480");
+    EXPECT_EQ(steps.GetQueue().GetWaitingSteps(), 0);
+    const int history = doc->GetHistory().GetCount();
+    EXPECT_EQ(steps.DrainStepInput(), 0);
+    EXPECT_EQ(doc->GetHistory().GetCount(), history);
+    // Stopped, only the input poll waits on the clock.
+    for (const BYTE velocity : { 90, 0 }) {
+        Key(67, velocity);
+        MidiEngineScope::Advance(100);
+        ASSERT_TRUE(WaitForVirtualClockWaiters(1));
+    }
+    EXPECT_EQ(steps.GetQueue().GetWaitingSteps(), 1);
+    steps.Close();
 }
 
 // The engine's timer thread renders from the score while the record pass appends measures to it (the arrays move
