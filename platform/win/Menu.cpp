@@ -134,6 +134,8 @@ UINT ExecWithScreen(HMENU menu, POINT at)
     QMenu q;
     fill(&q, menu);
     QAction* chosen = q.exec(QPoint(at.x, at.y));
+    // Alt of an Alt+letter that opened the menu was let go while the menu had the keyboard.
+    winimpl::ScreenSyncModifierKeys();
     return chosen ? chosen->data().toUInt() : 0;
 }
 

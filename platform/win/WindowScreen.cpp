@@ -868,6 +868,27 @@ void ScreenPumpEvents(bool wait, int timeoutMs)
         g_wakeTimer->stop();
 }
 
+void ScreenSyncModifierKeys()
+{
+    if (!ScreenAvailable() || IsOffscreen())
+        return;
+    const Qt::KeyboardModifiers held = QGuiApplication::queryKeyboardModifiers();
+    const struct {
+        int vk;
+        Qt::KeyboardModifier modifier;
+    } keys[] = { { VK_SHIFT, Qt::ShiftModifier }, { VK_CONTROL, Qt::ControlModifier }, { VK_MENU, Qt::AltModifier } };
+    for (const auto& key : keys) {
+        if (!AsyncKeyDown(key.vk) || (held & key.modifier))
+            continue;
+        RawInput in;
+        in.kind = RawInput::Kind::KeyUp;
+        in.vk = static_cast<UINT>(key.vk);
+        in.scan = ScanCodeOf(key.vk);
+        GetCursorPos(&in.pt);
+        DeliverInput(in);
+    }
+}
+
 void ScreenWake()
 {
     QCoreApplication* app = QCoreApplication::instance();

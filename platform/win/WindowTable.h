@@ -244,6 +244,9 @@ void ScreenActivate(WindowRecord& w);
 // Takes in pending window-system events (input becomes raw input); waits for one when wait is set,
 // at most timeoutMs (negative: no limit).
 void ScreenPumpEvents(bool wait, int timeoutMs);
+// Lets go of the modifier keys (Shift, Ctrl, Alt) the window system no longer holds: their release went to a
+// window of Qt's own (a pop-up menu), so the key state would otherwise stay held.
+void ScreenSyncModifierKeys();
 // Wakes a GUI thread waiting in ScreenPumpEvents; callable from any thread.
 void ScreenWake();
 bool ScreenAvailable();
