@@ -1,9 +1,11 @@
 #include "platform/app/CMDIFrameWnd.h"
 
 #include <algorithm>
+#include <string>
 
 #include "platform/app/CDocTemplate.h"
 #include "platform/app/CDocument.h"
+#include "platform/app/CMenu.h"
 #include "platform/app/CWinApp.h"
 #include "platform/win/Accelerator.h"
 #include "platform/win/Input.h"
@@ -160,6 +162,75 @@ LRESULT MdiClientProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
     }
 }
 
+// The window list at the end of the frame's Window menu: one command per score window, from this id on.
+constexpr UINT kFirstWindowItem = 0xFF00;
+constexpr UINT kLastWindowItem = 0xFFFF;
+
+bool IsWindowItem(UINT id)
+{
+    return id >= kFirstWindowItem && id <= kLastWindowItem;
+}
+
+// The listed windows: the client's shown children in the order they were made (handles are never reused and
+// grow), so the list keeps its order while the windows take turns at being active.
+std::vector<HWND> ListedWindows(HWND client)
+{
+    std::vector<HWND> kids = Children(client);
+    std::sort(kids.begin(), kids.end(),
+              [](HWND a, HWND b) { return reinterpret_cast<uintptr_t>(a) < reinterpret_cast<uintptr_t>(b); });
+    if (kids.size() > kLastWindowItem - kFirstWindowItem + 1)
+        kids.resize(kLastWindowItem - kFirstWindowItem + 1);
+    return kids;
+}
+
+// The menu bar's pop-up titled "Window" (the last one of that title), null when it has none.
+HMENU WindowMenuOf(HMENU bar)
+{
+    if (!bar || !IsMenu(bar))
+        return nullptr;
+    for (int i = GetMenuItemCount(bar) - 1; i >= 0; --i) {
+        MenuItemInfo info;
+        if (GetMenuItemInfoAt(bar, i, &info) && info.popup && MenuLabel(info.text) == "Window")
+            return info.popup;
+    }
+    return nullptr;
+}
+
+// Takes the list, and the separator before it, out of a Window menu.
+void RemoveWindowList(HMENU menu)
+{
+    bool removed = false;
+    for (int i = GetMenuItemCount(menu) - 1; i >= 0; --i) {
+        if (IsWindowItem(GetMenuItemID(menu, i))) {
+            RemoveMenu(menu, static_cast<UINT>(i), MF_BYPOSITION);
+            removed = true;
+        }
+    }
+    const int last = GetMenuItemCount(menu) - 1;
+    if (removed && last >= 0 && (GetMenuState(menu, static_cast<UINT>(last), MF_BYPOSITION) & MF_SEPARATOR))
+        RemoveMenu(menu, static_cast<UINT>(last), MF_BYPOSITION);
+}
+
+// Lists the client's windows at the end of a Window menu: "&1 <title>" and so on, the active one checked.
+void AppendWindowList(HMENU menu, HWND client)
+{
+    std::vector<HWND> kids = ListedWindows(client);
+    if (kids.empty())
+        return;
+    AppendMenu(menu, MF_SEPARATOR, 0, nullptr);
+    const HWND active = ActiveOf(client);
+    for (size_t i = 0; i < kids.size(); ++i) {
+        char title[256] {};
+        GetWindowText(kids[i], title, sizeof title);
+        std::string text = i < 9 ? "&" + std::to_string(i + 1) : std::to_string(i + 1);
+        text += ' ';
+        for (const char* p = title; *p; ++p)
+            text += *p == '&' ? std::string("&&") : std::string(1, *p);
+        AppendMenu(menu, MF_STRING | (kids[i] == active ? MF_CHECKED : MF_UNCHECKED), kFirstWindowItem + i,
+                   text.c_str());
+    }
+}
+
 void RegisterClientClass()
 {
     WNDCLASS probe;
@@ -268,12 +339,43 @@ BOOL CMDIFrameWnd::OnCmdMsg(UINT id, int code, void* extra, CCmdHandlerInfo* han
 
 BOOL CMDIFrameWnd::OnCommand(WPARAM wParam, LPARAM lParam)
 {
-    // A command from a control of an MDI child goes to that child.
+    // A window chosen from the Window menu's list becomes the active one.
+    const UINT id = LOWORD(static_cast<DWORD>(wParam));
+    if (lParam == 0 && IsWindowItem(id) && m_hWndMDIClient) {
+        std::vector<HWND> kids = ListedWindows(m_hWndMDIClient);
+        const size_t index = id - kFirstWindowItem;
+        if (index < kids.size()) {
+            if (::IsIconic(kids[index]))
+                ::SendMessage(m_hWndMDIClient, WM_MDIRESTORE, reinterpret_cast<WPARAM>(kids[index]), 0);
+            ::SendMessage(m_hWndMDIClient, WM_MDIACTIVATE, reinterpret_cast<WPARAM>(kids[index]), 0);
+        }
+        return TRUE;
+    }
     return CFrameWnd::OnCommand(wParam, lParam);
+}
+
+void CMDIFrameWnd::OnInitMenuPopup(CMenu* popup, UINT index, BOOL sysMenu)
+{
+    HMENU menu = popup ? popup->m_hMenu : nullptr;
+    const bool windowMenu = !sysMenu && menu && m_hWndMDIClient && menu == WindowMenuOf(::GetMenu(m_hWnd));
+    // The list is made anew each time the menu opens, so it shows the titles as they are now; its commands
+    // have no update handlers, so it joins after the others were brought up to date.
+    if (windowMenu)
+        RemoveWindowList(menu);
+    CFrameWnd::OnInitMenuPopup(popup, index, sysMenu);
+    if (windowMenu)
+        AppendWindowList(menu, m_hWndMDIClient);
 }
 
 BOOL CMDIFrameWnd::PreTranslateMessage(MSG* msg)
 {
+    // Ctrl+F6 goes on to the next score window, Ctrl+Shift+F6 back to the previous one.
+    if (msg->message == WM_KEYDOWN && msg->wParam == VK_F6 && m_hWndMDIClient && ::GetKeyState(VK_CONTROL) < 0 &&
+        ::GetKeyState(VK_MENU) >= 0) {
+        const bool previous = ::GetKeyState(VK_SHIFT) < 0;
+        ::SendMessage(m_hWndMDIClient, WM_MDINEXT, 0, previous ? 1 : 0);
+        return TRUE;
+    }
     if (CMDIChildWnd* child = MDIGetActive())
         if (msg->hwnd == child->m_hWnd || child->IsChild(FromHandle(msg->hwnd)))
             if (child->PreTranslateMessage(msg))

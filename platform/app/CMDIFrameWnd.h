@@ -2,6 +2,8 @@
 // The multiple-document frame and its child frames. The main frame's client area holds the MDI client window,
 // which keeps the child frames, knows the active one, and activates, cycles, maximizes and destroys them on
 // request (WM_MDI* messages). Commands go to the active child frame (its view, document, template) first.
+// The frame's Window menu lists the child frames when it opens (choosing one activates it); Ctrl+F6 and
+// Ctrl+Shift+F6 go to the next and the previous child.
 // The main frame shows the active child's document-type menu (its own menu when no child is active), and its
 // caption takes in the title of a maximized child. Child frames move by their captions.
 
@@ -40,6 +42,8 @@ protected:
     BOOL OnCreateClient(LPCREATESTRUCT cs, CCreateContext* context) override;
     void OnDestroy() override;
     BOOL OnCommand(WPARAM wParam, LPARAM lParam) override;
+    // The Window menu (the bar's pop-up titled "Window") lists the score windows when it opens.
+    void OnInitMenuPopup(CMenu* popup, UINT index, BOOL sysMenu) override;
 
 private:
     BOOL m_bCaptionMerged { FALSE };

@@ -230,13 +230,17 @@ INT_PTR CDialog::DoModal()
         const DWORD flags = MLF_SHOWONIDLE | ((t->style & DS_NOIDLEMSG) ? MLF_NOIDLEMSG : 0);
         RunModalLoop(flags);
         m_modalRunning = false;
+        // The owner is enabled before the dialog hides, so that activation goes back to it and not to another
+        // window (a tool window of the owner's), which the window system would then hand back and forth.
+        if (disableOwner && ::IsWindow(owner))
+            ::EnableWindow(owner, TRUE);
         if (m_hWnd)
             ::SetWindowPos(m_hWnd, nullptr, 0, 0, 0, 0,
                            SWP_HIDEWINDOW | SWP_NOSIZE | SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
         else
             m_nModalResult = -1; // the window went away with its owner: no answer
     }
-    if (disableOwner && ::IsWindow(owner))
+    if (disableOwner && ::IsWindow(owner) && !::IsWindowEnabled(owner))
         ::EnableWindow(owner, TRUE);
     if (owner && ::IsWindow(owner) && (!m_hWnd || ::GetActiveWindow() == m_hWnd))
         ::SetActiveWindow(owner);

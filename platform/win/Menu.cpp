@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/core/Ansi.h"
 #include "platform/win/MessageQueue.h"
 #include "platform/win/Window.h"
 #include "platform/win/WindowTable.h"
@@ -117,8 +118,8 @@ UINT ExecWithScreen(HMENU menu, POINT at)
                 q->addSeparator();
                 continue;
             }
-            QString text = QString::fromLatin1(it.text.c_str()).replace('&', "&&");
-            text.replace("&&&&", "&&");
+            // Qt marks the access letter with '&' and a literal one with "&&", as the menu texts do.
+            const QString text = QString::fromStdString(AnsiToUtf8(it.text));
             if (it.popup) {
                 fill(q->addMenu(text), it.popup);
                 continue;
@@ -133,6 +134,8 @@ UINT ExecWithScreen(HMENU menu, POINT at)
     QMenu q;
     fill(&q, menu);
     QAction* chosen = q.exec(QPoint(at.x, at.y));
+    // Alt of an Alt+letter that opened the menu was let go while the menu had the keyboard.
+    winimpl::ScreenSyncModifierKeys();
     return chosen ? chosen->data().toUInt() : 0;
 }
 
@@ -462,4 +465,30 @@ BOOL GetMenuItemInfoAt(HMENU menu, int position, MenuItemInfo* info)
     info->popup = it.popup;
     info->text = it.text.c_str();
     return TRUE;
+}
+
+char MenuAccessLetter(const char* text)
+{
+    for (const char* p = text; p && *p; ++p) {
+        if (*p != '&')
+            continue;
+        if (p[1] != '&')
+            return p[1];
+        ++p; // a literal '&'
+    }
+    return 0;
+}
+
+std::string MenuLabel(const char* text)
+{
+    std::string label;
+    for (const char* p = text; p && *p; ++p) {
+        if (*p == '&') {
+            if (p[1] != '&')
+                continue;
+            ++p;
+        }
+        label += *p;
+    }
+    return label;
 }

@@ -4,6 +4,7 @@
 // tracked modally. Tests answer pop-up menus through a responder, as they answer message boxes.
 
 #include <functional>
+#include <string>
 
 #include "platform/core/CRect.h"
 #include "platform/core/WinTypes.h"
@@ -82,3 +83,8 @@ struct MenuItemInfo {
     const char* text { "" };
 };
 BOOL GetMenuItemInfoAt(HMENU menu, int position, MenuItemInfo* info);
+
+// A menu text's access letter: the character after a single '&' ("&&" is a literal '&'); 0 when it has none.
+char MenuAccessLetter(const char* text);
+// A menu text as it is shown: access marks left out and "&&" as one '&' (Windows-1252, like the text).
+std::string MenuLabel(const char* text);

@@ -5,9 +5,11 @@
 #include <cctype>
 #include <cstring>
 
+#include "platform/core/Ansi.h"
 #include "platform/gdi/CDC.h"
 #include "platform/kernel/Kernel.h"
 #include "platform/shell/SystemMetrics.h"
+#include "platform/win/Activation.h"
 #include "platform/win/Input.h"
 #include "platform/win/Menu.h"
 #include "platform/win/MessageQueue.h"
@@ -154,6 +156,47 @@ void SendActivateApp(bool active)
 }
 
 void DestroyTree(HWND hwnd);
+
+// The position of the enabled menu-bar item whose access letter is ch (either case), -1 for none.
+int MenuBarItemOfLetter(HMENU menu, char ch)
+{
+    if (!menu || !IsMenu(menu) || !ch)
+        return -1;
+    for (int i = 0; i < GetMenuItemCount(menu); ++i) {
+        MenuItemInfo info;
+        GetMenuItemInfoAt(menu, i, &info);
+        if (!(info.flags & (MF_GRAYED | MF_DISABLED)) && AnsiToUpper(MenuAccessLetter(info.text)) == AnsiToUpper(ch))
+            return i;
+    }
+    return -1;
+}
+
+// Opens a menu-bar item: a pop-up shows below the item (at the window's top-left when the screen cannot say
+// where the item is), after the window brought its menu up to date; a command item is sent as a command.
+void OpenMenuBarItem(HWND hwnd, int index)
+{
+    WindowRecord* w = Find(hwnd);
+    if (!w || (w->style & WS_CHILD) || !w->menu || index < 0 || index >= GetMenuItemCount(w->menu))
+        return;
+    HMENU bar = w->menu;
+    SendMessage(hwnd, WM_INITMENU, reinterpret_cast<WPARAM>(bar), 0);
+    if (!(w = Find(hwnd)) || w->menu != bar || index >= GetMenuItemCount(bar))
+        return;
+    MenuItemInfo info;
+    GetMenuItemInfoAt(bar, index, &info);
+    if (info.flags & (MF_GRAYED | MF_DISABLED | MF_SEPARATOR))
+        return;
+    if (!info.popup) {
+        PostMessage(hwnd, WM_COMMAND, info.id, 0);
+        return;
+    }
+    RECT item {};
+    if (!ScreenMenuBarItemRect(*w, index, &item)) {
+        POINT origin = WindowOriginOnScreen(*w);
+        item = RECT { origin.x, origin.y, origin.x, origin.y };
+    }
+    TrackPopupMenu(info.popup, TPM_LEFTALIGN, item.left, item.bottom, 0, hwnd, nullptr);
+}
 } // namespace
 
 namespace winimpl {
@@ -1074,6 +1117,9 @@ LRESULT DefWindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
         case SC_RESTORE:
             ShowWindow(hwnd, SW_RESTORE);
             break;
+        case SC_KEYMENU:
+            OpenMenuBarItem(hwnd, MenuBarItemOfLetter(w->menu, static_cast<char>(lParam)));
+            break;
         default:
             break;
         }
@@ -1091,16 +1137,9 @@ LRESULT DefWindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
             TrackMove(hwnd, POINT { GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam) });
             return 0;
         }
-        if (wParam == HTMENU) {
-            // A menu-bar item opens its pop-up menu below it; the window brings the menu up to date first.
-            RECT item {};
-            int index = ScreenMenuBarItemAt(*w, POINT { GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam) }, &item);
-            HMENU popup = index >= 0 ? GetSubMenu(w->menu, index) : nullptr;
-            if (popup) {
-                SendMessage(hwnd, WM_INITMENU, reinterpret_cast<WPARAM>(w->menu), 0);
-                TrackPopupMenu(popup, TPM_LEFTALIGN, item.left, item.bottom, 0, hwnd, nullptr);
-            }
-        }
+        if (wParam == HTMENU)
+            OpenMenuBarItem(hwnd,
+                            ScreenMenuBarItemAt(*w, POINT { GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam) }, nullptr));
         return 0;
     case WM_NCLBUTTONDBLCLK:
         if (wParam == HTCAPTION && (w->style & WS_MAXIMIZEBOX))
@@ -1111,6 +1150,11 @@ LRESULT DefWindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
     case WM_SYSKEYDOWN:
         if (wParam == VK_F4 && (lParam & KF_ALTDOWN_BIT))
             PostMessage(TopLevelOf(hwnd), WM_SYSCOMMAND, SC_CLOSE, 0);
+        return 0;
+    case WM_SYSCHAR:
+        // Alt and a letter open the top-level window's menu-bar item of that access letter.
+        if ((lParam & KF_ALTDOWN_BIT) && wParam > ' ')
+            SendMessage(TopLevelOf(hwnd), WM_SYSCOMMAND, SC_KEYMENU, static_cast<LPARAM>(wParam));
         return 0;
     default:
         return 0;
@@ -1876,14 +1920,20 @@ HWND GetFocus()
     return CurrentQueue().focus;
 }
 
-HWND SetActiveWindow(HWND hwnd)
+namespace {
+ActivationRequestObserver g_activationObserver;
+
+// Makes top the active window. askScreen: the window system is asked to follow, which it must not be when
+// the activation came from it (it would answer with a new activation, and two windows would hand it back
+// and forth for ever).
+HWND ActivateTop(HWND top, bool askScreen)
 {
     ThreadQueue& q = CurrentQueue();
-    HWND top = TopLevelOf(hwnd);
     WindowRecord* w = FindOwn(top);
     if (!w)
         return nullptr;
     HWND old = q.active;
+    // An activation already in force sends nothing and asks the window system for nothing.
     if (old == top)
         return old;
     SendActivateApp(true);
@@ -1911,9 +1961,36 @@ HWND SetActiveWindow(HWND hwnd)
     SendMessage(top, WM_NCACTIVATE, TRUE, 0);
     if (Find(top))
         SendMessage(top, WM_ACTIVATE, MAKEWPARAM(WA_ACTIVE, IsIconic(top) ? 1 : 0), reinterpret_cast<LPARAM>(old));
-    if (WindowRecord* now = Find(top))
+    if (WindowRecord* now = Find(top); now && askScreen) {
+        if (g_activationObserver)
+            g_activationObserver(top);
         ScreenActivate(*now);
+    }
     return old;
+}
+} // namespace
+
+void WindowSystemActivated(HWND hwnd)
+{
+    PostAction([hwnd] { winimpl::ActivateFromScreen(hwnd); });
+}
+
+void SetActivationRequestObserver(ActivationRequestObserver observer)
+{
+    g_activationObserver = std::move(observer);
+}
+
+HWND SetActiveWindow(HWND hwnd)
+{
+    return ActivateTop(TopLevelOf(hwnd), true);
+}
+
+void winimpl::ActivateFromScreen(HWND hwnd)
+{
+    WindowRecord* w = FindOwn(hwnd);
+    if (!w || (w->style & WS_CHILD) || w->destroying || (w->style & WS_DISABLED))
+        return;
+    ActivateTop(hwnd, false);
 }
 
 HWND GetActiveWindow()

@@ -20,8 +20,10 @@
 #include <QWidget>
 #include <QWindow>
 
+#include "platform/core/Ansi.h"
 #include "platform/gdi/GdiObjects.h"
 #include "platform/shell/SystemMetrics.h"
+#include "platform/win/Activation.h"
 #include "platform/win/Input.h"
 #include "platform/win/Menu.h"
 #include "platform/win/MessageQueue.h"
@@ -660,12 +662,10 @@ bool InputFilter::eventFilter(QObject* watched, QEvent* event)
         }
         return false;
     case QEvent::WindowActivate:
+        // The window system has activated the window already: the table follows and asks nothing back.
         if (widget && widget->isWindow() && !IsOffscreen()) {
             HWND h = widget->Handle();
-            PostAction([h] {
-                if (IsWindow(h) && GetActiveWindow() != h && IsWindowEnabled(h))
-                    SetActiveWindow(h);
-            });
+            WindowSystemActivated(h);
         }
         return false;
     default:
@@ -677,6 +677,19 @@ QWidget* WidgetOf(HWND hwnd)
 {
     WindowRecord* w = Find(hwnd);
     return (w && w->screen) ? w->screen->widget.data() : nullptr;
+}
+
+Qt::WindowFlags TopLevelFlags(const WindowRecord& w, bool owned)
+{
+    // A captionless tool window (a tip, an outline) is never decorated nor activated.
+    if ((w.exStyle & WS_EX_TOOLWINDOW) && (w.style & WS_CAPTION) != WS_CAPTION)
+        return Qt::ToolTip;
+    if (!owned)
+        return Qt::Window;
+    if (w.exStyle & WS_EX_DLGMODALFRAME)
+        return Qt::Dialog;
+    // Tool windows and palettes float over their owner.
+    return Qt::Tool;
 }
 
 } // namespace
@@ -736,21 +749,27 @@ void ScreenSync(WindowRecord& w)
     if (!w.screen || !ScreenAvailable())
         return;
     bool child = (w.style & WS_CHILD) != 0;
-    QWidget* parentWidget = child ? WidgetOf(w.parent) : nullptr;
+    // An owned top-level window is a Qt window of its owner's: transient for it and kept above it.
+    QWidget* parentWidget = WidgetOf(child ? w.parent : w.owner);
     if (child && !parentWidget)
         return;
+    const Qt::WindowFlags flags = child ? Qt::WindowFlags(Qt::Widget) : TopLevelFlags(w, parentWidget != nullptr);
     ScreenWidget* widget = w.screen->widget.data();
     if (!widget) {
         widget = new ScreenWidget(w.handle, parentWidget);
         w.screen->widget = widget;
         if (!child) {
+            widget->setWindowFlags(flags);
             widget->setFocusPolicy(Qt::StrongFocus);
             widget->setWindowTitle(QString::fromLatin1(w.text.c_str()));
             if (!w.screen->icon.isNull())
                 widget->setWindowIcon(w.screen->icon);
         }
     } else if (widget->parentWidget() != parentWidget) {
-        widget->setParent(parentWidget);
+        if (child)
+            widget->setParent(parentWidget);
+        else
+            widget->setParent(parentWidget, flags);
     }
     QRect g;
     if (child) {
@@ -825,6 +844,9 @@ void ScreenActivate(WindowRecord& w)
 {
     if (!w.screen || !w.screen->widget || !ScreenAvailable() || IsOffscreen())
         return;
+    // Already the window system's active window: asking again would only bring another activation back.
+    if (QApplication::activeWindow() == w.screen->widget.data())
+        return;
     w.screen->widget->raise();
     w.screen->widget->activateWindow();
 }
@@ -844,6 +866,27 @@ void ScreenPumpEvents(bool wait, int timeoutMs)
     QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
     if (g_wakeTimer)
         g_wakeTimer->stop();
+}
+
+void ScreenSyncModifierKeys()
+{
+    if (!ScreenAvailable() || IsOffscreen())
+        return;
+    const Qt::KeyboardModifiers held = QGuiApplication::queryKeyboardModifiers();
+    const struct {
+        int vk;
+        Qt::KeyboardModifier modifier;
+    } keys[] = { { VK_SHIFT, Qt::ShiftModifier }, { VK_CONTROL, Qt::ControlModifier }, { VK_MENU, Qt::AltModifier } };
+    for (const auto& key : keys) {
+        if (!AsyncKeyDown(key.vk) || (held & key.modifier))
+            continue;
+        RawInput in;
+        in.kind = RawInput::Kind::KeyUp;
+        in.vk = static_cast<UINT>(key.vk);
+        in.scan = ScanCodeOf(key.vk);
+        GetCursorPos(&in.pt);
+        DeliverInput(in);
+    }
 }
 
 void ScreenWake()
@@ -1013,8 +1056,7 @@ std::vector<MenuBarItem> MenuBarLayout(const WindowRecord& w)
     for (int i = 0; i < GetMenuItemCount(w.menu); ++i) {
         MenuItemInfo info;
         GetMenuItemInfoAt(w.menu, i, &info);
-        QString text = QString::fromLatin1(info.text);
-        text.remove(QLatin1Char('&'));
+        QString text = QString::fromStdString(AnsiToUtf8(MenuLabel(info.text)));
         int width = metrics.horizontalAdvance(text) + 12;
         items.push_back(MenuBarItem { text, QRect(x, top, width, height) });
         x += width;
@@ -1040,6 +1082,19 @@ int ScreenMenuBarItemAt(const WindowRecord& w, POINT screen, RECT* itemRect)
         }
     }
     return -1;
+}
+
+bool ScreenMenuBarItemRect(const WindowRecord& w, int index, RECT* itemRect)
+{
+    if (!ScreenAvailable() || !itemRect)
+        return false;
+    std::vector<MenuBarItem> items = MenuBarLayout(w);
+    if (index < 0 || static_cast<size_t>(index) >= items.size())
+        return false;
+    POINT origin = WindowOriginOnScreen(w);
+    QRect r = items[static_cast<size_t>(index)].rect.translated(origin.x, origin.y);
+    *itemRect = RECT { r.left(), r.top(), r.right() + 1, r.bottom() + 1 };
+    return true;
 }
 
 void PaintWindow(HWND hwnd, QPainter& painter, const QRect& area, QPoint widgetOrigin)

@@ -220,6 +220,9 @@ UINT AsyncMouseKeyFlags();
 bool AsyncKeyDown(int vk);
 // The application gains or loses activation (WM_ACTIVATEAPP to every top-level window).
 void SetAppActive(bool active);
+// The window system made a top-level window active: the table follows without asking the window system again.
+// Nothing happens for a window already active, disabled, going away or not top-level.
+void ActivateFromScreen(HWND hwnd);
 // Mouse-message classification of a button press (double click or not), without changing any state.
 bool IsDoubleClick(const ThreadQueue& q, const RawInput& in, HWND target, DWORD time);
 // Runs one scripted input step, when a scripted source has one; answers whether it ran one.
@@ -241,6 +244,9 @@ void ScreenActivate(WindowRecord& w);
 // Takes in pending window-system events (input becomes raw input); waits for one when wait is set,
 // at most timeoutMs (negative: no limit).
 void ScreenPumpEvents(bool wait, int timeoutMs);
+// Lets go of the modifier keys (Shift, Ctrl, Alt) the window system no longer holds: their release went to a
+// window of Qt's own (a pop-up menu), so the key state would otherwise stay held.
+void ScreenSyncModifierKeys();
 // Wakes a GUI thread waiting in ScreenPumpEvents; callable from any thread.
 void ScreenWake();
 bool ScreenAvailable();
@@ -249,6 +255,10 @@ void ShellApplyTrayIcons();
 bool ScreenSetCursorPos(int x, int y);
 // The menu-bar item of a top-level window under a screen point (-1 for none), with its screen rectangle.
 int ScreenMenuBarItemAt(const WindowRecord& w, POINT screen, RECT* itemRect);
+// The system command that opens a menu-bar item from the keyboard (lParam: the access letter).
+constexpr UINT SC_KEYMENU = 0xF100;
+// The screen rectangle of a menu-bar item by position; false without a screen or such an item.
+bool ScreenMenuBarItemRect(const WindowRecord& w, int index, RECT* itemRect);
 // Sends scripted input through the window system's event path (the same filter as real input); without a
 // window system it is delivered directly. text is the character the key types, 0 for none. For keys,
 // input.extended says the key is the numeric keypad's one.

@@ -165,7 +165,8 @@ protected:
             "293\t\\nuntitled-\\nBrv\\nBrevano Files (*.brv)\\n.brv\\nBrevano.Document\\nBrevano Document\n";
         SetStringTableText(strings, sizeof strings - 1);
         RegisterMenuResource(128, "POPUP &File\n    57600 &New\n    57665 E&xit\n");
-        RegisterMenuResource(293, "POPUP &File\n    57600 &New\n    57665 E&xit\nPOPUP &Score\n    4100 &Route\n");
+        RegisterMenuResource(293, "POPUP &File\n    57600 &New\n    57665 E&xit\nPOPUP &Score\n    4100 &Route\n"
+                                  "POPUP &Window\n    4101 &Tracks\n");
         Routed().clear();
         app = std::make_unique<CTestApp>();
         ASSERT_TRUE(app->InitInstance());
@@ -198,6 +199,36 @@ protected:
         CString text;
         wnd->GetWindowText(text);
         return text;
+    }
+
+    // Pumps what is queued and every scripted step the way the program's message loop does (pre-translation
+    // by the windows from the target up to the main frame first).
+    void PumpAsTheProgram()
+    {
+        for (;;) {
+            MSG msg;
+            while (PeekMessage(&msg, nullptr, 0, 0, PM_REMOVE)) {
+                if (!app->PreTranslateMessage(&msg)) {
+                    TranslateMessage(&msg);
+                    DispatchMessage(&msg);
+                }
+            }
+            if (!ScriptedInput().RunStep())
+                break;
+        }
+    }
+    // The items of a menu as "text" (with " [x]" when checked), separators as "-".
+    static std::vector<std::string> ItemsOf(HMENU menu)
+    {
+        std::vector<std::string> items;
+        for (int i = 0; i < GetMenuItemCount(menu); ++i) {
+            MenuItemInfo info;
+            GetMenuItemInfoAt(menu, i, &info);
+            items.push_back((info.flags & MF_SEPARATOR)
+                                ? std::string("-")
+                                : std::string(info.text) + ((info.flags & MF_CHECKED) ? " [x]" : ""));
+        }
+        return items;
     }
 
     std::unique_ptr<CTestApp> app;
@@ -386,4 +417,73 @@ TEST_F(AppMdi, ChildFrameMovesByItsCaption)
     child->GetWindowRect(&escaped);
     EXPECT_EQ(escaped, after);
     EXPECT_EQ(::GetCapture(), nullptr);
+}
+
+TEST_F(AppMdi, WindowMenuListsTheDocumentWindowsAndChoosingOneActivatesIt)
+{
+    main->SendMessage(WM_COMMAND, ID_FILE_NEW);
+    main->SendMessage(WM_COMMAND, ID_FILE_NEW);
+    std::vector<CDocument*> docs = Docs();
+    ASSERT_EQ(docs.size(), 2u);
+    docs[0]->SetTitle("Fish & Chips");
+    CFrameWnd* frame1 = ViewOf(docs[0])->GetParentFrame();
+    HMENU windowMenu = GetSubMenu(::GetMenu(main->m_hWnd), 2);
+    ASSERT_NE(windowMenu, nullptr);
+    UINT chosen = 0;
+    SetPopupMenuResponder([&](HMENU, POINT) { return chosen; });
+    // Opened as the menu bar opens it: the frame hears of the pop-up first.
+    auto open = [&] { TrackPopupMenu(windowMenu, TPM_LEFTALIGN, 0, 0, 0, main->m_hWnd, nullptr); };
+
+    open();
+    const std::vector<std::string> both { "&Tracks", "-", "&1 Fish && Chips", "&2 untitled-2 [x]" };
+    EXPECT_EQ(ItemsOf(windowMenu), both);
+    open();
+    EXPECT_EQ(ItemsOf(windowMenu), both) << "the list is made anew, not added twice";
+
+    // Choosing the first window activates it; the list keeps the order the windows were opened in.
+    chosen = 0xFF00;
+    open();
+    PumpPending();
+    EXPECT_EQ(main->MDIGetActive(), frame1);
+    chosen = 0;
+    open();
+    EXPECT_EQ(ItemsOf(windowMenu),
+              (std::vector<std::string> { "&Tracks", "-", "&1 Fish && Chips [x]", "&2 untitled-2" }));
+
+    // A closed window leaves the list.
+    frame1->DestroyWindow();
+    open();
+    EXPECT_EQ(ItemsOf(windowMenu), (std::vector<std::string> { "&Tracks", "-", "&1 untitled-2 [x]" }));
+    SetPopupMenuResponder(nullptr);
+}
+
+TEST_F(AppMdi, CtrlF6GoesOnToTheNextDocumentWindowAndShiftBack)
+{
+    for (int i = 0; i < 3; ++i)
+        main->SendMessage(WM_COMMAND, ID_FILE_NEW);
+    std::vector<CDocument*> docs = Docs();
+    ASSERT_EQ(docs.size(), 3u);
+    auto activeDoc = [&]() -> CDocument* {
+        CMDIChildWnd* child = main->MDIGetActive();
+        return child ? child->GetActiveDocument() : nullptr;
+    };
+    ASSERT_EQ(activeDoc(), docs[2]);
+    const struct {
+        const char* name;
+        std::function<void()> keys;
+        int active;
+    } steps[] = {
+        { "ctrl+f6", [] { ScriptedInput().KeyDown(VK_CONTROL).Key(VK_F6).KeyUp(VK_CONTROL); }, 1 },
+        { "ctrl+f6 again", [] { ScriptedInput().KeyDown(VK_CONTROL).Key(VK_F6).KeyUp(VK_CONTROL); }, 0 },
+        { "ctrl+shift+f6",
+          [] { ScriptedInput().KeyDown(VK_CONTROL).KeyDown(VK_SHIFT).Key(VK_F6).KeyUp(VK_SHIFT).KeyUp(VK_CONTROL); },
+          1 },
+        { "f6 alone", [] { ScriptedInput().Key(VK_F6); }, 1 },
+    };
+    for (const auto& s : steps) {
+        s.keys();
+        PumpAsTheProgram();
+        EXPECT_EQ(activeDoc(), docs[static_cast<size_t>(s.active)]) << s.name;
+        EXPECT_EQ(CWnd::GetFocus(), ViewOf(docs[static_cast<size_t>(s.active)])) << s.name;
+    }
 }

@@ -2,6 +2,7 @@
 // owner-drawn items, and the ends a modal dialog can come to.
 #include "tests/platform/WinTestSupport.h"
 
+#include <algorithm>
 #include <string>
 #include <utility>
 #include <vector>
@@ -14,6 +15,8 @@
 #include "platform/dlg/CEdit.h"
 #include "platform/dlg/DrawItem.h"
 #include "platform/gdi/CDC.h"
+#include "platform/win/Activation.h"
+#include "platform/win/Menu.h"
 #include "platform/win/Painting.h"
 
 using namespace wintest;
@@ -404,6 +407,55 @@ TEST_F(DlgDialog, OwnerIsDisabledWhileTheDialogRunsAndEnabledAfter)
     EXPECT_EQ(dlg.DoModal(), IDOK);
     EXPECT_TRUE(disabled);
     EXPECT_TRUE(IsWindowEnabled(owner));
+}
+
+TEST_F(DlgDialog, ClosingGivesActivationBackToTheOwnerNotToItsToolWindow)
+{
+    HWND owner = MakeTop(10, 10, 300, 200, WS_OVERLAPPEDWINDOW | WS_VISIBLE);
+    // A tool window of the owner's, shown and then left for the owner, as the step-input window is.
+    HWND tool = CreateWindowEx(0, RecorderClass(false), "tool", WS_POPUP | WS_CAPTION | WS_VISIBLE, 320, 10, 100, 80,
+                               owner, nullptr, nullptr, nullptr);
+    SetActiveWindow(owner);
+    std::vector<HWND> requests;
+    SetActivationRequestObserver([&](HWND h) { requests.push_back(h); });
+    SetDialogResponder([&](const DialogTurn& t) { PressDialogButton(t.hwnd, IDOK); });
+    CBankDlg dlg(CWnd::FromHandle(owner));
+    EXPECT_EQ(dlg.DoModal(), IDOK);
+    SetActivationRequestObserver({});
+    EXPECT_EQ(GetActiveWindow(), owner);
+    ASSERT_FALSE(requests.empty());
+    EXPECT_EQ(requests.back(), owner);
+    EXPECT_EQ(std::count(requests.begin(), requests.end(), tool), 0) << "the tool window was never asked for";
+}
+
+TEST_F(DlgDialog, AnAltLetterOfAControlStaysTheDialogs)
+{
+    // The owner's menu bar has an item of the same letter as the dialog's check box.
+    HWND owner = MakeTop(10, 10, 300, 200, WS_OVERLAPPEDWINDOW | WS_VISIBLE);
+    HMENU bar = CreateMenu();
+    AppendMenu(bar, MF_POPUP, reinterpret_cast<UINT_PTR>(CreatePopupMenu()), "&Apply");
+    AppendMenu(bar, MF_POPUP, reinterpret_cast<UINT_PTR>(CreatePopupMenu()), "&File");
+    SetMenu(owner, bar);
+    int menusOpened = 0;
+    SetPopupMenuResponder([&](HMENU, POINT) {
+        ++menusOpened;
+        return 0u;
+    });
+    CControlsDlg dlg;
+    ASSERT_TRUE(dlg.Create(kControlsDialog, CWnd::FromHandle(owner)));
+    dlg.ShowWindow(SW_SHOW);
+    dlg.GotoDlgCtrl(dlg.GetDlgItem(100));
+    PumpDialog(dlg.m_hWnd);
+    ScriptedInput().KeyDown(VK_MENU).Key('A').KeyUp(VK_MENU);
+    PumpDialog(dlg.m_hWnd);
+    EXPECT_EQ(GetDlgCtrlID(GetFocus()), 101);
+    EXPECT_EQ(dlg.IsDlgButtonChecked(101), BST_CHECKED);
+    // A letter no control has opens no menu of the owner's either: the dialog is a window of its own.
+    ScriptedInput().KeyDown(VK_MENU).Key('F').KeyUp(VK_MENU);
+    PumpDialog(dlg.m_hWnd);
+    EXPECT_EQ(menusOpened, 0);
+    SetPopupMenuResponder(nullptr);
+    dlg.DestroyWindow();
 }
 
 TEST_F(DlgDialog, NobodyToAnswerCancelsAndAMissingTemplateFails)
