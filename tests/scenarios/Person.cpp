@@ -152,6 +152,10 @@ bool Person::ChooseMenu(const std::vector<std::string>& path)
     if (!m_screen.WaitUntil([&] { return !menuShown(); }, kReaction, "the last menu to close"))
         return false;
     m_screen.Click(top->rect.CenterX(), top->rect.CenterY());
+    // A click that only gave the frame back its activation (a dialog just closed) opens nothing: a person clicks
+    // once more.
+    if (path.size() > 1 && !m_screen.WaitUntil(menuShown, Polls(kReaction.polls / 4), "the menu to open"))
+        m_screen.Click(top->rect.CenterX(), top->rect.CenterY());
     for (size_t i = 1; i < path.size(); ++i) {
         std::optional<Control> item;
         const bool shown = m_screen.WaitUntil(
