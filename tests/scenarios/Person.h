@@ -30,8 +30,9 @@ struct StaffOnScreen {
     // shows fewer than three barlines.
     bool MeasureBeforeLast(int* left, int* right) const;
 };
-// How long a person waits for the program to react to one step: ten seconds of polls (the sanitizers slow it).
-constexpr Bound kReaction = Polls(1000);
+// How long a person waits for the program to react to one step: thirty seconds of polls, answers included (the
+// sanitizers and a machine loaded by builds slow it).
+constexpr Bound kReaction = Polls(3000);
 
 class Person {
 public:
