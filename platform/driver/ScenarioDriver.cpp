@@ -1,5 +1,6 @@
 #include "platform/driver/ScenarioDriver.h"
 
+#include <algorithm>
 #include <chrono>
 #include <condition_variable>
 #include <cstdio>
@@ -322,6 +323,9 @@ bool ScenarioDriver::Ask(const std::function<void()>& work)
         if (m_shared->answered.wait_for(lock, std::chrono::milliseconds(kPollMilliseconds),
                                         [&] { return job->done || m_shared->ended; }))
             return job->done;
+        // Time spent waiting for an answer is part of the wait the person is in.
+        if (m_pollsLeft > 0)
+            --m_pollsLeft;
     }
     lock.unlock();
     m_notAnswering(m_waitingFor.empty() ? std::string("an answer") : m_waitingFor);
@@ -441,14 +445,20 @@ Picture ScenarioDriver::Grab(const ScreenRect& area)
 bool ScenarioDriver::WaitUntil(const std::function<bool()>& condition, Bound bound, const std::string& what)
 {
     const std::string outer = m_waitingFor;
+    const int outerPolls = m_pollsLeft;
     m_waitingFor = what;
+    m_pollsLeft = bound.polls;
     bool met = false;
-    for (int poll = 0; poll < bound.polls && !met; ++poll) {
+    while (!met && m_pollsLeft > 0) {
         met = condition();
-        if (!met)
+        if (!met) {
             std::this_thread::sleep_for(std::chrono::milliseconds(kPollMilliseconds));
+            --m_pollsLeft;
+        }
     }
+    const int spent = bound.polls - std::max(0, m_pollsLeft);
     m_waitingFor = outer;
+    m_pollsLeft = outerPolls > 0 ? std::max(0, outerPolls - spent) : outerPolls;
     return met;
 }
 

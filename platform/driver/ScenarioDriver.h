@@ -65,7 +65,8 @@ public:
     Picture Grab(const ScreenRect& area);
 
     // Polls `condition` every kPollMilliseconds, at most bound.polls times; `what` names what the person waits for,
-    // for the report when the program stops answering meanwhile.
+    // for the report when the program stops answering meanwhile. Polls spent waiting for the GUI thread to answer
+    // count against the bound, so a program that answers slowly (busy with itself) cannot stretch a wait.
     bool WaitUntil(const std::function<bool()>& condition, Bound bound, const std::string& what);
     const std::string& WaitingFor() const;
     void SetNotAnsweringHandler(std::function<void(const std::string& waitingFor)> handler);
@@ -80,6 +81,7 @@ private:
     std::shared_ptr<Shared> m_shared;
     std::unique_ptr<XTestInput> m_input;
     std::string m_waitingFor;
+    int m_pollsLeft { 0 }; // of the innermost wait in progress
     std::function<void(const std::string&)> m_notAnswering;
 };
 

@@ -1,8 +1,18 @@
 #include "tests/scenarios/Person.h"
 
+#include <algorithm>
+
+#include "tests/scenarios/RunScenario.h"
+#include "tests/scenarios/SavedNotes.h"
+
+namespace fs = std::filesystem;
+
 namespace scenario {
 
 namespace {
+
+// The notes tool's button on the main tool bar (its control id is the tool's).
+constexpr int kNotesToolButton = 903;
 
 bool Contains(const std::string& text, const std::string& part)
 {
@@ -16,10 +26,18 @@ std::string ItemName(std::string text)
     return text;
 }
 
+// An item name as a scenario gives it: exact, or a beginning followed by "*".
+bool NameMatches(const std::string& shown, const std::string& name)
+{
+    if (!name.empty() && name.back() == '*')
+        return shown.rfind(name.substr(0, name.size() - 1), 0) == 0;
+    return shown == name;
+}
+
 std::optional<Control> MenuItem(driver::ScenarioDriver& screen, uint64_t menu, const std::string& name)
 {
     for (const Control& c : screen.Children(menu))
-        if (c.className == "menu item" && ItemName(c.text) == name)
+        if (c.className == "menu item" && NameMatches(ItemName(c.text), name))
             return c;
     return std::nullopt;
 }
@@ -82,7 +100,7 @@ bool Person::WaitUntilGone(uint64_t window, Bound bound)
 std::optional<Control> Person::ChildWithText(uint64_t window, const std::string& text, const std::string& className)
 {
     for (const Control& c : m_screen.Children(window))
-        if (c.text == text && (className.empty() || c.className == className))
+        if ((c.text == text || ItemName(c.text) == text) && (className.empty() || c.className == className))
             return c;
     return std::nullopt;
 }
@@ -94,6 +112,14 @@ std::vector<Control> Person::ChildrenOfClass(uint64_t window, const std::string&
         if (c.className == className)
             found.push_back(c);
     return found;
+}
+
+std::optional<Control> Person::ChildWithId(uint64_t window, int id)
+{
+    for (const Control& c : m_screen.Children(window))
+        if (c.id == id)
+            return c;
+    return std::nullopt;
 }
 
 bool Person::ClickChild(uint64_t window, const std::string& text, const std::string& className)
@@ -116,7 +142,20 @@ bool Person::ChooseMenu(const std::vector<std::string>& path)
             top = item;
     if (!top)
         return false;
+    auto menuShown = [&] {
+        for (const TopWindow& w : m_screen.TopWindows())
+            if (w.className == "QMenu")
+                return true;
+        return false;
+    };
+    // A menu still closing after an earlier choice would take the click on the bar as the click that closes it.
+    if (!m_screen.WaitUntil([&] { return !menuShown(); }, kReaction, "the last menu to close"))
+        return false;
     m_screen.Click(top->rect.CenterX(), top->rect.CenterY());
+    // A click that only gave the frame back its activation (a dialog just closed) opens nothing: a person clicks
+    // once more.
+    if (path.size() > 1 && !m_screen.WaitUntil(menuShown, Polls(kReaction.polls / 4), "the menu to open"))
+        m_screen.Click(top->rect.CenterX(), top->rect.CenterY());
     for (size_t i = 1; i < path.size(); ++i) {
         std::optional<Control> item;
         const bool shown = m_screen.WaitUntil(
@@ -138,6 +177,87 @@ bool Person::ChooseMenu(const std::vector<std::string>& path)
     return true;
 }
 
+bool Person::ChooseListEntry(const std::string& text)
+{
+    std::optional<Control> entry;
+    const bool shown = m_screen.WaitUntil(
+        [&] {
+            for (const TopWindow& w : m_screen.TopWindows())
+                for (const Control& c : m_screen.Children(w.id))
+                    if (c.className == "list item" && c.text == text)
+                        return (entry = c).has_value();
+            return false;
+        },
+        kReaction, "the list entry \"" + text + "\"");
+    if (!shown || !entry->enabled)
+        return false;
+    m_screen.Click(entry->rect.CenterX(), entry->rect.CenterY());
+    return true;
+}
+
+bool Person::TypeInto(const Control& field, const std::string& text)
+{
+    m_screen.Click(field.rect.CenterX(), field.rect.CenterY());
+    if (!m_screen.Key("End"))
+        return false;
+    // A few more than the text shows, should the field hold more than it shows.
+    for (size_t i = 0; i < field.text.size() + 4; ++i)
+        if (!m_screen.Key("BackSpace"))
+            return false;
+    return m_screen.Type(text);
+}
+
+bool Person::EnterNotesOnMiddleLine(const Control& pane, int count)
+{
+    const std::optional<TopWindow> frame = Frame();
+    const std::optional<Control> notesTool = frame ? ChildWithId(frame->id, kNotesToolButton) : std::nullopt;
+    if (!notesTool)
+        return false;
+    m_screen.Click(notesTool->rect.CenterX(), notesTool->rect.CenterY());
+    const std::optional<StaffOnScreen> staff = WaitForFirstStaff(pane);
+    int left = 0;
+    int right = 0;
+    if (!staff || !staff->MeasureBeforeLast(&left, &right))
+        return false;
+    for (int i = 1; i <= count; ++i)
+        m_screen.Click(left + (right - left) * i / (count + 1), staff->lineRows[2]);
+    return m_screen.WaitUntil([&] { return Frame() && Frame()->title.find('*') != std::string::npos; }, kReaction,
+                              "the score to show it was changed");
+}
+
+fs::path Person::SaveAs(const std::string& name)
+{
+    const std::vector<fs::path> before = ScoreFilesIn(fs::current_path());
+    if (!ChooseMenu({ "File", "Save As..." }))
+        return {};
+    const std::optional<TopWindow> dialog = WaitForWindowOfClass("QFileDialog");
+    if (!dialog || !m_screen.WaitUntil([&] { return m_screen.ActiveWindow() == dialog->id; }, kReaction,
+                                       "the save dialog to take the keys"))
+        return {};
+    // The proposed name is selected in the name field: typing replaces it.
+    if (!name.empty() && !m_screen.Type(name))
+        return {};
+    if (!m_screen.Key("Return") || !WaitUntilGone(dialog->id))
+        return {};
+    fs::path saved;
+    m_screen.WaitUntil(
+        [&] {
+            std::error_code error;
+            for (const fs::path& file : ScoreFilesIn(fs::current_path()))
+                if (std::find(before.begin(), before.end(), file) == before.end() && fs::file_size(file, error) > 0)
+                    saved = file;
+            return !saved.empty();
+        },
+        kReaction, "the saved file");
+    return saved;
+}
+
+bool Person::SaveFrameShot(const std::string& fileName)
+{
+    const std::optional<TopWindow> frame = Frame();
+    return frame && driver::ScenarioDriver::SavePng(Look(frame->rect), (PictureFolder() / fileName).string());
+}
+
 std::vector<Control> Person::ScoreWindows()
 {
     std::vector<Control> windows;
@@ -146,6 +266,20 @@ std::vector<Control> Person::ScoreWindows()
             if (c.text.rfind("Score", 0) == 0)
                 windows.push_back(c);
     return windows;
+}
+
+std::optional<StaffOnScreen> Person::WaitForFirstStaff(const Control& pane)
+{
+    std::optional<StaffOnScreen> staff;
+    int left = 0;
+    int right = 0;
+    m_screen.WaitUntil(
+        [&] {
+            staff = FirstStaff(Look(pane.rect), pane.rect);
+            return staff && staff->MeasureBeforeLast(&left, &right);
+        },
+        kReaction, "the first staff on the page");
+    return staff;
 }
 
 std::vector<Control> Person::PagePanes()
@@ -159,16 +293,23 @@ std::vector<Control> Person::PagePanes()
     return panes;
 }
 
+namespace {
+
+bool Dark(const Picture& picture, int x, int y)
+{
+    const uint32_t p = picture.At(x, y);
+    return ((p >> 16) & 0xFF) < 100 && ((p >> 8) & 0xFF) < 100 && (p & 0xFF) < 100;
+}
+
+} // namespace
+
 std::vector<int> DarkLineRows(const Picture& picture, int minRun)
 {
     std::vector<int> rows;
     const int x0 = picture.width / 2 - minRun / 2;
     if (x0 < 0)
         return rows;
-    auto dark = [&](int x, int y) {
-        const uint32_t p = picture.At(x, y);
-        return ((p >> 16) & 0xFF) < 100 && ((p >> 8) & 0xFF) < 100 && (p & 0xFF) < 100;
-    };
+    auto dark = [&](int x, int y) { return Dark(picture, x, y); };
     bool previous = false;
     for (int y = 0; y < picture.height; ++y) {
         bool run = true;
@@ -179,6 +320,37 @@ std::vector<int> DarkLineRows(const Picture& picture, int minRun)
         previous = run;
     }
     return rows;
+}
+
+bool StaffOnScreen::MeasureBeforeLast(int* left, int* right) const
+{
+    const size_t n = barlineColumns.size();
+    if (n < 3)
+        return false;
+    *left = barlineColumns[n - 3];
+    *right = barlineColumns[n - 2];
+    return true;
+}
+
+std::optional<StaffOnScreen> FirstStaff(const Picture& page, const ScreenRect& where)
+{
+    const std::vector<int> rows = DarkLineRows(page, 40);
+    if (rows.size() < 5 || page.width != where.Width() || page.height != where.Height())
+        return std::nullopt;
+    StaffOnScreen staff;
+    for (int i = 0; i < 5; ++i)
+        staff.lineRows.push_back(where.top + rows[static_cast<size_t>(i)]);
+    bool previous = false;
+    for (int x = 0; x < page.width; ++x) {
+        bool across = true;
+        for (int y = rows[0]; y <= rows[4] && across; ++y)
+            across = Dark(page, x, y);
+        // A barline a few pixels wide is one barline.
+        if (across && !previous)
+            staff.barlineColumns.push_back(where.left + x);
+        previous = across;
+    }
+    return staff;
 }
 
 } // namespace scenario

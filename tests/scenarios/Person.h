@@ -3,6 +3,7 @@
 // choosing menu items by their names, pressing buttons by their texts. Everything acts through keys and the mouse
 // and finds its points from what the driver reports.
 
+#include <filesystem>
 #include <optional>
 #include <string>
 #include <vector>
@@ -18,8 +19,20 @@ using driver::Polls;
 using driver::ScreenRect;
 using driver::TopWindow;
 
-// How long a person waits for the program to react to one step: ten seconds of polls (the sanitizers slow it).
-constexpr Bound kReaction = Polls(1000);
+// The first staff a person sees in a page pane, in screen points: its five line rows, and the columns where its
+// barlines (dark from the top line to the bottom one) stand, left to right, one per barline.
+struct StaffOnScreen {
+    std::vector<int> lineRows;
+    std::vector<int> barlineColumns;
+
+    int Space() const { return lineRows[1] - lineRows[0]; }
+    // The measure before the last one of the staff's system (its left and right barlines); false when the staff
+    // shows fewer than three barlines.
+    bool MeasureBeforeLast(int* left, int* right) const;
+};
+// How long a person waits for the program to react to one step: thirty seconds of polls, answers included (the
+// sanitizers and a machine loaded by builds slow it).
+constexpr Bound kReaction = Polls(3000);
 
 class Person {
 public:
@@ -37,21 +50,39 @@ public:
     bool WaitUntilGone(uint64_t window, Bound bound = kReaction);
     bool IsVisible(uint64_t window);
 
-    // The first visible child whose text is `text` (and class `className` when given).
+    // The first visible child whose text is `text`, mnemonic marks left out (and class `className` when given).
     std::optional<Control> ChildWithText(uint64_t window, const std::string& text, const std::string& className = {});
     std::vector<Control> ChildrenOfClass(uint64_t window, const std::string& className);
+    // The visible child with a control id (a dialog's control, a tool bar's button).
+    std::optional<Control> ChildWithId(uint64_t window, int id);
     // Clicks the middle of a child found by its text; false when there is none.
     bool ClickChild(uint64_t window, const std::string& text, const std::string& className = {});
 
     // Clicks through the frame's menus: {"Measures", "Set Meter..."}; items of sub-menus are reached by hovering.
+    // An item named with a trailing "*" is the first whose name begins with what comes before it ("Undo*").
     bool ChooseMenu(const std::vector<std::string>& path);
+    // Clicks an entry of a dropped list (a combo box's) by its text; false when no list shows it.
+    bool ChooseListEntry(const std::string& text);
+    // Replaces the text of an edit field: a click into it, its old text erased with the keys, the new one typed.
+    bool TypeInto(const Control& field, const std::string& text);
 
     // The score windows inside the frame (MDI children whose text begins with "Score").
     std::vector<Control> ScoreWindows();
     // The page panes of the frame's score windows.
     std::vector<Control> PagePanes();
+    // Waits until a page pane shows its first staff with at least three barlines (the page is drawn).
+    std::optional<StaffOnScreen> WaitForFirstStaff(const Control& pane);
+
+    // With the notes tool of the main tool bar, clicks `count` notes onto the middle line of the first staff's
+    // measure before the last, and waits for the frame title's modified mark; false when a step fails.
+    bool EnterNotesOnMiddleLine(const Control& pane, int count);
+    // File > Save As accepted as proposed, or under `name` typed into the dialog. The file it made (one not in the
+    // current folder before), once it is there; empty when none came.
+    std::filesystem::path SaveAs(const std::string& name = {});
 
     Picture Look(const ScreenRect& area) { return m_screen.Grab(area); }
+    // The frame's pixels, kept as a PNG picture beside the test program.
+    bool SaveFrameShot(const std::string& fileName);
 
 private:
     driver::ScenarioDriver& m_screen;
@@ -60,5 +91,7 @@ private:
 // The rows, from the top, in which a horizontal dark run of at least `minRun` pixels crosses the middle of a
 // picture: the staff lines a person sees.
 std::vector<int> DarkLineRows(const Picture& picture, int minRun);
+
+std::optional<StaffOnScreen> FirstStaff(const Picture& page, const ScreenRect& where);
 
 } // namespace scenario

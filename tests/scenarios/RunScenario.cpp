@@ -75,6 +75,14 @@ ScenarioRun RunScenario(const std::vector<std::string>& arguments, const std::fu
         else
             ADD_FAILURE() << "the main frame never showed";
         run.exitedByMenu = LeaveThroughFileExit(p);
+        if (!screen.ProgramEnded()) {
+            // The main thread is still inside the program and cannot be joined.
+            std::fflush(stdout);
+            std::fprintf(stderr, "The program did not end after the person chose File > Exit (%s)\n",
+                         TestName().c_str());
+            std::fflush(stderr);
+            std::_Exit(1);
+        }
     });
 
     std::vector<std::string> words { "brevano" };

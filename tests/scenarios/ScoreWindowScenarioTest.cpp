@@ -6,6 +6,7 @@
 #include <iterator>
 
 #include "tests/scenarios/RunScenario.h"
+#include "tests/scenarios/SavedNotes.h"
 
 namespace fs = std::filesystem;
 
@@ -75,6 +76,38 @@ TEST(ScoreWindowScenario, SaveAsAcceptedAsProposedNamesTheFileAndTheFrame)
         const std::string stem = saved.front().stem().string();
         EXPECT_TRUE(screen.WaitUntil([&] { return person.Frame() && person.Frame()->title.find(stem) != std::string::npos; },
                                      kReaction, "the frame title to name " + stem))
+            << (person.Frame() ? person.Frame()->title : std::string());
+        ASSERT_TRUE(person.ChooseMenu({ "File", "Close" }));
+        EXPECT_TRUE(screen.WaitUntil([&] { return person.ScoreWindows().empty(); }, kReaction,
+                                     "the saved score to close"));
+        EXPECT_FALSE(person.WindowOfClass("QMessageBox")) << "closing a saved score asks nothing";
+    });
+    EXPECT_EQ(run.exitCode, 0);
+    EXPECT_TRUE(run.exitedByMenu);
+}
+
+// The modified mark "*" belongs to the frame title only: a score saved after an edit is named without it.
+// Waits for Save As to propose the score's name without the modified mark (today: "Score1*.brv").
+TEST(ScoreWindowScenario, DISABLED_SaveAsAfterAnEditAcceptedAsProposedNamesTheFileWithoutTheModifiedMark)
+{
+    const ScenarioRun run = RunScenario({}, [](Person& person) {
+        driver::ScenarioDriver& screen = person.Screen();
+        std::vector<Control> panes;
+        ASSERT_TRUE(screen.WaitUntil([&] { return (panes = person.PagePanes()).size() == 1; }, kReaction,
+                                     "the first score's page"));
+        ASSERT_TRUE(person.EnterNotesOnMiddleLine(panes.front(), 1));
+        const fs::path saved = person.SaveAs();
+        ASSERT_FALSE(saved.empty());
+        EXPECT_EQ(ScoreFilesIn(fs::current_path()).size(), 1u);
+        const std::string name = saved.filename().string();
+        EXPECT_EQ(name.find('*'), std::string::npos) << name;
+        const std::string stem = saved.stem().string();
+        EXPECT_TRUE(screen.WaitUntil(
+            [&] {
+                const std::optional<TopWindow> frame = person.Frame();
+                return frame && frame->title.find(stem) != std::string::npos && frame->title.find('*') == std::string::npos;
+            },
+            kReaction, "the frame title to name " + stem + " unmodified"))
             << (person.Frame() ? person.Frame()->title : std::string());
         ASSERT_TRUE(person.ChooseMenu({ "File", "Close" }));
         EXPECT_TRUE(screen.WaitUntil([&] { return person.ScoreWindows().empty(); }, kReaction,

@@ -4,6 +4,12 @@
 # The window manager is polled (bounded) until it manages the screen. xvfb-run picks a free display; when two
 # runs pick the same one at once the display does not start, and the run is tried again.
 set -u
+# Listing the tests needs no display: a virtual one started on a loaded machine can outlast the listing's timeout.
+for argument in "$@"; do
+    if [ "$argument" = "--gtest_list_tests" ]; then
+        exec "$@"
+    fi
+done
 if [ "${1:-}" = "--in-session" ]; then
     shift
     : > "$BREVANO_SESSION_MARK"

@@ -1,0 +1,17 @@
+#pragma once
+// What a saved score file holds, as a scenario judges it: the notes' keys, read from the file's track measures by
+// the file layout alone (not by the program's reader).
+
+#include <filesystem>
+#include <vector>
+
+namespace scenario {
+
+// The MIDI keys of every note head in the file, track by track and measure by measure; empty for a file that is
+// not a score.
+std::vector<int> SavedNoteKeys(const std::filesystem::path& file);
+
+// The score files (".brv") in a folder, by name.
+std::vector<std::filesystem::path> ScoreFilesIn(const std::filesystem::path& folder);
+
+} // namespace scenario
