@@ -192,6 +192,9 @@ BOOL CVesView::LayoutPagePanes()
         pane->SetPageNumber(i);
         pane->AttachDocument(m_doc);
         pane->MoveWindow(at.x, at.y, m_pageWidth, m_pageHeight, TRUE);
+        // The page is drawn anew at its new size: a resize alone repaints only what it uncovers, and the parts of
+        // the old picture outside the window would show when scrolled in.
+        pane->Invalidate(TRUE);
         if (m_doc->IsMultiPage()) {
             pane->ShowWindow(SW_SHOW);
             if (m_doc->IsHorizontalPages())
