@@ -192,6 +192,9 @@ BOOL CVesView::LayoutPagePanes()
         pane->SetPageNumber(i);
         pane->AttachDocument(m_doc);
         pane->MoveWindow(at.x, at.y, m_pageWidth, m_pageHeight, TRUE);
+        // The page is drawn anew at its new size: a resize alone repaints only what it uncovers, and the parts of
+        // the old picture outside the window would show when scrolled in.
+        pane->Invalidate(TRUE);
         if (m_doc->IsMultiPage()) {
             pane->ShowWindow(SW_SHOW);
             if (m_doc->IsHorizontalPages())
@@ -352,6 +355,23 @@ void CVesView::ScrollDevicePosition(POINT position)
         Invalidate(TRUE);
     }
     m_currentBlock = block;
+    ScrollRulers(x - cx, y - cy);
+}
+
+void CVesView::ScrollRulers(int dx, int dy)
+{
+    // Every scroll ends here (bars, keys, wheel, following playback, dragging past the edge), so the rulers
+    // follow from here rather than from the bars' handler alone.
+    if (!m_rulersShown || m_frame == nullptr || m_frame->GetHorizontalRuler().m_hWnd == nullptr)
+        return;
+    if (dx != 0) {
+        m_frame->GetHorizontalRuler().ScrollWindow(-dx, 0);
+        m_frame->GetHorizontalRuler().UpdateWindow();
+    }
+    if (dy != 0) {
+        m_frame->GetVerticalRuler().ScrollWindow(0, -dy);
+        m_frame->GetVerticalRuler().UpdateWindow();
+    }
 }
 
 BOOL CVesView::AutoScrollTo(POINT client)
@@ -462,20 +482,8 @@ BOOL CVesView::OnScroll(UINT scrollCode, UINT pos, BOOL doScroll)
     if (m_doc != nullptr)
         m_doc->HideCursor();
     SetRulerMarks(FALSE);
-    const CPoint before = GetScrollPosition();
-    const BOOL moved = CScrollView32::OnScroll(scrollCode, pos, doScroll);
-    if (m_rulersShown && m_frame != nullptr && m_frame->GetHorizontalRuler().m_hWnd != nullptr) {
-        const CPoint after = GetScrollPosition();
-        if (after.x != before.x) {
-            m_frame->GetHorizontalRuler().ScrollWindow(before.x - after.x, 0);
-            m_frame->GetHorizontalRuler().UpdateWindow();
-        }
-        if (after.y != before.y) {
-            m_frame->GetVerticalRuler().ScrollWindow(0, before.y - after.y);
-            m_frame->GetVerticalRuler().UpdateWindow();
-        }
-    }
-    return moved;
+    // The rulers follow in ScrollDevicePosition.
+    return CScrollView32::OnScroll(scrollCode, pos, doScroll);
 }
 
 void CVesView::CalcWindowRect(LPRECT clientRect, UINT adjustType)

@@ -92,6 +92,8 @@ protected:
 private:
     // The scroll sizes of the desktop: total, a window's page, the default line.
     void SetDesktopScrollSizes();
+    // Scrolls the rulers' contents with the view's (device units the view moved).
+    void ScrollRulers(int dx, int dy);
     // Places the tiles of block b for a scroll position within it.
     void PlaceBlock(int block, int remainder, int otherAxis);
 

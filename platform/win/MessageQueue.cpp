@@ -105,7 +105,13 @@ Assigned Assign(const ThreadQueue& q, const QueuedItem& item)
         return a;
     }
     case RawInput::Kind::Wheel: {
-        HWND target = KeyTarget(q);
+        // As on the desktops the program runs on, the wheel turns what lies under the mouse (which hands it on
+        // to its parents when it does not scroll); with the mouse over none of the program's windows, the focus.
+        HWND target = WindowFromPoint(in.pt);
+        if (target != nullptr && !IsWindowEnabled(GetAncestor(target, GA_ROOT)))
+            return a;
+        if (target == nullptr)
+            target = KeyTarget(q);
         if (!target)
             return a;
         a.target = target;

@@ -41,6 +41,7 @@ namespace winimpl {
 struct ScreenWindow {
     QPointer<ScreenWidget> widget;
     QIcon icon; // a top-level window's icon, kept for when its widget is made
+    QRect client; // the client area its children were last clipped to
 };
 void PaintWindow(HWND hwnd, QPainter& painter, const QRect& area, QPoint widgetOrigin);
 } // namespace winimpl
@@ -59,6 +60,21 @@ public:
 
     HWND Handle() const { return m_hwnd; }
     QRect m_setGeometry; // what we last placed it at, to tell our moves from the window system's
+    QRect m_shown; // the part of a child inside its parent's client area, in its own coordinates
+
+    // Shows only `part` of the widget; the whole widget when part covers it.
+    void ShowPart(const QRect& part)
+    {
+        if (part == m_shown)
+            return;
+        m_shown = part;
+        if (part == rect())
+            clearMask();
+        else if (part.isEmpty())
+            setMask(QRegion(-1, -1, 1, 1)); // an empty region would clear the mask and show everything
+        else
+            setMask(QRegion(part));
+    }
 
 protected:
     void paintEvent(QPaintEvent* event) override
@@ -793,12 +809,28 @@ void ScreenSync(WindowRecord& w)
         widget->m_setGeometry = g;
         widget->setGeometry(g);
     }
+    if (child) {
+        // As the window system clips a child to its parent's client area: a page larger than its view must not
+        // cover the view's scroll bars.
+        const WindowRecord* p = Find(w.parent);
+        const QRect parentClient(g.topLeft() - QPoint(w.rect.left, w.rect.top),
+                                 QSize(p->client.right - p->client.left, p->client.bottom - p->client.top));
+        widget->ShowPart(g.intersected(parentClient).translated(-g.topLeft()));
+    }
     bool visible = (w.style & WS_VISIBLE) != 0;
     if (widget->isVisibleTo(widget->parentWidget() ? widget->parentWidget() : widget) != visible ||
         widget->isHidden() == visible)
         widget->setVisible(visible);
     widget->setEnabled(true);
     widget->update();
+    // Children sit in the client area: when it moves or changes size, they move and are clipped anew.
+    const QRect client(w.client.left, w.client.top, w.client.right - w.client.left, w.client.bottom - w.client.top);
+    if (w.screen->client != client) {
+        w.screen->client = client;
+        for (HWND c : std::vector<HWND>(w.children))
+            if (WindowRecord* cw = Find(c); cw && (cw->style & WS_CHILD))
+                ScreenSync(*cw);
+    }
 }
 
 void ScreenSetText(WindowRecord& w)

@@ -3,11 +3,14 @@
 // commands; the transient marks drawn and taken away without repainting the page.
 #include "tests/app/ScoreWindowSupport.h"
 
+#include <algorithm>
 #include <cstdlib>
+#include <set>
 #include <vector>
 
 #include "platform/commdlg/MessageBox.h"
 #include "platform/dlg/CDialog.h"
+#include "platform/shell/SystemMetrics.h"
 #include "platform/win/WinMessages.h"
 
 using namespace scorewin;
@@ -340,4 +343,77 @@ TEST_F(ViewTiles, AWindowActivatedByAClickInItsViewSaysSo)
     EXPECT_TRUE(a->GetFrame()->WasActivatedByClick());
     main->MDIActivate(b->GetFrame());
     EXPECT_FALSE(b->GetFrame()->WasActivatedByClick()) << "activated without a press";
+}
+
+TEST_F(ViewTiles, APageLargerThanTheWindowShowsScrollBarsThatScrollIt)
+{
+    auto source = PagesDocument(1);
+    CVesDoc* doc = Open(*source, 2, 200);
+    CVesView* view = doc->GetView();
+    SizeView(doc, 500, 400);
+    const SIZE page = doc->GetScreenPageSize();
+    RECT client;
+    view->GetClientRect(&client);
+    ASSERT_GT(page.cx, client.right);
+    ASSERT_GT(page.cy, client.bottom);
+    ASSERT_EQ(view->GetStyle() & (WS_HSCROLL | WS_VSCROLL), static_cast<DWORD>(WS_HSCROLL | WS_VSCROLL));
+
+    // A click on each bar's far arrow scrolls by a line, the page tile under the bars taking none of it.
+    RECT outer;
+    view->GetWindowRect(&outer);
+    const int bar = GetSystemMetrics(SM_CXVSCROLL);
+    const POINT downArrow { outer.right - bar / 2, outer.bottom - bar - bar / 2 };
+    const POINT rightArrow { outer.right - bar - bar / 2, outer.bottom - bar / 2 };
+    ScriptedInput().MoveTo(downArrow.x, downArrow.y).Press().Release().Wait(500);
+    ScriptedInput().MoveTo(rightArrow.x, rightArrow.y).Press().Release().Run();
+    apptest::Pump();
+    EXPECT_EQ(view->GetScrollPosition(), CPoint(view->GetLineSize().cx, view->GetLineSize().cy));
+}
+
+TEST_F(ViewTiles, TheWheelScrollsTheViewUnderTheMouse)
+{
+    auto source = PagesDocument(3);
+    CVesDoc* doc = Open(*source, 2, 100, 300, 400);
+    CVesView* view = doc->GetView();
+    SizeView(doc, 250, 250);
+    ASSERT_TRUE(view->AreRulersShown());
+    CRuler& ruler = doc->GetFrame()->GetVerticalRuler();
+    // The keyboard is elsewhere, as after a click on the frame: the wheel still turns what it is over.
+    main->SetFocus();
+    const LONG step = std::min<LONG>(3 * view->GetLineSize().cy, view->GetPageSize().cy);
+    struct Case {
+        const char* name;
+        int modifier;
+        int delta;
+        LONG moved;
+    };
+    const Case cases[] = {
+        { "backward turn", 0, -120, step },
+        { "forward turn", 0, 120, -step },
+        { "Shift is not the view's", VK_SHIFT, -120, 0 },
+        { "nor Ctrl", VK_CONTROL, -120, 0 },
+    };
+    for (const Case& c : cases) {
+        const LONG before = view->GetScrollPosition().y;
+        if (c.modifier != 0)
+            ScriptedInput().KeyDown(c.modifier);
+        ScriptedInput().MoveTo(view->m_hWnd, 100, 100).Wheel(c.delta);
+        if (c.modifier != 0)
+            ScriptedInput().KeyUp(c.modifier);
+        ScriptedInput().Wait(500).Run();
+        apptest::Pump();
+        EXPECT_EQ(view->GetScrollPosition().y - before, c.moved) << c.name;
+        EXPECT_EQ(view->GetScrollPosition().x, 0) << c.name;
+        // The ruler went along: its image is the one a fresh paint gives at the new position, but for the last row
+        // of a painted area (the scale stops a pixel short of it): where the kept and the new part meet, and the end.
+        const std::vector<COLORREF> followed = Snapshot(&ruler);
+        ruler.Invalidate(TRUE);
+        ruler.UpdateWindow();
+        const std::vector<COLORREF> fresh = Snapshot(&ruler);
+        std::set<size_t> rows;
+        for (size_t i = 0; i < fresh.size(); ++i)
+            if (fresh[i] != followed[i])
+                rows.insert(i / CRuler::kThickness);
+        EXPECT_LE(rows.size(), 2u) << c.name;
+    }
 }

@@ -19,6 +19,19 @@ namespace {
 
 class PlayFollow : public ScoreWindowTest {};
 
+// Every pixel of a window's image, row by row.
+std::vector<COLORREF> Picture(CWnd* wnd)
+{
+    RECT r;
+    wnd->GetClientRect(&r);
+    CClientDC dc(wnd);
+    std::vector<COLORREF> pixels;
+    for (int y = 0; y < r.bottom; ++y)
+        for (int x = 0; x < r.right; ++x)
+            pixels.push_back(dc.GetPixel(x, y));
+    return pixels;
+}
+
 TEST_F(PlayFollow, TheIdleTickFollowsThePlayPositionAndStopsPastTheEnd)
 {
     fixture::MidiEngineScope engine { { "Synth A" }, {} };
@@ -48,6 +61,55 @@ TEST_F(PlayFollow, TheIdleTickFollowsThePlayPositionAndStopsPastTheEnd)
     EXPECT_TRUE(std::any_of(sent.begin(), sent.end(), [](const fixture::MidiEngineScope::Sent& s) {
         return s.bytes.size() == 3 && (s.bytes[0] & 0xF0) == 0xB0 && s.bytes[1] == 0x7B;
     })) << "the channels are reset";
+    GetTapeDeck().SetDocument(nullptr);
+    SetTransportEngine(saved);
+}
+
+// A zoom changes every page's picture, also where the window does not show it: when playback then turns the
+// view to the next page, that page shows at the new zoom only, with no part of the old picture left in it.
+TEST_F(PlayFollow, FollowingAfterAZoomShowsThePagesAtTheNewZoomOnly)
+{
+    fixture::MidiEngineScope engine { { "Synth A" }, {} };
+    const TransportEngine saved = GetTransportEngine();
+    InstallTapeDeck();
+    auto source = PagesDocument(2);
+    CVesDoc* doc = Open(*source, 2, 100);
+    ASSERT_NE(doc, nullptr);
+    SizeView(doc, 300, 300);
+    for (int b = 0; b < doc->GetScore()->GetBarCount(); ++b)
+        doc->GetScore()->GetBar(b)->SetTempo(120);
+    CVesView* view = doc->GetView();
+    CPagePane* second = view->GetPagePane(1);
+    // The second page was seen at 100 %, then the view went back to the first and zoomed out.
+    doc->GoToPage(1);
+    apptest::Pump();
+    doc->GoToPage(0);
+    apptest::Pump();
+    doc->SetZoom(75, TRUE);
+    // The page out of the window is due to be drawn whole at its next showing, not only where its resize uncovered.
+    RECT client;
+    second->GetClientRect(&client);
+    RECT due {};
+    second->GetUpdateRect(&due);
+    EXPECT_TRUE(::EqualRect(&due, &client));
+    apptest::Pump();
+    doc->SetCurrentPane();
+    GetTapeDeck().SetDocument(doc);
+
+    EXPECT_TRUE(doc->DoCommand(CTapeDeck::kFromBeginning));
+    for (int i = 0; i < 40 && doc->GetCursor().bar < 1 && GetTransportState() != kTransportStopped; ++i) {
+        fixture::MidiEngineScope::Advance(250);
+        doc->OnIdle();
+        apptest::Pump();
+    }
+    ASSERT_EQ(doc->GetCursor().bar, 1);
+    ASSERT_TRUE(second->IsShowing()) << "the view turned to the second page";
+    doc->DoCommand(CTapeDeck::kStop);
+    apptest::Pump();
+    const std::vector<COLORREF> shown = Picture(second);
+    second->Invalidate(TRUE);
+    second->UpdateWindow();
+    EXPECT_EQ(Picture(second), shown);
     GetTapeDeck().SetDocument(nullptr);
     SetTransportEngine(saved);
 }
