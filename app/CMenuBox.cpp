@@ -504,7 +504,8 @@ void PrefixItemNumber(char* text, size_t size, int number, int width)
         return;
     size_t length = strnlen(text, size - 1);
     text[length] = '\0';
-    if (static_cast<int>(length) > width - 6 && length > 24) {
+    // A long text ends in "..." after 24 characters, where the buffer has room for it and its terminator.
+    if (static_cast<int>(length) > width - 6 && length > 24 && size > 27) {
         std::memcpy(text + 24, "...", 4);
         length = 27;
     }

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <new>
 
 #include "app/CExprTools.h"
 #include "app/CPageClick.h"
@@ -17,7 +18,9 @@
 #include "app/ModifierKeys.h"
 #include "draw/CArtist.h"
 #include "draw/DrawDCScope.h"
+#include "draw/DrawSettings.h"
 #include "edit/CClipboard.h"
+#include "edit/CDragTask.h"
 #include "edit/CMouseTask.h"
 #include "edit/CScoreTask.h"
 #include "edit/CTitleTextPage.h"
@@ -27,6 +30,7 @@
 #include "items/ItemShared.h"
 #include "midi/TransportState.h"
 #include "platform/app/CPaintDC.h"
+#include "platform/core/CException.h"
 #include "platform/win/Input.h"
 #include "score/CBar.h"
 #include "score/CBarItem.h"
@@ -134,6 +138,18 @@ bool MarkStavesAtPoint(CScore& score, int page, int x, int y, bool staffMode, CS
         }
     }
     return found;
+}
+
+// A drag broken off leaves nothing of its drawing state behind.
+void ClearDragDrawing()
+{
+    ItemDrawState& draw = GetItemDrawState();
+    draw.dragInProgress = false;
+    draw.dragOffset = POINT { 0, 0 };
+    draw.feedbackNoHighlight = false;
+    GetDrawFlags().dragFeedback = false;
+    if (CArtist* artist = Current().artist)
+        artist->SetDrawMode(CDragTask::kDrawCopy);
 }
 
 void ShowCursorChoice(int cursor)
@@ -291,21 +307,38 @@ void CPageMouse::Click(CPagePane& pane, int x, int y, UINT)
     if (plan.selectHoverContext)
         SelectHoverContext(pane);
 
-    std::unique_ptr<CMouseTask> task = Carry(pane, plan, x, y);
+    std::unique_ptr<CMouseTask> task;
+    auto* scoreTask = static_cast<CScoreTask*>(nullptr);
+    try {
+        task = Carry(pane, plan, x, y);
+        if (task && plan.task != TaskClass::kTextTask) {
+            RECT clip;
+            pane.GetLocalRect(&clip);
+            pane.TrackMouseTask(*task, POINT { x, y }, clip);
+            scoreTask = dynamic_cast<CScoreTask*>(task.get());
+            if (scoreTask != nullptr) {
+                {
+                    const CBusyCursorScope busy;
+                    scoreTask->UpdateViews();
+                }
+                // Room in the history first, so that the finished task cannot be lost on its way there.
+                if (scoreTask->IsUndoable())
+                    doc->GetHistory().Reserve();
+            }
+        }
+    } catch (const CMemoryException&) {
+        Abandon(task, remembered);
+        throw;
+    } catch (const std::bad_alloc&) {
+        Abandon(task, remembered);
+        throw;
+    }
     if (task && plan.task == TaskClass::kTextTask) {
         pane.m_textTask = std::move(task);
     } else if (task) {
-        RECT clip;
-        pane.GetLocalRect(&clip);
-        pane.TrackMouseTask(*task, POINT { x, y }, clip);
-        if (auto* scoreTask = dynamic_cast<CScoreTask*>(task.get())) {
-            BeginBusyCursor(TRUE);
-            scoreTask->UpdateViews();
-            BeginBusyCursor(FALSE);
-            if (scoreTask->IsUndoable()) {
-                task.release();
-                doc->AddUndoTask(std::unique_ptr<CScoreTask>(scoreTask));
-            }
+        if (scoreTask != nullptr && scoreTask->IsUndoable()) {
+            task.release();
+            doc->AddUndoTask(std::unique_ptr<CScoreTask>(scoreTask));
         }
         task.reset();
         if (plan.afterCommand != 0)
@@ -320,6 +353,16 @@ void CPageMouse::Click(CPagePane& pane, int x, int y, UINT)
         pane.m_hover = PageHitResult {};
         doc->SetCursorBar(cursor.bar, TRUE);
     }
+}
+
+void CPageMouse::Abandon(std::unique_ptr<CMouseTask>& task, uint16_t tool)
+{
+    ClearDragDrawing();
+    // What the task saved goes back: the score is as it was before the click.
+    if (auto* scoreTask = dynamic_cast<CScoreTask*>(task.get()))
+        scoreTask->Undo();
+    task.reset();
+    CurrentTool().tool = tool;
 }
 
 std::unique_ptr<CMouseTask> CPageMouse::Carry(CPagePane& pane, const ClickPlan& plan, int x, int y)

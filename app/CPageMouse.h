@@ -3,6 +3,7 @@
 // note-entry marker; the left click that turns the current tool into a task, a tool or a document command; and
 // the right click's edit menu. The decisions come from CPageDispatch; this carries them out on a pane.
 
+#include <cstdint>
 #include <memory>
 
 #include "platform/core/WinTypes.h"
@@ -25,6 +26,9 @@ public:
     static bool EditAt(CPagePane& pane, int x, int y);
 
 private:
+    // A task whose click ran out of memory: what it changed is undone, it goes, and the tool the click started
+    // with comes back. The caller passes the error on.
+    static void Abandon(std::unique_ptr<CMouseTask>& task, uint16_t tool);
     // The creator's work for the plan: selections and edits done at once, the commands passed to the document,
     // and the task or tool the pane then tracks (null when none).
     static std::unique_ptr<CMouseTask> Carry(CPagePane& pane, const ClickPlan& plan, int x, int y);

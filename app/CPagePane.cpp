@@ -1,6 +1,7 @@
 #include "app/CPagePane.h"
 
 #include <algorithm>
+#include <new>
 
 #include "app/CPageMouse.h"
 #include "app/PlayFollow.h"
@@ -9,8 +10,10 @@
 #include "draw/DrawDCScope.h"
 #include "draw/ScorePages.h"
 #include "edit/CMouseTask.h"
+#include "foundation/Messages.h"
 #include "foundation/Ticks.h"
 #include "platform/app/CPaintDC.h"
+#include "platform/core/CException.h"
 #include "platform/gdi/CDC.h"
 #include "platform/gdi/GdiObjects.h"
 #include "platform/win/Input.h"
@@ -368,11 +371,32 @@ void CPagePane::OnMouseOver(int x, int y, UINT flags)
 {
     CPageMouse::MouseOver(*this, x, y, flags);
 }
+
+namespace {
+
+// Memory running out in the middle of a click ends only the click: the score stays as it was (the click's task
+// undoes what it did) and the user is told, while the program and its unsaved work go on.
+template <class Work> void CatchMemoryError(Work work)
+{
+    bool failed = false;
+    try {
+        work();
+    } catch (const CMemoryException&) {
+        failed = true;
+    } catch (const std::bad_alloc&) {
+        failed = true;
+    }
+    if (failed)
+        ShowMessageRes(kMessageStop, CPagePane::kOutOfMemoryMessage);
+}
+
+} // namespace
+
 void CPagePane::OnClick(int x, int y, UINT flags)
 {
-    CPageMouse::Click(*this, x, y, flags);
+    CatchMemoryError([&] { CPageMouse::Click(*this, x, y, flags); });
 }
 void CPagePane::OnRightClick(int x, int y, UINT flags)
 {
-    CPageMouse::RightClick(*this, x, y, flags);
+    CatchMemoryError([&] { CPageMouse::RightClick(*this, x, y, flags); });
 }

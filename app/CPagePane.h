@@ -21,6 +21,8 @@ class CPagePane : public CPane {
 public:
     // Caret blink period: the usual system caret blink time, as this platform has no setting for it.
     static constexpr uint32_t kCaretBlinkMs = 530;
+    // The program's out-of-memory message, shown when a click or drag runs out of memory.
+    static constexpr UINT kOutOfMemoryMessage = 28069;
 
     CPagePane() = default;
     ~CPagePane() override;

@@ -100,6 +100,7 @@ public:
     void MoveItem(int id, const RECT& rect);
 
     /// Text and numbers
+    // Up to maxLength characters and the terminator: the buffer holds maxLength + 1 bytes.
     void GetItemText(int id, char* buffer, int maxLength) const;
     void SetItemText(int id, const char* text);
     // Writes a field's text without the change counting as an item hit.

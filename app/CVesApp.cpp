@@ -533,9 +533,11 @@ void CVesApp::RemoveDocument(CDocument* doc)
     std::erase_if(m_documents, [doc](const OpenDocument& open) { return open.doc == doc; });
     if (m_documents.size() == before)
         return;
+    // The document is already gone: every part lets go of it before a tool window hides (the lyrics window
+    // would store its line into the freed score).
+    SetActiveDoc(nullptr);
     if (m_documents.empty())
         m_parts.OnLastDocumentClosed();
-    SetActiveDoc(nullptr);
     if (m_desktop != nullptr && m_desktop->m_hWnd != nullptr)
         m_desktop->GetStatusBar().UpdatePanes();
 }

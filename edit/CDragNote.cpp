@@ -315,6 +315,16 @@ void CDragNote::MoveNote(const CDragState& state, int16_t pos, const BYTE* dragg
     trkBar->InvalidateItems();
 }
 
+bool CDragNote::HasHeadOfKey(CRawNote* chord, int key)
+{
+    for (int h = 0; h < chord->GetHeadCount(); ++h) {
+        if (LoadU8(chord->GetHead(h) + HeadRecord::kKey) == key) {
+            return true;
+        }
+    }
+    return false;
+}
+
 void CDragNote::CopyNote(const CDragState& state, int16_t pos, const BYTE* dragged, int shape)
 {
     if (m_score == nullptr) {
@@ -343,12 +353,16 @@ void CDragNote::CopyNote(const CDragState& state, int16_t pos, const BYTE* dragg
                 ? m_note
                 : static_cast<CRawNote*>(target->FindNoteNearPos(voice, static_cast<int16_t>(at.position), kNear));
         if (chord != nullptr && chord->IsNoteOrRaw()) {
-            std::array<BYTE, NoteRecord::kHeadSize> head {};
-            std::memcpy(head.data(), dragged, head.size());
-            StoreU8(head.data() + HeadRecord::kShape, static_cast<BYTE>(shape << HeadRecord::kShapeShift));
-            if (CRawNote* grown = target->AddHeads(chord, 1, head.data())) {
-                grown->Layout();
-                grown->Invalidate();
+            // A pitch the chord sounds already (the note's own, when the drag ends where it began) gets no
+            // second head.
+            if (!HasHeadOfKey(chord, LoadU8(dragged + HeadRecord::kKey))) {
+                std::array<BYTE, NoteRecord::kHeadSize> head {};
+                std::memcpy(head.data(), dragged, head.size());
+                StoreU8(head.data() + HeadRecord::kShape, static_cast<BYTE>(shape << HeadRecord::kShapeShift));
+                if (CRawNote* grown = target->AddHeads(chord, 1, head.data())) {
+                    grown->Layout();
+                    grown->Invalidate();
+                }
             }
         } else {
             std::vector<BYTE> copy = m_saved;

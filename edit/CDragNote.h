@@ -41,5 +41,7 @@ protected:
 private:
     void MoveNote(const CDragState& state, int16_t pos, const BYTE* head, int shape);
     void CopyNote(const CDragState& state, int16_t pos, const BYTE* head, int shape);
+    // Whether a head of the chord has the MIDI key.
+    static bool HasHeadOfKey(CRawNote* chord, int key);
     void SaveLinkedBars();
 };

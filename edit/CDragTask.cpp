@@ -399,9 +399,15 @@ void CDragTask::OnButtonUp(CPoint current, CPoint previous, CPoint down)
     // A jiggle within the threshold is a click, not a move.
     const bool moved = m_notYetMoved == 0 && current != down;
     m_state.moved = moved;
+    // A copy-drag that never moved leaves no copy behind: the duplicate is marked removed now and taken out of
+    // its list once the item is dropped, so it is never drawn nor written to the file.
+    bool dropPartner = false;
+    bool partnerInTrack = false;
     if (m_copyPartner != nullptr && !moved && m_copyPartner->IsBarItem()) {
         auto* partner = static_cast<CBarItem*>(m_copyPartner);
         partner->SetFlags(partner->GetFlags() | BarItemRecord::kRemoved);
+        dropPartner = true;
+        partnerInTrack = partner->IsInTrack();
     } else if (m_copyPartner != nullptr && !moved && m_copyPartner->IsPageText() && m_score != nullptr) {
         CPageTextArray* texts = m_score->GetPageTextArray();
         const int index = IndexOf(texts, m_copyPartner);
@@ -438,8 +444,29 @@ void CDragTask::OnButtonUp(CPoint current, CPoint previous, CPoint down)
     if (m_doc != nullptr) {
         m_doc->GetCursor().voice = m_voice;
     }
+    if (dropPartner) {
+        DropCopyPartner(partnerInTrack);
+    }
     RestoreActiveStaves();
     m_item = nullptr;
+}
+
+void CDragTask::DropCopyPartner(bool inTrack)
+{
+    const CScoreItem* partner = m_copyPartner;
+    m_copyPartner = nullptr;
+    if (!inTrack) {
+        CItemArray* items = m_barRec != nullptr ? m_barRec->GetItems() : nullptr;
+        const int index = IndexOf(items, partner);
+        if (index >= 0) {
+            items->RemoveAt(index);
+            items->ReconstructElements();
+            m_barRec->RelinkItems();
+        }
+    } else if (m_trkBarRec != nullptr && m_trkBarRec->HoldsRecord(static_cast<const CBarItem*>(partner))) {
+        // The drop has ended every drag mark: what is still marked removed here is the duplicate.
+        m_trkBarRec->PurgeDeleted();
+    }
 }
 
 BOOL CDragTask::BackupRegion(int firstTrack, int firstBar, int lastTrack, int lastBar)

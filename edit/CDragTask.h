@@ -117,6 +117,8 @@ private:
     void ConvertPoints(CPoint current, CPoint previous, CPoint down);
     void UpdateUnits(int32_t x, int32_t y);
     void DuplicateForCopy();
+    // Takes the duplicate of a copy-drag that never moved out of its measure's list.
+    void DropCopyPartner(bool inTrack);
     void ClearSharedFlags();
     // The drawing context marks every staff of the system active; the marks the staves had are put back at the
     // release, so a drag leaves the active staves as it found them.

@@ -8,6 +8,7 @@
 #include "foundation/Geometry.h"
 #include "items/CBeam.h"
 #include "items/CNote.h"
+#include "items/CNoteMark.h"
 #include "items/CRawNote.h"
 #include "items/CTieType.h"
 #include "items/NoteRecord.h"
@@ -1294,19 +1295,23 @@ bool BeamEngine::MakeBeams(bool invalidate)
         if (note == nullptr) {
             return false;
         }
+        // Removing a mark may move the note: each removal answers where it now lies. Code 35 (the natural
+        // harmonic) is no tremolo and stays.
         for (int i = note->GetMarkCount() - 1; i >= 0; --i) {
             const int code = LoadU8(note->GetMark(static_cast<int16_t>(i)) + MarkRecord::kCode);
-            if (code >= 31 && code <= 35) {
-                note->RemoveMark(static_cast<int16_t>(i));
+            if (CNoteMark::IsTremolo(code)) {
+                note = static_cast<CRawNote*>(note->RemoveMark(static_cast<int16_t>(i)));
             }
         }
         BYTE mark[MarkRecord::kLargestSize] {};
-        const int code = 30 + std::min(m_fixedBeams, 5);
+        const int code = std::min<int>(CNoteMark::kFirstTremolo - 1 + m_fixedBeams, CNoteMark::kLastTremolo);
         if (!note->InitMark(mark, code, 0)) {
             StoreI16(mark + MarkRecord::kSize, 8);
             StoreU8(mark + MarkRecord::kCode, static_cast<BYTE>(code));
         }
-        return note->AddMark(mark) != nullptr;
+        // A mark that could not be added (a full list, a buffer that cannot grow) leaves the count as it was.
+        const int before = note->GetMarkCount();
+        return note->AddMark(mark)->GetMarkCount() == before + 1;
     }
     struct Built {
         std::vector<BYTE> record;

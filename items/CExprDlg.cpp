@@ -188,7 +188,7 @@ void CExprDlg::TakeChoices()
     font.size = std::max<int16_t>(font.size, 1);
     font.Store(m_def + ExpressionDefRecord::kFont);
     char text[ExpressionDefRecord::kTextMax + 1] {};
-    GetItemText(kText, text, sizeof text);
+    GetItemText(kText, text, sizeof text - 1);
     std::memset(m_def + ExpressionDefRecord::kText, 0, ExpressionDefRecord::kTextMax + 1);
     std::memcpy(m_def + ExpressionDefRecord::kText, text, std::strlen(text));
 }

@@ -347,7 +347,7 @@ BOOL CLyricWnd::StoreLine()
     }
     LyricLineSpec spec;
     char name[LyricLineRecord::kNameCapacity] = {};
-    GetItemText(kName, name, sizeof name);
+    GetItemText(kName, name, sizeof name - 1);
     spec.name = name;
     BOOL ok = FALSE;
     spec.track = GetItemInt(kTrack, &ok) - 1;

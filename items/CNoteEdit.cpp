@@ -20,31 +20,6 @@
 
 namespace {
 
-// The track measure that holds a record: the current one when it does, else the score's one that does.
-CTrkBar* OwnTrkBar(const CBarItem* item)
-{
-    CTrkBar* current = Current().trkBar;
-    if (current != nullptr && current->HoldsRecord(item)) {
-        return current;
-    }
-    CScore* score = Current().score;
-    if (score == nullptr && current != nullptr) {
-        score = current->FindScore();
-    }
-    if (score == nullptr) {
-        return nullptr;
-    }
-    for (int t = 0; t < score->GetTrackCount(); ++t) {
-        for (int b = 0; b < score->GetBarCount(); ++b) {
-            CTrkBar* trkBar = score->GetTrackBar(t, b);
-            if (trkBar != nullptr && trkBar->HoldsRecord(item)) {
-                return trkBar;
-            }
-        }
-    }
-    return nullptr;
-}
-
 BYTE HeadTies(CRawNote* note, int head)
 {
     return LoadU8(note->GetHead(head) + HeadRecord::kTies);
@@ -243,7 +218,7 @@ void CNote::CycleDots()
 {
     CRawHead::CycleDots();
     // A whole-measure value lasts its own measure, which need not be the current one.
-    if (CTrkBar* own = OwnTrkBar(this)) {
+    if (CTrkBar* own = HoldingTrkBar(this)) {
         own->SetContext();
     }
     const auto length = static_cast<int32_t>(GetDuration());

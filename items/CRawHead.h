@@ -33,8 +33,9 @@ public:
     // answers the item at its new address. A full list (7), a code a rest cannot carry, a damaged mark size or a
     // buffer that cannot grow leave the item unchanged.
     virtual CRawHead* AddMark(const BYTE* mark);
-    // Removes mark i (nothing for an index outside the marks); the record shrinks by the mark's size.
-    virtual void RemoveMark(int16_t i);
+    // Removes mark i (nothing for an index outside the marks); the record shrinks by the mark's size in the
+    // measure that holds it, current or not. Answers the item at its new address (the buffer may move).
+    virtual CRawHead* RemoveMark(int16_t i);
     // Draws every mark that is not hidden at the current drawing x.
     virtual void DrawMarks();
     // Draws one mark for an item drawn at x.

@@ -103,7 +103,8 @@ CRawHead* CRawHead::AddMark(const BYTE* mark)
     // The mark may lie in the very buffer that moves when the item grows: copy it first.
     BYTE copy[MarkRecord::kLargestSize];
     std::memcpy(copy, mark, static_cast<size_t>(size));
-    CTrkBar* bar = Current().trkBar;
+    // The measure that holds the item grows, whichever measure is current.
+    CTrkBar* bar = HoldingTrkBar(this);
     auto* grown = bar != nullptr ? static_cast<CRawHead*>(bar->ResizeItem(this, size)) : nullptr;
     if (grown == nullptr) {
         return this;
@@ -113,18 +114,21 @@ CRawHead* CRawHead::AddMark(const BYTE* mark)
     return grown;
 }
 
-void CRawHead::RemoveMark(int16_t i)
+CRawHead* CRawHead::RemoveMark(int16_t i)
 {
     const int count = GetMarkCount();
     if (i < 0 || i >= count) {
-        return;
+        return this;
     }
     BYTE* mark = GetMark(i);
     BYTE* end = GetMark(static_cast<int16_t>(count));
     const int size = static_cast<int>(GetMark(static_cast<int16_t>(i + 1)) - mark);
     if (size <= 0) {
-        return;
+        return this;
     }
+    // A record inside a measure buffer shrinks with its buffer (the current measure or another); only a record
+    // standing alone keeps its bytes, its size saying where it now ends.
+    CTrkBar* bar = HoldingTrkBar(this);
     const int code = LoadU8(mark + MarkRecord::kCode);
     if (GetType() == kNoteItem && (CNoteMark::IsTrillWithAuxiliary(code) || CNoteMark::IsTremolo(code))) {
         BYTE* link = Rec() + NoteRecord::kNoteLink;
@@ -132,11 +136,13 @@ void CRawHead::RemoveMark(int16_t i)
     }
     std::memmove(mark, mark + size, static_cast<size_t>(end - mark - size));
     SetMarkCount(count - 1);
-    CTrkBar* bar = Current().trkBar;
-    // A record outside any measure buffer keeps its bytes; its size says where it ends.
-    if (bar == nullptr || bar->ResizeItem(this, -size) == nullptr) {
+    if (bar == nullptr) {
         SetSize(static_cast<int16_t>(GetSize() - size));
+        return this;
     }
+    // The buffer may move as it shrinks: the item is answered at its new address.
+    auto* shrunk = static_cast<CRawHead*>(bar->ResizeItem(this, -size));
+    return shrunk != nullptr ? shrunk : this;
 }
 
 bool CRawHead::InitMark(BYTE* mark, int code, int subChoice)

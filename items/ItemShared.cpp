@@ -3,6 +3,7 @@
 #include "score/CBar.h"
 #include "score/CLine.h"
 #include "score/CScore.h"
+#include "score/CTrkBar.h"
 
 namespace {
 HitState g_hit;
@@ -17,6 +18,30 @@ HitState& GetHitState()
 ItemDrawState& GetItemDrawState()
 {
     return g_draw;
+}
+
+CTrkBar* HoldingTrkBar(const CBarItem* item)
+{
+    CTrkBar* current = Current().trkBar;
+    if (current != nullptr && current->HoldsRecord(item)) {
+        return current;
+    }
+    CScore* score = Current().score;
+    if (score == nullptr && current != nullptr) {
+        score = current->FindScore();
+    }
+    if (score == nullptr) {
+        return nullptr;
+    }
+    for (int t = 0; t < score->GetTrackCount(); ++t) {
+        for (int b = 0; b < score->GetBarCount(); ++b) {
+            CTrkBar* trkBar = score->GetTrackBar(t, b);
+            if (trkBar != nullptr && trkBar->HoldsRecord(item)) {
+                return trkBar;
+            }
+        }
+    }
+    return nullptr;
 }
 
 int32_t RowShift(const CScore* score, int fromLine, int toLine)

@@ -64,6 +64,11 @@ struct SpanXs {
 SpanXs SpanRowXs(CScore* score, int startBar, uint16_t pos, int16_t xOffset, int32_t span, int16_t endXOffset);
 ItemDrawState& GetItemDrawState();
 
+class CTrkBar;
+// The track measure that holds a record: the current one when it does, else the one of the current score (or of
+// the current measure's score) that does; null for a record outside every measure buffer.
+CTrkBar* HoldingTrkBar(const CBarItem* item);
+
 // Records a hit.
 inline void RecordHit(int16_t part, int16_t tool)
 {

@@ -299,7 +299,8 @@ int CMidiFile::TempoBpm(const BYTE* data, uint32_t length)
     if (micro == 0) {
         return 500;
     }
-    return static_cast<int>(std::clamp<uint32_t>(60000000u / micro, 10, 500));
+    // Rounded: a file's 526316 microseconds (114 beats a minute written to the nearest microsecond) read as 114.
+    return static_cast<int>(std::clamp<uint32_t>((60000000u + micro / 2) / micro, 10, 500));
 }
 
 std::string CMidiFile::MetaText(const MidiEvent& event, size_t limit)

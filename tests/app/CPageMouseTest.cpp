@@ -3,6 +3,7 @@
 // click, a click while playing, the tools' objects), the hand scroll with Shift+Alt, and the right-click menu.
 #include "tests/app/ScoreWindowSupport.h"
 
+#include <algorithm>
 #include <vector>
 
 #include "app/CurrentTool.h"
@@ -10,6 +11,7 @@
 #include "items/ItemShared.h"
 #include "midi/TransportState.h"
 #include "platform/commdlg/MessageBox.h"
+#include "platform/mem/GlobalMemory.h"
 #include "platform/win/Input.h"
 #include "platform/win/ScriptedInput.h"
 #include "score/CBar.h"
@@ -402,6 +404,64 @@ TEST_F(PageMouse, NotesOnAVoiceTheTrackLacksEnterNothingAndSaySo)
     EXPECT_TRUE(shown.empty());
     ASSERT_EQ(factory.calls.size(), 1u);
     EXPECT_EQ(factory.calls[0].className, "CNoteTool");
+    SetMessageBoxResponder(previous);
+}
+
+TEST_F(PageMouse, AClefClickThatRunsOutOfMemoryLeavesTheScoreAsItWasAndSaysSo)
+{
+    // The click's allocations are counted first; then runs of them fail in turn (together covering every one): a
+    // click that does not complete leaves the score's bytes as they were, and one that ran out says so. The program
+    // goes on: a click afterwards places the clef.
+    OpenPane();
+    SetToolFactory(nullptr);
+    const int y = first->GetReferenceY();
+    std::vector<std::string> shown;
+    const MessageBoxResponder previous = SetMessageBoxResponder([&](const MessageBoxRequest& request) {
+        shown.push_back(request.text);
+        return IDOK;
+    });
+    UseTool(kToolClefs, 3);
+    const auto click = [&] {
+        pane->OnMouseOver(midX, y, 0);
+        pane->OnClick(midX, y, 0);
+    };
+    constexpr int kFar = 1000000;
+    SetAllocFailure(kFar, 1);
+    click();
+    int left = 0;
+    while (!AllocShouldFail())
+        ++left;
+    SetAllocFailure(0, 0);
+    const int allocations = kFar - left;
+    ASSERT_GT(allocations, 0);
+    ASSERT_EQ(doc->GetHistory().GetCount(), 1);
+    doc->UndoTask();
+    doc->GetHistory().Clear();
+
+    const int run = std::max(1, allocations / 40);
+    int refused = 0;
+    for (int skip = 0; skip < allocations; skip += run) {
+        SCOPED_TRACE(skip);
+        const fixture::Bytes before = fixture::SaveToBytes(*doc);
+        shown.clear();
+        SetAllocFailure(skip, run);
+        click();
+        SetAllocFailure(0, 0);
+        for (const std::string& text : shown)
+            EXPECT_EQ(text, "Out of memory.");
+        if (doc->GetHistory().GetCount() == 0) {
+            EXPECT_EQ(fixture::SaveToBytes(*doc), before);
+            refused += shown.empty() ? 0 : 1;
+        } else {
+            doc->UndoTask();
+            doc->GetHistory().Clear();
+        }
+    }
+    EXPECT_GT(refused, 0);
+    shown.clear();
+    click();
+    EXPECT_EQ(doc->GetHistory().GetCount(), 1);
+    EXPECT_TRUE(shown.empty());
     SetMessageBoxResponder(previous);
 }
 

@@ -16,6 +16,8 @@
 #include "app/CNumeric.h"
 #include "app/CPreferences.h"
 #include "app/CVesApp.h"
+#include "items/CLyricWnd.h"
+#include "items/CTextEdit.h"
 #include "app/CurrentTool.h"
 #include "foundation/Profile.h"
 #include "midi/TransportState.h"
@@ -25,6 +27,7 @@
 #include "platform/shell/SingleInstance.h"
 #include "platform/win/Accelerator.h"
 #include "platform/win/Menu.h"
+#include "platform/win/Window.h"
 #include "score/CScore.h"
 #include "score/CTrack.h"
 #include "score/CVesDoc.h"
@@ -469,6 +472,26 @@ TEST_F(VesAppTest, ClosingTheLastScoreHidesTheToolWindows)
     EXPECT_EQ(app->GetDocumentCount(), 0);
     EXPECT_EQ(Update(37004).checked, 0) << "the lyrics window went with the last score";
     EXPECT_EQ(app->GetActiveDoc(), nullptr);
+}
+
+TEST_F(VesAppTest, TheLyricsWindowShownWithALineLetsGoOfTheLastScoreAsItCloses)
+{
+    // The score is gone before the tool windows hide (quitting closes it the same way): the window must not store
+    // its line into it.
+    ASSERT_TRUE(Start());
+    app->OnIdle(0); // the active score reaches the tool windows
+    ASSERT_NE(app->GetActiveDoc(), nullptr);
+    app->DoCommand(CLyricWnd::kShowCommand);
+    auto* lyrics = dynamic_cast<CLyricWnd*>(CWnd::FromHandlePermanent(::FindWindow(nullptr, "Lyrics")));
+    ASSERT_NE(lyrics, nullptr);
+    lyrics->OnCommand(CLyricWnd::kItemCommandBase + CLyricWnd::kInsert);
+    lyrics->GetTextField()->SetText("la la");
+    ASSERT_EQ(lyrics->GetCurrentLine(), 0);
+    app->CloseAllDocuments(FALSE);
+    apptest::Pump();
+    EXPECT_EQ(app->GetDocumentCount(), 0);
+    EXPECT_FALSE(lyrics->IsWindowVisible());
+    EXPECT_EQ(lyrics->GetDocument(), nullptr);
 }
 
 TEST_F(VesAppTest, ADocumentsHintReachesTheStepInputWindowOnlyWhileItIsShown)

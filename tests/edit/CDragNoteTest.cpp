@@ -199,6 +199,21 @@ TEST_F(NoteDrag, CtrlAddsAHeadAtTheDropAndKeepsTheNote)
     EXPECT_EQ(fixture::SaveToBytes(*doc), before);
 }
 
+TEST_F(NoteDrag, CtrlCopyEndingOnTheNotesOwnPitchAddsNoHead)
+{
+    OpenWith({ Quarter(300, 0) });
+    CRawNote* note = FirstNote();
+    Spell(note, 60);
+    const POINT from = HeadPoint(note);
+    std::vector<POINT> path = Steps(from, 2);
+    path.push_back(from);
+    DragNote(note, from, path, ModifierKeys { .ctrl = true });
+    CRawNote* chord = FirstNote();
+    ASSERT_EQ(chord->GetHeadCount(), 1);
+    EXPECT_EQ(chord->GetHeadKey(0), 60);
+    EXPECT_EQ(LiveCount(kNoteItem), 1);
+}
+
 TEST_F(NoteDrag, CtrlCopyIntoAnotherTrackIsUndoneWholly)
 {
     OpenWith({ Quarter(300, 0) }, 2);

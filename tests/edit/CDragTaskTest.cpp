@@ -152,6 +152,21 @@ TEST_F(DragDriver, CtrlClickWithoutMovementLeavesNoCopy)
     EXPECT_EQ(LiveCount(kDynamicItem), 1);
 }
 
+TEST_F(DragDriver, ACtrlClickLeavesNoRemovedCopyInTheMeasureForTheFile)
+{
+    const fixture::Bytes records[] = { fixture::Item({ .type = kDynamicItem, .pos = 300 }),
+                                       fixture::Note({ .type = kRestItem, .pos = 500 }) };
+    for (const fixture::Bytes& record : records) {
+        SCOPED_TRACE(static_cast<int>(record[ItemRecord::kType]));
+        OpenWith({ record });
+        const uint32_t bytes = TrackBar()->GetByteCount();
+        Drag(Item(0), On(Item(0)), {}, ModifierKeys { .ctrl = true });
+        EXPECT_TRUE(probe.copy);
+        EXPECT_EQ(fixture::Records(*TrackBar(), true).size(), 1u);
+        EXPECT_EQ(TrackBar()->GetByteCount(), bytes);
+    }
+}
+
 TEST_F(DragDriver, AClefSavesEveryMeasureToTheEndAndRepaintsAll)
 {
     OpenWith({ fixture::Item({ .type = kClefItem, .pos = 100 }), fixture::Item({ .type = kDynamicItem, .pos = 600 }) });

@@ -705,6 +705,60 @@ TEST_F(Beams, TremoloOnOneNoteIsAMark)
     EXPECT_EQ(note->GetMark(0)[MarkRecord::kCode], 33);
 }
 
+TEST_F(Beams, TremoloOnAMarkedNoteReplacesOnlyItsTremoloWhicheverMeasureIsCurrent)
+{
+    // The command runs with the cursor's track measure current (track 0, measure 0); the note may lie elsewhere.
+    // A note follows the marked one, so a measure left damaged by the removals shows.
+    struct Case {
+        const char* name;
+        int track, bar;
+        std::vector<int> before, after;
+    };
+    const Case cases[] = {
+        { "a tremolo already there", 0, 0, { 31 }, { 33 } },
+        { "the natural harmonic is no tremolo", 0, 0, { 35, 32, 24 }, { 35, 24, 33 } },
+        { "a note of another track", 1, 0, { 34, 24 }, { 24, 33 } },
+        { "a note of another measure", 0, 1, { 31, 32 }, { 33 } },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SetUp();
+        std::vector<fixture::MarkSpec> marks;
+        for (int code : c.before) {
+            marks.push_back({ .code = static_cast<BYTE>(code) });
+        }
+        const fixture::Bytes marked = Note({ .time = 0, .value = 2, .stemUp = true, .heads = { HeadSpec { .line = -3 } }, .marks = marks });
+        fixture::AddTrackItems(Score(), c.track, c.bar, { marked, N(960, 2, 4) });
+        CTrkBar* holding = Score().GetTrackBar(c.track, c.bar);
+        std::vector<CBarItem*> notes;
+        for (CBarItem* item : holding->LiveItems()) {
+            notes.push_back(item);
+        }
+        ASSERT_EQ(notes.size(), 2u);
+        Current().score = &Score();
+        TrkBar(0)->SetContext();
+        BeamEngine& engine = GetBeamEngine();
+        engine.Begin(TrkBar(0), false, 3);
+        engine.AddNote(notes[0], holding);
+        EXPECT_TRUE(engine.MakeBeams(false));
+
+        notes.clear();
+        for (CBarItem* item : holding->LiveItems()) {
+            notes.push_back(item);
+        }
+        ASSERT_EQ(notes.size(), 2u);
+        auto* note = static_cast<CNote*>(notes[0]);
+        std::vector<int> codes;
+        for (int i = 0; i < note->GetMarkCount(); ++i) {
+            codes.push_back(note->GetMark(static_cast<int16_t>(i))[MarkRecord::kCode]);
+        }
+        EXPECT_EQ(codes, c.after);
+        EXPECT_EQ(notes[1]->GetTime(), 960);
+        EXPECT_EQ(static_cast<CNote*>(notes[1])->GetHeadLine(0), 4);
+        TearDown();
+    }
+}
+
 TEST_F(Beams, TremoloOnTwoNotesHasThreeInsetLevels)
 {
     struct Case {

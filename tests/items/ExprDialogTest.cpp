@@ -114,6 +114,24 @@ TEST_F(ExprDialog, TypingATempoSwitchesTheKindAndOkStoresIt)
     EXPECT_EQ(FontSpec::Load(def.data() + ExpressionDefRecord::kFont).size, 12) << "a size of 0 opens as 12";
 }
 
+TEST_F(ExprDialog, ATextUpToAndBeyondTheFieldsLengthKeepsItsFirst31Characters)
+{
+    for (const size_t length : { size_t { 31 }, size_t { 40 } }) {
+        SCOPED_TRACE(length);
+        const std::string typed = std::string(length - 1, 'e') + "Z";
+        std::vector<BYTE> def = Definition(0, 0, "x");
+        CExprDlg dialog;
+        SetDialogResponder([&](const DialogTurn& t) {
+            SetDlgItemText(t.hwnd, CExprDlg::kText, typed.c_str());
+            PressDialogButton(t.hwnd, IDOK);
+        });
+        ASSERT_TRUE(dialog.Edit(def.data(), 0, 0, 1));
+        const char* stored = reinterpret_cast<const char*>(def.data() + ExpressionDefRecord::kText);
+        EXPECT_EQ(std::string(stored, strnlen(stored, ExpressionDefRecord::kTextMax + 1)),
+                  typed.substr(0, ExpressionDefRecord::kTextMax));
+    }
+}
+
 TEST_F(ExprDialog, PatchAndControllerChoicesAndCancel)
 {
     struct Case {

@@ -274,6 +274,20 @@ TEST_F(LyricWindow, CloseStoresTheLineAndHides)
     EXPECT_EQ(m_wnd.GetTextField()->GetText(), "one two");
 }
 
+TEST_F(LyricWindow, ANameUpToAndBeyondTheFieldsLengthKeepsItsFirst31Characters)
+{
+    m_wnd.SetDocument(m_doc.get());
+    m_wnd.Show();
+    Click(CLyricWnd::kInsert);
+    for (const size_t length : { size_t { 31 }, size_t { 40 } }) {
+        SCOPED_TRACE(length);
+        const std::string typed = std::string(length - 1, 'n') + "Z";
+        Type(CLyricWnd::kName, typed.c_str());
+        ASSERT_TRUE(m_wnd.StoreLine());
+        EXPECT_EQ(std::string(Score().GetLyricLine(0)->GetName()), typed.substr(0, LyricLineRecord::kNameCapacity - 1));
+    }
+}
+
 TEST_F(LyricWindow, ALineInTwoFontsShowsBothAgain)
 {
     m_wnd.SetDocument(m_doc.get());

@@ -214,7 +214,10 @@ TEST(CMidiFileTest, TempoEventsGiveBeatsAMinuteWithinTheLimits)
     const struct {
         uint32_t micro;
         int bpm;
-    } cases[] = { { 500000, 120 }, { 4000000, 15 }, { 0, 500 }, { 1, 500 }, { 0xFFFFFF, 10 }, { 60000000 / 7, 10 } };
+    } cases[] = { { 500000, 120 },     { 4000000, 15 }, { 0, 500 },         { 1, 500 },
+                  { 0xFFFFFF, 10 },    { 60000000 / 7, 10 },
+                  // To the nearest beat: 114 written to the nearest microsecond, or cut, reads as 114.
+                  { 526316, 114 },     { 526315, 114 },     { 530973, 113 },     { 545455, 110 } };
     for (const auto& c : cases) {
         const BYTE data[3] = { static_cast<BYTE>(c.micro >> 16), static_cast<BYTE>(c.micro >> 8),
                                static_cast<BYTE>(c.micro) };
