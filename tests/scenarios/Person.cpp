@@ -195,16 +195,33 @@ bool Person::ChooseListEntry(const std::string& text)
     return true;
 }
 
-bool Person::TypeInto(const Control& field, const std::string& text)
+bool Person::TypeInto(uint64_t window, const Control& field, const std::string& text)
 {
-    m_screen.Click(field.rect.CenterX(), field.rect.CenterY());
-    if (!m_screen.Key("End"))
+    // A person waits for the window to take the keys, types, and looks: keys that reached another window before
+    // the window manager gave this one the focus are typed again.
+    if (!m_screen.WaitUntil([&] { return m_screen.ActiveWindow() == window; }, kReaction, "the window to take the keys"))
         return false;
-    // A few more than the text shows, should the field hold more than it shows.
-    for (size_t i = 0; i < field.text.size() + 4; ++i)
-        if (!m_screen.Key("BackSpace"))
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        m_screen.Click(field.rect.CenterX(), field.rect.CenterY());
+        if (!m_screen.Key("End"))
             return false;
-    return m_screen.Type(text);
+        // A few more than the text shows, should the field hold more than it shows.
+        const std::optional<Control> now = ChildWithId(window, field.id);
+        const size_t shown = now ? now->text.size() : field.text.size();
+        for (size_t i = 0; i < shown + 4; ++i)
+            if (!m_screen.Key("BackSpace"))
+                return false;
+        if (!m_screen.Type(text))
+            return false;
+        if (m_screen.WaitUntil(
+                [&] {
+                    const std::optional<Control> typed = ChildWithId(window, field.id);
+                    return typed && typed->text == text;
+                },
+                Polls(300), "the typed text to show in its field"))
+            return true;
+    }
+    return false;
 }
 
 bool Person::EnterNotesOnMiddleLine(const Control& pane, int count)

@@ -63,8 +63,9 @@ public:
     bool ChooseMenu(const std::vector<std::string>& path);
     // Clicks an entry of a dropped list (a combo box's) by its text; false when no list shows it.
     bool ChooseListEntry(const std::string& text);
-    // Replaces the text of an edit field: a click into it, its old text erased with the keys, the new one typed.
-    bool TypeInto(const Control& field, const std::string& text);
+    // Replaces the text of an edit field of `window`: a click into it, its old text erased with the keys, the new
+    // one typed, until the field shows it (at most three tries).
+    bool TypeInto(uint64_t window, const Control& field, const std::string& text);
 
     // The score windows inside the frame (MDI children whose text begins with "Score").
     std::vector<Control> ScoreWindows();

@@ -28,7 +28,7 @@ bool ThreeFour(Person& person, uint64_t dialog)
 {
     const std::optional<Control> beats = person.ChildWithId(dialog, 6);
     const std::optional<Control> unit = person.ChildWithId(dialog, 7);
-    return beats && unit && person.TypeInto(*beats, "3") && person.TypeInto(*unit, "4");
+    return beats && unit && person.TypeInto(dialog, *beats, "3") && person.TypeInto(dialog, *unit, "4");
 }
 
 // One step along the key's scroll bar: a click on its lower arrow.
@@ -43,8 +43,7 @@ bool AnotherKey(Person& person, uint64_t dialog)
 
 class ToolWindowScenario : public ::testing::TestWithParam<ToolWindowCase> {};
 
-// Waits for the mend of the frame and the tool window activating each other for ever after the dialog closes.
-TEST_P(ToolWindowScenario, DISABLED_AMeasuresDialogUsedBesideIt_LeavesTheProgramFreeForANewScore)
+TEST_P(ToolWindowScenario, AMeasuresDialogUsedBesideIt_LeavesTheProgramFreeForANewScore)
 {
     const ToolWindowCase& c = GetParam();
     const ScenarioRun run = RunScenario({}, [&](Person& person) {
@@ -74,6 +73,19 @@ TEST_P(ToolWindowScenario, DISABLED_AMeasuresDialogUsedBesideIt_LeavesTheProgram
         ASSERT_TRUE(screen.Key("Ctrl+N"));
         EXPECT_TRUE(screen.WaitUntil([&] { return person.ScoreWindows().size() == 2; }, kReaction,
                                      "a second score window"));
+        // The new score draws: the second window lies over most of the first, so each page pane's place on the
+        // screen shows the new page's staff lines.
+        EXPECT_TRUE(screen.WaitUntil(
+            [&] {
+                const std::vector<Control> now = person.PagePanes();
+                if (now.size() != 2)
+                    return false;
+                for (const Control& pane : now)
+                    if (DarkLineRows(person.Look(pane.rect), 40).size() < 5)
+                        return false;
+                return true;
+            },
+            kReaction, "staff lines on the second score's page"));
         EXPECT_TRUE(person.SaveFrameShot(std::string("scenario-tool-window-") + c.name + ".png"));
     });
     EXPECT_EQ(run.exitCode, 0);
