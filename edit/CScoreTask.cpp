@@ -4,6 +4,7 @@
 #include <cstring>
 #include <utility>
 
+#include "draw/CMeasureScope.h"
 #include "platform/core/LittleEndian.h"
 #include "score/CBar.h"
 #include "score/CBarItem.h"
@@ -17,6 +18,7 @@
 #include "score/CTrack.h"
 #include "score/CTrkBar.h"
 #include "score/CVesDoc.h"
+#include "score/ContextScope.h"
 #include "score/ScoreHeader.h"
 #include "score/TrkBarRecord.h"
 
@@ -50,6 +52,22 @@ bool HasBuffer(const CTrkBar* trkBar)
 {
     return LoadU32(trkBar->Rec() + TrkBarRecord::kBlock) != 0;
 }
+
+// The document's current task replaced for the scope's life.
+class CurrentTaskScope {
+public:
+    CurrentTaskScope(CVesDoc& doc, CScoreTask* task) : m_doc(doc), m_saved(doc.GetCurrentTask())
+    {
+        m_doc.SetCurrentTask(task);
+    }
+    ~CurrentTaskScope() { m_doc.SetCurrentTask(m_saved); }
+    CurrentTaskScope(const CurrentTaskScope&) = delete;
+    CurrentTaskScope& operator=(const CurrentTaskScope&) = delete;
+
+private:
+    CVesDoc& m_doc;
+    CScoreTask* m_saved;
+};
 
 } // namespace
 
@@ -191,10 +209,15 @@ BOOL CScoreTask::BackupTrackBar(int track, int bar)
     if (marks[static_cast<size_t>(bar)]) {
         return TRUE;
     }
-    if (!m_score->GetTrackBar(track, bar)->CloneInto(saved->GetTrkBar(bar))) {
+    CTrkBar* live = m_score->GetTrackBar(track, bar);
+    if (!live->CloneInto(saved->GetTrkBar(bar))) {
         return FALSE;
     }
     marks[static_cast<size_t>(bar)] = true;
+    // What the task may change is saved first: the place it is drawn now is one the task must repaint.
+    if (RecordsAreas()) {
+        AddTrackBarArea(live);
+    }
     return TRUE;
 }
 
@@ -383,6 +406,11 @@ void CScoreTask::Undo()
         return;
     }
     m_doc->RedrawSelection();
+    // Undo repaints what it takes away as well as what it brings back.
+    const bool zoomChanged = ScaleRedrawToZoom();
+    if (RecordsAreas()) {
+        AddSavedTrackBarAreas();
+    }
     const int16_t pagesBefore = m_score->GetPageCount();
     const int16_t barsBefore = m_score->GetBarCount();
     for (const SavedPart& part : kSavedParts) {
@@ -403,7 +431,11 @@ void CScoreTask::Undo()
         m_score->UpdateSignatures(0, FALSE);
         m_doc->LayoutAllPages(TRUE);
     }
-    ScaleRedrawToZoom();
+    if (zoomChanged) {
+        // The copies that came back were laid out at the zoom they were saved at.
+        m_doc->SetZoom(m_doc->GetZoom());
+        m_doc->UpdateScrollSizes();
+    }
     const int bar = m_doc->GetCursor().bar;
     if (m_pageSetupSaved) {
         m_doc->RecalcPageRects();
@@ -494,15 +526,15 @@ void CScoreTask::RestoreCursor()
     cursor.page = std::min<int16_t>(page, static_cast<int16_t>(std::max(m_score->GetPageCount() - 1, 0)));
 }
 
-void CScoreTask::ScaleRedrawToZoom()
+bool CScoreTask::ScaleRedrawToZoom()
 {
     const int16_t zoom = m_doc->GetZoom();
-    if (zoom != m_startZoom && m_startZoom > 0) {
-        m_redraw.ScaleRects(zoom, m_startZoom);
-        m_doc->SetZoom(zoom);
-        m_doc->UpdateScrollSizes();
-        m_startZoom = zoom;
+    if (zoom == m_startZoom || m_startZoom <= 0) {
+        return false;
     }
+    m_redraw.ScaleRects(zoom, m_startZoom);
+    m_startZoom = zoom;
+    return true;
 }
 
 void CScoreTask::UpdateViews()
@@ -511,6 +543,9 @@ void CScoreTask::UpdateViews()
     // nothing to repaint.
     if (m_doc == nullptr) {
         return;
+    }
+    if (RecordsAreas()) {
+        AddSavedTrackBarAreas();
     }
     if (!m_redrawAll) {
         m_redraw.Repaint(m_doc);
@@ -633,4 +668,39 @@ void CScoreTask::AddTrackBarRect(CTrkBar* trkBar)
     }
     rect.InflateRect(8, 6 * staff->GetSpace());
     AddPageRect(rect, trkBar->GetPageIndex());
+}
+
+void CScoreTask::AddTrackBarArea(CTrkBar* trkBar)
+{
+    if (m_doc == nullptr || trkBar == nullptr || trkBar->GetLine() == nullptr) {
+        return;
+    }
+    AddTrackBarRect(trkBar);
+    // The items record their areas through the document, which hands them to this task; they are measured as
+    // they are drawn, also while nothing is being drawn.
+    CContextScope context;
+    CMeasureScope measuring(m_doc->GetZoom());
+    CurrentTaskScope recording(*m_doc, this);
+    trkBar->SetContext();
+    for (CBarItem* item : trkBar->LiveItems()) {
+        item->Invalidate();
+    }
+}
+
+bool CScoreTask::RecordsAreas() const
+{
+    // Without a view nothing is painted; with redraw-all every page is.
+    return m_doc != nullptr && m_score != nullptr && m_doc->GetRepaintTarget() != nullptr && !m_redrawAll;
+}
+
+void CScoreTask::AddSavedTrackBarAreas()
+{
+    for (int t = 0; t < std::min<int>(m_score->GetTrackCount(), kTrackSlots); ++t) {
+        const std::vector<bool>& marks = m_trkBarSaved[static_cast<size_t>(t)];
+        for (int b = 0; b < std::min<int>(static_cast<int>(marks.size()), m_score->GetBarCount()); ++b) {
+            if (marks[static_cast<size_t>(b)]) {
+                AddTrackBarArea(m_score->GetTrackBar(t, b));
+            }
+        }
+    }
 }

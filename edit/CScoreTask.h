@@ -78,6 +78,9 @@ public:
     void InflateRects(int amount) { m_redraw.InflateRects(amount); }
     // Adds a track measure's area, with room for what stands above and below its staff.
     void AddTrackBarRect(CTrkBar* trkBar);
+    // Adds what a track measure draws as it stands now: its area as above and every live item's own (an item
+    // spanning systems on each of them), so that stems, beams, ledger lines and accidentals are all inside.
+    void AddTrackBarArea(CTrkBar* trkBar);
     int GetRedrawCount() const { return m_redraw.GetRedrawCount(); }
     // Redraw record i: its page and rectangle.
     void GetRedrawRect(int i, int16_t* page, RECT* rect) const { m_redraw.GetRedrawRect(i, page, rect); }
@@ -181,10 +184,15 @@ private:
     void ExchangeTrackMeasures();
     void ExchangeTrkBars(int track);
     // After the exchanges: the selection recounted from the restored marks, the cursor back (its page kept), the
-    // panes, layout and page rectangles brought up to date, the redraw list scaled to the zoom in force.
+    // panes, layout and page rectangles brought up to date.
     void RecountSelection();
     void RestoreCursor();
-    void ScaleRedrawToZoom();
+    // The redraw list's records, made at the zoom the task last knew, scaled to the zoom in force; true when the
+    // zoom had changed.
+    bool ScaleRedrawToZoom();
+    // What the saved track measures draw now, as they are live (a view to paint them and no redraw-all).
+    bool RecordsAreas() const;
+    void AddSavedTrackBarAreas();
 
     std::unique_ptr<CTrackArray> m_savedTracks;
     std::unique_ptr<CPageArray> m_savedPages;

@@ -118,7 +118,8 @@ public:
     // one there is nothing to repaint.
     void SetRepaintTarget(CRepaintTarget* target) { m_repaintTarget = target; }
     CRepaintTarget* GetRepaintTarget() const { return m_repaintTarget; }
-    // Records an area of a page (view pixels) to repaint.
+    // Records an area of a page (view pixels) to repaint: painted now, or while a task is current kept in the task's
+    // redraw list, which the task paints when it has finished.
     void AddPageRect(const RECT& rect, int page);
     // Repaints every page whole.
     void RedrawPanes();

@@ -130,6 +130,8 @@ template <class Task> std::unique_ptr<CScoreTask> RunOneTask(CVesDoc* doc, UINT 
     auto task = std::make_unique<Task>();
     task->Init(doc, id);
     const bool done = task->DoDialog() && task->Execute();
+    // What it changed is painted now that it has finished.
+    task->UpdateViews();
     doc->SetCurrentTask(nullptr);
     return done ? std::move(task) : nullptr;
 }

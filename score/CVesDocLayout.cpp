@@ -22,6 +22,14 @@ namespace {
 // The margin a scaled page keeps on every side, in twips before scaling.
 constexpr int32_t kScaledPageMargin = 720;
 
+// Paints an area now in the view that shows its page; a document shown by no view has nothing to paint.
+void Paint(CRepaintTarget* target, const RECT& rect, int page)
+{
+    if (target != nullptr) {
+        target->RepaintPageRect(rect, page);
+    }
+}
+
 } // namespace
 
 void CVesDoc::LayoutPage(int page)
@@ -60,9 +68,13 @@ BOOL CVesDoc::UpdatePagePanes()
 
 void CVesDoc::AddPageRect(const RECT& rect, int page)
 {
-    if (m_repaintTarget != nullptr) {
-        m_repaintTarget->RepaintPageRect(rect, page);
+    // While a task runs its areas are its own: they are painted when it has finished, so an area recorded before a
+    // change shows what came after it, and its Undo and Redo paint them again.
+    if (m_currentTask != nullptr) {
+        m_currentTask->AddPageRect(rect, page);
+        return;
     }
+    Paint(m_repaintTarget, rect, page);
 }
 
 void CVesDoc::RedrawPanes()
@@ -70,7 +82,7 @@ void CVesDoc::RedrawPanes()
     for (int p = 0; p < m_score->GetPageCount(); ++p) {
         RECT rect;
         m_score->GetPage(p)->GetPageRect(rect);
-        AddPageRect(rect, p);
+        Paint(m_repaintTarget, rect, p);
     }
 }
 
@@ -82,7 +94,7 @@ void CVesDoc::RedrawRects(const void* records, int count)
         RECT rect;
         LoadRect(record + RedrawRecord::kRect, rect);
         InflateRect(&rect, kMargin, kMargin);
-        AddPageRect(rect, LoadI16(record + RedrawRecord::kPage));
+        Paint(m_repaintTarget, rect, LoadI16(record + RedrawRecord::kPage));
     }
 }
 
