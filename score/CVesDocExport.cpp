@@ -8,6 +8,7 @@
 #include "foundation/ResString.h"
 #include "midi/CMidiFileWriter.h"
 #include "platform/commdlg/FileDialog.h"
+#include "platform/file/FilePath.h"
 #include "score/CVesDoc.h"
 
 namespace {
@@ -31,7 +32,7 @@ void CVesDoc::ExportMidiFile()
     request.filter = filter;
     request.defaultExt = extension;
     // The title without its own extension; an untitled document proposes no name.
-    const std::string stem = std::filesystem::path(GetTitle().GetString()).stem().string();
+    const std::string stem = std::filesystem::path(GetBaseTitle().GetString()).stem().string();
     request.fileName = stem.empty() ? std::string() : stem + "." + extension;
     request.flags = OFN_OVERWRITEPROMPT | OFN_HIDEREADONLY;
     std::string path;
@@ -40,7 +41,7 @@ void CVesDoc::ExportMidiFile()
     }
     int result = CMidiFileWriter::kOutputFailed;
     {
-        std::ofstream out(path, std::ios::binary | std::ios::trunc);
+        std::ofstream out(NativePath(path), std::ios::binary | std::ios::trunc);
         if (out) {
             CMidiFileWriter writer;
             result = writer.Write(out, m_score.get(), true);
@@ -55,7 +56,7 @@ void CVesDoc::ExportMidiFile()
     }
     // Half a file is no file: it goes, whatever ended the write.
     std::error_code ignored;
-    std::filesystem::remove(path, ignored);
+    std::filesystem::remove(NativePath(path), ignored);
     if (result == CMidiFileWriter::kNoMemory) {
         ShowMessageRes(kMessageStop, kOutOfMemoryMessage);
     } else if (result == CMidiFileWriter::kOutputFailed) {

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/core/Ansi.h"
 #include "platform/win/MessageQueue.h"
 #include "platform/win/Window.h"
 #include "platform/win/WindowTable.h"
@@ -117,7 +118,7 @@ UINT ExecWithScreen(HMENU menu, POINT at)
                 q->addSeparator();
                 continue;
             }
-            QString text = QString::fromLatin1(it.text.c_str()).replace('&', "&&");
+            QString text = QString::fromStdString(AnsiToUtf8Lossless(it.text)).replace('&', "&&");
             text.replace("&&&&", "&&");
             if (it.popup) {
                 fill(q->addMenu(text), it.popup);

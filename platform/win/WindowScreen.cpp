@@ -20,6 +20,7 @@
 #include <QWidget>
 #include <QWindow>
 
+#include "platform/core/Ansi.h"
 #include "platform/gdi/GdiObjects.h"
 #include "platform/shell/SystemMetrics.h"
 #include "platform/win/Input.h"
@@ -745,7 +746,7 @@ void ScreenSync(WindowRecord& w)
         w.screen->widget = widget;
         if (!child) {
             widget->setFocusPolicy(Qt::StrongFocus);
-            widget->setWindowTitle(QString::fromLatin1(w.text.c_str()));
+            widget->setWindowTitle(QString::fromStdString(AnsiToUtf8Lossless(w.text)));
             if (!w.screen->icon.isNull())
                 widget->setWindowIcon(w.screen->icon);
         }
@@ -785,7 +786,7 @@ void ScreenSync(WindowRecord& w)
 void ScreenSetText(WindowRecord& w)
 {
     if (QWidget* widget = (w.screen ? w.screen->widget.data() : nullptr); widget && widget->isWindow())
-        widget->setWindowTitle(QString::fromLatin1(w.text.c_str()));
+        widget->setWindowTitle(QString::fromStdString(AnsiToUtf8Lossless(w.text)));
 }
 
 void ScreenSetIcon(WindowRecord& w, const BitmapPixels& color, const BitmapPixels& mask)
@@ -1070,7 +1071,7 @@ void PaintWindow(HWND hwnd, QPainter& painter, const QRect& area, QPoint widgetO
             painter.fillRect(caption, color(active ? COLOR_ACTIVECAPTION : COLOR_INACTIVECAPTION));
             painter.setPen(color(COLOR_CAPTIONTEXT));
             painter.drawText(caption.adjusted(4, 0, 0, 0), Qt::AlignVCenter | Qt::AlignLeft,
-                             QString::fromLatin1(w->text.c_str()));
+                             QString::fromStdString(AnsiToUtf8Lossless(w->text)));
         }
         for (const MenuBarItem& item : MenuBarLayout(*w)) {
             painter.setPen(color(COLOR_MENUTEXT));
