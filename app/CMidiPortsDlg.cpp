@@ -2,6 +2,7 @@
 
 #include "app/CPreferences.h"
 #include "app/MidiDialogResources.h"
+#include "foundation/ResString.h"
 #include "midi/CDevices.h"
 #include "midi/CMidiInPorts.h"
 #include "midi/CMidiOutPorts.h"
@@ -87,6 +88,22 @@ void CMidiPortsDlg::InitItems()
         const HWND list = LoadU16(record + PortRecord::kKind) == PortRecord::kInput ? inputs : outputs;
         if (!Listed(list, name))
             AddEntry(list, name, false);
+    }
+    // Two empty lists would not say why: without any port the dialog says how to get one.
+    const bool none = ::SendMessage(inputs, LB_GETCOUNT, 0, 0) <= 0 && ::SendMessage(outputs, LB_GETCOUNT, 0, 0) <= 0;
+    for (int id : { kInputs, kOutputs, kInputsLabel, kOutputsLabel, kMoveToTop }) {
+        if (none)
+            HideItem(id);
+        else
+            ShowItem(id);
+    }
+    if (none) {
+        char text[512] = {};
+        LoadResString(kNoPortsText, text, sizeof text);
+        SetItemText(kNoPorts, text);
+        ShowItem(kNoPorts);
+    } else {
+        HideItem(kNoPorts);
     }
 }
 

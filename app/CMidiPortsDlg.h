@@ -14,6 +14,11 @@ public:
     static constexpr int kInputs = 3;
     static constexpr int kOutputs = 4;
     static constexpr int kMoveToTop = 5;
+    // Shown in place of the lists when the system offers no MIDI port at all.
+    static constexpr int kNoPorts = 6;
+    static constexpr int kInputsLabel = 7;
+    static constexpr int kOutputsLabel = 8;
+    static constexpr unsigned kNoPortsText = 10043;
 
     CMidiPortsDlg();
 

@@ -7,6 +7,7 @@
 #include "platform/core/CException.h"
 #include "score/BarRecord.h"
 #include "score/CBar.h"
+#include "score/CItemArray.h"
 #include "score/CMeter.h"
 #include "score/CScore.h"
 #include "score/CTrkBar.h"
@@ -96,7 +97,9 @@ void CAddMeterTask::Execute()
         }
         bar = m_score->GetBar(b);
         bar->CalcActualLength();
-        if (changed && !bar->MakeBeatChart(bar->GetBeatsPerBar())) {
+        // A measure stored without items (files keep one that has none so) has no chart to replace; only a chart
+        // that could not be made is a lack of memory.
+        if (changed && bar->GetItems() != nullptr && !bar->MakeBeatChart(bar->GetBeatsPerBar())) {
             AfxThrowMemoryException();
         }
     }

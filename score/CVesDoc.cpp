@@ -397,5 +397,7 @@ BOOL CVesDoc::OnSaveDocument(const char* path)
         ShowMessageRes(kMessageStop, kSaveFailedMessage);
         return FALSE;
     }
+    // What is on the disk now is the score: the title loses its mark and closing asks nothing.
+    SetModified(false);
     return TRUE;
 }

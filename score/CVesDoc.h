@@ -188,7 +188,7 @@ public:
     void SetModifiedFlag(BOOL modified = TRUE) override;
     // A new document's score: a page of measures on two tracks.
     BOOL OnNewDocument() override;
-    const CString& GetBaseTitle() const { return m_baseTitle; }
+    const CString& GetBaseTitle() const override { return m_baseTitle; }
     CVesView* GetView() const { return m_view; }
     void SetView(CVesView* view) { m_view = view; }
     CVesWnd* GetFrame() const { return m_frame; }

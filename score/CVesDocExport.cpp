@@ -69,7 +69,7 @@ void CVesDoc::ExportMidiFile()
     request.filter = filter;
     request.defaultExt = extension;
     // The title without its own extension; an untitled document proposes no name.
-    const std::string stem = std::filesystem::path(GetTitle().GetString()).stem().string();
+    const std::string stem = std::filesystem::path(GetBaseTitle().GetString()).stem().string();
     request.fileName = stem.empty() ? std::string() : stem + "." + extension;
     request.flags = OFN_OVERWRITEPROMPT | OFN_HIDEREADONLY;
     std::string path;

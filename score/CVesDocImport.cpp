@@ -16,6 +16,7 @@
 #include "foundation/ResString.h"
 #include "midi/CMidiFile.h"
 #include "midi/CMidiImport.h"
+#include "platform/file/FilePath.h"
 #include "score/CScore.h"
 #include "score/CVesDoc.h"
 #include "score/ScoreHeader.h"
@@ -79,7 +80,7 @@ BOOL CVesDoc::ImportMidi(const char* path)
         }
         return FALSE;
     };
-    std::ifstream in(path, std::ios::binary);
+    std::ifstream in(NativePath(path), std::ios::binary);
     if (!in) {
         return refuse(kErrNotReadable);
     }

@@ -7,6 +7,7 @@
 #include "platform/app/CFrameWnd.h"
 #include "platform/app/CWinApp.h"
 #include "platform/app/ListPosition.h"
+#include "platform/file/FilePath.h"
 #include "platform/res/StringTable.h"
 #include "platform/win/Accelerator.h"
 #include "platform/win/Menu.h"
@@ -115,7 +116,7 @@ CDocTemplate::Confidence CDocTemplate::MatchDocType(LPCSTR path, CDocument*& mat
     POSITION pos = GetFirstDocPosition();
     while (pos) {
         CDocument* doc = GetNextDoc(pos);
-        if (doc && doc->GetPathName() == path) {
+        if (doc && !doc->GetPathName().IsEmpty() && IsSameFile(static_cast<const char*>(doc->GetPathName()), path)) {
             match = doc;
             return yesAlreadyOpen;
         }

@@ -13,6 +13,7 @@
 #include "platform/commdlg/MessageBox.h"
 #include "platform/core/CException.h"
 #include "platform/file/CFile.h"
+#include "platform/file/FilePath.h"
 #include "platform/file/SafeSave.h"
 
 IMPLEMENT_DYNAMIC(CDocument, CCmdTarget)
@@ -52,7 +53,8 @@ void CDocument::SetTitle(LPCSTR title)
 
 void CDocument::SetPathName(LPCSTR path, BOOL addToRecentFiles)
 {
-    m_strPathName = path ? path : "";
+    // One spelling per file, so the same file is recognised when it is opened again.
+    m_strPathName = FullProgramPath(path ? path : "").c_str();
     // The title is the file's name.
     std::string p = m_strPathName.GetLength() ? static_cast<const char*>(m_strPathName) : "";
     size_t slash = p.find_last_of('/');
@@ -218,7 +220,7 @@ BOOL CDocument::SaveModified()
 {
     if (!IsModified())
         return TRUE;
-    CString name = m_strPathName.IsEmpty() ? m_strTitle : m_strPathName;
+    CString name = m_strPathName.IsEmpty() ? GetBaseTitle() : m_strPathName;
     std::string text = std::string("Save changes to ") + static_cast<const char*>(name) + "?";
     switch (MessageBox(AfxGetMainWnd() ? AfxGetMainWnd()->m_hWnd : nullptr, text.c_str(), nullptr,
                        MB_YESNOCANCEL | MB_ICONEXCLAMATION)) {
@@ -252,7 +254,17 @@ BOOL CDocument::DoSave(LPCSTR path, BOOL replace)
         FileDialogRequest request;
         request.save = true;
         request.owner = AfxGetMainWnd() ? AfxGetMainWnd()->m_hWnd : nullptr;
-        request.fileName = static_cast<const char*>(m_strTitle);
+        // A saved document offers its own file; a new one its title, without what the title shows of its state.
+        std::string proposed = m_strPathName.IsEmpty() ? static_cast<const char*>(GetBaseTitle())
+                                                       : static_cast<const char*>(m_strPathName);
+        const size_t slash = proposed.find_last_of('/');
+        if (!m_strPathName.IsEmpty() && slash != std::string::npos) {
+            request.initialDir = proposed.substr(0, slash == 0 ? 1 : slash);
+            proposed = proposed.substr(slash + 1);
+        } else if (slash != std::string::npos) {
+            proposed.resize(proposed.find('/')); // a title is no path
+        }
+        request.fileName = proposed;
         request.flags = OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT;
         if (m_pDocTemplate) {
             CString filter, ext;

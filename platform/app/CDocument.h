@@ -19,9 +19,13 @@ public:
     ~CDocument() override;
 
     const CString& GetTitle() const { return m_strTitle; }
+    // The title without what a document adds to it to show its state (a modified mark): the name Save As offers
+    // and the save question names.
+    virtual const CString& GetBaseTitle() const { return m_strTitle; }
     // Sets the title and retitles every frame that shows the document.
     virtual void SetTitle(LPCSTR title);
     const CString& GetPathName() const { return m_strPathName; }
+    // Keeps the path made absolute (FullProgramPath) and titles the document with the file's name.
     virtual void SetPathName(LPCSTR path, BOOL addToRecentFiles = TRUE);
     CDocTemplate* GetDocTemplate() const { return m_pDocTemplate; }
 

@@ -13,6 +13,7 @@
 #include "platform/commdlg/FileDialog.h"
 #include "platform/commdlg/MessageBox.h"
 #include "platform/commdlg/PrintDialog.h"
+#include "platform/file/FilePath.h"
 #include "platform/mem/GlobalMemory.h"
 #include "platform/registry/Registry.h"
 #include "platform/win/MessageQueue.h"
@@ -41,8 +42,9 @@ int AfxWinMain(CWinApp* app, int argc, char** argv)
     if (!app)
         return -1;
     app->m_arguments.clear();
+    // The arguments are the system's UTF-8; the program reads its own text.
     for (int i = 1; i < argc; ++i)
-        app->m_arguments.emplace_back(argv[i] ? argv[i] : "");
+        app->m_arguments.emplace_back(ProgramPath(argv[i] ? argv[i] : ""));
     if (!app->InitInstance()) {
         // Start-up failed: what was made is closed again.
         if (app->m_pMainWnd && app->m_pMainWnd->m_hWnd)
@@ -79,7 +81,8 @@ void CCommandLineInfo::ParseParam(const char* param, BOOL flag, BOOL)
     }
     // Plain arguments: the file, then for print-to the printer, driver and port.
     if (m_strFileName.IsEmpty()) {
-        m_strFileName = param;
+        // Named the same way whatever folder the program was started in.
+        m_strFileName = FullProgramPath(param).c_str();
         if (m_nShellCommand == FileNew)
             m_nShellCommand = FileOpen;
     } else if (m_nShellCommand == FilePrintTo) {
@@ -600,9 +603,14 @@ void CWinApp::LoadStdProfileSettings(UINT maxRecentFiles)
     m_recentFiles.clear();
     for (UINT i = 1; i <= m_maxRecentFiles; ++i) {
         std::string entry = "File" + std::to_string(i);
-        CString path = GetProfileString(kRecentSection, entry.c_str());
-        if (!path.IsEmpty())
-            m_recentFiles.emplace_back(static_cast<const char*>(path));
+        // Stored as the file system names the file.
+        const std::string path = FullProgramPath(ProgramPath(static_cast<const char*>(GetProfileString(kRecentSection, entry.c_str()))));
+        if (path.empty())
+            continue;
+        const bool listed = std::any_of(m_recentFiles.begin(), m_recentFiles.end(),
+                                        [&](const std::string& other) { return IsSameFile(other, path); });
+        if (!listed)
+            m_recentFiles.push_back(path);
     }
 }
 
@@ -610,8 +618,8 @@ void CWinApp::SaveStdProfileSettings()
 {
     for (UINT i = 1; i <= m_maxRecentFiles; ++i) {
         std::string entry = "File" + std::to_string(i);
-        WriteProfileString(kRecentSection, entry.c_str(),
-                           i <= m_recentFiles.size() ? m_recentFiles[i - 1].c_str() : nullptr);
+        const std::string stored = i <= m_recentFiles.size() ? NativePath(m_recentFiles[i - 1]) : std::string();
+        WriteProfileString(kRecentSection, entry.c_str(), i <= m_recentFiles.size() ? stored.c_str() : nullptr);
     }
 }
 
@@ -619,9 +627,12 @@ void CWinApp::AddToRecentFileList(LPCSTR path)
 {
     if (!path || !*path || m_maxRecentFiles == 0)
         return;
-    m_recentFiles.erase(std::remove(m_recentFiles.begin(), m_recentFiles.end(), std::string(path)),
+    // One entry per file, however it was spelt when it was opened.
+    const std::string full = FullProgramPath(path);
+    m_recentFiles.erase(std::remove_if(m_recentFiles.begin(), m_recentFiles.end(),
+                                       [&](const std::string& other) { return IsSameFile(other, full); }),
                         m_recentFiles.end());
-    m_recentFiles.insert(m_recentFiles.begin(), path);
+    m_recentFiles.insert(m_recentFiles.begin(), full);
     if (m_recentFiles.size() > m_maxRecentFiles)
         m_recentFiles.resize(m_maxRecentFiles);
 }

@@ -10,6 +10,7 @@
 
 #include "platform/commdlg/GuiHost.h"
 #include "platform/core/Ansi.h"
+#include "platform/file/FilePath.h"
 
 namespace {
 
@@ -33,15 +34,21 @@ QStringList QtNameFilters(const std::string& filter)
     return list;
 }
 
+// The folder in the program's text.
 std::string StartFolder(const FileDialogRequest& request)
 {
     if (!request.initialDir.empty())
         return request.initialDir;
     std::error_code error;
-    return std::filesystem::current_path(error).string();
+    return ProgramPath(std::filesystem::current_path(error).string());
 }
 
-// Paths travel as the file system's own bytes, the form the file functions open.
+QString NativeName(const std::string& programPath)
+{
+    return QFile::decodeName(NativePath(programPath).c_str());
+}
+
+// The request and the answer are the program's text; the dialog shows and answers the file system's names.
 std::optional<std::string> ShowQtDialog(const FileDialogRequest& request)
 {
     std::optional<std::string> answer;
@@ -49,7 +56,7 @@ std::optional<std::string> ShowQtDialog(const FileDialogRequest& request)
         QString title = FromAnsi(request.title);
         if (title.isEmpty())
             title = request.save ? QStringLiteral("Save As") : QStringLiteral("Open");
-        QFileDialog dialog(nullptr, title, QFile::decodeName(StartFolder(request).c_str()));
+        QFileDialog dialog(nullptr, title, NativeName(StartFolder(request)));
         dialog.setAcceptMode(request.save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
         dialog.setFileMode(!request.save && (request.flags & OFN_FILEMUSTEXIST) ? QFileDialog::ExistingFile
                                                                                 : QFileDialog::AnyFile);
@@ -61,9 +68,9 @@ std::optional<std::string> ShowQtDialog(const FileDialogRequest& request)
         if (!request.defaultExt.empty())
             dialog.setDefaultSuffix(FromAnsi(request.defaultExt));
         if (!request.fileName.empty())
-            dialog.selectFile(QFile::decodeName(request.fileName.c_str()));
+            dialog.selectFile(NativeName(request.fileName));
         if (dialog.exec() == QDialog::Accepted && !dialog.selectedFiles().isEmpty())
-            answer = QFile::encodeName(dialog.selectedFiles().front()).toStdString();
+            answer = ProgramPath(QFile::encodeName(dialog.selectedFiles().front()).toStdString());
         return 0;
     });
     return answer;
@@ -115,7 +122,7 @@ BOOL RunFileDialog(const FileDialogRequest& request, std::string& path)
     if (!request.defaultExt.empty() && !chosen.filename().has_extension())
         chosen += "." + request.defaultExt;
     std::error_code error;
-    if (!request.save && (request.flags & OFN_FILEMUSTEXIST) && !fs::is_regular_file(chosen, error))
+    if (!request.save && (request.flags & OFN_FILEMUSTEXIST) && !fs::is_regular_file(NativePath(chosen.string()), error))
         return FALSE;
     path = chosen.string();
     return TRUE;

@@ -2,6 +2,8 @@
 // Open and Save As file selection. A request names the title, the file filter, the default extension,
 // the starting folder and file and the behaviour flags; the answer is the chosen full path or cancel.
 // Tests install a responder that answers in place of the user; headless runs without one cancel at once.
+// Paths in the request and the answer are the program's text (platform/file/FilePath.h), whatever the disk calls
+// the files.
 
 #include <functional>
 #include <optional>

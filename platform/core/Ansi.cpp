@@ -59,9 +59,14 @@ void AppendUtf8(std::string& out, char32_t cp)
     } else if (cp < 0x800) {
         out += static_cast<char>(0xC0 | (cp >> 6));
         out += static_cast<char>(0x80 | (cp & 0x3F));
-    } else {
-        // Every 1252 character lies in the basic plane.
+    } else if (cp < 0x10000) {
         out += static_cast<char>(0xE0 | (cp >> 12));
+        out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (cp & 0x3F));
+    } else {
+        // Only stand-ins reach beyond the basic plane.
+        out += static_cast<char>(0xF0 | (cp >> 18));
+        out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
         out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
         out += static_cast<char>(0x80 | (cp & 0x3F));
     }
@@ -115,51 +120,152 @@ std::string AnsiToUtf8(std::string_view text)
     return out;
 }
 
+namespace {
+
+// One UTF-8 sequence at text[i]: its code point and length; false (length 1) for a byte that starts no valid one.
+bool DecodeUtf8(std::string_view text, size_t i, char32_t& cp, size_t& length)
+{
+    const unsigned char lead = Byte(text[i]);
+    length = 1;
+    cp = lead;
+    if (lead < 0x80)
+        return true;
+    size_t extra = 0;
+    char32_t minimum = 0;
+    if (lead >= 0xC2 && lead <= 0xDF) {
+        extra = 1;
+        cp = lead & 0x1F;
+        minimum = 0x80;
+    } else if (lead >= 0xE0 && lead <= 0xEF) {
+        extra = 2;
+        cp = lead & 0x0F;
+        minimum = 0x800;
+    } else if (lead >= 0xF0 && lead <= 0xF4) {
+        extra = 3;
+        cp = lead & 0x07;
+        minimum = 0x10000;
+    } else {
+        // A stray continuation byte or a lead byte that never starts a valid sequence.
+        return false;
+    }
+    size_t used = 1;
+    while (used <= extra && i + used < text.size() && (Byte(text[i + used]) & 0xC0) == 0x80) {
+        cp = (cp << 6) | (Byte(text[i + used]) & 0x3F);
+        ++used;
+    }
+    length = used;
+    return !(used <= extra || cp < minimum || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF));
+}
+
+// A stand-in is the unassigned byte 0x81, the code point in hexadecimal and ';'. A byte that is no part of valid
+// UTF-8 stands in as the code point 0xDC00 + byte, which no valid text has.
+constexpr char kStandIn = '\x81';
+constexpr char32_t kRawByteBase = 0xDC00;
+
+void AppendStandIn(std::string& out, char32_t cp)
+{
+    static const char digits[] = "0123456789ABCDEF";
+    char hex[8];
+    int n = 0;
+    do {
+        hex[n++] = digits[cp & 0xF];
+        cp >>= 4;
+    } while (cp != 0 && n < 8);
+    out += kStandIn;
+    while (n > 0)
+        out += hex[--n];
+    out += ';';
+}
+
+// The stand-in at text[i]: its code point and length; false when the bytes there are no stand-in.
+bool ReadStandIn(std::string_view text, size_t i, char32_t& cp, size_t& length)
+{
+    if (text[i] != kStandIn)
+        return false;
+    cp = 0;
+    size_t j = i + 1;
+    while (j < text.size() && j - i <= 6) {
+        const char c = text[j];
+        int digit = -1;
+        if (c >= '0' && c <= '9')
+            digit = c - '0';
+        else if (c >= 'A' && c <= 'F')
+            digit = c - 'A' + 10;
+        else if (c >= 'a' && c <= 'f')
+            digit = c - 'a' + 10;
+        if (digit < 0)
+            break;
+        cp = (cp << 4) | static_cast<char32_t>(digit);
+        ++j;
+    }
+    if (j == i + 1 || j >= text.size() || text[j] != ';' || cp > 0x10FFFF)
+        return false;
+    const bool rawByte = cp >= kRawByteBase + 0x80 && cp <= kRawByteBase + 0xFF;
+    if (!rawByte && cp >= 0xD800 && cp <= 0xDFFF)
+        return false;
+    length = j + 1 - i;
+    return true;
+}
+
+} // namespace
+
 std::string Utf8ToAnsi(std::string_view text)
 {
     std::string out;
     out.reserve(text.size());
     size_t i = 0;
     while (i < text.size()) {
-        const unsigned char lead = Byte(text[i]);
-        if (lead < 0x80) {
-            out += static_cast<char>(lead);
-            ++i;
-            continue;
-        }
-        size_t extra = 0;
         char32_t cp = 0;
-        char32_t minimum = 0;
-        if (lead >= 0xC2 && lead <= 0xDF) {
-            extra = 1;
-            cp = lead & 0x1F;
-            minimum = 0x80;
-        } else if (lead >= 0xE0 && lead <= 0xEF) {
-            extra = 2;
-            cp = lead & 0x0F;
-            minimum = 0x800;
-        } else if (lead >= 0xF0 && lead <= 0xF4) {
-            extra = 3;
-            cp = lead & 0x07;
-            minimum = 0x10000;
-        } else {
-            // A stray continuation byte or a lead byte that never starts a valid sequence.
-            out += '?';
-            ++i;
-            continue;
-        }
-        size_t used = 1;
-        while (used <= extra && i + used < text.size() && (Byte(text[i + used]) & 0xC0) == 0x80) {
-            cp = (cp << 6) | (Byte(text[i + used]) & 0x3F);
-            ++used;
-        }
-        i += used;
-        if (used <= extra || cp < minimum || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) {
-            out += '?';
-            continue;
-        }
-        const int b = UnicodeToAnsi(cp);
+        size_t length = 1;
+        const bool valid = DecodeUtf8(text, i, cp, length);
+        i += length;
+        const int b = valid ? UnicodeToAnsi(cp) : -1;
         out += b < 0 ? '?' : static_cast<char>(b);
+    }
+    return out;
+}
+
+std::string Utf8ToAnsiLossless(std::string_view text)
+{
+    std::string out;
+    out.reserve(text.size());
+    size_t i = 0;
+    while (i < text.size()) {
+        char32_t cp = 0;
+        size_t length = 1;
+        if (!DecodeUtf8(text, i, cp, length)) {
+            AppendStandIn(out, kRawByteBase + Byte(text[i]));
+            ++i; // the bytes after a broken lead are kept on their own
+            continue;
+        }
+        i += length;
+        const int b = UnicodeToAnsi(cp);
+        if (b < 0 || static_cast<char>(b) == kStandIn)
+            AppendStandIn(out, cp);
+        else
+            out += static_cast<char>(b);
+    }
+    return out;
+}
+
+std::string AnsiToUtf8Lossless(std::string_view text)
+{
+    std::string out;
+    out.reserve(text.size());
+    size_t i = 0;
+    while (i < text.size()) {
+        char32_t cp = 0;
+        size_t length = 0;
+        if (ReadStandIn(text, i, cp, length)) {
+            if (cp >= kRawByteBase + 0x80 && cp <= kRawByteBase + 0xFF)
+                out += static_cast<char>(cp - kRawByteBase);
+            else
+                AppendUtf8(out, cp);
+            i += length;
+            continue;
+        }
+        AppendUtf8(out, AnsiToUnicode(text[i]));
+        ++i;
     }
     return out;
 }

@@ -17,6 +17,13 @@ std::string AnsiToUtf8(std::string_view text);
 // Characters with no 1252 form, and malformed UTF-8 sequences, become '?'.
 std::string Utf8ToAnsi(std::string_view text);
 
+// The same for names that must come back exactly (file paths): a character with no 1252 form, and a byte that is
+// no part of valid UTF-8, is kept as a stand-in (the unassigned byte 0x81, the code point in hexadecimal, ';'),
+// which AnsiToUtf8Lossless turns back. 1252 letters stay single bytes, so titles show them and compare as before.
+std::string Utf8ToAnsiLossless(std::string_view text);
+// 1252 text to UTF-8 with stand-ins turned back; anything else as AnsiToUtf8 converts it.
+std::string AnsiToUtf8Lossless(std::string_view text);
+
 // Casing of single characters and of terminated strings in place (ASCII, À..Þ/à..þ, Š/š, Œ/œ, Ž/ž, Ÿ/ÿ).
 char AnsiToUpper(char c);
 char AnsiToLower(char c);

@@ -5,16 +5,24 @@
 #include <string>
 #include <vector>
 
+#include <QAbstractItemView>
 #include <QComboBox>
 #include <QLineEdit>
+#include <QMouseEvent>
 #include <QSignalBlocker>
 
 #include "platform/dlg/ControlWindow.h"
 #include "platform/dlg/DialogWindow.h"
 #include "platform/dlg/EntryList.h"
+#include "platform/win/Input.h"
 #include "platform/win/MessageQueue.h"
 #include "platform/win/Window.h"
 #include "platform/win/WindowTable.h"
+
+namespace winimpl {
+// Defined by the window layer's screen side: an event handed to a native widget past the input filter.
+bool ScreenDeliverEvent(QObject* receiver, QEvent* event);
+} // namespace winimpl
 
 namespace {
 
@@ -214,6 +222,24 @@ public:
             SendCommand(CBN_KILLFOCUS);
             return r;
         }
+        case WM_MOUSEMOVE:
+        case WM_LBUTTONDOWN:
+        case WM_LBUTTONUP:
+        case WM_LBUTTONDBLCLK:
+        case WM_RBUTTONDOWN:
+        case WM_RBUTTONUP:
+        case WM_MBUTTONDOWN:
+        case WM_MBUTTONUP: {
+            if (m_dropped && m_combo) {
+                MouseWhileDropped(message, wParam, lParam);
+                return 0;
+            }
+            LRESULT r = Default(message, wParam, lParam);
+            // The dropped list takes the mouse, as it does for the user: its clicks reach it through this window.
+            if (m_dropped && m_combo)
+                SetCapture(m_hwnd);
+            return r;
+        }
         default:
             return Default(message, wParam, lParam);
         }
@@ -235,11 +261,15 @@ public:
         if (!m_dropped)
             return;
         m_dropped = false;
+        if (GetCapture() == m_hwnd)
+            ReleaseCapture();
         if (!deferred) {
             FinishDrop();
             return;
         }
-        // The native list closes before it says what was chosen: finish when the pump gets here.
+        // The native list closes before it says what was chosen: the choice made in it still belongs to this drop,
+        // which finishes when the pump gets here.
+        m_closing = true;
         HWND hwnd = m_hwnd;
         winimpl::PostAction([hwnd] {
             if (auto* combo = dynamic_cast<ComboWindow*>(ControlWindow::From(hwnd)))
@@ -261,6 +291,7 @@ public:
     {
         const int chosen = m_pending;
         m_pending = -1;
+        m_closing = false;
         if (chosen >= 0) {
             const bool changed = chosen != m_sel;
             Select(chosen);
@@ -299,7 +330,7 @@ protected:
             });
         }
         QObject::connect(combo, qOverload<int>(&QComboBox::activated), [this](int index) {
-            if (m_dropped) {
+            if (m_dropped || m_closing) {
                 m_pending = index;
                 return;
             }
@@ -390,12 +421,80 @@ private:
         return m_editText;
     }
 
+    // Mouse input while the list is dropped: over the list it goes to the list, a press anywhere else closes the
+    // list without a choice (the press that dropped it ends outside and changes nothing).
+    void MouseWhileDropped(UINT message, WPARAM wParam, LPARAM lParam)
+    {
+        POINT screen { GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam) };
+        ClientToScreen(m_hwnd, &screen);
+        QAbstractItemView* view = m_combo->view();
+        QWidget* list = view ? view->viewport() : nullptr;
+        const QPoint global(screen.x, screen.y);
+        const bool overList = list && list->isVisible() && list->rect().contains(list->mapFromGlobal(global));
+        const bool press = message == WM_LBUTTONDOWN || message == WM_LBUTTONDBLCLK || message == WM_RBUTTONDOWN ||
+                           message == WM_MBUTTONDOWN;
+        if (!overList) {
+            if (press)
+                m_combo->hidePopup();
+            return;
+        }
+        QEvent::Type type = QEvent::MouseMove;
+        Qt::MouseButton button = Qt::NoButton;
+        switch (message) {
+        case WM_LBUTTONDOWN:
+        case WM_LBUTTONDBLCLK:
+            type = QEvent::MouseButtonPress;
+            button = Qt::LeftButton;
+            break;
+        case WM_LBUTTONUP:
+            type = QEvent::MouseButtonRelease;
+            button = Qt::LeftButton;
+            break;
+        case WM_RBUTTONDOWN:
+        case WM_MBUTTONDOWN:
+        case WM_RBUTTONUP:
+        case WM_MBUTTONUP:
+            return; // only the left button chooses
+        default:
+            break;
+        }
+        Qt::MouseButtons buttons;
+        if (wParam & MK_LBUTTON)
+            buttons |= Qt::LeftButton;
+        if (wParam & MK_RBUTTON)
+            buttons |= Qt::RightButton;
+        if (wParam & MK_MBUTTON)
+            buttons |= Qt::MiddleButton;
+        QMouseEvent event(type, QPointF(list->mapFromGlobal(global)), QPointF(global), button, buttons,
+                          Qt::NoModifier);
+        winimpl::ScreenDeliverEvent(list, &event);
+    }
+
+public:
+    // Where the dropped list shows an entry, in screen coordinates; false while the list is not shown.
+    bool EntryScreenRect(int index, RECT& rect) const
+    {
+        if (!m_dropped || !m_combo || !Valid(index))
+            return false;
+        QAbstractItemView* view = m_combo->view();
+        if (!view || !view->viewport()->isVisible())
+            return false;
+        const QRect r = view->visualRect(view->model()->index(index, m_combo->modelColumn()));
+        if (!r.isValid() || !view->viewport()->rect().intersects(r))
+            return false;
+        const QPoint topLeft = view->viewport()->mapToGlobal(r.topLeft());
+        rect = RECT { topLeft.x(), topLeft.y(), topLeft.x() + r.width(), topLeft.y() + r.height() };
+        return true;
+    }
+
+private:
     ComboWidget* m_combo { nullptr };
     EntryList m_entries;
     int m_sel { -1 };
     int m_pending { -1 };
     std::string m_editText;
     bool m_dropped { false };
+    bool m_closing { false };
     int m_droppedHeight { 0 };
     int m_listItemHeight { 0 };
     int m_fieldItemHeight { 0 };
@@ -419,6 +518,12 @@ void ComboWidget::hidePopup()
 void RegisterComboBoxClass()
 {
     RegisterControlClass(kComboBoxClassName, [](HWND hwnd) { return std::make_unique<ComboWindow>(hwnd); });
+}
+
+bool GetComboEntryScreenRect(HWND combo, int index, RECT* rect)
+{
+    auto* c = dynamic_cast<ComboWindow*>(ControlWindow::From(combo));
+    return c && rect && c->EntryScreenRect(index, *rect);
 }
 
 void ChooseComboEntry(HWND combo, int index)

@@ -108,3 +108,6 @@ public:
 // Test support: the user drops the list, picks the entry (-1: closes the list without a choice) and the list
 // closes, with the notifications the parent gets for that.
 void ChooseComboEntry(HWND combo, int index);
+// Test support: where the dropped list shows the entry on the screen, as the user sees it; false while the list
+// is not dropped or the entry is scrolled out of it.
+bool GetComboEntryScreenRect(HWND combo, int index, RECT* rect);

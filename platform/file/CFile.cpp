@@ -10,6 +10,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "platform/file/FilePath.h"
+
 namespace {
 // A missing folder on the way is a bad path; only a missing last component is a missing file.
 int CauseOfOpenFailure(const char* fileName, int err)
@@ -87,13 +89,15 @@ BOOL CFile::Open(const char* fileName, UINT openFlags, CFileException* error)
         else
             mode = "r+b";
     }
-    std::FILE* f = std::fopen(fileName, mode);
+    // The name is the program's text; the file system's name is its UTF-8.
+    const std::string native = NativePath(fileName);
+    std::FILE* f = std::fopen(native.c_str(), mode);
     if (!f && create && keep && errno == ENOENT)
-        f = std::fopen(fileName, access == modeWrite ? "wb" : "w+b");
+        f = std::fopen(native.c_str(), access == modeWrite ? "wb" : "w+b");
     if (!f) {
         const int err = errno;
         if (error) {
-            error->m_cause = CauseOfOpenFailure(fileName, err);
+            error->m_cause = CauseOfOpenFailure(native.c_str(), err);
             error->m_lOsError = err;
             error->m_strFileName = fileName;
         }
@@ -119,9 +123,10 @@ BOOL CFile::CreateNew(const char* fileName, int permissions, CFileException* err
 {
     if (m_file)
         Abort();
+    const std::string native = fileName ? NativePath(fileName) : std::string();
     auto fail = [&](int err) {
         if (error) {
-            error->m_cause = fileName && *fileName ? CauseOfOpenFailure(fileName, err) : CFileException::badPath;
+            error->m_cause = !native.empty() ? CauseOfOpenFailure(native.c_str(), err) : CFileException::badPath;
             error->m_lOsError = err;
             error->m_strFileName = fileName ? fileName : "";
         }
@@ -130,20 +135,20 @@ BOOL CFile::CreateNew(const char* fileName, int permissions, CFileException* err
     if (!fileName || !*fileName)
         return fail(ENOENT);
     const mode_t mode = permissions < 0 ? 0666 : 0600;
-    const int fd = ::open(fileName, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode);
+    const int fd = ::open(native.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode);
     if (fd < 0)
         return fail(errno);
     if (permissions >= 0 && fchmod(fd, static_cast<mode_t>(permissions) & 07777) != 0) {
         const int err = errno;
         ::close(fd);
-        ::unlink(fileName);
+        ::unlink(native.c_str());
         return fail(err);
     }
     std::FILE* f = fdopen(fd, "wb");
     if (!f) {
         const int err = errno;
         ::close(fd);
-        ::unlink(fileName);
+        ::unlink(native.c_str());
         return fail(err);
     }
     m_file = f;

@@ -11,6 +11,7 @@
 #include <utility>
 
 #include "platform/file/CFile.h"
+#include "platform/file/FilePath.h"
 
 namespace {
 
@@ -81,7 +82,7 @@ BOOL Fail(CFileException* error, int err, const char* path)
 
 std::string FinalLinkTarget(const char* path)
 {
-    std::string current = path ? path : "";
+    std::string current = path ? NativePath(path) : "";
     // As many links as the system itself follows before it gives up.
     for (int hops = 0; hops < 40; ++hops) {
         struct stat st {};
@@ -96,7 +97,7 @@ std::string FinalLinkTarget(const char* path)
         target[n] = '\0';
         current = target[0] == '/' ? std::string(target) : FolderOf(current) + '/' + target;
     }
-    return current;
+    return ProgramPath(current);
 }
 
 BOOL SaveFileSafely(const char* path, const std::function<void(CFile&)>& write, CFileException* error)
@@ -104,7 +105,8 @@ BOOL SaveFileSafely(const char* path, const std::function<void(CFile&)>& write, 
     if (!path || !*path) {
         return Fail(error, ENOENT, path);
     }
-    const std::string target = FinalLinkTarget(path);
+    // Worked on in the file system's own names; the file itself is made through CFile, which takes the program's.
+    const std::string target = NativePath(FinalLinkTarget(path));
     const std::string folder = FolderOf(target);
     struct stat old {};
     const bool hasOld = stat(target.c_str(), &old) == 0;
@@ -128,7 +130,7 @@ BOOL SaveFileSafely(const char* path, const std::function<void(CFile&)>& write, 
             name += std::to_string(n);
         }
         CFileException openError;
-        if (file.CreateNew(name.c_str(), hasOld ? static_cast<int>(old.st_mode & 07777) : -1, &openError)) {
+        if (file.CreateNew(ProgramPath(name).c_str(), hasOld ? static_cast<int>(old.st_mode & 07777) : -1, &openError)) {
             temp = name;
         } else if (openError.m_lOsError != EEXIST) {
             err = static_cast<int>(openError.m_lOsError);

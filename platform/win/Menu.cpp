@@ -119,7 +119,7 @@ UINT ExecWithScreen(HMENU menu, POINT at)
                 continue;
             }
             // Qt marks the access letter with '&' and a literal one with "&&", as the menu texts do.
-            const QString text = QString::fromStdString(AnsiToUtf8(it.text));
+            const QString text = QString::fromStdString(AnsiToUtf8Lossless(it.text));
             if (it.popup) {
                 fill(q->addMenu(text), it.popup);
                 continue;

@@ -777,7 +777,7 @@ void ScreenSync(WindowRecord& w)
         if (!child) {
             widget->setWindowFlags(flags);
             widget->setFocusPolicy(Qt::StrongFocus);
-            widget->setWindowTitle(QString::fromLatin1(w.text.c_str()));
+            widget->setWindowTitle(QString::fromStdString(AnsiToUtf8Lossless(w.text)));
             if (!w.screen->icon.isNull())
                 widget->setWindowIcon(w.screen->icon);
         }
@@ -836,7 +836,7 @@ void ScreenSync(WindowRecord& w)
 void ScreenSetText(WindowRecord& w)
 {
     if (QWidget* widget = (w.screen ? w.screen->widget.data() : nullptr); widget && widget->isWindow())
-        widget->setWindowTitle(QString::fromLatin1(w.text.c_str()));
+        widget->setWindowTitle(QString::fromStdString(AnsiToUtf8Lossless(w.text)));
 }
 
 void ScreenSetIcon(WindowRecord& w, const BitmapPixels& color, const BitmapPixels& mask)
@@ -1157,7 +1157,7 @@ void PaintWindow(HWND hwnd, QPainter& painter, const QRect& area, QPoint widgetO
             painter.fillRect(caption, color(active ? COLOR_ACTIVECAPTION : COLOR_INACTIVECAPTION));
             painter.setPen(color(COLOR_CAPTIONTEXT));
             painter.drawText(caption.adjusted(4, 0, 0, 0), Qt::AlignVCenter | Qt::AlignLeft,
-                             QString::fromLatin1(w->text.c_str()));
+                             QString::fromStdString(AnsiToUtf8Lossless(w->text)));
         }
         for (const MenuBarItem& item : MenuBarLayout(*w)) {
             painter.setPen(color(COLOR_MENUTEXT));

@@ -173,6 +173,43 @@ TEST_F(MidiPortsDlg, ChosenPortsComeFirstMoveToTopKeepsOrderAndOkRebuildsEveryth
     EXPECT_EQ(GetPreferences().GetRemapChannel(), 0);
 }
 
+TEST_F(MidiPortsDlg, WithoutAnyPortTheDialogSaysHowToGetOneInsteadOfShowingEmptyLists)
+{
+    struct Seen {
+        bool listsShown { false };
+        bool noteShown { false };
+        std::string note;
+    };
+    auto look = [](Seen& seen) {
+        return [&seen](const DialogTurn& t) {
+            seen.listsShown = ::IsWindowVisible(::GetDlgItem(t.hwnd, CMidiPortsDlg::kInputs)) &&
+                              ::IsWindowVisible(::GetDlgItem(t.hwnd, CMidiPortsDlg::kOutputs));
+            seen.noteShown = ::IsWindowVisible(::GetDlgItem(t.hwnd, CMidiPortsDlg::kNoPorts));
+            char text[512] = {};
+            ::GetDlgItemText(t.hwnd, CMidiPortsDlg::kNoPorts, text, sizeof text);
+            seen.note = text;
+            PressDialogButton(t.hwnd, IDCANCEL);
+        };
+    };
+    Seen withPorts;
+    SetDialogResponder(look(withPorts));
+    EXPECT_TRUE(RunMidiPortsDialog());
+    EXPECT_TRUE(withPorts.listsShown);
+    EXPECT_FALSE(withPorts.noteShown);
+
+    engine.reset();
+    engine = std::make_unique<MidiEngineScope>(std::vector<std::string> {}, std::vector<std::string> {});
+    MidiOutPorts().RemoveAll();
+    MidiInPorts().RemoveAll();
+    Seen without;
+    SetDialogResponder(look(without));
+    EXPECT_TRUE(RunMidiPortsDialog());
+    EXPECT_FALSE(without.listsShown);
+    EXPECT_TRUE(without.noteShown);
+    EXPECT_NE(without.note.find("No MIDI port was found"), std::string::npos) << without.note;
+    EXPECT_NE(without.note.find("fluidsynth -a pulseaudio -m alsa_seq"), std::string::npos) << without.note;
+}
+
 TEST_F(MidiPortsDlg, NoOutputsWarnsAndChoosingAgainReturnsToTheListsAsLeft)
 {
     GetPreferences().SetRemapTarget(7, 5);

@@ -23,6 +23,8 @@
 #include "platform/app/CWnd.h"
 #include "platform/commdlg/FileDialog.h"
 #include "platform/commdlg/MessageBox.h"
+#include "platform/core/Ansi.h"
+#include "platform/file/FilePath.h"
 #include "platform/file/SafeSave.h"
 #include "platform/mem/GlobalMemory.h"
 #include "platform/win/ScriptedInput.h"
@@ -570,6 +572,53 @@ TEST_F(DocumentCommands, AnAbandonedSwapTellsTheUserOnceAndChangesNothing)
 } // namespace
 
 namespace {
+
+TEST_F(DocumentCommands, SaveAsOffersTheTitleWithoutItsMarkAndTheSavedScoreIsUnmodified)
+{
+    Build(2);
+    m_doc->SetTitle("Score1");
+    m_doc->SetModified(true);
+    ASSERT_STREQ(m_doc->GetTitle(), "Score1*");
+    const std::filesystem::path dir =
+        std::filesystem::path(::testing::TempDir()) / ("save-as-" + std::to_string(getpid()));
+    std::filesystem::remove_all(dir);
+    std::filesystem::create_directories(dir);
+    // Spår Пьеса: one letter 1252 has, five it lacks.
+    const std::string utf8Name = "Sp\xC3\xA5r \xD0\x9F\xD1\x8C\xD0\xB5\xD1\x81\xD0\xB0";
+    std::vector<FileDialogRequest> asked;
+    SetFileDialogResponder([&](const FileDialogRequest& request) {
+        asked.push_back(request);
+        return std::optional<std::string>(ProgramPath((dir / (utf8Name + ".brv")).string()));
+    });
+    ASSERT_TRUE(m_doc->DoSave(nullptr));
+    SetFileDialogResponder({});
+    ASSERT_EQ(asked.size(), 1u);
+    EXPECT_EQ(asked[0].fileName, "Score1");
+    const std::filesystem::path onDisk = dir / (utf8Name + ".brv");
+    EXPECT_TRUE(std::filesystem::is_regular_file(onDisk));
+    EXPECT_EQ(AnsiToUtf8Lossless(static_cast<const char*>(m_doc->GetTitle())), utf8Name + ".brv");
+    EXPECT_FALSE(m_doc->IsModified());
+    // Closing right after the save asks nothing.
+    EXPECT_TRUE(m_doc->SaveModified());
+    EXPECT_TRUE(m_messages.empty());
+    // The file opens again by the path the document keeps.
+    const fixture::Bytes saved = fixture::SaveToBytes(*m_doc);
+    CVesDoc reopened;
+    ASSERT_TRUE(reopened.OnOpenDocument(m_doc->GetPathName()));
+    EXPECT_EQ(fixture::SaveToBytes(reopened), saved);
+    // Save As of a saved score offers its own file in its own folder.
+    SetFileDialogResponder([&](const FileDialogRequest& request) {
+        asked.push_back(request);
+        return std::optional<std::string>();
+    });
+    m_doc->SetModified(true);
+    EXPECT_FALSE(m_doc->DoSave(nullptr));
+    SetFileDialogResponder({});
+    ASSERT_EQ(asked.size(), 2u);
+    EXPECT_EQ(asked[1].initialDir, ProgramPath(dir.string()));
+    EXPECT_EQ(AnsiToUtf8Lossless(asked[1].fileName), utf8Name + ".brv");
+    std::filesystem::remove_all(dir);
+}
 
 TEST_F(DocumentCommands, RevertReadsTheFileAgainAndEmptiesTheHistory)
 {

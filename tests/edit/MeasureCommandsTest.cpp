@@ -323,6 +323,30 @@ TEST_F(MeasureCommands, AMeterChangeRunsToTheNextChangeOfMeter)
     ExpectUndoRedo(before, "set meter");
 }
 
+TEST_F(MeasureCommands, AMeterChangeReachesAMeasureWithoutItemsOfItsOwn)
+{
+    // The first measure has its item array; the second, as a file may store it, has none.
+    Build(1, 2, 0);
+    Score().GetBar(1)->FreeItems(true);
+    ASSERT_EQ(Score().GetBar(1)->GetItems(), nullptr);
+    ASSERT_NE(Score().GetBar(0)->GetItems(), nullptr);
+    const Bytes before = Save();
+    Answer threeFour;
+    threeFour.typed = { { CMeterDlg::kNumerator, "3" }, { CMeterDlg::kPulses, "3" } };
+    Run(34005, { threeFour });
+    EXPECT_TRUE(m_messages.empty()) << m_messages.front();
+    for (int b = 0; b < 2; ++b) {
+        CBar* bar = Score().GetBar(b);
+        EXPECT_EQ(bar->Meter()[MeterRecord::kNumerator], 3) << b;
+        EXPECT_EQ(bar->GetBarLength(), 3 * 480) << b;
+    }
+    ASSERT_NE(Score().GetBar(0)->GetBeatChart(), nullptr);
+    EXPECT_EQ(Score().GetBar(0)->GetBeatChart()->GetCount(), 3);
+    EXPECT_EQ(Score().GetBar(1)->GetItems(), nullptr);
+    ExpectSound();
+    ExpectUndoRedo(before, "set meter");
+}
+
 TEST_F(MeasureCommands, AMeasureThatChangedTheMeterKeepsShowingItsNewMeter)
 {
     Build(1, 8, 4);

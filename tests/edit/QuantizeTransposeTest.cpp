@@ -280,4 +280,33 @@ TEST_F(QuantizeTranspose, TransposeDialogStartsOnItsDefaultsAndCancelKeepsTheSet
     EXPECT_EQ(GetTransposeSettings().diatonicIndex, 7);
 }
 
+TEST_F(QuantizeTranspose, TheIntervalClickedInTheDroppedListIsTheOneApplied)
+{
+    // The person drops the interval list with the mouse and clicks an entry; OK applies that entry.
+    for (const int entry : { 2, 5 }) {
+        GetTransposeSettings() = TransposeSettings {};
+        int step = 0;
+        SetDialogResponder([&](const DialogTurn& t) {
+            HWND combo = GetDlgItem(t.hwnd, CTransposeDlg::kInterval);
+            RECT where {};
+            switch (step++) {
+            case 0:
+                ScriptedInput().Click(combo, 10, 5);
+                break;
+            case 1:
+                ASSERT_TRUE(GetComboEntryScreenRect(combo, entry, &where)) << entry;
+                ScriptedInput().MoveTo((where.left + where.right) / 2, (where.top + where.bottom) / 2).Press().Release();
+                break;
+            default:
+                PressDialogButton(t.hwnd, IDOK);
+                break;
+            }
+        });
+        CTransposeTask task;
+        EXPECT_TRUE(task.DoDialog());
+        EXPECT_EQ(GetTransposeSettings().diatonic, 1);
+        EXPECT_EQ(GetTransposeSettings().diatonicIndex, entry);
+    }
+}
+
 } // namespace

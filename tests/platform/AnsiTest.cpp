@@ -200,3 +200,32 @@ TEST(Ansi, BoundedCopyNeverWritesPastTheSize)
     lstrcpyn(overlap, overlap + 2, 5);
     EXPECT_STREQ(overlap, "abcd");
 }
+
+TEST(Ansi, NamesComeBackExactlyThroughTheLosslessForms)
+{
+    struct Case {
+        const char* name;
+        std::string utf8;
+        std::string ansi; // empty: only the round trip is checked
+    };
+    const Case cases[] = {
+        {"1252 letter stays one byte", "Sp\xC3\xA5r", "Sp\xE5r"},
+        {"letters 1252 lacks", "\xD0\x9F\xD1\x8C\xD0\xB5\xD1\x81\xD0\xB0.brv", ""},
+        {"greek between ascii", "a\xCE\xB1z", "a\x81" "3B1;z"},
+        {"emoji", "\xF0\x9F\x8E\xB5", ""},
+        {"the stand-in's own byte as a character", "\xC2\x81", "\x81" "81;"},
+        {"byte that is no UTF-8", "a\xFFz", "a\x81" "DCFF;z"},
+        {"truncated sequence", "a\xE2\x82", ""},
+        {"text that looks like a stand-in", "\xC2\x81" "41;", ""},
+    };
+    for (const Case& c : cases) {
+        const std::string inside = Utf8ToAnsiLossless(c.utf8);
+        if (!c.ansi.empty()) {
+            EXPECT_EQ(Hex(inside), Hex(c.ansi)) << c.name;
+        }
+        EXPECT_EQ(Hex(AnsiToUtf8Lossless(inside)), Hex(c.utf8)) << c.name;
+    }
+    // A byte 0x81 that starts no stand-in converts as ever.
+    EXPECT_EQ(Hex(AnsiToUtf8Lossless("\x81z")), Hex(AnsiToUtf8("\x81z")));
+    EXPECT_EQ(Hex(AnsiToUtf8Lossless("\x81" "D800;")), Hex(AnsiToUtf8("\x81" "D800;")));
+}

@@ -114,6 +114,62 @@ TEST_F(DlgComboBox, TheUsersChoiceIsNotifiedAsTheDialogsExpect)
     EXPECT_EQ(sorted.GetCurSel(), 2);
 }
 
+TEST_F(DlgComboBox, AMouseChoiceInTheDroppedListIsNotifiedAsTheDialogsExpect)
+{
+    // The person clicks the field, then an entry of the list that drops; then drops it again and clicks beside it.
+    sorted.SetCurSel(2);
+    auto clickEntry = [&](int index) {
+        ScriptedInput().Click(Item(300), 10, 5);
+        Pump();
+        ASSERT_TRUE(sorted.GetDroppedState());
+        RECT entry {};
+        ASSERT_TRUE(GetComboEntryScreenRect(Item(300), index, &entry));
+        ScriptedInput().MoveTo((entry.left + entry.right) / 2, (entry.top + entry.bottom) / 2).Press().Release();
+        Pump();
+    };
+    const struct {
+        int entry;
+        int selected;
+        std::vector<Note> notes;
+    } cases[] = {
+        { 0, 0,
+          { Command(300, CBN_DROPDOWN), Command(300, CBN_SELENDOK), Command(300, CBN_CLOSEUP),
+            Command(300, CBN_SELCHANGE) } },
+        { 1, 1,
+          { Command(300, CBN_DROPDOWN), Command(300, CBN_SELENDOK), Command(300, CBN_CLOSEUP),
+            Command(300, CBN_SELCHANGE) } },
+        { 1, 1, { Command(300, CBN_DROPDOWN), Command(300, CBN_SELENDOK), Command(300, CBN_CLOSEUP) } },
+    };
+    for (const auto& c : cases) {
+        dlg.notes.clear();
+        clickEntry(c.entry);
+        EXPECT_FALSE(sorted.GetDroppedState());
+        EXPECT_EQ(sorted.GetCurSel(), c.selected) << "entry " << c.entry;
+        EXPECT_EQ(TextOf(300), Entries(sorted)[static_cast<size_t>(c.selected)]);
+        // The notes the focus change sends are not the choice's.
+        std::vector<Note> choice;
+        for (const Note& n : dlg.notes)
+            if (n.code != CBN_SETFOCUS && n.code != CBN_KILLFOCUS)
+                choice.push_back(n);
+        EXPECT_EQ(choice, c.notes) << "entry " << c.entry;
+    }
+
+    // A press outside the dropped list closes it without a choice.
+    ScriptedInput().Click(Item(300), 10, 5);
+    Pump();
+    ASSERT_TRUE(sorted.GetDroppedState());
+    dlg.notes.clear();
+    ScriptedInput().Click(Item(302), 5, 5);
+    Pump();
+    EXPECT_FALSE(sorted.GetDroppedState());
+    EXPECT_EQ(sorted.GetCurSel(), 1);
+    std::vector<Note> closing;
+    for (const Note& n : dlg.notes)
+        if (n.id == 300 && n.code != CBN_SETFOCUS && n.code != CBN_KILLFOCUS)
+            closing.push_back(n);
+    EXPECT_EQ(closing, (std::vector<Note> { Command(300, CBN_SELENDCANCEL), Command(300, CBN_CLOSEUP) }));
+}
+
 TEST_F(DlgComboBox, TheNativeListDropsAndClosesThroughThePump)
 {
     sorted.ShowDropDown(TRUE);
