@@ -29,8 +29,7 @@ bool Shows(const std::string& text, const std::string& name)
     return text.find(name) != std::string::npos;
 }
 
-// Waits for the helper C mend: names from the file system are shown as UTF-8 (today "SpÃ¥r").
-TEST(FileNameScenario, DISABLED_AScoreNamedWithANonAsciiLetter_ReadsTheSameInTitleCaptionAndRecentList)
+TEST(FileNameScenario, AScoreNamedWithANonAsciiLetter_ReadsTheSameInTitleCaptionAndRecentList)
 {
     const std::string name = "Sp\u00e5r";
     const fs::path source = StoredScore();

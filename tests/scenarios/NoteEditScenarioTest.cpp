@@ -24,9 +24,7 @@ std::vector<uint8_t> Contents(const fs::path& file)
     return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), {});
 }
 
-// Waits for the helper C mend: the transpose dialog applies the interval clicked in its list, not the list's
-// eighth entry.
-TEST(NoteEditScenario, DISABLED_TransposeByAThirdChosenWithTheMouse_MovesTheSavedNotesAThirdUp)
+TEST(NoteEditScenario, TransposeByAThirdChosenWithTheMouse_MovesTheSavedNotesAThirdUp)
 {
     fs::path saved;
     const ScenarioRun run = RunScenario({}, [&](Person& person) {

@@ -87,8 +87,7 @@ TEST(ScoreWindowScenario, SaveAsAcceptedAsProposedNamesTheFileAndTheFrame)
 }
 
 // The modified mark "*" belongs to the frame title only: a score saved after an edit is named without it.
-// Waits for Save As to propose the score's name without the modified mark (today: "Score1*.brv").
-TEST(ScoreWindowScenario, DISABLED_SaveAsAfterAnEditAcceptedAsProposedNamesTheFileWithoutTheModifiedMark)
+TEST(ScoreWindowScenario, SaveAsAfterAnEditAcceptedAsProposedNamesTheFileWithoutTheModifiedMark)
 {
     const ScenarioRun run = RunScenario({}, [](Person& person) {
         driver::ScenarioDriver& screen = person.Screen();
