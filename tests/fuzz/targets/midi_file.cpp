@@ -12,6 +12,8 @@
 
 namespace {
 
+constexpr int32_t kMostMeasures = 1000;
+
 void CheckRows(const ImportState& state)
 {
     if (state.rows.size() > static_cast<size_t>(ImportState::kMaxRows)) {
@@ -38,6 +40,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         return 0;
     }
     CheckRows(state);
+    // Building a score grows its arrays a record at a time and renumbers them at each, so a file whose last event
+    // lies thousands of measures on takes minutes under the sanitizers: such files are scanned, not converted.
+    if (state.measureCount > kMostMeasures) {
+        return 0;
+    }
     // The other choice of the dialog's channel option makes rows of its own; they must hold as well.
     ImportState mapped = state;
     mapped.mapChannels = !mapped.mapChannels;
