@@ -103,7 +103,7 @@ void CVesView::OnInitialUpdate()
         m_frame->SetDocument(m_doc);
         const RECT& saved = m_doc->GetWindowRect();
         if (saved.right > saved.left && saved.bottom > saved.top) {
-            m_frame->RestorePlacement(FALSE, saved);
+            m_frame->RestorePlacement(m_doc->IsWindowMaximized() ? TRUE : FALSE, saved);
         } else {
             // The page with its scroll bars, frame borders and 12 pixels.
             const SIZE page = m_doc->GetScreenPageSize();

@@ -53,6 +53,27 @@ CPrinterSetup::~CPrinterSetup() = default;
 CPrinterSetup::CPrinterSetup(CPrinterSetup&& other) noexcept = default;
 CPrinterSetup& CPrinterSetup::operator=(CPrinterSetup&& other) noexcept = default;
 
+void CPrinterSetup::SetBytes(std::vector<BYTE> bytes)
+{
+    FitSizeFields(bytes);
+    m_bytes = std::move(bytes);
+}
+
+void CPrinterSetup::FitSizeFields(std::vector<BYTE>& bytes)
+{
+    const size_t held = bytes.size();
+    if (held < DeviceModeRecord::kMinSize || held > kMaxSize) {
+        return;
+    }
+    size_t size = LoadU16(bytes.data() + DevModeRecord::kSize);
+    if (size < DeviceModeRecord::kMinSize || size > held) {
+        size = DeviceModeRecord::kMinSize;
+    }
+    // At most kMaxSize bytes, so both parts fit their 16-bit fields.
+    StoreU16(bytes.data() + DevModeRecord::kSize, static_cast<uint16_t>(size));
+    StoreU16(bytes.data() + DevModeRecord::kDriverExtra, static_cast<uint16_t>(held - size));
+}
+
 bool CPrinterSetup::TakePageFrom(HGLOBAL devMode)
 {
     PrinterPageSetup page;
@@ -104,6 +125,7 @@ bool CPrinterSetup::DoSetupDialog()
         static_cast<size_t>(LoadU16(bytes + DevModeRecord::kSize)) + LoadU16(bytes + DevModeRecord::kDriverExtra);
     m_bytes.assign(bytes, bytes + (length <= block ? length : block));
     GlobalUnlock(mode);
+    FitSizeFields(m_bytes);
     return true;
 }
 
@@ -153,6 +175,8 @@ int CPrinterSetup::ReadChunk(CFile& file)
     }
     std::vector<BYTE> bytes(head.length);
     ReadExact(&file, bytes.data(), head.length);
+    // Files written before the fields were kept true to the chunk say other sizes; what is held is what counts.
+    FitSizeFields(bytes);
     m_bytes = std::move(bytes);
     char name[DeviceModeRecord::kDeviceNameSize + 1] {};
     std::memcpy(name, m_bytes.data() + DeviceModeRecord::kDeviceName, DeviceModeRecord::kDeviceNameSize);
@@ -165,7 +189,8 @@ int CPrinterSetup::ReadChunk(CFile& file)
 
 void CPrinterSetup::WriteChunk(CFile& file) const
 {
-    if (m_bytes.empty()) {
+    // Settings the reader would pass over are not written either.
+    if (m_bytes.size() < DeviceModeRecord::kMinSize || m_bytes.size() > kMaxSize) {
         return;
     }
     WriteChunkHead(file, kPrinterTag, static_cast<uint32_t>(m_bytes.size()));

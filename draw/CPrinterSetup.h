@@ -46,7 +46,12 @@ public:
     const PrinterPageSetup& GetPageSetup() const { return m_page; }
 
     const std::vector<BYTE>& Bytes() const { return m_bytes; }
-    void SetBytes(std::vector<BYTE> bytes) { m_bytes = std::move(bytes); }
+    // Keeps settings to store; their size fields are made to say what they hold (FitSizeFields).
+    void SetBytes(std::vector<BYTE> bytes);
+    // Makes the record's own size and its driver's extra bytes add up to the bytes held, so the "RPNT" chunk
+    // holds what its fields say: a record size outside 156..held becomes 156, the driver's bytes the rest.
+    // Records shorter than 156 bytes or longer than kMaxSize are left alone (they are never kept nor written).
+    static void FitSizeFields(std::vector<BYTE>& bytes);
 
     // Runs the print-setup dialog; true on OK, with the page and the settings to store taken from the user's
     // choice. False when it is cancelled or there is no dialog; nothing changes then.

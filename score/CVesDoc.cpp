@@ -4,6 +4,7 @@
 #include <new>
 #include <string>
 
+#include "app/CVesWnd.h"
 #include "draw/CFontArray.h"
 #include "draw/CFontMap.h"
 #include "foundation/AppCursor.h"
@@ -36,6 +37,10 @@ const DWORD kAllotTag = MakeTag("ALOT");
 const DWORD kEngravingTag = MakeTag("ENGR");
 const DWORD kFontMapTag = MakeTag("FMAP");
 const DWORD kPrinterTag = MakeTag("RPNT");
+const DWORD kPaperTag = MakeTag("PAPR");
+
+// The paper chunk: width, height, left, top, right and bottom margin, i32 twips each.
+constexpr uint32_t kPaperSize = 24;
 
 constexpr UINT kNotReadableMessage = 10030;
 constexpr UINT kNewerVersionMessage = 10031;
@@ -71,6 +76,64 @@ private:
     int16_t m_zoom;
 };
 
+// The paper a document takes from its printer: the printer's page with margins of 720 twips, brought back from a
+// page scale other than 100 %.
+CPaper PrinterPaper(const CPrinterSetup& printer, int16_t scale)
+{
+    CPaper metrics;
+    printer.GetPaperMetrics(metrics);
+    if (scale <= 0) {
+        scale = 100;
+    }
+    CPaper paper;
+    paper.SetSize(MulDiv(metrics.GetWidthTwips(), 100, scale), MulDiv(metrics.GetHeightTwips(), 100, scale));
+    const int32_t margin = MulDiv(kScaledMargin, 100, scale);
+    paper.SetMargins(margin, margin, margin, margin);
+    return paper;
+}
+
+// A paper a page record can hold at the zoom, with margins that leave a printable area.
+bool IsKeepablePaper(const CPaper& paper, int zoom)
+{
+    const RECT& m = paper.GetMargins();
+    const int64_t width = paper.GetWidthTwips();
+    const int64_t height = paper.GetHeightTwips();
+    return width > 0 && height > 0 && m.left >= 0 && m.top >= 0 && m.right >= 0 && m.bottom >= 0 &&
+           int64_t { m.left } + m.right < width && int64_t { m.top } + m.bottom < height &&
+           TwipsToPixelsAt(paper.GetWidthTwips(), zoom) <= PageRecord::kMaxPixels &&
+           TwipsToPixelsAt(paper.GetHeightTwips(), zoom) <= PageRecord::kMaxPixels;
+}
+
+void ReadPaperChunk(CFile& file, CPaper& paper, int zoom)
+{
+    const ChunkHead head = ReadChunkHead(file);
+    if (head.length < kPaperSize) {
+        ThrowUserError(kErrNotReadable);
+    }
+    BYTE b[kPaperSize];
+    ReadExact(&file, b, kPaperSize);
+    SkipBytes(&file, head.length - kPaperSize);
+    paper.SetSize(LoadI32(b), LoadI32(b + 4));
+    paper.SetMargins(LoadI32(b + 8), LoadI32(b + 12), LoadI32(b + 16), LoadI32(b + 20));
+    if (!IsKeepablePaper(paper, zoom)) {
+        ThrowUserError(kErrNotReadable);
+    }
+}
+
+void WritePaperChunk(CFile& file, const CPaper& paper)
+{
+    BYTE b[kPaperSize];
+    const RECT& m = paper.GetMargins();
+    StoreI32(b, paper.GetWidthTwips());
+    StoreI32(b + 4, paper.GetHeightTwips());
+    StoreI32(b + 8, m.left);
+    StoreI32(b + 12, m.top);
+    StoreI32(b + 16, m.right);
+    StoreI32(b + 20, m.bottom);
+    WriteChunkHead(file, kPaperTag, kPaperSize);
+    file.Write(b, kPaperSize);
+}
+
 } // namespace
 
 CVesDoc::CVesDoc() : m_score(std::make_unique<CScore>(this)), m_selection(std::make_unique<CSelect>(this))
@@ -80,6 +143,7 @@ CVesDoc::CVesDoc() : m_score(std::make_unique<CScore>(this)), m_selection(std::m
         m_titles[i].SetDefaults(kTitleBlocks[i][0], kTitleBlocks[i][1]);
     }
     SetHasAllotTable(true);
+    InitPageGeometry(FALSE);
 }
 
 CVesDoc::~CVesDoc()
@@ -136,6 +200,14 @@ void CVesDoc::RecalcPageRects()
     }
 }
 
+void CVesDoc::InitPageGeometry(BOOL pages)
+{
+    m_paper = PrinterPaper(m_printer, GetPageScale());
+    if (pages) {
+        RecalcPageRects();
+    }
+}
+
 int16_t CVesDoc::GetStaffDistance() const
 {
     return m_engraving.Get(EngravingRecord::kStaffSpacing);
@@ -182,6 +254,38 @@ void CVesDoc::ResolveFonts(bool writing)
     m_score->ResolveFonts();
 }
 
+void CVesDoc::KeepWindowPlacement()
+{
+    if (m_frame == nullptr || m_frame->m_hWnd == nullptr) {
+        return;
+    }
+    BOOL maximized = FALSE;
+    RECT rect {};
+    m_frame->GetPlacement(maximized, rect);
+    BYTE* placement = m_header + DocHeaderRecord::kPlacement;
+    std::memset(placement, 0, DocHeaderRecord::kPlacementSize);
+    StoreRect(m_header + DocHeaderRecord::kNormalRect, rect);
+    StoreU16(m_header + DocHeaderRecord::kPlacementFlags, DocHeaderRecord::kPlacementSaved);
+    StoreI16(m_header + DocHeaderRecord::kMaximized, maximized ? 1 : 0);
+}
+
+void CVesDoc::TakeWindowPlacement()
+{
+    RECT rect {};
+    LoadRect(m_header + DocHeaderRecord::kNormalRect, rect);
+    const bool saved = (LoadU16(m_header + DocHeaderRecord::kPlacementFlags) & DocHeaderRecord::kPlacementSaved) != 0;
+    // A place that is no rectangle, or one no screen has, leaves the window where a new one goes.
+    constexpr LONG kFar = 1 << 16;
+    if (!saved || rect.right <= rect.left || rect.bottom <= rect.top || rect.left < -kFar || rect.top < -kFar ||
+        rect.right > kFar || rect.bottom > kFar) {
+        m_windowRect = RECT {};
+        m_windowMaximized = false;
+        return;
+    }
+    m_windowRect = rect;
+    m_windowMaximized = LoadI16(m_header + DocHeaderRecord::kMaximized) != 0;
+}
+
 WORD CVesDoc::ReadNative(CFile& file)
 {
     CBusyCursorScope busy;
@@ -219,6 +323,13 @@ WORD CVesDoc::ReadNative(CFile& file)
     std::unique_ptr<CFontMap> fontMap;
     CPrinterSetup printer;
     bool printerApplied = false;
+    // The view percentage is the one the page rectangles are kept at; one outside the view's range is damage.
+    int16_t zoom = LoadI16(header + DocHeaderRecord::kZoom);
+    if (zoom < kMinZoom || zoom > kMaxZoom) {
+        zoom = 100;
+    }
+    CPaper paper;
+    bool paperRead = false;
 
     ChunkHead chunk;
     while (TryReadChunkHead(file, chunk)) {
@@ -237,6 +348,9 @@ WORD CVesDoc::ReadNative(CFile& file)
             auto map = std::make_unique<CFontMap>();
             map->Read(file);
             fontMap = std::move(map);
+        } else if (chunk.tag == kPaperTag) {
+            ReadPaperChunk(file, paper, zoom);
+            paperRead = true;
         } else if (chunk.tag == kTitleTag) {
             ReadChunkHead(file);
             uint32_t available = chunk.length;
@@ -256,21 +370,14 @@ WORD CVesDoc::ReadNative(CFile& file)
         UpdateBusyCursor();
     }
 
-    // The view percentage is the one the page rectangles are kept at; one outside the view's range is damage.
-    int16_t zoom = LoadI16(header + DocHeaderRecord::kZoom);
-    if (zoom < kMinZoom || zoom > kMaxZoom) {
-        zoom = 100;
-    }
-    CPaper paper = m_paper;
+    // The paper kept with the score is the document's; a file without one takes the printer's page, scaled by
+    // the page scale unless stored printer settings were applied.
     const int16_t scale = LoadI16(header + DocHeaderRecord::kPageScale);
-    const bool rescale = !printerApplied && scale != 100 && scale > 0;
-    if (rescale) {
-        paper.SetSize(MulDiv(paper.GetWidthTwips(), 100, scale), MulDiv(paper.GetHeightTwips(), 100, scale));
-        const int32_t margin = MulDiv(kScaledMargin, 100, scale);
-        paper.SetMargins(RECT { margin, margin, margin, margin });
+    const bool rescale = !paperRead && !printerApplied && scale != 100 && scale > 0;
+    if (!paperRead) {
+        paper = PrinterPaper(printer, rescale ? scale : 100);
         // A page scaled beyond what a page record holds could be shown but never saved and opened again.
-        if (TwipsToPixelsAt(paper.GetWidthTwips(), zoom) > PageRecord::kMaxPixels ||
-            TwipsToPixelsAt(paper.GetHeightTwips(), zoom) > PageRecord::kMaxPixels) {
+        if (!IsKeepablePaper(paper, zoom)) {
             ThrowUserError(kErrNotReadable);
         }
     }
@@ -297,6 +404,7 @@ WORD CVesDoc::ReadNative(CFile& file)
     SetZoom(zoom);
     // The view-options word the file was saved with is the document's again.
     m_viewOption = LoadI16(header + DocHeaderRecord::kViewOption);
+    TakeWindowPlacement();
     ClearDocumentContext();
     CurrentContext& c = Current();
     c.doc = this;
@@ -323,6 +431,7 @@ WORD CVesDoc::WriteNative(CFile& file)
     if (zoom != 100) {
         SetZoom(100);
     }
+    KeepWindowPlacement();
     SetErrorCode(kErrNone);
     WriteChunkHead(file, kHeaderTag, DocHeaderRecord::kSize);
     file.Write(m_header, DocHeaderRecord::kSize);
@@ -344,6 +453,7 @@ WORD CVesDoc::WriteNative(CFile& file)
         m_fontMap->Write(file);
     }
     m_printer.WriteChunk(file);
+    WritePaperChunk(file, m_paper);
     return GetErrorCode();
 }
 

@@ -76,6 +76,9 @@ public:
     void GetPageGeometry(RECT& page, RECT& area) const;
     // Gives every page of the score the page geometry.
     void RecalcPageRects();
+    // The paper follows the printer: its page size (`CPrinterSetup::GetPaperMetrics`) with margins of 720 twips,
+    // both brought back from the page scale as `ApplyPageScale` does; with pages, every page takes it at once.
+    void InitPageGeometry(BOOL pages);
     // Distances (twips) and the two page settings new pages take.
     int16_t GetStaffDistance() const;
     int16_t GetSystemDistance() const;
@@ -304,9 +307,10 @@ public:
     void SetPrintZoom(int16_t zoom) { m_printZoom = zoom; }
     // Sheets a page needs on the printer paper across and down (at least 1 each).
     void GetPrintTiles(int& across, int& down) const;
-    // The score window's saved rectangle; empty gives the default size.
+    // The score window's place as the file kept it (empty when it kept none) and whether it was maximized.
     const RECT& GetWindowRect() const { return m_windowRect; }
     void SetWindowRect(const RECT& rect) { m_windowRect = rect; }
+    bool IsWindowMaximized() const { return m_windowMaximized; }
     void SetCurrentPanePointer(CPagePane* pane) { m_currentPane = pane; }
 
     // Enables, disables and names the Edit menu's commands.
@@ -339,6 +343,10 @@ private:
     // Maps the font map's and the text blocks' font numbers through the score's font table (writing: the table is
     // rebuilt first). Font numbers stay as stored until the program's font table is there to map them.
     void ResolveFonts(bool writing);
+    // The score window's placement into the header when the document has a window (else the header keeps the
+    // placement it was read with), and back out of it after reading.
+    void KeepWindowPlacement();
+    void TakeWindowPlacement();
     void ReportReadError(WORD code) const;
 
     BYTE m_header[DocHeaderRecord::kSize] {};
@@ -371,6 +379,7 @@ private:
     CPagePane* m_currentPane { nullptr };
     CWnd* m_textEditor { nullptr };
     RECT m_windowRect {};
+    bool m_windowMaximized { false };
     uint32_t m_nextBlink { 0 };
     int16_t m_arrangement { 2 };
     int16_t m_printZoom { 100 };

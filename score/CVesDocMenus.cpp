@@ -224,6 +224,8 @@ void CVesDoc::DoFileCommand(UINT id)
     switch (id) {
     case kPageSetup:
         if (m_printer.DoSetupDialog()) {
+            // The paper follows the printer's page the user chose.
+            InitPageGeometry(FALSE);
             UpdatePageRects(TRUE, TRUE);
         }
         break;

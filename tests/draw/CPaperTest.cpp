@@ -1,6 +1,7 @@
 // Paper in twips and points, scaled for a print percentage; paper metrics from the printer's device capabilities;
-// the printer settings chunk kept byte for byte, applied only for the printer it names, and passed over when it
-// is foreign, oversized or longer than the file; the print-setup dialog's choice.
+// the printer settings chunk kept byte for byte (its size fields made to say what it holds), applied only for the
+// printer it names, and passed over when it is foreign, oversized or longer than the file; the print-setup
+// dialog's choice.
 #include "tests/platform/gdi/GdiTestSupport.h"
 
 #include "draw/CPaper.h"
@@ -9,6 +10,7 @@
 #include "platform/core/LittleEndian.h"
 #include "platform/file/CFile.h"
 
+#include <algorithm>
 #include <cstring>
 #include <optional>
 #include <vector>
@@ -39,6 +41,9 @@ std::vector<BYTE> DeviceMode(const char* name, size_t size)
         bytes[i] = static_cast<BYTE>(i * 13 + 1);
     std::memset(bytes.data(), 0, 32);
     std::memcpy(bytes.data(), name, std::strlen(name));
+    // Its size fields say what it holds: the settings record and the driver's bytes.
+    StoreU16(bytes.data() + 36, 156);
+    StoreU16(bytes.data() + 38, static_cast<uint16_t>(size - 156));
     return bytes;
 }
 
@@ -263,4 +268,40 @@ TEST_F(CPrinterSetupDialog, CancelChangesNothing)
     EXPECT_EQ(setup.GetPageSetup().paperWidth, before.paperWidth);
     EXPECT_EQ(setup.GetPageSetup().paperHeight, before.paperHeight);
     EXPECT_EQ(setup.GetPageSetup().dpiX, before.dpiX);
+}
+
+TEST(CPrinterSetup, KeptSettingsHoldWhatTheirSizeFieldsSay)
+{
+    struct Case {
+        const char* name;
+        size_t held;
+        uint16_t size, extra;           // as stored
+        uint16_t keptSize, keptExtra; // as kept and written
+    };
+    const Case cases[] = {
+        { "fields claiming 6924 of 156 bytes", 156, 1791, 5133, 156, 0 },
+        { "a record size within what is held", 300, 220, 0, 220, 80 },
+        { "a record size below a settings record", 200, 40, 160, 156, 44 },
+        { "a record size past what is held", 200, 201, 0, 156, 44 },
+        { "fields already right", 220, 156, 64, 156, 64 },
+    };
+    for (const Case& c : cases) {
+        std::vector<BYTE> body = DeviceMode("Office Laser 5", c.held);
+        StoreU16(body.data() + 36, c.size);
+        StoreU16(body.data() + 38, c.extra);
+        CMemFile in(Chunk("RPNT", body, static_cast<uint32_t>(body.size())));
+        CPrinterSetup read;
+        read.ReadChunk(in);
+        CPrinterSetup set;
+        set.SetBytes(body);
+        for (const CPrinterSetup* setup : { &read, &set }) {
+            CMemFile out;
+            setup->WriteChunk(out);
+            const std::vector<BYTE>& written = out.Data();
+            ASSERT_EQ(written.size(), 8 + c.held) << c.name;
+            EXPECT_EQ(LoadU16(written.data() + 8 + 36), c.keptSize) << c.name;
+            EXPECT_EQ(LoadU16(written.data() + 8 + 38), c.keptExtra) << c.name;
+            EXPECT_TRUE(std::equal(written.begin() + 8 + 40, written.end(), body.begin() + 40)) << c.name;
+        }
+    }
 }

@@ -105,6 +105,7 @@ TEST(PrinterSetupChunk, KeepsSettingsOfARecordsLengthAndWritesNothingWithoutAny)
 {
     Bytes settings(DeviceModeRecord::kMinSize, 0);
     std::memcpy(settings.data(), "Office Laser 5", 14);
+    StoreU16(settings.data() + 36, DeviceModeRecord::kMinSize);
     settings.back() = 0x5A;
     CMemFile in(Chunk("RPNT", settings, static_cast<uint32_t>(settings.size())));
     CPrinterSetup printer;

@@ -2,17 +2,30 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
 
+#include "draw/AppFontTable.h"
+#include "draw/CArtist.h"
+#include "draw/DrawContext.h"
+#include "draw/DrawSettings.h"
+#include "draw/ScorePages.h"
 #include "foundation/ResString.h"
 #include "midi/CDevices.h"
 #include "platform/commdlg/MessageBox.h"
 #include "platform/core/CException.h"
 #include "platform/file/CFile.h"
+#include "platform/app/PlatformInfo.h"
+#include "platform/gdi/CDC.h"
+#include "platform/gdi/GdiObjects.h"
 #include "platform/registry/Registry.h"
+#include "score/CPage.h"
+#include "score/CScore.h"
+#include "score/CVesDoc.h"
+#include "score/CurrentContext.h"
 
 namespace fuzz {
 
@@ -27,6 +40,71 @@ void RemoveScratch()
 }
 
 } // namespace
+
+void StartDrawing()
+{
+    static const bool started = [] {
+        static int argc = 1;
+        static char name[] = "fuzz_target";
+        static char* argv[] = { name, nullptr };
+        if (!StartPlatformGui(argc, argv)) {
+            Fail("the window system did not start");
+        }
+        CreateAppFontTable();
+        CollectAppFonts();
+        InitDrawDefaults();
+        return true;
+    }();
+    (void)started;
+}
+
+void ShowScore(CVesDoc& doc)
+{
+    StartDrawing();
+    LayOutForZoom(doc, doc.GetZoom());
+    CScore* score = doc.GetScore();
+    for (int p = 0; p < std::min<int>(score->GetPageCount(), 2); ++p) {
+        RECT page;
+        score->GetPage(p)->GetPageRect(page);
+        // A window's worth of the page is enough to draw every system that meets it.
+        HBITMAP bitmap = CreateImageBitmap(320, 240);
+        CDC dc;
+        dc.Attach(CreateImageDC(bitmap));
+        {
+            CArtist artist;
+            const CurrentContext saved = Current();
+            Current().artist = &artist;
+            PushDrawDC(&dc);
+            artist.SetOrigin(page.left, page.top);
+            DrawScorePage(doc, p, page);
+            PopDrawDC();
+            Current() = saved;
+        }
+        dc.DeleteDC();
+        DeleteObject(bitmap);
+    }
+    // The window system ends before what it made while drawing is torn down at exit, so it is told to end once
+    // the first drawing has made those.
+    static const bool stopsAtExit = std::atexit(StopPlatformGui) == 0;
+    (void)stopsAtExit;
+}
+
+Bytes SaveDocument(CVesDoc& doc)
+{
+    return Written([&](CFile& file) { doc.WriteNative(file); });
+}
+
+void CheckSavedFileReopens(CVesDoc& doc)
+{
+    const Bytes saved = SaveDocument(doc);
+    CVesDoc reopened;
+    if (!ReadOrRefuse(saved, [&](CFile& file) { reopened.ReadNative(file); })) {
+        Fail("the program refused a file it saved itself");
+    }
+    if (SaveDocument(reopened) != saved) {
+        Fail("a saved file, opened and saved again, gave other bytes");
+    }
+}
 
 const char* ScratchFolder()
 {

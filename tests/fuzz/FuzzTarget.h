@@ -11,6 +11,7 @@
 #include <vector>
 
 class CFile;
+class CVesDoc;
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size);
 
@@ -32,6 +33,19 @@ Bytes Written(const std::function<void(CFile&)>& write);
 // Reads the bytes from a memory file; false when the reader refused them with one of the program's own exceptions
 // (a bad file, memory running out, a file error). Anything else escapes as the fault it is.
 bool ReadOrRefuse(const Bytes& bytes, const std::function<void(CFile&)>& read);
+
+// Starts the window system (headless) and the program's fonts once, as the program does at start.
+void StartDrawing();
+
+// Shows the score as the score window does: laid out at the document's zoom, its first two pages drawn (the
+// window system and the program's fonts are started the first time).
+void ShowScore(CVesDoc& doc);
+
+// The document file the program writes of the document.
+Bytes SaveDocument(CVesDoc& doc);
+
+// Fails unless the document's file opens in a new document and saves there to the same bytes.
+void CheckSavedFileReopens(CVesDoc& doc);
 
 // Reports what went wrong and aborts.
 [[noreturn]] void Fail(const char* what);

@@ -9,11 +9,15 @@
 #include <string>
 #include <vector>
 
+#include <sstream>
+
+#include "app/CPreferences.h"
 #include "draw/CPrinterSetup.h"
 #include "edit/CClipboard.h"
 #include "edit/CopySelection.h"
 #include "foundation/Profile.h"
 #include "foundation/ResString.h"
+#include "midi/CMidiFileWriter.h"
 #include "platform/core/LittleEndian.h"
 #include "platform/file/CFile.h"
 #include "platform/gdi/GdiObjects.h"
@@ -221,6 +225,77 @@ void WriteClipboardBlocks()
     }
     Put("corpus", "clipboard_block", "one-note.vecb", copied());
     TheClipboard().Clear();
+
+    // The same blocks pasted: Paste at the first measure of the first track, Merge at the second measure of the
+    // second track.
+    doc->GetSelection()->Clear();
+    doc->GetSelection()->SelectTracks(0, doc->GetScore()->GetTrackCount() - 1, FALSE);
+    const Bytes all = copied();
+    doc->GetSelection()->Clear();
+    for (BYTE choice : { BYTE { 0x00 }, BYTE { 0x07 } }) {
+        Bytes input { choice };
+        input.insert(input.end(), all.begin(), all.end());
+        Put("corpus", "clipboard_paste", choice == 0 ? "paste-all-tracks.input" : "merge-all-tracks.input", input);
+    }
+    TheClipboard().Clear();
+}
+
+// Standard MIDI Files: the fixture score as Export writes it, and small files of format 0 and 1 made by hand with
+// a track name, a tempo, a meter, a key, notes on two channels and a lyric.
+void WriteMidiFiles()
+{
+    auto doc = fixture::MakeFixtureDocument();
+    std::ostringstream exported;
+    if (CMidiFileWriter().Write(exported, doc->GetScore(), false) == CMidiFileWriter::kDone) {
+        const std::string bytes = exported.str();
+        Put("corpus", "midi_file", "fixture-exported.mid", Bytes(bytes.begin(), bytes.end()));
+    }
+    const Bytes events = {
+        0x00, 0xFF, 0x03, 0x05, 'P', 'i', 'a', 'n', 'o',             // track name
+        0x00, 0xFF, 0x51, 0x03, 0x07, 0xA1, 0x20,                     // 120 a minute
+        0x00, 0xFF, 0x58, 0x04, 0x03, 0x02, 0x18, 0x08,               // 3/4
+        0x00, 0xFF, 0x59, 0x02, 0x02, 0x00,                           // D major
+        0x00, 0x90, 0x3C, 0x60, 0x00, 0x91, 0x30, 0x50,               // notes on channels 1 and 2
+        0x00, 0xFF, 0x05, 0x02, 'l', 'a',                             // lyric
+        0x83, 0x60, 0x80, 0x3C, 0x00, 0x00, 0x81, 0x30, 0x00,         // a quarter later, off
+        0x00, 0x90, 0x48, 0x60, 0x87, 0x40, 0x90, 0x48, 0x00,         // a half note
+        0x00, 0xFF, 0x2F, 0x00,
+    };
+    auto track = [](const Bytes& data) {
+        Bytes chunk { 'M', 'T', 'r', 'k', 0, 0, 0, 0 };
+        chunk[4] = static_cast<BYTE>(data.size() >> 24);
+        chunk[5] = static_cast<BYTE>(data.size() >> 16);
+        chunk[6] = static_cast<BYTE>(data.size() >> 8);
+        chunk[7] = static_cast<BYTE>(data.size());
+        chunk.insert(chunk.end(), data.begin(), data.end());
+        return chunk;
+    };
+    for (int format : { 0, 1 }) {
+        const int tracks = format == 0 ? 1 : 2;
+        Bytes file { 'M', 'T', 'h', 'd', 0, 0, 0, 6, 0, static_cast<BYTE>(format), 0, static_cast<BYTE>(tracks),
+                     0x01, 0xE0 };
+        for (int t = 0; t < tracks; ++t) {
+            const Bytes chunk = track(events);
+            file.insert(file.end(), chunk.begin(), chunk.end());
+        }
+        Put("corpus", "midi_file", "format-" + std::to_string(format) + ".mid", file);
+    }
+}
+
+// The MIDI settings as the target takes them: the block stored at its own size, two inputs and three outputs
+// chosen, one of them a device the machine does not have and one named twice.
+void WriteMidiSettings()
+{
+    CPreferences prefs;
+    prefs.SetDefaults();
+    Bytes input { 0, 2, 0, 4, 0 };
+    input.insert(input.end(), prefs.GetBlock(), prefs.GetBlock() + CPreferences::kBlockSize);
+    const char* names = "Keys\nSynth B\nPads\nMissing\nKeys\nSynth A\n\nSynth B";
+    input.insert(input.end(), names, names + std::char_traits<char>::length(names));
+    Put("corpus", "midi_settings", "chosen-ports.input", input);
+    Bytes damaged { 40, 0xFF, 0xFF, 1, 0 };
+    damaged.insert(damaged.end(), prefs.GetBlock(), prefs.GetBlock() + CPreferences::kBlockSize - 40);
+    Put("corpus", "midi_settings", "short-block-long-count.input", damaged);
 }
 
 } // namespace
@@ -241,5 +316,7 @@ int main(int argc, char** argv)
     WriteSettings();
     WriteResources(argv[2]);
     WriteClipboardBlocks();
+    WriteMidiFiles();
+    WriteMidiSettings();
     return 0;
 }

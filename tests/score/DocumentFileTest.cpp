@@ -25,6 +25,8 @@
 #include "foundation/ErrorCode.h"
 #include "foundation/ResString.h"
 #include "items/CBeatChart.h"
+#include "items/CLyricLine.h"
+#include "items/LyricTokens.h"
 #include "midi/CDevices.h"
 #include "midi/CPatchTable.h"
 #include "platform/commdlg/MessageBox.h"
@@ -49,7 +51,9 @@
 #include "score/CVesDoc.h"
 #include "score/CurrentContext.h"
 #include "score/FontRefs.h"
+#include "score/ItemList.h"
 #include "score/ObjectIds.h"
+#include "score/ViewScale.h"
 #include "tests/support/MessageLog.h"
 #include "tests/support/ScoreBuilders.h"
 
@@ -94,6 +98,13 @@ protected:
         StoreU32(b.data() + s.offset + 4, LoadU32(b.data() + s.offset + 4) + extra);
         b.insert(b.begin() + static_cast<long>(s.offset + s.size), extra, 0xEE);
         return b;
+    }
+
+    // The file as it was written before the paper was kept with the score: without its last chunk, "PAPR".
+    Bytes WithoutPaper() const
+    {
+        const ChunkSpan& papr = Span("PAPR");
+        return Bytes(m_original.begin(), m_original.begin() + static_cast<long>(papr.offset));
     }
 
     // Where system l's record starts: each system record is followed by its own staff chunk.
@@ -150,7 +161,7 @@ std::string TagsOf(const std::vector<ChunkSpan>& spans)
 TEST_F(DocumentFile, FixtureSavesReopensAndSavesAgainByteForByteWithChunksInOrder)
 {
     EXPECT_EQ(TagsOf(m_spans), "VEP1 SCOR TRKL PAGL LINL STAF STAF STAF BARL BDAT BDAT BDAT BDAT BDAT BDAT BDAT "
-                               "TKBL TKBL PGTX LYRC FNTS VDEV PACH TITL ALOT ENGR FMAP RPNT");
+                               "TKBL TKBL PGTX LYRC FNTS VDEV PACH TITL ALOT ENGR FMAP RPNT PAPR");
     size_t total = 0;
     for (const ChunkSpan& s : m_spans) {
         total += s.depth == 0 ? s.size : 0;
@@ -252,6 +263,19 @@ TEST_F(DocumentFile, RefusedFilesLeaveTheDocumentAsItWasAndLeakNothing)
         { "older container", [&](Bytes& b) { putTag(b, 0, "VEDC"); }, kErrNotReadable },
         { "another first tag", [&](Bytes& b) { putTag(b, 0, "RIFF"); }, kErrNotReadable },
         { "newer reader version", [](Bytes& b) { StoreI16(b.data() + 10, 514); }, kErrNewerVersion },
+        { "paper chunk shorter than its six values",
+          [&](Bytes& b) {
+              const ChunkSpan& papr = Span("PAPR");
+              StoreU32(b.data() + papr.offset + 4, 20);
+              b.resize(papr.offset + 8 + 20);
+          },
+          kErrNotReadable },
+        { "paper margins wider than the paper",
+          [&](Bytes& b) { StoreI32(b.data() + Span("PAPR").offset + 8 + 8, 12000); }, kErrNotReadable },
+        { "paper of no height", [&](Bytes& b) { StoreI32(b.data() + Span("PAPR").offset + 8 + 4, 0); },
+          kErrNotReadable },
+        { "paper too tall for a page record",
+          [&](Bytes& b) { StoreI32(b.data() + Span("PAPR").offset + 8 + 4, 32768 * 20); }, kErrNotReadable },
         { "no score chunk", [&](Bytes& b) { putTag(b, scor.offset, "SCOX"); }, kErrNotReadable },
         { "nothing after the header", [&](Bytes& b) { b.resize(scor.offset); }, kErrNotReadable },
         { "65 tracks", [&](Bytes& b) { StoreI16(b.data() + scor.offset + 8 + 16, 65); }, kErrNotReadable },
@@ -512,6 +536,9 @@ TEST_F(DocumentFile, PrinterSettingsAreWrittenOnlyWhenHeldAndShortOnesAreNotKept
     }
     std::memset(own.data(), 0, DeviceModeRecord::kDeviceNameSize);
     std::memcpy(own.data(), CPrinterSetup::kPdfPrinterName, std::strlen(CPrinterSetup::kPdfPrinterName));
+    // Its size fields say what it holds: the settings record and the driver's 20 bytes.
+    StoreU16(own.data() + 36, DeviceModeRecord::kMinSize);
+    StoreU16(own.data() + 38, 20);
     const Bytes withOwn = WithPrinterChunk(m_original, rpnt, own);
     CVesDoc applied;
     fixture::ReadFromBytes(applied, withOwn);
@@ -548,7 +575,8 @@ TEST_F(DocumentFile, SkippedPrinterSettingsGiveTheSamePageGeometryOnEveryOpen)
 {
     // A page scale of 50 % with settings that are skipped: the paper follows the page scale on the first open
     // and again on the second.
-    Bytes b = WithPrinterChunk(m_original, Span("RPNT"), Bytes(100, 0x41));
+    // A file written before the paper was kept with the score: its paper comes from the page scale.
+    Bytes b = WithPrinterChunk(WithoutPaper(), Span("RPNT"), Bytes(100, 0x41));
     StoreI16(b.data() + 8 + 10, 50);
     struct Geometry {
         int32_t width, height, margin;
@@ -576,7 +604,7 @@ TEST_F(DocumentFile, SkippedPrinterSettingsGiveTheSamePageGeometryOnEveryOpen)
     // Settings that are applied give the page themselves: the page scale does not scale the paper again.
     Bytes own(DeviceModeRecord::kMinSize, 0);
     std::memcpy(own.data(), CPrinterSetup::kPdfPrinterName, std::strlen(CPrinterSetup::kPdfPrinterName));
-    Bytes applied = WithPrinterChunk(m_original, Span("RPNT"), own);
+    Bytes applied = WithPrinterChunk(WithoutPaper(), Span("RPNT"), own);
     StoreI16(applied.data() + 8 + 10, 50);
     CVesDoc doc;
     fixture::ReadFromBytes(doc, applied);
@@ -783,7 +811,8 @@ TEST_F(DocumentFile, WritingCollectsTheFontsInUseWhenTheProgramsFontTableTransla
 
 TEST_F(DocumentFile, APageScaleOtherThan100ScalesThePaperWhenNoPrinterSettingsApply)
 {
-    Bytes b = m_original;
+    // Files that keep their paper give it themselves; a file written before does not.
+    Bytes b = WithoutPaper();
     StoreI16(b.data() + 8 + 10, 50);
     CVesDoc doc;
     fixture::ReadFromBytes(doc, b);
@@ -952,4 +981,164 @@ TEST_F(DocumentFile, ClosingTheCurrentDocumentKeepsTheProgramsDrawingSurface)
     EXPECT_EQ(Current().score, nullptr);
     EXPECT_EQ(Current().artist, &surface);
     Current().artist = before;
+}
+
+namespace {
+
+// Where the size rules of the file do not hold: the printer settings hold what their own size fields say (record
+// size + driver bytes), and every lyric line is 46 + L + 2 + 8R + 6S + 2 bytes (46 without text).
+std::string SizeRuleFaults(const Bytes& file)
+{
+    std::string faults;
+    for (const ChunkSpan& s : fixture::WalkDocument(file)) {
+        const BYTE* at = file.data() + s.offset;
+        if (s.tag == "RPNT") {
+            const uint32_t length = LoadU32(at + 4);
+            const uint32_t fields = LoadU16(at + 8 + 36) + LoadU16(at + 8 + 38);
+            if (fields != length) {
+                faults += "RPNT holds " + std::to_string(length) + ", its fields say " + std::to_string(fields) + "; ";
+            }
+        } else if (s.tag == "LYRC") {
+            const BYTE* line = at + 12;
+            for (int i = 0; i < LoadI16(at + 6); ++i) {
+                const int size = LoadI16(line);
+                const int length = LoadI16(line + 44);
+                const int expected = length == 0 ? 46
+                                                 : 46 + length + 2 + 8 * LoadI16(line + 46 + length) +
+                                                       6 * LoadI16(line + 42) + 2;
+                if (size != expected) {
+                    faults += "lyric line " + std::to_string(i) + " is " + std::to_string(size) + " bytes, not " +
+                              std::to_string(expected) + "; ";
+                }
+                line += size;
+            }
+        }
+    }
+    return faults;
+}
+
+// The fixture saved as the program saved it before the size rules were kept: the printer settings' size fields
+// say 1791 + 5133 bytes, the lyric line lacks its reserved word.
+Bytes AsSavedBefore(const Bytes& original)
+{
+    Bytes b = original;
+    std::vector<ChunkSpan> spans = fixture::WalkDocument(b);
+    for (const ChunkSpan& s : spans) {
+        if (s.tag == "RPNT") {
+            StoreU16(b.data() + s.offset + 8 + 36, 1791);
+            StoreU16(b.data() + s.offset + 8 + 38, 5133);
+        }
+    }
+    for (const ChunkSpan& s : spans) {
+        if (s.tag == "LYRC") {
+            BYTE* line = b.data() + s.offset + 12;
+            const int16_t size = LoadI16(line);
+            StoreI16(line, static_cast<int16_t>(size - 2));
+            StoreI32(b.data() + s.offset + 8, LoadI32(b.data() + s.offset + 8) - 2);
+            b.erase(b.begin() + static_cast<long>(s.offset + 12 + static_cast<size_t>(size) - 2),
+                    b.begin() + static_cast<long>(s.offset + 12 + static_cast<size_t>(size)));
+            break;
+        }
+    }
+    return b;
+}
+
+} // namespace
+
+TEST_F(DocumentFile, TheProgramsOwnSavesKeepTheSizeRulesOfPrinterSettingsAndLyricLines)
+{
+    // A line as the lyrics window makes it, beside the fixture's.
+    auto doc = fixture::MakeFixtureDocument();
+    LyricLineSpec spec;
+    spec.text = "Sing a song";
+    spec.runs.push_back(LyricLineSpec::Run {});
+    const std::vector<BYTE> line = BuildLyricLine(spec);
+    ASSERT_FALSE(line.empty());
+    std::vector<uint64_t> memory((line.size() + ItemRecord::kObjectWord + 7) / 8, 0);
+    UnpackItems(line.data(), reinterpret_cast<BYTE*>(memory.data()), 1);
+    ASSERT_NE(doc->GetScore()->GetLyricArray()->Add(memory.data()), nullptr);
+    doc->GetScore()->GetLyricArray()->ReconstructElements();
+    // Settings whose fields claim less than they hold, then more.
+    Bytes settings(DeviceModeRecord::kMinSize + 40, 0);
+    std::memcpy(settings.data(), "PDF", 3);
+    StoreU16(settings.data() + 36, 156);
+    doc->GetPrinterSetup().SetBytes(settings);
+    const Bytes fewer = fixture::SaveToBytes(*doc);
+    EXPECT_EQ(SizeRuleFaults(fewer), "");
+    StoreU16(settings.data() + 36, 400);
+    StoreU16(settings.data() + 38, 7);
+    doc->GetPrinterSetup().SetBytes(settings);
+    EXPECT_EQ(SizeRuleFaults(fixture::SaveToBytes(*doc)), "");
+    EXPECT_EQ(SizeRuleFaults(m_original), "");
+
+    // Saved, opened and saved again: the same bytes.
+    CVesDoc reopened;
+    fixture::ReadFromBytes(reopened, fewer);
+    EXPECT_EQ(FirstDifference(fixture::SaveToBytes(reopened), fewer), "");
+}
+
+TEST_F(DocumentFile, FilesSavedBeforeTheSizeRulesOpenAsBeforeAndSaveByTheRules)
+{
+    const Bytes before = AsSavedBefore(m_original);
+    ASSERT_NE(SizeRuleFaults(before), "");
+    CVesDoc doc;
+    ASSERT_NO_THROW(fixture::ReadFromBytes(doc, before));
+    // The line reads as it did: its text, its runs and its syllables.
+    auto* line = static_cast<CLyricLine*>(doc.GetScore()->GetLyricLine(0));
+    ASSERT_NE(line, nullptr);
+    EXPECT_STREQ(reinterpret_cast<const char*>(line->GetText()), "la la la");
+    EXPECT_EQ(line->GetRunCount(), 1);
+    EXPECT_EQ(line->GetSyllableCount(), 3);
+    EXPECT_NE(line->GetSyllable(2), nullptr);
+    // The settings are kept but for their size fields, which now say what they hold.
+    const Bytes& kept = doc.GetPrinterSetup().Bytes();
+    ASSERT_EQ(kept.size(), DeviceModeRecord::kMinSize);
+    const auto fixtureDoc = fixture::MakeFixtureDocument();
+    const Bytes& ownFixture = fixtureDoc->GetPrinterSetup().Bytes();
+    EXPECT_TRUE(std::equal(kept.begin(), kept.begin() + 36, ownFixture.begin()));
+    EXPECT_TRUE(std::equal(kept.begin() + 40, kept.end(), ownFixture.begin() + 40));
+    // Saved now, it is the file this program writes of the same score.
+    const Bytes saved = fixture::SaveToBytes(doc);
+    EXPECT_EQ(SizeRuleFaults(saved), "");
+    EXPECT_EQ(FirstDifference(saved, m_original), "");
+}
+
+TEST_F(DocumentFile, ThePaperIsKeptWithTheScoreAndAFileWithoutItTakesThePrintersPage)
+{
+    // An A4 page enlarged to hold its systems, at a zoom other than 100 %.
+    auto doc = fixture::MakeFixtureDocument();
+    doc->GetPaper().SetMargins(700, 710, 720, 730);
+    doc->SetPaperSize(11906, 16838 + 4000);
+    doc->SetZoom(125);
+    const Bytes saved = fixture::SaveToBytes(*doc);
+    CVesDoc reopened;
+    fixture::ReadFromBytes(reopened, saved);
+    EXPECT_EQ(reopened.GetPaper().GetWidthTwips(), 11906);
+    EXPECT_EQ(reopened.GetPaper().GetHeightTwips(), 16838 + 4000);
+    const RECT& margins = reopened.GetPaper().GetMargins();
+    EXPECT_EQ((std::vector<LONG> { margins.left, margins.top, margins.right, margins.bottom }),
+              (std::vector<LONG> { 700, 710, 720, 730 }));
+    // Laid out again, the pages are those of the document that was saved.
+    doc->LayoutAllPages(FALSE);
+    reopened.LayoutAllPages(FALSE);
+    for (int p = 0; p < doc->GetScore()->GetPageCount(); ++p) {
+        RECT a;
+        RECT b;
+        doc->GetScore()->GetPage(p)->GetPageRect(a);
+        reopened.GetScore()->GetPage(p)->GetPageRect(b);
+        EXPECT_TRUE(EqualRect(&a, &b)) << "page " << p;
+        EXPECT_EQ(b.right - b.left, TwipsToPixelsAt(11906, 125)) << "page " << p;
+    }
+
+    // A file written before the paper was kept: the printer's page with 720-twip margins, as a new document has.
+    ASSERT_EQ(Span("PAPR").offset + Span("PAPR").size, m_original.size());
+    const Bytes older = WithoutPaper();
+    CVesDoc old;
+    old.GetPaper().SetSize(5000, 6000);
+    fixture::ReadFromBytes(old, older);
+    CVesDoc fresh;
+    EXPECT_EQ(old.GetPaper().GetWidthTwips(), fresh.GetPaper().GetWidthTwips());
+    EXPECT_EQ(old.GetPaper().GetHeightTwips(), fresh.GetPaper().GetHeightTwips());
+    EXPECT_EQ(old.GetPaper().GetMargins().left, 720);
+    EXPECT_EQ(fresh.GetPaper().GetWidthTwips(), 612 * 20) << "the printer's Letter page";
 }

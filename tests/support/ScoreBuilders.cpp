@@ -182,8 +182,9 @@ Bytes PageText(int16_t page, const char* text, int16_t font)
 Bytes LyricLine(BYTE track, const char* text, int16_t font, int syllables)
 {
     const int length = static_cast<int>((std::strlen(text) + 2) & ~1u);
+    // The run table, the syllables and the reserved word that closes the record.
     const int size = LyricLineRecord::kFixedSize + length + LyricLineRecord::kRuns + LyricLineRecord::kRunSize +
-                     LyricLineRecord::kSyllableSize * syllables;
+                     LyricLineRecord::kSyllableSize * syllables + 2;
     Bytes b(static_cast<size_t>(size), 0);
     StoreI16(b.data() + ItemRecord::kSize, static_cast<int16_t>(size));
     StoreU8(b.data() + ItemRecord::kType, kLyricLineItem);
