@@ -50,6 +50,25 @@ void CStaff::SetDefaults()
     SetGap(static_cast<int16_t>(GetPreferences().GetStaffDistance() + 480));
 }
 
+void CStaff::Read(CFile* file)
+{
+    CArrayItem::Read(file);
+    SetStaffFlags(static_cast<BYTE>(GetStaffFlags() & ~StaffRecord::kDrawn));
+}
+
+void CStaff::Write(CFile* file)
+{
+    const BYTE flags = GetStaffFlags();
+    SetStaffFlags(static_cast<BYTE>(flags & ~StaffRecord::kDrawn));
+    try {
+        CArrayItem::Write(file);
+    } catch (...) {
+        SetStaffFlags(flags);
+        throw;
+    }
+    SetStaffFlags(flags);
+}
+
 void CStaff::SetPenWidth(int16_t width)
 {
     StoreI16(Rec() + StaffRecord::kPenWidth, width);

@@ -69,6 +69,11 @@ public:
 
     void GetRect(CRect* rect) override;
 
+    /// Stored form: the record without the pass mark (flags bit 0). The mark is working state of whoever set it
+    /// last (a hit test, a drag, the staff tool); a file that held it would change with every pointer move.
+    void Read(CFile* file) override;
+    void Write(CFile* file) override;
+
     /// Staff positions: steps of half a space from the reference line, up positive (score/CStaffGeometry.cpp)
     // y of a position. An odd number of half pixels is rounded up the page; the current artist's rounding hint
     // says so (1), else it is 0.

@@ -33,7 +33,7 @@ constexpr int kWord2 = 100;          // i16: kept with the record
 constexpr int kStoredSize = 102;
 constexpr int kMemorySize = kStoredSize + ItemRecord::kObjectWord;
 
-constexpr BYTE kDrawn = 0x01;
+constexpr BYTE kDrawn = 0x01; // the pass mark (active, selected staff): never stored in a file
 constexpr BYTE kVisible = 0x02;
 constexpr BYTE kJoinBarlines = 0x04;
 constexpr BYTE kDefaultFlag = 0x08;

@@ -2,12 +2,14 @@
 // tool pressed, dragged and released on a real score window's page pane by scripted mouse input.
 #include "tests/app/ScoreWindowSupport.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <memory>
 #include <utility>
 #include <vector>
 
 #include "app/CNoteTools.h"
+#include "app/CPageMouse.h"
 #include "app/CPreferences.h"
 #include "app/CToolFactory.h"
 #include "app/CurrentTool.h"
@@ -461,6 +463,24 @@ TEST_F(NoteEntry, AltAndCtrlAtReleaseChooseTheNeighbouringStaff)
         doc->UndoTask();
         EXPECT_EQ(fixture::SaveToBytes(*doc), before) << c.name;
     }
+}
+
+TEST_F(NoteEntry, UndoOfANoteEnteredAfterTheMouseCrossedThePageGivesBackTheFile)
+{
+    OpenScore(2, 1);
+    const fixture::Bytes before = fixture::SaveToBytes(*doc);
+    // The pointer crosses the page to the press: the hover's hit test marks the system's staves as it goes.
+    const POINT press = At(0, 0, 300, 0);
+    CPageMouse::MouseOver(*pane, press.x, press.y, 0);
+    auto tool = Drag(0, 0, 300, 0, {});
+    ASSERT_NE(OnlyNote(0, 0), nullptr);
+    Keep(std::move(tool));
+    doc->UndoTask();
+    EXPECT_EQ(OnlyNote(0, 0), nullptr);
+    const fixture::Bytes after = fixture::SaveToBytes(*doc);
+    ASSERT_EQ(after.size(), before.size());
+    const auto differs = std::mismatch(after.begin(), after.end(), before.begin());
+    EXPECT_TRUE(differs.first == after.end()) << "the files differ first at byte " << (differs.first - after.begin());
 }
 
 TEST_F(NoteEntry, PercussionHeadsFollowTheDrumOfTheirPitch)

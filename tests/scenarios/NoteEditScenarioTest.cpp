@@ -61,9 +61,7 @@ TEST(NoteEditScenario, TransposeByAThirdChosenWithTheMouse_MovesTheSavedNotesATh
         << "two notes entered on the middle line (" << kMiddleLineKey << "), moved a third up";
 }
 
-// Waits for Undo to give back the staff records' flag byte (bit 0) an entered note sets: the pixels come back,
-// the saved bytes differ there.
-TEST(NoteEditScenario, DISABLED_UndoOfAnEnteredNote_GivesBackThePagePixelsAndTheSavedBytes)
+TEST(NoteEditScenario, UndoOfAnEnteredNote_GivesBackThePagePixelsAndTheSavedBytes)
 {
     fs::path beforeEdit;
     fs::path afterUndo;
