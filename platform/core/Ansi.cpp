@@ -162,6 +162,12 @@ bool DecodeUtf8(std::string_view text, size_t i, char32_t& cp, size_t& length)
 constexpr char kStandIn = '\x81';
 constexpr char32_t kRawByteBase = 0xDC00;
 
+// Whether a stand-in's code point holds a raw byte rather than a character.
+bool IsRawByte(char32_t cp)
+{
+    return cp >= kRawByteBase + 0x80 && cp <= kRawByteBase + 0xFF;
+}
+
 void AppendStandIn(std::string& out, char32_t cp)
 {
     static const char digits[] = "0123456789ABCDEF";
@@ -200,8 +206,7 @@ bool ReadStandIn(std::string_view text, size_t i, char32_t& cp, size_t& length)
     }
     if (j == i + 1 || j >= text.size() || text[j] != ';' || cp > 0x10FFFF)
         return false;
-    const bool rawByte = cp >= kRawByteBase + 0x80 && cp <= kRawByteBase + 0xFF;
-    if (!rawByte && cp >= 0xD800 && cp <= 0xDFFF)
+    if (!IsRawByte(cp) && cp >= 0xD800 && cp <= 0xDFFF)
         return false;
     length = j + 1 - i;
     return true;
@@ -257,7 +262,7 @@ std::string AnsiToUtf8Lossless(std::string_view text)
         char32_t cp = 0;
         size_t length = 0;
         if (ReadStandIn(text, i, cp, length)) {
-            if (cp >= kRawByteBase + 0x80 && cp <= kRawByteBase + 0xFF)
+            if (IsRawByte(cp))
                 out += static_cast<char>(cp - kRawByteBase);
             else
                 AppendUtf8(out, cp);

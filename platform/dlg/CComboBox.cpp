@@ -22,6 +22,8 @@
 namespace winimpl {
 // Defined by the window layer's screen side: an event handed to a native widget past the input filter.
 bool ScreenDeliverEvent(QObject* receiver, QEvent* event);
+// Defined with the controls' common base: the buttons a mouse message's MK_ flags hold down.
+Qt::MouseButtons ButtonsOf(WPARAM flags);
 } // namespace winimpl
 
 namespace {
@@ -458,15 +460,8 @@ private:
         default:
             break;
         }
-        Qt::MouseButtons buttons;
-        if (wParam & MK_LBUTTON)
-            buttons |= Qt::LeftButton;
-        if (wParam & MK_RBUTTON)
-            buttons |= Qt::RightButton;
-        if (wParam & MK_MBUTTON)
-            buttons |= Qt::MiddleButton;
-        QMouseEvent event(type, QPointF(list->mapFromGlobal(global)), QPointF(global), button, buttons,
-                          Qt::NoModifier);
+        QMouseEvent event(type, QPointF(list->mapFromGlobal(global)), QPointF(global), button,
+                          winimpl::ButtonsOf(wParam), Qt::NoModifier);
         winimpl::ScreenDeliverEvent(list, &event);
     }
 

@@ -35,6 +35,22 @@ bool ScreenDeliverEvent(QObject* receiver, QEvent* event);
 int ScreenQtKey(int vk, bool onKeypad, bool& keypad);
 } // namespace winimpl
 
+namespace winimpl {
+// The buttons a mouse message's MK_ flags hold down, for the events handed to native widgets (also a dropped
+// combo-box list's).
+Qt::MouseButtons ButtonsOf(WPARAM flags)
+{
+    Qt::MouseButtons b;
+    if (flags & MK_LBUTTON)
+        b |= Qt::LeftButton;
+    if (flags & MK_RBUTTON)
+        b |= Qt::RightButton;
+    if (flags & MK_MBUTTON)
+        b |= Qt::MiddleButton;
+    return b;
+}
+} // namespace winimpl
+
 struct ControlWindow::Host {
     QPointer<QWidget> widget;
     QPointer<QWidget> over;        // shows the program's drawing over the widget
@@ -102,18 +118,6 @@ Qt::KeyboardModifiers CurrentModifiers()
     if (GetKeyState(VK_MENU) & 0x8000)
         m |= Qt::AltModifier;
     return m;
-}
-
-Qt::MouseButtons ButtonsOf(WPARAM flags)
-{
-    Qt::MouseButtons b;
-    if (flags & MK_LBUTTON)
-        b |= Qt::LeftButton;
-    if (flags & MK_RBUTTON)
-        b |= Qt::RightButton;
-    if (flags & MK_MBUTTON)
-        b |= Qt::MiddleButton;
-    return b;
 }
 
 QFont QtFontOf(HFONT handle)
@@ -493,7 +497,7 @@ bool ControlWindow::ForwardInput(UINT message, WPARAM wParam, LPARAM lParam)
         if (type == QEvent::MouseButtonPress || type == QEvent::MouseButtonDblClick)
             m_host->mouseTarget = target;
         const QPointF pos = target->mapFrom(root, QPointF(local));
-        QMouseEvent event(type, pos, QPointF(screen.x, screen.y), button, ButtonsOf(wParam), CurrentModifiers());
+        QMouseEvent event(type, pos, QPointF(screen.x, screen.y), button, winimpl::ButtonsOf(wParam), CurrentModifiers());
         winimpl::ScreenDeliverEvent(target, &event);
         if (type == QEvent::MouseButtonRelease && !(wParam & (MK_LBUTTON | MK_RBUTTON | MK_MBUTTON)))
             m_host->mouseTarget = nullptr;
@@ -509,7 +513,7 @@ bool ControlWindow::ForwardInput(UINT message, WPARAM wParam, LPARAM lParam)
             target = root;
         const QPointF pos = target->mapFrom(root, QPointF(local));
         QWheelEvent event(pos, QPointF(screen.x, screen.y), QPoint(), QPoint(0, GET_WHEEL_DELTA_WPARAM(wParam)),
-                          ButtonsOf(GET_KEYSTATE_WPARAM(wParam)), CurrentModifiers(), Qt::NoScrollPhase, false);
+                          winimpl::ButtonsOf(GET_KEYSTATE_WPARAM(wParam)), CurrentModifiers(), Qt::NoScrollPhase, false);
         winimpl::ScreenDeliverEvent(target, &event);
         return event.isAccepted();
     }

@@ -36,18 +36,6 @@ protected:
     }
 };
 
-std::vector<COLORREF> Snapshot(CWnd* wnd)
-{
-    RECT r;
-    wnd->GetClientRect(&r);
-    CClientDC dc(wnd);
-    std::vector<COLORREF> pixels;
-    for (int y = 0; y < r.bottom; ++y)
-        for (int x = 0; x < r.right; ++x)
-            pixels.push_back(dc.GetPixel(x, y));
-    return pixels;
-}
-
 } // namespace
 
 TEST_F(ViewTiles, BlocksOfPagesFollowThePageSizeAndArrangement)

@@ -19,19 +19,6 @@ namespace {
 
 class PlayFollow : public ScoreWindowTest {};
 
-// Every pixel of a window's image, row by row.
-std::vector<COLORREF> Picture(CWnd* wnd)
-{
-    RECT r;
-    wnd->GetClientRect(&r);
-    CClientDC dc(wnd);
-    std::vector<COLORREF> pixels;
-    for (int y = 0; y < r.bottom; ++y)
-        for (int x = 0; x < r.right; ++x)
-            pixels.push_back(dc.GetPixel(x, y));
-    return pixels;
-}
-
 TEST_F(PlayFollow, TheIdleTickFollowsThePlayPositionAndStopsPastTheEnd)
 {
     fixture::MidiEngineScope engine { { "Synth A" }, {} };
@@ -106,10 +93,10 @@ TEST_F(PlayFollow, FollowingAfterAZoomShowsThePagesAtTheNewZoomOnly)
     ASSERT_TRUE(second->IsShowing()) << "the view turned to the second page";
     doc->DoCommand(CTapeDeck::kStop);
     apptest::Pump();
-    const std::vector<COLORREF> shown = Picture(second);
+    const std::vector<COLORREF> shown = Snapshot(second);
     second->Invalidate(TRUE);
     second->UpdateWindow();
-    EXPECT_EQ(Picture(second), shown);
+    EXPECT_EQ(Snapshot(second), shown);
     GetTapeDeck().SetDocument(nullptr);
     SetTransportEngine(saved);
 }

@@ -53,6 +53,19 @@ public:
     }
 };
 
+// Every pixel of a window's image, row by row: what two moments of a window are compared by.
+inline std::vector<COLORREF> Snapshot(CWnd* wnd)
+{
+    RECT r;
+    wnd->GetClientRect(&r);
+    CClientDC dc(wnd);
+    std::vector<COLORREF> pixels;
+    for (int y = 0; y < r.bottom; ++y)
+        for (int x = 0; x < r.right; ++x)
+            pixels.push_back(dc.GetPixel(x, y));
+    return pixels;
+}
+
 // A document of `pages` pages of one system of one measure each.
 inline std::unique_ptr<CVesDoc> PagesDocument(int pages, int tracks = 1)
 {

@@ -673,6 +673,18 @@ TEST_F(DocumentCommands, CommandsOnASelectionUndoAndRedoByteForByte)
 
 namespace {
 
+// Where the Cancel of an export's progress window stands on screen: a probe of the same template opens there.
+void ExportCancelPoint(POINT& at)
+{
+    CProgressDlg probe;
+    ASSERT_TRUE(probe.Open(CProgressDlg::kWritingMidiFile));
+    RECT r {};
+    ::GetWindowRect(::GetDlgItem(probe.m_hWnd, CProgressDlg::kCancel), &r);
+    at = { (r.left + r.right) / 2, (r.top + r.bottom) / 2 };
+    probe.Close();
+    probe.DestroyWindow();
+}
+
 TEST_F(DocumentCommands, ExportAsksForAFileAndWritesTheScoreThere)
 {
     // The progress window needs the GUI.
@@ -719,15 +731,7 @@ TEST_F(DocumentCommands, ExportAsksForAFileAndWritesTheScoreThere)
     // Cancel held down in the progress window: the half-written file goes. The window opens where a probe of the
     // same template stands.
     POINT cancelAt {};
-    {
-        CProgressDlg probe;
-        ASSERT_TRUE(probe.Open(CProgressDlg::kWritingMidiFile));
-        RECT r {};
-        ::GetWindowRect(::GetDlgItem(probe.m_hWnd, CProgressDlg::kCancel), &r);
-        cancelAt = { (r.left + r.right) / 2, (r.top + r.bottom) / 2 };
-        probe.Close();
-        probe.DestroyWindow();
-    }
+    ASSERT_NO_FATAL_FAILURE(ExportCancelPoint(cancelAt));
     answer = (dir / "cancelled.mid").string();
     SetFileDialogResponder([&](const FileDialogRequest&) {
         ScriptedInput().MoveTo(cancelAt.x, cancelAt.y).Press();
@@ -818,15 +822,7 @@ TEST_F(DocumentCommands, ExportOverAFileKeepsItUntilTheNewOneIsWhole)
 
     // Cancel held down in the progress window, where a probe of the same template puts it.
     POINT cancelAt {};
-    {
-        CProgressDlg probe;
-        ASSERT_TRUE(probe.Open(CProgressDlg::kWritingMidiFile));
-        RECT r {};
-        ::GetWindowRect(::GetDlgItem(probe.m_hWnd, CProgressDlg::kCancel), &r);
-        cancelAt = { (r.left + r.right) / 2, (r.top + r.bottom) / 2 };
-        probe.Close();
-        probe.DestroyWindow();
-    }
+    ASSERT_NO_FATAL_FAILURE(ExportCancelPoint(cancelAt));
     m_messages.clear();
     SetFileDialogResponder([&](const FileDialogRequest&) {
         ScriptedInput().MoveTo(cancelAt.x, cancelAt.y).Press();

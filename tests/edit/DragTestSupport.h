@@ -27,18 +27,6 @@ namespace dragtest {
 
 using namespace scorewin;
 
-inline std::vector<COLORREF> Snapshot(CWnd* wnd)
-{
-    RECT r;
-    wnd->GetClientRect(&r);
-    CClientDC dc(wnd);
-    std::vector<COLORREF> pixels;
-    for (int y = 0; y < r.bottom; ++y)
-        for (int x = 0; x < r.right; ++x)
-            pixels.push_back(dc.GetPixel(x, y));
-    return pixels;
-}
-
 // What the driver handed the item slots of the last probed drag.
 struct Probe {
     std::vector<CDragState> moves;

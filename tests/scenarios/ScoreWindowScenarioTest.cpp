@@ -26,6 +26,15 @@ void SaveFrameShot(Person& person, const std::string& name)
     EXPECT_TRUE(driver::ScenarioDriver::SavePng(person.Look(frame->rect), (PictureFolder() / name).string()));
 }
 
+// Closes the one score window, whose score is saved: it closes without asking anything.
+void CloseSavedScore(Person& person)
+{
+    ASSERT_TRUE(person.ChooseMenu({ "File", "Close" }));
+    EXPECT_TRUE(person.Screen().WaitUntil([&] { return person.ScoreWindows().empty(); }, kReaction,
+                                          "the saved score to close"));
+    EXPECT_FALSE(person.WindowOfClass("QMessageBox")) << "closing a saved score asks nothing";
+}
+
 TEST(ScoreWindowScenario, ANewScoreAfterTheLastClosedShowsItsStaffLines)
 {
     const ScenarioRun run = RunScenario({}, [](Person& person) {
@@ -77,10 +86,7 @@ TEST(ScoreWindowScenario, SaveAsAcceptedAsProposedNamesTheFileAndTheFrame)
         EXPECT_TRUE(screen.WaitUntil([&] { return person.Frame() && person.Frame()->title.find(stem) != std::string::npos; },
                                      kReaction, "the frame title to name " + stem))
             << (person.Frame() ? person.Frame()->title : std::string());
-        ASSERT_TRUE(person.ChooseMenu({ "File", "Close" }));
-        EXPECT_TRUE(screen.WaitUntil([&] { return person.ScoreWindows().empty(); }, kReaction,
-                                     "the saved score to close"));
-        EXPECT_FALSE(person.WindowOfClass("QMessageBox")) << "closing a saved score asks nothing";
+        CloseSavedScore(person);
     });
     EXPECT_EQ(run.exitCode, 0);
     EXPECT_TRUE(run.exitedByMenu);
@@ -108,10 +114,7 @@ TEST(ScoreWindowScenario, SaveAsAfterAnEditAcceptedAsProposedNamesTheFileWithout
             },
             kReaction, "the frame title to name " + stem + " unmodified"))
             << (person.Frame() ? person.Frame()->title : std::string());
-        ASSERT_TRUE(person.ChooseMenu({ "File", "Close" }));
-        EXPECT_TRUE(screen.WaitUntil([&] { return person.ScoreWindows().empty(); }, kReaction,
-                                     "the saved score to close"));
-        EXPECT_FALSE(person.WindowOfClass("QMessageBox")) << "closing a saved score asks nothing";
+        CloseSavedScore(person);
     });
     EXPECT_EQ(run.exitCode, 0);
     EXPECT_TRUE(run.exitedByMenu);
