@@ -1088,7 +1088,7 @@ std::vector<MenuBarItem> MenuBarLayout(const WindowRecord& w)
     for (int i = 0; i < GetMenuItemCount(w.menu); ++i) {
         MenuItemInfo info;
         GetMenuItemInfoAt(w.menu, i, &info);
-        QString text = QString::fromStdString(AnsiToUtf8(MenuLabel(info.text)));
+        QString text = QString::fromStdString(AnsiToUtf8Lossless(MenuLabel(info.text)));
         int width = metrics.horizontalAdvance(text) + 12;
         items.push_back(MenuBarItem { text, QRect(x, top, width, height) });
         x += width;
