@@ -236,8 +236,13 @@ bool Person::EnterNotesOnMiddleLine(const Control& pane, int count)
     int right = 0;
     if (!staff || !staff->MeasureBeforeLast(&left, &right))
         return false;
-    for (int i = 1; i <= count; ++i)
+    // One note at a time, as a person enters them: each click is followed until its note shows on the page.
+    for (int i = 1; i <= count; ++i) {
+        const Picture before = Look(pane.rect);
         m_screen.Click(left + (right - left) * i / (count + 1), staff->lineRows[2]);
+        if (!m_screen.WaitUntil([&] { return Look(pane.rect) != before; }, kReaction, "the entered note on the page"))
+            return false;
+    }
     return m_screen.WaitUntil([&] { return Frame() && Frame()->title.find('*') != std::string::npos; }, kReaction,
                               "the score to show it was changed");
 }
