@@ -211,6 +211,14 @@ bool Person::TypeInto(uint64_t window, const Control& field, const std::string& 
         for (size_t i = 0; i < shown + 4; ++i)
             if (!m_screen.Key("BackSpace"))
                 return false;
+        // Seen empty first: the old text may equal the new one, and the keys are still on their way.
+        if (!m_screen.WaitUntil(
+                [&] {
+                    const std::optional<Control> emptied = ChildWithId(window, field.id);
+                    return emptied && emptied->text.empty();
+                },
+                Polls(300), "the field to be emptied"))
+            continue;
         if (!m_screen.Type(text))
             return false;
         if (m_screen.WaitUntil(

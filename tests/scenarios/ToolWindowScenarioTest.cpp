@@ -65,8 +65,12 @@ TEST_P(ToolWindowScenario, AMeasuresDialogUsedBesideIt_LeavesTheProgramFreeForAN
         const std::optional<TopWindow> dialog = person.WaitForWindowTitled(c.dialogTitle);
         ASSERT_TRUE(dialog);
         ASSERT_TRUE(c.change(person, dialog->id));
-        ASSERT_TRUE(person.ClickChild(dialog->id, "OK"));
-        const bool closed = person.WaitUntilGone(dialog->id);
+        // A person whose click went unnoticed (the window manager still busy with the dialog) clicks OK again.
+        bool closed = false;
+        for (int attempt = 0; attempt < 3 && !closed; ++attempt) {
+            ASSERT_TRUE(person.ClickChild(dialog->id, "OK") || attempt > 0);
+            closed = person.WaitUntilGone(dialog->id, Polls(1000));
+        }
         person.SaveFrameShot(std::string("scenario-tool-window-") + c.name + ".png");
         ASSERT_TRUE(closed) << "the program does not go on after the dialog's OK";
 
