@@ -24,7 +24,6 @@
 #include <QWidget>
 
 #include "platform/core/Ansi.h"
-#include "platform/shell/SystemMetrics.h"
 #include "platform/win/Menu.h"
 #include "platform/win/Window.h"
 #include "platform/win/WindowTable.h"
@@ -388,23 +387,16 @@ std::vector<Control> ScenarioDriver::MenuBar(uint64_t window)
         winimpl::WindowRecord* record = hwnd ? winimpl::Find(hwnd) : nullptr;
         if (!record || !GetMenu(hwnd))
             return;
-        // Walk along the bar's middle row; each item answers its own rectangle.
-        const POINT origin = winimpl::WindowOriginOnScreen(*record);
-        const RECT frame = winimpl::SystemFrameInsets(*record);
-        const int y = origin.y + frame.top + GetSystemMetrics(SM_CYMENU) / 2;
-        const int right = origin.x + record->rect.right - record->rect.left;
-        for (int x = origin.x; x < right;) {
+        const HMENU bar = GetMenu(hwnd);
+        for (int index = 0; index < GetMenuItemCount(bar); ++index) {
             RECT r {};
-            const int index = winimpl::ScreenMenuBarItemAt(*record, POINT { x, y }, &r);
-            if (index < 0) {
-                ++x;
+            if (!winimpl::ScreenMenuBarItemRect(*record, index, &r))
                 continue;
-            }
             MenuItemInfo info;
-            GetMenuItemInfoAt(GetMenu(hwnd), index, &info);
-            items.push_back(Control { index, 0, "menu bar item", WithoutMnemonics(QString::fromStdString(AnsiToUtf8(info.text))),
-                                      FromRECT(r), !(info.flags & (MF_GRAYED | MF_DISABLED)) });
-            x = std::max(x + 1, static_cast<int>(r.right));
+            GetMenuItemInfoAt(bar, index, &info);
+            items.push_back(Control { index, 0, "menu bar item",
+                                      WithoutMnemonics(QString::fromStdString(AnsiToUtf8Lossless(info.text))), FromRECT(r),
+                                      !(info.flags & (MF_GRAYED | MF_DISABLED)) });
         }
     });
     return items;

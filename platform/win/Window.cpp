@@ -1139,7 +1139,7 @@ LRESULT DefWindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
         }
         if (wParam == HTMENU)
             OpenMenuBarItem(hwnd,
-                            ScreenMenuBarItemAt(*w, POINT { GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam) }, nullptr));
+                            ScreenMenuBarItemAt(*w, POINT { GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam) }));
         return 0;
     case WM_NCLBUTTONDBLCLK:
         if (wParam == HTCAPTION && (w->style & WS_MAXIMIZEBOX))

@@ -1097,7 +1097,7 @@ std::vector<MenuBarItem> MenuBarLayout(const WindowRecord& w)
 }
 } // namespace
 
-int ScreenMenuBarItemAt(const WindowRecord& w, POINT screen, RECT* itemRect)
+int ScreenMenuBarItemAt(const WindowRecord& w, POINT screen)
 {
     if (!ScreenAvailable())
         return -1;
@@ -1105,13 +1105,8 @@ int ScreenMenuBarItemAt(const WindowRecord& w, POINT screen, RECT* itemRect)
     QPoint p(screen.x - origin.x, screen.y - origin.y);
     std::vector<MenuBarItem> items = MenuBarLayout(w);
     for (size_t i = 0; i < items.size(); ++i) {
-        if (items[i].rect.contains(p)) {
-            if (itemRect) {
-                QRect r = items[i].rect.translated(origin.x, origin.y);
-                *itemRect = RECT { r.left(), r.top(), r.right() + 1, r.bottom() + 1 };
-            }
+        if (items[i].rect.contains(p))
             return static_cast<int>(i);
-        }
     }
     return -1;
 }

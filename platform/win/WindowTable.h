@@ -253,8 +253,8 @@ bool ScreenAvailable();
 // Shows the tray icons recorded since the last call (GUI thread).
 void ShellApplyTrayIcons();
 bool ScreenSetCursorPos(int x, int y);
-// The menu-bar item of a top-level window under a screen point (-1 for none), with its screen rectangle.
-int ScreenMenuBarItemAt(const WindowRecord& w, POINT screen, RECT* itemRect);
+// The menu-bar item of a top-level window under a screen point (-1 for none).
+int ScreenMenuBarItemAt(const WindowRecord& w, POINT screen);
 // The system command that opens a menu-bar item from the keyboard (lParam: the access letter).
 constexpr UINT SC_KEYMENU = 0xF100;
 // The screen rectangle of a menu-bar item by position; false without a screen or such an item.
