@@ -511,6 +511,8 @@ void CVesApp::SetActiveDoc(CVesDoc* doc)
         CFontMap::SetCurrent(nullptr);
         SetCurrentEngraving(nullptr);
     } else {
+        // Symbols draw through the active score's own map, none when it has none.
+        CFontMap::SetCurrent(doc->GetFontMap());
         SetCurrentEngraving(doc->GetEngraving().Bytes());
         Current().doc = doc;
         Current().score = doc->GetScore();

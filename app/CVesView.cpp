@@ -6,6 +6,7 @@
 #include "app/CPagePane.h"
 #include "app/CVesWnd.h"
 #include "draw/CArtist.h"
+#include "draw/CFontMap.h"
 #include "draw/CPrArtist.h"
 #include "draw/DrawContext.h"
 #include "draw/DrawDCScope.h"
@@ -676,6 +677,9 @@ void CVesView::OnPrint(CDC* dc, CPrintInfo* info)
         CPrArtist artist;
         CContextScope context;
         CValueScope<CArtist*> current(Current().artist, &artist);
+        // The page prints through its own score's map, whichever score is active when the job runs.
+        CFontMap* const activeMap = CFontMap::GetCurrent();
+        CFontMap::SetCurrent(m_doc->GetFontMap());
         CDrawDCScope scope(dc);
         artist.SetResolution(dc->GetDeviceCaps(LOGPIXELSX), dc->GetDeviceCaps(LOGPIXELSY));
         // Device (0, 0) is the corner of the printable area, that far into the paper; the tile moves it on.
@@ -686,6 +690,7 @@ void CVesView::OnPrint(CDC* dc, CPrintInfo* info)
             m_score->GetPage(sheet.page)->GetPageRect(rect);
         DrawScorePage(*m_doc, sheet.page, rect);
         artist.SetResolution(72, 72);
+        CFontMap::SetCurrent(activeMap);
     }
     GetDrawFlags().printing = false;
 }

@@ -149,6 +149,9 @@ CVesDoc::CVesDoc() : m_score(std::make_unique<CScore>(this)), m_selection(std::m
 CVesDoc::~CVesDoc()
 {
     GetTapeDeck().DocumentClosing(this);
+    if (m_fontMap && CFontMap::GetCurrent() == m_fontMap.get()) {
+        CFontMap::SetCurrent(nullptr);
+    }
     CurrentContext& c = Current();
     if (c.doc == this || c.score == m_score.get()) {
         ClearDocumentContext();
@@ -395,7 +398,9 @@ WORD CVesDoc::ReadNative(CFile& file)
     std::memcpy(m_engraving.Bytes(), engraving.Bytes(), EngravingRecord::kSize);
     SetHasAllotTable(true);
     std::memcpy(m_allot->data(), allot.data(), kAllotTableSize);
+    // The read score is the current one, so is its map (and a replaced map is never drawn through again).
     m_fontMap = std::move(fontMap);
+    CFontMap::SetCurrent(m_fontMap.get());
     m_printer = std::move(printer);
     m_paper = paper;
     m_cursor = CScoreCursor {};

@@ -278,6 +278,8 @@ void CVesDoc::DoScoreCommand(UINT id)
             break;
         }
         *MakeFontMap() = copy;
+        // The command runs on the active score: a map made just now is drawn through from here on.
+        CFontMap::SetCurrent(m_fontMap.get());
         // The map is stored with the document but is no step of the undo history.
         SetModified(true);
         RedrawPanes();
