@@ -8,6 +8,7 @@
 #include "draw/DrawHelpers.h"
 #include "foundation/InputState.h"
 #include "platform/app/CPaintDC.h"
+#include "platform/app/CWinApp.h"
 #include "platform/gdi/CDC.h"
 #include "platform/gdi/GdiObjects.h"
 #include "platform/win/Input.h"
@@ -156,7 +157,13 @@ void CCmdBtn::OnClick(int, int, UINT)
     }
 }
 
-void CCmdBtn::OnMouseOver(int, int, UINT) {}
+void CCmdBtn::OnMouseOver(int, int, UINT)
+{
+    // The prompt goes to the main frame's status bar, also from a button on a floating bar.
+    CWnd* main = AfxGetMainWnd();
+    if (m_buttonCommand != 0 && main != nullptr && main->m_hWnd != nullptr)
+        main->SendMessage(WM_SETMESSAGESTRING, m_buttonCommand, 0);
+}
 
 /// Dialog buttons
 

@@ -176,6 +176,9 @@ void CPageMouse::MouseOver(CPagePane& pane, int x, int y, UINT)
     }
     if (score->GetPageCount() == 0)
         return;
+    // The rulers mark where the mouse is over the page.
+    if (CVesView* view = doc->GetView())
+        view->SetRulerMarks(TRUE);
 
     CScoreCursor record = doc->GetCursor();
     record.page = static_cast<int16_t>(pane.m_pageNumber);

@@ -103,11 +103,9 @@ void CDynamicTool::CopyIntoLaterTracks(const CBarItem* placed)
 
 CBarItem* CDynamicTool::InsertItem()
 {
-    // The mark goes into the clicked track, at the measure and place of the drop point.
+    // The mark goes into the clicked track, at the measure and place of the drop point: a plain click puts it
+    // where the mouse is, not at the measure's end as other insertion tools do.
     m_drop.track = m_cursor->track;
-    if (!MovedPastThreshold()) {
-        m_drop.position = kClickPosition;
-    }
     CTrkBar* trkBar = DropTrackBar();
     if (trkBar == nullptr || m_prototypeItem == nullptr || !SaveDropPlace()) {
         return nullptr;
