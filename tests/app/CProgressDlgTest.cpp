@@ -49,7 +49,7 @@ TEST_F(ProgressDlgTest, TemplatesHaveTheirCaptionsMessagesAndControls)
         const char* caption;
         const char* message;
     } cases[] = {
-        { 255, "Converting MIDI File", "Converting  Track:" },
+        { 255, "Converting MIDI File", "Converting Track:" },
         { 267, "Extracting Parts", "Extracting:" },
         { 268, "Writing MIDI File", "Writing Track:" },
     };

@@ -253,7 +253,7 @@ TEST_F(MidiImportTexts, TheProgressWindowNamesTheStagesAndACancelInEitherStops)
         progress.DestroyWindow();
         if (cancelIn.empty()) {
             EXPECT_EQ(result, kErrNone);
-            const std::vector<std::string> stages { "Converting  Track:", justifying, layingOut };
+            const std::vector<std::string> stages { "Converting Track:", justifying, layingOut };
             EXPECT_EQ(captions, stages);
             std::vector<std::string> measures;
             for (int b = 1; b <= Score().GetBarCount(); ++b) {
