@@ -5,6 +5,7 @@
 #include "app/CMidiPortsDlg.h"
 #include "app/CPreferences.h"
 #include "app/CRecordDlg.h"
+#include "app/CSplashWnd.h"
 #include "app/MidiDialogResources.h"
 #include "app/MidiPickers.h"
 #include "midi/CDevices.h"
@@ -34,6 +35,8 @@ bool AskWhenNoneChosen(uint16_t kind, const CDevices& table, unsigned templateId
 {
     if (!HasDevices(kind) || table.GetCount() > 0)
         return false;
+    // The warning is not to open beneath the start-up picture.
+    HideSplash(TRUE);
     if (RunNoPortsDialog(templateId))
         return false;
     if (CMidi* midi = GetMidi())
