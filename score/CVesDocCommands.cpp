@@ -124,21 +124,23 @@ constexpr UINT kLastVoice = 35907;
 // The tool windows the hints go to.
 constexpr int kTrackWindow = 0;
 
-// Asks for the task's choices, runs it and answers whether it ran to its end.
-template <class Task> std::unique_ptr<CScoreTask> RunOneTask(CVesDoc* doc, UINT id)
+// Runs the task through the document (its dialog, Undo step and error report); true when it went onto the
+// history, false when there was nothing to edit, the dialog was cancelled or it changed nothing.
+template <class Task> bool RunOneTask(CVesDoc* doc, UINT id)
 {
-    auto task = std::make_unique<Task>();
-    task->Init(doc, id);
-    const bool done = task->DoDialog() && task->Execute();
-    // What it changed is painted now that it has finished.
-    task->UpdateViews();
-    doc->SetCurrentTask(nullptr);
-    return done ? std::move(task) : nullptr;
+    auto task = std::unique_ptr<Task>(new (std::nothrow) Task);
+    if (!task) {
+        return false;
+    }
+    task->Begin(doc, id, static_cast<int32_t>(id));
+    const CScoreTask* before = doc->GetUndoTask();
+    doc->RunTask(std::move(task));
+    return doc->GetUndoTask() != before;
 }
 
 struct CommandRow {
     DocCommandRow row;
-    std::unique_ptr<CScoreTask> (*run)(CVesDoc*, UINT);
+    bool (*run)(CVesDoc*, UINT);
 };
 
 // Tasks begun with their command id; each asks for its choices itself.
@@ -706,12 +708,7 @@ BOOL CVesDoc::DoCommand(UINT id)
         if (row.row.id != id) {
             continue;
         }
-        std::unique_ptr<CScoreTask> task = row.run(this, id);
-        if (task == nullptr) {
-            return FALSE;
-        }
-        AddUndoTask(std::move(task));
-        return TRUE;
+        return row.run(this, id) ? TRUE : FALSE;
     }
     if (id == kPageSetup || id == kPrint || id == kRevert || id == kExport) {
         DoFileCommand(id);

@@ -58,6 +58,45 @@ std::vector<int> SavedNoteKeys(const fs::path& file)
     return keys;
 }
 
+std::vector<std::vector<uint8_t>> SavedTrackItems(const fs::path& file, uint8_t type)
+{
+    std::ifstream in(file, std::ios::binary);
+    const fixture::Bytes bytes(std::istreambuf_iterator<char>(in), {});
+    std::vector<std::vector<uint8_t>> found;
+    auto at = [&](size_t offset, size_t n) {
+        if (offset + n > bytes.size())
+            throw std::runtime_error("the file ends inside a record");
+        return bytes.data() + offset;
+    };
+    try {
+        for (const fixture::ChunkSpan& chunk : fixture::WalkDocument(bytes)) {
+            if (chunk.tag != "TKBL")
+                continue;
+            const int count = LoadI16(at(chunk.offset + 6, 2));
+            size_t offset = chunk.offset + 12;
+            for (int m = 0; m < count; ++m) {
+                offset += static_cast<size_t>(LoadI16(at(offset, 2)));
+                const size_t listEnd = offset + 4 + LoadU32(at(offset, 4));
+                for (size_t item = offset + 4; item < listEnd;) {
+                    const int size = LoadI16(at(item + ItemRecord::kSize, 2));
+                    const BYTE itemType = LoadU8(at(item + ItemRecord::kType, 1));
+                    if (itemType == kEndItem || size <= 0)
+                        break;
+                    if (itemType == type) {
+                        const BYTE* record = at(item, static_cast<size_t>(size));
+                        found.emplace_back(record, record + size);
+                    }
+                    item += static_cast<size_t>(size);
+                }
+                offset = listEnd;
+            }
+        }
+    } catch (const std::exception&) {
+        return {};
+    }
+    return found;
+}
+
 std::vector<fs::path> ScoreFilesIn(const fs::path& folder)
 {
     std::vector<fs::path> files;

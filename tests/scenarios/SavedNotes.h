@@ -2,6 +2,7 @@
 // What a saved score file holds, as a scenario judges it: the notes' keys, read from the file's track measures by
 // the file layout alone (not by the program's reader).
 
+#include <cstdint>
 #include <filesystem>
 #include <vector>
 
@@ -10,6 +11,10 @@ namespace scenario {
 // The MIDI keys of every note head in the file, track by track and measure by measure; empty for a file that is
 // not a score.
 std::vector<int> SavedNoteKeys(const std::filesystem::path& file);
+
+// The stored records of every item of a type in the file's track measures, track by track and measure by measure;
+// empty for a file that is not a score.
+std::vector<std::vector<uint8_t>> SavedTrackItems(const std::filesystem::path& file, uint8_t type);
 
 // The score files (".brv") in a folder, by name.
 std::vector<std::filesystem::path> ScoreFilesIn(const std::filesystem::path& folder);
