@@ -97,6 +97,50 @@ std::vector<std::vector<uint8_t>> SavedTrackItems(const fs::path& file, uint8_t 
     return found;
 }
 
+std::vector<SavedMeasureItem> SavedMeasureItems(const fs::path& file, uint8_t type)
+{
+    // A measure record is followed by its item chunk ("BDAT") when its item-array word is set.
+    constexpr size_t kItemArrayWord = 84;
+    std::ifstream in(file, std::ios::binary);
+    const fixture::Bytes bytes(std::istreambuf_iterator<char>(in), {});
+    std::vector<SavedMeasureItem> found;
+    auto at = [&](size_t offset, size_t n) {
+        if (offset + n > bytes.size())
+            throw std::runtime_error("the file ends inside a record");
+        return bytes.data() + offset;
+    };
+    try {
+        for (const fixture::ChunkSpan& chunk : fixture::WalkDocument(bytes)) {
+            if (chunk.tag != "BARL")
+                continue;
+            const int count = LoadI16(at(chunk.offset + 6, 2));
+            size_t offset = chunk.offset + 12;
+            for (int m = 0; m < count; ++m) {
+                const size_t record = offset;
+                offset += static_cast<size_t>(LoadI16(at(record, 2)));
+                if (LoadU32(at(record + kItemArrayWord, 4)) == 0)
+                    continue;
+                const size_t itemsEnd = offset + 12 + LoadU32(at(offset + 8, 4));
+                for (size_t item = offset + 12; item < itemsEnd;) {
+                    const int size = LoadI16(at(item + ItemRecord::kSize, 2));
+                    const BYTE itemType = LoadU8(at(item + ItemRecord::kType, 1));
+                    if (itemType == kEndItem || size <= 0)
+                        break;
+                    if (itemType == type) {
+                        const BYTE* start = at(item, static_cast<size_t>(size));
+                        found.push_back({ m, std::vector<uint8_t>(start, start + size) });
+                    }
+                    item += static_cast<size_t>(size);
+                }
+                offset = itemsEnd;
+            }
+        }
+    } catch (const std::exception&) {
+        return {};
+    }
+    return found;
+}
+
 std::vector<fs::path> ScoreFilesIn(const fs::path& folder)
 {
     std::vector<fs::path> files;

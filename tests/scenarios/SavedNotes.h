@@ -16,6 +16,15 @@ std::vector<int> SavedNoteKeys(const std::filesystem::path& file);
 // empty for a file that is not a score.
 std::vector<std::vector<uint8_t>> SavedTrackItems(const std::filesystem::path& file, uint8_t type);
 
+// One item record of a measure (not of a track measure): the measure's index and the stored record.
+struct SavedMeasureItem {
+    int measure { 0 };
+    std::vector<uint8_t> record;
+};
+// The stored records of every item of a type the file's measures hold, measure by measure; empty for a file that
+// is not a score.
+std::vector<SavedMeasureItem> SavedMeasureItems(const std::filesystem::path& file, uint8_t type);
+
 // The score files (".brv") in a folder, by name.
 std::vector<std::filesystem::path> ScoreFilesIn(const std::filesystem::path& folder);
 
