@@ -18,9 +18,9 @@ using O = Outcome;
 // first measures of both tracks, two pages and a saved path, and nothing is done on it before a shard starts.
 const std::vector<CommandRow> kRows = {
     // File
-    { 57600, 57600, S::None, O::Window, "Score : Untitled" },
+    { 57600, 57600, S::None, O::Window, "Score : Score1" },
     { 57601, 57601, S::None, O::Dialog, "QFileDialog" },
-    { 57602, 57602, S::None, O::Quiet, "closes the score; run last in its shard, by the runner's own reopening" },
+    { 57602, 57602, S::None, O::Closes, "the next row reopens the fixture" },
     { 57603, 57603, S::None, O::Quiet, "an unchanged score saved gives the same bytes" },
     { 57604, 57604, S::None, O::Dialog, "QFileDialog" },
     { 32800, 32800, S::None, O::Disabled, "the score is as its file holds it" },
@@ -38,9 +38,9 @@ const std::vector<CommandRow> kRows = {
     { 57644, 57644, S::None, O::Disabled, "nothing was undone" },
     { 57635, 57635, S::All, O::Undoable, "" },
     { 57634, 57634, S::All, O::Quiet, "copies to the program's clipboard only" },
-    { 57637, 57637, S::Cursor, O::Undoable, "pastes what Copy took" },
-    { 32872, 32872, S::Cursor, O::Undoable, "merges what Copy took" },
-    { 57639, 57639, S::Cursor, O::Dialog, "Paste Special" },
+    { 57637, 57637, S::Copied, O::Undoable, "pastes what Copy took" },
+    { 32872, 32872, S::Copied, O::Undoable, "merges what Copy took" },
+    { 57639, 57639, S::Copied, O::Dialog, "Paste Special" },
     { 57632, 57632, S::All, O::Undoable, "" },
     { 57642, 57642, S::None, O::Quiet, "selects only" },
     { 32873, 32873, S::All, O::Undoable, "" },
@@ -76,14 +76,15 @@ const std::vector<CommandRow> kRows = {
     { 35001, 35001, S::All, O::Dialog, "Modify Notes" },
     { 35002, 35002, S::All, O::Dialog, "Quantize" },
     { 35100, 35101, S::All, O::Quiet, "the fixture's notes carry no marks or beams" },
-    { 35200, 35205, S::All, O::Undoable, "" },
+    { 35200, 35200, S::All, O::Quiet, "the fixture's notes are quarters: the meter beams none of them" },
+    { 35201, 35205, S::All, O::Undoable, "" },
     { 35300, 35301, S::All, O::Undoable, "" },
     { 35302, 35302, S::All, O::Dialog, "Insert Ottava" },
     { 35303, 35303, S::All, O::Dialog, "Set Tuplet" },
     { 35304, 35305, S::All, O::Undoable, "" },
     { 35307, 35309, S::All, O::Undoable, "" },
     { 35400, 35401, S::All, O::Undoable, "" },
-    { 35402, 35403, S::All, O::Quiet, "the fixture's notes have no sharps or flats to respell" },
+    { 35402, 35403, S::All, O::Undoable, "the fixture's first note has a sharp to respell" },
     { 35500, 35503, S::All, O::Undoable, "" },
     { 35505, 35505, S::All, O::Quiet, "every stem of the fixture shows already" },
     { 35506, 35506, S::All, O::Dialog, "Set Stem Height" },
@@ -108,15 +109,21 @@ const std::vector<CommandRow> kRows = {
     { 36201, 36203, S::None, O::Quiet, "a program setting, not in the score's file" },
     { 36204, 36204, S::None, O::Dialog, "Metronome" },
     { 36301, 36301, S::None, O::Quiet, "the fixture plays as recorded already" },
-    { 36302, 36304, S::None, O::Toggle, "" },
+    { 36302, 36303, S::None, O::Choice, "", 36301 },
+    { 36304, 36304, S::None, O::Toggle, "" },
     { 36400, 36400, S::None, O::Dialog, "Record Options" },
     { 36401, 36401, S::None, O::Dialog, "MIDI Ports" },
     { 36402, 36402, S::None, O::Dialog, "" },
     { 36601, 36601, S::None, O::Dialog, "" },
     // View
-    { 38000, 38011, S::None, O::Quiet, "a view setting, not in the score's file" },
+    // The view's scale is kept in the score's file; the fixture was saved at 150%.
+    { 38000, 38001, S::None, O::Choice, "", 38002 },
+    { 38002, 38002, S::None, O::Quiet, "the fixture's own scale" },
+    { 38003, 38003, S::None, O::Choice, "", 38002 },
+    { 38004, 38006, S::None, O::Quiet, "the pages' arrangement on the screen, not in the score's file" },
+    { 38007, 38011, S::None, O::Choice, "", 38002 },
     { 38012, 38012, S::None, O::Dialog, "View Percentage" },
-    { 38013, 38013, S::None, O::Quiet, "a view setting, not in the score's file" },
+    { 38013, 38013, S::None, O::Choice, "", 38002 },
     // Window
     { 37000, 37000, S::None, O::Quiet, "the transport bar shows or hides on the main bar" },
     { 37010, 37011, S::None, O::Quiet, "a tool bar shows or hides" },
@@ -134,7 +141,7 @@ const std::vector<CommandRow> kRows = {
     { 24008, 24009, S::None, O::Quiet, "a step-input setting, not in the score's file" },
     // Main tool bar: the tools, and the quantize button's pop-up
     { 900, 916, S::None, O::Tool, "" },
-    { 917, 917, S::None, O::Quiet, "the quantize pop-up, left without a choice" },
+    { 917, 917, S::None, O::Dialog, "" }, // the quantize pop-up, left without a choice
     { 918, 920, S::None, O::Tool, "" },
     // Palettes: a cell picked makes its palette's tool current; the value and accidental cells also act on a
     // selection.
@@ -205,6 +212,11 @@ const CommandRow* RowFor(int id)
         if (id >= row.first && id <= row.last)
             return &row;
     return nullptr;
+}
+
+CommandRow ToolKeyRow(int id)
+{
+    return CommandRow { id, id, Selection::None, Outcome::Tool, "" };
 }
 
 std::map<int, MenuPath> MenuPaths(unsigned menu)

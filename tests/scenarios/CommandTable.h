@@ -13,6 +13,7 @@ enum class Selection {
     None,   // nothing prepared: the score as the earlier rows left it, at the same bytes
     Cursor, // the selection tool, then a click in a measure of the first staff (the insertion cursor placed there)
     All,    // as Cursor, then Edit > Select All by its keys (Ctrl+A)
+    Copied, // everything copied (Ctrl+A, Ctrl+C), then as Cursor: the clipboard holds the score's items
 };
 
 // What a person sees when the row runs.
@@ -20,10 +21,13 @@ enum class Outcome {
     Disabled, // its menu item or button is disabled; `note` says why
     Undoable, // the saved bytes change; one Edit > Undo gives them back byte for byte
     Toggle,   // a setting kept in the file: the saved bytes change; running it again gives them back
+    Choice,   // one of a group of choices kept in the file: the saved bytes change; choosing `restoredBy` gives
+              // them back
     Dialog,   // a window titled `note` opens; Escape closes it and the bytes stay as they were
     Window,   // a tool window titled `note` shows
     Tool,     // its button shows pressed (its tool or cell is the current one)
     Quiet,    // nothing a saved file or a new window shows (a view or a display-only setting); the program goes on
+    Closes,   // the score window closes and its file keeps its bytes
     Exit,     // File > Exit: every shard ends through it
 };
 
@@ -33,7 +37,10 @@ struct CommandRow {
     Selection selection;
     Outcome outcome;
     const char* note;
+    int restoredBy = 0; // Choice: the group's choice the fixture holds
 };
+// A tool key's own row: the key makes its tool or cell current (its button shows pressed).
+CommandRow ToolKeyRow(int id);
 
 const std::vector<CommandRow>& CommandRows();
 const CommandRow* RowFor(int id);

@@ -21,12 +21,14 @@ namespace {
 constexpr const char* kScoreName = "score.brv";
 constexpr int kSelectionTool = 900;
 // Rows per shard: each shard is one program run and must end well inside the test's time limit.
-constexpr size_t kShardRows = 6;
+constexpr size_t kShardRows = 25;
 
+// Notes in several measures of both tracks, entered with the notes tool and saved by the program itself (every
+// item laid out as the program lays it, so a command that touches an item without changing it saves the same bytes).
 fs::path StoredFixture()
 {
-    const fs::path relative = fs::path("tests") / "fuzz" / "corpus" / "document" / "fixture.brv";
-    const fs::path beside = fs::path(__FILE__).parent_path().parent_path().parent_path() / relative;
+    const fs::path relative = fs::path("tests") / "scenarios" / "command-table.brv";
+    const fs::path beside = fs::path(__FILE__).parent_path() / "command-table.brv";
     if (beside.is_absolute() && fs::exists(beside))
         return beside;
     for (fs::path dir = fs::canonical("/proc/self/exe").parent_path(); dir != dir.parent_path(); dir = dir.parent_path())
@@ -161,7 +163,8 @@ public:
     // Runs one step and says what went wrong; empty when the row's outcome came.
     std::string Run(const Step& step)
     {
-        const CommandRow* row = RowFor(step.id);
+        const CommandRow keyRow = ToolKeyRow(step.id);
+        const CommandRow* row = step.route == Route::ToolKey ? &keyRow : RowFor(step.id);
         if (!row)
             return "no row";
         if (std::string why = EnsureFixture(); !why.empty())
@@ -273,16 +276,49 @@ private:
         int right = 0;
         if (!staff || !staff->MeasureBeforeLast(&left, &right))
             return false;
-        m_screen.Click((left + right) / 2, staff->lineRows[1] + staff->Space() / 2);
-        return selection != Selection::All || m_screen.Key("Ctrl+A");
+        const int x = (left + right) / 2;
+        const int y = staff->lineRows[1] + staff->Space() / 2;
+        m_screen.Click(x, y);
+        if (selection == Selection::Cursor)
+            return true;
+        if (!SelectAll(panes.front()))
+            return false;
+        if (selection == Selection::All)
+            return true;
+        m_screen.Key("Ctrl+C");
+        // A little aside from the first click: two at one point would make a double click.
+        m_screen.Click(x + 6, y);
+        return true;
     }
 
-    // File > Save, and the bytes the file holds once it was written again.
+    // Ctrl+A: the selected items show marked; a person looks before going on, and presses the keys again when the
+    // page did not change.
+    bool SelectAll(const Control& pane)
+    {
+        const Picture before = m_person.Look(pane.rect);
+        for (int attempt = 0; attempt < 2; ++attempt) {
+            if (!m_screen.Key("Ctrl+A"))
+                return false;
+            if (m_screen.WaitUntil([&] { return m_person.Look(pane.rect) != before; }, Polls(300),
+                                   "the selection to show"))
+                return true;
+        }
+        return false;
+    }
+
+    // The frame has the keys: its accelerators reach the score.
+    bool FrameActive()
+    {
+        const std::optional<TopWindow> frame = m_person.Frame();
+        return frame && frame->active && !m_person.WindowOfClass("QMenu");
+    }
+
+    // File > Save (by its keys when the frame has them), and the bytes the file holds once it was written again.
     std::optional<std::vector<uint8_t>> Saved()
     {
         std::error_code error;
         const fs::file_time_type before = fs::last_write_time(m_file, error);
-        if (!m_person.ChooseMenu({ "File", "Save" }))
+        if (FrameActive() ? !m_screen.Key("Ctrl+S") : !m_person.ChooseMenu({ "File", "Save" }))
             return std::nullopt;
         std::optional<std::vector<uint8_t>> bytes;
         m_screen.WaitUntil(
@@ -456,9 +492,25 @@ private:
                 return "no file saved after it";
             if (*changed == m_baseline)
                 return "the saved bytes did not change";
-            if (!m_person.ChooseMenu({ "Edit", "Undo*" }))
+            if (FrameActive() ? !m_screen.Key("Ctrl+Z") : !m_person.ChooseMenu({ "Edit", "Undo*" }))
                 return "Edit > Undo not available after it";
             return BytesAsBefore("after Undo");
+        }
+        case Outcome::Choice: {
+            const std::optional<std::vector<uint8_t>> changed = Saved();
+            if (!changed || *changed == m_baseline)
+                return "the saved bytes did not change";
+            Step back = step;
+            back.id = row.restoredBy;
+            const std::map<int, MenuPath> paths = MenuPaths(293);
+            if (!paths.count(back.id))
+                return "the choice that gives the bytes back is in no menu";
+            back.route = Route::Menu;
+            back.menu = paths.at(back.id).names;
+            bool off = false;
+            if (!Do(back, &off) || off)
+                return "the choice that gives the bytes back could not be made";
+            return BytesAsBefore("after the first choice was made again");
         }
         case Outcome::Toggle: {
             const std::optional<std::vector<uint8_t>> changed = Saved();
@@ -480,11 +532,29 @@ private:
             return BytesAsBefore("after the dialog was cancelled");
         }
         case Outcome::Window: {
+            // A score window opens inside the frame; a tool window on its own.
+            if (std::string(row.note).rfind("Score", 0) == 0)
+                return m_screen.WaitUntil(
+                           [&] {
+                               for (const Control& w : m_person.ScoreWindows())
+                                   if (w.text == row.note)
+                                       return true;
+                               return false;
+                           },
+                           kReaction, std::string("the score window ") + row.note)
+                           ? std::string()
+                           : std::string("no score window \"") + row.note + "\" showed";
             const std::optional<TopWindow> window = NewWindow(before, row.note, kReaction);
             if (!window)
                 return std::string("no window \"") + row.note + "\" showed";
             m_known.insert(window->id);
             return {};
+        }
+        case Outcome::Closes: {
+            if (!m_screen.WaitUntil([&] { return m_person.ScoreWindows().empty(); }, kReaction,
+                                    "the score window to close"))
+                return "the score window stays";
+            return Contents(m_file) == m_baseline ? std::string() : std::string("the file's bytes changed");
         }
         case Outcome::Tool: {
             if (!m_screen.WaitUntil([&] { return m_person.Look(cell->rect) != cellBefore; }, Polls(300),
@@ -515,6 +585,12 @@ private:
             const std::optional<Control> notes = frame ? m_person.ChildWithId(frame->id, 903) : std::nullopt;
             if (step.route == Route::ToolKey && notes)
                 m_screen.Click(notes->rect.CenterX(), notes->rect.CenterY());
+            // A tool button shows its change only when another tool was current: the selection tool is at the
+            // start, and the notes tool stands in for it when it is the selection tool's row.
+            const std::optional<Control> other =
+                frame ? m_person.ChildWithId(frame->id, step.id == kSelectionTool ? 903 : kSelectionTool) : std::nullopt;
+            if (step.route == Route::Cell && other)
+                m_screen.Click(other->rect.CenterX(), other->rect.CenterY());
         }
         return Cell(face);
     }
@@ -526,11 +602,36 @@ private:
     std::set<uint64_t> m_known; // palettes and tool windows shown by earlier rows
 };
 
+// Shards holding a row that waits for a mend on another branch (or names a fault nobody mends yet): they run
+// only on request (--gtest_also_run_disabled_tests) until their rows pass. What each waits for is in the report
+// of the rows' failures the test prints.
+// The accelerators', bars' and tool keys' shards wait as a whole for the palettes' tear-off and the key routing
+// mended elsewhere.
+const std::set<std::string> kWaiting = {
+    "MenuFile1",    // the library editors and Extract Parts open no dialog; the recent list's place holder
+    "MenuScore1",   // Setup Track, Allotment disabled; Respace Staves opens nothing; Recalc Layout changes bytes
+    "MenuNotes1",   // deleting marks and beams the fixture lacks changes its bytes; manual beams change nothing
+    "MenuNotes2",   // Notate As on a selection holding more than notes: an item taken for a note before its type
+                    // is read (the sanitizer stops the program)
+    "MenuNotes3",   // the Graphic window does not show
+    "MenuOptions1", // Tracks Transposed twice does not give the bytes back
+    "MenuOptions2", // Instruments... opens nothing
+    "MenuView1",    // X%... disabled
+    "MenuWindow1",  // the Tracks and Chords windows disabled
+};
+
+std::vector<Shard> ShardsThat(bool wait)
+{
+    std::vector<Shard> chosen;
+    for (const Shard& shard : Shards())
+        if ((kWaiting.count(shard.name) > 0 || shard.name.rfind("Menu", 0) != 0) == wait)
+            chosen.push_back(shard);
+    return chosen;
+}
+
 class CommandTable : public ::testing::TestWithParam<Shard> {};
 
-// Disabled until the rows pass: it waits for the commands other branches mend, and for the palettes' tear-off
-// step here to reach the floating palettes (their cells are not found yet).
-TEST_P(CommandTable, DISABLED_EachCommandDoesWhatItsRowSays)
+TEST_P(CommandTable, EachCommandDoesWhatItsRowSays)
 {
     const Shard& shard = GetParam();
     const fs::path source = StoredFixture();
@@ -552,7 +653,9 @@ TEST_P(CommandTable, DISABLED_EachCommandDoesWhatItsRowSays)
     EXPECT_TRUE(run.exitedByMenu);
 }
 
-INSTANTIATE_TEST_SUITE_P(Shards, CommandTable, ::testing::ValuesIn(Shards()),
+INSTANTIATE_TEST_SUITE_P(Shards, CommandTable, ::testing::ValuesIn(ShardsThat(false)),
+                         [](const ::testing::TestParamInfo<Shard>& info) { return info.param.name; });
+INSTANTIATE_TEST_SUITE_P(DISABLED_Waiting, CommandTable, ::testing::ValuesIn(ShardsThat(true)),
                          [](const ::testing::TestParamInfo<Shard>& info) { return info.param.name; });
 
 void PrintTo(const Shard& shard, std::ostream* out)
