@@ -151,11 +151,17 @@ bool Person::ChooseMenu(const std::vector<std::string>& path)
     // A menu still closing after an earlier choice would take the click on the bar as the click that closes it.
     if (!m_screen.WaitUntil([&] { return !menuShown(); }, kReaction, "the last menu to close"))
         return false;
-    m_screen.Click(top->rect.CenterX(), top->rect.CenterY());
+    // A person's clicks seldom land on the same pixel: two quick ones there would be a double click, which opens
+    // no menu.
+    auto clickBar = [&] {
+        m_barClickShift = m_barClickShift > 0 ? -kBarClickShift : kBarClickShift;
+        m_screen.Click(top->rect.CenterX() + m_barClickShift, top->rect.CenterY());
+    };
+    clickBar();
     // A click that only gave the frame back its activation (a dialog just closed) opens nothing: a person clicks
     // once more.
     if (path.size() > 1 && !m_screen.WaitUntil(menuShown, Polls(kReaction.polls / 4), "the menu to open"))
-        m_screen.Click(top->rect.CenterX(), top->rect.CenterY());
+        clickBar();
     for (size_t i = 1; i < path.size(); ++i) {
         std::optional<Control> item;
         const bool shown = m_screen.WaitUntil(

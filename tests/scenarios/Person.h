@@ -86,7 +86,11 @@ public:
     bool SaveFrameShot(const std::string& fileName);
 
 private:
+    // Beyond the distance within which two clicks make a double click.
+    static constexpr int kBarClickShift = 4;
+
     driver::ScenarioDriver& m_screen;
+    int m_barClickShift { 0 }; // where the last click on the menu bar landed, from its item's middle
 };
 
 // The rows, from the top, in which a horizontal dark run of at least `minRun` pixels crosses the middle of a
