@@ -293,3 +293,25 @@ void CJazzTools::OnBoxClick(int x, int y, UINT flags)
     g_clickCount = 1;
     CToolBox::OnBoxClick(x, y, flags);
 }
+
+namespace {
+
+void ShowBarNow(CControlBar* bar, BOOL show)
+{
+    if (bar == nullptr || bar->m_hWnd == nullptr)
+        return;
+    if (CFrameWnd* frame = bar->GetDockingFrame())
+        frame->ShowControlBar(bar, show, FALSE);
+}
+
+} // namespace
+
+void ShowToolBar(CControlBar* bar)
+{
+    ShowBarNow(bar, TRUE);
+}
+
+void HideToolBar(CControlBar* bar)
+{
+    ShowBarNow(bar, FALSE);
+}

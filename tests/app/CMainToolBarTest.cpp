@@ -6,12 +6,29 @@
 #include <vector>
 
 #include "foundation/Ticks.h"
+#include "score/CVesDoc.h"
+#include "tests/support/ScoreBuilders.h"
 
 using namespace palettetest;
 
 namespace {
 
-class MainToolBar : public PaletteTest {};
+// The tools act on a score: the bar is given one, as the application gives it the active score.
+class MainToolBar : public PaletteTest {
+protected:
+    void SetUp() override
+    {
+        PaletteTest::SetUp();
+        document = fixture::MakeFixtureDocument();
+        bar.SetDocument(document.get());
+    }
+    void TearDown() override
+    {
+        bar.SetDocument(nullptr);
+        PaletteTest::TearDown();
+    }
+    std::unique_ptr<CVesDoc> document;
+};
 
 } // namespace
 
@@ -54,6 +71,25 @@ TEST_F(MainToolBar, ToolKeysReturnToThePreviousTool)
             EXPECT_EQ(CurrentTool().tool, c.tools[i]) << c.name << " key " << i;
         }
     }
+}
+
+TEST_F(MainToolBar, WithoutAScoreTheToolButtonsAreDisabledAndAPressChangesNothing)
+{
+    bar.SetDocument(nullptr);
+    for (uint16_t tool : { kToolSelect, kToolEraser, kToolNotes, kToolGroups, kToolExpressions, kToolQuantize }) {
+        CToolBtn* button = bar.GetToolButton(tool);
+        ASSERT_NE(button->m_hWnd, nullptr) << tool;
+        EXPECT_FALSE(button->IsWindowEnabled()) << tool;
+    }
+    CToolBtn* clefs = bar.GetToolButton(kToolClefs);
+    ScriptedInput().MoveTo(clefs->m_hWnd, 5, 5).Press().Release();
+    apptest::Pump();
+    EXPECT_EQ(CurrentTool().tool, kToolSelect);
+    bar.SetDocument(document.get());
+    EXPECT_TRUE(clefs->IsWindowEnabled());
+    ScriptedInput().MoveTo(clefs->m_hWnd, 5, 5).Press().Release();
+    apptest::Pump();
+    EXPECT_EQ(CurrentTool().tool, kToolClefs);
 }
 
 TEST_F(MainToolBar, AShortPressOnlyMakesTheToolCurrent)
@@ -110,4 +146,33 @@ TEST_F(MainToolBar, QuantizeButtonChoosesAValueAndTellsTheApplication)
     EXPECT_EQ(QuantizeSetting(), 6);
     EXPECT_EQ(frame->Count(kCmdQuantizeChanged), 1);
     EXPECT_EQ(quantize->GetImageIndex(), 6);
+}
+
+TEST(PaletteSelectionRouting, OnlyTheNoteCellsThatChangeASelectionGoToTheDocument)
+{
+    struct Case {
+        UINT palette;
+        UINT document; // 0: the press only picks the palette's tool
+    };
+    const Case cases[] = {
+        { 1000, 1000 }, // double whole note
+        { 1003, 1003 }, // quarter note
+        { 1008, 1008 }, // one hundred twenty-eighth
+        { 1009, 4909 }, // tuplet: Notes to Tuplet
+        { 1010, 0 },    // single dot
+        { 1011, 4908 }, // double whole rest: Notes to Rest
+        { 1014, 4908 }, // quarter rest
+        { 1019, 4908 }, // one hundred twenty-eighth rest
+        { 1020, 1020 }, // grace
+        { 1021, 0 },    // double dots
+        { 1022, 0 },    // sharp: picks the accidental for a click
+        { 1032, 0 },    // triple dots
+        { 1106, 0 },    // the groups palette's tuplet
+        { 1400, 0 },    // a head
+        { 2300, 0 },    // a barline
+        { 2500, 0 },    // record
+        { 999, 0 },
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(CMainToolBar::SelectionCommand(c.palette), c.document) << c.palette;
 }
