@@ -268,8 +268,16 @@ bool Person::TypeInto(uint64_t window, const Control& field, const std::string& 
 bool Person::EnterNotesOnMiddleLine(const Control& pane, int count)
 {
     const std::optional<TopWindow> frame = Frame();
-    const std::optional<Control> notesTool = frame ? ChildWithId(frame->id, kNotesToolButton) : std::nullopt;
-    if (!notesTool)
+    if (!frame)
+        return false;
+    // The tools wait for the score to become the active one: a person clicks the button once it is no longer grey.
+    std::optional<Control> notesTool;
+    if (!m_screen.WaitUntil(
+            [&] {
+                notesTool = ChildWithId(frame->id, kNotesToolButton);
+                return notesTool && notesTool->enabled;
+            },
+            kReaction, "the notes tool to be enabled"))
         return false;
     m_screen.Click(notesTool->rect.CenterX(), notesTool->rect.CenterY());
     const std::optional<StaffOnScreen> staff = WaitForFirstStaff(pane);
