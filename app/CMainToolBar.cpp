@@ -19,6 +19,8 @@
 #include "platform/app/CFrameWnd.h"
 #include "platform/app/CWinApp.h"
 #include "platform/gdi/CDC.h"
+#include "score/CSelect.h"
+#include "score/CVesDoc.h"
 #include "score/CurrentContext.h"
 
 namespace {
@@ -364,6 +366,25 @@ UINT CMainToolBar::SelectionCommand(UINT command)
     if (command == kTuplet)
         return kNotesToTuplet;
     return 0;
+}
+
+BOOL CMainToolBar::EditSelection(CVesDoc* document, UINT command)
+{
+    if (document == nullptr || document->GetSelection()->IsEmpty())
+        return FALSE;
+    const UINT edit = SelectionCommand(command);
+    if (edit == 0)
+        return FALSE;
+    document->DoCommand(edit);
+    return TRUE;
+}
+
+void CMainToolBar::ChooseFromPopUp(CToolBox* palette, UINT command)
+{
+    // A pop-up choice is the same press as one on the floating palette, which the application routes: the tool
+    // stays as it is when the press changed the selected notes.
+    if (!EditSelection(m_document, command) && palette != nullptr)
+        palette->SelectCommand(command);
 }
 
 void CMainToolBar::SendAppCommand(UINT command)

@@ -94,6 +94,11 @@ public:
     // give the selected notes their value, a rest cell turns them into rests, the tuplet cell makes them triplets,
     // the grace cell makes them grace notes); 0 when the press only picks the palette's tool.
     static UINT SelectionCommand(UINT command);
+    // Hands a palette press to the document when it has a selection the press changes; FALSE when the press only
+    // picks the palette's tool (no document, nothing selected, or a cell that does not edit notes).
+    static BOOL EditSelection(CVesDoc* document, UINT command);
+    // A palette press made on a pop-up grid: edits the active score's selection or, failing that, picks the cell.
+    void ChooseFromPopUp(CToolBox* palette, UINT command);
     // Sends an application command to the main window (or, without one, to the bar's frame).
     void SendAppCommand(UINT command);
 

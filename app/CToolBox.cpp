@@ -275,7 +275,10 @@ void CToolBox::PopUp(POINT screen)
     popup->m_keepOnTop = 1;
     int16_t cell = static_cast<int16_t>(PopupPreselection());
     if (popup->Track(screen.x, screen.y, cell)) {
-        SelectCommand(GetItemID(cell));
+        if (m_mainBar != nullptr)
+            m_mainBar->ChooseFromPopUp(this, GetItemID(cell));
+        else
+            SelectCommand(GetItemID(cell));
     } else if (popup->HasTearOff() && m_pDockSite != nullptr) {
         const POINT at = popup->GetTearOffPoint();
         m_pDockSite->FloatControlBar(this, CPoint(at.x, at.y), CBRS_ALIGN_TOP);

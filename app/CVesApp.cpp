@@ -48,7 +48,6 @@
 #include "platform/win/Painting.h"
 #include "platform/win/Window.h"
 #include "score/CScore.h"
-#include "score/CSelect.h"
 #include "score/CVesDoc.h"
 #include "score/CurrentContext.h"
 #include "score/StaffNameWidth.h"
@@ -782,11 +781,8 @@ void CVesApp::DoCommand(UINT id)
     }
     if (id >= 1000 && id < 2600) {
         // With notes selected the value, rest, tuplet and grace cells change them; the tool stays as it is.
-        if (doc != nullptr && !doc->GetSelection()->IsEmpty())
-            if (const UINT edit = CMainToolBar::SelectionCommand(id); edit != 0) {
-                doc->DoCommand(edit);
-                return;
-            }
+        if (CMainToolBar::EditSelection(doc, id))
+            return;
         TheMainToolBar().RouteCommand(id);
         return;
     }

@@ -52,9 +52,31 @@ bool ChooseNotesCell(Person& person, int cell)
     }
     const int column = cell / kCellsPerColumn;
     const int row = cell % kCellsPerColumn;
-    screen.MoveTo(popup->rect.left + column * kCellWidth + kCellWidth / 2,
-                  popup->rect.top + row * kCellHeight + kCellHeight / 2);
+    const ScreenRect target { popup->rect.left + column * kCellWidth, popup->rect.top + row * kCellHeight,
+                              popup->rect.left + (column + 1) * kCellWidth, popup->rect.top + (row + 1) * kCellHeight };
+    // The grid takes a cell only once the pointer has moved inside it, and lights the cell it takes: the pointer
+    // stirs within the cell until it lights, as a hand would.
+    // The grid drawn and standing still first, so that a change in the cell is its lighting.
+    Picture grid = person.Look(popup->rect);
+    screen.WaitUntil(
+        [&] {
+            const Picture now = person.Look(popup->rect);
+            const bool still = now == grid;
+            grid = now;
+            return still;
+        },
+        kReaction, "the pop-up to be drawn");
+    const Picture unlit = person.Look(target);
+    int stir = 0;
+    const bool lit = screen.WaitUntil(
+        [&] {
+            screen.MoveTo(target.CenterX() + (stir++ % 2), target.CenterY());
+            return person.Look(target) != unlit;
+        },
+        kReaction, "the chosen cell to light");
     screen.Release();
+    if (!lit)
+        return false;
     return person.WaitUntilGone(popup->id);
 }
 
@@ -63,9 +85,7 @@ int CountOf(const std::vector<SavedValue>& values, bool rest)
     return static_cast<int>(std::count_if(values.begin(), values.end(), [&](const SavedValue& v) { return v.rest == rest; }));
 }
 
-// Waits for note entry by mouse to work in scenarios again: EnterNotesOnMiddleLine fails here as it does in
-// NoteEditScenario on this branch's base.
-TEST(PaletteScenario, DISABLED_ValueAndRestCellsChangeTheSelectedNotesAndUndoNamesTheValue)
+TEST(PaletteScenario, ValueAndRestCellsChangeTheSelectedNotesAndUndoNamesTheValue)
 {
     fs::path eighths;
     fs::path rests;
