@@ -57,6 +57,10 @@ BOOL CToolBox::CreateBox(CFrameWnd* parent, const RECT& floating, UINT firstId, 
     EnableDocking(CBRS_ALIGN_ANY);
     ShowWindow(SW_HIDE);
     m_rows = static_cast<int16_t>(std::max(1, m_buttonCount / m_columns));
+    // The notes palette's columns are its groups (values, rests, accidentals, each ending in a dot button), as its
+    // pop-up shows them: it is laid out column by column, so floating it keeps them.
+    if (m_toolId == kToolNotes)
+        SetColumnLayout(m_rows);
     SetRows(m_rows);
     // A palette is a grid: every row holds its number of columns.
     for (int i = 0; i < m_buttonCount; ++i) {
