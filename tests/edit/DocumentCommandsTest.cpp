@@ -15,6 +15,7 @@
 #include <unistd.h>
 #include <vector>
 
+#include "app/CPreferences.h"
 #include "app/CProgressDlg.h"
 #include "edit/CScoreTask.h"
 #include "foundation/ResString.h"
@@ -403,6 +404,27 @@ TEST_F(DocumentCommands, TrackSettingsChangedRecomputesWhichTracksPlay)
             << c.name;
     }
     CVesDoc::SetToolWindowNotifier({});
+}
+
+TEST_F(DocumentCommands, PastedThruSettingsTellTheTrackListAndTheGraphicWindow)
+{
+    Build(2);
+    const CPreferences::Thru saved = GetPreferences().GetThru();
+    CPreferences::Thru thru = saved;
+    CTrack* track = m_doc->GetScore()->GetTrack(m_doc->GetCursor().track);
+    thru.port = static_cast<int16_t>(track->GetVoiceDevice(0) + 1);
+    thru.channel = static_cast<int16_t>((track->GetVoiceChannel(0) + 1) % 16);
+    thru.patch = track->GetVoicePatch(0) + 1;
+    GetPreferences().SetThru(thru);
+    std::vector<std::pair<int, int>> hints;
+    CVesDoc::SetToolWindowNotifier([&](int kind, int hint) { hints.emplace_back(kind, hint); });
+    m_doc->DoCommand(4309);
+    CVesDoc::SetToolWindowNotifier({});
+    GetPreferences().SetThru(saved);
+    EXPECT_EQ(track->GetVoicePatch(0), thru.patch);
+    // The track list is tool window 4; 0 is the chord palette, which shows no track settings.
+    const std::vector<std::pair<int, int>> expected { { 4, 4321 }, { CVesDoc::kGraphicWindow, 4321 } };
+    EXPECT_EQ(hints, expected);
 }
 
 TEST_F(DocumentCommands, VoiceCommandsSetTheCurrentVoiceWithoutASelectionAndMoveASelection)
