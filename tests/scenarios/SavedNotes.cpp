@@ -15,11 +15,14 @@ namespace fs = std::filesystem;
 
 namespace scenario {
 
-std::vector<int> SavedNoteKeys(const fs::path& file)
+namespace {
+
+// Calls `visit` with the bytes and offset of every note and rest record of the file's track measures, in order;
+// false when the file is not a score or ends inside a record.
+template <class Visit> bool WalkNotesAndRests(const fs::path& file, Visit visit)
 {
     std::ifstream in(file, std::ios::binary);
     const fixture::Bytes bytes(std::istreambuf_iterator<char>(in), {});
-    std::vector<int> keys;
     auto at = [&](size_t offset, size_t n) {
         if (offset + n > bytes.size())
             throw std::runtime_error("the file ends inside a record");
@@ -40,22 +43,43 @@ std::vector<int> SavedNoteKeys(const fs::path& file)
                     const BYTE type = LoadU8(at(item + ItemRecord::kType, 1));
                     if (type == kEndItem || size <= 0)
                         break;
-                    if (type == kNoteItem) {
-                        const int heads = LoadU8(at(item + NoteRecord::kHeadCount, 1));
-                        for (int h = 0; h < heads; ++h)
-                            keys.push_back(LoadU8(at(item + NoteRecord::kHeads + static_cast<size_t>(h) * NoteRecord::kHeadSize +
-                                                         HeadRecord::kKey,
-                                                     1)));
-                    }
+                    if (type == kNoteItem || type == kRestItem)
+                        visit(type, item, at);
                     item += static_cast<size_t>(size);
                 }
                 offset = listEnd;
             }
         }
     } catch (const std::exception&) {
-        return {};
+        return false;
     }
-    return keys;
+    return true;
+}
+
+} // namespace
+
+std::vector<int> SavedNoteKeys(const fs::path& file)
+{
+    std::vector<int> keys;
+    const bool read = WalkNotesAndRests(file, [&](BYTE type, size_t item, auto at) {
+        if (type != kNoteItem)
+            return;
+        const int heads = LoadU8(at(item + NoteRecord::kHeadCount, 1));
+        for (int h = 0; h < heads; ++h)
+            keys.push_back(LoadU8(at(item + NoteRecord::kHeads + static_cast<size_t>(h) * NoteRecord::kHeadSize +
+                                         HeadRecord::kKey,
+                                     1)));
+    });
+    return read ? keys : std::vector<int> {};
+}
+
+std::vector<SavedValue> SavedNoteValues(const fs::path& file)
+{
+    std::vector<SavedValue> values;
+    const bool read = WalkNotesAndRests(file, [&](BYTE type, size_t item, auto at) {
+        values.push_back(SavedValue { type == kRestItem, LoadU8(at(item + NoteRecord::kValue, 1)) >> NoteRecord::kValueShift });
+    });
+    return read ? values : std::vector<SavedValue> {};
 }
 
 std::vector<std::vector<uint8_t>> SavedTrackItems(const fs::path& file, uint8_t type)

@@ -25,6 +25,15 @@ struct SavedMeasureItem {
 // is not a score.
 std::vector<SavedMeasureItem> SavedMeasureItems(const std::filesystem::path& file, uint8_t type);
 
+// A note or rest of a saved file: which, and its note-value code (0 double whole to 8 one hundred twenty-eighth).
+struct SavedValue {
+    bool rest;
+    int valueCode;
+    bool operator==(const SavedValue&) const = default;
+};
+// The notes and rests of the file, track by track and measure by measure; empty for a file that is not a score.
+std::vector<SavedValue> SavedNoteValues(const std::filesystem::path& file);
+
 // The score files (".brv") in a folder, by name.
 std::vector<std::filesystem::path> ScoreFilesIn(const std::filesystem::path& folder);
 
