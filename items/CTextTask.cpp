@@ -366,6 +366,11 @@ void CTextTask::End()
         }
         m_inserted = true;
     }
+    // The text taken out at the start leaves its measure for good (Undo has its copy), so no file holds it twice.
+    if (m_tookOut && m_trkBar != nullptr && m_kind != TextRecord::kSystemText && m_kind != TextRecord::kRehearsalMark &&
+        m_kind != TextRecord::kPageTextKind) {
+        m_trkBar->PurgeDeleted();
+    }
     m_edit->DestroyWindow();
     m_edit.reset();
     CRect redraw = m_editRect;
