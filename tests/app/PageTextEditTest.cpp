@@ -9,6 +9,7 @@
 #include "app/CurrentTool.h"
 #include "items/CText.h"
 #include "items/CTextEdit.h"
+#include "platform/commdlg/MessageBox.h"
 #include "score/CBar.h"
 #include "score/CLine.h"
 #include "score/CStaff.h"
@@ -139,6 +140,26 @@ TEST_F(PageTextEdit, AnExistingTextEditedInPlaceIsReplaced)
     EXPECT_FALSE(HoldsRemovedRecords()) << "the old text is gone from the measure, so no file holds it";
     doc->UndoTask();
     EXPECT_EQ(Texts(), std::vector<std::string> { "Hello" });
+}
+
+// Closing the score while a text is typed: the text is in the score before the program asks about saving, so the
+// question comes and the saved file would hold it.
+TEST_F(PageTextEdit, TheSaveQuestionSeesTheTextBeingTyped)
+{
+    CurrentTool().tool = kToolText;
+    ClickAt(typeAt);
+    ASSERT_NE(Editor(), nullptr);
+    Editor()->SetText("Coda");
+    int asked = 0;
+    const MessageBoxResponder previous = SetMessageBoxResponder([&](const MessageBoxRequest&) {
+        ++asked;
+        return IDNO;
+    });
+    EXPECT_TRUE(doc->SaveModified());
+    SetMessageBoxResponder(previous);
+    EXPECT_EQ(asked, 1);
+    EXPECT_FALSE(pane->HasTextTask());
+    EXPECT_EQ(Texts(), std::vector<std::string> { "Coda" });
 }
 
 } // namespace

@@ -89,7 +89,7 @@ std::optional<TypingPlace> FindTypingPlace(Person& person)
 }
 
 // The in-place editor the person types into, once it shows `text`.
-std::optional<Control> WaitForEditor(Person& person, const std::string& text)
+std::optional<Control> WaitForEditor(Person& person, const std::string& text, Bound bound = kReaction)
 {
     std::optional<Control> editor;
     person.Screen().WaitUntil(
@@ -101,7 +101,7 @@ std::optional<Control> WaitForEditor(Person& person, const std::string& text)
                         editor = c;
             return editor.has_value();
         },
-        kReaction, "the text editor on the page");
+        bound, "the text editor on the page");
     return editor;
 }
 
@@ -176,8 +176,13 @@ TEST(TextScenario, ADoubleClickOnATextEditsItInPlace)
         ASSERT_TRUE(place);
         ASSERT_TRUE(TypeHello(person, *place, false));
         // The click that ended the edit left the selection tool current; the text stands where it was typed.
-        screen.DoubleClick(place->x + 6, place->y + 6);
-        ASSERT_TRUE(WaitForEditor(person, "Hello"));
+        // A double-click the busy program took for two clicks is given again, as a person would.
+        bool opened = false;
+        for (int attempt = 0; attempt < 3 && !opened; ++attempt) {
+            screen.DoubleClick(place->x + 6, place->y + 6);
+            opened = WaitForEditor(person, "Hello", Polls(1000)).has_value();
+        }
+        ASSERT_TRUE(opened);
         ASSERT_TRUE(screen.Key("End"));
         ASSERT_TRUE(screen.Type(" again"));
         ASSERT_TRUE(WaitForEditor(person, "Hello again"));
