@@ -6,6 +6,7 @@
 #include <new>
 
 #include "app/CExprTools.h"
+#include "app/CMainToolBar.h"
 #include "app/CPageClick.h"
 #include "app/CPageDispatch.h"
 #include "app/CPageEdit.h"
@@ -286,13 +287,18 @@ void CPageMouse::Click(CPagePane& pane, int x, int y, UINT)
     CScore* score = pane.m_score;
     if (doc == nullptr || score == nullptr)
         return;
-    const ClickState state = CurrentState(*doc);
+    ClickState state = CurrentState(*doc);
     if (state.activationClick) {
         // The flag goes whatever the tool, so that it cannot swallow a later click.
         doc->GetFrame()->ClearActivationClick();
         if (state.tool != kToolSelect)
             return;
     }
+    // A click while a text is being typed only ends that edit (below), wherever the edit is open.
+    CPagePane* editing = doc->GetCurrentPane();
+    state.textTaskOpen = pane.HasTextTask() || (editing != nullptr && editing->HasTextTask());
+    if (editing != nullptr && editing != &pane)
+        editing->EndTextEdit();
     pane.EndTextEdit();
 
     CScoreCursor& cursor = doc->GetCursor();
@@ -327,7 +333,8 @@ void CPageMouse::Click(CPagePane& pane, int x, int y, UINT)
     if (state.tool == kToolCapture)
         return;
     if (plan.switchToSelectTool) {
-        CurrentTool().tool = kToolSelect;
+        // The tool bar shows the selection tool pressed as well.
+        TheMainToolBar().SetCurrentTool(kToolSelect);
         return;
     }
 

@@ -4,6 +4,7 @@
 #include <new>
 
 #include "app/CPageMouse.h"
+#include "app/CToolFactory.h"
 #include "app/PlayFollow.h"
 #include "app/CVesView.h"
 #include "draw/CArtist.h"
@@ -12,6 +13,9 @@
 #include "edit/CMouseTask.h"
 #include "foundation/Messages.h"
 #include "foundation/Ticks.h"
+#include "items/CText.h"
+#include "items/CTextEdit.h"
+#include "items/CTextTask.h"
 #include "platform/app/CPaintDC.h"
 #include "platform/core/CException.h"
 #include "platform/gdi/CDC.h"
@@ -65,14 +69,68 @@ bool MouseIsOver(const CWnd* wnd)
 
 CPagePane::~CPagePane() = default;
 
+void CPagePane::BeginTextEdit(CText* text, POINT point)
+{
+    HideCursor();
+    if (m_textTask || m_doc == nullptr)
+        return;
+    // The task is made where the click's own is, so the same place answers for both ways in.
+    m_doc->SetCurrentPanePointer(this);
+    m_textTask = GetToolFactory().NewTextTask(m_doc, text, point);
+}
+
+void CPagePane::EditTextInPlace(CText* text)
+{
+    CVesDoc* doc = Current().doc;
+    if (doc == nullptr || text == nullptr)
+        return;
+    CPagePane* pane = doc->GetPagePane(doc->GetCursor().page);
+    if (pane == nullptr)
+        pane = doc->GetCurrentPane();
+    if (pane == nullptr || pane->m_hWnd == nullptr)
+        return;
+    POINT point {};
+    ::GetCursorPos(&point);
+    pane->ScreenToClient(&point);
+    pane->BeginTextEdit(text, point);
+}
+
 void CPagePane::EndTextEdit()
 {
     if (!m_textTask)
         return;
-    // The task finishes its edit as it goes away.
-    m_textTask.reset();
+    // Forgotten first: ending repaints, and nothing may find the task half ended.
+    std::unique_ptr<CMouseTask> owned = std::move(m_textTask);
+    if (auto* task = dynamic_cast<CTextTask*>(owned.get())) {
+        {
+            // The record is measured with the fonts as they show on this pane.
+            CClientDC dc(this);
+            const CDrawDCScope drawing(&dc);
+            const CContextScope context;
+            task->End();
+        }
+        task->UpdateViews();
+        if (task->IsChanged() && task->IsUndoable() && m_doc != nullptr) {
+            owned.release();
+            m_doc->AddUndoTask(std::unique_ptr<CScoreTask>(task));
+        }
+    }
     if (CWnd* view = GetParent())
         view->SetFocus();
+}
+
+BOOL CPagePane::OnNotify(WPARAM wParam, LPARAM lParam, LRESULT* result)
+{
+    const auto* header = reinterpret_cast<const NMHDR*>(lParam);
+    auto* task = dynamic_cast<CTextTask*>(m_textTask.get());
+    if (header != nullptr && header->code == EN_REQUESTRESIZE && task != nullptr && task->GetEdit() != nullptr &&
+        header->hwndFrom == task->GetEdit()->m_hWnd) {
+        task->ResizeEdit(reinterpret_cast<const REQRESIZE*>(lParam)->rc);
+        if (result != nullptr)
+            *result = 0;
+        return TRUE;
+    }
+    return CPane::OnNotify(wParam, lParam, result);
 }
 
 BOOL CPagePane::Create(CVesView* view, CVesDoc* doc, const RECT& rect, int page)

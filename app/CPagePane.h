@@ -14,6 +14,7 @@
 
 class CMouseTask;
 class CScore;
+class CText;
 class CVesDoc;
 class CVesView;
 
@@ -75,9 +76,21 @@ public:
     }
     bool GetSelectInstead() const { return m_selectInstead != 0; }
     CVesDoc* GetDocument() const { return m_doc; }
-    // Finishes an open text task and gives the keyboard back to the view.
+    // Opens the in-place editor at the point for a text (null: a new text of the text tool's kind at the
+    // insertion cursor), unless one is open already.
+    void BeginTextEdit(CText* text, POINT point);
+    // A text's own edit: opened in place on the pane of the current document's cursor page, where the mouse is.
+    static void EditTextInPlace(CText* text);
+    // Finishes an open text task: the text goes into the score and the task into the undo list as one step;
+    // then the keyboard goes back to the view.
     void EndTextEdit();
     bool HasTextTask() const { return m_textTask != nullptr; }
+    // Keeps the task a text-tool click made until the edit ends.
+    void KeepTextTask(std::unique_ptr<CMouseTask> task) { m_textTask = std::move(task); }
+
+protected:
+    // The open editor's request to grow with its text.
+    BOOL OnNotify(WPARAM wParam, LPARAM lParam, LRESULT* result) override;
 
 private:
     // The cursor bar's caret on this page: its rectangle, or false when the caret belongs elsewhere.

@@ -2,6 +2,8 @@
 
 #include <new>
 
+#include "app/CPagePane.h"
+#include "app/CurrentTool.h"
 #include "edit/CBarlineTool.h"
 #include "edit/CBendTool.h"
 #include "edit/CBracketTool.h"
@@ -24,6 +26,14 @@
 #include "edit/CNoteTool.h"
 #include "edit/CQuickNote.h"
 #include "edit/CSymbolTool.h"
+#include "foundation/InputState.h"
+#include "items/CText.h"
+#include "items/CTextTask.h"
+#include "score/CBar.h"
+#include "score/CPage.h"
+#include "score/CTrkBar.h"
+#include "score/ContextScope.h"
+#include "score/CurrentContext.h"
 #include "items/CEnding.h"
 #include "score/CScore.h"
 #include "score/CScoreItem.h"
@@ -170,9 +180,40 @@ bool CToolFactory::EnterQuickNote(CVesDoc* doc, POINT point)
     doc->AddUndoTask(std::move(task));
     return true;
 }
-CToolFactory::Task CToolFactory::NewTextTask(CVesDoc*, CScoreItem*, POINT)
+CToolFactory::Task CToolFactory::NewTextTask(CVesDoc* doc, CScoreItem* item, POINT point)
 {
-    return nullptr;
+    CPagePane* pane = doc != nullptr ? doc->GetCurrentPane() : nullptr;
+    CScore* score = doc != nullptr ? doc->GetScore() : nullptr;
+    if (pane == nullptr || pane->m_hWnd == nullptr || score == nullptr) {
+        return nullptr;
+    }
+    auto task = std::unique_ptr<CTextTask>(new (std::nothrow) CTextTask);
+    if (!task) {
+        return nullptr;
+    }
+    // The text takes the measure, track measure and staff of the insertion cursor (the click placed it on the
+    // text, or where a new one goes) and the pane's page; the context the click had comes back afterwards.
+    const CContextScope keep;
+    const CScoreCursor& cursor = doc->GetCursor();
+    if (cursor.bar >= 0 && cursor.bar < score->GetBarCount()) {
+        score->GetBar(cursor.bar)->SetContext();
+        if (CTrkBar* trkBar = score->GetTrackBar(cursor.track, cursor.bar)) {
+            trkBar->SetContext();
+        }
+    }
+    const int pageNumber = pane->GetPageNumber();
+    if (pageNumber >= 0 && pageNumber < score->GetPageCount()) {
+        CPage* page = score->GetPage(pageNumber);
+        page->SetContext();
+        page->SetCurrentRect();
+    }
+    auto* text = item != nullptr && item->IsText() ? static_cast<CText*>(item) : nullptr;
+    // A new text is of the kind chosen in the text tool's palette.
+    const int kind = CurrentTool().paletteCell;
+    if (!task->Begin(doc, pane, text, kind, CPoint(point.x, point.y), IsMouseButtonDown() != FALSE)) {
+        return nullptr;
+    }
+    return task;
 }
 
 CToolFactory::Task CToolFactory::NewItemDragTask(CScoreItem* item, int16_t hitPart)

@@ -9,6 +9,7 @@
 #include "app/CDebugWnd.h"
 #include "app/CDesktop.h"
 #include "app/CMainToolBar.h"
+#include "app/CPagePane.h"
 #include "app/CNumeric.h"
 #include "app/CPrefPage.h"
 #include "app/CPreferences.h"
@@ -31,6 +32,7 @@
 #include "draw/DrawSettings.h"
 #include "draw/TextMeasure.h"
 #include "foundation/ResString.h"
+#include "items/CText.h"
 #include "items/CTextEdit.h"
 #include "items/CTextTask.h"
 #include "midi/CMidi.h"
@@ -347,6 +349,11 @@ BOOL CVesApp::CreateMainFrame()
         if (CVesApp* app = GetVesApp(); app && app->GetDesktop() && bar.m_hWnd)
             app->GetDesktop()->ShowControlBar(&bar, edit != nullptr, FALSE);
     };
+    // A text's own edit opens it in place and shows its kind on the text tool's button.
+    CText::s_beginTextEdit = &CPagePane::EditTextInPlace;
+    CText::s_setToolButtonImage = [](int tool, int image) {
+        TheMainToolBar().SetToolButtonImage(static_cast<uint16_t>(tool), image);
+    };
     m_desktop->UpdateWindow();
     Step("main frame");
     return TRUE;
@@ -598,6 +605,8 @@ void CVesApp::CleanUp()
         m_parts.DestroyAll();
         CloseMidiEngine();
         CTextTask::s_setStyleBarEditor = nullptr;
+        CText::s_beginTextEdit = nullptr;
+        CText::s_setToolButtonImage = nullptr;
         SetStaffNameMeasure(nullptr);
         if (Current().artist == m_artist.get())
             Current().artist = m_previousArtist;

@@ -18,10 +18,11 @@ struct CDragState {
     // The staff line under the pointer and the pointer itself.
     int16_t line { 0 };
     CPoint point;
-    // Offsets accumulated over the drag.
+    // The movement in units the item has not taken yet; the drag task gives it at every move, so it is that
+    // move's change. Texts and lyrics add it to their offsets.
     int16_t xOffset { 0 };
     int16_t yOffset { 0 };
-    // Set while a text's frame is resized; the copy modifier of a drop.
+    // Set while a text's frame is resized (the press was on its edge or corner); the copy modifier of a drop.
     bool frame { false };
     bool copy { false };
     // The note and rest drags keep their own state here: the position and line the drag began with, the current

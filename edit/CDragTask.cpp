@@ -13,6 +13,7 @@
 #include "draw/DrawSettings.h"
 #include "foundation/CStdArray.h"
 #include "items/CRawNote.h"
+#include "items/CText.h"
 #include "items/ItemShared.h"
 #include "items/NoteRecord.h"
 #include "items/TempoRecord.h"
@@ -161,7 +162,17 @@ void CDragTask::Begin(CVesDoc* doc, CScoreItem* item, uint32_t commandId)
             m_item->Invalidate();
         }
         m_barItem = m_item->IsBarItem() ? 1 : 0;
+        m_state.frame = GrabsTextFrame(m_item, Current().handleHit);
     }
+}
+
+bool CDragTask::GrabsTextFrame(CScoreItem* item, int16_t hitPart)
+{
+    // A page text draws no frame; any other framed text is resized by its edges and corners.
+    if (item == nullptr || item->GetType() != kTextItem || hitPart == CText::kBodyPart) {
+        return false;
+    }
+    return static_cast<CText*>(item)->IsFramed();
 }
 
 void CDragTask::DuplicateForCopy()
@@ -264,6 +275,9 @@ void CDragTask::UpdateUnits(int32_t x, int32_t y)
     }
     m_state.dx = Clamp16(xUnits - m_state.xUnits);
     m_state.dy = Clamp16(yUnits - m_state.yUnits);
+    // The item takes the move at every call, so what it has not taken yet is this move's change.
+    m_state.xOffset = m_state.dx;
+    m_state.yOffset = m_state.dy;
     m_state.xUnits = Clamp16(xUnits);
     m_state.yUnits = Clamp16(yUnits);
 }

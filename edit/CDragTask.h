@@ -82,6 +82,8 @@ public:
     const CDragState& GetDragState() const { return m_state; }
     const RECT& GetLimits() const { return m_limits; }
 
+    // A press on an edge or corner of a framed text resizes the frame instead of moving the text.
+    static bool GrabsTextFrame(CScoreItem* item, int16_t hitPart);
     // Hide and show the mouse pointer, balancing the system's show count.
     static void HideMouseCursor();
     static void ShowMouseCursor();

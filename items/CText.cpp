@@ -12,7 +12,11 @@
 #include "items/ItemDrawing.h"
 #include "platform/core/CRect.h"
 #include "score/CBar.h"
+#include "score/CScore.h"
+#include "score/CScoreCursor.h"
 #include "score/CStaff.h"
+#include "score/CTrkBar.h"
+#include "score/ContextScope.h"
 #include "score/CurrentContext.h"
 #include "score/FontRefs.h"
 #include "score/ItemTypes.h"
@@ -335,7 +339,31 @@ void CText::DragMove(CDragState* state)
 
 CBarItem* CText::Relocate(const CScoreCursor& from, const CScoreCursor& to)
 {
-    return IsPageText() ? nullptr : CBarItem::Relocate(from, to);
+    if (IsPageText()) {
+        return nullptr;
+    }
+    // The box stays where the drag left it: the text takes the place under its corner, and its offsets are counted
+    // from that place instead of the old one.
+    CRect box;
+    GetRect(&box);
+    CBarItem* moved = CBarItem::Relocate(from, to);
+    CScore* score = Current().score;
+    if (moved == nullptr || !moved->IsText() || score == nullptr) {
+        return moved;
+    }
+    CTrkBar* trkBar = score->GetTrackBar(to.track, to.bar);
+    if (trkBar == nullptr) {
+        return moved;
+    }
+    const CContextScope keep;
+    trkBar->SetContext();
+    const CurrentContext& c = Current();
+    if (c.bar != nullptr && c.staff != nullptr) {
+        auto* text = static_cast<CText*>(moved);
+        StoreI32(text->Rec() + TextRecord::kXOffset, c.staff->PixelsToUnits(box.left - c.bar->PosToX(text->GetPos())));
+        StoreI32(text->Rec() + TextRecord::kYOffset, c.staff->YToOffset(box.top));
+    }
+    return moved;
 }
 
 void CText::Edit()

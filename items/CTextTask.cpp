@@ -19,6 +19,7 @@
 #include "score/CStaff.h"
 #include "score/CTrkBar.h"
 #include "score/CVesDoc.h"
+#include "score/ContextScope.h"
 #include "score/CurrentContext.h"
 #include "score/ItemList.h"
 #include "score/ItemTypes.h"
@@ -145,7 +146,10 @@ BOOL CTextTask::Begin(CVesDoc* doc, CWnd* pane, CText* text, int kind, CPoint po
         } else {
             text->Delete();
         }
+        m_tookOut = true;
     }
+    // The field follows the text's height as it is typed.
+    m_edit->SetEventMask(ENM_REQUESTRESIZE);
     m_edit->ShowWindow(SW_SHOW);
     m_edit->SetFocus();
     if (s_setStyleBarEditor) {
@@ -331,8 +335,24 @@ void CTextTask::End()
     if (s_setStyleBarEditor) {
         s_setStyleBarEditor(nullptr);
     }
-    const std::vector<BYTE> rec = BuildRecord();
     CScore* score = GetScore();
+    // The text is measured and placed in the measure, staff and page it was begun in.
+    const CContextScope keep;
+    if (m_trkBar != nullptr) {
+        m_trkBar->SetContext();
+    } else if (m_bar != nullptr) {
+        m_bar->SetContext();
+    }
+    if (m_staff != nullptr) {
+        Current().staff = m_staff;
+    }
+    if (m_kind == TextRecord::kPageTextKind && score != nullptr && m_pageIndex >= 0 &&
+        m_pageIndex < score->GetPageCount()) {
+        CPage* page = score->GetPage(m_pageIndex);
+        page->SetContext();
+        page->SetCurrentRect();
+    }
+    const std::vector<BYTE> rec = BuildRecord();
     if (!rec.empty() && score != nullptr) {
         std::vector<uint64_t> memory = MemoryForm(rec);
         if (LoadU8(rec.data() + ItemRecord::kType) == kPageTextItem) {
@@ -344,11 +364,18 @@ void CTextTask::End()
         } else if (m_trkBar != nullptr) {
             m_trkBar->InsertItem(reinterpret_cast<CBarItem*>(memory.data()));
         }
+        m_inserted = true;
+    }
+    // The text taken out at the start leaves its measure for good (Undo has its copy), so no file holds it twice.
+    if (m_tookOut && m_trkBar != nullptr && m_kind != TextRecord::kSystemText && m_kind != TextRecord::kRehearsalMark &&
+        m_kind != TextRecord::kPageTextKind) {
+        m_trkBar->PurgeDeleted();
     }
     m_edit->DestroyWindow();
     m_edit.reset();
     CRect redraw = m_editRect;
     redraw.InflateRect(m_margin + 1, m_margin + 1);
     AddPageRect(redraw, m_pageIndex);
-    SetChanged(true);
+    // A new text left empty changed nothing and is no step to undo.
+    SetChanged(m_inserted || m_tookOut);
 }

@@ -70,4 +70,7 @@ private:
     CTrkBar* m_trkBar { nullptr };
     CStaff* m_staff { nullptr };
     int16_t m_pageIndex { 0 };
+    // An existing text was taken out at the start; a record went in at the end.
+    bool m_tookOut { false };
+    bool m_inserted { false };
 };

@@ -4,6 +4,7 @@
 #include <new>
 #include <string>
 
+#include "app/CPagePane.h"
 #include "app/CVesWnd.h"
 #include "draw/CFontArray.h"
 #include "draw/CFontMap.h"
@@ -503,6 +504,14 @@ BOOL CVesDoc::OnOpenDocument(const char* path)
         return FALSE;
     }
     return TRUE;
+}
+
+BOOL CVesDoc::SaveModified()
+{
+    if (m_textEditor != nullptr && m_currentPane != nullptr) {
+        m_currentPane->EndTextEdit();
+    }
+    return CDocument::SaveModified();
 }
 
 BOOL CVesDoc::OnSaveDocument(const char* path)

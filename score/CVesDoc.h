@@ -110,6 +110,8 @@ public:
     // Saves the document into a temporary file beside `path`, then puts it in place of the old file; a failed save
     // is reported, leaves the old file as it was and answers FALSE.
     BOOL OnSaveDocument(const char* path) override;
+    // A text being typed is ended first, so that the question about saving and the file see it.
+    BOOL SaveModified() override;
 
     /// Layout, cursor and editing services (score/CVesDocLayout.cpp)
     // Lays out the systems of every page again; with panes also the view's page panes.

@@ -394,7 +394,23 @@ TEST_F(PageDispatchTable, EachToolAndCellOverThePage)
         EXPECT_EQ(ClickAt(row.target, row.clicks, row.keys), row.expected)
             << row.target << " tool " << row.tool << " cell " << row.cell << " clicks " << row.clicks;
         EXPECT_EQ(CurrentTool().tool, row.tool) << "a remembered tool comes back";
+        // Each row starts with no text being typed (the next click would only end that edit).
+        pane->EndTextEdit();
     }
+}
+
+// A click while a text is being typed only ends the edit and leaves the selection tool current.
+TEST_F(PageDispatchTable, AClickWhileTypingOnlyEndsTheEdit)
+{
+    UseTool(kToolText);
+    ASSERT_EQ(ClickAt("empty"), "CTextTask");
+    ASSERT_TRUE(pane->HasTextTask());
+    UseTool(kToolClefs);
+    EXPECT_EQ(ClickAt("empty"), "");
+    EXPECT_FALSE(pane->HasTextTask());
+    EXPECT_EQ(CurrentTool().tool, kToolSelect);
+    UseTool(kToolClefs);
+    EXPECT_EQ(ClickAt("empty"), "CClefTool 914 =4332") << "the click after works as usual";
 }
 
 TEST_F(PageDispatchTable, TheEraserWorksOnTheRightPlaces)

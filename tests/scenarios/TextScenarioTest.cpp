@@ -1,0 +1,200 @@
+// Scenarios that type texts on the page with the Text tool and change them in place, judged by the saved file's
+// bytes and by what the screen shows.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <optional>
+#include <stdexcept>
+
+#include "items/TextRecord.h"
+#include "platform/core/LittleEndian.h"
+#include "score/ItemRecord.h"
+#include "score/ItemTypes.h"
+#include "tests/scenarios/RunScenario.h"
+#include "tests/support/ScoreBuilders.h"
+
+namespace fs = std::filesystem;
+
+namespace scenario {
+namespace {
+
+constexpr int kTextToolButton = 913;
+
+// The texts of the measure texts in a saved file, read from its track measures by the file layout: each text record
+// holds its characters, NUL-terminated, behind its fixed part.
+std::vector<std::string> SavedMeasureTexts(const fs::path& file)
+{
+    std::ifstream in(file, std::ios::binary);
+    const fixture::Bytes bytes(std::istreambuf_iterator<char>(in), {});
+    std::vector<std::string> texts;
+    auto at = [&](size_t offset, size_t n) {
+        if (offset + n > bytes.size())
+            throw std::runtime_error("the file ends inside a record");
+        return bytes.data() + offset;
+    };
+    try {
+        for (const fixture::ChunkSpan& chunk : fixture::WalkDocument(bytes)) {
+            if (chunk.tag != "TKBL")
+                continue;
+            const int count = LoadI16(at(chunk.offset + 6, 2));
+            size_t offset = chunk.offset + 12;
+            for (int m = 0; m < count; ++m) {
+                offset += static_cast<size_t>(LoadI16(at(offset, 2)));
+                const size_t listEnd = offset + 4 + LoadU32(at(offset, 4));
+                for (size_t item = offset + 4; item < listEnd;) {
+                    const int size = LoadI16(at(item + ItemRecord::kSize, 2));
+                    const BYTE type = LoadU8(at(item + ItemRecord::kType, 1));
+                    if (type == kEndItem || size <= 0)
+                        break;
+                    if (type == kTextItem) {
+                        const auto* text = reinterpret_cast<const char*>(at(item + TextRecord::kText, 1));
+                        const size_t room = static_cast<size_t>(size) - TextRecord::kText;
+                        texts.emplace_back(text, strnlen(text, room));
+                    }
+                    item += static_cast<size_t>(size);
+                }
+                offset = listEnd;
+            }
+        }
+    } catch (const std::exception&) {
+        return { "(damaged file)" };
+    }
+    return texts;
+}
+
+// The page as the person sees it and a point above the first staff, in the measure before its last.
+struct TypingPlace {
+    Control pane;
+    int x { 0 };
+    int y { 0 };
+    // Blank paper left of the systems: a click there hits nothing.
+    int ElsewhereX() const { return pane.rect.left + 10; }
+};
+
+std::optional<TypingPlace> FindTypingPlace(Person& person)
+{
+    driver::ScenarioDriver& screen = person.Screen();
+    std::vector<Control> panes;
+    if (!screen.WaitUntil([&] { return (panes = person.PagePanes()).size() == 1; }, kReaction, "the first score's page"))
+        return std::nullopt;
+    const std::optional<StaffOnScreen> staff = person.WaitForFirstStaff(panes.front());
+    int left = 0;
+    int right = 0;
+    if (!staff || !staff->MeasureBeforeLast(&left, &right))
+        return std::nullopt;
+    return TypingPlace { panes.front(), left + (right - left) / 4, staff->lineRows[0] - 3 * staff->Space() };
+}
+
+// The in-place editor the person types into, once it shows `text`.
+std::optional<Control> WaitForEditor(Person& person, const std::string& text, Bound bound = kReaction)
+{
+    std::optional<Control> editor;
+    person.Screen().WaitUntil(
+        [&] {
+            editor.reset();
+            if (const std::optional<TopWindow> frame = person.Frame())
+                for (const Control& c : person.Screen().Children(frame->id))
+                    if (c.className == "RichEdit" && c.text == text)
+                        editor = c;
+            return editor.has_value();
+        },
+        bound, "the text editor on the page");
+    return editor;
+}
+
+bool EditorGone(Person& person)
+{
+    return person.Screen().WaitUntil(
+        [&] {
+            if (const std::optional<TopWindow> frame = person.Frame())
+                for (const Control& c : person.Screen().Children(frame->id))
+                    if (c.className == "RichEdit")
+                        return false;
+            return true;
+        },
+        kReaction, "the text editor to close");
+}
+
+// Text tool, a click on the page, "Hello" typed, a click elsewhere.
+bool TypeHello(Person& person, const TypingPlace& place, bool keepShot)
+{
+    driver::ScenarioDriver& screen = person.Screen();
+    const std::optional<TopWindow> frame = person.Frame();
+    const std::optional<Control> textTool = frame ? person.ChildWithId(frame->id, kTextToolButton) : std::nullopt;
+    if (!textTool)
+        return false;
+    screen.Click(textTool->rect.CenterX(), textTool->rect.CenterY());
+    screen.Click(place.x, place.y);
+    if (!WaitForEditor(person, "") || !screen.Type("Hello") || !WaitForEditor(person, "Hello"))
+        return false;
+    // The text-style bar shows while the text is typed, with the typeface of the text in its first box.
+    const std::optional<TopWindow> styleBar = person.WaitForWindowTitled("Text Style");
+    if (!styleBar || !screen.WaitUntil(
+                         [&] {
+                             for (const Control& c : screen.Children(styleBar->id))
+                                 if (!c.text.empty() && c.rect.Width() > 60)
+                                     return true;
+                             return false;
+                         },
+                         kReaction, "the typeface on the text-style bar"))
+        return false;
+    if (keepShot && !person.SaveFrameShot("text-editing.png"))
+        return false;
+    screen.Click(place.ElsewhereX(), place.y);
+    return EditorGone(person);
+}
+
+TEST(TextScenario, TypedTextIsSaved_AndUndoTakesItAway)
+{
+    fs::path typed;
+    fs::path undone;
+    const ScenarioRun run = RunScenario({}, [&](Person& person) {
+        const std::optional<TypingPlace> place = FindTypingPlace(person);
+        ASSERT_TRUE(place);
+        ASSERT_TRUE(TypeHello(person, *place, true));
+        typed = person.SaveAs("typed");
+        ASSERT_TRUE(person.ChooseMenu({ "Edit", "Undo*" }));
+        undone = person.SaveAs("undone");
+    });
+    EXPECT_EQ(run.exitCode, 0);
+    EXPECT_TRUE(run.exitedByMenu);
+    ASSERT_FALSE(typed.empty());
+    ASSERT_FALSE(undone.empty());
+    EXPECT_EQ(SavedMeasureTexts(typed), std::vector<std::string> { "Hello" });
+    EXPECT_EQ(SavedMeasureTexts(undone), std::vector<std::string> {});
+}
+
+TEST(TextScenario, ADoubleClickOnATextEditsItInPlace)
+{
+    fs::path saved;
+    const ScenarioRun run = RunScenario({}, [&](Person& person) {
+        driver::ScenarioDriver& screen = person.Screen();
+        const std::optional<TypingPlace> place = FindTypingPlace(person);
+        ASSERT_TRUE(place);
+        ASSERT_TRUE(TypeHello(person, *place, false));
+        // The click that ended the edit left the selection tool current; the text stands where it was typed.
+        // A double-click the busy program took for two clicks is given again, as a person would.
+        bool opened = false;
+        for (int attempt = 0; attempt < 3 && !opened; ++attempt) {
+            screen.DoubleClick(place->x + 6, place->y + 6);
+            opened = WaitForEditor(person, "Hello", Polls(1000)).has_value();
+        }
+        ASSERT_TRUE(opened);
+        ASSERT_TRUE(screen.Key("End"));
+        ASSERT_TRUE(screen.Type(" again"));
+        ASSERT_TRUE(WaitForEditor(person, "Hello again"));
+        screen.Click(place->ElsewhereX(), place->y);
+        ASSERT_TRUE(EditorGone(person));
+        saved = person.SaveAs("edited");
+    });
+    EXPECT_EQ(run.exitCode, 0);
+    EXPECT_TRUE(run.exitedByMenu);
+    ASSERT_FALSE(saved.empty());
+    EXPECT_EQ(SavedMeasureTexts(saved), std::vector<std::string> { "Hello again" });
+}
+
+} // namespace
+} // namespace scenario
