@@ -15,11 +15,11 @@ namespace fs = std::filesystem;
 
 namespace scenario {
 
-std::vector<int> SavedNoteKeys(const fs::path& file)
+std::vector<SavedNote> SavedNotes(const fs::path& file)
 {
     std::ifstream in(file, std::ios::binary);
     const fixture::Bytes bytes(std::istreambuf_iterator<char>(in), {});
-    std::vector<int> keys;
+    std::vector<SavedNote> notes;
     auto at = [&](size_t offset, size_t n) {
         if (offset + n > bytes.size())
             throw std::runtime_error("the file ends inside a record");
@@ -41,11 +41,17 @@ std::vector<int> SavedNoteKeys(const fs::path& file)
                     if (type == kEndItem || size <= 0)
                         break;
                     if (type == kNoteItem) {
+                        SavedNote note;
+                        note.time = LoadI16(at(item + BarItemRecord::kTime, 2));
+                        note.position = LoadU16(at(item + BarItemRecord::kPos, 2));
                         const int heads = LoadU8(at(item + NoteRecord::kHeadCount, 1));
-                        for (int h = 0; h < heads; ++h)
-                            keys.push_back(LoadU8(at(item + NoteRecord::kHeads + static_cast<size_t>(h) * NoteRecord::kHeadSize +
-                                                         HeadRecord::kKey,
-                                                     1)));
+                        for (int h = 0; h < heads; ++h) {
+                            const size_t head = item + NoteRecord::kHeads + static_cast<size_t>(h) * NoteRecord::kHeadSize;
+                            note.keys.push_back(LoadU8(at(head + HeadRecord::kKey, 1)));
+                            note.accidentals.push_back((LoadU8(at(head + HeadRecord::kAccidental, 1)) >>
+                                                        HeadRecord::kAccCodeShift) & 7);
+                        }
+                        notes.push_back(note);
                     }
                     item += static_cast<size_t>(size);
                 }
@@ -55,6 +61,14 @@ std::vector<int> SavedNoteKeys(const fs::path& file)
     } catch (const std::exception&) {
         return {};
     }
+    return notes;
+}
+
+std::vector<int> SavedNoteKeys(const fs::path& file)
+{
+    std::vector<int> keys;
+    for (const SavedNote& note : SavedNotes(file))
+        keys.insert(keys.end(), note.keys.begin(), note.keys.end());
     return keys;
 }
 
