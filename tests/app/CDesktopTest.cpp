@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <iterator>
 #include <sstream>
 
 #include "app/CDesktop.h"
@@ -140,4 +141,46 @@ TEST(ShellAccelerators, EveryKeyTheScoreMenusShowIsInTheFramesTable)
         ++shown;
     }
     EXPECT_GT(shown, 20) << "the score menus show their keys";
+}
+
+TEST(ShellAccelerators, TheEditKeysAreTheFramesTableAndDeleteIsLeftToTheViews)
+{
+    std::string error;
+    ASSERT_TRUE(EnsureShellResources(&error)) << error;
+    HACCEL loaded = LoadAccelerators(nullptr, MAKEINTRESOURCE(144));
+    ASSERT_NE(loaded, nullptr);
+    std::vector<ACCEL> table(static_cast<size_t>(CopyAcceleratorTable(loaded, nullptr, 0)));
+    CopyAcceleratorTable(loaded, table.data(), static_cast<int>(table.size()));
+    DestroyAcceleratorTable(loaded);
+    const BYTE control = FVIRTKEY | FCONTROL;
+    struct Case {
+        WORD command;
+        BYTE modifiers;
+        WORD key;
+    };
+    // Each edit command has exactly its one key; Clear has none there (key 0): Delete reaches it through the view.
+    const Case cases[] = { { 57634, control, 'C' },
+                           { 57635, control, 'X' },
+                           { 57643, control, 'Z' },
+                           { 57644, static_cast<BYTE>(control | FSHIFT), 'Z' },
+                           { 57632, 0, 0 } };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.command);
+        std::vector<ACCEL> rows;
+        std::copy_if(table.begin(), table.end(), std::back_inserter(rows),
+                     [&](const ACCEL& a) { return a.cmd == c.command; });
+        if (c.key == 0) {
+            EXPECT_TRUE(rows.empty());
+            continue;
+        }
+        ASSERT_EQ(rows.size(), 1u);
+        EXPECT_EQ(rows[0].fVirt, c.modifiers);
+        EXPECT_EQ(rows[0].key, c.key);
+    }
+    // The keys the views and text fields take never reach a command of the table.
+    for (const int key : { VK_DELETE, VK_BACK, VK_LEFT, VK_RIGHT, VK_UP, VK_DOWN, VK_HOME, VK_END, VK_PRIOR, VK_NEXT }) {
+        EXPECT_FALSE(std::any_of(table.begin(), table.end(),
+                                 [&](const ACCEL& a) { return (a.fVirt & FVIRTKEY) != 0 && a.key == key; }))
+            << key;
+    }
 }
