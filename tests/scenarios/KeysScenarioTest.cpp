@@ -235,5 +235,83 @@ TEST(KeysScenario, PageDownScrollsTheScoreView)
     EXPECT_TRUE(run.exitedByMenu);
 }
 
+TEST(KeysScenario, WithoutAScoreTheToolKeysChooseNothing)
+{
+    const ScenarioRun run = RunScenario({}, [&](Person& person) {
+        driver::ScenarioDriver& screen = person.Screen();
+        ASSERT_TRUE(OnlyPane(person));
+        const std::optional<TopWindow> frame = person.Frame();
+        ASSERT_TRUE(frame);
+        const std::optional<Control> select = person.ChildWithId(frame->id, kSelectionTool);
+        const std::optional<Control> eraser = person.ChildWithId(frame->id, kEraserTool);
+        ASSERT_TRUE(select && eraser);
+        const Picture selectDown = person.Look(select->rect);
+        const Picture eraserUp = person.Look(eraser->rect);
+        ASSERT_TRUE(screen.Key("e"));
+        ASSERT_TRUE(screen.WaitUntil(
+            [&] { return person.Look(eraser->rect) != eraserUp && person.Look(select->rect) != selectDown; },
+            kReaction, "the eraser chosen"));
+        const Picture eraserDown = person.Look(eraser->rect);
+        const Picture selectUp = person.Look(select->rect);
+        ASSERT_TRUE(person.ChooseMenu({ "File", "Close" }));
+        ASSERT_TRUE(screen.WaitUntil([&] { return person.ScoreWindows().empty(); }, kReaction,
+                                     "the score to close"));
+        // C would give the selection tool back; with no score the tools are off and so are their keys.
+        ASSERT_TRUE(screen.Key("c"));
+        ASSERT_TRUE(screen.Key("Ctrl+N"));
+        ASSERT_TRUE(OnlyPane(person));
+        EXPECT_TRUE(screen.WaitUntil(
+            [&] { return person.Look(eraser->rect) == eraserDown && person.Look(select->rect) == selectUp; },
+            kReaction, "the eraser still chosen in the new score"));
+    });
+    EXPECT_EQ(run.exitCode, 0);
+    EXPECT_TRUE(run.exitedByMenu);
+}
+
+TEST(KeysScenario, StepsEnteredAfterAClickBetweenBeatsStartOnTheBeatAndFillTheMeasure)
+{
+    fs::path saved;
+    const ScenarioRun run = RunScenario({}, [&](Person& person) {
+        driver::ScenarioDriver& screen = person.Screen();
+        const std::optional<Control> pane = OnlyPane(person);
+        ASSERT_TRUE(pane);
+        const std::optional<StaffOnScreen> staff = person.WaitForFirstStaff(*pane);
+        int left = 0;
+        int right = 0;
+        ASSERT_TRUE(staff && staff->MeasureBeforeLast(&left, &right));
+        ASSERT_TRUE(screen.Key("Ctrl+Shift+E"));
+        const std::optional<TopWindow> step = person.WaitForWindowTitled("Step Input");
+        ASSERT_TRUE(step);
+        // Inside the measure's first beat, well after its start.
+        screen.Click(left + (right - left) / 6, staff->lineRows[2]);
+        // The position display: measure, beat, tick.
+        auto shows = [&](int id, const std::string& text) {
+            const std::optional<Control> label = person.ChildWithId(step->id, id);
+            return label && label->text == text;
+        };
+        EXPECT_TRUE(screen.WaitUntil([&] { return shows(31, "1") && shows(32, "0"); }, kReaction,
+                                     "the step at the measure's first beat"));
+        // Its menu command brings the open window forward with the keys.
+        ASSERT_TRUE(screen.Key("Ctrl+Shift+E"));
+        ASSERT_TRUE(screen.WaitUntil([&] { return screen.ActiveWindow() == step->id; }, kReaction,
+                                     "the Step Input window to take the keys"));
+        // Four quarters fill the 4/4 measure: the cursor ends on its fifth beat, in the same measure.
+        for (int i = 0; i < 4; ++i)
+            ASSERT_TRUE(screen.Key("Return"));
+        EXPECT_TRUE(screen.WaitUntil([&] { return shows(31, "5") && shows(32, "0"); }, kReaction,
+                                     "the cursor at the measure's end"));
+        EXPECT_TRUE(person.SaveFrameShot("scenario-step-after-click.png"));
+        saved = person.SaveAs("steps");
+    });
+    EXPECT_EQ(run.exitCode, 0);
+    EXPECT_TRUE(run.exitedByMenu);
+    ASSERT_FALSE(saved.empty());
+    const std::vector<SavedNote> notes = SavedNotes(saved);
+    // A step starting between beats would carry the last quarter over the barline: a fifth, tied note.
+    ASSERT_EQ(notes.size(), 4u);
+    for (size_t i = 0; i < notes.size(); ++i)
+        EXPECT_EQ(notes[i].time, static_cast<int>(i) * 480) << i;
+}
+
 } // namespace
 } // namespace scenario
