@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <utility>
 
 #include "tests/scenarios/RunScenario.h"
 #include "tests/scenarios/SavedNotes.h"
@@ -54,6 +55,24 @@ std::optional<ScreenPoint> OnlyNoteHead(Person& person, const Control& pane)
     if (!staff || !staff->MeasureBeforeLast(&left, &right))
         return std::nullopt;
     return ScreenPoint { left + (right - left) / 2, staff->lineRows[2] };
+}
+
+// Waits until the frame has finished painting (two looks in a row alike), so that pictures taken next are of the
+// finished screen; false when it does not settle.
+bool FrameSettled(Person& person)
+{
+    const std::optional<TopWindow> frame = person.Frame();
+    if (!frame)
+        return false;
+    Picture last = person.Look(frame->rect);
+    return person.Screen().WaitUntil(
+        [&] {
+            Picture now = person.Look(frame->rect);
+            const bool settled = now == last;
+            last = std::move(now);
+            return settled;
+        },
+        kReaction, "the frame to finish painting");
 }
 
 bool FrameShowsModified(Person& person)
@@ -183,7 +202,8 @@ TEST(KeysScenario, EAndCChooseTheEraserAndTheSelectionToolOnTheToolBar)
 {
     const ScenarioRun run = RunScenario({}, [&](Person& person) {
         driver::ScenarioDriver& screen = person.Screen();
-        ASSERT_TRUE(OnlyPane(person));
+        const std::optional<Control> pane = OnlyPane(person);
+        ASSERT_TRUE(pane && person.WaitForFirstStaff(*pane) && FrameSettled(person));
         const std::optional<TopWindow> frame = person.Frame();
         ASSERT_TRUE(frame);
         const std::optional<Control> select = person.ChildWithId(frame->id, kSelectionTool);
@@ -229,6 +249,14 @@ TEST(KeysScenario, PageDownScrollsTheScoreView)
                 return pane && pane->rect.top < top;
             },
             kReaction, "the page to move up"));
+        // The page drawn again where it now stands: the score window shows staff lines.
+        EXPECT_TRUE(screen.WaitUntil(
+            [&] {
+                const std::vector<Control> windows = person.ScoreWindows();
+                return windows.size() == 1 && DarkLineRows(person.Look(windows.front().rect), 40).size() >= 5;
+            },
+            kReaction, "the scrolled page drawn"));
+        EXPECT_TRUE(FrameSettled(person));
         EXPECT_TRUE(person.SaveFrameShot("scenario-page-down.png"));
     });
     EXPECT_EQ(run.exitCode, 0);
@@ -239,7 +267,8 @@ TEST(KeysScenario, WithoutAScoreTheToolKeysChooseNothing)
 {
     const ScenarioRun run = RunScenario({}, [&](Person& person) {
         driver::ScenarioDriver& screen = person.Screen();
-        ASSERT_TRUE(OnlyPane(person));
+        const std::optional<Control> pane = OnlyPane(person);
+        ASSERT_TRUE(pane && person.WaitForFirstStaff(*pane) && FrameSettled(person));
         const std::optional<TopWindow> frame = person.Frame();
         ASSERT_TRUE(frame);
         const std::optional<Control> select = person.ChildWithId(frame->id, kSelectionTool);
@@ -259,7 +288,8 @@ TEST(KeysScenario, WithoutAScoreTheToolKeysChooseNothing)
         // C would give the selection tool back; with no score the tools are off and so are their keys.
         ASSERT_TRUE(screen.Key("c"));
         ASSERT_TRUE(screen.Key("Ctrl+N"));
-        ASSERT_TRUE(OnlyPane(person));
+        const std::optional<Control> newPane = OnlyPane(person);
+        ASSERT_TRUE(newPane && person.WaitForFirstStaff(*newPane) && FrameSettled(person));
         EXPECT_TRUE(screen.WaitUntil(
             [&] { return person.Look(eraser->rect) == eraserDown && person.Look(select->rect) == selectUp; },
             kReaction, "the eraser still chosen in the new score"));
@@ -291,15 +321,21 @@ TEST(KeysScenario, StepsEnteredAfterAClickBetweenBeatsStartOnTheBeatAndFillTheMe
         };
         EXPECT_TRUE(screen.WaitUntil([&] { return shows(31, "1") && shows(32, "0"); }, kReaction,
                                      "the step at the measure's first beat"));
-        // Its menu command brings the open window forward with the keys.
+        // Its menu command brings the open window forward with the keys; "d" (the pitch D) shows they arrive, typed
+        // again while the window is still on its way.
         ASSERT_TRUE(screen.Key("Ctrl+Shift+E"));
-        ASSERT_TRUE(screen.WaitUntil([&] { return screen.ActiveWindow() == step->id; }, kReaction,
-                                     "the Step Input window to take the keys"));
+        bool keysArrive = false;
+        for (int attempt = 0; attempt < 10 && !keysArrive; ++attempt) {
+            ASSERT_TRUE(screen.Key("d"));
+            keysArrive = screen.WaitUntil([&] { return shows(33, "D4"); }, Polls(300), "the pitch D shown");
+        }
+        ASSERT_TRUE(keysArrive) << "the Step Input window does not take the keys";
         // Four quarters fill the 4/4 measure: the cursor ends on its fifth beat, in the same measure.
-        for (int i = 0; i < 4; ++i)
+        for (int beat = 2; beat <= 5; ++beat) {
             ASSERT_TRUE(screen.Key("Return"));
-        EXPECT_TRUE(screen.WaitUntil([&] { return shows(31, "5") && shows(32, "0"); }, kReaction,
-                                     "the cursor at the measure's end"));
+            EXPECT_TRUE(screen.WaitUntil([&] { return shows(31, std::to_string(beat)) && shows(32, "0"); },
+                                         kReaction, "the cursor a beat on"));
+        }
         EXPECT_TRUE(person.SaveFrameShot("scenario-step-after-click.png"));
         saved = person.SaveAs("steps");
     });
