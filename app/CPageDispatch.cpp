@@ -410,9 +410,13 @@ void CPageDispatch::PlanNotes(const PageHit& hit, const ClickState& state, Click
         plan.voiceMessage = true;
         return;
     }
-    if (state.entryMode == kEntryAccidental && hit.hasItem && IsNoteOrRaw(hit.itemType)) {
-        plan.selectHitItem = true;
-        plan.docCommand = PageCommand::kAddAccidental;
+    if (state.entryMode == kEntryAccidental) {
+        // An accidental belongs to a head: clicked off a note it enters nothing (a note of the accidental's cell
+        // would be no note value at all).
+        if (hit.hasItem && IsNoteOrRaw(hit.itemType)) {
+            plan.selectHitItem = true;
+            plan.docCommand = PageCommand::kAddAccidental;
+        }
         return;
     }
     SetTask(plan, TaskClass::kNoteTool, PageCommand::kNote, true);

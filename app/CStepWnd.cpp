@@ -303,8 +303,23 @@ BOOL CStepWnd::OnDocumentHint(int hint)
     if (hint != CVesDoc::kHintCursorPlaced || m_doc == nullptr) {
         return FALSE;
     }
+    // A click on a note or rest puts the cursor at its time; a click anywhere else gives the tick under the mouse,
+    // a place between beats nobody aims at: the step starts on the beat at or before it.
+    CPagePane* pane = m_doc->GetCurrentPane();
+    CScoreCursor& cursor = m_doc->GetCursor();
+    CScore* score = m_doc->GetScore();
+    if ((pane == nullptr || !pane->GetHoverHit().isBarItem) && score != nullptr && cursor.bar >= 0 &&
+        cursor.bar < score->GetBarCount()) {
+        const CBar* bar = score->GetBar(cursor.bar);
+        const int beat = std::max<int>(bar->GetBeatLength(), 1);
+        const int onBeat = std::max<int>(cursor.time, 0) / beat * beat;
+        if (onBeat != cursor.time) {
+            cursor.time = static_cast<int16_t>(onBeat);
+            cursor.position = static_cast<uint16_t>(std::max<int>(bar->TimeToPos(cursor.time), 0));
+        }
+    }
     NotifyDocument();
-    if (CPagePane* pane = m_doc->GetCurrentPane()) {
+    if (pane != nullptr) {
         pane->SetCaretEnabled(TRUE);
     }
     UpdateDisplay();

@@ -4,6 +4,7 @@
 
 #include "app/CNumeric.h"
 #include "app/CPagePane.h"
+#include "app/CVesApp.h"
 #include "app/CVesWnd.h"
 #include "draw/CArtist.h"
 #include "draw/CFontMap.h"
@@ -568,6 +569,8 @@ void CVesView::OnChar(UINT ch, UINT repeat, UINT flags)
     (void)repeat;
     if (m_doc != nullptr)
         m_doc->HandleKey(code, flags);
+    else if (CVesApp* app = GetVesApp())
+        app->HandleToolKey(code);
 }
 
 void CVesView::OnKeyDown(UINT key, UINT repeat, UINT flags)

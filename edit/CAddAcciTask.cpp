@@ -1,5 +1,6 @@
 #include "edit/CAddAcciTask.h"
 
+#include <iterator>
 #include <utility>
 #include <vector>
 
@@ -10,15 +11,31 @@
 #include "foundation/InputState.h"
 #include "items/CRawNote.h"
 #include "items/CTieType.h"
+#include "items/KeyClefTables.h"
 #include "score/CScore.h"
 #include "score/CTrack.h"
 #include "score/CTrkBar.h"
 #include "score/CVesDoc.h"
 
+int CAddAcciTask::AccidentalOfCell(int cell)
+{
+    constexpr int kFirstCell = 22;
+    constexpr int kCodes[] = { kAccSharp,       kAccFlat,  kAccNatural, kAccDoubleSharp, kAccDoubleFlat,
+                               kAccSharp,       kAccFlat,  kAccNatural, kAccDoubleSharp, kAccDoubleFlat };
+    const int index = cell - kFirstCell;
+    return index >= 0 && index < static_cast<int>(std::size(kCodes)) ? kCodes[index] : kAccNone;
+}
+
 void CAddAcciTask::ProcessItem()
 {
     auto* item = static_cast<CBarItem*>(m_item);
     if (item == nullptr || !item->IsNoteOrRaw()) {
+        return;
+    }
+    // The palette's cell names the accidental; the other commands give the code itself.
+    const auto code = static_cast<int16_t>(GetCommandID() == kAddCommand ? AccidentalOfCell(GetParameter())
+                                                                          : GetParameter() & 0xFFFF);
+    if (code == kAccNone) {
         return;
     }
     auto* note = static_cast<CRawNote*>(item);
@@ -30,7 +47,6 @@ void CAddAcciTask::ProcessItem()
     }
     const bool buttonDown = IsMouseButtonDown() != FALSE;
     const bool bracketed = CurrentTool().caution != 0 && buttonDown;
-    const auto code = static_cast<int16_t>(GetParameter() & 0xFFFF);
     ModifierKeys& keys = GetModifierKeys();
     // Setting an accidental lays the chord out again, which may reorder its heads: the selected heads are
     // taken first and found again by their line and staff.

@@ -15,6 +15,11 @@ public:
     static constexpr uint32_t kAddCommand = 4000;
     static constexpr uint32_t kDeleteCommand = 4200;
 
+    // The accidental code (1 sharp, 2 flat, 3 natural, 4 double sharp, 5 double flat) of a notes palette cell
+    // (22-31: the plain accidentals, then their cautionary forms, whose double sharp and double flat stand the
+    // other way round); 0 for a cell that is no accidental. Add Accidental's palette value is such a cell.
+    static int AccidentalOfCell(int cell);
+
     // Nothing is saved before the walk: each note saves its own measures.
     BOOL BackupRegion(int, int, int, int) override { return TRUE; }
     void ProcessItem() override;

@@ -1,7 +1,5 @@
 #include "edit/EditMenus.h"
 
-#include "platform/win/WinDefs.h"
-
 const char* GetEditMenuText()
 {
     return "POPUP &Edit\n"
@@ -18,16 +16,4 @@ const char* GetNotesDeleteMenuText()
     return "    POPUP &Delete\n"
            "        35100 &Articulations/Ornaments\n"
            "        35101 &Beams\n";
-}
-
-std::vector<ACCEL> GetEditAccelerators()
-{
-    const BYTE control = FVIRTKEY | FCONTROL;
-    return {
-        { control, 'C', 57634 },
-        { control, 'X', 57635 },
-        { FVIRTKEY, VK_DELETE, 57632 },
-        { control, 'Z', 57643 },
-        { static_cast<BYTE>(control | FSHIFT), 'Z', 57644 },
-    };
 }

@@ -237,7 +237,8 @@ public:
     // Idle work: the current pane's tick (caret blink), then the status bar.
     void OnIdle();
     // A key typed in the score view; TRUE when it did something: Space plays (Ctrl+Space from the beginning),
-    // Enter stops.
+    // Enter stops, keypad Enter records, Backspace clears the selection, the arrows (28-31) nudge it; any other
+    // key goes to the tool keys.
     virtual BOOL HandleKey(UINT code, UINT flags);
     // The commands the document carries out itself, without a task; TRUE when the id is one of them.
     BOOL DoOwnCommand(UINT id);

@@ -2,6 +2,7 @@
 #include "app/CPagePane.h"
 #include "app/CPreferences.h"
 #include "app/CTransport.h"
+#include "app/CVesApp.h"
 #include "midi/CScorePlayer.h"
 #include "midi/CTapeDeck.h"
 #include "midi/TransportState.h"
@@ -17,6 +18,13 @@ constexpr UINT kSpace = 0x20;
 constexpr UINT kEnter = 0x0D;
 // Enter on the numeric pad, as the view hands it on.
 constexpr UINT kPadEnter = 3;
+// Backspace (and Delete, which the view hands on as Backspace) clears the selection.
+constexpr UINT kBackspace = 8;
+constexpr UINT kClearCommand = 57632;
+// The arrows, as the view hands them on (Left, Right, Up, Down), nudge the selection.
+constexpr UINT kLeftArrow = 28;
+constexpr UINT kDownArrow = 31;
+constexpr UINT kNudgeLeftCommand = 1530;
 
 // The document whose score the player holds, while the transport runs.
 CVesDoc* PlayingDocument()
@@ -111,8 +119,19 @@ BOOL CVesDoc::HandleKey(UINT code, UINT)
         return DoCommand(CTapeDeck::kStop);
     case kPadEnter:
         return DoCommand(CTapeDeck::kRecord);
+    case kBackspace:
+    case kLeftArrow:
+    case kLeftArrow + 1:
+    case kLeftArrow + 2:
+    case kDownArrow:
+        // Editing keys, like the Edit and Notes menus, leave alone the score the transport is reading.
+        if (GetTransportState() != kTransportStopped)
+            return FALSE;
+        return DoCommand(code == kBackspace ? kClearCommand : kNudgeLeftCommand + (code - kLeftArrow));
     default:
-        // The other keys (nudging and clearing the selection) belong to editing.
+        // The tool keys (C, E and the note palette's letters and digits) choose tools.
+        if (CVesApp* app = GetVesApp())
+            return app->HandleToolKey(code);
         return FALSE;
     }
 }

@@ -383,6 +383,16 @@ BOOL CMDIFrameWnd::PreTranslateMessage(MSG* msg)
     return CFrameWnd::PreTranslateMessage(msg);
 }
 
+void CMDIFrameWnd::OnSetFocus(CWnd* old)
+{
+    CMDIChildWnd* child = MDIGetActive();
+    if (child != nullptr && child->m_hWnd != nullptr && child->IsWindowVisible() && !child->IsIconic()) {
+        child->SetFocus();
+        return;
+    }
+    CFrameWnd::OnSetFocus(old);
+}
+
 void CMDIFrameWnd::OnUpdateFrameTitle(BOOL addToTitle)
 {
     BOOL maximized = FALSE;

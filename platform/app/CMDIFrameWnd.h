@@ -42,6 +42,9 @@ protected:
     BOOL OnCreateClient(LPCREATESTRUCT cs, CCreateContext* context) override;
     void OnDestroy() override;
     BOOL OnCommand(WPARAM wParam, LPARAM lParam) override;
+    // The focus given to the frame goes on to the active child frame (and so to its view), as keys are meant for
+    // the document being worked on; without an active child the frame keeps it.
+    void OnSetFocus(CWnd* old) override;
     // The Window menu (the bar's pop-up titled "Window") lists the score windows when it opens.
     void OnInitMenuPopup(CMenu* popup, UINT index, BOOL sysMenu) override;
 

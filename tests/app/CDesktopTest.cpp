@@ -1,10 +1,15 @@
 // The main frame's stored placement, read back fit for the screen, and the shell's accelerator text.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <iterator>
+#include <sstream>
+
 #include "app/CDesktop.h"
 #include "app/PlacementRecord.h"
 #include "app/ShellResources.h"
 #include "platform/core/LittleEndian.h"
+#include "platform/win/Accelerator.h"
 
 namespace {
 
@@ -99,4 +104,83 @@ TEST(ShellAccelerators, TheProgramsMenusAndTableRegister)
     EXPECT_NE(score.find("35100 &Articulations/Ornaments"), std::string::npos) << "and the Delete pop-up";
     EXPECT_NE(score.find("37004 &Lyrics Window\\tCtrl+Shift+L"), std::string::npos);
     EXPECT_EQ(ShellMenuText(kFrameMenu).find("35000"), std::string::npos) << "no score commands without a score";
+}
+
+TEST(ShellAccelerators, EveryKeyTheScoreMenusShowIsInTheFramesTable)
+{
+    std::string error;
+    ASSERT_TRUE(EnsureShellResources(&error)) << error;
+    HACCEL loaded = LoadAccelerators(nullptr, MAKEINTRESOURCE(144));
+    ASSERT_NE(loaded, nullptr);
+    std::vector<ACCEL> table(static_cast<size_t>(CopyAcceleratorTable(loaded, nullptr, 0)));
+    CopyAcceleratorTable(loaded, table.data(), static_cast<int>(table.size()));
+    DestroyAcceleratorTable(loaded);
+    // Each item's key after its tab, read as a table line, must be a row of the table with the item's command.
+    // Delete is the score view's own key (it clears through the view), so no table holds it.
+    std::istringstream lines(ShellMenuText(kScoreMenu));
+    int shown = 0;
+    for (std::string line; std::getline(lines, line);) {
+        const size_t tab = line.find("\\t");
+        std::istringstream words(line);
+        UINT command = 0;
+        if (tab == std::string::npos || !(words >> command))
+            continue;
+        std::string keys = line.substr(tab + 2);
+        if (keys == "Delete")
+            continue;
+        // The menus show the plus key as "+"; the table names the keypad's.
+        if (keys.size() > 2 && keys.compare(keys.size() - 2, 2, "++") == 0)
+            keys = keys.substr(0, keys.size() - 1) + "Num+";
+        std::vector<ACCEL> row;
+        ASSERT_TRUE(ParseAcceleratorText(keys + " " + std::to_string(command) + "\n", 144, row, &error)) << line;
+        ASSERT_EQ(row.size(), 1u);
+        const bool found = std::any_of(table.begin(), table.end(), [&](const ACCEL& a) {
+            return a.fVirt == row[0].fVirt && a.key == row[0].key && a.cmd == row[0].cmd;
+        });
+        EXPECT_TRUE(found) << line;
+        ++shown;
+    }
+    EXPECT_GT(shown, 20) << "the score menus show their keys";
+}
+
+TEST(ShellAccelerators, TheEditKeysAreTheFramesTableAndDeleteIsLeftToTheViews)
+{
+    std::string error;
+    ASSERT_TRUE(EnsureShellResources(&error)) << error;
+    HACCEL loaded = LoadAccelerators(nullptr, MAKEINTRESOURCE(144));
+    ASSERT_NE(loaded, nullptr);
+    std::vector<ACCEL> table(static_cast<size_t>(CopyAcceleratorTable(loaded, nullptr, 0)));
+    CopyAcceleratorTable(loaded, table.data(), static_cast<int>(table.size()));
+    DestroyAcceleratorTable(loaded);
+    const BYTE control = FVIRTKEY | FCONTROL;
+    struct Case {
+        WORD command;
+        BYTE modifiers;
+        WORD key;
+    };
+    // Each edit command has exactly its one key; Clear has none there (key 0): Delete reaches it through the view.
+    const Case cases[] = { { 57634, control, 'C' },
+                           { 57635, control, 'X' },
+                           { 57643, control, 'Z' },
+                           { 57644, static_cast<BYTE>(control | FSHIFT), 'Z' },
+                           { 57632, 0, 0 } };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.command);
+        std::vector<ACCEL> rows;
+        std::copy_if(table.begin(), table.end(), std::back_inserter(rows),
+                     [&](const ACCEL& a) { return a.cmd == c.command; });
+        if (c.key == 0) {
+            EXPECT_TRUE(rows.empty());
+            continue;
+        }
+        ASSERT_EQ(rows.size(), 1u);
+        EXPECT_EQ(rows[0].fVirt, c.modifiers);
+        EXPECT_EQ(rows[0].key, c.key);
+    }
+    // The keys the views and text fields take never reach a command of the table.
+    for (const int key : { VK_DELETE, VK_BACK, VK_LEFT, VK_RIGHT, VK_UP, VK_DOWN, VK_HOME, VK_END, VK_PRIOR, VK_NEXT }) {
+        EXPECT_FALSE(std::any_of(table.begin(), table.end(),
+                                 [&](const ACCEL& a) { return (a.fVirt & FVIRTKEY) != 0 && a.key == key; }))
+            << key;
+    }
 }

@@ -202,8 +202,8 @@ TEST(CPageDispatch, EveryToolAndCellMakesItsTaskOrCommand)
           "none voice-msg then 4331" },
         { "accidental on a chord", ChordHead(), Tool(kToolNotes, 0, kEntryAccidental),
           "none cmd 4000 select then 4331" },
-        { "accidental mode over nothing", Nothing(), Tool(kToolNotes, 0, kEntryAccidental),
-          "CNoteTool 6620 +item then 4331" },
+        // An accidental has no note value: off a note it enters nothing.
+        { "accidental mode over nothing", Nothing(), Tool(kToolNotes, 0, kEntryAccidental), "none then 4331" },
         { "quick mode over a chord selects instead", ChordHead(), Tool(kToolNotes, 0, kToolNotes),
           "own(item) 4900 +item remember then 4331" },
         // Dynamics.

@@ -354,7 +354,8 @@ TEST_F(PageDispatchTable, EachToolAndCellOverThePage)
         { "empty", kToolNotes, 0, kEntryRest, "CNoteTool 6620 =4331" },
         { "head", kToolNotes, 0, kEntryRest, "CNoteTool 6620+item =4331" },
         { "empty", kToolNotes, 0, kToolNotes, "CQuickNote" },
-        { "head", kToolNotes, 0, kEntryAccidental, "=4000" },
+        { "head", kToolNotes, 22, kEntryAccidental, "=4000" },
+        { "empty", kToolNotes, 22, kEntryAccidental, "" },
         // Dynamics, groups, marks, heads.
         { "empty", kToolDynamics, 3, 0, "CDynamicTool 904" },
         { "empty", kToolDynamics, 14, 0, "CCrescTool 904" },

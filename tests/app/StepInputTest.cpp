@@ -720,4 +720,34 @@ TEST_F(StepInput, AfterAClickTheNextStepGoesToTheCursorAndTheThruFollowsItsVoice
     }
 }
 
+TEST_F(StepInput, AClickBetweenBeatsStartsTheStepOnTheBeatAtOrBeforeIt)
+{
+    struct Case {
+        int clicked; // the tick under the mouse in the second measure
+        int start;   // where the step entered after the click starts
+    };
+    const Case cases[] = { { 0, 0 }, { 181, 0 }, { 479, 0 }, { 480, 480 }, { 1000, 960 }, { 1919, 1440 } };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.clicked);
+        Make(3, 1, 0);
+        // No pane: the click hit nothing the cursor could take its time from.
+        m_doc->SetCursorBar(1, FALSE);
+        CScoreCursor& cursor = m_doc->GetCursor();
+        cursor.time = static_cast<int16_t>(c.clicked);
+        cursor.position = static_cast<uint16_t>(Score().GetBar(1)->TimeToPos(cursor.time));
+        EXPECT_TRUE(m_wnd->OnDocumentHint(CVesDoc::kHintCursorPlaced));
+        EXPECT_EQ(m_wnd->GetDisplay().beat, c.start / 480 + 1);
+        EXPECT_EQ(m_wnd->GetDisplay().tick, 0);
+        // Quarters to the measure's end fill it: none crosses the barline (the empty voice packs them from its
+        // start).
+        std::string expected;
+        const std::string note = std::to_string(kNoteItem);
+        for (int time = c.start; time < 1920; time += 480) {
+            Key(VK_RETURN, false);
+            expected += "1:" + note + "@" + std::to_string(time - c.start) + " 60; ";
+        }
+        EXPECT_EQ(Describe(Items()), expected);
+    }
+}
+
 } // namespace

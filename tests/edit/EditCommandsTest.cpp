@@ -569,12 +569,6 @@ TEST_F(EditCommands, TheEditMenuEntriesTakeTheTaskNamesAndKeepTheirKeys)
     edit->GetMenuString(0, undo, MF_BYPOSITION);
     EXPECT_STREQ(undo, "&Undo Delete Beams\tCtrl+Z");
     EXPECT_EQ(menu.GetSubMenu(1)->GetSubMenu(0)->GetMenuItemID(1), 35101u);
-    // Each key names its command once.
-    const std::vector<ACCEL> keys = GetEditAccelerators();
-    for (int command : { 57632, 57634, 57635, 57643, 57644 }) {
-        EXPECT_EQ(std::count_if(keys.begin(), keys.end(), [command](const ACCEL& a) { return a.cmd == command; }), 1)
-            << command;
-    }
 }
 
 class ClipboardHeader : public EditCommands {

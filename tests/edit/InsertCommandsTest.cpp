@@ -433,6 +433,40 @@ TEST_F(InsertCommands, SharpSetsEverySelectedHeadAndAltKeepsOnlyTheFirst)
     }
 }
 
+TEST_F(InsertCommands, AddAccidentalGivesTheHeadTheAccidentalOfThePalettesCell)
+{
+    // The plain pitch of the line, as the Natural command gives it.
+    Add(0, 1, Chord(0, 100, { 1 }));
+    m_doc->GetSelection()->SelectItem(First(0, 1, kNoteItem), CSelect::kWholeItem, TrkBar(0, 1));
+    m_doc->DoCommand(CAddAcciTask::kNaturalCommand);
+    const int plain = NoteOf(First(0, 1, kNoteItem))->GetHeadKey(0);
+    struct Case {
+        int16_t cell;
+        int semitones; // the head's key after the command, from the plain pitch of its line
+    };
+    // The head starts flat. The notes palette: sharp, flat, natural, double sharp, double flat, then the cautionary
+    // forms, whose last two buttons are the double sharp's and the double flat's; a cell that is no accidental
+    // changes nothing.
+    const Case cases[] = { { 22, 1 },  { 23, -1 }, { 24, 0 },  { 25, 2 },  { 26, -2 }, { 27, 1 },
+                           { 29, 0 },  { 30, 2 },  { 31, -2 }, { 3, -1 },  { 32, -1 } };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.cell);
+        Reset();
+        fixture::NoteSpec flat = Chord(0, 100, { 1 });
+        flat.heads[0].accidental = 2;
+        flat.heads[0].key = static_cast<uint8_t>(plain - 1);
+        Add(0, 1, flat);
+        m_doc->GetSelection()->SelectItem(First(0, 1, kNoteItem), CSelect::kWholeItem, TrkBar(0, 1));
+        CValueScope<int16_t> cell(CurrentTool().paletteCell, c.cell);
+        if (c.semitones != -1) {
+            RunAndCheckUndo(CAddAcciTask::kAddCommand);
+        } else {
+            m_doc->DoCommand(CAddAcciTask::kAddCommand);
+        }
+        EXPECT_EQ(NoteOf(First(0, 1, kNoteItem))->GetHeadKey(0), plain + c.semitones);
+    }
+}
+
 TEST_F(InsertCommands, AnAccidentalFollowsTheTieIntoTheNextMeasure)
 {
     Add(0, 1, Chord(1440, 900, { 3 }));

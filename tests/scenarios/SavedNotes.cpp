@@ -73,6 +73,26 @@ std::vector<int> SavedNoteKeys(const fs::path& file)
     return read ? keys : std::vector<int> {};
 }
 
+std::vector<SavedNote> SavedNotes(const fs::path& file)
+{
+    std::vector<SavedNote> notes;
+    const bool read = WalkNotesAndRests(file, [&](BYTE type, size_t item, auto at) {
+        if (type != kNoteItem)
+            return;
+        SavedNote note;
+        note.time = LoadI16(at(item + BarItemRecord::kTime, 2));
+        note.position = LoadU16(at(item + BarItemRecord::kPos, 2));
+        const int heads = LoadU8(at(item + NoteRecord::kHeadCount, 1));
+        for (int h = 0; h < heads; ++h) {
+            const size_t head = item + NoteRecord::kHeads + static_cast<size_t>(h) * NoteRecord::kHeadSize;
+            note.keys.push_back(LoadU8(at(head + HeadRecord::kKey, 1)));
+            note.accidentals.push_back((LoadU8(at(head + HeadRecord::kAccidental, 1)) >> HeadRecord::kAccCodeShift) & 7);
+        }
+        notes.push_back(note);
+    });
+    return read ? notes : std::vector<SavedNote> {};
+}
+
 std::vector<SavedValue> SavedNoteValues(const fs::path& file)
 {
     std::vector<SavedValue> values;

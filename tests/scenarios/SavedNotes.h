@@ -8,6 +8,18 @@
 
 namespace scenario {
 
+// One note as a score file holds it: its place in its measure and, head by head, the MIDI key and the written
+// accidental code (0 none, 1 sharp, 2 flat, 3 natural, 4 double sharp, 5 double flat).
+struct SavedNote {
+    int time { 0 };
+    int position { 0 };
+    std::vector<int> keys;
+    std::vector<int> accidentals;
+};
+
+// Every note of the file, track by track and measure by measure; empty for a file that is not a score.
+std::vector<SavedNote> SavedNotes(const std::filesystem::path& file);
+
 // The MIDI keys of every note head in the file, track by track and measure by measure; empty for a file that is
 // not a score.
 std::vector<int> SavedNoteKeys(const std::filesystem::path& file);
