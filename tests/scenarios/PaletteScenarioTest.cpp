@@ -36,26 +36,28 @@ bool ChooseNotesCell(Person& person, int cell)
     const int width = 5 + 3 * kCellWidth;
     const int height = 5 + kCellsPerColumn * kCellHeight;
     std::optional<TopWindow> popup;
-    screen.MoveTo(notes->rect.CenterX(), notes->rect.CenterY());
-    screen.Press();
-    const bool shown = screen.WaitUntil(
-        [&] {
-            for (const TopWindow& w : screen.TopWindows())
-                if (w.rect.Width() == width && w.rect.Height() == height)
-                    return (popup = w).has_value();
-            return false;
-        },
-        kReaction, "the notes pop-up");
-    if (!shown) {
-        screen.Release();
-        return false;
+    // A press that went to a menu still closing is lost: a person lets go and presses again.
+    bool shown = false;
+    for (int attempt = 0; attempt < 3 && !shown; ++attempt) {
+        screen.MoveTo(notes->rect.CenterX(), notes->rect.CenterY());
+        screen.Press();
+        shown = screen.WaitUntil(
+            [&] {
+                for (const TopWindow& w : screen.TopWindows())
+                    if (w.rect.Width() == width && w.rect.Height() == height)
+                        return (popup = w).has_value();
+                return false;
+            },
+            Polls(kReaction.polls / 3), "the notes pop-up");
+        if (!shown)
+            screen.Release();
     }
+    if (!shown)
+        return false;
     const int column = cell / kCellsPerColumn;
     const int row = cell % kCellsPerColumn;
     const ScreenRect target { popup->rect.left + column * kCellWidth, popup->rect.top + row * kCellHeight,
                               popup->rect.left + (column + 1) * kCellWidth, popup->rect.top + (row + 1) * kCellHeight };
-    // The grid takes a cell only once the pointer has moved inside it, and lights the cell it takes: the pointer
-    // stirs within the cell until it lights, as a hand would.
     // The grid drawn and standing still first, so that a change in the cell is its lighting.
     Picture grid = person.Look(popup->rect);
     screen.WaitUntil(
@@ -67,6 +69,8 @@ bool ChooseNotesCell(Person& person, int cell)
         },
         kReaction, "the pop-up to be drawn");
     const Picture unlit = person.Look(target);
+    // The grid takes a cell only once the pointer has moved inside it, and lights the cell it takes: the pointer
+    // stirs within the cell until it lights, as a hand would.
     int stir = 0;
     const bool lit = screen.WaitUntil(
         [&] {
@@ -78,6 +82,17 @@ bool ChooseNotesCell(Person& person, int cell)
     if (!lit)
         return false;
     return person.WaitUntilGone(popup->id);
+}
+
+// Whether the menu item shows its tick, read until it shows what is expected or a short bound passes: a menu just
+// opened under load may still be painting.
+bool TickOf(Person& person, const Control& item, bool expected)
+{
+    bool shown = !expected;
+    person.Screen().WaitUntil(
+        [&] { return (shown = TickShown(person.Look(item.rect))) == expected; }, Polls(kReaction.polls / 10),
+        "the menu item's tick");
+    return shown;
 }
 
 int CountOf(const std::vector<SavedValue>& values, bool rest)
@@ -148,7 +163,7 @@ TEST(PaletteScenario, PalettesWithoutAButtonShowFromTheWindowMenuAndToolsWaitFor
         EXPECT_TRUE(person.SaveFrameShot("palettes-shown.png"));
         const std::optional<Control> shown = person.ShowMenuItem({ "Window", "Guitar Palette" });
         ASSERT_TRUE(shown);
-        EXPECT_TRUE(TickShown(person.Look(shown->rect))) << "checked while it shows";
+        EXPECT_TRUE(TickOf(person, *shown, true)) << "checked while it shows";
         ASSERT_TRUE(person.CloseMenus());
         const std::optional<TopWindow> frame = person.Frame();
         ASSERT_TRUE(frame);
@@ -189,11 +204,11 @@ TEST(PaletteScenario, ATypedViewPercentageChangesThePageAndTheViewMenuTicksIt)
         spaceBefore = before->Space();
         std::optional<Control> item = person.ShowMenuItem({ "Options", "Show", "Rulers" });
         ASSERT_TRUE(item);
-        rulersTicked = TickShown(person.Look(item->rect));
+        rulersTicked = TickOf(person, *item, true);
         ASSERT_TRUE(person.CloseMenus());
         item = person.ShowMenuItem({ "View", "100%" });
         ASSERT_TRUE(item);
-        hundredTickedBefore = TickShown(person.Look(item->rect));
+        hundredTickedBefore = TickOf(person, *item, true);
         ASSERT_TRUE(person.CloseMenus());
 
         ASSERT_TRUE(person.ChooseMenu({ "View", "X%..." }));
@@ -216,11 +231,11 @@ TEST(PaletteScenario, ATypedViewPercentageChangesThePageAndTheViewMenuTicksIt)
             kReaction, "the page to show at the smaller size"));
         item = person.ShowMenuItem({ "View", "50%" });
         ASSERT_TRUE(item);
-        fiftyTicked = TickShown(person.Look(item->rect));
+        fiftyTicked = TickOf(person, *item, true);
         ASSERT_TRUE(person.CloseMenus());
         item = person.ShowMenuItem({ "View", "100%" });
         ASSERT_TRUE(item);
-        hundredTickedAfter = TickShown(person.Look(item->rect));
+        hundredTickedAfter = TickOf(person, *item, false);
         ASSERT_TRUE(person.CloseMenus());
         EXPECT_TRUE(person.SaveFrameShot("view-percentage-50.png"));
     });
