@@ -662,11 +662,18 @@ const std::set<std::string> kWaiting = {
     "MenuWindow1",  // the Tracks and Chords windows disabled
 };
 
+// The palettes' shards seen to pass; the others wait: Bar1000_1 for the accidental cells acting on a selection,
+// Bar1100_1 for the tuplet cell on a selection (1106 changes nothing), Bar1200_1 and Bar2000_1 for a row whose
+// cell is current already (1200, 2006 show no change), Bar2100_1 for a cause not yet found (it passed three runs
+// of four); the rest were not yet run through.
+const std::set<std::string> kPalettesPassing = { "Bar1500_1", "Bar1600_1" };
+
 std::vector<Shard> ShardsThat(bool wait)
 {
     std::vector<Shard> chosen;
     for (const Shard& shard : Shards())
-        if ((kWaiting.count(shard.name) > 0 || shard.name.rfind("Menu", 0) != 0) == wait)
+        if ((kWaiting.count(shard.name) > 0 ||
+             (shard.name.rfind("Menu", 0) != 0 && kPalettesPassing.count(shard.name) == 0)) == wait)
             chosen.push_back(shard);
     return chosen;
 }
