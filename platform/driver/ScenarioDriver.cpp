@@ -23,6 +23,7 @@
 #include <QTimer>
 #include <QWidget>
 
+#include "platform/app/CToolBar.h"
 #include "platform/core/Ansi.h"
 #include "platform/win/Menu.h"
 #include "platform/win/Window.h"
@@ -159,6 +160,24 @@ QWidget* VisibleTopLevel(uint64_t id)
     return nullptr;
 }
 
+// A tool bar's buttons are drawn by the bar, not windows of their own: each shown one, by its command id.
+void ToolBarButtons(HWND h, int depth, std::vector<Control>& out)
+{
+    auto* bar = dynamic_cast<CToolBar*>(CWnd::FromHandlePermanent(h));
+    if (bar == nullptr)
+        return;
+    for (int i = 0; i < static_cast<int>(bar->SendMessage(TB_BUTTONCOUNT, 0, 0)); ++i) {
+        const UINT style = bar->GetButtonStyle(i);
+        if ((style & (TBBS_SEPARATOR | TBBS_HIDDEN)) != 0)
+            continue;
+        RECT r {};
+        bar->GetItemRect(i, &r);
+        bar->ClientToScreen(&r);
+        out.push_back(Control { static_cast<int>(bar->GetItemID(i)), depth, "tool bar button", "", FromRECT(r),
+                                (style & TBBS_DISABLED) == 0 });
+    }
+}
+
 void OurChildren(HWND parent, int depth, std::vector<Control>& out)
 {
     for (HWND h = GetWindow(parent, GW_CHILD); h; h = GetWindow(h, GW_HWNDNEXT)) {
@@ -168,6 +187,7 @@ void OurChildren(HWND parent, int depth, std::vector<Control>& out)
         GetWindowRect(h, &r);
         out.push_back(Control { GetDlgCtrlID(h), depth, ClassOf(h), TextOf(h), FromRECT(r), IsWindowEnabled(h) != 0 });
         OurChildren(h, depth + 1, out);
+        ToolBarButtons(h, depth + 1, out); // after the bar's child windows, which lie over its places
     }
 }
 

@@ -31,7 +31,8 @@ const std::vector<CommandRow> kRows = {
     { 32814, 32815, S::None, O::Dialog, "" },
     { 57606, 57606, S::None, O::Dialog, "" },
     { 57607, 57607, S::None, O::Dialog, "" },
-    { 57616, 57616, S::None, O::Disabled, "the recent list's place holder" },
+    // The recent list's first place: the fixture itself (opened at the start), which chosen is only brought forward.
+    { 57616, 57616, S::None, O::Quiet, "the fixture, first on the recent list, is open already" },
     { 57665, 57665, S::None, O::Exit, "every shard ends through File > Exit" },
     // Edit
     { 57643, 57643, S::None, O::Disabled, "nothing was done yet" },
@@ -127,6 +128,9 @@ const std::vector<CommandRow> kRows = {
     // Window
     { 37000, 37000, S::None, O::Quiet, "the transport bar shows or hides on the main bar" },
     { 37010, 37011, S::None, O::Quiet, "a tool bar shows or hides" },
+    { 37006, 37006, S::None, O::Window, "Tablature" },
+    { 37007, 37007, S::None, O::Window, "Guitar" },
+    { 37008, 37008, S::None, O::Window, "Graphics" },
     { 37001, 37001, S::None, O::Window, "Track" },
     { 37003, 37003, S::None, O::Window, "Chord" },
     // Help

@@ -20,6 +20,7 @@ namespace {
 
 constexpr const char* kScoreName = "score.brv";
 constexpr int kSelectionTool = 900;
+constexpr int kFirstRecentFile = 57616;
 // Rows per shard: each shard is one program run and must end well inside the test's time limit.
 constexpr size_t kShardRows = 25;
 
@@ -99,7 +100,10 @@ std::vector<Shard> Shards()
         const std::string& top = path.names.front();
         if (!byMenu.count(top))
             menuOrder.push_back(top);
-        byMenu[top].push_back(Step { id, Route::Menu, path.names, {}, 0, {} });
+        std::vector<std::string> names = path.names;
+        if (id == kFirstRecentFile)
+            names.back() = std::string("1 ") + kScoreName; // the recent list's items replace its place holder
+        byMenu[top].push_back(Step { id, Route::Menu, names, {}, 0, {} });
     }
     // A row that finds its command disabled runs first, before the others leave a history to undo.
     for (const std::string& top : menuOrder) {
@@ -176,6 +180,18 @@ public:
         if (!failure.empty())
             m_person.SaveFrameShot("command-table-" + std::to_string(step.id) + ".png");
         return failure;
+    }
+
+    // Gives the keys back to the frame, as a person clicks its score window's caption after using a floating
+    // palette or tool window: File > Exit is chosen from an active frame.
+    void Finish()
+    {
+        DismissStrays();
+        const std::vector<Control> windows = m_person.ScoreWindows();
+        if (FrameActive() || windows.empty())
+            return;
+        m_screen.Click(windows.front().rect.left + 60, windows.front().rect.top + 6);
+        m_screen.WaitUntil([&] { return FrameActive(); }, Polls(300), "the frame to take the keys");
     }
 
 private:
@@ -364,33 +380,59 @@ private:
         if (step.paletteTitle.empty())
             return frame ? m_person.ChildWithId(frame->id, step.id) : std::nullopt;
         std::optional<TopWindow> palette = m_person.WindowTitled(step.paletteTitle);
-        if (!palette && frame && ShowPalette(frame->id, step))
-            palette = m_person.WaitForWindowTitled(step.paletteTitle);
+        // A person whose drag did not take tries once more.
+        for (int attempt = 0; attempt < 2 && !palette && frame; ++attempt)
+            if (ShowPalette(frame->id, step))
+                palette = m_person.WaitForWindowTitled(step.paletteTitle);
         if (!palette)
             return std::nullopt;
         m_known.insert(palette->id);
         return m_person.ChildWithId(palette->id, step.id);
     }
 
-    // A palette is shown as a person shows it: its main-bar button held until its pop-up grid opens, then torn
-    // off by its top strip and dropped beside the page.
+    // A palette is shown as a person shows it: its main-bar button held until its pop-up grid opens, then dragged
+    // off past the grid's corner until the outline of the floating palette follows the pointer, and dropped there.
+    // The palettes without a main-bar button are shown from the Window menu.
     bool ShowPalette(uint64_t frame, const Step& step)
     {
+        for (const auto& [tool, item] : { std::pair<int, const char*> { 912, "Tablature Palette" },
+                                          { 918, "Guitar Palette" }, { 909, "Graphics Palette" } })
+            if (step.paletteTool == tool)
+                return m_person.ChooseMenu({ "Window", item });
         const std::optional<Control> button = m_person.ChildWithId(frame, step.paletteTool);
         if (!button)
             return false;
         const std::set<uint64_t> before = Windows();
         m_screen.MoveTo(button->rect.CenterX(), button->rect.CenterY());
         m_screen.Press();
-        const std::optional<TopWindow> popup = NewWindow(before, "", kReaction);
+        std::optional<TopWindow> popup;
+        m_screen.WaitUntil(
+            [&] {
+                // The grid opens at the button's lower left corner.
+                for (const TopWindow& w : m_screen.TopWindows())
+                    if (!before.count(w.id) && !w.rect.Empty() && std::abs(w.rect.left - button->rect.left) <= 2 &&
+                        std::abs(w.rect.top - button->rect.bottom) <= 2 && m_person.IsVisible(w.id))
+                        popup = w;
+                return popup.has_value();
+            },
+            kReaction, "the palette's grid to pop up");
         if (!popup) {
             m_screen.Release();
             return false;
         }
-        m_screen.MoveTo(popup->rect.CenterX(), popup->rect.top + 4);
-        m_screen.MoveTo(popup->rect.left + 420, popup->rect.top + 300);
+        // Out of the grid in steps, each watched until the program has seen it: the outline shows past the corner.
+        const std::set<uint64_t> withPopup = Windows();
+        const int toX = popup->rect.right + 60;
+        const int toY = popup->rect.bottom + 60;
+        std::optional<TopWindow> outline;
+        for (int i = 1; i <= 4 && !outline; ++i) {
+            m_screen.MoveTo(popup->rect.CenterX() + (toX - popup->rect.CenterX()) * i / 4,
+                            popup->rect.CenterY() + (toY - popup->rect.CenterY()) * i / 4);
+            if (i >= 3)
+                outline = NewWindow(withPopup, "", Polls(300));
+        }
         m_screen.Release();
-        return true;
+        return outline.has_value();
     }
 
     // Runs the step once by its route; for a menu item, false when the item is disabled.
@@ -620,11 +662,18 @@ const std::set<std::string> kWaiting = {
     "MenuWindow1",  // the Tracks and Chords windows disabled
 };
 
+// The palettes' shards seen to pass; the others wait: Bar1000_1 for the accidental cells acting on a selection,
+// Bar1100_1 for the tuplet cell on a selection (1106 changes nothing), Bar1200_1 and Bar2000_1 for a row whose
+// cell is current already (1200, 2006 show no change), Bar2100_1 for a cause not yet found (it passed three runs
+// of four); the rest were not yet run through.
+const std::set<std::string> kPalettesPassing = { "Bar1500_1", "Bar1600_1" };
+
 std::vector<Shard> ShardsThat(bool wait)
 {
     std::vector<Shard> chosen;
     for (const Shard& shard : Shards())
-        if ((kWaiting.count(shard.name) > 0 || shard.name.rfind("Menu", 0) != 0) == wait)
+        if ((kWaiting.count(shard.name) > 0 ||
+             (shard.name.rfind("Menu", 0) != 0 && kPalettesPassing.count(shard.name) == 0)) == wait)
             chosen.push_back(shard);
     return chosen;
 }
@@ -646,6 +695,7 @@ TEST_P(CommandTable, EachCommandDoesWhatItsRowSays)
                 if (std::string why = table.Run(step); !why.empty())
                     failures.push_back(std::to_string(step.id) + (step.keys.empty() ? "" : " (" + step.keys + ")") +
                                        ": " + why);
+            table.Finish();
         },
         [&](const fs::path& folder) { fs::copy_file(source, folder / kScoreName); });
     EXPECT_TRUE(failures.empty()) << ::testing::PrintToString(failures);
