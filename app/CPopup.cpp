@@ -326,9 +326,8 @@ BOOL CPopup::Track(int x, int y, int16_t& cell)
     POINT start {};
     GetCursorPos(&start);
     bool moved = false;
-    while (IsMouseButtonDown()) {
-        POINT now {};
-        GetCursorPos(&now);
+    // One reading of the pointer: the hot cell and the tear-off outline follow it.
+    auto follow = [&](POINT now) {
         RECT window {};
         GetWindowRect(&window);
         const bool here = now.x != start.x || now.y != start.y;
@@ -344,13 +343,13 @@ BOOL CPopup::Track(int x, int y, int16_t& cell)
                     DrawCell(old);
                 }
             }
-            continue;
+            return;
         }
         HideOutline();
         if (here)
             moved = true;
         if (!moved)
-            continue;
+            return;
         POINT client = now;
         ScreenToClient(&client);
         const int over = CellAt(client);
@@ -360,7 +359,15 @@ BOOL CPopup::Track(int x, int y, int16_t& cell)
             DrawCell(old);
             DrawCell(over);
         }
+    };
+    POINT now {};
+    while (IsMouseButtonDown()) {
+        GetCursorPos(&now);
+        follow(now);
     }
+    // The release point too: a quick hand's last move can come in with the release, after the last reading.
+    GetCursorPos(&now);
+    follow(now);
     if (m_outline != nullptr) {
         m_tearOff = POINT { m_outlineRect.left, m_outlineRect.top };
         m_torn = true;

@@ -128,6 +128,24 @@ CToolBox* PaletteOfCommand(UINT id)
     }
 }
 
+// Application commands that stay disabled until the piece that carries them out is part of the program, and why.
+// A tool window's or library editor's command comes alive once a part of the shell answers it.
+struct WaitingCommand {
+    UINT id;
+    const char* reason;
+};
+constexpr WaitingCommand kWaitingCommands[] = {
+    { 32810, "Edit Library > Allotment: the allotment table's editor is not built yet" },
+    { 32811, "Edit Library > Chord Library: the chord library and its dialog are not built yet" },
+    { 32812, "Edit Library > Drum Map: the drum map library and its dialog are not built yet" },
+    { 32814, "Edit Library > Expressions: the expression library's editor is not built yet" },
+    { 32815, "Edit Library > Instruments: the instrument library's editor is not built yet" },
+    { 36402, "Instruments: the instrument assignment dialog is not built yet" },
+    { 37001, "Tracks Window: the track list is not built yet" },
+    { 37002, "Graphic Window: the piano roll window is not built yet" },
+    { 37003, "Chords Window: the chord palette window is not built yet" },
+};
+
 int16_t g_holdTiming = 0;
 
 BYTE& Pref(int offset)
@@ -860,9 +878,22 @@ CVesApp::LibraryCheck CVesApp::LoadLibraryFile(const char* path)
 
 /// Update handlers
 
+const char* CVesApp::WaitingReason(UINT id)
+{
+    for (const WaitingCommand& waiting : kWaitingCommands)
+        if (waiting.id == id)
+            return waiting.reason;
+    return nullptr;
+}
+
+bool CVesApp::IsWaiting(UINT id) const
+{
+    return WaitingReason(id) != nullptr && m_parts.IsCommandChecked(id) < 0;
+}
+
 void CVesApp::OnUpdateFileCommands(CCmdUI* ui)
 {
-    ui->Enable(TransportIdle());
+    ui->Enable(TransportIdle() && !IsWaiting(ui->m_nID));
 }
 
 void CVesApp::RelayoutAllScores()
@@ -884,6 +915,10 @@ void CVesApp::OnAppAbout()
 void CVesApp::OnUpdateOptions(CCmdUI* ui)
 {
     const UINT id = ui->m_nID;
+    if (IsWaiting(id)) {
+        ui->Enable(FALSE);
+        return;
+    }
     switch (id) {
     case kCmdAutoBeam:
     case kCmdAutoPosition:

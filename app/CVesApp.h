@@ -47,6 +47,10 @@ public:
     // Reads a library file's first four bytes and hands it to the library of that magic.
     LibraryCheck LoadLibraryFile(const char* path);
 
+    // Why an application command stays disabled until its piece is part of the program; null for one that does
+    // not wait.
+    static const char* WaitingReason(UINT id);
+
     /// Start-up
     // The single-instance key of a settings folder: copies using other folders never meet.
     static std::string InstanceKey(const std::string& settingsFolder);
@@ -81,6 +85,8 @@ private:
     void OnFileOpen();
     void OnLoadLibrary();
     void OnAppCommand(UINT id);
+    // A command of the waiting table while no part of the shell answers it.
+    bool IsWaiting(UINT id) const;
     void OnUpdateFileCommands(CCmdUI* ui);
     void OnUpdateOptions(CCmdUI* ui);
     void OnUpdateWindows(CCmdUI* ui);

@@ -96,6 +96,8 @@ BOOL CBarNumTask::DoDialog()
 void CBarNumTask::Execute()
 {
     if (m_doc == nullptr || m_score == nullptr || m_bar < 0 || m_bar >= m_score->GetBarCount()) {
+        // Nothing changed: no step for Undo.
+        SetUndoable(false);
         return;
     }
     if (!BackupBar(m_bar)) {

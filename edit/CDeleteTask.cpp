@@ -27,6 +27,7 @@ BOOL CDeleteTask::BackupRegion(int firstTrack, int firstBar, int lastTrack, int 
 void CDeleteTask::Execute()
 {
     m_tempoDeleted = 0;
+    m_deletedAny = false;
     CCruise::Execute();
     if (!m_backupValid || m_score == nullptr) {
         return;
@@ -36,22 +37,25 @@ void CDeleteTask::Execute()
         if (text->IsSelected(CSelect::kWholeItem)) {
             text->Invalidate();
             m_score->RemovePageText(i);
-            SetChanged(true);
+            m_deletedAny = true;
         }
     }
     if (m_tempoDeleted != 0) {
         m_score->UpdateSignatures(0, FALSE);
     }
+    if (!m_deletedAny) {
+        SetUndoable(false);
+    }
 }
 
-void CDeleteTask::DeleteBeamsOf(CBarItem* note)
+bool CDeleteTask::DeleteBeamsOf(CBarItem* note)
 {
     // The beam may lie in an earlier measure's track measure: that one is saved first, and made current while the
     // beam is repainted and deleted.
     int16_t back = 0;
     CBarItem* beam = m_trkBarRec->FindBeam(note, &back);
     if (beam == nullptr) {
-        return;
+        return false;
     }
     const int16_t beamBar = static_cast<int16_t>(m_bar - back);
     if (beamBar != m_bar) {
@@ -65,6 +69,7 @@ void CDeleteTask::DeleteBeamsOf(CBarItem* note)
         m_score->GetTrackBar(m_track, beamBar)->PurgeDeleted();
     }
     m_trkBarRec->SetContext();
+    return true;
 }
 
 void CDeleteTask::ProcessItem()
@@ -72,9 +77,11 @@ void CDeleteTask::ProcessItem()
     auto* item = static_cast<CBarItem*>(m_item);
     const BYTE type = item->GetType();
     const bool note = type == kNoteItem;
+    // Only what is deleted marks the track measure changed: its accidentals are worked out again for that alone.
+    bool deleted = false;
     if (note) {
         if (m_parameter == kDeleteBeams) {
-            DeleteBeamsOf(item);
+            deleted = DeleteBeamsOf(item);
         }
     } else {
         item->InvalidateBars();
@@ -87,15 +94,17 @@ void CDeleteTask::ProcessItem()
             m_tempoDeleted = 1;
         }
         item->Invalidate();
+        deleted = true;
         break;
     case kDeleteBeams:
         if (!note && item->IsBeam()) {
             item->Delete();
             item->Invalidate();
+            deleted = true;
         }
         break;
     case kDeleteMarks:
-        if (note || type == kRestItem) {
+        if ((note || type == kRestItem) && static_cast<CRawHead*>(item)->GetMarkCount() > 0) {
             // Removing a mark shrinks the record, which may move the buffer: the record is found again by its
             // place in the buffer, and the walk goes on from there.
             const auto offset = reinterpret_cast<BYTE*>(item) - reinterpret_cast<BYTE*>(m_trkBarRec->GetItemBuffer());
@@ -106,12 +115,16 @@ void CDeleteTask::ProcessItem()
             }
             m_item = head;
             head->Invalidate();
+            deleted = true;
         }
         break;
     default:
         break;
     }
-    SetChanged(true);
+    if (deleted) {
+        SetChanged(true);
+        m_deletedAny = true;
+    }
 }
 
 void CDeleteTask::EndVoice()

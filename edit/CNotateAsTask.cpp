@@ -248,8 +248,13 @@ bool CNotateAsTask::TwoTiedNotes(const std::vector<uint32_t>& items)
     std::vector<uint32_t> firsts;
     std::vector<uint32_t> offsets = items;
     for (size_t i = 0; i < offsets.size(); ++i) {
-        auto* note = static_cast<CRawNote*>(At(trkBar, offsets[i]));
-        if (note->GetType() != kNoteItem || note->GetTupletCount() != 0) {
+        // The selection may hold rests, clefs and marks too: only a note is cast to one.
+        CBarItem* item = At(trkBar, offsets[i]);
+        if (item->GetType() != kNoteItem) {
+            continue;
+        }
+        auto* note = static_cast<CRawNote*>(item);
+        if (note->GetTupletCount() != 0) {
             continue;
         }
         const int32_t value = CRawHead::GetValueTicks(note->GetValueCode());
@@ -387,8 +392,12 @@ bool CNotateAsTask::Triplets(const std::vector<uint32_t>& given)
     // group's middle note, moved out of the chord into a note of their own.
     if (items.size() == 2) {
         for (size_t i = 0; i < 2 && items.size() == 2; ++i) {
-            auto* chord = static_cast<CRawNote*>(At(trkBar, items[i]));
-            if (chord->GetType() != kNoteItem || chord->GetHeadCount() < 2) {
+            CBarItem* item = At(trkBar, items[i]);
+            if (item->GetType() != kNoteItem) {
+                continue;
+            }
+            auto* chord = static_cast<CRawNote*>(item);
+            if (chord->GetHeadCount() < 2) {
                 continue;
             }
             std::vector<bool> moved(static_cast<size_t>(chord->GetHeadCount()), false);

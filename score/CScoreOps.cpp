@@ -162,7 +162,8 @@ void TransposeTrack(CScore& score, int t, int semitones, bool shown)
                 auto* sig = static_cast<CKeySig*>(rec);
                 key = sig->GetKey();
                 sig->SetValue(static_cast<int16_t>(TransposeKey(key, semitones)));
-            } else {
+            } else if (semitones != 0) {
+                // A track that does not transpose keeps its notes as they are spelt.
                 rec->TransposeSemitones(static_cast<int16_t>(key), static_cast<int16_t>(TransposeKey(key, semitones)),
                                         static_cast<int16_t>(clef), static_cast<int16_t>(semitones));
             }

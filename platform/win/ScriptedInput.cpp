@@ -110,6 +110,17 @@ CScriptedInput& CScriptedInput::Release(int button)
     return *this;
 }
 
+CScriptedInput& CScriptedInput::ReleaseAt(HWND hwnd, int x, int y, int button)
+{
+    Step s;
+    s.kind = Step::Kind::Release;
+    s.hwnd = hwnd;
+    s.pt = POINT { x, y };
+    s.button = button;
+    Add(s);
+    return *this;
+}
+
 CScriptedInput& CScriptedInput::Click(HWND hwnd, int x, int y, int button)
 {
     return MoveTo(hwnd, x, y).Press(button).Release(button);
@@ -236,6 +247,10 @@ bool CScriptedInput::RunStep()
     case Step::Kind::Release:
         in.kind = RawInput::Kind::ButtonUp;
         in.button = s.button;
+        if (s.hwnd) {
+            in.pt = s.pt;
+            ClientToScreen(s.hwnd, &in.pt);
+        }
         break;
     case Step::Kind::Wheel:
         in.kind = RawInput::Kind::Wheel;

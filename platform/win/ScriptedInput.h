@@ -18,6 +18,8 @@ public:
     CScriptedInput& MoveTo(HWND hwnd, int x, int y);
     CScriptedInput& Press(int button = VK_LBUTTON);
     CScriptedInput& Release(int button = VK_LBUTTON);
+    // A release that carries its own point, as when a quick hand's last move arrives with the release.
+    CScriptedInput& ReleaseAt(HWND hwnd, int x, int y, int button = VK_LBUTTON);
     CScriptedInput& Click(HWND hwnd, int x, int y, int button = VK_LBUTTON);
     CScriptedInput& DoubleClick(HWND hwnd, int x, int y, int button = VK_LBUTTON);
     // Press at from, move in `steps` even steps to `to`, release there.

@@ -80,6 +80,25 @@ TEST_F(Popups, PressAndReleaseWithoutMovingAnswersThePreselectedCell)
     }
 }
 
+TEST_F(Popups, AQuickReleaseOverAnotherCellAnswersThatCell)
+{
+    // The last move onto a cell arrives with the release: the release point decides, not the preselection.
+    struct Case {
+        int column, row;
+        int16_t expected;
+    };
+    const Case cases[] = { { 0, 3, 3 }, { 0, 0, 0 }, { 0, 9, 9 } };
+    for (const Case& c : cases) {
+        CNumMenu menu;
+        Prepare(menu);
+        HoldAt(kOutside);
+        ScriptedInput().ReleaseAt(menu.m_hWnd, c.column * 32 + 16, c.row * 16 + 8);
+        int16_t value = 5;
+        ASSERT_TRUE(menu.Choose(100, 60, 1, 20, value, FALSE)) << c.column << "," << c.row;
+        EXPECT_EQ(value, c.expected) << c.column << "," << c.row;
+    }
+}
+
 TEST_F(Popups, ClefMenuOffersItsLastCellOnlyWithItsFlag)
 {
     for (BOOL flag : { FALSE, TRUE }) {

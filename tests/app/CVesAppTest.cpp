@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 
@@ -322,7 +323,7 @@ TEST_F(VesAppTest, TransportAndMissingScoreDisableTheirCommands)
     EXPECT_FALSE(Update(37004).enabled) << "tool windows need a score";
     EXPECT_TRUE(Update(37000).enabled) << "the bars do not";
 
-    const UINT whileIdle[] = { 57600, 57601, 57665, 32801, 32810, 32815, 36204, 36400, 36401, 36402 };
+    const UINT whileIdle[] = { 57600, 57601, 57665, 32801, 36204, 36400, 36401 };
     for (UINT id : whileIdle)
         EXPECT_TRUE(Update(id).enabled) << id;
     SetTransportState(kTransportPlaying);
@@ -330,6 +331,57 @@ TEST_F(VesAppTest, TransportAndMissingScoreDisableTheirCommands)
         EXPECT_FALSE(Update(id).enabled) << id << " while playing";
     EXPECT_TRUE(Update(36103).enabled) << "Keyboard Thru stays";
     EXPECT_FALSE(Update(36601).enabled);
+}
+
+// A part that answers one application command, as a library editor or a tool window does once it is built.
+class AnsweringPart : public CShellPart {
+public:
+    AnsweringPart(UINT id, int* calls) : m_id(id), m_calls(calls) {}
+    const char* GetName() const override { return "answering"; }
+    BOOL OnCommand(UINT id) override
+    {
+        if (id != m_id)
+            return FALSE;
+        ++*m_calls;
+        return TRUE;
+    }
+    int IsCommandChecked(UINT id) const override { return id == m_id ? 0 : -1; }
+
+private:
+    UINT m_id;
+    int* m_calls;
+};
+
+TEST_F(VesAppTest, CommandsWaitingForTheirPieceAreDisabledWithAReasonUntilAPartAnswersThem)
+{
+    // The library editors, the instrument assignment and the tool windows not built yet.
+    const UINT waiting[] = { 32810, 32811, 32812, 32814, 32815, 36402, 37001, 37002, 37003 };
+    ASSERT_TRUE(Start());
+    apptest::Pump();
+    ASSERT_GT(app->GetDocumentCount(), 0);
+    for (UINT id : waiting) {
+        const char* reason = CVesApp::WaitingReason(id);
+        ASSERT_NE(reason, nullptr) << id;
+        EXPECT_GT(std::strlen(reason), 0u) << id;
+        EXPECT_FALSE(Update(id).enabled) << id << ": " << reason;
+    }
+    for (UINT id : { 32801u, 36204u, 36400u, 36401u, 37004u, 37005u })
+        EXPECT_EQ(CVesApp::WaitingReason(id), nullptr) << id;
+    CloseApp();
+
+    // Once a part answers a waiting command it is enabled and reaches the part.
+    for (UINT id : { 32811u, 37002u }) {
+        int calls = 0;
+        app = std::make_unique<CVesApp>();
+        app->GetParts().Add(std::make_unique<AnsweringPart>(id, &calls));
+        app->m_arguments = {};
+        ASSERT_TRUE(app->InitInstance());
+        apptest::Pump();
+        EXPECT_TRUE(Update(id).enabled) << id;
+        app->DoCommand(id);
+        EXPECT_EQ(calls, 1) << id;
+        CloseApp();
+    }
 }
 
 TEST_F(VesAppTest, LibraryFilesGoToTheLibraryOfTheirMagic)

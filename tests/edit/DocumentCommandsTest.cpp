@@ -505,6 +505,39 @@ TEST_F(DocumentCommands, TracksTransposedClearsTheHistoryAndMarksTheDocument)
     EXPECT_EQ(Update(36008).checked, 1);
 }
 
+TEST_F(DocumentCommands, TracksTransposedTwiceGivesTheSavedBytesBack)
+{
+    for (int16_t interval : { 0, 2, -3 }) {
+        Build(2);
+        StoreI16(m_doc->GetScore()->GetTrack(1)->Rec() + TrackRecord::kTransposition, interval);
+        m_doc->LayoutAllPages(FALSE);
+        // Once shown both ways the built notes carry the dot offsets and accidental places the program works out.
+        m_doc->DoCommand(36008);
+        m_doc->DoCommand(36008);
+        const fixture::Bytes before = fixture::SaveToBytes(*m_doc);
+        m_doc->DoCommand(36008);
+        m_doc->DoCommand(36008);
+        const fixture::Bytes after = fixture::SaveToBytes(*m_doc);
+        EXPECT_EQ(after, before) << interval;
+    }
+}
+
+TEST_F(DocumentCommands, TracksTransposedTwiceKeepsTheSpellingOfANonTransposingTrack)
+{
+    // The notes entered and saved by the program, the first of them a sharp spelt as entered.
+    const std::filesystem::path stored =
+        std::filesystem::path(__FILE__).parent_path().parent_path() / "scenarios" / "command-table.brv";
+    std::ifstream in(stored, std::ios::binary);
+    ASSERT_TRUE(in.good()) << stored;
+    const fixture::Bytes bytes((std::istreambuf_iterator<char>(in)), {});
+    Build(2);
+    fixture::ReadFromBytes(*m_doc, bytes);
+    const fixture::Bytes before = fixture::SaveToBytes(*m_doc);
+    m_doc->DoCommand(36008);
+    m_doc->DoCommand(36008);
+    EXPECT_EQ(fixture::SaveToBytes(*m_doc), before);
+}
+
 TEST_F(DocumentCommands, ZoomStepsMoveAlongTheirListsAndStopAtItsEnds)
 {
     Build(2);

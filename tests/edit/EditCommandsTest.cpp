@@ -217,6 +217,40 @@ TEST_F(EditCommands, WithNothingSelectedTheDeleteCommandsMakeNoTask)
     EXPECT_FALSE(m_doc->IsModified());
 }
 
+TEST_F(EditCommands, DeleteCommandsWithNothingOfTheirKindLeaveTheScoreAndTheHistoryAsTheyWere)
+{
+    struct Case {
+        const char* name;
+        int command;
+        std::function<void(EditCommands&)> select;
+    };
+    const std::vector<Case> cases = {
+        { "marks of an unmarked rest", 35100, [](EditCommands& f) { f.Select(0, 5, kRestItem); } },
+        { "marks of an unmarked note and a rest", 35100,
+          [](EditCommands& f) {
+              f.Select(1, 2, kNoteItem, CSelect::kWholeItem, 2);
+              f.Select(1, 2, kRestItem);
+          } },
+        { "beams of an unbeamed note", 35101, [](EditCommands& f) { f.Select(1, 2, kNoteItem); } },
+        { "beams of rests", 35101,
+          [](EditCommands& f) {
+              f.Select(0, 1, kRestItem);
+              f.Select(2, 6, kRestItem);
+          } },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Build(3);
+        const Bytes before = Saved();
+        m_doc->SetModified(false);
+        c.select(*this);
+        EXPECT_TRUE(m_doc->DoCommand(c.command));
+        EXPECT_EQ(Saved(), before);
+        EXPECT_EQ(m_doc->GetHistory().GetCount(), 0);
+        EXPECT_FALSE(m_doc->IsModified());
+    }
+}
+
 TEST_F(EditCommands, ClearingOneHeadOfAChordKeepsTheNote)
 {
     Build(3);

@@ -459,6 +459,18 @@ TEST_F(MeasureCommands, EditingANumberWhoseMeasureRefersNowhereCancels)
     EXPECT_EQ(m_doc->GetUndoTask(), nullptr);
 }
 
+TEST_F(MeasureCommands, ANumberTaskWithoutItsMeasureChangesNothingAndIsNoUndoStep)
+{
+    // A score without measures: the task has no measure to number.
+    CVesDoc empty;
+    ASSERT_EQ(empty.GetScore()->GetBarCount(), 0);
+    CBarNumTask task;
+    task.Begin(&empty, CBarNumTask::kCommand, CBarNumTask::kCommand);
+    task.Execute();
+    EXPECT_FALSE(task.IsUndoable());
+    EXPECT_FALSE(task.IsChanged());
+}
+
 // Every command, on a small and a large score: one Undo step, the file given back byte for byte.
 TEST_F(MeasureCommands, EveryCommandIsOneUndoStep)
 {
