@@ -16,7 +16,7 @@ if [ "${1:-}" = "--in-session" ]; then
     openbox >/dev/null 2>&1 &
     wm=$!
     managed=""
-    for _ in $(seq 1 200); do
+    for _ in $(seq 1 1200); do
         if xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q "window id"; then
             managed=yes
             break
