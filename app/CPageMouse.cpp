@@ -457,6 +457,10 @@ std::unique_ptr<CMouseTask> CPageMouse::Carry(CPagePane& pane, const ClickPlan& 
         // program yet: as a cancelled dialog, nothing is placed.
         return nullptr;
     }
+    // A staff's indicator and bracket drags read what they move from the shared hit part, which other hit tests
+    // may have changed since the mouse came over it.
+    if (hit.hoverKind == kHoverIndicator || hit.hoverKind == kHoverBracket)
+        GetHitState().part = hover.part;
     CPageClick::Sources sources;
     sources.item = item;
     sources.dragObject = hover.dragObject;
