@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <iterator>
 
 #include "app/CPopup.h"
 #include "app/CStyleBar.h"
@@ -18,6 +19,8 @@
 #include "platform/app/CFrameWnd.h"
 #include "platform/app/CWinApp.h"
 #include "platform/gdi/CDC.h"
+#include "score/CSelect.h"
+#include "score/CVesDoc.h"
 #include "score/CurrentContext.h"
 
 namespace {
@@ -197,6 +200,8 @@ BOOL CMainToolBar::Create(CFrameWnd* frame, ToolBoxSet* palettes, CTransport* tr
     tool.noteValue = 3;
     tool.tool = kToolSelect;
     GetToolButton(kToolSelect)->PressButton();
+    // No score is active yet: the tools wait for one.
+    SetDocument(m_document);
     frame->RecalcLayout();
     return TRUE;
 }
@@ -253,9 +258,16 @@ void CMainToolBar::CreatePalettes()
     CToolBox* const order[] = { &p.notes,  &p.groups,   &p.ornaments, &p.articulations, &p.heads,
                                 &p.jazz,   &p.dynamics, &p.text,      &p.expressions,   &p.clefs,
                                 &p.staves, &p.barlines, &p.tablature, &p.guitar,        &p.graphics };
+    // The last three start on a row of their own below the others: after twelve palettes the row would have left
+    // the screen, and a palette shown from the menu must be seen.
+    constexpr int kFirstRow = 12;
     int x = 100;
-    for (CToolBox* box : order) {
-        const RECT rect { x, 100, x + box->GetColumns() * 23, 200 };
+    for (int i = 0; i < static_cast<int>(std::size(order)); ++i) {
+        CToolBox* box = order[i];
+        if (i == kFirstRow)
+            x = 100;
+        const int y = i < kFirstRow ? 100 : 400;
+        const RECT rect { x, y, x + box->GetColumns() * 23, y + 100 };
         box->CreateBox(m_frame, rect, box->GetFirstId(), box->GetToolId(), static_cast<int16_t>(box->GetColumns()));
         x += 100;
     }
@@ -298,6 +310,18 @@ BOOL CMainToolBar::OnKey(UINT character)
     return m_palettes != nullptr ? m_palettes->notes.OnKey(character) : FALSE;
 }
 
+void CMainToolBar::SetDocument(CVesDoc* document)
+{
+    m_document = document;
+    const BOOL enable = document != nullptr ? TRUE : FALSE;
+    for (CToolBtn& button : m_buttons)
+        if (button.m_hWnd != nullptr)
+            button.Enable(enable);
+    for (CToolBtn* button : { static_cast<CToolBtn*>(&m_notes), static_cast<CToolBtn*>(&m_quantize) })
+        if (button->m_hWnd != nullptr)
+            button->Enable(enable);
+}
+
 void CMainToolBar::Refresh(UINT hint)
 {
     if (hint != kCmdQuantizeChanged)
@@ -323,6 +347,44 @@ BOOL CMainToolBar::RouteCommand(UINT command)
         return TRUE;
     }
     return FALSE;
+}
+
+UINT CMainToolBar::SelectionCommand(UINT command)
+{
+    constexpr UINT kFirstValue = 1000;
+    constexpr UINT kLastValue = 1008;
+    constexpr UINT kTuplet = 1009;
+    constexpr UINT kFirstRest = 1011;
+    constexpr UINT kLastRest = 1019;
+    constexpr UINT kGrace = 1020;
+    constexpr UINT kNotesToRest = 4908;
+    constexpr UINT kNotesToTuplet = 4909;
+    if ((command >= kFirstValue && command <= kLastValue) || command == kGrace)
+        return command;
+    if (command >= kFirstRest && command <= kLastRest)
+        return kNotesToRest;
+    if (command == kTuplet)
+        return kNotesToTuplet;
+    return 0;
+}
+
+BOOL CMainToolBar::EditSelection(CVesDoc* document, UINT command)
+{
+    if (document == nullptr || document->GetSelection()->IsEmpty())
+        return FALSE;
+    const UINT edit = SelectionCommand(command);
+    if (edit == 0)
+        return FALSE;
+    document->DoCommand(edit);
+    return TRUE;
+}
+
+void CMainToolBar::ChooseFromPopUp(CToolBox* palette, UINT command)
+{
+    // A pop-up choice is the same press as one on the floating palette, which the application routes: the tool
+    // stays as it is when the press changed the selected notes.
+    if (!EditSelection(m_document, command) && palette != nullptr)
+        palette->SelectCommand(command);
 }
 
 void CMainToolBar::SendAppCommand(UINT command)

@@ -81,7 +81,8 @@ public:
     void SetToolButtonImage(uint16_t tool, int index);
     // The tool keys C and E; other keys go to the notes palette. TRUE when handled.
     BOOL OnKey(UINT character);
-    void SetDocument(CVesDoc* document) { m_document = document; }
+    // The active score; without one the tool buttons are disabled (a tool acts on a score's pages).
+    void SetDocument(CVesDoc* document);
     CVesDoc* GetDocument() const { return m_document; }
     void Refresh(UINT hint);
 
@@ -89,6 +90,15 @@ public:
     CToolBox* FindPalette(UINT command) const;
     // Hands a palette command to its palette and a transport command to the transport bar; FALSE for others.
     BOOL RouteCommand(UINT command);
+    // The document command a palette press stands for while the active score has a selection (the value cells
+    // give the selected notes their value, a rest cell turns them into rests, the tuplet cell makes them triplets,
+    // the grace cell makes them grace notes); 0 when the press only picks the palette's tool.
+    static UINT SelectionCommand(UINT command);
+    // Hands a palette press to the document when it has a selection the press changes; FALSE when the press only
+    // picks the palette's tool (no document, nothing selected, or a cell that does not edit notes).
+    static BOOL EditSelection(CVesDoc* document, UINT command);
+    // A palette press made on a pop-up grid: edits the active score's selection or, failing that, picks the cell.
+    void ChooseFromPopUp(CToolBox* palette, UINT command);
     // Sends an application command to the main window (or, without one, to the bar's frame).
     void SendAppCommand(UINT command);
 

@@ -1,6 +1,7 @@
 #include "app/CPageMouse.h"
 
 #include <algorithm>
+#include <cstring>
 #include <memory>
 #include <new>
 
@@ -19,6 +20,7 @@
 #include "draw/CArtist.h"
 #include "draw/DrawDCScope.h"
 #include "draw/DrawSettings.h"
+#include "draw/FontSpec.h"
 #include "edit/CClipboard.h"
 #include "edit/CDragTask.h"
 #include "edit/CMouseTask.h"
@@ -26,7 +28,10 @@
 #include "edit/CTitleTextPage.h"
 #include "foundation/AppCursor.h"
 #include "foundation/Messages.h"
+#include "items/CExprDlg.h"
 #include "items/CRawNote.h"
+#include "items/CSymbolDlg.h"
+#include "items/ExpressionDefRecord.h"
 #include "items/ItemShared.h"
 #include "midi/TransportState.h"
 #include "platform/app/CPaintDC.h"
@@ -51,6 +56,10 @@ namespace {
 
 // Shown when the Notes tool is used on a voice the track does not have.
 constexpr UINT kNoSuchVoiceMessage = 10006;
+
+// A new expression's text size, and the options bit that prints it.
+constexpr int16_t kNewExpressionSize = 12;
+constexpr BYTE kPrintedExpression = 0x02;
 
 // Ledger room the Notes tool offers above and below a staff, in staff steps (half spaces).
 constexpr int kLedgerSteps = 12;
@@ -160,6 +169,47 @@ void ShowCursorChoice(int cursor)
         SetArrowCursor();
     else
         SetAppCursor(cursor);
+}
+
+// The Graphics palette's font symbol: the "Font Symbol" dialog on the current one; false when cancelled.
+bool ChooseFontSymbol()
+{
+    FontSymbolChoice& current = CurrentFontSymbol();
+    FontSpec font = current.font;
+    int character = current.character;
+    if (!CSymbolDlg::Run(font, character, false))
+        return false;
+    current.font = font;
+    current.character = character;
+    return true;
+}
+
+// The record the expression tool places: the chosen library entry, or a new one edited in the "Expression"
+// dialog with the cursor voice's output; printed either way. False when there is none or the dialog was cancelled.
+bool ChooseExpression(CVesDoc& doc, bool fromLibrary, BYTE* record)
+{
+    if (fromLibrary) {
+        if (!GetExpressionEntry(CurrentTool().paletteCell, record))
+            return false;
+    } else {
+        std::memset(record, 0, ExpressionDefRecord::kSize);
+        const FontSpec font { GetDefaultFonts().text.face, kNewExpressionSize, 0, 0 };
+        font.Store(record + ExpressionDefRecord::kFont);
+        int16_t device = 0;
+        int16_t channel = 0;
+        const CScoreCursor& cursor = doc.GetCursor();
+        if (const CScore* score = doc.GetScore(); score != nullptr && cursor.track >= 0 &&
+                                                  cursor.track < score->GetTrackCount()) {
+            const CTrack* track = score->GetTrack(cursor.track);
+            device = track->GetVoiceDevice(cursor.voice);
+            channel = track->GetVoiceChannel(cursor.voice);
+        }
+        CExprDlg dialog(doc.GetFrame());
+        if (!dialog.Edit(record, device, channel, 1))
+            return false;
+    }
+    record[ExpressionDefRecord::kOptions] |= kPrintedExpression;
+    return true;
 }
 
 } // namespace
@@ -452,16 +502,18 @@ std::unique_ptr<CMouseTask> CPageMouse::Carry(CPagePane& pane, const ClickPlan& 
         doc->DoCommand(plan.docCommand);
     }
 
-    if (plan.runSymbolDialog || plan.runExpressionDialog || plan.copyLibraryExpression) {
-        // The symbol dialog, the expression dialog's defaults and the library's records are not part of the
-        // program yet: as a cancelled dialog, nothing is placed.
+    if (plan.runSymbolDialog && !ChooseFontSymbol())
         return nullptr;
-    }
+    BYTE expression[ExpressionDefRecord::kSize] {};
+    if ((plan.copyLibraryExpression || plan.runExpressionDialog) &&
+        !ChooseExpression(*doc, plan.copyLibraryExpression, expression))
+        return nullptr;
     // A staff's indicator and bracket drags read what they move from the shared hit part, which other hit tests
     // may have changed since the mouse came over it.
     if (hit.hoverKind == kHoverIndicator || hit.hoverKind == kHoverBracket)
         GetHitState().part = hover.part;
     CPageClick::Sources sources;
+    sources.expression = plan.task == TaskClass::kExprTool ? expression : nullptr;
     sources.item = item;
     sources.dragObject = hover.dragObject;
     sources.hitPart = hit.hitPart;

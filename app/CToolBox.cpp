@@ -57,6 +57,10 @@ BOOL CToolBox::CreateBox(CFrameWnd* parent, const RECT& floating, UINT firstId, 
     EnableDocking(CBRS_ALIGN_ANY);
     ShowWindow(SW_HIDE);
     m_rows = static_cast<int16_t>(std::max(1, m_buttonCount / m_columns));
+    // The notes palette's columns are its groups (values, rests, accidentals, each ending in a dot button), as its
+    // pop-up shows them: it is laid out column by column, so floating it keeps them.
+    if (m_toolId == kToolNotes)
+        SetColumnLayout(m_rows);
     SetRows(m_rows);
     // A palette is a grid: every row holds its number of columns.
     for (int i = 0; i < m_buttonCount; ++i) {
@@ -275,7 +279,10 @@ void CToolBox::PopUp(POINT screen)
     popup->m_keepOnTop = 1;
     int16_t cell = static_cast<int16_t>(PopupPreselection());
     if (popup->Track(screen.x, screen.y, cell)) {
-        SelectCommand(GetItemID(cell));
+        if (m_mainBar != nullptr)
+            m_mainBar->ChooseFromPopUp(this, GetItemID(cell));
+        else
+            SelectCommand(GetItemID(cell));
     } else if (popup->HasTearOff() && m_pDockSite != nullptr) {
         const POINT at = popup->GetTearOffPoint();
         m_pDockSite->FloatControlBar(this, CPoint(at.x, at.y), CBRS_ALIGN_TOP);
@@ -292,4 +299,26 @@ void CJazzTools::OnBoxClick(int x, int y, UINT flags)
 {
     g_clickCount = 1;
     CToolBox::OnBoxClick(x, y, flags);
+}
+
+namespace {
+
+void ShowBarNow(CControlBar* bar, BOOL show)
+{
+    if (bar == nullptr || bar->m_hWnd == nullptr)
+        return;
+    if (CFrameWnd* frame = bar->GetDockingFrame())
+        frame->ShowControlBar(bar, show, FALSE);
+}
+
+} // namespace
+
+void ShowToolBar(CControlBar* bar)
+{
+    ShowBarNow(bar, TRUE);
+}
+
+void HideToolBar(CControlBar* bar)
+{
+    ShowBarNow(bar, FALSE);
 }

@@ -84,6 +84,11 @@ protected:
     int16_t m_scrollOffset { 0 };
 };
 
+// Shows or hides a control bar in its frame at once (not at the frame's next layout); nothing for a bar without a
+// window or frame.
+void ShowToolBar(CControlBar* bar);
+void HideToolBar(CControlBar* bar);
+
 // The pop-up form of a palette: the palette's picture strip in a grid; a cell is enabled as its button.
 class CToolPopup : public CPopup {
 public:

@@ -140,13 +140,10 @@ CToolFactory::Task CToolFactory::NewDragIndicator(CVesDoc* doc, CScoreItem* item
 {
     return Begun<CDragIndicator>(doc, item, command);
 }
-// Only an existing ending is dragged for now: the ending insertion tool answers null.
+// An ending is dragged; over anything else the ending tool draws a new one.
 CToolFactory::Task CToolFactory::NewDragEnding(CVesDoc* doc, CScoreItem* item, uint32_t command)
 {
-    if (dynamic_cast<CEnding*>(item) == nullptr) {
-        return nullptr;
-    }
-    return Begun<CDragEnding>(doc, item, command);
+    return Begun<CDragEnding>(doc, dynamic_cast<CEnding*>(item), command);
 }
 bool CToolFactory::EnterQuickNote(CVesDoc* doc, POINT point)
 {

@@ -15,6 +15,7 @@
 #include "app/CSplashWnd.h"
 #include "app/CStatBar.h"
 #include "app/CStyleBar.h"
+#include "app/CToolBox.h"
 #include "app/CTransport.h"
 #include "app/CVersionInfo.h"
 #include "app/CVesDocTemplate.h"
@@ -23,6 +24,7 @@
 #include "app/ProgramParts.h"
 #include "app/ShellResources.h"
 #include "app/SmokeShot.h"
+#include "app/ToolBoxSet.h"
 #include "draw/AppFontTable.h"
 #include "draw/CArtist.h"
 #include "draw/CFontMap.h"
@@ -92,12 +94,37 @@ constexpr UINT kCmdChordsWindow = 37003;
 constexpr UINT kCmdLyricsWindow = 37004;
 constexpr UINT kCmdStepInput = 37005;
 constexpr UINT kCmdMainToolBar = 37010;
+// The palettes without a button on the main tool bar are shown and hidden from the Window menu.
+constexpr UINT kCmdTablaturePalette = 37006;
+constexpr UINT kCmdGuitarPalette = 37007;
+constexpr UINT kCmdGraphicsPalette = 37008;
+
 constexpr UINT kCmdStandardToolBar = 37011;
 constexpr UINT kCmdDebugWindow = 4400;
 constexpr UINT kCmdVoicePaste = 4309;
 constexpr UINT kCmdPortsChanged = 4316;
 constexpr UINT kCmdQuantizeChanged = 4318;
 constexpr UINT kCmdVoiceSettingsChanged = 4336;
+constexpr UINT kCmdToolChangedHint = 4320;
+constexpr UINT kCmdRebuildAll = 4332;
+
+// The palette a Window menu command shows; null for another command.
+CToolBox* PaletteOfCommand(UINT id)
+{
+    ToolBoxSet* palettes = TheMainToolBar().GetPalettes();
+    if (palettes == nullptr)
+        return nullptr;
+    switch (id) {
+    case kCmdTablaturePalette:
+        return &palettes->tablature;
+    case kCmdGuitarPalette:
+        return &palettes->guitar;
+    case kCmdGraphicsPalette:
+        return &palettes->graphics;
+    default:
+        return nullptr;
+    }
+}
 
 int16_t g_holdTiming = 0;
 
@@ -632,6 +659,8 @@ const CCommandMap* CVesApp::GetCommandMap() const
             MapCommandRange(kCmdPortsChanged, kCmdPortsChanged, &CVesApp::OnAppCommand),
             MapCommandRange(kCmdQuantizeChanged, kCmdQuantizeChanged, &CVesApp::OnAppCommand),
             MapCommandRange(kCmdVoiceSettingsChanged, kCmdVoiceSettingsChanged, &CVesApp::OnAppCommand),
+            MapCommandRange(kCmdToolChangedHint, kCmdToolChangedHint, &CVesApp::OnAppCommand),
+            MapCommandRange(kCmdRebuildAll, kCmdRebuildAll, &CVesApp::OnAppCommand),
         });
     return &map;
 }
@@ -665,6 +694,20 @@ void CVesApp::DoCommand(UINT id)
                 doc->NotifyToolWindow(kind, static_cast<int>(id));
         if (midi != nullptr)
             midi->ApplyMidiThruSettings();
+        // The thru buttons show the port, channel and patch that changed.
+        TheTransport().Refresh(id);
+        return;
+    case kCmdRebuildAll:
+        TheTransport().Refresh(id);
+        if (doc != nullptr)
+            doc->DoCommand(id);
+        return;
+    case kCmdToolChangedHint:
+        // The page under the mouse takes the new tool's cursor; the status bar shows the tool's state.
+        if (doc != nullptr)
+            doc->DoCommand(id);
+        if (m_desktop != nullptr)
+            m_desktop->GetStatusBar().UpdatePanes();
         return;
     case kCmdQuantizeChanged:
         TheMainToolBar().Refresh(id);
@@ -711,6 +754,16 @@ void CVesApp::DoCommand(UINT id)
     case kCmdStandardToolBar:
         ToggleBar(id);
         return;
+    case kCmdTablaturePalette:
+    case kCmdGuitarPalette:
+    case kCmdGraphicsPalette:
+        if (CToolBox* palette = PaletteOfCommand(id)) {
+            if (palette->m_hWnd != nullptr && palette->IsVisible())
+                HideToolBar(palette);
+            else
+                ShowToolBar(palette);
+        }
+        return;
     case kCmdChordsWindow:
         if (CShellPart* lyrics = m_parts.Find(kLyricsPartName))
             lyrics->Hide();
@@ -729,6 +782,9 @@ void CVesApp::DoCommand(UINT id)
         return;
     }
     if (id >= 1000 && id < 2600) {
+        // With notes selected the value, rest, tuplet and grace cells change them; the tool stays as it is.
+        if (CMainToolBar::EditSelection(doc, id))
+            return;
         TheMainToolBar().RouteCommand(id);
         return;
     }
@@ -885,6 +941,12 @@ void CVesApp::OnUpdateWindows(CCmdUI* ui)
                            : m_desktop             ? static_cast<CControlBar*>(&m_desktop->GetStandardBar())
                                                    : nullptr;
         ui->SetCheck(bar != nullptr && bar->m_hWnd != nullptr && bar->IsVisible() ? 1 : 0);
+        return;
+    }
+    if (CToolBox* palette = PaletteOfCommand(id)) {
+        // A palette picks a tool for a score's pages: usable while a score is open, checked while it shows.
+        ui->Enable(palette->m_hWnd != nullptr && !m_documents.empty());
+        ui->SetCheck(palette->m_hWnd != nullptr && palette->IsVisible() ? 1 : 0);
         return;
     }
     // A tool window is there once its part is: usable while a score is open, checked while it shows.

@@ -47,6 +47,14 @@ public:
     int32_t GetParameter() const { return m_parameter; }
 
 protected:
+    // For tasks that change the score without the walk: what they needed could not be saved or made, so they
+    // changed nothing; the document reports it and keeps no Undo step.
+    void SetBackupFailed()
+    {
+        m_backupFailed = true;
+        m_undoable = false;
+    }
+
     int16_t m_redrawItems { 0 };
     int16_t m_deselectItems { 0 };
     int16_t m_finishTrackBars { 0 };

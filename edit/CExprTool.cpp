@@ -45,6 +45,10 @@ void CExprTool::BeginTool(CVesDoc* doc, CScoreItem* item, uint32_t commandId, co
 
 void CExprTool::PrepareItem()
 {
+    // The text's baseline goes where the press was.
+    if (auto* expression = dynamic_cast<CExpression*>(m_prototypeItem)) {
+        expression->SetYOffset(GetPressOffset());
+    }
     m_item = m_prototypeItem;
     Current().handleHit = 0;
 }

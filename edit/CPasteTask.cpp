@@ -6,6 +6,7 @@
 #include "edit/CClipboard.h"
 #include "edit/CPasteDlg.h"
 #include "edit/ClipboardRecord.h"
+#include "foundation/Messages.h"
 #include "items/COttava.h"
 #include "items/CRawHead.h"
 #include "items/CRawNote.h"
@@ -34,6 +35,8 @@
 namespace {
 
 using namespace ClipboardRecord;
+
+constexpr UINT kDamagedClipboardMessage = 10050;
 
 bool IsNoteLike(BYTE type)
 {
@@ -150,8 +153,13 @@ void CPasteTask::Execute()
     m_bytes.assign(data, data + GlobalSize(block));
     GlobalUnlock(block);
     const auto version = static_cast<uint16_t>(LoadI16(m_doc->GetHeader() + DocHeaderRecord::kWriterVersion));
-    if (ReadClipboardBlock(m_bytes.data(), m_bytes.size(), version, &m_block) != ClipboardRefusal::none ||
-        m_block.bars.empty()) {
+    const ClipboardRefusal refusal = ReadClipboardBlock(m_bytes.data(), m_bytes.size(), version, &m_block);
+    if (refusal == ClipboardRefusal::malformed) {
+        // Nothing of a damaged block is pasted: the user learns why the command did nothing.
+        ShowMessageRes(kMessageStop, kDamagedClipboardMessage);
+        return;
+    }
+    if (refusal != ClipboardRefusal::none || m_block.bars.empty()) {
         return;
     }
     SetUndoable(true);

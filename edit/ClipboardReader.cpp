@@ -4,6 +4,7 @@
 
 #include "edit/ClipboardRecord.h"
 #include "platform/core/LittleEndian.h"
+#include "score/ItemList.h"
 #include "score/ItemRecord.h"
 
 namespace {
@@ -19,6 +20,19 @@ bool RecordFits(const BYTE* at, const BYTE* end, int* size)
     }
     *size = LoadI16(at + kObjectWord + ItemRecord::kSize);
     return *size >= kObjectWord + ItemRecord::kHeaderSize && *size <= end - at;
+}
+
+// A record pasted as it stands must be one the list it lands in may hold and sound for its kind, as a file's list
+// must be: a note whose heads run past its record, or a record of a kind no measure holds, would be pasted into a
+// score that saves to a file nobody can open again. A track measure's end record is never pasted; Copy writes it as
+// a bare four-byte header, shorter than a file's, so it is not held to a file's sizes.
+bool RecordSound(const BYTE* at, int size, ItemListKind list)
+{
+    const BYTE type = at[kObjectWord + ItemRecord::kType];
+    if (list == ItemListKind::trackMeasureItems && type == ItemRecord::kEndType) {
+        return true;
+    }
+    return ListAcceptsKind(list, type) && IsSoundStoredRecord(at + kObjectWord, size - kObjectWord);
 }
 
 bool ReadBars(const BYTE* at, const BYTE* end, ClipboardBlock& out)
@@ -44,7 +58,7 @@ bool ReadBars(const BYTE* at, const BYTE* end, ClipboardBlock& out)
         int count = 0;
         for (const BYTE* item = at; item < itemsEnd; ++count) {
             int size = 0;
-            if (!RecordFits(item, itemsEnd, &size)) {
+            if (!RecordFits(item, itemsEnd, &size) || !RecordSound(item, size, ItemListKind::measureItems)) {
                 return false;
             }
             item += size;
@@ -76,7 +90,8 @@ bool ReadTrkBars(const BYTE* at, const BYTE* end, ClipboardBlock& out)
         bool ended = false;
         for (const BYTE* item = at; item < itemsEnd;) {
             int size = 0;
-            if (ended || !RecordFits(item, itemsEnd, &size)) {
+            if (ended || !RecordFits(item, itemsEnd, &size) ||
+                !RecordSound(item, size, ItemListKind::trackMeasureItems)) {
                 return false;
             }
             ended = item[kObjectWord + ItemRecord::kType] == ItemRecord::kEndType;

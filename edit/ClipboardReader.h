@@ -31,7 +31,8 @@ struct ClipboardBlock {
 // Why a block is refused.
 enum class ClipboardRefusal {
     none,
-    malformed,      // a length or record reaches past its stream, or a stream is incomplete
+    malformed,      // a length or record reaches past its stream, a stream is incomplete, or a record to paste is
+                    // of a kind its list cannot hold or not sound for its kind (as a file's item list would be)
     nothingToPaste, // only clefs and key signatures were copied
     newerVersion,   // the block needs a newer document version than the reader's
 };

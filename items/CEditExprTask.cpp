@@ -42,17 +42,17 @@ BOOL CEditExprTask::DoDialog()
     return dialog.Edit(m_definition, 0, 0, 1);
 }
 
-BOOL CEditExprTask::Execute()
+BOOL CEditExprTask::Apply()
 {
     CExpression* expression = FindExpression();
     if (expression == nullptr) {
         return FALSE;
     }
     const CScoreCursor& cursor = GetDocument()->GetCursor();
-    return Execute(cursor.track, cursor.bar, expression, m_definition);
+    return Apply(cursor.track, cursor.bar, expression, m_definition);
 }
 
-BOOL CEditExprTask::Execute(int track, int bar, CExpression* expression, const BYTE* definition)
+BOOL CEditExprTask::Apply(int track, int bar, CExpression* expression, const BYTE* definition)
 {
     CScore* score = GetScore();
     if (score == nullptr || expression == nullptr || definition == nullptr || bar < 0 || bar >= score->GetBarCount() ||
@@ -104,4 +104,12 @@ BOOL CEditExprTask::Execute(int track, int bar, CExpression* expression, const B
     expression->Invalidate();
     SetChanged(true);
     return TRUE;
+}
+
+void CEditExprTask::Execute()
+{
+    // The dialog found what it works on: a refusal now means a copy or a grown record could not be made.
+    if (!Apply()) {
+        SetBackupFailed();
+    }
 }

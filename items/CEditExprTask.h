@@ -5,12 +5,12 @@
 
 #include <cstdint>
 
-#include "edit/CScoreTask.h"
+#include "edit/CCruise.h"
 #include "items/ExpressionDefRecord.h"
 
 class CExpression;
 
-class CEditExprTask : public CScoreTask {
+class CEditExprTask : public CCruise {
 public:
     static constexpr uint32_t kCommand = 4105;
 
@@ -23,10 +23,12 @@ public:
     // expression or the dialog is cancelled.
     BOOL DoDialog() override;
     // Writes the definition into the selected expression of the cursor's track measure.
-    BOOL Execute();
+    BOOL Apply();
+    // Apply as a command: when it changes nothing the document reports that memory ran out.
+    void Execute() override;
     // Writes a definition into an expression of the track measure (track, bar); FALSE, changing nothing, when the
     // measure is outside the score, the item is not an expression of it, or its record cannot be resized.
-    BOOL Execute(int track, int bar, CExpression* expression, const BYTE* definition);
+    BOOL Apply(int track, int bar, CExpression* expression, const BYTE* definition);
 
     BYTE* Definition() { return m_definition; }
 

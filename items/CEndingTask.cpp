@@ -29,7 +29,7 @@ BOOL CEndingTask::DoDialog()
     return dialog.DoModal() == IDOK;
 }
 
-BOOL CEndingTask::Execute()
+BOOL CEndingTask::Apply()
 {
     CScore* score = GetScore();
     CEnding* ending = FindEnding();
@@ -49,4 +49,12 @@ BOOL CEndingTask::Execute()
     ending->Invalidate();
     SetChanged(true);
     return TRUE;
+}
+
+void CEndingTask::Execute()
+{
+    // The dialog found what it works on: a refusal now means a copy or a grown record could not be made.
+    if (!Apply()) {
+        SetBackupFailed();
+    }
 }

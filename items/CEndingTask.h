@@ -4,11 +4,11 @@
 
 #include <cstdint>
 
-#include "edit/CScoreTask.h"
+#include "edit/CCruise.h"
 
 class CEnding;
 
-class CEndingTask : public CScoreTask {
+class CEndingTask : public CCruise {
 public:
     static constexpr uint32_t kCommand = 4104;
     static constexpr int kBufferSize = 256;
@@ -19,7 +19,9 @@ public:
     BOOL DoDialog() override;
     // Saves the measure, then writes the copy back over the ending; FALSE (nothing changed) without an ending or
     // when the measure cannot be saved.
-    BOOL Execute();
+    BOOL Apply();
+    // Apply as a command: when it changes nothing the document reports that memory ran out.
+    void Execute() override;
 
     BYTE* Buffer() { return m_buffer; }
 

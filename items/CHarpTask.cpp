@@ -28,7 +28,7 @@ BOOL CHarpTask::DoDialog()
     return dialog.DoModal() == IDOK;
 }
 
-BOOL CHarpTask::Execute()
+BOOL CHarpTask::Apply()
 {
     CHarpPed* diagram = FindDiagram();
     if (diagram == nullptr) {
@@ -47,4 +47,12 @@ BOOL CHarpTask::Execute()
     diagram->Invalidate();
     SetChanged(true);
     return TRUE;
+}
+
+void CHarpTask::Execute()
+{
+    // The dialog found what it works on: a refusal now means a copy or a grown record could not be made.
+    if (!Apply()) {
+        SetBackupFailed();
+    }
 }

@@ -2,12 +2,12 @@
 // Edit Harp: the task that shows the selected harp pedal diagram of the cursor's track measure in its dialog and
 // writes the chosen pedal states back, the measure saved first for undo.
 
-#include "edit/CScoreTask.h"
+#include "edit/CCruise.h"
 #include "items/HarpPedalRecord.h"
 
 class CHarpPed;
 
-class CHarpTask : public CScoreTask {
+class CHarpTask : public CCruise {
 public:
     static constexpr unsigned kCommand = 4106;
 
@@ -18,7 +18,9 @@ public:
     BOOL DoDialog() override;
     // Saves the measure, then writes the chosen states into the diagram; FALSE (nothing changed) without a
     // diagram or when the measure cannot be saved.
-    BOOL Execute();
+    BOOL Apply();
+    // Apply as a command: when it changes nothing the document reports that memory ran out.
+    void Execute() override;
 
     // The states the dialog works on.
     BYTE* States() { return m_states; }

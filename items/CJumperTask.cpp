@@ -22,7 +22,8 @@ CTextJumper* CJumperTask::FindMark() const
 
 BOOL CJumperTask::DoDialog()
 {
-    if (GetDocument() == nullptr || !RegisterRepeatDialogs()) {
+    if (GetDocument() == nullptr || GetScore() == nullptr || GetDocument()->GetCursor().bar < 0 ||
+        GetDocument()->GetCursor().bar >= GetScore()->GetBarCount() || !RegisterRepeatDialogs()) {
         return FALSE;
     }
     std::memset(m_buffer, 0, sizeof m_buffer);
@@ -41,7 +42,7 @@ BOOL CJumperTask::DoDialog()
     return dialog.DoModal() == IDOK;
 }
 
-BOOL CJumperTask::Execute()
+BOOL CJumperTask::Apply()
 {
     CScore* score = GetScore();
     CVesDoc* doc = GetDocument();
@@ -85,4 +86,12 @@ BOOL CJumperTask::Execute()
     score->Relink();
     SetChanged(true);
     return TRUE;
+}
+
+void CJumperTask::Execute()
+{
+    // The dialog found what it works on: a refusal now means a copy or a grown record could not be made.
+    if (!Apply()) {
+        SetBackupFailed();
+    }
 }

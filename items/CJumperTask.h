@@ -5,11 +5,11 @@
 
 #include <cstdint>
 
-#include "edit/CScoreTask.h"
+#include "edit/CCruise.h"
 
 class CTextJumper;
 
-class CJumperTask : public CScoreTask {
+class CJumperTask : public CCruise {
 public:
     static constexpr uint32_t kNewCommand = 34007;
     static constexpr uint32_t kEditCommand = 4107;
@@ -23,7 +23,9 @@ public:
     BOOL DoDialog() override;
     // Saves the measure, then writes the mark back or inserts the new one; FALSE (nothing changed) when there is
     // no measure or mark, or the measure cannot be saved or grown.
-    BOOL Execute();
+    BOOL Apply();
+    // Apply as a command: when it changes nothing the document reports that memory ran out.
+    void Execute() override;
 
     // The working record (memory form).
     BYTE* Buffer() { return m_buffer; }

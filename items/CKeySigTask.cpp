@@ -86,6 +86,13 @@ int CKeySigTask::FindStartKey() const
 
 BOOL CKeySigTask::DoDialog()
 {
+    // Nothing to ask about when the cursor is outside the score.
+    if (m_score == nullptr || m_doc == nullptr)
+        return FALSE;
+    const CScoreCursor& cursor = m_doc->GetCursor();
+    if (cursor.track < 0 || cursor.track >= m_score->GetTrackCount() || cursor.bar < 0 ||
+        cursor.bar >= m_score->GetBarCount())
+        return FALSE;
     if (!CKeySigDlg::RegisterTemplate())
         return FALSE;
     CKeySigDlg dialog(Choices());
@@ -93,7 +100,7 @@ BOOL CKeySigTask::DoDialog()
     return dialog.DoModal() == IDOK;
 }
 
-BOOL CKeySigTask::Execute()
+BOOL CKeySigTask::Apply()
 {
     if (m_score == nullptr || m_doc == nullptr)
         return FALSE;
@@ -130,4 +137,12 @@ BOOL CKeySigTask::Execute()
     SetRedrawAll(true);
     m_doc->SetModified();
     return TRUE;
+}
+
+void CKeySigTask::Execute()
+{
+    // The dialog found what it works on: a refusal now means a copy or a grown record could not be made.
+    if (!Apply()) {
+        SetBackupFailed();
+    }
 }

@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "edit/CScoreTask.h"
+#include "edit/CCruise.h"
 
 // The dialog's settings, kept while the program runs.
 struct KeySigChoices {
@@ -18,7 +18,7 @@ struct KeySigChoices {
     bool warning { false };
 };
 
-class CKeySigTask : public CScoreTask {
+class CKeySigTask : public CCruise {
 public:
     static constexpr unsigned kCommand = 34004;
 
@@ -29,7 +29,9 @@ public:
     // Places the chosen key at the start of the cursor's measure, in its track or every track, re-spelling or
     // moving the notes that follow; FALSE (nothing changed) when the cursor is outside the score or the undo
     // copies cannot be made.
-    BOOL Execute();
+    BOOL Apply();
+    // Apply as a command: when it changes nothing the document reports that memory ran out.
+    void Execute() override;
     // The key the dialog opens with: the shown key of the first key change in the cursor's track measure, else
     // the key in force at the cursor.
     int FindStartKey() const;

@@ -23,7 +23,7 @@ BOOL CSymbolTask::DoDialog()
     return CSymbolDlg::Run(m_font, m_character, false) ? TRUE : FALSE;
 }
 
-BOOL CSymbolTask::Execute()
+BOOL CSymbolTask::Apply()
 {
     if (FindSymbol() == nullptr) {
         return FALSE;
@@ -43,4 +43,12 @@ BOOL CSymbolTask::Execute()
     symbol->Invalidate();
     SetChanged(true);
     return TRUE;
+}
+
+void CSymbolTask::Execute()
+{
+    // The dialog found what it works on: a refusal now means a copy or a grown record could not be made.
+    if (!Apply()) {
+        SetBackupFailed();
+    }
 }

@@ -5,11 +5,11 @@
 #include <cstdint>
 
 #include "draw/FontSpec.h"
-#include "edit/CScoreTask.h"
+#include "edit/CCruise.h"
 
 class CSymbol;
 
-class CSymbolTask : public CScoreTask {
+class CSymbolTask : public CCruise {
 public:
     static constexpr uint32_t kCommand = 4111;
 
@@ -20,7 +20,9 @@ public:
     BOOL DoDialog() override;
     // Saves the measure, then writes the font and character; FALSE (nothing changed) without the symbol or when
     // the measure cannot be saved.
-    BOOL Execute();
+    BOOL Apply();
+    // Apply as a command: when it changes nothing the document reports that memory ran out.
+    void Execute() override;
 
 private:
     FontSpec m_font;

@@ -1,5 +1,6 @@
 #include "score/CScoreArray.h"
 
+#include <climits>
 #include <cstring>
 #include <new>
 
@@ -84,6 +85,32 @@ CArrayItem* CScoreArray::NewElement(int index)
     element->SetSize(GetElementSize());
     Renumber();
     return static_cast<CArrayItem*>(GetAt(index));
+}
+
+BOOL CScoreArray::AppendElements(int count)
+{
+    m_recordSize = GetElementSize();
+    if (count < 0 || m_count + static_cast<int64_t>(count) > SHRT_MAX ||
+        m_byteSize + static_cast<int64_t>(count) * m_recordSize > INT32_MAX) {
+        return FALSE;
+    }
+    if (count == 0) {
+        return TRUE;
+    }
+    const LONG grown = m_byteSize + static_cast<LONG>(count) * m_recordSize;
+    if (!Reallocate(grown)) {
+        return FALSE;
+    }
+    BYTE* first = Base() + m_byteSize;
+    std::memset(first, 0, static_cast<size_t>(grown - m_byteSize));
+    for (int i = 0; i < count; ++i) {
+        auto* element = static_cast<CArrayItem*>(ConstructElement(first + static_cast<intptr_t>(i) * m_recordSize));
+        element->SetSize(GetElementSize());
+    }
+    m_count = static_cast<SHORT>(m_count + count);
+    m_byteSize = grown;
+    Renumber();
+    return TRUE;
 }
 
 void CScoreArray::Renumber()

@@ -36,6 +36,10 @@ public:
     // A new blank element at index (appended for an index outside the array), its class built and its size and
     // type set; the elements are renumbered. Null when memory runs out.
     CArrayItem* NewElement(int index);
+    // Appends `count` blank elements as NewElement does, the block grown and the elements numbered once for all of
+    // them, so building a long score is not quadratic. FALSE, with the array as it was, when memory runs out or the
+    // count would pass the array's limit.
+    BOOL AppendElements(int count);
     // Link value = index, the last-record flag on the last element only.
     void Renumber();
     // Lets every element release what it owns.

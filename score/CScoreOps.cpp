@@ -232,54 +232,65 @@ bool CScore::BuildStructure(int bars, int tracks)
     const int perPage = std::min(perPageSetting, std::max(1, 12 / std::max(tracks, 1)));
     const int pages = (systems + perPage - 1) / perPage;
 
-    for (int t = GetTrackCount(); t < tracks; ++t) {
-        auto* track = static_cast<CTrack*>(m_tracks->NewElement(t));
-        if (track == nullptr) {
-            return false;
-        }
-        track->SetDefaults();
+    // Each array grows once to its full count and is numbered once: one element at a time copied the block and
+    // renumbered every element for each one added, which took minutes for thousands of measures under the
+    // sanitizers.
+    const int firstNewTrack = GetTrackCount();
+    if (tracks > firstNewTrack && !m_tracks->AppendElements(tracks - firstNewTrack)) {
+        return false;
+    }
+    for (int t = firstNewTrack; t < tracks; ++t) {
+        GetTrack(t)->SetDefaults();
     }
     SyncCounts();
+    // A score without measures has no pages or systems either; any it had stay in front of the new ones.
+    const int firstPage = m_pages->GetCount();
+    if (!m_pages->AppendElements(pages)) {
+        return false;
+    }
     for (int p = 0; p < pages; ++p) {
-        auto* page = static_cast<CPage*>(m_pages->NewElement(p));
-        if (page == nullptr) {
-            return false;
-        }
+        CPage* page = m_pages->GetPage(firstPage + p);
         page->Init(this);
         page->SetFirstLine(static_cast<int16_t>(p * perPage));
         page->SetLineCount(static_cast<int16_t>(std::min(perPage, systems - p * perPage)));
     }
+    const int firstLine = m_lines->GetCount();
+    if (!m_lines->AppendElements(systems)) {
+        return false;
+    }
     for (int l = 0; l < systems; ++l) {
-        auto* line = static_cast<CLine*>(m_lines->NewElement(l));
-        if (line == nullptr) {
-            return false;
-        }
+        CLine* line = m_lines->GetLine(firstLine + l);
         if (!line->Init(static_cast<int16_t>(l / perPage), this)) {
             return false;
         }
         line->SetFirstBar(static_cast<int16_t>(l * perSystem));
         line->SetBarCount(static_cast<int16_t>(std::min(perSystem, bars - l * perSystem)));
         for (int t = 0; t < tracks; ++t) {
-            CStaff* staff = GetLine(l)->AddStaff();
+            CStaff* staff = m_lines->GetLine(firstLine + l)->AddStaff();
             if (staff == nullptr) {
                 return false;
             }
             staff->SetClef(GetTrack(t)->GetDisplayClef());
         }
     }
+    if (!m_bars->AppendElements(bars)) {
+        return false;
+    }
     for (int b = 0; b < bars; ++b) {
-        auto* bar = static_cast<CBar*>(m_bars->NewElement(b));
-        if (bar == nullptr) {
-            return false;
-        }
+        CBar* bar = m_bars->GetBar(b);
         bar->SetScore(this);
         bar->Init();
     }
     SyncCounts();
     for (int t = 0; t < tracks; ++t) {
+        CTrkBarArray* list = GetTrkBarArray(t);
+        if (list == nullptr || !list->AppendElements(bars)) {
+            return false;
+        }
         for (int b = 0; b < bars; ++b) {
             UpdateBusyCursor();
-            if (!InsertTrackBar(t, b)) {
+            CTrkBar* trkBar = list->GetTrkBar(b);
+            if (!trkBar->InitEmpty(static_cast<BYTE>(t), static_cast<uint16_t>(b))) {
                 return false;
             }
         }

@@ -75,14 +75,17 @@
 #include "items/CRawNote.h"
 #include "items/CSymbolTask.h"
 #include "items/CTextEdit.h"
+#include "midi/CScorePlayer.h"
 #include "midi/TransportState.h"
 #include "platform/app/CWinApp.h"
 #include "platform/app/CWnd.h"
+#include "platform/win/Input.h"
 #include "platform/win/WinDefs.h"
 #include "score/CScore.h"
 #include "score/CSelect.h"
 #include "score/CTrack.h"
 #include "score/CTrkBar.h"
+#include "score/TrackRecord.h"
 #include "score/CVesDoc.h"
 #include "score/DocCommandTable.h"
 
@@ -113,6 +116,7 @@ constexpr UINT kCursorResetMarkerOff = 4315;
 constexpr UINT kBarCountChanged = 4319;
 constexpr UINT kPasteThruSettings = 4309;
 constexpr UINT kCopyThruSettings = 4337;
+constexpr UINT kToolChanged = 4320;
 constexpr UINT kTrackSettingsChanged = 4321;
 constexpr UINT kRefreshNotes = 4330;
 constexpr UINT kRefreshSelection = 4331;
@@ -121,24 +125,26 @@ constexpr UINT kSelectCursorTrack = 4333;
 constexpr UINT kAllVoices = 4906;
 constexpr UINT kFirstVoice = 35900;
 constexpr UINT kLastVoice = 35907;
-// The tool windows the hints go to.
-constexpr int kTrackWindow = 0;
+// The tool window of the track list, which the track hints go to.
+constexpr int kTrackWindow = 4;
 
-// Asks for the task's choices, runs it and answers whether it ran to its end.
-template <class Task> std::unique_ptr<CScoreTask> RunOneTask(CVesDoc* doc, UINT id)
+// Runs the task through the document (its dialog, Undo step and error report); true when it went onto the
+// history, false when there was nothing to edit, the dialog was cancelled or it changed nothing.
+template <class Task> bool RunOneTask(CVesDoc* doc, UINT id)
 {
-    auto task = std::make_unique<Task>();
-    task->Init(doc, id);
-    const bool done = task->DoDialog() && task->Execute();
-    // What it changed is painted now that it has finished.
-    task->UpdateViews();
-    doc->SetCurrentTask(nullptr);
-    return done ? std::move(task) : nullptr;
+    auto task = std::unique_ptr<Task>(new (std::nothrow) Task);
+    if (!task) {
+        return false;
+    }
+    task->Begin(doc, id, static_cast<int32_t>(id));
+    const CScoreTask* before = doc->GetUndoTask();
+    doc->RunTask(std::move(task));
+    return doc->GetUndoTask() != before;
 }
 
 struct CommandRow {
     DocCommandRow row;
-    std::unique_ptr<CScoreTask> (*run)(CVesDoc*, UINT);
+    bool (*run)(CVesDoc*, UINT);
 };
 
 // Tasks begun with their command id; each asks for its choices itself.
@@ -277,7 +283,8 @@ const CruiseRow kCruiseCommands[] = {
     { { CNewStaffTask::kPrevCommand, "CNewStaffTask", 0, CNewStaffTask::kPrevCommand, 0 }, MakeCruise<CNewStaffTask> },
     { { CNewStaffTask::kNextCommand, "CNewStaffTask", 1, CNewStaffTask::kNextCommand, 0 }, MakeCruise<CNewStaffTask> },
     { { CQuantizeTask::kCommand, "CQuantizeTask", 0, CQuantizeTask::kCommand, 0 }, MakeCruise<CQuantizeTask> },
-    { { CTransposeTask::kCommand, "CTransposeTask", 0, CTransposeTask::kCommand, 0 }, MakeCruise<CTransposeTask> },
+    { { CTransposeTask::kCommand, "CTransposeTask", 1, CTransposeTask::kCommand, kRedrawAll },
+      MakeCruise<CTransposeTask> },
     { { 1000, "CDurationTask", 0, 1000, kNeedsSelection | kKeepSelection }, MakeCruise<CDurationTask> },
     { { 1001, "CDurationTask", 1, 1001, kNeedsSelection | kKeepSelection }, MakeCruise<CDurationTask> },
     { { 1002, "CDurationTask", 2, 1002, kNeedsSelection | kKeepSelection }, MakeCruise<CDurationTask> },
@@ -490,6 +497,7 @@ constexpr UINT kOwnCommands[] = {
     kCursorReset,
     kCursorResetMarkerOff,
     kBarCountChanged,
+    kToolChanged,
     kPasteThruSettings,
     kCopyThruSettings,
     kTrackSettingsChanged,
@@ -534,7 +542,7 @@ constexpr UINT kOwnCommands[] = {
     36302,
     36303,
     36304,
-    // View: every zoom and arrangement but the percentage dialog
+    // View: every zoom and arrangement, and the percentage dialog
     38000,
     38001,
     38002,
@@ -547,6 +555,7 @@ constexpr UINT kOwnCommands[] = {
     38009,
     38010,
     38011,
+    38012,
     38013,
     // Save and Save As belong to the framework's document.
     57603,
@@ -562,8 +571,64 @@ bool IsTextEditCommand(UINT id)
 
 } // namespace
 
+namespace {
+
+// Menu commands that stay disabled until the piece that carries them out is part of the program, and why.
+struct WaitingCommand {
+    UINT id;
+    const char* reason;
+};
+constexpr WaitingCommand kWaitingCommands[] = {
+    { 32803, "Extract Parts: the part extraction and its dialog are not built yet" },
+    { 33007, "Setup Track: the track setup dialog is not built yet" },
+    { 33011, "Allotment: the allotment library's table editor is not built yet" },
+    { 35802, "Notes to Tablature: the tablature conversion task is not built yet" },
+    { 4206, "Delete Track: the track task is not built yet" },
+    { 4312, "Insert Track: the track task is not built yet" },
+};
+
+// Why a command waits; null for one that does not.
+const char* WaitingReason(UINT id)
+{
+    for (const WaitingCommand& waiting : kWaitingCommands) {
+        if (waiting.id == id) {
+            return waiting.reason;
+        }
+    }
+    return nullptr;
+}
+
+// A track plays when it is not muted and either it is soloed or no track is; while the score plays, the player
+// silences the tracks that stop playing and resumes the others at once.
+void UpdateTrackPlayFlags(CScore& score)
+{
+    bool anySolo = false;
+    for (int t = 0; t < score.GetTrackCount(); ++t) {
+        anySolo = anySolo || score.GetTrack(t)->IsSoloed();
+    }
+    CScorePlayer& player = GetThePlayer();
+    const bool playing = GetTransportState() != kTransportStopped && player.GetScore() == &score;
+    for (int t = 0; t < score.GetTrackCount(); ++t) {
+        CTrack* track = score.GetTrack(t);
+        const bool plays = !track->IsMuted() && (!anySolo || track->IsSoloed());
+        track->SetStaffFlag(TrackRecord::kPlays, plays);
+        if (playing) {
+            if (plays) {
+                player.EnableTrack(static_cast<int16_t>(t));
+            } else {
+                player.DisableTrack(static_cast<int16_t>(t));
+            }
+        }
+    }
+}
+
+} // namespace
+
 bool CVesDoc::IsCommandWired(UINT id)
 {
+    if (WaitingReason(id) != nullptr) {
+        return false;
+    }
     if (FindDocCommandRow(id) != nullptr) {
         return true;
     }
@@ -671,9 +736,21 @@ BOOL CVesDoc::DoCommand(UINT id)
         UpdatePagePanes();
         NotifyToolWindow(kGraphicWindow, kBarCountChanged);
         return TRUE;
+    case kToolChanged:
+        // The page under the mouse shows the new tool's cursor and marker at once, not at the next move.
+        if (m_currentPane != nullptr && m_currentPane->m_hWnd != nullptr) {
+            POINT at {};
+            ::GetCursorPos(&at);
+            if (CWnd::WindowFromPoint(at) == m_currentPane) {
+                m_currentPane->ScreenToClient(&at);
+                m_currentPane->OnMouseOver(at.x, at.y, 0);
+            }
+        }
+        return TRUE;
     case kTrackSettingsChanged:
         NotifyToolWindow(kTrackWindow, kTrackSettingsChanged);
         NotifyToolWindow(kGraphicWindow, kTrackSettingsChanged);
+        UpdateTrackPlayFlags(*m_score);
         SetModified(true);
         return TRUE;
     case kRefreshNotes:
@@ -706,12 +783,7 @@ BOOL CVesDoc::DoCommand(UINT id)
         if (row.row.id != id) {
             continue;
         }
-        std::unique_ptr<CScoreTask> task = row.run(this, id);
-        if (task == nullptr) {
-            return FALSE;
-        }
-        AddUndoTask(std::move(task));
-        return TRUE;
+        return row.run(this, id) ? TRUE : FALSE;
     }
     if (id == kPageSetup || id == kPrint || id == kRevert || id == kExport) {
         DoFileCommand(id);

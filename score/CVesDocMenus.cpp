@@ -550,5 +550,27 @@ void CVesDoc::UpdateViewMenu(CCmdUI* cmdUI)
     if (cmdUI == nullptr || m_printing) {
         return;
     }
-    EnableWhen(cmdUI->m_nID, IsCommandEnabled(cmdUI->m_nID) != FALSE);
+    const UINT id = cmdUI->m_nID;
+    EnableWhen(id, IsCommandEnabled(id) != FALSE);
+    // The zoom in use is ticked: its own item, or "X%..." for a zoom no item names. Fit In Window is a one-time
+    // fit (the zoom stays when the window is resized), so it is never ticked.
+    struct ZoomItem {
+        UINT id;
+        int16_t percent;
+    };
+    constexpr ZoomItem kZoomItems[] = { { 38000, 250 }, { 38001, 200 }, { 38002, 150 }, { 38003, 100 },
+                                        { 38013, 75 },  { 38010, 70 },  { 38011, 50 } };
+    constexpr UINT kOtherZoom = 38012;
+    constexpr UINT kFitInWindow = 38009;
+    bool named = false;
+    for (const ZoomItem& item : kZoomItems) {
+        named = named || item.percent == m_zoom;
+        if (item.id == id) {
+            SetCmdIdCheck(id, item.percent == m_zoom ? 1 : 0);
+        }
+    }
+    if (id == kOtherZoom) {
+        SetCmdIdCheck(id, named ? 0 : 1);
+    }
+    SetCmdIdCheck(kFitInWindow, 0);
 }

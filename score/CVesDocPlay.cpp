@@ -80,7 +80,8 @@ void CVesDoc::PasteThruSettings()
     }
     if (changed) {
         SetModified(true);
-        constexpr int kTrackWindow = 0;
+        // The track list (tool window 4) shows the voices' ports, channels and patches.
+        constexpr int kTrackWindow = 4;
         constexpr int kTrackSettingsChanged = 4321;
         NotifyToolWindow(kTrackWindow, kTrackSettingsChanged);
         NotifyToolWindow(kGraphicWindow, kTrackSettingsChanged);

@@ -200,6 +200,22 @@ UINT CToolBar::GetItemID(int index) const
 void CToolBar::Layout(std::vector<RECT>& rects, CSize& extent) const
 {
     rects.assign(m_buttons.size(), RECT {});
+    if (m_columnRows > 0) {
+        int shown = 0;
+        for (size_t i = 0; i < m_buttons.size(); ++i) {
+            if (m_buttons[i].state & TBSTATE_HIDDEN)
+                continue;
+            const int x = m_cxLeftBorder + (shown / m_columnRows) * m_sizeButton.cx;
+            const int y = m_cyTopBorder + (shown % m_columnRows) * m_sizeButton.cy;
+            rects[i] = RECT { x, y, x + m_sizeButton.cx, y + m_sizeButton.cy };
+            ++shown;
+        }
+        const int columns = std::max(1, (shown + m_columnRows - 1) / m_columnRows);
+        const int rows = std::max(1, std::min(shown, m_columnRows));
+        extent = CSize(m_cxLeftBorder + columns * m_sizeButton.cx + m_cxRightBorder,
+                       m_cyTopBorder + rows * m_sizeButton.cy + m_cyBottomBorder);
+        return;
+    }
     int x = m_cxLeftBorder, y = m_cyTopBorder, rowWidth = 0;
     int rows = 1;
     for (size_t i = 0; i < m_buttons.size(); ++i) {
@@ -277,9 +293,23 @@ void CToolBar::SetButtonInfo(int index, UINT id, UINT style, int image)
     }
 }
 
+void CToolBar::SetColumnLayout(int rows)
+{
+    m_columnRows = std::max(0, rows);
+    if (m_hWnd) {
+        Invalidate();
+        if (CFrameWnd* frame = GetParentFrame())
+            frame->RecalcLayout();
+    }
+}
+
 void CToolBar::SetRows(int rows)
 {
     rows = std::max(1, rows);
+    if (m_columnRows > 0) {
+        SetColumnLayout(rows);
+        return;
+    }
     int total = 0;
     for (Button& b : m_buttons) {
         b.state &= ~TBSTATE_WRAP;
@@ -304,6 +334,8 @@ void CToolBar::SetRows(int rows)
 
 int CToolBar::GetRows() const
 {
+    if (m_columnRows > 0)
+        return m_columnRows;
     int rows = 1;
     for (size_t i = 0; i + 1 < m_buttons.size(); ++i)
         if ((m_buttons[i].state & TBSTATE_WRAP) && !(m_buttons[i].state & TBSTATE_HIDDEN))

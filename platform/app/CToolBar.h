@@ -94,6 +94,9 @@ public:
     // Lays the buttons out in rows so that the bar has the given number of rows.
     void SetRows(int rows);
     int GetRows() const;
+    // Lays the buttons out column by column instead, the given number to a column (a grid whose columns are
+    // groups); 0 goes back to rows. SetRows then keeps the order and changes the column's length.
+    void SetColumnLayout(int rows);
 
     CSize CalcFixedLayout(BOOL stretch, BOOL horizontal) override;
     CSize CalcDynamicLayout(int length, DWORD mode) override;
@@ -130,6 +133,7 @@ protected:
     CSize m_sizeImage { 16, 15 };
     int m_pressed { -1 };
     int m_flyBy { -1 };
+    int m_columnRows { 0 }; // buttons to a column in the column layout; 0 for rows
 
 private:
     // Tool tips: the button the mouse rests on, shown after a pause (at once when a tip is already up); a timer

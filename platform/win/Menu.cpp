@@ -431,8 +431,22 @@ BOOL TrackPopupMenu(HMENU menu, UINT flags, int x, int y, int, HWND owner, const
     if (!Valid(menu))
         return FALSE;
     if (owner && !(flags & TPM_NONOTIFY)) {
-        SendMessage(owner, WM_INITMENUPOPUP, reinterpret_cast<WPARAM>(menu), 0);
-        if (!Valid(menu))
+        // The whole tree is shown at once, so each sub-menu hears now what it would hear as it opened: its items'
+        // states and check marks are brought up to date before anything shows.
+        std::function<bool(HMENU)> init = [&](HMENU m) {
+            SendMessage(owner, WM_INITMENUPOPUP, reinterpret_cast<WPARAM>(m), 0);
+            if (!Valid(m))
+                return false;
+            std::vector<HMENU> popups;
+            for (const auto& it : m->items)
+                if (it.popup)
+                    popups.push_back(it.popup);
+            for (HMENU popup : popups)
+                if (Valid(popup) && !init(popup))
+                    return false;
+            return true;
+        };
+        if (!init(menu) || !Valid(menu))
             return FALSE;
     }
     POINT at { x, y };

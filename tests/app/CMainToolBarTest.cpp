@@ -6,12 +6,34 @@
 #include <vector>
 
 #include "foundation/Ticks.h"
+#include "edit/CScoreTask.h"
+#include "score/CBarItem.h"
+#include "score/CScore.h"
+#include "score/CSelect.h"
+#include "score/CVesDoc.h"
+#include "tests/support/ItemBuilders.h"
+#include "tests/support/ScoreBuilders.h"
 
 using namespace palettetest;
 
 namespace {
 
-class MainToolBar : public PaletteTest {};
+// The tools act on a score: the bar is given one, as the application gives it the active score.
+class MainToolBar : public PaletteTest {
+protected:
+    void SetUp() override
+    {
+        PaletteTest::SetUp();
+        document = fixture::MakeFixtureDocument();
+        bar.SetDocument(document.get());
+    }
+    void TearDown() override
+    {
+        bar.SetDocument(nullptr);
+        PaletteTest::TearDown();
+    }
+    std::unique_ptr<CVesDoc> document;
+};
 
 } // namespace
 
@@ -56,6 +78,25 @@ TEST_F(MainToolBar, ToolKeysReturnToThePreviousTool)
     }
 }
 
+TEST_F(MainToolBar, WithoutAScoreTheToolButtonsAreDisabledAndAPressChangesNothing)
+{
+    bar.SetDocument(nullptr);
+    for (uint16_t tool : { kToolSelect, kToolEraser, kToolNotes, kToolGroups, kToolExpressions, kToolQuantize }) {
+        CToolBtn* button = bar.GetToolButton(tool);
+        ASSERT_NE(button->m_hWnd, nullptr) << tool;
+        EXPECT_FALSE(button->IsWindowEnabled()) << tool;
+    }
+    CToolBtn* clefs = bar.GetToolButton(kToolClefs);
+    ScriptedInput().MoveTo(clefs->m_hWnd, 5, 5).Press().Release();
+    apptest::Pump();
+    EXPECT_EQ(CurrentTool().tool, kToolSelect);
+    bar.SetDocument(document.get());
+    EXPECT_TRUE(clefs->IsWindowEnabled());
+    ScriptedInput().MoveTo(clefs->m_hWnd, 5, 5).Press().Release();
+    apptest::Pump();
+    EXPECT_EQ(CurrentTool().tool, kToolClefs);
+}
+
 TEST_F(MainToolBar, AShortPressOnlyMakesTheToolCurrent)
 {
     CToolBtn* notes = bar.GetToolButton(kToolNotes);
@@ -93,6 +134,41 @@ TEST_F(MainToolBar, APressHeldOnTheNotesButtonOpensItsPaletteAsAPopUp)
     EXPECT_EQ(frame->Count(1000 + cell), 0) << "the pop-up selects the command itself";
 }
 
+TEST_F(MainToolBar, APopUpCellChosenWithNotesSelectedChangesThemInsteadOfBeingPicked)
+{
+    struct Case {
+        int cell;
+        UINT undone; // the command the Undo item names
+    };
+    const Case cases[] = { { 4, 1004 }, { 14, 4908 }, { 9, 4909 } }; // eighth note, quarter rest, tuplet
+    for (const Case& c : cases) {
+        document = fixture::MakeFixtureDocument();
+        bar.SetDocument(document.get());
+        CScore& score = *document->GetScore();
+        for (int b = 0; b < score.GetBarCount() && document->GetSelection()->IsEmpty(); ++b) {
+            CTrkBar* trackBar = score.GetTrackBar(0, b);
+            for (CBarItem* item : fixture::Records(*trackBar))
+                if (item->GetType() == kNoteItem)
+                    document->GetSelection()->SelectItem(item, CSelect::kWholeItem, trackBar);
+        }
+        ASSERT_FALSE(document->GetSelection()->IsEmpty());
+        const int selected = palettes.notes.GetSelected();
+
+        CToolBtn* notes = bar.GetToolButton(kToolNotes);
+        RECT button {};
+        notes->GetWindowRect(&button);
+        const int rows = palettes.notes.GetRows();
+        const POINT target { button.left + (c.cell / rows) * 23 + 11, button.bottom + (c.cell % rows) * 25 + 12 };
+        ScriptedInput().MoveTo(notes->m_hWnd, 5, 5).Press().MoveTo(notes->m_hWnd, 6, 6).MoveTo(target.x, target.y);
+        ScriptedInput().Release();
+        apptest::Pump();
+        ASSERT_NE(document->GetUndoTask(), nullptr) << c.cell;
+        EXPECT_EQ(document->GetUndoTask()->GetCommandID(), c.undone) << c.cell;
+        EXPECT_EQ(palettes.notes.GetSelected(), selected) << c.cell << ": the cell edits, it is not picked";
+        bar.SetDocument(nullptr);
+    }
+}
+
 TEST_F(MainToolBar, QuantizeButtonChoosesAValueAndTellsTheApplication)
 {
     CToolBtn* quantize = bar.GetToolButton(kToolQuantize);
@@ -110,4 +186,33 @@ TEST_F(MainToolBar, QuantizeButtonChoosesAValueAndTellsTheApplication)
     EXPECT_EQ(QuantizeSetting(), 6);
     EXPECT_EQ(frame->Count(kCmdQuantizeChanged), 1);
     EXPECT_EQ(quantize->GetImageIndex(), 6);
+}
+
+TEST(PaletteSelectionRouting, OnlyTheNoteCellsThatChangeASelectionGoToTheDocument)
+{
+    struct Case {
+        UINT palette;
+        UINT document; // 0: the press only picks the palette's tool
+    };
+    const Case cases[] = {
+        { 1000, 1000 }, // double whole note
+        { 1003, 1003 }, // quarter note
+        { 1008, 1008 }, // one hundred twenty-eighth
+        { 1009, 4909 }, // tuplet: Notes to Tuplet
+        { 1010, 0 },    // single dot
+        { 1011, 4908 }, // double whole rest: Notes to Rest
+        { 1014, 4908 }, // quarter rest
+        { 1019, 4908 }, // one hundred twenty-eighth rest
+        { 1020, 1020 }, // grace
+        { 1021, 0 },    // double dots
+        { 1022, 0 },    // sharp: picks the accidental for a click
+        { 1032, 0 },    // triple dots
+        { 1106, 0 },    // the groups palette's tuplet
+        { 1400, 0 },    // a head
+        { 2300, 0 },    // a barline
+        { 2500, 0 },    // record
+        { 999, 0 },
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(CMainToolBar::SelectionCommand(c.palette), c.document) << c.palette;
 }

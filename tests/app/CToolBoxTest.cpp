@@ -126,6 +126,35 @@ TEST_F(ToolBoxes, AClickOnAPaletteButtonReachesTheToolRecordThroughItsCommand)
     EXPECT_EQ(frame->Count(kCmdToolChanged), 1);
 }
 
+TEST_F(ToolBoxes, TheFloatingNotesPaletteKeepsItsGroupsInColumnsAsItsPopUpDoes)
+{
+    CToolBox& notes = palettes.notes;
+    frame->ShowControlBar(&notes, TRUE, FALSE);
+    apptest::Pump();
+    ASSERT_EQ(notes.GetRows(), 11);
+    RECT first {};
+    notes.GetItemRect(0, &first);
+    const int width = first.right - first.left;
+    const int height = first.bottom - first.top;
+    struct Case {
+        int button, column, row;
+    };
+    // Values, rests and accidentals each down a column, the dot buttons at their feet.
+    const Case cases[] = { { 3, 0, 3 },   { 9, 0, 9 },   { 10, 0, 10 }, { 11, 1, 0 },  { 14, 1, 3 },
+                           { 20, 1, 9 },  { 21, 1, 10 }, { 22, 2, 0 },  { 31, 2, 9 },  { 32, 2, 10 } };
+    for (const Case& c : cases) {
+        RECT r {};
+        notes.GetItemRect(c.button, &r);
+        EXPECT_EQ(r.left, first.left + c.column * width) << c.button;
+        EXPECT_EQ(r.top, first.top + c.row * height) << c.button;
+        EXPECT_EQ(notes.HitTest(POINT { (r.left + r.right) / 2, (r.top + r.bottom) / 2 }), c.button) << c.button;
+    }
+    RECT client {};
+    notes.GetClientRect(&client);
+    EXPECT_GE(client.right - client.left, 3 * width);
+    EXPECT_GE(client.bottom - client.top, 11 * height);
+}
+
 TEST_F(ToolBoxes, PaletteCellsOfArticulationsJazzAndGuitar)
 {
     struct Case {

@@ -382,7 +382,8 @@ TEST_F(PageDispatchTable, EachToolAndCellOverThePage)
         { "empty", kToolQuantize, 0, 0, "" },
         { "head", kToolGuitar, 232, 0, "CBendTool 918+item" },
         { "head", kToolGuitar, 0, 0, "CMarkTool 4007+item" },
-        { "empty", kToolExpressions, 0, 0, "" },
+        // The built-in library's first entry, handed to the tool as its record.
+        { "empty", kToolExpressions, 0, 0, "CExprTool 919+item" },
         { "empty", kToolChords, 0, 0, "CChordTool 920" },
         // Select-instead: a tool over an item it does not work on drags the item with the selection tool.
         { "tempo", kToolClefs, 0, 0, "NewDragTask#5+item" },

@@ -1,10 +1,12 @@
 // Endings dragged on a page pane through the task the ending hands out: the left hook, the right corner onto the
-// next measure, the hooks of a closed ending moving together, and Undo and Redo giving the file back exactly.
+// next measure, the hooks of a closed ending moving together, and Undo and Redo giving the file back exactly. New
+// endings drawn with the ending tool, and where a released end handle puts the ending's last measure.
 #include "tests/edit/DragTestSupport.h"
 
 #include <new>
 
 #include "app/CToolFactory.h"
+#include "app/CurrentTool.h"
 #include "edit/CDragEnding.h"
 #include "items/CEnding.h"
 #include "items/JumperRecord.h"
@@ -105,17 +107,34 @@ protected:
         EXPECT_EQ(fixture::SaveToBytes(*doc), after);
     }
     int16_t Field(int offset) { return Ending()->GetField(offset); }
+    // The measure holds a live repeat sign.
+    bool HasRepeat(int bar)
+    {
+        int repeats = 0;
+        CItemArray* items = doc->GetScore()->GetBar(bar)->GetItems();
+        for (int i = 0; items != nullptr && i < items->GetCount(); ++i) {
+            auto* item = static_cast<CBarItem*>(items->GetAt(i));
+            auto* jumper = dynamic_cast<CJumper*>(static_cast<CScoreItem*>(item));
+            if (jumper != nullptr && jumper->GetKind() == kJumperRepeat &&
+                !item->IsRemoved()) {
+                ++repeats;
+            }
+        }
+        EXPECT_LE(repeats, 1) << "measure " << bar;
+        return repeats == 1;
+    }
 
     fixture::Bytes before;
     fixture::Bytes after;
 };
 
-TEST_F(EndingDrag, TheFactoryHandsOutTheEndingDragOnlyForAnEnding)
+TEST_F(EndingDrag, TheFactoryHandsOutTheEndingDragForAnEndingAndForANewOne)
 {
     OpenEnding(kJumperFirstEnding, false);
     CToolFactory factory;
     EXPECT_NE(dynamic_cast<CDragEnding*>(factory.NewDragEnding(doc, Ending(), 4900).get()), nullptr);
-    EXPECT_EQ(factory.NewDragEnding(doc, nullptr, 4901), nullptr);
+    // Over no ending the tool draws a new one.
+    EXPECT_NE(dynamic_cast<CDragEnding*>(factory.NewDragEnding(doc, nullptr, 4901).get()), nullptr);
     EXPECT_NE(dynamic_cast<CDragEnding*>(factory.NewItemDragTask(Ending(), CEnding::kLeftHookPart).get()), nullptr);
 }
 
@@ -151,10 +170,132 @@ TEST_F(EndingDrag, TheRightCornerDraggedOntoTheNextMeasureWidensTheEnding)
     const int32_t target = (next->GetLeft() + next->GetRight()) / 2;
     DragPart(CEnding::kRightCornerPart, target - corner.x, 0);
     EXPECT_EQ(Ending()->GetSpan(), 2);
-    EXPECT_EQ(Field(EndingRecord::kRightEnd), (target - next->GetRight()) * 20) << "page units at 100 %";
+    EXPECT_EQ(Field(EndingRecord::kRightEnd), CDragEnding::kFirstEndingRightEnd) << "a new last measure";
+    EXPECT_TRUE(HasRepeat(1)) << "the repeat sign closes the first ending at its new end";
     ExpectUndoRedoExact();
     doc->UndoTask();
     EXPECT_EQ(Ending()->GetSpan(), 1);
+    EXPECT_FALSE(HasRepeat(1));
+}
+
+TEST_F(EndingDrag, TheRightCornerReleasedInItsOwnMeasureKeepsWhereItWasLet)
+{
+    OpenEnding(kJumperSecondEnding, false);
+    CBar* first = doc->GetScore()->GetBar(0);
+    const POINT corner = PartAt(CEnding::kRightCornerPart);
+    const int32_t target = first->GetRight() - 10;
+    DragPart(CEnding::kRightCornerPart, target - corner.x, 0);
+    EXPECT_EQ(Ending()->GetSpan(), 1);
+    EXPECT_EQ(Field(EndingRecord::kRightEnd), -10 * 20) << "page units at 100 %";
+    EXPECT_FALSE(HasRepeat(0)) << "a second ending is closed by no repeat";
+    ExpectUndoRedoExact();
+}
+
+TEST(EndingEndHandle, TheReleasedEndChoosesTheLastMeasure)
+{
+    struct Row {
+        const char* what;
+        CDragEnding::EndProbe probe;
+        int start;
+        int barCount;
+        int bar;
+        bool atBarEnd;
+    };
+    // A system of measures 4..7 from x 100 to 500 in a score of 12 measures.
+    auto at = [](int bar, int position, int32_t x) { return CDragEnding::EndProbe { bar, position, x, 100, 500, 4, 4 }; };
+    const Row rows[] = {
+        { "in a measure's middle", at(6, 512, 350), 4, 12, 6, false },
+        { "in a measure's first quarter: the measure before", at(6, 256, 310), 4, 12, 5, false },
+        { "just past the first quarter", at(6, 257, 311), 4, 12, 6, false },
+        { "never before the start", at(4, 100, 120), 5, 12, 5, false },
+        { "a measure before the start counts as the start", at(3, 900, 120), 5, 12, 5, false },
+        { "within 8 pixels past the right edge", at(7, 1000, 508), 4, 12, 7, false },
+        { "further right: the measure after the system", at(7, 1024, 509), 4, 12, 8, true },
+        { "further left: the measure before the system", at(4, 0, 91), 2, 12, 3, true },
+        { "left of the system, before the start", at(4, 0, 91), 4, 12, 4, true },
+        { "past the score's last measure", at(7, 1024, 600), 4, 8, 7, true },
+        { "the first quarter of the score's first measure", at(0, 10, 101), 0, 12, 0, false },
+    };
+    for (const Row& row : rows) {
+        const CDragEnding::EndChoice choice = CDragEnding::ChooseEndBar(row.probe, row.start, row.barCount);
+        EXPECT_EQ(choice.bar, row.bar) << row.what;
+        EXPECT_EQ(choice.atBarEnd, row.atBarEnd) << row.what;
+    }
+}
+
+TEST_F(EndingDrag, TheEndingToolDrawsANewEndingOverTheMeasuresDraggedAcross)
+{
+    struct Row {
+        int16_t cell;
+        BYTE kind;
+        const char* label;
+        BYTE passes;
+        int16_t rightEnd;
+        bool repeat;
+    };
+    const Row rows[] = { { 8, kJumperFirstEnding, "1.", 1, CDragEnding::kFirstEndingRightEnd, true },
+                         { 9, kJumperSecondEnding, "2.", 2, 0, false } };
+    for (const Row& row : rows) {
+        OpenEnding(kJumperFirstEnding, false);
+        // The measure starts without its ending: the tool draws on an empty measure.
+        ASSERT_TRUE(doc->GetScore()->GetBar(0)->RemoveJumperOfKind(kJumperFirstEnding));
+        ASSERT_EQ(Ending(), nullptr);
+        CurrentTool().paletteCell = row.cell;
+        CBar* first = doc->GetScore()->GetBar(0);
+        CBar* next = doc->GetScore()->GetBar(1);
+        RECT system;
+        first->GetLine()->GetLineRect(system);
+        const POINT from { (first->GetLeft() + first->GetRight()) / 2, system.top - 10 };
+        const POINT to { (next->GetLeft() + next->GetRight()) / 2, system.top - 10 };
+        before = fixture::SaveToBytes(*doc);
+        CToolFactory factory;
+        std::unique_ptr<CMouseTask> handed = factory.NewDragEnding(doc, nullptr, 4901);
+        auto* task = dynamic_cast<CDragEnding*>(handed.get());
+        ASSERT_NE(task, nullptr);
+        handed.release();
+        Track(std::unique_ptr<CDragTask>(task), from, { { (from.x + to.x) / 2, from.y }, to });
+        after = fixture::SaveToBytes(*doc);
+        ASSERT_NE(Ending(), nullptr) << row.label;
+        EXPECT_EQ(Ending()->GetKind(), row.kind);
+        EXPECT_EQ(Ending()->GetLabel(), row.label);
+        EXPECT_EQ(Ending()->GetPasses(), row.passes);
+        EXPECT_EQ(Ending()->GetSpan(), 2) << row.label;
+        EXPECT_EQ(Field(EndingRecord::kRightEnd), row.rightEnd);
+        EXPECT_EQ(HasRepeat(1), row.repeat) << row.label;
+        EXPECT_FALSE(HasRepeat(0));
+        ExpectUndoRedoExact();
+        doc->UndoTask();
+        EXPECT_EQ(Ending(), nullptr) << "Undo takes the new ending away";
+    }
+    CurrentTool().paletteCell = 0;
+}
+
+TEST_F(EndingDrag, AClickWithTheEndingToolReplacesTheMeasuresEndingAndRepeat)
+{
+    OpenEnding(kJumperFirstEnding, false);
+    CBar* first = doc->GetScore()->GetBar(0);
+    ASSERT_TRUE(first->AddRepeat());
+    Ending()->SetLabel("9.");
+    CurrentTool().paletteCell = 8;
+    RECT system;
+    first->GetLine()->GetLineRect(system);
+    const POINT at { (first->GetLeft() + first->GetRight()) / 2, system.top - 10 };
+    CToolFactory factory;
+    std::unique_ptr<CMouseTask> handed = factory.NewDragEnding(doc, nullptr, 4901);
+    auto* task = dynamic_cast<CDragEnding*>(handed.get());
+    ASSERT_NE(task, nullptr);
+    handed.release();
+    Track(std::unique_ptr<CDragTask>(task), at, {});
+    int endings = 0;
+    CItemArray* items = first->GetItems();
+    for (int i = 0; i < items->GetCount(); ++i) {
+        endings += dynamic_cast<CEnding*>(static_cast<CScoreItem*>(items->GetAt(i))) != nullptr ? 1 : 0;
+    }
+    EXPECT_EQ(endings, 1) << "the old ending gave way";
+    EXPECT_EQ(Ending()->GetLabel(), "1.");
+    EXPECT_EQ(Ending()->GetSpan(), 1);
+    EXPECT_TRUE(HasRepeat(0)) << "one repeat closes the one-measure ending";
+    CurrentTool().paletteCell = 0;
 }
 
 TEST_F(EndingDrag, AClosedEndingsHooksMoveTogether)

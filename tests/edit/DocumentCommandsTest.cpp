@@ -15,6 +15,7 @@
 #include <unistd.h>
 #include <vector>
 
+#include "app/CPreferences.h"
 #include "app/CProgressDlg.h"
 #include "edit/CScoreTask.h"
 #include "foundation/ResString.h"
@@ -37,6 +38,7 @@
 #include "score/CVesDoc.h"
 #include "score/DocCommandTable.h"
 #include "score/ScoreHeader.h"
+#include "score/TrackRecord.h"
 #include "tests/platform/WinTestSupport.h"
 #include "tests/support/CommandRoundTrip.h"
 #include "tests/support/ItemBuilders.h"
@@ -154,7 +156,7 @@ TEST_F(DocumentCommands, MenuItemsAreEnabledWhenTheyApplyAndTheProgramCarriesThe
              Case { 35300, false },                                              // Tie: no selection
              Case { 35902, true },                                               // a voice without a selection
              Case { 4906, true },   Case { 36003, true }, Case { 36006, true },  // Incorrect Rhythms
-             Case { 36302, true },  Case { 38007, true }, Case { 38012, false }, // the percentage dialog comes later
+             Case { 36302, true },  Case { 38007, true }, Case { 38012, true }, // the percentage dialog
              Case { 32800, false },                                              // Revert: never saved
              Case { 32802, true },                                               // Export
              Case { 57603, true },  Case { 57607, true }, Case { 57642, true },  // Select All
@@ -288,7 +290,9 @@ TEST_F(DocumentCommands, TheCommandRowsNameTheirTaskArgumentAndSettings)
              Case { 4324, "CAddGroupTask", 2, 0 },
              Case { 34004, "CKeySigTask", 34004, kTaskDialog },
              Case { 4111, "CSymbolTask", 4111, kTaskDialog },
-             Case { 35000, "CTransposeTask", 0, 0 },
+             Case { 35000, "CTransposeTask", 1, kRedrawAll },
+             Case { 4908, "CDurationTask", -2, 0 },
+             Case { 4909, "CDurationTask", -1, 0 },
              Case { 1003, "CDurationTask", 3, kNeedsSelection | kKeepSelection },
              Case { 34010, "CMultiBarTask", 34010, kRedrawAll },
              Case { 4108, "CMultiBarTask", 4108, 0 },
@@ -328,6 +332,99 @@ TEST_F(DocumentCommands, SelectionBoundAndUnwiredCommandsChangeNothing)
         EXPECT_EQ(m_doc->GetHistory().GetCount(), 0) << id;
     }
     EXPECT_TRUE(m_messages.empty());
+}
+
+TEST_F(DocumentCommands, CommandsWaitingForTheirPieceStayDisabledWithTheirSelectionOrCursor)
+{
+    Build(2);
+    SelectNote();
+    // Each has what it would act on (a cursor in the score, a selection of notes), and is still disabled.
+    for (UINT id : { 32803u, 33007u, 33011u, 35802u, 4206u, 4312u }) {
+        EXPECT_FALSE(CVesDoc::IsCommandWired(id)) << id;
+        EXPECT_FALSE(Enabled(id)) << id;
+    }
+    const fixture::Bytes before = fixture::SaveToBytes(*m_doc);
+    for (UINT id : { 4206u, 4312u, 35802u }) {
+        m_doc->DoCommand(id);
+        EXPECT_EQ(fixture::SaveToBytes(*m_doc), before) << id;
+    }
+}
+
+TEST_F(DocumentCommands, TheViewMenuTicksTheZoomInUse)
+{
+    Build(2);
+    struct Case {
+        int16_t zoom;
+        UINT ticked; // the one zoom item ticked
+    };
+    const UINT items[] = { 38000, 38001, 38002, 38003, 38013, 38010, 38011, 38009, 38012 };
+    for (const Case& c : { Case { 250, 38000 }, Case { 100, 38003 }, Case { 75, 38013 }, Case { 70, 38010 },
+                           Case { 50, 38011 }, Case { 120, 38012 }, Case { 10, 38012 } }) {
+        m_doc->SetZoom(c.zoom);
+        for (UINT id : items) {
+            EXPECT_EQ(Update(id).checked, id == c.ticked ? 1 : 0) << c.zoom << " " << id;
+        }
+    }
+}
+
+TEST_F(DocumentCommands, TrackSettingsChangedRecomputesWhichTracksPlay)
+{
+    Build(3);
+    CScore* score = m_doc->GetScore();
+    struct Case {
+        const char* name;
+        std::vector<BYTE> marks; // per track: muted and soloed bits
+        std::vector<bool> plays;
+    };
+    const Case cases[] = {
+        { "no marks", { 0, 0, 0 }, { true, true, true } },
+        { "one muted", { TrackRecord::kMuted, 0, 0 }, { false, true, true } },
+        { "one soloed", { 0, TrackRecord::kSoloed, 0 }, { false, true, false } },
+        { "soloed and muted", { 0, TrackRecord::kSoloed | TrackRecord::kMuted, TrackRecord::kSoloed },
+          { false, false, true } },
+    };
+    std::vector<std::pair<int, int>> hints;
+    CVesDoc::SetToolWindowNotifier([&](int kind, int hint) { hints.emplace_back(kind, hint); });
+    for (const Case& c : cases) {
+        hints.clear();
+        for (int t = 0; t < 3; ++t) {
+            CTrack* track = score->GetTrack(t);
+            track->SetStaffFlag(TrackRecord::kMuted, (c.marks[t] & TrackRecord::kMuted) != 0);
+            track->SetStaffFlag(TrackRecord::kSoloed, (c.marks[t] & TrackRecord::kSoloed) != 0);
+            track->SetStaffFlag(TrackRecord::kPlays, !c.plays[t]);
+        }
+        m_doc->SetModified(false);
+        m_doc->DoCommand(4321);
+        for (int t = 0; t < 3; ++t) {
+            EXPECT_EQ(score->GetTrack(t)->Plays(), c.plays[t]) << c.name << " track " << t;
+        }
+        EXPECT_TRUE(m_doc->IsModified()) << c.name;
+        // The track list (kind 4) and the piano roll hear of it; the chord palette (kind 0) does not.
+        EXPECT_EQ(hints, (std::vector<std::pair<int, int>> { { 4, 4321 }, { CVesDoc::kGraphicWindow, 4321 } }))
+            << c.name;
+    }
+    CVesDoc::SetToolWindowNotifier({});
+}
+
+TEST_F(DocumentCommands, PastedThruSettingsTellTheTrackListAndTheGraphicWindow)
+{
+    Build(2);
+    const CPreferences::Thru saved = GetPreferences().GetThru();
+    CPreferences::Thru thru = saved;
+    CTrack* track = m_doc->GetScore()->GetTrack(m_doc->GetCursor().track);
+    thru.port = static_cast<int16_t>(track->GetVoiceDevice(0) + 1);
+    thru.channel = static_cast<int16_t>((track->GetVoiceChannel(0) + 1) % 16);
+    thru.patch = track->GetVoicePatch(0) + 1;
+    GetPreferences().SetThru(thru);
+    std::vector<std::pair<int, int>> hints;
+    CVesDoc::SetToolWindowNotifier([&](int kind, int hint) { hints.emplace_back(kind, hint); });
+    m_doc->DoCommand(4309);
+    CVesDoc::SetToolWindowNotifier({});
+    GetPreferences().SetThru(saved);
+    EXPECT_EQ(track->GetVoicePatch(0), thru.patch);
+    // The track list is tool window 4; 0 is the chord palette, which shows no track settings.
+    const std::vector<std::pair<int, int>> expected { { 4, 4321 }, { CVesDoc::kGraphicWindow, 4321 } };
+    EXPECT_EQ(hints, expected);
 }
 
 TEST_F(DocumentCommands, VoiceCommandsSetTheCurrentVoiceWithoutASelectionAndMoveASelection)

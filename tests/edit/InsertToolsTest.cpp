@@ -159,7 +159,9 @@ private:
     HitState m_hit;
 };
 
-TEST_F(InsertTools, AClickWithoutMovementPlacesAtTheMeasuresEnd)
+// A dynamic is not sent to the measure's end by a plain click, as other insertion tools' items are: it stays
+// where the mouse was.
+TEST_F(InsertTools, AClickWithoutMovementPlacesTheDynamicWhereTheMouseIs)
 {
     Open3();
     CurrentTool().paletteCell = 5;
@@ -168,7 +170,7 @@ TEST_F(InsertTools, AClickWithoutMovementPlacesAtTheMeasuresEnd)
     EXPECT_TRUE(placed);
     auto marks = OfType(0, 1, kDynamicItem);
     ASSERT_EQ(marks.size(), 1u);
-    EXPECT_EQ(marks[0]->GetPos(), CEditTool::kClickPosition);
+    EXPECT_NEAR(marks[0]->GetPos(), 300, 4) << "the place the press was made at, not the measure's end";
     EXPECT_EQ(static_cast<CDynamic*>(marks[0])->GetMark(), 5);
     EXPECT_EQ(marks[0]->GetValue(), 80) << "the velocity the preferences give mark 5";
     ExpectUndoRedo(before);

@@ -36,6 +36,7 @@
 #include "score/CTrkBar.h"
 #include "score/CVesDoc.h"
 #include "score/CurrentContext.h"
+#include "score/ItemList.h"
 #include "score/ItemTypes.h"
 #include "score/ScoreHeader.h"
 #include "tests/draw/ArtistTestSupport.h"
@@ -913,6 +914,109 @@ TEST_F(PasteCommands, AMergedTieChainTakesOneVoiceFreeOverAllItsNotes)
         }
         ExpectUndoRedo(before, c.name);
     }
+}
+
+TEST_F(PasteCommands, ADamagedItemRecordRefusesThePasteWithAMessageAndChangesNothing)
+{
+    // A record that a file's item list could not hold would be pasted into a score that saves to a file nobody can
+    // open again: the whole block is refused, the user told why, and the score and history stay as they were.
+    using namespace ClipboardRecord;
+    struct Case {
+        const char* name;
+        std::function<void(BYTE* firstNote)> damage;
+    };
+    const std::vector<Case> cases = {
+        { "a note's heads run past its record", [](BYTE* note) { note[NoteRecord::kHeadCount] = 130; } },
+        { "a note without heads", [](BYTE* note) { note[NoteRecord::kHeadCount] = 0; } },
+        { "marks run past the note",
+          [](BYTE* note) { note[NoteRecord::kValue] |= NoteRecord::kMarkCountMask; } },
+        { "a page record among a measure's items", [](BYTE* note) { note[ItemRecord::kType] = kPageItem; } },
+        { "a lyric line among a measure's items", [](BYTE* note) { note[ItemRecord::kType] = kLyricLineItem; } },
+    };
+    char expected[kResStringSize];
+    LoadResString(10050, expected);
+    ASSERT_NE(std::string(expected), "");
+    for (const UINT command : { kPaste, CPasteTask::kMergeCommand }) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(c.name);
+            Build(3);
+            Copy({ 0 });
+            // The first item of the first copied track measure is the first quarter note (stored bytes).
+            BYTE* block = static_cast<BYTE*>(GlobalLock(TheClipboard().GetBlock()));
+            BYTE* firstItem = block + kSize + LoadU32(block + kBarsLength) + kTrkBarSize;
+            ASSERT_EQ(firstItem[kObjectWord + ItemRecord::kType], kNoteItem);
+            c.damage(firstItem + kObjectWord);
+            GlobalUnlock(TheClipboard().GetBlock());
+            const Bytes before = Save();
+            m_messages.clear();
+            SetCursor(1, 1, 0);
+            ASSERT_TRUE(m_doc->DoCommand(command));
+            EXPECT_EQ(m_messages, std::vector<std::string> { expected });
+            EXPECT_EQ(m_doc->GetHistory().GetCount(), 0);
+            EXPECT_EQ(Save(), before);
+        }
+    }
+}
+
+TEST_F(PasteCommands, BlocksCopiedFromRealScoresPasteAndTheScoreOpensAgain)
+{
+    // Every kind of record a track measure holds, as the program makes and saves it, passes the paste's checks:
+    // the fixture document's tracks, and a measure holding one sound record of every other kind.
+    auto check = [this](const char* name) {
+        SCOPED_TRACE(name);
+        const Bytes before = Save();
+        m_messages.clear();
+        SetCursor(1, 1, 0);
+        ASSERT_TRUE(m_doc->DoCommand(kPaste));
+        EXPECT_TRUE(m_messages.empty());
+        ASSERT_EQ(m_doc->GetHistory().GetCount(), 1);
+        const Bytes after = Save();
+        EXPECT_NE(after, before);
+        CVesDoc reopened;
+        EXPECT_NO_THROW(fixture::ReadFromBytes(reopened, after));
+        m_doc->UndoTask();
+        EXPECT_EQ(Save(), before);
+    };
+
+    m_doc = fixture::MakeFixtureDocument();
+    m_doc->LayoutAllPages(TRUE);
+    m_doc->GetSelection()->SelectTracks(0, Score().GetTrackCount() - 1, FALSE);
+    ASSERT_TRUE(m_doc->DoCommand(kCopy));
+    m_doc->GetSelection()->Clear();
+    check("the fixture document");
+
+    Build(3);
+    std::vector<Bytes> records;
+    fixture::NoteSpec note { .time = 0, .pos = 100 };
+    note.marks = { fixture::MarkSpec {} };
+    records.push_back(fixture::Note(note));
+    records.push_back(fixture::Note({ .type = kRestItem, .time = 480, .pos = 350 }));
+    records.push_back(fixture::Note({ .type = kRawNoteItem, .time = 960, .pos = 600 }));
+    for (const BYTE span : { kTieItem, kSlurItem, kGlissandoItem, kTupletItem, kCrescItem }) {
+        records.push_back(fixture::Span({ .type = span, .time = 0, .pos = 100, .endPos = 600 }));
+    }
+    for (int type = 0; type < kEndItem; ++type) {
+        if (GetStoredItemSize(static_cast<BYTE>(type), 0) <= 0) {
+            continue;
+        }
+        const Bytes item = fixture::Item({ .type = static_cast<BYTE>(type), .time = 1440, .pos = 850 });
+        const bool placed = type == kNoteItem || type == kRestItem || type == kRawNoteItem || type == kTieItem ||
+                            type == kSlurItem || type == kGlissandoItem || type == kTupletItem || type == kCrescItem;
+        if (!placed && ListAcceptsKind(ItemListKind::trackMeasureItems, static_cast<BYTE>(type)) &&
+            IsSoundStoredRecord(item.data(), static_cast<int>(item.size()))) {
+            records.push_back(item);
+        }
+    }
+    ASSERT_GT(records.size(), 20u);
+    fixture::AddTrackItems(Score(), 0, 1, records);
+    {
+        CVesDoc source;
+        ASSERT_NO_THROW(fixture::ReadFromBytes(source, Save())) << "the score to copy from opens again";
+    }
+    m_doc->GetSelection()->SelectTracks(0, 0, FALSE);
+    ASSERT_TRUE(m_doc->DoCommand(kCopy));
+    m_doc->GetSelection()->Clear();
+    check("every kind of record");
 }
 
 } // namespace

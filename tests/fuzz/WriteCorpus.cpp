@@ -14,7 +14,9 @@
 #include "app/CPreferences.h"
 #include "draw/CPrinterSetup.h"
 #include "edit/CClipboard.h"
+#include "edit/ClipboardRecord.h"
 #include "edit/CopySelection.h"
+#include "items/NoteRecord.h"
 #include "foundation/Profile.h"
 #include "foundation/ResString.h"
 #include "midi/CMidiFileWriter.h"
@@ -29,6 +31,7 @@
 #include "score/CSelect.h"
 #include "score/CTrkBar.h"
 #include "score/CVesDoc.h"
+#include "score/ItemRecord.h"
 #include "tests/fuzz/RecordArrayKinds.h"
 #include "tests/support/ItemBuilders.h"
 #include "tests/support/ScoreBuilders.h"
@@ -236,6 +239,30 @@ void WriteClipboardBlocks()
         Bytes input { choice };
         input.insert(input.end(), all.begin(), all.end());
         Put("corpus", "clipboard_paste", choice == 0 ? "paste-all-tracks.input" : "merge-all-tracks.input", input);
+    }
+    // A copied note that claims 130 heads in a record of one: pasted, it made a score whose file was refused.
+    {
+        using namespace ClipboardRecord;
+        Bytes input { 0x02 };
+        input.insert(input.end(), all.begin(), all.end());
+        BYTE* block = input.data() + 1;
+        BYTE* at = block + kSize + LoadU32(block + kBarsLength);
+        BYTE* const end = at + LoadU32(block + kTracksLength);
+        BYTE* note = nullptr;
+        while (note == nullptr && at < end) {
+            BYTE* const itemsEnd = at + kTrkBarSize + LoadU32(at + kObjectWord + 8);
+            for (BYTE* item = at + kTrkBarSize; note == nullptr && item < itemsEnd;
+                 item += LoadI16(item + kObjectWord + ItemRecord::kSize)) {
+                if (item[kObjectWord + ItemRecord::kType] == kNoteItem) {
+                    note = item + kObjectWord;
+                }
+            }
+            at = itemsEnd;
+        }
+        if (note != nullptr) {
+            note[NoteRecord::kHeadCount] = 130;
+            Put("regressions", "clipboard_paste", "note-heads-past-record.input", input);
+        }
     }
     TheClipboard().Clear();
 }

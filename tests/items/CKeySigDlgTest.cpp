@@ -23,6 +23,7 @@
 #include "score/CScore.h"
 #include "score/CTrkBar.h"
 #include "score/CVesDoc.h"
+#include "tests/support/MessageLog.h"
 #include "tests/support/ScoreBuilders.h"
 
 using namespace wintest;
@@ -199,7 +200,7 @@ TEST_F(KeySigDialog, TheTaskPlacesTheChosenKeyOnEveryStaffAndIsUndone)
     task.Init(doc.get(), CKeySigTask::kCommand);
     ASSERT_TRUE(task.DoDialog());
     EXPECT_EQ(openedWith, "D Major/B Minor") << "the key change already in the cursor's measure";
-    ASSERT_TRUE(task.Execute());
+    ASSERT_TRUE(task.Apply());
     auto sigOf = [&](int t) -> CKeySig* {
         for (CBarItem* rec : fixture::Records(*score.GetTrackBar(t, 1)))
             if (rec->GetType() == kKeySigItem)
@@ -262,7 +263,7 @@ TEST_F(KeySigDialog, ARunOutOfMemoryLeavesEveryKeyAndNoteAsItWasAndAnswersFalse)
         CKeySigTask task;
         task.Init(doc.get(), CKeySigTask::kCommand);
         SetAllocFailure(skip, 1);
-        const BOOL ok = task.Execute();
+        const BOOL ok = task.Apply();
         SetAllocFailure(0, 0);
         for (int t = 0; t < 2; ++t) {
             const auto records = fixture::Records(*doc->GetScore()->GetTrackBar(t, 1));
@@ -288,8 +289,83 @@ TEST_F(KeySigDialog, TheTaskRefusesACursorOutsideTheScore)
     doc->GetCursor().bar = 5;
     CKeySigTask task;
     task.Init(doc.get(), CKeySigTask::kCommand);
-    EXPECT_FALSE(task.Execute());
+    EXPECT_FALSE(task.Apply());
     EXPECT_FALSE(doc->IsModified());
+}
+
+constexpr UINT kUndoCommand = 57643;
+
+// Set Key from the menu runs as a document task: one Undo step back to the file's bytes, and a run whose copies
+// cannot be made is reported, changes nothing and leaves nothing to undo.
+TEST_F(KeySigDialog, TheCommandIsOneUndoStepAndAFailedRunIsReportedAndLeavesNoStep)
+{
+    auto build = [] {
+        // The dialog keeps its choices between runs: each run starts from the same ones.
+        CKeySigTask::Choices() = KeySigChoices {};
+        auto doc = std::make_unique<CVesDoc>();
+        CScore& score = *doc->GetScore();
+        EXPECT_TRUE(score.BuildStructure(2, 2));
+        doc->LayoutAllPages(FALSE);
+        fixture::AddTrackItems(score, 0, 1, { fixture::Note({ .heads = { { .line = -3, .key = 66 } } }) });
+        doc->GetCursor().track = 0;
+        doc->GetCursor().bar = 1;
+        doc->SetModified(false);
+        return doc;
+    };
+    const fixture::Bytes before = fixture::SaveToBytes(*build());
+    std::vector<std::string> messages;
+    SetMessageBoxResponder(RecordMessages(messages));
+    int skip = -1;
+    SetDialogResponder([&](const DialogTurn& t) {
+        ScrollKeyBar(t.hwnd, SB_THUMBPOSITION, 8); // F major
+        PressDialogButton(t.hwnd, CKeySigDlg::kAllStaves);
+        if (skip >= 0)
+            SetAllocFailure(skip, 1);
+        PressDialogButton(t.hwnd, IDOK);
+    });
+    auto keyAt = [](CVesDoc& doc, int track) {
+        for (CBarItem* rec : fixture::Records(*doc.GetScore()->GetTrackBar(track, 1)))
+            if (rec->GetType() == kKeySigItem)
+                return static_cast<CKeySig*>(rec)->GetKey();
+        return -1;
+    };
+
+    {
+        auto doc = build();
+        ASSERT_TRUE(doc->DoCommand(CKeySigTask::kCommand));
+        EXPECT_EQ(keyAt(*doc, 0), 1);
+        EXPECT_EQ(keyAt(*doc, 1), 1);
+        EXPECT_EQ(doc->GetHistory().GetCount(), 1);
+        EXPECT_TRUE(doc->IsModified());
+        ASSERT_TRUE(doc->DoCommand(kUndoCommand));
+        EXPECT_EQ(keyAt(*doc, 0), -1);
+        EXPECT_EQ(fixture::SaveToBytes(*doc), before);
+        EXPECT_TRUE(messages.empty());
+    }
+
+    int failures = 0;
+    int successes = 0;
+    for (skip = 0; skip < kAllocationsSwept; ++skip) {
+        auto doc = build();
+        messages.clear();
+        const BOOL ran = doc->DoCommand(CKeySigTask::kCommand);
+        SetAllocFailure(0, 0);
+        if (ran) {
+            ++successes;
+            EXPECT_EQ(doc->GetHistory().GetCount(), 1) << "allocation " << skip;
+            EXPECT_EQ(keyAt(*doc, 1), 1) << "allocation " << skip;
+            EXPECT_TRUE(messages.empty()) << "allocation " << skip;
+        } else {
+            ++failures;
+            EXPECT_EQ(messages, (std::vector<std::string> { LoadCachedString(28069) })) << "allocation " << skip;
+            EXPECT_EQ(doc->GetHistory().GetCount(), 0) << "allocation " << skip;
+            EXPECT_FALSE(doc->IsModified()) << "allocation " << skip;
+            EXPECT_EQ(fixture::SaveToBytes(*doc), before) << "allocation " << skip;
+        }
+    }
+    SetMessageBoxResponder({});
+    EXPECT_GT(failures, 1);
+    EXPECT_GT(successes, 0);
 }
 
 } // namespace

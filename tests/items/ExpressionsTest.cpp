@@ -232,7 +232,7 @@ TEST_F(Expressions, EditingTheTextResizesTheRecordAndUndoPutsItBack)
     CEditExprTask::FillDefinition(e, definition);
     std::memcpy(definition + ExpressionDefRecord::kText, twenty.data(), twenty.size());
     definition[ExpressionDefRecord::kValue + 1] = 100;
-    ASSERT_TRUE(task.Execute(0, 1, e, definition));
+    ASSERT_TRUE(task.Apply(0, 1, e, definition));
     CExpression* grown = nullptr;
     for (CBarItem* rec : TrkBar(0, 1)->LiveItems()) {
         if (rec->GetType() == kExpressionItem) {
@@ -256,7 +256,7 @@ TEST_F(Expressions, EditingTheTextResizesTheRecordAndUndoPutsItBack)
                                   reinterpret_cast<BYTE*>(back) + back->GetSize());
     EXPECT_EQ(after, std::vector<BYTE>(before.begin() + ItemRecord::kObjectWord, before.end()));
     // An item that is not in the measure is refused.
-    EXPECT_FALSE(task.Execute(0, 2, back, definition));
+    EXPECT_FALSE(task.Apply(0, 2, back, definition));
 }
 
 using fixture::MidiEngineScope;

@@ -147,7 +147,7 @@ TEST_F(HarpDialog, EditHarpSetsTheSelectedDiagramAndCancelLeavesIt)
         PressDialogButton(t.hwnd, IDOK);
     });
     ASSERT_TRUE(task.DoDialog());
-    ASSERT_TRUE(task.Execute());
+    ASSERT_TRUE(task.Apply());
     EXPECT_EQ(StatesOf(diagram()->GetStates()), (std::vector<int> { 0, 0, 0, 1, 0, 0, 0 }));
     task.Undo();
     EXPECT_EQ(StatesOf(diagram()->GetStates()), (std::vector<int> { 0, 0, 0, 0, 0, 0, 0 }));

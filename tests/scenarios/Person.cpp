@@ -133,15 +133,47 @@ bool Person::ClickChild(uint64_t window, const std::string& text, const std::str
 
 bool Person::ChooseMenu(const std::vector<std::string>& path)
 {
+    const std::optional<Control> item = OpenMenuTo(path);
+    if (!item || !item->enabled)
+        return false;
+    if (path.size() > 1)
+        m_screen.Click(item->rect.CenterX(), item->rect.CenterY());
+    return true;
+}
+
+std::optional<Control> Person::ShowMenuItem(const std::vector<std::string>& path)
+{
+    if (path.size() < 2)
+        return std::nullopt;
+    return OpenMenuTo(path);
+}
+
+bool Person::CloseMenus()
+{
+    auto menuShown = [&] {
+        for (const TopWindow& w : m_screen.TopWindows())
+            if (w.className == "QMenu")
+                return true;
+        return false;
+    };
+    for (int i = 0; i < 4 && menuShown(); ++i) {
+        m_screen.Key("Escape");
+        m_screen.WaitUntil([&] { return !menuShown(); }, Polls(50), "a menu to close");
+    }
+    return !menuShown();
+}
+
+std::optional<Control> Person::OpenMenuTo(const std::vector<std::string>& path)
+{
     const std::optional<TopWindow> frame = Frame();
     if (!frame || path.empty())
-        return false;
+        return std::nullopt;
     std::optional<Control> top;
     for (const Control& item : m_screen.MenuBar(frame->id))
         if (item.text == path.front())
             top = item;
     if (!top)
-        return false;
+        return std::nullopt;
     auto menuShown = [&] {
         for (const TopWindow& w : m_screen.TopWindows())
             if (w.className == "QMenu")
@@ -150,12 +182,18 @@ bool Person::ChooseMenu(const std::vector<std::string>& path)
     };
     // A menu still closing after an earlier choice would take the click on the bar as the click that closes it.
     if (!m_screen.WaitUntil([&] { return !menuShown(); }, kReaction, "the last menu to close"))
-        return false;
-    m_screen.Click(top->rect.CenterX(), top->rect.CenterY());
+        return std::nullopt;
+    // A person's clicks seldom land on the same pixel: two quick ones there would be a double click, which opens
+    // no menu.
+    auto clickBar = [&] {
+        m_barClickShift = m_barClickShift > 0 ? -kBarClickShift : kBarClickShift;
+        m_screen.Click(top->rect.CenterX() + m_barClickShift, top->rect.CenterY());
+    };
+    clickBar();
     // A click that only gave the frame back its activation (a dialog just closed) opens nothing: a person clicks
     // once more.
     if (path.size() > 1 && !m_screen.WaitUntil(menuShown, Polls(kReaction.polls / 4), "the menu to open"))
-        m_screen.Click(top->rect.CenterX(), top->rect.CenterY());
+        clickBar();
     for (size_t i = 1; i < path.size(); ++i) {
         std::optional<Control> item;
         const bool shown = m_screen.WaitUntil(
@@ -167,14 +205,15 @@ bool Person::ChooseMenu(const std::vector<std::string>& path)
                 return false;
             },
             kReaction, "the menu item \"" + path[i] + "\"");
-        if (!shown || !item->enabled)
-            return false;
-        if (i + 1 < path.size())
-            m_screen.MoveTo(item->rect.CenterX(), item->rect.CenterY());
-        else
-            m_screen.Click(item->rect.CenterX(), item->rect.CenterY());
+        if (!shown)
+            return std::nullopt;
+        if (i + 1 == path.size())
+            return item;
+        if (!item->enabled)
+            return std::nullopt;
+        m_screen.MoveTo(item->rect.CenterX(), item->rect.CenterY());
     }
-    return true;
+    return top;
 }
 
 bool Person::ChooseListEntry(const std::string& text)
@@ -235,8 +274,16 @@ bool Person::TypeInto(uint64_t window, const Control& field, const std::string& 
 bool Person::EnterNotesOnMiddleLine(const Control& pane, int count)
 {
     const std::optional<TopWindow> frame = Frame();
-    const std::optional<Control> notesTool = frame ? ChildWithId(frame->id, kNotesToolButton) : std::nullopt;
-    if (!notesTool)
+    if (!frame)
+        return false;
+    // The tools wait for the score to become the active one: a person clicks the button once it is no longer grey.
+    std::optional<Control> notesTool;
+    if (!m_screen.WaitUntil(
+            [&] {
+                notesTool = ChildWithId(frame->id, kNotesToolButton);
+                return notesTool && notesTool->enabled;
+            },
+            kReaction, "the notes tool to be enabled"))
         return false;
     m_screen.Click(notesTool->rect.CenterX(), notesTool->rect.CenterY());
     const std::optional<StaffOnScreen> staff = WaitForFirstStaff(pane);
@@ -332,6 +379,16 @@ bool Dark(const Picture& picture, int x, int y)
 }
 
 } // namespace
+
+bool TickShown(const Picture& item)
+{
+    // The tick stands left of the item's text, in the first 20 pixels of its row.
+    int dark = 0;
+    for (int y = 0; y < item.height; ++y)
+        for (int x = 0; x < std::min(item.width, 20); ++x)
+            dark += Dark(item, x, y) ? 1 : 0;
+    return dark >= 6;
+}
 
 std::vector<int> DarkLineRows(const Picture& picture, int minRun)
 {

@@ -61,6 +61,10 @@ public:
     // Clicks through the frame's menus: {"Measures", "Set Meter..."}; items of sub-menus are reached by hovering.
     // An item named with a trailing "*" is the first whose name begins with what comes before it ("Undo*").
     bool ChooseMenu(const std::vector<std::string>& path);
+    // Opens the frame's menus along a path of two or more names and leaves its last item shown, not chosen and not
+    // pointed at (so it shows as it is); the item, or nothing when a step fails. CloseMenus closes them again.
+    std::optional<Control> ShowMenuItem(const std::vector<std::string>& path);
+    bool CloseMenus();
     // Clicks an entry of a dropped list (a combo box's) by its text; false when no list shows it.
     bool ChooseListEntry(const std::string& text);
     // Replaces the text of an edit field of `window`: a click into it, its old text erased with the keys, the new
@@ -86,12 +90,21 @@ public:
     bool SaveFrameShot(const std::string& fileName);
 
 private:
+    // Beyond the distance within which two clicks make a double click.
+    static constexpr int kBarClickShift = 4;
+    // Opens the menus along the path; its last item as shown (the menu bar's item for a path of one name).
+    std::optional<Control> OpenMenuTo(const std::vector<std::string>& path);
+
     driver::ScenarioDriver& m_screen;
+    int m_barClickShift { 0 }; // where the last click on the menu bar landed, from its item's middle
 };
 
 // The rows, from the top, in which a horizontal dark run of at least `minRun` pixels crosses the middle of a
 // picture: the staff lines a person sees.
 std::vector<int> DarkLineRows(const Picture& picture, int minRun);
+
+// Whether a menu item's picture shows its tick (dark pixels left of its text).
+bool TickShown(const Picture& item);
 
 std::optional<StaffOnScreen> FirstStaff(const Picture& page, const ScreenRect& where);
 

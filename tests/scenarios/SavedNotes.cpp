@@ -15,11 +15,14 @@ namespace fs = std::filesystem;
 
 namespace scenario {
 
-std::vector<int> SavedNoteKeys(const fs::path& file)
+namespace {
+
+// Calls `visit` with the bytes and offset of every note and rest record of the file's track measures, in order;
+// false when the file is not a score or ends inside a record.
+template <class Visit> bool WalkNotesAndRests(const fs::path& file, Visit visit)
 {
     std::ifstream in(file, std::ios::binary);
     const fixture::Bytes bytes(std::istreambuf_iterator<char>(in), {});
-    std::vector<int> keys;
     auto at = [&](size_t offset, size_t n) {
         if (offset + n > bytes.size())
             throw std::runtime_error("the file ends inside a record");
@@ -40,12 +43,72 @@ std::vector<int> SavedNoteKeys(const fs::path& file)
                     const BYTE type = LoadU8(at(item + ItemRecord::kType, 1));
                     if (type == kEndItem || size <= 0)
                         break;
-                    if (type == kNoteItem) {
-                        const int heads = LoadU8(at(item + NoteRecord::kHeadCount, 1));
-                        for (int h = 0; h < heads; ++h)
-                            keys.push_back(LoadU8(at(item + NoteRecord::kHeads + static_cast<size_t>(h) * NoteRecord::kHeadSize +
-                                                         HeadRecord::kKey,
-                                                     1)));
+                    if (type == kNoteItem || type == kRestItem)
+                        visit(type, item, at);
+                    item += static_cast<size_t>(size);
+                }
+                offset = listEnd;
+            }
+        }
+    } catch (const std::exception&) {
+        return false;
+    }
+    return true;
+}
+
+} // namespace
+
+std::vector<int> SavedNoteKeys(const fs::path& file)
+{
+    std::vector<int> keys;
+    const bool read = WalkNotesAndRests(file, [&](BYTE type, size_t item, auto at) {
+        if (type != kNoteItem)
+            return;
+        const int heads = LoadU8(at(item + NoteRecord::kHeadCount, 1));
+        for (int h = 0; h < heads; ++h)
+            keys.push_back(LoadU8(at(item + NoteRecord::kHeads + static_cast<size_t>(h) * NoteRecord::kHeadSize +
+                                         HeadRecord::kKey,
+                                     1)));
+    });
+    return read ? keys : std::vector<int> {};
+}
+
+std::vector<SavedValue> SavedNoteValues(const fs::path& file)
+{
+    std::vector<SavedValue> values;
+    const bool read = WalkNotesAndRests(file, [&](BYTE type, size_t item, auto at) {
+        values.push_back(SavedValue { type == kRestItem, LoadU8(at(item + NoteRecord::kValue, 1)) >> NoteRecord::kValueShift });
+    });
+    return read ? values : std::vector<SavedValue> {};
+}
+
+std::vector<std::vector<uint8_t>> SavedTrackItems(const fs::path& file, uint8_t type)
+{
+    std::ifstream in(file, std::ios::binary);
+    const fixture::Bytes bytes(std::istreambuf_iterator<char>(in), {});
+    std::vector<std::vector<uint8_t>> found;
+    auto at = [&](size_t offset, size_t n) {
+        if (offset + n > bytes.size())
+            throw std::runtime_error("the file ends inside a record");
+        return bytes.data() + offset;
+    };
+    try {
+        for (const fixture::ChunkSpan& chunk : fixture::WalkDocument(bytes)) {
+            if (chunk.tag != "TKBL")
+                continue;
+            const int count = LoadI16(at(chunk.offset + 6, 2));
+            size_t offset = chunk.offset + 12;
+            for (int m = 0; m < count; ++m) {
+                offset += static_cast<size_t>(LoadI16(at(offset, 2)));
+                const size_t listEnd = offset + 4 + LoadU32(at(offset, 4));
+                for (size_t item = offset + 4; item < listEnd;) {
+                    const int size = LoadI16(at(item + ItemRecord::kSize, 2));
+                    const BYTE itemType = LoadU8(at(item + ItemRecord::kType, 1));
+                    if (itemType == kEndItem || size <= 0)
+                        break;
+                    if (itemType == type) {
+                        const BYTE* record = at(item, static_cast<size_t>(size));
+                        found.emplace_back(record, record + size);
                     }
                     item += static_cast<size_t>(size);
                 }
@@ -55,7 +118,51 @@ std::vector<int> SavedNoteKeys(const fs::path& file)
     } catch (const std::exception&) {
         return {};
     }
-    return keys;
+    return found;
+}
+
+std::vector<SavedMeasureItem> SavedMeasureItems(const fs::path& file, uint8_t type)
+{
+    // A measure record is followed by its item chunk ("BDAT") when its item-array word is set.
+    constexpr size_t kItemArrayWord = 84;
+    std::ifstream in(file, std::ios::binary);
+    const fixture::Bytes bytes(std::istreambuf_iterator<char>(in), {});
+    std::vector<SavedMeasureItem> found;
+    auto at = [&](size_t offset, size_t n) {
+        if (offset + n > bytes.size())
+            throw std::runtime_error("the file ends inside a record");
+        return bytes.data() + offset;
+    };
+    try {
+        for (const fixture::ChunkSpan& chunk : fixture::WalkDocument(bytes)) {
+            if (chunk.tag != "BARL")
+                continue;
+            const int count = LoadI16(at(chunk.offset + 6, 2));
+            size_t offset = chunk.offset + 12;
+            for (int m = 0; m < count; ++m) {
+                const size_t record = offset;
+                offset += static_cast<size_t>(LoadI16(at(record, 2)));
+                if (LoadU32(at(record + kItemArrayWord, 4)) == 0)
+                    continue;
+                const size_t itemsEnd = offset + 12 + LoadU32(at(offset + 8, 4));
+                for (size_t item = offset + 12; item < itemsEnd;) {
+                    const int size = LoadI16(at(item + ItemRecord::kSize, 2));
+                    const BYTE itemType = LoadU8(at(item + ItemRecord::kType, 1));
+                    if (itemType == kEndItem || size <= 0)
+                        break;
+                    if (itemType == type) {
+                        const BYTE* start = at(item, static_cast<size_t>(size));
+                        found.push_back({ m, std::vector<uint8_t>(start, start + size) });
+                    }
+                    item += static_cast<size_t>(size);
+                }
+                offset = itemsEnd;
+            }
+        }
+    } catch (const std::exception&) {
+        return {};
+    }
+    return found;
 }
 
 std::vector<fs::path> ScoreFilesIn(const fs::path& folder)

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <climits>
 #include <random>
 #include <string>
 #include <vector>
@@ -207,6 +208,29 @@ private:
     std::vector<int16_t> m_ids;
     int16_t m_next { 1 };
 };
+
+TEST(ScoreStructure, ElementsAppendedAtOnceAreBuiltAndNumberedAsOneByOne)
+{
+    // Appended after elements that were there: every element its class and size, numbered by index, the last one
+    // alone flagged; the walk from one track measure to the next stops at the last.
+    CTrkBarArray list;
+    ASSERT_NE(list.NewElement(0), nullptr);
+    ASSERT_TRUE(list.AppendElements(40));
+    ASSERT_EQ(list.GetCount(), 41);
+    for (int i = 0; i < list.GetCount(); ++i) {
+        CTrkBar* trkBar = list.GetTrkBar(i);
+        EXPECT_EQ(trkBar->GetLink(), i);
+        EXPECT_EQ(trkBar->GetSize(), list.GetElementSize());
+        EXPECT_EQ(trkBar->IsLastRecord(), i == 40);
+        ASSERT_TRUE(trkBar->InitEmpty(0, static_cast<uint16_t>(i)));
+    }
+    EXPECT_EQ(list.GetTrkBar(0)->GetLaterTrkBar(40), list.GetTrkBar(40));
+    EXPECT_EQ(list.GetTrkBar(0)->GetLaterTrkBar(41), nullptr);
+    // Past the array's limit nothing is added.
+    EXPECT_FALSE(list.AppendElements(SHRT_MAX));
+    EXPECT_EQ(list.GetCount(), 41);
+    EXPECT_TRUE(list.GetTrkBar(40)->IsLastRecord());
+}
 
 TEST(ScoreStructure, RandomEditsKeepTheStructureAndMoveMeasuresWithTheirTrackMeasures)
 {

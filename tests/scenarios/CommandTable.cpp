@@ -1,0 +1,357 @@
+#include "tests/scenarios/CommandTable.h"
+
+#include <algorithm>
+#include <set>
+#include <sstream>
+
+#include "app/ShellResources.h"
+#include "foundation/EmbeddedResources.h"
+
+namespace scenario {
+
+namespace {
+
+using S = Selection;
+using O = Outcome;
+
+// One row per command id, or per block of ids that behave alike. Selections: the fixture holds notes in the
+// first measures of both tracks, two pages and a saved path, and nothing is done on it before a shard starts.
+const std::vector<CommandRow> kRows = {
+    // File
+    { 57600, 57600, S::None, O::Window, "Score : Score1" },
+    { 57601, 57601, S::None, O::Dialog, "QFileDialog" },
+    { 57602, 57602, S::None, O::Closes, "the next row reopens the fixture" },
+    { 57603, 57603, S::None, O::Quiet, "an unchanged score saved gives the same bytes" },
+    { 57604, 57604, S::None, O::Dialog, "QFileDialog" },
+    { 32800, 32800, S::None, O::Disabled, "the score is as its file holds it" },
+    { 32801, 32801, S::None, O::Dialog, "QFileDialog" },
+    { 32802, 32802, S::None, O::Dialog, "QFileDialog" },
+    { 32803, 32803, S::None, O::Dialog, "" },
+    { 32810, 32812, S::None, O::Dialog, "" },
+    { 32814, 32815, S::None, O::Dialog, "" },
+    { 57606, 57606, S::None, O::Dialog, "" },
+    { 57607, 57607, S::None, O::Dialog, "" },
+    { 57616, 57616, S::None, O::Disabled, "the recent list's place holder" },
+    { 57665, 57665, S::None, O::Exit, "every shard ends through File > Exit" },
+    // Edit
+    { 57643, 57643, S::None, O::Disabled, "nothing was done yet" },
+    { 57644, 57644, S::None, O::Disabled, "nothing was undone" },
+    { 57635, 57635, S::All, O::Undoable, "" },
+    { 57634, 57634, S::All, O::Quiet, "copies to the program's clipboard only" },
+    { 57637, 57637, S::Copied, O::Undoable, "pastes what Copy took" },
+    { 32872, 32872, S::Copied, O::Undoable, "merges what Copy took" },
+    { 57639, 57639, S::Copied, O::Dialog, "Paste Special" },
+    { 57632, 57632, S::All, O::Undoable, "" },
+    { 57642, 57642, S::None, O::Quiet, "selects only" },
+    { 32873, 32873, S::All, O::Undoable, "" },
+    { 32874, 32874, S::All, O::Quiet, "every item of the fixture is visible already" },
+    { 32875, 32875, S::All, O::Dialog, "MIDI Data" },
+    // Score
+    { 33000, 33000, S::Cursor, O::Dialog, "Insert Page" },
+    { 33001, 33001, S::Cursor, O::Dialog, "Delete Page" },
+    { 33002, 33002, S::Cursor, O::Dialog, "Layout Page" },
+    { 33003, 33003, S::Cursor, O::Dialog, "Page Dimensions" },
+    { 33004, 33005, S::Cursor, O::Undoable, "" },
+    { 33006, 33006, S::Cursor, O::Dialog, "Hide/Show Staves" },
+    { 33007, 33008, S::Cursor, O::Dialog, "" },
+    { 33009, 33010, S::Cursor, O::Quiet, "the fixture's layout is what a recalculation gives; a redraw changes nothing" },
+    { 33011, 33011, S::Cursor, O::Dialog, "" },
+    { 33012, 33012, S::Cursor, O::Dialog, "Font Map" },
+    { 33013, 33013, S::Cursor, O::Dialog, "" },
+    { 33014, 33014, S::Cursor, O::Dialog, "Engraver Settings" },
+    // Measures
+    { 34000, 34000, S::Cursor, O::Dialog, "Insert Measure" },
+    { 34001, 34001, S::Cursor, O::Dialog, "Delete Measure" },
+    { 34002, 34003, S::Cursor, O::Undoable, "" },
+    { 34004, 34004, S::Cursor, O::Dialog, "Set Key Signature" },
+    { 34005, 34005, S::Cursor, O::Dialog, "Set Meter" },
+    { 34006, 34006, S::Cursor, O::Dialog, "Set Tempo" },
+    { 34007, 34007, S::Cursor, O::Dialog, "Repeat" },
+    { 34008, 34008, S::Cursor, O::Dialog, "Set Measure Number" },
+    { 34009, 34009, S::All, O::Undoable, "" },
+    { 34010, 34010, S::Cursor, O::Dialog, "Multi-measure Rest" },
+    { 34011, 34012, S::All, O::Undoable, "" },
+    // Notes
+    { 35000, 35000, S::All, O::Dialog, "Transpose" },
+    { 35001, 35001, S::All, O::Dialog, "Modify Notes" },
+    { 35002, 35002, S::All, O::Dialog, "Quantize" },
+    { 35100, 35101, S::All, O::Quiet, "the fixture's notes carry no marks or beams" },
+    { 35200, 35200, S::All, O::Quiet, "the fixture's notes are quarters: the meter beams none of them" },
+    { 35201, 35205, S::All, O::Undoable, "" },
+    { 35300, 35301, S::All, O::Undoable, "" },
+    { 35302, 35302, S::All, O::Dialog, "Insert Ottava" },
+    { 35303, 35303, S::All, O::Dialog, "Set Tuplet" },
+    { 35304, 35305, S::All, O::Undoable, "" },
+    { 35307, 35309, S::All, O::Undoable, "" },
+    { 35400, 35401, S::All, O::Undoable, "" },
+    { 35402, 35403, S::All, O::Undoable, "the fixture's first note has a sharp to respell" },
+    { 35500, 35503, S::All, O::Undoable, "" },
+    { 35505, 35505, S::All, O::Quiet, "every stem of the fixture shows already" },
+    { 35506, 35506, S::All, O::Dialog, "Set Stem Height" },
+    { 35507, 35507, S::All, O::Quiet, "no stem of the fixture has a height of its own" },
+    { 35600, 35603, S::All, O::Undoable, "" },
+    { 35700, 35709, S::All, O::Undoable, "" },
+    { 35800, 35801, S::All, O::Undoable, "" },
+    { 35802, 35802, S::All, O::Disabled, "no tablature track follows the selection's last track" },
+    { 35900, 35900, S::All, O::Quiet, "the selected items are in voice 1 already" },
+    { 35901, 35907, S::All, O::Undoable, "" },
+    { 37004, 37004, S::None, O::Window, "Lyrics" },
+    { 37002, 37002, S::None, O::Window, "Graphic" },
+    { 37005, 37005, S::None, O::Window, "Step Input" },
+    // Options
+    { 36001, 36001, S::Cursor, O::Toggle, "" },
+    { 36002, 36002, S::Cursor, O::Quiet, "kept by the open score only, not in its file" },
+    { 36003, 36004, S::Cursor, O::Toggle, "" },
+    { 36005, 36007, S::Cursor, O::Quiet, "kept by the open score only, or a search that moves the cursor" },
+    { 36008, 36010, S::Cursor, O::Toggle, "" },
+    { 36011, 36013, S::Cursor, O::Quiet, "kept by the open score only, not in its file" },
+    { 36100, 36105, S::None, O::Quiet, "a program setting, not in the score's file" },
+    { 36201, 36203, S::None, O::Quiet, "a program setting, not in the score's file" },
+    { 36204, 36204, S::None, O::Dialog, "Metronome" },
+    { 36301, 36301, S::None, O::Quiet, "the fixture plays as recorded already" },
+    { 36302, 36303, S::None, O::Choice, "", 36301 },
+    { 36304, 36304, S::None, O::Toggle, "" },
+    { 36400, 36400, S::None, O::Dialog, "Record Options" },
+    { 36401, 36401, S::None, O::Dialog, "MIDI Ports" },
+    { 36402, 36402, S::None, O::Dialog, "" },
+    { 36601, 36601, S::None, O::Dialog, "" },
+    // View
+    // The view's scale is kept in the score's file; the fixture was saved at 150%.
+    { 38000, 38001, S::None, O::Choice, "", 38002 },
+    { 38002, 38002, S::None, O::Quiet, "the fixture's own scale" },
+    { 38003, 38003, S::None, O::Choice, "", 38002 },
+    { 38004, 38006, S::None, O::Quiet, "the pages' arrangement on the screen, not in the score's file" },
+    { 38007, 38011, S::None, O::Choice, "", 38002 },
+    { 38012, 38012, S::None, O::Dialog, "View Percentage" },
+    { 38013, 38013, S::None, O::Choice, "", 38002 },
+    // Window
+    { 37000, 37000, S::None, O::Quiet, "the transport bar shows or hides on the main bar" },
+    { 37010, 37011, S::None, O::Quiet, "a tool bar shows or hides" },
+    { 37001, 37001, S::None, O::Window, "Track" },
+    { 37003, 37003, S::None, O::Window, "Chord" },
+    // Help
+    { 57667, 57667, S::None, O::Window, "" },
+    { 57664, 57664, S::None, O::Dialog, "About Brevano" },
+    // Accelerator only
+    { 4400, 4400, S::Cursor, O::Window, "Debug" },
+    // The step-input window's options
+    { 24000, 24001, S::None, O::Quiet, "a step-input setting, not in the score's file" },
+    { 24003, 24004, S::None, O::Quiet, "a step-input setting, not in the score's file" },
+    { 24006, 24006, S::None, O::Quiet, "a step-input setting, not in the score's file" },
+    { 24008, 24009, S::None, O::Quiet, "a step-input setting, not in the score's file" },
+    // Main tool bar: the tools, and the quantize button's pop-up
+    { 900, 916, S::None, O::Tool, "" },
+    { 917, 917, S::None, O::Dialog, "" }, // the quantize pop-up, left without a choice
+    { 918, 920, S::None, O::Tool, "" },
+    // Palettes: a cell picked makes its palette's tool current; the value and accidental cells also act on a
+    // selection.
+    { 1000, 1008, S::All, O::Undoable, "the selected notes take the value" },
+    { 1009, 1019, S::None, O::Tool, "" },
+    { 1020, 1020, S::All, O::Undoable, "the selected notes become grace notes" },
+    { 1021, 1021, S::None, O::Tool, "" },
+    { 1022, 1024, S::All, O::Undoable, "the selected notes take the accidental" },
+    { 1025, 1032, S::None, O::Tool, "" },
+    { 1100, 1105, S::None, O::Tool, "" },
+    { 1106, 1106, S::All, O::Undoable, "the selected notes become a tuplet" },
+    { 1107, 1115, S::None, O::Tool, "" },
+    { 1200, 1214, S::None, O::Tool, "" },
+    { 1300, 1332, S::None, O::Tool, "" },
+    { 1400, 1421, S::None, O::Tool, "" },
+    { 1500, 1525, S::None, O::Tool, "" },
+    { 1600, 1625, S::None, O::Tool, "" },
+    { 1700, 1711, S::None, O::Tool, "" },
+    { 1800, 1817, S::None, O::Tool, "" },
+    { 1900, 1903, S::None, O::Tool, "" },
+    { 2000, 2009, S::None, O::Tool, "" },
+    { 2100, 2108, S::None, O::Tool, "" },
+    { 2200, 2211, S::None, O::Tool, "" },
+    { 2300, 2309, S::None, O::Tool, "" },
+    { 2400, 2400, S::None, O::Disabled, "the expression list is at its top" },
+    { 2401, 2416, S::None, O::Tool, "" },
+    { 2417, 2417, S::None, O::Quiet, "scrolls the expression list" },
+    // Transport: no MIDI port on the test display, so nothing plays and nothing in the file changes
+    { 2500, 2504, S::None, O::Quiet, "the transport, with no MIDI port" },
+    // Text style: for the text being edited
+    { 2600, 2611, S::None, O::Disabled, "no text is being edited" },
+};
+
+std::string Resource(const char* name)
+{
+    const EmbeddedResource* r = FindEmbeddedResource(name);
+    return r ? std::string(reinterpret_cast<const char*>(r->data), r->size) : std::string();
+}
+
+// A menu item's name as a person reads it: the mnemonic marks and the shortcut after the tab left out.
+std::string ItemName(std::string text)
+{
+    const size_t tab = text.find("\\t");
+    if (tab != std::string::npos)
+        text.resize(tab);
+    const size_t bar = text.find('|');
+    if (bar != std::string::npos)
+        text.resize(bar);
+    std::erase(text, '&');
+    return text;
+}
+
+size_t Indent(const std::string& line)
+{
+    return line.find_first_not_of(' ');
+}
+
+} // namespace
+
+const std::vector<CommandRow>& CommandRows()
+{
+    return kRows;
+}
+
+const CommandRow* RowFor(int id)
+{
+    for (const CommandRow& row : kRows)
+        if (id >= row.first && id <= row.last)
+            return &row;
+    return nullptr;
+}
+
+CommandRow ToolKeyRow(int id)
+{
+    return CommandRow { id, id, Selection::None, Outcome::Tool, "" };
+}
+
+std::map<int, MenuPath> MenuPaths(unsigned menu)
+{
+    std::map<int, MenuPath> paths;
+    std::istringstream in(ShellMenuText(menu));
+    std::string line;
+    std::vector<std::pair<size_t, std::string>> popups; // indent and name
+    while (std::getline(in, line)) {
+        const size_t indent = Indent(line);
+        if (indent == std::string::npos)
+            continue;
+        const std::string body = line.substr(indent);
+        while (!popups.empty() && popups.back().first >= indent)
+            popups.pop_back();
+        if (body.rfind("POPUP ", 0) == 0) {
+            popups.emplace_back(indent, ItemName(body.substr(6)));
+            continue;
+        }
+        if (body == "SEPARATOR" || body.empty() || !std::isdigit(static_cast<unsigned char>(body[0])))
+            continue;
+        const size_t space = body.find(' ');
+        MenuPath path;
+        for (const auto& popup : popups)
+            path.names.push_back(popup.second);
+        path.names.push_back(ItemName(body.substr(space + 1)));
+        paths.emplace(std::stoi(body.substr(0, space)), path);
+    }
+    return paths;
+}
+
+std::map<int, std::string> PlainMenuItems(const char* file, unsigned menu)
+{
+    std::map<int, std::string> items;
+    std::istringstream in(Resource(file));
+    std::string line;
+    bool inside = false;
+    while (std::getline(in, line)) {
+        if (line.rfind("MENU ", 0) == 0) {
+            inside = line == "MENU " + std::to_string(menu);
+            continue;
+        }
+        const size_t indent = Indent(line);
+        if (!inside || indent == std::string::npos || !std::isdigit(static_cast<unsigned char>(line[indent])))
+            continue;
+        const size_t space = line.find(' ', indent);
+        items.emplace(std::stoi(line.substr(indent, space - indent)), ItemName(line.substr(space + 1)));
+    }
+    return items;
+}
+
+std::vector<Accelerator> Accelerators()
+{
+    std::vector<Accelerator> keys;
+    std::istringstream in(Resource("shell-accelerators.txt"));
+    std::string line;
+    while (std::getline(in, line)) {
+        if (line.empty() || line[0] == '#' || line.rfind("ACCELERATORS", 0) == 0)
+            continue;
+        const size_t space = line.rfind(' ');
+        std::string chord = line.substr(0, space);
+        // The keypad's keys by the names the window system gives them.
+        for (const auto& [said, x] : { std::pair<std::string, std::string> { "Num+", "KP_Add" }, { "Num-", "KP_Subtract" } })
+            if (chord.size() >= said.size() && chord.compare(chord.size() - said.size(), said.size(), said) == 0)
+                chord = chord.substr(0, chord.size() - said.size()) + x;
+        keys.push_back({ chord, std::stoi(line.substr(space + 1)) });
+    }
+    return keys;
+}
+
+std::vector<ToolBarCells> ToolBars()
+{
+    std::vector<ToolBarCells> bars;
+    std::istringstream in(Resource("toolbars.txt"));
+    std::string word;
+    while (in >> word) {
+        if (word == "#") {
+            std::string rest;
+            std::getline(in, rest);
+            continue;
+        }
+        if (word != "toolbar")
+            continue;
+        ToolBarCells bar {};
+        int width = 0;
+        int height = 0;
+        in >> bar.bar >> width >> height;
+        while (in >> word && word != "end") {
+            if (word == "sep")
+                continue;
+            const size_t dash = word.find('-');
+            const int first = std::stoi(word.substr(0, dash));
+            const int last = dash == std::string::npos ? first : std::stoi(word.substr(dash + 1));
+            for (int id = first; id <= last; ++id)
+                bar.ids.push_back(id);
+        }
+        bars.push_back(bar);
+    }
+    return bars;
+}
+
+const std::vector<ToolKey>& ToolKeys()
+{
+    // The main tool bar's keys, and the notes palette's (its cells by their ids; the rest cell R gives is the
+    // rest of the quarter note the palette starts with; P floats the palette, which the Notes row shows).
+    static const std::vector<ToolKey> keys = {
+        { "c", 900 },  { "e", 901 },  { "period", 1010 }, { "3", 1009 }, { "t", 1009 }, { "f", 1023 },
+        { "g", 1020 }, { "n", 1024 }, { "s", 1022 },      { "r", 1014 }, { "1", 1001 }, { "2", 1002 },
+        { "4", 1003 }, { "8", 1004 }, { "6", 1005 },      { "5", 1006 },
+    };
+    return keys;
+}
+
+std::vector<int> AllCommandIds()
+{
+    std::set<int> ids;
+    for (const unsigned menu : { 128U, 293U })
+        for (const auto& [id, path] : MenuPaths(menu))
+            ids.insert(id);
+    for (const auto& [id, name] : PlainMenuItems("page-menus.txt", 132))
+        ids.insert(id);
+    for (const auto& [id, name] : PlainMenuItems("step-menus.txt", 136))
+        ids.insert(id);
+    for (const Accelerator& a : Accelerators())
+        ids.insert(a.id);
+    for (const ToolBarCells& bar : ToolBars())
+        for (const int id : bar.ids)
+            ids.insert(id);
+    // The main tool bar's buttons carry the tools' ids, which its two resource places do not list.
+    for (int tool = 900; tool <= 920; ++tool)
+        if (tool != 910)
+            ids.insert(tool);
+    for (const ToolKey& key : ToolKeys())
+        ids.insert(key.id);
+    return { ids.begin(), ids.end() };
+}
+
+} // namespace scenario

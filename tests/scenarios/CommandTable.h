@@ -1,0 +1,74 @@
+#pragma once
+// The table of every command a person can reach (menu items, accelerators, palette and tool bar cells, tool keys)
+// with what each must do, and how each is reached, derived from the program's own resources.
+
+#include <map>
+#include <string>
+#include <vector>
+
+namespace scenario {
+
+// What must be so before a row runs.
+enum class Selection {
+    None,   // nothing prepared: the score as the earlier rows left it, at the same bytes
+    Cursor, // the selection tool, then a click in a measure of the first staff (the insertion cursor placed there)
+    All,    // as Cursor, then Edit > Select All by its keys (Ctrl+A)
+    Copied, // everything copied (Ctrl+A, Ctrl+C), then as Cursor: the clipboard holds the score's items
+};
+
+// What a person sees when the row runs.
+enum class Outcome {
+    Disabled, // its menu item or button is disabled; `note` says why
+    Undoable, // the saved bytes change; one Edit > Undo gives them back byte for byte
+    Toggle,   // a setting kept in the file: the saved bytes change; running it again gives them back
+    Choice,   // one of a group of choices kept in the file: the saved bytes change; choosing `restoredBy` gives
+              // them back
+    Dialog,   // a window titled `note` opens; Escape closes it and the bytes stay as they were
+    Window,   // a tool window titled `note` shows
+    Tool,     // its button shows pressed (its tool or cell is the current one)
+    Quiet,    // nothing a saved file or a new window shows (a view or a display-only setting); the program goes on
+    Closes,   // the score window closes and its file keeps its bytes
+    Exit,     // File > Exit: every shard ends through it
+};
+
+struct CommandRow {
+    int first; // a row may stand for a block of ids that behave alike
+    int last;
+    Selection selection;
+    Outcome outcome;
+    const char* note;
+    int restoredBy = 0; // Choice: the group's choice the fixture holds
+};
+// A tool key's own row: the key makes its tool or cell current (its button shows pressed).
+CommandRow ToolKeyRow(int id);
+
+const std::vector<CommandRow>& CommandRows();
+const CommandRow* RowFor(int id);
+
+// How a command is reached, read from the resources.
+struct MenuPath {
+    std::vector<std::string> names; // as Person::ChooseMenu takes them
+};
+std::map<int, MenuPath> MenuPaths(unsigned menu);       // a frame menu (128, 293)
+std::map<int, std::string> PlainMenuItems(const char* file, unsigned menu); // page and step-window menus
+struct Accelerator {
+    std::string keys; // as the driver presses them
+    int id;
+};
+std::vector<Accelerator> Accelerators();
+struct ToolBarCells {
+    int bar;
+    std::vector<int> ids;
+};
+std::vector<ToolBarCells> ToolBars();
+// The tool keys of the main tool bar and the notes palette: the key and the cell or tool it makes current.
+struct ToolKey {
+    std::string key;
+    int id;
+};
+const std::vector<ToolKey>& ToolKeys();
+
+// Every id the resources and the tool keys name, each once.
+std::vector<int> AllCommandIds();
+
+} // namespace scenario

@@ -1,0 +1,709 @@
+// The command table through the real program: every menu item, accelerator, palette cell and tool key a person can
+// reach, run as a person runs it, each judged by what its row says it must do (see CommandTable.h).
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <map>
+#include <fstream>
+#include <iterator>
+#include <set>
+#include <sstream>
+
+#include "tests/scenarios/CommandTable.h"
+#include "tests/scenarios/RunScenario.h"
+
+namespace fs = std::filesystem;
+
+namespace scenario {
+namespace {
+
+constexpr const char* kScoreName = "score.brv";
+constexpr int kSelectionTool = 900;
+// Rows per shard: each shard is one program run and must end well inside the test's time limit.
+constexpr size_t kShardRows = 25;
+
+// Notes in several measures of both tracks, entered with the notes tool and saved by the program itself (every
+// item laid out as the program lays it, so a command that touches an item without changing it saves the same bytes).
+fs::path StoredFixture()
+{
+    const fs::path relative = fs::path("tests") / "scenarios" / "command-table.brv";
+    const fs::path beside = fs::path(__FILE__).parent_path() / "command-table.brv";
+    if (beside.is_absolute() && fs::exists(beside))
+        return beside;
+    for (fs::path dir = fs::canonical("/proc/self/exe").parent_path(); dir != dir.parent_path(); dir = dir.parent_path())
+        if (fs::exists(dir / relative))
+            return dir / relative;
+    return {};
+}
+
+std::vector<uint8_t> Contents(const fs::path& file)
+{
+    std::ifstream in(file, std::ios::binary);
+    return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), {});
+}
+
+// How a shard reaches its commands.
+enum class Route { Menu, Keys, Cell, ToolKey };
+
+struct Step {
+    int id;
+    Route route;
+    std::vector<std::string> menu; // Menu
+    std::string keys;              // Keys, ToolKey
+    int paletteTool { 0 };         // Cell: the main-bar tool whose palette holds it (0: a bar always shown)
+    std::string paletteTitle;
+};
+
+struct Shard {
+    std::string name;
+    std::vector<Step> steps;
+};
+
+// The main-bar tool and the title of each palette, by the palette's first id.
+struct PaletteOf {
+    int firstId;
+    int tool;
+    const char* title;
+};
+constexpr PaletteOf kPalettes[] = {
+    { 1000, 903, "Notes" },     { 1100, 905, "Groups" },   { 1200, 906, "Ornaments" },   { 1300, 908, "Articulations" },
+    { 1400, 907, "Heads" },     { 1500, 912, "Tablature" }, { 1600, 918, "Guitar" },      { 1700, 911, "Jazz" },
+    { 1800, 904, "Dynamics" },  { 1900, 913, "Text" },     { 2000, 909, "Graphics" },    { 2100, 914, "Clefs" },
+    { 2200, 915, "Staves" },    { 2300, 916, "Barlines" }, { 2400, 919, "Expressions" },
+};
+
+void AddChunks(std::vector<Shard>& shards, const std::string& name, const std::vector<Step>& steps)
+{
+    for (size_t i = 0; i < steps.size(); i += kShardRows) {
+        Shard shard { name + std::to_string(i / kShardRows + 1), {} };
+        shard.steps.assign(steps.begin() + static_cast<long>(i),
+                           steps.begin() + static_cast<long>(std::min(steps.size(), i + kShardRows)));
+        shards.push_back(shard);
+    }
+}
+
+// Every shard, derived from the resources: the score menu's items by their menus, the accelerators by their keys,
+// the palettes' and bars' cells by their buttons, the tool keys by their keys.
+std::vector<Shard> Shards()
+{
+    std::vector<Shard> shards;
+    std::map<std::string, std::vector<Step>> byMenu;
+    std::vector<std::string> menuOrder;
+    std::vector<std::pair<int, MenuPath>> items;
+    // In menu order: read the paths again in the order the text gives them.
+    const std::map<int, MenuPath> paths = MenuPaths(293);
+    for (const auto& [id, path] : paths) {
+        if (id == 57665)
+            continue; // File > Exit ends every shard
+        const std::string& top = path.names.front();
+        if (!byMenu.count(top))
+            menuOrder.push_back(top);
+        byMenu[top].push_back(Step { id, Route::Menu, path.names, {}, 0, {} });
+    }
+    // A row that finds its command disabled runs first, before the others leave a history to undo.
+    for (const std::string& top : menuOrder) {
+        std::stable_partition(byMenu[top].begin(), byMenu[top].end(), [](const Step& s) {
+            const CommandRow* row = RowFor(s.id);
+            return row && row->outcome == Outcome::Disabled;
+        });
+        AddChunks(shards, "Menu" + top, byMenu[top]);
+    }
+
+    std::vector<Step> keys;
+    for (const Accelerator& a : Accelerators())
+        keys.push_back(Step { a.id, Route::Keys, {}, a.keys, 0, {} });
+    AddChunks(shards, "Keys", keys);
+
+    for (const ToolBarCells& bar : ToolBars()) {
+        std::vector<Step> cells;
+        const PaletteOf* palette = nullptr;
+        for (const PaletteOf& p : kPalettes)
+            if (p.firstId == bar.bar)
+                palette = &p;
+        if (bar.bar == 2604)
+            continue; // the standard bar's commands are the File and Edit menus' own, run there
+        for (const int id : bar.ids)
+            cells.push_back(Step { id, Route::Cell, {}, {}, palette ? palette->tool : 0, palette ? palette->title : "" });
+        if (bar.bar == 128) {
+            // The main bar's tool buttons lie over its two places.
+            cells.clear();
+            for (int tool = 900; tool <= 920; ++tool)
+                if (tool != 910)
+                    cells.push_back(Step { tool, Route::Cell, {}, {}, 0, {} });
+        }
+        AddChunks(shards, "Bar" + std::to_string(bar.bar) + "_", cells);
+    }
+
+    std::vector<Step> toolKeys;
+    for (const ToolKey& k : ToolKeys())
+        toolKeys.push_back(Step { k.id, Route::ToolKey, {}, k.key, 903, "Notes" });
+    AddChunks(shards, "ToolKeys", toolKeys);
+    return shards;
+}
+
+// One shard's run: the person with the fixture open, the bytes its file held when the shard began.
+class TableRun {
+public:
+    TableRun(Person& person, fs::path file) : m_person(person), m_screen(person.Screen()), m_file(std::move(file)) {}
+
+    bool Start()
+    {
+        DismissBoxes();
+        if (!WaitForScore())
+            return false;
+        // The bytes the program itself writes for the fixture as it opened it.
+        const std::optional<std::vector<uint8_t>> saved = Saved();
+        if (!saved || saved->empty())
+            return false;
+        m_baseline = *saved;
+        return true;
+    }
+
+    // Runs one step and says what went wrong; empty when the row's outcome came.
+    std::string Run(const Step& step)
+    {
+        const CommandRow keyRow = ToolKeyRow(step.id);
+        const CommandRow* row = step.route == Route::ToolKey ? &keyRow : RowFor(step.id);
+        if (!row)
+            return "no row";
+        if (std::string why = EnsureFixture(); !why.empty())
+            return "the fixture could not be reopened: " + why;
+        if (!Prepare(row->selection))
+            return "the selection could not be prepared";
+        std::string failure = Judge(step, *row);
+        DismissStrays();
+        if (!failure.empty())
+            m_person.SaveFrameShot("command-table-" + std::to_string(step.id) + ".png");
+        return failure;
+    }
+
+private:
+    void DismissBoxes()
+    {
+        for (int i = 0; i < 3; ++i) {
+            std::optional<TopWindow> box = m_person.WindowOfClass("QMessageBox");
+            if (!box)
+                return;
+            if (!m_person.ClickChild(box->id, "OK") && !m_person.ClickChild(box->id, "No"))
+                m_screen.Key("Escape");
+            m_person.WaitUntilGone(box->id, Polls(300));
+        }
+    }
+
+    // Menus, dialogs and message boxes a row left open are closed as a person closes them.
+    void DismissStrays()
+    {
+        for (int i = 0; i < 4; ++i) {
+            DismissBoxes();
+            const std::optional<TopWindow> frame = m_person.Frame();
+            if (m_person.WindowOfClass("QMenu") || (frame && !frame->active && m_screen.ActiveWindow() != 0 &&
+                                                    !IsToolWindow(m_screen.ActiveWindow())))
+                m_screen.Key("Escape");
+            else
+                return;
+            m_screen.WaitUntil([] { return false; }, Polls(20), "a stray window to close");
+        }
+    }
+
+    bool IsToolWindow(uint64_t window)
+    {
+        for (const TopWindow& w : m_screen.TopWindows())
+            if (w.id == window)
+                return m_known.count(w.id) > 0;
+        return false;
+    }
+
+    bool WaitForScore()
+    {
+        return m_screen.WaitUntil(
+            [&] {
+                DismissBoxes();
+                const std::vector<Control> windows = m_person.ScoreWindows();
+                return windows.size() == 1 && windows.front().text.find(kScoreName) != std::string::npos &&
+                       !m_person.PagePanes().empty();
+            },
+            kReaction, "the fixture's score window");
+    }
+
+    // The fixture alone, open as its file holds it: the file's bytes written back when a row left them changed,
+    // the score reopened through File > Revert, or closed and opened again.
+    std::string EnsureFixture()
+    {
+        const std::vector<Control> windows = m_person.ScoreWindows();
+        const bool alone = windows.size() == 1 && windows.front().text.find(kScoreName) != std::string::npos;
+        const bool modified = m_person.Frame() && m_person.Frame()->title.find('*') != std::string::npos;
+        if (alone && !modified && Contents(m_file) == m_baseline)
+            return {};
+        if (Contents(m_file) != m_baseline) {
+            std::ofstream out(m_file, std::ios::binary | std::ios::trunc);
+            out.write(reinterpret_cast<const char*>(m_baseline.data()), static_cast<std::streamsize>(m_baseline.size()));
+        }
+        for (int i = 0; i < 4 && !m_person.ScoreWindows().empty(); ++i) {
+            const size_t before = m_person.ScoreWindows().size();
+            if (!m_person.ChooseMenu({ "File", "Close" }))
+                return "File > Close";
+            m_screen.WaitUntil(
+                [&] {
+                    DismissBoxes();
+                    return m_person.ScoreWindows().size() < before;
+                },
+                kReaction, "the score window to close");
+        }
+        if (!m_person.ChooseMenu({ "File", "Open..." }))
+            return "File > Open";
+        const std::optional<TopWindow> dialog = m_person.WaitForWindowOfClass("QFileDialog");
+        if (!dialog || !m_screen.WaitUntil([&] { return m_screen.ActiveWindow() == dialog->id; }, kReaction,
+                                           "the open dialog to take the keys"))
+            return "the open dialog";
+        if (!m_screen.Type(m_file.string()) || !m_screen.Key("Return") || !m_person.WaitUntilGone(dialog->id))
+            return "the file name typed";
+        return WaitForScore() ? std::string() : "the score window";
+    }
+
+    bool Prepare(Selection selection)
+    {
+        if (selection == Selection::None)
+            return true;
+        const std::optional<TopWindow> frame = m_person.Frame();
+        const std::optional<Control> select = frame ? m_person.ChildWithId(frame->id, kSelectionTool) : std::nullopt;
+        const std::vector<Control> panes = m_person.PagePanes();
+        if (!select || panes.empty())
+            return false;
+        m_screen.Click(select->rect.CenterX(), select->rect.CenterY());
+        const std::optional<StaffOnScreen> staff = m_person.WaitForFirstStaff(panes.front());
+        int left = 0;
+        int right = 0;
+        if (!staff || !staff->MeasureBeforeLast(&left, &right))
+            return false;
+        const int x = (left + right) / 2;
+        const int y = staff->lineRows[1] + staff->Space() / 2;
+        m_screen.Click(x, y);
+        if (selection == Selection::Cursor)
+            return true;
+        if (!SelectAll(panes.front()))
+            return false;
+        if (selection == Selection::All)
+            return true;
+        m_screen.Key("Ctrl+C");
+        // A little aside from the first click: two at one point would make a double click.
+        m_screen.Click(x + 6, y);
+        return true;
+    }
+
+    // Ctrl+A: the selected items show marked; a person looks before going on, and presses the keys again when the
+    // page did not change.
+    bool SelectAll(const Control& pane)
+    {
+        const Picture before = m_person.Look(pane.rect);
+        for (int attempt = 0; attempt < 2; ++attempt) {
+            if (!m_screen.Key("Ctrl+A"))
+                return false;
+            if (m_screen.WaitUntil([&] { return m_person.Look(pane.rect) != before; }, Polls(300),
+                                   "the selection to show"))
+                return true;
+        }
+        return false;
+    }
+
+    // The frame has the keys: its accelerators reach the score.
+    bool FrameActive()
+    {
+        const std::optional<TopWindow> frame = m_person.Frame();
+        return frame && frame->active && !m_person.WindowOfClass("QMenu");
+    }
+
+    // File > Save (by its keys when the frame has them), and the bytes the file holds once it was written again.
+    std::optional<std::vector<uint8_t>> Saved()
+    {
+        std::error_code error;
+        const fs::file_time_type before = fs::last_write_time(m_file, error);
+        if (FrameActive() ? !m_screen.Key("Ctrl+S") : !m_person.ChooseMenu({ "File", "Save" }))
+            return std::nullopt;
+        std::optional<std::vector<uint8_t>> bytes;
+        m_screen.WaitUntil(
+            [&] {
+                DismissBoxes();
+                std::error_code e;
+                if (fs::last_write_time(m_file, e) == before || e)
+                    return false;
+                bytes = Contents(m_file);
+                return !bytes->empty();
+            },
+            kReaction, "the saved file");
+        return bytes;
+    }
+
+    std::set<uint64_t> Windows()
+    {
+        std::set<uint64_t> ids;
+        for (const TopWindow& w : m_screen.TopWindows())
+            ids.insert(w.id);
+        return ids;
+    }
+
+    // A window that was not there before, titled `title` (or of that class; any, for an empty title).
+    std::optional<TopWindow> NewWindow(const std::set<uint64_t>& before, const std::string& title, Bound bound)
+    {
+        std::optional<TopWindow> found;
+        m_screen.WaitUntil(
+            [&] {
+                for (const TopWindow& w : m_screen.TopWindows())
+                    if (!before.count(w.id) && w.className != "QMenu" &&
+                        (title.empty() || w.title.find(title) != std::string::npos || w.className == title))
+                        return (found = w).has_value();
+                return false;
+            },
+            bound, "a window titled \"" + title + "\"");
+        return found;
+    }
+
+    std::optional<Control> Cell(const Step& step)
+    {
+        const std::optional<TopWindow> frame = m_person.Frame();
+        if (step.paletteTitle.empty())
+            return frame ? m_person.ChildWithId(frame->id, step.id) : std::nullopt;
+        std::optional<TopWindow> palette = m_person.WindowTitled(step.paletteTitle);
+        if (!palette && frame && ShowPalette(frame->id, step))
+            palette = m_person.WaitForWindowTitled(step.paletteTitle);
+        if (!palette)
+            return std::nullopt;
+        m_known.insert(palette->id);
+        return m_person.ChildWithId(palette->id, step.id);
+    }
+
+    // A palette is shown as a person shows it: its main-bar button held until its pop-up grid opens, then torn
+    // off by its top strip and dropped beside the page.
+    bool ShowPalette(uint64_t frame, const Step& step)
+    {
+        const std::optional<Control> button = m_person.ChildWithId(frame, step.paletteTool);
+        if (!button)
+            return false;
+        const std::set<uint64_t> before = Windows();
+        m_screen.MoveTo(button->rect.CenterX(), button->rect.CenterY());
+        m_screen.Press();
+        const std::optional<TopWindow> popup = NewWindow(before, "", kReaction);
+        if (!popup) {
+            m_screen.Release();
+            return false;
+        }
+        m_screen.MoveTo(popup->rect.CenterX(), popup->rect.top + 4);
+        m_screen.MoveTo(popup->rect.left + 420, popup->rect.top + 300);
+        m_screen.Release();
+        return true;
+    }
+
+    // Runs the step once by its route; for a menu item, false when the item is disabled.
+    bool Do(const Step& step, bool* disabled)
+    {
+        *disabled = false;
+        switch (step.route) {
+        case Route::Menu: {
+            const std::optional<bool> enabled = MenuItemEnabled(step.menu);
+            if (!enabled)
+                return false;
+            if (!*enabled) {
+                *disabled = true;
+                return true;
+            }
+            return m_person.ChooseMenu(step.menu);
+        }
+        case Route::Keys:
+        case Route::ToolKey:
+            return m_screen.Key(step.keys);
+        case Route::Cell: {
+            const std::optional<Control> cell = Cell(step);
+            if (!cell)
+                return false;
+            if (!cell->enabled) {
+                *disabled = true;
+                return true;
+            }
+            m_screen.Click(cell->rect.CenterX(), cell->rect.CenterY());
+            return true;
+        }
+        }
+        return false;
+    }
+
+    // Opens the menus down to an item and reads whether it is enabled, then closes them.
+    std::optional<bool> MenuItemEnabled(const std::vector<std::string>& path)
+    {
+        std::vector<std::string> parents(path.begin(), path.end() - 1);
+        if (!m_person.ChooseMenu(parents))
+            return std::nullopt;
+        std::optional<bool> enabled;
+        m_screen.WaitUntil(
+            [&] {
+                for (const TopWindow& w : m_screen.TopWindows())
+                    if (w.className == "QMenu")
+                        for (const Control& c : m_screen.Children(w.id)) {
+                            std::string name = c.text;
+                            std::erase(name, '&');
+                            // Undo and Redo name what they would undo or redo after their own word.
+                            if (c.className == "menu item" &&
+                                (name == path.back() || name.rfind(path.back() + " ", 0) == 0))
+                                return (enabled = c.enabled).has_value();
+                        }
+                return false;
+            },
+            kReaction, "the menu item \"" + path.back() + "\"");
+        for (int i = 0; i < 4 && m_person.WindowOfClass("QMenu"); ++i) {
+            m_screen.Key("Escape");
+            m_screen.WaitUntil([&] { return !m_person.WindowOfClass("QMenu"); }, Polls(50), "the menu to close");
+        }
+        return enabled;
+    }
+
+    std::string BytesAsBefore(const char* when)
+    {
+        const std::optional<std::vector<uint8_t>> now = Saved();
+        if (!now)
+            return std::string("no file saved ") + when;
+        return *now == m_baseline ? std::string() : std::string("the saved bytes differ ") + when;
+    }
+
+    std::string Judge(const Step& step, const CommandRow& row)
+    {
+        const std::set<uint64_t> before = Windows();
+        Picture cellBefore;
+        std::optional<Control> cell;
+        if (row.outcome == Outcome::Tool) {
+            cell = ToolFace(step);
+            if (!cell)
+                return "its button is not to be found";
+            cellBefore = m_person.Look(cell->rect);
+        }
+        bool disabled = false;
+        if (!Do(step, &disabled))
+            return "it could not be run (its menu item, key or button not found)";
+        const bool byMenuOrCell = step.route == Route::Menu || step.route == Route::Cell;
+        if (row.outcome == Outcome::Disabled) {
+            if (byMenuOrCell)
+                return disabled ? std::string() : std::string("enabled; expected disabled: ") + row.note;
+            return NewWindow(before, "", Polls(50)) ? "a window opened" : BytesAsBefore("after a disabled command");
+        }
+        if (disabled)
+            return "disabled";
+        switch (row.outcome) {
+        case Outcome::Undoable: {
+            const std::optional<std::vector<uint8_t>> changed = Saved();
+            if (!changed)
+                return "no file saved after it";
+            if (*changed == m_baseline)
+                return "the saved bytes did not change";
+            if (FrameActive() ? !m_screen.Key("Ctrl+Z") : !m_person.ChooseMenu({ "Edit", "Undo*" }))
+                return "Edit > Undo not available after it";
+            return BytesAsBefore("after Undo");
+        }
+        case Outcome::Choice: {
+            const std::optional<std::vector<uint8_t>> changed = Saved();
+            if (!changed || *changed == m_baseline)
+                return "the saved bytes did not change";
+            Step back = step;
+            back.id = row.restoredBy;
+            const std::map<int, MenuPath> paths = MenuPaths(293);
+            if (!paths.count(back.id))
+                return "the choice that gives the bytes back is in no menu";
+            back.route = Route::Menu;
+            back.menu = paths.at(back.id).names;
+            bool off = false;
+            if (!Do(back, &off) || off)
+                return "the choice that gives the bytes back could not be made";
+            return BytesAsBefore("after the first choice was made again");
+        }
+        case Outcome::Toggle: {
+            const std::optional<std::vector<uint8_t>> changed = Saved();
+            if (!changed || *changed == m_baseline)
+                return "the saved bytes did not change";
+            bool again = false;
+            if (!Do(step, &again) || again)
+                return "it could not be run again";
+            return BytesAsBefore("after running it again");
+        }
+        case Outcome::Dialog: {
+            const std::optional<TopWindow> dialog = NewWindow(before, row.note, kReaction);
+            if (!dialog)
+                return std::string("no dialog \"") + row.note + "\" opened";
+            m_screen.WaitUntil([&] { return m_screen.ActiveWindow() == dialog->id; }, Polls(300), "the dialog");
+            m_screen.Key("Escape");
+            if (!m_person.WaitUntilGone(dialog->id, Polls(500)))
+                return "Escape did not close its dialog";
+            return BytesAsBefore("after the dialog was cancelled");
+        }
+        case Outcome::Window: {
+            // A score window opens inside the frame; a tool window on its own.
+            if (std::string(row.note).rfind("Score", 0) == 0)
+                return m_screen.WaitUntil(
+                           [&] {
+                               for (const Control& w : m_person.ScoreWindows())
+                                   if (w.text == row.note)
+                                       return true;
+                               return false;
+                           },
+                           kReaction, std::string("the score window ") + row.note)
+                           ? std::string()
+                           : std::string("no score window \"") + row.note + "\" showed";
+            const std::optional<TopWindow> window = NewWindow(before, row.note, kReaction);
+            if (!window)
+                return std::string("no window \"") + row.note + "\" showed";
+            m_known.insert(window->id);
+            return {};
+        }
+        case Outcome::Closes: {
+            if (!m_screen.WaitUntil([&] { return m_person.ScoreWindows().empty(); }, kReaction,
+                                    "the score window to close"))
+                return "the score window stays";
+            return Contents(m_file) == m_baseline ? std::string() : std::string("the file's bytes changed");
+        }
+        case Outcome::Tool: {
+            if (!m_screen.WaitUntil([&] { return m_person.Look(cell->rect) != cellBefore; }, Polls(300),
+                                    "the button to show pressed"))
+                return "its button does not show pressed";
+            return {};
+        }
+        case Outcome::Quiet: {
+            if (const std::optional<TopWindow> w = NewWindow(before, "", Polls(50)); w && w->className != "QMenu")
+                return "a window \"" + w->title + "\" opened";
+            DismissStrays();
+            return BytesAsBefore("after it");
+        }
+        default:
+            return {};
+        }
+    }
+
+    // The button that shows a tool row's effect: its own cell, or for a tool key the cell or tool it makes current.
+    std::optional<Control> ToolFace(const Step& step)
+    {
+        Step face = step;
+        face.route = Route::Cell;
+        if (step.id >= 900 && step.id <= 920) {
+            face.paletteTitle.clear();
+            // A tool key acts from another tool: the notes tool first.
+            const std::optional<TopWindow> frame = m_person.Frame();
+            const std::optional<Control> notes = frame ? m_person.ChildWithId(frame->id, 903) : std::nullopt;
+            if (step.route == Route::ToolKey && notes)
+                m_screen.Click(notes->rect.CenterX(), notes->rect.CenterY());
+            // A tool button shows its change only when another tool was current: the selection tool is at the
+            // start, and the notes tool stands in for it when it is the selection tool's row.
+            const std::optional<Control> other =
+                frame ? m_person.ChildWithId(frame->id, step.id == kSelectionTool ? 903 : kSelectionTool) : std::nullopt;
+            if (step.route == Route::Cell && other)
+                m_screen.Click(other->rect.CenterX(), other->rect.CenterY());
+        }
+        return Cell(face);
+    }
+
+    Person& m_person;
+    driver::ScenarioDriver& m_screen;
+    fs::path m_file;
+    std::vector<uint8_t> m_baseline;
+    std::set<uint64_t> m_known; // palettes and tool windows shown by earlier rows
+};
+
+// Shards holding a row that waits for a mend on another branch (or names a fault nobody mends yet): they run
+// only on request (--gtest_also_run_disabled_tests) until their rows pass. What each waits for is in the report
+// of the rows' failures the test prints.
+// The accelerators', bars' and tool keys' shards wait as a whole for the palettes' tear-off and the key routing
+// mended elsewhere.
+const std::set<std::string> kWaiting = {
+    "MenuFile1",    // the library editors and Extract Parts open no dialog; the recent list's place holder
+    "MenuScore1",   // Setup Track, Allotment disabled; Respace Staves opens nothing; Recalc Layout changes bytes
+    "MenuNotes1",   // deleting marks and beams the fixture lacks changes its bytes; manual beams change nothing
+    "MenuNotes2",   // Notate As on a selection holding more than notes: an item taken for a note before its type
+                    // is read (the sanitizer stops the program)
+    "MenuNotes3",   // the Graphic window does not show
+    "MenuOptions1", // Tracks Transposed twice does not give the bytes back
+    "MenuOptions2", // Instruments... opens nothing
+    "MenuView1",    // X%... disabled
+    "MenuWindow1",  // the Tracks and Chords windows disabled
+};
+
+std::vector<Shard> ShardsThat(bool wait)
+{
+    std::vector<Shard> chosen;
+    for (const Shard& shard : Shards())
+        if ((kWaiting.count(shard.name) > 0 || shard.name.rfind("Menu", 0) != 0) == wait)
+            chosen.push_back(shard);
+    return chosen;
+}
+
+class CommandTable : public ::testing::TestWithParam<Shard> {};
+
+TEST_P(CommandTable, EachCommandDoesWhatItsRowSays)
+{
+    const Shard& shard = GetParam();
+    const fs::path source = StoredFixture();
+    ASSERT_FALSE(source.empty()) << "no stored score beside the sources";
+    std::vector<std::string> failures;
+    const ScenarioRun run = RunScenario(
+        { kScoreName },
+        [&](Person& person) {
+            TableRun table(person, fs::current_path() / kScoreName);
+            ASSERT_TRUE(table.Start()) << "the fixture did not open";
+            for (const Step& step : shard.steps)
+                if (std::string why = table.Run(step); !why.empty())
+                    failures.push_back(std::to_string(step.id) + (step.keys.empty() ? "" : " (" + step.keys + ")") +
+                                       ": " + why);
+        },
+        [&](const fs::path& folder) { fs::copy_file(source, folder / kScoreName); });
+    EXPECT_TRUE(failures.empty()) << ::testing::PrintToString(failures);
+    EXPECT_EQ(run.exitCode, 0);
+    EXPECT_TRUE(run.exitedByMenu);
+}
+
+INSTANTIATE_TEST_SUITE_P(Shards, CommandTable, ::testing::ValuesIn(ShardsThat(false)),
+                         [](const ::testing::TestParamInfo<Shard>& info) { return info.param.name; });
+INSTANTIATE_TEST_SUITE_P(DISABLED_Waiting, CommandTable, ::testing::ValuesIn(ShardsThat(true)),
+                         [](const ::testing::TestParamInfo<Shard>& info) { return info.param.name; });
+
+void PrintTo(const Shard& shard, std::ostream* out)
+{
+    *out << shard.name;
+}
+
+TEST(CommandTableCoverage, EveryIdTheResourcesAndToolKeysNameHasARow)
+{
+    std::vector<int> missing;
+    for (const int id : AllCommandIds())
+        if (!RowFor(id))
+            missing.push_back(id);
+    EXPECT_TRUE(missing.empty()) << "ids without a row: " << ::testing::PrintToString(missing);
+}
+
+TEST(CommandTableCoverage, RowsDoNotOverlapAndEachNamesWhyWhenItIsDisabled)
+{
+    std::set<int> seen;
+    for (const CommandRow& row : CommandRows()) {
+        EXPECT_LE(row.first, row.last);
+        for (int id = row.first; id <= row.last; ++id) {
+            EXPECT_TRUE(seen.insert(id).second) << id << " has two rows";
+        }
+        if (row.outcome == Outcome::Disabled) {
+            EXPECT_STRNE(row.note, "") << row.first;
+        }
+    }
+}
+
+TEST(CommandTableCoverage, MenuPathsReadTheScoreMenuByItsNames)
+{
+    const std::map<int, MenuPath> paths = MenuPaths(293);
+    const struct {
+        int id;
+        std::vector<std::string> names;
+    } cases[] = {
+        { 57642, { "Edit", "Select All" } },
+        { 35301, { "Notes", "Group", "Slur" } },
+        { 35100, { "Notes", "Delete", "Articulations/Ornaments" } },
+        { 36301, { "Options", "Play", "As Recorded" } },
+        { 38003, { "View", "100%" } },
+    };
+    for (const auto& c : cases) {
+        ASSERT_TRUE(paths.count(c.id)) << c.id;
+        EXPECT_EQ(paths.at(c.id).names, c.names) << c.id;
+    }
+}
+
+} // namespace
+} // namespace scenario

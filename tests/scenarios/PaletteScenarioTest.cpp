@@ -1,0 +1,238 @@
+// Scenarios of the palettes and the View and Window menus as a person uses them: a palette cell on selected notes,
+// the palettes without a main-bar button shown from the menu, the tool buttons of a frame without a score, the
+// view percentage typed into its dialog and the ticks of the zoom and rulers items.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+
+#include "tests/scenarios/RunScenario.h"
+#include "tests/scenarios/SavedNotes.h"
+
+namespace fs = std::filesystem;
+
+namespace scenario {
+namespace {
+
+// The notes pop-up: cells of 23 x 25 pixels laid out column by column, 11 to a column.
+constexpr int kCellWidth = 23;
+constexpr int kCellHeight = 25;
+constexpr int kCellsPerColumn = 11;
+constexpr int kEighthNoteCell = 4;
+constexpr int kQuarterRestCell = 14;
+constexpr int kEighthNoteCode = 4;
+
+// Holds the notes button of the main tool bar until its pop-up shows, lets go over a cell and waits for the pop-up
+// to close.
+bool ChooseNotesCell(Person& person, int cell)
+{
+    driver::ScenarioDriver& screen = person.Screen();
+    const std::optional<TopWindow> frame = person.Frame();
+    if (!frame)
+        return false;
+    const std::optional<Control> notes = person.ChildWithId(frame->id, 903);
+    if (!notes)
+        return false;
+    const int width = 5 + 3 * kCellWidth;
+    const int height = 5 + kCellsPerColumn * kCellHeight;
+    std::optional<TopWindow> popup;
+    screen.MoveTo(notes->rect.CenterX(), notes->rect.CenterY());
+    screen.Press();
+    const bool shown = screen.WaitUntil(
+        [&] {
+            for (const TopWindow& w : screen.TopWindows())
+                if (w.rect.Width() == width && w.rect.Height() == height)
+                    return (popup = w).has_value();
+            return false;
+        },
+        kReaction, "the notes pop-up");
+    if (!shown) {
+        screen.Release();
+        return false;
+    }
+    const int column = cell / kCellsPerColumn;
+    const int row = cell % kCellsPerColumn;
+    const ScreenRect target { popup->rect.left + column * kCellWidth, popup->rect.top + row * kCellHeight,
+                              popup->rect.left + (column + 1) * kCellWidth, popup->rect.top + (row + 1) * kCellHeight };
+    // The grid takes a cell only once the pointer has moved inside it, and lights the cell it takes: the pointer
+    // stirs within the cell until it lights, as a hand would.
+    // The grid drawn and standing still first, so that a change in the cell is its lighting.
+    Picture grid = person.Look(popup->rect);
+    screen.WaitUntil(
+        [&] {
+            const Picture now = person.Look(popup->rect);
+            const bool still = now == grid;
+            grid = now;
+            return still;
+        },
+        kReaction, "the pop-up to be drawn");
+    const Picture unlit = person.Look(target);
+    int stir = 0;
+    const bool lit = screen.WaitUntil(
+        [&] {
+            screen.MoveTo(target.CenterX() + (stir++ % 2), target.CenterY());
+            return person.Look(target) != unlit;
+        },
+        kReaction, "the chosen cell to light");
+    screen.Release();
+    if (!lit)
+        return false;
+    return person.WaitUntilGone(popup->id);
+}
+
+int CountOf(const std::vector<SavedValue>& values, bool rest)
+{
+    return static_cast<int>(std::count_if(values.begin(), values.end(), [&](const SavedValue& v) { return v.rest == rest; }));
+}
+
+TEST(PaletteScenario, ValueAndRestCellsChangeTheSelectedNotesAndUndoNamesTheValue)
+{
+    fs::path eighths;
+    fs::path rests;
+    std::string undoText;
+    const ScenarioRun run = RunScenario({}, [&](Person& person) {
+        driver::ScenarioDriver& screen = person.Screen();
+        std::vector<Control> panes;
+        ASSERT_TRUE(screen.WaitUntil([&] { return (panes = person.PagePanes()).size() == 1; }, kReaction,
+                                     "the first score's page"));
+        ASSERT_TRUE(person.EnterNotesOnMiddleLine(panes.front(), 2));
+        ASSERT_TRUE(person.ChooseMenu({ "Edit", "Select All" }));
+        ASSERT_TRUE(ChooseNotesCell(person, kEighthNoteCell));
+        const std::optional<Control> undo = person.ShowMenuItem({ "Edit", "Undo*" });
+        ASSERT_TRUE(undo);
+        undoText = undo->text;
+        ASSERT_TRUE(person.CloseMenus());
+        eighths = person.SaveAs("eighths");
+        ASSERT_FALSE(eighths.empty());
+        // The notes stay selected: a rest cell turns them into rests.
+        ASSERT_TRUE(ChooseNotesCell(person, kQuarterRestCell));
+        ASSERT_TRUE(screen.WaitUntil(
+            [&] {
+                const std::optional<Control> item = person.ShowMenuItem({ "Edit", "Undo*" });
+                const bool named = item && item->text == "Undo Notes to Rest";
+                person.CloseMenus();
+                return named;
+            },
+            Polls(kReaction.polls / 10), "Undo to name Notes to Rest"));
+        rests = person.SaveAs("rests");
+    });
+    EXPECT_EQ(run.exitCode, 0);
+    EXPECT_TRUE(run.exitedByMenu);
+    EXPECT_EQ(undoText, "Undo Eighth Note");
+    ASSERT_FALSE(eighths.empty());
+    ASSERT_FALSE(rests.empty());
+    const std::vector<SavedValue> before = SavedNoteValues(eighths);
+    const std::vector<SavedValue> after = SavedNoteValues(rests);
+    ASSERT_EQ(CountOf(before, false), 2);
+    for (const SavedValue& v : before) {
+        if (!v.rest) {
+            EXPECT_EQ(v.valueCode, kEighthNoteCode);
+        }
+    }
+    EXPECT_EQ(CountOf(after, false), 0) << "both notes became rests";
+    EXPECT_EQ(CountOf(after, true), CountOf(before, true) + 2);
+}
+
+TEST(PaletteScenario, PalettesWithoutAButtonShowFromTheWindowMenuAndToolsWaitForAScore)
+{
+    bool enabledWithScore = false;
+    bool enabledWithout = true;
+    const ScenarioRun run = RunScenario({}, [&](Person& person) {
+        driver::ScenarioDriver& screen = person.Screen();
+        ASSERT_TRUE(screen.WaitUntil([&] { return person.PagePanes().size() == 1; }, kReaction,
+                                     "the first score's page"));
+        for (const char* name : { "Tablature", "Guitar", "Graphics" }) {
+            ASSERT_TRUE(person.ChooseMenu({ "Window", std::string(name) + " Palette" })) << name;
+            ASSERT_TRUE(person.WaitForWindowTitled(name)) << name;
+        }
+        EXPECT_TRUE(person.SaveFrameShot("palettes-shown.png"));
+        const std::optional<Control> shown = person.ShowMenuItem({ "Window", "Guitar Palette" });
+        ASSERT_TRUE(shown);
+        EXPECT_TRUE(TickShown(person.Look(shown->rect))) << "checked while it shows";
+        ASSERT_TRUE(person.CloseMenus());
+        const std::optional<TopWindow> frame = person.Frame();
+        ASSERT_TRUE(frame);
+        const std::optional<Control> notes = person.ChildWithId(frame->id, 903);
+        ASSERT_TRUE(notes);
+        enabledWithScore = notes->enabled;
+        ASSERT_TRUE(person.ChooseMenu({ "File", "Close" }));
+        ASSERT_TRUE(screen.WaitUntil([&] { return person.ScoreWindows().empty(); }, kReaction, "the score to close"));
+        ASSERT_TRUE(screen.WaitUntil(
+            [&] {
+                const std::optional<Control> button = person.ChildWithId(frame->id, 903);
+                enabledWithout = button && button->enabled;
+                return button && !button->enabled;
+            },
+            kReaction, "the notes button to be disabled"));
+    });
+    EXPECT_EQ(run.exitCode, 0);
+    EXPECT_TRUE(run.exitedByMenu);
+    EXPECT_TRUE(enabledWithScore);
+    EXPECT_FALSE(enabledWithout);
+}
+
+TEST(PaletteScenario, ATypedViewPercentageChangesThePageAndTheViewMenuTicksIt)
+{
+    int spaceBefore = 0;
+    int spaceAfter = 0;
+    bool rulersTicked = false;
+    bool hundredTickedBefore = false;
+    bool fiftyTicked = false;
+    bool hundredTickedAfter = true;
+    const ScenarioRun run = RunScenario({}, [&](Person& person) {
+        driver::ScenarioDriver& screen = person.Screen();
+        std::vector<Control> panes;
+        ASSERT_TRUE(screen.WaitUntil([&] { return (panes = person.PagePanes()).size() == 1; }, kReaction,
+                                     "the first score's page"));
+        const std::optional<StaffOnScreen> before = person.WaitForFirstStaff(panes.front());
+        ASSERT_TRUE(before);
+        spaceBefore = before->Space();
+        std::optional<Control> item = person.ShowMenuItem({ "Options", "Show", "Rulers" });
+        ASSERT_TRUE(item);
+        rulersTicked = TickShown(person.Look(item->rect));
+        ASSERT_TRUE(person.CloseMenus());
+        item = person.ShowMenuItem({ "View", "100%" });
+        ASSERT_TRUE(item);
+        hundredTickedBefore = TickShown(person.Look(item->rect));
+        ASSERT_TRUE(person.CloseMenus());
+
+        ASSERT_TRUE(person.ChooseMenu({ "View", "X%..." }));
+        const std::optional<TopWindow> dialog = person.WaitForWindowTitled("View Percentage");
+        ASSERT_TRUE(dialog);
+        const std::optional<Control> field = person.ChildWithId(dialog->id, 3);
+        ASSERT_TRUE(field);
+        ASSERT_TRUE(person.TypeInto(dialog->id, *field, "50"));
+        ASSERT_TRUE(person.ClickChild(dialog->id, "OK"));
+        ASSERT_TRUE(person.WaitUntilGone(dialog->id));
+        ASSERT_TRUE(screen.WaitUntil(
+            [&] {
+                panes = person.PagePanes();
+                if (panes.empty())
+                    return false;
+                const std::optional<StaffOnScreen> staff = FirstStaff(person.Look(panes.front().rect), panes.front().rect);
+                spaceAfter = staff ? staff->Space() : 0;
+                return spaceAfter > 0 && spaceAfter < spaceBefore;
+            },
+            kReaction, "the page to show at the smaller size"));
+        item = person.ShowMenuItem({ "View", "50%" });
+        ASSERT_TRUE(item);
+        fiftyTicked = TickShown(person.Look(item->rect));
+        ASSERT_TRUE(person.CloseMenus());
+        item = person.ShowMenuItem({ "View", "100%" });
+        ASSERT_TRUE(item);
+        hundredTickedAfter = TickShown(person.Look(item->rect));
+        ASSERT_TRUE(person.CloseMenus());
+        EXPECT_TRUE(person.SaveFrameShot("view-percentage-50.png"));
+    });
+    EXPECT_EQ(run.exitCode, 0);
+    EXPECT_TRUE(run.exitedByMenu);
+    EXPECT_TRUE(rulersTicked) << "the rulers show in a new score";
+    EXPECT_TRUE(hundredTickedBefore);
+    EXPECT_GT(spaceBefore, 0);
+    EXPECT_LT(spaceAfter, spaceBefore) << "the staff drawn at half the size";
+    EXPECT_TRUE(fiftyTicked);
+    EXPECT_FALSE(hundredTickedAfter);
+}
+
+} // namespace
+} // namespace scenario
