@@ -13,9 +13,11 @@
 #include "app/CDebugWnd.h"
 #include "app/CDesktop.h"
 #include "app/CMainToolBar.h"
+#include "app/CNoteSize.h"
 #include "app/CNumeric.h"
 #include "app/CPreferences.h"
 #include "app/CVesApp.h"
+#include "app/ProgramParts.h"
 #include "items/CLyricWnd.h"
 #include "items/CTextEdit.h"
 #include "app/CurrentTool.h"
@@ -514,6 +516,20 @@ TEST_F(VesAppTest, ADocumentsHintReachesTheStepInputWindowOnlyWhileItIsShown)
     doc->NotifyToolWindow(CVesDoc::kStepInputWindow, CVesDoc::kHintCursorPlaced);
     EXPECT_EQ(GetPreferences().GetThru().channel, 9) << "the keyboard thru follows the cursor's voice";
     GetPreferences().SetThru(saved);
+}
+
+TEST_F(VesAppTest, ThePlainInsertPaletteIsMadeHiddenAtStartAndGoesAtExit)
+{
+    ASSERT_TRUE(Start());
+    EXPECT_NE(app->GetParts().Find(kInsertPalettePartName), nullptr);
+    HWND hwnd = ::FindWindow(nullptr, "Insert");
+    auto* palette = dynamic_cast<CNoteSize*>(CWnd::FromHandlePermanent(hwnd));
+    ASSERT_NE(palette, nullptr) << "the palette made from its own template, not the Step Input window";
+    EXPECT_EQ(palette->GetTemplateId(), CNoteSize::kInsertTemplate);
+    EXPECT_FALSE(palette->IsWindowVisible());
+    EXPECT_EQ(palette->GetDurationRuleEntries().front().first, CNoteSize::kConstantGap) << "the plain palette's menu";
+    CloseApp();
+    EXPECT_FALSE(::IsWindow(hwnd));
 }
 
 TEST_F(VesAppTest, NotificationsSentToTheMainWindowReachTheBars)
