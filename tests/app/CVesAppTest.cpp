@@ -532,6 +532,30 @@ TEST_F(VesAppTest, ThePlainInsertPaletteIsMadeHiddenAtStartAndGoesAtExit)
     EXPECT_FALSE(::IsWindow(hwnd));
 }
 
+TEST_F(VesAppTest, AWindowTheClientDestroysIsHiddenFirst)
+{
+    struct Child : CWnd {
+        bool* shownAtDestroy;
+        explicit Child(bool* shown) : shownAtDestroy(shown) {}
+        void OnDestroy() override
+        {
+            *shownAtDestroy = IsWindowVisible() != FALSE;
+            CWnd::OnDestroy();
+        }
+    };
+    ASSERT_TRUE(Start());
+    CWnd* client = CWnd::FromHandlePermanent(app->GetDesktop()->m_hWndMDIClient);
+    ASSERT_EQ(client, &app->GetDesktop()->GetClientWnd()) << "the frame's client is the program's own";
+    bool shownAtDestroy = true;
+    Child child(&shownAtDestroy);
+    ASSERT_TRUE(child.Create(nullptr, "child", WS_CHILD | WS_VISIBLE, RECT { 0, 0, 50, 50 }, client, 1));
+    HWND hwnd = child.m_hWnd;
+    ASSERT_TRUE(child.IsWindowVisible());
+    client->SendMessage(WM_MDIDESTROY, reinterpret_cast<WPARAM>(hwnd), 0);
+    EXPECT_FALSE(::IsWindow(hwnd)) << "the client still destroys it";
+    EXPECT_FALSE(shownAtDestroy);
+}
+
 TEST_F(VesAppTest, NotificationsSentToTheMainWindowReachTheBars)
 {
     ASSERT_TRUE(Start());
