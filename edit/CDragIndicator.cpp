@@ -150,6 +150,7 @@ void CDragIndicator::CopyTo(CLine* line, CStaff* from)
             if (m_score != nullptr && b < m_score->GetBarCount()) {
                 CTrkBar* trkBar = m_score->GetTrackBar(to->GetTrack(), b);
                 trkBar->SetContext();
+                trkBar->SyncSpannerSides();
                 trkBar->InvalidateItems();
             }
         }
