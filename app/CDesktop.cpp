@@ -23,7 +23,7 @@ constexpr DWORD kStatusBarStyle = 0x50008200;
 
 int CDesktop::OnCreate(LPCREATESTRUCT cs)
 {
-    if (CMDIFrameWnd::OnCreate(cs) == -1)
+    if (CMDIFrameWnd::OnCreate(cs) == -1 || !m_client.SubclassWindow(m_hWndMDIClient))
         return -1;
     if (!m_statusBar.Create(this, kStatusBarStyle, AFX_IDW_STATUS_BAR) ||
         !m_statusBar.SetIndicators(CStatBar::Indicators(), CStatBar::IndicatorCount()))

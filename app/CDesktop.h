@@ -6,6 +6,7 @@
 #include <array>
 #include <vector>
 
+#include "app/CMDIClientWnd.h"
 #include "app/CMainToolBar.h"
 #include "app/CStatBar.h"
 #include "platform/app/CMDIFrameWnd.h"
@@ -30,6 +31,7 @@ public:
 
     CVesToolBar& GetStandardBar() { return m_standardBar; }
     CStatBar& GetStatusBar() { return m_statusBar; }
+    CMDIClientWnd& GetClientWnd() { return m_client; }
     bool IsInactive() const { return m_inactive; }
 
 protected:
@@ -42,6 +44,7 @@ protected:
     void GetMessageString(UINT id, CString& message) const override;
 
 private:
+    CMDIClientWnd m_client;
     CVesToolBar m_standardBar;
     CStatBar m_statusBar;
     bool m_inactive { false };

@@ -21,6 +21,7 @@
 #include "score/CStaff.h"
 #include "score/CTrack.h"
 #include "score/CTrkBar.h"
+#include "score/CVesDoc.h"
 #include "score/ContextScope.h"
 #include "score/CurrentContext.h"
 #include "score/ItemTypes.h"
@@ -243,6 +244,42 @@ bool FindSystemEdge(CScore& score, int x, int y, const CScoreCursor& record, Pag
     return false;
 }
 
+// The line indicators a position display shows at the left of the staves of the point's system. The press
+// drags the indicator on the staff it belongs to: the record names that staff, the shared hit part the indicator.
+bool FindIndicator(CScore& score, int x, int y, CScoreCursor& record, PageHitResult& result)
+{
+    int first = 0;
+    int last = -1;
+    const CVesDoc* doc = score.GetDocument();
+    if (!CStaff::ShownIndicators(record.state, doc != nullptr ? doc->GetVerseCount() : 1, &first, &last))
+        return false;
+    CLine* line = LineOf(score, record);
+    CStaffArray* staves = line != nullptr ? line->GetStaffArray() : nullptr;
+    if (staves == nullptr)
+        return false;
+    for (int s = 0; s < staves->GetCount(); ++s) {
+        CStaff* staff = staves->GetStaff(s);
+        if (!staff->IsVisible())
+            continue;
+        for (int i = first; i <= last; ++i) {
+            RECT r;
+            staff->GetIndicatorRect(i, r);
+            if (x < r.left - 1 || x > r.right || y < r.top - 1 || y > r.bottom)
+                continue;
+            result.hit.hoverKind = kHoverIndicator;
+            result.hit.hasItem = true;
+            result.hit.itemType = kStaffItem;
+            result.item = staff;
+            result.part = static_cast<int16_t>(i);
+            GetHitState().part = static_cast<int16_t>(i);
+            record.staff = static_cast<int16_t>(s);
+            record.track = staff->GetTrack();
+            return true;
+        }
+    }
+    return false;
+}
+
 } // namespace
 
 bool CPageHitTest::FindBarPart(CScore& score, int x, int y, const CScoreCursor& record, PageHitResult& result)
@@ -379,7 +416,8 @@ PageHitResult CPageHitTest::Find(CScore& score, int x, int y, CScoreCursor& reco
         return result;
     // Item tests that found nothing leave the hit results of the last hit.
     GetHitState() = saved;
-    // The staff indicators answer only on a record with a structural flag, which this program's records lack.
+    if (FindIndicator(score, x, y, record, result))
+        return result;
     if (pageIndex >= 0 && pageIndex < score.GetPageCount()) {
         const int block = score.GetPage(pageIndex)->FindTitleBlockAt(x, y);
         if (block >= 0) {

@@ -515,6 +515,10 @@ std::unique_ptr<CMouseTask> CPageMouse::Carry(CPagePane& pane, const ClickPlan& 
     if ((plan.copyLibraryExpression || plan.runExpressionDialog) &&
         !ChooseExpression(*doc, plan.copyLibraryExpression, expression))
         return nullptr;
+    // A staff's indicator and bracket drags read what they move from the shared hit part, which other hit tests
+    // may have changed since the mouse came over it.
+    if (hit.hoverKind == kHoverIndicator || hit.hoverKind == kHoverBracket)
+        GetHitState().part = hover.part;
     CPageClick::Sources sources;
     sources.expression = plan.task == TaskClass::kExprTool ? expression : nullptr;
     sources.item = item;

@@ -29,6 +29,7 @@
 #include "score/CScoreArray.h"
 #include "score/CSelect.h"
 #include "score/CStaff.h"
+#include "score/CTrkBar.h"
 #include "score/CVesDoc.h"
 #include "score/ContextScope.h"
 #include "score/CurrentContext.h"
@@ -264,6 +265,35 @@ bool CPagePane::CaretRectOnThisPage(RECT& rect) const
     staff->GetStaffRect(staffRect);
     rect = RECT { x, staffRect.top, x + 1, staffRect.bottom };
     return true;
+}
+
+void CPagePane::RedrawBar(CTrkBar* trkBar, int time, BOOL buffered)
+{
+    if (m_doc == nullptr || m_score == nullptr || trkBar == nullptr || trkBar->GetPageIndex() != m_pageNumber)
+        return;
+    CClientDC dc(this);
+    dc.SetTextAlign(TA_BASELINE);
+    dc.SetBkMode(TRANSPARENT);
+    CDrawDCScope scope(&dc);
+    HideCursor();
+    DrawEntryMarker(FALSE);
+    trkBar->SetContext();
+    CurrentContext& c = Current();
+    if (c.line == nullptr || c.bar == nullptr || c.page == nullptr || c.artist == nullptr)
+        return;
+    c.line->SetActiveStaff(trkBar->GetTrackIndex());
+    c.artist->SetZoom(m_doc->GetZoom());
+    c.page->SetCurrentRect();
+    if (buffered) {
+        c.bar->DrawBuffered(time);
+        return;
+    }
+    // Drawn straight onto the pane: the system's metrics and music font, as its own drawing has them.
+    c.artist->PushFont();
+    c.line->SetDrawMetrics();
+    c.artist->SelectDorirFont(c.line->GetPenWidth());
+    c.bar->DrawItems(time);
+    c.artist->PopFont();
 }
 
 void CPagePane::ToggleCaret()

@@ -15,6 +15,7 @@
 class CMouseTask;
 class CScore;
 class CText;
+class CTrkBar;
 class CVesDoc;
 class CVesView;
 
@@ -43,6 +44,10 @@ public:
     void RedrawAll();
     // Draws the rectangle off screen and copies it in; the rectangle as clipped to the pane.
     RECT DrawPageRect(const RECT& rect);
+    // Draws one measure again where it stands on this pane's page: its items from a time on over what the pane
+    // shows, or (buffered) the whole measure afresh through an off-screen buffer. The caret and the entry marker go
+    // first, so they are not drawn over. Nothing for a measure on another page.
+    void RedrawBar(CTrkBar* trkBar, int time, BOOL buffered);
 
     /// Transient marks
     void ToggleCaret();

@@ -2,6 +2,7 @@
 
 #include <memory>
 
+#include "app/CNoteSize.h"
 #include "app/CStepWnd.h"
 #include "app/MidiOptions.h"
 #include "items/CLyricWnd.h"
@@ -122,11 +123,28 @@ private:
     std::unique_ptr<CStepWnd> m_window;
 };
 
+// The plain note-size palette: made hidden at start-up beside the Step Input window and taken down at exit. No
+// command shows it yet; it keeps its options for the note entry that will read them.
+class CInsertPalettePart : public CShellPart {
+public:
+    const char* GetName() const override { return kInsertPalettePartName; }
+    BOOL Create(CFrameWnd* mainFrame) override
+    {
+        m_window = std::make_unique<CNoteSize>();
+        return m_window->Create(mainFrame);
+    }
+    void Destroy() override { m_window.reset(); }
+
+private:
+    std::unique_ptr<CNoteSize> m_window;
+};
+
 } // namespace
 
 void AddProgramParts(CShellParts& parts)
 {
     parts.Add(std::make_unique<CMidiPart>());
     parts.Add(std::make_unique<CLyricsPart>());
+    parts.Add(std::make_unique<CInsertPalettePart>());
     parts.Add(std::make_unique<CStepInputPart>());
 }

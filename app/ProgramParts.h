@@ -1,6 +1,6 @@
 #pragma once
 // The shell parts the program has today, in the order they are made: the MIDI side (devices, port lists, thru,
-// the activity monitor) and the lyrics window. Libraries and the other tool windows join this list as they are
+// the activity monitor), the lyrics window, the plain note-size palette and the Step Input window. Libraries and the other tool windows join this list as they are
 // built.
 
 #include "app/CShellPart.h"
@@ -8,6 +8,7 @@
 constexpr const char* kMidiPartName = "MIDI";
 constexpr const char* kLyricsPartName = "Lyrics Window";
 constexpr const char* kStepInputPartName = "Step Input";
+constexpr const char* kInsertPalettePartName = "Insert";
 // The chord palette's name, for when it joins.
 constexpr const char* kChordsPartName = "Chords Window";
 

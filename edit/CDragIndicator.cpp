@@ -51,6 +51,11 @@ CStaff* CDragIndicator::Staff() const
 
 BOOL CDragIndicator::BackupRegion(int firstTrack, int, int lastTrack, int)
 {
+    if (const CStaff* staff = Staff()) {
+        for (int i = 0; i <= kLastLyricLine; ++i) {
+            staff->GetIndicatorRect(i, m_startRects[i]);
+        }
+    }
     if (Indicator() == kSlashLine) {
         if (const CStaff* staff = Staff()) {
             m_oldSlashLine = SlashLine(staff);
@@ -117,12 +122,24 @@ void CDragIndicator::ShowFeedback()
     ToggleFeedback(&DragState());
 }
 
+void CDragIndicator::AddIndicatorRects(const CLine* line, const CStaff* staff)
+{
+    const int indicator = Indicator();
+    const int last = indicator < kFirstLyricLine ? indicator : kLastLyricLine;
+    for (int i = indicator; i <= last; ++i) {
+        RECT r;
+        staff->GetIndicatorRect(i, r);
+        AddPageRect(RECT { r.left - 1, r.top - 1, r.right + 1, r.bottom + 1 }, line->GetPageIndex());
+    }
+}
+
 void CDragIndicator::CopyTo(CLine* line, CStaff* from)
 {
     CStaff* to = line->GetStaff(GetSavedCursor().staff);
     if (to == nullptr) {
         return;
     }
+    AddIndicatorRects(line, to);
     const int indicator = Indicator();
     if (indicator == kChordLine) {
         SetChordLine(to, from->GetChordLine());
@@ -133,6 +150,7 @@ void CDragIndicator::CopyTo(CLine* line, CStaff* from)
             if (m_score != nullptr && b < m_score->GetBarCount()) {
                 CTrkBar* trkBar = m_score->GetTrackBar(to->GetTrack(), b);
                 trkBar->SetContext();
+                trkBar->SyncSpannerSides();
                 trkBar->InvalidateItems();
             }
         }
@@ -141,6 +159,7 @@ void CDragIndicator::CopyTo(CLine* line, CStaff* from)
             to->SetVoiceOffset(slot, from->GetVoiceOffset(slot));
         }
     }
+    AddIndicatorRects(line, to);
     if (m_score != nullptr) {
         if (CPage* page = m_score->GetPage(line->GetPageIndex())) {
             page->Invalidate();
@@ -160,6 +179,13 @@ void CDragIndicator::DropItem(CDragState* state)
         systems = m_score->GetLineCount() - m_line;
     } else if (GetModifierKeys().alt && m_pageRec != nullptr) {
         systems = m_pageRec->GetFirstLine() + m_pageRec->GetLineCount() - m_line;
+    }
+    // Where the grabbed handles stood when the press came.
+    const int indicator = Indicator();
+    const int last = indicator < kFirstLyricLine ? indicator : kLastLyricLine;
+    for (int i = indicator; i <= last && m_lineRec != nullptr; ++i) {
+        const RECT& r = m_startRects[i];
+        AddPageRect(RECT { r.left - 1, r.top - 1, r.right + 1, r.bottom + 1 }, m_lineRec->GetPageIndex());
     }
     for (int i = 0; i < systems && m_line + i < m_score->GetLineCount(); ++i) {
         CopyTo(m_score->GetLine(m_line + i), staff);

@@ -6,6 +6,8 @@
 
 #include <cstdint>
 
+#include "platform/core/CRect.h"
+
 #include "edit/CDragTask.h"
 
 class CLine;
@@ -35,4 +37,8 @@ protected:
 
 private:
     void CopyTo(CLine* line, CStaff* from);
+    // Adds the handles of the indicators the drag moves, on a staff of a system, to the page's repaint.
+    void AddIndicatorRects(const CLine* line, const CStaff* staff);
+    // The handles as the page showed them when the press came: the drag changes the staff in place.
+    RECT m_startRects[CDragIndicator::kLastLyricLine + 1] {};
 };

@@ -326,6 +326,12 @@ void CLine::Draw()
     artist->PushFont();
     SetDrawMetrics();
 
+    // The line indicators a position display of the document shows, as handles left of each staff.
+    int firstIndicator = 0;
+    int lastIndicator = -1;
+    if (c.doc != nullptr) {
+        CStaff::ShownIndicators(c.doc->GetCursor().state, c.doc->GetVerseCount(), &firstIndicator, &lastIndicator);
+    }
     for (int i = 0; i < staves->GetCount(); ++i) {
         CStaff* staff = staves->GetStaff(i);
         if (!staff->IsVisible()) {
@@ -335,6 +341,7 @@ void CLine::Draw()
         artist->SelectDorirFont(staff->GetPenWidth());
         staff->Draw();
         DrawStaffStart(*staff);
+        staff->DrawIndicators(firstIndicator, lastIndicator);
     }
     artist->SelectDorirFont(GetPenWidth());
     DrawBrackets();

@@ -11,6 +11,7 @@
 #include "platform/core/MulDiv.h"
 #include "score/CMeter.h"
 #include "score/CScore.h"
+#include "score/CScoreCursor.h"
 #include "score/CTrack.h"
 #include "score/CurrentContext.h"
 #include "score/ItemTypes.h"
@@ -262,4 +263,58 @@ void CStaff::DrawFrame(const RECT& rect, const BYTE* style) const
     artist->SetPenWidth(width == 2 ? 10 : width);
     artist->FrameRect(RECT { rect.left - mx, rect.top - my, rect.right + mx, rect.bottom + my });
     artist->SetPenWidth(20);
+}
+
+int32_t CStaff::GetIndicatorY(int index) const
+{
+    if (index == kChordIndicator) {
+        return GetChordLineY();
+    }
+    if (index == kSlashIndicator) {
+        return StaffPosToY(GetSlashLine());
+    }
+    if (index >= kFirstLyricIndicator && index <= kLastLyricIndicator) {
+        return OffsetToY(GetVoiceOffset(index - kFirstLyricIndicator));
+    }
+    return GetReferenceY();
+}
+
+void CStaff::GetIndicatorRect(int index, RECT& rect) const
+{
+    if (index < kChordIndicator || index > kLastLyricIndicator) {
+        rect = RECT {};
+        return;
+    }
+    RECT staff;
+    GetStaffRect(staff);
+    const int32_t y = GetIndicatorY(index);
+    rect = RECT { staff.left - 8, y - 2, staff.left - 3, y + 3 };
+}
+
+bool CStaff::ShownIndicators(uint8_t displays, int verses, int* first, int* last)
+{
+    if (displays & CScoreCursor::kShowChordPositions) {
+        *first = *last = kChordIndicator;
+    } else if (displays & CScoreCursor::kShowSlashPositions) {
+        *first = *last = kSlashIndicator;
+    } else if (displays & CScoreCursor::kShowLyricPositions) {
+        *first = kFirstLyricIndicator;
+        *last = kFirstLyricIndicator + std::clamp(verses, 1, kLastLyricIndicator - kFirstLyricIndicator + 1) - 1;
+    } else {
+        return false;
+    }
+    return true;
+}
+
+void CStaff::DrawIndicators(int first, int last) const
+{
+    CArtist* artist = Current().artist;
+    if (artist == nullptr || !IsVisible()) {
+        return;
+    }
+    for (int i = std::max(first, 0); i <= std::min(last, static_cast<int>(kLastLyricIndicator)); ++i) {
+        RECT r;
+        GetIndicatorRect(i, r);
+        artist->FillRectColor(r, CArtist::kBlack);
+    }
 }

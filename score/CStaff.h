@@ -138,6 +138,24 @@ public:
     int16_t GetChordLine() const { return LoadI16(Rec() + StaffRecord::kIndicatorOffset); }
     int32_t GetChordLineY() const { return OffsetToY(GetChordLine()); }
 
+    /// Line indicators: the handles left of the staff for the chord-symbol line (0), the slash-note line (1) and
+    /// the lyric lines (2 to 9, the eight voice offsets), shown while a position display of the document is on.
+    static constexpr int kChordIndicator = 0;
+    static constexpr int kSlashIndicator = 1;
+    static constexpr int kFirstLyricIndicator = 2;
+    static constexpr int kLastLyricIndicator = 9;
+    // The slash-note line: a staff step.
+    int16_t GetSlashLine() const { return LoadI16(Rec() + StaffRecord::kIndicatorPos); }
+    // y of an indicator's line; the reference line for an index outside 0..9.
+    int32_t GetIndicatorY(int index) const;
+    // The indicator's handle, 8 to 3 pixels left of the staff and centred on its line; empty outside 0..9.
+    void GetIndicatorRect(int index, RECT& rect) const;
+    // The indicators the document's position displays (the cursor state bits) show, first to last: the chord
+    // line, the slash line, or the lyric lines of the verses in use (at least one). False when none is on.
+    static bool ShownIndicators(uint8_t displays, int verses, int* first, int* last);
+    // Draws the handles of indicators first..last.
+    void DrawIndicators(int first, int last) const;
+
 private:
     BYTE* Bracket(int slot) { return Rec() + StaffRecord::kBrackets + StaffRecord::kBracketSize * slot; }
     const BYTE* Bracket(int slot) const { return Rec() + StaffRecord::kBrackets + StaffRecord::kBracketSize * slot; }

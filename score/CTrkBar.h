@@ -316,6 +316,9 @@ public:
     // down; beams are laid out again, and the ties, slurs and tuplets of those voices that start in this measure
     // turn to their stems' side (above for the upper voice, below for the lower) and are laid out again.
     void AutoStemVoices();
+    // The two-ended items take their side from the note they start from again: ties their notes' own sides, slurs
+    // and tuplets the side of their start note's stem; the marked items are rebuilt.
+    void SyncSpannerSides();
     // The note whose tie ends at the head (a tie from the previous measure included), or the note the tie that
     // starts at the head reaches; head takes the other end's head. The track measure where it lies becomes the
     // found track measure of the context. Null when the head is not tied that way.

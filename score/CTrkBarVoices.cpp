@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "items/CBeam.h"
+#include "items/CNote.h"
 #include "items/CRawNote.h"
 #include "items/CRest.h"
 #include "items/CSlur.h"
@@ -395,6 +396,36 @@ void CTrkBar::AutoStemVoices()
             break;
         }
     }
+}
+
+void CTrkBar::SyncSpannerSides()
+{
+    SetContext();
+    for (CBarItem* rec : LiveItems()) {
+        if (rec->GetType() == kNoteItem) {
+            static_cast<CNote*>(rec)->SetTieDirections();
+        }
+    }
+    for (CBarItem* rec : LiveItems()) {
+        const int type = rec->GetType();
+        if (type != kSlurItem && type != kTupletItem) {
+            continue;
+        }
+        CBarItem* start = FindStartNote(rec);
+        if (start == nullptr || !start->IsNoteOrRaw()) {
+            continue;
+        }
+        const bool up = static_cast<CRawNote*>(start)->IsStemUp() != FALSE;
+        if (type == kSlurItem) {
+            auto* slur = static_cast<CSlur*>(rec);
+            if (slur->LiesAbove() != up) {
+                slur->PlaceOnSide(up);
+            }
+        } else if ((static_cast<CTuplet*>(rec)->IsUpward() != FALSE) != up) {
+            rec->Flip(0);
+        }
+    }
+    UpdateMarkedItems();
 }
 
 CRawNote* CTrkBar::GetTiedToNote(CRawNote* note, int16_t* head)

@@ -14,9 +14,11 @@
 #include "app/CDebugWnd.h"
 #include "app/CDesktop.h"
 #include "app/CMainToolBar.h"
+#include "app/CNoteSize.h"
 #include "app/CNumeric.h"
 #include "app/CPreferences.h"
 #include "app/CVesApp.h"
+#include "app/ProgramParts.h"
 #include "items/CLyricWnd.h"
 #include "items/CTextEdit.h"
 #include "app/CurrentTool.h"
@@ -566,6 +568,44 @@ TEST_F(VesAppTest, ADocumentsHintReachesTheStepInputWindowOnlyWhileItIsShown)
     doc->NotifyToolWindow(CVesDoc::kStepInputWindow, CVesDoc::kHintCursorPlaced);
     EXPECT_EQ(GetPreferences().GetThru().channel, 9) << "the keyboard thru follows the cursor's voice";
     GetPreferences().SetThru(saved);
+}
+
+TEST_F(VesAppTest, ThePlainInsertPaletteIsMadeHiddenAtStartAndGoesAtExit)
+{
+    ASSERT_TRUE(Start());
+    EXPECT_NE(app->GetParts().Find(kInsertPalettePartName), nullptr);
+    HWND hwnd = ::FindWindow(nullptr, "Insert");
+    auto* palette = dynamic_cast<CNoteSize*>(CWnd::FromHandlePermanent(hwnd));
+    ASSERT_NE(palette, nullptr) << "the palette made from its own template, not the Step Input window";
+    EXPECT_EQ(palette->GetTemplateId(), CNoteSize::kInsertTemplate);
+    EXPECT_FALSE(palette->IsWindowVisible());
+    EXPECT_EQ(palette->GetDurationRuleEntries().front().first, CNoteSize::kConstantGap) << "the plain palette's menu";
+    CloseApp();
+    EXPECT_FALSE(::IsWindow(hwnd));
+}
+
+TEST_F(VesAppTest, AWindowTheClientDestroysIsHiddenFirst)
+{
+    struct Child : CWnd {
+        bool* shownAtDestroy;
+        explicit Child(bool* shown) : shownAtDestroy(shown) {}
+        void OnDestroy() override
+        {
+            *shownAtDestroy = IsWindowVisible() != FALSE;
+            CWnd::OnDestroy();
+        }
+    };
+    ASSERT_TRUE(Start());
+    CWnd* client = CWnd::FromHandlePermanent(app->GetDesktop()->m_hWndMDIClient);
+    ASSERT_EQ(client, &app->GetDesktop()->GetClientWnd()) << "the frame's client is the program's own";
+    bool shownAtDestroy = true;
+    Child child(&shownAtDestroy);
+    ASSERT_TRUE(child.Create(nullptr, "child", WS_CHILD | WS_VISIBLE, RECT { 0, 0, 50, 50 }, client, 1));
+    HWND hwnd = child.m_hWnd;
+    ASSERT_TRUE(child.IsWindowVisible());
+    client->SendMessage(WM_MDIDESTROY, reinterpret_cast<WPARAM>(hwnd), 0);
+    EXPECT_FALSE(::IsWindow(hwnd)) << "the client still destroys it";
+    EXPECT_FALSE(shownAtDestroy);
 }
 
 TEST_F(VesAppTest, NotificationsSentToTheMainWindowReachTheBars)

@@ -319,4 +319,46 @@ TEST_F(EditRepaint, EveryEditItsUndoAndItsRedoRepaintWhatTheyChanged)
     }
 }
 
+TEST_F(EditRepaint, ARedrawnMeasureShowsWhatItHoldsWithoutThePagesOwnPaint)
+{
+    OpenFixture();
+    pane->SetCaretEnabled(TRUE);
+    pane->ToggleCaret();
+    ASSERT_TRUE(doc->IsCaretDrawn());
+    // Buffered: a note removed behind the window's back is gone once the measure is drawn afresh, and the page
+    // looks as it does drawn whole.
+    const Picture before = Capture(pane);
+    Notes(0, 0).at(0)->Delete();
+    pane->ValidateRect(nullptr);
+    pane->RedrawBar(TrkBar(0, 0), 0, TRUE);
+    EXPECT_FALSE(doc->IsCaretDrawn()) << "the caret goes before the measure is drawn";
+    const Picture painted = Capture(pane);
+    RedrawWhole();
+    const Picture fresh = Capture(pane);
+    ASSERT_FALSE(before == fresh);
+    EXPECT_TRUE(painted == fresh) << Difference(painted, fresh);
+
+    // Unbuffered from a time on: over a blanked measure only the items from that time come back.
+    RECT bar;
+    {
+        CContextScope context;
+        TrkBar(0, 0)->SetContext();
+        Score().GetBar(0)->GetBarRect(bar);
+    }
+    bar.top -= 6 * Space();
+    bar.bottom += 6 * Space();
+    {
+        CClientDC dc(pane);
+        dc.FillSolidRect(&bar, RGB(255, 255, 255));
+    }
+    const POINT early = HeadCentre(0, 0, 0); // the chord at 480, now the first note
+    const POINT late = HeadCentre(0, 0, 1);  // the eighth at 960
+    pane->RedrawBar(TrkBar(0, 0), 960, FALSE);
+    const Picture partial = Capture(pane);
+    auto at = [&](POINT p) { return partial.pixels[static_cast<size_t>(p.y * partial.width + p.x)]; };
+    EXPECT_EQ(at(early), 0xFFFFFFu) << "an item before the time is not drawn";
+    EXPECT_NE(at(late), 0xFFFFFFu) << "an item from the time on is drawn";
+
+}
+
 } // namespace

@@ -1,8 +1,12 @@
 // Scenarios of what a person meets between the program's pieces: a command button's prompt in the status bar, the
-// rulers' marks following the mouse over the page, a dynamic placed with its tool and then dragged away.
+// rulers' marks following the mouse over the page, a dynamic placed with its tool and then dragged away, a staff's
+// chord-line handle dragged and its Undo.
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <set>
 
 #include "tests/scenarios/RunScenario.h"
@@ -39,6 +43,12 @@ std::set<int> ChangedLines(const Picture& a, const Picture& b, bool columns)
             if (a.At(x, y) != b.At(x, y))
                 lines.insert(columns ? x : y);
     return lines;
+}
+
+std::vector<uint8_t> Contents(const std::filesystem::path& file)
+{
+    std::ifstream in(file, std::ios::binary);
+    return { std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>() };
 }
 
 // Waits until the area stops changing and gives its picture.
@@ -229,6 +239,101 @@ TEST(SmallerGapsScenario, ADynamicClickedStaysAtTheMouseAndDraggedAwayLeavesNoth
     });
     EXPECT_EQ(run.exitCode, 0);
     EXPECT_TRUE(run.exitedByMenu);
+}
+
+TEST(SmallerGapsScenario, TheChordLineHandleDraggedUp_ChangesTheSavedScoreAndUndoGivesItBack)
+{
+    std::filesystem::path before;
+    std::filesystem::path dragged;
+    std::filesystem::path undone;
+    const ScenarioRun run = RunScenario({}, [&](Person& person) {
+        driver::ScenarioDriver& screen = person.Screen();
+        std::vector<Control> panes;
+        ASSERT_TRUE(screen.WaitUntil([&] { return (panes = person.PagePanes()).size() == 1; }, kReaction,
+                                     "the first score's page"));
+        const ScreenRect pane = panes.front().rect;
+        const std::optional<StaffOnScreen> staff = person.WaitForFirstStaff(panes.front());
+        ASSERT_TRUE(staff);
+        const std::optional<TopWindow> frame = person.Frame();
+        ASSERT_TRUE(frame);
+        const std::optional<Control> selection = person.ChildWithId(frame->id, kSelectionTool);
+        ASSERT_TRUE(selection);
+        screen.Click(selection->rect.CenterX(), selection->rect.CenterY());
+        const auto away = [&] { screen.MoveTo(frame->rect.left + 5, frame->rect.bottom - 5); };
+        away();
+        // Above the staff only: the caret blinks over the staff itself.
+        const int bandBottom = staff->lineRows[0] - 1 - pane.top;
+        const Picture plain = Settled(person, pane);
+
+        ASSERT_TRUE(person.ChooseMenu({ "Options", "Show", "Chord Positions" }));
+        away();
+        // The menus close over the page first: their pictures are no part of it.
+        ASSERT_TRUE(screen.WaitUntil(
+            [&] {
+                for (const TopWindow& w : screen.TopWindows())
+                    if (w.className == "QMenu")
+                        return false;
+                return true;
+            },
+            kReaction, "the menus to close"));
+        ASSERT_TRUE(screen.WaitUntil([&] { return !Changed(plain, person.Look(pane), 0, bandBottom).Empty(); },
+                                     kReaction, "the chord line's handle left of the staff"));
+        const Picture shown = Settled(person, pane);
+        const ScreenRect handle = Changed(plain, shown, 0, bandBottom);
+        EXPECT_LT(pane.left + handle.right, staff->barlineColumns.front() + 1) << "the handle stands left of the staff";
+        EXPECT_LE(handle.Width(), 8);
+        before = person.SaveAs("indicator-before");
+        ASSERT_FALSE(before.empty());
+        // Back in the score window after the file dialog, the tool still the selection tool.
+        screen.Click(selection->rect.CenterX(), selection->rect.CenterY());
+
+        // Pressed on the handle and drawn two spaces up, a step at a time.
+        const int fromX = pane.left + (handle.left + handle.right) / 2;
+        const int fromY = pane.top + (handle.top + handle.bottom) / 2;
+        const int rise = 2 * staff->Space();
+        screen.MoveTo(fromX + 1, fromY);
+        screen.MoveTo(fromX, fromY);
+        ASSERT_TRUE(screen.Answers());
+        screen.Press();
+        ASSERT_TRUE(screen.Answers());
+        for (int step = 1; step <= 4; ++step) {
+            const Picture last = person.Look(pane);
+            screen.MoveTo(fromX, fromY - rise * step / 4);
+            screen.WaitUntil([&] { return person.Look(pane) != last; }, kReaction, "the guide following the mouse");
+        }
+        screen.Release();
+        away();
+        ASSERT_TRUE(screen.WaitUntil(
+            [&] {
+                const ScreenRect now = Changed(plain, person.Look(pane), 0, bandBottom);
+                return !now.Empty() && now.top < handle.top;
+            },
+            kReaction, "the handle at its new height"));
+        const Picture moved = Settled(person, pane);
+        const ScreenRect raised = Changed(plain, moved, 0, bandBottom);
+        EXPECT_NEAR(handle.top - raised.top, rise, 2) << "the handle rose with the mouse";
+        // Where it stood the page is as it was before the handles were shown (the caret may blink beside it).
+        int stray = 0;
+        for (int y = handle.top; y < handle.bottom; ++y)
+            for (int x = handle.left; x < handle.right; ++x)
+                stray += moved.At(x, y) != plain.At(x, y);
+        EXPECT_EQ(stray, 0) << "pixels of the handle left where it was";
+        EXPECT_TRUE(person.SaveFrameShot("scenario-indicator-dragged.png"));
+        dragged = person.SaveAs("indicator-dragged");
+
+        ASSERT_TRUE(person.ChooseMenu({ "Edit", "Undo*" }));
+        away();
+        EXPECT_TRUE(screen.WaitUntil([&] { return Changed(shown, person.Look(pane), 0, bandBottom).Empty(); },
+                                     kReaction, "the handle back where it was"));
+        undone = person.SaveAs("indicator-undone");
+    });
+    EXPECT_EQ(run.exitCode, 0);
+    EXPECT_TRUE(run.exitedByMenu);
+    ASSERT_FALSE(before.empty());
+    ASSERT_FALSE(dragged.empty());
+    ASSERT_FALSE(undone.empty());
+    EXPECT_NE(Contents(dragged), Contents(before)) << "the dragged chord line is saved";
+    EXPECT_EQ(Contents(undone), Contents(before)) << undone << " and " << before << " differ";
 }
 
 } // namespace

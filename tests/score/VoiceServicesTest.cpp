@@ -231,6 +231,37 @@ TEST_F(VoiceServices, AutoStemVoicesPointsTheUpperVoiceUpAndTheLowerDown)
     EXPECT_TRUE(static_cast<CRawNote*>(OfType(0, 0, kNoteItem)[0])->IsStemUp());
 }
 
+TEST_F(VoiceServices, SyncedSpannersTakeTheSideOfTheStemTheyStartFrom)
+{
+    // One voice, stems up, a slur from the first note to the last lying below the heads.
+    CBar* bar = Score().GetBar(0);
+    auto pos = [&](int16_t time) { return static_cast<uint16_t>(bar->TimeToPos(time)); };
+    Add(0, 0,
+        { Note({ .time = 0,
+                 .pos = pos(0),
+                 .value = 2,
+                 .stemUp = true,
+                 .link = NoteRecord::kSlurStarts,
+                 .heads = { { .line = -2, .key = 67 } } }),
+          Note({ .time = 960,
+                 .pos = pos(960),
+                 .value = 2,
+                 .stemUp = true,
+                 .link = NoteRecord::kSlurEnds,
+                 .heads = { { .line = -2, .key = 67 } } }),
+          fixture::Span(
+              { .type = kSlurItem, .time = 0, .pos = pos(0), .startLine = -6, .endLine = -6, .endPos = pos(960) }) });
+    auto slur = [&] { return static_cast<CSlur*>(OfType(0, 0, kSlurItem).at(0)); };
+    Bar(0, 0)->SetContext();
+    ASSERT_FALSE(slur()->LiesAbove());
+    Bar(0, 0)->SyncSpannerSides();
+    EXPECT_TRUE(slur()->LiesAbove()) << "stems up: the slur goes above";
+    for (CBarItem* rec : OfType(0, 0, kNoteItem))
+        static_cast<CRawNote*>(rec)->SetStemDirection(2, TRUE);
+    Bar(0, 0)->SyncSpannerSides();
+    EXPECT_FALSE(slur()->LiesAbove()) << "stems down: the slur goes below";
+}
+
 TEST_F(VoiceServices, AutoStemVoicesTurnsTiesSlursAndTupletsToTheStemSide)
 {
     // Three voices: voice 1 high on the staff, voice 0 low, voice 2 between. Every two-ended item of voices 0
