@@ -647,8 +647,10 @@ private:
 // Shards holding a row that waits for a mend on another branch (or names a fault nobody mends yet): they run
 // only on request (--gtest_also_run_disabled_tests) until their rows pass. What each waits for is in the report
 // of the rows' failures the test prints.
-// The accelerators', bars' and tool keys' shards wait as a whole for the palettes' tear-off and the key routing
-// mended elsewhere.
+// The accelerators' shards: Keys1 for Ctrl+\ (Recalc Layout changes the saved bytes of a score the program
+// itself laid out and saved); Keys2 for Ctrl+Shift+B (the manual beam changes nothing), Ctrl+Shift+G (the Graphic
+// window does not show) and Ctrl+Shift+E (the Step Input window does not show). The tool keys' shard for 't' after
+// '3' (the tuplet as it was) and 'r' after 's' (no rest cell shows pressed).
 const std::set<std::string> kWaiting = {
     "MenuFile1",    // the library editors and Extract Parts open no dialog; the recent list's place holder
     "MenuScore1",   // Setup Track, Allotment disabled; Respace Staves opens nothing; Recalc Layout changes bytes
@@ -662,11 +664,13 @@ const std::set<std::string> kWaiting = {
     "MenuWindow1",  // the Tracks and Chords windows disabled
 };
 
-// The palettes' shards seen to pass; the others wait: Bar1000_1 for the accidental cells acting on a selection,
+// The palettes' shards seen to pass; the others wait: Bar128_1 for the selection and eraser tools' buttons shown
+// disabled with a score open and the rows 902/909/912/918/920 that have no main-bar button, Bar1000_1 for 1000 and
+// the accidental cells 1022-1024 acting on a selection of every note (the saved bytes stay as they were),
 // Bar1100_1 for the tuplet cell on a selection (1106 changes nothing), Bar1200_1 and Bar2000_1 for a row whose
 // cell is current already (1200, 2006 show no change), Bar2100_1 for a cause not yet found (it passed three runs
 // of four); the rest were not yet run through.
-const std::set<std::string> kPalettesPassing = { "Bar1500_1", "Bar1600_1" };
+const std::set<std::string> kPalettesPassing = { "Bar1000_2", "Bar1500_1", "Bar1600_1" };
 
 std::vector<Shard> ShardsThat(bool wait)
 {
