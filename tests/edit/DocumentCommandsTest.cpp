@@ -525,8 +525,7 @@ TEST_F(DocumentCommands, TracksTransposedTwiceGivesTheSavedBytesBack)
 TEST_F(DocumentCommands, TracksTransposedTwiceKeepsTheSpellingOfANonTransposingTrack)
 {
     // The notes entered and saved by the program, the first of them a sharp spelt as entered.
-    const std::filesystem::path stored =
-        std::filesystem::path(__FILE__).parent_path().parent_path() / "scenarios" / "command-table.brv";
+    const std::filesystem::path stored = std::filesystem::path(BREVANO_SCENARIO_SCORES) / "command-table.brv";
     std::ifstream in(stored, std::ios::binary);
     ASSERT_TRUE(in.good()) << stored;
     const fixture::Bytes bytes((std::istreambuf_iterator<char>(in)), {});
