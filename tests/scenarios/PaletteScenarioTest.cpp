@@ -167,9 +167,13 @@ TEST(PaletteScenario, PalettesWithoutAButtonShowFromTheWindowMenuAndToolsWaitFor
         ASSERT_TRUE(person.CloseMenus());
         const std::optional<TopWindow> frame = person.Frame();
         ASSERT_TRUE(frame);
-        const std::optional<Control> notes = person.ChildWithId(frame->id, 903);
-        ASSERT_TRUE(notes);
-        enabledWithScore = notes->enabled;
+        // The buttons follow the active score on the program's next idle pass.
+        screen.WaitUntil(
+            [&] {
+                const std::optional<Control> notes = person.ChildWithId(frame->id, 903);
+                return (enabledWithScore = notes && notes->enabled);
+            },
+            kReaction, "the notes button to be enabled");
         ASSERT_TRUE(person.ChooseMenu({ "File", "Close" }));
         ASSERT_TRUE(screen.WaitUntil([&] { return person.ScoreWindows().empty(); }, kReaction, "the score to close"));
         ASSERT_TRUE(screen.WaitUntil(
