@@ -271,21 +271,27 @@ bool Person::TypeInto(uint64_t window, const Control& field, const std::string& 
     return false;
 }
 
-bool Person::EnterNotesOnMiddleLine(const Control& pane, int count)
+bool Person::ClickToolButton(int id)
 {
     const std::optional<TopWindow> frame = Frame();
     if (!frame)
         return false;
-    // The tools wait for the score to become the active one: a person clicks the button once it is no longer grey.
-    std::optional<Control> notesTool;
+    std::optional<Control> button;
     if (!m_screen.WaitUntil(
             [&] {
-                notesTool = ChildWithId(frame->id, kNotesToolButton);
-                return notesTool && notesTool->enabled;
+                button = ChildWithId(frame->id, id);
+                return button && button->enabled;
             },
-            kReaction, "the notes tool to be enabled"))
+            kReaction, "the tool bar's button " + std::to_string(id) + " to be enabled"))
         return false;
-    m_screen.Click(notesTool->rect.CenterX(), notesTool->rect.CenterY());
+    m_screen.Click(button->rect.CenterX(), button->rect.CenterY());
+    return true;
+}
+
+bool Person::EnterNotesOnMiddleLine(const Control& pane, int count)
+{
+    if (!ClickToolButton(kNotesToolButton))
+        return false;
     const std::optional<StaffOnScreen> staff = WaitForFirstStaff(pane);
     int left = 0;
     int right = 0;

@@ -78,6 +78,9 @@ public:
     // Waits until a page pane shows its first staff with at least three barlines (the page is drawn).
     std::optional<StaffOnScreen> WaitForFirstStaff(const Control& pane);
 
+    // Clicks a button of the frame's tool bars (a tool's command id) once it is enabled: the tools follow a newly
+    // active score on the program's next idle pass, and a click on a grey button is lost. False when it never is.
+    bool ClickToolButton(int id);
     // With the notes tool of the main tool bar, clicks `count` notes onto the middle line of the first staff's
     // measure before the last, and waits for the frame title's modified mark; false when a step fails.
     bool EnterNotesOnMiddleLine(const Control& pane, int count);

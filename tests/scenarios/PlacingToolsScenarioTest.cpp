@@ -59,11 +59,7 @@ TEST(PlacingToolsScenario, AnExpressionPlacedWithTheExpressionsTool_IsSavedAndUn
         int left = 0;
         int right = 0;
         ASSERT_TRUE(staff && staff->MeasureBeforeLast(&left, &right));
-        const std::optional<TopWindow> frame = person.Frame();
-        ASSERT_TRUE(frame);
-        const std::optional<Control> tool = person.ChildWithId(frame->id, kExpressionsToolButton);
-        ASSERT_TRUE(tool) << "the main tool bar's Expressions button";
-        screen.Click(tool->rect.CenterX(), tool->rect.CenterY());
+        ASSERT_TRUE(person.ClickToolButton(kExpressionsToolButton)) << "the main tool bar's Expressions button";
         // Above the staff, where a tempo word goes.
         const Picture before = person.Look(panes.front().rect);
         screen.Click((left + right) / 2, staff->lineRows[0] - 2 * staff->Space());

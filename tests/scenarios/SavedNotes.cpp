@@ -15,15 +15,11 @@ namespace fs = std::filesystem;
 
 namespace scenario {
 
-namespace {
-
-// Calls `visit` with the bytes and offset of every note and rest record of the file's track measures, in order;
-// false when the file is not a score or ends inside a record.
-template <class Visit> bool WalkNotesAndRests(const fs::path& file, Visit visit)
+bool VisitSavedTrackItems(const fs::path& file, const TrackItemVisit& visit)
 {
     std::ifstream in(file, std::ios::binary);
     const fixture::Bytes bytes(std::istreambuf_iterator<char>(in), {});
-    auto at = [&](size_t offset, size_t n) {
+    const SavedBytesAt at = [&](size_t offset, size_t n) {
         if (offset + n > bytes.size())
             throw std::runtime_error("the file ends inside a record");
         return bytes.data() + offset;
@@ -43,8 +39,7 @@ template <class Visit> bool WalkNotesAndRests(const fs::path& file, Visit visit)
                     const BYTE type = LoadU8(at(item + ItemRecord::kType, 1));
                     if (type == kEndItem || size <= 0)
                         break;
-                    if (type == kNoteItem || type == kRestItem)
-                        visit(type, item, at);
+                    visit(type, item, size, at);
                     item += static_cast<size_t>(size);
                 }
                 offset = listEnd;
@@ -54,6 +49,18 @@ template <class Visit> bool WalkNotesAndRests(const fs::path& file, Visit visit)
         return false;
     }
     return true;
+}
+
+namespace {
+
+// Calls `visit` with every note and rest record of the file's track measures, in order; false when the file is not
+// a score or ends inside a record.
+template <class Visit> bool WalkNotesAndRests(const fs::path& file, Visit visit)
+{
+    return VisitSavedTrackItems(file, [&](uint8_t type, size_t item, int, const SavedBytesAt& at) {
+        if (type == kNoteItem || type == kRestItem)
+            visit(type, item, at);
+    });
 }
 
 } // namespace
@@ -104,41 +111,14 @@ std::vector<SavedValue> SavedNoteValues(const fs::path& file)
 
 std::vector<std::vector<uint8_t>> SavedTrackItems(const fs::path& file, uint8_t type)
 {
-    std::ifstream in(file, std::ios::binary);
-    const fixture::Bytes bytes(std::istreambuf_iterator<char>(in), {});
     std::vector<std::vector<uint8_t>> found;
-    auto at = [&](size_t offset, size_t n) {
-        if (offset + n > bytes.size())
-            throw std::runtime_error("the file ends inside a record");
-        return bytes.data() + offset;
-    };
-    try {
-        for (const fixture::ChunkSpan& chunk : fixture::WalkDocument(bytes)) {
-            if (chunk.tag != "TKBL")
-                continue;
-            const int count = LoadI16(at(chunk.offset + 6, 2));
-            size_t offset = chunk.offset + 12;
-            for (int m = 0; m < count; ++m) {
-                offset += static_cast<size_t>(LoadI16(at(offset, 2)));
-                const size_t listEnd = offset + 4 + LoadU32(at(offset, 4));
-                for (size_t item = offset + 4; item < listEnd;) {
-                    const int size = LoadI16(at(item + ItemRecord::kSize, 2));
-                    const BYTE itemType = LoadU8(at(item + ItemRecord::kType, 1));
-                    if (itemType == kEndItem || size <= 0)
-                        break;
-                    if (itemType == type) {
-                        const BYTE* record = at(item, static_cast<size_t>(size));
-                        found.emplace_back(record, record + size);
-                    }
-                    item += static_cast<size_t>(size);
-                }
-                offset = listEnd;
-            }
-        }
-    } catch (const std::exception&) {
-        return {};
-    }
-    return found;
+    const bool read = VisitSavedTrackItems(file, [&](uint8_t itemType, size_t item, int size, const SavedBytesAt& at) {
+        if (itemType != type)
+            return;
+        const BYTE* record = at(item, static_cast<size_t>(size));
+        found.emplace_back(record, record + size);
+    });
+    return read ? found : std::vector<std::vector<uint8_t>> {};
 }
 
 std::vector<SavedMeasureItem> SavedMeasureItems(const fs::path& file, uint8_t type)

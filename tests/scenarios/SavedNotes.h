@@ -2,8 +2,10 @@
 // What a saved score file holds, as a scenario judges it: the notes' keys, read from the file's track measures by
 // the file layout alone (not by the program's reader).
 
+#include <cstddef>
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <vector>
 
 namespace scenario {
@@ -23,6 +25,14 @@ std::vector<SavedNote> SavedNotes(const std::filesystem::path& file);
 // The MIDI keys of every note head in the file, track by track and measure by measure; empty for a file that is
 // not a score.
 std::vector<int> SavedNoteKeys(const std::filesystem::path& file);
+
+// Reads n bytes at an offset of a saved file; throws when the file ends first.
+using SavedBytesAt = std::function<const uint8_t*(size_t offset, size_t n)>;
+using TrackItemVisit = std::function<void(uint8_t type, size_t offset, int size, const SavedBytesAt& at)>;
+// Calls `visit` with every item record of the file's track measures, track by track and measure by measure (its
+// type, its offset and size in the file, the file's bounded reader); false when the file is not a score or ends
+// inside a record. A visitor reading past the file's end ends the walk the same way.
+bool VisitSavedTrackItems(const std::filesystem::path& file, const TrackItemVisit& visit);
 
 // The stored records of every item of a type in the file's track measures, track by track and measure by measure;
 // empty for a file that is not a score.

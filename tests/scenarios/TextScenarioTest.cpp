@@ -4,17 +4,12 @@
 
 #include <cstring>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <optional>
-#include <stdexcept>
 
 #include "items/TextRecord.h"
-#include "platform/core/LittleEndian.h"
-#include "score/ItemRecord.h"
 #include "score/ItemTypes.h"
 #include "tests/scenarios/RunScenario.h"
-#include "tests/support/ScoreBuilders.h"
+#include "tests/scenarios/SavedNotes.h"
 
 namespace fs = std::filesystem;
 
@@ -27,42 +22,15 @@ constexpr int kTextToolButton = 913;
 // holds its characters, NUL-terminated, behind its fixed part.
 std::vector<std::string> SavedMeasureTexts(const fs::path& file)
 {
-    std::ifstream in(file, std::ios::binary);
-    const fixture::Bytes bytes(std::istreambuf_iterator<char>(in), {});
     std::vector<std::string> texts;
-    auto at = [&](size_t offset, size_t n) {
-        if (offset + n > bytes.size())
-            throw std::runtime_error("the file ends inside a record");
-        return bytes.data() + offset;
-    };
-    try {
-        for (const fixture::ChunkSpan& chunk : fixture::WalkDocument(bytes)) {
-            if (chunk.tag != "TKBL")
-                continue;
-            const int count = LoadI16(at(chunk.offset + 6, 2));
-            size_t offset = chunk.offset + 12;
-            for (int m = 0; m < count; ++m) {
-                offset += static_cast<size_t>(LoadI16(at(offset, 2)));
-                const size_t listEnd = offset + 4 + LoadU32(at(offset, 4));
-                for (size_t item = offset + 4; item < listEnd;) {
-                    const int size = LoadI16(at(item + ItemRecord::kSize, 2));
-                    const BYTE type = LoadU8(at(item + ItemRecord::kType, 1));
-                    if (type == kEndItem || size <= 0)
-                        break;
-                    if (type == kTextItem) {
-                        const auto* text = reinterpret_cast<const char*>(at(item + TextRecord::kText, 1));
-                        const size_t room = static_cast<size_t>(size) - TextRecord::kText;
-                        texts.emplace_back(text, strnlen(text, room));
-                    }
-                    item += static_cast<size_t>(size);
-                }
-                offset = listEnd;
-            }
-        }
-    } catch (const std::exception&) {
-        return { "(damaged file)" };
-    }
-    return texts;
+    const bool read = VisitSavedTrackItems(file, [&](uint8_t type, size_t item, int size, const SavedBytesAt& at) {
+        if (type != kTextItem)
+            return;
+        const auto* text = reinterpret_cast<const char*>(at(item + TextRecord::kText, 1));
+        const size_t room = static_cast<size_t>(size) - TextRecord::kText;
+        texts.emplace_back(text, strnlen(text, room));
+    });
+    return read ? texts : std::vector<std::string> { "(damaged file)" };
 }
 
 // The page as the person sees it and a point above the first staff, in the measure before its last.
@@ -122,11 +90,8 @@ bool EditorGone(Person& person)
 bool TypeHello(Person& person, const TypingPlace& place, bool keepShot)
 {
     driver::ScenarioDriver& screen = person.Screen();
-    const std::optional<TopWindow> frame = person.Frame();
-    const std::optional<Control> textTool = frame ? person.ChildWithId(frame->id, kTextToolButton) : std::nullopt;
-    if (!textTool)
+    if (!person.ClickToolButton(kTextToolButton))
         return false;
-    screen.Click(textTool->rect.CenterX(), textTool->rect.CenterY());
     screen.Click(place.x, place.y);
     if (!WaitForEditor(person, "") || !screen.Type("Hello") || !WaitForEditor(person, "Hello"))
         return false;
