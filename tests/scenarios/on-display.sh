@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Runs a scenario test program on a virtual display of its own with a window manager, as a person's desktop:
 #   on-display.sh <program> [arguments...]
-# The window manager is polled (bounded) until it manages the screen. xvfb-run picks a free display; when two
-# runs pick the same one at once the display does not start, and the run is tried again.
+# The X server picks its own free display (-displayfd), so runs started together never share one: picking a number
+# from the lock files, as xvfb-run -a does, let two runs take the same display, and the second then ran its program
+# on the first one's server, which refused it. The server and the window manager are polled (bounded) until ready.
 set -u
 # Listing the tests needs no display: a virtual one started on a loaded machine can outlast the listing's timeout.
 for argument in "$@"; do
@@ -10,42 +11,69 @@ for argument in "$@"; do
         exec "$@"
     fi
 done
-if [ "${1:-}" = "--in-session" ]; then
-    shift
-    : > "$BREVANO_SESSION_MARK"
-    openbox >/dev/null 2>&1 &
-    wm=$!
-    managed=""
+
+work="$(mktemp -d)"
+server=""
+wm=""
+finish() {
+    [ -n "$wm" ] && kill "$wm" 2>/dev/null && wait "$wm" 2>/dev/null
+    [ -n "$server" ] && kill "$server" 2>/dev/null && wait "$server" 2>/dev/null
+    rm -rf "$work"
+}
+trap finish EXIT
+
+# Up to 1200 polls of 50 ms for each wait; a failed start is tried again a few times.
+started_server() {
+    : > "$work/display"
+    Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$work/display" >"$work/server.log" 2>&1 &
+    server=$!
     for _ in $(seq 1 1200); do
-        if xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q "window id"; then
-            managed=yes
-            break
+        if grep -q '^[0-9][0-9]*$' "$work/display" 2>/dev/null; then
+            export DISPLAY=":$(head -n 1 "$work/display")"
+            return 0
         fi
+        kill -0 "$server" 2>/dev/null || break
         sleep 0.05
     done
-    if [ -z "$managed" ]; then
-        echo "on-display: the window manager did not take the screen" >&2
-        kill "$wm" 2>/dev/null
-        exit 1
-    fi
-    here="$(cd "$(dirname "$0")" && pwd)"
-    LSAN_OPTIONS="${LSAN_OPTIONS:+$LSAN_OPTIONS:}suppressions=$here/lsan-suppressions.txt" QT_QPA_PLATFORM=xcb "$@"
-    status=$?
+    kill "$server" 2>/dev/null
+    wait "$server" 2>/dev/null
+    server=""
+    return 1
+}
+
+managed_screen() {
+    openbox >"$work/wm.log" 2>&1 &
+    wm=$!
+    for _ in $(seq 1 1200); do
+        if xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q "window id"; then
+            return 0
+        fi
+        kill -0 "$wm" 2>/dev/null || break
+        sleep 0.05
+    done
     kill "$wm" 2>/dev/null
     wait "$wm" 2>/dev/null
-    exit $status
+    wm=""
+    return 1
+}
+
+for _ in 1 2 3 4 5; do
+    started_server && break
+done
+if [ -z "$server" ]; then
+    echo "on-display: no virtual display could be started:" >&2
+    cat "$work/server.log" >&2
+    exit 1
+fi
+for _ in 1 2 3; do
+    managed_screen && break
+done
+if [ -z "$wm" ]; then
+    echo "on-display: the window manager did not take the screen $DISPLAY:" >&2
+    cat "$work/wm.log" >&2
+    exit 1
 fi
 
-mark="$(mktemp)"
-trap 'rm -f "$mark"' EXIT
-for _ in 1 2 3 4 5; do
-    rm -f "$mark"
-    BREVANO_SESSION_MARK="$mark" xvfb-run -a -s "-screen 0 1280x1024x24" "$0" --in-session "$@"
-    status=$?
-    # The session started: its status is the program's.
-    if [ -e "$mark" ]; then
-        exit $status
-    fi
-done
-echo "on-display: no virtual display could be started" >&2
-exit 1
+here="$(cd "$(dirname "$0")" && pwd)"
+LSAN_OPTIONS="${LSAN_OPTIONS:+$LSAN_OPTIONS:}suppressions=$here/lsan-suppressions.txt" QT_QPA_PLATFORM=xcb "$@"
+exit $?
