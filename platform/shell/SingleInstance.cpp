@@ -6,6 +6,7 @@
 #include <cerrno>
 #include <csignal>
 #include <cstring>
+#include <memory>
 #include <unistd.h>
 
 #include "platform/win/Window.h"
@@ -30,6 +31,8 @@ struct CSharedInstanceData::Impl {
     uint32_t seen { 0 };
     std::function<void(const std::vector<std::string>&)> handler;
     std::unique_ptr<QTimer> poll;
+    // Held while the object lives: a poll posted to the queue before it went finds it gone.
+    std::shared_ptr<int> alive { std::make_shared<int>(0) };
     LONG localCounter { -1 };
 
     SharedBlock* Block() { return static_cast<SharedBlock*>(memory.data()); }
@@ -106,8 +109,8 @@ void CSharedInstanceData::SetMainWindow(HWND hwnd)
         m_impl->poll = std::make_unique<QTimer>();
         QObject::connect(m_impl->poll.get(), &QTimer::timeout, [this] {
             Impl* impl = m_impl.get();
-            winimpl::PostAction([impl, this] {
-                if (impl->window)
+            winimpl::PostAction([impl, this, alive = std::weak_ptr<int>(impl->alive)] {
+                if (!alive.expired() && impl->window)
                     PollRequests();
             });
         });
