@@ -262,6 +262,8 @@ void CPageMouse::MouseOver(CPagePane& pane, int x, int y, UINT)
     }
     pane.m_hover = found;
     pane.m_hoverRecord = record;
+    pane.m_hoverPoint = POINT { x, y };
+    pane.m_hoverLooked = true;
 
     const ClickState state = CurrentState(*doc);
     const bool instead = CPageDispatch::SelectInstead(hit, state);
@@ -281,12 +283,21 @@ void CPageMouse::MouseOver(CPagePane& pane, int x, int y, UINT)
     pane.DrawEntryMarker(FALSE);
 }
 
+void CPageMouse::LookBeforePress(CPagePane& pane, int x, int y)
+{
+    // On a busy machine the press can come before the move that led to it has been handled: what is under the
+    // press is found first, or the click would act on what lay under the mouse before.
+    if (!pane.m_hoverLooked || pane.m_hoverPoint.x != x || pane.m_hoverPoint.y != y)
+        MouseOver(pane, x, y, 0);
+}
+
 void CPageMouse::Click(CPagePane& pane, int x, int y, UINT)
 {
     CVesDoc* doc = pane.m_doc;
     CScore* score = pane.m_score;
     if (doc == nullptr || score == nullptr)
         return;
+    LookBeforePress(pane, x, y);
     ClickState state = CurrentState(*doc);
     if (state.activationClick) {
         // The flag goes whatever the tool, so that it cannot swallow a later click.
@@ -603,6 +614,8 @@ void CPageMouse::RightClick(CPagePane& pane, int x, int y, UINT)
         frame->ClearActivationClick();
         return;
     }
+    if (pane.m_score != nullptr)
+        LookBeforePress(pane, x, y);
     if (pane.m_hover.hit.hasItem) {
         doc->GetCursor() = pane.m_hoverRecord;
         doc->GetCursor().page = static_cast<int16_t>(pane.m_pageNumber);

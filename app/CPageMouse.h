@@ -26,6 +26,8 @@ public:
     static bool EditAt(CPagePane& pane, int x, int y);
 
 private:
+    // The mouse-over's look at a press's point, unless it looked there last.
+    static void LookBeforePress(CPagePane& pane, int x, int y);
     // A task whose click ran out of memory: what it changed is undone, it goes, and the tool the click started
     // with comes back. The caller passes the error on.
     static void Abandon(std::unique_ptr<CMouseTask>& task, uint16_t tool);

@@ -118,6 +118,9 @@ private:
     CVesDoc* m_doc { nullptr };
     CScore* m_score { nullptr };
     PageHitResult m_hover {};
+    // Where the last mouse-over looked: a press elsewhere, its move not handled yet, looks there first.
+    POINT m_hoverPoint {};
+    bool m_hoverLooked { false };
     // Set once the pane has drawn its page: a Ctrl-click then marks the measure part under the mouse.
     bool m_pageDrawn { false };
     CScoreCursor m_hoverRecord {};

@@ -521,9 +521,8 @@ BOOL CVesApp::OnIdle(LONG count)
     const BOOL more = CWinApp::OnIdle(count);
     if (count < 0)
         return more;
+    FollowActiveDoc();
     CVesDoc* doc = GetActiveDoc();
-    if (doc != m_activeDoc)
-        SetActiveDoc(doc);
     m_parts.OnIdle();
     if (doc == nullptr)
         return more;
@@ -548,6 +547,13 @@ CVesDoc* CVesApp::GetActiveDoc()
         if (auto* frame = dynamic_cast<CVesWnd*>(w))
             return frame->GetDocument();
     return nullptr;
+}
+
+void CVesApp::FollowActiveDoc()
+{
+    CVesDoc* doc = GetActiveDoc();
+    if (doc != m_activeDoc)
+        SetActiveDoc(doc);
 }
 
 void CVesApp::SetActiveDoc(CVesDoc* doc)

@@ -35,6 +35,8 @@ public:
     /// Scores
     CVesDoc* GetActiveDoc();
     void SetActiveDoc(CVesDoc* doc);
+    // Gives the parts, bars and transport the active window's score when it is not theirs yet.
+    void FollowActiveDoc();
     void AddDocument(CDocument* doc);
     void RemoveDocument(CDocument* doc);
     int GetDocumentCount() const { return static_cast<int>(m_documents.size()); }

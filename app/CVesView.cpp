@@ -141,6 +141,11 @@ void CVesView::OnInitialUpdate()
 void CVesView::OnActivateView(BOOL activate, CView* activated, CView* deactivated)
 {
     CScrollView32::OnActivateView(activate, activated, deactivated);
+    // The tool windows and bars follow this score now: on a busy machine the next idle pass can come after the
+    // first click or key meant for it.
+    if (activate && m_doc != nullptr)
+        if (CVesApp* app = GetVesApp())
+            app->FollowActiveDoc();
 }
 
 BOOL CVesView::UpdatePaneLayout()

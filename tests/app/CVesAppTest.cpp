@@ -18,6 +18,7 @@
 #include "app/CNumeric.h"
 #include "app/CPreferences.h"
 #include "app/CVesApp.h"
+#include "app/CVesWnd.h"
 #include "app/ProgramParts.h"
 #include "items/CLyricWnd.h"
 #include "items/CTextEdit.h"
@@ -546,6 +547,27 @@ TEST_F(VesAppTest, TheLyricsWindowShownWithALineLetsGoOfTheLastScoreAsItCloses)
     EXPECT_EQ(app->GetDocumentCount(), 0);
     EXPECT_FALSE(lyrics->IsWindowVisible());
     EXPECT_EQ(lyrics->GetDocument(), nullptr);
+}
+
+TEST_F(VesAppTest, TheToolWindowsHaveEachScoreAsItsWindowComesForwardWithoutWaitingForIdle)
+{
+    // On a busy machine the first click on a score can come before any idle pass: a tool window still without the
+    // score would drop what the click tells it.
+    ASSERT_TRUE(Start());
+    app->DoCommand(CLyricWnd::kShowCommand);
+    auto* lyrics = dynamic_cast<CLyricWnd*>(CWnd::FromHandlePermanent(::FindWindow(nullptr, "Lyrics")));
+    ASSERT_NE(lyrics, nullptr);
+    CVesDoc* first = app->GetActiveDoc();
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(lyrics->GetDocument(), first);
+    ASSERT_TRUE(app->OnCmdMsg(ID_FILE_NEW, CN_COMMAND, nullptr, nullptr));
+    CVesDoc* second = app->GetActiveDoc();
+    ASSERT_NE(second, nullptr);
+    ASSERT_NE(second, first);
+    EXPECT_EQ(lyrics->GetDocument(), second) << "a new score";
+    app->GetDesktop()->MDIActivate(first->GetFrame());
+    ASSERT_EQ(app->GetActiveDoc(), first);
+    EXPECT_EQ(lyrics->GetDocument(), first) << "another score's window brought forward";
 }
 
 TEST_F(VesAppTest, ADocumentsHintReachesTheStepInputWindowOnlyWhileItIsShown)

@@ -312,15 +312,30 @@ TEST(KeysScenario, StepsEnteredAfterAClickBetweenBeatsStartOnTheBeatAndFillTheMe
         ASSERT_TRUE(screen.Key("Ctrl+Shift+E"));
         const std::optional<TopWindow> step = person.WaitForWindowTitled("Step Input");
         ASSERT_TRUE(step);
-        // Inside the measure's first beat, well after its start.
+        const std::optional<TopWindow> frame = person.Frame();
+        ASSERT_TRUE(frame);
+        // Inside the measure's first beat, well after its start. The click brings the score forward; keys typed
+        // before it has (the window manager hands the click on late on a busy machine) would reach the Step Input
+        // window ahead of it.
         screen.Click(left + (right - left) / 6, staff->lineRows[2]);
+        ASSERT_TRUE(screen.WaitUntil([&] { return screen.ActiveWindow() == frame->id; }, kReaction,
+                                     "the score's window forward after the click"));
         // The position display: measure, beat, tick.
         auto shows = [&](int id, const std::string& text) {
             const std::optional<Control> label = person.ChildWithId(step->id, id);
             return label && label->text == text;
         };
+        auto position = [&] {
+            std::string text;
+            for (int id : { 30, 31, 32, 33 }) {
+                const std::optional<Control> label = person.ChildWithId(step->id, id);
+                text += (label ? "'" + label->text + "' " : std::string("none "));
+            }
+            return text;
+        };
         EXPECT_TRUE(screen.WaitUntil([&] { return shows(31, "1") && shows(32, "0"); }, kReaction,
-                                     "the step at the measure's first beat"));
+                                     "the step at the measure's first beat"))
+            << position();
         // Its menu command brings the open window forward with the keys; "d" (the pitch D) shows they arrive, typed
         // again while the window is still on its way.
         ASSERT_TRUE(screen.Key("Ctrl+Shift+E"));
@@ -334,7 +349,8 @@ TEST(KeysScenario, StepsEnteredAfterAClickBetweenBeatsStartOnTheBeatAndFillTheMe
         for (int beat = 2; beat <= 5; ++beat) {
             ASSERT_TRUE(screen.Key("Return"));
             EXPECT_TRUE(screen.WaitUntil([&] { return shows(31, std::to_string(beat)) && shows(32, "0"); },
-                                         kReaction, "the cursor a beat on"));
+                                         kReaction, "the cursor a beat on"))
+                << beat << ": " << position();
         }
         EXPECT_TRUE(person.SaveFrameShot("scenario-step-after-click.png"));
         saved = person.SaveAs("steps");
