@@ -185,7 +185,8 @@ void OurChildren(HWND parent, int depth, std::vector<Control>& out)
             continue;
         RECT r {};
         GetWindowRect(h, &r);
-        out.push_back(Control { GetDlgCtrlID(h), depth, ClassOf(h), TextOf(h), FromRECT(r), IsWindowEnabled(h) != 0 });
+        out.push_back(Control { GetDlgCtrlID(h), depth, ClassOf(h), TextOf(h), FromRECT(r), IsWindowEnabled(h) != 0,
+                                GetFocus() == h });
         OurChildren(h, depth + 1, out);
         ToolBarButtons(h, depth + 1, out); // after the bar's child windows, which lie over its places
     }
@@ -245,7 +246,7 @@ void NativeChildren(QWidget* top, std::vector<Control>& out)
             text = WithoutMnemonics(label->text());
         else
             continue;
-        out.push_back(Control { 0, 0, w->metaObject()->className(), text, rect, w->isEnabled() });
+        out.push_back(Control { 0, 0, w->metaObject()->className(), text, rect, w->isEnabled(), w->hasFocus() });
     }
 }
 

@@ -42,6 +42,7 @@ struct Control {
     std::string text; // UTF-8, menu mnemonics left out
     ScreenRect rect;
     bool enabled { true };
+    bool focused { false }; // it takes the keys typed into its window
 };
 
 // Pixels as they are on the screen, 0xAARRGGBB row by row.

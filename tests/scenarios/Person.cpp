@@ -242,6 +242,15 @@ bool Person::TypeInto(uint64_t window, const Control& field, const std::string& 
         return false;
     for (int attempt = 0; attempt < 3; ++attempt) {
         m_screen.Click(field.rect.CenterX(), field.rect.CenterY());
+        // The caret in the field before any key: on a busy machine keys typed behind a click not yet handled
+        // went to the field that had the focus before and emptied it.
+        if (!m_screen.WaitUntil(
+                [&] {
+                    const std::optional<Control> clicked = ChildWithId(window, field.id);
+                    return clicked && clicked->focused;
+                },
+                Polls(300), "the clicked field to take the keys"))
+            continue;
         if (!m_screen.Key("End"))
             return false;
         // A few more than the text shows, should the field hold more than it shows.
