@@ -26,9 +26,9 @@ const std::vector<CommandRow> kRows = {
     { 32800, 32800, S::None, O::Disabled, "the score is as its file holds it" },
     { 32801, 32801, S::None, O::Dialog, "QFileDialog" },
     { 32802, 32802, S::None, O::Dialog, "QFileDialog" },
-    { 32803, 32803, S::None, O::Dialog, "" },
-    { 32810, 32812, S::None, O::Dialog, "" },
-    { 32814, 32815, S::None, O::Dialog, "" },
+    { 32803, 32803, S::None, O::Disabled, "the part extraction and its dialog are not built yet" },
+    { 32810, 32812, S::None, O::Disabled, "the library's editor is not built yet" },
+    { 32814, 32815, S::None, O::Disabled, "the library's editor is not built yet" },
     { 57606, 57606, S::None, O::Dialog, "" },
     { 57607, 57607, S::None, O::Dialog, "" },
     // The recent list's first place: the fixture itself (opened at the start), which chosen is only brought forward.
@@ -54,9 +54,14 @@ const std::vector<CommandRow> kRows = {
     { 33003, 33003, S::Cursor, O::Dialog, "Page Dimensions" },
     { 33004, 33005, S::Cursor, O::Undoable, "" },
     { 33006, 33006, S::Cursor, O::Dialog, "Hide/Show Staves" },
-    { 33007, 33008, S::Cursor, O::Dialog, "" },
-    { 33009, 33010, S::Cursor, O::Quiet, "the fixture's layout is what a recalculation gives; a redraw changes nothing" },
-    { 33011, 33011, S::Cursor, O::Dialog, "" },
+    { 33007, 33007, S::Cursor, O::Disabled, "the track setup dialog is not built yet" },
+    // Respacing shows no dialog: it always spreads the staves by the same fixed spacings.
+    { 33008, 33008, S::Cursor, O::Undoable, "" },
+    // The fixture holds a new score's layout, a fixed count of measures to a system; a recalculation fits the
+    // measures to the page's width instead.
+    { 33009, 33009, S::Cursor, O::Undoable, "" },
+    { 33010, 33010, S::Cursor, O::Quiet, "a redraw changes nothing" },
+    { 33011, 33011, S::Cursor, O::Disabled, "the allotment table's editor is not built yet" },
     { 33012, 33012, S::Cursor, O::Dialog, "Font Map" },
     { 33013, 33013, S::Cursor, O::Dialog, "" },
     { 33014, 33014, S::Cursor, O::Dialog, "Engraver Settings" },
@@ -114,7 +119,7 @@ const std::vector<CommandRow> kRows = {
     { 36304, 36304, S::None, O::Toggle, "" },
     { 36400, 36400, S::None, O::Dialog, "Record Options" },
     { 36401, 36401, S::None, O::Dialog, "MIDI Ports" },
-    { 36402, 36402, S::None, O::Dialog, "" },
+    { 36402, 36402, S::None, O::Disabled, "the instrument assignment dialog is not built yet" },
     { 36601, 36601, S::None, O::Dialog, "" },
     // View
     // The view's scale is kept in the score's file; the fixture was saved at 150%.
@@ -131,8 +136,8 @@ const std::vector<CommandRow> kRows = {
     { 37006, 37006, S::None, O::Window, "Tablature" },
     { 37007, 37007, S::None, O::Window, "Guitar" },
     { 37008, 37008, S::None, O::Window, "Graphics" },
-    { 37001, 37001, S::None, O::Window, "Track" },
-    { 37003, 37003, S::None, O::Window, "Chord" },
+    { 37001, 37001, S::None, O::Disabled, "the track list is not built yet" },
+    { 37003, 37003, S::None, O::Disabled, "the chord palette window is not built yet" },
     // Help
     { 57667, 57667, S::None, O::Window, "" },
     { 57664, 57664, S::None, O::Dialog, "About Brevano" },

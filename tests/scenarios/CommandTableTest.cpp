@@ -652,16 +652,10 @@ private:
 // window does not show) and Ctrl+Shift+E (the Step Input window does not show). The tool keys' shard for 't' after
 // '3' (the tuplet as it was) and 'r' after 's' (no rest cell shows pressed).
 const std::set<std::string> kWaiting = {
-    "MenuFile1",    // the library editors and Extract Parts open no dialog; the recent list's place holder
-    "MenuScore1",   // Setup Track, Allotment disabled; Respace Staves opens nothing; Recalc Layout changes bytes
     "MenuNotes1",   // deleting marks and beams the fixture lacks changes its bytes; manual beams change nothing
     "MenuNotes2",   // Notate As on a selection holding more than notes: an item taken for a note before its type
                     // is read (the sanitizer stops the program)
     "MenuNotes3",   // the Graphic window does not show
-    "MenuOptions1", // Tracks Transposed twice does not give the bytes back
-    "MenuOptions2", // Instruments... opens nothing
-    "MenuView1",    // X%... disabled
-    "MenuWindow1",  // the Tracks and Chords windows disabled
 };
 
 // The palettes' shards seen to pass; the others wait: Bar128_1 for the selection and eraser tools' buttons shown
