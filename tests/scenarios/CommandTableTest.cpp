@@ -711,13 +711,11 @@ const std::set<std::string> kWaiting = {
     "MenuWindow1",  // the Tracks and Chords windows disabled
 };
 
-// The palettes' shards seen to pass; the others wait: Bar128_1 for the selection and eraser tools' buttons shown
-// disabled with a score open and the rows 902/909/912/918/920 that have no main-bar button, Bar1000_1 for 1000 and
-// the accidental cells 1022-1024 acting on a selection of every note (the saved bytes stay as they were),
-// Bar1100_1 for the tuplet cell on a selection (1106 changes nothing), Bar1200_1 and Bar2000_1 for a row whose
-// cell is current already (1200, 2006 show no change), Bar2100_1 for a cause not yet found (it passed three runs
-// of four); the rest were not yet run through.
-const std::set<std::string> kPalettesPassing = { "Bar1000_2", "Bar1500_1", "Bar1600_1" };
+// The palettes' shards seen to pass; the others wait: Bar2000_1 for a row whose cell is current already (2006
+// shows no change), Bar2100_1 for a cause not yet found (it passed three runs of four); the rest were not yet run
+// through.
+const std::set<std::string> kPalettesPassing = { "Bar128_1",  "Bar1000_1", "Bar1000_2", "Bar1100_1", "Bar1200_1",
+                                                 "Bar1300_1", "Bar1300_2", "Bar1400_1", "Bar1500_1", "Bar1600_1" };
 
 std::vector<Shard> ShardsThat(bool wait)
 {
