@@ -357,9 +357,13 @@ UINT CMainToolBar::SelectionCommand(UINT command)
     constexpr UINT kFirstRest = 1011;
     constexpr UINT kLastRest = 1019;
     constexpr UINT kGrace = 1020;
+    constexpr UINT kFirstAccidental = 1022; // sharp, flat, natural
+    constexpr UINT kLastAccidental = 1024;
+    constexpr UINT kGroupsTuplet = 1106;
     constexpr UINT kNotesToRest = 4908;
     constexpr UINT kNotesToTuplet = 4909;
-    if ((command >= kFirstValue && command <= kLastValue) || command == kGrace)
+    if ((command >= kFirstValue && command <= kLastValue) || command == kGrace ||
+        (command >= kFirstAccidental && command <= kLastAccidental) || command == kGroupsTuplet)
         return command;
     if (command >= kFirstRest && command <= kLastRest)
         return kNotesToRest;

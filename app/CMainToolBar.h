@@ -92,7 +92,8 @@ public:
     BOOL RouteCommand(UINT command);
     // The document command a palette press stands for while the active score has a selection (the value cells
     // give the selected notes their value, a rest cell turns them into rests, the tuplet cell makes them triplets,
-    // the grace cell makes them grace notes); 0 when the press only picks the palette's tool.
+    // the grace cell makes them grace notes, the sharp, flat and natural cells give them that accidental, the groups
+    // palette's tuplet makes them a tuplet); 0 when the press only picks the palette's tool.
     static UINT SelectionCommand(UINT command);
     // Hands a palette press to the document when it has a selection the press changes; FALSE when the press only
     // picks the palette's tool (no document, nothing selected, or a cell that does not edit notes).

@@ -188,7 +188,7 @@ TEST_F(MainToolBar, QuantizeButtonChoosesAValueAndTellsTheApplication)
     EXPECT_EQ(quantize->GetImageIndex(), 6);
 }
 
-TEST(PaletteSelectionRouting, OnlyTheNoteCellsThatChangeASelectionGoToTheDocument)
+TEST(PaletteSelectionRouting, OnlyTheCellsThatChangeASelectionGoToTheDocument)
 {
     struct Case {
         UINT palette;
@@ -205,9 +205,15 @@ TEST(PaletteSelectionRouting, OnlyTheNoteCellsThatChangeASelectionGoToTheDocumen
         { 1019, 4908 }, // one hundred twenty-eighth rest
         { 1020, 1020 }, // grace
         { 1021, 0 },    // double dots
-        { 1022, 0 },    // sharp: picks the accidental for a click
+        { 1022, 1022 }, // sharp
+        { 1023, 1023 }, // flat
+        { 1024, 1024 }, // natural
+        { 1025, 0 },    // double sharp: picks the accidental for a click
+        { 1027, 0 },    // sharp caution
         { 1032, 0 },    // triple dots
-        { 1106, 0 },    // the groups palette's tuplet
+        { 1105, 0 },    // a wavy glissando
+        { 1106, 1106 }, // the groups palette's tuplet
+        { 1107, 0 },    // the tuplet with its dialog: picks the groups tool
         { 1400, 0 },    // a head
         { 2300, 0 },    // a barline
         { 2500, 0 },    // record

@@ -151,7 +151,7 @@ const std::vector<CommandRow> kRows = {
     // Main tool bar: the tools, and the quantize button's pop-up
     { 900, 916, S::None, O::Tool, "" },
     { 917, 917, S::None, O::Dialog, "" }, // the quantize pop-up, left without a choice
-    { 918, 920, S::None, O::Tool, "" },
+    { 919, 919, S::None, O::Tool, "" },
     // Palettes: a cell picked makes its palette's tool current; the value and accidental cells also act on a
     // selection.
     { 1000, 1008, S::All, O::Undoable, "the selected notes take the value" },
@@ -161,7 +161,8 @@ const std::vector<CommandRow> kRows = {
     { 1022, 1024, S::All, O::Undoable, "the selected notes take the accidental" },
     { 1025, 1032, S::None, O::Tool, "" },
     { 1100, 1105, S::None, O::Tool, "" },
-    { 1106, 1106, S::All, O::Undoable, "the selected notes become a tuplet" },
+    // On a selection the groups palette's tuplet asks for the tuplet's numbers.
+    { 1106, 1106, S::All, O::Dialog, "Set Tuplet" },
     { 1107, 1115, S::None, O::Tool, "" },
     { 1200, 1214, S::None, O::Tool, "" },
     { 1300, 1332, S::None, O::Tool, "" },
@@ -339,6 +340,18 @@ const std::vector<ToolKey>& ToolKeys()
     return keys;
 }
 
+std::vector<int> MainBarTools()
+{
+    // The scale, graphics, tablature, guitar and chords tools have no button there: a person reaches the middle
+    // three by their palettes' cells (shown from the Window menu) and the chords tool by Window > Chords; the
+    // capture tool has none either.
+    std::vector<int> tools;
+    for (int tool = 900; tool <= 920; ++tool)
+        if (tool != 902 && tool != 909 && tool != 910 && tool != 912 && tool != 918 && tool != 920)
+            tools.push_back(tool);
+    return tools;
+}
+
 std::vector<int> AllCommandIds()
 {
     std::set<int> ids;
@@ -355,9 +368,8 @@ std::vector<int> AllCommandIds()
         for (const int id : bar.ids)
             ids.insert(id);
     // The main tool bar's buttons carry the tools' ids, which its two resource places do not list.
-    for (int tool = 900; tool <= 920; ++tool)
-        if (tool != 910)
-            ids.insert(tool);
+    for (const int tool : MainBarTools())
+        ids.insert(tool);
     for (const ToolKey& key : ToolKeys())
         ids.insert(key.id);
     return { ids.begin(), ids.end() };

@@ -68,6 +68,9 @@ struct ToolKey {
 };
 const std::vector<ToolKey>& ToolKeys();
 
+// The tools whose buttons the main tool bar shows, and the quantize button, by id.
+std::vector<int> MainBarTools();
+
 // Every id the resources and the tool keys name, each once.
 std::vector<int> AllCommandIds();
 

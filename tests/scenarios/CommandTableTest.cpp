@@ -132,9 +132,8 @@ std::vector<Shard> Shards()
         if (bar.bar == 128) {
             // The main bar's tool buttons lie over its two places.
             cells.clear();
-            for (int tool = 900; tool <= 920; ++tool)
-                if (tool != 910)
-                    cells.push_back(Step { tool, Route::Cell, {}, {}, 0, {} });
+            for (const int tool : MainBarTools())
+                cells.push_back(Step { tool, Route::Cell, {}, {}, 0, {} });
         }
         AddChunks(shards, "Bar" + std::to_string(bar.bar) + "_", cells);
     }
@@ -529,6 +528,14 @@ private:
             return "disabled";
         switch (row.outcome) {
         case Outcome::Undoable: {
+            // A person sees the score marked changed before saving it: a save that came first would find nothing
+            // to write yet.
+            m_screen.WaitUntil(
+                [&] {
+                    const std::optional<TopWindow> frame = m_person.Frame();
+                    return frame && frame->title.find('*') != std::string::npos;
+                },
+                Polls(300), "the score to show it was changed");
             const std::optional<std::vector<uint8_t>> changed = Saved();
             if (!changed)
                 return "no file saved after it";
@@ -623,18 +630,58 @@ private:
         if (step.id >= 900 && step.id <= 920) {
             face.paletteTitle.clear();
             // A tool key acts from another tool: the notes tool first.
-            const std::optional<TopWindow> frame = m_person.Frame();
-            const std::optional<Control> notes = frame ? m_person.ChildWithId(frame->id, 903) : std::nullopt;
-            if (step.route == Route::ToolKey && notes)
-                m_screen.Click(notes->rect.CenterX(), notes->rect.CenterY());
+            if (step.route == Route::ToolKey)
+                PickTool(903);
             // A tool button shows its change only when another tool was current: the selection tool is at the
             // start, and the notes tool stands in for it when it is the selection tool's row.
-            const std::optional<Control> other =
-                frame ? m_person.ChildWithId(frame->id, step.id == kSelectionTool ? 903 : kSelectionTool) : std::nullopt;
-            if (step.route == Route::Cell && other)
-                m_screen.Click(other->rect.CenterX(), other->rect.CenterY());
+            if (step.route == Route::Cell)
+                PickTool(step.id == kSelectionTool ? 903 : kSelectionTool);
+        } else if (step.route == Route::Cell && IsFirstCell(step.id)) {
+            // A palette's first cell is its current one from the start: its neighbour is picked first, so that
+            // the first cell's press shows.
+            Step neighbour = face;
+            neighbour.id = step.id + 1;
+            if (const std::optional<Control> cell = Cell(neighbour); cell && cell->enabled)
+                ClickAndWatch(*cell);
         }
         return Cell(face);
+    }
+
+    static bool IsFirstCell(int id)
+    {
+        for (const PaletteOf& p : kPalettes)
+            if (p.firstId == id)
+                return true;
+        return false;
+    }
+
+    // A main-bar tool made current by its button, once the button is enabled (a score just opened greys the tools
+    // until they follow it, and a click on a grey button is lost).
+    void PickTool(int tool)
+    {
+        const std::optional<TopWindow> frame = m_person.Frame();
+        const std::optional<Control> button = frame ? m_person.ChildWithId(frame->id, tool) : std::nullopt;
+        if (!button)
+            return;
+        const Picture before = m_person.Look(button->rect);
+        if (m_person.ClickToolButton(tool))
+            WatchPress(*button, before);
+    }
+
+    void ClickAndWatch(const Control& button)
+    {
+        const Picture before = m_person.Look(button.rect);
+        m_screen.Click(button.rect.CenterX(), button.rect.CenterY());
+        WatchPress(button, before);
+    }
+
+    // A person looks at the button they pressed before going on: the next look at another button must not come
+    // before the program took the press. A button that was current already shows no change, which ends the wait
+    // at its bound.
+    void WatchPress(const Control& button, const Picture& before)
+    {
+        m_screen.WaitUntil([&] { return m_person.Look(button.rect) != before; }, Polls(300),
+                           "the pressed button to show it");
     }
 
     Person& m_person;
@@ -658,13 +705,11 @@ const std::set<std::string> kWaiting = {
     "MenuNotes3",   // the Graphic window does not show
 };
 
-// The palettes' shards seen to pass; the others wait: Bar128_1 for the selection and eraser tools' buttons shown
-// disabled with a score open and the rows 902/909/912/918/920 that have no main-bar button, Bar1000_1 for 1000 and
-// the accidental cells 1022-1024 acting on a selection of every note (the saved bytes stay as they were),
-// Bar1100_1 for the tuplet cell on a selection (1106 changes nothing), Bar1200_1 and Bar2000_1 for a row whose
-// cell is current already (1200, 2006 show no change), Bar2100_1 for a cause not yet found (it passed three runs
-// of four); the rest were not yet run through.
-const std::set<std::string> kPalettesPassing = { "Bar1000_2", "Bar1500_1", "Bar1600_1" };
+// The palettes' shards seen to pass; the others wait: Bar2000_1 for a row whose cell is current already (2006
+// shows no change), Bar2100_1 for a cause not yet found (it passed three runs of four); the rest were not yet run
+// through.
+const std::set<std::string> kPalettesPassing = { "Bar128_1",  "Bar1000_1", "Bar1000_2", "Bar1100_1", "Bar1200_1",
+                                                 "Bar1300_1", "Bar1300_2", "Bar1400_1", "Bar1500_1", "Bar1600_1" };
 
 std::vector<Shard> ShardsThat(bool wait)
 {
