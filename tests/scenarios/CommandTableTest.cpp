@@ -20,6 +20,7 @@ namespace {
 
 constexpr const char* kScoreName = "score.brv";
 constexpr int kSelectionTool = 900;
+constexpr int kQuarterCell = 1003;
 constexpr int kFirstRecentFile = 57616;
 // Rows per shard: each shard is one program run and must end well inside the test's time limit.
 constexpr size_t kShardRows = 25;
@@ -633,8 +634,25 @@ private:
                 frame ? m_person.ChildWithId(frame->id, step.id == kSelectionTool ? 903 : kSelectionTool) : std::nullopt;
             if (step.route == Route::Cell && other)
                 m_screen.Click(other->rect.CenterX(), other->rect.CenterY());
+            if (step.route == Route::ToolKey && !Handled())
+                return std::nullopt;
+        } else if (step.route == Route::ToolKey) {
+            // A notes-palette key starts from the quarter note with no dot, grace or tuplet (the eighth for the
+            // quarter's own key): what a key does depends on the cell chosen before it ("R" gives the rest of the
+            // chosen value, "T" turns the tuplet on or off), and the rows run one after another.
+            const std::optional<Control> cell = Cell(face);
+            if (!cell || !m_screen.Key(step.id == kQuarterCell ? "8" : "4") || !Handled())
+                return std::nullopt;
+            return cell;
         }
         return Cell(face);
+    }
+
+    // The program handles keys and clicks in the order they came: a menu opened after them shows that they were
+    // handled and what they changed was drawn. The menu is closed again.
+    bool Handled()
+    {
+        return m_person.ShowMenuItem({ "Notes", "Transpose..." }) && m_person.CloseMenus();
     }
 
     Person& m_person;
