@@ -21,6 +21,7 @@ namespace {
 constexpr const char* kScoreName = "score.brv";
 constexpr int kSelectionTool = 900;
 constexpr int kQuarterCell = 1003;
+constexpr int kEighthCell = 1004;
 constexpr int kFirstRecentFile = 57616;
 // Rows per shard: each shard is one program run and must end well inside the test's time limit.
 constexpr size_t kShardRows = 25;
@@ -43,6 +44,29 @@ std::vector<uint8_t> Contents(const fs::path& file)
 {
     std::ifstream in(file, std::ios::binary);
     return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), {});
+}
+
+// Whether a button's picture shows it pressed: a pressed button is drawn sunk, its top edge dark and its bottom
+// edge light, a raised one the other way round. The edges are read over the middle half of the button's width.
+bool ShowsPressed(const Picture& button)
+{
+    if (button.width < 8 || button.height < 8)
+        return false;
+    auto brightness = [&](int y) {
+        long sum = 0;
+        for (int x = button.width / 4; x < button.width * 3 / 4; ++x) {
+            const uint32_t p = button.At(x, y);
+            sum += ((p >> 16) & 0xFF) + ((p >> 8) & 0xFF) + (p & 0xFF);
+        }
+        return sum;
+    };
+    long top = 0;
+    long bottom = 0;
+    for (int i = 0; i < 3; ++i) {
+        top += brightness(i);
+        bottom += brightness(button.height - 1 - i);
+    }
+    return top < bottom;
 }
 
 // How a shard reaches its commands.
@@ -626,33 +650,40 @@ private:
             // A tool key acts from another tool: the notes tool first.
             const std::optional<TopWindow> frame = m_person.Frame();
             const std::optional<Control> notes = frame ? m_person.ChildWithId(frame->id, 903) : std::nullopt;
-            if (step.route == Route::ToolKey && notes)
+            if (step.route == Route::ToolKey) {
+                const std::optional<Control> cell = Cell(face);
+                if (!notes || !cell)
+                    return std::nullopt;
                 m_screen.Click(notes->rect.CenterX(), notes->rect.CenterY());
+                return StartShown(*notes, *cell) ? cell : std::nullopt;
+            }
             // A tool button shows its change only when another tool was current: the selection tool is at the
             // start, and the notes tool stands in for it when it is the selection tool's row.
             const std::optional<Control> other =
                 frame ? m_person.ChildWithId(frame->id, step.id == kSelectionTool ? 903 : kSelectionTool) : std::nullopt;
             if (step.route == Route::Cell && other)
                 m_screen.Click(other->rect.CenterX(), other->rect.CenterY());
-            if (step.route == Route::ToolKey && !Handled())
-                return std::nullopt;
         } else if (step.route == Route::ToolKey) {
             // A notes-palette key starts from the quarter note with no dot, grace or tuplet (the eighth for the
             // quarter's own key): what a key does depends on the cell chosen before it ("R" gives the rest of the
             // chosen value, "T" turns the tuplet on or off), and the rows run one after another.
+            Step from = face;
+            from.id = step.id == kQuarterCell ? kEighthCell : kQuarterCell;
             const std::optional<Control> cell = Cell(face);
-            if (!cell || !m_screen.Key(step.id == kQuarterCell ? "8" : "4") || !Handled())
+            const std::optional<Control> start = Cell(from);
+            if (!cell || !start || !m_screen.Key(from.id == kQuarterCell ? "4" : "8"))
                 return std::nullopt;
-            return cell;
+            return StartShown(*start, *cell) ? cell : std::nullopt;
         }
         return Cell(face);
     }
 
-    // The program handles keys and clicks in the order they came: a menu opened after them shows that they were
-    // handled and what they changed was drawn. The menu is closed again.
-    bool Handled()
+    // A key row is judged from a start a person sees: the start's button pressed and the row's own not.
+    bool StartShown(const Control& start, const Control& own)
     {
-        return m_person.ShowMenuItem({ "Notes", "Transpose..." }) && m_person.CloseMenus();
+        return m_screen.WaitUntil(
+            [&] { return ShowsPressed(m_person.Look(start.rect)) && !ShowsPressed(m_person.Look(own.rect)); },
+            kReaction, "the start a key row is judged from");
     }
 
     Person& m_person;
@@ -665,17 +696,11 @@ private:
 // Shards holding a row that waits for a mend on another branch (or names a fault nobody mends yet): they run
 // only on request (--gtest_also_run_disabled_tests) until their rows pass. What each waits for is in the report
 // of the rows' failures the test prints.
-// The accelerators' shards: Keys1 for Ctrl+\ (Recalc Layout changes the saved bytes of a score the program
-// itself laid out and saved); Keys2 for Ctrl+Shift+B (the manual beam changes nothing), Ctrl+Shift+G (the Graphic
-// window does not show) and Ctrl+Shift+E (the Step Input window does not show). The tool keys' shard for 't' after
-// '3' (the tuplet as it was) and 'r' after 's' (no rest cell shows pressed).
+// The accelerators' shard Keys1 waits for Ctrl+\ (Recalc Layout changes the saved bytes of a score the program
+// itself laid out and saved).
 const std::set<std::string> kWaiting = {
     "MenuFile1",    // the library editors and Extract Parts open no dialog; the recent list's place holder
     "MenuScore1",   // Setup Track, Allotment disabled; Respace Staves opens nothing; Recalc Layout changes bytes
-    "MenuNotes1",   // deleting marks and beams the fixture lacks changes its bytes; manual beams change nothing
-    "MenuNotes2",   // Notate As on a selection holding more than notes: an item taken for a note before its type
-                    // is read (the sanitizer stops the program)
-    "MenuNotes3",   // the Graphic window does not show
     "MenuOptions1", // Tracks Transposed twice does not give the bytes back
     "MenuOptions2", // Instruments... opens nothing
     "MenuView1",    // X%... disabled
@@ -688,7 +713,9 @@ const std::set<std::string> kWaiting = {
 // Bar1100_1 for the tuplet cell on a selection (1106 changes nothing), Bar1200_1 and Bar2000_1 for a row whose
 // cell is current already (1200, 2006 show no change), Bar2100_1 for a cause not yet found (it passed three runs
 // of four); the rest were not yet run through.
-const std::set<std::string> kPalettesPassing = { "Bar1000_2", "Bar1500_1", "Bar1600_1" };
+const std::set<std::string> kPalettesPassing = { "Bar1000_2", "Bar1500_1", "Bar1600_1",
+                                                 // accelerators and tool keys seen to pass
+                                                 "Keys2", "ToolKeys1" };
 
 std::vector<Shard> ShardsThat(bool wait)
 {
