@@ -624,8 +624,12 @@ private:
             return Contents(m_file) == m_baseline ? std::string() : std::string("the file's bytes changed");
         }
         case Outcome::Tool: {
-            if (!m_screen.WaitUntil([&] { return m_person.Look(cell->rect) != cellBefore; }, Polls(300),
-                                    "the button to show pressed"))
+            // A key row starts from its button shown not pressed, so it is judged by the pressed look itself.
+            auto pressed = [&] {
+                const Picture now = m_person.Look(cell->rect);
+                return step.route == Route::ToolKey ? ShowsPressed(now) : now != cellBefore;
+            };
+            if (!m_screen.WaitUntil(pressed, Polls(300), "the button to show pressed"))
                 return "its button does not show pressed";
             return {};
         }
