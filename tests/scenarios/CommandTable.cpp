@@ -82,8 +82,9 @@ const std::vector<CommandRow> kRows = {
     { 35001, 35001, S::All, O::Dialog, "Modify Notes" },
     { 35002, 35002, S::All, O::Dialog, "Quantize" },
     { 35100, 35101, S::All, O::Quiet, "the fixture's notes carry no marks or beams" },
-    { 35200, 35200, S::All, O::Quiet, "the fixture's notes are quarters: the meter beams none of them" },
-    { 35201, 35205, S::All, O::Undoable, "" },
+    // Manually beams as Based on Meter does.
+    { 35200, 35201, S::All, O::Quiet, "the fixture's notes are quarters: the meter beams none of them" },
+    { 35202, 35205, S::All, O::Undoable, "" },
     { 35300, 35301, S::All, O::Undoable, "" },
     { 35302, 35302, S::All, O::Dialog, "Insert Ottava" },
     { 35303, 35303, S::All, O::Dialog, "Set Tuplet" },
@@ -102,7 +103,7 @@ const std::vector<CommandRow> kRows = {
     { 35900, 35900, S::All, O::Quiet, "the selected items are in voice 1 already" },
     { 35901, 35907, S::All, O::Undoable, "" },
     { 37004, 37004, S::None, O::Window, "Lyrics" },
-    { 37002, 37002, S::None, O::Window, "Graphic" },
+    { 37002, 37002, S::None, O::Disabled, "the piano roll window is not built yet" },
     { 37005, 37005, S::None, O::Window, "Step Input" },
     // Options
     { 36001, 36001, S::Cursor, O::Toggle, "" },

@@ -20,6 +20,8 @@ namespace {
 
 constexpr const char* kScoreName = "score.brv";
 constexpr int kSelectionTool = 900;
+constexpr int kQuarterCell = 1003;
+constexpr int kEighthCell = 1004;
 constexpr int kFirstRecentFile = 57616;
 // Rows per shard: each shard is one program run and must end well inside the test's time limit.
 constexpr size_t kShardRows = 25;
@@ -42,6 +44,29 @@ std::vector<uint8_t> Contents(const fs::path& file)
 {
     std::ifstream in(file, std::ios::binary);
     return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), {});
+}
+
+// Whether a button's picture shows it pressed: a pressed button is drawn sunk, its top edge dark and its bottom
+// edge light, a raised one the other way round. The edges are read over the middle half of the button's width.
+bool ShowsPressed(const Picture& button)
+{
+    if (button.width < 8 || button.height < 8)
+        return false;
+    auto brightness = [&](int y) {
+        long sum = 0;
+        for (int x = button.width / 4; x < button.width * 3 / 4; ++x) {
+            const uint32_t p = button.At(x, y);
+            sum += ((p >> 16) & 0xFF) + ((p >> 8) & 0xFF) + (p & 0xFF);
+        }
+        return sum;
+    };
+    long top = 0;
+    long bottom = 0;
+    for (int i = 0; i < 3; ++i) {
+        top += brightness(i);
+        bottom += brightness(button.height - 1 - i);
+    }
+    return top < bottom;
 }
 
 // How a shard reaches its commands.
@@ -606,8 +631,12 @@ private:
             return Contents(m_file) == m_baseline ? std::string() : std::string("the file's bytes changed");
         }
         case Outcome::Tool: {
-            if (!m_screen.WaitUntil([&] { return m_person.Look(cell->rect) != cellBefore; }, Polls(300),
-                                    "the button to show pressed"))
+            // A key row starts from its button shown not pressed, so it is judged by the pressed look itself.
+            auto pressed = [&] {
+                const Picture now = m_person.Look(cell->rect);
+                return step.route == Route::ToolKey ? ShowsPressed(now) : now != cellBefore;
+            };
+            if (!m_screen.WaitUntil(pressed, Polls(300), "the button to show pressed"))
                 return "its button does not show pressed";
             return {};
         }
@@ -630,8 +659,15 @@ private:
         if (step.id >= 900 && step.id <= 920) {
             face.paletteTitle.clear();
             // A tool key acts from another tool: the notes tool first.
-            if (step.route == Route::ToolKey)
+            if (step.route == Route::ToolKey) {
+                const std::optional<TopWindow> frame = m_person.Frame();
+                const std::optional<Control> notes = frame ? m_person.ChildWithId(frame->id, 903) : std::nullopt;
+                const std::optional<Control> cell = Cell(face);
+                if (!notes || !cell)
+                    return std::nullopt;
                 PickTool(903);
+                return StartShown(*notes, *cell) ? cell : std::nullopt;
+            }
             // A tool button shows its change only when another tool was current: the selection tool is at the
             // start, and the notes tool stands in for it when it is the selection tool's row.
             if (step.route == Route::Cell)
@@ -643,6 +679,17 @@ private:
             neighbour.id = step.id + 1;
             if (const std::optional<Control> cell = Cell(neighbour); cell && cell->enabled)
                 ClickAndWatch(*cell);
+        } else if (step.route == Route::ToolKey) {
+            // A notes-palette key starts from the quarter note with no dot, grace or tuplet (the eighth for the
+            // quarter's own key): what a key does depends on the cell chosen before it ("R" gives the rest of the
+            // chosen value, "T" turns the tuplet on or off), and the rows run one after another.
+            Step from = face;
+            from.id = step.id == kQuarterCell ? kEighthCell : kQuarterCell;
+            const std::optional<Control> cell = Cell(face);
+            const std::optional<Control> start = Cell(from);
+            if (!cell || !start || !m_screen.Key(from.id == kQuarterCell ? "4" : "8"))
+                return std::nullopt;
+            return StartShown(*start, *cell) ? cell : std::nullopt;
         }
         return Cell(face);
     }
@@ -684,6 +731,14 @@ private:
                            "the pressed button to show it");
     }
 
+    // A key row is judged from a start a person sees: the start's button pressed and the row's own not.
+    bool StartShown(const Control& start, const Control& own)
+    {
+        return m_screen.WaitUntil(
+            [&] { return ShowsPressed(m_person.Look(start.rect)) && !ShowsPressed(m_person.Look(own.rect)); },
+            kReaction, "the start a key row is judged from");
+    }
+
     Person& m_person;
     driver::ScenarioDriver& m_screen;
     fs::path m_file;
@@ -693,23 +748,15 @@ private:
 
 // Shards holding a row that waits for a mend on another branch (or names a fault nobody mends yet): they run
 // only on request (--gtest_also_run_disabled_tests) until their rows pass. What each waits for is in the report
-// of the rows' failures the test prints.
-// The accelerators' shards: Keys1 for Ctrl+\ (Recalc Layout changes the saved bytes of a score the program
-// itself laid out and saved); Keys2 for Ctrl+Shift+B (the manual beam changes nothing), Ctrl+Shift+G (the Graphic
-// window does not show) and Ctrl+Shift+E (the Step Input window does not show). The tool keys' shard for 't' after
-// '3' (the tuplet as it was) and 'r' after 's' (no rest cell shows pressed).
-const std::set<std::string> kWaiting = {
-    "MenuNotes1",   // deleting marks and beams the fixture lacks changes its bytes; manual beams change nothing
-    "MenuNotes2",   // Notate As on a selection holding more than notes: an item taken for a note before its type
-                    // is read (the sanitizer stops the program)
-    "MenuNotes3",   // the Graphic window does not show
-};
+// of the rows' failures the test prints. Every menu shard passes now.
+const std::set<std::string> kWaiting = {};
 
-// The palettes' shards seen to pass; the others wait: Bar2000_1 for a row whose cell is current already (2006
-// shows no change), Bar2100_1 for a cause not yet found (it passed three runs of four); the rest were not yet run
-// through.
+// The palettes', accelerators' and tool keys' shards seen to pass; the others wait: Bar2000_1 for a row whose cell
+// is current already (2006 shows no change), Bar2100_1 for a cause not yet found (it passed three runs of four);
+// the rest were not yet run through.
 const std::set<std::string> kPalettesPassing = { "Bar128_1",  "Bar1000_1", "Bar1000_2", "Bar1100_1", "Bar1200_1",
-                                                 "Bar1300_1", "Bar1300_2", "Bar1400_1", "Bar1500_1", "Bar1600_1" };
+                                                 "Bar1300_1", "Bar1300_2", "Bar1400_1", "Bar1500_1", "Bar1600_1",
+                                                 "Keys1",     "Keys2",     "ToolKeys1" };
 
 std::vector<Shard> ShardsThat(bool wait)
 {
