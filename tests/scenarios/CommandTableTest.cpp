@@ -20,6 +20,8 @@ namespace {
 
 constexpr const char* kScoreName = "score.brv";
 constexpr int kSelectionTool = 900;
+constexpr int kStop = 2501;
+constexpr int kExpressionsTool = 919; // its palette starts on its second cell, the first being a scroll button
 constexpr int kFirstRecentFile = 57616;
 // Rows per shard: each shard is one program run and must end well inside the test's time limit.
 constexpr size_t kShardRows = 25;
@@ -128,7 +130,10 @@ std::vector<Shard> Shards()
         if (bar.bar == 2604)
             continue; // the standard bar's commands are the File and Edit menus' own, run there
         for (const int id : bar.ids)
-            cells.push_back(Step { id, Route::Cell, {}, {}, palette ? palette->tool : 0, palette ? palette->title : "" });
+            // The transport bar deletes its spare place, Pause's, as it lays itself out: Pause has no button.
+            if (bar.bar != 2500 || id != 2503)
+                cells.push_back(
+                    Step { id, Route::Cell, {}, {}, palette ? palette->tool : 0, palette ? palette->title : "" });
         if (bar.bar == 128) {
             // The main bar's tool buttons lie over its two places.
             cells.clear();
@@ -364,8 +369,9 @@ private:
         std::optional<TopWindow> found;
         m_screen.WaitUntil(
             [&] {
+                // A tool tip shows under a pointer resting on a button: no window the row opened.
                 for (const TopWindow& w : m_screen.TopWindows())
-                    if (!before.count(w.id) && w.className != "QMenu" &&
+                    if (!before.count(w.id) && w.className != "QMenu" && w.className != "ToolTipWindow" &&
                         (title.empty() || w.title.find(title) != std::string::npos || w.className == title))
                         return (found = w).has_value();
                 return false;
@@ -510,7 +516,7 @@ private:
         const std::set<uint64_t> before = Windows();
         Picture cellBefore;
         std::optional<Control> cell;
-        if (row.outcome == Outcome::Tool) {
+        if (row.outcome == Outcome::Tool || row.outcome == Outcome::Runs) {
             cell = ToolFace(step);
             if (!cell)
                 return "its button is not to be found";
@@ -604,8 +610,34 @@ private:
                 return "its button does not show pressed";
             return {};
         }
+        case Outcome::Runs: {
+            if (!m_screen.WaitUntil([&] { return m_person.Look(cell->rect) != cellBefore; }, Polls(300),
+                                    "the button to show pressed"))
+                return "its button does not show pressed";
+            Step stop = step;
+            stop.id = kStop;
+            bool off = false;
+            if (!Do(stop, &off) || off)
+                return "Stop could not be pressed";
+            if (!m_screen.WaitUntil([&] { return m_person.Look(cell->rect) == cellBefore; }, kReaction,
+                                    "the button to show released"))
+                return "its button stays pressed after Stop";
+            const std::optional<std::vector<uint8_t>> after = Saved();
+            if (!after)
+                return "no file saved after Stop";
+            if (*after == m_baseline)
+                return {};
+            if (FrameActive() ? !m_screen.Key("Ctrl+Z") : !m_person.ChooseMenu({ "Edit", "Undo*" }))
+                return "the bytes changed and Edit > Undo is not available";
+            return BytesAsBefore("after Undo");
+        }
         case Outcome::Quiet: {
-            if (const std::optional<TopWindow> w = NewWindow(before, "", Polls(50)); w && w->className != "QMenu")
+            // The palette a cell's row showed is no window the row opened, nor is one that closes by itself, as
+            // the pop-up a press shows until its release.
+            std::set<uint64_t> seen = before;
+            seen.insert(m_known.begin(), m_known.end());
+            if (const std::optional<TopWindow> w = NewWindow(seen, "", Polls(50));
+                w && w->className != "QMenu" && !m_person.WaitUntilGone(w->id, Polls(100)))
                 return "a window \"" + w->title + "\" opened";
             DismissStrays();
             return BytesAsBefore("after it");
@@ -633,6 +665,24 @@ private:
                 frame ? m_person.ChildWithId(frame->id, step.id == kSelectionTool ? 903 : kSelectionTool) : std::nullopt;
             if (step.route == Route::Cell && other)
                 m_screen.Click(other->rect.CenterX(), other->rect.CenterY());
+        }
+        // A palette's starting cell shows pressed as soon as its main-bar button made the tool current: another
+        // cell is chosen first, and its pressed look is seen to leave the starting cell.
+        const PaletteOf* palette = nullptr;
+        for (const PaletteOf& p : kPalettes)
+            if (step.route == Route::Cell && p.tool == step.paletteTool)
+                palette = &p;
+        if (palette && step.id == palette->firstId + (palette->tool == kExpressionsTool ? 1 : 0)) {
+            Step other = face;
+            other.id = step.id + 1;
+            const std::optional<Control> first = Cell(face);
+            const std::optional<Control> next = Cell(other);
+            if (first && next) {
+                const Picture starting = m_person.Look(first->rect);
+                m_screen.Click(next->rect.CenterX(), next->rect.CenterY());
+                m_screen.WaitUntil([&] { return m_person.Look(first->rect) != starting; }, Polls(300),
+                                   "the starting cell to show released");
+            }
         }
         return Cell(face);
     }
@@ -667,10 +717,17 @@ const std::set<std::string> kWaiting = {
 // The palettes' shards seen to pass; the others wait: Bar128_1 for the selection and eraser tools' buttons shown
 // disabled with a score open and the rows 902/909/912/918/920 that have no main-bar button, Bar1000_1 for 1000 and
 // the accidental cells 1022-1024 acting on a selection of every note (the saved bytes stay as they were),
-// Bar1100_1 for the tuplet cell on a selection (1106 changes nothing), Bar1200_1 and Bar2000_1 for a row whose
-// cell is current already (1200, 2006 show no change), Bar2100_1 for a cause not yet found (it passed three runs
-// of four); the rest were not yet run through.
-const std::set<std::string> kPalettesPassing = { "Bar1000_2", "Bar1500_1", "Bar1600_1" };
+// Bar1100_1 for the tuplet cell on a selection (1106 changes nothing), Bar1200_1 for a row whose cell is current
+// already (1200 shows no change), Bar2500_1 for Record (2500: the recording, empty, replaces the first measure's
+// notes with a rest, and after Stop one Edit > Undo does not give the saved bytes back; in two runs of three its
+// button still showed pressed when the wait after Stop ran out, and Play From Beginning was then found disabled),
+// Bar2600_1 for the text style bar,
+// which shows only while a text is edited in place (its rows need a text being edited; none is); the rest were
+// not yet run through.
+const std::set<std::string> kPalettesPassing = {
+    "Bar1000_2", "Bar1500_1", "Bar1500_2", "Bar1600_1", "Bar1600_2", "Bar1700_1", "Bar1800_1",
+    "Bar1900_1", "Bar2000_1", "Bar2100_1", "Bar2200_1", "Bar2300_1", "Bar2400_1",
+};
 
 std::vector<Shard> ShardsThat(bool wait)
 {
