@@ -718,10 +718,11 @@ const std::set<std::string> kWaiting = {
 // disabled with a score open and the rows 902/909/912/918/920 that have no main-bar button, Bar1000_1 for 1000 and
 // the accidental cells 1022-1024 acting on a selection of every note (the saved bytes stay as they were),
 // Bar1100_1 for the tuplet cell on a selection (1106 changes nothing), Bar1200_1 for a row whose cell is current
-// already (1200 shows no change), Bar2500_1 for Record (2500: the recording, empty, replaces the first measure's
-// notes with a rest, and after Stop one Edit > Undo does not give the saved bytes back; in two runs of three its
-// button still showed pressed when the wait after Stop ran out, and Play From Beginning was then found disabled),
-// Bar2600_1 for the text style bar,
+// already (1200 shows no change), Bar2500_1 for Record (2500: keyboard thru is on after a fresh start, and a take's
+// start then gives the cursor track's current voices the thru settings outside the take's Undo, as the transport
+// is described, so one Edit > Undo after Stop does not give the saved bytes back and the table has no outcome for
+// that yet; in two runs of three its button also still showed pressed when the wait after Stop ran out, and Play
+// From Beginning was then found disabled), Bar2600_1 for the text style bar,
 // which shows only while a text is edited in place (its rows need a text being edited; none is); the rest were
 // not yet run through.
 const std::set<std::string> kPalettesPassing = {
