@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <memory>
 #include <string>
 #include <unistd.h>
@@ -90,6 +91,43 @@ TEST_F(RecordedTake, TheWaitBoxShowsForMoreThanSixtyFourBars)
 }
 
 namespace fs = std::filesystem;
+
+// A score the program itself saved, with notes in the first measures of both tracks.
+fixture::Bytes StoredScore()
+{
+    const fs::path relative = fs::path("tests") / "scenarios" / "command-table.brv";
+    fs::path file;
+    for (fs::path dir = fs::canonical("/proc/self/exe").parent_path(); dir != dir.parent_path() && file.empty();
+         dir = dir.parent_path())
+        if (fs::exists(dir / relative))
+            file = dir / relative;
+    std::ifstream in(file, std::ios::binary);
+    return fixture::Bytes(std::istreambuf_iterator<char>(in), {});
+}
+
+// A take over measures that held notes: Stop turns it into notation (the first measure's notes give way to what was
+// played, and the measures' beat charts are built again over every track); one Undo gives the score back as it was.
+// Keyboard thru stays off: with it on, the start gives the track's voices the thru settings outside the take.
+TEST_F(RecordedTake, OneUndoAfterStopGivesTheScoreBackByteForByte)
+{
+    const fixture::Bytes stored = StoredScore();
+    ASSERT_FALSE(stored.empty()) << "no stored score beside the sources";
+    GetPreferences().SetFlag(PrefField::kKeyboardThru, false);
+    auto doc = std::make_unique<CVesDoc>();
+    fixture::ReadFromBytes(*doc, stored);
+    const fixture::Bytes before = fixture::SaveToBytes(*doc);
+    GetTapeDeck().SetDocument(doc.get());
+    ASSERT_TRUE(doc->DoCommand(CTapeDeck::kRecord));
+    MidiEngineScope::Advance(700);
+    ASSERT_TRUE(WaitForVirtualClockWaiters(2));
+    GetTapeDeck().OnIdleRecord();
+    ASSERT_TRUE(doc->DoCommand(CTapeDeck::kStop));
+    ASSERT_NE(fixture::SaveToBytes(*doc), before);
+    ASSERT_NE(doc->GetUndoTask(), nullptr);
+    doc->UndoTask();
+    EXPECT_EQ(fixture::SaveToBytes(*doc), before);
+    GetTapeDeck().SetDocument(nullptr);
+}
 
 std::string Quoted(const fs::path& path)
 {

@@ -173,15 +173,21 @@ const std::vector<CommandRow> kRows = {
     { 1700, 1711, S::None, O::Tool, "" },
     { 1800, 1817, S::None, O::Tool, "" },
     { 1900, 1903, S::None, O::Tool, "" },
-    { 2000, 2009, S::None, O::Tool, "" },
+    { 2000, 2005, S::None, O::Tool, "" },
+    // The pen's cells open a pop-up of their choices; a click that does not move keeps the choice it shows.
+    { 2006, 2009, S::None, O::Quiet, "the pen's pop-up, left on the choice it shows" },
     { 2100, 2108, S::None, O::Tool, "" },
     { 2200, 2211, S::None, O::Tool, "" },
     { 2300, 2309, S::None, O::Tool, "" },
-    { 2400, 2400, S::None, O::Disabled, "the expression list is at its top" },
+    { 2400, 2400, S::None, O::Quiet, "the expression list is at its top: scrolling up leaves it there" },
     { 2401, 2416, S::None, O::Tool, "" },
     { 2417, 2417, S::None, O::Quiet, "scrolls the expression list" },
-    // Transport: no MIDI port on the test display, so nothing plays and nothing in the file changes
-    { 2500, 2504, S::None, O::Quiet, "the transport, with no MIDI port" },
+    // Transport: Record, Play and Play From Beginning start it whether a MIDI port exists or not.
+    { 2500, 2500, S::None, O::Runs, "records until Stop" },
+    { 2501, 2501, S::None, O::Quiet, "the transport is stopped already" },
+    { 2502, 2502, S::None, O::Runs, "plays until Stop" },
+    { 2503, 2503, S::None, O::Quiet, "Pause changes nothing; the transport bar keeps no button for it" },
+    { 2504, 2504, S::None, O::Runs, "plays from the first measure until Stop" },
     // Text style: for the text being edited
     { 2600, 2611, S::None, O::Disabled, "no text is being edited" },
 };

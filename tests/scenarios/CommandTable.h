@@ -26,6 +26,8 @@ enum class Outcome {
     Dialog,   // a window titled `note` opens; Escape closes it and the bytes stay as they were
     Window,   // a tool window titled `note` shows
     Tool,     // its button shows pressed (its tool or cell is the current one)
+    Runs,     // the transport runs: its button shows pressed until Stop, by its button, ends it; the saved bytes are
+              // then as they were, or one Edit > Undo gives them back
     Quiet,    // nothing a saved file or a new window shows (a view or a display-only setting); the program goes on
     Closes,   // the score window closes and its file keeps its bytes
     Exit,     // File > Exit: every shard ends through it

@@ -22,6 +22,8 @@ constexpr const char* kScoreName = "score.brv";
 constexpr int kSelectionTool = 900;
 constexpr int kQuarterCell = 1003;
 constexpr int kEighthCell = 1004;
+constexpr int kStop = 2501;
+constexpr int kExpressionsTool = 919; // its palette starts on its second cell, the first being a scroll button
 constexpr int kFirstRecentFile = 57616;
 // Rows per shard: each shard is one program run and must end well inside the test's time limit.
 constexpr size_t kShardRows = 25;
@@ -153,7 +155,10 @@ std::vector<Shard> Shards()
         if (bar.bar == 2604)
             continue; // the standard bar's commands are the File and Edit menus' own, run there
         for (const int id : bar.ids)
-            cells.push_back(Step { id, Route::Cell, {}, {}, palette ? palette->tool : 0, palette ? palette->title : "" });
+            // The transport bar deletes its spare place, Pause's, as it lays itself out: Pause has no button.
+            if (bar.bar != 2500 || id != 2503)
+                cells.push_back(
+                    Step { id, Route::Cell, {}, {}, palette ? palette->tool : 0, palette ? palette->title : "" });
         if (bar.bar == 128) {
             // The main bar's tool buttons lie over its two places.
             cells.clear();
@@ -388,8 +393,9 @@ private:
         std::optional<TopWindow> found;
         m_screen.WaitUntil(
             [&] {
+                // A tool tip shows under a pointer resting on a button: no window the row opened.
                 for (const TopWindow& w : m_screen.TopWindows())
-                    if (!before.count(w.id) && w.className != "QMenu" &&
+                    if (!before.count(w.id) && w.className != "QMenu" && w.className != "ToolTipWindow" &&
                         (title.empty() || w.title.find(title) != std::string::npos || w.className == title))
                         return (found = w).has_value();
                 return false;
@@ -534,7 +540,7 @@ private:
         const std::set<uint64_t> before = Windows();
         Picture cellBefore;
         std::optional<Control> cell;
-        if (row.outcome == Outcome::Tool) {
+        if (row.outcome == Outcome::Tool || row.outcome == Outcome::Runs) {
             cell = ToolFace(step);
             if (!cell)
                 return "its button is not to be found";
@@ -640,8 +646,34 @@ private:
                 return "its button does not show pressed";
             return {};
         }
+        case Outcome::Runs: {
+            if (!m_screen.WaitUntil([&] { return m_person.Look(cell->rect) != cellBefore; }, Polls(300),
+                                    "the button to show pressed"))
+                return "its button does not show pressed";
+            Step stop = step;
+            stop.id = kStop;
+            bool off = false;
+            if (!Do(stop, &off) || off)
+                return "Stop could not be pressed";
+            if (!m_screen.WaitUntil([&] { return m_person.Look(cell->rect) == cellBefore; }, kReaction,
+                                    "the button to show released"))
+                return "its button stays pressed after Stop";
+            const std::optional<std::vector<uint8_t>> after = Saved();
+            if (!after)
+                return "no file saved after Stop";
+            if (*after == m_baseline)
+                return {};
+            if (FrameActive() ? !m_screen.Key("Ctrl+Z") : !m_person.ChooseMenu({ "Edit", "Undo*" }))
+                return "the bytes changed and Edit > Undo is not available";
+            return BytesAsBefore("after Undo");
+        }
         case Outcome::Quiet: {
-            if (const std::optional<TopWindow> w = NewWindow(before, "", Polls(50)); w && w->className != "QMenu")
+            // The palette a cell's row showed is no window the row opened, nor is one that closes by itself, as
+            // the pop-up a press shows until its release.
+            std::set<uint64_t> seen = before;
+            seen.insert(m_known.begin(), m_known.end());
+            if (const std::optional<TopWindow> w = NewWindow(seen, "", Polls(50));
+                w && w->className != "QMenu" && !m_person.WaitUntilGone(w->id, Polls(100)))
                 return "a window \"" + w->title + "\" opened";
             DismissStrays();
             return BytesAsBefore("after it");
@@ -672,13 +704,6 @@ private:
             // start, and the notes tool stands in for it when it is the selection tool's row.
             if (step.route == Route::Cell)
                 PickTool(step.id == kSelectionTool ? 903 : kSelectionTool);
-        } else if (step.route == Route::Cell && IsFirstCell(step.id)) {
-            // A palette's first cell is its current one from the start: its neighbour is picked first, so that
-            // the first cell's press shows.
-            Step neighbour = face;
-            neighbour.id = step.id + 1;
-            if (const std::optional<Control> cell = Cell(neighbour); cell && cell->enabled)
-                ClickAndWatch(*cell);
         } else if (step.route == Route::ToolKey) {
             // A notes-palette key starts from the quarter note with no dot, grace or tuplet (the eighth for the
             // quarter's own key): what a key does depends on the cell chosen before it ("R" gives the rest of the
@@ -691,15 +716,25 @@ private:
                 return std::nullopt;
             return StartShown(*start, *cell) ? cell : std::nullopt;
         }
-        return Cell(face);
-    }
-
-    static bool IsFirstCell(int id)
-    {
+        // A palette's starting cell shows pressed as soon as its main-bar button made the tool current: another
+        // cell is chosen first, and its pressed look is seen to leave the starting cell.
+        const PaletteOf* palette = nullptr;
         for (const PaletteOf& p : kPalettes)
-            if (p.firstId == id)
-                return true;
-        return false;
+            if (step.route == Route::Cell && p.tool == step.paletteTool)
+                palette = &p;
+        if (palette && step.id == palette->firstId + (palette->tool == kExpressionsTool ? 1 : 0)) {
+            Step other = face;
+            other.id = step.id + 1;
+            const std::optional<Control> first = Cell(face);
+            const std::optional<Control> next = Cell(other);
+            if (first && next) {
+                const Picture starting = m_person.Look(first->rect);
+                m_screen.Click(next->rect.CenterX(), next->rect.CenterY());
+                m_screen.WaitUntil([&] { return m_person.Look(first->rect) != starting; }, Polls(300),
+                                   "the starting cell to show released");
+            }
+        }
+        return Cell(face);
     }
 
     // A main-bar tool made current by its button, once the button is enabled (a score just opened greys the tools
@@ -713,13 +748,6 @@ private:
         const Picture before = m_person.Look(button->rect);
         if (m_person.ClickToolButton(tool))
             WatchPress(*button, before);
-    }
-
-    void ClickAndWatch(const Control& button)
-    {
-        const Picture before = m_person.Look(button.rect);
-        m_screen.Click(button.rect.CenterX(), button.rect.CenterY());
-        WatchPress(button, before);
     }
 
     // A person looks at the button they pressed before going on: the next look at another button must not come
@@ -751,12 +779,19 @@ private:
 // of the rows' failures the test prints. Every menu shard passes now.
 const std::set<std::string> kWaiting = {};
 
-// The palettes', accelerators' and tool keys' shards seen to pass; the others wait: Bar2000_1 for a row whose cell
-// is current already (2006 shows no change), Bar2100_1 for a cause not yet found (it passed three runs of four);
-// the rest were not yet run through.
-const std::set<std::string> kPalettesPassing = { "Bar128_1",  "Bar1000_1", "Bar1000_2", "Bar1100_1", "Bar1200_1",
-                                                 "Bar1300_1", "Bar1300_2", "Bar1400_1", "Bar1500_1", "Bar1600_1",
-                                                 "Keys1",     "Keys2",     "ToolKeys1" };
+// The palettes', accelerators' and tool keys' shards seen to pass; the others wait: Bar2500_1 for Record (2500:
+// keyboard thru is on after a fresh start, and a take's start then gives the cursor track's current voices the
+// thru settings outside the take's Undo, as the transport is described, so one Edit > Undo after Stop does not give
+// the saved bytes back and the table has no outcome for that yet; in two runs of three its button also still
+// showed pressed when the wait after Stop ran out, and Play From Beginning was then found disabled), Bar2600_1 for
+// the text style bar, which shows only while a text is edited in place (its rows need a text being edited; none
+// is).
+const std::set<std::string> kPalettesPassing = {
+    "Bar128_1",  "Bar1000_1", "Bar1000_2", "Bar1100_1", "Bar1200_1", "Bar1300_1", "Bar1300_2",
+    "Bar1400_1", "Bar1500_1", "Bar1500_2", "Bar1600_1", "Bar1600_2", "Bar1700_1", "Bar1800_1",
+    "Bar1900_1", "Bar2000_1", "Bar2100_1", "Bar2200_1", "Bar2300_1", "Bar2400_1", "Keys1",
+    "Keys2",     "ToolKeys1",
+};
 
 std::vector<Shard> ShardsThat(bool wait)
 {
