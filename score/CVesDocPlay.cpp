@@ -78,11 +78,14 @@ void CVesDoc::PasteThruSettings()
         if (!m_cursor.allVoices && voice != m_cursor.voice) {
             continue;
         }
+        // A thru with no patch chosen (-1) leaves the voice its own: recording would otherwise take the track's
+        // instrument away, outside Undo.
+        const int32_t patch = thru.patch < 0 ? track->GetVoicePatch(voice) : thru.patch;
         if (track->GetVoiceDevice(voice) != thru.port || track->GetVoiceChannel(voice) != thru.channel ||
-            track->GetVoicePatch(voice) != thru.patch) {
+            track->GetVoicePatch(voice) != patch) {
             track->SetVoiceDevice(voice, thru.port);
             track->SetVoiceChannel(voice, thru.channel);
-            track->SetVoicePatch(voice, thru.patch);
+            track->SetVoicePatch(voice, patch);
             changed = true;
         }
     }

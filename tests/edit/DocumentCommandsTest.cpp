@@ -427,6 +427,31 @@ TEST_F(DocumentCommands, PastedThruSettingsTellTheTrackListAndTheGraphicWindow)
     EXPECT_EQ(hints, expected);
 }
 
+TEST_F(DocumentCommands, PastedThruSettingsWithoutAPatchKeepTheVoicesOwn)
+{
+    // After a start the thru has no patch (-1); a take's start pastes the thru settings, and must not take the
+    // track's instrument away.
+    Build(2);
+    const CPreferences::Thru saved = GetPreferences().GetThru();
+    CTrack* track = m_doc->GetScore()->GetTrack(m_doc->GetCursor().track);
+    track->SetVoicePatch(0, 73);
+    CPreferences::Thru thru = saved;
+    thru.port = track->GetVoiceDevice(0);
+    thru.channel = track->GetVoiceChannel(0);
+    thru.patch = -1;
+    GetPreferences().SetThru(thru);
+    m_doc->SetModified(false);
+    m_doc->DoCommand(4309);
+    EXPECT_EQ(track->GetVoicePatch(0), 73);
+    EXPECT_FALSE(m_doc->IsModified()) << "nothing changed";
+    thru.channel = static_cast<int16_t>((thru.channel + 1) % 16);
+    GetPreferences().SetThru(thru);
+    m_doc->DoCommand(4309);
+    GetPreferences().SetThru(saved);
+    EXPECT_EQ(track->GetVoiceChannel(0), thru.channel);
+    EXPECT_EQ(track->GetVoicePatch(0), 73) << "the channel follows the thru, the patch stays";
+}
+
 TEST_F(DocumentCommands, VoiceCommandsSetTheCurrentVoiceWithoutASelectionAndMoveASelection)
 {
     Build(2);

@@ -779,11 +779,9 @@ private:
 // of the rows' failures the test prints. Every menu shard passes now.
 const std::set<std::string> kWaiting = {};
 
-// The palettes', accelerators' and tool keys' shards seen to pass; the others wait: Bar2500_1 for Record (2500:
-// keyboard thru is on after a fresh start, and a take's start then gives the cursor track's current voices the
-// thru settings outside the take's Undo, as the transport is described, so one Edit > Undo after Stop does not give
-// the saved bytes back and the table has no outcome for that yet; in two runs of three its button also still
-// showed pressed when the wait after Stop ran out, and Play From Beginning was then found disabled), Bar2600_1 for
+// The palettes', accelerators' and tool keys' shards seen to pass; the others wait: Bar2500_1 for Record (2500: its
+// button still shows pressed when the wait after Stop runs out, and Play From Beginning is then found disabled,
+// though by hand Stop ends the take at once), Bar2600_1 for
 // the text style bar, which shows only while a text is edited in place (its rows need a text being edited; none
 // is).
 const std::set<std::string> kPalettesPassing = {
