@@ -149,6 +149,17 @@ TEST_F(EditCommands, UndoAndRedoGiveTheBytesBeforeAndAfterEveryCommand)
         const char* name;
         int command;
         std::function<void(EditCommands&)> select;
+        std::function<void(EditCommands&)> prepare {};
+    };
+    // Track 0: a beam from late in measure 1 over measure 2 to a note of measure 3, whose notes say they are beamed.
+    const auto longBeam = [](EditCommands& f) {
+        fixture::AddTrackItems(f.Score(), 0, 1, { fixture::Note({ .time = 1440, .pos = 800, .beamed = true }) });
+        fixture::AddTrackItems(f.Score(), 0, 1, { Beam(1440, 800, 2, 100) });
+        for (int b : { 2, 3 }) {
+            fixture::AddTrackItems(f.Score(), 0, b, { fixture::Note({ .time = 0, .pos = 100, .beamed = true }) });
+            BYTE* shape = f.Find(0, b, kNoteItem)->Rec() + NoteRecord::kShape;
+            StoreU8(shape, static_cast<BYTE>(LoadU8(shape) | NoteRecord::kBeamContinues));
+        }
     };
     const std::vector<Case> cases = {
         { "clear a whole note", 57632, [](EditCommands& f) { f.Select(1, 2, kNoteItem); } },
@@ -156,6 +167,7 @@ TEST_F(EditCommands, UndoAndRedoGiveTheBytesBeforeAndAfterEveryCommand)
         { "cut", 57635, [](EditCommands& f) { f.Select(1, 2, kNoteItem); } },
         { "delete articulations", 35100, [](EditCommands& f) { f.Select(1, 2, kNoteItem); } },
         { "delete beams", 35101, [](EditCommands& f) { f.Select(1, 4, kNoteItem); } },
+        { "delete a beam over three measures", 35101, [](EditCommands& f) { f.Select(0, 1, kNoteItem); }, longBeam },
         { "a selected page text", 57632,
           [](EditCommands& f) {
               CPageText* text = f.Score().GetPageText(0);
@@ -167,6 +179,9 @@ TEST_F(EditCommands, UndoAndRedoGiveTheBytesBeforeAndAfterEveryCommand)
         for (const Case& c : cases) {
             SCOPED_TRACE(std::string(c.name) + " on " + std::to_string(tracks) + " tracks");
             Build(tracks);
+            if (c.prepare) {
+                c.prepare(*this);
+            }
             const Bytes before = Saved();
             c.select(*this);
             ASSERT_TRUE(m_doc->DoCommand(c.command));
