@@ -290,6 +290,37 @@ TEST_F(EditCommands, DeleteBeamsFindsTheBeamInTheMeasureBefore)
     EXPECT_NE(Find(1, 3, kBeamItem), nullptr);
 }
 
+TEST_F(EditCommands, ClearLeavesTheVoiceSettledForTheNextEdit)
+{
+    // Four quarters in voice 1 of track 0's measure 5; the first is cleared. Whatever edit of the measure comes next
+    // works the voice's times out again: it must find nothing left over from the Clear to move.
+    Build(3);
+    std::vector<Bytes> notes;
+    for (int q = 0; q < 4; ++q) {
+        notes.push_back(fixture::Note({ .time = static_cast<int16_t>(q * 480),
+                                        .pos = static_cast<uint16_t>(100 + q * 200),
+                                        .voice = 1 }));
+    }
+    fixture::AddTrackItems(Score(), 0, 5, notes);
+    const auto times = [this]() {
+        std::vector<int> out;
+        for (CBarItem* rec : fixture::Records(*TrkBar(0, 5))) {
+            if (rec->GetVoice() == 1) {
+                out.push_back(rec->GetSignedTime());
+            }
+        }
+        return out;
+    };
+    m_doc->GetCursor().voice = 1;
+    Select(0, 5, kNoteItem, CSelect::kWholeItem, 1);
+    ASSERT_TRUE(m_doc->DoCommand(57632));
+    const std::vector<int> cleared = times();
+    ASSERT_EQ(cleared.size(), 3u);
+    TrkBar(0, 5)->SetContext();
+    TrkBar(0, 5)->RecalcTimes();
+    EXPECT_EQ(times(), cleared);
+}
+
 TEST_F(EditCommands, ThePageBeforeACutComesBackWithUndo)
 {
     StartDrawingTest();
