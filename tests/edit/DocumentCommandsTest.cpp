@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <memory>
 #include <optional>
@@ -17,8 +18,10 @@
 
 #include "app/CPreferences.h"
 #include "app/CProgressDlg.h"
+#include "edit/CEraseTask.h"
 #include "edit/CScoreTask.h"
 #include "foundation/ResString.h"
+#include "items/ItemShared.h"
 #include "midi/TransportState.h"
 #include "platform/app/CCmdUI.h"
 #include "platform/app/CWnd.h"
@@ -337,6 +340,7 @@ TEST_F(DocumentCommands, SelectionBoundAndUnwiredCommandsChangeNothing)
 TEST_F(DocumentCommands, CommandsWithNothingToDoLeaveTheHistoryAndTheModifiedMarkAsTheyWere)
 {
     Build(2);
+    fixture::AddTrackItems(*m_doc->GetScore(), 0, 4, { fixture::Item({ .type = kMultiRestItem }) });
     // One step already made and the document saved since: a command that changes nothing adds no step after it and
     // does not mark the document modified again.
     ASSERT_NE(CreateUndoTask(m_doc.get(), 34010, 0, 5, 5), nullptr);
@@ -345,8 +349,23 @@ TEST_F(DocumentCommands, CommandsWithNothingToDoLeaveTheHistoryAndTheModifiedMar
     struct Case {
         const char* what;
         UINT id;
+        std::function<void(CVesDoc&)> hit {};
+    };
+    // The eraser over the multi-measure rest of track 0's measure 4, whose record the fixture holds from the start.
+    const auto overMultiRest = [](CVesDoc& doc) {
+        doc.GetCursor().track = 0;
+        doc.GetCursor().bar = 4;
+        for (CBarItem* item : fixture::Records(*doc.GetScore()->GetTrackBar(0, 4))) {
+            if (item->GetType() == kMultiRestItem) {
+                GetHitState().item = item;
+            }
+        }
+        ASSERT_NE(GetHitState().item, nullptr);
     };
     for (const Case& c : {
+             Case { "Erase Item on a multi-measure rest", CEraseTask::kCommand, overMultiRest },
+             Case { "Delete Bracket on an empty slot", CEraseBracketTask::kCommand,
+                    [](CVesDoc&) { GetHitState().part = 1; } },
              Case { "Add Parentheses", 4322 },
              Case { "Brace", 4323 },
              Case { "Bracket", 4324 },
@@ -357,7 +376,12 @@ TEST_F(DocumentCommands, CommandsWithNothingToDoLeaveTheHistoryAndTheModifiedMar
              Case { "an accidental of the palette", 4000 },
              Case { "Delete Accidental", 4200 },
          }) {
+        GetHitState() = HitState {};
+        if (c.hit) {
+            c.hit(*m_doc);
+        }
         m_doc->DoCommand(c.id);
+        GetHitState() = HitState {};
         EXPECT_EQ(m_doc->GetHistory().GetCount(), 1) << c.what;
         EXPECT_FALSE(m_doc->IsModified()) << c.what;
         EXPECT_EQ(fixture::SaveToBytes(*m_doc), before) << c.what;
