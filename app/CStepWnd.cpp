@@ -760,6 +760,14 @@ BOOL CStepWnd::StepBack(bool erase)
     if (cursor.entry.time <= 0 && cursor.bar <= 0) {
         return FALSE;
     }
+    if (erase) {
+        // With nothing before the cursor in its voice there is nothing to erase: Backspace only steps back, and
+        // leaves no empty Undo step.
+        const CScoreCursor start = cursor;
+        const bool found = FindPrevious(nullptr, false) != nullptr;
+        cursor = start;
+        erase = found;
+    }
     CScoreTask* task = nullptr;
     if (erase) {
         task = CreateUndoTask(m_doc, kEraseUndo, cursor.track, cursor.bar, cursor.bar);

@@ -130,7 +130,11 @@ void CDeleteTask::ProcessItem()
 void CDeleteTask::EndVoice()
 {
     if (IsChanged() && m_trkBarRec != nullptr) {
+        // The voice's later notes take the times the deletions left them, and the beams and tuplets that lost a
+        // note are brought up to date now, not at some later edit of the measure.
+        m_trkBarRec->RecalcTimes();
         m_trkBarRec->UpdateAccidentals();
+        m_trkBarRec->UpdateMarkedItems();
         SetChanged(false);
     }
 }

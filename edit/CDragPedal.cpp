@@ -26,11 +26,21 @@ void CDragPedal::Begin(CVesDoc* doc, CScoreItem* item, uint32_t commandId)
         return;
     }
     m_item = grown;
+    m_pointAdded = true;
     ClearAlt();
     // Point p - 1 is doubled: the drag moves one and the other stays.
     BYTE* from = grown->Rec() + BendRecord::kPoints + BendRecord::kPointSize * (p - 1);
     std::memmove(from + BendRecord::kPointSize, from, static_cast<size_t>(BendRecord::kPointSize * (count - p + 1)));
     StoreI16(grown->Rec() + BendRecord::kPointCount, static_cast<int16_t>(count + 1));
+}
+
+void CDragPedal::ClickItem()
+{
+    CDragTask::ClickItem();
+    // A click that added a point changed the score even without moving: it stays an Undo step.
+    if (m_pointAdded) {
+        SetUndoable(true);
+    }
 }
 
 void CDragPedal::OnButtonUp(CPoint current, CPoint previous, CPoint down)

@@ -11,4 +11,8 @@ public:
 
     void Begin(CVesDoc* doc, CScoreItem* item, uint32_t commandId) override;
     void OnButtonUp(CPoint current, CPoint previous, CPoint down) override;
+    void ClickItem() override;
+
+private:
+    bool m_pointAdded { false };
 };

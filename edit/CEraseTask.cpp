@@ -13,9 +13,12 @@
 #include "score/CItemArray.h"
 #include "score/CLine.h"
 #include "score/CScore.h"
+#include "score/CScoreArray.h"
+#include "score/CStaff.h"
 #include "score/CTrkBar.h"
 #include "score/CVesDoc.h"
 #include "score/ItemTypes.h"
+#include "score/StaffRecord.h"
 
 bool CEraseTask::FindHit(CBarItem* hit, int* track, CTrkBar** trkBar) const
 {
@@ -74,6 +77,10 @@ void CEraseTask::Execute()
     if (hit == nullptr || m_score == nullptr || !FindHit(hit, &track, &trkBar)) {
         return;
     }
+    // A multi-measure rest goes through its own command: erasing it changes nothing and is no step.
+    if (hit->GetType() == kMultiRestItem) {
+        return;
+    }
     SetUndoable(true);
     SetChanged(true);
     m_doc->SetModified();
@@ -124,9 +131,6 @@ void CEraseTask::Execute()
         break;
     case kPedalItem:
         static_cast<CPedal*>(hit)->RemovePoint(part);
-        break;
-    case kMultiRestItem:
-        // Removed through its own command.
         break;
     case kTempoItem:
         hit->Delete();
@@ -270,10 +274,26 @@ void CEraseBarTask::Execute()
 
 void CEraseBracketTask::Execute()
 {
-    if (m_score == nullptr || !BackupLayout()) {
+    if (m_score == nullptr) {
+        return;
+    }
+    // An empty slot in every system is nothing to delete: no copies, no step.
+    const int slot = GetHitState().part;
+    const int track = m_doc->GetCursor().track;
+    bool found = false;
+    for (int l = 0; l < m_score->GetLineCount() && !found; ++l) {
+        CStaffArray* staves = m_score->GetLine(l)->GetStaffArray();
+        found = slot >= 0 && slot < StaffRecord::kBracketCount && staves != nullptr && track >= 0 &&
+                track < staves->GetCount() && staves->GetStaff(track)->GetBracketKind(slot) != 0;
+    }
+    if (!found) {
+        SetUndoable(false);
+        return;
+    }
+    if (!BackupLayout()) {
         AfxThrowMemoryException();
     }
-    m_score->RemoveBracket(GetHitState().part, m_doc->GetCursor().track);
+    m_score->RemoveBracket(slot, static_cast<int16_t>(track));
     SetRedrawAll(true);
     SetChanged(true);
     m_doc->SetModified();

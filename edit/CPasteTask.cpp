@@ -235,24 +235,9 @@ void CPasteTask::SaveForUndo()
 void CPasteTask::MakeRoom()
 {
     CScoreCursor& cursor = m_doc->GetCursor();
-    bool allSaved = false;
-    const auto append = [&]() {
-        if (!allSaved) {
-            if (!BackupRegion(0, m_startBar, m_score->GetTrackCount() - 1, m_score->GetBarCount() - 1)) {
-                AfxThrowMemoryException();
-            }
-            BackupPageSetup();
-            m_layoutChanged = true;
-            SetRedrawAll(true);
-            allSaved = true;
-        }
-        if (m_score->AppendBar(FALSE) == nullptr) {
-            AfxThrowMemoryException();
-        }
-    };
     if (m_startTime >= m_score->GetBar(m_startBar)->GetBarLength()) {
         if (m_startBar == m_score->GetBarCount() - 1) {
-            append();
+            AppendMeasure();
         }
         ++m_startBar;
         m_startTime = 0;
@@ -273,7 +258,7 @@ void CPasteTask::MakeRoom()
     for (int bar = m_startBar; remaining >= m_score->GetBar(bar)->GetBarLength();) {
         remaining -= m_score->GetBar(bar)->GetBarLength();
         if (++bar >= m_score->GetBarCount()) {
-            append();
+            AppendMeasure();
         }
     }
     m_doc->SetCursorBar(m_startBar, TRUE);
@@ -383,13 +368,28 @@ void CPasteTask::PasteMeasureAttributes()
     }
 }
 
+void CPasteTask::AppendMeasure()
+{
+    // Every track gains a track measure and the layout changes: all of it is saved once, before the first append,
+    // so that Undo takes the new measure away from every track.
+    if (!m_appendSaved) {
+        if (!BackupRegion(0, m_startBar, m_score->GetTrackCount() - 1, m_score->GetBarCount() - 1)) {
+            AfxThrowMemoryException();
+        }
+        BackupPageSetup();
+        m_layoutChanged = true;
+        SetRedrawAll(true);
+        m_appendSaved = true;
+    }
+    if (m_score->AppendBar(FALSE) == nullptr) {
+        AfxThrowMemoryException();
+    }
+}
+
 CTrkBar* CPasteTask::NextTargetMeasure(int track, int* bar)
 {
     if (++*bar >= m_score->GetBarCount()) {
-        SetRedrawAll(true);
-        if (m_score->AppendBar(FALSE) == nullptr) {
-            AfxThrowMemoryException();
-        }
+        AppendMeasure();
     }
     return m_score->GetTrackBar(track, *bar);
 }

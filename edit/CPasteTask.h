@@ -41,6 +41,7 @@ private:
     bool Taken(BYTE type) const;
     void SaveForUndo();
     void MakeRoom();
+    void AppendMeasure();
     void ClearTargets();
     void PasteTracks();
     void PasteTrack(int sourceTrack, int targetTrack);
@@ -77,6 +78,7 @@ private:
     bool m_special { false };
     bool m_misaligned { false };
     bool m_clefCheck { false };
+    bool m_appendSaved { false };
     int16_t m_startTrack { 0 };
     int16_t m_startBar { 0 };
     int16_t m_startVoice { 0 };

@@ -133,14 +133,15 @@ void CBeam::Delete()
             if (tb == nullptr || (score != nullptr && tb->GetMeasure() >= score->GetBarCount())) {
                 break;
             }
+            // Saved before its notes change, so that Undo gives them back beamed.
+            if (CVesDoc* doc = Current().doc) {
+                doc->BackupTrackBar(tb->GetMeasure(), tb->GetTrackIndex());
+            }
             for (CBarItem* item : tb->LiveItems()) {
                 if (item != this && CoversNote(item, bar)) {
                     static_cast<CRawHead*>(item)->SetBeamed(FALSE);
                     item->Layout();
                 }
-            }
-            if (CVesDoc* doc = Current().doc) {
-                doc->BackupTrackBar(tb->GetMeasure(), tb->GetTrackIndex());
             }
         }
     }

@@ -474,6 +474,24 @@ TEST_F(StepInput, DotAndRestKeysAndArrowsChangeTheStepNotTheScore)
     EXPECT_EQ(m_doc->GetHistory().GetCount(), 0);
 }
 
+TEST_F(StepInput, BackspaceWithNothingBeforeTheCursorOnlyStepsBack)
+{
+    Make(2, 1, 0, 1);
+    m_doc->SetModified(false);
+    const Bytes before = fixture::SaveToBytes(*m_doc);
+    // Inside the empty measure, then from its start into the empty one before.
+    Key(VK_RIGHT, false);
+    ASSERT_EQ(m_doc->GetCursor().time, 480);
+    Key(VK_BACK, false);
+    EXPECT_EQ(m_doc->GetCursor().bar, 1);
+    EXPECT_EQ(m_doc->GetCursor().time, 0);
+    Key(VK_BACK, false);
+    EXPECT_EQ(m_doc->GetCursor().bar, 0);
+    EXPECT_EQ(m_doc->GetHistory().GetCount(), 0);
+    EXPECT_FALSE(m_doc->IsModified());
+    EXPECT_EQ(fixture::SaveToBytes(*m_doc), before);
+}
+
 TEST_F(StepInput, StepsWaitWhileTheTransportRuns)
 {
     Make(2, 1, 0);

@@ -61,6 +61,21 @@ TEST_F(StaffDrag, AltDoublesAPedalPointAndTheDropSortsThePoints)
     }
 }
 
+TEST_F(StaffDrag, AnAltClickThatDoublesAPedalPointIsAnUndoStep)
+{
+    OpenWith({ Pedal({ 200, 600 }) });
+    doc->SetModified(false);
+    const fixture::Bytes before = fixture::SaveToBytes(*doc);
+    GetHitState().part = 1;
+    const POINT at { bar->PosToX(200), staff->GetReferenceY() + 4 * staff->GetSpace() };
+    Run(std::make_unique<CDragPedal>(), Item(0), at, {}, ModifierKeys { .alt = true });
+    ASSERT_EQ(static_cast<CPedal*>(Item(0))->GetPointCount(), 3);
+    EXPECT_EQ(doc->GetHistory().GetCount(), 1);
+    EXPECT_TRUE(doc->IsModified());
+    doc->UndoTask();
+    EXPECT_EQ(fixture::SaveToBytes(*doc), before);
+}
+
 TEST_F(StaffDrag, TheSlashLineStopsAtItsRangeAndLyricLinesMoveTogether)
 {
     OpenWith({});

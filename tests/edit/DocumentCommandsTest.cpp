@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <memory>
 #include <optional>
@@ -17,8 +18,10 @@
 
 #include "app/CPreferences.h"
 #include "app/CProgressDlg.h"
+#include "edit/CEraseTask.h"
 #include "edit/CScoreTask.h"
 #include "foundation/ResString.h"
+#include "items/ItemShared.h"
 #include "midi/TransportState.h"
 #include "platform/app/CCmdUI.h"
 #include "platform/app/CWnd.h"
@@ -286,8 +289,8 @@ TEST_F(DocumentCommands, TheCommandRowsNameTheirTaskArgumentAndSettings)
              Case { 33001, "CAddPageTask", 0, kRedrawAll },
              Case { 34000, "CAddBarTask", 1, kRedrawAll },
              Case { 4007, "CAddMarkTask", 0, kNeedsSelection | kPaletteValueOption },
-             Case { 4200, "CAddAcciTask", -1, 0 },
-             Case { 4324, "CAddGroupTask", 2, 0 },
+             Case { 4200, "CAddAcciTask", -1, kNeedsSelection },
+             Case { 4324, "CAddGroupTask", 2, kNeedsSelection },
              Case { 34004, "CKeySigTask", 34004, kTaskDialog },
              Case { 4111, "CSymbolTask", 4111, kTaskDialog },
              Case { 35000, "CTransposeTask", 1, kRedrawAll },
@@ -330,6 +333,58 @@ TEST_F(DocumentCommands, SelectionBoundAndUnwiredCommandsChangeNothing)
         m_doc->DoCommand(id);
         EXPECT_EQ(fixture::SaveToBytes(*m_doc), before) << id;
         EXPECT_EQ(m_doc->GetHistory().GetCount(), 0) << id;
+    }
+    EXPECT_TRUE(m_messages.empty());
+}
+
+TEST_F(DocumentCommands, CommandsWithNothingToDoLeaveTheHistoryAndTheModifiedMarkAsTheyWere)
+{
+    Build(2);
+    fixture::AddTrackItems(*m_doc->GetScore(), 0, 4, { fixture::Item({ .type = kMultiRestItem }) });
+    // One step already made and the document saved since: a command that changes nothing adds no step after it and
+    // does not mark the document modified again.
+    ASSERT_NE(CreateUndoTask(m_doc.get(), 34010, 0, 5, 5), nullptr);
+    m_doc->SetModified(false);
+    const fixture::Bytes before = fixture::SaveToBytes(*m_doc);
+    struct Case {
+        const char* what;
+        UINT id;
+        std::function<void(CVesDoc&)> hit {};
+    };
+    // The eraser over the multi-measure rest of track 0's measure 4, whose record the fixture holds from the start.
+    const auto overMultiRest = [](CVesDoc& doc) {
+        doc.GetCursor().track = 0;
+        doc.GetCursor().bar = 4;
+        for (CBarItem* item : fixture::Records(*doc.GetScore()->GetTrackBar(0, 4))) {
+            if (item->GetType() == kMultiRestItem) {
+                GetHitState().item = item;
+            }
+        }
+        ASSERT_NE(GetHitState().item, nullptr);
+    };
+    for (const Case& c : {
+             Case { "Erase Item on a multi-measure rest", CEraseTask::kCommand, overMultiRest },
+             Case { "Delete Bracket on an empty slot", CEraseBracketTask::kCommand,
+                    [](CVesDoc&) { GetHitState().part = 1; } },
+             Case { "Add Parentheses", 4322 },
+             Case { "Brace", 4323 },
+             Case { "Bracket", 4324 },
+             Case { "Add Dot", 4004 },
+             Case { "Sharp", 1022 },
+             Case { "Flat", 1023 },
+             Case { "Natural", 1024 },
+             Case { "an accidental of the palette", 4000 },
+             Case { "Delete Accidental", 4200 },
+         }) {
+        GetHitState() = HitState {};
+        if (c.hit) {
+            c.hit(*m_doc);
+        }
+        m_doc->DoCommand(c.id);
+        GetHitState() = HitState {};
+        EXPECT_EQ(m_doc->GetHistory().GetCount(), 1) << c.what;
+        EXPECT_FALSE(m_doc->IsModified()) << c.what;
+        EXPECT_EQ(fixture::SaveToBytes(*m_doc), before) << c.what;
     }
     EXPECT_TRUE(m_messages.empty());
 }

@@ -149,6 +149,17 @@ TEST_F(EditCommands, UndoAndRedoGiveTheBytesBeforeAndAfterEveryCommand)
         const char* name;
         int command;
         std::function<void(EditCommands&)> select;
+        std::function<void(EditCommands&)> prepare {};
+    };
+    // Track 0: a beam from late in measure 1 over measure 2 to a note of measure 3, whose notes say they are beamed.
+    const auto longBeam = [](EditCommands& f) {
+        fixture::AddTrackItems(f.Score(), 0, 1, { fixture::Note({ .time = 1440, .pos = 800, .beamed = true }) });
+        fixture::AddTrackItems(f.Score(), 0, 1, { Beam(1440, 800, 2, 100) });
+        for (int b : { 2, 3 }) {
+            fixture::AddTrackItems(f.Score(), 0, b, { fixture::Note({ .time = 0, .pos = 100, .beamed = true }) });
+            BYTE* shape = f.Find(0, b, kNoteItem)->Rec() + NoteRecord::kShape;
+            StoreU8(shape, static_cast<BYTE>(LoadU8(shape) | NoteRecord::kBeamContinues));
+        }
     };
     const std::vector<Case> cases = {
         { "clear a whole note", 57632, [](EditCommands& f) { f.Select(1, 2, kNoteItem); } },
@@ -156,6 +167,7 @@ TEST_F(EditCommands, UndoAndRedoGiveTheBytesBeforeAndAfterEveryCommand)
         { "cut", 57635, [](EditCommands& f) { f.Select(1, 2, kNoteItem); } },
         { "delete articulations", 35100, [](EditCommands& f) { f.Select(1, 2, kNoteItem); } },
         { "delete beams", 35101, [](EditCommands& f) { f.Select(1, 4, kNoteItem); } },
+        { "delete a beam over three measures", 35101, [](EditCommands& f) { f.Select(0, 1, kNoteItem); }, longBeam },
         { "a selected page text", 57632,
           [](EditCommands& f) {
               CPageText* text = f.Score().GetPageText(0);
@@ -167,6 +179,9 @@ TEST_F(EditCommands, UndoAndRedoGiveTheBytesBeforeAndAfterEveryCommand)
         for (const Case& c : cases) {
             SCOPED_TRACE(std::string(c.name) + " on " + std::to_string(tracks) + " tracks");
             Build(tracks);
+            if (c.prepare) {
+                c.prepare(*this);
+            }
             const Bytes before = Saved();
             c.select(*this);
             ASSERT_TRUE(m_doc->DoCommand(c.command));
@@ -273,6 +288,37 @@ TEST_F(EditCommands, DeleteBeamsFindsTheBeamInTheMeasureBefore)
     EXPECT_NE(Find(1, 4, kNoteItem), nullptr);
     m_doc->UndoTask();
     EXPECT_NE(Find(1, 3, kBeamItem), nullptr);
+}
+
+TEST_F(EditCommands, ClearLeavesTheVoiceSettledForTheNextEdit)
+{
+    // Four quarters in voice 1 of track 0's measure 5; the first is cleared. Whatever edit of the measure comes next
+    // works the voice's times out again: it must find nothing left over from the Clear to move.
+    Build(3);
+    std::vector<Bytes> notes;
+    for (int q = 0; q < 4; ++q) {
+        notes.push_back(fixture::Note({ .time = static_cast<int16_t>(q * 480),
+                                        .pos = static_cast<uint16_t>(100 + q * 200),
+                                        .voice = 1 }));
+    }
+    fixture::AddTrackItems(Score(), 0, 5, notes);
+    const auto times = [this]() {
+        std::vector<int> out;
+        for (CBarItem* rec : fixture::Records(*TrkBar(0, 5))) {
+            if (rec->GetVoice() == 1) {
+                out.push_back(rec->GetSignedTime());
+            }
+        }
+        return out;
+    };
+    m_doc->GetCursor().voice = 1;
+    Select(0, 5, kNoteItem, CSelect::kWholeItem, 1);
+    ASSERT_TRUE(m_doc->DoCommand(57632));
+    const std::vector<int> cleared = times();
+    ASSERT_EQ(cleared.size(), 3u);
+    TrkBar(0, 5)->SetContext();
+    TrkBar(0, 5)->RecalcTimes();
+    EXPECT_EQ(times(), cleared);
 }
 
 TEST_F(EditCommands, ThePageBeforeACutComesBackWithUndo)

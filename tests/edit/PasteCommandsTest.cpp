@@ -294,6 +294,31 @@ TEST_F(PasteCommands, APasteLongerThanTheScoreAppendsMeasuresAndUndoRemovesThem)
     EXPECT_EQ(Score().GetBarCount(), 3);
 }
 
+TEST_F(PasteCommands, APasteStartingAfterANoteThatEndsTheLastMeasureAppendsOneUndoTakesAway)
+{
+    // The cursor stands inside the last measure, so no room looks needed; the paste starts where the voice's note
+    // ends, at the barline, and a measure is appended only while the notes are placed.
+    Build(3);
+    AddQuarters(0, 1, { 67 });
+    Copy({ 1 });
+    fixture::NoteSpec half { .time = 960, .pos = 600, .voice = 1, .value = 2 };
+    half.heads = { fixture::HeadSpec { .line = 1, .key = 72, .playLength = 960 } };
+    fixture::AddTrackItems(Score(), 1, 2, { fixture::Note(half) });
+    const Bytes before = Save();
+    SetCursor(1, 2, 1200, 1);
+    ASSERT_TRUE(m_doc->DoCommand(kPaste));
+    ASSERT_EQ(Score().GetBarCount(), 4);
+    EXPECT_EQ(Notes(1, 3).front(), N(0, 67, 1));
+    ExpectUndoRedo(before, "appended while placing");
+    m_doc->UndoTask();
+    EXPECT_EQ(Score().GetBarCount(), 3);
+    const Bytes undone = Save();
+    EXPECT_EQ(undone, before);
+    CVesDoc reopened;
+    ASSERT_NO_THROW(fixture::ReadFromBytes(reopened, undone));
+    EXPECT_EQ(fixture::SaveToBytes(reopened), before);
+}
+
 TEST_F(PasteCommands, VoicesMappedPastTheLastAreDropped)
 {
     Build(3);
@@ -928,8 +953,7 @@ TEST_F(PasteCommands, ADamagedItemRecordRefusesThePasteWithAMessageAndChangesNot
     const std::vector<Case> cases = {
         { "a note's heads run past its record", [](BYTE* note) { note[NoteRecord::kHeadCount] = 130; } },
         { "a note without heads", [](BYTE* note) { note[NoteRecord::kHeadCount] = 0; } },
-        { "marks run past the note",
-          [](BYTE* note) { note[NoteRecord::kValue] |= NoteRecord::kMarkCountMask; } },
+        { "marks run past the note", [](BYTE* note) { note[NoteRecord::kValue] |= NoteRecord::kMarkCountMask; } },
         { "a page record among a measure's items", [](BYTE* note) { note[ItemRecord::kType] = kPageItem; } },
         { "a lyric line among a measure's items", [](BYTE* note) { note[ItemRecord::kType] = kLyricLineItem; } },
     };
