@@ -15,9 +15,16 @@
 #include "edit/CDurationTask.h"
 #include "edit/CEnharmonicTask.h"
 #include "edit/CFlipTask.h"
+#include "edit/CGraceTask.h"
+#include "edit/CMoveTrackTask.h"
+#include "edit/CMultiBarTask.h"
+#include "edit/CNotateAsTask.h"
 #include "edit/CNudgeTask.h"
 #include "edit/CStemTask.h"
 #include "edit/CVisibleTask.h"
+#include "edit/CWrapBarTask.h"
+#include "edit/CWrapLineTask.h"
+#include "score/CBar.h"
 #include "platform/commdlg/MessageBox.h"
 #include "platform/dlg/CDialog.h"
 #include "platform/win/ScriptedInput.h"
@@ -36,7 +43,8 @@ namespace fixture {
 namespace {
 
 constexpr int kTracks = 3;
-constexpr int kBars = 10;
+constexpr int kBars = 11;
+constexpr int kEmptyBars = 3; // at the end, for a multi-measure rest
 constexpr int16_t kQuarter = 480;
 
 constexpr UINT kCopy = 57634;
@@ -44,6 +52,8 @@ constexpr UINT kPaste = 57637;
 constexpr UINT kClear = 57632;
 constexpr UINT kCut = 57635;
 constexpr UINT kDeleteBeams = 35101;
+constexpr UINT kVoice1 = 35900;
+constexpr UINT kVoice2 = 35901;
 
 // Heads of the C major scale around the middle line: {line, key}.
 constexpr std::pair<int8_t, BYTE> kScale[] = { { -6, 60 }, { -5, 62 }, { -4, 64 }, { -3, 65 }, { -2, 67 }, { -1, 69 },
@@ -105,6 +115,19 @@ const std::vector<UINT>& RandomEditSequence::AllCommands()
         kCut,
         CAddBarTask::kInsertCommand,
         CAddBarTask::kDeleteCommand,
+        kVoice1,
+        kVoice2,
+        CMoveTrackTask::kPrevCommand,
+        CMoveTrackTask::kNextCommand,
+        CDurationTask::kToRestCommand,
+        CNotateAsTask::kSingleNoteCommand,
+        CNotateAsTask::kTwoTiedNotesCommand,
+        CNotateAsTask::kTripletsCommand,
+        CGraceTask::kNotateAsCommand,
+        CWrapBarTask::kWrapLeftCommand,
+        CWrapBarTask::kWrapRightCommand,
+        CWrapLineTask::kIncreaseCommand,
+        CWrapLineTask::kDecreaseCommand,
     };
     return commands;
 }
@@ -112,15 +135,26 @@ const std::vector<UINT>& RandomEditSequence::AllCommands()
 const std::vector<UINT>& RandomEditSequence::FaultyCommands()
 {
     static const std::vector<UINT> commands {
-        // Undo leaves a track measure other than before (seed 183).
+        // Undo leaves a track measure other than before.
         CEnharmonicTask::kEnharmonicCommand,
-        // Undo after a range over tied notes leaves a track measure other than before (seeds 4, 51, 108, 164).
+        // Undo after a selection over tied notes leaves a track measure other than before.
         CNudgeTask::kUpCommand,
         CNudgeTask::kDownCommand,
         CNudgeTask::kLeftCommand,
         CNudgeTask::kRightCommand,
-        // Undo leaves a track measure other than before (seed 53).
+        // Undo leaves a track measure other than before.
         kPaste,
+        // Redo (and Undo) stores other measure widths on a score with a multi-measure rest.
+        CAddBarTask::kInsertCommand,
+        CAddBarTask::kDeleteCommand,
+        // Undo leaves the target voice's track measure other than before.
+        kVoice2,
+        // Undo leaves the next track's measure other than before.
+        CMoveTrackTask::kNextCommand,
+        // Undo leaves the previous track's measure other than before.
+        CMoveTrackTask::kPrevCommand,
+        // Undo on a note tied into the next measure leaves a track measure other than before.
+        CGraceTask::kNotateAsCommand,
     };
     return commands;
 }
@@ -167,10 +201,11 @@ void RandomEditSequence::BuildScore()
     }
     m_doc->LayoutAllPages(FALSE);
     // Voice 1 carries eighths or quarters in every measure; some measures of the first track hold a second voice
-    // of half notes with their stems down. The last measure stays empty.
+    // of half notes with their stems down; some hold a dynamic or start a slur to the next measure. The last
+    // measures stay empty.
     for (int t = 0; t < kTracks; ++t) {
         std::pair<int8_t, BYTE> last = kScale[6];
-        for (int b = 0; b + 1 < kBars; ++b) {
+        for (int b = 0; b + kEmptyBars < kBars; ++b) {
             std::vector<Bytes> items;
             const bool eighths = Pick(3) != 0;
             const int16_t step = eighths ? kQuarter / 2 : kQuarter;
@@ -198,6 +233,18 @@ void RandomEditSequence::BuildScore()
                     items.push_back(Note(low));
                 }
             }
+            if (Pick(3) == 0) {
+                const auto time = static_cast<int16_t>(kQuarter * Pick(4));
+                items.push_back(Item({ .type = kDynamicItem, .time = time, .pos = static_cast<uint16_t>(80 + time / 4) }));
+            }
+            if (b + kEmptyBars + 1 < kBars && Pick(3) == 0) {
+                const auto time = static_cast<int16_t>(kQuarter * (2 + Pick(2)));
+                items.push_back(Span({ .type = kSlurItem,
+                                       .time = time,
+                                       .pos = static_cast<uint16_t>(80 + time / 4),
+                                       .endBar = 1,
+                                       .endPos = 80 }));
+            }
             AddTrackItems(score, t, b, items);
         }
     }
@@ -209,8 +256,24 @@ void RandomEditSequence::BuildScore()
         SelectRange();
         m_doc->DoCommand(i % 2 == 0 ? CAddTieTask::kTieCommand : CAddBeamTask::kManualCommand);
     }
+    // A multi-measure rest over the empty measures at the end.
+    m_doc->GetSelection()->Clear();
+    m_doc->SetCursorBar(kBars - kEmptyBars, TRUE);
+    const DialogResponder answer = SetDialogResponder([](const DialogTurn& turn) {
+        SetDlgItemText(turn.hwnd, 3, std::to_string(kEmptyBars).c_str());
+        PressDialogButton(turn.hwnd, IDOK);
+    });
+    m_doc->DoCommand(CMultiBarTask::kCommand);
+    SetDialogResponder(answer);
     m_doc->GetSelection()->Clear();
     m_doc->GetHistory().Clear();
+    bool multiRest = false;
+    for (int b = 0; b < score.GetBarCount(); ++b) {
+        multiRest = multiRest || score.GetBar(b)->GetMultiSpan() > 1;
+    }
+    if (!multiRest) {
+        throw std::runtime_error("the seeded score has no multi-measure rest");
+    }
     // The shapes the sequence is meant to meet must be there.
     std::map<int, int> kinds;
     for (int t = 0; t < score.GetTrackCount(); ++t) {
@@ -221,7 +284,8 @@ void RandomEditSequence::BuildScore()
         }
     }
     for (const auto& [kind, name] : { std::pair { int(kBeamItem), "beam" }, std::pair { int(kTieItem), "tie" },
-                                      std::pair { int(kTupletItem), "tuplet" } }) {
+                                      std::pair { int(kTupletItem), "tuplet" }, std::pair { int(kSlurItem), "slur" },
+                                      std::pair { int(kDynamicItem), "dynamic" } }) {
         if (kinds[kind] == 0) {
             throw std::runtime_error(std::string("the seeded score has no ") + name);
         }

@@ -24,7 +24,7 @@ class RandomEditSequence {
 public:
     // Every command the sequences know, in the order a seed draws from.
     static const std::vector<UINT>& AllCommands();
-    // Those whose Undo is not yet exact, each with its fault and the seeds (over AllCommands) that show it.
+    // Those whose Undo is not yet exact, each with its fault.
     static const std::vector<UINT>& FaultyCommands();
     // All the others: the mix the default run draws from.
     static const std::vector<UINT>& DefaultCommands();

@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <set>
 #include <string>
+#include <vector>
 
 #include "foundation/ResString.h"
 #include "tests/edit/RandomEditSequence.h"
@@ -50,13 +51,33 @@ TEST_F(RandomEdits, EveryStepKeepsTheScoreAndUndoGivesBackEveryFileExactly)
     }
 }
 
-// The seeds that found each fault the default mix leaves out, run with every command; enabled once those are mended.
+// The seeds that found each fault the default mix leaves out, run with every command (or every one but Insert and
+// Delete Measures, whose fault would end the run first); enabled once those faults are mended.
 TEST_F(RandomEdits, DISABLED_TheSeedsThatFoundAFaultRunCleanWithEveryCommand)
 {
-    for (uint32_t seed : { 4u, 51u, 53u, 108u, 164u, 183u }) {
-        const std::string failure =
-            fixture::RandomEditSequence(seed, fixture::RandomEditSequence::AllCommands()).Run(kSteps);
-        EXPECT_EQ(failure, "");
+    constexpr UINT kInsertMeasures = 34000;
+    constexpr UINT kDeleteMeasures = 34001;
+    struct Case {
+        uint32_t seed;
+        bool measures; // Insert and Delete Measures in the mix
+        const char* fault;
+    };
+    const Case cases[] = {
+        { 1, true, "Delete Measures, Redo with a multi-measure rest" },
+        { 2, true, "Insert Measures, Redo with a multi-measure rest" },
+        { 41, false, "Nudge Up over tied notes, Undo" },
+        { 25, false, "Set to Voice 2, Undo" },
+        { 93, false, "Move to Next Track, Undo" },
+        { 59, false, "Move to Previous Track, Undo" },
+    };
+    for (const Case& c : cases) {
+        std::vector<UINT> mix;
+        for (UINT id : fixture::RandomEditSequence::AllCommands()) {
+            if (c.measures || (id != kInsertMeasures && id != kDeleteMeasures)) {
+                mix.push_back(id);
+            }
+        }
+        EXPECT_EQ(fixture::RandomEditSequence(c.seed, mix).Run(kSteps), "") << c.fault;
     }
 }
 
