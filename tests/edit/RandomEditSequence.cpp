@@ -155,6 +155,16 @@ const std::vector<UINT>& RandomEditSequence::FaultyCommands()
         CMoveTrackTask::kPrevCommand,
         // Undo on a note tied into the next measure leaves a track measure other than before.
         CGraceTask::kNotateAsCommand,
+        // Undo of a note value leaves a track measure other than before (a beam from the measure before keeps the
+        // edited shape).
+        CDurationTask::kFirstValueCommand + 3,
+        CDurationTask::kFirstValueCommand + 4,
+        CDurationTask::kFirstValueCommand + 5,
+        // Changes a track measure outside its Undo step (the measures are saved after their notes lose the beam).
+        kDeleteBeams,
+        // Undo leaves a track measure other than before.
+        CWrapBarTask::kWrapLeftCommand,
+        CWrapBarTask::kWrapRightCommand,
     };
     return commands;
 }

@@ -69,6 +69,11 @@ TEST_F(RandomEdits, DISABLED_TheSeedsThatFoundAFaultRunCleanWithEveryCommand)
         { 25, false, "Set to Voice 2, Undo" },
         { 93, false, "Move to Next Track, Undo" },
         { 59, false, "Move to Previous Track, Undo" },
+        { 249, false, "Grace Notes, Undo" },
+        { 301, false, "Paste, Undo" },
+        { 418, false, "Wrap Right, Undo" },
+        { 464, false, "Wrap Left, Undo" },
+        { 530, false, "a note value, Undo" },
     };
     for (const Case& c : cases) {
         std::vector<UINT> mix;
