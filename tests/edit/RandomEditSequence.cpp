@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <exception>
 #include <map>
-#include <stdexcept>
 #include <sstream>
+#include <stdexcept>
 #include <utility>
 
 #include "edit/CAddBarTask.h"
@@ -24,10 +24,10 @@
 #include "edit/CVisibleTask.h"
 #include "edit/CWrapBarTask.h"
 #include "edit/CWrapLineTask.h"
-#include "score/CBar.h"
 #include "platform/commdlg/MessageBox.h"
 #include "platform/dlg/CDialog.h"
 #include "platform/win/ScriptedInput.h"
+#include "score/CBar.h"
 #include "score/CBarItem.h"
 #include "score/CScore.h"
 #include "score/CSelect.h"
@@ -245,7 +245,8 @@ void RandomEditSequence::BuildScore()
             }
             if (Pick(3) == 0) {
                 const auto time = static_cast<int16_t>(kQuarter * Pick(4));
-                items.push_back(Item({ .type = kDynamicItem, .time = time, .pos = static_cast<uint16_t>(80 + time / 4) }));
+                items.push_back(
+                    Item({ .type = kDynamicItem, .time = time, .pos = static_cast<uint16_t>(80 + time / 4) }));
             }
             if (b + kEmptyBars + 1 < kBars && Pick(3) == 0) {
                 const auto time = static_cast<int16_t>(kQuarter * (2 + Pick(2)));
@@ -327,8 +328,8 @@ void RandomEditSequence::SelectNotes(int count)
     for (int i = first; i < first + count && i < static_cast<int>(notes.size()); ++i) {
         selection.SelectItem(notes[static_cast<size_t>(i)], CSelect::kWholeItem, trkBar);
     }
-    Log("select notes " + std::to_string(first) + "+" + std::to_string(count) + " of track " +
-                    std::to_string(track) + " measure " + std::to_string(bar));
+    Log("select notes " + std::to_string(first) + "+" + std::to_string(count) + " of track " + std::to_string(track) +
+        " measure " + std::to_string(bar));
 }
 
 void RandomEditSequence::SelectRange()
