@@ -160,6 +160,8 @@ const std::vector<UINT>& RandomEditSequence::FaultyCommands()
         CDurationTask::kFirstValueCommand + 3,
         CDurationTask::kFirstValueCommand + 4,
         CDurationTask::kFirstValueCommand + 5,
+        // Undo of Single Note leaves a track measure other than before.
+        CNotateAsTask::kSingleNoteCommand,
         // Changes a track measure outside its Undo step (the measures are saved after their notes lose the beam).
         kDeleteBeams,
         // Undo leaves a track measure other than before.
