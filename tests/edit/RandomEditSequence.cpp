@@ -269,6 +269,11 @@ void RandomEditSequence::BuildScore()
         SelectRange();
         m_doc->DoCommand(i % 2 == 0 ? CAddTieTask::kTieCommand : CAddBeamTask::kManualCommand);
     }
+    // A triplet needs two notes of one voice side by side; a seed whose picks never gave them tries again.
+    for (int i = 0; i < 20 && !HasItem(kTupletItem); ++i) {
+        SelectNotes(3);
+        m_doc->DoCommand(CAddTupletTask::kTripletCommand);
+    }
     // A multi-measure rest over the empty measures at the end.
     m_doc->GetSelection()->Clear();
     m_doc->SetCursorBar(kBars - kEmptyBars, TRUE);
@@ -303,6 +308,21 @@ void RandomEditSequence::BuildScore()
             throw std::runtime_error(std::string("the seeded score has no ") + name);
         }
     }
+}
+
+bool RandomEditSequence::HasItem(int type) const
+{
+    const CScore& score = *m_doc->GetScore();
+    for (int t = 0; t < score.GetTrackCount(); ++t) {
+        for (int b = 0; b < score.GetBarCount(); ++b) {
+            for (CBarItem* item : Records(*score.GetTrackBar(t, b))) {
+                if (item->GetType() == type) {
+                    return true;
+                }
+            }
+        }
+    }
+    return false;
 }
 
 void RandomEditSequence::SelectNotes(int count)

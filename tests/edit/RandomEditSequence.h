@@ -53,6 +53,8 @@ private:
     // The file with nothing selected (a selection is no part of what Undo gives back).
     Bytes Unselected();
     int Pick(int count);
+    // Whether any track measure holds an item of the type.
+    bool HasItem(int type) const;
     // Adds a line to the steps a failure prints.
     void Log(const std::string& line);
 
