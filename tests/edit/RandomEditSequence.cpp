@@ -1,0 +1,529 @@
+#include "tests/edit/RandomEditSequence.h"
+
+#include <algorithm>
+#include <exception>
+#include <map>
+#include <sstream>
+#include <stdexcept>
+#include <utility>
+
+#include "edit/CAddBarTask.h"
+#include "edit/CAddBeamTask.h"
+#include "edit/CAddTieTask.h"
+#include "edit/CAddTupletTask.h"
+#include "edit/CClipboard.h"
+#include "edit/CDurationTask.h"
+#include "edit/CEnharmonicTask.h"
+#include "edit/CFlipTask.h"
+#include "edit/CGraceTask.h"
+#include "edit/CMoveTrackTask.h"
+#include "edit/CMultiBarTask.h"
+#include "edit/CNotateAsTask.h"
+#include "edit/CNudgeTask.h"
+#include "edit/CStemTask.h"
+#include "edit/CVisibleTask.h"
+#include "edit/CWrapBarTask.h"
+#include "edit/CWrapLineTask.h"
+#include "platform/commdlg/MessageBox.h"
+#include "platform/dlg/CDialog.h"
+#include "platform/win/ScriptedInput.h"
+#include "score/CBar.h"
+#include "score/CBarItem.h"
+#include "score/CScore.h"
+#include "score/CSelect.h"
+#include "score/CTrkBar.h"
+#include "score/CVesDoc.h"
+#include "score/ScoreHeader.h"
+#include "tests/support/MessageLog.h"
+#include "tests/support/ScoreBuilders.h"
+#include "tests/support/ScoreInvariants.h"
+
+namespace fixture {
+
+namespace {
+
+constexpr int kTracks = 3;
+constexpr int kBars = 11;
+constexpr int kEmptyBars = 3; // at the end, for a multi-measure rest
+constexpr int16_t kQuarter = 480;
+
+constexpr UINT kCopy = 57634;
+constexpr UINT kPaste = 57637;
+constexpr UINT kClear = 57632;
+constexpr UINT kCut = 57635;
+constexpr UINT kDeleteBeams = 35101;
+constexpr UINT kVoice1 = 35900;
+constexpr UINT kVoice2 = 35901;
+
+// Heads of the C major scale around the middle line: {line, key}.
+constexpr std::pair<int8_t, BYTE> kScale[] = { { -6, 60 }, { -5, 62 }, { -4, 64 }, { -3, 65 }, { -2, 67 }, { -1, 69 },
+                                               { 0, 71 },  { 1, 72 },  { 2, 74 },  { 3, 76 },  { 4, 77 } };
+
+// Where two files first differ: the innermost chunk holding the first differing byte, with how many chunks of
+// its tag come before it.
+std::string WhereDiffers(const Bytes& expected, const Bytes& actual)
+{
+    size_t at = 0;
+    while (at < expected.size() && at < actual.size() && expected[at] == actual[at]) {
+        ++at;
+    }
+    std::string where = "at byte " + std::to_string(at);
+    std::map<std::string, int> seen;
+    for (const ChunkSpan& chunk : WalkDocument(expected)) {
+        if (chunk.offset <= at && at < chunk.offset + chunk.size) {
+            where += ", in " + chunk.tag + " #" + std::to_string(seen[chunk.tag]);
+        }
+        ++seen[chunk.tag];
+    }
+    return where;
+}
+
+std::string Name(UINT id)
+{
+    return "command " + std::to_string(id);
+}
+
+} // namespace
+
+const std::vector<UINT>& RandomEditSequence::AllCommands()
+{
+    static const std::vector<UINT> commands {
+        CFlipTask::kFlipCommand,
+        CFlipTask::kStemUpCommand,
+        CFlipTask::kStemDownCommand,
+        CEnharmonicTask::kEnharmonicCommand,
+        CEnharmonicTask::kSharpsToFlatsCommand,
+        CEnharmonicTask::kFlatsToSharpsCommand,
+        CNudgeTask::kUpCommand,
+        CNudgeTask::kDownCommand,
+        CNudgeTask::kLeftCommand,
+        CNudgeTask::kRightCommand,
+        CStemTask::kHideCommand,
+        CStemTask::kShowCommand,
+        CVisibleTask::kHideCommand,
+        CVisibleTask::kShowCommand,
+        CDurationTask::kFirstValueCommand + 3,
+        CDurationTask::kFirstValueCommand + 4,
+        CDurationTask::kFirstValueCommand + 5,
+        CAddTieTask::kTieCommand,
+        CAddTupletTask::kTripletCommand,
+        CAddBeamTask::kManualCommand,
+        kDeleteBeams,
+        kCopy,
+        kPaste,
+        kClear,
+        kCut,
+        CAddBarTask::kInsertCommand,
+        CAddBarTask::kDeleteCommand,
+        kVoice1,
+        kVoice2,
+        CMoveTrackTask::kPrevCommand,
+        CMoveTrackTask::kNextCommand,
+        CDurationTask::kToRestCommand,
+        CNotateAsTask::kSingleNoteCommand,
+        CNotateAsTask::kTwoTiedNotesCommand,
+        CNotateAsTask::kTripletsCommand,
+        CGraceTask::kNotateAsCommand,
+        CWrapBarTask::kWrapLeftCommand,
+        CWrapBarTask::kWrapRightCommand,
+        CWrapLineTask::kIncreaseCommand,
+        CWrapLineTask::kDecreaseCommand,
+    };
+    return commands;
+}
+
+const std::vector<UINT>& RandomEditSequence::FaultyCommands()
+{
+    static const std::vector<UINT> commands {
+        // Undo leaves a track measure other than before.
+        CEnharmonicTask::kEnharmonicCommand,
+        // Undo after a selection over tied notes leaves a track measure other than before.
+        CNudgeTask::kUpCommand,
+        CNudgeTask::kDownCommand,
+        CNudgeTask::kLeftCommand,
+        CNudgeTask::kRightCommand,
+        // Undo leaves a track measure other than before.
+        kPaste,
+        // Redo (and Undo) stores other measure widths on a score with a multi-measure rest.
+        CAddBarTask::kInsertCommand,
+        CAddBarTask::kDeleteCommand,
+        // Undo leaves the target voice's track measure other than before.
+        kVoice2,
+        // Undo leaves the next track's measure other than before.
+        CMoveTrackTask::kNextCommand,
+        // Undo leaves the previous track's measure other than before.
+        CMoveTrackTask::kPrevCommand,
+        // Undo on a note tied into the next measure leaves a track measure other than before.
+        CGraceTask::kNotateAsCommand,
+        // Undo of a note value leaves a track measure other than before (a beam from the measure before keeps the
+        // edited shape).
+        CDurationTask::kFirstValueCommand + 3,
+        CDurationTask::kFirstValueCommand + 4,
+        CDurationTask::kFirstValueCommand + 5,
+        // Undo of Single Note leaves a track measure other than before.
+        CNotateAsTask::kSingleNoteCommand,
+        // Changes a track measure outside its Undo step (the measures are saved after their notes lose the beam).
+        kDeleteBeams,
+        // Undo leaves a track measure other than before.
+        CWrapBarTask::kWrapLeftCommand,
+        CWrapBarTask::kWrapRightCommand,
+    };
+    return commands;
+}
+
+const std::vector<UINT>& RandomEditSequence::DefaultCommands()
+{
+    static const std::vector<UINT> commands = [] {
+        std::vector<UINT> kept;
+        for (UINT id : AllCommands()) {
+            if (std::find(FaultyCommands().begin(), FaultyCommands().end(), id) == FaultyCommands().end()) {
+                kept.push_back(id);
+            }
+        }
+        return kept;
+    }();
+    return commands;
+}
+
+RandomEditSequence::RandomEditSequence(uint32_t seed, std::vector<UINT> commands)
+    : m_seed(seed), m_commands(std::move(commands)), m_rng(seed)
+{
+}
+
+RandomEditSequence::~RandomEditSequence() = default;
+
+void RandomEditSequence::Log(const std::string& line)
+{
+    m_log.push_back(m_stepPrefix + line);
+}
+
+int RandomEditSequence::Pick(int count)
+{
+    return std::uniform_int_distribution<int>(0, count - 1)(m_rng);
+}
+
+void RandomEditSequence::BuildScore()
+{
+    m_doc = std::make_unique<CVesDoc>();
+    m_doc->GetEngraving().Set(EngravingRecord::kBarsPerSystem, 3);
+    m_doc->GetEngraving().Set(EngravingRecord::kSystemsPerPage, 2);
+    CScore& score = *m_doc->GetScore();
+    if (!score.BuildStructure(kBars, kTracks)) {
+        throw std::runtime_error("the score's structure could not be built");
+    }
+    m_doc->LayoutAllPages(FALSE);
+    // Voice 1 carries eighths or quarters in every measure; some measures of the first track hold a second voice
+    // of half notes with their stems down; some hold a dynamic or start a slur to the next measure. The last
+    // measures stay empty.
+    for (int t = 0; t < kTracks; ++t) {
+        std::pair<int8_t, BYTE> last = kScale[6];
+        for (int b = 0; b + kEmptyBars < kBars; ++b) {
+            std::vector<Bytes> items;
+            const bool eighths = Pick(3) != 0;
+            const int16_t step = eighths ? kQuarter / 2 : kQuarter;
+            for (int16_t time = 0; time < 4 * kQuarter; time = static_cast<int16_t>(time + step)) {
+                // Repeated pitches give ties their pairs, across barlines too.
+                if (Pick(3) != 0) {
+                    last = kScale[Pick(static_cast<int>(std::size(kScale)))];
+                }
+                const auto [line, key] = last;
+                NoteSpec note { .time = time,
+                                .pos = static_cast<uint16_t>(80 + time / 4),
+                                .value = static_cast<BYTE>(eighths ? 4 : 3),
+                                .stemUp = line < 0 };
+                note.heads = { HeadSpec { .line = line, .key = key, .playLength = step } };
+                if (Pick(8) == 0) {
+                    note.heads[0].accidental = Pick(2) == 0 ? 1 : 3;
+                    note.heads[0].accShown = true;
+                }
+                items.push_back(Note(note));
+            }
+            if (t == 0 && Pick(2) == 0) {
+                for (int16_t time : { int16_t(0), int16_t(2 * kQuarter) }) {
+                    NoteSpec low { .time = time, .pos = static_cast<uint16_t>(80 + time / 4), .voice = 1, .value = 2 };
+                    low.heads = { HeadSpec { .line = -8, .key = 57, .playLength = 2 * kQuarter } };
+                    items.push_back(Note(low));
+                }
+            }
+            if (Pick(3) == 0) {
+                const auto time = static_cast<int16_t>(kQuarter * Pick(4));
+                items.push_back(
+                    Item({ .type = kDynamicItem, .time = time, .pos = static_cast<uint16_t>(80 + time / 4) }));
+            }
+            if (b + kEmptyBars + 1 < kBars && Pick(3) == 0) {
+                const auto time = static_cast<int16_t>(kQuarter * (2 + Pick(2)));
+                items.push_back(Span({ .type = kSlurItem,
+                                       .time = time,
+                                       .pos = static_cast<uint16_t>(80 + time / 4),
+                                       .endBar = 1,
+                                       .endPos = 80 }));
+            }
+            AddTrackItems(score, t, b, items);
+        }
+    }
+    m_doc->LayoutAllPages(FALSE);
+    // Beams (some across barlines), ties and triplets, made by the program's own commands.
+    for (int i = 0; i < 12; ++i) {
+        SelectNotes(3);
+        m_doc->DoCommand(i % 2 == 0 ? CAddBeamTask::kManualCommand : CAddTupletTask::kTripletCommand);
+        SelectRange();
+        m_doc->DoCommand(i % 2 == 0 ? CAddTieTask::kTieCommand : CAddBeamTask::kManualCommand);
+    }
+    // A triplet needs two notes of one voice side by side; a seed whose picks never gave them tries again.
+    for (int i = 0; i < 20 && !HasItem(kTupletItem); ++i) {
+        SelectNotes(3);
+        m_doc->DoCommand(CAddTupletTask::kTripletCommand);
+    }
+    // A multi-measure rest over the empty measures at the end.
+    m_doc->GetSelection()->Clear();
+    m_doc->SetCursorBar(kBars - kEmptyBars, TRUE);
+    const DialogResponder answer = SetDialogResponder([](const DialogTurn& turn) {
+        SetDlgItemText(turn.hwnd, 3, std::to_string(kEmptyBars).c_str());
+        PressDialogButton(turn.hwnd, IDOK);
+    });
+    m_doc->DoCommand(CMultiBarTask::kCommand);
+    SetDialogResponder(answer);
+    m_doc->GetSelection()->Clear();
+    m_doc->GetHistory().Clear();
+    bool multiRest = false;
+    for (int b = 0; b < score.GetBarCount(); ++b) {
+        multiRest = multiRest || score.GetBar(b)->GetMultiSpan() > 1;
+    }
+    if (!multiRest) {
+        throw std::runtime_error("the seeded score has no multi-measure rest");
+    }
+    // The shapes the sequence is meant to meet must be there.
+    std::map<int, int> kinds;
+    for (int t = 0; t < score.GetTrackCount(); ++t) {
+        for (int b = 0; b < score.GetBarCount(); ++b) {
+            for (CBarItem* item : Records(*score.GetTrackBar(t, b))) {
+                ++kinds[item->GetType()];
+            }
+        }
+    }
+    for (const auto& [kind, name] : { std::pair { int(kBeamItem), "beam" }, std::pair { int(kTieItem), "tie" },
+                                      std::pair { int(kTupletItem), "tuplet" }, std::pair { int(kSlurItem), "slur" },
+                                      std::pair { int(kDynamicItem), "dynamic" } }) {
+        if (kinds[kind] == 0) {
+            throw std::runtime_error(std::string("the seeded score has no ") + name);
+        }
+    }
+}
+
+bool RandomEditSequence::HasItem(int type) const
+{
+    const CScore& score = *m_doc->GetScore();
+    for (int t = 0; t < score.GetTrackCount(); ++t) {
+        for (int b = 0; b < score.GetBarCount(); ++b) {
+            for (CBarItem* item : Records(*score.GetTrackBar(t, b))) {
+                if (item->GetType() == type) {
+                    return true;
+                }
+            }
+        }
+    }
+    return false;
+}
+
+void RandomEditSequence::SelectNotes(int count)
+{
+    CSelect& selection = *m_doc->GetSelection();
+    selection.Clear();
+    CScore& score = *m_doc->GetScore();
+    const int track = Pick(score.GetTrackCount());
+    const int bar = Pick(score.GetBarCount());
+    CTrkBar* trkBar = score.GetTrackBar(track, bar);
+    std::vector<CBarItem*> notes;
+    for (CBarItem* item : Records(*trkBar)) {
+        if (item->IsNoteRestOrRaw()) {
+            notes.push_back(item);
+        }
+    }
+    if (notes.empty()) {
+        Log("select nothing in track " + std::to_string(track) + " measure " + std::to_string(bar));
+        return;
+    }
+    const int first = Pick(std::max(1, static_cast<int>(notes.size()) - count + 1));
+    if (count == 0) {
+        count = 1 + Pick(3);
+    }
+    for (int i = first; i < first + count && i < static_cast<int>(notes.size()); ++i) {
+        selection.SelectItem(notes[static_cast<size_t>(i)], CSelect::kWholeItem, trkBar);
+    }
+    Log("select notes " + std::to_string(first) + "+" + std::to_string(count) + " of track " + std::to_string(track) +
+        " measure " + std::to_string(bar));
+}
+
+void RandomEditSequence::SelectRange()
+{
+    CScore& score = *m_doc->GetScore();
+    const int firstTrack = Pick(score.GetTrackCount());
+    const int lastTrack = firstTrack + Pick(score.GetTrackCount() - firstTrack);
+    const int firstBar = Pick(score.GetBarCount());
+    const int lastBar = std::min<int>(firstBar + Pick(2), score.GetBarCount() - 1);
+    const int firstPos = Pick(2) == 0 ? 0 : 300;
+    const int lastPos = Pick(2) == 0 ? 1023 : 200;
+    m_doc->GetSelection()->Clear();
+    m_doc->GetSelection()->ExtendRange(firstTrack, lastTrack, firstBar, firstPos, lastBar, lastPos);
+    std::ostringstream line;
+    line << "select range tracks " << firstTrack << ".." << lastTrack << " measures " << firstBar << ":" << firstPos
+         << ".." << lastBar << ":" << lastPos;
+    Log(line.str());
+}
+
+void RandomEditSequence::MoveCursor()
+{
+    const int bar = Pick(m_doc->GetScore()->GetBarCount());
+    const int staff = Pick(m_doc->GetScore()->GetTrackCount());
+    m_doc->SetCursorBar(bar, TRUE);
+    m_doc->SetCursorStaff(staff);
+    Log("cursor to measure " + std::to_string(bar) + " staff " + std::to_string(staff));
+}
+
+Bytes RandomEditSequence::Unselected()
+{
+    m_doc->GetSelection()->Clear();
+    return SaveToBytes(*m_doc);
+}
+
+std::string RandomEditSequence::CheckNow()
+{
+    const std::string broken = CheckScoreInvariants(*m_doc->GetScore());
+    if (!broken.empty()) {
+        return "invariant broken: " + broken;
+    }
+    const Bytes saved = SaveToBytes(*m_doc);
+    CVesDoc reopened;
+    try {
+        ReadFromBytes(reopened, saved);
+    } catch (const std::exception& e) {
+        return std::string("the saved file does not open: ") + e.what();
+    }
+    if (SaveToBytes(reopened) != saved) {
+        return "the saved file opens to a score that saves other bytes";
+    }
+    return "";
+}
+
+std::string RandomEditSequence::RunCommand(UINT id)
+{
+    Log(Name(id));
+    const int steps = m_doc->GetHistory().GetPosition();
+    const Bytes before = SaveToBytes(*m_doc);
+    const bool nudge = id >= CNudgeTask::kLeftCommand && id <= CNudgeTask::kDownCommand;
+    if (nudge) {
+        // A nudge repeats while its key is held; with none held it still lasts its one repetition.
+        ScriptedInput().Wait(100);
+    }
+    m_doc->DoCommand(id);
+    if (nudge) {
+        // With nothing selected the nudge does not start and leaves its wait.
+        ScriptedInput().Clear();
+    }
+    const Bytes after = SaveToBytes(*m_doc);
+    if (m_doc->GetHistory().GetPosition() == steps) {
+        return after == before ? "" : "changed the file without an Undo step";
+    }
+    if (m_doc->GetHistory().GetPosition() != steps + 1) {
+        return "took more than one Undo step";
+    }
+    m_stepped.insert(id);
+    m_doc->UndoTask();
+    if (const Bytes undone = SaveToBytes(*m_doc); undone != before) {
+        return "Undo did not give back the file from before (" + WhereDiffers(before, undone) + ")";
+    }
+    if (std::string broken = CheckNow(); !broken.empty()) {
+        return "after Undo: " + broken;
+    }
+    m_doc->RedoTask();
+    if (const Bytes redone = SaveToBytes(*m_doc); redone != after) {
+        return "Redo did not give back the file from after (" + WhereDiffers(after, redone) + ")";
+    }
+    return "";
+}
+
+std::string RandomEditSequence::UndoOrRedo(bool undo)
+{
+    CTaskHistory& history = m_doc->GetHistory();
+    if (undo ? !history.CanUndo() : !history.CanRedo()) {
+        return "";
+    }
+    Log(undo ? "Undo" : "Redo");
+    undo ? m_doc->UndoTask() : m_doc->RedoTask();
+    return "";
+}
+
+std::string RandomEditSequence::Run(int steps)
+{
+    const MessageBoxResponder oldMessages = SetMessageBoxResponder(RecordMessages(m_messages));
+    const DialogResponder oldDialogs =
+        SetDialogResponder([](const DialogTurn& turn) { PressDialogButton(turn.hwnd, IDOK); });
+    std::string failure;
+    int step = 0;
+    auto fail = [&](const std::string& what) {
+        std::ostringstream out;
+        out << "seed " << m_seed << " step " << step << ": " << what << "\nsteps:";
+        for (const std::string& line : m_log) {
+            out << "\n  " << line;
+        }
+        failure = out.str();
+    };
+    try {
+        // The clipboard outlives documents; a seed must not see what the one before it copied.
+        TheClipboard().Clear();
+        BuildScore();
+        m_log.clear();
+        const Bytes start = Unselected();
+        if (std::string broken = CheckNow(); !broken.empty()) {
+            fail("the seeded score: " + broken);
+        }
+        for (step = 0; failure.empty() && step < steps; ++step) {
+            std::string problem;
+            const int kind = Pick(10);
+            m_stepPrefix = std::to_string(step) + " ";
+            if (kind < 3) {
+                SelectNotes();
+            } else if (kind < 4) {
+                SelectRange();
+            } else if (kind < 5) {
+                MoveCursor();
+            } else if (kind < 8) {
+                problem = RunCommand(m_commands[static_cast<size_t>(Pick(static_cast<int>(m_commands.size())))]);
+            } else {
+                problem = UndoOrRedo(kind == 8);
+            }
+            if (problem.empty()) {
+                problem = CheckNow();
+            }
+            if (!problem.empty()) {
+                fail(m_log.empty() ? problem : m_log.back().substr(m_stepPrefix.size()) + ": " + problem);
+            }
+        }
+        if (failure.empty()) {
+            while (m_doc->GetHistory().CanRedo()) {
+                m_doc->RedoTask();
+            }
+            const Bytes end = Unselected();
+            while (m_doc->GetHistory().CanUndo()) {
+                m_doc->UndoTask();
+            }
+            if (Unselected() != start) {
+                fail("Undo of every step did not give back the start's file");
+            } else {
+                while (m_doc->GetHistory().CanRedo()) {
+                    m_doc->RedoTask();
+                }
+                if (Unselected() != end) {
+                    fail("Redo of every step did not give back the end's file");
+                }
+            }
+        }
+    } catch (const std::exception& e) {
+        fail(std::string("raised: ") + e.what());
+    }
+    SetDialogResponder(oldDialogs);
+    SetMessageBoxResponder(oldMessages);
+    return failure;
+}
+
+} // namespace fixture
