@@ -22,21 +22,32 @@ finish() {
 }
 trap finish EXIT
 
-# Up to 1200 polls of 50 ms for each wait; a failed start is tried again a few times.
+# Polls the check, up to 1200 times 50 ms apart, while the process lives: true once it passes; a process that died
+# or never got ready is ended.
+ready() { # ready <pid> <check...>
+    local pid=$1
+    shift
+    for _ in $(seq 1 1200); do
+        "$@" && return 0
+        kill -0 "$pid" 2>/dev/null || break
+        sleep 0.05
+    done
+    kill "$pid" 2>/dev/null
+    wait "$pid" 2>/dev/null
+    return 1
+}
+display_written() { grep -q '^[0-9][0-9]*$' "$work/display" 2>/dev/null; }
+screen_managed() { xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q "window id"; }
+
+# A failed start is tried again a few times.
 started_server() {
     : > "$work/display"
     Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$work/display" >"$work/server.log" 2>&1 &
     server=$!
-    for _ in $(seq 1 1200); do
-        if grep -q '^[0-9][0-9]*$' "$work/display" 2>/dev/null; then
-            export DISPLAY=":$(head -n 1 "$work/display")"
-            return 0
-        fi
-        kill -0 "$server" 2>/dev/null || break
-        sleep 0.05
-    done
-    kill "$server" 2>/dev/null
-    wait "$server" 2>/dev/null
+    if ready "$server" display_written; then
+        export DISPLAY=":$(head -n 1 "$work/display")"
+        return 0
+    fi
     server=""
     return 1
 }
@@ -44,15 +55,7 @@ started_server() {
 managed_screen() {
     openbox >"$work/wm.log" 2>&1 &
     wm=$!
-    for _ in $(seq 1 1200); do
-        if xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q "window id"; then
-            return 0
-        fi
-        kill -0 "$wm" 2>/dev/null || break
-        sleep 0.05
-    done
-    kill "$wm" 2>/dev/null
-    wait "$wm" 2>/dev/null
+    ready "$wm" screen_managed && return 0
     wm=""
     return 1
 }
