@@ -57,7 +57,10 @@ std::optional<TypingPlace> FindTypingPlace(Person& person)
 }
 
 // The in-place editor the person types into, once it shows `text`.
-std::optional<Control> WaitForEditor(Person& person, const std::string& text, Bound bound = kReaction)
+// The editor holding the text; with the caret asked for, only once it takes the keys (a person sees the caret
+// before typing: keys typed earlier went elsewhere on a busy machine).
+std::optional<Control> WaitForEditor(Person& person, const std::string& text, Bound bound = kReaction,
+                                     bool withCaret = false)
 {
     std::optional<Control> editor;
     person.Screen().WaitUntil(
@@ -65,7 +68,7 @@ std::optional<Control> WaitForEditor(Person& person, const std::string& text, Bo
             editor.reset();
             if (const std::optional<TopWindow> frame = person.Frame())
                 for (const Control& c : person.Screen().Children(frame->id))
-                    if (c.className == "RichEdit" && c.text == text)
+                    if (c.className == "RichEdit" && c.text == text && (!withCaret || c.focused))
                         editor = c;
             return editor.has_value();
         },
@@ -93,7 +96,7 @@ bool TypeHello(Person& person, const TypingPlace& place, bool keepShot)
     if (!person.ClickToolButton(kTextToolButton))
         return false;
     screen.Click(place.x, place.y);
-    if (!WaitForEditor(person, "") || !screen.Type("Hello") || !WaitForEditor(person, "Hello"))
+    if (!WaitForEditor(person, "", kReaction, true) || !screen.Type("Hello") || !WaitForEditor(person, "Hello"))
         return false;
     // The text-style bar shows while the text is typed, with the typeface of the text in its first box.
     const std::optional<TopWindow> styleBar = person.WaitForWindowTitled("Text Style");
