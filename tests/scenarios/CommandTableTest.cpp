@@ -48,12 +48,13 @@ std::vector<uint8_t> Contents(const fs::path& file)
     return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), {});
 }
 
-// Whether a button's picture shows it pressed: a pressed button is drawn sunk, its top edge dark and its bottom
-// edge light, a raised one the other way round. The edges are read over the middle half of the button's width.
-bool ShowsPressed(const Picture& button)
+// How much lighter a button's bottom edge is than its top edge: a pressed button is drawn sunk, its top edge dark
+// and its bottom edge light (above 0), a raised one the other way round (below 0); a button not drawn yet shows no
+// edges (0). The edges are read over the middle half of the button's width.
+long SunkenEdges(const Picture& button)
 {
     if (button.width < 8 || button.height < 8)
-        return false;
+        return 0;
     auto brightness = [&](int y) {
         long sum = 0;
         for (int x = button.width / 4; x < button.width * 3 / 4; ++x) {
@@ -68,7 +69,17 @@ bool ShowsPressed(const Picture& button)
         top += brightness(i);
         bottom += brightness(button.height - 1 - i);
     }
-    return top < bottom;
+    return bottom - top;
+}
+
+bool ShowsPressed(const Picture& button)
+{
+    return SunkenEdges(button) > 0;
+}
+
+bool ShowsRaised(const Picture& button)
+{
+    return SunkenEdges(button) < 0;
 }
 
 // How a shard reaches its commands.
@@ -546,6 +557,15 @@ private:
                 return "its button is not to be found";
             cellBefore = m_person.Look(cell->rect);
         }
+        // A person presses a transport button once it shows drawn and live: a score just opened is still being
+        // drawn, and the bar greys its buttons until it follows the score.
+        if (row.outcome == Outcome::Runs)
+            m_screen.WaitUntil(
+                [&] {
+                    const std::optional<Control> now = Cell(step);
+                    return now && now->enabled && ShowsRaised(m_person.Look(now->rect));
+                },
+                kReaction, "the button to show ready");
         bool disabled = false;
         if (!Do(step, &disabled))
             return "it could not be run (its menu item, key or button not found)";
@@ -647,7 +667,9 @@ private:
             return {};
         }
         case Outcome::Runs: {
-            if (!m_screen.WaitUntil([&] { return m_person.Look(cell->rect) != cellBefore; }, Polls(300),
+            // Judged by the button's sunk or raised look, not against a picture taken before the press: that one
+            // may show the button not drawn yet.
+            if (!m_screen.WaitUntil([&] { return ShowsPressed(m_person.Look(cell->rect)); }, kReaction,
                                     "the button to show pressed"))
                 return "its button does not show pressed";
             Step stop = step;
@@ -655,7 +677,7 @@ private:
             bool off = false;
             if (!Do(stop, &off) || off)
                 return "Stop could not be pressed";
-            if (!m_screen.WaitUntil([&] { return m_person.Look(cell->rect) == cellBefore; }, kReaction,
+            if (!m_screen.WaitUntil([&] { return ShowsRaised(m_person.Look(cell->rect)); }, kReaction,
                                     "the button to show released"))
                 return "its button stays pressed after Stop";
             const std::optional<std::vector<uint8_t>> after = Saved();
@@ -782,9 +804,9 @@ const std::set<std::string> kWaiting = {};
 // The palettes', accelerators' and tool keys' shards seen to pass; the others wait: Bar128_1 for the quantize
 // pop-up (917: in the runner as merged last, no pop-up is seen after the press; the cause is not found yet),
 // Bar1000_2 for the program's exit (after this shard's rows File > Exit sometimes leaves the program running: seen
-// twice in about ten runs), Bar2500_1 for Record (2500: its
-// button still shows pressed when the wait after Stop runs out, and Play From Beginning is then found disabled,
-// though by hand Stop ends the take at once), Bar2600_1 for
+// twice in about ten runs), Bar2500_1 for Record (2500: with keyboard thru on, Record gives the cursor track's voice
+// the thru port and channel outside the take's undo, so after Stop and Undo the saved bytes differ in that voice's
+// port; its row does not allow for it yet), Bar2600_1 for
 // the text style bar, which shows only while a text is edited in place (its rows need a text being edited; none
 // is).
 const std::set<std::string> kPalettesPassing = {
