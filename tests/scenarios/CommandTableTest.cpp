@@ -22,6 +22,7 @@ constexpr const char* kScoreName = "score.brv";
 constexpr int kSelectionTool = 900;
 constexpr int kQuarterCell = 1003;
 constexpr int kEighthCell = 1004;
+constexpr int kRecord = 2500;
 constexpr int kStop = 2501;
 constexpr int kExpressionsTool = 919; // its palette starts on its second cell, the first being a scroll button
 constexpr int kFirstRecentFile = 57616;
@@ -557,6 +558,11 @@ private:
                 return "its button is not to be found";
             cellBefore = m_person.Look(cell->rect);
         }
+        // With keyboard thru on, as a run's fresh settings have it, Record first gives the cursor track's voices the
+        // thru port and channel, outside the take's undo, as it is meant to. Record's row is about the take: the
+        // person turns keyboard thru off first (a program setting, not in the file).
+        if (step.id == kRecord && !m_person.ChooseMenu({ "Options", "Keyboard Thru" }))
+            return "Options > Keyboard Thru could not be chosen";
         // A person presses a transport button once it shows drawn and live: a score just opened is still being
         // drawn, and the bar greys its buttons until it follows the score.
         if (row.outcome == Outcome::Runs)
@@ -804,15 +810,13 @@ const std::set<std::string> kWaiting = {};
 // The palettes', accelerators' and tool keys' shards seen to pass; the others wait: Bar128_1 for the quantize
 // pop-up (917: in the runner as merged last, no pop-up is seen after the press; the cause is not found yet),
 // Bar1000_2 for the program's exit (after this shard's rows File > Exit sometimes leaves the program running: seen
-// twice in about ten runs), Bar2500_1 for Record (2500: with keyboard thru on, Record gives the cursor track's voice
-// the thru port and channel outside the take's undo, so after Stop and Undo the saved bytes differ in that voice's
-// port; its row does not allow for it yet), Bar2600_1 for
+// twice in about ten runs), Bar2600_1 for
 // the text style bar, which shows only while a text is edited in place (its rows need a text being edited; none
 // is).
 const std::set<std::string> kPalettesPassing = {
     "Bar1000_1", "Bar1100_1", "Bar1200_1", "Bar1300_1", "Bar1300_2",
     "Bar1400_1", "Bar1500_1", "Bar1500_2", "Bar1600_1", "Bar1600_2", "Bar1700_1", "Bar1800_1",
-    "Bar1900_1", "Bar2000_1", "Bar2100_1", "Bar2200_1", "Bar2300_1", "Bar2400_1", "Keys1",
+    "Bar1900_1", "Bar2000_1", "Bar2100_1", "Bar2200_1", "Bar2300_1", "Bar2400_1", "Bar2500_1", "Keys1",
     "Keys2",     "ToolKeys1",
 };
 
