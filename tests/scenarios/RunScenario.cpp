@@ -28,7 +28,9 @@ bool LeaveThroughFileExit(Person& person)
         } else if (person.WindowOfClass("QMenu") || !person.Frame() || !person.Frame()->active) {
             screen.Key("Escape");
         } else {
-            chose = person.ChooseMenu({ "File", "Exit" });
+            // Once chosen it stays chosen: a program slow to take the choice still shows its frame to the next
+            // attempt, whose menu then closes with the frame under it.
+            chose = person.ChooseMenu({ "File", "Exit" }) || chose;
         }
         screen.WaitUntil([&] { return screen.ProgramEnded(); }, Polls(300), "the program to end");
     }
