@@ -8,6 +8,7 @@
 #include "foundation/ErrorCode.h"
 #include "items/CLyric.h"
 #include "items/CLyricLine.h"
+#include "items/CLyricWnd.h"
 #include "items/LyricLineRecord.h"
 #include "items/LyricRecord.h"
 #include "items/NoteRecord.h"
@@ -46,6 +47,7 @@ BOOL CLyricTask::Begin(CVesDoc* doc, int track, int line)
     SetRedrawAll(true);
     m_track = track;
     m_line = line;
+    m_windowLine = line;
     CScore* score = GetScore();
     if (score == nullptr || score->GetLyricArray() == nullptr) {
         return FALSE;
@@ -247,4 +249,7 @@ void CLyricTask::Undo()
         score->ExchangeLyricArray(m_savedLyrics);
     }
     CScoreTask::Undo();
+    // The window's field and tabs showed the lines as they were: left so, its next store would write them over
+    // the lines just given back.
+    CLyricWnd::ResyncAfterUndo(GetDocument(), m_windowLine);
 }

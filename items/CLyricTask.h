@@ -1,6 +1,8 @@
 #pragma once
 // Hangs the syllables of one lyric line on the notes of its voice, from the line's first measure on, one lyric item
-// per placed syllable. Undo gives back the lyric array and the measures as they were.
+// per placed syllable. Undo gives back the lyric array and the measures as they were, and the Lyrics window's line
+// in hand with them. The window's Insert and Delete Lyric are tasks of this class too, so that the lyric array's
+// copies in the history stay in the order of the edits.
 
 #include <memory>
 
@@ -20,7 +22,8 @@ public:
     BOOL Begin(CVesDoc* doc, int track, int line);
     // The distribution; FALSE (the score as before) when the line is missing or memory runs out.
     BOOL PlaceLyrics(int line);
-    // Exchanges the kept lyric array with the score's, then the measures as the base does; again redoes.
+    // Exchanges the kept lyric array with the score's and the kept line with the Lyrics window's, then the measures as
+    // the base does, then has the window load its tabs again; again redoes.
     void Undo() override;
 
     int GetLine() const { return m_line; }
@@ -28,5 +31,7 @@ public:
 private:
     int m_track { 0 };
     int m_line { 0 };
+    // The Lyrics window's line before the edit; after an Undo, the one it showed when undone.
+    int m_windowLine { 0 };
     std::unique_ptr<CLyricArray> m_savedLyrics;
 };

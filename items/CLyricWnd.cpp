@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "app/CPreferences.h"
@@ -73,6 +74,9 @@ CLyricWnd::CLyricWnd() : CStdDlg(kTemplate, nullptr) {}
 
 CLyricWnd::~CLyricWnd()
 {
+    if (Made() == this) {
+        Made() = nullptr;
+    }
     if (m_text && m_text->m_hWnd != nullptr) {
         m_text->DestroyWindow();
     }
@@ -117,7 +121,26 @@ BOOL CLyricWnd::Create(CWnd* parent)
     SetDefaultFieldFont();
     FillFontCombo(kFont);
     Reset();
+    Made() = this;
     return TRUE;
+}
+
+CLyricWnd*& CLyricWnd::Made()
+{
+    static CLyricWnd* window = nullptr;
+    return window;
+}
+
+void CLyricWnd::ResyncAfterUndo(CVesDoc* doc, int& line)
+{
+    CLyricWnd* window = Made();
+    if (window == nullptr || window->m_hWnd == nullptr || doc == nullptr || window->m_doc != doc ||
+        window->m_score == nullptr) {
+        return;
+    }
+    std::swap(line, window->m_current);
+    window->RefreshTabs();
+    window->UpdateControls();
 }
 
 /// Document and showing
@@ -470,6 +493,12 @@ void CLyricWnd::InsertLine()
         return;
     }
     StoreLine();
+    // A step of its own: an Undo of an earlier Apply or Delete exchanges the whole lyric array, which must not
+    // take the new line (or the later lines' renumbered items) with it.
+    auto task = std::make_unique<CLyricTask>();
+    if (!task->Begin(m_doc, m_track, m_current)) {
+        return;
+    }
     char base[kResStringSize];
     LoadResString(kNewLineName, base, sizeof base);
     LyricLineSpec spec;
@@ -481,10 +510,17 @@ void CLyricWnd::InsertLine()
         return;
     }
     lyrics->ReconstructElements();
-    m_doc->SetModifiedFlag();
     // Items of the lines behind the new one follow their lines.
-    ForEachLyricBar(m_score, [&](int, int, CTrkBar* trkBar) {
+    ForEachLyricBar(m_score, [&](int t, int b, CTrkBar* trkBar) {
+        bool touches = false;
         for (CBarItem* item : trkBar->LiveItems()) {
+            touches = touches || (item->IsLyric() && static_cast<CLyric*>(item)->GetLineIndex() >= at);
+        }
+        if (!touches) {
+            return true;
+        }
+        task->BackupTrackBar(t, b);
+        for (CBarItem* item : m_score->GetTrackBar(t, b)->LiveItems()) {
             if (!item->IsLyric()) {
                 continue;
             }
@@ -500,6 +536,8 @@ void CLyricWnd::InsertLine()
     SetDefaultFieldFont();
     SetTab(at, m_score->GetLyricLine(at)->GetName(), true);
     SelectTab(at);
+    m_doc->AddUndoTask(std::move(task));
+    m_doc->SetModifiedFlag();
     if (LineCount() == 1)
         RefreshViews();
     m_text->SetFocus();

@@ -46,6 +46,10 @@ public:
     BOOL Create(CWnd* parent = nullptr);
 
     void SetDocument(CVesDoc* doc);
+    // A lyric task of the document was undone or redone: the window takes the task's line (and gives the task the
+    // one it had) and loads its tabs and that line again from the score. Nothing when the window (the one made last)
+    // shows another document or none.
+    static void ResyncAfterUndo(CVesDoc* doc, int& line);
     CVesDoc* GetDocument() const { return m_doc; }
     void Show();
     // Stores the line in hand first.
@@ -75,6 +79,8 @@ protected:
     void OnOK() override {}
 
 private:
+    // The window made last, for the lyric tasks' Undo; null once it is gone.
+    static CLyricWnd*& Made();
     void InsertLine();
     void DeleteLine();
     void ApplyLine();

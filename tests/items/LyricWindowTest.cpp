@@ -252,6 +252,94 @@ TEST_F(LyricWindow, InsertNameSwitchApplyAndDelete)
               (Placements { { 0, 0 }, { 0, 1 }, { 0, 2 }, { 0, 3 }, { 1, 0 }, { 1, 1 }, { 1, 2 }, { 1, 3 } }));
 }
 
+// Undo and Redo of the window's edits leave the window showing the lines as the score holds them, so that closing
+// it (which stores the line in hand) writes nothing stale over what came back.
+TEST_F(LyricWindow, UndoOfAnEditLeavesTheWindowOnTheRestoredLines)
+{
+    m_wnd.SetDocument(m_doc.get());
+    m_wnd.Show();
+    Click(CLyricWnd::kInsert);
+    Type(CLyricWnd::kName, "Soprano");
+    m_wnd.GetTextField()->SetText("one two");
+    Click(CLyricWnd::kInsert);
+    m_wnd.GetTextField()->SetText("three four");
+    PickTab(0);
+    Click(CLyricWnd::kDelete);
+    ASSERT_EQ(LineCount(), 1);
+    EXPECT_EQ(m_wnd.GetTextField()->GetText(), "three four");
+
+    m_doc->UndoTask();
+    EXPECT_EQ(TabCount(), 2);
+    EXPECT_EQ(m_wnd.GetCurrentLine(), 0);
+    EXPECT_EQ(Text(CLyricWnd::kName), "Soprano");
+    EXPECT_EQ(m_wnd.GetTextField()->GetText(), "one two");
+    Click(IDCANCEL);
+    ASSERT_EQ(LineCount(), 2);
+    EXPECT_STREQ(Score().GetLyricLine(0)->GetName(), "Soprano");
+    EXPECT_EQ(Score().GetLyricLine(0)->GetSyllableCount(), 2);
+    EXPECT_STREQ(Score().GetLyricLine(1)->GetName(), "Lyrics 2");
+
+    // Redo deletes the line again, and the window follows.
+    m_wnd.Show();
+    m_doc->RedoTask();
+    EXPECT_EQ(TabCount(), 1);
+    EXPECT_EQ(TabText(0), "Lyrics 2");
+    EXPECT_EQ(m_wnd.GetTextField()->GetText(), "three four");
+    Click(IDCANCEL);
+    ASSERT_EQ(LineCount(), 1);
+    EXPECT_STREQ(Score().GetLyricLine(0)->GetName(), "Lyrics 2");
+}
+
+// Insert Lyric is a step of the history: Undo takes the new line out and gives the later line's items their index
+// back before an earlier Apply is undone, and undoing everything gives the score as it was.
+TEST_F(LyricWindow, InsertLyricIsAnUndoStepInItsPlace)
+{
+    const Bytes start = fixture::SaveToBytes(*m_doc);
+    m_wnd.SetDocument(m_doc.get());
+    m_wnd.Show();
+    Click(CLyricWnd::kInsert);
+    m_wnd.GetTextField()->SetText("a b c d");
+    Click(CLyricWnd::kApply);
+    Click(CLyricWnd::kInsert);
+    m_wnd.GetTextField()->SetText("e f g h");
+    Type(CLyricWnd::kMeasure, "2");
+    Click(CLyricWnd::kApply);
+    const Placements both { { 0, 0 }, { 0, 1 }, { 0, 2 }, { 0, 3 }, { 1, 0 }, { 1, 1 }, { 1, 2 }, { 1, 3 } };
+    ASSERT_EQ(Placed(), both);
+
+    // The lines as Insert stores them before it inserts (storing is no step).
+    PickTab(0);
+    ASSERT_TRUE(m_wnd.StoreLine());
+    const Bytes applied = fixture::SaveToBytes(*m_doc);
+    Click(CLyricWnd::kInsert);
+    ASSERT_EQ(LineCount(), 3);
+    const Bytes inserted = fixture::SaveToBytes(*m_doc);
+    EXPECT_EQ(m_doc->GetHistory().GetCount(), 5);
+
+    m_doc->UndoTask();
+    EXPECT_EQ(LineCount(), 2);
+    EXPECT_EQ(Placed(), both);
+    EXPECT_EQ(fixture::SaveToBytes(*m_doc), applied);
+    EXPECT_EQ(TabCount(), 2);
+    EXPECT_EQ(m_wnd.GetCurrentLine(), 0);
+    m_doc->RedoTask();
+    EXPECT_EQ(fixture::SaveToBytes(*m_doc), inserted);
+    EXPECT_EQ(TabText(1), "Lyrics 3");
+    EXPECT_EQ(m_wnd.GetCurrentLine(), 1);
+
+    // Back past the second Apply: the second line keeps its text, only its items go.
+    for (int i = 0; i < 2; ++i) {
+        m_doc->UndoTask();
+    }
+    ASSERT_EQ(LineCount(), 2);
+    EXPECT_EQ(Placed(), (Placements { { 0, 0 }, { 0, 1 }, { 0, 2 }, { 0, 3 } }));
+    while (m_doc->GetUndoTask() != nullptr) {
+        m_doc->UndoTask();
+    }
+    EXPECT_EQ(fixture::SaveToBytes(*m_doc), start);
+    EXPECT_EQ(TabCount(), 0);
+}
+
 TEST_F(LyricWindow, CloseStoresTheLineAndHides)
 {
     m_wnd.SetDocument(m_doc.get());
