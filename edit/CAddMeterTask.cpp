@@ -48,13 +48,8 @@ void CAddMeterTask::Execute()
     BYTE old[MeterRecord::kSize];
     std::memcpy(old, m_score->GetBar(cursorBar)->Meter(), MeterRecord::kSize);
     const CMeter oldMeter(old);
-    if (!BackupRegion(track, cursorBar, track, cursorBar)) {
-        AfxThrowMemoryException();
-    }
-    m_layoutChanged = true;
     CMeter newMeter(m_meter);
     newMeter.Recalc();
-    const bool changed = newMeter.DiffersInLength(oldMeter);
 
     CBar* bar = m_score->GetBar(cursorBar);
     BYTE flags = bar->GetFlagsB() & ~(BarRecord::kPartial | BarRecord::kShowMeter);
@@ -73,6 +68,17 @@ void CAddMeterTask::Execute()
             }
         }
     }
+    // The meter and the pickup as the measure has them already: nothing to do, no Undo step.
+    if (std::memcmp(old, m_meter, MeterRecord::kSize) == 0 && flags == bar->GetFlagsB()) {
+        SetUndoable(false);
+        return;
+    }
+    if (!BackupRegion(track, cursorBar, track, cursorBar)) {
+        AfxThrowMemoryException();
+    }
+    m_layoutChanged = true;
+    const bool changed = newMeter.DiffersInLength(oldMeter);
+    bar = m_score->GetBar(cursorBar);
     bar->SetFlagsB(flags);
 
     const int lastTrack = m_score->GetTrackCount() - 1;

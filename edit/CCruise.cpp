@@ -15,6 +15,7 @@
 #include "score/CTrkBar.h"
 #include "score/CVesDoc.h"
 #include "score/CurrentContext.h"
+#include "score/ItemRecord.h"
 #include "score/ItemTypes.h"
 #include "score/StaffRecord.h"
 
@@ -125,6 +126,29 @@ void CCruise::CruiseTrackBar()
     if (anyRemoved && m_finishTrackBars != 0) {
         FinishTrackBar();
     }
+}
+
+std::vector<BYTE> CCruise::RecordBytes(CBarItem* item)
+{
+    if (item == nullptr) {
+        return {};
+    }
+    const BYTE* rec = item->Rec();
+    return { rec, rec + std::max(item->GetSize() - ItemRecord::kObjectWord, 0) };
+}
+
+std::vector<BYTE> CCruise::ItemBytes(CTrkBar* trkBar)
+{
+    std::vector<BYTE> bytes;
+    if (trkBar == nullptr) {
+        return bytes;
+    }
+    for (CBarItem* rec = trkBar->GetItemBuffer(); rec != nullptr && !rec->IsEndRecord();
+         rec = trkBar->NextRecord(rec)) {
+        const std::vector<BYTE> one = RecordBytes(rec);
+        bytes.insert(bytes.end(), one.begin(), one.end());
+    }
+    return bytes;
 }
 
 void CCruise::FinishTrackBar()

@@ -4,6 +4,7 @@
 // the track measures that hold removed items and deselecting the items can each be switched off after Begin.
 
 #include <cstdint>
+#include <vector>
 
 #include "edit/CScoreTask.h"
 #include "score/CSelect.h"
@@ -47,6 +48,18 @@ public:
     int32_t GetParameter() const { return m_parameter; }
 
 protected:
+    // A record's stored bytes and a track measure's item bytes as they are now, for the tasks that tell a change from
+    // a command that found everything as asked already (no Undo step then).
+    static std::vector<BYTE> RecordBytes(CBarItem* item);
+    static std::vector<BYTE> ItemBytes(CTrkBar* trkBar);
+    // Ends a walk that changed nothing: no Undo step, no modified mark.
+    void KeepOnlyIfChanged()
+    {
+        if (!m_backupFailed && !IsChanged()) {
+            m_undoable = false;
+        }
+    }
+
     // For tasks that change the score without the walk: what they needed could not be saved or made, so they
     // changed nothing; the document reports it and keeps no Undo step.
     void SetBackupFailed()

@@ -7,6 +7,12 @@
 #include "score/CTrkBar.h"
 #include "score/ItemTypes.h"
 
+void CFlipTask::Execute()
+{
+    CCruise::Execute();
+    KeepOnlyIfChanged();
+}
+
 void CFlipTask::ProcessItem()
 {
     auto* item = static_cast<CBarItem*>(m_item);
@@ -15,7 +21,6 @@ void CFlipTask::ProcessItem()
     }
     if (item->IsNote()) {
         m_notes.push_back(item);
-        SetChanged(true);
         return;
     }
     if (GetCommandID() != kFlipCommand) {
@@ -29,9 +34,12 @@ void CFlipTask::ProcessItem()
             return;
         }
     }
+    const std::vector<BYTE> before = RecordBytes(item);
     item->Flip(static_cast<int16_t>(kFlipCommand));
     item->Invalidate();
-    SetChanged(true);
+    if (RecordBytes(item) != before) {
+        SetChanged(true);
+    }
 }
 
 void CFlipTask::EndVoice()
@@ -48,6 +56,7 @@ void CFlipTask::EndVoice()
         if (up == wasUp || note->IsFixedLine()) {
             continue;
         }
+        SetChanged(true);
         note->Invalidate();
         if (CTieType* tuplet = m_trkBarRec->FindTuplet(note, false);
             tuplet != nullptr && tuplet->GetPos() == note->GetPos()) {

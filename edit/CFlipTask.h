@@ -12,6 +12,9 @@ public:
     static constexpr uint32_t kStemUpCommand = 35500;
     static constexpr uint32_t kStemDownCommand = 35501;
 
+    // The walk; a walk that turned nothing (the notes already point the way asked, the other items lay as they
+    // were) is no Undo step.
+    void Execute() override;
     void ProcessItem() override;
     void EndVoice() override;
 

@@ -141,12 +141,46 @@ void CPageLayoutTask::ApplyPlan(const std::vector<int>& systems, const std::vect
     }
 }
 
+bool CPageLayoutTask::FindsTheChoicesInPlace(int pageIndex) const
+{
+    const int last = m_allRemaining ? m_score->GetPageCount() - 1 : pageIndex;
+    for (int p = pageIndex; p <= last; ++p) {
+        CPage* page = m_score->GetPage(p);
+        const BYTE* rec = page->Rec();
+        if (m_systems > 0 &&
+            (page->GetLineCount() != m_systems || LoadI16(rec + PageRecord::kPageSetting2) != m_systems)) {
+            return false;
+        }
+        if (m_bars > 0) {
+            if (LoadI16(rec + PageRecord::kPageSetting1) != m_bars) {
+                return false;
+            }
+            for (int s = 0; s < page->GetLineCount(); ++s) {
+                const int line = page->GetFirstLine() + s;
+                if (line >= m_score->GetLineCount()) {
+                    return false;
+                }
+                // The score's last system holds what is left.
+                const int bars = m_score->GetLine(line)->CountVisibleBars(false);
+                if (line == m_score->GetLineCount() - 1 ? bars > m_bars : bars != m_bars) {
+                    return false;
+                }
+            }
+        }
+    }
+    return true;
+}
+
 void CPageLayoutTask::Execute()
 {
     if (m_doc == nullptr || m_score == nullptr || m_score->GetPageCount() <= 0 || m_score->GetLineCount() <= 0) {
         return;
     }
     const int pageIndex = std::clamp<int>(m_doc->GetCursor().page, 0, m_score->GetPageCount() - 1);
+    if (FindsTheChoicesInPlace(pageIndex)) {
+        SetUndoable(false);
+        return;
+    }
     CPage* page = m_score->GetPage(pageIndex);
     const int firstLine = std::clamp<int>(page->GetFirstLine(), 0, m_score->GetLineCount() - 1);
     m_doc->GetCursor().page = static_cast<int16_t>(pageIndex);

@@ -18,7 +18,7 @@ public:
     // The choices of the dialog; FALSE when it is cancelled.
     BOOL DoDialog() override;
     // Raises the memory exception when a copy, a measure, a system or a page cannot be had, or when the plan
-    // would need more than 4096 systems or 1024 pages.
+    // would need more than 4096 systems or 1024 pages. Choices the pages have already are no Undo step.
     void Execute() override;
 
     // Systems per page and measures per system, 0 leaving them as they are.
@@ -30,6 +30,8 @@ public:
     }
 
 private:
+    // Whether the pages the choices reach have those counts already, in their systems and their settings.
+    bool FindsTheChoicesInPlace(int pageIndex) const;
     std::vector<int> PlanSystems(int firstLine, int endLine) const;
     std::vector<int> PlanPages(int systemCount) const;
     void ApplyPlan(const std::vector<int>& systems, const std::vector<int>& pages);

@@ -31,6 +31,12 @@ BOOL CStemTask::DoDialog()
     return dialog.DoModal() == IDOK ? TRUE : FALSE;
 }
 
+void CStemTask::Execute()
+{
+    CCruise::Execute();
+    KeepOnlyIfChanged();
+}
+
 void CStemTask::ProcessItem()
 {
     auto* item = static_cast<CBarItem*>(m_item);
@@ -38,6 +44,8 @@ void CStemTask::ProcessItem()
         return;
     }
     auto* note = static_cast<CRawNote*>(item);
+    const std::vector<BYTE> before = RecordBytes(note);
+    bool changed = false;
     note->Invalidate();
     CBarItem* beam = note->IsBeamed() ? m_trkBarRec->FindBeam(note) : nullptr;
     BYTE* flags = note->Rec() + NoteRecord::kNoteFlags;
@@ -51,6 +59,7 @@ void CStemTask::ProcessItem()
             beam->Invalidate();
             beam->Delete();
             m_beamChanged = true;
+            changed = true;
         }
         StoreU8(flags, LoadU8(flags) | NoteRecord::kRhythmHidden);
         break;
@@ -58,19 +67,22 @@ void CStemTask::ProcessItem()
         StoreU8(flags, LoadU8(flags) & ~NoteRecord::kRhythmHidden);
         break;
     default: {
-        if (beam != nullptr) {
+        const int16_t height = StemHeightSetting();
+        note->SetStemLength(static_cast<int16_t>(height == kDefaultHeight ? 0 : height - kDefaultHeight));
+        note->Layout();
+        // The beam follows a stem that took another length; one already of this length leaves it as it lies.
+        if (beam != nullptr && RecordBytes(note) != before) {
             beam->SetFlags(beam->GetFlags() | BarItemRecord::kSelected);
             beam->SetKindByte(static_cast<BYTE>(beam->GetKindByte() | BeamRecord::kRegroup));
             m_beamChanged = true;
         }
-        const int16_t height = StemHeightSetting();
-        note->SetStemLength(static_cast<int16_t>(height == kDefaultHeight ? 0 : height - kDefaultHeight));
-        note->Layout();
         break;
     }
     }
     note->Invalidate();
-    SetChanged(true);
+    if (changed || RecordBytes(note) != before) {
+        SetChanged(true);
+    }
 }
 
 void CStemTask::EndVoice()

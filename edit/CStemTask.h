@@ -19,6 +19,8 @@ public:
     static constexpr int16_t kDefaultHeight = 14;
 
     BOOL DoDialog() override;
+    // The walk; notes that already had the stem asked for make no Undo step.
+    void Execute() override;
     void ProcessItem() override;
     void EndVoice() override;
 

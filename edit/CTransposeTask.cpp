@@ -47,16 +47,30 @@ void CTransposeTask::ProcessItem()
         return;
     }
     const TransposeSettings& s = GetTransposeSettings();
+    const std::vector<BYTE> before = RecordBytes(item);
     item->Transpose(Amount(s), s.diatonic != 0 ? 1 : 0);
     item->Invalidate();
-    SetChanged(true);
+    if (RecordBytes(item) != before) {
+        SetChanged(true);
+    }
 }
 
 void CTransposeTask::EndVoice()
 {
     if (m_visited && m_trkBarRec != nullptr) {
+        // A unison changes nothing unless the accidentals worked out again differ from those stored.
+        const std::vector<BYTE> before = IsChanged() ? std::vector<BYTE> {} : ItemBytes(m_trkBarRec);
         m_trkBarRec->UpdateAccidentals();
         m_trkBarRec->UpdateMarkedItems();
+        if (!IsChanged() && ItemBytes(m_trkBarRec) != before) {
+            SetChanged(true);
+        }
     }
     m_visited = false;
+}
+
+void CTransposeTask::Execute()
+{
+    CCruise::Execute();
+    KeepOnlyIfChanged();
 }

@@ -22,6 +22,8 @@ public:
     static constexpr int kChromaticCount = 19;
 
     BOOL DoDialog() override;
+    // The walk; one that moved no pitch and found the accidentals as stored is no Undo step.
+    void Execute() override;
     void ProcessItem() override;
     void EndVoice() override;
 

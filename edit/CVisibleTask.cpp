@@ -5,12 +5,19 @@
 #include "platform/core/LittleEndian.h"
 #include "score/ItemRecord.h"
 
+void CVisibleTask::Execute()
+{
+    CCruise::Execute();
+    KeepOnlyIfChanged();
+}
+
 void CVisibleTask::ProcessItem()
 {
     auto* item = static_cast<CBarItem*>(m_item);
     if (item == nullptr) {
         return;
     }
+    const std::vector<BYTE> before = RecordBytes(item);
     const bool show = GetParameter() != 0;
     if (item->IsNote()) {
         auto* note = static_cast<CRawNote*>(item);
@@ -30,5 +37,7 @@ void CVisibleTask::ProcessItem()
     } else {
         return;
     }
-    SetChanged(true);
+    if (RecordBytes(item) != before) {
+        SetChanged(true);
+    }
 }

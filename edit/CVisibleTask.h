@@ -9,5 +9,7 @@ public:
     static constexpr uint32_t kHideCommand = 32873;
     static constexpr uint32_t kShowCommand = 32874;
 
+    // The walk; items already shown (hidden) as asked make no Undo step.
+    void Execute() override;
     void ProcessItem() override;
 };

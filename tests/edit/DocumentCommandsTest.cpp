@@ -18,16 +18,26 @@
 
 #include "app/CPreferences.h"
 #include "app/CProgressDlg.h"
+#include "edit/CAddMeterTask.h"
 #include "edit/CEraseTask.h"
+#include "edit/CFlipTask.h"
+#include "edit/CPageLayoutDlg.h"
+#include "edit/CPageLayoutTask.h"
 #include "edit/CScoreTask.h"
+#include "edit/CStemTask.h"
+#include "edit/CTransposeTask.h"
+#include "edit/CVisibleTask.h"
 #include "foundation/ResString.h"
+#include "items/CRawNote.h"
 #include "items/ItemShared.h"
 #include "midi/TransportState.h"
 #include "platform/app/CCmdUI.h"
+#include "platform/app/PlatformInfo.h"
 #include "platform/app/CWnd.h"
 #include "platform/commdlg/FileDialog.h"
 #include "platform/commdlg/MessageBox.h"
 #include "platform/core/Ansi.h"
+#include "platform/dlg/CDialog.h"
 #include "platform/file/FilePath.h"
 #include "platform/file/SafeSave.h"
 #include "platform/mem/GlobalMemory.h"
@@ -339,17 +349,31 @@ TEST_F(DocumentCommands, SelectionBoundAndUnwiredCommandsChangeNothing)
 
 TEST_F(DocumentCommands, CommandsWithNothingToDoLeaveTheHistoryAndTheModifiedMarkAsTheyWere)
 {
+    // Some of the commands open their dialog first.
+    static int argc = 1;
+    static char name[] = "edit_tests";
+    static char* argv[] = { name, nullptr };
+    ASSERT_TRUE(StartPlatformGui(argc, argv));
     Build(2);
     fixture::AddTrackItems(*m_doc->GetScore(), 0, 4, { fixture::Item({ .type = kMultiRestItem }) });
     // One step already made and the document saved since: a command that changes nothing adds no step after it and
     // does not mark the document modified again.
     ASSERT_NE(CreateUndoTask(m_doc.get(), 34010, 0, 5, 5), nullptr);
+    // Track 1's note laid out, as an entered note is: a stem command that finds it as asked has nothing to redo.
+    CTrkBar* noteBar = m_doc->GetScore()->GetTrackBar(1, 2);
+    noteBar->SetContext();
+    for (CBarItem* item : fixture::Records(*noteBar)) {
+        if (item->GetType() == kNoteItem) {
+            static_cast<CRawNote*>(item)->Layout();
+        }
+    }
     m_doc->SetModified(false);
     const fixture::Bytes before = fixture::SaveToBytes(*m_doc);
     struct Case {
         const char* what;
         UINT id;
-        std::function<void(CVesDoc&)> hit {};
+        // What the command finds: the hit item, the selection, the cursor.
+        std::function<void(CVesDoc&)> setUp {};
     };
     // The eraser over the multi-measure rest of track 0's measure 4, whose record the fixture holds from the start.
     const auto overMultiRest = [](CVesDoc& doc) {
@@ -362,6 +386,23 @@ TEST_F(DocumentCommands, CommandsWithNothingToDoLeaveTheHistoryAndTheModifiedMar
         }
         ASSERT_NE(GetHitState().item, nullptr);
     };
+    // The note of track 1's measure 2, whose stem points down, shown at the default height.
+    const auto selectNote = [this](CVesDoc&) { SelectNote(); };
+    const auto noteAtDefaultHeight = [this](CVesDoc&) {
+        StemHeightSetting() = CStemTask::kDefaultHeight;
+        SelectNote();
+    };
+    const CPageLayoutDlg::Settings layoutChoices = CPageLayoutDlg::Current();
+    const auto neitherCount = [](CVesDoc&) {
+        CPageLayoutDlg::Current() = { .systemsOn = false, .systems = 4, .barsOn = false, .bars = 4 };
+    };
+    const auto cursorOnMeasure3 = [](CVesDoc& doc) {
+        doc.GetCursor().track = 0;
+        doc.GetCursor().bar = 3;
+    };
+    // The dialogs (Transpose, Layout Page, Set Meter) are taken as they open: the choices already in force.
+    const DialogResponder oldDialogs =
+        SetDialogResponder([](const DialogTurn& turn) { PressDialogButton(turn.hwnd, IDOK); });
     for (const Case& c : {
              Case { "Erase Item on a multi-measure rest", CEraseTask::kCommand, overMultiRest },
              Case { "Delete Bracket on an empty slot", CEraseBracketTask::kCommand,
@@ -375,10 +416,22 @@ TEST_F(DocumentCommands, CommandsWithNothingToDoLeaveTheHistoryAndTheModifiedMar
              Case { "Natural", 1024 },
              Case { "an accidental of the palette", 4000 },
              Case { "Delete Accidental", 4200 },
+             Case { "Flip with nothing selected", CFlipTask::kFlipCommand },
+             Case { "Stem Down on a note whose stem points down", CFlipTask::kStemDownCommand, selectNote },
+             Case { "Show Stem on a note whose stem shows", CStemTask::kShowCommand, selectNote },
+             Case { "Reset Stem Height on a note of the default height", CStemTask::kResetHeightCommand,
+                    noteAtDefaultHeight },
+             Case { "Set Stem Height to the note's height", CStemTask::kSetHeightCommand, noteAtDefaultHeight },
+             Case { "Make Visible on a note shown", CVisibleTask::kShowCommand, selectNote },
+             Case { "Make Invisible with nothing selected", CVisibleTask::kHideCommand },
+             Case { "Transpose with nothing selected", CTransposeTask::kCommand },
+             Case { "Set Meter with the measure's own meter", CAddMeterTask::kCommand, cursorOnMeasure3 },
+             Case { "Layout Page with neither count chosen", CPageLayoutTask::kCommand, neitherCount },
          }) {
         GetHitState() = HitState {};
-        if (c.hit) {
-            c.hit(*m_doc);
+        m_doc->GetSelection()->Clear();
+        if (c.setUp) {
+            c.setUp(*m_doc);
         }
         m_doc->DoCommand(c.id);
         GetHitState() = HitState {};
@@ -386,6 +439,8 @@ TEST_F(DocumentCommands, CommandsWithNothingToDoLeaveTheHistoryAndTheModifiedMar
         EXPECT_FALSE(m_doc->IsModified()) << c.what;
         EXPECT_EQ(fixture::SaveToBytes(*m_doc), before) << c.what;
     }
+    SetDialogResponder(oldDialogs);
+    CPageLayoutDlg::Current() = layoutChoices;
     EXPECT_TRUE(m_messages.empty());
 }
 

@@ -283,7 +283,7 @@ TEST_F(LayoutCommands, LayoutPageDealsMeasuresAndSystemsAgain)
         std::vector<int> pages;
         int barsAfter;
     } cases[] = {
-        // Nothing set: the score is dealt out again as it stands.
+        // Nothing set: nothing to do.
         { "both checks off", 12, 0, 0, {}, { kSystemsOff, kBarsOff, IDOK }, { 3, 3, 3, 3 }, { 2, 2 }, 12 },
         { "this page only",
           12,
@@ -333,7 +333,8 @@ TEST_F(LayoutCommands, LayoutPageDealsMeasuresAndSystemsAgain)
         if (Save() != before) {
             ExpectUndoRedo(before, history, true, c.name);
         } else {
-            EXPECT_EQ(m_doc->GetHistory().GetCount(), history + 1) << c.name;
+            // Nothing to do is no step.
+            EXPECT_EQ(m_doc->GetHistory().GetCount(), history) << c.name;
         }
     }
 }

@@ -139,7 +139,8 @@ TEST_F(NoteAppearance, StemHeightIsEnteredInSpacesAndStoredFromTheDefault)
         int stored;
     };
     Add(fixture::Note(Chord()));
-    for (const Case& c : { Case { "3.50", 0 }, Case { "4.00", 2 }, Case { "0.00", -14 }, Case { "12.00", 34 } }) {
+    // Each height differs from the one before: a height the note has already is no step.
+    for (const Case& c : { Case { "4.00", 2 }, Case { "0.00", -14 }, Case { "3.50", 0 }, Case { "12.00", 34 } }) {
         SetDialogResponder([&](const DialogTurn& t) {
             SetDlgItemText(t.hwnd, CStemDlg::kHeight, c.typed);
             PressDialogButton(t.hwnd, IDOK);
@@ -156,6 +157,7 @@ TEST_F(NoteAppearance, StemHeightIsEnteredInSpacesAndStoredFromTheDefault)
         shown = text;
         PressDialogButton(t.hwnd, IDCANCEL);
     });
+    Note()->SetStemLength(0);
     SelectAll();
     Run(CStemTask::kResetHeightCommand);
     EXPECT_EQ(Note()->GetStemAdjustment(), 34);
