@@ -58,6 +58,7 @@ void CRecordConverter::Init(CScore* score, const PunchRecord& punch, uint16_t tr
     m_voice = voice;
     m_startBar = startBar;
     m_bar = startBar;
+    m_stored = 0;
     m_splitPoint = splitPoint;
     m_barStart = 0;
     m_eventTime = 0;
@@ -284,6 +285,7 @@ BOOL CRecordConverter::StoreNote(const Pending& note)
     raw.releaseVelocity = note.releaseVelocity;
     if (!trkBar->AddRawNote(raw))
         return FALSE;
+    ++m_stored;
     // The measure being filled gets its accidentals when it is finished; an earlier one needs them now.
     if (note.bar != m_bar)
         trkBar->UpdateAccidentals();
@@ -307,6 +309,7 @@ BOOL CRecordConverter::AddDataEvent(const BYTE* record)
     item->InitAt(m_voice, static_cast<uint16_t>(m_barTime), 0);
     item->SetType(type);
     static_cast<CData*>(item)->SetData(data1, data2);
+    ++m_stored;
     return TRUE;
 }
 

@@ -56,6 +56,8 @@ public:
 
     int GetBar() const { return m_bar; }
     int16_t GetGrid() const { return m_grid; }
+    // How many raw notes and data items the recording has put into the score since Init.
+    int GetStoredCount() const { return m_stored; }
     const Pending& GetPending(int i) const { return m_pending[static_cast<size_t>(i)]; }
     // The grid of the quantize value in the preferences (a sixteenth for a value outside the note values).
     static int16_t GridFromPreferences();
@@ -88,6 +90,7 @@ private:
     uint16_t m_startBar { 0 };
     int16_t m_splitPoint { -1 };
     int m_bar { 0 };
+    int m_stored { 0 };
     int16_t m_grid { 120 };
     int16_t m_halfGridLess1 { 59 };
     int32_t m_barStart { 0 };

@@ -225,6 +225,8 @@ void CTapeDeck::StartTransport()
 void CTapeDeck::StartRecording()
 {
     m_undoTask = nullptr;
+    m_takeChanged = false;
+    m_wasModified = m_doc->IsModified() != FALSE;
     m_nextRecordBar = m_startBar;
     m_splitPoint = -1;
     // The task is taken before the tracks are marked, so that its copy of the tracks is the unmarked one.
@@ -324,6 +326,7 @@ BOOL CTapeDeck::ClearPunchRange(int track, int bar, int32_t from, int32_t to)
             }
         }
         item->Delete();
+        m_takeChanged = true;
     }
     return TRUE;
 }
@@ -343,6 +346,7 @@ BOOL CTapeDeck::RecordPass(int lastBar)
             if (m_score->AppendBar(FALSE) == nullptr) {
                 return FALSE;
             }
+            m_takeChanged = true;
         }
         if (bar >= punch.inMeasure) {
             if (!m_undoTask->BackupTrackBar(m_recordTrack, bar) ||
@@ -431,7 +435,14 @@ void CTapeDeck::StopTransport()
             m_mode = 0;
             return;
         }
-        if (GetRecordOptions(GetPreferences()).autoTranscribe) {
+        if (!m_takeChanged && m_converter.GetStoredCount() == 0) {
+            // An empty take over an empty range changed nothing: its step goes, and the modified mark it set.
+            if (m_undoTask != nullptr && m_doc->GetUndoTask() == m_undoTask) {
+                m_doc->GetHistory().Undo();
+                m_doc->GetHistory().DropRedoTasks();
+                m_doc->SetModified(m_wasModified);
+            }
+        } else if (GetRecordOptions(GetPreferences()).autoTranscribe) {
             Transcribe(stopBar);
         }
         m_undoTask = nullptr;

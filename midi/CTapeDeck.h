@@ -92,6 +92,10 @@ private:
     PunchRecord m_punch;
     bool m_punchMode { false };
     bool m_cancel { false };
+    // The take changed the score beyond what the converter stored: it cleared the punch range or appended measures.
+    bool m_takeChanged { false };
+    // The document's modified mark before the take's Undo step went in.
+    bool m_wasModified { false };
     bool m_showedWaitBox { false };
     CVesDoc* m_doc { nullptr };
     CScore* m_score { nullptr };

@@ -26,6 +26,24 @@ constexpr UINT kTaskFailedMessage = 10040;
 constexpr UINT kUndoPrefix = 1440;
 constexpr UINT kRedoPrefix = 1441;
 
+// A command's name as the Undo and Redo items show it: the key hint some tool tips end with in parentheses
+// ("Record (Enter Key on Numeric Pad)", "Play (Space Bar)", "Eraser Tool (E)") is left off; a part of the name in
+// parentheses ("Glissando (Wavy)") stays.
+std::string WithoutKeyHint(std::string name)
+{
+    if (name.size() < 4 || name.back() != ')') {
+        return name;
+    }
+    const size_t open = name.rfind(" (");
+    if (open == std::string::npos) {
+        return name;
+    }
+    const std::string inside = name.substr(open + 2, name.size() - open - 3);
+    const bool key = inside.size() == 1 || inside.find("Key") != std::string::npos ||
+                     inside.find("Space Bar") != std::string::npos || inside.find('+') != std::string::npos;
+    return key ? name.substr(0, open) : name;
+}
+
 CVesDoc::ToolWindowNotifier& Notifier()
 {
     static CVesDoc::ToolWindowNotifier notifier;
@@ -185,7 +203,7 @@ void CVesDoc::UpdateEditMenu(CCmdUI* cmdUI)
         if (task != nullptr) {
             char name[kResStringSize];
             LoadTipString(task->GetCommandID(), name);
-            text += name;
+            text += WithoutKeyHint(name);
         }
         // The accelerator after the tab stays at the end.
         char current[kResStringSize] = {};

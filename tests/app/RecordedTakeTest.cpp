@@ -16,6 +16,7 @@
 #include "midi/CMidi.h"
 #include "midi/CTapeDeck.h"
 #include "midi/TransportState.h"
+#include "platform/app/CCmdUI.h"
 #include "platform/core/LittleEndian.h"
 #include "platform/kernel/Kernel.h"
 #include "platform/midi/VirtualMidi.h"
@@ -127,6 +128,62 @@ TEST_F(RecordedTake, OneUndoAfterStopGivesTheScoreBackByteForByte)
     doc->UndoTask();
     EXPECT_EQ(fixture::SaveToBytes(*doc), before);
     GetTapeDeck().SetDocument(nullptr);
+}
+
+// The Undo item as the Edit menu shows it.
+class UndoItem : public CCmdUI {
+public:
+    UndoItem() { m_nID = 57643; }
+    void Enable(BOOL) override {}
+    void SetText(const char* value) override { text = value; }
+    std::string text;
+};
+
+// A take that found nothing to clear and got nothing played changed nothing: no Undo step, no modified mark. A take
+// that changed the score is one step whose Undo item names the command without its key hint.
+TEST_F(RecordedTake, AnEmptyTakeIsNoStepAndATakeIsNamedWithoutItsKey)
+{
+    GetPreferences().SetFlag(PrefField::kKeyboardThru, false);
+    struct Case {
+        const char* name;
+        bool storedScore; // the stored score's first measures hold notes; else one empty measure
+        int steps;
+        const char* undoText;
+    };
+    for (const Case& c :
+         { Case { "empty take", false, 0, "&Undo " }, Case { "take over notes", true, 1, "&Undo Record" } }) {
+        SCOPED_TRACE(c.name);
+        auto doc = std::make_unique<CVesDoc>();
+        if (c.storedScore) {
+            const fixture::Bytes stored = StoredScore();
+            ASSERT_FALSE(stored.empty()) << "no stored score beside the sources";
+            fixture::ReadFromBytes(*doc, stored);
+        } else {
+            CScore* score = doc->GetScore();
+            fixture::ScoreBuilder builder(*score);
+            builder.AddTrack("Keys", engine.Port("Synth A"), 0);
+            builder.AddPage();
+            builder.AddLine(0, 1);
+            builder.Finish();
+            score->GetBar(0)->SetMeter(4, 4);
+            score->GetBar(0)->SetTempo(60);
+        }
+        doc->SetModified(false);
+        const fixture::Bytes before = fixture::SaveToBytes(*doc);
+        GetTapeDeck().SetDocument(doc.get());
+        ASSERT_TRUE(doc->DoCommand(CTapeDeck::kRecord));
+        MidiEngineScope::Advance(700);
+        ASSERT_TRUE(WaitForVirtualClockWaiters(2));
+        GetTapeDeck().OnIdleRecord();
+        ASSERT_TRUE(doc->DoCommand(CTapeDeck::kStop));
+        EXPECT_EQ(doc->GetHistory().GetCount(), c.steps);
+        EXPECT_EQ(doc->IsModified() != FALSE, c.steps > 0);
+        EXPECT_EQ(fixture::SaveToBytes(*doc) == before, c.steps == 0);
+        UndoItem undo;
+        doc->UpdateEditMenu(&undo);
+        EXPECT_EQ(undo.text, c.undoText);
+        GetTapeDeck().SetDocument(nullptr);
+    }
 }
 
 std::string Quoted(const fs::path& path)
