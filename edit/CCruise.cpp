@@ -154,7 +154,12 @@ std::vector<BYTE> CCruise::ItemBytes(CTrkBar* trkBar)
 void CCruise::FinishTrackBar()
 {
     if (m_trkBarRec != nullptr) {
+        // Records an earlier edit left removed are in the file until purged: purging them is a change.
+        const uint32_t bytes = m_trkBarRec->GetByteCount();
         m_trkBarRec->PurgeDeleted();
+        if (m_trkBarRec->GetByteCount() != bytes) {
+            SetChanged(true);
+        }
     }
 }
 

@@ -30,7 +30,7 @@ public:
     // Acts on the current item (m_item); the base marks the task changed.
     virtual void ProcessItem() { SetChanged(true); }
     virtual void EndVoice() {}
-    // Purges the removed records of the current track measure.
+    // Purges the removed records of the current track measure; the task counts as changed when any went.
     virtual void FinishTrackBar();
 
     void SetRedrawItems(bool on) { m_redrawItems = on ? 1 : 0; }

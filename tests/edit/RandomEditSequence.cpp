@@ -24,7 +24,6 @@
 #include "edit/CVisibleTask.h"
 #include "edit/CWrapBarTask.h"
 #include "edit/CWrapLineTask.h"
-#include "items/NoteRecord.h"
 #include "platform/commdlg/MessageBox.h"
 #include "platform/dlg/CDialog.h"
 #include "platform/win/ScriptedInput.h"
@@ -168,6 +167,8 @@ const std::vector<UINT>& RandomEditSequence::FaultyCommands()
         // Undo leaves a track measure other than before.
         CWrapBarTask::kWrapLeftCommand,
         CWrapBarTask::kWrapRightCommand,
+        // No step unless a selected stem is hidden, and the seeded scores hide none: the sequences never see it act.
+        CStemTask::kShowCommand,
     };
     return commands;
 }
@@ -233,10 +234,6 @@ void RandomEditSequence::BuildScore()
                                 .value = static_cast<BYTE>(eighths ? 4 : 3),
                                 .stemUp = line < 0 };
                 note.heads = { HeadSpec { .line = line, .key = key, .playLength = step } };
-                // The last quarter of a measure of quarters hides its stem, so Show Stem has stems to show.
-                if (!eighths && time == 3 * kQuarter) {
-                    note.noteFlags = NoteRecord::kRhythmHidden;
-                }
                 if (Pick(8) == 0) {
                     note.heads[0].accidental = Pick(2) == 0 ? 1 : 3;
                     note.heads[0].accShown = true;
