@@ -98,12 +98,6 @@ BOOL CStyleBar::BuildBoxes()
     return TRUE;
 }
 
-int CStyleBar::ShownSize(int32_t heightTwips, bool uniform)
-{
-    // A height in twips is a size in points times 20, so a chosen size reads back as itself.
-    return uniform ? static_cast<int>((heightTwips + 10) / 20) : -1;
-}
-
 void CStyleBar::UpdateTextStyle()
 {
     const bool editing = m_editor != nullptr;
@@ -152,7 +146,11 @@ void CStyleBar::UpdateLists()
         const int index = face[0] != '\0' ? m_typefaces.FindStringExact(-1, face) : -1;
         m_typefaces.SetCurSel(index);
     }
-    const int size = ShownSize(format.heightTwips, format.uniformSize);
+    // The size the editor's own font spec gives: its twips are taken at the screen's resolution, so a chosen size
+    // reads back as itself.
+    FontSpec spec;
+    m_editor->GetSelectionFontSpec(spec);
+    const int size = format.uniformSize ? spec.size : -1;
     char text[16] {};
     m_sizes.GetWindowText(text, sizeof text);
     const int listed = text[0] != '\0' ? std::atoi(text) : -1;

@@ -37,8 +37,6 @@ public:
 
     CComboBox& Typefaces() { return m_typefaces; }
     CComboBox& Sizes() { return m_sizes; }
-    // The size a character height shows as (-1 when it is not uniform).
-    static int ShownSize(int32_t heightTwips, bool uniform);
 
 protected:
     BOOL OnCommand(WPARAM wParam, LPARAM lParam) override;

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "draw/AppFontTable.h"
+#include "items/CTextEdit.h"
 #include "platform/dlg/CRichEditCtrl.h"
 #include "tests/support/PaletteDoubles.h"
 
@@ -128,6 +129,26 @@ TEST_F(StyleBar, TypingInTheFocusedSizeListSurvivesTheIdleUpdate)
     edit.SetFocus();
     IdleUpdate();
     EXPECT_EQ(ListText(styleBar.Sizes()), "12");
+}
+
+// The page's own editor keeps heights in twips at the screen's resolution: its sizes show as their points.
+TEST_F(StyleBar, ThePageEditorsSizesShowAsTheirPoints)
+{
+    CTextEdit text;
+    ASSERT_TRUE(text.Create(frame, CRect(10, 300, 300, 360), 4));
+    text.SetText("abcdef");
+    styleBar.SetEditor(&text);
+    for (const int16_t points : { 9, 16, 24 }) {
+        text.SetSel(0, -1);
+        FontSpec spec;
+        text.GetSelectionFontSpec(spec);
+        spec.size = points;
+        text.SetSelectionFontSpec(spec);
+        IdleUpdate();
+        EXPECT_EQ(ListText(styleBar.Sizes()), std::to_string(points));
+    }
+    styleBar.SetEditor(nullptr);
+    text.DestroyWindow();
 }
 
 TEST_F(StyleBar, AChosenSizeOrFaceReadsBackTheSame)

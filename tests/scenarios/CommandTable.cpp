@@ -188,8 +188,12 @@ const std::vector<CommandRow> kRows = {
     { 2502, 2502, S::None, O::Runs, "plays until Stop" },
     { 2503, 2503, S::None, O::Quiet, "Pause changes nothing; the transport bar keeps no button for it" },
     { 2504, 2504, S::None, O::Runs, "plays from the first measure until Stop" },
-    // Text style: for the text being edited
-    { 2600, 2611, S::None, O::Disabled, "no text is being edited" },
+    // Text style: for the letters selected in the text being typed. The list boxes take another entry of theirs.
+    { 2600, 2602, S::Typing, O::Styled, "bold, italic, underline" },
+    { 2605, 2605, S::Typing, O::Styled, "flush left again after Align Center", 2606 },
+    { 2606, 2607, S::Typing, O::Styled, "centred, flush right" },
+    { 2608, 2608, S::Typing, O::Styled, "opaque" },
+    { 2610, 2611, S::Typing, O::Styled, "another typeface, another size" },
 };
 
 std::string Resource(const char* name)

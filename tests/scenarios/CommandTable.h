@@ -14,6 +14,8 @@ enum class Selection {
     Cursor, // the selection tool, then a click in a measure of the first staff (the insertion cursor placed there)
     All,    // as Cursor, then Edit > Select All by its keys (Ctrl+A)
     Copied, // everything copied (Ctrl+A, Ctrl+C), then as Cursor: the clipboard holds the score's items
+    Typing, // the Text tool, a click above the first staff, "Hello" typed and selected (Shift+Home): a text being
+            // edited in place, the text-style bar shown
 };
 
 // What a person sees when the row runs.
@@ -29,6 +31,9 @@ enum class Outcome {
     Runs,     // the transport runs: its button shows pressed until Stop, by its button, ends it; the saved bytes are
               // then as they were, or one Edit > Undo gives them back
     Quiet,    // nothing a saved file or a new window shows (a view or a display-only setting); the program goes on
+    Styled,   // for the text being typed (Selection::Typing): once a click on blank paper ends the edit, the saved
+              // bytes differ from those of the same text typed without it, and one Edit > Undo gives the fixture's
+              // back; with `restoredBy`, that cell is chosen first and this one gives the text as typed back
     Closes,   // the score window closes and its file keeps its bytes
     Exit,     // File > Exit: every shard ends through it
 };
@@ -39,7 +44,7 @@ struct CommandRow {
     Selection selection;
     Outcome outcome;
     const char* note;
-    int restoredBy = 0; // Choice: the group's choice the fixture holds
+    int restoredBy = 0; // Choice: the group's choice the fixture holds; Styled: the cell whose change it undoes
 };
 // A tool key's own row: the key makes its tool or cell current (its button shows pressed).
 CommandRow ToolKeyRow(int id);

@@ -25,6 +25,11 @@ constexpr int kEighthCell = 1004;
 constexpr int kRecord = 2500;
 constexpr int kStop = 2501;
 constexpr int kExpressionsTool = 919; // its palette starts on its second cell, the first being a scroll button
+constexpr int kTextTool = 913;
+constexpr int kStyleBar = 2600;
+constexpr int kBold = 2600;
+constexpr const char* kStyleBarTitle = "Text Style";
+constexpr const char* kTyped = "Hello";
 constexpr int kFirstRecentFile = 57616;
 // Rows per shard: each shard is one program run and must end well inside the test's time limit.
 constexpr size_t kShardRows = 25;
@@ -166,11 +171,12 @@ std::vector<Shard> Shards()
                 palette = &p;
         if (bar.bar == 2604)
             continue; // the standard bar's commands are the File and Edit menus' own, run there
+        // The text-style bar floats on its own while a text is typed; no tool shows it.
+        const std::string title = palette ? palette->title : bar.bar == kStyleBar ? kStyleBarTitle : "";
         for (const int id : bar.ids)
             // The transport bar deletes its spare place, Pause's, as it lays itself out: Pause has no button.
             if (bar.bar != 2500 || id != 2503)
-                cells.push_back(
-                    Step { id, Route::Cell, {}, {}, palette ? palette->tool : 0, palette ? palette->title : "" });
+                cells.push_back(Step { id, Route::Cell, {}, {}, palette ? palette->tool : 0, title });
         if (bar.bar == 128) {
             // The main bar's tool buttons lie over its two places.
             cells.clear();
@@ -322,6 +328,8 @@ private:
     {
         if (selection == Selection::None)
             return true;
+        if (selection == Selection::Typing)
+            return StartTyping();
         const std::optional<TopWindow> frame = m_person.Frame();
         const std::optional<Control> select = frame ? m_person.ChildWithId(frame->id, kSelectionTool) : std::nullopt;
         const std::vector<Control> panes = m_person.PagePanes();
@@ -346,6 +354,152 @@ private:
         // A little aside from the first click: two at one point would make a double click.
         m_screen.Click(x + 6, y);
         return true;
+    }
+
+    // The page's text editor, once it shows `text` (and has the caret, when asked: keys typed before it took the
+    // focus would go elsewhere).
+    std::optional<Control> Editor(const std::string& text, bool withCaret)
+    {
+        std::optional<Control> editor;
+        m_screen.WaitUntil(
+            [&] {
+                editor.reset();
+                if (const std::optional<TopWindow> frame = m_person.Frame())
+                    for (const Control& c : m_screen.Children(frame->id))
+                        if (c.className == "RichEdit" && c.text == text && (!withCaret || c.focused))
+                            editor = c;
+                return editor.has_value();
+            },
+            kReaction, "the text editor showing \"" + text + "\"");
+        return editor;
+    }
+
+    // The Text tool, a click above the first staff, the letters typed and selected back to the start of the line:
+    // the selection shows marked, and the text-style bar's buttons are enabled for them.
+    bool StartTyping()
+    {
+        const std::vector<Control> panes = m_person.PagePanes();
+        if (panes.empty() || !m_person.ClickToolButton(kTextTool))
+            return false;
+        const std::optional<StaffOnScreen> staff = m_person.WaitForFirstStaff(panes.front());
+        int left = 0;
+        int right = 0;
+        if (!staff || !staff->MeasureBeforeLast(&left, &right))
+            return false;
+        m_typing = TypingPlace { panes.front(), left + (right - left) / 4, staff->lineRows[0] - 3 * staff->Space() };
+        m_screen.Click(m_typing->x, m_typing->y);
+        if (!Editor("", true) || !m_screen.Type(kTyped))
+            return false;
+        const std::optional<Control> typed = Editor(kTyped, true);
+        if (!typed)
+            return false;
+        const Picture unmarked = m_person.Look(typed->rect);
+        if (!m_screen.Key("Shift+Home") ||
+            !m_screen.WaitUntil([&] { return m_person.Look(typed->rect) != unmarked; }, kReaction,
+                                "the typed letters to show selected"))
+            return false;
+        const std::optional<TopWindow> bar = m_person.WaitForWindowTitled(kStyleBarTitle);
+        return bar && m_screen.WaitUntil(
+                          [&] {
+                              const std::optional<Control> bold = m_person.ChildWithId(bar->id, kBold);
+                              return bold && bold->enabled;
+                          },
+                          kReaction, "the text-style bar's buttons to be enabled");
+    }
+
+    // A click on blank paper left of the systems ends the edit; the editor goes.
+    bool EndTyping()
+    {
+        if (!m_typing)
+            return false;
+        m_screen.Click(m_typing->pane.rect.left + 10, m_typing->y);
+        return m_screen.WaitUntil(
+            [&] {
+                if (const std::optional<TopWindow> frame = m_person.Frame())
+                    for (const Control& c : m_screen.Children(frame->id))
+                        if (c.className == "RichEdit")
+                            return false;
+                return true;
+            },
+            kReaction, "the text editor to close");
+    }
+
+    // The text ended and saved, then undone: the saved bytes with the text, empty when a step failed or Undo did
+    // not give the fixture's bytes back.
+    std::optional<std::vector<uint8_t>> EndAndUndoTyping(std::string* failure)
+    {
+        if (!EndTyping()) {
+            *failure = "the edit did not end";
+            return std::nullopt;
+        }
+        m_screen.WaitUntil(
+            [&] {
+                const std::optional<TopWindow> frame = m_person.Frame();
+                return frame && frame->title.find('*') != std::string::npos;
+            },
+            Polls(300), "the score to show it was changed");
+        const std::optional<std::vector<uint8_t>> typed = Saved();
+        if (!typed) {
+            *failure = "no file saved after the edit";
+            return std::nullopt;
+        }
+        if (FrameActive() ? !m_screen.Key("Ctrl+Z") : !m_person.ChooseMenu({ "Edit", "Undo*" })) {
+            *failure = "Edit > Undo not available after the edit";
+            return std::nullopt;
+        }
+        if (std::string why = BytesAsBefore("after Undo"); !why.empty()) {
+            *failure = why;
+            return std::nullopt;
+        }
+        return typed;
+    }
+
+    // The bytes of the text typed with no style changed, found once per shard the same way.
+    std::optional<std::vector<uint8_t>> PlainTyped(std::string* failure)
+    {
+        if (!m_plainTyped) {
+            if (!StartTyping()) {
+                *failure = "the text could not be typed again without a style";
+                return std::nullopt;
+            }
+            m_plainTyped = EndAndUndoTyping(failure);
+        }
+        return m_plainTyped;
+    }
+
+    // A list box's own entry: its list dropped by the click, the entry below the one it shows (above, for the
+    // last).
+    bool ChooseOtherEntry(const Control& box)
+    {
+        std::optional<Control> entry;
+        m_screen.WaitUntil(
+            [&] {
+                std::vector<Control> entries;
+                for (const TopWindow& w : m_screen.TopWindows())
+                    for (const Control& c : m_screen.Children(w.id))
+                        if (c.className == "list item" && c.enabled)
+                            entries.push_back(c);
+                for (size_t i = 0; i < entries.size(); ++i)
+                    if (entries[i].text == box.text && entries.size() > 1)
+                        return (entry = entries[i + 1 < entries.size() ? i + 1 : i - 1]).has_value();
+                return false;
+            },
+            kReaction, "the dropped list's entries");
+        if (!entry)
+            return false;
+        m_screen.Click(entry->rect.CenterX(), entry->rect.CenterY());
+        // The box shows another text once the program took the entry (the list closed: the selection's own).
+        return m_screen.WaitUntil(
+            [&] {
+                if (m_person.WindowOfClass("QComboBoxPrivateContainer"))
+                    return false;
+                for (const TopWindow& w : m_screen.TopWindows())
+                    for (const Control& c : m_screen.Children(w.id))
+                        if (c.id == box.id && c.className == box.className)
+                            return c.text != box.text;
+                return false;
+            },
+            kReaction, "the box to show the entry chosen");
     }
 
     // Ctrl+A: the selected items show marked; a person looks before going on, and presses the keys again when the
@@ -423,7 +577,7 @@ private:
             return frame ? m_person.ChildWithId(frame->id, step.id) : std::nullopt;
         std::optional<TopWindow> palette = m_person.WindowTitled(step.paletteTitle);
         // A person whose drag did not take tries once more.
-        for (int attempt = 0; attempt < 2 && !palette && frame; ++attempt)
+        for (int attempt = 0; attempt < 2 && !palette && frame && step.paletteTool != 0; ++attempt)
             if (ShowPalette(frame->id, step))
                 palette = m_person.WaitForWindowTitled(step.paletteTitle);
         if (!palette)
@@ -503,7 +657,15 @@ private:
                 *disabled = true;
                 return true;
             }
+            const Picture before = m_person.Look(cell->rect);
             m_screen.Click(cell->rect.CenterX(), cell->rect.CenterY());
+            if (cell->className == "ComboBox")
+                return ChooseOtherEntry(*cell);
+            // A person looks at a style button's check change before going on: a click on the page that came
+            // before the program took the button's own would take the edit away from under it.
+            if (step.paletteTitle == kStyleBarTitle)
+                m_screen.WaitUntil([&] { return m_person.Look(cell->rect) != before; }, kReaction,
+                                   "the style button to show its change");
             return true;
         }
         }
@@ -537,6 +699,23 @@ private:
             m_screen.WaitUntil([&] { return !m_person.WindowOfClass("QMenu"); }, Polls(50), "the menu to close");
         }
         return enabled;
+    }
+
+    // Where two saves part, for the report of a failure.
+    static std::string FirstDifference(const std::vector<uint8_t>& a, const std::vector<uint8_t>& b)
+    {
+        size_t at = 0;
+        while (at < a.size() && at < b.size() && a[at] == b[at])
+            ++at;
+        std::ostringstream out;
+        out << "sizes " << a.size() << " and " << b.size() << ", first difference at " << at;
+        for (const auto* bytes : { &a, &b }) {
+            out << " [";
+            for (size_t i = at; i < std::min(bytes->size(), at + 8); ++i)
+                out << ' ' << int((*bytes)[i]);
+            out << " ]";
+        }
+        return out.str();
     }
 
     std::string BytesAsBefore(const char* when)
@@ -573,6 +752,12 @@ private:
                 },
                 kReaction, "the button to show ready");
         bool disabled = false;
+        if (row.outcome == Outcome::Styled && row.restoredBy != 0) {
+            Step first = step;
+            first.id = row.restoredBy;
+            if (!Do(first, &disabled) || disabled)
+                return "the cell whose change it undoes could not be chosen first";
+        }
         if (!Do(step, &disabled))
             return "it could not be run (its menu item, key or button not found)";
         const bool byMenuOrCell = step.route == Route::Menu || step.route == Route::Cell;
@@ -655,6 +840,18 @@ private:
                 return std::string("no window \"") + row.note + "\" showed";
             m_known.insert(window->id);
             return {};
+        }
+        case Outcome::Styled: {
+            std::string failure;
+            const std::optional<std::vector<uint8_t>> styled = EndAndUndoTyping(&failure);
+            if (!styled)
+                return failure;
+            const std::optional<std::vector<uint8_t>> plain = PlainTyped(&failure);
+            if (!plain)
+                return failure;
+            if (row.restoredBy != 0)
+                return *styled == *plain ? std::string() : "the text is not as typed: " + FirstDifference(*styled, *plain);
+            return *styled != *plain ? std::string() : std::string("the text saved as typed, unchanged");
         }
         case Outcome::Closes: {
             if (!m_screen.WaitUntil([&] { return m_person.ScoreWindows().empty(); }, kReaction,
@@ -800,6 +997,14 @@ private:
     fs::path m_file;
     std::vector<uint8_t> m_baseline;
     std::set<uint64_t> m_known; // palettes and tool windows shown by earlier rows
+    // Where the text rows type, and the bytes of their text typed without a style.
+    struct TypingPlace {
+        Control pane;
+        int x { 0 };
+        int y { 0 };
+    };
+    std::optional<TypingPlace> m_typing;
+    std::optional<std::vector<uint8_t>> m_plainTyped;
 };
 
 // Shards holding a row that waits for a mend on another branch (or names a fault nobody mends yet): they run
@@ -809,9 +1014,8 @@ const std::set<std::string> kWaiting = {};
 
 // The palettes', accelerators' and tool keys' shards seen to pass; the others wait: Bar128_1 for the quantize
 // pop-up (917: in the runner as merged last, no pop-up is seen after the press; the cause is not found yet),
-// Bar2600_1 for
-// the text style bar, which shows only while a text is edited in place (its rows need a text being edited; none
-// is).
+// Bar2600_1 for the text-style bar's size box (2611: an entry clicked in its dropped list never reaches the bar
+// as a choice, while the typeface box's does; the cause is not found yet).
 const std::set<std::string> kPalettesPassing = {
     "Bar1000_1", "Bar1000_2", "Bar1100_1", "Bar1200_1", "Bar1300_1", "Bar1300_2",
     "Bar1400_1", "Bar1500_1", "Bar1500_2", "Bar1600_1", "Bar1600_2", "Bar1700_1", "Bar1800_1",

@@ -154,8 +154,8 @@ TEST(SmallerGapsScenario, TheRulersMarkWhereTheMouseIsOverThePage)
     EXPECT_TRUE(run.exitedByMenu);
 }
 
-// Waits for the drag's press to follow the hover: on a loaded machine the press sometimes lands before the page's
-// hover has found the dynamic, and nothing is dragged.
+// Waits for the drag under load: with six copies run at once, two of six still find nothing dragged after the
+// release, though the page now looks at the press's own point first; the cause is not found yet.
 TEST(SmallerGapsScenario, DISABLED_ADynamicClickedStaysAtTheMouseAndDraggedAwayLeavesNothingBehind)
 {
     const ScenarioRun run = RunScenario({}, [&](Person& person) {
@@ -243,8 +243,9 @@ TEST(SmallerGapsScenario, DISABLED_ADynamicClickedStaysAtTheMouseAndDraggedAwayL
     EXPECT_TRUE(run.exitedByMenu);
 }
 
-// Waits for the press to follow the hover: on a loaded machine the press sometimes lands before the page's hover
-// has found the handle, and nothing is dragged.
+// Waits for the drag under load: with six copies run at once, four of six find the handle not at its new height
+// after the drag (one also saw a change across the band above the staff before it), though the page now looks at
+// the press's own point first; the cause is not found yet.
 TEST(SmallerGapsScenario, DISABLED_TheChordLineHandleDraggedUp_ChangesTheSavedScoreAndUndoGivesItBack)
 {
     std::filesystem::path before;

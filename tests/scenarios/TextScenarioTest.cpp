@@ -135,9 +135,7 @@ TEST(TextScenario, TypedTextIsSaved_AndUndoTakesItAway)
     EXPECT_EQ(SavedMeasureTexts(undone), std::vector<std::string> {});
 }
 
-// Waits for typing that follows the text tool's click: on a loaded machine the first keys sometimes arrive before
-// the editor has the focus, and "Hello" is not shown.
-TEST(TextScenario, DISABLED_ADoubleClickOnATextEditsItInPlace)
+TEST(TextScenario, ADoubleClickOnATextEditsItInPlace)
 {
     fs::path saved;
     const ScenarioRun run = RunScenario({}, [&](Person& person) {
