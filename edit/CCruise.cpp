@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "foundation/AppCursor.h"
+#include "foundation/ErrorCode.h"
 #include "items/CRawNote.h"
 #include "items/CTieType.h"
 #include "score/CBar.h"
@@ -278,6 +279,7 @@ void CCruise::SelectTiedNotes()
     }
     const int firstBar = std::max<int>(m_range.firstBar, 0);
     const int lastBar = std::min<int>(m_range.lastBar, m_score->GetBarCount() - 1);
+    const CSelect::Range before = m_range;
     for (int t = std::max<int>(m_range.firstTrack, 0);
          t <= std::min<int>(m_range.lastTrack, m_score->GetTrackCount() - 1); ++t) {
         m_track = static_cast<int16_t>(t);
@@ -298,5 +300,10 @@ void CCruise::SelectTiedNotes()
                 }
             }
         }
+    }
+    // The walk goes over the widened range, every track of it, and its voice passes may change any measure there.
+    if ((m_range.firstBar != before.firstBar || m_range.lastBar != before.lastBar) &&
+        !BackupRegion(m_range.firstTrack, m_range.firstBar, m_range.lastTrack, m_range.lastBar)) {
+        ThrowMemoryError();
     }
 }

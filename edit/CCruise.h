@@ -39,7 +39,7 @@ public:
     // Deselects every live selected item of the range and zeroes the selection's counts.
     void DeselectRange();
     // Selects the notes tied to the selected heads of the range, forward and backward along the ties, saving their
-    // track measures and widening the range over their measures.
+    // track measures and widening the range over their measures; a widened range is saved whole, as it is walked.
     void SelectTiedNotes();
     // Run could not save what the walk would change: nothing was changed.
     bool BackupFailed() const { return m_backupFailed; }

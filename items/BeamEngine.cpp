@@ -18,6 +18,7 @@
 #include "score/CStaff.h"
 #include "score/CTrack.h"
 #include "score/CTrkBar.h"
+#include "score/CVesDoc.h"
 #include "score/ContextScope.h"
 #include "score/CurrentContext.h"
 #include "score/ItemTypes.h"
@@ -996,6 +997,14 @@ CBeam* BeamEngine::LayoutBeam(CBeam* beam, int options)
         CTrkBar* tb = bar == 0 ? trkBar : trkBar->GetLaterTrkBar(bar);
         if (tb == nullptr) {
             break;
+        }
+        // The stems of the notes in a later measure change with the beam: the edit that lays it out saves that
+        // measure too, as it may have saved only the beam's own.
+        if (bar > 0) {
+            CScore* score = tb->FindScore();
+            if (CVesDoc* doc = score != nullptr ? score->GetDocument() : nullptr) {
+                doc->BackupTrackBar(tb->GetMeasure(), tb->GetTrackIndex());
+            }
         }
         for (CBarItem* item : tb->LiveItems()) {
             if (bar == beam->GetEndBar() && IsRhythm(item) && item->GetPos() > beam->GetEndPos()) {

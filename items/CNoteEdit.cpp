@@ -15,6 +15,8 @@
 #include "score/CScore.h"
 #include "score/CTrack.h"
 #include "score/CTrkBar.h"
+#include "score/CVesDoc.h"
+#include "score/ContextScope.h"
 #include "score/CurrentContext.h"
 #include "score/ItemTypes.h"
 
@@ -36,6 +38,19 @@ std::vector<CBarItem*> MovableSpanners(CTrkBar* trkBar, CBarItem* note, int16_t 
     std::vector<CBarItem*> found = trkBar->CollectAttached(note, kind);
     std::erase_if(found, [](CBarItem* item) { return item->IsPedal() || item->IsCresc() || item->IsBarre(); });
     return found;
+}
+
+// An item linked to the note may lie in an earlier measure than the note's, which the edit changing the note need
+// not have saved: that measure is saved (in the document's current task) before the item changes.
+void SaveHolder(CTrkBar* own, CTrkBar* holder)
+{
+    if (holder == nullptr || holder == own) {
+        return;
+    }
+    CScore* score = holder->FindScore();
+    if (CVesDoc* doc = score != nullptr ? score->GetDocument() : nullptr) {
+        doc->BackupTrackBar(holder->GetMeasure(), holder->GetTrackIndex());
+    }
 }
 
 } // namespace
@@ -63,6 +78,7 @@ void CNote::MoveToPos(uint16_t pos)
                 if (span == nullptr) {
                     ClearHeadTie(this, h, e.bit);
                 } else if (e.end) {
+                    SaveHolder(trkBar, Current().foundTrkBar);
                     span->SetEndPos(pos);
                 } else {
                     span->SetPos(pos);
@@ -124,6 +140,7 @@ void CNote::ShiftLine(int16_t i, int16_t delta)
         }
         if (ties & HeadRecord::kGlissEnds) {
             if (CTieType* gliss = trkBar->FindGlissTo(this, i)) {
+                SaveHolder(trkBar, Current().foundTrkBar);
                 gliss->SetPairId(static_cast<BYTE>(GetHeadKey(i) & 0x7F));
                 gliss->SetEndLine(static_cast<int16_t>(gliss->GetEndLine() + delta));
             } else {
@@ -132,6 +149,12 @@ void CNote::ShiftLine(int16_t i, int16_t delta)
         }
         if (i == 0) {
             for (CBarItem* span : MovableSpanners(trkBar, this, CTrkBar::kSpannersEnding)) {
+                if (span->GetEndBar() > 0 && trkBar->GetMeasure() >= span->GetEndBar()) {
+                    if (CScore* score = trkBar->FindScore()) {
+                        SaveHolder(trkBar, score->GetTrackBar(trkBar->GetTrackIndex(),
+                                                              trkBar->GetMeasure() - span->GetEndBar()));
+                    }
+                }
                 auto* two = static_cast<CTieType*>(span);
                 two->SetEndLine(static_cast<int16_t>(two->GetEndLine() + delta));
             }
@@ -164,6 +187,13 @@ void CNote::RemoveHead(int16_t i)
         }
         if (ties & HeadRecord::kTieEnds) {
             if (CTieType* tie = trkBar->FindTieTo(this, i)) {
+                // A tie from the measure before is deleted there: it clears its start note's mark in that measure.
+                CTrkBar* holder = Current().foundTrkBar;
+                CContextScope context;
+                if (holder != nullptr && holder != trkBar) {
+                    SaveHolder(trkBar, holder);
+                    holder->SetContext();
+                }
                 tie->Delete();
             }
             ClearHeadTie(this, i, HeadRecord::kTieEnds);
@@ -341,16 +371,19 @@ void CNote::GetLinks(CItemLinks& links, int16_t head)
         return;
     }
     const HitState saved = GetHitState();
+    // Each link is filed under the track measure holding it: a beam or tie may lie in an earlier measure, and the
+    // ranges edits save are worked out from these.
     if (LoadU8(Rec() + NoteRecord::kShape) & NoteRecord::kBeamed) {
         if (CBarItem* beam = trkBar->FindBeam(this)) {
-            links.Add(CItemLinks::kBeam, beam, 0, trkBar);
+            CTrkBar* beamBar = Current().foundTrkBar;
+            links.Add(CItemLinks::kBeam, beam, 0, beamBar);
             if (static_cast<CBeam*>(beam)->IsTremolo()) {
                 // The tremolo's other beam is the one found while the first is out of the way.
                 const BYTE flags = beam->GetFlags();
                 beam->SetFlags(flags | BarItemRecord::kRemoved);
                 CBarItem* second = trkBar->FindBeam(this);
                 beam->SetFlags(flags);
-                links.Add(CItemLinks::kBeam, second, 0, trkBar);
+                links.Add(CItemLinks::kBeam, second, 0, Current().foundTrkBar);
             }
         }
     }
@@ -385,7 +418,7 @@ void CNote::GetLinks(CItemLinks& links, int16_t head)
                 continue;
             }
             if (CTieType* span = (trkBar->*e.find)(this, static_cast<int16_t>(h))) {
-                links.Add(e.kind, span, static_cast<int16_t>(h), trkBar);
+                links.Add(e.kind, span, static_cast<int16_t>(h), Current().foundTrkBar);
             } else if (!IsHeadSelected(h)) {
                 ClearHeadTie(this, h, e.bit);
             }

@@ -16,9 +16,11 @@
 #include "platform/core/CRect.h"
 #include "score/CBar.h"
 #include "score/CLine.h"
+#include "score/CScore.h"
 #include "score/CStaff.h"
 #include "score/CTrack.h"
 #include "score/CTrkBar.h"
+#include "score/CVesDoc.h"
 #include "score/CurrentContext.h"
 
 namespace {
@@ -56,6 +58,17 @@ void MarkFontSpec(const CNoteMark& mark, BYTE* spec)
     StoreI16(spec + FontSpecRecord::kPoints, f.size);
     StoreU8(spec + FontSpecRecord::kStyle, f.style);
     StoreU8(spec + FontSpecRecord::kStyle + 1, 0);
+}
+
+// A spanner or beam ending at the note may lie in an earlier measure, which the edit moving the note need not have
+// saved: it is saved before it changes.
+void SaveEarlierMeasure(CTrkBar* bar, int back)
+{
+    CScore* score = bar->FindScore();
+    CVesDoc* doc = score != nullptr ? score->GetDocument() : nullptr;
+    if (doc != nullptr && bar->GetMeasure() >= back) {
+        doc->BackupTrackBar(bar->GetMeasure() - back, bar->GetTrackIndex());
+    }
 }
 
 } // namespace
@@ -333,6 +346,9 @@ void CRawHead::MoveToPos(uint16_t pos)
         }
         if (HasSlurEndMark() || HasSpanEndMark()) {
             for (CBarItem* span : bar->CollectAttached(this, CTrkBar::kSpannersEnding)) {
+                if (span->GetEndBar() > 0) {
+                    SaveEarlierMeasure(bar, span->GetEndBar());
+                }
                 span->SetEndPos(pos);
             }
         }
@@ -352,6 +368,9 @@ void CRawHead::MoveToPos(uint16_t pos)
         if (shape & NoteRecord::kBeamed) {
             int16_t back = 0;
             if (CBarItem* beam = bar->FindBeam(this, &back)) {
+                if (back > 0) {
+                    SaveEarlierMeasure(bar, back);
+                }
                 static_cast<CBeam*>(beam)->MoveEntries(back, old, pos);
             }
         }

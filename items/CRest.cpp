@@ -17,6 +17,8 @@
 #include "score/CBar.h"
 #include "score/CStaff.h"
 #include "score/CTrkBar.h"
+#include "score/CVesDoc.h"
+#include "score/ContextScope.h"
 #include "score/CurrentContext.h"
 
 namespace {
@@ -205,15 +207,33 @@ void CRest::InitAtLocation(const CClickLocation* location)
 
 void CRest::Delete()
 {
+    CTrkBar* earlier = nullptr;
     if (LoadU8(Rec() + NoteRecord::kShape) & NoteRecord::kBeamed) {
         if (CTrkBar* bar = Current().trkBar) {
             for (CBarItem* beam : bar->CollectAttached(this, CTrkBar::kBeams)) {
                 beam->SetKindByte(beam->GetKindByte() | NoteRecord::kNeedsLayout);
                 beam->Invalidate();
             }
+            // A beam begun in an earlier measure changes that measure: it is saved first, and laid out again once
+            // the rest is gone, since the edit's own pass covers only the rest's measure.
+            int16_t back = 0;
+            CBarItem* beam = bar->FindBeam(this, &back);
+            if (beam != nullptr && back > 0 && Current().foundTrkBar != nullptr) {
+                earlier = Current().foundTrkBar;
+                if (CVesDoc* doc = Current().doc) {
+                    doc->BackupTrackBar(earlier->GetMeasure(), earlier->GetTrackIndex());
+                }
+                beam->SetKindByte(beam->GetKindByte() | NoteRecord::kNeedsLayout);
+                CContextScope scope;
+                earlier->SetContext();
+                beam->Invalidate();
+            }
         }
     }
     CRawHead::Delete();
+    if (earlier != nullptr) {
+        earlier->UpdateMarkedItems();
+    }
 }
 
 std::unique_ptr<CMouseTask> CRest::NewDragTask(int16_t part)

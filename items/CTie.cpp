@@ -8,6 +8,7 @@
 #include "items/CNote.h"
 #include "score/CStaff.h"
 #include "score/CTrkBar.h"
+#include "score/CVesDoc.h"
 #include "score/ContextScope.h"
 #include "score/CurrentContext.h"
 #include "score/ItemTypes.h"
@@ -155,6 +156,12 @@ void CTie::Delete()
         int16_t head = 0;
         if (CBarItem* end = trkBar->FindOtherEnd(this, &head, false)) {
             CTrkBar* endBar = Current().foundTrkBar;
+            // The note at the end may lie in a later measure than the edit saved: saved before its mark goes.
+            if (endBar != nullptr && endBar != trkBar) {
+                if (CVesDoc* doc = Current().doc) {
+                    doc->BackupTrackBar(endBar->GetMeasure(), endBar->GetTrackIndex());
+                }
+            }
             SetEndMark(end, FALSE, head);
             auto* note = static_cast<CRawNote*>(end);
             if (note->GetHeadCount() == 1) {

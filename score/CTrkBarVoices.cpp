@@ -19,6 +19,7 @@
 #include "score/CScore.h"
 #include "score/CTrack.h"
 #include "score/CTrkBar.h"
+#include "score/CVesDoc.h"
 #include "score/CurrentContext.h"
 #include "score/ItemFactory.h"
 #include "score/ItemRecord.h"
@@ -846,10 +847,17 @@ void CTrkBar::RespaceItems(int voice)
                     CTieType* from =
                         (ties & HeadRecord::kTieStarts) ? FindTieFrom(note, static_cast<int16_t>(h)) : nullptr;
                     CTieType* to = (ties & HeadRecord::kTieEnds) ? FindTieTo(note, static_cast<int16_t>(h)) : nullptr;
+                    CTrkBar* toHolder = Current().foundTrkBar;
                     if (from != nullptr) {
                         from->SetPos(m.to);
                     }
-                    if (to != nullptr) {
+                    if (to != nullptr && to->GetEndPos() != m.to) {
+                        // A tie from the measure before changes that measure, which the edit may not have saved.
+                        CScore* score = FindScore();
+                        if (toHolder != this && toHolder != nullptr && score != nullptr &&
+                            score->GetDocument() != nullptr) {
+                            score->GetDocument()->BackupTrackBar(toHolder->GetMeasure(), toHolder->GetTrackIndex());
+                        }
                         to->SetEndPos(m.to);
                     }
                 }

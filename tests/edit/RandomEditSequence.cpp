@@ -136,32 +136,14 @@ const std::vector<UINT>& RandomEditSequence::FaultyCommands()
 {
     static const std::vector<UINT> commands {
         // Undo leaves a track measure other than before.
-        CEnharmonicTask::kEnharmonicCommand,
-        // Undo after a selection over tied notes leaves a track measure other than before.
-        CNudgeTask::kUpCommand,
-        CNudgeTask::kDownCommand,
-        CNudgeTask::kLeftCommand,
-        CNudgeTask::kRightCommand,
-        // Undo leaves a track measure other than before.
         kPaste,
         // Redo (and Undo) stores other measure widths on a score with a multi-measure rest.
         CAddBarTask::kInsertCommand,
         CAddBarTask::kDeleteCommand,
-        // Undo leaves the target voice's track measure other than before.
-        kVoice2,
         // Undo leaves the next track's measure other than before.
         CMoveTrackTask::kNextCommand,
         // Undo leaves the previous track's measure other than before.
         CMoveTrackTask::kPrevCommand,
-        // Undo on a note tied into the next measure leaves a track measure other than before.
-        CGraceTask::kNotateAsCommand,
-        // Undo of a note value leaves a track measure other than before (a beam from the measure before keeps the
-        // edited shape).
-        CDurationTask::kFirstValueCommand + 3,
-        CDurationTask::kFirstValueCommand + 4,
-        CDurationTask::kFirstValueCommand + 5,
-        // Undo of Single Note leaves a track measure other than before.
-        CNotateAsTask::kSingleNoteCommand,
         // Changes a track measure outside its Undo step (the measures are saved after their notes lose the beam).
         kDeleteBeams,
         // Undo leaves a track measure other than before.

@@ -65,15 +65,11 @@ TEST_F(RandomEdits, DISABLED_TheSeedsThatFoundAFaultRunCleanWithEveryCommand)
     const Case cases[] = {
         { 1, true, "Delete Measures, Redo with a multi-measure rest" },
         { 2, true, "Insert Measures, Redo with a multi-measure rest" },
-        { 41, false, "Nudge Up over tied notes, Undo" },
-        { 25, false, "Set to Voice 2, Undo" },
         { 93, false, "Move to Next Track, Undo" },
         { 59, false, "Move to Previous Track, Undo" },
-        { 249, false, "Grace Notes, Undo" },
         { 301, false, "Paste, Undo" },
         { 418, false, "Wrap Right, Undo" },
         { 464, false, "Wrap Left, Undo" },
-        { 530, false, "a note value, Undo" },
     };
     for (const Case& c : cases) {
         std::vector<UINT> mix;

@@ -173,6 +173,42 @@ TEST_F(NoteEdit, TheLinkedItemsAreListedOnceEach)
     EXPECT_EQ(last, 0);
 }
 
+TEST_F(NoteEdit, LinksInTheMeasureBeforeAreFiledUnderThatMeasure)
+{
+    // A beam and a tie from the last note of measure 0 to the first of measure 1; both records lie in measure 0.
+    fixture::Bytes beam = fixture::Item({ .type = kBeamItem, .time = 1440, .pos = 800, .storedSize = 40 });
+    beam[BeamRecord::kSegmentCount] = 1;
+    BYTE* primary = beam.data() + BeamRecord::kSegments;
+    primary[BeamSegment::kEndBar] = 1;
+    StoreU16(primary + BeamSegment::kStartPos, 800);
+    StoreU16(primary + BeamSegment::kEndPos, 100);
+    Add(0, { Note({ .time = 1440,
+                    .pos = 800,
+                    .beamed = true,
+                    .heads = { { .line = 0, .key = 71, .tieBits = HeadRecord::kTieStarts } } }),
+             beam, fixture::Span({ .type = kTieItem, .pos = 800, .endBar = 1, .endPos = 100, .pairId = 71 }) });
+    Add(1, { Note({ .time = 0,
+                    .pos = 100,
+                    .beamed = true,
+                    .heads = { { .line = 0, .key = 71, .tieBits = HeadRecord::kTieEnds } } }) });
+    BYTE* shape = NoteAt(1, 0)->Rec() + NoteRecord::kShape;
+    StoreU8(shape, static_cast<BYTE>(LoadU8(shape) | NoteRecord::kBeamContinues));
+
+    CItemLinks links;
+    NoteAt(1, 0)->GetLinks(links, CNote::kAllHeads);
+    ASSERT_EQ(links.Count(CItemLinks::kBeam), 1);
+    ASSERT_EQ(links.Count(CItemLinks::kTie), 1);
+    for (const CItemLinks::Link& link : links.GetLinks()) {
+        EXPECT_EQ(link.trkBar, doc->GetScore()->GetTrackBar(0, 0)) << "link kind " << link.kind;
+    }
+    // The measures an edit of the note reaches: from the links' measure to the note's.
+    int16_t first = 9;
+    int16_t last = -1;
+    NoteAt(1, 0)->GetBarRange(&first, &last, Bar(1));
+    EXPECT_EQ(first, 0);
+    EXPECT_EQ(last, 1);
+}
+
 TEST_F(NoteEdit, CyclingDotsSetsEveryHeadsPlayLength)
 {
     Add(0,

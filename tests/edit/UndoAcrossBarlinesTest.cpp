@@ -1,0 +1,208 @@
+// Edits of a note whose tie or beam reaches into a neighbouring measure: Undo gives back the file from before, byte
+// for byte, and Redo the one from after, also when the neighbouring measure lies outside the selection.
+#include "tests/platform/WinTestSupport.h"
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/CPreferences.h"
+#include "edit/CAddTieTask.h"
+#include "edit/CGraceTask.h"
+#include "edit/CJustifyTask.h"
+#include "edit/CNudgeTask.h"
+#include "foundation/ResString.h"
+#include "items/BeamRecord.h"
+#include "items/CRawNote.h"
+#include "items/NoteRecord.h"
+#include "platform/core/LittleEndian.h"
+#include "platform/win/ScriptedInput.h"
+#include "score/CBarItem.h"
+#include "score/CScore.h"
+#include "score/CSelect.h"
+#include "score/CTrkBar.h"
+#include "score/CVesDoc.h"
+#include "score/ItemTypes.h"
+#include "tests/support/ScoreBuilders.h"
+
+namespace {
+
+using fixture::Bytes;
+
+// Where two files first differ: the byte and the chunks holding it; "" when they are the same.
+std::string FirstDifference(const Bytes& actual, const Bytes& expected)
+{
+    if (actual == expected) {
+        return "";
+    }
+    size_t at = 0;
+    while (at < actual.size() && at < expected.size() && actual[at] == expected[at]) {
+        ++at;
+    }
+    std::string where = "byte " + std::to_string(at);
+    for (const fixture::ChunkSpan& chunk : fixture::WalkDocument(expected)) {
+        if (chunk.offset <= at && at < chunk.offset + chunk.size) {
+            where += " in " + chunk.tag + " at " + std::to_string(chunk.offset);
+        }
+    }
+    return where;
+}
+
+constexpr int kBars = 4;
+constexpr int16_t kEighth = 240;
+
+class UndoAcrossBarlines : public wintest::WinTest {
+protected:
+    void SetUp() override
+    {
+        wintest::WinTest::SetUp();
+        RegisterStringTable();
+    }
+
+    // Two tracks of eighths on one pitch in measures 0-2; in track 0 the last note of measure 0 is tied to the
+    // first of measure 1 (tied by the program's own command), and a beam from the last note of measure 1 runs to
+    // the first of measure 2.
+    void Build()
+    {
+        m_doc = std::make_unique<CVesDoc>();
+        m_doc->GetEngraving().Set(EngravingRecord::kBarsPerSystem, 3);
+        ASSERT_TRUE(Score().BuildStructure(kBars, 2));
+        m_doc->LayoutAllPages(FALSE);
+        for (int t = 0; t < 2; ++t) {
+            for (int b = 0; b < 4; ++b) {
+                std::vector<Bytes> notes;
+                for (int16_t time = 0; time < 8 * kEighth; time = static_cast<int16_t>(time + kEighth)) {
+                    fixture::NoteSpec note { .time = time, .pos = static_cast<uint16_t>(80 + time / 4), .value = 4 };
+                    note.heads = { fixture::HeadSpec { .line = 0, .key = 71, .playLength = kEighth } };
+                    notes.push_back(fixture::Note(note));
+                }
+                fixture::AddTrackItems(Score(), t, b, notes);
+            }
+        }
+        m_doc->LayoutAllPages(FALSE);
+        // The last note of one measure and the first of the next: positions 500 and 80.
+        m_doc->GetSelection()->Clear();
+        m_doc->GetSelection()->ExtendRange(0, 0, 0, 450, 1, 100);
+        ASSERT_TRUE(m_doc->DoCommand(CAddTieTask::kTieCommand));
+        // A beam's record from the last note of measure 1 to the first of measure 2, both notes marked beamed.
+        Bytes beam = fixture::Item({ .type = kBeamItem, .time = 7 * kEighth, .pos = 500, .storedSize = 40 });
+        beam[BeamRecord::kSegmentCount] = 1;
+        BYTE* primary = beam.data() + BeamRecord::kSegments;
+        primary[BeamSegment::kEndBar] = 1;
+        StoreU16(primary + BeamSegment::kStartPos, 500);
+        StoreU16(primary + BeamSegment::kEndPos, 80);
+        fixture::AddTrackItems(Score(), 0, 1, { beam });
+        for (const At& at : { At { 1, 7 }, At { 2, 0 } }) {
+            BYTE* shape = Notes(at.bar).at(static_cast<size_t>(at.index))->Rec() + NoteRecord::kShape;
+            StoreU8(shape, static_cast<BYTE>(LoadU8(shape) | NoteRecord::kBeamed |
+                                             (at.bar == 2 ? NoteRecord::kBeamContinues : 0)));
+        }
+        m_doc->LayoutAllPages(FALSE);
+        ASSERT_EQ(Count(0, 0, kTieItem), 1);
+        ASSERT_EQ(Count(0, 1, kBeamItem), 1);
+        m_doc->GetSelection()->Clear();
+        m_doc->GetHistory().Clear();
+    }
+
+public:
+    CScore& Score() { return *m_doc->GetScore(); }
+    std::vector<CBarItem*> Notes(int bar, int track = 0)
+    {
+        std::vector<CBarItem*> notes;
+        for (CBarItem* item : fixture::Records(*Score().GetTrackBar(track, bar))) {
+            if (item->IsNoteRestOrRaw()) {
+                notes.push_back(item);
+            }
+        }
+        return notes;
+    }
+    int Count(int track, int bar, BYTE type)
+    {
+        int n = 0;
+        for (CBarItem* item : fixture::Records(*Score().GetTrackBar(track, bar))) {
+            n += item->GetType() == type ? 1 : 0;
+        }
+        return n;
+    }
+    struct At {
+        int bar;
+        int index;
+        int track { 0 };
+    };
+    // Selects notes, each given as measure, index in the measure and track.
+    void Select(const std::vector<At>& which)
+    {
+        m_doc->GetSelection()->Clear();
+        for (const At& at : which) {
+            m_doc->GetSelection()->SelectItem(Notes(at.bar, at.track).at(static_cast<size_t>(at.index)),
+                                              CSelect::kWholeItem, Score().GetTrackBar(at.track, at.bar));
+        }
+    }
+    Bytes Unselected()
+    {
+        m_doc->GetSelection()->Clear();
+        return fixture::SaveToBytes(*m_doc);
+    }
+
+    std::unique_ptr<CVesDoc> m_doc;
+};
+
+TEST_F(UndoAcrossBarlines, UndoGivesBackTheNeighbouringMeasure)
+{
+    struct Case {
+        const char* name;
+        UINT command;
+        std::vector<At> selected;
+        std::function<void(UndoAcrossBarlines&)> prepare {};
+    };
+    const auto staleAccidental = [](UndoAcrossBarlines& f) {
+        BYTE* head = static_cast<CRawNote*>(f.Notes(0, 1).at(3))->GetHead(0);
+        StoreU8(head + HeadRecord::kAccidental, 0x24);
+    };
+    const std::vector<Case> cases = {
+        // The tie's end mark lies in the next measure.
+        { "grace note tied into the next measure", CGraceTask::kNotateAsCommand, { { 0, 7 } } },
+        // The tie's record and its start mark lie in the measure before.
+        { "grace note tied from the measure before", CGraceTask::kNotateAsCommand, { { 1, 0 } } },
+        // Respacing moves the end of the tie from the measure before.
+        { "justify a measure a tie runs into", CJustifyTask::kCommand, { { 1, 0 }, { 1, 1 } },
+          [](UndoAcrossBarlines& f) {
+              CBarItem* note = f.Notes(1).at(0);
+              note->SetPos(static_cast<uint16_t>(note->GetPos() + 40));
+          } },
+        // The tie widens the walk to measure 0 on both tracks; track 1 there holds an accidental the walk's pass
+        // works out again.
+        { "nudge left over a tie from the measure before", CNudgeTask::kLeftCommand, { { 1, 0 }, { 1, 0, 1 } },
+          staleAccidental },
+        { "nudge up over a tie from the measure before", CNudgeTask::kUpCommand, { { 1, 0 }, { 1, 0, 1 } },
+          staleAccidental },
+        // The beam's record lies in the measure before.
+        { "nudge left a note under a beam from the measure before", CNudgeTask::kLeftCommand, { { 2, 0 } } },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Build();
+        if (c.prepare) {
+            c.prepare(*this);
+        }
+        const Bytes before = Unselected();
+        Select(c.selected);
+        const bool nudge = c.command >= CNudgeTask::kLeftCommand && c.command <= CNudgeTask::kDownCommand;
+        if (nudge) {
+            // A nudge lasts one repetition with no key held; the scripted wait stands in for its time.
+            ScriptedInput().Wait(100);
+        }
+        ASSERT_TRUE(m_doc->DoCommand(c.command));
+        ScriptedInput().Clear();
+        ASSERT_EQ(m_doc->GetHistory().GetCount(), 1);
+        const Bytes after = Unselected();
+        EXPECT_NE(after, before);
+        m_doc->UndoTask();
+        EXPECT_EQ(FirstDifference(Unselected(), before), "");
+        m_doc->RedoTask();
+        EXPECT_EQ(FirstDifference(Unselected(), after), "");
+    }
+}
+
+} // namespace
