@@ -268,6 +268,8 @@ void CAddTieTask::PairTies()
         trkBar->SetContext();
         trkBar->PurgeDeleted();
         trkBar->UpdateAccidentals();
+        // The new ties and the ties beside them on the same chords take their sides from their notes.
+        trkBar->SyncSpannerSides();
         trkBar->InvalidateItems();
     }
 }

@@ -129,7 +129,6 @@ void CAddTupletTask::ProcessItem()
 void CAddTupletTask::EndVoice()
 {
     CTupletSettings& settings = TupletSettings();
-    settings.bracketStyle = 4;
     const ModifierKeys keys = GetModifierKeys();
     if (m_count < 2 || keys.alt) {
         m_count = 0;
@@ -153,7 +152,8 @@ void CAddTupletTask::EndVoice()
         head->SetFlags(static_cast<BYTE>(head->GetFlags() | BarItemRecord::kSelected | BarItemRecord::kPartSelected));
         rebeam = rebeam || head->GetTupletCount() != settings.number || head->GetTupletNormal() != settings.ratio;
         inTuplet = inTuplet || (LoadU8(head->Rec() + NoteRecord::kShape) & NoteRecord::kInTuplet) != 0;
-        syncSides = syncSides || (head->IsNoteOrRaw() && (LoadU8(head->Rec() + NoteRecord::kNoteFlags) & 1) != 0);
+        // Slash notes keep their stems whatever the beams do: the group's spanners take their sides from them.
+        syncSides = syncSides || (head->IsNoteOrRaw() && (LoadU8(head->Rec() + NoteRecord::kShape) & NoteRecord::kFixedLine) != 0);
     }
     if (inTuplet) {
         // A tuplet over exactly these members is replaced.
@@ -185,6 +185,9 @@ void CAddTupletTask::EndVoice()
     TupletTemplate t;
     t.first = static_cast<int16_t>(settings.number);
     t.second = static_cast<int16_t>(settings.ratio);
+    // The look chosen in the tuplet dialog.
+    t.style = static_cast<int16_t>(std::min<int>(settings.bracketStyle, 4));
+    t.ratio = settings.showSecond != 0 ? 1 : 0;
     SetupTupletSpan(m_items, m_count, &t);
     m_count = 0;
     // The records move from here on: the members are found again by their flags and positions.
@@ -232,7 +235,7 @@ void CAddTupletTask::EndVoice()
         engine.MakeBeams(true);
     }
     if (syncSides) {
-        trkBar->LayoutNotesFrom(voice, startPos);
+        trkBar->SyncSpannerSides();
     }
     m_rebeam.clear();
     SetChanged(true);

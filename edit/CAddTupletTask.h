@@ -18,7 +18,7 @@ struct CTupletSettings {
     BYTE placement { 1 };      // 0: a tuplet in a measure shared with other voices is turned over
     BYTE unitCode { 0 };       // note-value code of the tuplet's unit
     uint16_t reserved { 120 };
-    uint16_t bracketStyle { 2 }; // the tuplet dialog's style, 0..4; each build sets it to 4
+    uint16_t bracketStyle { 2 }; // the tuplet dialog's style, 0..4
     uint16_t number { 3 };       // notes in the group
     uint16_t ratio { 2 };        // in the time of
 };

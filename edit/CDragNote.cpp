@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "app/CPreferences.h"
 #include "app/ModifierKeys.h"
 #include "items/CBeam.h"
 #include "items/CRawNote.h"
@@ -249,6 +250,14 @@ void CDragNote::MoveNote(const CDragState& state, int16_t pos, const BYTE* dragg
             }
         }
     } else {
+        // The note's lyrics and dynamics stand under it wherever it goes.
+        for (CBarItem* link : trkBar->LiveItems()) {
+            if ((link->GetType() == kLyricItem || link->GetType() == kDynamicItem) &&
+                link->GetVoice() == note->GetVoice() && static_cast<int16_t>(link->GetPos()) == oldPos) {
+                link->Invalidate();
+                link->SetPos(static_cast<uint16_t>(pos));
+            }
+        }
         for (int16_t kind : { CTrkBar::kSpannersStarting, CTrkBar::kSpannersEnding, CTrkBar::kTuplets }) {
             for (CBarItem* link : trkBar->CollectAttached(note, kind)) {
                 link->Invalidate();
@@ -284,8 +293,16 @@ void CDragNote::MoveNote(const CDragState& state, int16_t pos, const BYTE* dragg
             }
         }
     } else if (!static_cast<CBeam*>(m_beam)->IsTremolo()) {
-        m_beam->SetKindByte(m_beam->GetKindByte() | BeamRecord::kRegroup);
-        if (time < m_beamStart || time > m_beamEnd) {
+        auto* beam = static_cast<CBeam*>(m_beam);
+        beam->SetKindByte(beam->GetKindByte() | BeamRecord::kRegroup);
+        // The one-staff mark: a note leaving the beam leaves it on whatever staves its ends are; a note kept in
+        // it counts as on one staff after a pitch change and not after a move, until the layout says again.
+        const bool leaves = time < m_beamStart || time > m_beamEnd;
+        const bool oneStaff = leaves ? beam->GetStartStaffOffset() == beam->GetEndStaffOffset() : !horizontal;
+        const BYTE flags = beam->GetBeamFlags();
+        beam->SetBeamFlags(
+            static_cast<BYTE>(oneStaff ? flags | BeamRecord::kOneStaff : flags & ~BeamRecord::kOneStaff));
+        if (leaves) {
             note->SetBeamed(FALSE);
         } else {
             if (pos < static_cast<int16_t>(m_beam->GetPos()) && m_beamFirstBar == m_bar) {
@@ -390,7 +407,19 @@ void CDragNote::CopyNote(const CDragState& state, int16_t pos, const BYTE* dragg
     target->RecalcTimes();
     target->UpdateAccidentals();
     target->LayoutNotesFrom(voice, 0);
-    target->UpdateMarkedItems();
+    if (horizontal) {
+        // The copy takes its place among the voice's notes and a beam as a note entered there would.
+        if (GetPreferences().GetFlag(PrefField::kAutoPosition)) {
+            target->RespaceItems(voice);
+        }
+        if (GetPreferences().GetAutoBeam() || m_note->IsBeamed()) {
+            target->AutoBeamVoice(voice, 0);
+        } else {
+            target->UpdateMarkedItems();
+        }
+    } else {
+        target->UpdateMarkedItems();
+    }
     target->InvalidateItems();
     if (m_trkBarRec != nullptr) {
         m_trkBarRec->SetContext();

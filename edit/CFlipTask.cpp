@@ -4,6 +4,7 @@
 #include "items/CBeam.h"
 #include "items/CNote.h"
 #include "items/CTieType.h"
+#include "items/NoteRecord.h"
 #include "score/CTrkBar.h"
 #include "score/ItemTypes.h"
 
@@ -58,6 +59,16 @@ void CFlipTask::EndVoice()
         }
         SetChanged(true);
         note->Invalidate();
+        // The slurs the turned stem carries are redrawn and laid out again; one begun in an earlier measure lies
+        // outside the measures saved for Undo and keeps its mark.
+        for (int16_t kind : { CTrkBar::kSpannersEnding, CTrkBar::kSpannersStarting }) {
+            for (CBarItem* span : m_trkBarRec->CollectAttached(note, kind)) {
+                if (span->GetType() == kSlurItem && m_trkBarRec->HoldsRecord(span)) {
+                    span->Invalidate();
+                    span->SetKindByte(static_cast<BYTE>(span->GetKindByte() | NoteRecord::kNeedsLayout));
+                }
+            }
+        }
         if (CTieType* tuplet = m_trkBarRec->FindTuplet(note, false);
             tuplet != nullptr && tuplet->GetPos() == note->GetPos()) {
             tuplets.push_back(tuplet);
@@ -82,7 +93,12 @@ void CFlipTask::EndVoice()
         note->InvalidateLinks();
     }
     for (auto it = tuplets.rbegin(); it != tuplets.rend(); ++it) {
-        (*it)->Flip(0);
+        // The new stem may have turned the tuplet already: it goes to its start note's side once.
+        CBarItem* start = m_trkBarRec->FindStartNote(*it);
+        if (start != nullptr && start->IsNoteOrRaw() &&
+            (static_cast<CTieType*>(*it)->IsUpward() != FALSE) != (static_cast<CRawNote*>(start)->IsStemUp() != FALSE)) {
+            (*it)->Flip(0);
+        }
         (*it)->SetKindByte(static_cast<BYTE>((*it)->GetKindByte() | BeamRecord::kRegroup));
     }
     m_trkBarRec->UpdateMarkedItems();

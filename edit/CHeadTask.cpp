@@ -52,3 +52,11 @@ void CHeadTask::ProcessItem()
     note->Invalidate();
     SetChanged(true);
 }
+
+void CHeadTask::EndVoice()
+{
+    // A head of another shape may move the note's stem: its ties, slurs and tuplets follow.
+    if (IsChanged() && m_trkBarRec != nullptr) {
+        m_trkBarRec->SyncSpannerSides();
+    }
+}

@@ -19,4 +19,5 @@ public:
     // The processed items end deselected, whatever the command asked.
     void Execute() override;
     void ProcessItem() override;
+    void EndVoice() override;
 };

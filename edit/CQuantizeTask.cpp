@@ -38,9 +38,14 @@ int32_t CQuantizeTask::QuantizeTime(int32_t t, int32_t grid, const QuantizeSetti
     if (grid <= 0) {
         return t;
     }
-    // Half-way between two points goes to the earlier one.
+    // Half-way between two points goes to the earlier one. A start before the measure (a negative start offset
+    // on its first note) rounds down like any other: the remainder is taken toward minus infinity.
     const int32_t n = t + grid / 2 - 1;
-    int32_t g = n - (n % grid);
+    int32_t r = n % grid;
+    if (r < 0) {
+        r += grid;
+    }
+    int32_t g = n - r;
     const int32_t w = (grid * s.window + 50) / 100;
     if (t > g + w || t < g - w) {
         return t;

@@ -231,24 +231,29 @@ void CBeam::GetEndPoints(CPoint* start, CPoint* end)
     }
 }
 
-int CBeam::NoteHeadWidth(CRawNote* note, const Metrics& m)
+int CBeam::NoteSize(CRawNote* note)
 {
-    // A note of its own size, or on a staff of another size, has heads of its own width: its up stem stands at
-    // their right edge.
-    CArtist* artist = Current().artist;
+    // A note of its own size, or on a staff of another size, has heads and a stem of its own width.
     const CStaff* home = Current().staff;
     const CStaff* staff = StaffAtOffset(note->GetHeadStaffOffset(0));
     const int percent = LoadU8(note->Rec() + ItemRecord::kScale);
-    if (artist == nullptr || home == nullptr || staff == nullptr || IsGraceBeam() ||
+    if (Current().artist == nullptr || home == nullptr || staff == nullptr || IsGraceBeam() ||
         (percent == 0 && staff->GetPenWidth() == home->GetPenWidth())) {
-        return m.head;
+        return 0;
     }
-    const int size = std::max(1, percent != 0 ? staff->GetPenWidth() * percent / 100 : staff->GetPenWidth());
+    return std::max(1, percent != 0 ? staff->GetPenWidth() * percent / 100 : staff->GetPenWidth());
+}
+
+void CBeam::SelectNoteSize(int size)
+{
+    CArtist* artist = Current().artist;
+    const CStaff* home = Current().staff;
+    if (artist == nullptr) {
+        return;
+    }
     const int thickness = LoadI16(GetCurrentEngraving() + EngravingRecord::kStemThickness);
-    artist->CalcNoteMetrics(nullptr, nullptr, thickness, size);
-    const int head = artist->GetHeadWidth();
-    artist->CalcNoteMetrics(nullptr, nullptr, thickness, home->GetPenWidth());
-    return head;
+    artist->CalcNoteMetrics(nullptr, nullptr, thickness,
+                            size != 0 ? size : (IsGraceBeam() || home == nullptr ? 0 : home->GetPenWidth()));
 }
 
 int32_t CBeam::RowShiftHere() const
@@ -339,8 +344,18 @@ std::vector<CBeam::Stem> CBeam::PrepareStems(CPoint start, CPoint end)
                 continue;
             }
             s.beamY = LineYAt(start, end, s.x);
+            s.size = NoteSize(note);
             if (s.beamY < s.headY) {
-                s.x += NoteHeadWidth(note, m) - m.stem;
+                // The up stem stands at the right edge of the note's own head, at the note's own stem width.
+                int head = m.head;
+                int stemWidth = m.stem;
+                if (s.size != 0) {
+                    SelectNoteSize(s.size);
+                    head = artist->GetHeadWidth();
+                    stemWidth = artist->GetStemWidth();
+                    SelectNoteSize(0);
+                }
+                s.x += head - stemWidth;
                 s.beamY = LineYAt(start, end, s.x);
             }
             s.hasStem = true;
@@ -469,14 +484,23 @@ void CBeam::DrawShape()
     if (!(GetBeamFlags() & BeamRecord::kOwnStems) || IsTremolo()) {
         const int32_t left = std::min(start.x, end.x);
         const int32_t right = std::max(start.x, end.x);
+        int selected = 0;
         for (const Stem& s : stems) {
             if (!s.hasStem || s.elsewhere || s.headY == s.beamY || s.x < left || s.x > right) {
                 continue;
+            }
+            // Each stem is drawn at its own note's width.
+            if (s.size != selected) {
+                SelectNoteSize(s.size);
+                selected = s.size;
             }
             artist->DrawStem(s.x, s.headY, s.beamY, s.beamY < s.headY);
             if (s.beyondY != 0) {
                 artist->DrawStem(s.x, s.beyondY, s.beamY, s.beamY < s.beyondY);
             }
+        }
+        if (selected != 0) {
+            SelectNoteSize(0);
         }
     }
     const int startBar = Current().trkBar ? Current().trkBar->GetMeasure() : 0;

@@ -103,6 +103,7 @@ public:
         int place { 1 }; // 0 first, 1 inner, 2 last
         int farLevels { 0 };
         bool elsewhere { false }; // the note lies on another system than the one drawn
+        int size { 0 };           // the note's own font size, 0 when it has the beam's
     };
     // The stem table for drawing (empty when the notes keep their own stems).
     std::vector<Stem> PrepareStems(CPoint start, CPoint end);
@@ -120,8 +121,10 @@ private:
     // The end points and the stem table, measured once more when the stem pass turned an end's direction.
     std::vector<Stem> SettleEnds(CPoint* start, CPoint* end);
     int32_t LineYAt(CPoint start, CPoint end, int32_t x) const;
-    // The head width of a note the beam covers: its own size on its own staff.
-    int NoteHeadWidth(CRawNote* note, const Metrics& m);
+    // The font size of a note the beam covers, from its own size on its own staff; 0 when it is the beam's.
+    int NoteSize(CRawNote* note);
+    // The artist's head and stem widths for a note size (0: the beam's own).
+    void SelectNoteSize(int size);
     // How far the system drawn lies along the beam's row from the beam's own system.
     int32_t RowShiftHere() const;
     // The highest level of the near-side segments covering a segment's start.

@@ -10,8 +10,11 @@
 #include "app/ModifierKeys.h"
 #include "edit/CClickLocation.h"
 #include "items/CBeam.h"
+#include "items/CItemLinks.h"
+#include "items/CNote.h"
 #include "items/CTie.h"
 #include "items/CTieType.h"
+#include "items/CTuplet.h"
 #include "items/PitchSpelling.h"
 #include "score/CLine.h"
 #include "score/CScore.h"
@@ -472,8 +475,31 @@ void CRawNote::SetStemDirection(int16_t mode, BOOL flipTies)
         }
     }
     // Beams and tuplets that start or end at the note follow a new stem.
-    if (wasUp != up)
+    if (wasUp != up) {
         MarkAttachedForLayout();
+        MarkLinksForNewStem(up);
+    }
+}
+
+void CRawNote::MarkLinksForNewStem(bool up)
+{
+    if (!IsNote())
+        return;
+    CTrkBar* bar = Current().trkBar;
+    CItemLinks links;
+    static_cast<CNote*>(this)->GetLinks(links, CNote::kAllHeads);
+    for (const CItemLinks::Link& link : links.GetLinks()) {
+        CBarItem* item = link.item;
+        // Items kept in an earlier measure lie outside what the calling edit saved for Undo: they are left alone.
+        if (item->GetType() == kPedalItem || !bar->HoldsRecord(item))
+            continue;
+        item->SetKindByte(static_cast<BYTE>(item->GetKindByte() | NoteRecord::kNeedsLayout));
+        if (item->GetType() != kTupletItem)
+            continue;
+        // A tuplet starting here goes to the stem's new side; over any other member its lines are worked out again.
+        const bool startsHere = bar->FindStartNote(item) == this;
+        item->Flip(startsHere && (static_cast<CTuplet*>(item)->IsUpward() != FALSE) != up ? 0 : -1);
+    }
 }
 
 void CRawNote::SetHeadFromPitch(int i, int clef, int key)

@@ -141,6 +141,9 @@ public:
 
     // Marks the beams and tuplets of the note's voice that start or end at it for the track measure's update pass.
     void MarkAttachedForLayout();
+    // After the stem turned: every item linked to a note (pedals aside) is marked for layout and its tuplets follow
+    // the stem's new side.
+    void MarkLinksForNewStem(bool up);
 
     /// Drawing, rectangles and hit tests (items/CRawNoteDraw.cpp)
     // One bar per head from its play start to its play end.

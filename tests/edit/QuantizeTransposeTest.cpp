@@ -137,6 +137,10 @@ TEST(QuantizeTime, MovesTimesTowardsTheGrid)
         { "swing 66 on an off-beat", QuantizeSettings { .swing = 66 }, 120, 158 },
         { "swing 66 leaves the beat", QuantizeSettings { .swing = 66 }, 240, 240 },
         { "offset", QuantizeSettings { .offset = 10 }, 118, 130 },
+        { "before the measure: -70 to -120", straight, -70, -120 },
+        { "before the measure, half-way goes earlier", straight, -60, -120 },
+        { "before the measure: -50 to 0", straight, -50, 0 },
+        { "swing 66 on an off-beat before the measure", QuantizeSettings { .swing = 66 }, -120, -82 },
     };
     for (const Case& c : cases) {
         EXPECT_EQ(CQuantizeTask::QuantizeTime(c.t, CQuantizeTask::Grid(c.s), c.s), c.want) << c.name;
@@ -157,6 +161,16 @@ TEST_F(QuantizeTranspose, QuantizeMovesHeadStartsAndEndsOfNotesOnly)
     EXPECT_EQ(Play(Note(0, 1)), 1);
     EXPECT_EQ(Offset(Note(0, 2)), 50);
     EXPECT_EQ(Play(Note(0, 2)), 300);
+}
+
+TEST_F(QuantizeTranspose, AHeadSoundingBeforeTheMeasureGoesToTheGridPointBefore)
+{
+    Add(0, 0, { fixture::HeadSpec { .line = 0, .startOffset = -70, .playLength = 300 } });
+    SelectAll(0);
+    Run(CQuantizeTask::kCommand);
+    EXPECT_EQ(Offset(Note(0, 0)), -120);
+    // Its end (230) goes to 240.
+    EXPECT_EQ(Play(Note(0, 0)), 240 + 120 - 1);
 }
 
 TEST_F(QuantizeTranspose, QuantizeButtonsTakeEffectAtOnceAndFieldsOnOk)
