@@ -521,7 +521,13 @@ void CRawNote::DragMove(CDragState* state)
     if ((GetNoteFlags() & NoteRecord::kFretHeads) && GetModifierKeys().ctrl) {
         BYTE* shape = GetHead(head) + HeadRecord::kShape;
         const int current = GetHeadShape(head);
-        const int moved = std::clamp(current + (state->dy < 0 ? 1 : state->dy > 0 ? -1 : 0), kFretLow, kFretHigh);
+        // The bounds stop a step, never move a head already outside them: fret 0 stays fret 0 until raised.
+        int moved = current;
+        if (state->dy < 0 && current < kFretHigh) {
+            moved = current + 1;
+        } else if (state->dy > 0 && current > kFretLow) {
+            moved = current - 1;
+        }
         StoreU8(shape, static_cast<BYTE>((LoadU8(shape) & 0x03) | (moved << HeadRecord::kShapeShift)));
         return;
     }

@@ -182,6 +182,47 @@ TEST_F(NoteDrag, ANoteDraggedPastItsNeighbourTakesTheTimeAfterIt)
     }
 }
 
+TEST_F(NoteDrag, AMovedNoteTakesItsDynamicAlong)
+{
+    OpenWith({ Quarter(100, 0), fixture::Item({ .type = kDynamicItem, .pos = 100 }), Quarter(400, 480) });
+    CRawNote* note = NoteAt(0);
+    const fixture::Bytes before = fixture::SaveToBytes(*doc);
+    const POINT from = HeadPoint(note);
+    DragNote(note, from, { { from.x + 3, from.y }, { from.x + 6, from.y } });
+    const uint16_t moved = NoteAt(0)->GetPos();
+    ASSERT_GT(moved, 100);
+    int found = 0;
+    for (CBarItem* item : fixture::Records(*TrackBar())) {
+        if (item->GetType() == kDynamicItem) {
+            EXPECT_EQ(item->GetPos(), moved);
+            ++found;
+        }
+    }
+    EXPECT_EQ(found, 1);
+    doc->UndoTask();
+    EXPECT_EQ(fixture::SaveToBytes(*doc), before);
+}
+
+TEST_F(NoteDrag, ACtrlCopySidewaysIsBeamedWithItsNeighbours)
+{
+    const bool autoBeam = GetPreferences().GetAutoBeam();
+    GetPreferences().SetAutoBeam(true);
+    auto eighth = [](uint16_t pos, int16_t time) {
+        return fixture::Note({ .time = time, .pos = pos, .value = 4, .heads = { fixture::HeadSpec { .line = -2 } } });
+    };
+    OpenWith({ eighth(100, 0), Quarter(600, 480) });
+    CRawNote* note = NoteAt(0);
+    const fixture::Bytes before = fixture::SaveToBytes(*doc);
+    const POINT from = HeadPoint(note);
+    const int to = bar->PosToX(230);
+    DragNote(note, from, { { (from.x + to) / 2, from.y }, { to, from.y } }, ModifierKeys { .ctrl = true });
+    EXPECT_EQ(LiveCount(kNoteItem), 3) << "the note and its copy";
+    EXPECT_EQ(LiveCount(kBeamItem), 1) << "the two eighths of the beat share a beam";
+    doc->UndoTask();
+    EXPECT_EQ(fixture::SaveToBytes(*doc), before);
+    GetPreferences().SetAutoBeam(autoBeam);
+}
+
 TEST_F(NoteDrag, CtrlAddsAHeadAtTheDropAndKeepsTheNote)
 {
     OpenWith({ Quarter(300, 0) });

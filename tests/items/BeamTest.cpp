@@ -895,6 +895,43 @@ TEST_F(Beams, DownStemsReachTheBeamsLowerEdge)
     EXPECT_EQ(stems[1].args[2], InterpolateY(b[0], b[1], b[2], b[3], stems[1].args[0]) + thickness - 1);
 }
 
+// An artist whose stems grow with the note size, as a printer's stem glyph does.
+class SizedStemArtist : public RecordingArtist {
+public:
+    int CalcNoteMetrics(SHORT* headOut, SHORT* stemOut, int thickness, int size) override
+    {
+        const int t = RecordingArtist::CalcNoteMetrics(headOut, stemOut, thickness, size);
+        m_stemWidth = static_cast<int16_t>(size != 0 ? std::max(1, size / 4) : 1);
+        if (stemOut != nullptr) {
+            *stemOut = m_stemWidth;
+        }
+        return t;
+    }
+    void DrawStem(int x, int y1, int y2, bool up) override
+    {
+        widths.push_back(GetStemWidth());
+        RecordingArtist::DrawStem(x, y1, y2, up);
+    }
+    std::vector<int> widths;
+};
+
+TEST_F(Beams, EachBeamedStemTakesItsOwnNotesWidth)
+{
+    const fixture::Bytes small = Note(
+        { .time = 240, .pos = 120, .value = 4, .stemUp = true, .sizePercent = 50, .heads = { HeadSpec { .line = -3 } } });
+    AutoBeam({ N(0, 4), small });
+    CBeam* beam = BeamsIn().at(0);
+    SizedStemArtist artist;
+    Current().artist = &artist;
+    beam->PrepareDraw();
+    beam->DrawItem();
+    ASSERT_EQ(artist.widths.size(), 2u);
+    const int beamWidth = artist.widths[0];
+    EXPECT_LT(artist.widths[1], beamWidth) << "the half-size note's stem";
+    EXPECT_EQ(artist.GetStemWidth(), beamWidth) << "the beam's own width afterwards";
+    Current().artist = &m_artist;
+}
+
 TEST_F(Beams, ABeamPastTheLastMeasureEndsAtItsRightEdge)
 {
     fixture::AddTrackItems(Score(), 0, 3, { N(1200, 4), N(1440, 4) });

@@ -171,6 +171,25 @@ TEST_F(NoteMoves, CtrlDragsOfFretHeadsChangeTheFret)
     EXPECT_EQ(note->GetHeadShape(0), 33) << "down to the first fret";
 }
 
+TEST_F(NoteMoves, ACtrlDragLeavesFretZeroUntilItIsRaised)
+{
+    // dy of the move, and the head shape after it (32 is fret 0).
+    uint16_t pos = 100;
+    for (const auto& [dy, want] : { std::pair { 0, 32 }, std::pair { 10, 32 }, std::pair { -10, 33 } }) {
+        SCOPED_TRACE(dy);
+        pos = static_cast<uint16_t>(pos + 200);
+        auto* note = static_cast<CNote*>(
+            Add(Note({ .pos = pos, .noteFlags = NoteRecord::kFretHeads, .heads = { HeadSpec { .shapeCode = 32 } } })));
+        GetHitState() = HitState { .part = 0, .tool = PaletteTool::kNotes };
+        GetModifierKeys().ctrl = true;
+        CDragState drag;
+        note->BeginDrag(&drag);
+        drag.dy = static_cast<int16_t>(dy);
+        note->DragMove(&drag);
+        EXPECT_EQ(note->GetHeadShape(0), want);
+    }
+}
+
 TEST_F(NoteMoves, NewRestsTakeTheClickedLineOrTheirDefaultOffTheStaff)
 {
     struct Case {

@@ -11,6 +11,8 @@
 #include "items/CNote.h"
 #include "items/CSlur.h"
 #include "items/CTie.h"
+#include "items/NoteRecord.h"
+#include "items/SpannerRecord.h"
 #include "score/CBar.h"
 #include "score/CLine.h"
 #include "score/CStaff.h"
@@ -474,6 +476,32 @@ TEST_F(SpannerItems, BothNotePathsTurnATie)
         }
         EXPECT_EQ(curvatures, (std::vector<int16_t> { -120, 120 })) << c.name;
     }
+}
+
+TEST_F(SpannerItems, ATurnedStemMarksItsLinksAndTurnsTheTupletItStarts)
+{
+    auto member = [](uint16_t pos, BYTE link) {
+        return Note({ .pos = pos, .value = 4, .tupletCount = 3, .tupletNormal = 2, .stemUp = true, .link = link,
+                      .heads = { { .line = -2, .key = 64 } } });
+    };
+    Add(0, 0,
+        { member(100, NoteRecord::kSlurStarts | NoteRecord::kSpanStarts), member(200, 0), member(300, 0),
+          Span({ .type = kTupletItem, .pos = 100, .endPos = 300 }), Span({ .type = kSlurItem, .pos = 100, .endPos = 300 }),
+          Span({ .type = kPedalItem, .pos = 100, .endPos = 300 }) });
+    auto* tuplet = First<CTieType>(0, 0, kTupletItem);
+    StoreI16(tuplet->Rec() + TupletRecord::kHeight, 120);
+    ASSERT_TRUE(tuplet->IsUpward());
+    First<CNote>(0, 0, kNoteItem)->SetStemDirection(2, FALSE);
+    EXPECT_FALSE(First<CTieType>(0, 0, kTupletItem)->IsUpward()) << "the tuplet goes to the stem's new side";
+    EXPECT_TRUE(First<CBarItem>(0, 0, kTupletItem)->GetKindByte() & NoteRecord::kNeedsLayout);
+    EXPECT_TRUE(First<CBarItem>(0, 0, kSlurItem)->GetKindByte() & NoteRecord::kNeedsLayout);
+    EXPECT_FALSE(First<CBarItem>(0, 0, kPedalItem)->GetKindByte() & NoteRecord::kNeedsLayout) << "pedals stay";
+    // Turning it the way it points already changes nothing more.
+    const BYTE slurKind = First<CBarItem>(0, 0, kSlurItem)->GetKindByte();
+    StoreU8(First<CBarItem>(0, 0, kSlurItem)->Rec() + BarItemRecord::kKindByte, 0);
+    First<CNote>(0, 0, kNoteItem)->SetStemDirection(2, FALSE);
+    EXPECT_EQ(First<CBarItem>(0, 0, kSlurItem)->GetKindByte(), 0) << int(slurKind);
+    EXPECT_FALSE(First<CTieType>(0, 0, kTupletItem)->IsUpward());
 }
 
 TEST(Tie, FlipNegatesCurvatureAndBothLifts)

@@ -1,0 +1,164 @@
+// Items that hang on notes after the commands that make or turn them: a new tie takes the side its note gives it,
+// a new tuplet the look chosen in the tuplet dialog, and Flip marks the slurs of the notes it turns; each checked
+// with Undo and Redo against the file's bytes.
+#include "tests/platform/WinTestSupport.h"
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/ModifierKeys.h"
+#include "edit/CAddTieTask.h"
+#include "edit/CAddTupletTask.h"
+#include "edit/CFlipTask.h"
+#include "foundation/ResString.h"
+#include "items/CTie.h"
+#include "items/CTuplet.h"
+#include "items/NoteRecord.h"
+#include "items/SpannerRecord.h"
+#include "platform/commdlg/MessageBox.h"
+#include "platform/dlg/CDialog.h"
+#include "score/CScore.h"
+#include "score/CSelect.h"
+#include "score/CTrack.h"
+#include "score/CTrkBar.h"
+#include "score/CVesDoc.h"
+#include "tests/support/ItemBuilders.h"
+#include "tests/support/MessageLog.h"
+#include "tests/support/ScoreBuilders.h"
+
+namespace {
+
+using fixture::Bytes;
+
+class LinkedItems : public wintest::WinTest {
+protected:
+    void SetUp() override
+    {
+        wintest::WinTest::SetUp();
+        RegisterStringTable();
+        SetMessageBoxResponder(RecordMessages(m_messages));
+        TupletSettings() = CTupletSettings {};
+        Reset();
+    }
+    void TearDown() override
+    {
+        SetMessageBoxResponder({});
+        SetDialogResponder({});
+        GetModifierKeys() = ModifierKeys {};
+        TupletSettings() = CTupletSettings {};
+        m_doc.reset();
+        wintest::WinTest::TearDown();
+    }
+
+public:
+    // One track of 2 empty measures.
+    void Reset()
+    {
+        m_doc = std::make_unique<CVesDoc>();
+        ASSERT_TRUE(Score().BuildStructure(2, 1));
+        m_doc->LayoutAllPages(FALSE);
+    }
+    CScore& Score() { return *m_doc->GetScore(); }
+    CTrkBar* TrkBar() { return Score().GetTrackBar(0, 0); }
+    std::vector<CBarItem*> OfType(BYTE type)
+    {
+        std::vector<CBarItem*> found;
+        for (CBarItem* rec : fixture::Records(*TrkBar())) {
+            if (rec->GetType() == type) {
+                found.push_back(rec);
+            }
+        }
+        return found;
+    }
+    void SelectNotes()
+    {
+        for (CBarItem* rec : fixture::Records(*TrkBar())) {
+            if (rec->IsNoteOrRest()) {
+                m_doc->GetSelection()->SelectItem(rec, CSelect::kWholeItem, TrkBar());
+            }
+        }
+    }
+    Bytes Saved() { return fixture::SaveToBytes(*m_doc); }
+    // Runs a command as one step and checks that Undo and Redo give the bytes before and after it.
+    void RunAndCheckUndo(UINT command)
+    {
+        const Bytes before = Saved();
+        ASSERT_TRUE(m_doc->DoCommand(command));
+        ASSERT_EQ(m_doc->GetHistory().GetCount(), 1);
+        const Bytes after = Saved();
+        EXPECT_NE(after, before);
+        m_doc->UndoTask();
+        EXPECT_EQ(Saved(), before);
+        m_doc->RedoTask();
+        EXPECT_EQ(Saved(), after);
+        EXPECT_TRUE(m_messages.empty());
+    }
+
+    std::unique_ptr<CVesDoc> m_doc;
+    std::vector<std::string> m_messages;
+};
+
+fixture::NoteSpec Note(int16_t time, uint16_t pos, BYTE value = 3, bool stemUp = true)
+{
+    return fixture::NoteSpec { .time = time, .pos = pos, .value = value, .stemUp = stemUp,
+                               .heads = { fixture::HeadSpec { .line = -3, .key = 62 } } };
+}
+
+TEST_F(LinkedItems, ANewTieLiesOppositeItsNotesStemWhateverTheVoiceForces)
+{
+    // The voice forces its stems up: the tie of a lone head still goes under the stem-up note.
+    Score().GetTrack(0)->SetVoiceStemDir(0, 1);
+    fixture::AddTrackItems(Score(), 0, 0, { fixture::Note(Note(0, 100)), fixture::Note(Note(480, 400)) });
+    SelectNotes();
+    RunAndCheckUndo(CAddTieTask::kTieCommand);
+    const auto ties = OfType(kTieItem);
+    ASSERT_EQ(ties.size(), 1u);
+    EXPECT_FALSE(static_cast<CTie*>(ties[0])->IsUpward());
+    // The pass that settles the sides finds nothing left to do.
+    const Bytes settled = Saved();
+    TrkBar()->SyncSpannerSides();
+    EXPECT_EQ(Saved(), settled);
+}
+
+TEST_F(LinkedItems, ANewTupletTakesTheDialogsStyleAndSecondNumber)
+{
+    struct Case {
+        uint16_t style;
+        BYTE showSecond;
+        BYTE want; // style byte bits 0-3: bracket, curve, blanked, ratio
+    };
+    const std::vector<Case> cases = {
+        { 0, 0, 0x00 }, { 1, 0, 0x02 }, { 2, 1, 0x0E }, { 3, 0, 0x01 }, { 4, 1, 0x0D },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.style);
+        Reset();
+        TupletSettings().bracketStyle = c.style;
+        TupletSettings().showSecond = c.showSecond;
+        fixture::AddTrackItems(Score(), 0, 0,
+                               { fixture::Note(Note(240, 150, 4)), fixture::Note(Note(480, 300, 4)),
+                                 fixture::Note(Note(720, 450, 4)) });
+        SelectNotes();
+        RunAndCheckUndo(CAddTupletTask::kTripletCommand);
+        const auto tuplets = OfType(kTupletItem);
+        ASSERT_EQ(tuplets.size(), 1u);
+        EXPECT_EQ(static_cast<CTuplet*>(tuplets[0])->GetStyle() & 0x0F, c.want);
+        EXPECT_EQ(TupletSettings().bracketStyle, c.style) << "the dialog's choice stays for the next tuplet";
+    }
+}
+
+TEST_F(LinkedItems, FlipMarksTheSlursOfTheNotesItTurns)
+{
+    fixture::AddTrackItems(Score(), 0, 0,
+                           { fixture::Note({ .time = 0, .pos = 100, .value = 3, .stemUp = true,
+                                             .link = NoteRecord::kSlurStarts,
+                                             .heads = { fixture::HeadSpec { .line = -3, .key = 62 } } }),
+                             fixture::Note(Note(480, 400)),
+                             fixture::Span({ .type = kSlurItem, .pos = 100, .endPos = 400 }) });
+    m_doc->GetSelection()->SelectItem(OfType(kNoteItem).at(0), CSelect::kWholeItem, TrkBar());
+    RunAndCheckUndo(CFlipTask::kFlipCommand);
+    EXPECT_TRUE(OfType(kSlurItem).at(0)->GetKindByte() & NoteRecord::kNeedsLayout);
+}
+
+} // namespace
