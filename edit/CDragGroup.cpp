@@ -305,48 +305,23 @@ void CDragGroup::DropItem(CDragState* state)
 
 void CDragGroup::FinishItems()
 {
-    if (m_score == nullptr || m_doc == nullptr || m_links.empty()) {
-        return;
-    }
-    // The moved items not bound to a note are marked to finish their move; the others follow their notes.
-    int lowest = m_score->GetBarCount();
-    int highest = -1;
+    // The moved items not bound to a note end their drag where they stand; the others follow their notes. The
+    // track measure's walk clears the part-selected bit as it goes, so the items to finish are listed here rather
+    // than marked in their records.
     for (const Entry& e : m_links) {
-        const BYTE flags = e.item->GetFlags();
-        e.item->SetFlags(static_cast<BYTE>(e.item->IsNoteLinked() ? flags & ~BarItemRecord::kPartSelected
-                                                                   : flags | BarItemRecord::kPartSelected));
-        lowest = std::min<int>(lowest, e.trkBar->GetMeasure());
-        highest = std::max<int>(highest, e.trkBar->GetMeasure());
-    }
-    const CSelect::Range& range = m_doc->GetSelection()->GetRange();
-    const int firstTrack = std::max<int>(range.firstTrack, 0);
-    const int lastTrack = std::min<int>(range.lastTrack, m_score->GetTrackCount() - 1);
-    for (int t = firstTrack; t <= lastTrack; ++t) {
-        for (int b = lowest; b <= highest; ++b) {
-            CTrkBar* trkBar = m_score->GetTrackBar(t, b);
-            trkBar->SetContext();
-            std::vector<CBarItem*> marked;
-            for (CBarItem* item : trkBar->LiveItems()) {
-                const BYTE flags = item->GetFlags();
-                if ((flags & BarItemRecord::kPartSelected) != 0 && (flags & BarItemRecord::kSelected) != 0 &&
-                    (flags & BarItemRecord::kRemoved) == 0) {
-                    marked.push_back(item);
-                }
-            }
-            for (CBarItem* item : marked) {
-                item->SetFlags(static_cast<BYTE>(item->GetFlags() & ~BarItemRecord::kPartSelected));
-                // A multi-measure rest's end of drag copies its offsets to the other tracks under Ctrl: standing
-                // still it has nothing to copy.
-                if (item->IsNoteLinked() || item->GetType() == kMultiRestItem) {
-                    continue;
-                }
-                // A state without motion: the item ends its drag where it stands now.
-                CDragState still;
-                still.startPos = item->GetPos();
-                still.savedPos = item->GetPos();
-                item->EndDrag(&still);
-            }
+        CBarItem* item = e.item;
+        const BYTE flags = item->GetFlags();
+        // A multi-measure rest's end of drag copies its offsets to the other tracks under Ctrl: standing still it
+        // has nothing to copy.
+        if (item->IsNoteLinked() || item->GetType() == kMultiRestItem || (flags & BarItemRecord::kSelected) == 0 ||
+            (flags & BarItemRecord::kRemoved) != 0) {
+            continue;
         }
+        e.trkBar->SetContext();
+        CDragState still;
+        still.startPos = item->GetPos();
+        still.savedPos = item->GetPos();
+        item->EndDrag(&still);
     }
 }
 

@@ -46,7 +46,6 @@ private:
     int32_t StretchedPos(int32_t cumulative, int32_t barOffset, int32_t delta) const;
     bool HasSelectedEnd(CBarItem* spanner, CTrkBar* trkBar);
     CRawNote* PressedNote() const;
-    // After a drop with motion: the selected items of the range marked to finish, those not bound to notes
-    // among them, end their drag in place; every mark is cleared.
+    // After a drop with motion: the selected items of the group not bound to notes end their drag in place.
     void FinishItems();
 };

@@ -132,23 +132,6 @@ TEST_F(GroupDrag, SelectedNotesMoveTogetherAndStopAtTheMeasuresEnd)
     EXPECT_EQ(far[1], 300);
 }
 
-TEST_F(GroupDrag, TheDropFinishesEveryMarkedItemOfTheRange)
-{
-    // Notes and a clef carrying the finishing mark from before: the drop finishes them and clears it.
-    const BYTE mark = BarItemRecord::kPartSelected;
-    OpenWith({ fixture::Note({ .time = 0, .pos = 100, .flags = mark }), fixture::Note({ .time = 480, .pos = 300 }),
-               fixture::Item({ .type = kClefItem, .pos = 500, .flags = mark }) });
-    SelectAll();
-    const fixture::Bytes before = fixture::SaveToBytes(*doc);
-    const POINT from { bar->PosToX(100), staff->GetReferenceY() };
-    RunGroup(Item(0), from, { { from.x + 10, from.y } });
-    for (CBarItem* item : fixture::Records(*TrackBar())) {
-        EXPECT_EQ(item->GetFlags() & (mark | BarItemRecord::kRemoved), 0) << int(item->GetType());
-    }
-    doc->UndoTask();
-    EXPECT_EQ(fixture::SaveToBytes(*doc), before);
-}
-
 TEST_F(GroupDrag, ATieBetweenSelectedNotesFollowsThem)
 {
     OpenWith({ Quarter(100, 0), Quarter(300, 480), fixture::Span({ .type = kTieItem, .pos = 100, .endPos = 300 }) });

@@ -1,22 +1,25 @@
-// Items that hang on notes after the commands that make or turn them: a new tie takes the side its note gives it,
-// a new tuplet the look chosen in the tuplet dialog, and Flip marks the slurs of the notes it turns; each checked
-// with Undo and Redo against the file's bytes.
+// Items that hang on notes after the commands that make or change them: a new tie, and the ties of a note given
+// another head shape, take the side the note gives them, a new tuplet the look chosen in the tuplet dialog, and
+// Flip marks the slurs of the notes it turns; each checked with Undo and Redo against the file's bytes.
 #include "tests/platform/WinTestSupport.h"
 
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "app/CurrentTool.h"
 #include "app/ModifierKeys.h"
 #include "edit/CAddTieTask.h"
 #include "edit/CAddTupletTask.h"
 #include "edit/CFlipTask.h"
+#include "edit/CHeadTask.h"
 #include "foundation/ResString.h"
 #include "items/CTie.h"
 #include "items/CTuplet.h"
 #include "items/NoteRecord.h"
 #include "items/SpannerRecord.h"
 #include "platform/commdlg/MessageBox.h"
+#include "platform/core/LittleEndian.h"
 #include "platform/dlg/CDialog.h"
 #include "score/CScore.h"
 #include "score/CSelect.h"
@@ -146,6 +149,26 @@ TEST_F(LinkedItems, ANewTupletTakesTheDialogsStyleAndSecondNumber)
         EXPECT_EQ(static_cast<CTuplet*>(tuplets[0])->GetStyle() & 0x0F, c.want);
         EXPECT_EQ(TupletSettings().bracketStyle, c.style) << "the dialog's choice stays for the next tuplet";
     }
+}
+
+TEST_F(LinkedItems, AHeadShapeSettlesTheSidesOfTheNotesTies)
+{
+    // A stem-down note whose tie lies under it: setting a head shape puts the tie over, where its note wants it.
+    fixture::NoteSpec from = Note(0, 100, 3, false);
+    from.heads[0].tieBits = HeadRecord::kTieStarts;
+    fixture::NoteSpec to = Note(480, 400, 3, false);
+    to.heads[0].tieBits = HeadRecord::kTieEnds;
+    Bytes tie = fixture::Span(
+        { .type = kTieItem, .time = 0, .pos = 100, .startLine = -3, .endLine = -3, .endPos = 400, .pairId = 62 });
+    StoreI16(tie.data() + TieRecord::kCurvature, -120);
+    fixture::AddTrackItems(Score(), 0, 0, { fixture::Note(from), fixture::Note(to), tie });
+    ASSERT_FALSE(static_cast<CTie*>(OfType(kTieItem).at(0))->IsUpward());
+    m_doc->GetSelection()->SelectItem(OfType(kNoteItem).at(0), CSelect::kWholeItem, TrkBar());
+    const int16_t saved = CurrentTool().paletteCell;
+    CurrentTool().paletteCell = 3;
+    RunAndCheckUndo(CHeadTask::kHeadCommand);
+    CurrentTool().paletteCell = saved;
+    EXPECT_TRUE(static_cast<CTie*>(OfType(kTieItem).at(0))->IsUpward());
 }
 
 TEST_F(LinkedItems, FlipMarksTheSlursOfTheNotesItTurns)
