@@ -1077,7 +1077,8 @@ LRESULT DefWindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
             if (LRESULT r = SendMessage(w->parent, message, wParam, lParam))
                 return r;
         }
-        return MA_ACTIVATE;
+        // A window that never becomes active (a floating bar) leaves the keys where they were.
+        return (w->exStyle & WS_EX_NOACTIVATE) ? MA_NOACTIVATE : MA_ACTIVATE;
     case WM_RBUTTONUP: {
         // Releasing the right button asks for the context menu, at the pointer's screen position.
         POINT p { GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam) };
@@ -1988,7 +1989,7 @@ HWND SetActiveWindow(HWND hwnd)
 void winimpl::ActivateFromScreen(HWND hwnd)
 {
     WindowRecord* w = FindOwn(hwnd);
-    if (!w || (w->style & WS_CHILD) || w->destroying || (w->style & WS_DISABLED))
+    if (!w || (w->style & WS_CHILD) || w->destroying || (w->style & WS_DISABLED) || (w->exStyle & WS_EX_NOACTIVATE))
         return;
     ActivateTop(hwnd, false);
 }
