@@ -19,6 +19,8 @@
 #include "platform/app/CFrameWnd.h"
 #include "platform/app/CWinApp.h"
 #include "platform/gdi/CDC.h"
+#include "platform/shell/SystemMetrics.h"
+#include "platform/win/Window.h"
 #include "score/CSelect.h"
 #include "score/CVesDoc.h"
 #include "score/CurrentContext.h"
@@ -253,23 +255,44 @@ void CMainToolBar::LayoutButtons()
 void CMainToolBar::CreatePalettes()
 {
     ToolBoxSet& p = *m_palettes;
-    // Shown on the main tool bar, then the tablature, guitar and graphics palettes, which the application's
-    // palette commands show; each 100 pixels right of the previous one, all hidden.
+    // Shown on the main tool bar, each 100 pixels right of the previous one (each is narrower than that), then the
+    // tablature, guitar and graphics palettes, which the application's palette commands show; all hidden.
     CToolBox* const order[] = { &p.notes,  &p.groups,   &p.ornaments, &p.articulations, &p.heads,
                                 &p.jazz,   &p.dynamics, &p.text,      &p.expressions,   &p.clefs,
                                 &p.staves, &p.barlines, &p.tablature, &p.guitar,        &p.graphics };
     // The last three start on a row of their own below the others: after twelve palettes the row would have left
-    // the screen, and a palette shown from the menu must be seen.
+    // the screen, and a palette shown from the menu must be seen. They are wider and the first row's palettes are
+    // tall, so the row starts a small gap below the lowest of them, each a small gap right of the previous one's
+    // window, where it covers none of them; a palette that would leave the screen's foot is pulled up onto it.
     constexpr int kFirstRow = 12;
+    constexpr int kGap = 4;
     int x = 100;
+    int y = 100;
+    int firstRowBottom = 0;
     for (int i = 0; i < static_cast<int>(std::size(order)); ++i) {
         CToolBox* box = order[i];
-        if (i == kFirstRow)
+        if (i == kFirstRow) {
             x = 100;
-        const int y = i < kFirstRow ? 100 : 400;
+            y = std::max(400, firstRowBottom + kGap);
+        }
         const RECT rect { x, y, x + box->GetColumns() * 23, y + 100 };
         box->CreateBox(m_frame, rect, box->GetFirstId(), box->GetToolId(), static_cast<int16_t>(box->GetColumns()));
-        x += 100;
+        RECT placed {};
+        const bool floating = box->m_hWndFloat != nullptr && ::GetWindowRect(box->m_hWndFloat, &placed);
+        if (i < kFirstRow) {
+            x += 100;
+            if (floating)
+                firstRowBottom = std::max(firstRowBottom, static_cast<int>(placed.bottom));
+            continue;
+        }
+        if (!floating)
+            continue;
+        const int screenBottom = GetSystemMetrics(SM_CYSCREEN);
+        if (placed.bottom > screenBottom) {
+            const int top = std::max(0, screenBottom - static_cast<int>(placed.bottom - placed.top));
+            ::SetWindowPos(box->m_hWndFloat, nullptr, placed.left, top, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+        }
+        x = static_cast<int>(placed.right) + kGap;
     }
     m_transport->Create(m_frame, RECT { 560, 60, 856, 105 }, CTransport::kResource);
     m_styleBar->Create(m_frame, RECT { 0, 70, 300, 100 }, CStyleBar::kResource);

@@ -312,7 +312,8 @@ void CFrameWnd::DockControlBar(CControlBar* bar, UINT, LPCRECT rect)
 }
 
 namespace {
-// The small window a floating bar lives in; closing it hides the bar.
+// The small window a floating bar lives in; closing it hides the bar. It never becomes active: a click on a
+// palette leaves the keys with the score.
 LRESULT FloatingFrameProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
 {
     if (message == WM_CLOSE) {
@@ -365,7 +366,7 @@ void CFrameWnd::FloatControlBar(CControlBar* bar, CPoint point, DWORD style)
         CString title;
         bar->GetWindowText(title);
         bar->m_hWndFloat =
-            CreateWindowEx(WS_EX_TOOLWINDOW, FloatingFrameClass(), title, WS_POPUP | WS_CAPTION | WS_SYSMENU, point.x,
+            CreateWindowEx(WS_EX_TOOLWINDOW | WS_EX_NOACTIVATE, FloatingFrameClass(), title, WS_POPUP | WS_CAPTION | WS_SYSMENU, point.x,
                            point.y, rect.right - rect.left, rect.bottom - rect.top, m_hWnd, nullptr, nullptr, nullptr);
         if (!bar->m_hWndFloat)
             return;

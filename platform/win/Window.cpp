@@ -78,6 +78,38 @@ std::vector<HWND>& SiblingList(WindowRecord& w)
     return g_topLevels;
 }
 
+bool IsOwnedBy(HWND hwnd, HWND owner)
+{
+    const WindowRecord* w = Find(hwnd);
+    // An owner chain is short and never loops; the bound only keeps a damaged table from hanging.
+    for (int depth = 0; w && w->owner && depth < 64; ++depth) {
+        if (w->owner == owner)
+            return true;
+        w = Find(w->owner);
+    }
+    return false;
+}
+
+// Brings a top-level window to the front with the windows it owns, which stay above it in their own order: the
+// window manager keeps owned windows over their owner on the screen, and a point over one of them must find it
+// there (a floating bar is never activated, so nothing else would lift it over its frame again).
+void RaiseTopLevel(HWND top)
+{
+    auto it = std::find(g_topLevels.begin(), g_topLevels.end(), top);
+    if (it == g_topLevels.end())
+        return;
+    g_topLevels.erase(it);
+    std::vector<HWND> front;
+    std::erase_if(g_topLevels, [&](HWND h) {
+        if (!IsOwnedBy(h, top))
+            return false;
+        front.push_back(h);
+        return true;
+    });
+    front.push_back(top);
+    g_topLevels.insert(g_topLevels.begin(), front.begin(), front.end());
+}
+
 HWND TopLevelOf(HWND hwnd)
 {
     WindowRecord* w = Find(hwnd);
@@ -1077,7 +1109,8 @@ LRESULT DefWindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
             if (LRESULT r = SendMessage(w->parent, message, wParam, lParam))
                 return r;
         }
-        return MA_ACTIVATE;
+        // A window that never becomes active (a floating bar) leaves the keys where they were.
+        return (w->exStyle & WS_EX_NOACTIVATE) ? MA_NOACTIVATE : MA_ACTIVATE;
     case WM_RBUTTONUP: {
         // Releasing the right button asks for the context menu, at the pointer's screen position.
         POINT p { GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam) };
@@ -1673,6 +1706,8 @@ BOOL SetWindowPos(HWND hwnd, HWND insertAfter, int x, int y, int width, int heig
             HWND after = pos.hwndInsertAfter;
             if (after == HWND_TOP || after == HWND_TOPMOST || after == HWND_NOTOPMOST) {
                 siblings.insert(siblings.begin(), hwnd);
+                if (&siblings == &g_topLevels)
+                    RaiseTopLevel(hwnd);
             } else if (after == HWND_BOTTOM) {
                 siblings.push_back(hwnd);
             } else {
@@ -1947,11 +1982,7 @@ HWND ActivateTop(HWND top, bool askScreen)
         return old;
     q.active = top;
     // The newly active window comes to the top of its siblings.
-    auto it = std::find(g_topLevels.begin(), g_topLevels.end(), top);
-    if (it != g_topLevels.end()) {
-        g_topLevels.erase(it);
-        g_topLevels.insert(g_topLevels.begin(), top);
-    }
+    RaiseTopLevel(top);
     if (q.focus && !IsWithin(top, q.focus)) {
         HWND lost = q.focus;
         q.focus = nullptr;
@@ -1988,7 +2019,7 @@ HWND SetActiveWindow(HWND hwnd)
 void winimpl::ActivateFromScreen(HWND hwnd)
 {
     WindowRecord* w = FindOwn(hwnd);
-    if (!w || (w->style & WS_CHILD) || w->destroying || (w->style & WS_DISABLED))
+    if (!w || (w->style & WS_CHILD) || w->destroying || (w->style & WS_DISABLED) || (w->exStyle & WS_EX_NOACTIVATE))
         return;
     ActivateTop(hwnd, false);
 }

@@ -695,17 +695,54 @@ QWidget* WidgetOf(HWND hwnd)
     return (w && w->screen) ? w->screen->widget.data() : nullptr;
 }
 
+// A pop-up without a caption (a pop-up grid, a menu box, the splash): shown where the program puts it, over
+// everything, while the score keeps the keys.
+bool IsCaptionlessPopup(const WindowRecord& w)
+{
+    return (w.style & WS_POPUP) && (w.style & WS_CAPTION) != WS_CAPTION &&
+           !(w.exStyle & (WS_EX_TOOLWINDOW | WS_EX_DLGMODALFRAME));
+}
+
 Qt::WindowFlags TopLevelFlags(const WindowRecord& w, bool owned)
 {
     // A captionless tool window (a tip, an outline) is never decorated nor activated.
     if ((w.exStyle & WS_EX_TOOLWINDOW) && (w.style & WS_CAPTION) != WS_CAPTION)
         return Qt::ToolTip;
+    if (IsCaptionlessPopup(w))
+        return Qt::Window | Qt::FramelessWindowHint | Qt::BypassWindowManagerHint | Qt::WindowDoesNotAcceptFocus;
     if (!owned)
         return Qt::Window;
     if (w.exStyle & WS_EX_DLGMODALFRAME)
         return Qt::Dialog;
-    // Tool windows and palettes float over their owner.
-    return Qt::Tool;
+    // Tool windows and palettes float over their owner; a palette's window never takes the keys.
+    Qt::WindowFlags tool = Qt::Tool;
+    if (w.exStyle & WS_EX_NOACTIVATE)
+        tool |= Qt::WindowDoesNotAcceptFocus;
+    return tool;
+}
+
+// The window manager keeps tool windows and pop-ups at their size (no maximise button, no resizing) unless the
+// window has a sizing border.
+bool HasFixedSize(const WindowRecord& w, Qt::WindowFlags flags)
+{
+    const Qt::WindowFlags type = flags & Qt::WindowType_Mask;
+    return !(w.style & WS_THICKFRAME) && (type == Qt::Tool || (flags & Qt::BypassWindowManagerHint));
+}
+
+// The window-type hint the window system's platform plugin reads when it makes the native window: a pop-up is a
+// pop-up menu, and a tool window that never takes the keys (a floating bar) a tool bar, which the window manager
+// neither minimises nor maximises.
+constexpr const char* kWindowTypeProperty = "_q_xcb_wm_window_type";
+constexpr int kToolBarType = 0x8;
+constexpr int kPopupMenuType = 0x200;
+
+int WindowTypeHint(const WindowRecord& w, Qt::WindowFlags flags)
+{
+    if (IsCaptionlessPopup(w))
+        return kPopupMenuType;
+    if ((flags & Qt::WindowType_Mask) == Qt::Tool && (w.exStyle & WS_EX_NOACTIVATE))
+        return kToolBarType;
+    return 0;
 }
 
 } // namespace
@@ -776,10 +813,23 @@ void ScreenSync(WindowRecord& w)
         w.screen->widget = widget;
         if (!child) {
             widget->setWindowFlags(flags);
-            widget->setFocusPolicy(Qt::StrongFocus);
+            const bool takesKeys = !(flags & Qt::WindowDoesNotAcceptFocus);
+            widget->setFocusPolicy(takesKeys ? Qt::StrongFocus : Qt::NoFocus);
+            widget->setAttribute(Qt::WA_ShowWithoutActivating, !takesKeys);
             widget->setWindowTitle(QString::fromStdString(AnsiToUtf8Lossless(w.text)));
             if (!w.screen->icon.isNull())
                 widget->setWindowIcon(w.screen->icon);
+            if (const int type = WindowTypeHint(w, flags); type != 0) {
+                // The plugin reads the hint when it is given the window's flags: the native window is made now and
+                // given them again with the hint in place, before it is ever shown.
+                widget->winId();
+                if (QWindow* handle = widget->windowHandle()) {
+                    handle->setProperty(kWindowTypeProperty, type);
+                    const Qt::WindowFlags given = handle->flags();
+                    handle->setFlags(given | Qt::WindowContextHelpButtonHint);
+                    handle->setFlags(given);
+                }
+            }
         }
     } else if (widget->parentWidget() != parentWidget) {
         if (child)
@@ -807,6 +857,8 @@ void ScreenSync(WindowRecord& w)
     }
     if (widget->geometry() != g) {
         widget->m_setGeometry = g;
+        if (!child && HasFixedSize(w, widget->windowFlags()))
+            widget->setFixedSize(g.size());
         widget->setGeometry(g);
     }
     if (child) {
@@ -878,6 +930,9 @@ void ScreenActivate(WindowRecord& w)
         return;
     // Already the window system's active window: asking again would only bring another activation back.
     if (QApplication::activeWindow() == w.screen->widget.data())
+        return;
+    // A window that never takes the keys (a floating bar, a pop-up) is not handed them by the window system either.
+    if (w.screen->widget->windowFlags() & Qt::WindowDoesNotAcceptFocus)
         return;
     w.screen->widget->raise();
     w.screen->widget->activateWindow();

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "foundation/Ticks.h"
+#include "platform/shell/SystemMetrics.h"
 #include "edit/CScoreTask.h"
 #include "score/CBarItem.h"
 #include "score/CScore.h"
@@ -52,6 +53,41 @@ TEST_F(MainToolBar, StartsWithTheSelectionToolAndTheQuarterNote)
     bar.GetToolButton(kToolQuantize)->GetWindowRect(&last);
     bar.GetWindowRect(&barRect);
     EXPECT_GE(barRect.right, last.right);
+}
+
+TEST_F(MainToolBar, EveryPaletteStartsWhereItCoversNoOther)
+{
+    // The twelve of the main bar stand 100 pixels apart; the three the Window menu shows (tablature, guitar,
+    // graphics: the last three blocks of the order below) are wider and follow on a row of their own, on the
+    // screen. Only a palette pulled up to the screen's foot (a screen too low for the row) may cover one of the twelve.
+    const int screenBottom = GetSystemMetrics(SM_CYSCREEN);
+    ToolBoxSet& p = palettes;
+    CToolBox* const order[] = { &p.notes,  &p.groups,   &p.ornaments, &p.articulations, &p.heads,
+                                &p.jazz,   &p.dynamics, &p.text,      &p.expressions,   &p.clefs,
+                                &p.staves, &p.barlines, &p.tablature, &p.guitar,        &p.graphics };
+    constexpr size_t kFirstOfMenu = 12;
+    std::vector<RECT> placed;
+    for (CToolBox* box : order) {
+        ASSERT_NE(box->m_hWndFloat, nullptr) << box->GetFirstId();
+        RECT r {};
+        ::GetWindowRect(box->m_hWndFloat, &r);
+        placed.push_back(r);
+    }
+    for (size_t i = 0; i < placed.size(); ++i) {
+        const bool fromMenu = i >= kFirstOfMenu;
+        if (fromMenu) {
+            EXPECT_GE(placed[i].top, 0) << order[i]->GetFirstId();
+            EXPECT_LE(placed[i].bottom, screenBottom) << order[i]->GetFirstId();
+        }
+        const bool pulledUp = fromMenu && placed[i].bottom == screenBottom;
+        for (size_t k = 0; k < placed.size(); ++k) {
+            RECT common {};
+            if (k == i || (pulledUp && k < kFirstOfMenu))
+                continue;
+            EXPECT_FALSE(IntersectRect(&common, &placed[i], &placed[k]))
+                << order[i]->GetFirstId() << " covers " << order[k]->GetFirstId();
+        }
+    }
 }
 
 TEST_F(MainToolBar, ToolKeysReturnToThePreviousTool)

@@ -8,6 +8,7 @@
 #include "platform/gdi/CDC.h"
 #include "platform/gdi/GdiObjects.h"
 #include "platform/res/StringTable.h"
+#include "platform/win/Activation.h"
 #include "platform/win/Painting.h"
 
 using namespace wintest;
@@ -208,4 +209,26 @@ TEST_F(AppBars, FloatingToolBarKeepsWorkingAndDocksAgain)
     EXPECT_TRUE(toolBar.IsFloating());
     frame->DockControlBar(&toolBar);
     app.m_pMainWnd = nullptr;
+}
+
+TEST_F(AppBars, AClickOnAFloatingBarLeavesTheKeysWhereTheyWere)
+{
+    SetActiveWindow(frame->m_hWnd);
+    ::SetFocus(pane);
+    frame->FloatControlBar(&toolBar, CPoint(500, 400));
+    HWND floating = ::GetParent(toolBar.m_hWnd);
+    ASSERT_NE(floating, frame->m_hWnd);
+    ASSERT_TRUE(IsWindowVisible(floating));
+    RECT r;
+    toolBar.GetItemRect(3, &r);
+    ScriptedInput().Click(toolBar.m_hWnd, (r.left + r.right) / 2, (r.top + r.bottom) / 2).Run();
+    EXPECT_EQ(frame->ties, 1) << "the click still reaches its button";
+    EXPECT_EQ(GetActiveWindow(), frame->m_hWnd);
+    EXPECT_EQ(::GetFocus(), pane);
+    // Nor does the window system take the keys there when it activates the bar's window of its own accord.
+    WindowSystemActivated(floating);
+    PumpPending();
+    EXPECT_EQ(GetActiveWindow(), frame->m_hWnd);
+    EXPECT_EQ(::GetFocus(), pane);
+    frame->DockControlBar(&toolBar);
 }

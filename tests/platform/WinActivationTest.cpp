@@ -117,3 +117,34 @@ TEST_F(WinActivation, CrossedActivationsSettleOnWhatTheProgramAskedLast)
     EXPECT_EQ(GetActiveWindow(), frame);
     EXPECT_EQ(QueuedMessageCount(), 0);
 }
+
+TEST_F(WinActivation, WindowsAnOwnerOwnsStayAboveItWhenItComesToTheFront)
+{
+    // A floating bar over the frame, which never becomes active itself, and a window of nobody's over both.
+    HWND bar = CreateWindowEx(WS_EX_TOOLWINDOW | WS_EX_NOACTIVATE, RecorderClass(false), "bar",
+                              WS_POPUP | WS_CAPTION | WS_VISIBLE, 50, 50, 80, 80, frame, nullptr, nullptr, nullptr);
+    HWND other = MakeTop(0, 0, 300, 300);
+    ASSERT_TRUE(bar && other);
+    const POINT overBar { 90, 90 };
+    const POINT overFrameOnly { 250, 250 };
+    const struct {
+        const char* name;
+        std::function<void()> bringFrame;
+    } ways[] = {
+        { "the program activates the frame", [this] { SetActiveWindow(frame); } },
+        { "the window system activates the frame", [this] { WindowSystemActivated(frame); } },
+        { "the frame is put on top", [this] {
+             SetWindowPos(frame, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+         } },
+    };
+    for (const auto& way : ways) {
+        SetActiveWindow(other);
+        PumpPending();
+        ASSERT_EQ(WindowFromPoint(overBar), other) << way.name;
+        way.bringFrame();
+        PumpPending();
+        EXPECT_EQ(WindowFromPoint(overBar), bar) << way.name;
+        EXPECT_EQ(WindowFromPoint(overFrameOnly), frame) << way.name;
+        EXPECT_NE(GetActiveWindow(), bar) << way.name;
+    }
+}

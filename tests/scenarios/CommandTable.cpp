@@ -151,7 +151,7 @@ const std::vector<CommandRow> kRows = {
     { 24008, 24009, S::None, O::Quiet, "a step-input setting, not in the score's file" },
     // Main tool bar: the tools, and the quantize button's pop-up
     { 900, 916, S::None, O::Tool, "" },
-    { 917, 917, S::None, O::Dialog, "" }, // the quantize pop-up, left without a choice
+    { 917, 917, S::None, O::PopUp, "" }, // the quantize pop-up, left without a choice
     { 919, 919, S::None, O::Tool, "" },
     // Palettes: a cell picked makes its palette's tool current; the value and accidental cells also act on a
     // selection.

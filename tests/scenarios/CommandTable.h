@@ -27,6 +27,7 @@ enum class Outcome {
               // them back
     Dialog,   // a window titled `note` opens; Escape closes it and the bytes stay as they were
     Window,   // a tool window titled `note` shows
+    PopUp,    // a grid pops up while its button is held and closes on the release; the bytes stay as they were
     Tool,     // its button shows pressed (its tool or cell is the current one)
     Runs,     // the transport runs: its button shows pressed until Stop, by its button, ends it; the saved bytes are
               // then as they were, or one Edit > Undo gives them back

@@ -586,6 +586,26 @@ private:
         return m_person.ChildWithId(palette->id, step.id);
     }
 
+    // A person presses a button that pops a grid up and holds it until the grid shows: the grid opens at the
+    // button's lower left corner and closes on the release.
+    std::optional<TopWindow> PressUntilPopUp(const Control& button)
+    {
+        const std::set<uint64_t> before = Windows();
+        m_screen.MoveTo(button.rect.CenterX(), button.rect.CenterY());
+        m_screen.Press();
+        std::optional<TopWindow> popup;
+        m_screen.WaitUntil(
+            [&] {
+                for (const TopWindow& w : m_screen.TopWindows())
+                    if (!before.count(w.id) && !w.rect.Empty() && std::abs(w.rect.left - button.rect.left) <= 2 &&
+                        std::abs(w.rect.top - button.rect.bottom) <= 2 && m_person.IsVisible(w.id))
+                        popup = w;
+                return popup.has_value();
+            },
+            kReaction, "the grid to pop up");
+        return popup;
+    }
+
     // A palette is shown as a person shows it: its main-bar button held until its pop-up grid opens, then dragged
     // off past the grid's corner until the outline of the floating palette follows the pointer, and dropped there.
     // The palettes without a main-bar button are shown from the Window menu.
@@ -598,20 +618,7 @@ private:
         const std::optional<Control> button = m_person.ChildWithId(frame, step.paletteTool);
         if (!button)
             return false;
-        const std::set<uint64_t> before = Windows();
-        m_screen.MoveTo(button->rect.CenterX(), button->rect.CenterY());
-        m_screen.Press();
-        std::optional<TopWindow> popup;
-        m_screen.WaitUntil(
-            [&] {
-                // The grid opens at the button's lower left corner.
-                for (const TopWindow& w : m_screen.TopWindows())
-                    if (!before.count(w.id) && !w.rect.Empty() && std::abs(w.rect.left - button->rect.left) <= 2 &&
-                        std::abs(w.rect.top - button->rect.bottom) <= 2 && m_person.IsVisible(w.id))
-                        popup = w;
-                return popup.has_value();
-            },
-            kReaction, "the palette's grid to pop up");
+        const std::optional<TopWindow> popup = PressUntilPopUp(*button);
         if (!popup) {
             m_screen.Release();
             return false;
@@ -751,6 +758,8 @@ private:
                     return now && now->enabled && ShowsRaised(m_person.Look(now->rect));
                 },
                 kReaction, "the button to show ready");
+        if (row.outcome == Outcome::PopUp)
+            return HoldForPopUp(step);
         bool disabled = false;
         if (row.outcome == Outcome::Styled && row.restoredBy != 0) {
             Step first = step;
@@ -908,6 +917,24 @@ private:
         }
     }
 
+    // A grid that shows only while its button is held: a click would close it before anyone could see it.
+    // Released on the button, the grid closes keeping the value it showed.
+    std::string HoldForPopUp(const Step& step)
+    {
+        const std::optional<Control> button = Cell(step);
+        if (!button)
+            return "its button is not to be found";
+        if (!button->enabled)
+            return "disabled";
+        const std::optional<TopWindow> popup = PressUntilPopUp(*button);
+        m_screen.Release();
+        if (!popup)
+            return "no grid popped up while its button was held";
+        if (!m_person.WaitUntilGone(popup->id))
+            return "its grid stays after the release";
+        return BytesAsBefore("after its grid closed");
+    }
+
     // The button that shows a tool row's effect: its own cell, or for a tool key the cell or tool it makes current.
     std::optional<Control> ToolFace(const Step& step)
     {
@@ -1012,12 +1039,11 @@ private:
 // of the rows' failures the test prints. Every menu shard passes now.
 const std::set<std::string> kWaiting = {};
 
-// The palettes', accelerators' and tool keys' shards seen to pass; the others wait: Bar128_1 for the quantize
-// pop-up (917: in the runner as merged last, no pop-up is seen after the press; the cause is not found yet),
-// Bar2600_1 for the text-style bar's size box (2611: an entry clicked in its dropped list never reaches the bar
-// as a choice, while the typeface box's does; the cause is not found yet).
+// The palettes', accelerators' and tool keys' shards seen to pass; the others wait: Bar2600_1 for the text-style
+// bar's size box (2611: an entry clicked in its dropped list never reaches the bar as a choice, while the typeface
+// box's does; the cause is not found yet).
 const std::set<std::string> kPalettesPassing = {
-    "Bar1000_1", "Bar1000_2", "Bar1100_1", "Bar1200_1", "Bar1300_1", "Bar1300_2",
+    "Bar128_1",  "Bar1000_1", "Bar1000_2", "Bar1100_1", "Bar1200_1", "Bar1300_1", "Bar1300_2",
     "Bar1400_1", "Bar1500_1", "Bar1500_2", "Bar1600_1", "Bar1600_2", "Bar1700_1", "Bar1800_1",
     "Bar1900_1", "Bar2000_1", "Bar2100_1", "Bar2200_1", "Bar2300_1", "Bar2400_1", "Bar2500_1", "Keys1",
     "Keys2",     "ToolKeys1",

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <vector>
 
 #include "tests/scenarios/RunScenario.h"
 #include "tests/scenarios/SavedNotes.h"
@@ -148,6 +149,25 @@ TEST(PaletteScenario, ValueAndRestCellsChangeTheSelectedNotesAndUndoNamesTheValu
     EXPECT_EQ(CountOf(after, true), CountOf(before, true) + 2);
 }
 
+// Whether a palette's window shows its buttons: most of it is the buttons' grey face, where a window not painted
+// yet shows one flat colour (white or black).
+bool ShowsButtons(const Picture& palette)
+{
+    size_t grey = 0;
+    for (uint32_t pixel : palette.pixels) {
+        const int r = static_cast<int>((pixel >> 16) & 0xFF), g = static_cast<int>((pixel >> 8) & 0xFF),
+                  b = static_cast<int>(pixel & 0xFF);
+        const bool even = std::max({ r, g, b }) - std::min({ r, g, b }) <= 24;
+        grey += even && r >= 150 && r <= 235 ? 1 : 0;
+    }
+    return !palette.pixels.empty() && grey * 3 > palette.pixels.size();
+}
+
+bool Overlap(const ScreenRect& a, const ScreenRect& b)
+{
+    return a.left < b.right && b.left < a.right && a.top < b.bottom && b.top < a.bottom;
+}
+
 TEST(PaletteScenario, PalettesWithoutAButtonShowFromTheWindowMenuAndToolsWaitForAScore)
 {
     bool enabledWithScore = false;
@@ -156,9 +176,27 @@ TEST(PaletteScenario, PalettesWithoutAButtonShowFromTheWindowMenuAndToolsWaitFor
         driver::ScenarioDriver& screen = person.Screen();
         ASSERT_TRUE(screen.WaitUntil([&] { return person.PagePanes().size() == 1; }, kReaction,
                                      "the first score's page"));
+        std::vector<TopWindow> shownPalettes;
         for (const char* name : { "Tablature", "Guitar", "Graphics" }) {
             ASSERT_TRUE(person.ChooseMenu({ "Window", std::string(name) + " Palette" })) << name;
-            ASSERT_TRUE(person.WaitForWindowTitled(name)) << name;
+            const std::optional<TopWindow> palette = person.WaitForWindowTitled(name);
+            ASSERT_TRUE(palette) << name;
+            shownPalettes.push_back(*palette);
+        }
+        // Each palette is seen whole: on the screen, covering none of the others, its buttons painted.
+        // The screen the scenarios run on (tests/scenarios/on-display.sh).
+        const ScreenRect whole { 0, 0, 1280, 1024 };
+        for (size_t i = 0; i < shownPalettes.size(); ++i) {
+            const TopWindow& palette = shownPalettes[i];
+            EXPECT_TRUE(palette.rect.left >= whole.left && palette.rect.top >= whole.top &&
+                        palette.rect.right <= whole.right && palette.rect.bottom <= whole.bottom)
+                << palette.title;
+            for (size_t k = i + 1; k < shownPalettes.size(); ++k)
+                EXPECT_FALSE(Overlap(palette.rect, shownPalettes[k].rect))
+                    << palette.title << " covers " << shownPalettes[k].title;
+            EXPECT_TRUE(screen.WaitUntil([&] { return ShowsButtons(person.Look(palette.rect)); }, kReaction,
+                                         "the palette's buttons"))
+                << palette.title;
         }
         EXPECT_TRUE(person.SaveFrameShot("palettes-shown.png"));
         const std::optional<Control> shown = person.ShowMenuItem({ "Window", "Guitar Palette" });
