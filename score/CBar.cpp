@@ -425,7 +425,14 @@ int16_t CBar::CalcMargins(int16_t sizeValue, const CEngraverSettings& settings, 
     StoreI16(r + BarRecord::kMeterArea, static_cast<int16_t>(MulDiv(meter, sizeValue, 120)));
     StoreI16(r + BarRecord::kLeadIn, static_cast<int16_t>(MulDiv(lead, sizeValue, 120)));
     StoreI16(r + BarRecord::kTail, static_cast<int16_t>(MulDiv(tail, sizeValue, 120)));
-    SetNoteAreaWidth(static_cast<int16_t>(GetWidth() - GetLeadIn() - GetTail()));
+    // A laid-out measure narrower than its margins (one under a multi-measure rest takes a pixel) keeps a note area
+    // of a pixel: the position scale needs something to map onto, and every path that works the margins out again
+    // must store what the system's layout stores.
+    int32_t noteArea = GetWidth() - GetLeadIn() - GetTail();
+    if (GetWidth() > 0) {
+        noteArea = std::max<int32_t>(noteArea, 1);
+    }
+    SetNoteAreaWidth(static_cast<int16_t>(noteArea));
     return GetNoteAreaWidth();
 }
 

@@ -107,6 +107,7 @@ void CItemArray::ReadData(CFile& file)
     }
     discard.Commit();
     UnpackItems(temp.get(), data, header.count);
+    ClearSelectionMarks(data, header.count);
     AdoptBlock(block, header);
 }
 
@@ -122,11 +123,15 @@ void CItemArray::WriteData(CFile& file) const
     if (stored <= 0) {
         return;
     }
-    std::unique_ptr<BYTE[], FreeMemDeleter> temp(static_cast<BYTE*>(AllocMem(static_cast<size_t>(stored))));
+    std::unique_ptr<BYTE[], FreeMemDeleter> temp(static_cast<BYTE*>(AllocMem(static_cast<size_t>(m_byteSize))));
     if (!temp) {
         ThrowMemoryError();
     }
-    PackItems(Base(), temp.get(), m_count);
+    // Selection marks never reach the file: the copies carry the live records' object words, so each one
+    // deselects itself, and the live records keep theirs.
+    std::memcpy(temp.get(), Base(), static_cast<size_t>(m_byteSize));
+    ClearSelectionMarks(temp.get(), m_count);
+    PackItems(temp.get(), temp.get(), m_count);
     file.Write(temp.get(), static_cast<UINT>(stored));
 }
 

@@ -264,13 +264,9 @@ void CLine::LayoutBars()
     const int32_t available = rect.right - barStart - MulDiv(tail + GetEndGap(), space, 120);
     const int16_t lineIndex = static_cast<int16_t>(GetLink());
 
-    // A note area narrower than a pixel would leave the position scale nothing to map onto.
     auto layOut = [lineIndex](CBar* bar) {
         bar->SetLineIndex(lineIndex);
         bar->CalcMargins();
-        if (bar->GetNoteAreaWidth() < 1) {
-            bar->SetNoteAreaWidth(1);
-        }
     };
     int32_t x = barStart;
     for (int b = first; b < end; ++b) {

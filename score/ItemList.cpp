@@ -225,6 +225,15 @@ void ReadItemList(CFile* file, CItemBuffer& dest, int16_t count, ItemListKind li
     UnpackItems(temp.get(), dest.GetData(), static_cast<int16_t>(records));
 }
 
+void ClearSelectionMarks(BYTE* memory, int16_t count)
+{
+    for (int i = 0; i < count; ++i) {
+        auto* item = reinterpret_cast<CScoreItem*>(memory);
+        item->Deselect();
+        memory += item->GetSize();
+    }
+}
+
 void WriteItemList(CFile* file, const BYTE* memory, int16_t count)
 {
     uint32_t memoryBytes = 0;
@@ -245,12 +254,7 @@ void WriteItemList(CFile* file, const BYTE* memory, int16_t count)
     TempBlock temp = AllocTemp(memoryBytes);
     std::memcpy(temp.get(), memory, memoryBytes);
     // The copies carry the live records' object words, so each one deselects itself.
-    BYTE* p = temp.get();
-    for (int i = 0; i < records; ++i) {
-        auto* item = reinterpret_cast<CScoreItem*>(p);
-        item->Deselect();
-        p += item->GetSize();
-    }
+    ClearSelectionMarks(temp.get(), static_cast<int16_t>(records));
     const uint32_t bytes = PackItems(temp.get(), temp.get(), static_cast<int16_t>(records));
     BYTE lengthField[4];
     StoreU32(lengthField, bytes);

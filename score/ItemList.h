@@ -41,6 +41,9 @@ int32_t CheckStoredItems(const BYTE* stored, uint32_t bytes, int16_t count, Item
 // True when one stored record of `size` bytes is sound for its kind.
 bool IsSoundStoredRecord(const BYTE* stored, int size);
 
+// Clears the selection marks of count memory records: what a file holds never depends on the selection.
+void ClearSelectionMarks(BYTE* memory, int16_t count);
+
 // Reads an item list into dest (resized to hold it); a count below 0 counts the records up to the end record.
 // A damaged list, or one holding a kind that does not live in such a list, is refused with error 101 and leaves
 // dest as it was; out of memory raises the memory error.

@@ -45,6 +45,7 @@
 #include "score/ItemTypes.h"
 #include "score/PageRecord.h"
 #include "tests/draw/ArtistTestSupport.h"
+#include "tests/support/CommandRoundTrip.h"
 #include "tests/support/ItemBuilders.h"
 #include "tests/support/MessageLog.h"
 #include "tests/support/ScoreBuilders.h"
@@ -1014,3 +1015,49 @@ TEST_F(HideShowStaves, RenderedPagesShowTheNewLayout)
 }
 
 } // namespace
+
+// Every command that lays the systems out again stores the measures under a multi-measure rest as the layout after
+// its Undo and Redo does: a pixel wide with a note area of a pixel, not one narrower than the measure's margins.
+TEST_F(LayoutCommands, MeasuresUnderAMultiRestKeepTheirWidthsThroughUndoAndRedo)
+{
+    const struct Case {
+        const char* name;
+        UINT command;
+        std::vector<std::pair<int, std::string>> typed;
+    } cases[] = {
+        { "Insert Page", 33000, {} },
+        { "Insert Measures", 34000, {} },
+        { "Delete Measures", 34001, {} },
+        { "Set Tempo", 34006, {} },
+        { "Increase Systems", kIncrease, {} },
+        { "Wrap Left", kWrapLeft, {} },
+        { "Wrap Right", kWrapRight, {} },
+        { "Layout Page", 33002, { { 6, "4" } } },
+    };
+    for (const Case& c : cases) {
+        // Eleven measures, the last three one rest made by its own command.
+        Build(11);
+        SetCursor(8);
+        SetDialogResponder([](const DialogTurn& turn) {
+            SetDlgItemText(turn.hwnd, 3, "3");
+            PressDialogButton(turn.hwnd, IDOK);
+        });
+        m_doc->DoCommand(34010);
+        ASSERT_EQ(Score().GetBar(8)->GetMultiSpan(), 3);
+        m_doc->GetHistory().Clear();
+        SetDialogResponder([&c](const DialogTurn& turn) {
+            for (const auto& [id, text] : c.typed) {
+                SetDlgItemText(turn.hwnd, id, text.c_str());
+            }
+            PressDialogButton(turn.hwnd, IDOK);
+        });
+        SetCursor(0);
+        EXPECT_EQ(fixture::RunCommandRoundTrip(*m_doc, c.command), "") << c.name;
+        for (int b = 0; b < Score().GetBarCount(); ++b) {
+            if (Score().GetBar(b)->IsHidden()) {
+                EXPECT_EQ(Score().GetBar(b)->GetNoteAreaWidth(), 1) << c.name << " measure " << b;
+            }
+        }
+        SetDialogResponder({});
+    }
+}

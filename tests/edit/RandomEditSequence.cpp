@@ -137,15 +137,10 @@ const std::vector<UINT>& RandomEditSequence::FaultyCommands()
     static const std::vector<UINT> commands {
         // Undo leaves a track measure other than before.
         kPaste,
-        // Redo (and Undo) stores other measure widths on a score with a multi-measure rest.
-        CAddBarTask::kInsertCommand,
-        CAddBarTask::kDeleteCommand,
         // Undo leaves the next track's measure other than before.
         CMoveTrackTask::kNextCommand,
         // Undo leaves the previous track's measure other than before.
         CMoveTrackTask::kPrevCommand,
-        // Changes a track measure outside its Undo step (the measures are saved after their notes lose the beam).
-        kDeleteBeams,
         // Undo of a note value still leaves a track measure other than before in some sequences (seed 833 of the
         // mix with these values and without Cut).
         CDurationTask::kFirstValueCommand + 3,
@@ -154,9 +149,9 @@ const std::vector<UINT>& RandomEditSequence::FaultyCommands()
         // After Hide Stem, a Cut that takes no Undo step still changes a track measure's record (found by seed 718 of
         // the mix with Cut in it).
         kCut,
-        // Undo leaves a track measure other than before.
-        CWrapBarTask::kWrapLeftCommand,
-        CWrapBarTask::kWrapRightCommand,
+        // Over a range of one track and measure it changes the file without an Undo step (seed 885 of the default
+        // mix).
+        kDeleteBeams,
         // No step unless a selected stem is hidden, and the seeded scores hide none: the sequences never see it act.
         CStemTask::kShowCommand,
     };

@@ -52,7 +52,7 @@ TEST_F(RandomEdits, EveryStepKeepsTheScoreAndUndoGivesBackEveryFileExactly)
 }
 
 // The seeds that found each fault the default mix leaves out, run with every command (or every one but Insert and
-// Delete Measures, whose fault would end the run first); enabled once those faults are mended.
+// Delete Measures, the mix the seed found its fault with); enabled once those faults are mended.
 TEST_F(RandomEdits, DISABLED_TheSeedsThatFoundAFaultRunCleanWithEveryCommand)
 {
     constexpr UINT kInsertMeasures = 34000;
@@ -63,13 +63,9 @@ TEST_F(RandomEdits, DISABLED_TheSeedsThatFoundAFaultRunCleanWithEveryCommand)
         const char* fault;
     };
     const Case cases[] = {
-        { 1, true, "Delete Measures, Redo with a multi-measure rest" },
-        { 2, true, "Insert Measures, Redo with a multi-measure rest" },
         { 93, false, "Move to Next Track, Undo" },
         { 59, false, "Move to Previous Track, Undo" },
         { 301, false, "Paste, Undo" },
-        { 418, false, "Wrap Right, Undo" },
-        { 464, false, "Wrap Left, Undo" },
     };
     for (const Case& c : cases) {
         std::vector<UINT> mix;

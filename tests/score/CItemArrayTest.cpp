@@ -11,6 +11,7 @@
 #include "items/CLyricLine.h"
 #include "items/CPageText.h"
 #include "platform/file/CFile.h"
+#include "score/CBarItem.h"
 #include "score/CItemArray.h"
 #include "score/CLyricArray.h"
 #include "score/CPageTextArray.h"
@@ -336,3 +337,51 @@ TEST(ItemArray, WalksStayInsideTheRecords)
 }
 
 } // namespace
+
+// What a file holds never depends on the selection: a selected measure item or page text writes the bytes of an
+// unselected one (the live record stays selected), and one that a file stored selected opens unselected, since
+// nothing in an opened document's selection would hold it.
+TEST(ItemArray, SelectionMarksNeitherReachTheFileNorComeBackFromIt)
+{
+    constexpr BYTE kMarks = BarItemRecord::kSelected | BarItemRecord::kPartSelected;
+    const struct Case {
+        const char* name;
+        bool pageText;
+        Bytes plain;
+        Bytes marked;
+    } cases[] = {
+        { "tempo mark", false, fixture::Item({ .type = kTempoItem }),
+          fixture::Item({ .type = kTempoItem, .flags = kMarks }) },
+        { "beat chart", false, fixture::Item({ .type = kBeatChartItem }),
+          fixture::Item({ .type = kBeatChartItem, .flags = kMarks }) },
+        { "ending", false, fixture::Item({ .type = kJumperItem, .subtype = kJumperFirstEnding }),
+          fixture::Item({ .type = kJumperItem, .flags = kMarks, .subtype = kJumperFirstEnding }) },
+        { "page text", true, PageText(60, "Title"), [] {
+             Bytes b = PageText(60, "Title");
+             b[BarItemRecord::kFlags] = kMarks;
+             return b;
+         }() },
+    };
+    for (const Case& c : cases) {
+        const DWORD tag = c.pageText ? kPgtx : MakeTag("BDAT");
+        CPageTextArray pageTexts;
+        CItemArray measure;
+        CItemArray& array = c.pageText ? pageTexts : measure;
+        AddStored(array, c.plain);
+        auto* item = static_cast<CBarItem*>(array.GetAt(0));
+        item->Select();
+        ASSERT_TRUE(item->IsSelected(-32767)) << c.name;
+        CMemFile out;
+        array.Write(out, tag);
+        EXPECT_EQ(Bytes(out.Data().begin() + 12, out.Data().end()), c.plain) << c.name;
+        EXPECT_TRUE(item->IsSelected(-32767)) << c.name << ": the live record keeps its mark";
+
+        CPageTextArray pageTextsRead;
+        CItemArray measureRead;
+        CItemArray& read = c.pageText ? pageTextsRead : measureRead;
+        CMemFile in(Chunk(tag, 0, 1, { c.marked }));
+        read.Read(in);
+        ASSERT_EQ(read.GetCount(), 1) << c.name;
+        EXPECT_EQ(static_cast<CBarItem*>(read.GetAt(0))->GetFlags() & kMarks, 0) << c.name;
+    }
+}
