@@ -9,6 +9,7 @@
 #include <QComboBox>
 #include <QLineEdit>
 #include <QMouseEvent>
+#include <QScrollBar>
 #include <QSignalBlocker>
 
 #include "platform/dlg/ControlWindow.h"
@@ -499,6 +500,14 @@ private:
 void ComboWidget::showPopup()
 {
     m_owner->DroppedDown();
+    // The dropped list is at least as wide as its entries' rows: under a narrow box a row reached past the list's
+    // edge, and a click on the middle of an entry landed outside the list and closed it without a choice.
+    if (QAbstractItemView* list = view()) {
+        int rows = list->sizeHintForColumn(modelColumn()) + 2 * list->frameWidth();
+        if (count() > maxVisibleItems() && list->verticalScrollBar())
+            rows += list->verticalScrollBar()->sizeHint().width();
+        list->setMinimumWidth(rows);
+    }
     QComboBox::showPopup();
 }
 

@@ -170,6 +170,32 @@ TEST_F(DlgComboBox, AMouseChoiceInTheDroppedListIsNotifiedAsTheDialogsExpect)
     EXPECT_EQ(closing, (std::vector<Note> { Command(300, CBN_SELENDCANCEL), Command(300, CBN_CLOSEUP) }));
 }
 
+// A box narrower than its list's rows (as a point-size box is): the middle of an entry must lie in the list.
+TEST_F(DlgComboBox, AnEntryOfABoxNarrowerThanItsListsRowsIsChosenByAClickOnItsMiddle)
+{
+    RECT r;
+    ::GetWindowRect(Item(300), &r);
+    dlg.ScreenToClient(&r);
+    ::MoveWindow(Item(300), r.left, r.top, 40, 200, TRUE);
+    sorted.SetCurSel(0);
+    Pump();
+    ScriptedInput().Click(Item(300), 5, 5);
+    Pump();
+    ASSERT_TRUE(sorted.GetDroppedState());
+    RECT entry {};
+    ASSERT_TRUE(GetComboEntryScreenRect(Item(300), 2, &entry));
+    dlg.notes.clear();
+    ScriptedInput().MoveTo((entry.left + entry.right) / 2, (entry.top + entry.bottom) / 2).Press().Release();
+    Pump();
+    EXPECT_FALSE(sorted.GetDroppedState());
+    EXPECT_EQ(sorted.GetCurSel(), 2);
+    std::vector<Note> choice;
+    for (const Note& n : dlg.notes)
+        if (n.code == CBN_SELENDOK || n.code == CBN_SELENDCANCEL)
+            choice.push_back(n);
+    EXPECT_EQ(choice, (std::vector<Note> { Command(300, CBN_SELENDOK) }));
+}
+
 TEST_F(DlgComboBox, TheNativeListDropsAndClosesThroughThePump)
 {
     sorted.ShowDropDown(TRUE);

@@ -1039,14 +1039,12 @@ private:
 // of the rows' failures the test prints. Every menu shard passes now.
 const std::set<std::string> kWaiting = {};
 
-// The palettes', accelerators' and tool keys' shards seen to pass; the others wait: Bar2600_1 for the text-style
-// bar's size box (2611: an entry clicked in its dropped list never reaches the bar as a choice, while the typeface
-// box's does; the cause is not found yet).
+// The palettes', accelerators' and tool keys' shards seen to pass (every one now).
 const std::set<std::string> kPalettesPassing = {
     "Bar128_1",  "Bar1000_1", "Bar1000_2", "Bar1100_1", "Bar1200_1", "Bar1300_1", "Bar1300_2",
     "Bar1400_1", "Bar1500_1", "Bar1500_2", "Bar1600_1", "Bar1600_2", "Bar1700_1", "Bar1800_1",
-    "Bar1900_1", "Bar2000_1", "Bar2100_1", "Bar2200_1", "Bar2300_1", "Bar2400_1", "Bar2500_1", "Keys1",
-    "Keys2",     "ToolKeys1",
+    "Bar1900_1", "Bar2000_1", "Bar2100_1", "Bar2200_1", "Bar2300_1", "Bar2400_1", "Bar2500_1", "Bar2600_1",
+    "Keys1",     "Keys2",     "ToolKeys1",
 };
 
 std::vector<Shard> ShardsThat(bool wait)
