@@ -261,6 +261,11 @@ void RandomEditSequence::BuildScore()
         SelectNotes(3);
         m_doc->DoCommand(CAddTupletTask::kTripletCommand);
     }
+    // Likewise a tie needs two equal heads side by side in the range picked.
+    for (int i = 0; i < 20 && !HasItem(kTieItem); ++i) {
+        SelectRange();
+        m_doc->DoCommand(CAddTieTask::kTieCommand);
+    }
     // A multi-measure rest over the empty measures at the end.
     m_doc->GetSelection()->Clear();
     m_doc->SetCursorBar(kBars - kEmptyBars, TRUE);
