@@ -11,6 +11,8 @@
 #include "platform/app/CPaintDC.h"
 #include "platform/gdi/CDC.h"
 #include "platform/win/Input.h"
+#include "platform/win/MessageQueue.h"
+#include "platform/win/WinMessages.h"
 #include "platform/win/Window.h"
 
 namespace {
@@ -187,17 +189,71 @@ void CPane::TrackMouseTask(CMouseTask& task, POINT start, const RECT& clip)
         ClientDrawScope scope(this);
         task.OnButtonDown(start);
     }
-    POINT previous = start;
-    while (IsMouseButtonDown()) {
-        ClientDrawScope scope(this);
-        POINT now {};
-        GetCursorPosInView(&now);
+    // The drag follows the mouse messages in the order they came, each at its own point: on a busy machine the
+    // moves and the release may all be waiting by the time the loop looks, and the pointer's position (or the
+    // button's state) then already tells of the end.
+    const auto inPane = [&](POINT screen) {
+        ::ScreenToClient(m_hWnd, &screen);
         POINT point {};
-        ConvertPoint(now.x, now.y, &point);
+        ConvertPoint(screen.x, screen.y, &point);
         ClampPointToRect(clip, point);
-        task.OnMouseMove(point, previous, start);
-        previous = point;
+        return point;
+    };
+    // The moves outside the pane belong to the drag as well.
+    struct CaptureScope {
+        HWND pane;
+        HWND held;
+        explicit CaptureScope(HWND hwnd) : pane(hwnd), held(::GetCapture())
+        {
+            if (held != pane)
+                ::SetCapture(pane);
+        }
+        ~CaptureScope()
+        {
+            if (held == pane)
+                return;
+            if (held != nullptr)
+                ::SetCapture(held);
+            else
+                ::ReleaseCapture();
+        }
+    } capture(m_hWnd);
+    POINT previous = start;
+    for (;;) {
+        MSG msg {};
+        while (::PeekMessage(&msg, nullptr, WM_MOUSEFIRST, WM_MOUSELAST, PM_REMOVE)) {
+            if (msg.message == WM_LBUTTONUP) {
+                // A release away from the last move carries the hand's last step: the task is moved there first,
+                // as its button-up only drops what was dragged.
+                const POINT end = inPane(msg.pt);
+                ClientDrawScope scope(this);
+                if (end.x != previous.x || end.y != previous.y) {
+                    task.OnMouseMove(end, previous, start);
+                    previous = end;
+                }
+                task.OnButtonUp(end, previous, start);
+                return;
+            }
+            if (msg.message != WM_MOUSEMOVE)
+                continue;
+            const POINT point = inPane(msg.pt);
+            if (point.x == previous.x && point.y == previous.y)
+                continue;
+            ClientDrawScope scope(this);
+            task.OnMouseMove(point, previous, start);
+            previous = point;
+        }
+        // Polling the button takes in the input that arrived meanwhile; what it brought is read first.
+        const bool down = IsMouseButtonDown() != FALSE;
+        if (::PeekMessage(&msg, nullptr, WM_MOUSEFIRST, WM_MOUSELAST, PM_NOREMOVE))
+            continue;
+        if (!down)
+            break;
+        // Nothing new: the task goes on at the same point (it may scroll or blink meanwhile).
+        ClientDrawScope scope(this);
+        task.OnMouseMove(previous, previous, start);
     }
+    // The button went up without its message reaching this queue.
     ClientDrawScope scope(this);
     task.OnButtonUp(previous, previous, start);
 }

@@ -41,7 +41,9 @@ public:
     void GetLocalRect(RECT* rect) const;
     void ConvertPoint(int x, int y, POINT* out) const;
     // Drives a mouse task from a press at start until the button is released: button-down once, a move for every
-    // poll (the point held inside clip), button-up once; each phase with a client context as the drawing context.
+    // mouse message that moves (in order, at the message's own point, held inside clip) and for every poll that
+    // brings nothing, button-up once at the release's point (moved there first when it is not the last move's); each phase with a client context as the drawing
+    // context.
     void TrackMouseTask(CMouseTask& task, POINT start, const RECT& clip);
 
     UINT GetCommandId() const { return m_commandId; }

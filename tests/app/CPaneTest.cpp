@@ -12,6 +12,7 @@
 #include "app/ClickCount.h"
 #include "draw/DrawContext.h"
 #include "edit/CMouseTask.h"
+#include "foundation/InputState.h"
 
 using namespace apptest;
 using wintest::MessagesOf;
@@ -264,6 +265,33 @@ TEST_F(PaneTest, AMouseTaskIsDrivenWithinItsClipRectangle)
     }
     EXPECT_EQ(task.phases[2].previous.x, 30) << "each move is given the point before";
     EXPECT_EQ(GetDrawDC(), nullptr) << "every context pushed was popped";
+}
+
+TEST_F(PaneTest, AMouseTaskFollowsMovesAndReleaseThatAllArrivedBeforeItLooked)
+{
+    // A busy program: the whole drag is waiting in the queue when the loop starts, the button already up.
+    RecordingPane pane;
+    pane.watched = &m_entry;
+    ASSERT_TRUE(pane.Create(m_owner, 1, RECT { 10, 10, 110, 110 }));
+    // (Moves waiting one after another collapse into the latest, as the window system's do.)
+    ScriptedInput().MoveTo(pane.m_hWnd, 20, 20).Press().MoveTo(pane.m_hWnd, 30, 25).MoveTo(pane.m_hWnd, 40, 60);
+    ScriptedInput().ReleaseAt(pane.m_hWnd, 45, 65);
+    while (ScriptedInput().RunStep()) {
+    }
+    ASSERT_FALSE(IsMouseButtonDown());
+    RecordingTask task;
+    pane.TrackMouseTask(task, POINT { 20, 20 }, RECT { 0, 0, 100, 100 });
+    ASSERT_EQ(task.phases.size(), 4u);
+    // The release's own point is a step of the drag too: the task is moved there before it drops.
+    const char kinds[] = { 'd', 'm', 'm', 'u' };
+    const POINT points[] = { { 20, 20 }, { 40, 60 }, { 45, 65 }, { 45, 65 } };
+    for (size_t i = 0; i < 4; ++i) {
+        EXPECT_EQ(task.phases[i].kind, kinds[i]) << i;
+        EXPECT_EQ(task.phases[i].point.x, points[i].x) << i;
+        EXPECT_EQ(task.phases[i].point.y, points[i].y) << i;
+    }
+    EXPECT_EQ(task.phases[2].previous.x, 40) << "each move is given the point before";
+    EXPECT_EQ(task.phases[3].previous.x, 45) << "the release is given the point it was moved to";
 }
 
 } // namespace

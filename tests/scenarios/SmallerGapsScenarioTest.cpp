@@ -154,8 +154,9 @@ TEST(SmallerGapsScenario, TheRulersMarkWhereTheMouseIsOverThePage)
     EXPECT_TRUE(run.exitedByMenu);
 }
 
-// Waits for the drag under load: with six copies run at once, two of six still find nothing dragged after the
-// release, though the page now looks at the press's own point first; the cause is not found yet.
+// Waits under load: with the drag now reading the mouse messages in order, six copies run at once still fail four:
+// two find the placed mark far from the click and above the staff (the page changed elsewhere before the picture
+// compared was taken), two find nothing of the dynamic in the band below the staff after the release.
 TEST(SmallerGapsScenario, DISABLED_ADynamicClickedStaysAtTheMouseAndDraggedAwayLeavesNothingBehind)
 {
     const ScenarioRun run = RunScenario({}, [&](Person& person) {
@@ -243,9 +244,9 @@ TEST(SmallerGapsScenario, DISABLED_ADynamicClickedStaysAtTheMouseAndDraggedAwayL
     EXPECT_TRUE(run.exitedByMenu);
 }
 
-// Waits for the drag under load: with six copies run at once, four of six find the handle not at its new height
-// after the drag (one also saw a change across the band above the staff before it), though the page now looks at
-// the press's own point first; the cause is not found yet.
+// Waits under load: with the drag now reading the mouse messages in order, six copies run at once still fail
+// three: two take the shown handle as a change 375 pixels wide across the band above the staff (the guide, or
+// a late redraw, in the picture) and then miss its new height; one finds 20 pixels left where it stood.
 TEST(SmallerGapsScenario, DISABLED_TheChordLineHandleDraggedUp_ChangesTheSavedScoreAndUndoGivesItBack)
 {
     std::filesystem::path before;
