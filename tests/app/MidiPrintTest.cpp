@@ -42,12 +42,13 @@ protected:
         fs::create_directories(m_dir / "config");
     }
     void TearDown() override { fs::remove_all(m_dir); }
-    // Runs `brevano /p file` in the folder; the exit status, standard output and standard error.
+    // Runs `brevano /p file` in the folder; the exit status, standard output and standard error. The time limit only
+    // guards against a hang: under the sanitizers on a loaded machine a 16-track file takes minutes.
     int Print(const fs::path& file, std::string* out, std::string* err)
     {
         const std::string command =
             "cd " + Quoted(m_dir) + " && env -u BREVANO_MIDI QT_QPA_PLATFORM=offscreen TMPDIR=" + Quoted(m_dir) +
-            " XDG_CONFIG_HOME=" + Quoted(m_dir / "config") + " timeout 120 " + BREVANO_PROGRAM + " /p " + Quoted(file) +
+            " XDG_CONFIG_HOME=" + Quoted(m_dir / "config") + " timeout 900 " + BREVANO_PROGRAM + " /p " + Quoted(file) +
             " > " + Quoted(m_dir / "out.txt") + " 2> " + Quoted(m_dir / "err.txt");
         const int status = std::system(command.c_str());
         *out = ReadAll(m_dir / "out.txt");
