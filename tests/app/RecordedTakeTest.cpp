@@ -56,6 +56,21 @@ protected:
 
     MidiEngineScope engine { { "Synth A" }, { "Keys" } };
 
+    // One "Keys" track on Synth A, `bars` measures of 4/4 at `tempo` on one system.
+    void BuildKeysScore(CVesDoc& doc, int bars, int tempo)
+    {
+        CScore* score = doc.GetScore();
+        fixture::ScoreBuilder builder(*score);
+        builder.AddTrack("Keys", engine.Port("Synth A"), 0);
+        builder.AddPage();
+        builder.AddLine(0, bars);
+        builder.Finish();
+        for (int b = 0; b < bars; ++b) {
+            score->GetBar(b)->SetMeter(4, 4);
+            score->GetBar(b)->SetTempo(tempo);
+        }
+    }
+
 private:
     TransportEngine m_savedEngine;
 };
@@ -67,14 +82,7 @@ TEST_F(RecordedTake, TheWaitBoxShowsForMoreThanSixtyFourBars)
     for (const int stopBar : { 64, 65 }) {
         SCOPED_TRACE(stopBar);
         auto doc = std::make_unique<CVesDoc>();
-        CScore* score = doc->GetScore();
-        fixture::ScoreBuilder builder(*score);
-        builder.AddTrack("Keys", engine.Port("Synth A"), 0);
-        builder.AddPage();
-        builder.AddLine(0, 1);
-        builder.Finish();
-        score->GetBar(0)->SetMeter(4, 4);
-        score->GetBar(0)->SetTempo(240);
+        BuildKeysScore(*doc, 1, 240);
         GetTapeDeck().SetDocument(doc.get());
         ASSERT_TRUE(doc->DoCommand(CTapeDeck::kRecord));
         for (int bar = 1; bar <= stopBar; ++bar) {
@@ -85,7 +93,7 @@ TEST_F(RecordedTake, TheWaitBoxShowsForMoreThanSixtyFourBars)
         MidiEngineScope::Advance(500);
         ASSERT_TRUE(doc->DoCommand(CTapeDeck::kStop));
         EXPECT_EQ(GetTransportState(), kTransportStopped);
-        EXPECT_EQ(score->GetBarCount(), stopBar + 1);
+        EXPECT_EQ(doc->GetScore()->GetBarCount(), stopBar + 1);
         EXPECT_EQ(GetTapeDeck().ShowedWaitBox(), stopBar == 65);
         GetTapeDeck().SetDocument(nullptr);
     }
@@ -159,14 +167,7 @@ TEST_F(RecordedTake, AnEmptyTakeIsNoStepAndATakeIsNamedWithoutItsKey)
             ASSERT_FALSE(stored.empty()) << "no stored score beside the sources";
             fixture::ReadFromBytes(*doc, stored);
         } else {
-            CScore* score = doc->GetScore();
-            fixture::ScoreBuilder builder(*score);
-            builder.AddTrack("Keys", engine.Port("Synth A"), 0);
-            builder.AddPage();
-            builder.AddLine(0, 1);
-            builder.Finish();
-            score->GetBar(0)->SetMeter(4, 4);
-            score->GetBar(0)->SetTempo(60);
+            BuildKeysScore(*doc, 1, 60);
         }
         doc->SetModified(false);
         const fixture::Bytes before = fixture::SaveToBytes(*doc);
@@ -198,16 +199,7 @@ TEST_F(RecordedTake, ATranscribedTakeOnScreen)
     if (std::system("command -v xvfb-run >/dev/null 2>&1") != 0)
         GTEST_SKIP() << "xvfb-run is not installed";
     auto doc = std::make_unique<CVesDoc>();
-    CScore* score = doc->GetScore();
-    fixture::ScoreBuilder builder(*score);
-    builder.AddTrack("Keys", engine.Port("Synth A"), 0);
-    builder.AddPage();
-    builder.AddLine(0, 2);
-    builder.Finish();
-    for (int b = 0; b < 2; ++b) {
-        score->GetBar(b)->SetMeter(4, 4);
-        score->GetBar(b)->SetTempo(120);
-    }
+    BuildKeysScore(*doc, 2, 120);
     GetTapeDeck().SetDocument(doc.get());
     ASSERT_TRUE(doc->DoCommand(CTapeDeck::kRecord));
     // 500 ms a quarter at 120; each key is polled before it is released.

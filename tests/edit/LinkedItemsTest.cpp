@@ -26,6 +26,7 @@
 #include "score/CTrack.h"
 #include "score/CTrkBar.h"
 #include "score/CVesDoc.h"
+#include "tests/support/CommandRoundTrip.h"
 #include "tests/support/ItemBuilders.h"
 #include "tests/support/MessageLog.h"
 #include "tests/support/ScoreBuilders.h"
@@ -86,15 +87,8 @@ public:
     // Runs a command as one step and checks that Undo and Redo give the bytes before and after it.
     void RunAndCheckUndo(UINT command)
     {
-        const Bytes before = Saved();
-        ASSERT_TRUE(m_doc->DoCommand(command));
-        ASSERT_EQ(m_doc->GetHistory().GetCount(), 1);
-        const Bytes after = Saved();
-        EXPECT_NE(after, before);
-        m_doc->UndoTask();
-        EXPECT_EQ(Saved(), before);
-        m_doc->RedoTask();
-        EXPECT_EQ(Saved(), after);
+        ASSERT_EQ(m_doc->GetHistory().GetCount(), 0);
+        EXPECT_EQ(fixture::RunCommandRoundTrip(*m_doc, command), "");
         EXPECT_TRUE(m_messages.empty());
     }
 

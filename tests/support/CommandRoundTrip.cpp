@@ -10,7 +10,9 @@ std::string RunCommandRoundTrip(CVesDoc& doc, UINT id)
     const std::string name = "command " + std::to_string(id) + ": ";
     const int steps = doc.GetHistory().GetCount();
     const Bytes before = SaveToBytes(doc);
-    doc.DoCommand(id);
+    if (!doc.DoCommand(id)) {
+        return name + "was not handled";
+    }
     const Bytes after = SaveToBytes(doc);
     if (doc.GetHistory().GetCount() != steps + 1) {
         return name + "did not go onto the history as one step";

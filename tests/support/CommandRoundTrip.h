@@ -1,7 +1,7 @@
 #pragma once
 // Runs one command through the document's handler, as a menu or palette would, and checks it against the native
-// file: the command must change the file and go onto the history as one step, Undo must give back the bytes from
-// before and Redo those from after. Dialogs are answered by whatever responders the test installed.
+// file: the command must be handled, change the file and go onto the history as one step, Undo must give back the
+// bytes from before and Redo those from after. Dialogs are answered by whatever responders the test installed.
 
 #include <string>
 
