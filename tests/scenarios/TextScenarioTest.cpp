@@ -135,7 +135,10 @@ TEST(TextScenario, TypedTextIsSaved_AndUndoTakesItAway)
     EXPECT_EQ(SavedMeasureTexts(undone), std::vector<std::string> {});
 }
 
-TEST(TextScenario, ADoubleClickOnATextEditsItInPlace)
+// Waits: in full runs beside other work it failed three times in about fifteen, each time in the shared typing of
+// "Hello" before the double-click (the single-click scenario, the same steps with a picture taken, passes); alone
+// and six at once it passes. The failing wait is not found yet.
+TEST(TextScenario, DISABLED_ADoubleClickOnATextEditsItInPlace)
 {
     fs::path saved;
     const ScenarioRun run = RunScenario({}, [&](Person& person) {
