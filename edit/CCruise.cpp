@@ -155,7 +155,12 @@ std::vector<BYTE> CCruise::ItemBytes(CTrkBar* trkBar)
 void CCruise::FinishTrackBar()
 {
     if (m_trkBarRec != nullptr) {
-        // Records an earlier edit left removed are in the file until purged: purging them is a change.
+        // Records an earlier edit left removed are in the file until purged: purging them is a change, saved first
+        // also by the tasks that save only the measures of the items they act on (an accidental walking a voice
+        // that holds no selected item still purges).
+        if (!BackupTrackBar(m_track, m_bar)) {
+            ThrowMemoryError();
+        }
         const uint32_t bytes = m_trkBarRec->GetByteCount();
         m_trkBarRec->PurgeDeleted();
         if (m_trkBarRec->GetByteCount() != bytes) {

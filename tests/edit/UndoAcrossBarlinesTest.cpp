@@ -8,7 +8,9 @@
 #include <vector>
 
 #include "app/CPreferences.h"
+#include "edit/CAddAcciTask.h"
 #include "edit/CAddTieTask.h"
+#include "edit/CAddTupletTask.h"
 #include "edit/CGraceTask.h"
 #include "edit/CJustifyTask.h"
 #include "edit/CNudgeTask.h"
@@ -203,6 +205,37 @@ TEST_F(UndoAcrossBarlines, UndoGivesBackTheNeighbouringMeasure)
         m_doc->RedoTask();
         EXPECT_EQ(FirstDifference(Unselected(), after), "");
     }
+}
+
+// Triplet leaves the beam it replaced removed in measure 1; an accidental with the cursor in the other voice acts
+// on no note there, but its walk purges that record: the purge is the step's change, and Undo gives it back.
+TEST_F(UndoAcrossBarlines, AccidentalInAnotherVoiceUndoesItsPurge)
+{
+    Build();
+    Select({ { 1, 0 }, { 1, 1 }, { 1, 2 } });
+    ASSERT_TRUE(m_doc->DoCommand(CAddTupletTask::kTripletCommand));
+    const auto removed = [this] {
+        int n = 0;
+        CTrkBar* trkBar = Score().GetTrackBar(0, 1);
+        for (CBarItem* rec = trkBar->GetItemBuffer(); rec != nullptr && !rec->IsEndRecord();
+             rec = trkBar->NextRecord(rec)) {
+            n += rec->IsRemoved() ? 1 : 0;
+        }
+        return n;
+    };
+    ASSERT_GT(removed(), 0);
+    const Bytes before = Unselected();
+    Select({ { 1, 0 }, { 1, 1 }, { 1, 2 } });
+    m_doc->GetCursor().voice = 1;
+    ASSERT_TRUE(m_doc->DoCommand(CAddAcciTask::kSharpCommand));
+    ASSERT_EQ(m_doc->GetHistory().GetCount(), 2);
+    EXPECT_EQ(removed(), 0);
+    const Bytes after = Unselected();
+    m_doc->UndoTask();
+    EXPECT_EQ(FirstDifference(Unselected(), before), "");
+    EXPECT_GT(removed(), 0);
+    m_doc->RedoTask();
+    EXPECT_EQ(FirstDifference(Unselected(), after), "");
 }
 
 } // namespace
