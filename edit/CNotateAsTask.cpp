@@ -5,6 +5,7 @@
 
 #include "app/CPreferences.h"
 #include "edit/NoteDurations.h"
+#include "foundation/ErrorCode.h"
 #include "items/BeamEngine.h"
 #include "items/CItemLinks.h"
 #include "items/CNote.h"
@@ -61,6 +62,18 @@ void CNotateAsTask::ProcessItem()
     auto* item = static_cast<CBarItem*>(m_item);
     item->SetFlags(static_cast<BYTE>(item->GetFlags() & ~BarItemRecord::kPartSelected));
     if (IsRhythm(item) && !static_cast<CRawHead*>(item)->IsGrace() && (item->GetType() == kNoteItem || !Combining())) {
+        // The rewrite reaches what the item is linked to in other measures (a tie or beam from the measure
+        // before, a beam laid out again, the cue size of a slur): those measures are saved before anything changes.
+        int16_t first = m_bar;
+        int16_t last = m_bar;
+        item->GetBarRange(&first, &last, m_trkBarRec);
+        int16_t back = 0;
+        if (m_trkBarRec->FindBeam(item, &back) != nullptr) {
+            first = static_cast<int16_t>(std::min<int>(first, m_bar - back));
+        }
+        if (!BackupTrackBars(m_track, first, m_track, last)) {
+            ThrowMemoryError();
+        }
         item->SetFlags(static_cast<BYTE>(item->GetFlags() | BarItemRecord::kPartSelected));
         item->Invalidate();
         // Notes combined into one chord leave their beams and tuplets, which go.

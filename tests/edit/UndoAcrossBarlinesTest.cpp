@@ -13,6 +13,7 @@
 #include "edit/CAddTupletTask.h"
 #include "edit/CGraceTask.h"
 #include "edit/CJustifyTask.h"
+#include "edit/CNotateAsTask.h"
 #include "edit/CNudgeTask.h"
 #include "foundation/ResString.h"
 #include "items/BeamRecord.h"
@@ -181,6 +182,13 @@ TEST_F(UndoAcrossBarlines, UndoGivesBackTheNeighbouringMeasure)
           staleAccidental },
         // The beam's record lies in the measure before.
         { "nudge left a note under a beam from the measure before", CNudgeTask::kLeftCommand, { { 2, 0 } } },
+        // Notate As: the cue size reaches the tie and the beam from the measure before; a turn deletes the beam its
+        // notes leave, and the pair swing eighths rewrites changes the beam it lies under.
+        { "cue notes: tie from the measure before", CNotateAsTask::kCueNotesCommand, { { 1, 0 } } },
+        { "cue notes: beam from the measure before", CNotateAsTask::kCueNotesCommand, { { 2, 0 } } },
+        { "turn: beam from the measure before", CNotateAsTask::kTurnCommand, { { 2, 0 }, { 2, 1 }, { 2, 2 } } },
+        { "swing eighths: beam from the measure before", CNotateAsTask::kSwingEighthsCommand,
+          { { 2, 0 }, { 2, 1 } } },
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
