@@ -1,5 +1,6 @@
 // Note, stem and accidental drags on a page pane: heads stepped in pitch by key and preference within 0..127,
-// slash notes kept, ties of a moved head deleted, the time a note takes from its new neighbours, Ctrl copies,
+// slash notes kept, ties of a moved head deleted, the time a note takes from its new neighbours, the one-staff mark
+// of the beam a note leaves or stays in, Ctrl copies beamed and spaced,
 // the stem's length and side, the accidental's offset, and Undo of each.
 #include "tests/edit/DragTestSupport.h"
 
@@ -7,6 +8,8 @@
 #include "edit/CDragAcc.h"
 #include "edit/CDragNote.h"
 #include "edit/CDragStem.h"
+#include "items/BeamRecord.h"
+#include "items/CBeam.h"
 #include "items/CRawNote.h"
 #include "items/CTieType.h"
 #include "items/NoteRecord.h"
@@ -221,6 +224,87 @@ TEST_F(NoteDrag, ACtrlCopySidewaysIsBeamedWithItsNeighbours)
     doc->UndoTask();
     EXPECT_EQ(fixture::SaveToBytes(*doc), before);
     GetPreferences().SetAutoBeam(autoBeam);
+}
+
+// The one-staff mark (beam flag bit 5) of the beam a sideways drag starts from: a note leaving the beam leaves its
+// ends on one staff, so the mark is set; a note moved within it clears the mark until the layout says again.
+TEST_F(NoteDrag, ASidewaysDragSetsTheBeamsOneStaffMarkByWhereTheNoteGoes)
+{
+    struct Row {
+        const char* what;
+        int dragged;  // the eighth of the beam
+        uint16_t to;  // the position dropped at
+        bool marked;  // the mark before the drag
+        bool leaves;
+    };
+    const Row rows[] = {
+        { "within the beam", 1, 270, true, false },
+        { "past the beam's end", 3, 780, false, true },
+    };
+    auto eighth = [](uint16_t pos, int16_t time) {
+        return fixture::Note({ .time = time, .pos = pos, .value = 4, .beamed = true,
+                               .heads = { fixture::HeadSpec { .line = -2 } } });
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        fixture::Bytes beam = fixture::Item({ .type = kBeamItem, .pos = 100, .storedSize = 40 });
+        beam[BeamRecord::kSegmentCount] = 1;
+        beam[BeamRecord::kBeamFlags] = row.marked ? BeamRecord::kOneStaff : 0;
+        StoreU16(beam.data() + BeamRecord::kSegments + BeamSegment::kStartPos, 100);
+        StoreU16(beam.data() + BeamRecord::kSegments + BeamSegment::kEndPos, 550);
+        OpenWith({ eighth(100, 0), beam, eighth(250, 240), eighth(400, 480), eighth(550, 720), Quarter(700, 960),
+                   Quarter(850, 1440) });
+        CRawNote* note = NoteAt(row.dragged);
+        ASSERT_TRUE(note->IsBeamed());
+        const fixture::Bytes before = fixture::SaveToBytes(*doc);
+        const POINT from = HeadPoint(note);
+        const int to = bar->PosToX(row.to);
+        DragNote(note, from, { { (from.x + to) / 2, from.y }, { to, from.y } });
+        ASSERT_EQ(LiveCount(kBeamItem), 1);
+        CBarItem* moved = nullptr;
+        CBeam* kept = nullptr;
+        for (CBarItem* item : fixture::Records(*TrackBar())) {
+            if (item->GetType() == kBeamItem) {
+                kept = static_cast<CBeam*>(item);
+            } else if (item->IsNoteOrRaw() && std::abs(item->GetPos() - row.to) < 20) {
+                moved = item;
+            }
+        }
+        ASSERT_NE(moved, nullptr) << "the note is where it was dropped";
+        EXPECT_EQ(static_cast<CRawNote*>(moved)->IsBeamed(), !row.leaves);
+        EXPECT_EQ((kept->GetBeamFlags() & BeamRecord::kOneStaff) != 0, row.leaves);
+        doc->UndoTask();
+        EXPECT_EQ(fixture::SaveToBytes(*doc), before);
+    }
+}
+
+// With automatic positioning the voice is spaced again around a sideways Ctrl copy, as around a note entered there.
+TEST_F(NoteDrag, ACtrlCopySidewaysRespacesTheVoiceWithAutoPosition)
+{
+    const bool autoPosition = GetPreferences().GetFlag(PrefField::kAutoPosition);
+    GetPreferences().SetFlag(PrefField::kAutoPosition, true);
+    OpenWith({ Quarter(100, 0), Quarter(600, 480), Quarter(700, 960), Quarter(800, 1440) });
+    CRawNote* note = NoteAt(0);
+    const fixture::Bytes before = fixture::SaveToBytes(*doc);
+    const POINT from = HeadPoint(note);
+    const int to = bar->PosToX(230);
+    DragNote(note, from, { { (from.x + to) / 2, from.y }, { to, from.y } }, ModifierKeys { .ctrl = true });
+    GetPreferences().SetFlag(PrefField::kAutoPosition, autoPosition);
+    std::vector<CBarItem*> notes;
+    for (CBarItem* item : fixture::Records(*TrackBar())) {
+        if (item->IsNoteOrRaw()) {
+            notes.push_back(item);
+        }
+    }
+    ASSERT_EQ(notes.size(), 5u) << "the four notes and the copy";
+    for (size_t i = 1; i < notes.size(); ++i) {
+        EXPECT_GT(notes[i]->GetSignedTime(), notes[i - 1]->GetSignedTime()) << i;
+        EXPECT_GT(notes[i]->GetPos(), notes[i - 1]->GetPos()) << i;
+    }
+    EXPECT_NE(notes[2]->GetPos(), 600) << "the note after the copy makes room";
+    EXPECT_NE(notes[3]->GetPos(), 700);
+    doc->UndoTask();
+    EXPECT_EQ(fixture::SaveToBytes(*doc), before);
 }
 
 TEST_F(NoteDrag, CtrlAddsAHeadAtTheDropAndKeepsTheNote)

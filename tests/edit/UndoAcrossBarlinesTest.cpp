@@ -11,6 +11,7 @@
 #include "edit/CAddAcciTask.h"
 #include "edit/CAddTieTask.h"
 #include "edit/CAddTupletTask.h"
+#include "edit/CEraseTask.h"
 #include "edit/CGraceTask.h"
 #include "edit/CJustifyTask.h"
 #include "edit/CNotateAsTask.h"
@@ -18,6 +19,7 @@
 #include "foundation/ResString.h"
 #include "items/BeamRecord.h"
 #include "items/CRawNote.h"
+#include "items/ItemShared.h"
 #include "items/NoteRecord.h"
 #include "platform/core/LittleEndian.h"
 #include "platform/win/ScriptedInput.h"
@@ -244,6 +246,65 @@ TEST_F(UndoAcrossBarlines, AccidentalInAnotherVoiceUndoesItsPurge)
     EXPECT_GT(removed(), 0);
     m_doc->RedoTask();
     EXPECT_EQ(FirstDifference(Unselected(), after), "");
+}
+
+} // namespace
+
+namespace {
+
+// A beam from the last eighth of measure 0 over a rest to a note in measure 1. The eraser saves the measure of
+// what it erases; the rest gone, the beam is laid out again in the measure it begins in, which is saved too.
+TEST_F(UndoAcrossBarlines, ErasingARestUnderABeamFromTheMeasureBeforeIsUndone)
+{
+    m_doc = std::make_unique<CVesDoc>();
+    m_doc->GetEngraving().Set(EngravingRecord::kBarsPerSystem, 3);
+    ASSERT_TRUE(Score().BuildStructure(2, 1));
+    m_doc->LayoutAllPages(FALSE);
+    std::vector<Bytes> first;
+    for (int16_t time = 0; time < 8 * kEighth; time = static_cast<int16_t>(time + kEighth)) {
+        fixture::NoteSpec note { .time = time, .pos = static_cast<uint16_t>(80 + time / 4), .value = 4 };
+        note.heads = { fixture::HeadSpec { .line = 0, .key = 71, .playLength = kEighth } };
+        first.push_back(fixture::Note(note));
+    }
+    Bytes beam = fixture::Item({ .type = kBeamItem, .time = 7 * kEighth, .pos = 500, .storedSize = 40 });
+    beam[BeamRecord::kSegmentCount] = 1;
+    BYTE* primary = beam.data() + BeamRecord::kSegments;
+    primary[BeamSegment::kEndBar] = 1;
+    StoreU16(primary + BeamSegment::kStartPos, 500);
+    StoreU16(primary + BeamSegment::kEndPos, 140);
+    first.push_back(beam);
+    fixture::AddTrackItems(Score(), 0, 0, first);
+    fixture::NoteSpec after { .time = kEighth, .pos = 140, .value = 4 };
+    after.heads = { fixture::HeadSpec { .line = 0, .key = 71, .playLength = kEighth } };
+    fixture::NoteSpec rest { .type = kRestItem, .time = 0, .pos = 80, .value = 4 };
+    fixture::NoteSpec half { .time = 2 * kEighth, .pos = 250, .value = 2 };
+    half.heads = { fixture::HeadSpec { .line = 0, .key = 71, .playLength = 4 * kEighth } };
+    fixture::AddTrackItems(Score(), 0, 1, { fixture::Note(rest), fixture::Note(after), fixture::Note(half) });
+    const auto beamed = [](CBarItem* item, BYTE more) {
+        BYTE* shape = item->Rec() + NoteRecord::kShape;
+        StoreU8(shape, static_cast<BYTE>(LoadU8(shape) | NoteRecord::kBeamed | more));
+    };
+    beamed(Notes(0).at(7), 0);
+    beamed(Notes(1).at(0), NoteRecord::kBeamContinues);
+    beamed(Notes(1).at(1), NoteRecord::kBeamContinues);
+    m_doc->LayoutAllPages(FALSE);
+    m_doc->GetHistory().Clear();
+    const Bytes before = Unselected();
+
+    m_doc->GetCursor().track = 0;
+    m_doc->GetCursor().bar = 1;
+    GetHitState() = HitState {};
+    GetHitState().item = Notes(1).at(0);
+    ASSERT_EQ(GetHitState().item->GetType(), kRestItem);
+    ASSERT_TRUE(m_doc->DoCommand(CEraseTask::kCommand));
+    GetHitState() = HitState {};
+    ASSERT_EQ(m_doc->GetHistory().GetCount(), 1);
+    ASSERT_EQ(Notes(1).size(), 2u);
+    const Bytes erased = Unselected();
+    m_doc->UndoTask();
+    EXPECT_EQ(FirstDifference(Unselected(), before), "");
+    m_doc->RedoTask();
+    EXPECT_EQ(FirstDifference(Unselected(), erased), "");
 }
 
 } // namespace
