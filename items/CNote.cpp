@@ -122,7 +122,8 @@ void CNote::Layout()
                 }
             }
         } else {
-            for (size_t k = visible.size() - 1; k-- > 0;) {
+            // A chord whose heads are all hidden (a trill's or turn's) has no pair to look at.
+            for (size_t k = visible.empty() ? 0 : visible.size() - 1; k-- > 0;) {
                 const int h = visible[k];
                 const int p = visible[k + 1];
                 const int d = GetHeadLine(h) - GetHeadLine(p);
