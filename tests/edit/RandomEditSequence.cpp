@@ -7,6 +7,7 @@
 #include <stdexcept>
 #include <utility>
 
+#include "edit/CAddAcciTask.h"
 #include "edit/CAddBarTask.h"
 #include "edit/CAddBeamTask.h"
 #include "edit/CAddTieTask.h"
@@ -123,6 +124,13 @@ const std::vector<UINT>& RandomEditSequence::AllCommands()
         CNotateAsTask::kSingleNoteCommand,
         CNotateAsTask::kTwoTiedNotesCommand,
         CNotateAsTask::kTripletsCommand,
+        CNotateAsTask::kCueNotesCommand,
+        CNotateAsTask::kTrillCommand,
+        CNotateAsTask::kTurnCommand,
+        CNotateAsTask::kArpeggioCommand,
+        CNotateAsTask::kSwingEighthsCommand,
+        CAddAcciTask::kSharpCommand,
+        CAddAcciTask::kNaturalCommand,
         CGraceTask::kNotateAsCommand,
         CWrapBarTask::kWrapLeftCommand,
         CWrapBarTask::kWrapRightCommand,
