@@ -203,6 +203,10 @@ public:
         }
         case WM_GETTEXTLENGTH:
             return static_cast<LRESULT>(Text().size());
+        case WM_NCCALCSIZE:
+            // The scroll bar the style asks for is the dropped list's: the box is all client, its arrow included,
+            // as the native widget draws it over the whole window.
+            return 0;
         case WM_WINDOWPOSCHANGING: {
             // The height given beyond the field's is the dropped list's.
             auto* pos = reinterpret_cast<WINDOWPOS*>(lParam);

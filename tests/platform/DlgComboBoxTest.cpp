@@ -2,6 +2,8 @@
 // notifications the editor's dialogs act on; the height of the field and of the dropped list.
 #include "tests/platform/DlgTestSupport.h"
 
+#include <algorithm>
+
 #include "platform/dlg/CComboBox.h"
 
 using namespace dlgtest;
@@ -194,6 +196,25 @@ TEST_F(DlgComboBox, AnEntryOfABoxNarrowerThanItsListsRowsIsChosenByAClickOnItsMi
         if (n.code == CBN_SELENDOK || n.code == CBN_SELENDCANCEL)
             choice.push_back(n);
     EXPECT_EQ(choice, (std::vector<Note> { Command(300, CBN_SELENDOK) }));
+}
+
+// The boxes' scroll-bar style belongs to their lists: a click on the arrow at the box's right end drops the list.
+TEST_F(DlgComboBox, AClickOnTheArrowDropsTheList)
+{
+    for (const int id : { 300, 301 }) {
+        RECT window;
+        ::GetWindowRect(Item(id), &window);
+        RECT client;
+        ::GetClientRect(Item(id), &client);
+        EXPECT_EQ(client.right, window.right - window.left) << id;
+        dlg.notes.clear();
+        ScriptedInput().MoveTo(window.right - 3, (window.top + window.bottom) / 2).Press().Release();
+        Pump();
+        EXPECT_TRUE(::SendMessage(Item(id), CB_GETDROPPEDSTATE, 0, 0)) << id;
+        EXPECT_NE(std::find(dlg.notes.begin(), dlg.notes.end(), Command(id, CBN_DROPDOWN)), dlg.notes.end()) << id;
+        ::SendMessage(Item(id), CB_SHOWDROPDOWN, FALSE, 0);
+        Pump();
+    }
 }
 
 TEST_F(DlgComboBox, TheNativeListDropsAndClosesThroughThePump)

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "items/CSymbol.h"
 #include "items/ExpressionRecord.h"
 #include "items/JumperRecord.h"
 #include "score/ItemTypes.h"
@@ -83,6 +84,147 @@ TEST(PlacingToolsScenario, AnExpressionPlacedWithTheExpressionsTool_IsSavedAndUn
     // The palette's chosen entry of the built-in library: one of its texts, never an empty one.
     EXPECT_FALSE(texts.front().empty());
     EXPECT_TRUE(SavedExpressionTexts(undone).empty()) << "Undo leaves no expression in " << undone;
+}
+
+// The Graphics palette's font-symbol cell, and the Font Symbol dialog's character grid and size box.
+constexpr int kFontSymbolCell = 2005;
+constexpr int kSymbolGrid = 7;
+constexpr int kSymbolSize = 4;
+
+// Where the grid shows its selected character: the cell filled in colour, the only coloured pixels of a grid drawn
+// in black and greys. Empty while none shows.
+ScreenRect SelectedCell(const Picture& grid, const ScreenRect& where)
+{
+    ScreenRect found { grid.width, grid.height, -1, -1 };
+    for (int y = 0; y < grid.height; ++y)
+        for (int x = 0; x < grid.width; ++x) {
+            const uint32_t p = grid.At(x, y);
+            const int r = (p >> 16) & 0xFF;
+            const int g = (p >> 8) & 0xFF;
+            const int b = p & 0xFF;
+            if (std::max({ r, g, b }) - std::min({ r, g, b }) > 40) {
+                found = { std::min(found.left, x), std::min(found.top, y), std::max(found.right, x + 1),
+                          std::max(found.bottom, y + 1) };
+            }
+        }
+    if (found.Empty())
+        return {};
+    return { where.left + found.left, where.top + found.top, where.left + found.right, where.top + found.bottom };
+}
+
+bool SameRect(const ScreenRect& a, const ScreenRect& b)
+{
+    return a.left == b.left && a.top == b.top && a.right == b.right && a.bottom == b.bottom;
+}
+
+TEST(PlacingToolsScenario, AFontSymbolChosenInItsDialogFromTheGraphicsPalette_IsSavedAndUndoTakesItAway)
+{
+    fs::path placed;
+    fs::path undone;
+    int chosenCode = 0;
+    int shownSize = 0;
+    const ScenarioRun run = RunScenario({}, [&](Person& person) {
+        driver::ScenarioDriver& screen = person.Screen();
+        std::vector<Control> panes;
+        ASSERT_TRUE(screen.WaitUntil([&] { return (panes = person.PagePanes()).size() == 1; }, kReaction,
+                                     "the first score's page"));
+        const std::optional<StaffOnScreen> staff = person.WaitForFirstStaff(panes.front());
+        int left = 0;
+        int right = 0;
+        ASSERT_TRUE(staff && staff->MeasureBeforeLast(&left, &right));
+
+        ASSERT_TRUE(person.ChooseMenu({ "Window", "Graphics Palette" }));
+        const std::optional<TopWindow> palette = person.WaitForWindowTitled("Graphics");
+        ASSERT_TRUE(palette);
+        // The palette just shown may still be placed and painted: the cell is taken once it stands still.
+        std::optional<Control> cell;
+        Picture shown;
+        ASSERT_TRUE(screen.WaitUntil(
+            [&] {
+                const std::optional<Control> now = person.ChildWithId(palette->id, kFontSymbolCell);
+                if (!now)
+                    return false;
+                const Picture look = person.Look(now->rect);
+                const bool still = cell && SameRect(cell->rect, now->rect) && look == shown;
+                cell = now;
+                shown = look;
+                return still;
+            },
+            kReaction, "the palette's font-symbol cell to stand still"));
+        // The pointer stays on the cell until it shows chosen: a pointer moved off at once can reach the program
+        // before the release, which then ends outside the cell and chooses nothing.
+        const Picture unpressed = person.Look(cell->rect);
+        screen.Click(cell->rect.CenterX(), cell->rect.CenterY());
+        Picture last = unpressed;
+        ASSERT_TRUE(screen.WaitUntil(
+            [&] {
+                const Picture now = person.Look(cell->rect);
+                const bool settled = now != unpressed && now == last;
+                last = now;
+                return settled;
+            },
+            kReaction, "the cell to show it is chosen"));
+
+        // Above the staff, where nothing is hit: the dialog comes first, then the symbol is placed at the measure's
+        // end (a click, not a drag) as high as the click. The person watches the space above that barline: away
+        // from the palette and from the blinking caret, which stands on the staff.
+        const int x = (left + right) / 2;
+        const int y = staff->lineRows[0] - 2 * staff->Space();
+        const ScreenRect measure { right - 2 * staff->Space(), y - 8 * staff->Space(), right + 6 * staff->Space(),
+                                   staff->lineRows[0] - staff->Space() / 2 };
+        const Picture before = person.Look(measure);
+        screen.Click(x, y);
+        const std::optional<TopWindow> dialog = person.WaitForWindowTitled("Font Symbol");
+        ASSERT_TRUE(dialog) << "the Font Symbol dialog";
+        std::optional<Control> grid;
+        std::optional<Control> size;
+        ASSERT_TRUE(screen.WaitUntil(
+            [&] {
+                grid = person.ChildWithId(dialog->id, kSymbolGrid);
+                size = person.ChildWithId(dialog->id, kSymbolSize);
+                return grid && size && !size->text.empty();
+            },
+            kReaction, "the dialog's grid and size box"));
+        shownSize = std::atoi(size->text.c_str());
+        // The dialog opens on the current symbol, "A" (65) at start, its number written in its cell. The person
+        // takes its neighbour in the same row: "@" (64) before it, or "B" (66) after it when it starts its row.
+        ScreenRect selected;
+        ASSERT_TRUE(screen.WaitUntil([&] { return !(selected = SelectedCell(person.Look(grid->rect), grid->rect)).Empty(); },
+                                     kReaction, "the selected character in the grid"));
+        const int pitch = selected.Width() + 1;
+        const bool firstColumn = selected.left - grid->rect.left < pitch;
+        chosenCode = firstColumn ? 'B' : '@';
+        const int neighbour = selected.CenterX() + (firstColumn ? pitch : -pitch);
+        screen.Click(neighbour, selected.CenterY());
+        ASSERT_TRUE(screen.WaitUntil(
+            [&] { return SelectedCell(person.Look(grid->rect), grid->rect).Contains(neighbour, selected.CenterY()); },
+            kReaction, "the chosen character to be selected"));
+        ASSERT_TRUE(person.ClickChild(dialog->id, "OK"));
+        ASSERT_TRUE(person.WaitUntilGone(dialog->id));
+
+        ASSERT_TRUE(screen.WaitUntil([&] { return person.Look(measure) != before; }, kReaction, "the symbol on the page"));
+        ASSERT_TRUE(screen.WaitUntil([&] { return person.Frame() && person.Frame()->title.find('*') != std::string::npos; },
+                                     kReaction, "the score to show it was changed"));
+        person.SaveFrameShot("scenario-font-symbol-placed.png");
+        placed = person.SaveAs("with-symbol");
+        ASSERT_TRUE(person.ChooseMenu({ "Edit", "Undo*" }));
+        ASSERT_TRUE(screen.WaitUntil([&] { return person.Look(measure) == before; }, kReaction,
+                                     "the measure as it was before the symbol"));
+        undone = person.SaveAs("after-undo");
+    });
+    EXPECT_EQ(run.exitCode, 0);
+    EXPECT_TRUE(run.exitedByMenu);
+    ASSERT_FALSE(placed.empty());
+    ASSERT_FALSE(undone.empty());
+    const std::vector<std::vector<uint8_t>> symbols = SavedTrackItems(placed, kSymbolItem);
+    ASSERT_EQ(symbols.size(), 1u) << "one symbol in " << placed;
+    const std::vector<uint8_t>& record = symbols.front();
+    ASSERT_GE(record.size(), static_cast<size_t>(SymbolRecord::kStoredSize));
+    EXPECT_EQ(record[SymbolRecord::kKind] & (SymbolRecord::kBarline | SymbolRecord::kMusicFont), 0)
+        << "a character of a text font";
+    EXPECT_EQ(record[SymbolRecord::kCode], chosenCode);
+    EXPECT_EQ(FontSpec::Load(record.data() + SymbolRecord::kFont).size, shownSize) << "the size the dialog showed";
+    EXPECT_TRUE(SavedTrackItems(undone, kSymbolItem).empty()) << "Undo leaves no symbol in " << undone;
 }
 
 // Holds a tool bar button until its palette pops up under it, then releases the press over one of its cells

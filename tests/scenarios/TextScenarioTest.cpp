@@ -135,6 +135,69 @@ TEST(TextScenario, TypedTextIsSaved_AndUndoTakesItAway)
     EXPECT_EQ(SavedMeasureTexts(undone), std::vector<std::string> {});
 }
 
+// The point sizes of the single-run measure texts of a saved file (its font record follows the text area).
+std::vector<int> SavedSingleRunSizes(const fs::path& file)
+{
+    std::vector<int> sizes;
+    VisitSavedTrackItems(file, [&](uint8_t type, size_t item, int, const SavedBytesAt& at) {
+        if (type != kTextItem || (*at(item + TextRecord::kTextFlags, 1) & TextRecord::kSingleRun) == 0)
+            return;
+        const size_t length = static_cast<size_t>(LoadI16(at(item + TextRecord::kTextLength, 2)));
+        sizes.push_back(LoadI16(at(item + TextRecord::kText + length + FontSpecRecord::kPoints, 2)));
+    });
+    return sizes;
+}
+
+// The text-style bar's point-size box.
+constexpr int kSizeBox = 2611;
+
+TEST(TextScenario, TextMadeLargerFromTheSizeListsArrow_GrowsItsFieldAndIsSavedAtThatSize)
+{
+    fs::path saved;
+    const ScenarioRun run = RunScenario({}, [&](Person& person) {
+        driver::ScenarioDriver& screen = person.Screen();
+        const std::optional<TypingPlace> place = FindTypingPlace(person);
+        ASSERT_TRUE(place);
+        ASSERT_TRUE(person.ClickToolButton(kTextToolButton));
+        screen.Click(place->x, place->y);
+        ASSERT_TRUE(WaitForEditor(person, "", kReaction, true));
+        ASSERT_TRUE(screen.Type("Hello"));
+        const std::optional<Control> typed = WaitForEditor(person, "Hello");
+        ASSERT_TRUE(typed);
+        const std::optional<TopWindow> styleBar = person.WaitForWindowTitled("Text Style");
+        ASSERT_TRUE(styleBar);
+        std::optional<Control> sizes;
+        ASSERT_TRUE(screen.WaitUntil(
+            [&] { return (sizes = person.ChildWithId(styleBar->id, kSizeBox)).has_value() && !sizes->text.empty(); },
+            kReaction, "the size of the text in the size box"));
+        // The word selected, as a person sees it highlighted.
+        const Picture plain = person.Look(typed->rect);
+        ASSERT_TRUE(screen.Key("Shift+Home"));
+        ASSERT_TRUE(screen.WaitUntil([&] { return person.Look(typed->rect) != plain; }, kReaction,
+                                     "the text to show selected"));
+        // The list dropped by its arrow, at the box's right end.
+        screen.Click(sizes->rect.right - 4, sizes->rect.CenterY());
+        ASSERT_TRUE(person.ChooseListEntry("24"));
+        ASSERT_TRUE(screen.WaitUntil(
+            [&] {
+                if (const std::optional<TopWindow> frame = person.Frame())
+                    for (const Control& c : screen.Children(frame->id))
+                        if (c.className == "RichEdit" && c.rect.Height() > typed->rect.Height())
+                            return true;
+                return false;
+            },
+            kReaction, "the text's field to grow with its text"));
+        screen.Click(place->ElsewhereX(), place->y);
+        ASSERT_TRUE(EditorGone(person));
+        saved = person.SaveAs("larger");
+    });
+    EXPECT_EQ(run.exitCode, 0);
+    EXPECT_TRUE(run.exitedByMenu);
+    ASSERT_FALSE(saved.empty());
+    EXPECT_EQ(SavedMeasureTexts(saved), std::vector<std::string> { "Hello" });
+    EXPECT_EQ(SavedSingleRunSizes(saved), std::vector<int> { 24 });
+}
+
 // Waits: in full runs beside other work it failed three times in about fifteen, each time in the shared typing of
 // "Hello" before the double-click (the single-click scenario, the same steps with a picture taken, passes); alone
 // and six at once it passes. The failing wait is not found yet.
