@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "InstrMgr/CLibrary.h"
 #include "app/CAboutDlg.h"
 #include "app/CDebugWnd.h"
 #include "app/CDesktop.h"
@@ -58,11 +59,12 @@ namespace {
 
 constexpr UINT kAppNameString = 144;
 constexpr UINT kOpenFilter = 3405;
-constexpr UINT kLibraryFolder = 3500;
 constexpr UINT kLibraryFilter = 3501;
 constexpr UINT kLibraryExtension = 3502;
 constexpr UINT kDefaultFile = 6612;
 constexpr UINT kNotALibrary = 10008;
+constexpr UINT kLibraryDamaged = 10015;
+constexpr UINT kLibraryKindMissing = 10017;
 constexpr const char* kRegistryKey = "Talvenor Dorir Software\\Talvenor Brevano";
 constexpr const char* kProfileName = "1.0";
 
@@ -168,14 +170,6 @@ std::string String(UINT id)
     std::string text;
     LoadStringResource(id, text);
     return text;
-}
-
-// A ';'-less filter of the string table ("desc|pattern|...||") as the file dialog takes it.
-std::string ProgramFolder()
-{
-    std::error_code error;
-    const std::filesystem::path exe = std::filesystem::read_symlink("/proc/self/exe", error);
-    return error ? std::string(".") : exe.parent_path().string();
 }
 
 // Text styles of the preferences the staff names are shown in.
@@ -852,15 +846,30 @@ void CVesApp::OnLoadLibrary()
 {
     FileDialogRequest request;
     request.owner = m_pMainWnd ? m_pMainWnd->m_hWnd : nullptr;
-    request.initialDir = (std::filesystem::path(ProgramFolder()) / String(kLibraryFolder)).string();
+    request.initialDir = LibraryDialogFolder();
     request.filter = String(kLibraryFilter);
     request.defaultExt = String(kLibraryExtension);
     request.flags = OFN_FILEMUSTEXIST | OFN_HIDEREADONLY;
     std::string path;
     if (!RunFileDialog(request, path))
         return;
-    if (LoadLibraryFile(path.c_str()) == LibraryCheck::kNotALibrary)
-        MessageBox(request.owner, String(kNotALibrary).c_str(), m_pszAppName, MB_OK | MB_ICONEXCLAMATION);
+    UINT message = 0;
+    switch (LoadLibraryFile(path.c_str())) {
+    case LibraryCheck::kNotALibrary:
+        message = kNotALibrary;
+        break;
+    case LibraryCheck::kNoLoader:
+        message = kLibraryKindMissing;
+        break;
+    case LibraryCheck::kRefused:
+        // Files go to the library of their magic, so a refusal is a damaged (or unreadable) file.
+        message = kLibraryDamaged;
+        break;
+    default:
+        break;
+    }
+    if (message != 0)
+        MessageBox(request.owner, String(message).c_str(), m_pszAppName, MB_OK | MB_ICONEXCLAMATION);
 }
 
 CVesApp::LibraryCheck CVesApp::LoadLibraryFile(const char* path)

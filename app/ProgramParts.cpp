@@ -2,6 +2,8 @@
 
 #include <memory>
 
+#include "InstrMgr/CAllotLib.h"
+#include "app/CLibraryPart.h"
 #include "app/CNoteSize.h"
 #include "app/CStepWnd.h"
 #include "app/MidiOptions.h"
@@ -144,6 +146,9 @@ private:
 void AddProgramParts(CShellParts& parts)
 {
     parts.Add(std::make_unique<CMidiPart>());
+    // The libraries read their default files once the MIDI side is up; the other kinds join in their order.
+    parts.Add(std::make_unique<CLibraryPart>(LibraryKind::kAllotment, kAllotmentPartName,
+                                             [] { return std::make_unique<CAllotLib>(); }));
     parts.Add(std::make_unique<CLyricsPart>());
     parts.Add(std::make_unique<CInsertPalettePart>());
     parts.Add(std::make_unique<CStepInputPart>());

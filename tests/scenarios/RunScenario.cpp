@@ -60,6 +60,8 @@ ScenarioRun RunScenario(const std::vector<std::string>& arguments, const std::fu
     const fs::path previous = fs::current_path();
     fs::current_path(run.folder);
     setenv("XDG_CONFIG_HOME", (run.folder / "config").c_str(), 1);
+    // The user's saved libraries too: never the person's own.
+    setenv("XDG_DATA_HOME", (run.folder / "data").c_str(), 1);
     if (prepare)
         prepare(run.folder);
 

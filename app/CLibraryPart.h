@@ -1,0 +1,29 @@
+#pragma once
+// A library as a part of the shell: the kind's one global object, made at start-up after the MIDI side (which is
+// when its default file is read) and taken down at exit; File > Load Library hands it the files of its magic.
+
+#include <functional>
+#include <memory>
+
+#include "InstrMgr/CLibrary.h"
+#include "app/CShellPart.h"
+
+class CLibraryPart : public CShellPart {
+public:
+    using Maker = std::function<std::unique_ptr<CLibrary>()>;
+    CLibraryPart(LibraryKind kind, const char* name, Maker make);
+
+    const char* GetName() const override { return m_name; }
+    // Makes the library, installs it as the kind's global and reads its default file.
+    BOOL Create(CFrameWnd* mainFrame) override;
+    void Destroy() override;
+    std::string GetLibraryMagic() const override;
+    // Loads the file into the library; only a file that loaded becomes the kind's file record.
+    BOOL LoadLibraryFile(const char* path) override;
+
+private:
+    LibraryKind m_kind;
+    const char* m_name;
+    Maker m_make;
+    std::unique_ptr<CLibrary> m_library;
+};

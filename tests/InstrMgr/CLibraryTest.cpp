@@ -1,0 +1,405 @@
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "InstrMgr/AllotTable.h"
+#include "InstrMgr/CAllotLib.h"
+#include "InstrMgr/CLibrary.h"
+#include "app/CLibraryPart.h"
+#include "app/CPreferences.h"
+#include "draw/CFontArray.h"
+#include "foundation/ErrorCode.h"
+#include "platform/commdlg/FileDialog.h"
+#include "platform/core/LittleEndian.h"
+#include "platform/file/CFile.h"
+#include "platform/file/SafeSave.h"
+#include "tests/support/MessageLog.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+using Bytes = std::vector<BYTE>;
+
+void Append(Bytes& bytes, const std::string& text)
+{
+    bytes.insert(bytes.end(), text.begin(), text.end());
+}
+
+void AppendI16(Bytes& bytes, int value)
+{
+    bytes.push_back(static_cast<BYTE>(value & 0xFF));
+    bytes.push_back(static_cast<BYTE>((value >> 8) & 0xFF));
+}
+
+void AppendI32(Bytes& bytes, long value)
+{
+    for (int shift = 0; shift < 32; shift += 8)
+        bytes.push_back(static_cast<BYTE>((value >> shift) & 0xFF));
+}
+
+// A library file: magic, version, an entry chunk with the given header fields and data bytes.
+Bytes LibraryFile(const std::string& magic, int version, int recordSize, int count, long length, const Bytes& data)
+{
+    Bytes bytes;
+    Append(bytes, magic);
+    AppendI16(bytes, version);
+    Append(bytes, "ARRY");
+    AppendI16(bytes, recordSize);
+    AppendI16(bytes, count);
+    AppendI32(bytes, length);
+    bytes.insert(bytes.end(), data.begin(), data.end());
+    return bytes;
+}
+
+// A table unlike the built-in one: every value its own.
+Bytes OddTable()
+{
+    Bytes table(kAllotTableSize);
+    for (int i = 0; i < kAllotTableSize / 2; ++i)
+        StoreI16(table.data() + i * 2, static_cast<int16_t>(200 + i));
+    return table;
+}
+
+Bytes BuiltInTable()
+{
+    Bytes table(kAllotTableSize);
+    SetBuiltInAllotTable(table.data());
+    return table;
+}
+
+Bytes Entry(const CLibrary& library, int index)
+{
+    const BYTE* entry = library.GetEntry(index);
+    return entry ? Bytes(entry, entry + library.GetEntrySize()) : Bytes {};
+}
+
+Bytes ReadFileBytes(const fs::path& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return Bytes(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+void WriteFileBytes(const fs::path& path, const Bytes& bytes)
+{
+    std::ofstream(path, std::ios::binary)
+        .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+}
+
+Bytes Saved(const CLibrary& library)
+{
+    CMemFile file;
+    library.WriteTo(file);
+    return file.Data();
+}
+
+// A kind whose entries name text fonts, for the parts of the file only such kinds have.
+class FontedLibrary : public CLibrary {
+public:
+    FontedLibrary()
+    {
+        SetMagic("VTST");
+        SetEntrySize(4);
+        CreateFonts();
+    }
+    std::unique_ptr<CLibrary> Clone() const override
+    {
+        std::unique_ptr<FontedLibrary> copy(new FontedLibrary(*this));
+        return copy->CopiedWhole(*this) ? std::move(copy) : nullptr;
+    }
+
+private:
+    FontedLibrary(const FontedLibrary&) = default;
+};
+
+class LibraryTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        m_dir = fs::temp_directory_path() / ("brevano-library-" + std::to_string(::getpid()));
+        fs::remove_all(m_dir);
+        fs::create_directories(m_dir / "user");
+        fs::create_directories(m_dir / "shipped");
+        SetLibraryFolders((m_dir / "user").string(), (m_dir / "shipped").string());
+        std::memcpy(m_current, GetCurrentAllotTable(), kAllotTableSize);
+        m_previous = SetMessageBoxResponder(RecordMessages(m_messages));
+    }
+    void TearDown() override
+    {
+        SetMessageBoxResponder(m_previous);
+        SetSaveStepResponder({});
+        std::memcpy(GetCurrentAllotTable(), m_current, kAllotTableSize);
+        SetLibraryFolders({}, {});
+        fs::remove_all(m_dir);
+    }
+
+    fs::path m_dir;
+    std::vector<std::string> m_messages;
+    MessageBoxResponder m_previous;
+    BYTE m_current[kAllotTableSize] {};
+};
+
+TEST_F(LibraryTest, AnAllotmentLibrarySavesTheGoldenBytesAndReadsThemBack)
+{
+    CAllotLib library;
+    Bytes golden;
+    Append(golden, "VATL");
+    golden.insert(golden.end(), { 0x10, 0x00 });
+    Append(golden, "ARRY");
+    golden.insert(golden.end(), { 0x40, 0x00, 0x01, 0x00, 0x40, 0x00, 0x00, 0x00 });
+    const Bytes table = BuiltInTable();
+    golden.insert(golden.end(), table.begin(), table.end());
+    ASSERT_EQ(golden.size(), 82u);
+
+    CFileRecord record;
+    std::strcpy(record.m_title, "Golden");
+    std::strcpy(record.m_path, "Golden.lib");
+    library.SetModified(true);
+    ASSERT_TRUE(library.Save(record, FALSE));
+    EXPECT_FALSE(library.IsModified());
+    // A plain name is saved in the user's folder.
+    EXPECT_EQ(ReadFileBytes(m_dir / "user" / "Golden.lib"), golden);
+
+    CAllotLib read;
+    ASSERT_TRUE(read.Load(record));
+    EXPECT_EQ(Saved(read), golden);
+}
+
+TEST_F(LibraryTest, AnotherVersionLoadsAndTheNextSaveWritesTheLibrarysOwn)
+{
+    WriteFileBytes(m_dir / "user" / "Old.lib", LibraryFile("VATL", 7, 64, 1, 64, OddTable()));
+    CAllotLib library;
+    CFileRecord record;
+    ASSERT_TRUE(library.Open(record, "Old"));
+    EXPECT_STREQ(record.m_title, "Old");
+    EXPECT_EQ(Entry(library, 0), OddTable());
+    EXPECT_EQ(library.GetVersion(), CLibrary::kVersion);
+    EXPECT_EQ(Saved(library), LibraryFile("VATL", 16, 64, 1, 64, OddTable()));
+    // Loading makes the table the current one, which new documents copy.
+    BYTE document[kAllotTableSize];
+    InitAllotTable(document);
+    EXPECT_EQ(Bytes(document, document + kAllotTableSize), OddTable());
+}
+
+TEST_F(LibraryTest, DamagedAndForeignFilesAreRefusedAndChangeNothing)
+{
+    Bytes twoTables = OddTable();
+    twoTables.insert(twoTables.end(), twoTables.begin(), twoTables.end());
+    const Bytes oneTable = OddTable();
+    Bytes sixtyThree(oneTable.begin(), oneTable.end() - 1);
+    struct Case {
+        const char* what;
+        Bytes file;
+        bool wrongKind;
+    };
+    const Case cases[] = {
+        { "no bytes", {}, false },
+        { "3 bytes", { 'V', 'A', 'T' }, false },
+        { "header only", { 'V', 'A', 'T', 'L', 16, 0 }, false },
+        { "another kind's magic", LibraryFile("VEEL", 16, 64, 1, 64, oneTable), true },
+        { "count 2 with length 0", LibraryFile("VATL", 16, 64, 2, 0, {}), false },
+        { "record size 63", LibraryFile("VATL", 16, 63, 1, 63, sixtyThree), false },
+        { "no entries", LibraryFile("VATL", 16, 64, 0, 0, {}), false },
+        { "chunk past the end", LibraryFile("VATL", 16, 64, 2, 128, oneTable), false },
+        { "length not the records'", LibraryFile("VATL", 16, 64, 1, 128, twoTables), false },
+        { "negative count", LibraryFile("VATL", 16, 64, -1, 64, oneTable), false },
+    };
+    for (const Case& c : cases) {
+        CAllotLib library;
+        library.SetModified(true);
+        const Bytes before = Saved(library);
+        m_messages.clear();
+        WriteFileBytes(m_dir / "user" / "Bad.lib", c.file);
+        CFileRecord record;
+        std::strcpy(record.m_title, "Bad");
+        std::strcpy(record.m_path, "Bad.lib");
+        StoreI16(GetCurrentAllotTable(), 77);
+        EXPECT_FALSE(library.Load(record)) << c.what;
+        EXPECT_EQ(GetErrorCode(), kErrNotReadable) << c.what;
+        EXPECT_EQ(Saved(library), before) << c.what;
+        EXPECT_TRUE(library.IsModified()) << c.what;
+        EXPECT_EQ(LoadI16(GetCurrentAllotTable()), 77) << c.what;
+        EXPECT_EQ(m_messages, c.wrongKind ? std::vector<std::string> { "The specified library is the wrong type." }
+                                          : std::vector<std::string> {})
+            << c.what;
+    }
+}
+
+TEST_F(LibraryTest, OpenFindsTheUsersFileBeforeTheShippedOneAndEmptiesTheTitleOnFailure)
+{
+    Bytes shipped = OddTable();
+    StoreI16(shipped.data(), 1111);
+    WriteFileBytes(m_dir / "shipped" / "Wide.lib", LibraryFile("VATL", 16, 64, 1, 64, shipped));
+    CAllotLib library;
+    CFileRecord record;
+    ASSERT_TRUE(library.Open(record, "Wide"));
+    EXPECT_EQ(LoadI16(library.GetEntry(0)), 1111);
+
+    WriteFileBytes(m_dir / "user" / "Wide.lib", LibraryFile("VATL", 16, 64, 1, 64, OddTable()));
+    ASSERT_TRUE(library.Open(record, "Wide"));
+    EXPECT_EQ(Entry(library, 0), OddTable());
+
+    // A name that ends in the extension, in capitals, gets no second one.
+    WriteFileBytes(m_dir / "user" / "Caps.LIB", LibraryFile("VATL", 16, 64, 1, 64, shipped));
+    ASSERT_TRUE(library.Open(record, "Caps.LIB"));
+    EXPECT_STREQ(record.m_path, "Caps.LIB");
+    EXPECT_EQ(Entry(library, 0), shipped);
+
+    EXPECT_FALSE(library.Open(record, "Missing"));
+    EXPECT_EQ(GetErrorCode(), kErrLibraryNotFound);
+    EXPECT_STREQ(record.m_title, "");
+    EXPECT_FALSE(library.Open(record, ""));
+    EXPECT_TRUE(m_messages.empty());
+    EXPECT_EQ(Entry(library, 0), shipped);
+}
+
+TEST_F(LibraryTest, ClonesAndCopiesOwnTheirEntries)
+{
+    CAllotLib library;
+    library.SetModified(true);
+    std::unique_ptr<CLibrary> clone = library.Clone();
+    ASSERT_TRUE(clone);
+    ASSERT_NE(dynamic_cast<CAllotLib*>(clone.get()), nullptr);
+    EXPECT_TRUE(clone->IsModified());
+    ASSERT_TRUE(clone->SetEntry(0, OddTable().data()));
+    clone->AddEntry(OddTable().data());
+    EXPECT_EQ(Entry(library, 0), BuiltInTable());
+    EXPECT_EQ(library.GetCount(), 1);
+
+    CAllotLib other;
+    ASSERT_TRUE(clone->CopyTo(other));
+    EXPECT_EQ(other.GetCount(), 2);
+    EXPECT_EQ(Entry(other, 1), OddTable());
+    clone->RemoveAllEntries();
+    EXPECT_EQ(other.GetCount(), 2);
+
+    // Only a library of the same kind takes a copy.
+    FontedLibrary fonted;
+    EXPECT_FALSE(library.CopyTo(fonted));
+    EXPECT_EQ(fonted.GetMagic(), "VTST");
+}
+
+TEST_F(LibraryTest, AFileWithoutItsFontChunkKeepsTheFontsAndADamagedOneKeepsEverything)
+{
+    FontedLibrary library;
+    library.GetFonts()->AddFont(3, "Serif");
+    const Bytes entry = { 1, 2, 3, 4 };
+    ASSERT_TRUE(library.AddEntry(entry.data()));
+
+    // Entries only: the entries are read, the fonts stay.
+    const Bytes next = { 9, 8, 7, 6, 5, 4, 3, 2 };
+    CMemFile plain(LibraryFile("VTST", 16, 4, 2, 8, next));
+    ASSERT_TRUE(library.ReadFrom(plain));
+    EXPECT_EQ(library.GetCount(), 2);
+    ASSERT_EQ(library.GetFonts()->GetCount(), 1);
+    EXPECT_EQ(library.GetFonts()->GetFontNumber(0), 3);
+    const Bytes saved = Saved(library);
+
+    // A font chunk that runs past the file: neither the entries before it nor the fonts change.
+    Bytes damaged = LibraryFile("VTST", 16, 4, 1, 4, entry);
+    Append(damaged, "FNTS");
+    AppendI16(damaged, 34);
+    AppendI16(damaged, 2);
+    AppendI32(damaged, 68);
+    CMemFile file(damaged);
+    EXPECT_FALSE(library.ReadFrom(file));
+    EXPECT_EQ(GetErrorCode(), kErrNotReadable);
+    EXPECT_EQ(Saved(library), saved);
+
+    // What was saved reads back to the same bytes, fonts included.
+    FontedLibrary read;
+    CMemFile again(saved);
+    ASSERT_TRUE(read.ReadFrom(again));
+    EXPECT_EQ(Saved(read), saved);
+}
+
+TEST_F(LibraryTest, AFailedSaveKeepsTheOldFileAndTheModifiedFlag)
+{
+    const fs::path path = m_dir / "user" / "Kept.lib";
+    const Bytes old = LibraryFile("VATL", 16, 64, 1, 64, OddTable());
+    CFileRecord record;
+    std::strcpy(record.m_title, "Kept");
+    std::strcpy(record.m_path, path.c_str());
+    for (SaveStep failing : { SaveStep::open, SaveStep::write, SaveStep::flush, SaveStep::rename }) {
+        WriteFileBytes(path, old);
+        SetSaveStepResponder([failing](SaveStep step, int) { return step == failing ? EIO : 0; });
+        CAllotLib library;
+        library.SetModified(true);
+        EXPECT_FALSE(library.Save(record, FALSE)) << static_cast<int>(failing);
+        EXPECT_TRUE(library.IsModified()) << static_cast<int>(failing);
+        EXPECT_EQ(ReadFileBytes(path), old) << static_cast<int>(failing);
+        EXPECT_EQ(std::distance(fs::directory_iterator(m_dir / "user"), fs::directory_iterator()), 1)
+            << static_cast<int>(failing);
+    }
+}
+
+TEST_F(LibraryTest, SavingALibraryWithoutATitleAsksForANameInTheUsersFolder)
+{
+    std::vector<FileDialogRequest> asked;
+    std::optional<std::string> answer;
+    const FileDialogResponder previous = SetFileDialogResponder([&](const FileDialogRequest& request) {
+        asked.push_back(request);
+        return answer;
+    });
+    CAllotLib library;
+    library.SetModified(true);
+    CFileRecord record;
+    EXPECT_FALSE(library.Save(record, FALSE));
+    EXPECT_TRUE(library.IsModified());
+    answer = (m_dir / "user" / "Chosen.lib").string();
+    EXPECT_TRUE(library.Save(record, FALSE));
+    SetFileDialogResponder(previous);
+    ASSERT_EQ(asked.size(), 2u);
+    EXPECT_TRUE(asked[0].save);
+    EXPECT_EQ(fs::path(asked[0].initialDir), m_dir / "user");
+    EXPECT_EQ(asked[0].filter, "Library Files (*.lib)|*.lib||");
+    EXPECT_STREQ(record.m_title, "Chosen");
+    EXPECT_EQ(ReadFileBytes(m_dir / "user" / "Chosen.lib"), Saved(library));
+    EXPECT_FALSE(library.IsModified());
+}
+
+TEST_F(LibraryTest, TheAllotmentPartReadsItsDefaultAndKeepsOnlyAFileThatLoaded)
+{
+    Bytes wide = OddTable();
+    WriteFileBytes(m_dir / "shipped" / "Wide Spacing.lib", LibraryFile("VATL", 16, 64, 1, 64, wide));
+    const fs::path damaged = m_dir / "user" / "Damaged.lib";
+    WriteFileBytes(damaged, LibraryFile("VATL", 16, 64, 2, 0, {}));
+    Bytes narrow = OddTable();
+    StoreI16(narrow.data() + 16, 33);
+    const fs::path other = m_dir / "Narrow.lib";
+    WriteFileBytes(other, LibraryFile("VATL", 16, 64, 1, 64, narrow));
+
+    const int kind = static_cast<int>(LibraryKind::kAllotment);
+    const std::string previousName = GetPreferences().GetLibraryName(kind);
+    GetPreferences().SetLibraryName(kind, "Wide Spacing");
+    CLibraryPart part(LibraryKind::kAllotment, "Allotment Library", [] { return std::make_unique<CAllotLib>(); });
+    ASSERT_TRUE(part.Create(nullptr));
+    GetPreferences().SetLibraryName(kind, previousName.c_str());
+    EXPECT_EQ(part.GetLibraryMagic(), "VATL");
+    ASSERT_NE(GetLibrary(LibraryKind::kAllotment), nullptr);
+    EXPECT_EQ(Bytes(GetCurrentAllotTable(), GetCurrentAllotTable() + kAllotTableSize), wide);
+    EXPECT_STREQ(GetLibraryRecord(LibraryKind::kAllotment).m_title, "Wide Spacing");
+
+    EXPECT_FALSE(part.LoadLibraryFile(damaged.c_str()));
+    EXPECT_STREQ(GetLibraryRecord(LibraryKind::kAllotment).m_title, "Wide Spacing");
+    EXPECT_EQ(Entry(*GetLibrary(LibraryKind::kAllotment), 0), wide);
+
+    ASSERT_TRUE(part.LoadLibraryFile(other.c_str()));
+    EXPECT_STREQ(GetLibraryRecord(LibraryKind::kAllotment).m_title, "Narrow");
+    EXPECT_EQ(fs::path(GetLibraryRecord(LibraryKind::kAllotment).m_path), other);
+    BYTE document[kAllotTableSize];
+    InitAllotTable(document);
+    EXPECT_EQ(Bytes(document, document + kAllotTableSize), narrow);
+
+    part.Destroy();
+    EXPECT_EQ(GetLibrary(LibraryKind::kAllotment), nullptr);
+    GetLibraryRecord(LibraryKind::kAllotment) = CFileRecord {};
+}
+
+} // namespace
