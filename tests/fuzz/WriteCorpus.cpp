@@ -11,7 +11,9 @@
 
 #include <sstream>
 
+#include "InstrMgr/AllotTable.h"
 #include "app/CPreferences.h"
+#include "draw/CFontArray.h"
 #include "draw/CPrinterSetup.h"
 #include "edit/CClipboard.h"
 #include "edit/ClipboardRecord.h"
@@ -32,6 +34,7 @@
 #include "score/CTrkBar.h"
 #include "score/CVesDoc.h"
 #include "score/ItemRecord.h"
+#include "tests/fuzz/LibraryKinds.h"
 #include "tests/fuzz/RecordArrayKinds.h"
 #include "tests/support/ItemBuilders.h"
 #include "tests/support/ScoreBuilders.h"
@@ -327,6 +330,32 @@ void WriteMidiSettings()
 
 } // namespace
 
+// Library files as the classes write them, each after the byte that picks the library they are read into.
+void WriteLibraryFiles()
+{
+    auto put = [](int kind, const char* name, const CLibrary& library) {
+        CMemFile file;
+        library.WriteTo(file);
+        Bytes bytes { static_cast<unsigned char>(kind) };
+        bytes.insert(bytes.end(), file.Data().begin(), file.Data().end());
+        Put("corpus", "library_files", name, bytes);
+    };
+    put(0, "base-empty.lib", *fuzz::MakeLibrary(0));
+    CAllotLib allotments;
+    put(1, "medium-allotments.lib", allotments);
+    BYTE wide[kAllotTableSize];
+    SetBuiltInAllotTable(wide);
+    StoreI16(wide, 240);
+    allotments.AddEntry(wide);
+    put(1, "two-allotments.lib", allotments);
+    auto fonted = fuzz::MakeLibrary(2);
+    const BYTE entry[4] = { 1, 0, 2, 0 };
+    fonted->AddEntry(entry);
+    fonted->GetFonts()->AddFont(1, "Serif");
+    fonted->GetFonts()->AddFont(2, "Sans");
+    put(2, "fonted.lib", *fonted);
+}
+
 int main(int argc, char** argv)
 {
     if (argc != 3) {
@@ -345,5 +374,6 @@ int main(int argc, char** argv)
     WriteClipboardBlocks();
     WriteMidiFiles();
     WriteMidiSettings();
+    WriteLibraryFiles();
     return 0;
 }

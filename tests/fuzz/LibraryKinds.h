@@ -1,0 +1,47 @@
+#pragma once
+// The libraries the library_files target reads into, chosen by the input's first byte (modulo the count): the base
+// as it stands, the allotment kind, and the base with a fonts table (a kind of 4-byte records whose entries name
+// fonts), so the font chunk is read too. The rest of the input is the library file.
+
+#include <memory>
+
+#include "InstrMgr/CAllotLib.h"
+#include "InstrMgr/CLibrary.h"
+
+namespace fuzz {
+
+class FontedLibrary : public CLibrary {
+public:
+    FontedLibrary()
+    {
+        SetMagic("VFNT");
+        SetEntrySize(4);
+        CreateFonts();
+    }
+    std::unique_ptr<CLibrary> Clone() const override
+    {
+        std::unique_ptr<FontedLibrary> copy(new FontedLibrary(*this));
+        if (!copy->CopiedWhole(*this))
+            return nullptr;
+        return copy;
+    }
+
+private:
+    FontedLibrary(const FontedLibrary&) = default;
+};
+
+constexpr int kLibraryKindCount = 3;
+
+inline std::unique_ptr<CLibrary> MakeLibrary(int kind)
+{
+    switch (kind % kLibraryKindCount) {
+    case 1:
+        return std::make_unique<CAllotLib>();
+    case 2:
+        return std::make_unique<FontedLibrary>();
+    default:
+        return std::make_unique<CLibrary>();
+    }
+}
+
+} // namespace fuzz
