@@ -171,6 +171,44 @@ TEST_F(LibraryTest, AnAllotmentLibrarySavesTheGoldenBytesAndReadsThemBack)
     EXPECT_EQ(Saved(read), golden);
 }
 
+// The library files shipped with the program, kept with the sources.
+fs::path ShippedSources()
+{
+    const fs::path relative = fs::path("resources") / "libraries";
+    const fs::path beside = fs::path(__FILE__).parent_path().parent_path().parent_path() / relative;
+    if (beside.is_absolute() && fs::is_directory(beside))
+        return beside;
+    for (fs::path dir = fs::canonical("/proc/self/exe").parent_path(); dir != dir.parent_path();
+         dir = dir.parent_path())
+        if (fs::is_directory(dir / relative))
+            return dir / relative;
+    return {};
+}
+
+TEST_F(LibraryTest, EveryShippedFileLoadsAndSavesToTheSameBytes)
+{
+    const fs::path folder = ShippedSources();
+    ASSERT_FALSE(folder.empty()) << "no shipped libraries beside the sources";
+    int files = 0;
+    for (const auto& item : fs::directory_iterator(folder)) {
+        const Bytes bytes = ReadFileBytes(item.path());
+        const std::string name = item.path().filename().string();
+        ASSERT_GE(bytes.size(), 4u) << name;
+        std::unique_ptr<CLibrary> library;
+        if (LibraryKindOfMagic(std::string(bytes.begin(), bytes.begin() + 4)) ==
+            static_cast<int>(LibraryKind::kAllotment))
+            library = std::make_unique<CAllotLib>();
+        ASSERT_TRUE(library) << name << ": no library class reads its kind";
+        CMemFile file(bytes);
+        ASSERT_TRUE(library->ReadFrom(file)) << name;
+        EXPECT_EQ(Saved(*library), bytes) << name;
+        ++files;
+    }
+    EXPECT_GT(files, 0);
+    // The medium spacing is the built-in table, as the generator writes it.
+    EXPECT_EQ(ReadFileBytes(folder / "Medium Allotments.lib"), Saved(CAllotLib()));
+}
+
 TEST_F(LibraryTest, AnotherVersionLoadsAndTheNextSaveWritesTheLibrarysOwn)
 {
     WriteFileBytes(m_dir / "user" / "Old.lib", LibraryFile("VATL", 7, 64, 1, 64, OddTable()));
