@@ -469,6 +469,9 @@ bool ScenarioDriver::WaitUntil(const std::function<bool()>& condition, Bound bou
             --m_pollsLeft;
         }
     }
+    // Named on standard error, so a scenario that fails after a wait ran out tells which one it was.
+    if (!met)
+        std::fprintf(stderr, "The person gave up waiting for: %s\n", what.c_str());
     const int spent = bound.polls - std::max(0, m_pollsLeft);
     m_waitingFor = outer;
     m_pollsLeft = outerPolls > 0 ? std::max(0, outerPolls - spent) : outerPolls;
