@@ -25,7 +25,7 @@ void CGuitarTools::OnBoxClick(int x, int y, UINT flags)
     g_clickCount = 1;
     if (HitTest(POINT { x, y }) == kVibrato) {
         WaitTicks(kHoldTicks);
-        if (IsMouseButtonDown()) {
+        if (IsPressHeld()) {
             POINT at {};
             GetCursorPos(&at);
             ChooseVibrato(at);

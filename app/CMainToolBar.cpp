@@ -74,7 +74,7 @@ void CToolBtn::OnClick(int, int)
     if (m_palette == nullptr)
         return;
     WaitTicks(kHoldTicks);
-    if (!IsMouseButtonDown())
+    if (!IsPressHeld())
         return;
     RECT window {};
     GetWindowRect(&window);

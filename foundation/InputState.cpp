@@ -6,6 +6,7 @@
 #include "platform/gdi/GdiTypes.h"
 #include "platform/shell/SystemMetrics.h"
 #include "platform/win/Input.h"
+#include "platform/win/MessageQueue.h"
 #include "platform/win/Painting.h"
 #include "platform/win/WinDefs.h"
 #include "platform/win/Window.h"
@@ -34,6 +35,19 @@ BOOL IsMouseButtonDown()
 {
     // The right button is asked only when the left one is up: each reading takes in pending input.
     return IsKeyDown(VK_LBUTTON) || IsKeyDown(VK_RBUTTON) ? TRUE : FALSE;
+}
+
+BOOL IsPressHeld()
+{
+    // Reading the buttons takes in the input that came meanwhile, so the queue then holds any release.
+    if (!IsMouseButtonDown())
+        return FALSE;
+    for (UINT release : { WM_LBUTTONUP, WM_RBUTTONUP, WM_NCLBUTTONUP, WM_NCRBUTTONUP }) {
+        MSG msg {};
+        if (PeekMessage(&msg, nullptr, release, release, PM_NOREMOVE))
+            return FALSE;
+    }
+    return TRUE;
 }
 
 void ReadModifierKeys(UINT mouseFlags)

@@ -13,6 +13,10 @@ BOOL IsCtrlDown();
 BOOL IsAltDown();
 // Nonzero while the left or the right mouse button is held. Nothing is dispatched.
 BOOL IsMouseButtonDown();
+// Whether the press being handled is still held: a button is down and no release waits in the queue. On a busy
+// machine the press's release and the next press may both have come by the time a press-and-hold is decided; the
+// button's state then tells of the later press.
+BOOL IsPressHeld();
 
 // Stores Shift, Ctrl and Alt (held) and Caps Lock (toggled) in the program's modifier flags
 // (app/ModifierKeys.h). With a mouse message's flags, Shift and Ctrl are taken from them.

@@ -147,6 +147,26 @@ TEST_F(MainToolBar, AShortPressOnlyMakesTheToolCurrent)
     EXPECT_EQ(frame->Count(1000 + static_cast<UINT>(before)), 0) << "no palette command";
 }
 
+TEST_F(MainToolBar, AClickFollowedAtOnceByAPressBelowTheButtonOpensNoPopUp)
+{
+    // A busy program: the click on the button and the next press, where the pop-up's cell would be, have all come
+    // before the press is judged; that press is released over the cell a little later.
+    CToolBtn* notes = bar.GetToolButton(kToolNotes);
+    const int before = palettes.notes.GetSelected();
+    RECT button {};
+    notes->GetWindowRect(&button);
+    const int rows = palettes.notes.GetRows();
+    const int cell = before == 16 ? 17 : 16;
+    const POINT target { button.left + (cell / rows) * 23 + 11, button.bottom + (cell % rows) * 25 + 12 };
+    ScriptedInput().MoveTo(notes->m_hWnd, 5, 5).Press().Release().MoveTo(target.x, target.y).Press();
+    while (ScriptedInput().RunStep()) {
+    }
+    ScriptedInput().MoveTo(target.x + 1, target.y).MoveTo(target.x, target.y).MoveTo(target.x + 1, target.y).Release();
+    apptest::Pump();
+    EXPECT_EQ(CurrentTool().tool, kToolNotes);
+    EXPECT_EQ(palettes.notes.GetSelected(), before) << "the short click opened the palette";
+}
+
 TEST_F(MainToolBar, APressHeldOnTheNotesButtonOpensItsPaletteAsAPopUp)
 {
     CToolBtn* notes = bar.GetToolButton(kToolNotes);

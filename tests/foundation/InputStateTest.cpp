@@ -60,6 +60,38 @@ TEST_F(InputStateTest, EitherMouseButtonCounts)
     }
 }
 
+TEST_F(InputStateTest, APressIsHeldOnlyWhileNoReleaseHasCome)
+{
+    HWND w = MakeTop(50, 50, 100, 100);
+    struct Case {
+        const char* what;
+        void (*script)(HWND);
+        bool held;
+    };
+    const Case cases[] = {
+        { "a press alone", [](HWND h) { ScriptedInput().MoveTo(h, 10, 10).Press(); }, true },
+        { "a click", [](HWND h) { ScriptedInput().MoveTo(h, 10, 10).Press().Release(); }, false },
+        // The button is down again, but for the next press: the one being handled has ended.
+        { "a click and the next press",
+          [](HWND h) { ScriptedInput().MoveTo(h, 10, 10).Press().Release().MoveTo(h, 60, 60).Press(); }, false },
+        { "a right click and a left press",
+          [](HWND h) { ScriptedInput().MoveTo(h, 10, 10).Press(VK_RBUTTON).Release(VK_RBUTTON).Press(); }, false },
+    };
+    for (const Case& c : cases) {
+        c.script(w);
+        // Everything has come, nothing is taken yet but the first press, which is being handled.
+        while (ScriptedInput().RunStep()) {
+        }
+        MSG press {};
+        ASSERT_TRUE(PeekMessage(&press, nullptr, WM_MOUSEFIRST, WM_MOUSELAST, PM_REMOVE)) << c.what;
+        while (press.message == WM_MOUSEMOVE)
+            ASSERT_TRUE(PeekMessage(&press, nullptr, WM_MOUSEFIRST, WM_MOUSELAST, PM_REMOVE)) << c.what;
+        EXPECT_EQ(IsPressHeld() != FALSE, c.held) << c.what;
+        ScriptedInput().Release().Release(VK_RBUTTON).Wait(1000);
+        Run();
+    }
+}
+
 TEST_F(InputStateTest, ModifierFlagsAreStoredAtAPress)
 {
     MakeTop(50, 50, 100, 100);
