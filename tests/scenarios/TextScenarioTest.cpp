@@ -198,10 +198,7 @@ TEST(TextScenario, TextMadeLargerFromTheSizeListsArrow_GrowsItsFieldAndIsSavedAt
     EXPECT_EQ(SavedSingleRunSizes(saved), std::vector<int> { 24 });
 }
 
-// Waits: in full runs beside other work it failed three times in about fifteen, each time in the shared typing of
-// "Hello" before the double-click (the single-click scenario, the same steps with a picture taken, passes); alone
-// and six at once it passes. The failing wait is not found yet.
-TEST(TextScenario, DISABLED_ADoubleClickOnATextEditsItInPlace)
+TEST(TextScenario, ADoubleClickOnATextEditsItInPlace)
 {
     fs::path saved;
     const ScenarioRun run = RunScenario({}, [&](Person& person) {
