@@ -174,7 +174,8 @@ TEST(PaletteScenario, PalettesWithoutAButtonShowFromTheWindowMenuAndToolsWaitFor
     bool enabledWithout = true;
     const ScenarioRun run = RunScenario({}, [&](Person& person) {
         driver::ScenarioDriver& screen = person.Screen();
-        ASSERT_TRUE(screen.WaitUntil([&] { return person.PagePanes().size() == 1; }, kReaction,
+        std::vector<Control> panes;
+        ASSERT_TRUE(screen.WaitUntil([&] { return (panes = person.PagePanes()).size() == 1; }, kReaction,
                                      "the first score's page"));
         std::vector<TopWindow> shownPalettes;
         for (const char* name : { "Tablature", "Guitar", "Graphics" }) {
@@ -198,6 +199,8 @@ TEST(PaletteScenario, PalettesWithoutAButtonShowFromTheWindowMenuAndToolsWaitFor
                                          "the palette's buttons"))
                 << palette.title;
         }
+        // The page behind them shows its staves (on a busy machine its first drawing may come after theirs).
+        EXPECT_TRUE(person.WaitForFirstStaff(panes.front()));
         EXPECT_TRUE(person.SaveFrameShot("palettes-shown.png"));
         const std::optional<Control> shown = person.ShowMenuItem({ "Window", "Guitar Palette" });
         ASSERT_TRUE(shown);
