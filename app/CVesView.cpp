@@ -21,6 +21,7 @@
 #include "platform/gdi/CDC.h"
 #include "platform/shell/SystemMetrics.h"
 #include "platform/win/Input.h"
+#include "platform/win/MessageQueue.h"
 #include "platform/win/Window.h"
 #include "score/CBar.h"
 #include "score/CPage.h"
@@ -426,15 +427,42 @@ void CVesView::ScrollBy(int dx, int dy, BOOL update)
 void CVesView::TrackHandScroll()
 {
     ClientDrawScope scope(this);
-    POINT last {};
-    ::GetCursorPos(&last);
-    while (IsMouseButtonDown()) {
-        POINT now {};
-        ::GetCursorPos(&now);
+    // The page follows the mouse messages in the order they came, from the press's own point: on a busy machine
+    // the whole drag may be waiting by the time this looks, and the pointer's position then already tells of its
+    // end. The view holds the capture meanwhile, so moves over other windows (or none) count too.
+    const DWORD pressedAt = ::GetMessagePos();
+    POINT last { GET_X_LPARAM(pressedAt), GET_Y_LPARAM(pressedAt) };
+    const auto follow = [&](POINT now) {
         if (now.x != last.x || now.y != last.y) {
             ScrollBy(-static_cast<int16_t>(now.x - last.x), -static_cast<int16_t>(now.y - last.y), TRUE);
             last = now;
         }
+    };
+    const HWND held = ::GetCapture();
+    if (held != m_hWnd)
+        ::SetCapture(m_hWnd);
+    for (;;) {
+        MSG msg {};
+        bool released = false;
+        while (!released && ::PeekMessage(&msg, nullptr, WM_MOUSEFIRST, WM_MOUSELAST, PM_REMOVE)) {
+            if (msg.message == WM_MOUSEMOVE || msg.message == WM_LBUTTONUP)
+                follow(msg.pt);
+            released = msg.message == WM_LBUTTONUP;
+        }
+        if (released)
+            break;
+        // Polling the button takes in the input that arrived meanwhile; what it brought is read first.
+        const bool down = IsMouseButtonDown() != FALSE;
+        if (::PeekMessage(&msg, nullptr, WM_MOUSEFIRST, WM_MOUSELAST, PM_NOREMOVE))
+            continue;
+        if (!down)
+            break;
+    }
+    if (held != m_hWnd) {
+        if (held != nullptr)
+            ::SetCapture(held);
+        else
+            ::ReleaseCapture();
     }
 }
 

@@ -328,6 +328,31 @@ TEST_F(PageMouse, ShiftAltDragOverNothingScrollsByTheNegatedMovement)
     EXPECT_TRUE(factory.calls.empty());
 }
 
+TEST_F(PageMouse, AShiftAltDragThatHasAllComeBeforeItIsLookedAtScrollsTheWholeWay)
+{
+    // A busy program: the press, the moves and the release are all waiting when the press is handled, and the
+    // pointer already stands where the drag ended.
+    auto source = PagesDocument(6);
+    doc = Open(*source, 2, 200, 200, 200);
+    SizeView(doc, 300, 300);
+    CVesView* view = doc->GetView();
+    view->ScrollToPosition(POINT { 100, 300 });
+    const CPoint start = view->GetScrollPosition();
+    UseTool(kToolClefs);
+    ScriptedInput().KeyDown(VK_SHIFT).KeyDown(VK_MENU).Run();
+    apptest::Pump();
+    ScriptedInput().Drag(view->m_hWnd, POINT { 100, 100 }, POINT { 130, 150 });
+    while (ScriptedInput().RunStep()) {
+    }
+    apptest::Pump();
+    ScriptedInput().KeyUp(VK_MENU).KeyUp(VK_SHIFT).Run();
+    apptest::Pump();
+    const CPoint end = view->GetScrollPosition();
+    EXPECT_EQ(end.x, start.x - 30);
+    EXPECT_EQ(end.y, start.y - 50);
+    EXPECT_EQ(GetCapture(), nullptr) << "the view gave the capture back";
+}
+
 TEST_F(PageMouse, CursorResetsForgetWhatTheMouseFound)
 {
     OpenPane();
