@@ -137,6 +137,7 @@ void CDragTask::Begin(CVesDoc* doc, CScoreItem* item, uint32_t commandId)
                                                                                                                  : 0;
     // The copy is made after the region is saved, so that undo leaves no copy behind.
     BackupRegion(m_track, m_bar, m_track, m_bar);
+    BackupItemsMeasure();
     if (m_copyDrag != 0 && item->IsCopyDraggable()) {
         DuplicateForCopy();
     }
@@ -163,6 +164,30 @@ void CDragTask::Begin(CVesDoc* doc, CScoreItem* item, uint32_t commandId)
         }
         m_barItem = m_item->IsBarItem() ? 1 : 0;
         m_state.frame = GrabsTextFrame(m_item, Current().handleHit);
+    }
+}
+
+void CDragTask::BackupItemsMeasure()
+{
+    // A mark drawn away from its own measure is pressed in another one, which the cursor names; the drag still
+    // takes the mark out of its own measure.
+    if (m_item == nullptr || !m_item->IsBarItem() || m_score == nullptr) {
+        return;
+    }
+    auto* item = static_cast<CBarItem*>(m_item);
+    if (!item->IsInTrack()) {
+        return;
+    }
+    for (int t = 0; t < m_score->GetTrackCount(); ++t) {
+        for (int b = 0; b < m_score->GetBarCount(); ++b) {
+            if (m_score->GetTrackBar(t, b)->HoldsRecord(item)) {
+                if (t != m_track || b != m_bar) {
+                    BackupBar(b);
+                    BackupTrackBar(t, b);
+                }
+                return;
+            }
+        }
     }
 }
 

@@ -118,6 +118,8 @@ private:
     // The pane point converted into the staff's or the page's units.
     void ConvertPoints(CPoint current, CPoint previous, CPoint down);
     void UpdateUnits(int32_t x, int32_t y);
+    // Saves the track measure holding the item when it is not the cursor's.
+    void BackupItemsMeasure();
     void DuplicateForCopy();
     // Takes the duplicate of a copy-drag that never moved out of its measure's list.
     void DropCopyPartner(bool inTrack);

@@ -3,6 +3,8 @@
 // what a drag saves for Undo.
 #include "tests/edit/DragTestSupport.h"
 
+#include "items/CDynamic.h"
+
 using namespace dragtest;
 
 namespace {
@@ -213,6 +215,35 @@ TEST_F(DragDriver, ADropIntoTheNextMeasureIsUndoneWholly)
     doc->UndoTask();
     EXPECT_EQ(fixture::SaveToBytes(*doc), before);
     doc->RedoTask();
+    EXPECT_EQ(fixture::SaveToBytes(*doc), after);
+}
+
+// A dynamic of measure 1 drawn back over measure 0: the press lands in measure 0, whose place the click gives the
+// cursor, yet the drag takes the mark out of measure 1, so that measure must be saved for Undo too.
+TEST_F(DragDriver, AMarkDrawnOverTheMeasureBeforeItsOwnIsUndoneWholly)
+{
+    OpenWith({});
+    fixture::AddTrackItems(*doc->GetScore(), 0, 1, { fixture::Item({ .type = kDynamicItem, .pos = 100 }) });
+    auto* mark = static_cast<CDynamic*>(fixture::Records(*TrackBar(1))[0]);
+    mark->SetXOffset(-960);
+    doc->RedrawPanes();
+    TrackBar(1)->SetContext();
+    mark->PrepareDraw();
+    CRect area;
+    mark->GetRect(&area);
+    const POINT from = area.CenterPoint();
+    ASSERT_LT(from.x, doc->GetScore()->GetBar(1)->PosToX(0)) << "the mark is drawn over measure 0";
+    const fixture::Bytes before = fixture::SaveToBytes(*doc);
+    ScriptedInput().Drag(pane->m_hWnd, from, POINT { from.x - 30, from.y }).Run();
+    apptest::Pump();
+    doc->GetSelection()->Clear();
+    const fixture::Bytes after = fixture::SaveToBytes(*doc);
+    ASSERT_NE(after, before) << "the drag moved the mark";
+    doc->UndoTask();
+    doc->GetSelection()->Clear();
+    EXPECT_EQ(fixture::SaveToBytes(*doc), before);
+    doc->RedoTask();
+    doc->GetSelection()->Clear();
     EXPECT_EQ(fixture::SaveToBytes(*doc), after);
 }
 

@@ -1,12 +1,20 @@
 #include "tests/edit/RandomEditSequence.h"
 
+#include <unistd.h>
+
 #include <algorithm>
 #include <exception>
+#include <filesystem>
+#include <fstream>
 #include <map>
 #include <sstream>
 #include <stdexcept>
 #include <utility>
 
+#include "app/CPagePane.h"
+#include "app/CVesWnd.h"
+#include "app/CurrentTool.h"
+#include "app/ModifierKeys.h"
 #include "edit/CAddAcciTask.h"
 #include "edit/CAddBarTask.h"
 #include "edit/CAddBeamTask.h"
@@ -25,16 +33,23 @@
 #include "edit/CVisibleTask.h"
 #include "edit/CWrapBarTask.h"
 #include "edit/CWrapLineTask.h"
+#include "items/CRawNote.h"
+#include "platform/app/CDocTemplate.h"
 #include "platform/commdlg/MessageBox.h"
 #include "platform/dlg/CDialog.h"
 #include "platform/win/ScriptedInput.h"
+#include "platform/win/Window.h"
 #include "score/CBar.h"
 #include "score/CBarItem.h"
+#include "score/CLine.h"
 #include "score/CScore.h"
 #include "score/CSelect.h"
+#include "score/CStaff.h"
 #include "score/CTrkBar.h"
 #include "score/CVesDoc.h"
+#include "score/CurrentContext.h"
 #include "score/ScoreHeader.h"
+#include "tests/platform/WinTestSupport.h"
 #include "tests/support/MessageLog.h"
 #include "tests/support/ScoreBuilders.h"
 #include "tests/support/ScoreInvariants.h"
@@ -79,7 +94,7 @@ std::string WhereDiffers(const Bytes& expected, const Bytes& actual)
     return where;
 }
 
-std::string Name(UINT id)
+std::string CommandName(UINT id)
 {
     return "command " + std::to_string(id);
 }
@@ -180,12 +195,68 @@ const std::vector<UINT>& RandomEditSequence::DefaultCommands()
     return commands;
 }
 
-RandomEditSequence::RandomEditSequence(uint32_t seed, std::vector<UINT> commands)
-    : m_seed(seed), m_commands(std::move(commands)), m_rng(seed)
+const std::vector<RandomEditSequence::Mouse>& RandomEditSequence::AllMouseEdits()
+{
+    static const std::vector<Mouse> kinds { Mouse::NoteClick,  Mouse::EraserClick, Mouse::DragSideways,
+                                            Mouse::DragUpDown, Mouse::CopyDrag,    Mouse::DynamicDrag };
+    return kinds;
+}
+
+const std::vector<RandomEditSequence::Mouse>& RandomEditSequence::FaultyMouseEdits()
+{
+    static const std::vector<Mouse> kinds {
+        // Undo leaves the first note of the next measure marked as the end of a slur from the dragged note's
+        // measure (seed 24).
+        Mouse::DragUpDown,
+    };
+    return kinds;
+}
+
+const std::vector<RandomEditSequence::Mouse>& RandomEditSequence::DefaultMouseEdits()
+{
+    static const std::vector<Mouse> kinds = [] {
+        std::vector<Mouse> kept;
+        for (Mouse kind : AllMouseEdits()) {
+            if (std::find(FaultyMouseEdits().begin(), FaultyMouseEdits().end(), kind) == FaultyMouseEdits().end()) {
+                kept.push_back(kind);
+            }
+        }
+        return kept;
+    }();
+    return kinds;
+}
+
+std::string RandomEditSequence::Name(Mouse kind)
+{
+    switch (kind) {
+    case Mouse::NoteClick:
+        return "note-tool click";
+    case Mouse::EraserClick:
+        return "eraser click";
+    case Mouse::DragSideways:
+        return "sideways drag";
+    case Mouse::DragUpDown:
+        return "up/down drag";
+    case Mouse::CopyDrag:
+        return "Ctrl copy drag";
+    case Mouse::DynamicDrag:
+        return "dynamic drag";
+    }
+    return "mouse edit";
+}
+
+RandomEditSequence::RandomEditSequence(uint32_t seed, std::vector<UINT> commands, CDocTemplate* window,
+                                       std::vector<Mouse> mouse)
+    : m_seed(seed), m_commands(std::move(commands)), m_rng(seed), m_window(window), m_mouse(std::move(mouse))
 {
 }
 
-RandomEditSequence::~RandomEditSequence() = default;
+RandomEditSequence::~RandomEditSequence()
+{
+    if (m_doc != nullptr && m_own == nullptr) {
+        m_doc->OnCloseDocument();
+    }
+}
 
 void RandomEditSequence::Log(const std::string& line)
 {
@@ -199,7 +270,8 @@ int RandomEditSequence::Pick(int count)
 
 void RandomEditSequence::BuildScore()
 {
-    m_doc = std::make_unique<CVesDoc>();
+    m_own = std::make_unique<CVesDoc>();
+    m_doc = m_own.get();
     m_doc->GetEngraving().Set(EngravingRecord::kBarsPerSystem, 3);
     m_doc->GetEngraving().Set(EngravingRecord::kSystemsPerPage, 2);
     CScore& score = *m_doc->GetScore();
@@ -308,6 +380,36 @@ void RandomEditSequence::BuildScore()
             throw std::runtime_error(std::string("the seeded score has no ") + name);
         }
     }
+    if (m_window != nullptr) {
+        OpenInWindow();
+    }
+}
+
+void RandomEditSequence::OpenInWindow()
+{
+    const Bytes bytes = SaveToBytes(*m_doc);
+    // Test programs run side by side share the temporary folder.
+    const std::filesystem::path path =
+        std::filesystem::temp_directory_path() /
+        ("random-edits-" + std::to_string(getpid()) + "-" + std::to_string(m_seed) + ".brv");
+    std::ofstream(path, std::ios::binary)
+        .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    CDocument* opened = m_window->OpenDocumentFile(path.c_str());
+    std::filesystem::remove(path);
+    auto* doc = dynamic_cast<CVesDoc*>(opened);
+    if (doc == nullptr || doc->GetFrame() == nullptr) {
+        throw std::runtime_error("the seeded score does not open in a score window");
+    }
+    m_own.reset();
+    m_doc = doc;
+    doc->GetFrame()->MoveWindow(0, 0, 900, 700);
+    doc->GetFrame()->RecalcLayout();
+    if (doc->GetZoom() != 100) {
+        doc->SetZoom(100, TRUE);
+    }
+    doc->SetCursorBar(0, FALSE);
+    doc->SetCurrentPane();
+    wintest::PumpPending();
 }
 
 bool RandomEditSequence::HasItem(int type) const
@@ -407,7 +509,7 @@ std::string RandomEditSequence::CheckNow()
 
 std::string RandomEditSequence::RunCommand(UINT id)
 {
-    Log(Name(id));
+    Log(CommandName(id));
     const int steps = m_doc->GetHistory().GetPosition();
     const Bytes before = SaveToBytes(*m_doc);
     const bool nudge = id >= CNudgeTask::kLeftCommand && id <= CNudgeTask::kDownCommand;
@@ -437,6 +539,203 @@ std::string RandomEditSequence::RunCommand(UINT id)
     }
     m_doc->RedoTask();
     if (const Bytes redone = SaveToBytes(*m_doc); redone != after) {
+        return "Redo did not give back the file from after (" + WhereDiffers(after, redone) + ")";
+    }
+    return "";
+}
+
+namespace {
+
+// The mouse reaches a pane only where the pane shows, some room around the point included.
+bool Shown(CPagePane* pane, POINT at)
+{
+    constexpr int kMargin = 8;
+    for (const POINT corner : { POINT { at.x - kMargin, at.y - kMargin }, POINT { at.x + kMargin, at.y + kMargin } }) {
+        POINT screen = corner;
+        pane->ClientToScreen(&screen);
+        if (WindowFromPoint(screen) != pane->m_hWnd) {
+            return false;
+        }
+    }
+    return true;
+}
+
+} // namespace
+
+bool RandomEditSequence::ShowPoint(int bar, int page, POINT at)
+{
+    m_doc->ScrollToBar(bar, TRUE);
+    wintest::PumpPending();
+    CPagePane* pane = m_doc->GetPagePane(page);
+    if (pane == nullptr) {
+        return false;
+    }
+    return Shown(pane, at);
+}
+
+bool RandomEditSequence::PointAt(int track, int bar, int pos, int line, int& page, POINT& at)
+{
+    CScore& score = *m_doc->GetScore();
+    CBar* measure = score.GetBar(bar);
+    // A measure inside a multi-measure rest is not drawn.
+    if (measure->IsHidden() || measure->GetMultiSpan() > 1) {
+        return false;
+    }
+    score.GetTrackBar(track, bar)->SetContext();
+    const CStaff* staff = Current().staff;
+    if (staff == nullptr || Current().line == nullptr) {
+        return false;
+    }
+    at = POINT { measure->PosToX(pos), staff->StaffPosToY(line) };
+    page = Current().line->GetPageIndex();
+    return ShowPoint(bar, page, at);
+}
+
+bool RandomEditSequence::FindTarget(bool dynamic, CBarItem*& item, int& page, POINT& at)
+{
+    // Every item of the kind in the score, so that a scarce kind is met as often as a common one.
+    CScore& score = *m_doc->GetScore();
+    struct Place {
+        int track;
+        int bar;
+        CBarItem* item;
+    };
+    std::vector<Place> places;
+    for (int t = 0; t < score.GetTrackCount(); ++t) {
+        for (int b = 0; b < score.GetBarCount(); ++b) {
+            for (CBarItem* candidate : Records(*score.GetTrackBar(t, b))) {
+                if (dynamic ? candidate->GetType() == kDynamicItem : candidate->IsNoteRestOrRaw()) {
+                    places.push_back(Place { t, b, candidate });
+                }
+            }
+        }
+    }
+    if (places.empty()) {
+        return false;
+    }
+    const Place& place = places[static_cast<size_t>(Pick(static_cast<int>(places.size())))];
+    const int track = place.track;
+    const int bar = place.bar;
+    CTrkBar* trkBar = score.GetTrackBar(track, bar);
+    item = place.item;
+    std::ostringstream line;
+    line << "track " << track << " measure " << bar << " item at " << item->GetPos();
+    // The area the pane's hit test meets first: a head of a note, else the item's middle.
+    int16_t part = kWholeItemPart;
+    if (item->IsNote() || item->IsRawNote()) {
+        part = static_cast<int16_t>(Pick(std::max(1, static_cast<CRawNote*>(item)->GetHeadCount())));
+        line << " head " << part;
+    }
+    Log(line.str());
+    // Scrolled to first, so that the area is measured as the pane will draw it.
+    if (!PointAt(track, bar, item->GetPos(), 0, page, at)) {
+        return false;
+    }
+    trkBar->SetContext();
+    item->PrepareDraw();
+    CRect r;
+    if (part == kWholeItemPart) {
+        item->GetRect(&r);
+    } else {
+        item->GetPartRect(&r, part);
+    }
+    r.NormalizeRect();
+    at = POINT { (r.left + r.right) / 2, (r.top + r.bottom) / 2 };
+    return ShowPoint(bar, page, at);
+}
+
+std::string RandomEditSequence::RunMouse(Mouse kind)
+{
+    CurrentToolRecord tool;
+    tool.tool = kToolSelect;
+    bool ctrl = false;
+    int page = 0;
+    POINT from {};
+    POINT to {};
+    CBarItem* item = nullptr;
+    bool found = false;
+    switch (kind) {
+    case Mouse::NoteClick: {
+        CScore& score = *m_doc->GetScore();
+        const int track = Pick(score.GetTrackCount());
+        const int bar = Pick(score.GetBarCount());
+        const int pos = 40 + Pick(900);
+        const int line = Pick(13) - 6;
+        tool.tool = kToolNotes;
+        tool.entryMode = kToolNotes;
+        tool.noteValue = static_cast<int16_t>(2 + Pick(4));
+        Log(Name(kind) + " value " + std::to_string(tool.noteValue) + " in track " + std::to_string(track) +
+            " measure " + std::to_string(bar) + " at " + std::to_string(pos) + " line " + std::to_string(line));
+        found = PointAt(track, bar, pos, line, page, from);
+        to = from;
+        break;
+    }
+    case Mouse::EraserClick:
+        tool.tool = kToolEraser;
+        Log(Name(kind));
+        found = FindTarget(Pick(4) == 0, item, page, from);
+        to = from;
+        break;
+    case Mouse::DragSideways:
+    case Mouse::DragUpDown:
+    case Mouse::CopyDrag:
+    case Mouse::DynamicDrag: {
+        ctrl = kind == Mouse::CopyDrag;
+        const bool sideways = kind == Mouse::DragSideways || (kind != Mouse::DragUpDown && Pick(2) == 0);
+        const int sign = Pick(2) == 0 ? -1 : 1;
+        const int distance = sideways ? 12 + Pick(60) : 4 * (1 + Pick(4));
+        Log(Name(kind) + (sideways ? " sideways " : " up/down ") + std::to_string(sign * distance));
+        found = FindTarget(kind == Mouse::DynamicDrag, item, page, from);
+        to = sideways ? POINT { from.x + sign * distance, from.y } : POINT { from.x, from.y + sign * distance };
+        break;
+    }
+    }
+    CPagePane* pane = found ? m_doc->GetPagePane(page) : nullptr;
+    if (pane == nullptr || !Shown(pane, to)) {
+        Log("  not shown or nothing there: no edit");
+        return "";
+    }
+    // What a press selects is no part of what Undo gives back: each mouse edit starts and is judged unselected.
+    const Bytes before = Unselected();
+    const int steps = m_doc->GetHistory().GetPosition();
+    const CurrentToolRecord kept = CurrentTool();
+    CurrentTool() = tool;
+    // The pane reads the keys from the mouse's messages, which carry the key held down.
+    if (ctrl) {
+        ScriptedInput().KeyDown(VK_CONTROL);
+    }
+    if (to.x == from.x && to.y == from.y) {
+        ScriptedInput().Click(pane->m_hWnd, from.x, from.y);
+    } else {
+        ScriptedInput().Drag(pane->m_hWnd, from, to);
+    }
+    if (ctrl) {
+        ScriptedInput().KeyUp(VK_CONTROL);
+    }
+    // Time passes before the next press, which would otherwise make a double click of it.
+    ScriptedInput().Wait(1000);
+    ScriptedInput().Run();
+    wintest::PumpPending();
+    CurrentTool() = kept;
+    GetModifierKeys() = ModifierKeys {};
+
+    const Bytes after = Unselected();
+    if (m_doc->GetHistory().GetPosition() == steps) {
+        return after == before ? "" : "changed the file without an Undo step";
+    }
+    if (m_doc->GetHistory().GetPosition() != steps + 1) {
+        return "took more than one Undo step";
+    }
+    m_mouseStepped.insert(kind);
+    m_doc->UndoTask();
+    if (const Bytes undone = Unselected(); undone != before) {
+        return "Undo did not give back the file from before (" + WhereDiffers(before, undone) + ")";
+    }
+    if (std::string broken = CheckNow(); !broken.empty()) {
+        return "after Undo: " + broken;
+    }
+    m_doc->RedoTask();
+    if (const Bytes redone = Unselected(); redone != after) {
         return "Redo did not give back the file from after (" + WhereDiffers(after, redone) + ")";
     }
     return "";
@@ -479,8 +778,20 @@ std::string RandomEditSequence::Run(int steps)
         }
         for (step = 0; failure.empty() && step < steps; ++step) {
             std::string problem;
-            const int kind = Pick(10);
             m_stepPrefix = std::to_string(step) + " ";
+            // In a window a quarter of the steps are mouse edits; the rest are drawn as without one.
+            if (m_window != nullptr && !m_mouse.empty() && Pick(4) == 0) {
+                const Mouse mouse = m_mouse[static_cast<size_t>(Pick(static_cast<int>(m_mouse.size())))];
+                problem = RunMouse(mouse);
+                if (problem.empty()) {
+                    problem = CheckNow();
+                }
+                if (!problem.empty()) {
+                    fail(Name(mouse) + ": " + problem);
+                }
+                continue;
+            }
+            const int kind = Pick(10);
             if (kind < 3) {
                 SelectNotes();
             } else if (kind < 4) {

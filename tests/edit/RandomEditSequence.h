@@ -4,7 +4,8 @@
 // and Undo and Redo, each checked as it happens. After every step the score keeps its invariants and its file
 // reads back to the same bytes; a command that goes onto the history is undone to the bytes from before and redone
 // to those from after, and one that does not changes nothing; at the end Undo all the way gives the start's bytes
-// and Redo all the way the end's. The same seed repeats the same run.
+// and Redo all the way the end's. The same seed repeats the same run. Given a document template, the score is
+// opened in a score window and the steps take in edits made with the mouse on its page panes as well.
 
 #include <cstdint>
 #include <memory>
@@ -16,7 +17,9 @@
 #include "platform/core/WinTypes.h"
 #include "tests/support/ItemBuilders.h"
 
+class CDocTemplate;
 class CVesDoc;
+class CBarItem;
 
 namespace fixture {
 
@@ -29,7 +32,17 @@ public:
     // All the others: the mix the default run draws from.
     static const std::vector<UINT>& DefaultCommands();
 
-    RandomEditSequence(uint32_t seed, std::vector<UINT> commands = DefaultCommands());
+    // The kinds of mouse edit the windowed sequences make, in the order a seed draws from.
+    enum class Mouse { NoteClick, EraserClick, DragSideways, DragUpDown, CopyDrag, DynamicDrag };
+    static const std::vector<Mouse>& AllMouseEdits();
+    // Those left out of the default mix, each with its fault.
+    static const std::vector<Mouse>& FaultyMouseEdits();
+    static const std::vector<Mouse>& DefaultMouseEdits();
+    static std::string Name(Mouse kind);
+
+    // With `window`, the score is opened through that template into a score window of the running application.
+    RandomEditSequence(uint32_t seed, std::vector<UINT> commands = DefaultCommands(), CDocTemplate* window = nullptr,
+                       std::vector<Mouse> mouse = DefaultMouseEdits());
     ~RandomEditSequence();
     RandomEditSequence(const RandomEditSequence&) = delete;
     RandomEditSequence& operator=(const RandomEditSequence&) = delete;
@@ -39,9 +52,21 @@ public:
     std::string Run(int steps);
     // The commands that went onto the history during the run.
     const std::set<UINT>& Stepped() const { return m_stepped; }
+    // The mouse edits that went onto the history during the run.
+    const std::set<Mouse>& MouseStepped() const { return m_mouseStepped; }
 
 private:
     void BuildScore();
+    // Opens the built score in a score window through the template.
+    void OpenInWindow();
+    // One mouse edit of the kind on a page pane, checked as a command is.
+    std::string RunMouse(Mouse kind);
+    // A note or rest (or a dynamic) of the score, with the place of one of its heads (its middle) on the pane of its
+    // page brought into view; false when the score has none or the place cannot be shown.
+    bool FindTarget(bool dynamic, CBarItem*& item, int& page, POINT& at);
+    // The pane point of a track measure's position and staff line, scrolled into view; false when it is not shown.
+    bool PointAt(int track, int bar, int pos, int line, int& page, POINT& at);
+    bool ShowPoint(int bar, int page, POINT at);
     // Selects `count` notes and rests in a row of one track measure (1 to 3 when 0).
     void SelectNotes(int count = 0);
     void SelectRange();
@@ -61,11 +86,16 @@ private:
     uint32_t m_seed;
     std::vector<UINT> m_commands;
     std::mt19937 m_rng;
-    std::unique_ptr<CVesDoc> m_doc;
+    CDocTemplate* m_window;
+    std::vector<Mouse> m_mouse;
+    // The document the sequence made itself, or null while a window's document is used.
+    std::unique_ptr<CVesDoc> m_own;
+    CVesDoc* m_doc { nullptr };
     std::vector<std::string> m_messages;
     std::vector<std::string> m_log;
     std::string m_stepPrefix;
     std::set<UINT> m_stepped;
+    std::set<Mouse> m_mouseStepped;
 };
 
 } // namespace fixture

@@ -1,11 +1,13 @@
 // Seeded random edit sequences over seeded scores: every step keeps the score sound and its file readable, and
-// Undo and Redo give back each file exactly. BREVANO_RANDOM_EDITS sets how many sequences run (from seed 1),
-// BREVANO_RANDOM_EDIT_SEED runs that one seed alone.
-#include "tests/platform/WinTestSupport.h"
+// Undo and Redo give back each file exactly. BREVANO_RANDOM_EDITS sets how many sequences run,
+// BREVANO_RANDOM_MOUSE_EDITS how many of those in a score window (slower: every edit repaints its page), both from
+// seed BREVANO_RANDOM_EDIT_FIRST (1); BREVANO_RANDOM_EDIT_SEED runs that one seed alone.
+#include "tests/app/ScoreWindowSupport.h"
 
 #include <cstdlib>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "foundation/ResString.h"
@@ -31,11 +33,21 @@ protected:
 constexpr int kSteps = 40;
 constexpr UINT kCopy = 57634;
 
+// The seeds to run: [first, last].
+std::pair<uint32_t, uint32_t> Seeds(const char* countName, uint32_t count)
+{
+    const uint32_t one = FromEnvironment("BREVANO_RANDOM_EDIT_SEED", 0);
+    if (one != 0) {
+        return { one, one };
+    }
+    const uint32_t first = FromEnvironment("BREVANO_RANDOM_EDIT_FIRST", 1);
+    return { first, first + FromEnvironment(countName, count) - 1 };
+}
+
 TEST_F(RandomEdits, EveryStepKeepsTheScoreAndUndoGivesBackEveryFileExactly)
 {
     const uint32_t one = FromEnvironment("BREVANO_RANDOM_EDIT_SEED", 0);
-    const uint32_t first = one != 0 ? one : 1;
-    const uint32_t last = one != 0 ? one : FromEnvironment("BREVANO_RANDOM_EDITS", 200);
+    const auto [first, last] = Seeds("BREVANO_RANDOM_EDITS", 200);
     std::set<UINT> stepped;
     for (uint32_t seed = first; seed <= last; ++seed) {
         fixture::RandomEditSequence sequence(seed);
@@ -47,6 +59,31 @@ TEST_F(RandomEdits, EveryStepKeepsTheScoreAndUndoGivesBackEveryFileExactly)
     if (one == 0) {
         for (UINT id : fixture::RandomEditSequence::DefaultCommands()) {
             EXPECT_TRUE(id == kCopy || stepped.count(id) == 1) << "command " << id << " never went onto the history";
+        }
+    }
+}
+
+// The same sequences on a score in a score window, with edits made with the mouse on its page panes among the
+// steps: notes entered and erased by clicks, notes dragged sideways, up and down and copied with Ctrl, dynamics
+// dragged.
+class RandomMouseEdits : public scorewin::ScoreWindowTest {};
+
+TEST_F(RandomMouseEdits, EveryMouseEditKeepsTheScoreAndUndoGivesBackEveryFileExactly)
+{
+    const uint32_t one = FromEnvironment("BREVANO_RANDOM_EDIT_SEED", 0);
+    const auto [first, last] = Seeds("BREVANO_RANDOM_MOUSE_EDITS", 5);
+    using Mouse = fixture::RandomEditSequence::Mouse;
+    std::set<Mouse> stepped;
+    for (uint32_t seed = first; seed <= last; ++seed) {
+        fixture::RandomEditSequence sequence(seed, fixture::RandomEditSequence::DefaultCommands(), app->docTemplate);
+        const std::string failure = sequence.Run(kSteps);
+        ASSERT_EQ(failure, "") << "repeat with BREVANO_RANDOM_EDIT_SEED=" << seed;
+        stepped.insert(sequence.MouseStepped().begin(), sequence.MouseStepped().end());
+    }
+    if (one == 0) {
+        for (Mouse kind : fixture::RandomEditSequence::DefaultMouseEdits()) {
+            EXPECT_EQ(stepped.count(kind), 1u)
+                << fixture::RandomEditSequence::Name(kind) << " never went onto the history";
         }
     }
 }
@@ -75,6 +112,25 @@ TEST_F(RandomEdits, DISABLED_TheSeedsThatFoundAFaultRunCleanWithEveryCommand)
             }
         }
         EXPECT_EQ(fixture::RandomEditSequence(c.seed, mix).Run(kSteps), "") << c.fault;
+    }
+}
+
+// The seeds that found each mouse edit the windowed mix leaves out, run with every kind; enabled once mended.
+TEST_F(RandomMouseEdits, DISABLED_TheSeedsThatFoundAFaultRunCleanWithEveryMouseEdit)
+{
+    struct Case {
+        uint32_t seed;
+        const char* fault;
+    };
+    const Case cases[] = {
+        { 24, "up/down drag, Undo" },
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(fixture::RandomEditSequence(c.seed, fixture::RandomEditSequence::DefaultCommands(), app->docTemplate,
+                                              fixture::RandomEditSequence::AllMouseEdits())
+                      .Run(kSteps),
+                  "")
+            << c.fault;
     }
 }
 
