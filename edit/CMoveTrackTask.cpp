@@ -370,6 +370,11 @@ void CMoveTrackTask::RebuildTies()
         }
     }
     if (tied) {
+        // The tie walk pairs the marks of every measure of the region again and purges what an earlier edit left
+        // removed there, also in measures no note moved into: they are saved first.
+        if (!BackupTrackBars(region.firstTrack, region.firstBar, region.lastTrack, region.lastBar)) {
+            ThrowMemoryError();
+        }
         m_doc->AddTiesForPaste(region);
         m_range = region;
         DeselectRange();

@@ -454,6 +454,45 @@ TEST_F(MoveNotes, MoveToTrackKeepsATieOverTheBarline)
     EXPECT_EQ(fixture::CheckScoreInvariants(Score()), "");
 }
 
+TEST_F(MoveNotes, MoveToTrackWithATieUndoesTheMeasuresTheTieWalkTidies)
+{
+    // The ties are made again by a walk over the moved range widened by a track on each side; it purges what an
+    // earlier edit left removed in the track on the far side of the source, where no note went. Undo must give
+    // that measure back too.
+    struct Case {
+        UINT command;
+        int target;
+        int far;
+    };
+    const Case cases[] = { { kPrevTrack, 0, 2 }, { kNextTrack, 2, 0 } };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.command);
+        Build(3);
+        fixture::NoteSpec first { .time = 0, .pos = 100 };
+        first.heads = { Head(4, 67, HeadRecord::kTieStarts) };
+        fixture::NoteSpec second { .time = 480, .pos = 350 };
+        second.heads = { Head(4, 67, HeadRecord::kTieEnds) };
+        fixture::AddTrackItems(Score(), 1, 1,
+                               { fixture::Note(first), fixture::Note(second),
+                                 fixture::Span({ .type = kTieItem,
+                                                 .pos = 100,
+                                                 .startLine = 4,
+                                                 .endLine = 4,
+                                                 .endPos = 350,
+                                                 .pairId = 67 }),
+                                 fixture::Note({ .type = kRestItem, .time = 960, .pos = 600, .value = 2 }) });
+        fixture::AddTrackItems(Score(), c.far, 1,
+                               { fixture::Note({ .type = kRestItem, .time = 0, .pos = 100, .value = 1 }) });
+        ItemOf(c.far, 1, kRestItem, 0)->Delete();
+        Select(NoteAt(1, 1, 0), -1, 1);
+        Select(NoteAt(1, 1, 480), -1, 1);
+        EXPECT_EQ(fixture::RunCommandRoundTrip(*m_doc, c.command), "");
+        CRawNote* moved = NoteAt(c.target, 1, 0);
+        ASSERT_NE(moved, nullptr);
+        EXPECT_NE(TrkBar(c.target, 1)->FindTieFrom(moved, 0), nullptr);
+    }
+}
+
 TEST_F(MoveNotes, MoveToPrevTrackOnTheFirstTrackOnlyDeselects)
 {
     BuildTiedChord();
