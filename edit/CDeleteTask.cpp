@@ -127,6 +127,16 @@ void CDeleteTask::ProcessItem()
     }
 }
 
+void CDeleteTask::FinishTrackBar()
+{
+    // The changed mark here stands for the voice's deletions (EndVoice): the purge is counted apart from it.
+    const bool changed = IsChanged();
+    SetChanged(false);
+    CCruise::FinishTrackBar();
+    m_deletedAny = m_deletedAny || IsChanged();
+    SetChanged(changed);
+}
+
 void CDeleteTask::EndVoice()
 {
     if (IsChanged() && m_trkBarRec != nullptr) {

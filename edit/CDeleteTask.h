@@ -23,6 +23,8 @@ public:
     void ProcessItem() override;
     // Brings the track measure's accidentals up to date after its items changed.
     void EndVoice() override;
+    // A purge of records an earlier edit left removed changes the file: the command keeps its step.
+    void FinishTrackBar() override;
 
     bool WasTempoDeleted() const { return m_tempoDeleted != 0; }
 
@@ -31,6 +33,6 @@ private:
     bool DeleteBeamsOf(CBarItem* note);
 
     BYTE m_tempoDeleted { 0 };
-    // Whether anything was deleted: a command that found nothing of its kind leaves no Undo step.
+    // Whether anything was deleted (or purged): a command that found nothing of its kind leaves no Undo step.
     bool m_deletedAny { false };
 };

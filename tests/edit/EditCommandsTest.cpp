@@ -50,6 +50,7 @@
 #include "score/CurrentContext.h"
 #include "score/StaffRecord.h"
 #include "tests/draw/ArtistTestSupport.h"
+#include "tests/support/CommandRoundTrip.h"
 #include "tests/support/ItemBuilders.h"
 #include "tests/support/MessageLog.h"
 #include "tests/support/ScoreBuilders.h"
@@ -263,6 +264,22 @@ TEST_F(EditCommands, DeleteCommandsWithNothingOfTheirKindLeaveTheScoreAndTheHist
         EXPECT_EQ(Saved(), before);
         EXPECT_EQ(m_doc->GetHistory().GetCount(), 0);
         EXPECT_FALSE(m_doc->IsModified());
+    }
+}
+
+TEST_F(EditCommands, ClearOrCutThatOnlyPurgesRemovedRecordsKeepsItsStep)
+{
+    // The rest is selected in voice 1 while the cursor is in voice 2, so nothing is deleted; but the walk purges
+    // the record an earlier edit left removed in the measure, which changes the file: Undo must bring it back.
+    for (int command : { 57632, 57635 }) {
+        SCOPED_TRACE(command);
+        Build(3);
+        fixture::AddTrackItems(Score(), 0, 5, { fixture::Note({ .time = 0, .pos = 100 }) });
+        Find(0, 5, kNoteItem)->Delete();
+        m_doc->GetCursor().voice = 1;
+        Select(0, 5, kRestItem);
+        EXPECT_EQ(fixture::RunCommandRoundTrip(*m_doc, static_cast<UINT>(command)), "");
+        EXPECT_NE(Find(0, 5, kRestItem), nullptr);
     }
 }
 
