@@ -158,11 +158,9 @@ const std::vector<UINT>& RandomEditSequence::AllCommands()
 const std::vector<UINT>& RandomEditSequence::FaultyCommands()
 {
     static const std::vector<UINT> commands {
-        // Undo leaves a track measure other than before.
-        kPaste,
-        // Undo leaves the next track's measure other than before.
+        // With these in the mix, To Rest over a measure a Move to Previous Track had put a note into is undone
+        // inexactly (seed 642 when both are in the default mix); the cause is not found yet.
         CMoveTrackTask::kNextCommand,
-        // Undo leaves the previous track's measure other than before.
         CMoveTrackTask::kPrevCommand,
         // Undo of a note value still leaves a track measure other than before in some sequences (seed 833 of the
         // mix with these values and without Cut).

@@ -88,9 +88,9 @@ TEST_F(RandomMouseEdits, EveryMouseEditKeepsTheScoreAndUndoGivesBackEveryFileExa
     }
 }
 
-// The seeds that found each fault the default mix leaves out, run with every command (or every one but Insert and
-// Delete Measures, the mix the seed found its fault with); enabled once those faults are mended.
-TEST_F(RandomEdits, DISABLED_TheSeedsThatFoundAFaultRunCleanWithEveryCommand)
+// The seeds that found faults the default mix once left out, run with every command (or every one but Insert and
+// Delete Measures, the mix the seed found its fault with).
+TEST_F(RandomEdits, TheSeedsThatFoundAFaultRunCleanWithEveryCommand)
 {
     constexpr UINT kInsertMeasures = 34000;
     constexpr UINT kDeleteMeasures = 34001;
