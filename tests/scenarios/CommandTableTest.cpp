@@ -54,40 +54,6 @@ std::vector<uint8_t> Contents(const fs::path& file)
     return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), {});
 }
 
-// How much lighter a button's bottom edge is than its top edge: a pressed button is drawn sunk, its top edge dark
-// and its bottom edge light (above 0), a raised one the other way round (below 0); a button not drawn yet shows no
-// edges (0). The edges are read over the middle half of the button's width.
-long SunkenEdges(const Picture& button)
-{
-    if (button.width < 8 || button.height < 8)
-        return 0;
-    auto brightness = [&](int y) {
-        long sum = 0;
-        for (int x = button.width / 4; x < button.width * 3 / 4; ++x) {
-            const uint32_t p = button.At(x, y);
-            sum += ((p >> 16) & 0xFF) + ((p >> 8) & 0xFF) + (p & 0xFF);
-        }
-        return sum;
-    };
-    long top = 0;
-    long bottom = 0;
-    for (int i = 0; i < 3; ++i) {
-        top += brightness(i);
-        bottom += brightness(button.height - 1 - i);
-    }
-    return bottom - top;
-}
-
-bool ShowsPressed(const Picture& button)
-{
-    return SunkenEdges(button) > 0;
-}
-
-bool ShowsRaised(const Picture& button)
-{
-    return SunkenEdges(button) < 0;
-}
-
 // How a shard reaches its commands.
 enum class Route { Menu, Keys, Cell, ToolKey };
 

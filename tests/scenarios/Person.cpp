@@ -294,7 +294,9 @@ bool Person::ClickToolButton(int id)
             kReaction, "the tool bar's button " + std::to_string(id) + " to be enabled"))
         return false;
     m_screen.Click(button->rect.CenterX(), button->rect.CenterY());
-    return true;
+    // A person sees the tool chosen before using it: a click on the page that came first would use the old tool.
+    return m_screen.WaitUntil([&] { return ShowsPressed(Look(button->rect)); }, kReaction,
+                              "the tool bar's button " + std::to_string(id) + " to show pressed");
 }
 
 bool Person::EnterNotesOnMiddleLine(const Control& pane, int count)
@@ -453,6 +455,40 @@ std::optional<StaffOnScreen> FirstStaff(const Picture& page, const ScreenRect& w
         previous = across;
     }
     return staff;
+}
+
+// How much lighter a button's bottom edge is than its top edge: a pressed button is drawn sunk, its top edge dark
+// and its bottom edge light (above 0), a raised one the other way round (below 0); a button not drawn yet shows no
+// edges (0). The edges are read over the middle half of the button's width.
+long SunkenEdges(const Picture& button)
+{
+    if (button.width < 8 || button.height < 8)
+        return 0;
+    auto brightness = [&](int y) {
+        long sum = 0;
+        for (int x = button.width / 4; x < button.width * 3 / 4; ++x) {
+            const uint32_t p = button.At(x, y);
+            sum += ((p >> 16) & 0xFF) + ((p >> 8) & 0xFF) + (p & 0xFF);
+        }
+        return sum;
+    };
+    long top = 0;
+    long bottom = 0;
+    for (int i = 0; i < 3; ++i) {
+        top += brightness(i);
+        bottom += brightness(button.height - 1 - i);
+    }
+    return bottom - top;
+}
+
+bool ShowsPressed(const Picture& button)
+{
+    return SunkenEdges(button) > 0;
+}
+
+bool ShowsRaised(const Picture& button)
+{
+    return SunkenEdges(button) < 0;
 }
 
 } // namespace scenario

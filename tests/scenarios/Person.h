@@ -79,7 +79,8 @@ public:
     std::optional<StaffOnScreen> WaitForFirstStaff(const Control& pane);
 
     // Clicks a button of the frame's tool bars (a tool's command id) once it is enabled: the tools follow a newly
-    // active score on the program's next idle pass, and a click on a grey button is lost. False when it never is.
+    // active score on the program's next idle pass, and a click on a grey button is lost. Then waits until the
+    // button shows pressed. False when it never is enabled or never shows pressed.
     bool ClickToolButton(int id);
     // With the notes tool of the main tool bar, clicks `count` notes onto the middle line of the first staff's
     // measure before the last, and waits for the frame title's modified mark; false when a step fails.
@@ -110,5 +111,11 @@ std::vector<int> DarkLineRows(const Picture& picture, int minRun);
 bool TickShown(const Picture& item);
 
 std::optional<StaffOnScreen> FirstStaff(const Picture& page, const ScreenRect& where);
+
+// How much lighter a button's bottom edge is than its top edge: above 0 for a button drawn sunk (pressed), below 0
+// for a raised one, 0 for one not drawn yet.
+long SunkenEdges(const Picture& button);
+bool ShowsPressed(const Picture& button);
+bool ShowsRaised(const Picture& button);
 
 } // namespace scenario
