@@ -90,7 +90,6 @@ void CCruise::CruiseTrackBar()
     const CScoreCursor& cursor = m_doc->GetCursor();
     m_voice = static_cast<int16_t>(std::clamp<int>(cursor.voice, 0, 7));
     present[m_voice] = true;
-    bool anyRemoved = false;
     for (; m_voice < 8; ++m_voice) {
         if (present[m_voice]) {
             for (CBarItem* rec = trkBar->GetItemBuffer(); rec != nullptr && !rec->IsEndRecord();
@@ -116,13 +115,19 @@ void CCruise::CruiseTrackBar()
                         }
                     }
                 }
-                anyRemoved = anyRemoved || rec->IsRemoved();
             }
             EndVoice();
         }
         if (!cursor.allVoices) {
             break;
         }
+    }
+    // Looked for after the walk: an item may remove a record the walk has passed already (a note its beam), and a
+    // removed record left in the buffer would stay in the file until some later walk purged it.
+    bool anyRemoved = false;
+    for (CBarItem* rec = trkBar->GetItemBuffer(); rec != nullptr && !rec->IsEndRecord() && !anyRemoved;
+         rec = trkBar->NextRecord(rec)) {
+        anyRemoved = rec->IsRemoved();
     }
     if (anyRemoved && m_finishTrackBars != 0) {
         FinishTrackBar();
@@ -150,6 +155,29 @@ std::vector<BYTE> CCruise::ItemBytes(CTrkBar* trkBar)
         bytes.insert(bytes.end(), one.begin(), one.end());
     }
     return bytes;
+}
+
+bool CCruise::DeleteBeamOf(CBarItem* note)
+{
+    int16_t back = 0;
+    CBarItem* beam = m_trkBarRec != nullptr ? m_trkBarRec->FindBeam(note, &back) : nullptr;
+    if (beam == nullptr) {
+        return false;
+    }
+    const auto beamBar = static_cast<int16_t>(m_bar - back);
+    CTrkBar* owner = m_score->GetTrackBar(m_track, beamBar);
+    if (beamBar != m_bar) {
+        BackupTrackBar(m_track, beamBar);
+        // The beam clears the marks of its notes counting measures from the one that holds it.
+        owner->SetContext();
+    }
+    beam->Invalidate();
+    beam->Delete();
+    if (beamBar != m_bar) {
+        owner->PurgeDeleted();
+    }
+    m_trkBarRec->SetContext();
+    return true;
 }
 
 void CCruise::FinishTrackBar()

@@ -52,6 +52,10 @@ protected:
     // a command that found everything as asked already (no Undo step then).
     static std::vector<BYTE> RecordBytes(CBarItem* item);
     static std::vector<BYTE> ItemBytes(CTrkBar* trkBar);
+    // Deletes the beam of a note of the current track measure; the beam's record may lie in an earlier measure,
+    // which is saved, made current while the beam goes and purged (the walk purges only its own track measure).
+    // True when the note had a beam.
+    bool DeleteBeamOf(CBarItem* note);
     // Ends a walk that changed nothing: no Undo step, no modified mark.
     void KeepOnlyIfChanged()
     {

@@ -48,30 +48,6 @@ void CDeleteTask::Execute()
     }
 }
 
-bool CDeleteTask::DeleteBeamsOf(CBarItem* note)
-{
-    // The beam may lie in an earlier measure's track measure: that one is saved first, and made current while the
-    // beam is repainted and deleted.
-    int16_t back = 0;
-    CBarItem* beam = m_trkBarRec->FindBeam(note, &back);
-    if (beam == nullptr) {
-        return false;
-    }
-    const int16_t beamBar = static_cast<int16_t>(m_bar - back);
-    if (beamBar != m_bar) {
-        BackupTrackBar(m_track, beamBar);
-        m_score->GetTrackBar(m_track, beamBar)->SetContext();
-    }
-    beam->Invalidate();
-    beam->Delete();
-    if (beamBar != m_bar) {
-        // The walk purges only the track measure it is in.
-        m_score->GetTrackBar(m_track, beamBar)->PurgeDeleted();
-    }
-    m_trkBarRec->SetContext();
-    return true;
-}
-
 void CDeleteTask::ProcessItem()
 {
     auto* item = static_cast<CBarItem*>(m_item);
@@ -81,7 +57,7 @@ void CDeleteTask::ProcessItem()
     bool deleted = false;
     if (note) {
         if (m_parameter == kDeleteBeams) {
-            deleted = DeleteBeamsOf(item);
+            deleted = DeleteBeamOf(item);
         }
     } else {
         item->InvalidateBars();

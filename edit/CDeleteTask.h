@@ -29,9 +29,6 @@ public:
     bool WasTempoDeleted() const { return m_tempoDeleted != 0; }
 
 private:
-    // True when a beam was found and deleted.
-    bool DeleteBeamsOf(CBarItem* note);
-
     BYTE m_tempoDeleted { 0 };
     // Whether anything was deleted (or purged): a command that found nothing of its kind leaves no Undo step.
     bool m_deletedAny { false };

@@ -51,13 +51,7 @@ void CStemTask::ProcessItem()
     BYTE* flags = note->Rec() + NoteRecord::kNoteFlags;
     switch (GetCommandID()) {
     case kHideCommand:
-        if (beam != nullptr) {
-            // A beam may start in an earlier measure: that one is saved for undo too.
-            int16_t back = 0;
-            m_trkBarRec->FindBeam(note, &back);
-            BackupTrackBar(m_track, m_bar - back);
-            beam->Invalidate();
-            beam->Delete();
+        if (beam != nullptr && DeleteBeamOf(note)) {
             m_beamChanged = true;
             changed = true;
         }

@@ -307,6 +307,91 @@ TEST_F(EditCommands, DeleteBeamsFindsTheBeamInTheMeasureBefore)
     EXPECT_NE(Find(1, 3, kBeamItem), nullptr);
 }
 
+TEST_F(EditCommands, ABeamTakenFromANoteLeavesNoRemovedRecordAndNoBeamedNote)
+{
+    // Track 0 measure 1: a beam over two eighths, its record ahead of both notes; track 1: the beam from measure 3
+    // to measure 4. A removed beam record left in a track measure stays in the file until some later walk purges it.
+    struct Case {
+        const char* name;
+        UINT command;
+        int track;
+        int bar;
+        uint16_t pos;
+    };
+    const Case cases[] = {
+        { "delete beams, beam ahead in the measure", 35101, 0, 1, 300 },
+        { "hide stem, beam ahead in the measure", 35503, 0, 1, 300 },
+        { "hide stem, beam in the measure before", 35503, 1, 4, 100 },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Build(3);
+        fixture::AddTrackItems(Score(), 0, 1, { Beam(0, 100, 0, 300) });
+        fixture::AddTrackItems(Score(), 0, 1,
+                               { fixture::Note({ .time = 0, .pos = 100, .value = 4, .beamed = true }),
+                                 fixture::Note({ .time = 240, .pos = 300, .value = 4, .beamed = true }) });
+        ASSERT_EQ(fixture::Records(*TrkBar(0, 1)).front()->GetType(), kBeamItem);
+        const Bytes before = Saved();
+        CBarItem* note = nullptr;
+        for (CBarItem* rec : fixture::Records(*TrkBar(c.track, c.bar))) {
+            note = rec->GetType() == kNoteItem && rec->GetPos() == c.pos ? rec : note;
+        }
+        ASSERT_NE(note, nullptr);
+        m_doc->GetSelection()->SelectItem(note, CSelect::kWholeItem, TrkBar(c.track, c.bar));
+        ASSERT_TRUE(m_doc->DoCommand(c.command));
+        ASSERT_EQ(m_doc->GetHistory().GetCount(), 1);
+        for (int b = 0; b < 7; ++b) {
+            EXPECT_EQ(fixture::Records(*TrkBar(c.track, b), true).size(), fixture::Records(*TrkBar(c.track, b)).size())
+                << "measure " << b;
+            for (CBarItem* rec : fixture::Records(*TrkBar(c.track, b))) {
+                EXPECT_NE(rec->GetType(), kBeamItem) << "measure " << b;
+                if (rec->GetType() == kNoteItem) {
+                    EXPECT_FALSE(static_cast<CRawNote*>(rec)->IsBeamed()) << "measure " << b << " pos " << rec->GetPos();
+                }
+            }
+        }
+        m_doc->UndoTask();
+        EXPECT_EQ(Saved(), before);
+    }
+}
+
+TEST_F(EditCommands, ADeleteCommandThatPurgesARecordLeftRemovedKeepsItsStep)
+{
+    // A record an earlier edit marked removed but left in track 1 measure 2: the walk purges it, which changes the
+    // file, also when the command finds nothing of its own to delete (Cut of a note of a voice the walk skips).
+    struct Case {
+        const char* name;
+        int command;
+        std::function<void(EditCommands&)> select;
+    };
+    const std::vector<Case> cases = {
+        { "delete marks of an unmarked rest", 35100, [](EditCommands& f) { f.Select(1, 2, kRestItem); } },
+        { "delete beams of an unbeamed note", 35101, [](EditCommands& f) { f.Select(1, 2, kNoteItem); } },
+        { "cut a note of another voice", 57635,
+          [](EditCommands& f) { f.Select(1, 2, kNoteItem, CSelect::kWholeItem, 2); } },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Build(3);
+        fixture::AddTrackItems(Score(), 1, 2, { fixture::Item({ .type = kDynamicItem, .time = 0, .pos = 50 }) });
+        CBarItem* left = Find(1, 2, kDynamicItem);
+        ASSERT_NE(left, nullptr);
+        left->SetFlags(static_cast<BYTE>(left->GetFlags() | BarItemRecord::kRemoved));
+        const Bytes before = Saved();
+        m_doc->SetModified(false);
+        c.select(*this);
+        ASSERT_TRUE(m_doc->DoCommand(c.command));
+        EXPECT_EQ(fixture::Records(*TrkBar(1, 2), true).size(), fixture::Records(*TrkBar(1, 2)).size());
+        ASSERT_EQ(m_doc->GetHistory().GetCount(), 1);
+        EXPECT_TRUE(m_doc->IsModified());
+        const Bytes after = Saved();
+        m_doc->UndoTask();
+        EXPECT_EQ(Saved(), before);
+        m_doc->RedoTask();
+        EXPECT_EQ(Saved(), after);
+    }
+}
+
 TEST_F(EditCommands, ClearLeavesTheVoiceSettledForTheNextEdit)
 {
     // Four quarters in voice 1 of track 0's measure 5; the first is cleared. Whatever edit of the measure comes next

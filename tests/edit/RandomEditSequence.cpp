@@ -162,17 +162,11 @@ const std::vector<UINT>& RandomEditSequence::FaultyCommands()
         // inexactly (seed 642 when both are in the default mix); the cause is not found yet.
         CMoveTrackTask::kNextCommand,
         CMoveTrackTask::kPrevCommand,
-        // Undo of a note value still leaves a track measure other than before in some sequences (seed 833 of the
-        // mix with these values and without Cut).
+        // Undo of a note value still leaves a track measure other than before in some sequences (seed 530 of the
+        // default mix with these values).
         CDurationTask::kFirstValueCommand + 3,
         CDurationTask::kFirstValueCommand + 4,
         CDurationTask::kFirstValueCommand + 5,
-        // After Hide Stem, a Cut that takes no Undo step still changes a track measure's record (found by seed 718 of
-        // the mix with Cut in it).
-        kCut,
-        // Over a range of one track and measure it changes the file without an Undo step (seed 885 of the default
-        // mix).
-        kDeleteBeams,
         // No step unless a selected stem is hidden, and the seeded scores hide none: the sequences never see it act.
         CStemTask::kShowCommand,
     };
@@ -522,7 +516,7 @@ std::string RandomEditSequence::RunCommand(UINT id)
     }
     const Bytes after = SaveToBytes(*m_doc);
     if (m_doc->GetHistory().GetPosition() == steps) {
-        return after == before ? "" : "changed the file without an Undo step";
+        return after == before ? "" : "changed the file without an Undo step (" + WhereDiffers(before, after) + ")";
     }
     if (m_doc->GetHistory().GetPosition() != steps + 1) {
         return "took more than one Undo step";

@@ -4,12 +4,15 @@
 // seed BREVANO_RANDOM_EDIT_FIRST (1); BREVANO_RANDOM_EDIT_SEED runs that one seed alone.
 #include "tests/app/ScoreWindowSupport.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <set>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "edit/CAddAcciTask.h"
+#include "edit/CNotateAsTask.h"
 #include "foundation/ResString.h"
 #include "tests/edit/RandomEditSequence.h"
 
@@ -85,6 +88,43 @@ TEST_F(RandomMouseEdits, EveryMouseEditKeepsTheScoreAndUndoGivesBackEveryFileExa
             EXPECT_EQ(stepped.count(kind), 1u)
                 << fixture::RandomEditSequence::Name(kind) << " never went onto the history";
         }
+    }
+}
+
+// Seeds that once showed a fault of a command now in the mix, each run with the mix it was found with: every
+// command but those listed (a mix of its own, so that what other commands join or leave does not change the run).
+TEST_F(RandomEdits, TheSeedsThatFoundAMendedFaultRunClean)
+{
+    constexpr UINT kPaste = 57637;
+    constexpr UINT kCut = 57635;
+    constexpr UINT kPrevTrack = 35602;
+    constexpr UINT kNextTrack = 35603;
+    constexpr UINT kShowStem = 35505;
+    // Commands that joined the mix after these seeds were found: left out, so each seed makes its own run again.
+    const std::vector<UINT> later { CNotateAsTask::kCueNotesCommand,     CNotateAsTask::kTrillCommand,
+                                    CNotateAsTask::kTurnCommand,         CNotateAsTask::kArpeggioCommand,
+                                    CNotateAsTask::kSwingEighthsCommand, CAddAcciTask::kSharpCommand,
+                                    CAddAcciTask::kNaturalCommand };
+    struct Case {
+        uint32_t seed;
+        std::vector<UINT> without;
+        const char* fault;
+    };
+    const Case cases[] = {
+        { 282, { kPaste, kPrevTrack, kNextTrack, kShowStem, 1003, 1004, 1005, kCut },
+          "Delete Beams purging a beam Hide Stem left removed took no Undo step" },
+        { 1193, { kPaste, kPrevTrack, kNextTrack, kShowStem }, "Delete Beams changed the file without an Undo step" },
+        { 1333, { kPaste, kPrevTrack, kNextTrack, kShowStem }, "Delete Beams changed the file without an Undo step" },
+    };
+    for (const Case& c : cases) {
+        std::vector<UINT> mix;
+        for (UINT id : fixture::RandomEditSequence::AllCommands()) {
+            if (std::find(c.without.begin(), c.without.end(), id) == c.without.end() &&
+                std::find(later.begin(), later.end(), id) == later.end()) {
+                mix.push_back(id);
+            }
+        }
+        EXPECT_EQ(fixture::RandomEditSequence(c.seed, mix).Run(kSteps), "") << c.fault;
     }
 }
 

@@ -217,13 +217,18 @@ TEST_F(UndoAcrossBarlines, UndoGivesBackTheNeighbouringMeasure)
     }
 }
 
-// Triplet leaves the beam it replaced removed in measure 1; an accidental with the cursor in the other voice acts
-// on no note there, but its walk purges that record: the purge is the step's change, and Undo gives it back.
+// A record an earlier edit left removed in measure 1; an accidental with the cursor in the other voice acts on no
+// note there, but its walk purges that record: the purge is the step's change, and Undo gives it back.
 TEST_F(UndoAcrossBarlines, AccidentalInAnotherVoiceUndoesItsPurge)
 {
     Build();
-    Select({ { 1, 0 }, { 1, 1 }, { 1, 2 } });
-    ASSERT_TRUE(m_doc->DoCommand(CAddTupletTask::kTripletCommand));
+    fixture::AddTrackItems(Score(), 0, 1, { fixture::Item({ .type = kDynamicItem, .time = 0, .pos = 50 }) });
+    for (CBarItem* rec = Score().GetTrackBar(0, 1)->GetItemBuffer(); rec != nullptr && !rec->IsEndRecord();
+         rec = Score().GetTrackBar(0, 1)->NextRecord(rec)) {
+        if (rec->GetType() == kDynamicItem) {
+            rec->SetFlags(static_cast<BYTE>(rec->GetFlags() | BarItemRecord::kRemoved));
+        }
+    }
     const auto removed = [this] {
         int n = 0;
         CTrkBar* trkBar = Score().GetTrackBar(0, 1);
@@ -238,7 +243,7 @@ TEST_F(UndoAcrossBarlines, AccidentalInAnotherVoiceUndoesItsPurge)
     Select({ { 1, 0 }, { 1, 1 }, { 1, 2 } });
     m_doc->GetCursor().voice = 1;
     ASSERT_TRUE(m_doc->DoCommand(CAddAcciTask::kSharpCommand));
-    ASSERT_EQ(m_doc->GetHistory().GetCount(), 2);
+    ASSERT_EQ(m_doc->GetHistory().GetCount(), 1);
     EXPECT_EQ(removed(), 0);
     const Bytes after = Unselected();
     m_doc->UndoTask();
