@@ -4,6 +4,7 @@
 
 #include "app/CPreferences.h"
 #include "foundation/CValueScope.h"
+#include "foundation/ErrorCode.h"
 #include "items/BeamEngine.h"
 #include "items/BeamRecord.h"
 #include "items/CRawNote.h"
@@ -227,6 +228,11 @@ void CDurationTask::EndVoice()
     // Beams keep their stem directions while the voice is regrouped.
     CValueScope<bool> guard(g_fixedStemDirection, true);
     m_barRec->Invalidate();
+    // Every track of the measure rebuilds its marked items, which may change a track outside the selection (a
+    // beamed flag left on a note without a beam is cleared): each is saved before it can change.
+    if (!BackupTrackBars(0, m_bar, m_score->GetTrackCount() - 1, m_bar)) {
+        ThrowMemoryError();
+    }
     for (int t = 0; t < m_score->GetTrackCount(); ++t) {
         if (CTrkBar* trkBar = m_score->GetTrackBar(t, m_bar)) {
             trkBar->SetContext();

@@ -297,6 +297,32 @@ TEST_F(NoteCommands, TheValuePaletteSetsValuesAndNotatesRawNotes)
     EXPECT_EQ(items[2]->GetTime(), 1920);
 }
 
+TEST_F(NoteCommands, TheValueCommandsSaveEveryTrackOfTheMeasureTheyRebuild)
+{
+    // Track 1 holds a note still flagged beamed with no beam left, as an earlier edit may leave it: the value
+    // commands on track 0 let every track of the measure rebuild, which clears that flag, so Undo must give the
+    // track back too.
+    for (UINT command : { 1003u, 1004u, 1005u, CDurationTask::kToRestCommand, CDurationTask::kToTupletCommand }) {
+        SCOPED_TRACE(command);
+        Reset();
+        Add(0, 0, Quarter(0, { Head(0, 71) }));
+        Add(0, 0, Quarter(480, { Head(2, 74) }));
+        fixture::NoteSpec stale = Quarter(0, { Head(1, 72) });
+        stale.value = 4;
+        stale.beamed = true;
+        Add(1, 0, stale);
+        SelectAll(0, 0);
+        const Bytes before = Saved();
+        ASSERT_TRUE(m_doc->DoCommand(command));
+        ASSERT_EQ(m_doc->GetHistory().GetCount(), 1);
+        const Bytes after = Saved();
+        m_doc->UndoTask();
+        EXPECT_EQ(Saved(), before);
+        m_doc->RedoTask();
+        EXPECT_EQ(Saved(), after);
+    }
+}
+
 TEST_F(NoteCommands, NotesToTupletGivesTheRatioAndClearsStartOffsets)
 {
     fixture::NoteSpec a = Quarter(0, { Head(0, 71) });

@@ -162,11 +162,6 @@ const std::vector<UINT>& RandomEditSequence::FaultyCommands()
         // inexactly (seed 642 when both are in the default mix); the cause is not found yet.
         CMoveTrackTask::kNextCommand,
         CMoveTrackTask::kPrevCommand,
-        // Undo of a note value still leaves a track measure other than before in some sequences (seed 530 of the
-        // default mix with these values).
-        CDurationTask::kFirstValueCommand + 3,
-        CDurationTask::kFirstValueCommand + 4,
-        CDurationTask::kFirstValueCommand + 5,
         // No step unless a selected stem is hidden, and the seeded scores hide none: the sequences never see it act.
         CStemTask::kShowCommand,
     };
