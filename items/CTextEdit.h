@@ -104,6 +104,8 @@ protected:
     void OnPaint() override;
 
 private:
+    // The selection's character format (the default one while the field is empty); the parts that are uniform.
+    DWORD SelectionCharFormat(CHARFORMAT& cf) const;
     // Toggles a style bit over the selection, by the selection's first character.
     void ToggleStyle(BYTE bit);
 
