@@ -398,6 +398,14 @@ void CTextEdit::OnLButtonDown(UINT flags, CPoint point)
     SetRect(&format);
 }
 
+void CTextEdit::OnSize(UINT type, int cx, int cy)
+{
+    CRichEditCtrl::OnSize(type, cx, cy);
+    if (m_drawFrame) {
+        Invalidate();
+    }
+}
+
 void CTextEdit::OnPaint()
 {
     CRichEditCtrl::OnPaint();

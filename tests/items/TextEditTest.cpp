@@ -256,6 +256,27 @@ TEST_F(TextEdit, TheOpenFieldIsOutlined)
     }
 }
 
+// The outline follows the field as it grows: where the old bottom and right edges were, the field is plain
+// again.
+TEST_F(TextEdit, AGrownFieldKeepsNoOldOutlineInside)
+{
+    edit.SetDrawFrame(true);
+    edit.Invalidate();
+    edit.UpdateWindow();
+    CRect before;
+    edit.GetClientRect(&before);
+    const COLORREF inside = GetWindowImagePixel(edit.m_hWnd, before.Width() / 2, before.Height() / 2);
+    ASSERT_EQ(GetWindowImagePixel(edit.m_hWnd, before.Width() / 2, before.bottom - 1), RGB(0xC0, 0xC0, 0xC0));
+    edit.MoveWindow(CRect(10, 10, 250 + 40, 120 + 30));
+    edit.UpdateWindow();
+    CRect after;
+    edit.GetClientRect(&after);
+    ASSERT_GT(after.bottom, before.bottom);
+    EXPECT_EQ(GetWindowImagePixel(edit.m_hWnd, before.Width() / 2, before.bottom - 1), inside) << "old bottom edge";
+    EXPECT_EQ(GetWindowImagePixel(edit.m_hWnd, before.right - 1, before.Height() / 2), inside) << "old right edge";
+    EXPECT_EQ(GetWindowImagePixel(edit.m_hWnd, after.Width() / 2, after.bottom - 1), RGB(0xC0, 0xC0, 0xC0));
+}
+
 TEST(TextEditBorder, PartsOfTheFrame)
 {
     const RECT window { 0, 0, 100, 50 };
