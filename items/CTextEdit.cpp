@@ -61,10 +61,17 @@ std::string CTextEdit::GetText() const
     return text.GetString();
 }
 
+DWORD CTextEdit::SelectionCharFormat(CHARFORMAT& cf) const
+{
+    // An empty field has no character to read the format of: what will be typed takes the default format, which
+    // the new text's font was given.
+    return GetTextLength() == 0 ? GetDefaultCharFormat(cf) : GetSelectionCharFormat(cf);
+}
+
 void CTextEdit::GetSelectionFontSpec(BYTE* spec) const
 {
     CHARFORMAT cf;
-    GetSelectionCharFormat(cf);
+    SelectionCharFormat(cf);
     const int number = FindAppFont(cf.szFaceName, false);
     const int size = (LogPixelsY() * static_cast<int>(cf.yHeight) / 72) / 20;
     BYTE style = 0;
@@ -124,7 +131,7 @@ void CTextEdit::SetSelectionFontSpec(const FontSpec& spec)
 TextSelectionFormat CTextEdit::GetSelectionFormat() const
 {
     CHARFORMAT cf;
-    const DWORD uniform = GetSelectionCharFormat(cf);
+    const DWORD uniform = SelectionCharFormat(cf);
     TextSelectionFormat format;
     lstrcpyn(format.face, cf.szFaceName, static_cast<int>(sizeof format.face));
     format.uniformFace = (uniform & CFM_FACE) != 0;
@@ -389,6 +396,14 @@ void CTextEdit::OnLButtonDown(UINT flags, CPoint point)
     RECT format { m_margin, m_margin, std::max<int>(rect.Width() - m_margin, m_margin),
                   std::max<int>(rect.Height() - m_margin, m_margin) };
     SetRect(&format);
+}
+
+void CTextEdit::OnSize(UINT type, int cx, int cy)
+{
+    CRichEditCtrl::OnSize(type, cx, cy);
+    if (m_drawFrame) {
+        Invalidate();
+    }
 }
 
 void CTextEdit::OnPaint()

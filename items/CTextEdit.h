@@ -102,8 +102,12 @@ protected:
     BOOL OnSetCursor(CWnd* wnd, UINT hitTest, UINT message) override;
     void OnLButtonDown(UINT flags, CPoint point) override;
     void OnPaint() override;
+    // The outline moves with the edges: a grown field is drawn whole, not just its new strip.
+    void OnSize(UINT type, int cx, int cy) override;
 
 private:
+    // The selection's character format (the default one while the field is empty); the parts that are uniform.
+    DWORD SelectionCharFormat(CHARFORMAT& cf) const;
     // Toggles a style bit over the selection, by the selection's first character.
     void ToggleStyle(BYTE bit);
 

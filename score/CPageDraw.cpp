@@ -12,6 +12,7 @@
 #include "draw/CArtist.h"
 #include "draw/DrawSettings.h"
 #include "items/CPageText.h"
+#include "items/CText.h"
 #include "items/KeyClefTables.h"
 #include "items/KeySigSymbols.h"
 #include "platform/core/LittleEndian.h"
@@ -23,8 +24,11 @@
 #include "score/CScoreArray.h"
 #include "score/CStaff.h"
 #include "score/CTitleBlock.h"
+#include "score/CTrkBar.h"
+#include "score/ContextScope.h"
 #include "score/CVesDoc.h"
 #include "score/CurrentContext.h"
+#include "score/ItemTypes.h"
 
 namespace {
 
@@ -217,6 +221,62 @@ void DrawTitleBlocks(const CPage& page)
 
 } // namespace
 
+namespace {
+
+bool BoxMeets(CText* text, const RECT& area)
+{
+    CRect box;
+    text->GetRect(&box);
+    box.NormalizeRect();
+    return box.bottom >= area.top && box.top < area.bottom && box.right >= area.left && box.left < area.right;
+}
+
+// A text may stand anywhere on the page, however far from its system (one typed below the last system belongs to
+// the nearest staff's measure): the system is drawn wherever one of its texts meets the area.
+bool TextMeets(CLine& line, const RECT& area)
+{
+    CScore* score = line.GetScore();
+    CStaffArray* staves = line.GetStaffArray();
+    if (score == nullptr || staves == nullptr) {
+        return false;
+    }
+    const CContextScope keep;
+    line.SetContext();
+    const int first = std::max<int>(line.GetFirstBar(), 0);
+    const int end = std::min<int>(first + std::max<int>(line.GetBarCount(), 0), score->GetBarCount());
+    const int tracks = std::min<int>(score->GetTrackCount(), staves->GetCount());
+    for (int b = first; b < end; ++b) {
+        CBar* bar = score->GetBar(b);
+        if (bar->IsHidden()) {
+            continue;
+        }
+        if (CItemArray* items = bar->GetItems()) {
+            for (int i = 0; i < items->GetCount(); ++i) {
+                auto* item = static_cast<CBarItem*>(items->GetAt(i));
+                bar->SetContext();
+                if (item->GetType() == kTextItem && !item->IsRemoved() && BoxMeets(static_cast<CText*>(item), area)) {
+                    return true;
+                }
+            }
+        }
+        for (int t = 0; t < tracks; ++t) {
+            CTrkBar* trkBar = score->GetTrackBar(t, b);
+            if (trkBar == nullptr || !staves->GetStaff(t)->IsVisible()) {
+                continue;
+            }
+            for (CBarItem* item : trkBar->LiveItems()) {
+                trkBar->SetContext();
+                if (item->GetType() == kTextItem && BoxMeets(static_cast<CText*>(item), area)) {
+                    return true;
+                }
+            }
+        }
+    }
+    return false;
+}
+
+} // namespace
+
 void CPage::Draw()
 {
     CurrentContext& c = Current();
@@ -238,7 +298,7 @@ void CPage::Draw()
         RECT r;
         line->GetLineRect(r);
         const int32_t reach = kReachSpaces * std::max<int32_t>(line->GetSpace(), 1);
-        if (r.bottom + reach < area.top || r.top - reach >= area.bottom) {
+        if ((r.bottom + reach < area.top || r.top - reach >= area.bottom) && !TextMeets(*line, area)) {
             continue;
         }
         line->SetContext();

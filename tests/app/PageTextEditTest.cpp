@@ -162,4 +162,25 @@ TEST_F(PageTextEdit, TheSaveQuestionSeesTheTextBeingTyped)
     EXPECT_EQ(Texts(), std::vector<std::string> { "Coda" });
 }
 
+// A click below the last system: the text belongs to the nearest staff's measure, however far below it stands,
+// and shows where it was typed as soon as its edit ends (the repaint is of the text's place only).
+TEST_F(PageTextEdit, ATextTypedFarBelowTheLastSystemShowsWhereItWasTyped)
+{
+    CBar* bar = doc->GetScore()->GetBar(0);
+    CStaff* staff = bar->GetLine()->GetStaff(0);
+    typeAt = POINT { bar->PosToX(300), staff->GetReferenceY() + 40 * std::max<int>(staff->GetSpace(), 1) };
+    RECT client;
+    pane->GetClientRect(&client);
+    ASSERT_LT(typeAt.y + 40, client.bottom);
+    TypeText("Low", Ending::kPaneEndsIt);
+    ASSERT_EQ(Texts(), std::vector<std::string> { "Low" });
+    pane->UpdateWindow();
+    const RECT box { typeAt.x, typeAt.y, typeAt.x + 40, typeAt.y + 24 };
+    int ink = 0;
+    for (int y = box.top; y < box.bottom; ++y)
+        for (int x = box.left; x < box.right; ++x)
+            ink += PixelOf(pane, x, y) != RGB(255, 255, 255);
+    EXPECT_GT(ink, 20) << "the text is drawn where it was typed";
+}
+
 } // namespace

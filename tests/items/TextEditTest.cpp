@@ -7,6 +7,7 @@
 #include <memory>
 #include <vector>
 
+#include "draw/AppFontTable.h"
 #include "draw/DrawSettings.h"
 #include "draw/ScorePages.h"
 #include "foundation/ResString.h"
@@ -255,6 +256,27 @@ TEST_F(TextEdit, TheOpenFieldIsOutlined)
     }
 }
 
+// The outline follows the field as it grows: where the old bottom and right edges were, the field is plain
+// again.
+TEST_F(TextEdit, AGrownFieldKeepsNoOldOutlineInside)
+{
+    edit.SetDrawFrame(true);
+    edit.Invalidate();
+    edit.UpdateWindow();
+    CRect before;
+    edit.GetClientRect(&before);
+    const COLORREF inside = GetWindowImagePixel(edit.m_hWnd, before.Width() / 2, before.Height() / 2);
+    ASSERT_EQ(GetWindowImagePixel(edit.m_hWnd, before.Width() / 2, before.bottom - 1), RGB(0xC0, 0xC0, 0xC0));
+    edit.MoveWindow(CRect(10, 10, 250 + 40, 120 + 30));
+    edit.UpdateWindow();
+    CRect after;
+    edit.GetClientRect(&after);
+    ASSERT_GT(after.bottom, before.bottom);
+    EXPECT_EQ(GetWindowImagePixel(edit.m_hWnd, before.Width() / 2, before.bottom - 1), inside) << "old bottom edge";
+    EXPECT_EQ(GetWindowImagePixel(edit.m_hWnd, before.right - 1, before.Height() / 2), inside) << "old right edge";
+    EXPECT_EQ(GetWindowImagePixel(edit.m_hWnd, after.Width() / 2, after.bottom - 1), RGB(0xC0, 0xC0, 0xC0));
+}
+
 TEST(TextEditBorder, PartsOfTheFrame)
 {
     const RECT window { 0, 0, 100, 50 };
@@ -448,6 +470,29 @@ TEST_F(TextTask, ATextTypedWithKeysIsStoredByteForByte)
         EXPECT_EQ(Stored(Score().GetPageText(before)), expected);
         Score().RemovePageText(before);
     }
+}
+
+// A new, empty field starts in the score's text face: the style bar reads that face from it, and a size chosen
+// before anything is typed keeps the face for what is typed then.
+TEST_F(TextTask, AnEmptyNewFieldIsInTheDefaultTextFace)
+{
+    CTextEdit* edit = OpenText()->GetEdit();
+    ASSERT_NE(edit, nullptr);
+    ASSERT_EQ(edit->GetTextLength(), 0);
+    const TFontLog* face = GetAppFontLog(GetDefaultFonts().text.face);
+    ASSERT_NE(face, nullptr);
+    EXPECT_STREQ(edit->GetSelectionFormat().face, face->faceName);
+    FontSpec spec;
+    edit->GetSelectionFontSpec(spec);
+    EXPECT_EQ(spec.face, GetDefaultFonts().text.face);
+    EXPECT_EQ(spec.size, GetDefaultFonts().text.size);
+    spec.size = 20;
+    edit->SetSelectionFontSpec(spec);
+    edit->ReplaceSel("Vivace");
+    const std::vector<CTextEdit::Run> runs = edit->ReadRuns();
+    ASSERT_EQ(runs.size(), 1u);
+    EXPECT_EQ(FontSpec::Load(runs.front().spec).face, GetDefaultFonts().text.face);
+    EXPECT_EQ(FontSpec::Load(runs.front().spec).size, 20);
 }
 
 // A new text's field is dragged out from the click: a band wider than 8 pixels is the field (the text inside it by
