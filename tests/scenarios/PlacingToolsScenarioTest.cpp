@@ -33,6 +33,28 @@ constexpr int kBarlinesColumns = 2;
 constexpr int kBarlinesRows = 5;
 constexpr int kFirstEndingCell = 8;
 
+// The first score's page, its first staff and the measure before the staff's last, once the page is drawn.
+struct MeasureOnScreen {
+    Control pane;
+    StaffOnScreen staff;
+    int left { 0 };
+    int right { 0 };
+};
+
+std::optional<MeasureOnScreen> FindMeasureBeforeLast(Person& person)
+{
+    std::vector<Control> panes;
+    if (!person.Screen().WaitUntil([&] { return (panes = person.PagePanes()).size() == 1; }, kReaction,
+                                   "the first score's page"))
+        return std::nullopt;
+    MeasureOnScreen place { panes.front(), {}, 0, 0 };
+    const std::optional<StaffOnScreen> staff = person.WaitForFirstStaff(place.pane);
+    if (!staff || !staff->MeasureBeforeLast(&place.left, &place.right))
+        return std::nullopt;
+    place.staff = *staff;
+    return place;
+}
+
 // The own texts of the expressions a saved file holds.
 std::vector<std::string> SavedExpressionTexts(const fs::path& file)
 {
@@ -53,25 +75,24 @@ TEST(PlacingToolsScenario, AnExpressionPlacedWithTheExpressionsTool_IsSavedAndUn
     fs::path undone;
     const ScenarioRun run = RunScenario({}, [&](Person& person) {
         driver::ScenarioDriver& screen = person.Screen();
-        std::vector<Control> panes;
-        ASSERT_TRUE(screen.WaitUntil([&] { return (panes = person.PagePanes()).size() == 1; }, kReaction,
-                                     "the first score's page"));
-        const std::optional<StaffOnScreen> staff = person.WaitForFirstStaff(panes.front());
-        int left = 0;
-        int right = 0;
-        ASSERT_TRUE(staff && staff->MeasureBeforeLast(&left, &right));
+        const std::optional<MeasureOnScreen> place = FindMeasureBeforeLast(person);
+        ASSERT_TRUE(place);
+        const Control& pane = place->pane;
+        const StaffOnScreen& staff = place->staff;
+        const int left = place->left;
+        const int right = place->right;
         ASSERT_TRUE(person.ClickToolButton(kExpressionsToolButton)) << "the main tool bar's Expressions button";
         // Above the staff, where a tempo word goes.
-        const Picture before = person.Look(panes.front().rect);
-        screen.Click((left + right) / 2, staff->lineRows[0] - 2 * staff->Space());
-        ASSERT_TRUE(screen.WaitUntil([&] { return person.Look(panes.front().rect) != before; }, kReaction,
+        const Picture before = person.Look(pane.rect);
+        screen.Click((left + right) / 2, staff.lineRows[0] - 2 * staff.Space());
+        ASSERT_TRUE(screen.WaitUntil([&] { return person.Look(pane.rect) != before; }, kReaction,
                                      "the expression on the page"));
         ASSERT_TRUE(screen.WaitUntil([&] { return person.Frame() && person.Frame()->title.find('*') != std::string::npos; },
                                      kReaction, "the score to show it was changed"));
         person.SaveFrameShot("scenario-expression-placed.png");
         placed = person.SaveAs("with-expression");
         ASSERT_TRUE(person.ChooseMenu({ "Edit", "Undo*" }));
-        ASSERT_TRUE(screen.WaitUntil([&] { return person.Look(panes.front().rect) == before; }, kReaction,
+        ASSERT_TRUE(screen.WaitUntil([&] { return person.Look(pane.rect) == before; }, kReaction,
                                      "the page as it was before the expression"));
         undone = person.SaveAs("after-undo");
     });
@@ -125,13 +146,11 @@ TEST(PlacingToolsScenario, AFontSymbolChosenInItsDialogFromTheGraphicsPalette_Is
     int shownSize = 0;
     const ScenarioRun run = RunScenario({}, [&](Person& person) {
         driver::ScenarioDriver& screen = person.Screen();
-        std::vector<Control> panes;
-        ASSERT_TRUE(screen.WaitUntil([&] { return (panes = person.PagePanes()).size() == 1; }, kReaction,
-                                     "the first score's page"));
-        const std::optional<StaffOnScreen> staff = person.WaitForFirstStaff(panes.front());
-        int left = 0;
-        int right = 0;
-        ASSERT_TRUE(staff && staff->MeasureBeforeLast(&left, &right));
+        const std::optional<MeasureOnScreen> place = FindMeasureBeforeLast(person);
+        ASSERT_TRUE(place);
+        const StaffOnScreen& staff = place->staff;
+        const int left = place->left;
+        const int right = place->right;
 
         ASSERT_TRUE(person.ChooseMenu({ "Window", "Graphics Palette" }));
         const std::optional<TopWindow> palette = person.WaitForWindowTitled("Graphics");
@@ -169,9 +188,9 @@ TEST(PlacingToolsScenario, AFontSymbolChosenInItsDialogFromTheGraphicsPalette_Is
         // end (a click, not a drag) as high as the click. The person watches the space above that barline: away
         // from the palette and from the blinking caret, which stands on the staff.
         const int x = (left + right) / 2;
-        const int y = staff->lineRows[0] - 2 * staff->Space();
-        const ScreenRect measure { right - 2 * staff->Space(), y - 8 * staff->Space(), right + 6 * staff->Space(),
-                                   staff->lineRows[0] - staff->Space() / 2 };
+        const int y = staff.lineRows[0] - 2 * staff.Space();
+        const ScreenRect measure { right - 2 * staff.Space(), y - 8 * staff.Space(), right + 6 * staff.Space(),
+                                   staff.lineRows[0] - staff.Space() / 2 };
         const Picture before = person.Look(measure);
         screen.Click(x, y);
         const std::optional<TopWindow> dialog = person.WaitForWindowTitled("Font Symbol");
