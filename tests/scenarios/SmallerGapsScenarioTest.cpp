@@ -154,9 +154,10 @@ TEST(SmallerGapsScenario, TheRulersMarkWhereTheMouseIsOverThePage)
     EXPECT_TRUE(run.exitedByMenu);
 }
 
-// Waits under load: with the drag now reading the mouse messages in order, six copies run at once still fail four:
-// two find the placed mark far from the click and above the staff (the page changed elsewhere before the picture
-// compared was taken), two find nothing of the dynamic in the band below the staff after the release.
+// Waits under load: six copies at once, three times over, still fail five of eighteen. Logged in the program's input,
+// a button's release comes from the toolkit after the next move and at its place: one click still became a drag to
+// the window's corner, and in four the selection tool button's release came at the drag's end point while the press
+// on the mark between never reached the program, so nothing was dragged.
 TEST(SmallerGapsScenario, DISABLED_ADynamicClickedStaysAtTheMouseAndDraggedAwayLeavesNothingBehind)
 {
     const ScenarioRun run = RunScenario({}, [&](Person& person) {
@@ -189,6 +190,9 @@ TEST(SmallerGapsScenario, DISABLED_ADynamicClickedStaysAtTheMouseAndDraggedAwayL
         const int bandTop = staff->lineRows[4] + 2 - pane.top;
         const int bandBottom = staff->lineRows[4] + 8 * space - pane.top;
         screen.Click(clickX, clickY);
+        // The hand moves on once the program has taken the click: on a loaded display a release read late reached
+        // the program at the next move's place, after that move, so the click was a drag to the window's corner.
+        ASSERT_TRUE(screen.Answers());
         screen.MoveTo(frame->rect.left + 5, frame->rect.bottom - 5);
         ASSERT_TRUE(screen.WaitUntil([&] { return !Changed(empty, person.Look(pane), bandTop, bandBottom).Empty(); },
                                      kReaction, "the dynamic on the page"));
@@ -221,6 +225,7 @@ TEST(SmallerGapsScenario, DISABLED_ADynamicClickedStaysAtTheMouseAndDraggedAwayL
             screen.WaitUntil([&] { return person.Look(pane) != before; }, kReaction, "the mark following the mouse");
         }
         screen.Release();
+        ASSERT_TRUE(screen.Answers());
         screen.MoveTo(frame->rect.left + 5, frame->rect.bottom - 5);
         ASSERT_TRUE(screen.WaitUntil(
             [&] { return !Changed(placed, person.Look(pane), bandTop, bandBottom).Empty(); }, kReaction,
