@@ -158,10 +158,6 @@ const std::vector<UINT>& RandomEditSequence::AllCommands()
 const std::vector<UINT>& RandomEditSequence::FaultyCommands()
 {
     static const std::vector<UINT> commands {
-        // With these in the mix, To Rest over a measure a Move to Previous Track had put a note into is undone
-        // inexactly (seed 642 when both are in the default mix); the cause is not found yet.
-        CMoveTrackTask::kNextCommand,
-        CMoveTrackTask::kPrevCommand,
         // No step unless a selected stem is hidden, and the seeded scores hide none: the sequences never see it act.
         CStemTask::kShowCommand,
     };

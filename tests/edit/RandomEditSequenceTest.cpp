@@ -128,6 +128,18 @@ TEST_F(RandomEdits, TheSeedsThatFoundAMendedFaultRunClean)
         }
         EXPECT_EQ(fixture::RandomEditSequence(c.seed, mix).Run(kSteps), "") << c.fault;
     }
+    // Found after the commands above had joined, with both Move to Track commands in and three note values, Cut and
+    // Delete Beams out: To Rest over a measure that held a note flagged beamed without a beam cleared the flag in a
+    // track outside the selection, unsaved.
+    constexpr UINT kDeleteBeams = 35101;
+    const std::vector<UINT> without { kShowStem, 1003, 1004, 1005, kCut, kDeleteBeams };
+    std::vector<UINT> mix;
+    for (UINT id : fixture::RandomEditSequence::AllCommands()) {
+        if (std::find(without.begin(), without.end(), id) == without.end()) {
+            mix.push_back(id);
+        }
+    }
+    EXPECT_EQ(fixture::RandomEditSequence(642, mix).Run(kSteps), "") << "To Rest, Undo after Move to Previous Track";
 }
 
 // The seeds that found faults the default mix once left out, run with every command (or every one but Insert and
