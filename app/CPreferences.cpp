@@ -25,6 +25,7 @@ constexpr int kTempoShow = 21;          // u8: bit 0 text, bit 1 metronome shown
 constexpr int kMiddleC = 22;            // u8: 0 C3, 1 C4, 2 C5
 constexpr int kPlayNotes = 23;          // u8: play notes while inserting or dragging
 constexpr int kAutoBeam = 6;            // u8: beam the notes again after an edit changes their times
+constexpr int kAutoSaveLibraries = 9;   // u8: save a changed library when its dialog ends with OK
 constexpr int kTextStyleFonts = 4456;   // 13 font specs of 6 bytes
 constexpr int kFingeringFont = 1540;    // font spec
 constexpr int kTextMarkFont = 1546;     // font spec
@@ -344,6 +345,14 @@ bool CPreferences::GetAutoBeam() const
 void CPreferences::SetAutoBeam(bool on)
 {
     StoreU8(m_block.data() + kAutoBeam, on ? 1 : 0);
+}
+bool CPreferences::GetAutoSaveLibraries() const
+{
+    return LoadU8(m_block.data() + kAutoSaveLibraries) != 0;
+}
+void CPreferences::SetAutoSaveLibraries(bool on)
+{
+    StoreU8(m_block.data() + kAutoSaveLibraries, on ? 1 : 0);
 }
 void CPreferences::SetPlayNotes(bool on)
 {

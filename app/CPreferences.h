@@ -77,6 +77,10 @@ public:
     // "AutoBeam" of the Options menu: edits that re-time notes beam their voice again by the meter.
     bool GetAutoBeam() const;
     void SetAutoBeam(bool on);
+    // "Auto&Save Changed Libraries": a library changed in its dialog is saved to its file when the dialog ends
+    // with OK.
+    bool GetAutoSaveLibraries() const;
+    void SetAutoSaveLibraries(bool on);
     // "&Skip Tied Notes in Lyrics": syllables pass over runs of tied notes.
     bool GetSkipTiedInLyrics() const;
     void SetSkipTiedInLyrics(bool on);
@@ -175,6 +179,7 @@ namespace PrefField {
 constexpr int kAutoBeam = 6;
 constexpr int kAutoPosition = 7;
 constexpr int kAutoTranscribe = 8;
+constexpr int kAutoSaveLibraries = 9;
 constexpr int kSkipTiedLyrics = 11;
 constexpr int kDoubleBarForKeys = 12;
 constexpr int kUnits = 15;
