@@ -3,6 +3,9 @@
 #include <algorithm>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
+#include <set>
+#include <strings.h>
 
 CLibraryPart::CLibraryPart(LibraryKind kind, const char* name, Maker make)
     : m_kind(kind), m_name(name), m_make(std::move(make))
@@ -45,4 +48,53 @@ BOOL CLibraryPart::LoadLibraryFile(const char* path)
         return FALSE;
     GetLibraryRecord(m_kind) = record;
     return TRUE;
+}
+
+namespace {
+
+bool EndsInLib(const std::string& name)
+{
+    return name.size() > 4 && strcasecmp(name.c_str() + name.size() - 4, ".lib") == 0;
+}
+
+std::string MagicOf(const std::filesystem::path& file)
+{
+    char magic[CLibrary::kMagicSize] {};
+    std::ifstream in(file, std::ios::binary);
+    if (!in.read(magic, sizeof magic))
+        return {};
+    return std::string(magic, sizeof magic);
+}
+
+} // namespace
+
+std::vector<std::string> CLibraryPart::FindLibraryNames(LibraryKind kind)
+{
+    namespace fs = std::filesystem;
+    const std::string wanted = LibraryMagic(kind);
+    std::vector<std::string> names;
+    std::set<std::string> taken;
+    for (const std::string& folder : { UserLibraryFolder(), ShippedLibraryFolder() }) {
+        std::vector<std::pair<std::string, fs::path>> files;
+        std::error_code error;
+        for (fs::directory_iterator it(folder, error), end; !error && it != end; it.increment(error)) {
+            const std::string fileName = it->path().filename().string();
+            // A name is stored without ".lib"; another spelling of it keeps it, as opening appends ".lib" to
+            // names that do not end so.
+            if (EndsInLib(fileName) && it->is_regular_file(error))
+                files.emplace_back(fileName.ends_with(".lib") ? fileName.substr(0, fileName.size() - 4) : fileName,
+                                   it->path());
+        }
+        std::sort(files.begin(), files.end(), [](const auto& a, const auto& b) {
+            const int order = strcasecmp(a.first.c_str(), b.first.c_str());
+            return order != 0 ? order < 0 : a.first < b.first;
+        });
+        for (const auto& [name, path] : files) {
+            if (!taken.insert(name).second)
+                continue;
+            if (MagicOf(path) == wanted)
+                names.push_back(name);
+        }
+    }
+    return names;
 }

@@ -4,6 +4,8 @@
 
 #include <functional>
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "InstrMgr/CLibrary.h"
 #include "app/CShellPart.h"
@@ -20,6 +22,11 @@ public:
     std::string GetLibraryMagic() const override;
     // Loads the file into the library; only a file that loaded becomes the kind's file record.
     BOOL LoadLibraryFile(const char* path) override;
+
+    // The names (without ".lib") of the kind's files in the Libraries folders, the user's first, each folder in
+    // name order. A file's kind is its magic, whatever its name; a shipped file hidden by a user's file of the same
+    // name is left out, as that name reads the user's file.
+    static std::vector<std::string> FindLibraryNames(LibraryKind kind);
 
 private:
     LibraryKind m_kind;

@@ -6,9 +6,11 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "InstrMgr/CChordLib.h"
 #include "app/ActivityMonitor.h"
+#include "app/CLibraryPart.h"
 #include "app/CPreferences.h"
 #include "draw/AppFontTable.h"
 #include "draw/CArtist.h"
@@ -159,6 +161,9 @@ BOOL CPrefPage::OnInitDialog()
     case kDynamicsPage:
         InitDynamics();
         break;
+    case kLibrariesPage:
+        InitLibraries();
+        break;
     default:
         break;
     }
@@ -179,6 +184,9 @@ void CPrefPage::OnOK()
         break;
     case kDynamicsPage:
         OkDynamics();
+        break;
+    case kLibrariesPage:
+        OkLibraries();
         break;
     default:
         break;
@@ -325,6 +333,7 @@ void CPrefPage::InitChord()
             fontSel = i;
     }
     SetComboSel(m_hWnd, kChordFontCombo, fontSel);
+    m_chordFontShown = fontSel;
     for (int quality = 0; quality < 4; ++quality) {
         const int id = kFirstSpellingCombo + quality;
         ResetCombo(m_hWnd, id);
@@ -337,7 +346,7 @@ void CPrefPage::InitChord()
 void CPrefPage::OkChord()
 {
     const int fontSel = ComboSel(m_hWnd, kChordFontCombo);
-    if (fontSel >= 0) {
+    if (fontSel >= 0 && fontSel != m_chordFontShown) {
         const std::string name = ResText(kChordLibraryString) + " (" + ResText(kChordFontStrings + fontSel) + ")";
         GetPreferences().SetLibraryName(kChordLibrary, name.c_str());
     }
@@ -411,6 +420,55 @@ void CPrefPage::DrawDynamics(int control, HDC hdc, const RECT& rect)
     dc.Detach();
 }
 
+/// Libraries
+
+static_assert(CPrefPage::kLibraryBoxes == CPreferences::kLibraryCount);
+
+void CPrefPage::InitLibraries()
+{
+    const CPreferences& prefs = GetPreferences();
+    for (int kind = 0; kind < kLibraryBoxes; ++kind) {
+        const int id = kFirstLibraryCombo + kind;
+        const std::string stored = prefs.GetLibraryName(kind);
+        ResetCombo(m_hWnd, id);
+        int shown = -1;
+        int entries = 0;
+        for (const std::string& name : CLibraryPart::FindLibraryNames(static_cast<LibraryKind>(kind))) {
+            // A name the preferences cannot hold whole would name another file.
+            if (name.size() >= CPreferences::kLibraryNameSize)
+                continue;
+            AddCombo(m_hWnd, id, name);
+            if (name == stored && shown < 0)
+                shown = entries;
+            ++entries;
+        }
+        // A stored name without a file of its kind shows no entry and stays stored unless one is chosen.
+        SetComboSel(m_hWnd, id, shown);
+        m_libraryShown[kind] = shown;
+    }
+    CheckDlgButton(kAutoSaveCheck, prefs.GetAutoSaveLibraries());
+}
+
+void CPrefPage::OkLibraries()
+{
+    CPreferences& prefs = GetPreferences();
+    for (int kind = 0; kind < kLibraryBoxes; ++kind) {
+        const int id = kFirstLibraryCombo + kind;
+        const int sel = ComboSel(m_hWnd, id);
+        if (sel < 0 || sel == m_libraryShown[kind])
+            continue;
+        HWND box = Item(m_hWnd, id);
+        const auto length = ::SendMessage(box, CB_GETLBTEXTLEN, static_cast<WPARAM>(sel), 0);
+        if (length < 0)
+            continue;
+        std::string name(static_cast<size_t>(length) + 1, '\0');
+        ::SendMessage(box, CB_GETLBTEXT, static_cast<WPARAM>(sel), reinterpret_cast<LPARAM>(name.data()));
+        name.resize(std::strlen(name.c_str()));
+        prefs.SetLibraryName(kind, name.c_str());
+    }
+    prefs.SetAutoSaveLibraries(IsDlgButtonChecked(kAutoSaveCheck) != 0);
+}
+
 /// The sheet
 
 int GetLastPreferencesPage()
@@ -421,8 +479,8 @@ int GetLastPreferencesPage()
 BOOL DoPreferencesSheet()
 {
     RegisterPreferenceTemplates();
-    std::array<CPrefPage, CPrefPage::kPageCount> pages { CPrefPage(0), CPrefPage(1), CPrefPage(2), CPrefPage(3),
-                                                         CPrefPage(4) };
+    std::array<CPrefPage, CPrefPage::kPageCount> pages { CPrefPage(0), CPrefPage(1), CPrefPage(2),
+                                                         CPrefPage(3), CPrefPage(4), CPrefPage(5) };
     CPropertySheet sheet(CPrefPage::kSheetTitleString, nullptr, static_cast<UINT>(g_lastPage));
     for (CPrefPage& page : pages)
         sheet.AddPage(&page);

@@ -1,7 +1,7 @@
 #pragma once
-// The Preferences sheet: five pages (Fonts, General, Chord, Playback, Dynamics) that edit the global preferences
-// block in place. The sheet keeps a copy of the block and puts it back unless the user ends with OK, so changes
-// made by the pages (font dialogs included) never outlive a Cancel.
+// The Preferences sheet: six pages (Fonts, General, Chord, Playback, Dynamics, Libraries) that edit the global
+// preferences block in place. The sheet keeps a copy of the block and puts it back unless the user ends with OK, so
+// changes made by the pages (font dialogs included) never outlive a Cancel.
 
 #include <cstdint>
 
@@ -10,8 +10,21 @@
 class CPrefPage : public CPropertyPage {
 public:
     // Page indexes and their templates, in the sheet's order.
-    enum Page : int { kFontsPage = 0, kGeneralPage, kChordPage, kPlaybackPage, kDynamicsPage, kPageCount };
-    static constexpr UINT kTemplates[kPageCount] = { 285, 286, 296, 232, 271 };
+    enum Page : int {
+        kFontsPage = 0,
+        kGeneralPage,
+        kChordPage,
+        kPlaybackPage,
+        kDynamicsPage,
+        kLibrariesPage,
+        kPageCount
+    };
+    static constexpr UINT kTemplates[kPageCount] = { 285, 286, 296, 232, 271, 231 };
+    // Libraries page: the name box of each default library (allotment, chord symbol, drum map, expressions,
+    // instruments) and the auto-save check box.
+    static constexpr int kFirstLibraryCombo = 3;
+    static constexpr int kLibraryBoxes = 5;
+    static constexpr int kAutoSaveCheck = 8;
     static constexpr UINT kSheetTitleString = 6412;
 
     explicit CPrefPage(int index);
@@ -31,10 +44,12 @@ private:
     void InitChord();
     void InitPlayback();
     void InitDynamics();
+    void InitLibraries();
     void OkGeneral();
     void OkChord();
     void OkPlayback();
     void OkDynamics();
+    void OkLibraries();
     // Lists the output ports by number and name for the channel chosen, selecting the port of the id.
     void FillPorts(int16_t selectedPort);
     void EnableRemap();
@@ -42,6 +57,10 @@ private:
     void DrawDynamics(int control, HDC dc, const RECT& rect);
 
     int m_index;
+    // The entries shown when the page opened: a name is stored only when its box was changed, so a page that was
+    // merely looked at keeps a name the other page (Chord and Libraries both name the chord library) chose.
+    int m_chordFontShown { -1 };
+    int m_libraryShown[kLibraryBoxes] { -1, -1, -1, -1, -1 };
 };
 
 // The Preferences command: TRUE when the user ended the sheet with OK; otherwise the block is as it was.

@@ -1,12 +1,16 @@
 // The Preferences sheet over the global block: Cancel after changes on several pages (a font dialog among them)
 // leaves the block byte for byte as it was; OK stores each page's fields, dynamics held to 1..127 and a damaged
-// remapping channel shown and kept as the nearest one.
+// remapping channel shown and kept as the nearest one. The Libraries page lists each kind's files by their magic
+// and stores the name chosen.
 #include "tests/app/AppTestSupport.h"
 
+#include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
 #include "InstrMgr/CChordLib.h"
+#include "InstrMgr/CLibrary.h"
 #include "app/CPrefPage.h"
 #include "app/CPreferences.h"
 #include "draw/AppFontTable.h"
@@ -169,6 +173,126 @@ TEST_F(PrefSheet, OkStoresEachPageHoldingDynamicsAndTheRemapChannelInRange)
     // The third box is the diminished spelling, the fourth the augmented one.
     EXPECT_EQ(GetChordLib().GetStyleChoice(2), 2);
     EXPECT_EQ(GetChordLib().GetStyleChoice(3), 1);
+}
+
+/// The Libraries page
+
+namespace fs = std::filesystem;
+
+// Library folders of the test's own: a file's first bytes are its magic, the rest does not matter to the page.
+class LibrariesPage : public PrefSheet {
+protected:
+    void SetUp() override
+    {
+        PrefSheet::SetUp();
+        m_dir = fs::temp_directory_path() / ("brevano-libraries-page-" + std::to_string(::getpid()));
+        fs::remove_all(m_dir);
+        fs::create_directories(m_dir / "user");
+        fs::create_directories(m_dir / "shipped");
+        SetLibraryFolders((m_dir / "user").string(), (m_dir / "shipped").string());
+    }
+    void TearDown() override
+    {
+        SetLibraryFolders({}, {});
+        fs::remove_all(m_dir);
+        PrefSheet::TearDown();
+    }
+    void Write(const std::string& folder, const std::string& name, const std::string& bytes)
+    {
+        std::ofstream(m_dir / folder / name, std::ios::binary) << bytes;
+    }
+    static std::vector<std::string> Entries(HWND page, int id)
+    {
+        std::vector<std::string> entries;
+        const int count = static_cast<int>(SendMessage(GetDlgItem(page, id), CB_GETCOUNT, 0, 0));
+        for (int i = 0; i < count; ++i)
+            entries.push_back(ComboText(page, id, i));
+        return entries;
+    }
+    static int Box(int kind) { return CPrefPage::kFirstLibraryCombo + kind; }
+
+    fs::path m_dir;
+};
+
+TEST_F(LibrariesPage, EachBoxListsTheFilesOfItsMagicUsersFirstAndOkStoresTheNameChosen)
+{
+    Write("user", "Zeta.lib", "VATL\x10\x00");
+    Write("user", "Mine.lib", "VATL\x10\x00");
+    Write("user", "Spacing.lib", "VEEL\x10\x00"); // named like an allotment, an expression library by its magic
+    Write("user", "Jazz.lib", "VCSL\x10\x00");
+    Write("user", "Short.lib", "VA");
+    Write("user", "Notes.txt", "VATL\x10\x00");
+    Write("shipped", "Medium Allotments.lib", "VATL\x10\x00");
+    Write("shipped", "Alpha.lib", "VATL\x10\x00");
+    Write("shipped", "Mine.lib", "VEEL\x10\x00"); // the name reads the user's file, an allotment library
+    Write("shipped", "Drums.lib", "VDML\x10\x00");
+    CPreferences& prefs = GetPreferences();
+    prefs.SetLibraryName(0, "Medium Allotments");
+    prefs.SetLibraryName(4, "Orchestra");
+    prefs.SetAutoSaveLibraries(true);
+    std::vector<std::string> listed[CPrefPage::kLibraryBoxes];
+    int shown[CPrefPage::kLibraryBoxes] {};
+    bool autoSaveShown = false;
+    SetDialogResponder([&](const DialogTurn& t) {
+        if (t.turn != 0)
+            return;
+        HWND page = ShowPage(t, CPrefPage::kLibrariesPage);
+        for (int kind = 0; kind < CPrefPage::kLibraryBoxes; ++kind) {
+            listed[kind] = Entries(page, Box(kind));
+            shown[kind] = ComboSel(page, Box(kind));
+        }
+        autoSaveShown = IsDlgButtonChecked(page, CPrefPage::kAutoSaveCheck) != 0;
+        ChooseComboEntry(GetDlgItem(page, Box(0)), 1);
+        PressDialogButton(page, CPrefPage::kAutoSaveCheck);
+        PressDialogButton(t.hwnd, IDOK);
+    });
+    EXPECT_TRUE(DoPreferencesSheet());
+    const std::vector<std::string> expected[CPrefPage::kLibraryBoxes] = {
+        { "Mine", "Zeta", "Alpha", "Medium Allotments" }, { "Jazz" }, { "Drums" }, { "Spacing" }, {},
+    };
+    for (int kind = 0; kind < CPrefPage::kLibraryBoxes; ++kind)
+        EXPECT_EQ(listed[kind], expected[kind]) << "kind " << kind;
+    EXPECT_EQ(shown[0], 3) << "the stored name is shown";
+    EXPECT_EQ(shown[4], -1) << "a name without a file shows no entry";
+    EXPECT_TRUE(autoSaveShown);
+    EXPECT_EQ(prefs.GetLibraryName(0), "Zeta");
+    EXPECT_EQ(prefs.GetLibraryName(4), "Orchestra") << "a box left alone keeps its stored name";
+    EXPECT_FALSE(prefs.GetAutoSaveLibraries());
+    EXPECT_EQ(prefs.GetBlock()[PrefField::kAutoSaveLibraries], 0);
+}
+
+TEST_F(LibrariesPage, ThePagesThatNameTheChordLibraryStoreItOnlyWhenTheirBoxWasChanged)
+{
+    Write("user", "Jazz.lib", "VCSL\x10\x00");
+    Write("user", "Jazz (Arial 12pt).lib", "VCSL\x10\x00");
+    struct Case {
+        const char* what;
+        const char* stored;
+        int chordFont;   // entry chosen on the Chord page, -1 to only look at it
+        int libraryFile; // entry chosen in the Libraries page's chord box, -1 to only look at it
+        const char* expected;
+    };
+    const Case cases[] = {
+        { "a font chosen, the Libraries page looked at", "Jazz", 3, -1, "Chord Library (Arial 14pt)" },
+        { "a file chosen, the Chord page looked at", "Chord Library (Arial 12pt)", -1, 0, "Jazz" },
+        { "both looked at", "Jazz (Arial 12pt)", -1, -1, "Jazz (Arial 12pt)" },
+    };
+    for (const Case& c : cases) {
+        GetPreferences().SetLibraryName(1, c.stored);
+        SetDialogResponder([&](const DialogTurn& t) {
+            if (t.turn != 0)
+                return;
+            HWND chord = ShowPage(t, CPrefPage::kChordPage);
+            if (c.chordFont >= 0)
+                ChooseComboEntry(GetDlgItem(chord, 40), c.chordFont);
+            HWND libraries = ShowPage(t, CPrefPage::kLibrariesPage);
+            if (c.libraryFile >= 0)
+                ChooseComboEntry(GetDlgItem(libraries, Box(1)), c.libraryFile);
+            PressDialogButton(t.hwnd, IDOK);
+        });
+        EXPECT_TRUE(DoPreferencesSheet()) << c.what;
+        EXPECT_EQ(GetPreferences().GetLibraryName(1), c.expected) << c.what;
+    }
 }
 
 } // namespace
