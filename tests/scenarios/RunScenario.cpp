@@ -1,11 +1,14 @@
 #include "tests/scenarios/RunScenario.h"
 
 #include <atomic>
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <thread>
 
 #include <gtest/gtest.h>
+#include <spawn.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include "app/RunProgram.h"
@@ -43,6 +46,46 @@ std::string TestName()
     return info ? std::string(info->test_suite_name()) + "." + info->name() : std::string("scenario");
 }
 
+// A later session of RunScenarioSessions: which one and its folder, in the test program started again.
+constexpr const char* kSessionVariable = "BREVANO_SCENARIO_SESSION";
+constexpr const char* kFolderVariable = "BREVANO_SCENARIO_FOLDER";
+
+// The settings, the user's libraries and the current folder of a run in `folder`.
+void EnterFolder(const fs::path& folder)
+{
+    fs::current_path(folder);
+    setenv("XDG_CONFIG_HOME", (folder / "config").c_str(), 1);
+    // The user's saved libraries too: never the person's own.
+    setenv("XDG_DATA_HOME", (folder / "data").c_str(), 1);
+}
+
+ScenarioRun RunIn(const fs::path& folder, const std::vector<std::string>& arguments,
+                  const std::function<void(Person&)>& person);
+
+// Starts this test program again for the current test alone, to run session `index` in `folder`; true when it
+// ended with success.
+bool RunSessionElsewhere(size_t index, const fs::path& folder)
+{
+    std::string program = fs::canonical("/proc/self/exe").string();
+    std::string filter = "--gtest_filter=" + TestName();
+    char* argv[] = { program.data(), filter.data(), nullptr };
+    setenv(kSessionVariable, std::to_string(index).c_str(), 1);
+    setenv(kFolderVariable, folder.c_str(), 1);
+    std::fflush(stdout);
+    std::fflush(stderr);
+    pid_t child = -1;
+    const int spawned = posix_spawn(&child, program.c_str(), nullptr, nullptr, argv, environ);
+    unsetenv(kSessionVariable);
+    unsetenv(kFolderVariable);
+    if (spawned != 0)
+        return false;
+    int status = 0;
+    while (waitpid(child, &status, 0) < 0)
+        if (errno != EINTR)
+            return false;
+    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
 } // namespace
 
 fs::path PictureFolder()
@@ -53,18 +96,55 @@ fs::path PictureFolder()
 ScenarioRun RunScenario(const std::vector<std::string>& arguments, const std::function<void(Person&)>& person,
                         const std::function<void(const fs::path&)>& prepare)
 {
-    ScenarioRun run;
-    run.folder = fs::temp_directory_path() / ("brevano-" + TestName() + "-" + std::to_string(getpid()));
-    fs::remove_all(run.folder);
-    fs::create_directories(run.folder / "config");
+    const fs::path folder = fs::temp_directory_path() / ("brevano-" + TestName() + "-" + std::to_string(getpid()));
+    fs::remove_all(folder);
+    fs::create_directories(folder / "config");
     const fs::path previous = fs::current_path();
-    fs::current_path(run.folder);
-    setenv("XDG_CONFIG_HOME", (run.folder / "config").c_str(), 1);
-    // The user's saved libraries too: never the person's own.
-    setenv("XDG_DATA_HOME", (run.folder / "data").c_str(), 1);
+    EnterFolder(folder);
     if (prepare)
-        prepare(run.folder);
+        prepare(folder);
+    ScenarioRun run = RunIn(folder, arguments, person);
+    fs::current_path(previous);
+    return run;
+}
 
+ScenarioRun RunScenarioSessions(const std::vector<std::string>& arguments,
+                                const std::vector<std::function<void(Person&)>>& sessions,
+                                const std::function<void(const fs::path&)>& prepare)
+{
+    if (const char* index = std::getenv(kSessionVariable)) {
+        // This process runs one later session, and ends with it.
+        const size_t session = std::strtoul(index, nullptr, 10);
+        const char* folder = std::getenv(kFolderVariable);
+        if (folder && session > 0 && session < sessions.size()) {
+            EnterFolder(folder);
+            const ScenarioRun run = RunIn(folder, arguments, sessions[session]);
+            EXPECT_EQ(run.exitCode, 0) << "session " << session + 1;
+            EXPECT_TRUE(run.exitedByMenu) << "session " << session + 1;
+        } else {
+            ADD_FAILURE() << "no session " << index << " to run";
+        }
+        const bool failed = ::testing::Test::HasFailure();
+        std::fflush(stdout);
+        std::fflush(stderr);
+        std::_Exit(failed ? 1 : 0);
+    }
+    if (sessions.empty())
+        return {};
+    const ScenarioRun first = RunScenario(arguments, sessions.front(), prepare);
+    for (size_t session = 1; session < sessions.size(); ++session)
+        EXPECT_TRUE(RunSessionElsewhere(session, first.folder))
+            << "session " << session + 1 << " of " << sessions.size() << " failed (its output is above)";
+    return first;
+}
+
+namespace {
+
+ScenarioRun RunIn(const fs::path& folder, const std::vector<std::string>& arguments,
+                  const std::function<void(Person&)>& person)
+{
+    ScenarioRun run;
+    run.folder = folder;
     // Made before the program makes its application object, so it answers from the first event loop on.
     driver::ScenarioDriver screen;
     std::string inputError;
@@ -98,8 +178,9 @@ ScenarioRun RunScenario(const std::vector<std::string>& arguments, const std::fu
     int argc = static_cast<int>(words.size());
     run.exitCode = RunProgram(argc, argv.data());
     personThread.join();
-    fs::current_path(previous);
     return run;
 }
+
+} // namespace
 
 } // namespace scenario

@@ -23,6 +23,16 @@ struct ScenarioRun {
 ScenarioRun RunScenario(const std::vector<std::string>& arguments, const std::function<void(Person&)>& person,
                         const std::function<void(const std::filesystem::path&)>& prepare = {});
 
+// A person who quits the program and starts it again: each session is one start of the program, all in one fresh
+// folder (settings and files as the session before left them). The program runs once per process, so the first
+// session runs in this process and each later one in this test program started again for this test alone, which
+// runs only that session and then ends (with a failure when the session's checks failed or the program did not end
+// through File > Exit). Checks of a later session therefore belong inside it; `prepare` runs once, before the first.
+// Answers the first session's run.
+ScenarioRun RunScenarioSessions(const std::vector<std::string>& arguments,
+                                const std::vector<std::function<void(Person&)>>& sessions,
+                                const std::function<void(const std::filesystem::path&)>& prepare = {});
+
 // Where the scenario pictures are kept: the build folder's tests/scenarios.
 std::filesystem::path PictureFolder();
 
