@@ -557,6 +557,17 @@ BYTE AnsiOf(const QString& text)
 
 // Set while the dialog layer hands an event to a control's native widget itself.
 thread_local int t_delivering = 0;
+// The event the scripted user is handing in now: input as the window system's is, wherever it comes.
+thread_local QEvent* t_scriptedInput = nullptr;
+
+// Input that stands for the window system's: a scripted step goes the way a real event goes.
+void SendAsInput(QWidget* sink, QEvent* event)
+{
+    QEvent* outer = t_scriptedInput;
+    t_scriptedInput = event;
+    QCoreApplication::sendEvent(sink, event);
+    t_scriptedInput = outer;
+}
 
 bool IsOurs(QObject* object)
 {
@@ -574,7 +585,10 @@ bool IsOurs(QObject* object)
 
 bool InputFilter::eventFilter(QObject* watched, QEvent* event)
 {
-    if (t_delivering)
+    // Only what the dialog layer hands a native widget passes by. Input that comes meanwhile (a handler of the
+    // control's notice asked for the keys, which takes in what is pending) waits in the queue for its turn: passed
+    // by, it reached the widget Qt thought focused, ahead of keys still queued, or nothing.
+    if (t_delivering && !event->spontaneous() && event != t_scriptedInput)
         return false;
     if (event->type() == QEvent::ApplicationStateChange && watched == QCoreApplication::instance()) {
         bool active = QGuiApplication::applicationState() == Qt::ApplicationActive;
@@ -1084,7 +1098,7 @@ void ScreenSendInput(const RawInput& in, BYTE text)
     switch (in.kind) {
     case RawInput::Kind::MouseMove: {
         QMouseEvent e(QEvent::MouseMove, gp, gp, gp, Qt::NoButton, AsyncButtons(), AsyncModifiers());
-        QCoreApplication::sendEvent(sink, &e);
+        SendAsInput(sink, &e);
         break;
     }
     case RawInput::Kind::ButtonDown:
@@ -1095,13 +1109,13 @@ void ScreenSendInput(const RawInput& in, BYTE text)
         buttons.setFlag(b, down);
         QMouseEvent e(down ? QEvent::MouseButtonPress : QEvent::MouseButtonRelease, gp, gp, gp, b, buttons,
                       AsyncModifiers());
-        QCoreApplication::sendEvent(sink, &e);
+        SendAsInput(sink, &e);
         break;
     }
     case RawInput::Kind::Wheel: {
         QWheelEvent e(gp, gp, QPoint(), QPoint(0, in.wheel), AsyncButtons(), AsyncModifiers(), Qt::NoScrollPhase,
                       false);
-        QCoreApplication::sendEvent(sink, &e);
+        SendAsInput(sink, &e);
         break;
     }
     case RawInput::Kind::KeyDown:
@@ -1114,12 +1128,12 @@ void ScreenSendInput(const RawInput& in, BYTE text)
         QString s = text ? QString(QChar(static_cast<ushort>(text))) : QString();
         QKeyEvent e(in.kind == RawInput::Kind::KeyDown ? QEvent::KeyPress : QEvent::KeyRelease, key, mods, s, in.repeat,
                     static_cast<ushort>(in.repeatCount));
-        QCoreApplication::sendEvent(sink, &e);
+        SendAsInput(sink, &e);
         break;
     }
     case RawInput::Kind::Char: {
         QKeyEvent e(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, QString(QChar(static_cast<ushort>(in.ch))));
-        QCoreApplication::sendEvent(sink, &e);
+        SendAsInput(sink, &e);
         break;
     }
     }

@@ -108,6 +108,28 @@ TEST_F(DlgEdit, ChangesAndFocusAreNotifiedAsTheDialogsExpect)
     EXPECT_TRUE(line.GetModify());
 }
 
+// A handler of a field's change that asks for the keys or buttons takes in the input that came meanwhile (as a
+// dialog reading Shift does); those keys wait their turn in the queue and reach the focus after the key being
+// handled, in the order typed. Handed straight to the widgets they were lost, or typed ahead of keys still queued.
+TEST_F(DlgEdit, KeysThatComeWhileAChangeIsHandledFollowInOrder)
+{
+    line.SetFocus();
+    bool first = true;
+    dlg.onCommand = [&](int id, int code) {
+        if (id != 350 || code != EN_CHANGE || !first)
+            return;
+        first = false;
+        // Each reading of a button takes one scripted step: the rest of the typing comes in here.
+        for (int i = 0; i < 8; ++i)
+            ::GetAsyncKeyState(VK_LBUTTON);
+    };
+    ScriptedInput().Type("ab").Key(VK_BACK).Type("cd");
+    Pump();
+    EXPECT_FALSE(first);
+    EXPECT_TRUE(ScriptedInput().IsDone());
+    EXPECT_EQ(TextOf(350), "acd");
+}
+
 TEST_F(DlgEdit, NumberAndCaseStylesShapeWhatIsTyped)
 {
     std::vector<UINT> beeps;

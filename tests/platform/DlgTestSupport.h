@@ -81,14 +81,19 @@ class CRecordingDlg : public CDialog {
 public:
     std::vector<Note> notes;
     std::function<LRESULT(NMHDR*)> onNotify;
+    // Runs after a control's command is kept (its id and notification code).
+    std::function<void(int, int)> onCommand;
     // Scroll messages move the bar to the position they report (as the editor's dialogs do).
     bool followScroll { false };
 
 protected:
     BOOL OnCommand(WPARAM wParam, LPARAM lParam) override
     {
-        if (lParam)
+        if (lParam) {
             notes.push_back(Command(LOWORD(static_cast<DWORD>(wParam)), HIWORD(static_cast<DWORD>(wParam))));
+            if (onCommand)
+                onCommand(LOWORD(static_cast<DWORD>(wParam)), HIWORD(static_cast<DWORD>(wParam)));
+        }
         return CDialog::OnCommand(wParam, lParam);
     }
     BOOL OnNotify(WPARAM wParam, LPARAM lParam, LRESULT* result) override
