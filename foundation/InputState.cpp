@@ -9,6 +9,7 @@
 #include "platform/win/MessageQueue.h"
 #include "platform/win/Painting.h"
 #include "platform/win/WinDefs.h"
+#include "platform/win/WinMessages.h"
 #include "platform/win/Window.h"
 
 BOOL IsKeyDown(int virtualKey)
@@ -50,6 +51,94 @@ BOOL IsPressHeld()
     return TRUE;
 }
 
+namespace {
+bool IsButtonUp(UINT message)
+{
+    return message == WM_LBUTTONUP || message == WM_RBUTTONUP || message == WM_MBUTTONUP;
+}
+bool IsButtonDown(UINT message)
+{
+    return message == WM_LBUTTONDOWN || message == WM_RBUTTONDOWN || message == WM_MBUTTONDOWN ||
+           message == WM_LBUTTONDBLCLK || message == WM_RBUTTONDBLCLK || message == WM_MBUTTONDBLCLK;
+}
+} // namespace
+
+CHeldPress::CHeldPress(HWND window) : m_window(window), m_held(::GetCapture())
+{
+    const DWORD pressedAt = ::GetMessagePos();
+    m_start = POINT { GET_X_LPARAM(pressedAt), GET_Y_LPARAM(pressedAt) };
+    m_last = m_start;
+    if (m_window != nullptr && m_held != m_window)
+        ::SetCapture(m_window);
+}
+
+CHeldPress::~CHeldPress()
+{
+    if (m_window == nullptr || m_held == m_window)
+        return;
+    if (m_held != nullptr && ::IsWindow(m_held))
+        ::SetCapture(m_held);
+    else if (::GetCapture() == m_window)
+        ::ReleaseCapture();
+}
+
+BOOL CHeldPress::MoveWaiting() const
+{
+    MSG msg {};
+    return !m_released && ::PeekMessage(&msg, nullptr, WM_MOUSEFIRST, WM_MOUSELAST, PM_NOREMOVE) ? TRUE : FALSE;
+}
+
+BOOL CHeldPress::Next(POINT* point)
+{
+    bool polled = false;
+    while (!m_released) {
+        MSG msg {};
+        if (::PeekMessage(&msg, nullptr, WM_MOUSEFIRST, WM_MOUSELAST, PM_NOREMOVE)) {
+            // A press before any release: the release went elsewhere, and the press is the next one's to handle.
+            if (IsButtonDown(msg.message)) {
+                m_released = true;
+                break;
+            }
+            if (IsButtonUp(msg.message) && (msg.pt.x != m_last.x || msg.pt.y != m_last.y)) {
+                // The hand's last step came with the release: a move there first, the release on the next call.
+                m_last = msg.pt;
+                *point = m_last;
+                return TRUE;
+            }
+            ::PeekMessage(&msg, nullptr, WM_MOUSEFIRST, WM_MOUSELAST, PM_REMOVE);
+            if (IsButtonUp(msg.message)) {
+                m_released = true;
+                break;
+            }
+            if (msg.message != WM_MOUSEMOVE)
+                continue;
+            m_last = msg.pt;
+            *point = m_last;
+            return TRUE;
+        }
+        if (polled) {
+            // Nothing new came with the poll and the button is held: the same point again.
+            *point = m_last;
+            return TRUE;
+        }
+        polled = true;
+        // Polling the button takes in the input that arrived meanwhile; what it brought is read first.
+        if (!IsMouseButtonDown() && !MoveWaiting())
+            m_released = true; // the release did not reach this queue
+    }
+    *point = m_last;
+    return FALSE;
+}
+
+void ScreenToView(POINT* point)
+{
+    if (point == nullptr)
+        return;
+    if (CDC* dc = GetDrawDC())
+        if (HWND hwnd = WindowFromDC(dc->GetSafeHdc()))
+            ScreenToClient(hwnd, point);
+}
+
 void ReadModifierKeys(UINT mouseFlags)
 {
     ModifierKeys& keys = GetModifierKeys();
@@ -64,9 +153,7 @@ void GetCursorPosInView(POINT* point)
     if (point == nullptr)
         return;
     GetCursorPos(point);
-    if (CDC* dc = GetDrawDC())
-        if (HWND hwnd = WindowFromDC(dc->GetSafeHdc()))
-            ScreenToClient(hwnd, point);
+    ScreenToView(point);
 }
 
 int GetMenuBarHeight()

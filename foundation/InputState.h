@@ -18,6 +18,40 @@ BOOL IsMouseButtonDown();
 // button's state then tells of the later press.
 BOOL IsPressHeld();
 
+// Follows a held press through the mouse messages in the order they came, each at its own point: on a busy machine
+// the moves, the release and even the next press may all wait in the queue by the time a drag loop looks, and the
+// button's state or the pointer's position then tell of a later moment (the drag ends where it began, a quick
+// click is lost, or the next press keeps it going). Made while the press's message is handled; the window holds
+// the capture meanwhile, so moves and the release over other windows come to it.
+class CHeldPress {
+public:
+    explicit CHeldPress(HWND window);
+    ~CHeldPress();
+    CHeldPress(const CHeldPress&) = delete;
+    CHeldPress& operator=(const CHeldPress&) = delete;
+
+    // The next point of the press, in screen coordinates: the next move's, or the last one again when nothing new
+    // came (a loop may repeat or scroll meanwhile). A release away from the last point gives its point as a move
+    // first. FALSE once the press has ended: the point is then where it ended.
+    BOOL Next(POINT* point);
+    // Whether a mouse message waits already (a loop that sums moves takes them before it acts).
+    BOOL MoveWaiting() const;
+    BOOL IsReleased() const { return m_released ? TRUE : FALSE; }
+    // The press's own point (screen coordinates).
+    POINT Start() const { return m_start; }
+
+private:
+    HWND m_window;
+    HWND m_held;
+    POINT m_start {};
+    POINT m_last {};
+    bool m_released { false };
+};
+
+// A screen point in the client coordinates of the window whose context is the current drawing context (unchanged
+// when none is current or it belongs to no window).
+void ScreenToView(POINT* point);
+
 // Stores Shift, Ctrl and Alt (held) and Caps Lock (toggled) in the program's modifier flags
 // (app/ModifierKeys.h). With a mouse message's flags, Shift and Ctrl are taken from them.
 void ReadModifierKeys(UINT mouseFlags = 0);

@@ -9,6 +9,8 @@
 #include "platform/app/CWnd.h"
 #include "platform/shell/SystemMetrics.h"
 
+#include <vector>
+
 using namespace wintest;
 
 namespace {
@@ -88,6 +90,84 @@ TEST_F(InputStateTest, APressIsHeldOnlyWhileNoReleaseHasCome)
             ASSERT_TRUE(PeekMessage(&press, nullptr, WM_MOUSEFIRST, WM_MOUSELAST, PM_REMOVE)) << c.what;
         EXPECT_EQ(IsPressHeld() != FALSE, c.held) << c.what;
         ScriptedInput().Release().Release(VK_RBUTTON).Wait(1000);
+        Run();
+    }
+}
+
+TEST_F(InputStateTest, AHeldPressIsFollowedThroughItsMessagesInOrder)
+{
+    HWND w = MakeTop(50, 50, 100, 100);
+    const auto at = [w](int x, int y) {
+        POINT p { x, y };
+        ClientToScreen(w, &p);
+        return p;
+    };
+    struct Case {
+        const char* what;
+        void (*script)(HWND);
+        bool busy; // everything has come before the first look; else one step comes at each poll
+        std::vector<POINT> points; // what the press follows, in client coordinates
+        POINT end;
+        bool nextPressWaits;
+    };
+    const Case cases[] = {
+        { "a drag as it comes",
+          [](HWND h) { ScriptedInput().MoveTo(h, 20, 10).MoveTo(h, 30, 12).Release(); },
+          false,
+          { { 20, 10 }, { 30, 12 } },
+          { 30, 12 },
+          false },
+        // Moves waiting one after another are one move to the last place (as the window system gives them).
+        { "a drag all waiting", [](HWND h) { ScriptedInput().MoveTo(h, 20, 10).MoveTo(h, 30, 12).Release(); }, true,
+          { { 30, 12 } }, { 30, 12 }, false },
+        { "a release away from the last move",
+          [](HWND h) { ScriptedInput().MoveTo(h, 20, 10).ReleaseAt(h, 40, 15); }, true,
+          { { 20, 10 }, { 40, 15 } }, { 40, 15 }, false },
+        // The button reads down again, but for the next press: this one ended at its release.
+        { "a click and the next press",
+          [](HWND h) { ScriptedInput().Release().MoveTo(h, 60, 60).Press(); }, true, {}, { 10, 10 }, true },
+        { "a held press, then its release",
+          [](HWND) { ScriptedInput().Wait(0).Wait(0).Release(); }, false,
+          { { 10, 10 }, { 10, 10 } }, { 10, 10 }, false },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ScriptedInput().MoveTo(w, 10, 10).Press();
+        while (ScriptedInput().RunStep()) {
+        }
+        c.script(w);
+        if (c.busy)
+            while (ScriptedInput().RunStep()) {
+            }
+        // The press is being handled.
+        MSG press {};
+        do
+            ASSERT_TRUE(PeekMessage(&press, nullptr, WM_MOUSEFIRST, WM_MOUSELAST, PM_REMOVE));
+        while (press.message == WM_MOUSEMOVE);
+        std::vector<POINT> points;
+        POINT end {};
+        {
+            CHeldPress held(w);
+            EXPECT_EQ(held.Start().x, at(10, 10).x);
+            EXPECT_EQ(GetCapture(), w);
+            POINT p {};
+            while (held.Next(&p))
+                points.push_back(p);
+            end = p;
+            EXPECT_TRUE(held.IsReleased());
+            EXPECT_FALSE(held.Next(&p)) << "an ended press stays ended";
+        }
+        EXPECT_EQ(GetCapture(), nullptr) << "the capture goes back";
+        ASSERT_EQ(points.size(), c.points.size());
+        for (size_t i = 0; i < points.size(); ++i) {
+            EXPECT_EQ(points[i].x, at(c.points[i].x, c.points[i].y).x) << i;
+            EXPECT_EQ(points[i].y, at(c.points[i].x, c.points[i].y).y) << i;
+        }
+        EXPECT_EQ(end.x, at(c.end.x, c.end.y).x);
+        EXPECT_EQ(end.y, at(c.end.x, c.end.y).y);
+        MSG next {};
+        EXPECT_EQ(PeekMessage(&next, nullptr, WM_LBUTTONDOWN, WM_LBUTTONDOWN, PM_NOREMOVE) != FALSE, c.nextPressWaits);
+        ScriptedInput().Release().Wait(1000);
         Run();
     }
 }
