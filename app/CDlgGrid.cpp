@@ -279,15 +279,18 @@ int CDlgGrid::TrackRowDrag(int row)
     if (m_owner == nullptr)
         return row;
     OwnerDrawScope scope(m_owner);
-    POINT start {};
-    GetCursorPosInView(&start);
+    // The row follows the mouse messages in order from the press's own point; a poll that brings nothing scrolls
+    // on while the pointer is above or below the grid.
+    CHeldPress press(m_owner->m_hWnd);
+    POINT start = press.Start();
+    ScreenToView(&start);
     const int startTop = Rect().top + (row - m_list.topRow) * m_list.rowHeight;
     int shownTop = startTop;
     bool shown = true;
     DrawRowFrame(shownTop);
     POINT now = start;
-    while (IsMouseButtonDown()) {
-        GetCursorPosInView(&now);
+    while (press.Next(&now)) {
+        ScreenToView(&now);
         const bool inside = ::PtInRect(&Rect(), now) != FALSE;
         if (inside) {
             const int top = std::clamp<int>(startTop + now.y - start.y, Rect().top, Rect().bottom - m_list.rowHeight);
@@ -313,6 +316,7 @@ int CDlgGrid::TrackRowDrag(int row)
         else if (now.y < Rect().top && pos > m_owner->GetScrollMin(id))
             m_owner->SetScrollPos(id, static_cast<int16_t>(pos - 1));
     }
+    ScreenToView(&now);
     if (shown)
         DrawRowFrame(shownTop);
     if (::PtInRect(&Rect(), now))

@@ -83,16 +83,30 @@ protected:
         ::SendMessage(m_dlg.m_hWnd, WM_VSCROLL, MAKEWPARAM(code, pos),
                       reinterpret_cast<LPARAM>(::GetDlgItem(m_dlg.m_hWnd, kBar)));
     }
-    // Presses at a point of the dialog, runs the moves (one per poll) and the release, and drags `row`.
-    int DragRow(int row, POINT from, const std::vector<POINT>& moves)
+    // Presses at a point of the dialog, runs the moves (one per poll) and the release, and drags `row` as the
+    // press's handler does. With `waiting`, all of it, and the moves `after` the release, has come before the drag
+    // looks (a busy machine).
+    int DragRow(int row, POINT from, const std::vector<POINT>& moves, bool waiting = false,
+                const std::vector<POINT>& after = {})
     {
         ScriptedInput().MoveTo(m_dlg.m_hWnd, from.x, from.y).Press();
         ScriptedInput().RunStep();
         ScriptedInput().RunStep();
+        MSG press {};
+        do
+            EXPECT_TRUE(::PeekMessage(&press, nullptr, WM_MOUSEFIRST, WM_MOUSELAST, PM_REMOVE));
+        while (press.message == WM_MOUSEMOVE);
         for (POINT p : moves)
             ScriptedInput().MoveTo(m_dlg.m_hWnd, p.x, p.y);
         ScriptedInput().Release();
+        for (POINT p : after)
+            ScriptedInput().MoveTo(m_dlg.m_hWnd, p.x, p.y);
+        if (waiting)
+            while (ScriptedInput().RunStep()) {
+            }
         const int dropped = m_dlg.grid.TrackRowDrag(row);
+        while (ScriptedInput().RunStep()) {
+        }
         wintest::PumpPending();
         return dropped;
     }
@@ -175,6 +189,11 @@ TEST_F(DlgGridTest, DraggingARow)
     const LONG below = kPlaceholder.top + 110;
     EXPECT_EQ(DragRow(1, { x, y }, { { x, below }, { x, below }, { x, below } }), 1);
     EXPECT_EQ(m_dlg.scrolledTo, (std::vector<int> { 1, 2, 3 })) << "one row per poll below the grid";
+    m_dlg.scrolledTo.clear();
+    Scroll(SB_THUMBPOSITION, 0);
+    // On a busy machine the whole drag, and the pointer's way on after the release, wait before the drag looks.
+    EXPECT_EQ(DragRow(1, { x, y }, { { x, y + 40 } }, true, { { x, y + 56 } }), 4) << "dropped where released";
+    EXPECT_EQ(edges(), before);
 }
 
 TEST_F(DlgGridTest, AnEditBoxParkedOutOfViewComesBackWithItsSelection)
