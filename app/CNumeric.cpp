@@ -174,12 +174,23 @@ int16_t CNumeric::Track()
     int speed = startSpeed;
     m_tracking = true;
     Draw();
-    POINT start {};
-    GetCursorPos(&start);
-    while (IsMouseButtonDown()) {
-        POINT now {};
-        GetCursorPos(&now);
-        const int dy = now.y - start.y;
+    // The value follows the mouse messages in order, each move counted from the one before (or from the press's
+    // point where the pointer was put back): on a busy machine the moves and the release may all be waiting by
+    // the time this looks, and the button's state then already tells of the end, or of the next press. The window
+    // handling the press keeps the capture it has.
+    CHeldPress press(nullptr);
+    const POINT start = press.Start();
+    POINT from = start;
+    bool putBack = false; // the pointer was put back to the start; its move there is on its way
+    POINT now {};
+    while (press.Next(&now)) {
+        if (putBack && now.x == start.x && now.y == start.y) {
+            putBack = false;
+            from = start;
+            continue;
+        }
+        const int dy = now.y - from.y;
+        from = now;
         if (dy == 0) {
             if (GetTicks60() >= restDeadline)
                 speed = startSpeed;
@@ -209,7 +220,13 @@ int16_t CNumeric::Track()
             }
             restDeadline = GetTicks60() + 10;
         }
-        SetCursorPos(start.x, start.y);
+        // The hidden pointer goes back to the start, so that a long drag never meets the screen's edge.
+        POINT pointer {};
+        GetCursorPos(&pointer);
+        if (pointer.x != start.x || pointer.y != start.y) {
+            SetCursorPos(start.x, start.y);
+            putBack = true;
+        }
     }
     if (m_moved)
         EndEdit();

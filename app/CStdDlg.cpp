@@ -697,18 +697,21 @@ void CDlgEdit::OnLButtonDown(UINT flags, CPoint point)
 {
     ReadModifierKeys(flags);
     m_dialog->EndNumericEdit();
-    POINT start {};
-    ::GetCursorPos(&start);
     bool vertical = false;
-    while (IsMouseButtonDown()) {
+    {
+        // The first move of the press decides, in the order the mouse messages came; a release stays for the
+        // field, which then takes the click.
+        CHeldPress press(nullptr, true);
+        const POINT start = press.Start();
         POINT now {};
-        ::GetCursorPos(&now);
-        // A sideways movement first leaves the click to the field (caret and selection).
-        if (now.x != start.x)
-            break;
-        if (now.y != start.y) {
-            vertical = true;
-            break;
+        while (press.Next(&now)) {
+            // A sideways movement first leaves the click to the field (caret and selection).
+            if (now.x != start.x)
+                break;
+            if (now.y != start.y) {
+                vertical = true;
+                break;
+            }
         }
     }
     if (!vertical) {

@@ -63,7 +63,8 @@ bool IsButtonDown(UINT message)
 }
 } // namespace
 
-CHeldPress::CHeldPress(HWND window) : m_window(window), m_held(::GetCapture())
+CHeldPress::CHeldPress(HWND window, bool leaveRelease)
+    : m_window(window), m_held(::GetCapture()), m_leaveRelease(leaveRelease)
 {
     const DWORD pressedAt = ::GetMessagePos();
     m_start = POINT { GET_X_LPARAM(pressedAt), GET_Y_LPARAM(pressedAt) };
@@ -104,6 +105,10 @@ BOOL CHeldPress::Next(POINT* point)
                 m_last = msg.pt;
                 *point = m_last;
                 return TRUE;
+            }
+            if (IsButtonUp(msg.message) && m_leaveRelease) {
+                m_released = true;
+                break;
             }
             ::PeekMessage(&msg, nullptr, WM_MOUSEFIRST, WM_MOUSELAST, PM_REMOVE);
             if (IsButtonUp(msg.message)) {

@@ -25,7 +25,9 @@ BOOL IsPressHeld();
 // the capture meanwhile, so moves and the release over other windows come to it.
 class CHeldPress {
 public:
-    explicit CHeldPress(HWND window);
+    // leaveRelease: the release stays in the queue for the window it comes to (a field that takes the press after
+    // all, when it was no drag).
+    explicit CHeldPress(HWND window, bool leaveRelease = false);
     ~CHeldPress();
     CHeldPress(const CHeldPress&) = delete;
     CHeldPress& operator=(const CHeldPress&) = delete;
@@ -45,6 +47,7 @@ private:
     HWND m_held;
     POINT m_start {};
     POINT m_last {};
+    bool m_leaveRelease;
     bool m_released { false };
 };
 

@@ -126,6 +126,43 @@ TEST_F(NumericTest, DraggingStepsWaitsAndStaysInRange)
     }
 }
 
+// On a busy machine the drag, its release and what the hand did next may all wait by the time the editor looks:
+// the value follows the moves in order up to the release, whatever the button and the pointer say by then.
+TEST_F(NumericTest, ADragAllWaitingIsFollowedToItsRelease)
+{
+    const struct {
+        const char* what;
+        void (*after)(HWND);
+    } cases[] = {
+        { "the pointer moved on", [](HWND h) { ScriptedInput().MoveTo(h, 50, 90); } },
+        { "the next press is held", [](HWND h) { ScriptedInput().MoveTo(h, 50, 90).Press(); } },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        RecordingNumeric numeric;
+        numeric.Init(100, 0, 1000, RECT { 0, 0, 40, 16 });
+        ScriptedInput().MoveTo(m_window, 50, 50).Press();
+        ScriptedInput().RunStep();
+        ScriptedInput().RunStep();
+        wintest::PumpPending();
+        ScriptedInput().MoveTo(m_window, 50, 44).Release();
+        c.after(m_window);
+        while (ScriptedInput().RunStep()) {
+        }
+        {
+            ClockTender tender;
+            numeric.Track();
+        }
+        EXPECT_EQ(numeric.values, (std::vector<int> { 103 }));
+        EXPECT_TRUE(numeric.m_moved);
+        EXPECT_FALSE(numeric.m_tracking);
+        ScriptedInput().Release().Wait(1000);
+        while (ScriptedInput().RunStep()) {
+        }
+        wintest::PumpPending();
+    }
+}
+
 TEST_F(NumericTest, AClickWithoutMovementLeavesTheEntryOpenForTyping)
 {
     RecordingNumeric numeric;
