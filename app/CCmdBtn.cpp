@@ -141,10 +141,13 @@ void CCmdBtn::OnClick(int, int, UINT)
     }
     RECT window {};
     GetWindowRect(&window);
+    // The button follows the mouse messages in order up to the release (its point included): a quick click whose
+    // release waited behind a busy moment still counts, and a next press already waiting holds nothing down.
+    CHeldPress press(m_hWnd);
     bool inside = false;
-    while (IsMouseButtonDown()) {
-        POINT now {};
-        GetCursorPos(&now);
+    POINT now = press.Start();
+    for (bool held = true; held;) {
+        held = press.Next(&now) != FALSE;
         const bool in = ::PtInRect(&window, now) != FALSE;
         if (in != inside) {
             TogglePressed();

@@ -14,6 +14,8 @@
 #include "platform/commdlg/MessageBox.h"
 #include "platform/dlg/CImageList.h"
 #include "platform/gdi/CDC.h"
+#include "platform/win/MessageQueue.h"
+#include "platform/win/WinMessages.h"
 #include "score/CurrentContext.h"
 
 namespace {
@@ -181,8 +183,10 @@ void CImportFileDlg::GiveRowsBelow(int row, int column, int value)
 
 void CImportFileDlg::ClickList()
 {
-    POINT p {};
-    GetCursorPosInView(&p);
+    // The press's own point: the pointer may have gone on by now.
+    const DWORD pressedAt = ::GetMessagePos();
+    POINT p { GET_X_LPARAM(pressedAt), GET_Y_LPARAM(pressedAt) };
+    ScreenToView(&p);
     int row = 0;
     int column = 0;
     m_grid.HitTest(p, &row, &column, nullptr);
@@ -232,8 +236,10 @@ void CImportFileDlg::ClickList()
     if (alt) {
         GiveRowsBelow(row, column, value);
     }
-    while (IsMouseButtonDown()) {
-        GetCursorPosInView(&p);
+    // Every row passed over in the order the moves came, up to the release.
+    CHeldPress press(m_hWnd);
+    while (press.Next(&p)) {
+        ScreenToView(&p);
         int over = 0;
         int overColumn = 0;
         m_grid.HitTest(p, &over, &overColumn, nullptr);

@@ -375,15 +375,13 @@ void CMenuBox::TrackMouse(POINT point, int16_t& chosen)
     if (row != 0)
         m_openedScrolled = 0;
     if (onArrowRow()) {
-        while (onArrowRow() && point.x >= 0 && point.x < m_boxWidth && IsMouseButtonDown()) {
+        // One step for each look while the press stays on the arrow row (the box's loop looks again meanwhile).
+        if (point.x >= 0 && point.x < m_boxWidth) {
             if (chosen >= 0) {
                 DrawItem(chosen, FALSE);
                 chosen = -1;
             }
             ScrollStep(row == 0);
-            GetCursorPos(&point);
-            ScreenToClient(&point);
-            row = std::clamp<int>(point.y / std::max<int>(1, m_itemHeight), 0, m_visibleRows - 1);
         }
         return;
     }
@@ -442,9 +440,11 @@ int CMenuBox::Open(int x, int y, int initial)
     m_openingPending = true;
     int16_t chosen = -1;
     bool beenInside = false;
-    while (IsMouseButtonDown()) {
-        POINT now {};
-        GetCursorPos(&now);
+    // The box follows the mouse messages in order up to the release, which chooses where it comes: on a busy
+    // machine the moves and the release may all be waiting by the time the box looks.
+    CHeldPress press(m_hWnd);
+    POINT now {};
+    while (press.Next(&now)) {
         if (!::PtInRect(&m_boxRect, now)) {
             if (chosen >= 0 && beenInside) {
                 DrawItem(chosen, FALSE);

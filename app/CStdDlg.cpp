@@ -300,7 +300,9 @@ BOOL CStdDlg::PreTranslateMessage(MSG* msg)
             MSG waiting {};
             while (::PeekMessage(&waiting, nullptr, WM_LBUTTONDOWN, WM_LBUTTONDOWN, PM_REMOVE)) {
             }
-            ::PostMessage(m_hWnd, WM_COMMAND, static_cast<WPARAM>(id), reinterpret_cast<LPARAM>(item));
+            // The item is hit while its press is handled: a drag it starts follows the mouse messages that
+            // came after the press, in order, and from the press's own point.
+            ::SendMessage(m_hWnd, WM_COMMAND, static_cast<WPARAM>(id), reinterpret_cast<LPARAM>(item));
             return TRUE;
         }
         if (under == m_hWnd && g_clickCount != 0) {

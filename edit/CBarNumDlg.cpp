@@ -5,6 +5,7 @@
 #include "draw/CArtist.h"
 #include "draw/FontSpec.h"
 #include "edit/MeasureDialogs.h"
+#include "foundation/InputState.h"
 #include "items/CBarNumber.h"
 #include "platform/commdlg/MessageBox.h"
 #include "platform/core/LittleEndian.h"
@@ -95,13 +96,13 @@ void CBarNumDlg::DragSample()
     RECT outline {};
     GetItemRect(kSample, &outline);
     BYTE* rec = m_item->Rec();
-    POINT last {};
-    ::GetCursorPos(&last);
+    // From the press's own point, following the moves in the order they came, up to the release.
+    CHeldPress press(m_hWnd);
+    POINT last = press.Start();
     ::ScreenToClient(m_hWnd, &last);
     InvertFrame(outline);
-    while ((::GetAsyncKeyState(VK_LBUTTON) & 0x8000) != 0) {
-        POINT now {};
-        ::GetCursorPos(&now);
+    POINT now {};
+    while (press.Next(&now)) {
         ::ScreenToClient(m_hWnd, &now);
         if ((now.x == last.x && now.y == last.y) || !::PtInRect(&picker, now)) {
             continue;

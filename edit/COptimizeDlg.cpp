@@ -99,11 +99,13 @@ void COptimizeDlg::Paint()
         }
         DrawRow(row, kShowColumn);
     };
-    POINT p {};
-    GetCursorPosInView(&p);
+    // From the press's own point, every row passed over in the order the moves came, up to the release.
+    CHeldPress press(m_hWnd);
+    POINT p = press.Start();
+    ScreenToView(&p);
     visit(p);
-    while (IsMouseButtonDown()) {
-        GetCursorPosInView(&p);
+    while (press.Next(&p)) {
+        ScreenToView(&p);
         visit(p);
     }
 }

@@ -226,8 +226,10 @@ void CPageSizeDlg::Redraw()
 
 void CPageSizeDlg::Drag()
 {
-    POINT start {};
-    GetCursorPosInView(&start);
+    // From the press's own point, following the moves in the order they came, up to the release.
+    CHeldPress press(m_hWnd);
+    POINT start = press.Start();
+    ScreenToView(&start);
     const RECT page = PagePicture();
     const RECT margins = MarginPicture();
     enum class Kind { kTopLeft, kBottomRight, kPageCorner, kMove, kNone } kind = Kind::kNone;
@@ -251,8 +253,8 @@ void CPageSizeDlg::Drag()
     const RECT startPage = m_page;
     const RECT startMargins = m_margins;
     POINT now = start;
-    while (IsMouseButtonDown()) {
-        GetCursorPosInView(&now);
+    while (press.Next(&now)) {
+        ScreenToView(&now);
         const int32_t dx = (now.x - start.x) * kDragTwipsPerPixel;
         const int32_t dy = (now.y - start.y) * kDragTwipsPerPixel;
         const RECT oldPage = m_page;
