@@ -157,6 +157,15 @@ TEST_F(PaneTest, ATrackingButtonTogglesAtEachCrossingAndSendsOnlyWhenReleasedIns
     ASSERT_EQ(commands.size(), 1u);
     EXPECT_EQ(commands[0].wParam, 700u);
     EXPECT_EQ(commands[0].lParam, reinterpret_cast<LPARAM>(h));
+
+    // A quick click whose release, and the pointer's way on, came before the button looked still counts.
+    button.looks.clear();
+    ScriptedInput().MoveTo(h, 5, 5).Press().Release().MoveTo(h, 80, 80);
+    while (ScriptedInput().RunStep()) {
+    }
+    Pump();
+    EXPECT_EQ(button.looks, (std::vector<bool> { true, false }));
+    EXPECT_EQ(MessagesOf(m_top, WM_COMMAND).size(), 2u);
 }
 
 TEST_F(PaneTest, ADialogButtonPostsItsOwnControlId)
