@@ -339,14 +339,6 @@ void CTieType::EndDrag(CDragState* state)
     const int16_t keptEndLine = GetEndLine();
     const int16_t keptEndY = GetEndY();
     const int16_t keptEndX = GetEndX();
-    if (!state->ctrl) {
-        if (CBarItem* note = trkBar->FindStartNote(this)) {
-            SetStartMark(note, FALSE, 0);
-        }
-        if (CBarItem* note = trkBar->FindEndNote(this)) {
-            SetEndMark(note, FALSE, 0);
-        }
-    }
     CScoreCursor to = from;
     to.track = static_cast<int16_t>(trkBar->GetTrackIndex());
     to.bar = static_cast<int16_t>(trkBar->GetMeasure());
@@ -356,6 +348,28 @@ void CTieType::EndDrag(CDragState* state)
     c.line->FindBarAt(dropStart.x, dropStart.y, &to);
     CScoreCursor toEnd = to;
     c.line->FindBarAt(dropEnd.x, dropEnd.y, &toEnd);
+    // The drag saved only the measure pressed and the one holding the item; the notes losing their marks and those
+    // taking them (and the measure the item moves to) may lie in later measures, saved before they change.
+    const auto saveSpan = [&](int track, int first, int bars) {
+        for (int b = first; b <= first + std::max(bars, 0) && b < score->GetBarCount(); ++b) {
+            if (!c.doc->BackupTrackBar(b, track)) {
+                return false;
+            }
+        }
+        return true;
+    };
+    if (!saveSpan(trkBar->GetTrackIndex(), trkBar->GetMeasure(), GetEndBar()) ||
+        !saveSpan(to.track, to.bar, toEnd.bar - to.bar)) {
+        return;
+    }
+    if (!state->ctrl) {
+        if (CBarItem* note = trkBar->FindStartNote(this)) {
+            SetStartMark(note, FALSE, 0);
+        }
+        if (CBarItem* note = trkBar->FindEndNote(this)) {
+            SetEndMark(note, FALSE, 0);
+        }
+    }
     CBarItem* moved = Relocate(from, to);
     c.doc->GetCursor() = from;
     if (moved == nullptr || !IsSpannerType(moved->GetType())) {

@@ -4,6 +4,8 @@
 #include "tests/edit/DragTestSupport.h"
 
 #include "items/CDynamic.h"
+#include "items/CTieType.h"
+#include "items/NoteRecord.h"
 
 using namespace dragtest;
 
@@ -245,6 +247,52 @@ TEST_F(DragDriver, AMarkDrawnOverTheMeasureBeforeItsOwnIsUndoneWholly)
     doc->RedoTask();
     doc->GetSelection()->Clear();
     EXPECT_EQ(fixture::SaveToBytes(*doc), after);
+}
+
+// A slur from the last note of measure 0 to the second of measure 1, its notes marked. A handle dropped on the first
+// note of measure 1 changes the marks there (and the start moves the slur into that measure) while the press is in
+// measure 0: Undo must give measure 1 back as well.
+TEST_F(DragDriver, ASlurDraggedIntoTheNextMeasureIsUndoneWholly)
+{
+    struct Row {
+        const char* what;
+        bool end;   // the end pressed, else the start
+        int toBar;  // where it is dropped: measure and position
+        int toPos;
+    };
+    const Row rows[] = {
+        { "the start dropped on the first note of measure 1", false, 1, 200 },
+        { "the end dropped on the first note of measure 1", true, 1, 200 },
+    };
+    for (const Row& row : rows) {
+        OpenWith({ fixture::Note({ .pos = 800, .link = NoteRecord::kSlurStarts }),
+                   fixture::Span({ .type = kSlurItem, .pos = 800, .endBar = 1, .endPos = 500 }) });
+        fixture::AddTrackItems(*doc->GetScore(), 0, 1,
+                               { fixture::Note({ .pos = 200 }),
+                                 fixture::Note({ .time = 480, .pos = 500, .link = NoteRecord::kSlurEnds }) });
+        doc->RedrawPanes();
+        auto* slur = static_cast<CTieType*>(Item(1));
+        TrackBar()->SetContext();
+        CPoint start;
+        CPoint end;
+        slur->GetEndPoints(&start, &end);
+        const POINT from = row.end ? POINT(end) : POINT(start);
+        const POINT to { doc->GetScore()->GetBar(row.toBar)->PosToX(row.toPos), from.y };
+        const fixture::Bytes before = fixture::SaveToBytes(*doc);
+        // The press that grabs a handle of the slur begins the drag on it.
+        Current().handleHit = static_cast<int16_t>(row.end ? 3 : 0);
+        Drag(slur, from, { { from.x + 10, from.y }, to });
+        doc->GetSelection()->Clear();
+        const fixture::Bytes after = fixture::SaveToBytes(*doc);
+        ASSERT_NE(after, before) << row.what << ": the drag moved the slur";
+        doc->UndoTask();
+        doc->GetSelection()->Clear();
+        EXPECT_EQ(fixture::SaveToBytes(*doc), before) << row.what;
+        doc->RedoTask();
+        doc->GetSelection()->Clear();
+        EXPECT_EQ(fixture::SaveToBytes(*doc), after) << row.what;
+        doc->OnCloseDocument();
+    }
 }
 
 } // namespace

@@ -187,11 +187,7 @@ const std::vector<RandomEditSequence::Mouse>& RandomEditSequence::AllMouseEdits(
 
 const std::vector<RandomEditSequence::Mouse>& RandomEditSequence::FaultyMouseEdits()
 {
-    static const std::vector<Mouse> kinds {
-        // Undo leaves the first note of the next measure marked as the end of a slur from the dragged note's
-        // measure (seed 24).
-        Mouse::DragUpDown,
-    };
+    static const std::vector<Mouse> kinds {};
     return kinds;
 }
 

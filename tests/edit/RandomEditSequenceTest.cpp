@@ -169,15 +169,15 @@ TEST_F(RandomEdits, TheSeedsThatFoundAFaultRunCleanWithEveryCommand)
     }
 }
 
-// The seeds that found each mouse edit the windowed mix leaves out, run with every kind; enabled once mended.
-TEST_F(RandomMouseEdits, DISABLED_TheSeedsThatFoundAFaultRunCleanWithEveryMouseEdit)
+// The seeds that found a fault of a mouse edit, run with every kind.
+TEST_F(RandomMouseEdits, TheSeedsThatFoundAFaultRunCleanWithEveryMouseEdit)
 {
     struct Case {
         uint32_t seed;
         const char* fault;
     };
     const Case cases[] = {
-        { 24, "up/down drag, Undo" },
+        { 24, "a slur's handle dragged up (pressed on its note), Undo: the end measure was not saved" },
     };
     for (const Case& c : cases) {
         EXPECT_EQ(fixture::RandomEditSequence(c.seed, fixture::RandomEditSequence::DefaultCommands(), app->docTemplate,
