@@ -7,6 +7,7 @@
 #include "edit/NoteDurations.h"
 #include "foundation/ErrorCode.h"
 #include "items/BeamEngine.h"
+#include "items/BeamRecord.h"
 #include "items/CItemLinks.h"
 #include "items/CNote.h"
 #include "items/CTie.h"
@@ -15,6 +16,7 @@
 #include "items/SpannerRecord.h"
 #include "midi/CTranscriber.h"
 #include "score/CBar.h"
+#include "score/CScore.h"
 #include "score/CSelect.h"
 #include "score/CTrkBar.h"
 #include "score/CVesDoc.h"
@@ -76,6 +78,16 @@ void CNotateAsTask::ProcessItem()
         }
         item->SetFlags(static_cast<BYTE>(item->GetFlags() | BarItemRecord::kPartSelected));
         item->Invalidate();
+        // The beam over a rewritten note is laid out again over the notes it then covers; one from an earlier
+        // measure is laid out from there.
+        if (item->GetType() == kNoteItem) {
+            if (CBarItem* beam = m_trkBarRec->FindBeam(item, &back)) {
+                beam->SetKindByte(beam->GetKindByte() | BeamRecord::kRegroup);
+                if (back > 0 && std::find(m_beamBars.begin(), m_beamBars.end(), m_bar - back) == m_beamBars.end()) {
+                    m_beamBars.push_back(static_cast<int16_t>(m_bar - back));
+                }
+            }
+        }
         // Notes combined into one chord leave their beams and tuplets, which go.
         if (item->GetType() == kNoteItem && Combining() && m_trkBarRec != nullptr) {
             if (CBarItem* beam = m_trkBarRec->FindBeam(item)) {
@@ -163,6 +175,13 @@ void CNotateAsTask::EndVoice()
     }
     trkBar->PurgeDeleted();
     trkBar->UpdateMarkedItems();
+    for (int16_t bar : m_beamBars) {
+        if (CTrkBar* earlier = m_score != nullptr ? m_score->GetTrackBar(m_track, bar) : nullptr) {
+            earlier->UpdateMarkedItems();
+        }
+    }
+    m_beamBars.clear();
+    trkBar->SetContext();
     trkBar->RecalcTimes();
     if (beamFrom >= 0) {
         const int32_t beat = std::max<int32_t>(trkBar->GetBar()->GetBeatLength(), 1);
@@ -255,6 +274,32 @@ bool CNotateAsTask::SwingEighths(const std::vector<uint32_t>& items)
     return true;
 }
 
+uint16_t CNotateAsTask::SecondPartPos(CTrkBar* trkBar, CRawNote* note, int32_t firstLength)
+{
+    // Between the first part and what follows in the voice (the measure's end when nothing does), at the share of
+    // that gap its time takes: the place the time alone gives lies left of the first part or past the next note
+    // where the notes are spaced otherwise than their times, outside the first part's beam.
+    const int32_t time = note->GetSignedTime();
+    const int32_t pos = static_cast<int16_t>(note->GetPos());
+    const CBar* bar = trkBar->GetBar();
+    int32_t nextTime = bar != nullptr ? bar->GetBarLength() : 0;
+    int32_t nextPos = BarRecord::kPositionScale;
+    for (CBarItem* item = note->GetNext(); item != nullptr && !item->IsEndRecord(); item = trkBar->NextRecord(item)) {
+        if (!item->IsRemoved() && IsRhythm(item) && item->GetVoice() == note->GetVoice() &&
+            !static_cast<CRawHead*>(item)->IsGrace() && item->GetSignedTime() > time) {
+            nextTime = item->GetSignedTime();
+            nextPos = static_cast<int16_t>(item->GetPos());
+            break;
+        }
+    }
+    if (nextPos <= pos || nextTime <= time) {
+        return static_cast<uint16_t>(pos);
+    }
+    const int32_t share = std::min(firstLength, nextTime - time);
+    return static_cast<uint16_t>(pos + std::max<int32_t>(1, static_cast<int32_t>(static_cast<int64_t>(nextPos - pos) *
+                                                                                 share / (nextTime - time))));
+}
+
 bool CNotateAsTask::TwoTiedNotes(const std::vector<uint32_t>& items)
 {
     CTrkBar* trkBar = m_trkBarRec;
@@ -311,8 +356,14 @@ bool CNotateAsTask::TwoTiedNotes(const std::vector<uint32_t>& items)
         second->SetValueCode(static_cast<BYTE>(code));
         second->SetDots(dotted ? 1 : 0);
         const int32_t secondTime = note->GetSignedTime() + firstLength;
-        second->SetTimeAndPos(static_cast<uint16_t>(secondTime),
-                              static_cast<uint16_t>(trkBar->GetBar()->TimeToPos(static_cast<int16_t>(secondTime))));
+        second->SetTimeAndPos(static_cast<uint16_t>(secondTime), SecondPartPos(trkBar, note, firstLength));
+        // A note that ended its beam leaves both its parts under it.
+        int16_t back = 0;
+        if (CBarItem* beam = trkBar->FindBeam(note, &back)) {
+            if (beam->GetEndBar() == back && beam->GetEndPos() == note->GetPos()) {
+                beam->SetEndPos(second->GetPos());
+            }
+        }
         for (int h = 0; h < note->GetHeadCount(); ++h) {
             const int32_t onset = LoadI16(note->GetHead(h) + HeadRecord::kStartOffset);
             const int32_t play = LoadI32(note->GetHead(h) + HeadRecord::kPlayLength);

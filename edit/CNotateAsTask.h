@@ -8,6 +8,9 @@
 
 #include "edit/CCruise.h"
 
+class CRawNote;
+class CTrkBar;
+
 class CNotateAsTask : public CCruise {
 public:
     static constexpr uint32_t kArpeggioCommand = 35700;
@@ -30,6 +33,8 @@ private:
     bool ReducedRests(const std::vector<uint32_t>& items);
     bool SwingEighths(const std::vector<uint32_t>& items);
     bool TwoTiedNotes(const std::vector<uint32_t>& items);
+    // Where the second part of a split note stands.
+    static uint16_t SecondPartPos(CTrkBar* trkBar, CRawNote* note, int32_t firstLength);
     bool Triplets(const std::vector<uint32_t>& items);
     bool SingleNote(const std::vector<uint32_t>& items);
     // Arpeggio, Trill and Turn: the collected notes become one chord note; answers its offset, or -1.
@@ -37,5 +42,7 @@ private:
     bool Combining() const;
 
     bool m_afterNote { false };
+    // Earlier measures of the track holding a beam over a collected note, laid out again when the voice ends.
+    std::vector<int16_t> m_beamBars;
     void CueNotes(const std::vector<uint32_t>& items);
 };

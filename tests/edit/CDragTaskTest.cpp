@@ -256,8 +256,8 @@ TEST_F(DragDriver, ASlurDraggedIntoTheNextMeasureIsUndoneWholly)
 {
     struct Row {
         const char* what;
-        bool end;   // the end pressed, else the start
-        int toBar;  // where it is dropped: measure and position
+        bool end;  // the end pressed, else the start
+        int toBar; // where it is dropped: measure and position
         int toPos;
     };
     const Row rows[] = {

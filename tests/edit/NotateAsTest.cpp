@@ -8,7 +8,9 @@
 #include <vector>
 
 #include "app/CPreferences.h"
+#include "edit/CAddBeamTask.h"
 #include "edit/CNotateAsTask.h"
+#include "items/BeamRecord.h"
 #include "items/CNote.h"
 #include "items/CRawNote.h"
 #include "items/CTieType.h"
@@ -20,6 +22,7 @@
 #include "score/CurrentContext.h"
 #include "tests/support/CommandRoundTrip.h"
 #include "tests/support/ScoreBuilders.h"
+#include "tests/support/ScoreInvariants.h"
 
 namespace {
 
@@ -371,6 +374,121 @@ TEST_F(NotateAs, RewrittenShortNotesAreBeamedWhenBeamingIsAutomatic)
         }
         EXPECT_EQ(beams > 0, automatic);
     }
+    GetPreferences().SetAutoBeam(saved);
+}
+
+} // namespace
+
+namespace {
+
+// Four eighths under one beam, spaced wider than their times would put them. Each split note's second part stands
+// between its first part and the next note (the times' straight line would put it left of the first part, or past
+// the last note), and both parts stay under the beam, laid out again over every note.
+TEST_F(NotateAs, TwoTiedNotesKeepsBothPartsOfABeamedNoteInItsBeam)
+{
+    const bool saved = GetPreferences().GetAutoBeam();
+    GetPreferences().SetAutoBeam(false);
+    for (int split : { 0, 1, 3 }) {
+        SetUp();
+        std::vector<fixture::Bytes> notes;
+        for (int i = 0; i < 4; ++i) {
+            notes.push_back(Note({ .time = static_cast<int16_t>(240 * i),
+                                   .pos = static_cast<uint16_t>(100 + 100 * i),
+                                   .value = 4,
+                                   .heads = { { .key = 60, .playLength = 240 } } }));
+        }
+        Add(notes);
+        SelectAll();
+        m_doc->DoCommand(CAddBeamTask::kManualCommand);
+        m_doc->GetSelection()->Clear();
+        std::vector<CBarItem*> before;
+        for (CBarItem* item : fixture::Records(*Bar())) {
+            if (item->GetType() == kNoteItem) {
+                before.push_back(item);
+            }
+        }
+        ASSERT_EQ(before.size(), 4u);
+        m_doc->GetSelection()->SelectItem(before[static_cast<size_t>(split)], CSelect::kWholeItem, Bar());
+        EXPECT_EQ(fixture::RunCommandRoundTrip(*m_doc, CNotateAsTask::kTwoTiedNotesCommand), "") << split;
+        EXPECT_EQ(fixture::CheckScoreInvariants(*m_doc->GetScore()), "") << split;
+        std::vector<CBarItem*> notesAfter;
+        CBarItem* beam = nullptr;
+        for (CBarItem* item : fixture::Records(*Bar())) {
+            if (item->GetType() == kNoteItem) {
+                notesAfter.push_back(item);
+            } else if (item->GetType() == kBeamItem) {
+                beam = item;
+            }
+        }
+        ASSERT_EQ(notesAfter.size(), 5u) << split;
+        ASSERT_NE(beam, nullptr) << split;
+        EXPECT_EQ(beam->GetPos(), 100) << split;
+        EXPECT_EQ(beam->GetEndPos(), notesAfter.back()->GetPos()) << split;
+        for (size_t k = 0; k < notesAfter.size(); ++k) {
+            if (k > 0) {
+                EXPECT_GT(notesAfter[k]->GetPos(), notesAfter[k - 1]->GetPos()) << split << " note " << k;
+            }
+            EXPECT_TRUE(static_cast<CRawNote*>(notesAfter[k])->IsBeamed()) << split << " note " << k;
+            EXPECT_EQ(Bar()->FindBeam(notesAfter[k]), beam) << split << " note " << k;
+        }
+    }
+    GetPreferences().SetAutoBeam(saved);
+}
+
+// A beam from measure 0 over the barline ends on the last note of measure 1: split, both its parts stay under that
+// beam, laid out again from measure 0.
+TEST_F(NotateAs, TwoTiedNotesKeepsASplitNoteUnderABeamFromTheMeasureBefore)
+{
+    const bool saved = GetPreferences().GetAutoBeam();
+    GetPreferences().SetAutoBeam(false);
+    CTrkBar* next = m_doc->GetScore()->GetTrackBar(0, 1);
+    auto eighth = [](int16_t time, uint16_t pos, BYTE shape) {
+        fixture::Bytes note =
+            Note({ .time = time, .pos = pos, .value = 4, .heads = { { .key = 60, .playLength = 240 } } });
+        note[NoteRecord::kShape] = static_cast<BYTE>(note[NoteRecord::kShape] | shape);
+        return note;
+    };
+    fixture::Bytes record = fixture::Item({ .type = kBeamItem, .time = 1440, .pos = 700, .storedSize = 40 });
+    record[BeamRecord::kSegmentCount] = 1;
+    BYTE* primary = record.data() + BeamRecord::kSegments;
+    primary[BeamSegment::kEndBar] = 1;
+    StoreU16(primary + BeamSegment::kStartPos, 700);
+    StoreU16(primary + BeamSegment::kEndPos, 300);
+    Add({ eighth(1440, 700, NoteRecord::kBeamed), eighth(1680, 850, NoteRecord::kBeamed), record });
+    constexpr BYTE kContinued = NoteRecord::kBeamed | NoteRecord::kBeamContinues;
+    fixture::AddTrackItems(*m_doc->GetScore(), 0, 1, { eighth(0, 100, kContinued), eighth(240, 300, kContinued) });
+    m_doc->LayoutAllPages(FALSE);
+    auto notesOf = [](CTrkBar* bar) {
+        std::vector<CBarItem*> notes;
+        for (CBarItem* item : fixture::Records(*bar)) {
+            if (item->GetType() == kNoteItem) {
+                notes.push_back(item);
+            }
+        }
+        return notes;
+    };
+    int16_t back = 0;
+    CBarItem* beam = next->FindBeam(notesOf(next).back(), &back);
+    ASSERT_NE(beam, nullptr);
+    ASSERT_EQ(back, 1);
+    m_doc->GetSelection()->SelectItem(notesOf(next).back(), CSelect::kWholeItem, next);
+    EXPECT_EQ(fixture::RunCommandRoundTrip(*m_doc, CNotateAsTask::kTwoTiedNotesCommand), "");
+    EXPECT_EQ(fixture::CheckScoreInvariants(*m_doc->GetScore()), "");
+    const std::vector<CBarItem*> notes = notesOf(next);
+    ASSERT_EQ(notes.size(), 3u);
+    beam = nullptr;
+    for (CBarItem* item : fixture::Records(*Bar())) {
+        beam = item->GetType() == kBeamItem ? item : beam;
+    }
+    ASSERT_NE(beam, nullptr);
+    EXPECT_EQ(beam->GetEndBar(), 1);
+    EXPECT_EQ(beam->GetEndPos(), notes.back()->GetPos());
+    EXPECT_GT(notes[2]->GetPos(), notes[1]->GetPos());
+    for (CBarItem* note : notes) {
+        EXPECT_TRUE(static_cast<CRawNote*>(note)->IsBeamed());
+        EXPECT_EQ(next->FindBeam(note, &back), beam);
+    }
+    EXPECT_EQ(beam->GetKindByte() & BeamRecord::kRegroup, 0) << "the beam was laid out again";
     GetPreferences().SetAutoBeam(saved);
 }
 

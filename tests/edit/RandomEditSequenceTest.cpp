@@ -111,11 +111,13 @@ TEST_F(RandomEdits, TheSeedsThatFoundAMendedFaultRunClean)
         const char* fault;
     };
     const Case cases[] = {
-        { 282, { kPaste, kPrevTrack, kNextTrack, kShowStem, 1003, 1004, 1005, kCut },
+        { 282,
+          { kPaste, kPrevTrack, kNextTrack, kShowStem, 1003, 1004, 1005, kCut },
           "Delete Beams purging a beam Hide Stem left removed took no Undo step" },
         { 1193, { kPaste, kPrevTrack, kNextTrack, kShowStem }, "Delete Beams changed the file without an Undo step" },
         { 1333, { kPaste, kPrevTrack, kNextTrack, kShowStem }, "Delete Beams changed the file without an Undo step" },
-        { 530, { kPaste, kPrevTrack, kNextTrack, kShowStem },
+        { 530,
+          { kPaste, kPrevTrack, kNextTrack, kShowStem },
           "Undo of a note value left another track of the measure other than before" },
     };
     for (const Case& c : cases) {
