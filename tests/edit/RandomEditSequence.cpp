@@ -15,6 +15,7 @@
 #include "app/CVesWnd.h"
 #include "app/CurrentTool.h"
 #include "app/ModifierKeys.h"
+#include "draw/DrawSettings.h"
 #include "edit/CAddAcciTask.h"
 #include "edit/CAddBarTask.h"
 #include "edit/CAddBeamTask.h"
@@ -33,7 +34,9 @@
 #include "edit/CVisibleTask.h"
 #include "edit/CWrapBarTask.h"
 #include "edit/CWrapLineTask.h"
+#include "items/CLyricTask.h"
 #include "items/CRawNote.h"
+#include "items/LyricTokens.h"
 #include "platform/app/CDocTemplate.h"
 #include "platform/commdlg/MessageBox.h"
 #include "platform/dlg/CDialog.h"
@@ -42,12 +45,14 @@
 #include "score/CBar.h"
 #include "score/CBarItem.h"
 #include "score/CLine.h"
+#include "score/CLyricArray.h"
 #include "score/CScore.h"
 #include "score/CSelect.h"
 #include "score/CStaff.h"
 #include "score/CTrkBar.h"
 #include "score/CVesDoc.h"
 #include "score/CurrentContext.h"
+#include "score/ItemList.h"
 #include "score/ScoreHeader.h"
 #include "tests/platform/WinTestSupport.h"
 #include "tests/support/MessageLog.h"
@@ -325,6 +330,9 @@ void RandomEditSequence::BuildScore()
         SelectRange();
         m_doc->DoCommand(CAddTieTask::kTieCommand);
     }
+    if (m_lyrics) {
+        AddLyrics();
+    }
     // A multi-measure rest over the empty measures at the end.
     m_doc->GetSelection()->Clear();
     m_doc->SetCursorBar(kBars - kEmptyBars, TRUE);
@@ -352,6 +360,9 @@ void RandomEditSequence::BuildScore()
             }
         }
     }
+    if (m_lyrics && kinds[kLyricItem] == 0) {
+        throw std::runtime_error("the seeded score has no lyric");
+    }
     for (const auto& [kind, name] : { std::pair { int(kBeamItem), "beam" }, std::pair { int(kTieItem), "tie" },
                                       std::pair { int(kTupletItem), "tuplet" }, std::pair { int(kSlurItem), "slur" },
                                       std::pair { int(kDynamicItem), "dynamic" } }) {
@@ -361,6 +372,35 @@ void RandomEditSequence::BuildScore()
     }
     if (m_window != nullptr) {
         OpenInWindow();
+    }
+}
+
+void RandomEditSequence::AddLyrics()
+{
+    CScore& score = *m_doc->GetScore();
+    const char* const texts[] = { "Hel-lo world, long_ _ song to sing a-gain and a-gain, la la_ la-la-la end",
+                                  "one two three four five six sev-en eight nine ten e-lev-en twelve" };
+    for (int t = 0; t < 2; ++t) {
+        LyricLineSpec spec;
+        spec.track = t;
+        spec.name = "Lyrics " + std::to_string(t + 1);
+        spec.text = texts[t];
+        LyricLineSpec::Run run { 0, {} };
+        StoreI16(run.font, GetDefaultFonts().text.face);
+        StoreI16(run.font + 2, 11);
+        spec.runs.push_back(run);
+        const std::vector<BYTE> stored = BuildLyricLine(spec);
+        std::vector<uint64_t> memory((stored.size() + ItemRecord::kObjectWord + 7) / 8, 0);
+        UnpackItems(stored.data(), reinterpret_cast<BYTE*>(memory.data()), 1);
+        if (score.GetLyricArray()->Add(memory.data()) == nullptr) {
+            throw std::runtime_error("the seeded score's lyric line could not be added");
+        }
+        score.GetLyricArray()->ReconstructElements();
+        const int line = score.GetLyricArray()->GetCount() - 1;
+        CLyricTask task;
+        if (!task.Begin(m_doc, t, line) || !task.PlaceLyrics(line)) {
+            throw std::runtime_error("the seeded score's lyrics could not be placed");
+        }
     }
 }
 

@@ -47,6 +47,10 @@ public:
     RandomEditSequence(const RandomEditSequence&) = delete;
     RandomEditSequence& operator=(const RandomEditSequence&) = delete;
 
+    // The seeded score also carries a lyric line on each of the first two tracks, its syllables placed by the
+    // program's own lyric task. Set before Run.
+    void SetLyrics(bool on) { m_lyrics = on; }
+
     // Runs `steps` steps and the closing Undo and Redo; "" when every check held, else the seed, the step and
     // what went wrong, with the steps taken so far.
     std::string Run(int steps);
@@ -57,6 +61,7 @@ public:
 
 private:
     void BuildScore();
+    void AddLyrics();
     // Opens the built score in a score window through the template.
     void OpenInWindow();
     // One mouse edit of the kind on a page pane, checked as a command is.
@@ -87,6 +92,7 @@ private:
     std::vector<UINT> m_commands;
     std::mt19937 m_rng;
     CDocTemplate* m_window;
+    bool m_lyrics { false };
     std::vector<Mouse> m_mouse;
     // The document the sequence made itself, or null while a window's document is used.
     std::unique_ptr<CVesDoc> m_own;

@@ -91,6 +91,22 @@ TEST_F(RandomMouseEdits, EveryMouseEditKeepsTheScoreAndUndoGivesBackEveryFileExa
     }
 }
 
+// The same sequences on scores that also carry lyrics, in a score window (where the syllables are measured as they
+// are drawn) and without one: BREVANO_RANDOM_LYRIC_EDITS sequences of each.
+TEST_F(RandomMouseEdits, WithLyricsEveryStepKeepsTheScoreAndUndoGivesBackEveryFileExactly)
+{
+    const auto [first, last] = Seeds("BREVANO_RANDOM_LYRIC_EDITS", 2);
+    for (uint32_t seed = first; seed <= last; ++seed) {
+        for (CDocTemplate* window :
+             { static_cast<CDocTemplate*>(nullptr), static_cast<CDocTemplate*>(app->docTemplate) }) {
+            fixture::RandomEditSequence sequence(seed, fixture::RandomEditSequence::DefaultCommands(), window);
+            sequence.SetLyrics(true);
+            ASSERT_EQ(sequence.Run(kSteps), "")
+                << "repeat with BREVANO_RANDOM_EDIT_SEED=" << seed << (window != nullptr ? " in a window" : "");
+        }
+    }
+}
+
 // Seeds that once showed a fault of a command now in the mix, each run with the mix it was found with: every
 // command but those listed (a mix of its own, so that what other commands join or leave does not change the run).
 TEST_F(RandomEdits, TheSeedsThatFoundAMendedFaultRunClean)
