@@ -20,8 +20,8 @@
 int CAddAcciTask::AccidentalOfCell(int cell)
 {
     constexpr int kFirstCell = 22;
-    constexpr int kCodes[] = { kAccSharp,       kAccFlat,  kAccNatural, kAccDoubleSharp, kAccDoubleFlat,
-                               kAccSharp,       kAccFlat,  kAccNatural, kAccDoubleSharp, kAccDoubleFlat };
+    constexpr int kCodes[] = { kAccSharp, kAccFlat, kAccNatural, kAccDoubleSharp, kAccDoubleFlat,
+                               kAccSharp, kAccFlat, kAccNatural, kAccDoubleSharp, kAccDoubleFlat };
     const int index = cell - kFirstCell;
     return index >= 0 && index < static_cast<int>(std::size(kCodes)) ? kCodes[index] : kAccNone;
 }
@@ -34,7 +34,7 @@ void CAddAcciTask::ProcessItem()
     }
     // The palette's cell names the accidental; the other commands give the code itself.
     const auto code = static_cast<int16_t>(GetCommandID() == kAddCommand ? AccidentalOfCell(GetParameter())
-                                                                          : GetParameter() & 0xFFFF);
+                                                                         : GetParameter() & 0xFFFF);
     if (code == kAccNone) {
         return;
     }
@@ -114,6 +114,11 @@ void CAddAcciTask::FollowTies(CTrkBar* startTrkBar, int startBar, CRawNote* star
         int head = startHead;
         // A chain holds no more ties than the score has measures times notes; the bound stops a damaged loop.
         for (int guard = 0; guard < 4096; ++guard) {
+            // A tie found from the head takes the head's pitch as its pair: one that may lie in the measure before
+            // is saved before the look-up can change it (the head's own links need not have reached it).
+            if (!forward && bar > 0 && !BackupTrackBar(m_track, bar - 1)) {
+                ThrowMemoryError();
+            }
             CTieType* tie = forward ? trkBar->FindTieFrom(note, static_cast<int16_t>(head))
                                     : trkBar->FindTieTo(note, static_cast<int16_t>(head));
             if (tie == nullptr) {

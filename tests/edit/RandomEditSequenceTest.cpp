@@ -158,6 +158,15 @@ TEST_F(RandomEdits, TheSeedsThatFoundAMendedFaultRunClean)
         }
     }
     EXPECT_EQ(fixture::RandomEditSequence(642, mix).Run(kSteps), "") << "To Rest, Undo after Move to Previous Track";
+    // Found with every command but Show Stem: Sharp on a head a tie from the measure before ends on, the head
+    // without its tie-end mark; the tie's look-up gave it the new pitch before its measure was saved.
+    std::vector<UINT> allButShowStem;
+    for (UINT id : fixture::RandomEditSequence::AllCommands()) {
+        if (id != kShowStem) {
+            allButShowStem.push_back(id);
+        }
+    }
+    EXPECT_EQ(fixture::RandomEditSequence(1600, allButShowStem).Run(kSteps), "") << "Sharp, Undo";
 }
 
 // The seeds that found faults the default mix once left out, run with every command (or every one but Insert and

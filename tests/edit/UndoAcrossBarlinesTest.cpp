@@ -170,17 +170,33 @@ TEST_F(UndoAcrossBarlines, UndoGivesBackTheNeighbouringMeasure)
         { "grace note tied into the next measure", CGraceTask::kNotateAsCommand, { { 0, 7 } } },
         // The tie's record and its start mark lie in the measure before.
         { "grace note tied from the measure before", CGraceTask::kNotateAsCommand, { { 1, 0 } } },
+        // The tie's record lies in the measure before; looked up from the sharpened head, it takes the new pitch,
+        // also when the head has lost its tie-end mark (so its links do not reach that measure).
+        { "sharp on a note tied from the measure before", CAddAcciTask::kSharpCommand, { { 1, 0 } } },
+        { "sharp on a note a tie from the measure before ends on unmarked",
+          CAddAcciTask::kSharpCommand,
+          { { 1, 0 } },
+          [](UndoAcrossBarlines& f) {
+              BYTE* ties = static_cast<CRawNote*>(f.Notes(1).at(0))->GetHead(0) + HeadRecord::kTies;
+              StoreU8(ties, static_cast<BYTE>(LoadU8(ties) & ~HeadRecord::kTieEnds));
+          } },
         // Respacing moves the end of the tie from the measure before.
-        { "justify a measure a tie runs into", CJustifyTask::kCommand, { { 1, 0 }, { 1, 1 } },
+        { "justify a measure a tie runs into",
+          CJustifyTask::kCommand,
+          { { 1, 0 }, { 1, 1 } },
           [](UndoAcrossBarlines& f) {
               CBarItem* note = f.Notes(1).at(0);
               note->SetPos(static_cast<uint16_t>(note->GetPos() + 40));
           } },
         // The tie widens the walk to measure 0 on both tracks; track 1 there holds an accidental the walk's pass
         // works out again.
-        { "nudge left over a tie from the measure before", CNudgeTask::kLeftCommand, { { 1, 0 }, { 1, 0, 1 } },
+        { "nudge left over a tie from the measure before",
+          CNudgeTask::kLeftCommand,
+          { { 1, 0 }, { 1, 0, 1 } },
           staleAccidental },
-        { "nudge up over a tie from the measure before", CNudgeTask::kUpCommand, { { 1, 0 }, { 1, 0, 1 } },
+        { "nudge up over a tie from the measure before",
+          CNudgeTask::kUpCommand,
+          { { 1, 0 }, { 1, 0, 1 } },
           staleAccidental },
         // The beam's record lies in the measure before.
         { "nudge left a note under a beam from the measure before", CNudgeTask::kLeftCommand, { { 2, 0 } } },
@@ -189,8 +205,7 @@ TEST_F(UndoAcrossBarlines, UndoGivesBackTheNeighbouringMeasure)
         { "cue notes: tie from the measure before", CNotateAsTask::kCueNotesCommand, { { 1, 0 } } },
         { "cue notes: beam from the measure before", CNotateAsTask::kCueNotesCommand, { { 2, 0 } } },
         { "turn: beam from the measure before", CNotateAsTask::kTurnCommand, { { 2, 0 }, { 2, 1 }, { 2, 2 } } },
-        { "swing eighths: beam from the measure before", CNotateAsTask::kSwingEighthsCommand,
-          { { 2, 0 }, { 2, 1 } } },
+        { "swing eighths: beam from the measure before", CNotateAsTask::kSwingEighthsCommand, { { 2, 0 }, { 2, 1 } } },
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
