@@ -163,7 +163,14 @@ CSuffix* CChordLib::GetEntry(int i) const
 
 CSuffix* CChordLib::AddEntry(const CSuffix* record)
 {
-    void* added = GetEntries().Add(record);
+    // An entry is exactly its elements long, as files hold it; a new record has room for one element more.
+    const int size = ItemRecord::kObjectWord + SuffixRecord::kElements +
+                     SuffixRecord::Element::kSize * record->GetElementCount();
+    if (size > record->GetSize())
+        return nullptr;
+    std::vector<BYTE> exact(reinterpret_cast<const BYTE*>(record), reinterpret_cast<const BYTE*>(record) + size);
+    StoreI16(StoredPart(exact.data()) + ItemRecord::kSize, static_cast<int16_t>(size));
+    void* added = GetEntries().Add(exact.data());
     return added ? static_cast<CSuffix*>(CreateItem(kSuffixItem, added)) : nullptr;
 }
 

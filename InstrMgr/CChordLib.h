@@ -37,7 +37,7 @@ public:
     static uint16_t MakeChordCode(int reference, const int8_t* tones, int count);
 
     CSuffix* GetEntry(int i) const;
-    // Appends a copy of a suffix record; null when memory runs out.
+    // Appends a copy of a suffix record, cut to its elements; null when memory runs out.
     CSuffix* AddEntry(const CSuffix* record);
     // Shows that a played chord is not in the library (message 10002).
     static void PlayChord(int count, const int* pitches, BOOL show);

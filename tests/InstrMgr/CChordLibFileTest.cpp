@@ -230,6 +230,27 @@ TEST_F(ChordLibFile, ACloneIsWholeAndSwappingInAFileKeepsTheOriginalUntouchedOnF
     EXPECT_EQ(chords.GetCount(), 1);
 }
 
+TEST_F(ChordLibFile, AnEntryMadeWithRoomToSpareIsKeptExactlyItsElementsLongAndReloads)
+{
+    // As a new suffix is made: room for the header and one element, then an element appended behind that room.
+    alignas(8) BYTE memory[ItemRecord::kObjectWord + SuffixRecord::kStoredSize + SuffixRecord::Element::kSize] {};
+    auto* suffix = new (memory) CSuffix;
+    const int tones[] = { 0, 5, 7 };
+    suffix->SetChord(0, 3, tones);
+    suffix->AddElement()[SuffixRecord::Element::kPiece] = 4;
+    ASSERT_EQ(suffix->GetSize(), ItemRecord::kObjectWord + SuffixRecord::kStoredSize + SuffixRecord::Element::kSize);
+    CChordLib library;
+    CSuffix* added = library.AddEntry(suffix);
+    ASSERT_NE(added, nullptr);
+    EXPECT_EQ(added->GetSize(), ItemRecord::kObjectWord + SuffixRecord::kElements + SuffixRecord::Element::kSize);
+    const Bytes bytes = Saved(library);
+    CChordLib read;
+    CMemFile file(bytes);
+    ASSERT_TRUE(read.ReadFrom(file));
+    ASSERT_EQ(read.GetCount(), 2);
+    EXPECT_EQ(read.GetEntry(1)->GetElementCount(), 1);
+}
+
 // Start-up: the chord part reads the preferences' default chord library from the Libraries folders.
 TEST_F(ChordLibFile, AtStartUpTheShippedLibraryNamesPlayedChordsAndWithoutOneTheTriadStays)
 {
