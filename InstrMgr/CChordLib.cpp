@@ -1,25 +1,143 @@
 #include "InstrMgr/CChordLib.h"
 
 #include <algorithm>
+#include <cstring>
+#include <new>
+#include <utility>
 #include <vector>
 
 #include "app/CPreferences.h"
 #include "draw/CArtist.h"
+#include "draw/CFontArray.h"
 #include "draw/DrawSettings.h"
 #include "foundation/EmbeddedResources.h"
+#include "foundation/ErrorCode.h"
+#include "foundation/Messages.h"
+#include "platform/commdlg/MessageBox.h"
 #include "foundation/ResString.h"
 #include "items/CSuffix.h"
+#include "platform/file/CFile.h"
 #include "platform/win/Menu.h"
+#include "score/CItemArray.h"
 #include "score/CurrentContext.h"
 #include "score/ItemFactory.h"
 
+namespace {
+
+constexpr UINT kChordNotRecognized = 10002;
+
+// The entries: suffix records only, each exactly its elements long (the stored-item check of the list kind).
+class SuffixArray : public CItemArray {
+public:
+    ItemListKind ListKind() const override { return ItemListKind::chordSuffixes; }
+    size_t GetObjectSize() const override { return sizeof(SuffixArray); }
+
+protected:
+    std::unique_ptr<CStdArray> NewEmpty() const override
+    {
+        return std::unique_ptr<CStdArray>(new (std::nothrow) SuffixArray);
+    }
+};
+
+} // namespace
+
 CChordLib::CChordLib()
 {
+    SetMagic(LibraryMagic(LibraryKind::kChord));
+    ReplaceEntries(std::make_unique<SuffixArray>());
+    CreateFonts();
     std::vector<BYTE> memory(ItemRecord::kObjectWord + SuffixRecord::kStoredSize, 0);
     CSuffix* triad = new (memory.data()) CSuffix;
     const int tones[] = { 0, 4, 7 };
     triad->SetChord(0, 3, tones);
+    // No elements: the record is its header alone, as files hold it.
+    triad->SetSize(static_cast<int16_t>(ItemRecord::kObjectWord + SuffixRecord::kElements));
     AddEntry(triad);
+}
+
+std::unique_ptr<CLibrary> CChordLib::Clone() const
+{
+    std::unique_ptr<CChordLib> copy(new (std::nothrow) CChordLib(*this));
+    if (!copy || !copy->CopiedWhole(*this))
+        return nullptr;
+    return copy;
+}
+
+void CChordLib::SwapWith(CLibrary& other)
+{
+    CLibrary::SwapWith(other);
+    auto& chords = static_cast<CChordLib&>(other);
+    std::swap(m_styleChoices, chords.m_styleChoices);
+    std::swap(m_rootFont, chords.m_rootFont);
+    std::swap(m_accidentalFont, chords.m_accidentalFont);
+    std::swap(m_reservedByte, chords.m_reservedByte);
+    std::swap(m_reserved, chords.m_reserved);
+}
+
+void CChordLib::LoadDefault()
+{
+    const std::string name = GetPreferences().GetLibraryName(static_cast<int>(LibraryKind::kChord));
+    Open(GetLibraryRecord(LibraryKind::kChord), name.c_str());
+}
+
+void CChordLib::ReadHeader(CFile& file)
+{
+    CLibrary::ReadHeader(file);
+    BYTE raw[kHeaderFieldsSize];
+    if (file.Read(raw, sizeof raw) != sizeof raw)
+        ThrowUserError(kErrNotReadable);
+    m_rootFont = FontSpec::Load(raw);
+    m_accidentalFont = FontSpec::Load(raw + FontSpec::kStoredSize);
+    m_reservedByte = raw[12];
+    // The chord library's own version (byte 13) is read and not used, as the base's is.
+    std::memcpy(m_styleChoices, raw + 14, sizeof m_styleChoices);
+    std::memcpy(m_reserved, raw + 18, sizeof m_reserved);
+}
+
+void CChordLib::WriteHeader(CFile& file) const
+{
+    CLibrary::WriteHeader(file);
+    BYTE raw[kHeaderFieldsSize];
+    m_rootFont.Store(raw);
+    m_accidentalFont.Store(raw + FontSpec::kStoredSize);
+    raw[12] = m_reservedByte;
+    raw[13] = kChordVersion;
+    std::memcpy(raw + 14, m_styleChoices, sizeof m_styleChoices);
+    std::memcpy(raw + 18, m_reserved, sizeof m_reserved);
+    file.Write(raw, sizeof raw);
+}
+
+void CChordLib::MapFonts(BOOL beforeSave)
+{
+    CFontArray* table = GetFonts();
+    // Saving records the program's numbers afresh; loading turns the file's numbers into the program's.
+    CFontArray::SetKeepMissingFaces(beforeSave != FALSE);
+    if (beforeSave)
+        table->RemoveAll();
+    const int16_t music = GetDefaultFonts().defaultMusic.face;
+    CFontArray::ResolveFont(table, &m_rootFont.face);
+    m_accidentalFont.face = music;
+    CFontArray::ResolveFont(table, &m_accidentalFont.face);
+    for (int e = 0; e < GetCount(); ++e) {
+        CSuffix* entry = GetEntry(e);
+        for (int i = 0; i < entry->GetElementCount(); ++i) {
+            BYTE* font = entry->GetElement(i) + SuffixRecord::Element::kFont + FontSpec::kFaceOffset;
+            int16_t face = LoadI16(font);
+            if (IsDorirGlyphElement(LoadU8(entry->GetElement(i) + SuffixRecord::Element::kPiece)))
+                face = music;
+            CFontArray::ResolveFont(table, &face);
+            StoreI16(font, face);
+        }
+    }
+    CFontArray::SetKeepMissingFaces(false);
+}
+
+void CChordLib::PlayChord(int count, const int* pitches, BOOL show)
+{
+    (void)count;
+    (void)pitches;
+    if (show)
+        ShowMessageRes(kMessageInformation, kChordNotRecognized, MB_OK);
 }
 
 uint16_t CChordLib::MakeChordCode(int reference, const int8_t* tones, int count)
@@ -38,14 +156,21 @@ uint16_t CChordLib::MakeChordCode(int reference, const int8_t* tones, int count)
 
 CSuffix* CChordLib::GetEntry(int i) const
 {
-    if (i < 0 || i >= m_entries.GetCount())
+    if (i < 0 || i >= GetCount())
         return nullptr;
-    return static_cast<CSuffix*>(m_entries.GetAt(i));
+    return static_cast<CSuffix*>(GetEntries().GetAt(i));
 }
 
 CSuffix* CChordLib::AddEntry(const CSuffix* record)
 {
-    void* added = m_entries.Add(record);
+    // An entry is exactly its elements long, as files hold it; a new record has room for one element more.
+    const int size = ItemRecord::kObjectWord + SuffixRecord::kElements +
+                     SuffixRecord::Element::kSize * record->GetElementCount();
+    if (size > record->GetSize())
+        return nullptr;
+    std::vector<BYTE> exact(reinterpret_cast<const BYTE*>(record), reinterpret_cast<const BYTE*>(record) + size);
+    StoreI16(StoredPart(exact.data()) + ItemRecord::kSize, static_cast<int16_t>(size));
+    void* added = GetEntries().Add(exact.data());
     return added ? static_cast<CSuffix*>(CreateItem(kSuffixItem, added)) : nullptr;
 }
 
@@ -398,8 +523,10 @@ void CChordLib::DrawChordSymbol(int x, int y, int rootStep, int rootAccidental, 
 
 CChordLib& GetChordLib()
 {
-    static CChordLib library;
-    return library;
+    if (CLibrary* installed = GetLibrary(LibraryKind::kChord))
+        return static_cast<CChordLib&>(*installed);
+    static CChordLib builtIn;
+    return builtIn;
 }
 
 int CChordLib::GetNoteNameWidth(int step, int accidental) const

@@ -1,29 +1,46 @@
 #pragma once
-// The chord-symbol library: the chord kinds that chord symbols can name, each a suffix record found by the
-// chord code of its tones, and the recognition of played chords. Library files, fonts, drawing and the
-// style choices' texts join it with the library framework.
+// The chord-symbol library ("VCSL"): the chord kinds that chord symbols can name, each a suffix record of its own
+// length found by the chord code of its tones, and the recognition of played chords. Its file header carries the
+// root and accidental fonts and the four style choices after the base's magic and version; its entries and fonts
+// name font numbers of its own fonts table.
 
 #include <cstdint>
+#include <memory>
 #include <string>
 
+#include "InstrMgr/CLibrary.h"
 #include "draw/FontSpec.h"
-#include "score/CItemArray.h"
 
 class CSuffix;
 
-class CChordLib {
+class CChordLib : public CLibrary {
 public:
-    // The library with its one built-in entry, the plain major triad.
+    // Header bytes after the base's magic and version.
+    static constexpr int kHeaderFieldsSize = 26;
+    static constexpr BYTE kChordVersion = 16;
+
+    // The library with its one built-in entry, the plain major triad, and an empty fonts table.
     CChordLib();
+
+    /// The library kind
+    // Opens the default chord library the preferences name; without a file the built-in entry stays.
+    void LoadDefault() override;
+    // Root and accidental fonts and every element's font through the fonts table (emptied first before saving);
+    // music-glyph elements and the accidental font take the music font.
+    void MapFonts(BOOL beforeSave) override;
+    void ReadHeader(CFile& file) override;
+    void WriteHeader(CFile& file) const override;
+    std::unique_ptr<CLibrary> Clone() const override;
 
     // Code of a set of tones: one bit per pitch class counted from the reference's, bit 12 when the top tone
     // doubles the bottom one. 0 for no tones.
     static uint16_t MakeChordCode(int reference, const int8_t* tones, int count);
 
-    int GetCount() const { return m_entries.GetCount(); }
     CSuffix* GetEntry(int i) const;
-    // Appends a copy of a suffix record; null when memory runs out.
+    // Appends a copy of a suffix record, cut to its elements; null when memory runs out.
     CSuffix* AddEntry(const CSuffix* record);
+    // Shows that a played chord is not in the library (message 10002).
+    static void PlayChord(int count, const int* pitches, BOOL show);
 
     /// Lookups
     // Index of the first entry of a chord code, or -1.
@@ -72,13 +89,23 @@ public:
     int GetChordSymbolWidth(int rootStep, int rootAccidental, int bassStep, int bassAccidental, bool hasBass,
                             uint16_t code) const;
 
+    void SetAccidentalFont(const FontSpec& spec) { m_accidentalFont = spec; }
+
+protected:
+    void SwapWith(CLibrary& other) override;
+
 private:
-    mutable CItemArray m_entries;
+    CChordLib(const CChordLib& other) = default;
+
     BYTE m_styleChoices[4] {};
     // Face -1 stands for the program's default text font.
     FontSpec m_rootFont { -1, 14, 0, 0 };
     FontSpec m_accidentalFont { -1, 16, 0, 0 };
+    // Header bytes nobody reads, written back as they were read.
+    BYTE m_reservedByte { 0 };
+    BYTE m_reserved[8] {};
 };
 
-// The program's one chord library.
+// The program's chord library: the one the shell made, or before it (and without the shell) a library with the
+// built-in entry.
 CChordLib& GetChordLib();

@@ -651,8 +651,9 @@ BOOL CStepWnd::EnterChordSymbol(bool advance)
         int bass = 0;
         uint16_t code = 0;
         if (GetChordLib().RecognizeChord(pitches, m_stepCount, &root, &bass, &code) < 0) {
-            // Heard once, so the player knows which chord was not named; then tried once more.
+            // Heard once and reported, so the player knows which chord was not named; then tried once more.
             PlayChord(pitches, m_stepCount);
+            CChordLib::PlayChord(m_stepCount, pitches, TRUE);
             if (GetChordLib().RecognizeChord(pitches, m_stepCount, &root, &bass, &code) < 0) {
                 return FALSE;
             }

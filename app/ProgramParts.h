@@ -7,6 +7,7 @@
 
 constexpr const char* kMidiPartName = "MIDI";
 constexpr const char* kAllotmentPartName = "Allotment Library";
+constexpr const char* kChordPartName = "Chord Library";
 constexpr const char* kLyricsPartName = "Lyrics Window";
 constexpr const char* kStepInputPartName = "Step Input";
 constexpr const char* kInsertPalettePartName = "Insert";

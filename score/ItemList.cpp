@@ -10,6 +10,7 @@
 #include "items/CBend.h"
 #include "items/LyricLineRecord.h"
 #include "items/NoteRecord.h"
+#include "items/SuffixRecord.h"
 #include "platform/file/CFile.h"
 #include "score/CItemBuffer.h"
 #include "score/CScoreItem.h"
@@ -43,6 +44,8 @@ int MinStoredSize(BYTE type, BYTE subtype)
         return BeatChartRecord::kSlots;
     case kLyricLineItem:
         return LyricLineRecord::kFixedSize;
+    case kSuffixItem:
+        return SuffixRecord::kElements;
     default:
         break;
     }
@@ -82,6 +85,8 @@ bool ListAcceptsKind(ItemListKind list, BYTE type)
         return type == kPageTextItem;
     case ItemListKind::lyricLines:
         return type == kLyricLineItem;
+    case ItemListKind::chordSuffixes:
+        return type == kSuffixItem;
     case ItemListKind::measureItems:
     case ItemListKind::trackMeasureItems:
         break;
@@ -135,6 +140,13 @@ bool IsSoundStoredRecord(const BYTE* stored, int size)
     case kBendItem:
     case kPedalItem:
         return BendPointsFit(stored, size);
+    case kSuffixItem:
+        // Exactly its elements, tones that fit their field and a root that is a pitch class: drawing and chord
+        // codes read the record by these counts.
+        return size == SuffixRecord::kElements +
+                           SuffixRecord::Element::kSize * LoadU8(stored + SuffixRecord::kElementCount) &&
+               LoadU8(stored + SuffixRecord::kToneCount) <= SuffixRecord::kMaxTones &&
+               LoadU8(stored + SuffixRecord::kRootOffset) <= 11;
     case kBeamItem: {
         // At least the primary, and every segment inside the record.
         const int segments = LoadU8(stored + BeamRecord::kSegmentCount);

@@ -20,6 +20,8 @@ enum class ItemListKind : BYTE {
     pageTexts,
     // The score's lyric lines.
     lyricLines,
+    // A chord library's suffix records.
+    chordSuffixes,
 };
 
 // True when a record of the type code may live in a list of that kind. Page, system, staff, track, track measure

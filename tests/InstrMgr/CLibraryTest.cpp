@@ -10,6 +10,7 @@
 
 #include "InstrMgr/AllotTable.h"
 #include "InstrMgr/CAllotLib.h"
+#include "InstrMgr/CChordLib.h"
 #include "InstrMgr/CLibrary.h"
 #include "app/CLibraryPart.h"
 #include "app/CPreferences.h"
@@ -19,6 +20,7 @@
 #include "platform/core/LittleEndian.h"
 #include "platform/file/CFile.h"
 #include "platform/file/SafeSave.h"
+#include "tests/draw/ArtistTestSupport.h"
 #include "tests/support/MessageLog.h"
 
 namespace fs = std::filesystem;
@@ -189,15 +191,19 @@ TEST_F(LibraryTest, EveryShippedFileLoadsAndSavesToTheSameBytes)
 {
     const fs::path folder = ShippedSources();
     ASSERT_FALSE(folder.empty()) << "no shipped libraries beside the sources";
+    // The chord libraries name fonts: their numbers are the program's font table's, as the generator wrote them.
+    StartDrawingTest();
     int files = 0;
     for (const auto& item : fs::directory_iterator(folder)) {
         const Bytes bytes = ReadFileBytes(item.path());
         const std::string name = item.path().filename().string();
         ASSERT_GE(bytes.size(), 4u) << name;
         std::unique_ptr<CLibrary> library;
-        if (LibraryKindOfMagic(std::string(bytes.begin(), bytes.begin() + 4)) ==
-            static_cast<int>(LibraryKind::kAllotment))
+        const int kind = LibraryKindOfMagic(std::string(bytes.begin(), bytes.begin() + 4));
+        if (kind == static_cast<int>(LibraryKind::kAllotment))
             library = std::make_unique<CAllotLib>();
+        else if (kind == static_cast<int>(LibraryKind::kChord))
+            library = std::make_unique<CChordLib>();
         ASSERT_TRUE(library) << name << ": no library class reads its kind";
         CMemFile file(bytes);
         ASSERT_TRUE(library->ReadFrom(file)) << name;

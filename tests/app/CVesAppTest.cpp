@@ -391,8 +391,8 @@ TEST_F(VesAppTest, LibraryFilesGoToTheLibraryOfTheirMagic)
 {
     std::vector<std::string> loaded;
     app = std::make_unique<CVesApp>();
-    // The allotment library is the program's own.
-    for (const char* magic : { "VEIL", "VEEL", "VDML", "VCSL" })
+    // The allotment and chord libraries are the program's own.
+    for (const char* magic : { "VEIL", "VEEL", "VDML" })
         app->GetParts().Add(std::make_unique<RecordingLibrary>(magic, &loaded));
     app->m_arguments = {};
     ASSERT_TRUE(app->InitInstance());
@@ -406,7 +406,7 @@ TEST_F(VesAppTest, LibraryFilesGoToTheLibraryOfTheirMagic)
         { "i.lib", "VEIL-body", CVesApp::LibraryCheck::kLoaded, "VEIL:i.lib" },
         { "e.lib", "VEEL", CVesApp::LibraryCheck::kLoaded, "VEEL:e.lib" },
         { "d.lib", "VDML..", CVesApp::LibraryCheck::kLoaded, "VDML:d.lib" },
-        { "c.lib", "VCSL..", CVesApp::LibraryCheck::kLoaded, "VCSL:c.lib" },
+        { "c.lib", "VCSL..", CVesApp::LibraryCheck::kRefused, nullptr },
         { "a.lib", "VATL..", CVesApp::LibraryCheck::kRefused, nullptr },
         { "allot.lib", std::string("VATL\x10\0ARRY\x40\0\x01\0\x40\0\0\0", 18) + std::string(64, '\x14'),
           CVesApp::LibraryCheck::kLoaded, nullptr },

@@ -3,11 +3,13 @@
 // very bytes the score had, also on a track far down the score.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "InstrMgr/CChordLib.h"
 #include "app/CPreferences.h"
 #include "app/CStepWnd.h"
 #include "app/EngineLinks.h"
@@ -32,6 +34,7 @@
 #include "score/CVesDoc.h"
 #include "score/ItemTypes.h"
 #include "tests/app/AppTestSupport.h"
+#include "tests/support/MessageLog.h"
 #include "tests/support/ScoreBuilders.h"
 
 namespace {
@@ -367,6 +370,63 @@ TEST_F(StepInput, ChordSymbolModeNamesPlayedChordsAndIgnoresSingleNotes)
     EXPECT_TRUE(fixture::SaveToBytes(*m_doc) == before);
 }
 
+TEST_F(StepInput, WithAShippedChordLibraryPlayedChordsAreNamedByItsKinds)
+{
+    std::filesystem::path shipped;
+    for (auto dir = std::filesystem::canonical("/proc/self/exe").parent_path(); dir != dir.parent_path();
+         dir = dir.parent_path())
+        if (std::filesystem::is_directory(dir / "resources" / "libraries")) {
+            shipped = dir / "resources" / "libraries";
+            break;
+        }
+    ASSERT_FALSE(shipped.empty());
+    SetLibraryFolders("/nonexistent-user-libraries", shipped.string());
+    CChordLib library;
+    CFileRecord record;
+    ASSERT_TRUE(library.Open(record, "Chord Library (Times 12pt)"));
+    SetLibrary(LibraryKind::kChord, &library);
+    Make(2, 1, 0);
+    m_wnd->SetMode(CStepWnd::kChordSymbols);
+    struct Case {
+        std::vector<BYTE> keys;
+        std::vector<int> tones;
+        int rootStep;
+        int bassStep; // -1: no bass
+    };
+    const Case cases[] = {
+        { { 57, 60, 64, 67 }, { 0, 3, 7, 10 }, 5, -1 }, // A C E G: Am7
+        { { 52, 55, 60 }, { 0, 4, 7 }, 0, 2 },          // E G C: C over E
+        { { 59, 62, 65, 69 }, { 0, 3, 6, 10 }, 6, -1 }, // B D F A: Bm7b5
+    };
+    CStepQueue& queue = m_wnd->GetQueue();
+    for (const Case& c : cases) {
+        for (BYTE key : c.keys)
+            Press(queue, key);
+        for (BYTE key : c.keys)
+            Lift(queue, key);
+        EXPECT_EQ(m_wnd->DrainStepInput(), 1);
+    }
+    SetLibrary(LibraryKind::kChord, nullptr);
+    SetLibraryFolders({}, {});
+    std::vector<CBarItem*> symbols;
+    for (CBarItem* item : Score().GetTrackBar(0, 0)->LiveItems())
+        if (item->GetType() == kChordItem)
+            symbols.push_back(item);
+    ASSERT_EQ(symbols.size(), 3u);
+    for (size_t i = 0; i < 3; ++i) {
+        const Case& c = cases[i];
+        std::vector<int8_t> tones(c.tones.begin(), c.tones.end());
+        EXPECT_EQ(LoadU16(symbols[i]->Rec() + ChordRecord::kEntry),
+                  CChordLib::MakeChordCode(0, tones.data(), static_cast<int>(tones.size())));
+        EXPECT_EQ(LoadU8(symbols[i]->Rec() + ChordRecord::kRootStep), c.rootStep);
+        const bool hasBass = (LoadU8(symbols[i]->Rec() + ChordRecord::kBits) & ChordRecord::kHasBass) != 0;
+        EXPECT_EQ(hasBass, c.bassStep >= 0);
+        if (c.bassStep >= 0) {
+            EXPECT_EQ(LoadU8(symbols[i]->Rec() + ChordRecord::kBassStep), c.bassStep);
+        }
+    }
+}
+
 TEST_F(StepInput, ReturnInChordSymbolModeEntersThePalettesChoiceWithItsOption)
 {
     Make(1, 1, 0);
@@ -402,6 +462,8 @@ TEST_F(StepInput, AChordTheLibraryCannotNameSoundsOnceAndEntersNothing)
     const ShortMessageSender previous = SetShortMessageSender([&](int16_t port, uint8_t s, uint8_t d1, uint8_t d2) {
         sent.push_back({ port, s, d1, d2, static_cast<int>(GetTicks60()) });
     });
+    std::vector<std::string> messages;
+    SetMessageBoxResponder(RecordMessages(messages));
     const Bytes before = fixture::SaveToBytes(*m_doc);
     CStepQueue& queue = m_wnd->GetQueue();
     for (BYTE key : { 60, 61 }) {
@@ -430,6 +492,8 @@ TEST_F(StepInput, AChordTheLibraryCannotNameSoundsOnceAndEntersNothing)
         { 2, 0x95, 60, 64, t0 }, { 2, 0x95, 61, 64, t0 }, { 2, 0x95, 60, 0, t0 + 30 }, { 2, 0x95, 61, 0, t0 + 30 }
     };
     EXPECT_EQ(sent, expected);
+    // The player is told, once, after hearing it.
+    EXPECT_EQ(messages, std::vector<std::string> { "The chord you played was not recognized." });
 }
 
 TEST_F(StepInput, PitchKeysMoveTheCurrentPitch)

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <string>
 #include <vector>
@@ -18,6 +19,7 @@
 #include "edit/CClipboard.h"
 #include "edit/ClipboardRecord.h"
 #include "edit/CopySelection.h"
+#include "items/CSuffix.h"
 #include "items/NoteRecord.h"
 #include "foundation/Profile.h"
 #include "foundation/ResString.h"
@@ -354,6 +356,47 @@ void WriteLibraryFiles()
     fonted->GetFonts()->AddFont(1, "Serif");
     fonted->GetFonts()->AddFont(2, "Sans");
     put(2, "fonted.lib", *fonted);
+
+    // Chord libraries: the built-in triad alone, a minor seventh of two elements after it, and suffix records
+    // damaged in each field the reader checks (the record of the triad file starts at byte 44, its size word).
+    CChordLib chords;
+    put(3, "chord-triad.lib", chords);
+    alignas(8) BYTE memory[ItemRecord::kObjectWord + SuffixRecord::kElements + 2 * SuffixRecord::Element::kSize] {};
+    auto* m7 = new (memory) CSuffix;
+    const int tones[] = { 0, 3, 7, 10 };
+    m7->SetChord(0, 4, tones);
+    m7->SetSize(static_cast<int16_t>(ItemRecord::kObjectWord + SuffixRecord::kElements));
+    for (BYTE piece : { 1, 16 }) {
+        BYTE* element = m7->AddElement();
+        FontSpec { 0, 12, 0, 0 }.Store(element + SuffixRecord::Element::kFont);
+        element[SuffixRecord::Element::kPiece] = piece;
+    }
+    chords.AddEntry(m7);
+    put(3, "chord-minor-seventh.lib", chords);
+    CMemFile file;
+    CChordLib().WriteTo(file);
+    const Bytes triad(file.Data().begin(), file.Data().end());
+    constexpr size_t kRecord = 44;
+    auto damaged = [&](const char* name, const std::function<void(Bytes&)>& change) {
+        Bytes bytes = triad;
+        change(bytes);
+        bytes.insert(bytes.begin(), 3);
+        Put("corpus", "library_files", name, bytes);
+    };
+    damaged("chord-suffix-size-0.lib", [](Bytes& b) { StoreI16(b.data() + kRecord, 0); });
+    damaged("chord-suffix-size-43.lib", [](Bytes& b) {
+        StoreI16(b.data() + kRecord, 43);
+        StoreI32(b.data() + kRecord - 4, 43);
+        b.erase(b.begin() + kRecord + 43);
+    });
+    damaged("chord-suffix-size-58-with-2-elements.lib", [](Bytes& b) {
+        StoreI16(b.data() + kRecord, 58);
+        StoreI32(b.data() + kRecord - 4, 58);
+        b[kRecord + SuffixRecord::kElementCount] = 2;
+        b.insert(b.begin() + kRecord + 44, 14, 0);
+    });
+    damaged("chord-suffix-13-tones.lib", [](Bytes& b) { b[kRecord + SuffixRecord::kToneCount] = 13; });
+    damaged("chord-suffix-root-offset-12.lib", [](Bytes& b) { b[kRecord + SuffixRecord::kRootOffset] = 12; });
 }
 
 int main(int argc, char** argv)
