@@ -1,9 +1,12 @@
 // The score window's menus as the document sees them: the command map that brings every menu and accelerator id
 // of a score window to DoCommand, the File, Score and Options workers, and the states of the menus' items.
 
+#include <array>
 #include <cmath>
+#include <cstring>
 #include <memory>
 
+#include "InstrMgr/CAllotLib.h"
 #include "draw/CFontLibDlg.h"
 #include "draw/CFontMap.h"
 #include "edit/CTitleTextPage.h"
@@ -47,6 +50,7 @@ constexpr UINT kDecreaseSystems = 33005;
 constexpr UINT kHideShowStaves = 33006;
 constexpr UINT kSetupTrack = 33007;
 constexpr UINT kRedrawPage = 33010;
+constexpr UINT kAllotment = 33011;
 constexpr UINT kFontMap = 33012;
 constexpr UINT kTitlePage = 33013;
 constexpr UINT kDeleteMeasures = 34001;
@@ -268,6 +272,21 @@ void CVesDoc::DoScoreCommand(UINT id)
     case kRedrawPage:
         RedrawPanes();
         break;
+    case kAllotment: {
+        // The document's own table; it is stored with the document but is no step of the undo history.
+        auto* library = dynamic_cast<CAllotLib*>(GetLibrary(LibraryKind::kAllotment));
+        if (library == nullptr) {
+            break;
+        }
+        SetHasAllotTable(true);
+        BYTE* table = GetAllotTable();
+        std::array<BYTE, kAllotTableSize> before {};
+        std::memcpy(before.data(), table, kAllotTableSize);
+        if (library->EditTable(table) && std::memcmp(before.data(), table, kAllotTableSize) != 0) {
+            SetModified(true);
+        }
+        break;
+    }
     case kFontMap: {
         // The dialog works on a copy; the document gets a map only when the user keeps the changes.
         CFontMap copy;
