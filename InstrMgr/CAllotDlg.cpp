@@ -120,6 +120,7 @@ void CAllotDlg::PlaceLabels()
 
 void CAllotDlg::OnItemHit(int id)
 {
+    RedrawApplied();
     CLibDlg::OnItemHit(id);
     if (id == -1)
         ShowTitle(kTitle);
@@ -166,7 +167,23 @@ void CAllotDlg::ApplyValue(int16_t value)
         StoreI16(cell, stored);
         GetEditedLibrary()->SetModified(true);
     }
-    DrawRow(m_row, m_column);
+    m_appliedRow = m_row;
+    m_appliedColumn = m_column;
+}
+
+void CAllotDlg::RedrawApplied()
+{
+    if (m_appliedColumn < 0)
+        return;
+    DrawRow(m_appliedRow, m_appliedColumn);
+    m_appliedColumn = -1;
+}
+
+void CAllotDlg::OnTimerTick()
+{
+    CLibDlg::OnTimerTick();
+    if (g_activeNumeric == nullptr)
+        RedrawApplied();
 }
 
 BOOL CAllotDlg::OnKey(UINT key, UINT)
@@ -175,6 +192,7 @@ BOOL CAllotDlg::OnKey(UINT key, UINT)
         return FALSE;
     // The value typed so far goes in before the editor moves on.
     EndNumericEdit();
+    RedrawApplied();
     int row = m_row;
     int column = m_column;
     switch (key) {

@@ -47,6 +47,8 @@ public:
     void DrawRow(int row, int column) override;
     BOOL OnKey(UINT key, UINT keyData) override;
     void ApplyValue(int16_t value) override;
+    // Also draws a cell whose value went in since (the ending editor draws its own text over it last).
+    void OnTimerTick() override;
 
 private:
     BYTE* Table() const;
@@ -54,8 +56,11 @@ private:
     void ClickGrid();
     void OpenEditor();
     void PlaceLabels();
+    void RedrawApplied();
 
     int16_t m_row { 0 };
     int16_t m_column { -1 };
+    int16_t m_appliedRow { -1 };
+    int16_t m_appliedColumn { -1 };
     CDlgGrid m_grid;
 };
