@@ -76,6 +76,19 @@ bool EditorShown(Person& person, const ScreenRect& cell)
     return false;
 }
 
+// Whether the cell shows its value: dark text on white.
+bool ValueShown(Person& person, const ScreenRect& cell)
+{
+    const Picture picture = person.Look(cell);
+    bool white = false;
+    bool dark = false;
+    for (const uint32_t pixel : picture.pixels) {
+        white = white || (pixel & 0xFFFFFF) == 0xFFFFFF;
+        dark = dark || (pixel & 0xFFFFFF) == 0;
+    }
+    return white && dark;
+}
+
 // In the open Allotment Table dialog: a click on the cell of a duration class and row, the value typed once the
 // editor shows, the right arrow (which puts the value in and moves the editor on), then OK. The changed library is
 // saved as the dialog closes; it has no file yet (the scenario's program has no shipped libraries beside it), so
@@ -90,8 +103,14 @@ void EnterValue(Person& person, int durationClass, int row, const std::string& t
     const std::optional<Control> grid = person.ChildWithId(dialog->id, kGrid);
     ASSERT_TRUE(grid) << "the grid";
     const ScreenRect cell = CellArea(*grid, durationClass, row);
-    screen.Click(cell.CenterX(), cell.CenterY());
-    ASSERT_TRUE(screen.WaitUntil([&] { return EditorShown(person, cell); }, kReaction, "the cell's editor"));
+    ASSERT_TRUE(screen.WaitUntil([&] { return ValueShown(person, cell); }, kReaction, "the grid's values"));
+    // A click that the program took before it was ready for it leaves the cell as it was: the person clicks again.
+    bool shown = false;
+    for (int attempt = 0; attempt < 3 && !shown; ++attempt) {
+        screen.Click(cell.CenterX(), cell.CenterY());
+        shown = screen.WaitUntil([&] { return EditorShown(person, cell); }, Polls(100), "the cell's editor");
+    }
+    ASSERT_TRUE(shown) << "the cell's editor";
     ASSERT_TRUE(screen.Type(typed));
     ASSERT_TRUE(screen.Key("Right"));
     const ScreenRect next = CellArea(*grid, durationClass % 7 + 1, durationClass == 7 ? (row + 1) % 3 : row);
