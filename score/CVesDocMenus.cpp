@@ -278,13 +278,20 @@ void CVesDoc::DoScoreCommand(UINT id)
         if (library == nullptr) {
             break;
         }
-        SetHasAllotTable(true);
-        BYTE* table = GetAllotTable();
-        std::array<BYTE, kAllotTableSize> before {};
-        std::memcpy(before.data(), table, kAllotTableSize);
-        if (library->EditTable(table) && std::memcmp(before.data(), table, kAllotTableSize) != 0) {
-            SetModified(true);
+        // A score read without a table gets one only when the edit is kept.
+        std::array<BYTE, kAllotTableSize> table {};
+        if (GetAllotTable() != nullptr) {
+            std::memcpy(table.data(), GetAllotTable(), kAllotTableSize);
+        } else {
+            InitAllotTable(table.data());
         }
+        const std::array<BYTE, kAllotTableSize> before = table;
+        if (!library->EditTable(table.data()) || (GetAllotTable() != nullptr && table == before)) {
+            break;
+        }
+        SetHasAllotTable(true);
+        std::memcpy(GetAllotTable(), table.data(), kAllotTableSize);
+        SetModified(true);
         break;
     }
     case kFontMap: {
