@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "InstrMgr/AllotTable.h"
+#include "InstrMgr/CAllotDlg.h"
 #include "app/CPreferences.h"
 #include "foundation/CStdArray.h"
 #include "foundation/ErrorCode.h"
@@ -51,4 +52,16 @@ void CAllotLib::MakeCurrent() const
 {
     if (const BYTE* table = GetEntry(0))
         std::memcpy(GetCurrentAllotTable(), table, kAllotTableSize);
+}
+
+BOOL CAllotLib::EditTable(BYTE* table)
+{
+    BYTE* edited = table != nullptr ? table : GetCurrentAllotTable();
+    if (!SetEntry(0, edited))
+        return FALSE;
+    CAllotDlg dialog;
+    if (!dialog.EditLibrary(*this, CAllotDlg::kTemplateId, GetLibraryRecord(LibraryKind::kAllotment)))
+        return FALSE;
+    GetEntryCopy(0, edited);
+    return TRUE;
 }

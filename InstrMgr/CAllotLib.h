@@ -19,6 +19,12 @@ public:
     // A file without entries has no table to give: refused.
     void ReadData(CFile& file) override;
     std::unique_ptr<CLibrary> Clone() const override;
+    // Edits the current table.
+    BOOL Edit() override { return EditTable(nullptr); }
+    bool CanEdit() const override { return true; }
+    // Runs the Allotment Table dialog on a 64-byte table (the current table when null): the table goes into
+    // entry 0, and comes back from it when the dialog ends with OK. TRUE on OK.
+    BOOL EditTable(BYTE* table);
 
 private:
     CAllotLib(const CAllotLib& other) = default;

@@ -52,6 +52,8 @@ public:
     virtual void MapFonts(BOOL beforeSave) { (void)beforeSave; }
     // Runs the kind's library dialog; the base has none.
     virtual BOOL Edit() { return FALSE; }
+    // Whether the kind has a library dialog for Edit to run.
+    virtual bool CanEdit() const { return false; }
     // Makes other (a library of the same class) a copy of this one; FALSE, other unchanged, when it is another
     // class or memory runs out.
     virtual BOOL CopyTo(CLibrary& other) const;

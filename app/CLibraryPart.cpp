@@ -98,3 +98,35 @@ std::vector<std::string> CLibraryPart::FindLibraryNames(LibraryKind kind)
     }
     return names;
 }
+
+UINT CLibraryPart::EditCommand() const
+{
+    switch (m_kind) {
+    case LibraryKind::kAllotment:
+        return 32810;
+    case LibraryKind::kChord:
+        return 32811;
+    case LibraryKind::kDrumMap:
+        return 32812;
+    case LibraryKind::kExpressions:
+        return 32814;
+    case LibraryKind::kInstruments:
+        return 32815;
+    default:
+        return 0;
+    }
+}
+
+BOOL CLibraryPart::OnCommand(UINT id)
+{
+    if (!m_library || !m_library->CanEdit() || id != EditCommand())
+        return FALSE;
+    m_library->Edit();
+    return TRUE;
+}
+
+int CLibraryPart::IsCommandChecked(UINT id) const
+{
+    // Answering (unchecked) is what makes the command available.
+    return m_library && m_library->CanEdit() && id == EditCommand() ? 0 : -1;
+}

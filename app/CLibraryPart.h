@@ -22,6 +22,9 @@ public:
     std::string GetLibraryMagic() const override;
     // Loads the file into the library; only a file that loaded becomes the kind's file record.
     BOOL LoadLibraryFile(const char* path) override;
+    // File > Edit Library > the kind's item runs its dialog, once the kind has one.
+    BOOL OnCommand(UINT id) override;
+    int IsCommandChecked(UINT id) const override;
 
     // The names (without ".lib") of the kind's files in the Libraries folders, the user's first, each folder in
     // name order. A file's kind is its magic, whatever its name; a shipped file hidden by a user's file of the same
@@ -29,6 +32,9 @@ public:
     static std::vector<std::string> FindLibraryNames(LibraryKind kind);
 
 private:
+    // The kind's Edit Library command; 0 for none.
+    UINT EditCommand() const;
+
     LibraryKind m_kind;
     const char* m_name;
     Maker m_make;

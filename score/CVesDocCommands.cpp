@@ -525,6 +525,7 @@ constexpr UINT kOwnCommands[] = {
     kExport,
     // Score
     kRedrawPage,
+    33011, // Allotment
     kFontMap,
     33013, // Title Page
     // Options (the play styles and displays of the score and the open document, and the checks)
@@ -585,7 +586,6 @@ struct WaitingCommand {
 constexpr WaitingCommand kWaitingCommands[] = {
     { 32803, "Extract Parts: the part extraction and its dialog are not built yet" },
     { 33007, "Setup Track: the track setup dialog is not built yet" },
-    { 33011, "Allotment: the allotment library's table editor is not built yet" },
     { 35802, "Notes to Tablature: the tablature conversion task is not built yet" },
     { 4206, "Delete Track: the track task is not built yet" },
     { 4312, "Insert Track: the track task is not built yet" },

@@ -1,9 +1,12 @@
 // The score window's menus as the document sees them: the command map that brings every menu and accelerator id
 // of a score window to DoCommand, the File, Score and Options workers, and the states of the menus' items.
 
+#include <array>
 #include <cmath>
+#include <cstring>
 #include <memory>
 
+#include "InstrMgr/CAllotLib.h"
 #include "draw/CFontLibDlg.h"
 #include "draw/CFontMap.h"
 #include "edit/CTitleTextPage.h"
@@ -47,6 +50,7 @@ constexpr UINT kDecreaseSystems = 33005;
 constexpr UINT kHideShowStaves = 33006;
 constexpr UINT kSetupTrack = 33007;
 constexpr UINT kRedrawPage = 33010;
+constexpr UINT kAllotment = 33011;
 constexpr UINT kFontMap = 33012;
 constexpr UINT kTitlePage = 33013;
 constexpr UINT kDeleteMeasures = 34001;
@@ -268,6 +272,28 @@ void CVesDoc::DoScoreCommand(UINT id)
     case kRedrawPage:
         RedrawPanes();
         break;
+    case kAllotment: {
+        // The document's own table; it is stored with the document but is no step of the undo history.
+        auto* library = dynamic_cast<CAllotLib*>(GetLibrary(LibraryKind::kAllotment));
+        if (library == nullptr) {
+            break;
+        }
+        // A score read without a table gets one only when the edit is kept.
+        std::array<BYTE, kAllotTableSize> table {};
+        if (GetAllotTable() != nullptr) {
+            std::memcpy(table.data(), GetAllotTable(), kAllotTableSize);
+        } else {
+            InitAllotTable(table.data());
+        }
+        const std::array<BYTE, kAllotTableSize> before = table;
+        if (!library->EditTable(table.data()) || (GetAllotTable() != nullptr && table == before)) {
+            break;
+        }
+        SetHasAllotTable(true);
+        std::memcpy(GetAllotTable(), table.data(), kAllotTableSize);
+        SetModified(true);
+        break;
+    }
     case kFontMap: {
         // The dialog works on a copy; the document gets a map only when the user keeps the changes.
         CFontMap copy;

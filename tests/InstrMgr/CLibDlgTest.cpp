@@ -194,8 +194,7 @@ TEST_F(LibDlgTest, CancelPutsBackEntriesFontsAndTheFlag)
         const Bytes entries = Entries(m_library);
         const std::vector<std::string> faces = Faces(m_library);
         TitledDlg dlg;
-        const BOOL ok = Run(dlg,
-                            { [&](const DialogTurn&) {
+        const BOOL ok = Run(dlg, { [&](const DialogTurn&) {
                                 const BYTE inserted[4] = { 7, 7, 7, 7 };
                                 m_library.InsertEntry(0, inserted);
                                 m_library.RemoveEntry(2);
@@ -232,9 +231,9 @@ TEST_F(LibDlgTest, OkSavesOnlyAChangedLibraryAndOnlyWithThePreferenceOn)
         });
         TitledDlg dlg;
         EXPECT_TRUE(Run(dlg, { [&](const DialogTurn&) {
-                                  if (c.changed)
-                                      Edit();
-                              } },
+                            if (c.changed)
+                                Edit();
+                        } },
                         IDOK));
         SetSaveStepResponder({});
         EXPECT_EQ(steps > 0, c.written);
@@ -314,8 +313,7 @@ TEST_F(LibDlgTest, ASaveThatFailsAtAnyStepKeepsTheOldFile)
             const Bytes before = ReadFileBytes(file);
             SetSaveStepResponder([failing](SaveStep step, int) { return step == failing ? EIO : 0; });
             TitledDlg dlg;
-            const BOOL ok = Run(dlg,
-                                { [&](const DialogTurn& t) {
+            const BOOL ok = Run(dlg, { [&](const DialogTurn& t) {
                                     Edit();
                                     if (button == CLibDlg::kSave)
                                         PressDialogButton(t.hwnd, CLibDlg::kSave);

@@ -358,7 +358,7 @@ private:
 TEST_F(VesAppTest, CommandsWaitingForTheirPieceAreDisabledWithAReasonUntilAPartAnswersThem)
 {
     // The library editors, the instrument assignment and the tool windows not built yet.
-    const UINT waiting[] = { 32810, 32811, 32812, 32814, 32815, 36402, 37001, 37002, 37003 };
+    const UINT waiting[] = { 32811, 32812, 32814, 32815, 36402, 37001, 37002, 37003 };
     ASSERT_TRUE(Start());
     apptest::Pump();
     ASSERT_GT(app->GetDocumentCount(), 0);
@@ -370,6 +370,8 @@ TEST_F(VesAppTest, CommandsWaitingForTheirPieceAreDisabledWithAReasonUntilAPartA
     }
     for (UINT id : { 32801u, 36204u, 36400u, 36401u, 37004u, 37005u })
         EXPECT_EQ(CVesApp::WaitingReason(id), nullptr) << id;
+    // The allotment library's part answers its Edit Library item.
+    EXPECT_TRUE(Update(32810).enabled);
     CloseApp();
 
     // Once a part answers a waiting command it is enabled and reaches the part.

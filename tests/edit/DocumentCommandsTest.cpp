@@ -160,7 +160,7 @@ TEST_F(DocumentCommands, MenuItemsAreEnabledWhenTheyApplyAndTheProgramCarriesThe
              Case { 33010, true },  // Redraw Page
              Case { 33012, true },  // Font Map
              Case { 33013, true },  // Title Page
-             Case { 33011, false }, // Allotment: the library dialog is not part of the program yet
+             Case { 33011, true },  // Allotment
              Case { 33002, true },  // Layout Page
              Case { 34000, true },  // Insert measures
              Case { 34001, true },  Case { 34004, true }, // Set Key
@@ -449,7 +449,7 @@ TEST_F(DocumentCommands, CommandsWaitingForTheirPieceStayDisabledWithTheirSelect
     Build(2);
     SelectNote();
     // Each has what it would act on (a cursor in the score, a selection of notes), and is still disabled.
-    for (UINT id : { 32803u, 33007u, 33011u, 35802u, 4206u, 4312u }) {
+    for (UINT id : { 32803u, 33007u, 35802u, 4206u, 4312u }) {
         EXPECT_FALSE(CVesDoc::IsCommandWired(id)) << id;
         EXPECT_FALSE(Enabled(id)) << id;
     }

@@ -27,7 +27,8 @@ const std::vector<CommandRow> kRows = {
     { 32801, 32801, S::None, O::Dialog, "QFileDialog" },
     { 32802, 32802, S::None, O::Dialog, "QFileDialog" },
     { 32803, 32803, S::None, O::Disabled, "the part extraction and its dialog are not built yet" },
-    { 32810, 32812, S::None, O::Disabled, "the library's editor is not built yet" },
+    { 32810, 32810, S::None, O::Dialog, "Allotment Table" },
+    { 32811, 32812, S::None, O::Disabled, "the library's editor is not built yet" },
     { 32814, 32815, S::None, O::Disabled, "the library's editor is not built yet" },
     { 57606, 57606, S::None, O::Dialog, "" },
     { 57607, 57607, S::None, O::Dialog, "" },
@@ -61,7 +62,7 @@ const std::vector<CommandRow> kRows = {
     // measures to the page's width instead.
     { 33009, 33009, S::Cursor, O::Undoable, "" },
     { 33010, 33010, S::Cursor, O::Quiet, "a redraw changes nothing" },
-    { 33011, 33011, S::Cursor, O::Disabled, "the allotment table's editor is not built yet" },
+    { 33011, 33011, S::Cursor, O::Dialog, "Allotment Table" },
     { 33012, 33012, S::Cursor, O::Dialog, "Font Map" },
     { 33013, 33013, S::Cursor, O::Dialog, "" },
     { 33014, 33014, S::Cursor, O::Dialog, "Engraver Settings" },
