@@ -3,6 +3,7 @@
 #include <memory>
 
 #include "InstrMgr/CAllotLib.h"
+#include "app/CExprLibPart.h"
 #include "app/CLibraryPart.h"
 #include "app/CNoteSize.h"
 #include "app/CStepWnd.h"
@@ -149,6 +150,7 @@ void AddProgramParts(CShellParts& parts)
     // The libraries read their default files once the MIDI side is up; the other kinds join in their order.
     parts.Add(std::make_unique<CLibraryPart>(LibraryKind::kAllotment, kAllotmentPartName,
                                              [] { return std::make_unique<CAllotLib>(); }));
+    parts.Add(std::make_unique<CExprLibPart>());
     parts.Add(std::make_unique<CLyricsPart>());
     parts.Add(std::make_unique<CInsertPalettePart>());
     parts.Add(std::make_unique<CStepInputPart>());

@@ -8,6 +8,10 @@
 #include <string>
 
 #include "InstrMgr/CAllotLib.h"
+#include "InstrMgr/CExprLib.h"
+#include "draw/AppFontTable.h"
+#include "draw/DrawSettings.h"
+#include "platform/app/PlatformInfo.h"
 
 namespace {
 
@@ -27,6 +31,15 @@ bool SaveLibrary(CLibrary& library, const std::filesystem::path& folder, const c
     return true;
 }
 
+// The built-in expression texts, each in the default text font at 12 points; the font chunk names that face, so
+// the file reads the same on a machine that numbers its fonts otherwise.
+bool WriteExpressions(const std::filesystem::path& folder)
+{
+    CExprLib expressions;
+    expressions.AddBuiltInEntries();
+    return SaveLibrary(expressions, folder, "Expressions");
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -36,7 +49,21 @@ int main(int argc, char** argv)
         return 2;
     }
     const std::filesystem::path folder = std::filesystem::absolute(argv[1]);
+    // Fonts are named in library files by the program's font table, which the display's fonts make.
+    int qtArgc = 1;
+    if (!StartPlatformGui(qtArgc, argv))
+        return 1;
+    CreateAppFontTable();
+    CollectAppFonts();
+    InitDrawDefaults();
+    int failures = 0;
     // The medium spacing is the built-in table.
     CAllotLib allotments;
-    return SaveLibrary(allotments, folder, "Medium Allotments") ? 0 : 1;
+    if (!SaveLibrary(allotments, folder, "Medium Allotments"))
+        ++failures;
+    if (!WriteExpressions(folder))
+        ++failures;
+    DestroyAppFontTable();
+    StopPlatformGui();
+    return failures == 0 ? 0 : 1;
 }

@@ -10,6 +10,7 @@
 
 #include "InstrMgr/AllotTable.h"
 #include "InstrMgr/CAllotLib.h"
+#include "InstrMgr/CExprLib.h"
 #include "InstrMgr/CLibrary.h"
 #include "app/CLibraryPart.h"
 #include "app/CPreferences.h"
@@ -19,6 +20,7 @@
 #include "platform/core/LittleEndian.h"
 #include "platform/file/CFile.h"
 #include "platform/file/SafeSave.h"
+#include "tests/draw/ArtistTestSupport.h"
 #include "tests/support/MessageLog.h"
 
 namespace fs = std::filesystem;
@@ -189,6 +191,9 @@ TEST_F(LibraryTest, EveryShippedFileLoadsAndSavesToTheSameBytes)
 {
     const fs::path folder = ShippedSources();
     ASSERT_FALSE(folder.empty()) << "no shipped libraries beside the sources";
+    // Kinds with fonts name them by this machine's font table.
+    StartGuiForTests();
+    SetUpFontsOnce();
     int files = 0;
     for (const auto& item : fs::directory_iterator(folder)) {
         const Bytes bytes = ReadFileBytes(item.path());
@@ -198,6 +203,9 @@ TEST_F(LibraryTest, EveryShippedFileLoadsAndSavesToTheSameBytes)
         if (LibraryKindOfMagic(std::string(bytes.begin(), bytes.begin() + 4)) ==
             static_cast<int>(LibraryKind::kAllotment))
             library = std::make_unique<CAllotLib>();
+        if (LibraryKindOfMagic(std::string(bytes.begin(), bytes.begin() + 4)) ==
+            static_cast<int>(LibraryKind::kExpressions))
+            library = std::make_unique<CExprLib>();
         ASSERT_TRUE(library) << name << ": no library class reads its kind";
         CMemFile file(bytes);
         ASSERT_TRUE(library->ReadFrom(file)) << name;

@@ -1,11 +1,12 @@
 #pragma once
 // The libraries the library_files target reads into, chosen by the input's first byte (modulo the count): the base
-// as it stands, the allotment kind, and the base with a fonts table (a kind of 4-byte records whose entries name
-// fonts), so the font chunk is read too. The rest of the input is the library file.
+// as it stands, the allotment kind, the base with a fonts table (a kind of 4-byte records whose entries name
+// fonts), so the font chunk is read too, and the expression kind. The rest of the input is the library file.
 
 #include <memory>
 
 #include "InstrMgr/CAllotLib.h"
+#include "InstrMgr/CExprLib.h"
 #include "InstrMgr/CLibrary.h"
 
 namespace fuzz {
@@ -30,7 +31,7 @@ private:
     FontedLibrary(const FontedLibrary&) = default;
 };
 
-constexpr int kLibraryKindCount = 3;
+constexpr int kLibraryKindCount = 4;
 
 inline std::unique_ptr<CLibrary> MakeLibrary(int kind)
 {
@@ -39,6 +40,8 @@ inline std::unique_ptr<CLibrary> MakeLibrary(int kind)
         return std::make_unique<CAllotLib>();
     case 2:
         return std::make_unique<FontedLibrary>();
+    case 3:
+        return std::make_unique<CExprLib>();
     default:
         return std::make_unique<CLibrary>();
     }

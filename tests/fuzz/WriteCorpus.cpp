@@ -354,6 +354,9 @@ void WriteLibraryFiles()
     fonted->GetFonts()->AddFont(1, "Serif");
     fonted->GetFonts()->AddFont(2, "Sans");
     put(2, "fonted.lib", *fonted);
+    CExprLib expressions;
+    expressions.AddBuiltInEntries();
+    put(3, "expressions.lib", expressions);
 }
 
 int main(int argc, char** argv)
