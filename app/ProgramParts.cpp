@@ -4,6 +4,7 @@
 
 #include "InstrMgr/CAllotLib.h"
 #include "InstrMgr/CChordLib.h"
+#include "app/CExprLibPart.h"
 #include "app/CLibraryPart.h"
 #include "app/CNoteSize.h"
 #include "app/CStepWnd.h"
@@ -152,6 +153,7 @@ void AddProgramParts(CShellParts& parts)
                                              [] { return std::make_unique<CAllotLib>(); }));
     parts.Add(std::make_unique<CLibraryPart>(LibraryKind::kChord, kChordPartName,
                                              [] { return std::make_unique<CChordLib>(); }));
+    parts.Add(std::make_unique<CExprLibPart>());
     parts.Add(std::make_unique<CLyricsPart>());
     parts.Add(std::make_unique<CInsertPalettePart>());
     parts.Add(std::make_unique<CStepInputPart>());

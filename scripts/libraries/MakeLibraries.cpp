@@ -12,6 +12,7 @@
 
 #include "InstrMgr/CAllotLib.h"
 #include "InstrMgr/CChordLib.h"
+#include "InstrMgr/CExprLib.h"
 #include "draw/AppFontTable.h"
 #include "draw/DrawSettings.h"
 #include "foundation/ResString.h"
@@ -135,6 +136,15 @@ bool SaveChordLibrary(const std::filesystem::path& folder, const char* faceName,
     return SaveLibrary(library, folder, title);
 }
 
+// The built-in expression texts, each in the default text font at 12 points; the font chunk names that face, so
+// the file reads the same on a machine that numbers its fonts otherwise.
+bool WriteExpressions(const std::filesystem::path& folder)
+{
+    CExprLib expressions;
+    expressions.AddBuiltInEntries();
+    return SaveLibrary(expressions, folder, "Expressions");
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -161,6 +171,7 @@ int main(int argc, char** argv)
     ok = SaveChordLibrary(folder, "Times", 14, "Chord Library (Times 14pt)") && ok;
     ok = SaveChordLibrary(folder, "Arial", 12, "Chord Library (Arial 12pt)") && ok;
     ok = SaveChordLibrary(folder, "Arial", 14, "Chord Library (Arial 14pt)") && ok;
+    ok = WriteExpressions(folder) && ok;
     DestroyAppFontTable();
     StopPlatformGui();
     return ok ? 0 : 1;

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -11,9 +12,11 @@
 #include "InstrMgr/AllotTable.h"
 #include "InstrMgr/CAllotLib.h"
 #include "InstrMgr/CChordLib.h"
+#include "InstrMgr/CExprLib.h"
 #include "InstrMgr/CLibrary.h"
 #include "app/CLibraryPart.h"
 #include "app/CPreferences.h"
+#include "draw/AppFontTable.h"
 #include "draw/CFontArray.h"
 #include "foundation/ErrorCode.h"
 #include "platform/commdlg/FileDialog.h"
@@ -187,11 +190,37 @@ fs::path ShippedSources()
     return {};
 }
 
+// Whether a library file's font chunk numbers each face as this machine's font table does (a file without one
+// names no fonts). Files name fonts by the writing machine's numbers, so only then can it save to its own bytes.
+static bool NumbersFontsAsThisMachine(const Bytes& bytes)
+{
+    const std::string tag = "FNTS";
+    const auto at = std::search(bytes.begin(), bytes.end(), tag.begin(), tag.end());
+    if (at == bytes.end())
+        return true;
+    constexpr size_t kHeader = 12;
+    constexpr size_t kRecord = 34;
+    const size_t start = static_cast<size_t>(at - bytes.begin());
+    if (start + kHeader > bytes.size())
+        return false;
+    const int count = LoadI16(bytes.data() + start + 6);
+    for (int i = 0; i < count; ++i) {
+        const size_t record = start + kHeader + static_cast<size_t>(i) * kRecord;
+        if (record + kRecord > bytes.size())
+            return false;
+        char face[33] {};
+        std::memcpy(face, bytes.data() + record + 2, 32);
+        if (FindAppFont(face, false) != LoadI16(bytes.data() + record))
+            return false;
+    }
+    return true;
+}
+
 TEST_F(LibraryTest, EveryShippedFileLoadsAndSavesToTheSameBytes)
 {
     const fs::path folder = ShippedSources();
     ASSERT_FALSE(folder.empty()) << "no shipped libraries beside the sources";
-    // The chord libraries name fonts: their numbers are the program's font table's, as the generator wrote them.
+    // Kinds with fonts name them by the program's font table, as the generator wrote them.
     StartDrawingTest();
     int files = 0;
     for (const auto& item : fs::directory_iterator(folder)) {
@@ -204,10 +233,24 @@ TEST_F(LibraryTest, EveryShippedFileLoadsAndSavesToTheSameBytes)
             library = std::make_unique<CAllotLib>();
         else if (kind == static_cast<int>(LibraryKind::kChord))
             library = std::make_unique<CChordLib>();
+        else if (kind == static_cast<int>(LibraryKind::kExpressions))
+            library = std::make_unique<CExprLib>();
         ASSERT_TRUE(library) << name << ": no library class reads its kind";
         CMemFile file(bytes);
         ASSERT_TRUE(library->ReadFrom(file)) << name;
-        EXPECT_EQ(Saved(*library), bytes) << name;
+        const Bytes saved = Saved(*library);
+        if (NumbersFontsAsThisMachine(bytes)) {
+            EXPECT_EQ(saved, bytes) << name;
+        } else {
+            // Another machine's font list numbers the faces otherwise: the file reads, and what it saves reads
+            // back to the same bytes.
+            std::unique_ptr<CLibrary> again = library->Clone();
+            ASSERT_TRUE(again);
+            CMemFile savedFile(saved);
+            ASSERT_TRUE(again->ReadFrom(savedFile)) << name;
+            EXPECT_EQ(Saved(*again), saved) << name;
+            EXPECT_EQ(saved.size(), bytes.size()) << name;
+        }
         ++files;
     }
     EXPECT_GT(files, 0);

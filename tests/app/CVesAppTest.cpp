@@ -393,8 +393,8 @@ TEST_F(VesAppTest, LibraryFilesGoToTheLibraryOfTheirMagic)
 {
     std::vector<std::string> loaded;
     app = std::make_unique<CVesApp>();
-    // The allotment and chord libraries are the program's own.
-    for (const char* magic : { "VEIL", "VEEL", "VDML" })
+    // The allotment, chord and expression libraries are the program's own.
+    for (const char* magic : { "VEIL", "VDML" })
         app->GetParts().Add(std::make_unique<RecordingLibrary>(magic, &loaded));
     app->m_arguments = {};
     ASSERT_TRUE(app->InitInstance());
@@ -406,7 +406,9 @@ TEST_F(VesAppTest, LibraryFilesGoToTheLibraryOfTheirMagic)
     };
     const Case cases[] = {
         { "i.lib", "VEIL-body", CVesApp::LibraryCheck::kLoaded, "VEIL:i.lib" },
-        { "e.lib", "VEEL", CVesApp::LibraryCheck::kLoaded, "VEEL:e.lib" },
+        { "e.lib", "VEEL", CVesApp::LibraryCheck::kRefused, nullptr },
+        { "expr.lib", std::string("VEEL\x10\0ARRY\x80\0\x01\0\x80\0\0\0", 18) + std::string(128, '\0'),
+          CVesApp::LibraryCheck::kLoaded, nullptr },
         { "d.lib", "VDML..", CVesApp::LibraryCheck::kLoaded, "VDML:d.lib" },
         { "c.lib", "VCSL..", CVesApp::LibraryCheck::kRefused, nullptr },
         { "a.lib", "VATL..", CVesApp::LibraryCheck::kRefused, nullptr },

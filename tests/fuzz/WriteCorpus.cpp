@@ -397,6 +397,10 @@ void WriteLibraryFiles()
     });
     damaged("chord-suffix-13-tones.lib", [](Bytes& b) { b[kRecord + SuffixRecord::kToneCount] = 13; });
     damaged("chord-suffix-root-offset-12.lib", [](Bytes& b) { b[kRecord + SuffixRecord::kRootOffset] = 12; });
+
+    CExprLib expressions;
+    expressions.AddBuiltInEntries();
+    put(4, "expressions.lib", expressions);
 }
 
 int main(int argc, char** argv)

@@ -1,6 +1,6 @@
-// Library files as Load reads them from the Libraries folder: the base library, the allotment kind, a kind
-// with fonts and the chord kind (tests/fuzz/LibraryKinds.h). A refused file leaves the library and the current allotment table as
-// they were; a file that loaded saves to bytes that load and save to the same bytes.
+// Library files as Load reads them from the Libraries folder: the base library, the allotment kind, a kind with
+// fonts, the chord kind and the expression kind (tests/fuzz/LibraryKinds.h). A refused file leaves the library and
+// the current allotment table as they were; a file that loaded saves to bytes that load and save to the same bytes.
 #include <cstring>
 #include <filesystem>
 #include <fstream>
