@@ -10,7 +10,8 @@ class CBarItem;
 // The chord the chord palette has chosen: library entry, root and bass letter steps (0-6) with their accidental
 // codes, whether a bass is given, and the palette's further option. Until the palette sets it, a C major chord.
 struct ChordChoice {
-    int16_t entry { 0 };
+    // The chord code the library looks the suffix up by: the plain major triad until one is chosen.
+    int16_t entry { 0x0091 };
     BYTE rootStep { 0 };
     BYTE bassStep { 0 };
     BYTE rootAccidental { 0 };

@@ -20,6 +20,7 @@
 #include "edit/CClefTool.h"
 #include "edit/CDynamicTool.h"
 #include "edit/CExprTool.h"
+#include "InstrMgr/CChordLib.h"
 #include "foundation/CValueScope.h"
 #include "items/CBarre.h"
 #include "items/CBend.h"
@@ -288,6 +289,18 @@ TEST_F(InsertTools, AChordSymbolTakesThePalettesChord)
     EXPECT_EQ(rec[ChordRecord::kBassStep], 6);
     EXPECT_EQ(rec[ChordRecord::kBits], ChordRecord::kHasBass | (2 << ChordRecord::kRootAccShift));
     EXPECT_GT(chords[0]->GetPos(), 300);
+}
+
+// Before any chord is chosen the tool places the plain major triad, the library's entry 0, not a code it lacks.
+TEST_F(InsertTools, AChordSymbolBeforeAnyChoiceIsThePlainTriad)
+{
+    Open3();
+    CValueScope<ChordChoice> choice(CurrentChordChoice(), ChordChoice {});
+    const POINT from = At(1, 1, 300);
+    Use([&] { return GetToolFactory().NewChordTool(doc, 4900); }, 1, 1, 300, { { from.x + 30, from.y } });
+    auto chords = OfType(1, 1, kChordItem);
+    ASSERT_EQ(chords.size(), 1u);
+    EXPECT_EQ(GetChordLib().FindChord(static_cast<uint16_t>(LoadI16(chords[0]->Rec() + ChordRecord::kEntry))), 0);
 }
 
 TEST_F(InsertTools, AClefAtTheVeryStartChangesTheTracksClef)
