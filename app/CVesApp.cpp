@@ -880,9 +880,7 @@ CVesApp::LibraryCheck CVesApp::LoadLibraryFile(const char* path)
     if (!file.read(magic, sizeof magic))
         return LibraryCheck::kNotALibrary;
     const std::string kind(magic, sizeof magic);
-    if (kind == "FMAP")
-        return LibraryCheck::kFontMap;
-    static const char* const kLibraries[] = { "VEIL", "VEEL", "VDML", "VCSL", "VATL" };
+    static const char* const kLibraries[] = { "VEIL", "VEEL", "VDML", "VCSL", "VATL", "FMAP" };
     if (std::find(std::begin(kLibraries), std::end(kLibraries), kind) == std::end(kLibraries))
         return LibraryCheck::kNotALibrary;
     CShellPart* library = m_parts.FindLibrary(kind);

@@ -23,7 +23,7 @@ int16_t& HoldTimingFlag();
 class CVesApp : public CWinApp {
 public:
     // Files a library file can start with.
-    enum class LibraryCheck { kLoaded, kRefused, kFontMap, kNoLoader, kNotALibrary };
+    enum class LibraryCheck { kLoaded, kRefused, kNoLoader, kNotALibrary };
 
     CVesApp();
     ~CVesApp() override;

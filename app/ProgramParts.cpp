@@ -4,6 +4,7 @@
 
 #include "InstrMgr/CAllotLib.h"
 #include "InstrMgr/CChordLib.h"
+#include "InstrMgr/CFontLib.h"
 #include "app/CExprLibPart.h"
 #include "app/CLibraryPart.h"
 #include "app/CNoteSize.h"
@@ -154,6 +155,8 @@ void AddProgramParts(CShellParts& parts)
     parts.Add(std::make_unique<CLibraryPart>(LibraryKind::kChord, kChordPartName,
                                              [] { return std::make_unique<CChordLib>(); }));
     parts.Add(std::make_unique<CExprLibPart>());
+    parts.Add(std::make_unique<CLibraryPart>(LibraryKind::kFontMap, kFontMapPartName,
+                                             [] { return std::make_unique<CFontLib>(); }));
     parts.Add(std::make_unique<CLyricsPart>());
     parts.Add(std::make_unique<CInsertPalettePart>());
     parts.Add(std::make_unique<CStepInputPart>());

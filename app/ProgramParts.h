@@ -8,6 +8,7 @@
 constexpr const char* kMidiPartName = "MIDI";
 constexpr const char* kAllotmentPartName = "Allotment Library";
 constexpr const char* kChordPartName = "Chord Library";
+constexpr const char* kFontMapPartName = "Font Map Library";
 constexpr const char* kLyricsPartName = "Lyrics Window";
 constexpr const char* kStepInputPartName = "Step Input";
 constexpr const char* kInsertPalettePartName = "Insert";

@@ -393,7 +393,7 @@ TEST_F(VesAppTest, LibraryFilesGoToTheLibraryOfTheirMagic)
 {
     std::vector<std::string> loaded;
     app = std::make_unique<CVesApp>();
-    // The allotment, chord and expression libraries are the program's own.
+    // The allotment, chord, expression and font-map libraries are the program's own.
     for (const char* magic : { "VEIL", "VDML" })
         app->GetParts().Add(std::make_unique<RecordingLibrary>(magic, &loaded));
     app->m_arguments = {};
@@ -414,7 +414,9 @@ TEST_F(VesAppTest, LibraryFilesGoToTheLibraryOfTheirMagic)
         { "a.lib", "VATL..", CVesApp::LibraryCheck::kRefused, nullptr },
         { "allot.lib", std::string("VATL\x10\0ARRY\x40\0\x01\0\x40\0\0\0", 18) + std::string(64, '\x14'),
           CVesApp::LibraryCheck::kLoaded, nullptr },
-        { "f.lib", "FMAP..", CVesApp::LibraryCheck::kFontMap, nullptr },
+        { "f.lib", "FMAP..", CVesApp::LibraryCheck::kRefused, nullptr },
+        { "map.lib", std::string("FMAP\x10\0ARRY\x0a\0\0\x01\0\x0a\0\0", 18) + std::string(2560, '\0'),
+          CVesApp::LibraryCheck::kLoaded, nullptr },
         { "x.lib", "XXXX..", CVesApp::LibraryCheck::kNotALibrary, nullptr },
         { "short.lib", "VEI", CVesApp::LibraryCheck::kNotALibrary, nullptr },
         { "empty.lib", "", CVesApp::LibraryCheck::kNotALibrary, nullptr },

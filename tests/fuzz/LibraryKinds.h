@@ -1,14 +1,15 @@
 #pragma once
 // The libraries the library_files target reads into, chosen by the input's first byte (modulo the count): the base
 // as it stands, the allotment kind, the base with a fonts table (a kind of 4-byte records whose entries name
-// fonts), so the font chunk is read too, the chord kind (suffix records of their own lengths) and the expression
-// kind. The rest of the input is the library file.
+// fonts), so the font chunk is read too, the chord kind (suffix records of their own lengths), the expression
+// kind and the music-font map kind (exactly 256 entries). The rest of the input is the library file.
 
 #include <memory>
 
 #include "InstrMgr/CAllotLib.h"
 #include "InstrMgr/CChordLib.h"
 #include "InstrMgr/CExprLib.h"
+#include "InstrMgr/CFontLib.h"
 #include "InstrMgr/CLibrary.h"
 
 namespace fuzz {
@@ -33,7 +34,7 @@ private:
     FontedLibrary(const FontedLibrary&) = default;
 };
 
-constexpr int kLibraryKindCount = 5;
+constexpr int kLibraryKindCount = 6;
 
 inline std::unique_ptr<CLibrary> MakeLibrary(int kind)
 {
@@ -46,6 +47,8 @@ inline std::unique_ptr<CLibrary> MakeLibrary(int kind)
         return std::make_unique<CChordLib>();
     case 4:
         return std::make_unique<CExprLib>();
+    case 5:
+        return std::make_unique<CFontLib>();
     default:
         return std::make_unique<CLibrary>();
     }

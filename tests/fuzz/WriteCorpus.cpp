@@ -401,6 +401,12 @@ void WriteLibraryFiles()
     CExprLib expressions;
     expressions.AddBuiltInEntries();
     put(4, "expressions.lib", expressions);
+
+    // A music-font map library with one code redirected to a character of a named font.
+    CFontLib maps;
+    const BYTE redirected[10] = { 1, 0, 'x', 0, 2, 0, 5, 0, 0xF9, 0xFF };
+    maps.SetEntry(65, redirected);
+    put(5, "font-map.lib", maps);
 }
 
 int main(int argc, char** argv)

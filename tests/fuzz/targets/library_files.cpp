@@ -1,6 +1,7 @@
 // Library files as Load reads them from the Libraries folder: the base library, the allotment kind, a kind with
-// fonts, the chord kind and the expression kind (tests/fuzz/LibraryKinds.h). A refused file leaves the library and
-// the current allotment table as they were; a file that loaded saves to bytes that load and save to the same bytes.
+// fonts, the chord kind, the expression kind and the music-font map kind (tests/fuzz/LibraryKinds.h). A refused
+// file leaves the library and the current allotment table as they were; a file that loaded saves to bytes that
+// load and save to the same bytes.
 #include <cstring>
 #include <filesystem>
 #include <fstream>
