@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "InstrMgr/CFontLib.h"
 #include "draw/CArtist.h"
 #include "draw/CFontMap.h"
 #include "draw/DrawDCScope.h"
@@ -112,8 +113,11 @@ void CFontMapPane::OnMouseMove(UINT flags, CPoint point)
 
 /// The dialog
 
-CFontLibDlg::CFontLibDlg(CFontMap& map, CWnd* parent) : CStdDlg(kTemplateId, parent), m_map(map)
+CFontLibDlg::CFontLibDlg(CFontMap& map, CWnd* parent) : m_map(map)
 {
+    m_lpszTemplateName = MAKEINTRESOURCE(kTemplateId);
+    m_nIDHelp = kTemplateId;
+    m_pParentWnd = parent;
     RegisterTemplate();
 }
 
@@ -152,8 +156,8 @@ void CFontLibDlg::InitItems()
     info.nPos = s_firstIndex;
     ::SetScrollInfo(GetDlgItem(kScroll)->m_hWnd, SB_CTL, &info, TRUE);
     ShowOffsets();
-    // The map library files come with the library dialogs; until then their buttons stay disabled.
-    if (!HasLibrary()) {
+    // Without the program's map library there is nothing to load from or save to.
+    if (m_library == nullptr) {
         for (int id : { kLoad, kSave, kSaveAs }) {
             EnableItem(id, FALSE);
         }
@@ -162,7 +166,11 @@ void CFontLibDlg::InitItems()
 
 void CFontLibDlg::OnItemHit(int id)
 {
-    CStdDlg::OnItemHit(id);
+    // Save and Save As write the map being edited: the library takes its entries before the base saves it.
+    if ((id == kSave || id == kSaveAs) && m_library != nullptr) {
+        m_library->TakeFromMap(m_map);
+    }
+    CLibDlg::OnItemHit(id);
     switch (id) {
     case kXOffset:
     case kYOffset:
@@ -181,15 +189,13 @@ void CFontLibDlg::OnItemHit(int id)
         Redraw(kPreview);
         break;
     case kLoad:
-        if (LoadFromLibrary()) {
+        // The chosen file goes into the library, and its map into the one being edited.
+        if (m_library != nullptr && LoadFromFile()) {
+            m_library->CopyToMap(m_map);
             ShowOffsets();
             Redraw(kPreview);
             Redraw(kStrip);
         }
-        break;
-    case kSave:
-    case kSaveAs:
-        SaveToLibrary(id == kSaveAs);
         break;
     default:
         break;
@@ -212,19 +218,19 @@ BOOL CFontLibDlg::OnKey(UINT key, UINT)
 
 int CFontLibDlg::GetScrollPage(int id)
 {
-    return id == kScroll ? std::max(m_cells - 1, 1) : CStdDlg::GetScrollPage(id);
+    return id == kScroll ? std::max(m_cells - 1, 1) : CLibDlg::GetScrollPage(id);
 }
 
 int16_t CFontLibDlg::GetScrollMax(int id)
 {
     // The bar's range holds a page more than the last first index.
-    return id == kScroll ? static_cast<int16_t>(kCodeCount - m_cells) : CStdDlg::GetScrollMax(id);
+    return id == kScroll ? static_cast<int16_t>(kCodeCount - m_cells) : CLibDlg::GetScrollMax(id);
 }
 
 void CFontLibDlg::SetScrollPos(int id, int16_t pos)
 {
     if (id != kScroll) {
-        CStdDlg::SetScrollPos(id, pos);
+        CLibDlg::SetScrollPos(id, pos);
         return;
     }
     const int first = std::clamp<int>(pos, 0, kCodeCount - m_cells);
@@ -232,7 +238,7 @@ void CFontLibDlg::SetScrollPos(int id, int16_t pos)
         return;
     }
     s_firstIndex = first;
-    CStdDlg::SetScrollPos(kScroll, static_cast<int16_t>(first));
+    CLibDlg::SetScrollPos(kScroll, static_cast<int16_t>(first));
     Redraw(kStrip);
 }
 
@@ -244,7 +250,7 @@ void CFontLibDlg::OnHScroll(UINT code, UINT pos, CScrollBar* bar)
         SetScrollPos(kScroll, static_cast<int16_t>(code == SB_LEFT ? 0 : kCodeCount - m_cells));
         return;
     }
-    CStdDlg::OnHScroll(code, pos, bar);
+    CLibDlg::OnHScroll(code, pos, bar);
 }
 
 bool CFontLibDlg::ChooseCharacter(FontSpec& font, int& character)
@@ -260,13 +266,24 @@ bool CFontLibDlg::EditMap(CFontMap* map)
         working = *map;
     }
     CFontLibDlg dialog(working);
-    if (dialog.DoModal() != IDOK) {
+    auto* library = dynamic_cast<CFontLib*>(GetLibrary(LibraryKind::kFontMap));
+    const bool ok = library != nullptr ? dialog.EditWithLibrary(*library, GetLibraryRecord(LibraryKind::kFontMap))
+                                       : dialog.DoModal() == IDOK;
+    if (!ok) {
         return false;
     }
     if (map != nullptr) {
         *map = working;
     }
     return true;
+}
+
+bool CFontLibDlg::EditWithLibrary(CFontLib& library, CFileRecord& record)
+{
+    m_library = &library;
+    const bool ok = EditLibrary(library, kTemplateId, record) != FALSE;
+    m_library = nullptr;
+    return ok;
 }
 
 void CFontLibDlg::Select(int index)

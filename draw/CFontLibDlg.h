@@ -1,14 +1,16 @@
 #pragma once
 // The music-font map dialog: edits a working copy of a map code by code (32-255): whether the symbol is drawn
 // with a character of another font, which one, and moved by how much. A strip shows each code with its
-// redirection, a preview the selected code large; the offsets are typed or dragged in the preview.
+// redirection, a preview the selected code large; the offsets are typed or dragged in the preview. Load, Save and
+// Save As exchange whole maps with map library files through the program's map library (the library dialog base).
 
-#include "app/CStdDlg.h"
+#include "InstrMgr/CLibDlg.h"
 #include "draw/FontSpec.h"
 #include "platform/dlg/CStatic.h"
 
 class CArtist;
 class CFontLibDlg;
+class CFontLib;
 class CFontMap;
 
 // The strip of code cells and the preview: owner-drawn statics that hand their painting and mouse to the dialog.
@@ -29,7 +31,7 @@ private:
     CPoint m_last;
 };
 
-class CFontLibDlg : public CStdDlg {
+class CFontLibDlg : public CLibDlg {
 public:
     static constexpr UINT kTemplateId = 212;
     /// Control ids
@@ -55,8 +57,11 @@ public:
     explicit CFontLibDlg(CFontMap& map, CWnd* parent = nullptr);
 
     // Runs the dialog on a working copy of a map (a new map's defaults when none is given); OK copies the copy back
-    // into the map and answers true, Cancel leaves the map as it was.
+    // into the map and answers true, Cancel leaves the map as it was. With the program's map library installed the
+    // dialog runs as its library dialog (Load, Save and Save As work on it); without one those buttons are disabled.
     static bool EditMap(CFontMap* map);
+    // Runs the dialog as library's dialog, record its file (the library dialog base's EditLibrary); true on OK.
+    bool EditWithLibrary(CFontLib& library, CFileRecord& record);
 
     // The dialog's template, registered from the program's resources the first time; false when it is missing.
     static bool RegisterTemplate();
@@ -94,11 +99,6 @@ protected:
     // The program's character chooser (the Font Symbol dialog) on a cell: font and character in, the user's
     // choice out; false when cancelled.
     virtual bool ChooseCharacter(FontSpec& font, int& character);
-    // Map library exchange (the library dialogs): whether there is one (Load, Save and Save As are disabled
-    // without it), and Load answers whether a map was loaded into the working copy.
-    virtual bool HasLibrary() const { return false; }
-    virtual bool LoadFromLibrary() { return false; }
-    virtual void SaveToLibrary(bool /*askName*/) {}
 
 private:
     void Select(int index);
@@ -110,6 +110,7 @@ private:
     void DrawCell(CArtist& artist, const RECT& cell, int index);
 
     CFontMap& m_map;
+    CFontLib* m_library { nullptr };
     CFontMapPane m_strip { *this, true };
     CFontMapPane m_preview { *this, false };
     int m_cells { 1 };
