@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <memory>
 
 #include "InstrMgr/CFontLib.h"
 #include "draw/CArtist.h"
@@ -166,11 +167,17 @@ void CFontLibDlg::InitItems()
 
 void CFontLibDlg::OnItemHit(int id)
 {
-    // Save and Save As write the map being edited: the library takes its entries before the base saves it.
+    // Save and Save As write the map being edited: the library takes its entries before the base saves it. A save
+    // that did not happen (a Save As cancelled) puts the library back, or OK would offer to save it again.
+    std::unique_ptr<CLibrary> unsaved;
     if ((id == kSave || id == kSaveAs) && m_library != nullptr) {
+        unsaved = m_library->Clone();
         m_library->TakeFromMap(m_map);
     }
     CLibDlg::OnItemHit(id);
+    if (unsaved && m_library->IsModified()) {
+        unsaved->CopyTo(*m_library);
+    }
     switch (id) {
     case kXOffset:
     case kYOffset:

@@ -193,6 +193,25 @@ TEST_F(FontMapLibraryDlgTest, LoadBringsAFileMapIntoTheDialogAndOkOrCancelDecide
     EXPECT_TRUE(m_messages.empty());
 }
 
+TEST_F(FontMapLibraryDlgTest, ASaveAsCancelledLeavesNothingForOkToSave)
+{
+    ASSERT_TRUE(GetPreferences().GetAutoSaveLibraries());
+    int fileDialogs = 0;
+    SetFileDialogResponder([&](const FileDialogRequest&) {
+        ++fileDialogs;
+        return std::optional<std::string>();
+    });
+    ASSERT_TRUE(Run({ [&](HWND h) {
+                        TypeOffsets(h, 2, "3", "4");
+                        PressDialogButton(h, CFontLibDlg::kSaveAs);
+                    } },
+                    IDOK));
+    EXPECT_EQ(fileDialogs, 1) << "OK asked for a file again";
+    EXPECT_FALSE(m_library.IsModified());
+    EXPECT_TRUE(fs::is_empty(m_dir / "user"));
+    EXPECT_EQ(m_map.GetEntry(34).dx, 3) << "the map keeps the edit";
+}
+
 TEST_F(FontMapLibraryDlgTest, WithoutTheLibraryLoadSaveAndSaveAsAreDisabled)
 {
     SetLibrary(LibraryKind::kFontMap, nullptr);
