@@ -189,7 +189,8 @@ DWORD CScheduleThread::ThreadMain(LPVOID argument)
     const HANDLE wakeEvent = core->wakeEvent.load();
 
     while (!core->stop) {
-        DWORD wait = INFINITE;
+        bool timed = false;
+        DWORD until = 0;
         if (!core->paused) {
             const DWORD now = GetTickCount();
             bool anyTimer = false;
@@ -217,9 +218,14 @@ DWORD CScheduleThread::ThreadMain(LPVOID argument)
             LeaveCriticalSection(&core->lock);
             const DWORD now2 = GetTickCount();
             const int32_t untilDue = anyTimer ? static_cast<int32_t>(nextDue - now2) : 0;
-            wait = static_cast<DWORD>(std::max(untilDue, kMinWaitMs));
+            // An end time, not a length: a clock moved on since now2 must not push the wake-up later.
+            until = untilDue >= kMinWaitMs ? nextDue : now2 + kMinWaitMs;
+            timed = true;
         }
-        WaitForSingleObject(wakeEvent, wait);
+        if (timed)
+            WaitForSingleObjectUntil(wakeEvent, until);
+        else
+            WaitForSingleObject(wakeEvent, INFINITE);
     }
     return 0;
 }

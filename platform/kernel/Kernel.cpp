@@ -319,14 +319,20 @@ DWORD GetCurrentThreadId()
     return t_threadId;
 }
 
-DWORD WaitForSingleObject(HANDLE handle, DWORD milliseconds)
+namespace {
+// The wait itself, the kernel lock held; `milliseconds` ends it, or `until` works it out under the same lock, so a
+// clock advanced meanwhile cannot push the deadline on.
+DWORD WaitLocked(KernelState& s, std::unique_lock<std::mutex>& lock, HANDLE handle, DWORD milliseconds,
+                 const DWORD* until)
 {
-    KernelState& s = State();
-    std::unique_lock<std::mutex> lock(s.lock);
     // Held for the whole wait: a CloseHandle meanwhile removes the handle but not the object.
     std::shared_ptr<Waitable> object = FindHandle(s, handle);
     if (!object)
         return WAIT_FAILED;
+    if (until) {
+        const DWORD now = static_cast<DWORD>(s.virtualClock.load() ? s.virtualNow.load() : RealMilliseconds());
+        milliseconds = static_cast<int32_t>(now - *until) >= 0 ? 0 : *until - now;
+    }
     auto signalled = [&] { return object->IsSignalled(); };
     bool done = signalled();
     if (!done && milliseconds == INFINITE) {
@@ -342,6 +348,21 @@ DWORD WaitForSingleObject(HANDLE handle, DWORD milliseconds)
         return WAIT_TIMEOUT;
     object->Satisfy();
     return WAIT_OBJECT_0;
+}
+} // namespace
+
+DWORD WaitForSingleObject(HANDLE handle, DWORD milliseconds)
+{
+    KernelState& s = State();
+    std::unique_lock<std::mutex> lock(s.lock);
+    return WaitLocked(s, lock, handle, milliseconds, nullptr);
+}
+
+DWORD WaitForSingleObjectUntil(HANDLE handle, DWORD tick)
+{
+    KernelState& s = State();
+    std::unique_lock<std::mutex> lock(s.lock);
+    return WaitLocked(s, lock, handle, 0, &tick);
 }
 
 BOOL CloseHandle(HANDLE handle)

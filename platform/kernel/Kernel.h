@@ -47,6 +47,9 @@ constexpr DWORD WAIT_OBJECT_0 = 0;
 constexpr DWORD WAIT_TIMEOUT = 258;
 constexpr DWORD WAIT_FAILED = 0xFFFFFFFFu;
 DWORD WaitForSingleObject(HANDLE object, DWORD milliseconds);
+// Waits until the object is signalled or GetTickCount() reaches `tick` (at once when it has): the time left is
+// read under the lock the virtual clock moves under, so an advance just before the call cannot be overslept.
+DWORD WaitForSingleObjectUntil(HANDLE object, DWORD tick);
 
 // Closes a handle. A thread keeps running when its handle is closed.
 BOOL CloseHandle(HANDLE object);

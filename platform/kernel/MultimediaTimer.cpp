@@ -65,9 +65,7 @@ DWORD TimerThread(LPVOID argument)
             due = timer->due;
             r.changed.notify_all();
         }
-        const DWORD now = GetTickCount();
-        const DWORD wait = Reached(due, now) ? 0 : due - now;
-        if (WaitForSingleObject(timer->killEvent, wait) == WAIT_OBJECT_0)
+        if (WaitForSingleObjectUntil(timer->killEvent, due) == WAIT_OBJECT_0)
             break;
         if (!Reached(due, GetTickCount()))
             continue; // the clock was switched under the wait; wait again for the same due time

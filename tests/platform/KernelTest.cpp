@@ -154,6 +154,31 @@ TEST_F(KernelTest, TimedWaitEndsOnlyWhenVirtualTimeReachesItsDeadline)
     CloseHandle(event);
 }
 
+// A wait for an end time counts from the clock as it stands when the wait begins: a clock moved on between reading
+// it and waiting must not push the wake-up later (a timer thread would sleep past its due time for good).
+TEST_F(KernelTest, WaitUntilAnEndTimeEndsWhenTheClockReachesIt)
+{
+    HANDLE event = CreateEvent(nullptr, FALSE, FALSE, nullptr);
+    const DWORD due = GetTickCount() + 10;
+    AdvanceVirtualClock(500);
+    EXPECT_EQ(WaitForSingleObjectUntil(event, due), WAIT_TIMEOUT) << "an end time already passed ends the wait at once";
+
+    for (const DWORD start : { 1000u, 0xFFFFFFF8u }) {
+        UseVirtualClock(start);
+        TestThread waiter([&] { return WaitForSingleObjectUntil(event, start + 20); });
+        ASSERT_TRUE(WaitForVirtualClockWaiters(1));
+        AdvanceVirtualClock(19);
+        EXPECT_EQ(VirtualClockWaiters(), 1) << start;
+        AdvanceVirtualClock(1);
+        EXPECT_EQ(waiter.Join(), WAIT_TIMEOUT) << start;
+    }
+    TestThread signalled([&] { return WaitForSingleObjectUntil(event, GetTickCount() + 100); });
+    ASSERT_TRUE(WaitForVirtualClockWaiters(1));
+    SetEvent(event);
+    EXPECT_EQ(signalled.Join(), WAIT_OBJECT_0);
+    CloseHandle(event);
+}
+
 TEST_F(KernelTest, SignalEndsATimedWaitAtOnce)
 {
     HANDLE event = CreateEvent(nullptr, FALSE, FALSE, nullptr);
