@@ -14,6 +14,7 @@
 #include "items/NoteRecord.h"
 #include "score/CBar.h"
 #include "score/CLine.h"
+#include "score/CMeter.h"
 #include "score/CScore.h"
 #include "score/CStaff.h"
 #include "score/CTrack.h"
@@ -210,17 +211,12 @@ void BeamEngine::GetGroups(const CBar* bar, int groups[4], int* sub16, int* sub3
     *sub16 = LoadU8(meter + MeterRecord::kSixteenthGroup);
     *sub32 = LoadU8(meter + MeterRecord::kThirtySecondGroup);
     if (groups[0] == 0) {
-        // A meter without stored groups (or with a first size of 0, which would never advance) takes the
-        // defaults: groups of four grid units in simple meters, of three in compound ones, the rest last.
-        const int denominator = std::max<int>(1, LoadU8(meter + MeterRecord::kDenominator));
-        const int numerator = std::max<int>(1, LoadU8(meter + MeterRecord::kNumerator));
-        const int unit = denominator >= 16 ? 1920 / denominator : 240;
-        const int units = std::max(1, numerator * (1920 / denominator) / unit);
-        const int size = (denominator >= 8 && numerator % 3 == 0) ? 3 : 4;
-        int left = units;
+        // A meter without stored groups (or with a first size of 0, which would never advance) takes its defaults.
+        BYTE defaults[CMeter::kGroupCount];
+        CMeter::DefaultGroups(std::max<int>(1, LoadU8(meter + MeterRecord::kNumerator)),
+                              LoadU8(meter + MeterRecord::kDenominator), defaults);
         for (int i = 0; i < 4; ++i) {
-            groups[i] = left <= 0 ? 0 : (i == 3 ? std::max(1, left) : std::min(size, left));
-            left -= groups[i];
+            groups[i] = defaults[i];
         }
     }
     if (*sub16 == 0) {
@@ -760,7 +756,13 @@ int BeamEngine::TupletNumberFor(int s, int e, int level, int k, int starterNumbe
     if (starterNumber == 0 || starterNumber != TupletOf(last)) {
         return 0;
     }
-    const bool onPrimary = LoadU8(m_segments + BeamSegment::kTuplet) == starterNumber;
+    // A primary over more than one group of the tuplet would show one number for them all: each group's secondary
+    // beam takes its own instead.
+    int members = 0;
+    for (const Member& m : m_members) {
+        members += TupletOf(m.item) == starterNumber ? 1 : 0;
+    }
+    const bool onPrimary = LoadU8(m_segments + BeamSegment::kTuplet) == starterNumber && members <= starterNumber;
     if (k == 0 || (GetBeamCount(s) == level && !onPrimary)) {
         return starterNumber;
     }
@@ -1149,6 +1151,14 @@ bool BeamEngine::TakeMeterGroup(std::vector<Member>& group)
         CBarItem* first = group.front().item;
         const int duration = Duration(item);
         if (time / beatLength == firstBeat) {
+            // A tuplet of notes with the grid's single beam has nowhere but that beam to show its number: the next
+            // tuplet group of the beat takes a beam of its own (two triplets of eighths in a 2/2 beat).
+            const int span = TupletOf(item) * duration;
+            if (TupletOf(item) != 0 && TupletOf(item) == TupletOf(first) && duration == firstDuration &&
+                Flags(item) <= m_grid.level && span > 0 && time % span == 0) {
+                group.resize(cutBack);
+                break;
+            }
             group.push_back(c);
             cutBack = group.size();
             if (Flags(item) != m_grid.level) {

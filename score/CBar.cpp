@@ -19,6 +19,7 @@
 #include "platform/file/CFile.h"
 #include "score/CItemArray.h"
 #include "score/CLine.h"
+#include "score/CMeter.h"
 #include "score/CScore.h"
 #include "score/CTrkBar.h"
 #include "score/CVesDoc.h"
@@ -132,6 +133,13 @@ void CBar::SetMeter(BYTE numerator, BYTE denominator)
     StoreU16(meter + MeterRecord::kBarLength2, static_cast<uint16_t>(unit * numerator));
     StoreU16(meter + MeterRecord::kBeatLength, static_cast<uint16_t>(unit));
     StoreU8(meter + MeterRecord::kBeats, numerator);
+    // Beams follow the new meter's own groups, not the ones of the meter it replaces.
+    BYTE groups[CMeter::kGroupCount];
+    CMeter::DefaultGroups(numerator, denominator, groups);
+    for (int i = 0; i < CMeter::kGroupCount; ++i) {
+        StoreU8(meter + MeterRecord::kGroups + i, groups[i]);
+    }
+    StoreU8(meter + MeterRecord::kSixteenthGroup, groups[0]);
 }
 
 int16_t CBar::GetMeterWidth() const

@@ -34,10 +34,50 @@ void CMeter::Recalc()
     StoreU16(m_rec + MeterRecord::kBeatLength, static_cast<uint16_t>(length / pulses));
     SetDisplayWidth();
     if (GetGroup(0) == 0) {
-        SetGroup(0, d == 8 ? 3 : 4);
+        BYTE groups[kGroupCount];
+        DefaultGroups(n, d, groups);
+        for (int i = 0; i < kGroupCount; ++i) {
+            SetGroup(i, groups[i]);
+        }
     }
     if (m_rec[MeterRecord::kSixteenthGroup] == 0) {
         m_rec[MeterRecord::kSixteenthGroup] = static_cast<BYTE>(GetGroup(0));
+    }
+}
+
+void CMeter::DefaultGroups(int numerator, int denominator, BYTE groups[kGroupCount])
+{
+    for (int i = 0; i < kGroupCount; ++i) {
+        groups[i] = 0;
+    }
+    numerator = numerator < 1 ? 1 : numerator;
+    if (denominator < 8) {
+        // Beams join within half notes; the listed meters read better as the Set Meter presets group them.
+        if (denominator == 4 && numerator == 3) {
+            groups[0] = 6;
+        } else if (denominator == 4 && numerator == 5) {
+            groups[0] = 4, groups[1] = 4, groups[2] = 2;
+        } else if (denominator == 4 && numerator == 6) {
+            groups[0] = 6, groups[1] = 6;
+        } else {
+            groups[0] = 4;
+        }
+        return;
+    }
+    if (numerator % 3 == 0) {
+        groups[0] = 3; // one beam per dotted beat
+        return;
+    }
+    if (numerator < 4) {
+        groups[0] = static_cast<BYTE>(numerator);
+        return;
+    }
+    // Other numerators: threes, then twos, so that no group of one is left at the end (7 = 3 + 2 + 2).
+    int left = numerator;
+    for (int i = 0; i < kGroupCount && left > 0; ++i) {
+        const int size = i == kGroupCount - 1 ? left : (left == 4 || left == 2 ? 2 : 3);
+        groups[i] = static_cast<BYTE>(size > 255 ? 255 : size);
+        left -= size;
     }
 }
 

@@ -52,6 +52,10 @@ public:
     // The four beam groups differ.
     bool DiffersInGroups(const CMeter& other) const;
     static bool IsValidDenominator(int d);
+    // The beam groups a meter takes unless told otherwise, in grouping units (an eighth, or the denominator's unit
+    // below an eighth); a 0 ends the list, which repeats to the measure's end. Compound meters group by three
+    // units, simple ones by half notes, 3/4 as one group, 5/4 as 4-4-2 and 6/4 by dotted halves.
+    static void DefaultGroups(int numerator, int denominator, BYTE groups[kGroupCount]);
 
 private:
     void SetDisplayWidth();

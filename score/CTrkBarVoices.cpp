@@ -24,6 +24,7 @@
 #include "score/ItemFactory.h"
 #include "score/ItemRecord.h"
 #include "score/ItemTypes.h"
+#include "score/MeterRecord.h"
 
 namespace {
 
@@ -86,9 +87,40 @@ std::vector<Value> SplitIntoValues(int32_t length, bool dotted)
 }
 
 // A rest value for a stretch starting at a time: the longest that fits and starts on a multiple of itself, else the
-// longest that fits; 0 ticks when none does.
-Value RestValueAt(int32_t time, int32_t length)
+// longest that fits; 0 ticks when none does. In compound meters rests show where the dotted beats are: a stretch
+// from a beat's start takes dotted rests of whole beats (two beats at once only where the measure holds whole
+// pairs, as 12/8 does), and inside a beat a rest never crosses the beat's end.
+Value RestValueAt(const CBar* bar, int32_t time, int32_t length)
 {
+    if (bar != nullptr) {
+        const BYTE* meter = bar->Meter();
+        const int numerator = LoadU8(meter + MeterRecord::kNumerator);
+        const int denominator = LoadU8(meter + MeterRecord::kDenominator);
+        if (denominator >= 8 && numerator % 3 == 0 && time >= 0) {
+            const int32_t unit = 1920 / denominator;
+            const int32_t beat = 3 * unit;
+            const int32_t offset = time % beat;
+            if (offset == 0) {
+                for (int code = kFirstValue; code <= kLastValue; ++code) {
+                    const int32_t ticks = DottedTicks(code, 1);
+                    if (ticks >= beat && ticks % beat == 0 && ticks <= length && time % ticks == 0 &&
+                        (ticks == beat || bar->GetBarLength() % ticks == 0)) {
+                        return Value { static_cast<BYTE>(code), 1, ticks };
+                    }
+                }
+            }
+            // Inside the beat: a plain value on a multiple of itself, or one that runs from a unit to the beat's end
+            // (the quarter rest after the first eighth of 6/8).
+            const int32_t toEnd = beat - offset;
+            const int32_t room = std::min(length, toEnd);
+            for (int code = kFirstValue; code <= kLastValue; ++code) {
+                const int32_t ticks = CRawHead::GetValueTicks(code);
+                if (ticks <= room && (offset % ticks == 0 || (ticks == toEnd && offset % unit == 0))) {
+                    return Value { static_cast<BYTE>(code), 0, ticks };
+                }
+            }
+        }
+    }
     for (int code = kFirstValue; code <= kLastValue; ++code) {
         const int32_t ticks = CRawHead::GetValueTicks(code);
         if (ticks <= length && time % ticks == 0) {
@@ -293,6 +325,7 @@ bool CTrkBar::FillRests(BYTE voice, bool replace)
         std::memset(rest->Rec() + NoteRecord::kTupletCount, 0, NoteRecord::kRestFixedSize - NoteRecord::kTupletCount);
         rest->SetVoice(voice);
         rest->SetValueCode(value.code);
+        rest->SetDots(value.dots);
         rest->SetLine(static_cast<int16_t>(CRest::GetDefaultLine(value.code) + lift));
         rest->SetPos(static_cast<uint16_t>(std::max<int16_t>(bar->TimeToPos(static_cast<int16_t>(time)), 0)));
         return true;
@@ -309,7 +342,7 @@ bool CTrkBar::FillRests(BYTE voice, bool replace)
             continue;
         }
         while (left > 0) {
-            const Value value = RestValueAt(time, left);
+            const Value value = RestValueAt(bar, time, left);
             if (value.ticks == 0) {
                 break;
             }
@@ -555,7 +588,7 @@ bool CTrkBar::SplitOverBarline(CBarItem* item)
             return;
         }
         while (length > 0) {
-            const Value v = RestValueAt(time, length);
+            const Value v = RestValueAt(trkBar->GetBar(), time, length);
             if (v.ticks == 0) {
                 break;
             }

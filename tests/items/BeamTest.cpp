@@ -2,8 +2,10 @@
 // drawing through the recording artist, drags, the stored record's checks and tuplet items.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -434,6 +436,151 @@ TEST_F(Beams, SixEightMakesTwoBeamsOfThree)
     ASSERT_EQ(beams.size(), 2u);
     ExpectSegments(beams[0], { { 1, false, false, false, 0, 240 } });
     ExpectSegments(beams[1], { { 1, false, false, false, 360, 600 } });
+}
+
+// The meter decides the beams and the rests. Each case writes a measure as a line of values ("8." a dotted
+// eighth, "-4" a quarter's silence), fills its silences with rests, beams it by the meter as the measure's own
+// meter record gives it, and reads the measure back: rests as "r" values, beams in brackets.
+TEST_F(Beams, MeasuresBeamAndRestByTheirMeter)
+{
+    struct Case {
+        int numerator;
+        int denominator;
+        const char* written;
+        const char* expected;
+    };
+    const Case cases[] = {
+        { 2, 4, "8 8 8 8", "[8 8 8 8]" },
+        { 2, 4, "16 16 16 16 8 8", "[16 16 16 16] [8 8]" },
+        { 2, 4, "8. 16 -4", "[8. 16] r4" },
+        { 3, 4, "8 8 8 8 8 8", "[8 8 8 8 8 8]" },
+        { 3, 4, "8. 16 8 8 4", "[8. 16] [8 8] 4" },
+        { 4, 4, "8 8 8 8 8 8 8 8", "[8 8 8 8] [8 8 8 8]" },
+        { 4, 4, "8 16 16 8 8 -2", "[8 16 16] [8 8] r2" },
+        { 4, 4, "8 16 16 8 -8 -2", "[8 16 16] 8 r8 r2" },
+        { 4, 4, "-8 8 8 8 -2", "r8 8 [8 8] r2" },
+        { 4, 4, "8 -8 -4 -2", "8 r8 r4 r2" },
+        { 5, 4, "8 8 8 8 8 8 8 8 8 8", "[8 8 8 8] [8 8 8 8] [8 8]" },
+        { 3, 8, "8 8 8", "[8 8 8]" },
+        { 3, 8, "16 16 16 16 8", "[16 16 16 16 8]" },
+        { 3, 8, "8. 16 8", "[8. 16 8]" },
+        { 6, 8, "8 8 8 8 8 8", "[8 8 8] [8 8 8]" },
+        { 6, 8, "4 8 4 8", "4 8 4 8" },
+        { 6, 8, "8. 16 8 -4.", "[8. 16 8] r4." },
+        { 6, 8, "8 -4 8 8 8", "8 r4 [8 8 8]" },
+        { 6, 8, "-4. 8 8 8", "r4. [8 8 8]" },
+        { 6, 8, "-8 8 8 4.", "r8 [8 8] 4." },
+        { 6, 8, "16 16 16 16 8 8 8 8", "[16 16 16 16 8] [8 8 8]" },
+        { 9, 8, "8 8 8 8 8 8 8 8 8", "[8 8 8] [8 8 8] [8 8 8]" },
+        { 9, 8, "4. -4. -4.", "4. r4. r4." },
+        { 12, 8, "8 8 8 8 8 8 8 8 8 8 8 8", "[8 8 8] [8 8 8] [8 8 8] [8 8 8]" },
+        { 12, 8, "4. -4. -2.", "4. r4. r2." },
+        { 12, 8, "-2. 8 8 8 8 8 8", "r2. [8 8 8] [8 8 8]" },
+        { 2, 2, "8 8 8 8 8 8 8 8", "[8 8 8 8] [8 8 8 8]" },
+        { 2, 2, "4 8 8 4 8 8", "4 [8 8] 4 [8 8]" },
+    };
+    auto parse = [](const std::string& token, int* code, int* dots, int* ticks) {
+        const size_t dot = token.find('.');
+        const int value = std::stoi(token.substr(0, dot));
+        *dots = dot == std::string::npos ? 0 : 1;
+        *code = value == 1 ? 1 : value == 2 ? 2 : value == 4 ? 3 : value == 8 ? 4 : value == 16 ? 5 : 6;
+        *ticks = 1920 / value * (*dots ? 3 : 2) / 2;
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.numerator) + "/" + std::to_string(c.denominator) + ": " + c.written);
+        SetUp();
+        Score().GetBar(0)->SetMeter(static_cast<BYTE>(c.numerator), static_cast<BYTE>(c.denominator));
+        std::vector<fixture::Bytes> notes;
+        int time = 0;
+        std::istringstream in(c.written);
+        for (std::string token; in >> token;) {
+            const bool silence = token[0] == '-';
+            int code = 0, dots = 0, ticks = 0;
+            parse(silence ? token.substr(1) : token, &code, &dots, &ticks);
+            if (!silence) {
+                notes.push_back(N(time, code, -3, dots));
+            }
+            time += ticks;
+        }
+        ASSERT_EQ(time, Score().GetBar(0)->GetBarLength());
+        fixture::AddTrackItems(Score(), 0, 0, notes);
+        TrkBar()->SetContext();
+        ASSERT_TRUE(TrkBar()->FillRests(0, false));
+        ASSERT_TRUE(TrkBar()->AutoBeamVoice(0));
+        const std::vector<CBeam*> beams = BeamsIn();
+        std::string got;
+        const char* names[] = { "", "1", "2", "4", "8", "16", "32" };
+        for (CBarItem* item : NotesIn()) {
+            auto* head = static_cast<CRawHead*>(item);
+            const bool rest = item->GetType() == kRestItem;
+            bool opens = false;
+            bool closes = false;
+            for (CBeam* beam : beams) {
+                opens = opens || (!rest && beam->GetTime() == item->GetTime());
+                closes = closes || (!rest && beam->GetEndPos() == item->GetPos());
+            }
+            got += std::string(got.empty() ? "" : " ") + (opens ? "[" : "") + (rest ? "r" : "") +
+                   names[std::min<int>(head->GetValueCode(), 6)] + (head->GetDots() ? "." : "") + (closes ? "]" : "");
+        }
+        EXPECT_EQ(got, c.expected);
+        TearDown();
+    }
+}
+
+// Triplets beamed by the meter: one beam, and one number, per triplet, however the meter's beats fall.
+TEST_F(Beams, EachTripletOfARunGetsItsOwnBeamAndNumber)
+{
+    struct Case {
+        const char* name;
+        int numerator;
+        int denominator;
+        int value;            // value code of the members
+        int normal;           // the tuplet's second number
+        int count;            // members, three per triplet, from the measure's start
+        const char* expected; // per beam: its first member's index and the numbers its segments show
+    };
+    const Case cases[] = {
+        { "4/4 eighth triplets", 4, 4, 4, 2, 6, "0:3 3:3" },
+        { "2/2 eighth triplets", 2, 2, 4, 2, 12, "0:3 3:3 6:3 9:3" },
+        { "2/4 sixteenth triplets", 2, 4, 5, 2, 12, "0:33 6:33" },
+        { "6/8 sixteenth triplets", 6, 8, 5, 2, 6, "0:3 3:3" },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SetUp();
+        Score().GetBar(0)->SetMeter(static_cast<BYTE>(c.numerator), static_cast<BYTE>(c.denominator));
+        const int ticks = CRawHead::GetValueTicks(c.value) * c.normal / 3;
+        std::vector<fixture::Bytes> notes;
+        for (int i = 0; i < c.count; ++i) {
+            notes.push_back(Note({ .time = static_cast<int16_t>(i * ticks),
+                                   .pos = static_cast<uint16_t>(i * ticks / 2),
+                                   .value = static_cast<BYTE>(c.value),
+                                   .tupletCount = 3,
+                                   .tupletNormal = static_cast<BYTE>(c.normal),
+                                   .heads = { HeadSpec { .line = -3 } } }));
+            // Open triplets, as the transcription writes values shorter than a quarter: no bracket, no item.
+            BYTE* shape = notes.back().data() + NoteRecord::kShape;
+            *shape = static_cast<BYTE>(*shape & ~NoteRecord::kInTuplet);
+        }
+        AutoBeam(notes);
+        const std::vector<CBarItem*> members = NotesIn();
+        std::string got;
+        for (CBeam* beam : BeamsIn()) {
+            int index = 0;
+            while (index < static_cast<int>(members.size()) &&
+                   members[static_cast<size_t>(index)]->GetTime() != beam->GetTime()) {
+                ++index;
+            }
+            got += (got.empty() ? "" : " ") + std::to_string(index) + ":";
+            for (int i = 0; i < beam->SegmentsInRecord(); ++i) {
+                if (const int number = beam->Segment(i)[BeamSegment::kTuplet]; number != 0) {
+                    got += std::to_string(number);
+                }
+            }
+        }
+        EXPECT_EQ(got, c.expected);
+        TearDown();
+    }
 }
 
 TEST_F(Beams, AMeterWithoutGroupSizesStillGrids)
