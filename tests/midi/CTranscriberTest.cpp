@@ -212,6 +212,7 @@ struct EngineCase {
     std::vector<Raw> notes;
     const char* dump;
     bool multiVoice { false };
+    int grid { 120 };
 };
 
 void PrintTo(const EngineCase& c, std::ostream* os)
@@ -226,7 +227,7 @@ TEST_P(EngineTable, WritesTheNotationAndKeepsThePerformance)
     const EngineCase& c = GetParam();
     Build(c.bars, c.numerator, c.denominator);
     AddRaw(c.notes);
-    ASSERT_EQ(Run(true, c.multiVoice), CTranscriber::kDone);
+    ASSERT_EQ(Run(true, c.multiVoice, c.grid), CTranscriber::kDone);
     EXPECT_EQ(Dump(), c.dump);
     EXPECT_EQ(Performed(), Played());
 }
@@ -344,6 +345,53 @@ const EngineCase kEngineCases[] = {
       "R480:4v7 N600:4.1v5 57@0/359> N720:4v6 59@0/239> R720:5v7 N840:5v7 60@0/960 N960:2v2 52@0/840< N960:2v5 "
       "57@0/840< N960:2v6 59@0/840< N960:2v7 62@0/840",
       true },
+    // Compound time: rests show the dotted beat, and inside a beat run to its end.
+    { "CompoundSilentBeatIsADottedQuarterRest",
+      1,
+      6,
+      8,
+      { { 0, 0, 60, 220 }, { 0, 240, 62, 220 }, { 0, 480, 64, 220 } },
+      "| N0:4 60@0/220 N240:4 62@0/220 N480:4 64@0/220 R720:3.1" },
+    { "CompoundRestToTheEndOfTheBeat",
+      1,
+      6,
+      8,
+      { { 0, 0, 60, 200 }, { 0, 720, 62, 700 } },
+      "| N0:4 60@0/200 R240:3 N720:3.1 62@0/700" },
+    { "TwelveEightHalfMeasureRest", 1, 12, 8, { { 0, 0, 60, 700 } }, "| N0:3.1 60@0/700 R720:3.1 R1440:2.1" },
+    // A note released a little early keeps its value: up to half a grid by rounding, up to a grid where its
+    // rounded end falls on an odd grid line; the rest that would follow is not written.
+    { "DottedQuartersAFewTicksShort",
+      1,
+      6,
+      8,
+      { { 0, 0, 60, 690 }, { 0, 720, 62, 650 } },
+      "| N0:3.1 60@0/690 N720:3.1 62@0/650" },
+    { "DottedHalfShortOnAThirtySecondGrid",
+      1,
+      4,
+      4,
+      { { 0, 0, 60, 1380 }, { 0, 1440, 62, 470 } },
+      "| N0:2.1 60@0/1380 N1440:3 62@0/470",
+      false,
+      60 },
+    { "QuarterShortOnASixtyFourthGrid",
+      1,
+      4,
+      4,
+      { { 0, 0, 60, 440 }, { 0, 480, 62, 1400 } },
+      "| N0:3 60@0/440 N480:2.1 62@0/1400",
+      false,
+      30 },
+    // Released by more than a grid, the shorter note and its rest are what was played.
+    { "ReleasedMoreThanAGridEarlyKeepsItsRest",
+      1,
+      4,
+      4,
+      { { 0, 0, 60, 340 }, { 0, 480, 62, 1440 } },
+      "| N0:4.1 60@0/340 R360:5 N480:2.1 62@0/1440",
+      false,
+      60 },
 };
 
 INSTANTIATE_TEST_SUITE_P(Cases, EngineTable, ::testing::ValuesIn(kEngineCases),

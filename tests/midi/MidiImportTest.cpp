@@ -14,6 +14,7 @@
 #include "app/CImportFileDlg.h"
 #include "app/CPreferences.h"
 #include "app/CProgressDlg.h"
+#include "draw/ScorePages.h"
 #include "foundation/ErrorCode.h"
 #include "foundation/ResString.h"
 #include "items/CData.h"
@@ -471,6 +472,86 @@ TEST_F(MidiImportTest, ADrumVoicesRestsGoIntoItsNotesAndItIsBeamedAgain)
         EXPECT_EQ(Count(0, kRawNoteItem), 0) << c.name;
         EXPECT_EQ(fixture::CheckScoreInvariants(Score()), "") << c.name;
     }
+}
+
+// A jig in 6/8 as a fiddler plays it, each note a little short of its value: the measures come out beamed by the
+// dotted quarter, with dotted-quarter rests where a whole beat is silent. The first page is written to
+// render/jig-page.png in the build folder for looking at.
+TEST_F(MidiImportTest, ASixEightJigIsBeamedAndRestedByTheDottedQuarter)
+{
+    MidiTrackBytes tempo;
+    tempo.Meta(0, 0x03, "Kitchen Jig").Meta(0, 0x58, { 6, 3, 36, 8 }).End(1440 * 6);
+    // Per measure: {key, length in eighths (0: an eighth's silence)}, played 20 ticks short.
+    const std::vector<std::vector<std::pair<int, int>>> measures {
+        { { 62, 1 }, { 64, 1 }, { 66, 1 }, { 67, 1 }, { 69, 1 }, { 71, 1 } },
+        { { 69, 2 }, { 71, 1 }, { 69, 2 }, { 66, 1 } },
+        { { 64, 1 }, { 66, 1 }, { 67, 1 }, { 0, 1 }, { 0, 1 }, { 0, 1 } },
+        { { 62, 3 }, { 0, 1 }, { 0, 1 }, { 0, 1 } },
+        { { 0, 1 }, { 0, 1 }, { 0, 1 }, { 69, 1 }, { 69, 1 }, { 69, 1 } },
+        { { 71, 1 }, { 69, 1 }, { 67, 1 }, { 62, 3 } },
+    };
+    MidiTrackBytes tune;
+    tune.Meta(0, 0x03, "Fiddle");
+    int silence = 0;
+    for (const auto& measure : measures) {
+        for (const auto& [key, eighths] : measure) {
+            if (key == 0) {
+                silence += 240 * eighths;
+                continue;
+            }
+            tune.NoteOn(static_cast<uint32_t>(silence), 0, key, 90)
+                .NoteOff(static_cast<uint32_t>(240 * eighths - 20), 0, key);
+            silence = 20;
+        }
+    }
+    ASSERT_TRUE(Open(Write("jig.mid", MidiImage(1, 480, { tempo, tune.End(static_cast<uint32_t>(silence)) }))));
+    ASSERT_EQ(Score().GetBarCount(), 6);
+    const char* expected[] = {
+        "[8 8 8] [8 8 8]", "4 8 4 8", "[8 8 8] r4.", "4. r4.", "r4. [8 8 8]", "[8 8 8] 4.",
+    };
+    for (int b = 0; b < 6; ++b) {
+        SCOPED_TRACE(b);
+        CTrkBar* trkBar = Score().GetTrackBar(0, b);
+        std::vector<std::pair<int32_t, int32_t>> beams; // first note's time, end position
+        for (CBarItem* item : trkBar->LiveItems()) {
+            if (item->GetType() == kBeamItem) {
+                beams.emplace_back(item->GetTime(), item->GetEndPos());
+            }
+        }
+        std::string written;
+        const char* names[] = { "1", "1", "2", "4", "8", "16", "32", "64" };
+        for (CBarItem* item : trkBar->LiveItems()) {
+            if (item->GetType() != kNoteItem && item->GetType() != kRestItem) {
+                continue;
+            }
+            const auto* head = static_cast<const CRawHead*>(item);
+            const bool rest = item->GetType() == kRestItem;
+            bool opens = false;
+            bool closes = false;
+            for (const auto& [time, end] : beams) {
+                opens = opens || (!rest && time == item->GetTime());
+                closes = closes || (!rest && end == item->GetPos());
+            }
+            written += std::string(written.empty() ? "" : " ") + (opens ? "[" : "") + (rest ? "r" : "") +
+                       names[head->GetValueCode() & 7] + (head->GetDots() ? "." : "") + (closes ? "]" : "");
+        }
+        EXPECT_EQ(written, expected[b]);
+    }
+    EXPECT_EQ(Count(0, kRawNoteItem), 0);
+    EXPECT_EQ(fixture::CheckScoreInvariants(Score()), "");
+
+    StartDrawingTest();
+    Current() = CurrentContext {};
+    Current().doc = m_doc.get();
+    Current().score = &Score();
+    LayOutForZoom(*m_doc, 100);
+    const std::filesystem::path dir = std::filesystem::current_path() / "render";
+    std::filesystem::create_directories(dir);
+    const auto png = dir / "jig-page.png";
+    std::filesystem::remove(png);
+    ASSERT_TRUE(SavePageImage(*m_doc, 0, png.string().c_str()));
+    EXPECT_GT(std::filesystem::file_size(png), 1000u);
+    Current() = CurrentContext {};
 }
 
 TEST_F(MidiImportTest, ShortMeasuresShareSystemsAndTheMeterShowsWhereItChanges)
