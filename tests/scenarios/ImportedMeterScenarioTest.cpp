@@ -1,0 +1,111 @@
+// A person opens a MIDI file in 6/8 through File > Open and the Import File dialog, and saves the score it makes:
+// its eighths are beamed by the dotted quarter and its silent beats are dotted-quarter rests.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <utility>
+#include <vector>
+
+#include "items/NoteRecord.h"
+#include "platform/core/LittleEndian.h"
+#include "score/ItemRecord.h"
+#include "score/ItemTypes.h"
+#include "tests/scenarios/RunScenario.h"
+#include "tests/scenarios/SavedNotes.h"
+#include "tests/support/MidiFileBuilder.h"
+
+namespace scenario {
+namespace {
+
+namespace fs = std::filesystem;
+
+// Four measures of 6/8, each note played a little short: six eighths; three eighths and a silent beat; a silent
+// beat and three eighths; a dotted quarter and a silent beat.
+std::vector<uint8_t> Jig()
+{
+    MidiTrackBytes tempo;
+    tempo.Meta(0, 0x58, { 6, 3, 36, 8 }).End(1440 * 4);
+    MidiTrackBytes tune;
+    uint32_t silence = 0;
+    auto play = [&](int key, uint32_t length) {
+        tune.NoteOn(silence, 0, key, 90).NoteOff(length - 20, 0, key);
+        silence = 20;
+    };
+    for (int key : { 62, 64, 66, 67, 69, 71, 69, 67, 66 }) {
+        play(key, 240);
+    }
+    silence += 720 * 2;
+    for (int key : { 69, 69, 69 }) {
+        play(key, 240);
+    }
+    play(62, 720);
+    return MidiImage(1, 480, { tempo, tune.End(silence + 720) });
+}
+
+TEST(ImportedMeterScenario, AJigInSixEight_IsBeamedByTheDottedQuarterWithDottedRests)
+{
+    fs::path saved;
+    const ScenarioRun run = RunScenario(
+        {},
+        [&](Person& person) {
+            driver::ScenarioDriver& screen = person.Screen();
+            std::vector<Control> panes;
+            ASSERT_TRUE(screen.WaitUntil([&] { return (panes = person.PagePanes()).size() == 1; }, kReaction,
+                                         "the first score's page"));
+            const ScreenRect firstPane = panes.front().rect;
+            ASSERT_TRUE(person.ChooseMenu({ "File", "Open..." }));
+            const std::optional<TopWindow> open = person.WaitForWindowOfClass("QFileDialog");
+            ASSERT_TRUE(open) << "the open dialog";
+            ASSERT_TRUE(screen.WaitUntil([&] { return screen.ActiveWindow() == open->id; }, kReaction,
+                                         "the open dialog to take the keys"));
+            ASSERT_TRUE(screen.Type((fs::current_path() / "jig.mid").string()));
+            ASSERT_TRUE(screen.Key("Return"));
+            ASSERT_TRUE(person.WaitUntilGone(open->id));
+            const std::optional<TopWindow> import = person.WaitForWindowTitled("Import File");
+            ASSERT_TRUE(import) << "the Import File dialog";
+            ASSERT_TRUE(person.ClickChild(import->id, "OK"));
+            ASSERT_TRUE(person.WaitUntilGone(import->id));
+            ASSERT_TRUE(screen.WaitUntil([&] { return person.ScoreWindows().size() == 2; }, kReaction,
+                                         "the imported score's window"));
+            std::optional<Control> page;
+            ASSERT_TRUE(screen.WaitUntil(
+                [&] {
+                    page.reset();
+                    for (const Control& pane : person.PagePanes())
+                        if (pane.rect.left != firstPane.left || pane.rect.top != firstPane.top)
+                            page = pane;
+                    return page.has_value();
+                },
+                kReaction, "the imported score's page"));
+            ASSERT_TRUE(person.WaitForFirstStaff(*page)) << "the imported score's page drawn";
+            saved = person.SaveAs("jig");
+            EXPECT_TRUE(person.SaveFrameShot("scenario-imported-jig.png"));
+        },
+        [](const fs::path& folder) {
+            const std::vector<uint8_t> bytes = Jig();
+            std::ofstream(folder / "jig.mid", std::ios::binary)
+                .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+        });
+    EXPECT_EQ(run.exitCode, 0);
+    EXPECT_TRUE(run.exitedByMenu);
+    ASSERT_FALSE(saved.empty());
+
+    // Beams of three from each beat's start: two in the first measure, one in the second and third, none in the
+    // fourth (4 + 2 grouping would start its second beam at 960).
+    std::vector<int> beamTimes;
+    for (const std::vector<uint8_t>& beam : SavedTrackItems(saved, kBeamItem)) {
+        beamTimes.push_back(LoadI16(beam.data() + BarItemRecord::kTime));
+    }
+    EXPECT_EQ(beamTimes, (std::vector<int> { 0, 720, 0, 720 }));
+    // Every silent beat is one dotted-quarter rest.
+    std::vector<std::pair<int, int>> rests; // value code, dots
+    for (const std::vector<uint8_t>& rest : SavedTrackItems(saved, kRestItem)) {
+        rests.emplace_back(LoadU8(rest.data() + NoteRecord::kValue) >> NoteRecord::kValueShift,
+                           LoadU8(rest.data() + NoteRecord::kShape) >> NoteRecord::kDotsShift);
+    }
+    EXPECT_EQ(rests, (std::vector<std::pair<int, int>>(3, { 3, 1 })));
+}
+
+} // namespace
+} // namespace scenario
