@@ -409,6 +409,31 @@ void WriteLibraryFiles()
     put(5, "font-map.lib", maps);
 }
 
+void WriteInstrumentFiles(const fs::path& resources)
+{
+    // Byte 0: 0 reads the whole file; odd imports the instruments its bits 1-7 pick.
+    const auto put = [](const std::string& name, char mode, const std::string& text) {
+        Bytes bytes { static_cast<unsigned char>(mode) };
+        bytes.insert(bytes.end(), text.begin(), text.end());
+        Put("corpus", "instrument_definitions", name, bytes);
+    };
+    const Bytes master = FileBytes(resources / "MASTER.INS");
+    const std::string shipped(master.begin(), master.end());
+    put("master.input", 0, shipped);
+    put("master-import-drums.input", 5, shipped);
+    const std::string three = ".Patch Names\r\n[General MIDI]\r\n0=Grand\r\n[Alpha Patches]\r\nBasedOn=Beta Patches\r\n"
+                              "0=Alpha grand\r\n200=Past the end\r\n[Beta Patches]\r\n5=Beta lead\r\n"
+                              ".Note Names\n[Alpha Drums]\n36=Kick\n[0..127]\n1=None\n"
+                              ".Controller Names\n[Standard]\n7=Volume\n[Beta Controls]\n1=Wobble\n"
+                              ".RPN Names\n[Standard]\n0=Bend range\n.NRPN Names\n[Beta NRPN]\n300=Cutoff\n"
+                              ".Instrument Definitions\n[<default>]\nPatch[*]=Alpha Patches\n"
+                              "[Alpha]\nPatch[*]=Alpha Patches\nKey[0,*]=Alpha Drums\nDrum[*,*]=y\nDrum[0,3]=0\n"
+                              "[Beta]\nBankSelMethod=2\nControl=Beta Controls\nNRPN=Beta NRPN\nPatch[16383]=Beta Patches\n"
+                              "Patch[70000]=Beta Patches\n[Gamma ]\nUsesNotesAsControllers=1\nPatch[1]=General MIDI \n";
+    put("three-instruments.input", 0, three);
+    put("three-instruments-import-two.input", 7, three);
+}
+
 int main(int argc, char** argv)
 {
     if (argc != 3) {
@@ -428,5 +453,6 @@ int main(int argc, char** argv)
     WriteMidiFiles();
     WriteMidiSettings();
     WriteLibraryFiles();
+    WriteInstrumentFiles(argv[2]);
     return 0;
 }
