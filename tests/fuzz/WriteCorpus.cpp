@@ -411,7 +411,7 @@ void WriteLibraryFiles()
 
 void WriteInstrumentFiles(const fs::path& resources)
 {
-    // Byte 0: 0 reads the whole file; odd imports the instruments its bits 1-7 pick.
+    // Byte 0: 0 reads the whole file; odd imports the instruments its bits 1-7 pick; 2 reads an instrument map.
     const auto put = [](const std::string& name, char mode, const std::string& text) {
         Bytes bytes { static_cast<unsigned char>(mode) };
         bytes.insert(bytes.end(), text.begin(), text.end());
@@ -432,6 +432,9 @@ void WriteInstrumentFiles(const fs::path& resources)
                               "Patch[70000]=Beta Patches\n[Gamma ]\nUsesNotesAsControllers=1\nPatch[1]=General MIDI \n";
     put("three-instruments.input", 0, three);
     put("three-instruments-import-two.input", 7, three);
+    put("instrument-map.input", 2,
+        "; Brevano Instrument Assignments.\r\n513=Beta\r\n9=General MIDI\n10=beta\n-1=Beta\n16=Beta\n"
+        "2147483647=Beta\n8388367=Beta\n");
 }
 
 int main(int argc, char** argv)
