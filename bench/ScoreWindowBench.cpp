@@ -18,6 +18,7 @@
 #include "draw/CArtist.h"
 #include "draw/DrawSettings.h"
 #include "foundation/ProgramResources.h"
+#include "items/BeamRecord.h"
 #include "platform/app/CDocTemplate.h"
 #include "platform/app/CMDIFrameWnd.h"
 #include "platform/app/CWinApp.h"
@@ -37,6 +38,18 @@ namespace {
 constexpr int kMeasures = 500;
 constexpr int kTracks = 8;
 
+// A beam of one primary segment joining the eighths at two positions of its own measure.
+fixture::Bytes EighthsBeam(int16_t time, uint16_t from, uint16_t to)
+{
+    fixture::Bytes beam =
+        fixture::Item({ .type = kBeamItem, .time = time, .pos = from, .storedSize = BeamRecord::kStoredSize });
+    StoreU8(beam.data() + BeamRecord::kSegmentCount, 1);
+    BYTE* primary = beam.data() + BeamRecord::kSegments;
+    StoreU16(primary + BeamSegment::kStartPos, from);
+    StoreU16(primary + BeamSegment::kEndPos, to);
+    return beam;
+}
+
 // Every track measure: a chord with a mark, two beamed eighths, a tied quarter and a rest.
 std::vector<fixture::Bytes> DenseMeasure()
 {
@@ -49,7 +62,7 @@ std::vector<fixture::Bytes> DenseMeasure()
                .marks = { fixture::MarkSpec {} } }),
         Note({ .time = 480, .pos = 256, .value = 4, .beamed = true, .heads = { { .line = 1, .key = 62 } } }),
         Note({ .time = 720, .pos = 384, .value = 4, .beamed = true, .heads = { { .line = 3, .key = 65 } } }),
-        fixture::Item({ .type = kBeamItem, .pos = 256 }),
+        EighthsBeam(480, 256, 384),
         Note({ .time = 960, .pos = 512, .value = 3, .heads = { { .line = 2, .key = 64, .tieBits = 1 } } }),
         fixture::Span({ .type = kTieItem, .pos = 512, .startLine = 2, .endLine = 2, .endPos = 768, .pairId = 64 }),
         Note({ .time = 1440, .pos = 768, .value = 3, .heads = { { .line = 2, .key = 64 } } }),
