@@ -44,6 +44,7 @@
 #include "platform/commdlg/PrintDialog.h"
 #include "platform/gdi/CDC.h"
 #include "platform/gdi/GdiObjects.h"
+#include "platform/kernel/RunPhase.h"
 #include "platform/registry/Registry.h"
 #include "platform/res/StringTable.h"
 #include "platform/shell/SingleInstance.h"
@@ -452,6 +453,7 @@ BOOL CVesApp::RunShellCommand(CCommandLineInfo& info)
 
 BOOL CVesApp::PrintFromCommandLine(const char* path)
 {
+    RunPhase::Enter("open");
     // A MIDI file is imported without the dialog, its refusal told on standard error.
     CVesDoc::SetCommandLineImport(true);
     CDocument* doc = OpenDocumentFile(path);
@@ -469,6 +471,7 @@ BOOL CVesApp::PrintFromCommandLine(const char* path)
         std::fprintf(stderr, "Brevano: %s could not be printed\n", path);
         return FALSE;
     }
+    RunPhase::Enter("exit");
     std::printf("Printed %s to %s\n", path, m_lastPrintFile.c_str());
     std::fflush(stdout);
     return TRUE;

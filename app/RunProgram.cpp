@@ -6,6 +6,7 @@
 #include "app/CVesApp.h"
 #include "foundation/ProgramResources.h"
 #include "platform/app/PlatformInfo.h"
+#include "platform/kernel/RunPhase.h"
 
 int RunProgram(int argc, char** argv)
 {
@@ -22,5 +23,6 @@ int RunProgram(int argc, char** argv)
         code = AfxWinMain(&app, argc, argv);
     }
     StopPlatformGui();
+    RunPhase::Report();
     return code;
 }

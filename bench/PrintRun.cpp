@@ -7,7 +7,8 @@
 #include <cstdio>
 #include <cstdlib>
 
-bool RunPrintCommand(const std::filesystem::path& configDir, const std::filesystem::path& file, long* peakKb)
+bool RunPrintCommand(const std::filesystem::path& configDir, const std::filesystem::path& file, long* peakKb,
+                     const std::filesystem::path* phaseFile)
 {
     const pid_t child = fork();
     if (child < 0)
@@ -16,6 +17,10 @@ bool RunPrintCommand(const std::filesystem::path& configDir, const std::filesyst
         setenv("QT_QPA_PLATFORM", "offscreen", 1);
         setenv("XDG_CONFIG_HOME", configDir.c_str(), 1);
         unsetenv("BREVANO_MIDI");
+        if (phaseFile != nullptr)
+            setenv("BREVANO_PHASE_TIMES", phaseFile->c_str(), 1);
+        else
+            unsetenv("BREVANO_PHASE_TIMES");
         if (!std::freopen("/dev/null", "w", stdout) || !std::freopen("/dev/null", "w", stderr))
             _exit(126);
         execl(BREVANO_PROGRAM, BREVANO_PROGRAM, "/p", file.c_str(), static_cast<char*>(nullptr));

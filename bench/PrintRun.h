@@ -5,5 +5,6 @@
 #include <filesystem>
 
 // FALSE when the run could not start or did not end with status 0; `peakKb` (when given) takes the child's
-// peak resident size.
-bool RunPrintCommand(const std::filesystem::path& configDir, const std::filesystem::path& file, long* peakKb = nullptr);
+// peak resident size. With `phaseFile` the program appends the time of each phase of its run to that file.
+bool RunPrintCommand(const std::filesystem::path& configDir, const std::filesystem::path& file, long* peakKb = nullptr,
+                     const std::filesystem::path* phaseFile = nullptr);

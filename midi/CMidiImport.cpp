@@ -16,6 +16,7 @@
 #include "midi/CTranscriber.h"
 #include "midi/ImportTexts.h"
 #include "platform/core/LittleEndian.h"
+#include "platform/kernel/RunPhase.h"
 #include "score/BarRecord.h"
 #include "score/BusyProgress.h"
 #include "score/CBar.h"
@@ -815,6 +816,7 @@ WORD CMidiImport::Convert(CMidiFile& file, const ImportState& state, CVesDoc* do
         g_progressDlg->SetRange(0, steps);
     }
     {
+        RunPhase::Enter("transcription");
         // From here to the beat charts no clef or key changes: every note's spelling finds the clef and key at its
         // measure's start in a table rather than by walking back through the track.
         CTrkBar::StartClefKeyCache clefsAndKeys(score);
@@ -851,6 +853,7 @@ WORD CMidiImport::Convert(CMidiFile& file, const ImportState& state, CVesDoc* do
     }
     CBar* last = score->GetBar(score->GetBarCount() - 1);
     last->SetBarlines(static_cast<BYTE>(last->GetBarlines() & 0x0F), kFinalBarline);
+    RunPhase::Enter("layout");
     score->UpdateSignatures(0, TRUE);
     ShowStage(kLayingOutPagesCaption, score->GetBarCount() + 1);
     if (!score->RecalcLayout()) {

@@ -17,6 +17,7 @@
 #include "midi/CMidiFile.h"
 #include "midi/CMidiImport.h"
 #include "platform/file/FilePath.h"
+#include "platform/kernel/RunPhase.h"
 #include "score/CScore.h"
 #include "score/CVesDoc.h"
 #include "score/ScoreHeader.h"
@@ -68,6 +69,7 @@ void CVesDoc::SetPathName(LPCSTR path, BOOL addToRecentFiles)
 
 BOOL CVesDoc::ImportMidi(const char* path)
 {
+    RunPhase reading("import");
     auto refuse = [path](WORD code) {
         if (code == kErrCancelled) {
             return FALSE;

@@ -9,6 +9,7 @@
 #include "platform/app/CSplitterWnd.h"
 #include "platform/app/CWinApp.h"
 #include "platform/commdlg/MessageBox.h"
+#include "platform/kernel/RunPhase.h"
 #include "platform/win/Input.h"
 #include "platform/win/Window.h"
 
@@ -167,6 +168,7 @@ void CView::OnFilePrint()
 
 void CView::PrintJob(BOOL direct)
 {
+    RunPhase drawing("drawing");
     CPrintInfo info;
     info.m_bDirect = direct;
     if (!OnPreparePrinting(&info))

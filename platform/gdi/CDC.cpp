@@ -4,6 +4,7 @@
 #include "platform/font/FontService.h"
 #include "platform/font/MusicGlyphTable.h"
 #include "platform/gdi/GdiObjectData.h"
+#include "platform/kernel/RunPhase.h"
 
 #include <QFont>
 #include <QFontMetrics>
@@ -1097,6 +1098,8 @@ int CDC::StartPage()
     DeviceContext* dc = Live(m_hDC);
     if (!dc || !dc->docOpen || dc->pageOpen)
         return -1;
+    // Writing the PDF file: a page is compressed and written when the next one starts, the rest at the end.
+    RunPhase writing("pdf");
     if (dc->pages == 0) {
         dc->painter = std::make_unique<QPainter>();
         if (!dc->painter->begin(dc->writer.get())) {
@@ -1126,6 +1129,7 @@ int CDC::EndDoc()
     if (!dc || !dc->docOpen)
         return -1;
     dc->pageOpen = false;
+    RunPhase writing("pdf");
     if (dc->painter)
         dc->painter->end();
     dc->painter.reset();

@@ -1,0 +1,91 @@
+#include "platform/kernel/RunPhase.h"
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <mutex>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+struct Phases {
+    std::mutex lock;
+    bool on { std::getenv("BREVANO_PHASE_TIMES") != nullptr };
+    const char* current { "start-up" };
+    Clock::time_point since { Clock::now() };
+    std::vector<std::pair<std::string, Clock::duration>> totals; // in the order first entered
+};
+
+Phases& State()
+{
+    static Phases phases;
+    return phases;
+}
+
+// The clock starts with the program, not with the first phase entered.
+const bool g_clockStarted = (State(), true);
+
+// Books the time since the last switch to the current phase and makes `name` current; answers the phase left.
+const char* Switch(Phases& p, const char* name)
+{
+    const Clock::time_point now = Clock::now();
+    const char* left = p.current;
+    auto it = p.totals.begin();
+    while (it != p.totals.end() && it->first != left)
+        ++it;
+    if (it == p.totals.end())
+        it = p.totals.insert(p.totals.end(), { left, Clock::duration::zero() });
+    it->second += now - p.since;
+    p.since = now;
+    p.current = name;
+    return left;
+}
+
+} // namespace
+
+RunPhase::RunPhase(const char* name)
+{
+    Phases& p = State();
+    if (!p.on)
+        return;
+    std::lock_guard<std::mutex> guard(p.lock);
+    m_previous = Switch(p, name);
+}
+
+RunPhase::~RunPhase()
+{
+    Phases& p = State();
+    if (!p.on || m_previous == nullptr)
+        return;
+    std::lock_guard<std::mutex> guard(p.lock);
+    Switch(p, m_previous);
+}
+
+void RunPhase::Enter(const char* name)
+{
+    Phases& p = State();
+    if (!p.on)
+        return;
+    std::lock_guard<std::mutex> guard(p.lock);
+    Switch(p, name);
+}
+
+void RunPhase::Report()
+{
+    Phases& p = State();
+    const char* file = std::getenv("BREVANO_PHASE_TIMES");
+    if (!p.on || file == nullptr || *file == 0)
+        return;
+    std::lock_guard<std::mutex> guard(p.lock);
+    Switch(p, p.current);
+    if (std::FILE* out = std::fopen(file, "a")) {
+        for (const auto& [name, time] : p.totals)
+            std::fprintf(out, "%s\t%.3f\n", name.c_str(), std::chrono::duration<double, std::milli>(time).count());
+        std::fclose(out);
+    }
+    p.totals.clear();
+}
