@@ -7,8 +7,10 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <sstream>
 #include <string>
 #include <unistd.h>
+#include <vector>
 
 #include "tests/support/MidiCorpus.h"
 #include "tests/support/MidiFileBuilder.h"
@@ -44,12 +46,13 @@ protected:
     void TearDown() override { fs::remove_all(m_dir); }
     // Runs `brevano /p file` in the folder; the exit status, standard output and standard error. The time limit only
     // guards against a hang: under the sanitizers on a loaded machine a 16-track file takes minutes.
-    int Print(const fs::path& file, std::string* out, std::string* err)
+    int Print(const fs::path& file, std::string* out, std::string* err, const std::string& environment = "")
     {
         const std::string command =
-            "cd " + Quoted(m_dir) + " && env -u BREVANO_MIDI QT_QPA_PLATFORM=offscreen TMPDIR=" + Quoted(m_dir) +
-            " XDG_CONFIG_HOME=" + Quoted(m_dir / "config") + " timeout 900 " + BREVANO_PROGRAM + " /p " + Quoted(file) +
-            " > " + Quoted(m_dir / "out.txt") + " 2> " + Quoted(m_dir / "err.txt");
+            "cd " + Quoted(m_dir) +
+            " && env -u BREVANO_MIDI -u BREVANO_PHASE_TIMES QT_QPA_PLATFORM=offscreen TMPDIR=" + Quoted(m_dir) +
+            " XDG_CONFIG_HOME=" + Quoted(m_dir / "config") + " " + environment + " timeout 900 " + BREVANO_PROGRAM +
+            " /p " + Quoted(file) + " > " + Quoted(m_dir / "out.txt") + " 2> " + Quoted(m_dir / "err.txt");
         const int status = std::system(command.c_str());
         *out = ReadAll(m_dir / "out.txt");
         *err = ReadAll(m_dir / "err.txt");
@@ -120,3 +123,31 @@ TEST_F(MidiPrint, ACorpusFileIsPrinted)
 }
 
 } // namespace
+
+// Asked for, the run books its time phase by phase, each phase once, in the order the run first enters them.
+TEST_F(MidiPrint, APhaseFileTellsWhereTheRunsTimeWent)
+{
+    MidiTrackBytes tempo;
+    tempo.Meta(0, 0x58, { 4, 2, 24, 8 }).End(1920);
+    MidiTrackBytes tune;
+    tune.NoteOn(0, 0, 60, 80).NoteOff(480, 0, 60);
+    const fs::path song = m_dir / "one.mid";
+    WriteBytes(song, MidiImage(1, 480, { tempo, tune.End() }));
+    const fs::path phases = m_dir / "phases.txt";
+    std::string out;
+    std::string err;
+    ASSERT_EQ(Print(song, &out, &err), 0) << out << err;
+    EXPECT_FALSE(fs::exists(phases)) << "nothing is measured unless asked";
+    ASSERT_EQ(Print(song, &out, &err, "BREVANO_PHASE_TIMES=" + Quoted(phases)), 0) << out << err;
+    std::istringstream lines(ReadAll(phases));
+    std::vector<std::string> names;
+    std::string name;
+    double ms = -1;
+    while (std::getline(lines, name, '\t') && lines >> ms) {
+        EXPECT_GE(ms, 0.0) << name;
+        names.push_back(name);
+        lines.ignore(1);
+    }
+    EXPECT_EQ(names, (std::vector<std::string> { "start-up", "open", "import", "transcription", "layout", "drawing",
+                                                 "pdf", "exit" }));
+}
