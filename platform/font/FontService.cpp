@@ -106,19 +106,23 @@ std::string MusicFontFile()
 
 bool LoadMusicFont()
 {
-    std::lock_guard<std::mutex> lock(g_musicLock);
-    if (!g_musicFamily.isEmpty())
-        return true;
-    if (g_musicTried || !HasGui())
-        return false;
-    g_musicTried = true;
-    const int id = QFontDatabase::addApplicationFont(QString::fromStdString(MusicFontFile()));
-    if (id < 0)
-        return false;
-    const QStringList families = QFontDatabase::applicationFontFamilies(id);
-    if (families.isEmpty())
-        return false;
-    g_musicFamily = families.front();
+    {
+        std::lock_guard<std::mutex> lock(g_musicLock);
+        if (!g_musicFamily.isEmpty())
+            return true;
+        if (g_musicTried || !HasGui())
+            return false;
+        g_musicTried = true;
+        const int id = QFontDatabase::addApplicationFont(QString::fromStdString(MusicFontFile()));
+        if (id < 0)
+            return false;
+        const QStringList families = QFontDatabase::applicationFontFamilies(id);
+        if (families.isEmpty())
+            return false;
+        g_musicFamily = families.front();
+    }
+    // A new family can change what a face name resolves to.
+    DropFontMeasurements();
     return true;
 }
 

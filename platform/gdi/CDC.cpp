@@ -24,12 +24,17 @@
 #include <QTransform>
 
 #include <algorithm>
+#include <array>
+#include <atomic>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <map>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
+#include <unordered_map>
 #include <unordered_set>
 #include <vector>
 
@@ -743,9 +748,43 @@ MusicCode ShapeMusicCode(BYTE code, double em)
     return m;
 }
 
+// Fonts are measured once for the run. Layout asks for the same few faces, sizes and styles thousands of times,
+// each time through a new font handle; resolving the Qt font, its metrics, its character widths and the music
+// codes' shapes afresh every time was most of an import's time. Everything measured is kept here until the set of
+// fonts changes (`DropFontMeasurements`); a generation number keeps a measurement started before a drop from being
+// stored after it.
+std::mutex g_measureLock;
+uint64_t g_measureGeneration = 0;
+std::atomic<uint64_t> g_engineQueries { 0 };
+
+struct MusicShapeKey {
+    double em;
+    BYTE code;
+    bool operator<(const MusicShapeKey& o) const { return em != o.em ? em < o.em : code < o.code; }
+};
+std::map<MusicShapeKey, std::shared_ptr<const MusicCode>> g_musicShapes;
+
+std::shared_ptr<const MusicCode> ShapedMusicCode(BYTE code, double em)
+{
+    uint64_t generation = 0;
+    {
+        std::lock_guard<std::mutex> lock(g_measureLock);
+        const auto found = g_musicShapes.find({ em, code });
+        if (found != g_musicShapes.end())
+            return found->second;
+        generation = g_measureGeneration;
+    }
+    ++g_engineQueries;
+    auto shaped = std::make_shared<const MusicCode>(ShapeMusicCode(code, em));
+    std::lock_guard<std::mutex> lock(g_measureLock);
+    if (generation == g_measureGeneration)
+        g_musicShapes.emplace(MusicShapeKey { em, code }, shaped);
+    return shaped;
+}
+
 int MusicCodeWidth(BYTE code, double em)
 {
-    return ShapeMusicCode(code, em).advance;
+    return ShapedMusicCode(code, em)->advance;
 }
 
 struct FontMetricsInfo {
@@ -783,17 +822,113 @@ FontMetricsInfo MetricsOf(const ResolvedFont& f, bool withWidths = false)
     return m;
 }
 
-std::vector<int> CharAdvances(const ResolvedFont& f, const char* text, int count)
+// What of a LOGFONT the resolution reads: handles equal in these are one font.
+struct FontKey {
+    LONG height { 0 };
+    LONG escapement { 0 };
+    LONG weight { 0 };
+    BYTE italic { 0 };
+    BYTE underline { 0 };
+    BYTE strikeOut { 0 };
+    std::string face;
+    bool operator==(const FontKey&) const = default;
+};
+
+struct FontKeyHash {
+    size_t operator()(const FontKey& k) const
+    {
+        size_t h = std::hash<std::string>()(k.face);
+        for (const long v : { long(k.height), long(k.escapement), long(k.weight),
+                              long(k.italic | k.underline << 8 | k.strikeOut << 16) })
+            h = h * 1000003u ^ std::hash<long>()(v);
+        return h;
+    }
+};
+
+// One font as measured so far: resolved at once, its metrics and 8-bit code widths the first time each is asked.
+struct MeasuredFont {
+    ResolvedFont font;
+    std::optional<FontMetricsInfo> metrics;
+    std::optional<FontMetricsInfo> metricsWithWidths;
+    std::array<int, 256> advances;
+    MeasuredFont() { advances.fill(-1); }
+};
+
+std::unordered_map<FontKey, std::shared_ptr<MeasuredFont>, FontKeyHash> g_measuredFonts;
+
+FontKey KeyOf(HFONT handle)
+{
+    const FontData* data = DataOf<FontData>(handle);
+    const LOGFONT lf = data ? data->logFont : LOGFONT {};
+    FontKey key;
+    key.height = lf.lfHeight;
+    key.escapement = lf.lfEscapement;
+    key.weight = lf.lfWeight;
+    key.italic = lf.lfItalic;
+    key.underline = lf.lfUnderline;
+    key.strikeOut = lf.lfStrikeOut;
+    key.face.assign(lf.lfFaceName, strnlen(lf.lfFaceName, LF_FACESIZE));
+    return key;
+}
+
+std::shared_ptr<MeasuredFont> Measured(HFONT handle)
+{
+    FontKey key = KeyOf(handle);
+    uint64_t generation = 0;
+    {
+        std::lock_guard<std::mutex> lock(g_measureLock);
+        const auto found = g_measuredFonts.find(key);
+        if (found != g_measuredFonts.end())
+            return found->second;
+        generation = g_measureGeneration;
+    }
+    ++g_engineQueries;
+    auto measured = std::make_shared<MeasuredFont>();
+    measured->font = Resolve(handle);
+    std::lock_guard<std::mutex> lock(g_measureLock);
+    if (generation != g_measureGeneration)
+        return measured;
+    return g_measuredFonts.emplace(std::move(key), measured).first->second;
+}
+
+FontMetricsInfo MetricsOf(MeasuredFont& f, bool withWidths = false)
+{
+    std::optional<FontMetricsInfo>& slot = withWidths ? f.metricsWithWidths : f.metrics;
+    {
+        std::lock_guard<std::mutex> lock(g_measureLock);
+        if (slot)
+            return *slot;
+    }
+    ++g_engineQueries;
+    const FontMetricsInfo m = MetricsOf(f.font, withWidths);
+    std::lock_guard<std::mutex> lock(g_measureLock);
+    slot = m;
+    return m;
+}
+
+std::vector<int> CharAdvances(MeasuredFont& f, const char* text, int count)
 {
     std::vector<int> advances(static_cast<size_t>(std::max(0, count)), 0);
-    if (f.music) {
-        for (int i = 0; i < count; ++i)
-            advances[static_cast<size_t>(i)] = MusicCodeWidth(static_cast<BYTE>(text[i]), f.em);
-        return advances;
+    std::unique_lock<std::mutex> lock(g_measureLock);
+    std::optional<QFontMetrics> qm;
+    for (int i = 0; i < count; ++i) {
+        const BYTE code = static_cast<BYTE>(text[i]);
+        int width = f.advances[code];
+        if (width < 0) {
+            lock.unlock();
+            if (f.font.music) {
+                width = MusicCodeWidth(code, f.font.em);
+            } else {
+                ++g_engineQueries;
+                if (!qm)
+                    qm.emplace(f.font.font);
+                width = qm->horizontalAdvance(QChar(static_cast<char16_t>(AnsiToUnicode(text[i]))));
+            }
+            lock.lock();
+            f.advances[code] = width;
+        }
+        advances[static_cast<size_t>(i)] = width;
     }
-    const QFontMetrics qm(f.font);
-    for (int i = 0; i < count; ++i)
-        advances[static_cast<size_t>(i)] = qm.horizontalAdvance(QChar(static_cast<char16_t>(AnsiToUnicode(text[i]))));
     return advances;
 }
 
@@ -806,7 +941,7 @@ void PaintText(QPainter& p, const ResolvedFont& f, const char* text, int count, 
     double x = origin.x();
     if (f.music) {
         for (int i = 0; i < count; ++i) {
-            const MusicCode m = ShapeMusicCode(static_cast<BYTE>(text[i]), f.em);
+            const MusicCode& m = *ShapedMusicCode(static_cast<BYTE>(text[i]), f.em);
             if (m.glyph) {
                 QGlyphRun run;
                 run.setRawFont(m.raw);
@@ -2167,8 +2302,9 @@ TextPlacement PlaceText(UINT align, QPointF reference, int width, const FontMetr
 void DrawTextRun(DeviceContext& dc, QPoint referenceDevice, const char* text, int count,
                  const std::vector<int>& advances, UINT options, const QRect* opaqueRect)
 {
-    const ResolvedFont font = Resolve(dc.s.font);
-    const FontMetricsInfo metrics = MetricsOf(font);
+    const std::shared_ptr<MeasuredFont> measured = Measured(dc.s.font);
+    const ResolvedFont& font = measured->font;
+    const FontMetricsInfo metrics = MetricsOf(*measured);
     int width = 0;
     for (int a : advances)
         width += a;
@@ -2246,8 +2382,9 @@ BOOL CDC::ExtTextOut(int x, int y, UINT options, const RECT* rect, const char* t
     if (!dc || (count > 0 && !text))
         return FALSE;
     const int n = static_cast<int>(std::min<UINT>(count, 0x7FFFFFFF));
-    const ResolvedFont font = Resolve(dc->s.font);
-    std::vector<int> advances = CharAdvances(font, text ? text : "", n);
+    const std::shared_ptr<MeasuredFont> measured = Measured(dc->s.font);
+    const ResolvedFont& font = measured->font;
+    std::vector<int> advances = CharAdvances(*measured, text ? text : "", n);
     if (dx)
         for (int i = 0; i < n; ++i)
             advances[static_cast<size_t>(i)] = dx[i];
@@ -2278,14 +2415,14 @@ CSize CDC::GetTextExtent(const char* text, int count) const
     if (!dc || !text || count <= 0) {
         if (!dc)
             return CSize();
-        const FontMetricsInfo m = MetricsOf(Resolve(dc->s.font));
+        const FontMetricsInfo m = MetricsOf(*Measured(dc->s.font));
         return CSize(0, m.ascent + m.descent);
     }
-    const ResolvedFont font = Resolve(dc->s.font);
+    const std::shared_ptr<MeasuredFont> font = Measured(dc->s.font);
     int width = 0;
-    for (int a : CharAdvances(font, text, count))
+    for (int a : CharAdvances(*font, text, count))
         width += a;
-    const FontMetricsInfo m = MetricsOf(font);
+    const FontMetricsInfo m = MetricsOf(*font);
     return CSize(width, m.ascent + m.descent);
 }
 
@@ -2294,8 +2431,9 @@ BOOL CDC::GetTextMetrics(TEXTMETRIC* metrics) const
     DeviceContext* dc = Live(m_hDC);
     if (!dc || !metrics)
         return FALSE;
-    const ResolvedFont font = Resolve(dc->s.font);
-    const FontMetricsInfo m = MetricsOf(font, true);
+    const std::shared_ptr<MeasuredFont> measured = Measured(dc->s.font);
+    const ResolvedFont& font = measured->font;
+    const FontMetricsInfo m = MetricsOf(*measured, true);
     const FontData* data = DataOf<FontData>(dc->s.font);
     *metrics = TEXTMETRIC {};
     metrics->tmAscent = m.ascent;
@@ -2321,12 +2459,25 @@ BOOL CDC::GetCharWidth(UINT first, UINT last, int* buffer) const
     DeviceContext* dc = Live(m_hDC);
     if (!dc || !buffer || first > last || last > 255)
         return FALSE;
-    const ResolvedFont font = Resolve(dc->s.font);
+    const std::shared_ptr<MeasuredFont> font = Measured(dc->s.font);
     for (UINT c = first; c <= last; ++c) {
         const char ch = static_cast<char>(c);
-        buffer[c - first] = CharAdvances(font, &ch, 1)[0];
+        buffer[c - first] = CharAdvances(*font, &ch, 1)[0];
     }
     return TRUE;
+}
+
+void DropFontMeasurements()
+{
+    std::lock_guard<std::mutex> lock(g_measureLock);
+    ++g_measureGeneration;
+    g_measuredFonts.clear();
+    g_musicShapes.clear();
+}
+
+uint64_t FontEngineQueries()
+{
+    return g_engineQueries.load();
 }
 
 int CDC::GetTextFace(int count, char* faceName) const

@@ -5,6 +5,7 @@
 // platform exactly (no antialiasing; rectangles leave out their right and bottom edge, lines their last pixel,
 // plain pens are one pixel); printer pages draw vectors at the printer's resolution. Text is Windows-1252.
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -203,6 +204,12 @@ public:
 private:
     bool m_owned { false };
 };
+
+// A font (face, size, style, turn) is measured once for the run, whatever handle names it: its resolution, metrics,
+// 8-bit code widths and music code shapes are kept. Dropped when the set of installed fonts changes.
+void DropFontMeasurements();
+// How many times the font engine has been asked to resolve, measure or shape something, since the start.
+uint64_t FontEngineQueries();
 
 // The same operations for code that takes an HDC.
 BOOL MoveToEx(HDC dc, int x, int y, POINT* previous);

@@ -637,3 +637,31 @@ TEST_F(FixturePages, LayingOutAtAZoomPlacesTheMeasuresAsAFreshLayoutWouldWhateve
         }
     }
 }
+
+// Layout and drawing measure each face, size and style once for the run: laying the score out and drawing its pages
+// again at a zoom already used asks the font engine for nothing, and places and draws the same.
+TEST_F(FixturePages, ASecondLayoutAndDrawingAsksTheFontEngineNothing)
+{
+    CScore& score = *m_doc->GetScore();
+    auto layOutAndDraw = [&](std::vector<std::vector<uint32_t>>* pages) {
+        LayOut(*m_doc, 100);
+        for (int p = 0; p < score.GetPageCount(); ++p) {
+            RECT page;
+            score.GetPage(p)->GetPageRect(page);
+            TestImage image(page.right, page.bottom);
+            CArtist artist;
+            {
+                ArtistScope scope(artist, image.DC());
+                DrawScorePage(*m_doc, p, page);
+            }
+            pages->push_back(image.Snapshot());
+        }
+    };
+    std::vector<std::vector<uint32_t>> first;
+    layOutAndDraw(&first);
+    const uint64_t asked = FontEngineQueries();
+    std::vector<std::vector<uint32_t>> second;
+    layOutAndDraw(&second);
+    EXPECT_EQ(FontEngineQueries(), asked);
+    EXPECT_TRUE(first == second);
+}

@@ -196,3 +196,69 @@ TEST_F(TextTest, BoldItalicUnderlineChangeTheInk)
     m_dc.SelectObject(m_font);
     DeleteObject(bold);
 }
+
+// Every font is measured once, whatever handle names it; each face, size and style keeps measures of its own, the
+// same as a fresh measurement gives.
+TEST_F(TextTest, AFontIsMeasuredOnceWhateverHandleNamesIt)
+{
+    struct Case {
+        const char* name;
+        const char* face;
+        int height;
+        int weight;
+        BYTE italic;
+    };
+    const Case cases[] = {
+        { "serif", "Times New Roman", -30, FW_NORMAL, 0 },      { "bold", "Times New Roman", -30, FW_BOLD, 0 },
+        { "italic", "Times New Roman", -30, FW_NORMAL, 1 },     { "larger", "Times New Roman", -31, FW_NORMAL, 0 },
+        { "cell height", "Times New Roman", 30, FW_NORMAL, 0 }, { "fixed", "Courier New", -30, FW_NORMAL, 0 },
+        { "music", kMusicFaceName, -30, FW_NORMAL, 0 },         { "music cell", kMusicFaceName, 30, FW_NORMAL, 0 },
+    };
+    struct Measures {
+        int widths[256] {};
+        TEXTMETRIC metrics {};
+        int extent { 0 };
+    };
+    auto measure = [&](const Case& c) {
+        LOGFONT lf {};
+        lf.lfHeight = c.height;
+        lf.lfWeight = c.weight;
+        lf.lfItalic = c.italic;
+        std::snprintf(lf.lfFaceName, sizeof lf.lfFaceName, "%s", c.face);
+        CFont font;
+        font.CreateFontIndirect(&lf);
+        const HGDIOBJ old = m_dc.SelectObject(&font);
+        Measures m;
+        EXPECT_TRUE(m_dc.GetCharWidth(0, 255, m.widths)) << c.name;
+        EXPECT_TRUE(m_dc.GetTextMetrics(&m.metrics)) << c.name;
+        m.extent = static_cast<int>(m_dc.GetTextExtent("Wit\x74", 4).cx);
+        m_dc.TextOut(20, 60, "Wit\x74", 4);
+        m_dc.SelectObject(old);
+        return m;
+    };
+    auto same = [](const Measures& a, const Measures& b) {
+        return std::memcmp(a.widths, b.widths, sizeof a.widths) == 0 && a.metrics.tmHeight == b.metrics.tmHeight &&
+               a.metrics.tmAscent == b.metrics.tmAscent && a.metrics.tmMaxCharWidth == b.metrics.tmMaxCharWidth &&
+               a.extent == b.extent;
+    };
+    // Loading a font drops every measure; the music font is loaded at its first use, so before the passes.
+    ASSERT_TRUE(LoadMusicFont());
+    std::vector<Measures> first;
+    for (const Case& c : cases)
+        first.push_back(measure(c));
+    // Each case is a font of its own: it measures unlike the one before it.
+    for (size_t i = 1; i < first.size(); ++i)
+        EXPECT_FALSE(same(first[i], first[i - 1])) << cases[i].name;
+
+    // New handles for the same fonts ask the font engine nothing.
+    const uint64_t asked = FontEngineQueries();
+    for (size_t i = 0; i < std::size(cases); ++i)
+        EXPECT_TRUE(same(measure(cases[i]), first[i])) << cases[i].name;
+    EXPECT_EQ(FontEngineQueries(), asked);
+
+    // Measured afresh in the other order, every font measures as it did: no font took another's measures.
+    DropFontMeasurements();
+    for (size_t i = std::size(cases); i-- > 0;)
+        EXPECT_TRUE(same(measure(cases[i]), first[i])) << cases[i].name;
+    EXPECT_GT(FontEngineQueries(), asked);
+}
