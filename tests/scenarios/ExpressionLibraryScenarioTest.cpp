@@ -17,6 +17,7 @@
 
 #include "items/ExpressionRecord.h"
 #include "score/ItemTypes.h"
+#include "tests/scenarios/LibraryFiles.h"
 #include "tests/scenarios/RunScenario.h"
 #include "tests/scenarios/SavedNotes.h"
 
@@ -24,8 +25,6 @@ namespace fs = std::filesystem;
 
 namespace scenario {
 namespace {
-
-using Bytes = std::vector<unsigned char>;
 
 constexpr int kExpressionsToolButton = 919;
 // The pop-up of the Expressions tool: one column of a scroll cell, sixteen entries and a scroll cell.
@@ -58,12 +57,6 @@ void AppendI32(Bytes& bytes, long value)
 void AppendText(Bytes& bytes, const std::string& text)
 {
     bytes.insert(bytes.end(), text.begin(), text.end());
-}
-
-Bytes ReadBytes(const fs::path& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    return Bytes(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
 std::string EntryText(int i)
@@ -293,8 +286,7 @@ TEST(ExpressionLibraryScenario, ADoubleClickInThePaletteEditsAnEntryAndOkSavesTh
             savedText = TextInFile(ReadBytes(file), kChosenEntry);
         },
         [&](const fs::path& folder) {
-            const fs::path libraries = folder / "data" / "brevano" / "Libraries";
-            fs::create_directories(libraries);
+            const fs::path libraries = UserLibraries(folder);
             file = libraries / "Expressions.lib";
             const Bytes bytes = ExpressionsFile();
             std::ofstream(file, std::ios::binary)
@@ -350,8 +342,7 @@ TEST(ExpressionLibraryScenario, AnEntryOfTheUsersExpressionsLibraryChosenInThePa
             undone = person.SaveAs("after-undo");
         },
         [&](const fs::path& folder) {
-            const fs::path libraries = folder / "data" / "brevano" / "Libraries";
-            fs::create_directories(libraries);
+            const fs::path libraries = UserLibraries(folder);
             const Bytes bytes = ExpressionsFile();
             std::ofstream(libraries / "Expressions.lib", std::ios::binary)
                 .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));

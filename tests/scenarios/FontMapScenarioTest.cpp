@@ -11,6 +11,7 @@
 #include <utility>
 #include <vector>
 
+#include "tests/scenarios/LibraryFiles.h"
 #include "tests/scenarios/RunScenario.h"
 #include "tests/support/ScoreBuilders.h"
 
@@ -18,8 +19,6 @@ namespace fs = std::filesystem;
 
 namespace scenario {
 namespace {
-
-using Bytes = std::vector<unsigned char>;
 
 constexpr int kStrip = 7;
 constexpr int kXOffset = 10;
@@ -32,12 +31,6 @@ constexpr int kCode = 32 + kCell;
 constexpr size_t kEntrySize = 10;
 constexpr size_t kDx = 6;
 constexpr size_t kDy = 8;
-
-Bytes ReadBytes(const fs::path& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    return Bytes(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
 
 int ValueAt(const Bytes& bytes, size_t offset)
 {
@@ -159,8 +152,7 @@ TEST(FontMapScenario, AMapSavedAsALibraryFileIsLoadedBackIntoAClearedMap)
             score = person.SaveAs("Mapped");
         },
         [&](const fs::path& folder) {
-            libraries = folder / "data" / "brevano" / "Libraries";
-            fs::create_directories(libraries);
+            libraries = UserLibraries(folder);
         });
     EXPECT_EQ(run.exitCode, 0);
     EXPECT_TRUE(run.exitedByMenu);
