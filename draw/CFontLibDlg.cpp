@@ -6,6 +6,7 @@
 #include <memory>
 
 #include "InstrMgr/CFontLib.h"
+#include "app/ClickCount.h"
 #include "draw/CArtist.h"
 #include "draw/CFontMap.h"
 #include "draw/DrawDCScope.h"
@@ -77,7 +78,12 @@ void CFontMapPane::DrawItem(LPDRAWITEMSTRUCT drawItem)
 void CFontMapPane::OnLButtonDown(UINT flags, CPoint point)
 {
     if (m_strip) {
-        m_dialog.ClickStrip(point);
+        // The dialog hands a person's second press on as a press with the click count 2.
+        if (g_clickCount == 2) {
+            m_dialog.DoubleClickStrip(point);
+        } else {
+            m_dialog.ClickStrip(point);
+        }
     } else {
         m_dragging = true;
         m_last = point;

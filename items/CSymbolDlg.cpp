@@ -12,6 +12,7 @@
 #include "platform/dlg/CButton.h"
 #include "platform/dlg/DialogTemplate.h"
 #include "platform/gdi/CDC.h"
+#include "app/ClickCount.h"
 #include "platform/win/MessageQueue.h"
 #include "platform/win/Painting.h"
 #include "platform/win/WinDefs.h"
@@ -66,8 +67,8 @@ void CSymbolGrid::DrawItem(LPDRAWITEMSTRUCT drawItem)
 
 void CSymbolGrid::OnLButtonDown(UINT flags, CPoint point)
 {
-    m_okOnRelease = false;
-    m_dialog.ClickGrid(point);
+    // The dialog hands a person's second press on as a press with the click count 2: that one chooses and closes.
+    m_okOnRelease = m_dialog.ClickGrid(point) && g_clickCount == 2;
     CStatic::OnLButtonDown(flags, point);
 }
 

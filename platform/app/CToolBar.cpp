@@ -565,7 +565,9 @@ void CToolBar::OnLButtonDown(UINT, CPoint point)
 
 void CToolBar::OnLButtonDblClk(UINT flags, CPoint point)
 {
-    OnLButtonDown(flags, point);
+    // The bar's own press, not a derived bar's press handler: that one would take the double click for a
+    // single one.
+    CToolBar::OnLButtonDown(flags, point);
 }
 
 void CToolBar::OnMouseMove(UINT, CPoint point)

@@ -42,6 +42,12 @@ struct Assigned {
     bool doubleClick { false };
 };
 
+// The time a press is judged by: the window system's own when it gave one, else when it was queued.
+DWORD ClickTime(const QueuedItem& item)
+{
+    return item.raw.eventTime != 0 ? item.raw.eventTime : item.msg.time;
+}
+
 UINT ButtonMessage(int button, int kind) // kind 0 down, 1 up, 2 double
 {
     UINT base = button == VK_RBUTTON ? WM_RBUTTONDOWN : button == VK_MBUTTON ? WM_MBUTTONDOWN : WM_LBUTTONDOWN;
@@ -84,7 +90,7 @@ Assigned Assign(const ThreadQueue& q, const QueuedItem& item)
         a.msg.hwnd = target;
         UINT message = WM_MOUSEMOVE;
         if (in.kind == RawInput::Kind::ButtonDown) {
-            a.doubleClick = IsDoubleClick(q, in, target, item.msg.time);
+            a.doubleClick = IsDoubleClick(q, in, target, ClickTime(item));
             bool wantsDouble = (GetClassLongPtr(target, GCL_STYLE) & CS_DBLCLKS) != 0 || hit != HTCLIENT;
             message = ButtonMessage(in.button, a.doubleClick && wantsDouble ? 2 : 0);
         } else if (in.kind == RawInput::Kind::ButtonUp) {
@@ -185,7 +191,7 @@ void TakeInput(ThreadQueue& q, const QueuedItem& item, Assigned& a)
     switch (in.kind) {
     case RawInput::Kind::ButtonDown:
         q.lastClickButton = in.button;
-        q.lastClickTime = item.msg.time;
+        q.lastClickTime = ClickTime(item);
         q.lastClickPos = in.pt;
         q.lastClickWnd = a.target;
         q.lastClickWasDouble = a.doubleClick;

@@ -22,6 +22,7 @@
 
 #include "platform/core/Ansi.h"
 #include "platform/gdi/GdiObjects.h"
+#include "platform/kernel/Kernel.h"
 #include "platform/shell/SystemMetrics.h"
 #include "platform/win/Activation.h"
 #include "platform/win/Input.h"
@@ -616,6 +617,7 @@ bool InputFilter::eventFilter(QObject* watched, QEvent* event)
             // Double clicks are decided by the queue for the windows that ask for them.
             in.kind =
                 event->type() == QEvent::MouseButtonRelease ? RawInput::Kind::ButtonUp : RawInput::Kind::ButtonDown;
+            in.eventTime = static_cast<DWORD>(me->timestamp());
         }
         DeliverInput(in);
         return true;
@@ -1109,6 +1111,8 @@ void ScreenSendInput(const RawInput& in, BYTE text)
         buttons.setFlag(b, down);
         QMouseEvent e(down ? QEvent::MouseButtonPress : QEvent::MouseButtonRelease, gp, gp, gp, b, buttons,
                       AsyncModifiers());
+        // Scripted presses happen when they are sent, on the program's clock.
+        e.setTimestamp(GetTickCount());
         SendAsInput(sink, &e);
         break;
     }

@@ -105,6 +105,10 @@ struct RawInput {
     bool alt { false };
     UINT repeatCount { 1 };
     BYTE ch { 0 };
+    // When the window system says the event happened, in milliseconds of its own clock; 0 when it gave none. Two
+    // presses make a double click by this time, not by when the program came to read them (a busy program reads
+    // the second press late).
+    DWORD eventTime { 0 };
 };
 
 struct QueuedItem {

@@ -19,18 +19,11 @@
 #include "platform/core/LittleEndian.h"
 #include "platform/file/CFile.h"
 #include "platform/font/FontService.h"
-#include "tests/support/MessageLog.h"
+#include "tests/InstrMgr/LibraryTestSupport.h"
 
 namespace {
 
-using Bytes = std::vector<BYTE>;
-
-Bytes Saved(const CLibrary& library)
-{
-    CMemFile file;
-    library.WriteTo(file);
-    return file.Data();
-}
+using namespace librarytest;
 
 
 // Adds a minor seventh: the minor quality in Arial, a raised "7" and a flat glyph, 12 points.
@@ -83,19 +76,7 @@ Bytes SuffixBytes(int size, int type, int elements, int tones, int rootOffset)
     return record;
 }
 
-class ChordLibFile : public ::testing::Test {
-protected:
-    void SetUp() override
-    {
-        StartDrawingTest();
-        RegisterStringTable();
-        m_previous = SetMessageBoxResponder(RecordMessages(m_messages));
-    }
-    void TearDown() override { SetMessageBoxResponder(m_previous); }
-
-    std::vector<std::string> m_messages;
-    MessageBoxResponder m_previous;
-};
+class ChordLibFile : public DrawingLibraryTest {};
 
 TEST_F(ChordLibFile, ANewLibraryWritesItsLongerHeaderAndItsTriadAndReadsItBack)
 {
@@ -193,7 +174,7 @@ TEST_F(ChordLibFile, DamagedSuffixRecordsAreRefusedAndTheLibraryStaysAsItWas)
             EXPECT_EQ(Saved(library), before) << c.what;
         }
     }
-    EXPECT_TRUE(m_messages.empty());
+    EXPECT_TRUE(m_recorded.messages.empty());
 }
 
 TEST_F(ChordLibFile, AShortHeaderAndAnotherKindAreRefused)
@@ -209,7 +190,7 @@ TEST_F(ChordLibFile, AShortHeaderAndAnotherKindAreRefused)
         EXPECT_EQ(GetErrorCode(), kErrNotReadable);
         EXPECT_EQ(Saved(library), before);
     }
-    EXPECT_EQ(m_messages.size(), 1u) << "the wrong kind is named once";
+    EXPECT_EQ(m_recorded.messages.size(), 1u) << "the wrong kind is named once";
 }
 
 TEST_F(ChordLibFile, ACloneIsWholeAndSwappingInAFileKeepsTheOriginalUntouchedOnFailure)
@@ -312,7 +293,7 @@ TEST_F(ChordLibFile, AtStartUpTheShippedLibraryNamesPlayedChordsAndWithoutOneThe
     SetLibraryFolders({}, {});
     GetPreferences().SetDefaults();
     fs::remove_all(empty);
-    EXPECT_TRUE(m_messages.empty()) << "a start-up without files says nothing";
+    EXPECT_TRUE(m_recorded.messages.empty()) << "a start-up without files says nothing";
 }
 
 } // namespace

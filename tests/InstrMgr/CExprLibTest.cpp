@@ -21,41 +21,13 @@
 #include "platform/core/LittleEndian.h"
 #include "platform/dlg/CDialog.h"
 #include "platform/file/CFile.h"
-#include "tests/support/MessageLog.h"
+#include "tests/InstrMgr/LibraryTestSupport.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
-using Bytes = std::vector<BYTE>;
-
-void Append(Bytes& bytes, const std::string& text)
-{
-    bytes.insert(bytes.end(), text.begin(), text.end());
-}
-
-void AppendI16(Bytes& bytes, int value)
-{
-    bytes.push_back(static_cast<BYTE>(value & 0xFF));
-    bytes.push_back(static_cast<BYTE>((value >> 8) & 0xFF));
-}
-
-void AppendI32(Bytes& bytes, long value)
-{
-    for (int shift = 0; shift < 32; shift += 8)
-        bytes.push_back(static_cast<BYTE>((value >> shift) & 0xFF));
-}
-
-Bytes Chunk(const std::string& tag, int recordSize, int count, long length, const Bytes& data)
-{
-    Bytes bytes;
-    Append(bytes, tag);
-    AppendI16(bytes, recordSize);
-    AppendI16(bytes, count);
-    AppendI32(bytes, length);
-    bytes.insert(bytes.end(), data.begin(), data.end());
-    return bytes;
-}
+using namespace librarytest;
 
 Bytes Header(const std::string& magic, int version)
 {
@@ -124,19 +96,6 @@ std::string TextOf(const CLibrary& library, int index)
     return reinterpret_cast<const char*>(library.GetEntry(index) + ExpressionDefRecord::kText);
 }
 
-Bytes Saved(const CLibrary& library)
-{
-    CMemFile file;
-    library.WriteTo(file);
-    return file.Data();
-}
-
-Bytes ReadFileBytes(const fs::path& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    return Bytes(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
 class ExprLibTest : public ::testing::Test {
 protected:
     void SetUp() override
@@ -151,7 +110,6 @@ protected:
         fs::create_directories(m_dir / "shipped");
         SetLibraryFolders((m_dir / "user").string(), (m_dir / "shipped").string());
         m_record = GetLibraryRecord(LibraryKind::kExpressions);
-        m_previous = SetMessageBoxResponder(RecordMessages(m_messages));
         m_music = static_cast<int16_t>(FindAppFont("Merlune", false));
         m_text = static_cast<int16_t>(FindAppFont("Times New Roman", false));
         ASSERT_GE(m_music, 0);
@@ -160,7 +118,6 @@ protected:
     void TearDown() override
     {
         SetDialogResponder({});
-        SetMessageBoxResponder(m_previous);
         GetLibraryRecord(LibraryKind::kExpressions) = m_record;
         GetPreferences().SetDefaults();
         SetLibraryFolders({}, {});
@@ -173,8 +130,7 @@ protected:
     }
 
     fs::path m_dir;
-    std::vector<std::string> m_messages;
-    MessageBoxResponder m_previous;
+    RecordedMessages m_recorded;
     CFileRecord m_record;
     int16_t m_music { -1 };
     int16_t m_text { -1 };
@@ -286,7 +242,7 @@ TEST_F(ExprLibTest, DamagedAndForeignFilesAreRefusedAndLeaveEntriesAndFontsAsThe
         library.GetFonts()->AddFont(m_music, "Merlune");
         const std::vector<Bytes> entries = Entries(library);
         const Bytes before = Saved(library);
-        m_messages.clear();
+        m_recorded.messages.clear();
         WriteUserFile("Bad.lib", c.file);
         CFileRecord record;
         EXPECT_FALSE(library.Open(record, "Bad"));
@@ -296,7 +252,7 @@ TEST_F(ExprLibTest, DamagedAndForeignFilesAreRefusedAndLeaveEntriesAndFontsAsThe
         ASSERT_EQ(library.GetFonts()->GetCount(), 1);
         EXPECT_EQ(library.GetFonts()->GetFontNumber(0), m_music);
         EXPECT_EQ(Saved(library), before);
-        EXPECT_EQ(m_messages, c.wrongKind ? std::vector<std::string> { "The specified library is the wrong type." }
+        EXPECT_EQ(m_recorded.messages, c.wrongKind ? std::vector<std::string> { "The specified library is the wrong type." }
                                           : std::vector<std::string> {});
     }
 }

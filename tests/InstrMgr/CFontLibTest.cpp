@@ -18,18 +18,11 @@
 #include "platform/core/LittleEndian.h"
 #include "platform/file/CFile.h"
 #include "platform/font/FontService.h"
-#include "tests/support/MessageLog.h"
+#include "tests/InstrMgr/LibraryTestSupport.h"
 
 namespace {
 
-using Bytes = std::vector<BYTE>;
-
-Bytes Saved(const CLibrary& library)
-{
-    CMemFile file;
-    library.WriteTo(file);
-    return file.Data();
-}
+using namespace librarytest;
 
 std::vector<std::string> Faces(const CLibrary& library)
 {
@@ -81,19 +74,7 @@ Bytes EntriesWith(int code, int character, int16_t face, int16_t dx, int16_t dy)
     return entries;
 }
 
-class FontLibTest : public ::testing::Test {
-protected:
-    void SetUp() override
-    {
-        StartDrawingTest();
-        RegisterStringTable();
-        m_previous = SetMessageBoxResponder(RecordMessages(m_messages));
-    }
-    void TearDown() override { SetMessageBoxResponder(m_previous); }
-
-    std::vector<std::string> m_messages;
-    MessageBoxResponder m_previous;
-};
+class FontLibTest : public DrawingLibraryTest {};
 
 TEST_F(FontLibTest, ANewLibraryWritesOneEntryPerCodeAndTheMusicFace)
 {
@@ -158,7 +139,7 @@ TEST_F(FontLibTest, AMapTravelsThroughAFileWithItsFacesByName)
     const std::vector<std::string> faces = Faces(again);
     EXPECT_NE(std::find(faces.begin(), faces.end(), "Arial"), faces.end());
     EXPECT_EQ(Saved(again), saved);
-    EXPECT_TRUE(m_messages.empty());
+    EXPECT_TRUE(m_recorded.messages.empty());
 }
 
 TEST_F(FontLibTest, FilesWithoutOneTenByteEntryPerCodeAreRefusedAndTheLibraryStays)
@@ -187,7 +168,7 @@ TEST_F(FontLibTest, FilesWithoutOneTenByteEntryPerCodeAreRefusedAndTheLibrarySta
     CMemFile soundFile(sound);
     ASSERT_TRUE(control.ReadFrom(soundFile)) << "the sound form of the files loads";
     for (const Case& c : cases) {
-        m_messages.clear();
+        m_recorded.messages.clear();
         CFontLib library;
         BYTE entry[CFontMap::kEntrySize] = { 1, 0, 'k', 0, 0, 0, 3, 0, 4, 0 };
         library.SetEntry(100, entry);
@@ -199,7 +180,7 @@ TEST_F(FontLibTest, FilesWithoutOneTenByteEntryPerCodeAreRefusedAndTheLibrarySta
         EXPECT_EQ(GetErrorCode(), kErrNotReadable) << c.what;
         EXPECT_EQ(Saved(library), before) << c.what;
         EXPECT_TRUE(library.IsModified()) << c.what;
-        EXPECT_EQ(m_messages.size(), c.bytes == vatl ? 1u : 0u) << c.what << ": only a foreign kind is told";
+        EXPECT_EQ(m_recorded.messages.size(), c.bytes == vatl ? 1u : 0u) << c.what << ": only a foreign kind is told";
     }
 }
 

@@ -22,14 +22,14 @@
 #include "platform/commdlg/FileDialog.h"
 #include "platform/dlg/DialogTemplate.h"
 #include "platform/file/SafeSave.h"
-#include "tests/support/MessageLog.h"
+#include "tests/InstrMgr/LibraryTestSupport.h"
 
 namespace fs = std::filesystem;
 using namespace apptest;
 
 namespace {
 
-using Bytes = std::vector<BYTE>;
+using namespace librarytest;
 
 constexpr UINT kTemplate = 61520;
 constexpr int kTitleItem = 6;
@@ -46,25 +46,6 @@ dialog 61520 "Library Dialog Test" 0 0 200 80
     button        4 150  56  40  14 "&Save"
 end
 )";
-
-// A kind with fonts, so that Cancel can be seen to put them back too.
-class FontedLibrary : public CLibrary {
-public:
-    FontedLibrary()
-    {
-        SetMagic("VTST");
-        SetEntrySize(4);
-        CreateFonts();
-    }
-    std::unique_ptr<CLibrary> Clone() const override
-    {
-        std::unique_ptr<FontedLibrary> copy(new FontedLibrary(*this));
-        return copy->CopiedWhole(*this) ? std::move(copy) : nullptr;
-    }
-
-private:
-    FontedLibrary(const FontedLibrary&) = default;
-};
 
 // Shows the title in its item whenever the base says it changed.
 class TitledDlg : public CLibDlg {
@@ -100,12 +81,6 @@ std::vector<std::string> Faces(const CLibrary& library)
     return faces;
 }
 
-Bytes ReadFileBytes(const fs::path& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    return Bytes(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
 void SetRecord(CFileRecord& record, const std::string& title, const std::string& path)
 {
     std::snprintf(record.m_title, sizeof record.m_title, "%s", title.c_str());
@@ -124,7 +99,6 @@ protected:
         fs::create_directories(m_dir / "user");
         fs::create_directories(m_dir / "shipped");
         SetLibraryFolders((m_dir / "user").string(), (m_dir / "shipped").string());
-        m_previousBoxes = SetMessageBoxResponder(RecordMessages(m_messages));
         GetPreferences().SetDefaults();
         for (BYTE b = 1; b <= 3; ++b) {
             const BYTE entry[4] = { b, b, b, b };
@@ -137,7 +111,6 @@ protected:
         SetDialogResponder({});
         SetFileDialogResponder({});
         SetSaveStepResponder({});
-        SetMessageBoxResponder(m_previousBoxes);
         GetPreferences().SetDefaults();
         SetLibraryFolders({}, {});
         fs::remove_all(m_dir);
@@ -182,8 +155,7 @@ protected:
     FontedLibrary m_library;
     CFileRecord m_record {};
     BYTE m_nextValue { 9 };
-    std::vector<std::string> m_messages;
-    MessageBoxResponder m_previousBoxes;
+    RecordedMessages m_recorded;
 };
 
 TEST_F(LibDlgTest, CancelPutsBackEntriesFontsAndTheFlag)

@@ -24,30 +24,13 @@
 #include "platform/file/CFile.h"
 #include "platform/file/SafeSave.h"
 #include "tests/draw/ArtistTestSupport.h"
-#include "tests/support/MessageLog.h"
+#include "tests/InstrMgr/LibraryTestSupport.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
-using Bytes = std::vector<BYTE>;
-
-void Append(Bytes& bytes, const std::string& text)
-{
-    bytes.insert(bytes.end(), text.begin(), text.end());
-}
-
-void AppendI16(Bytes& bytes, int value)
-{
-    bytes.push_back(static_cast<BYTE>(value & 0xFF));
-    bytes.push_back(static_cast<BYTE>((value >> 8) & 0xFF));
-}
-
-void AppendI32(Bytes& bytes, long value)
-{
-    for (int shift = 0; shift < 32; shift += 8)
-        bytes.push_back(static_cast<BYTE>((value >> shift) & 0xFF));
-}
+using namespace librarytest;
 
 // A library file: magic, version, an entry chunk with the given header fields and data bytes.
 Bytes LibraryFile(const std::string& magic, int version, int recordSize, int count, long length, const Bytes& data)
@@ -85,43 +68,11 @@ Bytes Entry(const CLibrary& library, int index)
     return entry ? Bytes(entry, entry + library.GetEntrySize()) : Bytes {};
 }
 
-Bytes ReadFileBytes(const fs::path& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    return Bytes(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
 void WriteFileBytes(const fs::path& path, const Bytes& bytes)
 {
     std::ofstream(path, std::ios::binary)
         .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
 }
-
-Bytes Saved(const CLibrary& library)
-{
-    CMemFile file;
-    library.WriteTo(file);
-    return file.Data();
-}
-
-// A kind whose entries name text fonts, for the parts of the file only such kinds have.
-class FontedLibrary : public CLibrary {
-public:
-    FontedLibrary()
-    {
-        SetMagic("VTST");
-        SetEntrySize(4);
-        CreateFonts();
-    }
-    std::unique_ptr<CLibrary> Clone() const override
-    {
-        std::unique_ptr<FontedLibrary> copy(new FontedLibrary(*this));
-        return copy->CopiedWhole(*this) ? std::move(copy) : nullptr;
-    }
-
-private:
-    FontedLibrary(const FontedLibrary&) = default;
-};
 
 class LibraryTest : public ::testing::Test {
 protected:
@@ -133,11 +84,9 @@ protected:
         fs::create_directories(m_dir / "shipped");
         SetLibraryFolders((m_dir / "user").string(), (m_dir / "shipped").string());
         std::memcpy(m_current, GetCurrentAllotTable(), kAllotTableSize);
-        m_previous = SetMessageBoxResponder(RecordMessages(m_messages));
     }
     void TearDown() override
     {
-        SetMessageBoxResponder(m_previous);
         SetSaveStepResponder({});
         std::memcpy(GetCurrentAllotTable(), m_current, kAllotTableSize);
         SetLibraryFolders({}, {});
@@ -145,8 +94,7 @@ protected:
     }
 
     fs::path m_dir;
-    std::vector<std::string> m_messages;
-    MessageBoxResponder m_previous;
+    RecordedMessages m_recorded;
     BYTE m_current[kAllotTableSize] {};
 };
 
@@ -301,7 +249,7 @@ TEST_F(LibraryTest, DamagedAndForeignFilesAreRefusedAndChangeNothing)
         CAllotLib library;
         library.SetModified(true);
         const Bytes before = Saved(library);
-        m_messages.clear();
+        m_recorded.messages.clear();
         WriteFileBytes(m_dir / "user" / "Bad.lib", c.file);
         CFileRecord record;
         std::strcpy(record.m_title, "Bad");
@@ -312,7 +260,7 @@ TEST_F(LibraryTest, DamagedAndForeignFilesAreRefusedAndChangeNothing)
         EXPECT_EQ(Saved(library), before) << c.what;
         EXPECT_TRUE(library.IsModified()) << c.what;
         EXPECT_EQ(LoadI16(GetCurrentAllotTable()), 77) << c.what;
-        EXPECT_EQ(m_messages, c.wrongKind ? std::vector<std::string> { "The specified library is the wrong type." }
+        EXPECT_EQ(m_recorded.messages, c.wrongKind ? std::vector<std::string> { "The specified library is the wrong type." }
                                           : std::vector<std::string> {})
             << c.what;
     }
@@ -342,7 +290,7 @@ TEST_F(LibraryTest, OpenFindsTheUsersFileBeforeTheShippedOneAndEmptiesTheTitleOn
     EXPECT_EQ(GetErrorCode(), kErrLibraryNotFound);
     EXPECT_STREQ(record.m_title, "");
     EXPECT_FALSE(library.Open(record, ""));
-    EXPECT_TRUE(m_messages.empty());
+    EXPECT_TRUE(m_recorded.messages.empty());
     EXPECT_EQ(Entry(library, 0), shipped);
 }
 

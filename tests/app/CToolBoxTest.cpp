@@ -226,6 +226,20 @@ TEST_F(ToolBoxes, ScrollingTheExpressionPaletteKeepsItsEntrySelected)
     EXPECT_EQ(expr.EntryOf(5), 20);
 }
 
+TEST_F(ToolBoxes, APersonsDoubleClickOnAnExpressionCellEditsItsEntry)
+{
+    testsupport::NumberedExpressions library(20);
+    CExprTools& expr = palettes.expressions;
+    frame->ShowControlBar(&expr, TRUE, FALSE);
+    apptest::Pump();
+    RECT r {};
+    expr.GetItemRect(3, &r);
+    ScriptedInput().DoubleClick(expr.m_hWnd, (r.left + r.right) / 2, (r.top + r.bottom) / 2);
+    apptest::Pump();
+    EXPECT_EQ(library.edited, (std::vector<int> { 2 })) << "the entry of button 3, edited once";
+    EXPECT_EQ(CurrentTool().paletteCell, 2);
+}
+
 TEST_F(ToolBoxes, ASmallLibraryDoesNotScroll)
 {
     testsupport::NumberedExpressions library(10);

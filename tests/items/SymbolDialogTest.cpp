@@ -8,6 +8,7 @@
 #include <functional>
 #include <vector>
 
+#include "app/ClickCount.h"
 #include "draw/CFontLibDlg.h"
 #include "draw/CFontMap.h"
 #include "draw/DrawSettings.h"
@@ -40,7 +41,10 @@ protected:
     void TearDown() override
     {
         SetDialogResponder({});
+        ScriptedInput().Clear();
         CFontLibDlg::ResetPlace();
+        // The tests below send presses straight to the panes: none may read as the second of a double click.
+        g_clickCount = 0;
     }
     // Clicks (or double-clicks and releases) the grid cell of a code.
     static void ClickCode(HWND dialog, CSymbolDlg& dlg, int code, bool twice)
@@ -184,6 +188,52 @@ TEST_F(SymbolDialog, TheFontMapRedirectsACodeThroughItAndTheSpaceRemovesIt)
     });
     EXPECT_FALSE(CFontLibDlg::EditMap(&map));
     EXPECT_EQ(map.GetEntry(code).code, before.code);
+}
+
+TEST_F(SymbolDialog, APersonsDoubleClicksRedirectACodeThroughTheStripAndTheGrid)
+{
+    // Through the input queue and the dialogs' own press handling, as the running program gets them: the strip's
+    // double click opens the chooser, the grid's chooses its character and closes it. The clock stands still, so
+    // the sanitizers' slowness cannot pull a double click's presses apart.
+    UseVirtualClock(100000);
+    CFontMap map;
+    const int code = 40; // strip cell 8
+    std::vector<unsigned> opened;
+    int grid = -1;
+    SetDialogResponder([&](const DialogTurn& t) {
+        opened.push_back(t.templateId);
+        if (t.templateId == CSymbolDlg::kTemplateId) {
+            auto* chooser = dynamic_cast<CSymbolDlg*>(CWnd::FromHandlePermanent(t.hwnd));
+            ASSERT_NE(chooser, nullptr);
+            // The first character of the last row shown.
+            const int row = chooser->GetVisibleRows() - 1;
+            grid = (chooser->GetFirstRow() + row) * chooser->GetColumns() + CSymbolDlg::kFirstCode;
+            if (t.turn == 0) {
+                const int cell = chooser->GetCell();
+                ScriptedInput().DoubleClick(::GetDlgItem(t.hwnd, CSymbolDlg::kGrid), cell / 2,
+                                            row * cell + cell / 2);
+            } else {
+                PressDialogButton(t.hwnd, IDCANCEL);
+            }
+            return;
+        }
+        if (t.turn == 0) {
+            ScriptedInput().DoubleClick(::GetDlgItem(t.hwnd, CFontLibDlg::kStrip),
+                                        (code - CFontLibDlg::kFirstCode) * CFontLibDlg::kCellWidth + 10, 20);
+        } else {
+            PressDialogButton(t.hwnd, IDOK);
+        }
+    });
+    const bool ok = CFontLibDlg::EditMap(&map);
+    UseRealClock();
+    ASSERT_TRUE(ok);
+    EXPECT_EQ(opened, (std::vector<unsigned> { CFontLibDlg::kTemplateId, CSymbolDlg::kTemplateId,
+                                               CFontLibDlg::kTemplateId }))
+        << "the grid's double click closed the chooser itself";
+    const FontMapEntry entry = map.GetEntry(code);
+    EXPECT_EQ(entry.mapped, 1);
+    EXPECT_EQ(entry.code, grid) << "the code goes to the character double-clicked";
+    EXPECT_GT(grid, CSymbolDlg::kFirstCode) << "a character, not the space";
 }
 
 std::filesystem::path ShotPath()

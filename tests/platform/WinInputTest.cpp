@@ -2,6 +2,8 @@
 // and key message details.
 #include "tests/platform/WinTestSupport.h"
 
+#include "platform/win/WindowTable.h"
+
 using namespace wintest;
 
 namespace {
@@ -122,6 +124,47 @@ TEST_F(WinInput, DoubleClicksOnlyForWindowsThatAskForThem)
     ScriptedInput().DoubleClick(w, 5, 5).Click(w, 5, 5).Run();
     EXPECT_EQ(MessagesOf(w, WM_LBUTTONDBLCLK).size(), 1u);
     EXPECT_EQ(MessagesOf(w, WM_LBUTTONDOWN).size(), 2u);
+}
+
+TEST_F(WinInput, DoubleClicksGoByWhenThePressesHappenedNotWhenTheyWereRead)
+{
+    // A program busy after the first press reads the second late; a slow person's presses can come in together.
+    struct Case {
+        const char* name;
+        DWORD secondPressedAfter; // by the window system's clock
+        DWORD readAfter;          // by the program's
+        size_t doubles;
+    };
+    const Case cases[] = {
+        { "pressed quickly, read late", 100, 800, 1 },
+        { "pressed slowly, read together", 700, 0, 0 },
+    };
+    HWND w = MakeTop(40, 50, 100, 100, WS_POPUP | WS_VISIBLE, true);
+    DWORD pressed = 5000;
+    for (const Case& c : cases) {
+        PumpPending();
+        Log().clear();
+        auto click = [&](DWORD at) {
+            using winimpl::RawInput;
+            for (const RawInput::Kind kind : { RawInput::Kind::ButtonDown, RawInput::Kind::ButtonUp }) {
+                RawInput in;
+                in.kind = kind;
+                in.pt = POINT { 60, 70 };
+                in.button = VK_LBUTTON;
+                in.eventTime = at;
+                winimpl::DeliverInput(in);
+            }
+        };
+        click(pressed);
+        AdvanceVirtualClock(c.readAfter);
+        click(pressed + c.secondPressedAfter);
+        PumpPending();
+        EXPECT_EQ(MessagesOf(w, WM_LBUTTONDBLCLK).size(), c.doubles) << c.name;
+        EXPECT_EQ(MessagesOf(w, WM_LBUTTONDOWN).size(), 2 - c.doubles) << c.name;
+        pressed += 10000;
+        AdvanceVirtualClock(1000);
+    }
+    DestroyWindow(w);
 }
 
 TEST_F(WinInput, TypedTextBecomesCharacters)

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/scenarios/LibraryFiles.h"
 #include "tests/scenarios/RunScenario.h"
 #include "tests/support/ScoreBuilders.h"
 
@@ -17,17 +18,9 @@ namespace fs = std::filesystem;
 namespace scenario {
 namespace {
 
-using Bytes = std::vector<unsigned char>;
-
 constexpr int kGrid = 5;
 constexpr int kRowHeight = 18;
 constexpr int kColumnWidth = 40;
-
-Bytes ReadBytes(const fs::path& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    return Bytes(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
 
 int ValueAt(const Bytes& bytes, size_t offset)
 {

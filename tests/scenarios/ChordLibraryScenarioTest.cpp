@@ -8,26 +8,13 @@
 #include <string>
 #include <vector>
 
+#include "tests/scenarios/LibraryFiles.h"
 #include "tests/scenarios/RunScenario.h"
 
 namespace fs = std::filesystem;
 
 namespace scenario {
 namespace {
-
-using Bytes = std::vector<unsigned char>;
-
-Bytes ReadBytes(const fs::path& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    return Bytes(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
-void WriteBytes(const fs::path& path, const Bytes& bytes)
-{
-    std::ofstream(path, std::ios::binary)
-        .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-}
 
 fs::path ShippedChordLibrary()
 {
@@ -36,20 +23,6 @@ fs::path ShippedChordLibrary()
         if (fs::exists(dir / "resources" / "libraries" / "Chord Library (Arial 12pt).lib"))
             return dir / "resources" / "libraries" / "Chord Library (Arial 12pt).lib";
     return {};
-}
-
-// File > Load Library..., the file's name typed into the dialog, which opens in the user's library folder.
-void LoadLibrary(Person& person, const std::string& name)
-{
-    driver::ScenarioDriver& screen = person.Screen();
-    ASSERT_TRUE(person.ChooseMenu({ "File", "Load Library..." }));
-    const std::optional<TopWindow> dialog = person.WaitForWindowOfClass("QFileDialog");
-    ASSERT_TRUE(dialog);
-    ASSERT_TRUE(screen.WaitUntil([&] { return screen.ActiveWindow() == dialog->id; }, kReaction,
-                                 "the open dialog to take the keys"));
-    ASSERT_TRUE(screen.Type(name));
-    ASSERT_TRUE(screen.Key("Return"));
-    ASSERT_TRUE(person.WaitUntilGone(dialog->id));
 }
 
 TEST(ChordLibraryScenario, AChordLibraryLoadsFromTheMenuAndOneWithABrokenSuffixIsRefused)
@@ -78,8 +51,7 @@ TEST(ChordLibraryScenario, AChordLibraryLoadsFromTheMenuAndOneWithABrokenSuffixI
             ASSERT_TRUE(person.WaitUntilGone(box->id));
         },
         [&](const fs::path& folder) {
-            const fs::path libraries = folder / "data" / "brevano" / "Libraries";
-            fs::create_directories(libraries);
+            const fs::path libraries = UserLibraries(folder);
             WriteBytes(libraries / "Chords.lib", chords);
             // The first suffix record (after the 44-byte header) claims size 0.
             Bytes broken = chords;

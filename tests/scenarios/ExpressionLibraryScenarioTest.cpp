@@ -4,16 +4,20 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <functional>
 #include <fstream>
+#include <iterator>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "items/ExpressionRecord.h"
 #include "score/ItemTypes.h"
+#include "tests/scenarios/LibraryFiles.h"
 #include "tests/scenarios/RunScenario.h"
 #include "tests/scenarios/SavedNotes.h"
 
@@ -22,13 +26,21 @@ namespace fs = std::filesystem;
 namespace scenario {
 namespace {
 
-using Bytes = std::vector<unsigned char>;
-
 constexpr int kExpressionsToolButton = 919;
 // The pop-up of the Expressions tool: one column of a scroll cell, sixteen entries and a scroll cell.
 constexpr int kPopupRows = 18;
 constexpr int kEntries = 8;
 constexpr int kChosenEntry = 5;
+// The floating palette's buttons: a scroll button, then entry i as button id 2401 + i.
+constexpr int kFirstEntryButton = 2401;
+constexpr int kEntryButton = kFirstEntryButton + kChosenEntry;
+// The Expression dialog's text field.
+constexpr int kTextField = 7;
+constexpr const char* kEditedText = "con fuoco";
+// An expressions file: its header and entry chunk header, then 128-byte entries with their text at 16.
+constexpr size_t kEntriesAt = 4 + 2 + 4 + 2 + 2 + 4;
+constexpr size_t kEntrySize = 128;
+constexpr size_t kEntryText = 16;
 
 void AppendI16(Bytes& bytes, int value)
 {
@@ -101,30 +113,80 @@ std::vector<SavedExpression> SavedExpressions(const fs::path& file)
     return found;
 }
 
+std::vector<uint64_t> TopWindowIds(driver::ScenarioDriver& screen)
+{
+    std::vector<uint64_t> ids;
+    for (const TopWindow& window : screen.TopWindows())
+        ids.push_back(window.id);
+    return ids;
+}
+
+// A visible top-level window not among `before` that `fits`; none when it never came.
+std::optional<TopWindow> WaitForNewWindow(Person& person, const std::vector<uint64_t>& before,
+                                          const std::function<bool(const TopWindow&)>& fits, const char* what,
+                                          Bound bound = kReaction)
+{
+    driver::ScenarioDriver& screen = person.Screen();
+    std::optional<TopWindow> found;
+    screen.WaitUntil(
+        [&] {
+            for (const TopWindow& window : screen.TopWindows())
+                if (std::find(before.begin(), before.end(), window.id) == before.end() && !window.rect.Empty() &&
+                    fits(window) && person.IsVisible(window.id))
+                    found = window;
+            return found.has_value();
+        },
+        bound, what);
+    return found;
+}
+
+// The child once it stands still: the same place in ten readings running (a window just shown may still be
+// placed and laid out); none when it never settled.
+std::optional<Control> SettledChild(Person& person, uint64_t window, int id)
+{
+    std::optional<Control> last;
+    int same = 0;
+    person.Screen().WaitUntil(
+        [&] {
+            const std::optional<Control> now = person.ChildWithId(window, id);
+            const bool still = now && last && now->rect.left == last->rect.left &&
+                               now->rect.top == last->rect.top && now->rect.right == last->rect.right &&
+                               now->rect.bottom == last->rect.bottom;
+            same = still ? same + 1 : 0;
+            last = now;
+            return same >= 10;
+        },
+        kReaction, "the palette's button to settle");
+    return same >= 10 ? last : std::nullopt;
+}
+
+// Presses the tool bar button and holds it until its pop-up shows under it; none (and the button released) when
+// none came.
+std::optional<TopWindow> HoldForPopup(Person& person, const Control& button)
+{
+    driver::ScenarioDriver& screen = person.Screen();
+    const std::vector<uint64_t> before = TopWindowIds(screen);
+    screen.MoveTo(button.rect.CenterX(), button.rect.CenterY());
+    screen.Press();
+    const std::optional<TopWindow> popup = WaitForNewWindow(
+        person, before,
+        [&](const TopWindow& window) {
+            return std::abs(window.rect.left - button.rect.left) <= 2 &&
+                   std::abs(window.rect.top - button.rect.bottom) <= 2;
+        },
+        "the expressions pop-up");
+    if (!popup)
+        screen.Release();
+    return popup;
+}
+
 // Holds the tool bar button until its pop-up shows under it, then releases over the cell; false when none came.
 bool ChooseFromPopup(Person& person, const Control& button, int rows, int cell)
 {
     driver::ScenarioDriver& screen = person.Screen();
-    std::vector<uint64_t> before;
-    for (const TopWindow& window : screen.TopWindows())
-        before.push_back(window.id);
-    screen.MoveTo(button.rect.CenterX(), button.rect.CenterY());
-    screen.Press();
-    std::optional<TopWindow> popup;
-    const bool shown = screen.WaitUntil(
-        [&] {
-            for (const TopWindow& window : screen.TopWindows())
-                if (std::find(before.begin(), before.end(), window.id) == before.end() && !window.rect.Empty() &&
-                    std::abs(window.rect.left - button.rect.left) <= 2 &&
-                    std::abs(window.rect.top - button.rect.bottom) <= 2 && person.IsVisible(window.id))
-                    popup = window;
-            return popup.has_value();
-        },
-        kReaction, "the expressions pop-up");
-    if (!shown) {
-        screen.Release();
+    const std::optional<TopWindow> popup = HoldForPopup(person, button);
+    if (!popup)
         return false;
-    }
     const int height = popup->rect.Height() / rows;
     const Picture unlit = person.Look(popup->rect);
     screen.MoveTo(popup->rect.CenterX(), popup->rect.top + cell * height + height / 2);
@@ -132,6 +194,112 @@ bool ChooseFromPopup(Person& person, const Control& button, int rows, int cell)
     person.SaveFrameShot("scenario-expression-popup.png");
     screen.Release();
     return person.WaitUntilGone(popup->id);
+}
+
+// The palette torn off its tool bar button: the pop-up held, the mouse dragged well past its corner and let go
+// there. The floating palette once its buttons show; none when it never came.
+std::optional<TopWindow> TearOffPalette(Person& person, const Control& button)
+{
+    driver::ScenarioDriver& screen = person.Screen();
+    const std::vector<uint64_t> before = TopWindowIds(screen);
+    const std::optional<TopWindow> popup = HoldForPopup(person, button);
+    if (!popup)
+        return std::nullopt;
+    const int x = popup->rect.right + 120;
+    const int y = popup->rect.top + 80;
+    screen.MoveTo((popup->rect.right + x) / 2, y);
+    screen.MoveTo(x, y);
+    screen.Release();
+    return WaitForNewWindow(
+        person, before,
+        [&](const TopWindow& window) {
+            return window.id != popup->id && person.ChildWithId(window.id, kFirstEntryButton).has_value();
+        },
+        "the floating expressions palette");
+}
+
+// The text of entry `index` in an expressions file as ExpressionsFile lays it out.
+std::string TextInFile(const Bytes& file, int index)
+{
+    const size_t at = kEntriesAt + static_cast<size_t>(index) * kEntrySize + kEntryText;
+    if (file.size() < at + kEntrySize - kEntryText)
+        return {};
+    const char* text = reinterpret_cast<const char*>(file.data() + at);
+    return std::string(text, strnlen(text, kEntrySize - kEntryText));
+}
+
+TEST(ExpressionLibraryScenario, ADoubleClickInThePaletteEditsAnEntryAndOkSavesTheLibraryEvenUnchanged)
+{
+    fs::path file;
+    const fs::file_time_type old = fs::file_time_type::clock::now() - std::chrono::hours(1);
+    bool savedUnchanged = false;
+    std::string savedText;
+    const ScenarioRun run = RunScenario(
+        {},
+        [&](Person& person) {
+            driver::ScenarioDriver& screen = person.Screen();
+            ASSERT_TRUE(screen.WaitUntil([&] { return person.ScoreWindows().size() == 1; }, kReaction,
+                                         "the first score window"));
+            const std::optional<TopWindow> frame = person.Frame();
+            ASSERT_TRUE(frame);
+            const std::optional<Control> tool = person.ChildWithId(frame->id, kExpressionsToolButton);
+            ASSERT_TRUE(tool) << "the main tool bar's Expressions button";
+            const std::optional<TopWindow> palette = TearOffPalette(person, *tool);
+            ASSERT_TRUE(palette);
+
+            // Double click, then OK with the text as it was; then again, with the text changed.
+            for (const std::string& typed : { std::string(), std::string(kEditedText) }) {
+                const std::vector<uint64_t> before = TopWindowIds(screen);
+                const auto isDialog = [](const TopWindow& window) { return window.title == "Expression"; };
+                // A double click the palette took before it was ready is lost: the person tries once more.
+                std::optional<TopWindow> dialog;
+                for (int attempt = 0; attempt < 2 && !dialog; ++attempt) {
+                    const std::optional<Control> cell = SettledChild(person, palette->id, kEntryButton);
+                    ASSERT_TRUE(cell) << "the palette's button of the entry";
+                    screen.DoubleClick(cell->rect.CenterX(), cell->rect.CenterY());
+                    dialog = WaitForNewWindow(person, before, isDialog, "the Expression dialog",
+                                              attempt == 0 ? Polls(500) : kReaction);
+                }
+                ASSERT_TRUE(dialog) << "a double click on the palette's cell runs the Expression dialog";
+                ASSERT_TRUE(screen.WaitUntil([&] { return screen.ActiveWindow() == dialog->id; }, kReaction,
+                                             "the dialog to take the keys"));
+                const std::optional<Control> text = person.ChildWithId(dialog->id, kTextField);
+                ASSERT_TRUE(text);
+                EXPECT_EQ(text->text, EntryText(kChosenEntry));
+                if (!typed.empty()) {
+                    ASSERT_TRUE(person.TypeInto(dialog->id, *text, typed));
+                }
+                ASSERT_TRUE(person.ClickChild(dialog->id, "OK"));
+                ASSERT_TRUE(person.WaitUntilGone(dialog->id));
+                if (typed.empty()) {
+                    savedUnchanged = screen.WaitUntil(
+                        [&] {
+                            std::error_code error;
+                            return fs::last_write_time(file, error) > old && !error;
+                        },
+                        kReaction, "the library file written");
+                } else {
+                    screen.WaitUntil([&] { return TextInFile(ReadBytes(file), kChosenEntry) == typed; }, kReaction,
+                                     "the library file to hold the new text");
+                }
+            }
+            savedText = TextInFile(ReadBytes(file), kChosenEntry);
+        },
+        [&](const fs::path& folder) {
+            const fs::path libraries = UserLibraries(folder);
+            file = libraries / "Expressions.lib";
+            const Bytes bytes = ExpressionsFile();
+            std::ofstream(file, std::ios::binary)
+                .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+            fs::last_write_time(file, old);
+        });
+    EXPECT_EQ(run.exitCode, 0);
+    EXPECT_TRUE(run.exitedByMenu);
+    EXPECT_TRUE(savedUnchanged) << "OK with auto-save writes the library even unchanged";
+    EXPECT_EQ(savedText, kEditedText);
+    const Bytes saved = ReadBytes(file);
+    EXPECT_EQ(TextInFile(saved, kChosenEntry - 1), EntryText(kChosenEntry - 1)) << "the entry before as it was";
+    EXPECT_EQ(TextInFile(saved, kChosenEntry + 1), EntryText(kChosenEntry + 1)) << "the entry after as it was";
 }
 
 TEST(ExpressionLibraryScenario, AnEntryOfTheUsersExpressionsLibraryChosenInThePaletteIsPlacedAndUndoTakesItAway)
@@ -174,8 +342,7 @@ TEST(ExpressionLibraryScenario, AnEntryOfTheUsersExpressionsLibraryChosenInThePa
             undone = person.SaveAs("after-undo");
         },
         [&](const fs::path& folder) {
-            const fs::path libraries = folder / "data" / "brevano" / "Libraries";
-            fs::create_directories(libraries);
+            const fs::path libraries = UserLibraries(folder);
             const Bytes bytes = ExpressionsFile();
             std::ofstream(libraries / "Expressions.lib", std::ios::binary)
                 .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));

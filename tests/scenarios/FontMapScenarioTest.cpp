@@ -6,10 +6,12 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "tests/scenarios/LibraryFiles.h"
 #include "tests/scenarios/RunScenario.h"
 #include "tests/support/ScoreBuilders.h"
 
@@ -17,8 +19,6 @@ namespace fs = std::filesystem;
 
 namespace scenario {
 namespace {
-
-using Bytes = std::vector<unsigned char>;
 
 constexpr int kStrip = 7;
 constexpr int kXOffset = 10;
@@ -31,12 +31,6 @@ constexpr int kCode = 32 + kCell;
 constexpr size_t kEntrySize = 10;
 constexpr size_t kDx = 6;
 constexpr size_t kDy = 8;
-
-Bytes ReadBytes(const fs::path& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    return Bytes(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
 
 int ValueAt(const Bytes& bytes, size_t offset)
 {
@@ -158,8 +152,7 @@ TEST(FontMapScenario, AMapSavedAsALibraryFileIsLoadedBackIntoAClearedMap)
             score = person.SaveAs("Mapped");
         },
         [&](const fs::path& folder) {
-            libraries = folder / "data" / "brevano" / "Libraries";
-            fs::create_directories(libraries);
+            libraries = UserLibraries(folder);
         });
     EXPECT_EQ(run.exitCode, 0);
     EXPECT_TRUE(run.exitedByMenu);
@@ -178,6 +171,44 @@ TEST(FontMapScenario, AMapSavedAsALibraryFileIsLoadedBackIntoAClearedMap)
     ASSERT_EQ(map.size(), 256 * kEntrySize) << "the score's map";
     EXPECT_EQ(ValueAt(map, kCode * kEntrySize + kDx), 12) << "Clear All emptied it; Load brought the file's map";
     EXPECT_EQ(ValueAt(map, kCode * kEntrySize + kDy), -5);
+}
+
+TEST(FontMapScenario, ACodeDoubleClickedInTheStripIsRedirectedToTheCharacterChosen)
+{
+    fs::path score;
+    const ScenarioRun run = RunScenario({}, [&](Person& person) {
+        driver::ScenarioDriver& screen = person.Screen();
+        ASSERT_TRUE(screen.WaitUntil([&] { return person.ScoreWindows().size() == 1; }, kReaction,
+                                     "the first score window"));
+        const TopWindow dialog = OpenFontMap(person);
+        ASSERT_NE(dialog.id, 0u);
+        // Another code picked first, a cell away: the dialog is ready, and that click is no half of the double one.
+        SelectCell(person, dialog.id, kCell + 1);
+        const std::optional<Control> strip = person.ChildWithId(dialog.id, kStrip);
+        ASSERT_TRUE(strip);
+        screen.DoubleClick(strip->rect.left + kCell * kCellWidth + kCellWidth / 2, strip->rect.top + 20);
+        const std::optional<TopWindow> symbols = person.WaitForWindowTitled("Font Symbol");
+        ASSERT_TRUE(symbols) << "the character chooser a double click opens";
+        const std::optional<Control> grid = person.ChildWithId(symbols->id, kStrip);
+        ASSERT_TRUE(grid) << "the chooser's grid";
+        // The grid's last row, first column: a character past the code's own, chosen with a double click.
+        screen.DoubleClick(grid->rect.left + 6, grid->rect.bottom - 6);
+        ASSERT_TRUE(person.WaitUntilGone(symbols->id)) << "a double click in the grid chooses and closes";
+        ASSERT_TRUE(screen.WaitUntil([&] { return screen.ActiveWindow() == dialog.id; }, kReaction,
+                                     "the Font Map dialog to take the keys again"));
+        ClickAndWaitGone(person, dialog.id, "OK");
+        score = person.SaveAs("Redirected");
+    });
+    EXPECT_EQ(run.exitCode, 0);
+    EXPECT_TRUE(run.exitedByMenu);
+    ASSERT_FALSE(score.empty()) << "the score was not saved";
+    const Bytes map = MapEntriesOf(score);
+    ASSERT_EQ(map.size(), 256 * kEntrySize) << "the score's map";
+    const size_t entry = kCode * kEntrySize;
+    EXPECT_EQ(map[entry], 1) << "the code is redirected";
+    const int character = map[entry + 2];
+    EXPECT_GT(character, kCode) << "to a character of a later row of the grid";
+    EXPECT_EQ(map[entry + kEntrySize], 0) << "the next code is not redirected";
 }
 
 } // namespace

@@ -13,6 +13,7 @@
 #include "InstrMgr/CAllotLib.h"
 #include "platform/core/LittleEndian.h"
 #include "platform/file/CFile.h"
+#include "tests/scenarios/LibraryFiles.h"
 #include "tests/scenarios/RunScenario.h"
 #include "tests/support/ScoreBuilders.h"
 
@@ -20,8 +21,6 @@ namespace fs = std::filesystem;
 
 namespace scenario {
 namespace {
-
-using Bytes = std::vector<unsigned char>;
 
 // The table a saved score carries in its "ALOT" chunk.
 Bytes AllotmentOf(const fs::path& score)
@@ -121,8 +120,7 @@ TEST(LibrariesPageScenario, AnAllotmentLibraryChosenOnTheLibrariesPageSpacesTheN
         EXPECT_EQ(AllotmentOf(after), roomier);
     };
     const ScenarioRun run = RunScenarioSessions({}, { choose, startAgain }, [&](const fs::path& folder) {
-        const fs::path libraries = folder / "data" / "brevano" / "Libraries";
-        fs::create_directories(libraries);
+        const fs::path libraries = UserLibraries(folder);
         written = WriteAllotmentLibrary(libraries / "Roomier Allotments.lib", roomier);
     });
     EXPECT_TRUE(written);

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/scenarios/LibraryFiles.h"
 #include "tests/scenarios/RunScenario.h"
 #include "tests/support/ScoreBuilders.h"
 
@@ -15,8 +16,6 @@ namespace fs = std::filesystem;
 
 namespace scenario {
 namespace {
-
-using Bytes = std::vector<unsigned char>;
 
 // A spacing table unlike the built-in one: every note value twice its usual room.
 Bytes WideTable()
@@ -45,18 +44,6 @@ Bytes AllotmentFile(const Bytes& table, bool damaged)
     return file;
 }
 
-void WriteBytes(const fs::path& path, const Bytes& bytes)
-{
-    std::ofstream(path, std::ios::binary)
-        .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-}
-
-Bytes ReadBytes(const fs::path& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    return Bytes(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
 // The table a saved score carries in its "ALOT" chunk.
 Bytes AllotmentOf(const fs::path& score)
 {
@@ -66,20 +53,6 @@ Bytes AllotmentOf(const fs::path& score)
             return Bytes(file.begin() + static_cast<long>(span.offset) + 8,
                          file.begin() + static_cast<long>(span.offset) + 8 + 64);
     return {};
-}
-
-// File > Load Library..., the file's name typed into the dialog, which opens in the user's library folder.
-void LoadLibrary(Person& person, const std::string& name)
-{
-    driver::ScenarioDriver& screen = person.Screen();
-    ASSERT_TRUE(person.ChooseMenu({ "File", "Load Library..." }));
-    const std::optional<TopWindow> dialog = person.WaitForWindowOfClass("QFileDialog");
-    ASSERT_TRUE(dialog);
-    ASSERT_TRUE(screen.WaitUntil([&] { return screen.ActiveWindow() == dialog->id; }, kReaction,
-                                 "the open dialog to take the keys"));
-    ASSERT_TRUE(screen.Type(name));
-    ASSERT_TRUE(screen.Key("Return"));
-    ASSERT_TRUE(person.WaitUntilGone(dialog->id));
 }
 
 TEST(LibraryScenario, AnAllotmentLibraryLoadedFromTheMenuSpacesNewScoresAndADamagedOneChangesNothing)
@@ -110,8 +83,7 @@ TEST(LibraryScenario, AnAllotmentLibraryLoadedFromTheMenuSpacesNewScoresAndADama
             saved = person.SaveAs("Spaced");
         },
         [&](const fs::path& folder) {
-            const fs::path libraries = folder / "data" / "brevano" / "Libraries";
-            fs::create_directories(libraries);
+            const fs::path libraries = UserLibraries(folder);
             WriteBytes(libraries / "Wide.lib", AllotmentFile(wide, false));
             WriteBytes(libraries / "Damaged.lib", AllotmentFile(wide, true));
         });
