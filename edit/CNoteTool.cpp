@@ -202,6 +202,25 @@ CBarItem* CNoteTool::InsertItem()
         at.play = false;
         AddTrackBarRect(neighbour);
     }
+    RespaceDropMeasure();
     m_location = at;
     return nullptr;
+}
+
+void CNoteTool::RespaceDropMeasure()
+{
+    // The measure is laid out again at once: the new note stands where its time puts it among the others, not
+    // where it was dropped, and every staff of the measure moves with it (each is saved for the undo first).
+    const int tracks = m_score->GetTrackCount();
+    for (int t = 0; t < tracks; ++t) {
+        if (!BackupTrackBar(t, m_drop.bar)) {
+            return;
+        }
+    }
+    if (!m_score->GetBar(m_drop.bar)->RebuildBeatChart(0, tracks - 1)) {
+        return;
+    }
+    for (int t = 0; t < tracks; ++t) {
+        AddTrackBarRect(m_score->GetTrackBar(t, m_drop.bar));
+    }
 }

@@ -26,6 +26,8 @@ public:
     const CClickLocation& GetLocation() const { return m_location; }
 
 private:
+    // Lays the measure of the drop out again over all its staves after an entry.
+    void RespaceDropMeasure();
     CClickLocation m_location;
     // The line the pitch follows from; kFollowEveryLine once the pointer has left the slack.
     static constexpr int16_t kFollowEveryLine = 32767;

@@ -145,6 +145,9 @@ void CKeySig::DrawShape()
     if (c.artist == nullptr || c.bar == nullptr || c.staff == nullptr || (GetOptions() & KeySigRecord::kNotDrawn) ||
         !c.staff->ShowsKeySignatures())
         return;
+    // A change whose key the system's start shows already would stand twice.
+    if (c.trkBar != nullptr && c.bar->IsShownBySystemStart(*this, c.trkBar->GetTrackIndex()))
+        return;
     const bool before = (GetOptions() & KeySigRecord::kBeforeBarline) != 0;
     const int32_t x = GetSignatureX();
     if (!(IsHighlightSuppressed() && (GetOptions() & KeySigRecord::kReservedBit) == 0)) {

@@ -7,6 +7,8 @@
 #include "items/CKeySigDlg.h"
 #include "items/PitchSpelling.h"
 #include "platform/commdlg/MessageBox.h"
+#include "score/CBar.h"
+#include "score/CLine.h"
 #include "score/CScore.h"
 #include "score/CTrack.h"
 #include "score/CTrkBar.h"
@@ -133,6 +135,13 @@ BOOL CKeySigTask::Apply()
     }
     // The measure before keeps room for courtesy changes of this one.
     m_score->UpdateSignatures(std::max(bar - 1, 0), TRUE);
+    // The systems of the change take its room at once: the measure's key area, the courtesy room of the measure
+    // before it, and the start of the system a first measure's key stands in.
+    for (const int b : { std::max(bar - 1, 0), bar }) {
+        CLine* line = m_score->GetBar(b)->GetLine();
+        if (line != nullptr && line->GetPage() != nullptr)
+            line->LayoutBars();
+    }
     SetChanged(true);
     SetRedrawAll(true);
     m_doc->SetModified();

@@ -6,6 +6,9 @@
 #include "draw/CArtist.h"
 #include "edit/CDragState.h"
 #include "items/CNote.h"
+#include "score/CBar.h"
+#include "score/CLine.h"
+#include "score/CScore.h"
 #include "score/CStaff.h"
 #include "score/CTrkBar.h"
 #include "score/CVesDoc.h"
@@ -77,6 +80,31 @@ void CTie::Flip(int16_t)
     SetEndYOffset(static_cast<int16_t>(-GetEndY()));
 }
 
+void CTie::ClipToSystem(CPoint* start, CPoint* end)
+{
+    // A tie over a system break is drawn in two pieces: to the end of its first system, and on the next system
+    // from where its measures start (past the clef and key) to its end. The row that runs on past a system's edge
+    // must not show in the margins.
+    const CurrentContext& c = Current();
+    if (c.score == nullptr || c.trkBar == nullptr || c.bar == nullptr || c.line == nullptr || GetEndBar() == 0) {
+        return;
+    }
+    const int startBar = c.trkBar->GetMeasure();
+    const int endBar = std::min<int>(startBar + GetEndBar(), c.score->GetBarCount() - 1);
+    if (startBar < 0 || startBar >= c.score->GetBarCount() || endBar < 0) {
+        return;
+    }
+    const int here = c.bar->GetLineIndex();
+    RECT system;
+    c.line->GetLineRect(system);
+    if (c.score->GetBar(startBar)->GetLineIndex() < here) {
+        start->x = std::max<LONG>(start->x, c.line->GetBarStartX());
+    }
+    if (c.score->GetBar(endBar)->GetLineIndex() > here) {
+        end->x = std::min<LONG>(end->x, system.right);
+    }
+}
+
 int CTie::GetPoints(POINT* points)
 {
     CPoint start;
@@ -96,6 +124,7 @@ int CTie::GetPoints(POINT* points)
         }
     }
     start.x += staff != nullptr ? staff->GetHeadWidth() : 0;
+    ClipToSystem(&start, &end);
     while (end.x - start.x < 4) {
         --start.x;
         ++end.x;

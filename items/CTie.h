@@ -5,6 +5,7 @@
 #include <cstddef>
 
 #include "items/CTieType.h"
+#include "platform/core/CRect.h"
 
 class CNote;
 
@@ -36,6 +37,10 @@ public:
     // Start, apex and end.
     int GetPoints(POINT* points) override;
     BOOL IsUpward() override { return GetCurvature() >= 0; }
+
+private:
+    // Keeps the piece drawn on the current system between its measures' start and its right edge.
+    void ClipToSystem(CPoint* start, CPoint* end);
 };
 
 // Writes the ties of a note's heads (or of its heads marked selected, whose marks are then cleared) one after

@@ -15,6 +15,7 @@ class CBarItem;
 class CBeatChart;
 class CEngraverSettings;
 class CItemArray;
+class CKeySig;
 class CLine;
 class CScore;
 
@@ -88,6 +89,9 @@ public:
     // Key width for the key changes at this measure's start (1/120 staff space): from the barline to the widest
     // signature's end; 0 when none is drawn.
     int16_t CalcKeyWidth() const;
+    // A key change at the start of a system's first measure whose key the system's start already shows on the
+    // track's staff (the first system's staves take a change in the score's first measure): it is not drawn again.
+    bool IsShownBySystemStart(CKeySig& sig, int track) const;
     // Room (1/120 staff space) this measure's end keeps for the courtesy key changes it draws for the next measure.
     int16_t GetCourtesyKeyWidth() const;
     // Width in 1/120 staff space of the key signature this measure shows at its end for a key change at the start

@@ -310,8 +310,13 @@ void CBarItem::DrawItem()
         Draw();
         return;
     }
-    ForEachSpannedSystem([](CBarItem* item) {
-        item->Draw();
+    // A page shows its own systems only: the part of the item on a system of another page is drawn with that page.
+    const int page = c.pageIndex;
+    ForEachSpannedSystem([page](CBarItem* item) {
+        const CLine* line = Current().line;
+        if (line == nullptr || line->GetPageIndex() == page) {
+            item->Draw();
+        }
         return false;
     });
 }

@@ -9,6 +9,7 @@
 #include "score/CLine.h"
 #include "score/CScore.h"
 #include "score/CScoreArray.h"
+#include "score/CStaff.h"
 #include "score/CTrkBar.h"
 
 void CBar::SetHidden(bool hidden)
@@ -84,6 +85,13 @@ int RowHalfSpaces(const std::vector<KeySigSymbol>& symbols, bool fromMeasureLeft
 
 } // namespace
 
+bool CBar::IsShownBySystemStart(CKeySig& sig, int track) const
+{
+    const CLine* line = GetLine();
+    const CStaff* staff = line != nullptr && StartsSystem() ? line->GetStaff(track) : nullptr;
+    return sig.GetPos() == 0 && staff != nullptr && staff->GetKey() == sig.GetKey();
+}
+
 int16_t CBar::CalcKeyWidth() const
 {
     CScore* score = GetScore();
@@ -94,7 +102,8 @@ int16_t CBar::CalcKeyWidth() const
     for (int t = 0; t < score->GetTrackCount(); ++t) {
         for (CBarItem* rec : score->GetTrackBar(t, static_cast<int16_t>(GetLink()))->LiveItems()) {
             if (rec->IsKeySig() && rec->GetPos() == 0 &&
-                (static_cast<CKeySig*>(rec)->GetOptions() & KeySigRecord::kNotDrawn) == 0) {
+                (static_cast<CKeySig*>(rec)->GetOptions() & KeySigRecord::kNotDrawn) == 0 &&
+                !IsShownBySystemStart(*static_cast<CKeySig*>(rec), t)) {
                 spaces = std::max(spaces, static_cast<CKeySig*>(rec)->CalcWidth());
             }
         }

@@ -18,6 +18,7 @@
 #include "platform/core/LittleEndian.h"
 #include "platform/core/MulDiv.h"
 #include "score/CBar.h"
+#include "score/CBarItem.h"
 #include "score/CLine.h"
 #include "score/CPage.h"
 #include "score/CScore.h"
@@ -277,6 +278,42 @@ bool TextMeets(CLine& line, const RECT& area)
 
 } // namespace
 
+namespace {
+
+// The first system of a page also shows the ends of the ties, slurs and other spanners that start on the page
+// before: their start measure is drawn with that page, which draws only the part on its own systems.
+void DrawSpannersFromPreviousPage(const CLine& line, CScore& score)
+{
+    const int pageIndex = line.GetPageIndex();
+    const CPage* page = pageIndex > 0 && pageIndex < score.GetPageCount() ? score.GetPage(pageIndex) : nullptr;
+    const CPage* previous = page != nullptr ? score.GetPage(pageIndex - 1) : nullptr;
+    const int firstLine = page != nullptr ? page->GetFirstLine() : -1;
+    if (previous == nullptr || firstLine < 0 || firstLine >= score.GetLineCount() || score.GetLine(firstLine) != &line) {
+        return;
+    }
+    const int previousLine = previous->GetFirstLine();
+    const int firstBar = line.GetFirstBar();
+    if (previousLine < 0 || previousLine >= score.GetLineCount() || firstBar <= 0) {
+        return;
+    }
+    const int from = std::max<int>(score.GetLine(previousLine)->GetFirstBar(), 0);
+    const bool showHidden = Current().doc != nullptr && Current().doc->GetShowHidden() && !GetDrawFlags().printing;
+    for (int t = 0; t < score.GetTrackCount(); ++t) {
+        for (int b = from; b < firstBar && b < score.GetBarCount(); ++b) {
+            CTrkBar* trkBar = score.GetTrackBar(t, b);
+            for (CBarItem* item : trkBar->LiveItems()) {
+                if (item->GetEndBar() > 0 && b + item->GetEndBar() >= firstBar && (!item->IsHidden() || showHidden)) {
+                    trkBar->SetContext();
+                    item->PrepareDraw();
+                    item->DrawItem();
+                }
+            }
+        }
+    }
+}
+
+} // namespace
+
 void CPage::Draw()
 {
     CurrentContext& c = Current();
@@ -413,6 +450,7 @@ void CLine::Draw()
         bar->SetContext();
         bar->Draw();
     }
+    DrawSpannersFromPreviousPage(*this, *score);
     SetContext();
     artist->PopFont();
 }

@@ -483,6 +483,36 @@ TEST_F(NoteEntry, UndoOfANoteEnteredAfterTheMouseCrossedThePageGivesBackTheFile)
     EXPECT_TRUE(differs.first == after.end()) << "the files differ first at byte " << (differs.first - after.begin());
 }
 
+TEST_F(NoteEntry, EachNoteEnteredWithTheMouseIsSpacedAtOnceAndUndoneExactly)
+{
+    OpenScore(2, 1);
+    const fixture::Bytes before = fixture::SaveToBytes(*doc);
+    // A note dropped late in the empty measure, then one dropped early on the other staff.
+    const std::vector<std::pair<int, int>> drops = { { 0, 700 }, { 1, 150 } };
+    for (const auto& [track, pos] : drops) {
+        Keep(Drag(track, 0, pos, 0, {}));
+        std::vector<std::vector<uint16_t>> placed(2);
+        for (int t = 0; t < 2; ++t) {
+            for (CBarItem* rec : OfType(t, 0, kNoteItem)) {
+                placed[static_cast<size_t>(t)].push_back(rec->GetPos());
+            }
+        }
+        ASSERT_FALSE(placed[static_cast<size_t>(track)].empty()) << pos;
+        // Laying the measure out again moves nothing: the entry did it already.
+        ASSERT_TRUE(Score().GetBar(0)->RebuildBeatChart(0, 1));
+        for (int t = 0; t < 2; ++t) {
+            std::vector<uint16_t> now;
+            for (CBarItem* rec : OfType(t, 0, kNoteItem)) {
+                now.push_back(rec->GetPos());
+            }
+            EXPECT_EQ(now, placed[static_cast<size_t>(t)]) << "after the drop at " << pos << ", track " << t;
+        }
+    }
+    doc->UndoTask();
+    doc->UndoTask();
+    EXPECT_TRUE(fixture::SaveToBytes(*doc) == before) << "two undos give back the empty measure";
+}
+
 TEST_F(NoteEntry, PercussionHeadsFollowTheDrumOfTheirPitch)
 {
     OpenScore(1, 1, {}, true);

@@ -257,6 +257,34 @@ TEST_F(QuantizeTranspose, TransposeMovesNormalStavesAndLeavesPercussion)
     EXPECT_TRUE(Note(0)->IsHeadAccidentalShown(0));
 }
 
+TEST_F(QuantizeTranspose, TransposedNotesTurnTheirStemsWhenTheyCrossTheMiddleLine)
+{
+    struct Case {
+        const char* name;
+        TransposeSettings s;
+        BYTE key;
+        int8_t line;
+        bool stemUp;
+        bool wantUp;
+    };
+    const std::vector<Case> cases = {
+        { "G up a fourth to C above the middle line", { 1, 1, 3, 7 }, 67, -2, true, false },
+        { "D down a fourth to A below it", { 1, 0, 3, 7 }, 74, 2, false, true },
+        { "A up a second to B on it", { 1, 1, 1, 7 }, 69, -1, true, false },
+        { "G up a second to A, still below", { 1, 1, 1, 7 }, 67, -2, true, true },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Reset();
+        GetTransposeSettings() = c.s;
+        fixture::AddTrackItems(*m_doc->GetScore(), 0, 0,
+                               { fixture::Note({ .pos = 100, .stemUp = c.stemUp, .heads = { { .line = c.line, .key = c.key } } }) });
+        SelectAll(0);
+        Run(CTransposeTask::kCommand);
+        EXPECT_EQ(Note(0)->IsStemUp(), c.wantUp);
+    }
+}
+
 TEST_F(QuantizeTranspose, TransposeDialogStartsOnItsDefaultsAndCancelKeepsTheSettings)
 {
     std::vector<std::string> shown;

@@ -11,6 +11,7 @@
 #include "draw/ScorePages.h"
 #include "foundation/CValueScope.h"
 #include "items/CKeySig.h"
+#include "items/CKeySigTask.h"
 #include "items/KeyClefTables.h"
 #include "items/KeySigSymbols.h"
 #include "platform/core/MulDiv.h"
@@ -329,6 +330,76 @@ TEST_F(SystemStarts, ThePageIsWrittenAsAPicture)
             ASSERT_TRUE(SavePageImage(*m_doc, 0, file.string().c_str()));
         }
         EXPECT_GT(std::filesystem::file_size(file), 1000u);
+    }
+}
+
+// Set Key on a fresh score, as the command does it, drawn at once without any other layout.
+using KeyChange = ItemPageTest;
+
+TEST_F(KeyChange, AKeyChangeIsDrawnOnceAndMakesItsRoomAtOnce)
+{
+    // The first system's staves take a change in the score's first measure: its start shows the key. A later
+    // system starts with the key in force before it, and the change follows in its measure.
+    struct Case {
+        const char* name;
+        int bar;
+        bool inSystemStart;
+    };
+    for (const Case c : { Case { "first measure of the score", 0, true },
+                          Case { "first measure of system 2", kSystemBars, false },
+                          Case { "inside a system", 2, false } }) {
+        SetUp();
+        const CLine* line = Bar(c.bar)->GetLine();
+        const int32_t barStartBefore = line->GetBarStart();
+        m_doc->GetCursor().track = 0;
+        m_doc->GetCursor().bar = static_cast<int16_t>(c.bar);
+        CKeySigTask::Choices() = KeySigChoices {};
+        CKeySigTask::Choices().key = kTwoSharps;
+        CKeySigTask::Choices().allStaves = true;
+        CKeySigTask task;
+        task.Init(m_doc.get(), CKeySigTask::kCommand);
+        ASSERT_TRUE(task.Apply()) << c.name;
+        CKeySigTask::Choices() = KeySigChoices {};
+        const bool startsSystem = c.inSystemStart;
+        // A system that starts with the change widens its start for the two sharps; a change in a measure takes
+        // room there.
+        if (startsSystem) {
+            EXPECT_GT(line->GetBarStart(), barStartBefore) << c.name;
+        } else {
+            EXPECT_GT(Bar(c.bar)->GetKeyArea(), 0) << c.name;
+        }
+        m_recorder.Clear();
+        Score().GetLine(Bar(c.bar)->GetLineIndex())->SetContext();
+        Score().GetLine(Bar(c.bar)->GetLineIndex())->Draw();
+        for (int t = 0; t < 2; ++t) {
+            const CStaff* staff = line->GetStaff(t);
+            std::vector<int> sharps;
+            int timeX = -1;
+            for (const auto& call : m_recorder.CallsOf("DrawSymbol")) {
+                const int y = call.args[1];
+                if (y < staff->StaffPosToY(8) || y > staff->StaffPosToY(-8)) {
+                    continue;
+                }
+                if (call.args[2] == kKeySigSharpGlyph) {
+                    sharps.push_back(call.args[0]);
+                } else if (IsTimeGlyph(call.args[2]) && timeX < 0) {
+                    timeX = call.args[0];
+                }
+            }
+            ASSERT_EQ(sharps.size(), 2u) << c.name << ": staff " << t << " shows its two sharps once";
+            if (startsSystem) {
+                // In the system's start, before the meter where the system shows one, and before its measures.
+                for (const int x : sharps) {
+                    EXPECT_LT(x, line->GetBarStart()) << c.name << ": staff " << t;
+                    EXPECT_TRUE(timeX < 0 || x < timeX) << c.name << ": staff " << t;
+                }
+            } else {
+                for (const int x : sharps) {
+                    EXPECT_GE(x, Bar(c.bar)->GetLeft()) << c.name << ": staff " << t;
+                    EXPECT_LT(x, Bar(c.bar)->GetLeft() + Bar(c.bar)->GetKeyArea()) << c.name << ": staff " << t;
+                }
+            }
+        }
     }
 }
 

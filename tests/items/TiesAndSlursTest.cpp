@@ -3,9 +3,13 @@
 // (placement depth, the curve handle, whole drags, missing notes).
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <memory>
 #include <vector>
 
+#include "draw/ScorePages.h"
 #include "edit/CDragState.h"
+#include "foundation/CValueScope.h"
 #include "foundation/Geometry.h"
 #include "items/CGlissando.h"
 #include "items/CNote.h"
@@ -15,6 +19,7 @@
 #include "items/SpannerRecord.h"
 #include "score/CBar.h"
 #include "score/CLine.h"
+#include "score/CPage.h"
 #include "score/CStaff.h"
 #include "tests/items/SpannerTestSupport.h"
 
@@ -648,6 +653,70 @@ TEST_F(SpannerItems, SlurDrags)
         // No vertical movement: the ends stay on their lines with no fine offset.
         EXPECT_EQ(slur->GetStartLine(), 4) << c.name;
         EXPECT_EQ(slur->GetStartY(), 0) << c.name;
+    }
+}
+
+TEST_F(SpannerItems, ATieOverASystemBreakIsDrawnOnEachSystemInsideItsEdges)
+{
+    // Measure 1 ends the first system; the tie ends on the second at measure 2's first note. With one system to a
+    // page the second system is on the next page, which must show the tie's end, and the first page nothing of it.
+    struct Case {
+        const char* name;
+        int systemsPerPage;
+    };
+    for (const Case c : { Case { "same page", 4 }, Case { "next page", 1 } }) {
+        m_doc = std::make_unique<CVesDoc>();
+        m_doc->GetEngraving().Set(EngravingRecord::kBarsPerSystem, 2);
+        m_doc->GetEngraving().Set(EngravingRecord::kSystemsPerPage, static_cast<int16_t>(c.systemsPerPage));
+        ASSERT_TRUE(Score().BuildStructure(4, 2));
+        m_doc->LayoutAllPages(FALSE);
+        Current() = CurrentContext {};
+        Add(0, 1,
+            { Note({ .pos = 700, .heads = { { .line = 0, .key = 71 } } }),
+              WithShort(Span({ .type = kTieItem,
+                               .pos = 700,
+                               .startLine = 0,
+                               .endLine = 0,
+                               .endBar = 1,
+                               .endPos = 200,
+                               .pairId = 71 }),
+                        TieRecord::kCurvature, 120) });
+        Add(0, 2, { Note({ .pos = 200, .heads = { { .line = 0, .key = 71 } } }) });
+        const int pageOfSecond = Score().GetLine(1)->GetPageIndex();
+        ASSERT_EQ(pageOfSecond, c.systemsPerPage == 1 ? 1 : 0) << c.name;
+        std::vector<std::vector<RecordingArtist::Call>> ties(2);
+        for (int p = 0; p <= pageOfSecond; ++p) {
+            m_artist.Clear();
+            CValueScope<CArtist*> drawing(Current().artist, &m_artist);
+            CValueScope<bool> noBoxes(CBarItem::s_suppressPlaceholders, true);
+            RECT area;
+            Score().GetPage(p)->GetPageRect(area);
+            DrawScorePage(*m_doc, p, area);
+            for (const auto& call : m_artist.CallsOf("DrawTie")) {
+                // Which system the piece is on: the one whose staff it lies at.
+                const CLine* second = Score().GetLine(1);
+                const bool onSecond = second->GetPageIndex() == p &&
+                                      (Score().GetLine(0)->GetPageIndex() != p ||
+                                       std::abs(call.args[1] - second->GetStaff(0)->GetReferenceY()) <
+                                          std::abs(call.args[1] - Score().GetLine(0)->GetStaff(0)->GetReferenceY()));
+                ties[onSecond ? 1 : 0].push_back(call);
+                EXPECT_TRUE(onSecond || Score().GetLine(0)->GetPageIndex() == p) << c.name << ": page " << p;
+            }
+        }
+        ASSERT_EQ(ties[0].size(), 1u) << c.name;
+        ASSERT_EQ(ties[1].size(), 1u) << c.name;
+        RECT first;
+        Score().GetLine(0)->GetLineRect(first);
+        RECT second;
+        Score().GetLine(1)->GetLineRect(second);
+        // The first piece leaves its note and stops at the system's right edge.
+        EXPECT_GT(ties[0][0].args[0], Score().GetBar(1)->PosToX(700)) << c.name;
+        EXPECT_LE(ties[0][0].args[4], first.right) << c.name;
+        // The second starts where the system's measures do, after its clef, not in the margin, and reaches its note.
+        EXPECT_GE(ties[1][0].args[0], Score().GetLine(1)->GetBarStartX()) << c.name;
+        EXPECT_GT(ties[1][0].args[0], second.left) << c.name;
+        EXPECT_LT(ties[1][0].args[0], ties[1][0].args[4]) << c.name;
+        EXPECT_LE(ties[1][0].args[4], Score().GetBar(2)->PosToX(200)) << c.name;
     }
 }
 
