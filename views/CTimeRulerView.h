@@ -41,10 +41,28 @@ public:
     bool CanZoomIn() const { return m_nPixelsPerQuarter < kMaxScale; }
     bool CanZoomOut() const { return m_nPixelsPerQuarter > kMinScale; }
 
+    /// Scrolling the column (quarter notes are the scroll units)
+    // Horizontal code in the low byte (0xFF: none): line, page, thumb and end scrolls of the left edge time.
+    // With doScroll FALSE only answers whether it would scroll.
+    BOOL OnScroll(UINT scrollCode, UINT pos, BOOL doScroll = TRUE) override;
+    // The column's scroll bar: 0 .. score length + one pane width in quarters, at the left edge's quarter.
+    void UpdateScrollBars();
+    // The marker moves to a time; outside the view the column pages there unless Scroll Lock is on.
+    void MoveMarker(int32_t time);
+    // Measures labelled by one number: enough that "0000" fits between numbers.
+    int GetLabelStep(CDC* dc) const;
+
     void OnDraw(CDC* dc) override;
     void OnInitialUpdate() override;
+    // 32000 moves the marker (the value in the hint object's pointer); every other hint updates the scroll range.
+    void OnUpdate(CView* sender, LPARAM hint, CObject* hintObject) override;
 
 private:
+    int32_t ClientWidthTicks() const;
+    // Scrolls this column through the splitter (the other panes follow), or this pane alone without one.
+    void ScrollColumn(UINT code, UINT pos);
+    void DrawMarker(CDC* dc, int32_t time);
+
     uint16_t m_bSnap { 0 };
     int32_t m_nGrid { 120 };
     int32_t m_nOrigin { 0 };
