@@ -203,6 +203,22 @@ BOOL CScore::IsCurrentVoice(int voice) const
     return cursor.allVoices || cursor.voice == voice ? TRUE : FALSE;
 }
 
+int32_t CScore::GetBarStartTime(int bar) const
+{
+    const int count = GetBarCount();
+    if (count <= 0 || m_bars == nullptr || m_bars->GetCount() < count || bar <= 0) {
+        return 0;
+    }
+    int64_t time = 0;
+    for (int i = 0; i < std::min(bar, count); ++i) {
+        time += GetBar(i)->GetPlayLength();
+    }
+    if (bar > count) {
+        time += static_cast<int64_t>(bar - count) * GetBar(count - 1)->GetPlayLength();
+    }
+    return static_cast<int32_t>(std::min<int64_t>(time, INT32_MAX));
+}
+
 int32_t CScore::TimeToBar(int32_t time) const
 {
     const int count = GetBarCount();

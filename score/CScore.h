@@ -92,6 +92,9 @@ public:
     // The number of measures that fit in `time` ticks from the start; past the end the last measure's length keeps
     // counting. A measure of no length ends the count.
     int32_t TimeToBar(int32_t time) const;
+    // The start time in ticks of measure i: the played lengths of the measures before it. Past the last measure the
+    // last one's length keeps counting; 0 for a score without measures.
+    int32_t GetBarStartTime(int bar) const;
     // Fills the cursor for a point on its page: the nearest visible staff with its system and track, the staff step
     // there and the measure under x (score/CLineHit.cpp). FALSE (cursor unchanged) when the page shows no staff.
     BOOL FindStaffAt(int32_t x, int32_t y, CScoreCursor* cursor) const;

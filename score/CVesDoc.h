@@ -28,6 +28,7 @@ class CFile;
 class CFontMap;
 class CPagePane;
 class CVesView;
+class CView;
 class CVesWnd;
 class CWnd;
 class CScore;
@@ -321,6 +322,29 @@ public:
     // While the document is printed its Edit commands are off.
     bool IsPrinting() const { return m_printing; }
     void SetPrinting(bool on) { m_printing = on; }
+
+    /// Score time for the performance views (score/CVesDocTime.cpp); 480 ticks a quarter
+    // The insertion cursor's score time: the lengths of the measures before its measure plus its time there.
+    int32_t GetCursorTime() const;
+    // Moves the insertion cursor to the measure holding the time (past the end: the last measure), to the time
+    // within it (held to the measure) and the position there.
+    void SetCursorTime(int32_t time);
+    // Measure and beat counted from 1 and the tick within the beat; past the last measure its length and meter
+    // go on. A negative time counts from the first measure backwards.
+    void TimeToBarBeatTick(int32_t time, int& bar, int& beat, int& tick) const;
+    // The time of a measure, beat (both from 1) and tick, the last meter going on past the end; negative before
+    // the score.
+    int32_t BarBeatTickToTime(int bar, int beat, int tick) const;
+    // The sum of the measure lengths.
+    int32_t GetScoreLength() const;
+    // A view other than the score view took the selection: unless it is the active view the selection's collected
+    // redraws are painted, then the piano-roll panes other than that view are repainted.
+    void SelectInView(CView* view);
+    // What repaints the piano-roll panes but one (installed by the piano-roll window; nothing without it).
+    using PaneInvalidator = std::function<void(CView* except)>;
+    static void SetPaneInvalidator(PaneInvalidator invalidator);
+    // Repaints the piano-roll panes but one through the installed invalidator.
+    static void InvalidateGraphicPanes(CView* except);
 
     /// Update hints to the program's tool windows
     static constexpr int kGraphicWindow = 1;

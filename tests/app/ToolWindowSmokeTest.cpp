@@ -12,7 +12,7 @@
 #include <string>
 
 #include "app/CChkBit.h"
-#include "app/CEmptyPaneView.h"
+#include "views/CEmptyPaneView.h"
 #include "app/CSplitterWndEx.h"
 #include "app/CStdView.h"
 #include "app/CStdWnd.h"

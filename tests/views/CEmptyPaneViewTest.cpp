@@ -5,7 +5,7 @@
 #include <cstring>
 #include <memory>
 
-#include "app/CEmptyPaneView.h"
+#include "views/CEmptyPaneView.h"
 #include "app/CSplitterWndEx.h"
 #include "app/PerformanceViewLabelFont.h"
 #include "platform/app/CFrameWnd.h"

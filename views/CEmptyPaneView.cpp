@@ -1,4 +1,4 @@
-#include "app/CEmptyPaneView.h"
+#include "views/CEmptyPaneView.h"
 
 #include <string>
 
@@ -6,7 +6,7 @@
 #include "platform/gdi/CDC.h"
 #include "platform/gdi/GdiObjects.h"
 
-IMPLEMENT_DYNCREATE(CEmptyPaneView, CView)
+IMPLEMENT_DYNCREATE(CEmptyPaneView, CSplitterView)
 
 void CEmptyPaneView::OnDraw(CDC* dc)
 {
@@ -53,7 +53,7 @@ void CEmptyPaneView::OnDraw(CDC* dc)
 void CEmptyPaneView::OnActivateView(BOOL activate, CView* activated, CView* deactivated)
 {
     if (!activate) {
-        CView::OnActivateView(activate, activated, deactivated);
+        CSplitterView::OnActivateView(activate, activated, deactivated);
         return;
     }
     // The cell takes no keys: the frame holding the splitter keeps them.

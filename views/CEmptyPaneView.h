@@ -3,9 +3,9 @@
 // showing its window text, which hands the keyboard focus on to the frame that holds the splitter. Splitters
 // make it from its runtime class.
 
-#include "platform/app/CView.h"
+#include "views/CSplitterView.h"
 
-class CEmptyPaneView : public CView {
+class CEmptyPaneView : public CSplitterView {
     DECLARE_DYNCREATE(CEmptyPaneView)
 public:
     CEmptyPaneView() = default;

@@ -1,0 +1,607 @@
+#include "views/CPianoRollView.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <vector>
+
+#include "edit/CScoreTask.h"
+#include "foundation/MulDivTrunc.h"
+#include "items/CRawNote.h"
+#include "items/ItemShared.h"
+#include "items/NoteRecord.h"
+#include "platform/app/CPaintDC.h"
+#include "platform/gdi/CDC.h"
+#include "platform/gdi/GdiObjects.h"
+#include "score/CBar.h"
+#include "score/CBarItem.h"
+#include "score/CScore.h"
+#include "score/CTrack.h"
+#include "score/CTrkBar.h"
+#include "score/CVesDoc.h"
+#include "views/CTimeRulerView.h"
+#include "views/PianoRollFonts.h"
+
+IMPLEMENT_DYNCREATE(CPianoRollView, CSplitterView)
+
+namespace {
+
+// The grid's and the notes' colours.
+constexpr COLORREF kRowLine = RGB(0, 128, 128);
+constexpr COLORREF kOctaveLine = RGB(0, 0, 255);
+constexpr COLORREF kNote = RGB(0, 0, 0);
+constexpr COLORREF kSelectedNote = RGB(255, 0, 0);
+
+// A head's start in ticks from its measure's start: the item's time plus the head's own onset offset.
+int32_t HeadStart(CBarItem* item, int head)
+{
+    auto* note = static_cast<CRawNote*>(item);
+    return item->GetSignedTime() + LoadI16(note->GetHead(head) + HeadRecord::kStartOffset);
+}
+
+int HeadPitch(CBarItem* item, int head)
+{
+    return static_cast<CRawNote*>(item)->GetHeadKey(head);
+}
+
+bool IsHeadShownSelected(CBarItem* item, int head)
+{
+    return (item->GetFlags() & BarItemRecord::kSelected) != 0 && static_cast<CRawNote*>(item)->IsHeadSelected(head);
+}
+
+// An edit that failed half-way: its undo step puts the score back and goes from the history.
+void DropFailedStep(CVesDoc* doc)
+{
+    doc->GetHistory().Undo();
+    doc->GetHistory().DropRedoTasks();
+}
+
+int Clamp16(LONG v)
+{
+    return static_cast<int>(std::clamp<LONG>(v, -32768, 32767));
+}
+
+} // namespace
+
+/// Coordinates
+
+int CPianoRollView::PixelsToRows(int y) const
+{
+    const int row = m_nRowDivisor > 0 ? (2 * PianoRollLineHeight()) / m_nRowDivisor : 0;
+    return row > 0 ? y / row : 0;
+}
+
+int CPianoRollView::RowsToPixels(int rows) const
+{
+    return m_nRowDivisor > 0 ? ((2 * PianoRollLineHeight()) / m_nRowDivisor) * rows : 0;
+}
+
+int32_t CPianoRollView::PixelsToTicks(int32_t x) const
+{
+    return m_pRuler != nullptr ? m_pRuler->PixelsToTicks(x) : 0;
+}
+
+int32_t CPianoRollView::TicksToPixels(int32_t ticks) const
+{
+    return m_pRuler != nullptr ? m_pRuler->TicksToPixels(ticks) : 0;
+}
+
+int CPianoRollView::PitchFromY(int y) const
+{
+    return std::clamp(m_nTopPitch - PixelsToRows(y), 0, 127);
+}
+
+int32_t CPianoRollView::SnapXToTime(int x) const
+{
+    const int32_t time = std::max<int32_t>(0, m_nOrigin + PixelsToTicks(x));
+    return m_pRuler != nullptr ? m_pRuler->Snap(time) : time;
+}
+
+int32_t CPianoRollView::GetDisplayLength(int32_t length) const
+{
+    return m_bPercussion ? kShortestBar : std::max<int32_t>(length, kShortestBar);
+}
+
+CRect CPianoRollView::ClientRect() const
+{
+    if (m_hWnd == nullptr) {
+        return m_rcClient;
+    }
+    CRect client;
+    GetClientRect(&client);
+    return client;
+}
+
+void CPianoRollView::OnSize(UINT type, int cx, int cy)
+{
+    CSplitterView::OnSize(type, cx, cy);
+    m_rcClient = CRect(0, 0, cx, cy);
+}
+
+/// The track shown
+
+void CPianoRollView::RefreshTrackContext()
+{
+    CVesDoc* doc = GetOwnerDoc();
+    if (doc == nullptr) {
+        m_pScore = nullptr;
+        m_pTrack = nullptr;
+        return;
+    }
+    m_pScore = doc->GetScore();
+    const int track = doc->GetCursor().track;
+    const bool valid = m_pScore != nullptr && track >= 0 && track < m_pScore->GetTrackCount();
+    m_nTrack = valid ? track : -1;
+    m_pTrack = valid ? m_pScore->GetTrack(track) : nullptr;
+}
+
+void CPianoRollView::CheckTrack()
+{
+    CVesDoc* doc = GetOwnerDoc();
+    if (doc != nullptr && doc->GetCursor().track != m_nTrack) {
+        OnTrackChanged();
+    }
+}
+
+void CPianoRollView::OnTrackChanged()
+{
+    if (GetOwnerDoc() == nullptr) {
+        return;
+    }
+    RefreshTrackContext();
+    m_bPercussion = m_pTrack != nullptr && m_pTrack->IsPercussion();
+    m_nNewNoteLength = m_bPercussion ? kShortestBar : kTicksPerQuarter;
+    if (m_hWnd != nullptr) {
+        Invalidate();
+    }
+}
+
+int CPianoRollView::GetFitTopPitch()
+{
+    constexpr int kNoNotes = 72;
+    if (GetOwnerDoc() == nullptr) {
+        return kNoNotes;
+    }
+    RefreshTrackContext();
+    if (m_pScore == nullptr || m_nTrack < 0) {
+        return kNoNotes;
+    }
+    int lowest = 128, highest = -1;
+    for (int bar = 0; bar < m_pScore->GetBarCount(); ++bar) {
+        for (CBarItem* item : m_pScore->GetTrackBar(m_nTrack, bar)->LiveItems()) {
+            if (!item->IsNoteOrRaw()) {
+                continue;
+            }
+            for (int h = 0; h < item->GetPartCount(); ++h) {
+                lowest = std::min(lowest, HeadPitch(item, h));
+                highest = std::max(highest, HeadPitch(item, h));
+            }
+        }
+    }
+    if (highest < 0) {
+        return kNoNotes;
+    }
+    const int rows = PixelsToRows(ClientRect().Height());
+    if (rows < 1) {
+        return highest;
+    }
+    const int middle = highest + (rows - (highest - lowest)) / 2;
+    return std::clamp(std::max(middle, rows), 0, 127);
+}
+
+void CPianoRollView::OnInitialUpdate()
+{
+    m_nOrigin = 0;
+    m_nMarker = 0;
+    m_nLookBack = kLookBackQuarters;
+    m_bHideNotes = false;
+    m_bPercussion = false;
+    CheckTrack();
+    m_nNewNoteLength = m_bPercussion ? kShortestBar : kTicksPerQuarter;
+    m_nVelocity = 100;
+    m_nTopPitch = 0;
+    // The splitter's vertical scrolling places the fitted pitch; until then the view shows it directly.
+    const int rows = PixelsToRows(ClientRect().Height());
+    SetTopPitch(127 - std::min(127, 127 - GetFitTopPitch() + rows) + rows);
+    CSplitterView::OnInitialUpdate();
+}
+
+void CPianoRollView::OnUpdate(CView*, LPARAM hint, CObject* hintObject)
+{
+    if (hint == kHintCursorTime) {
+        SetTimeMarker(static_cast<int32_t>(reinterpret_cast<intptr_t>(hintObject)));
+    } else if (hint == kHintTrackChanged) {
+        OnTrackChanged();
+    }
+}
+
+/// Drawing
+
+void CPianoRollView::PaintNote(CDC* dc, RECT rect, bool selected) const
+{
+    const int l = Clamp16(rect.left), t = Clamp16(rect.top), r = Clamp16(rect.right), b = Clamp16(rect.bottom);
+    if (!m_bPercussion) {
+        const CRect bar(l, t, r, b);
+        dc->FillSolidRect(&bar, selected ? kSelectedNote : kNote);
+        CBrush frame(kNote);
+        dc->FrameRect(&bar, &frame);
+        if (t + 5 < b) {
+            // A raised edge just inside the frame.
+            const int l1 = l + 1, t1 = t + 1, r1 = r - 1, b1 = b - 1;
+            const COLORREF light = GetSysColor(COLOR_BTNHIGHLIGHT), shadow = GetSysColor(COLOR_BTNSHADOW);
+            dc->FillSolidRect(l1, t1, r1 - l1, 1, light);
+            dc->FillSolidRect(r1 - 1, t1 + 1, 1, b1 - (t1 + 1), shadow);
+            dc->FillSolidRect(l1, b1 - 1, r1 - l1, 1, shadow);
+        }
+        return;
+    }
+    const int w = r - l, h = b - t, cx = l + w / 2, cy = t + h / 2;
+    const POINT diamond[4] = { { cx, cy - h / 2 }, { cx + w / 2, cy }, { cx, cy + h / 2 }, { cx - w / 2, cy } };
+    CPen pen(PS_SOLID, 1, selected ? kSelectedNote : kNote);
+    HGDIOBJ oldPen = dc->SelectObject(pen);
+    dc->Polygon(diamond, 4);
+    if (oldPen != nullptr) {
+        dc->SelectObject(oldPen);
+    }
+}
+
+void CPianoRollView::OnDraw(CDC* dc)
+{
+    if (dc == nullptr) {
+        return;
+    }
+    CRect clip;
+    dc->GetClipBox(&clip);
+    const CRect client = ClientRect();
+    const int rowHeight = RowsToPixels(1);
+    const int lowest = std::max(0, m_nTopPitch - PixelsToRows(client.Height()));
+    dc->FillSolidRect(&clip, GetSysColor(COLOR_WINDOW));
+
+    // Row lines, under each row; blue between B and C and under pitch 0.
+    if (rowHeight > 0) {
+        int r = std::max(1, PixelsToRows(clip.top));
+        for (int p = m_nTopPitch - r; p >= -1; --p, ++r) {
+            const int y = RowsToPixels(r);
+            if (y > clip.bottom) {
+                break;
+            }
+            const bool octave = p == -1 || p % 12 == 11;
+            dc->FillSolidRect(clip.left, y - 1, clip.Width(), 1, octave ? kOctaveLine : kRowLine);
+        }
+    }
+
+    const int32_t start = std::max<int32_t>(0, m_nOrigin - GetLookBackTicks());
+    const bool fineGrid = PixelsToTicks(1) <= kShortestBar;
+    int beats = 4;
+    int32_t beatLength = kTicksPerQuarter;
+    CVesDoc* doc = GetOwnerDoc();
+    if (doc != nullptr) {
+        RefreshTrackContext();
+    }
+    const bool notes = doc != nullptr && m_pScore != nullptr && m_pScore->GetBarCount() > 0;
+    if (notes) {
+        const CBar* first = m_pScore->GetBar(0);
+        beats = first->GetBeatsPerBar();
+        beatLength = first->GetBeatLength();
+    }
+    int32_t t = 0;
+    int index = 0;
+    // A grid of measures and beats as far as the clip reaches; ticks too fine to tell apart stop the walk.
+    while (m_pRuler != nullptr && TicksToPixels(t - m_nOrigin) <= clip.right) {
+        if (t >= start) {
+            for (int k = 0; k < (fineGrid ? std::max(1, beats) : 1); ++k) {
+                const int x = TicksToPixels(t + k * beatLength - m_nOrigin);
+                dc->FillSolidRect(x, clip.top, 1, clip.Height(), k == 0 ? kOctaveLine : kRowLine);
+            }
+        }
+        if (!notes) {
+            t += 1920;
+            ++index;
+            continue;
+        }
+        const int count = m_pScore->GetBarCount();
+        const CBar* bar = m_pScore->GetBar(std::min(index, count - 1));
+        if (!m_bHideNotes && t >= start && index < count && m_nTrack >= 0) {
+            CTrkBar* trkBar = m_pScore->GetTrackBar(m_nTrack, index);
+            for (CBarItem* item : trkBar->LiveItems()) {
+                if (!item->IsNoteOrRaw()) {
+                    continue;
+                }
+                for (int h = 0; h < item->GetPartCount(); ++h) {
+                    const int pitch = HeadPitch(item, h);
+                    if (pitch < lowest || pitch > m_nTopPitch) {
+                        continue;
+                    }
+                    const int32_t headStart = t + HeadStart(item, h);
+                    const int32_t length =
+                        GetDisplayLength(static_cast<CRawNote*>(item)->GetHeadDuration(static_cast<int16_t>(h)));
+                    if (headStart + length < start) {
+                        continue;
+                    }
+                    const LONG x = TicksToPixels(headStart - m_nOrigin);
+                    const LONG y = RowsToPixels(m_nTopPitch - pitch);
+                    PaintNote(dc, RECT { x, y, x + TicksToPixels(length), y + rowHeight - 1 },
+                              IsHeadShownSelected(item, h));
+                }
+            }
+        }
+        // Past the last measure the grid goes on in its meter.
+        const int32_t length = std::max<int32_t>(1, bar->GetPlayLength());
+        if (index + 1 < count && !bar->IsLastBar()) {
+            t = m_pScore->GetBarStartTime(index + 1);
+            bar = m_pScore->GetBar(index + 1);
+        } else {
+            t += length;
+        }
+        beats = bar->GetBeatsPerBar();
+        beatLength = bar->GetBeatLength();
+        ++index;
+    }
+    const int32_t end = m_nOrigin + PixelsToTicks(client.Width());
+    if (m_nOrigin <= m_nMarker && m_nMarker < end) {
+        DrawTimeMarker(dc, m_nMarker);
+    }
+}
+
+void CPianoRollView::DrawTimeMarker(CDC* dc, int32_t time)
+{
+    if (dc == nullptr) {
+        return;
+    }
+    const CRect client = ClientRect();
+    const int x = TicksToPixels(time - m_nOrigin);
+    const int old = dc->SetROP2(R2_NOT);
+    CPen pen(PS_SOLID, 1, kNote);
+    HGDIOBJ oldPen = dc->SelectObject(pen);
+    dc->MoveTo(x, client.top);
+    dc->LineTo(x, client.bottom);
+    if (oldPen != nullptr) {
+        dc->SelectObject(oldPen);
+    }
+    dc->SetROP2(old);
+}
+
+void CPianoRollView::SetTimeMarker(int32_t time)
+{
+    const int32_t end = m_nOrigin + PixelsToTicks(ClientRect().Width());
+    const auto visible = [&](int32_t t) { return m_nOrigin <= t && t < end; };
+    if (m_hWnd != nullptr && (visible(time) || visible(m_nMarker))) {
+        CClientDC dc(this);
+        if (visible(m_nMarker)) {
+            DrawTimeMarker(&dc, m_nMarker);
+        }
+        if (visible(time)) {
+            DrawTimeMarker(&dc, time);
+        }
+    }
+    m_nMarker = time;
+}
+
+/// Hit testing
+
+PianoRollHit CPianoRollView::HitTestNote(POINT point)
+{
+    PianoRollHit hit;
+    const int pitch = PitchFromY(point.y);
+    hit.time = m_nOrigin + PixelsToTicks(point.x);
+    if (GetOwnerDoc() == nullptr) {
+        return hit;
+    }
+    RefreshTrackContext();
+    if (m_pScore == nullptr || m_nTrack < 0) {
+        return hit;
+    }
+    const int32_t first = m_nOrigin - GetLookBackTicks();
+    const int32_t last = m_nOrigin + PixelsToTicks(ClientRect().Width()) + GetLookBackTicks();
+    int32_t bestStart = INT32_MIN;
+    int32_t measureStart = 0;
+    for (int bar = 0; bar < m_pScore->GetBarCount(); ++bar) {
+        if (bar > 0) {
+            measureStart += m_pScore->GetBar(bar - 1)->GetPlayLength();
+        }
+        if (measureStart > last) {
+            break;
+        }
+        if (measureStart < first) {
+            continue;
+        }
+        CTrkBar* trkBar = m_pScore->GetTrackBar(m_nTrack, bar);
+        for (CBarItem* item : trkBar->LiveItems()) {
+            if (!item->IsNoteOrRaw()) {
+                continue;
+            }
+            for (int h = 0; h < item->GetPartCount(); ++h) {
+                if (HeadPitch(item, h) != pitch) {
+                    continue;
+                }
+                const int32_t start = measureStart + HeadStart(item, h);
+                const int32_t length =
+                    GetDisplayLength(static_cast<CRawNote*>(item)->GetHeadDuration(static_cast<int16_t>(h)));
+                const int32_t x1 = TicksToPixels(start - m_nOrigin), x2 = TicksToPixels(start + length - m_nOrigin);
+                if (point.x < x1 || point.x > x2 || start < bestStart) {
+                    continue;
+                }
+                bestStart = start;
+                hit.trkBar = trkBar;
+                hit.item = item;
+                hit.head = h;
+                if (m_bPercussion) {
+                    hit.zone = hit.time > start + length / 2 ? 2 : 1;
+                } else {
+                    hit.zone = hit.time > start + (2 * length) / 3 ? 3 : (hit.time > start + length / 3 ? 2 : 1);
+                }
+            }
+        }
+    }
+    return hit;
+}
+
+void CPianoRollView::GetNoteRect(CBarItem* item, int head, int32_t measureStart, RECT* rect)
+{
+    const int32_t start = measureStart + HeadStart(item, head);
+    const int32_t length = GetDisplayLength(static_cast<CRawNote*>(item)->GetHeadDuration(static_cast<int16_t>(head)));
+    const LONG x = TicksToPixels(start - m_nOrigin);
+    const LONG y = RowsToPixels(m_nTopPitch - HeadPitch(item, head));
+    *rect = RECT { x, y, x + TicksToPixels(length), y + RowsToPixels(1) - 1 };
+}
+
+void CPianoRollView::InvalidateNote(CBarItem* item, int head, int32_t measureStart)
+{
+    if (m_hWnd == nullptr) {
+        return;
+    }
+    RECT rect;
+    GetNoteRect(item, head, measureStart, &rect);
+    // The frame's last pixel row and column are painted too.
+    ++rect.right;
+    ++rect.bottom;
+    InvalidateRect(&rect, TRUE);
+}
+
+/// Score edits
+
+BOOL CPianoRollView::EraseNoteAt(int x, int y)
+{
+    CVesDoc* doc = GetOwnerDoc();
+    const PianoRollHit hit = HitTestNote(POINT { x, y });
+    if (doc == nullptr || hit.item == nullptr) {
+        return FALSE;
+    }
+    doc->SetCursorBar(hit.trkBar->GetMeasure(), TRUE);
+    hit.trkBar->SetContext();
+    GetHitState().item = hit.item;
+    GetHitState().part = static_cast<int16_t>(hit.head);
+    GetHitState().tool = 0;
+    const BOOL done = doc->DoCommand(kEraseItemCommand);
+    GetHitState().item = nullptr;
+    if (m_hWnd != nullptr) {
+        Invalidate();
+    }
+    return done;
+}
+
+BOOL CPianoRollView::ModifyNote(CBarItem* item, int head, CTrkBar* trkBar, const PianoRollNote& note)
+{
+    CVesDoc* doc = GetOwnerDoc();
+    if (doc == nullptr || doc->GetScore() == nullptr || item == nullptr || trkBar == nullptr ||
+        !item->IsNoteOrRaw() || head < 0 || head >= item->GetPartCount() || !trkBar->HoldsRecord(item)) {
+        return FALSE;
+    }
+    CScore* score = doc->GetScore();
+    const int bar = trkBar->GetMeasure();
+    const int track = trkBar->GetTrackIndex();
+    const int32_t barStart = score->GetBarStartTime(bar);
+    // The item moves by the change of its head's start: the other heads keep their onsets.
+    const int32_t offset = HeadStart(item, head) - item->GetSignedTime();
+    const int32_t itemTime = std::max<int32_t>(0, note.start) - barStart - offset;
+    // A start outside the measure takes the note to the measure holding it.
+    int target = bar;
+    if (itemTime < 0 || itemTime >= score->GetBar(bar)->GetPlayLength()) {
+        target = std::clamp<int32_t>(score->TimeToBar(std::max<int32_t>(0, barStart + itemTime)), 0,
+                                     score->GetBarCount() - 1);
+    }
+    CScoreTask* task = CreateUndoTask(doc, kModifyNotesUndo, track, std::min(bar, target), std::max(bar, target));
+    if (task == nullptr) {
+        return FALSE;
+    }
+    auto* raw = static_cast<CRawNote*>(item);
+    trkBar->SetContext();
+    StoreI32(raw->GetHead(head) + HeadRecord::kPlayLength, std::max<int32_t>(1, note.length));
+    const int difference = note.pitch - raw->GetHeadKey(head);
+    if (difference != 0) {
+        // Only this head is marked while it moves; the other heads keep their marks.
+        std::vector<bool> marks(static_cast<size_t>(raw->GetPartCount()));
+        for (int h = 0; h < raw->GetPartCount(); ++h) {
+            BYTE* shape = raw->GetHead(h) + HeadRecord::kShape;
+            marks[static_cast<size_t>(h)] = (LoadU8(shape) & HeadRecord::kSelected) != 0;
+            StoreU8(shape, static_cast<BYTE>(h == head ? LoadU8(shape) | HeadRecord::kSelected
+                                                       : LoadU8(shape) & ~HeadRecord::kSelected));
+        }
+        for (int k = 0; k < std::abs(difference) && note.pitch != raw->GetHeadKey(head); ++k) {
+            raw->Transpose(static_cast<int16_t>(note.pitch - raw->GetHeadKey(head)), 2);
+        }
+        for (int h = 0; h < raw->GetPartCount(); ++h) {
+            BYTE* shape = raw->GetHead(h) + HeadRecord::kShape;
+            StoreU8(shape, static_cast<BYTE>(marks[static_cast<size_t>(h)] ? LoadU8(shape) | HeadRecord::kSelected
+                                                                           : LoadU8(shape) & ~HeadRecord::kSelected));
+        }
+    }
+    if (target == bar) {
+        if (itemTime != item->GetSignedTime()) {
+            const CBar* measure = score->GetBar(bar);
+            item->SetTimeAndPos(static_cast<uint16_t>(itemTime),
+                                static_cast<uint16_t>(measure->TimeToPos(static_cast<int16_t>(itemTime))));
+            trkBar->SortItems();
+        }
+    } else {
+        const int32_t targetStart = score->GetBarStartTime(target);
+        const CBar* measure = score->GetBar(target);
+        const int32_t moved =
+            std::clamp<int32_t>(barStart + itemTime - targetStart, 0, std::max<int32_t>(0, measure->GetPlayLength() - 1));
+        CTrkBar* destination = score->GetTrackBar(track, target);
+        // The copy goes in first: removing the item leaves its record in place until the measure is purged.
+        const uint16_t oldTime = item->GetTime();
+        const uint16_t oldPos = item->GetPos();
+        item->SetTimeAndPos(static_cast<uint16_t>(moved),
+                            static_cast<uint16_t>(measure->TimeToPos(static_cast<int16_t>(moved))));
+        CBarItem* copy = destination->InsertItem(item);
+        item->SetTimeAndPos(oldTime, oldPos);
+        if (copy == nullptr) {
+            DropFailedStep(doc);
+            return FALSE;
+        }
+        item->Delete();
+        trkBar->PurgeDeleted();
+    }
+    task->UpdateViews();
+    CVesDoc::InvalidateGraphicPanes(this);
+    return TRUE;
+}
+
+BOOL CPianoRollView::AddNote(const PianoRollNote& note)
+{
+    CVesDoc* doc = GetOwnerDoc();
+    RefreshTrackContext();
+    if (doc == nullptr || m_pScore == nullptr || m_nTrack < 0 || m_pScore->GetBarCount() <= 0 || note.start < 0) {
+        return FALSE;
+    }
+    CScore* score = m_pScore;
+    const int count = score->GetBarCount();
+    CScoreTask* task = nullptr;
+    int target = 0;
+    if (note.start < score->GetBarStartTime(count)) {
+        target = score->TimeToBar(note.start);
+        task = CreateUndoTask(doc, kAddNoteUndo, m_nTrack, target, target);
+        if (task == nullptr) {
+            return FALSE;
+        }
+    } else {
+        // Appended measures change the layout: the whole of it is saved, so one Undo takes them away again.
+        task = CreateUndoTask(doc, kAddNoteUndo, -1, 0, 0);
+        if (task == nullptr || !task->BackupTrkBarArrays(0, score->GetTrackCount() - 1)) {
+            return FALSE;
+        }
+        // A start far past the end would append measures without end: a score holds at most this many.
+        constexpr int kMostMeasures = 9999;
+        while (note.start >= score->GetBarStartTime(score->GetBarCount())) {
+            if (score->GetBarCount() >= kMostMeasures || score->AppendBar(FALSE) == nullptr) {
+                DropFailedStep(doc);
+                return FALSE;
+            }
+        }
+        target = score->GetBarCount() - 1;
+    }
+    CTrkBar* trkBar = score->GetTrackBar(m_nTrack, target);
+    trkBar->SetContext();
+    PendingNote pending;
+    pending.time = note.start - score->GetBarStartTime(target);
+    pending.length = std::max<int32_t>(1, note.length);
+    pending.voice = note.voice;
+    pending.pitch = note.pitch;
+    pending.velocity = note.velocity;
+    if (!trkBar->AddRawNote(pending)) {
+        DropFailedStep(doc);
+        return FALSE;
+    }
+    task->UpdateViews();
+    return TRUE;
+}

@@ -1,0 +1,71 @@
+#pragma once
+// The time ruler above the piano roll: it owns the horizontal scale of the note column (pixels per quarter note,
+// 1..1000), the time at its left edge and the Snap to Grid setting, which the note view reads. Zooming in multiplies
+// the scale by 1.25 (rounded up), zooming out by 0.8 (rounded down); Shift goes to the end of the range.
+
+#include <cstdint>
+
+#include "views/CSplitterView.h"
+
+class CTimeRulerView : public CSplitterView {
+    DECLARE_DYNCREATE(CTimeRulerView)
+public:
+    static constexpr int kTicksPerQuarter = 480;
+    static constexpr int kMinScale = 1;
+    static constexpr int kMaxScale = 1000;
+
+    CTimeRulerView() = default;
+
+    /// Scale, origin and snap
+    int GetPixelsPerQuarter() const { return m_nPixelsPerQuarter; }
+    // Stores the scale, held to 1..1000, and repaints the column's panes.
+    void SetPixelsPerQuarter(int pixels);
+    int32_t GetOrigin() const { return m_nOrigin; }
+    int32_t GetMarker() const { return m_nMarker; }
+    bool IsSnapOn() const { return (m_bSnap & 0xFF) != 0; }
+    void SetSnap(bool on) { m_bSnap = on ? 1 : 0; }
+    int32_t GetGrid() const { return m_nGrid; }
+    // A grid of at least one tick.
+    void SetGrid(int32_t ticks) { m_nGrid = ticks > 0 ? ticks : 1; }
+    // With snap on, the nearest grid point, an exact half rounding down; otherwise the time itself.
+    int32_t Snap(int32_t time) const;
+
+    /// Conversions of lengths and offsets (a time t lies at TicksToPixels(t - origin))
+    int32_t TicksToPixels(int32_t ticks) const;
+    int32_t PixelsToTicks(int32_t pixels) const;
+
+    /// Zoom (the tool bar's zoom buttons)
+    // shift: straight to the end of the range. The left edge time stays.
+    void ZoomIn(bool shift);
+    void ZoomOut(bool shift);
+    bool CanZoomIn() const { return m_nPixelsPerQuarter < kMaxScale; }
+    bool CanZoomOut() const { return m_nPixelsPerQuarter > kMinScale; }
+
+    /// Scrolling the column (quarter notes are the scroll units)
+    // Horizontal code in the low byte (0xFF: none): line, page, thumb and end scrolls of the left edge time.
+    // With doScroll FALSE only answers whether it would scroll.
+    BOOL OnScroll(UINT scrollCode, UINT pos, BOOL doScroll = TRUE) override;
+    // The column's scroll bar: 0 .. score length + one pane width in quarters, at the left edge's quarter.
+    void UpdateScrollBars();
+    // The marker moves to a time; outside the view the column pages there unless Scroll Lock is on.
+    void MoveMarker(int32_t time);
+    // Measures labelled by one number: enough that "0000" fits between numbers.
+    int GetLabelStep(CDC* dc) const;
+
+    void OnDraw(CDC* dc) override;
+    void OnInitialUpdate() override;
+    // 32000 moves the marker (the value in the hint object's pointer); every other hint updates the scroll range.
+    void OnUpdate(CView* sender, LPARAM hint, CObject* hintObject) override;
+
+private:
+    int32_t ClientWidthTicks() const;
+    // Scrolls this column through the splitter (the other panes follow), or this pane alone without one.
+    void ScrollColumn(UINT code, UINT pos);
+    void DrawMarker(CDC* dc, int32_t time);
+
+    uint16_t m_bSnap { 0 };
+    int32_t m_nGrid { 120 };
+    int32_t m_nOrigin { 0 };
+    int32_t m_nMarker { 0 };
+    int32_t m_nPixelsPerQuarter { 10 };
+};
