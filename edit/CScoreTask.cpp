@@ -296,7 +296,8 @@ BOOL CScoreTask::BackupTrkBarArrays(int firstTrack, int lastTrack)
         return FALSE;
     }
     firstTrack = std::max(firstTrack, 0);
-    lastTrack = std::min({ lastTrack, kTrackSlots - 1, m_score->GetTrackCount() - 1 });
+    // A slot past the last track holds an empty list: saving it lets a task that adds tracks take them away again.
+    lastTrack = std::min(lastTrack, kTrackSlots - 1);
     for (int t = firstTrack; t <= lastTrack; ++t) {
         auto& slot = m_savedTrkBars[static_cast<size_t>(t)];
         if (slot) {

@@ -157,6 +157,17 @@ public:
     void RemoveBracket(int slot, int16_t staff);
     bool ApplyInstrument(int x, int y, int track);
     void MoveTrack(int from, int to);
+    // Inserts the tracks of a staff-type code at index (0-3 a staff with clef 0-3, 4 percussion, 5 tablature of six
+    // lines, four under a bass staff, at 5/4 of the staff above or 125 %; 6 a piano pair, treble and bass joined by a brace
+    // and their barlines; 7 a treble melody staff over such a pair) with their track measures and a staff on every system. Brackets over
+    // the point grow and lyric lines follow their tracks. False, with nothing changed, when memory runs out or the
+    // score would pass 64 tracks.
+    bool InsertTracks(int index, int type);
+    // Deletes a track with its track measures, its staff on every system and its lyric lines. False (nothing
+    // changed) for a track that does not exist or the score's only track.
+    bool DeleteTrack(int index);
+    // How many tracks InsertTracks makes for a staff-type code (0 for a code it does not know).
+    static int CountTracksOfType(int type);
     void LinkRepeats();
     bool IsShownTransposed() const;
     void ToggleTracksTransposed();
@@ -217,6 +228,8 @@ public:
     void GetPatchName(int16_t port, int16_t channel, int32_t patch, char* text, size_t size) const;
 
 private:
+    // Gives every track measure of the tracks from `from` on its list's track number.
+    void RenumberTrackMeasures(int from);
     void ReadArrays(CFile& file);
     void CheckCounts() const;
     // Calls visit(port, channel, patch) for each patch a track voice or a patch-change expression uses.

@@ -56,6 +56,7 @@
 #include "edit/CRespaceTask.h"
 #include "edit/CStemTask.h"
 #include "edit/CSwapTracksTask.h"
+#include "edit/CTrackTask.h"
 #include "edit/CTransposeTask.h"
 #include "edit/CVisibleTask.h"
 #include "edit/CVoiceTask.h"
@@ -401,6 +402,10 @@ const CruiseRow kCruiseCommands[] = {
     { { CMoveTrackTask::kNextCommand, "CMoveTrackTask", 1, CMoveTrackTask::kNextCommand,
         kNeedsSelection | kKeepSelection },
       MakeCruise<CMoveTrackTask> },
+    { { CTrackTask::kDeleteCommand, "CTrackTask", 0, CTrackTask::kDeleteCommand, kRedrawAll },
+      MakeCruise<CTrackTask> },
+    { { CTrackTask::kInsertCommand, "CTrackTask", 1, CTrackTask::kInsertCommand, kRedrawAll },
+      MakeCruise<CTrackTask> },
     { { 35900, "CVoiceTask", 0, 35900, kNeedsSelection }, MakeCruise<CVoiceTask> },
     { { 35901, "CVoiceTask", 1, 35901, kNeedsSelection }, MakeCruise<CVoiceTask> },
     { { 35902, "CVoiceTask", 2, 35902, kNeedsSelection }, MakeCruise<CVoiceTask> },
@@ -587,8 +592,6 @@ constexpr WaitingCommand kWaitingCommands[] = {
     { 32803, "Extract Parts: the part extraction and its dialog are not built yet" },
     { 33007, "Setup Track: the track setup dialog is not built yet" },
     { 35802, "Notes to Tablature: the tablature conversion task is not built yet" },
-    { 4206, "Delete Track: the track task is not built yet" },
-    { 4312, "Insert Track: the track task is not built yet" },
 };
 
 // Why a command waits; null for one that does not.

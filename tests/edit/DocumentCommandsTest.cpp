@@ -312,6 +312,8 @@ TEST_F(DocumentCommands, TheCommandRowsNameTheirTaskArgumentAndSettings)
              Case { 34009, "CRebarTask", 0, 0 },
              Case { 35602, "CMoveTrackTask", -1, kNeedsSelection | kKeepSelection },
              Case { 35603, "CMoveTrackTask", 1, kNeedsSelection | kKeepSelection },
+             Case { 4206, "CTrackTask", 0, kRedrawAll },
+             Case { 4312, "CTrackTask", 1, kRedrawAll },
              Case { 35900, "CVoiceTask", 0, kNeedsSelection },
              Case { 35907, "CVoiceTask", 7, kNeedsSelection },
              Case { 1020, "CGraceTask", 0, kNeedsSelection },
@@ -449,12 +451,12 @@ TEST_F(DocumentCommands, CommandsWaitingForTheirPieceStayDisabledWithTheirSelect
     Build(2);
     SelectNote();
     // Each has what it would act on (a cursor in the score, a selection of notes), and is still disabled.
-    for (UINT id : { 32803u, 33007u, 35802u, 4206u, 4312u }) {
+    for (UINT id : { 32803u, 33007u, 35802u }) {
         EXPECT_FALSE(CVesDoc::IsCommandWired(id)) << id;
         EXPECT_FALSE(Enabled(id)) << id;
     }
     const fixture::Bytes before = fixture::SaveToBytes(*m_doc);
-    for (UINT id : { 4206u, 4312u, 35802u }) {
+    for (UINT id : { 35802u }) {
         m_doc->DoCommand(id);
         EXPECT_EQ(fixture::SaveToBytes(*m_doc), before) << id;
     }

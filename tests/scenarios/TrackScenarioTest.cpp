@@ -1,0 +1,169 @@
+// Scenarios for the track commands a person reaches on the page: a staff cell of the staves palette clicked on a
+// staff inserts a track there, the eraser on a staff's left edge deletes that staff's track; Undo takes either
+// back. The saved files are judged by the file layout alone.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "tests/scenarios/RunScenario.h"
+#include "tests/scenarios/SavedNotes.h"
+
+namespace fs = std::filesystem;
+
+namespace scenario {
+namespace {
+
+constexpr int kEraserToolButton = 901;
+constexpr int kStavesToolButton = 915;
+// The staves palette as its pop-up shows it: two columns of six cells, filled column by column; the bass staff is
+// the second cell of the first column.
+constexpr int kStavesColumns = 2;
+constexpr int kStavesRows = 6;
+constexpr int kBassStaffCell = 1;
+// Where a score file keeps its track count: the "SCOR" chunk's body, 16 bytes in.
+constexpr size_t kTrackCountAt = 16;
+
+// The track count a saved score holds, read from its "SCOR" chunk; -1 when the file has none.
+int SavedTrackCount(const fs::path& file)
+{
+    std::ifstream in(file, std::ios::binary);
+    const std::vector<uint8_t> bytes(std::istreambuf_iterator<char>(in), {});
+    size_t at = 0;
+    while (at + 8 <= bytes.size()) {
+        const std::string tag(reinterpret_cast<const char*>(bytes.data() + at), 4);
+        const uint32_t length = bytes[at + 4] | (bytes[at + 5] << 8) | (bytes[at + 6] << 16) |
+                                (static_cast<uint32_t>(bytes[at + 7]) << 24);
+        if (tag == "SCOR") {
+            if (at + 8 + kTrackCountAt + 2 > bytes.size())
+                return -1;
+            return static_cast<int16_t>(bytes[at + 8 + kTrackCountAt] | (bytes[at + 8 + kTrackCountAt + 1] << 8));
+        }
+        at += 8 + length;
+    }
+    return -1;
+}
+
+// Picks a cell of a tool's pop-up palette: pressed on the tool's button, released over the cell.
+bool ChooseFromToolPopup(Person& person, const Control& button, int columns, int rows, int cell)
+{
+    driver::ScenarioDriver& screen = person.Screen();
+    std::vector<uint64_t> before;
+    for (const TopWindow& window : screen.TopWindows())
+        before.push_back(window.id);
+    screen.MoveTo(button.rect.CenterX(), button.rect.CenterY());
+    screen.Press();
+    std::optional<TopWindow> popup;
+    const bool shown = screen.WaitUntil(
+        [&] {
+            for (const TopWindow& window : screen.TopWindows())
+                if (std::find(before.begin(), before.end(), window.id) == before.end() && !window.rect.Empty() &&
+                    std::abs(window.rect.left - button.rect.left) <= 2 &&
+                    std::abs(window.rect.top - button.rect.bottom) <= 2 && person.IsVisible(window.id))
+                    popup = window;
+            return popup.has_value();
+        },
+        kReaction, "the tool's palette to pop up");
+    if (!shown) {
+        screen.Release();
+        return false;
+    }
+    const int width = popup->rect.Width() / columns;
+    const int height = popup->rect.Height() / rows;
+    const Picture unlit = person.Look(popup->rect);
+    screen.MoveTo(popup->rect.left + (cell / rows) * width + width / 2,
+                  popup->rect.top + (cell % rows) * height + height / 2);
+    screen.WaitUntil([&] { return person.Look(popup->rect) != unlit; }, Polls(300), "the cell to light up");
+    screen.Release();
+    return person.WaitUntilGone(popup->id);
+}
+
+// The first score's page and its first staff, once drawn.
+bool FindFirstStaff(Person& person, Control* pane, StaffOnScreen* staff)
+{
+    std::vector<Control> panes;
+    if (!person.Screen().WaitUntil([&] { return (panes = person.PagePanes()).size() == 1; }, kReaction,
+                                   "the first score's page"))
+        return false;
+    *pane = panes.front();
+    const std::optional<StaffOnScreen> found = person.WaitForFirstStaff(*pane);
+    if (!found || found->barlineColumns.size() < 2)
+        return false;
+    *staff = *found;
+    return true;
+}
+
+TEST(TrackScenario, AStaffCellOfTheStavesPaletteClickedOnAStaff_InsertsATrackAndUndoTakesItAway)
+{
+    fs::path inserted;
+    fs::path undone;
+    const ScenarioRun run = RunScenario({}, [&](Person& person) {
+        driver::ScenarioDriver& screen = person.Screen();
+        Control pane;
+        StaffOnScreen staff;
+        ASSERT_TRUE(FindFirstStaff(person, &pane, &staff));
+        const std::optional<TopWindow> frame = person.Frame();
+        ASSERT_TRUE(frame);
+        const std::optional<Control> tool = person.ChildWithId(frame->id, kStavesToolButton);
+        ASSERT_TRUE(tool) << "the main tool bar's Staves button";
+        ASSERT_TRUE(ChooseFromToolPopup(person, *tool, kStavesColumns, kStavesRows, kBassStaffCell));
+        // On the first staff's middle line, inside its first measure.
+        const Picture before = person.Look(pane.rect);
+        screen.Click((staff.barlineColumns[0] + staff.barlineColumns[1]) / 2, staff.lineRows[2]);
+        ASSERT_TRUE(screen.WaitUntil([&] { return person.Look(pane.rect) != before; }, kReaction,
+                                     "the new staff on the page"));
+        person.SaveFrameShot("scenario-track-inserted.png");
+        inserted = person.SaveAs("with-track");
+        ASSERT_TRUE(person.ChooseMenu({ "Edit", "Undo*" }));
+        ASSERT_TRUE(screen.WaitUntil([&] { return person.Look(pane.rect) == before; }, kReaction,
+                                     "the page as it was before the new staff"));
+        undone = person.SaveAs("after-undo");
+    });
+    EXPECT_EQ(run.exitCode, 0);
+    EXPECT_TRUE(run.exitedByMenu);
+    ASSERT_FALSE(inserted.empty());
+    ASSERT_FALSE(undone.empty());
+    // A new score has two tracks.
+    EXPECT_EQ(SavedTrackCount(inserted), 3) << inserted;
+    EXPECT_EQ(SavedTrackCount(undone), 2) << undone;
+}
+
+TEST(TrackScenario, TheEraserOnAStaffsLeftEdge_DeletesItsTrack)
+{
+    fs::path deleted;
+    fs::path undone;
+    const ScenarioRun run = RunScenario({}, [&](Person& person) {
+        driver::ScenarioDriver& screen = person.Screen();
+        Control pane;
+        StaffOnScreen staff;
+        ASSERT_TRUE(FindFirstStaff(person, &pane, &staff));
+        ASSERT_TRUE(person.ClickToolButton(kEraserToolButton)) << "the main tool bar's eraser";
+        // The system's first barline is the staves' left edge.
+        const Picture before = person.Look(pane.rect);
+        screen.Click(staff.barlineColumns[0], (staff.lineRows[1] + staff.lineRows[2]) / 2);
+        ASSERT_TRUE(screen.WaitUntil([&] { return person.Look(pane.rect) != before; }, kReaction,
+                                     "the staff to go from the page"));
+        person.SaveFrameShot("scenario-track-deleted.png");
+        deleted = person.SaveAs("without-track");
+        ASSERT_TRUE(person.ChooseMenu({ "Edit", "Undo*" }));
+        ASSERT_TRUE(screen.WaitUntil([&] { return person.Look(pane.rect) == before; }, kReaction,
+                                     "the page as it was before the deletion"));
+        undone = person.SaveAs("after-undo");
+    });
+    EXPECT_EQ(run.exitCode, 0);
+    EXPECT_TRUE(run.exitedByMenu);
+    ASSERT_FALSE(deleted.empty());
+    ASSERT_FALSE(undone.empty());
+    EXPECT_EQ(SavedTrackCount(deleted), 1) << deleted;
+    EXPECT_EQ(SavedTrackCount(undone), 2) << undone;
+}
+
+} // namespace
+} // namespace scenario
