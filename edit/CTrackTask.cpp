@@ -9,6 +9,7 @@
 #include "platform/commdlg/MessageBox.h"
 #include "score/CLine.h"
 #include "score/CLyricArray.h"
+#include "score/CPage.h"
 #include "score/CScore.h"
 #include "score/CVesDoc.h"
 
@@ -75,9 +76,11 @@ void CTrackTask::Execute()
     SetUndoable(true);
     SetChanged(true);
     for (int l = 0; l < m_score->GetLineCount(); ++l) {
-        CLine* line = m_score->GetLine(l);
-        line->CalcStaffPositions();
-        line->RecalcIndent();
+        m_score->GetLine(l)->RecalcIndent();
+    }
+    // The systems grew or shrank: each page places them one below the other again, keeping the staves' gaps.
+    for (int p = 0; p < m_score->GetPageCount(); ++p) {
+        m_score->GetPage(p)->CalcStaffGaps(true);
     }
     m_score->UpdateSignatures(0, TRUE);
     m_doc->LayoutAllPages(TRUE);

@@ -247,6 +247,14 @@ bool CScore::InsertTracks(int index, int type)
                 staff->SetKey(neighbour->GetKey());
             }
         }
+        if (index == 0 && staves->GetCount() > added) {
+            // The system's first staff keeps the first place's gap (counted from the system's top); the staff it
+            // was moves down by a new staff's gap.
+            CStaff* former = staves->GetStaff(added);
+            const int16_t firstGap = former->GetGap();
+            former->SetGap(staves->GetStaff(0)->GetGap());
+            staves->GetStaff(0)->SetGap(firstGap);
+        }
         // A group bracket over the insertion point now reaches over the new staves too, which carry its mark.
         for (int s = 0; s < index; ++s) {
             CStaff* owner = staves->GetStaff(s);
@@ -351,6 +359,10 @@ bool CScore::DeleteTrack(int index)
         if (index > 0 && (gone->GetStaffFlags() & StaffRecord::kJoinBarlines) == 0) {
             CStaff* above = staves->GetStaff(index - 1);
             above->SetStaffFlags(above->GetStaffFlags() & ~StaffRecord::kJoinBarlines);
+        }
+        if (index == 0 && staves->GetCount() > 1) {
+            // The staff that becomes the system's first takes the first place's gap.
+            staves->GetStaff(1)->SetGap(gone->GetGap());
         }
         gone->Destroy();
         staves->RemoveAt(index);

@@ -73,6 +73,27 @@ protected:
         }
         return -99;
     }
+    // "" when the staves of every page stand one below the other, system after system, else the first that does
+    // not.
+    std::string StavesStackedDown()
+    {
+        int32_t above = 0;
+        for (int l = 0; l < Score().GetLineCount(); ++l) {
+            const CLine* line = Score().GetLine(l);
+            if (l > 0 && line->GetPageIndex() != Score().GetLine(l - 1)->GetPageIndex()) {
+                above = 0;
+            }
+            for (int s = 0; s < line->GetStaffCount(); ++s) {
+                RECT r;
+                line->GetStaff(s)->GetStaffRect(r);
+                if (r.top <= above) {
+                    return "system " + std::to_string(l) + " staff " + std::to_string(s);
+                }
+                above = r.bottom;
+            }
+        }
+        return "";
+    }
     void Aim(int track, int lineOnStaff, int cell)
     {
         m_doc->GetCursor().track = static_cast<int16_t>(track);
@@ -125,6 +146,7 @@ TEST_F(TrackTask, SixteenStavesASystemAndOneTrackAtLeast)
         }
         EXPECT_EQ(Score().GetTrackCount(), c.after);
         EXPECT_EQ(fixture::CheckScoreInvariants(Score()), "");
+        EXPECT_EQ(StavesStackedDown(), "");
         if (c.message != nullptr) {
             ASSERT_EQ(m_messages.size(), 1u);
             EXPECT_EQ(m_messages[0], c.message);

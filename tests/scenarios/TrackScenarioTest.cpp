@@ -85,6 +85,22 @@ bool ChooseFromToolPopup(Person& person, const Control& button, int columns, int
     return person.WaitUntilGone(popup->id);
 }
 
+// The column where a staff's lines begin on the screen: its middle line followed left from the first barline while
+// it stays dark (the clef drawn over it is dark too).
+int StaffLeftEdge(Person& person, const Control& pane, const StaffOnScreen& staff)
+{
+    const Picture page = person.Look(pane.rect);
+    const int y = staff.lineRows[2] - pane.rect.top;
+    int x = staff.barlineColumns[0] - pane.rect.left;
+    auto dark = [&](int at) {
+        const uint32_t p = page.At(at, y);
+        return ((p >> 16) & 0xFF) < 100 && ((p >> 8) & 0xFF) < 100 && (p & 0xFF) < 100;
+    };
+    while (x > 0 && dark(x - 1))
+        --x;
+    return pane.rect.left + x;
+}
+
 // The first score's page and its first staff, once drawn.
 bool FindFirstStaff(Person& person, Control* pane, StaffOnScreen* staff)
 {
@@ -145,9 +161,10 @@ TEST(TrackScenario, TheEraserOnAStaffsLeftEdge_DeletesItsTrack)
         StaffOnScreen staff;
         ASSERT_TRUE(FindFirstStaff(person, &pane, &staff));
         ASSERT_TRUE(person.ClickToolButton(kEraserToolButton)) << "the main tool bar's eraser";
-        // The system's first barline is the staves' left edge.
+        // On the first staff's left edge, between two of its lines.
+        const int edge = StaffLeftEdge(person, pane, staff);
         const Picture before = person.Look(pane.rect);
-        screen.Click(staff.barlineColumns[0], (staff.lineRows[1] + staff.lineRows[2]) / 2);
+        screen.Click(edge, (staff.lineRows[1] + staff.lineRows[2]) / 2);
         ASSERT_TRUE(screen.WaitUntil([&] { return person.Look(pane.rect) != before; }, kReaction,
                                      "the staff to go from the page"));
         person.SaveFrameShot("scenario-track-deleted.png");
