@@ -6,7 +6,6 @@
 #include <new>
 #include <vector>
 
-#include "items/CLyric.h"
 #include "items/LyricLineRecord.h"
 #include "items/LyricRecord.h"
 #include "platform/core/LittleEndian.h"
@@ -22,7 +21,6 @@
 #include "score/ScoreHeader.h"
 #include "score/StaffRecord.h"
 #include "score/TrackRecord.h"
-#include "score/TrkBarRecord.h"
 
 namespace {
 
