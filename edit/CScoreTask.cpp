@@ -296,8 +296,20 @@ BOOL CScoreTask::BackupTrkBarArrays(int firstTrack, int lastTrack)
         return FALSE;
     }
     firstTrack = std::max(firstTrack, 0);
-    // A slot past the last track holds an empty list: saving it lets a task that adds tracks take them away again.
-    lastTrack = std::min(lastTrack, kTrackSlots - 1);
+    lastTrack = std::min({ lastTrack, kTrackSlots - 1, m_score->GetTrackCount() - 1 });
+    return SaveTrackSlots(firstTrack, lastTrack);
+}
+
+BOOL CScoreTask::BackupEmptyTrackSlots(int firstTrack, int lastTrack)
+{
+    if (m_score == nullptr) {
+        return FALSE;
+    }
+    return SaveTrackSlots(std::max(firstTrack, 0), std::min(lastTrack, kTrackSlots - 1));
+}
+
+BOOL CScoreTask::SaveTrackSlots(int firstTrack, int lastTrack)
+{
     for (int t = firstTrack; t <= lastTrack; ++t) {
         auto& slot = m_savedTrkBars[static_cast<size_t>(t)];
         if (slot) {

@@ -62,6 +62,9 @@ public:
     virtual BOOL BackupBarArray();
     virtual BOOL BackupTrkBarArrays(int firstTrack, int lastTrack);
     virtual BOOL BackupLayout();
+    // Saves the (empty) track-measure lists of slots past the last track too, for a task that adds tracks there:
+    // Undo then empties them again.
+    BOOL BackupEmptyTrackSlots(int firstTrack, int lastTrack);
     virtual BOOL BackupPageTextArray();
     // Exchanges the saved copies with the live data (again: redo), then lays out and repaints.
     virtual void Undo();
@@ -165,6 +168,8 @@ private:
         void (CScoreTask::*exchange)();
     };
     static const SavedPart kSavedParts[];
+    // Saves the track-measure lists of slots first..last (already within the slots), each once.
+    BOOL SaveTrackSlots(int firstTrack, int lastTrack);
     bool HasPageSetup() const { return m_pageSetupSaved; }
     bool HasPageTexts() const { return m_savedPageTexts != nullptr; }
     bool HasSelection() const { return m_savedSelection != nullptr; }

@@ -46,7 +46,7 @@ void CTrackTask::Execute()
     BackupPageSetup();
     // Every track's measures change their track number; new tracks fill slots that were empty.
     const int lastSlot = tracks - 1 + std::max<int>(m_countAdded, 0);
-    if (!BackupLayout() || !BackupTrkBarArrays(0, lastSlot) ||
+    if (!BackupLayout() || !BackupEmptyTrackSlots(0, lastSlot) ||
         !BackupTrackBars(0, 0, tracks - 1, m_score->GetBarCount() - 1)) {
         ThrowMemoryError();
     }
