@@ -63,25 +63,6 @@ std::string PitchText(int key)
     return text;
 }
 
-bool ReadText(const char* path, std::string* text)
-{
-    CFile file;
-    if (!file.Open(path, CFile::modeRead | CFile::typeBinary))
-        return false;
-    try {
-        const ULONGLONG length = file.GetLength();
-        if (length > 0x7FFFFFFF)
-            return false;
-        text->resize(static_cast<size_t>(length));
-        text->resize(file.Read(text->data(), static_cast<UINT>(length)));
-        file.Close();
-    } catch (const CException&) {
-        file.Abort();
-        return false;
-    }
-    return true;
-}
-
 } // namespace
 
 CNameMgr& NameMgr()
@@ -196,7 +177,7 @@ void CNameMgr::ReadInstrumentMapText(const std::string& text)
 BOOL CNameMgr::ReadInstrumentMap(const char* path)
 {
     std::string text;
-    if (!ReadText(path, &text))
+    if (!ReadWholeFile(path, &text))
         return FALSE;
     ReadInstrumentMapText(text);
     return TRUE;

@@ -362,26 +362,6 @@ private:
     size_t m_at { 0 };
 };
 
-bool ReadWholeFile(const char* path, std::string* text)
-{
-    CFile file;
-    if (!file.Open(path, CFile::modeRead | CFile::typeBinary))
-        return false;
-    try {
-        const ULONGLONG length = file.GetLength();
-        if (length > 0x7FFFFFFF)
-            return false;
-        text->resize(static_cast<size_t>(length));
-        const UINT got = file.Read(text->data(), static_cast<UINT>(length));
-        text->resize(got);
-        file.Close();
-    } catch (const CException&) {
-        file.Abort();
-        return false;
-    }
-    return true;
-}
-
 std::string BankText(int value)
 {
     return value == -1 ? std::string("*") : std::to_string(value);
@@ -455,6 +435,26 @@ BOOL SaveText(const char* path, const std::string& text)
 }
 
 } // namespace
+
+bool ReadWholeFile(const char* path, std::string* text)
+{
+    CFile file;
+    if (!file.Open(path, CFile::modeRead | CFile::typeBinary))
+        return false;
+    try {
+        const ULONGLONG length = file.GetLength();
+        if (length > 0x7FFFFFFF)
+            return false;
+        text->resize(static_cast<size_t>(length));
+        const UINT got = file.Read(text->data(), static_cast<UINT>(length));
+        text->resize(got);
+        file.Close();
+    } catch (const CException&) {
+        file.Abort();
+        return false;
+    }
+    return true;
+}
 
 void ReadInstrumentDefinitionsText(const std::string& text)
 {

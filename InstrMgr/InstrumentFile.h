@@ -9,6 +9,9 @@
 
 #include "platform/core/WinTypes.h"
 
+// A whole file's bytes; false when it cannot be read.
+bool ReadWholeFile(const char* path, std::string* text);
+
 // Reads a whole file into the store; FALSE only when the file cannot be read.
 BOOL ReadInstrumentDefinitions(const char* path);
 // The same over a file's text.

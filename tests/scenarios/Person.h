@@ -107,6 +107,10 @@ private:
 // picture: the staff lines a person sees.
 std::vector<int> DarkLineRows(const Picture& picture, int minRun);
 
+// Holds a tool bar button until its palette pops up under it, then releases the press over one of its cells
+// (cells go down the columns); false when no pop-up came or it stayed.
+bool ChooseFromToolPopup(Person& person, const Control& button, int columns, int rows, int cell);
+
 // Whether a menu item's picture shows its tick (dark pixels left of its text).
 bool TickShown(const Picture& item);
 

@@ -246,43 +246,6 @@ TEST(PlacingToolsScenario, AFontSymbolChosenInItsDialogFromTheGraphicsPalette_Is
     EXPECT_TRUE(SavedTrackItems(undone, kSymbolItem).empty()) << "Undo leaves no symbol in " << undone;
 }
 
-// Holds a tool bar button until its palette pops up under it, then releases the press over one of its cells
-// (cells go down the columns); false when no pop-up came or it stayed.
-bool ChooseFromToolPopup(Person& person, const Control& button, int columns, int rows, int cell)
-{
-    driver::ScenarioDriver& screen = person.Screen();
-    std::vector<uint64_t> before;
-    for (const TopWindow& window : screen.TopWindows())
-        before.push_back(window.id);
-    screen.MoveTo(button.rect.CenterX(), button.rect.CenterY());
-    screen.Press();
-    std::optional<TopWindow> popup;
-    const bool shown = screen.WaitUntil(
-        [&] {
-            for (const TopWindow& window : screen.TopWindows())
-                // The grid opens at the button's lower left corner (a tip would stand beside the pointer).
-                if (std::find(before.begin(), before.end(), window.id) == before.end() && !window.rect.Empty() &&
-                    std::abs(window.rect.left - button.rect.left) <= 2 &&
-                    std::abs(window.rect.top - button.rect.bottom) <= 2 && person.IsVisible(window.id))
-                    popup = window;
-            return popup.has_value();
-        },
-        kReaction, "the tool's palette to pop up");
-    if (!shown) {
-        screen.Release();
-        return false;
-    }
-    const int width = popup->rect.Width() / columns;
-    const int height = popup->rect.Height() / rows;
-    // The cell lights up under the pointer before the press ends over it (a cell already lit stays as it is).
-    const Picture unlit = person.Look(popup->rect);
-    screen.MoveTo(popup->rect.left + (cell / rows) * width + width / 2,
-                  popup->rect.top + (cell % rows) * height + height / 2);
-    screen.WaitUntil([&] { return person.Look(popup->rect) != unlit; }, Polls(300), "the cell to light up");
-    screen.Release();
-    return person.WaitUntilGone(popup->id);
-}
-
 // The note-ons (velocity above 0) of every track of an exported Standard MIDI File, read by the file layout.
 int ExportedNoteOns(const fs::path& file)
 {

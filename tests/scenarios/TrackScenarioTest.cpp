@@ -51,40 +51,6 @@ int SavedTrackCount(const fs::path& file)
     return -1;
 }
 
-// Picks a cell of a tool's pop-up palette: pressed on the tool's button, released over the cell.
-bool ChooseFromToolPopup(Person& person, const Control& button, int columns, int rows, int cell)
-{
-    driver::ScenarioDriver& screen = person.Screen();
-    std::vector<uint64_t> before;
-    for (const TopWindow& window : screen.TopWindows())
-        before.push_back(window.id);
-    screen.MoveTo(button.rect.CenterX(), button.rect.CenterY());
-    screen.Press();
-    std::optional<TopWindow> popup;
-    const bool shown = screen.WaitUntil(
-        [&] {
-            for (const TopWindow& window : screen.TopWindows())
-                if (std::find(before.begin(), before.end(), window.id) == before.end() && !window.rect.Empty() &&
-                    std::abs(window.rect.left - button.rect.left) <= 2 &&
-                    std::abs(window.rect.top - button.rect.bottom) <= 2 && person.IsVisible(window.id))
-                    popup = window;
-            return popup.has_value();
-        },
-        kReaction, "the tool's palette to pop up");
-    if (!shown) {
-        screen.Release();
-        return false;
-    }
-    const int width = popup->rect.Width() / columns;
-    const int height = popup->rect.Height() / rows;
-    const Picture unlit = person.Look(popup->rect);
-    screen.MoveTo(popup->rect.left + (cell / rows) * width + width / 2,
-                  popup->rect.top + (cell % rows) * height + height / 2);
-    screen.WaitUntil([&] { return person.Look(popup->rect) != unlit; }, Polls(300), "the cell to light up");
-    screen.Release();
-    return person.WaitUntilGone(popup->id);
-}
-
 // The column where a staff's lines begin on the screen: its middle line followed left from the first barline while
 // it stays dark (the clef drawn over it is dark too).
 int StaffLeftEdge(Person& person, const Control& pane, const StaffOnScreen& staff)
