@@ -317,8 +317,7 @@ void ScenarioDriver::Click(int x, int y, int button)
 
 void ScenarioDriver::DoubleClick(int x, int y)
 {
-    Click(x, y);
-    Click(x, y);
+    m_input->DoubleClick(x, y, 1);
 }
 
 void ScenarioDriver::Wheel(int x, int y, int steps)

@@ -230,6 +230,19 @@ void XTestInput::Button(int button, bool down)
     Flush();
 }
 
+void XTestInput::DoubleClick(int x, int y, int button)
+{
+    if (!m_display)
+        return;
+    Display* display = D(m_display);
+    XTestFakeMotionEvent(display, -1, x, y, CurrentTime);
+    for (int click = 0; click < 2; ++click) {
+        XTestFakeButtonEvent(display, static_cast<unsigned>(button), True, CurrentTime);
+        XTestFakeButtonEvent(display, static_cast<unsigned>(button), False, CurrentTime);
+    }
+    Flush();
+}
+
 std::string XTestInput::Title(uint64_t window)
 {
     if (!m_display || window == 0)

@@ -28,6 +28,9 @@ public:
     bool Type(const std::string& text);
     void MoveTo(int x, int y);
     void Button(int button, bool down);
+    // Two clicks sent in one batch, so the server stamps them together: flushed one by one, a busy machine can
+    // part them by more than the double-click time.
+    void DoubleClick(int x, int y, int button);
 
     // The window's _NET_WM_NAME (UTF-8), or its WM_NAME; empty when it has neither.
     std::string Title(uint64_t window);

@@ -228,10 +228,7 @@ std::string TextInFile(const Bytes& file, int index)
     return std::string(text, strnlen(text, kEntrySize - kEntryText));
 }
 
-// Waits under load: it passes alone and with four copies at once, but in a whole test run on a loaded machine both
-// of the person's double clicks on the just-floated palette came through as single clicks (the dialog never came).
-// The cause is not found yet; the double click itself is held by the tool-box unit test.
-TEST(ExpressionLibraryScenario, DISABLED_ADoubleClickInThePaletteEditsAnEntryAndOkSavesTheLibraryEvenUnchanged)
+TEST(ExpressionLibraryScenario, ADoubleClickInThePaletteEditsAnEntryAndOkSavesTheLibraryEvenUnchanged)
 {
     fs::path file;
     const fs::file_time_type old = fs::file_time_type::clock::now() - std::chrono::hours(1);

@@ -173,10 +173,7 @@ TEST(FontMapScenario, AMapSavedAsALibraryFileIsLoadedBackIntoAClearedMap)
     EXPECT_EQ(ValueAt(map, kCode * kEntrySize + kDy), -5);
 }
 
-// Waits under load, as the expression palette's double-click scenario does: it passes alone, four at once and in
-// one whole run, but in another whole run on a loaded machine the double click on a code came through as a single
-// click (no character chooser). The double click itself is held by the symbol dialog's unit test.
-TEST(FontMapScenario, DISABLED_ACodeDoubleClickedInTheStripIsRedirectedToTheCharacterChosen)
+TEST(FontMapScenario, ACodeDoubleClickedInTheStripIsRedirectedToTheCharacterChosen)
 {
     fs::path score;
     const ScenarioRun run = RunScenario({}, [&](Person& person) {
