@@ -222,7 +222,11 @@ void AppendWindowList(HMENU menu, HWND client)
     for (size_t i = 0; i < kids.size(); ++i) {
         char title[256] {};
         GetWindowText(kids[i], title, sizeof title);
-        std::string text = i < 9 ? "&" + std::to_string(i + 1) : std::to_string(i + 1);
+        // Built by appending: GCC 12's optimiser warns falsely on "&" + std::to_string(...).
+        std::string text;
+        if (i < 9)
+            text += '&';
+        text += std::to_string(i + 1);
         text += ' ';
         for (const char* p = title; *p; ++p)
             text += *p == '&' ? std::string("&&") : std::string(1, *p);
