@@ -81,6 +81,30 @@ std::string UserInstrumentMapPath()
     return (std::filesystem::path(UserLibraryFolder()) / "INSTRMAP.INI").string();
 }
 
+namespace {
+
+std::string& ShippedFolderOverride()
+{
+    static std::string folder;
+    return folder;
+}
+
+} // namespace
+
+std::string ShippedDefinitionsPath()
+{
+    if (!ShippedFolderOverride().empty())
+        return (std::filesystem::path(ShippedFolderOverride()) / "MASTER.INS").string();
+    char path[MAX_PATH] = "";
+    GetProgramFilePath(path, sizeof path, "MASTER.INS");
+    return path;
+}
+
+void SetShippedDefinitionsFolder(const std::string& folder)
+{
+    ShippedFolderOverride() = folder;
+}
+
 void CNameMgr::LoadDefinitions()
 {
     if (g_loadCount != 0)
@@ -89,10 +113,9 @@ void CNameMgr::LoadDefinitions()
     InitInstrumentDefinitions();
     g_loadCount = 1;
     m_loaded = TRUE;
-    char shipped[260] = "";
-    GetProgramFilePath(shipped, sizeof shipped, "MASTER.INS");
     // The user's copy, which the definitions editor writes, comes before the shipped one.
-    if (!ReadInstrumentDefinitions(UserDefinitionsPath().c_str()) && !ReadInstrumentDefinitions(shipped))
+    if (!ReadInstrumentDefinitions(UserDefinitionsPath().c_str())
+        && !ReadInstrumentDefinitions(ShippedDefinitionsPath().c_str()))
         ShowMessage(kMessageExclamation, "The instrument definitions file, MASTER.INS, was not found");
     ReadInstrumentMap(UserInstrumentMapPath().c_str());
 }

@@ -77,3 +77,7 @@ CNameMgr& NameMgr();
 // Where the definitions and the assignments are read and written: the user's library folder.
 std::string UserDefinitionsPath();
 std::string UserInstrumentMapPath();
+// The shipped MASTER.INS: beside the program.
+std::string ShippedDefinitionsPath();
+// Test support: the shipped MASTER.INS is looked for in `folder` instead (empty: beside the program again).
+void SetShippedDefinitionsFolder(const std::string& folder);

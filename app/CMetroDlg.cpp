@@ -8,6 +8,7 @@
 #include "app/CPreferences.h"
 #include "app/EngineLinks.h"
 #include "app/MidiDialogResources.h"
+#include "app/MidiPickers.h"
 #include "foundation/Ticks.h"
 #include "midi/CDevices.h"
 #include "midi/CMidi.h"
@@ -54,14 +55,9 @@ void CMetroDlg::FillDevices(int which)
     ClearCombo(c.device);
     int selected = -1;
     for (int i = 0; i < ports.GetCount(); ++i) {
-        const int16_t id = ports.GetPortId(i);
-        // The instrument assigned to the port and click channel names the entry once the name manager exists.
-        char name[PortRecord::kNameSize + 1];
-        ports.GetPortName(id, name, sizeof name);
-        char text[PortRecord::kNameSize + 16];
-        std::snprintf(text, sizeof text, "%hu - %s", static_cast<unsigned short>(i + 1), name);
-        AddComboString(c.device, text);
-        if (id == click.port)
+        // The instrument assigned to the port and click channel names the entry.
+        AddComboString(c.device, NumberedPortText(ports, i, click.channel).c_str());
+        if (ports.GetPortId(i) == click.port)
             selected = i;
     }
     SetComboSel(c.device, selected);

@@ -12,6 +12,7 @@
 #include "app/ActivityMonitor.h"
 #include "app/CLibraryPart.h"
 #include "app/CPreferences.h"
+#include "app/MidiPickers.h"
 #include "draw/AppFontTable.h"
 #include "draw/CArtist.h"
 #include "draw/DrawDCScope.h"
@@ -269,19 +270,15 @@ void CPrefPage::InitGeneral()
 
 void CPrefPage::FillPorts(int16_t selectedPort)
 {
-    // The instrument assigned to a port on the chosen channel names the entry once the name manager exists; until
-    // then each port shows its own name.
+    // The instrument assigned to a port on the chosen channel names the entry.
     const CDevices& ports = MidiOutPorts();
+    const int chosen = ComboSel(m_hWnd, kChannelCombo);
+    const int channel = std::clamp<int>(chosen >= 0 ? chosen : GetPreferences().GetRemapChannel(), 0, 15);
     ResetCombo(m_hWnd, kPortCombo);
     int selected = -1;
     for (int i = 0; i < ports.GetCount(); ++i) {
-        const int16_t id = ports.GetPortId(i);
-        char name[PortRecord::kNameSize + 1];
-        ports.GetPortName(id, name, sizeof name);
-        char text[PortRecord::kNameSize + 16];
-        std::snprintf(text, sizeof text, "%hd - %s", static_cast<short>(i + 1), name);
-        AddCombo(m_hWnd, kPortCombo, text);
-        if (id == selectedPort)
+        AddCombo(m_hWnd, kPortCombo, NumberedPortText(ports, i, channel));
+        if (ports.GetPortId(i) == selectedPort)
             selected = i;
     }
     SetComboSel(m_hWnd, kPortCombo, selected);

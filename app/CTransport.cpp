@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <string>
 
+#include "InstrMgr/CNameMgr.h"
 #include "app/CMainToolBar.h"
 #include "app/PaletteResources.h"
 #include "draw/CArtist.h"
@@ -36,6 +37,13 @@ bool CThruBtn::GetFaceText(char* buffer, size_t size) const
     buffer[0] = '\0';
     const MidiThruSettings& thru = MidiThru();
     if (m_buttonCommand == kPort) {
+        // The instrument assigned to the thru port and channel, else the port's own name.
+        std::string instrument;
+        if (MidiOutPorts().HasPort(thru.port)
+            && NameMgr().GetAssignedInstrumentName(CNameMgr::OutputPortIndex(thru.port), thru.channel, &instrument)) {
+            std::snprintf(buffer, size, "%s", instrument.c_str());
+            return true;
+        }
         MidiOutPorts().GetPortName(thru.port, buffer, size);
         return MidiOutPorts().HasPort(thru.port) != FALSE;
     }

@@ -7,6 +7,9 @@
 #include <utility>
 #include <vector>
 
+#include "InstrMgr/CInstrument.h"
+#include "InstrMgr/CNameList.h"
+#include "InstrMgr/CNameMgr.h"
 #include "app/CCtrlMenu.h"
 #include "app/CGMPopup.h"
 #include "app/CMenuBox.h"
@@ -108,20 +111,28 @@ BOOL ChoosePort(const CDevices& table, int x, int y, int16_t& port, int16_t& cha
     return TRUE;
 }
 
-BOOL ChoosePortChannel(const CDevices& table, int x, int y, int16_t& port, int16_t)
+std::string NumberedPortText(const CDevices& table, int index, int channel)
+{
+    const int16_t id = table.GetPortId(index);
+    std::string name;
+    if (!NameMgr().GetAssignedInstrumentName(CNameMgr::OutputPortIndex(id), channel, &name)) {
+        char portName[PortRecord::kNameSize + 1];
+        table.GetPortName(id, portName, sizeof portName);
+        name = portName;
+    }
+    char text[CMenuBox::kTextSize];
+    std::snprintf(text, sizeof text, "%hu - %s", static_cast<unsigned short>(index + 1), name.c_str());
+    return text;
+}
+
+BOOL ChoosePortChannel(const CDevices& table, int x, int y, int16_t& port, int16_t channel)
 {
     std::vector<std::string> texts;
     int16_t item = -1;
     for (int i = 0; i < table.GetCount(); ++i) {
-        const int16_t id = table.GetPortId(i);
-        // The instrument assigned to the port and channel names the entry once the name manager exists.
-        char name[PortRecord::kNameSize + 1];
-        table.GetPortName(id, name, sizeof name);
-        char text[CMenuBox::kTextSize];
-        std::snprintf(text, sizeof text, "%hu - %s", static_cast<unsigned short>(i + 1), name);
-        if (id == port)
+        if (table.GetPortId(i) == port)
             item = static_cast<int16_t>(i);
-        texts.push_back(text);
+        texts.push_back(NumberedPortText(table, i, channel));
     }
     CMenuBox box;
     if (!Fill(box, texts) || !Run(box, x, y, item) || item < 0 || item >= table.GetCount())
@@ -130,10 +141,36 @@ BOOL ChoosePortChannel(const CDevices& table, int x, int y, int16_t& port, int16
     return TRUE;
 }
 
-BOOL ChooseInstrument(const CDevices&, int, int, int16_t, int16_t, int32_t&)
+BOOL ChooseInstrument(const CDevices&, int x, int y, int16_t port, int16_t channel, int32_t& value)
 {
-    // The instrument name manager lists no instruments until instrument definitions are loaded.
-    return FALSE;
+    // The banks of the instrument on the port and channel, each by the name of its patch list; the list for any
+    // bank is the "None" entry (no bank select), first.
+    const CDict<int32_t, CNameList*>& banks = NameMgr().GetPatchNameMap(CNameMgr::OutputPortIndex(port), channel);
+    std::vector<std::string> texts;
+    std::vector<int32_t> values;
+    for (int i = 0; i < banks.GetCount(); ++i) {
+        int32_t key = 0;
+        CNameList* list = nullptr;
+        banks.GetAssocAt(i, &key, &list);
+        const int bank = CInstrument::KeyBank(key);
+        if (bank == -1) {
+            texts.insert(texts.begin(), "None");
+            values.insert(values.begin(), -1);
+        } else {
+            texts.push_back(list->GetListName());
+            values.push_back(bank);
+        }
+    }
+    int16_t item = -1;
+    for (size_t i = 0; i < values.size(); ++i) {
+        if (values[i] == value)
+            item = static_cast<int16_t>(i);
+    }
+    CMenuBox box;
+    if (!Fill(box, texts) || !Run(box, x, y, item) || item < 0 || item >= static_cast<int>(values.size()))
+        return FALSE;
+    value = values[static_cast<size_t>(item)];
+    return TRUE;
 }
 
 BOOL ChoosePatch(int x, int y, int16_t port, int16_t channel, int32_t& patch, BOOL withNone)

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <string>
 
 #include "platform/core/WinTypes.h"
 
@@ -20,9 +21,13 @@ PickerMenuRunner SetPickerMenuRunner(PickerMenuRunner runner);
 // One entry per port, or with channels one per enabled channel of each port ("name-3"); a port without channels
 // offers its bare name for channel 0.
 BOOL ChoosePort(const CDevices& table, int x, int y, int16_t& port, int16_t& channel, BOOL withChannels);
-// One numbered entry per port ("1 - name"); the chosen port is written back.
+// The text of the port at `index` in port lists: "1 - " and the name of the instrument assigned to the port and
+// channel, or the port's own name while "<default>" has it.
+std::string NumberedPortText(const CDevices& table, int index, int channel);
+// One numbered entry per port (NumberedPortText on the channel); the chosen port is written back.
 BOOL ChoosePortChannel(const CDevices& table, int x, int y, int16_t& port, int16_t channel);
-// The instruments the name manager lists for the port and channel: none until instrument definitions exist.
+// The banks of the instrument assigned to the output port and channel, by their patch lists' names, "None" (-1,
+// no bank select) first when the instrument has a list for any bank; the value is the bank. FALSE with no banks.
 BOOL ChooseInstrument(const CDevices& table, int x, int y, int16_t port, int16_t channel, int32_t& value);
 // 128 programs (a leading "None" when asked): a bank value keeps its bank bytes, a plain program is the program
 // itself, "None" on a plain program is -1 and on a bank value a program byte of 0xFF.

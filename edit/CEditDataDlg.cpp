@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <string>
 
+#include "InstrMgr/CNameMgr.h"
 #include "foundation/EmbeddedResources.h"
 #include "platform/commdlg/MessageBox.h"
 #include "platform/dlg/DialogTemplate.h"
@@ -89,9 +90,13 @@ void CEditDataDlg::InitItems()
     SetScrollRange(kHScroll, 0, static_cast<int16_t>(std::max(Scale(m_scrolledWidth, m_zoomX) - graphWidth, 0)));
     SetScrollRange(kVScroll, 0, static_cast<int16_t>(std::max(Scale(m_range, m_zoomY) + 16 - graphHeight, 0)));
 
-    // Without the instrument definitions' controller names the controllers go by number.
+    // The controllers as the instrument on the track's first voice's port and channel names them (by number
+    // while no definitions are loaded).
+    const int port = CNameMgr::OutputPortIndex(m_track->GetVoiceDevice(0));
     for (int c = 0; c < 128; ++c) {
-        AddComboString(kControllerCombo, std::to_string(c).c_str());
+        std::string controller = std::to_string(c);
+        NameMgr().GetControllerName(port, m_track->GetVoiceChannel(0), c, &controller);
+        AddComboString(kControllerCombo, controller.c_str());
     }
     for (const char* kind : kKindNames) {
         AddComboString(kKindCombo, kind);

@@ -9,6 +9,7 @@
 #include <utility>
 #include <vector>
 
+#include "InstrMgr/CNameMgr.h"
 #include "app/CPreferences.h"
 #include "foundation/CScheduleThread.h"
 #include "foundation/Ticks.h"
@@ -572,6 +573,9 @@ BOOL OpenMidiEngine()
         s.engine.reset(new (std::nothrow) CMidi);
         if (!s.engine)
             return FALSE;
+        // The names of the user's instruments live as long as the engine. Not in CMidi's constructor: an engine
+        // put in this one's place for a while (a MIDI file being written) would free them when it goes.
+        NameMgr().LoadDefinitions();
     }
     SetMidi(s.engine.get());
     if (!s.engine->Open())
@@ -607,6 +611,7 @@ void CloseMidiEngine()
         CMidi* expected = s.engine.get();
         s.current.compare_exchange_strong(expected, nullptr);
         s.engine.reset();
+        NameMgr().FreeDefinitions();
     }
     s.sync.reset();
     if (s.startedScheduler) {

@@ -4,6 +4,9 @@
 #include <cstring>
 #include <string>
 
+#include "InstrMgr/CInstrument.h"
+#include "InstrMgr/CNameList.h"
+#include "InstrMgr/CNameMgr.h"
 #include "foundation/ResString.h"
 #include "items/PitchSpelling.h"
 #include "midi/PatchRecord.h"
@@ -15,6 +18,19 @@ void CopyText(const char* from, char* text, size_t size)
 {
     if (text != nullptr && size > 0)
         std::snprintf(text, size, "%s", from);
+}
+
+// The name manager's form of a patch value: a plain program (below 256) selects no bank, which it writes as bits
+// 8-31 all ones.
+int32_t PackedPatch(int32_t patch)
+{
+    return patch >= 0 && patch < 256 ? static_cast<int32_t>(0xFFFFFF00u | static_cast<uint32_t>(patch)) : patch;
+}
+
+// Whether the instrument definitions can answer: they are loaded with the MIDI engine.
+bool DefinitionsLoaded()
+{
+    return NameMgr().IsLoaded() != FALSE;
 }
 
 } // namespace
@@ -41,16 +57,38 @@ int BuildPatchInfo(int16_t port, int16_t channel, int32_t patch, BYTE* record)
     return 0;
 }
 
-int32_t FindPatchNumber(int16_t, int16_t, const char*)
+int32_t FindPatchNumber(int16_t port, int16_t channel, const char* name)
 {
+    if (!DefinitionsLoaded() || name == nullptr || name[0] == '\0')
+        return -1;
+    const int index = CNameMgr::OutputPortIndex(port);
+    const CInstrument* instrument = NameMgr().GetAssignedInstrument(index, channel);
+    if (instrument == nullptr)
+        return -1;
+    // The list for any bank gives a plain program; a bank's own list the program with that bank selected.
+    int program = -1;
+    if (instrument->GetPatchNames(-1)->FindName(name, &program) && program >= 0 && program < 128)
+        return program;
+    const CDict<int32_t, CNameList*>& banks = instrument->GetPatchNameMap();
+    for (int i = 0; i < banks.GetCount(); ++i) {
+        int32_t key = 0;
+        CNameList* list = nullptr;
+        banks.GetAssocAt(i, &key, &list);
+        const int bank = CInstrument::KeyBank(key);
+        if (bank != -1 && list->FindName(name, &program) && program >= 0 && program < 128)
+            return NameMgr().MakePatchValue(index, channel, bank, program);
+    }
     return -1;
 }
 
-BOOL LookupPatchName(int16_t, int16_t, int32_t, char* text, size_t size)
+BOOL LookupPatchName(int16_t port, int16_t channel, int32_t patch, char* text, size_t size)
 {
-    // The instrument definitions give patch names; none are loaded yet.
-    CopyText("", text, size);
-    return FALSE;
+    std::string name;
+    const BOOL found = DefinitionsLoaded() && patch != -1
+                           ? NameMgr().GetPatchName(CNameMgr::OutputPortIndex(port), channel, PackedPatch(patch), &name)
+                           : FALSE;
+    CopyText(name.c_str(), text, size);
+    return found;
 }
 
 BOOL FormatPatchName(int16_t port, int16_t channel, int32_t patch, char* name, size_t nameSize, char* number,
@@ -78,17 +116,28 @@ BOOL GetGMPatchName(int program, char* text, size_t size)
     return TRUE;
 }
 
-void GetNoteName(int16_t, int16_t, int32_t, int note, char* text, size_t size)
+void GetNoteName(int16_t port, int16_t channel, int32_t patch, int note, char* text, size_t size)
 {
     std::string name;
-    FormatPitchWithOctave(note, 0, 0, name);
+    if (DefinitionsLoaded())
+        NameMgr().GetNoteName(CNameMgr::OutputPortIndex(port), channel, PackedPatch(patch), note, &name);
+    else
+        FormatPitchWithOctave(note, 0, 0, name);
     CopyText(name.c_str(), text, size);
 }
 
-void GetControllerName(int16_t, int16_t, int controller, char* text, size_t size)
+void GetControllerName(int16_t port, int16_t channel, int controller, char* text, size_t size)
 {
     if (controller < 0 || controller > 127) {
         CopyText("", text, size);
+        return;
+    }
+    // The instrument's list names the controller; one it leaves as a number takes its standard name.
+    std::string name;
+    if (DefinitionsLoaded())
+        NameMgr().GetControllerName(CNameMgr::OutputPortIndex(port), channel, controller, &name);
+    if (!name.empty() && name != std::to_string(controller)) {
+        CopyText(name.c_str(), text, size);
         return;
     }
     char buffer[kResStringSize];

@@ -11,10 +11,11 @@
 // Fills a 140-byte patch record with the patch number, its name, its selection code, the port and the channel;
 // 0 on success, 0xFFFF for a value of 128 to 255 (no patch).
 int BuildPatchInfo(int16_t port, int16_t channel, int32_t patch, BYTE* record);
-// The patch number whose name is `name` on the port and channel, -1 when none: patches are never renumbered by a
-// stored name.
+// The patch whose name is `name` on the port and channel (a program of the instrument's any-bank list, else of a
+// bank's list with that bank selected), -1 when none or while no definitions are loaded.
 int32_t FindPatchNumber(int16_t port, int16_t channel, const char* name);
-// The patch's name in the instrument definitions (empty while they name nothing); TRUE when a name was found.
+// The patch's name in the instrument definitions (its number when the list names none; empty for no program or
+// while no definitions are loaded); TRUE when the definitions answered.
 BOOL LookupPatchName(int16_t port, int16_t channel, int32_t patch, char* text, size_t size);
 // The patch's display name and, when `number` is given, its number text (low byte + 1); TRUE when it has a name.
 BOOL FormatPatchName(int16_t port, int16_t channel, int32_t patch, char* name, size_t nameSize, char* number,
@@ -23,7 +24,7 @@ BOOL FormatPatchName(int16_t port, int16_t channel, int32_t patch, char* name, s
 BOOL GetGMPatchName(int program, char* text, size_t size);
 // A note's name on a port and channel with a patch: the instrument definitions', else pitch text with octave.
 void GetNoteName(int16_t port, int16_t channel, int32_t patch, int note, char* text, size_t size);
-// A controller's name on a port and channel: the instrument definitions', else its standard name.
+// A controller's name on a port and channel: the instrument definitions', else (a number there) its standard name.
 void GetControllerName(int16_t port, int16_t channel, int controller, char* text, size_t size);
 
 constexpr int kGMNameStrings = 5000;

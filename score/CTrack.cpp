@@ -5,7 +5,9 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <string>
 
+#include "InstrMgr/CNameMgr.h"
 #include "items/NoteRecord.h"
 #include "items/PitchSpelling.h"
 #include "platform/file/CFile.h"
@@ -192,14 +194,45 @@ void CTrack::GetVoiceTransposeText(int voice, char* buffer, size_t size) const
     std::snprintf(buffer, size, "%d", GetVoiceTranspose(voice));
 }
 
+int16_t CTrack::GetVoiceBank(int voice) const
+{
+    const int16_t bank = VoiceField(voice, TrackRecord::Voice::kBank, -1);
+    if (bank != -1 || voice < 0 || voice >= TrackRecord::kVoiceCountMax)
+        return bank;
+    // A plain program (below 256) selects no bank.
+    const int32_t patch = GetVoicePatch(voice);
+    return patch >= -1 && patch < 256 ? int16_t { -1 }
+                                      : NameMgr().GetBankNumber(CNameMgr::OutputPortIndex(GetVoiceDevice(voice)),
+                                                                GetVoiceChannel(voice), patch);
+}
+
+void CTrack::SetVoiceBank(int voice, int16_t bank)
+{
+    SetVoiceField(voice, TrackRecord::Voice::kBank, bank);
+    for (int v = 0; v < TrackRecord::kVoiceCountMax; ++v) {
+        const int32_t patch = GetVoicePatch(v);
+        if ((voice != -1 && voice != v) || patch == -1 || (patch & 0xFF) >= 128)
+            continue;
+        // No bank leaves the plain program, which sends no bank select.
+        const int port = CNameMgr::OutputPortIndex(GetVoiceDevice(v));
+        SetVoicePatch(v, bank == -1 ? (patch & 0xFF) : NameMgr().MakePatchValue(port, GetVoiceChannel(v), bank, patch));
+    }
+}
+
 BOOL CTrack::GetVoiceBankText(int voice, char* buffer, size_t size) const
 {
-    const int bank = GetVoiceBank(voice);
+    const int16_t bank = GetVoiceBank(voice);
     if (bank == -1) {
         std::snprintf(buffer, size, "%s", "");
-    } else {
-        std::snprintf(buffer, size, "%d", bank);
+        return FALSE;
     }
+    std::string name;
+    if (NameMgr().GetBankName(CNameMgr::OutputPortIndex(GetVoiceDevice(voice)), GetVoiceChannel(voice), bank,
+                              &name)) {
+        std::snprintf(buffer, size, "%hd - %s", bank, name.c_str());
+        return TRUE;
+    }
+    std::snprintf(buffer, size, "%d", bank);
     return FALSE;
 }
 

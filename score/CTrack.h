@@ -88,8 +88,11 @@ public:
     // Program, bank, volume and pan: -1 where unset. The transposition is the voice's Key+ in semitones.
     int16_t GetVoiceProgram(int voice) const { return VoiceField(voice, TrackRecord::Voice::kProgram, -1); }
     void SetVoiceProgram(int voice, int16_t program) { SetVoiceField(voice, TrackRecord::Voice::kProgram, program); }
-    int16_t GetVoiceBank(int voice) const { return VoiceField(voice, TrackRecord::Voice::kBank, -1); }
-    void SetVoiceBank(int voice, int16_t bank) { SetVoiceField(voice, TrackRecord::Voice::kBank, bank); }
+    // The voice's bank: the one set on it, else the bank its patch value selects by the bank-select method of the
+    // instrument on its port and channel.
+    int16_t GetVoiceBank(int voice) const;
+    // Sets the bank, and re-encodes it into a patch value that has a program by that method.
+    void SetVoiceBank(int voice, int16_t bank);
     int16_t GetVoiceVolume(int voice) const { return VoiceField(voice, TrackRecord::Voice::kVolume, -1); }
     void SetVoiceVolume(int voice, int16_t volume) { SetVoiceField(voice, TrackRecord::Voice::kVolume, volume); }
     int16_t GetVoicePan(int voice) const { return VoiceField(voice, TrackRecord::Voice::kPan, -1); }
@@ -103,8 +106,8 @@ public:
     void GetVoiceVolumeText(int voice, char* buffer, size_t size) const;
     void GetVoicePanText(int voice, char* buffer, size_t size) const;
     void GetVoiceTransposeText(int voice, char* buffer, size_t size) const;
-    // The bank as a number (empty when unset); FALSE, since banks have no names until instrument definitions
-    // name them.
+    // The bank: "130 - " and the name of the patch list the voice's instrument keeps for it (TRUE), else the
+    // number alone (empty when unset, FALSE).
     BOOL GetVoiceBankText(int voice, char* buffer, size_t size) const;
     BYTE GetVoiceInstrumentLink(int voice) const;
     void SetVoiceInstrumentLink(int voice, BYTE link);

@@ -224,6 +224,7 @@ TEST(NameMgr, LoadsTheUsersDefinitionsFirstAndReportsAMissingFile)
     fs::create_directories(folder / "user");
     fs::create_directories(folder / "shipped");
     SetLibraryFolders((folder / "user").string(), (folder / "shipped").string());
+    SetShippedDefinitionsFolder((folder / "shipped").string());
     std::vector<std::string> messages;
     const MessageBoxResponder previous = SetMessageBoxResponder(RecordMessages(messages));
 
@@ -240,7 +241,7 @@ TEST(NameMgr, LoadsTheUsersDefinitionsFirstAndReportsAMissingFile)
     EXPECT_FALSE(NameMgr().IsLoaded());
     EXPECT_FALSE(InstrumentDefinitionsExist());
 
-    // No copy of the user's and none beside the test program: the user is told, the built-in lists answer.
+    // No copy of the user's and none shipped: the user is told, the built-in lists answer.
     fs::remove(folder / "user" / "MASTER.INS");
     NameMgr().LoadDefinitions();
     EXPECT_EQ(messages, std::vector<std::string>({ "The instrument definitions file, MASTER.INS, was not found" }));
@@ -251,5 +252,6 @@ TEST(NameMgr, LoadsTheUsersDefinitionsFirstAndReportsAMissingFile)
 
     SetMessageBoxResponder(previous);
     SetLibraryFolders("", "");
+    SetShippedDefinitionsFolder("");
     fs::remove_all(folder);
 }

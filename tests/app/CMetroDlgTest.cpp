@@ -7,10 +7,13 @@
 #include <string>
 #include <vector>
 
+#include "InstrMgr/CNameMgr.h"
+#include "InstrMgr/InstrumentDefinitions.h"
 #include "app/CMetroDlg.h"
 #include "app/CPreferences.h"
 #include "app/EngineLinks.h"
 #include "foundation/Ticks.h"
+#include "items/PitchSpelling.h"
 #include "midi/CMidi.h"
 #include "midi/CMidiIn.h"
 #include "platform/commdlg/MessageBox.h"
@@ -87,6 +90,28 @@ TEST_F(MetroDlg, EveryChangeIsStoredAndAChannelOrDeviceChangeRefillsItsLists)
     EXPECT_EQ(click.port, engine.Port("Drums"));
     EXPECT_EQ(click.note, 64);
     EXPECT_EQ(click.duration, 50);
+}
+
+TEST_F(MetroDlg, TheInstrumentOnTheClickChannelNamesThePortAndTheNotes)
+{
+    MidiEngineScope engine { { "Synth", "Drums" }, {} };
+    CInstrument* drums = nullptr;
+    ASSERT_TRUE(FindInstrument(GetInstrumentList(), "General MIDI Drums", &drums)) << "the shipped definitions";
+    NameMgr().AssignInstrument(1, 9, drums);
+    GetPreferences().SetClick(0, { 38, 100, 50, engine.Port("Drums"), 9 });
+    std::vector<std::string> seen;
+    SetDialogResponder([&](const DialogTurn& t) {
+        seen = { ComboText(t.hwnd, 4, 0), ComboText(t.hwnd, 4, 1), ComboText(t.hwnd, 6, 38), ComboText(t.hwnd, 6, 60) };
+        ChooseComboEntry(::GetDlgItem(t.hwnd, 3), 0); // channel 1: the drums are not there
+        seen.push_back(ComboText(t.hwnd, 4, 1));
+        seen.push_back(ComboText(t.hwnd, 6, 38));
+        PressDialogButton(t.hwnd, IDCANCEL);
+    });
+    EXPECT_FALSE(DoMetronomeSound());
+    std::string d2;
+    FormatPitchWithOctave(38, 0, 0, d2);
+    EXPECT_EQ(seen, (std::vector<std::string> { "1 - Synth", "2 - General MIDI Drums", "Acoustic snare", "Hi bongo",
+                                                "2 - Drums", d2 }));
 }
 
 TEST_F(MetroDlg, TestPlaysFourClicksOnTheSixtiethsClock)

@@ -6,6 +6,9 @@
 #include <string>
 #include <vector>
 
+#include "InstrMgr/CNameMgr.h"
+#include "InstrMgr/InstrumentDefinitions.h"
+#include "tests/support/MidiEngineScope.h"
 #include "tests/support/PaletteDoubles.h"
 
 using namespace palettetest;
@@ -141,6 +144,32 @@ TEST_F(TransportBar, FloatingItShowsTheThruButtonsDockedItHidesThem)
     EXPECT_TRUE(transport.PortButton().IsWindowVisible());
     ::GetClientRect(transport.m_hWndFloat, &r);
     EXPECT_EQ(r.right - r.left, CTransport::kFloatingWidth);
+}
+
+TEST_F(TransportBar, ThePortButtonShowsTheInstrumentOnTheThruChannel)
+{
+    fixture::MidiEngineScope engine { { "Synth", "Drums" }, {} };
+    CInstrument* drums = nullptr;
+    ASSERT_TRUE(FindInstrument(GetInstrumentList(), "General MIDI Drums", &drums)) << "the shipped definitions";
+    NameMgr().AssignInstrument(1, 9, drums);
+    const struct {
+        int16_t port;
+        int16_t channel;
+        const char* face;
+        bool exists;
+    } cases[] = {
+        { engine.Port("Drums"), 9, "General MIDI Drums", true },
+        { engine.Port("Drums"), 0, "Drums", true },
+        { engine.Port("Synth"), 9, "Synth", true },
+        { 99, 9, "None", false },
+    };
+    for (const auto& c : cases) {
+        SetMidiThru(MidiThruSettings { c.port, c.channel, -1 });
+        char text[64] {};
+        EXPECT_EQ(transport.PortButton().GetFaceText(text, sizeof text), c.exists) << c.face;
+        EXPECT_STREQ(text, c.face);
+    }
+    SetMidiThru(MidiThruSettings {});
 }
 
 TEST_F(TransportBar, ThruButtonsShowTheirSettings)
