@@ -5,6 +5,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "app/CPreferences.h"
 #include "edit/CEditData.h"
@@ -12,16 +13,19 @@
 #include "foundation/ResString.h"
 #include "platform/commdlg/MessageBox.h"
 #include "platform/core/LittleEndian.h"
+#include "platform/dlg/CComboBox.h"
 #include "platform/dlg/CDialog.h"
 #include "platform/win/Window.h"
 #include "score/CBar.h"
 #include "score/CBarItem.h"
 #include "score/CScore.h"
+#include "score/CTrack.h"
 #include "score/CTrkBar.h"
 #include "score/CVesDoc.h"
 #include "score/ItemTypes.h"
 #include "score/MeterRecord.h"
 #include "tests/support/ItemBuilders.h"
+#include "tests/support/MidiEngineScope.h"
 #include "tests/support/ScoreBuilders.h"
 
 using namespace wintest;
@@ -144,6 +148,36 @@ TEST_F(MidiDataEditor, TempoDataHasItsOwnRangeAndScale)
         EXPECT_EQ(range, kind == CEditDataDlg::kTempo ? 400 : 128);
         EXPECT_EQ(zoomY, kind == CEditDataDlg::kTempo ? 50 : 150);
     }
+}
+
+TEST_F(MidiDataEditor, TheControllerListNamesTheControllersOfTheTracksInstrument)
+{
+    const auto controllers = [&] {
+        std::vector<std::string> texts;
+        Run([&](CEditDataDlg&, HWND hwnd) {
+            const HWND combo = GetDlgItem(hwnd, CEditDataDlg::kControllerCombo);
+            const int count = static_cast<int>(SendMessage(combo, CB_GETCOUNT, 0, 0));
+            for (int i = 0; i < count; ++i) {
+                char text[64] = {};
+                SendMessage(combo, CB_GETLBTEXT, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(text));
+                texts.push_back(text);
+            }
+            PressDialogButton(hwnd, IDCANCEL);
+        });
+        return texts;
+    };
+    std::vector<std::string> texts = controllers();
+    ASSERT_EQ(texts.size(), 128u);
+    EXPECT_EQ(texts[7], "7") << "no definitions without the MIDI engine";
+
+    // The shipped definitions, loaded with the engine: their "Standard" controller list.
+    fixture::MidiEngineScope engine { { "Synth" }, {} };
+    Score().GetTrack(1)->SetVoiceDevice(-1, engine.Port("Synth"));
+    texts = controllers();
+    ASSERT_EQ(texts.size(), 128u);
+    EXPECT_EQ(texts[7], "Volume");
+    EXPECT_EQ(texts[64], "Sustain Pedal");
+    EXPECT_EQ(texts[3], "Controller 3");
 }
 
 } // namespace
