@@ -1,6 +1,8 @@
 #include "InstrMgr/CNameMgr.h"
 
 #include <climits>
+#include <cstdarg>
+#include <cstdio>
 #include <filesystem>
 
 #include "InstrMgr/CInstrument.h"
@@ -11,6 +13,10 @@
 #include "foundation/Messages.h"
 #include "items/PitchSpelling.h"
 #include "midi/CDevices.h"
+#include "midi/PortRecord.h"
+#include "platform/app/CFrameWnd.h"
+#include "platform/app/CWinApp.h"
+#include "platform/commdlg/MessageBox.h"
 #include "platform/core/CException.h"
 #include "platform/file/CFile.h"
 #include "platform/file/SafeSave.h"
@@ -111,6 +117,7 @@ void CNameMgr::LoadDefinitions()
         return;
     m_loaded = FALSE;
     InitInstrumentDefinitions();
+    SetInstrMgrHost(this);
     g_loadCount = 1;
     m_loaded = TRUE;
     // The user's copy, which the definitions editor writes, comes before the shipped one.
@@ -126,6 +133,44 @@ void CNameMgr::FreeDefinitions()
         return;
     m_loaded = FALSE;
     FreeInstrumentDefinitions();
+}
+
+int CNameMgr::GetOutPortCount() const
+{
+    return MidiOutPorts().GetCount();
+}
+
+std::string CNameMgr::GetOutPortName(int index) const
+{
+    const CDevices& ports = MidiOutPorts();
+    if (index < 0 || index >= ports.GetCount())
+        return {};
+    char name[PortRecord::kNameSize + 1] = "";
+    ports.GetPortName(ports.GetPortId(index), name, sizeof name);
+    return name;
+}
+
+void CNameMgr::ShowStatus(const char* format, ...)
+{
+    // One line of a status bar: longer texts are cut, never written past the buffer.
+    char text[256] = "";
+    if (format != nullptr) {
+        va_list arguments;
+        va_start(arguments, format);
+        std::vsnprintf(text, sizeof text, format, arguments);
+        va_end(arguments);
+    }
+    auto* frame = dynamic_cast<CFrameWnd*>(AfxGetMainWnd());
+    if (frame == nullptr || frame->m_hWnd == nullptr)
+        return;
+    frame->SetMessageText(text);
+    if (CWnd* bar = frame->GetMessageBar())
+        bar->UpdateWindow();
+}
+
+void CNameMgr::ShowMessageBox(const char* text)
+{
+    ShowMessage(-1, text, MB_OK);
 }
 
 void CNameMgr::AssignInstrument(int port, int channel, CInstrument* instrument)

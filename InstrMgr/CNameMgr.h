@@ -10,17 +10,26 @@
 #include <cstdint>
 #include <string>
 
+#include "InstrMgr/IInstrMgrHostApp.h"
 #include "InstrMgr/InstrumentDefinitions.h"
 #include "platform/core/WinTypes.h"
 
 class CInstrument;
 class CNameList;
 
-class CNameMgr {
+class CNameMgr : public IInstrMgrHostApp {
 public:
-    // Sets the store up and reads the definitions and the assignments, once however often it is called; a missing
-    // MASTER.INS is reported in a message box and leaves the built-in lists. Each call is paired with a
-    // FreeDefinitions; the last frees the store.
+    /// The program as the definitions' host
+    int GetOutPortCount() const override;
+    std::string GetOutPortName(int index) const override;
+    // Sets the main frame's status text and repaints its status bar at once.
+    void ShowStatus(const char* format, ...) override __attribute__((format(printf, 2, 3)));
+    void ShowMessageBox(const char* text) override;
+    void OnDefinitionsSaved() override {}
+
+    // Sets the store up, registers itself as the definitions' host and reads the definitions and the assignments,
+    // once however often it is called; a missing MASTER.INS is reported in a message box and leaves the built-in
+    // lists. Each call is paired with a FreeDefinitions; the last frees the store.
     void LoadDefinitions();
     void FreeDefinitions();
     BOOL IsLoaded() const { return m_loaded; }

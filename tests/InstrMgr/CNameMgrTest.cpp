@@ -13,10 +13,16 @@
 #include "InstrMgr/CInstrument.h"
 #include "InstrMgr/CLibrary.h"
 #include "InstrMgr/CNameMgr.h"
+#include "InstrMgr/IInstrMgrHostApp.h"
 #include "InstrMgr/InstrumentDefinitions.h"
 #include "InstrMgr/InstrumentFile.h"
 #include "items/PitchSpelling.h"
+#include "platform/app/CFrameWnd.h"
+#include "platform/app/CStatusBar.h"
+#include "platform/app/CToolBar.h"
+#include "platform/app/CWinApp.h"
 #include "platform/file/SafeSave.h"
+#include "tests/platform/WinTestSupport.h"
 #include "tests/InstrMgr/DefinitionsDump.h"
 #include "tests/support/MessageLog.h"
 #include "tests/support/ScoreBuilders.h"
@@ -233,6 +239,7 @@ TEST(NameMgr, LoadsTheUsersDefinitionsFirstAndReportsAMissingFile)
     NameMgr().LoadDefinitions();
     NameMgr().LoadDefinitions(); // loaded once however often it is asked
     EXPECT_TRUE(NameMgr().IsLoaded());
+    EXPECT_EQ(GetInstrMgrHost(), &NameMgr());
     std::string name;
     EXPECT_TRUE(NameMgr().GetAssignedInstrumentName(0, 9, &name));
     EXPECT_EQ(name, "Drums");
@@ -254,4 +261,65 @@ TEST(NameMgr, LoadsTheUsersDefinitionsFirstAndReportsAMissingFile)
     SetLibraryFolders("", "");
     SetShippedDefinitionsFolder("");
     fs::remove_all(folder);
+}
+
+namespace {
+
+class NameMgrHost : public wintest::WinTest {
+protected:
+    void SetUp() override
+    {
+        wintest::WinTest::SetUp();
+        frame = new CFrameWnd;
+        ASSERT_TRUE(frame->Create(nullptr, "Host", WS_POPUP | WS_VISIBLE, CRect(0, 0, 400, 300)));
+        ASSERT_TRUE(statusBar.Create(frame));
+        const UINT indicators[] = { ID_SEPARATOR };
+        ASSERT_TRUE(statusBar.SetIndicators(indicators, 1));
+        frame->RecalcLayout();
+    }
+    void TearDown() override
+    {
+        if (IsWindow(frame->m_hWnd))
+            frame->DestroyWindow();
+        wintest::WinTest::TearDown();
+    }
+
+    CFrameWnd* frame { nullptr };
+    CStatusBar statusBar;
+};
+
+} // namespace
+
+TEST_F(NameMgrHost, StatusTextIsOneBoundedLineAndANullFormatClearsIt)
+{
+    CWinApp app("Host");
+    app.m_pMainWnd = frame;
+    NameMgr().ShowStatus("Reading %s: %d lists", "MASTER.INS", 3);
+    EXPECT_STREQ(statusBar.GetPaneText(0), "Reading MASTER.INS: 3 lists");
+    NameMgr().ShowStatus("%s", std::string(400, 'x').c_str());
+    EXPECT_EQ(std::string(statusBar.GetPaneText(0)), std::string(255, 'x'));
+    NameMgr().ShowStatus(nullptr);
+    EXPECT_STREQ(statusBar.GetPaneText(0), "");
+    app.m_pMainWnd = nullptr;
+    NameMgr().ShowStatus("no frame to show it"); // nothing to do, nothing touched
+    EXPECT_STREQ(statusBar.GetPaneText(0), "");
+}
+
+TEST_F(NameMgrHost, PortsAndMessagesComeFromTheProgram)
+{
+    fixture::PortListScope ports({ { 5, "Synth A" }, { 6, "Synth B" } });
+    EXPECT_EQ(NameMgr().GetOutPortCount(), 2);
+    EXPECT_EQ(NameMgr().GetOutPortName(1), "Synth B");
+    EXPECT_EQ(NameMgr().GetOutPortName(2), "");
+    EXPECT_EQ(NameMgr().GetOutPortName(-1), "");
+    std::vector<MessageBoxRequest> boxes;
+    const MessageBoxResponder previous = SetMessageBoxResponder([&](const MessageBoxRequest& request) {
+        boxes.push_back(request);
+        return IDOK;
+    });
+    NameMgr().ShowMessageBox("Out of memory.");
+    SetMessageBoxResponder(previous);
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].text, "Out of memory.");
+    EXPECT_EQ(boxes[0].type & 0xF, MB_OK);
 }
