@@ -83,8 +83,10 @@ int32_t FindPatchNumber(int16_t port, int16_t channel, const char* name)
 
 BOOL LookupPatchName(int16_t port, int16_t channel, int32_t patch, char* text, size_t size)
 {
+    // -1 and 128-255 are no patch.
     std::string name;
-    const BOOL found = DefinitionsLoaded() && patch != -1
+    const bool isPatch = patch != -1 && (patch < 128 || patch > 255);
+    const BOOL found = DefinitionsLoaded() && isPatch
                            ? NameMgr().GetPatchName(CNameMgr::OutputPortIndex(port), channel, PackedPatch(patch), &name)
                            : FALSE;
     CopyText(name.c_str(), text, size);

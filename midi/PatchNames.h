@@ -14,8 +14,8 @@ int BuildPatchInfo(int16_t port, int16_t channel, int32_t patch, BYTE* record);
 // The patch whose name is `name` on the port and channel (a program of the instrument's any-bank list, else of a
 // bank's list with that bank selected), -1 when none or while no definitions are loaded.
 int32_t FindPatchNumber(int16_t port, int16_t channel, const char* name);
-// The patch's name in the instrument definitions (its number when the list names none; empty for no program or
-// while no definitions are loaded); TRUE when the definitions answered.
+// The patch's name in the instrument definitions (its number when the list names none; empty for no patch, -1 or
+// 128-255, or while no definitions are loaded); TRUE when the definitions answered.
 BOOL LookupPatchName(int16_t port, int16_t channel, int32_t patch, char* text, size_t size);
 // The patch's display name and, when `number` is given, its number text (low byte + 1); TRUE when it has a name.
 BOOL FormatPatchName(int16_t port, int16_t channel, int32_t patch, char* name, size_t nameSize, char* number,

@@ -193,6 +193,11 @@ TEST_F(InstrumentNames, TheUsersCopyComesFirstAndNamesItsBanks)
         EXPECT_TRUE(LookupPatchName(synth, 1, p.patch, text, sizeof text)) << p.patch;
         EXPECT_STREQ(text, p.name) << p.patch;
     }
+    for (int32_t none : { -1, 128, 200, 255 }) {
+        char text[64] = "?";
+        EXPECT_FALSE(LookupPatchName(synth, 1, none, text, sizeof text)) << none;
+        EXPECT_STREQ(text, "") << none;
+    }
     EXPECT_EQ(FindPatchNumber(synth, 1, "Loose pad"), 5);
     EXPECT_EQ(FindPatchNumber(synth, 1, "deep pad"), 0x01020005);
     EXPECT_EQ(FindPatchNumber(synth, 1, "Nobody"), -1);
