@@ -56,6 +56,7 @@
 #include "edit/CRespaceTask.h"
 #include "edit/CStemTask.h"
 #include "edit/CSwapTracksTask.h"
+#include "edit/CSetupTrackTask.h"
 #include "edit/CTrackTask.h"
 #include "edit/CTransposeTask.h"
 #include "edit/CVisibleTask.h"
@@ -406,6 +407,8 @@ const CruiseRow kCruiseCommands[] = {
       MakeCruise<CTrackTask> },
     { { CTrackTask::kInsertCommand, "CTrackTask", 1, CTrackTask::kInsertCommand, kRedrawAll },
       MakeCruise<CTrackTask> },
+    { { CSetupTrackTask::kCommand, "CSetupTrackTask", 0, CSetupTrackTask::kCommand, kRedrawAll },
+      MakeCruise<CSetupTrackTask> },
     { { 35900, "CVoiceTask", 0, 35900, kNeedsSelection }, MakeCruise<CVoiceTask> },
     { { 35901, "CVoiceTask", 1, 35901, kNeedsSelection }, MakeCruise<CVoiceTask> },
     { { 35902, "CVoiceTask", 2, 35902, kNeedsSelection }, MakeCruise<CVoiceTask> },
@@ -590,7 +593,6 @@ struct WaitingCommand {
 };
 constexpr WaitingCommand kWaitingCommands[] = {
     { 32803, "Extract Parts: the part extraction and its dialog are not built yet" },
-    { 33007, "Setup Track: the track setup dialog is not built yet" },
     { 35802, "Notes to Tablature: the tablature conversion task is not built yet" },
 };
 

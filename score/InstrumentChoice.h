@@ -22,6 +22,15 @@ struct InstrumentChoice {
     int32_t patch { -1 };
     int16_t device { 0 };
     int16_t channel { 0 };
+    int16_t gmProgram { -1 }; // the General MIDI equivalent 0-127, -1 none
+    // A percussion instrument's map, entry by entry as the track keeps it; a pitch of 0 leaves the entry unused.
+    struct DrumEntry {
+        signed char staffPos { 0 };
+        BYTE head { 0 };
+        BYTE pitch { 0 };
+        BYTE voice { 0 };
+    };
+    DrumEntry drums[16] {};
 };
 
 // Answers the chosen entry for a track's name at a screen point; false when nothing was picked.

@@ -314,6 +314,7 @@ TEST_F(DocumentCommands, TheCommandRowsNameTheirTaskArgumentAndSettings)
              Case { 35603, "CMoveTrackTask", 1, kNeedsSelection | kKeepSelection },
              Case { 4206, "CTrackTask", 0, kRedrawAll },
              Case { 4312, "CTrackTask", 1, kRedrawAll },
+             Case { 33007, "CSetupTrackTask", 0, kRedrawAll },
              Case { 35900, "CVoiceTask", 0, kNeedsSelection },
              Case { 35907, "CVoiceTask", 7, kNeedsSelection },
              Case { 1020, "CGraceTask", 0, kNeedsSelection },
@@ -451,7 +452,7 @@ TEST_F(DocumentCommands, CommandsWaitingForTheirPieceStayDisabledWithTheirSelect
     Build(2);
     SelectNote();
     // Each has what it would act on (a cursor in the score, a selection of notes), and is still disabled.
-    for (UINT id : { 32803u, 33007u, 35802u }) {
+    for (UINT id : { 32803u, 35802u }) {
         EXPECT_FALSE(CVesDoc::IsCommandWired(id)) << id;
         EXPECT_FALSE(Enabled(id)) << id;
     }

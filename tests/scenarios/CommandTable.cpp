@@ -55,7 +55,7 @@ const std::vector<CommandRow> kRows = {
     { 33003, 33003, S::Cursor, O::Dialog, "Page Dimensions" },
     { 33004, 33005, S::Cursor, O::Undoable, "" },
     { 33006, 33006, S::Cursor, O::Dialog, "Hide/Show Staves" },
-    { 33007, 33007, S::Cursor, O::Disabled, "the track setup dialog is not built yet" },
+    { 33007, 33007, S::Cursor, O::Dialog, "Setup Track" },
     // Respacing shows no dialog: it always spreads the staves by the same fixed spacings.
     { 33008, 33008, S::Cursor, O::Undoable, "" },
     // The fixture holds a new score's layout, a fixed count of measures to a system; a recalculation fits the
