@@ -148,5 +148,57 @@ TEST(TrackScenario, TheEraserOnAStaffsLeftEdge_DeletesItsTrack)
     EXPECT_EQ(SavedTrackCount(undone), 2) << undone;
 }
 
+// Whether a saved file holds the text anywhere.
+bool FileHolds(const fs::path& file, const std::string& text)
+{
+    std::ifstream in(file, std::ios::binary);
+    const std::string bytes(std::istreambuf_iterator<char>(in), {});
+    return bytes.find(text) != std::string::npos;
+}
+
+TEST(TrackScenario, SetupTrackFromTheScoreMenu_NamesTheTrackAndUndoTakesTheNameBack)
+{
+    constexpr int kMainName = 3;
+    constexpr int kShowMain = 5;
+    fs::path named;
+    fs::path undone;
+    const ScenarioRun run = RunScenario({}, [&](Person& person) {
+        driver::ScenarioDriver& screen = person.Screen();
+        Control pane;
+        StaffOnScreen staff;
+        ASSERT_TRUE(FindFirstStaff(person, &pane, &staff));
+        const Picture before = person.Look(pane.rect);
+        ASSERT_TRUE(person.ChooseMenu({ "Score", "Setup Track..." }));
+        const std::optional<TopWindow> dialog = person.WaitForWindowTitled("Setup Track");
+        ASSERT_TRUE(dialog) << "the Setup Track dialog";
+        const std::optional<Control> name = person.ChildWithId(dialog->id, kMainName);
+        ASSERT_TRUE(name);
+        ASSERT_TRUE(person.TypeInto(dialog->id, *name, "Contrabass Clarinet in B flat"));
+        const std::optional<Control> show = person.ChildWithId(dialog->id, kShowMain);
+        ASSERT_TRUE(show);
+        const Picture unticked = person.Look(show->rect);
+        screen.Click(show->rect.CenterX(), show->rect.CenterY());
+        ASSERT_TRUE(screen.WaitUntil([&] { return person.Look(show->rect) != unticked; }, kReaction,
+                                     "Show Main ticked"));
+        person.SaveFrameShot("scenario-setup-track-dialog.png");
+        ASSERT_TRUE(person.ClickChild(dialog->id, "OK"));
+        ASSERT_TRUE(person.WaitUntilGone(dialog->id));
+        // The shown name takes its room left of the first system.
+        ASSERT_TRUE(screen.WaitUntil([&] { return person.Look(pane.rect) != before; }, kReaction,
+                                     "the first system to make room for the name"));
+        named = person.SaveAs("named");
+        ASSERT_TRUE(person.ChooseMenu({ "Edit", "Undo*" }));
+        ASSERT_TRUE(screen.WaitUntil([&] { return person.Look(pane.rect) == before; }, kReaction,
+                                     "the page as it was before the name"));
+        undone = person.SaveAs("after-undo");
+    });
+    EXPECT_EQ(run.exitCode, 0);
+    EXPECT_TRUE(run.exitedByMenu);
+    ASSERT_FALSE(named.empty());
+    ASSERT_FALSE(undone.empty());
+    EXPECT_TRUE(FileHolds(named, "Contrabass Clarinet in B flat")) << named;
+    EXPECT_FALSE(FileHolds(undone, "Contrabass Clarinet")) << undone;
+}
+
 } // namespace
 } // namespace scenario
