@@ -15,7 +15,12 @@
 #include "edit/CSetupTrackTask.h"
 #include "edit/CTrackDlg.h"
 #include "foundation/ResString.h"
+#include "draw/FontSpec.h"
 #include "items/CRawNote.h"
+#include "midi/CMidi.h"
+#include "midi/CQueue.h"
+#include "platform/kernel/Kernel.h"
+#include "platform/midi/MidiDriver.h"
 #include "platform/commdlg/FontDialog.h"
 #include "platform/commdlg/MessageBox.h"
 #include "platform/dlg/CDialog.h"
@@ -344,6 +349,69 @@ TEST_F(SetupTrack, AltAppliesACheckAndTheSizeToEveryTrack)
         EXPECT_EQ(Score().GetLine(0)->GetStaff(t)->GetScale(), 70) << t;
     }
     EXPECT_EQ(fixture::CheckScoreInvariants(Score()), "");
+}
+
+TEST_F(SetupTrack, APercussionMapPlacesTheTracksNotesAndAKeyPlayedSetsTheSelectedRow)
+{
+    Build(2);
+    CQueue played;
+    for (const MIDIEVENT& e : { MIDIEVENT { 0, 0x90, 60, 100, 0 }, MIDIEVENT { 1, 0x80, 60, 64, 0 } }) {
+        ASSERT_TRUE(played.OnMidiEvent(e));
+    }
+    CQueue* previous = SetActiveRecordQueue(&played);
+    int rowPitch = -1;
+    SetDialogResponder([&](const DialogTurn& t) {
+        auto* dialog = dynamic_cast<CTrackDlg*>(t.dialog);
+        ASSERT_NE(dialog, nullptr);
+        if (t.turn == 0) {
+            dialog->ChooseStartingClef(CTrackDlg::kPercussionClef);
+            // The next timer tick takes the key played.
+            AdvanceVirtualClock(250);
+            return;
+        }
+        rowPitch = Score().GetTrack(0)->GetDrumPitch(dialog->GetSelectedRow());
+        dialog->SetMapPosition(3);
+        dialog->SetMapHead(2);
+        dialog->SetMapVoice(1);
+        PressDialogButton(t.hwnd, IDOK);
+    });
+    const std::string roundTrip = fixture::RunCommandRoundTrip(*m_doc, CSetupTrackTask::kCommand);
+    SetActiveRecordQueue(previous);
+    EXPECT_EQ(roundTrip, "");
+    EXPECT_EQ(rowPitch, 60);
+    const CTrack* track = Score().GetTrack(0);
+    EXPECT_TRUE(track->IsPercussion());
+    EXPECT_EQ(track->FindDrumEntry(60), 0);
+    EXPECT_EQ(track->GetDrumVoice(0), 1);
+    CRawNote* note = nullptr;
+    for (CBarItem* item : fixture::Records(*Score().GetTrackBar(0, 1))) {
+        if (item->GetType() == kNoteItem) {
+            note = static_cast<CRawNote*>(item);
+        }
+    }
+    ASSERT_NE(note, nullptr);
+    EXPECT_EQ(note->GetHeadLine(0), 3) << "the note stands where the map puts its key";
+    EXPECT_EQ(note->GetHeadShape(0), 2);
+    for (int l = 0; l < Score().GetLineCount(); ++l) {
+        EXPECT_EQ(Score().GetLine(l)->GetStaff(0)->GetClef(), CTrackDlg::kPercussionClef) << l;
+        EXPECT_EQ(Score().GetLine(l)->GetStaff(0)->GetShowFlags() & StaffRecord::kShowKey, 0) << l;
+    }
+    EXPECT_EQ(fixture::CheckScoreInvariants(Score()), "");
+}
+
+TEST_F(SetupTrack, UndoTakesALabelFontChosenInTheDialogBack)
+{
+    Build(2);
+    SetFontDialogResponder([](const FontDialogRequest&) {
+        return std::optional<FontChoice>(FontChoice { "MS Sans Serif", 140, false, true });
+    });
+    Answer([](CTrackDlg&, HWND hwnd) { PressDialogButton(hwnd, CTrackDlg::kFont); }, IDOK);
+    // The round trip compares the whole file, the score header's font references with it.
+    EXPECT_EQ(fixture::RunCommandRoundTrip(*m_doc, CSetupTrackTask::kCommand), "");
+    const BYTE* fonts = Score().Header() + ScoreHeader::kDefaults;
+    EXPECT_EQ(LoadI16(fonts + ScoreHeader::kFontSpecPoints), 14);
+    EXPECT_EQ(LoadI16(fonts + ScoreHeader::kFontSpecSize + ScoreHeader::kFontSpecPoints), 14);
+    EXPECT_EQ(LoadU8(fonts + ScoreHeader::kFontSpecSize + 4), FontSpec::kItalic);
 }
 
 TEST_F(SetupTrack, TheInstrumentBoxNamesNoLibraryEntryWhileThereIsNone)
