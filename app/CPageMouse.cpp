@@ -583,6 +583,11 @@ bool CPageMouse::EditAt(CPagePane& pane, int x, int y)
         const uint32_t command = CPageDispatch::AreaCommand(CPageHitTest::StaffArea(*score, x, y, record));
         if (command == 0)
             return false;
+        if (command == PageCommand::kSetupTrack) {
+            // Setup Track opens on the cursor's track: the staff clicked.
+            doc->GetCursor().track = record.track;
+            doc->GetCursor().staff = record.staff;
+        }
         doc->DoCommand(command);
         return true;
     }

@@ -8,9 +8,11 @@
 
 #include "app/CurrentTool.h"
 #include "app/ModifierKeys.h"
+#include "edit/CTrackDlg.h"
 #include "items/ItemShared.h"
 #include "midi/TransportState.h"
 #include "platform/commdlg/MessageBox.h"
+#include "platform/dlg/CDialog.h"
 #include "platform/mem/GlobalMemory.h"
 #include "platform/win/Input.h"
 #include "platform/win/ScriptedInput.h"
@@ -388,6 +390,29 @@ TEST_F(PageMouse, RightClickOverNothingOffersTheEditMenu)
     pane->OnRightClick(midX, first->GetReferenceY(), 0);
     // An empty selection and no program clipboard yet: everything is disabled.
     EXPECT_EQ(grayed, (std::vector<UINT> { 57635, 57634, 57637, 57632 }));
+}
+
+TEST_F(PageMouse, ARightClickOnAStaffsClefAreaSetsUpThatStaffsTrack)
+{
+    OpenPane();
+    UseTool(kToolSelect);
+    doc->GetCursor().track = 0;
+    RECT system {};
+    doc->GetScore()->GetLine(0)->GetLineRect(system);
+    int shown = -1;
+    SetDialogResponder([&](const DialogTurn& t) {
+        if (auto* dialog = dynamic_cast<CTrackDlg*>(t.dialog))
+            shown = dialog->GetTrackIndex();
+        PressDialogButton(t.hwnd, IDCANCEL);
+    });
+    // Inside the clef, past the staff's left edge (which a press would drag).
+    const int x = system.left + 6;
+    const int y = second->GetReferenceY();
+    pane->OnMouseOver(x, y, 0);
+    pane->OnRightClick(x, y, 0);
+    SetDialogResponder({});
+    EXPECT_EQ(shown, 1) << "the second staff's track";
+    EXPECT_EQ(doc->GetHistory().GetCount(), 0) << "cancelled";
 }
 
 } // namespace
