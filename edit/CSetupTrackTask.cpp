@@ -77,6 +77,14 @@ void CSetupTrackTask::Execute()
         return;
     }
     const int tracks = m_score->GetTrackCount();
+    if (!ChangedAnything()) {
+        // OK on settings as they were: no Undo step, no modified mark, and no dialog mark left in a record.
+        for (int t = 0; t < tracks; ++t) {
+            CTrackDlg::SetEdited(*m_score->GetTrack(t), false);
+        }
+        SetUndoable(false);
+        return;
+    }
     const bool shown = m_score->IsShownTransposed();
     bool transposed = false;
     bool replace = false;
@@ -149,6 +157,25 @@ void CSetupTrackTask::Execute()
     SetChanged(true);
     m_doc->SetModified();
     m_doc->NotifyToolWindow(CVesDoc::kGraphicWindow, CVesDoc::kHintRebuildAll);
+}
+
+bool CSetupTrackTask::ChangedAnything() const
+{
+    if (std::memcmp(m_savedFontRefs.data(), m_score->Header() + ScoreHeader::kDefaults, kFontRefsSize) != 0) {
+        return true;
+    }
+    for (int t = 0; t < m_score->GetTrackCount(); ++t) {
+        CTrack* now = m_score->GetTrack(t);
+        // The dialog's mark is no setting: a percussion or tablature track shown is marked without a change.
+        const bool marked = CTrackDlg::IsEdited(*now);
+        CTrackDlg::SetEdited(*now, false);
+        const bool same = std::memcmp(now->Rec(), m_oldTracks->GetTrack(t)->Rec(), TrackRecord::kStoredSize) == 0;
+        CTrackDlg::SetEdited(*now, marked);
+        if (!same) {
+            return true;
+        }
+    }
+    return false;
 }
 
 void CSetupTrackTask::CarryIntoStaves()

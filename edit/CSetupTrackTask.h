@@ -33,6 +33,8 @@ private:
     // The two staff-label font references of the score header.
     static constexpr int kFontRefsSize = 2 * ScoreHeader::kFontSpecSize;
     void ExchangeFontRefs();
+    // Whether the dialog left any track setting or label font other than it found them.
+    bool ChangedAnything() const;
     void CarryIntoStaves();
 
     std::unique_ptr<CTrackArray> m_oldTracks;

@@ -17,6 +17,7 @@
 #include "foundation/ResString.h"
 #include "draw/FontSpec.h"
 #include "items/CRawNote.h"
+#include "items/PitchSpelling.h"
 #include "midi/CMidi.h"
 #include "midi/CQueue.h"
 #include "platform/kernel/Kernel.h"
@@ -412,6 +413,50 @@ TEST_F(SetupTrack, UndoTakesALabelFontChosenInTheDialogBack)
     EXPECT_EQ(LoadI16(fonts + ScoreHeader::kFontSpecPoints), 14);
     EXPECT_EQ(LoadI16(fonts + ScoreHeader::kFontSpecSize + ScoreHeader::kFontSpecPoints), 14);
     EXPECT_EQ(LoadU8(fonts + ScoreHeader::kFontSpecSize + 4), FontSpec::kItalic);
+}
+
+TEST_F(SetupTrack, OkOnSettingsAsTheyWereIsNoUndoStep)
+{
+    Build(2);
+    Score().GetTrack(1)->SetStaffKind(TrackRecord::kPercussionStaff);
+    Score().GetTrack(1)->SetClef(CTrackDlg::kPercussionClef);
+    const fixture::Bytes before = fixture::SaveToBytes(*m_doc);
+    // The percussion track is shown too, and so marked by the dialog.
+    Answer([](CTrackDlg&, HWND hwnd) { PressDialogButton(hwnd, CTrackDlg::kNext); }, IDOK);
+    m_doc->DoCommand(CSetupTrackTask::kCommand);
+    EXPECT_EQ(fixture::SaveToBytes(*m_doc), before);
+    EXPECT_EQ(m_doc->GetHistory().GetCount(), 0);
+    EXPECT_FALSE(m_doc->IsModified());
+}
+
+TEST_F(SetupTrack, TheRangeIsShownAndTakenAtConcertPitch)
+{
+    Build(1);
+    CTrack* track = Score().GetTrack(0);
+    track->SetTransposition(-3);
+    track->SetPitchRange(50, 90);
+    Score().ToggleTracksTransposed();
+    ASSERT_TRUE(track->IsShownTransposed());
+    std::string low;
+    std::string high;
+    Answer(
+        [&](CTrackDlg&, HWND hwnd) {
+            char text[32] {};
+            GetDlgItemText(hwnd, CTrackDlg::kLowNote, text, sizeof text);
+            low = text;
+            GetDlgItemText(hwnd, CTrackDlg::kHighNote, text, sizeof text);
+            high = text;
+            SetDlgItemText(hwnd, CTrackDlg::kLowNote, "C4");
+        },
+        IDOK);
+    m_doc->DoCommand(CSetupTrackTask::kCommand);
+    std::string name;
+    FormatPitchWithOctave(50, 0, GetPreferences().GetNameStyle(), name);
+    EXPECT_EQ(low, name);
+    FormatPitchWithOctave(90, 0, GetPreferences().GetNameStyle(), name);
+    EXPECT_EQ(high, name);
+    EXPECT_EQ(LoadU8(Score().GetTrack(0)->Rec() + TrackRecord::kLowPitch), 60);
+    EXPECT_TRUE(Score().GetTrack(0)->IsShownTransposed()) << "the display bit is the track's again";
 }
 
 TEST_F(SetupTrack, TheInstrumentBoxNamesNoLibraryEntryWhileThereIsNone)
