@@ -1,5 +1,6 @@
 #include "views/CGraphicWindow.h"
 
+#include "app/CVesWnd.h"
 #include "platform/app/CMDIFrameWnd.h"
 #include "platform/core/CString.h"
 #include "score/CScoreCursor.h"
@@ -56,6 +57,14 @@ void CGraphicWindow::Destroy()
     }
 }
 
+void CGraphicWindow::OnFrameDestroyed()
+{
+    if (m_pFrame != nullptr) {
+        CVesDoc::SetPaneInvalidator({});
+        m_pFrame = nullptr;
+    }
+}
+
 void CGraphicWindow::SetDocument(CVesDoc* doc)
 {
     if (m_pFrame == nullptr || m_pFrame->m_hWnd == nullptr) {
@@ -66,6 +75,9 @@ void CGraphicWindow::SetDocument(CVesDoc* doc)
     if (doc != nullptr) {
         caption += doc->GetBaseTitle();
     }
+    // While the window is the active one the menu bar stays the score's (its Edit and Notes menus go on working).
+    CVesWnd* scoreFrame = doc != nullptr ? doc->GetFrame() : nullptr;
+    m_pFrame->m_hMenuShared = scoreFrame != nullptr ? scoreFrame->m_hMenuShared : nullptr;
     m_pFrame->SetDocument(doc);
     m_pFrame->SetWindowText(caption);
 }

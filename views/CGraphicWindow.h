@@ -44,6 +44,8 @@ public:
     // Sends 32002 when the cursor's track changed, then 32000 when its time changed.
     void OnIdle();
     void InvalidateViews(CWnd* except);
+    // The frame's window is going (with the main frame at exit): the controller lets go of it.
+    void OnFrameDestroyed();
 
 private:
     // Hands a hint with its value to every pane of the window.

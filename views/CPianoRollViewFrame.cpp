@@ -518,6 +518,10 @@ void CPianoRollViewFrame::OnWindowPosChanging(WINDOWPOS* pos)
 
 void CPianoRollViewFrame::OnDestroy()
 {
+    if (m_pController != nullptr) {
+        m_pController->OnFrameDestroyed();
+        m_pController = nullptr;
+    }
     if (m_hAccel != nullptr) {
         DestroyAcceleratorTable(m_hAccel);
         m_hAccel = nullptr;

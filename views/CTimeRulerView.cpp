@@ -25,7 +25,7 @@ void CTimeRulerView::SetPixelsPerQuarter(int pixels)
     if (m_hWnd != nullptr) {
         Invalidate();
         if (CWnd* splitter = GetParent()) {
-            splitter->Invalidate();
+            splitter->RedrawWindow(nullptr, nullptr, RDW_INVALIDATE | RDW_ALLCHILDREN);
         }
     }
 }

@@ -223,6 +223,15 @@ TEST_F(GraphicWindow, ZoomButtonsAreGreyedAtTheEndsOfTheirRanges)
         frame->GetZoomButton(c.id).SendMessage(WM_IDLEUPDATECMDUI, TRUE, 0);
         EXPECT_EQ(frame->GetZoomButton(c.id).IsWindowEnabled() != FALSE, c.enabled) << c.id;
     }
+    // A press of 103 (each press and repeat step is notification 2) zooms the column in: the notes are drawn again.
+    CChkBit& zoomIn = frame->GetZoomButton(103);
+    notes->ValidateRect(nullptr);
+    frame->SendMessage(WM_COMMAND, MAKEWPARAM(103, CChkBit::kClicked), reinterpret_cast<LPARAM>(zoomIn.m_hWnd));
+    EXPECT_EQ(ruler->GetPixelsPerQuarter(), 10) << "the click after a press changes nothing";
+    frame->SendMessage(WM_COMMAND, MAKEWPARAM(103, CChkBit::kPressed), reinterpret_cast<LPARAM>(zoomIn.m_hWnd));
+    EXPECT_EQ(ruler->GetPixelsPerQuarter(), 13);
+    RECT update {};
+    EXPECT_TRUE(notes->GetUpdateRect(&update)) << "the note pane repaints at the new scale";
     frame->SetRowScale(12);
     ruler->SetPixelsPerQuarter(1);
     for (UINT id : { 102u, 104u }) {
