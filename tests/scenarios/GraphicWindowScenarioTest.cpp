@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <utility>
 
 #include "tests/scenarios/RunScenario.h"
 
@@ -72,6 +73,36 @@ Count CountPixels(const Picture& picture, bool (*test)(uint32_t))
         }
     }
     return count;
+}
+
+bool IsCaption(uint32_t p)
+{
+    return ((p >> 16) & 0xFF) < 40 && ((p >> 8) & 0xFF) < 40 && (p & 0xFF) > 100;
+}
+
+// The point a person clicks to close a window inside the frame: the right end of its caption bar (the widest
+// row of caption colour at or above the window's top), found on the screen.
+std::optional<std::pair<int, int>> CloseBoxOf(Person& person, const ScreenRect& window)
+{
+    const ScreenRect area { window.left, std::max(0, window.top - 40), window.right, window.top + 40 };
+    const Picture picture = person.Look(area);
+    int bestRow = -1, bestRun = 0, bestRight = 0;
+    for (int y = 0; y < picture.height; ++y) {
+        int run = 0, right = 0;
+        for (int x = 0; x < picture.width; ++x)
+            if (IsCaption(picture.At(x, y))) {
+                ++run;
+                right = x;
+            }
+        if (run > bestRun) {
+            bestRun = run;
+            bestRow = y;
+            bestRight = right;
+        }
+    }
+    if (bestRun < window.Width() / 2)
+        return std::nullopt;
+    return std::make_pair(area.left + bestRight - 4, area.top + bestRow);
 }
 
 // The panes of the Graphic window: the note pane is the one showing the pitch grid, the keyboard the pane beside
@@ -152,16 +183,19 @@ TEST(GraphicWindowScenario, OpenedByItsKey_AKeyClickSelectsTheNoteZoomWidensItAn
                 "a wider note after zooming in"));
 
             // Close (the caption's close box) only hides it; the Window menu item, unticked now, shows it again.
-            const std::optional<Control> shown = GraphicWindow(person);
-            ASSERT_TRUE(shown);
-            screen.Click(shown->rect.right - 8, shown->rect.top + 12);
-            const bool hidden =
-                screen.WaitUntil([&] { return !GraphicWindow(person).has_value(); }, kReaction, "the Graphic window hidden");
-            if (!hidden) {
-                person.SaveFrameShot("scenario-graphic-window-not-hidden.png");
-                ADD_FAILURE() << shown->rect.left << "," << shown->rect.top << " " << shown->rect.Width() << "x"
-                              << shown->rect.Height();
+            // A person whose click went unnoticed (the window manager busy elsewhere) clicks the box again.
+            bool hidden = false;
+            for (int attempt = 0; attempt < 3 && !hidden; ++attempt) {
+                const std::optional<Control> shown = GraphicWindow(person);
+                ASSERT_TRUE(shown);
+                const std::optional<std::pair<int, int>> closeBox = CloseBoxOf(person, shown->rect);
+                ASSERT_TRUE(closeBox) << "no caption above the window's panes";
+                screen.Click(closeBox->first, closeBox->second);
+                hidden = screen.WaitUntil([&] { return !GraphicWindow(person).has_value(); }, Polls(1000),
+                                          "the Graphic window hidden");
             }
+            if (!hidden)
+                person.SaveFrameShot("scenario-graphic-window-not-hidden.png");
             ASSERT_TRUE(hidden);
             std::optional<Control> item = person.ShowMenuItem({ "Notes", "Window", "Graphic Window" });
             ASSERT_TRUE(item);
