@@ -104,7 +104,7 @@ const std::vector<CommandRow> kRows = {
     { 35900, 35900, S::All, O::Quiet, "the selected items are in voice 1 already" },
     { 35901, 35907, S::All, O::Undoable, "" },
     { 37004, 37004, S::None, O::Window, "Lyrics" },
-    { 37002, 37002, S::None, O::Window, "Graphic : command-table.brv" },
+    { 37002, 37002, S::None, O::Window, "Graphic : " },
     { 37005, 37005, S::None, O::Window, "Step Input" },
     // Options
     { 36001, 36001, S::Cursor, O::Toggle, "" },

@@ -806,7 +806,7 @@ private:
                     [&] {
                         if (const std::optional<TopWindow> frame = m_person.Frame())
                             for (const Control& w : m_screen.Children(frame->id))
-                                if (w.text == row.note)
+                                if (w.text.rfind(row.note, 0) == 0)
                                     return true;
                         return false;
                     },
