@@ -9,6 +9,7 @@
 #include <utility>
 #include <vector>
 
+#include "InstrMgr/CAssignInstrumentsDlg.h"
 #include "InstrMgr/CNameMgr.h"
 #include "app/CPreferences.h"
 #include "foundation/CScheduleThread.h"
@@ -25,6 +26,7 @@
 #include "midi/PatchCode.h"
 #include "midi/PortRecord.h"
 #include "midi/TransportState.h"
+#include "platform/app/CWinApp.h"
 #include "platform/core/LittleEndian.h"
 #include "platform/kernel/Kernel.h"
 #include "platform/kernel/MultimediaTimer.h"
@@ -451,7 +453,16 @@ void CMidi::ResetDevices(BOOL askUser)
     }
 }
 
-void CMidi::AssignInstruments() {}
+void CMidi::AssignInstruments()
+{
+    constexpr UINT kPasteThruSettings = 4309;
+    RunAssignInstrumentsDlg(0, 0, nullptr);
+    // The port lists the thru settings follow may now name other instruments.
+    if (GetPreferences().GetThru().follow) {
+        if (CWnd* main = AfxGetMainWnd())
+            main->SendMessage(WM_COMMAND, kPasteThruSettings, 0);
+    }
+}
 
 BOOL CMidi::StartPlayback()
 {
