@@ -232,10 +232,10 @@ void CAssignInstrumentsDlg::OnCancel()
     EndDialog(IDCANCEL);
 }
 
-INT_PTR RunAssignInstrumentsDlg(int port, int channel, CWnd* parent)
+BOOL RunAssignInstrumentsDlg(int port, int channel, CWnd* parent)
 {
     if (!InstrumentDefinitionsExist())
-        return -1;
+        return FALSE;
     CAssignInstrumentsDlg dialog(port, channel, parent);
-    return dialog.DoModal();
+    return dialog.DoModal() == IDOK ? TRUE : FALSE;
 }

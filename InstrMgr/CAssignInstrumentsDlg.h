@@ -62,6 +62,6 @@ private:
     std::vector<std::pair<uint32_t, std::string>> m_openingMap;
 };
 
-// Runs the dialog modally over the output port table and the loaded instrument definitions; IDOK or IDCANCEL
-// (-1 when it could not be shown, or when no definitions are loaded).
-INT_PTR RunAssignInstrumentsDlg(int port, int channel, CWnd* parent);
+// Runs the dialog modally over the output port table and the loaded instrument definitions; TRUE when it closed
+// with OK, FALSE when it was cancelled, could not be shown or no definitions are loaded.
+BOOL RunAssignInstrumentsDlg(int port, int channel, CWnd* parent);

@@ -456,8 +456,10 @@ void CMidi::ResetDevices(BOOL askUser)
 void CMidi::AssignInstruments()
 {
     constexpr UINT kPasteThruSettings = 4309;
-    RunAssignInstrumentsDlg(0, 0, nullptr);
-    // The port lists the thru settings follow may now name other instruments.
+    // As after the MIDI Ports dialog, only an accepted dialog hands the thru settings on: a cancelled one changes
+    // nothing, the score included.
+    if (!RunAssignInstrumentsDlg(0, 0, nullptr))
+        return;
     if (GetPreferences().GetThru().follow) {
         if (CWnd* main = AfxGetMainWnd())
             main->SendMessage(WM_COMMAND, kPasteThruSettings, 0);

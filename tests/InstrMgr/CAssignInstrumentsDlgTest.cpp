@@ -23,8 +23,11 @@
 #include "InstrMgr/CNameMgr.h"
 #include "InstrMgr/InstrumentDefinitions.h"
 #include "InstrMgr/InstrumentFile.h"
+#include "app/CPreferences.h"
 #include "midi/CDevices.h"
+#include "midi/CMidi.h"
 #include "midi/CMidiOutPorts.h"
+#include "platform/app/CWinApp.h"
 #include "platform/commdlg/MessageBox.h"
 #include "platform/dlg/CButton.h"
 #include "platform/dlg/CListBox.h"
@@ -149,7 +152,7 @@ protected:
 
     // Runs the dialog; each step answers one turn (scripted input it queues runs before the next turn), and the
     // turn after the last presses `end`.
-    INT_PTR Run(std::vector<std::function<void(HWND)>> steps, int end, int port = 0, int channel = 0)
+    int Run(std::vector<std::function<void(HWND)>> steps, int end, int port = 0, int channel = 0)
     {
         SetDialogResponder([steps, end](const DialogTurn& t) {
             if (t.turn < static_cast<int>(steps.size()))
@@ -157,7 +160,7 @@ protected:
             else
                 PressDialogButton(t.hwnd, end);
         });
-        return RunAssignInstrumentsDlg(port, channel, nullptr);
+        return RunAssignInstrumentsDlg(port, channel, nullptr) ? IDOK : IDCANCEL;
     }
 
     fs::path MapPath() const { return m_dir / "user" / "INSTRMAP.INI"; }
@@ -415,6 +418,59 @@ TEST_F(AssignInstrumentsDlgTest, TheLineEndsAtVisibleRowsAndAtTheEdgeForRowsScro
     EXPECT_FALSE(differing.found) << "no instrument is chosen";
     EXPECT_FALSE(differing.leftStub) << "rows with different instruments have no line";
     EXPECT_FALSE(differing.rightStub);
+}
+
+// The main window of the engine's command tests: records the commands it is sent.
+class CommandWindow : public CWnd {
+public:
+    std::vector<UINT> commands;
+
+protected:
+    BOOL OnCommand(WPARAM wParam, LPARAM) override
+    {
+        commands.push_back(LOWORD(static_cast<DWORD>(wParam)));
+        return TRUE;
+    }
+};
+
+class AssignTestApp : public CWinApp {
+public:
+    AssignTestApp() : CWinApp("Assign Test") {}
+};
+
+TEST_F(AssignInstrumentsDlgTest, TheEnginesCommandPastesTheThruSettingsOnlyAfterOkWhenThruFollowsTracks)
+{
+    ASSERT_NE(GetMidi(), nullptr);
+    const CPreferences::Thru kept = GetPreferences().GetThru();
+    const struct {
+        bool follow;
+        int end;
+        std::vector<UINT> sent;
+    } cases[] = {
+        { true, IDOK, { 4309 } },
+        { true, IDCANCEL, {} },
+        { false, IDOK, {} },
+    };
+    for (const auto& c : cases) {
+        AssignTestApp app;
+        CommandWindow main;
+        ASSERT_TRUE(main.CreateEx(0, nullptr, "", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr));
+        app.m_pMainWnd = &main;
+        CPreferences::Thru thru = kept;
+        thru.follow = c.follow;
+        GetPreferences().SetThru(thru);
+        bool shown = false;
+        SetDialogResponder([&](const DialogTurn& t) {
+            shown = t.templateId == Dlg::kTemplateId;
+            PressDialogButton(t.hwnd, c.end);
+        });
+        GetMidi()->AssignInstruments();
+        EXPECT_TRUE(shown);
+        EXPECT_EQ(main.commands, c.sent) << c.follow << " " << c.end;
+        app.m_pMainWnd = nullptr;
+        main.DestroyWindow();
+    }
+    GetPreferences().SetThru(kept);
 }
 
 } // namespace
