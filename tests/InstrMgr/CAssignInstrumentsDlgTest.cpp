@@ -369,9 +369,11 @@ LineSeen LookAtLine(HWND dlg)
 TEST_F(AssignInstrumentsDlgTest, TheLineEndsAtVisibleRowsAndAtTheEdgeForRowsScrolledOut)
 {
     NameMgr().AssignInstrument(0, 0, Instrument("M1"));
-    LineSeen shown, wheeled, barred, differing;
+    LineSeen shown, wheeled, barred, keyed, differing;
     RECT leftBox {};
     bool oldStubAfterWheel = true;
+    bool oldStubAfterKeys = true;
+    std::vector<int> selectedAfterKeys;
     EXPECT_EQ(Run({ [&](HWND dlg) {
                        shown = LookAtLine(dlg);
                        // The wheel over the left list scrolls row 0 out of view.
@@ -389,6 +391,14 @@ TEST_F(AssignInstrumentsDlgTest, TheLineEndsAtVisibleRowsAndAtTheEdgeForRowsScro
                     },
                     [&](HWND dlg) {
                         barred = LookAtLine(dlg);
+                        // Ctrl+End takes the caret to the last row, scrolling, and leaves the selection alone.
+                        ::SetFocus(::GetDlgItem(dlg, Dlg::kPortChannels));
+                        ScriptedInput().KeyDown(VK_CONTROL).Key(VK_END).KeyUp(VK_CONTROL);
+                    },
+                    [&](HWND dlg) {
+                        keyed = LookAtLine(dlg);
+                        oldStubAfterKeys = Inked(dlg, shown.gap.left + 2, shown.left.y);
+                        selectedAfterKeys = SelectedRows(::GetDlgItem(dlg, Dlg::kPortChannels));
                         SelectRows(dlg, { 0, 1 });
                         differing = LookAtLine(dlg);
                     } },
@@ -414,6 +424,12 @@ TEST_F(AssignInstrumentsDlgTest, TheLineEndsAtVisibleRowsAndAtTheEdgeForRowsScro
     EXPECT_TRUE(barred.left.visible) << "the bar brought row 0 back";
     EXPECT_EQ(barred.left.y, shown.left.y);
     EXPECT_TRUE(barred.leftStub);
+
+    ASSERT_TRUE(keyed.found);
+    EXPECT_EQ(selectedAfterKeys, std::vector<int> { 0 });
+    EXPECT_FALSE(keyed.left.visible) << "the keys scrolled row 0 out";
+    EXPECT_FALSE(keyed.leftStub);
+    EXPECT_FALSE(oldStubAfterKeys) << "the line follows the keys";
 
     EXPECT_FALSE(differing.found) << "no instrument is chosen";
     EXPECT_FALSE(differing.leftStub) << "rows with different instruments have no line";
