@@ -9,6 +9,7 @@
 #include <utility>
 #include <vector>
 
+#include "InstrMgr/CAssignInstrumentsDlg.h"
 #include "InstrMgr/CNameMgr.h"
 #include "app/CPreferences.h"
 #include "foundation/CScheduleThread.h"
@@ -25,6 +26,7 @@
 #include "midi/PatchCode.h"
 #include "midi/PortRecord.h"
 #include "midi/TransportState.h"
+#include "platform/app/CWinApp.h"
 #include "platform/core/LittleEndian.h"
 #include "platform/kernel/Kernel.h"
 #include "platform/kernel/MultimediaTimer.h"
@@ -451,7 +453,18 @@ void CMidi::ResetDevices(BOOL askUser)
     }
 }
 
-void CMidi::AssignInstruments() {}
+void CMidi::AssignInstruments()
+{
+    constexpr UINT kPasteThruSettings = 4309;
+    // As after the MIDI Ports dialog, only an accepted dialog hands the thru settings on: a cancelled one changes
+    // nothing, the score included.
+    if (!RunAssignInstrumentsDlg(0, 0, nullptr))
+        return;
+    if (GetPreferences().GetThru().follow) {
+        if (CWnd* main = AfxGetMainWnd())
+            main->SendMessage(WM_COMMAND, kPasteThruSettings, 0);
+    }
+}
 
 BOOL CMidi::StartPlayback()
 {

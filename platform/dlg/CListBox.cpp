@@ -300,6 +300,8 @@ private:
             if (Valid(m_caret))
                 m_list->setCurrentRow(m_caret, QItemSelectionModel::NoUpdate);
         }
+        // The view repaints changed rows when the selection model reports them, which was blocked above.
+        m_list->viewport()->update();
         m_syncing = false;
         ShowTop();
     }

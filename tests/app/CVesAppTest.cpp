@@ -361,8 +361,8 @@ private:
 
 TEST_F(VesAppTest, CommandsWaitingForTheirPieceAreDisabledWithAReasonUntilAPartAnswersThem)
 {
-    // The library editors, the instrument assignment and the tool windows not built yet.
-    const UINT waiting[] = { 32811, 32812, 32814, 32815, 36402, 37001, 37003 };
+    // The library editors and the tool windows not built yet.
+    const UINT waiting[] = { 32811, 32812, 32814, 32815, 37001, 37003 };
     ASSERT_TRUE(Start());
     apptest::Pump();
     ASSERT_GT(app->GetDocumentCount(), 0);
@@ -372,7 +372,7 @@ TEST_F(VesAppTest, CommandsWaitingForTheirPieceAreDisabledWithAReasonUntilAPartA
         EXPECT_GT(std::strlen(reason), 0u) << id;
         EXPECT_FALSE(Update(id).enabled) << id << ": " << reason;
     }
-    for (UINT id : { 32801u, 36204u, 36400u, 36401u, 37002u, 37004u, 37005u })
+    for (UINT id : { 32801u, 36204u, 36400u, 36401u, 36402u, 37002u, 37004u, 37005u })
         EXPECT_EQ(CVesApp::WaitingReason(id), nullptr) << id;
     // The allotment library's part answers its Edit Library item.
     EXPECT_TRUE(Update(32810).enabled);

@@ -121,7 +121,7 @@ const std::vector<CommandRow> kRows = {
     { 36304, 36304, S::None, O::Toggle, "" },
     { 36400, 36400, S::None, O::Dialog, "Record Options" },
     { 36401, 36401, S::None, O::Dialog, "MIDI Ports" },
-    { 36402, 36402, S::None, O::Disabled, "the instrument assignment dialog is not built yet" },
+    { 36402, 36402, S::None, O::Dialog, "Assign Instruments" },
     { 36601, 36601, S::None, O::Dialog, "" },
     // View
     // The view's scale is kept in the score's file; the fixture was saved at 150%.
