@@ -23,6 +23,7 @@
 #include "score/CStaff.h"
 #include "score/CTrkBar.h"
 #include "score/CVesDoc.h"
+#include "score/ContextScope.h"
 #include "score/CurrentContext.h"
 #include "score/FontRefs.h"
 #include "score/ItemTypes.h"
@@ -157,6 +158,11 @@ CTempo::Layout CTempo::Measure()
     SelectNoteFont();
     l.h = artist->GetSymbolWidth(32) / 2;
     artist->PopFont();
+    // The mark stands where it was put unless the notes, beams or other items of its staff reach up into it: then
+    // it goes up until it keeps half a space clear of them.
+    const int32_t lift = LiftOverStaff(Extent(l, kWholeItemPart));
+    l.y -= lift;
+    l.my -= lift;
     return l;
 }
 
@@ -233,12 +239,17 @@ void CTempo::DrawShape()
 int CTempo::GetPartRect(CRect* rect, int16_t part)
 {
     rect->SetRectEmpty();
-    const CurrentContext& c = Current();
-    CArtist* artist = c.artist;
     const Layout l = Measure();
-    if (!l.valid) {
-        return 0;
+    if (l.valid) {
+        *rect = Extent(l, part);
     }
+    return 0;
+}
+
+CRect CTempo::Extent(const Layout& l, int16_t part)
+{
+    CArtist* artist = Current().artist;
+    CRect rect;
     CRect text;
     if (IsTextShown()) {
         text = CRect(l.x, l.y - l.textHeight, l.x + l.textWidth, l.y);
@@ -262,20 +273,63 @@ int CTempo::GetPartRect(CRect* rect, int16_t part)
         metronome = CRect(l.mx, l.my - glyphHeight, l.mx + width, l.my);
     }
     if (part == kTextPart) {
-        *rect = text;
+        rect = text;
     } else if (part == kMetronomePart) {
-        *rect = metronome;
+        rect = metronome;
     } else if (!metronomeShown) {
-        *rect = text;
+        rect = text;
     } else if (text.IsRectEmpty()) {
-        *rect = metronome;
+        rect = metronome;
     } else {
-        rect->UnionRect(&text, &metronome);
+        rect.UnionRect(&text, &metronome);
     }
-    if ((GetMarkFlags() & 0x08) != 0 && metronomeShown && !rect->IsRectEmpty()) {
-        rect->InflateRect(l.h, l.h);
+    if ((GetMarkFlags() & 0x08) != 0 && metronomeShown && !rect.IsRectEmpty()) {
+        rect.InflateRect(l.h, l.h);
     }
-    return 0;
+    return rect;
+}
+
+int32_t CTempo::LiftOverStaff(const CRect& mark)
+{
+    const CurrentContext& c = Current();
+    CBar* bar = c.bar;
+    CStaff* staff = c.staff;
+    CScore* score = c.score;
+    if (bar == nullptr || staff == nullptr || score == nullptr || mark.IsRectEmpty()) {
+        return 0;
+    }
+    const CLine* line = bar->GetLine();
+    const int track = staff->GetTrack();
+    const int32_t clearance = std::max<int32_t>(staff->GetSpace() / 2, 1);
+    int32_t lift = 0;
+    CContextScope scope;
+    // The mark's text may run on over the next measures of its system.
+    for (int b = bar->GetLink(); b < score->GetBarCount(); ++b) {
+        CBar* under = score->GetBar(b);
+        if (under->GetLine() != line || (b > bar->GetLink() && under->GetLeft() >= mark.right)) {
+            break;
+        }
+        CTrkBar* trkBar = score->GetTrackBar(track, b);
+        if (trkBar == nullptr) {
+            continue;
+        }
+        trkBar->SetContext();
+        for (CBarItem* item : trkBar->LiveItems()) {
+            // Marks kept in a track measure do not move each other (nor ask themselves).
+            if (item->GetType() == kTempoItem) {
+                continue;
+            }
+            CRect r;
+            item->GetRect(&r);
+            r.NormalizeRect();
+            // What stands wholly above the mark (a text placed there) does not push it.
+            if (r.IsRectEmpty() || r.right <= mark.left || r.left >= mark.right || r.bottom <= mark.top) {
+                continue;
+            }
+            lift = std::max<int32_t>(lift, mark.bottom + clearance - r.top);
+        }
+    }
+    return lift;
 }
 
 BOOL CTempo::HitTestHandle(int32_t x, int32_t y)

@@ -4,6 +4,7 @@
 
 #include "draw/FontSpec.h"
 #include "items/TempoRecord.h"
+#include "platform/core/CRect.h"
 #include "score/CBarItem.h"
 
 class CTempo : public CBarItem {
@@ -63,6 +64,10 @@ private:
         bool valid { false };
     };
     Layout Measure();
+    // The rectangle of a part (or the whole mark) laid out as `l` says.
+    CRect Extent(const Layout& l, int16_t part);
+    // How far the mark must go up to keep clear of the items of its staff under it (0 when nothing reaches it).
+    int32_t LiftOverStaff(const CRect& mark);
     void SelectNoteFont();
     // Moves the mark into another track measure of the same track; the moved mark, or null when it cannot go in.
     CBarItem* MoveTo(const CScoreCursor& at);

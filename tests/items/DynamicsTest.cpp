@@ -435,6 +435,62 @@ TEST_F(Dynamics, ADroppedTempoMarkFindsItsMeasureAndLeavesACopyWithCtrl)
     }
 }
 
+TEST_F(Dynamics, ATempoMarkGoesUpClearOfTheItemsOfItsStaffUnderIt)
+{
+    struct Case {
+        const char* name;
+        int8_t line;
+        uint16_t notePos;
+        bool stemUp;
+        bool lifted;
+    };
+    const Case cases[] = {
+        { "a note on the middle line leaves it where it was put", 0, 500, false, false },
+        { "a note high above the staff under it", 14, 500, false, true },
+        { "a stem reaching up into it", 5, 520, true, true },
+        { "a high note before it", 14, 20, false, false },
+    };
+    const fixture::Bytes mark = TempoBytes("Moderato", 0x03, 120, 0, 500);
+    auto place = [&](const std::vector<fixture::Bytes>& items, CRect* tempoRect, CRect* noteRect) {
+        Empty(0, 1);
+        fixture::AddTrackItems(Score(), 0, 1, items);
+        LayOut(100);
+        TrkBar(0, 1)->SetContext();
+        for (CBarItem* rec : TrkBar(0, 1)->LiveItems()) {
+            if (rec->IsNote()) {
+                rec->Layout();
+            }
+        }
+        for (CBarItem* rec : TrkBar(0, 1)->LiveItems()) {
+            rec->PrepareDraw();
+            CRect r;
+            rec->GetRect(&r);
+            r.NormalizeRect();
+            *(rec->GetType() == kTempoItem ? tempoRect : noteRect) = r;
+        }
+    };
+    CRect alone;
+    CRect none;
+    place({ mark }, &alone, &none);
+    ASSERT_FALSE(alone.IsRectEmpty());
+    const int32_t clearance = Staff(0, 1)->GetSpace() / 2;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CRect tempo;
+        CRect note;
+        place({ fixture::Note({ .pos = c.notePos, .stemUp = c.stemUp, .heads = { { .line = c.line } } }), mark },
+              &tempo, &note);
+        ASSERT_FALSE(note.IsRectEmpty());
+        EXPECT_EQ(tempo.Width(), alone.Width());
+        EXPECT_EQ(tempo.left, alone.left);
+        if (c.lifted) {
+            EXPECT_EQ(tempo.bottom + clearance, note.top) << "half a space above what reaches up under it";
+        } else {
+            EXPECT_EQ(tempo, alone);
+        }
+    }
+}
+
 TEST_F(Dynamics, ADroppedHairpinKeepsItsHeightOnTheStaffItLandsOn)
 {
     struct Case {

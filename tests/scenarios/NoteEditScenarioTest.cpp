@@ -61,6 +61,104 @@ TEST(NoteEditScenario, TransposeByAThirdChosenWithTheMouse_MovesTheSavedNotesATh
         << "two notes entered on the middle line (" << kMiddleLineKey << "), moved a third up";
 }
 
+bool DarkAt(const Picture& page, const ScreenRect& where, int x, int y)
+{
+    const int px = x - where.left;
+    const int py = y - where.top;
+    if (px < 0 || py < 0 || px >= page.width || py >= page.height) {
+        return false;
+    }
+    const uint32_t c = page.At(px, py);
+    return ((c >> 16 & 0xFF) + (c >> 8 & 0xFF) + (c & 0xFF)) < 3 * 128;
+}
+
+// Dark pixels of the page in a band of rows, over the columns from `before` left to `after` right of each x given.
+int DarkAround(const Picture& page, const ScreenRect& where, const std::vector<int>& columns, int before, int after,
+               int top, int bottom)
+{
+    int dark = 0;
+    for (int column : columns) {
+        for (int x = column - before; x <= column + after; ++x) {
+            for (int y = top; y <= bottom; ++y) {
+                dark += DarkAt(page, where, x, y) ? 1 : 0;
+            }
+        }
+    }
+    return dark;
+}
+
+TEST(NoteEditScenario, TransposeDownASecondFromTheMiddleLine_TurnsTheStemsUpOnThePage)
+{
+    const ScenarioRun run = RunScenario({}, [&](Person& person) {
+        driver::ScenarioDriver& screen = person.Screen();
+        std::vector<Control> panes;
+        ASSERT_TRUE(screen.WaitUntil([&] { return (panes = person.PagePanes()).size() == 1; }, kReaction,
+                                     "the first score's page"));
+        const Control pane = panes.front();
+        const std::optional<StaffOnScreen> staff = person.WaitForFirstStaff(pane);
+        ASSERT_TRUE(staff);
+        int left = 0;
+        int right = 0;
+        ASSERT_TRUE(staff->MeasureBeforeLast(&left, &right));
+        const int space = staff->Space();
+        const int top = staff->lineRows.front();
+        const int bottom = staff->lineRows.back();
+        ASSERT_TRUE(person.EnterNotesOnMiddleLine(pane, 2));
+        Picture page = person.Look(pane.rect);
+        // Stems reach 3.5 spaces from their heads: from the middle line down past the bottom line (on the heads'
+        // left), or from the line below it up past the top line (on their right). The down stems are found under
+        // the staff; an up stem stands a head's width right of where the down stem stood.
+        std::vector<int> stems;
+        for (int x = left + 2, run = 0; x < right - 2; ++x) {
+            const bool dark = DarkAt(page, pane.rect, x, bottom + space);
+            run = dark ? run + 1 : 0;
+            if (run == 1) {
+                stems.push_back(x);
+            }
+        }
+        ASSERT_EQ(stems.size(), 2u) << "notes on the middle line have their stems down";
+        auto below = [&](const Picture& p) {
+            return DarkAround(p, pane.rect, stems, space / 2, 2 * space, bottom + space / 2, bottom + space * 5 / 4);
+        };
+        auto above = [&](const Picture& p) {
+            return DarkAround(p, pane.rect, stems, space / 2, 2 * space, top - space * 5 / 4, top - space / 2);
+        };
+        EXPECT_EQ(above(page), 0);
+
+        ASSERT_TRUE(person.ChooseMenu({ "Edit", "Select All" }));
+        ASSERT_TRUE(person.ChooseMenu({ "Notes", "Transpose..." }));
+        const std::optional<TopWindow> dialog = person.WaitForWindowTitled("Transpose");
+        ASSERT_TRUE(dialog);
+        ASSERT_TRUE(person.ClickChild(dialog->id, "Diatonic"));
+        ASSERT_TRUE(person.ClickChild(dialog->id, "Down"));
+        const std::optional<Control> intervals = person.ChildWithId(dialog->id, 7);
+        ASSERT_TRUE(intervals);
+        screen.Click(intervals->rect.CenterX(), intervals->rect.CenterY());
+        ASSERT_TRUE(person.ChooseListEntry("Second"));
+        ASSERT_TRUE(screen.WaitUntil(
+            [&] {
+                const std::optional<Control> box = person.ChildWithId(dialog->id, 7);
+                return box && box->text == "Second";
+            },
+            kReaction, "the interval box to show the choice"));
+        ASSERT_TRUE(person.ClickChild(dialog->id, "OK"));
+        ASSERT_TRUE(person.WaitUntilGone(dialog->id));
+        // The page is judged once it shows the stems turned; on a loaded machine the repaint comes late.
+        const bool turned = screen.WaitUntil(
+            [&] {
+                page = person.Look(pane.rect);
+                return below(page) == 0 && above(page) > 0;
+            },
+            kReaction, "the stems turned up on the page");
+        EXPECT_TRUE(turned) << "below the staff " << below(page) << ", above it " << above(page);
+        if (!turned) {
+            EXPECT_TRUE(driver::ScenarioDriver::SavePng(page, (PictureFolder() / "scenario-transpose-stems.png").string()));
+        }
+    });
+    EXPECT_EQ(run.exitCode, 0);
+    EXPECT_TRUE(run.exitedByMenu);
+}
+
 TEST(NoteEditScenario, UndoOfAnEnteredNote_GivesBackThePagePixelsAndTheSavedBytes)
 {
     fs::path beforeEdit;

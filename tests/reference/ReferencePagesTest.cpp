@@ -1,0 +1,483 @@
+// Reference pages: scores that each show one side of engraving (a song with its words, a piano's two hands, a 6/8
+// jig, a six-staff band score over several pages, two files of the MIDI corpus), imported as File > Open imports
+// them and drawn page by page to PNG at 100 %. Each page is compared with the picture kept beside this source
+// (tests/reference/pages/); every page, and on a difference a diff picture, is written into the build folder's
+// reference-pages/ for a person to look at. A kept picture is replaced only after a person has looked at the new
+// page. The same scores are checked for collisions: items of different staves and systems keep clear of each
+// other, and tempo marks, tuplets and syllables keep off the notes and off each other.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <unistd.h>
+#include <vector>
+
+#include "app/CPreferences.h"
+#include "draw/CMeasureScope.h"
+#include "draw/ScorePages.h"
+#include "foundation/ResString.h"
+#include "platform/commdlg/MessageBox.h"
+#include "platform/dlg/CDialog.h"
+#include "score/CBar.h"
+#include "score/CBarItem.h"
+#include "score/CItemArray.h"
+#include "score/CLine.h"
+#include "score/CScore.h"
+#include "score/CStaff.h"
+#include "score/CScoreArray.h"
+#include "score/CTrkBar.h"
+#include "score/CVesDoc.h"
+#include "score/ContextScope.h"
+#include "score/CurrentContext.h"
+#include "score/ItemTypes.h"
+#include "tests/items/RenderedPageTest.h"
+#include "tests/platform/WinTestSupport.h"
+#include "tests/support/MidiCorpus.h"
+#include "tests/support/MidiFileBuilder.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr int kQuarter = 480;
+
+// Notes of one track in absolute ticks; written as a track chunk in time order (offs before ons at one time).
+class Part {
+public:
+    Part(int channel, const std::string& name, int program) : m_channel(channel)
+    {
+        m_track.Meta(0, 0x03, name);
+        m_track.Event(0, { 0xC0 | channel, program });
+    }
+    // A run of notes one after another from `at`: key 0 is a rest; a lyric is given to each note in turn.
+    int Run(int at, const std::vector<std::pair<int, int>>& notes, const std::vector<std::string>& lyrics = {})
+    {
+        size_t syllable = 0;
+        for (const auto& [key, length] : notes) {
+            if (key != 0) {
+                Note(at, key, length, syllable < lyrics.size() ? lyrics[syllable] : std::string {});
+                ++syllable;
+            }
+            at += length;
+        }
+        return at;
+    }
+    void Note(int at, int key, int length, const std::string& lyric = {})
+    {
+        m_events.push_back({ at, 1, key, lyric });
+        m_events.push_back({ at + length, 0, key, {} });
+    }
+    MidiTrackBytes Bytes()
+    {
+        std::stable_sort(m_events.begin(), m_events.end(), [](const Event& a, const Event& b) {
+            return a.time != b.time ? a.time < b.time : a.on < b.on;
+        });
+        int now = 0;
+        for (const Event& e : m_events) {
+            const auto delta = static_cast<uint32_t>(e.time - now);
+            now = e.time;
+            if (e.on != 0) {
+                if (!e.lyric.empty()) {
+                    m_track.Meta(delta, 0x05, e.lyric);
+                    m_track.NoteOn(0, m_channel, e.key, 80);
+                } else {
+                    m_track.NoteOn(delta, m_channel, e.key, 80);
+                }
+            } else {
+                m_track.NoteOff(delta, m_channel, e.key);
+            }
+        }
+        return m_track.End(0);
+    }
+
+private:
+    struct Event {
+        int time;
+        int on;
+        int key;
+        std::string lyric;
+    };
+    int m_channel;
+    MidiTrackBytes m_track;
+    std::vector<Event> m_events;
+};
+
+MidiTrackBytes TempoTrack(const std::string& title, std::initializer_list<int> meter, int microsPerQuarter)
+{
+    MidiTrackBytes tempo;
+    tempo.Meta(0, 0x03, title);
+    tempo.Meta(0, 0x58, meter);
+    tempo.Meta(0, 0x51,
+               { (microsPerQuarter >> 16) & 0xFF, (microsPerQuarter >> 8) & 0xFF, microsPerQuarter & 0xFF });
+    return tempo.End(0);
+}
+
+// A tune in G with its words, one syllable a note.
+std::vector<uint8_t> LeadSheet()
+{
+    Part voice(0, "Voice", 52);
+    const int e = kQuarter / 2;
+    const int q = kQuarter;
+    const int h = 2 * kQuarter;
+    int at = voice.Run(0,
+                       { { 67, q }, { 69, e }, { 71, e }, { 72, q }, { 71, q },
+                         { 69, h }, { 67, h },
+                         { 74, q }, { 72, e }, { 71, e }, { 69, q }, { 67, q },
+                         { 66, h + q }, { 0, q } },
+                       { "Ma-", "ny a", "morn-", "ing", "by", "the", "sea", "we", "walk", "a-", "long", "the",
+                         "shore", "to-" });
+    at = voice.Run(at,
+                   { { 67, q }, { 71, q }, { 74, q }, { 76, q },
+                     { 74, h }, { 71, h },
+                     { 72, q }, { 71, e }, { 69, e }, { 66, q }, { 69, q },
+                     { 67, 4 * q } },
+                   { "geth-", "er", "sing-", "ing", "home", "a-", "gain", "and", "ev-", "er", "more", "home" });
+    return MidiImage(1, kQuarter, { TempoTrack("Morning Song", { 4, 2, 24, 8 }, 600000), voice.Bytes() });
+}
+
+// Two hands of a piano: the right hand's melody over held inner notes, notes held over barlines in both hands.
+std::vector<uint8_t> GrandStaff()
+{
+    Part right(0, "Piano RH", 0);
+    Part left(1, "Piano LH", 0);
+    const int q = kQuarter;
+    const int bar = 4 * q;
+    for (int m = 0; m < 8; ++m) {
+        const int at = m * bar;
+        const int base = (m % 4 == 3) ? 74 : 76 - (m % 4) * 2;
+        right.Run(at, { { base, q }, { base - 1, q / 2 }, { base - 3, q / 2 }, { base - 5, q }, { base + 3, q } });
+        // The inner voice's long note runs on into the next measure.
+        right.Note(at + q, 64 - (m % 2) * 2, 5 * q / 2);
+        left.Run(at, { { 43 + (m % 4), q + q / 2 }, { 50, q / 2 }, { 47, 2 * q } });
+        if (m % 2 == 1) {
+            left.Note(at + 3 * q, 36, 2 * q);
+        }
+    }
+    return MidiImage(1, kQuarter,
+                     { TempoTrack("Grand Staff", { 4, 2, 24, 8 }, 500000), right.Bytes(), left.Bytes() });
+}
+
+// A jig in 6/8: runs of eighths in threes, triplet sixteenths inside an eighth, dotted quarter rests.
+std::vector<uint8_t> Jig()
+{
+    Part fiddle(0, "Fiddle", 40);
+    const int e = kQuarter / 2;
+    const int t = e / 3;
+    int at = 0;
+    for (int round = 0; round < 2; ++round) {
+        at = fiddle.Run(at, { { 62, e }, { 64, e }, { 66, e }, { 67, e }, { 69, e }, { 71, e },
+                              { 69, 2 * e }, { 66, e }, { 62, 3 * e },
+                              { 0, 3 * e }, { 64, e }, { 66, e }, { 67, e },
+                              { 69, e }, { 71, t }, { 73, t }, { 71, t }, { 69, e }, { 66, 3 * e },
+                              { 67, e }, { 66, e }, { 64, e }, { 62, e }, { 64, e }, { 66, e },
+                              { 67, 2 * e }, { 64, e }, { 0, 3 * e },
+                              { 66, e }, { 69, e }, { 74, e }, { 73, t }, { 74, t }, { 73, t }, { 71, e }, { 69, e },
+                              { 62, 6 * e } });
+    }
+    return MidiImage(1, kQuarter, { TempoTrack("Jig", { 6, 3, 24, 8 }, 400000), fiddle.Bytes() });
+}
+
+// Six staves of a band, long enough for several pages.
+std::vector<uint8_t> Band()
+{
+    struct Player {
+        const char* name;
+        int program;
+        int low;
+    };
+    const Player players[] = { { "Flute", 73, 76 },    { "Clarinet", 71, 67 }, { "Trumpet", 56, 67 },
+                               { "Alto Sax", 65, 62 }, { "Trombone", 57, 50 }, { "Tuba", 58, 38 } };
+    std::vector<MidiTrackBytes> tracks { TempoTrack("Band", { 4, 2, 24, 8 }, 500000) };
+    const int q = kQuarter;
+    const int measures = 24;
+    int channel = 0;
+    for (const Player& p : players) {
+        Part part(channel, p.name, p.program);
+        for (int m = 0; m < measures; ++m) {
+            const int at = m * 4 * q;
+            const int step = (m * 2 + channel) % 5;
+            if (channel % 2 == 0) {
+                part.Run(at, { { p.low + step, q }, { p.low + step + 2, q }, { p.low + step + 4, q / 2 },
+                               { p.low + step + 2, q / 2 }, { p.low + step, q } });
+            } else {
+                part.Run(at, { { p.low + step, 2 * q }, { 0, q }, { p.low + step + 3, q } });
+            }
+        }
+        tracks.push_back(part.Bytes());
+        ++channel;
+    }
+    return MidiImage(1, kQuarter, tracks);
+}
+
+struct PageSet {
+    const char* name;
+    std::vector<uint8_t> (*make)(); // null: a corpus file
+    const char* corpusFile;
+};
+
+const std::vector<PageSet>& Sets()
+{
+    static const std::vector<PageSet> sets {
+        { "lead-sheet", LeadSheet, nullptr },
+        { "grand-staff", GrandStaff, nullptr },
+        { "jig", Jig, nullptr },
+        { "band", Band, nullptr },
+        { "train-filled-with-cash", nullptr, "train_filled_with_cash.mid" },
+        { "coconut-run", nullptr, "coconut_run2.mid" },
+    };
+    return sets;
+}
+
+fs::path KeptFolder()
+{
+    const fs::path beside = fs::path(__FILE__).parent_path() / "pages";
+    if (beside.is_absolute() && fs::exists(beside)) {
+        return beside;
+    }
+    for (fs::path dir = fs::current_path(); !dir.empty(); dir = dir.parent_path()) {
+        if (fs::exists(dir / "tests" / "reference" / "pages")) {
+            return dir / "tests" / "reference" / "pages";
+        }
+        if (dir == dir.parent_path()) {
+            break;
+        }
+    }
+    return beside;
+}
+
+struct Placed {
+    RECT rect;
+    BYTE type;
+    int staff;
+    int system;
+};
+
+class ReferencePages : public wintest::WinTest {
+protected:
+    void SetUp() override
+    {
+        wintest::WinTest::SetUp();
+        RegisterStringTable();
+        GetPreferences().SetDefaults();
+        StartDrawingTest();
+        SetMessageBoxResponder([](const MessageBoxRequest& r) { return MessageBoxDefaultResult(r.type); });
+        m_folder = fs::temp_directory_path() / ("brevano-reference-" + std::to_string(getpid()));
+        fs::create_directories(m_folder);
+    }
+    void TearDown() override
+    {
+        SetDialogResponder({});
+        SetMessageBoxResponder({});
+        m_doc.reset();
+        Current() = CurrentContext {};
+        GetDrawMetrics() = DrawMetrics {};
+        std::error_code error;
+        fs::remove_all(m_folder, error);
+        wintest::WinTest::TearDown();
+    }
+
+    // Opens the set's score as File > Open does, the import dialog taken as proposed; false when the corpus file
+    // is not installed.
+    bool Open(const PageSet& set)
+    {
+        fs::path file;
+        if (set.make != nullptr) {
+            file = m_folder / (std::string(set.name) + ".mid");
+            WriteBytes(file, set.make());
+        } else {
+            for (const fs::path& f : CorpusFiles()) {
+                if (f.filename() == set.corpusFile) {
+                    file = f;
+                }
+            }
+            if (file.empty()) {
+                return false;
+            }
+        }
+        m_doc = std::make_unique<CVesDoc>();
+        SetDialogResponder([](const DialogTurn& t) { PressDialogButton(t.hwnd, IDOK); });
+        const BOOL opened = m_doc->OnOpenDocument(file.string().c_str());
+        SetDialogResponder({});
+        EXPECT_TRUE(opened) << file;
+        if (opened) {
+            m_doc->SetPathName(file.string().c_str());
+        }
+        return opened != FALSE;
+    }
+
+    // Every item of every staff and system with its drawn rectangle.
+    std::vector<Placed> PlacedItems()
+    {
+        std::vector<Placed> placed;
+        CScore& score = *m_doc->GetScore();
+        CContextScope context;
+        CMeasureScope measuring(m_doc->GetZoom());
+        for (int l = 0; l < score.GetLineCount(); ++l) {
+            CLine* line = score.GetLine(l);
+            line->SetContext();
+            const int first = std::max<int>(line->GetFirstBar(), 0);
+            const int end = std::min<int>(first + std::max<int>(line->GetBarCount(), 0), score.GetBarCount());
+            // The measures' own items (tempo marks among them) stand above the system's first staff.
+            for (int b = first; b < end; ++b) {
+                CBar* bar = score.GetBar(b);
+                CItemArray* items = bar != nullptr ? bar->GetItems() : nullptr;
+                for (int i = 0; items != nullptr && i < items->GetCount(); ++i) {
+                    bar->SetContext();
+                    Current().track = nullptr;
+                    Current().trkBar = nullptr;
+                    auto* item = static_cast<CBarItem*>(items->GetAt(i));
+                    // As the measure draws it: on its system's first shown staff.
+                    item->PrepareDraw();
+                    CRect rect;
+                    item->GetRect(&rect);
+                    rect.NormalizeRect();
+                    if (!item->IsRemoved() && !rect.IsRectEmpty()) {
+                        placed.push_back({ rect, item->GetType(), Current().staff->GetTrack(), l });
+                    }
+                }
+            }
+            for (int s = 0; s < line->GetStaffArray()->GetCount(); ++s) {
+                CStaff* staff = line->GetStaff(s);
+                if (!staff->IsVisible()) {
+                    continue;
+                }
+                for (int b = first; b < end; ++b) {
+                    CTrkBar* trkBar = score.GetTrackBar(staff->GetTrack(), b);
+                    if (trkBar == nullptr) {
+                        continue;
+                    }
+                    trkBar->SetContext();
+                    for (CBarItem* item : trkBar->LiveItems()) {
+                        CRect rect;
+                        item->GetRect(&rect);
+                        rect.NormalizeRect();
+                        if (!rect.IsRectEmpty()) {
+                            placed.push_back({ rect, item->GetType(), s, l });
+                        }
+                    }
+                }
+            }
+        }
+        return placed;
+    }
+
+    std::unique_ptr<CVesDoc> m_doc;
+    fs::path m_folder;
+};
+
+TEST_F(ReferencePages, EveryPageMatchesItsKeptPicture)
+{
+    const fs::path out = fs::current_path() / "reference-pages";
+    fs::create_directories(out);
+    const fs::path kept = KeptFolder();
+    for (const PageSet& set : Sets()) {
+        SCOPED_TRACE(set.name);
+        if (!Open(set)) {
+            continue;
+        }
+        LayOutForZoom(*m_doc, 100);
+        const int pages = m_doc->GetScore()->GetPageCount();
+        ASSERT_GT(pages, 0);
+        // Corpus files run to many pages: their first two show enough.
+        const int shown = set.make != nullptr ? pages : std::min(pages, 2);
+        for (int p = 0; p < shown; ++p) {
+            const std::string name = std::string(set.name) + "-" + std::to_string(p + 1) + ".png";
+            const fs::path page = out / name;
+            const fs::path diff = out / (std::string(set.name) + "-" + std::to_string(p + 1) + "-diff.png");
+            fs::remove(diff);
+            ASSERT_TRUE(SavePageImage(*m_doc, p, page.string().c_str())) << page;
+            const fs::path reference = kept / name;
+            if (!fs::exists(reference)) {
+                ADD_FAILURE() << "no kept picture " << reference << "; look at " << page << " before keeping it";
+                continue;
+            }
+            // Antialiased glyph edges may differ by a few pixels; a moved item differs by many more.
+            const int differing = ComparePictures(page, reference, diff);
+            EXPECT_GE(differing, 0) << page << " and " << reference << " differ in size";
+            EXPECT_LE(differing, 60) << "see " << page << " and " << diff;
+        }
+        // No page is left unkept: a score that now takes fewer pages shows it here.
+        if (set.make != nullptr) {
+            EXPECT_FALSE(fs::exists(kept / (std::string(set.name) + "-" + std::to_string(pages + 1) + ".png")))
+                << "the score takes " << pages << " pages";
+        }
+    }
+}
+
+TEST_F(ReferencePages, ItemsOfDifferentStavesAndSystemsKeepClear)
+{
+    for (const PageSet& set : Sets()) {
+        SCOPED_TRACE(set.name);
+        if (!Open(set)) {
+            continue;
+        }
+        LayOutForZoom(*m_doc, 100);
+        CScore& score = *m_doc->GetScore();
+        CContextScope context;
+        CMeasureScope measuring(m_doc->GetZoom());
+        for (int l = 0; l < score.GetLineCount(); ++l) {
+            CLine* line = score.GetLine(l);
+            line->SetContext();
+            for (int s = line->GetFirstVisibleStaff() + 1; s < line->GetStaffArray()->GetCount(); ++s) {
+                if (!line->GetStaff(s)->IsVisible()) {
+                    continue;
+                }
+                std::vector<RECT> own;
+                std::vector<RECT> above;
+                line->CollectRects(s, &own, &above);
+                EXPECT_EQ(CLine::LargestOverlap(own, above, 0, line->StaffBottomAbove(s)), 0)
+                    << "system " << l << " staff " << s << " meets the staves above it";
+            }
+            // Systems of one page.
+            if (l > 0 && score.GetLine(l - 1)->GetPage() == line->GetPage()) {
+                std::vector<RECT> upper;
+                score.GetLine(l - 1)->CollectRectsBelow(&upper);
+                std::vector<RECT> lower;
+                line->CollectRects(line->GetFirstVisibleStaff(), &lower, nullptr);
+                EXPECT_EQ(CLine::LargestOverlap(lower, upper, 0, score.GetLine(l - 1)->StaffBottomAbove(-1)), 0)
+                    << "system " << l << " meets the system above it";
+            }
+        }
+    }
+}
+
+TEST_F(ReferencePages, TempoMarksTupletsAndSyllablesKeepOffNotesAndEachOther)
+{
+    auto meets = [](const RECT& a, const RECT& b) {
+        return a.left < b.right && b.left < a.right && a.top < b.bottom && b.top < a.bottom;
+    };
+    for (const PageSet& set : Sets()) {
+        SCOPED_TRACE(set.name);
+        if (!Open(set)) {
+            continue;
+        }
+        LayOutForZoom(*m_doc, 100);
+        const std::vector<Placed> placed = PlacedItems();
+        for (const Placed& a : placed) {
+            const bool marked = a.type == kTempoItem || a.type == kTupletItem || a.type == kLyricItem;
+            if (!marked) {
+                continue;
+            }
+            for (const Placed& b : placed) {
+                if (&a == &b || a.system != b.system || a.staff != b.staff) {
+                    continue;
+                }
+                // A tempo mark also keeps off the beams and rests over which it stands.
+                const bool note = b.type == kNoteItem || b.type == kRawNoteItem ||
+                                  (a.type == kTempoItem && (b.type == kBeamItem || b.type == kRestItem));
+                const bool otherSyllable = a.type == kLyricItem && b.type == kLyricItem;
+                if ((note || otherSyllable) && meets(a.rect, b.rect)) {
+                    ADD_FAILURE() << "item of type " << int(a.type) << " at (" << a.rect.left << "," << a.rect.top
+                                  << ")-(" << a.rect.right << "," << a.rect.bottom << ") meets item of type "
+                                  << int(b.type) << " at (" << b.rect.left << "," << b.rect.top << ")-("
+                                  << b.rect.right << "," << b.rect.bottom << ") on system " << a.system
+                                  << " staff " << a.staff;
+                }
+            }
+        }
+    }
+}
+
+} // namespace
