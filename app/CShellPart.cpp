@@ -18,6 +18,11 @@ CShellPart* CShellParts::Find(const char* name) const
     return nullptr;
 }
 
+void CShellParts::KeepOnly(const std::function<bool(const CShellPart&)>& keep)
+{
+    std::erase_if(m_parts, [&](const std::unique_ptr<CShellPart>& part) { return !keep(*part); });
+}
+
 BOOL CShellParts::CreateAll(CFrameWnd* mainFrame)
 {
     for (m_created = 0, m_called = 0; m_created < m_parts.size(); ++m_created) {

@@ -3,6 +3,7 @@
 // down at exit: libraries, the MIDI side, tool windows. The shell walks one list of them, so a service joins the
 // program by adding itself to the list.
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -68,6 +69,8 @@ public:
     // The part that loads libraries of the magic, or null.
     CShellPart* FindLibrary(const std::string& magic) const;
     CShellPart* Find(const char* name) const;
+    // Drops the parts keep refuses; before CreateAll (a start that needs only some of them).
+    void KeepOnly(const std::function<bool(const CShellPart&)>& keep);
     BOOL CreateAll(CFrameWnd* mainFrame);
     void SetDocument(CVesDoc* doc);
     void OnLastDocumentClosed();

@@ -7,12 +7,14 @@
 
 #include "InstrMgr/CLibrary.h"
 #include "app/CAboutDlg.h"
+#include "app/CLibraryPart.h"
 #include "app/CDebugWnd.h"
 #include "app/CDesktop.h"
 #include "app/CMainToolBar.h"
 #include "app/CPagePane.h"
 #include "app/CNumeric.h"
 #include "app/CPrefPage.h"
+#include "app/CScorePrint.h"
 #include "app/CPreferences.h"
 #include "app/CSplashWnd.h"
 #include "app/CStatBar.h"
@@ -37,6 +39,7 @@
 #include "items/CTextEdit.h"
 #include "items/CTextTask.h"
 #include "midi/CMidi.h"
+#include "midi/PortLists.h"
 #include "midi/TransportState.h"
 #include "platform/app/CCmdUI.h"
 #include "platform/commdlg/FileDialog.h"
@@ -282,6 +285,15 @@ BOOL CVesApp::InitInstance()
     AddDocTemplate(new CVesDocTemplate);
     Step("document template");
 
+    // A print start makes no window at all and ends once the file is written.
+    if (m_printOnly) {
+        if (!StartForPrinting())
+            return FALSE;
+        Step("command");
+        RunShellCommand(info);
+        return FALSE;
+    }
+
     if (!CreateMainFrame())
         return FALSE;
     m_instance->SetMainWindow(m_pMainWnd->m_hWnd);
@@ -321,7 +333,8 @@ BOOL CVesApp::InitDefaults()
     Current().artist = m_artist.get();
     GetPreferences().SetDefaultFonts(GetDefaultFonts().text.face, GetDefaultFonts().music.face);
     GetPreferences().Load();
-    if (!OpenMidiEngine())
+    // A print plays nothing: it opens no MIDI device.
+    if (!m_printOnly && !OpenMidiEngine())
         return FALSE;
     Step("defaults");
     return TRUE;
@@ -342,13 +355,10 @@ BOOL CVesApp::CreateMainFrame()
     if (m_desktop->m_hAccelTable != nullptr)
         DestroyAcceleratorTable(m_desktop->m_hAccelTable);
     m_desktop->m_hAccelTable = LoadAccelerators(nullptr, MAKEINTRESOURCE(kFrameAccelerators));
-    // A print start shows no window, not even briefly.
-    if (!m_printOnly && !m_desktop->RestoreWindowPlacement())
+    if (!m_desktop->RestoreWindowPlacement())
         m_desktop->ShowWindow(m_nCmdShow | SW_SHOWMAXIMIZED);
 
-    // The tool bars' palettes float in windows of their own, which would show while the frame stays hidden; a
-    // print start uses no bar.
-    if (!m_printOnly && !CreateToolBars())
+    if (!CreateToolBars())
         return FALSE;
     if (!m_desktop->GetStatusBar().CreatePanes())
         return FALSE;
@@ -405,6 +415,19 @@ BOOL CVesApp::OpenDevicesAndWindows()
     return TRUE;
 }
 
+BOOL CVesApp::StartForPrinting()
+{
+    // The libraries are read by the score while it opens and draws; tool windows and the MIDI side are not made.
+    m_parts.KeepOnly([](const CShellPart& part) { return dynamic_cast<const CLibraryPart*>(&part) != nullptr; });
+    if (!m_parts.CreateAll(nullptr))
+        return FALSE;
+    // A score checks its tracks' ports against the chosen outputs: their names are enough.
+    NameMidiDevices();
+    LoadOutPortNames();
+    Step("libraries");
+    return TRUE;
+}
+
 BOOL CVesApp::OpenDefaultFile()
 {
     const std::string name = String(kDefaultFile);
@@ -449,21 +472,51 @@ BOOL CVesApp::RunShellCommand(CCommandLineInfo& info)
     }
 }
 
+CVesDoc* CVesApp::OpenWithoutWindow(const char* path)
+{
+    POSITION position = GetFirstDocTemplatePosition();
+    CDocTemplate* docTemplate = GetNextDocTemplate(position);
+    CDocument* made = docTemplate != nullptr ? docTemplate->CreateNewDocument() : nullptr;
+    auto* doc = dynamic_cast<CVesDoc*>(made);
+    if (doc == nullptr) {
+        delete made;
+        return nullptr;
+    }
+    if (!doc->OnOpenDocument(path)) {
+        doc->OnCloseDocument();
+        return nullptr;
+    }
+    doc->SetPathName(path);
+    // What a score window does when it first shows its score: the score becomes the active one, its pages laid
+    // out and its cursor at the start.
+    SetActiveDoc(doc);
+    doc->UpdatePageRects(TRUE, TRUE);
+    doc->ResetCursor();
+    return doc;
+}
+
 BOOL CVesApp::PrintFromCommandLine(const char* path)
 {
     RunPhase::Enter("open");
-    // A MIDI file is imported without the dialog, its refusal told on standard error.
+    // A MIDI file is imported without the dialog, its refusal told on standard error. Started only to print, the
+    // program opens the score without a window; a running program opens it in a score window as usual.
     CVesDoc::SetCommandLineImport(true);
-    CDocument* doc = OpenDocumentFile(path);
+    CVesDoc* windowless = m_pMainWnd == nullptr ? OpenWithoutWindow(path) : nullptr;
+    CDocument* doc = m_pMainWnd != nullptr ? OpenDocumentFile(path) : windowless;
     CVesDoc::SetCommandLineImport(false);
-    if (doc == nullptr || m_pMainWnd == nullptr) {
+    if (doc == nullptr) {
         std::fprintf(stderr, "Brevano: %s could not be opened for printing\n", path);
         return FALSE;
     }
     m_commandLineSource = path;
     m_commandLinePrint = true;
     m_lastPrintFile.clear();
-    m_pMainWnd->SendMessage(WM_COMMAND, ID_FILE_PRINT_DIRECT, 0);
+    if (windowless != nullptr) {
+        CScorePrint::PrintDirect(*windowless);
+        windowless->OnCloseDocument();
+    } else {
+        m_pMainWnd->SendMessage(WM_COMMAND, ID_FILE_PRINT_DIRECT, 0);
+    }
     m_commandLinePrint = false;
     if (m_lastPrintFile.empty()) {
         std::fprintf(stderr, "Brevano: %s could not be printed\n", path);
@@ -482,6 +535,9 @@ BOOL CVesApp::CreatePrinterDC(CDC& dc)
         return CWinApp::CreatePrinterDC(dc);
     // The PDF printer writes beside the score unless the user names another file.
     CVesDoc* doc = GetActiveDoc();
+    // A score printed without a window is the active one without a window to find it by.
+    if (doc == nullptr && m_commandLinePrint)
+        doc = dynamic_cast<CVesDoc*>(m_activeDoc);
     // An imported score has no path of its own: from the command line its PDF goes beside the file printed.
     std::string source = doc ? static_cast<const char*>(doc->GetPathName()) : "";
     if (source.empty() && m_commandLinePrint) {

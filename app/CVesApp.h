@@ -81,6 +81,10 @@ private:
     void ParseArguments(const std::vector<std::string>& args, CCommandLineInfo& info) const;
     // Prints the score at path to its PDF without asking and says where on standard output.
     BOOL PrintFromCommandLine(const char* path);
+    // A start that only prints: the libraries a score reads and the names of the MIDI ports, no window, no device.
+    BOOL StartForPrinting();
+    // Opens the score at path as the active score without a window; null when it cannot be opened.
+    CVesDoc* OpenWithoutWindow(const char* path);
     void CleanUp();
     void Step(const char* name) { m_steps.emplace_back(name); }
 
@@ -114,7 +118,7 @@ private:
     std::string m_commandLineSource;
     bool m_smokeShotTaken { false };
     bool m_printFailed { false };
-    // Started only to print: the frame is never shown and no message box waits for a person.
+    // Started only to print: no window is made and no message box waits for a person.
     bool m_printOnly { false };
     std::unique_ptr<CSharedInstanceData> m_instance;
     bool m_counted { false };

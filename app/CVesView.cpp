@@ -7,13 +7,10 @@
 #include "app/CVesApp.h"
 #include "app/CVesWnd.h"
 #include "draw/CArtist.h"
-#include "draw/CFontMap.h"
-#include "draw/CPrArtist.h"
 #include "draw/DrawContext.h"
 #include "draw/DrawDCScope.h"
 #include "draw/DrawSettings.h"
 #include "draw/ScorePages.h"
-#include "foundation/CValueScope.h"
 #include "foundation/InputState.h"
 #include "platform/app/CPaintDC.h"
 #include "platform/app/CPrintInfo.h"
@@ -44,15 +41,6 @@ std::vector<CVesView*>& LiveViews()
 {
     static std::vector<CVesView*> views;
     return views;
-}
-
-// Points of the printer's printable area across and down.
-SIZE PrintableSizeOf(const PrinterPageSetup& setup)
-{
-    const int dpiX = std::max(setup.dpiX, 1);
-    const int dpiY = std::max(setup.dpiY, 1);
-    return SIZE { std::max((setup.paperWidth - 2 * setup.offsetX) * 72 / dpiX, 1),
-                  std::max((setup.paperHeight - 2 * setup.offsetY) * 72 / dpiY, 1) };
 }
 
 // The client context made the drawing context; with the drawing state saved around it.
@@ -652,11 +640,8 @@ void CVesView::OnPrepareDC(CDC* dc, CPrintInfo* info)
 
 BOOL CVesView::OnPreparePrinting(CPrintInfo* info)
 {
-    m_sheetCounter = 0;
-    m_pagesPerSheet = 1;
-    info->SetMaxPage(static_cast<UINT>(std::max<int>(m_score != nullptr ? m_score->GetPageCount() : 1, 1)));
-    if (CWinApp* app = AfxGetApp(); app != nullptr && m_doc != nullptr)
-        app->m_printerSetup = m_doc->GetPrinterSetup().GetPageSetup();
+    m_print.SetDocument(m_doc);
+    m_print.Prepare(info);
     const BOOL prepared = DoPreparePrinting(info);
     if (m_doc != nullptr && m_doc->GetPrintZoom() != 100)
         UpdateWindow();
@@ -667,74 +652,24 @@ void CVesView::OnBeginPrinting(CDC*, CPrintInfo* info)
 {
     if (m_doc == nullptr)
         return;
-    m_doc->SetPrintZoom(m_doc->GetZoom());
-    if (m_doc->GetZoom() != 100)
-        m_doc->SetZoom(100, FALSE);
+    m_print.SetDocument(m_doc);
+    m_print.Begin(info);
     m_rulersBeforePreview = m_rulersShown;
     if (info->m_bPreview) {
         GetDrawFlags().printPreview = true;
         ShowRulers(FALSE);
     }
-    m_sheetCounter = 0;
-    int across = 1;
-    int down = 1;
-    m_doc->GetPrintTiles(across, down);
-    if (m_score->Header()[ScoreHeader::kUseTiles] != 0 && !info->m_bPreview) {
-        m_pagesPerSheet = static_cast<int16_t>(across * down);
-        info->SetMaxPage(static_cast<UINT>(std::max<int>(m_score->GetPageCount(), 1)));
-    } else {
-        m_pagesPerSheet = 1;
-    }
-}
-
-CVesView::PrintSheet CVesView::NextSheet(CPrintInfo* info)
-{
-    PrintSheet sheet;
-    int across = 1;
-    int down = 1;
-    m_doc->GetPrintTiles(across, down);
-    const SIZE printable = PrintableSizeOf(m_doc->GetPrinterSetup().GetPageSetup());
-    // The job's page is the score page; the counter names the tile of it this sheet shows.
-    sheet.page = static_cast<int>(info->m_nCurPage) - 1;
-    sheet.origin = POINT { (m_sheetCounter % across) * printable.cx, (m_sheetCounter / across) * printable.cy };
-    if (++m_sheetCounter >= m_pagesPerSheet)
-        m_sheetCounter = 0;
-    else
-        --info->m_nCurPage;
-    return sheet;
 }
 
 void CVesView::OnPrint(CDC* dc, CPrintInfo* info)
 {
-    if (m_doc == nullptr || dc == nullptr)
-        return;
-    const PrintSheet sheet = NextSheet(info);
-    {
-        CPrArtist artist;
-        CContextScope context;
-        CValueScope<CArtist*> current(Current().artist, &artist);
-        // The page prints through its own score's map, whichever score is active when the job runs.
-        CFontMap* const activeMap = CFontMap::GetCurrent();
-        CFontMap::SetCurrent(m_doc->GetFontMap());
-        CDrawDCScope scope(dc);
-        artist.SetResolution(dc->GetDeviceCaps(LOGPIXELSX), dc->GetDeviceCaps(LOGPIXELSY));
-        // Device (0, 0) is the corner of the printable area, that far into the paper; the tile moves it on.
-        artist.SetOrigin(artist.PointsX(dc->GetDeviceCaps(PHYSICALOFFSETX)) + sheet.origin.x,
-                         artist.PointsY(dc->GetDeviceCaps(PHYSICALOFFSETY)) + sheet.origin.y);
-        RECT rect {};
-        if (sheet.page >= 0 && sheet.page < m_score->GetPageCount())
-            m_score->GetPage(sheet.page)->GetPageRect(rect);
-        DrawScorePage(*m_doc, sheet.page, rect);
-        artist.SetResolution(72, 72);
-        CFontMap::SetCurrent(activeMap);
-    }
-    GetDrawFlags().printing = false;
+    m_print.SetDocument(m_doc);
+    m_print.PrintSheet(dc, info);
 }
 
 void CVesView::OnEndPrinting(CDC*, CPrintInfo* info)
 {
-    if (m_doc != nullptr && m_doc->GetPrintZoom() != 100)
-        m_doc->SetZoom(m_doc->GetPrintZoom(), TRUE);
+    m_print.End();
     if (info != nullptr && info->m_bPreview && m_rulersBeforePreview)
         ShowRulers(TRUE);
     GetDrawFlags().printPreview = false;

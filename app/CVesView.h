@@ -8,6 +8,7 @@
 #include <memory>
 #include <vector>
 
+#include "app/CScorePrint.h"
 #include "app/CScrollView32.h"
 #include "platform/core/CRect.h"
 #include "score/RepaintTarget.h"
@@ -26,10 +27,7 @@ public:
     static constexpr int kRulerSize = 16;
 
     // One sheet of a print job: the score page (0-based) and where the sheet's tile lies on it (points).
-    struct PrintSheet {
-        int page { 0 };
-        POINT origin {};
-    };
+    using PrintSheet = CScorePrint::Sheet;
 
     CVesView() = default;
     ~CVesView() override;
@@ -66,8 +64,12 @@ public:
     /// Printing
     // The next sheet of a job: the page, its tile's origin; holds the job's page back while tiles of the page
     // are left.
-    PrintSheet NextSheet(CPrintInfo* info);
-    int GetPagesPerSheet() const { return m_pagesPerSheet; }
+    PrintSheet NextSheet(CPrintInfo* info)
+    {
+        m_print.SetDocument(m_doc);
+        return m_print.NextSheet(info);
+    }
+    int GetPagesPerSheet() const { return m_print.GetPagesPerSheet(); }
 
     void RepaintPageRect(const RECT& rect, int page) override;
 
@@ -97,8 +99,7 @@ private:
     // Places the tiles of block b for a scroll position within it.
     void PlaceBlock(int block, int remainder, int otherAxis);
 
-    int16_t m_pagesPerSheet { 1 };
-    int16_t m_sheetCounter { 0 };
+    CScorePrint m_print;
     int16_t m_rulersShown { 0 };
     int16_t m_rulersBeforePreview { 0 };
     CVesDoc* m_doc { nullptr };

@@ -1,5 +1,5 @@
-// The whole pipeline as a person runs it: `brevano /p file.mid` for every file of the MIDI corpus, one process
-// per file, from the program's start to its PDF written and its exit. Each file reports where its time went
+// The whole pipeline as a person runs it: `brevano /p file.mid` for a file of one note and for every file of the
+// MIDI corpus, one process per file, from the program's start to its PDF written and its exit. Each file reports where its time went
 // (start-up, import, transcription, layout, opening the score window, drawing the pages, writing the PDF, exit),
 // its peak memory and the size of its PDF; `PrintCorpus/folder:NAME` and `PrintCorpus/all` run one corpus folder
 // and the whole corpus and report the same summed (peak memory: the largest). Start-up is the wall time the
@@ -19,6 +19,7 @@
 #include "bench/BenchMain.h"
 #include "bench/PrintRun.h"
 #include "tests/support/MidiCorpus.h"
+#include "tests/support/MidiFileBuilder.h"
 
 namespace {
 
@@ -129,6 +130,17 @@ void PrintFiles(benchmark::State& state, const std::vector<fs::path>& files)
     }
     Report(state, runs, static_cast<int>(files.size()));
 }
+
+// The smallest job: a file of one note, where start-up and exit are nearly all there is.
+void PrintOneNote(benchmark::State& state)
+{
+    const fs::path file = WorkDir() / "one-note.mid";
+    MidiTrackBytes track;
+    track.NoteOn(0, 0, 60, 80).NoteOff(480, 0, 60);
+    WriteBytes(file, MidiImage(0, 480, { track.End() }));
+    PrintFiles(state, { file });
+}
+BENCHMARK(PrintOneNote)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(10);
 
 // One case per corpus file and one for them all; none when the corpus is not installed.
 const bool g_registered = [] {

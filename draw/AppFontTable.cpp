@@ -27,21 +27,25 @@ std::vector<TFontLog>& Table()
     return *g_table;
 }
 
-int AddFamily(const LOGFONT* logFont, const TEXTMETRIC*, DWORD fontType, LPARAM data)
+// A face's record as enumeration reports it (16 pixels high, normal weight), once per name.
+void AddFace(std::vector<TFontLog>& table, const FontFaceInfo& face)
 {
-    auto* table = reinterpret_cast<std::vector<TFontLog>*>(data);
-    if (!logFont || !logFont->lfFaceName[0])
-        return 1;
-    for (const TFontLog& f : *table)
-        if (std::strncmp(f.faceName, logFont->lfFaceName, LF_FACESIZE) == 0)
-            return 1;
+    if (face.faceName.empty())
+        return;
+    for (const TFontLog& f : table)
+        if (std::strncmp(f.faceName, face.faceName.c_str(), LF_FACESIZE) == 0)
+            return;
     TFontLog record;
-    record.fontType = static_cast<int16_t>(fontType);
-    lstrcpyn(record.faceName, logFont->lfFaceName, LF_FACESIZE);
-    record.logFont = *logFont;
-    record.logFont.lfFaceName[LF_FACESIZE - 1] = 0;
-    table->push_back(record);
-    return 1;
+    record.fontType = static_cast<int16_t>(face.fontType);
+    lstrcpyn(record.faceName, face.faceName.c_str(), LF_FACESIZE);
+    LOGFONT& lf = record.logFont;
+    lf = LOGFONT {};
+    lf.lfHeight = -16;
+    lf.lfWeight = FW_NORMAL;
+    lf.lfCharSet = face.charSet;
+    lf.lfPitchAndFamily = face.pitchAndFamily;
+    lstrcpyn(lf.lfFaceName, face.faceName.c_str(), LF_FACESIZE);
+    table.push_back(record);
 }
 
 // Dictionary order: letters compare regardless of case first, then by case, so the order is stable.
@@ -72,17 +76,11 @@ void DestroyAppFontTable()
 
 void CollectAppFonts()
 {
+    // The names are all the table needs: no face is opened or measured until something draws with it. The faces
+    // the program names itself (labels, texts, the music face) are among those listed.
     std::vector<TFontLog>& table = Table();
-    CDC info;
-    info.CreateIC("DISPLAY", nullptr, nullptr, nullptr);
-    const LPARAM data = reinterpret_cast<LPARAM>(&table);
-    EnumFontFamilies(info.GetSafeHdc(), "", AddFamily, data);
-    for (UINT id :
-         { kLabelFaceString, kTextFaceString, kSmallLabelFaceString, kMusicFaceString, kDefaultTextFaceString }) {
-        const char* face = LoadCachedString(id);
-        if (*face)
-            EnumFontFamilies(info.GetSafeHdc(), face, AddFamily, data);
-    }
+    for (const FontFaceInfo& face : ListFontFaces())
+        AddFace(table, face);
     std::stable_sort(table.begin(), table.end(), FaceBefore);
 }
 

@@ -3,10 +3,13 @@
 #include <cstdio>
 
 #include "foundation/Profile.h"
+#include "midi/CDevices.h"
 #include "midi/CMidi.h"
 #include "midi/CMidiInPorts.h"
 #include "midi/CMidiOutPorts.h"
 #include "midi/PortRecord.h"
+#include "platform/core/LittleEndian.h"
+#include "platform/midi/MidiDriver.h"
 
 namespace {
 
@@ -26,7 +29,8 @@ void SavePorts(const CDevices& table, const char* section, const char* countName
     }
 }
 
-void LoadPorts(CMidiPorts& table, const char* section, const char* countName)
+// Opens each saved name (open) or enters it with its master record's id and channels (names only).
+void LoadPorts(CMidiPorts& table, const char* section, const char* countName, bool open = true)
 {
     table.RemoveAll();
     DWORD count = ReadProfileDword(section, countName, 0);
@@ -40,7 +44,12 @@ void LoadPorts(CMidiPorts& table, const char* section, const char* countName)
         // A name saved twice names one port.
         if (name[0] == '\0' || table.FindPortByName(name) != -1)
             continue;
-        table.OpenByName(name);
+        if (open) {
+            table.OpenByName(name);
+        } else if (const BYTE* master = MidiDevices().FindKindByName(name, PortRecord::kOutput)) {
+            table.AddPort(LoadI16(master + PortRecord::kId), PortRecord::kOutput,
+                          LoadU16(master + PortRecord::kChannelMask), name);
+        }
     }
 }
 
@@ -66,4 +75,26 @@ void LoadInPorts()
 void LoadOutPorts()
 {
     LoadPorts(MidiOutPortTable(), kOutSection, "MaxOutPort");
+}
+
+int NameMidiDevices()
+{
+    CDevices& master = MidiDevices();
+    master.RemoveAll();
+    int16_t id = 0;
+    char text[MIDI_DESCRIPTION_SIZE] {};
+    const DWORD outputCount = _GetNumOutDevices();
+    for (DWORD i = 0; i < outputCount; ++i)
+        if (_GetMidiOutDescription(i, text))
+            master.AddPort(id++, PortRecord::kOutput, PortRecord::kAllChannels, text);
+    const DWORD inputCount = _GetNumInDevices();
+    for (DWORD i = 0; i < inputCount; ++i)
+        if (_GetMidiInDescription(i, text))
+            master.AddPort(id++, PortRecord::kInput, PortRecord::kAllChannels, text);
+    return id;
+}
+
+void LoadOutPortNames()
+{
+    LoadPorts(MidiOutPortTable(), kOutSection, "MaxOutPort", false);
 }

@@ -13,3 +13,9 @@ void SaveOutPorts();
 void LoadInPorts();
 // Empties the output port table (closing its devices) and opens the saved outputs by name.
 void LoadOutPorts();
+// Fills the master device table with every driver device's name under the ids the engine gives them when it
+// opens its devices, opening nothing (a print reads which ports a score names and plays nothing); the number of
+// devices named.
+int NameMidiDevices();
+// The saved outputs the master device table names, entered in the output port table without opening a device.
+void LoadOutPortNames();

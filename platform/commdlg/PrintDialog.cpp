@@ -269,6 +269,21 @@ bool IsPdfPrinterName(const std::string& name)
     return name == kPdfPrinter;
 }
 
+namespace {
+
+// The PDF printer is always there: the system's printers are asked for only when another name is given.
+bool IsKnownPrinter(const char* name)
+{
+    if (!name)
+        return false;
+    if (IsPdfPrinterName(name))
+        return true;
+    const std::vector<std::string> printers = PrinterNames();
+    return std::find(printers.begin(), printers.end(), name) != printers.end();
+}
+
+} // namespace
+
 std::vector<std::string> PrinterNames()
 {
     // The PDF printer first, the default; then the system's printers.
@@ -282,8 +297,7 @@ std::vector<std::string> PrinterNames()
 HGLOBAL MakeDevMode(const char* deviceName)
 {
     using namespace DevModeRecord;
-    const std::vector<std::string> printers = PrinterNames();
-    if (!deviceName || std::find(printers.begin(), printers.end(), deviceName) == printers.end())
+    if (!IsKnownPrinter(deviceName))
         return nullptr;
     HGLOBAL block = GlobalAlloc(GHND, kMinimumSize);
     if (!block)
@@ -309,8 +323,7 @@ HGLOBAL MakeDevMode(const char* deviceName)
 HGLOBAL MakeDevNames(const char* deviceName)
 {
     using namespace DevNamesRecord;
-    const std::vector<std::string> printers = PrinterNames();
-    if (!deviceName || std::find(printers.begin(), printers.end(), deviceName) == printers.end())
+    if (!IsKnownPrinter(deviceName))
         return nullptr;
     const std::string driver = kPdfDriver, device = deviceName, port = kPdfPort;
     const size_t driverAt = kHeaderSize, deviceAt = driverAt + driver.size() + 1, portAt = deviceAt + device.size() + 1;
@@ -322,7 +335,7 @@ HGLOBAL MakeDevNames(const char* deviceName)
     StoreU16(b + kDriverOffset, static_cast<uint16_t>(driverAt));
     StoreU16(b + kDeviceOffset, static_cast<uint16_t>(deviceAt));
     StoreU16(b + kOutputOffset, static_cast<uint16_t>(portAt));
-    StoreU16(b + kDefault, device == PrinterNames().front() ? 1 : 0);
+    StoreU16(b + kDefault, IsPdfPrinterName(device) ? 1 : 0);
     std::memcpy(b + driverAt, driver.c_str(), driver.size());
     std::memcpy(b + deviceAt, device.c_str(), device.size());
     std::memcpy(b + portAt, port.c_str(), port.size());
@@ -377,9 +390,8 @@ std::string PrintOutputPath()
 
 HDC CreatePrinterDCOfRecords(HGLOBAL devNames, HGLOBAL devMode)
 {
-    const std::vector<std::string> printers = PrinterNames();
-    const std::string device = devNames ? NameAt(devNames, DevNamesRecord::kDeviceOffset) : printers.front();
-    if (std::find(printers.begin(), printers.end(), device) == printers.end())
+    const std::string device = devNames ? NameAt(devNames, DevNamesRecord::kDeviceOffset) : std::string(kPdfPrinter);
+    if (!IsKnownPrinter(device.c_str()))
         return nullptr;
     PrinterPageSetup setup;
     if (devMode && !PrinterSetupOfDevMode(devMode, setup))
@@ -416,8 +428,9 @@ BOOL PrintDlg(PRINTDLG* request)
     if (request->Flags & PD_RETURNDEFAULT) {
         if (request->hDevMode || request->hDevNames)
             return FALSE;
-        HGLOBAL mode = MakeDevMode(PrinterNames().front().c_str());
-        HGLOBAL names = MakeDevNames(PrinterNames().front().c_str());
+        // The default is the PDF printer, the first of the list.
+        HGLOBAL mode = MakeDevMode(kPdfPrinter);
+        HGLOBAL names = MakeDevNames(kPdfPrinter);
         if (!mode || !names) {
             GlobalFree(mode);
             GlobalFree(names);

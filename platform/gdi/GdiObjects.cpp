@@ -24,12 +24,13 @@ RegionData::~RegionData() = default;
 
 namespace {
 
-// Every live object, so that a stale or foreign handle is refused instead of followed.
+// Every live object, so that a stale or foreign handle is refused instead of followed. Never destroyed: objects
+// kept in statics are deleted at exit, whichever static was made first.
 std::mutex g_objectsLock;
 std::unordered_set<const GdiObject*>& LiveObjects()
 {
-    static std::unordered_set<const GdiObject*> objects;
-    return objects;
+    static auto* objects = new std::unordered_set<const GdiObject*>();
+    return *objects;
 }
 
 template <typename T> T* Register(std::unique_ptr<T> object)

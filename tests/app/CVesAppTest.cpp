@@ -6,10 +6,12 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 
 #include "app/CDebugWnd.h"
 #include "app/CDesktop.h"
@@ -27,6 +29,8 @@
 #include "midi/TransportState.h"
 #include "platform/app/CCmdUI.h"
 #include "platform/app/CDocTemplate.h"
+#include "platform/midi/MidiBackend.h"
+#include "platform/midi/VirtualMidi.h"
 #include "platform/registry/Registry.h"
 #include "platform/shell/SingleInstance.h"
 #include "platform/win/Accelerator.h"
@@ -443,6 +447,79 @@ TEST_F(VesAppTest, ACommandLinePrintWritesThePdfBesideTheScoreAndLeavesNoThread)
     EXPECT_TRUE(fs::exists(m_dir / "printed.pdf"));
     EXPECT_GT(fs::file_size(m_dir / "printed.pdf"), 100u);
     EXPECT_LE(ThreadCount(), threadsBefore) << "the MIDI side and its threads were taken down";
+}
+
+// The pages of a PDF as grey pictures (pdftoppm), in page order.
+std::vector<std::string> PdfPagePictures(const fs::path& pdf, const fs::path& folder)
+{
+    fs::remove_all(folder);
+    fs::create_directories(folder);
+    const std::string command = "pdftoppm -r 50 -gray '" + pdf.string() + "' '" + (folder / "page").string() + "'";
+    if (std::system(command.c_str()) != 0)
+        return {};
+    std::vector<fs::path> files;
+    for (const auto& entry : fs::directory_iterator(folder))
+        files.push_back(entry.path());
+    std::sort(files.begin(), files.end());
+    std::vector<std::string> pages;
+    for (const fs::path& file : files) {
+        std::ifstream in(file, std::ios::binary);
+        pages.emplace_back((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    }
+    return pages;
+}
+
+TEST_F(VesAppTest, APrintStartMakesNoWindowOpensNoMidiDeviceAndPrintsThePagesAScoreWindowPrints)
+{
+    if (std::system("command -v pdftoppm >/dev/null 2>&1") != 0)
+        GTEST_SKIP() << "pdftoppm (poppler-utils) is not installed";
+    // The fixture's tracks play on ports 1 "Synth A" and 2 "Synth B"; both are chosen, an input is offered.
+    UseVirtualMidi({ "Synth 0", "Synth A", "Synth B" }, { "Keys" });
+    struct BackendScope {
+        ~BackendScope() { SetMidiBackend(nullptr); }
+    } backend;
+    WriteProfileDword("MIDI Output Devices", "MaxOutPort", 2);
+    WriteProfileText("MIDI Output Devices", "0", "Synth A");
+    WriteProfileText("MIDI Output Devices", "1", "Synth B");
+    WriteProfileDword("MIDI Input Devices", "MaxInPort", 1);
+    WriteProfileText("MIDI Input Devices", "0", "Keys");
+    std::unique_ptr<CVesDoc> fixtureDoc = fixture::MakeFixtureDocument();
+    const fixture::Bytes bytes = fixture::SaveToBytes(*fixtureDoc);
+    const fs::path score = m_dir / "fixture.brv";
+    std::ofstream(score, std::ios::binary)
+        .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+
+    // A running program prints what a later start names with /p in a score window of its own.
+    ASSERT_TRUE(Start());
+    app->OnSecondStart({ "/p", score.string() });
+    ASSERT_TRUE(fs::exists(m_dir / "fixture.pdf"));
+    fs::rename(m_dir / "fixture.pdf", m_dir / "windowed.pdf");
+    CloseApp();
+
+    VirtualMidiClearLog();
+    testing::internal::CaptureStderr();
+    EXPECT_FALSE(Start({ "/p", score.string() }));
+    const std::string messages = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(app->m_pMainWnd, nullptr) << "no main frame";
+    EXPECT_EQ(GetTopWindow(nullptr), nullptr) << "no window of any kind";
+    for (const std::string& call : VirtualMidiCalls())
+        EXPECT_NE(call.rfind("Open", 0), 0u) << call;
+    EXPECT_EQ(messages, "") << "the score's ports are known by name though none was opened";
+    CloseApp();
+    ASSERT_TRUE(fs::exists(m_dir / "fixture.pdf"));
+
+    const std::vector<std::string> windowed = PdfPagePictures(m_dir / "windowed.pdf", m_dir / "windowed");
+    const std::vector<std::string> printed = PdfPagePictures(m_dir / "fixture.pdf", m_dir / "printed");
+    ASSERT_EQ(windowed.size(), static_cast<size_t>(fixture::kFixturePages));
+    ASSERT_EQ(printed.size(), windowed.size());
+    for (size_t page = 0; page < printed.size(); ++page)
+        EXPECT_TRUE(printed[page] == windowed[page]) << "page " << page + 1 << " differs";
+
+    // With its ports not chosen the score still says so, as the print command always did.
+    WriteProfileDword("MIDI Output Devices", "MaxOutPort", 0);
+    testing::internal::CaptureStderr();
+    EXPECT_FALSE(Start({ "/p", score.string() }));
+    EXPECT_NE(testing::internal::GetCapturedStderr().find("do not exist in the current MIDI setup"), std::string::npos);
 }
 
 TEST_F(VesAppTest, PdfFileOfferedBesideTheScore)
