@@ -292,16 +292,78 @@ std::vector<std::string> CMidiImport::SplitTextLines(const std::string& text)
     return lines;
 }
 
+std::string CMidiImport::ShortStaffName(const std::string& name)
+{
+    std::vector<std::string> words;
+    size_t pos = 0;
+    while (pos < name.size()) {
+        const size_t start = name.find_first_not_of(' ', pos);
+        if (start == std::string::npos) {
+            break;
+        }
+        const size_t end = std::min(name.find(' ', start), name.size());
+        std::string word = name.substr(start, end - start);
+        // A number written onto the word ("Staff-1", "Flute2") is a number of its own.
+        size_t digits = word.size();
+        while (digits > 0 && std::isdigit(static_cast<unsigned char>(word[digits - 1]))) {
+            --digits;
+        }
+        if (digits > 0 && digits < word.size()) {
+            std::string number = word.substr(digits);
+            word.erase(digits);
+            if (word.back() == '-') {
+                word.pop_back();
+            }
+            if (!word.empty()) {
+                words.push_back(word);
+            }
+            words.push_back(number);
+        } else {
+            words.push_back(word);
+        }
+        pos = end;
+    }
+    auto isNumber = [](const std::string& word) {
+        static const char* const kRoman[] = { "I", "II", "III", "IV", "V", "VI", "VII", "VIII" };
+        if (std::all_of(word.begin(), word.end(), [](char c) { return std::isdigit(static_cast<unsigned char>(c)); })) {
+            return true;
+        }
+        return std::any_of(std::begin(kRoman), std::end(kRoman), [&word](const char* r) { return word == r; });
+    };
+    size_t base = words.size();
+    while (base > 0 && isNumber(words[base - 1])) {
+        --base;
+    }
+    if (base == 0) {
+        return name.substr(0, TrackRecord::kShortNameSize - 1);
+    }
+    // The instrument word is the last of three letters or more ("Horn in F" is a horn).
+    size_t instrument = base - 1;
+    for (size_t w = base; w-- > 0;) {
+        if (words[w].size() >= 3) {
+            instrument = w;
+            break;
+        }
+    }
+    const std::string& word = words[instrument];
+    std::string shortName = word.size() > 4 ? word.substr(0, 3) + "." : word;
+    for (size_t w = base; w < words.size(); ++w) {
+        shortName += " " + words[w];
+    }
+    return shortName.substr(0, TrackRecord::kShortNameSize - 1);
+}
+
 /// Conversion
 
 namespace {
-constexpr int16_t kFirstSystemIndent = 2160;
 constexpr BYTE kFinalBarline = 4;
 // The score's clef codes of the rows' clefs: treble, bass, alto, tenor, percussion.
 constexpr BYTE kClefCodes[ImportRow::kClefCount] = { 0, 1, 2, 3, 11 };
-// Brackets joining the two staves of a split row: barlines through both, and the brace.
+// Barlines run through every staff of a system; the two staves of a split row take a brace, neighbouring staves
+// of one instrument a bracket.
 constexpr int kJoinBracket = 127;
 constexpr int kBraceBracket = 1;
+constexpr int kSquareBracket = 2;
 constexpr int kTitleKind = 0;
 constexpr int kCopyrightKind = 3;
 
@@ -317,11 +379,9 @@ int MeasureAt(const std::vector<MidiMeasure>& measures, int64_t time)
     return it == measures.begin() ? 0 : static_cast<int>(it - measures.begin()) - 1;
 }
 
+// An empty text empties the block: a new document's placeholder title is not printed over an import.
 void SetTitleLines(CVesDoc* doc, int kind, const std::string& text)
 {
-    if (text.empty()) {
-        return;
-    }
     for (int b = 0; b < TitleBlockRecord::kBlockCount; ++b) {
         CTitleBlock& block = doc->GetTitleBlock(b);
         if (block.GetKind() != kind) {
@@ -332,6 +392,59 @@ void SetTitleLines(CVesDoc* doc, int kind, const std::string& text)
             block.SetText(slot, slot < static_cast<int>(lines.size()) ? lines[static_cast<size_t>(slot)].c_str() : "");
         }
         return;
+    }
+}
+
+// The title an import takes from its file's name when the file has none: "night_song" reads "night song".
+std::string TitleFromFileStem(std::string stem)
+{
+    std::replace(stem.begin(), stem.end(), '_', ' ');
+    return stem;
+}
+
+// What groups staves of one instrument: the first word of the name the file gives, in lower case, without figures
+// ("Violin 1" and "Violin 2"); empty for a staff without a name of its own.
+std::string InstrumentWord(const ImportStaff& staff)
+{
+    if (staff.lower || !staff.row->nameFound) {
+        return {};
+    }
+    std::string word;
+    for (char c : staff.row->name) {
+        if (c == ' ' && !word.empty()) {
+            break;
+        }
+        if (std::isalpha(static_cast<unsigned char>(c))) {
+            word += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+        }
+    }
+    return word;
+}
+
+// Every system's barlines run through all its staves, neighbouring staves of one instrument are bracketed, and each
+// system's indent is made as wide as the names and brackets it shows.
+void JoinSystems(CScore* score, const std::vector<ImportStaff>& staves)
+{
+    const int count = static_cast<int>(staves.size());
+    for (int l = 0; l < score->GetLineCount(); ++l) {
+        CLine* line = score->GetLine(l);
+        for (int first = 0; first < count;) {
+            const std::string word = InstrumentWord(staves[static_cast<size_t>(first)]);
+            int last = first;
+            while (!word.empty() && last + 1 < count && InstrumentWord(staves[static_cast<size_t>(last) + 1]) == word) {
+                ++last;
+            }
+            // A group of every staff says nothing the joined barlines do not ("Staff 1" to "Staff 4").
+            if (last > first && (first > 0 || last < count - 1)) {
+                line->AddBracket(kSquareBracket, first, last);
+            }
+            first = last + 1;
+        }
+        if (count > 1) {
+            line->AddBracket(kJoinBracket, 0, count - 1);
+        }
+        line->SetLeftIndent(0);
+        line->RecalcIndent();
     }
 }
 
@@ -769,11 +882,8 @@ WORD CMidiImport::Convert(CMidiFile& file, const ImportState& state, CVesDoc* do
     if (!score->BuildStructure(static_cast<int>(tempo.measures.size()), static_cast<int>(staves.size()))) {
         return kErrOutOfMemory;
     }
-    if (score->GetLineCount() > 0) {
-        score->GetLine(0)->SetLeftIndent(kFirstSystemIndent);
-    }
     SetMeasures(score, tempo);
-    SetTitleLines(doc, kTitleKind, tempo.title);
+    SetTitleLines(doc, kTitleKind, !tempo.title.empty() ? tempo.title : TitleFromFileStem(state.fileStem));
     SetTitleLines(doc, kCopyrightKind, tempo.copyright);
 
     for (size_t t = 0; t < staves.size(); ++t) {
@@ -781,6 +891,11 @@ WORD CMidiImport::Convert(CMidiFile& file, const ImportState& state, CVesDoc* do
         CTrack* track = score->GetTrack(static_cast<int>(t));
         const BYTE clef = staves[t].lower ? kClefCodes[ImportRow::kClefBass] : kClefCodes[std::min<int>(row.clef, 4)];
         track->SetName(staves[t].lower ? "" : row.name.c_str());
+        // A name the file gives is shown: whole on the first system, abbreviated on the others.
+        if (!staves[t].lower && row.nameFound) {
+            track->SetShortName(ShortStaffName(row.name).c_str());
+            track->SetStaffFlag(TrackRecord::kShowName | TrackRecord::kShowShortName, true);
+        }
         track->SetClef(clef);
         if (row.clef == ImportRow::kClefPercussion) {
             track->SetStaffKind(TrackRecord::kPercussionStaff);
@@ -795,11 +910,11 @@ WORD CMidiImport::Convert(CMidiFile& file, const ImportState& state, CVesDoc* do
             staff->SetKey(static_cast<BYTE>(row.key));
             staff->SetClef(clef);
             if (staves[t].lower) {
-                score->GetLine(l)->AddBracket(kJoinBracket, static_cast<int>(t) - 1, static_cast<int>(t));
                 score->GetLine(l)->AddBracket(kBraceBracket, static_cast<int>(t) - 1, static_cast<int>(t));
             }
         }
     }
+    JoinSystems(score, staves);
 
     // Keys come before the notes, which are spelt in the key in force.
     if (const WORD keys = PlaceKeyChanges(tempo, score); keys != kErrNone) {

@@ -59,6 +59,8 @@ struct ImportState {
     int format { 0 };
     bool mapChannels { false };
     int32_t measureCount { 0 };
+    // The file's name without folder and extension: the score's title when the file names none.
+    std::string fileStem;
     // One row a file track as the scan read it (format 0: one), before the dialog's rows are made of them.
     std::vector<ImportRow> tracks;
     std::vector<ImportRow> rows;
@@ -85,4 +87,8 @@ public:
     // return, else a line feed) within its first 64 characters; what is left after the last separator, or a text
     // without one, is a line too.
     static std::vector<std::string> SplitTextLines(const std::string& text);
+    // The abbreviation a staff shows on later systems: the name's last word of three letters or more (the
+    // instrument, as in "Grand Piano" or "Horn in F"), cut to three letters and a full stop when longer than four,
+    // with the numbers that end the name ("Violin 2" and "Violin-2" give "Vio. 2", "Bass" stays).
+    static std::string ShortStaffName(const std::string& name);
 };

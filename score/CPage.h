@@ -64,6 +64,9 @@ public:
     void CalcStaffGaps(bool keepGaps);
     // Spreads spare room (or takes missing room) between the staves of a well filled (or overfull) page.
     void Justify();
+    // Moves systems down, out of `spare` twips of room below the last one, until the room between two systems is
+    // half as wide again as the widest room between the staves of either; answers the twips taken.
+    int32_t SeparateSystems(int32_t spare);
     // Lays out the measures of every system of the page again, then places the systems.
     void Relayout();
     // Makes room where what lies above a staff meets what the staves above it occupy.

@@ -25,11 +25,13 @@
 #include "score/CScoreArray.h"
 #include "score/CStaff.h"
 #include "score/CTitleBlock.h"
+#include "score/CTrack.h"
 #include "score/CTrkBar.h"
 #include "score/ContextScope.h"
 #include "score/CVesDoc.h"
 #include "score/CurrentContext.h"
 #include "score/ItemTypes.h"
+#include "score/TrackRecord.h"
 
 namespace {
 
@@ -312,6 +314,96 @@ void DrawSpannersFromPreviousPage(const CLine& line, CScore& score)
     }
 }
 
+// Text styles of the preferences staff names are shown in, and the room kept between a name and the brackets.
+constexpr int kTrackNameStyle = 6;
+constexpr int kTrackAbbreviationStyle = 7;
+constexpr int32_t kNameGapTwips = 60;
+
+// The names of the staves left of the system, in the room its indent keeps for them: the long names on the
+// score's first system, the abbreviations on the others, each as its track asks. A name stands right-aligned
+// before the brackets, centred on its staff, or on its whole brace or bracket group when the group's other staves
+// show no name (a piano's two staves carry one name).
+void DrawStaffNames(const CLine& line)
+{
+    CArtist* artist = Current().artist;
+    CScore* score = line.GetScore();
+    CStaffArray* staves = line.GetStaffArray();
+    const CPage* page = line.GetPage();
+    if (artist == nullptr || score == nullptr || staves == nullptr || page == nullptr) {
+        return;
+    }
+    const bool firstSystem = line.GetLink() == 0;
+    const int count = staves->GetCount();
+    auto nameOf = [&](int i) {
+        const CStaff* staff = staves->GetStaff(i);
+        const int track = staff->GetTrack();
+        if (!staff->IsVisible() || track < 0 || track >= score->GetTrackCount()) {
+            return std::string();
+        }
+        const CTrack* owner = score->GetTrack(track);
+        if ((owner->GetStaffFlags() & (firstSystem ? TrackRecord::kShowName : TrackRecord::kShowShortName)) == 0) {
+            return std::string();
+        }
+        char name[TrackRecord::kNameSize + 1] {};
+        if (firstSystem) {
+            owner->GetName(name, sizeof name, true);
+        } else {
+            owner->GetShortName(name, sizeof name);
+        }
+        return std::string(name);
+    };
+    int32_t extent = 0;
+    for (int i = 0; i < count; ++i) {
+        const CStaff* staff = staves->GetStaff(i);
+        for (int s = 0; s < StaffRecord::kBracketCount; ++s) {
+            if (staff->GetBracketKind(s) != 0) {
+                extent = std::max<int32_t>(extent, -staff->GetBracketOffset(s));
+            }
+        }
+    }
+    RECT system;
+    line.GetLineRect(system);
+    const int right = system.left - page->UnitsToPixels(extent + kNameGapTwips);
+    FontSpec font = GetPreferences().GetUsableTextStyleFont(firstSystem ? kTrackNameStyle : kTrackAbbreviationStyle);
+    if (GetAppFontLog(font.face) == nullptr) {
+        font.face = static_cast<int16_t>(GetDefaultTextFont());
+    }
+    artist->PushFont();
+    artist->SetScaledFontSpec(font);
+    // The middle of the capitals on the staff's middle.
+    const int lift = std::max(artist->Scale(std::max<int>(font.size, 1)), 1) * 7 / 20;
+    for (int i = 0; i < count; ++i) {
+        const std::string name = nameOf(i);
+        if (name.empty()) {
+            continue;
+        }
+        int last = i;
+        for (int s = 0; s < StaffRecord::kBracketCount; ++s) {
+            const BYTE kind = staves->GetStaff(i)->GetBracketKind(s);
+            if (kind >= kBrace && kind <= kThinBracket) {
+                last = std::max(last, std::min(i + staves->GetStaff(i)->GetBracketSpan(s), count - 1));
+            }
+        }
+        for (int j = i + 1; j <= last; ++j) {
+            if (!nameOf(j).empty()) {
+                last = i;
+                break;
+            }
+        }
+        RECT top;
+        RECT bottom;
+        staves->GetStaff(i)->GetStaffRect(top);
+        bottom = top;
+        for (int j = i + 1; j <= last; ++j) {
+            if (staves->GetStaff(j)->IsVisible()) {
+                staves->GetStaff(j)->GetStaffRect(bottom);
+            }
+        }
+        artist->DrawTextRight(right, (top.top + bottom.bottom) / 2 + lift, name.c_str());
+    }
+    artist->PopFont();
+}
+
 } // namespace
 
 void CPage::Draw()
@@ -442,6 +534,7 @@ void CLine::Draw()
     }
     artist->SelectDorirFont(GetPenWidth());
     DrawBrackets();
+    DrawStaffNames(*this);
 
     const int first = std::max<int>(GetFirstBar(), 0);
     const int end = std::min<int>(first + std::max<int>(GetBarCount(), 0), score->GetBarCount());

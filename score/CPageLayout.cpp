@@ -125,13 +125,20 @@ void CPage::Justify()
     const int32_t lowest = YToUnits(lowestPixel);
     int32_t free = PixelsToUnits(area.bottom - area.top) - 1440 - lowest;
     const int staves = CountVisibleStaves();
+    // Systems apart first: what is left is spread.
+    free -= SeparateSystems(free);
     if (staves <= 0 || !(free < 0 || (free > 120 && staves > 6))) {
         return;
     }
+    const int systems = end - firstLine;
     if (free > 0) {
-        free = std::max<int32_t>(free - (end - firstLine - 1) * 120, 0);
+        free = std::max<int32_t>(free - (systems - 1) * 120, 0);
+        // A room between systems takes half as much again as a room between staves, so systems stay as far apart
+        // as they were set.
+        free = std::min<int32_t>(free * 2 / std::max(2 * staves + systems - 3, 1), 720);
+    } else {
+        free = std::min<int32_t>(free / staves, 720);
     }
-    free = std::min<int32_t>(free / staves, 720);
     int32_t shift = 0;
     for (int l = firstLine; l < end; ++l) {
         CLine* line = score->GetLine(l);
@@ -150,8 +157,63 @@ void CPage::Justify()
             seenVisible = true;
         }
         line->CalcStaffPositions();
-        shift += free + (free >= 0 ? 120 : 0);
+        shift += free >= 0 ? free * 3 / 2 + 120 : free;
     }
+}
+
+int32_t CPage::SeparateSystems(int32_t spare)
+{
+    CScore* score = GetScore();
+    if (score == nullptr || spare <= 0) {
+        return 0;
+    }
+    const int32_t offered = spare;
+    const int firstLine = std::max<int>(GetFirstLine(), 0);
+    const int end = std::min<int>(GetFirstLine() + GetLineCount(), score->GetLineCount());
+    // The widest clear room between two visible staves of a system, in pixels.
+    auto widestInside = [](CLine* line) {
+        int32_t widest = 0;
+        CStaffArray* staves = line->GetStaffArray();
+        RECT above {};
+        bool seen = false;
+        for (int i = 0; staves != nullptr && i < staves->GetCount(); ++i) {
+            const CStaff* staff = staves->GetStaff(i);
+            if (!staff->IsVisible()) {
+                continue;
+            }
+            RECT r;
+            staff->GetStaffRect(r);
+            if (seen) {
+                widest = std::max<int32_t>(widest, r.top - above.bottom);
+            }
+            above = r;
+            seen = true;
+        }
+        return widest;
+    };
+    // Systems read as systems while the room between them is half as wide again as the widest room between the
+    // staves of either: the page's spare room below the last system moves the later systems down until it is.
+    for (int l = firstLine + 1; l < end && spare > 0; ++l) {
+        CLine* upper = score->GetLine(l - 1);
+        CLine* lower = score->GetLine(l);
+        RECT a;
+        RECT b;
+        upper->GetLineRect(a);
+        lower->GetLineRect(b);
+        const int32_t inside = std::max(widestInside(upper), widestInside(lower));
+        const int32_t need = PixelsToUnits(inside * 3 / 2 - (b.top - a.bottom));
+        if (need <= 0) {
+            continue;
+        }
+        const int32_t take = std::min(need, spare);
+        spare -= take;
+        for (int k = l; k < end; ++k) {
+            CLine* moved = score->GetLine(k);
+            moved->SetTop(static_cast<int16_t>(moved->GetTop() + take));
+            moved->CalcStaffPositions();
+        }
+    }
+    return offered - spare;
 }
 
 void CPage::Relayout()

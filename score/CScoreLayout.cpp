@@ -247,7 +247,10 @@ bool CScore::RecalcLayout()
     }
     while (GetLineCount() < entries) {
         UpdateBusyCursor();
-        if (AddSystem(std::max(GetPageCount() - 1, 0), FALSE) == nullptr) {
+        // A system the new breaks need goes onto a page of its own when the last page is full: piled onto the last
+        // page, the re-wrap would find that page overflowing and make the paper taller before the pages are
+        // filled again.
+        if (AddSystem(std::max(GetPageCount() - 1, 0), TRUE) == nullptr) {
             BeginBusyCursor(FALSE);
             return false;
         }

@@ -94,6 +94,7 @@ BOOL CVesDoc::ImportMidi(const char* path)
     if (const WORD code = CMidiImport::Scan(file, &state); code != kErrNone) {
         return refuse(code);
     }
+    state.fileStem = std::filesystem::path(path).stem().string();
     if (!g_commandLineImport) {
         CImportFileDlg dialog(state, std::filesystem::path(path).filename().string());
         if (!dialog.Run()) {

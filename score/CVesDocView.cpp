@@ -13,6 +13,7 @@
 #include "score/CLine.h"
 #include "score/CPage.h"
 #include "score/CScore.h"
+#include "score/CTitleBlock.h"
 #include "score/CVesDoc.h"
 
 IMPLEMENT_DYNCREATE(CVesDoc, CDocument)
@@ -38,6 +39,7 @@ constexpr DocCommand kDocCommands[] = {
 };
 
 constexpr UINT kZoomPercentDialog = 38012;
+constexpr int16_t kTitleBlockKind = 0;
 
 void RefreshStatusBar()
 {
@@ -51,6 +53,11 @@ BOOL CVesDoc::OnNewDocument()
 {
     if (!CDocument::OnNewDocument())
         return FALSE;
+    // A new score prints no placeholder title; the block keeps its font and place for the Title Page sheet.
+    for (int b = 0; b < TitleBlockRecord::kBlockCount; ++b) {
+        if (GetTitleBlock(b).GetKind() == kTitleBlockKind)
+            GetTitleBlock(b).SetText(0, "");
+    }
     return m_score->BuildNewScore() ? TRUE : FALSE;
 }
 

@@ -2,6 +2,8 @@
 // would, and the score that OK makes.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstring>
 #include <filesystem>
 #include <functional>
 #include <numeric>
@@ -44,7 +46,10 @@
 #include "score/ContextScope.h"
 #include "score/ItemTypes.h"
 #include "score/ScoreHeader.h"
+#include "score/StaffNameWidth.h"
 #include "score/StaffRecord.h"
+#include "score/TitleBlockRecord.h"
+#include "score/TrackRecord.h"
 #include "tests/draw/ArtistTestSupport.h"
 #include "tests/platform/WinTestSupport.h"
 #include "tests/support/MessageLog.h"
@@ -313,7 +318,6 @@ TEST_F(MidiImportTest, OKMakesAStaffPerRowWithItsNotesAndTheSplitRowsTwoBrackete
     }
     const CStaff* upper = Score().GetLine(0)->GetStaff(0);
     EXPECT_NE(upper->GetStaffFlags() & StaffRecord::kJoinBarlines, 0) << "barlines run through both staves";
-    EXPECT_EQ(Score().GetLine(0)->GetStaff(1)->GetStaffFlags() & StaffRecord::kJoinBarlines, 0);
     std::vector<int> kinds;
     for (int s = 0; s < StaffRecord::kBracketCount; ++s) {
         if (upper->GetBracketKind(s) != 0) {
@@ -709,6 +713,130 @@ TEST_F(MidiImportTest, CancelOpensNothingAndARefusedFileSaysWhy)
     EXPECT_TRUE(CVesDoc::IsMidiFileName("/a/b/SONG.Mid"));
     EXPECT_FALSE(CVesDoc::IsMidiFileName("/a/b/song.midi"));
     EXPECT_FALSE(CVesDoc::IsMidiFileName(".mid"));
+}
+
+// An ensemble of named and unnamed tracks over enough measures for several systems.
+std::vector<uint8_t> Band(const std::vector<const char*>& names, int measures)
+{
+    MidiTrackBytes tempo;
+    tempo.Meta(0, 0x58, { 4, 2, 24, 8 }).End(1920 * measures);
+    std::vector<MidiTrackBytes> tracks { tempo };
+    int channel = 0;
+    for (const char* name : names) {
+        MidiTrackBytes track;
+        if (name != nullptr) {
+            track.Meta(0, 0x03, name);
+        }
+        // A piano's notes reach far up and down, so it is offered as two staves.
+        const bool wide = name != nullptr && std::string(name).find("Piano") != std::string::npos;
+        for (int m = 0; m < measures; ++m) {
+            const int key = wide && m % 2 == 0 ? 40 : wide ? 84 : 60 + channel;
+            track.NoteOn(0, channel, key, 80).NoteOff(1920, channel, key);
+        }
+        tracks.push_back(track.End());
+        ++channel;
+    }
+    return MidiImage(1, 480, tracks);
+}
+
+TEST_F(MidiImportTest, SystemsJoinTheirBarlinesGroupOneInstrumentsStavesAndShowTheNamesTheFileGives)
+{
+    // Names measured as 100 twips a character, so the indents can be checked.
+    SetStaffNameMeasure([](const char* name, bool) { return static_cast<int32_t>(std::strlen(name)) * 100; });
+    ASSERT_TRUE(Open(Write("band.mid", Band({ "Violin 1", "Violin 2", "Grand Piano", nullptr, "Cello" }, 24))));
+    SetStaffNameMeasure({});
+    // Violins, the piano's two staves, the unnamed track and the cello.
+    ASSERT_EQ(Score().GetTrackCount(), 6);
+    ASSERT_GE(Score().GetLineCount(), 2);
+    struct Expected {
+        bool shown;
+        const char* shortName;
+    };
+    const Expected names[6] = { { true, "Vio. 1" }, { true, "Vio. 2" }, { true, "Pia." },
+                                { false, "" },      { false, "" },       { true, "Cel." } };
+    for (int t = 0; t < 6; ++t) {
+        const BYTE flags = Score().GetTrack(t)->GetStaffFlags();
+        EXPECT_EQ((flags & TrackRecord::kShowName) != 0, names[t].shown) << "track " << t;
+        EXPECT_EQ((flags & TrackRecord::kShowShortName) != 0, names[t].shown) << "track " << t;
+        if (names[t].shown) {
+            char shortName[64] {};
+            Score().GetTrack(t)->GetShortName(shortName, sizeof shortName);
+            EXPECT_STREQ(shortName, names[t].shortName) << "track " << t;
+        }
+    }
+    auto kinds = [](const CStaff* staff) {
+        std::vector<std::pair<int, int>> found;
+        for (int s = 0; s < StaffRecord::kBracketCount; ++s) {
+            if (staff->GetBracketKind(s) != 0) {
+                found.emplace_back(staff->GetBracketKind(s), staff->GetBracketSpan(s));
+            }
+        }
+        return found;
+    };
+    using Brackets = std::vector<std::pair<int, int>>;
+    for (int l = 0; l < Score().GetLineCount(); ++l) {
+        SCOPED_TRACE("system " + std::to_string(l));
+        CLine* line = Score().GetLine(l);
+        for (int s = 0; s < 6; ++s) {
+            EXPECT_EQ((line->GetStaff(s)->GetStaffFlags() & StaffRecord::kJoinBarlines) != 0, s < 5) << "staff " << s;
+        }
+        EXPECT_EQ(kinds(line->GetStaff(0)), (Brackets { { 2, 1 } })) << "the violins bracketed";
+        EXPECT_EQ(kinds(line->GetStaff(1)), Brackets {});
+        EXPECT_EQ(kinds(line->GetStaff(2)), (Brackets { { 1, 1 } })) << "the piano braced";
+        EXPECT_EQ(kinds(line->GetStaff(5)), Brackets {});
+        // The indent holds the widest name shown here (its width and 60 twips) and the brackets' 140 twips.
+        const int32_t widest = l == 0 ? 1100 : 600;
+        EXPECT_EQ(line->GetLeftIndent(), widest + 60 + 140);
+    }
+}
+
+TEST_F(MidiImportTest, SystemsTheNamesPushOnGoOntoPagesWhereTheyFitAndThePaperKeepsItsSize)
+{
+    // Seven named staves of a corpus file: with the names the first system holds fewer measures, the layout needs
+    // more systems than the score was built with, and a system of seven staves fills a page.
+    const auto files = CorpusFiles();
+    const auto file = std::find_if(files.begin(), files.end(),
+                                   [](const std::filesystem::path& f) { return f.filename() == "busy_schedule.mid"; });
+    if (file == files.end()) {
+        GTEST_SKIP() << "the MIDI corpus is not installed";
+    }
+    SetStaffNameMeasure([](const char* name, bool) { return static_cast<int32_t>(std::strlen(name)) * 100; });
+    const int32_t paperHeight = CVesDoc().GetPaper().GetHeightTwips();
+    ASSERT_TRUE(Open(file->string()));
+    SetStaffNameMeasure({});
+    EXPECT_EQ(m_doc->GetPaper().GetHeightTwips(), paperHeight) << "no page ran over";
+    for (int p = 0; p < Score().GetPageCount(); ++p) {
+        RECT area;
+        Score().GetPage(p)->GetAreaRect(area);
+        EXPECT_LE(Score().GetPage(p)->GetContentBottom(), area.bottom) << "page " << p;
+    }
+    EXPECT_EQ(fixture::CheckScoreInvariants(Score()), "");
+}
+
+TEST_F(MidiImportTest, AFileWithoutATitleIsTitledByItsNameAndANewScorePrintsNoPlaceholder)
+{
+    ASSERT_TRUE(Open(Write("two_staves.mid", TwoStaves({ 60 }, { 48 }))));
+    EXPECT_EQ(m_doc->GetTitleBlock(0).GetText(0), "two staves");
+
+    CVesDoc fresh;
+    ASSERT_TRUE(fresh.OnNewDocument());
+    for (int b = 0; b < TitleBlockRecord::kBlockCount; ++b) {
+        for (int slot = 0; slot < fresh.GetTitleBlock(b).GetSlotCount(); ++slot) {
+            EXPECT_EQ(fresh.GetTitleBlock(b).GetText(slot), "") << "block " << b << " slot " << slot;
+        }
+    }
+}
+
+TEST(MidiImportNames, AStaffsAbbreviationIsItsInstrumentWordCutWithItsNumber)
+{
+    const std::pair<const char*, const char*> cases[] = {
+        { "Grand Piano", "Pia." }, { "Violin 2", "Vio. 2" }, { "Horn in F II", "Horn II" }, { "Bass", "Bass" },
+        { "Drums", "Dru." },       { "  Flute  ", "Flu." },  { "3", "3" },               { "", "" },
+        { "Staff-1", "Sta. 1" },   { "Flute2", "Flu. 2" },
+    };
+    for (const auto& [name, expected] : cases) {
+        EXPECT_EQ(CMidiImport::ShortStaffName(name), expected) << name;
+    }
 }
 
 TEST_F(MidiImportTest, ItemsOfOneStaffKeepHalfASpaceClearOfTheNextStaffs)

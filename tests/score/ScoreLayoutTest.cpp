@@ -383,6 +383,62 @@ TEST(ScoreLayout, StavesAndSystemsArePlacedByTheirGaps)
     EXPECT_EQ(line->CalcHeight(), 1200 + 1080 + 480);
 }
 
+TEST(ScoreLayout, AJustifiedPageKeepsItsSystemsFartherApartThanTheStavesOfASystem)
+{
+    // Pages of more than six staves are spread to their bottom; a score reads by its systems only while the room
+    // between systems stays clearly larger than the room between the staves of one.
+    struct Case {
+        int tracks;
+        int systems;
+    };
+    for (const Case c : { Case { 4, 2 }, Case { 3, 2 }, Case { 7, 1 }, Case { 2, 3 } }) {
+        SCOPED_TRACE(std::to_string(c.tracks) + " staves, " + std::to_string(c.systems) + " systems");
+        auto doc = NewLaidOutDocument(c.systems, c.tracks, 1, c.systems);
+        CScore& score = *doc->GetScore();
+        CPage* page = score.GetPage(0);
+        ASSERT_EQ(page->GetLineCount(), c.systems);
+        page->CalcStaffGaps(false);
+        // What stands between two staves of the first system has pushed them apart, as the collision pass does.
+        CStaff* pushed = score.GetLine(0)->GetStaff(1);
+        pushed->SetGap(static_cast<int16_t>(pushed->GetGap() + 600));
+        for (int l = 0; l < c.systems; ++l) {
+            score.GetLine(l)->SetTop(static_cast<int16_t>(score.GetLine(l)->GetTop() + (l > 0 ? 600 : 0)));
+            score.GetLine(l)->CalcStaffPositions();
+        }
+        RECT area;
+        page->GetAreaRect(area);
+        const int32_t bottomBefore = page->GetContentBottom();
+        page->Justify();
+        // Clear room between one staff's bottom line and the next staff's top line, and between two systems.
+        std::vector<int32_t> widestInside;
+        for (int l = 0; l < c.systems; ++l) {
+            int32_t widest = 0;
+            for (int s = 1; s < c.tracks; ++s) {
+                RECT above;
+                RECT below;
+                score.GetLine(l)->GetStaff(s - 1)->GetStaffRect(above);
+                score.GetLine(l)->GetStaff(s)->GetStaffRect(below);
+                widest = std::max<int32_t>(widest, below.top - above.bottom);
+            }
+            widestInside.push_back(widest);
+        }
+        for (int l = 1; l < c.systems; ++l) {
+            RECT above;
+            RECT below;
+            score.GetLine(l - 1)->GetLineRect(above);
+            score.GetLine(l)->GetLineRect(below);
+            const int32_t inside = std::max(widestInside[static_cast<size_t>(l) - 1], widestInside[static_cast<size_t>(l)]);
+            EXPECT_GE((below.top - above.bottom) * 2, inside * 3)
+                << "systems " << l - 1 << " and " << l << ": " << below.top - above.bottom << " between, " << inside
+                << " inside";
+        }
+        if (c.tracks * c.systems > 6) {
+            EXPECT_GT(page->GetContentBottom(), bottomBefore) << "the page is spread";
+        }
+        EXPECT_LE(page->GetContentBottom(), area.bottom);
+    }
+}
+
 // Installs a staff-name measure of 100 twips a character for names and 50 for abbreviations.
 class NameMeasureScope {
 public:

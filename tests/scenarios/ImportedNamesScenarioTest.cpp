@@ -1,0 +1,122 @@
+// A person opens a MIDI file of two named tracks through File > Open and the Import File dialog, and saves the
+// score it makes: every system's barlines run through both staves, the staves show the file's names (whole on the
+// first system, abbreviated on the others) and the score is titled by the file's name.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "score/CLine.h"
+#include "score/CScore.h"
+#include "score/CStaff.h"
+#include "score/CTitleBlock.h"
+#include "score/CTrack.h"
+#include "score/CVesDoc.h"
+#include "score/StaffRecord.h"
+#include "score/TrackRecord.h"
+#include "tests/scenarios/RunScenario.h"
+#include "tests/support/MidiFileBuilder.h"
+#include "tests/support/ScoreBuilders.h"
+
+namespace scenario {
+namespace {
+
+namespace fs = std::filesystem;
+
+// Twenty measures of 4/4: a flute and a cello playing whole notes, named by the file, which has no title.
+std::vector<uint8_t> Duet()
+{
+    MidiTrackBytes tempo;
+    tempo.Meta(0, 0x58, { 4, 2, 24, 8 }).End(1920 * 20);
+    auto part = [](const char* name, int channel, int key) {
+        MidiTrackBytes track;
+        track.Meta(0, 0x03, name);
+        for (int m = 0; m < 20; ++m) {
+            track.NoteOn(0, channel, key + m % 5, 80).NoteOff(1920, channel, key + m % 5);
+        }
+        return track.End();
+    };
+    return MidiImage(1, 480, { tempo, part("Flute", 0, 72), part("Cello", 1, 43) });
+}
+
+TEST(ImportedNamesScenario, TwoNamedTracks_MakeJoinedSystemsWithTheirNamesAndTheFilesNameAsTitle)
+{
+    fs::path saved;
+    const ScenarioRun run = RunScenario(
+        {},
+        [&](Person& person) {
+            driver::ScenarioDriver& screen = person.Screen();
+            std::vector<Control> panes;
+            ASSERT_TRUE(screen.WaitUntil([&] { return (panes = person.PagePanes()).size() == 1; }, kReaction,
+                                         "the first score's page"));
+            const ScreenRect firstPane = panes.front().rect;
+            ASSERT_TRUE(person.ChooseMenu({ "File", "Open..." }));
+            const std::optional<TopWindow> open = person.WaitForWindowOfClass("QFileDialog");
+            ASSERT_TRUE(open) << "the open dialog";
+            ASSERT_TRUE(screen.WaitUntil([&] { return screen.ActiveWindow() == open->id; }, kReaction,
+                                         "the open dialog to take the keys"));
+            ASSERT_TRUE(screen.Type((fs::current_path() / "evening_duet.mid").string()));
+            ASSERT_TRUE(screen.Key("Return"));
+            ASSERT_TRUE(person.WaitUntilGone(open->id));
+            const std::optional<TopWindow> import = person.WaitForWindowTitled("Import File");
+            ASSERT_TRUE(import) << "the Import File dialog";
+            ASSERT_TRUE(person.ClickChild(import->id, "OK"));
+            ASSERT_TRUE(person.WaitUntilGone(import->id));
+            ASSERT_TRUE(screen.WaitUntil([&] { return person.ScoreWindows().size() == 2; }, kReaction,
+                                         "the imported score's window"));
+            std::optional<Control> page;
+            ASSERT_TRUE(screen.WaitUntil(
+                [&] {
+                    page.reset();
+                    for (const Control& pane : person.PagePanes())
+                        if (pane.rect.left != firstPane.left || pane.rect.top != firstPane.top)
+                            page = pane;
+                    return page.has_value();
+                },
+                kReaction, "the imported score's page"));
+            ASSERT_TRUE(person.WaitForFirstStaff(*page)) << "the imported score's page drawn";
+            EXPECT_TRUE(person.SaveFrameShot("scenario-imported-names.png"));
+            saved = person.SaveAs("duet");
+        },
+        [](const fs::path& folder) {
+            const std::vector<uint8_t> bytes = Duet();
+            std::ofstream(folder / "evening_duet.mid", std::ios::binary)
+                .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+        });
+    EXPECT_EQ(run.exitCode, 0);
+    EXPECT_TRUE(run.exitedByMenu);
+    ASSERT_FALSE(saved.empty());
+
+    std::ifstream in(saved, std::ios::binary);
+    const fixture::Bytes bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    CVesDoc doc;
+    fixture::ReadFromBytes(doc, bytes);
+    CScore& score = *doc.GetScore();
+    ASSERT_EQ(score.GetTrackCount(), 2);
+    ASSERT_GE(score.GetLineCount(), 2) << "the measures fill more than one system";
+    EXPECT_EQ(doc.GetTitleBlock(0).GetText(0), "evening duet");
+    const char* const shortNames[2] = { "Flu.", "Cel." };
+    for (int t = 0; t < 2; ++t) {
+        const BYTE flags = score.GetTrack(t)->GetStaffFlags();
+        EXPECT_NE(flags & TrackRecord::kShowName, 0) << "track " << t;
+        EXPECT_NE(flags & TrackRecord::kShowShortName, 0) << "track " << t;
+        char shortName[64] {};
+        score.GetTrack(t)->GetShortName(shortName, sizeof shortName);
+        EXPECT_STREQ(shortName, shortNames[t]);
+    }
+    for (int l = 0; l < score.GetLineCount(); ++l) {
+        CLine* line = score.GetLine(l);
+        EXPECT_NE(line->GetStaff(0)->GetStaffFlags() & StaffRecord::kJoinBarlines, 0) << "system " << l;
+        EXPECT_EQ(line->GetStaff(1)->GetStaffFlags() & StaffRecord::kJoinBarlines, 0) << "system " << l;
+        EXPECT_GT(line->GetLeftIndent(), 0) << "system " << l << " keeps room for the names";
+    }
+    // The names the first system shows are longer than the abbreviations, and no wider than they need.
+    EXPECT_GT(score.GetLine(0)->GetLeftIndent(), score.GetLine(1)->GetLeftIndent());
+    EXPECT_LT(score.GetLine(0)->GetLeftIndent(), 2160);
+}
+
+} // namespace
+} // namespace scenario
