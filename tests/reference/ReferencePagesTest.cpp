@@ -17,6 +17,7 @@
 #include "app/CPreferences.h"
 #include "draw/CMeasureScope.h"
 #include "draw/ScorePages.h"
+#include "draw/TextMeasure.h"
 #include "foundation/ResString.h"
 #include "platform/commdlg/MessageBox.h"
 #include "platform/dlg/CDialog.h"
@@ -32,6 +33,7 @@
 #include "score/ContextScope.h"
 #include "score/CurrentContext.h"
 #include "score/ItemTypes.h"
+#include "score/StaffNameWidth.h"
 #include "tests/items/RenderedPageTest.h"
 #include "tests/platform/WinTestSupport.h"
 #include "tests/support/MidiCorpus.h"
@@ -263,6 +265,11 @@ protected:
         GetPreferences().SetDefaults();
         StartDrawingTest();
         SetMessageBoxResponder([](const MessageBoxRequest& r) { return MessageBoxDefaultResult(r.type); });
+        // Staff names take their room in the track-name and abbreviation styles' fonts, as the program measures
+        // them: without a measure the indent keeps no room and the names run off the page.
+        SetStaffNameMeasure([](const char* name, bool shortName) {
+            return MeasureTextTwips(GetPreferences().GetUsableTextStyleFont(shortName ? 7 : 6), name).width;
+        });
         m_folder = fs::temp_directory_path() / ("brevano-reference-" + std::to_string(getpid()));
         fs::create_directories(m_folder);
     }
@@ -270,6 +277,7 @@ protected:
     {
         SetDialogResponder({});
         SetMessageBoxResponder({});
+        SetStaffNameMeasure({});
         m_doc.reset();
         Current() = CurrentContext {};
         GetDrawMetrics() = DrawMetrics {};
