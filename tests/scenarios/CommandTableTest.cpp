@@ -799,8 +799,8 @@ private:
         }
         case Outcome::Window: {
             // A score window opens inside the frame; a tool window on its own.
-            if (std::string(row.note).rfind("Graphic", 0) == 0) {
-                // The Graphic window shows inside the frame too; the score's window comes back to the front
+            if (std::string(row.note).rfind("Graphic : ", 0) == 0) {
+                // The Graphic window (not the Graphics palette) shows inside the frame too; the score's window comes back to the front
                 // (Ctrl+F6) so the next commands' keys go to the score.
                 const bool shown = m_screen.WaitUntil(
                     [&] {
