@@ -2,7 +2,7 @@
 
 #include "score/CVesDoc.h"
 
-IMPLEMENT_DYNCREATE(CSplitterView, CView)
+IMPLEMENT_DYNAMIC(CSplitterView, CView)
 
 CSplitterView* CSplitterView::SetOwner(CDocument* owner)
 {
