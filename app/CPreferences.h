@@ -90,10 +90,17 @@ public:
     static constexpr int kTextStyleCount = 13;
     static constexpr int kTablatureStyle = 8;
     static constexpr int kMultiRestStyle = 12;
+    static constexpr int kTrackNameStyle = 6;
+    static constexpr int kTrackAbbreviationStyle = 7;
     FontSpec GetTextStyleFont(int index) const;
     // The style's font to draw or measure with: a style that holds no face (settings stored before any font was
     // chosen, or damaged) gives the default text face, one without a size 12 points.
     FontSpec GetUsableTextStyleFont(int index) const;
+    // The font staff names are shown and measured in: the track-name style, or the abbreviation style's.
+    FontSpec GetStaffNameFont(bool shortName) const
+    {
+        return GetUsableTextStyleFont(shortName ? kTrackAbbreviationStyle : kTrackNameStyle);
+    }
     void SetTextStyleFont(int index, const FontSpec& font);
     // The marks' fonts and settings (docs/preferences.md): the fingering-number font of string numbers, the
     // text-mark font and character, and the wavy symbol of jazz lines.

@@ -175,17 +175,11 @@ std::string String(UINT id)
     return text;
 }
 
-// Text styles of the preferences the staff names are shown in.
-constexpr int kTrackNameStyle = 6;
-constexpr int kTrackAbbreviationStyle = 7;
-
 // A staff name's width in twips in its text style's font (12 points of the default face while the style holds no
 // font yet).
 int32_t MeasureStaffNameTwips(const char* name, bool shortName)
 {
-    const FontSpec spec =
-        GetPreferences().GetUsableTextStyleFont(shortName ? kTrackAbbreviationStyle : kTrackNameStyle);
-    return MeasureTextTwips(spec, name).width;
+    return MeasureTextTwips(GetPreferences().GetStaffNameFont(shortName), name).width;
 }
 
 } // namespace

@@ -8,6 +8,7 @@
 #include "score/LineRecord.h"
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 class CPage;
@@ -112,6 +113,13 @@ public:
     void AddBracket(int kind, int first, int last);
     // Widens the left indent for the brackets and staff names, then lays the measures out again.
     void RecalcIndent();
+    // The name staff `staff` shows left of this system: its track's long name on the score's first system, the
+    // abbreviation on the others, each as the track asks; empty for a hidden staff or a track that shows none.
+    std::string GetShownStaffName(int staff) const;
+    // How far the system's brackets and braces reach left of its staves, in twips.
+    int32_t GetBracketExtent() const;
+    // The room kept between a staff name and the brackets, in twips.
+    static constexpr int32_t kStaffNameGap = 60;
     // The rectangles that lie above staff `staff` of this system (the staff's own items reaching above its top
     // line) and those that the staves above it and their items occupy; `below` collects what sticks out below the
     // system's last visible staff.

@@ -32,8 +32,6 @@ constexpr BYTE kNarrowClef2 = 12;
 constexpr int16_t kNarrowClefAllowance = 180;
 // Room a measure asks for before the relayout gave it a natural width, in twips.
 constexpr int16_t kDefaultNaturalWidth = 1440;
-// Twips between a staff name and the system's brackets.
-constexpr int32_t kNameGap = 60;
 
 int ZoomOf(const CScore* score)
 {
@@ -392,14 +390,36 @@ void CLine::AddBracket(int kind, int first, int last)
     RecalcIndent();
 }
 
-void CLine::RecalcIndent()
+std::string CLine::GetShownStaffName(int staff) const
 {
     CStaffArray* staves = GetStaffArray();
     CScore* score = GetScore();
-    // Long names on the score's first system, abbreviations on the others, as each track asks.
+    if (staves == nullptr || score == nullptr || staff < 0 || staff >= staves->GetCount()) {
+        return {};
+    }
+    const CStaff* shown = staves->GetStaff(staff);
+    const int track = shown->GetTrack();
+    if (!shown->IsVisible() || track < 0 || track >= score->GetTrackCount()) {
+        return {};
+    }
     const bool firstSystem = GetLink() == 0;
+    const CTrack* owner = score->GetTrack(track);
+    if ((owner->GetStaffFlags() & (firstSystem ? TrackRecord::kShowName : TrackRecord::kShowShortName)) == 0) {
+        return {};
+    }
+    char name[TrackRecord::kNameSize + 1] {};
+    if (firstSystem) {
+        owner->GetName(name, sizeof name, true);
+    } else {
+        owner->GetShortName(name, sizeof name);
+    }
+    return name;
+}
+
+int32_t CLine::GetBracketExtent() const
+{
+    CStaffArray* staves = GetStaffArray();
     int32_t extent = 0;
-    int32_t nameWidth = 0;
     for (int i = 0; staves != nullptr && i < staves->GetCount(); ++i) {
         const CStaff* staff = staves->GetStaff(i);
         for (int s = 0; s < StaffRecord::kBracketCount; ++s) {
@@ -407,28 +427,24 @@ void CLine::RecalcIndent()
                 extent = std::max<int32_t>(extent, -staff->GetBracketOffset(s));
             }
         }
-        const int track = staff->GetTrack();
-        if (!staff->IsVisible() || score == nullptr || track < 0 || track >= score->GetTrackCount()) {
-            continue;
-        }
-        const CTrack* owner = score->GetTrack(track);
-        if ((owner->GetStaffFlags() & (firstSystem ? TrackRecord::kShowName : TrackRecord::kShowShortName)) == 0) {
-            continue;
-        }
-        char name[TrackRecord::kNameSize + 1] {};
-        if (firstSystem) {
-            owner->GetName(name, sizeof name, true);
-        } else {
-            const char* field = reinterpret_cast<const char*>(owner->Rec() + TrackRecord::kShortName);
-            std::memcpy(name, field, strnlen(field, TrackRecord::kShortNameSize));
-        }
-        const int32_t width = MeasureStaffName(name, !firstSystem);
-        // A name keeps 60 twips clear of the brackets; names have no offset of their own.
+    }
+    return extent;
+}
+
+void CLine::RecalcIndent()
+{
+    CStaffArray* staves = GetStaffArray();
+    // Long names on the score's first system, abbreviations on the others; names keep their gap clear of the
+    // brackets and have no offset of their own.
+    const bool shortNames = GetLink() != 0;
+    int32_t nameWidth = 0;
+    for (int i = 0; staves != nullptr && i < staves->GetCount(); ++i) {
+        const int32_t width = MeasureStaffName(GetShownStaffName(i).c_str(), shortNames);
         if (width > 0) {
-            nameWidth = std::max(nameWidth, width + kNameGap);
+            nameWidth = std::max(nameWidth, width + kStaffNameGap);
         }
     }
-    const int32_t bracketIndent = nameWidth / 2 + extent;
+    const int32_t bracketIndent = nameWidth / 2 + GetBracketExtent();
     StoreI16(Rec() + LineRecord::kBracketIndent, static_cast<int16_t>(bracketIndent));
     const int32_t needed = bracketIndent + nameWidth / 2;
     if (needed > GetLeftIndent()) {

@@ -31,7 +31,6 @@
 #include "score/CVesDoc.h"
 #include "score/CurrentContext.h"
 #include "score/ItemTypes.h"
-#include "score/TrackRecord.h"
 
 namespace {
 
@@ -314,57 +313,24 @@ void DrawSpannersFromPreviousPage(const CLine& line, CScore& score)
     }
 }
 
-// Text styles of the preferences staff names are shown in, and the room kept between a name and the brackets.
-constexpr int kTrackNameStyle = 6;
-constexpr int kTrackAbbreviationStyle = 7;
-constexpr int32_t kNameGapTwips = 60;
-
-// The names of the staves left of the system, in the room its indent keeps for them: the long names on the
-// score's first system, the abbreviations on the others, each as its track asks. A name stands right-aligned
+// The names of the staves left of the system, in the room its indent keeps for them. A name stands right-aligned
 // before the brackets, centred on its staff, or on its whole brace or bracket group when the group's other staves
 // show no name (a piano's two staves carry one name).
 void DrawStaffNames(const CLine& line)
 {
     CArtist* artist = Current().artist;
-    CScore* score = line.GetScore();
     CStaffArray* staves = line.GetStaffArray();
     const CPage* page = line.GetPage();
-    if (artist == nullptr || score == nullptr || staves == nullptr || page == nullptr) {
+    if (artist == nullptr || line.GetScore() == nullptr || staves == nullptr || page == nullptr) {
         return;
     }
     const bool firstSystem = line.GetLink() == 0;
     const int count = staves->GetCount();
-    auto nameOf = [&](int i) {
-        const CStaff* staff = staves->GetStaff(i);
-        const int track = staff->GetTrack();
-        if (!staff->IsVisible() || track < 0 || track >= score->GetTrackCount()) {
-            return std::string();
-        }
-        const CTrack* owner = score->GetTrack(track);
-        if ((owner->GetStaffFlags() & (firstSystem ? TrackRecord::kShowName : TrackRecord::kShowShortName)) == 0) {
-            return std::string();
-        }
-        char name[TrackRecord::kNameSize + 1] {};
-        if (firstSystem) {
-            owner->GetName(name, sizeof name, true);
-        } else {
-            owner->GetShortName(name, sizeof name);
-        }
-        return std::string(name);
-    };
-    int32_t extent = 0;
-    for (int i = 0; i < count; ++i) {
-        const CStaff* staff = staves->GetStaff(i);
-        for (int s = 0; s < StaffRecord::kBracketCount; ++s) {
-            if (staff->GetBracketKind(s) != 0) {
-                extent = std::max<int32_t>(extent, -staff->GetBracketOffset(s));
-            }
-        }
-    }
+    const int32_t extent = line.GetBracketExtent();
     RECT system;
     line.GetLineRect(system);
-    const int right = system.left - page->UnitsToPixels(extent + kNameGapTwips);
-    FontSpec font = GetPreferences().GetUsableTextStyleFont(firstSystem ? kTrackNameStyle : kTrackAbbreviationStyle);
+    const int right = system.left - page->UnitsToPixels(extent + CLine::kStaffNameGap);
+    FontSpec font = GetPreferences().GetStaffNameFont(!firstSystem);
     if (GetAppFontLog(font.face) == nullptr) {
         font.face = static_cast<int16_t>(GetDefaultTextFont());
     }
@@ -373,7 +339,7 @@ void DrawStaffNames(const CLine& line)
     // The middle of the capitals on the staff's middle.
     const int lift = std::max(artist->Scale(std::max<int>(font.size, 1)), 1) * 7 / 20;
     for (int i = 0; i < count; ++i) {
-        const std::string name = nameOf(i);
+        const std::string name = line.GetShownStaffName(i);
         if (name.empty()) {
             continue;
         }
@@ -385,7 +351,7 @@ void DrawStaffNames(const CLine& line)
             }
         }
         for (int j = i + 1; j <= last; ++j) {
-            if (!nameOf(j).empty()) {
+            if (!line.GetShownStaffName(j).empty()) {
                 last = i;
                 break;
             }

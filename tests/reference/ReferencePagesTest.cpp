@@ -268,7 +268,7 @@ protected:
         // Staff names take their room in the track-name and abbreviation styles' fonts, as the program measures
         // them: without a measure the indent keeps no room and the names run off the page.
         SetStaffNameMeasure([](const char* name, bool shortName) {
-            return MeasureTextTwips(GetPreferences().GetUsableTextStyleFont(shortName ? 7 : 6), name).width;
+            return MeasureTextTwips(GetPreferences().GetStaffNameFont(shortName), name).width;
         });
         m_folder = fs::temp_directory_path() / ("brevano-reference-" + std::to_string(getpid()));
         fs::create_directories(m_folder);
