@@ -651,10 +651,18 @@ const QRawFont* MusicRawFont()
     static bool tried = false;
     if (!tried && QGuiApplication::instance()) {
         tried = true;
-        LoadMusicFont();
-        auto raw = std::make_unique<QRawFont>(QString::fromStdString(MusicFontFile()), 100.0, QFont::PreferNoHinting);
-        if (raw->isValid())
-            font = raw.release();
+        // Taken from the font database, where the face keeps its file: a PDF then embeds the glyphs it uses as a
+        // font. A raw font read from the file's bytes has no file behind it, and the PDF writer draws every glyph
+        // as an outline path instead (five times the size, slower to write and to view).
+        if (LoadMusicFont()) {
+            QFont face(QString::fromStdString(ResolveFontFamily(kMusicFaceName)));
+            face.setPixelSize(100);
+            face.setHintingPreference(QFont::PreferNoHinting);
+            face.setKerning(false);
+            auto raw = std::make_unique<QRawFont>(QRawFont::fromFont(face));
+            if (raw->isValid())
+                font = raw.release();
+        }
     }
     return font;
 }
@@ -947,11 +955,17 @@ void PaintText(QPainter& p, const ResolvedFont& f, const char* text, int count, 
                 run.setRawFont(m.raw);
                 run.setGlyphIndexes(m.indexes);
                 run.setPositions(m.positions);
-                p.save();
-                p.translate(x + m.glyph->dx * f.em, origin.y() + m.glyph->dy * f.em);
-                p.rotate(-m.glyph->rotation);
-                p.drawGlyphRun(QPointF(0, 0), run);
-                p.restore();
+                const QPointF at(x + m.glyph->dx * f.em, origin.y() + m.glyph->dy * f.em);
+                if (m.glyph->rotation == 0) {
+                    // Without a turn of the painter: each save and restore leaves a block of its own in a PDF.
+                    p.drawGlyphRun(at, run);
+                } else {
+                    p.save();
+                    p.translate(at);
+                    p.rotate(-m.glyph->rotation);
+                    p.drawGlyphRun(QPointF(0, 0), run);
+                    p.restore();
+                }
             }
             x += advances[static_cast<size_t>(i)];
         }

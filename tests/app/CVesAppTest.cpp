@@ -12,6 +12,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <sstream>
 
 #include "app/CDebugWnd.h"
 #include "app/CDesktop.h"
@@ -445,6 +446,20 @@ TEST_F(VesAppTest, ACommandLinePrintWritesThePdfBesideTheScoreAndLeavesNoThread)
     EXPECT_LE(ThreadCount(), threadsBefore) << "the MIDI side and its threads were taken down";
 }
 
+// What a command writes on standard output.
+std::string CommandOutput(const std::string& command)
+{
+    std::string output;
+    if (FILE* pipe = popen(command.c_str(), "r")) {
+        char buffer[512];
+        size_t read = 0;
+        while ((read = fread(buffer, 1, sizeof buffer, pipe)) > 0)
+            output.append(buffer, read);
+        pclose(pipe);
+    }
+    return output;
+}
+
 // The pages of a PDF as grey pictures (pdftoppm), in page order.
 std::vector<std::string> PdfPagePictures(const fs::path& pdf, const fs::path& folder)
 {
@@ -510,6 +525,25 @@ TEST_F(VesAppTest, APrintStartMakesNoWindowOpensNoMidiDeviceAndPrintsThePagesASc
     ASSERT_EQ(printed.size(), windowed.size());
     for (size_t page = 0; page < printed.size(); ++page)
         EXPECT_TRUE(printed[page] == windowed[page]) << "page " << page + 1 << " differs";
+
+    // Every font is embedded as a font, the music face among them (drawn as outline paths it would list none),
+    // and the title is text a reader can find.
+    const std::string fonts = CommandOutput("pdffonts '" + (m_dir / "fixture.pdf").string() + "'");
+    std::istringstream lines(fonts);
+    std::string line;
+    int listed = 0;
+    bool music = false;
+    while (std::getline(lines, line)) {
+        if (line.empty() || line.rfind("name", 0) == 0 || line.rfind("---", 0) == 0)
+            continue;
+        ++listed;
+        music = music || line.find("Bravura") != std::string::npos;
+        EXPECT_NE(line.find(" yes "), std::string::npos) << "not embedded: " << line;
+    }
+    EXPECT_TRUE(music) << fonts;
+    EXPECT_GE(listed, 2) << fonts;
+    EXPECT_NE(CommandOutput("pdftotext '" + (m_dir / "fixture.pdf").string() + "' -").find("Sonata"),
+              std::string::npos);
 
     // With its ports not chosen the score still says so, as the print command always did.
     WriteProfileDword("MIDI Output Devices", "MaxOutPort", 0);
