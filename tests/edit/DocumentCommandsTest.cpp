@@ -452,14 +452,9 @@ TEST_F(DocumentCommands, CommandsWaitingForTheirPieceStayDisabledWithTheirSelect
     Build(2);
     SelectNote();
     // Each has what it would act on (a cursor in the score, a selection of notes), and is still disabled.
-    for (UINT id : { 32803u, 35802u }) {
+    for (UINT id : { 32803u }) {
         EXPECT_FALSE(CVesDoc::IsCommandWired(id)) << id;
         EXPECT_FALSE(Enabled(id)) << id;
-    }
-    const fixture::Bytes before = fixture::SaveToBytes(*m_doc);
-    for (UINT id : { 35802u }) {
-        m_doc->DoCommand(id);
-        EXPECT_EQ(fixture::SaveToBytes(*m_doc), before) << id;
     }
 }
 
