@@ -54,6 +54,7 @@
 #include "score/TrackRecord.h"
 #include "tests/platform/WinTestSupport.h"
 #include "tests/support/CommandRoundTrip.h"
+#include "tests/support/MenuItemState.h"
 #include "tests/support/ItemBuilders.h"
 #include "tests/support/MessageLog.h"
 #include "tests/support/ScoreBuilders.h"
@@ -63,18 +64,7 @@
 namespace {
 
 // A menu item as an update handler leaves it.
-class MenuItem : public CCmdUI {
-public:
-    explicit MenuItem(UINT id) { m_nID = id; }
-    void Enable(BOOL on) override
-    {
-        enabled = on != FALSE;
-        m_bEnableChanged = TRUE;
-    }
-    void SetCheck(int on) override { checked = on; }
-    bool enabled { false };
-    int checked { -1 };
-};
+using MenuItem = fixture::MenuItemState;
 
 class DocumentCommands : public ::testing::Test {
 protected:

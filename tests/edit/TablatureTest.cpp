@@ -17,7 +17,6 @@
 #include "items/CRawNote.h"
 #include "items/CTieType.h"
 #include "items/NoteRecord.h"
-#include "platform/app/CCmdUI.h"
 #include "platform/commdlg/MessageBox.h"
 #include "platform/dlg/CDialog.h"
 #include "platform/dlg/DialogWindow.h"
@@ -30,6 +29,7 @@
 #include "score/TrackRecord.h"
 #include "tests/support/CommandRoundTrip.h"
 #include "tests/support/ItemBuilders.h"
+#include "tests/support/MenuItemState.h"
 #include "tests/support/ScoreBuilders.h"
 #include "tests/support/ScoreInvariants.h"
 
@@ -129,18 +129,6 @@ protected:
     std::unique_ptr<CVesDoc> m_doc;
     std::vector<std::string> m_messages;
     int m_answer { IDOK };
-};
-
-// The state the document gives the menu item.
-class MenuItem : public CCmdUI {
-public:
-    explicit MenuItem(UINT id) { m_nID = id; }
-    void Enable(BOOL on) override
-    {
-        enabled = on != FALSE;
-        m_bEnableChanged = TRUE;
-    }
-    bool enabled { false };
 };
 
 // A press on a control, as the dialog base hands it on.
@@ -400,7 +388,7 @@ TEST_F(Tablature, TheCommandNeedsNotesSelectedOnTheTrackBeforeATablatureTrack)
 {
     Build();
     auto enabled = [this] {
-        MenuItem item(CTablatureTask::kCommand);
+        fixture::MenuItemState item(CTablatureTask::kCommand);
         item.DoUpdate(m_doc.get(), TRUE);
         return item.enabled;
     };
