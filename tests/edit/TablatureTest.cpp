@@ -318,6 +318,70 @@ TEST_F(Tablature, EachTieGoesIntoItsOwnMeasureOnce)
     }
 }
 
+TEST_F(Tablature, ASlurAndAGlissandoGoAlongOnceTheirNotesAreOnTheStrings)
+{
+    Build();
+    CTablatureTask::ProgramSettings().carryLinks = 1;
+    // Two notes of the first measure, slurred, with a glissando from the first to the second.
+    fixture::AddTrackItems(Score(), 0, 0,
+                           { fixture::Span({ .type = kSlurItem, .time = 0, .pos = 100, .startLine = 1, .endLine = 3,
+                                             .endPos = 300 }),
+                             fixture::Span({ .type = kGlissandoItem, .time = 0, .pos = 100, .startLine = -1,
+                                             .endLine = 1, .endPos = 300 }) });
+    AddSelected(0, { .time = 0,
+                     .pos = 100,
+                     .link = NoteRecord::kSlurStarts,
+                     .heads = { { .line = -1, .key = 64, .tieBits = HeadRecord::kGlissStarts } } });
+    AddSelected(0, { .time = 480,
+                     .pos = 300,
+                     .link = NoteRecord::kSlurEnds,
+                     .heads = { { .line = 1, .key = 67, .tieBits = HeadRecord::kGlissEnds } } });
+    Answer({});
+    ASSERT_EQ(fixture::RunCommandRoundTrip(*m_doc, CTablatureTask::kCommand), "");
+    EXPECT_EQ(fixture::CheckScoreInvariants(Score()), "");
+    const std::vector<CBarItem*> notes = TabItems(0, kNoteItem);
+    ASSERT_EQ(notes.size(), 2u);
+    auto* first = static_cast<CRawNote*>(notes[0]);
+    auto* second = static_cast<CRawNote*>(notes[1]);
+    EXPECT_EQ(first->GetHeadLine(0), StringLine(3));
+    EXPECT_EQ(second->GetHeadLine(0), StringLine(2));
+    const std::vector<CBarItem*> slurs = TabItems(0, kSlurItem);
+    ASSERT_EQ(slurs.size(), 1u);
+    EXPECT_EQ(slurs.front()->GetPos(), 100);
+    EXPECT_EQ(slurs.front()->GetEndPos(), 300);
+    EXPECT_FALSE(slurs.front()->IsSelected(CSelect::kWholeItem));
+    const std::vector<CBarItem*> glissandos = TabItems(0, kGlissandoItem);
+    ASSERT_EQ(glissandos.size(), 1u);
+    auto* glissando = static_cast<CTieType*>(glissandos.front());
+    // From the first note's string to the second's.
+    EXPECT_EQ(glissando->GetStartLine(), first->GetHeadLine(0));
+    EXPECT_EQ(glissando->GetEndLine(), second->GetHeadLine(0));
+    EXPECT_EQ(glissando->GetStartX(), 120);
+    EXPECT_EQ(glissando->GetStartY(), -60);
+    EXPECT_FALSE(glissando->IsSelected(CSelect::kWholeItem));
+    EXPECT_NE(first->GetHeadTies(0) & HeadRecord::kGlissStarts, 0);
+    EXPECT_NE(second->GetHeadTies(0) & HeadRecord::kGlissEnds, 0);
+}
+
+TEST_F(Tablature, WithoutTheLinksOptionTheCopiesCarryNoSlurTieOrGlissandoMarks)
+{
+    Build();
+    fixture::AddTrackItems(Score(), 0, 0,
+                           { fixture::Span({ .type = kSlurItem, .time = 0, .pos = 100, .startLine = 1, .endLine = 3,
+                                             .endPos = 300 }) });
+    AddSelected(0, { .time = 0,
+                     .pos = 100,
+                     .link = NoteRecord::kSlurStarts,
+                     .heads = { { .line = -1, .key = 64, .tieBits = HeadRecord::kGlissStarts | HeadRecord::kTieStarts } } });
+    Answer({});
+    ASSERT_EQ(fixture::RunCommandRoundTrip(*m_doc, CTablatureTask::kCommand), "");
+    CRawNote* note = TabNote(0);
+    ASSERT_NE(note, nullptr);
+    EXPECT_EQ(note->GetHeadTies(0) & 0x0F, 0);
+    EXPECT_FALSE(note->HasSlurStartMark());
+    EXPECT_TRUE(TabItems(0, kSlurItem).empty());
+}
+
 TEST_F(Tablature, TheDialogShowsOnlyTheTracksStringsAndOpensFloating)
 {
     struct Shown {
