@@ -315,6 +315,7 @@ TEST_F(DocumentCommands, TheCommandRowsNameTheirTaskArgumentAndSettings)
              Case { 1533, "CNudgeTask", 1533, kNeedsSelection | kKeepSelection },
              Case { 35800, "CNotateTask", 0, kNeedsSelection | kKeepSelection },
              Case { 35801, "CNoteToRawTask", 0, kNeedsSelection | kKeepSelection },
+             Case { 35802, "CTablatureTask", 0, kNeedsSelection },
          }) {
         const DocCommandRow* row = FindDocCommandRow(c.id);
         ASSERT_NE(row, nullptr) << c.id;
