@@ -57,6 +57,7 @@
 #include "edit/CStemTask.h"
 #include "edit/CSwapTracksTask.h"
 #include "edit/CSetupTrackTask.h"
+#include "edit/CTablatureTask.h"
 #include "edit/CTrackTask.h"
 #include "edit/CTransposeTask.h"
 #include "edit/CVisibleTask.h"
@@ -409,6 +410,8 @@ const CruiseRow kCruiseCommands[] = {
       MakeCruise<CTrackTask> },
     { { CSetupTrackTask::kCommand, "CSetupTrackTask", 0, CSetupTrackTask::kCommand, kRedrawAll },
       MakeCruise<CSetupTrackTask> },
+    { { CTablatureTask::kCommand, "CTablatureTask", 0, CTablatureTask::kCommand, kNeedsSelection },
+      MakeCruise<CTablatureTask> },
     { { 35900, "CVoiceTask", 0, 35900, kNeedsSelection }, MakeCruise<CVoiceTask> },
     { { 35901, "CVoiceTask", 1, 35901, kNeedsSelection }, MakeCruise<CVoiceTask> },
     { { 35902, "CVoiceTask", 2, 35902, kNeedsSelection }, MakeCruise<CVoiceTask> },
@@ -593,7 +596,6 @@ struct WaitingCommand {
 };
 constexpr WaitingCommand kWaitingCommands[] = {
     { 32803, "Extract Parts: the part extraction and its dialog are not built yet" },
-    { 35802, "Notes to Tablature: the tablature conversion task is not built yet" },
 };
 
 // Why a command waits; null for one that does not.

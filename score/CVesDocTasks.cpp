@@ -9,6 +9,7 @@
 #include "edit/CCruise.h"
 #include "edit/CScoreTask.h"
 #include "foundation/AppCursor.h"
+#include "foundation/ErrorCode.h"
 #include "foundation/Messages.h"
 #include "foundation/ResString.h"
 #include "items/CTextEdit.h"
@@ -71,6 +72,7 @@ void CVesDoc::RunTask(std::unique_ptr<CCruise> task)
     }
     UINT message = 0;
     bool inHistory = false;
+    bool abandoned = false;
     try {
         if (!task->DoDialog()) {
             return;
@@ -97,11 +99,21 @@ void CVesDoc::RunTask(std::unique_ptr<CCruise> task)
         message = kOutOfMemoryMessage;
     } catch (const std::bad_alloc&) {
         message = kOutOfMemoryMessage;
+    } catch (const CUserException&) {
+        // The user called the command off part-way (a question answered Cancel): undone without a word.
+        abandoned = GetErrorCode() == kErrCancelled;
+        message = abandoned ? 0 : kTaskFailedMessage;
     } catch (const std::exception&) {
         message = kTaskFailedMessage;
     }
     if (inHistory) {
         // The edit is done and undoable; what failed after it was only telling the tool windows.
+        return;
+    }
+    if (abandoned && task) {
+        SetErrorCode(kErrNone);
+        task->Undo();
+        task.reset();
         return;
     }
     if (message != 0 && task) {

@@ -54,6 +54,7 @@
 #include "score/TrackRecord.h"
 #include "tests/platform/WinTestSupport.h"
 #include "tests/support/CommandRoundTrip.h"
+#include "tests/support/MenuItemState.h"
 #include "tests/support/ItemBuilders.h"
 #include "tests/support/MessageLog.h"
 #include "tests/support/ScoreBuilders.h"
@@ -63,18 +64,7 @@
 namespace {
 
 // A menu item as an update handler leaves it.
-class MenuItem : public CCmdUI {
-public:
-    explicit MenuItem(UINT id) { m_nID = id; }
-    void Enable(BOOL on) override
-    {
-        enabled = on != FALSE;
-        m_bEnableChanged = TRUE;
-    }
-    void SetCheck(int on) override { checked = on; }
-    bool enabled { false };
-    int checked { -1 };
-};
+using MenuItem = fixture::MenuItemState;
 
 class DocumentCommands : public ::testing::Test {
 protected:
@@ -325,6 +315,7 @@ TEST_F(DocumentCommands, TheCommandRowsNameTheirTaskArgumentAndSettings)
              Case { 1533, "CNudgeTask", 1533, kNeedsSelection | kKeepSelection },
              Case { 35800, "CNotateTask", 0, kNeedsSelection | kKeepSelection },
              Case { 35801, "CNoteToRawTask", 0, kNeedsSelection | kKeepSelection },
+             Case { 35802, "CTablatureTask", 0, kNeedsSelection },
          }) {
         const DocCommandRow* row = FindDocCommandRow(c.id);
         ASSERT_NE(row, nullptr) << c.id;
@@ -452,14 +443,9 @@ TEST_F(DocumentCommands, CommandsWaitingForTheirPieceStayDisabledWithTheirSelect
     Build(2);
     SelectNote();
     // Each has what it would act on (a cursor in the score, a selection of notes), and is still disabled.
-    for (UINT id : { 32803u, 35802u }) {
+    for (UINT id : { 32803u }) {
         EXPECT_FALSE(CVesDoc::IsCommandWired(id)) << id;
         EXPECT_FALSE(Enabled(id)) << id;
-    }
-    const fixture::Bytes before = fixture::SaveToBytes(*m_doc);
-    for (UINT id : { 35802u }) {
-        m_doc->DoCommand(id);
-        EXPECT_EQ(fixture::SaveToBytes(*m_doc), before) << id;
     }
 }
 

@@ -20,6 +20,7 @@
 #include "score/CVesDoc.h"
 #include "tests/support/ItemBuilders.h"
 #include "tests/support/ScoreBuilders.h"
+#include "tests/support/MenuItemState.h"
 
 using namespace wintest;
 
@@ -33,18 +34,7 @@ constexpr BYTE kHalf = 2;
 constexpr BYTE kQuarter = 3;
 constexpr BYTE kEighth = 4;
 
-class MenuItem : public CCmdUI {
-public:
-    explicit MenuItem(UINT id) { m_nID = id; }
-    void Enable(BOOL on) override
-    {
-        enabled = on != FALSE;
-        m_bEnableChanged = TRUE;
-    }
-    void SetCheck(int on) override { checked = on; }
-    bool enabled { false };
-    int checked { -1 };
-};
+using MenuItem = fixture::MenuItemState;
 
 class ScoreChecks : public WinTest {
 protected:

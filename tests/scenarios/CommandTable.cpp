@@ -100,7 +100,7 @@ const std::vector<CommandRow> kRows = {
     { 35600, 35603, S::All, O::Undoable, "" },
     { 35700, 35709, S::All, O::Undoable, "" },
     { 35800, 35801, S::All, O::Undoable, "" },
-    { 35802, 35802, S::All, O::Disabled, "no tablature track follows the selection's last track" },
+    { 35802, 35802, S::Tablature, O::Dialog, "Tablature Settings" },
     { 35900, 35900, S::All, O::Quiet, "the selected items are in voice 1 already" },
     { 35901, 35907, S::All, O::Undoable, "" },
     { 37004, 37004, S::None, O::Window, "Lyrics" },

@@ -16,6 +16,9 @@ enum class Selection {
     Copied, // everything copied (Ctrl+A, Ctrl+C), then as Cursor: the clipboard holds the score's items
     Typing, // the Text tool, a click above the first staff, "Hello" typed and selected (Shift+Home): a text being
             // edited in place, the text-style bar shown
+    Tablature, // as Cursor, then a tablature staff put under the first staff (the staves palette's sixth cell, a
+               // click below its middle line) and the first staff's notes taken in a rubber band; the file saved then
+               // is what the row's bytes are judged against
 };
 
 // What a person sees when the row runs.

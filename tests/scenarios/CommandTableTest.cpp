@@ -20,6 +20,11 @@ namespace {
 
 constexpr const char* kScoreName = "score.brv";
 constexpr int kSelectionTool = 900;
+// The staves palette: two columns of six cells, filled column by column; the tablature staff is the sixth cell.
+constexpr int kStavesTool = 915;
+constexpr int kStavesColumns = 2;
+constexpr int kStavesRows = 6;
+constexpr int kTablatureStaffCell = 5;
 constexpr int kQuarterCell = 1003;
 constexpr int kEighthCell = 1004;
 constexpr int kRecord = 2500;
@@ -186,6 +191,7 @@ public:
             return "no row";
         if (std::string why = EnsureFixture(); !why.empty())
             return "the fixture could not be reopened: " + why;
+        m_prepared.reset();
         if (!Prepare(row->selection))
             return "the selection could not be prepared";
         std::string failure = Judge(step, *row);
@@ -312,6 +318,8 @@ private:
         m_screen.Click(x, y);
         if (selection == Selection::Cursor)
             return true;
+        if (selection == Selection::Tablature)
+            return PrepareTablature(panes.front());
         if (!SelectAll(panes.front()))
             return false;
         if (selection == Selection::All)
@@ -320,6 +328,46 @@ private:
         // A little aside from the first click: two at one point would make a double click.
         m_screen.Click(x + 6, y);
         return true;
+    }
+
+    // A tablature staff under the first staff, the first staff's notes selected, and the score saved so.
+    bool PrepareTablature(const Control& pane)
+    {
+        const std::optional<TopWindow> frame = m_person.Frame();
+        const std::optional<Control> staves = frame ? m_person.ChildWithId(frame->id, kStavesTool) : std::nullopt;
+        if (!staves || !ChooseFromToolPopup(m_person, *staves, kStavesColumns, kStavesRows, kTablatureStaffCell))
+            return false;
+        std::optional<StaffOnScreen> staff = m_person.WaitForFirstStaff(pane);
+        if (!staff || staff->barlineColumns.size() < 2)
+            return false;
+        Picture before = m_person.Look(pane.rect);
+        m_screen.Click((staff->barlineColumns[0] + staff->barlineColumns[1]) / 2, staff->lineRows[3]);
+        if (!m_screen.WaitUntil([&] { return m_person.Look(pane.rect) != before; }, kReaction,
+                                "the tablature staff on the page"))
+            return false;
+        const std::optional<Control> select = m_person.ChildWithId(frame->id, kSelectionTool);
+        if (!select)
+            return false;
+        m_screen.Click(select->rect.CenterX(), select->rect.CenterY());
+        staff = m_person.WaitForFirstStaff(pane);
+        if (!staff || staff->barlineColumns.size() < 2)
+            return false;
+        // From the blank margin left of the system, above the first staff, to below it at the system's end; once
+        // more should nothing come out selected (Edit > Copy stays off).
+        const int fromX = std::max(pane.rect.left + 4, staff->barlineColumns[0] - staff->Space() * 6);
+        const int fromY = staff->lineRows[0] - staff->Space() * 2;
+        bool selected = false;
+        for (int attempt = 0; attempt < 3 && !selected; ++attempt) {
+            if (!m_person.DragRubberBand(fromX, fromY, staff->barlineColumns.back() - 3,
+                                         staff->lineRows[4] + staff->Space()))
+                return false;
+            const std::optional<bool> copy = MenuItemEnabled({ "Edit", "Copy" });
+            selected = copy && *copy;
+        }
+        if (!selected)
+            return false;
+        m_prepared = Saved();
+        return m_prepared.has_value();
     }
 
     // The page's text editor, once it shows `text` (and has the caret, when asked: keys typed before it took the
@@ -696,7 +744,7 @@ private:
         const std::optional<std::vector<uint8_t>> now = Saved();
         if (!now)
             return std::string("no file saved ") + when;
-        return *now == m_baseline ? std::string() : std::string("the saved bytes differ ") + when;
+        return *now == m_prepared.value_or(m_baseline) ? std::string() : std::string("the saved bytes differ ") + when;
     }
 
     std::string Judge(const Step& step, const CommandRow& row)
@@ -989,6 +1037,8 @@ private:
     driver::ScenarioDriver& m_screen;
     fs::path m_file;
     std::vector<uint8_t> m_baseline;
+    // What a row's preparation left saved, when it changed the score: the row's bytes are judged against it.
+    std::optional<std::vector<uint8_t>> m_prepared;
     std::set<uint64_t> m_known; // palettes and tool windows shown by earlier rows
     // Where the text rows type, and the bytes of their text typed without a style.
     struct TypingPlace {

@@ -354,6 +354,22 @@ bool Person::EnterNotesOnMiddleLine(const Control& pane, int count)
                               "the score to show it was changed");
 }
 
+bool Person::DragRubberBand(int fromX, int fromY, int toX, int toY)
+{
+    // The page learns what lies under the pointer on its idle pass: a band starts only where it found nothing.
+    m_screen.MoveTo(fromX, fromY);
+    m_screen.WaitUntil([] { return false; }, Polls(30), "the pointer to rest at the band's start");
+    const ScreenRect topEdge { std::min(fromX, toX) + 2, fromY - 1, std::max(fromX, toX) - 2, fromY + 2 };
+    const Picture before = Look(topEdge);
+    m_screen.Press();
+    for (int step = 1; step <= 4; ++step)
+        m_screen.MoveTo(fromX + (toX - fromX) * step / 4, fromY + (toY - fromY) * step / 4);
+    // The program follows the band only while the button is held: it is let go once the outline shows.
+    const bool shown = m_screen.WaitUntil([&] { return Look(topEdge) != before; }, kReaction, "the band's outline");
+    m_screen.Release();
+    return shown;
+}
+
 fs::path Person::SaveAs(const std::string& name)
 {
     const std::vector<fs::path> before = ScoreFilesIn(fs::current_path());

@@ -85,6 +85,9 @@ public:
     // With the notes tool of the main tool bar, clicks `count` notes onto the middle line of the first staff's
     // measure before the last, and waits for the frame title's modified mark; false when a step fails.
     bool EnterNotesOnMiddleLine(const Control& pane, int count);
+    // A rubber band drawn from one screen point to another with the button held, as a person draws it: the pointer
+    // rested at the start first, the button let go once the band's outline shows. False when it never showed.
+    bool DragRubberBand(int fromX, int fromY, int toX, int toY);
     // File > Save As accepted as proposed, or under `name` typed into the dialog. The file it made (one not in the
     // current folder before), once it is there; empty when none came.
     std::filesystem::path SaveAs(const std::string& name = {});
