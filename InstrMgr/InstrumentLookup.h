@@ -11,6 +11,6 @@ struct InstrumentOutput {
     int32_t patch { -1 };
 };
 
-// The output settings of instrument library entry `index`; false when the library has no such entry. No library is
-// loaded until the instrument library is read at start-up, so every look-up answers false before then.
+// The output settings of instrument library entry `index` (channel held to 0-15); false when the library has no
+// such entry or no instrument library is made yet.
 bool LookupInstrumentOutput(int index, InstrumentOutput* output);

@@ -29,11 +29,7 @@ PickerMenuRunner& Runner()
 
 BOOL Run(CMenuBox& box, int x, int y, int16_t& item)
 {
-    if (box.GetCount() <= 0)
-        return FALSE;
-    if (Runner())
-        return Runner()(box, x, y, item);
-    return box.DoMenu(x, y, item);
+    return RunPickerMenu(box, x, y, item);
 }
 
 BOOL Fill(CMenuBox& box, const std::vector<std::string>& texts)
@@ -62,6 +58,15 @@ BOOL ChooseNumber(int x, int y, int min, int max, int16_t& value)
 }
 
 } // namespace
+
+BOOL RunPickerMenu(CMenuBox& box, int x, int y, int16_t& item)
+{
+    if (box.GetCount() <= 0)
+        return FALSE;
+    if (Runner())
+        return Runner()(box, x, y, item);
+    return box.DoMenu(x, y, item);
+}
 
 PickerMenuRunner SetPickerMenuRunner(PickerMenuRunner runner)
 {

@@ -17,6 +17,8 @@ class CMenuBox;
 using PickerMenuRunner = std::function<BOOL(CMenuBox& box, int x, int y, int16_t& item)>;
 // Installs a runner (empty for the default) and answers the one it replaces.
 PickerMenuRunner SetPickerMenuRunner(PickerMenuRunner runner);
+// Runs a filled box through the installed runner (the box itself by default); FALSE for an empty box.
+BOOL RunPickerMenu(CMenuBox& box, int x, int y, int16_t& item);
 
 // One entry per port, or with channels one per enabled channel of each port ("name-3"); a port without channels
 // offers its bare name for channel 0.

@@ -4,8 +4,10 @@
 
 #include "InstrMgr/CAllotLib.h"
 #include "InstrMgr/CChordLib.h"
+#include "InstrMgr/CDrumLib.h"
 #include "InstrMgr/CFontLib.h"
 #include "app/CExprLibPart.h"
+#include "app/CInstLibPart.h"
 #include "app/CLibraryPart.h"
 #include "app/CNoteSize.h"
 #include "app/CStepWnd.h"
@@ -154,7 +156,11 @@ void AddProgramParts(CShellParts& parts)
                                              [] { return std::make_unique<CAllotLib>(); }));
     parts.Add(std::make_unique<CLibraryPart>(LibraryKind::kChord, kChordPartName,
                                              [] { return std::make_unique<CChordLib>(); }));
+    parts.Add(std::make_unique<CLibraryPart>(LibraryKind::kDrumMap, kDrumMapPartName,
+                                             [] { return std::make_unique<CDrumLib>(); }));
     parts.Add(std::make_unique<CExprLibPart>());
+    // After the drum map: the built-in percussion instruments take its drums in use.
+    parts.Add(std::make_unique<CInstLibPart>());
     parts.Add(std::make_unique<CLibraryPart>(LibraryKind::kFontMap, kFontMapPartName,
                                              [] { return std::make_unique<CFontLib>(); }));
     parts.Add(std::make_unique<CLyricsPart>());

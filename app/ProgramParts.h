@@ -1,6 +1,7 @@
 #pragma once
 // The shell parts the program has today, in the order they are made: the MIDI side (devices, port lists, thru,
-// the activity monitor), the allotment library, the lyrics window, the plain note-size palette and the Step Input window. Libraries and the other tool windows join this list as they are
+// the activity monitor), the libraries (allotment, chord, drum map, expression, instrument, font map), the lyrics
+// window, the plain note-size palette and the Step Input window. The other tool windows join this list as they are
 // built.
 
 #include "app/CShellPart.h"
@@ -8,6 +9,7 @@
 constexpr const char* kMidiPartName = "MIDI";
 constexpr const char* kAllotmentPartName = "Allotment Library";
 constexpr const char* kChordPartName = "Chord Library";
+constexpr const char* kDrumMapPartName = "Drum Map Library";
 constexpr const char* kFontMapPartName = "Font Map Library";
 constexpr const char* kLyricsPartName = "Lyrics Window";
 constexpr const char* kStepInputPartName = "Step Input";

@@ -5,6 +5,8 @@
 #include <cstring>
 #include <string>
 
+#include "InstrMgr/CDrumLib.h"
+#include "InstrMgr/CInstLib.h"
 #include "app/CPopup.h"
 #include "app/CPreferences.h"
 #include "app/MidiPickers.h"
@@ -34,16 +36,11 @@ namespace {
 
 // The record's flag byte keeps the mark beside the last-record flag.
 constexpr BYTE kEditedMark = 0x02;
-constexpr uint16_t kSixLines = 0x7E0;
-constexpr int kTablatureSize = 125;
-constexpr BYTE kKindChangeBits = 0x1F; // display bits 0-4
-constexpr BYTE kBit5 = 0x20;
 constexpr int kGridWidth = 232;
 constexpr int kGridOffset = 80;
 constexpr int kRowHeight = 16;
 constexpr int16_t kColumnWidths[CTrackDlg::kMapColumns] = { 28, 100, 32, 24, 32 };
 constexpr int kVoices = TrackRecord::kVoiceCountMax;
-constexpr int kHeadShapes = 16;
 constexpr int kLowestMapPosition = -8;
 constexpr int kHighestMapPosition = 8;
 
@@ -94,14 +91,6 @@ void ClearDisplayBits(CTrack& track, BYTE bits)
     track.SetDisplayFlags(static_cast<BYTE>(track.GetDisplayFlags() & ~bits));
 }
 
-// A tablature staff: six lines, no key or time signature, 125 %, its clefs hidden on the staves.
-void MakeTablatureStaff(CTrack& track)
-{
-    track.SetLineMask(kSixLines);
-    ClearDisplayBits(track, TrackRecord::kShowKeySignature | TrackRecord::kShowTimeSignature | kBit5);
-    track.SetStaffSize(kTablatureSize);
-    track.SetDisplayFlags(static_cast<BYTE>(track.GetDisplayFlags() | TrackRecord::kHideStaffClefs));
-}
 
 } // namespace
 
@@ -425,7 +414,7 @@ void CTrackDlg::ChooseStartingClef(int clef)
     track->SetClef(static_cast<BYTE>(clef));
     if (clef == kTablatureClef) {
         track->SetStaffKind(TrackRecord::kTablatureStaff);
-        MakeTablatureStaff(*track);
+        TakeStaffKindLook(*track, TrackRecord::kTablatureStaff, false);
     } else if (clef == kPercussionClef || clef == kOtherPercussionClef) {
         track->SetStaffKind(TrackRecord::kPercussionStaff);
         ClearDisplayBits(*track, TrackRecord::kShowKeySignature);
@@ -474,25 +463,14 @@ void CTrackDlg::ChooseInstrument(const InstrumentChoice& entry, bool keepNames)
         std::memcpy(shortName, entry.shortName, sizeof entry.shortName);
         track->SetShortName(shortName);
     }
-    if (kindChanged) {
-        track->SetDisplayFlags(
-            static_cast<BYTE>((track->GetDisplayFlags() | kKindChangeBits) & ~TrackRecord::kFlatBeams));
-    }
-    if (kind == TrackRecord::kTablatureStaff) {
-        MakeTablatureStaff(*track);
-    } else {
-        track->SetLineMask(TrackRecord::kDefaultLineMask);
-        if (kind == TrackRecord::kPercussionStaff) {
-            ClearDisplayBits(*track, TrackRecord::kShowKeySignature);
-            track->SetDisplayFlags(static_cast<BYTE>(track->GetDisplayFlags() | TrackRecord::kFlatBeams));
-            StoreU8(r + TrackRecord::kLowPitch, 0);
-            StoreU8(r + TrackRecord::kHighPitch, 127);
-            for (int e = 0; e < TrackRecord::kDrumEntries; ++e) {
-                const InstrumentChoice::DrumEntry& d = entry.drums[e];
-                track->SetDrumEntry(e, d.staffPos, d.head, d.pitch, d.voice);
-            }
-            track->BuildDrumMap(*m_doc->GetScore(), m_index);
-        }
+    TakeStaffKindLook(*track, kind, kindChanged);
+    if (kind == TrackRecord::kPercussionStaff) {
+        ClearDisplayBits(*track, TrackRecord::kShowKeySignature);
+        track->SetDisplayFlags(static_cast<BYTE>(track->GetDisplayFlags() | TrackRecord::kFlatBeams));
+        StoreU8(r + TrackRecord::kLowPitch, 0);
+        StoreU8(r + TrackRecord::kHighPitch, 127);
+        TakeDrumEntries(*track, entry);
+        track->BuildDrumMap(*m_doc->GetScore(), m_index);
     }
     if ((kindChanged || kind == TrackRecord::kPercussionStaff) && m_hWnd != nullptr) {
         Invalidate();
@@ -510,7 +488,15 @@ void CTrackDlg::ChooseGMProgram(int program)
 
 void CTrackDlg::GetInstrumentText(char* buffer, size_t size) const
 {
-    // No instrument library is part of the program yet: no entry can have the track's name.
+    char name[TrackRecord::kNameSize + 1] {};
+    if (const CTrack* track = Track()) {
+        track->GetName(name, sizeof name, true);
+    }
+    const CInstLib* library = GetInstrumentLibrary();
+    if (library != nullptr && library->FindByName(name) >= 0) {
+        std::snprintf(buffer, size, "%s", name);
+        return;
+    }
     LoadResString(kInstrumentNameString, buffer, static_cast<int>(size));
 }
 
@@ -582,12 +568,13 @@ void CTrackDlg::OnGridClick()
     CNumMenu menu;
     int16_t value = 0;
     switch (column) {
-    case 2:
-        value = static_cast<int16_t>(t->GetDrumHead(m_row));
-        if (menu.Choose(at.x, at.y, 0, kHeadShapes - 1, value, FALSE)) {
-            SetMapHead(value);
+    case 2: {
+        int head = t->GetDrumHead(m_row);
+        if (ChooseDrumHead(at.x, at.y, head)) {
+            SetMapHead(head);
         }
         break;
+    }
     case 3:
         value = static_cast<int16_t>(t->GetDrumStaffPos(m_row) - kLowestMapPosition);
         if (menu.Choose(at.x, at.y, kLowestMapPosition, kHighestMapPosition, value, FALSE)) {
@@ -601,8 +588,17 @@ void CTrackDlg::OnGridClick()
         }
         break;
     default:
-        // The pitch and name columns open the drum chooser of the drum-map library, which the program does not
-        // have yet; a key played on the MIDI input sets the selected row's pitch meanwhile.
+        // The pitch and name columns: the drum map's chooser sets the whole row.
+        if (const CDrumLib* drums = GetDrumLibrary()) {
+            int head = t->GetDrumHead(m_row);
+            int key = t->GetDrumPitch(m_row);
+            int position = t->GetDrumStaffPos(m_row);
+            int drumVoice = t->GetDrumVoice(m_row);
+            if (drums->ChooseDrum(at.x, at.y, t->GetVoiceDevice(0), t->GetVoiceChannel(0), t->GetVoicePatch(0), head,
+                                  key, position, drumVoice)) {
+                SetMapEntry(position, head, key, drumVoice);
+            }
+        }
         break;
     }
 }
@@ -795,9 +791,15 @@ void CTrackDlg::DrawRow(int row, int value)
         FormatPitchWithOctave(pitch, 0, GetPreferences().GetNameStyle(), name);
         m_grid.GetCellRect(row, 0, &cell);
         artist->DrawTextLeft(cell.left + 1, cell.bottom - 3, name.c_str());
-        // No drum-map library names drums yet: the instrument definitions' note name, else the plain pitch.
-        GetNoteName(track->GetVoiceDevice(0), track->GetVoiceChannel(0), track->GetVoicePatch(0), pitch, text,
-                    sizeof text);
+        // The drum map's name for the key; else the instrument definitions' note name, else the plain pitch.
+        const CDrumLib* drums = GetDrumLibrary();
+        const DrumInfo drum = drums != nullptr ? drums->GetDrumInfo(pitch) : DrumInfo {};
+        if (drum.name[0] != '\0') {
+            std::snprintf(text, sizeof text, "%s", drum.name);
+        } else {
+            GetNoteName(track->GetVoiceDevice(0), track->GetVoiceChannel(0), track->GetVoicePatch(0), pitch, text,
+                        sizeof text);
+        }
         m_grid.GetCellRect(row, 1, &cell);
         artist->DrawTextLeft(cell.left + 1, cell.bottom - 3, text);
         std::snprintf(text, sizeof text, "%d", track->GetDrumHead(row));

@@ -5,6 +5,7 @@
 #include <cctype>
 #include <cstdio>
 
+#include "InstrMgr/CInstLib.h"
 #include "app/CProgressDlg.h"
 #include "foundation/ErrorCode.h"
 #include "foundation/ResString.h"
@@ -938,6 +939,17 @@ WORD CMidiImport::Convert(CMidiFile& file, const ImportState& state, CVesDoc* do
         const WORD placed = PlaceNotes(file, state, staves, tempo, score);
         if (placed != kErrNone) {
             return placed;
+        }
+        // A track named as an instrument of the library shows that instrument's short name on later systems.
+        if (const CInstLib* instruments = GetInstrumentLibrary()) {
+            for (int t = 0; t < score->GetTrackCount(); ++t) {
+                char name[TrackRecord::kNameSize + 1] {};
+                score->GetTrack(t)->GetName(name, sizeof name, true);
+                const int entry = instruments->FindByName(name);
+                if (name[0] != '\0' && entry >= 0) {
+                    score->GetTrack(t)->SetShortName(instruments->GetShortName(entry).c_str());
+                }
+            }
         }
         // Transcription spells heads by pitch: the percussion staves are put back on their drum lines, and their
         // rests after notes joined into the notes before the voices are beamed again.

@@ -384,7 +384,9 @@ bool CScore::ApplyInstrument(int x, int y, int t)
         }
     }
     BYTE* r = track->Rec();
-    StoreU8(r + TrackRecord::kStaffKind, entry.staffKind);
+    const bool kindChanged = entry.staffKind != track->GetStaffKind();
+    track->SetGMProgram(entry.gmProgram);
+    track->SetStaffKind(entry.staffKind);
     StoreU8(r + TrackRecord::kLowPitch, entry.rangeLow);
     StoreU8(r + TrackRecord::kHighPitch, entry.rangeHigh);
     StoreI16(r + TrackRecord::kTransposition, entry.transposition);
@@ -428,6 +430,14 @@ bool CScore::ApplyInstrument(int x, int y, int t)
     if (own[0] == 0) {
         track->SetName(entry.name);
         track->SetShortName(std::string(entry.shortName, strnlen(entry.shortName, sizeof entry.shortName)).c_str());
+    }
+    TakeStaffKindLook(*track, entry.staffKind, kindChanged);
+    if (entry.staffKind == kPercussionStaff) {
+        TakeDrumEntries(*track, entry);
+        track->BuildDrumMap(*this, t);
+        if (kindChanged) {
+            track->ApplyDrumMap(*this, t);
+        }
     }
     for (int l = 0; l < GetLineCount(); ++l) {
         if (CStaff* staff = GetLine(l)->GetStaff(t); staff != nullptr && entry.staffKind != 0) {

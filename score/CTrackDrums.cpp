@@ -3,6 +3,7 @@
 #include <array>
 #include <vector>
 
+#include "InstrMgr/CDrumLib.h"
 #include "items/CRawNote.h"
 #include "midi/CTranscriber.h"
 #include "score/CBarItem.h"
@@ -34,6 +35,7 @@ std::vector<int> PositionsInPreference()
 
 } // namespace
 
+// Keys the drum map library has in use take that map's position and head; the others free lines.
 int CTrack::BuildDrumMap(CScore& score, int index)
 {
     if (index < 0 || index >= score.GetTrackCount()) {
@@ -62,11 +64,28 @@ int CTrack::BuildDrumMap(CScore& score, int index)
         }
     }
     std::vector<int> freeEntries;
-    std::vector<int> usedPositions;
     for (int e = 0; e < kMaxDrums; ++e) {
         if (GetDrumPitch(e) == 0) {
             freeEntries.push_back(e);
-        } else {
+        }
+    }
+    // Drums the library's map has in use stand where that map puts them.
+    if (const CDrumLib* drums = GetDrumLibrary()) {
+        std::vector<int> unmapped;
+        for (int key : added) {
+            const DrumInfo drum = drums->GetDrumInfo(key);
+            if (!drum.inUse || freeEntries.empty()) {
+                unmapped.push_back(key);
+                continue;
+            }
+            SetDrumEntry(freeEntries.front(), drum.position, static_cast<BYTE>(drum.head), static_cast<BYTE>(key), 0);
+            freeEntries.erase(freeEntries.begin());
+        }
+        added = unmapped;
+    }
+    std::vector<int> usedPositions;
+    for (int e = 0; e < kMaxDrums; ++e) {
+        if (GetDrumPitch(e) != 0) {
             usedPositions.push_back(GetDrumStaffPos(e));
         }
     }

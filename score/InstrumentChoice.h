@@ -37,3 +37,11 @@ struct InstrumentChoice {
 using InstrumentChooser = std::function<bool(int x, int y, const char* trackName, InstrumentChoice* choice)>;
 void SetInstrumentChooser(InstrumentChooser chooser);
 bool ChooseInstrument(int x, int y, const char* trackName, InstrumentChoice* choice);
+
+class CTrack;
+// The look a staff of a newly chosen kind takes: when the kind changed, display bits 0-4 on and flat beams off;
+// a tablature staff six lines, no key or time signature, 125 %, its clefs hidden on the staves; any other kind
+// five lines.
+void TakeStaffKindLook(CTrack& track, BYTE kind, bool kindChanged);
+// Takes a percussion instrument's 16 drum notes as the track's map entries.
+void TakeDrumEntries(CTrack& track, const InstrumentChoice& instrument);

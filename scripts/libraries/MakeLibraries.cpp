@@ -12,7 +12,9 @@
 
 #include "InstrMgr/CAllotLib.h"
 #include "InstrMgr/CChordLib.h"
+#include "InstrMgr/CDrumLib.h"
 #include "InstrMgr/CExprLib.h"
+#include "InstrMgr/CInstLib.h"
 #include "draw/AppFontTable.h"
 #include "draw/DrawSettings.h"
 #include "foundation/ResString.h"
@@ -147,6 +149,53 @@ bool WriteExpressions(const std::filesystem::path& folder)
 
 } // namespace
 
+/// Drum map and instruments
+struct KitDrum {
+    int key;
+    int position; // staff steps from the middle line, up positive
+    bool cymbal;  // hi-hats and cymbals take the cross head
+};
+// A drum kit of 16 on the usual drum-staff lines: bass drums in the bottom spaces, snares on the third space, toms
+// from the second line up to the fourth space, hi-hats, ride and crash above the staff's top.
+constexpr KitDrum kKit[] = {
+    { 35, -4, false }, { 36, -3, false }, { 37, 1, false }, { 38, 1, false }, { 39, -6, false }, { 40, 1, false },
+    { 41, -2, false }, { 42, 5, true },   { 43, -1, false }, { 44, -5, true }, { 45, 0, false }, { 46, 5, true },
+    { 47, 2, false },  { 48, 3, false },  { 49, 6, true },  { 51, 4, true },
+};
+constexpr int kCymbalKeys[] = { 42, 44, 46, 49, 51, 52, 55, 57, 59 };
+constexpr BYTE kNormalHead = 0;
+constexpr BYTE kCrossHead = 3;
+
+// The General MIDI drum map: keys 35-81 named, the normal head but for hi-hats and cymbals, the kit in use.
+void MakeGeneralMidiMap(CDrumLib& drums)
+{
+    drums.SetDefaultNames();
+    for (int key = 0; key < CDrumLib::kKeys; ++key) {
+        drums.SetInUse(key, false);
+        drums.SetPosition(key, 0);
+        drums.SetHead(key, kNormalHead);
+    }
+    for (int key : kCymbalKeys)
+        drums.SetHead(key, kCrossHead);
+    for (const KitDrum& drum : kKit) {
+        drums.SetInUse(drum.key, true);
+        drums.SetPosition(drum.key, drum.position);
+    }
+}
+
+// The drum map, then the built-in instruments, whose percussion rows take that map's drums.
+bool WriteDrumsAndInstruments(const std::filesystem::path& folder)
+{
+    CDrumLib drums;
+    MakeGeneralMidiMap(drums);
+    bool ok = SaveLibrary(drums, folder, "GM Drum Map");
+    SetLibrary(LibraryKind::kDrumMap, &drums);
+    CInstLib instruments;
+    ok = instruments.LoadBuiltIn() && SaveLibrary(instruments, folder, "Orchestra") && ok;
+    SetLibrary(LibraryKind::kDrumMap, nullptr);
+    return ok;
+}
+
 int main(int argc, char** argv)
 {
     if (argc != 2) {
@@ -172,6 +221,7 @@ int main(int argc, char** argv)
     ok = SaveChordLibrary(folder, "Arial", 12, "Chord Library (Arial 12pt)") && ok;
     ok = SaveChordLibrary(folder, "Arial", 14, "Chord Library (Arial 14pt)") && ok;
     ok = WriteExpressions(folder) && ok;
+    ok = WriteDrumsAndInstruments(folder) && ok;
     DestroyAppFontTable();
     StopPlatformGui();
     return ok ? 0 : 1;

@@ -12,7 +12,9 @@
 #include "InstrMgr/AllotTable.h"
 #include "InstrMgr/CAllotLib.h"
 #include "InstrMgr/CChordLib.h"
+#include "InstrMgr/CDrumLib.h"
 #include "InstrMgr/CExprLib.h"
+#include "InstrMgr/CInstLib.h"
 #include "InstrMgr/CLibrary.h"
 #include "app/CLibraryPart.h"
 #include "app/CPreferences.h"
@@ -183,6 +185,10 @@ TEST_F(LibraryTest, EveryShippedFileLoadsAndSavesToTheSameBytes)
             library = std::make_unique<CChordLib>();
         else if (kind == static_cast<int>(LibraryKind::kExpressions))
             library = std::make_unique<CExprLib>();
+        else if (kind == static_cast<int>(LibraryKind::kDrumMap))
+            library = std::make_unique<CDrumLib>();
+        else if (kind == static_cast<int>(LibraryKind::kInstruments))
+            library = std::make_unique<CInstLib>();
         ASSERT_TRUE(library) << name << ": no library class reads its kind";
         CMemFile file(bytes);
         ASSERT_TRUE(library->ReadFrom(file)) << name;

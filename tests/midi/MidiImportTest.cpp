@@ -13,6 +13,7 @@
 #include <utility>
 #include <vector>
 
+#include "InstrMgr/CInstLib.h"
 #include "app/CImportFileDlg.h"
 #include "app/CPreferences.h"
 #include "app/CProgressDlg.h"
@@ -788,6 +789,24 @@ TEST_F(MidiImportTest, SystemsJoinTheirBarlinesGroupOneInstrumentsStavesAndShowT
         const int32_t widest = l == 0 ? 1100 : 600;
         EXPECT_EQ(line->GetLeftIndent(), widest + 60 + 140);
     }
+}
+
+TEST_F(MidiImportTest, ATrackNamedAsAnInstrumentOfTheLibraryTakesItsShortName)
+{
+    CInstLib instruments;
+    ASSERT_TRUE(instruments.LoadBuiltIn());
+    SetLibrary(LibraryKind::kInstruments, &instruments);
+    const BOOL opened = Open(Write("duo.mid", Band({ "Piano", "Flute", "flute" }, 2)));
+    SetLibrary(LibraryKind::kInstruments, nullptr);
+    ASSERT_TRUE(opened);
+    std::vector<std::string> shortNames;
+    for (int t = 0; t < Score().GetTrackCount(); ++t) {
+        char text[64] {};
+        Score().GetTrack(t)->GetShortName(text, sizeof text);
+        shortNames.push_back(text);
+    }
+    // The piano's lower staff has no name; a name in other case is no instrument's and keeps its abbreviation.
+    EXPECT_EQ(shortNames, (std::vector<std::string> { "Pno.", "", "Fl.", "flu." }));
 }
 
 TEST_F(MidiImportTest, SystemsTheNamesPushOnGoOntoPagesWhereTheyFitAndThePaperKeepsItsSize)

@@ -1,0 +1,200 @@
+// The drum map library: the default map, a file without the map refused, the limit of sixteen drums in use,
+// damaged records read within range, and the drum menu's texts and choice.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstring>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "InstrMgr/CDrumLib.h"
+#include "app/CMenuBox.h"
+#include "app/CPreferences.h"
+#include "app/MidiPickers.h"
+#include "foundation/ErrorCode.h"
+#include "foundation/ResString.h"
+#include "platform/core/LittleEndian.h"
+#include "platform/file/CFile.h"
+#include "platform/win/Input.h"
+#include "platform/win/ScriptedInput.h"
+#include "tests/InstrMgr/LibraryTestSupport.h"
+#include "tests/platform/WinTestSupport.h"
+
+namespace {
+
+using namespace librarytest;
+using namespace wintest;
+
+TEST(DrumLib, TheDefaultMapHasTheCMajorScaleInUseAndNamesTheGeneralMidiDrums)
+{
+    RegisterStringTable();
+    CDrumLib drums;
+    drums.SetDefaultNames();
+    const int inUse[] = { 60, 62, 64, 65, 67, 69, 71, 72 };
+    const int positions[] = { -6, -5, -4, -3, -2, -1, 0, 0 };
+    for (int key = 0; key < CDrumLib::kKeys; ++key) {
+        const DrumInfo drum = drums.GetDrumInfo(key);
+        const int* found = std::find(std::begin(inUse), std::end(inUse), key);
+        EXPECT_EQ(drum.inUse, found != std::end(inUse)) << key;
+        EXPECT_EQ(drum.position, found != std::end(inUse) ? positions[found - inUse] : 0) << key;
+        EXPECT_EQ(drum.head, 3) << key;
+        EXPECT_EQ(drum.voice, 0) << key;
+        EXPECT_EQ(drum.name[0] != '\0', key >= 35 && key <= 81) << key;
+    }
+    EXPECT_STREQ(drums.GetDrumInfo(35).name, LoadCachedString(5235));
+    EXPECT_STREQ(drums.GetDrumInfo(81).name, LoadCachedString(5281));
+    EXPECT_EQ(drums.GetDrum(128), nullptr);
+    EXPECT_EQ(drums.GetDrum(-1), nullptr);
+}
+
+TEST(DrumLib, AFileWithoutTheMapIsRefusedAndTheMapKept)
+{
+    CDrumLib drums;
+    drums.SetName(40, "Kept");
+    Bytes file;
+    Append(file, "VDML");
+    AppendI16(file, 16);
+    Append(file, "ARRY");
+    AppendI16(file, CDrumLib::kEntrySize);
+    AppendI16(file, 0);
+    AppendI32(file, 0);
+    CMemFile memory(file);
+    EXPECT_FALSE(drums.ReadFrom(memory));
+    ASSERT_EQ(drums.GetCount(), 1);
+    EXPECT_STREQ(drums.GetDrumInfo(40).name, "Kept");
+}
+
+TEST(DrumLib, TheSixteenthDrumGoesOnAndTheSeventeenthOnlyOnceOneIsOff)
+{
+    CDrumLib drums;
+    for (int key = 30; drums.CountInUse() < CDrumLib::kMaxInUse; ++key)
+        EXPECT_TRUE(drums.SetInUse(key, true)) << key;
+    EXPECT_FALSE(drums.SetInUse(100, true));
+    EXPECT_FALSE(drums.GetDrumInfo(100).inUse);
+    EXPECT_TRUE(drums.SetInUse(60, true)) << "a key in use stays on";
+    EXPECT_TRUE(drums.SetInUse(60, false));
+    EXPECT_TRUE(drums.SetInUse(100, true));
+    EXPECT_EQ(drums.CountInUse(), CDrumLib::kMaxInUse);
+}
+
+TEST(DrumLib, DamagedRecordsReadWithinRange)
+{
+    CDrumLib drums;
+    BYTE* record = drums.GetDrum(50);
+    std::memset(record, 'x', DrumRecord::kNameSize);
+    record[DrumRecord::kHead] = 40;
+    record[DrumRecord::kPosition] = 50;
+    record[DrumRecord::kVoice] = 99;
+    const DrumInfo drum = drums.GetDrumInfo(50);
+    EXPECT_EQ(std::string(drum.name), std::string(31, 'x'));
+    EXPECT_EQ(drum.head, 0);
+    EXPECT_EQ(drum.position, 10);
+    EXPECT_EQ(drum.voice, 0);
+    record[DrumRecord::kPosition] = static_cast<BYTE>(-50);
+    EXPECT_EQ(drums.GetDrumInfo(50).position, -10);
+    drums.SetHead(50, 40);
+    drums.SetVoice(50, 12);
+    EXPECT_EQ(record[DrumRecord::kHead], 15);
+    EXPECT_EQ(record[DrumRecord::kVoice], 7);
+}
+
+class DrumMenu : public WinTest {
+protected:
+    void SetUp() override
+    {
+        WinTest::SetUp();
+        RegisterStringTable();
+        GetPreferences().SetDefaults();
+        m_drums.SetDefaultNames();
+        m_drums.SetVoice(38, 2);
+        m_drums.SetPosition(38, 1);
+        m_runner = SetPickerMenuRunner([this](CMenuBox& box, int, int, int16_t& item) {
+            texts.clear();
+            for (int i = 0; i < box.GetCount(); ++i) {
+                char text[CMenuBox::kTextSize];
+                box.GetItemText(i, text, sizeof text);
+                texts.push_back(text);
+            }
+            preselected = item;
+            if (pick < 0)
+                return FALSE;
+            item = static_cast<int16_t>(pick);
+            return TRUE;
+        });
+    }
+    void TearDown() override
+    {
+        SetPickerMenuRunner(m_runner);
+        GetPreferences().SetDefaults();
+        WinTest::TearDown();
+    }
+
+    CDrumLib m_drums;
+    std::vector<std::string> texts;
+    int preselected { -2 };
+    int pick { -1 };
+
+private:
+    PickerMenuRunner m_runner;
+};
+
+TEST_F(DrumMenu, ItemsShowThePitchInItsFieldAndTheDrumsName)
+{
+    const std::string snare = LoadCachedString(5238);
+    EXPECT_EQ(CDrumLib::DrumMenuText(38, snare, 0), "  D2: " + snare);
+    EXPECT_EQ(CDrumLib::DrumMenuText(38, snare, 2), "   re2: " + snare) << "style 2 names in a field of 6";
+    EXPECT_EQ(CDrumLib::DrumMenuText(127, "", 0), "  G9: ");
+
+    // No instrument definitions: the General MIDI names, every key listed, the key passed in marked.
+    int head = 0, key = 38, position = 0, voice = 0;
+    pick = 38;
+    ASSERT_TRUE(m_drums.ChooseDrum(0, 0, 0, 9, -1, head, key, position, voice));
+    ASSERT_EQ(texts.size(), 128u);
+    EXPECT_EQ(preselected, 38);
+    EXPECT_EQ(texts[38], "  D2: " + snare);
+    EXPECT_TRUE(texts[20].ends_with(": ")) << "a key without a name: " << texts[20];
+    EXPECT_EQ(key, 38);
+    EXPECT_EQ(head, 3);
+    EXPECT_EQ(position, 1);
+    EXPECT_EQ(voice, 2);
+
+    pick = -1;
+    key = 60;
+    EXPECT_FALSE(m_drums.ChooseDrum(0, 0, 0, 9, -1, head, key, position, voice));
+    EXPECT_EQ(key, 60) << "dismissed: nothing changes";
+}
+
+TEST_F(DrumMenu, WithAltHeldOnlyNamedKeysAreListed)
+{
+    ScriptedInput().KeyDown(VK_MENU).Run();
+    int head = 0, key = 36, position = 0, voice = 0;
+    pick = 3;
+    const BOOL chosen = m_drums.ChooseDrum(0, 0, 0, 9, -1, head, key, position, voice);
+    ScriptedInput().KeyUp(VK_MENU).Run();
+    ASSERT_TRUE(chosen);
+    EXPECT_EQ(texts.size(), 47u) << "keys 35 to 81";
+    EXPECT_EQ(preselected, 1);
+    EXPECT_EQ(key, 38);
+}
+
+TEST_F(DrumMenu, TheHeadPaletteAnswersTheHeadPassedInOnAReleaseWhereItOpened)
+{
+    struct Case {
+        int head;
+        BOOL chosen;
+    };
+    for (const Case c : { Case { 3, TRUE }, Case { 15, TRUE }, Case { 40, FALSE } }) {
+        // Pressed away from where the palette opens, released without a move.
+        ScriptedInput().MoveTo(20, 20).Press();
+        while (ScriptedInput().RunStep()) {
+        }
+        PumpPending();
+        ScriptedInput().Release();
+        int head = c.head;
+        EXPECT_EQ(ChooseDrumHead(100, 60, head), c.chosen) << c.head;
+        EXPECT_EQ(head, c.head);
+    }
+}
+
+} // namespace

@@ -1,0 +1,99 @@
+// Scenarios for the instrument library a person reaches through Setup Track: the instrument box opens the
+// library's list of instruments; the one picked names the track, gives it its short name and transposes it. The
+// saved file is judged from its bytes.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "tests/scenarios/RunScenario.h"
+
+namespace fs = std::filesystem;
+
+namespace scenario {
+namespace {
+
+constexpr int kInstrumentBox = 18;
+// The built-in instruments, listed in two columns filled column by column; "Clarinet in Bb" is the 19th.
+constexpr int kInstruments = 65;
+constexpr int kListColumns = 2;
+constexpr int kClarinetInBb = 18;
+
+bool FileHolds(const fs::path& file, const std::string& text)
+{
+    std::ifstream in(file, std::ios::binary);
+    const std::string bytes(std::istreambuf_iterator<char>(in), {});
+    return bytes.find(text) != std::string::npos;
+}
+
+// Holds the mouse on a control until a list box pops up below it, then releases over one of its entries; the
+// entries stand in `columns` columns filled top to bottom. False when no list comes or it does not go.
+bool ChooseFromListBox(Person& person, const Control& control, int count, int columns, int entry)
+{
+    driver::ScenarioDriver& screen = person.Screen();
+    std::vector<uint64_t> before;
+    for (const TopWindow& window : screen.TopWindows())
+        before.push_back(window.id);
+    screen.MoveTo(control.rect.CenterX(), control.rect.CenterY());
+    screen.Press();
+    std::optional<TopWindow> list;
+    const bool shown = screen.WaitUntil(
+        [&] {
+            for (const TopWindow& window : screen.TopWindows())
+                if (std::find(before.begin(), before.end(), window.id) == before.end() && !window.rect.Empty() &&
+                    person.IsVisible(window.id))
+                    list = window;
+            return list.has_value();
+        },
+        kReaction, "the list to pop up");
+    if (!shown) {
+        screen.Release();
+        return false;
+    }
+    const int rows = (count + columns - 1) / columns;
+    const int height = list->rect.Height() / rows;
+    const int width = list->rect.Width() / columns;
+    const Picture unlit = person.Look(list->rect);
+    screen.MoveTo(list->rect.left + (entry / rows) * width + width / 2,
+                  list->rect.top + (entry % rows) * height + height / 2);
+    screen.WaitUntil([&] { return person.Look(list->rect) != unlit; }, Polls(300), "the entry to light up");
+    screen.Release();
+    return person.WaitUntilGone(list->id);
+}
+
+TEST(InstrumentLibraryScenario, SetupTracksInstrumentBox_GivesTheTrackTheInstrumentPicked)
+{
+    fs::path saved;
+    const ScenarioRun run = RunScenario({}, [&](Person& person) {
+        std::vector<Control> panes;
+        ASSERT_TRUE(person.Screen().WaitUntil([&] { return (panes = person.PagePanes()).size() == 1; }, kReaction,
+                                              "the first score's page"));
+        ASSERT_TRUE(person.WaitForFirstStaff(panes.front()));
+        ASSERT_TRUE(person.ChooseMenu({ "Score", "Setup Track..." }));
+        const std::optional<TopWindow> dialog = person.WaitForWindowTitled("Setup Track");
+        ASSERT_TRUE(dialog) << "the Setup Track dialog";
+        const std::optional<Control> box = person.ChildWithId(dialog->id, kInstrumentBox);
+        ASSERT_TRUE(box) << "the instrument box";
+        const Picture before = person.Look(box->rect);
+        ASSERT_TRUE(ChooseFromListBox(person, *box, kInstruments, kListColumns, kClarinetInBb));
+        ASSERT_TRUE(person.Screen().WaitUntil([&] { return person.Look(box->rect) != before; }, kReaction,
+                                              "the instrument's name in the box"));
+        person.SaveFrameShot("scenario-setup-track-instrument.png");
+        ASSERT_TRUE(person.ClickChild(dialog->id, "OK"));
+        ASSERT_TRUE(person.WaitUntilGone(dialog->id));
+        saved = person.SaveAs("clarinet");
+    });
+    EXPECT_EQ(run.exitCode, 0);
+    EXPECT_TRUE(run.exitedByMenu);
+    ASSERT_FALSE(saved.empty());
+    EXPECT_TRUE(FileHolds(saved, "Clarinet in Bb")) << saved;
+    EXPECT_TRUE(FileHolds(saved, "Bb Cl.")) << saved;
+}
+
+} // namespace
+} // namespace scenario
