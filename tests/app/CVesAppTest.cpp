@@ -14,6 +14,7 @@
 #include <iterator>
 #include <sstream>
 
+#include "InstrMgr/CLibrary.h"
 #include "app/CDebugWnd.h"
 #include "app/CDesktop.h"
 #include "app/CMainToolBar.h"
@@ -59,25 +60,6 @@ public:
     void SetCheck(int check) override { checked = check; }
     bool enabled { false };
     int checked { -1 };
-};
-
-// A library that only says which files it was given.
-class RecordingLibrary : public CShellPart {
-public:
-    RecordingLibrary(std::string magic, std::vector<std::string>* loaded) : m_magic(std::move(magic)), m_loaded(loaded)
-    {
-    }
-    const char* GetName() const override { return m_magic.c_str(); }
-    std::string GetLibraryMagic() const override { return m_magic; }
-    BOOL LoadLibraryFile(const char* path) override
-    {
-        m_loaded->push_back(m_magic + ":" + fs::path(path).filename().string());
-        return TRUE;
-    }
-
-private:
-    std::string m_magic;
-    std::vector<std::string>* m_loaded;
 };
 
 int ThreadCount()
@@ -396,41 +378,42 @@ TEST_F(VesAppTest, CommandsWaitingForTheirPieceAreDisabledWithAReasonUntilAPartA
 
 TEST_F(VesAppTest, LibraryFilesGoToTheLibraryOfTheirMagic)
 {
-    std::vector<std::string> loaded;
     app = std::make_unique<CVesApp>();
-    // The allotment, chord, expression and font-map libraries are the program's own.
-    for (const char* magic : { "VEIL", "VDML" })
-        app->GetParts().Add(std::make_unique<RecordingLibrary>(magic, &loaded));
     app->m_arguments = {};
     ASSERT_TRUE(app->InitInstance());
     struct Case {
         const char* name;
         std::string bytes;
         CVesApp::LibraryCheck check;
-        const char* loadedBy;
+        LibraryKind kind; // the kind whose library holds the file's one entry after a load
     };
     const Case cases[] = {
-        { "i.lib", "VEIL-body", CVesApp::LibraryCheck::kLoaded, "VEIL:i.lib" },
-        { "e.lib", "VEEL", CVesApp::LibraryCheck::kRefused, nullptr },
+        { "i.lib", "VEIL-body", CVesApp::LibraryCheck::kRefused, LibraryKind::kInstruments },
+        { "inst.lib", std::string("VEIL\x10\0ARRY\x66\x01\x01\0\x66\x01\0\0", 18) + std::string(358, '\0'),
+          CVesApp::LibraryCheck::kLoaded, LibraryKind::kInstruments },
+        { "e.lib", "VEEL", CVesApp::LibraryCheck::kRefused, LibraryKind::kExpressions },
         { "expr.lib", std::string("VEEL\x10\0ARRY\x80\0\x01\0\x80\0\0\0", 18) + std::string(128, '\0'),
-          CVesApp::LibraryCheck::kLoaded, nullptr },
-        { "d.lib", "VDML..", CVesApp::LibraryCheck::kLoaded, "VDML:d.lib" },
-        { "c.lib", "VCSL..", CVesApp::LibraryCheck::kRefused, nullptr },
-        { "a.lib", "VATL..", CVesApp::LibraryCheck::kRefused, nullptr },
+          CVesApp::LibraryCheck::kLoaded, LibraryKind::kExpressions },
+        { "d.lib", "VDML..", CVesApp::LibraryCheck::kRefused, LibraryKind::kDrumMap },
+        { "drums.lib", std::string("VDML\x10\0ARRY\x10\x14\x01\0\x10\x14\0\0", 18) + std::string(5136, '\0'),
+          CVesApp::LibraryCheck::kLoaded, LibraryKind::kDrumMap },
+        { "c.lib", "VCSL..", CVesApp::LibraryCheck::kRefused, LibraryKind::kChord },
+        { "a.lib", "VATL..", CVesApp::LibraryCheck::kRefused, LibraryKind::kAllotment },
         { "allot.lib", std::string("VATL\x10\0ARRY\x40\0\x01\0\x40\0\0\0", 18) + std::string(64, '\x14'),
-          CVesApp::LibraryCheck::kLoaded, nullptr },
-        { "f.lib", "FMAP..", CVesApp::LibraryCheck::kRefused, nullptr },
+          CVesApp::LibraryCheck::kLoaded, LibraryKind::kAllotment },
+        { "f.lib", "FMAP..", CVesApp::LibraryCheck::kRefused, LibraryKind::kFontMap },
         { "map.lib", std::string("FMAP\x10\0ARRY\x0a\0\0\x01\0\x0a\0\0", 18) + std::string(2560, '\0'),
-          CVesApp::LibraryCheck::kLoaded, nullptr },
-        { "x.lib", "XXXX..", CVesApp::LibraryCheck::kNotALibrary, nullptr },
-        { "short.lib", "VEI", CVesApp::LibraryCheck::kNotALibrary, nullptr },
-        { "empty.lib", "", CVesApp::LibraryCheck::kNotALibrary, nullptr },
+          CVesApp::LibraryCheck::kLoaded, LibraryKind::kFontMap },
+        { "x.lib", "XXXX..", CVesApp::LibraryCheck::kNotALibrary, LibraryKind::kAllotment },
+        { "short.lib", "VEI", CVesApp::LibraryCheck::kNotALibrary, LibraryKind::kAllotment },
+        { "empty.lib", "", CVesApp::LibraryCheck::kNotALibrary, LibraryKind::kAllotment },
     };
     for (const Case& c : cases) {
-        loaded.clear();
         std::ofstream(m_dir / c.name, std::ios::binary) << c.bytes;
         EXPECT_EQ(app->LoadLibraryFile((m_dir / c.name).c_str()), c.check) << c.name;
-        EXPECT_EQ(loaded, c.loadedBy ? std::vector<std::string> { c.loadedBy } : std::vector<std::string> {}) << c.name;
+        if (c.check == CVesApp::LibraryCheck::kLoaded) {
+            EXPECT_STREQ(GetLibraryRecord(c.kind).m_title, fs::path(c.name).stem().c_str()) << c.name;
+        }
     }
 }
 
