@@ -10,6 +10,7 @@
 #include "app/CPopup.h"
 #include "app/CPreferences.h"
 #include "app/MidiPickers.h"
+#include "app/PaletteResources.h"
 #include "foundation/ErrorCode.h"
 #include "foundation/InputState.h"
 #include "foundation/ResString.h"
@@ -156,7 +157,7 @@ BOOL ChooseDrumHead(int x, int y, int& head)
     constexpr int kCell = 20;
     constexpr int kImageWidth = 16;
     CPopup popup;
-    if (!popup.CreatePopup(kRows, DrumRecord::kHeads, kCell, kCell, kHeadStrip, kImageWidth))
+    if (!EnsurePaletteResources() || !popup.CreatePopup(kRows, DrumRecord::kHeads, kCell, kCell, kHeadStrip, kImageWidth))
         return FALSE;
     int16_t cell = static_cast<int16_t>(head >= 0 && head < DrumRecord::kHeads ? head : -1);
     if (!popup.Track(x, y, cell) || cell < 0 || cell >= DrumRecord::kHeads)

@@ -9,9 +9,7 @@
 #include <vector>
 
 #include "InstrMgr/CDrumLib.h"
-#include "app/CMenuBox.h"
 #include "app/CPreferences.h"
-#include "app/MidiPickers.h"
 #include "foundation/ErrorCode.h"
 #include "foundation/ResString.h"
 #include "platform/core/LittleEndian.h"
@@ -19,7 +17,9 @@
 #include "platform/win/Input.h"
 #include "platform/win/ScriptedInput.h"
 #include "tests/InstrMgr/LibraryTestSupport.h"
+#include "tests/app/AppTestSupport.h"
 #include "tests/platform/WinTestSupport.h"
+#include "tests/support/ScriptedPicker.h"
 
 namespace {
 
@@ -99,44 +99,26 @@ TEST(DrumLib, DamagedRecordsReadWithinRange)
     EXPECT_EQ(record[DrumRecord::kVoice], 7);
 }
 
-class DrumMenu : public WinTest {
+// The program's resources and drawing set up, as the pickers find them in the running program.
+class DrumMenu : public apptest::AppTest {
 protected:
     void SetUp() override
     {
-        WinTest::SetUp();
+        apptest::AppTest::SetUp();
         RegisterStringTable();
         GetPreferences().SetDefaults();
         m_drums.SetDefaultNames();
         m_drums.SetVoice(38, 2);
         m_drums.SetPosition(38, 1);
-        m_runner = SetPickerMenuRunner([this](CMenuBox& box, int, int, int16_t& item) {
-            texts.clear();
-            for (int i = 0; i < box.GetCount(); ++i) {
-                char text[CMenuBox::kTextSize];
-                box.GetItemText(i, text, sizeof text);
-                texts.push_back(text);
-            }
-            preselected = item;
-            if (pick < 0)
-                return FALSE;
-            item = static_cast<int16_t>(pick);
-            return TRUE;
-        });
     }
     void TearDown() override
     {
-        SetPickerMenuRunner(m_runner);
         GetPreferences().SetDefaults();
-        WinTest::TearDown();
+        apptest::AppTest::TearDown();
     }
 
     CDrumLib m_drums;
-    std::vector<std::string> texts;
-    int preselected { -2 };
-    int pick { -1 };
-
-private:
-    PickerMenuRunner m_runner;
+    ScriptedPicker m_picker;
 };
 
 TEST_F(DrumMenu, ItemsShowThePitchInItsFieldAndTheDrumsName)
@@ -148,18 +130,18 @@ TEST_F(DrumMenu, ItemsShowThePitchInItsFieldAndTheDrumsName)
 
     // No instrument definitions: the General MIDI names, every key listed, the key passed in marked.
     int head = 0, key = 38, position = 0, voice = 0;
-    pick = 38;
+    m_picker.pick = 38;
     ASSERT_TRUE(m_drums.ChooseDrum(0, 0, 0, 9, -1, head, key, position, voice));
-    ASSERT_EQ(texts.size(), 128u);
-    EXPECT_EQ(preselected, 38);
-    EXPECT_EQ(texts[38], "  D2: " + snare);
-    EXPECT_TRUE(texts[20].ends_with(": ")) << "a key without a name: " << texts[20];
+    ASSERT_EQ(m_picker.entries.size(), 128u);
+    EXPECT_EQ(m_picker.preselected, 38);
+    EXPECT_EQ(m_picker.entries[38], "  D2: " + snare);
+    EXPECT_TRUE(m_picker.entries[20].ends_with(": ")) << "a key without a name: " << m_picker.entries[20];
     EXPECT_EQ(key, 38);
     EXPECT_EQ(head, 3);
     EXPECT_EQ(position, 1);
     EXPECT_EQ(voice, 2);
 
-    pick = -1;
+    m_picker.pick = -1;
     key = 60;
     EXPECT_FALSE(m_drums.ChooseDrum(0, 0, 0, 9, -1, head, key, position, voice));
     EXPECT_EQ(key, 60) << "dismissed: nothing changes";
@@ -169,12 +151,12 @@ TEST_F(DrumMenu, WithAltHeldOnlyNamedKeysAreListed)
 {
     ScriptedInput().KeyDown(VK_MENU).Run();
     int head = 0, key = 36, position = 0, voice = 0;
-    pick = 3;
+    m_picker.pick = 3;
     const BOOL chosen = m_drums.ChooseDrum(0, 0, 0, 9, -1, head, key, position, voice);
     ScriptedInput().KeyUp(VK_MENU).Run();
     ASSERT_TRUE(chosen);
-    EXPECT_EQ(texts.size(), 47u) << "keys 35 to 81";
-    EXPECT_EQ(preselected, 1);
+    EXPECT_EQ(m_picker.entries.size(), 47u) << "keys 35 to 81";
+    EXPECT_EQ(m_picker.preselected, 1);
     EXPECT_EQ(key, 38);
 }
 

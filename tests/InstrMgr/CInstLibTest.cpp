@@ -15,13 +15,12 @@
 #include "InstrMgr/CDrumLib.h"
 #include "InstrMgr/CInstLib.h"
 #include "InstrMgr/InstrumentLookup.h"
-#include "app/CMenuBox.h"
 #include "app/CPreferences.h"
-#include "app/MidiPickers.h"
 #include "foundation/ResString.h"
 #include "platform/core/LittleEndian.h"
 #include "platform/res/StringTable.h"
 #include "tests/InstrMgr/LibraryTestSupport.h"
+#include "tests/support/ScriptedPicker.h"
 
 namespace fs = std::filesystem;
 
@@ -130,23 +129,9 @@ protected:
         SetLibraryFolders((m_dir / "user").string(), (m_dir / "shipped").string());
         m_drums.SetDefaultNames();
         SetLibrary(LibraryKind::kDrumMap, &m_drums);
-        m_runner = SetPickerMenuRunner([this](CMenuBox& box, int, int, int16_t& item) {
-            entries.clear();
-            for (int i = 0; i < box.GetCount(); ++i) {
-                char text[CMenuBox::kTextSize];
-                box.GetItemText(i, text, sizeof text);
-                entries.push_back(text);
-            }
-            preselected = item;
-            if (pick < 0)
-                return FALSE;
-            item = static_cast<int16_t>(pick);
-            return TRUE;
-        });
     }
     void TearDown() override
     {
-        SetPickerMenuRunner(m_runner);
         SetLibrary(LibraryKind::kDrumMap, nullptr);
         SetLibrary(LibraryKind::kInstruments, nullptr);
         SetLibraryFolders("", "");
@@ -158,13 +143,10 @@ protected:
 
     CDrumLib m_drums;
     fs::path m_dir;
-    int pick { -1 };
-    std::vector<std::string> entries;
-    int preselected { -2 };
+    ScriptedPicker m_picker;
 
 private:
     std::vector<BYTE> m_savedPrefs;
-    PickerMenuRunner m_runner;
 };
 
 std::string Text(const BYTE* record, int offset, int size)
@@ -353,15 +335,15 @@ TEST_F(InstLibTest, TheChooserMarksTheLastEntryNamedExactlyAsTheTrack)
         { "", -1 },
     };
     for (const Case& c : cases) {
-        pick = -1;
+        m_picker.pick = -1;
         InstrumentChoice choice;
         EXPECT_FALSE(ChooseLibraryInstrument(0, 0, c.trackName, &choice)) << "dismissed";
-        EXPECT_EQ(preselected, c.marked) << c.trackName;
+        EXPECT_EQ(m_picker.preselected, c.marked) << c.trackName;
     }
-    ASSERT_EQ(entries.size(), static_cast<size_t>(CInstLib::kBuiltInCount + 1));
-    EXPECT_EQ(entries[18], "Clarinet in Bb");
+    ASSERT_EQ(m_picker.entries.size(), static_cast<size_t>(CInstLib::kBuiltInCount + 1));
+    EXPECT_EQ(m_picker.entries[18], "Clarinet in Bb");
 
-    pick = 18;
+    m_picker.pick = 18;
     InstrumentChoice choice;
     ASSERT_TRUE(ChooseLibraryInstrument(0, 0, "Oboe", &choice));
     EXPECT_STREQ(choice.name, "Clarinet in Bb");

@@ -10,9 +10,7 @@
 
 #include "InstrMgr/CDrumLib.h"
 #include "InstrMgr/CInstLib.h"
-#include "app/CMenuBox.h"
 #include "app/CPreferences.h"
-#include "app/MidiPickers.h"
 #include "foundation/ResString.h"
 #include "platform/core/LittleEndian.h"
 #include "score/CScore.h"
@@ -21,6 +19,7 @@
 #include "score/InstrumentChoice.h"
 #include "tests/support/ItemBuilders.h"
 #include "tests/support/ScoreBuilders.h"
+#include "tests/support/ScriptedPicker.h"
 
 namespace {
 
@@ -34,25 +33,12 @@ protected:
         ASSERT_TRUE(m_library.LoadBuiltIn());
         SetLibrary(LibraryKind::kInstruments, &m_library);
         SetInstrumentChooser(ChooseLibraryInstrument);
-        m_runner = SetPickerMenuRunner([this](CMenuBox& box, int, int, int16_t& item) {
-            preselected = item;
-            for (int i = 0; i < box.GetCount(); ++i) {
-                char text[CMenuBox::kTextSize];
-                box.GetItemText(i, text, sizeof text);
-                if (pick == text) {
-                    item = static_cast<int16_t>(i);
-                    return TRUE;
-                }
-            }
-            return FALSE;
-        });
         m_doc = std::make_unique<CVesDoc>();
         ASSERT_TRUE(Score().BuildStructure(4, 2));
         m_doc->LayoutAllPages(FALSE);
     }
     void TearDown() override
     {
-        SetPickerMenuRunner(m_runner);
         SetInstrumentChooser({});
         SetLibrary(LibraryKind::kInstruments, nullptr);
         SetLibrary(LibraryKind::kDrumMap, nullptr);
@@ -71,16 +57,12 @@ protected:
     CDrumLib m_drums;
     CInstLib m_library;
     std::unique_ptr<CVesDoc> m_doc;
-    std::string pick;
-    int preselected { -2 };
-
-private:
-    PickerMenuRunner m_runner;
+    ScriptedPicker m_picker;
 };
 
 TEST_F(InstrumentTracks, AClarinetInBbTransposesTheTrackAndNamesIt)
 {
-    pick = "Clarinet in Bb";
+    m_picker.pickText = "Clarinet in Bb";
     ASSERT_TRUE(Score().ApplyInstrument(0, 0, 0));
     const CTrack& track = *Score().GetTrack(0);
     EXPECT_EQ(Name(0), "Clarinet in Bb");
@@ -95,9 +77,9 @@ TEST_F(InstrumentTracks, AClarinetInBbTransposesTheTrackAndNamesIt)
     EXPECT_EQ(track.GetLineMask(), 0x7C0);
 
     // Named as the entry now: the next pick marks it.
-    pick = "";
+    m_picker.pickText = "";
     EXPECT_FALSE(Score().ApplyInstrument(0, 0, 0));
-    EXPECT_EQ(preselected, m_library.FindByName("Clarinet in Bb"));
+    EXPECT_EQ(m_picker.preselected, m_library.FindByName("Clarinet in Bb"));
 }
 
 TEST_F(InstrumentTracks, OfTwoEntriesNamedAsTheTrackTheLaterIsMarked)
@@ -106,9 +88,9 @@ TEST_F(InstrumentTracks, OfTwoEntriesNamedAsTheTrackTheLaterIsMarked)
     m_library.GetEntryCopy(m_library.FindByName("Oboe"), record);
     ASSERT_TRUE(m_library.AddEntry(record));
     Score().GetTrack(1)->SetName("Oboe");
-    pick = "";
+    m_picker.pickText = "";
     EXPECT_FALSE(Score().ApplyInstrument(0, 0, 1));
-    EXPECT_EQ(preselected, m_library.GetCount() - 1);
+    EXPECT_EQ(m_picker.preselected, m_library.GetCount() - 1);
 }
 
 TEST_F(InstrumentTracks, ADrumKitCopiesTheMapsDrumsAndTheTracksOwnDrumsComplete)
@@ -117,7 +99,7 @@ TEST_F(InstrumentTracks, ADrumKitCopiesTheMapsDrumsAndTheTracksOwnDrumsComplete)
     fixture::AddTrackItems(Score(), 0, 0,
                            { fixture::Note({ .heads = { { .line = 0, .key = 38 } } }),
                              fixture::Note({ .time = 480, .pos = 256, .heads = { { .line = 0, .key = 64 } } }) });
-    pick = "Drums";
+    m_picker.pickText = "Drums";
     ASSERT_TRUE(Score().ApplyInstrument(0, 0, 0));
     CTrack& track = *Score().GetTrack(0);
     ASSERT_TRUE(track.IsPercussion());
@@ -178,7 +160,7 @@ TEST_F(InstrumentTracks, ADamagedRecordIsAppliedWithinRange)
     }
     ASSERT_TRUE(m_library.AddEntry(record));
     fixture::AddTrackItems(Score(), 0, 0, { fixture::Note({ .heads = { { .line = 0, .key = 41 } } }) });
-    pick = "Broken";
+    m_picker.pickText = "Broken";
     ASSERT_TRUE(Score().ApplyInstrument(0, 0, 0));
     const CTrack& track = *Score().GetTrack(0);
     EXPECT_LT(track.GetClef(), 14);
