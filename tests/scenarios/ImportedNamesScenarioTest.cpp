@@ -98,7 +98,8 @@ TEST(ImportedNamesScenario, TwoNamedTracks_MakeJoinedSystemsWithTheirNamesAndThe
     ASSERT_EQ(score.GetTrackCount(), 2);
     ASSERT_GE(score.GetLineCount(), 2) << "the measures fill more than one system";
     EXPECT_EQ(doc.GetTitleBlock(0).GetText(0), "evening duet");
-    const char* const shortNames[2] = { "Flu.", "Cel." };
+    // Both are instruments of the shipped library, whose abbreviations they take.
+    const char* const shortNames[2] = { "Fl.", "Vc." };
     for (int t = 0; t < 2; ++t) {
         const BYTE flags = score.GetTrack(t)->GetStaffFlags();
         EXPECT_NE(flags & TrackRecord::kShowName, 0) << "track " << t;
