@@ -124,6 +124,7 @@ protected:
 TEST_F(DrumMenu, ItemsShowThePitchInItsFieldAndTheDrumsName)
 {
     const std::string snare = LoadCachedString(5238);
+    ASSERT_EQ(snare, "Acoustic Snare");
     EXPECT_EQ(CDrumLib::DrumMenuText(38, snare, 0), "  D2: " + snare);
     EXPECT_EQ(CDrumLib::DrumMenuText(38, snare, 2), "   re2: " + snare) << "style 2 names in a field of 6";
     EXPECT_EQ(CDrumLib::DrumMenuText(127, "", 0), "  G9: ");

@@ -110,7 +110,7 @@ TEST_F(MetroDlg, TheInstrumentOnTheClickChannelNamesThePortAndTheNotes)
     EXPECT_FALSE(DoMetronomeSound());
     std::string d2;
     FormatPitchWithOctave(38, 0, 0, d2);
-    EXPECT_EQ(seen, (std::vector<std::string> { "1 - Synth", "2 - General MIDI Drums", "Acoustic snare", "Hi bongo",
+    EXPECT_EQ(seen, (std::vector<std::string> { "1 - Synth", "2 - General MIDI Drums", "Acoustic Snare", "Hi Bongo",
                                                 "2 - Drums", d2 }));
 }
 

@@ -111,8 +111,8 @@ TEST_F(InstrumentNames, TheShippedFileNamesDrumsOnChannelTen)
         int32_t patch;
         std::string expected;
     } notes[] = {
-        { kit, kDrumChannel, -1, "Acoustic snare" },
-        { kit, kDrumChannel, 0x01020005, "Acoustic snare" },
+        { kit, kDrumChannel, -1, "Acoustic Snare" },
+        { kit, kDrumChannel, 0x01020005, "Acoustic Snare" },
         { kit, 0, -1, Pitch(38) },
         { synth, kDrumChannel, -1, Pitch(38) },
         { 99, kDrumChannel, -1, Pitch(38) },

@@ -75,8 +75,8 @@ TEST(InstrumentNamesScenario, TheMetronomeDialogNamesTheDrumKitAndItsNotes)
             const std::optional<Control> notes = person.ChildWithId(dialog->id, kNoteCombo);
             ASSERT_TRUE(notes);
             screen.Click(notes->rect.CenterX(), notes->rect.CenterY());
-            ASSERT_TRUE(person.ChooseListEntry("Low wood block"));
-            EXPECT_TRUE(screen.WaitUntil([&] { return ChildText(person, dialog->id, kNoteCombo) == "Low wood block"; },
+            ASSERT_TRUE(person.ChooseListEntry("Low Wood Block"));
+            EXPECT_TRUE(screen.WaitUntil([&] { return ChildText(person, dialog->id, kNoteCombo) == "Low Wood Block"; },
                                          kReaction, "the note box to show the choice"));
             ASSERT_TRUE(person.ClickChild(dialog->id, "OK"));
             ASSERT_TRUE(person.WaitUntilGone(dialog->id));
@@ -99,8 +99,8 @@ TEST(InstrumentNamesScenario, TheMetronomeDialogNamesTheDrumKitAndItsNotes)
     EXPECT_EQ(run.exitCode, 0);
     EXPECT_TRUE(run.exitedByMenu);
     EXPECT_EQ(device, "1 - General MIDI Drums") << "the click's port, on channel 10";
-    EXPECT_EQ(note, "Hi wood block") << "key 76 on the drum kit";
-    EXPECT_EQ(chosenNote, "Low wood block");
+    EXPECT_EQ(note, "Hi Wood Block") << "key 76 on the drum kit";
+    EXPECT_EQ(chosenNote, "Low Wood Block");
 }
 
 } // namespace
