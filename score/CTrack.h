@@ -153,9 +153,10 @@ public:
 
     /// Percussion set-up from the track's notes (CTrackDrums.cpp); `index` is the track's place in the score
     // Collects up to 16 distinct keys of the track's notes (the first met, measure by measure), sorted, into the
-    // percussion map: a key the map holds keeps its entry, the others take unused entries on staff positions no
-    // entry uses (the five lines, then the spaces, then further out above and below), the lowest key lowest, with
-    // the normal head and voice 0 (there is no drum library to name them). Answers the entries in use.
+    // percussion map: a key the map holds keeps its entry; a key the drum map library has in use takes an unused
+    // entry with that map's position and head; the others take unused entries on staff positions no entry uses (the
+    // five lines, then the spaces, then further out above and below), the lowest key lowest, with the normal head.
+    // Voice 0 for all. Answers the entries in use.
     int BuildDrumMap(CScore& score, int index);
     // Gives every raw note of the track the voice of its key's entry.
     void AssignDrumVoices(CScore& score, int index);

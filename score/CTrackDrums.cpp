@@ -35,7 +35,6 @@ std::vector<int> PositionsInPreference()
 
 } // namespace
 
-// Keys the drum map library has in use take that map's position and head; the others free lines.
 int CTrack::BuildDrumMap(CScore& score, int index)
 {
     if (index < 0 || index >= score.GetTrackCount()) {
