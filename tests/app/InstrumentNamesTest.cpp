@@ -24,6 +24,7 @@
 #include "score/CVesDoc.h"
 #include "tests/support/MessageLog.h"
 #include "tests/support/MidiEngineScope.h"
+#include "tests/support/ScriptedPicker.h"
 
 namespace fs = std::filesystem;
 using fixture::MidiEngineScope;
@@ -44,23 +45,9 @@ protected:
         // Port index 1 x 256 + channel 9.
         std::ofstream(m_folder / "INSTRMAP.INI") << "; Brevano Instrument Assignments.\n265=General MIDI Drums\n";
         m_previousBox = SetMessageBoxResponder(RecordMessages(messages));
-        m_previousRunner = SetPickerMenuRunner([this](CMenuBox& box, int, int, int16_t& item) {
-            entries.clear();
-            for (int i = 0; i < box.GetCount(); ++i) {
-                char text[CMenuBox::kTextSize];
-                box.GetItemText(i, text, sizeof text);
-                entries.push_back(text);
-            }
-            preselected = item;
-            if (pick < 0)
-                return FALSE;
-            item = static_cast<int16_t>(pick);
-            return TRUE;
-        });
     }
     void TearDown() override
     {
-        SetPickerMenuRunner(m_previousRunner);
         SetMessageBoxResponder(m_previousBox);
         SetLibraryFolders("", "");
         fs::remove_all(m_folder);
@@ -71,13 +58,13 @@ protected:
 
     fs::path m_folder;
     std::vector<std::string> messages;
-    std::vector<std::string> entries;
-    int pick { -1 };
-    int preselected { -2 };
+    ScriptedPicker m_picker;
+    std::vector<std::string>& entries { m_picker.entries };
+    int& pick { m_picker.pick };
+    int& preselected { m_picker.preselected };
 
 private:
     MessageBoxResponder m_previousBox;
-    PickerMenuRunner m_previousRunner;
 };
 
 std::string Pitch(int key)
