@@ -513,6 +513,31 @@ BOOL GetIconInfo(HICON icon, ICONINFO* info)
     return TRUE;
 }
 
+BOOL GetIconPicture(HICON icon, std::vector<uint32_t>& pixels, int& width, int& height)
+{
+    if (!icon)
+        return FALSE;
+    CursorPicture picture;
+    {
+        std::lock_guard<std::mutex> guard(g_cursorsLock);
+        const CursorPicture* p = PictureOf(icon);
+        if (!p)
+            return FALSE;
+        picture = *p;
+    }
+    if (picture.width < 1 || picture.height < 1)
+        return FALSE;
+    width = picture.width;
+    height = picture.height;
+    pixels.assign(static_cast<size_t>(width) * static_cast<size_t>(height), 0);
+    for (size_t i = 0; i < pixels.size() && i < picture.pixels.size(); ++i) {
+        const char px = picture.pixels[i];
+        // No inverting pixels in a picture: they show black, as on the display.
+        pixels[i] = px == '.' ? 0u : px == 'o' ? 0xFFFFFFFFu : 0xFF000000u;
+    }
+    return TRUE;
+}
+
 BOOL SetWindowIcon(HWND hwnd, HICON icon)
 {
     ICONINFO info;
