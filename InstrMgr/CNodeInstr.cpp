@@ -59,17 +59,6 @@ const CNodeNameList* DraggedList(const CTreeViewNode* dragged, NameListKind kind
     return node != nullptr && node->GetKind() == kind ? node : nullptr;
 }
 
-std::string Trim(const std::string& text)
-{
-    size_t begin = 0;
-    size_t end = text.size();
-    while (begin < end && std::isspace(static_cast<unsigned char>(text[begin])))
-        ++begin;
-    while (end > begin && std::isspace(static_cast<unsigned char>(text[end - 1])))
-        --end;
-    return text.substr(begin, end - begin);
-}
-
 // "<number or *> = <list title>" with the number in -1..highest ("*" is -1) and a list of the array by that
 // title; false for anything else.
 bool ParseNumberedList(const char* text, int highest, const NameListArray& lists, int* number, CNameList** list)
@@ -88,13 +77,13 @@ bool ParseNumberedList(const char* text, int highest, const NameListArray& lists
             if (value > highest)
                 return false;
         }
-        if (!Trim(label.substr(i, equals - i)).empty())
+        if (!TrimDefinitionText(label.substr(i, equals - i)).empty())
             return false;
         *number = static_cast<int>(value);
     } else {
         return false;
     }
-    return FindNameList(lists, Trim(label.substr(equals + 1)), list) != FALSE;
+    return FindNameList(lists, TrimDefinitionText(label.substr(equals + 1)), list) != FALSE;
 }
 
 CWnd* EditorWindow()

@@ -35,36 +35,20 @@ const char* KindWord(NameListKind kind)
     return "";
 }
 
+// Pictures by kind, in the order patch, note, controller, RPN, NRPN.
+constexpr TreeImage kListImages[kNameListKinds] = { kImagePatchList, kImageNoteList, kImageControllerList,
+                                                    kImageRpnList, kImageNrpnList };
+constexpr TreeImage kEntryImages[kNameListKinds] = { kImagePatchEntry, kImageNoteEntry, kImageControllerEntry,
+                                                     kImageRpnEntry, kImageNrpnEntry };
+
 int ListImage(NameListKind kind)
 {
-    switch (kind) {
-    case NameListKind::note:
-        return TreeImageIndex(kImageNoteList);
-    case NameListKind::controller:
-        return TreeImageIndex(kImageControllerList);
-    case NameListKind::rpn:
-        return TreeImageIndex(kImageRpnList);
-    case NameListKind::nrpn:
-        return TreeImageIndex(kImageNrpnList);
-    default:
-        return TreeImageIndex(kImagePatchList);
-    }
+    return TreeImageIndex(kListImages[static_cast<int>(kind)]);
 }
 
 int EntryImage(NameListKind kind)
 {
-    switch (kind) {
-    case NameListKind::note:
-        return TreeImageIndex(kImageNoteEntry);
-    case NameListKind::controller:
-        return TreeImageIndex(kImageControllerEntry);
-    case NameListKind::rpn:
-        return TreeImageIndex(kImageRpnEntry);
-    case NameListKind::nrpn:
-        return TreeImageIndex(kImageNrpnEntry);
-    default:
-        return TreeImageIndex(kImagePatchEntry);
-    }
+    return TreeImageIndex(kEntryImages[static_cast<int>(kind)]);
 }
 
 int FolderImage(UINT state)
@@ -155,17 +139,6 @@ void NewEntry(HWND tree, NameListKind kind, CNameList* list, unsigned number, HT
     EditTreeNode(node);
 }
 
-std::string Trim(const std::string& text)
-{
-    size_t begin = 0;
-    size_t end = text.size();
-    while (begin < end && std::isspace(static_cast<unsigned char>(text[begin])))
-        ++begin;
-    while (end > begin && std::isspace(static_cast<unsigned char>(text[end - 1])))
-        --end;
-    return text.substr(begin, end - begin);
-}
-
 // "<number> = <name>": the number's digits (the text up to the first "=") and the trimmed name; false for a text
 // that does not start with a digit, has no "=", or whose number is not below limit.
 bool ParseEntry(const std::string& text, int limit, int* number, std::string* name)
@@ -180,10 +153,10 @@ bool ParseEntry(const std::string& text, int limit, int* number, std::string* na
         if (value >= limit)
             return false;
     }
-    if (!Trim(text.substr(i, equals - i)).empty())
+    if (!TrimDefinitionText(text.substr(i, equals - i)).empty())
         return false;
     *number = static_cast<int>(value);
-    *name = Trim(text.substr(equals + 1));
+    *name = TrimDefinitionText(text.substr(equals + 1));
     return true;
 }
 

@@ -12,6 +12,7 @@
 #include <optional>
 #include <string>
 
+#include "tests/scenarios/MidiPortChoice.h"
 #include "tests/scenarios/RunScenario.h"
 
 namespace fs = std::filesystem;
@@ -19,7 +20,6 @@ namespace fs = std::filesystem;
 namespace scenario {
 namespace {
 
-constexpr int kOutputList = 4; // the MIDI Ports dialog's output ports
 constexpr int kAssignCancel = 2;
 constexpr int kInstrumentTree = 8802;
 constexpr int kNameTree = 8803;
@@ -34,20 +34,10 @@ std::string ReadText(const fs::path& path)
 // are left as they are, until the score window shows.
 void ChooseTheOutputAndGoOn(Person& person)
 {
-    driver::ScenarioDriver& screen = person.Screen();
-    const std::optional<TopWindow> none = person.WaitForWindowTitled("No MIDI Outputs");
-    ASSERT_TRUE(none) << "no output is chosen yet";
-    ASSERT_TRUE(person.ClickChild(none->id, "Choose MIDI Ports Now..."));
-    const std::optional<TopWindow> ports = person.WaitForWindowTitled("MIDI Ports");
-    ASSERT_TRUE(ports);
-    const std::optional<Control> outputs = person.ChildWithId(ports->id, kOutputList);
-    ASSERT_TRUE(outputs);
-    screen.Click(outputs->rect.left + 12, outputs->rect.top + 6);
-    ASSERT_TRUE(person.ClickChild(ports->id, "OK"));
-    const std::optional<TopWindow> noInput = person.WaitForWindowTitled("No MIDI Inputs");
-    ASSERT_TRUE(noInput);
-    ASSERT_TRUE(person.ClickChild(noInput->id, "Continue With No MIDI Input"));
-    ASSERT_TRUE(screen.WaitUntil(
+    ChooseTheOnlyOutput(person);
+    if (::testing::Test::HasFatalFailure())
+        return;
+    ASSERT_TRUE(person.Screen().WaitUntil(
         [&] {
             if (const std::optional<TopWindow> assign = person.WindowTitled("Assign Instruments"))
                 person.ClickChild(assign->id, "Cancel");
