@@ -81,6 +81,25 @@ std::string InstrumentFileFilter()
     return std::string(buffer, length + 2 <= sizeof buffer ? length + 2 : length);
 }
 
+const char* InstrumentTreeString(InstrumentTreeText id)
+{
+    return LoadCachedString(id);
+}
+
+std::string FormatInstrumentTreeString(InstrumentTreeText id, const std::string& a, const std::string& b)
+{
+    // Each "%s" is replaced in turn, so that nothing in a path or title is read as a format.
+    std::string text = InstrumentTreeString(id);
+    size_t at = text.find("%s");
+    if (at != std::string::npos) {
+        text.replace(at, 2, a);
+        at = text.find("%s", at + a.size());
+        if (at != std::string::npos)
+            text.replace(at, 2, b);
+    }
+    return text;
+}
+
 std::string FolderOfPath(const std::string& path)
 {
     const size_t slash = path.rfind('/');
@@ -304,19 +323,19 @@ void CInstrumentTreeDlg::OnContextMenu(CWnd*, CPoint point)
     if (menu == nullptr)
         return;
     const auto flags = [](BOOL enabled) { return MF_STRING | (enabled ? 0u : MF_GRAYED); };
-    std::string text = "New " + node->GetKindText() + "\tIns";
+    std::string text = FormatInstrumentTreeString(kMenuNew, node->GetKindText());
     AppendMenu(menu, flags(node->CanCreateCopy()), kNew, text.c_str());
     if (node->CanCreateChild()) {
-        text = "Add " + node->GetChildKindText() + "\tShift+Ins";
+        text = FormatInstrumentTreeString(kMenuAdd, node->GetChildKindText());
         AppendMenu(menu, MF_STRING, kAdd, text.c_str());
     }
-    AppendMenu(menu, flags(node->CanDelete()), kDelete, "Delete\tDel");
-    AppendMenu(menu, flags(node->CanRename()), kEdit, "Edit...\tF2");
+    AppendMenu(menu, flags(node->CanDelete()), kDelete, InstrumentTreeString(kMenuDelete));
+    AppendMenu(menu, flags(node->CanRename()), kEdit, InstrumentTreeString(kMenuEdit));
     AppendMenu(menu, MF_SEPARATOR, 0, nullptr);
-    AppendMenu(menu, MF_STRING, kExpand, "Expand\tRight");
-    AppendMenu(menu, MF_STRING, kExpandAll, "Expand All");
-    AppendMenu(menu, MF_STRING, kCollapse, "Collapse\tLeft");
-    AppendMenu(menu, MF_STRING, kCollapseAll, "Collapse All");
+    AppendMenu(menu, MF_STRING, kExpand, InstrumentTreeString(kMenuExpand));
+    AppendMenu(menu, MF_STRING, kExpandAll, InstrumentTreeString(kMenuExpandAll));
+    AppendMenu(menu, MF_STRING, kCollapse, InstrumentTreeString(kMenuCollapse));
+    AppendMenu(menu, MF_STRING, kCollapseAll, InstrumentTreeString(kMenuCollapseAll));
     node->AddMenuItems(menu, kFirstNodeCommand);
     TrackPopupMenu(menu, TPM_LEFTALIGN | TPM_LEFTBUTTON, point.x, point.y, 0, m_hWnd, nullptr);
     DestroyMenu(menu);
@@ -428,7 +447,7 @@ void CInstrumentTreeDlg::OnOK()
     const std::string path = UserDefinitionsPath();
     IInstrMgrHostApp* host = GetInstrMgrHost();
     if (host != nullptr)
-        host->ShowStatus("Writing %s...", path.c_str());
+        host->ShowStatus("%s", FormatInstrumentTreeString(kWritingStatus, path).c_str());
     std::error_code error;
     std::filesystem::create_directories(std::filesystem::path(path).parent_path(), error);
     const BOOL written = WriteInstrumentDefinitions(path.c_str());
@@ -436,7 +455,7 @@ void CInstrumentTreeDlg::OnOK()
         host->ShowStatus(nullptr);
     if (!written) {
         // The file that was there stays as it was; the edits stay here to be saved again.
-        const std::string text = "The instrument definitions could not be saved in " + path + ".";
+        const std::string text = FormatInstrumentTreeString(kSaveFailed, path);
         ShowInstrumentTreeMessage(text.c_str());
         return;
     }
@@ -466,7 +485,7 @@ void CInstrumentTreeDlg::Import()
         ::SendMessage(m_hWnd, WM_NEXTDLGCTL, reinterpret_cast<WPARAM>(state.instruments), TRUE);
     FileDialogRequest request;
     request.owner = m_hWnd;
-    request.title = "Import Instrument Definitions";
+    request.title = InstrumentTreeString(kImportTitle);
     request.filter = InstrumentFileFilter();
     request.initialDir = state.folder;
     request.defaultExt = "INS";
@@ -478,7 +497,7 @@ void CInstrumentTreeDlg::Import()
     if (!ReadInstrumentNames(path.c_str(), &names))
         return;
     if (names.empty()) {
-        ShowInstrumentTreeMessage("File does not contain any instrument definitions");
+        ShowInstrumentTreeMessage(InstrumentTreeString(kNoInstrumentsInFile));
         return;
     }
     CImportInstrumentsDlg picker(&names, this);

@@ -36,6 +36,38 @@ enum TreeImage {
     kTreeImages
 };
 
+// The editor's texts in the string table.
+enum InstrumentTreeText : UINT {
+    kClashInstrument = 28111,
+    kClashList = 28112,
+    kAskDeleteInstrument = 28113,
+    kAskDeleteUsedInstrument = 28114,
+    kAskDeleteList = 28115,
+    kAskDeleteUsedList = 28116,
+    kAskBaseOn = 28117,
+    kAskBaseOnNone = 28118,
+    kNoInstrumentsInFile = 28119,
+    kImportTitle = 28120,
+    kExportTitle = 28121,
+    kWritingStatus = 28122,
+    kSaveFailed = 28123,
+    kExportFailed = 28124,
+    kMenuNew = 28125,
+    kMenuAdd = 28126,
+    kMenuDelete = 28127,
+    kMenuEdit = 28128,
+    kMenuExpand = 28129,
+    kMenuExpandAll = 28130,
+    kMenuCollapse = 28131,
+    kMenuCollapseAll = 28132,
+    kMenuExport = 28133,
+    kMenuDrums = 28134,
+};
+// The text of one of them ("" when missing).
+const char* InstrumentTreeString(InstrumentTreeText id);
+// The text with its "%s" marks filled in turn by a and b.
+std::string FormatInstrumentTreeString(InstrumentTreeText id, const std::string& a, const std::string& b = {});
+
 // What the editor's nodes share while it is open (one editor at a time).
 struct InstrumentTreeState {
     HWND instruments { nullptr };

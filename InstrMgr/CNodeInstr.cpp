@@ -192,7 +192,7 @@ void CNodeInstr::Rename(const char* text)
         if (name.empty())
             MessageBeep(MB_ICONEXCLAMATION);
         else
-            ShowInstrumentTreeMessage("An Instrument with that name already exists.");
+            ShowInstrumentTreeMessage(InstrumentTreeString(kClashInstrument));
         g_newInstrument = false;
         return;
     }
@@ -220,11 +220,11 @@ void CNodeInstr::CreateCopy()
 void CNodeInstr::Delete()
 {
     MessageBeep(MB_ICONEXCLAMATION);
-    if (Ask("Delete Instrument?", MB_ICONEXCLAMATION) != IDOK)
+    if (Ask(InstrumentTreeString(kAskDeleteInstrument), MB_ICONEXCLAMATION) != IDOK)
         return;
     if (NameMgr().IsInstrumentAssigned(m_instrument)) {
         MessageBeep(MB_ICONHAND);
-        if (Ask("Instrument is being used by one or more port/channels!\n\nDelete anyway?", MB_ICONHAND) != IDOK)
+        if (Ask(InstrumentTreeString(kAskDeleteUsedInstrument), MB_ICONHAND) != IDOK)
             return;
     }
     // Its ports and channels go to "<default>" as it goes.
@@ -236,7 +236,7 @@ void CNodeInstr::Delete()
 void CNodeInstr::AddMenuItems(HMENU menu, UINT firstId)
 {
     AppendMenu(menu, MF_SEPARATOR, 0, nullptr);
-    AppendMenu(menu, MF_STRING, firstId, "Export...");
+    AppendMenu(menu, MF_STRING, firstId, InstrumentTreeString(kMenuExport));
 }
 
 void CNodeInstr::OnMenuItem(UINT id, UINT firstId)
@@ -246,7 +246,7 @@ void CNodeInstr::OnMenuItem(UINT id, UINT firstId)
     FileDialogRequest request;
     request.save = true;
     request.owner = InstrumentTreeDialog();
-    request.title = "Export Instrument Definition";
+    request.title = InstrumentTreeString(kExportTitle);
     request.filter = InstrumentFileFilter();
     request.initialDir = InstrumentTree().folder;
     request.defaultExt = "INS";
@@ -259,7 +259,7 @@ void CNodeInstr::OnMenuItem(UINT id, UINT firstId)
     SetCursor(previous);
     InstrumentTree().folder = FolderOfPath(path);
     if (!written) {
-        const std::string message = "The instrument definition could not be written to " + path + ".";
+        const std::string message = FormatInstrumentTreeString(kExportFailed, path);
         ShowInstrumentTreeMessage(message.c_str());
     }
 }
@@ -433,7 +433,8 @@ void CNodeInstrBank::Delete()
 void CNodeInstrBank::AddMenuItems(HMENU menu, UINT firstId)
 {
     AppendMenu(menu, MF_SEPARATOR, 0, nullptr);
-    AppendMenu(menu, MF_STRING | (m_instrument->IsDrumPatch(m_bank, -1) ? MF_CHECKED : 0), firstId, "Drums");
+    AppendMenu(menu, MF_STRING | (m_instrument->IsDrumPatch(m_bank, -1) ? MF_CHECKED : 0), firstId,
+               InstrumentTreeString(kMenuDrums));
 }
 
 void CNodeInstrBank::OnMenuItem(UINT id, UINT firstId)
@@ -616,7 +617,8 @@ void CNodeInstrPatch::Delete()
 void CNodeInstrPatch::AddMenuItems(HMENU menu, UINT firstId)
 {
     AppendMenu(menu, MF_SEPARATOR, 0, nullptr);
-    AppendMenu(menu, MF_STRING | (m_instrument->IsDrumPatch(m_bank, m_patch) ? MF_CHECKED : 0), firstId, "Drums");
+    AppendMenu(menu, MF_STRING | (m_instrument->IsDrumPatch(m_bank, m_patch) ? MF_CHECKED : 0), firstId,
+               InstrumentTreeString(kMenuDrums));
 }
 
 void CNodeInstrPatch::OnMenuItem(UINT id, UINT firstId)

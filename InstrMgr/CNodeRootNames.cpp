@@ -1,7 +1,6 @@
 #include "InstrMgr/CNodeRootNames.h"
 
 #include <cctype>
-#include <cstdio>
 #include <vector>
 
 #include "InstrMgr/CInstrumentTreeDlg.h"
@@ -250,9 +249,7 @@ void CNodeRootNames::DropOn(CTreeViewNode* dragged, HTREEITEM* select)
     if (node == nullptr)
         return;
     CNameList* list = node->GetList();
-    char text[512];
-    std::snprintf(text, sizeof text, "Base the name list '%s' on no other list", list->GetListName().c_str());
-    if (Ask(text, MB_ICONEXCLAMATION) != IDOK)
+    if (Ask(FormatInstrumentTreeString(kAskBaseOnNone, list->GetListName()).c_str(), MB_ICONEXCLAMATION) != IDOK)
         return;
     list->SetBasedOn(nullptr);
     SelectTreeNode(this);
@@ -322,7 +319,7 @@ void CNodeNameList::Rename(const char* text)
     CNameList* existing = nullptr;
     if (FindNameList(lists, title, &existing)) {
         CancelNew(); // a new list goes, and this node with it
-        ShowInstrumentTreeMessage("A Name List with that title already exists.");
+        ShowInstrumentTreeMessage(InstrumentTreeString(kClashList));
         g_newList = false;
         return;
     }
@@ -394,12 +391,12 @@ void CNodeNameList::Delete()
     if (!CanDelete())
         return;
     MessageBeep(MB_ICONEXCLAMATION);
-    if (Ask("Delete Name List?", MB_ICONEXCLAMATION) != IDOK)
+    if (Ask(InstrumentTreeString(kAskDeleteList), MB_ICONEXCLAMATION) != IDOK)
         return;
     const bool used = IsNameListInUse(GetInstrumentList(), m_list) != FALSE;
     if (used) {
         MessageBeep(MB_ICONHAND);
-        if (Ask("Names are being used by one or more Instruments!\n\nDelete anyway?", MB_ICONHAND) != IDOK)
+        if (Ask(InstrumentTreeString(kAskDeleteUsedList), MB_ICONHAND) != IDOK)
             return;
     }
     // The lists based on this one lose their base; they are shown at the top of their kind at once.
@@ -441,10 +438,9 @@ void CNodeNameList::DropOn(CTreeViewNode* dragged, HTREEITEM* select)
     if (node == nullptr || node->GetList()->GetBasedOn() == m_list)
         return;
     CNameList* list = node->GetList();
-    char text[600];
-    std::snprintf(text, sizeof text, "Base the name list '%s' on the name list '%s'", list->GetListName().c_str(),
-                  m_list->GetListName().c_str());
-    if (Ask(text, MB_ICONEXCLAMATION) != IDOK)
+    const std::string question
+        = FormatInstrumentTreeString(kAskBaseOn, list->GetListName(), m_list->GetListName());
+    if (Ask(question.c_str(), MB_ICONEXCLAMATION) != IDOK)
         return;
     list->SetBasedOn(m_list);
     SelectTreeNode(this);
