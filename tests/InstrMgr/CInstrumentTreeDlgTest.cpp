@@ -30,6 +30,7 @@
 #include "platform/commdlg/MessageBox.h"
 #include "platform/dlg/CListBox.h"
 #include "platform/file/SafeSave.h"
+#include "platform/win/Menu.h"
 #include "platform/win/MessageQueue.h"
 #include "platform/win/ScriptedInput.h"
 #include "platform/win/Window.h"
@@ -758,3 +759,83 @@ TEST_F(InstrumentTreeDlgTest, NumberDialogsTakeTheirRangesOnly)
 }
 
 } // namespace
+
+namespace {
+
+// A menu as the user sees it: each entry's text, "(grey)" after a disabled one, "(on)" after a checked one.
+std::vector<std::string> MenuEntries(HMENU menu)
+{
+    std::vector<std::string> entries;
+    for (int i = 0; i < GetMenuItemCount(menu); ++i) {
+        char text[100] = "";
+        GetMenuString(menu, static_cast<UINT>(i), text, sizeof text, MF_BYPOSITION);
+        const UINT state = GetMenuState(menu, static_cast<UINT>(i), MF_BYPOSITION);
+        std::string entry = (state & MF_SEPARATOR) ? "-" : text;
+        if (state & MF_GRAYED)
+            entry += " (grey)";
+        if (state & MF_CHECKED)
+            entry += " (on)";
+        entries.push_back(entry);
+    }
+    return entries;
+}
+
+void RightClick(HWND tree, POINT p)
+{
+    ScriptedInput().MoveTo(tree, p.x, p.y).Press(VK_RBUTTON).Release(VK_RBUTTON);
+}
+
+} // namespace
+
+TEST_F(InstrumentTreeDlgTest, TheContextMenuSelectsTheItemAndOffersWhatItAllows)
+{
+    std::vector<std::vector<std::string>> menus;
+    std::vector<std::string> selectedAtMenu;
+    HWND instrumentTree = nullptr;
+    // Each menu is recorded; the instrument's "Export..." and the bank's "Drums" are chosen, the others left.
+    SetPopupMenuResponder([&](HMENU menu, POINT) -> UINT {
+        menus.push_back(MenuEntries(menu));
+        selectedAtMenu.push_back(Label(instrumentTree, Next(instrumentTree, nullptr, TVGN_CARET)));
+        const std::vector<std::string>& entries = menus.back();
+        for (int i = 0; i < static_cast<int>(entries.size()); ++i)
+            if (entries[static_cast<size_t>(i)] == "Export..." || entries[static_cast<size_t>(i)] == "Drums")
+                return GetMenuItemID(menu, i);
+        return 0;
+    });
+    const fs::path exported = m_dir / "synth.ins";
+    SetFileDialogResponder([&](const FileDialogRequest& request) -> std::optional<std::string> {
+        EXPECT_TRUE(request.save);
+        EXPECT_EQ(request.title, "Export Instrument Definition");
+        return exported.string();
+    });
+    Run({ [&](HWND dlg) {
+             instrumentTree = Tree(dlg, Dlg::kInstrumentTree);
+             HTREEITEM synth = Find(instrumentTree, { "Instruments", "Synth" });
+             ::SendMessage(instrumentTree, TVM_ENSUREVISIBLE, 0, reinterpret_cast<LPARAM>(
+                               Find(instrumentTree, { "Instruments", "Synth", "Patch Names for Banks", "3 = Synth Bank" })));
+             const POINT onSynth = Middle(instrumentTree, synth);
+             const POINT onBank = Middle(
+                 instrumentTree, Find(instrumentTree, { "Instruments", "Synth", "Patch Names for Banks", "3 = Synth Bank" }));
+             RECT client {};
+             ::GetClientRect(instrumentTree, &client);
+             RightClick(instrumentTree, onSynth);
+             ScriptedInput().Wait(1000);
+             RightClick(instrumentTree, onBank);
+             ScriptedInput().Wait(1000);
+             RightClick(instrumentTree, POINT { 20, client.bottom - 5 }); // below the last item
+         } });
+    SetPopupMenuResponder({});
+    ASSERT_EQ(menus.size(), 2u) << "no menu below the items";
+    EXPECT_EQ(menus[0], (std::vector<std::string> { "New Instrument\tIns", "Delete\tDel", "Edit...\tF2", "-",
+                                                    "Expand\tRight", "Expand All", "Collapse\tLeft", "Collapse All",
+                                                    "-", "Export..." }));
+    EXPECT_EQ(menus[1], (std::vector<std::string> { "New Patch Names for New Bank\tIns", "Delete\tDel", "Edit...\tF2",
+                                                    "-", "Expand\tRight", "Expand All", "Collapse\tLeft",
+                                                    "Collapse All", "-", "Drums" }));
+    EXPECT_EQ(selectedAtMenu, (std::vector<std::string> { "Synth", "3 = Synth Bank" }));
+    const std::string file = ReadFile(exported);
+    EXPECT_NE(file.find("[Synth]"), std::string::npos) << file;
+    EXPECT_EQ(file.find("[Drums]"), std::string::npos) << file;
+    EXPECT_NE(DumpDefinitions().find("D3,*=1"), std::string::npos) << "Drums turned on for the bank";
+    EXPECT_EQ(InstrumentTree().folder, m_dir.string());
+}
