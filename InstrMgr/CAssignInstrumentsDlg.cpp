@@ -5,13 +5,12 @@
 #include <new>
 
 #include "InstrMgr/CInstrument.h"
+#include "InstrMgr/CInstrumentTreeDlg.h"
 #include "InstrMgr/CListBoxPairLine.h"
 #include "InstrMgr/CNameMgr.h"
 #include "InstrMgr/InstrumentDefinitions.h"
 #include "foundation/EmbeddedResources.h"
-#include "foundation/Messages.h"
-#include "midi/CDevices.h"
-#include "midi/PortRecord.h"
+#include "foundation/ResString.h"
 #include "platform/app/CPaintDC.h"
 #include "platform/commdlg/MessageBox.h"
 #include "platform/dlg/CButton.h"
@@ -23,6 +22,15 @@ namespace {
 
 constexpr const char* kResourceName = "assign-instruments-dialog.txt";
 constexpr int kChannels = 16;
+
+constexpr UINT kCloseString = 28009;
+
+// The program as the definitions see it; the name manager when nothing registered itself yet.
+IInstrMgrHostApp& Host()
+{
+    IInstrMgrHostApp* host = GetInstrMgrHost();
+    return host != nullptr ? *host : NameMgr();
+}
 
 std::string ListText(const CListBox& list, int index)
 {
@@ -77,22 +85,19 @@ BOOL CAssignInstrumentsDlg::OnInitDialog()
         uint32_t key = 0;
         CInstrument* instrument = nullptr;
         if (assignments.GetAssocAt(i, &key, &instrument) && instrument != nullptr)
-            m_openingMap.emplace_back(key, instrument->GetName());
+            m_openingMap.push_back(OpeningPair { key, instrument, instrument->GetName() });
     }
 
-    const CDevices& ports = MidiOutPorts();
-    for (int i = 0; i < ports.GetCount(); ++i) {
-        char name[PortRecord::kNameSize + 1];
-        ports.GetPortName(ports.GetPortId(i), name, sizeof name);
+    IInstrMgrHostApp& host = Host();
+    for (int i = 0; i < host.GetOutPortCount(); ++i) {
+        const std::string name = host.GetOutPortName(i);
         for (int channel = 0; channel < kChannels; ++channel) {
-            char row[PortRecord::kNameSize + 32];
-            std::snprintf(row, sizeof row, "%d: %s / %d", i + 1, name, channel + 1);
+            char row[300];
+            std::snprintf(row, sizeof row, "%d: %s / %d", i + 1, name.c_str(), channel + 1);
             m_portChannels.InsertString(i * kChannels + channel, row);
         }
     }
-    const InstrumentList& instruments = GetInstrumentList();
-    for (int i = 0; i < instruments.GetCount(); ++i)
-        m_instruments.AddString(instruments.GetAt(i)->GetName().c_str());
+    FillInstruments();
 
     const int row = m_port * kChannels + m_channel;
     if (m_port >= 0 && m_channel >= 0 && m_channel < kChannels && row < m_portChannels.GetCount()) {
@@ -104,10 +109,35 @@ BOOL CAssignInstrumentsDlg::OnInitDialog()
         std::make_unique<CListBoxPairLine>(PS_SOLID, 2, GetSysColor(COLOR_BTNTEXT), GetSysColor(COLOR_BTNFACE));
     m_pairLine->Attach(this, &m_portChannels, &m_instruments);
     UpdateInstrumentSelection();
-    // The definitions editor is not part of the program yet.
     if (CWnd* define = GetDlgItem(kDefine))
-        define->EnableWindow(FALSE);
+        define->EnableWindow(m_portChannels.GetCount() > 0 ? TRUE : FALSE);
     return TRUE;
+}
+
+void CAssignInstrumentsDlg::FillInstruments()
+{
+    m_instruments.ResetContent();
+    const InstrumentList& instruments = GetInstrumentList();
+    for (int i = 0; i < instruments.GetCount(); ++i)
+        m_instruments.AddString(instruments.GetAt(i)->GetName().c_str());
+}
+
+void CAssignInstrumentsDlg::Define()
+{
+    CInstrument* chosen = nullptr;
+    const int row = m_instruments.GetCurSel();
+    if (row >= 0)
+        FindInstrument(GetInstrumentList(), ListText(m_instruments, row), &chosen);
+    if (RunInstrumentTreeDlg(chosen, this)) {
+        m_instruments.SetRedraw(FALSE);
+        FillInstruments();
+        m_instruments.SetRedraw(TRUE);
+        m_instruments.Invalidate();
+        // The definitions are saved: leaving no longer undoes anything.
+        SetDlgItemText(IDCANCEL, LoadCachedString(kCloseString));
+        UpdateInstrumentSelection();
+    }
+    m_portChannels.SetFocus();
 }
 
 std::vector<int> CAssignInstrumentsDlg::SelectedRows() const
@@ -162,7 +192,7 @@ void CAssignInstrumentsDlg::AssignChosenInstrument()
     try {
         rows = SelectedRows();
     } catch (const std::bad_alloc&) {
-        ShowMessage(kMessageStop, "Out of memory.");
+        Host().ShowMessageBox("Out of memory.");
         return;
     }
     BeginWaitCursor();
@@ -183,6 +213,10 @@ BOOL CAssignInstrumentsDlg::OnCommand(WPARAM wParam, LPARAM lParam)
         }
         if (id == kInstruments && code == LBN_SELCHANGE) {
             AssignChosenInstrument();
+            return TRUE;
+        }
+        if (id == kDefine && code == BN_CLICKED) {
+            Define();
             return TRUE;
         }
         if (id == kInstruments && code == LBN_DBLCLK) {
@@ -214,9 +248,10 @@ void CAssignInstrumentsDlg::OnOK()
         const std::string path = UserInstrumentMapPath();
         if (!NameMgr().WriteInstrumentMap(path.c_str())) {
             const std::string text = "The instrument assignments could not be saved in " + path + ".";
-            ShowMessage(kMessageExclamation, text.c_str());
+            Host().ShowMessageBox(text.c_str());
         }
     }
+    Host().OnDefinitionsSaved();
     EndDialog(IDOK);
 }
 
@@ -224,10 +259,17 @@ void CAssignInstrumentsDlg::OnCancel()
 {
     InstrumentAssignments& assignments = GetInstrumentAssignments();
     assignments.RemoveAll();
-    for (const auto& [key, name] : m_openingMap) {
+    const InstrumentList& instruments = GetInstrumentList();
+    for (const OpeningPair& pair : m_openingMap) {
+        // By name (an imported instrument replaces its namesake), else the same instrument under a new name.
         CInstrument* instrument = nullptr;
-        if (FindInstrument(GetInstrumentList(), name, &instrument))
-            assignments.SetAt(key, instrument);
+        if (FindInstrument(instruments, pair.name, &instrument)) {
+            assignments.SetAt(pair.key, instrument);
+            continue;
+        }
+        for (int i = 0; i < instruments.GetCount(); ++i)
+            if (instruments.GetAt(i) == pair.instrument)
+                assignments.SetAt(pair.key, pair.instrument);
     }
     EndDialog(IDCANCEL);
 }

@@ -14,6 +14,7 @@
 #include "platform/dlg/CDialog.h"
 #include "platform/dlg/CListBox.h"
 
+class CInstrument;
 class CListBoxPairLine;
 
 class CAssignInstrumentsDlg : public CDialog {
@@ -51,6 +52,9 @@ private:
     void AssignChosenInstrument();
     std::vector<int> SelectedRows() const;
     void InvalidatePairLine();
+    void FillInstruments();
+    // Runs the definitions editor; after a save the instrument list is filled again and Cancel reads "Close".
+    void Define();
 
     BOOL m_saveChanges { TRUE };
     CListBox m_portChannels;
@@ -58,8 +62,14 @@ private:
     std::unique_ptr<CListBoxPairLine> m_pairLine;
     int m_port;
     int m_channel;
-    // The assignments as the dialog found them, by instrument name, for Cancel.
-    std::vector<std::pair<uint32_t, std::string>> m_openingMap;
+    // The assignments as the dialog found them, for Cancel: found again by name, else by the instrument itself
+    // when the editor renamed it.
+    struct OpeningPair {
+        uint32_t key;
+        CInstrument* instrument;
+        std::string name;
+    };
+    std::vector<OpeningPair> m_openingMap;
 };
 
 // Runs the dialog modally over the output port table and the loaded instrument definitions; TRUE when it closed

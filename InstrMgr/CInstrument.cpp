@@ -32,6 +32,11 @@ CInstrument::~CInstrument()
     MoveAssignments(this, fallback);
 }
 
+void CInstrument::SetName(const std::string& name)
+{
+    m_name = CleanDefinitionName(name);
+}
+
 namespace {
 
 void SetOrRemove(CDict<int32_t, CNameList*>& map, int32_t key, CNameList* value)

@@ -21,6 +21,8 @@ public:
     CInstrument& operator=(const CInstrument&) = delete;
 
     const std::string& GetName() const { return m_name; }
+    // Kept cleaned, as the store compares names.
+    void SetName(const std::string& name);
 
     // Map keys: the patch map's bank in the low 16 bits with 0xFFFF above; the note and drum maps' bank in the
     // low 16 bits and patch in the high 16 bits.

@@ -1,9 +1,21 @@
 #include "InstrMgr/CNameList.h"
 
 #include <algorithm>
+#include <cctype>
 #include <strings.h>
 
 #include "InstrMgr/InstrumentDefinitions.h"
+
+std::string TrimDefinitionText(const std::string& text)
+{
+    size_t begin = 0;
+    size_t end = text.size();
+    while (begin < end && std::isspace(static_cast<unsigned char>(text[begin])))
+        ++begin;
+    while (end > begin && std::isspace(static_cast<unsigned char>(text[end - 1])))
+        --end;
+    return text.substr(begin, end - begin);
+}
 
 std::string CleanDefinitionName(const std::string& name)
 {

@@ -12,6 +12,8 @@
 // A name as lists and instruments keep it: surrounding white space removed, and the characters the file syntax
 // cannot carry replaced ('=' by '-', ';' by ',', '"' by an apostrophe).
 std::string CleanDefinitionName(const std::string& name);
+// The text without the white space around it.
+std::string TrimDefinitionText(const std::string& text);
 
 class CNameList {
 public:

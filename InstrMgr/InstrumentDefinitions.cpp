@@ -244,6 +244,17 @@ void RemoveNameList(NameListArray& array, CNameList* list)
     }
 }
 
+void ResortNameList(NameListArray& array, CNameList* list)
+{
+    for (int i = array.GetCount() - 1; i >= 0; --i)
+        if (array.GetAt(i) == list)
+            array.RemoveAt(i);
+    int at = 0;
+    while (at < array.GetCount() && strcasecmp(array.GetAt(at)->GetListName().c_str(), list->GetListName().c_str()) <= 0)
+        ++at;
+    array.InsertAt(at, list);
+}
+
 BOOL FindInstrument(const InstrumentList& list, const std::string& name, CInstrument** instrument)
 {
     for (int i = 0; i < list.GetCount(); ++i) {

@@ -63,6 +63,8 @@ BOOL FindNameList(const NameListArray& array, const std::string& name, CNameList
 BOOL InsertNameList(NameListArray& array, CNameList* list);
 // Also clears the based-on link of every list of the array that pointed at it.
 void RemoveNameList(NameListArray& array, CNameList* list);
+// Moves a list whose name changed to its place in name order; the lists based on it keep their link.
+void ResortNameList(NameListArray& array, CNameList* list);
 
 // By exact name.
 BOOL FindInstrument(const InstrumentList& list, const std::string& name, CInstrument** instrument);

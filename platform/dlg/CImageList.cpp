@@ -6,6 +6,7 @@
 
 #include "platform/dlg/ResourceFiles.h"
 #include "platform/gdi/GdiObjects.h"
+#include "platform/win/Input.h"
 #include "platform/win/Painting.h"
 #include "platform/win/Window.h"
 
@@ -177,11 +178,13 @@ IconPictureSource SetIconPictureSource(IconPictureSource source)
 int ImageList_ReplaceIcon(HIMAGELIST list, int index, HICON icon)
 {
     ImageListObject* l = Valid(list);
-    if (!l || !icon || !g_iconPictures || index < -1 || index >= static_cast<int>(l->images.size()))
+    if (!l || !icon || index < -1 || index >= static_cast<int>(l->images.size()))
         return -1;
     std::vector<uint32_t> source;
     int w = 0, h = 0;
-    if (!g_iconPictures(icon, source, w, h) || w < 1 || h < 1 || source.size() < static_cast<size_t>(w) * h)
+    // The program's own pictures unless another source was installed.
+    const bool pictured = g_iconPictures ? g_iconPictures(icon, source, w, h) : GetIconPicture(icon, source, w, h);
+    if (!pictured || w < 1 || h < 1 || source.size() < static_cast<size_t>(w) * h)
         return -1;
     // Nearest pixel to the list's size; a list without a mask keeps no transparency.
     std::vector<uint32_t> pixels(static_cast<size_t>(l->cx) * static_cast<size_t>(l->cy));

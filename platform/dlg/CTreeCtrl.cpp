@@ -189,6 +189,8 @@ public:
             return reinterpret_cast<LRESULT>(DragImage(reinterpret_cast<HTREEITEM>(lParam)));
         case TVM_SORTCHILDREN:
             return Sort(reinterpret_cast<HTREEITEM>(lParam), wParam != 0) ? TRUE : FALSE;
+        case TVM_SORTCHILDRENCB:
+            return SortByCallback(reinterpret_cast<const TVSORTCB*>(lParam), wParam != 0) ? TRUE : FALSE;
         case TVM_ENSUREVISIBLE:
             return EnsureVisible(reinterpret_cast<HTREEITEM>(lParam)) ? TRUE : FALSE;
         case WM_LBUTTONDOWN:
@@ -409,9 +411,11 @@ private:
         if (in->hInsertAfter == TVI_FIRST) {
             at = 0;
         } else if (in->hInsertAfter == TVI_SORT) {
+            // A callback label is asked of the parent, as the item will show it.
+            const std::string label = LabelOf(item.get());
             at = 0;
             while (at < static_cast<int>(siblings.size()) &&
-                   AnsiCompareNoCase(LabelOf(siblings[static_cast<size_t>(at)].get()), item->text) <= 0)
+                   AnsiCompareNoCase(LabelOf(siblings[static_cast<size_t>(at)].get()), label) <= 0)
                 ++at;
         } else if (in->hInsertAfter && in->hInsertAfter != TVI_LAST) {
             if (!Valid(in->hInsertAfter) || in->hInsertAfter->parent != parent)
@@ -609,6 +613,33 @@ private:
         if (recurse)
             for (auto& s : siblings)
                 SortLevel(s.get(), true);
+    }
+
+    bool SortByCallback(const TVSORTCB* sort, bool recurse)
+    {
+        if (!sort || !sort->lpfnCompare)
+            return false;
+        HTREEITEM parent = sort->hParent == TVI_ROOT ? nullptr : sort->hParent;
+        if (parent && !Valid(parent))
+            return false;
+        if (m_model)
+            m_model->BeginReset();
+        SortLevelByCallback(parent, *sort, recurse);
+        if (m_model)
+            m_model->EndReset();
+        Refresh();
+        return true;
+    }
+
+    void SortLevelByCallback(HTREEITEM parent, const TVSORTCB& sort, bool recurse)
+    {
+        auto& siblings = parent ? parent->children : m_roots;
+        std::stable_sort(siblings.begin(), siblings.end(), [&sort](const auto& a, const auto& b) {
+            return sort.lpfnCompare(a->param, b->param, sort.lParam) < 0;
+        });
+        if (recurse)
+            for (auto& s : siblings)
+                SortLevelByCallback(s.get(), sort, true);
     }
 
     /// Walking and layout
@@ -1205,7 +1236,8 @@ private:
                 Expand(m_caret, TVE_COLLAPSE);
             break;
         case VK_F2:
-            if (m_caret && (Style() & TVS_EDITLABELS))
+            // The parent may have started the edit itself when it heard of the key.
+            if (m_caret && !m_edit && (Style() & TVS_EDITLABELS))
                 EditLabel(m_caret);
             break;
         default:
@@ -1474,6 +1506,11 @@ BOOL CTreeCtrl::ItemHasChildren(HTREEITEM item) const
 UINT CTreeCtrl::GetCount() const
 {
     return static_cast<UINT>(SendMessage(TVM_GETCOUNT));
+}
+
+BOOL CTreeCtrl::SortChildrenCB(const TVSORTCB* sort)
+{
+    return static_cast<BOOL>(SendMessage(TVM_SORTCHILDRENCB, 0, reinterpret_cast<LPARAM>(sort)));
 }
 
 BOOL CTreeCtrl::SortChildren(HTREEITEM item)

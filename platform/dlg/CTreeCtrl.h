@@ -117,6 +117,7 @@ constexpr UINT TVM_HITTEST = 0x1111;
 constexpr UINT TVM_CREATEDRAGIMAGE = 0x1112;
 constexpr UINT TVM_SORTCHILDREN = 0x1113;
 constexpr UINT TVM_ENSUREVISIBLE = 0x1114;
+constexpr UINT TVM_SORTCHILDRENCB = 0x1115;
 constexpr UINT TVM_ENDEDITLABELNOW = 0x1116;
 constexpr UINT TVM_GETITEMSTATE = 0x1127;
 
@@ -179,6 +180,15 @@ struct NMTVKEYDOWN {
     UINT flags { 0 };
 };
 
+// Orders the children of hParent by the items' values: lpfnCompare(value a, value b, lParam) below 0 when a comes
+// first. The order of equal items stays.
+using PFNTVCOMPARE = int (*)(LPARAM, LPARAM, LPARAM);
+struct TVSORTCB {
+    HTREEITEM hParent { nullptr };
+    PFNTVCOMPARE lpfnCompare { nullptr };
+    LPARAM lParam { 0 };
+};
+
 struct TVHITTESTINFO {
     POINT pt;
     UINT flags { 0 };
@@ -213,6 +223,7 @@ public:
     BOOL ItemHasChildren(HTREEITEM item) const;
     UINT GetCount() const;
     BOOL SortChildren(HTREEITEM item);
+    BOOL SortChildrenCB(const TVSORTCB* sort);
 
     /// Walking
     HTREEITEM GetNextItem(HTREEITEM item, UINT relation) const;

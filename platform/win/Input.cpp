@@ -474,18 +474,26 @@ void SetCursorTableText(const char* text, size_t size)
     ShowCurrent(g_showCount.load() >= 0);
 }
 
+namespace {
+
+// A copy of the icon's picture, taken under the lock; false without one.
+bool CopyPicture(HICON icon, CursorPicture* picture)
+{
+    std::lock_guard<std::mutex> guard(g_cursorsLock);
+    const CursorPicture* p = PictureOf(icon);
+    if (!p)
+        return false;
+    *picture = *p;
+    return true;
+}
+
+} // namespace
+
 BOOL GetIconInfo(HICON icon, ICONINFO* info)
 {
-    if (!icon || !info)
-        return FALSE;
     CursorPicture picture;
-    {
-        std::lock_guard<std::mutex> guard(g_cursorsLock);
-        const CursorPicture* p = PictureOf(icon);
-        if (!p)
-            return FALSE;
-        picture = *p;
-    }
+    if (!icon || !info || !CopyPicture(icon, &picture))
+        return FALSE;
     HBITMAP mask = CreateImageBitmap(kCursorSize, kCursorSize);
     HBITMAP color = CreateImageBitmap(kCursorSize, kCursorSize);
     BitmapPixels m = GetBitmapPixels(mask);
@@ -510,6 +518,22 @@ BOOL GetIconInfo(HICON icon, ICONINFO* info)
     info->yHotspot = static_cast<DWORD>(picture.hotY);
     info->hbmMask = mask;
     info->hbmColor = color;
+    return TRUE;
+}
+
+BOOL GetIconPicture(HICON icon, std::vector<uint32_t>& pixels, int& width, int& height)
+{
+    CursorPicture picture;
+    if (!icon || !CopyPicture(icon, &picture) || picture.width < 1 || picture.height < 1)
+        return FALSE;
+    width = picture.width;
+    height = picture.height;
+    pixels.assign(static_cast<size_t>(width) * static_cast<size_t>(height), 0);
+    for (size_t i = 0; i < pixels.size() && i < picture.pixels.size(); ++i) {
+        const char px = picture.pixels[i];
+        // No inverting pixels in a picture: they show black, as on the display.
+        pixels[i] = px == '.' ? 0u : px == 'o' ? 0xFFFFFFFFu : 0xFF000000u;
+    }
     return TRUE;
 }
 

@@ -7,6 +7,9 @@
 #include <cstddef>
 
 #include "platform/core/CRect.h"
+#include <cstdint>
+#include <vector>
+
 #include "platform/core/WinTypes.h"
 #include "platform/win/WinDefs.h"
 
@@ -76,6 +79,8 @@ struct ICONINFO {
     HBITMAP hbmColor { nullptr };
 };
 BOOL GetIconInfo(HICON icon, ICONINFO* info);
+// The icon's picture at its own size as 0xAARRGGBB rows, alpha 0 where it is transparent; FALSE without one.
+BOOL GetIconPicture(HICON icon, std::vector<uint32_t>& pixels, int& width, int& height);
 // Draws an icon's picture with its top-left corner at (x, y): its transparent pixels leave the image as it was,
 // its inverted ones invert it. FALSE for an icon without a picture.
 BOOL DrawIcon(HDC dc, int x, int y, HICON icon);

@@ -202,7 +202,7 @@ TEST_F(AssignInstrumentsDlgTest, EveryOutputPortsChannelsAreRowsAndTheGivenPairI
     EXPECT_EQ(instruments, (std::vector<std::string> { "<default>", "Drums", "M0", "M1" }));
     EXPECT_EQ(selected, std::vector<int> { 25 });
     EXPECT_EQ(chosen, "<default>");
-    EXPECT_FALSE(defineEnabled) << "the definitions editor is not part of the program";
+    EXPECT_TRUE(defineEnabled) << "the definitions editor opens while there are rows";
     EXPECT_EQ(saveBox, static_cast<UINT>(BST_CHECKED));
 }
 

@@ -83,9 +83,14 @@ TEST_F(DlgImageList, IconsComeFromTheirPictureSource)
     HICON arrow = LoadCursor(nullptr, IDC_ARROW);
     HICON no = LoadCursor(nullptr, IDC_NO);
     ASSERT_NE(arrow, nullptr);
-    // Without pictures an icon cannot be added, as one that fails to load.
-    EXPECT_EQ(ImageList_AddIcon(list, arrow), -1);
+    // An icon without a picture cannot be added, as one that fails to load; the arrow has the platform's own.
+    static int instance = 0;
+    HICON unpictured = LoadCursor(&instance, MAKEINTRESOURCE(31999));
+    ASSERT_NE(unpictured, nullptr);
+    EXPECT_EQ(ImageList_AddIcon(list, unpictured), -1);
     EXPECT_EQ(list.GetImageCount(), 0);
+    EXPECT_EQ(ImageList_AddIcon(list, arrow), 0);
+    ASSERT_TRUE(ImageList_Remove(list, 0));
 
     // Pictures of 2 x 2 pixels: the arrow red with a transparent top-left pixel, the other blue.
     SetIconPictureSource([&](HICON icon, std::vector<uint32_t>& pixels, int& w, int& h) {

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "tests/scenarios/LibraryFiles.h"
+#include "tests/scenarios/MidiPortChoice.h"
 #include "tests/scenarios/RunScenario.h"
 
 namespace fs = std::filesystem;
@@ -18,28 +19,6 @@ namespace {
 
 constexpr int kDeviceCombo = 4; // the accented click's device and note
 constexpr int kNoteCombo = 6;
-constexpr int kOutputList = 4;  // the MIDI Ports dialog's output ports
-
-// The machine has one MIDI output; the person chooses it when the program says none is chosen, and goes on
-// without an input.
-void ChooseTheOnlyOutput(Person& person)
-{
-    driver::ScenarioDriver& screen = person.Screen();
-    const std::optional<TopWindow> none = person.WaitForWindowTitled("No MIDI Outputs");
-    ASSERT_TRUE(none) << "no output is chosen yet";
-    ASSERT_TRUE(person.ClickChild(none->id, "Choose MIDI Ports Now..."));
-    const std::optional<TopWindow> ports = person.WaitForWindowTitled("MIDI Ports");
-    ASSERT_TRUE(ports);
-    const std::optional<Control> outputs = person.ChildWithId(ports->id, kOutputList);
-    ASSERT_TRUE(outputs);
-    // The list's first row, just inside its border.
-    screen.Click(outputs->rect.left + 12, outputs->rect.top + 6);
-    ASSERT_TRUE(person.ClickChild(ports->id, "OK"));
-    const std::optional<TopWindow> noInput = person.WaitForWindowTitled("No MIDI Inputs");
-    ASSERT_TRUE(noInput) << "the output was not taken, or the inputs were not asked about";
-    ASSERT_TRUE(person.ClickChild(noInput->id, "Continue With No MIDI Input"));
-    ASSERT_TRUE(person.WaitUntilGone(ports->id));
-}
 
 std::string ChildText(Person& person, uint64_t window, int id)
 {
