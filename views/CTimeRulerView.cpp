@@ -6,11 +6,13 @@
 
 #include "app/CSplitterWndEx.h"
 #include "foundation/MulDivTrunc.h"
+#include "platform/app/CCmdUI.h"
 #include "platform/app/CPaintDC.h"
 #include "platform/dlg/CScrollBar.h"
 #include "platform/gdi/CDC.h"
 #include "platform/gdi/GdiObjects.h"
 #include "platform/win/Input.h"
+#include "platform/win/Window.h"
 #include "score/CVesDoc.h"
 #include "views/PianoRollFonts.h"
 
@@ -23,7 +25,7 @@ void CTimeRulerView::SetPixelsPerQuarter(int pixels)
     if (m_hWnd != nullptr) {
         Invalidate();
         if (CWnd* splitter = GetParent()) {
-            splitter->Invalidate();
+            splitter->RedrawWindow(nullptr, nullptr, RDW_INVALIDATE | RDW_ALLCHILDREN);
         }
     }
 }
@@ -82,18 +84,30 @@ int32_t CTimeRulerView::ClientWidthTicks() const
     return PixelsToTicks(client.Width());
 }
 
+HWND CTimeRulerView::ColumnScrollBar() const
+{
+    // The splitter's shared bar of this column, a plain control window.
+    CWnd* splitter = m_hWnd != nullptr ? GetParent() : nullptr;
+    int row = 0, col = 0;
+    auto* owner = dynamic_cast<CSplitterWnd*>(splitter);
+    if (owner == nullptr || !owner->IsChildPane(const_cast<CTimeRulerView*>(this), &row, &col)) {
+        return nullptr;
+    }
+    return ::GetDlgItem(splitter->m_hWnd, static_cast<int>(AFX_IDW_HSCROLL_FIRST) + col);
+}
+
 void CTimeRulerView::UpdateScrollBars()
 {
     const CVesDoc* doc = GetOwnerDoc();
     const int32_t length = doc != nullptr ? doc->GetScoreLength() : 0;
     const int32_t width = ClientWidthTicks() / kTicksPerQuarter;
-    if (CScrollBar* bar = m_hWnd != nullptr ? GetScrollBarCtrl(SB_HORZ) : nullptr) {
+    if (HWND bar = ColumnScrollBar()) {
         SCROLLINFO info;
         info.fMask = SIF_RANGE | SIF_POS;
         info.nMin = 0;
         info.nMax = length / kTicksPerQuarter + width;
         info.nPos = m_nOrigin / kTicksPerQuarter;
-        bar->SetScrollInfo(&info, TRUE);
+        ::SetScrollInfo(bar, SB_CTL, &info, TRUE);
     }
 }
 
@@ -137,10 +151,55 @@ BOOL CTimeRulerView::OnScroll(UINT scrollCode, UINT pos, BOOL doScroll)
         if (m_hWnd != nullptr) {
             Invalidate();
             UpdateWindow();
-            if (CScrollBar* bar = GetScrollBarCtrl(SB_HORZ)) {
-                bar->SetScrollPos(m_nOrigin / kTicksPerQuarter);
+            if (HWND bar = ColumnScrollBar()) {
+                ::SetScrollPos(bar, SB_CTL, m_nOrigin / kTicksPerQuarter, TRUE);
             }
         }
+    }
+    return TRUE;
+}
+
+void CTimeRulerView::OnHScroll(UINT code, UINT pos, CScrollBar*)
+{
+    OnScroll(MAKEWORD(static_cast<BYTE>(code), 0xFF), pos, TRUE);
+}
+
+BOOL CTimeRulerView::OnCmdMsg(UINT id, int code, void* extra, CCmdHandlerInfo* handlerInfo)
+{
+    constexpr UINT kZoomIn = 103, kZoomOut = 104, kSnapToGrid = 33197;
+    constexpr int kButtonPressed = 2;
+    if (id != kZoomIn && id != kZoomOut && id != kSnapToGrid) {
+        return CSplitterView::OnCmdMsg(id, code, extra, handlerInfo);
+    }
+    if (handlerInfo != nullptr) {
+        handlerInfo->pTarget = this;
+        return TRUE;
+    }
+    if (code == CN_UPDATE_COMMAND_UI) {
+        if (auto* ui = static_cast<CCmdUI*>(extra)) {
+            if (id == kSnapToGrid) {
+                ui->Enable(TRUE);
+                ui->SetCheck(IsSnapOn() ? 1 : 0);
+            } else {
+                ui->Enable(id == kZoomIn ? CanZoomIn() : CanZoomOut());
+            }
+        }
+        return TRUE;
+    }
+    const bool shift = GetKeyState(VK_SHIFT) < 0;
+    if (id == kSnapToGrid) {
+        // With Shift the grid's settings would open; they have no say here, so the flag stays.
+        if (code == CN_COMMAND && !shift) {
+            SetSnap(!IsSnapOn());
+        }
+    } else if (code == kButtonPressed) {
+        // A held button repeats: every step arrives as a press.
+        if (id == kZoomIn) {
+            ZoomIn(shift);
+        } else {
+            ZoomOut(shift);
+        }
+        UpdateScrollBars();
     }
     return TRUE;
 }

@@ -56,9 +56,16 @@ public:
     void OnInitialUpdate() override;
     // 32000 moves the marker (the value in the hint object's pointer); every other hint updates the scroll range.
     void OnUpdate(CView* sender, LPARAM hint, CObject* hintObject) override;
+    // The zoom buttons (103 in, 104 out, acting on each press and repeat step) and Snap to Grid (33197).
+    BOOL OnCmdMsg(UINT id, int code, void* extra, CCmdHandlerInfo* handlerInfo) override;
+
+protected:
+    void OnHScroll(UINT code, UINT pos, CScrollBar* bar) override;
 
 private:
     int32_t ClientWidthTicks() const;
+    // The column's shared horizontal bar; null outside a splitter.
+    HWND ColumnScrollBar() const;
     // Scrolls this column through the splitter (the other panes follow), or this pane alone without one.
     void ScrollColumn(UINT code, UINT pos);
     void DrawMarker(CDC* dc, int32_t time);
