@@ -45,6 +45,7 @@
 #include "platform/commdlg/FileDialog.h"
 #include "platform/commdlg/MessageBox.h"
 #include "platform/commdlg/PrintDialog.h"
+#include "platform/dlg/DialogWindow.h"
 #include "platform/gdi/CDC.h"
 #include "platform/gdi/GdiObjects.h"
 #include "platform/kernel/RunPhase.h"
@@ -52,6 +53,7 @@
 #include "platform/res/StringTable.h"
 #include "platform/shell/SingleInstance.h"
 #include "platform/win/Input.h"
+#include "platform/win/MessageQueue.h"
 #include "platform/win/Painting.h"
 #include "platform/win/Window.h"
 #include "score/CScore.h"
@@ -560,6 +562,27 @@ BOOL CVesApp::CreatePrinterDC(CDC& dc)
 }
 
 /// Idle and the active score
+
+bool CVesApp::IsShortcutFromToolWindow(const MSG& msg) const
+{
+    if (msg.message != WM_KEYDOWN || m_pMainWnd == nullptr || m_pMainWnd->m_hWnd == nullptr || msg.hwnd == nullptr)
+        return false;
+    const HWND root = ::GetAncestor(msg.hwnd, GA_ROOT);
+    if (root == nullptr || root == m_pMainWnd->m_hWnd)
+        return false;
+    if (::GetKeyState(VK_CONTROL) >= 0 || ::GetKeyState(VK_SHIFT) >= 0 || ::GetKeyState(VK_MENU) < 0)
+        return false;
+    // A text field redoes its typing with Ctrl+Shift+Z: that key stays with it.
+    const bool textField = (::SendMessage(msg.hwnd, WM_GETDLGCODE, 0, 0) & DLGC_WANTCHARS) != 0;
+    return !(textField && msg.wParam == 'Z');
+}
+
+BOOL CVesApp::PreTranslateMessage(MSG* msg)
+{
+    if (msg != nullptr && IsShortcutFromToolWindow(*msg) && m_pMainWnd->PreTranslateMessage(msg))
+        return TRUE;
+    return CWinApp::PreTranslateMessage(msg);
+}
 
 BOOL CVesApp::OnIdle(LONG count)
 {

@@ -792,3 +792,59 @@ TEST_F(VesAppTest, PreferencesAreKeptFromAFinishedStartOnlyAndTheShellWindowsAns
     EXPECT_TRUE(GetPreferences().GetFlag(PrefField::kSkipTiedLyrics));
     GetPreferences() = CPreferences();
 }
+
+TEST_F(VesAppTest, TheProgramsCtrlShiftShortcutsReachTheMainFrameFromTheLyricsWindow)
+{
+    ASSERT_TRUE(Start());
+    app->OnIdle(0);
+    ASSERT_NE(app->GetActiveDoc(), nullptr);
+    app->DoCommand(CLyricWnd::kShowCommand);
+    auto* lyrics = dynamic_cast<CLyricWnd*>(CWnd::FromHandlePermanent(::FindWindow(nullptr, "Lyrics")));
+    ASSERT_NE(lyrics, nullptr);
+    lyrics->OnCommand(CLyricWnd::kItemCommandBase + CLyricWnd::kInsert);
+    HWND field = lyrics->GetTextField()->m_hWnd;
+    HWND button = ::GetDlgItem(lyrics->m_hWnd, CLyricWnd::kApply);
+    ASSERT_NE(field, nullptr);
+    ASSERT_NE(button, nullptr);
+    const auto key = [](HWND to, WPARAM k) {
+        MSG msg {};
+        msg.hwnd = to;
+        msg.message = WM_KEYDOWN;
+        msg.wParam = k;
+        return msg;
+    };
+    struct Case {
+        const char* name;
+        std::vector<int> held;
+        HWND to;
+        WPARAM key;
+        bool offered;
+    } cases[] = {
+        { "Ctrl+Shift+G in the text field", { VK_CONTROL, VK_SHIFT }, field, 'G', true },
+        { "Ctrl+Shift+Z in the text field: its own redo", { VK_CONTROL, VK_SHIFT }, field, 'Z', false },
+        { "Ctrl+Shift+Z on a button", { VK_CONTROL, VK_SHIFT }, button, 'Z', true },
+        { "Ctrl+C: the field's copy", { VK_CONTROL }, field, 'C', false },
+        { "Ctrl+Alt+Shift+G", { VK_CONTROL, VK_MENU, VK_SHIFT }, field, 'G', false },
+        { "Ctrl+Shift+G in the main frame's own windows", { VK_CONTROL, VK_SHIFT },
+          app->GetActiveDoc()->GetFrame()->m_hWnd, 'G', false },
+    };
+    for (const Case& c : cases) {
+        for (int k : c.held)
+            ScriptedInput().KeyDown(k);
+        ScriptedInput().Run();
+        EXPECT_EQ(app->IsShortcutFromToolWindow(key(c.to, c.key)), c.offered) << c.name;
+        for (int k : c.held)
+            ScriptedInput().KeyUp(k);
+        ScriptedInput().Run();
+    }
+    // Through the application's own key handling: the Graphic window shows, and the Lyrics field typed nothing.
+    lyrics->GetTextField()->SetText("la");
+    ScriptedInput().KeyDown(VK_CONTROL).KeyDown(VK_SHIFT).Run();
+    MSG msg = key(field, 'G');
+    EXPECT_TRUE(app->PreTranslateMessage(&msg));
+    ScriptedInput().KeyUp(VK_SHIFT).KeyUp(VK_CONTROL).Run();
+    EXPECT_EQ(Update(37002).checked, 1);
+    CString text;
+    lyrics->GetTextField()->GetWindowText(text);
+    EXPECT_STREQ(text, "la");
+}
