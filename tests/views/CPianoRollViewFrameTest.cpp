@@ -5,6 +5,7 @@
 #include "tests/app/AppTestSupport.h"
 
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "items/CRawNote.h"
@@ -100,6 +101,26 @@ protected:
                     for (int h = 0; h < item->GetPartCount(); ++h)
                         if (static_cast<CRawNote*>(item)->IsHeadSelected(h))
                             out.push_back(static_cast<CRawNote*>(item)->GetHeadKey(h));
+        return out;
+    }
+    // Every selected head ("t<track> <pitch>@<time>") and data item ("t<track> data@<time>"), times in the score.
+    std::vector<std::string> Selected()
+    {
+        std::vector<std::string> out;
+        CScore* score = doc->GetScore();
+        for (int track = 0; track < score->GetTrackCount(); ++track)
+            for (int bar = 0; bar < score->GetBarCount(); ++bar)
+                for (CBarItem* item : score->GetTrackBar(track, bar)->LiveItems()) {
+                    const std::string at = "t" + std::to_string(track) + " ";
+                    const int32_t start = score->GetBarStartTime(bar);
+                    if (item->IsData() && (item->GetFlags() & kItemSelected) != 0)
+                        out.push_back(at + "data@" + std::to_string(start + item->GetTime()));
+                    if (item->IsNoteOrRaw())
+                        for (int h = 0; h < item->GetPartCount(); ++h)
+                            if (static_cast<CRawNote*>(item)->IsHeadSelected(h))
+                                out.push_back(at + std::to_string(static_cast<CRawNote*>(item)->GetHeadKey(h)) +
+                                              "@" + std::to_string(start + item->GetPartStart(h)));
+                }
         return out;
     }
     int KeyY(int pitch) { return notes->RowsToPixels(keys->GetTopPitch() - pitch) + notes->RowsToPixels(1) / 2; }
@@ -374,5 +395,188 @@ TEST_F(GraphicWindow, DraggingOverTheKeysSoundsThemAndSelectsTheNotesInTheRange)
         ScriptedInput().KeyDown(VK_CONTROL).Drag(keys->m_hWnd, POINT { 5, KeyY(59) }, POINT { 5, KeyY(65) }, 3)
             .KeyUp(VK_CONTROL).Run();
         EXPECT_EQ(SelectedPitches(), after);
+    }
+}
+
+TEST_F(GraphicWindow, HeldBelowTheKeyboardTheRowScrollsOnePitchEachHundredMilliseconds)
+{
+    MakeDocument();
+    frame->SetRowScale(2);
+    wintest::PumpPending();
+    CRect client;
+    keys->GetClientRect(&client);
+    struct Case {
+        std::vector<DWORD> waits; // while held below the pane, before the release
+        int rows;                 // scrolled: one at once, then one per 100 ms
+    } cases[] = { { {}, 1 }, { { 100, 100, 100 }, 4 }, { { 50, 50, 50 }, 2 }, { { 99 }, 1 } };
+    for (const Case& c : cases) {
+        notes->SetTopPitch(90);
+        keys->SetTopPitch(90);
+        ScriptedInput().MoveTo(keys->m_hWnd, 5, KeyY(80)).Press().MoveTo(keys->m_hWnd, 5, client.bottom + 10);
+        for (DWORD ms : c.waits)
+            ScriptedInput().Wait(ms);
+        ScriptedInput().Release().Wait(100).Wait(100).Run();
+        EXPECT_EQ(keys->GetTopPitch(), 90 - c.rows) << c.waits.size() << " waits";
+        EXPECT_EQ(notes->GetTopPitch(), keys->GetTopPitch()) << "the note view scrolls with the keyboard";
+        EXPECT_FALSE(keys->IsDragging());
+    }
+}
+
+TEST_F(GraphicWindow, ADragInTheNumberBandSelectsTheCursorTracksHeadsAndDataOfTheSpanAndAClickNothing)
+{
+    MakeDocument();
+    // Track 0: notes at 0, 480 and 960 and a controller at 480 in the first measure, a note at 1920 + 480; track
+    // 1: a note at 480.
+    fixture::AddTrackItems(*doc->GetScore(), 0, 0,
+                           { Note({ .type = kRawNoteItem, .heads = { { .key = 60, .playLength = 240 } } }),
+                             Note({ .type = kRawNoteItem, .time = 480, .heads = { { .key = 62, .playLength = 240 } } }),
+                             fixture::Item({ .type = kControllerItem, .time = 480 }),
+                             Note({ .type = kRawNoteItem, .time = 960, .heads = { { .key = 64, .playLength = 240 } } }) });
+    fixture::AddTrackItems(*doc->GetScore(), 0, 1,
+                           { Note({ .type = kRawNoteItem, .time = 480, .heads = { { .key = 65, .playLength = 240 } } }) });
+    fixture::AddTrackItems(*doc->GetScore(), 1, 0,
+                           { Note({ .type = kRawNoteItem, .time = 480, .heads = { { .key = 67, .playLength = 240 } } }) });
+    // 40 pixels a quarter: 12 ticks a pixel; snapped to the 120-tick grid.
+    ruler->SetPixelsPerQuarter(40);
+    ruler->SetSnap(true);
+    wintest::PumpPending();
+    const int band = PianoRollLineHeight() + PianoRollLineHeight() / 2;
+    struct Case {
+        const char* name;
+        int track;
+        int from, to; // x in the ruler
+        std::vector<std::string> selected;
+    } cases[] = {
+        { "456..996 snaps to 480..960: the end is left out", 0, 38, 83, { "t0 62@480", "t0 data@480" } },
+        { "dragged leftwards", 0, 83, 38, { "t0 62@480", "t0 data@480" } },
+        { "across the measure line", 0, 75, 210, { "t0 64@960", "t0 65@2400" } },
+        { "the cursor's track only", 1, 0, 83, { "t1 67@480" } },
+        { "a click", 0, 40, 40, {} },
+        { "a click in the top band", 0, 40, 40, { "t0 62@480", "t0 data@480" } },
+    };
+    for (const Case& c : cases) {
+        // Start from a drag that selected something, so that a click is seen to clear it.
+        doc->GetCursor().track = 0;
+        ScriptedInput().Wait(1000).Drag(ruler->m_hWnd, POINT { 38, band }, POINT { 83, band }, 2).Run();
+        ASSERT_EQ(Selected(), (std::vector<std::string> { "t0 62@480", "t0 data@480" }));
+        doc->GetCursor().track = static_cast<int16_t>(c.track);
+        const int y = std::string(c.name) == "a click in the top band" ? 2 : band;
+        // Time passes first: two presses close together would make a double click.
+        ScriptedInput().Wait(1000).Drag(ruler->m_hWnd, POINT { c.from, y }, POINT { c.to, y }, 3).Run();
+        EXPECT_EQ(Selected(), c.selected) << c.name;
+        EXPECT_FALSE(ruler->IsSelectingSpan()) << c.name;
+        EXPECT_NE(CWnd::GetCapture(), ruler) << c.name;
+    }
+}
+
+TEST_F(GraphicWindow, HeldRightOfTheRulerTheColumnScrollsAQuarterAtATimeAndTheSpanGrows)
+{
+    MakeDocument(8);
+    fixture::AddTrackItems(*doc->GetScore(), 0, 0,
+                           { Note({ .type = kRawNoteItem, .time = 480, .heads = { { .key = 62, .playLength = 240 } } }) });
+    fixture::AddTrackItems(*doc->GetScore(), 0, 3,
+                           { Note({ .type = kRawNoteItem, .heads = { { .key = 64, .playLength = 240 } } }) });
+    ruler->SetPixelsPerQuarter(100);
+    wintest::PumpPending();
+    CRect client;
+    ruler->GetClientRect(&client);
+    const int band = PianoRollLineHeight() + PianoRollLineHeight() / 2;
+    const int32_t width = ruler->PixelsToTicks(client.Width());
+    // Held right of the pane long enough to bring measure 4 (5760) into the span, from 480.
+    ASSERT_LT(width, 5760);
+    const int steps = (5760 - width) / 480 + 2;
+    ScriptedInput().MoveTo(ruler->m_hWnd, ruler->TicksToPixels(480), band).Press().MoveTo(ruler->m_hWnd, client.right + 20, band);
+    for (int i = 1; i < steps; ++i)
+        ScriptedInput().Wait(100);
+    ScriptedInput().Release().Run();
+    EXPECT_EQ(ruler->GetOrigin(), steps * 480);
+    EXPECT_EQ(notes->GetOrigin(), ruler->GetOrigin()) << "the column scrolls together";
+    EXPECT_EQ(Selected(), (std::vector<std::string> { "t0 62@480", "t0 64@5760" })) << "the anchor kept its time";
+}
+
+TEST_F(GraphicWindow, TheNoteViewScrollsByItsTable)
+{
+    MakeDocument(4);
+    frame->SetRowScale(2);
+    wintest::PumpPending();
+    CRect client;
+    notes->GetClientRect(&client);
+    const int rows = notes->PixelsToRows(client.Height());
+    const int32_t page = notes->PixelsToTicks(client.Width());
+    ASSERT_GT(page, 960);
+    ASSERT_LT(rows, 127);
+    const auto time = [](UINT code) { return MAKEWORD(static_cast<BYTE>(code), 0xFF); };
+    const auto pitch = [](UINT code) { return MAKEWORD(0xFF, static_cast<BYTE>(code)); };
+    struct Case {
+        const char* name;
+        int32_t origin;
+        int top;
+        UINT code;
+        UINT pos;
+        int32_t origin2;
+        int top2;
+        bool changed;
+    } cases[] = {
+        { "line left at 479", 479, 100, time(SB_LINELEFT), 0, 479, 100, false },
+        { "line left at 960", 960, 100, time(SB_LINELEFT), 0, 480, 100, true },
+        { "line right has no end", 100000, 100, time(SB_LINERIGHT), 0, 100480, 100, true },
+        { "page left with less than a page to go", page - 1, 100, time(SB_PAGELEFT), 0, 0, 100, true },
+        { "page left", page + 7, 100, time(SB_PAGELEFT), 0, 7, 100, true },
+        { "time thumb in quarters", 0, 100, time(SB_THUMBTRACK), 5, 2400, 100, true },
+        { "right end: the score's length", 0, 100, time(SB_RIGHT), 0, 4 * 1920, 100, true },
+        { "left end", 960, 100, time(SB_LEFT), 0, 0, 100, true },
+        { "line up at 127", 0, 127, pitch(SB_LINEUP), 0, 0, 127, false },
+        { "line down stops at the rows that fit", 0, rows, pitch(SB_LINEDOWN), 0, 0, rows, false },
+        { "line down", 0, rows + 1, pitch(SB_LINEDOWN), 0, 0, rows, true },
+        { "page up near the top", 0, 127 - rows + 1, pitch(SB_PAGEUP), 0, 0, 127, true },
+        { "page down near the bottom", 0, 2 * rows - 1, pitch(SB_PAGEDOWN), 0, 0, rows, true },
+        { "home", 0, 60, pitch(SB_TOP), 0, 0, 127, true },
+        { "end", 0, 100, pitch(SB_BOTTOM), 0, 0, rows, true },
+        { "pitch thumb", 0, 100, pitch(SB_THUMBTRACK), static_cast<UINT>(rows + 10), 0, 117, true },
+        { "a thumb always counts as a change", 0, 127, pitch(SB_THUMBTRACK), static_cast<UINT>(rows), 0, 127, true },
+        { "a thumb past the range", 0, 100, pitch(SB_THUMBTRACK), 1000, 0, 127, true },
+    };
+    for (const Case& c : cases) {
+        notes->SetOrigin(c.origin);
+        notes->SetTopPitch(c.top);
+        EXPECT_EQ(notes->OnScroll(c.code, c.pos, FALSE) != FALSE, c.changed) << c.name << ": asked only";
+        EXPECT_EQ(notes->GetOrigin(), c.origin) << c.name << ": asked only";
+        EXPECT_EQ(notes->OnScroll(c.code, c.pos, TRUE) != FALSE, c.changed) << c.name;
+        EXPECT_EQ(notes->GetOrigin(), c.origin2) << c.name;
+        EXPECT_EQ(notes->GetTopPitch(), c.top2) << c.name;
+    }
+    // The row's bar: top pitch 127 at its minimum, min(127, rows).
+    HWND bar = ::GetDlgItem(frame->GetSplitter().m_hWnd, 0xEA11);
+    ASSERT_NE(bar, nullptr);
+    notes->SetTopPitch(127);
+    notes->UpdateVScrollBar();
+    int low = 0, high = 0;
+    ::GetScrollRange(bar, SB_CTL, &low, &high);
+    EXPECT_EQ(low, rows);
+    EXPECT_EQ(high, 127);
+    EXPECT_EQ(::GetScrollPos(bar, SB_CTL), rows);
+    EXPECT_TRUE(::IsWindowEnabled(bar));
+}
+
+TEST_F(GraphicWindow, WhenEveryPitchFitsTheRowBarIsOffAndEndKeepsTheTopRowAt127InBothPanes)
+{
+    MakeDocument();
+    CRect r;
+    main->GetClientRect(&r);
+    frame->MoveWindow(0, 0, 700, r.Height());
+    frame->SetRowScale(12);
+    wintest::PumpPending();
+    CRect client;
+    notes->GetClientRect(&client);
+    ASSERT_GT(notes->PixelsToRows(client.Height()), 128) << "more rows than pitches";
+    HWND bar = ::GetDlgItem(frame->GetSplitter().m_hWnd, 0xEA11);
+    ASSERT_NE(bar, nullptr);
+    EXPECT_FALSE(::IsWindowEnabled(bar));
+    for (UINT key : { VK_END, VK_NEXT, VK_DOWN }) {
+        notes->SetTopPitch(127);
+        keys->SetTopPitch(127);
+        notes->SendMessage(WM_KEYDOWN, key, 0);
+        EXPECT_EQ(notes->GetTopPitch(), 127) << key;
+        EXPECT_EQ(keys->GetTopPitch(), 127) << key << ": the keyboard in step";
     }
 }
