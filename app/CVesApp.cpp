@@ -990,8 +990,11 @@ void CVesApp::RelayoutAllScores()
             doc->LayoutAllPages(FALSE);
             doc->RedrawPanes();
         }
-    if (CVesDoc* active = GetActiveDoc())
+    if (CVesDoc* active = GetActiveDoc()) {
         active->UpdateAllViews(nullptr, kPreferencesChangedHint);
+        // The Graphic window's keyboard is no view of the score: it hears of new octave numbers and names too.
+        active->NotifyToolWindow(CVesDoc::kGraphicWindow, static_cast<int>(kPreferencesChangedHint));
+    }
 }
 
 void CVesApp::OnAppAbout()

@@ -30,6 +30,8 @@
 #include "midi/TransportState.h"
 #include "platform/app/CCmdUI.h"
 #include "platform/app/CDocTemplate.h"
+#include "platform/commdlg/MessageBox.h"
+#include "platform/dlg/CDialog.h"
 #include "platform/midi/MidiBackend.h"
 #include "platform/midi/VirtualMidi.h"
 #include "platform/registry/Registry.h"
@@ -42,6 +44,8 @@
 #include "score/CVesDoc.h"
 #include "score/StaffNameWidth.h"
 #include "tests/support/ScoreBuilders.h"
+#include "views/CPianoRollLabelView.h"
+#include "views/CPianoRollViewFrame.h"
 
 namespace {
 
@@ -847,4 +851,31 @@ TEST_F(VesAppTest, TheProgramsCtrlShiftShortcutsReachTheMainFrameFromTheLyricsWi
     CString text;
     lyrics->GetTextField()->GetWindowText(text);
     EXPECT_STREQ(text, "la");
+}
+
+TEST_F(VesAppTest, AcceptedPreferencesRepaintTheGraphicWindowsKeyboard)
+{
+    ASSERT_TRUE(Start());
+    app->OnIdle(0);
+    ASSERT_NE(app->GetActiveDoc(), nullptr);
+    app->DoCommand(37002);
+    ASSERT_EQ(Update(37002).checked, 1);
+    // The Graphic window is one of the frame's MDI children.
+    CPianoRollViewFrame* frame = nullptr;
+    for (HWND w = ::GetWindow(app->GetDesktop()->m_hWndMDIClient, GW_CHILD); w != nullptr && frame == nullptr;
+         w = ::GetWindow(w, GW_HWNDNEXT))
+        frame = dynamic_cast<CPianoRollViewFrame*>(CWnd::FromHandlePermanent(w));
+    ASSERT_NE(frame, nullptr);
+    CPianoRollLabelView* keys = frame->GetLabelView();
+    ASSERT_NE(keys, nullptr);
+    apptest::Pump();
+    keys->ValidateRect(nullptr);
+    SetDialogResponder([](const DialogTurn& t) {
+        if (t.turn == 0)
+            PressDialogButton(t.hwnd, IDOK);
+    });
+    app->DoCommand(36601);
+    SetDialogResponder({});
+    RECT update {};
+    EXPECT_TRUE(keys->GetUpdateRect(&update)) << "the keys are drawn again with the names the preferences set";
 }
