@@ -1,6 +1,7 @@
 #include "views/CPianoRollViewFrame.h"
 
 #include <algorithm>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -108,11 +109,17 @@ void CPianoRollViewFrame::CreateCombos()
     CRect item;
     m_toolBar.GetItemRect(kSeparatorIndex, &item);
     const int s = item.Width();
+    // The bar is as long as its items: a separator after Snap to Grid makes the room the grid and track boxes lie
+    // over, as the widened one does for the type and controller boxes.
+    const UINT ids[] = { kSelectTool, kDrawTool, kLineTool, kEraseTool, kScrubTool, ID_SEPARATOR, kSnapToGrid,
+                         ID_SEPARATOR };
+    m_toolBar.SetButtons(ids, static_cast<int>(std::size(ids)));
     m_toolBar.SetButtonInfo(kSeparatorIndex, ID_SEPARATOR, TBBS_SEPARATOR,
                             (kTypeWidth + kControllerWidth) * unit + 3 * s);
-    m_toolBar.GetItemRect(kSeparatorIndex, &item);
+    m_toolBar.SetButtonInfo(kSnapIndex + 1, ID_SEPARATOR, TBBS_SEPARATOR, (kGridWidth + kTrackWidth) * unit + 3 * s);
     CRect snap;
     m_toolBar.GetItemRect(kSnapIndex, &snap);
+    m_toolBar.GetItemRect(kSeparatorIndex, &item);
     struct ComboPlace {
         CComboBox* combo;
         UINT id;

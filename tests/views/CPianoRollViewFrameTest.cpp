@@ -176,6 +176,10 @@ TEST_F(GraphicWindow, SixPanesWithTheZoomButtonsBesideTheNoteRowAndColumnScrollB
     EXPECT_GT(ChildRect(&bar, frame->GetCombo(6024).m_hWnd).left, snap.right);
     EXPECT_GT(ChildRect(&bar, frame->GetCombo(6023).m_hWnd).left,
               ChildRect(&bar, frame->GetCombo(6024).m_hWnd).right);
+    // The bar is long enough to show every box: it is as long as its items.
+    CRect barClient;
+    bar.GetClientRect(&barClient);
+    EXPECT_LE(ChildRect(&bar, frame->GetCombo(6023).m_hWnd).right, barClient.right);
 }
 
 TEST_F(GraphicWindow, ResizingChangesOnlyTheNoteRowAndATooSmallFrameHidesTheZoomButtons)
