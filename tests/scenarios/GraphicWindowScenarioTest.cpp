@@ -3,10 +3,14 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <utility>
+#include <vector>
 
 #include "tests/scenarios/RunScenario.h"
+#include "tests/support/MidiFileBuilder.h"
 
 namespace fs = std::filesystem;
 
@@ -217,6 +221,103 @@ TEST(GraphicWindowScenario, OpenedByItsKey_AKeyClickSelectsTheNoteZoomWidensItAn
             person.CloseMenus();
         },
         [&](const fs::path& folder) { fs::copy_file(source, folder / "fixture.brv"); });
+    EXPECT_EQ(run.exitCode, 0);
+    EXPECT_TRUE(run.exitedByMenu);
+}
+
+// Four measures of 4/4, a three-note chord of half notes twice in each.
+std::vector<uint8_t> Chords()
+{
+    MidiTrackBytes meter;
+    meter.Meta(0, 0x58, { 4, 2, 24, 8 }).End(1920 * 4);
+    MidiTrackBytes part;
+    const int roots[] = { 60, 62, 64, 65, 67, 65, 64, 62 };
+    uint32_t gap = 0; // each chord played a little short
+    for (int root : roots) {
+        part.NoteOn(gap, 0, root, 90).NoteOn(0, 0, root + 4, 90).NoteOn(0, 0, root + 7, 90);
+        part.NoteOff(940, 0, root).NoteOff(0, 0, root + 4).NoteOff(0, 0, root + 7);
+        gap = 20;
+    }
+    return MidiImage(1, 480, { meter, part.End(gap) });
+}
+
+TEST(GraphicWindowScenario, ChordsFromAMidiFile_ADragInTheRulerSelectsTheSecondChordWithTheMarkerAtTheCursor)
+{
+    const ScenarioRun run = RunScenario(
+        {},
+        [&](Person& person) {
+            driver::ScenarioDriver& screen = person.Screen();
+            std::vector<Control> panes;
+            ASSERT_TRUE(screen.WaitUntil([&] { return (panes = person.PagePanes()).size() == 1; }, kReaction,
+                                         "the first score's page"));
+            const ScreenRect firstPane = panes.front().rect;
+            ASSERT_TRUE(person.ChooseMenu({ "File", "Open..." }));
+            const std::optional<TopWindow> open = person.WaitForWindowOfClass("QFileDialog");
+            ASSERT_TRUE(open) << "the open dialog";
+            ASSERT_TRUE(screen.WaitUntil([&] { return screen.ActiveWindow() == open->id; }, kReaction,
+                                         "the open dialog to take the keys"));
+            ASSERT_TRUE(screen.Type((fs::current_path() / "chords.mid").string()));
+            ASSERT_TRUE(screen.Key("Return"));
+            ASSERT_TRUE(person.WaitUntilGone(open->id));
+            const std::optional<TopWindow> import = person.WaitForWindowTitled("Import File");
+            ASSERT_TRUE(import) << "the Import File dialog";
+            ASSERT_TRUE(person.ClickChild(import->id, "OK"));
+            ASSERT_TRUE(person.WaitUntilGone(import->id));
+            std::optional<Control> page;
+            ASSERT_TRUE(screen.WaitUntil(
+                [&] {
+                    page.reset();
+                    for (const Control& pane : person.PagePanes())
+                        if (pane.rect.left != firstPane.left || pane.rect.top != firstPane.top)
+                            page = pane;
+                    return page.has_value();
+                },
+                kReaction, "the imported score's page"));
+            ASSERT_TRUE(person.WaitForFirstStaff(*page)) << "the imported score's page drawn";
+            // A note entered with the notes tool puts the insertion cursor in its measure: the marker goes there.
+            ASSERT_TRUE(person.EnterNotesOnMiddleLine(*page, 1));
+
+            ASSERT_TRUE(screen.Key("Ctrl+Shift+G"));
+            std::optional<Control> window;
+            ASSERT_TRUE(screen.WaitUntil([&] { return (window = GraphicWindow(person)).has_value(); }, kReaction,
+                                         "the Graphic window"));
+            std::optional<GraphicPanes> roll;
+            ASSERT_TRUE(screen.WaitUntil(
+                [&] {
+                    roll = FindPanes(person, *window);
+                    return roll && CountPixels(person.Look(roll->notes.rect), IsBlack).pixels > 0;
+                },
+                kReaction, "the chords on the pitch grid"));
+            // The ruler is the pane above the note pane; its numbers are in its lower half.
+            std::optional<Control> ruler;
+            for (const Control& c : person.Screen().Children(person.Frame()->id))
+                if (std::abs(c.rect.left - roll->notes.rect.left) <= 2 && c.rect.bottom <= roll->notes.rect.top &&
+                    c.rect.top >= window->rect.top && c.rect.Height() >= 8 && (!ruler || c.rect.bottom > ruler->rect.bottom))
+                    ruler = c;
+            if (!ruler)
+                person.SaveFrameShot("scenario-graphic-window-no-ruler.png");
+            ASSERT_TRUE(ruler) << "no ruler above the notes";
+            const int band = ruler->rect.top + ruler->rect.Height() * 3 / 4;
+            // At 10 pixels a quarter the second chord starts 20 pixels in: the span from 19 to 38 holds it alone.
+            screen.MoveTo(ruler->rect.left + 19, band);
+            screen.Press();
+            screen.MoveTo(ruler->rect.left + 28, band);
+            screen.MoveTo(ruler->rect.left + 38, band);
+            screen.Release();
+            Count red;
+            const bool selected = screen.WaitUntil(
+                [&] { return (red = CountPixels(person.Look(roll->notes.rect), IsRed)).pixels > 0; }, kReaction,
+                "the second chord drawn red");
+            EXPECT_TRUE(person.SaveFrameShot("scenario-graphic-window-chords.png"));
+            ASSERT_TRUE(selected);
+            EXPECT_GT(CountPixels(person.Look(roll->notes.rect), IsBlack).pixels, red.pixels)
+                << "the other chords stay black";
+        },
+        [](const fs::path& folder) {
+            const std::vector<uint8_t> bytes = Chords();
+            std::ofstream(folder / "chords.mid", std::ios::binary)
+                .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+        });
     EXPECT_EQ(run.exitCode, 0);
     EXPECT_TRUE(run.exitedByMenu);
 }
