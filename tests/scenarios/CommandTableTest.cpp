@@ -43,14 +43,7 @@ constexpr size_t kShardRows = 25;
 // item laid out as the program lays it, so a command that touches an item without changing it saves the same bytes).
 fs::path StoredFixture()
 {
-    const fs::path relative = fs::path("tests") / "scenarios" / "command-table.brv";
-    const fs::path beside = fs::path(__FILE__).parent_path() / "command-table.brv";
-    if (beside.is_absolute() && fs::exists(beside))
-        return beside;
-    for (fs::path dir = fs::canonical("/proc/self/exe").parent_path(); dir != dir.parent_path(); dir = dir.parent_path())
-        if (fs::exists(dir / relative))
-            return dir / relative;
-    return {};
+    return SourceFile(fs::path("tests") / "scenarios" / "command-table.brv");
 }
 
 std::vector<uint8_t> Contents(const fs::path& file)

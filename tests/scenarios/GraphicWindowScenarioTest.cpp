@@ -20,14 +20,7 @@ namespace {
 // A score the program saved, with notes on its first track, kept with the sources.
 fs::path StoredScore()
 {
-    const fs::path relative = fs::path("tests") / "fuzz" / "corpus" / "document" / "fixture.brv";
-    const fs::path beside = fs::path(__FILE__).parent_path().parent_path().parent_path() / relative;
-    if (beside.is_absolute() && fs::exists(beside))
-        return beside;
-    for (fs::path dir = fs::canonical("/proc/self/exe").parent_path(); dir != dir.parent_path(); dir = dir.parent_path())
-        if (fs::exists(dir / relative))
-            return dir / relative;
-    return {};
+    return SourceFile(fs::path("tests") / "fuzz" / "corpus" / "document" / "fixture.brv");
 }
 
 // The Graphic window among the frame's children, when it is shown.
@@ -247,32 +240,8 @@ TEST(GraphicWindowScenario, ChordsFromAMidiFile_ADragInTheRulerSelectsTheSecondC
         {},
         [&](Person& person) {
             driver::ScenarioDriver& screen = person.Screen();
-            std::vector<Control> panes;
-            ASSERT_TRUE(screen.WaitUntil([&] { return (panes = person.PagePanes()).size() == 1; }, kReaction,
-                                         "the first score's page"));
-            const ScreenRect firstPane = panes.front().rect;
-            ASSERT_TRUE(person.ChooseMenu({ "File", "Open..." }));
-            const std::optional<TopWindow> open = person.WaitForWindowOfClass("QFileDialog");
-            ASSERT_TRUE(open) << "the open dialog";
-            ASSERT_TRUE(screen.WaitUntil([&] { return screen.ActiveWindow() == open->id; }, kReaction,
-                                         "the open dialog to take the keys"));
-            ASSERT_TRUE(screen.Type((fs::current_path() / "chords.mid").string()));
-            ASSERT_TRUE(screen.Key("Return"));
-            ASSERT_TRUE(person.WaitUntilGone(open->id));
-            const std::optional<TopWindow> import = person.WaitForWindowTitled("Import File");
-            ASSERT_TRUE(import) << "the Import File dialog";
-            ASSERT_TRUE(person.ClickChild(import->id, "OK"));
-            ASSERT_TRUE(person.WaitUntilGone(import->id));
-            std::optional<Control> page;
-            ASSERT_TRUE(screen.WaitUntil(
-                [&] {
-                    page.reset();
-                    for (const Control& pane : person.PagePanes())
-                        if (pane.rect.left != firstPane.left || pane.rect.top != firstPane.top)
-                            page = pane;
-                    return page.has_value();
-                },
-                kReaction, "the imported score's page"));
+            const std::optional<Control> page = person.ImportMidiFile(fs::current_path() / "chords.mid");
+            ASSERT_TRUE(page) << "the imported score's page";
             ASSERT_TRUE(person.WaitForFirstStaff(*page)) << "the imported score's page drawn";
             // A note entered with the notes tool puts the insertion cursor in its measure: the marker goes there.
             ASSERT_TRUE(person.EnterNotesOnMiddleLine(*page, 1));
