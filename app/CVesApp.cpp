@@ -45,6 +45,7 @@
 #include "platform/commdlg/FileDialog.h"
 #include "platform/commdlg/MessageBox.h"
 #include "platform/commdlg/PrintDialog.h"
+#include "platform/dlg/DialogWindow.h"
 #include "platform/gdi/CDC.h"
 #include "platform/gdi/GdiObjects.h"
 #include "platform/kernel/RunPhase.h"
@@ -52,6 +53,7 @@
 #include "platform/res/StringTable.h"
 #include "platform/shell/SingleInstance.h"
 #include "platform/win/Input.h"
+#include "platform/win/MessageQueue.h"
 #include "platform/win/Painting.h"
 #include "platform/win/Window.h"
 #include "score/CScore.h"
@@ -147,7 +149,6 @@ constexpr WaitingCommand kWaitingCommands[] = {
     { 32814, "Edit Library > Expressions: the expression library's editor is not built yet" },
     { 32815, "Edit Library > Instruments: the instrument library's editor is not built yet" },
     { 37001, "Tracks Window: the track list is not built yet" },
-    { 37002, "Graphic Window: the piano roll window is not built yet" },
     { 37003, "Chords Window: the chord palette window is not built yet" },
 };
 
@@ -562,6 +563,27 @@ BOOL CVesApp::CreatePrinterDC(CDC& dc)
 
 /// Idle and the active score
 
+bool CVesApp::IsShortcutFromToolWindow(const MSG& msg) const
+{
+    if (msg.message != WM_KEYDOWN || m_pMainWnd == nullptr || m_pMainWnd->m_hWnd == nullptr || msg.hwnd == nullptr)
+        return false;
+    const HWND root = ::GetAncestor(msg.hwnd, GA_ROOT);
+    if (root == nullptr || root == m_pMainWnd->m_hWnd)
+        return false;
+    if (::GetKeyState(VK_CONTROL) >= 0 || ::GetKeyState(VK_SHIFT) >= 0 || ::GetKeyState(VK_MENU) < 0)
+        return false;
+    // A text field redoes its typing with Ctrl+Shift+Z: that key stays with it.
+    const bool textField = (::SendMessage(msg.hwnd, WM_GETDLGCODE, 0, 0) & DLGC_WANTCHARS) != 0;
+    return !(textField && msg.wParam == 'Z');
+}
+
+BOOL CVesApp::PreTranslateMessage(MSG* msg)
+{
+    if (msg != nullptr && IsShortcutFromToolWindow(*msg) && m_pMainWnd->PreTranslateMessage(msg))
+        return TRUE;
+    return CWinApp::PreTranslateMessage(msg);
+}
+
 BOOL CVesApp::OnIdle(LONG count)
 {
     const BOOL more = CWinApp::OnIdle(count);
@@ -968,8 +990,11 @@ void CVesApp::RelayoutAllScores()
             doc->LayoutAllPages(FALSE);
             doc->RedrawPanes();
         }
-    if (CVesDoc* active = GetActiveDoc())
+    if (CVesDoc* active = GetActiveDoc()) {
         active->UpdateAllViews(nullptr, kPreferencesChangedHint);
+        // The Graphic window's keyboard is no view of the score: it hears of new octave numbers and names too.
+        active->NotifyToolWindow(CVesDoc::kGraphicWindow, static_cast<int>(kPreferencesChangedHint));
+    }
 }
 
 void CVesApp::OnAppAbout()

@@ -31,6 +31,11 @@ public:
     BOOL InitInstance() override;
     BOOL OnIdle(LONG count) override;
     int ExitInstance() override;
+    // A floating tool window (the Lyrics window, a palette) keeps the keys it uses, but the program's shortcuts held
+    // with Ctrl and Shift, which no field there types, go to the main frame's table first.
+    BOOL PreTranslateMessage(MSG* msg) override;
+    // Whether a key message comes from a top-level window other than the main frame and is one of those shortcuts.
+    bool IsShortcutFromToolWindow(const MSG& msg) const;
 
     /// Scores
     CVesDoc* GetActiveDoc();

@@ -17,6 +17,7 @@
 #include "midi/CTapeDeck.h"
 #include "platform/app/CFrameWnd.h"
 #include "score/CVesDoc.h"
+#include "views/CGraphicWindow.h"
 
 namespace {
 
@@ -146,6 +147,44 @@ private:
     std::unique_ptr<CNoteSize> m_window;
 };
 
+// The piano-roll ("Graphic") window: made hidden at start-up, shown by its Window command, given the active score,
+// told of the cursor's moves while idle and of the document's hints for its kind, hidden with the last score.
+class CGraphicWindowPart : public CShellPart {
+public:
+    const char* GetName() const override { return kGraphicWindowPartName; }
+    BOOL Create(CFrameWnd* mainFrame) override { return m_window.Create(mainFrame); }
+    void SetDocument(CVesDoc* doc) override { m_window.SetDocument(doc); }
+    void OnIdle() override { m_window.OnIdle(); }
+    void OnToolWindowHint(int kind, int hint) override
+    {
+        if (kind == CVesDoc::kGraphicWindow)
+            m_window.Refresh(hint);
+    }
+    void OnLastDocumentClosed() override { Hide(); }
+    void Hide() override
+    {
+        if (m_window.IsVisible())
+            m_window.Hide();
+    }
+    void Destroy() override { m_window.Destroy(); }
+    BOOL OnCommand(UINT id) override
+    {
+        if (id != CGraphicWindow::kShowCommand || m_window.GetFrame() == nullptr)
+            return FALSE;
+        m_window.Show();
+        return TRUE;
+    }
+    int IsCommandChecked(UINT id) const override
+    {
+        if (id != CGraphicWindow::kShowCommand || m_window.GetFrame() == nullptr)
+            return -1;
+        return m_window.IsVisible() ? 1 : 0;
+    }
+
+private:
+    CGraphicWindow m_window;
+};
+
 } // namespace
 
 void AddProgramParts(CShellParts& parts)
@@ -166,4 +205,5 @@ void AddProgramParts(CShellParts& parts)
     parts.Add(std::make_unique<CLyricsPart>());
     parts.Add(std::make_unique<CInsertPalettePart>());
     parts.Add(std::make_unique<CStepInputPart>());
+    parts.Add(std::make_unique<CGraphicWindowPart>());
 }

@@ -4,13 +4,17 @@
 #include <cstdint>
 #include <vector>
 
+#include "app/CSplitterWndEx.h"
 #include "edit/CScoreTask.h"
 #include "foundation/MulDivTrunc.h"
 #include "items/CRawNote.h"
 #include "items/ItemShared.h"
 #include "items/NoteRecord.h"
 #include "platform/app/CPaintDC.h"
+#include "platform/commdlg/MessageBox.h"
+#include "platform/dlg/CScrollBar.h"
 #include "platform/gdi/CDC.h"
+#include "platform/win/Window.h"
 #include "platform/gdi/GdiObjects.h"
 #include "score/CBar.h"
 #include "score/CBarItem.h"
@@ -30,6 +34,7 @@ constexpr COLORREF kRowLine = RGB(0, 128, 128);
 constexpr COLORREF kOctaveLine = RGB(0, 0, 255);
 constexpr COLORREF kNote = RGB(0, 0, 0);
 constexpr COLORREF kSelectedNote = RGB(255, 0, 0);
+constexpr int kNoteRowScrollBar = 0xEA11;
 
 // A head's start in ticks from its measure's start: the item's time plus the head's own onset offset.
 int32_t HeadStart(CBarItem* item, int head)
@@ -115,6 +120,167 @@ void CPianoRollView::OnSize(UINT type, int cx, int cy)
 {
     CSplitterView::OnSize(type, cx, cy);
     m_rcClient = CRect(0, 0, cx, cy);
+}
+
+/// Scrolling
+
+void CPianoRollView::UpdateVScrollBar()
+{
+    CWnd* splitter = m_hWnd != nullptr ? GetParent() : nullptr;
+    HWND bar = splitter != nullptr ? ::GetDlgItem(splitter->m_hWnd, kNoteRowScrollBar) : nullptr;
+    if (bar == nullptr) {
+        return;
+    }
+    const int minimum = std::min(127, PixelsToRows(ClientRect().Height()));
+    SCROLLINFO info;
+    info.fMask = SIF_RANGE | SIF_POS;
+    info.nMin = minimum;
+    info.nMax = 127;
+    info.nPos = 127 - m_nTopPitch + minimum;
+    ::SetScrollInfo(bar, SB_CTL, &info, TRUE);
+    // Every pitch fits: nothing to scroll.
+    ::EnableWindow(bar, minimum != 127);
+}
+
+BOOL CPianoRollView::OnScroll(UINT scrollCode, UINT pos, BOOL doScroll)
+{
+    const UINT timeCode = scrollCode & 0xFF, pitchCode = (scrollCode >> 8) & 0xFF;
+    const CRect client = ClientRect();
+    const int32_t page = PixelsToTicks(client.Width());
+    const int rows = PixelsToRows(client.Height());
+    int32_t origin = m_nOrigin;
+    switch (timeCode) {
+    case SB_LINELEFT:
+        origin = m_nOrigin >= kTicksPerQuarter ? m_nOrigin - kTicksPerQuarter : m_nOrigin;
+        break;
+    case SB_LINERIGHT:
+        origin = m_nOrigin + kTicksPerQuarter;
+        break;
+    case SB_PAGELEFT:
+        origin = m_nOrigin < page ? 0 : m_nOrigin - page;
+        break;
+    case SB_PAGERIGHT:
+        origin = m_nOrigin + page;
+        break;
+    case SB_THUMBPOSITION:
+    case SB_THUMBTRACK:
+        origin = static_cast<int32_t>(std::min<UINT>(pos, INT32_MAX / kTicksPerQuarter)) * kTicksPerQuarter;
+        break;
+    case SB_LEFT:
+        origin = 0;
+        break;
+    case SB_RIGHT:
+        origin = GetOwnerDoc() != nullptr ? GetOwnerDoc()->GetScoreLength() : m_nOrigin;
+        break;
+    default:
+        break;
+    }
+    int top = m_nTopPitch;
+    bool thumb = false;
+    switch (pitchCode) {
+    case SB_LINEUP:
+        top = m_nTopPitch < 127 ? m_nTopPitch + 1 : m_nTopPitch;
+        break;
+    case SB_LINEDOWN:
+        top = m_nTopPitch > rows ? m_nTopPitch - 1 : m_nTopPitch;
+        break;
+    case SB_PAGEUP:
+        top = m_nTopPitch + rows < 128 ? m_nTopPitch + rows : 127;
+        break;
+    case SB_PAGEDOWN:
+        // With more rows than pitches the top row stays at 127, in step with the keyboard.
+        top = m_nTopPitch - rows >= rows ? m_nTopPitch - rows : std::min(rows, 127);
+        break;
+    case SB_THUMBPOSITION:
+    case SB_THUMBTRACK: {
+        const int v = 127 - static_cast<int>(pos) + std::min(rows, 127);
+        top = v >= 0 && v <= 127 ? v : 127;
+        thumb = true;
+        break;
+    }
+    case SB_TOP:
+        top = 127;
+        break;
+    case SB_BOTTOM:
+        top = std::min(rows, 127);
+        break;
+    default:
+        break;
+    }
+    const bool timeChanged = origin != m_nOrigin;
+    const bool pitchChanged = top != m_nTopPitch || thumb;
+    if (!timeChanged && !pitchChanged) {
+        return FALSE;
+    }
+    if (doScroll) {
+        m_nOrigin = origin;
+        m_nTopPitch = top;
+        if (m_hWnd != nullptr) {
+            Invalidate();
+            UpdateWindow();
+            if (timeChanged) {
+                if (m_pRuler != nullptr) {
+                    m_pRuler->UpdateScrollBars();
+                }
+            }
+        }
+        if (pitchChanged) {
+            UpdateVScrollBar();
+        }
+    }
+    return TRUE;
+}
+
+void CPianoRollView::OnHScroll(UINT code, UINT pos, CScrollBar*)
+{
+    OnScroll(MAKEWORD(static_cast<BYTE>(code), 0xFF), pos, TRUE);
+}
+
+void CPianoRollView::OnVScroll(UINT code, UINT pos, CScrollBar*)
+{
+    OnScroll(MAKEWORD(0xFF, static_cast<BYTE>(code)), pos, TRUE);
+}
+
+void CPianoRollView::OnKeyDown(UINT key, UINT repeat, UINT flags)
+{
+    int code = -1;
+    switch (key) {
+    case VK_PRIOR:
+        code = SB_PAGEUP;
+        break;
+    case VK_NEXT:
+        code = SB_PAGEDOWN;
+        break;
+    case VK_HOME:
+        code = SB_TOP;
+        break;
+    case VK_END:
+        code = SB_BOTTOM;
+        break;
+    case VK_UP:
+        code = SB_LINEUP;
+        break;
+    case VK_DOWN:
+        code = SB_LINEDOWN;
+        break;
+    default:
+        CSplitterView::OnKeyDown(key, repeat, flags);
+        return;
+    }
+    // The keyboard in the same row scrolls with the notes.
+    if (auto* splitter = dynamic_cast<CSplitterWndEx*>(GetParent())) {
+        splitter->SyncScroll(this, -1, code, 0, TRUE);
+    } else {
+        OnScroll(MAKEWORD(0xFF, static_cast<BYTE>(code)), 0, TRUE);
+    }
+}
+
+void CPianoRollView::OnContextMenu(CWnd*, CPoint point)
+{
+    ScreenToClient(&point);
+    if (HitTestNote(point).zone == 0) {
+        MessageBeep(0);
+    }
 }
 
 /// The track shown

@@ -103,6 +103,17 @@ public:
     BOOL ModifyNote(CBarItem* item, int head, CTrkBar* trkBar, const PianoRollNote& note);
     BOOL AddNote(const PianoRollNote& note);
 
+    /// Scrolling in time (low byte of the code) and pitch (high byte); TRUE when either changed or would change
+    BOOL OnScroll(UINT scrollCode, UINT pos, BOOL doScroll = TRUE) override;
+    // The note row's shared vertical bar: range min(127, rows)..127, top pitch 127 at its minimum.
+    void UpdateVScrollBar();
+
+    /// The editing tool the frame's tool commands chose (the command id, 33192 select .. 33196 scrub). The tools'
+    /// mouse editing joins with the editing tools; until then the choice is kept and shown on the tool bar.
+    UINT GetToolCommand() const { return m_nToolCommand; }
+    void SetToolCommand(UINT command) { m_nToolCommand = command; }
+    int GetVelocity() const { return m_nVelocity; }
+
     void OnDraw(CDC* dc) override;
     void OnInitialUpdate() override;
     void OnUpdate(CView* sender, LPARAM hint, CObject* hintObject) override;
@@ -111,6 +122,11 @@ public:
 
 protected:
     void OnSize(UINT type, int cx, int cy) override;
+    void OnHScroll(UINT code, UINT pos, CScrollBar* bar) override;
+    void OnVScroll(UINT code, UINT pos, CScrollBar* bar) override;
+    // Page Up/Down, Home, End and the arrows scroll the pitch rows (the keyboard with them).
+    void OnKeyDown(UINT key, UINT repeat, UINT flags) override;
+    void OnContextMenu(CWnd* wnd, CPoint point) override;
 
 private:
     // The client rectangle, from the window when there is one.
@@ -132,4 +148,5 @@ private:
     int m_nVelocity { 100 };
     bool m_bPercussion { false };
     bool m_bHideNotes { false };
+    UINT m_nToolCommand { 33193 };
 };

@@ -2,7 +2,7 @@
 
 #include "score/CVesDoc.h"
 
-IMPLEMENT_DYNAMIC(CSplitterView, CView)
+IMPLEMENT_DYNCREATE(CSplitterView, CView)
 
 CSplitterView* CSplitterView::SetOwner(CDocument* owner)
 {

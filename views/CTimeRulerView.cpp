@@ -5,12 +5,17 @@
 #include <cstdio>
 
 #include "app/CSplitterWndEx.h"
+#include "foundation/AutoScroll.h"
 #include "foundation/MulDivTrunc.h"
+#include "platform/app/CFrameWnd.h"
+#include "platform/app/CCmdUI.h"
 #include "platform/app/CPaintDC.h"
 #include "platform/dlg/CScrollBar.h"
 #include "platform/gdi/CDC.h"
 #include "platform/gdi/GdiObjects.h"
 #include "platform/win/Input.h"
+#include "platform/win/Window.h"
+#include "score/CSelect.h"
 #include "score/CVesDoc.h"
 #include "views/PianoRollFonts.h"
 
@@ -23,7 +28,7 @@ void CTimeRulerView::SetPixelsPerQuarter(int pixels)
     if (m_hWnd != nullptr) {
         Invalidate();
         if (CWnd* splitter = GetParent()) {
-            splitter->Invalidate();
+            splitter->RedrawWindow(nullptr, nullptr, RDW_INVALIDATE | RDW_ALLCHILDREN);
         }
     }
 }
@@ -82,18 +87,30 @@ int32_t CTimeRulerView::ClientWidthTicks() const
     return PixelsToTicks(client.Width());
 }
 
+HWND CTimeRulerView::ColumnScrollBar() const
+{
+    // The splitter's shared bar of this column, a plain control window.
+    CWnd* splitter = m_hWnd != nullptr ? GetParent() : nullptr;
+    int row = 0, col = 0;
+    auto* owner = dynamic_cast<CSplitterWnd*>(splitter);
+    if (owner == nullptr || !owner->IsChildPane(const_cast<CTimeRulerView*>(this), &row, &col)) {
+        return nullptr;
+    }
+    return ::GetDlgItem(splitter->m_hWnd, static_cast<int>(AFX_IDW_HSCROLL_FIRST) + col);
+}
+
 void CTimeRulerView::UpdateScrollBars()
 {
     const CVesDoc* doc = GetOwnerDoc();
     const int32_t length = doc != nullptr ? doc->GetScoreLength() : 0;
     const int32_t width = ClientWidthTicks() / kTicksPerQuarter;
-    if (CScrollBar* bar = m_hWnd != nullptr ? GetScrollBarCtrl(SB_HORZ) : nullptr) {
+    if (HWND bar = ColumnScrollBar()) {
         SCROLLINFO info;
         info.fMask = SIF_RANGE | SIF_POS;
         info.nMin = 0;
         info.nMax = length / kTicksPerQuarter + width;
         info.nPos = m_nOrigin / kTicksPerQuarter;
-        bar->SetScrollInfo(&info, TRUE);
+        ::SetScrollInfo(bar, SB_CTL, &info, TRUE);
     }
 }
 
@@ -137,10 +154,55 @@ BOOL CTimeRulerView::OnScroll(UINT scrollCode, UINT pos, BOOL doScroll)
         if (m_hWnd != nullptr) {
             Invalidate();
             UpdateWindow();
-            if (CScrollBar* bar = GetScrollBarCtrl(SB_HORZ)) {
-                bar->SetScrollPos(m_nOrigin / kTicksPerQuarter);
+            if (HWND bar = ColumnScrollBar()) {
+                ::SetScrollPos(bar, SB_CTL, m_nOrigin / kTicksPerQuarter, TRUE);
             }
         }
+    }
+    return TRUE;
+}
+
+void CTimeRulerView::OnHScroll(UINT code, UINT pos, CScrollBar*)
+{
+    OnScroll(MAKEWORD(static_cast<BYTE>(code), 0xFF), pos, TRUE);
+}
+
+BOOL CTimeRulerView::OnCmdMsg(UINT id, int code, void* extra, CCmdHandlerInfo* handlerInfo)
+{
+    constexpr UINT kZoomIn = 103, kZoomOut = 104, kSnapToGrid = 33197;
+    constexpr int kButtonPressed = 2;
+    if (id != kZoomIn && id != kZoomOut && id != kSnapToGrid) {
+        return CSplitterView::OnCmdMsg(id, code, extra, handlerInfo);
+    }
+    if (handlerInfo != nullptr) {
+        handlerInfo->pTarget = this;
+        return TRUE;
+    }
+    if (code == CN_UPDATE_COMMAND_UI) {
+        if (auto* ui = static_cast<CCmdUI*>(extra)) {
+            if (id == kSnapToGrid) {
+                ui->Enable(TRUE);
+                ui->SetCheck(IsSnapOn() ? 1 : 0);
+            } else {
+                ui->Enable(id == kZoomIn ? CanZoomIn() : CanZoomOut());
+            }
+        }
+        return TRUE;
+    }
+    const bool shift = GetKeyState(VK_SHIFT) < 0;
+    if (id == kSnapToGrid) {
+        // With Shift the grid's settings would open; they have no say here, so the flag stays.
+        if (code == CN_COMMAND && !shift) {
+            SetSnap(!IsSnapOn());
+        }
+    } else if (code == kButtonPressed) {
+        // A held button repeats: every step arrives as a press.
+        if (id == kZoomIn) {
+            ZoomIn(shift);
+        } else {
+            ZoomOut(shift);
+        }
+        UpdateScrollBars();
     }
     return TRUE;
 }
@@ -254,5 +316,129 @@ void CTimeRulerView::OnDraw(CDC* dc)
     }
     if (m_nOrigin <= m_nMarker && m_nMarker <= m_nOrigin + ClientWidthTicks()) {
         DrawMarker(dc, m_nMarker);
+    }
+}
+
+/// Selecting a time span
+
+void CTimeRulerView::InvertSpan()
+{
+    if (m_hWnd == nullptr) {
+        return;
+    }
+    const int g = PianoRollLineHeight();
+    const int32_t from = std::max(0, TimeAt(std::min(m_rcDrag.left, m_rcDrag.right)));
+    const int32_t to = TimeAt(std::max(m_rcDrag.left, m_rcDrag.right));
+    const CRect span(std::max(0, TicksToPixels(from - m_nOrigin)), g, TicksToPixels(to - m_nOrigin), 2 * g);
+    if (span.left < span.right) {
+        CClientDC dc(this);
+        dc.InvertRect(&span);
+    }
+}
+
+void CTimeRulerView::InvalidateNumbers()
+{
+    const int g = PianoRollLineHeight();
+    CRect client;
+    GetClientRect(&client);
+    const CRect band(client.left, g, client.right, 2 * g);
+    InvalidateRect(&band);
+}
+
+void CTimeRulerView::OnLButtonDown(UINT, CPoint point)
+{
+    const int g = PianoRollLineHeight();
+    if (m_nDragState != 0 || g <= 0 || point.y / g != 1) {
+        return;
+    }
+    const int x = TicksToPixels(TimeAt(point.x)) - TicksToPixels(m_nOrigin);
+    m_rcDrag = CRect(x, g, x, 2 * g);
+    m_nDragState = 1;
+    SetCapture();
+    SetFocus();
+    InvertSpan();
+}
+
+void CTimeRulerView::OnMouseMove(UINT, CPoint point)
+{
+    if (GetCapture() != this) {
+        ::SetCursor(LoadCursor(nullptr, IDC_ARROW));
+        return;
+    }
+    if (m_nDragState != 1) {
+        return;
+    }
+    InvertSpan();
+    CRect client;
+    GetClientRect(&client);
+    // Held beyond either edge, the column scrolls a quarter and the anchor moves with the picture.
+    UINT code = 0xFF;
+    if (point.x < 0 && m_nOrigin >= 1) {
+        code = SB_LINELEFT;
+    } else if (point.x > client.right) {
+        code = SB_LINERIGHT;
+    }
+    bool scrolled = false;
+    if (code != 0xFF) {
+        const int32_t before = m_nOrigin;
+        ScrollColumn(code, 0);
+        scrolled = m_nOrigin != before;
+        m_rcDrag.left -= TicksToPixels(m_nOrigin - before);
+    }
+    m_rcDrag.right = point.x;
+    InvertSpan();
+    if (scrolled) {
+        PostAutoScrollMove(m_hWnd, nullptr, kAutoScrollDelay);
+    }
+}
+
+void CTimeRulerView::OnLButtonUp(UINT, CPoint)
+{
+    if (GetCapture() != this || m_nDragState != 1) {
+        EndSpan();
+        return;
+    }
+    InvertSpan();
+    m_rcDrag.NormalizeRect();
+    const int32_t from = m_nOrigin + PixelsToTicks(m_rcDrag.left);
+    const int32_t start = from < 1 ? Snap(0) : Snap(from);
+    const int32_t end = TimeAt(m_rcDrag.right);
+    CVesDoc* doc = GetOwnerDoc();
+    CSelect* selection = doc != nullptr ? doc->GetSelection() : nullptr;
+    if (selection != nullptr) {
+        // A cleared selection is repainted too: a click leaves nothing selected and nothing still drawn so.
+        const bool had = !selection->IsEmpty();
+        selection->Clear();
+        if (start != end) {
+            const int track = doc->GetCursor().track;
+            selection->SelectTimeSpan(track, track, start, end - 1);
+        }
+        if (had || !selection->IsEmpty()) {
+            doc->SelectInView(this);
+        }
+    }
+    InvalidateNumbers();
+    EndSpan();
+}
+
+void CTimeRulerView::OnCancelMode()
+{
+    EndSpan();
+}
+
+void CTimeRulerView::EndSpan()
+{
+    if (GetCapture() == this) {
+        ReleaseCapture();
+        if (m_nDragState == 1) {
+            InvalidateNumbers();
+        }
+        m_nDragState = 0;
+        ::SetCursor(LoadCursor(nullptr, IDC_ARROW));
+    }
+    m_nDragState = 0;
+    CSplitterView::OnCancelMode();
+    if (CFrameWnd* frame = m_hWnd != nullptr ? GetParentFrame() : nullptr) {
+        frame->SetFocus();
     }
 }

@@ -1,9 +1,12 @@
 #pragma once
 // The time ruler above the piano roll: it owns the horizontal scale of the note column (pixels per quarter note,
 // 1..1000), the time at its left edge and the Snap to Grid setting, which the note view reads. Zooming in multiplies
-// the scale by 1.25 (rounded up), zooming out by 0.8 (rounded down); Shift goes to the end of the range.
+// the scale by 1.25 (rounded up), zooming out by 0.8 (rounded down); Shift goes to the end of the range. Dragging
+// in the number band selects a time span of the insertion cursor's track.
 
 #include <cstdint>
+
+#include "platform/core/CRect.h"
 
 #include "views/CSplitterView.h"
 
@@ -13,6 +16,7 @@ public:
     static constexpr int kTicksPerQuarter = 480;
     static constexpr int kMinScale = 1;
     static constexpr int kMaxScale = 1000;
+    static constexpr DWORD kAutoScrollDelay = 100;
 
     CTimeRulerView() = default;
 
@@ -56,16 +60,43 @@ public:
     void OnInitialUpdate() override;
     // 32000 moves the marker (the value in the hint object's pointer); every other hint updates the scroll range.
     void OnUpdate(CView* sender, LPARAM hint, CObject* hintObject) override;
+    // The zoom buttons (103 in, 104 out, acting on each press and repeat step) and Snap to Grid (33197).
+    BOOL OnCmdMsg(UINT id, int code, void* extra, CCmdHandlerInfo* handlerInfo) override;
+
+    bool IsSelectingSpan() const { return m_nDragState == 1; }
+
+protected:
+    void OnHScroll(UINT code, UINT pos, CScrollBar* bar) override;
+    // A press in the number band starts a span; the release selects it (a click only clears the selection).
+    void OnLButtonDown(UINT flags, CPoint point) override;
+    void OnMouseMove(UINT flags, CPoint point) override;
+    void OnLButtonUp(UINT flags, CPoint point) override;
+    void OnCancelMode() override;
+    // The drawing fills the whole clip box; the cursor is left as it is.
+    BOOL OnEraseBkgnd(CDC*) override { return TRUE; }
+    BOOL OnSetCursor(CWnd*, UINT, UINT) override { return TRUE; }
 
 private:
     int32_t ClientWidthTicks() const;
+    // The column's shared horizontal bar; null outside a splitter.
+    HWND ColumnScrollBar() const;
     // Scrolls this column through the splitter (the other panes follow), or this pane alone without one.
     void ScrollColumn(UINT code, UINT pos);
     void DrawMarker(CDC* dc, int32_t time);
+    // The time under an x of the pane (snapped when asked).
+    int32_t TimeAt(int x) const { return Snap(m_nOrigin + PixelsToTicks(x)); }
+    // Inverts the dragged span in the number band; twice removes it.
+    void InvertSpan();
+    // Repaints the number band.
+    void InvalidateNumbers();
+    // Ends a drag: capture released, the band repainted, the frame given the keys back.
+    void EndSpan();
 
     uint16_t m_bSnap { 0 };
     int32_t m_nGrid { 120 };
     int32_t m_nOrigin { 0 };
     int32_t m_nMarker { 0 };
     int32_t m_nPixelsPerQuarter { 10 };
+    int m_nDragState { 0 }; // 1 while a span is dragged
+    CRect m_rcDrag;         // left: the anchor's x, right: the pointer's x
 };

@@ -1020,6 +1020,50 @@ std::vector<Strip> Strips()
         s.push_back(values);
     }
 
+    // 195: the piano-roll window's tools: select (an arrow), draw (a pencil), draw line (a line between two
+    // points), erase (an eraser), scrub (a loudspeaker), Snap to Grid (a note bar against grid lines).
+    s.push_back({ 195,
+                  16,
+                  15,
+                  24,
+                  { Draw([](Canvas& c) { c.Poly({ { 0, 0 }, { 0, 11 }, { 3, 8 }, { 5, 12 }, { 7, 11 }, { 5, 7 }, { 9, 7 } }); }),
+                    Draw([](Canvas& c) {
+                        c.Poly({ { 0, 12 }, { 1, 9 }, { 9, 1 }, { 11, 3 }, { 3, 11 } });
+                        c.Line(0, 12, 3, 11);
+                    }),
+                    Draw([](Canvas& c) {
+                        c.Line(1, 11, 11, 1);
+                        c.Box(0, 10, 3, 13);
+                        c.Box(10, 0, 13, 3);
+                    }),
+                    Draw([](Canvas& c) {
+                        c.Poly({ { 0, 9 }, { 6, 3 }, { 12, 3 }, { 6, 9 } });
+                        c.Frame(0, 9, 7, 12);
+                        c.Line(6, 9, 12, 3);
+                        c.Line(6, 12, 12, 6);
+                        c.Line(12, 3, 12, 6);
+                    }),
+                    Draw([](Canvas& c) {
+                        c.Box(0, 4, 3, 9);
+                        c.Poly({ { 3, 4 }, { 7, 1 }, { 7, 12 }, { 3, 9 } });
+                        c.Line(9, 4, 10, 6);
+                        c.Line(10, 6, 9, 9);
+                        c.Line(11, 2, 13, 6);
+                        c.Line(13, 6, 11, 11);
+                    }),
+                    Draw([](Canvas& c) {
+                        c.Line(0, 0, 0, 12);
+                        c.Line(6, 0, 6, 12);
+                        c.Line(12, 0, 12, 12);
+                        c.Box(0, 5, 9, 8);
+                    }) } });
+    // 205 and 206: the zoom buttons' glyphs, a plus and a minus.
+    s.push_back({ 205, 12, 12, 24, { Draw([](Canvas& c) {
+                                         c.Box(0, 4, 8, 6);
+                                         c.Box(3, 1, 5, 9);
+                                     }) } });
+    s.push_back({ 206, 12, 12, 24, { Draw([](Canvas& c) { c.Box(0, 4, 8, 6); }) } });
+
     // The main tool bar's resource: two places the tool buttons are laid over.
     s.push_back({ 128, 16, 16, 16, { None(), None() } });
     return s;

@@ -31,6 +31,8 @@
 #include "midi/TransportState.h"
 #include "platform/app/CCmdUI.h"
 #include "platform/app/CDocTemplate.h"
+#include "platform/commdlg/MessageBox.h"
+#include "platform/dlg/CDialog.h"
 #include "platform/midi/MidiBackend.h"
 #include "platform/midi/VirtualMidi.h"
 #include "platform/registry/Registry.h"
@@ -43,6 +45,8 @@
 #include "score/CVesDoc.h"
 #include "score/StaffNameWidth.h"
 #include "tests/support/ScoreBuilders.h"
+#include "views/CPianoRollLabelView.h"
+#include "views/CPianoRollViewFrame.h"
 
 namespace {
 
@@ -291,9 +295,13 @@ TEST_F(VesAppTest, OptionAndWindowCommandsSetPreferenceBytesAndCheckMarks)
     EXPECT_EQ(Update(37004).checked, 0);
     app->DoCommand(37004);
     EXPECT_EQ(Update(37004).checked, 1);
+    // So does the Graphic window.
+    EXPECT_TRUE(Update(37002).enabled);
+    EXPECT_EQ(Update(37002).checked, 0);
+    app->DoCommand(37002);
+    EXPECT_EQ(Update(37002).checked, 1);
     // Tool windows not in the program yet stay disabled.
     EXPECT_FALSE(Update(37001).enabled);
-    EXPECT_FALSE(Update(37002).enabled);
 }
 
 TEST_F(VesAppTest, TransportAndMissingScoreDisableTheirCommands)
@@ -345,7 +353,7 @@ private:
 TEST_F(VesAppTest, CommandsWaitingForTheirPieceAreDisabledWithAReasonUntilAPartAnswersThem)
 {
     // The library editors and the tool windows not built yet.
-    const UINT waiting[] = { 32811, 32812, 32814, 32815, 37001, 37002, 37003 };
+    const UINT waiting[] = { 32811, 32812, 32814, 32815, 37001, 37003 };
     ASSERT_TRUE(Start());
     apptest::Pump();
     ASSERT_GT(app->GetDocumentCount(), 0);
@@ -355,14 +363,14 @@ TEST_F(VesAppTest, CommandsWaitingForTheirPieceAreDisabledWithAReasonUntilAPartA
         EXPECT_GT(std::strlen(reason), 0u) << id;
         EXPECT_FALSE(Update(id).enabled) << id << ": " << reason;
     }
-    for (UINT id : { 32801u, 36204u, 36400u, 36401u, 36402u, 37004u, 37005u })
+    for (UINT id : { 32801u, 36204u, 36400u, 36401u, 36402u, 37002u, 37004u, 37005u })
         EXPECT_EQ(CVesApp::WaitingReason(id), nullptr) << id;
     // The allotment library's part answers its Edit Library item.
     EXPECT_TRUE(Update(32810).enabled);
     CloseApp();
 
     // Once a part answers a waiting command it is enabled and reaches the part.
-    for (UINT id : { 32811u, 37002u }) {
+    for (UINT id : { 32811u, 37001u }) {
         int calls = 0;
         app = std::make_unique<CVesApp>();
         app->GetParts().Add(std::make_unique<AnsweringPart>(id, &calls));
@@ -770,4 +778,87 @@ TEST_F(VesAppTest, PreferencesAreKeptFromAFinishedStartOnlyAndTheShellWindowsAns
     ASSERT_TRUE(GetPreferences().Load());
     EXPECT_TRUE(GetPreferences().GetFlag(PrefField::kSkipTiedLyrics));
     GetPreferences() = CPreferences();
+}
+
+TEST_F(VesAppTest, TheProgramsCtrlShiftShortcutsReachTheMainFrameFromTheLyricsWindow)
+{
+    ASSERT_TRUE(Start());
+    app->OnIdle(0);
+    ASSERT_NE(app->GetActiveDoc(), nullptr);
+    app->DoCommand(CLyricWnd::kShowCommand);
+    auto* lyrics = dynamic_cast<CLyricWnd*>(CWnd::FromHandlePermanent(::FindWindow(nullptr, "Lyrics")));
+    ASSERT_NE(lyrics, nullptr);
+    lyrics->OnCommand(CLyricWnd::kItemCommandBase + CLyricWnd::kInsert);
+    HWND field = lyrics->GetTextField()->m_hWnd;
+    HWND button = ::GetDlgItem(lyrics->m_hWnd, CLyricWnd::kApply);
+    ASSERT_NE(field, nullptr);
+    ASSERT_NE(button, nullptr);
+    const auto key = [](HWND to, WPARAM k) {
+        MSG msg {};
+        msg.hwnd = to;
+        msg.message = WM_KEYDOWN;
+        msg.wParam = k;
+        return msg;
+    };
+    struct Case {
+        const char* name;
+        std::vector<int> held;
+        HWND to;
+        WPARAM key;
+        bool offered;
+    } cases[] = {
+        { "Ctrl+Shift+G in the text field", { VK_CONTROL, VK_SHIFT }, field, 'G', true },
+        { "Ctrl+Shift+Z in the text field: its own redo", { VK_CONTROL, VK_SHIFT }, field, 'Z', false },
+        { "Ctrl+Shift+Z on a button", { VK_CONTROL, VK_SHIFT }, button, 'Z', true },
+        { "Ctrl+C: the field's copy", { VK_CONTROL }, field, 'C', false },
+        { "Ctrl+Alt+Shift+G", { VK_CONTROL, VK_MENU, VK_SHIFT }, field, 'G', false },
+        { "Ctrl+Shift+G in the main frame's own windows", { VK_CONTROL, VK_SHIFT },
+          app->GetActiveDoc()->GetFrame()->m_hWnd, 'G', false },
+    };
+    for (const Case& c : cases) {
+        for (int k : c.held)
+            ScriptedInput().KeyDown(k);
+        ScriptedInput().Run();
+        EXPECT_EQ(app->IsShortcutFromToolWindow(key(c.to, c.key)), c.offered) << c.name;
+        for (int k : c.held)
+            ScriptedInput().KeyUp(k);
+        ScriptedInput().Run();
+    }
+    // Through the application's own key handling: the Graphic window shows, and the Lyrics field typed nothing.
+    lyrics->GetTextField()->SetText("la");
+    ScriptedInput().KeyDown(VK_CONTROL).KeyDown(VK_SHIFT).Run();
+    MSG msg = key(field, 'G');
+    EXPECT_TRUE(app->PreTranslateMessage(&msg));
+    ScriptedInput().KeyUp(VK_SHIFT).KeyUp(VK_CONTROL).Run();
+    EXPECT_EQ(Update(37002).checked, 1);
+    CString text;
+    lyrics->GetTextField()->GetWindowText(text);
+    EXPECT_STREQ(text, "la");
+}
+
+TEST_F(VesAppTest, AcceptedPreferencesRepaintTheGraphicWindowsKeyboard)
+{
+    ASSERT_TRUE(Start());
+    app->OnIdle(0);
+    ASSERT_NE(app->GetActiveDoc(), nullptr);
+    app->DoCommand(37002);
+    ASSERT_EQ(Update(37002).checked, 1);
+    // The Graphic window is one of the frame's MDI children.
+    CPianoRollViewFrame* frame = nullptr;
+    for (HWND w = ::GetWindow(app->GetDesktop()->m_hWndMDIClient, GW_CHILD); w != nullptr && frame == nullptr;
+         w = ::GetWindow(w, GW_HWNDNEXT))
+        frame = dynamic_cast<CPianoRollViewFrame*>(CWnd::FromHandlePermanent(w));
+    ASSERT_NE(frame, nullptr);
+    CPianoRollLabelView* keys = frame->GetLabelView();
+    ASSERT_NE(keys, nullptr);
+    apptest::Pump();
+    keys->ValidateRect(nullptr);
+    SetDialogResponder([](const DialogTurn& t) {
+        if (t.turn == 0)
+            PressDialogButton(t.hwnd, IDOK);
+    });
+    app->DoCommand(36601);
+    SetDialogResponder({});
+    RECT update {};
+    EXPECT_TRUE(keys->GetUpdateRect(&update)) << "the keys are drawn again with the names the preferences set";
 }

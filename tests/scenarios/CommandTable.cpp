@@ -104,7 +104,7 @@ const std::vector<CommandRow> kRows = {
     { 35900, 35900, S::All, O::Quiet, "the selected items are in voice 1 already" },
     { 35901, 35907, S::All, O::Undoable, "" },
     { 37004, 37004, S::None, O::Window, "Lyrics" },
-    { 37002, 37002, S::None, O::Disabled, "the piano roll window is not built yet" },
+    { 37002, 37002, S::None, O::Window, "Graphic : " },
     { 37005, 37005, S::None, O::Window, "Step Input" },
     // Options
     { 36001, 36001, S::Cursor, O::Toggle, "" },
@@ -335,7 +335,9 @@ std::vector<ToolBarCells> ToolBars()
             for (int id = first; id <= last; ++id)
                 bar.ids.push_back(id);
         }
-        bars.push_back(bar);
+        // The Graphic window's bar lives in that window, not the frame: its own scenario reaches it.
+        if (bar.bar != 195)
+            bars.push_back(bar);
     }
     return bars;
 }

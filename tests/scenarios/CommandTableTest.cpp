@@ -43,14 +43,7 @@ constexpr size_t kShardRows = 25;
 // item laid out as the program lays it, so a command that touches an item without changing it saves the same bytes).
 fs::path StoredFixture()
 {
-    const fs::path relative = fs::path("tests") / "scenarios" / "command-table.brv";
-    const fs::path beside = fs::path(__FILE__).parent_path() / "command-table.brv";
-    if (beside.is_absolute() && fs::exists(beside))
-        return beside;
-    for (fs::path dir = fs::canonical("/proc/self/exe").parent_path(); dir != dir.parent_path(); dir = dir.parent_path())
-        if (fs::exists(dir / relative))
-            return dir / relative;
-    return {};
+    return SourceFile(fs::path("tests") / "scenarios" / "command-table.brv");
 }
 
 std::vector<uint8_t> Contents(const fs::path& file)
@@ -847,6 +840,21 @@ private:
         }
         case Outcome::Window: {
             // A score window opens inside the frame; a tool window on its own.
+            if (std::string(row.note).rfind("Graphic : ", 0) == 0) {
+                // The Graphic window (not the Graphics palette) shows inside the frame too; the score's window comes back to the front
+                // (Ctrl+F6) so the next commands' keys go to the score.
+                const bool shown = m_screen.WaitUntil(
+                    [&] {
+                        if (const std::optional<TopWindow> frame = m_person.Frame())
+                            for (const Control& w : m_screen.Children(frame->id))
+                                if (w.text.rfind(row.note, 0) == 0)
+                                    return true;
+                        return false;
+                    },
+                    kReaction, std::string("the window ") + row.note);
+                m_screen.Key("Ctrl+F6");
+                return shown ? std::string() : std::string("no window \"") + row.note + "\" showed";
+            }
             if (std::string(row.note).rfind("Score", 0) == 0)
                 return m_screen.WaitUntil(
                            [&] {

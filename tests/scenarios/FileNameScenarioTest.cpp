@@ -10,18 +10,10 @@ namespace fs = std::filesystem;
 namespace scenario {
 namespace {
 
-// A score the program saved, kept with the sources: found beside this file, or from the build folder upward (the
-// compiler may name this file relative to where it ran).
+// A score the program saved, kept with the sources.
 fs::path StoredScore()
 {
-    const fs::path relative = fs::path("tests") / "fuzz" / "corpus" / "document" / "new-document.brv";
-    const fs::path beside = fs::path(__FILE__).parent_path().parent_path().parent_path() / relative;
-    if (beside.is_absolute() && fs::exists(beside))
-        return beside;
-    for (fs::path dir = fs::canonical("/proc/self/exe").parent_path(); dir != dir.parent_path(); dir = dir.parent_path())
-        if (fs::exists(dir / relative))
-            return dir / relative;
-    return {};
+    return SourceFile(fs::path("tests") / "fuzz" / "corpus" / "document" / "new-document.brv");
 }
 
 bool Shows(const std::string& text, const std::string& name)

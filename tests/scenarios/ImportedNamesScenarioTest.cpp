@@ -48,35 +48,8 @@ TEST(ImportedNamesScenario, TwoNamedTracks_MakeJoinedSystemsWithTheirNamesAndThe
     const ScenarioRun run = RunScenario(
         {},
         [&](Person& person) {
-            driver::ScenarioDriver& screen = person.Screen();
-            std::vector<Control> panes;
-            ASSERT_TRUE(screen.WaitUntil([&] { return (panes = person.PagePanes()).size() == 1; }, kReaction,
-                                         "the first score's page"));
-            const ScreenRect firstPane = panes.front().rect;
-            ASSERT_TRUE(person.ChooseMenu({ "File", "Open..." }));
-            const std::optional<TopWindow> open = person.WaitForWindowOfClass("QFileDialog");
-            ASSERT_TRUE(open) << "the open dialog";
-            ASSERT_TRUE(screen.WaitUntil([&] { return screen.ActiveWindow() == open->id; }, kReaction,
-                                         "the open dialog to take the keys"));
-            ASSERT_TRUE(screen.Type((fs::current_path() / "evening_duet.mid").string()));
-            ASSERT_TRUE(screen.Key("Return"));
-            ASSERT_TRUE(person.WaitUntilGone(open->id));
-            const std::optional<TopWindow> import = person.WaitForWindowTitled("Import File");
-            ASSERT_TRUE(import) << "the Import File dialog";
-            ASSERT_TRUE(person.ClickChild(import->id, "OK"));
-            ASSERT_TRUE(person.WaitUntilGone(import->id));
-            ASSERT_TRUE(screen.WaitUntil([&] { return person.ScoreWindows().size() == 2; }, kReaction,
-                                         "the imported score's window"));
-            std::optional<Control> page;
-            ASSERT_TRUE(screen.WaitUntil(
-                [&] {
-                    page.reset();
-                    for (const Control& pane : person.PagePanes())
-                        if (pane.rect.left != firstPane.left || pane.rect.top != firstPane.top)
-                            page = pane;
-                    return page.has_value();
-                },
-                kReaction, "the imported score's page"));
+            const std::optional<Control> page = person.ImportMidiFile(fs::current_path() / "evening_duet.mid");
+            ASSERT_TRUE(page) << "the imported score's page";
             ASSERT_TRUE(person.WaitForFirstStaff(*page)) << "the imported score's page drawn";
             EXPECT_TRUE(person.SaveFrameShot("scenario-imported-names.png"));
             saved = person.SaveAs("duet");

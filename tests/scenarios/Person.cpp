@@ -166,6 +166,37 @@ bool Person::ClickChild(uint64_t window, const std::string& text, const std::str
     return true;
 }
 
+std::optional<Control> Person::ImportMidiFile(const std::filesystem::path& file)
+{
+    std::vector<Control> panes;
+    if (!m_screen.WaitUntil([&] { return (panes = PagePanes()).size() == 1; }, kReaction, "the first score's page"))
+        return std::nullopt;
+    const ScreenRect firstPane = panes.front().rect;
+    if (!ChooseMenu({ "File", "Open..." }))
+        return std::nullopt;
+    const std::optional<TopWindow> open = WaitForWindowOfClass("QFileDialog");
+    if (!open ||
+        !m_screen.WaitUntil([&] { return m_screen.ActiveWindow() == open->id; }, kReaction,
+                            "the open dialog to take the keys") ||
+        !m_screen.Type(file.string()) || !m_screen.Key("Return") || !WaitUntilGone(open->id))
+        return std::nullopt;
+    const std::optional<TopWindow> import = WaitForWindowTitled("Import File");
+    if (!import || !ClickChild(import->id, "OK") || !WaitUntilGone(import->id) ||
+        !m_screen.WaitUntil([&] { return ScoreWindows().size() == 2; }, kReaction, "the imported score's window"))
+        return std::nullopt;
+    std::optional<Control> page;
+    m_screen.WaitUntil(
+        [&] {
+            page.reset();
+            for (const Control& pane : PagePanes())
+                if (pane.rect.left != firstPane.left || pane.rect.top != firstPane.top)
+                    page = pane;
+            return page.has_value();
+        },
+        kReaction, "the imported score's page");
+    return page;
+}
+
 bool Person::ChooseMenu(const std::vector<std::string>& path)
 {
     const std::optional<Control> item = OpenMenuTo(path);

@@ -75,6 +75,9 @@ public:
     std::vector<Control> ScoreWindows();
     // The page panes of the frame's score windows.
     std::vector<Control> PagePanes();
+    // With the first score's page shown, opens a MIDI file through File > Open, accepts its Import File dialog as
+    // it comes, and answers the imported score's page pane once it shows; nothing when a step fails.
+    std::optional<Control> ImportMidiFile(const std::filesystem::path& file);
     // Waits until a page pane shows its first staff with at least three barlines (the page is drawn).
     std::optional<StaffOnScreen> WaitForFirstStaff(const Control& pane);
 

@@ -183,4 +183,15 @@ ScenarioRun RunIn(const fs::path& folder, const std::vector<std::string>& argume
 
 } // namespace
 
+fs::path SourceFile(const fs::path& relative)
+{
+    const fs::path beside = fs::path(__FILE__).parent_path().parent_path().parent_path() / relative;
+    if (beside.is_absolute() && fs::exists(beside))
+        return beside;
+    for (fs::path dir = fs::canonical("/proc/self/exe").parent_path(); dir != dir.parent_path(); dir = dir.parent_path())
+        if (fs::exists(dir / relative))
+            return dir / relative;
+    return {};
+}
+
 } // namespace scenario

@@ -36,4 +36,9 @@ ScenarioRun RunScenarioSessions(const std::vector<std::string>& arguments,
 // Where the scenario pictures are kept: the build folder's tests/scenarios.
 std::filesystem::path PictureFolder();
 
+// A file kept with the sources, by its path from the source tree's top ("tests/fuzz/corpus/document/fixture.brv"):
+// found from this file's place, or from the build folder upward (the compiler may name sources relative to where it
+// ran); empty when it is in neither.
+std::filesystem::path SourceFile(const std::filesystem::path& relative);
+
 } // namespace scenario

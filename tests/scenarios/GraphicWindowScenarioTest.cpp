@@ -1,0 +1,295 @@
+// A person opens a score and its Graphic window: the score's notes show as bars on the pitch grid, a zoom button
+// widens them, Close hides the window and Notes > Window > Graphic Window shows it again, ticked.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <utility>
+#include <vector>
+
+#include "tests/scenarios/RunScenario.h"
+#include "tests/support/MidiFileBuilder.h"
+
+namespace fs = std::filesystem;
+
+namespace scenario {
+namespace {
+
+// A score the program saved, with notes on its first track, kept with the sources.
+fs::path StoredScore()
+{
+    return SourceFile(fs::path("tests") / "fuzz" / "corpus" / "document" / "fixture.brv");
+}
+
+// The Graphic window among the frame's children, when it is shown.
+std::optional<Control> GraphicWindow(Person& person)
+{
+    if (const std::optional<TopWindow> frame = person.Frame())
+        for (const Control& c : person.Screen().Children(frame->id))
+            if (c.text.rfind("Graphic : ", 0) == 0)
+                return c;
+    return std::nullopt;
+}
+
+bool IsTeal(uint32_t p)
+{
+    return ((p >> 16) & 0xFF) == 0 && ((p >> 8) & 0xFF) == 128 && (p & 0xFF) == 128;
+}
+
+bool IsRed(uint32_t p)
+{
+    return ((p >> 16) & 0xFF) > 200 && ((p >> 8) & 0xFF) < 60 && (p & 0xFF) < 60;
+}
+
+bool IsBlack(uint32_t p)
+{
+    return (p & 0xFFFFFF) == 0;
+}
+
+// How many pixels of a picture pass a test, and the row holding the most of them.
+struct Count {
+    int pixels { 0 };
+    int row { -1 };
+};
+
+Count CountPixels(const Picture& picture, bool (*test)(uint32_t))
+{
+    Count count;
+    int best = 0;
+    for (int y = 0; y < picture.height; ++y) {
+        int inRow = 0;
+        for (int x = 0; x < picture.width; ++x)
+            if (test(picture.At(x, y)))
+                ++inRow;
+        count.pixels += inRow;
+        if (inRow > best) {
+            best = inRow;
+            count.row = y;
+        }
+    }
+    return count;
+}
+
+bool IsCaption(uint32_t p)
+{
+    return ((p >> 16) & 0xFF) < 40 && ((p >> 8) & 0xFF) < 40 && (p & 0xFF) > 100;
+}
+
+// The point a person clicks to close a window inside the frame: the right end of its caption bar (the widest
+// row of caption colour at or above the window's top), found on the screen.
+std::optional<std::pair<int, int>> CloseBoxOf(Person& person, const ScreenRect& window)
+{
+    const ScreenRect area { window.left, std::max(0, window.top - 40), window.right, window.top + 40 };
+    const Picture picture = person.Look(area);
+    int bestRow = -1, bestRun = 0, bestRight = 0;
+    for (int y = 0; y < picture.height; ++y) {
+        int run = 0, right = 0;
+        for (int x = 0; x < picture.width; ++x)
+            if (IsCaption(picture.At(x, y))) {
+                ++run;
+                right = x;
+            }
+        if (run > bestRun) {
+            bestRun = run;
+            bestRow = y;
+            bestRight = right;
+        }
+    }
+    if (bestRun < window.Width() / 2)
+        return std::nullopt;
+    return std::make_pair(area.left + bestRight - 4, area.top + bestRow);
+}
+
+// The panes of the Graphic window: the note pane is the one showing the pitch grid, the keyboard the pane beside
+// it on the left.
+struct GraphicPanes {
+    Control notes;
+    Control keys;
+};
+
+std::optional<GraphicPanes> FindPanes(Person& person, const Control& window)
+{
+    const std::optional<TopWindow> frame = person.Frame();
+    if (!frame)
+        return std::nullopt;
+    std::vector<Control> panes;
+    for (const Control& c : person.Screen().Children(frame->id))
+        if (c.depth > window.depth && c.rect.left >= window.rect.left && c.rect.right <= window.rect.right &&
+            c.rect.top >= window.rect.top && c.rect.bottom <= window.rect.bottom && c.rect.Width() > 20 &&
+            c.rect.Height() > 20)
+            panes.push_back(c);
+    for (const Control& notes : panes) {
+        if (CountPixels(person.Look(notes.rect), IsTeal).pixels < 100)
+            continue;
+        for (const Control& keys : panes)
+            if (keys.rect.top == notes.rect.top && keys.rect.right <= notes.rect.left)
+                return GraphicPanes { notes, keys };
+    }
+    return std::nullopt;
+}
+
+TEST(GraphicWindowScenario, OpenedByItsKey_AKeyClickSelectsTheNoteZoomWidensItAndTheMenuBringsItBackAfterClose)
+{
+    const fs::path source = StoredScore();
+    ASSERT_FALSE(source.empty()) << "no stored score beside the sources";
+    const ScenarioRun run = RunScenario(
+        { "fixture.brv" },
+        [&](Person& person) {
+            driver::ScenarioDriver& screen = person.Screen();
+            // The score names MIDI devices this machine lacks: the program says so, the person reads it and goes on.
+            const std::optional<TopWindow> notice = person.WaitForWindowOfClass("QMessageBox");
+            ASSERT_TRUE(notice);
+            ASSERT_TRUE(person.ClickChild(notice->id, "OK"));
+            ASSERT_TRUE(person.WaitUntilGone(notice->id));
+            // The score has two pages, one pane each.
+            std::vector<Control> pages;
+            ASSERT_TRUE(screen.WaitUntil([&] { return !(pages = person.PagePanes()).empty(); }, kReaction,
+                                         "the score's pages"));
+            ASSERT_TRUE(person.WaitForFirstStaff(pages.front()));
+
+            ASSERT_TRUE(screen.Key("Ctrl+Shift+G"));
+            std::optional<Control> window;
+            ASSERT_TRUE(screen.WaitUntil([&] { return (window = GraphicWindow(person)).has_value(); }, kReaction,
+                                         "the Graphic window"));
+            EXPECT_EQ(window->text, "Graphic : fixture.brv");
+            std::optional<GraphicPanes> panes;
+            Count notes;
+            ASSERT_TRUE(screen.WaitUntil(
+                [&] {
+                    panes = FindPanes(person, *window);
+                    return panes && (notes = CountPixels(person.Look(panes->notes.rect), IsBlack)).pixels > 0;
+                },
+                kReaction, "the pitch grid with the first track's note"));
+
+            // A click on the key beside the note's row selects it: the note turns red.
+            screen.Click(panes->keys.rect.left + 4, panes->notes.rect.top + notes.row);
+            Count red;
+            ASSERT_TRUE(screen.WaitUntil(
+                [&] { return (red = CountPixels(person.Look(panes->notes.rect), IsRed)).pixels > 0; }, kReaction,
+                "the selected note drawn red"));
+            EXPECT_TRUE(person.SaveFrameShot("scenario-graphic-window.png"));
+
+            // The zoom-in button beside the note column's scroll bar widens the note.
+            const std::optional<Control> zoomIn = person.ChildWithId(person.Frame()->id, 103);
+            ASSERT_TRUE(zoomIn);
+            screen.Click(zoomIn->rect.CenterX(), zoomIn->rect.CenterY());
+            ASSERT_TRUE(screen.WaitUntil(
+                [&] { return CountPixels(person.Look(panes->notes.rect), IsRed).pixels > red.pixels; }, kReaction,
+                "a wider note after zooming in"));
+
+            // Close (the caption's close box) only hides it; the Window menu item, unticked now, shows it again.
+            // A person whose click went unnoticed (the window manager busy elsewhere) clicks the box again.
+            bool hidden = false;
+            for (int attempt = 0; attempt < 3 && !hidden; ++attempt) {
+                const std::optional<Control> shown = GraphicWindow(person);
+                ASSERT_TRUE(shown);
+                const std::optional<std::pair<int, int>> closeBox = CloseBoxOf(person, shown->rect);
+                ASSERT_TRUE(closeBox) << "no caption above the window's panes";
+                screen.Click(closeBox->first, closeBox->second);
+                hidden = screen.WaitUntil([&] { return !GraphicWindow(person).has_value(); }, Polls(1000),
+                                          "the Graphic window hidden");
+            }
+            if (!hidden)
+                person.SaveFrameShot("scenario-graphic-window-not-hidden.png");
+            ASSERT_TRUE(hidden);
+            std::optional<Control> item = person.ShowMenuItem({ "Notes", "Window", "Graphic Window" });
+            ASSERT_TRUE(item);
+            EXPECT_FALSE(TickShown(person.Look(item->rect)));
+            ASSERT_TRUE(person.CloseMenus());
+            ASSERT_TRUE(person.ChooseMenu({ "Notes", "Window", "Graphic Window" }));
+            ASSERT_TRUE(screen.WaitUntil([&] { return GraphicWindow(person).has_value(); }, kReaction,
+                                         "the Graphic window shown again"));
+            EXPECT_TRUE(screen.WaitUntil(
+                [&] {
+                    const std::optional<GraphicPanes> again = FindPanes(person, *GraphicWindow(person));
+                    return again && CountPixels(person.Look(again->notes.rect), IsRed).pixels > red.pixels;
+                },
+                kReaction, "the note still selected and zoomed"));
+            item = person.ShowMenuItem({ "Notes", "Window", "Graphic Window" });
+            ASSERT_TRUE(item);
+            EXPECT_TRUE(screen.WaitUntil([&] { return TickShown(person.Look(item->rect)); }, Polls(500),
+                                         "the item ticked"));
+            person.CloseMenus();
+        },
+        [&](const fs::path& folder) { fs::copy_file(source, folder / "fixture.brv"); });
+    EXPECT_EQ(run.exitCode, 0);
+    EXPECT_TRUE(run.exitedByMenu);
+}
+
+// Four measures of 4/4, a three-note chord of half notes twice in each.
+std::vector<uint8_t> Chords()
+{
+    MidiTrackBytes meter;
+    meter.Meta(0, 0x58, { 4, 2, 24, 8 }).End(1920 * 4);
+    MidiTrackBytes part;
+    const int roots[] = { 60, 62, 64, 65, 67, 65, 64, 62 };
+    uint32_t gap = 0; // each chord played a little short
+    for (int root : roots) {
+        part.NoteOn(gap, 0, root, 90).NoteOn(0, 0, root + 4, 90).NoteOn(0, 0, root + 7, 90);
+        part.NoteOff(940, 0, root).NoteOff(0, 0, root + 4).NoteOff(0, 0, root + 7);
+        gap = 20;
+    }
+    return MidiImage(1, 480, { meter, part.End(gap) });
+}
+
+TEST(GraphicWindowScenario, ChordsFromAMidiFile_ADragInTheRulerSelectsTheSecondChordWithTheMarkerAtTheCursor)
+{
+    const ScenarioRun run = RunScenario(
+        {},
+        [&](Person& person) {
+            driver::ScenarioDriver& screen = person.Screen();
+            const std::optional<Control> page = person.ImportMidiFile(fs::current_path() / "chords.mid");
+            ASSERT_TRUE(page) << "the imported score's page";
+            ASSERT_TRUE(person.WaitForFirstStaff(*page)) << "the imported score's page drawn";
+            // A note entered with the notes tool puts the insertion cursor in its measure: the marker goes there.
+            ASSERT_TRUE(person.EnterNotesOnMiddleLine(*page, 1));
+
+            ASSERT_TRUE(screen.Key("Ctrl+Shift+G"));
+            std::optional<Control> window;
+            ASSERT_TRUE(screen.WaitUntil([&] { return (window = GraphicWindow(person)).has_value(); }, kReaction,
+                                         "the Graphic window"));
+            std::optional<GraphicPanes> roll;
+            ASSERT_TRUE(screen.WaitUntil(
+                [&] {
+                    roll = FindPanes(person, *window);
+                    return roll && CountPixels(person.Look(roll->notes.rect), IsBlack).pixels > 0;
+                },
+                kReaction, "the chords on the pitch grid"));
+            // The ruler is the pane above the note pane; its numbers are in its lower half.
+            std::optional<Control> ruler;
+            for (const Control& c : person.Screen().Children(person.Frame()->id))
+                if (std::abs(c.rect.left - roll->notes.rect.left) <= 2 && c.rect.bottom <= roll->notes.rect.top &&
+                    c.rect.top >= window->rect.top && c.rect.Height() >= 8 && (!ruler || c.rect.bottom > ruler->rect.bottom))
+                    ruler = c;
+            if (!ruler)
+                person.SaveFrameShot("scenario-graphic-window-no-ruler.png");
+            ASSERT_TRUE(ruler) << "no ruler above the notes";
+            const int band = ruler->rect.top + ruler->rect.Height() * 3 / 4;
+            // At 10 pixels a quarter the second chord starts 20 pixels in: the span from 19 to 38 holds it alone.
+            screen.MoveTo(ruler->rect.left + 19, band);
+            screen.Press();
+            screen.MoveTo(ruler->rect.left + 28, band);
+            screen.MoveTo(ruler->rect.left + 38, band);
+            screen.Release();
+            Count red;
+            const bool selected = screen.WaitUntil(
+                [&] { return (red = CountPixels(person.Look(roll->notes.rect), IsRed)).pixels > 0; }, kReaction,
+                "the second chord drawn red");
+            EXPECT_TRUE(person.SaveFrameShot("scenario-graphic-window-chords.png"));
+            ASSERT_TRUE(selected);
+            EXPECT_GT(CountPixels(person.Look(roll->notes.rect), IsBlack).pixels, red.pixels)
+                << "the other chords stay black";
+        },
+        [](const fs::path& folder) {
+            const std::vector<uint8_t> bytes = Chords();
+            std::ofstream(folder / "chords.mid", std::ios::binary)
+                .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+        });
+    EXPECT_EQ(run.exitCode, 0);
+    EXPECT_TRUE(run.exitedByMenu);
+}
+
+} // namespace
+} // namespace scenario
