@@ -2,8 +2,7 @@
 // The shell parts the program has today, in the order they are made: the MIDI side (devices, port lists, thru,
 // the activity monitor), the libraries (allotment, chord, drum map, expression, instrument, font map), the lyrics
 // window, the plain note-size palette, the Step Input window and the piano-roll (Graphic) window. The other tool
-// windows join this list as they are
-// built.
+// windows join this list as they are built.
 
 #include "app/CShellPart.h"
 
