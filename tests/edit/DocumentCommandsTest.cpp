@@ -438,14 +438,14 @@ TEST_F(DocumentCommands, CommandsWithNothingToDoLeaveTheHistoryAndTheModifiedMar
     EXPECT_TRUE(m_messages.empty());
 }
 
-TEST_F(DocumentCommands, CommandsWaitingForTheirPieceStayDisabledWithTheirSelectionOrCursor)
+TEST_F(DocumentCommands, TheCommandsThatWaitedForTheirPieceAreWiredAndEnabledWithTheirSelectionOrCursor)
 {
     Build(2);
     SelectNote();
-    // Each has what it would act on (a cursor in the score, a selection of notes), and is still disabled.
-    for (UINT id : { 32803u }) {
-        EXPECT_FALSE(CVesDoc::IsCommandWired(id)) << id;
-        EXPECT_FALSE(Enabled(id)) << id;
+    // Each has what it acts on (a cursor in the score, a selection of notes).
+    for (UINT id : { 32803u, 35802u }) {
+        EXPECT_TRUE(CVesDoc::IsCommandWired(id)) << id;
+        EXPECT_TRUE(Enabled(id)) << id;
     }
 }
 
