@@ -420,7 +420,9 @@ WORD CVesDoc::ReadNative(CFile& file)
         RecalcPageRects();
     }
     ResolveFonts(false);
-    m_score->FinishRead();
+    if (!m_readingCopy) {
+        m_score->FinishRead();
+    }
     SetModified(false);
     return kErrNone;
 }

@@ -91,6 +91,9 @@ public:
     // CUserException with error 101 (not a document file, a damaged one) or 103 (written by a newer version);
     // memory running out raises CMemoryException. On any failure the document is left as it was. Answers 0.
     WORD ReadNative(CFile& file);
+    // A document read as the copy of an open one (an extracted part) keeps the ports its voices had there: reading
+    // neither remaps them nor tells the user about ports this machine lacks, as opening that file did already.
+    void SetReadingCopy(bool on) { m_readingCopy = on; }
     // Writes the document file; answers the error code (0). The zoom goes to 100 % while writing and comes back
     // on every path.
     WORD WriteNative(CFile& file);
@@ -145,6 +148,10 @@ public:
     BOOL IsModified() override { return m_bModified; }
     // Sets the framework's modified flag and the title again from the base title, so the frame's "*" follows.
     void SetModified(bool on = true);
+    // The part files of File > Extract Parts: the file title their names begin with and the folder they go to,
+    // as last chosen (the title starts as the document's title).
+    std::string& PartFileTitle() { return m_partFileTitle; }
+    std::string& PartFileFolder() { return m_partFileFolder; }
     // Multi-measure rest runs: shortest and longest run of measures gathered into one rest.
     int16_t GetMinRestRun() const { return m_minRestRun; }
     int16_t GetMaxRestRun() const { return m_maxRestRun; }
@@ -397,6 +404,9 @@ private:
     int16_t m_minRestRun { 2 };
     int16_t m_maxRestRun { 999 };
     int16_t m_verseCount { 1 };
+    std::string m_partFileTitle;
+    bool m_readingCopy { false };
+    std::string m_partFileFolder;
     bool m_showHidden { false };
 
     // The score window (score/CVesDocView.cpp).

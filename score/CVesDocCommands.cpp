@@ -2,6 +2,7 @@
 // each, and the document's own view commands.
 
 #include <algorithm>
+#include <array>
 #include <iterator>
 #include <memory>
 #include <new>
@@ -108,6 +109,7 @@ constexpr UINT kPageSetup = 57606;
 constexpr UINT kPrint = 57607;
 constexpr UINT kRevert = 32800;
 constexpr UINT kExport = 32802;
+constexpr UINT kExtractParts = 32803;
 constexpr UINT kRedrawPage = 33010;
 constexpr UINT kFontMap = 33012;
 constexpr UINT kFirstPage = 165;
@@ -534,6 +536,7 @@ constexpr UINT kOwnCommands[] = {
     kPrint,
     kRevert,
     kExport,
+    kExtractParts,
     // Score
     kRedrawPage,
     33011, // Allotment
@@ -594,9 +597,7 @@ struct WaitingCommand {
     UINT id;
     const char* reason;
 };
-constexpr WaitingCommand kWaitingCommands[] = {
-    { 32803, "Extract Parts: the part extraction and its dialog are not built yet" },
-};
+constexpr std::array<WaitingCommand, 0> kWaitingCommands {};
 
 // Why a command waits; null for one that does not.
 const char* WaitingReason(UINT id)
@@ -796,7 +797,7 @@ BOOL CVesDoc::DoCommand(UINT id)
         }
         return row.run(this, id) ? TRUE : FALSE;
     }
-    if (id == kPageSetup || id == kPrint || id == kRevert || id == kExport) {
+    if (id == kPageSetup || id == kPrint || id == kRevert || id == kExport || id == kExtractParts) {
         DoFileCommand(id);
         return TRUE;
     }

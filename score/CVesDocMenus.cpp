@@ -9,6 +9,7 @@
 #include "InstrMgr/CAllotLib.h"
 #include "draw/CFontLibDlg.h"
 #include "draw/CFontMap.h"
+#include "edit/CExtracter.h"
 #include "edit/CTitleTextPage.h"
 #include "foundation/CmdUpdate.h"
 #include "foundation/InputState.h"
@@ -243,6 +244,9 @@ void CVesDoc::DoFileCommand(UINT id)
         break;
     case kExport:
         ExportMidiFile();
+        break;
+    case kExtractParts:
+        ExtractParts(this);
         break;
     default:
         break;

@@ -438,15 +438,15 @@ TEST_F(DocumentCommands, CommandsWithNothingToDoLeaveTheHistoryAndTheModifiedMar
     EXPECT_TRUE(m_messages.empty());
 }
 
-TEST_F(DocumentCommands, CommandsWaitingForTheirPieceStayDisabledWithTheirSelectionOrCursor)
+TEST_F(DocumentCommands, TheCommandsThatWaitedForTheirPieceAreWired)
 {
     Build(2);
     SelectNote();
-    // Each has what it would act on (a cursor in the score, a selection of notes), and is still disabled.
-    for (UINT id : { 32803u }) {
-        EXPECT_FALSE(CVesDoc::IsCommandWired(id)) << id;
-        EXPECT_FALSE(Enabled(id)) << id;
+    for (UINT id : { 32803u, 35802u }) {
+        EXPECT_TRUE(CVesDoc::IsCommandWired(id)) << id;
     }
+    // Extract Parts needs nothing but a score; Notes to Tablature also wants a tablature track below.
+    EXPECT_TRUE(Enabled(32803));
 }
 
 TEST_F(DocumentCommands, TheViewMenuTicksTheZoomInUse)

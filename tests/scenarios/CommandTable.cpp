@@ -26,7 +26,7 @@ const std::vector<CommandRow> kRows = {
     { 32800, 32800, S::None, O::Disabled, "the score is as its file holds it" },
     { 32801, 32801, S::None, O::Dialog, "QFileDialog" },
     { 32802, 32802, S::None, O::Dialog, "QFileDialog" },
-    { 32803, 32803, S::None, O::Disabled, "the part extraction and its dialog are not built yet" },
+    { 32803, 32803, S::None, O::Dialog, "Extract Parts" },
     { 32810, 32810, S::None, O::Dialog, "Allotment Table" },
     { 32811, 32812, S::None, O::Disabled, "the library's editor is not built yet" },
     { 32814, 32815, S::None, O::Disabled, "the library's editor is not built yet" },

@@ -4,6 +4,8 @@
 #include <fstream>
 #include <iterator>
 #include <stdexcept>
+#include <string>
+#include <vector>
 
 #include "items/NoteRecord.h"
 #include "platform/core/LittleEndian.h"
@@ -14,6 +16,27 @@
 namespace fs = std::filesystem;
 
 namespace scenario {
+
+int SavedTrackCount(const fs::path& file)
+{
+    // The count stands 16 bytes into the "SCOR" chunk's body.
+    constexpr size_t kTrackCountAt = 16;
+    std::ifstream in(file, std::ios::binary);
+    const std::vector<uint8_t> bytes(std::istreambuf_iterator<char>(in), {});
+    size_t at = 0;
+    while (at + 8 <= bytes.size()) {
+        const std::string tag(reinterpret_cast<const char*>(bytes.data() + at), 4);
+        const uint32_t length = bytes[at + 4] | (bytes[at + 5] << 8) | (bytes[at + 6] << 16) |
+                                (static_cast<uint32_t>(bytes[at + 7]) << 24);
+        if (tag == "SCOR") {
+            if (at + 8 + kTrackCountAt + 2 > bytes.size())
+                return -1;
+            return static_cast<int16_t>(bytes[at + 8 + kTrackCountAt] | (bytes[at + 8 + kTrackCountAt + 1] << 8));
+        }
+        at += 8 + length;
+    }
+    return -1;
+}
 
 bool VisitSavedTrackItems(const fs::path& file, const TrackItemVisit& visit)
 {

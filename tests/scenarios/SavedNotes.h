@@ -19,6 +19,9 @@ struct SavedNote {
     std::vector<int> accidentals;
 };
 
+// The track count in the file's "SCOR" chunk; -1 when the file has none.
+int SavedTrackCount(const std::filesystem::path& file);
+
 // Every note of the file, track by track and measure by measure; empty for a file that is not a score.
 std::vector<SavedNote> SavedNotes(const std::filesystem::path& file);
 

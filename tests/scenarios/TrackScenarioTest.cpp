@@ -28,29 +28,6 @@ constexpr int kStavesToolButton = 915;
 constexpr int kStavesColumns = 2;
 constexpr int kStavesRows = 6;
 constexpr int kBassStaffCell = 1;
-// Where a score file keeps its track count: the "SCOR" chunk's body, 16 bytes in.
-constexpr size_t kTrackCountAt = 16;
-
-// The track count a saved score holds, read from its "SCOR" chunk; -1 when the file has none.
-int SavedTrackCount(const fs::path& file)
-{
-    std::ifstream in(file, std::ios::binary);
-    const std::vector<uint8_t> bytes(std::istreambuf_iterator<char>(in), {});
-    size_t at = 0;
-    while (at + 8 <= bytes.size()) {
-        const std::string tag(reinterpret_cast<const char*>(bytes.data() + at), 4);
-        const uint32_t length = bytes[at + 4] | (bytes[at + 5] << 8) | (bytes[at + 6] << 16) |
-                                (static_cast<uint32_t>(bytes[at + 7]) << 24);
-        if (tag == "SCOR") {
-            if (at + 8 + kTrackCountAt + 2 > bytes.size())
-                return -1;
-            return static_cast<int16_t>(bytes[at + 8 + kTrackCountAt] | (bytes[at + 8 + kTrackCountAt + 1] << 8));
-        }
-        at += 8 + length;
-    }
-    return -1;
-}
-
 // The column where a staff's lines begin on the screen: its middle line followed left from the first barline while
 // it stays dark (the clef drawn over it is dark too).
 int StaffLeftEdge(Person& person, const Control& pane, const StaffOnScreen& staff)
