@@ -1,7 +1,7 @@
 #pragma once
 // The shell parts the program has today, in the order they are made: the MIDI side (devices, port lists, thru,
-// the activity monitor), the allotment library, the lyrics window, the plain note-size palette and the Step Input window. Libraries and the other tool windows join this list as they are
-// built.
+// the activity monitor), the allotment library, the lyrics window, the plain note-size palette, the Step Input window
+// and the track list. Libraries and the other tool windows join this list as they are built.
 
 #include "app/CShellPart.h"
 
@@ -12,6 +12,7 @@ constexpr const char* kFontMapPartName = "Font Map Library";
 constexpr const char* kLyricsPartName = "Lyrics Window";
 constexpr const char* kStepInputPartName = "Step Input";
 constexpr const char* kInsertPalettePartName = "Insert";
+constexpr const char* kTracksPartName = "Tracks Window";
 // The chord palette's name, for when it joins.
 constexpr const char* kChordsPartName = "Chords Window";
 
