@@ -417,6 +417,17 @@ TEST_F(TrackList, KeyPlusIsHeldToItsRangeAndSpaceEndsTheEntry)
     Key(VK_SPACE);
     EXPECT_EQ(Editor(), nullptr);
     EXPECT_EQ(Track(1)->GetVoiceTranspose(0), 36);
+
+    // Dragged up, the value climbs and the entry ends with the drag: the editor is gone and the value stored.
+    const POINT at = Cell(0, V::kKeyPlus);
+    {
+        ClockTender tender;
+        ScriptedInput().Wait(1000).Drag(view->m_hWnd, at, POINT { at.x, at.y - 40 }, 8);
+        Pump();
+    }
+    EXPECT_EQ(Editor(), nullptr);
+    EXPECT_GT(Track(0)->GetVoiceTranspose(0), 0);
+    EXPECT_EQ(Track(0)->GetVoiceTranspose(7), Track(0)->GetVoiceTranspose(0));
 }
 
 TEST_F(TrackList, ArrowsMoveTheEditorToTheRowsThatTakeItWrappingRound)
