@@ -228,13 +228,15 @@ int16_t CNumeric::Track()
             putBack = true;
         }
     }
+    // An editor made with new deletes itself when its entry ends: nothing of it is read after that.
+    const int16_t reached = m_moved ? GetClampedValue() : m_value;
     if (m_moved)
         EndEdit();
     else
         Draw();
     ShowMouseCursor();
     SetCursorPos(start.x, start.y);
-    return m_value;
+    return reached;
 }
 
 int32_t CNumeric::TypedPitch(UINT key)

@@ -16,8 +16,10 @@
 #include "midi/CMidi.h"
 #include "midi/CTapeDeck.h"
 #include "platform/app/CFrameWnd.h"
+#include "platform/win/Window.h"
 #include "score/CVesDoc.h"
 #include "views/CGraphicWindow.h"
+#include "views/CTrackWnd.h"
 
 namespace {
 
@@ -185,6 +187,72 @@ private:
     CGraphicWindow m_window;
 };
 
+// The track list: made hidden at start-up, given the active score, shown and checked by its Window command and
+// told the document's hints for tool-window kind 4. The window deletes itself when it is destroyed (with the main
+// frame or here), so it is looked at only while its window lives.
+class CTracksPart : public CShellPart {
+public:
+    const char* GetName() const override { return kTracksPartName; }
+    BOOL Create(CFrameWnd*) override
+    {
+        auto* window = new CTrackWnd;
+        if (!window->CreateTrackList()) {
+            if (window->m_hWnd != nullptr)
+                window->DestroyWindow();
+            else
+                delete window;
+            return FALSE;
+        }
+        m_window = window;
+        m_hwnd = window->m_hWnd;
+        return TRUE;
+    }
+    void SetDocument(CVesDoc* doc) override
+    {
+        if (CTrackWnd* window = Window())
+            window->SetDocument(doc);
+    }
+    void OnToolWindowHint(int kind, int hint) override
+    {
+        if (CTrackWnd* window = Window(); window != nullptr && kind == CVesDoc::kTrackWindow)
+            window->Refresh(hint);
+    }
+    void OnLastDocumentClosed() override { Hide(); }
+    void Hide() override
+    {
+        if (CTrackWnd* window = Window(); window != nullptr && window->IsWindowVisible())
+            window->HideWnd();
+    }
+    void Destroy() override
+    {
+        if (CTrackWnd* window = Window())
+            window->DestroyWindow();
+        m_window = nullptr;
+        m_hwnd = nullptr;
+    }
+    BOOL OnCommand(UINT id) override
+    {
+        CTrackWnd* window = Window();
+        if (id != CTrackWnd::kShowCommand || window == nullptr)
+            return FALSE;
+        window->ShowWnd();
+        return TRUE;
+    }
+    int IsCommandChecked(UINT id) const override
+    {
+        CTrackWnd* window = Window();
+        if (id != CTrackWnd::kShowCommand || window == nullptr)
+            return -1;
+        return window->IsWindowVisible() ? 1 : 0;
+    }
+
+private:
+    CTrackWnd* Window() const { return m_window != nullptr && ::IsWindow(m_hwnd) ? m_window : nullptr; }
+
+    CTrackWnd* m_window { nullptr };
+    HWND m_hwnd { nullptr };
+};
+
 } // namespace
 
 void AddProgramParts(CShellParts& parts)
@@ -206,4 +274,5 @@ void AddProgramParts(CShellParts& parts)
     parts.Add(std::make_unique<CInsertPalettePart>());
     parts.Add(std::make_unique<CStepInputPart>());
     parts.Add(std::make_unique<CGraphicWindowPart>());
+    parts.Add(std::make_unique<CTracksPart>());
 }

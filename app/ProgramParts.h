@@ -1,8 +1,8 @@
 #pragma once
 // The shell parts the program has today, in the order they are made: the MIDI side (devices, port lists, thru,
 // the activity monitor), the libraries (allotment, chord, drum map, expression, instrument, font map), the lyrics
-// window, the plain note-size palette, the Step Input window and the piano-roll (Graphic) window. The other tool
-// windows join this list as they are built.
+// window, the plain note-size palette, the Step Input window, the piano-roll (Graphic) window and the track list.
+// The other tool windows join this list as they are built.
 
 #include "app/CShellPart.h"
 
@@ -15,6 +15,7 @@ constexpr const char* kLyricsPartName = "Lyrics Window";
 constexpr const char* kStepInputPartName = "Step Input";
 constexpr const char* kInsertPalettePartName = "Insert";
 constexpr const char* kGraphicWindowPartName = "Graphic Window";
+constexpr const char* kTracksPartName = "Tracks Window";
 // The chord palette's name, for when it joins.
 constexpr const char* kChordsPartName = "Chords Window";
 

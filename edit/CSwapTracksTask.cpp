@@ -9,7 +9,34 @@ BOOL CSwapTracksTask::Swap()
     if (score == nullptr || !BackupLayout()) {
         return FALSE;
     }
-    return score->SwapTracks(m_first, m_second) ? TRUE : FALSE;
+    if (!m_move) {
+        m_done = score->SwapTracks(m_first, m_second);
+        return m_done ? TRUE : FALSE;
+    }
+    // A move is the exchanges of neighbours from the first place to the second.
+    const int step = m_second > m_first ? 1 : -1;
+    for (int t = m_first; t != m_second; t += step) {
+        if (!score->SwapTracks(t, t + step)) {
+            return FALSE;
+        }
+    }
+    m_done = true;
+    return TRUE;
+}
+
+void CSwapTracksTask::ExchangeTrackMeasures(bool forward)
+{
+    CScore* score = GetDocument()->GetScore();
+    if (!m_move) {
+        score->SwapTrackMeasures(m_first, m_second);
+        return;
+    }
+    const int from = forward ? m_first : m_second;
+    const int to = forward ? m_second : m_first;
+    const int step = to > from ? 1 : -1;
+    for (int t = from; t != to; t += step) {
+        score->SwapTrackMeasures(t, t + step);
+    }
 }
 
 void CSwapTracksTask::Undo()
@@ -19,8 +46,9 @@ void CSwapTracksTask::Undo()
         return;
     }
     // The track-measure lists go first: the base exchange re-lays the score out with them in place.
-    CScore* score = doc->GetScore();
-    score->SwapTrackMeasures(m_first, m_second);
+    ExchangeTrackMeasures(!m_done);
+    m_done = !m_done;
     CScoreTask::Undo();
     doc->NotifyToolWindow(CVesDoc::kGraphicWindow, CVesDoc::kHintRebuildAll);
+    doc->NotifyToolWindow(CVesDoc::kTrackWindow, CVesDoc::kHintRebuildAll);
 }

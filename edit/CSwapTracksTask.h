@@ -1,6 +1,7 @@
 #pragma once
-// The exchange of two tracks as one undoable step: the layout's arrays are saved as for any task; the two tracks'
-// track-measure lists are only exchanged, which is its own undo.
+// The exchange of two tracks, or the move of one track to another place, as one undoable step: the layout's arrays
+// are saved as for any task; the tracks' track-measure lists are only exchanged, which is undone by exchanging
+// them back.
 
 #include "edit/CScoreTask.h"
 
@@ -8,13 +9,19 @@ class CSwapTracksTask : public CScoreTask {
 public:
     static constexpr uint32_t kCommand = 4905;
 
-    CSwapTracksTask(int first, int second) : m_first(first), m_second(second) {}
+    // With move, `first` goes to `second`'s place and the tracks between move one place toward `first`.
+    CSwapTracksTask(int first, int second, bool move = false) : m_first(first), m_second(second), m_move(move) {}
 
-    // Saves the layout and exchanges the tracks; FALSE (nothing changed) when the copies cannot be made.
+    // Saves the layout and exchanges (or moves) the tracks; FALSE (nothing changed) when the copies cannot be made.
     BOOL Swap();
     void Undo() override;
 
 private:
+    // The track-measure lists of the tracks the step reaches, exchanged forward (done) or back (undone).
+    void ExchangeTrackMeasures(bool forward);
+
     int m_first;
     int m_second;
+    bool m_move;
+    bool m_done { false };
 };

@@ -89,6 +89,7 @@ void CTrackTask::Execute()
     }
     m_doc->SetModified();
     m_doc->NotifyToolWindow(CVesDoc::kGraphicWindow, CVesDoc::kHintRebuildAll);
+    m_doc->NotifyToolWindow(CVesDoc::kTrackWindow, CVesDoc::kHintRebuildAll);
 }
 
 void CTrackTask::Undo()
@@ -102,5 +103,6 @@ void CTrackTask::Undo()
     }
     if (m_doc != nullptr) {
         m_doc->NotifyToolWindow(CVesDoc::kGraphicWindow, CVesDoc::kHintRebuildAll);
+        m_doc->NotifyToolWindow(CVesDoc::kTrackWindow, CVesDoc::kHintRebuildAll);
     }
 }

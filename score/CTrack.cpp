@@ -238,7 +238,9 @@ BOOL CTrack::GetVoiceBankText(int voice, char* buffer, size_t size) const
 
 int CTrack::GetVoiceCount() const
 {
-    return (LoadU8(Rec() + TrackRecord::kVoiceCount) & kVoiceCountMask) >> kVoiceCountShift;
+    // The four bits hold up to 15, but a track has at most four voices: a damaged count is read as the nearest.
+    const int stored = (LoadU8(Rec() + TrackRecord::kVoiceCount) & kVoiceCountMask) >> kVoiceCountShift;
+    return std::clamp(stored, 1, 4);
 }
 
 void CTrack::SetVoiceCount(int count)

@@ -34,6 +34,7 @@ public:
     void SetShortName(const char* text);
     signed char GetInstrument() const { return LoadI8(Rec() + TrackRecord::kInstrument); }
     void SetInstrument(signed char index) { StoreI8(Rec() + TrackRecord::kInstrument, index); }
+    // 1-4, whatever the record's bits hold.
     int GetVoiceCount() const;
     // Clamped to 1-4.
     void SetVoiceCount(int count);
@@ -115,6 +116,32 @@ public:
     int16_t GetVoiceStemDir(int voice) const;
     void SetVoiceStemDir(int voice, int16_t dir);
     bool IsVoiceStemAuto(int voice) const { return GetVoiceStemDir(voice) == 0; }
+
+    /// The track list's voice settings (CTrackVoiceSettings.cpp); voice -1 is every voice, shown by voice 0
+    // The port and channel's text; FALSE when this machine lacks the port (then named from the score's table).
+    BOOL GetVoiceDeviceText(const CScore& score, int voice, char* buffer, size_t size) const;
+    // The port's number in the port list, " - " and the instrument assigned to the port and channel (the port's
+    // own name while none is); FALSE when the port is not present.
+    BOOL GetVoicePortInstrumentText(int voice, char* buffer, size_t size) const;
+    // The patch's name; FALSE when it has none (its number, or "None" for no patch, is written instead).
+    BOOL GetVoicePatchName(int voice, char* buffer, size_t size) const;
+    // Sends the voice's volume (controller 7), pan (controller 10) or patch to its port and channel; every
+    // voice's for -1, each port and channel once.
+    void SendVoiceVolume(int voice) const;
+    void SendVoicePan(int voice) const;
+    void SendVoicePatch(int voice) const;
+    // Pop-up choosers at a screen point. Volume: TRUE when a value was chosen; the others TRUE when the value
+    // changed. What is chosen is stored for the voice (all voices for -1) and sent; a channel, bank or patch
+    // change has the application run 4316. The port chooser sets the port and channel from the voice on (every
+    // voice from it up while the track is not expanded) and has the application run 4316; the score's
+    // device table takes the port when the score is saved.
+    BOOL ChooseVoiceVolume(int x, int y, int voice);
+    BOOL ChooseVoicePan(int x, int y, int voice);
+    BOOL ChooseVoiceChannel(int x, int y, int voice);
+    BOOL ChooseVoiceBank(int x, int y, int voice);
+    BOOL ChooseVoicePatch(int x, int y, int voice);
+    BOOL ChooseVoiceDevice(int x, int y, int voice);
+    bool IsExpanded() const { return (GetStaffFlags() & TrackRecord::kExpanded) != 0; }
 
     /// Pitch range and strings
     void SetPitchRange(BYTE lowest, BYTE highest);

@@ -190,6 +190,9 @@ public:
     // Exchanges two tracks as one undoable step. Refused with a beep, nothing changed, while an item drawn on
     // another staff than its own stands on either track or on the other's staff; TRUE when the tracks changed.
     BOOL SwapTracks(int first, int second);
+    // Moves a track to another place, the tracks between moving up or down by one, as one undoable step; refused
+    // as SwapTracks is while a cross-staff item touches any track that moves.
+    BOOL MoveTrack(int from, int to);
     // Ties again the pasted notes of a region (tracks and measures of the range) that came tied, after Merge. No
     // step of the history of its own: the calling task saved the region and stays the current task. Raises the
     // out-of-memory error when the tie task cannot be made.
@@ -355,6 +358,8 @@ public:
 
     /// Update hints to the program's tool windows
     static constexpr int kGraphicWindow = 1;
+    // The track list: 4316, 4321 and 4336 redraw the cursor track's rows, 4332 rebuilds them.
+    static constexpr int kTrackWindow = 4;
     static constexpr int kHintBarCount = 4319;
     static constexpr int kHintRebuildAll = 4332;
     // The Step Input window: a click placed the insertion cursor.
@@ -372,6 +377,8 @@ protected:
 private:
     // The command map's entry: every menu and accelerator id of a score window lands in DoCommand.
     void OnDocCommand(UINT id);
+    // Swap Tracks and Move Track: one task exchanging two tracks, or moving the first to the second's place.
+    BOOL ExchangeTracks(int first, int second, bool move);
     // Whether the insertion cursor stands in the score (a measure and a track that exist).
     bool IsCursorPlaced() const;
     // Maps the font map's and the text blocks' font numbers through the score's font table (writing: the table is

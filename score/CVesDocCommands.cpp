@@ -130,8 +130,6 @@ constexpr UINT kSelectCursorTrack = 4333;
 constexpr UINT kAllVoices = 4906;
 constexpr UINT kFirstVoice = 35900;
 constexpr UINT kLastVoice = 35907;
-// The tool window of the track list, which the track hints go to.
-constexpr int kTrackWindow = 4;
 
 // Runs the task through the document (its dialog, Undo step and error report); true when it went onto the
 // history, false when there was nothing to edit, the dialog was cancelled or it changed nothing.
@@ -825,16 +823,16 @@ BOOL CVesDoc::DoCommand(UINT id)
 
 namespace {
 
-// Whether an item now drawn on another staff than its track's touches either track.
-bool CrossesTracks(CBarItem* item, int track, int first, int second)
+// Whether an item now drawn on another staff than its track's touches a track the exchange moves.
+template <class Moved> bool CrossesTracks(CBarItem* item, int track, Moved moved)
 {
     if (!item->HasStaffOffset()) {
         return false;
     }
-    if (track == first || track == second) {
+    if (moved(track)) {
         return true;
     }
-    const auto touches = [&](int offset) { return track + offset == first || track + offset == second; };
+    const auto touches = [&](int offset) { return moved(track + offset); };
     if (item->IsNoteOrRaw()) {
         auto* note = static_cast<CRawNote*>(item);
         for (int h = 0; h < note->GetHeadCount(); ++h) {
@@ -877,14 +875,27 @@ void CVesDoc::AddTiesForPaste(const CSelect::Range& range)
 
 BOOL CVesDoc::SwapTracks(int first, int second)
 {
+    return ExchangeTracks(first, second, false);
+}
+
+BOOL CVesDoc::MoveTrack(int from, int to)
+{
+    return ExchangeTracks(from, to, true);
+}
+
+BOOL CVesDoc::ExchangeTracks(int first, int second, bool move)
+{
     const int tracks = m_score->GetTrackCount();
     if (first == second || first < 0 || second < 0 || first >= tracks || second >= tracks) {
         return FALSE;
     }
+    // A move shifts every track between the two by one place.
+    const int low = std::min(first, second), high = std::max(first, second);
+    const auto moved = [&](int t) { return move ? t >= low && t <= high : t == first || t == second; };
     for (int t = 0; t < tracks; ++t) {
         for (int b = 0; b < m_score->GetBarCount(); ++b) {
             for (CBarItem* item : m_score->GetTrackBar(t, b)->LiveItems()) {
-                if (CrossesTracks(item, t, first, second)) {
+                if (CrossesTracks(item, t, moved)) {
                     BeepWarning();
                     return FALSE;
                 }
@@ -893,7 +904,7 @@ BOOL CVesDoc::SwapTracks(int first, int second)
     }
     // The selection names items by their tracks: it goes first.
     RedrawSelection();
-    auto task = std::unique_ptr<CSwapTracksTask>(new (std::nothrow) CSwapTracksTask(first, second));
+    auto task = std::unique_ptr<CSwapTracksTask>(new (std::nothrow) CSwapTracksTask(first, second, move));
     if (task) {
         task->Init(this, CSwapTracksTask::kCommand);
         task->SetRedrawAll(true);
@@ -906,6 +917,7 @@ BOOL CVesDoc::SwapTracks(int first, int second)
     AddUndoTask(std::move(task));
     LayoutAllPages(TRUE);
     DoCommand(kRefreshAll);
+    NotifyToolWindow(kTrackWindow, kRefreshAll);
     RedrawPanes();
     return TRUE;
 }

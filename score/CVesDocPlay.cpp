@@ -91,8 +91,7 @@ void CVesDoc::PasteThruSettings()
     }
     if (changed) {
         SetModified(true);
-        // The track list (tool window 4) shows the voices' ports, channels and patches.
-        constexpr int kTrackWindow = 4;
+        // The track list shows the voices' ports, channels and patches.
         constexpr int kTrackSettingsChanged = 4321;
         NotifyToolWindow(kTrackWindow, kTrackSettingsChanged);
         NotifyToolWindow(kGraphicWindow, kTrackSettingsChanged);

@@ -823,6 +823,36 @@ std::vector<Strip> Strips()
         s.push_back(arrows);
     }
 
+    // 116: the track list: collapsed and expanded voices, the three stem directions (automatic, up, down), mute
+    // and solo.
+    {
+        Strip tracks { 116, 16, 16, 16, {} };
+        tracks.cells.push_back(Draw([](Canvas& c) { c.Poly({ { 0, 0 }, { 4, 4 }, { 0, 8 } }); }));
+        tracks.cells.push_back(Draw([](Canvas& c) { c.Poly({ { 0, 0 }, { 8, 0 }, { 4, 4 } }); }));
+        tracks.cells.push_back(Draw([](Canvas& c) {
+            c.Oval(0, 4, 6, 8, true);
+            c.Line(5, 5, 5, 0);
+            c.Line(0, 7, 0, 12);
+        }));
+        tracks.cells.push_back(Draw([](Canvas& c) {
+            c.Oval(0, 8, 6, 12, true);
+            c.Line(5, 9, 5, 0);
+        }));
+        tracks.cells.push_back(Draw([](Canvas& c) {
+            c.Oval(0, 0, 6, 4, true);
+            c.Line(0, 2, 0, 12);
+        }));
+        tracks.cells.push_back(Draw([](Canvas& c) {
+            c.Box(0, 0, 11, 11, RGB(200, 0, 0));
+            c.Text("M", g_labelFace, 8, 1, 2, 9, kWhite);
+        }));
+        tracks.cells.push_back(Draw([](Canvas& c) {
+            c.Box(0, 0, 11, 11, RGB(0, 128, 0));
+            c.Text("S", g_labelFace, 8, 1, 2, 9, kWhite);
+        }));
+        s.push_back(tracks);
+    }
+
     // Vibratos (32 x 16): widening and narrowing waves.
     {
         Strip vib { 121, 32, 16, 16, {} };

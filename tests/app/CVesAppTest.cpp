@@ -300,8 +300,11 @@ TEST_F(VesAppTest, OptionAndWindowCommandsSetPreferenceBytesAndCheckMarks)
     EXPECT_EQ(Update(37002).checked, 0);
     app->DoCommand(37002);
     EXPECT_EQ(Update(37002).checked, 1);
-    // Tool windows not in the program yet stay disabled.
-    EXPECT_FALSE(Update(37001).enabled);
+    // So is the track list.
+    EXPECT_TRUE(Update(37001).enabled);
+    EXPECT_EQ(Update(37001).checked, 0);
+    app->DoCommand(37001);
+    EXPECT_EQ(Update(37001).checked, 1);
 }
 
 TEST_F(VesAppTest, TransportAndMissingScoreDisableTheirCommands)
@@ -353,7 +356,7 @@ private:
 TEST_F(VesAppTest, CommandsWaitingForTheirPieceAreDisabledWithAReasonUntilAPartAnswersThem)
 {
     // The library editors and the tool windows not built yet.
-    const UINT waiting[] = { 32811, 32812, 32814, 32815, 37001, 37003 };
+    const UINT waiting[] = { 32811, 32812, 32814, 32815, 37003 };
     ASSERT_TRUE(Start());
     apptest::Pump();
     ASSERT_GT(app->GetDocumentCount(), 0);
@@ -363,7 +366,7 @@ TEST_F(VesAppTest, CommandsWaitingForTheirPieceAreDisabledWithAReasonUntilAPartA
         EXPECT_GT(std::strlen(reason), 0u) << id;
         EXPECT_FALSE(Update(id).enabled) << id << ": " << reason;
     }
-    for (UINT id : { 32801u, 36204u, 36400u, 36401u, 36402u, 37002u, 37004u, 37005u })
+    for (UINT id : { 32801u, 36204u, 36400u, 36401u, 36402u, 37001u, 37002u, 37004u, 37005u })
         EXPECT_EQ(CVesApp::WaitingReason(id), nullptr) << id;
     // The allotment library's part answers its Edit Library item.
     EXPECT_TRUE(Update(32810).enabled);

@@ -809,6 +809,49 @@ TEST_F(DocumentCommands, SwapTracksIsRefusedWhileANoteStandsOnEitherStaff)
     EXPECT_TRUE(m_doc->SwapTracks(2, 3));
 }
 
+TEST_F(DocumentCommands, MoveTrackShiftsTheTracksBetweenAsOneUndoableStep)
+{
+    const auto names = [&] {
+        std::string order;
+        for (int t = 0; t < m_doc->GetScore()->GetTrackCount(); ++t) {
+            char text[64] {};
+            m_doc->GetScore()->GetTrack(t)->GetName(text, sizeof text, true);
+            order += text;
+        }
+        return order;
+    };
+    struct Case {
+        int from;
+        int to;
+        const char* order;
+    };
+    for (const Case& c : { Case { 0, 3, "BCDA" }, Case { 3, 1, "ADBC" }, Case { 1, 2, "ACBD" } }) {
+        Build(4);
+        for (int t = 0; t < 4; ++t) {
+            const char name[2] = { static_cast<char>('A' + t), 0 };
+            m_doc->GetScore()->GetTrack(t)->SetName(name);
+        }
+        const fixture::Bytes before = fixture::SaveToBytes(*m_doc);
+        ASSERT_TRUE(m_doc->MoveTrack(c.from, c.to)) << c.order;
+        EXPECT_EQ(names(), c.order);
+        EXPECT_EQ(fixture::CheckScoreInvariants(*m_doc->GetScore()), "") << c.order;
+        EXPECT_EQ(m_doc->GetHistory().GetCount(), 1) << c.order;
+        const fixture::Bytes after = fixture::SaveToBytes(*m_doc);
+        m_doc->UndoTask();
+        EXPECT_EQ(fixture::SaveToBytes(*m_doc), before) << c.order;
+        m_doc->RedoTask();
+        EXPECT_EQ(fixture::SaveToBytes(*m_doc), after) << c.order;
+    }
+    // A note of track 2 with a head on track 3's staff: a move reaching either is refused.
+    Build(4);
+    fixture::NoteSpec crossing { .time = 0, .pos = 100, .value = 2 };
+    crossing.heads = { fixture::HeadSpec { .line = 0 }, fixture::HeadSpec { .line = 2, .staffOffset = 1 } };
+    fixture::AddTrackItems(*m_doc->GetScore(), 2, 4, { fixture::Note(crossing) });
+    EXPECT_FALSE(m_doc->MoveTrack(0, 2)) << "track 2 moves";
+    EXPECT_FALSE(m_doc->MoveTrack(3, 0)) << "track 3 moves";
+    EXPECT_TRUE(m_doc->MoveTrack(0, 1));
+}
+
 TEST_F(DocumentCommands, AnAbandonedSwapTellsTheUserOnceAndChangesNothing)
 {
     Build(3);

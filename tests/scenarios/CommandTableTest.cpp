@@ -840,20 +840,20 @@ private:
         }
         case Outcome::Window: {
             // A score window opens inside the frame; a tool window on its own.
-            if (std::string(row.note).rfind("Graphic : ", 0) == 0) {
-                // The Graphic window (not the Graphics palette) shows inside the frame too; the score's window comes back to the front
-                // (Ctrl+F6) so the next commands' keys go to the score.
+            if (const std::string note = row.note; note.size() > 3 && note.compare(note.size() - 3, 3, " : ") == 0) {
+                // A tool window captioned with its score's title (the track list, the Graphic window) shows inside the frame too; the
+                // score's window comes back to the front (Ctrl+F6) so the next commands' keys go to the score.
                 const bool shown = m_screen.WaitUntil(
                     [&] {
                         if (const std::optional<TopWindow> frame = m_person.Frame())
                             for (const Control& w : m_screen.Children(frame->id))
-                                if (w.text.rfind(row.note, 0) == 0)
+                                if (w.text.rfind(note, 0) == 0)
                                     return true;
                         return false;
                     },
-                    kReaction, std::string("the window ") + row.note);
+                    kReaction, std::string("the window ") + note);
                 m_screen.Key("Ctrl+F6");
-                return shown ? std::string() : std::string("no window \"") + row.note + "\" showed";
+                return shown ? std::string() : std::string("no window \"") + note + "\" showed";
             }
             if (std::string(row.note).rfind("Score", 0) == 0)
                 return m_screen.WaitUntil(
