@@ -1,5 +1,7 @@
 #include "InstrMgr/CChordLib.h"
 
+#include "InstrMgr/CChordDlg.h"
+
 #include <algorithm>
 #include <cstring>
 #include <new>
@@ -16,6 +18,7 @@
 #include "platform/commdlg/MessageBox.h"
 #include "foundation/ResString.h"
 #include "items/CSuffix.h"
+#include "items/PitchSpelling.h"
 #include "platform/file/CFile.h"
 #include "platform/win/Menu.h"
 #include "score/CItemArray.h"
@@ -161,17 +164,49 @@ CSuffix* CChordLib::GetEntry(int i) const
     return static_cast<CSuffix*>(GetEntries().GetAt(i));
 }
 
-CSuffix* CChordLib::AddEntry(const CSuffix* record)
+namespace {
+
+// A suffix record as an entry holds it: exactly its elements long, as files hold it (a record being edited may
+// have room for more). Empty when the record claims fewer bytes than its elements take.
+std::vector<BYTE> ExactSuffix(const CSuffix* record)
 {
-    // An entry is exactly its elements long, as files hold it; a new record has room for one element more.
     const int size = ItemRecord::kObjectWord + SuffixRecord::kElements +
                      SuffixRecord::Element::kSize * record->GetElementCount();
     if (size > record->GetSize())
-        return nullptr;
+        return {};
     std::vector<BYTE> exact(reinterpret_cast<const BYTE*>(record), reinterpret_cast<const BYTE*>(record) + size);
     StoreI16(StoredPart(exact.data()) + ItemRecord::kSize, static_cast<int16_t>(size));
-    void* added = GetEntries().Add(exact.data());
+    return exact;
+}
+
+} // namespace
+
+CSuffix* CChordLib::AddEntry(const CSuffix* record)
+{
+    return InsertSuffix(GetCount(), record);
+}
+
+CSuffix* CChordLib::InsertSuffix(int index, const CSuffix* record)
+{
+    const std::vector<BYTE> exact = ExactSuffix(record);
+    if (exact.empty() || index < 0 || index > GetCount())
+        return nullptr;
+    void* added = GetEntries().InsertCopyAt(index, exact.data());
     return added ? static_cast<CSuffix*>(CreateItem(kSuffixItem, added)) : nullptr;
+}
+
+CSuffix* CChordLib::ReplaceSuffix(int index, const CSuffix* record)
+{
+    const std::vector<BYTE> exact = ExactSuffix(record);
+    if (exact.empty() || index < 0 || index >= GetCount() || !SetEntry(index, exact.data()))
+        return nullptr;
+    return static_cast<CSuffix*>(CreateItem(kSuffixItem, GetEntries().GetAt(index)));
+}
+
+BOOL CChordLib::Edit()
+{
+    CChordDlg dialog;
+    return dialog.EditLibrary(*this, CChordDlg::kTemplateId, GetLibraryRecord(LibraryKind::kChord));
 }
 
 int CChordLib::FindChord(uint16_t code) const
@@ -256,8 +291,9 @@ constexpr unsigned char kDiminishedGlyph = 0xED;
 constexpr unsigned char kHalfDiminishedGlyph = 0xEE;
 constexpr unsigned char kTriangleGlyph = 0xEF;
 
-// The style menus are registered from the program's resources once.
-bool RegisterStyleMenus()
+} // namespace
+
+bool CChordLib::RegisterStyleMenus()
 {
     static const bool registered = [] {
         const EmbeddedResource* resource = FindEmbeddedResource("chord-menus.txt");
@@ -280,18 +316,24 @@ bool RegisterStyleMenus()
     return registered;
 }
 
+namespace {
+
 // Item `position` of a style menu; empty when the menu or the item is missing.
 std::string StyleMenuText(int quality, int position)
 {
-    if (!RegisterStyleMenus()) {
+    if (!CChordLib::RegisterStyleMenus()) {
         return {};
     }
     HMENU menu = LoadMenu(nullptr, MAKEINTRESOURCE(kFirstStyleMenu + quality));
     if (menu == nullptr) {
         return {};
     }
+    // The menu's one pop-up holds the spellings, as the chord dialog shows them.
+    HMENU popup = GetSubMenu(menu, 0);
     char buffer[kMaxElementText + 1] = {};
-    const int n = GetMenuString(menu, static_cast<UINT>(position), buffer, sizeof buffer, MF_BYPOSITION);
+    const int n = popup != nullptr
+                      ? GetMenuString(popup, static_cast<UINT>(position), buffer, sizeof buffer, MF_BYPOSITION)
+                      : 0;
     DestroyMenu(menu);
     return n > 0 ? std::string(buffer) : std::string();
 }
@@ -587,4 +629,34 @@ int CChordLib::GetChordSymbolWidth(int rootStep, int rootAccidental, int bassSte
         width += GetNoteNameWidth(bassStep, bassAccidental);
     }
     return width;
+}
+
+void CChordLib::DrawChordInBox(int lowestPitch, CSuffix* entry, const RECT& rect) const
+{
+    CArtist* artist = Artist();
+    if (artist == nullptr || entry == nullptr) {
+        return;
+    }
+    const int lowest = ((lowestPitch % 12) + 12) % 12;
+    const SpelledNote root = SpellPitchInKey(60 + (lowest + entry->GetRootOffset()) % 12, 0);
+    const SpelledNote bass = SpellPitchInKey(60 + lowest, 0);
+    const bool hasBass = entry->HasRootOffset();
+    int width = entry->GetTextWidth() + GetNoteNameWidth(root.step, root.accidental);
+    if (hasBass) {
+        artist->PushFont();
+        SelectRootFont();
+        width += artist->GetTextWidth("/");
+        artist->PopFont();
+        width += GetNoteNameWidth(bass.step, bass.accidental);
+    }
+    const int x = std::max((rect.left + rect.right) / 2 - width / 2, static_cast<int>(rect.left) + 1);
+    const int y = (rect.top + rect.bottom) / 2 + 4;
+    int after = entry->DrawText(DrawNoteName(x, y, root.step, root.accidental), y);
+    if (!hasBass) {
+        return;
+    }
+    SelectRootFont();
+    artist->DrawTextLeft(after, y, "/");
+    after += artist->GetTextWidth("/");
+    DrawNoteName(after, y, bass.step, bass.accidental);
 }

@@ -10,6 +10,7 @@
 
 #include "InstrMgr/CLibrary.h"
 #include "draw/FontSpec.h"
+#include "platform/core/CRect.h"
 
 class CSuffix;
 
@@ -31,6 +32,9 @@ public:
     void ReadHeader(CFile& file) override;
     void WriteHeader(CFile& file) const override;
     std::unique_ptr<CLibrary> Clone() const override;
+    // Runs the Chord Library dialog on the library; TRUE when it ended with OK.
+    BOOL Edit() override;
+    bool CanEdit() const override { return true; }
 
     // Code of a set of tones: one bit per pitch class counted from the reference's, bit 12 when the top tone
     // doubles the bottom one. 0 for no tones.
@@ -39,6 +43,10 @@ public:
     CSuffix* GetEntry(int i) const;
     // Appends a copy of a suffix record, cut to its elements; null when memory runs out.
     CSuffix* AddEntry(const CSuffix* record);
+    // The same copy put before entry index (at the end for the count), or in place of entry index; null when
+    // memory runs out or the index is outside the entries.
+    CSuffix* InsertSuffix(int index, const CSuffix* record);
+    CSuffix* ReplaceSuffix(int index, const CSuffix* record);
     // Shows that a played chord is not in the library (message 10002).
     static void PlayChord(int count, const int* pitches, BOOL show);
 
@@ -62,6 +70,9 @@ public:
     // The text an element code draws (at most 31 characters): a quality spelled by its style choice, a fixed
     // text, or the code's own character; first characters standing for music glyphs are turned into them.
     static std::string GetElementText(int code);
+    // Registers the spelling menus of the four qualities (139 major ... 142 augmented, each one pop-up of its
+    // spellings) from the program's resources, once; false when they are missing.
+    static bool RegisterStyleMenus();
     std::string GetElementTextFor(int code) const;
     bool IsAccidentalElement(int code) const;
     // The code's text is drawn with the music font.
@@ -83,6 +94,10 @@ public:
     // with a bass, "/" and the bass, or the bass centred under a line below the symbol.
     void DrawChordSymbol(int x, int y, int rootStep, int rootAccidental, int bassStep, int bassAccidental, bool hasBass,
                          bool bassUnderLine, uint16_t code) const;
+    // One entry drawn as a chord on a lowest pitch, centred in the rectangle (never left of its left edge + 1):
+    // the root (lowest pitch + the entry's root offset) spelled in C, the suffix and, with a root offset, "/" and
+    // the lowest pitch's name. What the library strip of the dialog and the chord palette show.
+    void DrawChordInBox(int lowestPitch, CSuffix* entry, const RECT& rect) const;
     // How far a letter name with its accidental advances, and the width a chord symbol in the slash form (or
     // without a bass) takes, measured as they are drawn.
     int GetNoteNameWidth(int step, int accidental) const;

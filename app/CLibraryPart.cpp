@@ -121,7 +121,8 @@ BOOL CLibraryPart::OnCommand(UINT id)
 {
     if (!m_library || !m_library->CanEdit() || id != EditCommand())
         return FALSE;
-    m_library->Edit();
+    if (m_library->Edit())
+        OnLibraryEdited();
     return TRUE;
 }
 

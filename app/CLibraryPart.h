@@ -31,6 +31,10 @@ public:
     // name is left out, as that name reads the user's file.
     static std::vector<std::string> FindLibraryNames(LibraryKind kind);
 
+protected:
+    // The kind's dialog ended with OK.
+    virtual void OnLibraryEdited() {}
+
 private:
     // The kind's Edit Library command; 0 for none.
     UINT EditCommand() const;

@@ -144,7 +144,6 @@ struct WaitingCommand {
 };
 constexpr WaitingCommand kWaitingCommands[] = {
     { 32810, "Edit Library > Allotment: the allotment table's editor is not built yet" },
-    { 32811, "Edit Library > Chord Library: the chord library and its dialog are not built yet" },
     { 32812, "Edit Library > Drum Map: the drum map library and its dialog are not built yet" },
     { 32814, "Edit Library > Expressions: the expression library's editor is not built yet" },
     { 32815, "Edit Library > Instruments: the instrument library's editor is not built yet" },
@@ -982,13 +981,18 @@ void CVesApp::OnUpdateFileCommands(CCmdUI* ui)
     ui->Enable(TransportIdle() && !IsWaiting(ui->m_nID));
 }
 
-void CVesApp::RelayoutAllScores()
+void CVesApp::RelayoutOpenScores()
 {
     for (const OpenDocument& open : m_documents)
         if (auto* doc = dynamic_cast<CVesDoc*>(open.doc)) {
             doc->LayoutAllPages(FALSE);
             doc->RedrawPanes();
         }
+}
+
+void CVesApp::RelayoutAllScores()
+{
+    RelayoutOpenScores();
     if (CVesDoc* active = GetActiveDoc()) {
         active->UpdateAllViews(nullptr, kPreferencesChangedHint);
         // The Graphic window's keyboard is no view of the score: it hears of new octave numbers and names too.

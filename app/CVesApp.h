@@ -54,6 +54,9 @@ public:
     // Reads a library file's first four bytes and hands it to the library of that magic.
     LibraryCheck LoadLibraryFile(const char* path);
 
+    // Every open score laid out again and its panes repainted (what it draws changed outside it).
+    void RelayoutOpenScores();
+
     // Why an application command stays disabled until its piece is part of the program; null for one that does
     // not wait.
     static const char* WaitingReason(UINT id);

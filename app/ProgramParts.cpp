@@ -3,9 +3,9 @@
 #include <memory>
 
 #include "InstrMgr/CAllotLib.h"
-#include "InstrMgr/CChordLib.h"
 #include "InstrMgr/CDrumLib.h"
 #include "InstrMgr/CFontLib.h"
+#include "app/CChordLibPart.h"
 #include "app/CExprLibPart.h"
 #include "app/CInstLibPart.h"
 #include "app/CLibraryPart.h"
@@ -261,8 +261,7 @@ void AddProgramParts(CShellParts& parts)
     // The libraries read their default files once the MIDI side is up; the other kinds join in their order.
     parts.Add(std::make_unique<CLibraryPart>(LibraryKind::kAllotment, kAllotmentPartName,
                                              [] { return std::make_unique<CAllotLib>(); }));
-    parts.Add(std::make_unique<CLibraryPart>(LibraryKind::kChord, kChordPartName,
-                                             [] { return std::make_unique<CChordLib>(); }));
+    parts.Add(std::make_unique<CChordLibPart>());
     parts.Add(std::make_unique<CLibraryPart>(LibraryKind::kDrumMap, kDrumMapPartName,
                                              [] { return std::make_unique<CDrumLib>(); }));
     parts.Add(std::make_unique<CExprLibPart>());

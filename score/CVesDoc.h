@@ -357,6 +357,7 @@ public:
     static void InvalidateGraphicPanes(CView* except);
 
     /// Update hints to the program's tool windows
+    static constexpr int kChordWindow = 0;
     static constexpr int kGraphicWindow = 1;
     // The track list: 4316, 4321 and 4336 redraw the cursor track's rows, 4332 rebuilds them.
     static constexpr int kTrackWindow = 4;
@@ -368,8 +369,8 @@ public:
     // Receives every hint a document passes (kind of window, hint); the tool windows install it.
     using ToolWindowNotifier = std::function<void(int kind, int hint)>;
     static void SetToolWindowNotifier(ToolWindowNotifier notifier);
-    // Passes an update hint to one of the tool windows; nothing when none listens.
-    void NotifyToolWindow(int kind, int hint);
+    // Passes an update hint to one of the tool windows; nothing when none listens. No score needs to be open.
+    static void NotifyToolWindow(int kind, int hint);
 
 protected:
     const CCommandMap* GetCommandMap() const override;

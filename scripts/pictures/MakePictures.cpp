@@ -2,7 +2,9 @@
 // face and a few lines, each symbol centred in its cell on light grey (C0C0C0, the see-through colour). Run by
 // hand after a change to a picture, with the resources folder as argument; the PNG files it writes are kept in the
 // repository:  cmake --build build --target brevano_make_pictures && build/brevano_make_pictures resources
+#include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <functional>
@@ -1126,6 +1128,84 @@ bool WriteIcon(const std::string& folder)
     return ok;
 }
 
+// A picture drawn pixel by pixel: rectangles filled or framed.
+class Pixels {
+public:
+    Pixels(int width, int height, uint32_t background) : m_bitmap(CreateImageBitmap(width, height)), m_width(width), m_height(height)
+    {
+        Fill(0, 0, width, height, background);
+    }
+    ~Pixels() { DeleteObject(m_bitmap); }
+    Pixels(const Pixels&) = delete;
+    Pixels& operator=(const Pixels&) = delete;
+
+    // Right and bottom edges left out, as rectangles are filled.
+    void Fill(int l, int t, int r, int b, uint32_t colour)
+    {
+        const BitmapPixels px = GetBitmapPixels(m_bitmap);
+        for (int y = std::max(t, 0); y < std::min(b, m_height); ++y)
+            for (int x = std::max(l, 0); x < std::min(r, m_width); ++x)
+                px.bits[y * px.stride + x] = 0xFF000000u | colour;
+    }
+    void Frame(int l, int t, int r, int b, uint32_t colour)
+    {
+        Fill(l, t, r, t + 1, colour);
+        Fill(l, b - 1, r, b, colour);
+        Fill(l, t, l + 1, b, colour);
+        Fill(r - 1, t, r, b, colour);
+    }
+    bool Save(const std::string& folder, int id)
+    {
+        const std::string path = folder + "/bitmap" + std::to_string(id) + ".png";
+        const bool ok = SaveBitmapAsPng(m_bitmap, path.c_str());
+        std::printf("%s %s\n", ok ? "wrote" : "FAILED", path.c_str());
+        return ok;
+    }
+
+private:
+    HBITMAP m_bitmap;
+    int m_width;
+    int m_height;
+};
+
+// 2606: the chord dialog's keyboard, four octaves of 70 pixels, C to B: white keys 10 pixels wide, black keys 7
+// wide and 40 deep at the dialog's key positions, middle C (the third octave's C) boxed below its mark.
+bool WriteKeyboard(const std::string& folder)
+{
+    constexpr int kOctave = 70;
+    constexpr int kHeight = 60;
+    constexpr int kWhiteX[] = { 0, 10, 20, 30, 40, 50, 60 };
+    constexpr int kBlackX[] = { 7, 19, 37, 48, 59 };
+    Pixels keys(4 * kOctave + 1, kHeight, 0xFFFFFF);
+    for (int octave = 0; octave < 4; ++octave) {
+        const int left = octave * kOctave;
+        for (int x : kWhiteX)
+            keys.Fill(left + x, 0, left + x + 1, kHeight, 0);
+        for (int x : kBlackX)
+            keys.Fill(left + x, 0, left + x + 7, 40, 0);
+    }
+    keys.Fill(4 * kOctave, 0, 4 * kOctave + 1, kHeight, 0);
+    keys.Fill(0, 0, 4 * kOctave + 1, 1, 0);
+    keys.Fill(0, kHeight - 1, 4 * kOctave + 1, kHeight, 0);
+    keys.Frame(2 * kOctave + 2, 51, 2 * kOctave + 9, 57, 0);
+    return keys.Save(folder, 2606);
+}
+
+// 2607: the trash can elements and library cells are dropped on, on the see-through grey.
+bool WriteTrash(const std::string& folder)
+{
+    Pixels can(32, 32, 0xC0C0C0);
+    can.Fill(13, 3, 19, 4, 0);
+    can.Fill(12, 4, 13, 6, 0);
+    can.Fill(19, 4, 20, 6, 0);
+    can.Fill(6, 6, 26, 9, 0x404040);
+    can.Fill(8, 10, 24, 29, 0xFFFFFF);
+    can.Frame(8, 9, 24, 29, 0);
+    for (int x : { 12, 16, 20 })
+        can.Fill(x, 12, x + 1, 27, 0x808080);
+    return can.Save(folder, 2607);
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -1154,6 +1234,8 @@ int main(int argc, char** argv)
         if (!WriteStrip(strip, folder))
             ++failures;
     if (!WriteIcon(folder))
+        ++failures;
+    if (!WriteKeyboard(folder) || !WriteTrash(folder))
         ++failures;
     StopPlatformGui();
     return failures == 0 ? 0 : 1;

@@ -3,6 +3,7 @@
 // under-line basses, German names), with widths measured as they are drawn.
 #include "tests/draw/ArtistTestSupport.h"
 
+#include <new>
 #include <string>
 #include <tuple>
 #include <vector>
@@ -264,6 +265,47 @@ TEST_F(ChordDrawing, SuffixLayoutAndMeasuring)
     m_recorder.Clear();
     EXPECT_EQ(triad->DrawText(100, 40), 101);
     EXPECT_TRUE(m_recorder.Calls().empty() || m_recorder.CallsOf("DrawTextLeft").empty());
+}
+
+TEST_F(ChordDrawing, AnEntryInABoxIsCentredWithItsBassAfterASlashAndNeverLeftOfTheBox)
+{
+    CChordLib& library = GetChordLib();
+    const uint16_t m7 = MinorSeventh();
+    // F over C: the root a fourth above the lowest tone, no elements.
+    const int8_t tones[] = { 0, 5, 9 };
+    const uint16_t slash = CChordLib::MakeChordCode(0, tones, 3);
+    if (library.FindChord(slash) < 0) {
+        alignas(8) BYTE memory[ItemRecord::kObjectWord + SuffixRecord::kStoredSize] {};
+        auto* suffix = new (memory) CSuffix;
+        const int chord[] = { 60, 65, 69 };
+        suffix->SetChord(65, 3, chord);
+        suffix->SetSize(static_cast<int16_t>(ItemRecord::kObjectWord + SuffixRecord::kElements));
+        library.AddEntry(suffix);
+    }
+    struct Case {
+        const char* what;
+        uint16_t code;
+        int lowest;
+        RECT box;
+        std::vector<std::tuple<int, int, std::string>> texts;
+    };
+    const Case cases[] = {
+        // "C", "m" and "7" are 7 pixels each, the elements one pixel apart: 23 wide, centred on 133; the "7" is
+        // raised by its rise.
+        { "centred", m7, 48, { 100, 0, 166, 66 }, { { 122, 37, "C" }, { 130, 37, "m" }, { 138, 33, "7" } } },
+        { "on D", m7, 62, { 100, 0, 166, 66 }, { { 122, 37, "D" }, { 130, 37, "m" }, { 138, 33, "7" } } },
+        // "F", "/" and "C": 21 wide in a box of 10 starts one pixel inside it.
+        { "slash, clamped", slash, 60, { 10, 0, 20, 20 }, { { 11, 14, "F" }, { 19, 14, "/" }, { 26, 14, "C" } } },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        m_recorder.Clear();
+        library.DrawChordInBox(c.lowest, library.GetChord(c.code), c.box);
+        EXPECT_EQ(Drawn(), c.texts);
+    }
+    m_recorder.Clear();
+    library.DrawChordInBox(60, nullptr, RECT { 0, 0, 66, 66 });
+    EXPECT_TRUE(m_recorder.CallsOf("DrawTextLeft").empty()) << "no entry, nothing drawn";
 }
 
 } // namespace

@@ -356,7 +356,7 @@ private:
 TEST_F(VesAppTest, CommandsWaitingForTheirPieceAreDisabledWithAReasonUntilAPartAnswersThem)
 {
     // The library editors and the tool windows not built yet.
-    const UINT waiting[] = { 32811, 32812, 32814, 32815, 37003 };
+    const UINT waiting[] = { 32812, 32814, 32815, 37003 };
     ASSERT_TRUE(Start());
     apptest::Pump();
     ASSERT_GT(app->GetDocumentCount(), 0);
@@ -368,12 +368,13 @@ TEST_F(VesAppTest, CommandsWaitingForTheirPieceAreDisabledWithAReasonUntilAPartA
     }
     for (UINT id : { 32801u, 36204u, 36400u, 36401u, 36402u, 37001u, 37002u, 37004u, 37005u })
         EXPECT_EQ(CVesApp::WaitingReason(id), nullptr) << id;
-    // The allotment library's part answers its Edit Library item.
+    // The allotment and chord libraries' parts answer their Edit Library items.
     EXPECT_TRUE(Update(32810).enabled);
+    EXPECT_TRUE(Update(32811).enabled);
     CloseApp();
 
     // Once a part answers a waiting command it is enabled and reaches the part.
-    for (UINT id : { 32811u, 37001u }) {
+    for (UINT id : { 32812u, 37003u }) {
         int calls = 0;
         app = std::make_unique<CVesApp>();
         app->GetParts().Add(std::make_unique<AnsweringPart>(id, &calls));

@@ -1,5 +1,6 @@
 // A chord library as a person loads it: File > Load Library..., a chord library file chosen in the dialog, and a
-// damaged one that is refused with a word while the program carries on.
+// damaged one that is refused with a word while the program carries on; and as a person edits it: File > Edit
+// Library > Chord Library..., an element added to an entry, Replace and OK, and the file saved as the dialog closes.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -63,6 +64,95 @@ TEST(ChordLibraryScenario, AChordLibraryLoadsFromTheMenuAndOneWithABrokenSuffixI
     EXPECT_TRUE(run.exitedByMenu);
     EXPECT_TRUE(quietAfterGood) << "a whole chord library loads without a word";
     EXPECT_NE(told.find("The specified library is damaged and cannot be loaded."), std::string::npos) << told;
+}
+
+// The element codes of a chord library file's entry (records after the 44-byte header, each 44 bytes and 14 per
+// element); empty when the file holds no such entry.
+std::vector<int> ElementCodes(const Bytes& file, int entry)
+{
+    size_t at = 44;
+    for (int i = 0; at + 44 <= file.size(); ++i) {
+        const size_t size = static_cast<size_t>(file[at] | (file[at + 1] << 8));
+        const int count = file[at + 7];
+        if (size < 44 || at + size > file.size())
+            return {};
+        if (i == entry) {
+            std::vector<int> codes;
+            for (int e = 0; e < count; ++e)
+                codes.push_back(file[at + 44 + 14 * static_cast<size_t>(e) + 10]);
+            return codes;
+        }
+        at += size;
+    }
+    return {};
+}
+
+// How much of a rectangle of the screen is dark.
+int DarkPixels(Person& person, const ScreenRect& area)
+{
+    int dark = 0;
+    for (const uint32_t pixel : person.Look(area).pixels)
+        dark += ((pixel >> 16) & 0xFF) + ((pixel >> 8) & 0xFF) + (pixel & 0xFF) < 200 ? 1 : 0;
+    return dark;
+}
+
+TEST(ChordLibraryScenario, AnEntryGivenANineInTheDialogIsSavedAsItCloses)
+{
+    const fs::path shipped = ShippedChordLibrary();
+    ASSERT_FALSE(shipped.empty());
+    const Bytes chords = ReadBytes(shipped);
+    fs::path libraries;
+    const ScenarioRun run = RunScenario(
+        {},
+        [&](Person& person) {
+            driver::ScenarioDriver& screen = person.Screen();
+            ASSERT_TRUE(screen.WaitUntil([&] { return person.ScoreWindows().size() == 1; }, kReaction,
+                                         "the first score window"));
+            ASSERT_TRUE(person.ChooseMenu({ "File", "Edit Library", "Chord Library..." }));
+            const std::optional<TopWindow> dialog = person.WaitForWindowTitled("Chord Library");
+            ASSERT_TRUE(dialog) << "the Chord Library dialog";
+            ASSERT_TRUE(screen.WaitUntil([&] { return screen.ActiveWindow() == dialog->id; }, kReaction,
+                                         "the dialog to take the mouse"));
+            const std::optional<Control> strip = person.ChildWithId(dialog->id, 7);
+            const std::optional<Control> palette = person.ChildWithId(dialog->id, 6);
+            const std::optional<Control> box = person.ChildWithId(dialog->id, 5);
+            ASSERT_TRUE(strip && palette && box);
+            // Entry 2 (the third cell) is chosen: its cell shows inverted.
+            const ScreenRect cell { strip->rect.left + 2 * 66 + 4, strip->rect.top + 4, strip->rect.left + 3 * 66 - 4,
+                                    strip->rect.bottom - 4 };
+            bool chosen = false;
+            for (int attempt = 0; attempt < 3 && !chosen; ++attempt) {
+                screen.Click(cell.CenterX(), cell.CenterY());
+                chosen = screen.WaitUntil([&] { return DarkPixels(person, cell) > cell.Width() * cell.Height() / 2; },
+                                          Polls(100), "entry 2 chosen");
+            }
+            ASSERT_TRUE(chosen) << "entry 2 chosen";
+            // A double click on the palette's "9" (code 17: the seventh cell of the second row) adds it.
+            const ScreenRect boxArea { box->rect.left + 1, box->rect.top + 1, box->rect.right - 1, box->rect.bottom - 1 };
+            const driver::Picture before = person.Look(boxArea);
+            screen.DoubleClick(palette->rect.left + 6 * 26 + 13, palette->rect.top + 26 + 13);
+            ASSERT_TRUE(screen.WaitUntil([&] { return !(person.Look(boxArea) == before); }, kReaction,
+                                         "the suffix to show the 9"));
+            EXPECT_TRUE(driver::ScenarioDriver::SavePng(person.Look(dialog->rect),
+                                                        (PictureFolder() / "chord-library-dialog.png").string()));
+            ASSERT_TRUE(person.ClickChild(dialog->id, "Replace"));
+            ASSERT_TRUE(screen.WaitUntil([&] { return DarkPixels(person, cell) > cell.Width() * cell.Height() / 2; },
+                                         kReaction, "entry 2 still chosen"));
+            ASSERT_TRUE(person.ClickChild(dialog->id, "OK"));
+            ASSERT_TRUE(person.WaitUntilGone(dialog->id));
+        },
+        [&](const fs::path& folder) {
+            libraries = UserLibraries(folder);
+            WriteBytes(libraries / "Chord Library (Times 14pt).lib", chords);
+        });
+    EXPECT_EQ(run.exitCode, 0);
+    EXPECT_TRUE(run.exitedByMenu);
+    // The library changed and auto-save is on: OK wrote it back to its file.
+    std::vector<int> expected = ElementCodes(chords, 2);
+    ASSERT_FALSE(expected.empty());
+    expected.push_back(17);
+    EXPECT_EQ(ElementCodes(ReadBytes(libraries / "Chord Library (Times 14pt).lib"), 2), expected);
+    EXPECT_EQ(ElementCodes(ReadBytes(libraries / "Chord Library (Times 14pt).lib"), 3), ElementCodes(chords, 3));
 }
 
 } // namespace
