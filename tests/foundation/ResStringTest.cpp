@@ -144,10 +144,11 @@ TEST_F(ResString, StringResFieldCountsColonSeparatedFieldsFromZero)
         BOOL result;
         const char* text;
     } cases[] = {
+        // Rows 0-2 are set above; row 65 comes after the program's last instrument row.
         { 0, 0, 64, TRUE, "1" }, { 0, 2, 64, TRUE, "Alto" }, { 0, 3, 64, TRUE, "A." }, { 0, 12, 64, TRUE, "52" },
         { 0, 13, 64, TRUE, "" }, { 0, 99, 64, TRUE, "" },    { 0, -1, 64, TRUE, "" },  { 0, 2, 3, TRUE, "Al" },
         { 1, 0, 64, TRUE, "" },  { 1, 2, 64, TRUE, "x" },    { 1, 3, 64, TRUE, "" },   { 2, 0, 64, FALSE, "" },
-        { 3, 0, 64, FALSE, "" }, { -1, 0, 64, FALSE, "" },
+        { 65, 0, 64, FALSE, "" }, { -1, 0, 64, FALSE, "" },
     };
     for (const auto& c : cases) {
         char buffer[80];
