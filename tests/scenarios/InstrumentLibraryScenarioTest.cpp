@@ -23,6 +23,7 @@ constexpr int kInstrumentBox = 18;
 constexpr int kInstruments = 65;
 constexpr int kListColumns = 2;
 constexpr int kClarinetInBb = 18;
+constexpr int kDrums = 25;
 
 bool FileHolds(const fs::path& file, const std::string& text)
 {
@@ -66,7 +67,9 @@ bool ChooseFromListBox(Person& person, const Control& control, int count, int co
     return person.WaitUntilGone(list->id);
 }
 
-TEST(InstrumentLibraryScenario, SetupTracksInstrumentBox_GivesTheTrackTheInstrumentPicked)
+// Opens Setup Track on the first staff, picks the library's entry in the instrument box, keeps a picture of the
+// dialog and saves the score after OK; the saved file, or an empty path when a step failed.
+fs::path PickInstrument(int entry, const char* picture)
 {
     fs::path saved;
     const ScenarioRun run = RunScenario({}, [&](Person& person) {
@@ -80,20 +83,33 @@ TEST(InstrumentLibraryScenario, SetupTracksInstrumentBox_GivesTheTrackTheInstrum
         const std::optional<Control> box = person.ChildWithId(dialog->id, kInstrumentBox);
         ASSERT_TRUE(box) << "the instrument box";
         const Picture before = person.Look(box->rect);
-        ASSERT_TRUE(ChooseFromListBox(person, *box, kInstruments, kListColumns, kClarinetInBb));
+        ASSERT_TRUE(ChooseFromListBox(person, *box, kInstruments, kListColumns, entry));
         ASSERT_TRUE(person.Screen().WaitUntil([&] { return person.Look(box->rect) != before; }, kReaction,
                                               "the instrument's name in the box"));
-        person.SaveFrameShot("scenario-setup-track-instrument.png");
+        person.SaveFrameShot(picture);
         ASSERT_TRUE(person.ClickChild(dialog->id, "OK"));
         ASSERT_TRUE(person.WaitUntilGone(dialog->id));
-        saved = person.SaveAs("clarinet");
+        saved = person.SaveAs("picked");
     });
     EXPECT_EQ(run.exitCode, 0);
     EXPECT_TRUE(run.exitedByMenu);
+    return saved;
+}
+
+TEST(InstrumentLibraryScenario, SetupTracksInstrumentBox_GivesTheTrackTheInstrumentPicked)
+{
+    const fs::path saved = PickInstrument(kClarinetInBb, "scenario-setup-track-instrument.png");
     ASSERT_FALSE(saved.empty());
     EXPECT_TRUE(FileHolds(saved, "Clarinet in Bb")) << saved;
     EXPECT_TRUE(FileHolds(saved, "Bb Cl.")) << saved;
 }
 
+TEST(InstrumentLibraryScenario, SetupTracksInstrumentBox_MakesAPercussionStaffWithItsDrumMap)
+{
+    const fs::path saved = PickInstrument(kDrums, "scenario-setup-track-percussion.png");
+    ASSERT_FALSE(saved.empty());
+    EXPECT_TRUE(FileHolds(saved, "Drums")) << saved;
+    EXPECT_TRUE(FileHolds(saved, "Dms.")) << saved;
+}
 } // namespace
 } // namespace scenario
