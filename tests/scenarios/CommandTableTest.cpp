@@ -896,7 +896,7 @@ private:
                 const Picture now = m_person.Look(cell->rect);
                 return step.route == Route::ToolKey ? ShowsPressed(now) : now != cellBefore;
             };
-            if (!m_screen.WaitUntil(pressed, Polls(300), "the button to show pressed"))
+            if (!m_screen.WaitUntil(pressed, kReaction, "the button to show pressed"))
                 return "its button does not show pressed";
             return {};
         }
@@ -1004,7 +1004,7 @@ private:
             if (first && next) {
                 const Picture starting = m_person.Look(first->rect);
                 m_screen.Click(next->rect.CenterX(), next->rect.CenterY());
-                m_screen.WaitUntil([&] { return m_person.Look(first->rect) != starting; }, Polls(300),
+                m_screen.WaitUntil([&] { return m_person.Look(first->rect) != starting; }, kReaction,
                                    "the starting cell to show released");
             }
         }
