@@ -327,7 +327,8 @@ TEST(ExpressionLibraryScenario, AnEntryOfTheUsersExpressionsLibraryChosenInThePa
             // Cell 0 scrolls; entry i is cell i + 1.
             ASSERT_TRUE(ChooseFromPopup(person, *tool, kPopupRows, kChosenEntry + 1));
 
-            const Picture before = person.Look(pane.rect);
+            // The pop-up hung over the page: what it covered is drawn again a moment after it closed.
+            const Picture before = person.LookSettled(pane.rect);
             screen.Click((left + right) / 2, staff->lineRows[0] - 2 * staff->Space());
             ASSERT_TRUE(screen.WaitUntil([&] { return person.Look(pane.rect) != before; }, kReaction,
                                          "the expression on the page"));

@@ -76,6 +76,11 @@ TEST(LibraryScenario, AnAllotmentLibraryLoadedFromTheMenuSpacesNewScoresAndADama
                 told += c.text + "\n";
             ASSERT_TRUE(person.ClickChild(box->id, "OK"));
             ASSERT_TRUE(person.WaitUntilGone(box->id));
+            // Keys typed before the window system gives the main window back its focus go nowhere.
+            const std::optional<TopWindow> frame = person.Frame();
+            ASSERT_TRUE(frame);
+            ASSERT_TRUE(screen.WaitUntil([&] { return screen.ActiveWindow() == frame->id; }, kReaction,
+                                         "the main window to take the keys again"));
 
             ASSERT_TRUE(screen.Key("Ctrl+N"));
             ASSERT_TRUE(

@@ -428,6 +428,21 @@ fs::path Person::SaveAs(const std::string& name)
     return saved;
 }
 
+Picture Person::LookSettled(const ScreenRect& area)
+{
+    Picture last = Look(area);
+    int alike = 1;
+    m_screen.WaitUntil(
+        [&] {
+            Picture now = Look(area);
+            alike = now == last ? alike + 1 : 1;
+            last = std::move(now);
+            return alike >= 3;
+        },
+        kReaction, "the picture to settle");
+    return last;
+}
+
 bool Person::SaveFrameShot(const std::string& fileName)
 {
     const std::optional<TopWindow> frame = Frame();
