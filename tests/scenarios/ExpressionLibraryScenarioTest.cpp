@@ -327,10 +327,15 @@ TEST(ExpressionLibraryScenario, AnEntryOfTheUsersExpressionsLibraryChosenInThePa
             // Cell 0 scrolls; entry i is cell i + 1.
             ASSERT_TRUE(ChooseFromPopup(person, *tool, kPopupRows, kChosenEntry + 1));
 
-            // The pop-up hung over the page: what it covered is drawn again a moment after it closed.
-            const Picture before = person.LookSettled(pane.rect);
+            // Where the expression goes: the page above the staff (the caret blinks over the staff itself), looked
+            // at with the mouse away from it and once what the closed pop-up covered is drawn again.
+            const ScreenRect above { pane.rect.left, pane.rect.top, pane.rect.right, staff->lineRows[0] - 1 };
+            const auto away = [&] { screen.MoveTo(frame->rect.left + 5, frame->rect.bottom - 5); };
+            away();
+            const Picture before = person.LookSettled(above);
             screen.Click((left + right) / 2, staff->lineRows[0] - 2 * staff->Space());
-            ASSERT_TRUE(screen.WaitUntil([&] { return person.Look(pane.rect) != before; }, kReaction,
+            away();
+            ASSERT_TRUE(screen.WaitUntil([&] { return person.Look(above) != before; }, kReaction,
                                          "the expression on the page"));
             ASSERT_TRUE(screen.WaitUntil(
                 [&] { return person.Frame() && person.Frame()->title.find('*') != std::string::npos; }, kReaction,
@@ -338,7 +343,8 @@ TEST(ExpressionLibraryScenario, AnEntryOfTheUsersExpressionsLibraryChosenInThePa
             person.SaveFrameShot("scenario-library-expression-placed.png");
             placed = person.SaveAs("with-library-expression");
             ASSERT_TRUE(person.ChooseMenu({ "Edit", "Undo*" }));
-            ASSERT_TRUE(screen.WaitUntil([&] { return person.Look(pane.rect) == before; }, kReaction,
+            away();
+            ASSERT_TRUE(screen.WaitUntil([&] { return person.Look(above) == before; }, kReaction,
                                          "the page as it was before the expression"));
             undone = person.SaveAs("after-undo");
         },

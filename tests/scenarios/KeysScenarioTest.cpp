@@ -57,22 +57,14 @@ std::optional<ScreenPoint> OnlyNoteHead(Person& person, const Control& pane)
     return ScreenPoint { left + (right - left) / 2, staff->lineRows[2] };
 }
 
-// Waits until the frame has finished painting (two looks in a row alike), so that pictures taken next are of the
-// finished screen; false when it does not settle.
+// Waits until the frame has finished painting, so that pictures taken next are of the finished screen; false
+// when it does not settle.
 bool FrameSettled(Person& person)
 {
     const std::optional<TopWindow> frame = person.Frame();
     if (!frame)
         return false;
-    Picture last = person.Look(frame->rect);
-    return person.Screen().WaitUntil(
-        [&] {
-            Picture now = person.Look(frame->rect);
-            const bool settled = now == last;
-            last = std::move(now);
-            return settled;
-        },
-        kReaction, "the frame to finish painting");
+    return person.WaitUntilSettled(frame->rect);
 }
 
 bool FrameShowsModified(Person& person)

@@ -428,11 +428,11 @@ fs::path Person::SaveAs(const std::string& name)
     return saved;
 }
 
-Picture Person::LookSettled(const ScreenRect& area)
+bool Person::WaitUntilSettled(const ScreenRect& area, Picture* settled)
 {
     Picture last = Look(area);
     int alike = 1;
-    m_screen.WaitUntil(
+    const bool still = m_screen.WaitUntil(
         [&] {
             Picture now = Look(area);
             alike = now == last ? alike + 1 : 1;
@@ -440,7 +440,9 @@ Picture Person::LookSettled(const ScreenRect& area)
             return alike >= 3;
         },
         kReaction, "the picture to settle");
-    return last;
+    if (settled)
+        *settled = std::move(last);
+    return still;
 }
 
 bool Person::SaveFrameShot(const std::string& fileName)

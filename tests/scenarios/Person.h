@@ -96,9 +96,16 @@ public:
     std::filesystem::path SaveAs(const std::string& name = {});
 
     Picture Look(const ScreenRect& area) { return m_screen.Grab(area); }
-    // The area once it has stopped changing (three looks in a row alike): a window just closed over it is repainted
-    // by the program only when the window system says so, a little later; the last look when it never settles.
-    Picture LookSettled(const ScreenRect& area);
+    // Waits until the area has stopped changing (three looks in a row alike): a window just closed over it is
+    // repainted by the program only when the window system says so, a little later. False when it never settles;
+    // `settled` gets the last look either way.
+    bool WaitUntilSettled(const ScreenRect& area, Picture* settled = nullptr);
+    Picture LookSettled(const ScreenRect& area)
+    {
+        Picture settled;
+        WaitUntilSettled(area, &settled);
+        return settled;
+    }
     // The frame's pixels, kept as a PNG picture beside the test program.
     bool SaveFrameShot(const std::string& fileName);
 

@@ -51,21 +51,6 @@ std::vector<uint8_t> Contents(const std::filesystem::path& file)
     return { std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>() };
 }
 
-// Waits until the area stops changing and gives its picture.
-Picture Settled(Person& person, const ScreenRect& area)
-{
-    Picture last = person.Look(area);
-    person.Screen().WaitUntil(
-        [&] {
-            const Picture now = person.Look(area);
-            const bool still = now == last;
-            last = now;
-            return still;
-        },
-        kReaction, "the picture to stand still");
-    return last;
-}
-
 TEST(SmallerGapsScenario, HoveringAStatusBarMenuPane_ShowsItsPromptInTheStatusBar)
 {
     const ScenarioRun run = RunScenario({}, [&](Person& person) {
@@ -128,8 +113,8 @@ TEST(SmallerGapsScenario, TheRulersMarkWhereTheMouseIsOverThePage)
         }
         ASSERT_TRUE(across && down) << "the score window shows both rulers";
         screen.MoveTo(windows.front().rect.left + 2, windows.front().rect.top + 2);
-        const Picture plainAcross = Settled(person, across->rect);
-        const Picture plainDown = Settled(person, down->rect);
+        const Picture plainAcross = person.LookSettled(across->rect);
+        const Picture plainDown = person.LookSettled(down->rect);
 
         const ScreenRect page = panes.front().rect;
         const struct {
@@ -179,7 +164,7 @@ TEST(SmallerGapsScenario, DISABLED_ADynamicClickedStaysAtTheMouseAndDraggedAwayL
         screen.Click(dynamics->rect.CenterX(), dynamics->rect.CenterY());
         // Away from the page while it settles: no ruler mark or tool marker in the pictures compared.
         screen.MoveTo(frame->rect.left + 5, frame->rect.bottom - 5);
-        const Picture empty = Settled(person, pane);
+        const Picture empty = person.LookSettled(pane);
 
         // A plain click a quarter into the measure, two spaces below the staff.
         const int space = staff->Space();
@@ -196,7 +181,7 @@ TEST(SmallerGapsScenario, DISABLED_ADynamicClickedStaysAtTheMouseAndDraggedAwayL
         screen.MoveTo(frame->rect.left + 5, frame->rect.bottom - 5);
         ASSERT_TRUE(screen.WaitUntil([&] { return !Changed(empty, person.Look(pane), bandTop, bandBottom).Empty(); },
                                      kReaction, "the dynamic on the page"));
-        const Picture placed = Settled(person, pane);
+        const Picture placed = person.LookSettled(pane);
         const ScreenRect mark = Changed(empty, placed, bandTop, bandBottom);
         const int markLeft = pane.left + mark.left;
         EXPECT_LE(std::abs(markLeft - clickX), 2 * space) << "the mark stands where the click was, not at "
@@ -230,7 +215,7 @@ TEST(SmallerGapsScenario, DISABLED_ADynamicClickedStaysAtTheMouseAndDraggedAwayL
         ASSERT_TRUE(screen.WaitUntil(
             [&] { return !Changed(placed, person.Look(pane), bandTop, bandBottom).Empty(); }, kReaction,
             "the dragged dynamic"));
-        const Picture dragged = Settled(person, pane);
+        const Picture dragged = person.LookSettled(pane);
         const ScreenRect moved = Changed(empty, dragged, bandTop, bandBottom);
         ASSERT_FALSE(moved.Empty()) << "the dynamic is still on the page";
         EXPECT_GE(moved.left, mark.right) << "the mark moved right, clear of where it was";
@@ -274,7 +259,7 @@ TEST(SmallerGapsScenario, DISABLED_TheChordLineHandleDraggedUp_ChangesTheSavedSc
         away();
         // Above the staff only: the caret blinks over the staff itself.
         const int bandBottom = staff->lineRows[0] - 1 - pane.top;
-        const Picture plain = Settled(person, pane);
+        const Picture plain = person.LookSettled(pane);
 
         ASSERT_TRUE(person.ChooseMenu({ "Options", "Show", "Chord Positions" }));
         away();
@@ -289,7 +274,7 @@ TEST(SmallerGapsScenario, DISABLED_TheChordLineHandleDraggedUp_ChangesTheSavedSc
             kReaction, "the menus to close"));
         ASSERT_TRUE(screen.WaitUntil([&] { return !Changed(plain, person.Look(pane), 0, bandBottom).Empty(); },
                                      kReaction, "the chord line's handle left of the staff"));
-        const Picture shown = Settled(person, pane);
+        const Picture shown = person.LookSettled(pane);
         const ScreenRect handle = Changed(plain, shown, 0, bandBottom);
         EXPECT_LT(pane.left + handle.right, staff->barlineColumns.front() + 1) << "the handle stands left of the staff";
         EXPECT_LE(handle.Width(), 8);
@@ -320,7 +305,7 @@ TEST(SmallerGapsScenario, DISABLED_TheChordLineHandleDraggedUp_ChangesTheSavedSc
                 return !now.Empty() && now.top < handle.top;
             },
             kReaction, "the handle at its new height"));
-        const Picture moved = Settled(person, pane);
+        const Picture moved = person.LookSettled(pane);
         const ScreenRect raised = Changed(plain, moved, 0, bandBottom);
         EXPECT_NEAR(handle.top - raised.top, rise, 2) << "the handle rose with the mouse";
         // Where it stood the page is as it was before the handles were shown (the caret may blink beside it).
