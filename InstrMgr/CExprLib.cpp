@@ -5,6 +5,7 @@
 #include <new>
 #include <string>
 
+#include "InstrMgr/CExpLibDlg.h"
 #include "app/CPreferences.h"
 #include "draw/CFontArray.h"
 #include "draw/DrawSettings.h"
@@ -27,6 +28,12 @@ std::unique_ptr<CLibrary> CExprLib::Clone() const
     if (!copy || !copy->CopiedWhole(*this))
         return nullptr;
     return copy;
+}
+
+BOOL CExprLib::Edit()
+{
+    CExpLibDlg dialog;
+    return dialog.EditLibrary(*this, CExpLibDlg::kTemplateId, GetLibraryRecord(LibraryKind::kExpressions));
 }
 
 void CExprLib::MakeNewEntry(BYTE* record)

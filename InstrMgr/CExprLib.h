@@ -26,6 +26,9 @@ public:
     // machine's number of its stored face (the default text font for a face the machine lacks).
     void MapFonts(BOOL beforeSave) override;
     std::unique_ptr<CLibrary> Clone() const override;
+    // The Expression Library dialog on this library and the kind's file record.
+    BOOL Edit() override;
+    bool CanEdit() const override { return true; }
 
     // Appends an entry for each non-empty text of strings 3900-3931, in order.
     void AddBuiltInEntries();

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "InstrMgr/CDrumLib.h"
+#include "InstrMgr/CInstDlg.h"
 #include "InstrMgr/InstrumentLookup.h"
 #include "app/CMenuBox.h"
 #include "app/CPreferences.h"
@@ -67,23 +68,6 @@ int Number(const std::string& field)
     return std::atoi(field.c_str());
 }
 
-void FillDrumNotes(BYTE* record)
-{
-    const CDrumLib* drums = GetDrumLibrary();
-    if (drums == nullptr)
-        return;
-    int filled = 0;
-    for (int key = 0; key < CDrumLib::kKeys && filled < InstRecord::kDrumCount; ++key) {
-        const DrumInfo drum = drums->GetDrumInfo(key);
-        if (!drum.inUse)
-            continue;
-        BYTE* note = record + InstRecord::kDrums + InstRecord::kDrumSize * filled++;
-        note[InstRecord::kDrumPosition] = static_cast<BYTE>(static_cast<signed char>(drum.position));
-        note[InstRecord::kDrumHead] = static_cast<BYTE>(drum.head);
-        note[InstRecord::kDrumKey] = static_cast<BYTE>(key);
-    }
-}
-
 } // namespace
 
 CInstLib::CInstLib()
@@ -98,6 +82,34 @@ std::unique_ptr<CLibrary> CInstLib::Clone() const
     if (!copy || !copy->CopiedWhole(*this))
         return nullptr;
     return copy;
+}
+
+void CInstLib::FillDrumNotes(BYTE* record, bool withVoices)
+{
+    for (int d = 0; d < InstRecord::kDrumCount; ++d)
+        if (record[InstRecord::kDrums + InstRecord::kDrumSize * d + InstRecord::kDrumKey] != 0)
+            return;
+    const CDrumLib* drums = GetDrumLibrary();
+    if (drums == nullptr)
+        return;
+    int filled = 0;
+    for (int key = 0; key < CDrumLib::kKeys && filled < InstRecord::kDrumCount; ++key) {
+        const DrumInfo drum = drums->GetDrumInfo(key);
+        if (!drum.inUse)
+            continue;
+        BYTE* note = record + InstRecord::kDrums + InstRecord::kDrumSize * filled++;
+        note[InstRecord::kDrumPosition] = static_cast<BYTE>(static_cast<signed char>(drum.position));
+        note[InstRecord::kDrumHead] = static_cast<BYTE>(drum.head);
+        note[InstRecord::kDrumKey] = static_cast<BYTE>(key);
+        if (withVoices)
+            note[InstRecord::kDrumVoice] = static_cast<BYTE>(drum.voice);
+    }
+}
+
+BOOL CInstLib::Edit()
+{
+    CInstDlg dialog;
+    return dialog.EditLibrary(*this, kTemplateId, GetLibraryRecord(LibraryKind::kInstruments));
 }
 
 void CInstLib::InitEntry(BYTE* record)
@@ -140,7 +152,7 @@ BOOL CInstLib::LoadBuiltIn()
             record[InstRecord::kPatchCode + 3] = static_cast<BYTE>(program);
         }
         if (record[InstRecord::kStaffKind] == 1)
-            FillDrumNotes(record);
+            FillDrumNotes(record, false);
         if (!AddEntry(record)) {
             RemoveAllEntries();
             return FALSE;

@@ -62,6 +62,9 @@ public:
     // Opens the default instruments file the preferences name; when that leaves no entry, the built-in table.
     void LoadDefault() override;
     std::unique_ptr<CLibrary> Clone() const override;
+    // The Instrument Library dialog on this library and the kind's file record.
+    BOOL Edit() override;
+    bool CanEdit() const override { return true; }
 
     // The blank instrument: zeros, one voice, highest note 127, the preferences' default output device,
     // channel 0, no program or patch, selection kind 4 with the code bytes all FF.
@@ -69,6 +72,9 @@ public:
     // Replaces the entries with the 65 built-in instruments; a percussion row takes the drums in use of the drum
     // map library (at most 16). FALSE, the library left empty, when an entry cannot be appended.
     BOOL LoadBuiltIn();
+    // Fills the record's drum notes from the drum map's keys in use, lowest first, at most 16 (position, head,
+    // key, and the drum's voice when asked), unless one of its drum notes has a key already.
+    static void FillDrumNotes(BYTE* record, bool withVoices);
 
     // The last entry whose name is exactly the name (case counts); -1 when none.
     int FindByName(const char* name) const;

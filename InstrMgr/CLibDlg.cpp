@@ -121,6 +121,11 @@ void CLibDlg::ShowTitle(int itemId)
     SetItemTextQuietly(itemId, m_shownTitle);
 }
 
+void CLibDlg::ForgetFile()
+{
+    TakeWorkingRecord(CFileRecord {});
+}
+
 void CLibDlg::TakeWorkingRecord(const CFileRecord& record)
 {
     m_working = record;

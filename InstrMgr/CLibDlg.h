@@ -42,6 +42,8 @@ protected:
     CLibrary* GetEditedLibrary() const { return m_library; }
     // Writes the shown title into the dialog's title item.
     void ShowTitle(int itemId);
+    // The dialog's library has no file any more: an empty working record and title.
+    void ForgetFile();
 
 private:
     void TakeWorkingRecord(const CFileRecord& record);

@@ -814,13 +814,24 @@ std::vector<Strip> Strips()
         s.push_back(th);
     }
 
-    // 107: the scroll arrows of menu boxes and palettes (down, up), then the expression tool at 12.
+    // 107: the scroll arrows of menu boxes and palettes (down, up), the in-use mark of the drum tables at 3, the
+    // row handle of the library tables at 10, then the expression tool at 12.
     {
         Strip arrows { 107, 16, 16, 16, {} };
         arrows.cells.push_back(Draw([](Canvas& c) { c.Poly({ { 0, 0 }, { 5, 5 }, { 10, 0 } }); }));
         arrows.cells.push_back(Draw([](Canvas& c) { c.Poly({ { 0, 5 }, { 5, 0 }, { 10, 5 } }); }));
-        for (int i = 2; i < 12; ++i)
+        arrows.cells.push_back(None());
+        arrows.cells.push_back(Draw([](Canvas& c) {
+            c.Line(0, 5, 3, 9, 2);
+            c.Line(3, 9, 10, 0, 2);
+        }));
+        for (int i = 4; i < 10; ++i)
             arrows.cells.push_back(None());
+        arrows.cells.push_back(Draw([](Canvas& c) {
+            for (int y = 0; y <= 8; y += 4)
+                c.Box(0, y, 10, y + 2);
+        }));
+        arrows.cells.push_back(None());
         arrows.cells.push_back(T("espr", 3));
         s.push_back(arrows);
     }

@@ -356,7 +356,7 @@ private:
 TEST_F(VesAppTest, CommandsWaitingForTheirPieceAreDisabledWithAReasonUntilAPartAnswersThem)
 {
     // The library editors and the tool windows not built yet.
-    const UINT waiting[] = { 32812, 32814, 32815, 37003 };
+    const UINT waiting[] = { 32812, 37003 };
     ASSERT_TRUE(Start());
     apptest::Pump();
     ASSERT_GT(app->GetDocumentCount(), 0);
@@ -368,9 +368,9 @@ TEST_F(VesAppTest, CommandsWaitingForTheirPieceAreDisabledWithAReasonUntilAPartA
     }
     for (UINT id : { 32801u, 36204u, 36400u, 36401u, 36402u, 37001u, 37002u, 37004u, 37005u })
         EXPECT_EQ(CVesApp::WaitingReason(id), nullptr) << id;
-    // The allotment and chord libraries' parts answer their Edit Library items.
-    EXPECT_TRUE(Update(32810).enabled);
-    EXPECT_TRUE(Update(32811).enabled);
+    // The allotment, chord, expression and instrument libraries' parts answer their Edit Library items.
+    for (UINT id : { 32810u, 32811u, 32814u, 32815u })
+        EXPECT_TRUE(Update(id).enabled) << id;
     CloseApp();
 
     // Once a part answers a waiting command it is enabled and reaches the part.
