@@ -159,16 +159,10 @@ void CExpLibDlg::DrawCell(int row, int column)
     case kExHandle:
         DrawStripImage(cell.left + 1, (cell.top + cell.bottom) / 2 - 8, 107, 10, 13);
         break;
-    case kExFlag: {
-        const int x = (cell.left + cell.right) / 2;
-        const int y = (cell.top + cell.bottom) / 2;
-        const RECT dot { x - 3, y - 3, x + 4, y + 4 };
-        if ((entry[ExpressionDefRecord::kOptions] & 1) != 0)
-            artist->FillEllipse(dot);
-        else
-            artist->DrawOval(dot);
+    case kExFlag:
+        DrawDot((cell.left + cell.right) / 2, (cell.top + cell.bottom) / 2,
+                (entry[ExpressionDefRecord::kOptions] & 1) != 0);
         break;
-    }
     case kExText:
         std::snprintf(text, sizeof text, "%s", EntryText(entry).c_str());
         break;

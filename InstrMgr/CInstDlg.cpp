@@ -98,7 +98,7 @@ void DrawClef(const RECT& cell, int clef)
         return;
     artist->PushFont();
     FontSpec music = GetDefaultFonts().music;
-    music.size = 16;
+    music.size = 14;
     artist->SetFontSpec(music);
     const int middle = (cell.top + cell.bottom) / 2;
     artist->DrawChar(cell.left + 6, middle - 2 * GetClefStaffLine(HeldClef(clef)), GetClefGlyph(HeldClef(clef)));
@@ -751,7 +751,24 @@ void CInstDlg::DrawGroupTitles()
     const int left = m_grid.GetColumnLeft(kPercussionColumn);
     const int x = left + kWidths[kPercussionColumn] / 2;
     const int y = m_grid.m_list.rect.top - kHeaderHeight / 2;
-    artist->FillEllipse(RECT { x - 3, y - 3, x + 3, y + 3 });
+    DrawDot(x, y, true);
+}
+
+void CInstDlg::DrawDot(int x, int y, bool filled)
+{
+    CArtist* artist = Current().artist;
+    if (artist == nullptr)
+        return;
+    const RECT dot { x - 3, y - 3, x + 4, y + 4 };
+    if (!filled) {
+        artist->DrawOval(dot);
+        return;
+    }
+    // Ellipses are filled with the background colour.
+    artist->PushBkColor();
+    artist->SetBkColorIndex(CArtist::kBlack);
+    artist->FillEllipse(dot);
+    artist->PopBkColor();
 }
 
 void CInstDlg::DrawRow(int row, int column)
@@ -809,8 +826,7 @@ void CInstDlg::DrawCell(int row, int column)
         break;
     case kPercussionColumn:
         if (entry[InstRecord::kStaffKind] != 0) {
-            const int y = (cell.top + cell.bottom) / 2;
-            artist->FillEllipse(RECT { centre - 3, y - 3, centre + 3, y + 3 });
+            DrawDot(centre, (cell.top + cell.bottom) / 2, true);
         }
         break;
     case kMapColumn:

@@ -117,6 +117,8 @@ protected:
     POINT ClickScreenPoint() const;
     bool InUpperHalf(int row) const;
     void EnableRowButtons();
+    // A dot 7 pixels across centred on the point, filled black or drawn as a ring.
+    static void DrawDot(int x, int y, bool filled);
 
     CDlgGrid m_grid;
     int16_t m_row { 0 };
