@@ -195,12 +195,8 @@ void CExpLibDlg::DrawCell(int row, int column)
 
 void CExpLibDlg::OnCellClick(int row, int column)
 {
-    if (row < 0 || row >= RowCount() || column < 0 || column >= kExColumns)
+    if (!TakeCellClick(row, column))
         return;
-    m_row = static_cast<int16_t>(row);
-    m_column = static_cast<int16_t>(column);
-    if (column != kExHandle && m_selected >= 0)
-        SelectRow(-1);
     BYTE* entry = Entry(row);
     const POINT at = ClickScreenPoint();
     FontSpec font = FontSpec::Load(entry + ExpressionDefRecord::kFont);

@@ -362,14 +362,21 @@ void CInstDlg::ClickHandle(int row, bool dragging)
     RedrawTable();
 }
 
-void CInstDlg::OnCellClick(int row, int column)
+bool CInstDlg::TakeCellClick(int row, int column)
 {
-    if (row < 0 || row >= RowCount() || column < 0 || column >= kColumns)
-        return;
+    if (row < 0 || row >= RowCount() || column < 0 || column >= m_grid.m_list.columnCount)
+        return false;
     m_row = static_cast<int16_t>(row);
     m_column = static_cast<int16_t>(column);
     if (column != kHandleColumn && m_selected >= 0)
         SelectRow(-1);
+    return true;
+}
+
+void CInstDlg::OnCellClick(int row, int column)
+{
+    if (!TakeCellClick(row, column))
+        return;
     BYTE* entry = Entry(row);
     const POINT at = ClickScreenPoint();
     switch (column) {

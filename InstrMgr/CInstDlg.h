@@ -110,6 +110,9 @@ protected:
     // A row's handle pressed: released on the same row it selects the row, elsewhere the row moves there.
     void ClickHandle(int row, bool dragging);
     void SelectRow(int row);
+    // A click in a cell of the table: false outside its rows and columns; else the cell becomes the current one
+    // and a click outside the handle column ends the row selection.
+    bool TakeCellClick(int row, int column);
     // Row count, scroll range and top row after rows came or went.
     void AfterRowsChanged();
     // Where the last press in the table was, in client and in screen coordinates.

@@ -46,6 +46,23 @@ bool ShowsInk(Person& person, const ScreenRect& area)
     return false;
 }
 
+// With the first score shown, File > Edit Library > `item`: the dialog titled `title` once it takes the mouse,
+// and its table.
+void OpenTable(Person& person, const std::string& item, const std::string& title, std::optional<TopWindow>& dialog,
+               std::optional<Control>& table)
+{
+    driver::ScenarioDriver& screen = person.Screen();
+    ASSERT_TRUE(
+        screen.WaitUntil([&] { return person.ScoreWindows().size() == 1; }, kReaction, "the first score window"));
+    ASSERT_TRUE(person.ChooseMenu({ "File", "Edit Library", item }));
+    dialog = person.WaitForWindowTitled(title);
+    ASSERT_TRUE(dialog) << title;
+    ASSERT_TRUE(screen.WaitUntil([&] { return screen.ActiveWindow() == dialog->id; }, kReaction,
+                                 "the dialog to take the mouse"));
+    table = person.ChildWithId(dialog->id, kTable);
+    ASSERT_TRUE(table) << "the table";
+}
+
 TEST(LibraryTableScenario, AnInstrumentRenamedInTheTableIsSavedToItsLibrary)
 {
     const fs::path shipped = ShippedLibrary("Orchestra.lib");
@@ -55,15 +72,10 @@ TEST(LibraryTableScenario, AnInstrumentRenamedInTheTableIsSavedToItsLibrary)
         {},
         [&](Person& person) {
             driver::ScenarioDriver& screen = person.Screen();
-            ASSERT_TRUE(screen.WaitUntil([&] { return person.ScoreWindows().size() == 1; }, kReaction,
-                                         "the first score window"));
-            ASSERT_TRUE(person.ChooseMenu({ "File", "Edit Library", "Instruments..." }));
-            const std::optional<TopWindow> dialog = person.WaitForWindowTitled("Instrument Library");
-            ASSERT_TRUE(dialog) << "the Instrument Library dialog";
-            ASSERT_TRUE(screen.WaitUntil([&] { return screen.ActiveWindow() == dialog->id; }, kReaction,
-                                         "the dialog to take the mouse"));
-            const std::optional<Control> table = person.ChildWithId(dialog->id, kTable);
-            ASSERT_TRUE(table) << "the table";
+            std::optional<TopWindow> dialog;
+            std::optional<Control> table;
+            OpenTable(person, "Instruments...", "Instrument Library", dialog, table);
+            ASSERT_TRUE(dialog && table);
             // Row 0's name: the upper half of the name column (after the 19-pixel handle column).
             const ScreenRect name { table->rect.left + 22, table->rect.top + 2, table->rect.left + 148,
                                     table->rect.top + 13 };
@@ -106,16 +118,11 @@ TEST(LibraryTableScenario, AnExpressionsExFlagClickedInTheTableIsSavedToItsLibra
         {},
         [&](Person& person) {
             driver::ScenarioDriver& screen = person.Screen();
-            ASSERT_TRUE(screen.WaitUntil([&] { return person.ScoreWindows().size() == 1; }, kReaction,
-                                         "the first score window"));
-            ASSERT_TRUE(person.ChooseMenu({ "File", "Edit Library", "Expressions..." }));
-            const std::optional<TopWindow> dialog = person.WaitForWindowTitled("Expression Library");
-            ASSERT_TRUE(dialog) << "the Expression Library dialog";
-            ASSERT_TRUE(screen.WaitUntil([&] { return screen.ActiveWindow() == dialog->id; }, kReaction,
-                                         "the dialog to take the mouse"));
+            std::optional<TopWindow> dialog;
+            std::optional<Control> table;
+            OpenTable(person, "Expressions...", "Expression Library", dialog, table);
+            ASSERT_TRUE(dialog && table);
             EXPECT_FALSE(person.ChildWithText(dialog->id, "Clear")) << "no Clear button here";
-            const std::optional<Control> table = person.ChildWithId(dialog->id, kTable);
-            ASSERT_TRUE(table) << "the table";
             // Row 0's "Ex." dot: the 22-pixel column after the handle.
             const ScreenRect dot { table->rect.left + 22, table->rect.top + 2, table->rect.left + 39,
                                    table->rect.top + 14 };
