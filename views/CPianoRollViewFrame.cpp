@@ -8,8 +8,11 @@
 #include "app/PaletteResources.h"
 #include "app/ShellResources.h"
 #include "foundation/EmbeddedResources.h"
+#include "platform/commdlg/MessageBox.h"
 #include "platform/win/Input.h"
 #include "platform/win/Window.h"
+#include "views/CControllerLabelView.h"
+#include "views/CControllerView.h"
 #include "views/CEmptyPaneView.h"
 #include "views/CGraphicWindow.h"
 #include "views/CPianoRollLabelView.h"
@@ -98,6 +101,12 @@ int CPianoRollViewFrame::OnCreate(LPCREATESTRUCT cs)
     }
     m_toolBar.SetBarStyle(m_toolBar.GetBarStyle() | CBRS_TOOLTIPS | CBRS_FLYBY);
     CreateCombos();
+    if (CControllerView* lane = GetControllerView()) {
+        lane->FillEventTypeCombo();
+        lane->FillControllerCombo();
+        lane->FillGridCombo();
+        lane->FillTrackCombo();
+    }
     RecalcLayout();
     return 0;
 }
@@ -160,11 +169,10 @@ BOOL CPianoRollViewFrame::OnCreateClient(LPCREATESTRUCT, CCreateContext* context
         const CRuntimeClass* cls;
         int rows;
     };
-    // Row 2 (the controller lane) holds plain panes until the lane's views exist.
     const PaneMake panes[] = {
-        { 0, 0, RUNTIME_CLASS(CEmptyPaneView), 2 },       { 0, 1, RUNTIME_CLASS(CTimeRulerView), 2 },
-        { 1, 0, RUNTIME_CLASS(CPianoRollLabelView), 12 }, { 1, 1, RUNTIME_CLASS(CPianoRollView), 12 },
-        { 2, 0, RUNTIME_CLASS(CSplitterView), 12 },       { 2, 1, RUNTIME_CLASS(CSplitterView), 12 },
+        { 0, 0, RUNTIME_CLASS(CEmptyPaneView), 2 },        { 0, 1, RUNTIME_CLASS(CTimeRulerView), 2 },
+        { 1, 0, RUNTIME_CLASS(CPianoRollLabelView), 12 },  { 1, 1, RUNTIME_CLASS(CPianoRollView), 12 },
+        { 2, 0, RUNTIME_CLASS(CControllerLabelView), 12 }, { 2, 1, RUNTIME_CLASS(CControllerView), 12 },
     };
     for (const PaneMake& pane : panes) {
         if (!m_splitter.CreateView(pane.row, pane.col, pane.cls, SIZE { 1, pane.rows * row }, context)) {
@@ -241,6 +249,27 @@ CPianoRollLabelView* CPianoRollViewFrame::GetLabelView() const
     return dynamic_cast<CPianoRollLabelView*>(GetPane(1, 0));
 }
 
+CControllerView* CPianoRollViewFrame::GetControllerView() const
+{
+    return dynamic_cast<CControllerView*>(GetPane(2, 1));
+}
+
+CControllerLabelView* CPianoRollViewFrame::GetControllerLabelView() const
+{
+    return dynamic_cast<CControllerLabelView*>(GetPane(2, 0));
+}
+
+BOOL CPianoRollViewFrame::CComboToolBar::OnCommand(WPARAM wParam, LPARAM lParam)
+{
+    const UINT id = LOWORD(static_cast<DWORD>(wParam));
+    CWnd* owner = GetOwner();
+    if (lParam != 0 && id >= kEventTypeCombo && id <= kGridCombo && owner != nullptr) {
+        owner->SendMessage(WM_COMMAND, wParam, lParam);
+        return TRUE;
+    }
+    return CToolBar::OnCommand(wParam, lParam);
+}
+
 CComboBox& CPianoRollViewFrame::GetCombo(UINT id)
 {
     switch (id) {
@@ -283,6 +312,10 @@ void CPianoRollViewFrame::SetDocument(CDocument* doc)
     }
     if (CTimeRulerView* ruler = GetTimeRuler()) {
         ruler->UpdateScrollBars();
+    }
+    if (CControllerView* lane = GetControllerView()) {
+        lane->FillTrackCombo();
+        lane->FillControllerCombo();
     }
     if (m_hWnd != nullptr) {
         RedrawWindow(nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN | RDW_UPDATENOW);
@@ -410,6 +443,8 @@ BOOL CPianoRollViewFrame::OnCmdMsg(UINT id, int code, void* extra, CCmdHandlerIn
         first = GetTimeRuler();
     } else if (id == 106) {
         first = notes;
+    } else if (id == IDOK || id == IDCANCEL || (id >= kEventTypeCombo && id <= kGridCombo)) {
+        first = GetControllerView();
     }
     if (first != nullptr && first->OnCmdMsg(id, code, extra, handlerInfo)) {
         return TRUE;
@@ -467,6 +502,18 @@ BOOL CPianoRollViewFrame::OnCmdMsg(UINT id, int code, void* extra, CCmdHandlerIn
 
 BOOL CPianoRollViewFrame::PreTranslateMessage(MSG* msg)
 {
+    // Typing in the controller box: Enter applies the name or number, Esc shows the current one again, and the
+    // letters are text, not tool keys.
+    if (m_controllerCombo.m_hWnd != nullptr && msg->hwnd != nullptr &&
+        (msg->hwnd == m_controllerCombo.m_hWnd || ::IsChild(m_controllerCombo.m_hWnd, msg->hwnd))) {
+        if (msg->message == WM_KEYDOWN && (msg->wParam == VK_RETURN || msg->wParam == VK_ESCAPE)) {
+            if (CControllerView* lane = GetControllerView()) {
+                lane->EndControllerEdit(msg->wParam == VK_RETURN);
+            }
+            return TRUE;
+        }
+        return CMDIChildWnd::PreTranslateMessage(msg);
+    }
     if (m_hAccel != nullptr && msg->message >= WM_KEYFIRST && msg->message <= WM_KEYLAST &&
         TranslateAccelerator(m_hWnd, m_hAccel, msg)) {
         return TRUE;

@@ -13,6 +13,8 @@
 #include "platform/dlg/CComboBox.h"
 
 class CDocument;
+class CControllerLabelView;
+class CControllerView;
 class CEmptyPaneView;
 class CGraphicWindow;
 class CPianoRollLabelView;
@@ -57,6 +59,8 @@ public:
     CTimeRulerView* GetTimeRuler() const;
     CPianoRollView* GetNoteView() const;
     CPianoRollLabelView* GetLabelView() const;
+    CControllerView* GetControllerView() const;
+    CControllerLabelView* GetControllerLabelView() const;
     CSplitterWndEx& GetSplitter() { return m_splitter; }
     CToolBar& GetToolBar() { return m_toolBar; }
     CComboBox& GetCombo(UINT id);
@@ -100,7 +104,13 @@ private:
     void ApplyRows(int topPitch);
     void CreateCombos();
 
-    CToolBar m_toolBar;
+    // The tool bar passes its combo boxes' notifications on to the frame.
+    class CComboToolBar : public CToolBar {
+    protected:
+        BOOL OnCommand(WPARAM wParam, LPARAM lParam) override;
+    };
+
+    CComboToolBar m_toolBar;
     CSplitterWndEx m_splitter;
     CChkBit m_zoomIn;
     CChkBit m_zoomOut;

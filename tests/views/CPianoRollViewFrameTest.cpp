@@ -20,6 +20,8 @@
 #include "score/CVesDoc.h"
 #include "tests/support/MidiEngineScope.h"
 #include "tests/support/ScoreBuilders.h"
+#include "views/CControllerLabelView.h"
+#include "views/CControllerView.h"
 #include "views/CEmptyPaneView.h"
 #include "views/CGraphicWindow.h"
 #include "views/CPianoRollLabelView.h"
@@ -139,7 +141,8 @@ protected:
 TEST_F(GraphicWindow, SixPanesWithTheZoomButtonsBesideTheNoteRowAndColumnScrollBars)
 {
     EXPECT_NE(frame->GetCornerPane(), nullptr);
-    EXPECT_EQ(frame->GetPane(2, 0)->GetRuntimeClass(), RUNTIME_CLASS(CSplitterView)) << "a plain lane pane";
+    EXPECT_NE(frame->GetControllerLabelView(), nullptr) << "the value scale left of the lane";
+    EXPECT_NE(frame->GetControllerView(), nullptr);
     EXPECT_EQ(notes->GetRowDivisor(), 2);
     CSplitterWndEx& splitter = frame->GetSplitter();
     HWND vertical = ::GetDlgItem(splitter.m_hWnd, 0xEA11);
@@ -160,8 +163,8 @@ TEST_F(GraphicWindow, SixPanesWithTheZoomButtonsBesideTheNoteRowAndColumnScrollB
     EXPECT_EQ(ChildRect(&splitter, frame->GetZoomButton(104).m_hWnd), CRect(h.right, h.top, h.right + hh, h.bottom));
     EXPECT_EQ(ChildRect(&splitter, frame->GetZoomButton(103).m_hWnd),
               CRect(h.right + hh, h.top, h.right + 2 * hh, h.bottom));
-    // The combo boxes lie on the tool bar, empty and disabled: type and controller over the widened gap, grid and
-    // track after Snap to Grid.
+    // The combo boxes lie on the tool bar, filled by the lane: type and controller over the widened gap, grid and
+    // track after Snap to Grid. Without a score the track box is empty; the controller box waits for Control.
     CToolBar& bar = frame->GetToolBar();
     CRect snap;
     bar.GetItemRect(6, &snap);
@@ -169,8 +172,9 @@ TEST_F(GraphicWindow, SixPanesWithTheZoomButtonsBesideTheNoteRowAndColumnScrollB
         CComboBox& combo = frame->GetCombo(id);
         ASSERT_NE(combo.m_hWnd, nullptr) << id;
         EXPECT_EQ(::GetParent(combo.m_hWnd), bar.m_hWnd) << id;
-        EXPECT_FALSE(combo.IsWindowEnabled()) << id;
-        EXPECT_EQ(combo.GetCount(), 0) << id;
+        const bool filled = id == 6021u || id == 6024u;
+        EXPECT_EQ(combo.IsWindowEnabled() != FALSE, filled) << id;
+        EXPECT_EQ(combo.GetCount(), id == 6021u ? 5 : id == 6024u ? 11 : 0) << id;
     }
     EXPECT_LT(ChildRect(&bar, frame->GetCombo(6022).m_hWnd).right, snap.left) << "type and controller before Snap";
     EXPECT_GT(ChildRect(&bar, frame->GetCombo(6024).m_hWnd).left, snap.right);

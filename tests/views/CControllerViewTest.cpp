@@ -1,0 +1,290 @@
+// The controller lane and its value scale in the Graphic window: each kind's range, scale labels and drawing
+// over a fixture of notes, wheel, pressure, two controllers and tempo marks; the four combo boxes of the frame
+// (kind, controller by name or number, track, grid) as the user works them.
+#include "tests/app/AppTestSupport.h"
+
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "platform/app/CMDIFrameWnd.h"
+#include "platform/app/CPaintDC.h"
+#include "platform/commdlg/MessageBox.h"
+#include "platform/dlg/CComboBox.h"
+#include "platform/gdi/CDC.h"
+#include "platform/gdi/GdiObjects.h"
+#include "platform/win/ScriptedInput.h"
+#include "score/CBar.h"
+#include "score/CBarItem.h"
+#include "score/CScore.h"
+#include "score/CTrack.h"
+#include "score/CTrkBar.h"
+#include "score/CVesDoc.h"
+#include "tests/support/ItemBuilders.h"
+#include "tests/support/MidiEngineScope.h"
+#include "tests/support/ScoreBuilders.h"
+#include "views/CControllerLabelView.h"
+#include "views/CControllerView.h"
+#include "views/CGraphicWindow.h"
+#include "views/CPianoRollView.h"
+#include "views/CPianoRollViewFrame.h"
+#include "views/CTimeRulerView.h"
+#include "views/LaneEvents.h"
+
+using namespace apptest;
+
+namespace {
+
+constexpr COLORREF kInk = RGB(0, 0, 0);
+
+class ControllerLane : public AppTest {
+protected:
+    void SetUp() override
+    {
+        AppTest::SetUp();
+        SetMessageBoxResponder([](const MessageBoxRequest&) { return IDOK; });
+        main = new CMDIFrameWnd;
+        ASSERT_TRUE(main->Create(nullptr, "Brevano", WS_OVERLAPPEDWINDOW | WS_VISIBLE, CRect(0, 0, 1000, 760)));
+        ASSERT_TRUE(window.Create(main));
+        frame = window.GetFrame();
+        ASSERT_NE(frame, nullptr);
+        lane = frame->GetControllerView();
+        scale = frame->GetControllerLabelView();
+        ASSERT_NE(lane, nullptr);
+        ASSERT_NE(scale, nullptr);
+        window.Show();
+        doc = std::make_unique<CVesDoc>();
+        ASSERT_TRUE(doc->GetScore()->BuildStructure(4, 2));
+        doc->LayoutAllPages(FALSE);
+        doc->GetScore()->GetBar(0)->SetTempo(90);
+        // Measure 0 of track 0: notes at 0 and 480 (velocities 100 and 0), then data items, then tempo marks.
+        fixture::AddTrackItems(*doc->GetScore(), 0, 0,
+                               { fixture::Note({ .time = 0, .pos = 100 }), fixture::Note({ .time = 480, .pos = 300 }) });
+        CTrkBar* trkBar = doc->GetScore()->GetTrackBar(0, 0);
+        CBar* bar = doc->GetScore()->GetBar(0);
+        int n = 0;
+        for (CBarItem* item : trkBar->LiveItems()) {
+            LaneEvents::SetHeadVelocity(item, 0, n++ == 0 ? 100 : 0);
+        }
+        struct Event {
+            int kind, controller, time, value;
+        };
+        for (const Event& e : { Event { LaneEvents::kWheel, 0, 240, 12288 }, Event { LaneEvents::kChannelPressure, 0, 720, 64 },
+                                Event { LaneEvents::kControl, 7, 960, 96 }, Event { LaneEvents::kControl, 10, 1200, 32 },
+                                Event { LaneEvents::kTempo, 0, 960, 120 } }) {
+            ASSERT_NE(LaneEvents::AddEvent(trkBar, bar, e.kind, e.controller, e.time, e.value), nullptr);
+        }
+        window.SetDocument(doc.get());
+        wintest::PumpPending();
+        // The play marker (an inverted line) stands far right, out of the pictures.
+        lane->OnUpdate(nullptr, CControllerView::kHintPlayTime, reinterpret_cast<CObject*>(intptr_t { 1 << 20 }));
+    }
+    void TearDown() override
+    {
+        window.Destroy();
+        if (IsWindow(main->m_hWnd))
+            main->DestroyWindow();
+        doc.reset();
+        SetMessageBoxResponder({});
+        AppTest::TearDown();
+    }
+    void Choose(UINT id, int index)
+    {
+        ChooseComboEntry(frame->GetCombo(id).m_hWnd, index);
+        wintest::PumpPending();
+    }
+    // The lane as it draws itself, pixel by pixel.
+    struct Picture {
+        int width { 0 }, height { 0 };
+        std::vector<uint32_t> pixels;
+        COLORREF At(int x, int y) const
+        {
+            if (x < 0 || y < 0 || x >= width || y >= height)
+                return CLR_INVALID;
+            const uint32_t p = pixels[static_cast<size_t>(y * width + x)];
+            return RGB((p >> 16) & 0xFF, (p >> 8) & 0xFF, p & 0xFF);
+        }
+    };
+    Picture Draw()
+    {
+        CRect client;
+        lane->GetClientRect(&client);
+        Picture picture { client.Width(), client.Height(), {} };
+        CClientDC screen(lane);
+        CDC memory;
+        HBITMAP bitmap = CreateImageBitmap(picture.width, picture.height);
+        EXPECT_TRUE(bitmap != nullptr && memory.CreateCompatibleDC(&screen));
+        HGDIOBJ old = memory.SelectObject(bitmap);
+        lane->OnDraw(&memory);
+        memory.SelectObject(old);
+        const BitmapPixels px = GetBitmapPixels(bitmap);
+        for (int y = 0; y < px.height; ++y)
+            for (int x = 0; x < px.width; ++x)
+                picture.pixels.push_back(px.bits[y * px.stride + x] & 0xFFFFFFu);
+        DeleteObject(bitmap);
+        return picture;
+    }
+    std::vector<int32_t> LabelValues()
+    {
+        std::vector<int32_t> values;
+        for (auto& label : scale->GetLabels())
+            values.push_back(label.first);
+        return values;
+    }
+
+    CMDIFrameWnd* main { nullptr };
+    CGraphicWindow window;
+    CPianoRollViewFrame* frame { nullptr };
+    CControllerView* lane { nullptr };
+    CControllerLabelView* scale { nullptr };
+    std::unique_ptr<CVesDoc> doc;
+};
+
+} // namespace
+
+TEST_F(ControllerLane, EachKindHasItsRangeScaleAndBars)
+{
+    struct Case {
+        int kind;
+        int32_t range;
+        int32_t perPixel;
+        std::vector<int32_t> labels;
+        int32_t time; // an event of the kind in the fixture, and its value
+        int32_t value;
+    };
+    std::vector<int32_t> tempoLabels;
+    for (int32_t v = 0; v <= 500; v += 50)
+        tempoLabels.push_back(v);
+    const Case cases[] = {
+        { LaneEvents::kVelocity, 127, 1, { 0, 32, 64, 96, 127 }, 0, 100 },
+        { LaneEvents::kWheel, 16383, 128, { -8192, -4096, 0, 4096, 8191 }, 240, 12288 },
+        { LaneEvents::kChannelPressure, 127, 1, { 0, 32, 64, 96, 127 }, 720, 64 },
+        { LaneEvents::kTempo, 500, 1, tempoLabels, 960, 120 },
+    };
+    CRect client;
+    lane->GetClientRect(&client);
+    ASSERT_GE(client.Height(), 128) << "a lane tall enough to hold the whole wheel";
+    ASSERT_LT(client.Height(), 500);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.kind);
+        Choose(CPianoRollViewFrame::kEventTypeCombo, c.kind);
+        EXPECT_EQ(lane->GetEventType(), c.kind);
+        EXPECT_EQ(lane->GetValueRange(), c.range);
+        EXPECT_EQ(lane->GetValuesPerPixel(), c.perPixel);
+        EXPECT_EQ(LabelValues(), c.labels);
+        EXPECT_EQ(scale->GetTopValue(), lane->GetTopValue()) << "the scale scrolls with the lane";
+        const Picture picture = Draw();
+        const int x = lane->TimeToX(c.time);
+        const int y = lane->ValueToY(c.value);
+        ASSERT_GE(y, 0) << "the value is in view";
+        if (c.kind == LaneEvents::kTempo) {
+            // The step curve: at the mark's time it rises to 120, right of it it stays there.
+            EXPECT_EQ(picture.At(x + 5, y), kInk);
+            EXPECT_EQ(picture.At(x - 5, lane->ValueToY(90)), kInk);
+            continue;
+        }
+        const int base = lane->ValueToY(c.kind == LaneEvents::kWheel ? LaneEvents::kWheelCentre : 0);
+        EXPECT_EQ(picture.At(x, y), kInk) << "the bar reaches its value";
+        EXPECT_EQ(picture.At(x + 1, (y + base) / 2), kInk) << "two pixels wide";
+        EXPECT_NE(picture.At(x, y - 2), kInk) << "and no further";
+    }
+    // The wheel fits the lane: nothing to scroll. Tempo lines scroll by 10.
+    Choose(CPianoRollViewFrame::kEventTypeCombo, LaneEvents::kWheel);
+    EXPECT_FALSE(lane->OnScroll(MAKEWORD(0xFF, SB_LINEDOWN), 0, FALSE));
+    Choose(CPianoRollViewFrame::kEventTypeCombo, LaneEvents::kTempo);
+    const int32_t top = lane->GetTopValue();
+    EXPECT_TRUE(lane->OnScroll(MAKEWORD(0xFF, SB_LINEUP), 0, TRUE) || top == 500);
+    const int32_t up = lane->GetTopValue();
+    EXPECT_TRUE(lane->OnScroll(MAKEWORD(0xFF, SB_LINEDOWN), 0, TRUE));
+    EXPECT_EQ(lane->GetTopValue(), up - 10);
+}
+
+TEST_F(ControllerLane, AZeroVelocityIsADotAndOnlyTheChosenControllerIsDrawn)
+{
+    Picture picture = Draw();
+    const int x = lane->TimeToX(480);
+    const int y = lane->ValueToY(0);
+    for (int dx : { -1, 0, 1 })
+        EXPECT_EQ(picture.At(x + dx, y), kInk) << dx;
+    EXPECT_NE(picture.At(x, y - 4), kInk);
+
+    Choose(CPianoRollViewFrame::kEventTypeCombo, LaneEvents::kControl);
+    EXPECT_TRUE(frame->GetCombo(CPianoRollViewFrame::kControllerCombo).IsWindowEnabled());
+    lane->ApplyControllerText("10");
+    picture = Draw();
+    EXPECT_EQ(picture.At(lane->TimeToX(1200), lane->ValueToY(32)), kInk);
+    EXPECT_NE(picture.At(lane->TimeToX(960), lane->ValueToY(96)), kInk) << "controller 7 is not shown";
+}
+
+TEST_F(ControllerLane, TheControllerIsTypedByNameOrNumber)
+{
+    Choose(CPianoRollViewFrame::kEventTypeCombo, LaneEvents::kControl);
+    CComboBox& combo = frame->GetCombo(CPianoRollViewFrame::kControllerCombo);
+    // The text typed into the box's field, then Enter or Esc as the frame sees them.
+    const auto type = [&](const char* text, int key) {
+        combo.SetWindowText(text);
+        HWND field = ::GetWindow(combo.m_hWnd, GW_CHILD);
+        MSG msg {};
+        msg.hwnd = field != nullptr ? field : combo.m_hWnd;
+        msg.message = WM_KEYDOWN;
+        msg.wParam = static_cast<WPARAM>(key);
+        EXPECT_TRUE(frame->PreTranslateMessage(&msg));
+        wintest::PumpPending();
+    };
+    // Letters typed there are text, not the frame's tool keys.
+    MSG letter {};
+    letter.hwnd = combo.m_hWnd;
+    letter.message = WM_KEYDOWN;
+    letter.wParam = 'E';
+    EXPECT_FALSE(frame->PreTranslateMessage(&letter));
+    EXPECT_NE(frame->GetNoteView()->GetToolCommand(), CPianoRollViewFrame::kEraseTool);
+    struct Case {
+        const char* text;
+        int key;
+        int controller;
+    };
+    for (const Case& c : { Case { "10", VK_RETURN, 10 }, Case { "300", VK_RETURN, 10 }, Case { "-3", VK_RETURN, 10 },
+                           Case { "64", VK_ESCAPE, 10 }, Case { "64", VK_RETURN, 64 } }) {
+        SCOPED_TRACE(c.text);
+        type(c.text, c.key);
+        EXPECT_EQ(lane->GetController(), c.controller);
+        char shown[32] = {};
+        combo.GetWindowText(shown, sizeof shown);
+        EXPECT_EQ(std::string(shown), std::to_string(c.controller)) << "the box shows the current controller";
+    }
+
+    // With instrument definitions the names come from the track's instrument; "Volume" is controller 7.
+    fixture::MidiEngineScope engine { { "Synth" }, {} };
+    doc->GetScore()->GetTrack(0)->SetVoiceDevice(-1, engine.Port("Synth"));
+    lane->FillControllerCombo();
+    EXPECT_GT(combo.GetCount(), 0);
+    for (int i = 0; i < combo.GetCount(); ++i)
+        EXPECT_LE(combo.GetItemData(i), 127u) << "only data-byte numbers are listed";
+    type("Volume", VK_RETURN);
+    EXPECT_EQ(lane->GetController(), 7);
+    char shown[32] = {};
+    combo.GetWindowText(shown, sizeof shown);
+    EXPECT_STREQ(shown, "Volume");
+}
+
+TEST_F(ControllerLane, GridTrackAndTempoCombos)
+{
+    CTimeRulerView* ruler = frame->GetTimeRuler();
+    Choose(CPianoRollViewFrame::kGridCombo, 6);
+    EXPECT_EQ(ruler->GetGrid(), 160) << "Eighth Triplet";
+    char text[64] = {};
+    frame->GetCombo(CPianoRollViewFrame::kGridCombo).GetLBText(6, text);
+    EXPECT_STREQ(text, "Eighth Triplet");
+
+    EXPECT_EQ(frame->GetCombo(CPianoRollViewFrame::kTrackCombo).GetCount(), 2);
+    Choose(CPianoRollViewFrame::kTrackCombo, 1);
+    EXPECT_EQ(doc->GetCursor().track, 1);
+
+    // Tempo centres the first measure's tempo (90) in the lane.
+    Choose(CPianoRollViewFrame::kEventTypeCombo, LaneEvents::kTempo);
+    CRect client;
+    lane->GetClientRect(&client);
+    EXPECT_NEAR(lane->ValueToY(90), client.Height() / 2, 2);
+    EXPECT_EQ(scale->GetTopValue(), lane->GetTopValue());
+}

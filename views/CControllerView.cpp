@@ -1,0 +1,736 @@
+#include "views/CControllerView.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+
+#include "InstrMgr/CInstrument.h"
+#include "InstrMgr/CNameList.h"
+#include "InstrMgr/CNameMgr.h"
+#include "foundation/ResString.h"
+#include "platform/app/CPaintDC.h"
+#include "platform/commdlg/MessageBox.h"
+#include "platform/dlg/CComboBox.h"
+#include "platform/gdi/CDC.h"
+#include "platform/gdi/GdiObjects.h"
+#include "platform/win/Window.h"
+#include "score/CBar.h"
+#include "score/CBarItem.h"
+#include "score/CItemArray.h"
+#include "score/CScore.h"
+#include "score/CTrack.h"
+#include "score/CTrkBar.h"
+#include "score/CVesDoc.h"
+#include "views/CControllerLabelView.h"
+#include "views/CPianoRollViewFrame.h"
+#include "views/CTimeRulerView.h"
+#include "views/LaneEvents.h"
+
+IMPLEMENT_DYNCREATE(CControllerView, CSplitterView)
+
+const char* const CControllerView::kGridNames[kGridCount] = {
+    "Whole",          "Half",      "Half Triplet",      "Quarter",       "Quarter Triplet",      "Eighth",
+    "Eighth Triplet", "Sixteenth", "Sixteenth Triplet", "Thirty Second", "Thirty Second Triplet",
+};
+const int32_t CControllerView::kGridTicks[kGridCount] = { 1920, 960, 640, 480, 320, 240, 160, 120, 80, 60, 40 };
+
+namespace {
+
+constexpr COLORREF kBackground = RGB(255, 255, 255);
+constexpr COLORREF kGridLine = RGB(208, 208, 208);
+constexpr COLORREF kMeasureLine = RGB(128, 128, 128);
+constexpr COLORREF kValue = RGB(0, 0, 0);
+constexpr COLORREF kSelectedValue = RGB(0, 0, 255);
+constexpr COLORREF kTempoCurve = RGB(0, 0, 0);
+// Measures this far left of the edge are not drawn (their events cannot reach into the lane).
+constexpr int32_t kLookBack = 3840;
+
+int Clamp16(int32_t v)
+{
+    return std::clamp<int32_t>(v, -32000, 32000);
+}
+
+} // namespace
+
+/// Kind
+
+void CControllerView::SetEventType(int kind)
+{
+    m_nKind = std::clamp(kind, 0, LaneEvents::kKindCount - 1);
+    m_nController = 0;
+    m_nValuesPerPixel = m_nKind == LaneEvents::kWheel ? 128 : 1;
+    m_nTopValue = GetValueRange();
+    if (m_pLabelView != nullptr) {
+        m_pLabelView->SetTopValue(m_nTopValue);
+    }
+    UpdateVScrollInfo();
+}
+
+int32_t CControllerView::GetValueRange() const
+{
+    return LaneEvents::ValueRange(m_nKind);
+}
+
+int32_t CControllerView::GetLabelStep() const
+{
+    return (GetValueRange() + 1) / (IsTempoKind() ? 10 : 4);
+}
+
+CNameList* CControllerView::GetControllerNames() const
+{
+    CVesDoc* doc = GetOwnerDoc();
+    if (m_nKind != LaneEvents::kControl || doc == nullptr || doc->GetScore() == nullptr) {
+        return nullptr;
+    }
+    CScore* score = doc->GetScore();
+    const int track = doc->GetCursor().track;
+    if (track < 0 || track >= score->GetTrackCount()) {
+        return nullptr;
+    }
+    CTrack* t = score->GetTrack(track);
+    const CInstrument* instrument =
+        NameMgr().GetAssignedInstrument(CNameMgr::OutputPortIndex(t->GetVoiceDevice(0)), t->GetVoiceChannel(0));
+    return instrument != nullptr ? instrument->GetControllerNames() : nullptr;
+}
+
+void CControllerView::ApplyControllerText(const std::string& text)
+{
+    int number = m_nController;
+    bool found = false;
+    // Names of numbers past 127 are not controllers: they cannot be sent as a data byte.
+    if (CNameList* names = GetControllerNames()) {
+        int pos = -1, n = 0;
+        std::string name;
+        while (!found && names->GetNextName(&pos, &n, &name)) {
+            if (n >= 0 && n <= 127 && strcasecmp(name.c_str(), text.c_str()) == 0) {
+                number = n;
+                found = true;
+            }
+        }
+    }
+    if (!found) {
+        char* end = nullptr;
+        const long value = std::strtol(text.c_str(), &end, 10);
+        if (!text.empty() && end != nullptr && *end == '\0' && value >= 0 && value <= 127) {
+            number = static_cast<int>(value);
+        }
+    }
+    if (number != m_nController) {
+        m_nController = number;
+        if (m_hWnd != nullptr) {
+            Invalidate();
+        }
+    }
+}
+
+/// Conversions
+
+bool CControllerView::IsLaneEvent(CBarItem* item) const
+{
+    return LaneEvents::IsLaneEvent(item, m_nKind, m_nController);
+}
+
+bool CControllerView::GetLaneValue(CBarItem* item, int head, int32_t* value) const
+{
+    return LaneEvents::GetLaneValue(item, head, m_nKind, m_nController, value);
+}
+
+int32_t CControllerView::PointToValue(int y) const
+{
+    return std::clamp<int32_t>(m_nTopValue - y * m_nValuesPerPixel, 0, GetValueRange());
+}
+
+int CControllerView::ValueToY(int32_t value) const
+{
+    return Clamp16((m_nTopValue - value) / m_nValuesPerPixel);
+}
+
+int CControllerView::TimeToX(int32_t time) const
+{
+    return m_pRuler != nullptr ? Clamp16(m_pRuler->TicksToPixels(time - m_nScrollTime)) : 0;
+}
+
+int32_t CControllerView::XToTime(int x) const
+{
+    return m_pRuler != nullptr ? m_nScrollTime + m_pRuler->PixelsToTicks(x) : 0;
+}
+
+int32_t CControllerView::GetLaneHeightValues() const
+{
+    return ClientRect().Height() * m_nValuesPerPixel;
+}
+
+void CControllerView::ShowTip(int32_t time, int32_t value)
+{
+    if (time == m_nTipTime && value == m_nTipValue) {
+        return;
+    }
+    m_nTipTime = time;
+    m_nTipValue = value;
+    CVesDoc* doc = GetOwnerDoc();
+    CPianoRollViewFrame* frame = Frame();
+    if (doc == nullptr || frame == nullptr) {
+        return;
+    }
+    int bar = 0, beat = 0, tick = 0;
+    doc->TimeToBarBeatTick(std::max(time, 0), bar, beat, tick);
+    char text[64];
+    std::snprintf(text, sizeof text, "%d:%d:%03d\n%d", bar + 1, beat + 1, tick,
+                  m_nKind == LaneEvents::kWheel ? value - LaneEvents::kWheelCentre : value);
+    frame->SetCornerText(text);
+}
+
+void CControllerView::OnMouseMove(UINT flags, CPoint point)
+{
+    // The value tools join here; until then the pointer's place and value are shown.
+    ShowTip(XToTime(point.x), PointToValue(point.y));
+    CSplitterView::OnMouseMove(flags, point);
+}
+
+/// Frame and combos
+
+CPianoRollViewFrame* CControllerView::Frame() const
+{
+    CWnd* splitter = m_hWnd != nullptr ? GetParent() : nullptr;
+    return splitter != nullptr ? dynamic_cast<CPianoRollViewFrame*>(splitter->GetParent()) : nullptr;
+}
+
+CComboBox* CControllerView::Combo(UINT id) const
+{
+    CPianoRollViewFrame* frame = Frame();
+    if (frame == nullptr) {
+        return nullptr;
+    }
+    CComboBox& combo = frame->GetCombo(id);
+    return combo.m_hWnd != nullptr ? &combo : nullptr;
+}
+
+void CControllerView::FillEventTypeCombo()
+{
+    CComboBox* combo = Combo(CPianoRollViewFrame::kEventTypeCombo);
+    if (combo == nullptr) {
+        return;
+    }
+    combo->SetRedraw(FALSE);
+    combo->ResetContent();
+    for (int k = 0; k < LaneEvents::kKindCount; ++k) {
+        char text[kResStringSize] = {};
+        combo->AddString(LoadResString(kFirstKindString + static_cast<UINT>(k), text));
+    }
+    combo->SetCurSel(m_nKind);
+    combo->EnableWindow(TRUE);
+    combo->SetRedraw(TRUE);
+}
+
+void CControllerView::FillControllerCombo()
+{
+    CComboBox* combo = Combo(CPianoRollViewFrame::kControllerCombo);
+    if (combo == nullptr) {
+        return;
+    }
+    combo->SetRedraw(FALSE);
+    combo->ResetContent();
+    if (m_nKind != LaneEvents::kControl) {
+        combo->EnableWindow(FALSE);
+        combo->SetWindowText("");
+        combo->SetRedraw(TRUE);
+        combo->Invalidate();
+        return;
+    }
+    combo->EnableWindow(TRUE);
+    int selected = -1;
+    if (CNameList* names = GetControllerNames()) {
+        int pos = -1, n = 0;
+        std::string name;
+        while (names->GetNextName(&pos, &n, &name)) {
+            if (n < 0 || n > 127) {
+                continue;
+            }
+            const int index = combo->AddString(name.c_str());
+            combo->SetItemData(index, static_cast<DWORD_PTR>(n));
+            if (n == m_nController) {
+                selected = index;
+            }
+        }
+    }
+    combo->SetCurSel(selected);
+    if (selected < 0) {
+        combo->SetWindowText(std::to_string(m_nController).c_str());
+    } else {
+        char text[kResStringSize] = {};
+        combo->GetLBText(selected, text);
+        combo->SetWindowText(text);
+    }
+    combo->SetRedraw(TRUE);
+    combo->Invalidate();
+}
+
+void CControllerView::FillTrackCombo()
+{
+    CComboBox* combo = Combo(CPianoRollViewFrame::kTrackCombo);
+    CVesDoc* doc = GetOwnerDoc();
+    if (combo == nullptr) {
+        return;
+    }
+    combo->SetRedraw(FALSE);
+    combo->ResetContent();
+    CScore* score = doc != nullptr ? doc->GetScore() : nullptr;
+    if (score != nullptr) {
+        for (int t = 0; t < score->GetTrackCount(); ++t) {
+            char name[64] = {};
+            score->GetTrack(t)->GetName(name, sizeof name);
+            combo->AddString(name);
+        }
+        combo->SetCurSel(doc->GetCursor().track);
+    }
+    combo->EnableWindow(score != nullptr ? TRUE : FALSE);
+    combo->SetRedraw(TRUE);
+}
+
+void CControllerView::FillGridCombo()
+{
+    CComboBox* combo = Combo(CPianoRollViewFrame::kGridCombo);
+    if (combo == nullptr) {
+        return;
+    }
+    combo->SetRedraw(FALSE);
+    combo->ResetContent();
+    int selected = -1;
+    for (int i = 0; i < kGridCount; ++i) {
+        combo->AddString(kGridNames[i]);
+        if (m_pRuler != nullptr && kGridTicks[i] == m_pRuler->GetGrid()) {
+            selected = i;
+        }
+    }
+    combo->SetCurSel(selected);
+    combo->EnableWindow(TRUE);
+    combo->SetRedraw(TRUE);
+}
+
+int32_t CControllerView::TempoAtScrollTime() const
+{
+    CVesDoc* doc = GetOwnerDoc();
+    CScore* score = doc != nullptr ? doc->GetScore() : nullptr;
+    if (score == nullptr || score->GetBarCount() <= 0) {
+        return 96;
+    }
+    for (int b = 0; b < score->GetBarCount(); ++b) {
+        if (score->GetBarStartTime(b) >= m_nScrollTime) {
+            return score->GetBar(b)->GetTempo();
+        }
+    }
+    return score->GetBar(score->GetBarCount() - 1)->GetTempo();
+}
+
+void CControllerView::OnEventTypeChosen()
+{
+    CComboBox* combo = Combo(CPianoRollViewFrame::kEventTypeCombo);
+    const int kind = combo != nullptr ? combo->GetCurSel() : -1;
+    if (kind < 0 || kind == m_nKind) {
+        return;
+    }
+    SetEventType(kind);
+    FillControllerCombo();
+    Invalidate();
+    if (m_pLabelView != nullptr) {
+        m_pLabelView->Invalidate();
+    }
+    if (IsTempoKind()) {
+        // The tempo at the left edge stands in the middle of the lane.
+        const int32_t position = m_nTopValue - TempoAtScrollTime() - ClientRect().Height() / 2;
+        const UINT code = MAKEWORD(0xFF, SB_THUMBPOSITION);
+        const UINT pos = static_cast<UINT>(std::max(position, 0));
+        OnScroll(code, pos, TRUE);
+        if (m_pLabelView != nullptr) {
+            m_pLabelView->OnScroll(code, pos, TRUE);
+        }
+    }
+    UpdateWindow();
+}
+
+void CControllerView::OnTrackChosen()
+{
+    CComboBox* combo = Combo(CPianoRollViewFrame::kTrackCombo);
+    CVesDoc* doc = GetOwnerDoc();
+    const int track = combo != nullptr ? combo->GetCurSel() : -1;
+    if (doc != nullptr && track >= 0) {
+        doc->SetCursorStaff(track);
+    }
+}
+
+void CControllerView::OnGridChosen()
+{
+    CComboBox* combo = Combo(CPianoRollViewFrame::kGridCombo);
+    const int index = combo != nullptr ? combo->GetCurSel() : -1;
+    if (index >= 0 && index < kGridCount && m_pRuler != nullptr && kGridTicks[index] != m_pRuler->GetGrid()) {
+        m_pRuler->SetGrid(kGridTicks[index]);
+    }
+}
+
+void CControllerView::EndControllerEdit(bool apply)
+{
+    CComboBox* combo = Combo(CPianoRollViewFrame::kControllerCombo);
+    if (combo == nullptr) {
+        return;
+    }
+    if (apply) {
+        char text[kResStringSize] = {};
+        combo->GetWindowText(text, sizeof text);
+        ApplyControllerText(text);
+    }
+    std::string shown = std::to_string(m_nController);
+    if (CNameList* names = GetControllerNames()) {
+        if (names->HasName(m_nController)) {
+            shown = names->GetName(m_nController);
+        }
+    }
+    combo->SetWindowText(shown.c_str());
+    if (m_hWnd != nullptr) {
+        SetFocus();
+    }
+}
+
+BOOL CControllerView::OnCmdMsg(UINT id, int code, void* extra, CCmdHandlerInfo* handlerInfo)
+{
+    const bool combo = id >= CPianoRollViewFrame::kEventTypeCombo && id <= CPianoRollViewFrame::kGridCombo;
+    if (!combo && id != IDOK && id != IDCANCEL) {
+        return CSplitterView::OnCmdMsg(id, code, extra, handlerInfo);
+    }
+    if (handlerInfo != nullptr || code == CN_UPDATE_COMMAND_UI) {
+        return CSplitterView::OnCmdMsg(id, code, extra, handlerInfo);
+    }
+    if (id == IDOK || id == IDCANCEL) {
+        EndControllerEdit(id == IDOK);
+        return TRUE;
+    }
+    if (code == CBN_SELCHANGE) {
+        switch (id) {
+        case CPianoRollViewFrame::kEventTypeCombo:
+            OnEventTypeChosen();
+            break;
+        case CPianoRollViewFrame::kControllerCombo:
+            if (CComboBox* box = Combo(id); box != nullptr && box->GetCurSel() >= 0) {
+                char text[kResStringSize] = {};
+                box->GetLBText(box->GetCurSel(), text);
+                box->SetWindowText(text);
+                ApplyControllerText(text);
+            }
+            break;
+        case CPianoRollViewFrame::kTrackCombo:
+            OnTrackChosen();
+            break;
+        default:
+            OnGridChosen();
+            break;
+        }
+        return TRUE;
+    }
+    if (code == CBN_CLOSEUP) {
+        if (id == CPianoRollViewFrame::kControllerCombo) {
+            EndControllerEdit(true);
+        } else if (m_hWnd != nullptr) {
+            SetFocus();
+        }
+        return TRUE;
+    }
+    return TRUE;
+}
+
+/// Scrolling
+
+CRect CControllerView::ClientRect() const
+{
+    if (m_hWnd == nullptr) {
+        return m_rcClient;
+    }
+    CRect client;
+    GetClientRect(&client);
+    return client;
+}
+
+void CControllerView::OnSize(UINT type, int cx, int cy)
+{
+    CSplitterView::OnSize(type, cx, cy);
+    m_rcClient = CRect(0, 0, cx, cy);
+    UpdateVScrollInfo();
+}
+
+void CControllerView::OnHScroll(UINT code, UINT pos, CScrollBar*)
+{
+    if (m_pRuler != nullptr) {
+        m_pRuler->OnScroll(MAKEWORD(static_cast<BYTE>(code), 0xFF), pos, TRUE);
+    }
+    OnScroll(MAKEWORD(static_cast<BYTE>(code), 0xFF), pos, TRUE);
+}
+
+void CControllerView::OnVScroll(UINT code, UINT pos, CScrollBar*)
+{
+    OnScroll(MAKEWORD(0xFF, static_cast<BYTE>(code)), pos, TRUE);
+}
+
+BOOL CControllerView::OnScroll(UINT scrollCode, UINT pos, BOOL doScroll)
+{
+    const UINT timeCode = scrollCode & 0xFF, valueCode = (scrollCode >> 8) & 0xFF;
+    const CRect client = ClientRect();
+    const int32_t width = m_pRuler != nullptr ? m_pRuler->PixelsToTicks(client.Width()) : 0;
+    int32_t time = m_nScrollTime;
+    switch (timeCode) {
+    case SB_LINELEFT:
+        time = m_nScrollTime >= kTicksPerQuarter ? m_nScrollTime - kTicksPerQuarter : m_nScrollTime;
+        break;
+    case SB_LINERIGHT:
+        time = m_nScrollTime + kTicksPerQuarter;
+        break;
+    case SB_PAGELEFT:
+        time = m_nScrollTime >= width ? m_nScrollTime - width : 0;
+        break;
+    case SB_PAGERIGHT:
+        time = m_nScrollTime + width;
+        break;
+    case SB_THUMBPOSITION:
+    case SB_THUMBTRACK:
+        time = static_cast<int32_t>(std::min<UINT>(pos, INT32_MAX / kTicksPerQuarter)) * kTicksPerQuarter;
+        break;
+    case SB_LEFT:
+        time = 0;
+        break;
+    case SB_RIGHT:
+        time = GetOwnerDoc() != nullptr ? GetOwnerDoc()->GetScoreLength() : m_nScrollTime;
+        break;
+    default:
+        break;
+    }
+    const int32_t range = GetValueRange();
+    const int32_t page = GetLaneHeightValues();
+    const int32_t lowest = std::min(range, page + 1);
+    const int32_t line = IsTempoKind() ? 10 : 1;
+    int32_t top = m_nTopValue;
+    switch (valueCode) {
+    case SB_LINEUP:
+        top = m_nTopValue < range ? std::min(range, m_nTopValue + line) : m_nTopValue;
+        break;
+    case SB_LINEDOWN:
+        top = m_nTopValue > lowest ? std::max(lowest, m_nTopValue - line) : m_nTopValue;
+        break;
+    case SB_PAGEUP:
+        top = std::min(range, m_nTopValue + page);
+        break;
+    case SB_PAGEDOWN:
+        top = std::max(lowest, m_nTopValue - page);
+        break;
+    case SB_THUMBPOSITION:
+    case SB_THUMBTRACK:
+        top = std::clamp<int32_t>(range - static_cast<int32_t>(std::min<UINT>(pos, 65535)), lowest, range);
+        break;
+    case SB_TOP:
+        top = range;
+        break;
+    case SB_BOTTOM:
+        top = lowest;
+        break;
+    default:
+        break;
+    }
+    const bool changed = time != m_nScrollTime || top != m_nTopValue;
+    if (!doScroll || !changed) {
+        return changed ? TRUE : FALSE;
+    }
+    m_nScrollTime = time;
+    m_nTopValue = top;
+    if (m_hWnd != nullptr) {
+        // The wheel's 128 values a pixel make a scroll by pixels uneven: the lane is repainted.
+        Invalidate();
+    }
+    UpdateVScrollInfo();
+    return TRUE;
+}
+
+void CControllerView::UpdateVScrollInfo()
+{
+    CWnd* splitter = m_hWnd != nullptr ? GetParent() : nullptr;
+    HWND bar = splitter != nullptr ? ::GetDlgItem(splitter->m_hWnd, kRowScrollBar) : nullptr;
+    if (bar == nullptr) {
+        return;
+    }
+    SCROLLINFO info {};
+    info.fMask = SIF_RANGE | SIF_POS | SIF_PAGE;
+    info.nMin = 0;
+    info.nMax = GetValueRange();
+    info.nPage = static_cast<UINT>(std::max<int32_t>(GetLaneHeightValues(), 0));
+    info.nPos = GetValueRange() - m_nTopValue;
+    ::SetScrollInfo(bar, SB_CTL, &info, TRUE);
+}
+
+/// Updates and drawing
+
+void CControllerView::OnInitialUpdate()
+{
+    if (CPianoRollViewFrame* frame = Frame()) {
+        m_pRuler = frame->GetTimeRuler();
+        m_pLabelView = frame->GetControllerLabelView();
+    }
+    m_nPlayTime = 0;
+    m_nScrollTime = m_pRuler != nullptr ? m_pRuler->GetOrigin() : 0;
+    SetEventType(m_nKind);
+    CSplitterView::OnInitialUpdate();
+}
+
+void CControllerView::DrawPlayMarker(CDC* dc, int32_t time) const
+{
+    const CRect client = ClientRect();
+    const int x = TimeToX(time);
+    const int old = dc->SetROP2(R2_NOT);
+    dc->MoveTo(x, client.top);
+    dc->LineTo(x, client.bottom);
+    dc->SetROP2(old);
+}
+
+void CControllerView::OnUpdate(CView*, LPARAM hint, CObject* hintObject)
+{
+    if (hint == kHintPlayTime) {
+        const auto time = static_cast<int32_t>(reinterpret_cast<intptr_t>(hintObject));
+        const int32_t width = m_pRuler != nullptr ? m_pRuler->PixelsToTicks(ClientRect().Width()) : 0;
+        const auto shown = [&](int32_t t) { return t >= m_nScrollTime && t <= m_nScrollTime + width; };
+        if (m_hWnd != nullptr && m_pRuler != nullptr) {
+            CClientDC dc(this);
+            const bool newShown = shown(time) && TimeToX(time) != TimeToX(m_nPlayTime);
+            if (shown(m_nPlayTime) && (newShown || !shown(time))) {
+                DrawPlayMarker(&dc, m_nPlayTime);
+            }
+            if (newShown) {
+                DrawPlayMarker(&dc, time);
+            }
+        }
+        m_nPlayTime = time;
+    } else if (hint == kHintRepaint) {
+        if (m_hWnd != nullptr) {
+            Invalidate();
+        }
+        FillTrackCombo();
+    }
+}
+
+void CControllerView::DrawBar(CDC* dc, int x, int baseY, int valueY, bool selected) const
+{
+    const COLORREF colour = selected ? kSelectedValue : kValue;
+    if (baseY == valueY) {
+        // A value on the base line: a 5 x 5 dot.
+        CBrush brush(colour);
+        CPen pen(PS_SOLID, 1, colour);
+        HBRUSH oldBrush = dc->SelectObject(&brush);
+        HPEN oldPen = dc->SelectObject(&pen);
+        dc->Ellipse(x - 2, valueY - 2, x + 3, valueY + 3);
+        dc->SelectObject(oldPen);
+        dc->SelectObject(oldBrush);
+        return;
+    }
+    const int top = std::min(baseY, valueY), bottom = std::max(baseY, valueY);
+    dc->FillSolidRect(x, top, 2, bottom - top + 1, colour);
+}
+
+void CControllerView::OnDraw(CDC* dc)
+{
+    CVesDoc* doc = GetOwnerDoc();
+    if (dc == nullptr) {
+        return;
+    }
+    CRect clip;
+    dc->GetClipBox(&clip);
+    dc->FillSolidRect(&clip, kBackground);
+    CScore* score = doc != nullptr ? doc->GetScore() : nullptr;
+    if (score == nullptr || score->GetBarCount() <= 0) {
+        return;
+    }
+    const int zeroY = ValueToY(0);
+    const int bottom = std::min<int>(clip.bottom, zeroY);
+    if (clip.top > bottom) {
+        return;
+    }
+    const int32_t range = GetValueRange();
+    const int32_t step = std::max(GetLabelStep(), 1);
+    for (int32_t v = 0; v <= range; v += step) {
+        dc->FillSolidRect(clip.left, ValueToY(v), clip.Width(), 1, kGridLine);
+    }
+    const int track = doc->GetCursor().track;
+    const bool hasTrack = track >= 0 && track < score->GetTrackCount();
+    const int32_t lowest =
+        std::max<int32_t>(0, m_nTopValue - ClientRect().Height() * m_nValuesPerPixel - m_nValuesPerPixel);
+    const int baseY = std::min<int>(zeroY, clip.bottom);
+    const int centreY = ValueToY(LaneEvents::kWheelCentre);
+    const bool fine = m_pRuler != nullptr && m_pRuler->PixelsToTicks(1) <= 60;
+    const int count = score->GetBarCount();
+    int32_t start = 0;
+    int32_t tempo = score->GetBar(0)->GetTempo();
+    int tempoX = TimeToX(0);
+    int tempoY = ValueToY(tempo);
+    CPen curvePen(PS_SOLID, 2, kTempoCurve);
+    for (int b = 0; m_pRuler != nullptr; ++b) {
+        const CBar* bar = score->GetBar(std::min(b, count - 1));
+        const int32_t length = std::max<int32_t>(bar->GetBarLength(), 1);
+        const int x = TimeToX(start);
+        if (x > clip.right) {
+            break;
+        }
+        if (start + length + kLookBack >= m_nScrollTime) {
+            dc->FillSolidRect(x, clip.top, 1, clip.Height(), kMeasureLine);
+            for (int k = 1; fine && k < bar->GetBeatsPerBar(); ++k) {
+                dc->FillSolidRect(TimeToX(start + k * bar->GetBeatLength()), clip.top, 1, clip.Height(), kGridLine);
+            }
+        }
+        if (b < count && IsTempoKind()) {
+            CBar* own = score->GetBar(b);
+            HPEN old = dc->SelectObject(&curvePen);
+            dc->MoveTo(tempoX, tempoY);
+            dc->LineTo(x, tempoY);
+            tempoX = x;
+            tempoY = ValueToY(own->GetTempo());
+            dc->LineTo(tempoX, tempoY);
+            if (CItemArray* items = own->GetItems()) {
+                for (int i = 0; i < items->GetCount(); ++i) {
+                    auto* item = static_cast<CBarItem*>(items->GetAt(i));
+                    int32_t value = 0;
+                    if (item == nullptr || item->IsRemoved() || !GetLaneValue(item, 0, &value)) {
+                        continue;
+                    }
+                    const int ix = TimeToX(start + item->GetSignedTime());
+                    dc->LineTo(ix, tempoY);
+                    tempoX = ix;
+                    tempoY = ValueToY(value);
+                    dc->LineTo(tempoX, tempoY);
+                }
+            }
+            dc->SelectObject(old);
+        } else if (b < count && hasTrack && start + length + kLookBack >= m_nScrollTime) {
+            CTrkBar* trkBar = score->GetTrackBar(track, b);
+            for (CBarItem* item : trkBar->LiveItems()) {
+                const int heads = m_nKind == LaneEvents::kVelocity && item->IsNoteOrRaw() ? item->GetPartCount() : 1;
+                for (int h = 0; h < heads; ++h) {
+                    int32_t value = 0;
+                    if (!GetLaneValue(item, h, &value) || value < lowest) {
+                        continue;
+                    }
+                    const bool velocity = m_nKind == LaneEvents::kVelocity;
+                    const int32_t at =
+                        start + (velocity ? static_cast<int16_t>(item->GetPartStart(static_cast<int16_t>(h)))
+                                          : item->GetSignedTime());
+                    const bool selected = velocity ? (item->GetFlags() & BarItemRecord::kSelected) != 0 &&
+                                                         LaneEvents::IsHeadSelected(item, h)
+                                                   : (item->GetFlags() & BarItemRecord::kSelected) != 0;
+                    DrawBar(dc, TimeToX(at), m_nKind == LaneEvents::kWheel ? centreY : baseY, ValueToY(value),
+                            selected);
+                }
+            }
+        }
+        start += length;
+        if (b >= count - 1 && TimeToX(start) > clip.right) {
+            break;
+        }
+    }
+    if (IsTempoKind()) {
+        HPEN old = dc->SelectObject(&curvePen);
+        dc->MoveTo(tempoX, tempoY);
+        dc->LineTo(clip.right, tempoY);
+        dc->SelectObject(old);
+    }
+    DrawPlayMarker(dc, m_nPlayTime);
+}
