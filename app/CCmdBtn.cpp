@@ -183,7 +183,7 @@ void CDlgBtn::DrawFace()
     FaceScope scope(this);
     const bool enabled = IsWindowEnabled() != FALSE;
     CImageList images;
-    if (!images.Create(static_cast<UINT>(m_bitmapId), 16, 0, enabled ? kSeeThrough : RGB(0, 0, 0)))
+    if (!images.Create(static_cast<UINT>(m_bitmapId), m_cellWidth, 0, enabled ? kSeeThrough : RGB(0, 0, 0)))
         return;
     if (!enabled)
         images.SetBkColor(RGB(128, 128, 128));
@@ -192,8 +192,8 @@ void CDlgBtn::DrawFace()
     RECT client {};
     GetClientRect(&client);
     const int shift = m_pressed ? 1 : 0;
-    const POINT at { client.left + (client.right - client.left - 16) / 2 + shift,
-                     client.top + (client.bottom - client.top - 16) / 2 + shift };
+    const POINT at { client.left + (client.right - client.left - m_cellWidth) / 2 + shift,
+                     client.top + (client.bottom - client.top - m_cellHeight) / 2 + shift };
     images.Draw(GetDrawDC(), m_imageIndex, at, enabled ? ILD_TRANSPARENT : ILD_NORMAL);
 }
 

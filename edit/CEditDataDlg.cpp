@@ -260,7 +260,9 @@ void CEditDataDlg::InitItems()
         RECT r = place.units;
         MapDialogRect(&r);
         CDlgBtn& button = m_buttons[i++];
-        if (button.CreateButton(this, r, static_cast<UINT>(place.id), static_cast<int>(place.picture), 16, 16)) {
+        const bool tool = place.picture == kToolPicture;
+        if (button.CreateButton(this, r, static_cast<UINT>(place.id), static_cast<int>(place.picture), tool ? 16 : 12,
+                                tool ? 15 : 12)) {
             button.SetDlgCtrlID(place.id);
             button.SetImages(place.image);
         }
@@ -460,8 +462,11 @@ void CEditDataDlg::Stroke()
         artist->SetColor(kColourStroke);
     }
     ShowReadout(start);
+    // The press's points come in screen coordinates; the last one stays in `raw` when the release brings none.
+    POINT raw = press.Start();
     POINT now = start;
-    while (press.Next(&now)) {
+    while (press.Next(&raw)) {
+        now = raw;
         ::ScreenToClient(m_hWnd, &now);
         now = hold(now);
         ShowReadout(now);
@@ -491,6 +496,7 @@ void CEditDataDlg::Stroke()
         }
         previous = now;
     }
+    now = raw;
     ::ScreenToClient(m_hWnd, &now);
     now = hold(now);
     if (tool == kLineTool) {
