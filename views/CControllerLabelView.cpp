@@ -58,37 +58,9 @@ BOOL CControllerLabelView::OnScroll(UINT scrollCode, UINT pos, BOOL doScroll)
     if (m_pControllerView == nullptr || code == 0xFF) {
         return FALSE;
     }
-    const int32_t range = m_pControllerView->GetValueRange();
-    const int32_t page = m_rcClient.Height() * m_pControllerView->GetValuesPerPixel();
-    const int32_t lowest = std::min(range, page + 1);
-    const int32_t line = m_pControllerView->IsTempoKind() ? 10 : 1;
-    int32_t top = m_nTopValue;
-    switch (code) {
-    case SB_LINEUP:
-        top = m_nTopValue < range ? std::min(range, m_nTopValue + line) : m_nTopValue;
-        break;
-    case SB_LINEDOWN:
-        top = m_nTopValue > lowest ? std::max(lowest, m_nTopValue - line) : m_nTopValue;
-        break;
-    case SB_PAGEUP:
-        top = std::min(range, m_nTopValue + page);
-        break;
-    case SB_PAGEDOWN:
-        top = std::max(lowest, m_nTopValue - page);
-        break;
-    case SB_THUMBPOSITION:
-    case SB_THUMBTRACK:
-        top = std::clamp<int32_t>(range - static_cast<int32_t>(std::min<UINT>(pos, 65535)), lowest, range);
-        break;
-    case SB_TOP:
-        top = range;
-        break;
-    case SB_BOTTOM:
-        top = lowest;
-        break;
-    default:
-        break;
-    }
+    const int32_t top = CControllerView::ScrolledTopValue(
+        code, pos, m_nTopValue, m_pControllerView->GetValueRange(),
+        m_rcClient.Height() * m_pControllerView->GetValuesPerPixel(), m_pControllerView->IsTempoKind() ? 10 : 1);
     if (top == m_nTopValue) {
         return FALSE;
     }

@@ -500,37 +500,8 @@ BOOL CControllerView::OnScroll(UINT scrollCode, UINT pos, BOOL doScroll)
     default:
         break;
     }
-    const int32_t range = GetValueRange();
-    const int32_t page = GetLaneHeightValues();
-    const int32_t lowest = std::min(range, page + 1);
-    const int32_t line = IsTempoKind() ? 10 : 1;
-    int32_t top = m_nTopValue;
-    switch (valueCode) {
-    case SB_LINEUP:
-        top = m_nTopValue < range ? std::min(range, m_nTopValue + line) : m_nTopValue;
-        break;
-    case SB_LINEDOWN:
-        top = m_nTopValue > lowest ? std::max(lowest, m_nTopValue - line) : m_nTopValue;
-        break;
-    case SB_PAGEUP:
-        top = std::min(range, m_nTopValue + page);
-        break;
-    case SB_PAGEDOWN:
-        top = std::max(lowest, m_nTopValue - page);
-        break;
-    case SB_THUMBPOSITION:
-    case SB_THUMBTRACK:
-        top = std::clamp<int32_t>(range - static_cast<int32_t>(std::min<UINT>(pos, 65535)), lowest, range);
-        break;
-    case SB_TOP:
-        top = range;
-        break;
-    case SB_BOTTOM:
-        top = lowest;
-        break;
-    default:
-        break;
-    }
+    const int32_t top =
+        ScrolledTopValue(valueCode, pos, m_nTopValue, GetValueRange(), GetLaneHeightValues(), IsTempoKind() ? 10 : 1);
     const bool changed = time != m_nScrollTime || top != m_nTopValue;
     if (!doScroll || !changed) {
         return changed ? TRUE : FALSE;
@@ -543,6 +514,31 @@ BOOL CControllerView::OnScroll(UINT scrollCode, UINT pos, BOOL doScroll)
     }
     UpdateVScrollInfo();
     return TRUE;
+}
+
+int32_t CControllerView::ScrolledTopValue(UINT code, UINT pos, int32_t top, int32_t range, int32_t page, int32_t line)
+{
+    // The lowest top value still fills the lane down to 0.
+    const int32_t lowest = std::min(range, page + 1);
+    switch (code) {
+    case SB_LINEUP:
+        return top < range ? std::min(range, top + line) : top;
+    case SB_LINEDOWN:
+        return top > lowest ? std::max(lowest, top - line) : top;
+    case SB_PAGEUP:
+        return std::min(range, top + page);
+    case SB_PAGEDOWN:
+        return std::max(lowest, top - page);
+    case SB_THUMBPOSITION:
+    case SB_THUMBTRACK:
+        return std::clamp<int32_t>(range - static_cast<int32_t>(std::min<UINT>(pos, 65535)), lowest, range);
+    case SB_TOP:
+        return range;
+    case SB_BOTTOM:
+        return lowest;
+    default:
+        return top;
+    }
 }
 
 void CControllerView::UpdateVScrollInfo()

@@ -76,6 +76,9 @@ public:
     /// Scrolling: time in the low byte of the code, values in the high byte
     BOOL OnScroll(UINT scrollCode, UINT pos, BOOL doScroll = TRUE) override;
     void UpdateVScrollInfo();
+    // The top value after a vertical scroll code (line steps of `line` values, pages of `page`), kept between the
+    // lowest top that still shows 0 and the range. The value scale scrolls by the same rule.
+    static int32_t ScrolledTopValue(UINT code, UINT pos, int32_t top, int32_t range, int32_t page, int32_t line);
 
     void OnDraw(CDC* dc) override;
     void OnInitialUpdate() override;
