@@ -10,10 +10,9 @@ CTool::~CTool()
 }
 
 void CTool::OnLButtonDown(CWnd*, UINT, CPoint) {}
-void CTool::OnButton2(CWnd*, UINT, CPoint) {}
-void CTool::OnButton3(CWnd*, UINT, CPoint) {}
-void CTool::OnExtra1(int, int) {}
-void CTool::OnExtra2(int, int) {}
+void CTool::OnLButtonDblClk(CWnd*, UINT, CPoint) {}
+void CTool::OnCtrlKey(CWnd*, BOOL) {}
+void CTool::OnTimer(CWnd*, UINT_PTR) {}
 
 void CTool::OnMouseMove(CWnd*, UINT, CPoint)
 {

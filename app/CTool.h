@@ -18,13 +18,14 @@ public:
     CTool& operator=(const CTool&) = delete;
 
     virtual void OnLButtonDown(CWnd* view, UINT flags, CPoint point);
-    virtual void OnButton2(CWnd* view, UINT flags, CPoint point);
-    virtual void OnButton3(CWnd* view, UINT flags, CPoint point);
+    virtual void OnLButtonDblClk(CWnd* view, UINT flags, CPoint point);
     virtual void OnMouseMove(CWnd* view, UINT flags, CPoint point);
     virtual void OnLButtonUp(CWnd* view, UINT flags, CPoint point);
     virtual void CancelTracking(CWnd* view);
-    virtual void OnExtra1(int first, int second);
-    virtual void OnExtra2(int first, int second);
+    // Ctrl went down or up while the view had the keyboard.
+    virtual void OnCtrlKey(CWnd* view, BOOL down);
+    // A timer the tool started on its view fired.
+    virtual void OnTimer(CWnd* view, UINT_PTR id);
 
     void SetToolCursor();
     HCURSOR GetToolCursor() const { return m_cursor; }

@@ -19,13 +19,18 @@ void RegisterProgramCursors()
         SetCursorTableText(reinterpret_cast<const char*>(table->data), table->size);
 }
 
-void SetAppCursor(int cursorId)
+HCURSOR LoadAppCursor(int cursorId)
 {
     static const bool registered = (RegisterProgramCursors(), true);
     (void)registered;
     // Program cursors carry an instance; any non-null one names the program's own resources.
     static int instance = 0;
-    SetCursor(LoadCursor(&instance, MAKEINTRESOURCE(cursorId)));
+    return LoadCursor(&instance, MAKEINTRESOURCE(cursorId));
+}
+
+void SetAppCursor(int cursorId)
+{
+    SetCursor(LoadAppCursor(cursorId));
 }
 
 void SetArrowCursor()

@@ -3,9 +3,12 @@
 // and showing whatever the show count was, and the busy cursor that long walks keep alive step by step.
 
 #include "platform/core/WinTypes.h"
+#include "platform/win/WinDefs.h"
 
 // Makes the program's cursor resource with that id current (its picture from the program's cursor table).
 void SetAppCursor(int cursorId);
+// The handle of the program's cursor resource with that id, for a tool that keeps it.
+HCURSOR LoadAppCursor(int cursorId);
 void SetArrowCursor();
 
 // Repeat the system call until the show count has crossed zero, so one call suffices whatever came before.

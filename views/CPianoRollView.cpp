@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstdio>
 #include <vector>
 
 #include "app/CSplitterWndEx.h"
@@ -22,10 +23,23 @@
 #include "score/CTrack.h"
 #include "score/CTrkBar.h"
 #include "score/CVesDoc.h"
+#include "foundation/InputState.h"
+#include "midi/PatchNames.h"
+#include "platform/win/Input.h"
+#include "views/CEventIterator.h"
+#include "views/CPianoRollToolDraw.h"
+#include "views/CPianoRollToolErase.h"
+#include "views/CPianoRollToolLine.h"
+#include "views/CPianoRollToolScrub.h"
+#include "views/CPianoRollToolSelect.h"
+#include "views/CPianoRollViewFrame.h"
 #include "views/CTimeRulerView.h"
 #include "views/PianoRollFonts.h"
 
 IMPLEMENT_DYNCREATE(CPianoRollView, CSplitterView)
+
+CPianoRollView::CPianoRollView() = default;
+CPianoRollView::~CPianoRollView() = default;
 
 namespace {
 
@@ -263,6 +277,20 @@ void CPianoRollView::OnKeyDown(UINT key, UINT repeat, UINT flags)
     case VK_DOWN:
         code = SB_LINEDOWN;
         break;
+    case VK_ESCAPE:
+    case VK_DELETE:
+    case VK_CONTROL:
+        if (m_pTool != nullptr && m_hWnd != nullptr && GetCapture() == this) {
+            if (key == VK_ESCAPE) {
+                m_pTool->CancelTracking(this);
+            } else if (key == VK_DELETE) {
+                m_bButtonDown = false;
+                m_pTool->OnLButtonUp(this, CPianoRollTool::kDeleteFlags, CPoint(0, 0));
+            } else {
+                m_pTool->OnCtrlKey(this, TRUE);
+            }
+        }
+        return;
     default:
         CSplitterView::OnKeyDown(key, repeat, flags);
         return;
@@ -273,6 +301,174 @@ void CPianoRollView::OnKeyDown(UINT key, UINT repeat, UINT flags)
     } else {
         OnScroll(MAKEWORD(0xFF, static_cast<BYTE>(code)), 0, TRUE);
     }
+}
+
+void CPianoRollView::OnKeyUp(UINT key, UINT repeat, UINT flags)
+{
+    if (key == VK_CONTROL && m_pTool != nullptr && GetCapture() == this) {
+        m_pTool->OnCtrlKey(this, FALSE);
+        return;
+    }
+    CSplitterView::OnKeyUp(key, repeat, flags);
+}
+
+BOOL CPianoRollView::ScrollStep(UINT scrollCode)
+{
+    const int32_t origin = m_nOrigin;
+    const int top = m_nTopPitch;
+    if (auto* splitter = dynamic_cast<CSplitterWnd*>(m_hWnd != nullptr ? GetParent() : nullptr)) {
+        splitter->DoScroll(this, scrollCode, TRUE);
+    } else {
+        OnScroll(scrollCode, 0, TRUE);
+    }
+    return origin != m_nOrigin || top != m_nTopPitch;
+}
+
+CPianoRollViewFrame* CPianoRollView::GetFrame() const
+{
+    CWnd* splitter = m_hWnd != nullptr ? GetParent() : nullptr;
+    return splitter != nullptr ? dynamic_cast<CPianoRollViewFrame*>(splitter->GetParent()) : nullptr;
+}
+
+/// Tools
+
+void CPianoRollView::SetTool(std::unique_ptr<CPianoRollTool> tool)
+{
+    // A gesture of the old tool ends first, so it lets go of the mouse and silences what it sounds.
+    if (m_pTool != nullptr && m_hWnd != nullptr && GetCapture() == this) {
+        m_pTool->CancelTracking(this);
+    }
+    m_pTool = std::move(tool);
+}
+
+void CPianoRollView::SetSelectTool()
+{
+    SetTool(std::make_unique<CPianoRollToolSelect>());
+}
+
+void CPianoRollView::SetDrawTool()
+{
+    SetTool(std::make_unique<CPianoRollToolDraw>());
+}
+
+void CPianoRollView::SetLineTool()
+{
+    SetTool(std::make_unique<CPianoRollToolLine>());
+}
+
+void CPianoRollView::SetEraseTool()
+{
+    SetTool(std::make_unique<CPianoRollToolErase>());
+}
+
+void CPianoRollView::SetScrubTool()
+{
+    SetTool(std::make_unique<CPianoRollToolScrub>());
+}
+
+UINT CPianoRollView::GetToolCommand() const
+{
+    CPianoRollTool* tool = m_pTool.get();
+    if (tool == nullptr) {
+        return 0;
+    }
+    if (dynamic_cast<CPianoRollToolSelect*>(tool) != nullptr) {
+        return CPianoRollViewFrame::kSelectTool;
+    }
+    if (dynamic_cast<CPianoRollToolDraw*>(tool) != nullptr) {
+        return CPianoRollViewFrame::kDrawTool;
+    }
+    if (dynamic_cast<CPianoRollToolLine*>(tool) != nullptr) {
+        return CPianoRollViewFrame::kLineTool;
+    }
+    if (dynamic_cast<CPianoRollToolErase*>(tool) != nullptr) {
+        return CPianoRollViewFrame::kEraseTool;
+    }
+    if (dynamic_cast<CPianoRollToolScrub*>(tool) != nullptr) {
+        return CPianoRollViewFrame::kScrubTool;
+    }
+    return 0;
+}
+
+BOOL CPianoRollView::SetToolCommand(UINT command)
+{
+    switch (command) {
+    case CPianoRollViewFrame::kSelectTool:
+        SetSelectTool();
+        return TRUE;
+    case CPianoRollViewFrame::kDrawTool:
+        SetDrawTool();
+        return TRUE;
+    case CPianoRollViewFrame::kLineTool:
+        SetLineTool();
+        return TRUE;
+    case CPianoRollViewFrame::kEraseTool:
+        SetEraseTool();
+        return TRUE;
+    case CPianoRollViewFrame::kScrubTool:
+        SetScrubTool();
+        return TRUE;
+    default:
+        return FALSE;
+    }
+}
+
+void CPianoRollView::OnLButtonDown(UINT flags, CPoint point)
+{
+    m_bButtonDown = true;
+    // Keys (Escape, Delete, Ctrl) come here while a gesture runs.
+    if (GetFocus() != this) {
+        SetFocus();
+    }
+    if (m_pTool != nullptr) {
+        m_pTool->OnLButtonDown(this, flags, point);
+    }
+}
+
+void CPianoRollView::OnLButtonDblClk(UINT flags, CPoint point)
+{
+    if (m_pTool != nullptr) {
+        m_pTool->OnLButtonDblClk(this, flags, point);
+    }
+}
+
+void CPianoRollView::OnMouseMove(UINT flags, CPoint point)
+{
+    if (m_pTool != nullptr) {
+        m_pTool->OnMouseMove(this, flags, point);
+    }
+}
+
+void CPianoRollView::OnLButtonUp(UINT flags, CPoint point)
+{
+    m_bButtonDown = false;
+    if (m_pTool != nullptr) {
+        m_pTool->OnLButtonUp(this, flags, point);
+    }
+}
+
+void CPianoRollView::OnCancelMode()
+{
+    CSplitterView::OnCancelMode();
+    if (m_pTool != nullptr) {
+        m_pTool->CancelTracking(this);
+    }
+}
+
+void CPianoRollView::OnTimer(UINT_PTR id)
+{
+    if (m_pTool != nullptr) {
+        m_pTool->OnTimer(this, id);
+    }
+}
+
+BOOL CPianoRollView::OnEraseBkgnd(CDC* dc)
+{
+    if (dc != nullptr) {
+        const CRect client = ClientRect();
+        dc->FillSolidRect(&client, GetSysColor(COLOR_WINDOW));
+    }
+    return TRUE;
 }
 
 void CPianoRollView::OnContextMenu(CWnd*, CPoint point)
@@ -364,6 +560,7 @@ void CPianoRollView::OnInitialUpdate()
     CheckTrack();
     m_nNewNoteLength = m_bPercussion ? kShortestBar : kTicksPerQuarter;
     m_nVelocity = 100;
+    SetDrawTool();
     m_nTopPitch = 0;
     // The splitter's vertical scrolling places the fitted pitch; until then the view shows it directly.
     const int rows = PixelsToRows(ClientRect().Height());
@@ -623,19 +820,93 @@ void CPianoRollView::InvalidateNote(CBarItem* item, int head, int32_t measureSta
     InvalidateRect(&rect, TRUE);
 }
 
+void CPianoRollView::InvalidateSelectedNotes()
+{
+    RefreshTrackContext();
+    if (m_hWnd == nullptr || m_pScore == nullptr || m_nTrack < 0 || m_pScore->GetBarCount() <= 0) {
+        return;
+    }
+    const int32_t first = std::max<int32_t>(0, m_nOrigin - GetLookBackTicks());
+    const int32_t last = m_nOrigin + PixelsToTicks(ClientRect().Width());
+    CEventIterator walk;
+    walk.Begin(m_pScore, m_nTrack, 0);
+    while (CBarItem* item = walk.Next()) {
+        if (walk.GetMeasureStart() > last) {
+            break;
+        }
+        if (!item->IsNoteOrRaw() || (item->GetFlags() & BarItemRecord::kSelected) == 0) {
+            continue;
+        }
+        for (int h = 0; h < item->GetPartCount(); ++h) {
+            const int32_t start = walk.GetMeasureStart() + HeadStart(item, h);
+            const int32_t end =
+                start + GetDisplayLength(static_cast<CRawNote*>(item)->GetHeadDuration(static_cast<int16_t>(h)));
+            if (start >= first && end <= last) {
+                InvalidateNote(item, h, walk.GetMeasureStart());
+            }
+        }
+    }
+}
+
+/// The corner's readout
+
+void CPianoRollView::ShowPosition(int32_t time, int pitch)
+{
+    CPianoRollViewFrame* frame = GetFrame();
+    CVesDoc* doc = GetOwnerDoc();
+    if (frame == nullptr || doc == nullptr) {
+        return;
+    }
+    int bar = 0, beat = 0, tick = 0;
+    doc->TimeToBarBeatTick(std::max<int32_t>(0, time), bar, beat, tick);
+    char text[160];
+    std::snprintf(text, sizeof text, "%d:%d:%03d", bar, beat, tick);
+    if (pitch >= 0) {
+        char name[64] = "";
+        RefreshTrackContext();
+        if (m_pTrack != nullptr) {
+            GetNoteName(m_pTrack->GetVoiceDevice(0), m_pTrack->GetVoiceChannel(0), m_pTrack->GetVoicePatch(0), pitch,
+                        name, sizeof name);
+        }
+        char both[240];
+        std::snprintf(both, sizeof both, "%s\n%s (%d)", text, name, pitch);
+        frame->SetCornerText(both);
+        return;
+    }
+    frame->SetCornerText(text);
+}
+
+void CPianoRollView::ShowValue(bool show, long value)
+{
+    CPianoRollViewFrame* frame = GetFrame();
+    if (frame == nullptr) {
+        return;
+    }
+    char text[32] = "";
+    if (show) {
+        std::snprintf(text, sizeof text, "%ld", value);
+    }
+    frame->SetCornerText(text);
+}
+
 /// Score edits
 
 BOOL CPianoRollView::EraseNoteAt(int x, int y)
 {
-    CVesDoc* doc = GetOwnerDoc();
     const PianoRollHit hit = HitTestNote(POINT { x, y });
-    if (doc == nullptr || hit.item == nullptr) {
+    return hit.item != nullptr ? EraseNote(hit.trkBar, hit.item, hit.head) : FALSE;
+}
+
+BOOL CPianoRollView::EraseNote(CTrkBar* trkBar, CBarItem* item, int head)
+{
+    CVesDoc* doc = GetOwnerDoc();
+    if (doc == nullptr || trkBar == nullptr || item == nullptr || !trkBar->HoldsRecord(item)) {
         return FALSE;
     }
-    doc->SetCursorBar(hit.trkBar->GetMeasure(), TRUE);
-    hit.trkBar->SetContext();
-    GetHitState().item = hit.item;
-    GetHitState().part = static_cast<int16_t>(hit.head);
+    doc->SetCursorBar(trkBar->GetMeasure(), TRUE);
+    trkBar->SetContext();
+    GetHitState().item = item;
+    GetHitState().part = static_cast<int16_t>(head);
     GetHitState().tool = 0;
     const BOOL done = doc->DoCommand(kEraseItemCommand);
     GetHitState().item = nullptr;

@@ -9,11 +9,14 @@
 // answer 0.
 
 #include <cstdint>
+#include <memory>
 
 #include "platform/core/CRect.h"
 #include "views/CSplitterView.h"
 
 class CBarItem;
+class CPianoRollTool;
+class CPianoRollViewFrame;
 class CScore;
 class CTimeRulerView;
 class CTrack;
@@ -51,7 +54,8 @@ public:
     static constexpr uint32_t kAddNoteUndo = 6620;
     static constexpr UINT kEraseItemCommand = 4207;
 
-    CPianoRollView() = default;
+    CPianoRollView();
+    ~CPianoRollView() override;
 
     /// Layout the frame gives: the ruler of the column and the row divisor (2, 3, 4, 6, 8 or 12; 0 none)
     void SetRuler(CTimeRulerView* ruler) { m_pRuler = ruler; }
@@ -77,8 +81,17 @@ public:
     int32_t GetMarker() const { return m_nMarker; }
     int GetTrack() const { return m_nTrack; }
     bool IsPercussion() const { return m_bPercussion; }
-    uint16_t GetNewNoteLength() const { return m_nNewNoteLength; }
+    // The length and velocity a note drawn next gets; the draw tool passes on those of the note it edited last.
+    int32_t GetNewNoteLength() const { return m_nNewNoteLength; }
+    void SetNewNoteLength(int32_t length) { m_nNewNoteLength = length > 0 ? length : 1; }
+    void SetVelocity(int velocity) { m_nVelocity = velocity; }
     void SetHideNotes(bool hide) { m_bHideNotes = hide; }
+    CScore* GetScore() const { return m_pScore; }
+    CTrack* GetTrackRecord() const { return m_pTrack; }
+    // The frame the view is a pane of; null on its own.
+    CPianoRollViewFrame* GetFrame() const;
+    // The client area's size (the last one reported while there is no window).
+    CRect GetClientArea() const { return ClientRect(); }
 
     /// The track shown: always the insertion cursor's
     void RefreshTrackContext();
@@ -93,6 +106,14 @@ public:
     // The bar of one head: left at its start, the display length long, one row high.
     void GetNoteRect(CBarItem* item, int head, int32_t measureStart, RECT* rect);
     void InvalidateNote(CBarItem* item, int head, int32_t measureStart);
+    // Repaints every selected head of the shown track that lies in the pane (with the look-back before it).
+    void InvalidateSelectedNotes();
+    // Paints one note bar as the pane draws it (coordinates held to the 16-bit range first).
+    void PaintNote(CDC* dc, RECT rect, bool selected) const;
+
+    /// The corner's readout: "bar:beat:tick", and the pitch's name and number unless pitch is -1
+    void ShowPosition(int32_t time, int pitch);
+    void ShowValue(bool show, long value);
 
     /// The time marker (drawn inverted: twice removes it)
     void SetTimeMarker(int32_t time);
@@ -100,6 +121,8 @@ public:
 
     /// Score edits of the tools; each is one undo step and FALSE when nothing was changed
     BOOL EraseNoteAt(int x, int y);
+    // "Erase Item" on one head (the document's command, so it is one undo step).
+    BOOL EraseNote(CTrkBar* trkBar, CBarItem* item, int head);
     BOOL ModifyNote(CBarItem* item, int head, CTrkBar* trkBar, const PianoRollNote& note);
     BOOL AddNote(const PianoRollNote& note);
 
@@ -108,10 +131,22 @@ public:
     // The note row's shared vertical bar: range min(127, rows)..127, top pitch 127 at its minimum.
     void UpdateVScrollBar();
 
-    /// The editing tool the frame's tool commands chose (the command id, 33192 select .. 33196 scrub). The tools'
-    /// mouse editing joins with the editing tools; until then the choice is kept and shown on the tool bar.
-    UINT GetToolCommand() const { return m_nToolCommand; }
-    void SetToolCommand(UINT command) { m_nToolCommand = command; }
+    // One scroll step through the splitter (the ruler, keyboard and lane follow); TRUE when this pane moved.
+    BOOL ScrollStep(UINT scrollCode);
+
+    /// The editing tool: the frame's tool commands (33192 select .. 33196 scrub) make a new one; the class of the
+    /// current tool is the one choice the whole window reads (null when none could be made)
+    void SetSelectTool();
+    void SetDrawTool();
+    void SetLineTool();
+    void SetEraseTool();
+    void SetScrubTool();
+    CPianoRollTool* GetTool() const { return m_pTool.get(); }
+    // The command of the current tool's class; 0 without a tool.
+    UINT GetToolCommand() const;
+    // Makes the tool of a command current; FALSE for an id that is no tool command.
+    BOOL SetToolCommand(UINT command);
+    bool IsButtonDown() const { return m_bButtonDown; }
     int GetVelocity() const { return m_nVelocity; }
 
     void OnDraw(CDC* dc) override;
@@ -125,14 +160,23 @@ protected:
     void OnHScroll(UINT code, UINT pos, CScrollBar* bar) override;
     void OnVScroll(UINT code, UINT pos, CScrollBar* bar) override;
     // Page Up/Down, Home, End and the arrows scroll the pitch rows (the keyboard with them).
+    // Escape (cancel) and Delete while a gesture holds the mouse go to the tool, and so does Ctrl.
     void OnKeyDown(UINT key, UINT repeat, UINT flags) override;
+    void OnKeyUp(UINT key, UINT repeat, UINT flags) override;
     void OnContextMenu(CWnd* wnd, CPoint point) override;
+    /// Mouse and timer messages go to the current tool
+    void OnLButtonDown(UINT flags, CPoint point) override;
+    void OnLButtonDblClk(UINT flags, CPoint point) override;
+    void OnMouseMove(UINT flags, CPoint point) override;
+    void OnLButtonUp(UINT flags, CPoint point) override;
+    void OnCancelMode() override;
+    void OnTimer(UINT_PTR id) override;
+    BOOL OnEraseBkgnd(CDC* dc) override;
 
 private:
     // The client rectangle, from the window when there is one.
     CRect ClientRect() const;
-    // Paints one note bar (coordinates held to the 16-bit range first).
-    void PaintNote(CDC* dc, RECT rect, bool selected) const;
+    void SetTool(std::unique_ptr<CPianoRollTool> tool);
 
     CTimeRulerView* m_pRuler { nullptr };
     int m_nRowDivisor { 0 };
@@ -144,9 +188,10 @@ private:
     CRect m_rcClient;
     int m_nLookBack { kLookBackQuarters };
     int m_nTopPitch { 0 };
-    uint16_t m_nNewNoteLength { 480 };
+    int32_t m_nNewNoteLength { 480 };
     int m_nVelocity { 100 };
+    std::unique_ptr<CPianoRollTool> m_pTool;
     bool m_bPercussion { false };
     bool m_bHideNotes { false };
-    UINT m_nToolCommand { 33193 };
+    bool m_bButtonDown { false };
 };

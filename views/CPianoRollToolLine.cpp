@@ -1,0 +1,5 @@
+#include "views/CPianoRollToolLine.h"
+
+#include "foundation/AppCursor.h"
+
+CPianoRollToolLine::CPianoRollToolLine() : CPianoRollTool(LoadAppCursor(CPianoRollToolDraw::kCursor)) {}
