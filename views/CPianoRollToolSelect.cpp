@@ -413,8 +413,9 @@ bool CPianoRollToolSelect::MoveSelection(CPianoRollView* view)
             }
             if (any && dp != 0) {
                 walk.GetTrackBar()->SetContext();
+                // One semitone a call, in the direction of the drag.
                 for (int k = 0; k < std::abs(dp); ++k) {
-                    note->Transpose(static_cast<int16_t>(dp), 2);
+                    note->Transpose(static_cast<int16_t>(dp > 0 ? 1 : -1), 2);
                 }
             }
         }
