@@ -1,5 +1,6 @@
 // A person opens a score and its Graphic window: the score's notes show as bars on the pitch grid, a zoom button
-// widens them, Close hides the window and Notes > Window > Graphic Window shows it again, ticked.
+// widens them, Close hides the window and Notes > Window > Graphic Window shows it again, ticked; the note tools
+// chosen by their keys draw, move, select, carry and erase notes, which the saved score holds and Undo brings back.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -10,6 +11,7 @@
 #include <vector>
 
 #include "tests/scenarios/RunScenario.h"
+#include "tests/scenarios/SavedNotes.h"
 #include "tests/support/MidiFileBuilder.h"
 
 namespace fs = std::filesystem;
@@ -216,6 +218,141 @@ TEST(GraphicWindowScenario, OpenedByItsKey_AKeyClickSelectsTheNoteZoomWidensItAn
         [&](const fs::path& folder) { fs::copy_file(source, folder / "fixture.brv"); });
     EXPECT_EQ(run.exitCode, 0);
     EXPECT_TRUE(run.exitedByMenu);
+}
+
+// The keys of every raw note head of a saved score, read by the record layout.
+std::vector<int> SavedRawNoteKeys(const fs::path& file)
+{
+    constexpr int kHeadCount = 17, kHeads = 18, kHeadSize = 16, kKey = 7;
+    std::vector<int> keys;
+    for (const std::vector<uint8_t>& record : SavedTrackItems(file, 112))
+        for (int h = 0; record.size() > kHeadCount && h < record[kHeadCount]; ++h)
+            if (record.size() > static_cast<size_t>(kHeads + h * kHeadSize + kKey))
+                keys.push_back(record[kHeads + h * kHeadSize + kKey]);
+    std::sort(keys.begin(), keys.end());
+    return keys;
+}
+
+// The height of a pitch row: the distance between the first two teal row lines down the pane's left column.
+int RowHeight(const Picture& picture)
+{
+    int first = -1;
+    for (int y = 0; y < picture.height; ++y)
+        if (IsTeal(picture.At(2, y))) {
+            if (first >= 0 && y > first + 1)
+                return y - first;
+            first = y;
+        }
+    return 0;
+}
+
+TEST(GraphicWindowScenario, NotesDrawnByClicksMovedInPitchSelectedByABandDraggedAndErased_SavedAndUndone)
+{
+    const fs::path source = StoredScore();
+    ASSERT_FALSE(source.empty()) << "no stored score beside the sources";
+    std::vector<int> before, edited, undone;
+    const ScenarioRun run = RunScenario(
+        { "fixture.brv" },
+        [&](Person& person) {
+            driver::ScenarioDriver& screen = person.Screen();
+            const std::optional<TopWindow> notice = person.WaitForWindowOfClass("QMessageBox");
+            ASSERT_TRUE(notice);
+            ASSERT_TRUE(person.ClickChild(notice->id, "OK"));
+            ASSERT_TRUE(person.WaitUntilGone(notice->id));
+            std::vector<Control> pages;
+            ASSERT_TRUE(screen.WaitUntil([&] { return !(pages = person.PagePanes()).empty(); }, kReaction,
+                                         "the score's pages"));
+            ASSERT_TRUE(person.WaitForFirstStaff(pages.front()));
+            before = SavedRawNoteKeys(fs::current_path() / "fixture.brv");
+
+            ASSERT_TRUE(screen.Key("Ctrl+Shift+G"));
+            std::optional<Control> window;
+            ASSERT_TRUE(screen.WaitUntil([&] { return (window = GraphicWindow(person)).has_value(); }, kReaction,
+                                         "the Graphic window"));
+            std::optional<GraphicPanes> panes;
+            Count black;
+            ASSERT_TRUE(screen.WaitUntil(
+                [&] {
+                    panes = FindPanes(person, *window);
+                    return panes && (black = CountPixels(person.Look(panes->notes.rect), IsBlack)).pixels > 0;
+                },
+                kReaction, "the pitch grid with the first track's note"));
+            const ScreenRect& area = panes->notes.rect;
+            const int row = RowHeight(person.Look(area));
+            ASSERT_GT(row, 3) << "pitch rows on the grid";
+            // The row of the score's note, and two places right of it for new notes (a quarter is 10 pixels).
+            const int y = area.top + black.row;
+            const int x1 = area.left + area.Width() / 2, x2 = x1 + 60;
+
+            // D: the draw tool. Two clicks draw two notes, the person watching each appear.
+            const auto inks = [&](int x, int atY, bool (*test)(uint32_t)) {
+                return CountPixels(person.Look(ScreenRect { x, atY - row / 2 + 1, x + 10, atY + row / 2 }), test).pixels;
+            };
+            ASSERT_TRUE(screen.Key("D"));
+            screen.Click(x1 + 2, y);
+            bool drawn = screen.WaitUntil([&] { return inks(x1, y, IsBlack) > 0; }, kReaction, "the first note");
+            screen.Click(x2 + 2, y);
+            drawn = drawn && screen.WaitUntil([&] { return inks(x2, y, IsBlack) > 0; }, kReaction, "the second note");
+            if (!drawn)
+                person.SaveFrameShot("scenario-graphic-notes-not-drawn.png");
+            ASSERT_TRUE(drawn);
+            // The second dragged by its middle (its bar is ten pixels from the click) two rows up.
+            screen.MoveTo(x2 + 7, y);
+            screen.Press();
+            screen.MoveTo(x2 + 7, y - row);
+            screen.MoveTo(x2 + 7, y - 2 * row);
+            screen.Release();
+            ASSERT_TRUE(screen.WaitUntil([&] { return inks(x2, y - 2 * row, IsBlack) > 0 && inks(x2, y, IsBlack) == 0; },
+                                         kReaction, "the note two rows higher"));
+
+            // S: a rubber band round both new notes selects them (red).
+            ASSERT_TRUE(screen.Key("S"));
+            screen.MoveTo(x1 - 10, y - 4 * row);
+            screen.Press();
+            screen.MoveTo(x1 + 30, y);
+            screen.MoveTo(x2 + 30, y + 2 * row);
+            screen.Release();
+            ASSERT_TRUE(screen.WaitUntil([&] { return CountPixels(person.Look(area), IsRed).pixels > 0; }, kReaction,
+                                         "the band's notes selected"));
+            // The selection carried four quarters right; its outline shows while it is carried.
+            screen.MoveTo(x1 + 3, y);
+            screen.Press();
+            screen.MoveTo(x1 + 23, y);
+            const Picture carried = person.Look(area);
+            screen.MoveTo(x1 + 43, y);
+            EXPECT_TRUE(screen.WaitUntil([&] { return person.Look(area) != carried; }, kReaction,
+                                         "the outline four quarters on"));
+            EXPECT_TRUE(person.SaveFrameShot("scenario-graphic-selection-drag.png"));
+            screen.Release();
+            ASSERT_TRUE(screen.WaitUntil([&] { return inks(x1 + 40, y, IsRed) > 0 && inks(x1, y, IsRed) == 0; },
+                                         kReaction, "the selection four quarters later"));
+
+            // E: the eraser clicked on the moved first note.
+            ASSERT_TRUE(screen.Key("E"));
+            screen.Click(x1 + 44, y);
+            ASSERT_TRUE(screen.WaitUntil([&] { return inks(x1 + 40, y, IsRed) == 0 && inks(x1 + 40, y, IsBlack) == 0; },
+                                         kReaction, "the note erased"));
+            // The Graphic window closed (its caption's close box), the score window has the menus again: the score
+            // is saved, the erasing undone and the score saved again.
+            for (int attempt = 0; attempt < 3 && GraphicWindow(person).has_value(); ++attempt) {
+                const std::optional<std::pair<int, int>> closeBox = CloseBoxOf(person, GraphicWindow(person)->rect);
+                ASSERT_TRUE(closeBox) << "no caption above the window's panes";
+                screen.Click(closeBox->first, closeBox->second);
+                screen.WaitUntil([&] { return !GraphicWindow(person).has_value(); }, Polls(1000),
+                                 "the Graphic window hidden");
+            }
+            ASSERT_FALSE(GraphicWindow(person).has_value());
+            edited = SavedRawNoteKeys(person.SaveAs("rolled"));
+            ASSERT_TRUE(person.ChooseMenu({ "Edit", "Undo*" }));
+            undone = SavedRawNoteKeys(person.SaveAs("unerased"));
+        },
+        [&](const fs::path& folder) { fs::copy_file(source, folder / "fixture.brv"); });
+    EXPECT_EQ(run.exitCode, 0);
+    EXPECT_TRUE(run.exitedByMenu);
+    EXPECT_TRUE(before.empty()) << "the score holds no raw notes";
+    // Both drawn in the row of the score's note; the second two rows up, the first erased.
+    ASSERT_EQ(edited.size(), 1u) << "two drawn, one erased";
+    EXPECT_EQ(undone, (std::vector<int> { edited[0] - 2, edited[0] })) << "Undo brings the erased note back";
 }
 
 // Four measures of 4/4, a three-note chord of half notes twice in each.
