@@ -101,30 +101,29 @@ void CPianoRollToolDraw::DeleteImages()
     m_bImageShown = false;
 }
 
-void CPianoRollToolDraw::DrawImage(CDC* screen)
+void CPianoRollToolDraw::CopyToBar(CDC* screen, CBitmap& bitmap)
 {
-    if (m_image.GetSafeHandle() == nullptr) {
-        return;
-    }
     CDC memory;
     memory.CreateCompatibleDC(screen);
-    HGDIOBJ old = memory.SelectObject(m_image);
+    HGDIOBJ old = memory.SelectObject(bitmap);
     screen->BitBlt(m_bar.left, m_bar.top, m_bar.Width() + 1, m_bar.Height() + 1, &memory, 0, 0, SRCCOPY);
     memory.SelectObject(old);
-    m_bImageShown = true;
+}
+
+void CPianoRollToolDraw::DrawImage(CDC* screen)
+{
+    if (m_image.GetSafeHandle() != nullptr) {
+        CopyToBar(screen, m_image);
+        m_bImageShown = true;
+    }
 }
 
 void CPianoRollToolDraw::RestoreUnder(CDC* screen)
 {
-    if (m_saveUnder.GetSafeHandle() == nullptr || !m_bImageShown) {
-        return;
+    if (m_saveUnder.GetSafeHandle() != nullptr && m_bImageShown) {
+        CopyToBar(screen, m_saveUnder);
+        m_bImageShown = false;
     }
-    CDC memory;
-    memory.CreateCompatibleDC(screen);
-    HGDIOBJ old = memory.SelectObject(m_saveUnder);
-    screen->BitBlt(m_bar.left, m_bar.top, m_bar.Width() + 1, m_bar.Height() + 1, &memory, 0, 0, SRCCOPY);
-    memory.SelectObject(old);
-    m_bImageShown = false;
 }
 
 void CPianoRollToolDraw::MoveImage(CPianoRollView* view, int left, int top)

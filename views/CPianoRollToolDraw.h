@@ -51,6 +51,8 @@ private:
     /// The drag image: a save-under of the screen, the bar's picture and a work area twice the bar's size
     bool MakeImages(CPianoRollView* view, bool selected);
     void DeleteImages();
+    // Copies a bitmap of the bar's size onto the screen at the bar.
+    void CopyToBar(CDC* screen, CBitmap& bitmap);
     void DrawImage(CDC* screen);
     void RestoreUnder(CDC* screen);
     void MoveImage(CPianoRollView* view, int left, int top);

@@ -62,6 +62,20 @@ void InvertFrame(CPianoRollView* view, const CRect& rect, int style, int width)
     dc.SetROP2(old);
 }
 
+// Every live note or raw note of the track with its item selected, in stored order; the context comes back after.
+template <typename Visit>
+void ForEachSelectedNote(CScore* score, int track, Visit visit)
+{
+    CContextScope context;
+    CEventIterator walk;
+    walk.Begin(score, track, 0);
+    while (CBarItem* item = walk.Next()) {
+        if (item->IsNoteOrRaw() && (item->GetFlags() & BarItemRecord::kSelected) != 0) {
+            visit(static_cast<CRawNote*>(item), walk);
+        }
+    }
+}
+
 void RepaintKeyboard(CPianoRollView* view)
 {
     CPianoRollViewFrame* frame = view->GetFrame();
@@ -353,29 +367,21 @@ bool CPianoRollToolSelect::MoveSelection(CPianoRollView* view)
     int firstBar = INT32_MAX, lastBar = -1;
     int32_t earliest = INT32_MAX, latest = INT32_MIN;
     int32_t lowOffset = INT32_MAX, highOffset = INT32_MIN;
-    {
-        CContextScope context;
-        CEventIterator walk;
-        walk.Begin(score, track, 0);
-        while (CBarItem* item = walk.Next()) {
-            if (!item->IsNoteOrRaw() || (item->GetFlags() & BarItemRecord::kSelected) == 0) {
+    ForEachSelectedNote(score, track, [&](CRawNote* note, const CEventIterator& walk) {
+        for (int h = 0; h < note->GetPartCount(); ++h) {
+            if (!note->IsHeadSelected(h)) {
                 continue;
             }
-            for (int h = 0; h < item->GetPartCount(); ++h) {
-                if (!static_cast<CRawNote*>(item)->IsHeadSelected(h)) {
-                    continue;
-                }
-                const int bar = walk.GetTrackBar()->GetMeasure();
-                firstBar = std::min(firstBar, bar);
-                lastBar = std::max(lastBar, bar);
-                const int32_t start = walk.GetMeasureStart() + item->GetSignedTime() + HeadOffset(item, h);
-                earliest = std::min(earliest, start);
-                latest = std::max(latest, start);
-                lowOffset = std::min(lowOffset, HeadOffset(item, h));
-                highOffset = std::max(highOffset, HeadOffset(item, h));
-            }
+            const int bar = walk.GetTrackBar()->GetMeasure();
+            firstBar = std::min(firstBar, bar);
+            lastBar = std::max(lastBar, bar);
+            const int32_t start = walk.GetMeasureStart() + note->GetSignedTime() + HeadOffset(note, h);
+            earliest = std::min(earliest, start);
+            latest = std::max(latest, start);
+            lowOffset = std::min(lowOffset, HeadOffset(note, h));
+            highOffset = std::max(highOffset, HeadOffset(note, h));
         }
-    }
+    });
     if (lastBar < 0) {
         return false;
     }
@@ -392,34 +398,24 @@ bool CPianoRollToolSelect::MoveSelection(CPianoRollView* view)
     if (task == nullptr) {
         return false;
     }
-    {
-        CContextScope context;
-        CEventIterator walk;
-        walk.Begin(score, track, 0);
-        while (CBarItem* item = walk.Next()) {
-            if (!item->IsNoteOrRaw() || (item->GetFlags() & BarItemRecord::kSelected) == 0) {
-                continue;
-            }
-            auto* note = static_cast<CRawNote*>(item);
-            bool any = false;
-            for (int h = 0; h < note->GetPartCount(); ++h) {
-                if (note->IsHeadSelected(h)) {
-                    any = true;
-                    if (dt != 0) {
-                        StoreI16(note->GetHead(h) + HeadRecord::kStartOffset,
-                                 static_cast<int16_t>(HeadOffset(item, h) + dt));
-                    }
-                }
-            }
-            if (any && dp != 0) {
-                walk.GetTrackBar()->SetContext();
-                // One semitone a call, in the direction of the drag.
-                for (int k = 0; k < std::abs(dp); ++k) {
-                    note->Transpose(static_cast<int16_t>(dp > 0 ? 1 : -1), 2);
+    ForEachSelectedNote(score, track, [&](CRawNote* note, const CEventIterator& walk) {
+        bool any = false;
+        for (int h = 0; h < note->GetPartCount(); ++h) {
+            if (note->IsHeadSelected(h)) {
+                any = true;
+                if (dt != 0) {
+                    StoreI16(note->GetHead(h) + HeadRecord::kStartOffset, static_cast<int16_t>(HeadOffset(note, h) + dt));
                 }
             }
         }
-    }
+        if (any && dp != 0) {
+            walk.GetTrackBar()->SetContext();
+            // One semitone a call, in the direction of the drag.
+            for (int k = 0; k < std::abs(dp); ++k) {
+                note->Transpose(static_cast<int16_t>(dp > 0 ? 1 : -1), 2);
+            }
+        }
+    });
     view->InvalidateSelectedNotes();
     task->UpdateViews();
     return true;

@@ -132,6 +132,45 @@ std::optional<GraphicPanes> FindPanes(Person& person, const Control& window)
     return std::nullopt;
 }
 
+// The stored score as the program opens it and its Graphic window opened by its key: the pages, the window, its
+// panes and the black of the first track's note on the pitch grid.
+struct OpenedRoll {
+    std::vector<Control> pages;
+    Control window;
+    GraphicPanes panes;
+    Count black;
+};
+
+std::optional<OpenedRoll> OpenStoredScoresRoll(Person& person)
+{
+    driver::ScenarioDriver& screen = person.Screen();
+    // The score names MIDI devices this machine lacks: the program says so, the person reads it and goes on.
+    const std::optional<TopWindow> notice = person.WaitForWindowOfClass("QMessageBox");
+    if (!notice || !person.ClickChild(notice->id, "OK") || !person.WaitUntilGone(notice->id))
+        return std::nullopt;
+    // The score has two pages, one pane each.
+    OpenedRoll opened;
+    if (!screen.WaitUntil([&] { return !(opened.pages = person.PagePanes()).empty(); }, kReaction,
+                          "the score's pages") ||
+        !person.WaitForFirstStaff(opened.pages.front()) || !screen.Key("Ctrl+Shift+G"))
+        return std::nullopt;
+    std::optional<Control> window;
+    if (!screen.WaitUntil([&] { return (window = GraphicWindow(person)).has_value(); }, kReaction,
+                          "the Graphic window"))
+        return std::nullopt;
+    opened.window = *window;
+    std::optional<GraphicPanes> panes;
+    if (!screen.WaitUntil(
+            [&] {
+                panes = FindPanes(person, *window);
+                return panes && (opened.black = CountPixels(person.Look(panes->notes.rect), IsBlack)).pixels > 0;
+            },
+            kReaction, "the pitch grid with the first track's note"))
+        return std::nullopt;
+    opened.panes = *panes;
+    return opened;
+}
+
 TEST(GraphicWindowScenario, OpenedByItsKey_AKeyClickSelectsTheNoteZoomWidensItAndTheMenuBringsItBackAfterClose)
 {
     const fs::path source = StoredScore();
@@ -140,30 +179,12 @@ TEST(GraphicWindowScenario, OpenedByItsKey_AKeyClickSelectsTheNoteZoomWidensItAn
         { "fixture.brv" },
         [&](Person& person) {
             driver::ScenarioDriver& screen = person.Screen();
-            // The score names MIDI devices this machine lacks: the program says so, the person reads it and goes on.
-            const std::optional<TopWindow> notice = person.WaitForWindowOfClass("QMessageBox");
-            ASSERT_TRUE(notice);
-            ASSERT_TRUE(person.ClickChild(notice->id, "OK"));
-            ASSERT_TRUE(person.WaitUntilGone(notice->id));
-            // The score has two pages, one pane each.
-            std::vector<Control> pages;
-            ASSERT_TRUE(screen.WaitUntil([&] { return !(pages = person.PagePanes()).empty(); }, kReaction,
-                                         "the score's pages"));
-            ASSERT_TRUE(person.WaitForFirstStaff(pages.front()));
-
-            ASSERT_TRUE(screen.Key("Ctrl+Shift+G"));
-            std::optional<Control> window;
-            ASSERT_TRUE(screen.WaitUntil([&] { return (window = GraphicWindow(person)).has_value(); }, kReaction,
-                                         "the Graphic window"));
+            const std::optional<OpenedRoll> opened = OpenStoredScoresRoll(person);
+            ASSERT_TRUE(opened);
+            std::optional<Control> window = opened->window;
             EXPECT_EQ(window->text, "Graphic : fixture.brv");
-            std::optional<GraphicPanes> panes;
-            Count notes;
-            ASSERT_TRUE(screen.WaitUntil(
-                [&] {
-                    panes = FindPanes(person, *window);
-                    return panes && (notes = CountPixels(person.Look(panes->notes.rect), IsBlack)).pixels > 0;
-                },
-                kReaction, "the pitch grid with the first track's note"));
+            std::optional<GraphicPanes> panes = opened->panes;
+            const Count notes = opened->black;
 
             // A click on the key beside the note's row selects it: the note turns red.
             screen.Click(panes->keys.rect.left + 4, panes->notes.rect.top + notes.row);
@@ -255,29 +276,11 @@ TEST(GraphicWindowScenario, NotesDrawnByClicksMovedInPitchSelectedByABandDragged
         { "fixture.brv" },
         [&](Person& person) {
             driver::ScenarioDriver& screen = person.Screen();
-            const std::optional<TopWindow> notice = person.WaitForWindowOfClass("QMessageBox");
-            ASSERT_TRUE(notice);
-            ASSERT_TRUE(person.ClickChild(notice->id, "OK"));
-            ASSERT_TRUE(person.WaitUntilGone(notice->id));
-            std::vector<Control> pages;
-            ASSERT_TRUE(screen.WaitUntil([&] { return !(pages = person.PagePanes()).empty(); }, kReaction,
-                                         "the score's pages"));
-            ASSERT_TRUE(person.WaitForFirstStaff(pages.front()));
             before = SavedRawNoteKeys(fs::current_path() / "fixture.brv");
-
-            ASSERT_TRUE(screen.Key("Ctrl+Shift+G"));
-            std::optional<Control> window;
-            ASSERT_TRUE(screen.WaitUntil([&] { return (window = GraphicWindow(person)).has_value(); }, kReaction,
-                                         "the Graphic window"));
-            std::optional<GraphicPanes> panes;
-            Count black;
-            ASSERT_TRUE(screen.WaitUntil(
-                [&] {
-                    panes = FindPanes(person, *window);
-                    return panes && (black = CountPixels(person.Look(panes->notes.rect), IsBlack)).pixels > 0;
-                },
-                kReaction, "the pitch grid with the first track's note"));
-            const ScreenRect& area = panes->notes.rect;
+            const std::optional<OpenedRoll> opened = OpenStoredScoresRoll(person);
+            ASSERT_TRUE(opened);
+            const Count black = opened->black;
+            const ScreenRect& area = opened->panes.notes.rect;
             const int row = RowHeight(person.Look(area));
             ASSERT_GT(row, 3) << "pitch rows on the grid";
             // The row of the score's note, and two places right of it for new notes (a quarter is 10 pixels).

@@ -2,29 +2,21 @@
 // tool's new notes and its time, pitch, length and copy drags, Escape and Delete during each, the select tool's
 // hold-or-move start, rubber bands and selection drags, the eraser's sweep, the scrub line's sound and the
 // automatic scrolling of a held drag. Every edit is checked as one undo step that gives back the same file bytes.
-#include "tests/app/AppTestSupport.h"
+#include "tests/views/GraphicWindowHost.h"
 
-#include <memory>
 #include <string>
 #include <vector>
 
 #include "items/CRawNote.h"
 #include "items/NoteRecord.h"
-#include "platform/app/CMDIFrameWnd.h"
-#include "platform/commdlg/MessageBox.h"
 #include "score/CBarItem.h"
 #include "score/CScore.h"
 #include "score/CTrack.h"
 #include "score/CTrkBar.h"
-#include "score/CVesDoc.h"
 #include "score/TrackRecord.h"
 #include "tests/support/MidiEngineScope.h"
 #include "tests/support/ScoreBuilders.h"
-#include "views/CGraphicWindow.h"
 #include "views/CPianoRollToolSelect.h"
-#include "views/CPianoRollView.h"
-#include "views/CPianoRollViewFrame.h"
-#include "views/CTimeRulerView.h"
 
 using namespace apptest;
 
@@ -41,36 +33,17 @@ struct Spot {
     int pitch;
 };
 
-class NoteTools : public AppTest {
+class NoteTools : public GraphicWindowHost {
 protected:
+    CRect MainRect() const override { return CRect(0, 0, 1200, 900); }
     void SetUp() override
     {
-        AppTest::SetUp();
-        SetMessageBoxResponder([](const MessageBoxRequest&) { return IDOK; });
-        main = new CMDIFrameWnd;
-        ASSERT_TRUE(main->Create(nullptr, "Brevano", WS_OVERLAPPEDWINDOW | WS_VISIBLE, CRect(0, 0, 1200, 900)));
-        ASSERT_TRUE(window.Create(main));
-        frame = window.GetFrame();
-        ASSERT_NE(frame, nullptr);
+        GraphicWindowHost::SetUp();
         // Room for the notes: the frame fills the main window, and the note row takes the height it gains.
         CRect area;
         main->GetClientRect(&area);
         frame->MoveWindow(0, 0, area.Width(), area.Height());
-        notes = frame->GetNoteView();
-        ruler = frame->GetTimeRuler();
-        ASSERT_NE(notes, nullptr);
-        ASSERT_NE(ruler, nullptr);
-        window.Show();
         wintest::PumpPending();
-    }
-    void TearDown() override
-    {
-        window.Destroy();
-        if (IsWindow(main->m_hWnd))
-            main->DestroyWindow();
-        doc.reset();
-        SetMessageBoxResponder({});
-        AppTest::TearDown();
     }
     // A score of 4/4 measures on two tracks holding the given raw notes on track 0 (measure, record), shown at
     // 40 pixels a quarter (12 ticks a pixel), top pitch 72, grid 120 with Snap on, the draw tool current.
@@ -153,13 +126,16 @@ protected:
         EXPECT_TRUE(File() == after) << name << ": Redo";
     }
     CPianoRollToolSelect* SelectTool() { return dynamic_cast<CPianoRollToolSelect*>(notes->GetTool()); }
-
-    CMDIFrameWnd* main { nullptr };
-    CGraphicWindow window;
-    CPianoRollViewFrame* frame { nullptr };
-    CPianoRollView* notes { nullptr };
-    CTimeRulerView* ruler { nullptr };
-    std::unique_ptr<CVesDoc> doc;
+    // A drag in the note pane, with Ctrl held throughout when asked.
+    void DragIn(POINT from, POINT to, bool ctrl)
+    {
+        if (ctrl)
+            ScriptedInput().KeyDown(VK_CONTROL);
+        ScriptedInput().Wait(1000).Drag(notes->m_hWnd, from, to, 4);
+        if (ctrl)
+            ScriptedInput().KeyUp(VK_CONTROL);
+        ScriptedInput().Run();
+    }
 };
 
 std::vector<Sent> NotesSent(const std::vector<Sent>& sends)
@@ -209,12 +185,7 @@ TEST_F(NoteTools, TheDrawToolPlacesMovesLengthensAndCopiesNotesEachAsOneUndoStep
         ruler->SetGrid(c.grid);
         const Bytes before = File();
         const int steps = Steps();
-        if (c.ctrl)
-            ScriptedInput().KeyDown(VK_CONTROL);
-        ScriptedInput().Wait(1000).Drag(notes->m_hWnd, At(c.from), At(c.to), 4);
-        if (c.ctrl)
-            ScriptedInput().KeyUp(VK_CONTROL);
-        ScriptedInput().Run();
+        DragIn(At(c.from), At(c.to), c.ctrl);
         EXPECT_EQ(Heads(), c.heads) << c.name;
         EXPECT_EQ(CWnd::GetCapture(), nullptr) << c.name;
         ExpectOneUndoStep(before, steps, c.name);
@@ -381,12 +352,7 @@ TEST_F(NoteTools, RubberBandsSelectWholeRowsAndCtrlTurnsHeadsOver)
         notes->SetSelectTool();
         if (c.preselect60)
             ScriptedInput().Wait(1000).Click(notes->m_hWnd, X(1000), Y(60)).Run();
-        if (c.ctrl)
-            ScriptedInput().KeyDown(VK_CONTROL);
-        ScriptedInput().Wait(1000).Drag(notes->m_hWnd, At(c.from), At(c.to), 4);
-        if (c.ctrl)
-            ScriptedInput().KeyUp(VK_CONTROL);
-        ScriptedInput().Run();
+        DragIn(At(c.from), At(c.to), c.ctrl);
         EXPECT_EQ(Heads(), c.heads) << c.name;
         EXPECT_EQ(Steps(), 0) << c.name << ": selecting is no edit";
     }

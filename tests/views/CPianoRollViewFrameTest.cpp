@@ -2,7 +2,7 @@
 // beside the shared scroll bars (and hidden when there is no room), the pitch-row zoom, resizing, the tool keys, the
 // caption, Close hiding it, the hints it sends at idle time and the document's hints it repaints for; and the
 // keyboard pane, which sounds the key pressed and selects the shown track's notes by pitch.
-#include "tests/app/AppTestSupport.h"
+#include "tests/views/GraphicWindowHost.h"
 
 #include <memory>
 #include <string>
@@ -40,35 +40,8 @@ using Sent = MidiEngineScope::Sent;
 
 constexpr BYTE kItemSelected = 0x01;
 
-class GraphicWindow : public AppTest {
+class GraphicWindow : public GraphicWindowHost {
 protected:
-    void SetUp() override
-    {
-        AppTest::SetUp();
-        SetMessageBoxResponder([](const MessageBoxRequest&) { return IDOK; });
-        main = new CMDIFrameWnd;
-        ASSERT_TRUE(main->Create(nullptr, "Brevano", WS_OVERLAPPEDWINDOW | WS_VISIBLE, CRect(0, 0, 1000, 760)));
-        ASSERT_TRUE(window.Create(main));
-        frame = window.GetFrame();
-        ASSERT_NE(frame, nullptr);
-        notes = frame->GetNoteView();
-        keys = frame->GetLabelView();
-        ruler = frame->GetTimeRuler();
-        ASSERT_NE(notes, nullptr);
-        ASSERT_NE(keys, nullptr);
-        ASSERT_NE(ruler, nullptr);
-        window.Show();
-        wintest::PumpPending();
-    }
-    void TearDown() override
-    {
-        window.Destroy();
-        if (IsWindow(main->m_hWnd))
-            main->DestroyWindow();
-        doc.reset();
-        SetMessageBoxResponder({});
-        AppTest::TearDown();
-    }
     // A titled score of 4/4 measures on two tracks, given to the window.
     void MakeDocument(int bars = 4)
     {
@@ -126,14 +99,6 @@ protected:
         return out;
     }
     int KeyY(int pitch) { return notes->RowsToPixels(keys->GetTopPitch() - pitch) + notes->RowsToPixels(1) / 2; }
-
-    CMDIFrameWnd* main { nullptr };
-    CGraphicWindow window;
-    CPianoRollViewFrame* frame { nullptr };
-    CPianoRollView* notes { nullptr };
-    CPianoRollLabelView* keys { nullptr };
-    CTimeRulerView* ruler { nullptr };
-    std::unique_ptr<CVesDoc> doc;
 };
 
 } // namespace
