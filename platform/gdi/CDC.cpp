@@ -130,7 +130,7 @@ HDC RegisterDC(std::unique_ptr<DeviceContext> dc)
 
 template <typename T> T* DataOf(HGDIOBJ object)
 {
-    return GdiStateOf(object) ? dynamic_cast<T*>(object) : nullptr;
+    return IsLiveGdiObject(object) ? dynamic_cast<T*>(object) : nullptr;
 }
 
 bool IsRaster(const DeviceContext& dc)
@@ -881,13 +881,22 @@ FontKey KeyOf(HFONT handle)
 
 std::shared_ptr<MeasuredFont> Measured(HFONT handle)
 {
-    FontKey key = KeyOf(handle);
+    FontData* data = DataOf<FontData>(handle);
     uint64_t generation = 0;
+    FontKey key;
     {
         std::lock_guard<std::mutex> lock(g_measureLock);
+        if (data && data->measured && data->measuredGeneration == g_measureGeneration)
+            return std::static_pointer_cast<MeasuredFont>(data->measured);
+        key = KeyOf(handle);
         const auto found = g_measuredFonts.find(key);
-        if (found != g_measuredFonts.end())
+        if (found != g_measuredFonts.end()) {
+            if (data) {
+                data->measured = found->second;
+                data->measuredGeneration = g_measureGeneration;
+            }
             return found->second;
+        }
         generation = g_measureGeneration;
     }
     ++g_engineQueries;
@@ -896,7 +905,12 @@ std::shared_ptr<MeasuredFont> Measured(HFONT handle)
     std::lock_guard<std::mutex> lock(g_measureLock);
     if (generation != g_measureGeneration)
         return measured;
-    return g_measuredFonts.emplace(std::move(key), measured).first->second;
+    std::shared_ptr<MeasuredFont> kept = g_measuredFonts.emplace(std::move(key), measured).first->second;
+    if (data) {
+        data->measured = kept;
+        data->measuredGeneration = generation;
+    }
+    return kept;
 }
 
 FontMetricsInfo MetricsOf(MeasuredFont& f, bool withWidths = false)
@@ -2474,6 +2488,17 @@ BOOL CDC::GetCharWidth(UINT first, UINT last, int* buffer) const
     if (!dc || !buffer || first > last || last > 255)
         return FALSE;
     const std::shared_ptr<MeasuredFont> font = Measured(dc->s.font);
+    {
+        // Widths measured before are read without a copy: layout asks for one width at a time, very often.
+        std::lock_guard<std::mutex> lock(g_measureLock);
+        UINT c = first;
+        while (c <= last && font->advances[c] >= 0) {
+            buffer[c - first] = font->advances[c];
+            ++c;
+        }
+        if (c > last)
+            return TRUE;
+    }
     for (UINT c = first; c <= last; ++c) {
         const char ch = static_cast<char>(c);
         buffer[c - first] = CharAdvances(*font, &ch, 1)[0];
