@@ -95,6 +95,11 @@ struct DeviceContext {
     std::unique_ptr<QPagedPaintDevice> writer;
     int resolution { 0 };
     std::unique_ptr<QPainter> painter;
+    // The clip the printer's painter was last given for the context's own (`PreparePrinterPainter`); cleared when
+    // a drawing narrows the painter's clip for itself.
+    bool printerPrepared { false };
+    bool preparedClipped { false };
+    QPainterPath preparedClip;
     bool docOpen { false };
     bool pageOpen { false };
     int pages { 0 };
@@ -526,14 +531,24 @@ QPen PrinterPen(const PenData& pen)
 void PreparePrinterPainter(DeviceContext& dc)
 {
     QPainter& p = *dc.painter;
-    p.setClipping(false);
-    p.setWorldTransform(QTransform());
     const double scale = static_cast<double>(dc.resolution);
-    p.scale(scale / dc.setup.dpiX, scale / dc.setup.dpiY);
+    QTransform device;
+    device.scale(scale / dc.setup.dpiX, scale / dc.setup.dpiY);
     // Device (0, 0) of a printer is the top-left of the printable area.
-    p.translate(dc.setup.offsetX, dc.setup.offsetY);
-    if (dc.s.clipped)
-        p.setClipPath(dc.s.clip);
+    device.translate(dc.setup.offsetX, dc.setup.offsetY);
+    // Only a change is set: every new transform or clip closes and reopens a save/restore block in a PDF and
+    // states the pen again, which for a score's thousands of small drawings made most of the file.
+    const bool sameClip = dc.printerPrepared && dc.preparedClipped == dc.s.clipped &&
+                          (!dc.s.clipped || dc.preparedClip == dc.s.clip) && p.hasClipping() == dc.s.clipped;
+    if (!sameClip || p.worldTransform() != device) {
+        p.setClipping(false);
+        p.setWorldTransform(device);
+        if (dc.s.clipped)
+            p.setClipPath(dc.s.clip);
+        dc.printerPrepared = true;
+        dc.preparedClipped = dc.s.clipped;
+        dc.preparedClip = dc.s.clipped ? dc.s.clip : QPainterPath();
+    }
     p.setRenderHint(QPainter::Antialiasing, true);
     p.setCompositionMode(QPainter::CompositionMode_SourceOver);
 }
@@ -2387,14 +2402,22 @@ void DrawTextRun(DeviceContext& dc, QPoint referenceDevice, const char* text, in
     QPainter& p = *dc.painter;
     if (opaqueRect && (options & ETO_OPAQUE))
         p.fillRect(*opaqueRect, ToQColor(dc.s.bkColor));
-    if (opaqueRect && (options & ETO_CLIPPED))
+    if (opaqueRect && (options & ETO_CLIPPED)) {
         p.setClipRect(*opaqueRect, Qt::IntersectClip);
-    p.translate(place.reference);
-    p.rotate(-font.angle);
+        dc.printerPrepared = false;
+    }
+    // Level text is placed by its coordinates, so the painter keeps its transform from one text to the next.
+    QPointF start(place.startX, place.baseline);
+    if (font.angle != 0) {
+        p.translate(place.reference);
+        p.rotate(-font.angle);
+    } else {
+        start += place.reference;
+    }
     if (dc.s.bkMode == OPAQUE)
-        p.fillRect(QRectF(place.startX, place.baseline - metrics.ascent, width, metrics.ascent + metrics.descent),
+        p.fillRect(QRectF(start.x(), start.y() - metrics.ascent, width, metrics.ascent + metrics.descent),
                    ToQColor(dc.s.bkColor));
-    PaintText(p, font, text, count, advances, QPointF(place.startX, place.baseline), dc.s.textColor);
+    PaintText(p, font, text, count, advances, start, dc.s.textColor);
 }
 
 } // namespace
