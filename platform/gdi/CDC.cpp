@@ -582,7 +582,10 @@ void DrawShape(DeviceContext& dc, const QPainterPath& outlinePath, const QPainte
         if (drawPen) {
             QPen qpen = PrinterPen(*pen);
             qpen.setColor(ToQColor(PrinterRopColor(dc.s.rop2, pen->color)));
-            p.strokePath(outlinePath, qpen);
+            // The pen stays selected: lines drawn one after another with one pen state it once in a PDF.
+            p.setPen(qpen);
+            p.setBrush(Qt::NoBrush);
+            p.drawPath(outlinePath);
         }
         return;
     }
