@@ -7,9 +7,11 @@
 #include "foundation/ProgramResources.h"
 #include "platform/app/PlatformInfo.h"
 #include "platform/kernel/RunPhase.h"
+#include "platform/mem/GlobalMemory.h"
 
 int RunProgram(int argc, char** argv)
 {
+    KeepFreedHeapMemory();
     if (!StartPlatformGui(argc, argv)) {
         std::fprintf(stderr, "Brevano: no window system could be started\n");
         return 1;

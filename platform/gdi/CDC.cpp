@@ -95,6 +95,11 @@ struct DeviceContext {
     std::unique_ptr<QPagedPaintDevice> writer;
     int resolution { 0 };
     std::unique_ptr<QPainter> painter;
+    // The clip the printer's painter was last given for the context's own (`PreparePrinterPainter`); cleared when
+    // a drawing narrows the painter's clip for itself.
+    bool printerPrepared { false };
+    bool preparedClipped { false };
+    QPainterPath preparedClip;
     bool docOpen { false };
     bool pageOpen { false };
     int pages { 0 };
@@ -130,7 +135,7 @@ HDC RegisterDC(std::unique_ptr<DeviceContext> dc)
 
 template <typename T> T* DataOf(HGDIOBJ object)
 {
-    return GdiStateOf(object) ? dynamic_cast<T*>(object) : nullptr;
+    return IsLiveGdiObject(object) ? dynamic_cast<T*>(object) : nullptr;
 }
 
 bool IsRaster(const DeviceContext& dc)
@@ -526,14 +531,24 @@ QPen PrinterPen(const PenData& pen)
 void PreparePrinterPainter(DeviceContext& dc)
 {
     QPainter& p = *dc.painter;
-    p.setClipping(false);
-    p.setWorldTransform(QTransform());
     const double scale = static_cast<double>(dc.resolution);
-    p.scale(scale / dc.setup.dpiX, scale / dc.setup.dpiY);
+    QTransform device;
+    device.scale(scale / dc.setup.dpiX, scale / dc.setup.dpiY);
     // Device (0, 0) of a printer is the top-left of the printable area.
-    p.translate(dc.setup.offsetX, dc.setup.offsetY);
-    if (dc.s.clipped)
-        p.setClipPath(dc.s.clip);
+    device.translate(dc.setup.offsetX, dc.setup.offsetY);
+    // Only a change is set: every new transform or clip closes and reopens a save/restore block in a PDF and
+    // states the pen again, which for a score's thousands of small drawings made most of the file.
+    const bool sameClip = dc.printerPrepared && dc.preparedClipped == dc.s.clipped &&
+                          (!dc.s.clipped || dc.preparedClip == dc.s.clip) && p.hasClipping() == dc.s.clipped;
+    if (!sameClip || p.worldTransform() != device) {
+        p.setClipping(false);
+        p.setWorldTransform(device);
+        if (dc.s.clipped)
+            p.setClipPath(dc.s.clip);
+        dc.printerPrepared = true;
+        dc.preparedClipped = dc.s.clipped;
+        dc.preparedClip = dc.s.clipped ? dc.s.clip : QPainterPath();
+    }
     p.setRenderHint(QPainter::Antialiasing, true);
     p.setCompositionMode(QPainter::CompositionMode_SourceOver);
 }
@@ -567,7 +582,10 @@ void DrawShape(DeviceContext& dc, const QPainterPath& outlinePath, const QPainte
         if (drawPen) {
             QPen qpen = PrinterPen(*pen);
             qpen.setColor(ToQColor(PrinterRopColor(dc.s.rop2, pen->color)));
-            p.strokePath(outlinePath, qpen);
+            // The pen stays selected: lines drawn one after another with one pen state it once in a PDF.
+            p.setPen(qpen);
+            p.setBrush(Qt::NoBrush);
+            p.drawPath(outlinePath);
         }
         return;
     }
@@ -881,13 +899,22 @@ FontKey KeyOf(HFONT handle)
 
 std::shared_ptr<MeasuredFont> Measured(HFONT handle)
 {
-    FontKey key = KeyOf(handle);
+    FontData* data = DataOf<FontData>(handle);
     uint64_t generation = 0;
+    FontKey key;
     {
         std::lock_guard<std::mutex> lock(g_measureLock);
+        if (data && data->measured && data->measuredGeneration == g_measureGeneration)
+            return std::static_pointer_cast<MeasuredFont>(data->measured);
+        key = KeyOf(handle);
         const auto found = g_measuredFonts.find(key);
-        if (found != g_measuredFonts.end())
+        if (found != g_measuredFonts.end()) {
+            if (data) {
+                data->measured = found->second;
+                data->measuredGeneration = g_measureGeneration;
+            }
             return found->second;
+        }
         generation = g_measureGeneration;
     }
     ++g_engineQueries;
@@ -896,7 +923,12 @@ std::shared_ptr<MeasuredFont> Measured(HFONT handle)
     std::lock_guard<std::mutex> lock(g_measureLock);
     if (generation != g_measureGeneration)
         return measured;
-    return g_measuredFonts.emplace(std::move(key), measured).first->second;
+    std::shared_ptr<MeasuredFont> kept = g_measuredFonts.emplace(std::move(key), measured).first->second;
+    if (data) {
+        data->measured = kept;
+        data->measuredGeneration = generation;
+    }
+    return kept;
 }
 
 FontMetricsInfo MetricsOf(MeasuredFont& f, bool withWidths = false)
@@ -2373,14 +2405,22 @@ void DrawTextRun(DeviceContext& dc, QPoint referenceDevice, const char* text, in
     QPainter& p = *dc.painter;
     if (opaqueRect && (options & ETO_OPAQUE))
         p.fillRect(*opaqueRect, ToQColor(dc.s.bkColor));
-    if (opaqueRect && (options & ETO_CLIPPED))
+    if (opaqueRect && (options & ETO_CLIPPED)) {
         p.setClipRect(*opaqueRect, Qt::IntersectClip);
-    p.translate(place.reference);
-    p.rotate(-font.angle);
+        dc.printerPrepared = false;
+    }
+    // Level text is placed by its coordinates, so the painter keeps its transform from one text to the next.
+    QPointF start(place.startX, place.baseline);
+    if (font.angle != 0) {
+        p.translate(place.reference);
+        p.rotate(-font.angle);
+    } else {
+        start += place.reference;
+    }
     if (dc.s.bkMode == OPAQUE)
-        p.fillRect(QRectF(place.startX, place.baseline - metrics.ascent, width, metrics.ascent + metrics.descent),
+        p.fillRect(QRectF(start.x(), start.y() - metrics.ascent, width, metrics.ascent + metrics.descent),
                    ToQColor(dc.s.bkColor));
-    PaintText(p, font, text, count, advances, QPointF(place.startX, place.baseline), dc.s.textColor);
+    PaintText(p, font, text, count, advances, start, dc.s.textColor);
 }
 
 } // namespace
@@ -2474,6 +2514,17 @@ BOOL CDC::GetCharWidth(UINT first, UINT last, int* buffer) const
     if (!dc || !buffer || first > last || last > 255)
         return FALSE;
     const std::shared_ptr<MeasuredFont> font = Measured(dc->s.font);
+    {
+        // Widths measured before are read without a copy: layout asks for one width at a time, very often.
+        std::lock_guard<std::mutex> lock(g_measureLock);
+        UINT c = first;
+        while (c <= last && font->advances[c] >= 0) {
+            buffer[c - first] = font->advances[c];
+            ++c;
+        }
+        if (c > last)
+            return TRUE;
+    }
     for (UINT c = first; c <= last; ++c) {
         const char ch = static_cast<char>(c);
         buffer[c - first] = CharAdvances(*font, &ch, 1)[0];

@@ -37,6 +37,11 @@ struct BrushData : GdiBrush {
 struct FontData : GdiFont {
     GdiObjectState state { GdiKind::Font };
     LOGFONT logFont {};
+    // The run's measurement of this face, size and style, found once per handle (the drawing side's own type),
+    // with the generation of the measurements it belongs to: a handle drawn with thousands of times looks it up
+    // once.
+    std::shared_ptr<void> measured;
+    uint64_t measuredGeneration { 0 };
 };
 
 struct BitmapData : GdiBitmap {
@@ -56,6 +61,8 @@ struct RegionData : GdiRegion {
 
 // The state record of any live object; null for handles that are not (or no longer) objects.
 GdiObjectState* GdiStateOf(HGDIOBJ object);
+// Whether the handle names a drawing object not yet deleted.
+bool IsLiveGdiObject(HGDIOBJ object);
 // The region as a filled outline in device units (a rectangle region covers [left, right) x [top, bottom)).
 const QPainterPath& RegionPath(HRGN region);
 void SetRegionPath(HRGN region, const QPainterPath& path);

@@ -112,6 +112,11 @@ constexpr std::array<COLORREF, 25> kSysColors = {
 
 } // namespace
 
+bool IsLiveGdiObject(HGDIOBJ object)
+{
+    return IsLive(object);
+}
+
 GdiObjectState* GdiStateOf(HGDIOBJ object)
 {
     if (!IsLive(object))

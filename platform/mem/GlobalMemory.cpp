@@ -1,5 +1,7 @@
 #include "platform/mem/GlobalMemory.h"
 
+#include <malloc.h>
+
 #include <atomic>
 #include <cstdlib>
 #include <cstring>
@@ -43,6 +45,12 @@ bool AllocShouldFail()
     }
     --g_faultCount;
     return true;
+}
+
+void KeepFreedHeapMemory()
+{
+    mallopt(M_MMAP_THRESHOLD, 32 * 1024 * 1024);
+    mallopt(M_TRIM_THRESHOLD, 64 * 1024 * 1024);
 }
 
 int GlobalBlockCount() { return g_liveBlocks.load(); }

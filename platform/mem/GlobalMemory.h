@@ -21,6 +21,11 @@ SIZE_T GlobalSize(HGLOBAL block);
 // Frees the block; answers null on success.
 HGLOBAL GlobalFree(HGLOBAL block);
 
+// Freed heap memory is kept for reuse, and blocks up to tens of megabytes come from the heap: without this every
+// large buffer freed and made again (a page's drawing, a compressed stream) is handed back to the system and
+// faulted in afresh. Called once at the program's start.
+void KeepFreedHeapMemory();
+
 // Test support: the next `count` allocations or reallocations (global blocks and AllocMem) after `skip`
 // successful ones fail as if memory had run out. Reset with SetAllocFailure(0, 0).
 void SetAllocFailure(int skip, int count);

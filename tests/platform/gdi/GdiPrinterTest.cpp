@@ -1,12 +1,15 @@
 // Printer contexts: device caps of the chosen resolution and paper, vector pages written as a PDF file under
-// the build folder, refusal of setups that make no sense. Also two-colour rendering on screen images.
+// the build folder, each drawing on a page keeping its own clip and place (read back as a picture), refusal of
+// setups that make no sense. Also two-colour rendering on screen images.
 #include "tests/platform/gdi/GdiTestSupport.h"
 
 #include "platform/font/FontService.h"
 
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <sstream>
 #include <string>
 
 namespace {
@@ -84,7 +87,128 @@ void DrawTestCard(CDC& dc, int unit)
     dc.SelectStockObject(BLACK_PEN);
 }
 
+// A page of a PDF as a grey picture, one byte a pixel (0 is black), read back through pdftoppm.
+struct GreyPage {
+    int width { 0 };
+    int height { 0 };
+    std::string pixels;
+    bool InkAt(int x, int y) const
+    {
+        return x >= 0 && y >= 0 && x < width && y < height &&
+               static_cast<unsigned char>(pixels[static_cast<size_t>(y) * width + x]) < 128;
+    }
+};
+
+GreyPage RasterOf(const std::filesystem::path& pdf, int dpi)
+{
+    GreyPage page;
+    const std::filesystem::path out = std::filesystem::path(pdf).replace_extension("");
+    const std::string command = "pdftoppm -gray -singlefile -r " + std::to_string(dpi) + " '" + pdf.string() +
+                                "' '" + out.string() + "'";
+    if (std::system(command.c_str()) != 0)
+        return page;
+    const std::string bytes = ReadFile(out.string() + ".pgm");
+    // "P5 width height 255" and one whitespace byte before the pixels.
+    std::istringstream header(bytes);
+    std::string magic;
+    int maxValue = 0;
+    header >> magic >> page.width >> page.height >> maxValue;
+    const std::streamoff start = header.tellg() + std::streamoff(1);
+    if (magic != "P5" || maxValue != 255 || page.width <= 0 || page.height <= 0 ||
+        bytes.size() < static_cast<size_t>(start) + static_cast<size_t>(page.width) * page.height)
+        return GreyPage {};
+    page.pixels = bytes.substr(static_cast<size_t>(start), static_cast<size_t>(page.width) * page.height);
+    return page;
+}
+
 } // namespace
+
+// The printer's painter keeps its clip and transform from one drawing to the next while they do not change; each
+// change of the clip, a text clipped to its box and turned text must still reach only the drawing they belong to.
+TEST(GdiPrinter, EachDrawingKeepsItsOwnClipAndPlace)
+{
+    StartGuiForTests();
+    const std::filesystem::path file = OutputFile("clip-sequence.pdf");
+    PrinterPageSetup setup; // US Letter at 600 dpi, no unprintable strip: a device unit is a tenth of a pixel at 60 dpi
+    CDC dc;
+    ASSERT_TRUE(dc.Attach(CreatePdfPrinterDC(file.string().c_str(), setup)));
+    ASSERT_GT(dc.StartDoc("Clips"), 0);
+    ASSERT_GT(dc.StartPage(), 0);
+    CPen thick(PS_SOLID, 60, kBlack);
+    dc.SelectObject(&thick);
+    CRgn left, right;
+    left.CreateRectRgn(0, 0, 2000, 6000);
+    right.CreateRectRgn(2000, 0, 4000, 6000);
+    auto line = [&](int y) {
+        dc.MoveTo(500, y);
+        dc.LineTo(3500, y);
+    };
+    dc.SelectClipRgn(&left);
+    line(1000); // only left of 2000
+    dc.SelectClipRgn(&right);
+    line(1500); // only right of 2000: another clip, the context still clipped
+    dc.SelectClipRgn(static_cast<CRgn*>(nullptr));
+    line(2000); // the whole line
+    const HFONT text = MakeFont("Times New Roman", -200);
+    const HGDIOBJ oldFont = dc.SelectObject(text);
+    dc.SetBkMode(TRANSPARENT);
+    dc.SetTextAlign(TA_BASELINE | TA_LEFT);
+    const RECT box { 1000, 2300, 1100, 2600 };
+    dc.ExtTextOut(1000, 2500, ETO_CLIPPED, &box, "WWWWWW", 6, nullptr);
+    line(2800); // not clipped to the text's box
+    const HFONT turned = MakeFont("Times New Roman", -200, FW_NORMAL, 900);
+    dc.SelectObject(turned);
+    dc.TextOut(3000, 4000, "WWW", 3);
+    line(4500); // level again, in its own place
+    dc.SelectObject(text);
+    dc.TextOut(1000, 5500, "WWW", 3);
+    // Clipped text inside a clipped context: the next line has the context's clip again, not the text's box.
+    dc.SelectClipRgn(&left);
+    const RECT narrow { 600, 5650, 700, 5700 };
+    dc.ExtTextOut(600, 5700, ETO_CLIPPED, &narrow, "WWWWWW", 6, nullptr);
+    line(5800);
+    dc.SelectObject(oldFont);
+    dc.SelectStockObject(BLACK_PEN);
+    DeleteObject(text);
+    DeleteObject(turned);
+    ASSERT_GT(dc.EndPage(), 0);
+    ASSERT_GT(dc.EndDoc(), 0);
+    dc.DeleteDC();
+
+    const GreyPage page = RasterOf(file, 60);
+    ASSERT_GT(page.width, 0) << "pdftoppm could not read " << file;
+    // Boxes of the page in device units that must hold ink, or none.
+    struct Probe {
+        RECT box;
+        bool ink;
+        const char* what;
+    };
+    const Probe probes[] = {
+        { { 990, 990, 1010, 1010 }, true, "left clip, inside" },
+        { { 2990, 990, 3010, 1010 }, false, "left clip, outside" },
+        { { 990, 1490, 1010, 1510 }, false, "right clip, outside" },
+        { { 2990, 1490, 3010, 1510 }, true, "right clip, inside" },
+        { { 990, 1990, 1010, 2010 }, true, "no clip, left" },
+        { { 2990, 1990, 3010, 2010 }, true, "no clip, right" },
+        { { 1150, 2300, 2000, 2550 }, false, "text beyond its clip box" },
+        { { 2990, 2790, 3010, 2810 }, true, "line after clipped text" },
+        { { 2990, 4490, 3010, 4510 }, true, "line after turned text" },
+        { { 3700, 4400, 4000, 4600 }, false, "beyond the line's end" },
+        { { 2800, 3500, 2990, 3950 }, true, "turned text runs upwards" },
+        { { 2800, 4050, 3100, 4350 }, false, "nothing below turned text" },
+        { { 1000, 5350, 1500, 5500 }, true, "level text at its point" },
+        { { 600, 5300, 950, 5550 }, false, "nothing before level text" },
+        { { 1490, 5790, 1510, 5810 }, true, "line after clipped text in a clip" },
+        { { 2490, 5790, 2510, 5810 }, false, "that line's own clip" },
+    };
+    for (const Probe& p : probes) {
+        bool ink = false;
+        for (int y = p.box.top / 10; y <= p.box.bottom / 10; ++y)
+            for (int x = p.box.left / 10; x <= p.box.right / 10; ++x)
+                ink = ink || page.InkAt(x, y);
+        EXPECT_EQ(ink, p.ink) << p.what;
+    }
+}
 
 TEST(GdiPrinter, ReportsDeviceCapsOfTheChosenResolution)
 {
