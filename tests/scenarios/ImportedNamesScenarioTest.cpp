@@ -1,6 +1,8 @@
 // A person opens a MIDI file of two named tracks through File > Open and the Import File dialog, and saves the
 // score it makes: every system's barlines run through both staves, the staves show the file's names (whole on the
 // first system, abbreviated on the others) and the score is titled by the file's name.
+// A file of six named tracks opens with two systems on each page but the last, on paper of its size, each system
+// opening with a line through its staves.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -10,6 +12,7 @@
 #include <vector>
 
 #include "score/CLine.h"
+#include "score/CPage.h"
 #include "score/CScore.h"
 #include "score/CStaff.h"
 #include "score/CTitleBlock.h"
@@ -90,6 +93,71 @@ TEST(ImportedNamesScenario, TwoNamedTracks_MakeJoinedSystemsWithTheirNamesAndThe
     // The names the first system shows are longer than the abbreviations, and no wider than they need.
     EXPECT_GT(score.GetLine(0)->GetLeftIndent(), score.GetLine(1)->GetLeftIndent());
     EXPECT_LT(score.GetLine(0)->GetLeftIndent(), 2160);
+}
+
+// Forty measures of six wind players in whole notes, named by the file.
+std::vector<uint8_t> Winds()
+{
+    MidiTrackBytes tempo;
+    tempo.Meta(0, 0x58, { 4, 2, 24, 8 }).End(1920 * 40);
+    std::vector<MidiTrackBytes> tracks { tempo };
+    const std::pair<const char*, int> players[] = { { "Flute", 76 },    { "Clarinet", 67 }, { "Trumpet", 67 },
+                                                    { "Alto Sax", 62 }, { "Trombone", 50 }, { "Tuba", 38 } };
+    int channel = 0;
+    for (const auto& [name, key] : players) {
+        MidiTrackBytes track;
+        track.Meta(0, 0x03, name);
+        for (int m = 0; m < 40; ++m) {
+            track.NoteOn(0, channel, key + m % 5, 80).NoteOff(1920, channel, key + m % 5);
+        }
+        tracks.push_back(track.End());
+        ++channel;
+    }
+    return MidiImage(1, 480, tracks);
+}
+
+TEST(ImportedNamesScenario, SixNamedTracks_OpenWithTwoSystemsAPageOnPaperOfItsSizeEachWithItsSystemLine)
+{
+    fs::path saved;
+    const ScenarioRun run = RunScenario(
+        {},
+        [&](Person& person) {
+            const std::optional<Control> page = person.ImportMidiFile(fs::current_path() / "winds.mid");
+            ASSERT_TRUE(page) << "the imported score's page";
+            // The picture is for a person to look at: the staff finder reads measures of whole notes on staves this
+            // close as no staff, so its bounded wait only lets the page be drawn; the saved score is checked below.
+            person.WaitForFirstStaff(*page);
+            EXPECT_TRUE(person.SaveFrameShot("scenario-imported-winds.png"));
+            saved = person.SaveAs("winds");
+        },
+        [](const fs::path& folder) {
+            const std::vector<uint8_t> bytes = Winds();
+            std::ofstream(folder / "winds.mid", std::ios::binary)
+                .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+        });
+    EXPECT_EQ(run.exitCode, 0);
+    EXPECT_TRUE(run.exitedByMenu);
+    ASSERT_FALSE(saved.empty());
+
+    std::ifstream in(saved, std::ios::binary);
+    const fixture::Bytes bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    CVesDoc doc;
+    fixture::ReadFromBytes(doc, bytes);
+    CScore& score = *doc.GetScore();
+    ASSERT_EQ(score.GetTrackCount(), 6);
+    ASSERT_GE(score.GetPageCount(), 2);
+    EXPECT_EQ(doc.GetPaper().GetHeightTwips(), CVesDoc().GetPaper().GetHeightTwips()) << "the paper kept its size";
+    for (int p = 0; p + 1 < score.GetPageCount(); ++p) {
+        EXPECT_GE(score.GetPage(p)->GetLineCount(), 2) << "page " << p << " holds two systems";
+    }
+    for (int l = 0; l < score.GetLineCount(); ++l) {
+        const CStaff* top = score.GetLine(l)->GetStaff(0);
+        bool systemLine = false;
+        for (int slot = 0; slot < StaffRecord::kBracketCount; ++slot) {
+            systemLine = systemLine || (top->GetBracketKind(slot) == 3 && top->GetBracketSpan(slot) == 5);
+        }
+        EXPECT_TRUE(systemLine) << "system " << l << " opens with a line through its six staves";
+    }
 }
 
 } // namespace
