@@ -45,31 +45,43 @@ std::vector<uint8_t> Duet()
     return MidiImage(1, 480, { tempo, part("Flute", 0, 72), part("Cello", 1, 43) });
 }
 
-TEST(ImportedNamesScenario, TwoNamedTracks_MakeJoinedSystemsWithTheirNamesAndTheFilesNameAsTitle)
+// Opens `file` (written from `midi`) through File > Open, takes a picture of the window, saves the score through
+// Save As and reads the saved score into `doc`. With `staffShown` the first staff must be found on the page; else
+// the staff finder's bounded wait only lets the page be drawn before the picture (whole notes on staves close
+// together read as no staff to it), and the saved score is what is checked.
+void ImportSaveAndRead(const char* file, const std::vector<uint8_t>& midi, const char* picture, bool staffShown,
+                       CVesDoc& doc)
 {
     fs::path saved;
     const ScenarioRun run = RunScenario(
         {},
         [&](Person& person) {
-            const std::optional<Control> page = person.ImportMidiFile(fs::current_path() / "evening_duet.mid");
+            const std::optional<Control> page = person.ImportMidiFile(fs::current_path() / file);
             ASSERT_TRUE(page) << "the imported score's page";
-            ASSERT_TRUE(person.WaitForFirstStaff(*page)) << "the imported score's page drawn";
-            EXPECT_TRUE(person.SaveFrameShot("scenario-imported-names.png"));
-            saved = person.SaveAs("duet");
+            const bool found = person.WaitForFirstStaff(*page).has_value();
+            EXPECT_TRUE(found || !staffShown) << "the imported score's page drawn";
+            EXPECT_TRUE(person.SaveFrameShot(picture));
+            saved = person.SaveAs(fs::path(file).stem().string());
         },
-        [](const fs::path& folder) {
-            const std::vector<uint8_t> bytes = Duet();
-            std::ofstream(folder / "evening_duet.mid", std::ios::binary)
-                .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+        [&](const fs::path& folder) {
+            std::ofstream(folder / file, std::ios::binary)
+                .write(reinterpret_cast<const char*>(midi.data()), static_cast<std::streamsize>(midi.size()));
         });
     EXPECT_EQ(run.exitCode, 0);
     EXPECT_TRUE(run.exitedByMenu);
     ASSERT_FALSE(saved.empty());
-
     std::ifstream in(saved, std::ios::binary);
     const fixture::Bytes bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    CVesDoc doc;
     fixture::ReadFromBytes(doc, bytes);
+}
+
+TEST(ImportedNamesScenario, TwoNamedTracks_MakeJoinedSystemsWithTheirNamesAndTheFilesNameAsTitle)
+{
+    CVesDoc doc;
+    ImportSaveAndRead("evening_duet.mid", Duet(), "scenario-imported-names.png", true, doc);
+    if (HasFatalFailure()) {
+        return;
+    }
     CScore& score = *doc.GetScore();
     ASSERT_EQ(score.GetTrackCount(), 2);
     ASSERT_GE(score.GetLineCount(), 2) << "the measures fill more than one system";
@@ -118,31 +130,11 @@ std::vector<uint8_t> Winds()
 
 TEST(ImportedNamesScenario, SixNamedTracks_OpenWithTwoSystemsAPageOnPaperOfItsSizeEachWithItsSystemLine)
 {
-    fs::path saved;
-    const ScenarioRun run = RunScenario(
-        {},
-        [&](Person& person) {
-            const std::optional<Control> page = person.ImportMidiFile(fs::current_path() / "winds.mid");
-            ASSERT_TRUE(page) << "the imported score's page";
-            // The picture is for a person to look at: the staff finder reads measures of whole notes on staves this
-            // close as no staff, so its bounded wait only lets the page be drawn; the saved score is checked below.
-            person.WaitForFirstStaff(*page);
-            EXPECT_TRUE(person.SaveFrameShot("scenario-imported-winds.png"));
-            saved = person.SaveAs("winds");
-        },
-        [](const fs::path& folder) {
-            const std::vector<uint8_t> bytes = Winds();
-            std::ofstream(folder / "winds.mid", std::ios::binary)
-                .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-        });
-    EXPECT_EQ(run.exitCode, 0);
-    EXPECT_TRUE(run.exitedByMenu);
-    ASSERT_FALSE(saved.empty());
-
-    std::ifstream in(saved, std::ios::binary);
-    const fixture::Bytes bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     CVesDoc doc;
-    fixture::ReadFromBytes(doc, bytes);
+    ImportSaveAndRead("winds.mid", Winds(), "scenario-imported-winds.png", false, doc);
+    if (HasFatalFailure()) {
+        return;
+    }
     CScore& score = *doc.GetScore();
     ASSERT_EQ(score.GetTrackCount(), 6);
     ASSERT_GE(score.GetPageCount(), 2);
