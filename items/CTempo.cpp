@@ -152,7 +152,8 @@ CTempo::Layout CTempo::Measure()
         std::memcpy(text, Rec() + TempoRecord::kText, TempoRecord::kTextCapacity);
         l.textHeight = SelectFont(Rec() + TempoRecord::kTextFont);
         l.textWidth = artist->GetTextWidth(text);
-        l.mx = l.x + l.textWidth + UnitsToPixels(LoadI16(Rec() + TempoRecord::kMetronomeX));
+        // A word's space parts the text from the figure ("Moderato" and its note), wherever the figure was moved.
+        l.mx = l.x + l.textWidth + artist->GetTextWidth(" ") + UnitsToPixels(LoadI16(Rec() + TempoRecord::kMetronomeX));
         l.my = l.y + UnitsToPixels(LoadI16(Rec() + TempoRecord::kMetronomeY));
     }
     SelectNoteFont();

@@ -360,11 +360,12 @@ namespace {
 constexpr BYTE kFinalBarline = 4;
 // The score's clef codes of the rows' clefs: treble, bass, alto, tenor, percussion.
 constexpr BYTE kClefCodes[ImportRow::kClefCount] = { 0, 1, 2, 3, 11 };
-// Barlines run through every staff of a system; the two staves of a split row take a brace, neighbouring staves
-// of one instrument a bracket.
+// Barlines run through every staff of a system, a line joins the staves at its start; the two staves of a split
+// row take a brace, neighbouring staves of one instrument a bracket.
 constexpr int kJoinBracket = 127;
 constexpr int kBraceBracket = 1;
 constexpr int kSquareBracket = 2;
+constexpr int kSystemLineBracket = 3;
 constexpr int kTitleKind = 0;
 constexpr int kCopyrightKind = 3;
 
@@ -882,6 +883,10 @@ WORD CMidiImport::Convert(CMidiFile& file, const ImportState& state, CVesDoc* do
     Current().score = score;
     if (!score->BuildStructure(static_cast<int>(tempo.measures.size()), static_cast<int>(staves.size()))) {
         return kErrOutOfMemory;
+    }
+    // A system of several staves opens with a line through all of them, inside the braces and brackets.
+    for (int l = 0; staves.size() > 1 && l < score->GetLineCount(); ++l) {
+        score->GetLine(l)->AddBracket(kSystemLineBracket, 0, static_cast<int>(staves.size()) - 1);
     }
     SetMeasures(score, tempo);
     SetTitleLines(doc, kTitleKind, !tempo.title.empty() ? tempo.title : TitleFromFileStem(state.fileStem));

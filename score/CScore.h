@@ -118,10 +118,13 @@ public:
     // Natural widths of the measures and their breaks into systems from the cursor's system on; false when memory
     // runs out or a system cannot be added.
     bool RecalcLayout();
-    // Lays the systems out on pages from page p on, keeping each system's measure count.
-    bool RewrapFromPage(int page);
+    // Lays the systems out on pages from page p on, keeping each system's measure count; with mendOverflow false
+    // a page its systems overrun is left for a later page fill to mend.
+    bool RewrapFromPage(int page, bool mendOverflow = true);
     void FitPageHeight(bool notify);
     bool FixPageOverflow(int page);
+    // Pages from p on whose systems run past the bottom: the paper grows, or systems move on, as the preferences say.
+    void MendPageOverflow(int page);
     bool MovePageBreak(int page, bool pull);
 
     /// Measures, systems and pages (score/CScoreStructure.cpp)
@@ -136,6 +139,10 @@ public:
     CPage* AddPage(int page);
     BOOL InsertPage(int page, BOOL after);
     BOOL ReflowPages();
+    // ReflowPages' page p, holding the systems from `first` on, of which `taken` fit above limit (pixels) out of
+    // `trial` placed: how many fit once its staves stand closer; the page keeps the narrower spacing only when one
+    // more fits.
+    int TightenPage(int p, int first, int trial, int taken, int32_t limit);
     void ResetPageSpacing();
     BOOL RelayoutPages();
     void FitPagesToPaper();

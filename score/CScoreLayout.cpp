@@ -264,12 +264,26 @@ bool CScore::RecalcLayout()
         line->SetBarCount(static_cast<int16_t>(next.first - entry.first));
     }
     const int cursorPage = m_doc != nullptr ? m_doc->GetCursor().page : 0;
-    RewrapFromPage(std::clamp(cursorPage, 0, std::max(GetPageCount() - 1, 0)));
+    // The re-wrap keeps each page's old system count, so a page may hold more of the new systems than fit until the
+    // pages are filled again: an overrun mended there would make the paper taller (or move systems) for a state that
+    // the fill undoes. The fill puts on a page only the systems that fit, so what is left to mend afterwards is a
+    // single system taller than its page.
+    RewrapFromPage(std::clamp(cursorPage, 0, std::max(GetPageCount() - 1, 0)), false);
     ReflowPages();
+    MendPageOverflow(0);
     return true;
 }
 
-bool CScore::RewrapFromPage(int p)
+void CScore::MendPageOverflow(int p)
+{
+    if (GetPreferences().GetPageOverflowMoves()) {
+        FixPageOverflow(p);
+    } else {
+        FitPageHeight(false);
+    }
+}
+
+bool CScore::RewrapFromPage(int p, bool mendOverflow)
 {
     const int barCount = GetBarCount();
     if (GetPageCount() <= 0 || GetLineCount() <= 0 || barCount <= 0) {
@@ -420,10 +434,8 @@ bool CScore::RewrapFromPage(int p)
         m_doc->SetCursorBar(m_doc->GetCursor().bar, TRUE);
     }
     Relink();
-    if (GetPreferences().GetPageOverflowMoves()) {
-        FixPageOverflow(p);
-    } else {
-        FitPageHeight(false);
+    if (mendOverflow) {
+        MendPageOverflow(p);
     }
     return true;
 }

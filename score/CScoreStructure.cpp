@@ -22,12 +22,15 @@
 #include "score/CTrack.h"
 #include "score/CTrkBar.h"
 #include "score/CVesDoc.h"
+#include "score/LayoutSettings.h"
 
 namespace {
 
 constexpr int16_t kFirstSystemTop = 2160;
 constexpr int16_t kSystemTop = 1440;
 constexpr int32_t kSystemSpace = 720;
+// How much a page's staff spacing narrows at each try when it would hold one system more.
+constexpr int32_t kTightenStep = 60;
 
 } // namespace
 
@@ -529,6 +532,9 @@ BOOL CScore::ReflowPages()
                 return FALSE;
             }
         }
+        if (taken == 1 && trial > 1) {
+            taken = TightenPage(p, s, trial, taken, limit);
+        }
         page->SetLineCount(static_cast<int16_t>(taken));
         for (int j = s; j < s + taken; ++j) {
             BYTE flags = GetLine(j)->GetLineFlags() & ~(LineRecord::kFirstOfPage | LineRecord::kLastOfPage);
@@ -567,6 +573,60 @@ BOOL CScore::ReflowPages()
     }
     m_doc->LayoutAllPages(TRUE);
     return m_doc->UpdatePagePanes();
+}
+
+int CScore::TightenPage(int p, int first, int trial, int taken, int32_t limit)
+{
+    CPage* page = GetPage(p);
+    const int16_t oldStaff = page->GetStaffDistance();
+    const int16_t oldSystem = page->GetSystemDistance();
+    const int16_t oldGroup = page->GetGroupDistance();
+    int32_t staff = oldStaff;
+    int32_t system = oldSystem;
+    int32_t group = oldGroup;
+    if (group == 0) {
+        const LayoutSettings settings = GetLayoutSettings(this);
+        staff = settings.staffDistance;
+        system = settings.systemDistance;
+        group = settings.groupDistance;
+    }
+    // Systems fitting on the page as placed now (the first always counts).
+    auto fitting = [&](int upTo) {
+        int fit = 0;
+        for (int j = first; j < first + upTo; ++j) {
+            RECT rect;
+            GetLine(j)->GetLineRect(rect);
+            if (fit > 0 && rect.bottom > limit) {
+                break;
+            }
+            ++fit;
+        }
+        return fit;
+    };
+    // A system of many staves would take a page to itself with much of it empty: the rooms between staves narrow,
+    // down to half the page's spacing, until its neighbour fits beside it. Collisions still part the staves whose items
+    // need the room, and the page's justification spreads what is left over again.
+    const int32_t floor = staff / 2;
+    for (int32_t narrower = staff - kTightenStep; narrower >= floor && staff > 0; narrower -= kTightenStep) {
+        const int32_t narrowerGroup = MulDiv(group, narrower, staff);
+        page->SetDistances(static_cast<int16_t>(narrower), static_cast<int16_t>(system),
+                           static_cast<int16_t>(std::max<int32_t>(narrowerGroup, 1)));
+        page->SetLineCount(static_cast<int16_t>(taken + 1));
+        page->CalcStaffGaps(false);
+        page->SpaceForCollisions();
+        if (fitting(taken + 1) > taken) {
+            // As many more as now fit.
+            page->SetLineCount(static_cast<int16_t>(trial));
+            page->CalcStaffGaps(false);
+            page->SpaceForCollisions();
+            return fitting(trial);
+        }
+    }
+    page->SetDistances(oldStaff, oldSystem, oldGroup);
+    page->SetLineCount(static_cast<int16_t>(taken));
+    page->CalcStaffGaps(false);
+    page->SpaceForCollisions();
+    return taken;
 }
 
 void CScore::ResetPageSpacing()

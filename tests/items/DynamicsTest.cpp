@@ -604,7 +604,7 @@ TEST_F(Dynamics, ATempoMarkDrawsItsTextAndMetronomeFigure)
     const int glyph = tempo->ScaleToView(16) * 3 / 10;
     const int h = glyph / 2; // glyph 32 is as wide as any symbol in the recorder
     const int number = tempo->ScaleToView(TempoNumberFont().size) / 2;
-    const int32_t mx = x + 7 * text;
+    const int32_t mx = x + 8 * text; // "Allegro" and a space
     int32_t cx = mx + glyph + h; // after the note, then the dot
     EXPECT_EQ(Args("DrawSymbol"), (std::vector<std::vector<int>> { { mx, y - h, 67 }, { cx, y - h, 199 } }));
     cx += h / 2 + h;

@@ -39,6 +39,8 @@
 #include "score/CLyricArray.h"
 #include "score/CMeter.h"
 #include "score/CPage.h"
+#include "score/CScoreArray.h"
+#include "score/LayoutSettings.h"
 #include "score/CScore.h"
 #include "score/CStaff.h"
 #include "score/CTrack.h"
@@ -319,14 +321,14 @@ TEST_F(MidiImportTest, OKMakesAStaffPerRowWithItsNotesAndTheSplitRowsTwoBrackete
     }
     const CStaff* upper = Score().GetLine(0)->GetStaff(0);
     EXPECT_NE(upper->GetStaffFlags() & StaffRecord::kJoinBarlines, 0) << "barlines run through both staves";
-    std::vector<int> kinds;
+    std::vector<std::pair<int, int>> kinds;
     for (int s = 0; s < StaffRecord::kBracketCount; ++s) {
         if (upper->GetBracketKind(s) != 0) {
-            kinds.push_back(upper->GetBracketKind(s));
-            EXPECT_EQ(upper->GetBracketSpan(s), 1);
+            kinds.emplace_back(upper->GetBracketKind(s), upper->GetBracketSpan(s));
         }
     }
-    EXPECT_EQ(kinds, (std::vector<int> { 1 })) << "the brace";
+    EXPECT_EQ(kinds, (std::vector<std::pair<int, int>> { { 3, 6 }, { 1, 1 } }))
+        << "the line at the system's start through all seven staves, and the brace";
     EXPECT_EQ(Score().GetBar(0)->GetBarLength(), 1440);
     EXPECT_EQ(Score().GetBar(0)->GetTempo(), 100);
     EXPECT_EQ(Score().GetBar(1)->GetTempo(), 100);
@@ -781,13 +783,15 @@ TEST_F(MidiImportTest, SystemsJoinTheirBarlinesGroupOneInstrumentsStavesAndShowT
         for (int s = 0; s < 6; ++s) {
             EXPECT_EQ((line->GetStaff(s)->GetStaffFlags() & StaffRecord::kJoinBarlines) != 0, s < 5) << "staff " << s;
         }
-        EXPECT_EQ(kinds(line->GetStaff(0)), (Brackets { { 2, 1 } })) << "the violins bracketed";
-        EXPECT_EQ(kinds(line->GetStaff(1)), Brackets {});
-        EXPECT_EQ(kinds(line->GetStaff(2)), (Brackets { { 1, 1 } })) << "the piano braced";
+        // The system's start line through all six staves (continued on the others), inside the brackets.
+        EXPECT_EQ(kinds(line->GetStaff(0)), (Brackets { { 3, 5 }, { 2, 1 } })) << "the violins bracketed";
+        EXPECT_EQ(kinds(line->GetStaff(1)), (Brackets { { 7, 0 } }));
+        EXPECT_EQ(kinds(line->GetStaff(2)), (Brackets { { 7, 0 }, { 1, 1 } })) << "the piano braced";
         EXPECT_EQ(kinds(line->GetStaff(5)), Brackets {});
-        // The indent holds the widest name shown here (its width and 60 twips) and the brackets' 140 twips.
+        // The indent holds the widest name shown here (its width and 60 twips), the system line's 100 twips and
+        // the brace's 140 outside it.
         const int32_t widest = l == 0 ? 1100 : 600;
-        EXPECT_EQ(line->GetLeftIndent(), widest + 60 + 140);
+        EXPECT_EQ(line->GetLeftIndent(), widest + 60 + 100 + 140);
     }
 }
 
@@ -830,6 +834,62 @@ TEST_F(MidiImportTest, SystemsTheNamesPushOnGoOntoPagesWhereTheyFitAndThePaperKe
         EXPECT_LE(Score().GetPage(p)->GetContentBottom(), area.bottom) << "page " << p;
     }
     EXPECT_EQ(fixture::CheckScoreInvariants(Score()), "");
+}
+
+TEST_F(MidiImportTest, SystemsOfSixStavesShareAPageWithTheirStavesCloserAndThePaperKeepsItsSize)
+{
+    const int32_t paperHeight = CVesDoc().GetPaper().GetHeightTwips();
+    struct Case {
+        std::vector<const char*> names;
+        bool closer; // whether the pages' staves stand closer than the default spacing
+    };
+    const Case cases[] = {
+        { { "Flute", "Oboe" }, false },
+        { { "Flute", "Clarinet", "Trumpet", "Alto Sax", "Trombone", "Tuba" }, true },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.names.size()) + " staves");
+        ASSERT_TRUE(Open(Write("band.mid", Band(c.names, 60))));
+        EXPECT_EQ(m_doc->GetPaper().GetHeightTwips(), paperHeight) << "no page made taller";
+        const int32_t spacing = GetLayoutSettings(&Score()).staffDistance;
+        ASSERT_GE(Score().GetPageCount(), 2);
+        for (int p = 0; p < Score().GetPageCount(); ++p) {
+            CPage* page = Score().GetPage(p);
+            RECT area;
+            page->GetAreaRect(area);
+            EXPECT_LE(page->GetContentBottom(), area.bottom) << "page " << p;
+            if (p + 1 < Score().GetPageCount()) {
+                EXPECT_GE(page->GetLineCount(), 2) << "page " << p << " shares its page";
+                // A page whose systems fit as spaced keeps the engraving's spacing; a closer one is its own.
+                EXPECT_EQ(page->GetStaffDistance() > 0 && page->GetStaffDistance() < spacing, c.closer)
+                    << "page " << p;
+            }
+            for (int l = page->GetFirstLine(); l < page->GetFirstLine() + page->GetLineCount(); ++l) {
+                CLine* line = Score().GetLine(l);
+                for (int s = 1; s < line->GetStaffArray()->GetCount(); ++s) {
+                    // Never closer than half the engraving's spacing (a staff is 480 twips high).
+                    const int gap = line->GetStaff(s)->GetGap();
+                    EXPECT_GE(gap, 480 + spacing / 2) << "page " << p << " system " << l << " staff " << s;
+                    if (!c.closer) {
+                        EXPECT_GE(gap, 480 + spacing) << "page " << p << " system " << l << " staff " << s;
+                    }
+                }
+                if (l > page->GetFirstLine()) {
+                    // Systems still read apart: the room between them is wider than between their staves.
+                    RECT upper;
+                    RECT lower;
+                    Score().GetLine(l - 1)->GetLineRect(upper);
+                    line->GetLineRect(lower);
+                    RECT first;
+                    RECT second;
+                    line->GetStaff(0)->GetStaffRect(first);
+                    line->GetStaff(1)->GetStaffRect(second);
+                    EXPECT_GT(lower.top - upper.bottom, second.top - first.bottom) << "system " << l;
+                }
+            }
+        }
+        EXPECT_EQ(fixture::CheckScoreInvariants(Score()), "");
+    }
 }
 
 TEST_F(MidiImportTest, AFileWithoutATitleIsTitledByItsNameAndANewScorePrintsNoPlaceholder)

@@ -1,6 +1,8 @@
 // A person opens a MIDI file of two named tracks through File > Open and the Import File dialog, and saves the
 // score it makes: every system's barlines run through both staves, the staves show the file's names (whole on the
 // first system, abbreviated on the others) and the score is titled by the file's name.
+// A file of six named tracks opens with two systems on each page but the last, on paper of its size, each system
+// opening with a line through its staves.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -10,6 +12,7 @@
 #include <vector>
 
 #include "score/CLine.h"
+#include "score/CPage.h"
 #include "score/CScore.h"
 #include "score/CStaff.h"
 #include "score/CTitleBlock.h"
@@ -42,31 +45,43 @@ std::vector<uint8_t> Duet()
     return MidiImage(1, 480, { tempo, part("Flute", 0, 72), part("Cello", 1, 43) });
 }
 
-TEST(ImportedNamesScenario, TwoNamedTracks_MakeJoinedSystemsWithTheirNamesAndTheFilesNameAsTitle)
+// Opens `file` (written from `midi`) through File > Open, takes a picture of the window, saves the score through
+// Save As and reads the saved score into `doc`. With `staffShown` the first staff must be found on the page; else
+// the staff finder's bounded wait only lets the page be drawn before the picture (whole notes on staves close
+// together read as no staff to it), and the saved score is what is checked.
+void ImportSaveAndRead(const char* file, const std::vector<uint8_t>& midi, const char* picture, bool staffShown,
+                       CVesDoc& doc)
 {
     fs::path saved;
     const ScenarioRun run = RunScenario(
         {},
         [&](Person& person) {
-            const std::optional<Control> page = person.ImportMidiFile(fs::current_path() / "evening_duet.mid");
+            const std::optional<Control> page = person.ImportMidiFile(fs::current_path() / file);
             ASSERT_TRUE(page) << "the imported score's page";
-            ASSERT_TRUE(person.WaitForFirstStaff(*page)) << "the imported score's page drawn";
-            EXPECT_TRUE(person.SaveFrameShot("scenario-imported-names.png"));
-            saved = person.SaveAs("duet");
+            const bool found = person.WaitForFirstStaff(*page).has_value();
+            EXPECT_TRUE(found || !staffShown) << "the imported score's page drawn";
+            EXPECT_TRUE(person.SaveFrameShot(picture));
+            saved = person.SaveAs(fs::path(file).stem().string());
         },
-        [](const fs::path& folder) {
-            const std::vector<uint8_t> bytes = Duet();
-            std::ofstream(folder / "evening_duet.mid", std::ios::binary)
-                .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+        [&](const fs::path& folder) {
+            std::ofstream(folder / file, std::ios::binary)
+                .write(reinterpret_cast<const char*>(midi.data()), static_cast<std::streamsize>(midi.size()));
         });
     EXPECT_EQ(run.exitCode, 0);
     EXPECT_TRUE(run.exitedByMenu);
     ASSERT_FALSE(saved.empty());
-
     std::ifstream in(saved, std::ios::binary);
     const fixture::Bytes bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    CVesDoc doc;
     fixture::ReadFromBytes(doc, bytes);
+}
+
+TEST(ImportedNamesScenario, TwoNamedTracks_MakeJoinedSystemsWithTheirNamesAndTheFilesNameAsTitle)
+{
+    CVesDoc doc;
+    ImportSaveAndRead("evening_duet.mid", Duet(), "scenario-imported-names.png", true, doc);
+    if (HasFatalFailure()) {
+        return;
+    }
     CScore& score = *doc.GetScore();
     ASSERT_EQ(score.GetTrackCount(), 2);
     ASSERT_GE(score.GetLineCount(), 2) << "the measures fill more than one system";
@@ -90,6 +105,51 @@ TEST(ImportedNamesScenario, TwoNamedTracks_MakeJoinedSystemsWithTheirNamesAndThe
     // The names the first system shows are longer than the abbreviations, and no wider than they need.
     EXPECT_GT(score.GetLine(0)->GetLeftIndent(), score.GetLine(1)->GetLeftIndent());
     EXPECT_LT(score.GetLine(0)->GetLeftIndent(), 2160);
+}
+
+// Forty measures of six wind players in whole notes, named by the file.
+std::vector<uint8_t> Winds()
+{
+    MidiTrackBytes tempo;
+    tempo.Meta(0, 0x58, { 4, 2, 24, 8 }).End(1920 * 40);
+    std::vector<MidiTrackBytes> tracks { tempo };
+    const std::pair<const char*, int> players[] = { { "Flute", 76 },    { "Clarinet", 67 }, { "Trumpet", 67 },
+                                                    { "Alto Sax", 62 }, { "Trombone", 50 }, { "Tuba", 38 } };
+    int channel = 0;
+    for (const auto& [name, key] : players) {
+        MidiTrackBytes track;
+        track.Meta(0, 0x03, name);
+        for (int m = 0; m < 40; ++m) {
+            track.NoteOn(0, channel, key + m % 5, 80).NoteOff(1920, channel, key + m % 5);
+        }
+        tracks.push_back(track.End());
+        ++channel;
+    }
+    return MidiImage(1, 480, tracks);
+}
+
+TEST(ImportedNamesScenario, SixNamedTracks_OpenWithTwoSystemsAPageOnPaperOfItsSizeEachWithItsSystemLine)
+{
+    CVesDoc doc;
+    ImportSaveAndRead("winds.mid", Winds(), "scenario-imported-winds.png", false, doc);
+    if (HasFatalFailure()) {
+        return;
+    }
+    CScore& score = *doc.GetScore();
+    ASSERT_EQ(score.GetTrackCount(), 6);
+    ASSERT_GE(score.GetPageCount(), 2);
+    EXPECT_EQ(doc.GetPaper().GetHeightTwips(), CVesDoc().GetPaper().GetHeightTwips()) << "the paper kept its size";
+    for (int p = 0; p + 1 < score.GetPageCount(); ++p) {
+        EXPECT_GE(score.GetPage(p)->GetLineCount(), 2) << "page " << p << " holds two systems";
+    }
+    for (int l = 0; l < score.GetLineCount(); ++l) {
+        const CStaff* top = score.GetLine(l)->GetStaff(0);
+        bool systemLine = false;
+        for (int slot = 0; slot < StaffRecord::kBracketCount; ++slot) {
+            systemLine = systemLine || (top->GetBracketKind(slot) == 3 && top->GetBracketSpan(slot) == 5);
+        }
+        EXPECT_TRUE(systemLine) << "system " << l << " opens with a line through its six staves";
+    }
 }
 
 } // namespace
