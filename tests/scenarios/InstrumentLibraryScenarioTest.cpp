@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/scenarios/LibraryFiles.h"
 #include "tests/scenarios/RunScenario.h"
 
 namespace fs = std::filesystem;
@@ -110,6 +111,46 @@ TEST(InstrumentLibraryScenario, SetupTracksInstrumentBox_MakesAPercussionStaffWi
     ASSERT_FALSE(saved.empty());
     EXPECT_TRUE(FileHolds(saved, "Drums")) << saved;
     EXPECT_TRUE(FileHolds(saved, "Dms.")) << saved;
+}
+
+TEST(InstrumentLibraryScenario, AnInstrumentRenamedInTheLibraryTableIsOfferedInSetupTrack)
+{
+    fs::path saved;
+    const ScenarioRun run = RunScenario(
+        {},
+        [&](Person& person) {
+            std::optional<TopWindow> table;
+            std::optional<Control> grid;
+            OpenLibraryTable(person, "Instruments...", "Instrument Library", table, grid);
+            ASSERT_TRUE(table && grid);
+            AppendToFirstInstrumentName(person, *table, *grid, " Recorder");
+            ASSERT_TRUE(person.ClickChild(table->id, "OK"));
+            ASSERT_TRUE(person.WaitUntilGone(table->id));
+
+            std::vector<Control> panes;
+            ASSERT_TRUE(person.Screen().WaitUntil([&] { return (panes = person.PagePanes()).size() == 1; },
+                                                  kReaction, "the first score's page"));
+            ASSERT_TRUE(person.WaitForFirstStaff(panes.front()));
+            ASSERT_TRUE(person.ChooseMenu({ "Score", "Setup Track..." }));
+            const std::optional<TopWindow> dialog = person.WaitForWindowTitled("Setup Track");
+            ASSERT_TRUE(dialog) << "the Setup Track dialog";
+            const std::optional<Control> box = person.ChildWithId(dialog->id, kInstrumentBox);
+            ASSERT_TRUE(box) << "the instrument box";
+            const Picture before = person.Look(box->rect);
+            ASSERT_TRUE(ChooseFromListBox(person, *box, kInstruments, kListColumns, 0));
+            ASSERT_TRUE(person.Screen().WaitUntil([&] { return person.Look(box->rect) != before; }, kReaction,
+                                                  "the instrument's name in the box"));
+            ASSERT_TRUE(person.ClickChild(dialog->id, "OK"));
+            ASSERT_TRUE(person.WaitUntilGone(dialog->id));
+            saved = person.SaveAs("renamed");
+        },
+        [&](const fs::path& folder) {
+            WriteBytes(UserLibraries(folder) / "Orchestra.lib", ReadBytes(ShippedLibrary("Orchestra.lib")));
+        });
+    EXPECT_EQ(run.exitCode, 0);
+    EXPECT_TRUE(run.exitedByMenu);
+    ASSERT_FALSE(saved.empty());
+    EXPECT_TRUE(FileHolds(saved, "Alto Recorder")) << saved;
 }
 } // namespace
 } // namespace scenario
