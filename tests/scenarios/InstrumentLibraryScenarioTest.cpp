@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <optional>
 #include <string>
@@ -69,11 +70,18 @@ bool ChooseFromListBox(Person& person, const Control& control, int count, int co
 }
 
 // Opens Setup Track on the first staff, picks the library's entry in the instrument box, keeps a picture of the
-// dialog and saves the score after OK; the saved file, or an empty path when a step failed.
-fs::path PickInstrument(int entry, const char* picture)
+// dialog and saves the score after OK; the saved file, or an empty path when a step failed. `first` acts before
+// and `prepare` readies the run's folder, when given.
+fs::path PickInstrument(int entry, const char* picture, const std::function<void(Person&)>& first = {},
+                        const std::function<void(const fs::path&)>& prepare = {})
 {
     fs::path saved;
     const ScenarioRun run = RunScenario({}, [&](Person& person) {
+        if (first) {
+            first(person);
+            if (::testing::Test::HasFatalFailure())
+                return;
+        }
         std::vector<Control> panes;
         ASSERT_TRUE(person.Screen().WaitUntil([&] { return (panes = person.PagePanes()).size() == 1; }, kReaction,
                                               "the first score's page"));
@@ -91,7 +99,7 @@ fs::path PickInstrument(int entry, const char* picture)
         ASSERT_TRUE(person.ClickChild(dialog->id, "OK"));
         ASSERT_TRUE(person.WaitUntilGone(dialog->id));
         saved = person.SaveAs("picked");
-    });
+    }, prepare);
     EXPECT_EQ(run.exitCode, 0);
     EXPECT_TRUE(run.exitedByMenu);
     return saved;
@@ -115,10 +123,9 @@ TEST(InstrumentLibraryScenario, SetupTracksInstrumentBox_MakesAPercussionStaffWi
 
 TEST(InstrumentLibraryScenario, AnInstrumentRenamedInTheLibraryTableIsOfferedInSetupTrack)
 {
-    fs::path saved;
-    const ScenarioRun run = RunScenario(
-        {},
-        [&](Person& person) {
+    const fs::path saved = PickInstrument(
+        0, "scenario-setup-track-renamed-instrument.png",
+        [](Person& person) {
             std::optional<TopWindow> table;
             std::optional<Control> grid;
             OpenLibraryTable(person, "Instruments...", "Instrument Library", table, grid);
@@ -126,29 +133,10 @@ TEST(InstrumentLibraryScenario, AnInstrumentRenamedInTheLibraryTableIsOfferedInS
             AppendToFirstInstrumentName(person, *table, *grid, " Recorder");
             ASSERT_TRUE(person.ClickChild(table->id, "OK"));
             ASSERT_TRUE(person.WaitUntilGone(table->id));
-
-            std::vector<Control> panes;
-            ASSERT_TRUE(person.Screen().WaitUntil([&] { return (panes = person.PagePanes()).size() == 1; },
-                                                  kReaction, "the first score's page"));
-            ASSERT_TRUE(person.WaitForFirstStaff(panes.front()));
-            ASSERT_TRUE(person.ChooseMenu({ "Score", "Setup Track..." }));
-            const std::optional<TopWindow> dialog = person.WaitForWindowTitled("Setup Track");
-            ASSERT_TRUE(dialog) << "the Setup Track dialog";
-            const std::optional<Control> box = person.ChildWithId(dialog->id, kInstrumentBox);
-            ASSERT_TRUE(box) << "the instrument box";
-            const Picture before = person.Look(box->rect);
-            ASSERT_TRUE(ChooseFromListBox(person, *box, kInstruments, kListColumns, 0));
-            ASSERT_TRUE(person.Screen().WaitUntil([&] { return person.Look(box->rect) != before; }, kReaction,
-                                                  "the instrument's name in the box"));
-            ASSERT_TRUE(person.ClickChild(dialog->id, "OK"));
-            ASSERT_TRUE(person.WaitUntilGone(dialog->id));
-            saved = person.SaveAs("renamed");
         },
-        [&](const fs::path& folder) {
+        [](const fs::path& folder) {
             WriteBytes(UserLibraries(folder) / "Orchestra.lib", ReadBytes(ShippedLibrary("Orchestra.lib")));
         });
-    EXPECT_EQ(run.exitCode, 0);
-    EXPECT_TRUE(run.exitedByMenu);
     ASSERT_FALSE(saved.empty());
     EXPECT_TRUE(FileHolds(saved, "Alto Recorder")) << saved;
 }
