@@ -156,7 +156,7 @@ void CExpLibDlg::DrawCell(int row, int column)
     artist->SelectLabelFont();
     char text[96] {};
     switch (column) {
-    case kExHandle:
+    case kHandleColumn:
         DrawStripImage(cell.left + 1, (cell.top + cell.bottom) / 2 - 8, 107, 10, 13);
         break;
     case kExFlag:
@@ -201,7 +201,7 @@ void CExpLibDlg::OnCellClick(int row, int column)
     const POINT at = ClickScreenPoint();
     FontSpec font = FontSpec::Load(entry + ExpressionDefRecord::kFont);
     switch (column) {
-    case kExHandle:
+    case kHandleColumn:
         ClickHandle(row, true);
         return;
     case kExFlag:

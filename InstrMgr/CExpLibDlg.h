@@ -10,9 +10,9 @@ class CExpLibDlg : public CInstDlg {
 public:
     static constexpr UINT kTemplateId = 219;
     static constexpr UINT kStyleMenu = 134;
+    // The row handle stays the table's column 0 (kHandleColumn).
     enum ExpressionColumn : int {
-        kExHandle = 0,
-        kExFlag,
+        kExFlag = kHandleColumn + 1,
         kExText,
         kExFont,
         kExSize,

@@ -73,6 +73,17 @@ void StoreText(BYTE* entry, int offset, int size, const char* text, int length)
     std::memcpy(entry + offset, text, std::min<size_t>(std::strlen(text), static_cast<size_t>(length)));
 }
 
+// The range as the table shows and edits it: a damaged low or high is held so that low stays below high.
+struct HeldRange {
+    int low;
+    int high;
+};
+HeldRange RangeOf(const BYTE* entry)
+{
+    const int low = std::clamp<int>(Field(entry, InstRecord::kLowNote), 0, kHighestKey - 1);
+    return { low, std::clamp<int>(Field(entry, InstRecord::kHighNote), low + 1, kHighestKey) };
+}
+
 int HeldClef(int clef)
 {
     return clef >= 0 && clef < kClefKinds ? clef : 0;
@@ -420,8 +431,7 @@ void CInstDlg::OnCellClick(int row, int column)
         return;
     case kLowColumn:
     case kHighColumn: {
-        const int low = std::clamp<int>(Field(entry, InstRecord::kLowNote), 0, kHighestKey - 1);
-        const int high = std::clamp<int>(Field(entry, InstRecord::kHighNote), low + 1, kHighestKey);
+        const auto [low, high] = RangeOf(entry);
         auto* field = new CDlgNumeric(this, kTable);
         field->m_pitchNames = true;
         if (column == kLowColumn)
@@ -544,11 +554,11 @@ void CInstDlg::ApplyValue(int16_t value)
         break;
     case kLowColumn:
         offset = InstRecord::kLowNote;
-        stored = std::clamp<int>(value, 0, std::max(0, Field(entry, InstRecord::kHighNote) - 1));
+        stored = std::clamp<int>(value, 0, RangeOf(entry).high - 1);
         break;
     case kHighColumn:
         offset = InstRecord::kHighNote;
-        stored = std::clamp<int>(value, std::min(kHighestKey, Field(entry, InstRecord::kLowNote) + 1), kHighestKey);
+        stored = std::clamp<int>(value, RangeOf(entry).low + 1, kHighestKey);
         break;
     case kVoicesColumn:
         offset = InstRecord::kVoiceCount;
@@ -862,10 +872,10 @@ void CInstDlg::DrawCell(int row, int column)
         artist->DrawTextCentered(centre, middle, Number(Field(entry, InstRecord::kKeyPlus)).c_str());
         break;
     case kLowColumn:
-        artist->DrawTextCentered(centre, middle, PitchName(Field(entry, InstRecord::kLowNote)).c_str());
+        artist->DrawTextCentered(centre, middle, PitchName(RangeOf(entry).low).c_str());
         break;
     case kHighColumn:
-        artist->DrawTextCentered(centre, middle, PitchName(Field(entry, InstRecord::kHighNote)).c_str());
+        artist->DrawTextCentered(centre, middle, PitchName(RangeOf(entry).high).c_str());
         break;
     case kVoicesColumn:
         artist->DrawTextCentered(centre, middle, Number(Field(entry, InstRecord::kVoiceCount)).c_str());

@@ -6,6 +6,7 @@
 #include "midi/CTranscriber.h"
 #include "platform/core/LittleEndian.h"
 #include "score/CScore.h"
+#include "score/CTrack.h"
 #include "score/CTrkBar.h"
 
 namespace {
@@ -31,6 +32,9 @@ void CNotateTask::CruiseSelection()
             }
         }
         const int reached = std::max(last, static_cast<int>(engine.GetLastBar()));
+        // Transcription spells heads by pitch: a percussion staff's drums go back on their map's lines.
+        if (CTrack* track = m_score->GetTrack(t); track != nullptr && track->IsPercussion())
+            track->ApplyDrumMap(*m_score, t, first, reached);
         for (int b = first; b <= std::min(reached, m_score->GetBarCount() - 1); ++b) {
             m_score->GetTrackBar(t, b)->Invalidate();
         }

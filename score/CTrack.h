@@ -188,8 +188,8 @@ public:
     // Gives every raw note of the track the voice of its key's entry.
     void AssignDrumVoices(CScore& score, int index);
     // Puts every head of the track's notes whose key has an entry on the entry's staff position with its head;
-    // a note with a head moved has its stem set again by its heads.
-    void ApplyDrumMap(CScore& score, int index);
+    // a note with a head moved has its stem set again by its heads. Measures firstBar..lastBar only when given.
+    void ApplyDrumMap(CScore& score, int index, int firstBar = 0, int lastBar = -1);
     // Tidies the voices the percussion map's entries use, measure by measure: a rest that directly follows a note
     // of the voice is joined into the note where one plain or dotted value says the same (a drum's length means
     // little; its rests only clutter the staff), again while the next one follows, and the voice is then beamed

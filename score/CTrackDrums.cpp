@@ -127,12 +127,13 @@ void CTrack::AssignDrumVoices(CScore& score, int index)
     }
 }
 
-void CTrack::ApplyDrumMap(CScore& score, int index)
+void CTrack::ApplyDrumMap(CScore& score, int index, int firstBar, int lastBar)
 {
     if (index < 0 || index >= score.GetTrackCount()) {
         return;
     }
-    for (int m = 0; m < score.GetBarCount(); ++m) {
+    const int last = lastBar < 0 ? score.GetBarCount() - 1 : std::min(lastBar, score.GetBarCount() - 1);
+    for (int m = std::max(firstBar, 0); m <= last; ++m) {
         CTrkBar* trkBar = score.GetTrackBar(index, m);
         trkBar->SetContext();
         for (CBarItem* item : trkBar->LiveItems()) {

@@ -128,8 +128,8 @@ TEST_F(ExpLibDlgTest, EveryChangeInTheTableMarksTheLibrarySoThatOkSavesIt)
           } },
         { "the row order",
           [](const DialogTurn& t, CExpLibDlg& dlg) {
-              const RECT from = dlg.GetCellRect(0, CExpLibDlg::kExHandle);
-              const RECT to = dlg.GetCellRect(3, CExpLibDlg::kExHandle);
+              const RECT from = dlg.GetCellRect(0, CExpLibDlg::kHandleColumn);
+              const RECT to = dlg.GetCellRect(3, CExpLibDlg::kHandleColumn);
               ScriptedInput().Drag(t.hwnd, POINT { from.left + 5, (from.top + from.bottom) / 2 },
                                    POINT { to.left + 5, (to.top + to.bottom) / 2 });
           },
@@ -139,7 +139,7 @@ TEST_F(ExpLibDlgTest, EveryChangeInTheTableMarksTheLibrarySoThatOkSavesIt)
         { "Insert",
           [](const DialogTurn& t, CExpLibDlg& dlg) {
               // The handle selects the row, then Insert opens a new entry there.
-              const RECT handle = dlg.GetCellRect(0, CExpLibDlg::kExHandle);
+              const RECT handle = dlg.GetCellRect(0, CExpLibDlg::kHandleColumn);
               ScriptedInput().Click(t.hwnd, handle.left + 5, (handle.top + handle.bottom) / 2);
           },
           [](const CExprLib& l) { return l.GetCount() == 33 && l.GetEntry(0)[ExpressionDefRecord::kText] == 0; },

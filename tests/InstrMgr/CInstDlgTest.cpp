@@ -339,4 +339,49 @@ TEST_F(InstDlgTest, ThePercussionDotFillsTheDrumNotesOnlyWhenThereAreNone)
     EXPECT_EQ(m_library.GetEntry(1)[InstRecord::kDrums + InstRecord::kDrumSize + InstRecord::kDrumKey], 0);
 }
 
+TEST_F(InstDlgTest, ADamagedRecordIsDrawnAndEditedWithinRange)
+{
+    // Values no editor writes, as a damaged or foreign file may hold them.
+    std::vector<BYTE> damaged = Instrument("Odd", "Od.", 999, 40, 300, -5);
+    damaged[InstRecord::kStaffKind] = 9;
+    StoreI16(&damaged[InstRecord::kClef], 200);
+    StoreI16(&damaged[InstRecord::kTransposedClef], -3);
+    StoreI16(&damaged[InstRecord::kVoiceCount], 99);
+    StoreI16(&damaged[InstRecord::kKeyPlus], -3000);
+    StoreI16(&damaged[InstRecord::kTransposition], 3000);
+    StoreI16(&damaged[InstRecord::kGMProgram], 500);
+    StoreI16(&damaged[InstRecord::kPatch], 500);
+    damaged[InstRecord::kDrums + InstRecord::kDrumKey] = 200;
+    damaged[InstRecord::kDrums + InstRecord::kDrumHead] = 40;
+    // Each number field opens within its range on the held value, and OK stores that value.
+    struct Case {
+        int column;
+        int offset;
+        int16_t min, max, value;
+    };
+    for (const Case c : { Case { CInstDlg::kLowColumn, InstRecord::kLowNote, 0, 126, 126 },
+                          Case { CInstDlg::kHighColumn, InstRecord::kHighNote, 127, 127, 127 },
+                          Case { CInstDlg::kVoicesColumn, InstRecord::kVoiceCount, 1, 8, 8 },
+                          Case { CInstDlg::kKeyPlusColumn, InstRecord::kKeyPlus, -36, 36, -36 },
+                          Case { CInstDlg::kStepsColumn, InstRecord::kTransposition, -36, 36, 36 } }) {
+        SCOPED_TRACE(c.column);
+        Fill({ damaged });
+        bool opened = false;
+        Run({ [&](const DialogTurn& t, CInstDlg& dlg) {
+                 dlg.DrawUserItem(CInstDlg::kTable);
+                 ClickCell(t, dlg, 0, c.column);
+             },
+              [&](const DialogTurn&, CInstDlg& dlg) {
+                  ASSERT_NE(dlg.m_activeNumeric, nullptr);
+                  opened = true;
+                  EXPECT_EQ(dlg.m_activeNumeric->m_min, c.min);
+                  EXPECT_EQ(dlg.m_activeNumeric->m_max, c.max);
+                  EXPECT_EQ(dlg.m_activeNumeric->m_value, c.value);
+              },
+              [](const DialogTurn&, CInstDlg& dlg) { dlg.DrawUserItem(CInstDlg::kTable); } });
+        EXPECT_TRUE(opened);
+        EXPECT_EQ(Field(m_library, 0, c.offset), c.value);
+    }
+}
+
 } // namespace

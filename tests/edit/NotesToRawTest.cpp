@@ -19,7 +19,9 @@
 #include "score/CBar.h"
 #include "score/CScore.h"
 #include "score/CSelect.h"
+#include "score/CTrack.h"
 #include "score/CTrkBar.h"
+#include "score/TrackRecord.h"
 #include "score/CVesDoc.h"
 #include "score/CurrentContext.h"
 #include "tests/support/CommandRoundTrip.h"
@@ -284,6 +286,33 @@ TEST_F(NotesToRaw, TranscribeNotatesEachVoiceOnItsOwn)
     EXPECT_NE(dump.find("N0:2v2 48@0/960"), std::string::npos) << dump;
     EXPECT_NE(dump.find("N960:2v2 50@0/960"), std::string::npos) << dump;
     EXPECT_EQ(dump.find("raw"), std::string::npos) << dump;
+}
+
+TEST_F(NotesToRaw, TranscribeOnAPercussionStaffPutsEachDrumOnItsMapsLineInItsHead)
+{
+    CTrack& track = *Score().GetTrack(0);
+    track.SetStaffKind(TrackRecord::kPercussionStaff);
+    track.SetDrumEntry(0, 1, 0, 38, 0);  // snare above the middle line
+    track.SetDrumEntry(1, 5, 3, 42, 0);  // hi-hat above the staff, a cross
+    track.SetDrumEntry(2, -3, 0, 36, 0); // bass drum low
+    AddRaw({ { .start = 0, .key = 36 }, { .start = 480, .key = 38 }, { .start = 960, .key = 42 },
+             { .start = 1440, .key = 38 } });
+    SelectAll();
+    EXPECT_EQ(fixture::RunCommandRoundTrip(*m_doc, CNotateTask::kCommand), "");
+    int heads = 0;
+    for (int b = 0; b < Score().GetBarCount(); ++b)
+        for (CBarItem* item : Bar(b)->LiveItems()) {
+            if (item->GetType() != kNoteItem)
+                continue;
+            auto* note = static_cast<CRawNote*>(item);
+            for (int h = 0; h < note->GetHeadCount(); ++h, ++heads) {
+                const int entry = track.FindDrumEntry(note->GetHeadKey(h));
+                ASSERT_GE(entry, 0);
+                EXPECT_EQ(note->GetHeadLine(h), track.GetDrumStaffPos(entry)) << int(note->GetHeadKey(h));
+                EXPECT_EQ(note->GetHeadShape(h), track.GetDrumHead(entry)) << int(note->GetHeadKey(h));
+            }
+        }
+    EXPECT_EQ(heads, 4);
 }
 
 struct RoundTripCase {

@@ -13,6 +13,7 @@
 #include <utility>
 #include <vector>
 
+#include "InstrMgr/CDrumLib.h"
 #include "InstrMgr/CInstLib.h"
 #include "app/CImportFileDlg.h"
 #include "app/CPreferences.h"
@@ -427,6 +428,61 @@ TEST_F(MidiImportTest, DrumsTakeLinesOfTheirOwnOnTheStaff)
     std::iota(first16.begin(), first16.end(), 35);
     EXPECT_EQ(keys, first16);
     EXPECT_EQ(track->FindDrumEntry(51), -1);
+}
+
+TEST_F(MidiImportTest, NamedDrumsTheDrumMapHasInUseStandOnItsLinesWithItsHeads)
+{
+    // The map puts the snare and the closed hi-hat where a drummer reads them; the cowbell is not in use.
+    CDrumLib map;
+    map.SetDefaultNames();
+    for (int key = 0; key < CDrumLib::kKeys; ++key)
+        map.SetInUse(key, false);
+    struct Drum {
+        int key, position, head;
+    };
+    const Drum mapped[] = { { 38, 1, 0 }, { 42, 5, 3 }, { 36, -3, 0 } };
+    for (const Drum& d : mapped) {
+        map.SetInUse(d.key, true);
+        map.SetPosition(d.key, d.position);
+        map.SetHead(d.key, d.head);
+    }
+    MidiTrackBytes tempo;
+    tempo.Meta(0, 0x58, { 4, 2, 24, 8 }).End(1920);
+    MidiTrackBytes drums;
+    for (int k : { 36, 42, 38, 56, 36, 42, 38, 56 })
+        drums.NoteOn(0, 9, k, 100).NoteOff(240, 9, k);
+    SetLibrary(LibraryKind::kDrumMap, &map);
+    const BOOL opened = Open(Write("mapped.mid", MidiImage(1, 480, { tempo, drums.End() })));
+    SetLibrary(LibraryKind::kDrumMap, nullptr);
+    ASSERT_TRUE(opened);
+    CTrack* track = Score().GetTrack(0);
+    ASSERT_TRUE(track->IsPercussion());
+    for (const Drum& d : mapped) {
+        const int entry = track->FindDrumEntry(d.key);
+        ASSERT_GE(entry, 0) << d.key;
+        EXPECT_EQ(track->GetDrumStaffPos(entry), d.position) << d.key;
+        EXPECT_EQ(track->GetDrumHead(entry), d.head) << d.key;
+    }
+    const int cowbell = track->FindDrumEntry(56);
+    ASSERT_GE(cowbell, 0);
+    for (const Drum& d : mapped)
+        EXPECT_NE(track->GetDrumStaffPos(cowbell), d.position) << "a drum the map leaves out takes a free line";
+    // Every head stands on its drum's line in its drum's shape.
+    int heads = 0;
+    for (int b = 0; b < Score().GetBarCount(); ++b)
+        for (CBarItem* item : Score().GetTrackBar(0, b)->LiveItems()) {
+            if (item->GetType() != kNoteItem)
+                continue;
+            auto* note = static_cast<CRawNote*>(item);
+            for (int h = 0; h < note->GetHeadCount(); ++h, ++heads) {
+                const int entry = track->FindDrumEntry(note->GetHeadKey(h));
+                ASSERT_GE(entry, 0);
+                EXPECT_EQ(note->GetHeadLine(h), track->GetDrumStaffPos(entry)) << int(note->GetHeadKey(h));
+                EXPECT_EQ(note->GetHeadShape(h), track->GetDrumHead(entry)) << int(note->GetHeadKey(h));
+            }
+        }
+    EXPECT_EQ(heads, 8);
+    EXPECT_EQ(fixture::CheckScoreInvariants(Score()), "");
 }
 
 TEST_F(MidiImportTest, ADrumVoicesRestsGoIntoItsNotesAndItIsBeamedAgain)

@@ -6,11 +6,13 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "tests/scenarios/LibraryFiles.h"
 #include "tests/scenarios/RunScenario.h"
 
 namespace fs = std::filesystem;
@@ -68,11 +70,18 @@ bool ChooseFromListBox(Person& person, const Control& control, int count, int co
 }
 
 // Opens Setup Track on the first staff, picks the library's entry in the instrument box, keeps a picture of the
-// dialog and saves the score after OK; the saved file, or an empty path when a step failed.
-fs::path PickInstrument(int entry, const char* picture)
+// dialog and saves the score after OK; the saved file, or an empty path when a step failed. `first` acts before
+// and `prepare` readies the run's folder, when given.
+fs::path PickInstrument(int entry, const char* picture, const std::function<void(Person&)>& first = {},
+                        const std::function<void(const fs::path&)>& prepare = {})
 {
     fs::path saved;
     const ScenarioRun run = RunScenario({}, [&](Person& person) {
+        if (first) {
+            first(person);
+            if (::testing::Test::HasFatalFailure())
+                return;
+        }
         std::vector<Control> panes;
         ASSERT_TRUE(person.Screen().WaitUntil([&] { return (panes = person.PagePanes()).size() == 1; }, kReaction,
                                               "the first score's page"));
@@ -90,7 +99,7 @@ fs::path PickInstrument(int entry, const char* picture)
         ASSERT_TRUE(person.ClickChild(dialog->id, "OK"));
         ASSERT_TRUE(person.WaitUntilGone(dialog->id));
         saved = person.SaveAs("picked");
-    });
+    }, prepare);
     EXPECT_EQ(run.exitCode, 0);
     EXPECT_TRUE(run.exitedByMenu);
     return saved;
@@ -110,6 +119,26 @@ TEST(InstrumentLibraryScenario, SetupTracksInstrumentBox_MakesAPercussionStaffWi
     ASSERT_FALSE(saved.empty());
     EXPECT_TRUE(FileHolds(saved, "Drums")) << saved;
     EXPECT_TRUE(FileHolds(saved, "Dms.")) << saved;
+}
+
+TEST(InstrumentLibraryScenario, AnInstrumentRenamedInTheLibraryTableIsOfferedInSetupTrack)
+{
+    const fs::path saved = PickInstrument(
+        0, "scenario-setup-track-renamed-instrument.png",
+        [](Person& person) {
+            std::optional<TopWindow> table;
+            std::optional<Control> grid;
+            OpenLibraryTable(person, "Instruments...", "Instrument Library", table, grid);
+            ASSERT_TRUE(table && grid);
+            AppendToFirstInstrumentName(person, *table, *grid, " Recorder");
+            ASSERT_TRUE(person.ClickChild(table->id, "OK"));
+            ASSERT_TRUE(person.WaitUntilGone(table->id));
+        },
+        [](const fs::path& folder) {
+            WriteBytes(UserLibraries(folder) / "Orchestra.lib", ReadBytes(ShippedLibrary("Orchestra.lib")));
+        });
+    ASSERT_FALSE(saved.empty());
+    EXPECT_TRUE(FileHolds(saved, "Alto Recorder")) << saved;
 }
 } // namespace
 } // namespace scenario

@@ -42,4 +42,69 @@ void LoadLibrary(Person& person, const std::string& name)
     ASSERT_TRUE(person.WaitUntilGone(dialog->id));
 }
 
+fs::path ShippedLibrary(const std::string& name)
+{
+    for (fs::path dir = fs::canonical("/proc/self/exe").parent_path(); dir != dir.parent_path();
+         dir = dir.parent_path())
+        if (fs::exists(dir / "resources" / "libraries" / name))
+            return dir / "resources" / "libraries" / name;
+    return {};
+}
+
+bool ShowsInk(Person& person, const ScreenRect& area)
+{
+    for (const uint32_t pixel : person.Look(area).pixels)
+        if ((pixel & 0xFFFFFF) == 0)
+            return true;
+    return false;
+}
+
+bool ClickUntil(Person& person, int x, int y, const std::function<bool()>& done, const char* what)
+{
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        person.Screen().Click(x, y);
+        if (person.Screen().WaitUntil(done, Polls(300), what))
+            return true;
+    }
+    return false;
+}
+
+void OpenLibraryTable(Person& person, const std::string& item, const std::string& title,
+                      std::optional<TopWindow>& dialog, std::optional<Control>& table)
+{
+    constexpr int kTable = 6;
+    driver::ScenarioDriver& screen = person.Screen();
+    ASSERT_TRUE(
+        screen.WaitUntil([&] { return person.ScoreWindows().size() == 1; }, kReaction, "the first score window"));
+    ASSERT_TRUE(person.ChooseMenu({ "File", "Edit Library", item }));
+    dialog = person.WaitForWindowTitled(title);
+    ASSERT_TRUE(dialog) << title;
+    ASSERT_TRUE(screen.WaitUntil([&] { return screen.ActiveWindow() == dialog->id; }, kReaction,
+                                 "the dialog to take the mouse"));
+    table = person.ChildWithId(dialog->id, kTable);
+    ASSERT_TRUE(table) << "the table";
+}
+
+ScreenRect FirstInstrumentName(const Control& table)
+{
+    // After the 19-pixel handle column.
+    return { table.rect.left + 22, table.rect.top + 2, table.rect.left + 148, table.rect.top + 13 };
+}
+
+void AppendToFirstInstrumentName(Person& person, const TopWindow& dialog, const Control& table,
+                                 const std::string& text)
+{
+    driver::ScenarioDriver& screen = person.Screen();
+    const ScreenRect name = FirstInstrumentName(table);
+    ASSERT_TRUE(screen.WaitUntil([&] { return ShowsInk(person, name); }, kReaction, "the first name"));
+    ASSERT_TRUE(ClickUntil(
+        person, name.CenterX(), name.CenterY(),
+        [&] { return person.ChildrenOfClass(dialog.id, "Edit").size() == 1; }, "the name's editor"))
+        << "the name's editor";
+    ASSERT_TRUE(screen.Type(text));
+    ASSERT_TRUE(screen.Key("Return"));
+    ASSERT_TRUE(screen.WaitUntil([&] { return person.ChildrenOfClass(dialog.id, "Edit").empty(); }, kReaction,
+                                 "the editor to close"));
+}
+
 } // namespace scenario
