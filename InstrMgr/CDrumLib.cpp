@@ -6,6 +6,7 @@
 #include <new>
 #include <vector>
 
+#include "InstrMgr/CDrumDlg.h"
 #include "InstrMgr/CNameMgr.h"
 #include "app/CMenuBox.h"
 #include "app/CPopup.h"
@@ -62,6 +63,12 @@ void CDrumLib::ReadData(CFile& file)
     CLibrary::ReadData(file);
     if (GetCount() < 1)
         ThrowUserError(kErrNotReadable);
+}
+
+BOOL CDrumLib::Edit()
+{
+    CDrumDlg dialog;
+    return dialog.EditLibrary(*this, CDrumDlg::kTemplateId, GetLibraryRecord(LibraryKind::kDrumMap));
 }
 
 void CDrumLib::SetDefaultNames()

@@ -59,6 +59,9 @@ public:
     // A file without an entry has no map to give: refused.
     void ReadData(CFile& file) override;
     std::unique_ptr<CLibrary> Clone() const override;
+    // The Drum Map dialog on this library and the kind's file record; TRUE when it ended with OK.
+    BOOL Edit() override;
+    bool CanEdit() const override { return true; }
 
     // The stored 40-byte drum record of a key (null for a key outside 0-127 or without an entry).
     BYTE* GetDrum(int key) const;

@@ -242,5 +242,68 @@ TEST(PercussionScenario, SetupTracksMapGrid_ShowsTheKitAndTakesAHeadAndAPosition
     EXPECT_EQ(map[1].position, -1) << "-3 dragged 4 pixels up";
 }
 
+TEST(PercussionScenario, DrumMapDialog_PutsAKeyInUseAndSavesTheMap)
+{
+    constexpr int kDrumGrid = 5;
+    constexpr int kDrumRowHeight = 20;
+    constexpr int kTopKey = 42; // the grid opens with key 42 at its top
+    constexpr size_t kMap = 18 + 16; // the file's header and chunk header, then the entry's 16 unused bytes
+    constexpr size_t kRecord = 40;
+    constexpr size_t kInUse = 34;
+    fs::path libraries;
+    const ScenarioRun run = RunScenario(
+        {},
+        [&](Person& person) {
+            driver::ScenarioDriver& screen = person.Screen();
+            ASSERT_TRUE(screen.WaitUntil([&] { return person.ScoreWindows().size() == 1; }, kReaction,
+                                         "the first score window"));
+            ASSERT_TRUE(person.ChooseMenu({ "File", "Edit Library", "Drum Map..." }));
+            const std::optional<TopWindow> dialog = person.WaitForWindowTitled("Drum Map");
+            ASSERT_TRUE(dialog) << "the Drum Map dialog";
+            const std::optional<Control> grid = person.ChildWithId(dialog->id, kDrumGrid);
+            ASSERT_TRUE(grid);
+            auto pitchCell = [&](int key) {
+                const int top = grid->rect.top + (kTopKey - key) * kDrumRowHeight;
+                return ScreenRect { grid->rect.left, top, grid->rect.left + 38, top + kDrumRowHeight };
+            };
+            ASSERT_TRUE(screen.WaitUntil([&] { return Ink(person.Look(pitchCell(30))) > 5; }, kReaction,
+                                         "the grid's keys"));
+            // The shipped kit has 16 drums in use: the closed hi-hat goes out, key 30 comes in.
+            for (int key : { 42, 30 }) {
+                const ScreenRect cell = pitchCell(key);
+                const Picture before = person.Look(cell);
+                screen.MoveTo(cell.CenterX(), cell.CenterY());
+                screen.Press();
+                screen.Release();
+                ASSERT_TRUE(screen.WaitUntil([&] { return person.Look(cell) != before; }, kReaction,
+                                             "the in-use mark to change"))
+                    << key;
+            }
+            person.SaveFrameShot("scenario-drum-map-dialog.png");
+            ASSERT_TRUE(person.ClickChild(dialog->id, "Save"));
+            ASSERT_TRUE(screen.WaitUntil([&] { return ReadBytes(libraries / "GM Drum Map.lib") !=
+                                                      ReadBytes(SourceFile("resources/libraries/GM Drum Map.lib")); },
+                                         kReaction, "the saved map"));
+            ASSERT_TRUE(person.ClickChild(dialog->id, "OK"));
+            ASSERT_TRUE(person.WaitUntilGone(dialog->id));
+        },
+        [&](const fs::path& folder) {
+            ShipLibraries(folder);
+            libraries = UserLibraries(folder);
+        });
+    EXPECT_EQ(run.exitCode, 0);
+    EXPECT_TRUE(run.exitedByMenu);
+    const Bytes saved = ReadBytes(libraries / "GM Drum Map.lib");
+    ASSERT_GE(saved.size(), kMap + 128 * kRecord);
+    auto inUse = [&](int key) { return saved[kMap + static_cast<size_t>(key) * kRecord + kInUse] != 0; };
+    EXPECT_TRUE(inUse(30));
+    EXPECT_FALSE(inUse(42));
+    EXPECT_TRUE(inUse(36)) << "the rest of the kit kept";
+    int count = 0;
+    for (int key = 0; key < 128; ++key)
+        count += inUse(key) ? 1 : 0;
+    EXPECT_EQ(count, 16);
+}
+
 } // namespace
 } // namespace scenario
