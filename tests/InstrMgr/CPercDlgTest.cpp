@@ -135,4 +135,32 @@ TEST_F(PercDlgTest, TheDrumMenuSetsTheWholeNoteAndCancelKeepsTheRecord)
     EXPECT_EQ(std::memcmp(before, m_record, InstRecord::kDrums), 0) << "the rest of the record as it was";
 }
 
+TEST_F(PercDlgTest, ADamagedRecordIsDrawnAndChosenWithinRange)
+{
+    BYTE* note = m_record + InstRecord::kDrums;
+    note[InstRecord::kDrumKey] = 200;
+    note[InstRecord::kDrumHead] = 40;
+    note[InstRecord::kDrumPosition] = 50;
+    note[InstRecord::kDrumVoice] = 99;
+    m_record[InstRecord::kChannel] = 40;
+    ScriptedPicker picker;
+    picker.pick = -1;
+    EXPECT_TRUE(Run({ [&](const DialogTurn& t, CPercDlg& dlg) {
+        // Drawn by now; the drum menu opens on the nearest key and, dismissed, changes nothing.
+        const POINT at = Centre(dlg.GetCellRect(0, CPercDlg::kNameColumn));
+        ScriptedInput().Click(t.hwnd, at.x, at.y);
+    } }));
+    EXPECT_EQ(picker.preselected, 127);
+    EXPECT_EQ(note[InstRecord::kDrumKey], 200) << "nothing chosen, nothing written";
+
+    picker.pick = 36;
+    EXPECT_TRUE(Run({ [&](const DialogTurn& t, CPercDlg& dlg) {
+        const POINT at = Centre(dlg.GetCellRect(0, CPercDlg::kPitchColumn));
+        ScriptedInput().Click(t.hwnd, at.x, at.y);
+    } }));
+    EXPECT_EQ(note[InstRecord::kDrumKey], 36);
+    EXPECT_LT(note[InstRecord::kDrumHead], 16);
+    EXPECT_LT(note[InstRecord::kDrumVoice], 8);
+}
+
 } // namespace
