@@ -15,6 +15,8 @@
 #include "foundation/InputState.h"
 #include "items/PitchSpelling.h"
 #include "platform/dlg/DialogTemplate.h"
+#include "platform/win/MessageQueue.h"
+#include "platform/win/WinMessages.h"
 #include "platform/win/Window.h"
 #include "score/CurrentContext.h"
 
@@ -113,8 +115,10 @@ void CDrumDlg::RedrawCell(int row, int column)
 void CDrumDlg::ClickGrid()
 {
     CDrumLib* library = Library();
-    POINT point {};
-    GetCursorPosInView(&point);
+    // The grid is hit while its press is handled: the press's own point (the pointer may have moved on since).
+    const DWORD pressed = ::GetMessagePos();
+    POINT point { GET_X_LPARAM(pressed), GET_Y_LPARAM(pressed) };
+    ScreenToClient(&point);
     int row = 0;
     int column = 0;
     m_grid.HitTest(point, &row, &column, nullptr);

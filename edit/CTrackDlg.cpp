@@ -24,6 +24,8 @@
 #include "platform/commdlg/MessageBox.h"
 #include "platform/dlg/DialogTemplate.h"
 #include "platform/win/Input.h"
+#include "platform/win/MessageQueue.h"
+#include "platform/win/WinMessages.h"
 #include "platform/win/Window.h"
 #include "score/CScore.h"
 #include "score/CTrack.h"
@@ -576,8 +578,9 @@ void CTrackDlg::SetMapVoice(int voice)
 
 void CTrackDlg::OnGridClick()
 {
-    POINT point {};
-    ::GetCursorPos(&point);
+    // The grid is hit while its press is handled: the press's own point (the pointer may have moved on since).
+    const DWORD pressed = ::GetMessagePos();
+    POINT point { GET_X_LPARAM(pressed), GET_Y_LPARAM(pressed) };
     ScreenToClient(&point);
     int row = 0;
     int column = 0;

@@ -305,5 +305,80 @@ TEST(PercussionScenario, DrumMapDialog_PutsAKeyInUseAndSavesTheMap)
     EXPECT_EQ(count, 16);
 }
 
+TEST(PercussionScenario, InstrumentTablesMapColumn_GivesTheInstrumentDrumsInTheOrderDragged)
+{
+    constexpr int kTable = 6;
+    constexpr int kTableRow = 28;
+    // The Map column's middle: after the handle, name, GM#, clef and percussion columns.
+    constexpr int kMapX = 19 + 132 + 22 + 30 + 17 + 14;
+    constexpr int kNotesGrid = 4;
+    constexpr int kNotesRow = 20;
+    constexpr int kHandleX = 9;
+    constexpr size_t kEntries = 18;
+    constexpr size_t kRecord = 358;
+    constexpr size_t kDrumNotes = 214;
+    fs::path libraries;
+    const ScenarioRun run = RunScenario(
+        {},
+        [&](Person& person) {
+            driver::ScenarioDriver& screen = person.Screen();
+            ASSERT_TRUE(screen.WaitUntil([&] { return person.ScoreWindows().size() == 1; }, kReaction,
+                                         "the first score window"));
+            ASSERT_TRUE(person.ChooseMenu({ "File", "Edit Library", "Instruments..." }));
+            const std::optional<TopWindow> table = person.WaitForWindowTitled("Instrument Library");
+            ASSERT_TRUE(table);
+            ASSERT_TRUE(screen.WaitUntil([&] { return screen.ActiveWindow() == table->id; }, kReaction,
+                                         "the table to take the mouse"));
+            const std::optional<Control> rows = person.ChildWithId(table->id, kTable);
+            ASSERT_TRUE(rows);
+            const ScreenRect firstName { rows->rect.left + 22, rows->rect.top + 2, rows->rect.left + 148,
+                                         rows->rect.top + kTableRow / 2 };
+            ASSERT_TRUE(screen.WaitUntil([&] { return Ink(person.Look(firstName)) > 5; }, kReaction,
+                                         "the first instrument"));
+            // The first instrument's Map cell: its drum notes filled from the drum map, then its Drum Map.
+            screen.Click(rows->rect.left + kMapX, rows->rect.top + kTableRow / 2);
+            const std::optional<TopWindow> notes = person.WaitForWindowTitled("Drum Map");
+            ASSERT_TRUE(notes) << "the instrument's Drum Map";
+            const std::optional<Control> grid = person.ChildWithId(notes->id, kNotesGrid);
+            ASSERT_TRUE(grid);
+            auto rowMiddle = [&](int row) { return grid->rect.top + row * kNotesRow + kNotesRow / 2; };
+            const ScreenRect lastRow { grid->rect.left + 20, rowMiddle(15) - 6, grid->rect.left + 200,
+                                       rowMiddle(15) + 6 };
+            const bool drawn =
+                screen.WaitUntil([&] { return Ink(person.Look(lastRow)) > 5; }, kReaction, "the sixteenth drum");
+            if (!drawn)
+                person.SaveFrameShot("scenario-instrument-drum-map-not-drawn.png");
+            ASSERT_TRUE(drawn);
+            // The first drum dragged by its handle onto the fourth row.
+            const Picture before = person.Look(grid->rect);
+            screen.MoveTo(grid->rect.left + kHandleX, rowMiddle(0));
+            screen.Press();
+            for (int step = 1; step <= 6; ++step)
+                screen.MoveTo(grid->rect.left + kHandleX, rowMiddle(0) + step * (rowMiddle(3) - rowMiddle(0)) / 6);
+            screen.Release();
+            ASSERT_TRUE(screen.WaitUntil([&] { return person.Look(grid->rect) != before; }, kReaction,
+                                         "the rows in their new order"));
+            person.SaveFrameShot("scenario-instrument-drum-map.png");
+            ASSERT_TRUE(person.ClickChild(notes->id, "OK"));
+            ASSERT_TRUE(person.WaitUntilGone(notes->id));
+            ASSERT_TRUE(person.ClickChild(table->id, "OK"));
+            ASSERT_TRUE(person.WaitUntilGone(table->id));
+        },
+        [&](const fs::path& folder) {
+            ShipLibraries(folder);
+            libraries = UserLibraries(folder);
+        });
+    EXPECT_EQ(run.exitCode, 0);
+    EXPECT_TRUE(run.exitedByMenu);
+    // Auto-save wrote the changed library back to its file.
+    const Bytes saved = ReadBytes(libraries / "Orchestra.lib");
+    ASSERT_GE(saved.size(), kEntries + kRecord);
+    EXPECT_EQ(saved[kEntries], 1) << "a percussion instrument now";
+    std::vector<int> keys;
+    for (size_t i = 0; i < 6; ++i)
+        keys.push_back(saved[kEntries + kDrumNotes + 8 * i + 2]);
+    EXPECT_EQ(keys, (std::vector<int> { 36, 37, 38, 35, 39, 40 }));
+}
+
 } // namespace
 } // namespace scenario
