@@ -26,11 +26,8 @@ constexpr const char* kResourceName = "drum-dialog.txt";
 constexpr int16_t kColumnWidths[CDrumDlg::kColumns] = { 38, 140, 34, 28, 38 };
 constexpr UINT kMarkStrip = 107;
 constexpr int kInUseMark = 3;
-constexpr UINT kHeadStrip = 1400;
 constexpr int kImageSize = 16;
 constexpr int kSeeThrough = 13;
-// The drum map's position 0 is the staff's middle line, two steps above the preview's bottom line.
-constexpr int kMiddleLineStep = 4;
 constexpr UINT kTab = 9;
 constexpr UINT kReturn = 13;
 constexpr UINT kEnter = 3;
@@ -317,17 +314,14 @@ void CDrumDlg::DrawRow(int row, int column)
             artist->DrawTextLeft(cell.left + 3, cell.bottom - 5, drum.name);
             break;
         case kHeadColumn:
-            DrawStripImage(centre - kImageSize / 2, imageTop, static_cast<int>(kHeadStrip), drum.head, kSeeThrough);
+            DrawDrumCell(cell, DrumCell::kHead, drum.head);
             break;
         case kPositionColumn:
-            DrawStaffStepPreview(cell, drum.position + kMiddleLineStep);
+            DrawDrumCell(cell, DrumCell::kPosition, drum.position);
             break;
-        default: {
-            char voice[8];
-            std::snprintf(voice, sizeof voice, "%d", drum.voice + 1);
-            artist->DrawTextCentered(centre, cell.bottom - 5, voice);
+        default:
+            DrawDrumCell(cell, DrumCell::kVoice, drum.voice);
             break;
-        }
         }
     }
     artist->PopFont();

@@ -15,6 +15,7 @@
 #include "app/PaletteResources.h"
 #include "draw/CArtist.h"
 #include "draw/DrawContext.h"
+#include "draw/DrawHelpers.h"
 #include "foundation/ErrorCode.h"
 #include "foundation/InputState.h"
 #include "foundation/ResString.h"
@@ -178,6 +179,32 @@ BOOL ChooseDrumHead(int x, int y, int& head)
         return FALSE;
     head = cell;
     return TRUE;
+}
+
+void DrawDrumCell(const RECT& cell, DrumCell kind, int value)
+{
+    constexpr int kHeadStrip = 1400;
+    constexpr int kImageSize = 16;
+    constexpr int kSeeThrough = 13;
+    // The preview's step 0 is its bottom line; the map's position 0 the middle line, two steps up.
+    constexpr int kMiddleLineStep = 4;
+    const int centre = (cell.left + cell.right) / 2;
+    switch (kind) {
+    case DrumCell::kHead:
+        DrawStripImage(centre - kImageSize / 2, (cell.top + cell.bottom - kImageSize) / 2, kHeadStrip,
+                       std::clamp(value, 0, DrumRecord::kHeads - 1), kSeeThrough);
+        return;
+    case DrumCell::kPosition:
+        DrawStaffStepPreview(cell, std::clamp(value, DrumRecord::kLowestPosition, DrumRecord::kHighestPosition) +
+                                       kMiddleLineStep);
+        return;
+    case DrumCell::kVoice:
+        if (CArtist* artist = Current().artist) {
+            const std::string text = std::to_string(std::clamp(value, 0, DrumRecord::kVoices - 1) + 1);
+            artist->DrawTextCentered(centre, cell.bottom - 5, text.c_str());
+        }
+        return;
+    }
 }
 
 int DraggedStaffPosition(int start, int pixelsDown, bool inside)

@@ -98,6 +98,12 @@ private:
 // head passed in preselected; TRUE with the chosen head written.
 BOOL ChooseDrumHead(int x, int y, int& head);
 
+// A drum grid's cell of the head, position or voice column, in the current drawing context: the head's image
+// (strip 1400) centred, the position on a small five-line staff (0 its middle line), the voice as 1-8 centred in
+// the current font.
+enum class DrumCell { kHead, kPosition, kVoice };
+void DrawDrumCell(const RECT& cell, DrumCell kind, int value);
+
 // The staff position a pointer shows while the position chooser is dragged: the start position less half the
 // pixels moved down (truncated toward zero), held to -10..10, or the start position again while the pointer is
 // outside the chooser's frame.

@@ -28,10 +28,8 @@ constexpr int16_t kColumnWidths[CPercDlg::kColumns] = { 18, 38, 140, 34, 32, 38 
 constexpr UINT kFirstTitle = 3800;
 constexpr UINT kHandleStrip = 107;
 constexpr int kHandleImage = 10;
-constexpr UINT kHeadStrip = 1400;
 constexpr int kImageSize = 16;
 constexpr int kSeeThrough = 13;
-constexpr int kMiddleLineStep = 4;
 constexpr int kHighestKey = 127;
 
 } // namespace
@@ -221,23 +219,15 @@ void CPercDlg::DrawRow(int row, int column)
             artist->DrawTextLeft(cell.left + 3, cell.bottom - 5, name);
             break;
         }
-        case kHeadColumn: {
-            const int head = note[InstRecord::kDrumHead] < DrumRecord::kHeads ? note[InstRecord::kDrumHead] : 0;
-            DrawStripImage(centre - kImageSize / 2, imageTop, static_cast<int>(kHeadStrip), head, kSeeThrough);
+        case kHeadColumn:
+            DrawDrumCell(cell, DrumCell::kHead, note[InstRecord::kDrumHead]);
             break;
-        }
         case kPositionColumn:
-            DrawStaffStepPreview(cell, std::clamp<int>(static_cast<signed char>(note[InstRecord::kDrumPosition]),
-                                                       DrumRecord::kLowestPosition, DrumRecord::kHighestPosition) +
-                                           kMiddleLineStep);
+            DrawDrumCell(cell, DrumCell::kPosition, static_cast<signed char>(note[InstRecord::kDrumPosition]));
             break;
-        default: {
-            char voice[8];
-            const int v = note[InstRecord::kDrumVoice] < DrumRecord::kVoices ? note[InstRecord::kDrumVoice] : 0;
-            std::snprintf(voice, sizeof voice, "%d", v + 1);
-            artist->DrawTextCentered(centre, cell.bottom - 5, voice);
+        default:
+            DrawDrumCell(cell, DrumCell::kVoice, note[InstRecord::kDrumVoice]);
             break;
-        }
         }
     }
     artist->PopFont();

@@ -12,7 +12,6 @@
 #include "app/MidiPickers.h"
 #include "app/ModifierKeys.h"
 #include "draw/CArtist.h"
-#include "draw/DrawHelpers.h"
 #include "draw/DrawSettings.h"
 #include "foundation/EmbeddedResources.h"
 #include "foundation/ResString.h"
@@ -44,10 +43,6 @@ constexpr int kGridGap = 8;
 constexpr int kRowHeight = 16;
 constexpr int16_t kColumnWidths[CTrackDlg::kMapColumns] = { 28, 100, 32, 24, 32 };
 constexpr int kVoices = TrackRecord::kVoiceCountMax;
-constexpr UINT kHeadStrip = 1400;
-constexpr int kHeadImage = 16;
-constexpr int kSeeThrough = 13;
-constexpr int kMiddleLineStep = 4;
 
 // The shown texts of the checks and the flag each one keeps: label flags for the names, display flags else.
 struct CheckBit {
@@ -836,13 +831,10 @@ void CTrackDlg::DrawRow(int row, int value)
         }
         m_grid.GetCellRect(row, 1, &cell);
         artist->DrawTextLeft(cell.left + 1, cell.bottom - 3, text);
-        // The head as its image, the position on a small staff (its step 0 is the bottom line, the map's the
-        // middle one).
-        const int centre = m_grid.GetCellRect(row, 2, &cell);
-        DrawStripImage(centre - kHeadImage / 2, (cell.top + cell.bottom - kHeadImage) / 2, kHeadStrip,
-                       std::clamp(track->GetDrumHead(row), 0, DrumRecord::kHeads - 1), kSeeThrough);
+        m_grid.GetCellRect(row, 2, &cell);
+        DrawDrumCell(cell, DrumCell::kHead, track->GetDrumHead(row));
         m_grid.GetCellRect(row, 3, &cell);
-        DrawStaffStepPreview(cell, track->GetDrumStaffPos(row) + kMiddleLineStep);
+        DrawDrumCell(cell, DrumCell::kPosition, track->GetDrumStaffPos(row));
         std::snprintf(text, sizeof text, "%d", track->GetDrumVoice(row) + 1);
         m_grid.GetCellRect(row, 4, &cell);
         artist->DrawTextLeft(cell.left + 1, cell.bottom - 3, text);
