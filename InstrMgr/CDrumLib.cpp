@@ -1,21 +1,30 @@
 #include "InstrMgr/CDrumLib.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
 #include <new>
 #include <vector>
 
+#include "InstrMgr/CDrumDlg.h"
 #include "InstrMgr/CNameMgr.h"
 #include "app/CMenuBox.h"
 #include "app/CPopup.h"
 #include "app/CPreferences.h"
 #include "app/MidiPickers.h"
 #include "app/PaletteResources.h"
+#include "draw/CArtist.h"
+#include "draw/DrawContext.h"
+#include "draw/DrawHelpers.h"
 #include "foundation/ErrorCode.h"
 #include "foundation/InputState.h"
 #include "foundation/ResString.h"
 #include "items/PitchSpelling.h"
 #include "midi/PatchNames.h"
+#include "score/CurrentContext.h"
+#include "platform/gdi/CDC.h"
+#include "platform/win/Painting.h"
+#include "platform/win/Window.h"
 
 namespace {
 
@@ -55,6 +64,12 @@ void CDrumLib::ReadData(CFile& file)
     CLibrary::ReadData(file);
     if (GetCount() < 1)
         ThrowUserError(kErrNotReadable);
+}
+
+BOOL CDrumLib::Edit()
+{
+    CDrumDlg dialog;
+    return dialog.EditLibrary(*this, CDrumDlg::kTemplateId, GetLibraryRecord(LibraryKind::kDrumMap));
 }
 
 void CDrumLib::SetDefaultNames()
@@ -163,6 +178,160 @@ BOOL ChooseDrumHead(int x, int y, int& head)
     if (!popup.Track(x, y, cell) || cell < 0 || cell >= DrumRecord::kHeads)
         return FALSE;
     head = cell;
+    return TRUE;
+}
+
+void DrawDrumCell(const RECT& cell, DrumCell kind, int value)
+{
+    constexpr int kHeadStrip = 1400;
+    constexpr int kImageSize = 16;
+    constexpr int kSeeThrough = 13;
+    // The preview's step 0 is its bottom line; the map's position 0 the middle line, two steps up.
+    constexpr int kMiddleLineStep = 4;
+    const int centre = (cell.left + cell.right) / 2;
+    switch (kind) {
+    case DrumCell::kHead:
+        DrawStripImage(centre - kImageSize / 2, (cell.top + cell.bottom - kImageSize) / 2, kHeadStrip,
+                       std::clamp(value, 0, DrumRecord::kHeads - 1), kSeeThrough);
+        return;
+    case DrumCell::kPosition:
+        DrawStaffStepPreview(cell, std::clamp(value, DrumRecord::kLowestPosition, DrumRecord::kHighestPosition) +
+                                       kMiddleLineStep);
+        return;
+    case DrumCell::kVoice:
+        if (CArtist* artist = Current().artist) {
+            const std::string text = std::to_string(std::clamp(value, 0, DrumRecord::kVoices - 1) + 1);
+            artist->DrawTextCentered(centre, cell.bottom - 5, text.c_str());
+        }
+        return;
+    }
+}
+
+int DraggedStaffPosition(int start, int pixelsDown, bool inside)
+{
+    if (!inside)
+        return start;
+    return std::clamp(start - pixelsDown / 2, DrumRecord::kLowestPosition, DrumRecord::kHighestPosition);
+}
+
+RECT StaffPositionFrame(POINT point, int position)
+{
+    const int zeroLine = point.y + 2 * position;
+    return RECT { point.x - 28, zeroLine - 26, point.x + 20, zeroLine + 25 };
+}
+
+namespace {
+
+// The chooser's staff with the head at a position, in the current drawing context; 2 pixels a step, lines 4 apart
+// around the line of position 0, short ledger lines beyond the staff.
+void DrawPositionFrame(CArtist& artist, const RECT& frame, int position)
+{
+    const int zeroLine = frame.top + 26;
+    artist.PushBkColor();
+    artist.SetBkColorIndex(CArtist::kWhite);
+    artist.FillRect(frame);
+    artist.PopBkColor();
+    artist.SetBlackPen();
+    artist.FrameRect(frame);
+    constexpr int kLine = 4;
+    const int left = frame.left + 6;
+    const int right = frame.right - 6;
+    for (int line = -2; line <= 2; ++line)
+        artist.DrawLine(left, zeroLine + line * kLine, right, zeroLine + line * kLine);
+    const int centre = (frame.left + frame.right) / 2;
+    const int y = zeroLine - 2 * position;
+    for (int ledger = 3 * kLine; ledger <= 2 * std::abs(position); ledger += kLine) {
+        const int ly = position > 0 ? zeroLine - ledger : zeroLine + ledger;
+        artist.DrawLine(centre - 6, ly, centre + 6, ly);
+    }
+    artist.PushBkColor();
+    artist.SetBkColorIndex(CArtist::kBlack);
+    artist.FillEllipse(RECT { centre - 3, y - 2, centre + 3, y + 2 });
+    artist.PopBkColor();
+}
+
+// The position the chooser's window shows while a drag runs (one chooser runs at a time: it holds the press).
+int g_shownPosition = 0;
+
+LRESULT PositionFrameProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    if (message == WM_PAINT) {
+        PAINTSTRUCT ps;
+        CDC dc;
+        dc.Attach(::BeginPaint(hwnd, &ps));
+        if (CArtist* artist = Current().artist) {
+            PushDrawDC(&dc);
+            RECT client {};
+            ::GetClientRect(hwnd, &client);
+            DrawPositionFrame(*artist, client, g_shownPosition);
+            PopDrawDC();
+        }
+        dc.Detach();
+        ::EndPaint(hwnd, &ps);
+        return 0;
+    }
+    if (message == WM_NCHITTEST)
+        return HTTRANSPARENT;
+    return ::DefWindowProc(hwnd, message, wParam, lParam);
+}
+
+const char* PositionFrameClass()
+{
+    static const char* name = [] {
+        WNDCLASS wc;
+        wc.lpfnWndProc = PositionFrameProc;
+        wc.lpszClassName = "StaffPositionChooser";
+        ::RegisterClass(&wc);
+        return "StaffPositionChooser";
+    }();
+    return name;
+}
+
+} // namespace
+
+BOOL ChooseStaffPosition(int x, int y, int& position, std::vector<int>* shown)
+{
+    // The press belongs to the window being drawn on (a dialog's item hit), or else to the active window.
+    CDC* dc = GetDrawDC();
+    HWND owner = dc != nullptr ? ::WindowFromDC(dc->GetSafeHdc()) : nullptr;
+    if (owner == nullptr)
+        owner = ::GetActiveWindow();
+    if (owner == nullptr)
+        return FALSE;
+    const int start = std::clamp(position, DrumRecord::kLowestPosition, DrumRecord::kHighestPosition);
+    // The frame is a window of its own above everything, so no control under the point hides it; destroying it
+    // at the end erases it.
+    const RECT frame = StaffPositionFrame(POINT { x, y }, start);
+    g_shownPosition = start;
+    HWND window = ::CreateWindowEx(WS_EX_TOPMOST | WS_EX_TOOLWINDOW, PositionFrameClass(), "", WS_POPUP, frame.left,
+                                   frame.top, frame.right - frame.left, frame.bottom - frame.top, nullptr, nullptr,
+                                   nullptr, nullptr);
+    if (window != nullptr) {
+        ::ShowWindow(window, SW_SHOWNA);
+        ::UpdateWindow(window);
+    }
+    if (shown != nullptr)
+        shown->push_back(start);
+    CHeldPress press(owner);
+    const POINT from = press.Start();
+    POINT at = from;
+    while (press.Next(&at)) {
+        const int next = DraggedStaffPosition(start, at.y - from.y, ::PtInRect(&frame, at) != FALSE);
+        if (next == g_shownPosition)
+            continue;
+        g_shownPosition = next;
+        if (window != nullptr) {
+            ::InvalidateRect(window, nullptr, FALSE);
+            ::UpdateWindow(window);
+        }
+        if (shown != nullptr)
+            shown->push_back(next);
+    }
+    if (window != nullptr)
+        ::DestroyWindow(window);
+    if (!::PtInRect(&frame, at))
+        return FALSE;
+    position = DraggedStaffPosition(start, at.y - from.y, true);
     return TRUE;
 }
 

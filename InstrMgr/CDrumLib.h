@@ -8,8 +8,10 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "InstrMgr/CLibrary.h"
+#include "platform/core/CRect.h"
 
 namespace DrumRecord {
 constexpr int kName = 0; // char[32], zero-terminated
@@ -57,6 +59,9 @@ public:
     // A file without an entry has no map to give: refused.
     void ReadData(CFile& file) override;
     std::unique_ptr<CLibrary> Clone() const override;
+    // The Drum Map dialog on this library and the kind's file record; TRUE when it ended with OK.
+    BOOL Edit() override;
+    bool CanEdit() const override { return true; }
 
     // The stored 40-byte drum record of a key (null for a key outside 0-127 or without an entry).
     BYTE* GetDrum(int key) const;
@@ -92,6 +97,24 @@ private:
 // The pop-up palette of the 16 heads (strip 1400, two columns of eight 20-pixel cells) at a screen point with the
 // head passed in preselected; TRUE with the chosen head written.
 BOOL ChooseDrumHead(int x, int y, int& head);
+
+// A drum grid's cell of the head, position or voice column, in the current drawing context: the head's image
+// (strip 1400) centred, the position on a small five-line staff (0 its middle line), the voice as 1-8 centred in
+// the current font.
+enum class DrumCell { kHead, kPosition, kVoice };
+void DrawDrumCell(const RECT& cell, DrumCell kind, int value);
+
+// The staff position a pointer shows while the position chooser is dragged: the start position less half the
+// pixels moved down (truncated toward zero), held to -10..10, or the start position again while the pointer is
+// outside the chooser's frame.
+int DraggedStaffPosition(int start, int pixelsDown, bool inside);
+// The chooser's frame for a position shown at a point: 28 pixels left of it to 20 right, 26 pixels above the line
+// of position 0 to 25 below it, that line lying 2 pixels per step below the point.
+RECT StaffPositionFrame(POINT point, int position);
+// The staff-position chooser, run while the press that opened it is held: a small five-line staff beside the
+// screen point, the head following the pointer 2 pixels a step. TRUE with the new position when released inside
+// the frame; released outside, the old position stays. Every position the head is drawn at goes to `shown`.
+BOOL ChooseStaffPosition(int x, int y, int& position, std::vector<int>* shown = nullptr);
 
 // The program's drum map library, or null while none is made.
 CDrumLib* GetDrumLibrary();

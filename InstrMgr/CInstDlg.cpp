@@ -7,6 +7,7 @@
 #include <string>
 
 #include "InstrMgr/CInstLib.h"
+#include "InstrMgr/CPercDlg.h"
 #include "app/CEditBox.h"
 #include "app/CNumeric.h"
 #include "app/CPopup.h"
@@ -417,11 +418,16 @@ void CInstDlg::OnCellClick(int row, int column)
     case kPercussionColumn:
         ToggleDrums(entry);
         break;
-    case kMapColumn:
+    case kMapColumn: {
+        BYTE before[InstRecord::kSize];
+        std::memcpy(before, entry, sizeof before);
         CInstLib::FillDrumNotes(entry, true);
-        // The percussion map editor of one instrument is not in the program yet: the notes stay as filled.
-        MarkChanged();
+        if (EditPercussion(entry))
+            entry[InstRecord::kStaffKind] = 1;
+        if (std::memcmp(before, entry, sizeof before) != 0)
+            MarkChanged();
         break;
+    }
     case kOutputColumn:
         ChooseOutputPatch(entry, InUpperHalf(row));
         break;

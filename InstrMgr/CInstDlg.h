@@ -39,7 +39,7 @@ public:
     };
     static constexpr int kRowHeight = 28;
     static constexpr int kFirstColumnTitle = 6305; // columns 1-12
-    static constexpr int kFirstGroupTitle = 3800;  // Instrument, Drum, Output, Range, Transpose
+    static constexpr int kFirstGroupTitle = 3810;  // Instrument, Drum, Output, Range, Transpose
     // The names as the record holds them, without the terminator.
     static constexpr int kNameLength = 31;
     static constexpr int kShortNameLength = 15;

@@ -23,6 +23,8 @@
 #include "platform/commdlg/MessageBox.h"
 #include "platform/dlg/DialogTemplate.h"
 #include "platform/win/Input.h"
+#include "platform/win/MessageQueue.h"
+#include "platform/win/WinMessages.h"
 #include "platform/win/Window.h"
 #include "score/CScore.h"
 #include "score/CTrack.h"
@@ -37,12 +39,10 @@ namespace {
 // The record's flag byte keeps the mark beside the last-record flag.
 constexpr BYTE kEditedMark = 0x02;
 constexpr int kGridWidth = 232;
-constexpr int kGridOffset = 80;
+constexpr int kGridGap = 8;
 constexpr int kRowHeight = 16;
 constexpr int16_t kColumnWidths[CTrackDlg::kMapColumns] = { 28, 100, 32, 24, 32 };
 constexpr int kVoices = TrackRecord::kVoiceCountMax;
-constexpr int kLowestMapPosition = -8;
-constexpr int kHighestMapPosition = 8;
 
 // The shown texts of the checks and the flag each one keeps: label flags for the names, display flags else.
 struct CheckBit {
@@ -133,17 +133,21 @@ void CTrackDlg::InitItems()
                                                                        std::max(TrackCount() - 1, 0))
                                                     : 0);
     m_row = 0;
-    // The grid lies 80 units below the instrument box, centred for its width with the scroll bar.
-    RECT instrument {};
-    GetItemRect(kInstrument, &instrument);
+    // The grid takes the room of the range, transposition and clef items, which a percussion staff hides: its
+    // header just below the General MIDI box, centred for its width with the scroll bar. The dialog grows while it
+    // shows the grid so that the 16 rows and the buttons below them all fit.
+    RECT program {};
+    GetItemRect(kGMProgram, &program);
     RECT client {};
     GetClientRect(&client);
     RECT ok {};
     GetItemRect(IDOK, &ok);
     const int left = (client.right - kGridWidth) / 2;
-    const int top = instrument.top + kGridOffset + kRowHeight;
-    const int rows = std::clamp((ok.top - 8 - top) / kRowHeight, 1, kMapRows);
-    MoveItem(kGrid, RECT { left, top, left + kGridWidth - 16, top + rows * kRowHeight });
+    const int top = program.bottom + kGridGap + kRowHeight;
+    const int bottom = top + kMapRows * kRowHeight;
+    m_growth = std::max(0, bottom + kGridGap - ok.top);
+    m_grown = false;
+    MoveItem(kGrid, RECT { left, top, left + kGridWidth - 16, bottom });
     m_grid.Init(this, kGrid, kGridScroll, kMapColumns, kMapRows, kColumnWidths[1], kRowHeight, TRUE, kRowHeight);
     m_grid.FitColumns(kColumnWidths);
     InitUserList(m_grid.m_list, 0);
@@ -172,6 +176,7 @@ void CTrackDlg::SetControls(bool redraw)
             ShowItem(id);
         }
     }
+    FitGrid(percussion);
     for (int id : { kGrid, kGridScroll }) {
         if (percussion) {
             ShowItem(id);
@@ -214,6 +219,25 @@ void CTrackDlg::SetControls(bool redraw)
             RedrawItem(kTransposedClef);
         }
     }
+}
+
+void CTrackDlg::FitGrid(bool percussion)
+{
+    if (percussion == m_grown || m_growth == 0 || m_hWnd == nullptr) {
+        return;
+    }
+    const int by = percussion ? m_growth : -m_growth;
+    for (int id : { IDOK, IDCANCEL, kPrev, kNext }) {
+        RECT rect {};
+        GetItemRect(id, &rect);
+        ::OffsetRect(&rect, 0, by);
+        MoveItem(id, rect);
+    }
+    RECT window {};
+    ::GetWindowRect(m_hWnd, &window);
+    ::SetWindowPos(m_hWnd, nullptr, 0, 0, window.right - window.left, window.bottom - window.top + by,
+                   SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+    m_grown = percussion;
 }
 
 void CTrackDlg::ReadNames()
@@ -549,8 +573,9 @@ void CTrackDlg::SetMapVoice(int voice)
 
 void CTrackDlg::OnGridClick()
 {
-    POINT point {};
-    ::GetCursorPos(&point);
+    // The grid is hit while its press is handled: the press's own point (the pointer may have moved on since).
+    const DWORD pressed = ::GetMessagePos();
+    POINT point { GET_X_LPARAM(pressed), GET_Y_LPARAM(pressed) };
     ScreenToClient(&point);
     int row = 0;
     int column = 0;
@@ -575,12 +600,16 @@ void CTrackDlg::OnGridClick()
         }
         break;
     }
-    case 3:
-        value = static_cast<int16_t>(t->GetDrumStaffPos(m_row) - kLowestMapPosition);
-        if (menu.Choose(at.x, at.y, kLowestMapPosition, kHighestMapPosition, value, FALSE)) {
-            SetMapPosition(value + kLowestMapPosition);
+    case 3: {
+        // The head follows the held press from where it was pressed.
+        POINT pressed = point;
+        ClientToScreen(&pressed);
+        int position = t->GetDrumStaffPos(m_row);
+        if (ChooseStaffPosition(pressed.x, pressed.y, position)) {
+            SetMapPosition(position);
         }
         break;
+    }
     case 4:
         value = static_cast<int16_t>(t->GetDrumVoice(m_row));
         if (menu.Choose(at.x, at.y, 1, kVoices, value, FALSE)) {
@@ -802,12 +831,10 @@ void CTrackDlg::DrawRow(int row, int value)
         }
         m_grid.GetCellRect(row, 1, &cell);
         artist->DrawTextLeft(cell.left + 1, cell.bottom - 3, text);
-        std::snprintf(text, sizeof text, "%d", track->GetDrumHead(row));
         m_grid.GetCellRect(row, 2, &cell);
-        artist->DrawTextLeft(cell.left + 1, cell.bottom - 3, text);
-        std::snprintf(text, sizeof text, "%d", track->GetDrumStaffPos(row));
+        DrawDrumCell(cell, DrumCell::kHead, track->GetDrumHead(row));
         m_grid.GetCellRect(row, 3, &cell);
-        artist->DrawTextLeft(cell.left + 1, cell.bottom - 3, text);
+        DrawDrumCell(cell, DrumCell::kPosition, track->GetDrumStaffPos(row));
         std::snprintf(text, sizeof text, "%d", track->GetDrumVoice(row) + 1);
         m_grid.GetCellRect(row, 4, &cell);
         artist->DrawTextLeft(cell.left + 1, cell.bottom - 3, text);

@@ -88,6 +88,8 @@ private:
     int TrackCount() const;
     // Shows the controls for the track's staff kind and fills them from the record.
     void SetControls(bool redraw);
+    // Grows the dialog (buttons moved down) while the percussion grid shows, back again when it goes.
+    void FitGrid(bool percussion);
     void ReadNames();
     void MoveTo(int index);
     void OnCheck(int id);
@@ -107,6 +109,8 @@ private:
     int16_t m_index { 0 };
     int16_t m_row { 0 };
     bool m_filling { false };
+    int m_growth { 0 };
+    bool m_grown { false };
     CDlgGrid m_grid;
 };
 

@@ -10,6 +10,10 @@
 
 #include "InstrMgr/CDrumLib.h"
 #include "app/CPreferences.h"
+#include "app/CStdDlg.h"
+#include "draw/DrawContext.h"
+#include "platform/dlg/DialogTemplate.h"
+#include "platform/app/CPaintDC.h"
 #include "foundation/ErrorCode.h"
 #include "foundation/ResString.h"
 #include "platform/core/LittleEndian.h"
@@ -178,6 +182,100 @@ TEST_F(DrumMenu, TheHeadPaletteAnswersTheHeadPassedInOnAReleaseWhereItOpened)
         EXPECT_EQ(ChooseDrumHead(100, 60, head), c.chosen) << c.head;
         EXPECT_EQ(head, c.head);
     }
+}
+
+// A window to drag the staff-position chooser in, its client area the drawing context as a dialog's item hit has.
+class PositionChooser : public apptest::AppTest {
+protected:
+    static constexpr UINT kTemplate = 61611;
+    void SetUp() override
+    {
+        apptest::AppTest::SetUp();
+        std::string error;
+        ASSERT_TRUE(RegisterDialogResources(R"(
+dialog 61611 "Position Test" 0 0 200 200
+    font 8 "MS Sans Serif"
+    style popup caption sysmenu modalframe
+    defbutton     1  10 170  50  14 "OK"
+end
+)",
+                                            &error))
+            << error;
+        ASSERT_TRUE(m_dlg.Create(kTemplate));
+        m_dlg.ShowWindow(SW_SHOW);
+        apptest::Pump();
+    }
+    void TearDown() override
+    {
+        m_dlg.DestroyWindow();
+        apptest::AppTest::TearDown();
+    }
+    // Presses at (x, y) of the window, moves by the offsets (one message each), releases, and runs the chooser as
+    // the press's handler does; the answer, the position and the positions shown.
+    BOOL Drag(int x, int y, const std::vector<POINT>& moves, int& position, std::vector<int>& shown)
+    {
+        ScriptedInput().MoveTo(m_dlg.m_hWnd, x, y).Press();
+        ScriptedInput().RunStep();
+        ScriptedInput().RunStep();
+        MSG press {};
+        do
+            EXPECT_TRUE(::PeekMessage(&press, nullptr, WM_MOUSEFIRST, WM_MOUSELAST, PM_REMOVE));
+        while (press.message == WM_MOUSEMOVE);
+        for (POINT p : moves)
+            ScriptedInput().MoveTo(m_dlg.m_hWnd, x + p.x, y + p.y);
+        ScriptedInput().Release();
+        POINT at { x, y };
+        ::ClientToScreen(m_dlg.m_hWnd, &at);
+        CClientDC dc(&m_dlg);
+        PushDrawDC(&dc);
+        const BOOL chosen = ChooseStaffPosition(at.x, at.y, position, &shown);
+        PopDrawDC();
+        while (ScriptedInput().RunStep()) {
+        }
+        PumpPending();
+        return chosen;
+    }
+
+    CStdDlg m_dlg { kTemplate };
+};
+
+TEST_F(PositionChooser, TheHeadFollowsThePointerTwoPixelsAStepInsideTheFrame)
+{
+    struct Case {
+        const char* name;
+        int start;
+        std::vector<POINT> moves;
+        BOOL chosen;
+        int position;
+        std::vector<int> shown;
+    };
+    const Case cases[] = {
+        { "20 pixels up from 0", 0, { { 0, -10 }, { 0, -20 } }, TRUE, 10, { 0, 5, 10 } },
+        { "past the frame's top shows the start again, released there keeps it", 0,
+          { { 0, -20 }, { 0, -27 } }, FALSE, 0, { 0, 10, 0 } },
+        { "7 pixels down from 3 truncates toward zero", 3, { { 0, 7 } }, TRUE, 0, { 3, 0 } },
+        { "held to the lowest position", -8, { { 0, 6 } }, TRUE, -10, { -8, -10 } },
+        { "released beside the frame", 2, { { 0, -4 }, { 21, -4 } }, FALSE, 2, { 2, 4, 2 } },
+        { "released where pressed", 5, {}, TRUE, 5, { 5 } },
+    };
+    for (const Case& c : cases) {
+        int position = c.start;
+        std::vector<int> shown;
+        EXPECT_EQ(Drag(150, 120, c.moves, position, shown), c.chosen) << c.name;
+        EXPECT_EQ(position, c.position) << c.name;
+        EXPECT_EQ(shown, c.shown) << c.name;
+    }
+}
+
+TEST(StaffPosition, TheFrameStandsAroundTheLineOfPositionZero)
+{
+    const RECT atZero = StaffPositionFrame(POINT { 100, 100 }, 0);
+    EXPECT_EQ(atZero.left, 72);
+    EXPECT_EQ(atZero.right, 120);
+    EXPECT_EQ(atZero.top, 74);
+    EXPECT_EQ(atZero.bottom, 125);
+    const RECT atFour = StaffPositionFrame(POINT { 100, 100 }, 4);
+    EXPECT_EQ(atFour.top, 82) << "position 4 at the point puts the line of 0 eight pixels lower";
 }
 
 } // namespace

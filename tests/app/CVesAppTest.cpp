@@ -355,8 +355,8 @@ private:
 
 TEST_F(VesAppTest, CommandsWaitingForTheirPieceAreDisabledWithAReasonUntilAPartAnswersThem)
 {
-    // The library editors and the tool windows not built yet.
-    const UINT waiting[] = { 32812, 37003 };
+    // The tool windows not built yet.
+    const UINT waiting[] = { 37003 };
     ASSERT_TRUE(Start());
     apptest::Pump();
     ASSERT_GT(app->GetDocumentCount(), 0);
@@ -368,13 +368,13 @@ TEST_F(VesAppTest, CommandsWaitingForTheirPieceAreDisabledWithAReasonUntilAPartA
     }
     for (UINT id : { 32801u, 36204u, 36400u, 36401u, 36402u, 37001u, 37002u, 37004u, 37005u })
         EXPECT_EQ(CVesApp::WaitingReason(id), nullptr) << id;
-    // The allotment, chord, expression and instrument libraries' parts answer their Edit Library items.
-    for (UINT id : { 32810u, 32811u, 32814u, 32815u })
+    // The allotment, chord, drum map, expression and instrument libraries' parts answer their Edit Library items.
+    for (UINT id : { 32810u, 32811u, 32812u, 32814u, 32815u })
         EXPECT_TRUE(Update(id).enabled) << id;
     CloseApp();
 
     // Once a part answers a waiting command it is enabled and reaches the part.
-    for (UINT id : { 32812u, 37003u }) {
+    for (UINT id : { 37003u }) {
         int calls = 0;
         app = std::make_unique<CVesApp>();
         app->GetParts().Add(std::make_unique<AnsweringPart>(id, &calls));

@@ -29,7 +29,7 @@ const std::vector<CommandRow> kRows = {
     { 32803, 32803, S::None, O::Dialog, "Extract Parts" },
     { 32810, 32810, S::None, O::Dialog, "Allotment Table" },
     { 32811, 32811, S::None, O::Dialog, "Chord Library" },
-    { 32812, 32812, S::None, O::Disabled, "the library's editor is not built yet" },
+    { 32812, 32812, S::None, O::Dialog, "Drum Map" },
     { 32814, 32814, S::None, O::Dialog, "Expression Library" },
     { 32815, 32815, S::None, O::Dialog, "Instrument Library" },
     { 57606, 57606, S::None, O::Dialog, "" },

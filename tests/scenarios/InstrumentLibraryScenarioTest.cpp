@@ -26,12 +26,20 @@ constexpr int kInstruments = 65;
 constexpr int kListColumns = 2;
 constexpr int kClarinetInBb = 18;
 constexpr int kDrums = 25;
+constexpr int kMapGrid = 30;
 
 bool FileHolds(const fs::path& file, const std::string& text)
 {
     std::ifstream in(file, std::ios::binary);
     const std::string bytes(std::istreambuf_iterator<char>(in), {});
     return bytes.find(text) != std::string::npos;
+}
+
+int CountDark(const Picture& picture)
+{
+    return static_cast<int>(std::count_if(picture.pixels.begin(), picture.pixels.end(), [](uint32_t p) {
+        return ((p >> 16) & 0xFF) < 96 && ((p >> 8) & 0xFF) < 96 && (p & 0xFF) < 96;
+    }));
 }
 
 // Holds the mouse on a control until a list box pops up below it, then releases over one of its entries; the
@@ -95,6 +103,12 @@ fs::path PickInstrument(int entry, const char* picture, const std::function<void
         ASSERT_TRUE(ChooseFromListBox(person, *box, kInstruments, kListColumns, entry));
         ASSERT_TRUE(person.Screen().WaitUntil([&] { return person.Look(box->rect) != before; }, kReaction,
                                               "the instrument's name in the box"));
+        // A percussion staff's map grid drawn with its first drum: the dialog as a person sees it.
+        if (const std::optional<Control> grid = person.ChildWithId(dialog->id, kMapGrid)) {
+            const ScreenRect firstRow { grid->rect.left, grid->rect.top, grid->rect.right, grid->rect.top + 16 };
+            ASSERT_TRUE(person.Screen().WaitUntil([&] { return CountDark(person.Look(firstRow)) > 10; }, kReaction,
+                                                  "the map grid's first drum"));
+        }
         person.SaveFrameShot(picture);
         ASSERT_TRUE(person.ClickChild(dialog->id, "OK"));
         ASSERT_TRUE(person.WaitUntilGone(dialog->id));
