@@ -147,7 +147,6 @@ constexpr WaitingCommand kWaitingCommands[] = {
     { 32812, "Edit Library > Drum Map: the drum map library and its dialog are not built yet" },
     { 32814, "Edit Library > Expressions: the expression library's editor is not built yet" },
     { 32815, "Edit Library > Instruments: the instrument library's editor is not built yet" },
-    { 37003, "Chords Window: the chord palette window is not built yet" },
 };
 
 int16_t g_holdTiming = 0;

@@ -356,7 +356,7 @@ private:
 TEST_F(VesAppTest, CommandsWaitingForTheirPieceAreDisabledWithAReasonUntilAPartAnswersThem)
 {
     // The library editors and the tool windows not built yet.
-    const UINT waiting[] = { 32812, 37003 };
+    const UINT waiting[] = { 32812 };
     ASSERT_TRUE(Start());
     apptest::Pump();
     ASSERT_GT(app->GetDocumentCount(), 0);
@@ -366,7 +366,7 @@ TEST_F(VesAppTest, CommandsWaitingForTheirPieceAreDisabledWithAReasonUntilAPartA
         EXPECT_GT(std::strlen(reason), 0u) << id;
         EXPECT_FALSE(Update(id).enabled) << id << ": " << reason;
     }
-    for (UINT id : { 32801u, 36204u, 36400u, 36401u, 36402u, 37001u, 37002u, 37004u, 37005u })
+    for (UINT id : { 32801u, 36204u, 36400u, 36401u, 36402u, 37001u, 37002u, 37003u, 37004u, 37005u })
         EXPECT_EQ(CVesApp::WaitingReason(id), nullptr) << id;
     // The allotment, chord, expression and instrument libraries' parts answer their Edit Library items.
     for (UINT id : { 32810u, 32811u, 32814u, 32815u })
@@ -374,7 +374,7 @@ TEST_F(VesAppTest, CommandsWaitingForTheirPieceAreDisabledWithAReasonUntilAPartA
     CloseApp();
 
     // Once a part answers a waiting command it is enabled and reaches the part.
-    for (UINT id : { 32812u, 37003u }) {
+    for (UINT id : { 32812u }) {
         int calls = 0;
         app = std::make_unique<CVesApp>();
         app->GetParts().Add(std::make_unique<AnsweringPart>(id, &calls));
