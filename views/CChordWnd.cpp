@@ -5,11 +5,10 @@
 #include "app/CMainToolBar.h"
 #include "app/CPreferences.h"
 #include "app/CurrentTool.h"
-#include "app/ModifierKeys.h"
 #include "edit/CChordTool.h"
-#include "foundation/InputState.h"
 #include "midi/TransportState.h"
 #include "platform/shell/SystemMetrics.h"
+#include "platform/win/Input.h"
 #include "views/CChordView.h"
 
 IMPLEMENT_DYNAMIC(CChordWnd, CStdWnd)
@@ -39,11 +38,15 @@ BOOL CChordWnd::CreatePalette()
     m_view = view;
     if (!m_header.CreateHeader(this))
         return FALSE;
-    for (UINT i = 0; i < m_panes.size(); ++i)
-        if (!m_panes[i].CreatePane(this, &m_header, CTonePane::kRootStep + i, kPaneRects[i], kPaneStarts[i]))
+    // The panes lie over the strip as its siblings, raised above it so that they show and take the clicks.
+    for (UINT i = 0; i < m_panes.size(); ++i) {
+        if (!m_panes[i].CreatePane(this, this, CTonePane::kRootStep + i, kPaneRects[i], kPaneStarts[i]))
             return FALSE;
+        m_panes[i].BringWindowToTop();
+    }
     RecalcLayout();
     ReloadChords();
+    FitToColumns();
     return TRUE;
 }
 
@@ -142,10 +145,10 @@ void CChordWnd::HideWnd()
 
 void CChordWnd::OnWndChar(UINT character, UINT)
 {
-    ReadModifierKeys();
+    // Shift as it was when the key was typed, not as it is now.
+    const bool shift = GetKeyState(VK_SHIFT) < 0;
     if (GetTransportState() != kTransportStopped || !IsWindowVisible())
         return;
-    const bool shift = GetModifierKeys().shift;
     const int key = std::toupper(static_cast<int>(character));
     if ((key >= 'A' && key <= 'G') || (key == 'H' && GetPreferences().IsGermanNames())) {
         const int step = key == 'H' ? CTonePane::kHCell : (key - 60) % 7;

@@ -22,11 +22,11 @@ constexpr int kLetterPoints = 12;
 constexpr int kGlyphPoints = 16;
 } // namespace
 
-BOOL CTonePane::CreatePane(CChordWnd* window, CWnd* strip, UINT id, const RECT& rect, int16_t selection)
+BOOL CTonePane::CreatePane(CChordWnd* window, CWnd* parent, UINT id, const RECT& rect, int16_t selection)
 {
     m_window = window;
     m_selection = selection;
-    return CreateButton(strip, rect, id, 0, kCellSpacing, rect.bottom - rect.top);
+    return CreateButton(parent, rect, id, 0, kCellSpacing, rect.bottom - rect.top);
 }
 
 int CTonePane::GetCellCount() const
@@ -97,7 +97,7 @@ void CTonePane::DrawPane(const RECT&)
                                                       : LoadCachedString(kLetterNames + static_cast<UINT>(cell));
             artist->DrawTextLeft(kCellSpacing * cell + 6, 15, letter.substr(0, 1).c_str());
         } else {
-            artist->SetFontSpec(FontSpec { GetDefaultFonts().music.face, kGlyphPoints, 0, 0 });
+            artist->SetScaledFontSpec(FontSpec { GetDefaultFonts().music.face, kGlyphPoints, 0, 0 });
             const bool sharp = cell == 0;
             artist->DrawSymbol(kCellSpacing * cell + 8, sharp ? 11 : 13, sharp ? kSharpGlyph : kFlatGlyph);
         }
