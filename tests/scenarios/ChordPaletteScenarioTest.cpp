@@ -37,15 +37,6 @@ constexpr int kFlat = 1;
 constexpr const char* kDefaultChords = "Chord Library (Times 14pt).lib";
 constexpr size_t kLibraryHeader = 44;
 
-fs::path ShippedLibrary(const char* name)
-{
-    for (fs::path dir = fs::canonical("/proc/self/exe").parent_path(); dir != dir.parent_path();
-         dir = dir.parent_path())
-        if (fs::exists(dir / "resources" / "libraries" / name))
-            return dir / "resources" / "libraries" / name;
-    return {};
-}
-
 // The chord code of the n-th entry of a chord library file that names its lowest tone as root (the grid's n-th
 // cell), judged by the file layout; 0 when there is none.
 uint16_t ListedChordCode(const Bytes& file, int n)

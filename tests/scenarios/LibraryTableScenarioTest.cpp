@@ -20,15 +20,6 @@ constexpr size_t kEntries = 18; // magic, version, the entry chunk's header
 constexpr size_t kInstrumentSize = 358;
 constexpr size_t kExpressionSize = 128;
 
-fs::path ShippedLibrary(const std::string& name)
-{
-    for (fs::path dir = fs::canonical("/proc/self/exe").parent_path(); dir != dir.parent_path();
-         dir = dir.parent_path())
-        if (fs::exists(dir / "resources" / "libraries" / name))
-            return dir / "resources" / "libraries" / name;
-    return {};
-}
-
 std::string NameOf(const Bytes& library, size_t entry)
 {
     const size_t at = kEntries + entry * kInstrumentSize + 4;

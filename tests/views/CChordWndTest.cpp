@@ -15,8 +15,6 @@
 #include "edit/CChordTool.h"
 #include "items/CSuffix.h"
 #include "midi/TransportState.h"
-#include "platform/app/CMDIFrameWnd.h"
-#include "platform/app/CWinApp.h"
 #include "platform/win/ScriptedInput.h"
 #include "score/CScore.h"
 #include "score/CVesDoc.h"
@@ -61,10 +59,8 @@ protected:
         savedChoice = CurrentChordChoice();
         savedTool = CurrentTool();
         UseLibrary(MakeLibrary(9));
-        app = std::make_unique<CWinApp>("Brevano Test");
-        main = new CMDIFrameWnd;
-        ASSERT_TRUE(main->Create(nullptr, "Main", WS_OVERLAPPEDWINDOW | WS_VISIBLE, CRect(0, 0, 1000, 700)));
-        app->m_pMainWnd = main;
+        host = std::make_unique<MainFrameScope>();
+        ASSERT_TRUE(host->IsMade());
         wnd = new CChordWnd;
         ASSERT_TRUE(wnd->CreatePalette());
         view = wnd->GetView();
@@ -80,10 +76,7 @@ protected:
     void TearDown() override
     {
         CVesDoc::SetToolWindowNotifier({});
-        if (IsWindow(main->m_hWnd))
-            main->DestroyWindow();
-        app->m_pMainWnd = nullptr;
-        app.reset();
+        host.reset();
         doc.reset();
         SetLibrary(LibraryKind::kChord, nullptr);
         library.reset();
@@ -153,8 +146,7 @@ protected:
     }
 
     std::unique_ptr<CChordLib> library;
-    std::unique_ptr<CWinApp> app;
-    CMDIFrameWnd* main { nullptr };
+    std::unique_ptr<MainFrameScope> host;
     CChordWnd* wnd { nullptr };
     CChordView* view { nullptr };
     std::unique_ptr<CVesDoc> doc;
