@@ -3,6 +3,7 @@
 #include "InstrMgr/CChordLib.h"
 #include "draw/CArtist.h"
 #include "draw/DrawContext.h"
+#include "draw/DrawHelpers.h"
 #include "edit/CChordTool.h"
 #include "foundation/ResString.h"
 #include "platform/gdi/CDC.h"
@@ -18,7 +19,18 @@ constexpr POINT kSymbolAt { 298, 34 };
 BOOL CChordHeader::CreateHeader(CChordWnd* window)
 {
     m_window = window;
-    return CreateButton(window, kStrip, 0, 0, 16, 16);
+    return Create(window, 0, kStrip);
+}
+
+void CChordHeader::DrawPane(const RECT&)
+{
+    if (CDC* dc = GetDrawDC()) {
+        RECT client {};
+        GetClientRect(&client);
+        dc->FillSolidRect(&client, GetSysColor(COLOR_BTNFACE));
+        DrawEdgeRect(client, false);
+    }
+    DrawFace();
 }
 
 void CChordHeader::RedrawNameBox()

@@ -38,12 +38,9 @@ BOOL CChordWnd::CreatePalette()
     m_view = view;
     if (!m_header.CreateHeader(this))
         return FALSE;
-    // The panes lie over the strip as its siblings, raised above it so that they show and take the clicks.
-    for (UINT i = 0; i < m_panes.size(); ++i) {
-        if (!m_panes[i].CreatePane(this, this, CTonePane::kRootStep + i, kPaneRects[i], kPaneStarts[i]))
+    for (UINT i = 0; i < m_panes.size(); ++i)
+        if (!m_panes[i].CreatePane(this, &m_header, CTonePane::kRootStep + i, kPaneRects[i], kPaneStarts[i]))
             return FALSE;
-        m_panes[i].BringWindowToTop();
-    }
     RecalcLayout();
     ReloadChords();
     FitToColumns();

@@ -24,7 +24,7 @@ public:
 
     CTonePane() = default;
 
-    // The pane in `parent` (over the window's strip) with its control id and first selection.
+    // The pane in the window's strip with its control id and first selection.
     BOOL CreatePane(CChordWnd* window, CWnd* parent, UINT id, const RECT& rect, int16_t selection);
     // Chooses an entry as the rules of the pane say; with redraw the cells that change are repainted.
     void SetSelection(int16_t entry, BOOL redraw);

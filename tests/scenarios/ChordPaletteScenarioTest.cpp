@@ -93,6 +93,13 @@ TEST(ChordPaletteScenario, AChordChosenByMouseAndKeysIsPlacedWithTheChordTool_Is
                                 tones.push_back(children[j]);
                         }
                     }
+                    // The strip is a pane too; the letter and accidental panes lie inside it.
+                    int deepest = 0;
+                    for (const Control& c : tones)
+                        deepest = std::max(deepest, c.depth);
+                    tones.erase(std::remove_if(tones.begin(), tones.end(),
+                                               [&](const Control& c) { return c.depth < deepest; }),
+                                tones.end());
                     return grid.has_value() && tones.size() == 4;
                 },
                 kReaction, "the chord palette's grid and strip"));
@@ -138,6 +145,16 @@ TEST(ChordPaletteScenario, AChordChosenByMouseAndKeysIsPlacedWithTheChordTool_Is
                 },
                 "the root's flat"));
             ASSERT_TRUE(changes(strip, [&] { screen.Type("B"); }, "B chosen as the bass"));
+            // The picture once the strip has finished painting: two looks in a row alike.
+            Picture last = person.Look(strip);
+            screen.WaitUntil(
+                [&] {
+                    const Picture now = person.Look(strip);
+                    const bool same = now == last;
+                    last = now;
+                    return same;
+                },
+                kReaction, "the strip to settle");
             EXPECT_TRUE(person.SaveFrameShot("scenario-chord-palette.png"));
 
             // The chord tool is current: a click above a staff the palette leaves in sight places the chord symbol.
