@@ -1,3 +1,4 @@
+#include <array>
 #include "app/CVesApp.h"
 
 #include <algorithm>
@@ -142,13 +143,7 @@ struct WaitingCommand {
     UINT id;
     const char* reason;
 };
-constexpr WaitingCommand kWaitingCommands[] = {
-    { 32810, "Edit Library > Allotment: the allotment table's editor is not built yet" },
-    { 32812, "Edit Library > Drum Map: the drum map library and its dialog are not built yet" },
-    { 32814, "Edit Library > Expressions: the expression library's editor is not built yet" },
-    { 32815, "Edit Library > Instruments: the instrument library's editor is not built yet" },
-    { 37003, "Chords Window: the chord palette window is not built yet" },
-};
+constexpr std::array<WaitingCommand, 0> kWaitingCommands {};
 
 int16_t g_holdTiming = 0;
 

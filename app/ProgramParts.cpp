@@ -18,6 +18,7 @@
 #include "platform/app/CFrameWnd.h"
 #include "platform/win/Window.h"
 #include "score/CVesDoc.h"
+#include "views/CChordWnd.h"
 #include "views/CGraphicWindow.h"
 #include "views/CTrackWnd.h"
 
@@ -187,16 +188,19 @@ private:
     CGraphicWindow m_window;
 };
 
-// The track list: made hidden at start-up, given the active score, shown and checked by its Window command and
-// told the document's hints for tool-window kind 4. The window deletes itself when it is destroyed (with the main
-// frame or here), so it is looked at only while its window lives.
-class CTracksPart : public CShellPart {
+// A tool window of the program's own kind: made hidden at start-up, given the active score, shown and checked by
+// its Window command and told the document's hints for its kind of tool window. The window deletes itself when it
+// is destroyed (with the main frame or here), so it is looked at only while its window lives.
+template <class Window>
+class CStdWndPart : public CShellPart {
 public:
-    const char* GetName() const override { return kTracksPartName; }
+    using Make = BOOL (Window::*)();
+    CStdWndPart(const char* name, int kind, Make make) : m_name(name), m_kind(kind), m_make(make) {}
+    const char* GetName() const override { return m_name; }
     BOOL Create(CFrameWnd*) override
     {
-        auto* window = new CTrackWnd;
-        if (!window->CreateTrackList()) {
+        auto* window = new Window;
+        if (!(window->*m_make)()) {
             if (window->m_hWnd != nullptr)
                 window->DestroyWindow();
             else
@@ -209,47 +213,50 @@ public:
     }
     void SetDocument(CVesDoc* doc) override
     {
-        if (CTrackWnd* window = Window())
+        if (Window* window = Live())
             window->SetDocument(doc);
     }
     void OnToolWindowHint(int kind, int hint) override
     {
-        if (CTrackWnd* window = Window(); window != nullptr && kind == CVesDoc::kTrackWindow)
+        if (Window* window = Live(); window != nullptr && kind == m_kind)
             window->Refresh(hint);
     }
     void OnLastDocumentClosed() override { Hide(); }
     void Hide() override
     {
-        if (CTrackWnd* window = Window(); window != nullptr && window->IsWindowVisible())
+        if (Window* window = Live(); window != nullptr && window->IsWindowVisible())
             window->HideWnd();
     }
     void Destroy() override
     {
-        if (CTrackWnd* window = Window())
+        if (Window* window = Live())
             window->DestroyWindow();
         m_window = nullptr;
         m_hwnd = nullptr;
     }
     BOOL OnCommand(UINT id) override
     {
-        CTrackWnd* window = Window();
-        if (id != CTrackWnd::kShowCommand || window == nullptr)
+        Window* window = Live();
+        if (id != Window::kShowCommand || window == nullptr)
             return FALSE;
         window->ShowWnd();
         return TRUE;
     }
     int IsCommandChecked(UINT id) const override
     {
-        CTrackWnd* window = Window();
-        if (id != CTrackWnd::kShowCommand || window == nullptr)
+        Window* window = Live();
+        if (id != Window::kShowCommand || window == nullptr)
             return -1;
         return window->IsWindowVisible() ? 1 : 0;
     }
 
 private:
-    CTrackWnd* Window() const { return m_window != nullptr && ::IsWindow(m_hwnd) ? m_window : nullptr; }
+    Window* Live() const { return m_window != nullptr && ::IsWindow(m_hwnd) ? m_window : nullptr; }
 
-    CTrackWnd* m_window { nullptr };
+    const char* m_name;
+    int m_kind;
+    Make m_make;
+    Window* m_window { nullptr };
     HWND m_hwnd { nullptr };
 };
 
@@ -273,5 +280,8 @@ void AddProgramParts(CShellParts& parts)
     parts.Add(std::make_unique<CInsertPalettePart>());
     parts.Add(std::make_unique<CStepInputPart>());
     parts.Add(std::make_unique<CGraphicWindowPart>());
-    parts.Add(std::make_unique<CTracksPart>());
+    parts.Add(std::make_unique<CStdWndPart<CTrackWnd>>(kTracksPartName, CVesDoc::kTrackWindow,
+                                                       &CTrackWnd::CreateTrackList));
+    parts.Add(std::make_unique<CStdWndPart<CChordWnd>>(kChordsPartName, CVesDoc::kChordWindow,
+                                                       &CChordWnd::CreatePalette));
 }

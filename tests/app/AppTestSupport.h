@@ -19,6 +19,8 @@
 #include "draw/CArtist.h"
 #include "foundation/EmbeddedResources.h"
 #include "foundation/ResString.h"
+#include "platform/app/CMDIFrameWnd.h"
+#include "platform/app/CWinApp.h"
 #include "platform/app/CWnd.h"
 #include "platform/dlg/ResourceFiles.h"
 #include "platform/gdi/GdiObjects.h"
@@ -141,6 +143,34 @@ protected:
 
     CArtist m_artist;
     CArtist* m_previousArtist { nullptr };
+};
+
+// The application object and a visible MDI main frame (0, 0)-(1000, 700), in which the tool windows are made; the
+// frame, with every window inside it, goes when the scope ends.
+class MainFrameScope {
+public:
+    MainFrameScope() : m_frame(new CMDIFrameWnd)
+    {
+        if (m_frame->Create(nullptr, "Main", WS_OVERLAPPEDWINDOW | WS_VISIBLE, CRect(0, 0, 1000, 700)))
+            m_app.m_pMainWnd = m_frame;
+    }
+    ~MainFrameScope()
+    {
+        if (IsWindow(m_frame->m_hWnd))
+            m_frame->DestroyWindow();
+        else
+            delete m_frame;
+        m_app.m_pMainWnd = nullptr;
+    }
+    MainFrameScope(const MainFrameScope&) = delete;
+    MainFrameScope& operator=(const MainFrameScope&) = delete;
+
+    bool IsMade() const { return m_app.m_pMainWnd != nullptr; }
+    CMDIFrameWnd* Frame() const { return m_frame; }
+
+private:
+    CWinApp m_app { "Brevano Test" };
+    CMDIFrameWnd* m_frame;
 };
 
 } // namespace apptest

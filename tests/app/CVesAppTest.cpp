@@ -334,58 +334,18 @@ TEST_F(VesAppTest, TransportAndMissingScoreDisableTheirCommands)
     EXPECT_FALSE(Update(36601).enabled);
 }
 
-// A part that answers one application command, as a library editor or a tool window does once it is built.
-class AnsweringPart : public CShellPart {
-public:
-    AnsweringPart(UINT id, int* calls) : m_id(id), m_calls(calls) {}
-    const char* GetName() const override { return "answering"; }
-    BOOL OnCommand(UINT id) override
-    {
-        if (id != m_id)
-            return FALSE;
-        ++*m_calls;
-        return TRUE;
-    }
-    int IsCommandChecked(UINT id) const override { return id == m_id ? 0 : -1; }
-
-private:
-    UINT m_id;
-    int* m_calls;
-};
-
-TEST_F(VesAppTest, CommandsWaitingForTheirPieceAreDisabledWithAReasonUntilAPartAnswersThem)
+TEST_F(VesAppTest, EveryToolWindowAndLibraryEditorIsEnabledWithNothingWaiting)
 {
-    // The tool windows not built yet.
-    const UINT waiting[] = { 37003 };
     ASSERT_TRUE(Start());
     apptest::Pump();
     ASSERT_GT(app->GetDocumentCount(), 0);
-    for (UINT id : waiting) {
-        const char* reason = CVesApp::WaitingReason(id);
-        ASSERT_NE(reason, nullptr) << id;
-        EXPECT_GT(std::strlen(reason), 0u) << id;
-        EXPECT_FALSE(Update(id).enabled) << id << ": " << reason;
-    }
-    for (UINT id : { 32801u, 36204u, 36400u, 36401u, 36402u, 37001u, 37002u, 37004u, 37005u })
+    for (UINT id : { 32801u, 32810u, 32811u, 32812u, 32814u, 32815u, 36204u, 36400u, 36401u, 36402u, 37001u, 37002u,
+                     37003u, 37004u, 37005u })
         EXPECT_EQ(CVesApp::WaitingReason(id), nullptr) << id;
     // The allotment, chord, drum map, expression and instrument libraries' parts answer their Edit Library items.
     for (UINT id : { 32810u, 32811u, 32812u, 32814u, 32815u })
         EXPECT_TRUE(Update(id).enabled) << id;
     CloseApp();
-
-    // Once a part answers a waiting command it is enabled and reaches the part.
-    for (UINT id : { 37003u }) {
-        int calls = 0;
-        app = std::make_unique<CVesApp>();
-        app->GetParts().Add(std::make_unique<AnsweringPart>(id, &calls));
-        app->m_arguments = {};
-        ASSERT_TRUE(app->InitInstance());
-        apptest::Pump();
-        EXPECT_TRUE(Update(id).enabled) << id;
-        app->DoCommand(id);
-        EXPECT_EQ(calls, 1) << id;
-        CloseApp();
-    }
 }
 
 TEST_F(VesAppTest, LibraryFilesGoToTheLibraryOfTheirMagic)

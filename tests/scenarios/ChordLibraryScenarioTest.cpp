@@ -19,11 +19,7 @@ namespace {
 
 fs::path ShippedChordLibrary()
 {
-    for (fs::path dir = fs::canonical("/proc/self/exe").parent_path(); dir != dir.parent_path();
-         dir = dir.parent_path())
-        if (fs::exists(dir / "resources" / "libraries" / "Chord Library (Arial 12pt).lib"))
-            return dir / "resources" / "libraries" / "Chord Library (Arial 12pt).lib";
-    return {};
+    return ShippedLibrary("Chord Library (Arial 12pt).lib");
 }
 
 TEST(ChordLibraryScenario, AChordLibraryLoadsFromTheMenuAndOneWithABrokenSuffixIsRefused)

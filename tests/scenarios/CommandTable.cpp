@@ -141,7 +141,7 @@ const std::vector<CommandRow> kRows = {
     { 37007, 37007, S::None, O::Window, "Guitar" },
     { 37008, 37008, S::None, O::Window, "Graphics" },
     { 37001, 37001, S::None, O::Window, "Track List : " },
-    { 37003, 37003, S::None, O::Disabled, "the chord palette window is not built yet" },
+    { 37003, 37003, S::None, O::Window, "Chord Input" },
     // Help
     { 57667, 57667, S::None, O::Window, "" },
     { 57664, 57664, S::None, O::Dialog, "About Brevano" },

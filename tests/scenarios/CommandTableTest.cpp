@@ -564,16 +564,33 @@ private:
     std::optional<TopWindow> NewWindow(const std::set<uint64_t>& before, const std::string& title, Bound bound)
     {
         std::optional<TopWindow> found;
+        m_screen.WaitUntil([&] { return (found = FindNewWindow(before, title)).has_value(); }, bound,
+                           "a window titled \"" + title + "\"");
+        return found;
+    }
+    std::optional<TopWindow> FindNewWindow(const std::set<uint64_t>& before, const std::string& title)
+    {
+        // A tool tip shows under a pointer resting on a button: no window the row opened.
+        for (const TopWindow& w : m_screen.TopWindows())
+            if (!before.count(w.id) && w.className != "QMenu" && w.className != "ToolTipWindow" &&
+                (title.empty() || w.title.find(title) != std::string::npos || w.className == title))
+                return w;
+        return std::nullopt;
+    }
+
+    // A new window titled `title`, or a child of the frame whose caption begins with it (`inside` then set).
+    std::optional<TopWindow> NewWindowOrChild(const std::set<uint64_t>& before, const std::string& title, bool* inside)
+    {
+        std::optional<TopWindow> found;
         m_screen.WaitUntil(
             [&] {
-                // A tool tip shows under a pointer resting on a button: no window the row opened.
-                for (const TopWindow& w : m_screen.TopWindows())
-                    if (!before.count(w.id) && w.className != "QMenu" && w.className != "ToolTipWindow" &&
-                        (title.empty() || w.title.find(title) != std::string::npos || w.className == title))
-                        return (found = w).has_value();
-                return false;
+                if (const std::optional<TopWindow> frame = m_person.Frame())
+                    for (const Control& w : m_screen.Children(frame->id))
+                        if (w.text.rfind(title, 0) == 0)
+                            return *inside = true;
+                return (found = FindNewWindow(before, title)).has_value();
             },
-            bound, "a window titled \"" + title + "\"");
+            kReaction, "a window titled \"" + title + "\"");
         return found;
     }
 
@@ -866,6 +883,17 @@ private:
                            kReaction, std::string("the score window ") + row.note)
                            ? std::string()
                            : std::string("no score window \"") + row.note + "\" showed";
+            // A tool window made inside the frame (the chord palette) shows among the frame's children; the score's
+            // window comes back to the front as above.
+            if (const std::string note = row.note; !note.empty()) {
+                bool inside = false;
+                const std::optional<TopWindow> window = NewWindowOrChild(before, note, &inside);
+                if (inside)
+                    m_screen.Key("Ctrl+F6");
+                else if (window)
+                    m_known.insert(window->id);
+                return window || inside ? std::string() : std::string("no window \"") + note + "\" showed";
+            }
             const std::optional<TopWindow> window = NewWindow(before, row.note, kReaction);
             if (!window)
                 return std::string("no window \"") + row.note + "\" showed";

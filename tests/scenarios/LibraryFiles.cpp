@@ -22,6 +22,15 @@ void WriteBytes(const fs::path& path, const Bytes& bytes)
         .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
 }
 
+fs::path ShippedLibrary(const std::string& name)
+{
+    for (fs::path dir = fs::canonical("/proc/self/exe").parent_path(); dir != dir.parent_path();
+         dir = dir.parent_path())
+        if (fs::exists(dir / "resources" / "libraries" / name))
+            return dir / "resources" / "libraries" / name;
+    return {};
+}
+
 fs::path UserLibraries(const fs::path& folder)
 {
     const fs::path libraries = folder / "data" / "brevano" / "Libraries";

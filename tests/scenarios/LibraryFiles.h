@@ -1,6 +1,7 @@
 #pragma once
-// What the library scenarios share: library files' bytes read and written, the user's library folder of a run
-// prepared, File > Load Library... and the library tables of File > Edit Library as a person uses them.
+// What the library scenarios share: library files' bytes read and written, the shipped library files found, the
+// user's library folder of a run prepared, File > Load Library... and the library tables of File > Edit Library as a
+// person uses them.
 #include <filesystem>
 #include <functional>
 #include <optional>
@@ -15,6 +16,9 @@ using Bytes = std::vector<unsigned char>;
 
 Bytes ReadBytes(const std::filesystem::path& path);
 void WriteBytes(const std::filesystem::path& path, const Bytes& bytes);
+// A library file shipped with the program's sources (resources/libraries), found above the test program; empty
+// when there is none.
+std::filesystem::path ShippedLibrary(const std::string& name);
 // The user's library folder of a run in `folder` (the one the program reads first and saves to), made.
 std::filesystem::path UserLibraries(const std::filesystem::path& folder);
 // File > Load Library..., the file's name typed into the dialog, which opens in the user's library folder.

@@ -40,10 +40,8 @@ protected:
         AppTest::SetUp();
         SetMessageBoxResponder([](const MessageBoxRequest&) { return IDOK; });
         CTrackView::ResetColumns();
-        app = std::make_unique<CWinApp>("Brevano Test");
-        main = new CMDIFrameWnd;
-        ASSERT_TRUE(main->Create(nullptr, "Main", WS_OVERLAPPEDWINDOW | WS_VISIBLE, CRect(0, 0, 1000, 700)));
-        app->m_pMainWnd = main;
+        host = std::make_unique<MainFrameScope>();
+        ASSERT_TRUE(host->IsMade());
         wnd = new CTrackWnd;
         ASSERT_TRUE(wnd->CreateTrackList());
         view = wnd->GetView();
@@ -68,10 +66,7 @@ protected:
         EndActiveNumeric();
         SetPickerMenuRunner(previousRunner);
         CVesDoc::SetToolWindowNotifier({});
-        if (IsWindow(main->m_hWnd))
-            main->DestroyWindow();
-        app->m_pMainWnd = nullptr;
-        app.reset();
+        host.reset();
         doc.reset();
         SetDialogResponder({});
         SetMessageBoxResponder({});
@@ -166,8 +161,7 @@ protected:
             std::count_if(hints.begin(), hints.end(), [&](auto h) { return h.first == kind && h.second == hint; }));
     }
 
-    std::unique_ptr<CWinApp> app;
-    CMDIFrameWnd* main { nullptr };
+    std::unique_ptr<MainFrameScope> host;
     CTrackWnd* wnd { nullptr };
     CTrackView* view { nullptr };
     std::unique_ptr<CVesDoc> doc;

@@ -1,0 +1,204 @@
+// The chord palette as a person uses it: Window > Chords Window shows it, a chord kind is clicked in its grid and
+// the next one taken with "]", the root typed as a letter, its flat clicked, the bass typed with Shift; the chord
+// tool is then current and a click above the staff places that chord symbol, which the saved score holds and Undo
+// takes away again.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "items/ChordRecord.h"
+#include "items/SuffixRecord.h"
+#include "platform/core/LittleEndian.h"
+#include "score/ItemTypes.h"
+#include "tests/scenarios/LibraryFiles.h"
+#include "tests/scenarios/RunScenario.h"
+#include "tests/scenarios/SavedNotes.h"
+
+namespace fs = std::filesystem;
+
+namespace scenario {
+namespace {
+
+// The grid's view is the window's first pane; its cells are 100 x 60.
+constexpr int kPaneId = 0xE900;
+constexpr int kCellWidth = 100;
+constexpr int kCellHeight = 60;
+// Letter and accidental cells of the strip's panes are 22 pixels apart.
+constexpr int kToneCell = 22;
+constexpr int kRootAccidentals = 2;
+constexpr int kFlat = 1;
+// The library the program reads at start-up when the user's folder holds it.
+constexpr const char* kDefaultChords = "Chord Library (Times 14pt).lib";
+constexpr size_t kLibraryHeader = 44;
+
+// The chord code of the n-th entry of a chord library file that names its lowest tone as root (the grid's n-th
+// cell), judged by the file layout; 0 when there is none.
+uint16_t ListedChordCode(const Bytes& file, int n)
+{
+    size_t at = kLibraryHeader;
+    while (at + SuffixRecord::kElements <= file.size()) {
+        const size_t size = LoadU16(file.data() + at);
+        if (size < SuffixRecord::kElements || at + size > file.size())
+            return 0;
+        if (file[at + SuffixRecord::kRootOffset] % 12 == 0 && n-- == 0)
+            return LoadU16(file.data() + at + SuffixRecord::kCode);
+        at += size;
+    }
+    return 0;
+}
+
+TEST(ChordPaletteScenario, AChordChosenByMouseAndKeysIsPlacedWithTheChordTool_IsSavedAndUndoTakesItAway)
+{
+    const fs::path shipped = ShippedLibrary(kDefaultChords);
+    ASSERT_FALSE(shipped.empty());
+    const Bytes chords = ReadBytes(shipped);
+    fs::path placed;
+    fs::path undone;
+    const ScenarioRun run = RunScenario(
+        {},
+        [&](Person& person) {
+            driver::ScenarioDriver& screen = person.Screen();
+            std::vector<Control> panes;
+            ASSERT_TRUE(screen.WaitUntil([&] { return (panes = person.PagePanes()).size() == 1; }, kReaction,
+                                         "the first score's page"));
+            const Control page = panes.front();
+            ASSERT_TRUE(person.WaitForFirstStaff(page));
+            ASSERT_TRUE(person.ChooseMenu({ "Window", "Chords Window" }));
+
+            // The window's grid and the four panes of its strip, found among the window's own children.
+            std::optional<Control> window, grid;
+            std::vector<Control> tones;
+            ASSERT_TRUE(screen.WaitUntil(
+                [&] {
+                    grid.reset();
+                    tones.clear();
+                    const std::optional<TopWindow> frame = person.Frame();
+                    if (!frame)
+                        return false;
+                    const std::vector<Control> children = screen.Children(frame->id);
+                    for (size_t i = 0; i < children.size(); ++i) {
+                        if (children[i].text.rfind("Chord Input", 0) != 0)
+                            continue;
+                        window = children[i];
+                        for (size_t j = i + 1; j < children.size() && children[j].depth > children[i].depth; ++j) {
+                            if (children[j].id == kPaneId)
+                                grid = children[j];
+                            else if (children[j].text == "Pane")
+                                tones.push_back(children[j]);
+                        }
+                    }
+                    // The strip is a pane too; the letter and accidental panes lie inside it.
+                    int deepest = 0;
+                    for (const Control& c : tones)
+                        deepest = std::max(deepest, c.depth);
+                    tones.erase(std::remove_if(tones.begin(), tones.end(),
+                                               [&](const Control& c) { return c.depth < deepest; }),
+                                tones.end());
+                    return grid.has_value() && tones.size() == 4;
+                },
+                kReaction, "the chord palette's grid and strip"));
+            // Root letters, bass letters, root accidentals, bass accidentals: left to right, then top to bottom.
+            std::sort(tones.begin(), tones.end(), [](const Control& a, const Control& b) {
+                return a.rect.left != b.rect.left ? a.rect.left < b.rect.left : a.rect.top < b.rect.top;
+            });
+            const auto toneCell = [&](int pane, int cell) {
+                return std::pair { tones[static_cast<size_t>(pane)].rect.left + kToneCell * cell + kToneCell / 2,
+                                   (tones[static_cast<size_t>(pane)].rect.top + tones[static_cast<size_t>(pane)].rect.bottom) / 2 };
+            };
+            const auto gridCell = [&](int column) {
+                return ScreenRect { grid->rect.left + kCellWidth * column + 4, grid->rect.top + 4,
+                                    grid->rect.left + kCellWidth * column + kCellWidth - 4,
+                                    grid->rect.top + kCellHeight - 4 };
+            };
+            const auto changes = [&](const ScreenRect& area, const std::function<void()>& step, const char* what) {
+                const Picture before = person.Look(area);
+                step();
+                if (screen.WaitUntil([&] { return !(person.Look(area) == before); }, kReaction, what))
+                    return true;
+                person.SaveFrameShot("scenario-chord-palette-stuck.png");
+                return false;
+            };
+            const ScreenRect strip { tones[0].rect.left, tones[0].rect.top, grid->rect.right, tones[3].rect.bottom };
+
+            // The third chord clicked, then the fourth taken by key.
+            ASSERT_TRUE(changes(
+                gridCell(2),
+                [&] {
+                    const ScreenRect cell = gridCell(2);
+                    screen.Click((cell.left + cell.right) / 2, (cell.top + cell.bottom) / 2);
+                },
+                "the clicked chord shown chosen"));
+            ASSERT_TRUE(changes(gridCell(3), [&] { screen.Type("]"); }, "the next chord shown chosen"));
+            // G for the root by key, its flat by a click, B for the bass with Shift.
+            ASSERT_TRUE(changes(strip, [&] { screen.Type("g"); }, "G chosen as the root"));
+            ASSERT_TRUE(changes(
+                strip,
+                [&] {
+                    const auto [x, y] = toneCell(kRootAccidentals, kFlat);
+                    screen.Click(x, y);
+                },
+                "the root's flat"));
+            ASSERT_TRUE(changes(strip, [&] { screen.Type("B"); }, "B chosen as the bass"));
+            // The picture once the strip has finished painting: two looks in a row alike.
+            Picture last = person.Look(strip);
+            screen.WaitUntil(
+                [&] {
+                    const Picture now = person.Look(strip);
+                    const bool same = now == last;
+                    last = now;
+                    return same;
+                },
+                kReaction, "the strip to settle");
+            EXPECT_TRUE(person.SaveFrameShot("scenario-chord-palette.png"));
+
+            // The chord tool is current: a click above a staff the palette leaves in sight places the chord symbol.
+            const ScreenRect below { page.rect.left, window->rect.bottom + 30, page.rect.right, page.rect.bottom };
+            const std::optional<StaffOnScreen> staff = FirstStaff(person.Look(below), below);
+            int left = 0, right = 0;
+            ASSERT_TRUE(staff && staff->MeasureBeforeLast(&left, &right)) << "a staff below the palette";
+            // The score's window is brought forward by a click on its page first, as with any window behind another.
+            ASSERT_TRUE(changes(
+                page.rect, [&] { screen.Click(page.rect.left + 10, page.rect.bottom - 10); },
+                "the score's window in front of the palette"));
+            const Picture before = person.Look(page.rect);
+            screen.Click((left + right) / 2, staff->lineRows[0] - 2 * staff->Space());
+            ASSERT_TRUE(screen.WaitUntil([&] { return person.Look(page.rect) != before; }, kReaction,
+                                         "the chord symbol on the page"));
+            ASSERT_TRUE(screen.WaitUntil(
+                [&] { return person.Frame() && person.Frame()->title.find('*') != std::string::npos; }, kReaction,
+                "the score to show it was changed"));
+            placed = person.SaveAs("with-chord");
+            ASSERT_TRUE(person.ChooseMenu({ "Edit", "Undo*" }));
+            ASSERT_TRUE(screen.WaitUntil([&] { return person.Look(page.rect) == before; }, kReaction,
+                                         "the page as it was before the chord symbol"));
+            undone = person.SaveAs("after-undo");
+        },
+        [&](const fs::path& folder) { WriteBytes(UserLibraries(folder) / kDefaultChords, chords); });
+    EXPECT_EQ(run.exitCode, 0);
+    EXPECT_TRUE(run.exitedByMenu);
+    ASSERT_FALSE(placed.empty());
+    ASSERT_FALSE(undone.empty());
+    const std::vector<std::vector<uint8_t>> symbols = SavedTrackItems(placed, kChordItem);
+    ASSERT_EQ(symbols.size(), 1u) << "one chord symbol in " << placed;
+    const std::vector<uint8_t>& symbol = symbols.front();
+    ASSERT_GE(symbol.size(), static_cast<size_t>(ChordRecord::kStoredSize));
+    const uint16_t expected = ListedChordCode(chords, 3);
+    ASSERT_NE(expected, 0);
+    EXPECT_EQ(LoadU16(symbol.data() + ChordRecord::kEntry), expected);
+    EXPECT_EQ(symbol[ChordRecord::kRootStep], 4) << "G";
+    EXPECT_EQ(symbol[ChordRecord::kBassStep], 6) << "B";
+    const uint8_t bits = symbol[ChordRecord::kBits];
+    EXPECT_TRUE(bits & ChordRecord::kHasBass);
+    EXPECT_EQ((bits >> ChordRecord::kRootAccShift) & 7, 2) << "a flat root";
+    EXPECT_EQ((bits >> ChordRecord::kBassAccShift) & 7, 0) << "a plain bass";
+    EXPECT_TRUE(SavedTrackItems(undone, kChordItem).empty()) << "Undo leaves no chord symbol in " << undone;
+}
+
+} // namespace
+} // namespace scenario

@@ -1,0 +1,204 @@
+#include "views/CChordWnd.h"
+
+#include <cctype>
+
+#include "app/CMainToolBar.h"
+#include "app/CPreferences.h"
+#include "app/CurrentTool.h"
+#include "edit/CChordTool.h"
+#include "midi/TransportState.h"
+#include "platform/shell/SystemMetrics.h"
+#include "platform/win/Input.h"
+#include "views/CChordView.h"
+
+IMPLEMENT_DYNAMIC(CChordWnd, CStdWnd)
+
+namespace {
+constexpr RECT kPlacement { 30, 100, 630, 370 };
+constexpr RECT kPaneRects[4] { { 54, 6, 231, 28 }, { 54, 30, 231, 52 }, { 239, 6, 283, 28 }, { 239, 30, 283, 52 } };
+constexpr int16_t kPaneStarts[4] { 0, CTonePane::kNone, CTonePane::kNone, CTonePane::kNone };
+constexpr int16_t kSharp = 0, kFlat = 1;
+constexpr int kStepB = 6;
+} // namespace
+
+CChordWnd::CChordWnd() = default;
+
+CChordWnd::~CChordWnd() = default;
+
+BOOL CChordWnd::CreatePalette()
+{
+    if (!CreateWnd(kTitleString, 0, kPlacement))
+        return FALSE;
+    // The frame owns its child windows: the grid is deleted with its window.
+    auto* view = new CChordView;
+    if (!view->CreateView(this, kHeaderHeight)) {
+        delete view;
+        return FALSE;
+    }
+    m_view = view;
+    if (!m_header.CreateHeader(this))
+        return FALSE;
+    for (UINT i = 0; i < m_panes.size(); ++i)
+        if (!m_panes[i].CreatePane(this, &m_header, CTonePane::kRootStep + i, kPaneRects[i], kPaneStarts[i]))
+            return FALSE;
+    RecalcLayout();
+    ReloadChords();
+    FitToColumns();
+    return TRUE;
+}
+
+void CChordWnd::SetDocument(CVesDoc* doc)
+{
+    if (m_view != nullptr)
+        m_view->SetDocument(doc);
+}
+
+void CChordWnd::Refresh(int hint)
+{
+    switch (hint) {
+    case kHintRebuild:
+        Invalidate(TRUE);
+        FitToColumns();
+        if (m_view != nullptr)
+            m_view->RecalcGrid();
+        InitPlacement();
+        break;
+    case kHintNameBox:
+        m_header.RedrawNameBox();
+        break;
+    default:
+        break;
+    }
+}
+
+void CChordWnd::ReloadChords()
+{
+    if (m_view != nullptr)
+        m_view->RecalcGrid();
+    InitPlacement();
+}
+
+void CChordWnd::StoreSelection()
+{
+    const bool german = GetPreferences().IsGermanNames();
+    ChordChoice& choice = CurrentChordChoice();
+    // The root from its two panes, then the bass from its own.
+    for (UINT stepId : { CTonePane::kRootStep, CTonePane::kBassStep }) {
+        CTonePane& stepPane = GetPane(stepId);
+        CTonePane& accidentalPane = GetPane(stepId + 2);
+        int step = stepPane.GetSelection();
+        int accidental = accidentalPane.GetSelection() + 1;
+        if (step == CTonePane::kHCell) {
+            if (!german)
+                stepPane.SetSelection(kStepB, FALSE);
+            step = kStepB;
+            if (accidental == 2) {
+                accidentalPane.ClearSelection(TRUE);
+                accidental = 0;
+            }
+        } else if (step == kStepB && german) {
+            // A German B is B flat.
+            if (accidentalPane.GetSelection() != CTonePane::kNone)
+                accidentalPane.ClearSelection(TRUE);
+            accidental = 2;
+        }
+        if (stepId == CTonePane::kRootStep) {
+            choice.rootStep = static_cast<BYTE>(step < 0 ? 0 : step);
+            choice.rootAccidental = static_cast<BYTE>(accidental);
+        } else {
+            choice.hasBass = step >= 0;
+            choice.bassStep = static_cast<BYTE>(step < 0 ? 0 : step);
+            choice.bassAccidental = static_cast<BYTE>(choice.hasBass ? accidental : 0);
+        }
+    }
+    choice.entry = static_cast<int16_t>(m_view != nullptr ? m_view->GetSelectedChordCode() : 0);
+}
+
+void CChordWnd::AfterChoice()
+{
+    TheMainToolBar().SetCurrentTool(kToolChords);
+    StoreSelection();
+    Refresh(kHintNameBox);
+}
+
+void CChordWnd::ChooseInPane(CTonePane& pane, int16_t cell)
+{
+    pane.SetSelection(cell, TRUE);
+    AfterChoice();
+    if (m_view != nullptr)
+        m_view->SetFocus();
+}
+
+void CChordWnd::ShowWnd()
+{
+    ReloadChords();
+    CStdWnd::ShowWnd();
+}
+
+void CChordWnd::HideWnd()
+{
+    CStdWnd::HideWnd();
+}
+
+void CChordWnd::OnWndChar(UINT character, UINT)
+{
+    // Shift as it was when the key was typed, not as it is now.
+    const bool shift = GetKeyState(VK_SHIFT) < 0;
+    if (GetTransportState() != kTransportStopped || !IsWindowVisible())
+        return;
+    const int key = std::toupper(static_cast<int>(character));
+    if ((key >= 'A' && key <= 'G') || (key == 'H' && GetPreferences().IsGermanNames())) {
+        const int step = key == 'H' ? CTonePane::kHCell : (key - 60) % 7;
+        GetPane(shift ? CTonePane::kBassStep : CTonePane::kRootStep).SetSelection(static_cast<int16_t>(step), TRUE);
+        AfterChoice();
+        return;
+    }
+    if (key == 'S' || key == 'W') {
+        GetPane(shift ? CTonePane::kBassAccidental : CTonePane::kRootAccidental)
+            .SetSelection(key == 'S' ? kSharp : kFlat, TRUE);
+        AfterChoice();
+        return;
+    }
+    if (m_view == nullptr)
+        return;
+    const int before = m_view->GetSelection();
+    m_view->MoveSelection(character);
+    if (m_view->GetSelection() != before)
+        AfterChoice();
+}
+
+void CChordWnd::InitPlacement()
+{
+    constexpr int kMinWidth = 400, kMinHeight = kHeaderHeight + 180 + 4;
+    constexpr int kMaximizedHeightLess = 24;
+    if (m_view == nullptr) {
+        m_sizeLimits = RECT {};
+        return;
+    }
+    m_sizeLimits = RECT { kMinWidth + 2 * GetSystemMetrics(SM_CXVSCROLL),
+                          kMinHeight + 2 * GetSystemMetrics(SM_CYHSCROLL), GetSystemMetrics(SM_CXMAXIMIZED),
+                          GetSystemMetrics(SM_CYMAXIMIZED) - kMaximizedHeightLess };
+}
+
+void CChordWnd::OnSize(UINT type, int cx, int cy)
+{
+    CStdWnd::OnSize(type, cx, cy);
+    FitToColumns();
+}
+
+void CChordWnd::FitToColumns()
+{
+    if (m_view == nullptr || m_view->m_hWnd == nullptr || IsIconic() || IsZoomed())
+        return;
+    RECT client {};
+    m_view->GetClientRect(&client);
+    const int remainder = (client.right - client.left) % CChordView::kCellWidth;
+    if (remainder == 0)
+        return;
+    RECT window {};
+    GetWindowRect(&window);
+    int width = window.right - window.left - remainder;
+    if (remainder > CChordView::kCellWidth / 2)
+        width += CChordView::kCellWidth;
+    SetWindowPos(nullptr, 0, 0, width, window.bottom - window.top, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+}

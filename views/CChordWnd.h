@@ -1,0 +1,66 @@
+#pragma once
+// The chord palette ("Chord Input"): a tool window made once at start-up and then shown and hidden, from which
+// the chord tool and step input take the chord symbol they insert. Its top strip chooses the root and bass
+// letters with their accidentals, its grid the chord library's kind; any choice makes the chord tool current.
+
+#include <array>
+
+#include "app/CStdWnd.h"
+#include "views/CChordHeader.h"
+#include "views/CTonePane.h"
+
+class CChordView;
+class CVesDoc;
+
+class CChordWnd : public CStdWnd {
+    DECLARE_DYNAMIC(CChordWnd)
+public:
+    static constexpr UINT kShowCommand = 37003;
+    static constexpr UINT kTitleString = 6050;
+    static constexpr UINT kRootString = 6051;
+    static constexpr UINT kBassString = 6052;
+    // Hints: the library changed (rebuild the grid and the size limits); the chosen chord changed (its box only).
+    static constexpr int kHintRebuild = 4332;
+    static constexpr int kHintNameBox = 23006;
+    static constexpr int kHeaderHeight = 60;
+
+    CChordWnd();
+    ~CChordWnd() override;
+
+    // The frame in (30, 100)-(630, 370) of the main frame, the grid below the strip, the strip and its panes;
+    // once at start-up.
+    BOOL CreatePalette();
+    void SetDocument(CVesDoc* doc);
+    // 4332 fits the window to whole columns and lays the grid out again; 23006 repaints the chord-name box.
+    void Refresh(int hint);
+    // The chord library changed: the grid and the size limits follow it.
+    void ReloadChords();
+    // Writes the panes' and the grid's choice into the chord choice the chord tool and step input read.
+    void StoreSelection();
+    // A cell chosen in a pane by a click or a key: the chord tool becomes current and the choice is stored.
+    void ChooseInPane(CTonePane& pane, int16_t cell);
+
+    CChordView* GetView() const { return m_view; }
+    CChordHeader& GetHeader() { return m_header; }
+    CTonePane& GetPane(UINT id) { return m_panes[id - CTonePane::kRootStep]; }
+
+    void ShowWnd() override;
+    void HideWnd() override;
+    void OnWndChar(UINT character, UINT flags) override;
+    // No limits until the grid exists; then at least four columns and three rows, at most the maximized size.
+    void InitPlacement() override;
+
+protected:
+    void OnSize(UINT type, int cx, int cy) override;
+
+private:
+    // Narrows or widens the window to whole 100-pixel columns of the grid.
+    void FitToColumns();
+    // The choice changed: the chord tool becomes current, the choice is stored and its box repainted.
+    void AfterChoice();
+
+    // The strip and its panes live with the frame; the grid deletes itself with its window.
+    CChordHeader m_header;
+    std::array<CTonePane, 4> m_panes;
+    CChordView* m_view { nullptr };
+};
