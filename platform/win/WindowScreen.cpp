@@ -737,12 +737,13 @@ Qt::WindowFlags TopLevelFlags(const WindowRecord& w, bool owned)
     return tool;
 }
 
-// The window manager keeps tool windows and pop-ups at their size (no maximise button, no resizing) unless the
-// window has a sizing border.
+// The window manager keeps dialogs, tool windows and pop-ups at their size (no maximise button, no resizing handle
+// under them) unless the window has a sizing border.
 bool HasFixedSize(const WindowRecord& w, Qt::WindowFlags flags)
 {
     const Qt::WindowFlags type = flags & Qt::WindowType_Mask;
-    return !(w.style & WS_THICKFRAME) && (type == Qt::Tool || (flags & Qt::BypassWindowManagerHint));
+    return !(w.style & WS_THICKFRAME) &&
+           (type == Qt::Tool || type == Qt::Dialog || (flags & Qt::BypassWindowManagerHint));
 }
 
 // The window-type hint the window system's platform plugin reads when it makes the native window: a pop-up is a
