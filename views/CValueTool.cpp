@@ -269,22 +269,7 @@ CValueToolSelect::CValueToolSelect() : CValueTool(LoadCursor(nullptr, IDC_ARROW)
 
 void CValueToolSelect::InvertBand(CControllerView* lane, const CRect& band)
 {
-    if (lane->m_hWnd == nullptr) {
-        return;
-    }
-    CClientDC dc(lane);
-    const int old = dc.SetROP2(R2_NOT);
-    CPen pen(PS_DOT, 1, RGB(0, 0, 0));
-    HGDIOBJ oldPen = dc.SelectObject(pen);
-    HGDIOBJ oldBrush = dc.SelectStockObject(NULL_BRUSH);
-    CRect r(band);
-    r.NormalizeRect();
-    dc.Rectangle(r.left, r.top, r.right + 1, r.bottom + 1);
-    dc.SelectObject(oldBrush);
-    if (oldPen != nullptr) {
-        dc.SelectObject(oldPen);
-    }
-    dc.SetROP2(old);
+    InvertOutline(lane, band, PS_DOT, 1);
 }
 
 void CValueToolSelect::OnLButtonDown(CWnd* view, UINT flags, CPoint point)

@@ -140,17 +140,6 @@ protected:
         }
         return out;
     }
-    Bytes File() { return fixture::SaveToBytes(*doc); }
-    int Steps() { return doc->GetHistory().GetCount(); }
-    void ExpectOneUndoStep(const Bytes& before, int stepsBefore, const std::string& name)
-    {
-        const Bytes after = File();
-        EXPECT_EQ(Steps(), stepsBefore + 1) << name;
-        ASSERT_TRUE(doc->GetHistory().Undo()) << name;
-        EXPECT_TRUE(File() == before) << name << ": Undo";
-        ASSERT_TRUE(doc->GetHistory().Redo()) << name;
-        EXPECT_TRUE(File() == after) << name << ": Redo";
-    }
 
     CControllerView* lane { nullptr };
 };
