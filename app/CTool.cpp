@@ -1,6 +1,9 @@
 #include "app/CTool.h"
 
+#include "platform/app/CPaintDC.h"
 #include "platform/app/CWnd.h"
+#include "platform/gdi/CDC.h"
+#include "platform/gdi/GdiObjects.h"
 #include "platform/win/Input.h"
 
 CTool::~CTool()
@@ -39,4 +42,22 @@ void CTool::ReleaseViewCapture(CWnd* view)
 {
     if (view != nullptr && view->GetSafeHwnd() != nullptr && GetCapture() == view->GetSafeHwnd())
         ReleaseCapture();
+}
+
+void CTool::InvertOutline(CWnd* view, const CRect& rect, int style, int width)
+{
+    if (view == nullptr || view->GetSafeHwnd() == nullptr)
+        return;
+    CClientDC dc(view);
+    const int old = dc.SetROP2(R2_NOT);
+    CPen pen(style, width, RGB(0, 0, 0));
+    HGDIOBJ oldPen = dc.SelectObject(pen);
+    HGDIOBJ oldBrush = dc.SelectStockObject(NULL_BRUSH);
+    CRect r(rect);
+    r.NormalizeRect();
+    dc.Rectangle(r.left, r.top, r.right + 1, r.bottom + 1);
+    dc.SelectObject(oldBrush);
+    if (oldPen != nullptr)
+        dc.SelectObject(oldPen);
+    dc.SetROP2(old);
 }

@@ -28,6 +28,8 @@ public:
     virtual void OnTimer(CWnd* view, UINT_PTR id);
 
     void SetToolCursor();
+    // An inverted rectangle outline in the view's client area (drawn twice it is gone), for rubber bands.
+    static void InvertOutline(CWnd* view, const CRect& rect, int style, int width);
     HCURSOR GetToolCursor() const { return m_cursor; }
 
 private:

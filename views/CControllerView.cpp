@@ -5,6 +5,7 @@
 #include <cstdlib>
 
 #include "InstrMgr/CInstrument.h"
+#include "edit/CScoreTask.h"
 #include "InstrMgr/CNameList.h"
 #include "InstrMgr/CNameMgr.h"
 #include "foundation/ResString.h"
@@ -13,6 +14,7 @@
 #include "platform/dlg/CComboBox.h"
 #include "platform/gdi/CDC.h"
 #include "platform/gdi/GdiObjects.h"
+#include "platform/win/Input.h"
 #include "platform/win/Window.h"
 #include "score/CBar.h"
 #include "score/CBarItem.h"
@@ -20,10 +22,13 @@
 #include "score/CScore.h"
 #include "score/CTrack.h"
 #include "score/CTrkBar.h"
+#include "score/CSelect.h"
 #include "score/CVesDoc.h"
 #include "views/CControllerLabelView.h"
 #include "views/CPianoRollViewFrame.h"
+#include "views/CPianoRollView.h"
 #include "views/CTimeRulerView.h"
+#include "views/CValueTool.h"
 #include "views/LaneEvents.h"
 
 IMPLEMENT_DYNCREATE(CControllerView, CSplitterView)
@@ -50,7 +55,60 @@ int Clamp16(int32_t v)
     return std::clamp<int32_t>(v, -32000, 32000);
 }
 
+// A score holds at most this many measures: a stroke far past the end appends no more.
+constexpr int kMostMeasures = 9999;
+
+void DropFailedStep(CVesDoc* doc)
+{
+    doc->GetHistory().Undo();
+    doc->GetHistory().DropRedoTasks();
+}
+
+// The undo step of a lane edit. Tempo marks live in the measures and appended measures change the layout: then the
+// whole layout and every track's measures are saved, so one Undo takes the marks and the new measures back.
+CScoreTask* LaneUndo(CVesDoc* doc, uint32_t name, bool wholeLayout, int track, int first, int last)
+{
+    CScore* score = doc->GetScore();
+    const int end = score->GetBarCount() - 1;
+    first = std::clamp(first, 0, end);
+    last = std::clamp(last, 0, end);
+    if (!wholeLayout) {
+        return CreateUndoTask(doc, name, track, first, last);
+    }
+    // The arrays hold the measures' records; their items are kept by the measures' own copies.
+    CScoreTask* task = CreateUndoTask(doc, name, -1, 0, 0);
+    const bool hasTrack = track >= 0 && track < score->GetTrackCount();
+    if (task != nullptr &&
+        (!task->BackupTrkBarArrays(0, score->GetTrackCount() - 1) || !task->BackupBars(first, last) ||
+         (hasTrack && !task->BackupTrackBars(track, first, track, last)))) {
+        DropFailedStep(doc);
+        return nullptr;
+    }
+    return task;
+}
+
+// The start of a head (velocity) or an item within its measure.
+int32_t EventTime(CBarItem* item, int head, bool velocity)
+{
+    return velocity ? static_cast<int16_t>(item->GetPartStart(static_cast<int16_t>(head))) : item->GetSignedTime();
+}
+
+// Waits shown over a lane edit.
+class WaitScope {
+public:
+    explicit WaitScope(CCmdTarget* target) : m_target(target) { m_target->BeginWaitCursor(); }
+    ~WaitScope() { m_target->EndWaitCursor(); }
+    WaitScope(const WaitScope&) = delete;
+    WaitScope& operator=(const WaitScope&) = delete;
+
+private:
+    CCmdTarget* m_target;
+};
+
 } // namespace
+
+CControllerView::CControllerView() = default;
+CControllerView::~CControllerView() = default;
 
 /// Kind
 
@@ -182,9 +240,349 @@ void CControllerView::ShowTip(int32_t time, int32_t value)
 
 void CControllerView::OnMouseMove(UINT flags, CPoint point)
 {
-    // The value tools join here; until then the pointer's place and value are shown.
-    ShowTip(XToTime(point.x), PointToValue(point.y));
+    if (m_pTool != nullptr) {
+        m_pTool->OnMouseMove(this, flags, point);
+    } else {
+        ShowTip(XToTime(point.x), PointToValue(point.y));
+    }
     CSplitterView::OnMouseMove(flags, point);
+}
+
+void CControllerView::OnLButtonDown(UINT flags, CPoint point)
+{
+    // Escape comes here while a gesture runs.
+    if (GetFocus() != this) {
+        SetFocus();
+    }
+    if (m_pTool != nullptr) {
+        m_pTool->OnLButtonDown(this, flags, point);
+    }
+}
+
+void CControllerView::OnLButtonUp(UINT flags, CPoint point)
+{
+    if (m_pTool != nullptr) {
+        m_pTool->OnLButtonUp(this, flags, point);
+    }
+}
+
+void CControllerView::OnCancelMode()
+{
+    CSplitterView::OnCancelMode();
+    if (m_pTool != nullptr) {
+        m_pTool->CancelTracking(this);
+    }
+}
+
+void CControllerView::OnKeyDown(UINT key, UINT repeat, UINT flags)
+{
+    if (key == VK_ESCAPE && m_pTool != nullptr && GetCapture() == this) {
+        m_pTool->CancelTracking(this);
+        return;
+    }
+    CSplitterView::OnKeyDown(key, repeat, flags);
+}
+
+/// Value tools
+
+BOOL CControllerView::SetToolCommand(UINT command)
+{
+    std::unique_ptr<CValueTool> tool;
+    switch (command) {
+    case CPianoRollViewFrame::kSelectTool:
+        tool = std::make_unique<CValueToolSelect>();
+        break;
+    case CPianoRollViewFrame::kDrawTool:
+        tool = std::make_unique<CValueToolDraw>();
+        break;
+    case CPianoRollViewFrame::kLineTool:
+        tool = std::make_unique<CValueToolLine>();
+        break;
+    case CPianoRollViewFrame::kEraseTool:
+        tool = std::make_unique<CValueToolErase>();
+        break;
+    case CPianoRollViewFrame::kScrubTool:
+        tool = std::make_unique<CValueToolScrub>();
+        break;
+    default:
+        return FALSE;
+    }
+    // A gesture of the old tool ends unapplied.
+    if (m_pTool != nullptr && m_hWnd != nullptr && GetCapture() == this) {
+        m_pTool->CancelTracking(this);
+    }
+    m_pTool = std::move(tool);
+    return TRUE;
+}
+
+UINT CControllerView::GetToolCommand() const
+{
+    CValueTool* tool = m_pTool.get();
+    if (dynamic_cast<CValueToolSelect*>(tool) != nullptr) {
+        return CPianoRollViewFrame::kSelectTool;
+    }
+    if (dynamic_cast<CValueToolDraw*>(tool) != nullptr) {
+        return CPianoRollViewFrame::kDrawTool;
+    }
+    if (dynamic_cast<CValueToolLine*>(tool) != nullptr) {
+        return CPianoRollViewFrame::kLineTool;
+    }
+    if (dynamic_cast<CValueToolErase*>(tool) != nullptr) {
+        return CPianoRollViewFrame::kEraseTool;
+    }
+    return dynamic_cast<CValueToolScrub*>(tool) != nullptr ? CPianoRollViewFrame::kScrubTool : 0;
+}
+
+int CControllerView::Interpolate(int x, int x0, int x1, int y0, int y1)
+{
+    if (x0 == x1 || y0 == y1) {
+        return y0;
+    }
+    return static_cast<int>(y0 + static_cast<int64_t>(y1 - y0) * (x - x0) / (x1 - x0));
+}
+
+void CControllerView::ApplyValues(CPoint start, int endX, int endY, int mode, const std::vector<int32_t>& columns)
+{
+    CVesDoc* doc = GetOwnerDoc();
+    CScore* score = doc != nullptr ? doc->GetScore() : nullptr;
+    if (score == nullptr || score->GetBarCount() <= 0 || m_nKind == LaneEvents::kVelocity) {
+        return;
+    }
+    const bool tempo = IsTempoKind();
+    const int track = doc->GetCursor().track;
+    if (!tempo && (track < 0 || track >= score->GetTrackCount())) {
+        return;
+    }
+    WaitScope wait(this);
+    const int x0 = std::min<int>(start.x, endX), x1 = std::max<int>(start.x, endX);
+    const int32_t t0 = std::max<int32_t>(XToTime(x0), 0), t1 = std::max<int32_t>(XToTime(x1), 0);
+    const int first = score->TimeToBar(t0), last = score->TimeToBar(t1);
+    CScoreTask* task =
+        LaneUndo(doc, kValuesUndo, tempo || last >= score->GetBarCount(), track, first - 1, last + 1);
+    if (task == nullptr) {
+        return;
+    }
+    while (last >= score->GetBarCount()) {
+        if (score->GetBarCount() >= kMostMeasures || score->AppendBar(FALSE) == nullptr) {
+            task->UpdateViews();
+            return;
+        }
+    }
+    EraseRange(track, t0, t1);
+    int lastY = CValueTool::kNone;
+    for (int x = x0; x <= x1; ++x) {
+        int y = 0;
+        if (mode == 0) {
+            y = Interpolate(x, start.x, endX, start.y, endY);
+        } else if (x >= 0 && x < static_cast<int>(columns.size()) && columns[static_cast<size_t>(x)] != 0) {
+            y = columns[static_cast<size_t>(x)] - 1;
+        } else {
+            continue;
+        }
+        if (lastY != CValueTool::kNone && (tempo ? std::abs(y - lastY) <= 4 : y == lastY)) {
+            continue;
+        }
+        lastY = y;
+        const int32_t time = std::max<int32_t>(XToTime(x), 0);
+        const int bar = std::min(score->TimeToBar(time), score->GetBarCount() - 1);
+        int32_t value = m_nTopValue - y * m_nValuesPerPixel + (m_nKind == LaneEvents::kWheel ? 1 : 0);
+        CTrkBar* trkBar = tempo ? nullptr : score->GetTrackBar(track, bar);
+        if (LaneEvents::AddEvent(trkBar, score->GetBar(bar), m_nKind, m_nController,
+                                 time - score->GetBarStartTime(bar), value, true) == nullptr) {
+            break;
+        }
+    }
+    if (tempo) {
+        score->UpdateSignatures(0, FALSE);
+    }
+    task->UpdateViews();
+    CVesDoc::InvalidateGraphicPanes(this);
+}
+
+void CControllerView::CommitLine(CPoint anchor, CPoint last, CPoint end)
+{
+    CValueTool::InvertLine(this, anchor, last);
+    if (m_nKind != LaneEvents::kVelocity) {
+        ApplyValues(anchor, end.x, end.y, 0, {});
+        return;
+    }
+    const int32_t ta = XToTime(anchor.x), te = XToTime(end.x);
+    SetVelocities(std::min(ta, te), std::max(ta, te), nullptr, anchor, end);
+}
+
+void CControllerView::SetVelocities(int32_t t0, int32_t t1, const std::vector<int32_t>* columns, CPoint from, CPoint to)
+{
+    CVesDoc* doc = GetOwnerDoc();
+    CScore* score = doc != nullptr ? doc->GetScore() : nullptr;
+    const int track = doc != nullptr ? doc->GetCursor().track : -1;
+    if (score == nullptr || track < 0 || track >= score->GetTrackCount() || score->GetBarCount() <= 0) {
+        return;
+    }
+    // A freehand stroke starts a measure early: a head's offset may place it before its item's measure.
+    const int first = std::max(score->TimeToBar(t0) - (columns != nullptr ? 1 : 0), 0);
+    if (first >= score->GetBarCount()) {
+        return;
+    }
+    const int last = std::min(score->TimeToBar(t1), score->GetBarCount() - 1);
+    CScoreTask* task = CreateUndoTask(doc, kVelocitiesUndo, track, first, std::max(first, last));
+    if (task == nullptr) {
+        return;
+    }
+    const int32_t reach = t1 + (columns != nullptr ? kTicksPerQuarter : 0);
+    for (int b = first; b < score->GetBarCount() && score->GetBarStartTime(b) <= reach; ++b) {
+        const int32_t barStart = score->GetBarStartTime(b);
+        for (CBarItem* item : score->GetTrackBar(track, b)->LiveItems()) {
+            for (int h = 0; item->IsNoteOrRaw() && h < item->GetPartCount(); ++h) {
+                const int32_t time = barStart + EventTime(item, h, true);
+                if (time < t0 || time > t1) {
+                    continue;
+                }
+                const int x = TimeToX(time);
+                int y = 0;
+                if (columns == nullptr) {
+                    y = Interpolate(x, from.x, to.x, from.y, to.y);
+                } else if (x >= 0 && x < static_cast<int>(columns->size()) && (*columns)[static_cast<size_t>(x)] != 0) {
+                    y = (*columns)[static_cast<size_t>(x)] - 1;
+                } else {
+                    continue;
+                }
+                LaneEvents::SetHeadVelocity(item, h, m_nTopValue - y * m_nValuesPerPixel);
+            }
+        }
+    }
+    task->UpdateViews();
+    CVesDoc::InvalidateGraphicPanes(this);
+}
+
+void CControllerView::EraseValues(int32_t t0, int32_t t1)
+{
+    CVesDoc* doc = GetOwnerDoc();
+    CScore* score = doc != nullptr ? doc->GetScore() : nullptr;
+    const int track = doc != nullptr ? doc->GetCursor().track : -1;
+    if (score == nullptr || m_nKind == LaneEvents::kVelocity || track < 0 || track >= score->GetTrackCount()) {
+        return;
+    }
+    const int first = score->TimeToBar(t0);
+    if (first >= score->GetBarCount()) {
+        return;
+    }
+    CScoreTask* task = LaneUndo(doc, kValuesUndo, IsTempoKind(), track, first, score->TimeToBar(t1));
+    if (task == nullptr) {
+        return;
+    }
+    EraseRange(track, t0, t1);
+    if (IsTempoKind()) {
+        score->UpdateSignatures(0, FALSE);
+    }
+    task->UpdateViews();
+    CVesDoc::InvalidateGraphicPanes(this);
+}
+
+int CControllerView::EraseRange(int track, int32_t t0, int32_t t1)
+{
+    CVesDoc* doc = GetOwnerDoc();
+    CScore* score = doc != nullptr ? doc->GetScore() : nullptr;
+    if (score == nullptr || (!IsTempoKind() && (track < 0 || track >= score->GetTrackCount()))) {
+        return 0;
+    }
+    int erased = 0;
+    for (int b = score->TimeToBar(t0); b < score->GetBarCount() && score->GetBarStartTime(b) <= t1; ++b) {
+        const int32_t barStart = score->GetBarStartTime(b);
+        CTrkBar* trkBar = IsTempoKind() ? nullptr : score->GetTrackBar(track, b);
+        erased += LaneEvents::EraseRange(trkBar, score->GetBar(b), m_nKind, m_nController, t0 - barStart,
+                                         t1 - barStart);
+        if (trkBar != nullptr) {
+            trkBar->PurgeDeleted();
+        }
+    }
+    return erased;
+}
+
+void CControllerView::GetEventRect(CBarItem* item, int head, int32_t barStart, CRect* rect, bool tipOnly) const
+{
+    int32_t value = 0;
+    GetLaneValue(item, head, &value);
+    const int x = TimeToX(barStart + EventTime(item, head, m_nKind == LaneEvents::kVelocity));
+    const int valueY = ValueToY(value);
+    const int baseY = m_nKind == LaneEvents::kWheel ? ValueToY(LaneEvents::kWheelCentre) : ValueToY(0) + 1;
+    if (tipOnly) {
+        *rect = CRect(x, valueY, x + 2, valueY + 1);
+    } else {
+        *rect = CRect(x, std::min(valueY, baseY), x + 2, std::max(valueY, baseY) + 1);
+    }
+}
+
+bool CControllerView::HitTest(CPoint point, int32_t* time, CTrkBar** trkBar, CBarItem** item, int* head) const
+{
+    *time = XToTime(point.x);
+    *trkBar = nullptr;
+    *item = nullptr;
+    *head = 0;
+    CVesDoc* doc = GetOwnerDoc();
+    CScore* score = doc != nullptr ? doc->GetScore() : nullptr;
+    const int track = doc != nullptr ? doc->GetCursor().track : -1;
+    if (score == nullptr || IsTempoKind() || track < 0 || track >= score->GetTrackCount()) {
+        return false;
+    }
+    const int right = ClientRect().right;
+    const bool velocity = m_nKind == LaneEvents::kVelocity;
+    for (int b = score->TimeToBar(std::max<int32_t>(m_nScrollTime - kTicksPerQuarter, 0));
+         b < score->GetBarCount() && TimeToX(score->GetBarStartTime(b)) <= right; ++b) {
+        const int32_t barStart = score->GetBarStartTime(b);
+        CTrkBar* measure = score->GetTrackBar(track, b);
+        for (CBarItem* event : measure->LiveItems()) {
+            const int heads = velocity && event->IsNoteOrRaw() ? event->GetPartCount() : 1;
+            for (int h = 0; IsLaneEvent(event) && h < heads; ++h) {
+                CRect tip;
+                GetEventRect(event, h, barStart, &tip, true);
+                if (tip.PtInRect(point)) {
+                    *time = barStart + EventTime(event, h, velocity);
+                    *trkBar = measure;
+                    *item = event;
+                    *head = h;
+                    return true;
+                }
+            }
+        }
+    }
+    return false;
+}
+
+void CControllerView::SelectRange(int32_t t0, int32_t t1, int32_t low, int32_t high, bool toggle)
+{
+    CVesDoc* doc = GetOwnerDoc();
+    CScore* score = doc != nullptr ? doc->GetScore() : nullptr;
+    const int track = doc != nullptr ? doc->GetCursor().track : -1;
+    if (score == nullptr || IsTempoKind() || track < 0 || track >= score->GetTrackCount()) {
+        return;
+    }
+    CSelect* selection = doc->GetSelection();
+    const bool velocity = m_nKind == LaneEvents::kVelocity;
+    for (int b = 0; b < score->GetBarCount() && score->GetBarStartTime(b) <= t1; ++b) {
+        const int32_t barStart = score->GetBarStartTime(b);
+        CTrkBar* measure = score->GetTrackBar(track, b);
+        for (CBarItem* event : measure->LiveItems()) {
+            const int heads = velocity && event->IsNoteOrRaw() ? event->GetPartCount() : 1;
+            for (int h = 0; IsLaneEvent(event) && h < heads; ++h) {
+                int32_t value = 0;
+                const int32_t time = barStart + EventTime(event, h, velocity);
+                if (!GetLaneValue(event, h, &value) || value < low || value > high || time < t0 || time > t1) {
+                    continue;
+                }
+                const bool selected = (event->GetFlags() & BarItemRecord::kSelected) != 0 &&
+                                      (!velocity || LaneEvents::IsHeadSelected(event, h));
+                if (!selected) {
+                    selection->SelectItem(event, static_cast<int16_t>(h), measure);
+                } else if (selected && toggle) {
+                    selection->DeselectItem(event, static_cast<int16_t>(h), measure);
+                }
+            }
+        }
+    }
+    doc->SelectInView(this);
+    if (m_hWnd != nullptr) {
+        Invalidate();
+    }
 }
 
 /// Frame and combos
@@ -568,6 +966,13 @@ void CControllerView::OnInitialUpdate()
     m_nPlayTime = 0;
     m_nScrollTime = m_pRuler != nullptr ? m_pRuler->GetOrigin() : 0;
     SetEventType(m_nKind);
+    if (m_pTool == nullptr) {
+        // The lane starts with the note pane's tool.
+        CPianoRollViewFrame* frame = Frame();
+        CPianoRollView* notes = frame != nullptr ? frame->GetNoteView() : nullptr;
+        const UINT command = notes != nullptr ? notes->GetToolCommand() : 0;
+        SetToolCommand(command != 0 ? command : CPianoRollViewFrame::kDrawTool);
+    }
     CSplitterView::OnInitialUpdate();
 }
 

@@ -7,7 +7,9 @@
 // A value v stands at y = (top value - v) / values per pixel; the top value is the lane's vertical scroll place.
 
 #include <cstdint>
+#include <memory>
 #include <string>
+#include <vector>
 
 #include "platform/core/CRect.h"
 #include "views/CSplitterView.h"
@@ -18,6 +20,8 @@ class CControllerLabelView;
 class CNameList;
 class CPianoRollViewFrame;
 class CTimeRulerView;
+class CTrkBar;
+class CValueTool;
 
 class CControllerView : public CSplitterView {
     DECLARE_DYNCREATE(CControllerView)
@@ -32,7 +36,12 @@ public:
     // The kind texts are string resources 6025 to 6029.
     static constexpr UINT kFirstKindString = 6025;
 
-    CControllerView() = default;
+    // The unnamed undo step of the value tools, and the one of velocity strokes ("Modifies notes").
+    static constexpr uint32_t kValuesUndo = 0;
+    static constexpr uint32_t kVelocitiesUndo = 35001;
+
+    CControllerView();
+    ~CControllerView() override;
 
     /// Kind and controller
     // Sets the kind; the controller goes back to 0, the top value to the range; the label view follows.
@@ -62,6 +71,34 @@ public:
     void ShowTip(int32_t time, int32_t value);
     int32_t GetLaneHeightValues() const;
 
+    /// Value tools
+    // The frame's tool commands (select, draw, line, erase, scrub) give the lane the matching tool.
+    BOOL SetToolCommand(UINT command);
+    UINT GetToolCommand() const;
+    CValueTool* GetTool() const { return m_pTool.get(); }
+    CRect GetLaneRect() const { return ClientRect(); }
+    // Drawn values of the data kinds and tempo into the score, one undo step: the range's lane events go, then an
+    // event is made where the drawn y changes (tempo: by more than 4 pixels). Mode 0 takes the straight line from
+    // start to end, mode 1 the columns (entry = y + 1, 0 = not drawn). Measures are appended when the range
+    // reaches past the score.
+    void ApplyValues(CPoint start, int endX, int endY, int mode, const std::vector<int32_t>& columns);
+    // A ramp from anchor to end; the inverted feedback line to the last drawn point is erased first.
+    void CommitLine(CPoint anchor, CPoint last, CPoint end);
+    // Velocities of the heads between t0 and t1 from a value per column (y + 1), or along a line when columns is
+    // null; one "Modifies notes" step.
+    void SetVelocities(int32_t t0, int32_t t1, const std::vector<int32_t>* columns, CPoint from, CPoint to);
+    // One undo step removing the lane's events of t0..t1 (kind 0 removes nothing).
+    void EraseValues(int32_t t0, int32_t t1);
+    // Marks removed the lane's events in t0..t1 of the track (tempo: the measures' own marks); answers how many.
+    int EraseRange(int track, int32_t t0, int32_t t1);
+    // y0 + (y1 - y0) * (x - x0) / (x1 - x0), the product first; y0 when x0 == x1 or y0 == y1.
+    static int Interpolate(int x, int x0, int x1, int y0, int y1);
+    // The event head whose bar tip holds the point (kinds 0..3).
+    bool HitTest(CPoint point, int32_t* time, CTrkBar** trkBar, CBarItem** item, int* head) const;
+    void GetEventRect(CBarItem* item, int head, int32_t barStart, CRect* rect, bool tipOnly) const;
+    // Selects (or with toggle flips) the lane's events of t0..t1 whose value lies in low..high.
+    void SelectRange(int32_t t0, int32_t t1, int32_t low, int32_t high, bool toggle);
+
     /// Combo boxes of the frame
     void FillEventTypeCombo();
     void FillControllerCombo();
@@ -90,6 +127,10 @@ protected:
     void OnHScroll(UINT code, UINT pos, CScrollBar* bar) override;
     void OnVScroll(UINT code, UINT pos, CScrollBar* bar) override;
     void OnMouseMove(UINT flags, CPoint point) override;
+    void OnLButtonDown(UINT flags, CPoint point) override;
+    void OnLButtonUp(UINT flags, CPoint point) override;
+    void OnCancelMode() override;
+    void OnKeyDown(UINT key, UINT repeat, UINT flags) override;
 
 private:
     CPianoRollViewFrame* Frame() const;
@@ -111,4 +152,5 @@ private:
     int32_t m_nValuesPerPixel { 1 };
     int32_t m_nTipTime { INT32_MIN };
     int32_t m_nTipValue { INT32_MIN };
+    std::unique_ptr<CValueTool> m_pTool;
 };

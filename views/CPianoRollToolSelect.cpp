@@ -44,22 +44,7 @@ int32_t HeadOffset(CBarItem* item, int head)
 // An inverted rectangle outline (drawn twice it is gone).
 void InvertFrame(CPianoRollView* view, const CRect& rect, int style, int width)
 {
-    if (view->m_hWnd == nullptr) {
-        return;
-    }
-    CClientDC dc(view);
-    const int old = dc.SetROP2(R2_NOT);
-    CPen pen(style, width, RGB(0, 0, 0));
-    HGDIOBJ oldPen = dc.SelectObject(pen);
-    HGDIOBJ oldBrush = dc.SelectStockObject(NULL_BRUSH);
-    CRect r(rect);
-    r.NormalizeRect();
-    dc.Rectangle(r.left, r.top, r.right + 1, r.bottom + 1);
-    dc.SelectObject(oldBrush);
-    if (oldPen != nullptr) {
-        dc.SelectObject(oldPen);
-    }
-    dc.SetROP2(old);
+    CTool::InvertOutline(view, rect, style, width);
 }
 
 // Every live note or raw note of the track with its item selected, in stored order; the context comes back after.

@@ -463,6 +463,10 @@ BOOL CPianoRollViewFrame::OnCmdMsg(UINT id, int code, void* extra, CCmdHandlerIn
             }
         } else {
             notes->SetToolCommand(id);
+            // The controller lane takes the same tool.
+            if (CControllerView* lane = GetControllerView()) {
+                lane->SetToolCommand(id);
+            }
         }
         return TRUE;
     }

@@ -197,5 +197,71 @@ TEST(MidiDataScenario, AVolumeRampDrawnInTheEditorShowsInTheLaneAndOneUndoTakesI
     EXPECT_TRUE(run.exitedByMenu);
 }
 
+TEST(MidiDataScenario, AVolumeRampDrawnWithTheLineToolInTheLaneShowsUnderThePhraseAndOneUndoTakesItBack)
+{
+    const ScenarioRun run = RunScenario(
+        {},
+        [&](Person& person) {
+            driver::ScenarioDriver& screen = person.Screen();
+            const std::optional<Control> page = person.ImportMidiFile(fs::current_path() / "phrase.mid");
+            ASSERT_TRUE(page) << "the imported score's page";
+            ASSERT_TRUE(person.WaitForFirstStaff(*page));
+
+            ASSERT_TRUE(screen.Key("Ctrl+Shift+G"));
+            std::optional<Control> window;
+            ASSERT_TRUE(screen.WaitUntil([&] { return (window = GraphicWindow(person)).has_value(); }, kReaction,
+                                         "the Graphic window"));
+            std::optional<Control> lane;
+            ASSERT_TRUE(screen.WaitUntil(
+                [&] { return (lane = LanePane(person, *window)) && BarColumns(person, *lane) >= 16; }, kReaction,
+                "the velocities drawn in the lane"));
+            ASSERT_TRUE(ChooseInCombo(person, person.Frame()->id, 6021, { "Control" }));
+            const std::optional<Control> controller = person.ChildWithId(person.Frame()->id, 6022);
+            ASSERT_TRUE(controller);
+            ASSERT_TRUE(screen.WaitUntil([&] { return person.ChildWithId(person.Frame()->id, 6022)->enabled; },
+                                         kReaction, "the controller box enabled for Control"));
+            ASSERT_TRUE(person.TypeInto(person.Frame()->id, *controller, "7"));
+            ASSERT_TRUE(screen.Key("Return"));
+            ASSERT_TRUE(screen.WaitUntil([&] { return BarColumns(person, *lane) == 0; }, kReaction,
+                                         "controller 7 has no events yet"));
+
+            // L: the line tool. A ramp from low at the left to high further right, the inverted line following.
+            ASSERT_TRUE(screen.Key("L"));
+            const ScreenRect r = lane->rect;
+            screen.MoveTo(r.left + 20, r.bottom - r.Height() / 6);
+            screen.Press();
+            for (int step = 1; step <= 4; ++step)
+                screen.MoveTo(r.left + 20 + step * 60, r.bottom - r.Height() / 6 - step * r.Height() / 6);
+            screen.Release();
+            int ramp = 0;
+            const bool shown = screen.WaitUntil([&] { return (ramp = BarColumns(person, *lane)) >= 100; }, kReaction,
+                                                "the volume ramp in the lane");
+            EXPECT_TRUE(person.SaveFrameShot("scenario-lane-line-tool-ramp.png"));
+            ASSERT_TRUE(shown) << ramp;
+
+            // One Undo in the score takes the whole ramp back.
+            std::optional<Control> score;
+            for (const Control& c : person.ScoreWindows())
+                if (c.text.rfind("Score : phrase", 0) == 0)
+                    score = c;
+            ASSERT_TRUE(score);
+            screen.Click(score->rect.left + 60, score->rect.top + 8);
+            ASSERT_TRUE(person.ChooseMenu({ "Edit", "Undo*" }));
+            ASSERT_TRUE(screen.Key("Ctrl+Shift+G"));
+            ASSERT_TRUE(screen.WaitUntil([&] { return (window = GraphicWindow(person)).has_value(); }, kReaction,
+                                         "the Graphic window again"));
+            EXPECT_TRUE(screen.WaitUntil(
+                [&] { return (lane = LanePane(person, *window)) && BarColumns(person, *lane) == 0; }, kReaction,
+                "the ramp gone after Undo"));
+        },
+        [](const fs::path& folder) {
+            const std::vector<uint8_t> bytes = Phrase();
+            std::ofstream(folder / "phrase.mid", std::ios::binary)
+                .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+        });
+    EXPECT_EQ(run.exitCode, 0);
+    EXPECT_TRUE(run.exitedByMenu);
+}
+
 } // namespace
 } // namespace scenario

@@ -1,7 +1,7 @@
 // The controller lane and its value scale in the Graphic window: each kind's range, scale labels and drawing
 // over a fixture of notes, wheel, pressure, two controllers and tempo marks; the four combo boxes of the frame
 // (kind, controller by name or number, track, grid) as the user works them.
-#include "tests/app/AppTestSupport.h"
+#include "tests/views/GraphicWindowHost.h"
 
 #include <memory>
 #include <string>
@@ -38,22 +38,15 @@ namespace {
 
 constexpr COLORREF kInk = RGB(0, 0, 0);
 
-class ControllerLane : public AppTest {
+class ControllerLane : public GraphicWindowHost {
 protected:
     void SetUp() override
     {
-        AppTest::SetUp();
-        SetMessageBoxResponder([](const MessageBoxRequest&) { return IDOK; });
-        main = new CMDIFrameWnd;
-        ASSERT_TRUE(main->Create(nullptr, "Brevano", WS_OVERLAPPEDWINDOW | WS_VISIBLE, CRect(0, 0, 1000, 760)));
-        ASSERT_TRUE(window.Create(main));
-        frame = window.GetFrame();
-        ASSERT_NE(frame, nullptr);
+        GraphicWindowHost::SetUp();
         lane = frame->GetControllerView();
         scale = frame->GetControllerLabelView();
         ASSERT_NE(lane, nullptr);
         ASSERT_NE(scale, nullptr);
-        window.Show();
         doc = std::make_unique<CVesDoc>();
         ASSERT_TRUE(doc->GetScore()->BuildStructure(4, 2));
         doc->LayoutAllPages(FALSE);
@@ -79,15 +72,6 @@ protected:
         wintest::PumpPending();
         // The play marker (an inverted line) stands far right, out of the pictures.
         lane->OnUpdate(nullptr, CControllerView::kHintPlayTime, reinterpret_cast<CObject*>(intptr_t { 1 << 20 }));
-    }
-    void TearDown() override
-    {
-        window.Destroy();
-        if (IsWindow(main->m_hWnd))
-            main->DestroyWindow();
-        doc.reset();
-        SetMessageBoxResponder({});
-        AppTest::TearDown();
     }
     void Choose(UINT id, int index)
     {
@@ -133,12 +117,8 @@ protected:
         return values;
     }
 
-    CMDIFrameWnd* main { nullptr };
-    CGraphicWindow window;
-    CPianoRollViewFrame* frame { nullptr };
     CControllerView* lane { nullptr };
     CControllerLabelView* scale { nullptr };
-    std::unique_ptr<CVesDoc> doc;
 };
 
 } // namespace

@@ -113,18 +113,6 @@ protected:
             }
         return out;
     }
-    Bytes File() { return fixture::SaveToBytes(*doc); }
-    int Steps() { return doc->GetHistory().GetCount(); }
-    // Undo gives back the file from before, Redo the one after.
-    void ExpectOneUndoStep(const Bytes& before, int stepsBefore, const char* name)
-    {
-        const Bytes after = File();
-        EXPECT_EQ(Steps(), stepsBefore + 1) << name;
-        ASSERT_TRUE(doc->GetHistory().Undo()) << name;
-        EXPECT_TRUE(File() == before) << name << ": Undo";
-        ASSERT_TRUE(doc->GetHistory().Redo()) << name;
-        EXPECT_TRUE(File() == after) << name << ": Redo";
-    }
     CPianoRollToolSelect* SelectTool() { return dynamic_cast<CPianoRollToolSelect*>(notes->GetTool()); }
     // A drag in the note pane, with Ctrl held throughout when asked.
     void DragIn(POINT from, POINT to, bool ctrl)

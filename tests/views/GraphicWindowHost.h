@@ -5,10 +5,13 @@
 #include "tests/app/AppTestSupport.h"
 
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "platform/app/CMDIFrameWnd.h"
 #include "platform/commdlg/MessageBox.h"
 #include "score/CVesDoc.h"
+#include "tests/support/ScoreBuilders.h"
 #include "views/CGraphicWindow.h"
 #include "views/CPianoRollLabelView.h"
 #include "views/CPianoRollView.h"
@@ -45,6 +48,20 @@ protected:
         doc.reset();
         SetMessageBoxResponder({});
         AppTest::TearDown();
+    }
+
+    // The document's saved bytes, and its undo steps.
+    std::vector<BYTE> File() { return fixture::SaveToBytes(*doc); }
+    int Steps() { return doc->GetHistory().GetCount(); }
+    // The edit just made is one step: Undo gives back the file from before, Redo the one after.
+    void ExpectOneUndoStep(const std::vector<BYTE>& before, int stepsBefore, const std::string& name)
+    {
+        const std::vector<BYTE> after = File();
+        EXPECT_EQ(Steps(), stepsBefore + 1) << name;
+        ASSERT_TRUE(doc->GetHistory().Undo()) << name;
+        EXPECT_TRUE(File() == before) << name << ": Undo";
+        ASSERT_TRUE(doc->GetHistory().Redo()) << name;
+        EXPECT_TRUE(File() == after) << name << ": Redo";
     }
 
     CMDIFrameWnd* main { nullptr };
