@@ -270,6 +270,8 @@ public:
             m_bits[Index(x, y)] = value;
     }
     bool Get(int x, int y) const { return m_rect.contains(x, y) && m_bits[Index(x, y)] != 0; }
+    // The marks of one row from the given column on; both must lie inside the rectangle.
+    const uint8_t* RowFrom(int x, int y) const { return m_bits.data() + Index(x, y); }
     void FillPath(const QPainterPath& devicePath)
     {
         if (Empty() || devicePath.isEmpty())
@@ -338,13 +340,22 @@ void ApplyCoverage(DeviceContext& dc, const Coverage& cover, COLORREF color, int
     uint32_t* bits = dc.target->pixels.data();
     const int stride = dc.target->width;
     const QRegion visible = ClipRegion(dc).intersected(cover.Rect());
+    // The visible parts lie inside the coverage: its rows are read straight, and a plain copy needs no mixing.
     for (const QRect& r : visible)
-        for (int y = r.top(); y <= r.bottom(); ++y)
-            for (int x = r.left(); x <= r.right(); ++x)
-                if (cover.Get(x, y)) {
-                    uint32_t& d = bits[static_cast<size_t>(y) * stride + x];
-                    d = ApplyRop2(rop, pen, d);
-                }
+        for (int y = r.top(); y <= r.bottom(); ++y) {
+            const uint8_t* marks = cover.RowFrom(r.left(), y);
+            uint32_t* row = bits + static_cast<size_t>(y) * stride + r.left();
+            const int width = r.width();
+            if (rop == R2_COPYPEN) {
+                for (int i = 0; i < width; ++i)
+                    if (marks[i] != 0)
+                        row[i] = pen;
+            } else {
+                for (int i = 0; i < width; ++i)
+                    if (marks[i] != 0)
+                        row[i] = ApplyRop2(rop, pen, row[i]);
+            }
+        }
 }
 
 // Cosmetic pen patterns in pixels, on and off alternately.
