@@ -297,11 +297,16 @@ public:
     // Takes the pixels of an 8-bit mask of the rectangle's size that are at least half covered.
     void FillFromMask(const QImage& mask)
     {
-        for (int y = 0; y < std::min(mask.height(), m_rect.height()); ++y) {
+        // The sizes are read once: asked for each pixel they cost more than the pixel.
+        const int rows = std::min(mask.height(), m_rect.height());
+        const int columns = std::min(mask.width(), m_rect.width());
+        const size_t stride = static_cast<size_t>(m_rect.width());
+        for (int y = 0; y < rows; ++y) {
             const uchar* line = mask.constScanLine(y);
-            for (int x = 0; x < std::min(mask.width(), m_rect.width()); ++x)
+            uint8_t* bits = m_bits.data() + static_cast<size_t>(y) * stride;
+            for (int x = 0; x < columns; ++x)
                 if (line[x] >= 128)
-                    m_bits[static_cast<size_t>(y) * m_rect.width() + x] = 1;
+                    bits[x] = 1;
         }
     }
     void Subtract(const Coverage& other)
