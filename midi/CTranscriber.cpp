@@ -394,35 +394,58 @@ bool CTranscriber::BuildChords(CTrkBar* trkBar)
 
 bool CTranscriber::MergePairs(CTrkBar* trkBar, const std::function<bool(CRawNote*, CRawNote*)>& belong)
 {
-    // Each merge changes the list: start the walk again until a whole walk merges nothing.
-    bool merged = true;
-    while (merged) {
-        merged = false;
+    // The notes are taken in list order and each joins the first later note that belongs with it. A merge grows one
+    // note and removes another, so the walk starts again, but the notes before the grown one found nothing to join
+    // before it and only the grown one can have changed for them: they are tried against it alone, and the full
+    // walk resumes at the first note that changed.
+    struct Candidate {
+        CRawNote* note;
+        uint32_t offset;
+    };
+    std::vector<Candidate> notes;
+    CRawNote* grown = nullptr;
+    for (;;) {
+        notes.clear();
+        size_t resume = 0;
+        bool found = false;
         for (CBarItem* item : trkBar->LiveItems()) {
             if (item->GetVoice() != m_voice || !ToTranscribe(item)) {
                 continue;
             }
-            auto* target = static_cast<CRawNote*>(item);
-            const uint32_t targetOffset = OffsetOf(trkBar, target);
-            for (CBarItem* other : trkBar->LiveItems()) {
-                if (OffsetOf(trkBar, other) <= targetOffset || other->GetVoice() != m_voice || !ToTranscribe(other)) {
-                    continue;
+            if (item == grown) {
+                resume = notes.size();
+                found = true;
+            }
+            notes.push_back({ static_cast<CRawNote*>(item), OffsetOf(trkBar, item) });
+        }
+        CRawNote* target = nullptr;
+        CRawNote* source = nullptr;
+        if (found) {
+            const Candidate& changed = notes[resume];
+            for (size_t t = 0; t < resume && target == nullptr; ++t) {
+                if (changed.offset > notes[t].offset && belong(notes[t].note, changed.note)) {
+                    target = notes[t].note;
+                    source = changed.note;
                 }
-                auto* source = static_cast<CRawNote*>(other);
-                if (belong(target, source)) {
-                    if (!MergeIntoChord(trkBar, &target, source)) {
-                        return false;
-                    }
-                    merged = true;
+            }
+        }
+        for (size_t t = resume; t < notes.size() && target == nullptr; ++t) {
+            for (const Candidate& other : notes) {
+                if (other.offset > notes[t].offset && belong(notes[t].note, other.note)) {
+                    target = notes[t].note;
+                    source = other.note;
                     break;
                 }
             }
-            if (merged) {
-                break;
-            }
         }
+        if (target == nullptr) {
+            return true;
+        }
+        if (!MergeIntoChord(trkBar, &target, source)) {
+            return false;
+        }
+        grown = target;
     }
-    return true;
 }
 
 /// Pass B

@@ -245,15 +245,32 @@ void CPage::SpaceForCollisions()
         line->CalcStaffPositions();
         CStaffArray* staves = line->GetStaffArray();
         const int firstVisible = line->GetFirstVisibleStaff();
+        // Each staff's rectangles are measured once and serve the staves below as what stands above them, until
+        // a staff moves and all are measured afresh.
+        std::vector<std::vector<RECT>> measured(staves != nullptr ? staves->GetCount() : 0);
+        std::vector<bool> known(measured.size(), false);
+        auto ownRects = [&](int index) -> const std::vector<RECT>& {
+            if (!known[index]) {
+                measured[index].clear();
+                line->CollectRects(index, &measured[index], nullptr);
+                known[index] = true;
+            }
+            return measured[index];
+        };
         for (int i = 0; staves != nullptr && i < staves->GetCount(); ++i) {
             CStaff* staff = staves->GetStaff(i);
             if (!staff->IsVisible()) {
                 continue;
             }
-            std::vector<RECT> own;
+            const std::vector<RECT>& own = ownRects(i);
             std::vector<RECT> above;
             std::vector<RECT> titles;
-            line->CollectRects(i, &own, &above);
+            for (int j = 0; j < i; ++j) {
+                if (staves->GetStaff(j)->IsVisible()) {
+                    const std::vector<RECT>& upper = ownRects(j);
+                    above.insert(above.end(), upper.begin(), upper.end());
+                }
+            }
             int32_t floor = line->StaffBottomAbove(i);
             if (i == firstVisible && l > firstLine) {
                 score->GetLine(l - 1)->CollectRectsBelow(&above);
@@ -285,6 +302,7 @@ void CPage::SpaceForCollisions()
                 next->SetTop(static_cast<int16_t>(next->GetTop() + twips));
             }
             line->CalcStaffPositions();
+            known.assign(known.size(), false);
         }
     }
 }

@@ -270,6 +270,8 @@ public:
             m_bits[Index(x, y)] = value;
     }
     bool Get(int x, int y) const { return m_rect.contains(x, y) && m_bits[Index(x, y)] != 0; }
+    // The marks of one row from the given column on; both must lie inside the rectangle.
+    const uint8_t* RowFrom(int x, int y) const { return m_bits.data() + Index(x, y); }
     void FillPath(const QPainterPath& devicePath)
     {
         if (Empty() || devicePath.isEmpty())
@@ -295,11 +297,16 @@ public:
     // Takes the pixels of an 8-bit mask of the rectangle's size that are at least half covered.
     void FillFromMask(const QImage& mask)
     {
-        for (int y = 0; y < std::min(mask.height(), m_rect.height()); ++y) {
+        // The sizes are read once: asked for each pixel they cost more than the pixel.
+        const int rows = std::min(mask.height(), m_rect.height());
+        const int columns = std::min(mask.width(), m_rect.width());
+        const size_t stride = static_cast<size_t>(m_rect.width());
+        for (int y = 0; y < rows; ++y) {
             const uchar* line = mask.constScanLine(y);
-            for (int x = 0; x < std::min(mask.width(), m_rect.width()); ++x)
+            uint8_t* bits = m_bits.data() + static_cast<size_t>(y) * stride;
+            for (int x = 0; x < columns; ++x)
                 if (line[x] >= 128)
-                    m_bits[static_cast<size_t>(y) * m_rect.width() + x] = 1;
+                    bits[x] = 1;
         }
     }
     void Subtract(const Coverage& other)
@@ -338,13 +345,22 @@ void ApplyCoverage(DeviceContext& dc, const Coverage& cover, COLORREF color, int
     uint32_t* bits = dc.target->pixels.data();
     const int stride = dc.target->width;
     const QRegion visible = ClipRegion(dc).intersected(cover.Rect());
+    // The visible parts lie inside the coverage: its rows are read straight, and a plain copy needs no mixing.
     for (const QRect& r : visible)
-        for (int y = r.top(); y <= r.bottom(); ++y)
-            for (int x = r.left(); x <= r.right(); ++x)
-                if (cover.Get(x, y)) {
-                    uint32_t& d = bits[static_cast<size_t>(y) * stride + x];
-                    d = ApplyRop2(rop, pen, d);
-                }
+        for (int y = r.top(); y <= r.bottom(); ++y) {
+            const uint8_t* marks = cover.RowFrom(r.left(), y);
+            uint32_t* row = bits + static_cast<size_t>(y) * stride + r.left();
+            const int width = r.width();
+            if (rop == R2_COPYPEN) {
+                for (int i = 0; i < width; ++i)
+                    if (marks[i] != 0)
+                        row[i] = pen;
+            } else {
+                for (int i = 0; i < width; ++i)
+                    if (marks[i] != 0)
+                        row[i] = ApplyRop2(rop, pen, row[i]);
+            }
+        }
 }
 
 // Cosmetic pen patterns in pixels, on and off alternately.
