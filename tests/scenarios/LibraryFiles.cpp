@@ -51,15 +51,6 @@ void LoadLibrary(Person& person, const std::string& name)
     ASSERT_TRUE(person.WaitUntilGone(dialog->id));
 }
 
-fs::path ShippedLibrary(const std::string& name)
-{
-    for (fs::path dir = fs::canonical("/proc/self/exe").parent_path(); dir != dir.parent_path();
-         dir = dir.parent_path())
-        if (fs::exists(dir / "resources" / "libraries" / name))
-            return dir / "resources" / "libraries" / name;
-    return {};
-}
-
 bool ShowsInk(Person& person, const ScreenRect& area)
 {
     for (const uint32_t pixel : person.Look(area).pixels)

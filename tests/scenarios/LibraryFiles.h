@@ -24,8 +24,6 @@ std::filesystem::path UserLibraries(const std::filesystem::path& folder);
 // File > Load Library..., the file's name typed into the dialog, which opens in the user's library folder.
 void LoadLibrary(Person& person, const std::string& name);
 
-// The library file the program ships with that name, found above the test program; empty when there is none.
-std::filesystem::path ShippedLibrary(const std::string& name);
 // Whether the area shows black pixels (a table's rows are drawn in black).
 bool ShowsInk(Person& person, const ScreenRect& area);
 // Clicks the point until `done` holds, a few times at most, since the first click can come before the window
