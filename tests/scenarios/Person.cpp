@@ -425,6 +425,13 @@ fs::path Person::SaveAs(const std::string& name)
             return !saved.empty();
         },
         kReaction, "the saved file");
+    // Keys typed before the window system gives a window the focus back from the closed dialog go nowhere.
+    m_screen.WaitUntil(
+        [&] {
+            const uint64_t active = m_screen.ActiveWindow();
+            return active != 0 && active != dialog->id;
+        },
+        kReaction, "a window to take the keys after the save dialog");
     return saved;
 }
 
