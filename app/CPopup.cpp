@@ -321,10 +321,12 @@ BOOL CPopup::Track(int x, int y, int16_t& cell)
     m_torn = false;
     // A preselection outside the grid (or a disabled cell) is no cell: never drawn hot, never answered.
     m_hotCell = (cell >= 0 && cell < m_count && IsCellEnabled(cell)) ? cell : static_cast<int16_t>(-1);
-    PlaceAt(x, y);
-    DrawAll();
+    // Where the pointer was before the pop-up showed: a hand quick enough to be over a cell by the time it is
+    // drawn has still moved there.
     POINT start {};
     GetCursorPos(&start);
+    PlaceAt(x, y);
+    DrawAll();
     bool moved = false;
     // One reading of the pointer: the hot cell and the tear-off outline follow it.
     auto follow = [&](POINT now) {

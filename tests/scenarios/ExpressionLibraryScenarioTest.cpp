@@ -190,10 +190,11 @@ bool ChooseFromPopup(Person& person, const Control& button, int rows, int cell)
     const int height = popup->rect.Height() / rows;
     const Picture unlit = person.Look(popup->rect);
     screen.MoveTo(popup->rect.CenterX(), popup->rect.top + cell * height + height / 2);
-    screen.WaitUntil([&] { return person.Look(popup->rect) != unlit; }, Polls(300), "the cell to light up");
+    const bool lit =
+        screen.WaitUntil([&] { return person.Look(popup->rect) != unlit; }, kReaction, "the cell to light up");
     person.SaveFrameShot("scenario-expression-popup.png");
     screen.Release();
-    return person.WaitUntilGone(popup->id);
+    return person.WaitUntilGone(popup->id) && lit;
 }
 
 // The palette torn off its tool bar button: the pop-up held, the mouse dragged well past its corner and let go
