@@ -10,6 +10,7 @@
 #include "InstrMgr/CNameMgr.h"
 #include "foundation/ResString.h"
 #include "platform/app/CPaintDC.h"
+#include "platform/app/CSplitterWnd.h"
 #include "platform/commdlg/MessageBox.h"
 #include "platform/dlg/CComboBox.h"
 #include "platform/gdi/CDC.h"
@@ -914,6 +915,27 @@ BOOL CControllerView::OnScroll(UINT scrollCode, UINT pos, BOOL doScroll)
     return TRUE;
 }
 
+BOOL CControllerView::ScrollStep(UINT scrollCode)
+{
+    const int32_t time = m_nScrollTime, top = m_nTopValue;
+    if (auto* splitter = dynamic_cast<CSplitterWnd*>(m_hWnd != nullptr ? GetParent() : nullptr)) {
+        splitter->DoScroll(this, scrollCode, TRUE);
+    } else {
+        OnScroll(scrollCode, 0, TRUE);
+    }
+    // A held drag posts its next move before the queue is idle: the panes are painted now, not after the drag.
+    if (CPianoRollViewFrame* frame = Frame()) {
+        for (int row = 0; row < 3; ++row) {
+            for (int col = 0; col < 2; ++col) {
+                if (CWnd* pane = frame->GetPane(row, col); pane != nullptr && pane->m_hWnd != nullptr) {
+                    pane->UpdateWindow();
+                }
+            }
+        }
+    }
+    return time != m_nScrollTime || top != m_nTopValue;
+}
+
 int32_t CControllerView::ScrolledTopValue(UINT code, UINT pos, int32_t top, int32_t range, int32_t page, int32_t line)
 {
     // The lowest top value still fills the lane down to 0.
@@ -1008,6 +1030,10 @@ void CControllerView::OnUpdate(CView*, LPARAM hint, CObject* hintObject)
             Invalidate();
         }
         FillTrackCombo();
+        // Another track may play on another instrument, with other controller names.
+        if (m_nKind == LaneEvents::kControl) {
+            FillControllerCombo();
+        }
     }
 }
 

@@ -112,6 +112,9 @@ public:
 
     /// Scrolling: time in the low byte of the code, values in the high byte
     BOOL OnScroll(UINT scrollCode, UINT pos, BOOL doScroll = TRUE) override;
+    // One scroll of the lane that the splitter passes on (time to the ruler and the note pane, values to the scale),
+    // every moved pane painted at once; whether the lane moved.
+    BOOL ScrollStep(UINT scrollCode);
     void UpdateVScrollInfo();
     // The top value after a vertical scroll code (line steps of `line` values, pages of `page`), kept between the
     // lowest top that still shows 0 and the range. The value scale scrolls by the same rule.

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "foundation/AppCursor.h"
+#include "foundation/AutoScroll.h"
 #include "platform/app/CPaintDC.h"
 #include "platform/gdi/CDC.h"
 #include "platform/gdi/GdiObjects.h"
@@ -313,11 +314,39 @@ void CValueToolSelect::OnMouseMove(CWnd* view, UINT flags, CPoint point)
         lane->ShowTip(lane->XToTime(point.x), lane->PointToValue(point.y));
         return;
     }
+    InvertBand(lane, m_band);
+    const bool scrolled = AutoScroll(lane, point);
+    m_band.right = point.x;
+    m_band.bottom = point.y;
+    InvertBand(lane, m_band);
+    if (scrolled) {
+        PostAutoScrollMove(lane->m_hWnd, nullptr, kAutoScrollDelay);
+    }
+}
+
+bool CValueToolSelect::AutoScroll(CControllerView* lane, CPoint& point)
+{
     const CRect client = lane->GetLaneRect();
-    InvertBand(lane, m_band);
-    m_band.right = std::clamp<int>(point.x, client.left, std::max(client.right - 1, 0));
-    m_band.bottom = std::clamp<int>(point.y, client.top, std::max(client.bottom - 1, 0));
-    InvertBand(lane, m_band);
+    bool scrolled = false;
+    if (point.x < client.left || point.x >= client.right) {
+        const bool left = point.x < client.left;
+        point.x = left ? client.left : std::max(client.right - 1, 0);
+        const int32_t time = lane->GetScrollTime();
+        if (lane->ScrollStep(MAKEWORD(left ? SB_LINELEFT : SB_LINERIGHT, 0xFF))) {
+            m_band.left += lane->TimeToX(time);
+            scrolled = true;
+        }
+    }
+    if (point.y < client.top || point.y >= client.bottom) {
+        const bool up = point.y < client.top;
+        point.y = up ? client.top : std::max(client.bottom - 1, 0);
+        const int32_t top = lane->GetTopValue();
+        if (lane->ScrollStep(MAKEWORD(0xFF, up ? SB_LINEUP : SB_LINEDOWN))) {
+            m_band.top += (lane->GetTopValue() - top) / std::max(lane->GetValuesPerPixel(), 1);
+            scrolled = true;
+        }
+    }
+    return scrolled;
 }
 
 void CValueToolSelect::OnLButtonUp(CWnd* view, UINT flags, CPoint point)

@@ -95,8 +95,14 @@ public:
     void OnMouseMove(CWnd* view, UINT flags, CPoint point) override;
     void OnLButtonUp(CWnd* view, UINT flags, CPoint point) override;
 
+    // A held band scrolls the lane a step every tenth of a second past an edge.
+    static constexpr DWORD kAutoScrollDelay = 100;
+
 private:
     static void InvertBand(CControllerView* lane, const CRect& band);
+    // A point past an edge is brought to it and the lane scrolls a line that way; the band's anchor keeps its
+    // time and value. Whether it scrolled.
+    bool AutoScroll(CControllerView* lane, CPoint& point);
 
     CRect m_band;
 };

@@ -2,6 +2,7 @@
 // controller lane under the phrase's velocities, and takes it back with one Undo.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -9,6 +10,7 @@
 #include <vector>
 
 #include "tests/scenarios/RunScenario.h"
+#include "tests/scenarios/SavedNotes.h"
 #include "tests/support/MidiFileBuilder.h"
 
 namespace fs = std::filesystem;
@@ -197,8 +199,23 @@ TEST(MidiDataScenario, AVolumeRampDrawnInTheEditorShowsInTheLaneAndOneUndoTakesI
     EXPECT_TRUE(run.exitedByMenu);
 }
 
+// The values of one controller in a saved score, in the file's order (track by track, measure by measure, by
+// time), read by the record layout of a controller item: the controller number and its value.
+std::vector<int> SavedControllerValues(const fs::path& file, int controller)
+{
+    constexpr uint8_t kControllerItem = 171;
+    constexpr size_t kNumber = 8, kValue = 9;
+    std::vector<int> values;
+    for (const std::vector<uint8_t>& record : SavedTrackItems(file, kControllerItem))
+        if (record.size() > kValue && record[kNumber] == controller)
+            values.push_back(record[kValue]);
+    return values;
+}
+
 TEST(MidiDataScenario, AVolumeRampDrawnWithTheLineToolInTheLaneShowsUnderThePhraseAndOneUndoTakesItBack)
 {
+    std::vector<int> drawn, undone;
+    bool saved = false;
     const ScenarioRun run = RunScenario(
         {},
         [&](Person& person) {
@@ -239,14 +256,22 @@ TEST(MidiDataScenario, AVolumeRampDrawnWithTheLineToolInTheLaneShowsUnderThePhra
             EXPECT_TRUE(person.SaveFrameShot("scenario-lane-line-tool-ramp.png"));
             ASSERT_TRUE(shown) << ramp;
 
-            // One Undo in the score takes the whole ramp back.
+            // The score's window brought forward (a click on its caption) and saved: the file holds the ramp. One
+            // Undo (Ctrl+Z) takes the whole ramp back, and the score saved again holds none of it.
             std::optional<Control> score;
             for (const Control& c : person.ScoreWindows())
                 if (c.text.rfind("Score : phrase", 0) == 0)
                     score = c;
             ASSERT_TRUE(score);
             screen.Click(score->rect.left + 60, score->rect.top + 8);
-            ASSERT_TRUE(person.ChooseMenu({ "Edit", "Undo*" }));
+            const fs::path ramped = person.SaveAs("ramped");
+            ASSERT_FALSE(ramped.empty()) << "the score saved with the ramp";
+            drawn = SavedControllerValues(ramped, 7);
+            ASSERT_TRUE(screen.Key("Ctrl+Z"));
+            const fs::path unramped = person.SaveAs("unramped");
+            ASSERT_FALSE(unramped.empty()) << "the score saved after Undo";
+            undone = SavedControllerValues(unramped, 7);
+            saved = true;
             ASSERT_TRUE(screen.Key("Ctrl+Shift+G"));
             ASSERT_TRUE(screen.WaitUntil([&] { return (window = GraphicWindow(person)).has_value(); }, kReaction,
                                          "the Graphic window again"));
@@ -261,6 +286,13 @@ TEST(MidiDataScenario, AVolumeRampDrawnWithTheLineToolInTheLaneShowsUnderThePhra
         });
     EXPECT_EQ(run.exitCode, 0);
     EXPECT_TRUE(run.exitedByMenu);
+    ASSERT_TRUE(saved);
+    // A ramp drawn upwards over some 240 pixels: many values, rising from low to high, each a data byte.
+    ASSERT_GE(drawn.size(), 20u);
+    EXPECT_TRUE(std::is_sorted(drawn.begin(), drawn.end())) << "rising left to right";
+    EXPECT_LT(drawn.front() + 40, drawn.back());
+    EXPECT_LE(drawn.back(), 127);
+    EXPECT_TRUE(undone.empty()) << undone.size() << " controller 7 values left after Undo";
 }
 
 } // namespace

@@ -8,6 +8,9 @@
 #include <utility>
 #include <vector>
 
+#include "InstrMgr/CNameMgr.h"
+#include "InstrMgr/InstrumentDefinitions.h"
+#include "InstrMgr/InstrumentFile.h"
 #include "platform/app/CMDIFrameWnd.h"
 #include "platform/app/CPaintDC.h"
 #include "platform/commdlg/MessageBox.h"
@@ -267,4 +270,59 @@ TEST_F(ControllerLane, GridTrackAndTempoCombos)
     lane->GetClientRect(&client);
     EXPECT_NEAR(lane->ValueToY(90), client.Height() / 2, 2);
     EXPECT_EQ(scale->GetTopValue(), lane->GetTopValue());
+}
+
+TEST_F(ControllerLane, TheControllerNamesFollowTheInstrumentOfTheCursorsTrack)
+{
+    // Track 0 plays on an instrument naming 7 "Volume" and 10 "Pan", track 1 on one naming 7 "Level" alone.
+    fixture::MidiEngineScope engine { { "Synth" }, {} };
+    FreeInstrumentDefinitions();
+    InitInstrumentDefinitions();
+    ReadInstrumentDefinitionsText(".Controller Names\n[Standard]\n7=Volume\n10=Pan\n[Mine]\n7=Level\n"
+                                  ".Instrument Definitions\n[Plain]\nControl=Standard\n[Other]\nControl=Mine\n");
+    const int port = CNameMgr::OutputPortIndex(engine.Port("Synth"));
+    ASSERT_GE(port, 0);
+    const char* const instruments[] = { "Plain", "Other" };
+    for (int track = 0; track < 2; ++track) {
+        doc->GetScore()->GetTrack(track)->SetVoiceDevice(-1, engine.Port("Synth"));
+        doc->GetScore()->GetTrack(track)->SetVoiceChannel(-1, static_cast<int16_t>(track));
+        CInstrument* instrument = nullptr;
+        ASSERT_TRUE(FindInstrument(GetInstrumentList(), instruments[track], &instrument));
+        NameMgr().AssignInstrument(port, track, instrument);
+    }
+    CComboBox& combo = frame->GetCombo(CPianoRollViewFrame::kControllerCombo);
+    const auto shown = [&] {
+        std::vector<std::string> texts;
+        char text[64] = {};
+        for (int i = 0; i < combo.GetCount(); ++i) {
+            combo.GetLBText(i, text);
+            texts.push_back(text);
+        }
+        combo.GetWindowText(text, sizeof text);
+        texts.push_back(std::string("shown ") + text);
+        return texts;
+    };
+    const auto moveCursor = [&](int track) {
+        doc->GetCursor().track = track;
+        window.OnIdle();
+        wintest::PumpPending();
+    };
+    Choose(CPianoRollViewFrame::kEventTypeCombo, LaneEvents::kControl);
+    lane->ApplyControllerText("Volume");
+    lane->FillControllerCombo();
+    ASSERT_EQ(lane->GetController(), 7);
+    EXPECT_EQ(shown(), (std::vector<std::string> { "Volume", "Pan", "shown Volume" }));
+    moveCursor(1);
+    EXPECT_EQ(shown(), (std::vector<std::string> { "Level", "shown Level" })) << "the new track's instrument";
+    EXPECT_EQ(lane->GetController(), 7) << "the controller stays";
+    lane->ApplyControllerText("Pan");
+    EXPECT_EQ(lane->GetController(), 7) << "a name of the other instrument is not this track's";
+    moveCursor(0);
+    EXPECT_EQ(shown(), (std::vector<std::string> { "Volume", "Pan", "shown Volume" }));
+
+    // Another kind keeps the box empty and disabled whatever the track.
+    Choose(CPianoRollViewFrame::kEventTypeCombo, LaneEvents::kChannelPressure);
+    moveCursor(1);
+    EXPECT_EQ(shown(), (std::vector<std::string> { "shown " }));
+    EXPECT_FALSE(combo.IsWindowEnabled());
 }

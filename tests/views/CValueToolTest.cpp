@@ -64,7 +64,7 @@ protected:
         wintest::PumpPending();
         lane = frame->GetControllerView();
         ASSERT_NE(lane, nullptr);
-        lane->OnScroll(MAKEWORD(SB_LEFT, 0xFF), 0, TRUE);
+        lane->ScrollStep(MAKEWORD(SB_LEFT, 0xFF));
         ChooseComboEntry(frame->GetCombo(CPianoRollViewFrame::kEventTypeCombo).m_hWnd, kind);
         wintest::PumpPending();
         lane->ApplyControllerText(std::to_string(controller));
@@ -332,6 +332,41 @@ TEST_F(ValueTools, ABandSelectsByTimeAndValueAndAClickSelectsOneTip)
     ScriptedInput().Wait(1000).Drag(lane->m_hWnd, POINT { X(400), Y(95) }, POINT { X(800), Y(85) }, 2);
     ScriptedInput().KeyUp(VK_CONTROL).Run();
     EXPECT_EQ(Events(LaneEvents::kChannelPressure), (Lines { "240=30", "480=90*", "720=90" }));
+}
+
+TEST_F(ValueTools, ABandHeldPastTheLanesEdgeScrollsTheColumnALineEachTenthOfASecond)
+{
+    struct Case {
+        const char* name;
+        int waits;             // tenths of a second held left of the lane
+        int32_t scrollTime;    // where the column stands then
+        Lines pressure;        // what the band from 1500 back to there selected
+    } cases[] = {
+        { "not held: one line", 0, 960, { "240=30", "480=90", "720=90" } },
+        { "held a tenth: two lines", 1, 480, { "240=30", "480=90*", "720=90*" } },
+        { "held long: back to the start and no further", 6, 0, { "240=30*", "480=90*", "720=90*" } },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Open(4, LaneEvents::kChannelPressure);
+        Tool(CPianoRollViewFrame::kSelectTool);
+        // The column shows from the fourth quarter (1440) on.
+        for (int line = 0; line < 3; ++line)
+            lane->ScrollStep(MAKEWORD(SB_LINERIGHT, 0xFF));
+        ASSERT_EQ(lane->GetScrollTime(), 1440);
+        ScriptedInput().Wait(1000).MoveTo(lane->m_hWnd, X(1500), Y(110)).Press();
+        ScriptedInput().MoveTo(lane->m_hWnd, X(1470), Y(20)).MoveTo(lane->m_hWnd, -30, Y(20));
+        for (int i = 0; i < c.waits; ++i)
+            ScriptedInput().Wait(100);
+        ScriptedInput().Release().Run();
+        EXPECT_EQ(lane->GetScrollTime(), c.scrollTime);
+        EXPECT_EQ(notes->GetOrigin(), c.scrollTime) << "the note pane scrolls with the lane";
+        EXPECT_EQ(ruler->GetOrigin(), c.scrollTime) << "and the ruler";
+        // The band's anchor kept its time (1500): it reaches from there back to the lane's left edge.
+        EXPECT_EQ(Events(LaneEvents::kChannelPressure), c.pressure);
+        EXPECT_EQ(doc->GetCursor().time, c.scrollTime);
+        EXPECT_EQ(CWnd::GetCapture(), nullptr);
+    }
 }
 
 TEST_F(ValueTools, DrawnValuesStayInRange)
