@@ -143,6 +143,7 @@ TEST_F(ControllerLane, EachKindHasItsRangeScaleAndBars)
         { LaneEvents::kVelocity, 127, 1, { 0, 32, 64, 96, 127 }, 0, 100 },
         { LaneEvents::kWheel, 16383, 128, { -8192, -4096, 0, 4096, 8191 }, 240, 12288 },
         { LaneEvents::kChannelPressure, 127, 1, { 0, 32, 64, 96, 127 }, 720, 64 },
+        { LaneEvents::kControl, 127, 1, { 0, 32, 64, 96, 127 }, 960, 96 },
         { LaneEvents::kTempo, 500, 1, tempoLabels, 960, 120 },
     };
     CRect client;
@@ -152,6 +153,8 @@ TEST_F(ControllerLane, EachKindHasItsRangeScaleAndBars)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.kind);
         Choose(CPianoRollViewFrame::kEventTypeCombo, c.kind);
+        if (c.kind == LaneEvents::kControl)
+            lane->ApplyControllerText("7");
         EXPECT_EQ(lane->GetEventType(), c.kind);
         EXPECT_EQ(lane->GetValueRange(), c.range);
         EXPECT_EQ(lane->GetValuesPerPixel(), c.perPixel);
@@ -308,12 +311,14 @@ TEST_F(ControllerLane, TheControllerNamesFollowTheInstrumentOfTheCursorsTrack)
         wintest::PumpPending();
     };
     Choose(CPianoRollViewFrame::kEventTypeCombo, LaneEvents::kControl);
+    CComboBox& tracks = frame->GetCombo(CPianoRollViewFrame::kTrackCombo);
     lane->ApplyControllerText("Volume");
     lane->FillControllerCombo();
     ASSERT_EQ(lane->GetController(), 7);
     EXPECT_EQ(shown(), (std::vector<std::string> { "Volume", "Pan", "shown Volume" }));
     moveCursor(1);
     EXPECT_EQ(shown(), (std::vector<std::string> { "Level", "shown Level" })) << "the new track's instrument";
+    EXPECT_EQ(tracks.GetCurSel(), 1) << "the track box shows the cursor's track";
     EXPECT_EQ(lane->GetController(), 7) << "the controller stays";
     lane->ApplyControllerText("Pan");
     EXPECT_EQ(lane->GetController(), 7) << "a name of the other instrument is not this track's";
@@ -325,4 +330,42 @@ TEST_F(ControllerLane, TheControllerNamesFollowTheInstrumentOfTheCursorsTrack)
     moveCursor(1);
     EXPECT_EQ(shown(), (std::vector<std::string> { "shown " }));
     EXPECT_FALSE(combo.IsWindowEnabled());
+}
+
+TEST_F(ControllerLane, TheRowsScrollBarMovesTheLaneAndItsScaleTogether)
+{
+    Choose(CPianoRollViewFrame::kEventTypeCombo, LaneEvents::kTempo);
+    CWnd* splitter = lane->GetParent();
+    ASSERT_NE(splitter, nullptr);
+    HWND bar = ::GetDlgItem(splitter->m_hWnd, CControllerView::kRowScrollBar);
+    ASSERT_NE(bar, nullptr) << "row 2's scroll bar";
+    CRect client;
+    lane->GetClientRect(&client);
+    struct Case {
+        const char* name;
+        UINT code;
+        int32_t top; // the top value after it; 0: the lowest, the lane's height in values + 1
+    } cases[] = {
+        { "top", SB_TOP, 500 },
+        { "a line down", SB_LINEDOWN, 490 },
+        { "another", SB_LINEDOWN, 480 },
+        { "a line up", SB_LINEUP, 490 },
+        { "bottom", SB_BOTTOM, 0 },
+        { "a line down at the bottom", SB_LINEDOWN, 0 },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        splitter->SendMessage(WM_VSCROLL, MAKEWPARAM(c.code, 0), reinterpret_cast<LPARAM>(bar));
+        wintest::PumpPending();
+        const int32_t top = c.top != 0 ? c.top : client.Height() + 1;
+        EXPECT_EQ(lane->GetTopValue(), top);
+        EXPECT_EQ(scale->GetTopValue(), top) << "the scale follows";
+        EXPECT_EQ(::GetScrollPos(bar, SB_CTL), 500 - top);
+    }
+    // The scale's labels stand where the lane draws the same values.
+    for (const auto& [value, y] : scale->GetLabels()) {
+        if (value > 0 && value < 500) {
+            EXPECT_EQ(y, lane->ValueToY(value)) << value;
+        }
+    }
 }
