@@ -277,11 +277,12 @@ TEST_F(ControllerLane, GridTrackAndTempoCombos)
 
 TEST_F(ControllerLane, TheControllerNamesFollowTheInstrumentOfTheCursorsTrack)
 {
-    // Track 0 plays on an instrument naming 7 "Volume" and 10 "Pan", track 1 on one naming 7 "Level" alone.
+    // Track 0 plays on an instrument naming 7 "Volume" and 10 "Pan" (and 200, which no data byte can carry),
+    // track 1 on one naming 7 "Level" alone.
     fixture::MidiEngineScope engine { { "Synth" }, {} };
     FreeInstrumentDefinitions();
     InitInstrumentDefinitions();
-    ReadInstrumentDefinitionsText(".Controller Names\n[Standard]\n7=Volume\n10=Pan\n[Mine]\n7=Level\n"
+    ReadInstrumentDefinitionsText(".Controller Names\n[Standard]\n7=Volume\n10=Pan\n200=Beyond\n[Mine]\n7=Level\n"
                                   ".Instrument Definitions\n[Plain]\nControl=Standard\n[Other]\nControl=Mine\n");
     const int port = CNameMgr::OutputPortIndex(engine.Port("Synth"));
     ASSERT_GE(port, 0);
@@ -316,6 +317,8 @@ TEST_F(ControllerLane, TheControllerNamesFollowTheInstrumentOfTheCursorsTrack)
     lane->FillControllerCombo();
     ASSERT_EQ(lane->GetController(), 7);
     EXPECT_EQ(shown(), (std::vector<std::string> { "Volume", "Pan", "shown Volume" }));
+    lane->ApplyControllerText("Beyond");
+    EXPECT_EQ(lane->GetController(), 7) << "a name past 127 is no controller";
     moveCursor(1);
     EXPECT_EQ(shown(), (std::vector<std::string> { "Level", "shown Level" })) << "the new track's instrument";
     EXPECT_EQ(tracks.GetCurSel(), 1) << "the track box shows the cursor's track";
@@ -368,4 +371,33 @@ TEST_F(ControllerLane, TheRowsScrollBarMovesTheLaneAndItsScaleTogether)
             EXPECT_EQ(y, lane->ValueToY(value)) << value;
         }
     }
+}
+
+TEST_F(ControllerLane, ThePlayMarkerFollowsThePlayTimeAndGoesWhenTheTimeLeavesTheLane)
+{
+    // The lane from the second quarter on; a row clear of the bars and grid lines.
+    lane->ScrollStep(MAKEWORD(SB_LINERIGHT, 0xFF));
+    lane->OnUpdate(nullptr, CControllerView::kHintPlayTime, reinterpret_cast<CObject*>(intptr_t { 1500 }));
+    lane->Invalidate();
+    lane->UpdateWindow();
+    const int y = lane->ValueToY(20);
+    const auto pixel = [&](int32_t time) {
+        CClientDC dc(lane);
+        return dc.GetPixel(lane->TimeToX(time), y);
+    };
+    const auto play = [&](int32_t time) {
+        lane->OnUpdate(nullptr, CControllerView::kHintPlayTime, reinterpret_cast<CObject*>(intptr_t { time }));
+    };
+    const COLORREF clear = pixel(1600);
+    ASSERT_NE(pixel(1500), clear) << "the marker drawn with the lane";
+    play(1700);
+    EXPECT_EQ(pixel(1500), clear) << "the old marker is gone";
+    EXPECT_NE(pixel(1700), clear) << "the new one drawn";
+    play(100);
+    EXPECT_EQ(pixel(1700), clear) << "a time left of the lane takes the marker away";
+    play(200);
+    EXPECT_EQ(pixel(1700), clear) << "and draws nothing while it stays there";
+    EXPECT_EQ(pixel(1500), clear);
+    play(1500);
+    EXPECT_NE(pixel(1500), clear) << "back in view";
 }
