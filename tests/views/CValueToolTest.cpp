@@ -19,6 +19,7 @@
 #include "score/ItemRecord.h"
 #include "tests/support/ItemBuilders.h"
 #include "tests/support/ScoreBuilders.h"
+#include "views/CControllerLabelView.h"
 #include "views/CControllerView.h"
 #include "views/CValueTool.h"
 #include "views/LaneEvents.h"
@@ -334,7 +335,7 @@ TEST_F(ValueTools, ABandSelectsByTimeAndValueAndAClickSelectsOneTip)
     EXPECT_EQ(Events(LaneEvents::kChannelPressure), (Lines { "240=30", "480=90*", "720=90" }));
 }
 
-TEST_F(ValueTools, ABandHeldPastTheLanesEdgeScrollsTheColumnALineEachTenthOfASecond)
+TEST_F(ValueTools, ABandHeldPastTheLanesEdgeScrollsALineEachTenthOfASecond)
 {
     struct Case {
         const char* name;
@@ -367,6 +368,17 @@ TEST_F(ValueTools, ABandHeldPastTheLanesEdgeScrollsTheColumnALineEachTenthOfASec
         EXPECT_EQ(doc->GetCursor().time, c.scrollTime);
         EXPECT_EQ(CWnd::GetCapture(), nullptr);
     }
+
+    // Held above the lane the values scroll a line (10 for tempo) at once and after each tenth, the scale with them.
+    Open(4, LaneEvents::kTempo);
+    Tool(CPianoRollViewFrame::kSelectTool);
+    lane->ScrollStep(MAKEWORD(0xFF, SB_BOTTOM));
+    const int32_t bottom = lane->GetTopValue();
+    ASSERT_LT(bottom + 30, 500);
+    ScriptedInput().Wait(1000).MoveTo(lane->m_hWnd, 50, 50).Press().MoveTo(lane->m_hWnd, 50, -20);
+    ScriptedInput().Wait(100).Wait(100).Release().Run();
+    EXPECT_EQ(lane->GetTopValue(), bottom + 30);
+    EXPECT_EQ(frame->GetControllerLabelView()->GetTopValue(), lane->GetTopValue());
 }
 
 TEST_F(ValueTools, DrawnValuesStayInRange)
