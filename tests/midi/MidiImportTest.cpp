@@ -6,8 +6,10 @@
 #include <cstring>
 #include <filesystem>
 #include <functional>
+#include <map>
 #include <numeric>
 #include <optional>
+#include <set>
 #include <string>
 #include <unistd.h>
 #include <utility>
@@ -1236,4 +1238,40 @@ TEST_F(MidiImportTest, TwoTracksOfAnotherInstrumentAreNotBraced)
     for (int s = 0; s < StaffRecord::kBracketCount; ++s) {
         EXPECT_NE(upper->GetBracketKind(s), 1) << "slot " << s;
     }
+}
+
+TEST_F(MidiImportTest, EveryVoiceOfALineHeldUnderTheMelodyFillsItsMeasuresToTheLast)
+{
+    // Three measures of a melody in quarters; under it one held line, its last note tied into the last measure,
+    // where no note of that line starts.
+    std::vector<TimedNote> notes;
+    for (int m = 0; m < 3; ++m) {
+        for (int q = 0; q < 4; ++q) {
+            notes.push_back({ m * 1920 + q * 480, 480, 72 - q });
+        }
+    }
+    notes.push_back({ 480, 1200, 64 });
+    notes.push_back({ 1920 + 960, 1440, 62 });
+    MidiTrackBytes tempo;
+    tempo.Meta(0, 0x58, { 4, 2, 24, 8 }).End(3 * 1920);
+    ASSERT_TRUE(Open(Write("held.mid", MidiImage(1, 480, { tempo, TimedTrack("Piano", 0, notes) }))));
+    ASSERT_EQ(m_rows.size(), 1u);
+    ASSERT_EQ(m_rows[0].voices, 1);
+    ASSERT_EQ(Score().GetBarCount(), 3);
+    std::set<int> voices;
+    for (int b = 0; b < 3; ++b) {
+        CTrkBar* trkBar = Score().GetTrackBar(0, b);
+        trkBar->SetContext();
+        std::map<int, double> filled;
+        for (CBarItem* item : trkBar->LiveItems()) {
+            if (item->GetType() == kNoteItem || item->GetType() == kRestItem) {
+                filled[item->GetVoice()] += static_cast<CRawHead*>(item)->GetDuration();
+                voices.insert(item->GetVoice());
+            }
+        }
+        for (const auto& [voice, ticks] : filled) {
+            EXPECT_EQ(ticks, 1920.0) << "measure " << b + 1 << " voice " << voice;
+        }
+    }
+    EXPECT_EQ(voices.size(), 2u) << "the melody and the held line";
 }
