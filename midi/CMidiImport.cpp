@@ -77,6 +77,7 @@ void ImportChannelStats::Merge(const ImportChannelStats& other)
     above55 += other.above55;
     below67 += other.below67;
     notes += other.notes;
+    heldUnder += other.heldUnder;
 }
 
 int ImportState::StaffCount() const
@@ -94,6 +95,50 @@ bool ImportState::AnyImported() const
 {
     return std::any_of(rows.begin(), rows.end(), [](const ImportRow& r) { return r.import != 0; });
 }
+
+namespace {
+// Notes held on under a later note's start: both a sixteenth apart from it, so that chord notes struck together
+// and a legato player's small overlaps do not count.
+class NoteOverlaps {
+public:
+    void Start(int channel, int key, int64_t at)
+    {
+        m_held[static_cast<size_t>(channel)].push_back({ key, at });
+        m_onsets[static_cast<size_t>(channel)].push_back(at);
+    }
+    // Releases the earliest held note of the key (the reader's rule); true when it sounded under a later start.
+    bool Release(int channel, int key, int64_t at)
+    {
+        auto& held = m_held[static_cast<size_t>(channel)];
+        const auto it = std::find_if(held.begin(), held.end(), [key](const Held& h) { return h.key == key; });
+        if (it == held.end()) {
+            return false;
+        }
+        const int64_t start = it->start;
+        held.erase(it);
+        const auto& onsets = m_onsets[static_cast<size_t>(channel)];
+        const auto later = std::lower_bound(onsets.begin(), onsets.end(), start + kApart);
+        return later != onsets.end() && *later + kApart <= at;
+    }
+    int ReleaseAll(int channel, int64_t at)
+    {
+        int count = 0;
+        while (!m_held[static_cast<size_t>(channel)].empty()) {
+            count += Release(channel, m_held[static_cast<size_t>(channel)].front().key, at) ? 1 : 0;
+        }
+        return count;
+    }
+
+private:
+    static constexpr int64_t kApart = 120;
+    struct Held {
+        int key;
+        int64_t start;
+    };
+    std::array<std::vector<Held>, 16> m_held;
+    std::array<std::vector<int64_t>, 16> m_onsets;
+};
+} // namespace
 
 WORD CMidiImport::Scan(CMidiFile& file, ImportState* state)
 {
@@ -123,6 +168,7 @@ WORD CMidiImport::Scan(CMidiFile& file, ImportState* state)
         const int r = t - firstRowTrack;
         ImportRow* row = r >= 0 ? &state->tracks[static_cast<size_t>(r)] : nullptr;
         const bool tempoTrack = t == 0;
+        NoteOverlaps overlaps;
         MidiEvent event;
         while (file.ReadEvent(&event)) {
             if (event.status < 0xF0) {
@@ -131,8 +177,12 @@ WORD CMidiImport::Scan(CMidiFile& file, ImportState* state)
                 }
                 ImportChannelStats& stats = row->channels[static_cast<size_t>(event.Channel())];
                 stats.used = static_cast<uint16_t>(std::min(stats.used + 1, 0xFFFF));
+                const int key = event.Data(0) & 0x7F;
                 if (event.Kind() == 0x90 && (event.Data(1) & 0x7F) != 0) {
-                    stats.Add(event.Data(0) & 0x7F);
+                    stats.Add(key);
+                    overlaps.Start(event.Channel(), key, event.time);
+                } else if (event.Kind() == 0x80 || event.Kind() == 0x90) {
+                    stats.heldUnder += overlaps.Release(event.Channel(), key, event.time) ? 1 : 0;
                 }
                 continue;
             }
@@ -171,6 +221,10 @@ WORD CMidiImport::Scan(CMidiFile& file, ImportState* state)
             }
         }
         lastTime = std::max(lastTime, file.GetTime());
+        // Notes still held at the track's end end there.
+        for (int c = 0; row != nullptr && c < 16; ++c) {
+            row->channels[static_cast<size_t>(c)].heldUnder += overlaps.ReleaseAll(c, file.GetTime());
+        }
     }
     for (ImportRow& row : state->tracks) {
         int used = 0;
@@ -194,15 +248,27 @@ WORD CMidiImport::Scan(CMidiFile& file, ImportState* state)
     return kErrNone;
 }
 
+bool CMidiImport::IsKeyboardName(const std::string& name)
+{
+    const std::string lower = Lower(name);
+    return lower.find("piano") != std::string::npos || lower.find("harp") != std::string::npos ||
+           lower.find("organ") != std::string::npos;
+}
+
 bool CMidiImport::IsSplitCandidate(const ImportRow& row)
 {
     if (row.clef != ImportRow::kClefTreble || row.total.notes == 0 || row.total.highest - row.total.lowest <= 18) {
         return false;
     }
-    const std::string name = Lower(row.name);
-    const bool keyboard = name.find("piano") != std::string::npos || name.find("harp") != std::string::npos ||
-                          name.find("organ") != std::string::npos;
-    return keyboard && row.total.highest > 66 && row.total.lowest < 49;
+    return IsKeyboardName(row.name) && row.total.highest > 66 && row.total.lowest < 49;
+}
+
+bool CMidiImport::IsMultiVoiceCandidate(const ImportRow& row)
+{
+    // One note in twelve held on under another line: a moving line over held notes (a piano's hands), not a
+    // melody that now and then lets a note ring.
+    return row.clef != ImportRow::kClefPercussion && row.total.heldUnder >= 2 &&
+           row.total.heldUnder * 12 >= row.total.notes;
 }
 
 void CMidiImport::BuildRows(ImportState* state)
@@ -255,6 +321,7 @@ void CMidiImport::BuildRows(ImportState* state)
         } else if (row.total.below67 > row.total.above55) {
             row.clef = ImportRow::kClefBass;
         }
+        row.voices = IsMultiVoiceCandidate(row) ? 1 : 0;
     }
 }
 
@@ -436,8 +503,11 @@ void JoinSystems(CScore* score, const std::vector<ImportStaff>& staves)
             while (!word.empty() && last + 1 < count && InstrumentWord(staves[static_cast<size_t>(last) + 1]) == word) {
                 ++last;
             }
-            // A group of every staff says nothing the joined barlines do not ("Staff 1" to "Staff 4").
-            if (last > first && (first > 0 || last < count - 1)) {
+            // A keyboard's two staves ("Piano RH", "Piano LH") are one instrument's hands: braced, as a split row's.
+            // Otherwise a group of every staff says nothing the joined barlines do not ("Staff 1" to "Staff 4").
+            if (last == first + 1 && CMidiImport::IsKeyboardName(staves[static_cast<size_t>(first)].row->name)) {
+                line->AddBracket(kBraceBracket, first, last);
+            } else if (last > first && (first > 0 || last < count - 1)) {
                 line->AddBracket(kSquareBracket, first, last);
             }
             first = last + 1;

@@ -21,6 +21,8 @@ struct ImportChannelStats {
     int32_t above55 { 0 };
     int32_t below67 { 0 };
     int32_t notes { 0 };
+    // Notes held on well past a later note's start (a line sounding under another), not chord notes or legato.
+    int32_t heldUnder { 0 };
     void Add(int key);
     void Merge(const ImportChannelStats& other);
 };
@@ -79,6 +81,10 @@ public:
     // A treble row of a keyboard instrument (its name holds "piano", "harp" or "organ") whose notes reach above
     // key 66 and below key 49, more than 18 keys apart: it is offered as two staves split at middle C.
     static bool IsSplitCandidate(const ImportRow& row);
+    // A name of an instrument written on two staves: it holds "piano", "harp" or "organ" (any case).
+    static bool IsKeyboardName(const std::string& name);
+    // True when a row plays lines that overlap often enough to be written in voices of their own.
+    static bool IsMultiVoiceCandidate(const ImportRow& row);
 
     // Builds the score of a new document from the rows marked for import: 0, 100 when memory runs out, 101 when
     // nothing can be read.

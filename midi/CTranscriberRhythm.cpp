@@ -184,6 +184,12 @@ int32_t CTranscriber::FindNextOnset(CTrkBar* trkBar, BYTE voice, int32_t after, 
 bool CTranscriber::NotateVoice(CTrkBar* trkBar, BYTE voice)
 {
     for (CBarItem* item : trkBar->LiveItems()) {
+        // A tied piece an earlier measure wrote here belongs to a voice that needs its rests after it too, though
+        // no raw note of that voice starts here.
+        if (m_multiVoice && item->GetType() == kNoteItem && (item->GetFlags() & BarItemRecord::kPartSelected)) {
+            VoiceRecord& v = m_voices[item->GetVoice()];
+            v.end = std::max<int32_t>(v.end, 1);
+        }
         item->SetFlags(static_cast<BYTE>(item->GetFlags() & ~BarItemRecord::kPartSelected));
         // The voice's plain rests are filled anew afterwards; rests in tuplet slots keep their groups whole.
         if (item->GetVoice() == voice && item->GetType() == kRestItem && !IsTupletRest(item)) {

@@ -281,6 +281,10 @@ TEST_F(NoteLayout, StemLengths)
         { "two ledger lines above, stem down: ends on the middle line", Chord({ 8 }, false), 16 },
         { "far above with a 32nd: no extra length", Chord({ 9 }, false, 6), 18 },
         { "far below, stem up", Chord({ -10 }, true, 8), 20 },
+        // A wide chord's stem runs from the near head past the far one, whichever side of the staff each lies.
+        { "wide chord, stem up, the far head high above", Chord({ -10, 9 }, true), 52 },
+        { "wide chord, stem down, the far head low below", Chord({ 10, -9 }, false), 52 },
+        { "wide chord, both heads far below, stem up", Chord({ -12, -8 }, true), 24 },
         { "a grace note is not clamped", with(Chord({ 9 }, false, 6), [](NoteSpec& s) { s.grace = true; }), 16 },
         { "the stored adjustment is added", with(Chord({ 0 }, true), [](NoteSpec& s) { s.stemAdjust = -4; }), 10 },
         { "a fixed-line note",

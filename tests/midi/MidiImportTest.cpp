@@ -6,8 +6,10 @@
 #include <cstring>
 #include <filesystem>
 #include <functional>
+#include <map>
 #include <numeric>
 #include <optional>
+#include <set>
 #include <string>
 #include <unistd.h>
 #include <utility>
@@ -113,6 +115,59 @@ std::vector<uint8_t> TwoStaves(const std::vector<int>& upperKeys, const std::vec
         return track.End();
     };
     return MidiImage(1, 480, { tempo, eighths("Upper", 0, upperKeys), eighths("Lower", 1, lowerKeys) });
+}
+
+struct TimedNote {
+    int start;
+    int length;
+    int key;
+};
+
+// A named track of notes given by absolute start and length (offs before ons at one time).
+MidiTrackBytes TimedTrack(const char* name, int channel, const std::vector<TimedNote>& notes)
+{
+    struct Event {
+        int time;
+        bool on;
+        int key;
+    };
+    std::vector<Event> events;
+    for (const TimedNote& n : notes) {
+        events.push_back({ n.start, true, n.key });
+        events.push_back({ n.start + n.length, false, n.key });
+    }
+    std::stable_sort(events.begin(), events.end(),
+                     [](const Event& a, const Event& b) { return a.time != b.time ? a.time < b.time : !a.on && b.on; });
+    MidiTrackBytes track;
+    track.Meta(0, 0x03, name);
+    int now = 0;
+    for (const Event& e : events) {
+        const auto delta = static_cast<uint32_t>(e.time - now);
+        now = e.time;
+        if (e.on) {
+            track.NoteOn(delta, channel, e.key, 80);
+        } else {
+            track.NoteOff(delta, channel, e.key);
+        }
+    }
+    return track.End();
+}
+
+// A piano's right hand over four measures of 4/4: a melody of a quarter, two eighths and two quarters, and under
+// it a line of its own held from the second beat to the middle of the fourth; the left hand in half notes.
+std::vector<uint8_t> TwoHands(const char* upperName, const char* lowerName)
+{
+    MidiTrackBytes tempo;
+    tempo.Meta(0, 0x58, { 4, 2, 24, 8 }).End(4 * 1920);
+    std::vector<TimedNote> right;
+    std::vector<TimedNote> left;
+    for (int m = 0; m < 4; ++m) {
+        const int at = m * 1920;
+        right.insert(right.end(), { { at, 480, 76 }, { at + 480, 240, 74 }, { at + 720, 240, 72 },
+                                    { at + 960, 480, 71 }, { at + 1440, 480, 79 }, { at + 480, 1200, 64 } });
+        left.insert(left.end(), { { at, 960, 43 }, { at + 960, 960, 47 } });
+    }
+    return MidiImage(1, 480, { tempo, TimedTrack(upperName, 0, right), TimedTrack(lowerName, 1, left) });
 }
 
 class MidiImportTest : public WinTest {
@@ -1071,4 +1126,152 @@ TEST_F(MidiImportTest, AVoicesRestsStandClearOfTheOtherVoiceAndALoneVoicesRestsS
         EXPECT_EQ(steps, c.steps) << c.name;
         EXPECT_EQ(Count(0, kRawNoteItem), 0) << c.name;
     }
+}
+
+TEST_F(MidiImportTest, ARowThatHoldsNotesUnderAnotherLineIsOfferedInVoicesOfItsOwn)
+{
+    struct Case {
+        const char* name;
+        std::vector<TimedNote> notes;
+        int voices;
+    };
+    std::vector<TimedNote> inner;
+    std::vector<TimedNote> chords;
+    std::vector<TimedNote> legato;
+    std::vector<TimedNote> ringing;
+    for (int m = 0; m < 4; ++m) {
+        const int at = m * 1920;
+        inner.insert(inner.end(), { { at, 480, 76 }, { at + 480, 480, 74 }, { at + 960, 480, 72 },
+                                    { at + 1440, 480, 71 }, { at + 480, 1200, 64 } });
+        // Chords struck together and a chord of a slightly late hand: every note ends with its chord.
+        chords.insert(chords.end(), { { at, 960, 60 }, { at, 960, 64 }, { at + 30, 930, 67 },
+                                      { at + 960, 960, 62 }, { at + 960, 960, 65 }, { at + 960, 960, 69 } });
+        // Each note rings a little into the next, as a legato player's do.
+        for (int q = 0; q < 4; ++q) {
+            legato.push_back({ at + q * 480, 480 + 60, 60 + q });
+        }
+        for (int q = 0; q < 4; ++q) {
+            ringing.push_back({ at + q * 480, 480, 72 - q });
+        }
+    }
+    // One note let ring under the melody once is not a second line.
+    ringing[0].length = 1440;
+    const std::vector<Case> cases {
+        { "a line held under a melody", inner, 1 },
+        { "chords", chords, 0 },
+        { "a legato melody", legato, 0 },
+        { "one ringing note", ringing, 0 },
+    };
+    for (const Case& c : cases) {
+        MidiTrackBytes tempo;
+        tempo.Meta(0, 0x58, { 4, 2, 24, 8 }).End(4 * 1920);
+        const std::vector<uint8_t> image = MidiImage(1, 480, { tempo, TimedTrack("Piano", 0, c.notes) });
+        CMidiFile file;
+        file.SetImage(image.data(), image.size());
+        ImportState state;
+        ASSERT_EQ(CMidiImport::Scan(file, &state), kErrNone) << c.name;
+        ASSERT_EQ(state.rows.size(), 1u) << c.name;
+        EXPECT_EQ(state.rows[0].voices, c.voices) << c.name;
+    }
+}
+
+TEST_F(MidiImportTest, APianosHandsAreBracedAndALineHeldUnderTheMelodyIsAVoiceOfItsOwn)
+{
+    ASSERT_TRUE(Open(Write("hands.mid", TwoHands("Piano RH", "Piano LH"))));
+    ASSERT_EQ(Score().GetTrackCount(), 2);
+    ASSERT_EQ(m_rows.size(), 2u);
+    EXPECT_EQ(m_rows[0].voices, 1) << "the right hand plays two lines";
+    EXPECT_EQ(m_rows[1].voices, 0) << "the left hand one";
+    LayOutForZoom(*m_doc, 100);
+    for (int l = 0; l < Score().GetLineCount(); ++l) {
+        SCOPED_TRACE("system " + std::to_string(l));
+        CLine* line = Score().GetLine(l);
+        const CStaff* upper = line->GetStaff(0);
+        int slot = -1;
+        for (int s = 0; s < StaffRecord::kBracketCount; ++s) {
+            slot = upper->GetBracketKind(s) == 1 ? s : slot;
+        }
+        ASSERT_GE(slot, 0) << "no brace";
+        EXPECT_EQ(upper->GetBracketSpan(slot), 1);
+        // The brace stands left of the system's line, within the indent, over both staves.
+        const int16_t offset = upper->GetBracketOffset(slot);
+        EXPECT_LE(offset + upper->GetBracketWidth(slot), 0);
+        EXPECT_GE(-offset, upper->GetBracketWidth(slot));
+        EXPECT_LE(-offset, line->GetBracketIndent());
+        for (int s = 0; s < StaffRecord::kBracketCount; ++s) {
+            if (upper->GetBracketKind(s) == 3) {
+                EXPECT_GT(upper->GetBracketOffset(s), offset) << "the system line inside the brace";
+            }
+        }
+    }
+    // Every measure: the held note is a note of its own, in another voice than the melody's.
+    for (int b = 0; b < 4; ++b) {
+        SCOPED_TRACE("measure " + std::to_string(b + 1));
+        int heldVoice = -1;
+        std::vector<int> melodyVoices;
+        for (CBarItem* item : Score().GetTrackBar(0, b)->LiveItems()) {
+            if (item->GetType() != kNoteItem) {
+                continue;
+            }
+            auto* note = static_cast<CRawNote*>(item);
+            for (int h = 0; h < note->GetHeadCount(); ++h) {
+                if (note->GetHeadKey(h) == 64) {
+                    EXPECT_EQ(note->GetHeadCount(), 1) << "the held note is a chord head";
+                    heldVoice = note->GetVoice();
+                } else {
+                    melodyVoices.push_back(note->GetVoice());
+                }
+            }
+        }
+        ASSERT_GE(heldVoice, 0);
+        EXPECT_EQ(melodyVoices.size(), 5u);
+        for (int v : melodyVoices) {
+            EXPECT_NE(v, heldVoice);
+        }
+    }
+}
+
+TEST_F(MidiImportTest, TwoTracksOfAnotherInstrumentAreNotBraced)
+{
+    ASSERT_TRUE(Open(Write("two.mid", TwoHands("Violin 1", "Violin 2"))));
+    const CStaff* upper = Score().GetLine(0)->GetStaff(0);
+    for (int s = 0; s < StaffRecord::kBracketCount; ++s) {
+        EXPECT_NE(upper->GetBracketKind(s), 1) << "slot " << s;
+    }
+}
+
+TEST_F(MidiImportTest, EveryVoiceOfALineHeldUnderTheMelodyFillsItsMeasuresToTheLast)
+{
+    // Three measures of a melody in quarters; under it one held line, its last note tied into the last measure,
+    // where no note of that line starts.
+    std::vector<TimedNote> notes;
+    for (int m = 0; m < 3; ++m) {
+        for (int q = 0; q < 4; ++q) {
+            notes.push_back({ m * 1920 + q * 480, 480, 72 - q });
+        }
+    }
+    notes.push_back({ 480, 1200, 64 });
+    notes.push_back({ 1920 + 960, 1440, 62 });
+    MidiTrackBytes tempo;
+    tempo.Meta(0, 0x58, { 4, 2, 24, 8 }).End(3 * 1920);
+    ASSERT_TRUE(Open(Write("held.mid", MidiImage(1, 480, { tempo, TimedTrack("Piano", 0, notes) }))));
+    ASSERT_EQ(m_rows.size(), 1u);
+    ASSERT_EQ(m_rows[0].voices, 1);
+    ASSERT_EQ(Score().GetBarCount(), 3);
+    std::set<int> voices;
+    for (int b = 0; b < 3; ++b) {
+        CTrkBar* trkBar = Score().GetTrackBar(0, b);
+        trkBar->SetContext();
+        std::map<int, double> filled;
+        for (CBarItem* item : trkBar->LiveItems()) {
+            if (item->GetType() == kNoteItem || item->GetType() == kRestItem) {
+                filled[item->GetVoice()] += static_cast<CRawHead*>(item)->GetDuration();
+                voices.insert(item->GetVoice());
+            }
+        }
+        for (const auto& [voice, ticks] : filled) {
+            EXPECT_EQ(ticks, 1920.0) << "measure " << b + 1 << " voice " << voice;
+        }
+    }
+    EXPECT_EQ(voices.size(), 2u) << "the melody and the held line";
 }

@@ -3,6 +3,8 @@
 // first system, abbreviated on the others) and the score is titled by the file's name.
 // A file of six named tracks opens with two systems on each page but the last, on paper of its size, each system
 // opening with a line through its staves.
+// A piano's two hands, named as such, open braced, the right hand's line held under its melody in a voice of its
+// own.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -11,14 +13,18 @@
 #include <string>
 #include <vector>
 
+#include "items/CRawNote.h"
+#include "score/CBarItem.h"
 #include "score/CLine.h"
 #include "score/CPage.h"
 #include "score/CScore.h"
 #include "score/CStaff.h"
 #include "score/CTitleBlock.h"
 #include "score/CTrack.h"
+#include "score/CTrkBar.h"
 #include "score/CVesDoc.h"
 #include "score/StaffRecord.h"
+#include "score/ItemTypes.h"
 #include "score/TrackRecord.h"
 #include "tests/scenarios/RunScenario.h"
 #include "tests/support/MidiFileBuilder.h"
@@ -149,6 +155,58 @@ TEST(ImportedNamesScenario, SixNamedTracks_OpenWithTwoSystemsAPageOnPaperOfItsSi
             systemLine = systemLine || (top->GetBracketKind(slot) == 3 && top->GetBracketSpan(slot) == 5);
         }
         EXPECT_TRUE(systemLine) << "system " << l << " opens with a line through its six staves";
+    }
+}
+
+// Eight measures of a piano's two hands: over a held inner note, the right hand's melody moves in quarters.
+std::vector<uint8_t> Hands()
+{
+    MidiTrackBytes tempo;
+    tempo.Meta(0, 0x58, { 4, 2, 24, 8 }).End(1920 * 8);
+    MidiTrackBytes right;
+    right.Meta(0, 0x03, "Piano RH");
+    MidiTrackBytes left;
+    left.Meta(0, 0x03, "Piano LH");
+    for (int m = 0; m < 8; ++m) {
+        // The melody's first quarter, then the inner note starts under the second and is held to the measure's end.
+        right.NoteOn(0, 0, 76, 80).NoteOff(480, 0, 76);
+        right.NoteOn(0, 0, 74, 80).NoteOn(0, 0, 64, 70).NoteOff(480, 0, 74);
+        right.NoteOn(0, 0, 72, 80).NoteOff(480, 0, 72).NoteOn(0, 0, 71, 80).NoteOff(480, 0, 71).NoteOff(0, 0, 64);
+        left.NoteOn(0, 1, 43, 80).NoteOff(1920, 1, 43);
+    }
+    return MidiImage(1, 480, { tempo, right.End(), left.End() });
+}
+
+TEST(ImportedNamesScenario, APianosTwoHands_OpenBracedWithTheHeldInnerLineInAVoiceOfItsOwn)
+{
+    CVesDoc doc;
+    ImportSaveAndRead("two_hands.mid", Hands(), "scenario-imported-hands.png", true, doc);
+    if (HasFatalFailure()) {
+        return;
+    }
+    CScore& score = *doc.GetScore();
+    ASSERT_EQ(score.GetTrackCount(), 2);
+    for (int l = 0; l < score.GetLineCount(); ++l) {
+        const CStaff* top = score.GetLine(l)->GetStaff(0);
+        bool brace = false;
+        for (int slot = 0; slot < StaffRecord::kBracketCount; ++slot) {
+            brace = brace || (top->GetBracketKind(slot) == 1 && top->GetBracketSpan(slot) == 1);
+        }
+        EXPECT_TRUE(brace) << "system " << l << " braces the two hands";
+    }
+    for (int b = 0; b < 8; ++b) {
+        int innerVoice = -1;
+        int melodyVoice = -1;
+        for (CBarItem* item : score.GetTrackBar(0, b)->LiveItems()) {
+            if (item->GetType() != kNoteItem) {
+                continue;
+            }
+            auto* note = static_cast<CRawNote*>(item);
+            EXPECT_EQ(note->GetHeadCount(), 1) << "measure " << b + 1 << ": no chord of the two lines";
+            (note->GetHeadKey(0) == 64 ? innerVoice : melodyVoice) = note->GetVoice();
+        }
+        EXPECT_GE(innerVoice, 0) << "measure " << b + 1;
+        EXPECT_NE(innerVoice, melodyVoice) << "measure " << b + 1;
     }
 }
 
