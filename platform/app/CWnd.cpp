@@ -1302,7 +1302,7 @@ int CWnd::RunModalLoop(DWORD flags)
         while (idle && !PeekMessage(&msg, nullptr, 0, 0, PM_NOREMOVE)) {
             if (showOnIdle) {
                 ::ShowWindow(hwnd, SW_SHOWNORMAL);
-                ::UpdateWindow(hwnd);
+                ::RedrawWindow(hwnd, nullptr, nullptr, RDW_UPDATENOW | RDW_ALLCHILDREN);
                 showOnIdle = false;
             }
             if (!(flags & MLF_NOIDLEMSG) && parent && idleCount == 0)
@@ -1325,6 +1325,10 @@ int CWnd::RunModalLoop(DWORD flags)
                 more = false;
                 break;
             }
+            // The queue hands out paints only when nothing else waits: while input or posted work keeps coming
+            // (a person clicking on, the screen being read) the window would stay half drawn. Its pending paints
+            // are delivered after every message instead.
+            ::RedrawWindow(hwnd, nullptr, nullptr, RDW_UPDATENOW | RDW_ALLCHILDREN);
             if (AfxIsIdleMessage(&t_lastPumped)) {
                 idle = true;
                 idleCount = 0;

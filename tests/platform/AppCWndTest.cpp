@@ -2,6 +2,8 @@
 // modal loops.
 #include "tests/platform/WinTestSupport.h"
 
+#include <memory>
+
 #include "platform/app/CCmdUI.h"
 #include "platform/app/CWnd.h"
 
@@ -169,6 +171,66 @@ TEST_F(AppWnd, WrappersAndSelfDeletingObjectsEndWithTheirWindows)
         gone = scoped.m_hWnd;
     }
     EXPECT_FALSE(IsWindow(gone));
+}
+
+// A window that counts its paints.
+class CPaintCounting : public CWnd {
+public:
+    int paints { 0 };
+
+protected:
+    void OnPaint() override
+    {
+        ++paints;
+        CWnd::OnPaint();
+    }
+};
+
+// A modal window kept busy by a chain of posted messages, each posting the next.
+class CBusyModal : public CWnd {
+public:
+    static constexpr UINT kStep = WM_USER + 40;
+    std::vector<CPaintCounting*> children;
+    bool allPaintedEarly { false };
+    int steps { 0 };
+
+protected:
+    BOOL OnWndMsg(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* result) override
+    {
+        if (message != kStep)
+            return CWnd::OnWndMsg(message, wParam, lParam, result);
+        if (++steps == 5) {
+            allPaintedEarly = true;
+            for (CPaintCounting* child : children)
+                allPaintedEarly = allPaintedEarly && child->paints > 0;
+        }
+        if (steps < 40)
+            PostMessage(kStep, 0, 0);
+        else
+            EndModalLoop(1);
+        return TRUE;
+    }
+};
+
+TEST_F(AppWnd, ModalLoopPaintsItsWindowWhileMessagesKeepComing)
+{
+    CBusyModal modal;
+    ASSERT_TRUE(modal.CreateEx(0, nullptr, "", WS_POPUP | WS_VISIBLE, 10, 10, 200, 100, nullptr, nullptr));
+    std::vector<std::unique_ptr<CPaintCounting>> children;
+    for (int i = 0; i < 6; ++i) {
+        children.push_back(std::make_unique<CPaintCounting>());
+        ASSERT_TRUE(children.back()->CreateEx(0, nullptr, "", WS_CHILD | WS_VISIBLE, 4 + i * 30, 4, 24, 20,
+                                              modal.m_hWnd, nullptr));
+        modal.children.push_back(children.back().get());
+    }
+    modal.PostMessage(CBusyModal::kStep, 0, 0);
+    EXPECT_EQ(modal.RunModalLoop(), 1);
+    EXPECT_EQ(modal.steps, 40);
+    EXPECT_TRUE(modal.allPaintedEarly) << "the children waited for the messages to stop";
+    for (auto& child : children)
+        EXPECT_EQ(child->paints, 1) << "each child painted once, not again after every message";
+    children.clear();
+    modal.DestroyWindow();
 }
 
 TEST_F(AppWnd, ModalLoopEndsWithResultOrWhenItsWindowGoes)

@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <optional>
 #include <vector>
 
@@ -91,6 +92,40 @@ bool ChooseInCombo(Person& person, uint64_t window, int id, const std::vector<st
     return false;
 }
 
+// Pixels inside a button's edges (two pixels in) that are not the colour most of its inside has: the marks of its
+// image. A button whose face was never painted shows none.
+int ImageMarks(const Picture& button)
+{
+    std::map<uint32_t, int> counts;
+    for (int y = 2; y + 2 < button.height; ++y)
+        for (int x = 2; x + 2 < button.width; ++x)
+            ++counts[button.At(x, y) & 0xFFFFFF];
+    int most = 0;
+    int all = 0;
+    for (const auto& [colour, count] : counts) {
+        most = std::max(most, count);
+        all += count;
+    }
+    return all - most;
+}
+
+// Whether each tool and zoom button of the editor shows its image now: draw, line and erase; horizontal zoom out
+// and in; vertical zoom out and in (grey but drawn). A picture of the frame is kept when one is blank.
+bool EditorButtonsShowTheirImages(Person& person, uint64_t editor)
+{
+    bool all = true;
+    for (int id : { 3, 4, 5, 13, 14, 15, 16 }) {
+        const std::optional<Control> button = person.ChildWithId(editor, id);
+        const int marks = button ? ImageMarks(person.Look(button->rect)) : 0;
+        const bool shown = marks >= 6;
+        EXPECT_TRUE(shown) << "button " << id << " shows " << marks << " marks";
+        all = all && shown;
+    }
+    if (!all)
+        person.SaveFrameShot("scenario-midi-data-blank-button.png");
+    return all;
+}
+
 TEST(MidiDataScenario, AVolumeRampDrawnInTheEditorShowsInTheLaneAndOneUndoTakesItBack)
 {
     const ScenarioRun run = RunScenario(
@@ -139,6 +174,8 @@ TEST(MidiDataScenario, AVolumeRampDrawnInTheEditorShowsInTheLaneAndOneUndoTakesI
                     return ok && ok->enabled;
                 },
                 kReaction, "OK enabled by the stroke"));
+            // Every button painted by now, though the person went on without waiting for the editor to be drawn.
+            EXPECT_TRUE(EditorButtonsShowTheirImages(person, editor->id));
             EXPECT_TRUE(person.SaveFrameShot("scenario-midi-data-editor.png"));
             ASSERT_TRUE(person.ClickChild(editor->id, "OK"));
             ASSERT_TRUE(person.WaitUntilGone(editor->id));
