@@ -7,6 +7,7 @@
 
 #include "InstrMgr/CNameMgr.h"
 #include "draw/CArtist.h"
+#include "draw/DrawContext.h"
 #include "foundation/AppCursor.h"
 #include "foundation/EmbeddedResources.h"
 #include "foundation/InputState.h"
@@ -15,6 +16,7 @@
 #include "platform/dlg/DialogTemplate.h"
 #include "platform/gdi/CDC.h"
 #include "platform/win/Input.h"
+#include "platform/win/Painting.h"
 #include "platform/win/Window.h"
 #include "score/CBar.h"
 #include "score/CBarItem.h"
@@ -397,14 +399,39 @@ void CEditDataDlg::SetScrollPos(int id, int16_t pos)
 {
     CStdDlg::SetScrollPos(id, pos);
     if (id == kHScroll && pos != m_scrollX) {
+        const int dx = m_scrollX - pos;
         m_scrollX = pos;
-        Redraw(kBeatRuler);
-        Redraw(kGraph);
+        ScrollItem(kBeatRuler, dx, 0);
+        ScrollItem(kGraph, dx, 0);
     } else if (id == kVScroll && pos != m_scrollY) {
+        const int dy = m_scrollY - pos;
         m_scrollY = pos;
-        Redraw(kValueScale);
-        Redraw(kGraph);
+        ScrollItem(kValueScale, 0, dy);
+        ScrollItem(kGraph, 0, dy);
     }
+}
+
+void CEditDataDlg::ScrollItem(int id, int dx, int dy)
+{
+    CDC* dc = GetDrawDC();
+    RECT item {};
+    GetItemRect(id, &item);
+    // The frame stays where it is; only what lies inside it moves.
+    RECT inside = item;
+    ::InflateRect(&inside, -1, -1);
+    RECT uncovered {};
+    if (dc == nullptr || WindowFromDC(dc->GetSafeHdc()) != m_hWnd ||
+        !dc->ScrollDC(dx, dy, &inside, &inside, nullptr, &uncovered)) {
+        Redraw(id);
+        return;
+    }
+    if (::IsRectEmpty(&uncovered)) {
+        return;
+    }
+    dc->FillSolidRect(&uncovered, id == kGraph ? RGB(255, 255, 255) : ::GetSysColor(COLOR_BTNFACE));
+    m_drawPart = uncovered;
+    DrawUserItem(id);
+    m_drawPart.reset();
 }
 
 /// The pointer
@@ -593,8 +620,12 @@ void CEditDataDlg::DrawUserItem(int id)
     }
     RECT r {};
     GetItemRect(id, &r);
+    RECT clip = r;
+    if (m_drawPart && !::IntersectRect(&clip, &r, &*m_drawPart)) {
+        return;
+    }
     artist->PushClip();
-    artist->SetClipRect(r);
+    artist->SetClipRect(clip);
     artist->PushFont();
     artist->SelectLabelFont();
     artist->SetColor(kColourData);

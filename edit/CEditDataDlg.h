@@ -9,6 +9,7 @@
 
 #include <array>
 #include <cstdint>
+#include <optional>
 #include <vector>
 
 #include "app/CCmdBtn.h"
@@ -104,6 +105,8 @@ private:
     void UpdateControls();
     void ShowTool(int tool, bool pressed);
     void Redraw(int id);
+    // Moves what an item shows inside its frame by dx, dy pixels and draws only the strip that the move uncovered.
+    void ScrollItem(int id, int dx, int dy);
     void ShowReadout(POINT point);
     // Follows the pressed mouse over the graph, then turns the stroke's columns into score changes.
     void Stroke();
@@ -128,6 +131,8 @@ private:
     // The height drawn in each pixel column of the graph during a stroke (kUndrawn where nothing was drawn).
     std::vector<int32_t> m_columns;
     RECT m_graph {};
+    // While set, drawing an item is held to this part of it (the strip a scroll uncovered).
+    std::optional<RECT> m_drawPart;
     CBar* m_bar { nullptr };
     CTrkBar* m_trkBar { nullptr };
     CTrack* m_track { nullptr };

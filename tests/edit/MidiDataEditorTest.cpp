@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "app/CPreferences.h"
+#include "draw/CArtist.h"
 #include "edit/CEditData.h"
 #include "edit/CEditDataDlg.h"
 #include "foundation/ResString.h"
@@ -18,6 +19,7 @@
 #include "platform/win/ScriptedInput.h"
 #include "platform/dlg/CComboBox.h"
 #include "platform/dlg/CDialog.h"
+#include "platform/win/Painting.h"
 #include "platform/win/Window.h"
 #include "score/CBar.h"
 #include "score/CBarItem.h"
@@ -26,6 +28,7 @@
 #include "score/CTrack.h"
 #include "score/CTrkBar.h"
 #include "score/CVesDoc.h"
+#include "score/CurrentContext.h"
 #include "score/ItemTypes.h"
 #include "score/MeterRecord.h"
 #include "tests/support/ItemBuilders.h"
@@ -463,6 +466,83 @@ TEST_F(MidiDataEditor, ToolsZoomAndReadoutFollowTheKind)
     EXPECT_EQ(zooms[0], 100);
     EXPECT_LT(zooms[1], 100) << "a 1920-tick measure is narrowed to fit";
     EXPECT_EQ(readout.substr(0, 7), "3:02:00") << "past the end counts into the next measure";
+}
+
+// The ruler, scale and graph as the dialog shows them, pixel by pixel.
+std::vector<COLORREF> ItemPixels(HWND hwnd, const std::vector<int>& ids)
+{
+    std::vector<COLORREF> pixels;
+    for (int id : ids) {
+        RECT r {};
+        GetWindowRect(GetDlgItem(hwnd, id), &r);
+        MapWindowPoints(nullptr, hwnd, reinterpret_cast<POINT*>(&r), 2);
+        for (int y = r.top; y < r.bottom; ++y) {
+            for (int x = r.left; x < r.right; ++x) {
+                pixels.push_back(GetWindowImagePixel(hwnd, x, y));
+            }
+        }
+    }
+    return pixels;
+}
+
+// Scrolling moves the pixels already drawn and draws only the strip it uncovered: the result must be what drawing
+// everything anew gives, in both directions, by lines and pages, back and forth.
+TEST_F(MidiDataEditor, ScrollingShowsWhatAWholeRedrawShows)
+{
+    // The program's drawing surface, for this test only.
+    struct ArtistScope {
+        CArtist artist;
+        ArtistScope() { Current().artist = &artist; }
+        ~ArtistScope() { Current().artist = nullptr; }
+    } scope;
+    // Wheel events across the measure, so that both directions move drawn data.
+    for (int t = 0; t < 1920; t += 240) {
+        ASSERT_NE(LaneEvents::AddEvent(Score().GetTrackBar(1, 1), Score().GetBar(1), LaneEvents::kWheel, 0, t,
+                                       2000 + t * 6),
+                  nullptr);
+    }
+    struct Case {
+        int kind;
+        int bar;
+        int steps; // line steps forward, then a page forward and a line back
+    };
+    for (const Case c : { Case { CEditDataDlg::kWheel, CEditDataDlg::kVScroll, 3 },
+                          Case { CEditDataDlg::kWheel, CEditDataDlg::kHScroll, 2 },
+                          Case { CEditDataDlg::kVelocity, CEditDataDlg::kHScroll, 1 } }) {
+        SCOPED_TRACE(c.kind * 100 + c.bar);
+        CEditDataDlg::ProgramChoices().kind = c.kind;
+        const std::vector<int> items { CEditDataDlg::kBeatRuler, CEditDataDlg::kValueScale, CEditDataDlg::kGraph };
+        std::vector<std::vector<COLORREF>> scrolled;
+        std::vector<std::vector<COLORREF>> redrawn;
+        RunTurns({ [&](CEditDataDlg& d, HWND hwnd) {
+            // Zoomed in, so that there is somewhere to scroll to.
+            for (int i = 0; i < 4; ++i) {
+                d.OnItemHit(c.bar == CEditDataDlg::kHScroll ? CEditDataDlg::kZoomInX : CEditDataDlg::kZoomInY);
+            }
+            const HWND bar = GetDlgItem(hwnd, c.bar);
+            const UINT message = c.bar == CEditDataDlg::kHScroll ? WM_HSCROLL : WM_VSCROLL;
+            const auto scroll = [&](UINT code) {
+                SendMessage(hwnd, message, MAKEWPARAM(code, 0), reinterpret_cast<LPARAM>(bar));
+                RedrawWindow(hwnd, nullptr, nullptr, RDW_UPDATENOW | RDW_ALLCHILDREN);
+                scrolled.push_back(ItemPixels(hwnd, items));
+                RedrawWindow(hwnd, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN | RDW_UPDATENOW);
+                redrawn.push_back(ItemPixels(hwnd, items));
+            };
+            RedrawWindow(hwnd, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN | RDW_UPDATENOW);
+            for (int i = 0; i < c.steps; ++i) {
+                scroll(SB_LINEDOWN);
+            }
+            scroll(SB_PAGEDOWN);
+            scroll(SB_LINEUP);
+            EXPECT_GT(GetScrollPos(bar, SB_CTL), 0) << "the graph moved";
+            PressDialogButton(hwnd, IDCANCEL);
+        } });
+        ASSERT_EQ(scrolled.size(), static_cast<size_t>(c.steps + 2));
+        for (size_t i = 0; i < scrolled.size(); ++i) {
+            EXPECT_EQ(scrolled[i], redrawn[i]) << "scroll " << i;
+        }
+        EXPECT_NE(scrolled.front(), scrolled.back()) << "the drawing moved";
+    }
 }
 
 } // namespace
