@@ -468,6 +468,75 @@ TEST_F(MidiDataEditor, ToolsZoomAndReadoutFollowTheKind)
     EXPECT_EQ(readout.substr(0, 7), "3:02:00") << "past the end counts into the next measure";
 }
 
+// Several strokes of different kinds and tools in one opening: Cancel gives the bytes from before, OK leaves one
+// Undo step that gives them back.
+TEST_F(MidiDataEditor, CancelAfterSeveralStrokesOfEveryKindRestoresTheBytesAndOkIsOneUndoStep)
+{
+    fixture::AddTrackItems(Score(), 1, 1, { fixture::Note({ .time = 480, .pos = 300 }) });
+    ASSERT_NE(LaneEvents::AddEvent(Score().GetTrackBar(1, 1), Score().GetBar(1), LaneEvents::kControl, 7, 960, 40),
+              nullptr);
+    const Bytes before = Save();
+    const auto choose = [](CEditDataDlg& d, HWND hwnd, int kind, int toolButton) {
+        SendMessage(GetDlgItem(hwnd, CEditDataDlg::kKindCombo), CB_SETCURSEL, static_cast<WPARAM>(kind), 0);
+        d.OnItemHit(CEditDataDlg::kKindCombo);
+        d.OnItemHit(toolButton);
+    };
+    const auto across = [](CEditDataDlg& d, int low, int high) {
+        return std::vector<POINT> { { d.XOfTime(-60), d.YOfValue(low) },
+                                    { d.XOfTime(d.GetBarLength() / 2), d.YOfValue((low + high) / 2) },
+                                    { d.XOfTime(d.GetBarLength() + 60), d.YOfValue(high) } };
+    };
+    for (int button : { IDCANCEL, IDOK }) {
+        SCOPED_TRACE(button);
+        CEditDataDlg::ProgramChoices() = {};
+        CEditDataDlg::ProgramChoices().controller = 7;
+        Bytes during;
+        std::vector<Bytes> steps { before }; // the score after each stroke
+        RunTurns({ [&](CEditDataDlg& d, HWND hwnd) {
+                      choose(d, hwnd, CEditDataDlg::kVelocity, CEditDataDlg::kDrawButton);
+                      Stroke(hwnd, across(d, 20, 110));
+                  },
+                   [&](CEditDataDlg& d, HWND hwnd) {
+                       steps.push_back(Save());
+                       choose(d, hwnd, CEditDataDlg::kControl, CEditDataDlg::kLineButton);
+                       Stroke(hwnd, across(d, 10, 120));
+                   },
+                   [&](CEditDataDlg& d, HWND hwnd) {
+                       steps.push_back(Save());
+                       choose(d, hwnd, CEditDataDlg::kTempo, CEditDataDlg::kDrawButton);
+                       Stroke(hwnd, across(d, 80, 160));
+                   },
+                   [&](CEditDataDlg& d, HWND hwnd) {
+                       steps.push_back(Save());
+                       choose(d, hwnd, CEditDataDlg::kWheel, CEditDataDlg::kLineButton);
+                       Stroke(hwnd, across(d, 1000, 15000));
+                   },
+                   [&](CEditDataDlg& d, HWND hwnd) {
+                       steps.push_back(Save());
+                       choose(d, hwnd, CEditDataDlg::kControl, CEditDataDlg::kEraseButton);
+                       Stroke(hwnd, { { d.XOfTime(0), d.YOfValue(50) }, { d.XOfTime(240), d.YOfValue(50) } });
+                   },
+                   [&](CEditDataDlg&, HWND hwnd) {
+                       during = Save();
+                       steps.push_back(during);
+                       PressDialogButton(hwnd, button);
+                   } });
+        ASSERT_EQ(steps.size(), 6u);
+        for (size_t k = 1; k < steps.size(); ++k) {
+            EXPECT_NE(steps[k], steps[k - 1]) << "stroke " << k << " changed the score while the editor was open";
+        }
+        if (button == IDCANCEL) {
+            EXPECT_EQ(Save(), before);
+            EXPECT_EQ(m_doc->GetHistory().GetCount(), 0);
+        } else {
+            EXPECT_EQ(Save(), during);
+            ASSERT_EQ(m_doc->GetHistory().GetCount(), 1);
+            m_doc->UndoTask();
+            EXPECT_EQ(Save(), before);
+        }
+    }
+}
+
 // The ruler, scale and graph as the dialog shows them, pixel by pixel.
 std::vector<COLORREF> ItemPixels(HWND hwnd, const std::vector<int>& ids)
 {
