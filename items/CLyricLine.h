@@ -18,6 +18,9 @@ public:
     int16_t GetSyllableCount() const { return LoadI16(Rec() + LyricLineRecord::kSyllableCount); }
     // Syllable entry j, null when it does not lie inside the record.
     BYTE* GetSyllable(int j);
+    // Syllable j's width in points at 100 %: the stored one, or measured in its run's font (without a page to draw
+    // on) and stored when not measured yet. 0 for a syllable the record does not hold.
+    int SyllableWidth(int j);
     // Copies at most 31 characters into the name and terminates it.
     void SetName(const char* text);
     const char* GetName() const { return reinterpret_cast<const char*>(Rec() + LyricLineRecord::kName); }

@@ -468,11 +468,13 @@ void CMidiFile::ReadTrack(int n, int channelFilter, MidiTrackContent* out)
             if (static_cast<unsigned char>(text[0]) <= ' ') {
                 text[0] = ' ';
             }
-            // A syllable that does not end with a blank continues the word.
-            if (text.back() != ' ') {
+            // A syllable that does not end with a blank continues the word; one that already ends with the joiner
+            // keeps its one (a second would hang a second hyphen on the same note).
+            if (text.back() != ' ' && text.back() != '-') {
                 text += '-';
             }
             out->lyrics.push_back(text);
+            out->lyricTimes.push_back(event.time);
             break;
         }
         default:

@@ -77,6 +77,7 @@ struct MidiTrackContent {
     std::vector<MidiChannelData> data;
     std::vector<MidiText> texts; // 0x01 texts at time 0
     std::vector<std::string> lyrics;
+    std::vector<int64_t> lyricTimes; // where each of the lyrics stands
     std::string name;       // the last 0x03 name
     std::string instrument; // the last 0x04 name
     int64_t endTime { 0 };

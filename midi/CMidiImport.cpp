@@ -3,13 +3,17 @@
 #include <algorithm>
 #include <array>
 #include <cctype>
+#include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 
 #include "InstrMgr/CInstLib.h"
 #include "app/CProgressDlg.h"
 #include "foundation/ErrorCode.h"
 #include "foundation/ResString.h"
 #include "items/CData.h"
+#include "items/CLyric.h"
+#include "items/CLyricLine.h"
 #include "items/CLyricWnd.h"
 #include "items/CTempo.h"
 #include "items/LyricTokens.h"
@@ -648,16 +652,21 @@ WORD PlaceTrackKeyChanges(CMidiFile& file, const ImportState& state, const std::
     return kErrNone;
 }
 
-// The track's lyric events as a lyric line of the score, "Lyrics 1", its syllables still to be applied to the
-// notes (the Lyrics window does that). Each text as the reader kept it: a syllable that continues its word ends
-// with '-', which the line's tokenizer takes as the joiner.
-bool AddLyricLine(CScore* score, int track, const std::vector<std::string>& syllables)
+// The track's lyric events as a lyric line of the score, "Lyrics 1". Each text as the reader kept it: a syllable
+// that continues its word ends with '-', which the line's tokenizer takes as the joiner. `starts` receives where
+// each event's text begins in the line's text.
+bool AddLyricLine(CScore* score, int track, const std::vector<std::string>& syllables, std::vector<int>* starts)
 {
     LyricLineSpec spec;
     spec.name = std::string(LoadCachedString(kLyricLineName)) + " 1";
     spec.track = track;
     for (const std::string& syllable : syllables) {
+        starts->push_back(static_cast<int>(spec.text.size()));
         spec.text += syllable;
+    }
+    // The track's last syllable continues into nothing: its joiner would hang a hyphen after the last word.
+    while (!spec.text.empty() && spec.text.back() == '-') {
+        spec.text.pop_back();
     }
     LyricLineSpec::Run run { 0, {} };
     CLyricWnd::DefaultFont().Store(run.font);
@@ -665,6 +674,7 @@ bool AddLyricLine(CScore* score, int track, const std::vector<std::string>& syll
     const std::vector<BYTE> stored = BuildLyricLine(spec);
     if (stored.empty()) {
         // Too long for one record: the line is left out rather than cut at a byte that splits a syllable.
+        starts->clear();
         return true;
     }
     std::vector<uint64_t> memory((stored.size() + ItemRecord::kObjectWord + 7) / 8, 0);
@@ -674,6 +684,131 @@ bool AddLyricLine(CScore* score, int track, const std::vector<std::string>& syll
         return false;
     }
     lyrics->ReconstructElements();
+    return true;
+}
+
+// A lyric line read from a track, with the time of each of its events, to be hung on the notes once they are
+// written.
+struct ImportedWords {
+    int line { 0 };
+    int track { 0 };
+    std::vector<int> starts;    // where each event's text begins in the line
+    std::vector<int64_t> times; // each event's time
+};
+
+// The note of a track nearest to a time (quantizing may have moved its start), among the notes of the measures
+// around it; its measure in `bar`. Null when those measures hold no note.
+CBarItem* NoteNear(CScore* score, int track, const MidiTempoContent& tempo, int64_t time, int* bar)
+{
+    const int m = std::min(MeasureAt(tempo.measures, time), score->GetBarCount() - 1);
+    CBarItem* best = nullptr;
+    int64_t distance = INT64_MAX;
+    for (int b = std::max(m - 1, 0); b <= std::min(m + 1, score->GetBarCount() - 1); ++b) {
+        const int64_t start = tempo.measures[static_cast<size_t>(b)].start;
+        for (CBarItem* item : score->GetTrackBar(track, b)->LiveItems()) {
+            const int64_t d = item->IsNote() ? std::llabs(start + item->GetTime() - time) : INT64_MAX;
+            if (d < distance) {
+                distance = d;
+                best = item;
+                *bar = b;
+            }
+        }
+    }
+    return best;
+}
+
+// The file's words stand under its notes: each syllable on the note that starts where its event stands (the one
+// nearest to it), a hyphen on the note of the syllable before it, as the Lyrics window's Apply hangs them, with
+// the syllables measured first so that hyphens sit between their neighbours.
+bool PlaceImportedLyrics(CScore* score, const MidiTempoContent& tempo, const std::vector<ImportedWords>& words)
+{
+    for (const ImportedWords& w : words) {
+        CLyricLine* line = score->GetLyricLine(w.line);
+        if (line == nullptr || w.starts.empty()) {
+            continue;
+        }
+        struct Placed {
+            int syllable;
+            int bar;
+            CBarItem* note;
+            bool hyphen;
+        };
+        std::vector<Placed> placed;
+        for (int j = 0; j < line->GetSyllableCount(); ++j) {
+            const BYTE* entry = line->GetSyllable(j);
+            if (entry == nullptr) {
+                break;
+            }
+            const BYTE kind = LoadU8(entry + SyllableRecord::kKindRun) & SyllableRecord::kKindMask;
+            const int start = LoadI16(entry + SyllableRecord::kStart);
+            if (kind == SyllableRecord::kSkipToken || kind == SyllableRecord::kExtenderToken) {
+                continue;
+            }
+            line->SyllableWidth(j);
+            if (kind == SyllableRecord::kHyphenToken) {
+                if (!placed.empty() && !placed.back().hyphen) {
+                    placed.push_back({ j, placed.back().bar, placed.back().note, true });
+                }
+                continue;
+            }
+            const auto event = std::upper_bound(w.starts.begin(), w.starts.end(), start) - w.starts.begin() - 1;
+            int bar = 0;
+            CBarItem* note = event >= 0 ? NoteNear(score, w.track, tempo, w.times[static_cast<size_t>(event)], &bar)
+                                        : nullptr;
+            // Two events on one note (a word the file splits over a held note) keep the first.
+            const bool taken = std::any_of(placed.begin(), placed.end(),
+                                           [&](const Placed& p) { return p.note == note && !p.hyphen; });
+            if (note != nullptr && !taken) {
+                placed.push_back({ j, bar, note, false });
+            }
+        }
+        const BYTE lineVoice =
+            placed.empty() ? 0 : static_cast<BYTE>(std::min<int>(placed.front().note->GetVoice(), 3));
+        StoreI8(line->Rec() + LyricLineRecord::kVoice, static_cast<int8_t>(lineVoice));
+        // The items, each where its note stands; a hyphen says whether the next syllable's note is in a later
+        // measure and, when not, is shifted toward the narrower of its neighbours.
+        struct Item {
+            int bar;
+            uint16_t time;
+            uint16_t pos;
+            BYTE voice;
+            int syllable;
+            BYTE flags;
+            int16_t shift;
+        };
+        std::vector<Item> items;
+        for (size_t i = 0; i < placed.size(); ++i) {
+            const Placed& p = placed[i];
+            const Placed* next = nullptr;
+            for (size_t k = i + 1; k < placed.size() && next == nullptr; ++k) {
+                next = placed[k].hyphen ? nullptr : &placed[k];
+            }
+            BYTE flags = p.hyphen ? LyricRecord::kHyphen : 0;
+            if (next != nullptr && next->bar > p.bar) {
+                flags |= LyricRecord::kNextLater;
+            }
+            int16_t shift = 0;
+            if (p.hyphen && i > 0 && next != nullptr && (flags & LyricRecord::kNextLater) == 0) {
+                shift = static_cast<int16_t>(
+                    (line->SyllableWidth(placed[i - 1].syllable) - line->SyllableWidth(next->syllable)) / 4);
+            }
+            items.push_back({ p.bar, p.note->GetTime(), p.note->GetPos(), p.note->GetVoice(), p.syllable, flags,
+                              shift });
+        }
+        // Adding records may move a measure's buffer: the notes were read before.
+        for (const Item& it : items) {
+            CTrkBar* trkBar = score->GetTrackBar(w.track, it.bar);
+            CBarItem* item = trkBar->AddNewItem(kLyricItem, static_cast<int16_t>(it.time));
+            if (item == nullptr || !item->IsLyric()) {
+                return false;
+            }
+            auto* lyric = static_cast<CLyric*>(item);
+            lyric->InitAt(it.voice, it.time, it.pos);
+            lyric->SetLyric(static_cast<int16_t>(w.line), static_cast<int16_t>(it.syllable), 0);
+            lyric->SetLyricFlags(it.flags);
+            lyric->SetHyphenShift(it.shift);
+        }
+    }
     return true;
 }
 
@@ -718,7 +853,7 @@ std::vector<int64_t> StartPatches(const std::vector<MidiChannelData>& data)
 // Reads each imported row's file track into its staff (the lower staff of a split row takes the keys below the
 // split), sets the voices from the data at the start, transcribes where the row asks and rebuilds the beat charts.
 WORD PlaceNotes(CMidiFile& file, const ImportState& state, const std::vector<ImportStaff>& staves,
-                const MidiTempoContent& tempo, CScore* score)
+                const MidiTempoContent& tempo, CScore* score, std::vector<ImportedWords>* words)
 {
     const int bars = score->GetBarCount();
     for (size_t t = 0; t < staves.size(); ++t) {
@@ -797,9 +932,14 @@ WORD PlaceNotes(CMidiFile& file, const ImportState& state, const std::vector<Imp
             }
         }
         if (state.format == 1 && !content.lyrics.empty()) {
-            if (!AddLyricLine(score, static_cast<int>(t), content.lyrics)) {
+            ImportedWords w;
+            w.line = score->GetLyricArray()->GetCount();
+            w.track = static_cast<int>(t);
+            w.times = content.lyricTimes;
+            if (!AddLyricLine(score, static_cast<int>(t), content.lyrics, &w.starts)) {
                 return kErrOutOfMemory;
             }
+            words->push_back(std::move(w));
         }
         if (track->IsPercussion()) {
             // The drums go on lines of their own rather than where their keys would be spelt.
@@ -1011,7 +1151,8 @@ WORD CMidiImport::Convert(CMidiFile& file, const ImportState& state, CVesDoc* do
         // From here to the beat charts no clef or key changes: every note's spelling finds the clef and key at its
         // measure's start in a table rather than by walking back through the track.
         CTrkBar::StartClefKeyCache clefsAndKeys(score);
-        const WORD placed = PlaceNotes(file, state, staves, tempo, score);
+        std::vector<ImportedWords> words;
+        const WORD placed = PlaceNotes(file, state, staves, tempo, score, &words);
         if (placed != kErrNone) {
             return placed;
         }
@@ -1035,6 +1176,9 @@ WORD CMidiImport::Convert(CMidiFile& file, const ImportState& state, CVesDoc* do
                     return kErrOutOfMemory;
                 }
             }
+        }
+        if (!PlaceImportedLyrics(score, tempo, words)) {
+            return kErrOutOfMemory;
         }
         ShowStage(kJustifyingBarCaption, score->GetBarCount());
         for (int b = 0; b < score->GetBarCount(); ++b) {

@@ -7,6 +7,8 @@
 #include "InstrMgr/AllotTable.h"
 #include "items/CBeatChart.h"
 #include "items/CJumper.h"
+#include "items/CLyric.h"
+#include "items/CLyricLine.h"
 #include "items/CRawHead.h"
 #include "items/CRawNote.h"
 #include "items/JumperRecord.h"
@@ -50,6 +52,139 @@ int SlotAllotment(const BYTE* table, int32_t ticks)
     return GetAllotSpacing(table, cls, false, false);
 }
 
+// Words under the notes, in 1/120 staff space: syllables of one voice and verse stand at least a gap apart, a
+// hyphen between two with a gap on either side. A syllable's half stands on each side of its note's centre, half a
+// space right of the note's position.
+constexpr int32_t kSyllableGap = 60;
+constexpr int32_t kHeadCentre = 60;
+
+struct Syllable {
+    int slot { 0 };
+    int32_t half { 0 };
+    int32_t hyphen { 0 };      // the width of the hyphen that follows it, 0 for none
+    bool hyphenAcross { false }; // that hyphen stands on the barline: the next syllable is in a later measure
+};
+
+// Points at 100 % to staff units: a point is 20 twips, and at full size a staff unit is a twip.
+int32_t SyllableUnits(CScore& score, CLyric& lyric)
+{
+    CLyricLine* line = score.GetLyricLine(lyric.GetLineIndex());
+    if (line == nullptr) {
+        return 0;
+    }
+    const BYTE* entry = line->GetSyllable(lyric.GetSyllableIndex());
+    if (entry == nullptr ||
+        (LoadU8(entry + SyllableRecord::kKindRun) & SyllableRecord::kKindMask) == SyllableRecord::kExtenderToken) {
+        return 0;
+    }
+    const BYTE percent = LoadU8(lyric.Rec() + ItemRecord::kScale);
+    return line->SyllableWidth(lyric.GetSyllableIndex()) * 20 * (percent != 0 ? percent : 100) / 100;
+}
+
+// The syllables of each voice and verse of a track measure in time order, each on the slot of its note.
+std::map<int, std::vector<Syllable>> SyllablesOf(CScore& score, CTrkBar* trkBar, const std::vector<int32_t>& slots,
+                                                 int count, int32_t length)
+{
+    std::map<int, std::vector<Syllable>> rows;
+    if (trkBar == nullptr) {
+        return rows;
+    }
+    std::map<int, std::map<int32_t, Syllable>> byTime;
+    for (CBarItem* item : trkBar->LiveItems()) {
+        if (!item->IsLyric() || item->GetSignedTime() < 0 || item->GetSignedTime() >= length) {
+            continue;
+        }
+        auto* lyric = static_cast<CLyric*>(item);
+        const int key = item->GetVoice() * 8 + std::clamp<int>(lyric->GetVerse(), 0, 7);
+        const auto after = std::upper_bound(slots.begin(), slots.begin() + count, item->GetSignedTime());
+        const int slot = std::max<int>(static_cast<int>(after - slots.begin()) - 1, 0);
+        Syllable& s = byTime[key][item->GetSignedTime()];
+        s.slot = slot;
+        const int32_t width = SyllableUnits(score, *lyric);
+        // A hyphen item stands on the note of the syllable before it.
+        if ((lyric->GetLyricFlags() & LyricRecord::kHyphen) != 0) {
+            s.hyphen = std::max(s.hyphen, width);
+            s.hyphenAcross = s.hyphenAcross || (lyric->GetLyricFlags() & LyricRecord::kNextLater) != 0;
+        } else {
+            s.half = std::max(s.half, width / 2);
+        }
+    }
+    for (auto& [key, times] : byTime) {
+        for (auto& [time, s] : times) {
+            rows[key].push_back(s);
+        }
+    }
+    return rows;
+}
+
+// Whether the measure before holds a hyphen of this voice and verse that stands on the barline.
+bool HyphenComesIn(CScore& score, int track, int bar, int key)
+{
+    CTrkBar* before = bar > 0 ? score.GetTrackBar(track, bar - 1) : nullptr;
+    if (before == nullptr) {
+        return false;
+    }
+    for (CBarItem* item : before->LiveItems()) {
+        if (item->IsLyric()) {
+            auto* lyric = static_cast<CLyric*>(item);
+            const BYTE across = LyricRecord::kHyphen | LyricRecord::kNextLater;
+            if ((lyric->GetLyricFlags() & across) == across &&
+                item->GetVoice() * 8 + std::clamp<int>(lyric->GetVerse(), 0, 7) == key) {
+                return true;
+            }
+        }
+    }
+    return false;
+}
+
+// Widens the slots so that the measure's words do not touch: the distance between two syllables' notes holds both
+// halves and the gap (and a hyphen with its gaps), and the first and last syllables keep their half and half a gap
+// inside the measure (with half of a hyphen on the barline and its gap), so the next measure's words keep clear.
+void AddSyllableRoom(CScore& score, int bar, int firstTrack, int lastTrack, const std::vector<int32_t>& slots,
+                     int count, int32_t length, std::vector<int32_t>& allotments, std::vector<int32_t>& extras)
+{
+    for (int t = firstTrack; t <= lastTrack; ++t) {
+        for (const auto& [key, row] : SyllablesOf(score, score.GetTrackBar(t, bar), slots, count, length)) {
+            const Syllable& first = row.front();
+            int32_t before = kHeadCentre;
+            for (int k = 0; k <= first.slot; ++k) {
+                before += extras[static_cast<size_t>(k)] + (k < first.slot ? allotments[static_cast<size_t>(k)] : 0);
+            }
+            const int32_t hyphenIn = HyphenComesIn(score, t, bar, key) ? kSyllableGap : 0;
+            const int32_t needBefore = first.half + kSyllableGap / 2 + hyphenIn;
+            if (before < needBefore) {
+                extras[static_cast<size_t>(first.slot)] += needBefore - before;
+            }
+            for (size_t i = 1; i < row.size(); ++i) {
+                const Syllable& a = row[i - 1];
+                const Syllable& b = row[i];
+                if (b.slot <= a.slot) {
+                    continue;
+                }
+                int32_t distance = 0;
+                for (int k = a.slot; k < b.slot; ++k) {
+                    distance += allotments[static_cast<size_t>(k)] + extras[static_cast<size_t>(k + 1)];
+                }
+                const int32_t need =
+                    a.half + b.half + kSyllableGap + (a.hyphen > 0 ? a.hyphen + kSyllableGap : 0);
+                if (distance < need) {
+                    allotments[static_cast<size_t>(b.slot - 1)] += need - distance;
+                }
+            }
+            const Syllable& last = row.back();
+            int32_t after = -kHeadCentre;
+            for (int k = last.slot; k < count; ++k) {
+                after += allotments[static_cast<size_t>(k)] + (k > last.slot ? extras[static_cast<size_t>(k)] : 0);
+            }
+            const int32_t needAfter =
+                last.half + kSyllableGap / 2 + (last.hyphenAcross ? last.hyphen / 2 + kSyllableGap / 2 : 0);
+            if (after < needAfter) {
+                allotments[static_cast<size_t>(count - 1)] += needAfter - after;
+            }
+        }
+    }
+}
+
 } // namespace
 
 BOOL CBar::RebuildBeatChart(int firstTrack, int lastTrack)
@@ -90,8 +225,8 @@ BOOL CBar::RebuildBeatChart(int firstTrack, int lastTrack)
     CVesDoc* doc = score->GetDocument();
     const BYTE* table =
         doc != nullptr && doc->GetAllotTable() != nullptr ? doc->GetAllotTable() : GetCurrentAllotTable();
-    std::vector<BYTE> sources(static_cast<size_t>(SlotSourceRecord::kSize * count), 0);
-    int32_t units = 0;
+    std::vector<int32_t> allotments(static_cast<size_t>(count), 0);
+    std::vector<int32_t> extras(static_cast<size_t>(count), 0);
     int previousAllotment = 0;
     for (int i = 0; i < count; ++i) {
         const int32_t time = slots[static_cast<size_t>(i)];
@@ -104,13 +239,25 @@ BOOL CBar::RebuildBeatChart(int firstTrack, int lastTrack)
         const int32_t extra = reach == 0 ? 0
                               : i == 0   ? reach
                                          : std::max<int32_t>(0, reach + kHeadRoom - previousAllotment);
-        BYTE* source = sources.data() + SlotSourceRecord::kSize * i;
-        StoreU16(source + SlotSourceRecord::kIndex, static_cast<uint16_t>(i));
-        StoreU16(source + SlotSourceRecord::kTime, static_cast<uint16_t>(time));
-        StoreU16(source + SlotSourceRecord::kAllotment, static_cast<uint16_t>(allotment));
-        StoreU16(source + SlotSourceRecord::kExtra, static_cast<uint16_t>(extra));
-        units += allotment + extra;
+        allotments[static_cast<size_t>(i)] = allotment;
+        extras[static_cast<size_t>(i)] = extra;
         previousAllotment = allotment;
+    }
+    if (count > 0) {
+        AddSyllableRoom(*score, index, firstTrack, lastTrack, slots, count, length, allotments, extras);
+    }
+    std::vector<BYTE> sources(static_cast<size_t>(SlotSourceRecord::kSize * count), 0);
+    int32_t units = 0;
+    for (int i = 0; i < count; ++i) {
+        BYTE* source = sources.data() + SlotSourceRecord::kSize * i;
+        const auto allotment =
+            static_cast<uint16_t>(std::clamp<int32_t>(allotments[static_cast<size_t>(i)], 0, 0xFFFF));
+        const auto extra = static_cast<uint16_t>(std::clamp<int32_t>(extras[static_cast<size_t>(i)], 0, 0xFFFF));
+        StoreU16(source + SlotSourceRecord::kIndex, static_cast<uint16_t>(i));
+        StoreU16(source + SlotSourceRecord::kTime, static_cast<uint16_t>(slots[static_cast<size_t>(i)]));
+        StoreU16(source + SlotSourceRecord::kAllotment, allotment);
+        StoreU16(source + SlotSourceRecord::kExtra, extra);
+        units += allotment + extra;
     }
     if (!IsFixedWidth()) {
         units = std::max(units, empty ? kEmptyUnits : kMinimumUnits);

@@ -137,6 +137,9 @@ public:
     // Moves this system and the following systems of its page down when what lies above it meets what sticks out
     // below the previous system (or the page's top texts).
     void SpaceBelowPrevious();
+    // Lowers the verse lines of each staff that carries words, only as far as needed, so that every syllable stands
+    // below the notes, stems, beams and marks under the staff and each verse below the one before it.
+    void PlaceVerses();
 
     /// Drawing (score/CPageDraw.cpp)
     // Draws the system: the drawing metrics of its size, its visible staves, their brackets and its measures.

@@ -1,10 +1,12 @@
 #include <algorithm>
+#include <array>
 #include <cstdint>
 #include <cstring>
 #include <vector>
 
 #include "draw/CMeasureScope.h"
 #include "foundation/ErrorCode.h"
+#include "items/CLyric.h"
 #include "items/KeyClefTables.h"
 #include "platform/core/MulDiv.h"
 #include "score/CBar.h"
@@ -17,6 +19,7 @@
 #include "score/CTrack.h"
 #include "score/CTrkBar.h"
 #include "score/CVesDoc.h"
+#include "score/ContextScope.h"
 #include "score/LayoutSettings.h"
 #include "score/StaffNameWidth.h"
 #include "score/TrackRecord.h"
@@ -50,10 +53,10 @@ int AccidentalCount(BYTE key)
     return GetKeyRecord(key).accidentalCount;
 }
 
-// Live items of one track measure with an area.
-void CollectItemRects(CTrkBar* trkBar, std::vector<RECT>* out)
+// Calls visit(item, rect) for each live item of one track measure with an area, as it is drawn.
+template <class Visit> void ForEachItemRect(CTrkBar* trkBar, Visit visit)
 {
-    if (trkBar == nullptr || out == nullptr) {
+    if (trkBar == nullptr) {
         return;
     }
     trkBar->SetContext();
@@ -62,8 +65,16 @@ void CollectItemRects(CTrkBar* trkBar, std::vector<RECT>* out)
         rec->GetRect(&rect);
         rect.NormalizeRect();
         if (!rect.IsRectEmpty()) {
-            out->push_back(rect);
+            visit(rec, rect);
         }
+    }
+}
+
+// Live items of one track measure with an area.
+void CollectItemRects(CTrkBar* trkBar, std::vector<RECT>* out)
+{
+    if (out != nullptr) {
+        ForEachItemRect(trkBar, [out](CBarItem*, const CRect& rect) { out->push_back(rect); });
     }
 }
 
@@ -536,6 +547,85 @@ void CLine::CollectRectsBelow(std::vector<RECT>* below) const
         return;
     }
     CollectRects(GetLastVisibleStaff(), below, nullptr);
+}
+
+void CLine::PlaceVerses()
+{
+    CScore* score = GetScore();
+    CStaffArray* staves = GetStaffArray();
+    if (score == nullptr || staves == nullptr) {
+        return;
+    }
+    const CContextScope keep;
+    const CVesDoc* doc = score->GetDocument();
+    CMeasureScope measuring(doc != nullptr ? doc->GetZoom() : 100);
+    const int first = std::max<int>(GetFirstBar(), 0);
+    const int end = std::min<int>(first + std::max<int>(GetBarCount(), 0), score->GetBarCount());
+    for (int s = 0; s < staves->GetCount(); ++s) {
+        CStaff* staff = staves->GetStaff(s);
+        const int track = staff->GetTrack();
+        if (!staff->IsVisible() || track < 0 || track >= score->GetTrackCount()) {
+            continue;
+        }
+        bool words = false;
+        for (int b = first; b < end && !words; ++b) {
+            CTrkBar* trkBar = score->GetTrackBar(track, b);
+            if (trkBar == nullptr) {
+                continue;
+            }
+            for (CBarItem* item : trkBar->LiveItems()) {
+                words = words || item->IsLyric();
+            }
+        }
+        if (!words) {
+            continue;
+        }
+        RECT lines;
+        staff->GetStaffRect(lines);
+        // What stands under the staff, and each verse's syllables as they stand now.
+        int32_t lowest = lines.bottom;
+        std::array<int32_t, 8> tops;
+        std::array<int32_t, 8> bottoms;
+        tops.fill(INT32_MAX);
+        bottoms.fill(INT32_MIN);
+        for (int b = first; b < end; ++b) {
+            ForEachItemRect(score->GetTrackBar(track, b), [&](CBarItem* item, const CRect& rect) {
+                if (item->IsLyric()) {
+                    const int16_t number = static_cast<CLyric*>(item)->GetVerse();
+                    const auto verse = static_cast<size_t>(std::clamp<int>(number, 0, 7));
+                    // A syllable moved by hand is left where it was put.
+                    if (item->GetYOffset() == 0) {
+                        tops[verse] = std::min<int32_t>(tops[verse], rect.top);
+                        bottoms[verse] = std::max<int32_t>(bottoms[verse], rect.bottom);
+                    }
+                } else if (rect.top < lines.bottom + (lines.bottom - lines.top) && rect.bottom > lines.bottom) {
+                    // Items reaching down from the staff; what floats further below (a dynamic, a pedal) is left to
+                    // the person who put it there.
+                    lowest = std::max<int32_t>(lowest, rect.bottom);
+                }
+            });
+        }
+        const int32_t gap = staff->HalfSpacesToPixels(1);
+        int32_t floor = lowest + gap;
+        for (int v = 0; v < 8; ++v) {
+            if (tops[static_cast<size_t>(v)] == INT32_MAX) {
+                continue;
+            }
+            const int32_t drop = std::max<int32_t>(floor - tops[static_cast<size_t>(v)], 0);
+            if (drop > 0) {
+                const int16_t offset = staff->GetVoiceOffset(v);
+                auto lowered = static_cast<int16_t>(
+                    std::clamp<int32_t>(staff->YToOffset(staff->OffsetToY(offset) + drop), INT16_MIN, INT16_MAX));
+                // Whole units round: a pixel short is stepped past, a unit at a time.
+                const int16_t step = staff->OffsetToY(offset + 120) > staff->OffsetToY(offset) ? 1 : -1;
+                for (int i = 0; i < 2400 && staff->OffsetToY(lowered) - staff->OffsetToY(offset) < drop; ++i) {
+                    lowered = static_cast<int16_t>(std::clamp<int32_t>(lowered + step, INT16_MIN, INT16_MAX));
+                }
+                staff->SetVoiceOffset(v, lowered);
+            }
+            floor = bottoms[static_cast<size_t>(v)] + drop + gap / 2;
+        }
+    }
 }
 
 void CLine::SpaceBelowPrevious()

@@ -2,6 +2,8 @@
 // One page of the score: the run of systems it holds, its rectangle and printable area on the desktop, and the
 // vertical distances between its staves, systems and bracket groups. Kept in the score's page array.
 
+#include <vector>
+
 #include "platform/core/CRect.h"
 #include "score/CArrayItem.h"
 #include "score/PageRecord.h"
@@ -91,6 +93,8 @@ public:
     // Where the first system may begin below the title, instructions and composer blocks that stand at the top of
     // the page (a block's gap below the lowest), in pixels; the printable area's top when the page has none.
     int32_t GetTopBlocksBottom() const;
+    // The boxes of the page texts shown on this page, in pixels, as they are drawn.
+    std::vector<RECT> GetPageTextRects();
 
     /// Operations of the item base
     void GetRect(CRect* rect) override;

@@ -2,7 +2,12 @@
 #include <cstdint>
 #include <vector>
 
+#include "draw/CMeasureScope.h"
+#include "items/CPageText.h"
 #include "platform/core/CRect.h"
+#include "score/ContextScope.h"
+#include "score/CurrentContext.h"
+#include "score/CVesDoc.h"
 #include "score/CLine.h"
 #include "score/CPage.h"
 #include "score/CScore.h"
@@ -232,6 +237,37 @@ void CPage::Relayout()
     CalcStaffGaps(false);
 }
 
+std::vector<RECT> CPage::GetPageTextRects()
+{
+    std::vector<RECT> rects;
+    CScore* score = GetScore();
+    if (score == nullptr) {
+        return rects;
+    }
+    const CContextScope keep;
+    const CVesDoc* doc = score->GetDocument();
+    CMeasureScope measuring(doc != nullptr ? doc->GetZoom() : 100);
+    SetContext();
+    SetCurrentRect();
+    Current().line = nullptr;
+    Current().bar = nullptr;
+    Current().staff = nullptr;
+    const auto index = static_cast<int16_t>(GetLink());
+    for (int i = 0; i < score->GetPageTextCount(); ++i) {
+        CPageText* text = score->GetPageText(i);
+        if (text == nullptr || text->IsRemoved() || !text->IsOnPage(index)) {
+            continue;
+        }
+        CRect box;
+        text->GetRect(&box);
+        box.NormalizeRect();
+        if (!box.IsRectEmpty()) {
+            rects.push_back(box);
+        }
+    }
+    return rects;
+}
+
 void CPage::SpaceForCollisions()
 {
     CScore* score = GetScore();
@@ -240,9 +276,12 @@ void CPage::SpaceForCollisions()
     }
     const int firstLine = std::max<int>(GetFirstLine(), 0);
     const int end = std::min<int>(GetFirstLine() + GetLineCount(), score->GetLineCount());
+    // The page's texts stand where they were put: a staff that meets one moves below it.
+    const std::vector<RECT> pageTexts = GetPageTextRects();
     for (int l = firstLine; l < end; ++l) {
         CLine* line = score->GetLine(l);
         line->CalcStaffPositions();
+        line->PlaceVerses();
         CStaffArray* staves = line->GetStaffArray();
         const int firstVisible = line->GetFirstVisibleStaff();
         // Each staff's rectangles are measured once and serve the staves below as what stands above them, until
@@ -264,7 +303,7 @@ void CPage::SpaceForCollisions()
             }
             const std::vector<RECT>& own = ownRects(i);
             std::vector<RECT> above;
-            std::vector<RECT> titles;
+            std::vector<RECT> titles = pageTexts;
             for (int j = 0; j < i; ++j) {
                 if (staves->GetStaff(j)->IsVisible()) {
                     const std::vector<RECT>& upper = ownRects(j);

@@ -458,6 +458,35 @@ TEST_F(PageTexts, AnchorsAndTheBottomMargin)
     EXPECT_FALSE(Text(0)->HitTest(box.right + 2, box.top));
 }
 
+// A page text put over a system's staff takes its room: the staff and what stands on it move down below the text,
+// and the staves after it with them.
+TEST_F(PageTexts, AStaffUnderAPageTextMovesBelowIt)
+{
+    RECT area;
+    Page(0)->GetAreaRect(area);
+    RECT staff;
+    Score().GetLine(1)->GetStaff(0)->GetStaffRect(staff);
+    const int32_t y = (staff.top + 2 - area.top) * 20;
+    fixture::AddPageText(Score(), PageTextBytes(0, 0, 0, TextRecord::kPageTextKind, 0, y, "Over the staff"));
+    const CRect text = BoxOn(0, Text(0));
+    ASSERT_LT(text.top, staff.bottom) << "the text stands on the staff before the spacing";
+    // As Recalc Layout and Respace space each page.
+    Page(0)->SpaceForCollisions();
+    std::vector<RECT> own;
+    Score().GetLine(1)->CollectRects(0, &own, nullptr);
+    for (const RECT& r : own) {
+        EXPECT_FALSE(r.left < text.right && text.left < r.right && r.top < text.bottom && text.top < r.bottom)
+            << "(" << r.left << "," << r.top << ")-(" << r.right << "," << r.bottom << ")";
+    }
+    RECT moved;
+    Score().GetLine(1)->GetStaff(0)->GetStaffRect(moved);
+    EXPECT_GE(moved.top, text.bottom);
+    // The system above keeps its place.
+    RECT first;
+    Score().GetLine(0)->GetStaff(0)->GetStaffRect(first);
+    EXPECT_LT(first.bottom, text.top);
+}
+
 // A move smaller than a pixel still moves the text one pixel; a zero delta leaves the offset; Delete takes the text
 // out of the score.
 TEST_F(PageTexts, MovesAtLeastOnePixelAndDeletes)

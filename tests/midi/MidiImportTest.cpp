@@ -20,15 +20,18 @@
 #include "app/CImportFileDlg.h"
 #include "app/CPreferences.h"
 #include "app/CProgressDlg.h"
+#include "draw/CMeasureScope.h"
 #include "draw/ScorePages.h"
 #include "foundation/ErrorCode.h"
 #include "foundation/ResString.h"
 #include "items/CData.h"
+#include "items/CLyric.h"
 #include "items/CLyricLine.h"
 #include "items/CRawNote.h"
 #include "items/CRest.h"
 #include "items/CTempo.h"
 #include "items/LyricLineRecord.h"
+#include "items/LyricRecord.h"
 #include "midi/CMidiFile.h"
 #include "midi/CMidiImport.h"
 #include "platform/commdlg/FileDialog.h"
@@ -758,9 +761,78 @@ TEST_F(MidiImportTest, ATracksLyricsBecomeALyricLineOfTheScore)
     CLyricLine* line = Score().GetLyricLine(0);
     EXPECT_STREQ(line->GetName(), "Lyrics 1");
     EXPECT_EQ(LoadI8(line->Rec() + LyricLineRecord::kTrack), 1);
-    // A syllable that goes on ends with the joiner; a control character first is a blank.
-    EXPECT_STREQ(reinterpret_cast<const char*>(line->GetText()), "Hap-py  day-to you-");
+    // A syllable that goes on ends with the joiner; a control character first is a blank; the last syllable
+    // joins nothing.
+    EXPECT_STREQ(reinterpret_cast<const char*>(line->GetText()), "Hap-py  day-to you");
     EXPECT_GT(line->GetSyllableCount(), 0);
+    // Each syllable stands on the note its event came with (notes cut into tied pieces by the transcription
+    // included), a hyphen on the note of the syllable before it; the blank before "day" moves nothing.
+    std::vector<std::pair<int, std::string>> placed; // event index, text
+    for (int b = 0; b < Score().GetBarCount(); ++b) {
+        for (CBarItem* item : Score().GetTrackBar(1, b)->LiveItems()) {
+            if (!item->IsLyric()) {
+                continue;
+            }
+            const BYTE* syllable = line->GetSyllable(static_cast<CLyric*>(item)->GetSyllableIndex());
+            ASSERT_NE(syllable, nullptr);
+            const int at = b * 1920 + item->GetTime();
+            placed.emplace_back((at + 192) / 384, std::string(reinterpret_cast<const char*>(line->GetText()) +
+                                                                  LoadI16(syllable + SyllableRecord::kStart),
+                                                              LoadU8(syllable + SyllableRecord::kLength)));
+            bool onANote = false;
+            for (CBarItem* note : Score().GetTrackBar(1, b)->LiveItems()) {
+                onANote = onANote || (note->IsNote() && note->GetTime() == item->GetTime() &&
+                                      note->GetVoice() == item->GetVoice());
+            }
+            EXPECT_TRUE(onANote) << placed.back().second;
+        }
+    }
+    std::stable_sort(placed.begin(), placed.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    const std::vector<std::pair<int, std::string>> expected { { 0, "Hap" }, { 0, "-" }, { 1, "py" }, { 2, "day" },
+                                                              { 2, "-" },   { 3, "to" }, { 4, "you" } };
+    EXPECT_EQ(placed, expected);
+}
+
+TEST_F(MidiImportTest, AMeasureWidensSoItsImportedWordsDoNotTouch)
+{
+    // Eighths under long words: without the words the measure would be as narrow as its eighths ask. The words
+    // are measured in the program's fonts.
+    StartDrawingTest();
+    auto measureWidth = [&](const std::vector<const char*>& words) {
+        MidiTrackBytes tempo;
+        tempo.Meta(0, 0x58, { 4, 2, 24, 8 }).End(1920);
+        MidiTrackBytes sung;
+        for (int i = 0; i < 8; ++i) {
+            if (!words.empty()) {
+                sung.Meta(0, 0x05, words[static_cast<size_t>(i)]);
+            }
+            sung.NoteOn(0, 0, 67 + (i % 3), 80).NoteOff(240, 0, 67 + (i % 3));
+        }
+        EXPECT_TRUE(Open(Write("words.mid", MidiImage(1, 480, { tempo, sung.End() }))));
+        return static_cast<int>(Score().GetBar(0)->GetNaturalWidth());
+    };
+    const int bare = measureWidth({});
+    const int sung = measureWidth({ "Won-", "der-", "ful-", "ly ", "ex-", "tra-", "or-", "dinary " });
+    EXPECT_GT(sung, bare);
+    LayOutForZoom(*m_doc, 100);
+    // Neighbouring syllables and the hyphens between them do not touch.
+    CContextScope context;
+    CMeasureScope measuring(m_doc->GetZoom());
+    std::vector<RECT> boxes;
+    for (CBarItem* item : Score().GetTrackBar(0, 0)->LiveItems()) {
+        if (item->IsLyric()) {
+            Score().GetTrackBar(0, 0)->SetContext();
+            CRect box;
+            item->GetRect(&box);
+            ASSERT_FALSE(box.IsRectEmpty());
+            boxes.push_back(box);
+        }
+    }
+    ASSERT_EQ(boxes.size(), 14u) << "eight syllables and six hyphens";
+    std::sort(boxes.begin(), boxes.end(), [](const RECT& a, const RECT& b) { return a.left < b.left; });
+    for (size_t i = 1; i < boxes.size(); ++i) {
+        EXPECT_LT(boxes[i - 1].right, boxes[i].left) << "syllable " << i;
+    }
 }
 
 TEST_F(MidiImportTest, CancelHeldInTheProgressWindowOpensNothing)

@@ -19,11 +19,17 @@
 #include "draw/ScorePages.h"
 #include "draw/TextMeasure.h"
 #include "foundation/ResString.h"
+#include "items/CLyricLine.h"
+#include "items/CLyricTask.h"
+#include "items/CLyricWnd.h"
+#include "items/LyricLineRecord.h"
+#include "items/LyricTokens.h"
 #include "platform/commdlg/MessageBox.h"
 #include "platform/dlg/CDialog.h"
 #include "score/CBar.h"
 #include "score/CBarItem.h"
 #include "score/CItemArray.h"
+#include "score/CLyricArray.h"
 #include "score/CLine.h"
 #include "score/CScore.h"
 #include "score/CStaff.h"
@@ -32,6 +38,7 @@
 #include "score/CVesDoc.h"
 #include "score/ContextScope.h"
 #include "score/CurrentContext.h"
+#include "score/ItemList.h"
 #include "score/ItemTypes.h"
 #include "score/StaffNameWidth.h"
 #include "tests/items/RenderedPageTest.h"
@@ -128,14 +135,14 @@ std::vector<uint8_t> LeadSheet()
                          { 69, h }, { 67, h },
                          { 74, q }, { 72, e }, { 71, e }, { 69, q }, { 67, q },
                          { 66, h + q }, { 0, q } },
-                       { "Ma-", "ny a", "morn-", "ing", "by", "the", "sea", "we", "walk", "a-", "long", "the",
-                         "shore", "to-" });
+                       { "Ma-", "ny ", "a ", "morn-", "ing ", "by ", "the ", "sea ", "we ", "wan-", "der ", "a-",
+                         "long " });
     at = voice.Run(at,
                    { { 67, q }, { 71, q }, { 74, q }, { 76, q },
                      { 74, h }, { 71, h },
                      { 72, q }, { 71, e }, { 69, e }, { 66, q }, { 69, q },
                      { 67, 4 * q } },
-                   { "geth-", "er", "sing-", "ing", "home", "a-", "gain", "and", "ev-", "er", "more", "home" });
+                   { "sing-", "ing ", "to-", "geth-", "er ", "home ", "a-", "gain ", "and ", "ev-", "er ", "more" });
     return MidiImage(1, kQuarter, { TempoTrack("Morning Song", { 4, 2, 24, 8 }, 600000), voice.Bytes() });
 }
 
@@ -213,16 +220,50 @@ std::vector<uint8_t> Band()
     return MidiImage(1, kQuarter, tracks);
 }
 
+// The lead sheet's second verse, typed as the Lyrics window takes a line and applied to the tune's voice from the
+// first measure; then the measures are justified (Measures > Justify over the whole score) so they make room for
+// both verses.
+void SecondVerse(CVesDoc& doc)
+{
+    CScore& score = *doc.GetScore();
+    ASSERT_EQ(score.GetLyricArray()->GetCount(), 1) << "the file's words";
+    LyricLineSpec spec;
+    spec.name = "Lyrics 2";
+    spec.voice = LoadI8(score.GetLyricLine(0)->Rec() + LyricLineRecord::kVoice);
+    spec.verse = 1;
+    spec.text = "When the tide is high and the gulls are cry-ing, out to the bay we row and the wind is sigh-ing a-way";
+    LyricLineSpec::Run run { 0, {} };
+    CLyricWnd::DefaultFont().Store(run.font);
+    spec.runs.push_back(run);
+    const std::vector<BYTE> stored = BuildLyricLine(spec);
+    std::vector<uint64_t> memory((stored.size() + ItemRecord::kObjectWord + 7) / 8, 0);
+    UnpackItems(stored.data(), reinterpret_cast<BYTE*>(memory.data()), 1);
+    ASSERT_NE(score.GetLyricArray()->Add(memory.data()), nullptr);
+    score.GetLyricArray()->ReconstructElements();
+    CContextScope context;
+    Current().doc = &doc;
+    Current().score = &score;
+    CLyricTask task;
+    ASSERT_TRUE(task.Begin(&doc, 0, 1));
+    ASSERT_TRUE(task.PlaceLyrics(1));
+    for (int b = 0; b < score.GetBarCount(); ++b) {
+        ASSERT_TRUE(score.GetBar(b)->RebuildBeatChart(0, score.GetTrackCount() - 1));
+    }
+    ASSERT_TRUE(score.RecalcLayout());
+    doc.LayoutAllPages(FALSE);
+}
+
 struct PageSet {
     const char* name;
     std::vector<uint8_t> (*make)(); // null: a corpus file
     const char* corpusFile;
+    void (*after)(CVesDoc&) = nullptr; // what a person does to the opened score
 };
 
 const std::vector<PageSet>& Sets()
 {
     static const std::vector<PageSet> sets {
-        { "lead-sheet", LeadSheet, nullptr },
+        { "lead-sheet", LeadSheet, nullptr, SecondVerse },
         { "grand-staff", GrandStaff, nullptr },
         { "jig", Jig, nullptr },
         { "band", Band, nullptr },
@@ -311,6 +352,9 @@ protected:
         EXPECT_TRUE(opened) << file;
         if (opened) {
             m_doc->SetPathName(file.string().c_str());
+            if (set.after != nullptr) {
+                set.after(*m_doc);
+            }
         }
         return opened != FALSE;
     }
@@ -451,40 +495,62 @@ TEST_F(ReferencePages, ItemsOfDifferentStavesAndSystemsKeepClear)
     }
 }
 
-TEST_F(ReferencePages, TempoMarksTupletsAndSyllablesKeepOffNotesAndEachOther)
+// Tempo marks, tuplets and syllables (only syllables with `wordsOnly`) keep off the notes of their staff (a tempo
+// mark also off beams and rests), and syllables off each other.
+void ExpectMarksKeepOffNotes(const std::vector<Placed>& placed, bool wordsOnly = false)
 {
     auto meets = [](const RECT& a, const RECT& b) {
         return a.left < b.right && b.left < a.right && a.top < b.bottom && b.top < a.bottom;
     };
+    for (const Placed& a : placed) {
+        const bool marked = a.type == kLyricItem || (!wordsOnly && (a.type == kTempoItem || a.type == kTupletItem));
+        if (!marked) {
+            continue;
+        }
+        for (const Placed& b : placed) {
+            if (&a == &b || a.system != b.system || a.staff != b.staff) {
+                continue;
+            }
+            // A tempo mark also keeps off the beams and rests over which it stands.
+            const bool note = b.type == kNoteItem || b.type == kRawNoteItem ||
+                              (a.type == kTempoItem && (b.type == kBeamItem || b.type == kRestItem));
+            const bool otherSyllable = a.type == kLyricItem && b.type == kLyricItem;
+            if ((note || otherSyllable) && meets(a.rect, b.rect)) {
+                ADD_FAILURE() << "item of type " << int(a.type) << " at (" << a.rect.left << "," << a.rect.top
+                              << ")-(" << a.rect.right << "," << a.rect.bottom << ") meets item of type "
+                              << int(b.type) << " at (" << b.rect.left << "," << b.rect.top << ")-("
+                              << b.rect.right << "," << b.rect.bottom << ") on system " << a.system << " staff "
+                              << a.staff;
+            }
+        }
+    }
+}
+
+TEST_F(ReferencePages, TempoMarksTupletsAndSyllablesKeepOffNotesAndEachOther)
+{
     for (const PageSet& set : Sets()) {
         SCOPED_TRACE(set.name);
         if (!Open(set)) {
             continue;
         }
         LayOutForZoom(*m_doc, 100);
-        const std::vector<Placed> placed = PlacedItems();
-        for (const Placed& a : placed) {
-            const bool marked = a.type == kTempoItem || a.type == kTupletItem || a.type == kLyricItem;
-            if (!marked) {
-                continue;
-            }
-            for (const Placed& b : placed) {
-                if (&a == &b || a.system != b.system || a.staff != b.staff) {
-                    continue;
-                }
-                // A tempo mark also keeps off the beams and rests over which it stands.
-                const bool note = b.type == kNoteItem || b.type == kRawNoteItem ||
-                                  (a.type == kTempoItem && (b.type == kBeamItem || b.type == kRestItem));
-                const bool otherSyllable = a.type == kLyricItem && b.type == kLyricItem;
-                if ((note || otherSyllable) && meets(a.rect, b.rect)) {
-                    ADD_FAILURE() << "item of type " << int(a.type) << " at (" << a.rect.left << "," << a.rect.top
-                                  << ")-(" << a.rect.right << "," << a.rect.bottom << ") meets item of type "
-                                  << int(b.type) << " at (" << b.rect.left << "," << b.rect.top << ")-("
-                                  << b.rect.right << "," << b.rect.bottom << ") on system " << a.system
-                                  << " staff " << a.staff;
-                }
-            }
+        ExpectMarksKeepOffNotes(PlacedItems());
+    }
+}
+
+// Files of the corpus that carry words: every syllable is placed, and keeps off the notes and the other syllables.
+TEST_F(ReferencePages, TheWordsOfCorpusFilesKeepOffNotesAndEachOther)
+{
+    for (const char* file : { "city_blues_redfarn.mid", "moo_redfarn.mid", "slow_neasy_redfarn.mid" }) {
+        SCOPED_TRACE(file);
+        if (!Open(PageSet { file, nullptr, file })) {
+            continue;
         }
+        LayOutForZoom(*m_doc, 100);
+        const std::vector<Placed> placed = PlacedItems();
+        EXPECT_TRUE(std::any_of(placed.begin(), placed.end(), [](const Placed& p) { return p.type == kLyricItem; }))
+            << "the file's words are shown";
+        ExpectMarksKeepOffNotes(placed, true);
     }
 }
 

@@ -5,6 +5,8 @@
 // opening with a line through its staves.
 // A piano's two hands, named as such, open braced, the right hand's line held under its melody in a voice of its
 // own.
+// A sung track's words stand under its notes, each syllable on the note it came with, and its measures make room
+// for them.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -13,9 +15,13 @@
 #include <string>
 #include <vector>
 
+#include "items/CLyric.h"
 #include "items/CRawNote.h"
+#include "items/LyricRecord.h"
+#include "score/CBar.h"
 #include "score/CBarItem.h"
 #include "score/CLine.h"
+#include "score/CLyricArray.h"
 #include "score/CPage.h"
 #include "score/CScore.h"
 #include "score/CStaff.h"
@@ -23,8 +29,8 @@
 #include "score/CTrack.h"
 #include "score/CTrkBar.h"
 #include "score/CVesDoc.h"
-#include "score/StaffRecord.h"
 #include "score/ItemTypes.h"
+#include "score/StaffRecord.h"
 #include "score/TrackRecord.h"
 #include "tests/scenarios/RunScenario.h"
 #include "tests/support/MidiFileBuilder.h"
@@ -208,6 +214,59 @@ TEST(ImportedNamesScenario, APianosTwoHands_OpenBracedWithTheHeldInnerLineInAVoi
         EXPECT_GE(innerVoice, 0) << "measure " << b + 1;
         EXPECT_NE(innerVoice, melodyVoice) << "measure " << b + 1;
     }
+}
+
+// Two measures of 4/4 sung in eighths, a syllable a note, and a bass line with no words.
+std::vector<uint8_t> Song()
+{
+    MidiTrackBytes tempo;
+    tempo.Meta(0, 0x58, { 4, 2, 24, 8 }).End(1920 * 2);
+    MidiTrackBytes voice;
+    voice.Meta(0, 0x03, "Voice");
+    const char* words[] = { "Won-", "der-", "ful-", "ly ", "ex-", "tra-", "or-", "di-",
+                            "na-", "ry ", "morn-", "ings ", "by ", "the ", "sea ", "shore " };
+    for (int i = 0; i < 16; ++i) {
+        voice.Meta(0, 0x05, words[i]).NoteOn(0, 0, 67 + i % 5, 80).NoteOff(240, 0, 67 + i % 5);
+    }
+    MidiTrackBytes bass;
+    bass.Meta(0, 0x03, "Bass");
+    bass.NoteOn(0, 1, 43, 80).NoteOff(1920, 1, 43).NoteOn(0, 1, 38, 80).NoteOff(1920, 1, 38);
+    return MidiImage(1, 480, { tempo, voice.End(), bass.End() });
+}
+
+TEST(ImportedNamesScenario, ASungTrack_ShowsItsWordsUnderItsNotesWithRoomForThem)
+{
+    CVesDoc doc;
+    ImportSaveAndRead("sea_song.mid", Song(), "scenario-imported-words.png", true, doc);
+    if (HasFatalFailure()) {
+        return;
+    }
+    CScore& score = *doc.GetScore();
+    ASSERT_EQ(score.GetTrackCount(), 2);
+    ASSERT_EQ(score.GetLyricArray()->GetCount(), 1);
+    int syllables = 0;
+    int hyphens = 0;
+    for (int b = 0; b < score.GetBarCount(); ++b) {
+        CTrkBar* sung = score.GetTrackBar(0, b);
+        for (CBarItem* item : sung->LiveItems()) {
+            if (!item->IsLyric()) {
+                continue;
+            }
+            ++((static_cast<CLyric*>(item)->GetLyricFlags() & LyricRecord::kHyphen) != 0 ? hyphens : syllables);
+            bool onANote = false;
+            for (CBarItem* note : sung->LiveItems()) {
+                onANote = onANote || (note->IsNote() && note->GetTime() == item->GetTime());
+            }
+            EXPECT_TRUE(onANote) << "measure " << b << " time " << item->GetTime();
+        }
+        for (CBarItem* item : score.GetTrackBar(1, b)->LiveItems()) {
+            EXPECT_FALSE(item->IsLyric()) << "the bass has no words";
+        }
+    }
+    EXPECT_EQ(syllables, 16);
+    EXPECT_EQ(hyphens, 9) << "one between each two syllables of a word";
+    // Eighths alone ask for about 2900 twips a measure; the words ask for more.
+    EXPECT_GT(score.GetBar(0)->GetNaturalWidth(), 3500);
 }
 
 } // namespace
