@@ -1,6 +1,7 @@
 #include "edit/CDynamicTool.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
 #include <vector>
 
@@ -101,6 +102,73 @@ void CDynamicTool::CopyIntoLaterTracks(const CBarItem* placed)
     DropTrackBar();
 }
 
+void CDynamicTool::KeepClearOfStaff(CTrkBar* trkBar)
+{
+    trkBar->SetContext();
+    const CStaff* staff = Current().staff;
+    if (staff == nullptr || Current().bar == nullptr) {
+        return;
+    }
+    RECT lines;
+    staff->GetStaffRect(lines);
+    std::vector<RECT> obstacles { lines };
+    for (CBarItem* item : trkBar->LiveItems()) {
+        if (item->IsNoteRestOrRaw()) {
+            CRect box;
+            item->GetRect(&box);
+            box.NormalizeRect();
+            if (!box.IsRectEmpty()) {
+                obstacles.push_back(box);
+            }
+        }
+    }
+    // The mark stays on the side of the staff it was dropped on and moves out, past every line and note it meets,
+    // to half a space beyond them.
+    const int32_t gap = staff->HalfSpacesToPixels(1);
+    auto shiftNeeded = [&](bool below, const CRect& mark) {
+        int32_t shift = 0;
+        for (bool moved = true; moved;) {
+            moved = false;
+            for (const RECT& o : obstacles) {
+                if (mark.left < o.right && o.left < mark.right && mark.top + shift < o.bottom + gap &&
+                    o.top - gap < mark.bottom + shift) {
+                    shift = below ? o.bottom + gap - mark.top : o.top - gap - mark.bottom;
+                    moved = true;
+                }
+            }
+        }
+        return shift;
+    };
+    bool below = true;
+    for (int step = 0; step < 8; ++step) {
+        m_prototypeItem->PrepareDraw();
+        CRect mark;
+        m_prototypeItem->GetRect(&mark);
+        mark.NormalizeRect();
+        if (mark.IsRectEmpty()) {
+            return;
+        }
+        if (step == 0) {
+            // The glyph stands on its baseline, the drop height: it sides with the half of the staff that holds it.
+            below = staff->OffsetToY(m_prototypeItem->GetYOffset()) >= (lines.top + lines.bottom) / 2;
+        }
+        const int32_t shift = shiftNeeded(below, mark);
+        if (shift == 0) {
+            return;
+        }
+        const int16_t offset = m_prototypeItem->GetYOffset();
+        const int32_t y = staff->OffsetToY(offset) + shift;
+        auto moved = static_cast<int16_t>(std::clamp<int32_t>(staff->YToOffset(y), -32768, 32767));
+        // Whole units round: a pixel short is stepped past, a unit at a time.
+        const int unit = (staff->OffsetToY(offset + 120) > staff->OffsetToY(offset)) == (shift > 0) ? 1 : -1;
+        for (int i = 0; i < 2400 && std::abs(staff->OffsetToY(moved) - staff->OffsetToY(offset)) < std::abs(shift);
+             ++i) {
+            moved = static_cast<int16_t>(std::clamp<int32_t>(moved + unit, -32768, 32767));
+        }
+        m_prototypeItem->SetYOffset(moved);
+    }
+}
+
 CBarItem* CDynamicTool::InsertItem()
 {
     // The mark goes into the clicked track, at the measure and place of the drop point: a plain click puts it
@@ -115,6 +183,7 @@ CBarItem* CDynamicTool::InsertItem()
     m_prototypeItem->SetPos(m_drop.position);
     // The drag moved the outline by its offsets; the drop place stands for the pointer now.
     m_prototypeItem->SetXOffset(0);
+    KeepClearOfStaff(trkBar);
     CBarItem* placed = trkBar->InsertItem(m_prototypeItem);
     if (placed == nullptr) {
         return nullptr;

@@ -33,6 +33,9 @@ protected:
     // Copies the placed item into the later flagged tracks, then finds it again in its own track measure (the
     // copies may have moved that buffer) and makes it the current item. Answers it.
     CBarItem* CopyAndRefetch(CTrkBar* trkBar, CBarItem* placed);
+    // Moves the prototype mark, on the side of the staff it was dropped on, out of the staff's lines and off the
+    // notes and rests of the drop measure it meets.
+    void KeepClearOfStaff(CTrkBar* trkBar);
     // A copy goes on when the staff of the track shows in the drop measure's system.
     bool StaffShows(int track) const;
 

@@ -12,6 +12,7 @@
 #include "app/CToolFactory.h"
 #include "app/CurrentTool.h"
 #include "app/ModifierKeys.h"
+#include "draw/CMeasureScope.h"
 #include "draw/ScorePages.h"
 #include "edit/CBarlineTool.h"
 #include "edit/CBendTool.h"
@@ -114,7 +115,8 @@ protected:
     // Places the document cursor at the press as a press on the page does, makes the tool through the program's
     // factory, drives it with the pane's mouse loop and puts it onto the history when undoable.
     template <class Make>
-    void Use(Make make, int track, int bar, int pos, const std::vector<POINT>& path, ModifierKeys keys = {})
+    void Use(Make make, int track, int bar, int pos, const std::vector<POINT>& path, ModifierKeys keys = {},
+             int step = 0)
     {
         CScoreCursor& cursor = doc->GetCursor();
         cursor.page = 0;
@@ -131,7 +133,7 @@ protected:
         ASSERT_NE(made, nullptr);
         auto* task = dynamic_cast<CDragTask*>(made.get());
         ASSERT_NE(task, nullptr);
-        const POINT from = At(track, bar, pos);
+        const POINT from = At(track, bar, pos, step);
         TrackOnPane(pane, *task, from, path);
         placed = static_cast<CEditTool*>(task)->ItemPlaced();
         if (task->IsUndoable()) {
@@ -175,6 +177,65 @@ TEST_F(InsertTools, AClickWithoutMovementPlacesTheDynamicWhereTheMouseIs)
     EXPECT_EQ(static_cast<CDynamic*>(marks[0])->GetMark(), 5);
     EXPECT_EQ(marks[0]->GetValue(), 80) << "the velocity the preferences give mark 5";
     ExpectUndoRedo(before);
+}
+
+// A dynamic clicked on the staff or on a note moves out, on the side of the staff it was clicked on, until it
+// clears the lines and the notes; one clicked in free room stays where it was clicked.
+TEST_F(InsertTools, AClickedDynamicKeepsClearOfTheStaffLinesAndNotes)
+{
+    struct Case {
+        const char* what;
+        int track;
+        int pos;
+        int step; // half spaces up from the middle line
+        bool below;
+        bool stays;
+    };
+    const Case cases[] = {
+        { "on the middle line", 0, 300, 0, true, false },
+        { "on the top line", 0, 300, 4, false, false },
+        { "under the bottom line", 0, 300, -5, true, false },
+        { "on a note", 2, 100, 0, true, false },
+        { "far below the staff", 0, 300, -14, true, true },
+        { "far above the staff", 0, 300, 14, false, true },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Open3();
+        CurrentTool().paletteCell = 5;
+        const fixture::Bytes before = fixture::SaveToBytes(*doc);
+        const POINT press = At(c.track, 1, c.pos, c.step);
+        Use([&] { return GetToolFactory().NewDynamicTool(doc, 4900); }, c.track, 1, c.pos, {}, {}, c.step);
+        ASSERT_TRUE(placed);
+        auto marks = OfType(c.track, 1, kDynamicItem);
+        ASSERT_EQ(marks.size(), 1u);
+        CMeasureScope measuring(doc->GetZoom());
+        TrkBar(c.track, 1)->SetContext();
+        const CStaff* staff = Current().staff;
+        ASSERT_NE(staff, nullptr);
+        CRect mark;
+        marks[0]->GetRect(&mark);
+        RECT lines;
+        staff->GetStaffRect(lines);
+        if (c.below) {
+            EXPECT_GE(mark.top, lines.bottom);
+        } else {
+            EXPECT_LE(mark.bottom, lines.top);
+        }
+        for (CBarItem* note : fixture::Records(*TrkBar(c.track, 1))) {
+            if (note->IsNoteOrRest()) {
+                CRect box;
+                note->GetRect(&box);
+                EXPECT_FALSE(mark.left < box.right && box.left < mark.right && mark.top < box.bottom &&
+                             box.top < mark.bottom)
+                    << "the mark meets a note";
+            }
+        }
+        if (c.stays) {
+            EXPECT_NEAR(staff->OffsetToY(marks[0]->GetYOffset()), press.y, 1) << "where the click was";
+        }
+        ExpectUndoRedo(before);
+    }
 }
 
 TEST_F(InsertTools, DynamicsCopyIntoLaterTracksWithCtrlOrAlt)
