@@ -1,13 +1,14 @@
 // Scenarios for percussion staves as a person sets them up: Setup Track's instrument box makes the first staff a
 // drum staff from the shipped instruments and drum map, whose map grid is then changed by mouse (a head from the
-// head palette, a position dragged on the position chooser); the saved file is judged from the track record's
-// bytes.
+// head palette, a position dragged on the position chooser, a drum from the drum menu); the saved file is judged
+// from the track record's bytes.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "tests/scenarios/LibraryFiles.h"
@@ -100,8 +101,9 @@ ScreenRect Cell(const Control& grid, int row, int column)
     return ScreenRect { left, top, left + kColumnWidths[column], top + kRowHeight };
 }
 
-// Holds the mouse on a control until a list pops up below it, then releases over one of its entries (the entries
-// go down `columns` columns).
+// Holds the mouse on a control until a list pops up below it and stays where it is, then releases over one of its
+// entries (the entries go down `columns` columns). The pointer comes to the entry in two moves, as a hand does: a
+// list that opens on an entry of its own keeps that one until the pointer moves on inside it.
 bool ChooseFromPopup(Person& person, int x, int y, int count, int columns, int entry)
 {
     driver::ScenarioDriver& screen = person.Screen();
@@ -111,13 +113,20 @@ bool ChooseFromPopup(Person& person, int x, int y, int count, int columns, int e
     screen.MoveTo(x, y);
     screen.Press();
     std::optional<TopWindow> list;
+    std::optional<ScreenRect> last;
     const bool shown = screen.WaitUntil(
         [&] {
+            std::optional<TopWindow> seen;
             for (const TopWindow& window : screen.TopWindows())
                 if (std::find(before.begin(), before.end(), window.id) == before.end() && !window.rect.Empty() &&
                     person.IsVisible(window.id))
-                    list = window;
-            return list.has_value();
+                    seen = window;
+            const bool settled = seen && last && seen->rect.left == last->left && seen->rect.top == last->top &&
+                                 seen->rect.right == last->right && seen->rect.bottom == last->bottom;
+            last = seen ? std::optional<ScreenRect>(seen->rect) : std::nullopt;
+            if (settled)
+                list = seen;
+            return settled;
         },
         kReaction, "the pop-up");
     if (!shown) {
@@ -128,8 +137,10 @@ bool ChooseFromPopup(Person& person, int x, int y, int count, int columns, int e
     const int height = list->rect.Height() / rows;
     const int width = list->rect.Width() / columns;
     const Picture unlit = person.Look(list->rect);
-    screen.MoveTo(list->rect.left + (entry / rows) * width + width / 2,
-                  list->rect.top + (entry % rows) * height + height / 2);
+    const int entryX = list->rect.left + (entry / rows) * width + width / 2;
+    const int entryY = list->rect.top + (entry % rows) * height + height / 2;
+    screen.MoveTo(entryX - 4, entryY);
+    screen.MoveTo(entryX, entryY);
     screen.WaitUntil([&] { return person.Look(list->rect) != unlit; }, Polls(300), "the entry to light up");
     screen.Release();
     return person.WaitUntilGone(list->id);
@@ -240,6 +251,66 @@ TEST(PercussionScenario, SetupTracksMapGrid_ShowsTheKitAndTakesAHeadAndAPosition
     EXPECT_EQ(map[7].head, 3) << "the closed hi-hat's cross head";
     EXPECT_EQ(map[1].head, 5) << "the head picked";
     EXPECT_EQ(map[1].position, -1) << "-3 dragged 4 pixels up";
+}
+
+TEST(PercussionScenario, SetupTracksMapGrid_TakesADrumFromTheDrumMenuByPitchOrName)
+{
+    constexpr int kPitchColumn = 0;
+    constexpr int kNameColumn = 1;
+    constexpr int kKeys = 128;
+    constexpr int kMenuColumns = 4; // 128 keys, key order down the columns
+    // The shipped map's record of a key: its head, staff position and voice.
+    auto shipped = [](int key) {
+        constexpr size_t kMap = 18 + 16;
+        const Bytes map = ReadBytes(SourceFile("resources/libraries/GM Drum Map.lib"));
+        const size_t at = kMap + static_cast<size_t>(key) * 40;
+        return at + 40 <= map.size()
+                   ? DrumEntry { static_cast<signed char>(map[at + 33]), map[at + 32], key, map[at + 35] }
+                   : DrumEntry { -99, -1, -1, -1 };
+    };
+    fs::path saved;
+    const ScenarioRun run = RunScenario(
+        {},
+        [&](Person& person) {
+            const std::optional<PercussionDialog> open = OpenOnDrums(person);
+            ASSERT_TRUE(open);
+            // The first drum becomes Crash Cymbal 2 by its pitch, the third Splash Cymbal by its name.
+            const ScreenRect pitch = Cell(open->grid, 0, kPitchColumn);
+            const Picture firstRow = person.Look(pitch);
+            ASSERT_TRUE(ChooseFromPopup(person, pitch.CenterX(), pitch.CenterY(), kKeys, kMenuColumns, 57));
+            ASSERT_TRUE(person.Screen().WaitUntil([&] { return person.Look(pitch) != firstRow; }, kReaction,
+                                                  "the first row's new pitch"));
+            const ScreenRect name = Cell(open->grid, 2, kNameColumn);
+            const Picture thirdRow = person.Look(name);
+            ASSERT_TRUE(ChooseFromPopup(person, name.CenterX(), name.CenterY(), kKeys, kMenuColumns, 55));
+            ASSERT_TRUE(person.Screen().WaitUntil([&] { return person.Look(name) != thirdRow; }, kReaction,
+                                                  "the third row's new name"));
+            person.SaveFrameShot("scenario-setup-track-drum-menu.png");
+            ASSERT_TRUE(person.ClickChild(open->dialog.id, "OK"));
+            ASSERT_TRUE(person.WaitUntilGone(open->dialog.id));
+            saved = person.SaveAs("drum-menu");
+        },
+        ShipLibraries);
+    EXPECT_EQ(run.exitCode, 0);
+    EXPECT_TRUE(run.exitedByMenu);
+    ASSERT_FALSE(saved.empty());
+    int staffKind = -1;
+    int clef = -1;
+    const std::vector<DrumEntry> map = SavedDrumMap(saved, "Drums", "Dms.", &staffKind, &clef);
+    ASSERT_EQ(map.size(), 16u) << saved;
+    // Each chosen drum brings the map's head, position and voice for its key; the rows between are kept.
+    for (const auto& [entry, key] : { std::pair { 0, 57 }, std::pair { 2, 55 } }) {
+        const DrumEntry want = shipped(key);
+        const DrumEntry got = map[static_cast<size_t>(entry)];
+        EXPECT_EQ(got.pitch, key) << "entry " << entry;
+        EXPECT_EQ(got.head, want.head) << "entry " << entry;
+        EXPECT_EQ(got.position, want.position) << "entry " << entry;
+        EXPECT_EQ(got.voice, want.voice) << "entry " << entry;
+    }
+    EXPECT_EQ(map[0].head, 3) << "a cymbal's cross head";
+    EXPECT_EQ(map[1].pitch, 36);
+    EXPECT_EQ(map[1].position, -3);
+    EXPECT_EQ(map[3].pitch, 38);
 }
 
 TEST(PercussionScenario, DrumMapDialog_PutsAKeyInUseAndSavesTheMap)
