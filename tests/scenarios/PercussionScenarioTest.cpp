@@ -139,9 +139,13 @@ bool ChooseFromPopup(Person& person, int x, int y, int count, int columns, int e
     const Picture unlit = person.Look(list->rect);
     const int entryX = list->rect.left + (entry / rows) * width + width / 2;
     const int entryY = list->rect.top + (entry % rows) * height + height / 2;
-    screen.MoveTo(entryX - 4, entryY);
-    screen.MoveTo(entryX, entryY);
-    screen.WaitUntil([&] { return person.Look(list->rect) != unlit; }, Polls(300), "the entry to light up");
+    // Moves that arrive together may reach the list as one: the hand moves on until the entry lights up.
+    for (int tries = 0; tries < 5; ++tries) {
+        screen.MoveTo(entryX - 4, entryY);
+        screen.MoveTo(entryX, entryY);
+        if (screen.WaitUntil([&] { return person.Look(list->rect) != unlit; }, Polls(60), "the entry to light up"))
+            break;
+    }
     screen.Release();
     return person.WaitUntilGone(list->id);
 }
