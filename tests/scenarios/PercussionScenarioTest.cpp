@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
 #include <utility>
@@ -218,7 +219,10 @@ std::optional<PercussionDialog> OpenOnDrums(Person& person)
     return PercussionDialog { *dialog, *grid };
 }
 
-TEST(PercussionScenario, SetupTracksMapGrid_ShowsTheKitAndTakesAHeadAndAPositionByMouse)
+// A run in which Setup Track makes the first staff the shipped drum kit, `edit` changes its map grid, then OK and
+// Save As `name`: the saved track's map, its staff kind and clef checked on the way; empty when nothing was saved.
+std::vector<DrumEntry> EditKitInSetupTrack(const std::string& name,
+                                           const std::function<void(Person&, const PercussionDialog&)>& edit)
 {
     fs::path saved;
     const ScenarioRun run = RunScenario(
@@ -226,27 +230,40 @@ TEST(PercussionScenario, SetupTracksMapGrid_ShowsTheKitAndTakesAHeadAndAPosition
         [&](Person& person) {
             const std::optional<PercussionDialog> open = OpenOnDrums(person);
             ASSERT_TRUE(open);
-            person.SaveFrameShot("scenario-setup-track-percussion-map.png");
-            // Row 1 (the second drum, key 36 at -3): the head palette's cell 5, then two steps up.
-            const ScreenRect head = Cell(open->grid, 1, kHeadColumn);
-            ASSERT_TRUE(ChooseFromPopup(person, head.CenterX(), head.CenterY(), kHeads, kHeads / kHeadRows, 5));
-            const ScreenRect position = Cell(open->grid, 1, kPositionColumn);
-            ASSERT_TRUE(DragPosition(person, position.CenterX(), position.CenterY(), 4));
-            person.SaveFrameShot("scenario-setup-track-percussion-edited.png");
+            edit(person, *open);
+            if (::testing::Test::HasFatalFailure())
+                return;
             ASSERT_TRUE(person.ClickChild(open->dialog.id, "OK"));
             ASSERT_TRUE(person.WaitUntilGone(open->dialog.id));
-            saved = person.SaveAs("drums");
+            saved = person.SaveAs(name);
         },
         ShipLibraries);
     EXPECT_EQ(run.exitCode, 0);
     EXPECT_TRUE(run.exitedByMenu);
-    ASSERT_FALSE(saved.empty());
+    EXPECT_FALSE(saved.empty());
+    if (saved.empty())
+        return {};
     int staffKind = -1;
     int clef = -1;
-    const std::vector<DrumEntry> map = SavedDrumMap(saved, "Drums", "Dms.", &staffKind, &clef);
-    ASSERT_EQ(map.size(), 16u) << saved;
+    std::vector<DrumEntry> map = SavedDrumMap(saved, "Drums", "Dms.", &staffKind, &clef);
+    EXPECT_EQ(map.size(), 16u) << saved;
     EXPECT_EQ(staffKind, 1) << "a percussion staff";
     EXPECT_EQ(clef, 12) << "the percussion clef";
+    return map;
+}
+
+TEST(PercussionScenario, SetupTracksMapGrid_ShowsTheKitAndTakesAHeadAndAPositionByMouse)
+{
+    const std::vector<DrumEntry> map = EditKitInSetupTrack("drums", [](Person& person, const PercussionDialog& open) {
+        person.SaveFrameShot("scenario-setup-track-percussion-map.png");
+        // Row 1 (the second drum, key 36 at -3): the head palette's cell 5, then two steps up.
+        const ScreenRect head = Cell(open.grid, 1, kHeadColumn);
+        ASSERT_TRUE(ChooseFromPopup(person, head.CenterX(), head.CenterY(), kHeads, kHeads / kHeadRows, 5));
+        const ScreenRect position = Cell(open.grid, 1, kPositionColumn);
+        ASSERT_TRUE(DragPosition(person, position.CenterX(), position.CenterY(), 4));
+        person.SaveFrameShot("scenario-setup-track-percussion-edited.png");
+    });
+    ASSERT_EQ(map.size(), 16u);
     // The shipped kit in key order: bass drums, snares, clap, toms, hi-hats, crash and ride.
     const int keys[] = { 35, 36, 37, 38, 39, 40, 41, 42, 43, 44, 45, 46, 47, 48, 49, 51 };
     for (size_t e = 0; e < map.size(); ++e)
@@ -272,36 +289,22 @@ TEST(PercussionScenario, SetupTracksMapGrid_TakesADrumFromTheDrumMenuByPitchOrNa
                    ? DrumEntry { static_cast<signed char>(map[at + 33]), map[at + 32], key, map[at + 35] }
                    : DrumEntry { -99, -1, -1, -1 };
     };
-    fs::path saved;
-    const ScenarioRun run = RunScenario(
-        {},
-        [&](Person& person) {
-            const std::optional<PercussionDialog> open = OpenOnDrums(person);
-            ASSERT_TRUE(open);
+    const std::vector<DrumEntry> map =
+        EditKitInSetupTrack("drum-menu", [](Person& person, const PercussionDialog& open) {
             // The first drum becomes Crash Cymbal 2 by its pitch, the third Splash Cymbal by its name.
-            const ScreenRect pitch = Cell(open->grid, 0, kPitchColumn);
+            const ScreenRect pitch = Cell(open.grid, 0, kPitchColumn);
             const Picture firstRow = person.Look(pitch);
             ASSERT_TRUE(ChooseFromPopup(person, pitch.CenterX(), pitch.CenterY(), kKeys, kMenuColumns, 57));
             ASSERT_TRUE(person.Screen().WaitUntil([&] { return person.Look(pitch) != firstRow; }, kReaction,
                                                   "the first row's new pitch"));
-            const ScreenRect name = Cell(open->grid, 2, kNameColumn);
+            const ScreenRect name = Cell(open.grid, 2, kNameColumn);
             const Picture thirdRow = person.Look(name);
             ASSERT_TRUE(ChooseFromPopup(person, name.CenterX(), name.CenterY(), kKeys, kMenuColumns, 55));
             ASSERT_TRUE(person.Screen().WaitUntil([&] { return person.Look(name) != thirdRow; }, kReaction,
                                                   "the third row's new name"));
             person.SaveFrameShot("scenario-setup-track-drum-menu.png");
-            ASSERT_TRUE(person.ClickChild(open->dialog.id, "OK"));
-            ASSERT_TRUE(person.WaitUntilGone(open->dialog.id));
-            saved = person.SaveAs("drum-menu");
-        },
-        ShipLibraries);
-    EXPECT_EQ(run.exitCode, 0);
-    EXPECT_TRUE(run.exitedByMenu);
-    ASSERT_FALSE(saved.empty());
-    int staffKind = -1;
-    int clef = -1;
-    const std::vector<DrumEntry> map = SavedDrumMap(saved, "Drums", "Dms.", &staffKind, &clef);
-    ASSERT_EQ(map.size(), 16u) << saved;
+        });
+    ASSERT_EQ(map.size(), 16u);
     // Each chosen drum brings the map's head, position and voice for its key; the rows between are kept.
     for (const auto& [entry, key] : { std::pair { 0, 57 }, std::pair { 2, 55 } }) {
         const DrumEntry want = shipped(key);
