@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <filesystem>
 #include <functional>
 #include <optional>
@@ -104,8 +105,9 @@ ScreenRect Cell(const Control& grid, int row, int column)
 
 // Holds the mouse on a control until a list pops up below it and stays where it is, then releases over one of its
 // entries (the entries go down `columns` columns). The pointer comes to the entry in two moves, as a hand does: a
-// list that opens on an entry of its own keeps that one until the pointer moves on inside it.
-bool ChooseFromPopup(Person& person, int x, int y, int count, int columns, int entry)
+// list that opens on an entry of its own keeps that one until the pointer moves on inside it. A list known to open
+// with its left edge at `opensAt` is taken only there (a window may show for a moment before it moves to its place).
+bool ChooseFromPopup(Person& person, int x, int y, int count, int columns, int entry, int opensAt = -1)
 {
     driver::ScenarioDriver& screen = person.Screen();
     std::vector<uint64_t> before;
@@ -120,7 +122,7 @@ bool ChooseFromPopup(Person& person, int x, int y, int count, int columns, int e
             std::optional<TopWindow> seen;
             for (const TopWindow& window : screen.TopWindows())
                 if (std::find(before.begin(), before.end(), window.id) == before.end() && !window.rect.Empty() &&
-                    person.IsVisible(window.id))
+                    (opensAt < 0 || std::abs(window.rect.left - opensAt) <= 3) && person.IsVisible(window.id))
                     seen = window;
             const bool settled = seen && last && seen->rect.left == last->left && seen->rect.top == last->top &&
                                  seen->rect.right == last->right && seen->rect.bottom == last->bottom;
@@ -279,7 +281,7 @@ TEST(PercussionScenario, SetupTracksMapGrid_TakesADrumFromTheDrumMenuByPitchOrNa
     constexpr int kPitchColumn = 0;
     constexpr int kNameColumn = 1;
     constexpr int kKeys = 128;
-    constexpr int kMenuColumns = 4; // 128 keys, key order down the columns
+    constexpr int kMenuColumns = 4; // 128 keys, key order down the columns, opening at the cell's lower left corner
     // The shipped map's record of a key: its head, staff position and voice.
     auto shipped = [](int key) {
         constexpr size_t kMap = 18 + 16;
@@ -294,12 +296,14 @@ TEST(PercussionScenario, SetupTracksMapGrid_TakesADrumFromTheDrumMenuByPitchOrNa
             // The first drum becomes Crash Cymbal 2 by its pitch, the third Splash Cymbal by its name.
             const ScreenRect pitch = Cell(open.grid, 0, kPitchColumn);
             const Picture firstRow = person.Look(pitch);
-            ASSERT_TRUE(ChooseFromPopup(person, pitch.CenterX(), pitch.CenterY(), kKeys, kMenuColumns, 57));
+            ASSERT_TRUE(
+                ChooseFromPopup(person, pitch.CenterX(), pitch.CenterY(), kKeys, kMenuColumns, 57, pitch.left));
             ASSERT_TRUE(person.Screen().WaitUntil([&] { return person.Look(pitch) != firstRow; }, kReaction,
                                                   "the first row's new pitch"));
             const ScreenRect name = Cell(open.grid, 2, kNameColumn);
             const Picture thirdRow = person.Look(name);
-            ASSERT_TRUE(ChooseFromPopup(person, name.CenterX(), name.CenterY(), kKeys, kMenuColumns, 55));
+            ASSERT_TRUE(
+                ChooseFromPopup(person, name.CenterX(), name.CenterY(), kKeys, kMenuColumns, 55, name.left));
             ASSERT_TRUE(person.Screen().WaitUntil([&] { return person.Look(name) != thirdRow; }, kReaction,
                                                   "the third row's new name"));
             person.SaveFrameShot("scenario-setup-track-drum-menu.png");
