@@ -296,14 +296,12 @@ TEST(PercussionScenario, SetupTracksMapGrid_TakesADrumFromTheDrumMenuByPitchOrNa
             // The first drum becomes Crash Cymbal 2 by its pitch, the third Splash Cymbal by its name.
             const ScreenRect pitch = Cell(open.grid, 0, kPitchColumn);
             const Picture firstRow = person.Look(pitch);
-            ASSERT_TRUE(
-                ChooseFromPopup(person, pitch.CenterX(), pitch.CenterY(), kKeys, kMenuColumns, 57, pitch.left));
+            ASSERT_TRUE(ChooseFromPopup(person, pitch.CenterX(), pitch.CenterY(), kKeys, kMenuColumns, 57, pitch.left));
             ASSERT_TRUE(person.Screen().WaitUntil([&] { return person.Look(pitch) != firstRow; }, kReaction,
                                                   "the first row's new pitch"));
             const ScreenRect name = Cell(open.grid, 2, kNameColumn);
             const Picture thirdRow = person.Look(name);
-            ASSERT_TRUE(
-                ChooseFromPopup(person, name.CenterX(), name.CenterY(), kKeys, kMenuColumns, 55, name.left));
+            ASSERT_TRUE(ChooseFromPopup(person, name.CenterX(), name.CenterY(), kKeys, kMenuColumns, 55, name.left));
             ASSERT_TRUE(person.Screen().WaitUntil([&] { return person.Look(name) != thirdRow; }, kReaction,
                                                   "the third row's new name"));
             person.SaveFrameShot("scenario-setup-track-drum-menu.png");
