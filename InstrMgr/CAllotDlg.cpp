@@ -73,9 +73,7 @@ int CAllotDlg::CellValue(int row, int column) const
 
 RECT CAllotDlg::GetCellRect(int row, int column) const
 {
-    RECT cell {};
-    m_grid.GetCellRect(row, column, &cell);
-    return cell;
+    return m_grid.GetCellRect(row, column);
 }
 
 void CAllotDlg::InitItems()
@@ -86,12 +84,10 @@ void CAllotDlg::InitItems()
     RECT area {};
     GetItemRect(kGrid, &area);
     area.bottom = area.top + kRows * kRowHeight;
-    MoveItem(kGrid, area);
-    m_grid.Init(this, kGrid, 0, kColumns, kRows, kColumnWidth, kRowHeight, TRUE, kRowHeight);
+    m_grid.InitAt(this, kGrid, area, 0, kColumns, kRows, kColumnWidth, kRowHeight);
     for (int c = 0; c < kColumns; ++c)
         m_grid.SetColumn(c, (kColumnWidth - kStripImageWidth) / 2, c + 1, kHeaderStrip);
-    m_grid.FitColumns(nullptr);
-    InitUserList(m_grid.m_list, 0);
+    m_grid.AttachRows(nullptr);
     PlaceLabels();
     ShowTitle(kTitle);
 }

@@ -60,9 +60,7 @@ CDrumLib* CDrumDlg::Library() const
 
 RECT CDrumDlg::GetCellRect(int row, int column) const
 {
-    RECT cell {};
-    m_grid.GetCellRect(row, column, &cell);
-    return cell;
+    return m_grid.GetCellRect(row, column);
 }
 
 void CDrumDlg::InitItems()
@@ -72,14 +70,12 @@ void CDrumDlg::InitItems()
     RECT area {};
     GetItemRect(kGrid, &area);
     area.top += kRowHeight;
-    MoveItem(kGrid, area);
-    m_grid.Init(this, kGrid, kScroll, kColumns, kRows, kColumnWidths[0], kRowHeight, TRUE, kRowHeight);
+    m_grid.InitAt(this, kGrid, area, kScroll, kColumns, kRows, kColumnWidths[0], kRowHeight);
     for (int c = 0; c < kColumns; ++c)
         m_grid.SetColumn(c, c == kNameColumn ? -1 : 0, static_cast<int>(kFirstTitle) + c, 0);
-    m_grid.FitColumns(kColumnWidths);
     m_grid.m_list.topRow =
         static_cast<int16_t>(std::clamp<int>(RememberedTopRow(), 0, kRows - m_grid.m_list.visibleRows));
-    InitUserList(m_grid.m_list, 0);
+    m_grid.AttachRows(kColumnWidths);
     ShowTitle(kTitle);
 }
 
@@ -103,10 +99,7 @@ void CDrumDlg::RedrawCell(int row, int column)
 {
     (void)row;
     (void)column;
-    // The grid is drawn through its control's paint, which the dialog's surface lies under.
-    if (m_hWnd != nullptr)
-        if (HWND grid = ::GetDlgItem(m_hWnd, kGrid))
-            ::InvalidateRect(grid, nullptr, TRUE);
+    m_grid.Invalidate();
 }
 
 void CDrumDlg::ClickGrid()
@@ -329,7 +322,7 @@ void CDrumDlg::DrawRow(int row, int column)
 
 int CDrumDlg::GetScrollPage(int id)
 {
-    return id == kScroll ? std::max<int>(m_grid.m_list.visibleRows - 1, 1) : CLibDlg::GetScrollPage(id);
+    return id == kScroll ? m_grid.GetScrollPage() : CLibDlg::GetScrollPage(id);
 }
 
 void CDrumDlg::SetScrollPos(int id, int16_t pos)
@@ -337,13 +330,10 @@ void CDrumDlg::SetScrollPos(int id, int16_t pos)
     CLibDlg::SetScrollPos(id, pos);
     if (id != kScroll)
         return;
-    const int16_t top = GetScrollPos(id);
-    if (top == m_grid.m_list.topRow)
+    const int moved = m_grid.FollowScrollBar();
+    if (moved == 0)
         return;
-    const int moved = (m_grid.m_list.topRow - top) * kRowHeight;
-    m_grid.m_list.topRow = top;
-    RememberedTopRow() = top;
+    RememberedTopRow() = m_grid.m_list.topRow;
     if (m_editBox != nullptr)
         m_editBox->ScrollBy(moved);
-    RedrawCell(top, -1);
 }

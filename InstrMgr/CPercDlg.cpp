@@ -51,9 +51,7 @@ bool CPercDlg::RegisterTemplate()
 
 RECT CPercDlg::GetCellRect(int row, int column) const
 {
-    RECT cell {};
-    m_grid.GetCellRect(row, column, &cell);
-    return cell;
+    return m_grid.GetCellRect(row, column);
 }
 
 void CPercDlg::MoveNote(int from, int to)
@@ -79,12 +77,10 @@ void CPercDlg::InitItems()
     RECT area {};
     GetItemRect(kGrid, &area);
     area.top += kRowHeight;
-    MoveItem(kGrid, area);
-    m_grid.Init(this, kGrid, kScroll, kColumns, kRows, kColumnWidths[1], kRowHeight, TRUE, kRowHeight);
+    m_grid.InitAt(this, kGrid, area, kScroll, kColumns, kRows, kColumnWidths[1], kRowHeight);
     for (int c = kPitchColumn; c < kColumns; ++c)
         m_grid.SetColumn(c, c == kNameColumn ? -1 : 0, static_cast<int>(kFirstTitle) + c - 1, 0);
-    m_grid.FitColumns(kColumnWidths);
-    InitUserList(m_grid.m_list, 0);
+    m_grid.AttachRows(kColumnWidths);
 }
 
 void CPercDlg::OnItemHit(int id)
@@ -92,13 +88,6 @@ void CPercDlg::OnItemHit(int id)
     CStdDlg::OnItemHit(id);
     if (id == kGrid)
         ClickGrid();
-}
-
-void CPercDlg::RedrawGrid()
-{
-    if (m_hWnd != nullptr)
-        if (HWND grid = ::GetDlgItem(m_hWnd, kGrid))
-            ::InvalidateRect(grid, nullptr, TRUE);
 }
 
 void CPercDlg::ClickGrid()
@@ -135,7 +124,7 @@ void CPercDlg::ClickGrid()
         if (target != row && target >= 0 && target < kRows) {
             MoveNote(row, target);
             m_row = static_cast<int16_t>(target);
-            RedrawGrid();
+            m_grid.Invalidate();
         }
         return;
     }
@@ -169,7 +158,7 @@ void CPercDlg::ClickGrid()
     note[InstRecord::kDrumHead] = static_cast<BYTE>(std::clamp(head, 0, DrumRecord::kHeads - 1));
     note[InstRecord::kDrumKey] = static_cast<BYTE>(std::clamp(key, 0, kHighestKey));
     note[InstRecord::kDrumVoice] = static_cast<BYTE>(std::clamp(voice, 0, DrumRecord::kVoices - 1));
-    RedrawGrid();
+    m_grid.Invalidate();
 }
 
 void CPercDlg::DrawUserItem(int id)
@@ -235,16 +224,14 @@ void CPercDlg::DrawRow(int row, int column)
 
 int CPercDlg::GetScrollPage(int id)
 {
-    return id == kScroll ? std::max<int>(m_grid.m_list.visibleRows - 1, 1) : CStdDlg::GetScrollPage(id);
+    return id == kScroll ? m_grid.GetScrollPage() : CStdDlg::GetScrollPage(id);
 }
 
 void CPercDlg::SetScrollPos(int id, int16_t pos)
 {
     CStdDlg::SetScrollPos(id, pos);
-    if (id == kScroll && GetScrollPos(id) != m_grid.m_list.topRow) {
-        m_grid.m_list.topRow = GetScrollPos(id);
-        RedrawGrid();
-    }
+    if (id == kScroll)
+        m_grid.FollowScrollBar();
 }
 
 BOOL EditPercussion(BYTE* record)

@@ -40,7 +40,6 @@ private:
     BYTE* Note(int row) { return m_record + InstRecord::kDrums + InstRecord::kDrumSize * row; }
     const BYTE* Note(int row) const { return m_record + InstRecord::kDrums + InstRecord::kDrumSize * row; }
     void ClickGrid();
-    void RedrawGrid();
 
     BYTE m_record[InstRecord::kSize] {};
     CDlgGrid m_grid;

@@ -10,6 +10,7 @@
 #include "foundation/ResString.h"
 #include "platform/app/CPaintDC.h"
 #include "platform/shell/SystemMetrics.h"
+#include "platform/win/Window.h"
 #include "score/CurrentContext.h"
 
 namespace {
@@ -65,6 +66,20 @@ void CDlgGrid::Init(CStdDlg* owner, int controlId, int scrollBarId, int columns,
         m_titleImages[i] = 0;
         m_lineKinds[i] = kGreyLine;
     }
+}
+
+void CDlgGrid::InitAt(CStdDlg* owner, int controlId, const RECT& area, int scrollBarId, int columns, int rows,
+                      int columnWidth, int rowHeight)
+{
+    owner->MoveItem(controlId, area);
+    Init(owner, controlId, scrollBarId, columns, rows, columnWidth, rowHeight, TRUE, rowHeight);
+}
+
+void CDlgGrid::AttachRows(const int16_t* widths)
+{
+    FitColumns(widths);
+    if (m_owner != nullptr)
+        m_owner->InitUserList(m_list, 0);
 }
 
 void CDlgGrid::SetColumn(int column, int placement, int titleId, UINT image)
@@ -126,6 +141,38 @@ int CDlgGrid::GetCellRect(int row, int column, RECT* rect) const
                    top + m_list.rowHeight };
     ::InflateRect(rect, -1, -1);
     return (rect->left + rect->right) / 2;
+}
+
+RECT CDlgGrid::GetCellRect(int row, int column) const
+{
+    RECT cell {};
+    GetCellRect(row, column, &cell);
+    return cell;
+}
+
+int CDlgGrid::GetScrollPage() const
+{
+    return std::max<int>(m_list.visibleRows - 1, 1);
+}
+
+int CDlgGrid::FollowScrollBar()
+{
+    if (m_owner == nullptr || m_list.scrollBarId == 0)
+        return 0;
+    const int16_t top = m_owner->GetScrollPos(m_list.scrollBarId);
+    if (top == m_list.topRow)
+        return 0;
+    const int moved = (m_list.topRow - top) * m_list.rowHeight;
+    m_list.topRow = top;
+    Invalidate();
+    return moved;
+}
+
+void CDlgGrid::Invalidate() const
+{
+    if (m_owner != nullptr && m_owner->m_hWnd != nullptr)
+        if (HWND grid = ::GetDlgItem(m_owner->m_hWnd, m_list.controlId))
+            ::InvalidateRect(grid, nullptr, TRUE);
 }
 
 int CDlgGrid::HitTest(POINT point, int* row, int* column, RECT* rect) const

@@ -17,6 +17,12 @@ public:
     // Lays the grid over the placeholder control: every column `columnWidth` wide, titled nothing, left-aligned.
     void Init(CStdDlg* owner, int controlId, int scrollBarId, int columns, int rows, int columnWidth, int rowHeight,
               BOOL rowLines, int headerHeight);
+    // The table dialogs' start: the placeholder moved to `area`, then the grid laid over it with row lines and a
+    // header one row high. Columns are set next, then AttachRows.
+    void InitAt(CStdDlg* owner, int controlId, const RECT& area, int scrollBarId, int columns, int rows,
+                int columnWidth, int rowHeight);
+    // Fits the columns (FitColumns) and gives the rows, from the top row set by then, to the dialog's user list.
+    void AttachRows(const int16_t* widths);
     // placement: -1 left-aligned, 0 centred, other right-aligned (or an image title's x offset).
     void SetColumn(int column, int placement, int titleId, UINT image);
     // Each column as wide as asked or as its title; the placeholder is moved to the grid.
@@ -25,6 +31,7 @@ public:
     int GetColumnLeft(int column) const;
     // The cell's rectangle (shrunk by 1); answers its horizontal centre.
     int GetCellRect(int row, int column, RECT* rect) const;
+    RECT GetCellRect(int row, int column) const;
     // The row and column under the point (the row may lie outside the shown rows: callers check it; the column
     // is the column count when none holds the point).
     int HitTest(POINT point, int* row, int* column, RECT* rect) const;
@@ -34,6 +41,13 @@ public:
     int ScrollToRow(int row);
     // Drags a row's frame while a mouse button is held; the row dropped on, or `row` when dropped outside.
     int TrackRowDrag(int row);
+    // A page of the grid's scroll bar: the shown rows less one, at least one.
+    int GetScrollPage() const;
+    // The top row taken from the scroll bar's position, the grid repainted when it moved; answers the pixels the
+    // rows moved down (negative: up), 0 when they stayed.
+    int FollowScrollBar();
+    // Has the grid's control paint it again (its paint draws the grid over the dialog's surface).
+    void Invalidate() const;
 
     void SetRowCount(int rows) { m_list.rowCount = static_cast<int16_t>(rows); }
     void SetColumnLine(int column, int16_t kind) { m_lineKinds[static_cast<size_t>(column)] = kind; }

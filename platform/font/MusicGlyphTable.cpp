@@ -74,8 +74,9 @@ constexpr MusicGlyph kTable[] = {
     { 76, { 0xE246 }, kUpStemX, -5.5f * kSpace },
     { 77, { 0xE248 }, kUpStemX, -6.5f * kSpace },
 
-    // Rhythm heads: closed and open rhythm, rhythmic slash, percussion.
-    { 78, { 0xE101 } },
+    // Rhythm heads: closed and open rhythm, rhythmic slash, percussion. The closed rhythm head is the short
+    // slash, so that it stays apart from the rhythmic slash wherever a head is shown or chosen.
+    { 78, { 0xE105 } },
     { 79, { 0xE103 } },
     { 80, { 0xE101 } },
     { 81, { 0xE0A9 } },

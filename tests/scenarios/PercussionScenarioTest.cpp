@@ -1,13 +1,16 @@
 // Scenarios for percussion staves as a person sets them up: Setup Track's instrument box makes the first staff a
 // drum staff from the shipped instruments and drum map, whose map grid is then changed by mouse (a head from the
-// head palette, a position dragged on the position chooser); the saved file is judged from the track record's
-// bytes.
+// head palette, a position dragged on the position chooser, a drum from the drum menu); the saved file is judged
+// from the track record's bytes.
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "tests/scenarios/LibraryFiles.h"
@@ -100,9 +103,11 @@ ScreenRect Cell(const Control& grid, int row, int column)
     return ScreenRect { left, top, left + kColumnWidths[column], top + kRowHeight };
 }
 
-// Holds the mouse on a control until a list pops up below it, then releases over one of its entries (the entries
-// go down `columns` columns).
-bool ChooseFromPopup(Person& person, int x, int y, int count, int columns, int entry)
+// Holds the mouse on a control until a list pops up below it and stays where it is, then releases over one of its
+// entries (the entries go down `columns` columns). The pointer comes to the entry in two moves, as a hand does: a
+// list that opens on an entry of its own keeps that one until the pointer moves on inside it. A list known to open
+// with its left edge at `opensAt` is taken only there (a window may show for a moment before it moves to its place).
+bool ChooseFromPopup(Person& person, int x, int y, int count, int columns, int entry, int opensAt = -1)
 {
     driver::ScenarioDriver& screen = person.Screen();
     std::vector<uint64_t> before;
@@ -111,13 +116,20 @@ bool ChooseFromPopup(Person& person, int x, int y, int count, int columns, int e
     screen.MoveTo(x, y);
     screen.Press();
     std::optional<TopWindow> list;
+    std::optional<ScreenRect> last;
     const bool shown = screen.WaitUntil(
         [&] {
+            std::optional<TopWindow> seen;
             for (const TopWindow& window : screen.TopWindows())
                 if (std::find(before.begin(), before.end(), window.id) == before.end() && !window.rect.Empty() &&
-                    person.IsVisible(window.id))
-                    list = window;
-            return list.has_value();
+                    (opensAt < 0 || std::abs(window.rect.left - opensAt) <= 3) && person.IsVisible(window.id))
+                    seen = window;
+            const bool settled = seen && last && seen->rect.left == last->left && seen->rect.top == last->top &&
+                                 seen->rect.right == last->right && seen->rect.bottom == last->bottom;
+            last = seen ? std::optional<ScreenRect>(seen->rect) : std::nullopt;
+            if (settled)
+                list = seen;
+            return settled;
         },
         kReaction, "the pop-up");
     if (!shown) {
@@ -128,9 +140,15 @@ bool ChooseFromPopup(Person& person, int x, int y, int count, int columns, int e
     const int height = list->rect.Height() / rows;
     const int width = list->rect.Width() / columns;
     const Picture unlit = person.Look(list->rect);
-    screen.MoveTo(list->rect.left + (entry / rows) * width + width / 2,
-                  list->rect.top + (entry % rows) * height + height / 2);
-    screen.WaitUntil([&] { return person.Look(list->rect) != unlit; }, Polls(300), "the entry to light up");
+    const int entryX = list->rect.left + (entry / rows) * width + width / 2;
+    const int entryY = list->rect.top + (entry % rows) * height + height / 2;
+    // Moves that arrive together may reach the list as one: the hand moves on until the entry lights up.
+    for (int tries = 0; tries < 5; ++tries) {
+        screen.MoveTo(entryX - 4, entryY);
+        screen.MoveTo(entryX, entryY);
+        if (screen.WaitUntil([&] { return person.Look(list->rect) != unlit; }, Polls(60), "the entry to light up"))
+            break;
+    }
     screen.Release();
     return person.WaitUntilGone(list->id);
 }
@@ -203,7 +221,10 @@ std::optional<PercussionDialog> OpenOnDrums(Person& person)
     return PercussionDialog { *dialog, *grid };
 }
 
-TEST(PercussionScenario, SetupTracksMapGrid_ShowsTheKitAndTakesAHeadAndAPositionByMouse)
+// A run in which Setup Track makes the first staff the shipped drum kit, `edit` changes its map grid, then OK and
+// Save As `name`: the saved track's map, its staff kind and clef checked on the way; empty when nothing was saved.
+std::vector<DrumEntry> EditKitInSetupTrack(const std::string& name,
+                                           const std::function<void(Person&, const PercussionDialog&)>& edit)
 {
     fs::path saved;
     const ScenarioRun run = RunScenario(
@@ -211,27 +232,40 @@ TEST(PercussionScenario, SetupTracksMapGrid_ShowsTheKitAndTakesAHeadAndAPosition
         [&](Person& person) {
             const std::optional<PercussionDialog> open = OpenOnDrums(person);
             ASSERT_TRUE(open);
-            person.SaveFrameShot("scenario-setup-track-percussion-map.png");
-            // Row 1 (the second drum, key 36 at -3): the head palette's cell 5, then two steps up.
-            const ScreenRect head = Cell(open->grid, 1, kHeadColumn);
-            ASSERT_TRUE(ChooseFromPopup(person, head.CenterX(), head.CenterY(), kHeads, kHeads / kHeadRows, 5));
-            const ScreenRect position = Cell(open->grid, 1, kPositionColumn);
-            ASSERT_TRUE(DragPosition(person, position.CenterX(), position.CenterY(), 4));
-            person.SaveFrameShot("scenario-setup-track-percussion-edited.png");
+            edit(person, *open);
+            if (::testing::Test::HasFatalFailure())
+                return;
             ASSERT_TRUE(person.ClickChild(open->dialog.id, "OK"));
             ASSERT_TRUE(person.WaitUntilGone(open->dialog.id));
-            saved = person.SaveAs("drums");
+            saved = person.SaveAs(name);
         },
         ShipLibraries);
     EXPECT_EQ(run.exitCode, 0);
     EXPECT_TRUE(run.exitedByMenu);
-    ASSERT_FALSE(saved.empty());
+    EXPECT_FALSE(saved.empty());
+    if (saved.empty())
+        return {};
     int staffKind = -1;
     int clef = -1;
-    const std::vector<DrumEntry> map = SavedDrumMap(saved, "Drums", "Dms.", &staffKind, &clef);
-    ASSERT_EQ(map.size(), 16u) << saved;
+    std::vector<DrumEntry> map = SavedDrumMap(saved, "Drums", "Dms.", &staffKind, &clef);
+    EXPECT_EQ(map.size(), 16u) << saved;
     EXPECT_EQ(staffKind, 1) << "a percussion staff";
     EXPECT_EQ(clef, 12) << "the percussion clef";
+    return map;
+}
+
+TEST(PercussionScenario, SetupTracksMapGrid_ShowsTheKitAndTakesAHeadAndAPositionByMouse)
+{
+    const std::vector<DrumEntry> map = EditKitInSetupTrack("drums", [](Person& person, const PercussionDialog& open) {
+        person.SaveFrameShot("scenario-setup-track-percussion-map.png");
+        // Row 1 (the second drum, key 36 at -3): the head palette's cell 5, then two steps up.
+        const ScreenRect head = Cell(open.grid, 1, kHeadColumn);
+        ASSERT_TRUE(ChooseFromPopup(person, head.CenterX(), head.CenterY(), kHeads, kHeads / kHeadRows, 5));
+        const ScreenRect position = Cell(open.grid, 1, kPositionColumn);
+        ASSERT_TRUE(DragPosition(person, position.CenterX(), position.CenterY(), 4));
+        person.SaveFrameShot("scenario-setup-track-percussion-edited.png");
+    });
+    ASSERT_EQ(map.size(), 16u);
     // The shipped kit in key order: bass drums, snares, clap, toms, hi-hats, crash and ride.
     const int keys[] = { 35, 36, 37, 38, 39, 40, 41, 42, 43, 44, 45, 46, 47, 48, 49, 51 };
     for (size_t e = 0; e < map.size(); ++e)
@@ -240,6 +274,52 @@ TEST(PercussionScenario, SetupTracksMapGrid_ShowsTheKitAndTakesAHeadAndAPosition
     EXPECT_EQ(map[7].head, 3) << "the closed hi-hat's cross head";
     EXPECT_EQ(map[1].head, 5) << "the head picked";
     EXPECT_EQ(map[1].position, -1) << "-3 dragged 4 pixels up";
+}
+
+TEST(PercussionScenario, SetupTracksMapGrid_TakesADrumFromTheDrumMenuByPitchOrName)
+{
+    constexpr int kPitchColumn = 0;
+    constexpr int kNameColumn = 1;
+    constexpr int kKeys = 128;
+    constexpr int kMenuColumns = 4; // 128 keys, key order down the columns, opening at the cell's lower left corner
+    // The shipped map's record of a key: its head, staff position and voice.
+    auto shipped = [](int key) {
+        constexpr size_t kMap = 18 + 16;
+        const Bytes map = ReadBytes(SourceFile("resources/libraries/GM Drum Map.lib"));
+        const size_t at = kMap + static_cast<size_t>(key) * 40;
+        return at + 40 <= map.size()
+                   ? DrumEntry { static_cast<signed char>(map[at + 33]), map[at + 32], key, map[at + 35] }
+                   : DrumEntry { -99, -1, -1, -1 };
+    };
+    const std::vector<DrumEntry> map =
+        EditKitInSetupTrack("drum-menu", [](Person& person, const PercussionDialog& open) {
+            // The first drum becomes Crash Cymbal 2 by its pitch, the third Splash Cymbal by its name.
+            const ScreenRect pitch = Cell(open.grid, 0, kPitchColumn);
+            const Picture firstRow = person.Look(pitch);
+            ASSERT_TRUE(ChooseFromPopup(person, pitch.CenterX(), pitch.CenterY(), kKeys, kMenuColumns, 57, pitch.left));
+            ASSERT_TRUE(person.Screen().WaitUntil([&] { return person.Look(pitch) != firstRow; }, kReaction,
+                                                  "the first row's new pitch"));
+            const ScreenRect name = Cell(open.grid, 2, kNameColumn);
+            const Picture thirdRow = person.Look(name);
+            ASSERT_TRUE(ChooseFromPopup(person, name.CenterX(), name.CenterY(), kKeys, kMenuColumns, 55, name.left));
+            ASSERT_TRUE(person.Screen().WaitUntil([&] { return person.Look(name) != thirdRow; }, kReaction,
+                                                  "the third row's new name"));
+            person.SaveFrameShot("scenario-setup-track-drum-menu.png");
+        });
+    ASSERT_EQ(map.size(), 16u);
+    // Each chosen drum brings the map's head, position and voice for its key; the rows between are kept.
+    for (const auto& [entry, key] : { std::pair { 0, 57 }, std::pair { 2, 55 } }) {
+        const DrumEntry want = shipped(key);
+        const DrumEntry got = map[static_cast<size_t>(entry)];
+        EXPECT_EQ(got.pitch, key) << "entry " << entry;
+        EXPECT_EQ(got.head, want.head) << "entry " << entry;
+        EXPECT_EQ(got.position, want.position) << "entry " << entry;
+        EXPECT_EQ(got.voice, want.voice) << "entry " << entry;
+    }
+    EXPECT_EQ(map[0].head, 3) << "a cymbal's cross head";
+    EXPECT_EQ(map[1].pitch, 36);
+    EXPECT_EQ(map[1].position, -3);
+    EXPECT_EQ(map[3].pitch, 38);
 }
 
 TEST(PercussionScenario, DrumMapDialog_PutsAKeyInUseAndSavesTheMap)
