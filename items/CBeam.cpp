@@ -439,6 +439,13 @@ int32_t CBeam::FindStemX(const std::vector<Stem>& stems, int bar, uint16_t pos)
     return 0;
 }
 
+int32_t CBeam::TupletNumberBaseline(bool firstUp, int32_t y, int32_t space)
+{
+    // The number is about a space high; over the beams its foot keeps a space clear of the line, below them its
+    // head keeps the line's own beam thickness clear.
+    return firstUp ? y - space : y + 2 * space;
+}
+
 void CBeam::DrawTupletNumber(int number, bool firstUp, int32_t x, int32_t y)
 {
     CArtist* artist = Current().artist;
@@ -446,11 +453,127 @@ void CBeam::DrawTupletNumber(int number, bool firstUp, int32_t x, int32_t y)
     if (artist == nullptr || staff == nullptr) {
         return;
     }
-    const int32_t space = staff->HalfSpacesToPixels(2);
-    y += firstUp ? -space / 2 : 2 * space;
     char text[8];
     std::snprintf(text, sizeof text, "%d", number % 100);
-    artist->DrawTextCentered(x, y, text);
+    artist->DrawTextCentered(x, TupletNumberBaseline(firstUp, y, staff->HalfSpacesToPixels(2)), text);
+}
+
+bool CBeam::SegmentLine(int i, const Metrics& m, CPoint start, CPoint end, const std::vector<Stem>& stems,
+                        CPoint* from, CPoint* to)
+{
+    const int startBar = Current().trkBar ? Current().trkBar->GetMeasure() : 0;
+    const CBar* bar = Current().score ? Current().score->GetBar(startBar) : nullptr;
+    if (bar == nullptr) {
+        return false;
+    }
+    const int32_t shift = RowShiftHere();
+    const bool firstUp = (LoadU8(Segment(0)) & BeamSegment::kFirstUp) != 0;
+    BYTE* seg = Segment(i);
+    const BYTE f = LoadU8(seg);
+    int sb = LoadU8(seg + BeamSegment::kStartBar);
+    int eb = LoadU8(seg + BeamSegment::kEndBar);
+    int32_t sp = LoadU16(seg + BeamSegment::kStartPos);
+    int32_t ep = LoadU16(seg + BeamSegment::kEndPos);
+    if (startBar + eb >= Current().score->GetBarCount()) {
+        eb = GetEndBar();
+        ep = 1023;
+        sb = std::min(sb, eb);
+    }
+    int32_t x1 = 0;
+    int32_t x2 = 0;
+    if (stems.empty() || IsTremolo()) {
+        x1 = bar->SpanPosToX(startBar, sb * 1024 + sp, LoadI16(seg + BeamSegment::kStartX)) - shift +
+             ((f & BeamSegment::kFirstUp) ? m.head : 0);
+        x2 = bar->SpanPosToX(startBar, eb * 1024 + ep, LoadI16(seg + BeamSegment::kEndX)) - shift +
+             ((f & BeamSegment::kLastUp) ? m.head - m.stem : 0);
+    } else {
+        x1 = FindStemX(stems, sb, static_cast<uint16_t>(sp));
+        x2 = FindStemX(stems, eb, static_cast<uint16_t>(ep));
+    }
+    int32_t d = (SegmentLevel(seg) - 1) * m.spacing;
+    if (!firstUp) {
+        d = -d;
+    }
+    if (f & BeamSegment::kFarSide) {
+        d = -d;
+    }
+    const int32_t adj1 = LoadI16(seg + BeamSegment::kStartY) ? UnitsToPixels(LoadI16(seg + BeamSegment::kStartY)) : 0;
+    const int32_t adj2 = LoadI16(seg + BeamSegment::kEndY) ? UnitsToPixels(LoadI16(seg + BeamSegment::kEndY)) : 0;
+    const int32_t d1 = (GetBeamFlags() & BeamRecord::kFeatherStart) ? d / 4 : d;
+    const int32_t d2 = (GetBeamFlags() & BeamRecord::kFeatherEnd) ? d / 4 : d;
+    CPoint p1(x1, LineYAt(start, end, x1) + adj1 + d1);
+    CPoint p2(x2, LineYAt(start, end, x2) + adj2 + d2);
+    if (f & BeamSegment::kHook) {
+        const int32_t len = std::min(m.head, m.space);
+        p2.x = (f & BeamSegment::kHookLeft) ? p1.x - len : p1.x + len;
+        p2.y = LineYAt(start, end, p2.x) + adj1 + d1;
+        if (p2.x < p1.x) {
+            std::swap(p1, p2);
+        }
+    }
+    *from = p1;
+    *to = p2;
+    return true;
+}
+
+std::vector<CBeam::NumberPlace> CBeam::TupletNumberPlaces(const Metrics& m, CPoint start, CPoint end,
+                                                          const std::vector<Stem>& stems)
+{
+    std::vector<NumberPlace> places;
+    const BYTE* primary = Segment(0);
+    if (LoadU8(primary + BeamSegment::kTuplet) != 0) {
+        const int32_t mx = (start.x + end.x) / 2;
+        places.push_back({ mx, LineYAt(start, end, mx), (LoadU8(primary) & BeamSegment::kFirstUp) != 0,
+                           LoadU8(primary + BeamSegment::kTuplet) });
+    }
+    for (int i = 1; i < SegmentsInRecord(); ++i) {
+        const BYTE* seg = Segment(i);
+        const BYTE f = LoadU8(seg);
+        CPoint p1;
+        CPoint p2;
+        if (LoadU8(seg + BeamSegment::kTuplet) == 0) {
+            continue;
+        }
+        if (!SegmentLine(i, m, start, end, stems, &p1, &p2)) {
+            break;
+        }
+        const int32_t mx = (p1.x + p2.x) / 2;
+        int32_t my = (p1.y + p2.y) / 2;
+        if (f & BeamSegment::kFarSide) {
+            // Past the near-side beams that lie between the far-side one and the notes.
+            const int32_t past = (NearLevelAt(i) - 1) * m.spacing;
+            my += (f & BeamSegment::kFirstUp) ? past : -past;
+        } else {
+            // The number stands outside the beams: measured from the secondary beam it would sit on the
+            // primary, which lies between the secondary and the number.
+            my = LineYAt(start, end, mx);
+        }
+        places.push_back({ mx, my, (f & BeamSegment::kFirstUp) != 0, LoadU8(seg + BeamSegment::kTuplet) });
+    }
+    return places;
+}
+
+void CBeam::GetTupletNumberRects(std::vector<CRect>* rects)
+{
+    rects->clear();
+    CArtist* artist = Current().artist;
+    const CStaff* staff = Current().staff;
+    if ((LoadU8(Rec() + BeamRecord::kStaffByte) & BeamRecord::kNumberHidden) || staff == nullptr) {
+        return;
+    }
+    const Metrics m = PrepareMetrics();
+    CPoint start;
+    CPoint end;
+    GetEndPoints(&start, &end);
+    const int32_t space = staff->HalfSpacesToPixels(2);
+    for (const NumberPlace& place : TupletNumberPlaces(m, start, end, {})) {
+        char text[8];
+        std::snprintf(text, sizeof text, "%d", place.number % 100);
+        // Without an artist the digits count a space each; the stems stand a head's width from the positions.
+        const int32_t width = artist != nullptr ? artist->GetTextWidth(text) : space * static_cast<int32_t>(std::strlen(text));
+        const int32_t y = TupletNumberBaseline(place.up, place.y, space);
+        rects->push_back(CRect(place.x - width / 2 - m.head / 2, y - space, place.x + (width + 1) / 2 + m.head / 2, y));
+    }
 }
 
 void CBeam::DrawShape()
@@ -477,10 +600,6 @@ void CBeam::DrawShape()
         }
     }
     artist->DrawBeam(start, end, q1, q2, m.thickness, firstUp, (pflags & BeamSegment::kLastUp) != 0);
-    if (LoadU8(primary + BeamSegment::kTuplet) != 0 && !hidden) {
-        const int32_t mx = (start.x + end.x) / 2;
-        DrawTupletNumber(LoadU8(primary + BeamSegment::kTuplet), firstUp, mx, LineYAt(start, end, mx));
-    }
     if (!(GetBeamFlags() & BeamRecord::kOwnStems) || IsTremolo()) {
         const int32_t left = std::min(start.x, end.x);
         const int32_t right = std::max(start.x, end.x);
@@ -503,69 +622,20 @@ void CBeam::DrawShape()
             SelectNoteSize(0);
         }
     }
-    const int startBar = Current().trkBar ? Current().trkBar->GetMeasure() : 0;
-    const CBar* bar = Current().score ? Current().score->GetBar(startBar) : nullptr;
-    const int32_t shift = RowShiftHere();
-    for (int i = 1; i < SegmentsInRecord() && bar != nullptr; ++i) {
+    for (int i = 1; i < SegmentsInRecord(); ++i) {
         BYTE* seg = Segment(i);
         const BYTE f = LoadU8(seg);
-        int sb = LoadU8(seg + BeamSegment::kStartBar);
-        int eb = LoadU8(seg + BeamSegment::kEndBar);
-        int32_t sp = LoadU16(seg + BeamSegment::kStartPos);
-        int32_t ep = LoadU16(seg + BeamSegment::kEndPos);
-        if (startBar + eb >= Current().score->GetBarCount()) {
-            eb = GetEndBar();
-            ep = 1023;
-            sb = std::min(sb, eb);
-        }
-        int32_t x1 = 0;
-        int32_t x2 = 0;
-        if (stems.empty() || IsTremolo()) {
-            x1 = bar->SpanPosToX(startBar, sb * 1024 + sp, LoadI16(seg + BeamSegment::kStartX)) - shift +
-                 ((f & BeamSegment::kFirstUp) ? m.head : 0);
-            x2 = bar->SpanPosToX(startBar, eb * 1024 + ep, LoadI16(seg + BeamSegment::kEndX)) - shift +
-                 ((f & BeamSegment::kLastUp) ? m.head - m.stem : 0);
-        } else {
-            x1 = FindStemX(stems, sb, static_cast<uint16_t>(sp));
-            x2 = FindStemX(stems, eb, static_cast<uint16_t>(ep));
-        }
-        int32_t d = (SegmentLevel(seg) - 1) * m.spacing;
-        if (!firstUp) {
-            d = -d;
-        }
-        if (f & BeamSegment::kFarSide) {
-            d = -d;
-        }
-        const int32_t adj1 =
-            LoadI16(seg + BeamSegment::kStartY) ? UnitsToPixels(LoadI16(seg + BeamSegment::kStartY)) : 0;
-        const int32_t adj2 = LoadI16(seg + BeamSegment::kEndY) ? UnitsToPixels(LoadI16(seg + BeamSegment::kEndY)) : 0;
-        const int32_t d1 = (GetBeamFlags() & BeamRecord::kFeatherStart) ? d / 4 : d;
-        const int32_t d2 = (GetBeamFlags() & BeamRecord::kFeatherEnd) ? d / 4 : d;
-        CPoint p1(x1, LineYAt(start, end, x1) + adj1 + d1);
-        CPoint p2(x2, LineYAt(start, end, x2) + adj2 + d2);
-        if (f & BeamSegment::kHook) {
-            const int32_t len = std::min(m.head, m.space);
-            p2.x = (f & BeamSegment::kHookLeft) ? p1.x - len : p1.x + len;
-            p2.y = LineYAt(start, end, p2.x) + adj1 + d1;
-            if (p2.x < p1.x) {
-                std::swap(p1, p2);
-            }
+        CPoint p1;
+        CPoint p2;
+        if (!SegmentLine(i, m, start, end, stems, &p1, &p2)) {
+            break;
         }
         artist->DrawBeam(p1, p2, p1, p2, m.thickness, (f & BeamSegment::kFirstUp) != 0,
                          (f & BeamSegment::kLastUp) != 0);
-        if (LoadU8(seg + BeamSegment::kTuplet) != 0 && !hidden) {
-            const int32_t mx = (p1.x + p2.x) / 2;
-            int32_t my = (p1.y + p2.y) / 2;
-            if (f & BeamSegment::kFarSide) {
-                // Past the near-side beams that lie between the far-side one and the notes.
-                const int32_t past = (NearLevelAt(i) - 1) * m.spacing;
-                my += firstUp ? past : -past;
-            } else {
-                // The number stands outside the beams: measured from the secondary beam it would sit on the
-                // primary, which lies between the secondary and the number.
-                my = LineYAt(start, end, mx);
-            }
-            DrawTupletNumber(LoadU8(seg + BeamSegment::kTuplet), (f & BeamSegment::kFirstUp) != 0, mx, my);
+    }
+    if (!hidden) {
+        for (const NumberPlace& place : TupletNumberPlaces(m, start, end, stems)) {
+            DrawTupletNumber(place.number, place.up, place.x, place.y);
         }
     }
     const DrawFlags& flags = GetDrawFlags();
@@ -585,13 +655,10 @@ void CBeam::GetRect(CRect* rect)
     const int32_t third = space / 3;
     CRect r(std::min(start.x, end.x) - third, std::min(start.y, end.y) - third, std::max(start.x, end.x) + third,
             std::max(start.y, end.y) + third);
-    const BYTE pflags = LoadU8(Segment(0));
-    if (LoadU8(Segment(0) + BeamSegment::kTuplet) != 0 &&
-        !(LoadU8(Rec() + BeamRecord::kStaffByte) & BeamRecord::kNumberHidden)) {
-        const int32_t mx = (start.x + end.x) / 2;
-        const int32_t y = LineYAt(start, end, mx) + ((pflags & BeamSegment::kFirstUp) ? -space / 2 : 2 * space);
-        r.top = std::min<LONG>(r.top, y - space);
-        r.bottom = std::max<LONG>(r.bottom, y);
+    std::vector<CRect> numbers;
+    GetTupletNumberRects(&numbers);
+    for (const CRect& n : numbers) {
+        r.UnionRect(&r, &n);
     }
     *rect = r;
 }

@@ -107,6 +107,9 @@ public:
     };
     // The stem table for drawing (empty when the notes keep their own stems).
     std::vector<Stem> PrepareStems(CPoint start, CPoint end);
+    // Where the tuplet numbers the beam shows stand, one rectangle a number, in pixels of the current surface;
+    // none when the numbers are hidden.
+    void GetTupletNumberRects(std::vector<CRect>* rects);
 
 private:
     static int16_t SignExtend3Bits(int bits) { return static_cast<int16_t>((bits & 4) ? (bits & 7) - 8 : (bits & 7)); }
@@ -129,6 +132,19 @@ private:
     int32_t RowShiftHere() const;
     // The highest level of the near-side segments covering a segment's start.
     int NearLevelAt(int segment);
+    // A secondary segment's ends in pixels; false when the beam's measure is not in the score.
+    bool SegmentLine(int i, const Metrics& m, CPoint start, CPoint end, const std::vector<Stem>& stems, CPoint* from,
+                     CPoint* to);
+    // A tuplet number: centre x, the beam line's y it hangs on, the side it stands on.
+    struct NumberPlace {
+        int32_t x;
+        int32_t y;
+        bool up;
+        int number;
+    };
+    std::vector<NumberPlace> TupletNumberPlaces(const Metrics& m, CPoint start, CPoint end,
+                                                const std::vector<Stem>& stems);
+    static int32_t TupletNumberBaseline(bool firstUp, int32_t y, int32_t space);
     void DrawTupletNumber(int number, bool firstUp, int32_t x, int32_t y);
     static int32_t FindStemX(const std::vector<Stem>& stems, int bar, uint16_t pos);
 };

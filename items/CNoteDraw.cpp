@@ -609,7 +609,8 @@ int CNote::GetPartRect(CRect* rect, int16_t part)
         const int32_t lineY = LineY(GetPartLine(static_cast<int16_t>(h)));
         CRect r(left, lineY - s / 2 + 1, left + g, lineY - s / 2 + s);
         if (whole && GetHeadAccidental(h) != 0 && IsHeadAccidentalShown(h)) {
-            r.left -= Units(GetHeadAccDistance(h) * 5 + 120);
+            r.left -= Units(GetHeadAccDistance(h) * 5 +
+                            AccidentalWidth(GetHeadAccidental(h), IsHeadAccidentalInParens(h)));
         }
         if (r.Width() == 0) {
             r.InflateRect(1, 0);

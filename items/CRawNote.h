@@ -161,6 +161,9 @@ public:
     int32_t GetAccidentalExtent(bool withAccidentals);
     // How far the shown accidentals reach left of the note, in 1/120 staff space at the heads' size; 0 for none.
     int32_t GetAccidentalReach() const;
+    // The room an accidental's glyph takes beside its head, in 1/120 staff space at full size: its width in the
+    // music font, never less than a space.
+    static int32_t AccidentalWidth(int code, bool parens);
     // The chord items' marks: arpeggios, trills with their lines, jazz lines, tremolos between two notes.
     void DrawMark(int32_t x, BYTE* mark) override;
     void GetMarkRect(int16_t i, CRect* rect) override;

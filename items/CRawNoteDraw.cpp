@@ -128,7 +128,8 @@ int32_t HeadAccidentalReach(const CRawNote& note, int i)
     if (note.GetHeadAccidental(i) == 0 || !note.IsHeadAccidentalShown(i)) {
         return 0;
     }
-    int32_t reach = 5 * note.GetHeadAccDistance(i) + 120;
+    int32_t reach = 5 * note.GetHeadAccDistance(i) +
+                    CRawNote::AccidentalWidth(note.GetHeadAccidental(i), note.IsHeadAccidentalInParens(i));
     const int headPercent = LoadU8(note.GetHead(i) + HeadRecord::kScale);
     const int percent = headPercent != 0 ? headPercent : LoadU8(note.Rec() + ItemRecord::kScale);
     if (percent != 0) {
@@ -138,6 +139,18 @@ int32_t HeadAccidentalReach(const CRawNote& note, int i)
 }
 
 } // namespace
+
+int32_t CRawNote::AccidentalWidth(int code, bool parens)
+{
+    // The music font's accidentals at full size (sharp, flat, natural, double sharp, double flat), plain and in
+    // parentheses. A space at least: the spacing of common accidentals was built on that.
+    static constexpr int32_t kPlain[] = { 120, 108, 81, 120, 198 };
+    static constexpr int32_t kInParens[] = { 255, 244, 120, 120, 334 };
+    if (code < 1 || code > 5) {
+        return 120;
+    }
+    return std::max<int32_t>(120, (parens ? kInParens : kPlain)[code - 1]);
+}
 
 int32_t CRawNote::GetAccidentalReach() const
 {

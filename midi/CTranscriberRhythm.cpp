@@ -519,7 +519,9 @@ bool CTranscriber::DetectTuplets(CTrkBar* trkBar)
         return false;
     }
     const int16_t measure = static_cast<int16_t>(trkBar->GetMeasure());
-    for (; window > m_grid; window /= 2) {
+    // Below the dotted beat of a compound meter the windows are its thirds, the eighths, and their halves: three
+    // notes in an eighth are a triplet of sixteenths (a jig's turn).
+    for (; window > m_grid; window = window == 720 ? 240 : window / 2) {
         for (int32_t w = 0; w + window <= barLength; w += window) {
             std::vector<uint32_t> taken;
             bool blocked = false;
@@ -571,7 +573,7 @@ bool CTranscriber::DetectTuplets(CTrkBar* trkBar)
             int normal = 2;
             if (meter.denominator == 8 && window == 720 && n >= 4 && n != 6) {
                 count = n;
-            } else if (n == 3 && meter.denominator != 8) {
+            } else if (n == 3 && !(meter.denominator == 8 && window == 720)) {
                 // Three notes in a dotted-quarter window are plain eighths, not a tuplet.
                 count = 3;
             } else if ((n == 5 || n == 7 || n == 9) && (window == 480 || window == 960)) {
@@ -713,9 +715,6 @@ bool CTranscriber::DetectTuplets(CTrkBar* trkBar)
                 }
             }
             trkBar->SortItems();
-        }
-        if (meter.denominator == 8) {
-            break;
         }
     }
     return true;

@@ -10,6 +10,7 @@
 #include "items/KeyClefTables.h"
 #include "score/CTrkBar.h"
 #include "score/CurrentContext.h"
+#include "tests/draw/ArtistTestSupport.h"
 #include "tests/support/ItemBuilders.h"
 
 namespace {
@@ -297,6 +298,25 @@ TEST_F(RawNoteHeads, TransposeSemitonesMovesEveryHeadToTheNewKey)
         ASSERT_EQ(note->GetHeadCount(), static_cast<int>(c.after.size())) << c.name;
         for (size_t h = 0; h < c.after.size(); ++h)
             ExpectHead(note, static_cast<int>(h), c.after[h], std::string(c.name) + " head " + std::to_string(h));
+    }
+}
+
+// The room spacing gives an accidental holds its glyph in the music font: at a size where a staff space is 120
+// pixels the glyph's width in pixels is its width in 1/120 space.
+class AccidentalRoom : public ArtistTest {};
+
+TEST_F(AccidentalRoom, EveryAccidentalFitsTheRoomSpacingGivesIt)
+{
+    constexpr int kFirstPlain = 33;
+    constexpr int kFirstInParens = 38;
+    A().SelectDorirFont(480);
+    ASSERT_GT(A().GetSymbolWidth(kFirstPlain), 0) << "the music font measures nothing";
+    for (const bool parens : { false, true }) {
+        for (int code = 1; code <= 5; ++code) {
+            const int glyph = (parens ? kFirstInParens : kFirstPlain) + code - 1;
+            EXPECT_GE(CRawNote::AccidentalWidth(code, parens), A().GetSymbolWidth(glyph))
+                << "code " << code << (parens ? " in parentheses" : "");
+        }
     }
 }
 

@@ -358,6 +358,32 @@ const EngineCase kEngineCases[] = {
       8,
       { { 0, 0, 60, 200 }, { 0, 720, 62, 700 } },
       "| N0:4 60@0/200 R240:3 N720:3.1 62@0/700" },
+    // Three notes in an eighth of a compound meter are a triplet of sixteenths; three on a finer grid that fall on
+    // its lines stay plain.
+    { "CompoundSixteenthTripletInsideTheBeat",
+      1,
+      6,
+      8,
+      { { 0, 0, 69, 240 }, { 0, 240, 71, 80 }, { 0, 320, 73, 80 }, { 0, 400, 71, 80 }, { 0, 480, 69, 240 },
+        { 0, 720, 66, 720 } },
+      "| N0:4 69@0/240 N240:5[3:2] 71@0/80 N320:5[3:2] 73@0/80 N400:5[3:2] 71@0/80 N480:4 69@0/240 N720:3.1 "
+      "66@0/720" },
+    { "NineEightTripletOnTheLastEighth",
+      1,
+      9,
+      8,
+      { { 0, 0, 60, 720 }, { 0, 720, 62, 720 }, { 0, 1440, 64, 240 }, { 0, 1680, 65, 240 }, { 0, 1920, 67, 80 },
+        { 0, 2000, 65, 80 }, { 0, 2080, 64, 80 } },
+      "| N0:3.1 60@0/720 N720:3.1 62@0/720 N1440:4 64@0/240 N1680:4 65@0/240 N1920:5[3:2] 67@0/80 N2000:5[3:2] "
+      "65@0/80 N2080:5[3:2] 64@0/80" },
+    { "CompoundThirtySecondsOnTheirGridStayPlain",
+      1,
+      6,
+      8,
+      { { 0, 0, 60, 60 }, { 0, 60, 62, 60 }, { 0, 120, 64, 120 }, { 0, 240, 65, 480 }, { 0, 720, 67, 720 } },
+      "| N0:6 60@0/60 N60:6 62@0/60 N120:5 64@0/120 N240:3 65@0/480 N720:3.1 67@0/720",
+      false,
+      60 },
     { "TwelveEightHalfMeasureRest", 1, 12, 8, { { 0, 0, 60, 700 } }, "| N0:3.1 60@0/700 R720:3.1 R1440:2.1" },
     // A note released a little early keeps its value: up to half a grid by rounding, up to a grid where its
     // rounded end falls on an odd grid line; the rest that would follow is not written.

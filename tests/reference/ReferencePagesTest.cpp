@@ -18,6 +18,7 @@
 #include "draw/CMeasureScope.h"
 #include "draw/ScorePages.h"
 #include "draw/TextMeasure.h"
+#include "items/CBeam.h"
 #include "foundation/ResString.h"
 #include "items/CLyricLine.h"
 #include "items/CLyricTask.h"
@@ -407,6 +408,14 @@ protected:
                         rect.NormalizeRect();
                         if (!rect.IsRectEmpty()) {
                             placed.push_back({ rect, item->GetType(), s, l });
+                        }
+                        // A beam's tuplet numbers are checked as tuplets are.
+                        if (item->GetType() == kBeamItem) {
+                            std::vector<CRect> numbers;
+                            static_cast<CBeam*>(item)->GetTupletNumberRects(&numbers);
+                            for (const CRect& n : numbers) {
+                                placed.push_back({ n, kTupletItem, s, l });
+                            }
                         }
                     }
                 }

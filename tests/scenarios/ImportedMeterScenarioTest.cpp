@@ -1,5 +1,6 @@
 // A person opens a MIDI file in 6/8 through File > Open and the Import File dialog, and saves the score it makes:
-// its eighths are beamed by the dotted quarter and its silent beats are dotted-quarter rests.
+// its eighths are beamed by the dotted quarter, its silent beats are dotted-quarter rests and three sixteenths in
+// an eighth are a triplet.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -78,6 +79,55 @@ TEST(ImportedMeterScenario, AJigInSixEight_IsBeamedByTheDottedQuarterWithDottedR
                            LoadU8(rest.data() + NoteRecord::kShape) >> NoteRecord::kDotsShift);
     }
     EXPECT_EQ(rests, (std::vector<std::pair<int, int>>(3, { 3, 1 })));
+}
+
+// One measure of 6/8 with a turn: an eighth, three sixteenths in the time of two, an eighth, a dotted quarter.
+std::vector<uint8_t> Turn()
+{
+    MidiTrackBytes tempo;
+    tempo.Meta(0, 0x58, { 6, 3, 36, 8 }).End(1440);
+    MidiTrackBytes tune;
+    uint32_t silence = 0;
+    auto play = [&](int key, uint32_t length) {
+        tune.NoteOn(silence, 0, key, 90).NoteOff(length - 10, 0, key);
+        silence = 10;
+    };
+    for (const auto& [key, length] : std::vector<std::pair<int, uint32_t>> {
+             { 69, 240 }, { 71, 80 }, { 73, 80 }, { 71, 80 }, { 69, 240 }, { 66, 720 } }) {
+        play(key, length);
+    }
+    return MidiImage(1, 480, { tempo, tune.End(silence) });
+}
+
+TEST(ImportedMeterScenario, AJigsTurnOfThreeSixteenthsInAnEighthIsImportedAsATriplet)
+{
+    fs::path saved;
+    const ScenarioRun run = RunScenario(
+        {},
+        [&](Person& person) {
+            const std::optional<Control> page = person.ImportMidiFile(fs::current_path() / "turn.mid");
+            ASSERT_TRUE(page) << "the imported score's page";
+            ASSERT_TRUE(person.WaitForFirstStaff(*page)) << "the imported score's page drawn";
+            saved = person.SaveAs("turn");
+            EXPECT_TRUE(person.SaveFrameShot("scenario-imported-turn.png"));
+        },
+        [](const fs::path& folder) {
+            const std::vector<uint8_t> bytes = Turn();
+            std::ofstream(folder / "turn.mid", std::ios::binary)
+                .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+        });
+    EXPECT_EQ(run.exitCode, 0);
+    EXPECT_TRUE(run.exitedByMenu);
+    ASSERT_FALSE(saved.empty());
+
+    // Each note's time and tuplet numbers: the three sixteenths are a 3:2 triplet, no two of them one chord.
+    std::vector<std::vector<int>> notes;
+    for (const std::vector<uint8_t>& note : SavedTrackItems(saved, kNoteItem)) {
+        notes.push_back({ LoadI16(note.data() + BarItemRecord::kTime), LoadU8(note.data() + NoteRecord::kTupletCount),
+                          LoadU8(note.data() + NoteRecord::kTupletNormal) });
+    }
+    EXPECT_EQ(notes, (std::vector<std::vector<int>> {
+                         { 0, 0, 0 }, { 240, 3, 2 }, { 320, 3, 2 }, { 400, 3, 2 }, { 480, 0, 0 }, { 720, 0, 0 } }));
 }
 
 } // namespace

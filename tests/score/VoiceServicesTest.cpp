@@ -697,6 +697,41 @@ TEST_F(VoiceServices, AccidentalsGetRoomInFrontOfTheirNotes)
     EXPECT_GE(second - first, (reach + 160) * space / 120 - 1);
 }
 
+TEST_F(VoiceServices, WideAccidentalsOnAMeasuresFirstNoteKeepClearOfTheBarline)
+{
+    // A double flat is some 1.65 spaces wide and a sharp in parentheses over two: counted as one space, as a plain
+    // sharp is, they reached through the lead-in onto the barline. Measure 1 holds the plain sharp for comparison:
+    // the room in front of the first note against the first quarter's share grows with the glyph's width.
+    struct Case {
+        const char* name;
+        BYTE accidental;
+        bool parens;
+        int width; // the glyph's width in 1/120 staff space
+    };
+    const Case cases[] = { { "double flat", 5, false, 198 }, { "sharp in parentheses", 1, true, 255 } };
+    for (const Case& c : cases) {
+        SetUp();
+        for (int measure = 0; measure < 2; ++measure) {
+            const HeadSpec head { .accidental = measure == 0 ? c.accidental : BYTE { 1 },
+                                  .accShown = true,
+                                  .accParens = measure == 0 && c.parens,
+                                  .accDistance = 6 };
+            Add(0, measure,
+                { Note({ .time = 0, .value = 3, .heads = { head } }), Note({ .time = 480, .value = 3 }),
+                  Note({ .time = 960, .value = 2 }) });
+            ASSERT_TRUE(Score().GetBar(measure)->RebuildBeatChart(0, 1));
+        }
+        auto roomAgainstShare = [&](int measure) {
+            const std::vector<CBarItem*> notes = OfType(0, measure, kNoteItem);
+            return double(notes[0]->GetPos()) / double(notes[1]->GetPos() - notes[0]->GetPos());
+        };
+        const double wide = roomAgainstShare(0);
+        const double sharp = roomAgainstShare(1);
+        EXPECT_GE(wide, sharp * (5 * 6 + c.width) / (5 * 6 + 120) * 0.97) << c.name;
+        TearDown();
+    }
+}
+
 TEST_F(VoiceServices, RepeatSignsAreAddedOnceAndRemovedWithTheirBarline)
 {
     CBar* bar = Score().GetBar(1);
