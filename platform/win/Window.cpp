@@ -329,6 +329,27 @@ bool IsVisibleOnScreen(const WindowRecord& w)
     return true;
 }
 
+bool IsClippedAway(const WindowRecord& w)
+{
+    // The part of the window still showing, followed up the parents in each one's client coordinates.
+    RECT showing = w.rect;
+    if (::IsRectEmpty(&showing))
+        return false;
+    const WindowRecord* r = &w;
+    while (r->style & WS_CHILD) {
+        const WindowRecord* parent = Find(r->parent);
+        if (!parent)
+            return false;
+        const RECT client { 0, 0, Width(parent->client), Height(parent->client) };
+        if (!::IntersectRect(&showing, &showing, &client))
+            return true;
+        // Into the parent's parent's client coordinates.
+        ::OffsetRect(&showing, parent->rect.left + parent->client.left, parent->rect.top + parent->client.top);
+        r = parent;
+    }
+    return false;
+}
+
 bool RecalcClient(WindowRecord& w)
 {
     RECT before = w.client;
