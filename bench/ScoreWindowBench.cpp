@@ -180,18 +180,27 @@ void OpenDenseScore(benchmark::State& state)
 }
 BENCHMARK(OpenDenseScore)->Unit(benchmark::kMillisecond)->UseRealTime();
 
+// The dense score opened in a score window of 900 by 700 with everything it shows drawn; null (the benchmark
+// skipped) when it does not open.
+CVesDoc* OpenInWindow(benchmark::State& state)
+{
+    auto* doc = static_cast<CVesDoc*>(App().docTemplate->OpenDocumentFile(DenseScoreFile().c_str()));
+    if (doc == nullptr) {
+        state.SkipWithError("the score did not open");
+        return nullptr;
+    }
+    doc->GetFrame()->MoveWindow(0, 0, 900, 700);
+    PumpAll();
+    return doc;
+}
+
 // One window down with the repaint of what it shows.
 void ScrollOneScreen(benchmark::State& state)
 {
-    CBenchApp& app = App();
-    auto* doc = static_cast<CVesDoc*>(app.docTemplate->OpenDocumentFile(DenseScoreFile().c_str()));
-    if (doc == nullptr) {
-        state.SkipWithError("the score did not open");
+    CVesDoc* doc = OpenInWindow(state);
+    if (doc == nullptr)
         return;
-    }
     CVesView* view = doc->GetView();
-    doc->GetFrame()->MoveWindow(0, 0, 900, 700);
-    PumpAll();
     for (auto _ : state) {
         if (view->GetScrollPosition().y >= view->GetScrollLimit(SB_VERT)) {
             state.PauseTiming();
@@ -212,14 +221,9 @@ BENCHMARK(ScrollOneScreen)->Unit(benchmark::kMillisecond)->UseRealTime();
 // back outside the timing, so every click enters the same note into the same measure.
 void EnterNote(benchmark::State& state)
 {
-    CBenchApp& app = App();
-    auto* doc = static_cast<CVesDoc*>(app.docTemplate->OpenDocumentFile(DenseScoreFile().c_str()));
-    if (doc == nullptr) {
-        state.SkipWithError("the score did not open");
+    CVesDoc* doc = OpenInWindow(state);
+    if (doc == nullptr)
         return;
-    }
-    doc->GetFrame()->MoveWindow(0, 0, 900, 700);
-    PumpAll();
     const CurrentToolRecord tool = CurrentTool();
     CurrentTool() = CurrentToolRecord {};
     CurrentTool().tool = kToolNotes;
