@@ -1774,6 +1774,12 @@ BOOL SetWindowPos(HWND hwnd, HWND insertAfter, int x, int y, int width, int heig
         ShowWindow(hwnd, SW_HIDE);
     if (!(w = Find(hwnd)))
         return FALSE;
+    // A child moved wholly out of its parent's view gives its image back and is drawn afresh when it returns, so a
+    // long run of page tiles holds images only for those in view (a fresh image is costly to fill).
+    if (moved && w->backing && (w->style & WS_CHILD) && IsClippedAway(*w) && DeleteObject(w->backing)) {
+        w->backing = nullptr;
+        AddUpdate(*w, RECT { 0, 0, Width(w->client), Height(w->client) }, true, false);
+    }
     ScreenSync(*w);
     if (!(pos.flags & SWP_NOACTIVATE) && !(w->style & WS_CHILD) && (w->style & WS_VISIBLE))
         SetActiveWindow(hwnd);

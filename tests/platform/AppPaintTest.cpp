@@ -148,4 +148,13 @@ TEST_F(AppPaint, ChildOutsideItsParentIsPaintedWhenItComesIntoView)
     EXPECT_EQ(away.paints, 1);
     away.UpdateWindow();
     EXPECT_EQ(away.paints, 2);
+    // Out of view it gives its image up; moved back without asking for a redraw, it is drawn again all the same.
+    away.MoveWindow(0, 400, 40, 30, FALSE);
+    PumpPending();
+    EXPECT_EQ(away.paints, 2);
+    away.MoveWindow(0, 10, 40, 30, FALSE);
+    PumpPending();
+    EXPECT_EQ(away.paints, 3);
+    EXPECT_EQ(GetWindowImagePixel(away.m_hWnd, 15, 15), RGB(0, 0, 0));
+    EXPECT_EQ(GetWindowImagePixel(away.m_hWnd, 35, 25), RGB(200, 200, 200));
 }
