@@ -1,7 +1,8 @@
 // How fast a score window shows a large score: a dense score of 500 measures on 8 tracks (notes, chords, beams,
 // ties and marks in every measure) opened from its file, laid out, and its first page drawn into the page pane's
-// image at 100 %; then the view scrolled down by one window with the repaint that follows. The targets are one
-// opening under 50 ms and one scroll inside a frame (16 ms).
+// image at 100 %; then the view scrolled down by one window with the repaint that follows; then a note entered with
+// the notes tool on the first page, with the measure laid out again and the page repainted. The targets are one
+// opening under 50 ms, and one scroll and one note entry each inside a frame (16 ms).
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
@@ -13,6 +14,7 @@
 #include "app/CPagePane.h"
 #include "app/CVesView.h"
 #include "app/CVesWnd.h"
+#include "app/CurrentTool.h"
 #include "bench/BenchMain.h"
 #include "draw/AppFontTable.h"
 #include "draw/CArtist.h"
@@ -26,8 +28,13 @@
 #include "platform/kernel/Kernel.h"
 #include "platform/win/Menu.h"
 #include "platform/win/MessageQueue.h"
+#include "platform/win/ScriptedInput.h"
 #include "platform/win/WinMessages.h"
+#include "score/CBar.h"
+#include "score/CLine.h"
 #include "score/CScore.h"
+#include "score/CStaff.h"
+#include "score/CTrkBar.h"
 #include "score/CVesDoc.h"
 #include "score/CurrentContext.h"
 #include "tests/support/ItemBuilders.h"
@@ -173,18 +180,27 @@ void OpenDenseScore(benchmark::State& state)
 }
 BENCHMARK(OpenDenseScore)->Unit(benchmark::kMillisecond)->UseRealTime();
 
+// The dense score opened in a score window of 900 by 700 with everything it shows drawn; null (the benchmark
+// skipped) when it does not open.
+CVesDoc* OpenInWindow(benchmark::State& state)
+{
+    auto* doc = static_cast<CVesDoc*>(App().docTemplate->OpenDocumentFile(DenseScoreFile().c_str()));
+    if (doc == nullptr) {
+        state.SkipWithError("the score did not open");
+        return nullptr;
+    }
+    doc->GetFrame()->MoveWindow(0, 0, 900, 700);
+    PumpAll();
+    return doc;
+}
+
 // One window down with the repaint of what it shows.
 void ScrollOneScreen(benchmark::State& state)
 {
-    CBenchApp& app = App();
-    auto* doc = static_cast<CVesDoc*>(app.docTemplate->OpenDocumentFile(DenseScoreFile().c_str()));
-    if (doc == nullptr) {
-        state.SkipWithError("the score did not open");
+    CVesDoc* doc = OpenInWindow(state);
+    if (doc == nullptr)
         return;
-    }
     CVesView* view = doc->GetView();
-    doc->GetFrame()->MoveWindow(0, 0, 900, 700);
-    PumpAll();
     for (auto _ : state) {
         if (view->GetScrollPosition().y >= view->GetScrollLimit(SB_VERT)) {
             state.PauseTiming();
@@ -199,5 +215,41 @@ void ScrollOneScreen(benchmark::State& state)
     PumpAll();
 }
 BENCHMARK(ScrollOneScreen)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// A click of the notes tool on the first page (the second measure's first staff, on the middle line between the
+// chord and the beamed eighths): the note entered, its measure laid out again and the page repainted. Undo takes it
+// back outside the timing, so every click enters the same note into the same measure.
+void EnterNote(benchmark::State& state)
+{
+    CVesDoc* doc = OpenInWindow(state);
+    if (doc == nullptr)
+        return;
+    const CurrentToolRecord tool = CurrentTool();
+    CurrentTool() = CurrentToolRecord {};
+    CurrentTool().tool = kToolNotes;
+    CurrentTool().entryMode = kToolNotes;
+    CScore& score = *doc->GetScore();
+    constexpr int kBar = 1;
+    score.GetTrackBar(0, kBar)->SetContext();
+    const CBar* bar = score.GetBar(kBar);
+    const POINT at { bar->PosToX(128), bar->GetLine()->GetStaff(0)->StaffPosToY(0) };
+    HWND pane = doc->GetView()->GetPagePane(0)->m_hWnd;
+    for (auto _ : state) {
+        ScriptedInput().Click(pane, at.x, at.y);
+        ScriptedInput().Run();
+        state.PauseTiming();
+        if (doc->GetUndoTask() == nullptr) {
+            state.SkipWithError("the click entered no note");
+            break;
+        }
+        doc->UndoTask();
+        PumpAll();
+        state.ResumeTiming();
+    }
+    CurrentTool() = tool;
+    doc->OnCloseDocument();
+    PumpAll();
+}
+BENCHMARK(EnterNote)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 } // namespace

@@ -2304,12 +2304,28 @@ BOOL CDC::ScrollDC(int dx, int dy, const RECT* scrollRect, const RECT* clipRect,
     QRect scroll = scrollRect ? DeviceRect(*dc, *scrollRect) : TargetBounds(*dc);
     QRect clip = clipRect ? DeviceRect(*dc, *clipRect) : scroll;
     clip = clip.intersected(TargetBounds(*dc));
-    const QImage before = TargetImage(*dc).copy();
     const QRect moved = scroll.translated(dx, dy).intersected(clip);
     uint32_t* bits = dc->target->pixels.data();
-    for (int py = moved.top(); py <= moved.bottom(); ++py)
-        for (int px = moved.left(); px <= moved.right(); ++px)
-            bits[static_cast<size_t>(py) * dc->target->width + px] = before.pixel(px - dx, py - dy);
+    const size_t stride = static_cast<size_t>(dc->target->width);
+    if (moved.isEmpty() || TargetBounds(*dc).contains(moved.translated(-dx, -dy))) {
+        // Row by row in place, taking the rows in the order that reads each source row before it is written; a
+        // row's span goes through a copy, as it may overlap itself. Pixels read opaque, as the image reads them.
+        std::vector<uint32_t> row(static_cast<size_t>(std::max(moved.width(), 0)));
+        const bool upwards = dy > 0;
+        for (int i = 0; i < moved.height(); ++i) {
+            const int py = upwards ? moved.bottom() - i : moved.top() + i;
+            const uint32_t* from = bits + static_cast<size_t>(py - dy) * stride + (moved.left() - dx);
+            std::copy(from, from + row.size(), row.begin());
+            uint32_t* to = bits + static_cast<size_t>(py) * stride + moved.left();
+            for (size_t k = 0; k < row.size(); ++k)
+                to[k] = row[k] | 0xFF000000u;
+        }
+    } else {
+        const QImage before = TargetImage(*dc).copy();
+        for (int py = moved.top(); py <= moved.bottom(); ++py)
+            for (int px = moved.left(); px <= moved.right(); ++px)
+                bits[static_cast<size_t>(py) * stride + px] = before.pixel(px - dx, py - dy);
+    }
     // What the move uncovered inside the clip rectangle.
     const QRegion uncovered = QRegion(scroll.intersected(clip)).subtracted(QRegion(moved));
     const QRect box = uncovered.boundingRect();

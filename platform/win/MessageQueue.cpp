@@ -341,6 +341,10 @@ bool Fetch(ThreadQueue& q, MSG* out, HWND filter, UINT minFilter, UINT maxFilter
                 continue;
             if ((w->update.IsEmpty() && !w->internalPaint) || !w->redraw || !IsVisibleOnScreen(*w))
                 continue;
+            // A window scrolled out of its parent's view keeps its update region until it comes into view: a
+            // long score's page tiles are then drawn as they are reached, not all at once.
+            if (!w->internalPaint && IsClippedAway(*w))
+                continue;
             if (!MatchesWindow(h, filter))
                 continue;
             *out = MSG {};

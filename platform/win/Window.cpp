@@ -329,6 +329,27 @@ bool IsVisibleOnScreen(const WindowRecord& w)
     return true;
 }
 
+bool IsClippedAway(const WindowRecord& w)
+{
+    // The part of the window still showing, followed up the parents in each one's client coordinates.
+    RECT showing = w.rect;
+    if (::IsRectEmpty(&showing))
+        return false;
+    const WindowRecord* r = &w;
+    while (r->style & WS_CHILD) {
+        const WindowRecord* parent = Find(r->parent);
+        if (!parent)
+            return false;
+        const RECT client { 0, 0, Width(parent->client), Height(parent->client) };
+        if (!::IntersectRect(&showing, &showing, &client))
+            return true;
+        // Into the parent's parent's client coordinates.
+        ::OffsetRect(&showing, parent->rect.left + parent->client.left, parent->rect.top + parent->client.top);
+        r = parent;
+    }
+    return false;
+}
+
 bool RecalcClient(WindowRecord& w)
 {
     RECT before = w.client;
@@ -1753,6 +1774,12 @@ BOOL SetWindowPos(HWND hwnd, HWND insertAfter, int x, int y, int width, int heig
         ShowWindow(hwnd, SW_HIDE);
     if (!(w = Find(hwnd)))
         return FALSE;
+    // A child moved wholly out of its parent's view gives its image back and is drawn afresh when it returns, so a
+    // long run of page tiles holds images only for those in view (a fresh image is costly to fill).
+    if (moved && w->backing && (w->style & WS_CHILD) && IsClippedAway(*w) && DeleteObject(w->backing)) {
+        w->backing = nullptr;
+        AddUpdate(*w, RECT { 0, 0, Width(w->client), Height(w->client) }, true, false);
+    }
     ScreenSync(*w);
     if (!(pos.flags & SWP_NOACTIVATE) && !(w->style & WS_CHILD) && (w->style & WS_VISIBLE))
         SetActiveWindow(hwnd);

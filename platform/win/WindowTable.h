@@ -191,6 +191,8 @@ RECT SystemFrameInsets(const WindowRecord& w);
 POINT ClientOriginOnScreen(const WindowRecord& w);
 POINT WindowOriginOnScreen(const WindowRecord& w);
 bool IsVisibleOnScreen(const WindowRecord& w);
+// A child lying wholly outside the client area of its parent (or of an ancestor further up) shows nothing.
+bool IsClippedAway(const WindowRecord& w);
 // Sends WM_NCCALCSIZE and stores the client rectangle; answers whether the client size changed.
 bool RecalcClient(WindowRecord& w);
 // Adds the parent's client area that a child covered (in the parent's client coordinates) to its update region.

@@ -119,3 +119,42 @@ TEST_F(AppPaint, ScrollWindowMovesPixelsChildrenAndInvalidArea)
     PumpPending();
     EXPECT_EQ(wnd.paints, 1);
 }
+
+// A child lying wholly outside its parent's client area keeps its invalid area unpainted until it comes into view,
+// as page tiles scrolled far out of a view do; one partly inside is painted at once.
+TEST_F(AppPaint, ChildOutsideItsParentIsPaintedWhenItComesIntoView)
+{
+    CPaintedWnd parent;
+    ASSERT_TRUE(parent.CreateEx(0, WhiteClass(), "", WS_POPUP | WS_VISIBLE, 0, 0, 80, 60, nullptr, nullptr));
+    CPaintedWnd away;
+    CPaintedWnd edge;
+    ASSERT_TRUE(away.CreateEx(0, WhiteClass(), "", WS_CHILD | WS_VISIBLE, 0, 200, 40, 30, parent.m_hWnd, nullptr));
+    ASSERT_TRUE(edge.CreateEx(0, WhiteClass(), "", WS_CHILD | WS_VISIBLE, 70, 50, 40, 30, parent.m_hWnd, nullptr));
+    PumpPending();
+    EXPECT_EQ(parent.paints, 1);
+    EXPECT_EQ(edge.paints, 1) << "partly inside";
+    EXPECT_EQ(away.paints, 0) << "wholly outside";
+    EXPECT_TRUE(away.GetUpdateRect(nullptr)) << "its invalid area waits";
+    parent.ScrollWindow(0, -180);
+    PumpPending();
+    EXPECT_EQ(away.paints, 1) << "scrolled into view";
+    EXPECT_EQ(GetWindowImagePixel(away.m_hWnd, 15, 15), RGB(0, 0, 0));
+    EXPECT_FALSE(away.GetUpdateRect(nullptr));
+    // Moved out again and invalidated: nothing is painted while it is away, and the window still answers
+    // UpdateWindow asked of it by name.
+    away.MoveWindow(0, 300, 40, 30, FALSE);
+    away.Invalidate(TRUE);
+    PumpPending();
+    EXPECT_EQ(away.paints, 1);
+    away.UpdateWindow();
+    EXPECT_EQ(away.paints, 2);
+    // Out of view it gives its image up; moved back without asking for a redraw, it is drawn again all the same.
+    away.MoveWindow(0, 400, 40, 30, FALSE);
+    PumpPending();
+    EXPECT_EQ(away.paints, 2);
+    away.MoveWindow(0, 10, 40, 30, FALSE);
+    PumpPending();
+    EXPECT_EQ(away.paints, 3);
+    EXPECT_EQ(GetWindowImagePixel(away.m_hWnd, 15, 15), RGB(0, 0, 0));
+    EXPECT_EQ(GetWindowImagePixel(away.m_hWnd, 35, 25), RGB(200, 200, 200));
+}

@@ -398,6 +398,38 @@ TEST_F(ScreenImageTest, ScrollMovesPixelsAndReportsWhatItUncovered)
     EXPECT_EQ(CRect(update), (CRect(0, 97, 100, 100) | CRect(0, 0, 5, 100)));
 }
 
+// Every pixel the move reaches comes from its place before the move (read opaque), whichever way the rows and the
+// columns overlap; pixels outside the scroll's reach keep what they had.
+TEST_F(ScreenImageTest, ScrollTakesEachPixelFromBeforeTheMoveInEveryDirection)
+{
+    const RECT scroll { 10, 8, 70, 52 };
+    const RECT clip { 14, 4, 66, 56 };
+    const POINT moves[] = { { 0, 7 }, { 0, -7 }, { 9, 0 }, { -9, 0 }, { 3, 5 }, { -3, -5 }, { 4, -6 }, { -4, 6 } };
+    for (const POINT& d : moves) {
+        const BitmapPixels p = GetBitmapPixels(m_image);
+        // A pattern with no two neighbours alike, and some pixels stored without their opaque byte.
+        for (int y = 0; y < p.height; ++y)
+            for (int x = 0; x < p.width; ++x)
+                p.bits[y * p.stride + x] = ((x + y) % 5 == 0 ? 0u : 0xFF000000u) | static_cast<uint32_t>(x * 1009 + y);
+        const std::vector<uint32_t> before = Snapshot();
+        RECT update {};
+        ASSERT_TRUE(m_dc.ScrollDC(d.x, d.y, &scroll, &clip, nullptr, &update));
+        const std::vector<uint32_t> after = Snapshot();
+        int wrong = 0;
+        for (int y = 0; y < p.height; ++y)
+            for (int x = 0; x < p.width; ++x) {
+                const bool reached = x >= std::max(scroll.left + d.x, clip.left) &&
+                                     x < std::min(scroll.right + d.x, clip.right) &&
+                                     y >= std::max(scroll.top + d.y, clip.top) &&
+                                     y < std::min(scroll.bottom + d.y, clip.bottom);
+                const uint32_t expected = reached ? (before[(y - d.y) * p.stride + (x - d.x)] | 0xFF000000u)
+                                                  : before[y * p.stride + x];
+                wrong += after[y * p.stride + x] != expected;
+            }
+        EXPECT_EQ(wrong, 0) << "move " << d.x << "," << d.y;
+    }
+}
+
 TEST_F(ScreenImageTest, SelectedObjectsAreNotDeletedAndStockObjectsNever)
 {
     const HPEN pen = CreatePen(PS_SOLID, 1, kRed);
