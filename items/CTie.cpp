@@ -104,14 +104,14 @@ bool CTie::ClipToSystem(CPoint* start, CPoint* end)
         return false;
     }
     // The continued piece: its note may stand close to the opening signs, so the piece reaches back into their
-    // trailing gap (at most a space) to stay long enough to read as an arc rather than a speck.
+    // trailing gap (at most half a space, clear of the clef) to stay long enough to read as an arc, not a speck.
     const CStaff* staff = c.staff;
     const int32_t space = staff != nullptr ? staff->GetSpace() : 0;
     const int32_t barStart = c.line->GetBarStartX();
     const int32_t shortest = space * 3 / 2;
     start->x = std::max<LONG>(start->x, barStart);
     if (end->x - start->x < shortest) {
-        start->x = std::max<LONG>(end->x - shortest, barStart - space);
+        start->x = std::max<LONG>(end->x - shortest, barStart - space / 2);
     }
     return true;
 }

@@ -715,14 +715,14 @@ TEST_F(SpannerItems, ATieOverASystemBreakIsDrawnOnEachSystemInsideItsEdges)
         // The first piece leaves its note and stops at the system's right edge.
         EXPECT_GT(ties[0][0].args[0], Score().GetBar(1)->PosToX(700)) << c.name;
         EXPECT_LE(ties[0][0].args[4], first.right) << c.name;
-        // The second starts just after the system's clef (at most a space into the gap before its measures), not
-        // in the margin, and reaches its note; it is at least a space long and flatter than it is long, an arc
-        // and not a speck or a wedge.
+        // The second starts just after the system's clef (at most half a space into the gap before its
+        // measures), not in the margin, and reaches its note; it is at least a space long and flatter than it is
+        // long, an arc and not a speck or a wedge.
         const int32_t space = Score().GetLine(1)->GetStaff(0)->GetSpace();
         const POINT from { ties[1][0].args[0], ties[1][0].args[1] };
         const POINT apex { ties[1][0].args[2], ties[1][0].args[3] };
         const POINT to { ties[1][0].args[4], ties[1][0].args[5] };
-        EXPECT_GE(from.x, Score().GetLine(1)->GetBarStartX() - space) << c.name;
+        EXPECT_GE(from.x, Score().GetLine(1)->GetBarStartX() - space / 2) << c.name;
         EXPECT_GT(from.x, second.left) << c.name;
         EXPECT_GE(to.x - from.x, space) << c.name;
         EXPECT_LE(to.x, Score().GetBar(2)->PosToX(c.endPos)) << c.name;
