@@ -80,29 +80,40 @@ void CTie::Flip(int16_t)
     SetEndYOffset(static_cast<int16_t>(-GetEndY()));
 }
 
-void CTie::ClipToSystem(CPoint* start, CPoint* end)
+bool CTie::ClipToSystem(CPoint* start, CPoint* end)
 {
     // A tie over a system break is drawn in two pieces: to the end of its first system, and on the next system
-    // from where its measures start (past the clef and key) to its end. The row that runs on past a system's edge
+    // from just after its opening signs (clef, key, meter) to its end. The row that runs on past a system's edge
     // must not show in the margins.
     const CurrentContext& c = Current();
     if (c.score == nullptr || c.trkBar == nullptr || c.bar == nullptr || c.line == nullptr || GetEndBar() == 0) {
-        return;
+        return false;
     }
     const int startBar = c.trkBar->GetMeasure();
     const int endBar = std::min<int>(startBar + GetEndBar(), c.score->GetBarCount() - 1);
     if (startBar < 0 || startBar >= c.score->GetBarCount() || endBar < 0) {
-        return;
+        return false;
     }
     const int here = c.bar->GetLineIndex();
     RECT system;
     c.line->GetLineRect(system);
-    if (c.score->GetBar(startBar)->GetLineIndex() < here) {
-        start->x = std::max<LONG>(start->x, c.line->GetBarStartX());
-    }
     if (c.score->GetBar(endBar)->GetLineIndex() > here) {
         end->x = std::min<LONG>(end->x, system.right);
     }
+    if (c.score->GetBar(startBar)->GetLineIndex() >= here) {
+        return false;
+    }
+    // The continued piece: its note may stand close to the opening signs, so the piece reaches back into their
+    // trailing gap (at most half a space, clear of the clef) to stay long enough to read as an arc, not a speck.
+    const CStaff* staff = c.staff;
+    const int32_t space = staff != nullptr ? staff->GetSpace() : 0;
+    const int32_t barStart = c.line->GetBarStartX();
+    const int32_t shortest = space * 3 / 2;
+    start->x = std::max<LONG>(start->x, barStart);
+    if (end->x - start->x < shortest) {
+        start->x = std::max<LONG>(end->x - shortest, barStart - space / 2);
+    }
+    return true;
 }
 
 int CTie::GetPoints(POINT* points)
@@ -124,7 +135,7 @@ int CTie::GetPoints(POINT* points)
         }
     }
     start.x += staff != nullptr ? staff->GetHeadWidth() : 0;
-    ClipToSystem(&start, &end);
+    const bool continued = ClipToSystem(&start, &end);
     while (end.x - start.x < 4) {
         --start.x;
         ++end.x;
@@ -138,8 +149,14 @@ int CTie::GetPoints(POINT* points)
             height -= 30;
         }
     }
+    int32_t rise = UnitsToPixels(height);
+    if (continued) {
+        // A short continued piece keeps a flat arc: no higher than a third of its length.
+        const int32_t most = std::max<int32_t>((end.x - start.x) / 3, 1);
+        rise = std::clamp<int32_t>(rise, -most, most);
+    }
     points[0] = start;
-    points[1] = POINT { (start.x + end.x) / 2, end.y - UnitsToPixels(height) };
+    points[1] = POINT { (start.x + end.x) / 2, end.y - rise };
     points[2] = end;
     return 3;
 }

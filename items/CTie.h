@@ -39,8 +39,9 @@ public:
     BOOL IsUpward() override { return GetCurvature() >= 0; }
 
 private:
-    // Keeps the piece drawn on the current system between its measures' start and its right edge.
-    void ClipToSystem(CPoint* start, CPoint* end);
+    // Keeps the piece drawn on the current system between its opening signs and its right edge; true for the
+    // piece that continues a tie from an earlier system.
+    bool ClipToSystem(CPoint* start, CPoint* end);
 };
 
 // Writes the ties of a note's heads (or of its heads marked selected, whose marks are then cleared) one after

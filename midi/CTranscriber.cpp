@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <utility>
 #include <vector>
 
 #include "foundation/ErrorCode.h"
@@ -19,6 +20,22 @@
 #include "score/ItemTypes.h"
 
 using namespace transcriber;
+
+namespace {
+
+// Whether the voice has a note in the measure, and whether any other voice has.
+std::pair<bool, bool> NotesOfVoiceAndOthers(CTrkBar* trkBar, BYTE voice)
+{
+    std::pair<bool, bool> found { false, false };
+    for (CBarItem* item : trkBar->LiveItems()) {
+        if (item->IsNoteOrRaw()) {
+            (item->GetVoice() == voice ? found.first : found.second) = true;
+        }
+    }
+    return found;
+}
+
+} // namespace
 
 CTranscriber& GetTranscriber()
 {
@@ -165,7 +182,12 @@ int CTranscriber::Transcribe(uint16_t track, int16_t first, int16_t last, int16_
             if (!NotateVoice(m_trkBar, static_cast<BYTE>(v)) || !ExtendLongNotes(m_trkBar, static_cast<BYTE>(v))) {
                 return kNoMemory;
             }
-            // NotateVoice has taken the voice's plain rests away; the rests of tuplet slots stay.
+            // NotateVoice has taken the voice's plain rests away; the rests of tuplet slots stay. A voice without a
+            // note in a measure where another voice plays gets no rests: its measure-long rest would stand out of
+            // the staff among the other voice's notes. A measure where nothing plays still takes its rest.
+            if (const auto [mine, others] = NotesOfVoiceAndOthers(m_trkBar, static_cast<BYTE>(v)); !mine && others) {
+                continue;
+            }
             if (!m_trkBar->FillRests(static_cast<BYTE>(v), false)) {
                 return kNoMemory;
             }

@@ -660,11 +660,14 @@ TEST_F(SpannerItems, ATieOverASystemBreakIsDrawnOnEachSystemInsideItsEdges)
 {
     // Measure 1 ends the first system; the tie ends on the second at measure 2's first note. With one system to a
     // page the second system is on the next page, which must show the tie's end, and the first page nothing of it.
+    // A note at the very start of the measure stands close to the clef: its piece must still be a readable arc.
     struct Case {
         const char* name;
         int systemsPerPage;
+        uint16_t endPos;
     };
-    for (const Case c : { Case { "same page", 4 }, Case { "next page", 1 } }) {
+    for (const Case c : { Case { "same page", 4, 200 }, Case { "next page", 1, 200 },
+                          Case { "note at the measure's start", 4, 0 } }) {
         m_doc = std::make_unique<CVesDoc>();
         m_doc->GetEngraving().Set(EngravingRecord::kBarsPerSystem, 2);
         m_doc->GetEngraving().Set(EngravingRecord::kSystemsPerPage, static_cast<int16_t>(c.systemsPerPage));
@@ -678,10 +681,10 @@ TEST_F(SpannerItems, ATieOverASystemBreakIsDrawnOnEachSystemInsideItsEdges)
                                .startLine = 0,
                                .endLine = 0,
                                .endBar = 1,
-                               .endPos = 200,
+                               .endPos = c.endPos,
                                .pairId = 71 }),
                         TieRecord::kCurvature, 120) });
-        Add(0, 2, { Note({ .pos = 200, .heads = { { .line = 0, .key = 71 } } }) });
+        Add(0, 2, { Note({ .pos = c.endPos, .heads = { { .line = 0, .key = 71 } } }) });
         const int pageOfSecond = Score().GetLine(1)->GetPageIndex();
         ASSERT_EQ(pageOfSecond, c.systemsPerPage == 1 ? 1 : 0) << c.name;
         std::vector<std::vector<RecordingArtist::Call>> ties(2);
@@ -712,11 +715,18 @@ TEST_F(SpannerItems, ATieOverASystemBreakIsDrawnOnEachSystemInsideItsEdges)
         // The first piece leaves its note and stops at the system's right edge.
         EXPECT_GT(ties[0][0].args[0], Score().GetBar(1)->PosToX(700)) << c.name;
         EXPECT_LE(ties[0][0].args[4], first.right) << c.name;
-        // The second starts where the system's measures do, after its clef, not in the margin, and reaches its note.
-        EXPECT_GE(ties[1][0].args[0], Score().GetLine(1)->GetBarStartX()) << c.name;
-        EXPECT_GT(ties[1][0].args[0], second.left) << c.name;
-        EXPECT_LT(ties[1][0].args[0], ties[1][0].args[4]) << c.name;
-        EXPECT_LE(ties[1][0].args[4], Score().GetBar(2)->PosToX(200)) << c.name;
+        // The second starts just after the system's clef (at most half a space into the gap before its
+        // measures), not in the margin, and reaches its note; it is at least a space long and flatter than it is
+        // long, an arc and not a speck or a wedge.
+        const int32_t space = Score().GetLine(1)->GetStaff(0)->GetSpace();
+        const POINT from { ties[1][0].args[0], ties[1][0].args[1] };
+        const POINT apex { ties[1][0].args[2], ties[1][0].args[3] };
+        const POINT to { ties[1][0].args[4], ties[1][0].args[5] };
+        EXPECT_GE(from.x, Score().GetLine(1)->GetBarStartX() - space / 2) << c.name;
+        EXPECT_GT(from.x, second.left) << c.name;
+        EXPECT_GE(to.x - from.x, space) << c.name;
+        EXPECT_LE(to.x, Score().GetBar(2)->PosToX(c.endPos)) << c.name;
+        EXPECT_LE(std::abs(apex.y - to.y) * 2, to.x - from.x) << c.name;
     }
 }
 

@@ -1347,3 +1347,38 @@ TEST_F(MidiImportTest, EveryVoiceOfALineHeldUnderTheMelodyFillsItsMeasuresToTheL
     }
     EXPECT_EQ(voices.size(), 2u) << "the melody and the held line";
 }
+
+TEST_F(MidiImportTest, AVoiceSilentForAMeasureGetsNoRestsThere)
+{
+    // A corpus piano whose right hand is transcribed in several voices: where a further voice has no note in a
+    // measure, it gets no measure-long rest (which would stand below the staff, between the hands).
+    const auto files = CorpusFiles();
+    const auto file = std::find_if(files.begin(), files.end(), [](const std::filesystem::path& f) {
+        return f.filename() == "city_blues_redfarn.mid";
+    });
+    if (file == files.end()) {
+        GTEST_SKIP() << "the MIDI corpus is not installed";
+    }
+    ASSERT_TRUE(Open(file->string()));
+    int severalVoices = 0;
+    for (int t = 0; t < Score().GetTrackCount(); ++t) {
+        for (int b = 0; b < Score().GetBarCount(); ++b) {
+            CTrkBar* trkBar = Score().GetTrackBar(t, b);
+            trkBar->SetContext();
+            bool notes[8] = {};
+            bool rests[8] = {};
+            for (CBarItem* item : trkBar->LiveItems()) {
+                notes[item->GetVoice() & 7] |= item->IsNoteOrRaw() != FALSE;
+                rests[item->GetVoice() & 7] |= item->GetType() == kRestItem;
+            }
+            const int first = static_cast<int>(std::find_if(std::begin(notes), std::end(notes),
+                                                            [](bool n) { return n; }) -
+                                               std::begin(notes));
+            severalVoices += std::count(std::begin(notes), std::end(notes), true) > 1 ? 1 : 0;
+            for (int v = first + 1; v < 8; ++v) {
+                EXPECT_FALSE(rests[v] && !notes[v]) << "track " << t << " measure " << b + 1 << " voice " << v;
+            }
+        }
+    }
+    EXPECT_GT(severalVoices, 0) << "the file is transcribed in several voices";
+}
