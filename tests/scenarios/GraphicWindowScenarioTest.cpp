@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <utility>
 #include <vector>
 
@@ -24,6 +25,19 @@ namespace {
 fs::path StoredScore()
 {
     return SourceFile(fs::path("tests") / "fuzz" / "corpus" / "document" / "fixture.brv");
+}
+
+// The program started on the stored score, opened from the command line, and a person acting on it; a run that
+// never started (no stored score) exits with -1.
+ScenarioRun RunOnStoredScore(const std::function<void(Person&)>& person)
+{
+    const fs::path source = StoredScore();
+    if (source.empty()) {
+        ADD_FAILURE() << "no stored score beside the sources";
+        return {};
+    }
+    return RunScenario({ "fixture.brv" }, person,
+                       [&](const fs::path& folder) { fs::copy_file(source, folder / "fixture.brv"); });
 }
 
 // The Graphic window among the frame's children, when it is shown.
@@ -174,10 +188,7 @@ std::optional<OpenedRoll> OpenStoredScoresRoll(Person& person)
 
 TEST(GraphicWindowScenario, OpenedByItsKey_AKeyClickSelectsTheNoteZoomWidensItAndTheMenuBringsItBackAfterClose)
 {
-    const fs::path source = StoredScore();
-    ASSERT_FALSE(source.empty()) << "no stored score beside the sources";
-    const ScenarioRun run = RunScenario(
-        { "fixture.brv" },
+    const ScenarioRun run = RunOnStoredScore(
         [&](Person& person) {
             driver::ScenarioDriver& screen = person.Screen();
             const std::optional<OpenedRoll> opened = OpenStoredScoresRoll(person);
@@ -236,8 +247,7 @@ TEST(GraphicWindowScenario, OpenedByItsKey_AKeyClickSelectsTheNoteZoomWidensItAn
             EXPECT_TRUE(screen.WaitUntil([&] { return TickShown(person.Look(item->rect)); }, Polls(500),
                                          "the item ticked"));
             person.CloseMenus();
-        },
-        [&](const fs::path& folder) { fs::copy_file(source, folder / "fixture.brv"); });
+        });
     EXPECT_EQ(run.exitCode, 0);
     EXPECT_TRUE(run.exitedByMenu);
 }
@@ -399,10 +409,7 @@ bool OnlyPressed(Person& person, const std::vector<Control>& buttons, size_t cho
 
 TEST(GraphicWindowScenario, ToolKeysAndToolButtonsShowTheChosenToolPressedOnTheBar)
 {
-    const fs::path source = StoredScore();
-    ASSERT_FALSE(source.empty()) << "no stored score beside the sources";
-    const ScenarioRun run = RunScenario(
-        { "fixture.brv" },
+    const ScenarioRun run = RunOnStoredScore(
         [&](Person& person) {
             driver::ScenarioDriver& screen = person.Screen();
             const std::optional<OpenedRoll> opened = OpenStoredScoresRoll(person);
@@ -457,8 +464,7 @@ TEST(GraphicWindowScenario, ToolKeysAndToolButtonsShowTheChosenToolPressedOnTheB
             EXPECT_TRUE(screen.WaitUntil([&] { return OnlyPressed(person, buttons, 2); }, kReaction,
                                          "the line button alone pressed after L following a click on the notes"));
             EXPECT_TRUE(person.SaveFrameShot("scenario-graphic-tool-buttons.png"));
-        },
-        [&](const fs::path& folder) { fs::copy_file(source, folder / "fixture.brv"); });
+        });
     EXPECT_EQ(run.exitCode, 0);
     EXPECT_TRUE(run.exitedByMenu);
 }
