@@ -1,4 +1,3 @@
-#include <array>
 #include "app/CVesApp.h"
 
 #include <algorithm>
@@ -136,14 +135,6 @@ CToolBox* PaletteOfCommand(UINT id)
         return nullptr;
     }
 }
-
-// Application commands that stay disabled until the piece that carries them out is part of the program, and why.
-// A tool window's or library editor's command comes alive once a part of the shell answers it.
-struct WaitingCommand {
-    UINT id;
-    const char* reason;
-};
-constexpr std::array<WaitingCommand, 0> kWaitingCommands {};
 
 int16_t g_holdTiming = 0;
 
@@ -958,22 +949,9 @@ CVesApp::LibraryCheck CVesApp::LoadLibraryFile(const char* path)
 
 /// Update handlers
 
-const char* CVesApp::WaitingReason(UINT id)
-{
-    for (const WaitingCommand& waiting : kWaitingCommands)
-        if (waiting.id == id)
-            return waiting.reason;
-    return nullptr;
-}
-
-bool CVesApp::IsWaiting(UINT id) const
-{
-    return WaitingReason(id) != nullptr && m_parts.IsCommandChecked(id) < 0;
-}
-
 void CVesApp::OnUpdateFileCommands(CCmdUI* ui)
 {
-    ui->Enable(TransportIdle() && !IsWaiting(ui->m_nID));
+    ui->Enable(TransportIdle());
 }
 
 void CVesApp::RelayoutOpenScores()
@@ -1003,10 +981,6 @@ void CVesApp::OnAppAbout()
 void CVesApp::OnUpdateOptions(CCmdUI* ui)
 {
     const UINT id = ui->m_nID;
-    if (IsWaiting(id)) {
-        ui->Enable(FALSE);
-        return;
-    }
     switch (id) {
     case kCmdAutoBeam:
     case kCmdAutoPosition:

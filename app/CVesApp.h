@@ -57,10 +57,6 @@ public:
     // Every open score laid out again and its panes repainted (what it draws changed outside it).
     void RelayoutOpenScores();
 
-    // Why an application command stays disabled until its piece is part of the program; null for one that does
-    // not wait.
-    static const char* WaitingReason(UINT id);
-
     /// Start-up
     // The single-instance key of a settings folder: copies using other folders never meet.
     static std::string InstanceKey(const std::string& settingsFolder);
@@ -99,8 +95,6 @@ private:
     void OnFileOpen();
     void OnLoadLibrary();
     void OnAppCommand(UINT id);
-    // A command of the waiting table while no part of the shell answers it.
-    bool IsWaiting(UINT id) const;
     void OnUpdateFileCommands(CCmdUI* ui);
     void OnUpdateOptions(CCmdUI* ui);
     void OnUpdateWindows(CCmdUI* ui);

@@ -2,7 +2,6 @@
 // each, and the document's own view commands.
 
 #include <algorithm>
-#include <array>
 #include <iterator>
 #include <memory>
 #include <new>
@@ -590,24 +589,6 @@ bool IsTextEditCommand(UINT id)
 
 namespace {
 
-// Menu commands that stay disabled until the piece that carries them out is part of the program, and why.
-struct WaitingCommand {
-    UINT id;
-    const char* reason;
-};
-constexpr std::array<WaitingCommand, 0> kWaitingCommands {};
-
-// Why a command waits; null for one that does not.
-const char* WaitingReason(UINT id)
-{
-    for (const WaitingCommand& waiting : kWaitingCommands) {
-        if (waiting.id == id) {
-            return waiting.reason;
-        }
-    }
-    return nullptr;
-}
-
 // A track plays when it is not muted and either it is soloed or no track is; while the score plays, the player
 // silences the tracks that stop playing and resumes the others at once.
 void UpdateTrackPlayFlags(CScore& score)
@@ -636,9 +617,6 @@ void UpdateTrackPlayFlags(CScore& score)
 
 bool CVesDoc::IsCommandWired(UINT id)
 {
-    if (WaitingReason(id) != nullptr) {
-        return false;
-    }
     if (FindDocCommandRow(id) != nullptr) {
         return true;
     }

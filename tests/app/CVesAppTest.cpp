@@ -334,16 +334,15 @@ TEST_F(VesAppTest, TransportAndMissingScoreDisableTheirCommands)
     EXPECT_FALSE(Update(36601).enabled);
 }
 
-TEST_F(VesAppTest, EveryToolWindowAndLibraryEditorIsEnabledWithNothingWaiting)
+TEST_F(VesAppTest, EveryToolWindowAndLibraryEditorIsEnabled)
 {
     ASSERT_TRUE(Start());
     apptest::Pump();
     ASSERT_GT(app->GetDocumentCount(), 0);
+    // The allotment, chord, drum map, expression and instrument libraries' parts answer their Edit Library items;
+    // the tool windows and the other library and device commands are there with a score open.
     for (UINT id : { 32801u, 32810u, 32811u, 32812u, 32814u, 32815u, 36204u, 36400u, 36401u, 36402u, 37001u, 37002u,
                      37003u, 37004u, 37005u })
-        EXPECT_EQ(CVesApp::WaitingReason(id), nullptr) << id;
-    // The allotment, chord, drum map, expression and instrument libraries' parts answer their Edit Library items.
-    for (UINT id : { 32810u, 32811u, 32812u, 32814u, 32815u })
         EXPECT_TRUE(Update(id).enabled) << id;
     CloseApp();
 }

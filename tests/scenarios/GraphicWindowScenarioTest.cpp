@@ -1,12 +1,14 @@
 // A person opens a score and its Graphic window: the score's notes show as bars on the pitch grid, a zoom button
 // widens them, Close hides the window and Notes > Window > Graphic Window shows it again, ticked; the note tools
-// chosen by their keys draw, move, select, carry and erase notes, which the saved score holds and Undo brings back.
+// chosen by their keys draw, move, select, carry and erase notes, which the saved score holds and Undo brings back;
+// the window's tool bar shows the tool chosen by key or by click pressed.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <utility>
 #include <vector>
 
@@ -23,6 +25,19 @@ namespace {
 fs::path StoredScore()
 {
     return SourceFile(fs::path("tests") / "fuzz" / "corpus" / "document" / "fixture.brv");
+}
+
+// The program started on the stored score, opened from the command line, and a person acting on it; a run that
+// never started (no stored score) exits with -1.
+ScenarioRun RunOnStoredScore(const std::function<void(Person&)>& person)
+{
+    const fs::path source = StoredScore();
+    if (source.empty()) {
+        ADD_FAILURE() << "no stored score beside the sources";
+        return {};
+    }
+    return RunScenario({ "fixture.brv" }, person,
+                       [&](const fs::path& folder) { fs::copy_file(source, folder / "fixture.brv"); });
 }
 
 // The Graphic window among the frame's children, when it is shown.
@@ -173,10 +188,7 @@ std::optional<OpenedRoll> OpenStoredScoresRoll(Person& person)
 
 TEST(GraphicWindowScenario, OpenedByItsKey_AKeyClickSelectsTheNoteZoomWidensItAndTheMenuBringsItBackAfterClose)
 {
-    const fs::path source = StoredScore();
-    ASSERT_FALSE(source.empty()) << "no stored score beside the sources";
-    const ScenarioRun run = RunScenario(
-        { "fixture.brv" },
+    const ScenarioRun run = RunOnStoredScore(
         [&](Person& person) {
             driver::ScenarioDriver& screen = person.Screen();
             const std::optional<OpenedRoll> opened = OpenStoredScoresRoll(person);
@@ -235,8 +247,7 @@ TEST(GraphicWindowScenario, OpenedByItsKey_AKeyClickSelectsTheNoteZoomWidensItAn
             EXPECT_TRUE(screen.WaitUntil([&] { return TickShown(person.Look(item->rect)); }, Polls(500),
                                          "the item ticked"));
             person.CloseMenus();
-        },
-        [&](const fs::path& folder) { fs::copy_file(source, folder / "fixture.brv"); });
+        });
     EXPECT_EQ(run.exitCode, 0);
     EXPECT_TRUE(run.exitedByMenu);
 }
@@ -356,6 +367,106 @@ TEST(GraphicWindowScenario, NotesDrawnByClicksMovedInPitchSelectedByABandDragged
     // Both drawn in the row of the score's note; the second two rows up, the first erased.
     ASSERT_EQ(edited.size(), 1u) << "two drawn, one erased";
     EXPECT_EQ(undone, (std::vector<int> { edited[0] - 2, edited[0] })) << "Undo brings the erased note back";
+}
+
+// The five note tools' buttons on the Graphic window's tool bar, with the key that chooses each.
+struct ToolKey {
+    int id;
+    const char* key;
+};
+constexpr ToolKey kToolKeys[] = { { 33192, "S" }, { 33193, "D" }, { 33194, "L" }, { 33195, "E" }, { 33196, "B" } };
+
+// The tool buttons inside the Graphic window, in the order of kToolKeys; empty when one is missing.
+std::vector<Control> ToolButtons(Person& person, const Control& window)
+{
+    std::vector<Control> buttons;
+    const std::optional<TopWindow> frame = person.Frame();
+    if (!frame)
+        return buttons;
+    const std::vector<Control> children = person.Screen().Children(frame->id);
+    for (const ToolKey& tool : kToolKeys) {
+        const auto found = std::find_if(children.begin(), children.end(), [&](const Control& c) {
+            return c.id == tool.id && c.rect.left >= window.rect.left && c.rect.right <= window.rect.right &&
+                   c.rect.top >= window.rect.top && c.rect.bottom <= window.rect.bottom;
+        });
+        if (found == children.end())
+            return {};
+        buttons.push_back(*found);
+    }
+    return buttons;
+}
+
+// Whether the bar shows the button at `chosen` pressed and the other four raised.
+bool OnlyPressed(Person& person, const std::vector<Control>& buttons, size_t chosen)
+{
+    for (size_t i = 0; i < buttons.size(); ++i) {
+        const Picture look = person.Look(buttons[i].rect);
+        if (i == chosen ? !ShowsPressed(look) : !ShowsRaised(look))
+            return false;
+    }
+    return true;
+}
+
+TEST(GraphicWindowScenario, ToolKeysAndToolButtonsShowTheChosenToolPressedOnTheBar)
+{
+    const ScenarioRun run = RunOnStoredScore(
+        [&](Person& person) {
+            driver::ScenarioDriver& screen = person.Screen();
+            const std::optional<OpenedRoll> opened = OpenStoredScoresRoll(person);
+            ASSERT_TRUE(opened);
+            const std::vector<Control> buttons = ToolButtons(person, opened->window);
+            ASSERT_EQ(buttons.size(), std::size(kToolKeys)) << "the five tool buttons on the window's bar";
+            const ScreenRect bar { buttons.front().rect.left - 4, buttons.front().rect.top - 4,
+                                   buttons.back().rect.right + 4, buttons.back().rect.bottom + 4 };
+            const auto barShot = [&](const std::string& name) {
+                EXPECT_TRUE(driver::ScenarioDriver::SavePng(person.Look(bar), (PictureFolder() / name).string()));
+            };
+            // The window opens with the draw tool.
+            EXPECT_TRUE(screen.WaitUntil([&] { return OnlyPressed(person, buttons, 1); }, kReaction,
+                                         "the draw button alone pressed"));
+
+            // Each key presses its own button and lets the one before come up, as the program idles after it.
+            for (size_t i = 0; i < std::size(kToolKeys); ++i) {
+                ASSERT_TRUE(screen.Key(kToolKeys[i].key));
+                const bool shown = screen.WaitUntil([&] { return OnlyPressed(person, buttons, i); }, kReaction,
+                                                    std::string("the button of ") + kToolKeys[i].key + " pressed");
+                barShot(std::string("scenario-graphic-tool-key-") + kToolKeys[i].key + ".png");
+                EXPECT_TRUE(shown) << "key " << kToolKeys[i].key;
+            }
+
+            // A click on a button chooses its tool just as well, and the keys still work after it: Select clicked,
+            // L pressed, then Draw clicked, which then draws a note.
+            screen.Click(buttons[0].rect.CenterX(), buttons[0].rect.CenterY());
+            EXPECT_TRUE(screen.WaitUntil([&] { return OnlyPressed(person, buttons, 0); }, kReaction,
+                                         "the select button alone pressed after its click"));
+            barShot("scenario-graphic-tool-click-select.png");
+            ASSERT_TRUE(screen.Key("L"));
+            EXPECT_TRUE(screen.WaitUntil([&] { return OnlyPressed(person, buttons, 2); }, kReaction,
+                                         "the line button alone pressed after L following a click on the bar"));
+            screen.Click(buttons[1].rect.CenterX(), buttons[1].rect.CenterY());
+            EXPECT_TRUE(screen.WaitUntil([&] { return OnlyPressed(person, buttons, 1); }, kReaction,
+                                         "the draw button alone pressed after its click"));
+            barShot("scenario-graphic-tool-click-draw.png");
+            // A second click on the pressed button chooses the tool again and leaves the button pressed; the note
+            // drawn after it shows the click was handled before the bar is looked at.
+            screen.Click(buttons[1].rect.CenterX(), buttons[1].rect.CenterY());
+            const ScreenRect& area = opened->panes.notes.rect;
+            const int y = area.top + opened->black.row;
+            const int x = area.left + area.Width() / 2;
+            const Count black = CountPixels(person.Look(area), IsBlack);
+            screen.Click(x + 2, y);
+            EXPECT_TRUE(screen.WaitUntil([&] { return CountPixels(person.Look(area), IsBlack).pixels > black.pixels; },
+                                         kReaction, "a note drawn by the tool the button chose"));
+            EXPECT_TRUE(screen.WaitUntil([&] { return OnlyPressed(person, buttons, 1); }, kReaction,
+                                         "the draw button still pressed after its second click"));
+            // With the pointer resting on the pane after the click, L again.
+            ASSERT_TRUE(screen.Key("L"));
+            EXPECT_TRUE(screen.WaitUntil([&] { return OnlyPressed(person, buttons, 2); }, kReaction,
+                                         "the line button alone pressed after L following a click on the notes"));
+            EXPECT_TRUE(person.SaveFrameShot("scenario-graphic-tool-buttons.png"));
+        });
+    EXPECT_EQ(run.exitCode, 0);
+    EXPECT_TRUE(run.exitedByMenu);
 }
 
 // Four measures of 4/4, a three-note chord of half notes twice in each.

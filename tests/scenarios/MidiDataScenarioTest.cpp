@@ -281,6 +281,12 @@ TEST(MidiDataScenario, AVolumeRampDrawnWithTheLineToolInTheLaneShowsUnderThePhra
 
             // L: the line tool. A ramp from low at the left to high further right, the inverted line following.
             ASSERT_TRUE(screen.Key("L"));
+            // The person sees the line button pressed before drawing: the bar follows on the program's next idle
+            // pass, and a picture taken as the ramp shows would otherwise catch the bar before it.
+            const std::optional<Control> lineButton = person.ChildWithId(person.Frame()->id, 33194);
+            ASSERT_TRUE(lineButton);
+            ASSERT_TRUE(screen.WaitUntil([&] { return ShowsPressed(person.Look(lineButton->rect)); }, kReaction,
+                                         "the line button pressed"));
             const ScreenRect r = lane->rect;
             screen.MoveTo(r.left + 20, r.bottom - r.Height() / 6);
             screen.Press();

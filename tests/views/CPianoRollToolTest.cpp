@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "edit/CScoreTask.h"
+#include "edit/CTaskHistory.h"
 #include "items/CRawNote.h"
 #include "items/NoteRecord.h"
 #include "score/CBarItem.h"
@@ -246,7 +248,10 @@ TEST_F(NoteTools, EscapeLeavesEverythingAsItWasAndDeleteErasesOnlyALengthenedNot
         if (c.steps == 0) {
             EXPECT_TRUE(File() == before) << c.name << ": the same bytes";
         } else {
-            ASSERT_TRUE(doc->GetHistory().Undo());
+            CTaskHistory& history = doc->GetHistory();
+            EXPECT_EQ(history.GetTask(history.GetCount() - 1)->GetCommandID(), CPianoRollView::kEraseItemCommand)
+                << c.name << ": an Erase Item step";
+            ASSERT_TRUE(history.Undo());
             EXPECT_TRUE(File() == before) << c.name << ": Undo";
         }
         EXPECT_EQ(notes->GetNewNoteLength(), 480) << c.name << ": the next note keeps its length";
@@ -410,6 +415,8 @@ TEST_F(NoteTools, TheEraserSweptAcrossThreeNotesErasesEachAsItsOwnStep)
     ScriptedInput().Wait(1000).Drag(notes->m_hWnd, At(900, 60), At(2300, 60), 28).Run();
     EXPECT_EQ(Heads(), (std::vector<std::string> { "62@1920/240 v90 c0" }));
     EXPECT_EQ(Steps(), steps + 3);
+    for (int i = steps; i < Steps(); ++i)
+        EXPECT_EQ(doc->GetHistory().GetTask(i)->GetCommandID(), CPianoRollView::kEraseItemCommand) << i;
     EXPECT_EQ(CWnd::GetCapture(), nullptr) << "the eraser takes no capture";
 }
 
