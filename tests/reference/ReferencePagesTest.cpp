@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -20,10 +21,12 @@
 #include "draw/TextMeasure.h"
 #include "items/CBeam.h"
 #include "foundation/ResString.h"
+#include "items/CLyric.h"
 #include "items/CLyricLine.h"
 #include "items/CLyricTask.h"
 #include "items/CLyricWnd.h"
 #include "items/LyricLineRecord.h"
+#include "items/LyricRecord.h"
 #include "items/LyricTokens.h"
 #include "platform/commdlg/MessageBox.h"
 #include "platform/dlg/CDialog.h"
@@ -564,3 +567,97 @@ TEST_F(ReferencePages, TheWordsOfCorpusFilesKeepOffNotesAndEachOther)
 }
 
 } // namespace
+
+namespace {
+
+// Each syllable of a score with its centre and the centre of the head of the note it is sung on.
+struct SungSyllable {
+    int system;
+    int bar;
+    int verse;
+    int32_t centre;
+    int32_t head;
+};
+
+std::vector<SungSyllable> SyllablesUnderNotes(CVesDoc& doc)
+{
+    std::vector<SungSyllable> out;
+    CScore& score = *doc.GetScore();
+    CContextScope context;
+    CMeasureScope measuring(doc.GetZoom());
+    for (int l = 0; l < score.GetLineCount(); ++l) {
+        CLine* line = score.GetLine(l);
+        line->SetContext();
+        const int first = std::max<int>(line->GetFirstBar(), 0);
+        const int end = std::min<int>(first + std::max<int>(line->GetBarCount(), 0), score.GetBarCount());
+        for (int s = 0; s < line->GetStaffArray()->GetCount(); ++s) {
+            CStaff* staff = line->GetStaff(s);
+            if (!staff->IsVisible()) {
+                continue;
+            }
+            for (int b = first; b < end; ++b) {
+                CTrkBar* trkBar = score.GetTrackBar(staff->GetTrack(), b);
+                if (trkBar == nullptr) {
+                    continue;
+                }
+                trkBar->SetContext();
+                std::vector<CBarItem*> items;
+                for (CBarItem* item : trkBar->LiveItems()) {
+                    items.push_back(item);
+                }
+                for (CBarItem* item : items) {
+                    if (item->GetType() != kLyricItem ||
+                        (static_cast<CLyric*>(item)->GetLyricFlags() & LyricRecord::kHyphen) != 0) {
+                        continue;
+                    }
+                    auto note = std::find_if(items.begin(), items.end(), [&](CBarItem* n) {
+                        return n->IsNote() && n->GetVoice() == item->GetVoice() && n->GetTime() == item->GetTime();
+                    });
+                    if (note == items.end()) {
+                        continue;
+                    }
+                    CRect syllable;
+                    item->GetRect(&syllable);
+                    CRect head;
+                    (*note)->GetPartRect(&head, 0);
+                    out.push_back({ l, b, static_cast<CLyric*>(item)->GetVerse(),
+                                    (syllable.left + syllable.right) / 2, (head.left + head.right) / 2 });
+                }
+            }
+        }
+    }
+    return out;
+}
+
+} // namespace
+
+// The engraver's rule: a syllable stands centred under the head of its note, after the measures made room for the
+// words as well as before.
+TEST_F(ReferencePages, EverySyllableIsCentredUnderItsNote)
+{
+    std::vector<PageSet> sets = Sets();
+    for (const char* file : { "city_blues_redfarn.mid", "moo_redfarn.mid", "slow_neasy_redfarn.mid" }) {
+        sets.push_back(PageSet { file, nullptr, file });
+    }
+    for (const PageSet& set : sets) {
+        SCOPED_TRACE(set.name);
+        if (!Open(set)) {
+            continue;
+        }
+        for (const int zoom : { 100, 200, 75 }) {
+            SCOPED_TRACE(zoom);
+            LayOutForZoom(*m_doc, zoom);
+            // A pixel or two of rounding between the text's and the glyph's measures, twice that at 200 %.
+            const int tolerance = zoom > 100 ? 4 : 2;
+            const std::vector<SungSyllable> sung = SyllablesUnderNotes(*m_doc);
+            if (set.after == SecondVerse) {
+                EXPECT_EQ(sung.size(), 50u) << "both verses of the lead sheet under their notes";
+            }
+            for (const SungSyllable& s : sung) {
+                EXPECT_LE(std::abs(s.centre - s.head), tolerance)
+                    << "system " << s.system << " measure " << s.bar + 1 << " verse " << s.verse + 1
+                    << ": syllable at " << s.centre << ", its note's head at " << s.head;
+            }
+        }
+    }
+}
