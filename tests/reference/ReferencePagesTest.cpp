@@ -19,6 +19,7 @@
 #include "draw/CMeasureScope.h"
 #include "draw/ScorePages.h"
 #include "draw/TextMeasure.h"
+#include "edit/CJustifyTask.h"
 #include "items/CBeam.h"
 #include "foundation/ResString.h"
 #include "items/CLyric.h"
@@ -38,6 +39,7 @@
 #include "score/CScore.h"
 #include "score/CStaff.h"
 #include "score/CScoreArray.h"
+#include "score/CSelect.h"
 #include "score/CTrkBar.h"
 #include "score/CVesDoc.h"
 #include "score/ContextScope.h"
@@ -53,6 +55,8 @@
 namespace fs = std::filesystem;
 
 namespace {
+
+constexpr UINT kSelectAll = 57642;
 
 constexpr int kQuarter = 480;
 
@@ -225,7 +229,7 @@ std::vector<uint8_t> Band()
 }
 
 // The lead sheet's second verse, typed as the Lyrics window takes a line and applied to the tune's voice from the
-// first measure; then the measures are justified (Measures > Justify over the whole score) so they make room for
+// first measure; then the whole score is selected and justified (Measures > Justify) so the measures make room for
 // both verses.
 void SecondVerse(CVesDoc& doc)
 {
@@ -250,9 +254,11 @@ void SecondVerse(CVesDoc& doc)
     CLyricTask task;
     ASSERT_TRUE(task.Begin(&doc, 0, 1));
     ASSERT_TRUE(task.PlaceLyrics(1));
-    for (int b = 0; b < score.GetBarCount(); ++b) {
-        ASSERT_TRUE(score.GetBar(b)->RebuildBeatChart(0, score.GetTrackCount() - 1));
-    }
+    // Every voice worked on, Edit > Select All, then Measures > Justify.
+    doc.GetCursor().allVoices = true;
+    ASSERT_TRUE(doc.DoCommand(kSelectAll));
+    ASSERT_FALSE(doc.GetSelection()->IsEmpty());
+    ASSERT_TRUE(doc.DoCommand(CJustifyTask::kCommand));
     ASSERT_TRUE(score.RecalcLayout());
     doc.LayoutAllPages(FALSE);
 }
