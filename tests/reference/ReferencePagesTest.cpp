@@ -13,6 +13,7 @@
 #include <memory>
 #include <string>
 #include <unistd.h>
+#include <utility>
 #include <vector>
 
 #include "app/CPreferences.h"
@@ -307,6 +308,34 @@ struct Placed {
     int system;
 };
 
+// The measures of a system: first and one past the last.
+std::pair<int, int> SystemBars(const CScore& score, const CLine& line)
+{
+    const int first = std::max<int>(line.GetFirstBar(), 0);
+    return { first, std::min<int>(first + std::max<int>(line.GetBarCount(), 0), score.GetBarCount()) };
+}
+
+// Calls visit(staff, measure, trkBar) for each track measure of each shown staff of system l, in its context.
+template <class Visit>
+void ForEachShownTrackMeasure(CScore& score, int l, Visit visit)
+{
+    CLine* line = score.GetLine(l);
+    const auto [first, end] = SystemBars(score, *line);
+    for (int s = 0; s < line->GetStaffArray()->GetCount(); ++s) {
+        CStaff* staff = line->GetStaff(s);
+        if (!staff->IsVisible()) {
+            continue;
+        }
+        for (int b = first; b < end; ++b) {
+            CTrkBar* trkBar = score.GetTrackBar(staff->GetTrack(), b);
+            if (trkBar != nullptr) {
+                trkBar->SetContext();
+                visit(s, b, trkBar);
+            }
+        }
+    }
+}
+
 class ReferencePages : public wintest::WinTest {
 protected:
     void SetUp() override
@@ -379,8 +408,7 @@ protected:
         for (int l = 0; l < score.GetLineCount(); ++l) {
             CLine* line = score.GetLine(l);
             line->SetContext();
-            const int first = std::max<int>(line->GetFirstBar(), 0);
-            const int end = std::min<int>(first + std::max<int>(line->GetBarCount(), 0), score.GetBarCount());
+            const auto [first, end] = SystemBars(score, *line);
             // The measures' own items (tempo marks among them) stand above the system's first staff.
             for (int b = first; b < end; ++b) {
                 CBar* bar = score.GetBar(b);
@@ -400,35 +428,24 @@ protected:
                     }
                 }
             }
-            for (int s = 0; s < line->GetStaffArray()->GetCount(); ++s) {
-                CStaff* staff = line->GetStaff(s);
-                if (!staff->IsVisible()) {
-                    continue;
-                }
-                for (int b = first; b < end; ++b) {
-                    CTrkBar* trkBar = score.GetTrackBar(staff->GetTrack(), b);
-                    if (trkBar == nullptr) {
-                        continue;
+            ForEachShownTrackMeasure(score, l, [&](int s, int, CTrkBar* trkBar) {
+                for (CBarItem* item : trkBar->LiveItems()) {
+                    CRect rect;
+                    item->GetRect(&rect);
+                    rect.NormalizeRect();
+                    if (!rect.IsRectEmpty()) {
+                        placed.push_back({ rect, item->GetType(), s, l });
                     }
-                    trkBar->SetContext();
-                    for (CBarItem* item : trkBar->LiveItems()) {
-                        CRect rect;
-                        item->GetRect(&rect);
-                        rect.NormalizeRect();
-                        if (!rect.IsRectEmpty()) {
-                            placed.push_back({ rect, item->GetType(), s, l });
-                        }
-                        // A beam's tuplet numbers are checked as tuplets are.
-                        if (item->GetType() == kBeamItem) {
-                            std::vector<CRect> numbers;
-                            static_cast<CBeam*>(item)->GetTupletNumberRects(&numbers);
-                            for (const CRect& n : numbers) {
-                                placed.push_back({ n, kTupletItem, s, l });
-                            }
+                    // A beam's tuplet numbers are checked as tuplets are.
+                    if (item->GetType() == kBeamItem) {
+                        std::vector<CRect> numbers;
+                        static_cast<CBeam*>(item)->GetTupletNumberRects(&numbers);
+                        for (const CRect& n : numbers) {
+                            placed.push_back({ n, kTupletItem, s, l });
                         }
                     }
                 }
-            }
+            });
         }
         return placed;
     }
@@ -592,45 +609,31 @@ std::vector<SungSyllable> SyllablesUnderNotes(CVesDoc& doc)
     CContextScope context;
     CMeasureScope measuring(doc.GetZoom());
     for (int l = 0; l < score.GetLineCount(); ++l) {
-        CLine* line = score.GetLine(l);
-        line->SetContext();
-        const int first = std::max<int>(line->GetFirstBar(), 0);
-        const int end = std::min<int>(first + std::max<int>(line->GetBarCount(), 0), score.GetBarCount());
-        for (int s = 0; s < line->GetStaffArray()->GetCount(); ++s) {
-            CStaff* staff = line->GetStaff(s);
-            if (!staff->IsVisible()) {
-                continue;
+        score.GetLine(l)->SetContext();
+        ForEachShownTrackMeasure(score, l, [&](int, int b, CTrkBar* trkBar) {
+            std::vector<CBarItem*> items;
+            for (CBarItem* item : trkBar->LiveItems()) {
+                items.push_back(item);
             }
-            for (int b = first; b < end; ++b) {
-                CTrkBar* trkBar = score.GetTrackBar(staff->GetTrack(), b);
-                if (trkBar == nullptr) {
+            for (CBarItem* item : items) {
+                if (item->GetType() != kLyricItem ||
+                    (static_cast<CLyric*>(item)->GetLyricFlags() & LyricRecord::kHyphen) != 0) {
                     continue;
                 }
-                trkBar->SetContext();
-                std::vector<CBarItem*> items;
-                for (CBarItem* item : trkBar->LiveItems()) {
-                    items.push_back(item);
+                auto note = std::find_if(items.begin(), items.end(), [&](CBarItem* n) {
+                    return n->IsNote() && n->GetVoice() == item->GetVoice() && n->GetTime() == item->GetTime();
+                });
+                if (note == items.end()) {
+                    continue;
                 }
-                for (CBarItem* item : items) {
-                    if (item->GetType() != kLyricItem ||
-                        (static_cast<CLyric*>(item)->GetLyricFlags() & LyricRecord::kHyphen) != 0) {
-                        continue;
-                    }
-                    auto note = std::find_if(items.begin(), items.end(), [&](CBarItem* n) {
-                        return n->IsNote() && n->GetVoice() == item->GetVoice() && n->GetTime() == item->GetTime();
-                    });
-                    if (note == items.end()) {
-                        continue;
-                    }
-                    CRect syllable;
-                    item->GetRect(&syllable);
-                    CRect head;
-                    (*note)->GetPartRect(&head, 0);
-                    out.push_back({ l, b, static_cast<CLyric*>(item)->GetVerse(),
-                                    (syllable.left + syllable.right) / 2, (head.left + head.right) / 2 });
-                }
+                CRect syllable;
+                item->GetRect(&syllable);
+                CRect head;
+                (*note)->GetPartRect(&head, 0);
+                out.push_back({ l, b, static_cast<CLyric*>(item)->GetVerse(), (syllable.left + syllable.right) / 2,
+                                (head.left + head.right) / 2 });
             }
-        }
+        });
     }
     return out;
 }
