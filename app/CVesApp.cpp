@@ -227,14 +227,23 @@ BOOL CVesApp::InitInstance()
     m_startingUp = true;
     Step("command line");
 
-    // One running copy per settings folder; a later start hands its command line to the first and ends.
+    ParseArguments(m_arguments, info);
+    m_printOnly = info.m_nShellCommand == CCommandLineInfo::FilePrint;
+
+    // One running copy per settings folder; a later start hands its command line to the first and ends. A print
+    // start makes no window and takes no requests, so it runs on its own beside any other copy: counted in, prints
+    // started together handed their files to a first copy that never printed them, and ended as if they had.
     m_instance = std::make_unique<CSharedInstanceData>(InstanceKey(GetRegistryStoreFolder()).c_str());
-    m_counted = true;
-    if (m_instance->IncrementCounter() != 0) {
-        Step("second instance");
-        if (m_instance->HasMainWindow())
-            m_instance->BringFirstToFront(m_arguments);
-        return FALSE;
+    if (!m_printOnly) {
+        m_counted = true;
+        if (m_instance->IncrementCounter() != 0) {
+            Step("second instance");
+            if (m_instance->HasMainWindow() && m_instance->BringFirstToFront(m_arguments))
+                return FALSE;
+            std::fprintf(stderr, "Brevano: another copy is starting; try again once its window shows\n");
+            m_runFailed = true;
+            return FALSE;
+        }
     }
 
     m_strAppName = String(kAppNameString).c_str();
@@ -242,8 +251,6 @@ BOOL CVesApp::InitInstance()
     Step("application name");
     RegisterBuildVersion();
     // A print start shows no splash.
-    ParseArguments(m_arguments, info);
-    m_printOnly = info.m_nShellCommand == CCommandLineInfo::FilePrint;
     if (info.m_bShowSplash && !m_printOnly)
         ShowSplash(CSplashWnd::kStartupTime);
 
@@ -440,7 +447,7 @@ BOOL CVesApp::RunShellCommand(CCommandLineInfo& info)
             std::fprintf(stderr, "Brevano: %s\n", request.text.c_str());
             return MessageBoxDefaultResult(request.type);
         });
-        m_printFailed = !PrintFromCommandLine(info.m_strFileName);
+        m_runFailed = !PrintFromCommandLine(info.m_strFileName);
         SetMessageBoxResponder(previous);
         // A print start ends once the file is written.
         return FALSE;
@@ -706,7 +713,7 @@ int CVesApp::ExitInstance()
     // A start-up that ended early still takes down what it made: threads, the MIDI side, the libraries.
     CleanUp();
     const int code = CWinApp::ExitInstance();
-    return m_printFailed ? 1 : code;
+    return m_runFailed ? 1 : code;
 }
 
 /// Commands

@@ -119,7 +119,8 @@ private:
     // The file named on the command line for printing.
     std::string m_commandLineSource;
     bool m_smokeShotTaken { false };
-    bool m_printFailed { false };
+    // The print failed, or a later start could not hand its command line over: the program ends with 1.
+    bool m_runFailed { false };
     // Started only to print: no window is made and no message box waits for a person.
     bool m_printOnly { false };
     std::unique_ptr<CSharedInstanceData> m_instance;

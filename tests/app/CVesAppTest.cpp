@@ -241,6 +241,31 @@ TEST_F(VesAppTest, ASecondStartHandsItsFileToTheFirstAndEnds)
     EXPECT_EQ(OpenTitles(), (std::vector<std::string> { "", "other.brv" }));
 }
 
+// Another copy counted in without a window (a first copy still starting): a print start runs on its own and
+// writes its file; a later ordinary start, having nobody to hand its file to, says so and ends with 1.
+TEST_F(VesAppTest, APrintStartRunsBesideAnotherCopy_AStartWithNobodyToHandOverToFails)
+{
+    const std::string printed = WriteScore("beside.brv");
+    const std::string other = WriteScore("other.brv");
+    const auto run = [](std::vector<const char*> args) {
+        args.insert(args.begin(), BREVANO_PROGRAM);
+        args.push_back(nullptr);
+        const pid_t child = fork();
+        if (child == 0) {
+            execv(BREVANO_PROGRAM, const_cast<char* const*>(args.data()));
+            _exit(127);
+        }
+        int status = 0;
+        return waitpid(child, &status, 0) == child && WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    };
+    CSharedInstanceData shared(CVesApp::InstanceKey(GetRegistryStoreFolder()).c_str());
+    ASSERT_EQ(shared.IncrementCounter(), 0);
+    EXPECT_EQ(run({ "/p", printed.c_str() }), 0);
+    EXPECT_TRUE(fs::exists(m_dir / "beside.pdf")) << "the print start printed its own file";
+    EXPECT_EQ(run({ other.c_str() }), 1);
+    EXPECT_EQ(shared.DecrementCounter(), -1) << "neither counted itself in for good";
+}
+
 TEST_F(VesAppTest, OptionAndWindowCommandsSetPreferenceBytesAndCheckMarks)
 {
     ASSERT_TRUE(Start());
