@@ -4,7 +4,6 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <fstream>
 #include <utility>
 #include <vector>
 
@@ -12,7 +11,7 @@
 #include "platform/core/LittleEndian.h"
 #include "score/ItemRecord.h"
 #include "score/ItemTypes.h"
-#include "tests/scenarios/RunScenario.h"
+#include "tests/scenarios/ImportedFile.h"
 #include "tests/scenarios/SavedNotes.h"
 #include "tests/support/MidiFileBuilder.h"
 
@@ -46,23 +45,7 @@ std::vector<uint8_t> Jig()
 
 TEST(ImportedMeterScenario, AJigInSixEight_IsBeamedByTheDottedQuarterWithDottedRests)
 {
-    fs::path saved;
-    const ScenarioRun run = RunScenario(
-        {},
-        [&](Person& person) {
-            const std::optional<Control> page = person.ImportMidiFile(fs::current_path() / "jig.mid");
-            ASSERT_TRUE(page) << "the imported score's page";
-            ASSERT_TRUE(person.WaitForFirstStaff(*page)) << "the imported score's page drawn";
-            saved = person.SaveAs("jig");
-            EXPECT_TRUE(person.SaveFrameShot("scenario-imported-jig.png"));
-        },
-        [](const fs::path& folder) {
-            const std::vector<uint8_t> bytes = Jig();
-            std::ofstream(folder / "jig.mid", std::ios::binary)
-                .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-        });
-    EXPECT_EQ(run.exitCode, 0);
-    EXPECT_TRUE(run.exitedByMenu);
+    const fs::path saved = ImportAndSave("jig.mid", Jig(), "scenario-imported-jig.png");
     ASSERT_FALSE(saved.empty());
 
     // Beams of three from each beat's start: two in the first measure, one in the second and third, none in the
@@ -101,23 +84,7 @@ std::vector<uint8_t> Turn()
 
 TEST(ImportedMeterScenario, AJigsTurnOfThreeSixteenthsInAnEighthIsImportedAsATriplet)
 {
-    fs::path saved;
-    const ScenarioRun run = RunScenario(
-        {},
-        [&](Person& person) {
-            const std::optional<Control> page = person.ImportMidiFile(fs::current_path() / "turn.mid");
-            ASSERT_TRUE(page) << "the imported score's page";
-            ASSERT_TRUE(person.WaitForFirstStaff(*page)) << "the imported score's page drawn";
-            saved = person.SaveAs("turn");
-            EXPECT_TRUE(person.SaveFrameShot("scenario-imported-turn.png"));
-        },
-        [](const fs::path& folder) {
-            const std::vector<uint8_t> bytes = Turn();
-            std::ofstream(folder / "turn.mid", std::ios::binary)
-                .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-        });
-    EXPECT_EQ(run.exitCode, 0);
-    EXPECT_TRUE(run.exitedByMenu);
+    const fs::path saved = ImportAndSave("turn.mid", Turn(), "scenario-imported-turn.png");
     ASSERT_FALSE(saved.empty());
 
     // Each note's time and tuplet numbers: the three sixteenths are a 3:2 triplet, no two of them one chord.

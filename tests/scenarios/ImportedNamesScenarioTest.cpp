@@ -32,7 +32,7 @@
 #include "score/ItemTypes.h"
 #include "score/StaffRecord.h"
 #include "score/TrackRecord.h"
-#include "tests/scenarios/RunScenario.h"
+#include "tests/scenarios/ImportedFile.h"
 #include "tests/support/MidiFileBuilder.h"
 #include "tests/support/ScoreBuilders.h"
 
@@ -64,23 +64,7 @@ std::vector<uint8_t> Duet()
 void ImportSaveAndRead(const char* file, const std::vector<uint8_t>& midi, const char* picture, bool staffShown,
                        CVesDoc& doc)
 {
-    fs::path saved;
-    const ScenarioRun run = RunScenario(
-        {},
-        [&](Person& person) {
-            const std::optional<Control> page = person.ImportMidiFile(fs::current_path() / file);
-            ASSERT_TRUE(page) << "the imported score's page";
-            const bool found = person.WaitForFirstStaff(*page).has_value();
-            EXPECT_TRUE(found || !staffShown) << "the imported score's page drawn";
-            EXPECT_TRUE(person.SaveFrameShot(picture));
-            saved = person.SaveAs(fs::path(file).stem().string());
-        },
-        [&](const fs::path& folder) {
-            std::ofstream(folder / file, std::ios::binary)
-                .write(reinterpret_cast<const char*>(midi.data()), static_cast<std::streamsize>(midi.size()));
-        });
-    EXPECT_EQ(run.exitCode, 0);
-    EXPECT_TRUE(run.exitedByMenu);
+    const fs::path saved = ImportAndSave(file, midi, picture, staffShown);
     ASSERT_FALSE(saved.empty());
     std::ifstream in(saved, std::ios::binary);
     const fixture::Bytes bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
