@@ -125,7 +125,8 @@ TEST(ChordLibraryScenario, AnEntryGivenANineInTheDialogIsSavedAsItCloses)
             ASSERT_TRUE(chosen) << "entry 2 chosen";
             // A double click on the palette's "9" (code 17: the seventh cell of the second row) adds it.
             const ScreenRect boxArea { box->rect.left + 1, box->rect.top + 1, box->rect.right - 1, box->rect.bottom - 1 };
-            const driver::Picture before = person.Look(boxArea);
+            // The box as the dialog has finished drawing it: a box still being painted differs from itself.
+            const driver::Picture before = person.LookSettled(boxArea);
             screen.DoubleClick(palette->rect.left + 6 * 26 + 13, palette->rect.top + 26 + 13);
             ASSERT_TRUE(screen.WaitUntil([&] { return !(person.Look(boxArea) == before); }, kReaction,
                                          "the suffix to show the 9"));
