@@ -6,10 +6,9 @@
 #include "InstrMgr/AllotTable.h"
 #include "app/CNumeric.h"
 #include "draw/CArtist.h"
-#include "foundation/EmbeddedResources.h"
 #include "foundation/InputState.h"
+#include "foundation/ProgramResources.h"
 #include "platform/core/LittleEndian.h"
-#include "platform/dlg/DialogTemplate.h"
 #include "score/CurrentContext.h"
 
 namespace {
@@ -36,10 +35,7 @@ CAllotDlg::CAllotDlg()
 
 bool CAllotDlg::RegisterTemplate()
 {
-    if (FindDialogTemplate(kTemplateId))
-        return true;
-    const EmbeddedResource* resource = FindEmbeddedResource(kResourceName);
-    return resource != nullptr && RegisterDialogResources(reinterpret_cast<const char*>(resource->data));
+    return RegisterDialogFile(kResourceName, { kTemplateId });
 }
 
 int CAllotDlg::FromHundredths(int hundredths)

@@ -9,12 +9,11 @@
 #include "InstrMgr/CListBoxPairLine.h"
 #include "InstrMgr/CNameMgr.h"
 #include "InstrMgr/InstrumentDefinitions.h"
-#include "foundation/EmbeddedResources.h"
+#include "foundation/ProgramResources.h"
 #include "foundation/ResString.h"
 #include "platform/app/CPaintDC.h"
 #include "platform/commdlg/MessageBox.h"
 #include "platform/dlg/CButton.h"
-#include "platform/dlg/DialogTemplate.h"
 #include "platform/gdi/GdiObjects.h"
 #include "platform/win/Window.h"
 
@@ -60,10 +59,7 @@ CAssignInstrumentsDlg::~CAssignInstrumentsDlg() = default;
 
 bool CAssignInstrumentsDlg::RegisterTemplate()
 {
-    if (FindDialogTemplate(kTemplateId))
-        return true;
-    const EmbeddedResource* resource = FindEmbeddedResource(kResourceName);
-    return resource != nullptr && RegisterDialogResources(reinterpret_cast<const char*>(resource->data));
+    return RegisterDialogFile(kResourceName, { kTemplateId });
 }
 
 void CAssignInstrumentsDlg::DoDataExchange(CDataExchange* dx)

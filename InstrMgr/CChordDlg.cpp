@@ -16,16 +16,15 @@
 #include "draw/DrawContext.h"
 #include "draw/DrawHelpers.h"
 #include "draw/DrawSettings.h"
-#include "foundation/EmbeddedResources.h"
 #include "foundation/InputState.h"
 #include "foundation/Messages.h"
+#include "foundation/ProgramResources.h"
 #include "items/CSuffix.h"
 #include "items/CSymbolDlg.h"
 #include "items/ChordSymbolSpelling.h"
 #include "midi/CMidi.h"
 #include "midi/CQueue.h"
 #include "platform/commdlg/MessageBox.h"
-#include "platform/dlg/DialogTemplate.h"
 #include "platform/dlg/ResourceFiles.h"
 #include "platform/gdi/CDC.h"
 #include "platform/win/MessageQueue.h"
@@ -162,10 +161,7 @@ CChordDlg::CChordDlg()
 
 bool CChordDlg::RegisterTemplate()
 {
-    if (FindDialogTemplate(kTemplateId))
-        return true;
-    const EmbeddedResource* resource = FindEmbeddedResource(kResourceName);
-    return resource != nullptr && RegisterDialogResources(reinterpret_cast<const char*>(resource->data));
+    return RegisterDialogFile(kResourceName, { kTemplateId });
 }
 
 /// The keyboard picture

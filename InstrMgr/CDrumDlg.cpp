@@ -11,10 +11,9 @@
 #include "app/CPreferences.h"
 #include "draw/CArtist.h"
 #include "draw/DrawHelpers.h"
-#include "foundation/EmbeddedResources.h"
 #include "foundation/InputState.h"
+#include "foundation/ProgramResources.h"
 #include "items/PitchSpelling.h"
-#include "platform/dlg/DialogTemplate.h"
 #include "platform/win/MessageQueue.h"
 #include "platform/win/WinMessages.h"
 #include "platform/win/Window.h"
@@ -41,10 +40,7 @@ CDrumDlg::CDrumDlg()
 
 bool CDrumDlg::RegisterTemplate()
 {
-    if (FindDialogTemplate(kTemplateId))
-        return true;
-    const EmbeddedResource* resource = FindEmbeddedResource(kResourceName);
-    return resource != nullptr && RegisterDialogResources(reinterpret_cast<const char*>(resource->data));
+    return RegisterDialogFile(kResourceName, { kTemplateId });
 }
 
 int16_t& CDrumDlg::RememberedTopRow()

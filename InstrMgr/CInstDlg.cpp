@@ -17,8 +17,8 @@
 #include "draw/CArtist.h"
 #include "draw/DrawHelpers.h"
 #include "draw/DrawSettings.h"
-#include "foundation/EmbeddedResources.h"
 #include "foundation/InputState.h"
+#include "foundation/ProgramResources.h"
 #include "foundation/ResString.h"
 #include "foundation/Ticks.h"
 #include "items/KeyClefTables.h"
@@ -27,7 +27,6 @@
 #include "midi/PatchNames.h"
 #include "midi/PatchRecord.h"
 #include "platform/core/LittleEndian.h"
-#include "platform/dlg/DialogTemplate.h"
 #include "platform/win/Window.h"
 #include "score/CurrentContext.h"
 
@@ -154,10 +153,7 @@ CInstDlg::CInstDlg()
 
 bool CInstDlg::RegisterTemplates()
 {
-    if (FindDialogTemplate(kTemplateId))
-        return true;
-    const EmbeddedResource* resource = FindEmbeddedResource(kResourceName);
-    return resource != nullptr && RegisterDialogResources(reinterpret_cast<const char*>(resource->data));
+    return RegisterDialogFile(kResourceName, { kTemplateId });
 }
 
 /// Rows and cells

@@ -13,13 +13,12 @@
 #include "InstrMgr/InstrumentDefinitions.h"
 #include "InstrMgr/InstrumentFile.h"
 #include "InstrMgr/TreeViewNode.h"
-#include "foundation/EmbeddedResources.h"
 #include "foundation/Messages.h"
+#include "foundation/ProgramResources.h"
 #include "foundation/ResString.h"
 #include "platform/commdlg/FileDialog.h"
 #include "platform/commdlg/MessageBox.h"
 #include "platform/dlg/CEdit.h"
-#include "platform/dlg/DialogTemplate.h"
 #include "platform/win/Input.h"
 #include "platform/win/Menu.h"
 #include "platform/win/MessageQueue.h"
@@ -114,10 +113,7 @@ CInstrumentTreeDlg::CInstrumentTreeDlg(CInstrument* select, CWnd* parent)
 
 bool CInstrumentTreeDlg::RegisterTemplates()
 {
-    if (FindDialogTemplate(kTemplateId))
-        return true;
-    const EmbeddedResource* resource = FindEmbeddedResource(kResourceName);
-    return resource != nullptr && RegisterDialogResources(reinterpret_cast<const char*>(resource->data));
+    return RegisterDialogFile(kResourceName, { kTemplateId });
 }
 
 BOOL CInstrumentTreeDlg::OnInitDialog()

@@ -10,12 +10,11 @@
 #include "app/CPreferences.h"
 #include "draw/CArtist.h"
 #include "draw/DrawHelpers.h"
-#include "foundation/EmbeddedResources.h"
 #include "foundation/InputState.h"
+#include "foundation/ProgramResources.h"
 #include "items/PitchSpelling.h"
 #include "midi/PatchNames.h"
 #include "platform/core/LittleEndian.h"
-#include "platform/dlg/DialogTemplate.h"
 #include "platform/win/MessageQueue.h"
 #include "platform/win/WinMessages.h"
 #include "platform/win/Window.h"
@@ -43,10 +42,7 @@ CPercDlg::CPercDlg(const BYTE* record) : CStdDlg(kTemplateId)
 
 bool CPercDlg::RegisterTemplate()
 {
-    if (FindDialogTemplate(kTemplateId))
-        return true;
-    const EmbeddedResource* resource = FindEmbeddedResource(kResourceName);
-    return resource != nullptr && RegisterDialogResources(reinterpret_cast<const char*>(resource->data));
+    return RegisterDialogFile(kResourceName, { kTemplateId });
 }
 
 RECT CPercDlg::GetCellRect(int row, int column) const

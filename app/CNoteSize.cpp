@@ -8,7 +8,7 @@
 
 #include "edit/NoteDurations.h"
 #include "foundation/EmbeddedResources.h"
-#include "platform/dlg/DialogTemplate.h"
+#include "foundation/ProgramResources.h"
 #include "platform/win/Menu.h"
 #include "platform/win/WinDefs.h"
 
@@ -19,11 +19,7 @@ constexpr const char* kMenuFile = "step-menus.txt";
 
 bool RegisterTemplates()
 {
-    if (FindDialogTemplate(CNoteSize::kInsertTemplate)) {
-        return true;
-    }
-    const EmbeddedResource* resource = FindEmbeddedResource(kDialogFile);
-    return resource != nullptr && RegisterDialogResources(reinterpret_cast<const char*>(resource->data));
+    return RegisterDialogFile(kDialogFile, { CNoteSize::kInsertTemplate });
 }
 
 } // namespace

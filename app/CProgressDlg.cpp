@@ -2,11 +2,10 @@
 
 #include <cstdio>
 
-#include "foundation/EmbeddedResources.h"
 #include "foundation/InputState.h"
+#include "foundation/ProgramResources.h"
 #include "foundation/ResString.h"
 #include "platform/dlg/CProgressCtrl.h"
-#include "platform/dlg/DialogTemplate.h"
 #include "platform/win/Input.h"
 #include "platform/win/Window.h"
 #include "score/BusyProgress.h"
@@ -35,10 +34,7 @@ CProgressDlg::~CProgressDlg()
 
 bool CProgressDlg::RegisterTemplates()
 {
-    if (FindDialogTemplate(kConvertingMidiFile) && FindDialogTemplate(kConvertingRecording))
-        return true;
-    const EmbeddedResource* resource = FindEmbeddedResource(kResourceName);
-    return resource != nullptr && RegisterDialogResources(reinterpret_cast<const char*>(resource->data));
+    return RegisterDialogFile(kResourceName, { kConvertingMidiFile, kConvertingRecording });
 }
 
 BOOL CProgressDlg::Open(UINT templateId)

@@ -12,7 +12,7 @@
 #include "draw/DrawDCScope.h"
 #include "draw/DrawSettings.h"
 #include "foundation/CValueScope.h"
-#include "foundation/EmbeddedResources.h"
+#include "foundation/ProgramResources.h"
 #include "items/CSymbolDlg.h"
 #include "platform/commdlg/MessageBox.h"
 #include "platform/dlg/CButton.h"
@@ -130,11 +130,7 @@ CFontLibDlg::CFontLibDlg(CFontMap& map, CWnd* parent) : m_map(map)
 
 bool CFontLibDlg::RegisterTemplate()
 {
-    if (FindDialogTemplate(kTemplateId)) {
-        return true;
-    }
-    const EmbeddedResource* text = FindEmbeddedResource("fontmap.txt");
-    return text != nullptr && RegisterDialogResources(reinterpret_cast<const char*>(text->data));
+    return RegisterDialogFile("fontmap.txt", { kTemplateId });
 }
 
 void CFontLibDlg::ResetPlace()

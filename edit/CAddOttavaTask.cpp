@@ -2,11 +2,10 @@
 
 #include <algorithm>
 
-#include "foundation/EmbeddedResources.h"
 #include "foundation/ErrorCode.h"
+#include "foundation/ProgramResources.h"
 #include "items/OttavaRecord.h"
 #include "platform/commdlg/MessageBox.h"
-#include "platform/dlg/DialogTemplate.h"
 #include "score/CBar.h"
 #include "score/CBarItem.h"
 #include "score/CScore.h"
@@ -139,11 +138,8 @@ CAddOttavaDlg::CAddOttavaDlg(OttavaChoices* choices, CWnd* parent) : CStdDlg(kTe
 
 bool CAddOttavaDlg::Run()
 {
-    if (!FindDialogTemplate(kTemplate)) {
-        const EmbeddedResource* resource = FindEmbeddedResource("insert-dialogs.txt");
-        if (resource == nullptr || !RegisterDialogResources(reinterpret_cast<const char*>(resource->data))) {
-            return false;
-        }
+    if (!RegisterDialogFile("insert-dialogs.txt", { kTemplate })) {
+        return false;
     }
     return DoModal() == IDOK;
 }

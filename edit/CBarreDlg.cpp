@@ -3,9 +3,8 @@
 #include <algorithm>
 
 #include "edit/CAddSlurTask.h"
-#include "foundation/EmbeddedResources.h"
+#include "foundation/ProgramResources.h"
 #include "platform/commdlg/MessageBox.h"
-#include "platform/dlg/DialogTemplate.h"
 
 namespace {
 
@@ -13,11 +12,7 @@ constexpr const char* kResourceName = "insert-dialogs.txt";
 
 bool RegisterInsertDialogs(UINT id)
 {
-    if (FindDialogTemplate(id)) {
-        return true;
-    }
-    const EmbeddedResource* resource = FindEmbeddedResource(kResourceName);
-    return resource != nullptr && RegisterDialogResources(reinterpret_cast<const char*>(resource->data));
+    return RegisterDialogFile(kResourceName, { id });
 }
 
 } // namespace

@@ -5,12 +5,11 @@
 #include "app/CPopup.h"
 #include "app/CPreferences.h"
 #include "draw/CArtist.h"
-#include "foundation/EmbeddedResources.h"
+#include "foundation/ProgramResources.h"
 #include "items/CDynamic.h"
 #include "items/DynamicRecord.h"
 #include "platform/commdlg/MessageBox.h"
 #include "platform/core/CRect.h"
-#include "platform/dlg/DialogTemplate.h"
 #include "platform/win/Window.h"
 #include "score/CurrentContext.h"
 
@@ -18,11 +17,8 @@ CDynaDlg::CDynaDlg(CDynamic* copy, int16_t* changeAll) : CStdDlg(kTemplate), m_c
 
 bool CDynaDlg::Run()
 {
-    if (!FindDialogTemplate(kTemplate)) {
-        const EmbeddedResource* resource = FindEmbeddedResource("dynamic-dialog.txt");
-        if (resource == nullptr || !RegisterDialogResources(reinterpret_cast<const char*>(resource->data))) {
-            return false;
-        }
+    if (!RegisterDialogFile("dynamic-dialog.txt", { kTemplate })) {
+        return false;
     }
     return DoModal() == IDOK;
 }

@@ -9,11 +9,10 @@
 #include "draw/CArtist.h"
 #include "draw/DrawContext.h"
 #include "foundation/AppCursor.h"
-#include "foundation/EmbeddedResources.h"
 #include "foundation/InputState.h"
+#include "foundation/ProgramResources.h"
 #include "platform/commdlg/MessageBox.h"
 #include "platform/core/MulDiv.h"
-#include "platform/dlg/DialogTemplate.h"
 #include "platform/gdi/CDC.h"
 #include "platform/win/Input.h"
 #include "platform/win/Painting.h"
@@ -84,11 +83,8 @@ CEditDataDlg::CEditDataDlg(CVesDoc* doc) : CStdDlg(kTemplate), m_doc(doc) {}
 
 bool CEditDataDlg::Run()
 {
-    if (!FindDialogTemplate(kTemplate)) {
-        const EmbeddedResource* resource = FindEmbeddedResource("midi-data-dialog.txt");
-        if (resource == nullptr || !RegisterDialogResources(reinterpret_cast<const char*>(resource->data))) {
-            return false;
-        }
+    if (!RegisterDialogFile("midi-data-dialog.txt", { kTemplate })) {
+        return false;
     }
     return DoModal() == IDOK;
 }

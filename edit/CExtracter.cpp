@@ -14,13 +14,12 @@
 #include "draw/CFontMap.h"
 #include "edit/CPartBuilder.h"
 #include "foundation/AppCursor.h"
-#include "foundation/EmbeddedResources.h"
 #include "foundation/InputState.h"
 #include "foundation/Messages.h"
+#include "foundation/ProgramResources.h"
 #include "foundation/ResString.h"
 #include "platform/commdlg/FileDialog.h"
 #include "platform/commdlg/MessageBox.h"
-#include "platform/dlg/DialogTemplate.h"
 #include "platform/file/FilePath.h"
 #include "platform/win/Input.h"
 #include "platform/win/Window.h"
@@ -135,11 +134,7 @@ int16_t& PartRestMaximum()
 
 bool RegisterExtracterDialog()
 {
-    if (FindDialogTemplate(CExtracter::kTemplate)) {
-        return true;
-    }
-    const EmbeddedResource* resource = FindEmbeddedResource("extract-dialog.txt");
-    return resource != nullptr && RegisterDialogResources(reinterpret_cast<const char*>(resource->data));
+    return RegisterDialogFile("extract-dialog.txt", { CExtracter::kTemplate });
 }
 
 CExtracter::CExtracter(CVesDoc* doc) : CStdDlg(kTemplate), m_doc(doc) {}

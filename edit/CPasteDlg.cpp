@@ -1,18 +1,14 @@
 #include "edit/CPasteDlg.h"
 
-#include "foundation/EmbeddedResources.h"
+#include "foundation/ProgramResources.h"
 #include "platform/commdlg/MessageBox.h"
-#include "platform/dlg/DialogTemplate.h"
 
 CPasteDlg::CPasteDlg(std::array<BYTE, kOptionCount>& options) : CStdDlg(kTemplate), m_options(options) {}
 
 bool CPasteDlg::Run()
 {
-    if (!FindDialogTemplate(kTemplate)) {
-        const EmbeddedResource* resource = FindEmbeddedResource("paste-dialogs.txt");
-        if (resource == nullptr || !RegisterDialogResources(reinterpret_cast<const char*>(resource->data))) {
-            return false;
-        }
+    if (!RegisterDialogFile("paste-dialogs.txt", { kTemplate })) {
+        return false;
     }
     return DoModal() == IDOK;
 }

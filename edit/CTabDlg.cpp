@@ -2,17 +2,12 @@
 
 #include <algorithm>
 
-#include "foundation/EmbeddedResources.h"
+#include "foundation/ProgramResources.h"
 #include "platform/commdlg/MessageBox.h"
-#include "platform/dlg/DialogTemplate.h"
 
 bool RegisterTabDialog()
 {
-    if (FindDialogTemplate(CTabDlg::kTemplate)) {
-        return true;
-    }
-    const EmbeddedResource* resource = FindEmbeddedResource("tablature-dialog.txt");
-    return resource != nullptr && RegisterDialogResources(reinterpret_cast<const char*>(resource->data));
+    return RegisterDialogFile("tablature-dialog.txt", { CTabDlg::kTemplate });
 }
 
 CTabDlg::CTabDlg(TablatureSettings& settings) : CStdDlg(kTemplate), m_settings(settings) {}

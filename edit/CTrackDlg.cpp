@@ -13,7 +13,7 @@
 #include "app/ModifierKeys.h"
 #include "draw/CArtist.h"
 #include "draw/DrawSettings.h"
-#include "foundation/EmbeddedResources.h"
+#include "foundation/ProgramResources.h"
 #include "foundation/ResString.h"
 #include "items/KeyClefTables.h"
 #include "items/PitchSpelling.h"
@@ -21,7 +21,6 @@
 #include "midi/PatchNames.h"
 #include "platform/core/LittleEndian.h"
 #include "platform/commdlg/MessageBox.h"
-#include "platform/dlg/DialogTemplate.h"
 #include "platform/win/Input.h"
 #include "platform/win/MessageQueue.h"
 #include "platform/win/WinMessages.h"
@@ -96,11 +95,7 @@ void ClearDisplayBits(CTrack& track, BYTE bits)
 
 bool RegisterTrackDialog()
 {
-    if (FindDialogTemplate(CTrackDlg::kTemplate)) {
-        return true;
-    }
-    const EmbeddedResource* resource = FindEmbeddedResource("track-dialog.txt");
-    return resource != nullptr && RegisterDialogResources(reinterpret_cast<const char*>(resource->data));
+    return RegisterDialogFile("track-dialog.txt", { CTrackDlg::kTemplate });
 }
 
 CTrackDlg::CTrackDlg(CVesDoc* doc) : CStdDlg(kTemplate), m_doc(doc) {}

@@ -1,18 +1,13 @@
 #include "edit/MeasureDialogs.h"
 
 #include "draw/CArtist.h"
-#include "foundation/EmbeddedResources.h"
-#include "platform/dlg/DialogTemplate.h"
+#include "foundation/ProgramResources.h"
 #include "score/CurrentContext.h"
 
 bool RegisterMeasureDialogs()
 {
     // Dialog 274 stands for the whole file: all of its templates are registered together or none is.
-    if (FindDialogTemplate(274)) {
-        return true;
-    }
-    const EmbeddedResource* resource = FindEmbeddedResource("measure-dialogs.txt");
-    return resource != nullptr && RegisterDialogResources(reinterpret_cast<const char*>(resource->data));
+    return RegisterDialogFile("measure-dialogs.txt", { 274 });
 }
 
 void InvertFrame(const RECT& rect)

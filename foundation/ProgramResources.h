@@ -2,7 +2,13 @@
 // Hands the platform the resource files compiled into the program, so that dialog templates, picture strips and
 // the program's cursor pictures are found by id from the first window on. Called once at start-up.
 
+#include <initializer_list>
 #include <string>
 
 // False, with the fault in error, when the dialog file has a fault; pictures and cursors are installed anyway.
 bool InstallProgramResources(std::string* error = nullptr);
+
+// Registers the dialog templates of the compiled-in resource file `file` the first time a dialog of it opens; `ids`
+// are templates of that file, and while all of them are known the file is not read again. False when the file is
+// missing or has a fault.
+bool RegisterDialogFile(const char* file, std::initializer_list<unsigned> ids);

@@ -5,11 +5,10 @@
 #include <cstring>
 
 #include "draw/FontSpec.h"
-#include "foundation/EmbeddedResources.h"
+#include "foundation/ProgramResources.h"
 #include "foundation/ResString.h"
 #include "platform/commdlg/MessageBox.h"
 #include "platform/core/LittleEndian.h"
-#include "platform/dlg/DialogTemplate.h"
 
 namespace {
 
@@ -25,10 +24,7 @@ CExprDlg::CExprDlg(CWnd* parent) : CStdDlg(kTemplate, parent) {}
 
 bool CExprDlg::RegisterTemplate()
 {
-    if (FindDialogTemplate(kTemplate))
-        return true;
-    const EmbeddedResource* resource = FindEmbeddedResource(kResourceName);
-    return resource != nullptr && RegisterDialogResources(reinterpret_cast<const char*>(resource->data));
+    return RegisterDialogFile(kResourceName, { kTemplate });
 }
 
 BOOL CExprDlg::Edit(BYTE* definition, int16_t device, int16_t channel, int flag)

@@ -3,9 +3,8 @@
 #include <cstring>
 
 #include "draw/CArtist.h"
-#include "foundation/EmbeddedResources.h"
+#include "foundation/ProgramResources.h"
 #include "platform/commdlg/MessageBox.h"
-#include "platform/dlg/DialogTemplate.h"
 #include "platform/win/Input.h"
 #include "platform/win/WinDefs.h"
 #include "platform/win/Window.h"
@@ -34,10 +33,7 @@ CHarpDlg::CHarpDlg(BYTE* states, CWnd* parent) : CStdDlg(kTemplate, parent), m_s
 
 bool CHarpDlg::RegisterTemplate()
 {
-    if (FindDialogTemplate(kTemplate))
-        return true;
-    const EmbeddedResource* resource = FindEmbeddedResource(kResourceName);
-    return resource != nullptr && RegisterDialogResources(reinterpret_cast<const char*>(resource->data));
+    return RegisterDialogFile(kResourceName, { kTemplate });
 }
 
 int CHarpDlg::PedalX(const RECT& control, int i)

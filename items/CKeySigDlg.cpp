@@ -5,13 +5,12 @@
 
 #include "app/CPreferences.h"
 #include "draw/CArtist.h"
-#include "foundation/EmbeddedResources.h"
+#include "foundation/ProgramResources.h"
 #include "items/KeyClefTables.h"
 #include "items/KeySigSymbols.h"
 #include "platform/commdlg/MessageBox.h"
 #include "platform/dlg/CButton.h"
 #include "platform/dlg/CScrollBar.h"
-#include "platform/dlg/DialogTemplate.h"
 #include "platform/win/WinDefs.h"
 #include "platform/win/WinMessages.h"
 #include "platform/win/Window.h"
@@ -29,10 +28,7 @@ CKeySigDlg::CKeySigDlg(KeySigChoices& choices, CWnd* parent)
 
 bool CKeySigDlg::RegisterTemplate()
 {
-    if (FindDialogTemplate(kTemplate))
-        return true;
-    const EmbeddedResource* resource = FindEmbeddedResource(kResourceName);
-    return resource != nullptr && RegisterDialogResources(reinterpret_cast<const char*>(resource->data));
+    return RegisterDialogFile(kResourceName, { kTemplate });
 }
 
 void CKeySigDlg::InitItems()

@@ -9,7 +9,7 @@
 
 #include "app/CPreferences.h"
 #include "draw/DrawSettings.h"
-#include "foundation/EmbeddedResources.h"
+#include "foundation/ProgramResources.h"
 #include "foundation/ResString.h"
 #include "items/CLyric.h"
 #include "items/CLyricLine.h"
@@ -19,7 +19,6 @@
 #include "items/LyricRecord.h"
 #include "items/LyricTokens.h"
 #include "platform/dlg/CTabCtrl.h"
-#include "platform/dlg/DialogTemplate.h"
 #include "platform/win/MessageQueue.h"
 #include "platform/win/WinDefs.h"
 #include "platform/win/Window.h"
@@ -87,10 +86,7 @@ CLyricWnd::~CLyricWnd()
 
 bool CLyricWnd::RegisterTemplate()
 {
-    if (FindDialogTemplate(kTemplate))
-        return true;
-    const EmbeddedResource* resource = FindEmbeddedResource(kResourceName);
-    return resource != nullptr && RegisterDialogResources(reinterpret_cast<const char*>(resource->data));
+    return RegisterDialogFile(kResourceName, { kTemplate });
 }
 
 FontSpec CLyricWnd::DefaultFont()

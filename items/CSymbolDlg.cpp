@@ -7,10 +7,9 @@
 #include "draw/DrawDCScope.h"
 #include "draw/DrawSettings.h"
 #include "foundation/CValueScope.h"
-#include "foundation/EmbeddedResources.h"
+#include "foundation/ProgramResources.h"
 #include "platform/commdlg/MessageBox.h"
 #include "platform/dlg/CButton.h"
-#include "platform/dlg/DialogTemplate.h"
 #include "platform/gdi/CDC.h"
 #include "app/ClickCount.h"
 #include "platform/win/MessageQueue.h"
@@ -98,11 +97,7 @@ CSymbolDlg::CSymbolDlg(FontSpec& font, int& character, bool fontOnly, CWnd* pare
 
 bool CSymbolDlg::RegisterTemplate()
 {
-    if (FindDialogTemplate(kTemplateId)) {
-        return true;
-    }
-    const EmbeddedResource* text = FindEmbeddedResource("symbol-dialog.txt");
-    return text != nullptr && RegisterDialogResources(reinterpret_cast<const char*>(text->data));
+    return RegisterDialogFile("symbol-dialog.txt", { kTemplateId });
 }
 
 bool CSymbolDlg::Run(FontSpec& font, int& character, bool fontOnly)

@@ -1,8 +1,7 @@
 #include "items/CTrillDlg.h"
 
-#include "foundation/EmbeddedResources.h"
+#include "foundation/ProgramResources.h"
 #include "platform/commdlg/MessageBox.h"
-#include "platform/dlg/DialogTemplate.h"
 
 CTrillDlg::CTrillDlg(int16_t& interval, int16_t& rate, int16_t& auxiliaryFirst, CWnd* parent)
     : CStdDlg(kTemplate, parent), m_interval(interval), m_rate(rate), m_auxiliaryFirst(auxiliaryFirst)
@@ -11,10 +10,7 @@ CTrillDlg::CTrillDlg(int16_t& interval, int16_t& rate, int16_t& auxiliaryFirst, 
 
 bool CTrillDlg::RegisterTemplate()
 {
-    if (FindDialogTemplate(kTemplate))
-        return true;
-    const EmbeddedResource* resource = FindEmbeddedResource("trill-dialog.txt");
-    return resource != nullptr && RegisterDialogResources(reinterpret_cast<const char*>(resource->data));
+    return RegisterDialogFile("trill-dialog.txt", { kTemplate });
 }
 
 void CTrillDlg::InitItems()

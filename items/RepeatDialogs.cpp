@@ -1,15 +1,10 @@
 #include "items/RepeatDialogs.h"
 
-#include "foundation/EmbeddedResources.h"
-#include "platform/dlg/DialogTemplate.h"
+#include "foundation/ProgramResources.h"
 
 bool RegisterRepeatDialogs()
 {
     constexpr unsigned kRepeats = 264;
     constexpr unsigned kSetEnding = 215;
-    if (FindDialogTemplate(kRepeats) && FindDialogTemplate(kSetEnding)) {
-        return true;
-    }
-    const EmbeddedResource* resource = FindEmbeddedResource("repeat-dialogs.txt");
-    return resource != nullptr && RegisterDialogResources(reinterpret_cast<const char*>(resource->data));
+    return RegisterDialogFile("repeat-dialogs.txt", { kRepeats, kSetEnding });
 }
