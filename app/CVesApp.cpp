@@ -427,7 +427,7 @@ BOOL CVesApp::OpenDefaultFile()
     return TRUE;
 }
 
-void CVesApp::ParseArguments(const std::vector<std::string>& args, CCommandLineInfo& info) const
+void CVesApp::ParseArguments(const std::vector<std::string>& args, CCommandLineInfo& info)
 {
     for (size_t i = 0; i < args.size(); ++i) {
         const std::string& arg = args[i];
@@ -435,6 +435,13 @@ void CVesApp::ParseArguments(const std::vector<std::string>& args, CCommandLineI
         const bool flag = arg.size() > 1 && (arg[0] == '/' || arg[0] == '-') && arg.find('/', 1) == std::string::npos;
         info.ParseParam(flag ? arg.c_str() + 1 : arg.c_str(), flag, i + 1 == args.size());
     }
+}
+
+bool CVesApp::IsPrintStart(const std::vector<std::string>& args)
+{
+    CCommandLineInfo info;
+    ParseArguments(args, info);
+    return info.m_nShellCommand == CCommandLineInfo::FilePrint;
 }
 
 BOOL CVesApp::RunShellCommand(CCommandLineInfo& info)

@@ -69,6 +69,9 @@ public:
     const std::string& GetLastPrintFile() const { return m_lastPrintFile; }
     // The file a score's PDF goes to: beside the score, with ".pdf" for its extension.
     static std::string PdfPathFor(const std::string& scorePath, const std::string& title);
+    // Whether a command line (the arguments after the program's name) starts the program only to print: such a
+    // start makes no window, so the window system need not be reached.
+    static bool IsPrintStart(const std::vector<std::string>& args);
 
     BOOL CreatePrinterDC(CDC& dc) override;
 
@@ -82,7 +85,7 @@ private:
     BOOL OpenDefaultFile();
     BOOL RunShellCommand(CCommandLineInfo& info);
     BOOL CreateToolBars();
-    void ParseArguments(const std::vector<std::string>& args, CCommandLineInfo& info) const;
+    static void ParseArguments(const std::vector<std::string>& args, CCommandLineInfo& info);
     // Prints the score at path to its PDF without asking and says where on standard output.
     BOOL PrintFromCommandLine(const char* path);
     // A start that only prints: the libraries a score reads and the names of the MIDI ports, no window, no device.

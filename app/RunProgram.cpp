@@ -1,7 +1,9 @@
 #include "app/RunProgram.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <string>
+#include <vector>
 
 #include "app/CVesApp.h"
 #include "foundation/ProgramResources.h"
@@ -12,7 +14,9 @@
 int RunProgram(int argc, char** argv)
 {
     KeepFreedHeapMemory();
-    if (!StartPlatformGui(argc, argv)) {
+    // A print start makes no window: it needs no display.
+    const bool printOnly = CVesApp::IsPrintStart(std::vector<std::string>(argv + std::min(argc, 1), argv + argc));
+    if (!StartPlatformGui(argc, argv, printOnly)) {
         std::fprintf(stderr, "Brevano: no window system could be started\n");
         return 1;
     }
@@ -23,6 +27,12 @@ int RunProgram(int argc, char** argv)
     {
         CVesApp app;
         code = AfxWinMain(&app, argc, argv);
+    }
+    // The application has taken down what it made and a print has written its file; the window system it never
+    // showed and the libraries' own clean-up would only add to the run's time.
+    if (printOnly) {
+        RunPhase::Report();
+        EndProcessNow(code);
     }
     StopPlatformGui();
     RunPhase::Report();

@@ -3,25 +3,46 @@
 #include <QApplication>
 #include <QGuiApplication>
 
+#include <cstdio>
 #include <cstdlib>
 #include <memory>
 
 namespace {
-std::unique_ptr<QApplication> g_app;
+std::unique_ptr<QGuiApplication> g_app;
 }
 
-bool StartPlatformGui(int& argc, char** argv)
+bool StartPlatformGui(int& argc, char** argv, bool withoutWindows)
 {
     if (g_app)
         return true;
-    // Without a display the program still starts; it runs on the offscreen platform.
-    if (!std::getenv("QT_QPA_PLATFORM") && !std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY"))
+    // Without a display the program still starts; it runs on the offscreen platform. So does a run that shows no
+    // window: connecting to the display and loading its libraries was a large part of a short print, and the
+    // offscreen platform measures and draws fonts the same way.
+    const bool display = std::getenv("DISPLAY") || std::getenv("WAYLAND_DISPLAY");
+    if (!std::getenv("QT_QPA_PLATFORM") && (withoutWindows || !display))
         setenv("QT_QPA_PLATFORM", "offscreen", 1);
-    g_app = std::make_unique<QApplication>(argc, argv);
+    // Without windows there are no widgets either: their part of the application (styles, palettes) is not made.
+    if (withoutWindows)
+        g_app = std::make_unique<QGuiApplication>(argc, argv);
+    else
+        g_app = std::make_unique<QApplication>(argc, argv);
     return g_app != nullptr;
 }
 
 void StopPlatformGui() { g_app.reset(); }
+
+void EndProcessNow(int code)
+{
+#if defined(__SANITIZE_ADDRESS__)
+    // The leak check needs the font configuration the GUI side holds handed back, as at a normal end: the
+    // sanitizers' builds take everything down and exit as usual.
+    StopPlatformGui();
+    std::exit(code);
+#else
+    std::fflush(nullptr);
+    std::_Exit(code);
+#endif
+}
 
 std::string PlatformGuiName()
 {

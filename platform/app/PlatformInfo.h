@@ -4,10 +4,14 @@
 #include <string>
 
 // Starts the GUI side of the platform for argc/argv; answers false when no window system can be used.
-// With no display the platform runs headless (offscreen).
-bool StartPlatformGui(int& argc, char** argv);
+// With no display, or asked to run without windows, the platform runs headless (offscreen) unless the environment
+// names a platform.
+bool StartPlatformGui(int& argc, char** argv, bool withoutWindows = false);
 // Ends the GUI side started by StartPlatformGui.
 void StopPlatformGui();
+// Ends the process at once with code, its output flushed, leaving the GUI side and the libraries as they are: for a
+// run that made no window and has written everything it writes.
+[[noreturn]] void EndProcessNow(int code);
 // The name of the window system in use ("xcb", "wayland", "offscreen"), empty before start.
 std::string PlatformGuiName();
 // The version of the MIDI sequencer library the MIDI backend is built on.

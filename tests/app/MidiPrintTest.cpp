@@ -122,6 +122,30 @@ TEST_F(MidiPrint, ACorpusFileIsPrinted)
     }
 }
 
+// A print start makes no window, so it never reaches for the display: named in the environment but not there, it
+// neither stops the print nor shows up on standard error.
+TEST_F(MidiPrint, APrintStartNeedsNoDisplay)
+{
+    MidiTrackBytes tune;
+    tune.NoteOn(0, 0, 60, 80).NoteOff(480, 0, 60);
+    const fs::path song = m_dir / "alone.mid";
+    WriteBytes(song, MidiImage(0, 480, { tune.End() }));
+    const std::string command = "cd " + Quoted(m_dir) +
+                                " && env -u BREVANO_MIDI -u BREVANO_PHASE_TIMES -u QT_QPA_PLATFORM -u WAYLAND_DISPLAY"
+                                " DISPLAY=:2999 TMPDIR=" + Quoted(m_dir) +
+                                " XDG_CONFIG_HOME=" + Quoted(m_dir / "config") + " timeout 900 " + BREVANO_PROGRAM +
+                                " /p " + Quoted(song) + " > " + Quoted(m_dir / "out.txt") + " 2> " +
+                                Quoted(m_dir / "err.txt");
+    const int status = std::system(command.c_str());
+    const std::string out = ReadAll(m_dir / "out.txt");
+    const std::string err = ReadAll(m_dir / "err.txt");
+    EXPECT_EQ(status, 0) << out << err;
+    EXPECT_TRUE(fs::exists(m_dir / "alone.pdf"));
+    EXPECT_EQ(out, "Printed " + song.string() + " to " + (m_dir / "alone.pdf").string() + "\n");
+    EXPECT_EQ(err.find("Brevano"), std::string::npos) << err;
+    EXPECT_EQ(err.find("display"), std::string::npos) << err;
+}
+
 } // namespace
 
 // Asked for, the run books its time phase by phase, each phase once, in the order the run first enters them.
