@@ -231,10 +231,11 @@ BOOL CVesApp::InitInstance()
     m_printOnly = info.m_nShellCommand == CCommandLineInfo::FilePrint;
 
     // One running copy per settings folder; a later start hands its command line to the first and ends. A print
-    // start makes no window and takes no requests, so it runs on its own beside any other copy: counted in, prints
-    // started together handed their files to a first copy that never printed them, and ended as if they had.
-    m_instance = std::make_unique<CSharedInstanceData>(InstanceKey(GetRegistryStoreFolder()).c_str());
+    // start makes no window and takes no requests, so it runs on its own beside any other copy and does not open the
+    // shared section at all: counted in, prints started together handed their files to a first copy that never
+    // printed them, and ended as if they had.
     if (!m_printOnly) {
+        m_instance = std::make_unique<CSharedInstanceData>(InstanceKey(GetRegistryStoreFolder()).c_str());
         m_counted = true;
         if (m_instance->IncrementCounter() != 0) {
             Step("second instance");
