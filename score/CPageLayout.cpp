@@ -164,6 +164,11 @@ void CPage::Justify()
         line->CalcStaffPositions();
         shift += free >= 0 ? free * 3 / 2 + 120 : free;
     }
+    // A page that runs long draws its staves closer, but never so close that their items meet again: the staves
+    // the collision pass had parted take back the room they need.
+    if (free < 0) {
+        SpaceForCollisions();
+    }
 }
 
 int32_t CPage::SeparateSystems(int32_t spare)

@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "app/CPreferences.h"
+#include "draw/CArtist.h"
 #include "draw/CMeasureScope.h"
 #include "draw/ScorePages.h"
 #include "draw/TextMeasure.h"
@@ -418,10 +419,13 @@ protected:
                     Current().track = nullptr;
                     Current().trkBar = nullptr;
                     auto* item = static_cast<CBarItem*>(items->GetAt(i));
-                    // As the measure draws it: on its system's first shown staff.
+                    // As the measure draws it: on its system's first shown staff. A tempo mark leaves its note font
+                    // selected, and the heads measured after it would take that font's width: the font comes back.
+                    const FontSpec font = Current().artist->GetFontSpec();
                     item->PrepareDraw();
                     CRect rect;
                     item->GetRect(&rect);
+                    Current().artist->SetFontSpec(font);
                     rect.NormalizeRect();
                     if (!item->IsRemoved() && !rect.IsRectEmpty()) {
                         placed.push_back({ rect, item->GetType(), Current().staff->GetTrack(), l });
@@ -528,6 +532,49 @@ TEST_F(ReferencePages, ItemsOfDifferentStavesAndSystemsKeepClear)
             }
         }
     }
+}
+
+// Where two drawn items of different staves or systems of one page meet: each is given with its kind, system and
+// staff. A staff's lines count as an item of kind kStaffItem.
+std::vector<std::string> MeetingsAcrossStaves(CVesDoc& doc, const std::vector<Placed>& items)
+{
+    CScore& score = *doc.GetScore();
+    std::vector<Placed> placed = items;
+    {
+        CContextScope context;
+        for (int l = 0; l < score.GetLineCount(); ++l) {
+            CLine* line = score.GetLine(l);
+            line->SetContext();
+            for (int s = 0; s < line->GetStaffArray()->GetCount(); ++s) {
+                if (line->GetStaff(s)->IsVisible()) {
+                    RECT rect;
+                    line->GetStaff(s)->GetStaffRect(rect);
+                    placed.push_back({ rect, kStaffItem, s, l });
+                }
+            }
+        }
+    }
+    std::sort(placed.begin(), placed.end(), [](const Placed& a, const Placed& b) { return a.rect.top < b.rect.top; });
+    std::vector<std::string> meetings;
+    for (size_t i = 0; i < placed.size(); ++i) {
+        const Placed& a = placed[i];
+        for (size_t j = i + 1; j < placed.size() && placed[j].rect.top < a.rect.bottom; ++j) {
+            const Placed& b = placed[j];
+            if ((a.system == b.system && a.staff == b.staff) ||
+                score.GetLine(a.system)->GetPageIndex() != score.GetLine(b.system)->GetPageIndex() ||
+                a.rect.left >= b.rect.right || b.rect.left >= a.rect.right) {
+                continue;
+            }
+            auto describe = [](const Placed& p) {
+                return "kind " + std::to_string(p.type) + " of system " + std::to_string(p.system) + " staff " +
+                       std::to_string(p.staff) + " at (" + std::to_string(p.rect.left) + "," +
+                       std::to_string(p.rect.top) + ")-(" + std::to_string(p.rect.right) + "," +
+                       std::to_string(p.rect.bottom) + ")";
+            };
+            meetings.push_back(describe(a) + " meets " + describe(b));
+        }
+    }
+    return meetings;
 }
 
 // Tempo marks, tuplets and syllables (only syllables with `wordsOnly`) keep off the notes of their staff (a tempo
@@ -670,3 +717,24 @@ TEST_F(ReferencePages, EverySyllableIsCentredUnderItsNote)
         }
     }
 }
+
+// Every file of the corpus: no drawn item of one staff meets an item or the lines of another staff or system.
+TEST_F(ReferencePages, CorpusItemsOfDifferentStavesAndSystemsDoNotMeet)
+{
+    for (const fs::path& file : CorpusFiles()) {
+        if (file.parent_path().filename() != "openmsx") {
+            continue;
+        }
+        const std::string name = file.filename().string();
+        SCOPED_TRACE(name);
+        if (!Open(PageSet { name.c_str(), nullptr, name.c_str() })) {
+            continue;
+        }
+        LayOutForZoom(*m_doc, 100);
+        const std::vector<std::string> meetings = MeetingsAcrossStaves(*m_doc, PlacedItems());
+        for (const std::string& m : meetings) {
+            ADD_FAILURE() << m;
+        }
+    }
+}
+
