@@ -4,6 +4,7 @@
 #include <cstring>
 #include <vector>
 
+#include "draw/CArtist.h"
 #include "draw/CMeasureScope.h"
 #include "foundation/ErrorCode.h"
 #include "items/CLyric.h"
@@ -477,10 +478,21 @@ void CLine::CollectRects(int staffIndex, std::vector<RECT>* own, std::vector<REC
     // relayout before the first paint): without fonts their symbols and texts would have no extent.
     const CVesDoc* doc = score->GetDocument();
     CMeasureScope measuring(doc != nullptr ? doc->GetZoom() : 100);
+    // Each staff's items are measured in the music font at the staff's size, which the page selects before it draws
+    // them: a head measured in whatever font was selected last (none at all in a new measuring artist) is narrower
+    // than drawn, and the stems and beams placed from it stand off their drawn places.
+    CArtist* artist = Current().artist;
+    if (artist != nullptr) {
+        artist->PushFont();
+    }
     auto staffItems = [&](int index, std::vector<RECT>* out) {
-        const int track = staves->GetStaff(index)->GetTrack();
+        const CStaff* staff = staves->GetStaff(index);
+        const int track = staff->GetTrack();
         if (track < 0 || track >= score->GetTrackCount()) {
             return;
+        }
+        if (artist != nullptr) {
+            artist->SelectDorirFont(staff->GetPenWidth());
         }
         for (int b = first; b < end; ++b) {
             CollectItemRects(score->GetTrackBar(track, b), out);
@@ -502,6 +514,9 @@ void CLine::CollectRects(int staffIndex, std::vector<RECT>* own, std::vector<REC
             above->push_back(rect);
             staffItems(i, above);
         }
+    }
+    if (artist != nullptr) {
+        artist->PopFont();
     }
 }
 

@@ -19,10 +19,13 @@
 #include "app/CPreferences.h"
 #include "draw/CArtist.h"
 #include "draw/CMeasureScope.h"
+#include "draw/DrawDCScope.h"
+#include "draw/DrawSettings.h"
 #include "draw/ScorePages.h"
 #include "draw/TextMeasure.h"
 #include "edit/CJustifyTask.h"
 #include "items/CBeam.h"
+#include "foundation/CValueScope.h"
 #include "foundation/ResString.h"
 #include "items/CLyric.h"
 #include "items/CLyricLine.h"
@@ -33,6 +36,7 @@
 #include "items/LyricTokens.h"
 #include "platform/commdlg/MessageBox.h"
 #include "platform/dlg/CDialog.h"
+#include "platform/gdi/CDC.h"
 #include "score/CBar.h"
 #include "score/CBarItem.h"
 #include "score/CItemArray.h"
@@ -419,13 +423,11 @@ protected:
                     Current().track = nullptr;
                     Current().trkBar = nullptr;
                     auto* item = static_cast<CBarItem*>(items->GetAt(i));
-                    // As the measure draws it: on its system's first shown staff. A tempo mark leaves its note font
-                    // selected, and the heads measured after it would take that font's width: the font comes back.
-                    const FontSpec font = Current().artist->GetFontSpec();
+                    // As the measure draws it: on its system's first shown staff, from the music font.
+                    Current().artist->SelectDorirFont(line->GetPenWidth());
                     item->PrepareDraw();
                     CRect rect;
                     item->GetRect(&rect);
-                    Current().artist->SetFontSpec(font);
                     rect.NormalizeRect();
                     if (!item->IsRemoved() && !rect.IsRectEmpty()) {
                         placed.push_back({ rect, item->GetType(), Current().staff->GetTrack(), l });
@@ -433,6 +435,8 @@ protected:
                 }
             }
             ForEachShownTrackMeasure(score, l, [&](int s, int, CTrkBar* trkBar) {
+                // The page draws a staff's items from the music font at the staff's size.
+                Current().artist->SelectDorirFont(line->GetStaff(s)->GetPenWidth());
                 for (CBarItem* item : trkBar->LiveItems()) {
                     CRect rect;
                     item->GetRect(&rect);
@@ -497,6 +501,37 @@ TEST_F(ReferencePages, EveryPageMatchesItsKeptPicture)
     }
 }
 
+// The collision pass's own measure: no staff meets the staves above it, no system the system above it.
+void ExpectStavesAndSystemsKeepClear(CVesDoc& doc)
+{
+    CScore& score = *doc.GetScore();
+    CContextScope context;
+    CMeasureScope measuring(doc.GetZoom());
+    for (int l = 0; l < score.GetLineCount(); ++l) {
+        CLine* line = score.GetLine(l);
+        line->SetContext();
+        for (int s = line->GetFirstVisibleStaff() + 1; s < line->GetStaffArray()->GetCount(); ++s) {
+            if (!line->GetStaff(s)->IsVisible()) {
+                continue;
+            }
+            std::vector<RECT> own;
+            std::vector<RECT> above;
+            line->CollectRects(s, &own, &above);
+            EXPECT_EQ(CLine::LargestOverlap(own, above, 0, line->StaffBottomAbove(s)), 0)
+                << "system " << l << " staff " << s << " meets the staves above it";
+        }
+        // Systems of one page.
+        if (l > 0 && score.GetLine(l - 1)->GetPage() == line->GetPage()) {
+            std::vector<RECT> upper;
+            score.GetLine(l - 1)->CollectRectsBelow(&upper);
+            std::vector<RECT> lower;
+            line->CollectRects(line->GetFirstVisibleStaff(), &lower, nullptr);
+            EXPECT_EQ(CLine::LargestOverlap(lower, upper, 0, score.GetLine(l - 1)->StaffBottomAbove(-1)), 0)
+                << "system " << l << " meets the system above it";
+        }
+    }
+}
+
 TEST_F(ReferencePages, ItemsOfDifferentStavesAndSystemsKeepClear)
 {
     for (const PageSet& set : Sets()) {
@@ -505,33 +540,75 @@ TEST_F(ReferencePages, ItemsOfDifferentStavesAndSystemsKeepClear)
             continue;
         }
         LayOutForZoom(*m_doc, 100);
-        CScore& score = *m_doc->GetScore();
+        ExpectStavesAndSystemsKeepClear(*m_doc);
+    }
+}
+
+// The spacing measures a staff's items as the page draws them, from the music font at the staff's size, whatever
+// font the artist measuring them had selected last, or none at all (a measuring artist of a layout with nothing on
+// screen): heads measured in another font came out narrower than drawn, and parted staves too little.
+TEST_F(ReferencePages, ItemsAreMeasuredForSpacingAsTheyAreDrawn)
+{
+    ASSERT_TRUE(Open(Sets()[1]));
+    LayOutForZoom(*m_doc, 100);
+    CScore& score = *m_doc->GetScore();
+    auto measure = [&](void (*prepare)(CArtist&, int)) {
         CContextScope context;
-        CMeasureScope measuring(m_doc->GetZoom());
-        for (int l = 0; l < score.GetLineCount(); ++l) {
-            CLine* line = score.GetLine(l);
-            line->SetContext();
-            for (int s = line->GetFirstVisibleStaff() + 1; s < line->GetStaffArray()->GetCount(); ++s) {
-                if (!line->GetStaff(s)->IsVisible()) {
-                    continue;
-                }
-                std::vector<RECT> own;
-                std::vector<RECT> above;
-                line->CollectRects(s, &own, &above);
-                EXPECT_EQ(CLine::LargestOverlap(own, above, 0, line->StaffBottomAbove(s)), 0)
-                    << "system " << l << " staff " << s << " meets the staves above it";
-            }
-            // Systems of one page.
-            if (l > 0 && score.GetLine(l - 1)->GetPage() == line->GetPage()) {
-                std::vector<RECT> upper;
-                score.GetLine(l - 1)->CollectRectsBelow(&upper);
-                std::vector<RECT> lower;
-                line->CollectRects(line->GetFirstVisibleStaff(), &lower, nullptr);
-                EXPECT_EQ(CLine::LargestOverlap(lower, upper, 0, score.GetLine(l - 1)->StaffBottomAbove(-1)), 0)
-                    << "system " << l << " meets the system above it";
-            }
+        CArtist artist;
+        CValueScope<CArtist*> current(Current().artist, &artist);
+        artist.SetZoom(m_doc->GetZoom());
+        CDC info;
+        EXPECT_TRUE(info.CreateIC("DISPLAY", nullptr, nullptr, nullptr));
+        CDrawDCScope dc(&info);
+        CLine* line = score.GetLine(0);
+        line->SetContext();
+        prepare(artist, line->GetPenWidth());
+        std::vector<RECT> rects;
+        line->CollectRects(1, &rects, &rects);
+        return rects;
+    };
+    const std::vector<RECT> drawn = measure([](CArtist& artist, int pen) { artist.SelectDorirFont(pen); });
+    const std::vector<RECT> fresh = measure([](CArtist&, int) {});
+    const std::vector<RECT> afterText = measure([](CArtist& artist, int) {
+        artist.SetFont(GetDefaultFonts().text.face, 36, 0);
+    });
+    ASSERT_GT(drawn.size(), 10u);
+    for (const auto& [what, rects] : { std::pair { "with no font selected", &fresh },
+                                       std::pair { "after a text font", &afterText } }) {
+        SCOPED_TRACE(what);
+        ASSERT_EQ(rects->size(), drawn.size());
+        for (size_t i = 0; i < drawn.size(); ++i) {
+            const RECT& a = (*rects)[i];
+            const RECT& b = drawn[i];
+            EXPECT_TRUE(a.left == b.left && a.top == b.top && a.right == b.right && a.bottom == b.bottom)
+                << "item " << i << " measured (" << a.left << "," << a.top << ")-(" << a.right << "," << a.bottom
+                << "), drawn (" << b.left << "," << b.top << ")-(" << b.right << "," << b.bottom << ")";
         }
     }
+}
+
+// Two hands that cross between their staves, long enough to fill pages to their foot: the pages run past the room
+// the justification leaves them and draw their staves closer, yet the staves the crossing hands parted stay apart.
+std::vector<uint8_t> CrossingHands()
+{
+    Part right(0, "Right", 0);
+    Part left(1, "Left", 0);
+    const int e = kQuarter / 2;
+    for (int m = 0; m < 48; ++m) {
+        const int at = m * 4 * kQuarter;
+        // The right hand runs down to the middle of the bass staff, the left up into the treble staff.
+        right.Run(at, { { 72, e }, { 60, e }, { 50, e }, { 45, e }, { 79, e }, { 67, e }, { 55, e }, { 48, e } });
+        left.Run(at, { { 36, e }, { 48, e }, { 62, e }, { 69, e }, { 40, e }, { 55, e }, { 67, e }, { 74, e } });
+    }
+    return MidiImage(1, kQuarter, { TempoTrack("Crossing", { 4, 2, 24, 8 }, 500000), right.Bytes(), left.Bytes() });
+}
+
+TEST_F(ReferencePages, StavesPartedByTheirItemsStayApartOnPagesThatRunLong)
+{
+    ASSERT_TRUE(Open(PageSet { "crossing-hands", CrossingHands, nullptr }));
+    LayOutForZoom(*m_doc, 100);
+    EXPECT_GT(m_doc->GetScore()->GetPageCount(), 1);
+    ExpectStavesAndSystemsKeepClear(*m_doc);
 }
 
 // Where two drawn items of different staves or systems of one page meet: each is given with its kind, system and
