@@ -16,6 +16,9 @@
 #include <utility>
 #include <vector>
 
+#include "InstrMgr/CChordLib.h"
+#include "InstrMgr/CLibrary.h"
+#include "app/CChordLibPart.h"
 #include "app/CPreferences.h"
 #include "draw/CArtist.h"
 #include "draw/CMeasureScope.h"
@@ -23,17 +26,20 @@
 #include "draw/DrawSettings.h"
 #include "draw/ScorePages.h"
 #include "draw/TextMeasure.h"
+#include "edit/CChordTool.h"
 #include "edit/CJustifyTask.h"
 #include "items/CBeam.h"
 #include "foundation/CValueScope.h"
 #include "foundation/ResString.h"
 #include "items/CLyric.h"
+#include "items/ChordRecord.h"
 #include "items/CLyricLine.h"
 #include "items/CLyricTask.h"
 #include "items/CLyricWnd.h"
 #include "items/LyricLineRecord.h"
 #include "items/LyricRecord.h"
 #include "items/LyricTokens.h"
+#include "items/PitchSpelling.h"
 #include "platform/commdlg/MessageBox.h"
 #include "platform/dlg/CDialog.h"
 #include "platform/gdi/CDC.h"
@@ -50,6 +56,7 @@
 #include "score/CVesDoc.h"
 #include "score/ContextScope.h"
 #include "score/CurrentContext.h"
+#include "score/ItemFactory.h"
 #include "score/ItemList.h"
 #include "score/ItemTypes.h"
 #include "score/StaffNameWidth.h"
@@ -269,6 +276,86 @@ void SecondVerse(CVesDoc& doc)
     doc.LayoutAllPages(FALSE);
 }
 
+// Chord symbols over the lead sheet's tune, one or two a measure, entered as step entry enters a chord played in
+// chord-symbol mode: the library names the chord's pitches, the root and bass are spelled in the key at the symbol,
+// and the symbol goes into the tune's track measure at the time of the note it stands over.
+void ChordSymbols(CVesDoc& doc)
+{
+    CScore& score = *doc.GetScore();
+    struct Symbol {
+        int bar;
+        int time;
+        std::vector<int> pitches;
+    };
+    const std::vector<int> g { 55, 59, 62 };
+    const std::vector<int> em { 52, 55, 59 };
+    const std::vector<int> c { 48, 52, 55 };
+    const std::vector<int> bm { 47, 50, 54 };
+    const std::vector<int> am7 { 57, 60, 64, 67 };
+    const std::vector<int> d7 { 50, 54, 57, 60 };
+    const int half = 2 * kQuarter;
+    const std::vector<Symbol> symbols {
+        { 0, 0, g },    { 0, half, c },  { 1, 0, am7 },   { 1, half, d7 }, { 2, 0, g },     { 2, half, em },
+        { 3, 0, d7 },   { 4, 0, g },     { 4, half, em }, { 5, 0, bm },    { 5, half, g },  { 6, 0, am7 },
+        { 6, half, d7 }, { 7, 0, g },
+    };
+    for (const Symbol& symbol : symbols) {
+        SCOPED_TRACE(symbol.bar);
+        int root = 0;
+        int bass = 0;
+        uint16_t code = 0;
+        ASSERT_GE(GetChordLib().RecognizeChord(symbol.pitches.data(), static_cast<int>(symbol.pitches.size()), &root,
+                                               &bass, &code),
+                  0);
+        CContextScope context;
+        CTrkBar* trkBar = score.GetTrackBar(0, symbol.bar);
+        ASSERT_NE(trkBar, nullptr);
+        trkBar->SetContext();
+        CBarItem* note = nullptr;
+        for (CBarItem* item : trkBar->LiveItems()) {
+            if (item->IsNote() && item->GetTime() == symbol.time && note == nullptr) {
+                note = item;
+            }
+        }
+        ASSERT_NE(note, nullptr) << "a note at " << symbol.time;
+        int16_t clef = 0;
+        int16_t key = 0;
+        trkBar->GetClefAndKeyInForce(note->GetPos(), &clef, &key);
+        auto spell = [key](int pitch) {
+            SpelledNote spelled = SpellPitchInKey(pitch % 12 + 60, key);
+            if (spelled.accidental == kAccNatural) {
+                spelled.accidental = kAccNone;
+            }
+            return spelled;
+        };
+        ChordChoice choice;
+        choice.entry = static_cast<int16_t>(code);
+        choice.rootStep = static_cast<BYTE>(spell(root).step);
+        choice.rootAccidental = static_cast<BYTE>(spell(root).accidental);
+        choice.hasBass = root % 12 != bass % 12;
+        CScoreCursor cursor = doc.GetCursor();
+        cursor.track = 0;
+        cursor.bar = static_cast<int16_t>(symbol.bar);
+        cursor.voice = 0;
+        cursor.time = static_cast<int16_t>(symbol.time);
+        cursor.position = note->GetPos();
+        alignas(8) BYTE bytes[ChordRecord::kStoredSize + ItemRecord::kObjectWord + 16] {};
+        StoreI16(StoredPart(bytes) + ItemRecord::kSize,
+                 static_cast<int16_t>(ChordRecord::kStoredSize + ItemRecord::kObjectWord));
+        auto* chord = static_cast<CBarItem*>(CreateItem(kChordItem, bytes));
+        ASSERT_NE(chord, nullptr);
+        StoreChordChoice(chord, choice);
+        ASSERT_TRUE(trkBar->InsertFromEvent(cursor, chord));
+    }
+}
+
+// What a person does to the imported lead sheet: the chords over the tune, then the second verse.
+void ChordsAndSecondVerse(CVesDoc& doc)
+{
+    ChordSymbols(doc);
+    SecondVerse(doc);
+}
+
 struct PageSet {
     const char* name;
     std::vector<uint8_t> (*make)(); // null: a corpus file
@@ -279,7 +366,7 @@ struct PageSet {
 const std::vector<PageSet>& Sets()
 {
     static const std::vector<PageSet> sets {
-        { "lead-sheet", LeadSheet, nullptr, SecondVerse },
+        { "lead-sheet", LeadSheet, nullptr, ChordsAndSecondVerse },
         { "grand-staff", GrandStaff, nullptr },
         { "jig", Jig, nullptr },
         { "band", Band, nullptr },
@@ -304,6 +391,20 @@ fs::path KeptFolder()
         }
     }
     return beside;
+}
+
+// The program's own library files (resources/libraries of the source tree).
+fs::path ShippedLibraries()
+{
+    for (fs::path dir = KeptFolder(); !dir.empty(); dir = dir.parent_path()) {
+        if (fs::is_directory(dir / "resources" / "libraries")) {
+            return dir / "resources" / "libraries";
+        }
+        if (dir == dir.parent_path()) {
+            break;
+        }
+    }
+    return {};
 }
 
 struct Placed {
@@ -357,6 +458,13 @@ protected:
         });
         m_folder = fs::temp_directory_path() / ("brevano-reference-" + std::to_string(getpid()));
         fs::create_directories(m_folder);
+        // The chord library the program reads at start-up names and spells the chord symbols.
+        char library[256];
+        GetPreferences().SetLibraryName(static_cast<int>(LibraryKind::kChord), LoadResString(6641, library, sizeof library));
+        fs::create_directories(m_folder / "user-libraries");
+        SetLibraryFolders((m_folder / "user-libraries").string(), ShippedLibraries().string());
+        m_chords = std::make_unique<CChordLibPart>();
+        ASSERT_TRUE(m_chords->Create(nullptr));
     }
     void TearDown() override
     {
@@ -364,6 +472,11 @@ protected:
         SetMessageBoxResponder({});
         SetStaffNameMeasure({});
         m_doc.reset();
+        if (m_chords != nullptr) {
+            m_chords->Destroy();
+            m_chords.reset();
+        }
+        SetLibraryFolders({}, {});
         Current() = CurrentContext {};
         GetDrawMetrics() = DrawMetrics {};
         std::error_code error;
@@ -459,6 +572,7 @@ protected:
     }
 
     std::unique_ptr<CVesDoc> m_doc;
+    std::unique_ptr<CChordLibPart> m_chords;
     fs::path m_folder;
 };
 
@@ -654,15 +768,17 @@ std::vector<std::string> MeetingsAcrossStaves(CVesDoc& doc, const std::vector<Pl
     return meetings;
 }
 
-// Tempo marks, tuplets and syllables (only syllables with `wordsOnly`) keep off the notes of their staff (a tempo
-// mark also off beams and rests), and syllables off each other.
+// Tempo marks, tuplets, chord symbols and syllables (only syllables with `wordsOnly`) keep off the notes of their
+// staff (a tempo mark also off beams and rests, a chord symbol off beams), and syllables and chord symbols off each
+// other.
 void ExpectMarksKeepOffNotes(const std::vector<Placed>& placed, bool wordsOnly = false)
 {
     auto meets = [](const RECT& a, const RECT& b) {
         return a.left < b.right && b.left < a.right && a.top < b.bottom && b.top < a.bottom;
     };
     for (const Placed& a : placed) {
-        const bool marked = a.type == kLyricItem || (!wordsOnly && (a.type == kTempoItem || a.type == kTupletItem));
+        const bool marked = a.type == kLyricItem ||
+                            (!wordsOnly && (a.type == kTempoItem || a.type == kTupletItem || a.type == kChordItem));
         if (!marked) {
             continue;
         }
@@ -670,10 +786,12 @@ void ExpectMarksKeepOffNotes(const std::vector<Placed>& placed, bool wordsOnly =
             if (&a == &b || a.system != b.system || a.staff != b.staff) {
                 continue;
             }
-            // A tempo mark also keeps off the beams and rests over which it stands.
+            // A tempo mark also keeps off the beams and rests over which it stands, a chord symbol off the beams
+            // (a note's box holds its stem).
             const bool note = b.type == kNoteItem || b.type == kRawNoteItem ||
-                              (a.type == kTempoItem && (b.type == kBeamItem || b.type == kRestItem));
-            const bool otherSyllable = a.type == kLyricItem && b.type == kLyricItem;
+                              (a.type == kTempoItem && (b.type == kBeamItem || b.type == kRestItem)) ||
+                              (a.type == kChordItem && b.type == kBeamItem);
+            const bool otherSyllable = (a.type == kLyricItem || a.type == kChordItem) && b.type == a.type;
             if ((note || otherSyllable) && meets(a.rect, b.rect)) {
                 ADD_FAILURE() << "item of type " << int(a.type) << " at (" << a.rect.left << "," << a.rect.top
                               << ")-(" << a.rect.right << "," << a.rect.bottom << ") meets item of type "
@@ -693,7 +811,13 @@ TEST_F(ReferencePages, TempoMarksTupletsAndSyllablesKeepOffNotesAndEachOther)
             continue;
         }
         LayOutForZoom(*m_doc, 100);
-        ExpectMarksKeepOffNotes(PlacedItems());
+        const std::vector<Placed> placed = PlacedItems();
+        if (set.after == ChordsAndSecondVerse) {
+            EXPECT_EQ(std::count_if(placed.begin(), placed.end(), [](const Placed& p) { return p.type == kChordItem; }),
+                      14)
+                << "every chord symbol over the tune is drawn";
+        }
+        ExpectMarksKeepOffNotes(placed);
     }
 }
 
@@ -783,7 +907,7 @@ TEST_F(ReferencePages, EverySyllableIsCentredUnderItsNote)
             // A pixel or two of rounding between the text's and the glyph's measures, twice that at 200 %.
             const int tolerance = zoom > 100 ? 4 : 2;
             const std::vector<SungSyllable> sung = SyllablesUnderNotes(*m_doc);
-            if (set.after == SecondVerse) {
+            if (set.after == ChordsAndSecondVerse) {
                 EXPECT_EQ(sung.size(), 50u) << "both verses of the lead sheet under their notes";
             }
             for (const SungSyllable& s : sung) {
@@ -795,22 +919,33 @@ TEST_F(ReferencePages, EverySyllableIsCentredUnderItsNote)
     }
 }
 
-// Every file of the corpus: no drawn item of one staff meets an item or the lines of another staff or system.
-TEST_F(ReferencePages, CorpusItemsOfDifferentStavesAndSystemsDoNotMeet)
+// The reference scores and every file of the openmsx corpus: no drawn item of one staff meets an item or the lines
+// of another staff or system of its page.
+TEST_F(ReferencePages, DrawnItemsOfDifferentStavesAndSystemsDoNotMeet)
 {
-    for (const fs::path& file : CorpusFiles()) {
-        if (file.parent_path().filename() != "openmsx") {
-            continue;
+    std::vector<PageSet> sets;
+    for (const PageSet& set : Sets()) {
+        if (set.make != nullptr) {
+            sets.push_back(set);
         }
-        const std::string name = file.filename().string();
-        SCOPED_TRACE(name);
-        if (!Open(PageSet { name.c_str(), nullptr, name.c_str() })) {
+    }
+    std::vector<std::string> names;
+    for (const fs::path& file : CorpusFiles()) {
+        if (file.parent_path().filename() == "openmsx") {
+            names.push_back(file.filename().string());
+        }
+    }
+    for (const std::string& name : names) {
+        sets.push_back(PageSet { name.c_str(), nullptr, name.c_str() });
+    }
+    for (const PageSet& set : sets) {
+        SCOPED_TRACE(set.name);
+        if (!Open(set)) {
             continue;
         }
         LayOutForZoom(*m_doc, 100);
-        const std::vector<std::string> meetings = MeetingsAcrossStaves(*m_doc, PlacedItems());
-        for (const std::string& m : meetings) {
-            ADD_FAILURE() << m;
+        for (const std::string& meeting : MeetingsAcrossStaves(*m_doc, PlacedItems())) {
+            ADD_FAILURE() << meeting;
         }
     }
 }
