@@ -66,10 +66,3 @@ SIZE_T GetGlobalBlockSize(HGLOBAL block)
 {
     return GlobalSize(block);
 }
-
-LPVOID GetGlobalBlockPtr(HGLOBAL block)
-{
-    LPVOID p = GlobalLock(block);
-    GlobalUnlock(block);
-    return p;
-}

@@ -6,6 +6,7 @@
 #include <cstddef>
 
 #include "platform/core/WinTypes.h"
+#include "platform/mem/GlobalMemory.h"
 
 // n bytes of heap memory, null when memory runs out (the platform's fault injector can make it fail).
 void* AllocMem(size_t n);
@@ -26,4 +27,4 @@ BOOL UnlockGlobalBlock(HGLOBAL block);
 SIZE_T GetGlobalBlockSize(HGLOBAL block);
 // The block's address without keeping a lock; owners keep their blocks locked, so it stays valid until
 // the next resize.
-LPVOID GetGlobalBlockPtr(HGLOBAL block);
+inline LPVOID GetGlobalBlockPtr(HGLOBAL block) { return GlobalAddress(block); }

@@ -7,12 +7,6 @@
 #include <cstring>
 #include <mutex>
 
-struct GlobalBlock {
-    unsigned char* data { nullptr };
-    SIZE_T size { 0 };
-    int locks { 0 };
-};
-
 namespace {
 std::mutex g_faultLock;
 int g_faultSkip = 0;

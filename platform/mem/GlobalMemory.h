@@ -15,6 +15,15 @@ HGLOBAL GlobalAlloc(UINT flags, SIZE_T bytes);
 HGLOBAL GlobalReAlloc(HGLOBAL block, SIZE_T bytes, UINT flags);
 // The block's address (a valid, non-null address even for 0 bytes), counting one lock; null for a null handle.
 LPVOID GlobalLock(HGLOBAL block);
+// What a handle names. Its address is read inline by the record walks, which ask for it at every step.
+struct GlobalBlock {
+    unsigned char* data { nullptr };
+    SIZE_T size { 0 };
+    int locks { 0 };
+};
+
+// The block's address as GlobalLock answers it, counting no lock: for reads that lock and unlock at once.
+inline LPVOID GlobalAddress(HGLOBAL block) { return block ? block->data : nullptr; }
 // Drops one lock; answers TRUE while locks remain.
 BOOL GlobalUnlock(HGLOBAL block);
 SIZE_T GlobalSize(HGLOBAL block);
