@@ -57,9 +57,11 @@ public:
     void Edit() override;
     void InvalidateLinks() override;
     void GetBarRange(int16_t* first, int16_t* last, CTrkBar* trkBar) override;
-    // Collects the linked items, of one head or of all (kAllHeads); the hit state is kept.
+    // Collects the linked items, of one head or of all (kAllHeads); the hit state is kept. With `endingHere` the
+    // spanners ending at the note are those this measure holds: a caller that leaves the others alone spares the
+    // search back through every earlier measure of the track.
     static constexpr int16_t kAllHeads = -32767;
-    void GetLinks(CItemLinks& links, int16_t head);
+    void GetLinks(CItemLinks& links, int16_t head, bool endingHere = false);
     // Rate (0 none, 1 1/8 ... 4 1/64), interval (0 diatonic, 1 half step, 2 whole step) and whether the trill
     // starts on the auxiliary, for this note and the notes it is tied on to.
     void SetTrill(int16_t interval, int16_t rate, bool auxiliaryFirst);

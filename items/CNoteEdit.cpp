@@ -364,7 +364,7 @@ void CNote::SetTrill(int16_t interval, int16_t rate, bool auxiliaryFirst)
     }
 }
 
-void CNote::GetLinks(CItemLinks& links, int16_t head)
+void CNote::GetLinks(CItemLinks& links, int16_t head, bool endingHere)
 {
     CTrkBar* trkBar = Current().trkBar;
     if (trkBar == nullptr || trkBar->GetItemBuffer() == nullptr) {
@@ -387,7 +387,8 @@ void CNote::GetLinks(CItemLinks& links, int16_t head)
             }
         }
     }
-    for (int16_t kind : { CTrkBar::kSpannersEnding, CTrkBar::kSpannersStarting }) {
+    const int16_t ending = endingHere ? CTrkBar::kSpannersEndingHere : CTrkBar::kSpannersEnding;
+    for (int16_t kind : { ending, static_cast<int16_t>(CTrkBar::kSpannersStarting) }) {
         for (CBarItem* span : trkBar->CollectAttached(this, kind)) {
             links.Add(CItemLinks::kSpanner, span, 0, trkBar);
         }

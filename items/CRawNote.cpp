@@ -487,7 +487,7 @@ void CRawNote::MarkLinksForNewStem(bool up)
         return;
     CTrkBar* bar = Current().trkBar;
     CItemLinks links;
-    static_cast<CNote*>(this)->GetLinks(links, CNote::kAllHeads);
+    static_cast<CNote*>(this)->GetLinks(links, CNote::kAllHeads, true);
     for (const CItemLinks::Link& link : links.GetLinks()) {
         CBarItem* item = link.item;
         // Items kept in an earlier measure lie outside what the calling edit saved for Undo: they are left alone.

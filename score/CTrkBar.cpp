@@ -147,7 +147,7 @@ CTrkBar::LiveRange::Iterator::Iterator(const CTrkBar* trkBar, uint32_t offset) :
 
 CBarItem* CTrkBar::LiveRange::Iterator::operator*() const
 {
-    return m_trkBar != nullptr ? m_trkBar->RecordAt(m_offset) : nullptr;
+    return m_trkBar != nullptr ? m_rec : nullptr;
 }
 
 CTrkBar::LiveRange::Iterator& CTrkBar::LiveRange::Iterator::operator++()
@@ -169,12 +169,13 @@ CTrkBar::LiveRange::Iterator& CTrkBar::LiveRange::Iterator::operator++()
 void CTrkBar::LiveRange::Iterator::SkipRemoved()
 {
     while (m_trkBar != nullptr) {
-        const CBarItem* rec = m_trkBar->RecordAt(m_offset);
+        CBarItem* rec = m_trkBar->RecordAt(m_offset);
         if (rec == nullptr || rec->IsEndRecord()) {
             m_trkBar = nullptr;
         } else if (rec->IsRemoved()) {
             m_offset += static_cast<uint32_t>(rec->GetSize());
         } else {
+            m_rec = rec;
             return;
         }
     }

@@ -78,6 +78,8 @@ public:
 
             const CTrkBar* m_trkBar { nullptr };
             uint32_t m_offset { 0 };
+            // The live record the last move stopped at: nothing runs between a move and reading it.
+            CBarItem* m_rec { nullptr };
         };
 
         explicit LiveRange(const CTrkBar* trkBar) : m_trkBar(trkBar) {}
@@ -237,7 +239,8 @@ public:
     CBarItem* FindOttavaPartner(CBarItem* ottava);
     // The live items attached to a note or rest of this track measure, added to `items`; answers how many were
     // added. Kind 0: slurs and other spanners that end at it (also from earlier measures), 1: those that start at
-    // it, 4: the tuplets over it, 5: the beams over it. Other kinds find nothing.
+    // it, 2: those of kind 0 this measure holds, 4: the tuplets over it, 5: the beams over it. Other kinds find
+    // nothing.
     int CollectAttached(CBarItem* note, std::vector<CBarItem*>& items, int16_t kind);
     // Clears the note's or rest's marks for starting or ending a slur or spanner, for lying in a tuplet and for
     // being beamed, each when no such item is attached any more.
@@ -281,7 +284,13 @@ public:
     BOOL InsertFromEvent(const CScoreCursor& cursor, CBarItem* item);
 
     /// The kinds CollectAttached takes.
-    enum AttachedKind : int16_t { kSpannersEnding = 0, kSpannersStarting = 1, kTuplets = 4, kBeams = 5 };
+    enum AttachedKind : int16_t {
+        kSpannersEnding = 0,
+        kSpannersStarting = 1,
+        kSpannersEndingHere = 2,
+        kTuplets = 4,
+        kBeams = 5
+    };
     // CollectAttached's items as a list of their own.
     std::vector<CBarItem*> CollectAttached(CBarItem* note, int16_t kind)
     {

@@ -312,10 +312,10 @@ int CTrkBar::CollectAttached(CBarItem* note, std::vector<CBarItem*>& items, int1
                 }
             }
         }
-    } else if (kind == 0) {
+    } else if (kind == 0 || kind == 2) {
         // Spanners ending here may start in any earlier measure of the track.
         CScore* score = FindScore();
-        const int measure = GetMeasure();
+        const int measure = kind == 0 ? GetMeasure() : 0;
         for (int back = 0; back <= measure; ++back) {
             CTrkBar* bar =
                 back == 0 ? this : (score != nullptr ? score->GetTrackBar(GetTrackIndex(), measure - back) : nullptr);
