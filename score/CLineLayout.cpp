@@ -524,9 +524,20 @@ int32_t CLine::LargestOverlap(const std::vector<RECT>& lower, const std::vector<
                               int32_t floor)
 {
     int32_t overlap = 0;
+    // The reaches deepest first: a pair counts only when its reach ends below the lower rectangle's top, by as much
+    // as it overlaps, so once one cannot beat the overlap found none after it can, and a system's many items are
+    // not all compared with all.
+    std::vector<RECT> reaches;
+    reaches.reserve(upper.size());
+    for (const RECT& up : upper) {
+        reaches.push_back({ up.left, up.top, up.right, up.bottom + clearance });
+    }
+    std::stable_sort(reaches.begin(), reaches.end(), [](const RECT& a, const RECT& b) { return a.bottom > b.bottom; });
     for (const RECT& low : lower) {
-        for (const RECT& up : upper) {
-            const RECT reach { up.left, up.top, up.right, up.bottom + clearance };
+        for (const RECT& reach : reaches) {
+            if (static_cast<int64_t>(reach.bottom) - low.top <= overlap) {
+                break;
+            }
             CRect common;
             const bool meet = common.IntersectRect(&low, &reach) != FALSE;
             const bool passed =
