@@ -715,3 +715,18 @@ TEST(ScoreLayout, CollisionOverlapKeepsTheClearanceBelowWhatStandsAbove)
     EXPECT_EQ(CLine::LargestOverlap({ { 105, 32, 115, 38 } }, { up }, 0, INT32_MAX), 0);
     EXPECT_EQ(CLine::LargestOverlap({ { 105, 45, 115, 60 } }, { up }, 0, INT32_MAX), 5);
 }
+
+TEST(ScoreLayout, CollisionOverlapIsTheLargestOfAllPairsWhateverTheirOrder)
+{
+    // The deepest upper item stands in other columns than the lower ones; the largest overlap is a shallower
+    // item's with the second lower rectangle, and items are listed in no order of depth.
+    const std::vector<RECT> upper { { 100, 40, 120, 50 }, { 300, 40, 320, 90 }, { 200, 40, 220, 58 },
+                                    { 150, 40, 170, 45 } };
+    const std::vector<RECT> lower { { 110, 52, 130, 60 }, { 205, 50, 215, 70 }, { 155, 44, 165, 60 },
+                                    { 400, 10, 410, 20 } };
+    EXPECT_EQ(CLine::LargestOverlap(lower, upper, 3, 30), 11);
+    std::vector<RECT> reversed(upper.rbegin(), upper.rend());
+    EXPECT_EQ(CLine::LargestOverlap(lower, reversed, 3, 30), 11);
+    EXPECT_EQ(CLine::LargestOverlap({ lower[0] }, upper, 3, 30), 1);
+    EXPECT_EQ(CLine::LargestOverlap({ lower[3] }, upper, 3, 30), 0);
+}

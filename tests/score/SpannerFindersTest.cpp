@@ -281,6 +281,32 @@ TEST_F(FindersInScore, TiesAndGlissandosAtAHeadAlsoFromTheMeasureBefore)
     EXPECT_EQ(here->FindGlissFrom(note, 1), nullptr);
 }
 
+TEST_F(FindersInScore, SpannersEndingAtANoteFromEarlierMeasuresOrHeldInItsOwn)
+{
+    const BYTE ends = NoteRecord::kSlurEnds | NoteRecord::kSpanEnds;
+    fixture::AddTrackItems(Score(), 0, 0,
+                           { Note({ .time = 10, .pos = 100, .link = NoteRecord::kSlurStarts }),
+                             Span({ .type = kSlurItem, .pos = 100, .endBar = 1, .endPos = 300 }) });
+    fixture::AddTrackItems(Score(), 0, 1,
+                           { Note({ .time = 20, .pos = 100, .link = NoteRecord::kSpanStarts }),
+                             Span({ .type = kBendItem, .pos = 100, .endPos = 300 }),
+                             Note({ .time = 30, .pos = 300, .link = ends }) });
+    CTrkBar* here = Score().GetTrackBar(0, 1);
+    CBarItem* note = nullptr;
+    for (CBarItem* rec : fixture::Records(*here)) {
+        if (rec->IsNote() && rec->GetPos() == 300) {
+            note = rec;
+        }
+    }
+    ASSERT_NE(note, nullptr);
+    const std::vector<CBarItem*> all = here->CollectAttached(note, CTrkBar::kSpannersEnding);
+    ASSERT_EQ(all.size(), 2u);
+    const std::vector<CBarItem*> held = here->CollectAttached(note, CTrkBar::kSpannersEndingHere);
+    ASSERT_EQ(held.size(), 1u);
+    EXPECT_TRUE(held.front()->IsBend());
+    EXPECT_TRUE(here->HoldsRecord(held.front()));
+}
+
 TEST_F(FindersInScore, AnOttavaPartnerSharesChainAndOffset)
 {
     CScore::OttavaSpec spec;
