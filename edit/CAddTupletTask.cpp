@@ -199,8 +199,15 @@ void CAddTupletTask::EndVoice()
                 continue;
             }
             VoiceUsage usage;
+            // Automatic placement among several voices: the stem side of the first note, where the tuplet was
+            // made; a tuplet left on the other side turns.
             if (settings.placement == 0 && trkBar->GetVoiceUsage(&usage) > 1) {
-                rec->Flip(0);
+                CBarItem* start = trkBar->FindStartNote(rec);
+                if (start != nullptr && start->IsNoteOrRaw() &&
+                    (static_cast<CTuplet*>(rec)->IsUpward() != FALSE) !=
+                        (static_cast<CRawNote*>(start)->IsStemUp() != FALSE)) {
+                    rec->Flip(0);
+                }
             }
             BYTE* style = rec->Rec() + TupletRecord::kStyle;
             StoreU8(style, static_cast<BYTE>((LoadU8(style) & 0x0F) | (settings.unitCode << kUnitShift) |

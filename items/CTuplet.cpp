@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <vector>
 
 #include "draw/CArtist.h"
@@ -187,6 +188,27 @@ void CTuplet::GetRect(CRect* rect)
     }
     r.InflateRect(2, 2);
     *rect = r;
+}
+
+void CTuplet::GetNumberRect(CRect* rect)
+{
+    rect->SetRectEmpty();
+    const CStaff* staff = Current().staff;
+    if (GetFirstNumber() == 0 || staff == nullptr) {
+        return;
+    }
+    POINT p[5];
+    GetPoints(p);
+    char text[16];
+    FormatNumber(GetFirstNumber(), GetSecondNumber(), (GetStyle() & kRatio) != 0, text, sizeof text);
+    const int32_t space = staff->HalfSpacesToPixels(2);
+    // Without an artist the digits count a space each.
+    CArtist* artist = Current().artist;
+    const int32_t width =
+        artist != nullptr ? artist->GetTextWidth(text) : space * static_cast<int32_t>(std::strlen(text));
+    // Drawn centred on its place, standing on the baseline there.
+    const int32_t x = p[4].x - staff->GetThickness();
+    rect->SetRect(x - width / 2, p[4].y - space, x + (width + 1) / 2, p[4].y);
 }
 
 BOOL CTuplet::HitTest(int32_t x, int32_t y)
@@ -405,6 +427,9 @@ void SetupTupletSpan(CBarItem** members, int count, TupletTemplate* t)
         StoreU8(shape, LoadU8(shape) | NoteRecord::kInTuplet);
         head->SetTuplet(static_cast<BYTE>(t->first), static_cast<BYTE>(t->second));
     }
+    // The lines were taken on the first note's stem side, so the bracket opens toward the notes from there: an
+    // upward bracket laid along lines below stems pointing down would stand its number on the heads.
+    t->height = static_cast<int16_t>(t->bracketSide != 0 ? std::abs(t->height) : -std::abs(t->height));
     // A span of rests only has no note to attach to: the first member's line stands in.
     if (t->startLine == TupletTemplate::kNoLine) {
         t->startLine = firstLine;

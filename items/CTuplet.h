@@ -49,6 +49,8 @@ public:
     void DrawCurve(const POINT* points, int count) override;
     int PointCapacity() override { return 5; }
     void GetRect(CRect* rect) override;
+    // The box the number's text takes as drawn (empty without a number).
+    void GetNumberRect(CRect* rect);
     // Handles 0-4 are the points (the number's also a space-wide box above it); the bracket line or the curve hits
     // the whole tuplet. A number-only tuplet is hit by its handles alone.
     BOOL HitTest(int32_t x, int32_t y) override;

@@ -206,11 +206,12 @@ int CTranscriber::Transcribe(uint16_t track, int16_t first, int16_t last, int16_
         UpdateBusyCursor();
         m_trkBar->PurgeDeleted();
         m_trkBar->RecalcTimes();
-        // The voices were written one after the other, each rest placed for what stood in the measure then.
-        m_trkBar->PlaceRests();
         if (m_multiVoice) {
             m_trkBar->AutoStemVoices();
         }
+        // The voices were written one after the other, each rest placed for what stood in the measure then; the
+        // rests keep clear of the other voices' stems as they now point.
+        m_trkBar->PlaceRests();
     }
     return kDone;
 }

@@ -221,8 +221,9 @@ BOOL CTrack::TidyDrumVoices(CScore& score, int index)
             }
         }
         trkBar->PurgeDeleted();
-        // The notes stand on their drum lines now, which may turn which voice is the upper one.
-        trkBar->PlaceRests();
+        // The notes stand on their drum lines now, which may turn which voice is the upper one; every rest here
+        // was placed by the import.
+        trkBar->PlaceRests(true);
     }
     return beamed;
 }

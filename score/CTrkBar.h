@@ -15,6 +15,7 @@ class CBarItem;
 class CLine;
 class CPage;
 class CRawNote;
+class CRest;
 class CScore;
 class CStaff;
 class CTrack;
@@ -318,9 +319,13 @@ public:
     int GetRestLift(BYTE voice);
     // GetRestLift of all eight voices from one walk of the measure.
     void GetRestLifts(int lifts[8]);
-    // Puts every rest that stands on its usual line or 8 steps off it where GetRestLift says, for measures whose
-    // voices were written one after the other; rests moved elsewhere by hand stay.
-    void PlaceRests();
+    // Places the rests of measures whose voices were written one after the other (with `all`, every rest; else
+    // those on their usual line or 8 steps off it, rests moved elsewhere by hand staying) on the side GetRestLift
+    // gives, by ClearRestLine.
+    void PlaceRests(bool all = false);
+    // The line of a rest on the side given (1 above the other voices, -1 below, 0 none): its usual line while no
+    // other voice sounds during it, else just clear of the other voices' heads, stems, beams and rests then.
+    int ClearRestLine(CRest* rest, int side);
     // With more than one voice holding notes: the voice highest on the staff gets stems up, the lowest stems
     // down; beams are laid out again, and the ties, slurs and tuplets of those voices that start in this measure
     // turn to their stems' side (above for the upper voice, below for the lower) and are laid out again.

@@ -287,7 +287,73 @@ int CTrkBar::GetRestLift(BYTE voice)
     return lifts[voice & 7];
 }
 
-void CTrkBar::PlaceRests()
+int CTrkBar::ClearRestLine(CRest* rest, int side)
+{
+    const int code = rest->GetValueCode();
+    const int usual = CRest::GetDefaultLine(code);
+    if (side == 0) {
+        return usual;
+    }
+    // How far each rest glyph reaches above and below the line it is drawn at, in steps: a whole rest hangs from
+    // the line two steps up, a half rest sits on its line, the flagged rests grow downward with their flags.
+    static constexpr int kReachUp[9] = { 2, 2, 1, 3, 2, 3, 4, 5, 6 };
+    static constexpr int kReachDown[9] = { -1, -1, 0, -3, -2, -3, -3, -3, -3 };
+    const int c = std::clamp(code, 0, 8);
+    CBar* bar = GetBar();
+    const int32_t from = rest->GetSignedTime();
+    const int32_t to = rest->GetValueCode() == 0 && bar != nullptr ? from + bar->GetBarLength()
+                                                                  : from + RoundTicks(rest->GetDuration());
+    // The far edge of what sounds in the other voices during the rest, on the rest's side.
+    bool any = false;
+    int edge = 0;
+    auto take = [&](int line) {
+        edge = !any ? line : side > 0 ? std::max(edge, line) : std::min(edge, line);
+        any = true;
+    };
+    for (CBarItem* rec : LiveItems()) {
+        if (!IsRhythm(rec) || rec->GetVoice() == rest->GetVoice() || static_cast<CRawHead*>(rec)->IsGrace()) {
+            continue;
+        }
+        auto* item = static_cast<CRawHead*>(rec);
+        const int32_t start = item->GetSignedTime();
+        const int32_t end = item->GetValueCode() == 0 && bar != nullptr ? start + bar->GetBarLength()
+                                                                       : start + RoundTicks(item->GetDuration());
+        if (end <= from || start >= to) {
+            continue;
+        }
+        if (rec->IsRest()) {
+            // Two voices resting at once share the staff: each rest keeps to its own half.
+            take(0);
+            continue;
+        }
+        auto* note = static_cast<CRawNote*>(rec);
+        int high = note->GetPartLine(0);
+        int low = high;
+        for (int h = 1; h < note->GetHeadCount(); ++h) {
+            high = std::max<int>(high, note->GetPartLine(static_cast<int16_t>(h)));
+            low = std::min<int>(low, note->GetPartLine(static_cast<int16_t>(h)));
+        }
+        const bool up = note->IsStemUp() != FALSE;
+        // A stem, with its beam or flag, pointing toward the rest stands in the way up to its end (a step short of
+        // the line a mark would attach at); a head reaches a step past its line.
+        if (side > 0) {
+            take(rec->IsNote() && up ? static_cast<CNote*>(rec)->CalcAttachLine(true) - 1 : high + 1);
+        } else {
+            take(rec->IsNote() && !up ? static_cast<CNote*>(rec)->CalcAttachLine(false) + 1 : low - 1);
+        }
+    }
+    if (!any) {
+        return usual;
+    }
+    // A step's room from the other voice, moved by whole spaces from the usual line, and never past it inward.
+    int line = side > 0 ? std::max(usual, edge + 1 - kReachDown[c]) : std::min(usual, edge - 1 - kReachUp[c]);
+    if ((line - usual) % 2 != 0) {
+        line += side;
+    }
+    return line;
+}
+
+void CTrkBar::PlaceRests(bool all)
 {
     SetContext();
     int lifts[8];
@@ -299,8 +365,9 @@ void CTrkBar::PlaceRests()
         auto* rest = static_cast<CRest*>(rec);
         const int usual = CRest::GetDefaultLine(rest->GetValueCode());
         const int off = rest->GetLine() - usual;
-        if (off == 0 || off == kRestLift || off == -kRestLift) {
-            rest->SetLine(static_cast<int16_t>(usual + lifts[rec->GetVoice() & 7]));
+        if (all || off == 0 || off == kRestLift || off == -kRestLift) {
+            const int lift = lifts[rec->GetVoice() & 7];
+            rest->SetLine(static_cast<int16_t>(ClearRestLine(rest, lift > 0 ? 1 : lift < 0 ? -1 : 0)));
         }
     }
 }

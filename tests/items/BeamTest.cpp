@@ -1617,4 +1617,50 @@ TEST_F(Beams, TupletSpansFromTheirMembers)
     }
 }
 
+// A bracketed triplet of quarters stands on its first note's stem side: over stems pointing down its bracket opens
+// upward from below the notes and its number stands under the bracket, clear of the heads; over stems pointing up
+// it stands above them.
+TEST_F(Beams, ABracketedTupletStandsClearOfItsNotesOnTheirStemSide)
+{
+    for (const bool up : { false, true }) {
+        SCOPED_TRACE(up ? "stems up" : "stems down");
+        SetUp();
+        const int line = up ? -4 : 4;
+        fixture::AddTrackItems(Score(), 0, 0,
+                               { N(0, 3, line, 0, 3, up), N(320, 3, line, 0, 3, up), N(640, 3, line, 0, 3, up) });
+        TrkBar()->SetContext();
+        std::vector<CBarItem*> members = NotesIn();
+        TupletTemplate t;
+        t.first = 3;
+        t.second = 2;
+        SetupTupletSpan(members.data(), static_cast<int>(members.size()), &t);
+        EXPECT_EQ(t.height > 0, up);
+        ASSERT_TRUE(TrkBar()->AddTuplet(t));
+        TrkBar()->SetContext();
+        Current().artist = &m_artist;
+        CTuplet* tuplet = nullptr;
+        for (CBarItem* item : TrkBar()->LiveItems()) {
+            if (item->GetType() == kTupletItem) {
+                tuplet = static_cast<CTuplet*>(item);
+            }
+        }
+        ASSERT_NE(tuplet, nullptr);
+        EXPECT_EQ(tuplet->IsUpward() != FALSE, up);
+        CRect number;
+        tuplet->GetNumberRect(&number);
+        ASSERT_FALSE(number.IsRectEmpty());
+        for (CBarItem* note : NotesIn()) {
+            CRect r;
+            note->GetRect(&r);
+            r.NormalizeRect();
+            ASSERT_FALSE(r.IsRectEmpty());
+            if (up) {
+                EXPECT_LE(number.bottom, r.top) << "the number stands over the stems";
+            } else {
+                EXPECT_GE(number.top, r.bottom) << "the number stands under the stems";
+            }
+        }
+    }
+}
+
 } // namespace

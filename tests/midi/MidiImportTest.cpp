@@ -1159,9 +1159,13 @@ TEST_F(MidiImportTest, AVoicesRestsStandClearOfTheOtherVoiceAndALoneVoicesRestsS
         std::vector<int> steps;                    // each voice's rests: steps off the value's usual line
     };
     const Case cases[] = {
-        // The first channel is written first, while the second is still raw.
-        { "the upper voice rests", { { 76, 2 }, { 60, 4 } }, { 8 } },
-        { "the lower voice rests", { { 76, 4 }, { 60, 2 } }, { -8 } },
+        // The first channel is written first, while the second is still raw. A rest moves off its line only as
+        // far as the other voice's notes during it need: clear of their heads, and of their stems where these
+        // point at it (the first voice written keeps its own stems: down above the middle line).
+        { "the upper voice rests over a low voice", { { 76, 2 }, { 60, 4 } }, { 0 } },
+        { "the lower voice rests under stems pointing down", { { 76, 4 }, { 60, 2 } }, { -6 } },
+        { "the upper voice rests over heads by the middle line", { { 76, 2 }, { 71, 4 } }, { 2 } },
+        { "the lower voice rests under longer stems pointing down", { { 71, 4 }, { 60, 2 } }, { -10 } },
         { "one voice", { { 67, 2 } }, { 0 } },
     };
     for (const Case& c : cases) {

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <bit>
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
@@ -32,6 +33,7 @@
 #include "foundation/CValueScope.h"
 #include "foundation/ResString.h"
 #include "items/CLyric.h"
+#include "items/CTuplet.h"
 #include "items/ChordRecord.h"
 #include "items/CLyricLine.h"
 #include "items/CLyricTask.h"
@@ -950,3 +952,102 @@ TEST_F(ReferencePages, DrawnItemsOfDifferentStavesAndSystemsDoNotMeet)
     }
 }
 
+// Corpus files with several voices and with tuplets over notes without a beam: a tuplet's number stands clear of
+// the heads and stems of its staff; a rest keeps off the notes of the other voices, and stands beyond its staff only
+// where another voice's notes in its measure reach out there too (in a measure of two voices).
+TEST_F(ReferencePages, RestsAndTupletNumbersOfCorpusFilesKeepOffTheNotes)
+{
+    auto meets = [](const RECT& a, const RECT& b) {
+        return a.left < b.right && b.left < a.right && a.top < b.bottom && b.top < a.bottom;
+    };
+    for (const char* file :
+         { "moo_redfarn.mid", "the_fast_route.mid", "train_filled_with_cash.mid", "city_blues_redfarn.mid" }) {
+        SCOPED_TRACE(file);
+        if (!Open(PageSet { file, nullptr, file })) {
+            continue;
+        }
+        LayOutForZoom(*m_doc, 100);
+        CScore& score = *m_doc->GetScore();
+        CContextScope context;
+        CMeasureScope measuring(m_doc->GetZoom());
+        int numbers = 0;
+        for (int l = 0; l < score.GetLineCount(); ++l) {
+            score.GetLine(l)->SetContext();
+            ForEachShownTrackMeasure(score, l, [&](int s, int b, CTrkBar* trkBar) {
+                RECT staff;
+                Current().staff->GetStaffRect(staff);
+                const int32_t space = Current().staff->GetSpace();
+                std::vector<std::pair<CRect, BYTE>> notes; // rectangle, voice
+                for (CBarItem* item : trkBar->LiveItems()) {
+                    if (item->IsNote()) {
+                        CRect r;
+                        item->GetRect(&r);
+                        r.NormalizeRect();
+                        notes.push_back({ r, item->GetVoice() });
+                    }
+                }
+                // Three voices may cross, and a rest then keeps clear of a stem that crosses its side.
+                BYTE voices = 0;
+                for (const auto& note : notes) {
+                    voices = static_cast<BYTE>(voices | (1 << note.second));
+                }
+                const bool twoVoices = std::popcount(voices) <= 2;
+                // What reaches out of the staff: notes, and the beams over their stems.
+                std::vector<std::pair<CRect, BYTE>> reach = notes;
+                for (CBarItem* item : trkBar->LiveItems()) {
+                    if (item->GetType() == kBeamItem) {
+                        CRect r;
+                        item->GetRect(&r);
+                        r.NormalizeRect();
+                        reach.push_back({ r, item->GetVoice() });
+                    }
+                }
+                for (CBarItem* item : trkBar->LiveItems()) {
+                    std::vector<CRect> shown;
+                    if (item->GetType() == kTupletItem) {
+                        CRect r;
+                        static_cast<CTuplet*>(item)->GetNumberRect(&r);
+                        shown.push_back(r);
+                    } else if (item->GetType() == kBeamItem) {
+                        static_cast<CBeam*>(item)->GetTupletNumberRects(&shown);
+                    }
+                    for (const CRect& n : shown) {
+                        ++numbers;
+                        for (const auto& [note, voice] : notes) {
+                            EXPECT_FALSE(meets(n, note)) << "system " << l << " staff " << s << " measure " << b + 1
+                                                         << ": a tuplet number at (" << n.left << "," << n.top
+                                                         << ") meets a note at (" << note.left << "," << note.top
+                                                         << ")";
+                        }
+                    }
+                    if (item->GetType() != kRestItem) {
+                        continue;
+                    }
+                    CRect rest;
+                    item->GetRect(&rest);
+                    rest.NormalizeRect();
+                    bool below = false;
+                    bool above = false;
+                    for (const auto& [note, voice] : notes) {
+                        EXPECT_FALSE(voice != item->GetVoice() && meets(rest, note))
+                            << "system " << l << " staff " << s << " measure " << b + 1 << ": a rest of voice "
+                            << int(item->GetVoice()) << " meets a note of voice " << int(voice);
+                    }
+                    for (const auto& [r, voice] : reach) {
+                        below = below || (voice != item->GetVoice() && r.bottom > staff.bottom + space);
+                        above = above || (voice != item->GetVoice() && r.top < staff.top - space);
+                    }
+                    EXPECT_FALSE(twoVoices && rest.top > staff.bottom + space && !below)
+                        << "system " << l << " staff " << s << " measure " << b + 1 << ": a rest of voice "
+                        << int(item->GetVoice()) << " stands below its staff with nothing there";
+                    EXPECT_FALSE(twoVoices && rest.bottom < staff.top - space && !above)
+                        << "system " << l << " staff " << s << " measure " << b + 1 << ": a rest of voice "
+                        << int(item->GetVoice()) << " stands above its staff with nothing there";
+                }
+            });
+        }
+        if (std::string(file) == "moo_redfarn.mid") {
+            EXPECT_GT(numbers, 0) << "the file's tuplets are shown";
+        }
+    }
+}

@@ -181,10 +181,11 @@ TEST_F(VoiceServices, RestsKeepClearOfVoicesStillRawOrOfRestsAloneAndHandPlacedR
     ASSERT_EQ(OfType(0, 0, kRestItem).size(), 1u);
     EXPECT_EQ(lineOf(OfType(0, 0, kRestItem)[0]), 8);
 
-    // Placing again after the voices were written: a voice of rests alone goes below the voice with notes, a
-    // lone voice's rest left lifted comes back to its line, a rest moved by hand stays where it was put.
+    // Placing again after the voices were written: a voice of rests alone goes below the voice with notes (just
+    // clear of its head, the stem pointing away), a lone voice's rest left lifted comes back to its line, a rest
+    // moved by hand stays where it was put.
     Add(0, 1,
-        { Note({ .time = 0, .voice = 0, .value = 2, .heads = { { .line = -2, .key = 62 } } }),
+        { Note({ .time = 0, .voice = 0, .value = 2, .stemUp = true, .heads = { { .line = -2, .key = 62 } } }),
           Note({ .type = kRestItem,
                  .time = 960,
                  .voice = 0,
@@ -212,7 +213,59 @@ TEST_F(VoiceServices, RestsKeepClearOfVoicesStillRawOrOfRestsAloneAndHandPlacedR
         placed.emplace_back(rest->GetVoice(), lineOf(rest));
     }
     std::sort(placed.begin(), placed.end());
-    EXPECT_EQ(placed, (std::vector<std::pair<int, int>> { { 0, 0 }, { 0, 3 }, { 1, -8 } }));
+    EXPECT_EQ(placed, (std::vector<std::pair<int, int>> { { 0, 0 }, { 0, 3 }, { 1, -6 } }));
+}
+
+// A placed rest stands on its usual line while the other voice is silent or far off on the other side, and else
+// moves by whole spaces just clear of the other voice's heads, stems and rests: never a fixed 8 steps off.
+TEST_F(VoiceServices, PlacedRestsMoveOnlyAsFarAsTheOtherVoiceNeeds)
+{
+    struct Case {
+        const char* name;
+        int restVoice;
+        int restTime;
+        int otherTime; // -1: the other voice holds a quarter rest at the rest's time instead of a note
+        int otherLine;
+        bool otherStemUp;
+        int expected; // steps off the quarter rest's usual line
+    };
+    const Case cases[] = {
+        { "the other voice silent during the rest", 0, 960, 0, -2, false, 0 },
+        { "upper rest over a head in the staff's middle", 0, 0, 0, -2, false, 4 },
+        { "upper rest over a head far below", 0, 0, 0, -8, false, 0 },
+        { "lower rest under heads whose stems point up", 1, 0, 0, 6, true, 0 },
+        { "lower rest under a stem pointing down at it", 1, 0, 0, 4, false, -8 },
+        { "the upper of two rests at once", 0, 0, -1, 0, false, 4 },
+        { "the lower of two rests at once", 1, 0, -1, 0, false, -4 },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SetUp();
+        const auto other = static_cast<BYTE>(1 - c.restVoice);
+        const auto usual = static_cast<int8_t>(CRest::GetDefaultLine(3));
+        std::vector<Bytes> items;
+        if (c.otherTime < 0) {
+            items.push_back(Note({ .type = kRestItem, .time = 0, .voice = other, .value = 3, .restLine = usual }));
+        } else {
+            items.push_back(Note({ .time = static_cast<int16_t>(c.otherTime),
+                                   .voice = other,
+                                   .value = 2,
+                                   .stemUp = c.otherStemUp,
+                                   .heads = { { .line = static_cast<int8_t>(c.otherLine), .key = 60 } } }));
+        }
+        items.push_back(Note({ .type = kRestItem,
+                               .time = static_cast<int16_t>(c.restTime),
+                               .voice = static_cast<BYTE>(c.restVoice),
+                               .value = 3,
+                               .restLine = usual }));
+        Add(0, 0, items);
+        Bar(0, 0)->PlaceRests();
+        for (CBarItem* rest : OfType(0, 0, kRestItem)) {
+            if (rest->GetVoice() == c.restVoice) {
+                EXPECT_EQ(rest->GetPartLine(0) - usual, c.expected);
+            }
+        }
+    }
 }
 
 TEST_F(VoiceServices, AutoStemVoicesPointsTheUpperVoiceUpAndTheLowerDown)
