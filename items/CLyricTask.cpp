@@ -12,6 +12,7 @@
 #include "items/LyricLineRecord.h"
 #include "items/LyricRecord.h"
 #include "items/NoteRecord.h"
+#include "score/CBar.h"
 #include "score/CLyricArray.h"
 #include "score/CScore.h"
 #include "score/CTrkBar.h"
@@ -235,11 +236,40 @@ BOOL CLyricTask::PlaceLyrics(int line)
         lyric->SetHyphenShift(shift);
         return true;
     });
-    if (!placed) {
+    if (!placed || !MakeRoomForWords(line, from.bar, to.bar)) {
         Undo();
         return FALSE;
     }
     SetChanged(true);
+    return TRUE;
+}
+
+BOOL CLyricTask::MakeRoomForWords(int line, int firstBar, int lastBar)
+{
+    // The words widen their measures at once, by the room rule of the beat chart, as an import or a justify
+    // would: applied verses do not touch while the person reads them. A hyphen standing on the last measure's
+    // barline asks the next measure for room too. Every staff of the measures is spaced again, so each is saved.
+    CScore* score = GetScore();
+    CTrkBar* last = score->GetTrackBar(m_track, lastBar);
+    if (last != nullptr && lastBar + 1 < score->GetBarCount()) {
+        for (CBarItem* item : last->LiveItems()) {
+            const BYTE across = LyricRecord::kHyphen | LyricRecord::kNextLater;
+            if (item->IsLyric() && static_cast<CLyric*>(item)->GetLineIndex() == line &&
+                (static_cast<CLyric*>(item)->GetLyricFlags() & across) == across) {
+                lastBar += 1;
+                break;
+            }
+        }
+    }
+    const int lastTrack = score->GetTrackCount() - 1;
+    if (!BackupRegion(0, firstBar, lastTrack, lastBar)) {
+        return FALSE;
+    }
+    for (int b = firstBar; b <= lastBar; ++b) {
+        if (!score->GetBar(b)->RebuildBeatChart(0, lastTrack)) {
+            return FALSE;
+        }
+    }
     return TRUE;
 }
 
