@@ -16,6 +16,7 @@
 #include "score/CLyricArray.h"
 #include "score/CScore.h"
 #include "score/CTrkBar.h"
+#include "score/CVesDoc.h"
 #include "score/ItemTypes.h"
 
 namespace {
@@ -270,6 +271,29 @@ BOOL CLyricTask::MakeRoomForWords(int line, int firstBar, int lastBar)
             return FALSE;
         }
     }
+    // The wider measures reach the page through the systems' layout, done again as Recalc Layout does it but from
+    // the system of the first measure on (Recalc Layout starts at the cursor's); the whole layout and the paper are
+    // saved first, so the one Undo gives the systems back too.
+    CVesDoc* doc = GetDocument();
+    if (doc == nullptr || score->GetLineCount() <= 0) {
+        return TRUE;
+    }
+    if (!BackupLayout()) {
+        return FALSE;
+    }
+    BackupPageSetup();
+    CScoreCursor& cursor = doc->GetCursor();
+    const int cursorBar = cursor.bar;
+    const int system = score->GetBar(firstBar)->GetLineIndex();
+    if (system >= 0 && system < cursor.line) {
+        cursor.line = static_cast<int16_t>(system);
+    }
+    const bool laidOut = score->RecalcLayout();
+    doc->SetCursorBar(cursorBar, FALSE);
+    if (!laidOut) {
+        return FALSE;
+    }
+    doc->LayoutAllPages(TRUE);
     return TRUE;
 }
 

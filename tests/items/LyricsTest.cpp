@@ -367,6 +367,8 @@ TEST_F(Lyrics, DrawingCentresMeasuresOnceAndDropsLostItems)
     spec.firstBar = 1;
     const int line = AddLine(spec);
     auto task = Apply(line);
+    // Applying laid the systems out again: the page is drawn from the new layout.
+    LayOut();
     CLyric* hel = nullptr;
     for (CBarItem* item : TrkBar(1)->LiveItems()) {
         if (item->IsLyric()) {
@@ -382,12 +384,13 @@ TEST_F(Lyrics, DrawingCentresMeasuresOnceAndDropsLostItems)
     const auto calls = m_recorder.CallsOf("DrawTextLeft");
     ASSERT_EQ(calls.size(), 1u);
     EXPECT_EQ(calls[0].text, "Hel");
-    const int width = m_recorder.GetTextWidth("Hel");
+    // Measured once and kept: by the room the measure made for the word when it was applied.
+    const BYTE* entry = Score().GetLyricLine(line)->GetSyllable(0);
+    EXPECT_GT(LoadI16(entry + SyllableRecord::kWidth), 0);
+    const int width = hel->ScaleToView(LoadI16(entry + SyllableRecord::kWidth));
     const int half = Current().staff->GetSpace() >> 1;
     ASSERT_EQ(Placements(1, 1).front().note, 0);
     EXPECT_NEAR(calls[0].args[0], Current().bar->PosToX(hel->GetPos()) + half - width / 2, 1);
-    const BYTE* entry = Score().GetLyricLine(line)->GetSyllable(0);
-    EXPECT_GT(LoadI16(entry + SyllableRecord::kWidth), 0);
     CRect box;
     hel->GetRect(&box);
     EXPECT_NEAR(box.left, calls[0].args[0], 1);
