@@ -3,11 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <fstream>
 #include <string>
 #include <vector>
 
 #include "tests/scenarios/RunScenario.h"
+#include "tests/support/MidiCorpus.h"
 #include "tests/support/MidiFileBuilder.h"
 
 namespace scenario {
@@ -99,11 +99,7 @@ TEST(LyricsApplyScenario, AVerseAppliedWidensItsMeasuresAtOnce_AndOneUndoNarrows
             EXPECT_TRUE(screen.WaitUntil([&] { return person.LookSettled(page->rect) == plain; }, kReaction,
                                          "the page without the words"));
         },
-        [](const fs::path& folder) {
-            const std::vector<uint8_t> midi = Eighths();
-            std::ofstream(folder / "eighths.mid", std::ios::binary)
-                .write(reinterpret_cast<const char*>(midi.data()), static_cast<std::streamsize>(midi.size()));
-        });
+        [](const fs::path& folder) { WriteBytes(folder / "eighths.mid", Eighths()); });
     EXPECT_EQ(run.exitCode, 0);
     EXPECT_TRUE(run.exitedByMenu);
 }
