@@ -12,9 +12,11 @@
 #include "items/LyricLineRecord.h"
 #include "items/LyricRecord.h"
 #include "items/NoteRecord.h"
+#include "score/CBar.h"
 #include "score/CLyricArray.h"
 #include "score/CScore.h"
 #include "score/CTrkBar.h"
+#include "score/CVesDoc.h"
 #include "score/ItemTypes.h"
 
 namespace {
@@ -235,11 +237,63 @@ BOOL CLyricTask::PlaceLyrics(int line)
         lyric->SetHyphenShift(shift);
         return true;
     });
-    if (!placed) {
+    if (!placed || !MakeRoomForWords(line, from.bar, to.bar)) {
         Undo();
         return FALSE;
     }
     SetChanged(true);
+    return TRUE;
+}
+
+BOOL CLyricTask::MakeRoomForWords(int line, int firstBar, int lastBar)
+{
+    // The words widen their measures at once, by the room rule of the beat chart, as an import or a justify
+    // would: applied verses do not touch while the person reads them. A hyphen standing on the last measure's
+    // barline asks the next measure for room too. Every staff of the measures is spaced again, so each is saved.
+    CScore* score = GetScore();
+    CTrkBar* last = score->GetTrackBar(m_track, lastBar);
+    if (last != nullptr && lastBar + 1 < score->GetBarCount()) {
+        for (CBarItem* item : last->LiveItems()) {
+            const BYTE across = LyricRecord::kHyphen | LyricRecord::kNextLater;
+            if (item->IsLyric() && static_cast<CLyric*>(item)->GetLineIndex() == line &&
+                (static_cast<CLyric*>(item)->GetLyricFlags() & across) == across) {
+                lastBar += 1;
+                break;
+            }
+        }
+    }
+    const int lastTrack = score->GetTrackCount() - 1;
+    if (!BackupRegion(0, firstBar, lastTrack, lastBar)) {
+        return FALSE;
+    }
+    for (int b = firstBar; b <= lastBar; ++b) {
+        if (!score->GetBar(b)->RebuildBeatChart(0, lastTrack)) {
+            return FALSE;
+        }
+    }
+    // The wider measures reach the page through the systems' layout, done again as Recalc Layout does it but from
+    // the system of the first measure on (Recalc Layout starts at the cursor's); the whole layout and the paper are
+    // saved first, so the one Undo gives the systems back too.
+    CVesDoc* doc = GetDocument();
+    if (doc == nullptr || score->GetLineCount() <= 0) {
+        return TRUE;
+    }
+    if (!BackupLayout()) {
+        return FALSE;
+    }
+    BackupPageSetup();
+    CScoreCursor& cursor = doc->GetCursor();
+    const int cursorBar = cursor.bar;
+    const int system = score->GetBar(firstBar)->GetLineIndex();
+    if (system >= 0 && system < cursor.line) {
+        cursor.line = static_cast<int16_t>(system);
+    }
+    const bool laidOut = score->RecalcLayout();
+    doc->SetCursorBar(cursorBar, FALSE);
+    if (!laidOut) {
+        return FALSE;
+    }
+    doc->LayoutAllPages(TRUE);
     return TRUE;
 }
 

@@ -29,6 +29,10 @@ public:
     int GetLine() const { return m_line; }
 
 private:
+    // Rebuilds the beat charts of the measures that hold the line's placed words, saving every staff of them
+    // first.
+    BOOL MakeRoomForWords(int line, int firstBar, int lastBar);
+
     int m_track { 0 };
     int m_line { 0 };
     // The Lyrics window's line before the edit; after an Undo, the one it showed when undone.

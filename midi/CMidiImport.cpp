@@ -652,14 +652,16 @@ WORD PlaceTrackKeyChanges(CMidiFile& file, const ImportState& state, const std::
     return kErrNone;
 }
 
-// The track's lyric events as a lyric line of the score, "Lyrics 1". Each text as the reader kept it: a syllable
-// that continues its word ends with '-', which the line's tokenizer takes as the joiner. `starts` receives where
-// each event's text begins in the line's text.
-bool AddLyricLine(CScore* score, int track, const std::vector<std::string>& syllables, std::vector<int>* starts)
+// A verse of the track's lyric events as a lyric line of the score, "Lyrics 1" for the first verse (0), "Lyrics 2"
+// for the second. Each text as the reader kept it: a syllable that continues its word ends with '-', which the
+// line's tokenizer takes as the joiner. `starts` receives where each event's text begins in the line's text.
+bool AddLyricLine(CScore* score, int track, int verse, const std::vector<std::string>& syllables,
+                  std::vector<int>* starts)
 {
     LyricLineSpec spec;
-    spec.name = std::string(LoadCachedString(kLyricLineName)) + " 1";
+    spec.name = std::string(LoadCachedString(kLyricLineName)) + " " + std::to_string(verse + 1);
     spec.track = track;
+    spec.verse = verse;
     for (const std::string& syllable : syllables) {
         starts->push_back(static_cast<int>(spec.text.size()));
         spec.text += syllable;
@@ -690,10 +692,9 @@ bool AddLyricLine(CScore* score, int track, const std::vector<std::string>& syll
 // A lyric line read from a track, with the time of each of its events, to be hung on the notes once they are
 // written.
 struct ImportedWords {
-    int line { 0 };
     int track { 0 };
-    std::vector<int> starts;    // where each event's text begins in the line
-    std::vector<int64_t> times; // each event's time
+    std::vector<std::string> texts; // each event's text, as the reader kept it
+    std::vector<int64_t> times;     // each event's time
 };
 
 // The note of a track nearest to a time (quantizing may have moved its start), among the notes of the measures
@@ -717,100 +718,170 @@ CBarItem* NoteNear(CScore* score, int track, const MidiTempoContent& tempo, int6
     return best;
 }
 
+// A verse number sent as a text of its own ("1. ", "2."): digits and a full stop.
+bool IsVerseNumber(const std::string& text)
+{
+    size_t i = text.find_first_not_of(' ');
+    const size_t digits = i;
+    while (i < text.size() && text[i] >= '0' && text[i] <= '9') {
+        ++i;
+    }
+    return digits != std::string::npos && i > digits && i < text.size() && text[i] == '.' &&
+           text.find_first_not_of(' ', i + 1) == std::string::npos;
+}
+
+// Verses a file's words may go to: the lyric lines' verse range.
+constexpr size_t kImportedVerses = 8;
+
+// One verse of a track's words: its line made and each syllable hung on the note nearest to its event's time.
+bool PlaceImportedVerse(CScore* score, const MidiTempoContent& tempo, int track, int verse,
+                        const std::vector<std::string>& texts, const std::vector<int64_t>& times)
+{
+    const int lineIndex = score->GetLyricArray()->GetCount();
+    std::vector<int> starts;
+    if (!AddLyricLine(score, track, verse, texts, &starts)) {
+        return false;
+    }
+    CLyricLine* line = score->GetLyricLine(lineIndex);
+    if (line == nullptr || starts.empty()) {
+        return true;
+    }
+    struct Placed {
+        int syllable;
+        int bar;
+        CBarItem* note;
+        bool hyphen;
+    };
+    std::vector<Placed> placed;
+    for (int j = 0; j < line->GetSyllableCount(); ++j) {
+        const BYTE* entry = line->GetSyllable(j);
+        if (entry == nullptr) {
+            break;
+        }
+        const BYTE kind = LoadU8(entry + SyllableRecord::kKindRun) & SyllableRecord::kKindMask;
+        const int start = LoadI16(entry + SyllableRecord::kStart);
+        if (kind == SyllableRecord::kSkipToken || kind == SyllableRecord::kExtenderToken) {
+            continue;
+        }
+        line->SyllableWidth(j);
+        if (kind == SyllableRecord::kHyphenToken) {
+            if (!placed.empty() && !placed.back().hyphen) {
+                placed.push_back({ j, placed.back().bar, placed.back().note, true });
+            }
+            continue;
+        }
+        const auto event = std::upper_bound(starts.begin(), starts.end(), start) - starts.begin() - 1;
+        int bar = 0;
+        CBarItem* note = event >= 0 ? NoteNear(score, track, tempo, times[static_cast<size_t>(event)], &bar)
+                                    : nullptr;
+        // Events on one note were joined above; a syllable of an event that found no note of its own (its
+        // nearest note already sung further back) stays in the words only.
+        const bool taken = std::any_of(placed.begin(), placed.end(),
+                                       [&](const Placed& p) { return p.note == note && !p.hyphen; });
+        if (note != nullptr && !taken) {
+            placed.push_back({ j, bar, note, false });
+        }
+    }
+    const BYTE lineVoice =
+        placed.empty() ? 0 : static_cast<BYTE>(std::min<int>(placed.front().note->GetVoice(), 3));
+    StoreI8(line->Rec() + LyricLineRecord::kVoice, static_cast<int8_t>(lineVoice));
+    // The items, each where its note stands; a hyphen says whether the next syllable's note is in a later
+    // measure and, when not, is shifted toward the narrower of its neighbours.
+    struct Item {
+        int bar;
+        uint16_t time;
+        uint16_t pos;
+        BYTE voice;
+        int syllable;
+        BYTE flags;
+        int16_t shift;
+    };
+    std::vector<Item> items;
+    for (size_t i = 0; i < placed.size(); ++i) {
+        const Placed& p = placed[i];
+        const Placed* next = nullptr;
+        for (size_t k = i + 1; k < placed.size() && next == nullptr; ++k) {
+            next = placed[k].hyphen ? nullptr : &placed[k];
+        }
+        BYTE flags = p.hyphen ? LyricRecord::kHyphen : 0;
+        if (next != nullptr && next->bar > p.bar) {
+            flags |= LyricRecord::kNextLater;
+        }
+        int16_t shift = 0;
+        if (p.hyphen && i > 0 && next != nullptr && (flags & LyricRecord::kNextLater) == 0) {
+            shift = static_cast<int16_t>(
+                (line->SyllableWidth(placed[i - 1].syllable) - line->SyllableWidth(next->syllable)) / 4);
+        }
+        items.push_back({ p.bar, p.note->GetTime(), p.note->GetPos(), p.note->GetVoice(), p.syllable, flags,
+                          shift });
+    }
+    // Adding records may move a measure's buffer: the notes were read before.
+    for (const Item& it : items) {
+        CTrkBar* trkBar = score->GetTrackBar(track, it.bar);
+        CBarItem* item = trkBar->AddNewItem(kLyricItem, static_cast<int16_t>(it.time));
+        if (item == nullptr || !item->IsLyric()) {
+            return false;
+        }
+        auto* lyric = static_cast<CLyric*>(item);
+        lyric->InitAt(it.voice, it.time, it.pos);
+        lyric->SetLyric(static_cast<int16_t>(lineIndex), static_cast<int16_t>(it.syllable),
+                        static_cast<int16_t>(verse));
+        lyric->SetLyricFlags(it.flags);
+        lyric->SetHyphenShift(it.shift);
+    }
+    return true;
+}
+
 // The file's words stand under its notes: each syllable on the note that starts where its event stands (the one
 // nearest to it), a hyphen on the note of the syllable before it, as the Lyrics window's Apply hangs them, with
 // the syllables measured first so that hyphens sit between their neighbours.
 bool PlaceImportedLyrics(CScore* score, const MidiTempoContent& tempo, const std::vector<ImportedWords>& words)
 {
     for (const ImportedWords& w : words) {
-        CLyricLine* line = score->GetLyricLine(w.line);
-        if (line == nullptr || w.starts.empty()) {
-            continue;
-        }
-        struct Placed {
-            int syllable;
-            int bar;
-            CBarItem* note;
-            bool hyphen;
-        };
-        std::vector<Placed> placed;
-        for (int j = 0; j < line->GetSyllableCount(); ++j) {
-            const BYTE* entry = line->GetSyllable(j);
-            if (entry == nullptr) {
-                break;
-            }
-            const BYTE kind = LoadU8(entry + SyllableRecord::kKindRun) & SyllableRecord::kKindMask;
-            const int start = LoadI16(entry + SyllableRecord::kStart);
-            if (kind == SyllableRecord::kSkipToken || kind == SyllableRecord::kExtenderToken) {
-                continue;
-            }
-            line->SyllableWidth(j);
-            if (kind == SyllableRecord::kHyphenToken) {
-                if (!placed.empty() && !placed.back().hyphen) {
-                    placed.push_back({ j, placed.back().bar, placed.back().note, true });
-                }
-                continue;
-            }
-            const auto event = std::upper_bound(w.starts.begin(), w.starts.end(), start) - w.starts.begin() - 1;
+        // Events that fall on one note are the verses sung there: the first goes to the first verse, the next to
+        // the second, and so on, so no word of the file is lost. A verse number sent with a word ("1." and "If")
+        // stands with it as one syllable, joined by a no-break space (0xA0, which the tokenizer does not cut at).
+        std::vector<const CBarItem*> notes(w.texts.size(), nullptr);
+        for (size_t e = 0; e < w.texts.size(); ++e) {
             int bar = 0;
-            CBarItem* note = event >= 0 ? NoteNear(score, w.track, tempo, w.times[static_cast<size_t>(event)], &bar)
-                                        : nullptr;
-            // Two events on one note (a word the file splits over a held note) keep the first.
-            const bool taken = std::any_of(placed.begin(), placed.end(),
-                                           [&](const Placed& p) { return p.note == note && !p.hyphen; });
-            if (note != nullptr && !taken) {
-                placed.push_back({ j, bar, note, false });
-            }
+            notes[e] = NoteNear(score, w.track, tempo, w.times[e], &bar);
         }
-        const BYTE lineVoice =
-            placed.empty() ? 0 : static_cast<BYTE>(std::min<int>(placed.front().note->GetVoice(), 3));
-        StoreI8(line->Rec() + LyricLineRecord::kVoice, static_cast<int8_t>(lineVoice));
-        // The items, each where its note stands; a hyphen says whether the next syllable's note is in a later
-        // measure and, when not, is shifted toward the narrower of its neighbours.
-        struct Item {
-            int bar;
-            uint16_t time;
-            uint16_t pos;
-            BYTE voice;
-            int syllable;
-            BYTE flags;
-            int16_t shift;
-        };
-        std::vector<Item> items;
-        for (size_t i = 0; i < placed.size(); ++i) {
-            const Placed& p = placed[i];
-            const Placed* next = nullptr;
-            for (size_t k = i + 1; k < placed.size() && next == nullptr; ++k) {
-                next = placed[k].hyphen ? nullptr : &placed[k];
+        std::vector<std::vector<std::string>> verseTexts(kImportedVerses);
+        std::vector<std::vector<int64_t>> verseTimes(kImportedVerses);
+        for (size_t e = 0; e < w.texts.size();) {
+            size_t end = e + 1;
+            while (notes[e] != nullptr && end < w.texts.size() && notes[end] == notes[e]) {
+                ++end;
             }
-            BYTE flags = p.hyphen ? LyricRecord::kHyphen : 0;
-            if (next != nullptr && next->bar > p.bar) {
-                flags |= LyricRecord::kNextLater;
+            size_t verse = 0;
+            std::string number;
+            for (size_t k = e; k < end; ++k) {
+                const std::string& text = w.texts[k];
+                if (IsVerseNumber(text) && k + 1 < end) {
+                    number += text.substr(text.find_first_not_of(' '), text.find('.') + 1 - text.find_first_not_of(' '));
+                    number += '\xA0';
+                    continue;
+                }
+                if (verse < kImportedVerses) {
+                    verseTexts[verse].push_back(
+                        number.empty() ? text : number + text.substr(std::min(text.find_first_not_of(' '), text.size())));
+                    verseTimes[verse].push_back(w.times[e]);
+                }
+                number.clear();
+                ++verse;
             }
-            int16_t shift = 0;
-            if (p.hyphen && i > 0 && next != nullptr && (flags & LyricRecord::kNextLater) == 0) {
-                shift = static_cast<int16_t>(
-                    (line->SyllableWidth(placed[i - 1].syllable) - line->SyllableWidth(next->syllable)) / 4);
-            }
-            items.push_back({ p.bar, p.note->GetTime(), p.note->GetPos(), p.note->GetVoice(), p.syllable, flags,
-                              shift });
+            e = end;
         }
-        // Adding records may move a measure's buffer: the notes were read before.
-        for (const Item& it : items) {
-            CTrkBar* trkBar = score->GetTrackBar(w.track, it.bar);
-            CBarItem* item = trkBar->AddNewItem(kLyricItem, static_cast<int16_t>(it.time));
-            if (item == nullptr || !item->IsLyric()) {
+        for (size_t v = 0; v < kImportedVerses; ++v) {
+            if (!verseTexts[v].empty() && !PlaceImportedVerse(score, tempo, w.track, static_cast<int>(v), verseTexts[v],
+                                                             verseTimes[v])) {
                 return false;
             }
-            auto* lyric = static_cast<CLyric*>(item);
-            lyric->InitAt(it.voice, it.time, it.pos);
-            lyric->SetLyric(static_cast<int16_t>(w.line), static_cast<int16_t>(it.syllable), 0);
-            lyric->SetLyricFlags(it.flags);
-            lyric->SetHyphenShift(it.shift);
         }
     }
     return true;
 }
+
 
 // What each channel message of a track does at the start: a program change at time 0 becomes the voices' patch,
 // taking the bank selects (controllers 0 and 32) before it at time 0 on its channel as the patch's bank bytes, so
@@ -932,13 +1003,11 @@ WORD PlaceNotes(CMidiFile& file, const ImportState& state, const std::vector<Imp
             }
         }
         if (state.format == 1 && !content.lyrics.empty()) {
+            // The line is made once the notes are written: which events share a note is known only then.
             ImportedWords w;
-            w.line = score->GetLyricArray()->GetCount();
             w.track = static_cast<int>(t);
+            w.texts = content.lyrics;
             w.times = content.lyricTimes;
-            if (!AddLyricLine(score, static_cast<int>(t), content.lyrics, &w.starts)) {
-                return kErrOutOfMemory;
-            }
             words->push_back(std::move(w));
         }
         if (track->IsPercussion()) {

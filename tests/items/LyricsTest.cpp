@@ -3,6 +3,7 @@
 // their notes, extender lines running on over a system break.
 #include "tests/draw/ArtistTestSupport.h"
 
+#include <algorithm>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -176,9 +177,11 @@ protected:
         EXPECT_TRUE(task->PlaceLyrics(line));
         return task;
     }
+    // Applying respaces the measures for the words, so a syllable is told by the note it stands on: the note's
+    // index in its measure (the first note of the measure's voice 0 is 0), at the note's time and position.
     struct Placed {
         int bar;
-        uint16_t pos;
+        int note;
         int syllable;
         BYTE flags;
         bool operator==(const Placed&) const = default;
@@ -187,10 +190,20 @@ protected:
     {
         std::vector<Placed> out;
         for (int b = first; b <= last; ++b) {
+            std::vector<CBarItem*> notes;
+            for (CBarItem* item : TrkBar(b)->LiveItems()) {
+                if (item->IsNote()) {
+                    notes.push_back(item);
+                }
+            }
             for (CBarItem* item : TrkBar(b)->LiveItems()) {
                 if (item->IsLyric() && !item->IsRemoved()) {
                     auto* lyric = static_cast<CLyric*>(item);
-                    out.push_back({ b, lyric->GetPos(), lyric->GetSyllableIndex(), lyric->GetLyricFlags() });
+                    const auto note = std::find_if(notes.begin(), notes.end(), [&](CBarItem* n) {
+                        return n->GetTime() == lyric->GetTime() && n->GetPos() == lyric->GetPos();
+                    });
+                    out.push_back({ b, note != notes.end() ? static_cast<int>(note - notes.begin()) : -1,
+                                    lyric->GetSyllableIndex(), lyric->GetLyricFlags() });
                 }
             }
         }
@@ -228,13 +241,13 @@ TEST_F(Lyrics, DistributionsOnFourNotes)
     constexpr BYTE H = LyricRecord::kHyphen;
     constexpr BYTE E = LyricRecord::kExtender;
     const Case cases[] = {
-        { "Hel-lo world", { { 1, 100, 0, 0 }, { 1, 100, 1, H }, { 1, 350, 2, 0 }, { 1, 600, 3, 0 } } },
-        { "love_ _ you", { { 1, 100, 0, E }, { 1, 350, 1, E }, { 1, 600, 2, 0 }, { 1, 850, 3, 0 } } },
-        { "a  b", { { 1, 100, 0, 0 }, { 1, 600, 2, 0 } } },
+        { "Hel-lo world", { { 1, 0, 0, 0 }, { 1, 0, 1, H }, { 1, 1, 2, 0 }, { 1, 2, 3, 0 } } },
+        { "love_ _ you", { { 1, 0, 0, E }, { 1, 1, 1, E }, { 1, 2, 2, 0 }, { 1, 3, 3, 0 } } },
+        { "a  b", { { 1, 0, 0, 0 }, { 1, 2, 2, 0 } } },
         // More syllables than notes: the rest stay unplaced; the walk ran on to the score's end, so the last note's
         // next note lies in a later measure.
         { "one two three four five",
-          { { 1, 100, 0, 0 }, { 1, 350, 1, 0 }, { 1, 600, 2, 0 }, { 1, 850, 3, LyricRecord::kNextLater } } },
+          { { 1, 0, 0, 0 }, { 1, 1, 1, 0 }, { 1, 2, 2, 0 }, { 1, 3, 3, LyricRecord::kNextLater } } },
     };
     Notes(1, { 100, 350, 600, 850 });
     for (const Case& c : cases) {
@@ -260,23 +273,22 @@ TEST_F(Lyrics, TiedNotesWithAndWithoutTheSkipOption)
         SCOPED_TRACE(skip);
         GetPreferences().SetSkipTiedInLyrics(skip);
         auto task = Apply(line);
-        std::vector<uint16_t> positions;
+        std::vector<int> notes;
         for (const Placed& p : Placements(1, 1)) {
-            positions.push_back(p.pos);
+            notes.push_back(p.note);
         }
-        EXPECT_EQ(positions,
-                  skip ? (std::vector<uint16_t> { 100, 600, 850 }) : (std::vector<uint16_t> { 100, 350, 600 }));
+        EXPECT_EQ(notes, skip ? (std::vector<int> { 0, 2, 3 }) : (std::vector<int> { 0, 1, 2 }));
         task->Undo();
     }
     LyricLineSpec held = LineSpec("a_ b c");
     held.firstBar = 1;
     GetPreferences().SetSkipTiedInLyrics(true);
     auto task = Apply(AddLine(held));
-    std::vector<uint16_t> positions;
+    std::vector<int> notes;
     for (const Placed& p : Placements(1, 1)) {
-        positions.push_back(p.pos);
+        notes.push_back(p.note);
     }
-    EXPECT_EQ(positions, (std::vector<uint16_t> { 100, 350, 600, 850 }));
+    EXPECT_EQ(notes, (std::vector<int> { 0, 1, 2, 3 }));
 }
 
 // Applying again replaces the line's items; Undo gives back the lyric array and the measures byte for byte, and
@@ -306,6 +318,46 @@ TEST_F(Lyrics, ReapplyReplacesAndUndoRestoresBytes)
     EXPECT_EQ(Snapshot(0, 11).size(), now.size() + BuildLyricLine(empty).size());
 }
 
+// Applied words take their room at once, the room a justify gives them, and one Undo takes the words and the room
+// away together.
+TEST_F(Lyrics, AppliedWordsWidenTheirMeasuresAtOnceAndOneUndoNarrowsThem)
+{
+    Notes(1, { 100, 350, 600, 850 });
+    Notes(2, { 100, 350, 600, 850 });
+    for (int b : { 1, 2 }) {
+        ASSERT_TRUE(Score().GetBar(b)->RebuildBeatChart(0, 1));
+    }
+    // The widths the measures ask for, as the layout reads them from the charts.
+    auto widths = [&] {
+        EXPECT_TRUE(Score().RecalcLayout());
+        return std::vector<int> { Score().GetBar(1)->GetNaturalWidth(), Score().GetBar(2)->GetNaturalWidth(),
+                                  Score().GetBar(3)->GetNaturalWidth() };
+    };
+    const std::vector<int> bare = widths();
+    const std::vector<BYTE> before = Snapshot(0, 3);
+    // The last word's hyphen stands on the barline: the next measure keeps room for it too.
+    LyricLineSpec spec = LineSpec("Won-der-ful-ly ex-tra-or-di-nar-i-ly");
+    spec.firstBar = 1;
+    auto task = Apply(AddLine(spec));
+    const std::vector<int> sung = widths();
+    EXPECT_GT(sung[0], bare[0]);
+    EXPECT_GT(sung[1], bare[1]);
+    const std::vector<BYTE> applied = Snapshot(0, 3);
+    // What Measures > Justify would make of the measures now changes nothing.
+    for (int b : { 1, 2, 3 }) {
+        ASSERT_TRUE(Score().GetBar(b)->RebuildBeatChart(0, 1));
+    }
+    EXPECT_EQ(Snapshot(0, 3), applied);
+    EXPECT_EQ(widths(), sung);
+    task->Undo();
+    EXPECT_EQ(Snapshot(0, 3).size(), before.size() + BuildLyricLine(spec).size());
+    EXPECT_EQ(widths(), bare);
+    EXPECT_TRUE(Placements(1, 3).empty());
+    task->Undo();
+    EXPECT_EQ(widths(), sung);
+    EXPECT_EQ(Snapshot(0, 3), applied);
+}
+
 // A syllable is centred under its note; its width is measured once and kept in the line; an item whose syllable is
 // gone is marked removed.
 TEST_F(Lyrics, DrawingCentresMeasuresOnceAndDropsLostItems)
@@ -315,6 +367,8 @@ TEST_F(Lyrics, DrawingCentresMeasuresOnceAndDropsLostItems)
     spec.firstBar = 1;
     const int line = AddLine(spec);
     auto task = Apply(line);
+    // Applying laid the systems out again: the page is drawn from the new layout.
+    LayOut();
     CLyric* hel = nullptr;
     for (CBarItem* item : TrkBar(1)->LiveItems()) {
         if (item->IsLyric()) {
@@ -330,11 +384,13 @@ TEST_F(Lyrics, DrawingCentresMeasuresOnceAndDropsLostItems)
     const auto calls = m_recorder.CallsOf("DrawTextLeft");
     ASSERT_EQ(calls.size(), 1u);
     EXPECT_EQ(calls[0].text, "Hel");
-    const int width = m_recorder.GetTextWidth("Hel");
-    const int half = Current().staff->GetSpace() >> 1;
-    EXPECT_NEAR(calls[0].args[0], Current().bar->PosToX(100) + half - width / 2, 1);
+    // Measured once and kept: by the room the measure made for the word when it was applied.
     const BYTE* entry = Score().GetLyricLine(line)->GetSyllable(0);
     EXPECT_GT(LoadI16(entry + SyllableRecord::kWidth), 0);
+    const int width = hel->ScaleToView(LoadI16(entry + SyllableRecord::kWidth));
+    const int half = Current().staff->GetSpace() >> 1;
+    ASSERT_EQ(Placements(1, 1).front().note, 0);
+    EXPECT_NEAR(calls[0].args[0], Current().bar->PosToX(hel->GetPos()) + half - width / 2, 1);
     CRect box;
     hel->GetRect(&box);
     EXPECT_NEAR(box.left, calls[0].args[0], 1);
@@ -373,7 +429,12 @@ TEST_F(Lyrics, ExtenderRunsOnOverTheSystemBreak)
         EXPECT_EQ(lines[0].args[2], Score().GetBar(5)->GetRight());
         CBar* next = Score().GetBar(6);
         EXPECT_EQ(lines[1].args[0], next->GetNotesStartX());
-        EXPECT_EQ(lines[1].args[2], next->PosToX(300) + next->GetLine()->GetStaff(0)->GetSpace());
+        CBarItem* on = nullptr;
+        for (CBarItem* item : TrkBar(6)->LiveItems()) {
+            on = on == nullptr && item->IsNote() ? item : on;
+        }
+        ASSERT_NE(on, nullptr);
+        EXPECT_EQ(lines[1].args[2], next->PosToX(on->GetPos()) + next->GetLine()->GetStaff(0)->GetSpace());
         EXPECT_GT(lines[1].args[1], lines[0].args[1]);
         EXPECT_EQ(lines[0].args[4], hold->ScaleToView(style == 1 ? 15 : 10));
         task->Undo();

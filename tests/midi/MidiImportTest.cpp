@@ -249,6 +249,39 @@ protected:
         return rects;
     }
 
+    // The syllables of a line hung on a track whose notes come every 384 ticks: each as the note it stands on
+    // (counted from the start) and its text, in the order of the notes. Each stands on a note of its voice.
+    std::vector<std::pair<int, std::string>> Sung(int track, int lineIndex)
+    {
+        std::vector<std::pair<int, std::string>> placed;
+        CLyricLine& line = *Score().GetLyricLine(lineIndex);
+        for (int b = 0; b < Score().GetBarCount(); ++b) {
+            for (CBarItem* item : Score().GetTrackBar(track, b)->LiveItems()) {
+                if (!item->IsLyric() || static_cast<CLyric*>(item)->GetLineIndex() != lineIndex) {
+                    continue;
+                }
+                const BYTE* syllable = line.GetSyllable(static_cast<CLyric*>(item)->GetSyllableIndex());
+                EXPECT_NE(syllable, nullptr);
+                if (syllable == nullptr) {
+                    continue;
+                }
+                const int at = b * 1920 + item->GetTime();
+                placed.emplace_back((at + 192) / 384, std::string(reinterpret_cast<const char*>(line.GetText()) +
+                                                                      LoadI16(syllable + SyllableRecord::kStart),
+                                                                  LoadU8(syllable + SyllableRecord::kLength)));
+                bool onANote = false;
+                for (CBarItem* note : Score().GetTrackBar(track, b)->LiveItems()) {
+                    onANote = onANote || (note->IsNote() && note->GetTime() == item->GetTime() &&
+                                          note->GetVoice() == item->GetVoice());
+                }
+                EXPECT_TRUE(onANote) << placed.back().second;
+            }
+        }
+        std::stable_sort(placed.begin(), placed.end(),
+                         [](const auto& a, const auto& b) { return a.first < b.first; });
+        return placed;
+    }
+
     std::unique_ptr<CVesDoc> m_doc;
     std::vector<std::string> m_messages;
     std::vector<ImportRow> m_rows;
@@ -767,30 +800,60 @@ TEST_F(MidiImportTest, ATracksLyricsBecomeALyricLineOfTheScore)
     EXPECT_GT(line->GetSyllableCount(), 0);
     // Each syllable stands on the note its event came with (notes cut into tied pieces by the transcription
     // included), a hyphen on the note of the syllable before it; the blank before "day" moves nothing.
-    std::vector<std::pair<int, std::string>> placed; // event index, text
-    for (int b = 0; b < Score().GetBarCount(); ++b) {
-        for (CBarItem* item : Score().GetTrackBar(1, b)->LiveItems()) {
-            if (!item->IsLyric()) {
-                continue;
-            }
-            const BYTE* syllable = line->GetSyllable(static_cast<CLyric*>(item)->GetSyllableIndex());
-            ASSERT_NE(syllable, nullptr);
-            const int at = b * 1920 + item->GetTime();
-            placed.emplace_back((at + 192) / 384, std::string(reinterpret_cast<const char*>(line->GetText()) +
-                                                                  LoadI16(syllable + SyllableRecord::kStart),
-                                                              LoadU8(syllable + SyllableRecord::kLength)));
-            bool onANote = false;
-            for (CBarItem* note : Score().GetTrackBar(1, b)->LiveItems()) {
-                onANote = onANote || (note->IsNote() && note->GetTime() == item->GetTime() &&
-                                      note->GetVoice() == item->GetVoice());
-            }
-            EXPECT_TRUE(onANote) << placed.back().second;
-        }
-    }
-    std::stable_sort(placed.begin(), placed.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    const std::vector<std::pair<int, std::string>> placed = Sung(1, 0);
     const std::vector<std::pair<int, std::string>> expected { { 0, "Hap" }, { 0, "-" }, { 1, "py" }, { 2, "day" },
                                                               { 2, "-" },   { 3, "to" }, { 4, "you" } };
     EXPECT_EQ(placed, expected);
+}
+
+TEST_F(MidiImportTest, WordsOfTheFileSungOnOneNoteGoToVersesUnderIt)
+{
+    // A verse number sent with the first word, two verses' words on one note (alike or not), and a word sent a
+    // little after its note started: every word of the file stands under a note, the second on a note in the
+    // second verse.
+    MidiTrackBytes tempo;
+    tempo.Meta(0, 0x58, { 4, 2, 24, 8 }).End(1920);
+    const std::vector<std::vector<const char*>> events { { "1. ", "If " }, { "you're " }, { "ci", "ci" },
+                                                         { "ty ", "ty " }, { "take ", "lock " }, { "some " } };
+    MidiTrackBytes sung;
+    for (size_t n = 0; n < events.size(); ++n) {
+        for (const char* text : events[n]) {
+            sung.Meta(0, 0x05, text);
+        }
+        if (n == 5) {
+            // After the note has started, nearer to it than to any other.
+            sung.NoteOn(0, 0, 67, 80).Meta(24, 0x05, "cash ").NoteOff(360, 0, 67);
+        } else {
+            sung.NoteOn(0, 0, 67, 80).NoteOff(384, 0, 67);
+        }
+    }
+    ASSERT_TRUE(Open(Write("verses.mid", MidiImage(1, 480, { tempo, sung.End() }))));
+    ASSERT_EQ(Score().GetLyricArray()->GetCount(), 2);
+    const struct {
+        const char* name;
+        int verse;
+        const char* text;
+        std::vector<std::pair<int, std::string>> placed;
+    } lines[] = {
+        { "Lyrics 1", 0, "1.\xA0If you're ci-ty take some ",
+          { { 0, "1.\xA0If" }, { 1, "you're" }, { 2, "ci" }, { 2, "-" }, { 3, "ty" }, { 4, "take" }, { 5, "some" } } },
+        { "Lyrics 2", 1, "ci-ty lock cash ", { { 2, "ci" }, { 2, "-" }, { 3, "ty" }, { 4, "lock" }, { 5, "cash" } } },
+    };
+    for (int i = 0; i < 2; ++i) {
+        SCOPED_TRACE(i);
+        CLyricLine* line = Score().GetLyricLine(i);
+        EXPECT_STREQ(line->GetName(), lines[i].name);
+        EXPECT_EQ(LoadI8(line->Rec() + LyricLineRecord::kVerse), lines[i].verse);
+        EXPECT_STREQ(reinterpret_cast<const char*>(line->GetText()), lines[i].text);
+        EXPECT_EQ(Sung(0, i), lines[i].placed);
+        for (int b = 0; b < Score().GetBarCount(); ++b) {
+            for (CBarItem* item : Score().GetTrackBar(0, b)->LiveItems()) {
+                if (item->IsLyric() && static_cast<CLyric*>(item)->GetLineIndex() == i) {
+                    EXPECT_EQ(static_cast<CLyric*>(item)->GetVerse(), lines[i].verse);
+                }
+            }
+        }
+    }
 }
 
 TEST_F(MidiImportTest, AMeasureWidensSoItsImportedWordsDoNotTouch)
