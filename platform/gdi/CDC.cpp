@@ -374,20 +374,22 @@ void ApplyCoverage(DeviceContext& dc, const Coverage& cover, COLORREF color, int
     uint32_t* bits = dc.target->pixels.data();
     const int stride = dc.target->width;
     const QRegion visible = ClipRegion(dc).intersected(cover.Rect());
-    // The visible parts lie inside the coverage: its rows are read straight, and a plain copy needs no mixing.
+    // The visible parts lie inside the coverage: its rows are read straight, and a plain copy needs no mixing. A
+    // mark is 1 and no mark 0, so the unmarked stretches between runs of marks (the inside of a frame, the most of
+    // a dashed pen's gaps) are passed over by a search for the next mark.
     for (const QRect& r : visible)
         for (int y = r.top(); y <= r.bottom(); ++y) {
             const uint8_t* marks = cover.RowFrom(r.left(), y);
             uint32_t* row = bits + static_cast<size_t>(y) * stride + r.left();
-            const int width = r.width();
-            if (rop == R2_COPYPEN) {
-                for (int i = 0; i < width; ++i)
-                    if (marks[i] != 0)
-                        row[i] = pen;
-            } else {
-                for (int i = 0; i < width; ++i)
-                    if (marks[i] != 0)
-                        row[i] = ApplyRop2(rop, pen, row[i]);
+            const size_t width = static_cast<size_t>(r.width());
+            size_t i = 0;
+            while (i < width) {
+                const void* next = std::memchr(marks + i, 1, width - i);
+                if (next == nullptr)
+                    break;
+                i = static_cast<size_t>(static_cast<const uint8_t*>(next) - marks);
+                for (; i < width && marks[i] != 0; ++i)
+                    row[i] = rop == R2_COPYPEN ? pen : ApplyRop2(rop, pen, row[i]);
             }
         }
 }
