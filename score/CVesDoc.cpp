@@ -494,7 +494,11 @@ BOOL CVesDoc::OnOpenDocument(const char* path)
         return FALSE;
     }
     try {
-        ReadNative(file);
+        // The reader seeks and measures the file at every record; from memory that costs no system call.
+        CMemFile bytes;
+        bytes.LoadFrom(file);
+        file.Close();
+        ReadNative(bytes);
     } catch (const CUserException&) {
         ReportReadError(GetErrorCode());
         return FALSE;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <limits>
 #include <fcntl.h>
 #include <new>
 #include <stdexcept>
@@ -290,6 +291,20 @@ void CMemFile::Write(const void* buffer, UINT count)
         Resize(m_position + count);
     std::memcpy(m_data.data() + m_position, buffer, count);
     m_position += count;
+}
+
+void CMemFile::LoadFrom(CFile& source)
+{
+    const ULONGLONG length = source.GetLength();
+    const ULONGLONG position = source.GetPosition();
+    const ULONGLONG left = position < length ? length - position : 0;
+    if (left > std::numeric_limits<UINT>::max())
+        AfxThrowMemoryException();
+    Resize(left);
+    // A file that changed length meanwhile keeps what could be read.
+    const UINT read = left == 0 ? 0 : source.Read(m_data.data(), static_cast<UINT>(left));
+    m_data.resize(read);
+    m_position = 0;
 }
 
 LONGLONG CMemFile::Seek(LONGLONG offset, UINT from)

@@ -81,6 +81,10 @@ class CMemFile : public CFile {
 public:
     CMemFile() = default;
     explicit CMemFile(std::vector<BYTE> bytes) : m_data(std::move(bytes)) {}
+    // Takes what is left of an open file, from its position to its end, in one read, and starts at its first byte:
+    // a reader that seeks and measures as it goes then asks the system for nothing more. Raises as the file's own
+    // Read does, or CMemoryException when the bytes do not fit in memory.
+    void LoadFrom(CFile& source);
 
     BOOL Open(const char*, UINT, CFileException* error = nullptr) override;
     void Close() override {}

@@ -103,6 +103,14 @@ struct DeviceContext {
     bool docOpen { false };
     bool pageOpen { false };
     int pages { 0 };
+    // The pixels of the last clip asked for (`ClipRegion`): every drawing asks, and a page's drawings share few clips.
+    struct ClipPixels {
+        bool valid { false };
+        QPainterPath clip;
+        QRect bounds;
+        QRegion region;
+    };
+    mutable ClipPixels clipPixels;
 };
 
 namespace {
@@ -167,11 +175,28 @@ QRect TargetBounds(const DeviceContext& dc)
     return QRect(0, 0, dc.target->width, dc.target->height);
 }
 
+// Two outlines made of the same points in the same order, exactly (QPainterPath's own comparison is fuzzy).
+bool SameOutline(const QPainterPath& a, const QPainterPath& b)
+{
+    if (a.elementCount() != b.elementCount() || a.fillRule() != b.fillRule())
+        return false;
+    for (int i = 0; i < a.elementCount(); ++i) {
+        const QPainterPath::Element ea = a.elementAt(i);
+        const QPainterPath::Element eb = b.elementAt(i);
+        if (ea.type != eb.type || ea.x != eb.x || ea.y != eb.y)
+            return false;
+    }
+    return true;
+}
+
 // The pixels a clip outline covers: those whose centres lie inside it.
 QRegion ClipRegion(const DeviceContext& dc)
 {
     if (!dc.s.clipped)
         return QRegion(TargetBounds(dc));
+    DeviceContext::ClipPixels& known = dc.clipPixels;
+    if (known.valid && known.bounds == TargetBounds(dc) && SameOutline(known.clip, dc.s.clip))
+        return known.region;
     QRegion region;
     for (const QPolygonF& polygon : dc.s.clip.toFillPolygons()) {
         QPolygon rounded;
@@ -179,7 +204,11 @@ QRegion ClipRegion(const DeviceContext& dc)
             rounded << QPoint(static_cast<int>(std::lround(p.x())), static_cast<int>(std::lround(p.y())));
         region = region.united(QRegion(rounded, dc.s.clip.fillRule()));
     }
-    return region.intersected(TargetBounds(dc));
+    known.valid = true;
+    known.clip = dc.s.clip;
+    known.bounds = TargetBounds(dc);
+    known.region = region.intersected(known.bounds);
+    return known.region;
 }
 
 uint32_t ApplyRop2(int rop, uint32_t pen, uint32_t dst)
@@ -345,20 +374,22 @@ void ApplyCoverage(DeviceContext& dc, const Coverage& cover, COLORREF color, int
     uint32_t* bits = dc.target->pixels.data();
     const int stride = dc.target->width;
     const QRegion visible = ClipRegion(dc).intersected(cover.Rect());
-    // The visible parts lie inside the coverage: its rows are read straight, and a plain copy needs no mixing.
+    // The visible parts lie inside the coverage: its rows are read straight, and a plain copy needs no mixing. A
+    // mark is 1 and no mark 0, so the unmarked stretches between runs of marks (the inside of a frame, the most of
+    // a dashed pen's gaps) are passed over by a search for the next mark.
     for (const QRect& r : visible)
         for (int y = r.top(); y <= r.bottom(); ++y) {
             const uint8_t* marks = cover.RowFrom(r.left(), y);
             uint32_t* row = bits + static_cast<size_t>(y) * stride + r.left();
-            const int width = r.width();
-            if (rop == R2_COPYPEN) {
-                for (int i = 0; i < width; ++i)
-                    if (marks[i] != 0)
-                        row[i] = pen;
-            } else {
-                for (int i = 0; i < width; ++i)
-                    if (marks[i] != 0)
-                        row[i] = ApplyRop2(rop, pen, row[i]);
+            const size_t width = static_cast<size_t>(r.width());
+            size_t i = 0;
+            while (i < width) {
+                const void* next = std::memchr(marks + i, 1, width - i);
+                if (next == nullptr)
+                    break;
+                i = static_cast<size_t>(static_cast<const uint8_t*>(next) - marks);
+                for (; i < width && marks[i] != 0; ++i)
+                    row[i] = rop == R2_COPYPEN ? pen : ApplyRop2(rop, pen, row[i]);
             }
         }
 }
@@ -659,6 +690,17 @@ void FillDeviceRect(DeviceContext& dc, QRect rect, COLORREF color, BYTE rop3)
     const uint32_t pattern = ColorToPixel(color);
     uint32_t* bits = dc.target->pixels.data();
     const int stride = dc.target->width;
+    // An operation whose every bit comes out the same over a clear and a set destination ignores the destination:
+    // the rows are filled with that one pixel.
+    const uint32_t overClear = ApplyRop3(rop3, pattern, 0, 0);
+    if (overClear == ApplyRop3(rop3, pattern, 0, 0xFFFFFFFFu)) {
+        for (const QRect& r : visible)
+            for (int y = r.top(); y <= r.bottom(); ++y) {
+                uint32_t* row = bits + static_cast<size_t>(y) * stride + r.left();
+                std::fill(row, row + r.width(), overClear);
+            }
+        return;
+    }
     for (const QRect& r : visible)
         for (int y = r.top(); y <= r.bottom(); ++y)
             for (int x = r.left(); x <= r.right(); ++x) {
@@ -758,6 +800,8 @@ struct MusicCode {
     QList<quint32> indexes;
     QList<QPointF> positions;
     int advance { 0 };
+    // Where the glyphs' ink may lie, in pixels from the point they are drawn at (before the glyph's own turn).
+    QRectF ink;
 };
 
 MusicCode ShapeMusicCode(BYTE code, double em)
@@ -782,6 +826,11 @@ MusicCode ShapeMusicCode(BYTE code, double em)
     for (const QPointF& a : advances) {
         m.positions.append(QPointF(x, 0));
         x += a.x();
+    }
+    // The outlines' bounds and the engine's own boxes together: rendered glyphs are fitted to the pixel grid.
+    for (qsizetype i = 0; i < indexes.size(); ++i) {
+        const QRectF outline = raw.pathForGlyph(indexes[i]).boundingRect() | raw.boundingRect(indexes[i]);
+        m.ink |= outline.translated(m.positions[i]);
     }
     m.glyph = glyph;
     m.raw = raw;
@@ -2377,6 +2426,30 @@ TextPlacement PlaceText(UINT align, QPointF reference, int width, const FontMetr
     return t;
 }
 
+// The device pixels level music text may ink when drawn from origin (device): each code's ink where PaintText
+// puts it, turned as the code turns, and a margin for the glyphs' fitting to the pixel grid.
+QRect MusicInkRect(const ResolvedFont& f, const char* text, int count, const std::vector<int>& advances,
+                   QPointF origin)
+{
+    constexpr int kMargin = 3;
+    QRectF ink;
+    double x = origin.x();
+    for (int i = 0; i < count; ++i) {
+        const MusicCode& m = *ShapedMusicCode(static_cast<BYTE>(text[i]), f.em);
+        if (m.glyph) {
+            const QPointF at(x + m.glyph->dx * f.em, origin.y() + m.glyph->dy * f.em);
+            QTransform place;
+            place.translate(at.x(), at.y());
+            place.rotate(-m.glyph->rotation);
+            ink |= place.mapRect(m.ink);
+        }
+        x += advances[static_cast<size_t>(i)];
+    }
+    if (ink.isEmpty())
+        return QRect();
+    return ink.toAlignedRect().adjusted(-kMargin, -kMargin, kMargin, kMargin);
+}
+
 void DrawTextRun(DeviceContext& dc, QPoint referenceDevice, const char* text, int count,
                  const std::vector<int>& advances, UINT options, const QRect* opaqueRect)
 {
@@ -2413,20 +2486,27 @@ void DrawTextRun(DeviceContext& dc, QPoint referenceDevice, const char* text, in
             box.FillPath(turn.map(cell));
             ApplyCoverage(dc, box, dc.s.bkColor, R2_COPYPEN);
         }
-        // The glyphs are rendered as a mask and set in the text colour: two colours, no smoothing.
-        QImage mask(area.size(), QImage::Format_Alpha8);
+        // The glyphs are rendered as a mask and set in the text colour: two colours, no smoothing. Level music
+        // codes know where their ink lies, so the mask covers that and not the text's whole reach.
+        const QRect inkArea = font.music && font.angle == 0
+                                  ? area.intersected(MusicInkRect(font, text, count, advances,
+                                                                  place.reference + QPointF(place.startX, place.baseline)))
+                                  : area;
+        if (inkArea.isEmpty())
+            return;
+        QImage mask(inkArea.size(), QImage::Format_Alpha8);
         mask.fill(0);
         {
             QPainter p(&mask);
             p.setRenderHint(QPainter::Antialiasing, false);
             p.setRenderHint(QPainter::TextAntialiasing, false);
-            p.translate(-area.topLeft());
+            p.translate(-inkArea.topLeft());
             if (opaqueRect && (options & ETO_CLIPPED))
                 p.setClipRect(*opaqueRect);
             p.setTransform(turn, true);
             PaintText(p, font, text, count, advances, QPointF(place.startX, place.baseline), RGB(0, 0, 0));
         }
-        Coverage ink(area);
+        Coverage ink(inkArea);
         ink.FillFromMask(mask);
         ApplyCoverage(dc, ink, dc.s.textColor, R2_COPYPEN);
         return;

@@ -269,6 +269,32 @@ TEST_F(CFileTest, MemFileBehavesLikeAFile)
     EXPECT_EQ(Bytes(ReadFile("twin.bin")), memory);
 }
 
+TEST_F(CFileTest, MemFileTakesTheRestOfAFileAndReadsItAsTheFileWould)
+{
+    const std::string path = WriteFile("rest.bin", "headerbody");
+    CFile file;
+    ASSERT_TRUE(file.Open(path.c_str(), CFile::modeRead));
+    file.Seek(6, CFile::begin);
+    CMemFile rest;
+    rest.Write("old", 3);
+    rest.LoadFrom(file);
+    EXPECT_EQ(rest.Data(), Bytes("body"));
+    EXPECT_EQ(rest.GetPosition(), 0u);
+    char buffer[8] {};
+    EXPECT_EQ(rest.Read(buffer, 8), 4u);
+    EXPECT_EQ(std::string(buffer, 4), "body");
+    // At the end of the file, and past it, there is nothing left to take.
+    for (const LONGLONG at : { 10LL, 20LL }) {
+        file.Seek(at, CFile::begin);
+        CMemFile none(Bytes("x"));
+        none.LoadFrom(file);
+        EXPECT_TRUE(none.Data().empty()) << at;
+    }
+    file.Close();
+    CMemFile closed;
+    EXPECT_THROW(closed.LoadFrom(file), CFileException);
+}
+
 TEST_F(CFileTest, MemFileGrowthBeyondMemoryIsAMemoryException)
 {
     CMemFile file(Bytes("abc"));

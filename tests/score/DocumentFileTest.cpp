@@ -950,6 +950,7 @@ TEST_F(DocumentOnDisk, RefusedOpensTellTheUserWhy)
         { "newer version", newer, 10031 },
         { "older container", other, 10030 },
         { "empty file", {}, 10030 },
+        { "cut short", Bytes(m_original.begin(), m_original.begin() + m_original.size() / 2), 10030 },
     };
     for (const Case& c : cases) {
         const std::string path = PathOf("refused.brv");

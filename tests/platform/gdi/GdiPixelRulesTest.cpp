@@ -255,6 +255,31 @@ TEST_F(ScreenImageTest, ClippingKeepsDrawingInsideAndSaveRestoreUndoesIt)
     EXPECT_EQ(Pixel(0, 0), kBlack);
 }
 
+TEST_F(ScreenImageTest, EachDrawingGoesThroughTheClipOfItsMoment)
+{
+    // Clips of one shape at other places, one after another and back: every fill keeps to the clip it was drawn
+    // through, however recently another of the same shape was used.
+    const CRect places[] = { { 30, 30, 40, 35 }, { 50, 50, 60, 55 }, { 30, 30, 40, 35 }, { 31, 30, 41, 35 } };
+    for (const CRect& place : places) {
+        Clear();
+        CRgn region;
+        region.CreateRectRgnIndirect(&place);
+        m_dc.SelectClipRgn(&region);
+        m_dc.FillSolidRect(0, 0, kWidth, kHeight, kBlack);
+        EXPECT_EQ(Ink(), place) << place.left << "," << place.top;
+    }
+    // A clip given back by RestoreDC is the one drawn through again.
+    Clear();
+    const int saved = m_dc.SaveDC();
+    m_dc.IntersectClipRect(32, 31, 34, 33);
+    m_dc.FillSolidRect(0, 0, kWidth, kHeight, kBlack);
+    EXPECT_EQ(Ink(), CRect(32, 31, 34, 33));
+    m_dc.RestoreDC(saved);
+    m_dc.FillSolidRect(0, 0, kWidth, kHeight, kBlack);
+    EXPECT_EQ(Ink(), CRect(31, 30, 41, 35));
+    m_dc.SelectClipRgn(static_cast<HRGN>(nullptr));
+}
+
 TEST_F(ScreenImageTest, WindowAndViewportOriginsMoveLogicalToDevice)
 {
     m_dc.SetWindowOrg(100, 50);
