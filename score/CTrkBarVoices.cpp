@@ -300,9 +300,14 @@ int CTrkBar::ClearRestLine(CRest* rest, int side)
     static constexpr int kReachDown[9] = { -1, -1, 0, -3, -2, -3, -3, -3, -3 };
     const int c = std::clamp(code, 0, 8);
     CBar* bar = GetBar();
+    // An item of value code 0 spans its measure, whatever its duration says.
+    auto endOf = [&](CRawHead* item) {
+        const int32_t start = item->GetSignedTime();
+        return item->GetValueCode() == 0 && bar != nullptr ? start + bar->GetBarLength()
+                                                           : start + RoundTicks(item->GetDuration());
+    };
     const int32_t from = rest->GetSignedTime();
-    const int32_t to = rest->GetValueCode() == 0 && bar != nullptr ? from + bar->GetBarLength()
-                                                                  : from + RoundTicks(rest->GetDuration());
+    const int32_t to = endOf(rest);
     // The far edge of what sounds in the other voices during the rest, on the rest's side.
     bool any = false;
     int edge = 0;
@@ -315,10 +320,7 @@ int CTrkBar::ClearRestLine(CRest* rest, int side)
             continue;
         }
         auto* item = static_cast<CRawHead*>(rec);
-        const int32_t start = item->GetSignedTime();
-        const int32_t end = item->GetValueCode() == 0 && bar != nullptr ? start + bar->GetBarLength()
-                                                                       : start + RoundTicks(item->GetDuration());
-        if (end <= from || start >= to) {
+        if (endOf(item) <= from || item->GetSignedTime() >= to) {
             continue;
         }
         if (rec->IsRest()) {
