@@ -272,7 +272,7 @@ BOOL CLyricTask::MakeRoomForWords(int line, int firstBar, int lastBar)
         }
     }
     // The wider measures reach the page through the systems' layout, done again as Recalc Layout does it but from
-    // the system of the first measure on (Recalc Layout starts at the cursor's); the whole layout and the paper are
+    // the system of the first measure on when that comes before the cursor's; the whole layout and the paper are
     // saved first, so the one Undo gives the systems back too.
     CVesDoc* doc = GetDocument();
     if (doc == nullptr || score->GetLineCount() <= 0) {
@@ -285,10 +285,7 @@ BOOL CLyricTask::MakeRoomForWords(int line, int firstBar, int lastBar)
     CScoreCursor& cursor = doc->GetCursor();
     const int cursorBar = cursor.bar;
     const int system = score->GetBar(firstBar)->GetLineIndex();
-    if (system >= 0 && system < cursor.line) {
-        cursor.line = static_cast<int16_t>(system);
-    }
-    const bool laidOut = score->RecalcLayout();
+    const bool laidOut = score->RecalcLayout(system >= 0 ? std::min<int>(system, cursor.line) : cursor.line);
     doc->SetCursorBar(cursorBar, FALSE);
     if (!laidOut) {
         return FALSE;

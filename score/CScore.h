@@ -118,6 +118,8 @@ public:
     // Natural widths of the measures and their breaks into systems from the cursor's system on; false when memory
     // runs out or a system cannot be added.
     bool RecalcLayout();
+    // The same from system `fromLine` on.
+    bool RecalcLayout(int fromLine);
     // Lays the systems out on pages from page p on, keeping each system's measure count; with mendOverflow false
     // a page its systems overrun is left for a later page fill to mend.
     bool RewrapFromPage(int page, bool mendOverflow = true);

@@ -129,6 +129,11 @@ int32_t NoteAreaRequest(const CBar* bar)
 
 bool CScore::RecalcLayout()
 {
+    return RecalcLayout(m_doc != nullptr ? m_doc->GetCursor().line : 0);
+}
+
+bool CScore::RecalcLayout(int fromLine)
+{
     const int barCount = GetBarCount();
     const int lineCount = GetLineCount();
     if (barCount <= 0 || lineCount <= 0) {
@@ -139,15 +144,14 @@ bool CScore::RecalcLayout()
     if (!table.Allocate(barCount + 1)) {
         return false;
     }
-    int cursorLine = m_doc != nullptr ? m_doc->GetCursor().line : 0;
-    cursorLine = std::clamp(cursorLine, 0, lineCount - 1);
+    const int startLine = std::clamp(fromLine, 0, lineCount - 1);
     int e = 0;
-    for (int l = 0; l < cursorLine; ++l) {
+    for (int l = 0; l < startLine; ++l) {
         table.Set(e++, BreakEntry { GetLine(l)->GetFirstBar(), 0, 0 });
     }
-    const int startBar = std::clamp<int>(GetLine(cursorLine)->GetFirstBar(), 0, barCount - 1);
+    const int startBar = std::clamp<int>(GetLine(startLine)->GetFirstBar(), 0, barCount - 1);
     table.Set(e, BreakEntry { static_cast<int16_t>(startBar), 0, 0 });
-    int current = cursorLine;
+    int current = startLine;
     int32_t available = AvailableWidth(GetLine(current));
     int32_t sizePercent = SystemSizePercent(GetLine(current));
     int32_t sizeFactor = SizeFactor(GetLine(current));
