@@ -37,6 +37,10 @@ TEST(NoteEditScenario, TransposeByAThirdChosenWithTheMouse_MovesTheSavedNotesATh
         ASSERT_TRUE(person.ChooseMenu({ "Notes", "Transpose..." }));
         const std::optional<TopWindow> dialog = person.WaitForWindowTitled("Transpose");
         ASSERT_TRUE(dialog);
+        // A person clicks in the dialog once it is in front: a click before that only brings it there, and the
+        // choice it was for is lost.
+        ASSERT_TRUE(screen.WaitUntil([&] { return screen.ActiveWindow() == dialog->id; }, kReaction,
+                                     "the Transpose dialog in front"));
         ASSERT_TRUE(person.ClickChild(dialog->id, "Diatonic"));
         ASSERT_TRUE(person.ClickChild(dialog->id, "Up"));
         const std::optional<Control> intervals = person.ChildWithId(dialog->id, 7);
@@ -129,6 +133,10 @@ TEST(NoteEditScenario, TransposeDownASecondFromTheMiddleLine_TurnsTheStemsUpOnTh
         ASSERT_TRUE(person.ChooseMenu({ "Notes", "Transpose..." }));
         const std::optional<TopWindow> dialog = person.WaitForWindowTitled("Transpose");
         ASSERT_TRUE(dialog);
+        // A person clicks in the dialog once it is in front: a click before that only brings it there, and the
+        // choice it was for is lost.
+        ASSERT_TRUE(screen.WaitUntil([&] { return screen.ActiveWindow() == dialog->id; }, kReaction,
+                                     "the Transpose dialog in front"));
         ASSERT_TRUE(person.ClickChild(dialog->id, "Diatonic"));
         ASSERT_TRUE(person.ClickChild(dialog->id, "Down"));
         const std::optional<Control> intervals = person.ChildWithId(dialog->id, 7);
