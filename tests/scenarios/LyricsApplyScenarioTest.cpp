@@ -63,6 +63,13 @@ TEST(LyricsApplyScenario, AVerseAppliedWidensItsMeasuresAtOnce_AndOneUndoNarrows
             ASSERT_TRUE(voice && person.TypeInto(lyrics->id, *voice, "2"));
             screen.Click(text->rect.CenterX(), text->rect.CenterY());
             ASSERT_TRUE(screen.Answers());
+            // A person types once the caret shows in the field: on a loaded machine the click comes late.
+            ASSERT_TRUE(screen.WaitUntil(
+                [&] {
+                    const std::optional<Control> now = person.ChildWithId(lyrics->id, kLyricText);
+                    return now && now->focused;
+                },
+                kReaction, "the text field to take the keys"));
             const std::string verse = "Won-der-ful-ly ex-tra-or-di-nar-y mar-vel-lous-ly";
             ASSERT_TRUE(screen.Type(verse));
             // The keys are taken one by one: Apply waits until the field shows the whole verse.
