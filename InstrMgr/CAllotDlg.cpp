@@ -3,13 +3,13 @@
 #include <algorithm>
 #include <cstdio>
 
-#include "InstrMgr/AllotTable.h"
-#include "app/CNumeric.h"
+#include "score/AllotTable.h"
+#include "edit/CNumeric.h"
 #include "draw/CArtist.h"
 #include "foundation/InputState.h"
 #include "foundation/ProgramResources.h"
 #include "platform/core/LittleEndian.h"
-#include "score/CurrentContext.h"
+#include "draw/CurrentContext.h"
 
 namespace {
 

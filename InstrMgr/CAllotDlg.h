@@ -6,7 +6,7 @@
 #include <string>
 
 #include "InstrMgr/CLibDlg.h"
-#include "app/CDlgGrid.h"
+#include "edit/CDlgGrid.h"
 
 class CAllotDlg : public CLibDlg {
 public:

@@ -2,9 +2,9 @@
 
 #include <cstring>
 
-#include "InstrMgr/AllotTable.h"
+#include "score/AllotTable.h"
 #include "InstrMgr/CAllotDlg.h"
-#include "app/CPreferences.h"
+#include "score/CPreferences.h"
 #include "foundation/CStdArray.h"
 #include "foundation/ErrorCode.h"
 

@@ -9,9 +9,9 @@
 #include "InstrMgr/CChordLib.h"
 #include "InstrMgr/CNotePop.h"
 #include "app/CPopupMenu.h"
-#include "app/CPreferences.h"
-#include "app/ClickCount.h"
-#include "app/ModifierKeys.h"
+#include "score/CPreferences.h"
+#include "foundation/ClickCount.h"
+#include "foundation/ModifierKeys.h"
 #include "draw/CArtist.h"
 #include "draw/DrawContext.h"
 #include "draw/DrawHelpers.h"
@@ -20,7 +20,7 @@
 #include "foundation/Messages.h"
 #include "foundation/ProgramResources.h"
 #include "items/CSuffix.h"
-#include "items/CSymbolDlg.h"
+#include "edit/CSymbolDlg.h"
 #include "items/ChordSymbolSpelling.h"
 #include "midi/CMidi.h"
 #include "midi/CQueue.h"
@@ -30,7 +30,7 @@
 #include "platform/win/MessageQueue.h"
 #include "platform/win/WinMessages.h"
 #include "platform/win/Window.h"
-#include "score/CurrentContext.h"
+#include "draw/CurrentContext.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 #include <utility>
 #include <vector>
 
-#include "app/CPreferences.h"
+#include "score/CPreferences.h"
 #include "draw/CArtist.h"
 #include "draw/CFontArray.h"
 #include "draw/DrawSettings.h"
@@ -22,7 +22,7 @@
 #include "platform/file/CFile.h"
 #include "platform/win/Menu.h"
 #include "score/CItemArray.h"
-#include "score/CurrentContext.h"
+#include "draw/CurrentContext.h"
 #include "score/ItemFactory.h"
 
 namespace {

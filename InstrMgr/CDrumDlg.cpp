@@ -6,9 +6,9 @@
 #include <string>
 
 #include "InstrMgr/CDrumLib.h"
-#include "app/CEditBox.h"
-#include "app/CPopup.h"
-#include "app/CPreferences.h"
+#include "edit/CEditBox.h"
+#include "edit/CPopup.h"
+#include "score/CPreferences.h"
 #include "draw/CArtist.h"
 #include "draw/DrawHelpers.h"
 #include "foundation/InputState.h"
@@ -17,7 +17,7 @@
 #include "platform/win/MessageQueue.h"
 #include "platform/win/WinMessages.h"
 #include "platform/win/Window.h"
-#include "score/CurrentContext.h"
+#include "draw/CurrentContext.h"
 
 namespace {
 

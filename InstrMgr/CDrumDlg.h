@@ -8,7 +8,7 @@
 #include <cstdint>
 
 #include "InstrMgr/CLibDlg.h"
-#include "app/CDlgGrid.h"
+#include "edit/CDlgGrid.h"
 
 class CDrumLib;
 

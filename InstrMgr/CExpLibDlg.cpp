@@ -7,9 +7,9 @@
 
 #include "InstrMgr/CExprLib.h"
 #include "InstrMgr/CPlayDlg.h"
-#include "app/CEditBox.h"
+#include "edit/CEditBox.h"
 #include "app/CMenuBox.h"
-#include "app/CNumeric.h"
+#include "edit/CNumeric.h"
 #include "app/CPopupMenu.h"
 #include "app/MidiPickers.h"
 #include "draw/AppFontTable.h"
@@ -23,7 +23,7 @@
 #include "platform/core/LittleEndian.h"
 #include "platform/win/Menu.h"
 #include "platform/win/Window.h"
-#include "score/CurrentContext.h"
+#include "draw/CurrentContext.h"
 
 namespace {
 

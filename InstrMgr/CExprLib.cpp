@@ -6,12 +6,12 @@
 #include <string>
 
 #include "InstrMgr/CExpLibDlg.h"
-#include "app/CPreferences.h"
+#include "score/CPreferences.h"
 #include "draw/CFontArray.h"
 #include "draw/DrawSettings.h"
 #include "draw/FontSpec.h"
 #include "foundation/ResString.h"
-#include "items/CExprDlg.h"
+#include "edit/CExprDlg.h"
 #include "items/ExpressionDefRecord.h"
 #include "platform/core/LittleEndian.h"
 

@@ -8,12 +8,12 @@
 
 #include "InstrMgr/CInstLib.h"
 #include "InstrMgr/CPercDlg.h"
-#include "app/CEditBox.h"
-#include "app/CNumeric.h"
-#include "app/CPopup.h"
-#include "app/CPreferences.h"
+#include "edit/CEditBox.h"
+#include "edit/CNumeric.h"
+#include "edit/CPopup.h"
+#include "score/CPreferences.h"
 #include "app/MidiPickers.h"
-#include "app/ModifierKeys.h"
+#include "foundation/ModifierKeys.h"
 #include "draw/CArtist.h"
 #include "draw/DrawHelpers.h"
 #include "draw/DrawSettings.h"
@@ -28,7 +28,7 @@
 #include "midi/PatchRecord.h"
 #include "platform/core/LittleEndian.h"
 #include "platform/win/Window.h"
-#include "score/CurrentContext.h"
+#include "draw/CurrentContext.h"
 
 namespace {
 

@@ -9,9 +9,9 @@
 
 #include "InstrMgr/CDrumLib.h"
 #include "InstrMgr/CInstDlg.h"
-#include "InstrMgr/InstrumentLookup.h"
+#include "score/InstrumentLookup.h"
 #include "app/CMenuBox.h"
-#include "app/CPreferences.h"
+#include "score/CPreferences.h"
 #include "app/MidiPickers.h"
 #include "foundation/ResString.h"
 #include "platform/core/LittleEndian.h"

@@ -2,9 +2,9 @@
 
 #include <cstring>
 
-#include "app/CPreferences.h"
+#include "score/CPreferences.h"
 #include "draw/CArtist.h"
-#include "score/CurrentContext.h"
+#include "draw/CurrentContext.h"
 
 namespace {
 

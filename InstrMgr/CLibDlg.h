@@ -6,7 +6,7 @@
 // 3 "Save &As...", 4 "&Save", and a static for the file title after "Name:".
 
 #include "InstrMgr/CLibrary.h"
-#include "app/CStdDlg.h"
+#include "edit/CStdDlg.h"
 
 class CLibDlg : public CStdDlg {
 public:

@@ -2,7 +2,7 @@
 // The Upper Root pop-up of the chord library dialog: the twelve pitch classes, C to B, in two rows of six, each
 // named as chord roots are (spelled in C, the preferences' naming).
 
-#include "app/CPopup.h"
+#include "edit/CPopup.h"
 
 class CNotePop : public CPopup {
 public:

@@ -7,8 +7,8 @@
 #include <cstdint>
 
 #include "InstrMgr/CInstLib.h"
-#include "app/CDlgGrid.h"
-#include "app/CStdDlg.h"
+#include "edit/CDlgGrid.h"
+#include "edit/CStdDlg.h"
 
 class CPercDlg : public CStdDlg {
 public:

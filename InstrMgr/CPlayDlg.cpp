@@ -5,7 +5,7 @@
 
 #include "InstrMgr/CInstDlg.h"
 #include "app/MidiPickers.h"
-#include "app/ModifierKeys.h"
+#include "foundation/ModifierKeys.h"
 #include "midi/PatchNames.h"
 #include "platform/commdlg/MessageBox.h"
 #include "platform/core/LittleEndian.h"

@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-#include "app/CStdDlg.h"
+#include "edit/CStdDlg.h"
 #include "items/ExpressionDefRecord.h"
 
 class CPlayDlg : public CStdDlg {

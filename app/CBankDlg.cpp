@@ -1,6 +1,6 @@
 #include "app/CBankDlg.h"
 
-#include "app/PaletteResources.h"
+#include "edit/PaletteResources.h"
 
 CBankDlg::CBankDlg() : CStdDlg(kTemplate)
 {

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "app/CStdDlg.h"
+#include "edit/CStdDlg.h"
 
 class CBankDlg : public CStdDlg {
 public:

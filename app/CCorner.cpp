@@ -4,7 +4,7 @@
 #include "app/CVesView.h"
 #include "draw/CArtist.h"
 #include "score/CVesDoc.h"
-#include "score/CurrentContext.h"
+#include "draw/CurrentContext.h"
 
 namespace {
 constexpr int kCornerColour = 6;

@@ -2,7 +2,7 @@
 // The box where a score view's two rulers meet; a click switches the ruler unit of every score window between
 // inches and centimetres.
 
-#include "app/CPane.h"
+#include "edit/CPane.h"
 
 class CVesDoc;
 

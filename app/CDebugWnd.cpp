@@ -5,7 +5,7 @@
 #include <memory>
 #include <string>
 
-#include "app/CPreferences.h"
+#include "score/CPreferences.h"
 #include "draw/CArtist.h"
 #include "draw/DrawDCScope.h"
 #include "foundation/ResString.h"
@@ -20,7 +20,7 @@
 #include "score/CScore.h"
 #include "score/CTrkBar.h"
 #include "score/CVesDoc.h"
-#include "score/CurrentContext.h"
+#include "draw/CurrentContext.h"
 #include "score/ItemRecord.h"
 #include "score/ItemTypes.h"
 

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "app/CNumeric.h"
+#include "edit/CNumeric.h"
 #include "app/CStyleBar.h"
 #include "app/PlacementRecord.h"
 #include "draw/CArtist.h"
@@ -11,7 +11,7 @@
 #include "platform/registry/Registry.h"
 #include "platform/res/StringTable.h"
 #include "platform/shell/SystemMetrics.h"
-#include "score/CurrentContext.h"
+#include "draw/CurrentContext.h"
 
 namespace {
 constexpr UINT kTitleString = 144;

@@ -7,8 +7,8 @@
 #include <utility>
 
 #include "app/CMainToolBar.h"
-#include "app/ClickCount.h"
-#include "app/CurrentTool.h"
+#include "foundation/ClickCount.h"
+#include "foundation/CurrentTool.h"
 #include "draw/CArtist.h"
 #include "draw/DrawDCScope.h"
 #include "draw/DrawHelpers.h"
@@ -19,7 +19,7 @@
 #include "foundation/InputState.h"
 #include "foundation/Ticks.h"
 #include "platform/app/CFrameWnd.h"
-#include "score/CurrentContext.h"
+#include "draw/CurrentContext.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 #include <string>
 
 #include "app/CMainToolBar.h"
-#include "app/CurrentTool.h"
+#include "foundation/CurrentTool.h"
 #include "platform/res/StringTable.h"
 
 namespace {

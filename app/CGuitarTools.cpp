@@ -1,7 +1,7 @@
 #include "app/CGuitarTools.h"
 
-#include "app/ClickCount.h"
-#include "app/CurrentTool.h"
+#include "foundation/ClickCount.h"
+#include "foundation/CurrentTool.h"
 #include "foundation/InputState.h"
 #include "foundation/Ticks.h"
 #include "platform/win/Input.h"

@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <utility>
 
-#include "app/CNumeric.h"
-#include "app/CPopup.h"
+#include "edit/CNumeric.h"
+#include "edit/CPopup.h"
 #include "app/MidiDialogResources.h"
 #include "draw/CArtist.h"
 #include "draw/DrawContext.h"
@@ -16,7 +16,7 @@
 #include "platform/gdi/CDC.h"
 #include "platform/win/MessageQueue.h"
 #include "platform/win/WinMessages.h"
-#include "score/CurrentContext.h"
+#include "draw/CurrentContext.h"
 
 namespace {
 constexpr UINT kClefNames = 3200;

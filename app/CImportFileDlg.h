@@ -7,8 +7,8 @@
 #include <cstdint>
 #include <string>
 
-#include "app/CDlgGrid.h"
-#include "app/CStdDlg.h"
+#include "edit/CDlgGrid.h"
+#include "edit/CStdDlg.h"
 #include "midi/CMidiImport.h"
 
 class CImportFileDlg : public CStdDlg {

@@ -4,11 +4,11 @@
 #include <cctype>
 #include <iterator>
 
-#include "app/CPopup.h"
+#include "edit/CPopup.h"
 #include "app/CStyleBar.h"
 #include "app/CTransport.h"
-#include "app/CurrentTool.h"
-#include "app/PaletteResources.h"
+#include "foundation/CurrentTool.h"
+#include "edit/PaletteResources.h"
 #include "app/ToolBoxSet.h"
 #include "draw/CArtist.h"
 #include "draw/DrawContext.h"
@@ -23,7 +23,7 @@
 #include "platform/win/Window.h"
 #include "score/CSelect.h"
 #include "score/CVesDoc.h"
-#include "score/CurrentContext.h"
+#include "draw/CurrentContext.h"
 
 namespace {
 

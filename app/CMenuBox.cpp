@@ -6,7 +6,7 @@
 #include <memory>
 
 #include "app/EngineLinks.h"
-#include "app/PaletteResources.h"
+#include "edit/PaletteResources.h"
 #include "draw/AppFontTable.h"
 #include "draw/CArtist.h"
 #include "draw/DrawDCScope.h"
@@ -18,7 +18,7 @@
 #include "platform/gdi/CDC.h"
 #include "platform/win/Input.h"
 #include "platform/win/Window.h"
-#include "score/CurrentContext.h"
+#include "draw/CurrentContext.h"
 
 namespace {
 

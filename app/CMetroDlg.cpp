@@ -5,7 +5,7 @@
 #include <cstring>
 #include <vector>
 
-#include "app/CPreferences.h"
+#include "score/CPreferences.h"
 #include "app/EngineLinks.h"
 #include "app/MidiDialogResources.h"
 #include "app/MidiPickers.h"

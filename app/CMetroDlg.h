@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-#include "app/CStdDlg.h"
+#include "edit/CStdDlg.h"
 
 class CMetroDlg : public CStdDlg {
 public:

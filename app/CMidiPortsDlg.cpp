@@ -1,6 +1,6 @@
 #include "app/CMidiPortsDlg.h"
 
-#include "app/CPreferences.h"
+#include "score/CPreferences.h"
 #include "app/MidiDialogResources.h"
 #include "foundation/ResString.h"
 #include "midi/CDevices.h"

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "app/CStdDlg.h"
+#include "edit/CStdDlg.h"
 
 class CMidiPortsDlg : public CStdDlg {
 public:

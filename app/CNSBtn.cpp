@@ -6,7 +6,7 @@
 #include "draw/DrawContext.h"
 #include "platform/gdi/CDC.h"
 #include "platform/win/Window.h"
-#include "score/CurrentContext.h"
+#include "draw/CurrentContext.h"
 
 BOOL CNSPopup::Choose(int x, int y, int rows, int count, int enabled, int cellSize, UINT bitmapId, int imageWidth,
                       int16_t& cell)

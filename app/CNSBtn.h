@@ -7,7 +7,7 @@
 #include <cstdint>
 
 #include "app/CPaneBtn.h"
-#include "app/CPopup.h"
+#include "edit/CPopup.h"
 
 // The grid a picture button opens: rows of equal cells across, the first `enabled` of them showing their image of
 // the strip, the rest blank and never chosen.

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "app/CNSBtn.h"
-#include "app/CStdDlg.h"
+#include "edit/CStdDlg.h"
 
 class CNoteSize : public CStdDlg {
 public:

@@ -3,8 +3,8 @@
 #include <cctype>
 
 #include "app/CMainToolBar.h"
-#include "app/ClickCount.h"
-#include "app/CurrentTool.h"
+#include "foundation/ClickCount.h"
+#include "foundation/CurrentTool.h"
 #include "platform/app/CFrameWnd.h"
 #include "platform/win/Input.h"
 

@@ -4,7 +4,7 @@
 
 #include "app/CToolFactory.h"
 #include "edit/CDragTask.h"
-#include "edit/CMouseTask.h"
+#include "score/CMouseTask.h"
 #include "foundation/EmbeddedResources.h"
 #include "platform/app/CWnd.h"
 #include "platform/win/Menu.h"

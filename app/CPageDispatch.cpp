@@ -1,6 +1,6 @@
 #include "app/CPageDispatch.h"
 
-#include "app/CurrentTool.h"
+#include "foundation/CurrentTool.h"
 #include "score/ItemTypes.h"
 
 namespace {

@@ -7,7 +7,7 @@
 
 #include <cstdint>
 
-#include "app/ModifierKeys.h"
+#include "foundation/ModifierKeys.h"
 
 // Hover kinds of the page pane's mouse-over hit test.
 enum HoverKind : int16_t {

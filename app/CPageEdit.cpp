@@ -4,7 +4,7 @@
 
 #include "app/CPageHitTest.h"
 #include "app/CPagePane.h"
-#include "edit/CScoreTask.h"
+#include "score/CScoreTask.h"
 #include "foundation/InputState.h"
 #include "items/CPageText.h"
 #include "items/CRawNote.h"
@@ -22,7 +22,7 @@
 #include "score/CTrkBar.h"
 #include "score/CVesDoc.h"
 #include "score/ContextScope.h"
-#include "score/CurrentContext.h"
+#include "draw/CurrentContext.h"
 #include "score/ItemTypes.h"
 #include "score/StaffRecord.h"
 

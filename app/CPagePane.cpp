@@ -9,13 +9,13 @@
 #include "app/CVesView.h"
 #include "draw/CArtist.h"
 #include "draw/DrawDCScope.h"
-#include "draw/ScorePages.h"
-#include "edit/CMouseTask.h"
+#include "score/ScorePages.h"
+#include "score/CMouseTask.h"
 #include "foundation/Messages.h"
 #include "foundation/Ticks.h"
 #include "items/CText.h"
-#include "items/CTextEdit.h"
-#include "items/CTextTask.h"
+#include "edit/CTextEdit.h"
+#include "edit/CTextTask.h"
 #include "platform/app/CPaintDC.h"
 #include "platform/core/CException.h"
 #include "platform/gdi/CDC.h"
@@ -32,7 +32,7 @@
 #include "score/CTrkBar.h"
 #include "score/CVesDoc.h"
 #include "score/ContextScope.h"
-#include "score/CurrentContext.h"
+#include "draw/CurrentContext.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 
 #include "app/CPageDispatch.h"
 #include "app/CPageHitTest.h"
-#include "app/CPane.h"
+#include "edit/CPane.h"
 #include "platform/core/CRect.h"
 #include "score/CScoreCursor.h"
 

@@ -1,7 +1,7 @@
 #include "app/CPaneBtn.h"
 
-#include "app/CNumeric.h"
-#include "app/ClickCount.h"
+#include "edit/CNumeric.h"
+#include "foundation/ClickCount.h"
 #include "draw/DrawContext.h"
 #include "draw/DrawHelpers.h"
 #include "foundation/InputState.h"

@@ -11,7 +11,7 @@
 #include "InstrMgr/CChordLib.h"
 #include "app/ActivityMonitor.h"
 #include "app/CLibraryPart.h"
-#include "app/CPreferences.h"
+#include "score/CPreferences.h"
 #include "app/MidiPickers.h"
 #include "draw/AppFontTable.h"
 #include "draw/CArtist.h"
@@ -32,7 +32,7 @@
 #include "platform/gdi/CDC.h"
 #include "platform/win/MessageQueue.h"
 #include "platform/win/Window.h"
-#include "score/CurrentContext.h"
+#include "draw/CurrentContext.h"
 
 namespace {
 

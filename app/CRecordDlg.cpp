@@ -1,6 +1,6 @@
 #include "app/CRecordDlg.h"
 
-#include "app/CPreferences.h"
+#include "score/CPreferences.h"
 #include "app/MidiDialogResources.h"
 #include "midi/CMidi.h"
 #include "midi/CQueue.h"

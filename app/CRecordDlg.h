@@ -3,7 +3,7 @@
 // transcription and its one-voice-per-staff option. OK puts the working copy into the preferences block;
 // Cancel leaves the block untouched.
 
-#include "app/CStdDlg.h"
+#include "edit/CStdDlg.h"
 #include "app/RecordOptions.h"
 
 class CRecordDlg : public CStdDlg {

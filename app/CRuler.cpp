@@ -6,7 +6,7 @@
 #include "platform/app/CPaintDC.h"
 #include "platform/core/MulDiv.h"
 #include "score/CVesDoc.h"
-#include "score/CurrentContext.h"
+#include "draw/CurrentContext.h"
 
 uint8_t RulerUnitsMetric = 0;
 

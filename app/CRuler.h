@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#include "app/CPane.h"
+#include "edit/CPane.h"
 
 class CVesDoc;
 

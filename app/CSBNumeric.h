@@ -2,7 +2,7 @@
 // A number field of the status bar: the current measure (command 4303) or the current page (4304) of the
 // active score. Entering a value moves the insertion cursor there and brings it into view.
 
-#include "app/CNumericPane.h"
+#include "edit/CNumericPane.h"
 
 class CVesDoc;
 

@@ -9,7 +9,7 @@
 #include "draw/DrawContext.h"
 #include "draw/DrawDCScope.h"
 #include "draw/DrawSettings.h"
-#include "draw/ScorePages.h"
+#include "score/ScorePages.h"
 #include "foundation/CValueScope.h"
 #include "platform/app/CPrintInfo.h"
 #include "platform/app/CWinApp.h"
@@ -19,7 +19,7 @@
 #include "score/CScore.h"
 #include "score/CVesDoc.h"
 #include "score/ContextScope.h"
-#include "score/CurrentContext.h"
+#include "draw/CurrentContext.h"
 #include "score/ScoreHeader.h"
 
 namespace {

@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-#include "app/CCmdBtn.h"
+#include "edit/CCmdBtn.h"
 #include "app/CPaneBtn.h"
 #include "app/CSBNumeric.h"
 #include "platform/app/CStatusBar.h"

@@ -3,16 +3,16 @@
 #include <algorithm>
 #include <climits>
 
-#include "app/CNumeric.h"
+#include "edit/CNumeric.h"
 #include "app/CStdWnd.h"
-#include "app/ClickCount.h"
+#include "foundation/ClickCount.h"
 #include "draw/CArtist.h"
 #include "draw/DrawDCScope.h"
 #include "foundation/InputState.h"
 #include "platform/app/CPaintDC.h"
 #include "platform/gdi/CDC.h"
 #include "platform/win/Window.h"
-#include "score/CurrentContext.h"
+#include "draw/CurrentContext.h"
 
 IMPLEMENT_DYNAMIC(CStdView, CScrollView)
 

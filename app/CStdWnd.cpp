@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "app/CNumeric.h"
+#include "edit/CNumeric.h"
 #include "foundation/ResString.h"
 #include "platform/app/CWinApp.h"
 #include "platform/shell/SystemMetrics.h"

@@ -5,8 +5,8 @@
 #include <cstring>
 #include <string>
 
-#include "app/CTextStyleTarget.h"
-#include "app/PaletteResources.h"
+#include "edit/CTextStyleTarget.h"
+#include "edit/PaletteResources.h"
 #include "draw/AppFontTable.h"
 #include "draw/DrawSettings.h"
 #include "foundation/CmdUpdate.h"

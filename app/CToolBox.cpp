@@ -6,10 +6,10 @@
 #include <string>
 
 #include "app/CMainToolBar.h"
-#include "app/CNumeric.h"
-#include "app/ClickCount.h"
-#include "app/CurrentTool.h"
-#include "app/PaletteResources.h"
+#include "edit/CNumeric.h"
+#include "foundation/ClickCount.h"
+#include "foundation/CurrentTool.h"
+#include "edit/PaletteResources.h"
 #include "foundation/CmdUpdate.h"
 #include "foundation/InputState.h"
 #include "platform/app/CFrameWnd.h"

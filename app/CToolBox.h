@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <memory>
 
-#include "app/CPopup.h"
+#include "edit/CPopup.h"
 #include "platform/app/CToolBar.h"
 
 class CFrameWnd;

@@ -6,7 +6,7 @@
 
 #include "InstrMgr/CNameMgr.h"
 #include "app/CMainToolBar.h"
-#include "app/PaletteResources.h"
+#include "edit/PaletteResources.h"
 #include "draw/CArtist.h"
 #include "draw/DrawDCScope.h"
 #include "draw/DrawHelpers.h"
@@ -16,7 +16,7 @@
 #include "platform/app/CFrameWnd.h"
 #include "platform/res/StringTable.h"
 #include "score/CVesDoc.h"
-#include "score/CurrentContext.h"
+#include "draw/CurrentContext.h"
 
 namespace {
 

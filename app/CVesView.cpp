@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "app/CNumeric.h"
+#include "edit/CNumeric.h"
 #include "app/CPagePane.h"
 #include "app/CVesApp.h"
 #include "app/CVesWnd.h"
@@ -10,7 +10,7 @@
 #include "draw/DrawContext.h"
 #include "draw/DrawDCScope.h"
 #include "draw/DrawSettings.h"
-#include "draw/ScorePages.h"
+#include "score/ScorePages.h"
 #include "foundation/InputState.h"
 #include "platform/app/CPaintDC.h"
 #include "platform/app/CPrintInfo.h"
@@ -25,7 +25,7 @@
 #include "score/CScore.h"
 #include "score/CVesDoc.h"
 #include "score/ContextScope.h"
-#include "score/CurrentContext.h"
+#include "draw/CurrentContext.h"
 #include "score/ScoreHeader.h"
 
 IMPLEMENT_DYNCREATE(CVesView, CScrollView32)

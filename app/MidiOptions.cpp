@@ -3,7 +3,7 @@
 #include "app/ActivityMonitor.h"
 #include "app/CMetroDlg.h"
 #include "app/CMidiPortsDlg.h"
-#include "app/CPreferences.h"
+#include "score/CPreferences.h"
 #include "app/CRecordDlg.h"
 #include "app/CSplashWnd.h"
 #include "app/MidiDialogResources.h"
@@ -13,7 +13,7 @@
 #include "midi/CMidiInPorts.h"
 #include "midi/PortLists.h"
 #include "midi/PortRecord.h"
-#include "midi/TransportState.h"
+#include "score/TransportState.h"
 #include "platform/core/LittleEndian.h"
 
 namespace {

@@ -8,7 +8,7 @@
 #include "midi/CTapeDeck.h"
 #include "midi/IScorePlayer.h"
 #include "midi/PlayPosition.h"
-#include "midi/TransportState.h"
+#include "score/TransportState.h"
 #include "score/CBar.h"
 #include "score/CScore.h"
 #include "score/CScoreCursor.h"

@@ -12,7 +12,7 @@
 #include "app/CNoteSize.h"
 #include "app/CStepWnd.h"
 #include "app/MidiOptions.h"
-#include "items/CLyricWnd.h"
+#include "edit/CLyricWnd.h"
 #include "midi/CMidi.h"
 #include "midi/CTapeDeck.h"
 #include "platform/app/CFrameWnd.h"

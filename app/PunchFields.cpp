@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "app/CNumericPane.h"
+#include "edit/CNumericPane.h"
 #include "score/CBar.h"
 #include "score/CScore.h"
 

@@ -1,6 +1,6 @@
 #include "app/RecordOptions.h"
 
-#include "app/CPreferences.h"
+#include "score/CPreferences.h"
 #include "platform/core/LittleEndian.h"
 
 RecordOptions GetRecordOptions(const CPreferences& prefs)

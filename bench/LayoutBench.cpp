@@ -4,7 +4,7 @@
 
 #include <memory>
 
-#include "app/CPreferences.h"
+#include "score/CPreferences.h"
 #include "platform/file/CFile.h"
 #include "score/CScore.h"
 #include "score/CVesDoc.h"

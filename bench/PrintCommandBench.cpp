@@ -11,7 +11,7 @@
 #include <iterator>
 #include <string>
 
-#include "app/CPreferences.h"
+#include "score/CPreferences.h"
 #include "bench/PrintRun.h"
 #include "score/CScore.h"
 #include "score/CVesDoc.h"

@@ -14,7 +14,7 @@
 #include "app/CPagePane.h"
 #include "app/CVesView.h"
 #include "app/CVesWnd.h"
-#include "app/CurrentTool.h"
+#include "foundation/CurrentTool.h"
 #include "bench/BenchMain.h"
 #include "draw/AppFontTable.h"
 #include "draw/CArtist.h"
@@ -36,7 +36,7 @@
 #include "score/CStaff.h"
 #include "score/CTrkBar.h"
 #include "score/CVesDoc.h"
-#include "score/CurrentContext.h"
+#include "draw/CurrentContext.h"
 #include "tests/support/ItemBuilders.h"
 #include "tests/support/ScoreBuilders.h"
 

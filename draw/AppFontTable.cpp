@@ -8,7 +8,7 @@
 #include "platform/font/FontService.h"
 #include "platform/gdi/CDC.h"
 #include "platform/gdi/GdiObjects.h"
-#include "score/FontRefs.h"
+#include "draw/FontRefs.h"
 
 #include <algorithm>
 #include <cstring>

@@ -7,7 +7,7 @@
 #include "platform/core/LittleEndian.h"
 #include "platform/file/CFile.h"
 #include "score/ChunkIo.h"
-#include "score/RecordIo.h"
+#include "foundation/RecordIo.h"
 
 namespace {
 

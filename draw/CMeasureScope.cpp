@@ -3,7 +3,7 @@
 #include "draw/CArtist.h"
 #include "draw/DrawContext.h"
 #include "platform/font/FontService.h"
-#include "score/CurrentContext.h"
+#include "draw/CurrentContext.h"
 
 CMeasureScope::CMeasureScope(int zoom)
 {

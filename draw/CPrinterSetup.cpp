@@ -11,7 +11,7 @@
 #include "platform/file/CFile.h"
 #include "platform/mem/GlobalMemory.h"
 #include "score/ChunkIo.h"
-#include "score/RecordIo.h"
+#include "foundation/RecordIo.h"
 
 namespace {
 

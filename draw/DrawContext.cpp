@@ -2,7 +2,7 @@
 
 #include "draw/CArtist.h"
 #include "platform/gdi/CDC.h"
-#include "score/CurrentContext.h"
+#include "draw/CurrentContext.h"
 
 #include <vector>
 

@@ -6,7 +6,7 @@
 #include "platform/gdi/CDC.h"
 #include "platform/gdi/GdiObjects.h"
 #include "platform/shell/SystemMetrics.h"
-#include "score/CurrentContext.h"
+#include "draw/CurrentContext.h"
 
 #include <algorithm>
 #include <cstdlib>

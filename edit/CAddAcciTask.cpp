@@ -4,9 +4,9 @@
 #include <utility>
 #include <vector>
 
-#include "app/CPreferences.h"
-#include "app/CurrentTool.h"
-#include "app/ModifierKeys.h"
+#include "score/CPreferences.h"
+#include "foundation/CurrentTool.h"
+#include "foundation/ModifierKeys.h"
 #include "foundation/ErrorCode.h"
 #include "foundation/InputState.h"
 #include "items/CRawNote.h"

@@ -3,7 +3,7 @@
 // in whatever measure, take the same accidental; with Ctrl and a mouse button held so do the later notes of the
 // voice on the same line in the measure. Each note's measures are saved as it is reached.
 
-#include "edit/CCruise.h"
+#include "score/CCruise.h"
 
 class CRawNote;
 

@@ -2,7 +2,7 @@
 // The Insert Measure and Delete Measure dialogs: how many measures and, when inserting, before or after the
 // cursor's measure. OK stays disabled while the count is outside 1..maximum.
 
-#include "app/CStdDlg.h"
+#include "edit/CStdDlg.h"
 
 class CAddBarDlg : public CStdDlg {
 public:

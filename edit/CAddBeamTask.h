@@ -2,7 +2,7 @@
 // The Beam commands: the selected notes beamed by the meter (Based on Meter and Manually alike), or joined into
 // a tremolo of eighths to sixty-fourths across the cursor's voice (and, with all voices, the following ones).
 
-#include "edit/CCruise.h"
+#include "score/CCruise.h"
 
 class CAddBeamTask : public CCruise {
 public:

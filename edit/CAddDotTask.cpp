@@ -1,6 +1,6 @@
 #include "edit/CAddDotTask.h"
 
-#include "app/CPreferences.h"
+#include "score/CPreferences.h"
 #include "foundation/CValueScope.h"
 #include "items/BeamEngine.h"
 #include "items/CRawHead.h"

@@ -2,7 +2,7 @@
 // Add Dot: each selected note or rest takes one more dot (three go back to none); the voice is then re-timed,
 // beamed again when automatic beaming is on, and its accidentals worked out again.
 
-#include "edit/CCruise.h"
+#include "score/CCruise.h"
 
 class CAddDotTask : public CCruise {
 public:

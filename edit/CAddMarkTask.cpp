@@ -1,6 +1,6 @@
 #include "edit/CAddMarkTask.h"
 
-#include "app/CurrentTool.h"
+#include "foundation/CurrentTool.h"
 #include "items/CNoteMark.h"
 #include "items/CRawNote.h"
 #include "items/NoteRecord.h"

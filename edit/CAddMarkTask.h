@@ -2,7 +2,7 @@
 // Add Mark: the current palette mark (articulation or ornament) on each selected note or rest. A note takes it on
 // its first selected head only, except a jazz mark of codes 70-75, which goes on every selected head, stacked.
 
-#include "edit/CCruise.h"
+#include "score/CCruise.h"
 
 class CAddMarkTask : public CCruise {
 public:

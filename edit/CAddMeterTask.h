@@ -2,7 +2,7 @@
 // Measures > Set Meter: the meter of the cursor's measure and of the measures after it that had the same meter,
 // with its display, pulses and beam groups, and the measure marked as a pickup on request.
 
-#include "edit/CCruise.h"
+#include "score/CCruise.h"
 #include "score/MeterRecord.h"
 
 class CAddMeterTask : public CCruise {

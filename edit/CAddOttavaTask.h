@@ -5,8 +5,8 @@
 
 #include <cstdint>
 
-#include "app/CStdDlg.h"
-#include "edit/CCruise.h"
+#include "edit/CStdDlg.h"
+#include "score/CCruise.h"
 
 struct OttavaChoices {
     uint16_t kind { 0 }; // 0 8va, 1 8vb, 2 15ma

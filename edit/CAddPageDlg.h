@@ -2,7 +2,7 @@
 // The Insert Page and Delete Page dialogs: how many pages and, when inserting, before or after the cursor's page.
 // OK with a count outside 1..maximum beeps and leaves the dialog open on the field.
 
-#include "app/CStdDlg.h"
+#include "edit/CStdDlg.h"
 
 class CAddPageDlg : public CStdDlg {
 public:

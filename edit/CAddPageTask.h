@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-#include "edit/CCruise.h"
+#include "score/CCruise.h"
 
 class CAddPageTask : public CCruise {
 public:

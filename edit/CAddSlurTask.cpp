@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <cstring>
 
-#include "app/ModifierKeys.h"
+#include "foundation/ModifierKeys.h"
 #include "edit/CBarreDlg.h"
-#include "edit/CClickLocation.h"
+#include "score/CClickLocation.h"
 #include "foundation/ErrorCode.h"
 #include "items/CBarre.h"
 #include "items/CBeam.h"

@@ -6,7 +6,7 @@
 
 #include <cstdint>
 
-#include "edit/CCruise.h"
+#include "score/CCruise.h"
 #include "platform/core/WinTypes.h"
 
 class CRawHead;

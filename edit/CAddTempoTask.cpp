@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
-#include "app/CPreferences.h"
+#include "score/CPreferences.h"
 #include "edit/CTempoDlg.h"
 #include "edit/MeasureDialogs.h"
 #include "items/CTempo.h"

@@ -5,7 +5,7 @@
 #include <array>
 #include <cstdint>
 
-#include "edit/CCruise.h"
+#include "score/CCruise.h"
 
 class CBar;
 class CTempo;

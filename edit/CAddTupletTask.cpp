@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "app/ModifierKeys.h"
+#include "foundation/ModifierKeys.h"
 #include "edit/CTupletDlg.h"
 #include "edit/NoteDialogs.h"
 #include "foundation/CValueScope.h"

@@ -7,7 +7,7 @@
 #include <utility>
 #include <vector>
 
-#include "edit/CCruise.h"
+#include "score/CCruise.h"
 
 class CBarItem;
 

@@ -11,7 +11,7 @@
 #include "platform/core/LittleEndian.h"
 #include "platform/win/Input.h"
 #include "platform/win/Window.h"
-#include "score/CurrentContext.h"
+#include "draw/CurrentContext.h"
 
 namespace {
 constexpr int kUnitsPerPixel = 20;

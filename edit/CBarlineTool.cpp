@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <utility>
 
-#include "app/CurrentTool.h"
+#include "foundation/CurrentTool.h"
 #include "foundation/ErrorCode.h"
 #include "items/CJumper.h"
 #include "score/CBar.h"

@@ -2,7 +2,7 @@
 // The Barre Settings dialog: the barre's form, brackets, line style, the amount of strings it covers and its fret.
 // It works on a copy of the settings; OK, enabled only while the fret lies in 1..31, writes them back.
 
-#include "app/CStdDlg.h"
+#include "edit/CStdDlg.h"
 
 struct CBarreSettings;
 

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "app/CurrentTool.h"
+#include "foundation/CurrentTool.h"
 #include "foundation/ErrorCode.h"
 #include "items/ClefRecord.h"
 #include "items/KeyClefTables.h"

@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-#include "edit/CCruise.h"
+#include "score/CCruise.h"
 
 class CDeleteTask : public CCruise {
 public:

@@ -7,7 +7,7 @@
 #include "score/CBar.h"
 #include "score/CLine.h"
 #include "score/CStaff.h"
-#include "score/CurrentContext.h"
+#include "draw/CurrentContext.h"
 
 namespace {
 

@@ -11,7 +11,7 @@
 #include "score/CLine.h"
 #include "score/CScore.h"
 #include "score/CTrkBar.h"
-#include "score/CurrentContext.h"
+#include "draw/CurrentContext.h"
 
 namespace {
 

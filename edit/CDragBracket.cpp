@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "app/ModifierKeys.h"
+#include "foundation/ModifierKeys.h"
 #include "items/ItemShared.h"
 #include "platform/core/LittleEndian.h"
 #include "score/CLine.h"

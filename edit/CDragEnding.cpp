@@ -4,7 +4,7 @@
 #include <new>
 #include <string>
 
-#include "app/CurrentTool.h"
+#include "foundation/CurrentTool.h"
 #include "foundation/AppCursor.h"
 #include "items/CEnding.h"
 #include "items/ItemShared.h"

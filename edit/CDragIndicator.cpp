@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "app/ModifierKeys.h"
+#include "foundation/ModifierKeys.h"
 #include "draw/CArtist.h"
 #include "items/ItemShared.h"
 #include "platform/core/LittleEndian.h"
@@ -11,7 +11,7 @@
 #include "score/CScore.h"
 #include "score/CStaff.h"
 #include "score/CTrkBar.h"
-#include "score/CurrentContext.h"
+#include "draw/CurrentContext.h"
 #include "score/StaffRecord.h"
 
 namespace {

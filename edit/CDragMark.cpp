@@ -12,7 +12,7 @@
 #include "platform/core/CRect.h"
 #include "score/CBar.h"
 #include "score/CStaff.h"
-#include "score/CurrentContext.h"
+#include "draw/CurrentContext.h"
 
 namespace {
 

@@ -5,8 +5,8 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "app/CPreferences.h"
-#include "app/ModifierKeys.h"
+#include "score/CPreferences.h"
+#include "foundation/ModifierKeys.h"
 #include "items/CBeam.h"
 #include "items/CRawNote.h"
 #include "items/CTieType.h"
@@ -21,7 +21,7 @@
 #include "score/CTrack.h"
 #include "score/CTrkBar.h"
 #include "score/CVesDoc.h"
-#include "score/CurrentContext.h"
+#include "draw/CurrentContext.h"
 #include "score/ItemRecord.h"
 
 namespace {

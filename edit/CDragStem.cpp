@@ -5,7 +5,7 @@
 #include "items/CRawNote.h"
 #include "score/CLine.h"
 #include "score/CStaff.h"
-#include "score/CurrentContext.h"
+#include "draw/CurrentContext.h"
 
 void CDragStem::DragItem(CDragState* state)
 {

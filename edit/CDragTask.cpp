@@ -4,10 +4,10 @@
 #include <cstdlib>
 
 #include "app/CPagePane.h"
-#include "app/CPreferences.h"
+#include "score/CPreferences.h"
 #include "app/CVesView.h"
-#include "app/CurrentTool.h"
-#include "app/ModifierKeys.h"
+#include "foundation/CurrentTool.h"
+#include "foundation/ModifierKeys.h"
 #include "draw/CArtist.h"
 #include "draw/DrawContext.h"
 #include "draw/DrawSettings.h"
@@ -33,7 +33,7 @@
 #include "score/CTrack.h"
 #include "score/CTrkBar.h"
 #include "score/CVesDoc.h"
-#include "score/CurrentContext.h"
+#include "draw/CurrentContext.h"
 #include "score/ItemRecord.h"
 #include "score/ItemTypes.h"
 #include "score/StaffRecord.h"

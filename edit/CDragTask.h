@@ -8,8 +8,8 @@
 #include <cstdint>
 #include <vector>
 
-#include "edit/CDragState.h"
-#include "edit/CScoreTask.h"
+#include "score/CDragState.h"
+#include "score/CScoreTask.h"
 #include "platform/core/CRect.h"
 #include "platform/core/WinTypes.h"
 

@@ -2,7 +2,7 @@
 
 #include <vector>
 
-#include "app/CPreferences.h"
+#include "score/CPreferences.h"
 #include "foundation/CValueScope.h"
 #include "foundation/ErrorCode.h"
 #include "items/BeamEngine.h"

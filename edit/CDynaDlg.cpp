@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
-#include "app/CPopup.h"
-#include "app/CPreferences.h"
+#include "edit/CPopup.h"
+#include "score/CPreferences.h"
 #include "draw/CArtist.h"
 #include "foundation/ProgramResources.h"
 #include "items/CDynamic.h"
@@ -11,7 +11,7 @@
 #include "platform/commdlg/MessageBox.h"
 #include "platform/core/CRect.h"
 #include "platform/win/Window.h"
-#include "score/CurrentContext.h"
+#include "draw/CurrentContext.h"
 
 CDynaDlg::CDynaDlg(CDynamic* copy, int16_t* changeAll) : CStdDlg(kTemplate), m_copy(copy), m_changeAll(changeAll) {}
 

@@ -3,7 +3,7 @@
 // velocity, whether it plays, and whether every dynamic of its old kind changes with it. It edits a copy of the
 // mark's record; the change-all choice is the program's, and Cancel puts it back.
 
-#include "app/CStdDlg.h"
+#include "edit/CStdDlg.h"
 
 class CDynamic;
 

@@ -5,9 +5,9 @@
 #include <cstring>
 #include <vector>
 
-#include "app/CPreferences.h"
-#include "app/CurrentTool.h"
-#include "app/ModifierKeys.h"
+#include "score/CPreferences.h"
+#include "foundation/CurrentTool.h"
+#include "foundation/ModifierKeys.h"
 #include "items/CCresc.h"
 #include "items/CDynamic.h"
 #include "items/DynamicRecord.h"
@@ -17,7 +17,7 @@
 #include "score/CStaff.h"
 #include "score/CTrkBar.h"
 #include "score/CVesDoc.h"
-#include "score/CurrentContext.h"
+#include "draw/CurrentContext.h"
 #include "score/StaffRecord.h"
 
 CDynamicTool::~CDynamicTool() = default;

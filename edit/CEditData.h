@@ -2,7 +2,7 @@
 // Edit > MIDI Data: the editor changes the cursor's measure and track measure while it is open; the task saves both
 // first, so OK leaves one undo step and Cancel puts them back at once.
 
-#include "edit/CCruise.h"
+#include "score/CCruise.h"
 
 class CEditData : public CCruise {
 public:

@@ -12,8 +12,8 @@
 #include <optional>
 #include <vector>
 
-#include "app/CCmdBtn.h"
-#include "app/CStdDlg.h"
+#include "edit/CCmdBtn.h"
+#include "edit/CStdDlg.h"
 
 class CBar;
 class CTrack;

@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "edit/CCruise.h"
+#include "score/CCruise.h"
 
 class CDynamic;
 

@@ -4,7 +4,7 @@
 #include <cstring>
 #include <new>
 
-#include "edit/CClickLocation.h"
+#include "score/CClickLocation.h"
 #include "items/ItemShared.h"
 #include "score/CBarItem.h"
 #include "score/CLine.h"
@@ -13,7 +13,7 @@
 #include "score/CStaff.h"
 #include "score/CTrkBar.h"
 #include "score/CVesDoc.h"
-#include "score/CurrentContext.h"
+#include "draw/CurrentContext.h"
 #include "score/ItemFactory.h"
 #include "score/ItemRecord.h"
 

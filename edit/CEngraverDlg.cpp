@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <cstdlib>
 
-#include "app/CEngraverSettings.h"
-#include "app/CPreferences.h"
+#include "score/CEngraverSettings.h"
+#include "score/CPreferences.h"
 #include "edit/MeasureDialogs.h"
 #include "platform/commdlg/MessageBox.h"
 #include "platform/core/LittleEndian.h"

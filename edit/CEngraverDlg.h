@@ -6,7 +6,7 @@
 
 #include <cstdint>
 
-#include "app/CStdDlg.h"
+#include "edit/CStdDlg.h"
 
 class CVesDoc;
 

@@ -2,7 +2,7 @@
 // Enharmonic, Sharps to Flats and Flats to Sharps: the selected heads (with the notes tied to them) are spelt the
 // other way; the two narrower commands touch only heads spelt with a sharp, or with a flat.
 
-#include "edit/CCruise.h"
+#include "score/CCruise.h"
 
 class CEnharmonicTask : public CCruise {
 public:

@@ -3,7 +3,7 @@
 // hit item nothing happens. Erase Item removes an item, or one head or mark of a note or one change of a pedal;
 // Delete Bracket removes the hit bracket slot from every system; Delete Page Text removes the hit page text.
 
-#include "edit/CCruise.h"
+#include "score/CCruise.h"
 
 class CEraseTask : public CCruise {
 public:

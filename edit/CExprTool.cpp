@@ -7,7 +7,7 @@
 #include "items/CExpression.h"
 #include "items/ExpressionDefRecord.h"
 #include "items/ExpressionRecord.h"
-#include "score/CurrentContext.h"
+#include "draw/CurrentContext.h"
 #include "score/ItemTypes.h"
 
 CExprTool::~CExprTool() = default;

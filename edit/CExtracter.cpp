@@ -7,9 +7,9 @@
 #include <string_view>
 #include <system_error>
 
-#include "app/CNumeric.h"
-#include "app/CProgressDlg.h"
-#include "app/ModifierKeys.h"
+#include "edit/CNumeric.h"
+#include "edit/CProgressDlg.h"
+#include "foundation/ModifierKeys.h"
 #include "draw/CArtist.h"
 #include "draw/CFontMap.h"
 #include "edit/CPartBuilder.h"
@@ -31,7 +31,7 @@
 #include "score/CTrkBar.h"
 #include "score/CVesDoc.h"
 #include "score/ContextScope.h"
-#include "score/CurrentContext.h"
+#include "draw/CurrentContext.h"
 #include "score/TrackRecord.h"
 
 namespace fs = std::filesystem;

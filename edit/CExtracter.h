@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "app/CDlgGrid.h"
-#include "app/CStdDlg.h"
+#include "edit/CDlgGrid.h"
+#include "edit/CStdDlg.h"
 
 class CProgressDlg;
 class CScore;

@@ -4,7 +4,7 @@
 
 #include <vector>
 
-#include "edit/CCruise.h"
+#include "score/CCruise.h"
 
 class CFlipTask : public CCruise {
 public:

@@ -5,8 +5,8 @@
 #include <new>
 #include <vector>
 
-#include "app/CEngraverSettings.h"
-#include "app/CPreferences.h"
+#include "score/CEngraverSettings.h"
+#include "score/CPreferences.h"
 #include "edit/NoteDurations.h"
 #include "foundation/ErrorCode.h"
 #include "items/BeamRecord.h"

@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <memory>
 
-#include "edit/CCruise.h"
+#include "score/CCruise.h"
 #include "foundation/CGlobalBuffer.h"
 
 class CGraceTask : public CCruise {

@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
-#include "app/CurrentTool.h"
-#include "edit/CClickLocation.h"
+#include "foundation/CurrentTool.h"
+#include "score/CClickLocation.h"
 #include "items/CBend.h"
 #include "items/OttavaRecord.h"
 #include "items/SpannerRecord.h"

@@ -2,7 +2,7 @@
 // The note-head palettes: the selected heads of notes take the chosen shape (tablature shapes from 32 on). On a
 // percussion track a head takes the pitch of the drum-map entry with that shape on its line.
 
-#include "edit/CCruise.h"
+#include "score/CCruise.h"
 
 // Raised when a head change gave a percussion head another pitch, for whatever keeps data derived from the
 // pitches of the score's notes; whoever reads it lowers it.

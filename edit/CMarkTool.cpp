@@ -2,13 +2,13 @@
 
 #include <algorithm>
 
-#include "app/CurrentTool.h"
+#include "foundation/CurrentTool.h"
 #include "items/CNoteMark.h"
 #include "items/CRawHead.h"
 #include "items/CRawNote.h"
 #include "score/CBar.h"
 #include "score/CTrkBar.h"
-#include "score/CurrentContext.h"
+#include "draw/CurrentContext.h"
 #include "score/ItemTypes.h"
 
 CMarkTool::~CMarkTool() = default;

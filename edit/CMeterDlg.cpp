@@ -10,7 +10,7 @@
 #include "platform/win/Input.h"
 #include "platform/win/Window.h"
 #include "score/CMeter.h"
-#include "score/CurrentContext.h"
+#include "draw/CurrentContext.h"
 
 namespace {
 constexpr UINT kLeftKey = 0x1C;

@@ -5,7 +5,7 @@
 
 #include <array>
 
-#include "app/CStdDlg.h"
+#include "edit/CStdDlg.h"
 #include "score/MeterRecord.h"
 
 class CMeterDlg : public CStdDlg {

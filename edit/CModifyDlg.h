@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#include "app/CStdDlg.h"
+#include "edit/CStdDlg.h"
 
 class CModifyTask;
 

@@ -7,7 +7,7 @@
 #include "draw/CDrawBuffer.h"
 #include "items/MultiRestRecord.h"
 #include "platform/commdlg/MessageBox.h"
-#include "score/CurrentContext.h"
+#include "draw/CurrentContext.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 // Display on Prev Staff and Display on Next Staff: the selected heads and rests are drawn one staff up or down,
 // at most two staves from their own track and never past the score's first or last track.
 
-#include "edit/CCruise.h"
+#include "score/CCruise.h"
 
 class CNewStaffTask : public CCruise {
 public:

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <vector>
 
-#include "app/CPreferences.h"
+#include "score/CPreferences.h"
 #include "edit/NoteDurations.h"
 #include "foundation/ErrorCode.h"
 #include "items/BeamEngine.h"
@@ -20,7 +20,7 @@
 #include "score/CSelect.h"
 #include "score/CTrkBar.h"
 #include "score/CVesDoc.h"
-#include "score/CurrentContext.h"
+#include "draw/CurrentContext.h"
 #include "score/ItemFactory.h"
 #include "score/ItemTypes.h"
 

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "app/CPreferences.h"
+#include "score/CPreferences.h"
 #include "midi/CTranscriber.h"
 #include "platform/core/LittleEndian.h"
 #include "score/CScore.h"

@@ -8,7 +8,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "edit/CCruise.h"
+#include "score/CCruise.h"
 #include "items/NoteRecord.h"
 #include "score/ItemRecord.h"
 

@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
-#include "app/CurrentTool.h"
-#include "app/ModifierKeys.h"
+#include "foundation/CurrentTool.h"
+#include "foundation/ModifierKeys.h"
 #include "edit/CQuickNote.h"
 #include "edit/NoteDurations.h"
 #include "items/CNote.h"
@@ -15,7 +15,7 @@
 #include "score/CStaff.h"
 #include "score/CTrack.h"
 #include "score/CTrkBar.h"
-#include "score/CurrentContext.h"
+#include "draw/CurrentContext.h"
 #include "score/ItemTypes.h"
 
 namespace {

@@ -6,7 +6,7 @@
 
 #include <cstdint>
 
-#include "edit/CClickLocation.h"
+#include "score/CClickLocation.h"
 #include "edit/CEditTool.h"
 
 class CNoteTool : public CEditTool {

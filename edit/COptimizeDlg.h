@@ -5,8 +5,8 @@
 #include <array>
 #include <cstdint>
 
-#include "app/CDlgGrid.h"
-#include "app/CStdDlg.h"
+#include "edit/CDlgGrid.h"
+#include "edit/CStdDlg.h"
 
 class CVesDoc;
 

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <vector>
 
-#include "app/CPreferences.h"
+#include "score/CPreferences.h"
 #include "edit/COptimizeDlg.h"
 #include "edit/MeasureDialogs.h"
 #include "platform/commdlg/MessageBox.h"

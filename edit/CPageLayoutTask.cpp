@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
-#include "app/CEngraverSettings.h"
-#include "app/CPreferences.h"
+#include "score/CEngraverSettings.h"
+#include "score/CPreferences.h"
 #include "edit/CPageLayoutDlg.h"
 #include "edit/MeasureDialogs.h"
 #include "platform/commdlg/MessageBox.h"

@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "edit/CCruise.h"
+#include "score/CCruise.h"
 
 class CPageLayoutTask : public CCruise {
 public:

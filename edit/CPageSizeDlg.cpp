@@ -5,7 +5,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "app/CPreferences.h"
+#include "score/CPreferences.h"
 #include "draw/CArtist.h"
 #include "draw/CPaper.h"
 #include "foundation/AppCursor.h"
@@ -14,7 +14,7 @@
 #include "platform/commdlg/MessageBox.h"
 #include "score/CScore.h"
 #include "score/CVesDoc.h"
-#include "score/CurrentContext.h"
+#include "draw/CurrentContext.h"
 #include "score/ScoreHeader.h"
 
 namespace {

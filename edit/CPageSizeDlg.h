@@ -6,7 +6,7 @@
 
 #include <cstdint>
 
-#include "app/CStdDlg.h"
+#include "edit/CStdDlg.h"
 #include "platform/core/CRect.h"
 
 class CVesDoc;

@@ -2,7 +2,7 @@
 // Score > Page Dimensions: the paper size and margins from the dialog, taken into every page. One undo step that
 // gives back the paper and the pages.
 
-#include "edit/CCruise.h"
+#include "score/CCruise.h"
 
 class CPageSizeTask : public CCruise {
 public:

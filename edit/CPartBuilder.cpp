@@ -6,7 +6,7 @@
 #include <new>
 #include <vector>
 
-#include "app/CProgressDlg.h"
+#include "edit/CProgressDlg.h"
 #include "edit/CExtracter.h"
 #include "items/BarNumberRecord.h"
 #include "items/CExpression.h"

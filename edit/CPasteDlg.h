@@ -3,7 +3,7 @@
 
 #include <array>
 
-#include "app/CStdDlg.h"
+#include "edit/CStdDlg.h"
 
 class CPasteDlg : public CStdDlg {
 public:

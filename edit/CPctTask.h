@@ -4,8 +4,8 @@
 
 #include <cstdint>
 
-#include "app/CStdDlg.h"
-#include "edit/CCruise.h"
+#include "edit/CStdDlg.h"
+#include "score/CCruise.h"
 
 class CPctTask : public CCruise {
 public:

@@ -2,7 +2,7 @@
 // The pen commands on the selected graphic figures: line style, line width, filled or not and the arrows. Other
 // items are left alone and the selection stays.
 
-#include "edit/CCruise.h"
+#include "score/CCruise.h"
 
 class CPenTask : public CCruise {
 public:

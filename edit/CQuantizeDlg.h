@@ -2,7 +2,7 @@
 // The Quantize dialog: the resolution, triplet and change boxes take effect when clicked (Cancel keeps them), the
 // strength, swing, window and offset fields on OK.
 
-#include "app/CStdDlg.h"
+#include "edit/CStdDlg.h"
 
 class CQuantizeDlg : public CStdDlg {
 public:

@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <cstring>
 
-#include "app/CPreferences.h"
-#include "app/CurrentTool.h"
-#include "edit/CClickLocation.h"
+#include "score/CPreferences.h"
+#include "foundation/CurrentTool.h"
+#include "score/CClickLocation.h"
 #include "edit/NoteDurations.h"
 #include "items/CNote.h"
 #include "items/CRest.h"
@@ -16,7 +16,7 @@
 #include "score/CTrack.h"
 #include "score/CTrkBar.h"
 #include "score/CVesDoc.h"
-#include "score/CurrentContext.h"
+#include "draw/CurrentContext.h"
 #include "score/ItemFactory.h"
 #include "score/ItemRecord.h"
 #include "score/ItemTypes.h"

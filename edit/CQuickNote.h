@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#include "edit/CScoreTask.h"
+#include "score/CScoreTask.h"
 
 struct CClickLocation;
 class CRawNote;

@@ -2,7 +2,7 @@
 // Score > Recalc Layout: the measures' natural widths worked out again and the score broken into systems and pages
 // anew. One undo step.
 
-#include "edit/CCruise.h"
+#include "score/CCruise.h"
 
 class CRecalcLayoutTask : public CCruise {
 public:

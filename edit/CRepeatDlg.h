@@ -1,7 +1,7 @@
 #pragma once
 // The Repeat Setting dialog: how many times a repeat is played, 1 to 99; OK is available only for such a count.
 
-#include "app/CStdDlg.h"
+#include "edit/CStdDlg.h"
 
 class CRepeatDlg : public CStdDlg {
 public:

@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#include "edit/CCruise.h"
+#include "score/CCruise.h"
 
 class CJumper;
 

@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <array>
 
-#include "app/CEngraverSettings.h"
-#include "app/CPreferences.h"
+#include "score/CEngraverSettings.h"
+#include "score/CPreferences.h"
 #include "platform/core/CException.h"
 #include "score/CLine.h"
 #include "score/CPage.h"

@@ -7,7 +7,7 @@
 #include <array>
 #include <memory>
 
-#include "edit/CCruise.h"
+#include "score/CCruise.h"
 #include "score/ScoreHeader.h"
 
 class CTrackArray;

@@ -4,8 +4,8 @@
 
 #include <cstdint>
 
-#include "app/CStdDlg.h"
-#include "edit/CCruise.h"
+#include "edit/CStdDlg.h"
+#include "score/CCruise.h"
 
 // The stem height Set and Reset Stem Height give, in quarter spaces.
 int16_t& StemHeightSetting();

@@ -3,7 +3,7 @@
 // are saved as for any task; the tracks' track-measure lists are only exchanged, which is undone by exchanging
 // them back.
 
-#include "edit/CScoreTask.h"
+#include "score/CScoreTask.h"
 
 class CSwapTracksTask : public CScoreTask {
 public:

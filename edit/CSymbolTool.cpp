@@ -2,16 +2,16 @@
 
 #include <algorithm>
 
-#include "app/CPreferences.h"
-#include "app/CurrentTool.h"
+#include "score/CPreferences.h"
+#include "foundation/CurrentTool.h"
 #include "draw/DrawSettings.h"
-#include "edit/CClickLocation.h"
+#include "score/CClickLocation.h"
 #include "foundation/Geometry.h"
 #include "items/CNoteMark.h"
 #include "items/CSymbol.h"
-#include "items/CSymbolDlg.h"
+#include "edit/CSymbolDlg.h"
 #include "score/CScoreCursor.h"
-#include "score/CurrentContext.h"
+#include "draw/CurrentContext.h"
 #include "score/ItemTypes.h"
 
 namespace {

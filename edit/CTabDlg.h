@@ -6,7 +6,7 @@
 #include <array>
 #include <cstdint>
 
-#include "app/CStdDlg.h"
+#include "edit/CStdDlg.h"
 
 // What the dialog shows and, on OK, what it stores.
 struct TablatureSettings {

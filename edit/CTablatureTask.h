@@ -9,7 +9,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "edit/CCruise.h"
+#include "score/CCruise.h"
 #include "edit/CTabDlg.h"
 
 class CRawNote;

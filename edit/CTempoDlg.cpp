@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
-#include "app/CPreferences.h"
+#include "score/CPreferences.h"
 #include "draw/CArtist.h"
 #include "draw/DrawHelpers.h"
 #include "draw/FontSpec.h"
@@ -14,7 +14,7 @@
 #include "platform/core/LittleEndian.h"
 #include "platform/win/Input.h"
 #include "platform/win/Window.h"
-#include "score/CurrentContext.h"
+#include "draw/CurrentContext.h"
 
 namespace {
 constexpr BYTE kTextBit = 0x01;

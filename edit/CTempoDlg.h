@@ -3,7 +3,7 @@
 // mark shows (its metronome figure as a number or as note = note, in parentheses or not, and its text) in which
 // fonts. OK remembers the text and metronome choices for the next new mark.
 
-#include "app/CStdDlg.h"
+#include "edit/CStdDlg.h"
 
 class CTempo;
 

@@ -6,7 +6,7 @@
 #include <array>
 #include <cstdint>
 
-#include "edit/CScoreTask.h"
+#include "score/CScoreTask.h"
 #include "score/CTitleBlock.h"
 #include "score/TitleBlockRecord.h"
 

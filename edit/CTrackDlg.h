@@ -6,8 +6,8 @@
 
 #include <cstdint>
 
-#include "app/CDlgGrid.h"
-#include "app/CStdDlg.h"
+#include "edit/CDlgGrid.h"
+#include "edit/CStdDlg.h"
 
 class CTrack;
 class CVesDoc;

@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
-#include "app/CPreferences.h"
-#include "app/CurrentTool.h"
+#include "score/CPreferences.h"
+#include "foundation/CurrentTool.h"
 #include "foundation/ErrorCode.h"
 #include "foundation/Messages.h"
 #include "platform/commdlg/MessageBox.h"

@@ -5,7 +5,7 @@
 
 #include <memory>
 
-#include "edit/CCruise.h"
+#include "score/CCruise.h"
 
 class CLyricArray;
 

@@ -2,7 +2,7 @@
 // The Transpose dialog: diatonic or chromatic, up or down, and the interval from the list of the chosen kind;
 // each kind remembers its own interval. OK hands back the choices, Cancel leaves them as they were.
 
-#include "app/CStdDlg.h"
+#include "edit/CStdDlg.h"
 #include "edit/CTransposeTask.h"
 
 class CTransposeDlg : public CStdDlg {

@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#include "edit/CCruise.h"
+#include "score/CCruise.h"
 
 // The choices Transpose keeps while the program runs.
 struct TransposeSettings {

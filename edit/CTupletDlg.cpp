@@ -9,7 +9,7 @@
 #include "platform/core/CRect.h"
 #include "platform/win/Input.h"
 #include "platform/win/Window.h"
-#include "score/CurrentContext.h"
+#include "draw/CurrentContext.h"
 
 CTupletDlg::CTupletDlg(CTupletSettings& settings) : CStdDlg(kTemplate), m_settings(settings) {}
 

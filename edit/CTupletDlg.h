@@ -2,7 +2,7 @@
 // "Set Tuplet": the numbers, bracket style and options of new tuplets, kept in the tuplet settings the tuplet
 // commands and tool share. The two check boxes take effect when clicked; the numbers on OK.
 
-#include "app/CStdDlg.h"
+#include "edit/CStdDlg.h"
 
 struct CTupletSettings;
 

@@ -2,7 +2,7 @@
 // Make Invisible and Make Visible: hide or show the selected heads of notes (a note is hidden when all its heads
 // are) and the selected rests, beams, ties, expressions and tempo marks.
 
-#include "edit/CCruise.h"
+#include "score/CCruise.h"
 
 class CVisibleTask : public CCruise {
 public:

@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "edit/CCruise.h"
+#include "score/CCruise.h"
 
 class CWrapBarTask : public CCruise {
 public:

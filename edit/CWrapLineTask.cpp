@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "app/CPreferences.h"
+#include "score/CPreferences.h"
 #include "foundation/AppCursor.h"
 #include "platform/core/CException.h"
 #include "score/CLine.h"

@@ -3,7 +3,7 @@
 // later pages are filled again. On the last page Increase appends a system of new empty measures and Decrease does
 // nothing.
 
-#include "edit/CCruise.h"
+#include "score/CCruise.h"
 
 class CWrapLineTask : public CCruise {
 public:

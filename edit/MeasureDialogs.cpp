@@ -2,7 +2,7 @@
 
 #include "draw/CArtist.h"
 #include "foundation/ProgramResources.h"
-#include "score/CurrentContext.h"
+#include "draw/CurrentContext.h"
 
 bool RegisterMeasureDialogs()
 {

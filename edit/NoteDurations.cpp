@@ -1,6 +1,6 @@
 #include "edit/NoteDurations.h"
 
-#include "app/CurrentTool.h"
+#include "foundation/CurrentTool.h"
 #include "items/CRawHead.h"
 
 int32_t GetDurationTicks(int code)

@@ -1,6 +1,6 @@
 #include "foundation/InputState.h"
 
-#include "app/ModifierKeys.h"
+#include "foundation/ModifierKeys.h"
 #include "draw/DrawContext.h"
 #include "platform/gdi/CDC.h"
 #include "platform/gdi/GdiTypes.h"

@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "draw/CArtist.h"
-#include "edit/CDragState.h"
+#include "score/CDragState.h"
 #include "items/TextRecord.h"
 #include "platform/core/CRect.h"
 #include "score/CBar.h"
@@ -11,8 +11,8 @@
 #include "score/CScore.h"
 #include "score/CStaff.h"
 #include "score/CVesDoc.h"
-#include "score/CurrentContext.h"
-#include "score/FontRefs.h"
+#include "draw/CurrentContext.h"
+#include "draw/FontRefs.h"
 #include "score/ItemTypes.h"
 #include "score/LineRecord.h"
 

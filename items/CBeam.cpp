@@ -4,13 +4,13 @@
 #include <cstdio>
 #include <cstring>
 
-#include "app/CPreferences.h"
-#include "app/ModifierKeys.h"
+#include "score/CPreferences.h"
+#include "foundation/ModifierKeys.h"
 #include "draw/CArtist.h"
 #include "draw/DrawHelpers.h"
 #include "draw/DrawSettings.h"
 #include "edit/CDragBeam.h"
-#include "edit/CDragState.h"
+#include "score/CDragState.h"
 #include "foundation/CValueScope.h"
 #include "foundation/Geometry.h"
 #include "items/CNote.h"
@@ -23,7 +23,7 @@
 #include "score/CTrkBar.h"
 #include "score/CVesDoc.h"
 #include "score/ContextScope.h"
-#include "score/CurrentContext.h"
+#include "draw/CurrentContext.h"
 #include "score/ItemTypes.h"
 
 namespace {

@@ -2,10 +2,10 @@
 
 #include <algorithm>
 
-#include "InstrMgr/AllotTable.h"
+#include "score/AllotTable.h"
 #include "draw/CArtist.h"
 #include "score/CBar.h"
-#include "score/CurrentContext.h"
+#include "draw/CurrentContext.h"
 #include "score/ItemTypes.h"
 
 CBeatChart::CBeatChart()

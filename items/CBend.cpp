@@ -7,8 +7,8 @@
 #include "draw/DrawHelpers.h"
 #include "draw/DrawSettings.h"
 #include "draw/FontSpec.h"
-#include "edit/CClickLocation.h"
-#include "edit/CDragState.h"
+#include "score/CClickLocation.h"
+#include "score/CDragState.h"
 #include "foundation/Geometry.h"
 #include "foundation/ResString.h"
 #include "items/CRawHead.h"
@@ -16,7 +16,7 @@
 #include "score/CScore.h"
 #include "score/CStaff.h"
 #include "score/CTrkBar.h"
-#include "score/CurrentContext.h"
+#include "draw/CurrentContext.h"
 #include "score/ItemTypes.h"
 
 namespace {

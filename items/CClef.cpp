@@ -1,14 +1,14 @@
 #include "items/CClef.h"
 
-#include "app/CurrentTool.h"
-#include "edit/CDragState.h"
+#include "foundation/CurrentTool.h"
+#include "score/CDragState.h"
 #include "items/ItemDrawing.h"
 #include "items/KeyClefTables.h"
 #include "platform/core/CRect.h"
 #include "score/CBar.h"
 #include "score/CStaff.h"
 #include "score/CTrkBar.h"
-#include "score/CurrentContext.h"
+#include "draw/CurrentContext.h"
 #include "score/ItemTypes.h"
 
 CClef::CClef()

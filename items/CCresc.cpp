@@ -6,7 +6,7 @@
 #include <utility>
 
 #include "draw/DrawSettings.h"
-#include "edit/CDragState.h"
+#include "score/CDragState.h"
 #include "foundation/ResString.h"
 #include "items/ItemDrawing.h"
 #include "items/ItemShared.h"
@@ -18,7 +18,7 @@
 #include "score/CStaff.h"
 #include "score/CTrack.h"
 #include "score/CTrkBar.h"
-#include "score/CurrentContext.h"
+#include "draw/CurrentContext.h"
 #include "score/ItemTypes.h"
 
 namespace {

@@ -2,7 +2,7 @@
 
 #include <cstdlib>
 
-#include "edit/CDragState.h"
+#include "score/CDragState.h"
 #include "items/ItemDrawing.h"
 #include "platform/core/CRect.h"
 #include "score/CBar.h"
@@ -11,7 +11,7 @@
 #include "score/CStaff.h"
 #include "score/CTrkBar.h"
 #include "score/CVesDoc.h"
-#include "score/CurrentContext.h"
+#include "draw/CurrentContext.h"
 #include "score/ItemTypes.h"
 
 namespace {

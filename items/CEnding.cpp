@@ -8,7 +8,7 @@
 #include "draw/DrawHelpers.h"
 #include "draw/DrawSettings.h"
 #include "edit/CDragEnding.h"
-#include "edit/CDragState.h"
+#include "score/CDragState.h"
 #include "items/ItemShared.h"
 #include "platform/core/CRect.h"
 #include "score/CBar.h"
@@ -17,8 +17,8 @@
 #include "score/CScore.h"
 #include "score/CStaff.h"
 #include "score/CVesDoc.h"
-#include "score/CurrentContext.h"
-#include "score/FontRefs.h"
+#include "draw/CurrentContext.h"
+#include "draw/FontRefs.h"
 #include "score/ItemTypes.h"
 
 namespace {

@@ -5,7 +5,7 @@
 #include <cstring>
 
 #include "draw/DrawSettings.h"
-#include "edit/CDragState.h"
+#include "score/CDragState.h"
 #include "foundation/ResString.h"
 #include "items/ItemDrawing.h"
 #include "items/ItemShared.h"
@@ -17,8 +17,8 @@
 #include "score/CStaff.h"
 #include "score/CTrkBar.h"
 #include "score/CVesDoc.h"
-#include "score/CurrentContext.h"
-#include "score/FontRefs.h"
+#include "draw/CurrentContext.h"
+#include "draw/FontRefs.h"
 #include "score/ItemTypes.h"
 
 namespace {

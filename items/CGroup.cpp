@@ -3,9 +3,9 @@
 #include <algorithm>
 
 #include "draw/CArtist.h"
-#include "edit/CDragState.h"
+#include "score/CDragState.h"
 #include "score/CStaff.h"
-#include "score/CurrentContext.h"
+#include "draw/CurrentContext.h"
 #include "score/ItemTypes.h"
 
 CGroup::CGroup()

@@ -2,13 +2,13 @@
 
 #include <algorithm>
 
-#include "edit/CDragState.h"
+#include "score/CDragState.h"
 #include "items/ItemDrawing.h"
 #include "platform/core/CRect.h"
 #include "score/CBar.h"
 #include "score/CStaff.h"
 #include "score/CVesDoc.h"
-#include "score/CurrentContext.h"
+#include "draw/CurrentContext.h"
 #include "score/ItemTypes.h"
 
 namespace {

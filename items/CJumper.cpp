@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
-#include "app/CPreferences.h"
+#include "score/CPreferences.h"
 #include "draw/DrawSettings.h"
 #include "score/CBar.h"
 #include "score/CItemArray.h"
@@ -11,7 +11,7 @@
 #include "score/CScore.h"
 #include "score/CStaff.h"
 #include "score/CVesDoc.h"
-#include "score/CurrentContext.h"
+#include "draw/CurrentContext.h"
 #include "score/ItemTypes.h"
 
 CJumper::CJumper()

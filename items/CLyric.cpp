@@ -4,7 +4,7 @@
 
 #include "draw/CArtist.h"
 #include "draw/DrawSettings.h"
-#include "edit/CDragState.h"
+#include "score/CDragState.h"
 #include "items/CLyricLine.h"
 #include "items/ItemDrawing.h"
 #include "items/TextRecord.h"
@@ -14,7 +14,7 @@
 #include "score/CScore.h"
 #include "score/CStaff.h"
 #include "score/CTrkBar.h"
-#include "score/CurrentContext.h"
+#include "draw/CurrentContext.h"
 #include "score/ItemTypes.h"
 
 namespace {

@@ -7,7 +7,7 @@
 #include "draw/FontSpec.h"
 #include "draw/TextMeasure.h"
 #include "items/LyricRecord.h"
-#include "score/FontRefs.h"
+#include "draw/FontRefs.h"
 
 int16_t CLyricLine::GetTextLength() const
 {

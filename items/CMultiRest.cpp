@@ -2,12 +2,12 @@
 
 #include <algorithm>
 
-#include "app/CPreferences.h"
-#include "app/ModifierKeys.h"
+#include "score/CPreferences.h"
+#include "foundation/ModifierKeys.h"
 #include "draw/CArtist.h"
 #include "draw/DrawHelpers.h"
 #include "draw/DrawSettings.h"
-#include "edit/CDragState.h"
+#include "score/CDragState.h"
 #include "items/ItemShared.h"
 #include "score/BarRecord.h"
 #include "score/CTrkBar.h"
@@ -18,7 +18,7 @@
 #include "score/CLine.h"
 #include "score/CScore.h"
 #include "score/CStaff.h"
-#include "score/CurrentContext.h"
+#include "draw/CurrentContext.h"
 #include "score/ItemTypes.h"
 
 CMultiRest::CMultiRest()

@@ -6,8 +6,8 @@
 #include <cstring>
 #include <vector>
 
-#include "app/CPreferences.h"
-#include "app/ModifierKeys.h"
+#include "score/CPreferences.h"
+#include "foundation/ModifierKeys.h"
 #include "foundation/Geometry.h"
 #include "items/CBeam.h"
 #include "items/CNoteMark.h"
@@ -18,7 +18,7 @@
 #include "score/CStaff.h"
 #include "score/CTrack.h"
 #include "score/CTrkBar.h"
-#include "score/CurrentContext.h"
+#include "draw/CurrentContext.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include <cstdio>
 #include <vector>
 
-#include "app/CPreferences.h"
+#include "score/CPreferences.h"
 #include "draw/CArtist.h"
 #include "draw/DrawSettings.h"
 #include "items/CNote.h"
@@ -16,7 +16,7 @@
 #include "score/CLine.h"
 #include "score/CStaff.h"
 #include "score/CVesDoc.h"
-#include "score/CurrentContext.h"
+#include "draw/CurrentContext.h"
 
 namespace {
 

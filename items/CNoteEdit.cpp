@@ -8,7 +8,7 @@
 #include "items/CNote.h"
 #include "items/CNoteMark.h"
 #include "items/CTieType.h"
-#include "items/CTrillDlg.h"
+#include "edit/CTrillDlg.h"
 #include "items/ItemShared.h"
 #include "items/NoteRecord.h"
 #include "platform/commdlg/MessageBox.h"
@@ -17,7 +17,7 @@
 #include "score/CTrkBar.h"
 #include "score/CVesDoc.h"
 #include "score/ContextScope.h"
-#include "score/CurrentContext.h"
+#include "draw/CurrentContext.h"
 #include "score/ItemTypes.h"
 
 namespace {

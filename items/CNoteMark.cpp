@@ -3,7 +3,7 @@
 #include <cstring>
 #include <iterator>
 
-#include "app/CPreferences.h"
+#include "score/CPreferences.h"
 #include "draw/DrawSettings.h"
 
 namespace {

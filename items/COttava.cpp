@@ -6,7 +6,7 @@
 #include "draw/CArtist.h"
 #include "draw/DrawHelpers.h"
 #include "draw/DrawSettings.h"
-#include "edit/CDragState.h"
+#include "score/CDragState.h"
 #include "platform/core/CRect.h"
 #include "score/CBar.h"
 #include "score/CLine.h"
@@ -16,7 +16,7 @@
 #include "score/CTrkBar.h"
 #include "score/CVesDoc.h"
 #include "score/ContextScope.h"
-#include "score/CurrentContext.h"
+#include "draw/CurrentContext.h"
 #include "score/ItemTypes.h"
 
 namespace {

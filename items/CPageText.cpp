@@ -3,7 +3,7 @@
 #include "platform/core/CRect.h"
 #include "score/CPage.h"
 #include "score/CScore.h"
-#include "score/CurrentContext.h"
+#include "draw/CurrentContext.h"
 #include "score/ItemTypes.h"
 
 namespace {

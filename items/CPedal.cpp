@@ -6,10 +6,10 @@
 #include <vector>
 
 #include "draw/CArtist.h"
-#include "edit/CClickLocation.h"
+#include "score/CClickLocation.h"
 #include "edit/CDragPedal.h"
 #include "score/CStaff.h"
-#include "score/CurrentContext.h"
+#include "draw/CurrentContext.h"
 #include "score/ItemTypes.h"
 
 CPedal::CPedal()

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <iterator>
 
-#include "score/CurrentContext.h"
+#include "draw/CurrentContext.h"
 
 namespace {
 constexpr int kValueTicks[] = { 3840, 1920, 960, 480, 240, 120, 60, 30, 15 };

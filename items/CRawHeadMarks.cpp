@@ -21,7 +21,7 @@
 #include "score/CTrack.h"
 #include "score/CTrkBar.h"
 #include "score/CVesDoc.h"
-#include "score/CurrentContext.h"
+#include "draw/CurrentContext.h"
 
 namespace {
 

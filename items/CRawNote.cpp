@@ -6,9 +6,9 @@
 
 #include <vector>
 
-#include "app/CPreferences.h"
-#include "app/ModifierKeys.h"
-#include "edit/CClickLocation.h"
+#include "score/CPreferences.h"
+#include "foundation/ModifierKeys.h"
+#include "score/CClickLocation.h"
 #include "items/CBeam.h"
 #include "items/CItemLinks.h"
 #include "items/CNote.h"
@@ -21,7 +21,7 @@
 #include "score/CStaff.h"
 #include "score/CTrack.h"
 #include "score/CTrkBar.h"
-#include "score/CurrentContext.h"
+#include "draw/CurrentContext.h"
 #include "score/ItemTypes.h"
 
 namespace {

@@ -5,14 +5,14 @@
 #include <cstdio>
 #include <vector>
 
-#include "app/CPreferences.h"
-#include "app/ModifierKeys.h"
+#include "score/CPreferences.h"
+#include "foundation/ModifierKeys.h"
 #include "draw/CArtist.h"
 #include "draw/DrawSettings.h"
 #include "edit/CDragAcc.h"
 #include "edit/CDragMark.h"
 #include "edit/CDragNote.h"
-#include "edit/CDragState.h"
+#include "score/CDragState.h"
 #include "edit/CDragStem.h"
 #include "foundation/Geometry.h"
 #include "items/CNoteMark.h"
@@ -26,7 +26,7 @@
 #include "score/CStaff.h"
 #include "score/CTrack.h"
 #include "score/CTrkBar.h"
-#include "score/CurrentContext.h"
+#include "draw/CurrentContext.h"
 
 namespace {
 

@@ -4,12 +4,12 @@
 #include <cstring>
 #include <vector>
 
-#include "app/CPreferences.h"
+#include "score/CPreferences.h"
 #include "draw/CArtist.h"
 #include "draw/DrawSettings.h"
-#include "edit/CClickLocation.h"
+#include "score/CClickLocation.h"
 #include "edit/CDragMark.h"
-#include "edit/CDragState.h"
+#include "score/CDragState.h"
 #include "items/ItemShared.h"
 #include "items/SpannerRecord.h"
 #include "platform/core/CRect.h"
@@ -19,7 +19,7 @@
 #include "score/CTrkBar.h"
 #include "score/CVesDoc.h"
 #include "score/ContextScope.h"
-#include "score/CurrentContext.h"
+#include "draw/CurrentContext.h"
 
 namespace {
 constexpr int kStaffOffsetShift = 5;

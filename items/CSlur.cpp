@@ -4,14 +4,14 @@
 
 #include "draw/CArtist.h"
 #include "draw/DrawSettings.h"
-#include "edit/CDragState.h"
+#include "score/CDragState.h"
 #include "foundation/Geometry.h"
 #include "items/CNote.h"
 #include "platform/core/MulDiv.h"
 #include "score/CScore.h"
 #include "score/CStaff.h"
 #include "score/CTrkBar.h"
-#include "score/CurrentContext.h"
+#include "draw/CurrentContext.h"
 #include "score/ItemTypes.h"
 
 namespace {

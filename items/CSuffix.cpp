@@ -8,7 +8,7 @@
 #include "draw/DrawSettings.h"
 #include "draw/FontSpec.h"
 #include "platform/core/MulDiv.h"
-#include "score/CurrentContext.h"
+#include "draw/CurrentContext.h"
 #include "score/ItemTypes.h"
 
 CSuffix::CSuffix()

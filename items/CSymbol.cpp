@@ -4,7 +4,7 @@
 
 #include "draw/CArtist.h"
 #include "draw/DrawSettings.h"
-#include "edit/CDragState.h"
+#include "score/CDragState.h"
 #include "items/ItemDrawing.h"
 #include "items/ItemShared.h"
 #include "platform/core/CRect.h"
@@ -13,8 +13,8 @@
 #include "score/CScoreCursor.h"
 #include "score/CStaff.h"
 #include "score/CVesDoc.h"
-#include "score/CurrentContext.h"
-#include "score/FontRefs.h"
+#include "draw/CurrentContext.h"
+#include "draw/FontRefs.h"
 #include "score/ItemTypes.h"
 
 namespace {

@@ -5,14 +5,14 @@
 #include "draw/CArtist.h"
 #include "draw/CFontArray.h"
 #include "draw/DrawSettings.h"
-#include "edit/CDragState.h"
+#include "score/CDragState.h"
 #include "items/ItemShared.h"
 #include "platform/core/CRect.h"
 #include "score/CBar.h"
 #include "score/CLine.h"
 #include "score/CStaff.h"
-#include "score/CurrentContext.h"
-#include "score/FontRefs.h"
+#include "draw/CurrentContext.h"
+#include "draw/FontRefs.h"
 #include "score/ItemTypes.h"
 
 namespace {

@@ -4,7 +4,7 @@
 #include <new>
 
 #include "draw/CArtist.h"
-#include "edit/CDragState.h"
+#include "score/CDragState.h"
 #include "items/CNote.h"
 #include "score/CBar.h"
 #include "score/CLine.h"
@@ -13,7 +13,7 @@
 #include "score/CTrkBar.h"
 #include "score/CVesDoc.h"
 #include "score/ContextScope.h"
-#include "score/CurrentContext.h"
+#include "draw/CurrentContext.h"
 #include "score/ItemTypes.h"
 
 namespace {

@@ -9,14 +9,14 @@
 #include "draw/CArtist.h"
 #include "draw/DrawHelpers.h"
 #include "draw/DrawSettings.h"
-#include "edit/CDragState.h"
+#include "score/CDragState.h"
 #include "foundation/Geometry.h"
 #include "items/CBeam.h"
 #include "items/CNote.h"
 #include "items/NoteRecord.h"
 #include "score/CStaff.h"
 #include "score/CTrkBar.h"
-#include "score/CurrentContext.h"
+#include "draw/CurrentContext.h"
 #include "score/ItemTypes.h"
 
 namespace {

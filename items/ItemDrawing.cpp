@@ -3,7 +3,7 @@
 #include "platform/core/MulDiv.h"
 #include "score/CBarItem.h"
 #include "score/CStaff.h"
-#include "score/CurrentContext.h"
+#include "draw/CurrentContext.h"
 
 bool SelectStaffMusicFont(const CBarItem* item)
 {

@@ -6,7 +6,7 @@
 #include <cstdint>
 
 #include "platform/core/CRect.h"
-#include "score/CurrentContext.h"
+#include "draw/CurrentContext.h"
 
 // Palette tools that own the parts of notes and rests.
 namespace PaletteTool {

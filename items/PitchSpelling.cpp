@@ -2,7 +2,7 @@
 
 #include <cstdlib>
 
-#include "app/CPreferences.h"
+#include "score/CPreferences.h"
 #include "foundation/ResString.h"
 #include "platform/core/Ansi.h"
 

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "app/CPreferences.h"
+#include "score/CPreferences.h"
 #include "midi/CMidi.h"
 
 namespace {

@@ -5,7 +5,7 @@
 #include <new>
 #include <vector>
 
-#include "app/CProgressDlg.h"
+#include "edit/CProgressDlg.h"
 #include "items/CExpression.h"
 #include "items/CTempo.h"
 #include "items/ExpressionRecord.h"

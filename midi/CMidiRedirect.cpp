@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
-#include "app/CProgressDlg.h"
+#include "edit/CProgressDlg.h"
 #include "items/PitchSpelling.h"
 #include "midi/CDevices.h"
 #include "midi/CMidiFileWriter.h"

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "app/CPreferences.h"
+#include "score/CPreferences.h"
 #include "items/CData.h"
 #include "items/CRawHead.h"
 #include "midi/CQueue.h"

@@ -4,7 +4,7 @@
 #include <memory>
 #include <new>
 
-#include "app/CPreferences.h"
+#include "score/CPreferences.h"
 #include "items/CDynamic.h"
 #include "items/CExpression.h"
 #include "items/CJumper.h"
@@ -17,7 +17,7 @@
 #include "items/NoteRecord.h"
 #include "midi/CMetronome.h"
 #include "midi/CMidi.h"
-#include "midi/TransportState.h"
+#include "score/TransportState.h"
 #include "platform/core/LittleEndian.h"
 #include "score/CBar.h"
 #include "score/CBarItem.h"

@@ -4,7 +4,7 @@
 #include <cstring>
 
 #include "midi/CMidi.h"
-#include "midi/TransportState.h"
+#include "score/TransportState.h"
 
 namespace {
 

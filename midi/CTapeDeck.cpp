@@ -3,11 +3,11 @@
 #include <algorithm>
 #include <mutex>
 
-#include "app/CPreferences.h"
-#include "app/CProgressDlg.h"
+#include "score/CPreferences.h"
+#include "edit/CProgressDlg.h"
 #include "app/CTransport.h"
 #include "app/RecordOptions.h"
-#include "edit/CScoreTask.h"
+#include "score/CScoreTask.h"
 #include "foundation/AppCursor.h"
 #include "foundation/Ticks.h"
 #include "midi/CMetronome.h"
@@ -15,7 +15,7 @@
 #include "midi/CScorePlayer.h"
 #include "midi/CTranscriber.h"
 #include "midi/PlayPosition.h"
-#include "midi/TransportState.h"
+#include "score/TransportState.h"
 #include "score/CBar.h"
 #include "score/CBarItem.h"
 #include "score/CScore.h"

@@ -8,7 +8,7 @@
 #include <tuple>
 #include <utility>
 
-#include "app/CPreferences.h"
+#include "score/CPreferences.h"
 #include "draw/DrawSettings.h"
 #include "draw/TextMeasure.h"
 #include "foundation/ErrorCode.h"

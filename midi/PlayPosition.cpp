@@ -2,7 +2,7 @@
 
 #include "midi/CMidi.h"
 #include "midi/IScorePlayer.h"
-#include "midi/TransportState.h"
+#include "score/TransportState.h"
 
 namespace {
 int32_t g_measure = 0;

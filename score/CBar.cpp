@@ -6,8 +6,8 @@
 #include <new>
 #include <vector>
 
-#include "InstrMgr/AllotTable.h"
-#include "app/CEngraverSettings.h"
+#include "score/AllotTable.h"
+#include "score/CEngraverSettings.h"
 #include "edit/CDragBeatChart.h"
 #include "edit/CDragTask.h"
 #include "foundation/CRollback.h"
@@ -24,7 +24,7 @@
 #include "score/CTrkBar.h"
 #include "score/CVesDoc.h"
 #include "score/ChunkIo.h"
-#include "score/CurrentContext.h"
+#include "draw/CurrentContext.h"
 #include "score/ItemFactory.h"
 #include "score/ItemTypes.h"
 #include "score/ObjectIds.h"

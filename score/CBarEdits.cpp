@@ -4,7 +4,7 @@
 #include <set>
 #include <vector>
 
-#include "InstrMgr/AllotTable.h"
+#include "score/AllotTable.h"
 #include "items/CBeatChart.h"
 #include "items/CJumper.h"
 #include "items/CLyric.h"

@@ -3,7 +3,7 @@
 #include "items/ItemShared.h"
 
 #include "platform/core/CRect.h"
-#include "score/CurrentContext.h"
+#include "draw/CurrentContext.h"
 
 CBarItem::CBarItem()
 {

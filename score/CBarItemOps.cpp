@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "draw/CArtist.h"
-#include "edit/CClickLocation.h"
-#include "edit/CDragState.h"
+#include "score/CClickLocation.h"
+#include "score/CDragState.h"
 #include "edit/CDragTask.h"
 #include "foundation/ErrorCode.h"
 #include "items/TextRecord.h"
@@ -22,7 +22,7 @@
 #include "score/CTrkBar.h"
 #include "score/CVesDoc.h"
 #include "score/ContextScope.h"
-#include "score/CurrentContext.h"
+#include "draw/CurrentContext.h"
 
 bool CBarItem::s_suppressPlaceholders = false;
 bool CBarItem::s_dragElsewhere = false;

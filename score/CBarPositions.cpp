@@ -12,7 +12,7 @@
 #include "score/CPage.h"
 #include "score/CScore.h"
 #include "score/CStaff.h"
-#include "score/CurrentContext.h"
+#include "draw/CurrentContext.h"
 
 namespace {
 

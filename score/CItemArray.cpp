@@ -11,7 +11,7 @@
 #include "score/CScoreItem.h"
 #include "score/ItemList.h"
 #include "score/ItemRecord.h"
-#include "score/RecordIo.h"
+#include "foundation/RecordIo.h"
 
 namespace {
 

@@ -15,7 +15,7 @@
 #include "score/CStaff.h"
 #include "score/CVesDoc.h"
 #include "score/ChunkIo.h"
-#include "score/CurrentContext.h"
+#include "draw/CurrentContext.h"
 #include "score/ItemTypes.h"
 #include "score/ObjectIds.h"
 

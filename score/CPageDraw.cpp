@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "app/CPreferences.h"
+#include "score/CPreferences.h"
 #include "draw/AppFontTable.h"
 #include "draw/CArtist.h"
 #include "draw/DrawSettings.h"
@@ -29,7 +29,7 @@
 #include "score/CTrkBar.h"
 #include "score/ContextScope.h"
 #include "score/CVesDoc.h"
-#include "score/CurrentContext.h"
+#include "draw/CurrentContext.h"
 #include "score/ItemTypes.h"
 
 namespace {

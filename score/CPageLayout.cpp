@@ -6,7 +6,7 @@
 #include "items/CPageText.h"
 #include "platform/core/CRect.h"
 #include "score/ContextScope.h"
-#include "score/CurrentContext.h"
+#include "draw/CurrentContext.h"
 #include "score/CVesDoc.h"
 #include "score/CLine.h"
 #include "score/CPage.h"

@@ -23,7 +23,7 @@
 #include "score/CTrack.h"
 #include "score/CTrkBar.h"
 #include "score/CVesDoc.h"
-#include "score/FontRefs.h"
+#include "draw/FontRefs.h"
 #include "score/ObjectIds.h"
 
 BYTE* GetScoreDefaults()

@@ -17,7 +17,7 @@
 #include "score/CTrack.h"
 #include "score/CTrkBar.h"
 #include "score/ItemRecord.h"
-#include "score/RecordIo.h"
+#include "foundation/RecordIo.h"
 
 namespace {
 

@@ -4,8 +4,8 @@
 #include <cstring>
 #include <vector>
 
-#include "InstrMgr/InstrumentLookup.h"
-#include "app/CPreferences.h"
+#include "score/InstrumentLookup.h"
+#include "score/CPreferences.h"
 #include "draw/CFontArray.h"
 #include "foundation/ErrorCode.h"
 #include "foundation/Messages.h"
@@ -27,10 +27,10 @@
 #include "score/CTrack.h"
 #include "score/CTrkBar.h"
 #include "score/ChunkIo.h"
-#include "score/CurrentContext.h"
+#include "draw/CurrentContext.h"
 #include "score/LineRecord.h"
 #include "score/PageRecord.h"
-#include "score/RecordIo.h"
+#include "foundation/RecordIo.h"
 
 namespace {
 

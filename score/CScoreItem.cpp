@@ -8,9 +8,9 @@
 #include "platform/file/CFile.h"
 #include "score/CPage.h"
 #include "score/CVesDoc.h"
-#include "score/CurrentContext.h"
+#include "draw/CurrentContext.h"
 #include "score/ItemFactory.h"
-#include "score/RecordIo.h"
+#include "foundation/RecordIo.h"
 #include "score/ViewScale.h"
 
 int16_t CScoreItem::GetScale() const

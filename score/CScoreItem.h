@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <memory>
 
-#include "edit/CMouseTask.h"
+#include "score/CMouseTask.h"
 #include "score/CBaseItem.h"
 #include "score/ItemTypes.h"
 

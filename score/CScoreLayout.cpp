@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <vector>
 
-#include "app/CPreferences.h"
+#include "score/CPreferences.h"
 #include "foundation/CGlobalBuffer.h"
 #include "foundation/Messages.h"
 #include "items/CBeatChart.h"

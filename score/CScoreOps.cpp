@@ -6,8 +6,8 @@
 #include <utility>
 #include <vector>
 
-#include "app/CPreferences.h"
-#include "edit/CScoreTask.h"
+#include "score/CPreferences.h"
+#include "score/CScoreTask.h"
 #include "items/CJumper.h"
 #include "items/CKeySig.h"
 #include "items/CLyricLine.h"
@@ -15,7 +15,7 @@
 #include "items/PitchSpelling.h"
 #include "midi/CDevices.h"
 #include "midi/CScorePlayer.h"
-#include "midi/TransportState.h"
+#include "score/TransportState.h"
 #include "platform/core/LittleEndian.h"
 #include "score/BusyProgress.h"
 #include "score/CBar.h"

@@ -4,7 +4,7 @@
 #include <cstring>
 #include <string>
 
-#include "app/CPreferences.h"
+#include "score/CPreferences.h"
 #include "draw/CArtist.h"
 #include "items/KeySigSymbols.h"
 #include "items/TextRecord.h"
@@ -13,7 +13,7 @@
 #include "score/CScore.h"
 #include "score/CScoreCursor.h"
 #include "score/CTrack.h"
-#include "score/CurrentContext.h"
+#include "draw/CurrentContext.h"
 #include "score/ItemTypes.h"
 #include "score/PageRecord.h"
 

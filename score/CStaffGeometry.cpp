@@ -7,7 +7,7 @@
 #include "draw/DrawSettings.h"
 #include "platform/core/MulDiv.h"
 #include "score/CStaff.h"
-#include "score/CurrentContext.h"
+#include "draw/CurrentContext.h"
 
 namespace {
 

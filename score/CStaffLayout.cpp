@@ -2,7 +2,7 @@
 
 #include "score/CStaff.h"
 #include "score/CVesDoc.h"
-#include "score/CurrentContext.h"
+#include "draw/CurrentContext.h"
 #include "score/ViewScale.h"
 
 namespace {

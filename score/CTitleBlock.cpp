@@ -8,7 +8,7 @@
 #include "foundation/ErrorCode.h"
 #include "foundation/ResString.h"
 #include "platform/file/CFile.h"
-#include "score/RecordIo.h"
+#include "foundation/RecordIo.h"
 
 namespace {
 

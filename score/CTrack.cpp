@@ -12,9 +12,9 @@
 #include "items/PitchSpelling.h"
 #include "platform/file/CFile.h"
 #include "score/CStaff.h"
-#include "score/CurrentContext.h"
+#include "draw/CurrentContext.h"
 #include "score/ItemTypes.h"
-#include "score/RecordIo.h"
+#include "foundation/RecordIo.h"
 
 namespace {
 

@@ -11,7 +11,7 @@
 #include "app/MidiPickers.h"
 #include "midi/CDevices.h"
 #include "midi/CMidi.h"
-#include "midi/PatchCode.h"
+#include "score/PatchCode.h"
 #include "midi/PatchNames.h"
 #include "platform/app/CWinApp.h"
 #include "platform/app/CWnd.h"

@@ -8,7 +8,7 @@
 #include "score/CScore.h"
 #include "score/CTrkBar.h"
 #include "score/ContextScope.h"
-#include "score/CurrentContext.h"
+#include "draw/CurrentContext.h"
 #include "score/ItemTypes.h"
 
 CBarItem* CTrkBar::FindBeam(CBarItem* note, int16_t* barsBack)

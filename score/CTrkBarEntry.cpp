@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <cstring>
 
-#include "app/CPreferences.h"
-#include "edit/CClickLocation.h"
+#include "score/CPreferences.h"
+#include "score/CClickLocation.h"
 #include "items/CNote.h"
 #include "items/CRest.h"
 #include "items/NoteRecord.h"
@@ -12,7 +12,7 @@
 #include "score/CScoreCursor.h"
 #include "score/CTrack.h"
 #include "score/CTrkBar.h"
-#include "score/CurrentContext.h"
+#include "draw/CurrentContext.h"
 #include "score/ItemFactory.h"
 #include "score/ItemRecord.h"
 #include "score/ItemTypes.h"

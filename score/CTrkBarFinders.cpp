@@ -9,7 +9,7 @@
 #include "score/CBarItem.h"
 #include "score/CScore.h"
 #include "score/CTrkBar.h"
-#include "score/CurrentContext.h"
+#include "draw/CurrentContext.h"
 
 template <class Match> CBarItem* CTrkBar::FindFirst(Match match)
 {

@@ -9,11 +9,11 @@
 #include <memory>
 #include <string>
 
-#include "InstrMgr/AllotTable.h"
-#include "app/CEngraverSettings.h"
+#include "score/AllotTable.h"
+#include "score/CEngraverSettings.h"
 #include "draw/CPaper.h"
 #include "draw/CPrinterSetup.h"
-#include "edit/CTaskHistory.h"
+#include "score/CTaskHistory.h"
 #include "platform/app/CDocument.h"
 #include "platform/core/CRect.h"
 #include "platform/core/WinTypes.h"

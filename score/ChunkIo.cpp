@@ -3,7 +3,7 @@
 #include "foundation/ErrorCode.h"
 #include "platform/core/LittleEndian.h"
 #include "platform/file/CFile.h"
-#include "score/RecordIo.h"
+#include "foundation/RecordIo.h"
 
 bool TryReadChunkHead(CFile& file, ChunkHead& head)
 {

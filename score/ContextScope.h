@@ -3,7 +3,7 @@
 // ends: by return, by an early return, or by an exception. Code that sets the context to walk systems, measures or
 // track measures keeps one of these instead of copying the context by hand.
 
-#include "score/CurrentContext.h"
+#include "draw/CurrentContext.h"
 
 class CContextScope {
 public:

@@ -16,7 +16,7 @@
 #include "score/CScoreItem.h"
 #include "score/ItemFactory.h"
 #include "score/ItemTypes.h"
-#include "score/RecordIo.h"
+#include "foundation/RecordIo.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 #include "score/LayoutSettings.h"
 
-#include "app/CPreferences.h"
+#include "score/CPreferences.h"
 #include "platform/core/LittleEndian.h"
 #include "score/CScore.h"
 #include "score/CVesDoc.h"

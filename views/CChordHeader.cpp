@@ -7,7 +7,7 @@
 #include "edit/CChordTool.h"
 #include "foundation/ResString.h"
 #include "platform/gdi/CDC.h"
-#include "score/CurrentContext.h"
+#include "draw/CurrentContext.h"
 #include "views/CChordWnd.h"
 
 namespace {

@@ -3,7 +3,7 @@
 // panes), and the box that shows the chord the palette has chosen. A plain pane, so that its children paint and
 // take the mouse over it.
 
-#include "app/CPane.h"
+#include "edit/CPane.h"
 
 class CChordWnd;
 

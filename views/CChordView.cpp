@@ -4,11 +4,11 @@
 
 #include "InstrMgr/CChordLib.h"
 #include "app/CMainToolBar.h"
-#include "app/CurrentTool.h"
+#include "foundation/CurrentTool.h"
 #include "draw/CArtist.h"
 #include "edit/CChordTool.h"
 #include "items/CSuffix.h"
-#include "score/CurrentContext.h"
+#include "draw/CurrentContext.h"
 #include "views/CChordWnd.h"
 
 IMPLEMENT_DYNAMIC(CChordView, CStdView)

@@ -3,10 +3,10 @@
 #include <cctype>
 
 #include "app/CMainToolBar.h"
-#include "app/CPreferences.h"
-#include "app/CurrentTool.h"
+#include "score/CPreferences.h"
+#include "foundation/CurrentTool.h"
 #include "edit/CChordTool.h"
-#include "midi/TransportState.h"
+#include "score/TransportState.h"
 #include "platform/shell/SystemMetrics.h"
 #include "platform/win/Input.h"
 #include "views/CChordView.h"

@@ -5,7 +5,7 @@
 #include <cstdlib>
 
 #include "InstrMgr/CInstrument.h"
-#include "edit/CScoreTask.h"
+#include "score/CScoreTask.h"
 #include "InstrMgr/CNameList.h"
 #include "InstrMgr/CNameMgr.h"
 #include "foundation/ResString.h"

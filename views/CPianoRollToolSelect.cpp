@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <cstdlib>
 
-#include "app/ModifierKeys.h"
-#include "edit/CScoreTask.h"
+#include "foundation/ModifierKeys.h"
+#include "score/CScoreTask.h"
 #include "foundation/AppCursor.h"
 #include "foundation/AutoScroll.h"
 #include "foundation/InputState.h"

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "app/CSplitterWndEx.h"
-#include "edit/CScoreTask.h"
+#include "score/CScoreTask.h"
 #include "foundation/MulDivTrunc.h"
 #include "items/CRawNote.h"
 #include "items/ItemShared.h"

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "app/PaletteResources.h"
+#include "edit/PaletteResources.h"
 #include "app/ShellResources.h"
 #include "foundation/EmbeddedResources.h"
 #include "platform/commdlg/MessageBox.h"

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "app/CNumeric.h"
+#include "edit/CNumeric.h"
 #include "draw/CArtist.h"
 #include "draw/DrawDCScope.h"
 #include "draw/DrawHelpers.h"
@@ -12,7 +12,7 @@
 #include "platform/app/CPaintDC.h"
 #include "platform/gdi/GdiObjects.h"
 #include "platform/win/Input.h"
-#include "score/CurrentContext.h"
+#include "draw/CurrentContext.h"
 #include "views/CTrackView.h"
 #include "views/CTrackWnd.h"
 

@@ -3,7 +3,7 @@
 #include <cstdio>
 
 #include "draw/DrawDCScope.h"
-#include "midi/PatchCode.h"
+#include "score/PatchCode.h"
 #include "midi/PatchNames.h"
 #include "platform/app/CPaintDC.h"
 #include "views/CTrackView.h"

@@ -6,7 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "app/CNumeric.h"
+#include "edit/CNumeric.h"
 
 class CTrackView;
 

@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "app/CPreferences.h"
+#include "score/CPreferences.h"
 #include "draw/CArtist.h"
 #include "draw/DrawContext.h"
 #include "draw/DrawDCScope.h"
@@ -11,7 +11,7 @@
 #include "foundation/ResString.h"
 #include "platform/app/CPaintDC.h"
 #include "platform/gdi/CDC.h"
-#include "score/CurrentContext.h"
+#include "draw/CurrentContext.h"
 #include "views/CChordWnd.h"
 
 namespace {

@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-#include "app/CCmdBtn.h"
+#include "edit/CCmdBtn.h"
 
 class CChordWnd;
 

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "InstrMgr/AllotTable.h"
+#include "score/AllotTable.h"
 #include "platform/core/LittleEndian.h"
 
 namespace {

@@ -11,10 +11,10 @@
 #include <string>
 #include <vector>
 
-#include "InstrMgr/AllotTable.h"
+#include "score/AllotTable.h"
 #include "InstrMgr/CAllotDlg.h"
 #include "InstrMgr/CAllotLib.h"
-#include "app/CPreferences.h"
+#include "score/CPreferences.h"
 #include "platform/commdlg/MessageBox.h"
 #include "platform/core/LittleEndian.h"
 #include "platform/win/ScriptedInput.h"

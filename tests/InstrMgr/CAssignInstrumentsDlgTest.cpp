@@ -23,7 +23,7 @@
 #include "InstrMgr/CNameMgr.h"
 #include "InstrMgr/InstrumentDefinitions.h"
 #include "InstrMgr/InstrumentFile.h"
-#include "app/CPreferences.h"
+#include "score/CPreferences.h"
 #include "midi/CDevices.h"
 #include "midi/CMidi.h"
 #include "midi/CMidiOutPorts.h"

@@ -18,7 +18,7 @@
 #include "InstrMgr/CChordDlg.h"
 #include "InstrMgr/CChordLib.h"
 #include "app/CChordLibPart.h"
-#include "app/CPreferences.h"
+#include "score/CPreferences.h"
 #include "draw/DrawDCScope.h"
 #include "draw/DrawSettings.h"
 #include "items/CSuffix.h"

@@ -9,7 +9,7 @@
 
 #include "InstrMgr/CChordLib.h"
 #include "app/CLibraryPart.h"
-#include "app/CPreferences.h"
+#include "score/CPreferences.h"
 #include "draw/AppFontTable.h"
 #include "draw/CFontArray.h"
 #include "draw/DrawSettings.h"

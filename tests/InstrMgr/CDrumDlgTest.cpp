@@ -13,7 +13,7 @@
 
 #include "InstrMgr/CDrumDlg.h"
 #include "InstrMgr/CDrumLib.h"
-#include "app/CPreferences.h"
+#include "score/CPreferences.h"
 #include "platform/commdlg/MessageBox.h"
 #include "platform/win/ScriptedInput.h"
 

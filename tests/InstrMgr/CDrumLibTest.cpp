@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "InstrMgr/CDrumLib.h"
-#include "app/CPreferences.h"
-#include "app/CStdDlg.h"
+#include "score/CPreferences.h"
+#include "edit/CStdDlg.h"
 #include "draw/DrawContext.h"
 #include "platform/dlg/DialogTemplate.h"
 #include "platform/app/CPaintDC.h"

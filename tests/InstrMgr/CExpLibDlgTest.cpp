@@ -15,7 +15,7 @@
 #include "InstrMgr/CExprLib.h"
 #include "InstrMgr/CPlayDlg.h"
 #include "app/CMenuBox.h"
-#include "app/CPreferences.h"
+#include "score/CPreferences.h"
 #include "app/MidiPickers.h"
 #include "draw/AppFontTable.h"
 #include "draw/FontSpec.h"

@@ -11,11 +11,11 @@
 #include <vector>
 
 #include "InstrMgr/CExprLib.h"
-#include "app/CPreferences.h"
+#include "score/CPreferences.h"
 #include "draw/CFontArray.h"
 #include "foundation/ErrorCode.h"
 #include "foundation/ResString.h"
-#include "items/CExprDlg.h"
+#include "edit/CExprDlg.h"
 #include "items/ExpressionDefRecord.h"
 #include "platform/commdlg/MessageBox.h"
 #include "platform/core/LittleEndian.h"

@@ -14,8 +14,8 @@
 
 #include "InstrMgr/CDrumLib.h"
 #include "InstrMgr/CInstLib.h"
-#include "InstrMgr/InstrumentLookup.h"
-#include "app/CPreferences.h"
+#include "score/InstrumentLookup.h"
+#include "score/CPreferences.h"
 #include "foundation/ResString.h"
 #include "platform/core/LittleEndian.h"
 #include "platform/res/StringTable.h"

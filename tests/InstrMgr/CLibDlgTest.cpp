@@ -17,7 +17,7 @@
 
 #include "InstrMgr/CLibDlg.h"
 #include "InstrMgr/CLibrary.h"
-#include "app/CPreferences.h"
+#include "score/CPreferences.h"
 #include "draw/CFontArray.h"
 #include "platform/commdlg/FileDialog.h"
 #include "platform/dlg/DialogTemplate.h"

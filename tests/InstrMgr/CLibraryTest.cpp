@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "InstrMgr/AllotTable.h"
+#include "score/AllotTable.h"
 #include "InstrMgr/CAllotLib.h"
 #include "InstrMgr/CChordLib.h"
 #include "InstrMgr/CDrumLib.h"
@@ -17,7 +17,7 @@
 #include "InstrMgr/CInstLib.h"
 #include "InstrMgr/CLibrary.h"
 #include "app/CLibraryPart.h"
-#include "app/CPreferences.h"
+#include "score/CPreferences.h"
 #include "draw/AppFontTable.h"
 #include "draw/CFontArray.h"
 #include "foundation/ErrorCode.h"

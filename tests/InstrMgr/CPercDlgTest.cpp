@@ -10,7 +10,7 @@
 #include "InstrMgr/CDrumLib.h"
 #include "InstrMgr/CInstLib.h"
 #include "InstrMgr/CPercDlg.h"
-#include "app/CPreferences.h"
+#include "score/CPreferences.h"
 #include "platform/commdlg/MessageBox.h"
 #include "platform/win/ScriptedInput.h"
 #include "tests/support/ScriptedPicker.h"

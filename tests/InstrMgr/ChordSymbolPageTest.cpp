@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "InstrMgr/CChordLib.h"
-#include "app/CPreferences.h"
+#include "score/CPreferences.h"
 #include "foundation/ResString.h"
 #include "items/CSuffix.h"
 #include "platform/gdi/ImageFile.h"

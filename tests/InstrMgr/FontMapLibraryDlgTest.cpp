@@ -15,8 +15,8 @@
 #include <vector>
 
 #include "InstrMgr/CFontLib.h"
-#include "app/CPreferences.h"
-#include "draw/CFontLibDlg.h"
+#include "score/CPreferences.h"
+#include "InstrMgr/CFontLibDlg.h"
 #include "draw/CFontMap.h"
 #include "platform/commdlg/FileDialog.h"
 #include "platform/core/LittleEndian.h"

@@ -10,7 +10,7 @@
 
 #include "InstrMgr/CDrumLib.h"
 #include "InstrMgr/CInstLib.h"
-#include "app/CPreferences.h"
+#include "score/CPreferences.h"
 #include "foundation/ResString.h"
 #include "platform/core/LittleEndian.h"
 #include "score/CScore.h"

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "app/ActivityMonitor.h"
-#include "app/CPreferences.h"
+#include "score/CPreferences.h"
 #include "platform/kernel/Kernel.h"
 #include "platform/midi/MidiBackend.h"
 #include "platform/shell/TrayIcon.h"

@@ -25,7 +25,7 @@
 #include "platform/dlg/ResourceFiles.h"
 #include "platform/gdi/GdiObjects.h"
 #include "platform/gdi/ImageFile.h"
-#include "score/CurrentContext.h"
+#include "draw/CurrentContext.h"
 #include "tests/draw/ArtistTestSupport.h"
 #include "tests/platform/WinTestSupport.h"
 

@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
-#include "app/CDlgGrid.h"
-#include "app/CEditBox.h"
-#include "app/CStdDlg.h"
+#include "edit/CDlgGrid.h"
+#include "edit/CEditBox.h"
+#include "edit/CStdDlg.h"
 #include "platform/dlg/DialogTemplate.h"
 #include "platform/win/Painting.h"
 

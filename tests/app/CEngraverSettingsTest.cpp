@@ -1,8 +1,8 @@
 // The engraving settings a document starts with, and the preference fields the score reads.
 #include <gtest/gtest.h>
 
-#include "app/CEngraverSettings.h"
-#include "app/CPreferences.h"
+#include "score/CEngraverSettings.h"
+#include "score/CPreferences.h"
 
 namespace {
 

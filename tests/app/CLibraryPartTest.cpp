@@ -10,11 +10,11 @@
 #include <string>
 #include <vector>
 
-#include "InstrMgr/AllotTable.h"
+#include "score/AllotTable.h"
 #include "InstrMgr/CAllotLib.h"
 #include "InstrMgr/CLibrary.h"
 #include "app/CLibraryPart.h"
-#include "app/CPreferences.h"
+#include "score/CPreferences.h"
 #include "tests/support/MessageLog.h"
 
 namespace fs = std::filesystem;

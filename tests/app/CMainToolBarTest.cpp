@@ -7,7 +7,7 @@
 
 #include "foundation/Ticks.h"
 #include "platform/shell/SystemMetrics.h"
-#include "edit/CScoreTask.h"
+#include "score/CScoreTask.h"
 #include "score/CBarItem.h"
 #include "score/CScore.h"
 #include "score/CSelect.h"

@@ -10,7 +10,7 @@
 #include "InstrMgr/CNameMgr.h"
 #include "InstrMgr/InstrumentDefinitions.h"
 #include "app/CMetroDlg.h"
-#include "app/CPreferences.h"
+#include "score/CPreferences.h"
 #include "app/EngineLinks.h"
 #include "foundation/Ticks.h"
 #include "items/PitchSpelling.h"

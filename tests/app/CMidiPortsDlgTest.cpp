@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "app/CMidiPortsDlg.h"
-#include "app/CPreferences.h"
+#include "score/CPreferences.h"
 #include "app/MidiDialogResources.h"
 #include "foundation/Profile.h"
 #include "midi/CMidi.h"

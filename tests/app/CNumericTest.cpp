@@ -5,9 +5,9 @@
 #include <string>
 #include <vector>
 
-#include "app/CNumeric.h"
-#include "app/CNumericPane.h"
-#include "app/CPreferences.h"
+#include "edit/CNumeric.h"
+#include "edit/CNumericPane.h"
+#include "score/CPreferences.h"
 #include "foundation/Ticks.h"
 #include "items/PitchSpelling.h"
 

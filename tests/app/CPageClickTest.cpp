@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "app/CPageClick.h"
-#include "app/CurrentTool.h"
-#include "edit/CMouseTask.h"
+#include "foundation/CurrentTool.h"
+#include "score/CMouseTask.h"
 #include "platform/win/Menu.h"
 #include "score/CScoreItem.h"
 #include "score/ItemTypes.h"

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "app/CPageDispatch.h"
-#include "app/CurrentTool.h"
+#include "foundation/CurrentTool.h"
 #include "score/ItemTypes.h"
 
 namespace {

@@ -6,11 +6,11 @@
 #include <algorithm>
 #include <vector>
 
-#include "app/CurrentTool.h"
-#include "app/ModifierKeys.h"
+#include "foundation/CurrentTool.h"
+#include "foundation/ModifierKeys.h"
 #include "edit/CTrackDlg.h"
 #include "items/ItemShared.h"
-#include "midi/TransportState.h"
+#include "score/TransportState.h"
 #include "platform/commdlg/MessageBox.h"
 #include "platform/dlg/CDialog.h"
 #include "platform/mem/GlobalMemory.h"

@@ -5,13 +5,13 @@
 
 #include <vector>
 
-#include "app/CCmdBtn.h"
-#include "app/CNumeric.h"
-#include "app/CPane.h"
+#include "edit/CCmdBtn.h"
+#include "edit/CNumeric.h"
+#include "edit/CPane.h"
 #include "app/CPaneBtn.h"
-#include "app/ClickCount.h"
+#include "foundation/ClickCount.h"
 #include "draw/DrawContext.h"
-#include "edit/CMouseTask.h"
+#include "score/CMouseTask.h"
 #include "foundation/InputState.h"
 
 using namespace apptest;

@@ -12,7 +12,7 @@
 #include "InstrMgr/CChordLib.h"
 #include "InstrMgr/CLibrary.h"
 #include "app/CPrefPage.h"
-#include "app/CPreferences.h"
+#include "score/CPreferences.h"
 #include "draw/AppFontTable.h"
 #include "platform/commdlg/FontDialog.h"
 #include "platform/commdlg/MessageBox.h"

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "app/CPreferences.h"
+#include "score/CPreferences.h"
 #include "platform/core/LittleEndian.h"
 
 namespace {

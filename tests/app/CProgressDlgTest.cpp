@@ -6,7 +6,7 @@
 #include <optional>
 #include <string>
 
-#include "app/CProgressDlg.h"
+#include "edit/CProgressDlg.h"
 #include "platform/dlg/CProgressCtrl.h"
 #include "platform/dlg/DialogTemplate.h"
 #include "score/BusyProgress.h"

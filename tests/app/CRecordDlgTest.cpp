@@ -6,7 +6,7 @@
 #include <functional>
 #include <vector>
 
-#include "app/CPreferences.h"
+#include "score/CPreferences.h"
 #include "app/CRecordDlg.h"
 #include "app/RecordOptions.h"
 #include "midi/CMidi.h"

@@ -6,11 +6,11 @@
 #include <string>
 #include <vector>
 
-#include "app/CEditBox.h"
-#include "app/CNumeric.h"
-#include "app/CPreferences.h"
-#include "app/CStdDlg.h"
-#include "app/ClickCount.h"
+#include "edit/CEditBox.h"
+#include "edit/CNumeric.h"
+#include "score/CPreferences.h"
+#include "edit/CStdDlg.h"
+#include "foundation/ClickCount.h"
 #include "draw/DrawContext.h"
 #include "foundation/NumberText.h"
 #include "foundation/Scaling.h"

@@ -7,10 +7,10 @@
 #include <string>
 #include <vector>
 
-#include "app/CNumeric.h"
+#include "edit/CNumeric.h"
 #include "app/CStdView.h"
 #include "app/CStdWnd.h"
-#include "app/ClickCount.h"
+#include "foundation/ClickCount.h"
 #include "draw/DrawContext.h"
 #include "draw/DrawSettings.h"
 #include "platform/app/CMDIFrameWnd.h"

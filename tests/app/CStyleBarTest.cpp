@@ -7,7 +7,7 @@
 #include <string>
 
 #include "draw/AppFontTable.h"
-#include "items/CTextEdit.h"
+#include "edit/CTextEdit.h"
 #include "platform/dlg/CRichEditCtrl.h"
 #include "tests/support/PaletteDoubles.h"
 

@@ -11,9 +11,9 @@
 #include <string>
 #include <vector>
 
-#include "app/CPreferences.h"
-#include "app/CurrentTool.h"
-#include "app/ModifierKeys.h"
+#include "score/CPreferences.h"
+#include "foundation/CurrentTool.h"
+#include "foundation/ModifierKeys.h"
 #include "edit/CTransposeTask.h"
 #include "items/CRawNote.h"
 #include "platform/commdlg/MessageBox.h"
@@ -28,7 +28,7 @@
 #include "score/CStaff.h"
 #include "score/CTrkBar.h"
 #include "score/ContextScope.h"
-#include "score/CurrentContext.h"
+#include "draw/CurrentContext.h"
 #include "tests/support/ItemBuilders.h"
 
 using namespace scorewin;

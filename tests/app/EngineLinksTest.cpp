@@ -3,7 +3,7 @@
 
 #include <vector>
 
-#include "app/CPreferences.h"
+#include "score/CPreferences.h"
 #include "app/EngineLinks.h"
 #include "tests/support/MidiEngineScope.h"
 

@@ -8,11 +8,11 @@
 #include <filesystem>
 #include <string>
 
-#include "app/CCmdBtn.h"
-#include "app/CDlgGrid.h"
-#include "app/CNumericPane.h"
+#include "edit/CCmdBtn.h"
+#include "edit/CDlgGrid.h"
+#include "edit/CNumericPane.h"
 #include "app/CPaneBtn.h"
-#include "app/CStdDlg.h"
+#include "edit/CStdDlg.h"
 #include "draw/CArtist.h"
 #include "platform/app/PlatformInfo.h"
 #include "platform/commdlg/MessageBox.h"

@@ -14,7 +14,7 @@
 
 #include "app/ActivityMonitor.h"
 #include "app/CMidiPortsDlg.h"
-#include "app/CPreferences.h"
+#include "score/CPreferences.h"
 #include "app/MidiDialogResources.h"
 #include "app/MidiOptions.h"
 #include "foundation/Profile.h"
@@ -23,7 +23,7 @@
 #include "midi/CMidiInPorts.h"
 #include "midi/CMidiOut.h"
 #include "midi/CMidiOutPorts.h"
-#include "midi/TransportState.h"
+#include "score/TransportState.h"
 #include "platform/commdlg/MessageBox.h"
 #include "platform/dlg/CDialog.h"
 #include "platform/dlg/CListBox.h"

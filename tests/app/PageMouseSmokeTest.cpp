@@ -6,7 +6,7 @@
 #include <filesystem>
 #include <string>
 
-#include "app/CurrentTool.h"
+#include "foundation/CurrentTool.h"
 #include "foundation/CValueScope.h"
 #include "platform/app/PlatformInfo.h"
 #include "platform/win/Painting.h"

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "app/PaletteResources.h"
+#include "edit/PaletteResources.h"
 #include "foundation/EmbeddedResources.h"
 #include "platform/app/CToolBar.h"
 #include "platform/dlg/ResourceFiles.h"

@@ -9,7 +9,7 @@
 #include "app/EngineLinks.h"
 #include "midi/CMidi.h"
 #include "midi/CTapeDeck.h"
-#include "midi/TransportState.h"
+#include "score/TransportState.h"
 #include "score/CBar.h"
 #include "tests/support/MidiEngineScope.h"
 

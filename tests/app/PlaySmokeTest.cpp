@@ -8,10 +8,10 @@
 
 #include "app/CTransport.h"
 #include "app/EngineLinks.h"
-#include "app/PaletteResources.h"
+#include "edit/PaletteResources.h"
 #include "foundation/CValueScope.h"
 #include "midi/CTapeDeck.h"
-#include "midi/TransportState.h"
+#include "score/TransportState.h"
 #include "platform/app/PlatformInfo.h"
 #include "platform/commdlg/MessageBox.h"
 #include "platform/win/Painting.h"

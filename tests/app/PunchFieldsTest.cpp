@@ -2,7 +2,7 @@
 // measures, and 480 ticks without a score or measures.
 #include "tests/app/ScoreWindowSupport.h"
 
-#include "app/CNumericPane.h"
+#include "edit/CNumericPane.h"
 #include "app/PunchFields.h"
 #include "score/CBar.h"
 

@@ -3,14 +3,14 @@
 // lock and stopping waits for it, so Stop must not be given while that lock is held.
 #include "tests/app/ScoreWindowSupport.h"
 
-#include "app/CPreferences.h"
+#include "score/CPreferences.h"
 #include "app/EngineLinks.h"
 #include "app/PlayFollow.h"
 #include "app/RecordOptions.h"
 #include "foundation/ErrorCode.h"
 #include "midi/CTapeDeck.h"
 #include "midi/PlayPosition.h"
-#include "midi/TransportState.h"
+#include "score/TransportState.h"
 #include "platform/core/LittleEndian.h"
 #include "platform/kernel/Kernel.h"
 #include "platform/kernel/MultimediaTimer.h"

@@ -10,12 +10,12 @@
 #include <string>
 #include <unistd.h>
 
-#include "app/CPreferences.h"
+#include "score/CPreferences.h"
 #include "app/EngineLinks.h"
 #include "app/RecordOptions.h"
 #include "midi/CMidi.h"
 #include "midi/CTapeDeck.h"
-#include "midi/TransportState.h"
+#include "score/TransportState.h"
 #include "platform/app/CCmdUI.h"
 #include "platform/core/LittleEndian.h"
 #include "platform/kernel/Kernel.h"

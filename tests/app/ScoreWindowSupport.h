@@ -14,7 +14,7 @@
 #include "app/CPagePane.h"
 #include "app/CVesView.h"
 #include "app/CVesWnd.h"
-#include "app/ModifierKeys.h"
+#include "foundation/ModifierKeys.h"
 #include "edit/CDragTask.h"
 #include "platform/app/CDocTemplate.h"
 #include "platform/app/CMDIFrameWnd.h"

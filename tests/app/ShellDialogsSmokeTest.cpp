@@ -9,7 +9,7 @@
 
 #include "app/CAboutDlg.h"
 #include "app/CPrefPage.h"
-#include "app/CPreferences.h"
+#include "score/CPreferences.h"
 #include "app/CVersionInfo.h"
 #include "foundation/ProgramResources.h"
 #include "platform/app/PlatformInfo.h"

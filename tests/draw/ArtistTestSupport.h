@@ -13,7 +13,7 @@
 #include "foundation/CValueScope.h"
 #include "platform/gdi/CDC.h"
 #include "platform/gdi/GdiObjects.h"
-#include "score/CurrentContext.h"
+#include "draw/CurrentContext.h"
 #include "tests/platform/gdi/GdiTestSupport.h"
 
 #include <memory>

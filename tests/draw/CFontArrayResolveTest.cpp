@@ -6,7 +6,7 @@
 
 #include "draw/CFontArray.h"
 #include "platform/file/CFile.h"
-#include "score/FontRefs.h"
+#include "draw/FontRefs.h"
 
 namespace {
 

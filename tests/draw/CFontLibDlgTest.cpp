@@ -9,7 +9,7 @@
 #include <optional>
 #include <vector>
 
-#include "draw/CFontLibDlg.h"
+#include "InstrMgr/CFontLibDlg.h"
 #include "draw/CFontMap.h"
 #include "platform/commdlg/MessageBox.h"
 #include "platform/win/Input.h"

@@ -13,9 +13,9 @@
 #include <utility>
 #include <vector>
 
-#include "app/CPreferences.h"
+#include "score/CPreferences.h"
 #include "draw/CPrArtist.h"
-#include "draw/ScorePages.h"
+#include "score/ScorePages.h"
 #include "score/CBar.h"
 #include "score/CBarItem.h"
 #include "score/CLine.h"

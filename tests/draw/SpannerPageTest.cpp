@@ -11,9 +11,9 @@
 #include <string>
 #include <vector>
 
-#include "app/CPreferences.h"
-#include "draw/ScorePages.h"
-#include "edit/CClickLocation.h"
+#include "score/CPreferences.h"
+#include "score/ScorePages.h"
+#include "score/CClickLocation.h"
 #include "foundation/CValueScope.h"
 #include "items/CBarre.h"
 #include "items/CBend.h"

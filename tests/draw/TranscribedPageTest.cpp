@@ -5,7 +5,7 @@
 #include <filesystem>
 #include <memory>
 
-#include "draw/ScorePages.h"
+#include "score/ScorePages.h"
 #include "foundation/CValueScope.h"
 #include "items/CRawNote.h"
 #include "midi/CTranscriber.h"
@@ -15,7 +15,7 @@
 #include "score/CScore.h"
 #include "score/CTrkBar.h"
 #include "score/CVesDoc.h"
-#include "score/CurrentContext.h"
+#include "draw/CurrentContext.h"
 #include "tests/draw/ArtistTestSupport.h"
 #include "tests/support/ScoreBuilders.h"
 

@@ -6,7 +6,7 @@
 #include <new>
 
 #include "app/CToolFactory.h"
-#include "app/CurrentTool.h"
+#include "foundation/CurrentTool.h"
 #include "edit/CDragEnding.h"
 #include "items/CEnding.h"
 #include "items/JumperRecord.h"

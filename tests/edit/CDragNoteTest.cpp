@@ -4,7 +4,7 @@
 // the stem's length and side, the accidental's offset, and Undo of each.
 #include "tests/edit/DragTestSupport.h"
 
-#include "app/CPreferences.h"
+#include "score/CPreferences.h"
 #include "edit/CDragAcc.h"
 #include "edit/CDragNote.h"
 #include "edit/CDragStem.h"

@@ -5,14 +5,14 @@
 #include <memory>
 #include <vector>
 
-#include "edit/CScoreTask.h"
-#include "edit/CTaskHistory.h"
+#include "score/CScoreTask.h"
+#include "score/CTaskHistory.h"
 #include "score/CBarItem.h"
 #include "score/CScore.h"
 #include "score/CSelect.h"
 #include "score/CTrkBar.h"
 #include "score/CVesDoc.h"
-#include "score/CurrentContext.h"
+#include "draw/CurrentContext.h"
 #include "tests/support/ScoreBuilders.h"
 
 namespace {

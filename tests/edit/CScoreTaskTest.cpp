@@ -4,8 +4,8 @@
 
 #include <memory>
 
-#include "edit/CScoreTask.h"
-#include "edit/CTaskHistory.h"
+#include "score/CScoreTask.h"
+#include "score/CTaskHistory.h"
 #include "foundation/ResString.h"
 #include "platform/commdlg/MessageBox.h"
 #include "platform/mem/GlobalMemory.h"

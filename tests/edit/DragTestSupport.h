@@ -6,8 +6,8 @@
 #include <memory>
 #include <vector>
 
-#include "app/CurrentTool.h"
-#include "app/ModifierKeys.h"
+#include "foundation/CurrentTool.h"
+#include "foundation/ModifierKeys.h"
 #include "draw/DrawContext.h"
 #include "edit/CDragTask.h"
 #include "items/ItemShared.h"

@@ -14,9 +14,9 @@
 #include <string>
 #include <vector>
 
-#include "draw/ScorePages.h"
+#include "score/ScorePages.h"
 #include "edit/CClipboard.h"
-#include "edit/CCruise.h"
+#include "score/CCruise.h"
 #include "edit/CDeleteTask.h"
 #include "edit/ClipboardReader.h"
 #include "edit/ClipboardRecord.h"
@@ -30,7 +30,7 @@
 #include "items/ClefRecord.h"
 #include "items/KeySigRecord.h"
 #include "items/NoteRecord.h"
-#include "midi/TransportState.h"
+#include "score/TransportState.h"
 #include "platform/app/CCmdUI.h"
 #include "platform/app/CMenu.h"
 #include "platform/commdlg/MessageBox.h"
@@ -47,7 +47,7 @@
 #include "score/CStaff.h"
 #include "score/CTrkBar.h"
 #include "score/CVesDoc.h"
-#include "score/CurrentContext.h"
+#include "draw/CurrentContext.h"
 #include "score/StaffRecord.h"
 #include "tests/draw/ArtistTestSupport.h"
 #include "tests/support/CommandRoundTrip.h"

@@ -7,10 +7,10 @@
 #include <string>
 #include <vector>
 
-#include "app/CPreferences.h"
+#include "score/CPreferences.h"
 #include "edit/CDynaDlg.h"
 #include "edit/CEditDynamicTask.h"
-#include "edit/CScoreTask.h"
+#include "score/CScoreTask.h"
 #include "foundation/ResString.h"
 #include "items/CDynamic.h"
 #include "items/DynamicRecord.h"

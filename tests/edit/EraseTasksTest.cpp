@@ -8,9 +8,9 @@
 #include <string>
 #include <vector>
 
-#include "app/CPreferences.h"
+#include "score/CPreferences.h"
 #include "edit/CEraseTask.h"
-#include "edit/CScoreTask.h"
+#include "score/CScoreTask.h"
 #include "foundation/ResString.h"
 #include "items/CPageText.h"
 #include "items/CPedal.h"

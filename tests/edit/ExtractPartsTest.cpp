@@ -16,8 +16,8 @@
 
 #include <unistd.h>
 
-#include "app/CPreferences.h"
-#include "app/CProgressDlg.h"
+#include "score/CPreferences.h"
+#include "edit/CProgressDlg.h"
 #include "edit/CExtracter.h"
 #include "foundation/ResString.h"
 #include "items/CRawNote.h"

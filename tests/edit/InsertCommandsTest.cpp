@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "app/CurrentTool.h"
-#include "app/ModifierKeys.h"
+#include "foundation/CurrentTool.h"
+#include "foundation/ModifierKeys.h"
 #include "edit/CAddAcciTask.h"
 #include "edit/CAddBeamTask.h"
 #include "edit/CAddDotTask.h"

@@ -10,10 +10,10 @@
 #include <vector>
 
 #include "app/CToolFactory.h"
-#include "app/CurrentTool.h"
-#include "app/ModifierKeys.h"
+#include "foundation/CurrentTool.h"
+#include "foundation/ModifierKeys.h"
 #include "draw/CMeasureScope.h"
-#include "draw/ScorePages.h"
+#include "score/ScorePages.h"
 #include "edit/CBarlineTool.h"
 #include "edit/CBendTool.h"
 #include "edit/CBracketTool.h"
@@ -45,7 +45,7 @@
 #include "score/CStaff.h"
 #include "score/CTrack.h"
 #include "score/CTrkBar.h"
-#include "score/CurrentContext.h"
+#include "draw/CurrentContext.h"
 #include "score/StaffRecord.h"
 #include "tests/support/ItemBuilders.h"
 

@@ -10,9 +10,9 @@
 #include <string>
 #include <vector>
 
-#include "app/CEngraverSettings.h"
-#include "app/CPreferences.h"
-#include "draw/ScorePages.h"
+#include "score/CEngraverSettings.h"
+#include "score/CPreferences.h"
+#include "score/ScorePages.h"
 #include "edit/CEngraverDlg.h"
 #include "edit/COptimizeDlg.h"
 #include "edit/CPageLayoutDlg.h"
@@ -41,7 +41,7 @@
 #include "score/CStaff.h"
 #include "score/CTrkBar.h"
 #include "score/CVesDoc.h"
-#include "score/CurrentContext.h"
+#include "draw/CurrentContext.h"
 #include "score/ItemTypes.h"
 #include "score/PageRecord.h"
 #include "tests/draw/ArtistTestSupport.h"

@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "app/CurrentTool.h"
-#include "app/ModifierKeys.h"
+#include "foundation/CurrentTool.h"
+#include "foundation/ModifierKeys.h"
 #include "edit/CAddTieTask.h"
 #include "edit/CAddTupletTask.h"
 #include "edit/CFlipTask.h"

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "app/CPreferences.h"
+#include "score/CPreferences.h"
 #include "edit/CAddBarDlg.h"
 #include "edit/CAddPageDlg.h"
 #include "edit/CBarNumTask.h"

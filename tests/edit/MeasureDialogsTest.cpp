@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "app/CPreferences.h"
+#include "score/CPreferences.h"
 #include "edit/CAddBarDlg.h"
 #include "edit/CAddBarTask.h"
 #include "edit/CAddPageDlg.h"

@@ -7,7 +7,7 @@
 #include <filesystem>
 #include <string>
 
-#include "draw/ScorePages.h"
+#include "score/ScorePages.h"
 #include "edit/CAddBarTask.h"
 #include "edit/CAddMeterTask.h"
 #include "edit/CBarNumDlg.h"

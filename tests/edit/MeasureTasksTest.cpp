@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "app/CPreferences.h"
+#include "score/CPreferences.h"
 #include "edit/CEraseTask.h"
 #include "edit/CFillRestTask.h"
 #include "edit/CJustifyTask.h"

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "app/CPreferences.h"
+#include "score/CPreferences.h"
 #include "draw/CArtist.h"
 #include "edit/CEditData.h"
 #include "edit/CEditDataDlg.h"
@@ -28,7 +28,7 @@
 #include "score/CTrack.h"
 #include "score/CTrkBar.h"
 #include "score/CVesDoc.h"
-#include "score/CurrentContext.h"
+#include "draw/CurrentContext.h"
 #include "score/ItemTypes.h"
 #include "score/MeterRecord.h"
 #include "tests/support/ItemBuilders.h"

@@ -9,7 +9,7 @@
 #include <utility>
 #include <vector>
 
-#include "app/CPreferences.h"
+#include "score/CPreferences.h"
 #include "foundation/ResString.h"
 #include "items/CRawHead.h"
 #include "items/CRawNote.h"

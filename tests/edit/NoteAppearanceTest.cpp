@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "app/CurrentTool.h"
+#include "foundation/CurrentTool.h"
 #include "edit/CHeadTask.h"
 #include "edit/CPctTask.h"
 #include "edit/CPenTask.h"

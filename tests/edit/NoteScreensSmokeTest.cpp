@@ -4,8 +4,8 @@
 
 #include <filesystem>
 
-#include "app/CPreferences.h"
-#include "draw/ScorePages.h"
+#include "score/CPreferences.h"
+#include "score/ScorePages.h"
 #include "edit/CEnharmonicTask.h"
 #include "edit/CFlipTask.h"
 #include "edit/CGraceTask.h"

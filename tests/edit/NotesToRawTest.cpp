@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "app/CPreferences.h"
+#include "score/CPreferences.h"
 #include "edit/CNotateTask.h"
 #include "edit/CNoteToRawTask.h"
 #include "items/CItemLinks.h"
@@ -23,7 +23,7 @@
 #include "score/CTrkBar.h"
 #include "score/TrackRecord.h"
 #include "score/CVesDoc.h"
-#include "score/CurrentContext.h"
+#include "draw/CurrentContext.h"
 #include "tests/support/CommandRoundTrip.h"
 #include "tests/support/ScoreBuilders.h"
 

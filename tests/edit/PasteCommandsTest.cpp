@@ -11,8 +11,8 @@
 #include <utility>
 #include <vector>
 
-#include "app/CPreferences.h"
-#include "draw/ScorePages.h"
+#include "score/CPreferences.h"
+#include "score/ScorePages.h"
 #include "edit/CClipboard.h"
 #include "edit/CPasteTask.h"
 #include "edit/ClipboardRecord.h"
@@ -35,7 +35,7 @@
 #include "score/CTrack.h"
 #include "score/CTrkBar.h"
 #include "score/CVesDoc.h"
-#include "score/CurrentContext.h"
+#include "draw/CurrentContext.h"
 #include "score/ItemList.h"
 #include "score/ItemTypes.h"
 #include "score/ScoreHeader.h"

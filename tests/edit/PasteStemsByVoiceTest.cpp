@@ -6,7 +6,7 @@
 #include <memory>
 #include <vector>
 
-#include "app/CPreferences.h"
+#include "score/CPreferences.h"
 #include "edit/CClipboard.h"
 #include "edit/CPasteTask.h"
 #include "foundation/CValueScope.h"
@@ -24,7 +24,7 @@
 #include "score/CSelect.h"
 #include "score/CTrkBar.h"
 #include "score/CVesDoc.h"
-#include "score/CurrentContext.h"
+#include "draw/CurrentContext.h"
 #include "score/ItemTypes.h"
 #include "tests/draw/ArtistTestSupport.h"
 #include "tests/support/ItemBuilders.h"

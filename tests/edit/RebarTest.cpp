@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "app/CPreferences.h"
-#include "draw/ScorePages.h"
+#include "score/CPreferences.h"
+#include "score/ScorePages.h"
 #include "edit/CRebarTask.h"
 #include "foundation/CValueScope.h"
 #include "foundation/ResString.h"
@@ -24,7 +24,7 @@
 #include "score/CScore.h"
 #include "score/CTrkBar.h"
 #include "score/CVesDoc.h"
-#include "score/CurrentContext.h"
+#include "draw/CurrentContext.h"
 #include "score/ItemTypes.h"
 #include "score/ScoreHeader.h"
 #include "tests/draw/ArtistTestSupport.h"

@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "app/CPreferences.h"
+#include "score/CPreferences.h"
 #include "edit/CSetupTrackTask.h"
 #include "edit/CTrackDlg.h"
 #include "foundation/ResString.h"

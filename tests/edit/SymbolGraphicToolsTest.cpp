@@ -6,17 +6,17 @@
 #include <new>
 #include <vector>
 
-#include "app/CPreferences.h"
+#include "score/CPreferences.h"
 #include "app/CToolFactory.h"
-#include "app/CurrentTool.h"
-#include "app/ModifierKeys.h"
+#include "foundation/CurrentTool.h"
+#include "foundation/ModifierKeys.h"
 #include "edit/CGraphicTool.h"
 #include "edit/CSymbolTool.h"
 #include "foundation/Geometry.h"
 #include "items/CGraphic.h"
 #include "items/CNoteMark.h"
 #include "items/CSymbol.h"
-#include "items/CSymbolDlg.h"
+#include "edit/CSymbolDlg.h"
 #include "items/ItemShared.h"
 #include "platform/win/MessageQueue.h"
 #include "platform/win/ScriptedInput.h"

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "app/CPreferences.h"
+#include "score/CPreferences.h"
 #include "edit/CTabDlg.h"
 #include "edit/CTablatureTask.h"
 #include "foundation/ResString.h"

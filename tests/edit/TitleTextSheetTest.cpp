@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "app/CPreferences.h"
+#include "score/CPreferences.h"
 #include "edit/CTitleTextPage.h"
 #include "foundation/ResString.h"
 #include "platform/commdlg/FontDialog.h"

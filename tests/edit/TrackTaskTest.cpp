@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "app/CPreferences.h"
-#include "app/CurrentTool.h"
+#include "score/CPreferences.h"
+#include "foundation/CurrentTool.h"
 #include "edit/CTrackTask.h"
 #include "foundation/ResString.h"
 #include "items/CLyricLine.h"

@@ -8,7 +8,7 @@
 #include "edit/CTupletDlg.h"
 #include "edit/NoteDialogs.h"
 #include "foundation/ResString.h"
-#include "items/CTrillDlg.h"
+#include "edit/CTrillDlg.h"
 #include "platform/commdlg/MessageBox.h"
 #include "platform/dlg/CButton.h"
 #include "platform/dlg/CDialog.h"

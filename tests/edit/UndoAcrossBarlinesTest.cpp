@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "app/CPreferences.h"
+#include "score/CPreferences.h"
 #include "edit/CAddAcciTask.h"
 #include "edit/CAddTieTask.h"
 #include "edit/CAddTupletTask.h"

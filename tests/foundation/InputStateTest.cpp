@@ -2,7 +2,7 @@
 // in the coordinates of the window being drawn on, and the display queries.
 #include "tests/platform/WinTestSupport.h"
 
-#include "app/ModifierKeys.h"
+#include "foundation/ModifierKeys.h"
 #include "draw/DrawContext.h"
 #include "foundation/InputState.h"
 #include "platform/app/CPaintDC.h"

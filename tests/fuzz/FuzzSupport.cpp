@@ -12,7 +12,7 @@
 #include "draw/CArtist.h"
 #include "draw/DrawContext.h"
 #include "draw/DrawSettings.h"
-#include "draw/ScorePages.h"
+#include "score/ScorePages.h"
 #include "foundation/ResString.h"
 #include "midi/CDevices.h"
 #include "platform/commdlg/MessageBox.h"
@@ -25,7 +25,7 @@
 #include "score/CPage.h"
 #include "score/CScore.h"
 #include "score/CVesDoc.h"
-#include "score/CurrentContext.h"
+#include "draw/CurrentContext.h"
 
 namespace fuzz {
 

@@ -12,8 +12,8 @@
 
 #include <sstream>
 
-#include "InstrMgr/AllotTable.h"
-#include "app/CPreferences.h"
+#include "score/AllotTable.h"
+#include "score/CPreferences.h"
 #include "draw/CFontArray.h"
 #include "draw/CPrinterSetup.h"
 #include "edit/CClipboard.h"

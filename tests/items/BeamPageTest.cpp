@@ -10,7 +10,7 @@
 #include <memory>
 #include <string>
 
-#include "draw/ScorePages.h"
+#include "score/ScorePages.h"
 #include "items/BeamEngine.h"
 #include "items/CBeam.h"
 #include "items/CTuplet.h"
@@ -21,7 +21,7 @@
 #include "score/CScore.h"
 #include "score/CTrkBar.h"
 #include "score/CVesDoc.h"
-#include "score/CurrentContext.h"
+#include "draw/CurrentContext.h"
 #include "score/MeterRecord.h"
 #include "tests/items/RenderedPageTest.h"
 #include "tests/support/ItemBuilders.h"

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "edit/CDragState.h"
+#include "score/CDragState.h"
 #include "foundation/Geometry.h"
 #include "items/BeamEngine.h"
 #include "items/CBeam.h"

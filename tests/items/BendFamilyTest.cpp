@@ -8,8 +8,8 @@
 #include <utility>
 #include <vector>
 
-#include "edit/CClickLocation.h"
-#include "edit/CDragState.h"
+#include "score/CClickLocation.h"
+#include "score/CDragState.h"
 #include "items/CBarre.h"
 #include "items/CBend.h"
 #include "items/CGroup.h"

@@ -3,7 +3,7 @@
 #include <new>
 #include <vector>
 
-#include "InstrMgr/AllotTable.h"
+#include "score/AllotTable.h"
 #include "items/CBeatChart.h"
 #include "tests/support/ItemBuilders.h"
 

@@ -2,7 +2,7 @@
 
 #include "items/CChord.h"
 #include "score/CTrkBar.h"
-#include "score/CurrentContext.h"
+#include "draw/CurrentContext.h"
 #include "tests/support/ItemBuilders.h"
 
 namespace {

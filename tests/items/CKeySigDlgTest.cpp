@@ -7,11 +7,11 @@
 #include <string>
 #include <vector>
 
-#include "app/CPreferences.h"
+#include "score/CPreferences.h"
 #include "foundation/ResString.h"
 #include "items/CKeySig.h"
-#include "items/CKeySigDlg.h"
-#include "items/CKeySigTask.h"
+#include "edit/CKeySigDlg.h"
+#include "edit/CKeySigTask.h"
 #include "items/CRawNote.h"
 #include "items/KeyClefTables.h"
 #include "platform/commdlg/MessageBox.h"

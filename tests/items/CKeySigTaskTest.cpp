@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "foundation/ResString.h"
-#include "items/CKeySigTask.h"
+#include "edit/CKeySigTask.h"
 #include "items/KeyClefTables.h"
 
 namespace {

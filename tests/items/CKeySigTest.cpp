@@ -3,7 +3,7 @@
 #include "items/CKeySig.h"
 #include "items/KeySigSymbols.h"
 #include "score/CTrkBar.h"
-#include "score/CurrentContext.h"
+#include "draw/CurrentContext.h"
 #include "tests/support/ItemBuilders.h"
 
 namespace {

@@ -4,7 +4,7 @@
 
 #include <vector>
 
-#include "edit/CDragState.h"
+#include "score/CDragState.h"
 #include "items/COttava.h"
 #include "score/CBar.h"
 #include "tests/items/SpannerTestSupport.h"

@@ -3,13 +3,13 @@
 #include <string>
 #include <vector>
 
-#include "app/CPreferences.h"
-#include "app/ModifierKeys.h"
+#include "score/CPreferences.h"
+#include "foundation/ModifierKeys.h"
 #include "foundation/CValueScope.h"
 #include "items/CNote.h"
 #include "items/KeyClefTables.h"
 #include "score/CTrkBar.h"
-#include "score/CurrentContext.h"
+#include "draw/CurrentContext.h"
 #include "tests/draw/ArtistTestSupport.h"
 #include "tests/support/ItemBuilders.h"
 

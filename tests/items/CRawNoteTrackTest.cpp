@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "app/CPreferences.h"
-#include "edit/CClickLocation.h"
+#include "score/CPreferences.h"
+#include "score/CClickLocation.h"
 #include "items/BeamRecord.h"
 #include "items/CNote.h"
 #include "items/CRawNote.h"
@@ -22,7 +22,7 @@
 #include "score/CTrack.h"
 #include "score/CTrkBar.h"
 #include "score/CVesDoc.h"
-#include "score/CurrentContext.h"
+#include "draw/CurrentContext.h"
 #include "tests/support/ScoreBuilders.h"
 
 namespace {

@@ -9,11 +9,11 @@
 #include <string>
 #include <vector>
 
-#include "app/CPreferences.h"
-#include "app/ModifierKeys.h"
+#include "score/CPreferences.h"
+#include "foundation/ModifierKeys.h"
 #include "draw/AppFontTable.h"
-#include "draw/ScorePages.h"
-#include "edit/CDragState.h"
+#include "score/ScorePages.h"
+#include "score/CDragState.h"
 #include "foundation/ResString.h"
 #include "items/CCresc.h"
 #include "items/CData.h"

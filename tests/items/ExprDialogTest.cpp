@@ -8,12 +8,12 @@
 #include <string>
 #include <vector>
 
-#include "app/CPreferences.h"
+#include "score/CPreferences.h"
 #include "draw/FontSpec.h"
 #include "foundation/CValueScope.h"
 #include "foundation/ResString.h"
-#include "items/CEditExprTask.h"
-#include "items/CExprDlg.h"
+#include "edit/CEditExprTask.h"
+#include "edit/CExprDlg.h"
 #include "items/CExpression.h"
 #include "platform/commdlg/MessageBox.h"
 #include "platform/dlg/CComboBox.h"
@@ -22,7 +22,7 @@
 #include "score/CScore.h"
 #include "score/CTrkBar.h"
 #include "score/CVesDoc.h"
-#include "score/CurrentContext.h"
+#include "draw/CurrentContext.h"
 #include "tests/support/ItemBuilders.h"
 #include "tests/support/ScoreBuilders.h"
 

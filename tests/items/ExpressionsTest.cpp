@@ -7,11 +7,11 @@
 #include <string>
 #include <vector>
 
-#include "app/CPreferences.h"
-#include "draw/ScorePages.h"
-#include "edit/CDragState.h"
+#include "score/CPreferences.h"
+#include "score/ScorePages.h"
+#include "score/CDragState.h"
 #include "foundation/ResString.h"
-#include "items/CEditExprTask.h"
+#include "edit/CEditExprTask.h"
 #include "items/CExpression.h"
 #include "items/CTempo.h"
 #include "items/ItemShared.h"

@@ -6,8 +6,8 @@
 #include <typeinfo>
 #include <vector>
 
-#include "app/ModifierKeys.h"
-#include "edit/CDragState.h"
+#include "foundation/ModifierKeys.h"
+#include "score/CDragState.h"
 #include "foundation/Geometry.h"
 #include "items/CGraphic.h"
 #include "items/CPict.h"

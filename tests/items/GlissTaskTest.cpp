@@ -4,7 +4,7 @@
 
 #include <vector>
 
-#include "items/CGlissTask.h"
+#include "edit/CGlissTask.h"
 #include "items/CGlissando.h"
 #include "items/CRawNote.h"
 #include "score/CSelect.h"

@@ -9,7 +9,7 @@
 #include "items/CTempo.h"
 #include "items/CTie.h"
 #include "items/CTuplet.h"
-#include "score/FontRefs.h"
+#include "draw/FontRefs.h"
 #include "score/ItemList.h"
 #include "tests/support/ItemBuilders.h"
 

@@ -8,9 +8,9 @@
 #include <string>
 #include <vector>
 
-#include "app/CPreferences.h"
+#include "score/CPreferences.h"
 #include "draw/DrawSettings.h"
-#include "draw/ScorePages.h"
+#include "score/ScorePages.h"
 #include "foundation/ResString.h"
 #include "items/ItemShared.h"
 #include "score/CBar.h"
@@ -21,7 +21,7 @@
 #include "score/CStaff.h"
 #include "score/CTrkBar.h"
 #include "score/CVesDoc.h"
-#include "score/CurrentContext.h"
+#include "draw/CurrentContext.h"
 #include "score/ItemRecord.h"
 #include "tests/draw/ArtistTestSupport.h"
 #include "tests/support/ItemBuilders.h"

@@ -9,8 +9,8 @@
 #include <type_traits>
 #include <vector>
 
-#include "draw/ScorePages.h"
-#include "edit/CDragState.h"
+#include "score/ScorePages.h"
+#include "score/CDragState.h"
 #include "foundation/CValueScope.h"
 #include "items/CEnding.h"
 #include "items/CGraphic.h"

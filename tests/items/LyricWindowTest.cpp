@@ -8,14 +8,14 @@
 #include <string>
 #include <vector>
 
-#include "app/CPreferences.h"
+#include "score/CPreferences.h"
 #include "draw/DrawSettings.h"
-#include "draw/ScorePages.h"
+#include "score/ScorePages.h"
 #include "foundation/ResString.h"
 #include "items/CLyric.h"
 #include "items/CLyricLine.h"
-#include "items/CLyricWnd.h"
-#include "items/CTextEdit.h"
+#include "edit/CLyricWnd.h"
+#include "edit/CTextEdit.h"
 #include "items/LyricLineRecord.h"
 #include "items/LyricRecord.h"
 #include "platform/app/PlatformInfo.h"
@@ -29,7 +29,7 @@
 #include "score/CScore.h"
 #include "score/CTrkBar.h"
 #include "score/CVesDoc.h"
-#include "score/CurrentContext.h"
+#include "draw/CurrentContext.h"
 #include "tests/platform/WinTestSupport.h"
 #include "tests/support/ItemBuilders.h"
 #include "tests/support/RecordingArtist.h"

@@ -9,12 +9,12 @@
 #include <string>
 #include <vector>
 
-#include "app/CPreferences.h"
-#include "draw/ScorePages.h"
+#include "score/CPreferences.h"
+#include "score/ScorePages.h"
 #include "foundation/ResString.h"
 #include "items/CLyric.h"
 #include "items/CLyricLine.h"
-#include "items/CLyricTask.h"
+#include "edit/CLyricTask.h"
 #include "items/LyricRecord.h"
 #include "items/LyricTokens.h"
 #include "items/NoteRecord.h"

@@ -5,7 +5,7 @@
 #include <memory>
 #include <vector>
 
-#include "app/CPreferences.h"
+#include "score/CPreferences.h"
 #include "items/BeamRecord.h"
 #include "items/CBeam.h"
 #include "items/CItemLinks.h"
@@ -17,7 +17,7 @@
 #include "score/CScore.h"
 #include "score/CTrkBar.h"
 #include "score/CVesDoc.h"
-#include "score/CurrentContext.h"
+#include "draw/CurrentContext.h"
 #include "tests/support/ScoreBuilders.h"
 
 namespace {

@@ -7,8 +7,8 @@
 #include <memory>
 #include <vector>
 
-#include "app/CPreferences.h"
-#include "app/ModifierKeys.h"
+#include "score/CPreferences.h"
+#include "foundation/ModifierKeys.h"
 #include "draw/DrawSettings.h"
 #include "items/ItemShared.h"
 #include "score/CBar.h"
@@ -18,7 +18,7 @@
 #include "score/CStaff.h"
 #include "score/CTrkBar.h"
 #include "score/CVesDoc.h"
-#include "score/CurrentContext.h"
+#include "draw/CurrentContext.h"
 #include "tests/support/ItemBuilders.h"
 #include "tests/support/RecordingArtist.h"
 #include "tests/support/ScoreBuilders.h"

@@ -8,7 +8,7 @@
 #include "items/CNote.h"
 #include "items/CRawNote.h"
 #include "items/CRest.h"
-#include "score/CurrentContext.h"
+#include "draw/CurrentContext.h"
 #include "score/ItemFactory.h"
 #include "score/ItemList.h"
 #include "tests/support/ItemBuilders.h"

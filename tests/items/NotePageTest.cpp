@@ -7,7 +7,7 @@
 #include <memory>
 #include <string>
 
-#include "draw/ScorePages.h"
+#include "score/ScorePages.h"
 #include "items/CNote.h"
 #include "items/MultiRestRecord.h"
 #include "score/CBar.h"

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "app/CPreferences.h"
+#include "score/CPreferences.h"
 #include "foundation/ResString.h"
 #include "items/PitchSpelling.h"
 

@@ -15,7 +15,7 @@
 #include "platform/gdi/ImageFile.h"
 #include "score/CBarItem.h"
 #include "score/CVesDoc.h"
-#include "score/CurrentContext.h"
+#include "draw/CurrentContext.h"
 #include "tests/draw/ArtistTestSupport.h"
 
 // A file in the render folder, with any earlier render of it removed.

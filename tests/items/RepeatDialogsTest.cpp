@@ -8,14 +8,14 @@
 #include <string>
 #include <vector>
 
-#include "app/CPreferences.h"
+#include "score/CPreferences.h"
 #include "foundation/CValueScope.h"
 #include "foundation/ResString.h"
 #include "items/CEnding.h"
-#include "items/CEndingDlg.h"
-#include "items/CEndingTask.h"
-#include "items/CJumperDlg.h"
-#include "items/CJumperTask.h"
+#include "edit/CEndingDlg.h"
+#include "edit/CEndingTask.h"
+#include "edit/CJumperDlg.h"
+#include "edit/CJumperTask.h"
 #include "items/CTextJumper.h"
 #include "items/RepeatDialogs.h"
 #include "platform/commdlg/MessageBox.h"
@@ -25,7 +25,7 @@
 #include "score/CItemArray.h"
 #include "score/CScore.h"
 #include "score/CVesDoc.h"
-#include "score/CurrentContext.h"
+#include "draw/CurrentContext.h"
 #include "tests/support/ItemBuilders.h"
 #include "tests/support/ScoreBuilders.h"
 

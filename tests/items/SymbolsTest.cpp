@@ -4,10 +4,10 @@
 
 #include <vector>
 
-#include "edit/CDragState.h"
+#include "score/CDragState.h"
 #include "foundation/CValueScope.h"
 #include "items/CSymbol.h"
-#include "items/CSymbolDlg.h"
+#include "edit/CSymbolDlg.h"
 #include "platform/commdlg/MessageBox.h"
 #include "platform/dlg/CDialog.h"
 #include "score/CScoreCursor.h"

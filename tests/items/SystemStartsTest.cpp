@@ -8,11 +8,11 @@
 #include <string>
 #include <vector>
 
-#include "draw/ScorePages.h"
+#include "score/ScorePages.h"
 #include "foundation/CValueScope.h"
 #include "items/CKeySig.h"
-#include "items/CKeySigDlg.h"
-#include "items/CKeySigTask.h"
+#include "edit/CKeySigDlg.h"
+#include "edit/CKeySigTask.h"
 #include "items/KeyClefTables.h"
 #include "items/KeySigSymbols.h"
 #include "platform/core/MulDiv.h"

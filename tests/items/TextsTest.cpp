@@ -10,12 +10,12 @@
 #include <string>
 #include <vector>
 
-#include "app/CPreferences.h"
-#include "draw/ScorePages.h"
-#include "edit/CDragState.h"
+#include "score/CPreferences.h"
+#include "score/ScorePages.h"
+#include "score/CDragState.h"
 #include "foundation/CValueScope.h"
 #include "foundation/ResString.h"
-#include "items/CLyricTask.h"
+#include "edit/CLyricTask.h"
 #include "items/CPageText.h"
 #include "items/CText.h"
 #include "items/LyricTokens.h"

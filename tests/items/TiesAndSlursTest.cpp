@@ -7,8 +7,8 @@
 #include <memory>
 #include <vector>
 
-#include "draw/ScorePages.h"
-#include "edit/CDragState.h"
+#include "score/ScorePages.h"
+#include "score/CDragState.h"
 #include "foundation/CValueScope.h"
 #include "foundation/Geometry.h"
 #include "items/CGlissando.h"

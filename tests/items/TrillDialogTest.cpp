@@ -8,11 +8,11 @@
 #include <optional>
 #include <vector>
 
-#include "app/CPreferences.h"
+#include "score/CPreferences.h"
 #include "foundation/CValueScope.h"
 #include "items/CNote.h"
 #include "items/CNoteMark.h"
-#include "items/CTrillDlg.h"
+#include "edit/CTrillDlg.h"
 #include "items/ItemShared.h"
 #include "items/NoteRecord.h"
 #include "platform/app/PlatformInfo.h"
@@ -24,7 +24,7 @@
 #include "score/CScore.h"
 #include "score/CTrkBar.h"
 #include "score/CVesDoc.h"
-#include "score/CurrentContext.h"
+#include "draw/CurrentContext.h"
 #include "tests/support/ItemBuilders.h"
 #include "tests/support/ScoreBuilders.h"
 #include "tests/support/XServerRun.h"

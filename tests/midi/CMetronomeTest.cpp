@@ -5,10 +5,10 @@
 #include <functional>
 #include <vector>
 
-#include "app/CPreferences.h"
+#include "score/CPreferences.h"
 #include "midi/CMetronome.h"
 #include "midi/CMidi.h"
-#include "midi/TransportState.h"
+#include "score/TransportState.h"
 #include "tests/support/MidiEngineScope.h"
 
 namespace {

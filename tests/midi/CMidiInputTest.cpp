@@ -7,7 +7,7 @@
 #include <ostream>
 #include <vector>
 
-#include "app/CPreferences.h"
+#include "score/CPreferences.h"
 #include "midi/CMidi.h"
 #include "midi/CMidiIn.h"
 #include "midi/CMidiSync.h"

@@ -5,10 +5,10 @@
 #include <thread>
 #include <vector>
 
-#include "app/CPreferences.h"
+#include "score/CPreferences.h"
 #include "midi/CMidi.h"
 #include "midi/MessageRecord.h"
-#include "midi/TransportState.h"
+#include "score/TransportState.h"
 #include "platform/kernel/Kernel.h"
 #include "tests/support/MidiEngineScope.h"
 

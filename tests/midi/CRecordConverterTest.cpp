@@ -9,7 +9,7 @@
 #include <ostream>
 #include <vector>
 
-#include "app/CPreferences.h"
+#include "score/CPreferences.h"
 #include "items/CData.h"
 #include "items/CRawNote.h"
 #include "midi/CMidi.h"
@@ -21,7 +21,7 @@
 #include "score/CScore.h"
 #include "score/CTrkBar.h"
 #include "score/CVesDoc.h"
-#include "score/CurrentContext.h"
+#include "draw/CurrentContext.h"
 #include "score/ItemTypes.h"
 #include "tests/support/ScoreBuilders.h"
 

@@ -8,7 +8,7 @@
 #include <memory>
 #include <vector>
 
-#include "app/CPreferences.h"
+#include "score/CPreferences.h"
 #include "app/EngineLinks.h"
 #include "items/DynamicRecord.h"
 #include "items/JumperRecord.h"
@@ -18,7 +18,7 @@
 #include "midi/CMidi.h"
 #include "midi/CScorePlayer.h"
 #include "midi/CTapeDeck.h"
-#include "midi/TransportState.h"
+#include "score/TransportState.h"
 #include "platform/core/LittleEndian.h"
 #include "platform/midi/VirtualMidi.h"
 #include "score/CBar.h"

@@ -9,7 +9,7 @@
 
 #include "midi/CMidi.h"
 #include "midi/CStepQueue.h"
-#include "midi/TransportState.h"
+#include "score/TransportState.h"
 
 namespace {
 

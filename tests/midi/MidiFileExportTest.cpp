@@ -10,7 +10,7 @@
 #include <tuple>
 #include <vector>
 
-#include "app/CPreferences.h"
+#include "score/CPreferences.h"
 #include "items/ExpressionRecord.h"
 #include "items/NoteRecord.h"
 #include "midi/CMidi.h"
@@ -19,7 +19,7 @@
 #include "midi/CMidiImport.h"
 #include "midi/CMidiRedirect.h"
 #include "midi/CScorePlayer.h"
-#include "midi/TransportState.h"
+#include "score/TransportState.h"
 #include "platform/core/LittleEndian.h"
 #include "score/CBar.h"
 #include "score/CLine.h"

@@ -9,8 +9,8 @@
 #include <tuple>
 #include <vector>
 
-#include "app/CPreferences.h"
-#include "app/CProgressDlg.h"
+#include "score/CPreferences.h"
+#include "edit/CProgressDlg.h"
 #include "draw/DrawSettings.h"
 #include "draw/TextMeasure.h"
 #include "foundation/ErrorCode.h"

@@ -12,7 +12,7 @@
 #include <tuple>
 #include <vector>
 
-#include "app/CPreferences.h"
+#include "score/CPreferences.h"
 #include "foundation/ErrorCode.h"
 #include "items/NoteRecord.h"
 #include "midi/CMidi.h"
@@ -20,7 +20,7 @@
 #include "midi/CMidiFileWriter.h"
 #include "midi/CMidiImport.h"
 #include "midi/CScorePlayer.h"
-#include "midi/TransportState.h"
+#include "score/TransportState.h"
 #include "score/CBar.h"
 #include "score/CLine.h"
 #include "score/CScore.h"

@@ -3,7 +3,7 @@
 
 #include <vector>
 
-#include "midi/PatchCode.h"
+#include "score/PatchCode.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 // Recording from a played keyboard through the transport: Record on a document, input injected on a virtual
 // device while the virtual clock runs, the record pass behind the play position, and Stop.
-#include "app/CPreferences.h"
+#include "score/CPreferences.h"
 #include "app/CStepWnd.h"
 #include "app/CTransport.h"
 #include "app/EngineLinks.h"
@@ -13,7 +13,7 @@
 #include "midi/CScorePlayer.h"
 #include "midi/CTapeDeck.h"
 #include "midi/PlayPosition.h"
-#include "midi/TransportState.h"
+#include "score/TransportState.h"
 #include "platform/core/LittleEndian.h"
 #include "platform/kernel/Kernel.h"
 #include "platform/midi/VirtualMidi.h"

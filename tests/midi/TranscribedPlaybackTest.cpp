@@ -7,19 +7,19 @@
 #include <tuple>
 #include <vector>
 
-#include "app/CPreferences.h"
+#include "score/CPreferences.h"
 #include "app/EngineLinks.h"
 #include "midi/CMidi.h"
 #include "midi/CScorePlayer.h"
 #include "midi/CTranscriber.h"
-#include "midi/TransportState.h"
+#include "score/TransportState.h"
 #include "platform/midi/VirtualMidi.h"
 #include "score/CBar.h"
 #include "score/CBarItem.h"
 #include "score/CScore.h"
 #include "score/CTrkBar.h"
 #include "score/CVesDoc.h"
-#include "score/CurrentContext.h"
+#include "draw/CurrentContext.h"
 #include "score/ScoreHeader.h"
 #include "tests/support/MidiEngineScope.h"
 #include "tests/support/ScoreBuilders.h"

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "InstrMgr/AllotTable.h"
+#include "score/AllotTable.h"
 #include "InstrMgr/CAllotLib.h"
 #include "platform/core/LittleEndian.h"
 #include "platform/file/CFile.h"

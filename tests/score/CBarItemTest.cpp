@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
-#include "edit/CClickLocation.h"
-#include "edit/CDragState.h"
-#include "edit/CScoreTask.h"
+#include "score/CClickLocation.h"
+#include "score/CDragState.h"
+#include "score/CScoreTask.h"
 #include "foundation/CValueScope.h"
 #include "items/CMultiRest.h"
 #include "items/CTieType.h"
@@ -24,7 +24,7 @@
 #include "score/CTrack.h"
 #include "score/CTrkBar.h"
 #include "score/CVesDoc.h"
-#include "score/CurrentContext.h"
+#include "draw/CurrentContext.h"
 #include "tests/support/RecordingArtist.h"
 #include "tests/support/ScoreBuilders.h"
 

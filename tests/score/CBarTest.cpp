@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "app/CEngraverSettings.h"
+#include "score/CEngraverSettings.h"
 #include "items/BeatChartRecord.h"
 #include "items/CBeatChart.h"
 #include "items/TempoRecord.h"
@@ -18,7 +18,7 @@
 #include "score/CScoreArray.h"
 #include "score/CStaff.h"
 #include "score/CVesDoc.h"
-#include "score/CurrentContext.h"
+#include "draw/CurrentContext.h"
 #include "score/ItemTypes.h"
 #include "score/ObjectIds.h"
 #include "tests/support/ScoreBuilders.h"

@@ -15,7 +15,7 @@
 #include "score/CItemArray.h"
 #include "score/CLyricArray.h"
 #include "score/CPageTextArray.h"
-#include "score/FontRefs.h"
+#include "draw/FontRefs.h"
 #include "score/ItemList.h"
 #include "tests/support/ItemBuilders.h"
 

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "app/CPreferences.h"
+#include "score/CPreferences.h"
 #include "items/TempoRecord.h"
 #include "items/TextRecord.h"
 #include "midi/PlayPosition.h"
@@ -22,8 +22,8 @@
 #include "score/CTrack.h"
 #include "score/CTrkBar.h"
 #include "score/CVesDoc.h"
-#include "score/CurrentContext.h"
-#include "score/FontRefs.h"
+#include "draw/CurrentContext.h"
+#include "draw/FontRefs.h"
 #include "score/ObjectIds.h"
 #include "score/ScoreHeader.h"
 #include "tests/support/ScoreBuilders.h"

@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "score/CStaff.h"
-#include "score/CurrentContext.h"
+#include "draw/CurrentContext.h"
 #include "tests/support/RecordingArtist.h"
 
 namespace {

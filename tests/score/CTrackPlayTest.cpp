@@ -8,7 +8,7 @@
 #include "score/CScore.h"
 #include "score/CTrack.h"
 #include "score/CVesDoc.h"
-#include "score/CurrentContext.h"
+#include "draw/CurrentContext.h"
 #include "tests/support/MidiEngineScope.h"
 
 namespace {

@@ -6,7 +6,7 @@
 #include "items/CNote.h"
 #include "items/CTieType.h"
 #include "score/CTrkBar.h"
-#include "score/CurrentContext.h"
+#include "draw/CurrentContext.h"
 #include "tests/support/ItemBuilders.h"
 
 namespace {

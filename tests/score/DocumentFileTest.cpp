@@ -16,11 +16,11 @@
 #include <string>
 #include <vector>
 
-#include "app/CPreferences.h"
+#include "score/CPreferences.h"
 #include "draw/CArtist.h"
 #include "draw/CFontArray.h"
 #include "draw/CFontMap.h"
-#include "edit/CScoreTask.h"
+#include "score/CScoreTask.h"
 #include "foundation/AppCursor.h"
 #include "foundation/ErrorCode.h"
 #include "foundation/ResString.h"
@@ -49,8 +49,8 @@
 #include "score/CStaff.h"
 #include "score/CTrack.h"
 #include "score/CVesDoc.h"
-#include "score/CurrentContext.h"
-#include "score/FontRefs.h"
+#include "draw/CurrentContext.h"
+#include "draw/FontRefs.h"
 #include "score/ItemList.h"
 #include "score/ObjectIds.h"
 #include "score/ViewScale.h"

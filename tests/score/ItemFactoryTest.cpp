@@ -38,7 +38,7 @@
 #include "score/CPage.h"
 #include "score/CStaff.h"
 #include "score/CTrack.h"
-#include "score/CurrentContext.h"
+#include "draw/CurrentContext.h"
 #include "score/ItemFactory.h"
 #include "score/ItemRecord.h"
 

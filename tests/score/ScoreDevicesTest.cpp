@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "app/CPreferences.h"
+#include "score/CPreferences.h"
 #include "foundation/ResString.h"
 #include "midi/CDevices.h"
 #include "midi/CPatchTable.h"

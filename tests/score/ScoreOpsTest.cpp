@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "edit/CScoreTask.h"
+#include "score/CScoreTask.h"
 #include "items/CJumper.h"
 #include "items/CRawNote.h"
 #include "items/LyricLineRecord.h"

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "app/CPreferences.h"
+#include "score/CPreferences.h"
 #include "items/CRest.h"
 #include "platform/mem/GlobalMemory.h"
 #include "score/CBar.h"

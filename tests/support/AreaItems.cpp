@@ -3,7 +3,7 @@
 #include "score/CBar.h"
 #include "score/CLine.h"
 #include "score/CStaff.h"
-#include "score/CurrentContext.h"
+#include "draw/CurrentContext.h"
 
 CRect BoxPageText::s_box;
 

@@ -2,11 +2,11 @@
 
 #include <gtest/gtest.h>
 
-#include "app/CPreferences.h"
+#include "score/CPreferences.h"
 #include "midi/CMidi.h"
 #include "midi/CScorePlayer.h"
 #include "midi/IScorePlayer.h"
-#include "midi/TransportState.h"
+#include "score/TransportState.h"
 
 namespace fixture {
 

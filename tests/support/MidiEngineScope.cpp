@@ -3,12 +3,12 @@
 #include <cstring>
 #include <ostream>
 
-#include "app/CPreferences.h"
+#include "score/CPreferences.h"
 #include "midi/CDevices.h"
 #include "midi/CMidi.h"
 #include "midi/CMidiInPorts.h"
 #include "midi/CMidiOutPorts.h"
-#include "midi/TransportState.h"
+#include "score/TransportState.h"
 #include "platform/core/LittleEndian.h"
 #include "platform/kernel/Kernel.h"
 #include "platform/kernel/MultimediaTimer.h"

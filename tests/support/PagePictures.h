@@ -4,11 +4,11 @@
 
 #include <filesystem>
 
-#include "draw/ScorePages.h"
+#include "score/ScorePages.h"
 #include "score/CPage.h"
 #include "score/CScore.h"
 #include "score/CVesDoc.h"
-#include "score/CurrentContext.h"
+#include "draw/CurrentContext.h"
 
 namespace fixture {
 

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "app/CExprTools.h"
-#include "app/CTextStyleTarget.h"
+#include "edit/CTextStyleTarget.h"
 #include "app/EngineLinks.h"
 #include "platform/dlg/CRichEditCtrl.h"
 

@@ -1,6 +1,6 @@
 #include "tests/support/RecordingToolFactory.h"
 
-#include "edit/CMouseTask.h"
+#include "score/CMouseTask.h"
 
 CToolFactory::Task RecordingToolFactory::Record(const char* className, uint32_t command, bool withItem)
 {

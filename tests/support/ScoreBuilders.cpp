@@ -4,7 +4,7 @@
 #include <stdexcept>
 #include <vector>
 
-#include "app/CPreferences.h"
+#include "score/CPreferences.h"
 #include "draw/CFontArray.h"
 #include "draw/CFontMap.h"
 #include "draw/CPrinterSetup.h"

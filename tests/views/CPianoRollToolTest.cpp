@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "edit/CScoreTask.h"
-#include "edit/CTaskHistory.h"
+#include "score/CScoreTask.h"
+#include "score/CTaskHistory.h"
 #include "items/CRawNote.h"
 #include "items/NoteRecord.h"
 #include "score/CBarItem.h"

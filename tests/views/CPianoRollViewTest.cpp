@@ -6,7 +6,7 @@
 
 #include <memory>
 
-#include "edit/CTaskHistory.h"
+#include "score/CTaskHistory.h"
 #include "items/CRawNote.h"
 #include "items/NoteRecord.h"
 #include "platform/app/CFrameWnd.h"

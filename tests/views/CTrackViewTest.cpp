@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "app/CMenuBox.h"
-#include "app/CNumeric.h"
+#include "edit/CNumeric.h"
 #include "app/MidiPickers.h"
 #include "platform/app/CMDIFrameWnd.h"
 #include "platform/app/CWinApp.h"

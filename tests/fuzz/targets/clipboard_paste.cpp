@@ -9,7 +9,7 @@
 #include "platform/mem/GlobalMemory.h"
 #include "score/CScore.h"
 #include "score/CVesDoc.h"
-#include "score/CurrentContext.h"
+#include "draw/CurrentContext.h"
 #include "tests/fuzz/FuzzTarget.h"
 
 namespace {

@@ -7,7 +7,7 @@
 #include <fstream>
 #include <string>
 
-#include "InstrMgr/AllotTable.h"
+#include "score/AllotTable.h"
 #include "platform/file/CFile.h"
 #include "tests/fuzz/FuzzTarget.h"
 #include "tests/fuzz/LibraryKinds.h"

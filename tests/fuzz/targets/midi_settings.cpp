@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "app/CPreferences.h"
+#include "score/CPreferences.h"
 #include "foundation/Profile.h"
 #include "midi/CDevices.h"
 #include "midi/CMidi.h"

@@ -15,7 +15,7 @@
 #include "score/CScoreArray.h"
 #include "score/CSelect.h"
 #include "score/CVesDoc.h"
-#include "score/CurrentContext.h"
+#include "draw/CurrentContext.h"
 #include "tests/fuzz/FuzzTarget.h"
 #include "tests/fuzz/RecordArrayKinds.h"
 

@@ -1,3 +1,0 @@
-#include "app/ClickCount.h"
-
-int g_clickCount = 0;

@@ -1,7 +1,0 @@
-#include "app/ModifierKeys.h"
-
-ModifierKeys& GetModifierKeys()
-{
-    static ModifierKeys keys;
-    return keys;
-}

@@ -1,0 +1,126 @@
+// The document's import of Standard MIDI Files.
+#include <cctype>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <memory>
+#include <new>
+#include <string>
+#include <vector>
+
+#include "app/CImportFileDlg.h"
+#include "edit/CProgressDlg.h"
+#include "foundation/ErrorCode.h"
+#include "foundation/Messages.h"
+#include "foundation/ResString.h"
+#include "midi/CMidiFile.h"
+#include "midi/CMidiImport.h"
+#include "platform/file/FilePath.h"
+#include "platform/kernel/RunPhase.h"
+#include "score/CScore.h"
+#include "score/CVesDoc.h"
+#include "score/ScoreHeader.h"
+
+namespace {
+constexpr UINT kMidiExtension = 3403;
+constexpr UINT kNotReadableMessage = 10034;
+constexpr UINT kOutOfMemoryMessage = 28069;
+bool g_commandLineImport = false;
+
+std::string Lower(std::string text)
+{
+    for (char& c : text) {
+        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    }
+    return text;
+}
+} // namespace
+
+bool CVesDoc::IsMidiFileName(const char* path)
+{
+    if (path == nullptr) {
+        return false;
+    }
+    const std::string name = Lower(path);
+    std::string extension(1, '.');
+    extension += Lower(LoadCachedString(kMidiExtension));
+    return extension.size() > 1 && name.size() > extension.size() &&
+           name.compare(name.size() - extension.size(), extension.size(), extension) == 0;
+}
+
+void CVesDoc::SetCommandLineImport(bool on)
+{
+    g_commandLineImport = on;
+}
+
+void CVesDoc::SetPathName(LPCSTR path, BOOL addToRecentFiles)
+{
+    if (!m_imported) {
+        CDocument::SetPathName(path, addToRecentFiles);
+        return;
+    }
+    // An imported score is a new document: Save asks where, offering the file's stem, and never writes the native
+    // format over the MIDI file.
+    m_imported = false;
+    m_strPathName = "";
+    SetTitle(std::filesystem::path(path != nullptr ? path : "").stem().string().c_str());
+}
+
+BOOL CVesDoc::ImportMidi(const char* path)
+{
+    RunPhase reading("import");
+    auto refuse = [path](WORD code) {
+        if (code == kErrCancelled) {
+            return FALSE;
+        }
+        const UINT message = code == kErrOutOfMemory ? kOutOfMemoryMessage : kNotReadableMessage;
+        if (g_commandLineImport) {
+            std::fprintf(stderr, "Brevano: %s: %s\n", path, LoadCachedString(message));
+        } else {
+            ShowMessageRes(kMessageStop, message);
+        }
+        return FALSE;
+    };
+    std::ifstream in(NativePath(path), std::ios::binary);
+    if (!in) {
+        return refuse(kErrNotReadable);
+    }
+    const std::vector<BYTE> image((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    CMidiFile file;
+    file.SetImage(image.data(), image.size());
+    ImportState state;
+    SetErrorCode(kErrNone);
+    if (const WORD code = CMidiImport::Scan(file, &state); code != kErrNone) {
+        return refuse(code);
+    }
+    state.fileStem = std::filesystem::path(path).stem().string();
+    if (!g_commandLineImport) {
+        CImportFileDlg dialog(state, std::filesystem::path(path).filename().string());
+        if (!dialog.Run()) {
+            return FALSE;
+        }
+        state = dialog.State();
+    }
+    // The conversion steps the progress window; a Cancel held down in it opens nothing. A print from the command
+    // line shows no window.
+    std::unique_ptr<CProgressDlg> progress;
+    if (!g_commandLineImport) {
+        progress.reset(new (std::nothrow) CProgressDlg);
+        if (progress != nullptr && !progress->Open(CProgressDlg::kConvertingMidiFile)) {
+            progress.reset();
+        }
+    }
+    const WORD converted = CMidiImport::Convert(file, state, this);
+    if (progress != nullptr) {
+        progress->Close();
+    }
+    if (converted != kErrNone) {
+        return refuse(converted);
+    }
+    // An import plays the notes as they were performed.
+    m_score->Header()[ScoreHeader::kPlayStyle] = 0;
+    m_imported = true;
+    SetModified(false);
+    return TRUE;
+}

@@ -1,0 +1,3 @@
+#include "foundation/ClickCount.h"
+
+int g_clickCount = 0;

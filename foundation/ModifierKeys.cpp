@@ -1,0 +1,7 @@
+#include "foundation/ModifierKeys.h"
+
+ModifierKeys& GetModifierKeys()
+{
+    static ModifierKeys keys;
+    return keys;
+}
