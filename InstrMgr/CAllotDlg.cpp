@@ -3,13 +3,13 @@
 #include <algorithm>
 #include <cstdio>
 
-#include "score/AllotTable.h"
-#include "edit/CNumeric.h"
 #include "draw/CArtist.h"
+#include "draw/CurrentContext.h"
+#include "edit/CNumeric.h"
 #include "foundation/InputState.h"
 #include "foundation/ProgramResources.h"
 #include "platform/core/LittleEndian.h"
-#include "draw/CurrentContext.h"
+#include "score/AllotTable.h"
 
 namespace {
 

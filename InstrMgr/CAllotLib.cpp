@@ -2,11 +2,11 @@
 
 #include <cstring>
 
-#include "score/AllotTable.h"
 #include "InstrMgr/CAllotDlg.h"
-#include "score/CPreferences.h"
 #include "foundation/CStdArray.h"
 #include "foundation/ErrorCode.h"
+#include "score/AllotTable.h"
+#include "score/CPreferences.h"
 
 CAllotLib::CAllotLib()
 {

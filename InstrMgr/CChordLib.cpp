@@ -8,21 +8,21 @@
 #include <utility>
 #include <vector>
 
-#include "score/CPreferences.h"
 #include "draw/CArtist.h"
 #include "draw/CFontArray.h"
+#include "draw/CurrentContext.h"
 #include "draw/DrawSettings.h"
 #include "foundation/EmbeddedResources.h"
 #include "foundation/ErrorCode.h"
 #include "foundation/Messages.h"
-#include "platform/commdlg/MessageBox.h"
 #include "foundation/ResString.h"
 #include "items/CSuffix.h"
 #include "items/PitchSpelling.h"
+#include "platform/commdlg/MessageBox.h"
 #include "platform/file/CFile.h"
 #include "platform/win/Menu.h"
 #include "score/CItemArray.h"
-#include "draw/CurrentContext.h"
+#include "score/CPreferences.h"
 #include "score/ItemFactory.h"
 
 namespace {

@@ -7,23 +7,23 @@
 
 #include "InstrMgr/CExprLib.h"
 #include "InstrMgr/CPlayDlg.h"
-#include "edit/CEditBox.h"
 #include "app/CMenuBox.h"
-#include "edit/CNumeric.h"
 #include "app/CPopupMenu.h"
 #include "app/MidiPickers.h"
 #include "draw/AppFontTable.h"
 #include "draw/CArtist.h"
+#include "draw/CurrentContext.h"
 #include "draw/DrawHelpers.h"
 #include "draw/DrawSettings.h"
 #include "draw/FontSpec.h"
+#include "edit/CEditBox.h"
+#include "edit/CNumeric.h"
 #include "foundation/EmbeddedResources.h"
 #include "foundation/ResString.h"
 #include "items/ExpressionDefRecord.h"
 #include "platform/core/LittleEndian.h"
 #include "platform/win/Menu.h"
 #include "platform/win/Window.h"
-#include "draw/CurrentContext.h"
 
 namespace {
 

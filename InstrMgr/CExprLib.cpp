@@ -6,14 +6,14 @@
 #include <string>
 
 #include "InstrMgr/CExpLibDlg.h"
-#include "score/CPreferences.h"
 #include "draw/CFontArray.h"
 #include "draw/DrawSettings.h"
 #include "draw/FontSpec.h"
-#include "foundation/ResString.h"
 #include "edit/CExprDlg.h"
+#include "foundation/ResString.h"
 #include "items/ExpressionDefRecord.h"
 #include "platform/core/LittleEndian.h"
+#include "score/CPreferences.h"
 
 CExprLib::CExprLib()
 {

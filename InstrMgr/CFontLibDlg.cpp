@@ -6,14 +6,15 @@
 #include <memory>
 
 #include "InstrMgr/CFontLib.h"
-#include "foundation/ClickCount.h"
 #include "draw/CArtist.h"
 #include "draw/CFontMap.h"
+#include "draw/CurrentContext.h"
 #include "draw/DrawDCScope.h"
 #include "draw/DrawSettings.h"
-#include "foundation/CValueScope.h"
-#include "foundation/ProgramResources.h"
 #include "edit/CSymbolDlg.h"
+#include "foundation/CValueScope.h"
+#include "foundation/ClickCount.h"
+#include "foundation/ProgramResources.h"
 #include "platform/commdlg/MessageBox.h"
 #include "platform/dlg/CButton.h"
 #include "platform/dlg/CEdit.h"
@@ -23,7 +24,6 @@
 #include "platform/win/WinDefs.h"
 #include "platform/win/WinMessages.h"
 #include "platform/win/Window.h"
-#include "draw/CurrentContext.h"
 
 namespace {
 

@@ -9,12 +9,12 @@
 
 #include "InstrMgr/CDrumLib.h"
 #include "InstrMgr/CInstDlg.h"
-#include "score/InstrumentLookup.h"
 #include "app/CMenuBox.h"
-#include "score/CPreferences.h"
 #include "app/MidiPickers.h"
 #include "foundation/ResString.h"
 #include "platform/core/LittleEndian.h"
+#include "score/CPreferences.h"
+#include "score/InstrumentLookup.h"
 
 namespace {
 

@@ -2,9 +2,9 @@
 
 #include <cstring>
 
-#include "score/CPreferences.h"
 #include "draw/CArtist.h"
 #include "draw/CurrentContext.h"
+#include "score/CPreferences.h"
 
 namespace {
 

@@ -12,14 +12,14 @@
 #include "foundation/CFolderState.h"
 #include "foundation/Messages.h"
 #include "items/PitchSpelling.h"
-#include "midi/CDevices.h"
-#include "midi/PortRecord.h"
 #include "platform/app/CFrameWnd.h"
 #include "platform/app/CWinApp.h"
 #include "platform/commdlg/MessageBox.h"
 #include "platform/core/CException.h"
 #include "platform/file/CFile.h"
 #include "platform/file/SafeSave.h"
+#include "score/CDevices.h"
+#include "score/PortRecord.h"
 
 namespace {
 

@@ -6,10 +6,10 @@
 #include <string>
 
 #include "InstrMgr/CDrumLib.h"
-#include "edit/CPopup.h"
-#include "score/CPreferences.h"
 #include "draw/CArtist.h"
+#include "draw/CurrentContext.h"
 #include "draw/DrawHelpers.h"
+#include "edit/CPopup.h"
 #include "foundation/InputState.h"
 #include "foundation/ProgramResources.h"
 #include "items/PitchSpelling.h"
@@ -18,7 +18,7 @@
 #include "platform/win/MessageQueue.h"
 #include "platform/win/WinMessages.h"
 #include "platform/win/Window.h"
-#include "draw/CurrentContext.h"
+#include "score/CPreferences.h"
 
 namespace {
 

@@ -3,8 +3,8 @@
 #include "app/CRuler.h"
 #include "app/CVesView.h"
 #include "draw/CArtist.h"
-#include "score/CVesDoc.h"
 #include "draw/CurrentContext.h"
+#include "score/CVesDoc.h"
 
 namespace {
 constexpr int kCornerColour = 6;

@@ -5,8 +5,8 @@
 #include <memory>
 #include <string>
 
-#include "score/CPreferences.h"
 #include "draw/CArtist.h"
+#include "draw/CurrentContext.h"
 #include "draw/DrawDCScope.h"
 #include "foundation/ResString.h"
 #include "items/ExpressionRecord.h"
@@ -17,10 +17,10 @@
 #include "platform/win/Window.h"
 #include "score/CBar.h"
 #include "score/CBarItem.h"
+#include "score/CPreferences.h"
 #include "score/CScore.h"
 #include "score/CTrkBar.h"
 #include "score/CVesDoc.h"
-#include "draw/CurrentContext.h"
 #include "score/ItemRecord.h"
 #include "score/ItemTypes.h"
 

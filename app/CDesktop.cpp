@@ -2,16 +2,16 @@
 
 #include <algorithm>
 
-#include "edit/CNumeric.h"
 #include "app/CStyleBar.h"
 #include "app/PlacementRecord.h"
 #include "draw/CArtist.h"
+#include "draw/CurrentContext.h"
+#include "edit/CNumeric.h"
 #include "foundation/Profile.h"
 #include "platform/core/LittleEndian.h"
 #include "platform/registry/Registry.h"
 #include "platform/res/StringTable.h"
 #include "platform/shell/SystemMetrics.h"
-#include "draw/CurrentContext.h"
 
 namespace {
 constexpr UINT kTitleString = 144;

@@ -7,19 +7,19 @@
 #include <utility>
 
 #include "app/CMainToolBar.h"
-#include "foundation/ClickCount.h"
-#include "foundation/CurrentTool.h"
 #include "draw/CArtist.h"
+#include "draw/CurrentContext.h"
 #include "draw/DrawDCScope.h"
 #include "draw/DrawHelpers.h"
 #include "draw/DrawSettings.h"
 #include "draw/FontSpec.h"
-#include "foundation/ResString.h"
-#include "items/ExpressionDefRecord.h"
+#include "foundation/ClickCount.h"
+#include "foundation/CurrentTool.h"
 #include "foundation/InputState.h"
+#include "foundation/ResString.h"
 #include "foundation/Ticks.h"
+#include "items/ExpressionDefRecord.h"
 #include "platform/app/CFrameWnd.h"
-#include "draw/CurrentContext.h"
 
 namespace {
 

@@ -3,11 +3,12 @@
 #include <algorithm>
 #include <utility>
 
-#include "edit/CNumeric.h"
-#include "edit/CPopup.h"
 #include "app/MidiDialogResources.h"
 #include "draw/CArtist.h"
+#include "draw/CurrentContext.h"
 #include "draw/DrawContext.h"
+#include "edit/CNumeric.h"
+#include "edit/CPopup.h"
 #include "foundation/InputState.h"
 #include "foundation/ResString.h"
 #include "items/PitchSpelling.h"
@@ -16,7 +17,6 @@
 #include "platform/gdi/CDC.h"
 #include "platform/win/MessageQueue.h"
 #include "platform/win/WinMessages.h"
-#include "draw/CurrentContext.h"
 
 namespace {
 constexpr UINT kClefNames = 3200;

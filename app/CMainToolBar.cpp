@@ -4,16 +4,17 @@
 #include <cctype>
 #include <iterator>
 
-#include "edit/CPopup.h"
 #include "app/CStyleBar.h"
 #include "app/CTransport.h"
-#include "foundation/CurrentTool.h"
-#include "edit/PaletteResources.h"
 #include "app/ToolBoxSet.h"
 #include "draw/CArtist.h"
+#include "draw/CurrentContext.h"
 #include "draw/DrawContext.h"
 #include "draw/DrawHelpers.h"
+#include "edit/CPopup.h"
+#include "edit/PaletteResources.h"
 #include "foundation/CmdUpdate.h"
+#include "foundation/CurrentTool.h"
 #include "foundation/InputState.h"
 #include "foundation/Ticks.h"
 #include "platform/app/CFrameWnd.h"
@@ -23,7 +24,6 @@
 #include "platform/win/Window.h"
 #include "score/CSelect.h"
 #include "score/CVesDoc.h"
-#include "draw/CurrentContext.h"
 
 namespace {
 

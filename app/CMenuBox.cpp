@@ -6,19 +6,19 @@
 #include <memory>
 
 #include "app/EngineLinks.h"
-#include "edit/PaletteResources.h"
 #include "draw/AppFontTable.h"
 #include "draw/CArtist.h"
+#include "draw/CurrentContext.h"
 #include "draw/DrawDCScope.h"
 #include "draw/DrawHelpers.h"
 #include "draw/DrawSettings.h"
+#include "edit/PaletteResources.h"
 #include "foundation/InputState.h"
 #include "foundation/ScreenAreas.h"
 #include "platform/app/CPaintDC.h"
 #include "platform/gdi/CDC.h"
 #include "platform/win/Input.h"
 #include "platform/win/Window.h"
-#include "draw/CurrentContext.h"
 
 namespace {
 

@@ -5,18 +5,18 @@
 #include <cstring>
 #include <vector>
 
-#include "score/CPreferences.h"
 #include "app/EngineLinks.h"
 #include "app/MidiDialogResources.h"
 #include "app/MidiPickers.h"
 #include "foundation/Ticks.h"
-#include "midi/CDevices.h"
 #include "midi/CMidi.h"
 #include "midi/CQueue.h"
 #include "midi/PatchNames.h"
-#include "midi/PortRecord.h"
 #include "platform/commdlg/MessageBox.h"
 #include "platform/win/Window.h"
+#include "score/CDevices.h"
+#include "score/CPreferences.h"
+#include "score/PortRecord.h"
 
 CMetroDlg::CMetroDlg() : CStdDlg(kMetronomeDialog)
 {

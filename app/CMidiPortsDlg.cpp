@@ -1,19 +1,19 @@
 #include "app/CMidiPortsDlg.h"
 
-#include "score/CPreferences.h"
 #include "app/MidiDialogResources.h"
 #include "foundation/ResString.h"
-#include "midi/CDevices.h"
 #include "midi/CMidiInPorts.h"
 #include "midi/CMidiOutPorts.h"
 #include "midi/PortLists.h"
-#include "midi/PortRecord.h"
 #include "platform/app/CWinApp.h"
 #include "platform/commdlg/MessageBox.h"
 #include "platform/core/LittleEndian.h"
 #include "platform/dlg/CListBox.h"
 #include "platform/win/MessageQueue.h"
 #include "platform/win/Window.h"
+#include "score/CDevices.h"
+#include "score/CPreferences.h"
+#include "score/PortRecord.h"
 
 namespace {
 

@@ -3,10 +3,10 @@
 #include <cstdio>
 
 #include "draw/CArtist.h"
+#include "draw/CurrentContext.h"
 #include "draw/DrawContext.h"
 #include "platform/gdi/CDC.h"
 #include "platform/win/Window.h"
-#include "draw/CurrentContext.h"
 
 BOOL CNSPopup::Choose(int x, int y, int rows, int count, int enabled, int cellSize, UINT bitmapId, int imageWidth,
                       int16_t& cell)

@@ -4,10 +4,10 @@
 
 #include "app/CToolFactory.h"
 #include "edit/CDragTask.h"
-#include "score/CMouseTask.h"
 #include "foundation/EmbeddedResources.h"
 #include "platform/app/CWnd.h"
 #include "platform/win/Menu.h"
+#include "score/CMouseTask.h"
 
 std::unique_ptr<CMouseTask> CPageClick::MakeTask(CToolFactory& factory, const ClickPlan& plan, CVesDoc* doc,
                                                  const Sources& sources)

@@ -4,7 +4,7 @@
 
 #include "app/CPageHitTest.h"
 #include "app/CPagePane.h"
-#include "score/CScoreTask.h"
+#include "draw/CurrentContext.h"
 #include "foundation/InputState.h"
 #include "items/CPageText.h"
 #include "items/CRawNote.h"
@@ -17,12 +17,12 @@
 #include "score/CPage.h"
 #include "score/CScore.h"
 #include "score/CScoreArray.h"
+#include "score/CScoreTask.h"
 #include "score/CSelect.h"
 #include "score/CStaff.h"
 #include "score/CTrkBar.h"
 #include "score/CVesDoc.h"
 #include "score/ContextScope.h"
-#include "draw/CurrentContext.h"
 #include "score/ItemTypes.h"
 #include "score/StaffRecord.h"
 

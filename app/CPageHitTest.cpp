@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <vector>
 
+#include "draw/CurrentContext.h"
 #include "items/CJumper.h"
 #include "items/CPageText.h"
 #include "items/ItemShared.h"
@@ -23,7 +24,6 @@
 #include "score/CTrkBar.h"
 #include "score/CVesDoc.h"
 #include "score/ContextScope.h"
-#include "draw/CurrentContext.h"
 #include "score/ItemTypes.h"
 #include "score/LayoutSettings.h"
 

@@ -5,17 +5,16 @@
 
 #include "app/CPageMouse.h"
 #include "app/CToolFactory.h"
-#include "app/PlayFollow.h"
 #include "app/CVesView.h"
+#include "app/PlayFollow.h"
 #include "draw/CArtist.h"
+#include "draw/CurrentContext.h"
 #include "draw/DrawDCScope.h"
-#include "score/ScorePages.h"
-#include "score/CMouseTask.h"
+#include "edit/CTextEdit.h"
+#include "edit/CTextTask.h"
 #include "foundation/Messages.h"
 #include "foundation/Ticks.h"
 #include "items/CText.h"
-#include "edit/CTextEdit.h"
-#include "edit/CTextTask.h"
 #include "platform/app/CPaintDC.h"
 #include "platform/core/CException.h"
 #include "platform/gdi/CDC.h"
@@ -24,6 +23,7 @@
 #include "platform/win/Window.h"
 #include "score/CBar.h"
 #include "score/CLine.h"
+#include "score/CMouseTask.h"
 #include "score/CPage.h"
 #include "score/CScore.h"
 #include "score/CScoreArray.h"
@@ -32,7 +32,7 @@
 #include "score/CTrkBar.h"
 #include "score/CVesDoc.h"
 #include "score/ContextScope.h"
-#include "draw/CurrentContext.h"
+#include "score/ScorePages.h"
 
 namespace {
 

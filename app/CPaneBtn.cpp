@@ -1,9 +1,9 @@
 #include "app/CPaneBtn.h"
 
-#include "edit/CNumeric.h"
-#include "foundation/ClickCount.h"
 #include "draw/DrawContext.h"
 #include "draw/DrawHelpers.h"
+#include "edit/CNumeric.h"
+#include "foundation/ClickCount.h"
 #include "foundation/InputState.h"
 #include "platform/app/CPaintDC.h"
 #include "platform/gdi/CDC.h"

@@ -1,10 +1,10 @@
 #include "app/CRecordDlg.h"
 
-#include "score/CPreferences.h"
 #include "app/MidiDialogResources.h"
 #include "midi/CMidi.h"
 #include "midi/CQueue.h"
 #include "platform/commdlg/MessageBox.h"
+#include "score/CPreferences.h"
 
 CRecordDlg::CRecordDlg() : CStdDlg(kRecordOptionsDialog)
 {

@@ -3,8 +3,8 @@
 // transcription and its one-voice-per-staff option. OK puts the working copy into the preferences block;
 // Cancel leaves the block untouched.
 
-#include "edit/CStdDlg.h"
 #include "app/RecordOptions.h"
+#include "edit/CStdDlg.h"
 
 class CRecordDlg : public CStdDlg {
 public:

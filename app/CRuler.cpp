@@ -2,11 +2,11 @@
 
 #include "app/CVesView.h"
 #include "draw/CArtist.h"
+#include "draw/CurrentContext.h"
 #include "draw/DrawDCScope.h"
 #include "platform/app/CPaintDC.h"
 #include "platform/core/MulDiv.h"
 #include "score/CVesDoc.h"
-#include "draw/CurrentContext.h"
 
 uint8_t RulerUnitsMetric = 0;
 

@@ -6,10 +6,10 @@
 #include "draw/CArtist.h"
 #include "draw/CFontMap.h"
 #include "draw/CPrArtist.h"
+#include "draw/CurrentContext.h"
 #include "draw/DrawContext.h"
 #include "draw/DrawDCScope.h"
 #include "draw/DrawSettings.h"
-#include "score/ScorePages.h"
 #include "foundation/CValueScope.h"
 #include "platform/app/CPrintInfo.h"
 #include "platform/app/CWinApp.h"
@@ -19,8 +19,8 @@
 #include "score/CScore.h"
 #include "score/CVesDoc.h"
 #include "score/ContextScope.h"
-#include "draw/CurrentContext.h"
 #include "score/ScoreHeader.h"
+#include "score/ScorePages.h"
 
 namespace {
 

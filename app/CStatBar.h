@@ -5,9 +5,9 @@
 
 #include <cstdint>
 
-#include "edit/CCmdBtn.h"
 #include "app/CPaneBtn.h"
 #include "app/CSBNumeric.h"
+#include "edit/CCmdBtn.h"
 #include "platform/app/CStatusBar.h"
 
 class CVesDoc;

@@ -3,16 +3,16 @@
 #include <algorithm>
 #include <climits>
 
-#include "edit/CNumeric.h"
 #include "app/CStdWnd.h"
-#include "foundation/ClickCount.h"
 #include "draw/CArtist.h"
+#include "draw/CurrentContext.h"
 #include "draw/DrawDCScope.h"
+#include "edit/CNumeric.h"
+#include "foundation/ClickCount.h"
 #include "foundation/InputState.h"
 #include "platform/app/CPaintDC.h"
 #include "platform/gdi/CDC.h"
 #include "platform/win/Window.h"
-#include "draw/CurrentContext.h"
 
 IMPLEMENT_DYNAMIC(CStdView, CScrollView)
 

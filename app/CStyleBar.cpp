@@ -5,10 +5,10 @@
 #include <cstring>
 #include <string>
 
-#include "edit/CTextStyleTarget.h"
-#include "edit/PaletteResources.h"
 #include "draw/AppFontTable.h"
 #include "draw/DrawSettings.h"
+#include "edit/CTextStyleTarget.h"
+#include "edit/PaletteResources.h"
 #include "foundation/CmdUpdate.h"
 #include "platform/app/CFrameWnd.h"
 #include "platform/app/CPaintDC.h"

@@ -7,10 +7,10 @@
 
 #include "app/CMainToolBar.h"
 #include "edit/CNumeric.h"
-#include "foundation/ClickCount.h"
-#include "foundation/CurrentTool.h"
 #include "edit/PaletteResources.h"
+#include "foundation/ClickCount.h"
 #include "foundation/CmdUpdate.h"
+#include "foundation/CurrentTool.h"
 #include "foundation/InputState.h"
 #include "platform/app/CFrameWnd.h"
 #include "platform/res/StringTable.h"

@@ -6,17 +6,17 @@
 
 #include "InstrMgr/CNameMgr.h"
 #include "app/CMainToolBar.h"
-#include "edit/PaletteResources.h"
 #include "draw/CArtist.h"
+#include "draw/CurrentContext.h"
 #include "draw/DrawDCScope.h"
 #include "draw/DrawHelpers.h"
+#include "edit/PaletteResources.h"
 #include "foundation/CmdUpdate.h"
-#include "midi/CDevices.h"
 #include "midi/PatchNames.h"
 #include "platform/app/CFrameWnd.h"
 #include "platform/res/StringTable.h"
+#include "score/CDevices.h"
 #include "score/CVesDoc.h"
-#include "draw/CurrentContext.h"
 
 namespace {
 

@@ -5,9 +5,9 @@
 
 #include <cstdint>
 
-#include "edit/CCmdBtn.h"
 #include "app/CToolBox.h"
 #include "app/EngineLinks.h"
+#include "edit/CCmdBtn.h"
 
 class CVesDoc;
 

@@ -2,15 +2,15 @@
 
 #include <algorithm>
 
-#include "edit/CNumeric.h"
 #include "app/CPagePane.h"
 #include "app/CVesApp.h"
 #include "app/CVesWnd.h"
 #include "draw/CArtist.h"
+#include "draw/CurrentContext.h"
 #include "draw/DrawContext.h"
 #include "draw/DrawDCScope.h"
 #include "draw/DrawSettings.h"
-#include "score/ScorePages.h"
+#include "edit/CNumeric.h"
 #include "foundation/InputState.h"
 #include "platform/app/CPaintDC.h"
 #include "platform/app/CPrintInfo.h"
@@ -25,8 +25,8 @@
 #include "score/CScore.h"
 #include "score/CVesDoc.h"
 #include "score/ContextScope.h"
-#include "draw/CurrentContext.h"
 #include "score/ScoreHeader.h"
+#include "score/ScorePages.h"
 
 IMPLEMENT_DYNCREATE(CVesView, CScrollView32)
 

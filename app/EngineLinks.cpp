@@ -2,8 +2,8 @@
 
 #include <utility>
 
-#include "score/CPreferences.h"
 #include "midi/CMidi.h"
+#include "score/CPreferences.h"
 
 namespace {
 

@@ -3,18 +3,18 @@
 #include "app/ActivityMonitor.h"
 #include "app/CMetroDlg.h"
 #include "app/CMidiPortsDlg.h"
-#include "score/CPreferences.h"
 #include "app/CRecordDlg.h"
 #include "app/CSplashWnd.h"
 #include "app/MidiDialogResources.h"
 #include "app/MidiPickers.h"
-#include "midi/CDevices.h"
 #include "midi/CMidi.h"
 #include "midi/CMidiInPorts.h"
 #include "midi/PortLists.h"
-#include "midi/PortRecord.h"
-#include "score/TransportState.h"
 #include "platform/core/LittleEndian.h"
+#include "score/CDevices.h"
+#include "score/CPreferences.h"
+#include "score/PortRecord.h"
+#include "score/TransportState.h"
 
 namespace {
 

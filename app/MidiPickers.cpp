@@ -14,10 +14,10 @@
 #include "app/CGMPopup.h"
 #include "app/CMenuBox.h"
 #include "app/EngineLinks.h"
-#include "midi/CDevices.h"
 #include "midi/CMidi.h"
 #include "midi/PatchNames.h"
-#include "midi/PortRecord.h"
+#include "score/CDevices.h"
+#include "score/PortRecord.h"
 
 namespace {
 

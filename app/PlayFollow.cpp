@@ -8,11 +8,11 @@
 #include "midi/CTapeDeck.h"
 #include "midi/IScorePlayer.h"
 #include "midi/PlayPosition.h"
-#include "score/TransportState.h"
 #include "score/CBar.h"
 #include "score/CScore.h"
 #include "score/CScoreCursor.h"
 #include "score/CVesDoc.h"
+#include "score/TransportState.h"
 
 bool FollowPlayback(CPagePane& pane)
 {

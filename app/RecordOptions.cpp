@@ -1,7 +1,7 @@
 #include "app/RecordOptions.h"
 
-#include "score/CPreferences.h"
 #include "platform/core/LittleEndian.h"
+#include "score/CPreferences.h"
 
 RecordOptions GetRecordOptions(const CPreferences& prefs)
 {

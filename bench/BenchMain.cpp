@@ -1,5 +1,6 @@
 // The benchmark program's entry: the benchmarks asked for, then the clean-ups they registered, newest first.
 #include "bench/BenchMain.h"
+#include "app/FloorLinks.h"
 
 #include <benchmark/benchmark.h>
 
@@ -24,6 +25,7 @@ void AddBenchCleanup(std::function<void()> cleanup)
 
 int main(int argc, char** argv)
 {
+    ConnectFloors();
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv))
         return 1;

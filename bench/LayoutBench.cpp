@@ -4,8 +4,8 @@
 
 #include <memory>
 
-#include "score/CPreferences.h"
 #include "platform/file/CFile.h"
+#include "score/CPreferences.h"
 #include "score/CScore.h"
 #include "score/CVesDoc.h"
 

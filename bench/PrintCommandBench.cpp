@@ -11,8 +11,8 @@
 #include <iterator>
 #include <string>
 
-#include "score/CPreferences.h"
 #include "bench/PrintRun.h"
+#include "score/CPreferences.h"
 #include "score/CScore.h"
 #include "score/CVesDoc.h"
 #include "tests/support/ScoreBuilders.h"

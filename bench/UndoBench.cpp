@@ -8,10 +8,9 @@
 
 #include "draw/AppFontTable.h"
 #include "draw/CArtist.h"
+#include "draw/CurrentContext.h"
 #include "draw/DrawDCScope.h"
 #include "draw/DrawSettings.h"
-#include "score/ScorePages.h"
-#include "score/CScoreTask.h"
 #include "foundation/CValueScope.h"
 #include "items/CRawNote.h"
 #include "platform/app/PlatformInfo.h"
@@ -21,12 +20,13 @@
 #include "score/CLine.h"
 #include "score/CPage.h"
 #include "score/CScore.h"
+#include "score/CScoreTask.h"
 #include "score/CTrkBar.h"
 #include "score/CVesDoc.h"
 #include "score/ContextScope.h"
-#include "draw/CurrentContext.h"
 #include "score/ItemTypes.h"
 #include "score/RepaintTarget.h"
+#include "score/ScorePages.h"
 
 namespace {
 

@@ -2,7 +2,6 @@
 #include <memory>
 
 #include "app/CVesView.h"
-#include "score/CScoreTask.h"
 #include "platform/core/LittleEndian.h"
 #include "platform/core/MulDiv.h"
 #include "score/CBar.h"
@@ -10,6 +9,7 @@
 #include "score/CPage.h"
 #include "score/CScore.h"
 #include "score/CScoreArray.h"
+#include "score/CScoreTask.h"
 #include "score/CSelect.h"
 #include "score/CStaff.h"
 #include "score/CVesDoc.h"

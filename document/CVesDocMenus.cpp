@@ -16,7 +16,6 @@
 #include "foundation/Messages.h"
 #include "items/CRawHead.h"
 #include "items/CRawNote.h"
-#include "score/TransportState.h"
 #include "platform/app/CCmdUI.h"
 #include "platform/core/LittleEndian.h"
 #include "platform/win/WinDefs.h"
@@ -32,6 +31,7 @@
 #include "score/ContextScope.h"
 #include "score/ItemTypes.h"
 #include "score/ScoreHeader.h"
+#include "score/TransportState.h"
 
 #include "app/CVesView.h"
 

@@ -1,16 +1,16 @@
 // The document's side of playback: the transport commands and keys, and the end of following playback.
 #include "app/CPagePane.h"
-#include "score/CPreferences.h"
 #include "app/CTransport.h"
 #include "app/CVesApp.h"
 #include "midi/CScorePlayer.h"
 #include "midi/CTapeDeck.h"
-#include "score/TransportState.h"
 #include "platform/win/Input.h"
 #include "platform/win/WinDefs.h"
+#include "score/CPreferences.h"
 #include "score/CScore.h"
 #include "score/CTrack.h"
 #include "score/CVesDoc.h"
+#include "score/TransportState.h"
 
 namespace {
 

@@ -6,19 +6,19 @@
 #include <string>
 
 #include "edit/CClipboard.h"
-#include "score/CCruise.h"
-#include "score/CScoreTask.h"
+#include "edit/CTextEdit.h"
 #include "foundation/AppCursor.h"
 #include "foundation/ErrorCode.h"
 #include "foundation/Messages.h"
 #include "foundation/ResString.h"
-#include "edit/CTextEdit.h"
-#include "score/TransportState.h"
 #include "platform/app/CCmdUI.h"
 #include "platform/core/CException.h"
+#include "score/CCruise.h"
 #include "score/CScore.h"
+#include "score/CScoreTask.h"
 #include "score/CSelect.h"
 #include "score/CVesDoc.h"
+#include "score/TransportState.h"
 
 namespace {
 

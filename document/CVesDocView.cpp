@@ -7,7 +7,6 @@
 #include "app/CPagePane.h"
 #include "app/CStatBar.h"
 #include "app/CVesView.h"
-#include "score/ScorePages.h"
 #include "edit/CViewPctDlg.h"
 #include "score/CBar.h"
 #include "score/CLine.h"
@@ -15,6 +14,7 @@
 #include "score/CScore.h"
 #include "score/CTitleBlock.h"
 #include "score/CVesDoc.h"
+#include "score/ScorePages.h"
 
 IMPLEMENT_DYNCREATE(CVesDoc, CDocument)
 

@@ -1,6 +1,7 @@
 #include "draw/AppFontTable.h"
 
 #include "draw/CFontArray.h"
+#include "draw/FontRefs.h"
 #include "foundation/ResString.h"
 #include "platform/commdlg/FontDialog.h"
 #include "platform/commdlg/MessageBox.h"
@@ -8,7 +9,6 @@
 #include "platform/font/FontService.h"
 #include "platform/gdi/CDC.h"
 #include "platform/gdi/GdiObjects.h"
-#include "draw/FontRefs.h"
 
 #include <algorithm>
 #include <cstring>

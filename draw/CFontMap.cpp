@@ -4,10 +4,10 @@
 #include <cstring>
 
 #include "draw/DrawSettings.h"
+#include "foundation/ChunkIo.h"
+#include "foundation/RecordIo.h"
 #include "platform/core/LittleEndian.h"
 #include "platform/file/CFile.h"
-#include "score/ChunkIo.h"
-#include "foundation/RecordIo.h"
 
 namespace {
 

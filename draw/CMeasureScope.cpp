@@ -1,9 +1,9 @@
 #include "draw/CMeasureScope.h"
 
 #include "draw/CArtist.h"
+#include "draw/CurrentContext.h"
 #include "draw/DrawContext.h"
 #include "platform/font/FontService.h"
-#include "draw/CurrentContext.h"
 
 CMeasureScope::CMeasureScope(int zoom)
 {

@@ -4,14 +4,14 @@
 #include <filesystem>
 
 #include "draw/CPaper.h"
+#include "foundation/ChunkIo.h"
+#include "foundation/RecordIo.h"
 #include "platform/commdlg/DevModeRecord.h"
 #include "platform/commdlg/MessageBox.h"
 #include "platform/commdlg/PrintDialog.h"
 #include "platform/core/LittleEndian.h"
 #include "platform/file/CFile.h"
 #include "platform/mem/GlobalMemory.h"
-#include "score/ChunkIo.h"
-#include "foundation/RecordIo.h"
 
 namespace {
 

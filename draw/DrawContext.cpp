@@ -1,8 +1,8 @@
 #include "draw/DrawContext.h"
 
 #include "draw/CArtist.h"
-#include "platform/gdi/CDC.h"
 #include "draw/CurrentContext.h"
+#include "platform/gdi/CDC.h"
 
 #include <vector>
 

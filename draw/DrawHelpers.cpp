@@ -1,12 +1,12 @@
 #include "draw/DrawHelpers.h"
 
 #include "draw/CArtist.h"
+#include "draw/CurrentContext.h"
 #include "draw/DrawContext.h"
 #include "platform/dlg/CImageList.h"
 #include "platform/gdi/CDC.h"
 #include "platform/gdi/GdiObjects.h"
 #include "platform/shell/SystemMetrics.h"
-#include "draw/CurrentContext.h"
 
 #include <algorithm>
 #include <cstdlib>

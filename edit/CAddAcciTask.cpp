@@ -4,14 +4,14 @@
 #include <utility>
 #include <vector>
 
-#include "score/CPreferences.h"
 #include "foundation/CurrentTool.h"
-#include "foundation/ModifierKeys.h"
 #include "foundation/ErrorCode.h"
 #include "foundation/InputState.h"
+#include "foundation/ModifierKeys.h"
 #include "items/CRawNote.h"
 #include "items/CTieType.h"
 #include "items/KeyClefTables.h"
+#include "score/CPreferences.h"
 #include "score/CScore.h"
 #include "score/CTrack.h"
 #include "score/CTrkBar.h"

@@ -1,9 +1,9 @@
 #include "edit/CAddDotTask.h"
 
-#include "score/CPreferences.h"
 #include "foundation/CValueScope.h"
 #include "items/BeamEngine.h"
 #include "items/CRawHead.h"
+#include "score/CPreferences.h"
 #include "score/CTrkBar.h"
 
 void CAddDotTask::ProcessItem()

@@ -3,10 +3,9 @@
 #include <algorithm>
 #include <cstring>
 
-#include "foundation/ModifierKeys.h"
 #include "edit/CBarreDlg.h"
-#include "score/CClickLocation.h"
 #include "foundation/ErrorCode.h"
+#include "foundation/ModifierKeys.h"
 #include "items/CBarre.h"
 #include "items/CBeam.h"
 #include "items/CBend.h"
@@ -15,6 +14,7 @@
 #include "items/CPedal.h"
 #include "items/CSlur.h"
 #include "items/SpannerRecord.h"
+#include "score/CClickLocation.h"
 #include "score/CScore.h"
 #include "score/CSelect.h"
 #include "score/CTrkBar.h"

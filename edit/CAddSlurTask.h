@@ -6,8 +6,8 @@
 
 #include <cstdint>
 
-#include "score/CCruise.h"
 #include "platform/core/WinTypes.h"
+#include "score/CCruise.h"
 
 class CRawHead;
 class CTieType;

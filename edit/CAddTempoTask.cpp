@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cstring>
 
-#include "score/CPreferences.h"
 #include "edit/CTempoDlg.h"
 #include "edit/MeasureDialogs.h"
 #include "items/CTempo.h"
@@ -14,6 +13,7 @@
 #include "platform/core/LittleEndian.h"
 #include "score/CBar.h"
 #include "score/CItemArray.h"
+#include "score/CPreferences.h"
 #include "score/CScore.h"
 #include "score/CVesDoc.h"
 #include "score/ItemTypes.h"

@@ -2,10 +2,10 @@
 
 #include <algorithm>
 
-#include "foundation/ModifierKeys.h"
 #include "edit/CTupletDlg.h"
 #include "edit/NoteDialogs.h"
 #include "foundation/CValueScope.h"
+#include "foundation/ModifierKeys.h"
 #include "items/BeamEngine.h"
 #include "items/BeamRecord.h"
 #include "items/CBeam.h"

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "draw/CArtist.h"
+#include "draw/CurrentContext.h"
 #include "draw/FontSpec.h"
 #include "edit/MeasureDialogs.h"
 #include "foundation/InputState.h"
@@ -11,7 +12,6 @@
 #include "platform/core/LittleEndian.h"
 #include "platform/win/Input.h"
 #include "platform/win/Window.h"
-#include "draw/CurrentContext.h"
 
 namespace {
 constexpr int kUnitsPerPixel = 20;

@@ -3,8 +3,8 @@
 // first half) or at its end (second half); the start and end cells always set their own side. The style-0 cell at
 // the start of the first measure switches the system's opening barline of a one-track score.
 
-#include "score/CCruise.h"
 #include "edit/CEditTool.h"
+#include "score/CCruise.h"
 
 class CBarlineTool : public CEditTool {
 public:

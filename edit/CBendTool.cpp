@@ -2,14 +2,14 @@
 
 #include <algorithm>
 
+#include "draw/CurrentContext.h"
 #include "foundation/CurrentTool.h"
 #include "foundation/ModifierKeys.h"
-#include "score/CClickLocation.h"
 #include "items/CBarre.h"
 #include "items/CBend.h"
 #include "items/SpannerRecord.h"
+#include "score/CClickLocation.h"
 #include "score/CTrkBar.h"
-#include "draw/CurrentContext.h"
 #include "score/ItemTypes.h"
 
 void CBendTool::PrepareItem()

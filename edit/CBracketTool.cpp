@@ -2,13 +2,13 @@
 
 #include <algorithm>
 
-#include "foundation/CurrentTool.h"
 #include "draw/CArtist.h"
+#include "draw/CurrentContext.h"
+#include "foundation/CurrentTool.h"
 #include "score/CLine.h"
 #include "score/CScore.h"
 #include "score/CStaff.h"
 #include "score/CVesDoc.h"
-#include "draw/CurrentContext.h"
 
 int CBracketTool::KindOfCell(int cell)
 {

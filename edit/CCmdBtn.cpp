@@ -4,6 +4,7 @@
 #include <memory>
 
 #include "draw/CArtist.h"
+#include "draw/CurrentContext.h"
 #include "draw/DrawContext.h"
 #include "draw/DrawHelpers.h"
 #include "foundation/InputState.h"
@@ -13,7 +14,6 @@
 #include "platform/gdi/GdiObjects.h"
 #include "platform/win/Input.h"
 #include "platform/win/MessageQueue.h"
-#include "draw/CurrentContext.h"
 
 namespace {
 

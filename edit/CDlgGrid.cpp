@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "draw/CArtist.h"
+#include "draw/CurrentContext.h"
 #include "draw/DrawContext.h"
 #include "draw/DrawHelpers.h"
 #include "draw/DrawSettings.h"
@@ -11,7 +12,6 @@
 #include "platform/app/CPaintDC.h"
 #include "platform/shell/SystemMetrics.h"
 #include "platform/win/Window.h"
-#include "draw/CurrentContext.h"
 
 namespace {
 

@@ -2,12 +2,12 @@
 
 #include <algorithm>
 
+#include "draw/CurrentContext.h"
 #include "items/CRawNote.h"
 #include "items/ItemShared.h"
 #include "score/CBar.h"
 #include "score/CLine.h"
 #include "score/CStaff.h"
-#include "draw/CurrentContext.h"
 
 namespace {
 

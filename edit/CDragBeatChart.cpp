@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "draw/CArtist.h"
+#include "draw/CurrentContext.h"
 #include "items/BeatChartRecord.h"
 #include "items/CBeatChart.h"
 #include "items/ItemShared.h"
@@ -11,7 +12,6 @@
 #include "score/CLine.h"
 #include "score/CScore.h"
 #include "score/CTrkBar.h"
-#include "draw/CurrentContext.h"
 
 namespace {
 

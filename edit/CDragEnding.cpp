@@ -4,8 +4,8 @@
 #include <new>
 #include <string>
 
-#include "foundation/CurrentTool.h"
 #include "foundation/AppCursor.h"
+#include "foundation/CurrentTool.h"
 #include "items/CEnding.h"
 #include "items/ItemShared.h"
 #include "items/JumperRecord.h"

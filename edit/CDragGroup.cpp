@@ -5,6 +5,7 @@
 
 #include "app/CPagePane.h"
 #include "draw/CArtist.h"
+#include "draw/CurrentContext.h"
 #include "draw/DrawContext.h"
 #include "draw/DrawSettings.h"
 #include "items/CBeam.h"
@@ -21,7 +22,6 @@
 #include "score/CStaff.h"
 #include "score/CTrkBar.h"
 #include "score/CVesDoc.h"
-#include "draw/CurrentContext.h"
 #include "score/ItemRecord.h"
 
 namespace {

@@ -2,8 +2,9 @@
 
 #include <algorithm>
 
-#include "foundation/ModifierKeys.h"
 #include "draw/CArtist.h"
+#include "draw/CurrentContext.h"
+#include "foundation/ModifierKeys.h"
 #include "items/ItemShared.h"
 #include "platform/core/LittleEndian.h"
 #include "score/CLine.h"
@@ -11,7 +12,6 @@
 #include "score/CScore.h"
 #include "score/CStaff.h"
 #include "score/CTrkBar.h"
-#include "draw/CurrentContext.h"
 #include "score/StaffRecord.h"
 
 namespace {

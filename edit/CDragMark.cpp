@@ -4,6 +4,7 @@
 #include <cstdlib>
 
 #include "draw/CArtist.h"
+#include "draw/CurrentContext.h"
 #include "items/CNoteMark.h"
 #include "items/CRawHead.h"
 #include "items/CRawNote.h"
@@ -12,7 +13,6 @@
 #include "platform/core/CRect.h"
 #include "score/CBar.h"
 #include "score/CStaff.h"
-#include "draw/CurrentContext.h"
 
 namespace {
 

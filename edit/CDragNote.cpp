@@ -5,7 +5,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "score/CPreferences.h"
+#include "draw/CurrentContext.h"
 #include "foundation/ModifierKeys.h"
 #include "items/CBeam.h"
 #include "items/CRawNote.h"
@@ -15,13 +15,13 @@
 #include "platform/core/LittleEndian.h"
 #include "score/CBar.h"
 #include "score/CLine.h"
+#include "score/CPreferences.h"
 #include "score/CScore.h"
 #include "score/CScoreCursor.h"
 #include "score/CStaff.h"
 #include "score/CTrack.h"
 #include "score/CTrkBar.h"
 #include "score/CVesDoc.h"
-#include "draw/CurrentContext.h"
 #include "score/ItemRecord.h"
 
 namespace {

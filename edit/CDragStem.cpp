@@ -2,10 +2,10 @@
 
 #include <algorithm>
 
+#include "draw/CurrentContext.h"
 #include "items/CRawNote.h"
 #include "score/CLine.h"
 #include "score/CStaff.h"
-#include "draw/CurrentContext.h"
 
 void CDragStem::DragItem(CDragState* state)
 {

@@ -8,10 +8,10 @@
 #include <cstdint>
 #include <vector>
 
-#include "score/CDragState.h"
-#include "score/CScoreTask.h"
 #include "platform/core/CRect.h"
 #include "platform/core/WinTypes.h"
+#include "score/CDragState.h"
+#include "score/CScoreTask.h"
 
 class CRawNote;
 class CScoreItem;

@@ -2,7 +2,6 @@
 
 #include <vector>
 
-#include "score/CPreferences.h"
 #include "foundation/CValueScope.h"
 #include "foundation/ErrorCode.h"
 #include "items/BeamEngine.h"
@@ -12,6 +11,7 @@
 #include "items/NoteRecord.h"
 #include "platform/core/LittleEndian.h"
 #include "score/CBar.h"
+#include "score/CPreferences.h"
 #include "score/CScore.h"
 #include "score/CTrkBar.h"
 #include "score/ItemFactory.h"

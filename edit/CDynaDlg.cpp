@@ -2,16 +2,16 @@
 
 #include <algorithm>
 
-#include "edit/CPopup.h"
-#include "score/CPreferences.h"
 #include "draw/CArtist.h"
+#include "draw/CurrentContext.h"
+#include "edit/CPopup.h"
 #include "foundation/ProgramResources.h"
 #include "items/CDynamic.h"
 #include "items/DynamicRecord.h"
 #include "platform/commdlg/MessageBox.h"
 #include "platform/core/CRect.h"
 #include "platform/win/Window.h"
-#include "draw/CurrentContext.h"
+#include "score/CPreferences.h"
 
 CDynaDlg::CDynaDlg(CDynamic* copy, int16_t* changeAll) : CStdDlg(kTemplate), m_copy(copy), m_changeAll(changeAll) {}
 

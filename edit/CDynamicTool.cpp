@@ -5,7 +5,7 @@
 #include <cstring>
 #include <vector>
 
-#include "score/CPreferences.h"
+#include "draw/CurrentContext.h"
 #include "foundation/CurrentTool.h"
 #include "foundation/ModifierKeys.h"
 #include "items/CCresc.h"
@@ -13,11 +13,11 @@
 #include "items/DynamicRecord.h"
 #include "score/CBar.h"
 #include "score/CLine.h"
+#include "score/CPreferences.h"
 #include "score/CScore.h"
 #include "score/CStaff.h"
 #include "score/CTrkBar.h"
 #include "score/CVesDoc.h"
-#include "draw/CurrentContext.h"
 #include "score/StaffRecord.h"
 
 CDynamicTool::~CDynamicTool() = default;

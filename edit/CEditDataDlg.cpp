@@ -7,6 +7,7 @@
 
 #include "InstrMgr/CNameMgr.h"
 #include "draw/CArtist.h"
+#include "draw/CurrentContext.h"
 #include "draw/DrawContext.h"
 #include "foundation/AppCursor.h"
 #include "foundation/InputState.h"
@@ -24,7 +25,6 @@
 #include "score/CTrack.h"
 #include "score/CTrkBar.h"
 #include "score/CVesDoc.h"
-#include "draw/CurrentContext.h"
 #include "views/LaneEvents.h"
 
 namespace {

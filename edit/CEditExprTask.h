@@ -5,8 +5,8 @@
 
 #include <cstdint>
 
-#include "score/CCruise.h"
 #include "items/ExpressionDefRecord.h"
+#include "score/CCruise.h"
 
 class CExpression;
 

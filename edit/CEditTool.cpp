@@ -4,16 +4,16 @@
 #include <cstring>
 #include <new>
 
-#include "score/CClickLocation.h"
+#include "draw/CurrentContext.h"
 #include "items/ItemShared.h"
 #include "score/CBarItem.h"
+#include "score/CClickLocation.h"
 #include "score/CLine.h"
 #include "score/CScore.h"
 #include "score/CSelect.h"
 #include "score/CStaff.h"
 #include "score/CTrkBar.h"
 #include "score/CVesDoc.h"
-#include "draw/CurrentContext.h"
 #include "score/ItemFactory.h"
 #include "score/ItemRecord.h"
 

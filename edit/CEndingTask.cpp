@@ -2,8 +2,8 @@
 
 #include <cstring>
 
-#include "items/CEnding.h"
 #include "edit/CEndingDlg.h"
+#include "items/CEnding.h"
 #include "items/RepeatDialogs.h"
 #include "platform/commdlg/MessageBox.h"
 #include "platform/win/WinDefs.h"

@@ -3,14 +3,14 @@
 #include <algorithm>
 #include <cstdlib>
 
-#include "score/CEngraverSettings.h"
-#include "score/CPreferences.h"
 #include "edit/MeasureDialogs.h"
 #include "platform/commdlg/MessageBox.h"
 #include "platform/core/LittleEndian.h"
 #include "platform/dlg/CSpinButtonCtrl.h"
 #include "platform/win/MessageQueue.h"
 #include "platform/win/Window.h"
+#include "score/CEngraverSettings.h"
+#include "score/CPreferences.h"
 #include "score/CVesDoc.h"
 
 namespace ER = EngravingRecord;

@@ -3,11 +3,11 @@
 #include <algorithm>
 #include <cstring>
 
+#include "draw/CurrentContext.h"
 #include "draw/FontSpec.h"
 #include "items/CExpression.h"
 #include "items/ExpressionDefRecord.h"
 #include "items/ExpressionRecord.h"
-#include "draw/CurrentContext.h"
 #include "score/ItemTypes.h"
 
 CExprTool::~CExprTool() = default;

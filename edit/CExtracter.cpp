@@ -7,15 +7,16 @@
 #include <string_view>
 #include <system_error>
 
-#include "edit/CNumeric.h"
-#include "edit/CProgressDlg.h"
-#include "foundation/ModifierKeys.h"
 #include "draw/CArtist.h"
 #include "draw/CFontMap.h"
+#include "draw/CurrentContext.h"
+#include "edit/CNumeric.h"
 #include "edit/CPartBuilder.h"
+#include "edit/CProgressDlg.h"
 #include "foundation/AppCursor.h"
 #include "foundation/InputState.h"
 #include "foundation/Messages.h"
+#include "foundation/ModifierKeys.h"
 #include "foundation/ProgramResources.h"
 #include "foundation/ResString.h"
 #include "platform/commdlg/FileDialog.h"
@@ -31,7 +32,6 @@
 #include "score/CTrkBar.h"
 #include "score/CVesDoc.h"
 #include "score/ContextScope.h"
-#include "draw/CurrentContext.h"
 #include "score/TrackRecord.h"
 
 namespace fs = std::filesystem;

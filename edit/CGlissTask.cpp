@@ -3,11 +3,11 @@
 #include <algorithm>
 #include <vector>
 
+#include "draw/CurrentContext.h"
 #include "items/CGlissando.h"
 #include "items/CRawNote.h"
 #include "score/CScore.h"
 #include "score/CTrkBar.h"
-#include "draw/CurrentContext.h"
 #include "score/ItemFactory.h"
 #include "score/ItemTypes.h"
 

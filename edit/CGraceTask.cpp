@@ -5,8 +5,6 @@
 #include <new>
 #include <vector>
 
-#include "score/CEngraverSettings.h"
-#include "score/CPreferences.h"
 #include "edit/NoteDurations.h"
 #include "foundation/ErrorCode.h"
 #include "items/BeamRecord.h"
@@ -15,7 +13,9 @@
 #include "platform/core/LittleEndian.h"
 #include "score/BarRecord.h"
 #include "score/CBar.h"
+#include "score/CEngraverSettings.h"
 #include "score/CLine.h"
+#include "score/CPreferences.h"
 #include "score/CScore.h"
 #include "score/CStaff.h"
 #include "score/CTrkBar.h"

@@ -7,8 +7,8 @@
 #include <cstdint>
 #include <memory>
 
-#include "score/CCruise.h"
 #include "foundation/CGlobalBuffer.h"
+#include "score/CCruise.h"
 
 class CGraceTask : public CCruise {
 public:

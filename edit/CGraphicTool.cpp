@@ -2,13 +2,13 @@
 
 #include <algorithm>
 
+#include "draw/CurrentContext.h"
 #include "foundation/CurrentTool.h"
 #include "foundation/ModifierKeys.h"
-#include "score/CClickLocation.h"
 #include "items/CGraphic.h"
 #include "items/ItemShared.h"
+#include "score/CClickLocation.h"
 #include "score/CScoreCursor.h"
-#include "draw/CurrentContext.h"
 #include "score/ItemFactory.h"
 #include "score/ItemTypes.h"
 

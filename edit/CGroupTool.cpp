@@ -3,11 +3,11 @@
 #include <algorithm>
 
 #include "foundation/CurrentTool.h"
-#include "score/CClickLocation.h"
 #include "items/CBend.h"
 #include "items/OttavaRecord.h"
 #include "items/SpannerRecord.h"
 #include "score/CBar.h"
+#include "score/CClickLocation.h"
 #include "score/ItemTypes.h"
 #include "score/RandomSource.h"
 

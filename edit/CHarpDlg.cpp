@@ -3,12 +3,12 @@
 #include <cstring>
 
 #include "draw/CArtist.h"
+#include "draw/CurrentContext.h"
 #include "foundation/ProgramResources.h"
 #include "platform/commdlg/MessageBox.h"
 #include "platform/win/Input.h"
 #include "platform/win/WinDefs.h"
 #include "platform/win/Window.h"
-#include "draw/CurrentContext.h"
 
 namespace {
 

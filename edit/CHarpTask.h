@@ -2,8 +2,8 @@
 // Edit Harp: the task that shows the selected harp pedal diagram of the cursor's track measure in its dialog and
 // writes the chosen pedal states back, the measure saved first for undo.
 
-#include "score/CCruise.h"
 #include "items/HarpPedalRecord.h"
+#include "score/CCruise.h"
 
 class CHarpPed;
 

@@ -3,8 +3,8 @@
 #include <cstring>
 #include <new>
 
-#include "foundation/ResString.h"
 #include "edit/CJumperDlg.h"
+#include "foundation/ResString.h"
 #include "items/CTextJumper.h"
 #include "items/RepeatDialogs.h"
 #include "platform/commdlg/MessageBox.h"

@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <string>
 
-#include "score/CPreferences.h"
 #include "draw/CArtist.h"
+#include "draw/CurrentContext.h"
 #include "foundation/ProgramResources.h"
 #include "items/KeyClefTables.h"
 #include "items/KeySigSymbols.h"
@@ -14,8 +14,8 @@
 #include "platform/win/WinDefs.h"
 #include "platform/win/WinMessages.h"
 #include "platform/win/Window.h"
+#include "score/CPreferences.h"
 #include "score/CStaff.h"
-#include "draw/CurrentContext.h"
 
 namespace {
 constexpr const char* kResourceName = "keysig-dialog.txt";

@@ -3,8 +3,8 @@
 // whether the notes are transposed (up or down) or re-spelt, how the previous key is cancelled, on which side of
 // the barline the change shows and whether systems broken before it warn of it. Its choices are kept program-wide.
 
-#include "edit/CStdDlg.h"
 #include "edit/CKeySigTask.h"
+#include "edit/CStdDlg.h"
 
 class CKeySigDlg : public CStdDlg {
 public:

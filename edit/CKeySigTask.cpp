@@ -2,9 +2,9 @@
 
 #include <algorithm>
 
+#include "edit/CKeySigDlg.h"
 #include "foundation/ResString.h"
 #include "items/CKeySig.h"
-#include "edit/CKeySigDlg.h"
 #include "items/PitchSpelling.h"
 #include "platform/commdlg/MessageBox.h"
 #include "score/CBar.h"

@@ -4,16 +4,16 @@
 #include <new>
 #include <vector>
 
-#include "score/CPreferences.h"
+#include "edit/CLyricWnd.h"
 #include "foundation/ErrorCode.h"
 #include "items/CLyric.h"
 #include "items/CLyricLine.h"
-#include "edit/CLyricWnd.h"
 #include "items/LyricLineRecord.h"
 #include "items/LyricRecord.h"
 #include "items/NoteRecord.h"
 #include "score/CBar.h"
 #include "score/CLyricArray.h"
+#include "score/CPreferences.h"
 #include "score/CScore.h"
 #include "score/CTrkBar.h"
 #include "score/CVesDoc.h"

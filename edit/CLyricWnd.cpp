@@ -7,14 +7,13 @@
 #include <utility>
 #include <vector>
 
-#include "score/CPreferences.h"
 #include "draw/DrawSettings.h"
+#include "edit/CLyricTask.h"
+#include "edit/CTextEdit.h"
 #include "foundation/ProgramResources.h"
 #include "foundation/ResString.h"
 #include "items/CLyric.h"
 #include "items/CLyricLine.h"
-#include "edit/CLyricTask.h"
-#include "edit/CTextEdit.h"
 #include "items/LyricLineRecord.h"
 #include "items/LyricRecord.h"
 #include "items/LyricTokens.h"
@@ -23,6 +22,7 @@
 #include "platform/win/WinDefs.h"
 #include "platform/win/Window.h"
 #include "score/CLyricArray.h"
+#include "score/CPreferences.h"
 #include "score/CScore.h"
 #include "score/CTrkBar.h"
 #include "score/CVesDoc.h"

@@ -6,8 +6,8 @@
 
 #include <memory>
 
-#include "edit/CStdDlg.h"
 #include "draw/FontSpec.h"
+#include "edit/CStdDlg.h"
 #include "platform/core/WinTypes.h"
 
 class CScore;

@@ -2,13 +2,13 @@
 
 #include <algorithm>
 
+#include "draw/CurrentContext.h"
 #include "foundation/CurrentTool.h"
 #include "items/CNoteMark.h"
 #include "items/CRawHead.h"
 #include "items/CRawNote.h"
 #include "score/CBar.h"
 #include "score/CTrkBar.h"
-#include "draw/CurrentContext.h"
 #include "score/ItemTypes.h"
 
 CMarkTool::~CMarkTool() = default;

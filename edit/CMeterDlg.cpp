@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "draw/CArtist.h"
+#include "draw/CurrentContext.h"
 #include "draw/DrawHelpers.h"
 #include "edit/MeasureDialogs.h"
 #include "platform/commdlg/MessageBox.h"
@@ -10,7 +11,6 @@
 #include "platform/win/Input.h"
 #include "platform/win/Window.h"
 #include "score/CMeter.h"
-#include "draw/CurrentContext.h"
 
 namespace {
 constexpr UINT kLeftKey = 0x1C;

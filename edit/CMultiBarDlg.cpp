@@ -5,9 +5,9 @@
 
 #include "draw/CArtist.h"
 #include "draw/CDrawBuffer.h"
+#include "draw/CurrentContext.h"
 #include "items/MultiRestRecord.h"
 #include "platform/commdlg/MessageBox.h"
-#include "draw/CurrentContext.h"
 
 namespace {
 

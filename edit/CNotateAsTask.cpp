@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <vector>
 
-#include "score/CPreferences.h"
+#include "draw/CurrentContext.h"
 #include "edit/NoteDurations.h"
 #include "foundation/ErrorCode.h"
 #include "items/BeamEngine.h"
@@ -16,11 +16,11 @@
 #include "items/SpannerRecord.h"
 #include "midi/CTranscriber.h"
 #include "score/CBar.h"
+#include "score/CPreferences.h"
 #include "score/CScore.h"
 #include "score/CSelect.h"
 #include "score/CTrkBar.h"
 #include "score/CVesDoc.h"
-#include "draw/CurrentContext.h"
 #include "score/ItemFactory.h"
 #include "score/ItemTypes.h"
 

@@ -2,9 +2,9 @@
 
 #include <algorithm>
 
-#include "score/CPreferences.h"
 #include "midi/CTranscriber.h"
 #include "platform/core/LittleEndian.h"
+#include "score/CPreferences.h"
 #include "score/CScore.h"
 #include "score/CTrack.h"
 #include "score/CTrkBar.h"

@@ -8,8 +8,8 @@
 #include <cstdint>
 #include <vector>
 
-#include "score/CCruise.h"
 #include "items/NoteRecord.h"
+#include "score/CCruise.h"
 #include "score/ItemRecord.h"
 
 class CRawNote;

@@ -2,10 +2,11 @@
 
 #include <algorithm>
 
-#include "foundation/CurrentTool.h"
-#include "foundation/ModifierKeys.h"
+#include "draw/CurrentContext.h"
 #include "edit/CQuickNote.h"
 #include "edit/NoteDurations.h"
+#include "foundation/CurrentTool.h"
+#include "foundation/ModifierKeys.h"
 #include "items/CNote.h"
 #include "items/CRest.h"
 #include "items/NoteRecord.h"
@@ -15,7 +16,6 @@
 #include "score/CStaff.h"
 #include "score/CTrack.h"
 #include "score/CTrkBar.h"
-#include "draw/CurrentContext.h"
 #include "score/ItemTypes.h"
 
 namespace {

@@ -6,8 +6,8 @@
 
 #include <cstdint>
 
-#include "score/CClickLocation.h"
 #include "edit/CEditTool.h"
+#include "score/CClickLocation.h"
 
 class CNoteTool : public CEditTool {
 public:

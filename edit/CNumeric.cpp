@@ -7,12 +7,12 @@
 #include <cstring>
 #include <string>
 
-#include "edit/CNumericPane.h"
-#include "score/CPreferences.h"
-#include "edit/CStdDlg.h"
 #include "draw/CArtist.h"
+#include "draw/CurrentContext.h"
 #include "draw/DrawContext.h"
 #include "draw/DrawSettings.h"
+#include "edit/CNumericPane.h"
+#include "edit/CStdDlg.h"
 #include "foundation/AppCursor.h"
 #include "foundation/InputState.h"
 #include "foundation/NumberText.h"
@@ -22,7 +22,7 @@
 #include "midi/PatchNames.h"
 #include "platform/dlg/CEdit.h"
 #include "platform/win/Input.h"
-#include "draw/CurrentContext.h"
+#include "score/CPreferences.h"
 
 CNumeric* g_activeNumeric = nullptr;
 

@@ -3,12 +3,12 @@
 #include <memory>
 
 #include "draw/CArtist.h"
+#include "draw/CurrentContext.h"
 #include "draw/DrawContext.h"
 #include "platform/app/CPaintDC.h"
 #include "platform/gdi/CDC.h"
 #include "platform/gdi/GdiObjects.h"
 #include "platform/win/Painting.h"
-#include "draw/CurrentContext.h"
 
 BOOL CNumericPane::Create(CWnd* parent, const RECT& rect, int16_t value, int16_t min, int16_t max, const char* minText)
 {

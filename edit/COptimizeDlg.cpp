@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "draw/CArtist.h"
+#include "draw/CurrentContext.h"
 #include "foundation/InputState.h"
 #include "platform/commdlg/MessageBox.h"
 #include "score/CBar.h"
@@ -12,7 +13,6 @@
 #include "score/CStaff.h"
 #include "score/CTrack.h"
 #include "score/CVesDoc.h"
-#include "draw/CurrentContext.h"
 
 namespace {
 

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <vector>
 
-#include "score/CPreferences.h"
 #include "edit/COptimizeDlg.h"
 #include "edit/MeasureDialogs.h"
 #include "platform/commdlg/MessageBox.h"
@@ -12,6 +11,7 @@
 #include "score/CBarItem.h"
 #include "score/CLine.h"
 #include "score/CPage.h"
+#include "score/CPreferences.h"
 #include "score/CScore.h"
 #include "score/CStaff.h"
 #include "score/CTrkBar.h"

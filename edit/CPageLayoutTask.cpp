@@ -2,16 +2,16 @@
 
 #include <algorithm>
 
-#include "score/CEngraverSettings.h"
-#include "score/CPreferences.h"
 #include "edit/CPageLayoutDlg.h"
 #include "edit/MeasureDialogs.h"
 #include "platform/commdlg/MessageBox.h"
 #include "platform/core/CException.h"
 #include "platform/core/LittleEndian.h"
 #include "score/CBar.h"
+#include "score/CEngraverSettings.h"
 #include "score/CLine.h"
 #include "score/CPage.h"
+#include "score/CPreferences.h"
 #include "score/CScore.h"
 #include "score/CScoreArray.h"
 #include "score/CVesDoc.h"

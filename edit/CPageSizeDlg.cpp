@@ -5,16 +5,16 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "score/CPreferences.h"
 #include "draw/CArtist.h"
 #include "draw/CPaper.h"
+#include "draw/CurrentContext.h"
 #include "foundation/AppCursor.h"
 #include "foundation/InputState.h"
 #include "foundation/Scaling.h"
 #include "platform/commdlg/MessageBox.h"
+#include "score/CPreferences.h"
 #include "score/CScore.h"
 #include "score/CVesDoc.h"
-#include "draw/CurrentContext.h"
 #include "score/ScoreHeader.h"
 
 namespace {

@@ -2,10 +2,9 @@
 
 #include <cstring>
 
+#include "draw/DrawContext.h"
 #include "edit/CNumeric.h"
 #include "foundation/ClickCount.h"
-#include "draw/DrawContext.h"
-#include "score/CMouseTask.h"
 #include "foundation/Geometry.h"
 #include "foundation/InputState.h"
 #include "platform/app/CPaintDC.h"
@@ -14,6 +13,7 @@
 #include "platform/win/MessageQueue.h"
 #include "platform/win/WinMessages.h"
 #include "platform/win/Window.h"
+#include "score/CMouseTask.h"
 
 namespace {
 

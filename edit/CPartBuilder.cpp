@@ -6,8 +6,8 @@
 #include <new>
 #include <vector>
 
-#include "edit/CProgressDlg.h"
 #include "edit/CExtracter.h"
+#include "edit/CProgressDlg.h"
 #include "items/BarNumberRecord.h"
 #include "items/CExpression.h"
 #include "items/CRawHead.h"

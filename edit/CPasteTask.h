@@ -8,8 +8,8 @@
 #include <cstdint>
 #include <vector>
 
-#include "score/CCruise.h"
 #include "edit/ClipboardReader.h"
+#include "score/CCruise.h"
 
 class CBar;
 class CRawHead;

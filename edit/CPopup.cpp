@@ -5,11 +5,12 @@
 #include <cstring>
 #include <vector>
 
-#include "edit/PaletteResources.h"
 #include "draw/CArtist.h"
+#include "draw/CurrentContext.h"
 #include "draw/DrawDCScope.h"
 #include "draw/DrawHelpers.h"
 #include "draw/DrawSettings.h"
+#include "edit/PaletteResources.h"
 #include "foundation/InputState.h"
 #include "items/KeyClefTables.h"
 #include "platform/app/CPaintDC.h"
@@ -19,7 +20,6 @@
 #include "platform/win/Input.h"
 #include "platform/win/Painting.h"
 #include "platform/win/Window.h"
-#include "draw/CurrentContext.h"
 
 namespace {
 

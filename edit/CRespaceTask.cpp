@@ -3,11 +3,11 @@
 #include <algorithm>
 #include <array>
 
-#include "score/CEngraverSettings.h"
-#include "score/CPreferences.h"
 #include "platform/core/CException.h"
+#include "score/CEngraverSettings.h"
 #include "score/CLine.h"
 #include "score/CPage.h"
+#include "score/CPreferences.h"
 #include "score/CScore.h"
 #include "score/CVesDoc.h"
 

@@ -6,14 +6,14 @@
 #include <cstring>
 #include <string>
 
-#include "edit/CEditBox.h"
-#include "edit/CNumeric.h"
-#include "score/CPreferences.h"
-#include "foundation/ClickCount.h"
 #include "draw/AppFontTable.h"
 #include "draw/CArtist.h"
+#include "draw/CurrentContext.h"
 #include "draw/DrawContext.h"
 #include "draw/DrawHelpers.h"
+#include "edit/CEditBox.h"
+#include "edit/CNumeric.h"
+#include "foundation/ClickCount.h"
 #include "foundation/InputState.h"
 #include "foundation/NumberText.h"
 #include "foundation/Scaling.h"
@@ -30,7 +30,7 @@
 #include "platform/win/Input.h"
 #include "platform/win/MessageQueue.h"
 #include "platform/win/Window.h"
-#include "draw/CurrentContext.h"
+#include "score/CPreferences.h"
 
 namespace {
 

@@ -4,20 +4,20 @@
 #include <cstdio>
 
 #include "draw/CArtist.h"
+#include "draw/CurrentContext.h"
 #include "draw/DrawDCScope.h"
 #include "draw/DrawSettings.h"
 #include "foundation/CValueScope.h"
+#include "foundation/ClickCount.h"
 #include "foundation/ProgramResources.h"
 #include "platform/commdlg/MessageBox.h"
 #include "platform/dlg/CButton.h"
 #include "platform/gdi/CDC.h"
-#include "foundation/ClickCount.h"
 #include "platform/win/MessageQueue.h"
 #include "platform/win/Painting.h"
 #include "platform/win/WinDefs.h"
 #include "platform/win/WinMessages.h"
 #include "platform/win/Window.h"
-#include "draw/CurrentContext.h"
 
 namespace {
 

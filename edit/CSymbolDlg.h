@@ -3,8 +3,8 @@
 // shows them all. A click selects a character; a double click also closes the dialog with OK once the button is
 // released. Used to place font symbols and as the program's character chooser.
 
-#include "edit/CStdDlg.h"
 #include "draw/FontSpec.h"
+#include "edit/CStdDlg.h"
 #include "platform/dlg/CStatic.h"
 
 class CArtist;

@@ -1,7 +1,7 @@
 #include "edit/CSymbolTask.h"
 
-#include "items/CSymbol.h"
 #include "edit/CSymbolDlg.h"
+#include "items/CSymbol.h"
 #include "score/CScoreCursor.h"
 #include "score/CVesDoc.h"
 #include "score/ItemTypes.h"

@@ -2,16 +2,16 @@
 
 #include <algorithm>
 
-#include "score/CPreferences.h"
-#include "foundation/CurrentTool.h"
+#include "draw/CurrentContext.h"
 #include "draw/DrawSettings.h"
-#include "score/CClickLocation.h"
+#include "edit/CSymbolDlg.h"
+#include "foundation/CurrentTool.h"
 #include "foundation/Geometry.h"
 #include "items/CNoteMark.h"
 #include "items/CSymbol.h"
-#include "edit/CSymbolDlg.h"
+#include "score/CClickLocation.h"
+#include "score/CPreferences.h"
 #include "score/CScoreCursor.h"
-#include "draw/CurrentContext.h"
 #include "score/ItemTypes.h"
 
 namespace {

@@ -9,8 +9,8 @@
 #include <cstdint>
 #include <vector>
 
-#include "score/CCruise.h"
 #include "edit/CTabDlg.h"
+#include "score/CCruise.h"
 
 class CRawNote;
 

@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <cstring>
 
-#include "score/CPreferences.h"
 #include "draw/CArtist.h"
+#include "draw/CurrentContext.h"
 #include "draw/DrawHelpers.h"
 #include "draw/FontSpec.h"
 #include "edit/MeasureDialogs.h"
@@ -14,7 +14,7 @@
 #include "platform/core/LittleEndian.h"
 #include "platform/win/Input.h"
 #include "platform/win/Window.h"
-#include "draw/CurrentContext.h"
+#include "score/CPreferences.h"
 
 namespace {
 constexpr BYTE kTextBit = 0x01;

@@ -5,6 +5,7 @@
 
 #include "draw/AppFontTable.h"
 #include "draw/CArtist.h"
+#include "draw/CurrentContext.h"
 #include "foundation/ResString.h"
 #include "items/TextRecord.h"
 #include "platform/app/CMenu.h"
@@ -15,7 +16,6 @@
 #include "platform/win/Input.h"
 #include "platform/win/Menu.h"
 #include "score/CVesDoc.h"
-#include "draw/CurrentContext.h"
 #include "score/ViewScale.h"
 
 namespace {

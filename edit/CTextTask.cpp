@@ -4,10 +4,11 @@
 #include <cstring>
 
 #include "draw/CArtist.h"
+#include "draw/CurrentContext.h"
 #include "draw/DrawSettings.h"
+#include "edit/CTextEdit.h"
 #include "items/CPageText.h"
 #include "items/CText.h"
-#include "edit/CTextEdit.h"
 #include "items/TextRecord.h"
 #include "platform/core/LittleEndian.h"
 #include "platform/core/MulDiv.h"
@@ -20,7 +21,6 @@
 #include "score/CTrkBar.h"
 #include "score/CVesDoc.h"
 #include "score/ContextScope.h"
-#include "draw/CurrentContext.h"
 #include "score/ItemList.h"
 #include "score/ItemTypes.h"
 #include "score/ViewScale.h"

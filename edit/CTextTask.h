@@ -8,8 +8,8 @@
 #include <memory>
 #include <vector>
 
-#include "score/CScoreTask.h"
 #include "platform/core/CRect.h"
+#include "score/CScoreTask.h"
 
 class CBar;
 class CStaff;

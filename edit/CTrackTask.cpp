@@ -2,7 +2,6 @@
 
 #include <algorithm>
 
-#include "score/CPreferences.h"
 #include "foundation/CurrentTool.h"
 #include "foundation/ErrorCode.h"
 #include "foundation/Messages.h"
@@ -10,6 +9,7 @@
 #include "score/CLine.h"
 #include "score/CLyricArray.h"
 #include "score/CPage.h"
+#include "score/CPreferences.h"
 #include "score/CScore.h"
 #include "score/CVesDoc.h"
 

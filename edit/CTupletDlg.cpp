@@ -3,13 +3,13 @@
 #include <algorithm>
 
 #include "draw/CArtist.h"
+#include "draw/CurrentContext.h"
 #include "edit/CAddTupletTask.h"
 #include "edit/MeasureDialogs.h"
 #include "platform/commdlg/MessageBox.h"
 #include "platform/core/CRect.h"
 #include "platform/win/Input.h"
 #include "platform/win/Window.h"
-#include "draw/CurrentContext.h"
 
 CTupletDlg::CTupletDlg(CTupletSettings& settings) : CStdDlg(kTemplate), m_settings(settings) {}
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "draw/CurrentContext.h"
 #include "foundation/ErrorCode.h"
 #include "items/CRawHead.h"
 #include "items/CRawNote.h"
@@ -12,7 +13,6 @@
 #include "score/CBarItem.h"
 #include "score/CScore.h"
 #include "score/CTrkBar.h"
-#include "draw/CurrentContext.h"
 #include "score/ItemFactory.h"
 #include "score/ItemRecord.h"
 #include "score/ItemTypes.h"

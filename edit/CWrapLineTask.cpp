@@ -2,11 +2,11 @@
 
 #include <algorithm>
 
-#include "score/CPreferences.h"
 #include "foundation/AppCursor.h"
 #include "platform/core/CException.h"
 #include "score/CLine.h"
 #include "score/CPage.h"
+#include "score/CPreferences.h"
 #include "score/CScore.h"
 #include "score/CVesDoc.h"
 

@@ -1,8 +1,8 @@
 #include "edit/MeasureDialogs.h"
 
 #include "draw/CArtist.h"
-#include "foundation/ProgramResources.h"
 #include "draw/CurrentContext.h"
+#include "foundation/ProgramResources.h"
 
 bool RegisterMeasureDialogs()
 {

@@ -1,7 +1,7 @@
 #include "foundation/InputState.h"
 
-#include "foundation/ModifierKeys.h"
 #include "draw/DrawContext.h"
+#include "foundation/ModifierKeys.h"
 #include "platform/gdi/CDC.h"
 #include "platform/gdi/GdiTypes.h"
 #include "platform/shell/SystemMetrics.h"

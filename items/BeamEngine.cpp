@@ -5,6 +5,7 @@
 #include <cstring>
 #include <new>
 
+#include "draw/CurrentContext.h"
 #include "foundation/Geometry.h"
 #include "items/CBeam.h"
 #include "items/CNote.h"
@@ -21,7 +22,6 @@
 #include "score/CTrkBar.h"
 #include "score/CVesDoc.h"
 #include "score/ContextScope.h"
-#include "draw/CurrentContext.h"
 #include "score/ItemTypes.h"
 #include "score/MeterRecord.h"
 

@@ -3,16 +3,16 @@
 #include <algorithm>
 
 #include "draw/CArtist.h"
-#include "score/CDragState.h"
+#include "draw/CurrentContext.h"
+#include "draw/FontRefs.h"
 #include "items/TextRecord.h"
 #include "platform/core/CRect.h"
 #include "score/CBar.h"
+#include "score/CDragState.h"
 #include "score/CLine.h"
 #include "score/CScore.h"
 #include "score/CStaff.h"
 #include "score/CVesDoc.h"
-#include "draw/CurrentContext.h"
-#include "draw/FontRefs.h"
 #include "score/ItemTypes.h"
 #include "score/LineRecord.h"
 

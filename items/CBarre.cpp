@@ -4,13 +4,13 @@
 #include <cstdlib>
 
 #include "draw/CArtist.h"
+#include "draw/CurrentContext.h"
 #include "draw/DrawHelpers.h"
 #include "draw/DrawSettings.h"
 #include "score/CClickLocation.h"
 #include "score/CDragState.h"
 #include "score/CStaff.h"
 #include "score/CVesDoc.h"
-#include "draw/CurrentContext.h"
 #include "score/ItemTypes.h"
 
 namespace {

@@ -4,26 +4,26 @@
 #include <cstdio>
 #include <cstring>
 
-#include "score/CPreferences.h"
-#include "foundation/ModifierKeys.h"
 #include "draw/CArtist.h"
+#include "draw/CurrentContext.h"
 #include "draw/DrawHelpers.h"
 #include "draw/DrawSettings.h"
 #include "edit/CDragBeam.h"
-#include "score/CDragState.h"
 #include "foundation/CValueScope.h"
 #include "foundation/Geometry.h"
+#include "foundation/ModifierKeys.h"
 #include "items/CNote.h"
 #include "items/ItemShared.h"
 #include "items/NoteRecord.h"
 #include "score/CBar.h"
+#include "score/CDragState.h"
 #include "score/CLine.h"
+#include "score/CPreferences.h"
 #include "score/CScore.h"
 #include "score/CStaff.h"
 #include "score/CTrkBar.h"
 #include "score/CVesDoc.h"
 #include "score/ContextScope.h"
-#include "draw/CurrentContext.h"
 #include "score/ItemTypes.h"
 
 namespace {

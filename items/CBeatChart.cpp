@@ -2,10 +2,10 @@
 
 #include <algorithm>
 
-#include "score/AllotTable.h"
 #include "draw/CArtist.h"
-#include "score/CBar.h"
 #include "draw/CurrentContext.h"
+#include "score/AllotTable.h"
+#include "score/CBar.h"
 #include "score/ItemTypes.h"
 
 CBeatChart::CBeatChart()

@@ -4,19 +4,19 @@
 #include <cstdlib>
 
 #include "draw/CArtist.h"
+#include "draw/CurrentContext.h"
 #include "draw/DrawHelpers.h"
 #include "draw/DrawSettings.h"
 #include "draw/FontSpec.h"
-#include "score/CClickLocation.h"
-#include "score/CDragState.h"
 #include "foundation/Geometry.h"
 #include "foundation/ResString.h"
 #include "items/CRawHead.h"
 #include "score/CBar.h"
+#include "score/CClickLocation.h"
+#include "score/CDragState.h"
 #include "score/CScore.h"
 #include "score/CStaff.h"
 #include "score/CTrkBar.h"
-#include "draw/CurrentContext.h"
 #include "score/ItemTypes.h"
 
 namespace {

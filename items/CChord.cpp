@@ -5,6 +5,7 @@
 
 #include "InstrMgr/CChordLib.h"
 #include "draw/CArtist.h"
+#include "draw/CurrentContext.h"
 #include "items/ItemDrawing.h"
 #include "platform/core/CRect.h"
 #include "score/CBar.h"
@@ -13,7 +14,6 @@
 #include "score/CScoreCursor.h"
 #include "score/CStaff.h"
 #include "score/CTrkBar.h"
-#include "draw/CurrentContext.h"
 #include "score/ItemTypes.h"
 
 namespace {

@@ -1,14 +1,14 @@
 #include "items/CClef.h"
 
+#include "draw/CurrentContext.h"
 #include "foundation/CurrentTool.h"
-#include "score/CDragState.h"
 #include "items/ItemDrawing.h"
 #include "items/KeyClefTables.h"
 #include "platform/core/CRect.h"
 #include "score/CBar.h"
+#include "score/CDragState.h"
 #include "score/CStaff.h"
 #include "score/CTrkBar.h"
-#include "draw/CurrentContext.h"
 #include "score/ItemTypes.h"
 
 CClef::CClef()

@@ -2,16 +2,16 @@
 
 #include <cstdlib>
 
-#include "score/CDragState.h"
+#include "draw/CurrentContext.h"
 #include "items/ItemDrawing.h"
 #include "platform/core/CRect.h"
 #include "score/CBar.h"
+#include "score/CDragState.h"
 #include "score/CScore.h"
 #include "score/CScoreCursor.h"
 #include "score/CStaff.h"
 #include "score/CTrkBar.h"
 #include "score/CVesDoc.h"
-#include "draw/CurrentContext.h"
 #include "score/ItemTypes.h"
 
 namespace {

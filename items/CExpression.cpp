@@ -4,8 +4,9 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "draw/CurrentContext.h"
 #include "draw/DrawSettings.h"
-#include "score/CDragState.h"
+#include "draw/FontRefs.h"
 #include "foundation/ResString.h"
 #include "items/ItemDrawing.h"
 #include "items/ItemShared.h"
@@ -13,12 +14,11 @@
 #include "midi/CMidi.h"
 #include "platform/core/CRect.h"
 #include "score/CBar.h"
+#include "score/CDragState.h"
 #include "score/CScore.h"
 #include "score/CStaff.h"
 #include "score/CTrkBar.h"
 #include "score/CVesDoc.h"
-#include "draw/CurrentContext.h"
-#include "draw/FontRefs.h"
 #include "score/ItemTypes.h"
 
 namespace {

@@ -1,10 +1,10 @@
 #include "items/CGlissando.h"
 
 #include "draw/CArtist.h"
-#include "score/CDragState.h"
-#include "items/CRawNote.h"
-#include "score/CTrkBar.h"
 #include "draw/CurrentContext.h"
+#include "items/CRawNote.h"
+#include "score/CDragState.h"
+#include "score/CTrkBar.h"
 #include "score/ItemTypes.h"
 
 CGlissando::CGlissando()

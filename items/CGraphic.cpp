@@ -3,21 +3,21 @@
 #include <algorithm>
 #include <cstdlib>
 
-#include "foundation/ModifierKeys.h"
 #include "draw/CArtist.h"
+#include "draw/CurrentContext.h"
 #include "draw/DrawHelpers.h"
 #include "draw/DrawSettings.h"
-#include "score/CDragState.h"
 #include "foundation/Geometry.h"
+#include "foundation/ModifierKeys.h"
 #include "items/ItemDrawing.h"
 #include "items/ItemShared.h"
 #include "score/CBar.h"
+#include "score/CDragState.h"
 #include "score/CLine.h"
 #include "score/CScore.h"
 #include "score/CScoreCursor.h"
 #include "score/CStaff.h"
 #include "score/CTrkBar.h"
-#include "draw/CurrentContext.h"
 #include "score/ItemTypes.h"
 
 namespace {

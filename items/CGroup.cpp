@@ -3,9 +3,9 @@
 #include <algorithm>
 
 #include "draw/CArtist.h"
+#include "draw/CurrentContext.h"
 #include "score/CDragState.h"
 #include "score/CStaff.h"
-#include "draw/CurrentContext.h"
 #include "score/ItemTypes.h"
 
 CGroup::CGroup()

@@ -2,13 +2,13 @@
 
 #include <algorithm>
 
-#include "score/CDragState.h"
+#include "draw/CurrentContext.h"
 #include "items/ItemDrawing.h"
 #include "platform/core/CRect.h"
 #include "score/CBar.h"
+#include "score/CDragState.h"
 #include "score/CStaff.h"
 #include "score/CVesDoc.h"
-#include "draw/CurrentContext.h"
 #include "score/ItemTypes.h"
 
 namespace {

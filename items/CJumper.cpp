@@ -3,15 +3,15 @@
 #include <algorithm>
 #include <cstring>
 
-#include "score/CPreferences.h"
+#include "draw/CurrentContext.h"
 #include "draw/DrawSettings.h"
 #include "score/CBar.h"
 #include "score/CItemArray.h"
 #include "score/CLine.h"
+#include "score/CPreferences.h"
 #include "score/CScore.h"
 #include "score/CStaff.h"
 #include "score/CVesDoc.h"
-#include "draw/CurrentContext.h"
 #include "score/ItemTypes.h"
 
 CJumper::CJumper()

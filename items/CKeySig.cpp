@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "draw/CurrentContext.h"
 #include "items/ItemDrawing.h"
 #include "items/KeyClefTables.h"
 #include "items/KeySigSymbols.h"
@@ -11,7 +12,6 @@
 #include "score/CStaff.h"
 #include "score/CTrkBar.h"
 #include "score/CVesDoc.h"
-#include "draw/CurrentContext.h"
 #include "score/ItemTypes.h"
 
 CKeySig::CKeySig()

@@ -3,18 +3,18 @@
 #include <algorithm>
 
 #include "draw/CArtist.h"
+#include "draw/CurrentContext.h"
 #include "draw/DrawSettings.h"
-#include "score/CDragState.h"
 #include "items/CLyricLine.h"
 #include "items/ItemDrawing.h"
 #include "items/TextRecord.h"
 #include "platform/core/CRect.h"
 #include "score/CBar.h"
+#include "score/CDragState.h"
 #include "score/CLine.h"
 #include "score/CScore.h"
 #include "score/CStaff.h"
 #include "score/CTrkBar.h"
-#include "draw/CurrentContext.h"
 #include "score/ItemTypes.h"
 
 namespace {

@@ -4,10 +4,10 @@
 #include <cstring>
 #include <string>
 
+#include "draw/FontRefs.h"
 #include "draw/FontSpec.h"
 #include "draw/TextMeasure.h"
 #include "items/LyricRecord.h"
-#include "draw/FontRefs.h"
 
 int16_t CLyricLine::GetTextLength() const
 {

@@ -2,23 +2,23 @@
 
 #include <algorithm>
 
-#include "score/CPreferences.h"
-#include "foundation/ModifierKeys.h"
 #include "draw/CArtist.h"
 #include "draw/DrawHelpers.h"
 #include "draw/DrawSettings.h"
-#include "score/CDragState.h"
+#include "foundation/ModifierKeys.h"
 #include "items/ItemShared.h"
 #include "score/BarRecord.h"
+#include "score/CDragState.h"
+#include "score/CPreferences.h"
 #include "score/CTrkBar.h"
 #include "score/CVesDoc.h"
 
+#include "draw/CurrentContext.h"
 #include "platform/core/CRect.h"
 #include "score/CBar.h"
 #include "score/CLine.h"
 #include "score/CScore.h"
 #include "score/CStaff.h"
-#include "draw/CurrentContext.h"
 #include "score/ItemTypes.h"
 
 CMultiRest::CMultiRest()

@@ -6,19 +6,19 @@
 #include <cstring>
 #include <vector>
 
-#include "score/CPreferences.h"
-#include "foundation/ModifierKeys.h"
+#include "draw/CurrentContext.h"
 #include "foundation/Geometry.h"
+#include "foundation/ModifierKeys.h"
 #include "items/CBeam.h"
 #include "items/CNoteMark.h"
 #include "items/CTie.h"
 #include "items/KeyClefTables.h"
 #include "items/SpannerRecord.h"
 #include "platform/core/CRect.h"
+#include "score/CPreferences.h"
 #include "score/CStaff.h"
 #include "score/CTrack.h"
 #include "score/CTrkBar.h"
-#include "draw/CurrentContext.h"
 
 namespace {
 

@@ -5,8 +5,8 @@
 #include <cstdio>
 #include <vector>
 
-#include "score/CPreferences.h"
 #include "draw/CArtist.h"
+#include "draw/CurrentContext.h"
 #include "draw/DrawSettings.h"
 #include "items/CNote.h"
 #include "items/ItemShared.h"
@@ -14,9 +14,9 @@
 #include "platform/core/CRect.h"
 #include "score/CBar.h"
 #include "score/CLine.h"
+#include "score/CPreferences.h"
 #include "score/CStaff.h"
 #include "score/CVesDoc.h"
-#include "draw/CurrentContext.h"
 
 namespace {
 

@@ -2,13 +2,14 @@
 #include <algorithm>
 #include <vector>
 
+#include "draw/CurrentContext.h"
+#include "edit/CTrillDlg.h"
 #include "items/BeamRecord.h"
 #include "items/CBeam.h"
 #include "items/CItemLinks.h"
 #include "items/CNote.h"
 #include "items/CNoteMark.h"
 #include "items/CTieType.h"
-#include "edit/CTrillDlg.h"
 #include "items/ItemShared.h"
 #include "items/NoteRecord.h"
 #include "platform/commdlg/MessageBox.h"
@@ -17,7 +18,6 @@
 #include "score/CTrkBar.h"
 #include "score/CVesDoc.h"
 #include "score/ContextScope.h"
-#include "draw/CurrentContext.h"
 #include "score/ItemTypes.h"
 
 namespace {

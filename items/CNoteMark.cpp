@@ -3,8 +3,8 @@
 #include <cstring>
 #include <iterator>
 
-#include "score/CPreferences.h"
 #include "draw/DrawSettings.h"
+#include "score/CPreferences.h"
 
 namespace {
 

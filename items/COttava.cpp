@@ -4,11 +4,12 @@
 #include <vector>
 
 #include "draw/CArtist.h"
+#include "draw/CurrentContext.h"
 #include "draw/DrawHelpers.h"
 #include "draw/DrawSettings.h"
-#include "score/CDragState.h"
 #include "platform/core/CRect.h"
 #include "score/CBar.h"
+#include "score/CDragState.h"
 #include "score/CLine.h"
 #include "score/CScore.h"
 #include "score/CScoreCursor.h"
@@ -16,7 +17,6 @@
 #include "score/CTrkBar.h"
 #include "score/CVesDoc.h"
 #include "score/ContextScope.h"
-#include "draw/CurrentContext.h"
 #include "score/ItemTypes.h"
 
 namespace {

@@ -1,9 +1,9 @@
 #include "items/CPageText.h"
 
+#include "draw/CurrentContext.h"
 #include "platform/core/CRect.h"
 #include "score/CPage.h"
 #include "score/CScore.h"
-#include "draw/CurrentContext.h"
 #include "score/ItemTypes.h"
 
 namespace {

@@ -6,10 +6,10 @@
 #include <vector>
 
 #include "draw/CArtist.h"
-#include "score/CClickLocation.h"
-#include "edit/CDragPedal.h"
-#include "score/CStaff.h"
 #include "draw/CurrentContext.h"
+#include "edit/CDragPedal.h"
+#include "score/CClickLocation.h"
+#include "score/CStaff.h"
 #include "score/ItemTypes.h"
 
 CPedal::CPedal()

@@ -3,14 +3,14 @@
 #include <algorithm>
 
 #include "draw/CArtist.h"
+#include "draw/CurrentContext.h"
 #include "draw/DrawSettings.h"
-#include "score/CDragState.h"
 #include "items/ItemShared.h"
 #include "platform/core/CRect.h"
 #include "score/CBar.h"
+#include "score/CDragState.h"
 #include "score/CScoreCursor.h"
 #include "score/CStaff.h"
-#include "draw/CurrentContext.h"
 #include "score/ItemTypes.h"
 
 CPict::CPict()

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "draw/CArtist.h"
+#include "draw/CurrentContext.h"
 #include "items/CBeam.h"
 #include "items/CNote.h"
 #include "items/CNoteMark.h"
@@ -21,7 +22,6 @@
 #include "score/CTrack.h"
 #include "score/CTrkBar.h"
 #include "score/CVesDoc.h"
-#include "draw/CurrentContext.h"
 
 namespace {
 

@@ -6,9 +6,8 @@
 
 #include <vector>
 
-#include "score/CPreferences.h"
+#include "draw/CurrentContext.h"
 #include "foundation/ModifierKeys.h"
-#include "score/CClickLocation.h"
 #include "items/CBeam.h"
 #include "items/CItemLinks.h"
 #include "items/CNote.h"
@@ -16,12 +15,13 @@
 #include "items/CTieType.h"
 #include "items/CTuplet.h"
 #include "items/PitchSpelling.h"
+#include "score/CClickLocation.h"
 #include "score/CLine.h"
+#include "score/CPreferences.h"
 #include "score/CScore.h"
 #include "score/CStaff.h"
 #include "score/CTrack.h"
 #include "score/CTrkBar.h"
-#include "draw/CurrentContext.h"
 #include "score/ItemTypes.h"
 
 namespace {

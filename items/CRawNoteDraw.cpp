@@ -5,16 +5,15 @@
 #include <cstdio>
 #include <vector>
 
-#include "score/CPreferences.h"
-#include "foundation/ModifierKeys.h"
 #include "draw/CArtist.h"
+#include "draw/CurrentContext.h"
 #include "draw/DrawSettings.h"
 #include "edit/CDragAcc.h"
 #include "edit/CDragMark.h"
 #include "edit/CDragNote.h"
-#include "score/CDragState.h"
 #include "edit/CDragStem.h"
 #include "foundation/Geometry.h"
+#include "foundation/ModifierKeys.h"
 #include "items/CNoteMark.h"
 #include "items/CRawNote.h"
 #include "items/ItemShared.h"
@@ -22,11 +21,12 @@
 #include "items/TextRecord.h"
 #include "platform/core/CRect.h"
 #include "score/CBar.h"
+#include "score/CDragState.h"
 #include "score/CLine.h"
+#include "score/CPreferences.h"
 #include "score/CStaff.h"
 #include "score/CTrack.h"
 #include "score/CTrkBar.h"
-#include "draw/CurrentContext.h"
 
 namespace {
 

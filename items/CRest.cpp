@@ -4,22 +4,22 @@
 #include <cstring>
 #include <vector>
 
-#include "score/CPreferences.h"
 #include "draw/CArtist.h"
+#include "draw/CurrentContext.h"
 #include "draw/DrawSettings.h"
-#include "score/CClickLocation.h"
 #include "edit/CDragMark.h"
-#include "score/CDragState.h"
 #include "items/ItemShared.h"
 #include "items/SpannerRecord.h"
 #include "platform/core/CRect.h"
 #include "score/BarRecord.h"
 #include "score/CBar.h"
+#include "score/CClickLocation.h"
+#include "score/CDragState.h"
+#include "score/CPreferences.h"
 #include "score/CStaff.h"
 #include "score/CTrkBar.h"
 #include "score/CVesDoc.h"
 #include "score/ContextScope.h"
-#include "draw/CurrentContext.h"
 
 namespace {
 constexpr int kStaffOffsetShift = 5;

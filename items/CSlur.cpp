@@ -3,15 +3,15 @@
 #include <algorithm>
 
 #include "draw/CArtist.h"
+#include "draw/CurrentContext.h"
 #include "draw/DrawSettings.h"
-#include "score/CDragState.h"
 #include "foundation/Geometry.h"
 #include "items/CNote.h"
 #include "platform/core/MulDiv.h"
+#include "score/CDragState.h"
 #include "score/CScore.h"
 #include "score/CStaff.h"
 #include "score/CTrkBar.h"
-#include "draw/CurrentContext.h"
 #include "score/ItemTypes.h"
 
 namespace {

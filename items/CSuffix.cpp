@@ -5,10 +5,10 @@
 
 #include "InstrMgr/CChordLib.h"
 #include "draw/CArtist.h"
+#include "draw/CurrentContext.h"
 #include "draw/DrawSettings.h"
 #include "draw/FontSpec.h"
 #include "platform/core/MulDiv.h"
-#include "draw/CurrentContext.h"
 #include "score/ItemTypes.h"
 
 CSuffix::CSuffix()

@@ -3,18 +3,18 @@
 #include <algorithm>
 
 #include "draw/CArtist.h"
+#include "draw/CurrentContext.h"
 #include "draw/DrawSettings.h"
-#include "score/CDragState.h"
+#include "draw/FontRefs.h"
 #include "items/ItemDrawing.h"
 #include "items/ItemShared.h"
 #include "platform/core/CRect.h"
 #include "score/CBar.h"
+#include "score/CDragState.h"
 #include "score/CLine.h"
 #include "score/CScoreCursor.h"
 #include "score/CStaff.h"
 #include "score/CVesDoc.h"
-#include "draw/CurrentContext.h"
-#include "draw/FontRefs.h"
 #include "score/ItemTypes.h"
 
 namespace {

@@ -6,10 +6,10 @@
 #include <new>
 #include <vector>
 
-#include "score/CPreferences.h"
-#include "foundation/ModifierKeys.h"
+#include "draw/CurrentContext.h"
 #include "draw/DrawSettings.h"
-#include "score/CDragState.h"
+#include "draw/FontRefs.h"
+#include "foundation/ModifierKeys.h"
 #include "items/CRawHead.h"
 #include "items/ItemDrawing.h"
 #include "items/ItemShared.h"
@@ -17,15 +17,15 @@
 #include "midi/CMidi.h"
 #include "platform/core/CRect.h"
 #include "score/CBar.h"
+#include "score/CDragState.h"
 #include "score/CLine.h"
+#include "score/CPreferences.h"
 #include "score/CScore.h"
 #include "score/CScoreCursor.h"
 #include "score/CStaff.h"
 #include "score/CTrkBar.h"
 #include "score/CVesDoc.h"
 #include "score/ContextScope.h"
-#include "draw/CurrentContext.h"
-#include "draw/FontRefs.h"
 #include "score/ItemTypes.h"
 
 namespace {

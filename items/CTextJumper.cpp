@@ -4,15 +4,15 @@
 
 #include "draw/CArtist.h"
 #include "draw/CFontArray.h"
+#include "draw/CurrentContext.h"
 #include "draw/DrawSettings.h"
-#include "score/CDragState.h"
+#include "draw/FontRefs.h"
 #include "items/ItemShared.h"
 #include "platform/core/CRect.h"
 #include "score/CBar.h"
+#include "score/CDragState.h"
 #include "score/CLine.h"
 #include "score/CStaff.h"
-#include "draw/CurrentContext.h"
-#include "draw/FontRefs.h"
 #include "score/ItemTypes.h"
 
 namespace {

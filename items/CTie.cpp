@@ -4,16 +4,16 @@
 #include <new>
 
 #include "draw/CArtist.h"
-#include "score/CDragState.h"
+#include "draw/CurrentContext.h"
 #include "items/CNote.h"
 #include "score/CBar.h"
+#include "score/CDragState.h"
 #include "score/CLine.h"
 #include "score/CScore.h"
 #include "score/CStaff.h"
 #include "score/CTrkBar.h"
 #include "score/CVesDoc.h"
 #include "score/ContextScope.h"
-#include "draw/CurrentContext.h"
 #include "score/ItemTypes.h"
 
 namespace {

@@ -7,16 +7,16 @@
 #include <vector>
 
 #include "draw/CArtist.h"
+#include "draw/CurrentContext.h"
 #include "draw/DrawHelpers.h"
 #include "draw/DrawSettings.h"
-#include "score/CDragState.h"
 #include "foundation/Geometry.h"
 #include "items/CBeam.h"
 #include "items/CNote.h"
 #include "items/NoteRecord.h"
+#include "score/CDragState.h"
 #include "score/CStaff.h"
 #include "score/CTrkBar.h"
-#include "draw/CurrentContext.h"
 #include "score/ItemTypes.h"
 
 namespace {

@@ -1,9 +1,9 @@
 #include "items/ItemDrawing.h"
 
+#include "draw/CurrentContext.h"
 #include "platform/core/MulDiv.h"
 #include "score/CBarItem.h"
 #include "score/CStaff.h"
-#include "draw/CurrentContext.h"
 
 bool SelectStaffMusicFont(const CBarItem* item)
 {

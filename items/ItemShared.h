@@ -5,8 +5,8 @@
 
 #include <cstdint>
 
-#include "platform/core/CRect.h"
 #include "draw/CurrentContext.h"
+#include "platform/core/CRect.h"
 
 // Palette tools that own the parts of notes and rests.
 namespace PaletteTool {

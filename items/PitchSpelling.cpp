@@ -2,9 +2,9 @@
 
 #include <cstdlib>
 
-#include "score/CPreferences.h"
 #include "foundation/ResString.h"
 #include "platform/core/Ansi.h"
+#include "score/CPreferences.h"
 
 namespace {
 

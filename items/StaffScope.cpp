@@ -1,7 +1,7 @@
 #include "items/StaffScope.h"
 
-#include "score/CStaff.h"
 #include "draw/CurrentContext.h"
+#include "score/CStaff.h"
 
 StaffScope::StaffScope(CStaff* staff) : m_saved(Current().staff)
 {

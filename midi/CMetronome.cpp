@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
-#include "score/CPreferences.h"
 #include "midi/CMidi.h"
+#include "score/CPreferences.h"
 
 namespace {
 

@@ -11,7 +11,6 @@
 
 #include "InstrMgr/CAssignInstrumentsDlg.h"
 #include "InstrMgr/CNameMgr.h"
-#include "score/CPreferences.h"
 #include "foundation/CScheduleThread.h"
 #include "foundation/Ticks.h"
 #include "midi/CMetronome.h"
@@ -23,13 +22,14 @@
 #include "midi/CQueue.h"
 #include "midi/IScorePlayer.h"
 #include "midi/MessageRecord.h"
-#include "score/PatchCode.h"
-#include "midi/PortRecord.h"
-#include "score/TransportState.h"
 #include "platform/app/CWinApp.h"
 #include "platform/core/LittleEndian.h"
 #include "platform/kernel/Kernel.h"
 #include "platform/kernel/MultimediaTimer.h"
+#include "score/CPreferences.h"
+#include "score/PatchCode.h"
+#include "score/PortRecord.h"
+#include "score/TransportState.h"
 
 namespace {
 

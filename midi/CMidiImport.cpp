@@ -8,13 +8,13 @@
 #include <cstdlib>
 
 #include "InstrMgr/CInstLib.h"
+#include "edit/CLyricWnd.h"
 #include "edit/CProgressDlg.h"
 #include "foundation/ErrorCode.h"
 #include "foundation/ResString.h"
 #include "items/CData.h"
 #include "items/CLyric.h"
 #include "items/CLyricLine.h"
-#include "edit/CLyricWnd.h"
 #include "items/CTempo.h"
 #include "items/LyricTokens.h"
 #include "items/TempoRecord.h"

@@ -2,8 +2,8 @@
 // What the input and the output port tables share: a table of the ports the user chose whose driver devices are
 // open, opened by name and emptied by closing every engine device of its kind.
 
-#include "midi/CDevices.h"
 #include "midi/CDrvMidiDevice.h"
+#include "score/CDevices.h"
 
 class CMidiPorts : public CDevices {
 public:

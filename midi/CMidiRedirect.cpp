@@ -5,10 +5,10 @@
 
 #include "edit/CProgressDlg.h"
 #include "items/PitchSpelling.h"
-#include "midi/CDevices.h"
 #include "midi/CMidiFileWriter.h"
 #include "midi/CScorePlayer.h"
 #include "midi/MessageRecord.h"
+#include "score/CDevices.h"
 #include "score/CLine.h"
 #include "score/CScore.h"
 #include "score/CStaff.h"

@@ -2,13 +2,13 @@
 
 #include <algorithm>
 
-#include "score/CPreferences.h"
 #include "items/CData.h"
 #include "items/CRawHead.h"
 #include "midi/CQueue.h"
 #include "midi/QueueRecord.h"
 #include "platform/core/LittleEndian.h"
 #include "score/CBar.h"
+#include "score/CPreferences.h"
 #include "score/CScore.h"
 #include "score/CTrkBar.h"
 #include "score/ItemTypes.h"

@@ -4,7 +4,6 @@
 #include <memory>
 #include <new>
 
-#include "score/CPreferences.h"
 #include "items/CDynamic.h"
 #include "items/CExpression.h"
 #include "items/CJumper.h"
@@ -17,11 +16,11 @@
 #include "items/NoteRecord.h"
 #include "midi/CMetronome.h"
 #include "midi/CMidi.h"
-#include "score/TransportState.h"
 #include "platform/core/LittleEndian.h"
 #include "score/CBar.h"
 #include "score/CBarItem.h"
 #include "score/CItemArray.h"
+#include "score/CPreferences.h"
 #include "score/CScore.h"
 #include "score/CTrack.h"
 #include "score/CTrkBar.h"
@@ -29,6 +28,7 @@
 #include "score/MeterRecord.h"
 #include "score/ScoreHeader.h"
 #include "score/TrackRecord.h"
+#include "score/TransportState.h"
 
 namespace {
 

@@ -3,11 +3,9 @@
 #include <algorithm>
 #include <mutex>
 
-#include "score/CPreferences.h"
-#include "edit/CProgressDlg.h"
 #include "app/CTransport.h"
 #include "app/RecordOptions.h"
-#include "score/CScoreTask.h"
+#include "edit/CProgressDlg.h"
 #include "foundation/AppCursor.h"
 #include "foundation/Ticks.h"
 #include "midi/CMetronome.h"
@@ -15,13 +13,15 @@
 #include "midi/CScorePlayer.h"
 #include "midi/CTranscriber.h"
 #include "midi/PlayPosition.h"
-#include "score/TransportState.h"
 #include "score/CBar.h"
 #include "score/CBarItem.h"
+#include "score/CPreferences.h"
 #include "score/CScore.h"
+#include "score/CScoreTask.h"
 #include "score/CTrack.h"
 #include "score/CTrkBar.h"
 #include "score/CVesDoc.h"
+#include "score/TransportState.h"
 
 namespace {
 

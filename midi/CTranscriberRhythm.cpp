@@ -5,6 +5,7 @@
 #include <cstring>
 #include <vector>
 
+#include "draw/CurrentContext.h"
 #include "edit/NoteDurations.h"
 #include "items/CNote.h"
 #include "items/CRest.h"
@@ -17,7 +18,6 @@
 #include "score/CScore.h"
 #include "score/CTrack.h"
 #include "score/CTrkBar.h"
-#include "draw/CurrentContext.h"
 #include "score/ItemFactory.h"
 #include "score/ItemTypes.h"
 

@@ -8,7 +8,6 @@
 #include <tuple>
 #include <utility>
 
-#include "score/CPreferences.h"
 #include "draw/DrawSettings.h"
 #include "draw/TextMeasure.h"
 #include "foundation/ErrorCode.h"
@@ -20,6 +19,7 @@
 #include "score/CBarItem.h"
 #include "score/CItemArray.h"
 #include "score/CLine.h"
+#include "score/CPreferences.h"
 #include "score/CScore.h"
 #include "score/CScoreArray.h"
 #include "score/CStaff.h"

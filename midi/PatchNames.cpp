@@ -9,8 +9,8 @@
 #include "InstrMgr/CNameMgr.h"
 #include "foundation/ResString.h"
 #include "items/PitchSpelling.h"
-#include "midi/PatchRecord.h"
 #include "platform/core/LittleEndian.h"
+#include "score/PatchRecord.h"
 
 namespace {
 

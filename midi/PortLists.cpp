@@ -3,13 +3,13 @@
 #include <cstdio>
 
 #include "foundation/Profile.h"
-#include "midi/CDevices.h"
 #include "midi/CMidi.h"
 #include "midi/CMidiInPorts.h"
 #include "midi/CMidiOutPorts.h"
-#include "midi/PortRecord.h"
 #include "platform/core/LittleEndian.h"
 #include "platform/midi/MidiDriver.h"
+#include "score/CDevices.h"
+#include "score/PortRecord.h"
 
 namespace {
 

@@ -3,10 +3,10 @@
 #include <algorithm>
 #include <cstring>
 
+#include "foundation/ChunkIo.h"
+#include "foundation/RecordIo.h"
 #include "platform/core/LittleEndian.h"
 #include "platform/file/CFile.h"
-#include "score/ChunkIo.h"
-#include "foundation/RecordIo.h"
 
 namespace {
 

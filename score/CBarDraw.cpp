@@ -4,6 +4,7 @@
 
 #include "draw/CArtist.h"
 #include "draw/CDrawBuffer.h"
+#include "draw/CurrentContext.h"
 #include "draw/DrawSettings.h"
 #include "foundation/MemoryBlocks.h"
 #include "items/CEnding.h"
@@ -20,7 +21,6 @@
 #include "score/CTrkBar.h"
 #include "score/CVesDoc.h"
 #include "score/ContextScope.h"
-#include "draw/CurrentContext.h"
 
 namespace {
 

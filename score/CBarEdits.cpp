@@ -4,7 +4,6 @@
 #include <set>
 #include <vector>
 
-#include "score/AllotTable.h"
 #include "items/CBeatChart.h"
 #include "items/CJumper.h"
 #include "items/CLyric.h"
@@ -12,6 +11,7 @@
 #include "items/CRawHead.h"
 #include "items/CRawNote.h"
 #include "items/JumperRecord.h"
+#include "score/AllotTable.h"
 #include "score/CBar.h"
 #include "score/CItemArray.h"
 #include "score/CScore.h"

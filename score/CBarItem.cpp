@@ -2,8 +2,8 @@
 
 #include "items/ItemShared.h"
 
-#include "platform/core/CRect.h"
 #include "draw/CurrentContext.h"
+#include "platform/core/CRect.h"
 
 CBarItem::CBarItem()
 {

@@ -6,14 +6,15 @@
 #include <vector>
 
 #include "draw/CArtist.h"
-#include "score/CClickLocation.h"
-#include "score/CDragState.h"
+#include "draw/CurrentContext.h"
 #include "edit/CDragTask.h"
 #include "foundation/ErrorCode.h"
 #include "items/TextRecord.h"
 #include "platform/core/CRect.h"
 #include "score/CBar.h"
 #include "score/CBarItem.h"
+#include "score/CClickLocation.h"
+#include "score/CDragState.h"
 #include "score/CLine.h"
 #include "score/CScore.h"
 #include "score/CScoreCursor.h"
@@ -22,7 +23,6 @@
 #include "score/CTrkBar.h"
 #include "score/CVesDoc.h"
 #include "score/ContextScope.h"
-#include "draw/CurrentContext.h"
 
 bool CBarItem::s_suppressPlaceholders = false;
 bool CBarItem::s_dragElsewhere = false;

@@ -5,6 +5,7 @@
 #include <climits>
 #include <limits>
 
+#include "draw/CurrentContext.h"
 #include "items/CBeatChart.h"
 #include "platform/core/MulDiv.h"
 #include "score/CBar.h"
@@ -12,7 +13,6 @@
 #include "score/CPage.h"
 #include "score/CScore.h"
 #include "score/CStaff.h"
-#include "draw/CurrentContext.h"
 
 namespace {
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "draw/CurrentContext.h"
 #include "foundation/AppCursor.h"
 #include "foundation/ErrorCode.h"
 #include "items/CRawNote.h"
@@ -15,7 +16,6 @@
 #include "score/CStaff.h"
 #include "score/CTrkBar.h"
 #include "score/CVesDoc.h"
-#include "draw/CurrentContext.h"
 #include "score/ItemRecord.h"
 #include "score/ItemTypes.h"
 #include "score/StaffRecord.h"

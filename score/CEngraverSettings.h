@@ -4,9 +4,9 @@
 
 #include <cstdint>
 
-#include "score/CPreferences.h"
 #include "platform/core/LittleEndian.h"
 #include "platform/core/WinTypes.h"
+#include "score/CPreferences.h"
 
 class CEngraverSettings {
 public:

@@ -7,11 +7,11 @@
 #include "foundation/CRollback.h"
 #include "foundation/ErrorCode.h"
 #include "foundation/MemoryBlocks.h"
+#include "foundation/RecordIo.h"
 #include "platform/file/CFile.h"
 #include "score/CScoreItem.h"
 #include "score/ItemList.h"
 #include "score/ItemRecord.h"
-#include "foundation/RecordIo.h"
 
 namespace {
 

@@ -5,7 +5,9 @@
 #include <new>
 
 #include "draw/CArtist.h"
+#include "draw/CurrentContext.h"
 #include "foundation/CRollback.h"
+#include "foundation/ChunkIo.h"
 #include "foundation/ErrorCode.h"
 #include "platform/core/LittleEndian.h"
 #include "platform/file/CFile.h"
@@ -14,8 +16,6 @@
 #include "score/CScoreArray.h"
 #include "score/CStaff.h"
 #include "score/CVesDoc.h"
-#include "score/ChunkIo.h"
-#include "draw/CurrentContext.h"
 #include "score/ItemTypes.h"
 #include "score/ObjectIds.h"
 

@@ -3,12 +3,12 @@
 #include <cstring>
 
 #include "draw/CArtist.h"
+#include "draw/CurrentContext.h"
 #include "platform/file/CFile.h"
 #include "score/CLine.h"
 #include "score/CScore.h"
 #include "score/CStaff.h"
 #include "score/CVesDoc.h"
-#include "draw/CurrentContext.h"
 #include "score/ItemTypes.h"
 #include "score/ObjectIds.h"
 

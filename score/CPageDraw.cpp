@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
-#include "score/CPreferences.h"
 #include "draw/AppFontTable.h"
 #include "draw/CArtist.h"
+#include "draw/CurrentContext.h"
 #include "draw/DrawSettings.h"
 #include "items/CPageText.h"
 #include "items/CText.h"
@@ -21,15 +21,15 @@
 #include "score/CBarItem.h"
 #include "score/CLine.h"
 #include "score/CPage.h"
+#include "score/CPreferences.h"
 #include "score/CScore.h"
 #include "score/CScoreArray.h"
 #include "score/CStaff.h"
 #include "score/CTitleBlock.h"
 #include "score/CTrack.h"
 #include "score/CTrkBar.h"
-#include "score/ContextScope.h"
 #include "score/CVesDoc.h"
-#include "draw/CurrentContext.h"
+#include "score/ContextScope.h"
 #include "score/ItemTypes.h"
 
 namespace {

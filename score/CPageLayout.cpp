@@ -3,16 +3,16 @@
 #include <vector>
 
 #include "draw/CMeasureScope.h"
+#include "draw/CurrentContext.h"
 #include "items/CPageText.h"
 #include "platform/core/CRect.h"
-#include "score/ContextScope.h"
-#include "draw/CurrentContext.h"
-#include "score/CVesDoc.h"
 #include "score/CLine.h"
 #include "score/CPage.h"
 #include "score/CScore.h"
 #include "score/CScoreArray.h"
 #include "score/CStaff.h"
+#include "score/CVesDoc.h"
+#include "score/ContextScope.h"
 #include "score/LayoutSettings.h"
 
 void CPage::SetDistances(int16_t staff, int16_t system, int16_t group)

@@ -6,24 +6,24 @@
 #include <vector>
 
 #include "draw/CFontArray.h"
+#include "draw/FontRefs.h"
 #include "foundation/MemoryBlocks.h"
 #include "items/CLyricLine.h"
 #include "items/CPageText.h"
 #include "items/KeyClefTables.h"
-#include "midi/CDevices.h"
-#include "midi/CPatchTable.h"
 #include "midi/PlayPosition.h"
 #include "score/CBar.h"
+#include "score/CDevices.h"
 #include "score/CLine.h"
 #include "score/CLyricArray.h"
 #include "score/CPage.h"
 #include "score/CPageTextArray.h"
+#include "score/CPatchTable.h"
 #include "score/CScoreArray.h"
 #include "score/CStaff.h"
 #include "score/CTrack.h"
 #include "score/CTrkBar.h"
 #include "score/CVesDoc.h"
-#include "draw/FontRefs.h"
 #include "score/ObjectIds.h"
 
 BYTE* GetScoreDefaults()

@@ -7,6 +7,7 @@
 #include "foundation/CRollback.h"
 #include "foundation/ErrorCode.h"
 #include "foundation/MemoryBlocks.h"
+#include "foundation/RecordIo.h"
 #include "platform/core/LittleEndian.h"
 #include "platform/file/CFile.h"
 #include "platform/mem/GlobalMemory.h"
@@ -17,7 +18,6 @@
 #include "score/CTrack.h"
 #include "score/CTrkBar.h"
 #include "score/ItemRecord.h"
-#include "foundation/RecordIo.h"
 
 namespace {
 

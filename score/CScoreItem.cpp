@@ -3,14 +3,14 @@
 #include <algorithm>
 #include <cstring>
 
+#include "draw/CurrentContext.h"
 #include "foundation/ErrorCode.h"
+#include "foundation/RecordIo.h"
 #include "platform/core/CRect.h"
 #include "platform/file/CFile.h"
 #include "score/CPage.h"
 #include "score/CVesDoc.h"
-#include "draw/CurrentContext.h"
 #include "score/ItemFactory.h"
-#include "foundation/RecordIo.h"
 #include "score/ViewScale.h"
 
 int16_t CScoreItem::GetScale() const

@@ -5,8 +5,8 @@
 #include <cstdint>
 #include <memory>
 
-#include "score/CMouseTask.h"
 #include "score/CBaseItem.h"
+#include "score/CMouseTask.h"
 #include "score/ItemTypes.h"
 
 class CFile;

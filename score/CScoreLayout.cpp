@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <vector>
 
-#include "score/CPreferences.h"
 #include "foundation/CGlobalBuffer.h"
 #include "foundation/Messages.h"
 #include "items/CBeatChart.h"
@@ -13,6 +12,7 @@
 #include "score/CBar.h"
 #include "score/CLine.h"
 #include "score/CPage.h"
+#include "score/CPreferences.h"
 #include "score/CScore.h"
 #include "score/CScoreArray.h"
 #include "score/CStaff.h"

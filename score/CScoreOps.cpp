@@ -6,26 +6,25 @@
 #include <utility>
 #include <vector>
 
-#include "score/CPreferences.h"
-#include "score/CScoreTask.h"
 #include "items/CJumper.h"
 #include "items/CKeySig.h"
 #include "items/CLyricLine.h"
 #include "items/OttavaRecord.h"
 #include "items/PitchSpelling.h"
-#include "midi/CDevices.h"
 #include "midi/CScorePlayer.h"
-#include "score/TransportState.h"
 #include "platform/core/LittleEndian.h"
 #include "score/BusyProgress.h"
 #include "score/CBar.h"
 #include "score/CBarItem.h"
+#include "score/CDevices.h"
 #include "score/CItemArray.h"
 #include "score/CLine.h"
 #include "score/CLyricArray.h"
 #include "score/CPage.h"
+#include "score/CPreferences.h"
 #include "score/CScore.h"
 #include "score/CScoreArray.h"
+#include "score/CScoreTask.h"
 #include "score/CStaff.h"
 #include "score/CTrack.h"
 #include "score/CTrkBar.h"
@@ -36,6 +35,7 @@
 #include "score/ScoreHeader.h"
 #include "score/StaffRecord.h"
 #include "score/TrackRecord.h"
+#include "score/TransportState.h"
 #include "score/TrkBarRecord.h"
 
 namespace {

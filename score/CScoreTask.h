@@ -10,9 +10,9 @@
 #include <vector>
 
 #include "draw/CPaper.h"
-#include "score/CMouseTask.h"
 #include "platform/core/CRect.h"
 #include "platform/core/WinTypes.h"
+#include "score/CMouseTask.h"
 #include "score/CRedrawList.h"
 #include "score/CScoreCursor.h"
 #include "score/CSelect.h"

@@ -5,6 +5,7 @@
 #include <utility>
 #include <vector>
 
+#include "draw/CurrentContext.h"
 #include "items/CPageText.h"
 #include "items/CRawHead.h"
 #include "platform/core/LittleEndian.h"
@@ -19,7 +20,6 @@
 #include "score/CTrkBar.h"
 #include "score/CVesDoc.h"
 #include "score/ContextScope.h"
-#include "draw/CurrentContext.h"
 
 namespace {
 

@@ -4,16 +4,16 @@
 #include <cstring>
 #include <string>
 
-#include "score/CPreferences.h"
 #include "draw/CArtist.h"
+#include "draw/CurrentContext.h"
 #include "items/KeySigSymbols.h"
 #include "items/TextRecord.h"
 #include "platform/core/MulDiv.h"
 #include "score/CMeter.h"
+#include "score/CPreferences.h"
 #include "score/CScore.h"
 #include "score/CScoreCursor.h"
 #include "score/CTrack.h"
-#include "draw/CurrentContext.h"
 #include "score/ItemTypes.h"
 #include "score/PageRecord.h"
 

@@ -4,10 +4,10 @@
 #include <cstdlib>
 
 #include "draw/CArtist.h"
+#include "draw/CurrentContext.h"
 #include "draw/DrawSettings.h"
 #include "platform/core/MulDiv.h"
 #include "score/CStaff.h"
-#include "draw/CurrentContext.h"
 
 namespace {
 

@@ -1,8 +1,8 @@
 #include <algorithm>
 
+#include "draw/CurrentContext.h"
 #include "score/CStaff.h"
 #include "score/CVesDoc.h"
-#include "draw/CurrentContext.h"
 #include "score/ViewScale.h"
 
 namespace {

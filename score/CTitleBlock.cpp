@@ -6,9 +6,9 @@
 #include <utility>
 
 #include "foundation/ErrorCode.h"
+#include "foundation/RecordIo.h"
 #include "foundation/ResString.h"
 #include "platform/file/CFile.h"
-#include "foundation/RecordIo.h"
 
 namespace {
 

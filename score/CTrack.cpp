@@ -8,13 +8,13 @@
 #include <string>
 
 #include "InstrMgr/CNameMgr.h"
+#include "draw/CurrentContext.h"
+#include "foundation/RecordIo.h"
 #include "items/NoteRecord.h"
 #include "items/PitchSpelling.h"
 #include "platform/file/CFile.h"
 #include "score/CStaff.h"
-#include "draw/CurrentContext.h"
 #include "score/ItemTypes.h"
-#include "foundation/RecordIo.h"
 
 namespace {
 

@@ -9,14 +9,14 @@
 
 #include "InstrMgr/CNameMgr.h"
 #include "app/MidiPickers.h"
-#include "midi/CDevices.h"
 #include "midi/CMidi.h"
-#include "score/PatchCode.h"
 #include "midi/PatchNames.h"
 #include "platform/app/CWinApp.h"
 #include "platform/app/CWnd.h"
+#include "score/CDevices.h"
 #include "score/CScore.h"
 #include "score/CTrack.h"
+#include "score/PatchCode.h"
 
 namespace {
 

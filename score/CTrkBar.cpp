@@ -5,6 +5,7 @@
 #include <new>
 #include <vector>
 
+#include "draw/CurrentContext.h"
 #include "foundation/CRollback.h"
 #include "foundation/ErrorCode.h"
 #include "foundation/MemoryBlocks.h"
@@ -19,7 +20,6 @@
 #include "score/CStaff.h"
 #include "score/CTrack.h"
 #include "score/CVesDoc.h"
-#include "draw/CurrentContext.h"
 #include "score/ItemFactory.h"
 #include "score/ItemList.h"
 #include "score/ObjectIds.h"

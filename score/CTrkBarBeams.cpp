@@ -1,5 +1,6 @@
 // The track measure's beam passes: finding the beam over a note, laying marked beams out again and beaming a
 // voice by the meter.
+#include "draw/CurrentContext.h"
 #include "items/BeamEngine.h"
 #include "items/CBeam.h"
 #include "items/CRawHead.h"
@@ -8,7 +9,6 @@
 #include "score/CScore.h"
 #include "score/CTrkBar.h"
 #include "score/ContextScope.h"
-#include "draw/CurrentContext.h"
 #include "score/ItemTypes.h"
 
 CBarItem* CTrkBar::FindBeam(CBarItem* note, int16_t* barsBack)

@@ -3,16 +3,16 @@
 #include <algorithm>
 #include <cstring>
 
-#include "score/CPreferences.h"
-#include "score/CClickLocation.h"
+#include "draw/CurrentContext.h"
 #include "items/CNote.h"
 #include "items/CRest.h"
 #include "items/NoteRecord.h"
+#include "score/CClickLocation.h"
+#include "score/CPreferences.h"
 #include "score/CScore.h"
 #include "score/CScoreCursor.h"
 #include "score/CTrack.h"
 #include "score/CTrkBar.h"
-#include "draw/CurrentContext.h"
 #include "score/ItemFactory.h"
 #include "score/ItemRecord.h"
 #include "score/ItemTypes.h"

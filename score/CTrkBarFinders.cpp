@@ -2,6 +2,7 @@
 #include <algorithm>
 #include <cstdlib>
 
+#include "draw/CurrentContext.h"
 #include "items/CRawHead.h"
 #include "items/CRawNote.h"
 #include "items/CTieType.h"
@@ -9,7 +10,6 @@
 #include "score/CBarItem.h"
 #include "score/CScore.h"
 #include "score/CTrkBar.h"
-#include "draw/CurrentContext.h"
 
 template <class Match> CBarItem* CTrkBar::FindFirst(Match match)
 {

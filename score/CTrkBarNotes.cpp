@@ -4,6 +4,7 @@
 #include <map>
 #include <vector>
 
+#include "draw/CurrentContext.h"
 #include "items/CKeySig.h"
 #include "items/CRawNote.h"
 #include "items/KeyClefTables.h"
@@ -14,7 +15,6 @@
 #include "score/CStaff.h"
 #include "score/CTrack.h"
 #include "score/CTrkBar.h"
-#include "draw/CurrentContext.h"
 #include "score/ItemTypes.h"
 
 namespace {

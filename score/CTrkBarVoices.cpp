@@ -5,6 +5,7 @@
 #include <cstring>
 #include <vector>
 
+#include "draw/CurrentContext.h"
 #include "items/CBeam.h"
 #include "items/CNote.h"
 #include "items/CRawNote.h"
@@ -20,7 +21,6 @@
 #include "score/CTrack.h"
 #include "score/CTrkBar.h"
 #include "score/CVesDoc.h"
-#include "draw/CurrentContext.h"
 #include "score/ItemFactory.h"
 #include "score/ItemRecord.h"
 #include "score/ItemTypes.h"

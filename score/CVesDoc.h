@@ -9,16 +9,16 @@
 #include <memory>
 #include <string>
 
-#include "score/AllotTable.h"
-#include "score/CEngraverSettings.h"
 #include "draw/CPaper.h"
 #include "draw/CPrinterSetup.h"
-#include "score/CTaskHistory.h"
 #include "platform/app/CDocument.h"
 #include "platform/core/CRect.h"
 #include "platform/core/WinTypes.h"
+#include "score/AllotTable.h"
+#include "score/CEngraverSettings.h"
 #include "score/CScoreCursor.h"
 #include "score/CSelect.h"
+#include "score/CTaskHistory.h"
 #include "score/CTitleBlock.h"
 #include "score/DocHeaderRecord.h"
 

@@ -5,6 +5,7 @@
 
 #include "foundation/ErrorCode.h"
 #include "foundation/MemoryBlocks.h"
+#include "foundation/RecordIo.h"
 #include "items/BeamRecord.h"
 #include "items/BeatChartRecord.h"
 #include "items/CBend.h"
@@ -16,7 +17,6 @@
 #include "score/CScoreItem.h"
 #include "score/ItemFactory.h"
 #include "score/ItemTypes.h"
-#include "foundation/RecordIo.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 #include "score/LayoutSettings.h"
 
-#include "score/CPreferences.h"
 #include "platform/core/LittleEndian.h"
+#include "score/CPreferences.h"
 #include "score/CScore.h"
 #include "score/CVesDoc.h"
 

@@ -2,6 +2,7 @@
 
 #include "draw/CArtist.h"
 #include "draw/CPrArtist.h"
+#include "draw/CurrentContext.h"
 #include "draw/DrawDCScope.h"
 #include "draw/DrawSettings.h"
 #include "foundation/CValueScope.h"
@@ -15,7 +16,6 @@
 #include "score/CStaff.h"
 #include "score/CVesDoc.h"
 #include "score/ContextScope.h"
-#include "draw/CurrentContext.h"
 
 namespace {
 

@@ -2,12 +2,12 @@
 
 #include "InstrMgr/CChordLib.h"
 #include "draw/CArtist.h"
+#include "draw/CurrentContext.h"
 #include "draw/DrawContext.h"
 #include "draw/DrawHelpers.h"
 #include "edit/CChordTool.h"
 #include "foundation/ResString.h"
 #include "platform/gdi/CDC.h"
-#include "draw/CurrentContext.h"
 #include "views/CChordWnd.h"
 
 namespace {

@@ -4,11 +4,11 @@
 
 #include "InstrMgr/CChordLib.h"
 #include "app/CMainToolBar.h"
-#include "foundation/CurrentTool.h"
 #include "draw/CArtist.h"
-#include "edit/CChordTool.h"
-#include "items/CSuffix.h"
 #include "draw/CurrentContext.h"
+#include "edit/CChordTool.h"
+#include "foundation/CurrentTool.h"
+#include "items/CSuffix.h"
 #include "views/CChordWnd.h"
 
 IMPLEMENT_DYNAMIC(CChordView, CStdView)

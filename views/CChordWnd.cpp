@@ -3,12 +3,12 @@
 #include <cctype>
 
 #include "app/CMainToolBar.h"
-#include "score/CPreferences.h"
-#include "foundation/CurrentTool.h"
 #include "edit/CChordTool.h"
-#include "score/TransportState.h"
+#include "foundation/CurrentTool.h"
 #include "platform/shell/SystemMetrics.h"
 #include "platform/win/Input.h"
+#include "score/CPreferences.h"
+#include "score/TransportState.h"
 #include "views/CChordView.h"
 
 IMPLEMENT_DYNAMIC(CChordWnd, CStdWnd)

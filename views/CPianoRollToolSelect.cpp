@@ -3,11 +3,10 @@
 #include <algorithm>
 #include <cstdlib>
 
-#include "foundation/ModifierKeys.h"
-#include "score/CScoreTask.h"
 #include "foundation/AppCursor.h"
 #include "foundation/AutoScroll.h"
 #include "foundation/InputState.h"
+#include "foundation/ModifierKeys.h"
 #include "items/CRawNote.h"
 #include "items/NoteRecord.h"
 #include "platform/app/CPaintDC.h"
@@ -18,6 +17,7 @@
 #include "score/CBar.h"
 #include "score/CBarItem.h"
 #include "score/CScore.h"
+#include "score/CScoreTask.h"
 #include "score/CSelect.h"
 #include "score/CTrkBar.h"
 #include "score/CVesDoc.h"

@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "edit/PaletteResources.h"
 #include "app/ShellResources.h"
+#include "edit/PaletteResources.h"
 #include "foundation/EmbeddedResources.h"
 #include "platform/commdlg/MessageBox.h"
 #include "platform/win/Input.h"

@@ -2,17 +2,17 @@
 
 #include <algorithm>
 
-#include "edit/CNumeric.h"
 #include "draw/CArtist.h"
+#include "draw/CurrentContext.h"
 #include "draw/DrawDCScope.h"
 #include "draw/DrawHelpers.h"
+#include "edit/CNumeric.h"
 #include "foundation/AppCursor.h"
 #include "foundation/InputState.h"
 #include "foundation/ResString.h"
 #include "platform/app/CPaintDC.h"
 #include "platform/gdi/GdiObjects.h"
 #include "platform/win/Input.h"
-#include "draw/CurrentContext.h"
 #include "views/CTrackView.h"
 #include "views/CTrackWnd.h"
 

@@ -3,9 +3,9 @@
 #include <cstdio>
 
 #include "draw/DrawDCScope.h"
-#include "score/PatchCode.h"
 #include "midi/PatchNames.h"
 #include "platform/app/CPaintDC.h"
+#include "score/PatchCode.h"
 #include "views/CTrackView.h"
 
 CTVNumeric::~CTVNumeric()

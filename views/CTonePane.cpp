@@ -2,8 +2,8 @@
 
 #include <string>
 
-#include "score/CPreferences.h"
 #include "draw/CArtist.h"
+#include "draw/CurrentContext.h"
 #include "draw/DrawContext.h"
 #include "draw/DrawDCScope.h"
 #include "draw/DrawHelpers.h"
@@ -11,7 +11,7 @@
 #include "foundation/ResString.h"
 #include "platform/app/CPaintDC.h"
 #include "platform/gdi/CDC.h"
-#include "draw/CurrentContext.h"
+#include "score/CPreferences.h"
 #include "views/CChordWnd.h"
 
 namespace {

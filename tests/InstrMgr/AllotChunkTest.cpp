@@ -4,10 +4,10 @@
 #include <cstring>
 #include <vector>
 
-#include "score/AllotTable.h"
 #include "platform/core/CException.h"
 #include "platform/core/LittleEndian.h"
 #include "platform/file/CFile.h"
+#include "score/AllotTable.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "score/AllotTable.h"
 #include "platform/core/LittleEndian.h"
+#include "score/AllotTable.h"
 
 namespace {
 

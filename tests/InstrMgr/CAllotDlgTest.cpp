@@ -11,13 +11,13 @@
 #include <string>
 #include <vector>
 
-#include "score/AllotTable.h"
 #include "InstrMgr/CAllotDlg.h"
 #include "InstrMgr/CAllotLib.h"
-#include "score/CPreferences.h"
 #include "platform/commdlg/MessageBox.h"
 #include "platform/core/LittleEndian.h"
 #include "platform/win/ScriptedInput.h"
+#include "score/AllotTable.h"
+#include "score/CPreferences.h"
 
 namespace fs = std::filesystem;
 using namespace apptest;

@@ -9,9 +9,9 @@
 #include <vector>
 
 #include "InstrMgr/CChordLib.h"
-#include "score/CPreferences.h"
 #include "foundation/ResString.h"
 #include "items/CSuffix.h"
+#include "score/CPreferences.h"
 #include "tests/support/RecordingArtist.h"
 
 namespace {

@@ -9,7 +9,6 @@
 
 #include "InstrMgr/CChordLib.h"
 #include "app/CLibraryPart.h"
-#include "score/CPreferences.h"
 #include "draw/AppFontTable.h"
 #include "draw/CFontArray.h"
 #include "draw/DrawSettings.h"
@@ -19,6 +18,7 @@
 #include "platform/core/LittleEndian.h"
 #include "platform/file/CFile.h"
 #include "platform/font/FontService.h"
+#include "score/CPreferences.h"
 #include "tests/InstrMgr/LibraryTestSupport.h"
 
 namespace {

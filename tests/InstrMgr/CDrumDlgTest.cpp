@@ -13,9 +13,9 @@
 
 #include "InstrMgr/CDrumDlg.h"
 #include "InstrMgr/CDrumLib.h"
-#include "score/CPreferences.h"
 #include "platform/commdlg/MessageBox.h"
 #include "platform/win/ScriptedInput.h"
+#include "score/CPreferences.h"
 
 namespace fs = std::filesystem;
 using namespace apptest;

@@ -15,7 +15,6 @@
 #include "InstrMgr/CExprLib.h"
 #include "InstrMgr/CPlayDlg.h"
 #include "app/CMenuBox.h"
-#include "score/CPreferences.h"
 #include "app/MidiPickers.h"
 #include "draw/AppFontTable.h"
 #include "draw/FontSpec.h"
@@ -25,6 +24,7 @@
 #include "platform/win/Menu.h"
 #include "platform/win/ScriptedInput.h"
 #include "platform/win/Window.h"
+#include "score/CPreferences.h"
 #include "tests/InstrMgr/LibraryTestSupport.h"
 
 namespace fs = std::filesystem;

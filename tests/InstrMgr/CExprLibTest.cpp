@@ -11,16 +11,16 @@
 #include <vector>
 
 #include "InstrMgr/CExprLib.h"
-#include "score/CPreferences.h"
 #include "draw/CFontArray.h"
+#include "edit/CExprDlg.h"
 #include "foundation/ErrorCode.h"
 #include "foundation/ResString.h"
-#include "edit/CExprDlg.h"
 #include "items/ExpressionDefRecord.h"
 #include "platform/commdlg/MessageBox.h"
 #include "platform/core/LittleEndian.h"
 #include "platform/dlg/CDialog.h"
 #include "platform/file/CFile.h"
+#include "score/CPreferences.h"
 #include "tests/InstrMgr/LibraryTestSupport.h"
 
 namespace fs = std::filesystem;

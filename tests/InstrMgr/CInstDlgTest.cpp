@@ -15,13 +15,13 @@
 #include "InstrMgr/CInstDlg.h"
 #include "InstrMgr/CInstLib.h"
 #include "app/CMenuBox.h"
-#include "edit/CNumeric.h"
-#include "score/CPreferences.h"
 #include "app/MidiPickers.h"
-#include "midi/CDevices.h"
-#include "midi/PortRecord.h"
+#include "edit/CNumeric.h"
 #include "platform/core/LittleEndian.h"
 #include "platform/win/ScriptedInput.h"
+#include "score/CDevices.h"
+#include "score/CPreferences.h"
+#include "score/PortRecord.h"
 #include "tests/InstrMgr/LibraryTestSupport.h"
 
 namespace fs = std::filesystem;

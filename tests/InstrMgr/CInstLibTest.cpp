@@ -14,11 +14,11 @@
 
 #include "InstrMgr/CDrumLib.h"
 #include "InstrMgr/CInstLib.h"
-#include "score/InstrumentLookup.h"
-#include "score/CPreferences.h"
 #include "foundation/ResString.h"
 #include "platform/core/LittleEndian.h"
 #include "platform/res/StringTable.h"
+#include "score/CPreferences.h"
+#include "score/InstrumentLookup.h"
 #include "tests/InstrMgr/LibraryTestSupport.h"
 #include "tests/support/ScriptedPicker.h"
 

@@ -17,11 +17,11 @@
 
 #include "InstrMgr/CLibDlg.h"
 #include "InstrMgr/CLibrary.h"
-#include "score/CPreferences.h"
 #include "draw/CFontArray.h"
 #include "platform/commdlg/FileDialog.h"
 #include "platform/dlg/DialogTemplate.h"
 #include "platform/file/SafeSave.h"
+#include "score/CPreferences.h"
 #include "tests/InstrMgr/LibraryTestSupport.h"
 
 namespace fs = std::filesystem;

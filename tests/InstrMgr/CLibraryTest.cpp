@@ -9,7 +9,6 @@
 #include <string>
 #include <vector>
 
-#include "score/AllotTable.h"
 #include "InstrMgr/CAllotLib.h"
 #include "InstrMgr/CChordLib.h"
 #include "InstrMgr/CDrumLib.h"
@@ -17,7 +16,6 @@
 #include "InstrMgr/CInstLib.h"
 #include "InstrMgr/CLibrary.h"
 #include "app/CLibraryPart.h"
-#include "score/CPreferences.h"
 #include "draw/AppFontTable.h"
 #include "draw/CFontArray.h"
 #include "foundation/ErrorCode.h"
@@ -25,8 +23,10 @@
 #include "platform/core/LittleEndian.h"
 #include "platform/file/CFile.h"
 #include "platform/file/SafeSave.h"
-#include "tests/draw/ArtistTestSupport.h"
+#include "score/AllotTable.h"
+#include "score/CPreferences.h"
 #include "tests/InstrMgr/LibraryTestSupport.h"
+#include "tests/draw/ArtistTestSupport.h"
 
 namespace fs = std::filesystem;
 

@@ -10,9 +10,9 @@
 #include "InstrMgr/CDrumLib.h"
 #include "InstrMgr/CInstLib.h"
 #include "InstrMgr/CPercDlg.h"
-#include "score/CPreferences.h"
 #include "platform/commdlg/MessageBox.h"
 #include "platform/win/ScriptedInput.h"
+#include "score/CPreferences.h"
 #include "tests/support/ScriptedPicker.h"
 
 using namespace apptest;

@@ -8,10 +8,10 @@
 #include <vector>
 
 #include "InstrMgr/CChordLib.h"
-#include "score/CPreferences.h"
 #include "foundation/ResString.h"
 #include "items/CSuffix.h"
 #include "platform/gdi/ImageFile.h"
+#include "score/CPreferences.h"
 
 namespace fs = std::filesystem;
 

@@ -15,12 +15,12 @@
 #include <vector>
 
 #include "InstrMgr/CFontLib.h"
-#include "score/CPreferences.h"
 #include "InstrMgr/CFontLibDlg.h"
 #include "draw/CFontMap.h"
 #include "platform/commdlg/FileDialog.h"
 #include "platform/core/LittleEndian.h"
 #include "platform/win/WinMessages.h"
+#include "score/CPreferences.h"
 #include "tests/support/MessageLog.h"
 
 namespace fs = std::filesystem;

@@ -10,9 +10,9 @@
 
 #include "InstrMgr/CDrumLib.h"
 #include "InstrMgr/CInstLib.h"
-#include "score/CPreferences.h"
 #include "foundation/ResString.h"
 #include "platform/core/LittleEndian.h"
+#include "score/CPreferences.h"
 #include "score/CScore.h"
 #include "score/CTrack.h"
 #include "score/CVesDoc.h"

@@ -7,11 +7,11 @@
 #include <vector>
 
 #include "app/ActivityMonitor.h"
-#include "score/CPreferences.h"
 #include "platform/kernel/Kernel.h"
 #include "platform/midi/MidiBackend.h"
 #include "platform/shell/TrayIcon.h"
 #include "platform/win/Input.h"
+#include "score/CPreferences.h"
 #include "tests/support/ScriptedActivityBackend.h"
 
 namespace {

@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "draw/CArtist.h"
+#include "draw/CurrentContext.h"
 #include "foundation/EmbeddedResources.h"
 #include "foundation/ResString.h"
 #include "platform/app/CMDIFrameWnd.h"
@@ -25,7 +26,6 @@
 #include "platform/dlg/ResourceFiles.h"
 #include "platform/gdi/GdiObjects.h"
 #include "platform/gdi/ImageFile.h"
-#include "draw/CurrentContext.h"
 #include "tests/draw/ArtistTestSupport.h"
 #include "tests/platform/WinTestSupport.h"
 

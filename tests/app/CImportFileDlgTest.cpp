@@ -8,7 +8,6 @@
 #include <functional>
 #include <vector>
 
-#include "score/CPreferences.h"
 #include "foundation/ResString.h"
 #include "platform/app/PlatformInfo.h"
 #include "platform/commdlg/MessageBox.h"
@@ -16,6 +15,7 @@
 #include "platform/kernel/Kernel.h"
 #include "platform/win/Painting.h"
 #include "platform/win/ScriptedInput.h"
+#include "score/CPreferences.h"
 #include "tests/app/AppTestSupport.h"
 #include "tests/support/XServerRun.h"
 

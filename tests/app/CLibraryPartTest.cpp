@@ -10,10 +10,10 @@
 #include <string>
 #include <vector>
 
-#include "score/AllotTable.h"
 #include "InstrMgr/CAllotLib.h"
 #include "InstrMgr/CLibrary.h"
 #include "app/CLibraryPart.h"
+#include "score/AllotTable.h"
 #include "score/CPreferences.h"
 #include "tests/support/MessageLog.h"
 

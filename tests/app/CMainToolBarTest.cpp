@@ -7,9 +7,9 @@
 
 #include "foundation/Ticks.h"
 #include "platform/shell/SystemMetrics.h"
-#include "score/CScoreTask.h"
 #include "score/CBarItem.h"
 #include "score/CScore.h"
+#include "score/CScoreTask.h"
 #include "score/CSelect.h"
 #include "score/CVesDoc.h"
 #include "tests/support/ItemBuilders.h"

@@ -10,7 +10,6 @@
 #include "InstrMgr/CNameMgr.h"
 #include "InstrMgr/InstrumentDefinitions.h"
 #include "app/CMetroDlg.h"
-#include "score/CPreferences.h"
 #include "app/EngineLinks.h"
 #include "foundation/Ticks.h"
 #include "items/PitchSpelling.h"
@@ -21,6 +20,7 @@
 #include "platform/dlg/CDialog.h"
 #include "platform/kernel/Kernel.h"
 #include "platform/win/Window.h"
+#include "score/CPreferences.h"
 #include "tests/support/MidiEngineScope.h"
 
 namespace {

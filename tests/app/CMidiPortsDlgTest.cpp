@@ -10,7 +10,6 @@
 #include <vector>
 
 #include "app/CMidiPortsDlg.h"
-#include "score/CPreferences.h"
 #include "app/MidiDialogResources.h"
 #include "foundation/Profile.h"
 #include "midi/CMidi.h"
@@ -25,6 +24,7 @@
 #include "platform/registry/Registry.h"
 #include "platform/win/MessageQueue.h"
 #include "platform/win/Window.h"
+#include "score/CPreferences.h"
 #include "tests/support/MidiEngineScope.h"
 
 namespace {

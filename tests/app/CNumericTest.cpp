@@ -7,9 +7,9 @@
 
 #include "edit/CNumeric.h"
 #include "edit/CNumericPane.h"
-#include "score/CPreferences.h"
 #include "foundation/Ticks.h"
 #include "items/PitchSpelling.h"
+#include "score/CPreferences.h"
 
 using namespace apptest;
 

@@ -8,8 +8,8 @@
 
 #include "app/CPageClick.h"
 #include "foundation/CurrentTool.h"
-#include "score/CMouseTask.h"
 #include "platform/win/Menu.h"
+#include "score/CMouseTask.h"
 #include "score/CScoreItem.h"
 #include "score/ItemTypes.h"
 #include "tests/support/RecordingToolFactory.h"

@@ -6,11 +6,10 @@
 #include <algorithm>
 #include <vector>
 
+#include "edit/CTrackDlg.h"
 #include "foundation/CurrentTool.h"
 #include "foundation/ModifierKeys.h"
-#include "edit/CTrackDlg.h"
 #include "items/ItemShared.h"
-#include "score/TransportState.h"
 #include "platform/commdlg/MessageBox.h"
 #include "platform/dlg/CDialog.h"
 #include "platform/mem/GlobalMemory.h"
@@ -21,6 +20,7 @@
 #include "score/CScoreArray.h"
 #include "score/CStaff.h"
 #include "score/CTrack.h"
+#include "score/TransportState.h"
 #include "tests/support/RecordingToolFactory.h"
 
 using namespace scorewin;

@@ -5,14 +5,14 @@
 
 #include <vector>
 
+#include "app/CPaneBtn.h"
+#include "draw/DrawContext.h"
 #include "edit/CCmdBtn.h"
 #include "edit/CNumeric.h"
 #include "edit/CPane.h"
-#include "app/CPaneBtn.h"
 #include "foundation/ClickCount.h"
-#include "draw/DrawContext.h"
-#include "score/CMouseTask.h"
 #include "foundation/InputState.h"
+#include "score/CMouseTask.h"
 
 using namespace apptest;
 using wintest::MessagesOf;

@@ -12,7 +12,6 @@
 #include "InstrMgr/CChordLib.h"
 #include "InstrMgr/CLibrary.h"
 #include "app/CPrefPage.h"
-#include "score/CPreferences.h"
 #include "draw/AppFontTable.h"
 #include "platform/commdlg/FontDialog.h"
 #include "platform/commdlg/MessageBox.h"
@@ -21,6 +20,7 @@
 #include "platform/dlg/CDialog.h"
 #include "platform/win/MessageQueue.h"
 #include "platform/win/Window.h"
+#include "score/CPreferences.h"
 #include "tests/support/MidiEngineScope.h"
 
 namespace {

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "score/CPreferences.h"
 #include "platform/core/LittleEndian.h"
+#include "score/CPreferences.h"
 
 namespace {
 

@@ -6,7 +6,6 @@
 #include <functional>
 #include <vector>
 
-#include "score/CPreferences.h"
 #include "app/CRecordDlg.h"
 #include "app/RecordOptions.h"
 #include "midi/CMidi.h"
@@ -15,6 +14,7 @@
 #include "platform/dlg/CButton.h"
 #include "platform/dlg/CDialog.h"
 #include "platform/kernel/Kernel.h"
+#include "score/CPreferences.h"
 #include "tests/support/MidiEngineScope.h"
 
 namespace {

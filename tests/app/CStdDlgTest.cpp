@@ -6,16 +6,16 @@
 #include <string>
 #include <vector>
 
+#include "draw/DrawContext.h"
 #include "edit/CEditBox.h"
 #include "edit/CNumeric.h"
-#include "score/CPreferences.h"
 #include "edit/CStdDlg.h"
 #include "foundation/ClickCount.h"
-#include "draw/DrawContext.h"
 #include "foundation/NumberText.h"
 #include "foundation/Scaling.h"
 #include "platform/commdlg/MessageBox.h"
 #include "platform/dlg/DialogTemplate.h"
+#include "score/CPreferences.h"
 
 using namespace apptest;
 

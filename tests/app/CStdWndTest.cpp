@@ -7,12 +7,12 @@
 #include <string>
 #include <vector>
 
-#include "edit/CNumeric.h"
 #include "app/CStdView.h"
 #include "app/CStdWnd.h"
-#include "foundation/ClickCount.h"
 #include "draw/DrawContext.h"
 #include "draw/DrawSettings.h"
+#include "edit/CNumeric.h"
+#include "foundation/ClickCount.h"
 #include "platform/app/CMDIFrameWnd.h"
 #include "platform/app/CPaintDC.h"
 #include "platform/app/CWinApp.h"

@@ -11,10 +11,10 @@
 #include <string>
 #include <vector>
 
-#include "score/CPreferences.h"
+#include "draw/CurrentContext.h"
+#include "edit/CTransposeTask.h"
 #include "foundation/CurrentTool.h"
 #include "foundation/ModifierKeys.h"
-#include "edit/CTransposeTask.h"
 #include "items/CRawNote.h"
 #include "platform/commdlg/MessageBox.h"
 #include "platform/dlg/CDialog.h"
@@ -24,11 +24,11 @@
 #include "platform/win/ScriptedInput.h"
 #include "score/CBar.h"
 #include "score/CLine.h"
+#include "score/CPreferences.h"
 #include "score/CSelect.h"
 #include "score/CStaff.h"
 #include "score/CTrkBar.h"
 #include "score/ContextScope.h"
-#include "draw/CurrentContext.h"
 #include "tests/support/ItemBuilders.h"
 
 using namespace scorewin;

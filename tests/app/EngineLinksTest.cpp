@@ -3,8 +3,8 @@
 
 #include <vector>
 
-#include "score/CPreferences.h"
 #include "app/EngineLinks.h"
+#include "score/CPreferences.h"
 #include "tests/support/MidiEngineScope.h"
 
 namespace {

@@ -8,12 +8,12 @@
 #include <filesystem>
 #include <string>
 
+#include "app/CPaneBtn.h"
+#include "draw/CArtist.h"
 #include "edit/CCmdBtn.h"
 #include "edit/CDlgGrid.h"
 #include "edit/CNumericPane.h"
-#include "app/CPaneBtn.h"
 #include "edit/CStdDlg.h"
-#include "draw/CArtist.h"
 #include "platform/app/PlatformInfo.h"
 #include "platform/commdlg/MessageBox.h"
 #include "platform/dlg/DialogTemplate.h"

@@ -14,7 +14,6 @@
 
 #include "app/ActivityMonitor.h"
 #include "app/CMidiPortsDlg.h"
-#include "score/CPreferences.h"
 #include "app/MidiDialogResources.h"
 #include "app/MidiOptions.h"
 #include "foundation/Profile.h"
@@ -23,7 +22,6 @@
 #include "midi/CMidiInPorts.h"
 #include "midi/CMidiOut.h"
 #include "midi/CMidiOutPorts.h"
-#include "score/TransportState.h"
 #include "platform/commdlg/MessageBox.h"
 #include "platform/dlg/CDialog.h"
 #include "platform/dlg/CListBox.h"
@@ -31,6 +29,8 @@
 #include "platform/registry/Registry.h"
 #include "platform/win/MessageQueue.h"
 #include "platform/win/Window.h"
+#include "score/CPreferences.h"
+#include "score/TransportState.h"
 #include "tests/support/MidiEngineScope.h"
 
 namespace {

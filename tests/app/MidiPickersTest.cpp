@@ -11,8 +11,8 @@
 #include "app/CMenuBox.h"
 #include "app/EngineLinks.h"
 #include "app/MidiPickers.h"
-#include "midi/CDevices.h"
-#include "midi/PortRecord.h"
+#include "score/CDevices.h"
+#include "score/PortRecord.h"
 
 namespace {
 

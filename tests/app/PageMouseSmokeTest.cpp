@@ -6,8 +6,8 @@
 #include <filesystem>
 #include <string>
 
-#include "foundation/CurrentTool.h"
 #include "foundation/CValueScope.h"
+#include "foundation/CurrentTool.h"
 #include "platform/app/PlatformInfo.h"
 #include "platform/win/Painting.h"
 #include "score/CBarItem.h"

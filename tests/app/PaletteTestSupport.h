@@ -11,10 +11,10 @@
 #include "app/CMainToolBar.h"
 #include "app/CStyleBar.h"
 #include "app/CTransport.h"
+#include "app/ToolBoxSet.h"
+#include "edit/PaletteResources.h"
 #include "foundation/ClickCount.h"
 #include "foundation/CurrentTool.h"
-#include "edit/PaletteResources.h"
-#include "app/ToolBoxSet.h"
 #include "platform/app/CFrameWnd.h"
 #include "platform/win/ScriptedInput.h"
 

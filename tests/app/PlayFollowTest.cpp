@@ -9,8 +9,8 @@
 #include "app/EngineLinks.h"
 #include "midi/CMidi.h"
 #include "midi/CTapeDeck.h"
-#include "score/TransportState.h"
 #include "score/CBar.h"
+#include "score/TransportState.h"
 #include "tests/support/MidiEngineScope.h"
 
 using namespace scorewin;

@@ -2,8 +2,8 @@
 // measures, and 480 ticks without a score or measures.
 #include "tests/app/ScoreWindowSupport.h"
 
-#include "edit/CNumericPane.h"
 #include "app/PunchFields.h"
+#include "edit/CNumericPane.h"
 #include "score/CBar.h"
 
 using namespace scorewin;

@@ -3,19 +3,19 @@
 // lock and stopping waits for it, so Stop must not be given while that lock is held.
 #include "tests/app/ScoreWindowSupport.h"
 
-#include "score/CPreferences.h"
 #include "app/EngineLinks.h"
 #include "app/PlayFollow.h"
 #include "app/RecordOptions.h"
 #include "foundation/ErrorCode.h"
 #include "midi/CTapeDeck.h"
 #include "midi/PlayPosition.h"
-#include "score/TransportState.h"
 #include "platform/core/LittleEndian.h"
 #include "platform/kernel/Kernel.h"
 #include "platform/kernel/MultimediaTimer.h"
 #include "platform/mem/GlobalMemory.h"
 #include "score/CBar.h"
+#include "score/CPreferences.h"
+#include "score/TransportState.h"
 #include "tests/support/MidiEngineScope.h"
 
 using namespace scorewin;

@@ -10,19 +10,19 @@
 #include <string>
 #include <unistd.h>
 
-#include "score/CPreferences.h"
 #include "app/EngineLinks.h"
 #include "app/RecordOptions.h"
 #include "midi/CMidi.h"
 #include "midi/CTapeDeck.h"
-#include "score/TransportState.h"
 #include "platform/app/CCmdUI.h"
 #include "platform/core/LittleEndian.h"
 #include "platform/kernel/Kernel.h"
 #include "platform/midi/VirtualMidi.h"
 #include "score/CBar.h"
+#include "score/CPreferences.h"
 #include "score/CScore.h"
 #include "score/CVesDoc.h"
+#include "score/TransportState.h"
 #include "tests/support/MidiEngineScope.h"
 #include "tests/support/ScoreBuilders.h"
 

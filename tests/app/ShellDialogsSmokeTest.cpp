@@ -9,12 +9,12 @@
 
 #include "app/CAboutDlg.h"
 #include "app/CPrefPage.h"
-#include "score/CPreferences.h"
 #include "app/CVersionInfo.h"
 #include "foundation/ProgramResources.h"
 #include "platform/app/PlatformInfo.h"
 #include "platform/commdlg/MessageBox.h"
 #include "platform/win/Painting.h"
+#include "score/CPreferences.h"
 #include "tests/support/XServerRun.h"
 
 namespace {

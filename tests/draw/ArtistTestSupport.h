@@ -7,13 +7,13 @@
 #include "draw/AppFontTable.h"
 #include "draw/CArtist.h"
 #include "draw/CFontMap.h"
+#include "draw/CurrentContext.h"
 #include "draw/DrawContext.h"
 #include "draw/DrawDCScope.h"
 #include "draw/DrawSettings.h"
 #include "foundation/CValueScope.h"
 #include "platform/gdi/CDC.h"
 #include "platform/gdi/GdiObjects.h"
-#include "draw/CurrentContext.h"
 #include "tests/platform/gdi/GdiTestSupport.h"
 
 #include <memory>

@@ -5,8 +5,8 @@
 #include "tests/draw/ArtistTestSupport.h"
 
 #include "draw/CFontArray.h"
-#include "platform/file/CFile.h"
 #include "draw/FontRefs.h"
+#include "platform/file/CFile.h"
 
 namespace {
 

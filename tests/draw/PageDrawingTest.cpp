@@ -13,18 +13,18 @@
 #include <utility>
 #include <vector>
 
-#include "score/CPreferences.h"
 #include "draw/CPrArtist.h"
-#include "score/ScorePages.h"
 #include "score/CBar.h"
 #include "score/CBarItem.h"
 #include "score/CLine.h"
 #include "score/CPage.h"
+#include "score/CPreferences.h"
 #include "score/CScore.h"
 #include "score/CScoreArray.h"
 #include "score/CStaff.h"
 #include "score/CTitleBlock.h"
 #include "score/CVesDoc.h"
+#include "score/ScorePages.h"
 #include "tests/draw/ArtistTestSupport.h"
 #include "tests/support/ItemBuilders.h"
 #include "tests/support/RecordingArtist.h"

@@ -11,9 +11,6 @@
 #include <string>
 #include <vector>
 
-#include "score/CPreferences.h"
-#include "score/ScorePages.h"
-#include "score/CClickLocation.h"
 #include "foundation/CValueScope.h"
 #include "items/CBarre.h"
 #include "items/CBend.h"
@@ -23,9 +20,12 @@
 #include "items/CTie.h"
 #include "items/NoteRecord.h"
 #include "score/CBarItem.h"
+#include "score/CClickLocation.h"
 #include "score/CPage.h"
+#include "score/CPreferences.h"
 #include "score/CScore.h"
 #include "score/CVesDoc.h"
+#include "score/ScorePages.h"
 #include "tests/draw/ArtistTestSupport.h"
 #include "tests/support/ItemBuilders.h"
 #include "tests/support/RecordingArtist.h"

@@ -5,7 +5,7 @@
 #include <filesystem>
 #include <memory>
 
-#include "score/ScorePages.h"
+#include "draw/CurrentContext.h"
 #include "foundation/CValueScope.h"
 #include "items/CRawNote.h"
 #include "midi/CTranscriber.h"
@@ -15,7 +15,7 @@
 #include "score/CScore.h"
 #include "score/CTrkBar.h"
 #include "score/CVesDoc.h"
-#include "draw/CurrentContext.h"
+#include "score/ScorePages.h"
 #include "tests/draw/ArtistTestSupport.h"
 #include "tests/support/ScoreBuilders.h"
 

@@ -6,8 +6,8 @@
 #include <new>
 
 #include "app/CToolFactory.h"
-#include "foundation/CurrentTool.h"
 #include "edit/CDragEnding.h"
+#include "foundation/CurrentTool.h"
 #include "items/CEnding.h"
 #include "items/JumperRecord.h"
 #include "score/CItemArray.h"

@@ -4,7 +4,6 @@
 // the stem's length and side, the accidental's offset, and Undo of each.
 #include "tests/edit/DragTestSupport.h"
 
-#include "score/CPreferences.h"
 #include "edit/CDragAcc.h"
 #include "edit/CDragNote.h"
 #include "edit/CDragStem.h"
@@ -14,6 +13,7 @@
 #include "items/CTieType.h"
 #include "items/NoteRecord.h"
 #include "platform/core/LittleEndian.h"
+#include "score/CPreferences.h"
 
 using namespace dragtest;
 

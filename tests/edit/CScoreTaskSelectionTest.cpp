@@ -5,14 +5,14 @@
 #include <memory>
 #include <vector>
 
-#include "score/CScoreTask.h"
-#include "score/CTaskHistory.h"
+#include "draw/CurrentContext.h"
 #include "score/CBarItem.h"
 #include "score/CScore.h"
+#include "score/CScoreTask.h"
 #include "score/CSelect.h"
+#include "score/CTaskHistory.h"
 #include "score/CTrkBar.h"
 #include "score/CVesDoc.h"
-#include "draw/CurrentContext.h"
 #include "tests/support/ScoreBuilders.h"
 
 namespace {

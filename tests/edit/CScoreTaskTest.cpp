@@ -4,8 +4,6 @@
 
 #include <memory>
 
-#include "score/CScoreTask.h"
-#include "score/CTaskHistory.h"
 #include "foundation/ResString.h"
 #include "platform/commdlg/MessageBox.h"
 #include "platform/mem/GlobalMemory.h"
@@ -15,6 +13,8 @@
 #include "score/CPage.h"
 #include "score/CScore.h"
 #include "score/CScoreArray.h"
+#include "score/CScoreTask.h"
+#include "score/CTaskHistory.h"
 #include "score/CTrkBar.h"
 #include "score/CVesDoc.h"
 #include "tests/support/RepaintRecorder.h"

@@ -6,10 +6,10 @@
 #include <memory>
 #include <vector>
 
-#include "foundation/CurrentTool.h"
-#include "foundation/ModifierKeys.h"
 #include "draw/DrawContext.h"
 #include "edit/CDragTask.h"
+#include "foundation/CurrentTool.h"
+#include "foundation/ModifierKeys.h"
 #include "items/ItemShared.h"
 #include "platform/win/MessageQueue.h"
 #include "platform/win/ScriptedInput.h"

@@ -14,9 +14,8 @@
 #include <string>
 #include <vector>
 
-#include "score/ScorePages.h"
+#include "draw/CurrentContext.h"
 #include "edit/CClipboard.h"
-#include "score/CCruise.h"
 #include "edit/CDeleteTask.h"
 #include "edit/ClipboardReader.h"
 #include "edit/ClipboardRecord.h"
@@ -30,7 +29,6 @@
 #include "items/ClefRecord.h"
 #include "items/KeySigRecord.h"
 #include "items/NoteRecord.h"
-#include "score/TransportState.h"
 #include "platform/app/CCmdUI.h"
 #include "platform/app/CMenu.h"
 #include "platform/commdlg/MessageBox.h"
@@ -39,6 +37,7 @@
 #include "platform/mem/GlobalMemory.h"
 #include "score/CBar.h"
 #include "score/CBarItem.h"
+#include "score/CCruise.h"
 #include "score/CItemArray.h"
 #include "score/CLine.h"
 #include "score/CPage.h"
@@ -47,8 +46,9 @@
 #include "score/CStaff.h"
 #include "score/CTrkBar.h"
 #include "score/CVesDoc.h"
-#include "draw/CurrentContext.h"
+#include "score/ScorePages.h"
 #include "score/StaffRecord.h"
+#include "score/TransportState.h"
 #include "tests/draw/ArtistTestSupport.h"
 #include "tests/support/CommandRoundTrip.h"
 #include "tests/support/ItemBuilders.h"

@@ -7,10 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "score/CPreferences.h"
 #include "edit/CDynaDlg.h"
 #include "edit/CEditDynamicTask.h"
-#include "score/CScoreTask.h"
 #include "foundation/ResString.h"
 #include "items/CDynamic.h"
 #include "items/DynamicRecord.h"
@@ -18,7 +16,9 @@
 #include "platform/dlg/CDialog.h"
 #include "platform/win/Window.h"
 #include "score/CBarItem.h"
+#include "score/CPreferences.h"
 #include "score/CScore.h"
+#include "score/CScoreTask.h"
 #include "score/CSelect.h"
 #include "score/CTrkBar.h"
 #include "score/CVesDoc.h"

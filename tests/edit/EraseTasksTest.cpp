@@ -8,9 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "score/CPreferences.h"
 #include "edit/CEraseTask.h"
-#include "score/CScoreTask.h"
 #include "foundation/ResString.h"
 #include "items/CPageText.h"
 #include "items/CPedal.h"
@@ -21,7 +19,9 @@
 #include "platform/core/LittleEndian.h"
 #include "score/CBarItem.h"
 #include "score/CLine.h"
+#include "score/CPreferences.h"
 #include "score/CScore.h"
+#include "score/CScoreTask.h"
 #include "score/CStaff.h"
 #include "score/CTrkBar.h"
 #include "score/CVesDoc.h"

@@ -16,9 +16,8 @@
 
 #include <unistd.h>
 
-#include "score/CPreferences.h"
-#include "edit/CProgressDlg.h"
 #include "edit/CExtracter.h"
+#include "edit/CProgressDlg.h"
 #include "foundation/ResString.h"
 #include "items/CRawNote.h"
 #include "items/TempoRecord.h"
@@ -30,6 +29,7 @@
 #include "score/CBar.h"
 #include "score/CBarItem.h"
 #include "score/CLine.h"
+#include "score/CPreferences.h"
 #include "score/CScore.h"
 #include "score/CStaff.h"
 #include "score/CTrack.h"

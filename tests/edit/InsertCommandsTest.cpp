@@ -8,8 +8,6 @@
 #include <string>
 #include <vector>
 
-#include "foundation/CurrentTool.h"
-#include "foundation/ModifierKeys.h"
 #include "edit/CAddAcciTask.h"
 #include "edit/CAddBeamTask.h"
 #include "edit/CAddDotTask.h"
@@ -19,6 +17,8 @@
 #include "edit/CAddTieTask.h"
 #include "edit/CAddTupletTask.h"
 #include "foundation/CValueScope.h"
+#include "foundation/CurrentTool.h"
+#include "foundation/ModifierKeys.h"
 #include "foundation/ResString.h"
 #include "items/BeamRecord.h"
 #include "items/CBarre.h"

@@ -9,11 +9,10 @@
 #include <tuple>
 #include <vector>
 
+#include "InstrMgr/CChordLib.h"
 #include "app/CToolFactory.h"
-#include "foundation/CurrentTool.h"
-#include "foundation/ModifierKeys.h"
 #include "draw/CMeasureScope.h"
-#include "score/ScorePages.h"
+#include "draw/CurrentContext.h"
 #include "edit/CBarlineTool.h"
 #include "edit/CBendTool.h"
 #include "edit/CBracketTool.h"
@@ -21,8 +20,9 @@
 #include "edit/CClefTool.h"
 #include "edit/CDynamicTool.h"
 #include "edit/CExprTool.h"
-#include "InstrMgr/CChordLib.h"
 #include "foundation/CValueScope.h"
+#include "foundation/CurrentTool.h"
+#include "foundation/ModifierKeys.h"
 #include "items/CBarre.h"
 #include "items/CBend.h"
 #include "items/CCresc.h"
@@ -45,7 +45,7 @@
 #include "score/CStaff.h"
 #include "score/CTrack.h"
 #include "score/CTrkBar.h"
-#include "draw/CurrentContext.h"
+#include "score/ScorePages.h"
 #include "score/StaffRecord.h"
 #include "tests/support/ItemBuilders.h"
 

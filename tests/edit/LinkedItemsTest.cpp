@@ -7,12 +7,12 @@
 #include <string>
 #include <vector>
 
-#include "foundation/CurrentTool.h"
-#include "foundation/ModifierKeys.h"
 #include "edit/CAddTieTask.h"
 #include "edit/CAddTupletTask.h"
 #include "edit/CFlipTask.h"
 #include "edit/CHeadTask.h"
+#include "foundation/CurrentTool.h"
+#include "foundation/ModifierKeys.h"
 #include "foundation/ResString.h"
 #include "items/CTie.h"
 #include "items/CTuplet.h"

@@ -10,7 +10,6 @@
 #include <string>
 #include <vector>
 
-#include "score/CPreferences.h"
 #include "edit/CAddBarDlg.h"
 #include "edit/CAddPageDlg.h"
 #include "edit/CBarNumTask.h"
@@ -36,6 +35,7 @@
 #include "score/CLine.h"
 #include "score/CMeter.h"
 #include "score/CPage.h"
+#include "score/CPreferences.h"
 #include "score/CScore.h"
 #include "score/CTrkBar.h"
 #include "score/CVesDoc.h"

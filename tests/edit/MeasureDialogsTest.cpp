@@ -7,7 +7,6 @@
 #include <string>
 #include <vector>
 
-#include "score/CPreferences.h"
 #include "edit/CAddBarDlg.h"
 #include "edit/CAddBarTask.h"
 #include "edit/CAddPageDlg.h"
@@ -27,6 +26,7 @@
 #include "platform/win/Input.h"
 #include "platform/win/ScriptedInput.h"
 #include "score/CMeter.h"
+#include "score/CPreferences.h"
 #include "score/MeterRecord.h"
 
 using namespace wintest;

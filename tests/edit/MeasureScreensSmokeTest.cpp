@@ -7,7 +7,6 @@
 #include <filesystem>
 #include <string>
 
-#include "score/ScorePages.h"
 #include "edit/CAddBarTask.h"
 #include "edit/CAddMeterTask.h"
 #include "edit/CBarNumDlg.h"
@@ -29,6 +28,7 @@
 #include "score/CMeter.h"
 #include "score/CScore.h"
 #include "score/CVesDoc.h"
+#include "score/ScorePages.h"
 #include "tests/support/ItemBuilders.h"
 #include "tests/support/ScoreBuilders.h"
 #include "tests/support/XServerRun.h"

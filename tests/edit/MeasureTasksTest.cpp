@@ -8,7 +8,6 @@
 #include <string>
 #include <vector>
 
-#include "score/CPreferences.h"
 #include "edit/CEraseTask.h"
 #include "edit/CFillRestTask.h"
 #include "edit/CJustifyTask.h"
@@ -20,6 +19,7 @@
 #include "platform/commdlg/MessageBox.h"
 #include "score/CBar.h"
 #include "score/CItemArray.h"
+#include "score/CPreferences.h"
 #include "score/CScore.h"
 #include "score/CSelect.h"
 #include "score/CTrkBar.h"

@@ -9,7 +9,6 @@
 #include <utility>
 #include <vector>
 
-#include "score/CPreferences.h"
 #include "foundation/ResString.h"
 #include "items/CRawHead.h"
 #include "items/CRawNote.h"
@@ -19,6 +18,7 @@
 #include "platform/mem/GlobalMemory.h"
 #include "score/CBar.h"
 #include "score/CBarItem.h"
+#include "score/CPreferences.h"
 #include "score/CScore.h"
 #include "score/CSelect.h"
 #include "score/CTrkBar.h"

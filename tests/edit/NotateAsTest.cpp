@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "score/CPreferences.h"
+#include "draw/CurrentContext.h"
 #include "edit/CAddBeamTask.h"
 #include "edit/CNotateAsTask.h"
 #include "items/BeamRecord.h"
@@ -15,11 +15,11 @@
 #include "items/CRawNote.h"
 #include "items/CTieType.h"
 #include "items/CTuplet.h"
+#include "score/CPreferences.h"
 #include "score/CScore.h"
 #include "score/CSelect.h"
 #include "score/CTrkBar.h"
 #include "score/CVesDoc.h"
-#include "draw/CurrentContext.h"
 #include "tests/support/CommandRoundTrip.h"
 #include "tests/support/ScoreBuilders.h"
 #include "tests/support/ScoreInvariants.h"

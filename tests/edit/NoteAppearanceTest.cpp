@@ -6,13 +6,13 @@
 #include <string>
 #include <vector>
 
-#include "foundation/CurrentTool.h"
 #include "edit/CHeadTask.h"
 #include "edit/CPctTask.h"
 #include "edit/CPenTask.h"
 #include "edit/CStemTask.h"
 #include "edit/CVisibleTask.h"
 #include "edit/NoteDialogs.h"
+#include "foundation/CurrentTool.h"
 #include "foundation/ResString.h"
 #include "items/CRawNote.h"
 #include "items/GraphicRecord.h"

@@ -7,7 +7,6 @@
 #include <string>
 #include <vector>
 
-#include "score/CPreferences.h"
 #include "edit/CAddTieTask.h"
 #include "edit/CDurationTask.h"
 #include "edit/CEnharmonicTask.h"
@@ -24,6 +23,7 @@
 #include "platform/core/LittleEndian.h"
 #include "platform/win/ScriptedInput.h"
 #include "score/CBar.h"
+#include "score/CPreferences.h"
 #include "score/CScore.h"
 #include "score/CSelect.h"
 #include "score/CTrkBar.h"

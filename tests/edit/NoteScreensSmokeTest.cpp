@@ -4,17 +4,17 @@
 
 #include <filesystem>
 
-#include "score/CPreferences.h"
-#include "score/ScorePages.h"
 #include "edit/CEnharmonicTask.h"
 #include "edit/CFlipTask.h"
 #include "edit/CGraceTask.h"
 #include "edit/CVisibleTask.h"
 #include "items/CRawNote.h"
+#include "score/CPreferences.h"
 #include "score/CScore.h"
 #include "score/CSelect.h"
 #include "score/CTrkBar.h"
 #include "score/CVesDoc.h"
+#include "score/ScorePages.h"
 #include "tests/support/ItemBuilders.h"
 #include "tests/support/ScoreBuilders.h"
 

@@ -10,20 +10,20 @@
 #include <string>
 #include <vector>
 
-#include "score/CPreferences.h"
+#include "draw/CurrentContext.h"
 #include "edit/CNotateTask.h"
 #include "edit/CNoteToRawTask.h"
 #include "items/CItemLinks.h"
 #include "items/CRawNote.h"
 #include "midi/CTranscriber.h"
 #include "score/CBar.h"
+#include "score/CPreferences.h"
 #include "score/CScore.h"
 #include "score/CSelect.h"
 #include "score/CTrack.h"
 #include "score/CTrkBar.h"
-#include "score/TrackRecord.h"
 #include "score/CVesDoc.h"
-#include "draw/CurrentContext.h"
+#include "score/TrackRecord.h"
 #include "tests/support/CommandRoundTrip.h"
 #include "tests/support/ScoreBuilders.h"
 

@@ -11,8 +11,7 @@
 #include <utility>
 #include <vector>
 
-#include "score/CPreferences.h"
-#include "score/ScorePages.h"
+#include "draw/CurrentContext.h"
 #include "edit/CClipboard.h"
 #include "edit/CPasteTask.h"
 #include "edit/ClipboardRecord.h"
@@ -30,15 +29,16 @@
 #include "score/CBarItem.h"
 #include "score/CLine.h"
 #include "score/CPage.h"
+#include "score/CPreferences.h"
 #include "score/CScore.h"
 #include "score/CSelect.h"
 #include "score/CTrack.h"
 #include "score/CTrkBar.h"
 #include "score/CVesDoc.h"
-#include "draw/CurrentContext.h"
 #include "score/ItemList.h"
 #include "score/ItemTypes.h"
 #include "score/ScoreHeader.h"
+#include "score/ScorePages.h"
 #include "tests/draw/ArtistTestSupport.h"
 #include "tests/support/ItemBuilders.h"
 #include "tests/support/MessageLog.h"

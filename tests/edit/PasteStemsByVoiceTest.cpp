@@ -6,7 +6,7 @@
 #include <memory>
 #include <vector>
 
-#include "score/CPreferences.h"
+#include "draw/CurrentContext.h"
 #include "edit/CClipboard.h"
 #include "edit/CPasteTask.h"
 #include "foundation/CValueScope.h"
@@ -20,11 +20,11 @@
 #include "score/CBar.h"
 #include "score/CBarItem.h"
 #include "score/CLine.h"
+#include "score/CPreferences.h"
 #include "score/CScore.h"
 #include "score/CSelect.h"
 #include "score/CTrkBar.h"
 #include "score/CVesDoc.h"
-#include "draw/CurrentContext.h"
 #include "score/ItemTypes.h"
 #include "tests/draw/ArtistTestSupport.h"
 #include "tests/support/ItemBuilders.h"

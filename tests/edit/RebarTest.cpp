@@ -9,8 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "score/CPreferences.h"
-#include "score/ScorePages.h"
+#include "draw/CurrentContext.h"
 #include "edit/CRebarTask.h"
 #include "foundation/CValueScope.h"
 #include "foundation/ResString.h"
@@ -21,19 +20,20 @@
 #include "score/CBar.h"
 #include "score/CBarItem.h"
 #include "score/CPage.h"
+#include "score/CPreferences.h"
 #include "score/CScore.h"
 #include "score/CTrkBar.h"
 #include "score/CVesDoc.h"
-#include "draw/CurrentContext.h"
 #include "score/ItemTypes.h"
 #include "score/ScoreHeader.h"
+#include "score/ScorePages.h"
 #include "tests/draw/ArtistTestSupport.h"
 #include "tests/support/CommandRoundTrip.h"
 #include "tests/support/ItemBuilders.h"
 #include "tests/support/MessageLog.h"
+#include "tests/support/PagePictures.h"
 #include "tests/support/ScoreBuilders.h"
 #include "tests/support/ScoreInvariants.h"
-#include "tests/support/PagePictures.h"
 
 using namespace wintest;
 using fixture::Bytes;

@@ -10,7 +10,6 @@
 #include <string>
 #include <vector>
 
-#include "score/CPreferences.h"
 #include "edit/CTabDlg.h"
 #include "edit/CTablatureTask.h"
 #include "foundation/ResString.h"
@@ -21,6 +20,7 @@
 #include "platform/dlg/CDialog.h"
 #include "platform/dlg/DialogWindow.h"
 #include "score/CBarItem.h"
+#include "score/CPreferences.h"
 #include "score/CScore.h"
 #include "score/CTrack.h"
 #include "score/CTrkBar.h"

@@ -7,7 +7,6 @@
 #include <string>
 #include <vector>
 
-#include "score/CPreferences.h"
 #include "edit/CTitleTextPage.h"
 #include "foundation/ResString.h"
 #include "platform/commdlg/FontDialog.h"
@@ -15,6 +14,7 @@
 #include "platform/core/LittleEndian.h"
 #include "platform/dlg/CComboBox.h"
 #include "platform/dlg/CDialog.h"
+#include "score/CPreferences.h"
 #include "score/CScore.h"
 #include "score/CTitleBlock.h"
 #include "score/CVesDoc.h"

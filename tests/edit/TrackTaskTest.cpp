@@ -5,9 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "score/CPreferences.h"
-#include "foundation/CurrentTool.h"
 #include "edit/CTrackTask.h"
+#include "foundation/CurrentTool.h"
 #include "foundation/ResString.h"
 #include "items/CLyricLine.h"
 #include "items/CRawNote.h"
@@ -18,6 +17,7 @@
 #include "score/CBarItem.h"
 #include "score/CLine.h"
 #include "score/CLyricArray.h"
+#include "score/CPreferences.h"
 #include "score/CScore.h"
 #include "score/CStaff.h"
 #include "score/CTrack.h"

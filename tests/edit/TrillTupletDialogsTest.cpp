@@ -5,10 +5,10 @@
 #include <vector>
 
 #include "edit/CAddTupletTask.h"
+#include "edit/CTrillDlg.h"
 #include "edit/CTupletDlg.h"
 #include "edit/NoteDialogs.h"
 #include "foundation/ResString.h"
-#include "edit/CTrillDlg.h"
 #include "platform/commdlg/MessageBox.h"
 #include "platform/dlg/CButton.h"
 #include "platform/dlg/CDialog.h"

@@ -2,9 +2,9 @@
 // in the coordinates of the window being drawn on, and the display queries.
 #include "tests/platform/WinTestSupport.h"
 
-#include "foundation/ModifierKeys.h"
 #include "draw/DrawContext.h"
 #include "foundation/InputState.h"
+#include "foundation/ModifierKeys.h"
 #include "platform/app/CPaintDC.h"
 #include "platform/app/CWnd.h"
 #include "platform/shell/SystemMetrics.h"

@@ -8,24 +8,25 @@
 #include <filesystem>
 #include <string>
 
+#include "app/FloorLinks.h"
 #include "draw/AppFontTable.h"
 #include "draw/CArtist.h"
+#include "draw/CurrentContext.h"
 #include "draw/DrawContext.h"
 #include "draw/DrawSettings.h"
-#include "score/ScorePages.h"
 #include "foundation/ResString.h"
-#include "midi/CDevices.h"
+#include "platform/app/PlatformInfo.h"
 #include "platform/commdlg/MessageBox.h"
 #include "platform/core/CException.h"
 #include "platform/file/CFile.h"
-#include "platform/app/PlatformInfo.h"
 #include "platform/gdi/CDC.h"
 #include "platform/gdi/GdiObjects.h"
 #include "platform/registry/Registry.h"
+#include "score/CDevices.h"
 #include "score/CPage.h"
 #include "score/CScore.h"
 #include "score/CVesDoc.h"
-#include "draw/CurrentContext.h"
+#include "score/ScorePages.h"
 
 namespace fuzz {
 
@@ -147,6 +148,7 @@ void SetUpProgram()
 {
     static const bool done = [] {
         setenv("QT_QPA_PLATFORM", "offscreen", 0);
+        ConnectFloors();
         RegisterStringTable();
         SetMessageBoxResponder([](const MessageBoxRequest&) { return IDOK; });
         const std::string settings = std::string(ScratchFolder()) + "/settings";

@@ -12,17 +12,16 @@
 
 #include <sstream>
 
-#include "score/AllotTable.h"
-#include "score/CPreferences.h"
+#include "app/FloorLinks.h"
 #include "draw/CFontArray.h"
 #include "draw/CPrinterSetup.h"
 #include "edit/CClipboard.h"
 #include "edit/ClipboardRecord.h"
 #include "edit/CopySelection.h"
-#include "items/CSuffix.h"
-#include "items/NoteRecord.h"
 #include "foundation/Profile.h"
 #include "foundation/ResString.h"
+#include "items/CSuffix.h"
+#include "items/NoteRecord.h"
 #include "midi/CMidiFileWriter.h"
 #include "platform/core/LittleEndian.h"
 #include "platform/file/CFile.h"
@@ -30,7 +29,9 @@
 #include "platform/gdi/ImageFile.h"
 #include "platform/mem/GlobalMemory.h"
 #include "platform/registry/Registry.h"
+#include "score/AllotTable.h"
 #include "score/CBarItem.h"
+#include "score/CPreferences.h"
 #include "score/CScore.h"
 #include "score/CSelect.h"
 #include "score/CTrkBar.h"
@@ -445,6 +446,7 @@ int main(int argc, char** argv)
     }
     setenv("QT_QPA_PLATFORM", "offscreen", 0);
     g_root = argv[1];
+    ConnectFloors();
     RegisterStringTable();
     fixture::PortListScope ports(fixture::FixturePorts());
     WriteDocuments();

@@ -10,7 +10,7 @@
 #include <memory>
 #include <string>
 
-#include "score/ScorePages.h"
+#include "draw/CurrentContext.h"
 #include "items/BeamEngine.h"
 #include "items/CBeam.h"
 #include "items/CTuplet.h"
@@ -21,8 +21,8 @@
 #include "score/CScore.h"
 #include "score/CTrkBar.h"
 #include "score/CVesDoc.h"
-#include "draw/CurrentContext.h"
 #include "score/MeterRecord.h"
+#include "score/ScorePages.h"
 #include "tests/items/RenderedPageTest.h"
 #include "tests/support/ItemBuilders.h"
 #include "tests/support/ScoreBuilders.h"

@@ -9,12 +9,12 @@
 #include <string>
 #include <vector>
 
-#include "score/CDragState.h"
 #include "foundation/Geometry.h"
 #include "items/BeamEngine.h"
 #include "items/CBeam.h"
 #include "items/CNote.h"
 #include "items/CTuplet.h"
+#include "score/CDragState.h"
 #include "score/CTrack.h"
 #include "score/ItemFactory.h"
 #include "score/ItemList.h"

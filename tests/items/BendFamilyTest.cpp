@@ -8,13 +8,13 @@
 #include <utility>
 #include <vector>
 
-#include "score/CClickLocation.h"
-#include "score/CDragState.h"
 #include "items/CBarre.h"
 #include "items/CBend.h"
 #include "items/CGroup.h"
 #include "items/CPedal.h"
 #include "score/CBar.h"
+#include "score/CClickLocation.h"
+#include "score/CDragState.h"
 #include "score/CStaff.h"
 #include "score/ItemList.h"
 #include "tests/items/SpannerTestSupport.h"

@@ -3,8 +3,8 @@
 #include <new>
 #include <vector>
 
-#include "score/AllotTable.h"
 #include "items/CBeatChart.h"
+#include "score/AllotTable.h"
 #include "tests/support/ItemBuilders.h"
 
 namespace {

@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
+#include "draw/CurrentContext.h"
 #include "items/CChord.h"
 #include "score/CTrkBar.h"
-#include "draw/CurrentContext.h"
 #include "tests/support/ItemBuilders.h"
 
 namespace {

@@ -7,11 +7,10 @@
 #include <string>
 #include <vector>
 
-#include "score/CPreferences.h"
-#include "foundation/ResString.h"
-#include "items/CKeySig.h"
 #include "edit/CKeySigDlg.h"
 #include "edit/CKeySigTask.h"
+#include "foundation/ResString.h"
+#include "items/CKeySig.h"
 #include "items/CRawNote.h"
 #include "items/KeyClefTables.h"
 #include "platform/commdlg/MessageBox.h"
@@ -20,6 +19,7 @@
 #include "platform/dlg/DialogTemplate.h"
 #include "platform/mem/GlobalMemory.h"
 #include "platform/win/WinDefs.h"
+#include "score/CPreferences.h"
 #include "score/CScore.h"
 #include "score/CTrkBar.h"
 #include "score/CVesDoc.h"

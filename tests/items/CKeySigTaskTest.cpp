@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "foundation/ResString.h"
 #include "edit/CKeySigTask.h"
+#include "foundation/ResString.h"
 #include "items/KeyClefTables.h"
 
 namespace {

@@ -1,9 +1,9 @@
 #include <gtest/gtest.h>
 
+#include "draw/CurrentContext.h"
 #include "items/CKeySig.h"
 #include "items/KeySigSymbols.h"
 #include "score/CTrkBar.h"
-#include "draw/CurrentContext.h"
 #include "tests/support/ItemBuilders.h"
 
 namespace {

@@ -1,8 +1,8 @@
 // Multi-measure rests: the number or range of measures and where it stands, the end caps, the inset that shrinks to
 // fit a narrow measure, the handles a click finds and the drags that move them, on one staff or, with Ctrl, on all.
 #include "items/CMultiRest.h"
-#include "score/CDragState.h"
 #include "platform/core/CRect.h"
+#include "score/CDragState.h"
 #include "tests/items/NoteItemsOnStaff.h"
 
 namespace {

@@ -3,12 +3,12 @@
 #include <string>
 #include <vector>
 
-#include "score/CPreferences.h"
+#include "draw/CurrentContext.h"
 #include "items/CNote.h"
 #include "items/CRest.h"
 #include "items/KeyClefTables.h"
+#include "score/CPreferences.h"
 #include "score/CTrkBar.h"
-#include "draw/CurrentContext.h"
 #include "tests/support/ItemBuilders.h"
 
 namespace {

@@ -4,9 +4,9 @@
 
 #include <vector>
 
-#include "score/CDragState.h"
 #include "items/COttava.h"
 #include "score/CBar.h"
+#include "score/CDragState.h"
 #include "tests/items/SpannerTestSupport.h"
 
 namespace {

@@ -3,13 +3,13 @@
 #include <string>
 #include <vector>
 
-#include "score/CPreferences.h"
-#include "foundation/ModifierKeys.h"
+#include "draw/CurrentContext.h"
 #include "foundation/CValueScope.h"
+#include "foundation/ModifierKeys.h"
 #include "items/CNote.h"
 #include "items/KeyClefTables.h"
+#include "score/CPreferences.h"
 #include "score/CTrkBar.h"
-#include "draw/CurrentContext.h"
 #include "tests/draw/ArtistTestSupport.h"
 #include "tests/support/ItemBuilders.h"
 

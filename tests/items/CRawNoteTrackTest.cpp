@@ -7,8 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "score/CPreferences.h"
-#include "score/CClickLocation.h"
+#include "draw/CurrentContext.h"
 #include "items/BeamRecord.h"
 #include "items/CNote.h"
 #include "items/CRawNote.h"
@@ -16,13 +15,14 @@
 #include "items/KeyClefTables.h"
 #include "items/PitchSpelling.h"
 #include "items/SpannerRecord.h"
+#include "score/CClickLocation.h"
 #include "score/CLine.h"
+#include "score/CPreferences.h"
 #include "score/CScore.h"
 #include "score/CStaff.h"
 #include "score/CTrack.h"
 #include "score/CTrkBar.h"
 #include "score/CVesDoc.h"
-#include "draw/CurrentContext.h"
 #include "tests/support/ScoreBuilders.h"
 
 namespace {

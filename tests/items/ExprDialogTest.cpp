@@ -8,21 +8,21 @@
 #include <string>
 #include <vector>
 
-#include "score/CPreferences.h"
+#include "draw/CurrentContext.h"
 #include "draw/FontSpec.h"
-#include "foundation/CValueScope.h"
-#include "foundation/ResString.h"
 #include "edit/CEditExprTask.h"
 #include "edit/CExprDlg.h"
+#include "foundation/CValueScope.h"
+#include "foundation/ResString.h"
 #include "items/CExpression.h"
 #include "platform/commdlg/MessageBox.h"
 #include "platform/dlg/CComboBox.h"
 #include "platform/dlg/CDialog.h"
 #include "platform/dlg/DialogTemplate.h"
+#include "score/CPreferences.h"
 #include "score/CScore.h"
 #include "score/CTrkBar.h"
 #include "score/CVesDoc.h"
-#include "draw/CurrentContext.h"
 #include "tests/support/ItemBuilders.h"
 #include "tests/support/ScoreBuilders.h"
 

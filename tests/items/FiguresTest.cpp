@@ -6,12 +6,12 @@
 #include <typeinfo>
 #include <vector>
 
-#include "foundation/ModifierKeys.h"
-#include "score/CDragState.h"
 #include "foundation/Geometry.h"
+#include "foundation/ModifierKeys.h"
 #include "items/CGraphic.h"
 #include "items/CPict.h"
 #include "items/ItemShared.h"
+#include "score/CDragState.h"
 
 namespace {
 

@@ -6,19 +6,19 @@
 #include <optional>
 #include <vector>
 
-#include "score/CPreferences.h"
+#include "draw/CurrentContext.h"
+#include "edit/CHarpDlg.h"
+#include "edit/CHarpTask.h"
 #include "foundation/CValueScope.h"
 #include "foundation/ResString.h"
-#include "edit/CHarpDlg.h"
 #include "items/CHarpPed.h"
-#include "edit/CHarpTask.h"
 #include "platform/commdlg/MessageBox.h"
 #include "platform/dlg/CDialog.h"
 #include "platform/dlg/DialogTemplate.h"
+#include "score/CPreferences.h"
 #include "score/CScore.h"
 #include "score/CTrkBar.h"
 #include "score/CVesDoc.h"
-#include "draw/CurrentContext.h"
 #include "tests/support/ItemBuilders.h"
 #include "tests/support/ScoreBuilders.h"
 

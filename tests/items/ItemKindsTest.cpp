@@ -3,13 +3,13 @@
 
 #include <vector>
 
+#include "draw/FontRefs.h"
 #include "items/CBeatChart.h"
 #include "items/CJumper.h"
 #include "items/CPageText.h"
 #include "items/CTempo.h"
 #include "items/CTie.h"
 #include "items/CTuplet.h"
-#include "draw/FontRefs.h"
 #include "score/ItemList.h"
 #include "tests/support/ItemBuilders.h"
 

@@ -9,8 +9,6 @@
 #include <type_traits>
 #include <vector>
 
-#include "score/ScorePages.h"
-#include "score/CDragState.h"
 #include "foundation/CValueScope.h"
 #include "items/CEnding.h"
 #include "items/CGraphic.h"
@@ -18,8 +16,10 @@
 #include "items/CSymbol.h"
 #include "items/CTextJumper.h"
 #include "items/ItemShared.h"
+#include "score/CDragState.h"
 #include "score/CItemArray.h"
 #include "score/ItemFactory.h"
+#include "score/ScorePages.h"
 #include "tests/support/RepaintRecorder.h"
 
 namespace {

@@ -9,12 +9,10 @@
 #include <string>
 #include <vector>
 
-#include "score/CPreferences.h"
-#include "score/ScorePages.h"
+#include "edit/CLyricTask.h"
 #include "foundation/ResString.h"
 #include "items/CLyric.h"
 #include "items/CLyricLine.h"
-#include "edit/CLyricTask.h"
 #include "items/LyricRecord.h"
 #include "items/LyricTokens.h"
 #include "items/NoteRecord.h"
@@ -22,11 +20,13 @@
 #include "score/CLine.h"
 #include "score/CLyricArray.h"
 #include "score/CPage.h"
+#include "score/CPreferences.h"
 #include "score/CScore.h"
 #include "score/CStaff.h"
 #include "score/CTrkBar.h"
 #include "score/CVesDoc.h"
 #include "score/ItemList.h"
+#include "score/ScorePages.h"
 #include "tests/platform/WinTestSupport.h"
 #include "tests/support/ItemBuilders.h"
 #include "tests/support/RecordingArtist.h"

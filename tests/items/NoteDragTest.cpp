@@ -1,12 +1,12 @@
 // Moving notes and rests with what is attached to them: a move to a position takes slurs, spanners, tuplets and
 // beams along and clears flags whose item is gone; rest and raw-note drags step lines, positions and heads; new
 // rests find their line from the click.
-#include "score/CClickLocation.h"
-#include "score/CDragState.h"
 #include "items/CNote.h"
 #include "items/CRawNote.h"
 #include "items/CRest.h"
 #include "items/CTieType.h"
+#include "score/CClickLocation.h"
+#include "score/CDragState.h"
 #include "tests/items/NoteItemsOnStaff.h"
 
 namespace {

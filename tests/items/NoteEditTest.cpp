@@ -5,7 +5,7 @@
 #include <memory>
 #include <vector>
 
-#include "score/CPreferences.h"
+#include "draw/CurrentContext.h"
 #include "items/BeamRecord.h"
 #include "items/CBeam.h"
 #include "items/CItemLinks.h"
@@ -14,10 +14,10 @@
 #include "items/CTieType.h"
 #include "items/ItemShared.h"
 #include "items/NoteRecord.h"
+#include "score/CPreferences.h"
 #include "score/CScore.h"
 #include "score/CTrkBar.h"
 #include "score/CVesDoc.h"
-#include "draw/CurrentContext.h"
 #include "tests/support/ScoreBuilders.h"
 
 namespace {

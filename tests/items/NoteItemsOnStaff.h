@@ -7,18 +7,18 @@
 #include <memory>
 #include <vector>
 
-#include "score/CPreferences.h"
-#include "foundation/ModifierKeys.h"
+#include "draw/CurrentContext.h"
 #include "draw/DrawSettings.h"
+#include "foundation/ModifierKeys.h"
 #include "items/ItemShared.h"
 #include "score/CBar.h"
 #include "score/CBarItem.h"
 #include "score/CLine.h"
+#include "score/CPreferences.h"
 #include "score/CScore.h"
 #include "score/CStaff.h"
 #include "score/CTrkBar.h"
 #include "score/CVesDoc.h"
-#include "draw/CurrentContext.h"
 #include "tests/support/ItemBuilders.h"
 #include "tests/support/RecordingArtist.h"
 #include "tests/support/ScoreBuilders.h"

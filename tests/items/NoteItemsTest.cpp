@@ -5,10 +5,10 @@
 
 #include <vector>
 
+#include "draw/CurrentContext.h"
 #include "items/CNote.h"
 #include "items/CRawNote.h"
 #include "items/CRest.h"
-#include "draw/CurrentContext.h"
 #include "score/ItemFactory.h"
 #include "score/ItemList.h"
 #include "tests/support/ItemBuilders.h"

@@ -7,7 +7,6 @@
 #include <memory>
 #include <string>
 
-#include "score/ScorePages.h"
 #include "items/CNote.h"
 #include "items/MultiRestRecord.h"
 #include "score/CBar.h"
@@ -16,6 +15,7 @@
 #include "score/CScore.h"
 #include "score/CTrkBar.h"
 #include "score/CVesDoc.h"
+#include "score/ScorePages.h"
 #include "tests/items/RenderedPageTest.h"
 #include "tests/support/ItemBuilders.h"
 #include "tests/support/ScoreBuilders.h"

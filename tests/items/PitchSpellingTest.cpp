@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
-#include "score/CPreferences.h"
 #include "foundation/ResString.h"
 #include "items/PitchSpelling.h"
+#include "score/CPreferences.h"
 
 namespace {
 

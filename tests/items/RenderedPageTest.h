@@ -10,12 +10,12 @@
 #include <memory>
 #include <string>
 
+#include "draw/CurrentContext.h"
 #include "draw/DrawSettings.h"
 #include "platform/gdi/GdiObjects.h"
 #include "platform/gdi/ImageFile.h"
 #include "score/CBarItem.h"
 #include "score/CVesDoc.h"
-#include "draw/CurrentContext.h"
 #include "tests/draw/ArtistTestSupport.h"
 
 // A file in the render folder, with any earlier render of it removed.

@@ -8,14 +8,14 @@
 #include <string>
 #include <vector>
 
-#include "score/CPreferences.h"
-#include "foundation/CValueScope.h"
-#include "foundation/ResString.h"
-#include "items/CEnding.h"
+#include "draw/CurrentContext.h"
 #include "edit/CEndingDlg.h"
 #include "edit/CEndingTask.h"
 #include "edit/CJumperDlg.h"
 #include "edit/CJumperTask.h"
+#include "foundation/CValueScope.h"
+#include "foundation/ResString.h"
+#include "items/CEnding.h"
 #include "items/CTextJumper.h"
 #include "items/RepeatDialogs.h"
 #include "platform/commdlg/MessageBox.h"
@@ -23,9 +23,9 @@
 #include "platform/win/Window.h"
 #include "score/CBar.h"
 #include "score/CItemArray.h"
+#include "score/CPreferences.h"
 #include "score/CScore.h"
 #include "score/CVesDoc.h"
-#include "draw/CurrentContext.h"
 #include "tests/support/ItemBuilders.h"
 #include "tests/support/ScoreBuilders.h"
 

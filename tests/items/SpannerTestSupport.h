@@ -7,12 +7,12 @@
 #include <memory>
 #include <vector>
 
-#include "score/CPreferences.h"
+#include "draw/CurrentContext.h"
 #include "items/CTieType.h"
+#include "score/CPreferences.h"
 #include "score/CScore.h"
 #include "score/CTrkBar.h"
 #include "score/CVesDoc.h"
-#include "draw/CurrentContext.h"
 #include "tests/support/ItemBuilders.h"
 #include "tests/support/RecordingArtist.h"
 #include "tests/support/ScoreBuilders.h"

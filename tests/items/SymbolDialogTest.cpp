@@ -8,11 +8,11 @@
 #include <functional>
 #include <vector>
 
-#include "foundation/ClickCount.h"
 #include "InstrMgr/CFontLibDlg.h"
 #include "draw/CFontMap.h"
 #include "draw/DrawSettings.h"
 #include "edit/CSymbolDlg.h"
+#include "foundation/ClickCount.h"
 #include "platform/app/PlatformInfo.h"
 #include "platform/commdlg/MessageBox.h"
 #include "platform/dlg/CDialog.h"

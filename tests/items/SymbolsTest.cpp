@@ -4,12 +4,12 @@
 
 #include <vector>
 
-#include "score/CDragState.h"
+#include "edit/CSymbolDlg.h"
 #include "foundation/CValueScope.h"
 #include "items/CSymbol.h"
-#include "edit/CSymbolDlg.h"
 #include "platform/commdlg/MessageBox.h"
 #include "platform/dlg/CDialog.h"
+#include "score/CDragState.h"
 #include "score/CScoreCursor.h"
 
 namespace {

@@ -7,8 +7,6 @@
 #include <memory>
 #include <vector>
 
-#include "score/ScorePages.h"
-#include "score/CDragState.h"
 #include "foundation/CValueScope.h"
 #include "foundation/Geometry.h"
 #include "items/CGlissando.h"
@@ -18,9 +16,11 @@
 #include "items/NoteRecord.h"
 #include "items/SpannerRecord.h"
 #include "score/CBar.h"
+#include "score/CDragState.h"
 #include "score/CLine.h"
 #include "score/CPage.h"
 #include "score/CStaff.h"
+#include "score/ScorePages.h"
 #include "tests/items/SpannerTestSupport.h"
 
 namespace {

@@ -8,11 +8,11 @@
 #include <optional>
 #include <vector>
 
-#include "score/CPreferences.h"
+#include "draw/CurrentContext.h"
+#include "edit/CTrillDlg.h"
 #include "foundation/CValueScope.h"
 #include "items/CNote.h"
 #include "items/CNoteMark.h"
-#include "edit/CTrillDlg.h"
 #include "items/ItemShared.h"
 #include "items/NoteRecord.h"
 #include "platform/app/PlatformInfo.h"
@@ -21,10 +21,10 @@
 #include "platform/dlg/DialogTemplate.h"
 #include "platform/kernel/Kernel.h"
 #include "platform/win/Painting.h"
+#include "score/CPreferences.h"
 #include "score/CScore.h"
 #include "score/CTrkBar.h"
 #include "score/CVesDoc.h"
-#include "draw/CurrentContext.h"
 #include "tests/support/ItemBuilders.h"
 #include "tests/support/ScoreBuilders.h"
 #include "tests/support/XServerRun.h"

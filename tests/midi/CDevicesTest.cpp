@@ -5,12 +5,12 @@
 #include <string>
 
 #include "foundation/ErrorCode.h"
-#include "midi/CDevices.h"
-#include "midi/CPatchTable.h"
 #include "midi/PatchNames.h"
 #include "platform/core/CException.h"
 #include "platform/core/LittleEndian.h"
 #include "platform/file/CFile.h"
+#include "score/CDevices.h"
+#include "score/CPatchTable.h"
 
 namespace {
 

@@ -5,9 +5,9 @@
 #include <functional>
 #include <vector>
 
-#include "score/CPreferences.h"
 #include "midi/CMetronome.h"
 #include "midi/CMidi.h"
+#include "score/CPreferences.h"
 #include "score/TransportState.h"
 #include "tests/support/MidiEngineScope.h"
 

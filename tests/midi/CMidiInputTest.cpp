@@ -7,7 +7,6 @@
 #include <ostream>
 #include <vector>
 
-#include "score/CPreferences.h"
 #include "midi/CMidi.h"
 #include "midi/CMidiIn.h"
 #include "midi/CMidiSync.h"
@@ -16,6 +15,7 @@
 #include "platform/core/LittleEndian.h"
 #include "platform/kernel/Kernel.h"
 #include "platform/kernel/MultimediaTimer.h"
+#include "score/CPreferences.h"
 #include "tests/support/MidiEngineScope.h"
 
 namespace {

@@ -6,13 +6,13 @@
 #include <string>
 #include <vector>
 
-#include "midi/CDevices.h"
 #include "midi/CMidi.h"
 #include "midi/CMidiIn.h"
 #include "midi/CMidiInPorts.h"
 #include "midi/CMidiOut.h"
 #include "midi/CMidiOutPorts.h"
 #include "platform/core/LittleEndian.h"
+#include "score/CDevices.h"
 #include "tests/support/MidiEngineScope.h"
 
 namespace {

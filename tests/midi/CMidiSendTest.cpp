@@ -5,11 +5,11 @@
 #include <thread>
 #include <vector>
 
-#include "score/CPreferences.h"
 #include "midi/CMidi.h"
 #include "midi/MessageRecord.h"
-#include "score/TransportState.h"
 #include "platform/kernel/Kernel.h"
+#include "score/CPreferences.h"
+#include "score/TransportState.h"
 #include "tests/support/MidiEngineScope.h"
 
 namespace {

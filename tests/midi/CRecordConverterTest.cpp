@@ -9,7 +9,7 @@
 #include <ostream>
 #include <vector>
 
-#include "score/CPreferences.h"
+#include "draw/CurrentContext.h"
 #include "items/CData.h"
 #include "items/CRawNote.h"
 #include "midi/CMidi.h"
@@ -18,10 +18,10 @@
 #include "midi/QueueRecord.h"
 #include "platform/core/LittleEndian.h"
 #include "score/CBar.h"
+#include "score/CPreferences.h"
 #include "score/CScore.h"
 #include "score/CTrkBar.h"
 #include "score/CVesDoc.h"
-#include "draw/CurrentContext.h"
 #include "score/ItemTypes.h"
 #include "tests/support/ScoreBuilders.h"
 

@@ -8,7 +8,6 @@
 #include <memory>
 #include <vector>
 
-#include "score/CPreferences.h"
 #include "app/EngineLinks.h"
 #include "items/DynamicRecord.h"
 #include "items/JumperRecord.h"
@@ -18,11 +17,11 @@
 #include "midi/CMidi.h"
 #include "midi/CScorePlayer.h"
 #include "midi/CTapeDeck.h"
-#include "score/TransportState.h"
 #include "platform/core/LittleEndian.h"
 #include "platform/midi/VirtualMidi.h"
 #include "score/CBar.h"
 #include "score/CItemArray.h"
+#include "score/CPreferences.h"
 #include "score/CScore.h"
 #include "score/CTrack.h"
 #include "score/CVesDoc.h"
@@ -30,6 +29,7 @@
 #include "score/ItemTypes.h"
 #include "score/ScoreHeader.h"
 #include "score/TrackRecord.h"
+#include "score/TransportState.h"
 #include "tests/support/ItemBuilders.h"
 #include "tests/support/MidiEngineScope.h"
 #include "tests/support/PlayedScores.h"

@@ -10,13 +10,13 @@
 #include <tuple>
 #include <vector>
 
+#include "draw/CurrentContext.h"
 #include "items/CRawNote.h"
 #include "midi/CTranscriber.h"
 #include "score/CBar.h"
 #include "score/CScore.h"
 #include "score/CTrkBar.h"
 #include "score/CVesDoc.h"
-#include "draw/CurrentContext.h"
 #include "tests/support/ScoreBuilders.h"
 
 namespace {

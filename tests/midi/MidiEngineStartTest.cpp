@@ -6,10 +6,10 @@
 #include <vector>
 
 #include "foundation/ResString.h"
-#include "midi/CDevices.h"
 #include "midi/CMidi.h"
 #include "platform/commdlg/MessageBox.h"
 #include "platform/midi/MidiBackend.h"
+#include "score/CDevices.h"
 #include "score/CVesDoc.h"
 #include "tests/support/ScoreBuilders.h"
 

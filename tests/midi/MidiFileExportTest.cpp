@@ -10,7 +10,6 @@
 #include <tuple>
 #include <vector>
 
-#include "score/CPreferences.h"
 #include "items/ExpressionRecord.h"
 #include "items/NoteRecord.h"
 #include "midi/CMidi.h"
@@ -19,10 +18,10 @@
 #include "midi/CMidiImport.h"
 #include "midi/CMidiRedirect.h"
 #include "midi/CScorePlayer.h"
-#include "score/TransportState.h"
 #include "platform/core/LittleEndian.h"
 #include "score/CBar.h"
 #include "score/CLine.h"
+#include "score/CPreferences.h"
 #include "score/CScore.h"
 #include "score/CStaff.h"
 #include "score/CTrack.h"
@@ -30,6 +29,7 @@
 #include "score/ItemTypes.h"
 #include "score/MeterRecord.h"
 #include "score/TrackRecord.h"
+#include "score/TransportState.h"
 #include "tests/support/ExportTest.h"
 #include "tests/support/MidiEngineScope.h"
 #include "tests/support/PlayedScores.h"

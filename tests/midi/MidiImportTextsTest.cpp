@@ -9,10 +9,9 @@
 #include <tuple>
 #include <vector>
 
-#include "score/CPreferences.h"
-#include "edit/CProgressDlg.h"
 #include "draw/DrawSettings.h"
 #include "draw/TextMeasure.h"
+#include "edit/CProgressDlg.h"
 #include "foundation/ErrorCode.h"
 #include "foundation/ResString.h"
 #include "items/CTempo.h"
@@ -28,6 +27,7 @@
 #include "score/CBarItem.h"
 #include "score/CItemArray.h"
 #include "score/CPage.h"
+#include "score/CPreferences.h"
 #include "score/CScore.h"
 #include "score/CTrkBar.h"
 #include "score/CVesDoc.h"

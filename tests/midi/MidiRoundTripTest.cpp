@@ -12,7 +12,6 @@
 #include <tuple>
 #include <vector>
 
-#include "score/CPreferences.h"
 #include "foundation/ErrorCode.h"
 #include "items/NoteRecord.h"
 #include "midi/CMidi.h"
@@ -20,9 +19,9 @@
 #include "midi/CMidiFileWriter.h"
 #include "midi/CMidiImport.h"
 #include "midi/CScorePlayer.h"
-#include "score/TransportState.h"
 #include "score/CBar.h"
 #include "score/CLine.h"
+#include "score/CPreferences.h"
 #include "score/CScore.h"
 #include "score/CStaff.h"
 #include "score/CTrack.h"
@@ -31,6 +30,7 @@
 #include "score/ContextScope.h"
 #include "score/ItemTypes.h"
 #include "score/ScoreHeader.h"
+#include "score/TransportState.h"
 #include "tests/support/ExportTest.h"
 #include "tests/support/MidiCorpus.h"
 #include "tests/support/MidiEngineScope.h"

@@ -6,8 +6,8 @@
 #include <string>
 
 #include "midi/PatchNames.h"
-#include "midi/PatchRecord.h"
 #include "platform/core/LittleEndian.h"
+#include "score/PatchRecord.h"
 
 TEST(PatchNames, GeneralMidiNamesAndNumberTexts)
 {

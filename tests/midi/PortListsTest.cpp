@@ -6,13 +6,13 @@
 #include <vector>
 
 #include "foundation/Profile.h"
-#include "midi/CDevices.h"
 #include "midi/CMidi.h"
 #include "midi/CMidiIn.h"
 #include "midi/CMidiInPorts.h"
 #include "midi/CMidiOut.h"
 #include "midi/CMidiOutPorts.h"
 #include "midi/PortLists.h"
+#include "score/CDevices.h"
 #include "tests/foundation/RegistryScratch.h"
 #include "tests/support/MidiEngineScope.h"
 

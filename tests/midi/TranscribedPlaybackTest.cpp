@@ -7,20 +7,20 @@
 #include <tuple>
 #include <vector>
 
-#include "score/CPreferences.h"
 #include "app/EngineLinks.h"
+#include "draw/CurrentContext.h"
 #include "midi/CMidi.h"
 #include "midi/CScorePlayer.h"
 #include "midi/CTranscriber.h"
-#include "score/TransportState.h"
 #include "platform/midi/VirtualMidi.h"
 #include "score/CBar.h"
 #include "score/CBarItem.h"
+#include "score/CPreferences.h"
 #include "score/CScore.h"
 #include "score/CTrkBar.h"
 #include "score/CVesDoc.h"
-#include "draw/CurrentContext.h"
 #include "score/ScoreHeader.h"
+#include "score/TransportState.h"
 #include "tests/support/MidiEngineScope.h"
 #include "tests/support/ScoreBuilders.h"
 

@@ -9,10 +9,10 @@
 #include <string>
 #include <vector>
 
-#include "score/AllotTable.h"
 #include "InstrMgr/CAllotLib.h"
 #include "platform/core/LittleEndian.h"
 #include "platform/file/CFile.h"
+#include "score/AllotTable.h"
 #include "tests/scenarios/LibraryFiles.h"
 #include "tests/scenarios/RunScenario.h"
 #include "tests/support/ScoreBuilders.h"

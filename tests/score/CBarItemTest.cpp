@@ -7,24 +7,24 @@
 #include <string>
 #include <vector>
 
-#include "score/CClickLocation.h"
-#include "score/CDragState.h"
-#include "score/CScoreTask.h"
+#include "draw/CurrentContext.h"
 #include "foundation/CValueScope.h"
 #include "items/CMultiRest.h"
 #include "items/CTieType.h"
 #include "items/TextRecord.h"
 #include "score/CBar.h"
 #include "score/CBarItem.h"
+#include "score/CClickLocation.h"
+#include "score/CDragState.h"
 #include "score/CLine.h"
 #include "score/CPage.h"
 #include "score/CScore.h"
 #include "score/CScoreArray.h"
+#include "score/CScoreTask.h"
 #include "score/CStaff.h"
 #include "score/CTrack.h"
 #include "score/CTrkBar.h"
 #include "score/CVesDoc.h"
-#include "draw/CurrentContext.h"
 #include "tests/support/RecordingArtist.h"
 #include "tests/support/ScoreBuilders.h"
 

@@ -6,19 +6,19 @@
 #include <string>
 #include <vector>
 
-#include "score/CEngraverSettings.h"
+#include "draw/CurrentContext.h"
 #include "items/BeatChartRecord.h"
 #include "items/CBeatChart.h"
 #include "items/TempoRecord.h"
 #include "score/BarRecord.h"
 #include "score/CBar.h"
+#include "score/CEngraverSettings.h"
 #include "score/CItemArray.h"
 #include "score/CLine.h"
 #include "score/CScore.h"
 #include "score/CScoreArray.h"
 #include "score/CStaff.h"
 #include "score/CVesDoc.h"
-#include "draw/CurrentContext.h"
 #include "score/ItemTypes.h"
 #include "score/ObjectIds.h"
 #include "tests/support/ScoreBuilders.h"

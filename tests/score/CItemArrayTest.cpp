@@ -7,6 +7,7 @@
 #include <typeinfo>
 #include <vector>
 
+#include "draw/FontRefs.h"
 #include "foundation/ErrorCode.h"
 #include "items/CLyricLine.h"
 #include "items/CPageText.h"
@@ -15,7 +16,6 @@
 #include "score/CItemArray.h"
 #include "score/CLyricArray.h"
 #include "score/CPageTextArray.h"
-#include "draw/FontRefs.h"
 #include "score/ItemList.h"
 #include "tests/support/ItemBuilders.h"
 

@@ -5,6 +5,7 @@
 
 #include <memory>
 
+#include "draw/CurrentContext.h"
 #include "platform/core/LittleEndian.h"
 #include "score/CBar.h"
 #include "score/CLine.h"
@@ -14,7 +15,6 @@
 #include "score/CScoreCursor.h"
 #include "score/CStaff.h"
 #include "score/CVesDoc.h"
-#include "draw/CurrentContext.h"
 
 namespace {
 

@@ -7,7 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "score/CPreferences.h"
+#include "draw/CurrentContext.h"
+#include "draw/FontRefs.h"
 #include "items/TempoRecord.h"
 #include "items/TextRecord.h"
 #include "midi/PlayPosition.h"
@@ -16,14 +17,13 @@
 #include "score/CItemArray.h"
 #include "score/CLine.h"
 #include "score/CPage.h"
+#include "score/CPreferences.h"
 #include "score/CScore.h"
 #include "score/CScoreArray.h"
 #include "score/CStaff.h"
 #include "score/CTrack.h"
 #include "score/CTrkBar.h"
 #include "score/CVesDoc.h"
-#include "draw/CurrentContext.h"
-#include "draw/FontRefs.h"
 #include "score/ObjectIds.h"
 #include "score/ScoreHeader.h"
 #include "tests/support/ScoreBuilders.h"

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "draw/CurrentContext.h"
 #include "items/CPageText.h"
 #include "items/CRawNote.h"
 #include "score/CBar.h"
@@ -17,7 +18,6 @@
 #include "score/CSelect.h"
 #include "score/CTrkBar.h"
 #include "score/CVesDoc.h"
-#include "draw/CurrentContext.h"
 #include "tests/support/AreaItems.h"
 #include "tests/support/RepaintRecorder.h"
 #include "tests/support/ScoreBuilders.h"

@@ -4,8 +4,8 @@
 
 #include <vector>
 
-#include "score/CStaff.h"
 #include "draw/CurrentContext.h"
+#include "score/CStaff.h"
 #include "tests/support/RecordingArtist.h"
 
 namespace {

@@ -4,11 +4,11 @@
 #include <memory>
 #include <vector>
 
+#include "draw/CurrentContext.h"
 #include "midi/CMidi.h"
 #include "score/CScore.h"
 #include "score/CTrack.h"
 #include "score/CVesDoc.h"
-#include "draw/CurrentContext.h"
 #include "tests/support/MidiEngineScope.h"
 
 namespace {

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "draw/CurrentContext.h"
 #include "items/NoteRecord.h"
 #include "platform/file/CFile.h"
 #include "score/CScore.h"
@@ -16,7 +17,6 @@
 #include "score/CTrack.h"
 #include "score/CTrkBar.h"
 #include "score/CVesDoc.h"
-#include "draw/CurrentContext.h"
 
 namespace {
 

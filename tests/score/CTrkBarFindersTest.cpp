@@ -3,10 +3,10 @@
 
 #include <vector>
 
+#include "draw/CurrentContext.h"
 #include "items/CNote.h"
 #include "items/CTieType.h"
 #include "score/CTrkBar.h"
-#include "draw/CurrentContext.h"
 #include "tests/support/ItemBuilders.h"
 
 namespace {

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "draw/CurrentContext.h"
 #include "items/CClef.h"
 #include "items/CKeySig.h"
 #include "items/CRawNote.h"
@@ -16,7 +17,6 @@
 #include "score/CTrack.h"
 #include "score/CTrkBar.h"
 #include "score/CVesDoc.h"
-#include "draw/CurrentContext.h"
 #include "tests/support/ScoreBuilders.h"
 
 namespace {

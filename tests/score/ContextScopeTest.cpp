@@ -8,13 +8,13 @@
 #include <stdexcept>
 #include <vector>
 
+#include "draw/CurrentContext.h"
 #include "items/CTie.h"
 #include "score/CBar.h"
 #include "score/CScore.h"
 #include "score/CTrkBar.h"
 #include "score/CVesDoc.h"
 #include "score/ContextScope.h"
-#include "draw/CurrentContext.h"
 
 namespace {
 

@@ -6,6 +6,7 @@
 #include <typeinfo>
 #include <vector>
 
+#include "draw/CurrentContext.h"
 #include "items/CBarre.h"
 #include "items/CBeatChart.h"
 #include "items/CBend.h"
@@ -38,7 +39,6 @@
 #include "score/CPage.h"
 #include "score/CStaff.h"
 #include "score/CTrack.h"
-#include "draw/CurrentContext.h"
 #include "score/ItemFactory.h"
 #include "score/ItemRecord.h"
 

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "draw/CurrentContext.h"
 #include "platform/core/CRect.h"
 #include "score/CBar.h"
 #include "score/CLine.h"
@@ -16,7 +17,6 @@
 #include "score/CStaff.h"
 #include "score/CTrkBar.h"
 #include "score/CVesDoc.h"
-#include "draw/CurrentContext.h"
 #include "tests/support/AreaItems.h"
 #include "tests/support/RepaintRecorder.h"
 #include "tests/support/ScoreBuilders.h"

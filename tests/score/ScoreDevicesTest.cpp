@@ -6,13 +6,13 @@
 #include <string>
 #include <vector>
 
-#include "score/CPreferences.h"
 #include "foundation/ResString.h"
-#include "midi/CDevices.h"
-#include "midi/CPatchTable.h"
 #include "platform/commdlg/MessageBox.h"
 #include "platform/core/LittleEndian.h"
 #include "score/CBarItem.h"
+#include "score/CDevices.h"
+#include "score/CPatchTable.h"
+#include "score/CPreferences.h"
 #include "score/CScore.h"
 #include "score/CTrack.h"
 #include "score/CTrkBar.h"

@@ -11,13 +11,13 @@
 #include <string>
 #include <vector>
 
-#include "score/CPreferences.h"
 #include "foundation/ResString.h"
 #include "platform/commdlg/MessageBox.h"
 #include "platform/core/LittleEndian.h"
 #include "score/CBar.h"
 #include "score/CLine.h"
 #include "score/CPage.h"
+#include "score/CPreferences.h"
 #include "score/CScore.h"
 #include "score/CScoreArray.h"
 #include "score/CStaff.h"

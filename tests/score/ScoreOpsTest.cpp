@@ -8,18 +8,18 @@
 #include <string>
 #include <vector>
 
-#include "score/CScoreTask.h"
 #include "items/CJumper.h"
 #include "items/CRawNote.h"
 #include "items/LyricLineRecord.h"
 #include "items/OttavaRecord.h"
-#include "midi/CDevices.h"
 #include "score/CBar.h"
+#include "score/CDevices.h"
 #include "score/CItemArray.h"
 #include "score/CLine.h"
 #include "score/CLyricArray.h"
 #include "score/CScore.h"
 #include "score/CScoreArray.h"
+#include "score/CScoreTask.h"
 #include "score/CStaff.h"
 #include "score/CTrack.h"
 #include "score/CTrkBar.h"

@@ -8,13 +8,13 @@
 #include <string>
 #include <vector>
 
-#include "score/CPreferences.h"
 #include "items/CRest.h"
 #include "platform/mem/GlobalMemory.h"
 #include "score/CBar.h"
 #include "score/CItemArray.h"
 #include "score/CLine.h"
 #include "score/CPage.h"
+#include "score/CPreferences.h"
 #include "score/CScore.h"
 #include "score/CScoreArray.h"
 #include "score/CStaff.h"

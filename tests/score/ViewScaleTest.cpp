@@ -4,12 +4,12 @@
 
 #include <memory>
 
+#include "draw/CurrentContext.h"
 #include "score/CLine.h"
 #include "score/CPage.h"
 #include "score/CScore.h"
 #include "score/CStaff.h"
 #include "score/CVesDoc.h"
-#include "draw/CurrentContext.h"
 #include "score/ViewScale.h"
 
 namespace {

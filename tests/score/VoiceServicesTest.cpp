@@ -8,6 +8,7 @@
 #include <utility>
 #include <vector>
 
+#include "draw/CurrentContext.h"
 #include "items/CBeatChart.h"
 #include "items/CJumper.h"
 #include "items/CRawNote.h"
@@ -25,7 +26,6 @@
 #include "score/CTrack.h"
 #include "score/CTrkBar.h"
 #include "score/CVesDoc.h"
-#include "draw/CurrentContext.h"
 #include "tests/support/ScoreBuilders.h"
 
 namespace {

@@ -1,9 +1,9 @@
 #include "tests/support/AreaItems.h"
 
+#include "draw/CurrentContext.h"
 #include "score/CBar.h"
 #include "score/CLine.h"
 #include "score/CStaff.h"
-#include "draw/CurrentContext.h"
 
 CRect BoxPageText::s_box;
 

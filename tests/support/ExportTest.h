@@ -2,10 +2,10 @@
 
 #include <gtest/gtest.h>
 
-#include "score/CPreferences.h"
 #include "midi/CMidi.h"
 #include "midi/CScorePlayer.h"
 #include "midi/IScorePlayer.h"
+#include "score/CPreferences.h"
 #include "score/TransportState.h"
 
 namespace fixture {

@@ -3,16 +3,16 @@
 #include <cstring>
 #include <ostream>
 
-#include "score/CPreferences.h"
-#include "midi/CDevices.h"
 #include "midi/CMidi.h"
 #include "midi/CMidiInPorts.h"
 #include "midi/CMidiOutPorts.h"
-#include "score/TransportState.h"
 #include "platform/core/LittleEndian.h"
 #include "platform/kernel/Kernel.h"
 #include "platform/kernel/MultimediaTimer.h"
 #include "platform/midi/MidiBackend.h"
+#include "score/CDevices.h"
+#include "score/CPreferences.h"
+#include "score/TransportState.h"
 
 namespace fixture {
 

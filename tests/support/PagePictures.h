@@ -4,11 +4,11 @@
 
 #include <filesystem>
 
-#include "score/ScorePages.h"
+#include "draw/CurrentContext.h"
 #include "score/CPage.h"
 #include "score/CScore.h"
 #include "score/CVesDoc.h"
-#include "draw/CurrentContext.h"
+#include "score/ScorePages.h"
 
 namespace fixture {
 

@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "app/CExprTools.h"
-#include "edit/CTextStyleTarget.h"
 #include "app/EngineLinks.h"
+#include "edit/CTextStyleTarget.h"
 #include "platform/dlg/CRichEditCtrl.h"
 
 namespace testsupport {

@@ -4,7 +4,6 @@
 #include <stdexcept>
 #include <vector>
 
-#include "score/CPreferences.h"
 #include "draw/CFontArray.h"
 #include "draw/CFontMap.h"
 #include "draw/CPrinterSetup.h"
@@ -13,16 +12,17 @@
 #include "items/LyricLineRecord.h"
 #include "items/TempoRecord.h"
 #include "items/TextRecord.h"
-#include "midi/CDevices.h"
-#include "midi/CPatchTable.h"
 #include "platform/core/LittleEndian.h"
 #include "platform/file/CFile.h"
 #include "score/CBar.h"
 #include "score/CBarItem.h"
+#include "score/CDevices.h"
 #include "score/CLine.h"
 #include "score/CLyricArray.h"
 #include "score/CPage.h"
 #include "score/CPageTextArray.h"
+#include "score/CPatchTable.h"
+#include "score/CPreferences.h"
 #include "score/CScore.h"
 #include "score/CScoreArray.h"
 #include "score/CStaff.h"

@@ -2,12 +2,14 @@
 // settings of the person running them (ctest names a folder in the build; a test program started by hand gets
 // one in the temporary folder).
 #include <gtest/gtest.h>
+#include "app/FloorLinks.h"
 
 #include <cstdlib>
 #include <filesystem>
 
 int main(int argc, char** argv)
 {
+    ConnectFloors();
     setenv("QT_QPA_PLATFORM", "offscreen", 0);
     if (std::getenv("XDG_CONFIG_HOME") == nullptr) {
         const std::filesystem::path config = std::filesystem::temp_directory_path() / "brevano-test-config";

@@ -7,12 +7,12 @@
 #include <string>
 #include <vector>
 
-#include "score/CScoreTask.h"
-#include "score/CTaskHistory.h"
 #include "items/CRawNote.h"
 #include "items/NoteRecord.h"
 #include "score/CBarItem.h"
 #include "score/CScore.h"
+#include "score/CScoreTask.h"
+#include "score/CTaskHistory.h"
 #include "score/CTrack.h"
 #include "score/CTrkBar.h"
 #include "score/TrackRecord.h"

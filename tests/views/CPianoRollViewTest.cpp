@@ -6,7 +6,6 @@
 
 #include <memory>
 
-#include "score/CTaskHistory.h"
 #include "items/CRawNote.h"
 #include "items/NoteRecord.h"
 #include "platform/app/CFrameWnd.h"
@@ -15,6 +14,7 @@
 #include "score/CBar.h"
 #include "score/CBarItem.h"
 #include "score/CScore.h"
+#include "score/CTaskHistory.h"
 #include "score/CTrack.h"
 #include "score/CTrkBar.h"
 #include "score/CVesDoc.h"

@@ -10,8 +10,8 @@
 #include <vector>
 
 #include "app/CMenuBox.h"
-#include "edit/CNumeric.h"
 #include "app/MidiPickers.h"
+#include "edit/CNumeric.h"
 #include "platform/app/CMDIFrameWnd.h"
 #include "platform/app/CWinApp.h"
 #include "platform/commdlg/MessageBox.h"

@@ -4,12 +4,12 @@
 // same bytes, and Undo gives the score back as it was before the paste.
 #include <cstring>
 
+#include "draw/CurrentContext.h"
 #include "edit/CClipboard.h"
 #include "edit/CPasteTask.h"
 #include "platform/mem/GlobalMemory.h"
 #include "score/CScore.h"
 #include "score/CVesDoc.h"
-#include "draw/CurrentContext.h"
 #include "tests/fuzz/FuzzTarget.h"
 
 namespace {

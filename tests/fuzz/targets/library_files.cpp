@@ -7,8 +7,8 @@
 #include <fstream>
 #include <string>
 
-#include "score/AllotTable.h"
 #include "platform/file/CFile.h"
+#include "score/AllotTable.h"
 #include "tests/fuzz/FuzzTarget.h"
 #include "tests/fuzz/LibraryKinds.h"
 

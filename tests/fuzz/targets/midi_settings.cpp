@@ -12,19 +12,19 @@
 #include <string>
 #include <vector>
 
-#include "score/CPreferences.h"
 #include "foundation/Profile.h"
-#include "midi/CDevices.h"
 #include "midi/CMidi.h"
 #include "midi/CMidiInPorts.h"
 #include "midi/CMidiOutPorts.h"
 #include "midi/PortLists.h"
-#include "midi/PortRecord.h"
 #include "platform/app/PlatformInfo.h"
 #include "platform/core/LittleEndian.h"
 #include "platform/kernel/Kernel.h"
 #include "platform/midi/VirtualMidi.h"
 #include "platform/registry/Registry.h"
+#include "score/CDevices.h"
+#include "score/CPreferences.h"
+#include "score/PortRecord.h"
 #include "tests/fuzz/FuzzTarget.h"
 
 namespace {

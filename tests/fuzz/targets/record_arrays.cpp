@@ -4,18 +4,18 @@
 #include <memory>
 
 #include "draw/CFontArray.h"
+#include "draw/CurrentContext.h"
 #include "foundation/CStdArray.h"
-#include "midi/CDevices.h"
-#include "midi/CPatchTable.h"
 #include "platform/core/LittleEndian.h"
 #include "platform/file/CFile.h"
+#include "score/CDevices.h"
 #include "score/CItemArray.h"
 #include "score/CLyricArray.h"
 #include "score/CPageTextArray.h"
+#include "score/CPatchTable.h"
 #include "score/CScoreArray.h"
 #include "score/CSelect.h"
 #include "score/CVesDoc.h"
-#include "draw/CurrentContext.h"
 #include "tests/fuzz/FuzzTarget.h"
 #include "tests/fuzz/RecordArrayKinds.h"
 

@@ -1,4 +1,4 @@
-#include "midi/CPatchTable.h"
+#include "score/CPatchTable.h"
 
 #include <cstring>
 #include <new>

@@ -5,7 +5,7 @@
 #include <cstdint>
 
 #include "foundation/CStdArray.h"
-#include "midi/PatchRecord.h"
+#include "score/PatchRecord.h"
 
 class CPatchTable : public CStdArray {
 public:

@@ -6,7 +6,7 @@
 #include <cstdint>
 
 #include "foundation/CStdArray.h"
-#include "midi/PortRecord.h"
+#include "score/PortRecord.h"
 
 class CDevices : public CStdArray {
 public:

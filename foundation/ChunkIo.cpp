@@ -1,9 +1,9 @@
-#include "score/ChunkIo.h"
+#include "foundation/ChunkIo.h"
 
 #include "foundation/ErrorCode.h"
+#include "foundation/RecordIo.h"
 #include "platform/core/LittleEndian.h"
 #include "platform/file/CFile.h"
-#include "foundation/RecordIo.h"
 
 bool TryReadChunkHead(CFile& file, ChunkHead& head)
 {

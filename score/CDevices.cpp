@@ -1,4 +1,4 @@
-#include "midi/CDevices.h"
+#include "score/CDevices.h"
 
 #include <cstdio>
 #include <cstring>

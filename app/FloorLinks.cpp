@@ -1,0 +1,5 @@
+#include "app/FloorLinks.h"
+
+void ConnectFloors()
+{
+}
