@@ -1,5 +1,8 @@
 #include "app/FloorLinks.h"
 
+#include "edit/ConnectEditing.h"
+
 void ConnectFloors()
 {
+    ConnectEditing();
 }

@@ -5,6 +5,7 @@
 #include <new>
 #include <string>
 
+#include "app/CVesApp.h"
 #include "edit/CClipboard.h"
 #include "edit/CTextEdit.h"
 #include "foundation/AppCursor.h"
@@ -62,6 +63,13 @@ void CVesDoc::NotifyToolWindow(int kind, int hint)
 {
     if (Notifier()) {
         Notifier()(kind, hint);
+    }
+}
+
+void CVesDoc::MakeActiveScore()
+{
+    if (CVesApp* app = GetVesApp()) {
+        app->SetActiveDoc(this);
     }
 }
 

@@ -105,6 +105,30 @@ CPagePane* CVesDoc::GetPagePane(int page) const
     return m_view != nullptr ? m_view->GetVisiblePagePane(page) : nullptr;
 }
 
+CWnd* CVesDoc::GetPagePaneWindow(int page) const
+{
+    return GetPagePane(page);
+}
+
+CWnd* CVesDoc::GetCurrentPaneWindow() const
+{
+    return m_currentPane;
+}
+
+void CVesDoc::SetViewRulerMarks(BOOL show)
+{
+    if (m_view != nullptr)
+        m_view->SetRulerMarks(show);
+}
+
+BOOL CVesDoc::AutoScrollViewTo(POINT screen)
+{
+    if (m_view == nullptr)
+        return FALSE;
+    m_view->ScreenToClient(&screen);
+    return m_view->AutoScrollTo(screen);
+}
+
 void CVesDoc::SetCurrentPane()
 {
     m_currentPane = nullptr;

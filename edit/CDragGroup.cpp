@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cstdlib>
 
-#include "app/CPagePane.h"
 #include "draw/CArtist.h"
 #include "draw/CurrentContext.h"
 #include "draw/DrawContext.h"
@@ -14,6 +13,7 @@
 #include "items/ItemShared.h"
 #include "items/NoteRecord.h"
 #include "platform/app/CPaintDC.h"
+#include "platform/app/CWnd.h"
 #include "platform/core/LittleEndian.h"
 #include "score/CBar.h"
 #include "score/CLine.h"
@@ -336,7 +336,7 @@ void CDragGroup::ToggleFeedback(CDragState*)
     for (const Entry& e : m_links) {
         CBar* bar = e.trkBar->GetBar();
         CLine* line = bar != nullptr ? bar->GetLine() : nullptr;
-        CPagePane* pane = line != nullptr ? m_doc->GetPagePane(line->GetPageIndex()) : nullptr;
+        CWnd* pane = line != nullptr ? m_doc->GetPagePaneWindow(line->GetPageIndex()) : nullptr;
         if (pane == nullptr || pane->m_hWnd == nullptr) {
             continue;
         }

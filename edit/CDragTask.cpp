@@ -3,8 +3,6 @@
 #include <algorithm>
 #include <cstdlib>
 
-#include "app/CPagePane.h"
-#include "app/CVesView.h"
 #include "draw/CArtist.h"
 #include "draw/CurrentContext.h"
 #include "draw/DrawContext.h"
@@ -18,6 +16,7 @@
 #include "items/NoteRecord.h"
 #include "items/TempoRecord.h"
 #include "platform/app/CPaintDC.h"
+#include "platform/app/CWnd.h"
 #include "platform/core/LittleEndian.h"
 #include "platform/win/Input.h"
 #include "score/CBar.h"
@@ -357,7 +356,7 @@ void CDragTask::OnMouseMove(CPoint current, CPoint previous, CPoint down)
     m_state.down = down;
     CVesView* view = m_doc != nullptr ? m_doc->GetView() : nullptr;
     if (view != nullptr) {
-        view->SetRulerMarks(TRUE);
+        m_doc->SetViewRulerMarks(TRUE);
     }
     if (m_notYetMoved != 0) {
         const int dxPixels = std::abs(current.x - down.x);
@@ -380,12 +379,11 @@ void CDragTask::OnMouseMove(CPoint current, CPoint previous, CPoint down)
     } else {
         ToggleFeedback(&m_state);
     }
-    CPagePane* pane = m_doc != nullptr ? m_doc->GetCurrentPane() : nullptr;
+    CWnd* pane = m_doc != nullptr ? m_doc->GetCurrentPaneWindow() : nullptr;
     if (view != nullptr && pane != nullptr && pane->m_hWnd != nullptr) {
         POINT p = current;
         pane->ClientToScreen(&p);
-        view->ScreenToClient(&p);
-        if (view->AutoScrollTo(p)) {
+        if (m_doc->AutoScrollViewTo(p)) {
             PrepareContext();
         }
     }
@@ -570,7 +568,7 @@ void CDragTask::ToggleFeedback(CDragState* state)
 {
     GetDrawFlags().dragFeedback = true;
     GetItemDrawState().feedbackNoHighlight = true;
-    CPagePane* pane = m_doc != nullptr ? m_doc->GetCurrentPane() : nullptr;
+    CWnd* pane = m_doc != nullptr ? m_doc->GetCurrentPaneWindow() : nullptr;
     const bool ownDC = pane != nullptr && pane->m_hWnd != nullptr;
     CClientDC* dc = ownDC ? new CClientDC(pane) : nullptr;
     if (dc != nullptr) {
@@ -615,7 +613,7 @@ void CDragTask::RedrawLine()
     if (m_page != m_doc->GetCursor().page && !m_doc->IsMultiPage()) {
         return;
     }
-    CPagePane* pane = m_doc->GetPagePane(m_page);
+    CWnd* pane = m_doc->GetPagePaneWindow(m_page);
     if (pane == nullptr || pane->m_hWnd == nullptr) {
         return;
     }

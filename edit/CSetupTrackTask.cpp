@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cstring>
 
-#include "app/CVesApp.h"
 #include "edit/CTrackDlg.h"
 #include "foundation/ErrorCode.h"
 #include "platform/commdlg/MessageBox.h"
@@ -52,9 +51,7 @@ BOOL CSetupTrackTask::DoDialog()
     ExchangeFontRefs();
     m_fontRefsSaved = false;
     // The tool windows show the tracks as they are again.
-    if (CVesApp* app = GetVesApp()) {
-        app->SetActiveDoc(m_doc);
-    }
+    m_doc->MakeActiveScore();
     return FALSE;
 }
 

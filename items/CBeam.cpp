@@ -8,7 +8,6 @@
 #include "draw/CurrentContext.h"
 #include "draw/DrawHelpers.h"
 #include "draw/DrawSettings.h"
-#include "edit/CDragBeam.h"
 #include "foundation/CValueScope.h"
 #include "foundation/Geometry.h"
 #include "foundation/ModifierKeys.h"
@@ -24,6 +23,7 @@
 #include "score/CTrkBar.h"
 #include "score/CVesDoc.h"
 #include "score/ContextScope.h"
+#include "score/ItemEditing.h"
 #include "score/ItemTypes.h"
 
 namespace {
@@ -690,7 +690,7 @@ BOOL CBeam::HitTestHandle(int32_t x, int32_t y)
 
 std::unique_ptr<CMouseTask> CBeam::NewDragTask(int16_t)
 {
-    return std::make_unique<CDragBeam>();
+    return MakeDragTask(DragTaskKind::kBeam);
 }
 
 void CBeam::DragMove(CDragState* state)

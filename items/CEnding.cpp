@@ -9,7 +9,6 @@
 #include "draw/DrawHelpers.h"
 #include "draw/DrawSettings.h"
 #include "draw/FontRefs.h"
-#include "edit/CDragEnding.h"
 #include "items/ItemShared.h"
 #include "platform/core/CRect.h"
 #include "score/CBar.h"
@@ -19,6 +18,7 @@
 #include "score/CScore.h"
 #include "score/CStaff.h"
 #include "score/CVesDoc.h"
+#include "score/ItemEditing.h"
 #include "score/ItemTypes.h"
 
 namespace {
@@ -361,7 +361,7 @@ void CEnding::DragMove(CDragState* state)
 
 std::unique_ptr<CMouseTask> CEnding::NewDragTask(int16_t)
 {
-    return std::make_unique<CDragEnding>();
+    return MakeDragTask(DragTaskKind::kEnding);
 }
 
 void CEnding::ResolveFonts(CFontArray* table)

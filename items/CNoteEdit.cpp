@@ -3,7 +3,6 @@
 #include <vector>
 
 #include "draw/CurrentContext.h"
-#include "edit/CTrillDlg.h"
 #include "items/BeamRecord.h"
 #include "items/CBeam.h"
 #include "items/CItemLinks.h"
@@ -12,12 +11,12 @@
 #include "items/CTieType.h"
 #include "items/ItemShared.h"
 #include "items/NoteRecord.h"
-#include "platform/commdlg/MessageBox.h"
 #include "score/CScore.h"
 #include "score/CTrack.h"
 #include "score/CTrkBar.h"
 #include "score/CVesDoc.h"
 #include "score/ContextScope.h"
+#include "score/ItemEditing.h"
 #include "score/ItemTypes.h"
 
 namespace {
@@ -302,11 +301,7 @@ void CNote::Edit()
     int16_t interval = GetHeadCount() == 1 ? GetTrillInterval(0) : 0;
     int16_t rate = GetTrillRate();
     int16_t auxiliaryFirst = (GetNoteFlags() & NoteRecord::kTrillFromUpper) != 0 ? 1 : 0;
-    if (!CTrillDlg::RegisterTemplate()) {
-        return;
-    }
-    CTrillDlg dialog(interval, rate, auxiliaryFirst);
-    if (dialog.DoModal() == IDOK) {
+    if (AskTrill(interval, rate, auxiliaryFirst)) {
         SetTrill(interval, rate, auxiliaryFirst != 0);
         Invalidate();
     }

@@ -7,9 +7,9 @@
 
 #include "draw/CArtist.h"
 #include "draw/CurrentContext.h"
-#include "edit/CDragPedal.h"
 #include "score/CClickLocation.h"
 #include "score/CStaff.h"
+#include "score/ItemEditing.h"
 #include "score/ItemTypes.h"
 
 CPedal::CPedal()
@@ -70,7 +70,7 @@ void CPedal::InitAtLocation(const CClickLocation* location)
 
 std::unique_ptr<CMouseTask> CPedal::NewDragTask(int16_t)
 {
-    return std::make_unique<CDragPedal>();
+    return MakeDragTask(DragTaskKind::kPedal);
 }
 
 void CPedal::DragMove(CDragState* state)

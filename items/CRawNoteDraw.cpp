@@ -8,10 +8,6 @@
 #include "draw/CArtist.h"
 #include "draw/CurrentContext.h"
 #include "draw/DrawSettings.h"
-#include "edit/CDragAcc.h"
-#include "edit/CDragMark.h"
-#include "edit/CDragNote.h"
-#include "edit/CDragStem.h"
 #include "foundation/Geometry.h"
 #include "foundation/ModifierKeys.h"
 #include "items/CNoteMark.h"
@@ -27,6 +23,7 @@
 #include "score/CStaff.h"
 #include "score/CTrack.h"
 #include "score/CTrkBar.h"
+#include "score/ItemEditing.h"
 
 namespace {
 
@@ -499,15 +496,15 @@ std::unique_ptr<CMouseTask> CRawNote::NewDragTask(int16_t part)
 {
     const HitState& hit = GetHitState();
     if (part == PaletteTool::kAccidentals || hit.tool == PaletteTool::kAccidentals) {
-        return std::make_unique<CDragAcc>();
+        return MakeDragTask(DragTaskKind::kAccidental);
     }
     if (part == PaletteTool::kOrnaments || hit.tool == PaletteTool::kOrnaments) {
-        return std::make_unique<CDragMark>();
+        return MakeDragTask(DragTaskKind::kMark);
     }
     if (hit.part == kStemPart) {
-        return std::make_unique<CDragStem>();
+        return MakeDragTask(DragTaskKind::kStem);
     }
-    return std::make_unique<CDragNote>();
+    return MakeDragTask(DragTaskKind::kNote);
 }
 
 void CRawNote::BeginDrag(CDragState* state)

@@ -7,7 +7,6 @@
 #include "draw/CArtist.h"
 #include "draw/CurrentContext.h"
 #include "draw/DrawSettings.h"
-#include "edit/CDragMark.h"
 #include "items/ItemShared.h"
 #include "items/SpannerRecord.h"
 #include "platform/core/CRect.h"
@@ -20,6 +19,7 @@
 #include "score/CTrkBar.h"
 #include "score/CVesDoc.h"
 #include "score/ContextScope.h"
+#include "score/ItemEditing.h"
 
 namespace {
 constexpr int kStaffOffsetShift = 5;
@@ -239,7 +239,7 @@ void CRest::Delete()
 std::unique_ptr<CMouseTask> CRest::NewDragTask(int16_t part)
 {
     if (part == PaletteTool::kOrnaments || GetHitState().tool == PaletteTool::kOrnaments) {
-        return std::make_unique<CDragMark>();
+        return MakeDragTask(DragTaskKind::kMark);
     }
     return CBarItem::NewDragTask(part);
 }

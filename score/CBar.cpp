@@ -7,8 +7,6 @@
 #include <vector>
 
 #include "draw/CurrentContext.h"
-#include "edit/CDragBeatChart.h"
-#include "edit/CDragTask.h"
 #include "foundation/CRollback.h"
 #include "foundation/ChunkIo.h"
 #include "foundation/ErrorCode.h"
@@ -25,6 +23,7 @@
 #include "score/CScore.h"
 #include "score/CTrkBar.h"
 #include "score/CVesDoc.h"
+#include "score/ItemEditing.h"
 #include "score/ItemFactory.h"
 #include "score/ItemTypes.h"
 #include "score/ObjectIds.h"
@@ -216,9 +215,9 @@ std::unique_ptr<CMouseTask> CBar::NewDragTask(int16_t part)
     case 0:
     case 2:
     case 3:
-        return std::make_unique<CDragTask>();
+        return MakeDragTask(DragTaskKind::kItem);
     case 1:
-        return std::make_unique<CDragBeatChart>();
+        return MakeDragTask(DragTaskKind::kBeatChart);
     default:
         return nullptr;
     }

@@ -7,7 +7,6 @@
 
 #include "draw/CArtist.h"
 #include "draw/CurrentContext.h"
-#include "edit/CDragTask.h"
 #include "foundation/ErrorCode.h"
 #include "items/TextRecord.h"
 #include "platform/core/CRect.h"
@@ -23,6 +22,7 @@
 #include "score/CTrkBar.h"
 #include "score/CVesDoc.h"
 #include "score/ContextScope.h"
+#include "score/ItemEditing.h"
 
 bool CBarItem::s_suppressPlaceholders = false;
 bool CBarItem::s_dragElsewhere = false;
@@ -140,7 +140,7 @@ void CBarItem::MoveBy(int16_t dx, int16_t dy)
 
 std::unique_ptr<CMouseTask> CBarItem::NewDragTask(int16_t)
 {
-    return std::make_unique<CDragTask>();
+    return MakeDragTask(DragTaskKind::kItem);
 }
 
 void CBarItem::BeginDrag(CDragState*)

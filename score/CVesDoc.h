@@ -223,6 +223,14 @@ public:
     // The pane showing the page when it is on screen, else null (also without a view).
     CPagePane* GetPagePane(int page) const;
     CPagePane* GetCurrentPane() const { return m_currentPane; }
+    // The same panes as windows, for the editing floor's drawing and coordinates.
+    CWnd* GetPagePaneWindow(int page) const;
+    CWnd* GetCurrentPaneWindow() const;
+    // The view's ruler marks shown or hidden; nothing without a view.
+    void SetViewRulerMarks(BOOL show);
+    // Scrolls the view so a screen point outside its window comes into it; TRUE when it scrolled (FALSE without a
+    // view).
+    BOOL AutoScrollViewTo(POINT screen);
     // Pane 0 in single-page mode, else the pane of the cursor page, which takes the cursor page as its page.
     void SetCurrentPane();
     // Makes the page the cursor page (ignored out of range), refreshes the status bar and scrolls the view there.
@@ -371,6 +379,9 @@ public:
     static void SetToolWindowNotifier(ToolWindowNotifier notifier);
     // Passes an update hint to one of the tool windows; nothing when none listens. No score needs to be open.
     static void NotifyToolWindow(int kind, int hint);
+    // Makes this the program's active score again: the status bar, the tool windows and the drawing state take it
+    // up. Nothing without the program's application object.
+    void MakeActiveScore();
 
 protected:
     const CCommandMap* GetCommandMap() const override;
