@@ -1,5 +1,8 @@
 #include "app/FloorLinks.h"
 
+#include "InstrMgr/ChordSymbolArtLink.h"
+
 void ConnectFloors()
 {
+    ConnectChordSymbolArt();
 }
