@@ -1,8 +1,24 @@
 #include "app/FloorLinks.h"
 
+#include "InstrMgr/BankNamingLink.h"
+#include "InstrMgr/ChordSymbolArtLink.h"
+#include "InstrMgr/DrumPlacementLink.h"
+#include "app/VoicePickersLink.h"
 #include "edit/ConnectEditing.h"
+#include "midi/MidiSendLink.h"
+#include "midi/PatchNamingLink.h"
+#include "midi/PlaybackControlLink.h"
+#include "midi/TiedPairJoinerLink.h"
 
 void ConnectFloors()
 {
     ConnectEditing();
+    ConnectMidiSend();
+    ConnectPatchNaming();
+    ConnectPlaybackControl();
+    ConnectTiedPairJoiner();
+    ConnectBankNaming();
+    ConnectDrumPlacement();
+    ConnectChordSymbolArt();
+    ConnectVoicePickers();
 }

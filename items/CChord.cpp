@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <cstdlib>
 
-#include "InstrMgr/CChordLib.h"
 #include "draw/CArtist.h"
 #include "draw/CurrentContext.h"
+#include "items/ChordSymbolArt.h"
 #include "items/ItemDrawing.h"
 #include "platform/core/CRect.h"
 #include "score/CBar.h"
@@ -158,8 +158,8 @@ void CChord::DrawShape()
         CItemZoom zoom(artist, LoadU8(Rec() + ItemRecord::kScale));
         const SpelledNote root = GetRoot();
         const SpelledNote bass = GetBass();
-        GetChordLib().DrawChordSymbol(x, y, root.step, root.accidental, bass.step, bass.accidental,
-                                      HasBass() && !IsBassHidden(), false, static_cast<uint16_t>(GetEntry()));
+        DrawChordSymbol(x, y, root.step, root.accidental, bass.step, bass.accidental, HasBass() && !IsBassHidden(),
+                        false, static_cast<uint16_t>(GetEntry()));
     }
     artist->PopFont();
     if (IsSelected(-32767) && !IsHighlightSuppressed())
@@ -178,10 +178,9 @@ void CChord::GetRect(CRect* rect)
     CItemZoom zoom(artist, LoadU8(Rec() + ItemRecord::kScale));
     const SpelledNote root = GetRoot();
     const SpelledNote bass = GetBass();
-    const CChordLib& library = GetChordLib();
-    const int width = library.GetChordSymbolWidth(root.step, root.accidental, bass.step, bass.accidental,
-                                                  HasBass() && !IsBassHidden(), static_cast<uint16_t>(GetEntry()));
-    library.SelectRootFont();
+    const int width = GetChordSymbolWidth(root.step, root.accidental, bass.step, bass.accidental,
+                                          HasBass() && !IsBassHidden(), static_cast<uint16_t>(GetEntry()));
+    SelectChordRootFont();
     const FontMetrics metrics = artist->GetFontMetrics();
     artist->PopFont();
     rect->SetRect(x, y - (metrics.ascent + metrics.descent), x + width, y);

@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
-#include "midi/CMidi.h"
 #include "score/ItemTypes.h"
+#include "score/MidiSend.h"
 
 CData::CData()
 {
@@ -29,13 +29,12 @@ BYTE CData::GetStatus(int channel) const
 void CData::SendMidi(int16_t port, int16_t channel)
 {
     const BYTE status = GetStatus(channel);
-    CMidi* midi = GetMidi();
-    if (status == 0 || midi == nullptr) {
+    if (status == 0) {
         return;
     }
     // Patch change and channel pressure are two-byte messages.
     const bool twoBytes = (status & 0xE0) == 0xC0;
-    midi->SendShort(port, status, GetData1() & 0x7F, twoBytes ? 0 : (GetData2() & 0x7F));
+    MidiSendShort(port, status, GetData1() & 0x7F, twoBytes ? 0 : (GetData2() & 0x7F));
 }
 
 int16_t CData::GetValue()

@@ -11,7 +11,6 @@
 #include "items/ItemDrawing.h"
 #include "items/ItemShared.h"
 #include "items/TextRecord.h"
-#include "midi/CMidi.h"
 #include "platform/core/CRect.h"
 #include "score/CBar.h"
 #include "score/CDragState.h"
@@ -20,6 +19,7 @@
 #include "score/CTrkBar.h"
 #include "score/CVesDoc.h"
 #include "score/ItemTypes.h"
+#include "score/MidiSend.h"
 
 namespace {
 
@@ -120,21 +120,17 @@ uint16_t CExpression::GetTime()
 
 void CExpression::SendMidi(int16_t port, int16_t channel)
 {
-    CMidi* midi = GetMidi();
-    if (midi == nullptr) {
-        return;
-    }
     const BYTE* value = Rec() + ExpressionRecord::kValue;
     switch (GetKind()) {
     case ExpressionRecord::kTempoChange:
-        midi->SetTempo(std::clamp<int>(LoadI16(value), 10, 500));
+        MidiSetTempo(std::clamp<int>(LoadI16(value), 10, 500));
         break;
     case ExpressionRecord::kPatchChange:
-        midi->SelectPatch(port, channel, static_cast<int32_t>(LoadU32(value)), FALSE);
+        MidiSelectPatch(port, channel, static_cast<int32_t>(LoadU32(value)), FALSE);
         break;
     case ExpressionRecord::kControllerChange:
-        midi->SendShort(port, static_cast<BYTE>(0xB0 | (channel & 0x0F)), std::min<BYTE>(LoadU8(value), 127),
-                        std::min<BYTE>(LoadU8(value + 1), 127));
+        MidiSendShort(port, static_cast<BYTE>(0xB0 | (channel & 0x0F)), std::min<BYTE>(LoadU8(value), 127),
+                      std::min<BYTE>(LoadU8(value + 1), 127));
         break;
     default:
         break;

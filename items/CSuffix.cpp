@@ -3,11 +3,11 @@
 #include <algorithm>
 #include <cstring>
 
-#include "InstrMgr/CChordLib.h"
 #include "draw/CArtist.h"
 #include "draw/CurrentContext.h"
 #include "draw/DrawSettings.h"
 #include "draw/FontSpec.h"
+#include "items/ChordSymbolArt.h"
 #include "platform/core/MulDiv.h"
 #include "score/ItemTypes.h"
 
@@ -86,7 +86,7 @@ void CSuffix::SetChord(int rootPitch, int count, const int* tones)
         StoreI8(Rec() + SuffixRecord::kTones + i, intervals[i]);
     }
     StoreU8(Rec() + SuffixRecord::kToneCount, static_cast<BYTE>(n));
-    StoreU16(Rec() + SuffixRecord::kCode, CChordLib::MakeChordCode(0, intervals, n));
+    StoreU16(Rec() + SuffixRecord::kCode, MakeChordCode(0, intervals, n));
     SetRootOffset(n > 0 ? rootPitch - tones[0] : 0);
 }
 
@@ -108,10 +108,10 @@ std::string CSuffix::SelectElement(int i)
         return {};
     const int piece = LoadU8(element + SuffixRecord::Element::kPiece);
     FontSpec spec = FontSpec::Load(element + SuffixRecord::Element::kFont);
-    if (GetChordLib().IsDorirGlyphElement(piece))
+    if (IsChordGlyphElement(piece))
         spec.face = GetDefaultFonts().defaultMusic.face;
     artist->SetScaledFontSpec(spec);
-    return CChordLib::GetElementText(piece);
+    return GetChordElementText(piece);
 }
 
 int CSuffix::DrawText(int x, int y)
@@ -166,14 +166,14 @@ void CSuffix::MeasureText(int n, RECT* rect)
     const std::string text = SelectElement(n);
     const int size = artist->Scale(LoadI16(element + SuffixRecord::Element::kFont + FontSpec::kSizeOffset));
     int bottom = TwipsToView(artist, LoadI16(element + SuffixRecord::Element::kYOffset));
-    if (GetChordLib().GetElementRise(LoadU8(element + SuffixRecord::Element::kPiece)) != 0)
+    if (GetChordElementRise(LoadU8(element + SuffixRecord::Element::kPiece)) != 0)
         bottom += size / 2;
     *rect = RECT { left, bottom - size, left + artist->GetTextWidth(text.c_str()), bottom };
 }
 
 void CSuffix::AdjustElements(int piece, int dy, int16_t textFace)
 {
-    const bool glyph = GetChordLib().IsDorirGlyphElement(piece);
+    const bool glyph = IsChordGlyphElement(piece);
     const int16_t music = GetDefaultFonts().defaultMusic.face;
     for (int i = 0; i < GetElementCount(); ++i) {
         BYTE* element = GetElement(i);

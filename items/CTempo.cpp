@@ -14,7 +14,6 @@
 #include "items/ItemDrawing.h"
 #include "items/ItemShared.h"
 #include "items/TextRecord.h"
-#include "midi/CMidi.h"
 #include "platform/core/CRect.h"
 #include "score/CBar.h"
 #include "score/CDragState.h"
@@ -27,6 +26,7 @@
 #include "score/CVesDoc.h"
 #include "score/ContextScope.h"
 #include "score/ItemTypes.h"
+#include "score/MidiSend.h"
 
 namespace {
 
@@ -378,9 +378,7 @@ void CTempo::DragMove(CDragState* state)
 
 void CTempo::SendMidi(int16_t, int16_t)
 {
-    if (CMidi* midi = GetMidi()) {
-        midi->SetTempo(std::clamp<int>(GetPlaybackTempo(), TempoRecord::kMinTempo, TempoRecord::kMaxTempo));
-    }
+    MidiSetTempo(std::clamp<int>(GetPlaybackTempo(), TempoRecord::kMinTempo, TempoRecord::kMaxTempo));
 }
 
 void CTempo::Edit()

@@ -11,7 +11,6 @@
 #include "items/CLyricLine.h"
 #include "items/CPageText.h"
 #include "items/KeyClefTables.h"
-#include "midi/PlayPosition.h"
 #include "score/CBar.h"
 #include "score/CDevices.h"
 #include "score/CLine.h"
@@ -25,6 +24,7 @@
 #include "score/CTrkBar.h"
 #include "score/CVesDoc.h"
 #include "score/ObjectIds.h"
+#include "score/PlaybackControl.h"
 
 BYTE* GetScoreDefaults()
 {
@@ -251,7 +251,7 @@ void CScore::GetPlayPosition(int16_t* bar, int16_t* beat, int32_t* tick) const
 {
     int32_t measure = 0;
     int32_t ticks = 0;
-    ::GetPlayPosition(&measure, &ticks);
+    GetPlaybackPosition(&measure, &ticks);
     const int count = GetBarCount();
     measure = std::clamp<int32_t>(measure, 0, std::max(count - 1, 0));
     int16_t beatIndex = 0;

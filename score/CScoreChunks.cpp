@@ -11,7 +11,6 @@
 #include "foundation/Messages.h"
 #include "foundation/RecordIo.h"
 #include "items/ExpressionRecord.h"
-#include "midi/PatchNames.h"
 #include "platform/core/LittleEndian.h"
 #include "platform/file/CFile.h"
 #include "score/CBar.h"
@@ -31,6 +30,7 @@
 #include "score/InstrumentLookup.h"
 #include "score/LineRecord.h"
 #include "score/PageRecord.h"
+#include "score/PatchNaming.h"
 
 namespace {
 
@@ -263,7 +263,7 @@ void CScore::MarkPatch(int16_t port, int16_t channel, int32_t patch)
         return;
     }
     BYTE record[PatchRecord::kSize];
-    if (BuildPatchInfo(port, channel, patch, record) == 0) {
+    if (BuildPatchRecord(port, channel, patch, record) == 0) {
         StoreU8(record + PatchRecord::kInUse, 1);
         m_patches->Add(record);
     }
@@ -359,7 +359,7 @@ void CScore::RemapDevices()
         }
         char name[PatchRecord::kNameSize + 1];
         CopyPatchName(record, name, sizeof name);
-        const int32_t found = FindPatchNumber(port, channel, name);
+        const int32_t found = FindNamedPatch(port, channel, name);
         if (found == -1 || found == stored) {
             continue;
         }
@@ -386,7 +386,7 @@ void CScore::RemapDevices()
         }
         char name[PatchRecord::kNameSize + 1];
         CopyPatchName(record, name, sizeof name);
-        const int32_t found = FindPatchNumber(port, channel, name);
+        const int32_t found = FindNamedPatch(port, channel, name);
         if (found != -1) {
             StoreU32(rec->Rec() + ExpressionRecord::kValue, static_cast<uint32_t>(found));
         }
@@ -461,5 +461,5 @@ void CScore::GetPatchName(int16_t port, int16_t channel, int32_t patch, char* te
             return;
         }
     }
-    LookupPatchName(port, channel, patch, text, size);
+    LookupDefinedPatchName(port, channel, patch, text, size);
 }

@@ -11,7 +11,6 @@
 #include "items/CLyricLine.h"
 #include "items/OttavaRecord.h"
 #include "items/PitchSpelling.h"
-#include "midi/CScorePlayer.h"
 #include "platform/core/LittleEndian.h"
 #include "score/BusyProgress.h"
 #include "score/CBar.h"
@@ -31,6 +30,7 @@
 #include "score/CVesDoc.h"
 #include "score/InstrumentChoice.h"
 #include "score/ItemFactory.h"
+#include "score/PlaybackControl.h"
 #include "score/RandomSource.h"
 #include "score/ScoreHeader.h"
 #include "score/StaffRecord.h"
@@ -719,13 +719,8 @@ void CScore::UpdatePlayingTracks()
         const bool plays = !track->IsMuted() && (!anySolo || track->IsSoloed());
         track->SetStaffFlag(TrackRecord::kPlays, plays);
         // While this score plays, a muted track falls silent at the next tick and an unmuted one sounds again.
-        CScorePlayer& player = GetThePlayer();
-        if (player.GetScore() == this && GetTransportState() != kTransportStopped) {
-            if (plays) {
-                player.EnableTrack(static_cast<int16_t>(t));
-            } else {
-                player.DisableTrack(static_cast<int16_t>(t));
-            }
+        if (GetPlayingScore() == this && GetTransportState() != kTransportStopped) {
+            SoundPlayingTrack(static_cast<int16_t>(t), plays);
         }
     }
 }

@@ -7,12 +7,12 @@
 #include <cstdlib>
 #include <string>
 
-#include "InstrMgr/CNameMgr.h"
 #include "draw/CurrentContext.h"
 #include "foundation/RecordIo.h"
 #include "items/NoteRecord.h"
 #include "items/PitchSpelling.h"
 #include "platform/file/CFile.h"
+#include "score/BankNaming.h"
 #include "score/CStaff.h"
 #include "score/ItemTypes.h"
 
@@ -202,8 +202,7 @@ int16_t CTrack::GetVoiceBank(int voice) const
     // A plain program (below 256) selects no bank.
     const int32_t patch = GetVoicePatch(voice);
     return patch >= -1 && patch < 256 ? int16_t { -1 }
-                                      : NameMgr().GetBankNumber(CNameMgr::OutputPortIndex(GetVoiceDevice(voice)),
-                                                                GetVoiceChannel(voice), patch);
+                                      : BankOfPatch(GetVoiceDevice(voice), GetVoiceChannel(voice), patch);
 }
 
 void CTrack::SetVoiceBank(int voice, int16_t bank)
@@ -214,8 +213,8 @@ void CTrack::SetVoiceBank(int voice, int16_t bank)
         if ((voice != -1 && voice != v) || patch == -1 || (patch & 0xFF) >= 128)
             continue;
         // No bank leaves the plain program, which sends no bank select.
-        const int port = CNameMgr::OutputPortIndex(GetVoiceDevice(v));
-        SetVoicePatch(v, bank == -1 ? (patch & 0xFF) : NameMgr().MakePatchValue(port, GetVoiceChannel(v), bank, patch));
+        SetVoicePatch(v,
+                      bank == -1 ? (patch & 0xFF) : PatchWithBank(GetVoiceDevice(v), GetVoiceChannel(v), bank, patch));
     }
 }
 
@@ -227,8 +226,7 @@ BOOL CTrack::GetVoiceBankText(int voice, char* buffer, size_t size) const
         return FALSE;
     }
     std::string name;
-    if (NameMgr().GetBankName(CNameMgr::OutputPortIndex(GetVoiceDevice(voice)), GetVoiceChannel(voice), bank,
-                              &name)) {
+    if (GetBankListName(GetVoiceDevice(voice), GetVoiceChannel(voice), bank, &name)) {
         std::snprintf(buffer, size, "%hd - %s", bank, name.c_str());
         return TRUE;
     }

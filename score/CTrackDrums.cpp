@@ -3,14 +3,14 @@
 #include <array>
 #include <vector>
 
-#include "InstrMgr/CDrumLib.h"
 #include "items/CRawNote.h"
-#include "midi/CTranscriber.h"
 #include "score/CBarItem.h"
 #include "score/CScore.h"
 #include "score/CTrack.h"
 #include "score/CTrkBar.h"
+#include "score/DrumPlacement.h"
 #include "score/ItemTypes.h"
+#include "score/TiedPairJoiner.h"
 
 namespace {
 
@@ -69,19 +69,17 @@ int CTrack::BuildDrumMap(CScore& score, int index)
         }
     }
     // Drums the library's map has in use stand where that map puts them.
-    if (const CDrumLib* drums = GetDrumLibrary()) {
-        std::vector<int> unmapped;
-        for (int key : added) {
-            const DrumInfo drum = drums->GetDrumInfo(key);
-            if (!drum.inUse || freeEntries.empty()) {
-                unmapped.push_back(key);
-                continue;
-            }
-            SetDrumEntry(freeEntries.front(), drum.position, static_cast<BYTE>(drum.head), static_cast<BYTE>(key), 0);
-            freeEntries.erase(freeEntries.begin());
+    std::vector<int> unmapped;
+    for (int key : added) {
+        DrumPlacement drum;
+        if (!LookupDrumPlacement(key, &drum) || freeEntries.empty()) {
+            unmapped.push_back(key);
+            continue;
         }
-        added = unmapped;
+        SetDrumEntry(freeEntries.front(), drum.position, static_cast<BYTE>(drum.head), static_cast<BYTE>(key), 0);
+        freeEntries.erase(freeEntries.begin());
     }
+    added = unmapped;
     std::vector<int> usedPositions;
     for (int e = 0; e < kMaxDrums; ++e) {
         if (GetDrumPitch(e) != 0) {
@@ -173,7 +171,6 @@ BOOL CTrack::TidyDrumVoices(CScore& score, int index)
             used[static_cast<size_t>(GetDrumVoice(e) & 7)] = true;
         }
     }
-    CTranscriber& joiner = GetTranscriber();
     BOOL beamed = TRUE;
     for (int m = 0; m < score.GetBarCount(); ++m) {
         CTrkBar* trkBar = score.GetTrackBar(index, m);
@@ -201,7 +198,7 @@ BOOL CTrack::TidyDrumVoices(CScore& score, int index)
                 const bool sameGroup =
                     static_cast<CRawHead*>(note)->GetTupletCount() == static_cast<CRawHead*>(rest)->GetTupletCount();
                 if (note->GetType() == kNoteItem && rest->GetType() == kRestItem && sameGroup &&
-                    joiner.JoinTiedPair(note, rest)) {
+                    JoinTiedPair(note, rest)) {
                     joined = true;
                     rhythm.erase(rhythm.begin() + static_cast<std::ptrdiff_t>(i) + 1);
                     if (note->IsRemoved()) {

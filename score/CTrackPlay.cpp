@@ -2,13 +2,12 @@
 
 #include <algorithm>
 
-#include "midi/CMidi.h"
 #include "score/CTrack.h"
+#include "score/MidiSend.h"
 
 void CTrack::PlayNote(int pitch, int velocity, int voice, bool noteOff)
 {
-    CMidi* midi = GetMidi();
-    if (midi == nullptr || voice < 0 || voice >= 8) {
+    if (voice < 0 || voice >= 8) {
         return;
     }
     const int key = pitch + GetPlayTransposition() + GetVoiceTranspose(voice);
@@ -18,12 +17,12 @@ void CTrack::PlayNote(int pitch, int velocity, int voice, bool noteOff)
     const int16_t port = GetVoiceDevice(voice);
     const BYTE channel = static_cast<BYTE>(GetVoiceChannel(voice) & 0x0F);
     if (velocity <= 0) {
-        midi->SendShort(port, static_cast<BYTE>(0x80 | channel), static_cast<BYTE>(key), 0);
+        MidiSendShort(port, static_cast<BYTE>(0x80 | channel), static_cast<BYTE>(key), 0);
         return;
     }
-    midi->SendShort(port, static_cast<BYTE>(0x90 | channel), static_cast<BYTE>(key),
-                    static_cast<BYTE>(std::min(velocity, 127)));
+    MidiSendShort(port, static_cast<BYTE>(0x90 | channel), static_cast<BYTE>(key),
+                  static_cast<BYTE>(std::min(velocity, 127)));
     if (noteOff) {
-        midi->SendShort(port, static_cast<BYTE>(0x80 | channel), static_cast<BYTE>(key), 0);
+        MidiSendShort(port, static_cast<BYTE>(0x80 | channel), static_cast<BYTE>(key), 0);
     }
 }

@@ -7,16 +7,15 @@
 #include <string>
 #include <utility>
 
-#include "InstrMgr/CNameMgr.h"
-#include "app/MidiPickers.h"
-#include "midi/CMidi.h"
-#include "midi/PatchNames.h"
 #include "platform/app/CWinApp.h"
 #include "platform/app/CWnd.h"
 #include "score/CDevices.h"
 #include "score/CScore.h"
 #include "score/CTrack.h"
+#include "score/MidiSend.h"
 #include "score/PatchCode.h"
+#include "score/PatchNaming.h"
+#include "score/VoicePickers.h"
 
 namespace {
 
@@ -56,7 +55,7 @@ BOOL CTrack::GetVoicePortInstrumentText(int voice, char* buffer, size_t size) co
     if (!ports.HasPort(GetVoiceDevice(v)))
         return FALSE;
     const int index = ports.FindPortIndex(GetVoiceDevice(v));
-    std::snprintf(buffer, size, "%s", NumberedPortText(ports, index, GetVoiceChannel(v)).c_str());
+    std::snprintf(buffer, size, "%s", VoicePortText(ports, index, GetVoiceChannel(v)).c_str());
     return TRUE;
 }
 
@@ -70,7 +69,7 @@ BOOL CTrack::GetVoicePatchName(int voice, char* buffer, size_t size) const
     }
     char number[16] {};
     const BOOL named =
-        FormatPatchName(GetVoiceDevice(v), GetVoiceChannel(v), patch, buffer, size, number, sizeof number);
+        FormatVoicePatchName(GetVoiceDevice(v), GetVoiceChannel(v), patch, buffer, size, number, sizeof number);
     if (!named || buffer[0] == 0) {
         std::snprintf(buffer, size, "%s", number);
         return FALSE;
@@ -94,15 +93,12 @@ template <class Send> void ForVoicePorts(const CTrack& track, int voice, Send se
 
 void SendController(const CTrack& track, int voice, BYTE controller, int16_t (CTrack::*get)(int) const, int offset)
 {
-    CMidi* midi = GetMidi();
-    if (midi == nullptr)
-        return;
     ForVoicePorts(track, voice, [&](int16_t port, int16_t channel, int v) {
         const int value = (track.*get)(v);
         if (value == -1)
             return;
-        midi->SendShort(port, static_cast<BYTE>(kControlChange | (channel & 0x0F)), controller,
-                        static_cast<BYTE>(std::clamp(value + offset, 0, 127)));
+        MidiSendShort(port, static_cast<BYTE>(kControlChange | (channel & 0x0F)), controller,
+                      static_cast<BYTE>(std::clamp(value + offset, 0, 127)));
     });
 }
 
@@ -121,11 +117,8 @@ void CTrack::SendVoicePan(int voice) const
 
 void CTrack::SendVoicePatch(int voice) const
 {
-    CMidi* midi = GetMidi();
-    if (midi == nullptr)
-        return;
     ForVoicePorts(*this, voice, [&](int16_t port, int16_t channel, int v) {
-        midi->SelectPatch(port, channel, GetVoicePatch(v), FALSE);
+        MidiSelectPatch(port, channel, GetVoicePatch(v), FALSE);
     });
 }
 
@@ -134,7 +127,7 @@ BOOL CTrack::ChooseVoiceVolume(int x, int y, int voice)
     int16_t value = GetVoiceVolume(voice < 0 ? 0 : voice);
     if (value < 0)
         value = 0;
-    if (!ChooseValue(x, y, value))
+    if (!PickValue(x, y, value))
         return FALSE;
     SetVoiceVolume(voice, value);
     SendVoiceVolume(voice);
@@ -145,7 +138,7 @@ BOOL CTrack::ChooseVoicePan(int x, int y, int voice)
 {
     const int16_t old = GetVoicePan(voice < 0 ? 0 : voice);
     int16_t value = old == -1 ? 0 : old;
-    if (!ChooseSignedValue(x, y, value) || value == old)
+    if (!PickSignedValue(x, y, value) || value == old)
         return FALSE;
     SetVoicePan(voice, value);
     SendVoicePan(voice);
@@ -156,7 +149,7 @@ BOOL CTrack::ChooseVoiceChannel(int x, int y, int voice)
 {
     const int16_t old = GetVoiceChannel(voice < 0 ? 0 : voice);
     int16_t channel = old;
-    if (!ChooseChannel(x, y, channel) || channel == old)
+    if (!PickVoiceChannel(x, y, channel) || channel == old)
         return FALSE;
     SetVoiceChannel(voice, channel);
     RunAppCommand(kPortsChanged);
@@ -168,7 +161,7 @@ BOOL CTrack::ChooseVoiceBank(int x, int y, int voice)
     const int v = voice < 0 ? 0 : voice;
     const int16_t old = GetVoiceBank(v);
     int32_t bank = old;
-    if (!ChooseInstrument(MidiOutPorts(), x, y, GetVoiceDevice(v), GetVoiceChannel(v), bank) || bank == old)
+    if (!PickVoiceBank(MidiOutPorts(), x, y, GetVoiceDevice(v), GetVoiceChannel(v), bank) || bank == old)
         return FALSE;
     SetVoiceBank(voice, static_cast<int16_t>(bank));
     SendVoicePatch(voice);
@@ -181,7 +174,7 @@ BOOL CTrack::ChooseVoicePatch(int x, int y, int voice)
     const int v = voice < 0 ? 0 : voice;
     const int32_t old = GetVoicePatch(v);
     int32_t patch = old;
-    if (!ChoosePatch(x, y, GetVoiceDevice(v), GetVoiceChannel(v), patch, TRUE) || patch == old)
+    if (!PickVoicePatch(x, y, GetVoiceDevice(v), GetVoiceChannel(v), patch, TRUE) || patch == old)
         return FALSE;
     SetVoicePatch(voice, patch);
     const int program = ProgramFromPatch(GetVoiceDevice(v), GetVoiceChannel(v), patch);
@@ -196,7 +189,7 @@ BOOL CTrack::ChooseVoiceDevice(int x, int y, int voice)
     const int v = voice < 0 ? 0 : voice;
     int16_t port = GetVoiceDevice(v);
     int16_t channel = GetVoiceChannel(v);
-    if (!ChoosePort(MidiOutPorts(), x, y, port, channel, TRUE))
+    if (!PickVoicePort(MidiOutPorts(), x, y, port, channel, TRUE))
         return FALSE;
     // A track that is not expanded keeps one setting for all its voices.
     const int last = IsExpanded() ? v + 1 : kVoices;

@@ -1,0 +1,3 @@
+#pragma once
+// Gives the model the banks of the instruments assigned to the output ports.
+void ConnectBankNaming();

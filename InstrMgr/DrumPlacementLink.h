@@ -1,0 +1,3 @@
+#pragma once
+// Gives the model the drum map library's placement of its drums.
+void ConnectDrumPlacement();

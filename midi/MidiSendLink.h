@@ -1,0 +1,3 @@
+#pragma once
+// Lets the model send through the engine behind GetMidi().
+void ConnectMidiSend();

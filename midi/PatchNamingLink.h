@@ -1,0 +1,3 @@
+#pragma once
+// Gives the model its patch names from the instrument definitions.
+void ConnectPatchNaming();

@@ -1,0 +1,3 @@
+#pragma once
+// Gives the model the transcription's joining of tied pairs.
+void ConnectTiedPairJoiner();
