@@ -5,10 +5,10 @@
 
 #include "InstrMgr/CDrumLib.h"
 #include "items/CRawNote.h"
-#include "midi/CTranscriber.h"
 #include "score/CBarItem.h"
 #include "score/CScore.h"
 #include "score/CTrack.h"
+#include "score/CTranscriber.h"
 #include "score/CTrkBar.h"
 #include "score/ItemTypes.h"
 

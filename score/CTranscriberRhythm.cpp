@@ -12,14 +12,14 @@
 #include "items/CTie.h"
 #include "items/CTuplet.h"
 #include "items/SpannerRecord.h"
-#include "midi/CTranscriber.h"
-#include "midi/TranscriberHeads.h"
 #include "score/CBar.h"
 #include "score/CScore.h"
 #include "score/CTrack.h"
+#include "score/CTranscriber.h"
 #include "score/CTrkBar.h"
 #include "score/ItemFactory.h"
 #include "score/ItemTypes.h"
+#include "score/TranscriberHeads.h"
 
 using namespace transcriber;
 
