@@ -4,7 +4,6 @@
 #include <mutex>
 
 #include "app/CTransport.h"
-#include "app/RecordOptions.h"
 #include "edit/CProgressDlg.h"
 #include "foundation/AppCursor.h"
 #include "foundation/Ticks.h"
@@ -12,6 +11,7 @@
 #include "midi/CMidi.h"
 #include "midi/CScorePlayer.h"
 #include "midi/PlayPosition.h"
+#include "midi/RecordOptions.h"
 #include "score/CBar.h"
 #include "score/CBarItem.h"
 #include "score/CPreferences.h"

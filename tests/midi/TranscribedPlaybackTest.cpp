@@ -7,10 +7,10 @@
 #include <tuple>
 #include <vector>
 
-#include "app/EngineLinks.h"
 #include "draw/CurrentContext.h"
 #include "midi/CMidi.h"
 #include "midi/CScorePlayer.h"
+#include "midi/EngineLinks.h"
 #include "platform/midi/VirtualMidi.h"
 #include "score/CBar.h"
 #include "score/CBarItem.h"

@@ -1,4 +1,4 @@
-#include "app/EngineLinks.h"
+#include "midi/EngineLinks.h"
 
 #include <utility>
 
