@@ -6,11 +6,11 @@
 #include <vector>
 
 #include "draw/CurrentContext.h"
-#include "edit/NoteDurations.h"
 #include "items/CNote.h"
 #include "items/CRest.h"
 #include "items/CTie.h"
 #include "items/CTuplet.h"
+#include "items/NoteDurations.h"
 #include "items/SpannerRecord.h"
 #include "score/CBar.h"
 #include "score/CScore.h"
