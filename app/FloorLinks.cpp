@@ -1,5 +1,8 @@
 #include "app/FloorLinks.h"
 
+#include "app/TransportBarLinks.h"
+
 void ConnectFloors()
 {
+    ConnectTransportBar();
 }

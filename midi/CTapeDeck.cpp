@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <mutex>
 
-#include "app/CTransport.h"
 #include "edit/CProgressDlg.h"
 #include "foundation/AppCursor.h"
 #include "foundation/Ticks.h"
@@ -289,12 +288,12 @@ void CTapeDeck::OnIdleRecord()
     if (m_punchMode) {
         const int side = PunchSide(bar, tick);
         if (side > 0) {
-            TheTransport().Refresh(kPastPunchOut);
+            RefreshTransportDisplay(kPastPunchOut);
         } else if (side == 0) {
-            TheTransport().Refresh(kInPunchRange);
+            RefreshTransportDisplay(kInPunchRange);
         } else if (GetTicks60() >= m_nextNotify) {
             m_nextNotify = GetTicks60() + kNotifyPeriod;
-            TheTransport().Refresh(kBeforePunchIn);
+            RefreshTransportDisplay(kBeforePunchIn);
         }
     }
 }

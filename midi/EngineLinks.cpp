@@ -19,6 +19,12 @@ TransportEngine& Engine()
     return engine;
 }
 
+TransportDisplay& Display()
+{
+    static TransportDisplay display;
+    return display;
+}
+
 ThruChoosers& Choosers()
 {
     static ThruChoosers choosers;
@@ -59,6 +65,18 @@ TransportEngine SetTransportEngine(TransportEngine engine)
 const TransportEngine& GetTransportEngine()
 {
     return Engine();
+}
+
+TransportDisplay SetTransportDisplay(TransportDisplay display)
+{
+    return std::exchange(Display(), std::move(display));
+}
+
+void RefreshTransportDisplay(unsigned code)
+{
+    if (Display()) {
+        Display()(code);
+    }
 }
 
 MidiThruSettings MidiThru()
