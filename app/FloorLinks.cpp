@@ -2,9 +2,11 @@
 
 #include "InstrMgr/InstrumentManagerLinks.h"
 #include "app/TransportBarLinks.h"
+#include "midi/PatchNameLinks.h"
 
 void ConnectFloors()
 {
     ConnectInstrumentManager();
+    ConnectPatchNames();
     ConnectTransportBar();
 }
