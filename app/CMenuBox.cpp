@@ -5,7 +5,6 @@
 #include <cstring>
 #include <memory>
 
-#include "app/EngineLinks.h"
 #include "draw/AppFontTable.h"
 #include "draw/CArtist.h"
 #include "draw/CurrentContext.h"
@@ -15,6 +14,7 @@
 #include "edit/PaletteResources.h"
 #include "foundation/InputState.h"
 #include "foundation/ScreenAreas.h"
+#include "midi/EngineLinks.h"
 #include "platform/app/CPaintDC.h"
 #include "platform/gdi/CDC.h"
 #include "platform/win/Input.h"

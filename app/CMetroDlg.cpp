@@ -5,12 +5,12 @@
 #include <cstring>
 #include <vector>
 
-#include "app/EngineLinks.h"
 #include "app/MidiDialogResources.h"
 #include "app/MidiPickers.h"
 #include "foundation/Ticks.h"
 #include "midi/CMidi.h"
 #include "midi/CQueue.h"
+#include "midi/EngineLinks.h"
 #include "midi/PatchNames.h"
 #include "platform/commdlg/MessageBox.h"
 #include "platform/win/Window.h"

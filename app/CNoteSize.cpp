@@ -6,9 +6,9 @@
 #include <cstring>
 #include <sstream>
 
-#include "edit/NoteDurations.h"
 #include "foundation/EmbeddedResources.h"
 #include "foundation/ProgramResources.h"
+#include "items/NoteDurations.h"
 #include "platform/win/Menu.h"
 #include "platform/win/WinDefs.h"
 

@@ -3,8 +3,8 @@
 // transcription and its one-voice-per-staff option. OK puts the working copy into the preferences block;
 // Cancel leaves the block untouched.
 
-#include "app/RecordOptions.h"
 #include "edit/CStdDlg.h"
+#include "midi/RecordOptions.h"
 
 class CRecordDlg : public CStdDlg {
 public:

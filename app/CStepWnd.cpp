@@ -9,7 +9,6 @@
 
 #include "InstrMgr/CChordLib.h"
 #include "app/CPagePane.h"
-#include "app/EngineLinks.h"
 #include "draw/CurrentContext.h"
 #include "edit/CAddTieTask.h"
 #include "edit/CChordTool.h"
@@ -19,6 +18,7 @@
 #include "items/CTuplet.h"
 #include "items/ChordRecord.h"
 #include "items/PitchSpelling.h"
+#include "midi/EngineLinks.h"
 #include "platform/win/Menu.h"
 #include "platform/win/WinDefs.h"
 #include "score/CBar.h"

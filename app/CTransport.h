@@ -6,8 +6,8 @@
 #include <cstdint>
 
 #include "app/CToolBox.h"
-#include "app/EngineLinks.h"
 #include "edit/CCmdBtn.h"
+#include "midi/EngineLinks.h"
 
 class CVesDoc;
 

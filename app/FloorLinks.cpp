@@ -3,9 +3,12 @@
 #include "InstrMgr/BankNamingLink.h"
 #include "InstrMgr/ChordSymbolArtLink.h"
 #include "InstrMgr/DrumPlacementLink.h"
+#include "InstrMgr/InstrumentManagerLinks.h"
+#include "app/TransportBarLinks.h"
 #include "app/VoicePickersLink.h"
 #include "edit/ConnectEditing.h"
 #include "midi/MidiSendLink.h"
+#include "midi/PatchNameLinks.h"
 #include "midi/PatchNamingLink.h"
 #include "midi/PlaybackControlLink.h"
 #include "midi/TiedPairJoinerLink.h"
@@ -21,4 +24,7 @@ void ConnectFloors()
     ConnectDrumPlacement();
     ConnectChordSymbolArt();
     ConnectVoicePickers();
+    ConnectInstrumentManager();
+    ConnectPatchNames();
+    ConnectTransportBar();
 }

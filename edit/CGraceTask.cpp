@@ -5,10 +5,10 @@
 #include <new>
 #include <vector>
 
-#include "edit/NoteDurations.h"
 #include "foundation/ErrorCode.h"
 #include "items/BeamRecord.h"
 #include "items/CRawNote.h"
+#include "items/NoteDurations.h"
 #include "items/NoteRecord.h"
 #include "platform/core/LittleEndian.h"
 #include "score/BarRecord.h"

@@ -4,7 +4,6 @@
 #include <vector>
 
 #include "draw/CurrentContext.h"
-#include "edit/NoteDurations.h"
 #include "foundation/ErrorCode.h"
 #include "items/BeamEngine.h"
 #include "items/BeamRecord.h"
@@ -13,12 +12,13 @@
 #include "items/CTie.h"
 #include "items/CTieType.h"
 #include "items/CTuplet.h"
+#include "items/NoteDurations.h"
 #include "items/SpannerRecord.h"
-#include "midi/CTranscriber.h"
 #include "score/CBar.h"
 #include "score/CPreferences.h"
 #include "score/CScore.h"
 #include "score/CSelect.h"
+#include "score/CTranscriber.h"
 #include "score/CTrkBar.h"
 #include "score/CVesDoc.h"
 #include "score/ItemFactory.h"

@@ -2,11 +2,11 @@
 
 #include <algorithm>
 
-#include "midi/CTranscriber.h"
 #include "platform/core/LittleEndian.h"
 #include "score/CPreferences.h"
 #include "score/CScore.h"
 #include "score/CTrack.h"
+#include "score/CTranscriber.h"
 #include "score/CTrkBar.h"
 
 namespace {

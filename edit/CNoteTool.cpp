@@ -4,11 +4,11 @@
 
 #include "draw/CurrentContext.h"
 #include "edit/CQuickNote.h"
-#include "edit/NoteDurations.h"
 #include "foundation/CurrentTool.h"
 #include "foundation/ModifierKeys.h"
 #include "items/CNote.h"
 #include "items/CRest.h"
+#include "items/NoteDurations.h"
 #include "items/NoteRecord.h"
 #include "score/CBar.h"
 #include "score/CLine.h"

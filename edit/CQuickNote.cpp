@@ -4,10 +4,10 @@
 #include <cstring>
 
 #include "draw/CurrentContext.h"
-#include "edit/NoteDurations.h"
 #include "foundation/CurrentTool.h"
 #include "items/CNote.h"
 #include "items/CRest.h"
+#include "items/NoteDurations.h"
 #include "items/NoteRecord.h"
 #include "score/CClickLocation.h"
 #include "score/CPreferences.h"

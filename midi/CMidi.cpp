@@ -9,8 +9,6 @@
 #include <utility>
 #include <vector>
 
-#include "InstrMgr/CAssignInstrumentsDlg.h"
-#include "InstrMgr/CNameMgr.h"
 #include "foundation/CScheduleThread.h"
 #include "foundation/Ticks.h"
 #include "midi/CMetronome.h"
@@ -21,8 +19,10 @@
 #include "midi/CMidiSync.h"
 #include "midi/CQueue.h"
 #include "midi/IScorePlayer.h"
+#include "midi/InstrumentManager.h"
 #include "midi/MessageRecord.h"
 #include "platform/app/CWinApp.h"
+#include "platform/app/CWnd.h"
 #include "platform/core/LittleEndian.h"
 #include "platform/kernel/Kernel.h"
 #include "platform/kernel/MultimediaTimer.h"
@@ -458,7 +458,8 @@ void CMidi::AssignInstruments()
     constexpr UINT kPasteThruSettings = 4309;
     // As after the MIDI Ports dialog, only an accepted dialog hands the thru settings on: a cancelled one changes
     // nothing, the score included.
-    if (!RunAssignInstrumentsDlg(0, 0, nullptr))
+    const InstrumentManager& instruments = GetInstrumentManager();
+    if (!instruments.assignInstruments || !instruments.assignInstruments())
         return;
     if (GetPreferences().GetThru().follow) {
         if (CWnd* main = AfxGetMainWnd())
@@ -588,7 +589,8 @@ BOOL OpenMidiEngine()
             return FALSE;
         // The names of the user's instruments live as long as the engine. Not in CMidi's constructor: an engine
         // put in this one's place for a while (a MIDI file being written) would free them when it goes.
-        NameMgr().LoadDefinitions();
+        if (const InstrumentManager& instruments = GetInstrumentManager(); instruments.loadDefinitions)
+            instruments.loadDefinitions();
     }
     SetMidi(s.engine.get());
     if (!s.engine->Open())
@@ -624,7 +626,8 @@ void CloseMidiEngine()
         CMidi* expected = s.engine.get();
         s.current.compare_exchange_strong(expected, nullptr);
         s.engine.reset();
-        NameMgr().FreeDefinitions();
+        if (const InstrumentManager& instruments = GetInstrumentManager(); instruments.freeDefinitions)
+            instruments.freeDefinitions();
     }
     s.sync.reset();
     if (s.startedScheduler) {

@@ -6,8 +6,8 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <string>
 
-#include "InstrMgr/CInstLib.h"
 #include "edit/CLyricWnd.h"
 #include "edit/CProgressDlg.h"
 #include "foundation/ErrorCode.h"
@@ -18,8 +18,8 @@
 #include "items/CTempo.h"
 #include "items/LyricTokens.h"
 #include "items/TempoRecord.h"
-#include "midi/CTranscriber.h"
 #include "midi/ImportTexts.h"
+#include "midi/InstrumentManager.h"
 #include "platform/core/LittleEndian.h"
 #include "platform/kernel/RunPhase.h"
 #include "score/BarRecord.h"
@@ -34,6 +34,7 @@
 #include "score/CStaff.h"
 #include "score/CTitleBlock.h"
 #include "score/CTrack.h"
+#include "score/CTranscriber.h"
 #include "score/CTrkBar.h"
 #include "score/CVesDoc.h"
 #include "score/ContextScope.h"
@@ -1226,13 +1227,13 @@ WORD CMidiImport::Convert(CMidiFile& file, const ImportState& state, CVesDoc* do
             return placed;
         }
         // A track named as an instrument of the library shows that instrument's short name on later systems.
-        if (const CInstLib* instruments = GetInstrumentLibrary()) {
+        if (const InstrumentManager& instruments = GetInstrumentManager(); instruments.libraryShortName) {
             for (int t = 0; t < score->GetTrackCount(); ++t) {
                 char name[TrackRecord::kNameSize + 1] {};
                 score->GetTrack(t)->GetName(name, sizeof name, true);
-                const int entry = instruments->FindByName(name);
-                if (name[0] != '\0' && entry >= 0) {
-                    score->GetTrack(t)->SetShortName(instruments->GetShortName(entry).c_str());
+                std::string shortName;
+                if (name[0] != '\0' && instruments.libraryShortName(name, &shortName)) {
+                    score->GetTrack(t)->SetShortName(shortName.c_str());
                 }
             }
         }

@@ -8,7 +8,7 @@
 #include <array>
 #include <cstdint>
 
-#include "app/EngineLinks.h"
+#include "midi/EngineLinks.h"
 #include "platform/core/WinTypes.h"
 
 class CBar;

@@ -9,7 +9,7 @@
 #include <atomic>
 #include <cstdint>
 
-#include "app/EngineLinks.h"
+#include "midi/EngineLinks.h"
 #include "midi/IScorePlayer.h"
 #include "platform/core/WinTypes.h"
 

@@ -3,22 +3,21 @@
 #include <algorithm>
 #include <mutex>
 
-#include "app/CTransport.h"
-#include "app/RecordOptions.h"
 #include "edit/CProgressDlg.h"
 #include "foundation/AppCursor.h"
 #include "foundation/Ticks.h"
 #include "midi/CMetronome.h"
 #include "midi/CMidi.h"
 #include "midi/CScorePlayer.h"
-#include "midi/CTranscriber.h"
 #include "midi/PlayPosition.h"
+#include "midi/RecordOptions.h"
 #include "score/CBar.h"
 #include "score/CBarItem.h"
 #include "score/CPreferences.h"
 #include "score/CScore.h"
 #include "score/CScoreTask.h"
 #include "score/CTrack.h"
+#include "score/CTranscriber.h"
 #include "score/CTrkBar.h"
 #include "score/CVesDoc.h"
 #include "score/TransportState.h"
@@ -289,12 +288,12 @@ void CTapeDeck::OnIdleRecord()
     if (m_punchMode) {
         const int side = PunchSide(bar, tick);
         if (side > 0) {
-            TheTransport().Refresh(kPastPunchOut);
+            RefreshTransportDisplay(kPastPunchOut);
         } else if (side == 0) {
-            TheTransport().Refresh(kInPunchRange);
+            RefreshTransportDisplay(kInPunchRange);
         } else if (GetTicks60() >= m_nextNotify) {
             m_nextNotify = GetTicks60() + kNotifyPeriod;
-            TheTransport().Refresh(kBeforePunchIn);
+            RefreshTransportDisplay(kBeforePunchIn);
         }
     }
 }

@@ -7,8 +7,8 @@
 
 #include <cstdint>
 
-#include "app/EngineLinks.h"
 #include "midi/CRecordConverter.h"
+#include "midi/EngineLinks.h"
 #include "platform/core/WinTypes.h"
 #include "score/CScoreCursor.h"
 

@@ -4,11 +4,9 @@
 #include <cstring>
 #include <string>
 
-#include "InstrMgr/CInstrument.h"
-#include "InstrMgr/CNameList.h"
-#include "InstrMgr/CNameMgr.h"
 #include "foundation/ResString.h"
 #include "items/PitchSpelling.h"
+#include "midi/InstrumentManager.h"
 #include "platform/core/LittleEndian.h"
 #include "score/PatchRecord.h"
 
@@ -30,7 +28,8 @@ int32_t PackedPatch(int32_t patch)
 // Whether the instrument definitions can answer: they are loaded with the MIDI engine.
 bool DefinitionsLoaded()
 {
-    return NameMgr().IsLoaded() != FALSE;
+    const InstrumentManager& manager = GetInstrumentManager();
+    return manager.definitionsLoaded && manager.definitionsLoaded();
 }
 
 } // namespace
@@ -61,24 +60,8 @@ int32_t FindPatchNumber(int16_t port, int16_t channel, const char* name)
 {
     if (!DefinitionsLoaded() || name == nullptr || name[0] == '\0')
         return -1;
-    const int index = CNameMgr::OutputPortIndex(port);
-    const CInstrument* instrument = NameMgr().GetAssignedInstrument(index, channel);
-    if (instrument == nullptr)
-        return -1;
-    // The list for any bank gives a plain program; a bank's own list the program with that bank selected.
-    int program = -1;
-    if (instrument->GetPatchNames(-1)->FindName(name, &program) && program >= 0 && program < 128)
-        return program;
-    const CDict<int32_t, CNameList*>& banks = instrument->GetPatchNameMap();
-    for (int i = 0; i < banks.GetCount(); ++i) {
-        int32_t key = 0;
-        CNameList* list = nullptr;
-        banks.GetAssocAt(i, &key, &list);
-        const int bank = CInstrument::KeyBank(key);
-        if (bank != -1 && list->FindName(name, &program) && program >= 0 && program < 128)
-            return NameMgr().MakePatchValue(index, channel, bank, program);
-    }
-    return -1;
+    const InstrumentManager& manager = GetInstrumentManager();
+    return manager.findPatch ? manager.findPatch(port, channel, name) : -1;
 }
 
 BOOL LookupPatchName(int16_t port, int16_t channel, int32_t patch, char* text, size_t size)
@@ -86,8 +69,9 @@ BOOL LookupPatchName(int16_t port, int16_t channel, int32_t patch, char* text, s
     // -1 and 128-255 are no patch.
     std::string name;
     const bool isPatch = patch != -1 && (patch < 128 || patch > 255);
-    const BOOL found = DefinitionsLoaded() && isPatch
-                           ? NameMgr().GetPatchName(CNameMgr::OutputPortIndex(port), channel, PackedPatch(patch), &name)
+    const InstrumentManager& manager = GetInstrumentManager();
+    const BOOL found = DefinitionsLoaded() && isPatch && manager.patchName
+                           ? manager.patchName(port, channel, PackedPatch(patch), &name)
                            : FALSE;
     CopyText(name.c_str(), text, size);
     return found;
@@ -121,10 +105,11 @@ BOOL GetGMPatchName(int program, char* text, size_t size)
 void GetNoteName(int16_t port, int16_t channel, int32_t patch, int note, char* text, size_t size)
 {
     std::string name;
-    if (DefinitionsLoaded())
-        NameMgr().GetNoteName(CNameMgr::OutputPortIndex(port), channel, PackedPatch(patch), note, &name);
-    else
+    const InstrumentManager& manager = GetInstrumentManager();
+    if (!DefinitionsLoaded())
         FormatPitchWithOctave(note, 0, 0, name);
+    else if (manager.noteName)
+        manager.noteName(port, channel, PackedPatch(patch), note, &name);
     CopyText(name.c_str(), text, size);
 }
 
@@ -136,8 +121,8 @@ void GetControllerName(int16_t port, int16_t channel, int controller, char* text
     }
     // The instrument's list names the controller; one it leaves as a number takes its standard name.
     std::string name;
-    if (DefinitionsLoaded())
-        NameMgr().GetControllerName(CNameMgr::OutputPortIndex(port), channel, controller, &name);
+    if (const InstrumentManager& manager = GetInstrumentManager(); DefinitionsLoaded() && manager.controllerName)
+        manager.controllerName(port, channel, controller, &name);
     if (!name.empty() && name != std::to_string(controller)) {
         CopyText(name.c_str(), text, size);
         return;

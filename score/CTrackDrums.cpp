@@ -7,6 +7,7 @@
 #include "score/CBarItem.h"
 #include "score/CScore.h"
 #include "score/CTrack.h"
+#include "score/CTranscriber.h"
 #include "score/CTrkBar.h"
 #include "score/DrumPlacement.h"
 #include "score/ItemTypes.h"

@@ -7,9 +7,9 @@
 #include <vector>
 
 #include "app/CRecordDlg.h"
-#include "app/RecordOptions.h"
 #include "midi/CMidi.h"
 #include "midi/CMidiIn.h"
+#include "midi/RecordOptions.h"
 #include "platform/commdlg/MessageBox.h"
 #include "platform/dlg/CButton.h"
 #include "platform/dlg/CDialog.h"

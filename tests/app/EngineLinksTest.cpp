@@ -3,7 +3,7 @@
 
 #include <vector>
 
-#include "app/EngineLinks.h"
+#include "midi/EngineLinks.h"
 #include "score/CPreferences.h"
 #include "tests/support/MidiEngineScope.h"
 

@@ -9,8 +9,8 @@
 
 #include "app/CCtrlMenu.h"
 #include "app/CMenuBox.h"
-#include "app/EngineLinks.h"
 #include "app/MidiPickers.h"
+#include "midi/EngineLinks.h"
 #include "score/CDevices.h"
 #include "score/PortRecord.h"
 

@@ -6,9 +6,9 @@
 #include <vector>
 
 #include "app/CTransport.h"
-#include "app/EngineLinks.h"
 #include "midi/CMidi.h"
 #include "midi/CTapeDeck.h"
+#include "midi/EngineLinks.h"
 #include "score/CBar.h"
 #include "score/TransportState.h"
 #include "tests/support/MidiEngineScope.h"

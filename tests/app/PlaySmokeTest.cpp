@@ -7,10 +7,10 @@
 #include <string>
 
 #include "app/CTransport.h"
-#include "app/EngineLinks.h"
 #include "edit/PaletteResources.h"
 #include "foundation/CValueScope.h"
 #include "midi/CTapeDeck.h"
+#include "midi/EngineLinks.h"
 #include "platform/app/PlatformInfo.h"
 #include "platform/commdlg/MessageBox.h"
 #include "platform/win/Painting.h"

@@ -3,12 +3,12 @@
 // lock and stopping waits for it, so Stop must not be given while that lock is held.
 #include "tests/app/ScoreWindowSupport.h"
 
-#include "app/EngineLinks.h"
 #include "app/PlayFollow.h"
-#include "app/RecordOptions.h"
 #include "foundation/ErrorCode.h"
 #include "midi/CTapeDeck.h"
+#include "midi/EngineLinks.h"
 #include "midi/PlayPosition.h"
+#include "midi/RecordOptions.h"
 #include "platform/core/LittleEndian.h"
 #include "platform/kernel/Kernel.h"
 #include "platform/kernel/MultimediaTimer.h"

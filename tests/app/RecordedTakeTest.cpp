@@ -10,10 +10,10 @@
 #include <string>
 #include <unistd.h>
 
-#include "app/EngineLinks.h"
-#include "app/RecordOptions.h"
 #include "midi/CMidi.h"
 #include "midi/CTapeDeck.h"
+#include "midi/EngineLinks.h"
+#include "midi/RecordOptions.h"
 #include "platform/app/CCmdUI.h"
 #include "platform/core/LittleEndian.h"
 #include "platform/kernel/Kernel.h"

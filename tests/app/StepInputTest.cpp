@@ -11,7 +11,6 @@
 
 #include "InstrMgr/CChordLib.h"
 #include "app/CStepWnd.h"
-#include "app/EngineLinks.h"
 #include "edit/CChordTool.h"
 #include "foundation/ResString.h"
 #include "foundation/Ticks.h"
@@ -19,6 +18,7 @@
 #include "items/ChordRecord.h"
 #include "items/NoteRecord.h"
 #include "midi/CMidi.h"
+#include "midi/EngineLinks.h"
 #include "platform/commdlg/MessageBox.h"
 #include "platform/kernel/Kernel.h"
 #include "platform/win/WinDefs.h"

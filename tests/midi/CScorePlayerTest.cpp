@@ -8,7 +8,6 @@
 #include <memory>
 #include <vector>
 
-#include "app/EngineLinks.h"
 #include "items/DynamicRecord.h"
 #include "items/JumperRecord.h"
 #include "items/MidiDataRecord.h"
@@ -17,6 +16,7 @@
 #include "midi/CMidi.h"
 #include "midi/CScorePlayer.h"
 #include "midi/CTapeDeck.h"
+#include "midi/EngineLinks.h"
 #include "platform/core/LittleEndian.h"
 #include "platform/midi/VirtualMidi.h"
 #include "score/CBar.h"

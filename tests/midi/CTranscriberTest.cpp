@@ -12,9 +12,9 @@
 
 #include "draw/CurrentContext.h"
 #include "items/CRawNote.h"
-#include "midi/CTranscriber.h"
 #include "score/CBar.h"
 #include "score/CScore.h"
+#include "score/CTranscriber.h"
 #include "score/CTrkBar.h"
 #include "score/CVesDoc.h"
 #include "tests/support/ScoreBuilders.h"

@@ -2,8 +2,6 @@
 // device while the virtual clock runs, the record pass behind the play position, and Stop.
 #include "app/CStepWnd.h"
 #include "app/CTransport.h"
-#include "app/EngineLinks.h"
-#include "app/RecordOptions.h"
 #include "items/CBeatChart.h"
 #include "items/CRawNote.h"
 #include "items/NoteRecord.h"
@@ -11,7 +9,9 @@
 #include "midi/CMidiIn.h"
 #include "midi/CScorePlayer.h"
 #include "midi/CTapeDeck.h"
+#include "midi/EngineLinks.h"
 #include "midi/PlayPosition.h"
+#include "midi/RecordOptions.h"
 #include "platform/core/LittleEndian.h"
 #include "platform/kernel/Kernel.h"
 #include "platform/midi/VirtualMidi.h"

@@ -7,16 +7,16 @@
 #include <tuple>
 #include <vector>
 
-#include "app/EngineLinks.h"
 #include "draw/CurrentContext.h"
 #include "midi/CMidi.h"
 #include "midi/CScorePlayer.h"
-#include "midi/CTranscriber.h"
+#include "midi/EngineLinks.h"
 #include "platform/midi/VirtualMidi.h"
 #include "score/CBar.h"
 #include "score/CBarItem.h"
 #include "score/CPreferences.h"
 #include "score/CScore.h"
+#include "score/CTranscriber.h"
 #include "score/CTrkBar.h"
 #include "score/CVesDoc.h"
 #include "score/ScoreHeader.h"

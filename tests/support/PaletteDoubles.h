@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "app/CExprTools.h"
-#include "app/EngineLinks.h"
 #include "edit/CTextStyleTarget.h"
+#include "midi/EngineLinks.h"
 #include "platform/dlg/CRichEditCtrl.h"
 
 namespace testsupport {

@@ -1,4 +1,4 @@
-#include "midi/CTranscriber.h"
+#include "score/CTranscriber.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -11,13 +11,13 @@
 #include "items/CRawNote.h"
 #include "items/CTieType.h"
 #include "items/PitchSpelling.h"
-#include "midi/TranscriberHeads.h"
 #include "score/BusyProgress.h"
 #include "score/CBar.h"
 #include "score/CMeter.h"
 #include "score/CScore.h"
 #include "score/CTrkBar.h"
 #include "score/ItemTypes.h"
+#include "score/TranscriberHeads.h"
 
 using namespace transcriber;
 

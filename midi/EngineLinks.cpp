@@ -1,4 +1,4 @@
-#include "app/EngineLinks.h"
+#include "midi/EngineLinks.h"
 
 #include <utility>
 
@@ -17,6 +17,12 @@ TransportEngine& Engine()
 {
     static TransportEngine engine;
     return engine;
+}
+
+TransportDisplay& Display()
+{
+    static TransportDisplay display;
+    return display;
 }
 
 ThruChoosers& Choosers()
@@ -59,6 +65,18 @@ TransportEngine SetTransportEngine(TransportEngine engine)
 const TransportEngine& GetTransportEngine()
 {
     return Engine();
+}
+
+TransportDisplay SetTransportDisplay(TransportDisplay display)
+{
+    return std::exchange(Display(), std::move(display));
+}
+
+void RefreshTransportDisplay(unsigned code)
+{
+    if (Display()) {
+        Display()(code);
+    }
 }
 
 MidiThruSettings MidiThru()

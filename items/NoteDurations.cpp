@@ -1,4 +1,4 @@
-#include "edit/NoteDurations.h"
+#include "items/NoteDurations.h"
 
 #include "foundation/CurrentTool.h"
 #include "items/CRawHead.h"

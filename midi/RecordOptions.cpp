@@ -1,4 +1,4 @@
-#include "app/RecordOptions.h"
+#include "midi/RecordOptions.h"
 
 #include "platform/core/LittleEndian.h"
 #include "score/CPreferences.h"

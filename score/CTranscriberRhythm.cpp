@@ -6,20 +6,20 @@
 #include <vector>
 
 #include "draw/CurrentContext.h"
-#include "edit/NoteDurations.h"
 #include "items/CNote.h"
 #include "items/CRest.h"
 #include "items/CTie.h"
 #include "items/CTuplet.h"
+#include "items/NoteDurations.h"
 #include "items/SpannerRecord.h"
-#include "midi/CTranscriber.h"
-#include "midi/TranscriberHeads.h"
 #include "score/CBar.h"
 #include "score/CScore.h"
 #include "score/CTrack.h"
+#include "score/CTranscriber.h"
 #include "score/CTrkBar.h"
 #include "score/ItemFactory.h"
 #include "score/ItemTypes.h"
+#include "score/TranscriberHeads.h"
 
 using namespace transcriber;
 

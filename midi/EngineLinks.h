@@ -33,6 +33,13 @@ struct TransportEngine {
 TransportEngine SetTransportEngine(TransportEngine engine);
 const TransportEngine& GetTransportEngine();
 
+// The transport bar as the tape deck tells it where a punch take stands (2510-2512), installed by the bar's owner;
+// without it nothing shows the change.
+using TransportDisplay = std::function<void(unsigned code)>;
+// Installs the display (empty to remove it) and answers the one it replaces.
+TransportDisplay SetTransportDisplay(TransportDisplay display);
+void RefreshTransportDisplay(unsigned code);
+
 // The choosers of the thru buttons (port and channel; patch), installed with the MIDI engine; without them the
 // buttons only show their settings.
 struct ThruChoosers {

@@ -1,0 +1,3 @@
+#pragma once
+// Shows the tape deck's punch take on the program's transport bar.
+void ConnectTransportBar();

@@ -1,0 +1,9 @@
+#include "midi/PatchNameLinks.h"
+
+#include "edit/PatchNameLookup.h"
+#include "midi/PatchNames.h"
+
+void ConnectPatchNames()
+{
+    SetPatchNameLookup(LookupPatchName);
+}

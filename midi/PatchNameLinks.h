@@ -1,0 +1,3 @@
+#pragma once
+// Gives the editors' patch numbers their names from the instrument definitions.
+void ConnectPatchNames();
