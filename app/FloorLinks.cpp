@@ -8,10 +8,8 @@
 #include "app/VoicePickersLink.h"
 #include "edit/ConnectEditing.h"
 #include "midi/MidiSendLink.h"
-#include "midi/PatchNameLinks.h"
 #include "midi/PatchNamingLink.h"
 #include "midi/PlaybackControlLink.h"
-#include "midi/TiedPairJoinerLink.h"
 
 void ConnectFloors()
 {
@@ -19,12 +17,10 @@ void ConnectFloors()
     ConnectMidiSend();
     ConnectPatchNaming();
     ConnectPlaybackControl();
-    ConnectTiedPairJoiner();
     ConnectBankNaming();
     ConnectDrumPlacement();
     ConnectChordSymbolArt();
     ConnectVoicePickers();
     ConnectInstrumentManager();
-    ConnectPatchNames();
     ConnectTransportBar();
 }

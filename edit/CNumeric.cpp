@@ -13,7 +13,6 @@
 #include "draw/DrawSettings.h"
 #include "edit/CNumericPane.h"
 #include "edit/CStdDlg.h"
-#include "edit/PatchNameLookup.h"
 #include "foundation/AppCursor.h"
 #include "foundation/InputState.h"
 #include "foundation/NumberText.h"
@@ -23,6 +22,7 @@
 #include "platform/dlg/CEdit.h"
 #include "platform/win/Input.h"
 #include "score/CPreferences.h"
+#include "score/PatchNaming.h"
 
 CNumeric* g_activeNumeric = nullptr;
 
@@ -402,7 +402,7 @@ void CPNumeric::FormatValue(char* buffer, size_t size)
 {
     m_original = m_value;
     char name[64] = {};
-    if (LookUpPatchNameText(m_port, m_channel, m_value, name, sizeof name) && name[0] != 0)
+    if (LookupDefinedPatchName(m_port, m_channel, m_value, name, sizeof name) && name[0] != 0)
         std::snprintf(buffer, size, "%d %s", m_value, name);
     else
         std::snprintf(buffer, size, "%d", m_value);

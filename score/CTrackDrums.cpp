@@ -11,7 +11,6 @@
 #include "score/CTrkBar.h"
 #include "score/DrumPlacement.h"
 #include "score/ItemTypes.h"
-#include "score/TiedPairJoiner.h"
 
 namespace {
 
@@ -172,6 +171,7 @@ BOOL CTrack::TidyDrumVoices(CScore& score, int index)
             used[static_cast<size_t>(GetDrumVoice(e) & 7)] = true;
         }
     }
+    CTranscriber& joiner = GetTranscriber();
     BOOL beamed = TRUE;
     for (int m = 0; m < score.GetBarCount(); ++m) {
         CTrkBar* trkBar = score.GetTrackBar(index, m);
@@ -199,7 +199,7 @@ BOOL CTrack::TidyDrumVoices(CScore& score, int index)
                 const bool sameGroup =
                     static_cast<CRawHead*>(note)->GetTupletCount() == static_cast<CRawHead*>(rest)->GetTupletCount();
                 if (note->GetType() == kNoteItem && rest->GetType() == kRestItem && sameGroup &&
-                    JoinTiedPair(note, rest)) {
+                    joiner.JoinTiedPair(note, rest)) {
                     joined = true;
                     rhythm.erase(rhythm.begin() + static_cast<std::ptrdiff_t>(i) + 1);
                     if (note->IsRemoved()) {

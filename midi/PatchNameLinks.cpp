@@ -1,9 +1,0 @@
-#include "midi/PatchNameLinks.h"
-
-#include "edit/PatchNameLookup.h"
-#include "midi/PatchNames.h"
-
-void ConnectPatchNames()
-{
-    SetPatchNameLookup(LookupPatchName);
-}

@@ -1,3 +1,0 @@
-#pragma once
-// Gives the model the transcription's joining of tied pairs.
-void ConnectTiedPairJoiner();
