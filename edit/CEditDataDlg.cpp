@@ -25,7 +25,7 @@
 #include "score/CTrack.h"
 #include "score/CTrkBar.h"
 #include "score/CVesDoc.h"
-#include "views/LaneEvents.h"
+#include "score/LaneEvents.h"
 
 namespace {
 

@@ -6,9 +6,9 @@
 
 #include "platform/gdi/CDC.h"
 #include "platform/win/Window.h"
+#include "score/LaneEvents.h"
 #include "views/CControllerView.h"
 #include "views/CPianoRollViewFrame.h"
-#include "views/LaneEvents.h"
 #include "views/PianoRollFonts.h"
 
 IMPLEMENT_DYNCREATE(CControllerLabelView, CSplitterView)

@@ -25,12 +25,12 @@
 #include "score/CTrack.h"
 #include "score/CTrkBar.h"
 #include "score/CVesDoc.h"
+#include "score/LaneEvents.h"
 #include "views/CControllerLabelView.h"
 #include "views/CPianoRollView.h"
 #include "views/CPianoRollViewFrame.h"
 #include "views/CTimeRulerView.h"
 #include "views/CValueTool.h"
-#include "views/LaneEvents.h"
 
 IMPLEMENT_DYNCREATE(CControllerView, CSplitterView)
 

@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "app/CPopupMenu.h"
+#include "foundation/CPopupMenu.h"
 #include "items/KeyClefTables.h"
 #include "platform/win/Menu.h"
 #include "platform/win/MessageQueue.h"

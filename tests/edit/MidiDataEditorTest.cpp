@@ -30,11 +30,11 @@
 #include "score/CTrkBar.h"
 #include "score/CVesDoc.h"
 #include "score/ItemTypes.h"
+#include "score/LaneEvents.h"
 #include "score/MeterRecord.h"
 #include "tests/support/ItemBuilders.h"
 #include "tests/support/MidiEngineScope.h"
 #include "tests/support/ScoreBuilders.h"
-#include "views/LaneEvents.h"
 
 using namespace wintest;
 using fixture::Bytes;

@@ -24,6 +24,7 @@
 #include "score/CTrack.h"
 #include "score/CTrkBar.h"
 #include "score/CVesDoc.h"
+#include "score/LaneEvents.h"
 #include "tests/support/ItemBuilders.h"
 #include "tests/support/MidiEngineScope.h"
 #include "tests/support/ScoreBuilders.h"
@@ -33,7 +34,6 @@
 #include "views/CPianoRollView.h"
 #include "views/CPianoRollViewFrame.h"
 #include "views/CTimeRulerView.h"
-#include "views/LaneEvents.h"
 
 using namespace apptest;
 

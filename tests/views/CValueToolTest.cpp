@@ -17,12 +17,12 @@
 #include "score/CScore.h"
 #include "score/CTrkBar.h"
 #include "score/ItemRecord.h"
+#include "score/LaneEvents.h"
 #include "tests/support/ItemBuilders.h"
 #include "tests/support/ScoreBuilders.h"
 #include "views/CControllerLabelView.h"
 #include "views/CControllerView.h"
 #include "views/CValueTool.h"
-#include "views/LaneEvents.h"
 
 using namespace apptest;
 

@@ -1,4 +1,4 @@
-#include "views/LaneEvents.h"
+#include "score/LaneEvents.h"
 
 #include <algorithm>
 #include <array>

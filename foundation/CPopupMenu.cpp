@@ -1,4 +1,4 @@
-#include "app/CPopupMenu.h"
+#include "foundation/CPopupMenu.h"
 
 #include <algorithm>
 #include <cstring>
