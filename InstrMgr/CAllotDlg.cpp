@@ -5,6 +5,7 @@
 
 #include "draw/CArtist.h"
 #include "draw/CurrentContext.h"
+#include "draw/DrawContext.h"
 #include "edit/CNumeric.h"
 #include "foundation/InputState.h"
 #include "foundation/ProgramResources.h"

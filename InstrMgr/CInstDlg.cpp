@@ -11,6 +11,7 @@
 #include "app/MidiPickers.h"
 #include "draw/CArtist.h"
 #include "draw/CurrentContext.h"
+#include "draw/DrawContext.h"
 #include "draw/DrawHelpers.h"
 #include "draw/DrawSettings.h"
 #include "edit/CEditBox.h"

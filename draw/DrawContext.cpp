@@ -3,6 +3,9 @@
 #include "draw/CArtist.h"
 #include "draw/CurrentContext.h"
 #include "platform/gdi/CDC.h"
+#include "platform/win/Input.h"
+#include "platform/win/Painting.h"
+#include "platform/win/Window.h"
 
 #include <vector>
 
@@ -96,4 +99,21 @@ void ForgetArtistStates(const CArtist* artist)
         DeleteObject(state.selection.font);
         state.artist = nullptr;
     }
+}
+
+void ScreenToView(POINT* point)
+{
+    if (point == nullptr)
+        return;
+    if (CDC* dc = GetDrawDC())
+        if (HWND hwnd = WindowFromDC(dc->GetSafeHdc()))
+            ScreenToClient(hwnd, point);
+}
+
+void GetCursorPosInView(POINT* point)
+{
+    if (point == nullptr)
+        return;
+    GetCursorPos(point);
+    ScreenToView(point);
 }

@@ -3,6 +3,8 @@
 // last. Pushing saves the current artist's selected pen, font and colour state, so that objects selected for
 // one context never leak into another; popping gives them back.
 
+#include "platform/core/CRect.h"
+
 class CDC;
 class CArtist;
 
@@ -22,3 +24,11 @@ int GetDrawDCDepth();
 
 // An artist that ends forgets its saved states so that a later pop never reaches it.
 void ForgetArtistStates(const CArtist* artist);
+
+// A screen point in the client coordinates of the window whose context is the current drawing context (unchanged
+// when none is current or it belongs to no window).
+void ScreenToView(POINT* point);
+
+// The pointer position, in the client coordinates of the window whose context is the current drawing context;
+// in screen coordinates when none is current or it belongs to no window.
+void GetCursorPosInView(POINT* point);

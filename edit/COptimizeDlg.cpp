@@ -5,6 +5,7 @@
 
 #include "draw/CArtist.h"
 #include "draw/CurrentContext.h"
+#include "draw/DrawContext.h"
 #include "foundation/InputState.h"
 #include "platform/commdlg/MessageBox.h"
 #include "score/CBar.h"

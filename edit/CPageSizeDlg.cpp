@@ -8,6 +8,7 @@
 #include "draw/CArtist.h"
 #include "draw/CPaper.h"
 #include "draw/CurrentContext.h"
+#include "draw/DrawContext.h"
 #include "foundation/AppCursor.h"
 #include "foundation/InputState.h"
 #include "foundation/Scaling.h"

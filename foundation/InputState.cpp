@@ -1,6 +1,5 @@
 #include "foundation/InputState.h"
 
-#include "draw/DrawContext.h"
 #include "foundation/ModifierKeys.h"
 #include "platform/gdi/CDC.h"
 #include "platform/gdi/GdiTypes.h"
@@ -135,15 +134,6 @@ BOOL CHeldPress::Next(POINT* point)
     return FALSE;
 }
 
-void ScreenToView(POINT* point)
-{
-    if (point == nullptr)
-        return;
-    if (CDC* dc = GetDrawDC())
-        if (HWND hwnd = WindowFromDC(dc->GetSafeHdc()))
-            ScreenToClient(hwnd, point);
-}
-
 void ReadModifierKeys(UINT mouseFlags)
 {
     ModifierKeys& keys = GetModifierKeys();
@@ -151,14 +141,6 @@ void ReadModifierKeys(UINT mouseFlags)
     keys.ctrl = (mouseFlags & MK_CONTROL) != 0 || IsCtrlDown();
     keys.alt = IsAltDown() != FALSE;
     keys.capsLock = (GetKeyState(VK_CAPITAL) & 0x0001) != 0;
-}
-
-void GetCursorPosInView(POINT* point)
-{
-    if (point == nullptr)
-        return;
-    GetCursorPos(point);
-    ScreenToView(point);
 }
 
 int GetMenuBarHeight()

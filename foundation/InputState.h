@@ -51,17 +51,9 @@ private:
     bool m_released { false };
 };
 
-// A screen point in the client coordinates of the window whose context is the current drawing context (unchanged
-// when none is current or it belongs to no window).
-void ScreenToView(POINT* point);
-
 // Stores Shift, Ctrl and Alt (held) and Caps Lock (toggled) in the program's modifier flags
 // (app/ModifierKeys.h). With a mouse message's flags, Shift and Ctrl are taken from them.
 void ReadModifierKeys(UINT mouseFlags = 0);
-
-// The pointer position, in the client coordinates of the window whose context is the current drawing context;
-// in screen coordinates when none is current or it belongs to no window.
-void GetCursorPosInView(POINT* point);
 
 // The height of a one-line menu bar.
 int GetMenuBarHeight();
