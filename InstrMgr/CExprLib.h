@@ -7,7 +7,7 @@
 #include <memory>
 
 #include "InstrMgr/CLibrary.h"
-#include "app/CExprTools.h"
+#include "InstrMgr/ExpressionSource.h"
 
 class CExprLib : public CLibrary {
 public:
