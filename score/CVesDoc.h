@@ -33,6 +33,7 @@ class CVesWnd;
 class CWnd;
 class CScore;
 class CScoreTask;
+class CShellParts;
 class CRepaintTarget;
 
 class CVesDoc : public CDocument {
@@ -382,6 +383,8 @@ public:
     // Makes this the program's active score again: the status bar, the tool windows and the drawing state take it
     // up. Nothing without the program's application object.
     void MakeActiveScore();
+    // Adds the views' tool windows (piano roll, track list, chord palette) to the shell's parts at start-up.
+    static void AddToolWindowParts(CShellParts& parts);
 
 protected:
     const CCommandMap* GetCommandMap() const override;
