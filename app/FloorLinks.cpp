@@ -4,6 +4,7 @@
 #include "InstrMgr/ChordSymbolArtLink.h"
 #include "InstrMgr/DrumPlacementLink.h"
 #include "InstrMgr/InstrumentManagerLinks.h"
+#include "app/ConnectInstrumentLinks.h"
 #include "app/TransportBarLinks.h"
 #include "app/VoicePickersLink.h"
 #include "edit/ConnectEditing.h"
@@ -23,4 +24,5 @@ void ConnectFloors()
     ConnectVoicePickers();
     ConnectInstrumentManager();
     ConnectTransportBar();
+    ConnectInstrumentLinks();
 }

@@ -5,10 +5,10 @@
 #include <cstdlib>
 #include <string>
 
-#include "InstrMgr/CNameMgr.h"
 #include "draw/CArtist.h"
 #include "draw/CurrentContext.h"
 #include "draw/DrawContext.h"
+#include "edit/InstrumentLinks.h"
 #include "foundation/AppCursor.h"
 #include "foundation/InputState.h"
 #include "foundation/ProgramResources.h"
@@ -241,10 +241,12 @@ void CEditDataDlg::InitItems()
 
     // The controllers as the instrument on the track's first voice's port and channel names them (by number
     // while no definitions are loaded).
-    const int port = CNameMgr::OutputPortIndex(m_track->GetVoiceDevice(0));
+    const InstrumentLinks& links = GetInstrumentLinks();
     for (int c = 0; c < 128; ++c) {
         std::string controller = std::to_string(c);
-        NameMgr().GetControllerName(port, m_track->GetVoiceChannel(0), c, &controller);
+        if (links.controllerName) {
+            links.controllerName(m_track->GetVoiceDevice(0), m_track->GetVoiceChannel(0), c, &controller);
+        }
         AddComboString(kControllerCombo, controller.c_str());
     }
     for (const char* kind : kKindNames) {

@@ -5,20 +5,16 @@
 #include <cstring>
 #include <string>
 
-#include "InstrMgr/CDrumLib.h"
-#include "InstrMgr/CInstLib.h"
-#include "app/MidiPickers.h"
 #include "draw/CArtist.h"
 #include "draw/CurrentContext.h"
 #include "draw/DrawSettings.h"
 #include "edit/CPopup.h"
+#include "edit/InstrumentLinks.h"
 #include "foundation/ModifierKeys.h"
 #include "foundation/ProgramResources.h"
 #include "foundation/ResString.h"
 #include "items/KeyClefTables.h"
 #include "items/PitchSpelling.h"
-#include "midi/CMidi.h"
-#include "midi/PatchNames.h"
 #include "platform/commdlg/MessageBox.h"
 #include "platform/core/LittleEndian.h"
 #include "platform/win/Input.h"
@@ -323,7 +319,8 @@ void CTrackDlg::OnItemHit(int id)
     case kGMProgram: {
         const POINT at = BelowItem(id);
         int16_t program = static_cast<int16_t>(Track()->GetGMProgram());
-        if (ChooseGMPatch(at.x, at.y, program, TRUE)) {
+        const InstrumentLinks& links = GetInstrumentLinks();
+        if (links.chooseGMProgram && links.chooseGMProgram(at.x, at.y, program)) {
             ChooseGMProgram(program);
         }
         return;
@@ -511,8 +508,8 @@ void CTrackDlg::GetInstrumentText(char* buffer, size_t size) const
     if (const CTrack* track = Track()) {
         track->GetName(name, sizeof name, true);
     }
-    const CInstLib* library = GetInstrumentLibrary();
-    if (library != nullptr && library->FindByName(name) >= 0) {
+    const InstrumentLinks& links = GetInstrumentLinks();
+    if (links.isLibraryInstrument && links.isLibraryInstrument(name)) {
         std::snprintf(buffer, size, "%s", name);
         return;
     }
@@ -587,10 +584,11 @@ void CTrackDlg::OnGridClick()
     const CTrack* t = Track();
     CNumMenu menu;
     int16_t value = 0;
+    const InstrumentLinks& links = GetInstrumentLinks();
     switch (column) {
     case 2: {
         int head = t->GetDrumHead(m_row);
-        if (ChooseDrumHead(at.x, at.y, head)) {
+        if (links.chooseDrumHead && links.chooseDrumHead(at.x, at.y, head)) {
             SetMapHead(head);
         }
         break;
@@ -600,7 +598,7 @@ void CTrackDlg::OnGridClick()
         POINT pressed = point;
         ClientToScreen(&pressed);
         int position = t->GetDrumStaffPos(m_row);
-        if (ChooseStaffPosition(pressed.x, pressed.y, position)) {
+        if (links.chooseStaffPosition && links.chooseStaffPosition(pressed.x, pressed.y, position)) {
             SetMapPosition(position);
         }
         break;
@@ -613,13 +611,13 @@ void CTrackDlg::OnGridClick()
         break;
     default:
         // The pitch and name columns: the drum map's chooser sets the whole row.
-        if (const CDrumLib* drums = GetDrumLibrary()) {
+        if (links.chooseDrum) {
             int head = t->GetDrumHead(m_row);
             int key = t->GetDrumPitch(m_row);
             int position = t->GetDrumStaffPos(m_row);
             int drumVoice = t->GetDrumVoice(m_row);
-            if (drums->ChooseDrum(at.x, at.y, t->GetVoiceDevice(0), t->GetVoiceChannel(0), t->GetVoicePatch(0), head,
-                                  key, position, drumVoice)) {
+            if (links.chooseDrum(at.x, at.y, t->GetVoiceDevice(0), t->GetVoiceChannel(0), t->GetVoicePatch(0), head,
+                                 key, position, drumVoice)) {
                 SetMapEntry(position, head, key, drumVoice);
             }
         }
@@ -635,7 +633,8 @@ void CTrackDlg::OnTimerTick()
     }
     // Whenever the grid shows, the first key of a chord played on the MIDI input becomes the selected row's pitch.
     BYTE chord[16][4] {};
-    if (CaptureActiveChord(chord) > 0) {
+    const InstrumentLinks& links = GetInstrumentLinks();
+    if (links.captureChord && links.captureChord(chord) > 0) {
         SetMapPitch(chord[0][1]);
     }
 }
@@ -697,7 +696,9 @@ void CTrackDlg::DrawUserItem(int id)
     }
     case kGMProgram: {
         char name[64] {};
-        GetGMPatchName(track->GetGMProgram(), name, sizeof name);
+        if (const InstrumentLinks& links = GetInstrumentLinks(); links.gmProgramName) {
+            links.gmProgramName(track->GetGMProgram(), name, sizeof name);
+        }
         std::string text = "GM Equivalent: ";
         text += name;
         DrawTextBox(id, 0, text.c_str());
@@ -816,20 +817,21 @@ void CTrackDlg::DrawRow(int row, int value)
         m_grid.GetCellRect(row, 0, &cell);
         artist->DrawTextLeft(cell.left + 1, cell.bottom - 3, name.c_str());
         // The drum map's name for the key; else the instrument definitions' note name, else the plain pitch.
-        const CDrumLib* drums = GetDrumLibrary();
-        const DrumInfo drum = drums != nullptr ? drums->GetDrumInfo(pitch) : DrumInfo {};
-        if (drum.name[0] != '\0') {
-            std::snprintf(text, sizeof text, "%s", drum.name);
-        } else {
-            GetNoteName(track->GetVoiceDevice(0), track->GetVoiceChannel(0), track->GetVoicePatch(0), pitch, text,
-                        sizeof text);
+        const InstrumentLinks& links = GetInstrumentLinks();
+        if ((!links.drumName || !links.drumName(pitch, text, sizeof text)) && links.noteName) {
+            links.noteName(track->GetVoiceDevice(0), track->GetVoiceChannel(0), track->GetVoicePatch(0), pitch, text,
+                           sizeof text);
         }
         m_grid.GetCellRect(row, 1, &cell);
         artist->DrawTextLeft(cell.left + 1, cell.bottom - 3, text);
         m_grid.GetCellRect(row, 2, &cell);
-        DrawDrumCell(cell, DrumCell::kHead, track->GetDrumHead(row));
+        if (links.drawDrumHead) {
+            links.drawDrumHead(cell, track->GetDrumHead(row));
+        }
         m_grid.GetCellRect(row, 3, &cell);
-        DrawDrumCell(cell, DrumCell::kPosition, track->GetDrumStaffPos(row));
+        if (links.drawDrumPosition) {
+            links.drawDrumPosition(cell, track->GetDrumStaffPos(row));
+        }
         std::snprintf(text, sizeof text, "%d", track->GetDrumVoice(row) + 1);
         m_grid.GetCellRect(row, 4, &cell);
         artist->DrawTextLeft(cell.left + 1, cell.bottom - 3, text);
