@@ -7,9 +7,9 @@
 #include <vector>
 
 #include "InstrMgr/CDrumDlg.h"
+#include "InstrMgr/CMenuBox.h"
 #include "InstrMgr/CNameMgr.h"
-#include "app/CMenuBox.h"
-#include "app/MidiPickers.h"
+#include "InstrMgr/MidiPickers.h"
 #include "draw/CArtist.h"
 #include "draw/CurrentContext.h"
 #include "draw/DrawContext.h"

@@ -6,9 +6,9 @@
 #include <string>
 
 #include "InstrMgr/CExprLib.h"
+#include "InstrMgr/CMenuBox.h"
 #include "InstrMgr/CPlayDlg.h"
-#include "app/CMenuBox.h"
-#include "app/MidiPickers.h"
+#include "InstrMgr/MidiPickers.h"
 #include "draw/AppFontTable.h"
 #include "draw/CArtist.h"
 #include "draw/CurrentContext.h"

@@ -8,7 +8,7 @@
 
 #include "InstrMgr/CInstLib.h"
 #include "InstrMgr/CPercDlg.h"
-#include "app/MidiPickers.h"
+#include "InstrMgr/MidiPickers.h"
 #include "draw/CArtist.h"
 #include "draw/CurrentContext.h"
 #include "draw/DrawContext.h"

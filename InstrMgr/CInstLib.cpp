@@ -9,8 +9,8 @@
 
 #include "InstrMgr/CDrumLib.h"
 #include "InstrMgr/CInstDlg.h"
-#include "app/CMenuBox.h"
-#include "app/MidiPickers.h"
+#include "InstrMgr/CMenuBox.h"
+#include "InstrMgr/MidiPickers.h"
 #include "foundation/ResString.h"
 #include "platform/core/LittleEndian.h"
 #include "score/CPreferences.h"

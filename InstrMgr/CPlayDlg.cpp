@@ -4,7 +4,7 @@
 #include <cstring>
 
 #include "InstrMgr/CInstDlg.h"
-#include "app/MidiPickers.h"
+#include "InstrMgr/MidiPickers.h"
 #include "foundation/ModifierKeys.h"
 #include "midi/PatchNames.h"
 #include "platform/commdlg/MessageBox.h"

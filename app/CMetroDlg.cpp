@@ -5,8 +5,8 @@
 #include <cstring>
 #include <vector>
 
+#include "InstrMgr/MidiPickers.h"
 #include "app/MidiDialogResources.h"
-#include "app/MidiPickers.h"
 #include "foundation/Ticks.h"
 #include "midi/CMidi.h"
 #include "midi/CQueue.h"

@@ -9,9 +9,9 @@
 #include <vector>
 
 #include "InstrMgr/CChordLib.h"
+#include "InstrMgr/MidiPickers.h"
 #include "app/ActivityMonitor.h"
 #include "app/CLibraryPart.h"
-#include "app/MidiPickers.h"
 #include "draw/AppFontTable.h"
 #include "draw/CArtist.h"
 #include "draw/CurrentContext.h"

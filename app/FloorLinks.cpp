@@ -2,9 +2,9 @@
 
 #include "InstrMgr/BankNamingLink.h"
 #include "InstrMgr/ChordSymbolArtLink.h"
+#include "InstrMgr/ConnectInstrumentLinks.h"
 #include "InstrMgr/DrumPlacementLink.h"
 #include "InstrMgr/InstrumentManagerLinks.h"
-#include "app/ConnectInstrumentLinks.h"
 #include "app/TransportBarLinks.h"
 #include "app/VoicePickersLink.h"
 #include "edit/ConnectEditing.h"

@@ -1,12 +1,12 @@
 #include "app/MidiOptions.h"
 
+#include "InstrMgr/MidiPickers.h"
 #include "app/ActivityMonitor.h"
 #include "app/CMetroDlg.h"
 #include "app/CMidiPortsDlg.h"
 #include "app/CRecordDlg.h"
 #include "app/CSplashWnd.h"
 #include "app/MidiDialogResources.h"
-#include "app/MidiPickers.h"
 #include "midi/CMidi.h"
 #include "midi/CMidiInPorts.h"
 #include "midi/PortLists.h"

@@ -1,6 +1,6 @@
 #include "app/VoicePickersLink.h"
 
-#include "app/MidiPickers.h"
+#include "InstrMgr/MidiPickers.h"
 #include "score/VoicePickers.h"
 
 void ConnectVoicePickers()

@@ -13,9 +13,9 @@
 
 #include "InstrMgr/CExpLibDlg.h"
 #include "InstrMgr/CExprLib.h"
+#include "InstrMgr/CMenuBox.h"
 #include "InstrMgr/CPlayDlg.h"
-#include "app/CMenuBox.h"
-#include "app/MidiPickers.h"
+#include "InstrMgr/MidiPickers.h"
 #include "draw/AppFontTable.h"
 #include "draw/FontSpec.h"
 #include "items/ExpressionDefRecord.h"

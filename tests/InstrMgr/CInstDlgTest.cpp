@@ -14,8 +14,8 @@
 
 #include "InstrMgr/CInstDlg.h"
 #include "InstrMgr/CInstLib.h"
-#include "app/CMenuBox.h"
-#include "app/MidiPickers.h"
+#include "InstrMgr/CMenuBox.h"
+#include "InstrMgr/MidiPickers.h"
 #include "edit/CNumeric.h"
 #include "platform/core/LittleEndian.h"
 #include "platform/win/ScriptedInput.h"

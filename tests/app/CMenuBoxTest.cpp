@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "app/CMenuBox.h"
+#include "InstrMgr/CMenuBox.h"
 #include "draw/AppFontTable.h"
 #include "tests/support/PaletteDoubles.h"
 

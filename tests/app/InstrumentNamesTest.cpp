@@ -11,9 +11,9 @@
 #include <vector>
 
 #include "InstrMgr/CLibrary.h"
+#include "InstrMgr/CMenuBox.h"
 #include "InstrMgr/CNameMgr.h"
-#include "app/CMenuBox.h"
-#include "app/MidiPickers.h"
+#include "InstrMgr/MidiPickers.h"
 #include "items/PitchSpelling.h"
 #include "midi/CMidiOutPorts.h"
 #include "midi/PatchNames.h"

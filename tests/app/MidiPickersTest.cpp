@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
-#include "app/CCtrlMenu.h"
-#include "app/CMenuBox.h"
-#include "app/MidiPickers.h"
+#include "InstrMgr/CCtrlMenu.h"
+#include "InstrMgr/CMenuBox.h"
+#include "InstrMgr/MidiPickers.h"
 #include "midi/EngineLinks.h"
 #include "score/CDevices.h"
 #include "score/PortRecord.h"

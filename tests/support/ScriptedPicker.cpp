@@ -1,6 +1,6 @@
 #include "tests/support/ScriptedPicker.h"
 
-#include "app/CMenuBox.h"
+#include "InstrMgr/CMenuBox.h"
 
 ScriptedPicker::ScriptedPicker()
 {

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "app/MidiPickers.h"
+#include "InstrMgr/MidiPickers.h"
 
 class ScriptedPicker {
 public:

@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "app/CMenuBox.h"
-#include "app/MidiPickers.h"
+#include "InstrMgr/CMenuBox.h"
+#include "InstrMgr/MidiPickers.h"
 #include "edit/CNumeric.h"
 #include "platform/app/CMDIFrameWnd.h"
 #include "platform/app/CWinApp.h"

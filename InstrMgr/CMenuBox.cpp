@@ -1,4 +1,4 @@
-#include "app/CMenuBox.h"
+#include "InstrMgr/CMenuBox.h"
 
 #include <algorithm>
 #include <cstdio>

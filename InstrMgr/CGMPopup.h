@@ -1,7 +1,7 @@
 #pragma once
 // The General MIDI programs as a menu box: 128 numbered names, with an optional leading "None" row.
 
-#include "app/CMenuBox.h"
+#include "InstrMgr/CMenuBox.h"
 
 class CGMPopup : public CMenuBox {
 public:

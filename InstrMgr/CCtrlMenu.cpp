@@ -1,4 +1,4 @@
-#include "app/CCtrlMenu.h"
+#include "InstrMgr/CCtrlMenu.h"
 
 #include "midi/PatchNames.h"
 

@@ -1,4 +1,4 @@
-#include "app/CGMPopup.h"
+#include "InstrMgr/CGMPopup.h"
 
 #include "midi/PatchNames.h"
 

@@ -3,7 +3,7 @@
 
 #include <cstdint>
 
-#include "app/CMenuBox.h"
+#include "InstrMgr/CMenuBox.h"
 
 class CCtrlMenu : public CMenuBox {
 public:

@@ -1,4 +1,4 @@
-#include "app/MidiPickers.h"
+#include "InstrMgr/MidiPickers.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -7,12 +7,12 @@
 #include <utility>
 #include <vector>
 
+#include "InstrMgr/CCtrlMenu.h"
+#include "InstrMgr/CGMPopup.h"
 #include "InstrMgr/CInstrument.h"
+#include "InstrMgr/CMenuBox.h"
 #include "InstrMgr/CNameList.h"
 #include "InstrMgr/CNameMgr.h"
-#include "app/CCtrlMenu.h"
-#include "app/CGMPopup.h"
-#include "app/CMenuBox.h"
 #include "midi/CMidi.h"
 #include "midi/EngineLinks.h"
 #include "midi/PatchNames.h"

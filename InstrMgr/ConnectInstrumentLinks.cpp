@@ -1,4 +1,4 @@
-#include "app/ConnectInstrumentLinks.h"
+#include "InstrMgr/ConnectInstrumentLinks.h"
 
 #include <cstdio>
 #include <string>
@@ -7,7 +7,7 @@
 #include "InstrMgr/CDrumLib.h"
 #include "InstrMgr/CInstLib.h"
 #include "InstrMgr/CNameMgr.h"
-#include "app/MidiPickers.h"
+#include "InstrMgr/MidiPickers.h"
 #include "edit/InstrumentLinks.h"
 #include "midi/CMidi.h"
 #include "midi/PatchNames.h"
