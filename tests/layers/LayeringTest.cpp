@@ -1,0 +1,262 @@
+// The source folders are floors: a file includes headers of its own floor and of the floors below, never of a
+// floor above, except for the few includes named with their reason in upward-includes.txt beside this file. The
+// floors and what each holds are described in docs/architecture.md.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <iostream>
+#include <map>
+#include <regex>
+#include <set>
+#include <sstream>
+#include <string>
+#include <tuple>
+#include <vector>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// Bottom to top; folders on one floor use each other freely (the model's score and items call each other).
+const std::map<std::string, int>& Floors()
+{
+    static const std::map<std::string, int> floors {
+        { "platform", 0 }, { "foundation", 1 }, { "draw", 2 }, { "score", 3 }, { "items", 3 }, { "edit", 4 },
+        { "midi", 5 }, { "InstrMgr", 6 }, { "app", 7 }, { "views", 8 }, { "document", 9 },
+    };
+    return floors;
+}
+
+int FloorOf(const std::string& path)
+{
+    const auto slash = path.find('/');
+    if (slash == std::string::npos) {
+        return -1;
+    }
+    const auto it = Floors().find(path.substr(0, slash));
+    return it == Floors().end() ? -1 : it->second;
+}
+
+// Source file (path from the tree's root) -> the quoted includes it names, in order.
+using Includes = std::map<std::string, std::vector<std::string>>;
+
+std::vector<std::string> QuotedIncludes(const std::string& text)
+{
+    static const std::regex include(R"re(^\s*#\s*include\s*"([^"]+)")re");
+    std::vector<std::string> found;
+    std::istringstream lines(text);
+    std::string line;
+    while (std::getline(lines, line)) {
+        std::smatch m;
+        if (line.find("include") != std::string::npos && std::regex_search(line, m, include)) {
+            found.push_back(m[1]);
+        }
+    }
+    return found;
+}
+
+Includes ReadTree(const fs::path& root)
+{
+    Includes tree;
+    for (const auto& [folder, floor] : Floors()) {
+        (void)floor;
+        if (!fs::is_directory(root / folder)) {
+            continue;
+        }
+        for (const auto& entry : fs::recursive_directory_iterator(root / folder)) {
+            const auto ext = entry.path().extension();
+            if (!entry.is_regular_file() || (ext != ".h" && ext != ".cpp")) {
+                continue;
+            }
+            std::ifstream in(entry.path(), std::ios::binary);
+            std::stringstream text;
+            text << in.rdbuf();
+            tree[fs::relative(entry.path(), root).generic_string()] = QuotedIncludes(text.str());
+        }
+    }
+    return tree;
+}
+
+struct Upward {
+    std::string file;
+    std::string header;
+    bool operator<(const Upward& o) const { return std::tie(file, header) < std::tie(o.file, o.header); }
+    bool operator==(const Upward& o) const { return file == o.file && header == o.header; }
+};
+
+std::vector<Upward> UpwardIncludes(const Includes& tree)
+{
+    std::vector<Upward> up;
+    for (const auto& [file, includes] : tree) {
+        const int floor = FloorOf(file);
+        for (const auto& header : includes) {
+            if (FloorOf(header) > floor) {
+                up.push_back({ file, header });
+            }
+        }
+    }
+    return up;
+}
+
+// "file | included header | why" per line; '#' starts a comment line.
+std::map<Upward, std::string> ReadExceptions(const fs::path& path)
+{
+    std::map<Upward, std::string> named;
+    std::ifstream in(path);
+    std::string line;
+    const auto trim = [](std::string s) {
+        s.erase(0, s.find_first_not_of(" \t"));
+        s.erase(s.find_last_not_of(" \t\r") + 1);
+        return s;
+    };
+    while (std::getline(in, line)) {
+        if (trim(line).empty() || trim(line)[0] == '#') {
+            continue;
+        }
+        const auto a = line.find('|');
+        const auto b = a == std::string::npos ? a : line.find('|', a + 1);
+        if (b == std::string::npos) {
+            ADD_FAILURE() << "not \"file | header | why\": " << line;
+            continue;
+        }
+        named[{ trim(line.substr(0, a)), trim(line.substr(a + 1, b - a - 1)) }] = trim(line.substr(b + 1));
+    }
+    return named;
+}
+
+// Upward includes that no named exception allows.
+std::vector<Upward> Unallowed(const Includes& tree, const std::map<Upward, std::string>& named)
+{
+    std::vector<Upward> bad;
+    for (const auto& u : UpwardIncludes(tree)) {
+        if (named.count(u) == 0) {
+            bad.push_back(u);
+        }
+    }
+    return bad;
+}
+
+// Files of the largest include circle, counting a header and its source as one class family: the largest set of
+// families each of which reaches every other through includes.
+std::vector<std::string> LargestCircle(const Includes& tree)
+{
+    const auto family = [](const std::string& path) { return path.substr(0, path.rfind('.')); };
+    std::map<std::string, std::set<std::string>> edges;
+    for (const auto& [file, includes] : tree) {
+        auto& out = edges[family(file)];
+        for (const auto& header : includes) {
+            if (tree.count(header) != 0 && family(header) != family(file)) {
+                out.insert(family(header));
+            }
+        }
+    }
+    // Tarjan's strongly connected components, iterative so deep chains cannot overflow the stack.
+    std::map<std::string, int> index, low;
+    std::set<std::string> onStack;
+    std::vector<std::string> stack;
+    std::vector<std::string> largest;
+    int next = 0;
+    for (const auto& [start, unused] : edges) {
+        (void)unused;
+        if (index.count(start) != 0) {
+            continue;
+        }
+        std::vector<std::pair<std::string, std::set<std::string>::const_iterator>> work;
+        const auto enter = [&](const std::string& v) {
+            index[v] = low[v] = next++;
+            stack.push_back(v);
+            onStack.insert(v);
+            work.emplace_back(v, edges[v].cbegin());
+        };
+        enter(start);
+        while (!work.empty()) {
+            auto& [v, it] = work.back();
+            if (it != edges[v].cend()) {
+                const std::string w = *it++;
+                if (index.count(w) == 0) {
+                    enter(w);
+                } else if (onStack.count(w) != 0) {
+                    low[v] = std::min(low[v], index[w]);
+                }
+                continue;
+            }
+            const std::string done = v;
+            work.pop_back();
+            if (!work.empty()) {
+                low[work.back().first] = std::min(low[work.back().first], low[done]);
+            }
+            if (low[done] == index[done]) {
+                std::vector<std::string> component;
+                std::string w;
+                do {
+                    w = stack.back();
+                    stack.pop_back();
+                    onStack.erase(w);
+                    component.push_back(w);
+                } while (w != done);
+                if (component.size() > largest.size()) {
+                    largest = component;
+                }
+            }
+        }
+    }
+    std::sort(largest.begin(), largest.end());
+    return largest;
+}
+
+const fs::path kRoot = BREVANO_SOURCE_DIR;
+
+} // namespace
+
+TEST(Layering, NoFileIncludesAHigherFloorExceptTheNamedOnes)
+{
+    const Includes tree = ReadTree(kRoot);
+    ASSERT_GT(tree.size(), 500u) << "the source tree was not found at " << kRoot;
+    const auto named = ReadExceptions(kRoot / "tests/layers/upward-includes.txt");
+    for (const auto& u : Unallowed(tree, named)) {
+        ADD_FAILURE() << u.file << " includes " << u.header << " of a higher floor";
+    }
+    // A named exception that no file makes any more is dropped from the list, so the list stays the true one.
+    const auto up = UpwardIncludes(tree);
+    for (const auto& [u, why] : named) {
+        EXPECT_NE(std::find(up.begin(), up.end(), u), up.end()) << "named but not made: " << u.file << " | " << u.header;
+        EXPECT_FALSE(why.empty()) << u.file << " | " << u.header << " gives no reason";
+    }
+    EXPECT_LE(named.size(), 10u);
+    const auto circle = LargestCircle(tree);
+    std::cout << "upward includes: " << up.size() << "; largest include circle: " << circle.size()
+              << " class families\n";
+}
+
+TEST(Layering, AnIncludeOfAHigherFloorIsFoundUnlessItIsNamed)
+{
+    Includes tree {
+        { "score/CBar.cpp", { "score/CBar.h", "items/CNote.h", "draw/CArtist.h", "platform/core/CRect.h" } },
+        { "items/CNote.cpp", { "items/CNote.h", "score/CBar.h" } },
+        { "midi/CMidi.cpp", { "midi/CMidi.h", "edit/CScoreTask.h" } },
+        { "foundation/Text.cpp", { "foundation/Text.h", "tests/support/Fixture.h", "QtCore/QString" } },
+    };
+    EXPECT_TRUE(Unallowed(tree, {}).empty()) << "same floor, lower floors and other folders are allowed";
+
+    tree["score/CBar.cpp"].push_back("app/CVesApp.h");
+    tree["draw/CArtist.cpp"] = { "draw/CArtist.h", "score/CScore.h" };
+    const auto bad = Unallowed(tree, {});
+    EXPECT_EQ(bad, (std::vector<Upward> { { "draw/CArtist.cpp", "score/CScore.h" }, { "score/CBar.cpp", "app/CVesApp.h" } }));
+
+    const std::map<Upward, std::string> named { { { "score/CBar.cpp", "app/CVesApp.h" }, "why" } };
+    EXPECT_EQ(Unallowed(tree, named), (std::vector<Upward> { { "draw/CArtist.cpp", "score/CScore.h" } }));
+}
+
+TEST(Layering, TheLargestCircleCountsClassFamiliesThatReachEachOther)
+{
+    const Includes tree {
+        { "score/A.h", { "score/B.h" } }, { "score/A.cpp", { "score/A.h" } },
+        { "score/B.h", {} }, { "score/B.cpp", { "score/B.h", "score/C.h" } },
+        { "score/C.h", { "score/A.h" } },
+        { "score/D.h", { "score/A.h" } },
+    };
+    EXPECT_EQ(LargestCircle(tree), (std::vector<std::string> { "score/A", "score/B", "score/C" }));
+}
