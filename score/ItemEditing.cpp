@@ -19,11 +19,6 @@ void SetItemEditing(ItemEditing editing)
     Editing() = std::move(editing);
 }
 
-const ItemEditing& GetItemEditing()
-{
-    return Editing();
-}
-
 std::unique_ptr<CMouseTask> MakeDragTask(DragTaskKind kind)
 {
     const ItemEditing& editing = Editing();

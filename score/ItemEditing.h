@@ -18,7 +18,6 @@ struct ItemEditing {
 };
 
 void SetItemEditing(ItemEditing editing);
-const ItemEditing& GetItemEditing();
 
 // A new drag task of the kind; null when none is set.
 std::unique_ptr<CMouseTask> MakeDragTask(DragTaskKind kind);
