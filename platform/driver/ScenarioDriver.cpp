@@ -1,6 +1,7 @@
 #include "platform/driver/ScenarioDriver.h"
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <cstdio>
@@ -47,6 +48,8 @@ struct ScenarioDriver::Shared {
     std::condition_variable answered;
     std::deque<std::shared_ptr<Job>> jobs;
     bool ended { false }; // the application object is gone: nobody will answer any more
+    // Presses and releases of the mouse the program's windows were given, as the window system brought them.
+    std::atomic<unsigned> buttonsTaken { 0 };
 };
 
 namespace {
@@ -62,6 +65,7 @@ public:
     Answerer(std::shared_ptr<ScenarioDriver::Shared> shared, QObject* parent)
         : QObject(parent), m_shared(std::move(shared))
     {
+        parent->installEventFilter(this);
         // The application is still being made: the timer starts at the first turn of an event loop.
         QMetaObject::invokeMethod(
             this,
@@ -77,6 +81,16 @@ public:
         m_shared->ended = true;
         m_shared->jobs.clear();
         m_shared->answered.notify_all();
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        // Counted where the window system hands them to a window, once each, before any widget sees them.
+        if (event->spontaneous() && watched->isWindowType() &&
+            (event->type() == QEvent::MouseButtonPress || event->type() == QEvent::MouseButtonRelease))
+            m_shared->buttonsTaken.fetch_add(1);
+        return false;
     }
 
 private:
@@ -305,7 +319,9 @@ void ScenarioDriver::Press(int button)
 
 void ScenarioDriver::Release(int button)
 {
+    const unsigned before = m_shared->buttonsTaken.load();
     m_input->Button(button, false);
+    WaitForButtons(before + 1);
 }
 
 void ScenarioDriver::Click(int x, int y, int button)
@@ -317,16 +333,30 @@ void ScenarioDriver::Click(int x, int y, int button)
 
 void ScenarioDriver::DoubleClick(int x, int y)
 {
+    const unsigned before = m_shared->buttonsTaken.load();
     m_input->DoubleClick(x, y, 1);
+    WaitForButtons(before + 4);
 }
 
 void ScenarioDriver::Wheel(int x, int y, int steps)
 {
     MoveTo(x, y);
+    // The wheel's steps come to the program as wheel turns, not as buttons.
     const int button = steps > 0 ? 4 : 5;
     for (int i = 0; i < std::abs(steps); ++i) {
-        Press(button);
-        Release(button);
+        m_input->Button(button, true);
+        m_input->Button(button, false);
+    }
+}
+
+void ScenarioDriver::WaitForButtons(unsigned count)
+{
+    // A hand moves on only once the program has felt the button go up. A move sent before it had could reach the
+    // window system's queue first, and the release was then reported at the new place: a click became a drag.
+    for (int poll = 0; poll < kButtonBound.polls; ++poll) {
+        if (static_cast<int>(m_shared->buttonsTaken.load() - count) >= 0 || ProgramEnded())
+            return;
+        std::this_thread::sleep_for(std::chrono::milliseconds(kPollMilliseconds));
     }
 }
 

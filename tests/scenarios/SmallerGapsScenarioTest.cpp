@@ -139,11 +139,7 @@ TEST(SmallerGapsScenario, TheRulersMarkWhereTheMouseIsOverThePage)
     EXPECT_TRUE(run.exitedByMenu);
 }
 
-// Waits under load: six copies at once, three times over, still fail five of eighteen. Logged in the program's input,
-// a button's release comes from the toolkit after the next move and at its place: one click still became a drag to
-// the window's corner, and in four the selection tool button's release came at the drag's end point while the press
-// on the mark between never reached the program, so nothing was dragged.
-TEST(SmallerGapsScenario, DISABLED_ADynamicClickedStaysAtTheMouseAndDraggedAwayLeavesNothingBehind)
+TEST(SmallerGapsScenario, ADynamicClickedStaysAtTheMouseAndDraggedAwayLeavesNothingBehind)
 {
     const ScenarioRun run = RunScenario({}, [&](Person& person) {
         driver::ScenarioDriver& screen = person.Screen();
@@ -234,10 +230,7 @@ TEST(SmallerGapsScenario, DISABLED_ADynamicClickedStaysAtTheMouseAndDraggedAwayL
     EXPECT_TRUE(run.exitedByMenu);
 }
 
-// Waits under load: with the drag now reading the mouse messages in order, six copies run at once still fail
-// three: two take the shown handle as a change 375 pixels wide across the band above the staff (the guide, or
-// a late redraw, in the picture) and then miss its new height; one finds 20 pixels left where it stood.
-TEST(SmallerGapsScenario, DISABLED_TheChordLineHandleDraggedUp_ChangesTheSavedScoreAndUndoGivesItBack)
+TEST(SmallerGapsScenario, TheChordLineHandleDraggedUp_ChangesTheSavedScoreAndUndoGivesItBack)
 {
     std::filesystem::path before;
     std::filesystem::path dragged;
