@@ -23,7 +23,7 @@ int RunProgram(int argc, char** argv)
         return 1;
     }
     std::string error;
-    if (!InstallProgramResources(&error))
+    if (!InstallProgramResources(&error, !printOnly))
         std::fprintf(stderr, "Brevano: %s\n", error.c_str());
     int code = 0;
     {

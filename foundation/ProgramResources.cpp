@@ -5,7 +5,7 @@
 #include "platform/dlg/DialogTemplate.h"
 #include "platform/dlg/ResourceFiles.h"
 
-bool InstallProgramResources(std::string* error)
+bool InstallProgramResources(std::string* error, bool showsWindows)
 {
     const bool ok = SetResourceFileFinder(
         [](const char* name) {
@@ -13,7 +13,8 @@ bool InstallProgramResources(std::string* error)
             return r ? ResourceFile { r->data, r->size } : ResourceFile {};
         },
         error);
-    RegisterProgramCursors();
+    if (showsWindows)
+        RegisterProgramCursors();
     return ok;
 }
 

@@ -1,8 +1,10 @@
 #include "platform/mem/GlobalMemory.h"
 
 #include <malloc.h>
+#include <sys/mman.h>
 
 #include <atomic>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <mutex>
@@ -45,6 +47,20 @@ void KeepFreedHeapMemory()
 {
     mallopt(M_MMAP_THRESHOLD, 32 * 1024 * 1024);
     mallopt(M_TRIM_THRESHOLD, 64 * 1024 * 1024);
+#if !defined(__SANITIZE_ADDRESS__) && defined(MADV_POPULATE_WRITE)
+    // Every run fills at least this much heap, a page fault (a trip into the kernel) at a time; mapped in one call
+    // it saves those trips (a short print faulted some 350 heap pages one by one). Freed at once, it stays the
+    // heap's top for reuse. The sanitizers' allocator keeps no such top.
+    constexpr size_t kFirstHeap = 2 * 1024 * 1024;
+    if (auto* block = static_cast<unsigned char*>(std::malloc(kFirstHeap))) {
+        constexpr uintptr_t kPage = 4096;
+        const uintptr_t first = (reinterpret_cast<uintptr_t>(block) + kPage - 1) & ~(kPage - 1);
+        const uintptr_t last = (reinterpret_cast<uintptr_t>(block) + kFirstHeap) & ~(kPage - 1);
+        // Older kernels refuse the advice; the pages then come in as they are touched.
+        madvise(reinterpret_cast<void*>(first), last - first, MADV_POPULATE_WRITE);
+        std::free(block);
+    }
+#endif
 }
 
 int GlobalBlockCount() { return g_liveBlocks.load(); }

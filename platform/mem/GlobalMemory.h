@@ -32,7 +32,7 @@ HGLOBAL GlobalFree(HGLOBAL block);
 
 // Freed heap memory is kept for reuse, and blocks up to tens of megabytes come from the heap: without this every
 // large buffer freed and made again (a page's drawing, a compressed stream) is handed back to the system and
-// faulted in afresh. Called once at the program's start.
+// faulted in afresh. The heap's first megabytes are mapped in one step. Called once at the program's start.
 void KeepFreedHeapMemory();
 
 // Test support: the next `count` allocations or reallocations (global blocks and AllocMem) after `skip`
