@@ -74,6 +74,9 @@ TEST(LibraryScenario, AnAllotmentLibraryLoadedFromTheMenuSpacesNewScoresAndADama
             ASSERT_TRUE(box) << "a damaged library is told";
             for (const Control& c : screen.Children(box->id))
                 told += c.text + "\n";
+            // A click on a box the window manager has not yet put in front only brings it there.
+            ASSERT_TRUE(screen.WaitUntil([&] { return screen.ActiveWindow() == box->id; }, kReaction,
+                                         "the message to take the keys"));
             ASSERT_TRUE(person.ClickChild(box->id, "OK"));
             ASSERT_TRUE(person.WaitUntilGone(box->id));
             // Keys typed before the window system gives the main window back its focus go nowhere.
