@@ -588,6 +588,18 @@ WORD Transcribe(CScore* score, int track, const ImportRow& row)
             return result == CTranscriber::kCancelled ? kErrCancelled : kErrOutOfMemory;
         }
     }
+    if (score->GetTrack(track)->IsPercussion()) {
+        return kErrNone; // its drums are stemmed and rested once they stand on their lines
+    }
+    // Each channel's voice was written while the later ones were still raw, so only now, with every voice written,
+    // can the stems go by voice (the upper voice's up, the lower's down) as they do for voices the transcription
+    // splits itself; the rests, all of them the import's, are then placed anew against those stems.
+    for (int b = 0; b < score->GetBarCount(); ++b) {
+        CTrkBar* trkBar = score->GetTrackBar(track, b);
+        trkBar->SetContext();
+        trkBar->AutoStemVoices();
+        trkBar->PlaceRests(true);
+    }
     return kErrNone;
 }
 

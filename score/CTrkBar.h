@@ -317,15 +317,20 @@ public:
     // rests in the measure; else 8 up for the voice highest on the staff (a voice without notes ranks by number,
     // below the voices before it), 8 down for the others.
     int GetRestLift(BYTE voice);
-    // GetRestLift of all eight voices from one walk of the measure.
-    void GetRestLifts(int lifts[8]);
+    // GetRestLift of all eight voices from one walk of the measure; with `middle`, also which voices rank between
+    // two others (neither the highest on the staff nor the lowest).
+    void GetRestLifts(int lifts[8], bool middle[8] = nullptr);
     // Places the rests of measures whose voices were written one after the other (with `all`, every rest; else
-    // those on their usual line or 8 steps off it, rests moved elsewhere by hand staying) on the side GetRestLift
-    // gives, by ClearRestLine.
+    // those on their usual line or 8 steps off it, rests moved elsewhere by hand staying): an upper or lower
+    // voice's on the side GetRestLift gives, by ClearRestLine; then a middle voice's by FitMiddleRestLine.
     void PlaceRests(bool all = false);
     // The line of a rest on the side given (1 above the other voices, -1 below, 0 none): its usual line while no
     // other voice sounds during it, else just clear of the other voices' heads, stems, beams and rests then.
     int ClearRestLine(CRest* rest, int side);
+    // The line of a middle voice's rest: by whole spaces from its usual line, the nearest where it stays inside the
+    // staff a step clear of the other voices; where there is no such room, just clear past all of them on the
+    // side it moves less far to.
+    int FitMiddleRestLine(CRest* rest);
     // With more than one voice holding notes: the voice highest on the staff gets stems up, the lowest stems
     // down; beams are laid out again, and the ties, slurs and tuplets of those voices that start in this measure
     // turn to their stems' side (above for the upper voice, below for the lower) and are laid out again.

@@ -136,6 +136,71 @@ Value RestValueAt(const CBar* bar, int32_t time, int32_t length)
     return Value { 0, 0, 0 };
 }
 
+// How far each rest glyph reaches above and below the line it is drawn at, in steps, by value code: a whole rest
+// hangs from the line two steps up, a half rest sits on its line, the flagged rests grow downward with their flags.
+constexpr int kRestReachUp[9] = { 2, 2, 1, 3, 2, 3, 4, 5, 6 };
+constexpr int kRestReachDown[9] = { -1, -1, 0, -3, -2, -3, -3, -3, -3 };
+// A rest of a middle voice counts as inside its staff while it reaches no more than a step past the outer lines.
+constexpr int kInsideReach = 5;
+
+int RestReachUp(int code) { return kRestReachUp[std::clamp(code, 0, 8)]; }
+int RestReachDown(int code) { return kRestReachDown[std::clamp(code, 0, 8)]; }
+
+// What another voice holds on the staff while a rest lasts, as the lines it reaches from `low` to `high`.
+struct Obstacle {
+    int low;
+    int high;
+    bool rest;
+};
+
+// The other voices' notes, raw notes and rests sounding during the rest: a head reaches a step past its line, a
+// stem (with its beam or flag) up to its end, a step short of the line a mark would attach at; a rest its glyph.
+std::vector<Obstacle> ObstaclesDuring(const CTrkBar* trkBar, CRest* rest)
+{
+    const CBar* bar = trkBar->GetBar();
+    // An item of value code 0 spans its measure, whatever its duration says.
+    auto endOf = [&](CRawHead* item) {
+        const int32_t start = item->GetSignedTime();
+        return item->GetValueCode() == 0 && bar != nullptr ? start + bar->GetBarLength()
+                                                           : start + RoundTicks(item->GetDuration());
+    };
+    const int32_t from = rest->GetSignedTime();
+    const int32_t to = endOf(rest);
+    std::vector<Obstacle> obstacles;
+    for (CBarItem* rec : trkBar->LiveItems()) {
+        if (!IsRhythm(rec) || rec->GetVoice() == rest->GetVoice() || static_cast<CRawHead*>(rec)->IsGrace()) {
+            continue;
+        }
+        auto* item = static_cast<CRawHead*>(rec);
+        if (endOf(item) <= from || item->GetSignedTime() >= to) {
+            continue;
+        }
+        if (rec->IsRest()) {
+            const int line = rec->GetPartLine(0);
+            const int code = item->GetValueCode();
+            obstacles.push_back(Obstacle { line + RestReachDown(code), line + RestReachUp(code), true });
+            continue;
+        }
+        auto* note = static_cast<CRawNote*>(rec);
+        int high = note->GetPartLine(0);
+        int low = high;
+        for (int h = 1; h < note->GetHeadCount(); ++h) {
+            high = std::max<int>(high, note->GetPartLine(static_cast<int16_t>(h)));
+            low = std::min<int>(low, note->GetPartLine(static_cast<int16_t>(h)));
+        }
+        Obstacle reach { low - 1, high + 1, false };
+        if (rec->IsNote()) {
+            if (note->IsStemUp() != FALSE) {
+                reach.high = std::max(reach.high, static_cast<CNote*>(rec)->CalcAttachLine(true) - 1);
+            } else {
+                reach.low = std::min(reach.low, static_cast<CNote*>(rec)->CalcAttachLine(false) + 1);
+            }
+        }
+        obstacles.push_back(reach);
+    }
+    return obstacles;
+}
+
 // A record copied out of a buffer, in memory of its own, aligned for the item classes.
 class RecordCopy {
 public:
@@ -240,7 +305,7 @@ int CTrkBar::FindVoiceGaps(BYTE voice, std::vector<int32_t>* starts, std::vector
     return count;
 }
 
-void CTrkBar::GetRestLifts(int lifts[8])
+void CTrkBar::GetRestLifts(int lifts[8], bool middle[8])
 {
     // Raw notes and rests count as well as notes: while a transcription writes one voice after the other, the
     // voices not yet written hold raw notes, and a voice of rests alone still shares the staff.
@@ -261,6 +326,7 @@ void CTrkBar::GetRestLifts(int lifts[8])
     for (int voice = 0; voice < 8; ++voice) {
         bool others = false;
         bool upper = true;
+        bool lower = true;
         const bool mineKnown = notes[voice] > 0;
         const int32_t mine = mineKnown ? sums[voice] / notes[voice] : 0;
         for (int v = 0; v < 8; ++v) {
@@ -274,9 +340,14 @@ void CTrkBar::GetRestLifts(int lifts[8])
             const bool byNumber = !mineKnown || notes[v] == 0 || line == mine;
             if (byNumber ? v < voice : line > mine) {
                 upper = false;
+            } else {
+                lower = false;
             }
         }
         lifts[voice] = !others ? 0 : upper ? kRestLift : -kRestLift;
+        if (middle != nullptr) {
+            middle[voice] = present[voice] && !upper && !lower;
+        }
     }
 }
 
@@ -294,82 +365,91 @@ int CTrkBar::ClearRestLine(CRest* rest, int side)
     if (side == 0) {
         return usual;
     }
-    // How far each rest glyph reaches above and below the line it is drawn at, in steps: a whole rest hangs from
-    // the line two steps up, a half rest sits on its line, the flagged rests grow downward with their flags.
-    static constexpr int kReachUp[9] = { 2, 2, 1, 3, 2, 3, 4, 5, 6 };
-    static constexpr int kReachDown[9] = { -1, -1, 0, -3, -2, -3, -3, -3, -3 };
-    const int c = std::clamp(code, 0, 8);
-    CBar* bar = GetBar();
-    // An item of value code 0 spans its measure, whatever its duration says.
-    auto endOf = [&](CRawHead* item) {
-        const int32_t start = item->GetSignedTime();
-        return item->GetValueCode() == 0 && bar != nullptr ? start + bar->GetBarLength()
-                                                           : start + RoundTicks(item->GetDuration());
-    };
-    const int32_t from = rest->GetSignedTime();
-    const int32_t to = endOf(rest);
     // The far edge of what sounds in the other voices during the rest, on the rest's side.
     bool any = false;
     int edge = 0;
-    auto take = [&](int line) {
+    for (const Obstacle& o : ObstaclesDuring(this, rest)) {
+        // Two voices resting at once share the staff: each rest keeps to its own half.
+        const int line = o.rest ? 0 : side > 0 ? o.high : o.low;
         edge = !any ? line : side > 0 ? std::max(edge, line) : std::min(edge, line);
         any = true;
-    };
-    for (CBarItem* rec : LiveItems()) {
-        if (!IsRhythm(rec) || rec->GetVoice() == rest->GetVoice() || static_cast<CRawHead*>(rec)->IsGrace()) {
-            continue;
-        }
-        auto* item = static_cast<CRawHead*>(rec);
-        if (endOf(item) <= from || item->GetSignedTime() >= to) {
-            continue;
-        }
-        if (rec->IsRest()) {
-            // Two voices resting at once share the staff: each rest keeps to its own half.
-            take(0);
-            continue;
-        }
-        auto* note = static_cast<CRawNote*>(rec);
-        int high = note->GetPartLine(0);
-        int low = high;
-        for (int h = 1; h < note->GetHeadCount(); ++h) {
-            high = std::max<int>(high, note->GetPartLine(static_cast<int16_t>(h)));
-            low = std::min<int>(low, note->GetPartLine(static_cast<int16_t>(h)));
-        }
-        const bool up = note->IsStemUp() != FALSE;
-        // A stem, with its beam or flag, pointing toward the rest stands in the way up to its end (a step short of
-        // the line a mark would attach at); a head reaches a step past its line.
-        if (side > 0) {
-            take(rec->IsNote() && up ? static_cast<CNote*>(rec)->CalcAttachLine(true) - 1 : high + 1);
-        } else {
-            take(rec->IsNote() && !up ? static_cast<CNote*>(rec)->CalcAttachLine(false) + 1 : low - 1);
-        }
     }
     if (!any) {
         return usual;
     }
     // A step's room from the other voice, moved by whole spaces from the usual line, and never past it inward.
-    int line = side > 0 ? std::max(usual, edge + 1 - kReachDown[c]) : std::min(usual, edge - 1 - kReachUp[c]);
+    int line = side > 0 ? std::max(usual, edge + 1 - RestReachDown(code))
+                        : std::min(usual, edge - 1 - RestReachUp(code));
     if ((line - usual) % 2 != 0) {
         line += side;
     }
     return line;
 }
 
+int CTrkBar::FitMiddleRestLine(CRest* rest)
+{
+    const int code = rest->GetValueCode();
+    const int usual = CRest::GetDefaultLine(code);
+    const int up = RestReachUp(code);
+    const int down = RestReachDown(code);
+    const std::vector<Obstacle> obstacles = ObstaclesDuring(this, rest);
+    // A step's room from everything the other voices hold during the rest.
+    auto clear = [&](int line) {
+        return std::all_of(obstacles.begin(), obstacles.end(), [&](const Obstacle& o) {
+            return line + down >= o.high + 1 || line + up <= o.low - 1;
+        });
+    };
+    auto inside = [&](int line) { return line + down >= -kInsideReach && line + up <= kInsideReach; };
+    // Inside the staff, by whole spaces from the usual line, nearest first; of two as near, the one nearer the
+    // staff's middle, then the upper.
+    for (int step = 0;; step += 2) {
+        int tries[2] = { usual + step, usual - step };
+        if (std::abs(2 * tries[1] + up + down) < std::abs(2 * tries[0] + up + down)) {
+            std::swap(tries[0], tries[1]);
+        }
+        if (!inside(tries[0]) && !inside(tries[1])) {
+            break;
+        }
+        for (int line : tries) {
+            if (inside(line) && clear(line)) {
+                return line;
+            }
+        }
+    }
+    // No room inside: out past all of them, on the side the rest moves less far to.
+    int top = usual;
+    int bottom = usual;
+    for (const Obstacle& o : obstacles) {
+        top = std::max(top, o.high + 1 - down);
+        bottom = std::min(bottom, o.low - 1 - up);
+    }
+    top += (top - usual) % 2;
+    bottom -= (usual - bottom) % 2;
+    return top - usual <= usual - bottom ? top : bottom;
+}
+
 void CTrkBar::PlaceRests(bool all)
 {
     SetContext();
     int lifts[8];
-    GetRestLifts(lifts);
-    for (CBarItem* rec : LiveItems()) {
-        if (rec->GetType() != kRestItem) {
-            continue;
-        }
-        auto* rest = static_cast<CRest*>(rec);
-        const int usual = CRest::GetDefaultLine(rest->GetValueCode());
-        const int off = rest->GetLine() - usual;
-        if (all || off == 0 || off == kRestLift || off == -kRestLift) {
-            const int lift = lifts[rec->GetVoice() & 7];
-            rest->SetLine(static_cast<int16_t>(ClearRestLine(rest, lift > 0 ? 1 : lift < 0 ? -1 : 0)));
+    bool middle[8] = {};
+    GetRestLifts(lifts, middle);
+    // The upper and lower voices first; a middle voice's rests then find room between what they hold.
+    for (const bool middlePass : { false, true }) {
+        for (CBarItem* rec : LiveItems()) {
+            const int voice = rec->GetVoice() & 7;
+            if (rec->GetType() != kRestItem || middle[voice] != middlePass) {
+                continue;
+            }
+            auto* rest = static_cast<CRest*>(rec);
+            const int usual = CRest::GetDefaultLine(rest->GetValueCode());
+            const int off = rest->GetLine() - usual;
+            if (!all && off != 0 && off != kRestLift && off != -kRestLift) {
+                continue;
+            }
+            const int lift = lifts[voice];
+            rest->SetLine(static_cast<int16_t>(middlePass ? FitMiddleRestLine(rest)
+                                                          : ClearRestLine(rest, lift > 0 ? 1 : lift < 0 ? -1 : 0)));
         }
     }
 }

@@ -173,6 +173,33 @@ std::vector<uint8_t> TwoHands(const char* upperName, const char* lowerName)
     return MidiImage(1, 480, { tempo, TimedTrack(upperName, 0, right), TimedTrack(lowerName, 1, left) });
 }
 
+// One 4/4 measure on one track: each channel in turn (0, 1, ...) plays its key for the given number of quarters
+// from the start, then is silent.
+std::vector<uint8_t> ChannelsInOneMeasure(const std::vector<std::pair<int, int>>& channels) // key, quarters
+{
+    MidiTrackBytes tempo;
+    tempo.Meta(0, 0x58, { 4, 2, 24, 8 }).End(1920);
+    MidiTrackBytes track;
+    track.Meta(0, 0x03, "Voices");
+    int wait = 0; // ticks since the last event
+    for (int quarter = 0; quarter < 4; ++quarter) {
+        std::vector<std::pair<int, int>> playing; // channel, key
+        for (size_t ch = 0; ch < channels.size(); ++ch) {
+            if (quarter < channels[ch].second) {
+                playing.emplace_back(static_cast<int>(ch), channels[ch].first);
+            }
+        }
+        for (const auto& [ch, key] : playing) {
+            track.NoteOn(std::exchange(wait, 0), ch, key, 90);
+        }
+        wait += 480;
+        for (const auto& [ch, key] : playing) {
+            track.NoteOff(std::exchange(wait, 0), ch, key);
+        }
+    }
+    return MidiImage(1, 480, { tempo, track.End(static_cast<uint32_t>(wait)) });
+}
+
 class MidiImportTest : public WinTest {
 protected:
     void SetUp() override
@@ -1222,38 +1249,16 @@ TEST_F(MidiImportTest, AVoicesRestsStandClearOfTheOtherVoiceAndALoneVoicesRestsS
         std::vector<int> steps;                    // each voice's rests: steps off the value's usual line
     };
     const Case cases[] = {
-        // The first channel is written first, while the second is still raw. A rest moves off its line only as
-        // far as the other voice's notes during it need: clear of their heads, and of their stems where these
-        // point at it (the first voice written keeps its own stems: down above the middle line).
+        // A rest moves off its line only as far as the other voice's notes during it need: clear of their heads,
+        // and of their stems where these point at it. The upper voice's stems point up, the lower's down.
         { "the upper voice rests over a low voice", { { 76, 2 }, { 60, 4 } }, { 0 } },
-        { "the lower voice rests under stems pointing down", { { 76, 4 }, { 60, 2 } }, { -6 } },
+        { "the lower voice rests on its line under a high voice", { { 76, 4 }, { 60, 2 } }, { 0 } },
         { "the upper voice rests over heads by the middle line", { { 76, 2 }, { 71, 4 } }, { 2 } },
-        { "the lower voice rests under longer stems pointing down", { { 71, 4 }, { 60, 2 } }, { -10 } },
+        { "the lower voice rests under heads by the middle line", { { 71, 4 }, { 60, 2 } }, { -4 } },
         { "one voice", { { 67, 2 } }, { 0 } },
     };
     for (const Case& c : cases) {
-        MidiTrackBytes tempo;
-        tempo.Meta(0, 0x58, { 4, 2, 24, 8 }).End(1920);
-        MidiTrackBytes track;
-        track.Meta(0, 0x03, "Voices");
-        int wait = 0; // ticks since the last event
-        for (int quarter = 0; quarter < 4; ++quarter) {
-            std::vector<std::pair<int, int>> playing; // channel, key
-            for (size_t ch = 0; ch < c.channels.size(); ++ch) {
-                if (quarter < c.channels[ch].second) {
-                    playing.emplace_back(static_cast<int>(ch), c.channels[ch].first);
-                }
-            }
-            for (const auto& [ch, key] : playing) {
-                track.NoteOn(std::exchange(wait, 0), ch, key, 90);
-            }
-            wait += 480;
-            for (const auto& [ch, key] : playing) {
-                track.NoteOff(std::exchange(wait, 0), ch, key);
-            }
-        }
-        ASSERT_TRUE(Open(Write("voices.mid", MidiImage(1, 480, { tempo, track.End(static_cast<uint32_t>(wait)) }))))
-            << c.name;
+        ASSERT_TRUE(Open(Write("voices.mid", ChannelsInOneMeasure(c.channels)))) << c.name;
         ASSERT_EQ(Score().GetTrackCount(), 1) << c.name;
         std::vector<int> steps;
         for (CBarItem* item : Score().GetTrackBar(0, 0)->LiveItems()) {
@@ -1264,6 +1269,104 @@ TEST_F(MidiImportTest, AVoicesRestsStandClearOfTheOtherVoiceAndALoneVoicesRestsS
         }
         EXPECT_EQ(steps, c.steps) << c.name;
         EXPECT_EQ(Count(0, kRawNoteItem), 0) << c.name;
+    }
+}
+
+TEST_F(MidiImportTest, TheUpperOfTwoChannelsVoicesStemsUpAndTheLowersDown)
+{
+    // A track of two channels is one staff of two voices, each channel's notes a voice of its own, whichever
+    // channel comes first and wherever on the staff the two voices lie.
+    struct Case {
+        const char* name;
+        std::vector<std::pair<int, int>> channels; // key, quarters played
+    };
+    const Case cases[] = {
+        { "the upper channel first", { { 76, 4 }, { 60, 4 } } },
+        { "the lower channel first", { { 60, 4 }, { 76, 4 } } },
+        { "both above the middle line", { { 81, 4 }, { 74, 4 } } },
+        { "both below the middle line", { { 62, 4 }, { 55, 4 } } },
+        { "the upper voice resting half the measure", { { 76, 2 }, { 60, 4 } } },
+    };
+    for (const Case& c : cases) {
+        ASSERT_TRUE(Open(Write("stems.mid", ChannelsInOneMeasure(c.channels)))) << c.name;
+        ASSERT_EQ(Score().GetTrackCount(), 1) << c.name;
+        const int upperKey = std::max(c.channels[0].first, c.channels[1].first);
+        std::set<int> voices;
+        int notes = 0;
+        for (CBarItem* item : Score().GetTrackBar(0, 0)->LiveItems()) {
+            if (item->GetType() != kNoteItem) {
+                continue;
+            }
+            auto* note = static_cast<CRawNote*>(item);
+            ++notes;
+            voices.insert(note->GetVoice());
+            const bool upper = note->GetHeadKey(0) == upperKey;
+            EXPECT_EQ(note->IsStemUp() != FALSE, upper)
+                << c.name << ": a note of the " << (upper ? "upper" : "lower") << " voice at " << note->GetTime();
+        }
+        EXPECT_EQ(voices.size(), 2u) << c.name;
+        EXPECT_EQ(notes, c.channels[0].second + c.channels[1].second) << c.name;
+    }
+}
+
+TEST_F(MidiImportTest, AMiddleVoicesRestsStayInsideTheStaffWhereThereIsRoom)
+{
+    // One line played over two measures of 4/4, written in three voices: in each measure an upper and a lower
+    // voice sound throughout, and the middle voice plays a quarter on the middle line, then rests a quarter and a
+    // half. Its rests move by whole spaces to where they stay a step clear of the others inside the staff; where
+    // no such place is, they go out on the side they move less far to.
+    struct Case {
+        const char* name;
+        std::vector<TimedNote> upper;
+        std::vector<TimedNote> lower;
+        std::vector<int> steps; // the middle voice's rests in the first measure: steps off their usual line
+    };
+    const Case cases[] = {
+        { "room on the usual line", { { 0, 960, 79 }, { 960, 960, 79 } }, { { 0, 1920, 55 } }, { 0, 0 } },
+        { "room a space up", { { 0, 960, 86 }, { 960, 960, 86 } }, { { 0, 1920, 65 } }, { 2, 0 } },
+        { "no room for the quarter: above the upper voice's whole note",
+          { { 0, 1920, 76 } },
+          { { 0, 960, 65 }, { 960, 960, 65 } },
+          { 8, 0 } },
+        { "no room for the quarter: below the lower voice's whole note",
+          { { 0, 960, 77 }, { 960, 960, 77 } },
+          { { 0, 1920, 65 } },
+          { -8, 0 } },
+    };
+    for (const Case& c : cases) {
+        std::vector<TimedNote> notes;
+        for (int m = 0; m < 2; ++m) {
+            for (const std::vector<TimedNote>* part : { &c.upper, &c.lower }) {
+                for (TimedNote n : *part) {
+                    n.start += m * 1920;
+                    notes.push_back(n);
+                }
+            }
+            notes.push_back({ m * 1920, 480, 71 });
+        }
+        MidiTrackBytes tempo;
+        tempo.Meta(0, 0x58, { 4, 2, 24, 8 }).End(2 * 1920);
+        ASSERT_TRUE(Open(Write("three.mid", MidiImage(1, 480, { tempo, TimedTrack("Voices", 0, notes) })))) << c.name;
+        ASSERT_EQ(m_rows.size(), 1u) << c.name;
+        ASSERT_EQ(m_rows[0].voices, 1) << c.name << ": offered in voices of their own";
+        CTrkBar* trkBar = Score().GetTrackBar(0, 0);
+        std::set<int> voices;
+        int middle = -1;
+        for (CBarItem* item : trkBar->LiveItems()) {
+            if (item->GetType() == kNoteItem) {
+                voices.insert(item->GetVoice());
+                middle = static_cast<CRawNote*>(item)->GetHeadKey(0) == 71 ? item->GetVoice() : middle;
+            }
+        }
+        ASSERT_EQ(voices.size(), 3u) << c.name;
+        std::vector<int> steps;
+        for (CBarItem* item : trkBar->LiveItems()) {
+            if (item->GetType() == kRestItem && item->GetVoice() == middle) {
+                const int usual = CRest::GetDefaultLine(static_cast<CRawHead*>(item)->GetValueCode());
+                steps.push_back(item->GetPartLine(0) - usual);
+            }
+        }
+        EXPECT_EQ(steps, c.steps) << c.name;
     }
 }
 

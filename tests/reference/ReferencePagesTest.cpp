@@ -960,8 +960,15 @@ TEST_F(ReferencePages, RestsAndTupletNumbersOfCorpusFilesKeepOffTheNotes)
     auto meets = [](const RECT& a, const RECT& b) {
         return a.left < b.right && b.left < a.right && a.top < b.bottom && b.top < a.bottom;
     };
-    for (const char* file :
-         { "moo_redfarn.mid", "the_fast_route.mid", "train_filled_with_cash.mid", "city_blues_redfarn.mid" }) {
+    // Each file with how many rests of its measures of three voices may stand beyond the staff: a middle voice's
+    // rest goes out only where it has no room inside, the upper and lower voices' where the others push them.
+    const std::pair<const char*, int> files[] = {
+        { "moo_redfarn.mid", 0 },
+        { "the_fast_route.mid", 17 },
+        { "train_filled_with_cash.mid", 0 },
+        { "city_blues_redfarn.mid", 0 },
+    };
+    for (const auto& [file, outsideFigure] : files) {
         SCOPED_TRACE(file);
         if (!Open(PageSet { file, nullptr, file })) {
             continue;
@@ -971,6 +978,7 @@ TEST_F(ReferencePages, RestsAndTupletNumbersOfCorpusFilesKeepOffTheNotes)
         CContextScope context;
         CMeasureScope measuring(m_doc->GetZoom());
         int numbers = 0;
+        int outsideAmongThree = 0;
         for (int l = 0; l < score.GetLineCount(); ++l) {
             score.GetLine(l)->SetContext();
             ForEachShownTrackMeasure(score, l, [&](int s, int b, CTrkBar* trkBar) {
@@ -1037,6 +1045,8 @@ TEST_F(ReferencePages, RestsAndTupletNumbersOfCorpusFilesKeepOffTheNotes)
                         below = below || (voice != item->GetVoice() && r.bottom > staff.bottom + space);
                         above = above || (voice != item->GetVoice() && r.top < staff.top - space);
                     }
+                    outsideAmongThree +=
+                        !twoVoices && (rest.top > staff.bottom + space || rest.bottom < staff.top - space) ? 1 : 0;
                     EXPECT_FALSE(twoVoices && rest.top > staff.bottom + space && !below)
                         << "system " << l << " staff " << s << " measure " << b + 1 << ": a rest of voice "
                         << int(item->GetVoice()) << " stands below its staff with nothing there";
@@ -1049,5 +1059,6 @@ TEST_F(ReferencePages, RestsAndTupletNumbersOfCorpusFilesKeepOffTheNotes)
         if (std::string(file) == "moo_redfarn.mid") {
             EXPECT_GT(numbers, 0) << "the file's tuplets are shown";
         }
+        EXPECT_LE(outsideAmongThree, outsideFigure) << "rests of measures of three voices beyond the staff";
     }
 }
