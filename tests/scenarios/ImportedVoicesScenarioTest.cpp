@@ -1,8 +1,10 @@
 // A person opens MIDI files through File > Open and the Import File dialog and saves the scores they make: a voice's
-// rest stands on its usual line where the other voice plays far below it, and a triplet of quarters over stems
-// pointing down stands below the notes, not with its number on their heads.
+// rest stands on its usual line where the other voice plays far below it, the upper of two channels' voices stems
+// up and the lower down, and a triplet of quarters over stems pointing down stands below the notes, not with its
+// number on their heads.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <utility>
 #include <vector>
@@ -54,6 +56,20 @@ TEST(ImportedVoicesScenario, ARestOverAVoiceFarBelowStandsOnItsUsualLine)
         steps.push_back(static_cast<int8_t>(rest[NoteRecord::kRestLine]) - CRest::GetDefaultLine(code));
     }
     EXPECT_EQ(steps, (std::vector<int> { 0 })) << "not 8 steps above the staff";
+}
+
+TEST(ImportedVoicesScenario, TheUpperOfTwoChannelsVoicesStemsUpAndTheLowersDown)
+{
+    const fs::path saved = ImportAndSave("stems.mid", HighVoiceRests(), "scenario-imported-stems.png");
+    ASSERT_FALSE(saved.empty());
+    std::vector<std::pair<int, bool>> stems; // each note's key and whether its stem points up
+    for (const std::vector<uint8_t>& note : SavedTrackItems(saved, kNoteItem)) {
+        stems.emplace_back(note[NoteRecord::kHeads + HeadRecord::kKey], (note[NoteRecord::kStem] & 1) != 0);
+    }
+    std::sort(stems.begin(), stems.end());
+    // The high E sits above the middle line, where a lone voice's stems would point down.
+    EXPECT_EQ(stems, (std::vector<std::pair<int, bool>> {
+                         { 60, false }, { 60, false }, { 60, false }, { 60, false }, { 76, true }, { 76, true } }));
 }
 
 // One 4/4 measure: a triplet of quarters on a high F, then a half note.
