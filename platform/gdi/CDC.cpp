@@ -2625,6 +2625,23 @@ BOOL CDC::GetCharWidth(UINT first, UINT last, int* buffer) const
     DeviceContext* dc = Live(m_hDC);
     if (!dc || !buffer || first > last || last > 255)
         return FALSE;
+    {
+        // The selected font is live (a selected object cannot be deleted) and every font is a FontData: when its
+        // handle already keeps this run's measurement, widths measured before are read from it under one lock,
+        // without looking the handle up among the live objects or copying the measurement.
+        const auto* data = static_cast<const FontData*>(dc->s.font);
+        std::lock_guard<std::mutex> lock(g_measureLock);
+        if (data && data->measured && data->measuredGeneration == g_measureGeneration) {
+            const auto* kept = static_cast<const MeasuredFont*>(data->measured.get());
+            UINT c = first;
+            while (c <= last && kept->advances[c] >= 0) {
+                buffer[c - first] = kept->advances[c];
+                ++c;
+            }
+            if (c > last)
+                return TRUE;
+        }
+    }
     const std::shared_ptr<MeasuredFont> font = Measured(dc->s.font);
     {
         // Widths measured before are read without a copy: layout asks for one width at a time, very often.
