@@ -613,6 +613,11 @@ int CScore::TightenPage(int p, int first, int trial, int taken, int32_t limit)
                            static_cast<int16_t>(std::max<int32_t>(narrowerGroup, 1)));
         page->SetLineCount(static_cast<int16_t>(taken + 1));
         page->CalcStaffGaps(false);
+        // Collisions only ever move staves and systems down: a system that does not fit at these distances before
+        // they are parted cannot fit after, and measuring every item of the page to part them is not needed.
+        if (fitting(taken + 1) <= taken) {
+            continue;
+        }
         page->SpaceForCollisions();
         if (fitting(taken + 1) > taken) {
             // As many more as now fit.

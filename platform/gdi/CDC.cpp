@@ -2620,21 +2620,39 @@ BOOL CDC::GetTextMetrics(TEXTMETRIC* metrics) const
     return TRUE;
 }
 
+namespace {
+// Copies the widths of first..last when all of them were measured before (the caller holds the measures' lock).
+bool KnownWidths(const MeasuredFont& font, UINT first, UINT last, int* buffer)
+{
+    for (UINT c = first; c <= last; ++c) {
+        if (font.advances[c] < 0)
+            return false;
+        buffer[c - first] = font.advances[c];
+    }
+    return true;
+}
+} // namespace
+
 BOOL CDC::GetCharWidth(UINT first, UINT last, int* buffer) const
 {
     DeviceContext* dc = Live(m_hDC);
     if (!dc || !buffer || first > last || last > 255)
         return FALSE;
+    {
+        // The selected font is live (a selected object cannot be deleted) and every font is a FontData: when its
+        // handle already keeps this run's measurement, widths measured before are read from it under one lock,
+        // without looking the handle up among the live objects or copying the measurement.
+        const auto* data = static_cast<const FontData*>(dc->s.font);
+        std::lock_guard<std::mutex> lock(g_measureLock);
+        if (data && data->measured && data->measuredGeneration == g_measureGeneration &&
+            KnownWidths(*static_cast<const MeasuredFont*>(data->measured.get()), first, last, buffer))
+            return TRUE;
+    }
     const std::shared_ptr<MeasuredFont> font = Measured(dc->s.font);
     {
         // Widths measured before are read without a copy: layout asks for one width at a time, very often.
         std::lock_guard<std::mutex> lock(g_measureLock);
-        UINT c = first;
-        while (c <= last && font->advances[c] >= 0) {
-            buffer[c - first] = font->advances[c];
-            ++c;
-        }
-        if (c > last)
+        if (KnownWidths(*font, first, last, buffer))
             return TRUE;
     }
     for (UINT c = first; c <= last; ++c) {

@@ -262,3 +262,33 @@ TEST_F(TextTest, AFontIsMeasuredOnceWhateverHandleNamesIt)
         EXPECT_TRUE(same(measure(cases[i]), first[i])) << cases[i].name;
     EXPECT_GT(FontEngineQueries(), asked);
 }
+
+TEST_F(TextTest, TheSelectedFontsKeptWidthsFollowItsSelectionAndADropOfTheMeasures)
+{
+    int first[256];
+    ASSERT_TRUE(m_dc.GetCharWidth(0, 255, first));
+    // Read again through the measurement the handle keeps: the same widths, nothing asked of the engine.
+    const uint64_t asked = FontEngineQueries();
+    int again[256];
+    ASSERT_TRUE(m_dc.GetCharWidth(0, 255, again));
+    EXPECT_EQ(std::memcmp(first, again, sizeof first), 0);
+    EXPECT_EQ(FontEngineQueries(), asked);
+
+    // Another font selected in its place is read from its own measurement, not the one the context read last.
+    const HFONT wide = MakeFont("Times New Roman", -60);
+    m_dc.SelectObject(wide);
+    int widths[256];
+    ASSERT_TRUE(m_dc.GetCharWidth('W', 'W', widths));
+    EXPECT_GT(widths[0], first['W']);
+    m_dc.SelectObject(m_font);
+    ASSERT_TRUE(m_dc.GetCharWidth('W', 'W', widths));
+    EXPECT_EQ(widths[0], first['W']);
+    EXPECT_TRUE(DeleteObject(wide));
+
+    // Dropped measures are not read through a handle that still keeps one: the font is measured afresh.
+    DropFontMeasurements();
+    const uint64_t beforeDrop = FontEngineQueries();
+    ASSERT_TRUE(m_dc.GetCharWidth(0, 255, again));
+    EXPECT_GT(FontEngineQueries(), beforeDrop);
+    EXPECT_EQ(std::memcmp(first, again, sizeof first), 0);
+}
