@@ -158,6 +158,11 @@ int32_t CLine::CalcHeight()
 
 CLine::StartUnits CLine::CalcStartUnits() const
 {
+    return CalcStartUnits(GetFirstBar(), nullptr);
+}
+
+CLine::StartUnits CLine::CalcStartUnits(int firstBarIndex, const std::vector<StaffStart>* starts) const
+{
     const LayoutSettings settings = GetLayoutSettings(GetScore());
     CStaffArray* staves = GetStaffArray();
     int accidentals = 0;
@@ -168,12 +173,15 @@ CLine::StartUnits CLine::CalcStartUnits() const
     for (int i = 0; staves != nullptr && i < staves->GetCount(); ++i) {
         const CStaff* staff = staves->GetStaff(i);
         const BYTE show = staff->GetShowFlags();
+        const bool given = starts != nullptr && i < static_cast<int>(starts->size());
+        const BYTE key = given ? static_cast<BYTE>((*starts)[static_cast<size_t>(i)].key) : staff->GetKey();
+        const BYTE clef = given ? static_cast<BYTE>((*starts)[static_cast<size_t>(i)].clef) : staff->GetClef();
         if (show & StaffRecord::kShowKey) {
-            accidentals = std::max(accidentals, AccidentalCount(staff->GetKey()));
+            accidentals = std::max(accidentals, AccidentalCount(key));
         }
         if (show & StaffRecord::kShowClef) {
             clefShown = true;
-            if (staff->GetClef() == kNarrowClef1 || staff->GetClef() == kNarrowClef2) {
+            if (clef == kNarrowClef1 || clef == kNarrowClef2) {
                 narrowClef = true;
             } else {
                 otherClef = true;
@@ -195,8 +203,8 @@ CLine::StartUnits CLine::CalcStartUnits() const
         units.header += accidentals * 120 + (timeShown ? settings.keyWithTime : settings.keyWithoutTime);
     }
     CScore* score = GetScore();
-    const CBar* firstBar = score != nullptr && GetFirstBar() >= 0 && GetFirstBar() < score->GetBarCount()
-                               ? score->GetBar(GetFirstBar())
+    const CBar* firstBar = score != nullptr && firstBarIndex >= 0 && firstBarIndex < score->GetBarCount()
+                               ? score->GetBar(firstBarIndex)
                                : nullptr;
     if (timeShown) {
         // A system whose first measure continues the meter shows none and keeps no room for it.
@@ -443,25 +451,46 @@ int32_t CLine::GetBracketExtent() const
     return extent;
 }
 
-void CLine::RecalcIndent()
+namespace {
+
+// The widest staff name the system shows with its gap to the brackets, in twips: long names on the score's first
+// system, abbreviations on the others. Names have no offset of their own.
+int32_t WidestShownName(const CLine& line)
 {
-    CStaffArray* staves = GetStaffArray();
-    // Long names on the score's first system, abbreviations on the others; names keep their gap clear of the
-    // brackets and have no offset of their own.
-    const bool shortNames = GetLink() != 0;
+    CStaffArray* staves = line.GetStaffArray();
+    const bool shortNames = line.GetLink() != 0;
     int32_t nameWidth = 0;
     for (int i = 0; staves != nullptr && i < staves->GetCount(); ++i) {
-        const int32_t width = MeasureStaffName(GetShownStaffName(i).c_str(), shortNames);
+        const int32_t width = MeasureStaffName(line.GetShownStaffName(i).c_str(), shortNames);
         if (width > 0) {
-            nameWidth = std::max(nameWidth, width + kStaffNameGap);
+            nameWidth = std::max(nameWidth, width + CLine::kStaffNameGap);
         }
     }
+    return nameWidth;
+}
+
+} // namespace
+
+int32_t CLine::CalcNamesIndent() const
+{
+    const int32_t nameWidth = WidestShownName(*this);
+    return nameWidth / 2 + GetBracketExtent() + nameWidth / 2;
+}
+
+void CLine::GrowIndent()
+{
+    const int32_t nameWidth = WidestShownName(*this);
     const int32_t bracketIndent = nameWidth / 2 + GetBracketExtent();
     StoreI16(Rec() + LineRecord::kBracketIndent, static_cast<int16_t>(bracketIndent));
     const int32_t needed = bracketIndent + nameWidth / 2;
     if (needed > GetLeftIndent()) {
-        SetLeftIndent(static_cast<int16_t>(needed));
+        SetLeftIndent(static_cast<int16_t>(std::min<int32_t>(needed, 32767)));
     }
+}
+
+void CLine::RecalcIndent()
+{
+    GrowIndent();
     LayoutBars();
 }
 

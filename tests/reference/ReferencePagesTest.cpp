@@ -11,6 +11,7 @@
 #include <bit>
 #include <cstdlib>
 #include <filesystem>
+#include <map>
 #include <memory>
 #include <string>
 #include <unistd.h>
@@ -948,6 +949,71 @@ TEST_F(ReferencePages, DrawnItemsOfDifferentStavesAndSystemsDoNotMeet)
         LayOutForZoom(*m_doc, 100);
         for (const std::string& meeting : MeetingsAcrossStaves(*m_doc, PlacedItems())) {
             ADD_FAILURE() << meeting;
+        }
+    }
+}
+
+namespace {
+
+// The syllables of one verse of a staff, as drawn, from left to right on each system: words and hyphens in a row.
+std::vector<std::vector<CRect>> VerseRows(CVesDoc& doc)
+{
+    CScore& score = *doc.GetScore();
+    CContextScope context;
+    CMeasureScope measuring(doc.GetZoom());
+    std::vector<std::vector<CRect>> rows;
+    for (int l = 0; l < score.GetLineCount(); ++l) {
+        score.GetLine(l)->SetContext();
+        std::map<std::pair<int, int>, std::vector<CRect>> verses;
+        ForEachShownTrackMeasure(score, l, [&](int s, int, CTrkBar* trkBar) {
+            for (CBarItem* item : trkBar->LiveItems()) {
+                if (item->GetType() != kLyricItem) {
+                    continue;
+                }
+                CRect rect;
+                item->GetRect(&rect);
+                rect.NormalizeRect();
+                if (!rect.IsRectEmpty()) {
+                    verses[{ s, static_cast<CLyric*>(item)->GetVerse() }].push_back(rect);
+                }
+            }
+        });
+        for (auto& [key, rects] : verses) {
+            std::sort(rects.begin(), rects.end(), [](const CRect& a, const CRect& b) { return a.left < b.left; });
+            rows.push_back(std::move(rects));
+        }
+    }
+    return rows;
+}
+
+} // namespace
+
+// However the measures break into systems, the words of a verse read apart: no syllable or hyphen touches the next
+// one, on the reference scores and on every file of the corpus that carries words.
+TEST_F(ReferencePages, SyllablesOfAVerseNeverTouch)
+{
+    std::vector<PageSet> sets = Sets();
+    std::vector<std::string> names;
+    for (const fs::path& file : CorpusFiles()) {
+        if (file.parent_path().filename() == "openmsx") {
+            names.push_back(file.filename().string());
+        }
+    }
+    for (const std::string& name : names) {
+        sets.push_back(PageSet { name.c_str(), nullptr, name.c_str() });
+    }
+    for (const PageSet& set : sets) {
+        SCOPED_TRACE(set.name);
+        if (!Open(set)) {
+            continue;
+        }
+        LayOutForZoom(*m_doc, 100);
+        for (const std::vector<CRect>& row : VerseRows(*m_doc)) {
+            for (size_t i = 1; i < row.size(); ++i) {
+                EXPECT_GT(row[i].left, row[i - 1].right)
+                    << "syllable at (" << row[i].left << "," << row[i].top << ")-(" << row[i].right << ","
+                    << row[i].bottom << ") touches the one before it, ending at " << row[i - 1].right;
+            }
         }
     }
 }
