@@ -12,6 +12,7 @@
 #include "platform/core/MulDiv.h"
 #include "score/CBar.h"
 #include "score/CBarItem.h"
+#include "score/CItemArray.h"
 #include "score/CLine.h"
 #include "score/CPage.h"
 #include "score/CScore.h"
@@ -76,6 +77,39 @@ void CollectItemRects(CTrkBar* trkBar, std::vector<RECT>* out)
 {
     if (out != nullptr) {
         ForEachItemRect(trkBar, [out](CBarItem*, const CRect& rect) { out->push_back(rect); });
+    }
+}
+
+// The rectangles of the own items of measures first..end-1 of a system (tempo marks, endings, numbers), as the
+// measures draw them over the system's first shown staff.
+void CollectBarItemRects(const CLine& line, int first, int end, std::vector<RECT>* out)
+{
+    CScore* score = line.GetScore();
+    CArtist* artist = Current().artist;
+    const CContextScope keep;
+    for (int b = first; b < end; ++b) {
+        CBar* bar = score->GetBar(b);
+        CItemArray* items = bar->GetItems();
+        for (int i = 0; items != nullptr && i < items->GetCount(); ++i) {
+            auto* item = static_cast<CBarItem*>(items->GetAt(i));
+            if (item->IsRemoved() || item->IsHidden()) {
+                continue;
+            }
+            bar->SetContext();
+            Current().staff = line.GetStaff(line.GetFirstVisibleStaff());
+            Current().track = nullptr;
+            Current().trkBar = nullptr;
+            if (artist != nullptr) {
+                artist->SelectDorirFont(line.GetPenWidth());
+            }
+            item->PrepareDraw();
+            CRect rect;
+            item->GetRect(&rect);
+            rect.NormalizeRect();
+            if (!rect.IsRectEmpty()) {
+                out->push_back(rect);
+            }
+        }
     }
 }
 
@@ -532,6 +566,11 @@ void CLine::CollectRects(int staffIndex, std::vector<RECT>* own, std::vector<REC
         staves->GetStaff(staffIndex)->GetStaffRect(rect);
         own->push_back(rect);
         staffItems(staffIndex, own);
+        // The measures' own items (tempo marks, endings, numbers) stand over the system's first staff, as the
+        // measures draw them: they keep clear of the system above like the staff's items.
+        if (staffIndex == GetFirstVisibleStaff()) {
+            CollectBarItemRects(*this, first, end, own);
+        }
     }
     if (above != nullptr) {
         for (int i = 0; i < staffIndex; ++i) {
