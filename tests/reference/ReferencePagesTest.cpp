@@ -379,6 +379,28 @@ const std::vector<PageSet>& Sets()
     return sets;
 }
 
+// Every file of the openmsx corpus that is installed, as a page set.
+const std::vector<PageSet>& OpenmsxSets()
+{
+    static const std::vector<std::string> names = [] {
+        std::vector<std::string> found;
+        for (const fs::path& file : CorpusFiles()) {
+            if (file.parent_path().filename() == "openmsx") {
+                found.push_back(file.filename().string());
+            }
+        }
+        return found;
+    }();
+    static const std::vector<PageSet> sets = [] {
+        std::vector<PageSet> out;
+        for (const std::string& name : names) {
+            out.push_back(PageSet { name.c_str(), nullptr, name.c_str() });
+        }
+        return out;
+    }();
+    return sets;
+}
+
 fs::path KeptFolder()
 {
     const fs::path beside = fs::path(__FILE__).parent_path() / "pages";
@@ -517,6 +539,18 @@ protected:
             }
         }
         return opened != FALSE;
+    }
+
+    // Opens each set in turn (those whose corpus file is installed), lays it out at 100 % and checks it.
+    template <class Check> void ForEachLaidOut(const std::vector<PageSet>& sets, Check check)
+    {
+        for (const PageSet& set : sets) {
+            SCOPED_TRACE(set.name);
+            if (Open(set)) {
+                LayOutForZoom(*m_doc, 100);
+                check();
+            }
+        }
     }
 
     // Every item of every staff and system with its drawn rectangle.
@@ -932,25 +966,12 @@ TEST_F(ReferencePages, DrawnItemsOfDifferentStavesAndSystemsDoNotMeet)
             sets.push_back(set);
         }
     }
-    std::vector<std::string> names;
-    for (const fs::path& file : CorpusFiles()) {
-        if (file.parent_path().filename() == "openmsx") {
-            names.push_back(file.filename().string());
-        }
-    }
-    for (const std::string& name : names) {
-        sets.push_back(PageSet { name.c_str(), nullptr, name.c_str() });
-    }
-    for (const PageSet& set : sets) {
-        SCOPED_TRACE(set.name);
-        if (!Open(set)) {
-            continue;
-        }
-        LayOutForZoom(*m_doc, 100);
+    sets.insert(sets.end(), OpenmsxSets().begin(), OpenmsxSets().end());
+    ForEachLaidOut(sets, [&] {
         for (const std::string& meeting : MeetingsAcrossStaves(*m_doc, PlacedItems())) {
             ADD_FAILURE() << meeting;
         }
-    }
+    });
 }
 
 namespace {
@@ -993,21 +1014,8 @@ std::vector<std::vector<CRect>> VerseRows(CVesDoc& doc)
 TEST_F(ReferencePages, SyllablesOfAVerseNeverTouch)
 {
     std::vector<PageSet> sets = Sets();
-    std::vector<std::string> names;
-    for (const fs::path& file : CorpusFiles()) {
-        if (file.parent_path().filename() == "openmsx") {
-            names.push_back(file.filename().string());
-        }
-    }
-    for (const std::string& name : names) {
-        sets.push_back(PageSet { name.c_str(), nullptr, name.c_str() });
-    }
-    for (const PageSet& set : sets) {
-        SCOPED_TRACE(set.name);
-        if (!Open(set)) {
-            continue;
-        }
-        LayOutForZoom(*m_doc, 100);
+    sets.insert(sets.end(), OpenmsxSets().begin(), OpenmsxSets().end());
+    ForEachLaidOut(sets, [&] {
         for (const std::vector<CRect>& row : VerseRows(*m_doc)) {
             for (size_t i = 1; i < row.size(); ++i) {
                 EXPECT_GT(row[i].left, row[i - 1].right)
@@ -1015,7 +1023,7 @@ TEST_F(ReferencePages, SyllablesOfAVerseNeverTouch)
                     << row[i].bottom << ") touches the one before it, ending at " << row[i - 1].right;
             }
         }
-    }
+    });
 }
 
 // Corpus files with several voices and with tuplets over notes without a beam: a tuplet's number stands clear of
