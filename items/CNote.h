@@ -73,6 +73,8 @@ public:
     // Part -2 is the stem, 0..n-1 a head, -32767 the whole note with its marks, dots, flag and stem.
     int GetPartRect(CRect* rect, int16_t part) override;
     void GetRect(CRect* rect) override { GetPartRect(rect, -32767); }
+    // Spaces the note takes right of its heads: one for each dot and one for the flag of an unbeamed up stem.
+    int GetTrailingSpaces() const;
     // Heads and accidentals, then marks, then the stem of an unbeamed note or a half or quarter.
     BOOL HitTest(int32_t x, int32_t y) override;
     void DrawHead(int32_t x, int head);

@@ -639,11 +639,8 @@ int CNote::GetPartRect(CRect* rect, int16_t part)
             rect->UnionRect(rect, &mark);
         }
         PrepareMetrics();
-        rect->right += s * GetDots();
+        rect->right += s * GetTrailingSpaces();
         const bool beamed = (LoadU8(Rec() + NoteRecord::kShape) & NoteRecord::kBeamed) != 0;
-        if (!beamed && GetValueCode() > 3 && up) {
-            rect->right += s;
-        }
         if (!beamed && !(GetNoteFlags() & NoteRecord::kRhythmHidden) && GetValueCode() > 1) {
             CRect stem;
             GetStemRect(&stem);
@@ -656,6 +653,12 @@ int CNote::GetPartRect(CRect* rect, int16_t part)
     }
     artist->SetFontSpec(saved);
     return any ? 1 : 0;
+}
+
+int CNote::GetTrailingSpaces() const
+{
+    const bool flag = !IsBeamed() && GetValueCode() > 3 && IsStemUp();
+    return GetDots() + (flag ? 1 : 0);
 }
 
 BOOL CNote::HitTest(int32_t x, int32_t y)

@@ -8,6 +8,7 @@
 #include "items/CJumper.h"
 #include "items/CLyric.h"
 #include "items/CLyricLine.h"
+#include "items/CNote.h"
 #include "items/CRawHead.h"
 #include "items/CRawNote.h"
 #include "items/JumperRecord.h"
@@ -26,6 +27,7 @@ constexpr int32_t kMinimumUnits = 1440;
 constexpr int32_t kEmptyUnits = 2880;
 // A note head and the least gap after it, in 1/120 staff space: what a slot's share holds besides the head.
 constexpr int32_t kHeadRoom = 160;
+constexpr int32_t kSpace = 120;
 constexpr BYTE kRepeatEnd = 3; // end barline style of a repeat
 constexpr int kJumperRoom = ItemRecord::kObjectWord + TextJumperRecord::kStoredSize + EndingRecord::kStoredSize;
 
@@ -201,16 +203,38 @@ BOOL CBar::RebuildBeatChart(int firstTrack, int lastTrack)
     std::set<int32_t> times;
     // The widest reach of the accidentals in front of the notes starting at a time.
     std::map<int32_t, int32_t> accidentals;
+    // What notes draw right of their heads (dots, an up stem's flag) where another voice of their staff has the
+    // next column: from the notes' time, to that column's, how far.
+    struct Trail {
+        int32_t from;
+        int32_t to;
+        int32_t reach;
+    };
+    std::vector<Trail> trails;
     for (int t = firstTrack; t <= lastTrack; ++t) {
+        std::map<int32_t, unsigned> voices; // the voices with an item at each time of the staff
+        std::map<std::pair<int32_t, BYTE>, int32_t> trailing; // by time and voice, the widest reach
         for (CBarItem* rec : score->GetTrackBar(t, index)->LiveItems()) {
             if (rec->IsNoteRestOrRaw() && !static_cast<CRawHead*>(rec)->IsGrace() && rec->GetSignedTime() >= 0 &&
                 rec->GetSignedTime() < length) {
                 times.insert(rec->GetSignedTime());
+                voices[rec->GetSignedTime()] |= 1u << (rec->GetVoice() & 31);
                 if (rec->GetType() == kNoteItem || rec->GetType() == kRawNoteItem) {
                     const int32_t reach = static_cast<CRawNote*>(rec)->GetAccidentalReach();
                     int32_t& widest = accidentals[rec->GetSignedTime()];
                     widest = std::max(widest, reach);
                 }
+                if (rec->GetType() == kNoteItem) {
+                    const int32_t reach = kSpace * static_cast<CNote*>(rec)->GetTrailingSpaces();
+                    int32_t& widest = trailing[{ rec->GetSignedTime(), rec->GetVoice() }];
+                    widest = std::max(widest, reach);
+                }
+            }
+        }
+        for (const auto& [key, reach] : trailing) {
+            const auto next = voices.upper_bound(key.first);
+            if (reach > 0 && next != voices.end() && (next->second & ~(1u << (key.second & 31))) != 0) {
+                trails.push_back({ key.first, next->first, reach });
             }
         }
     }
@@ -227,18 +251,34 @@ BOOL CBar::RebuildBeatChart(int firstTrack, int lastTrack)
         doc != nullptr && doc->GetAllotTable() != nullptr ? doc->GetAllotTable() : GetCurrentAllotTable();
     std::vector<int32_t> allotments(static_cast<size_t>(count), 0);
     std::vector<int32_t> extras(static_cast<size_t>(count), 0);
+    std::vector<int32_t> starts(static_cast<size_t>(count), 0); // where each slot's share starts
     int previousAllotment = 0;
     for (int i = 0; i < count; ++i) {
         const int32_t time = slots[static_cast<size_t>(i)];
         const int32_t next = i + 1 < count ? slots[static_cast<size_t>(i + 1)] : length;
         const int allotment = SlotAllotment(table, std::max<int32_t>(next - time, 1));
+        if (i > 0) {
+            starts[static_cast<size_t>(i)] = starts[static_cast<size_t>(i - 1)] + previousAllotment +
+                                             extras[static_cast<size_t>(i - 1)];
+        }
         // Accidentals take room in front of their notes: at the measure's start all of their reach (else they
         // would run into the barline), later what the previous slot's share leaves beside its heads.
         const auto found = accidentals.find(time);
         const int32_t reach = found != accidentals.end() ? found->second : 0;
-        const int32_t extra = reach == 0 ? 0
-                              : i == 0   ? reach
-                                         : std::max<int32_t>(0, reach + kHeadRoom - previousAllotment);
+        int32_t extra = reach == 0 ? 0
+                        : i == 0   ? reach
+                                   : std::max<int32_t>(0, reach + kHeadRoom - previousAllotment);
+        // The dots and flags of earlier notes take room before another voice's items: the gap between the
+        // columns holds them besides a head, its gap and the accidentals here.
+        for (const Trail& trail : trails) {
+            if (trail.to != time) {
+                continue;
+            }
+            const auto from = static_cast<size_t>(std::lower_bound(slots.begin(), slots.end(), trail.from) -
+                                                  slots.begin());
+            const int32_t between = starts[static_cast<size_t>(i)] - starts[from] - extras[from];
+            extra = std::max<int32_t>(extra, trail.reach + reach + kHeadRoom - between);
+        }
         allotments[static_cast<size_t>(i)] = allotment;
         extras[static_cast<size_t>(i)] = extra;
         previousAllotment = allotment;

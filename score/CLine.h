@@ -99,6 +99,14 @@ public:
         int32_t time { 0 };
     };
     StartUnits CalcStartUnits() const;
+    // The clef and key a staff shows at the system's start.
+    struct StaffStart {
+        int16_t clef { 0 };
+        int16_t key { 0 };
+    };
+    // The start units the system takes when measure `firstBar` opens it and its staves show the given clefs and keys
+    // (one per staff; null: those its staves hold now), as the relayout asks before the measures are placed.
+    StartUnits CalcStartUnits(int firstBar, const std::vector<StaffStart>* starts) const;
     // Widths of the clef, key and time signature at the system's start and the x where its first measure begins.
     void CalcStartWidths();
     // Spreads the system's measures across its width by their natural widths and lays each one out.
@@ -113,6 +121,10 @@ public:
     void AddBracket(int kind, int first, int last);
     // Widens the left indent for the brackets and staff names, then lays the measures out again.
     void RecalcIndent();
+    // Widens the left indent for the brackets and staff names (it never shrinks) without laying the measures out.
+    void GrowIndent();
+    // The indent the brackets and staff names the system shows ask for, in twips.
+    int32_t CalcNamesIndent() const;
     // The name staff `staff` shows left of this system: its track's long name on the score's first system, the
     // abbreviation on the others, each as the track asks; empty for a hidden staff or a track that shows none.
     std::string GetShownStaffName(int staff) const;

@@ -12,6 +12,7 @@
 #include "platform/core/MulDiv.h"
 #include "score/CBar.h"
 #include "score/CBarItem.h"
+#include "score/CItemArray.h"
 #include "score/CLine.h"
 #include "score/CPage.h"
 #include "score/CScore.h"
@@ -76,6 +77,39 @@ void CollectItemRects(CTrkBar* trkBar, std::vector<RECT>* out)
 {
     if (out != nullptr) {
         ForEachItemRect(trkBar, [out](CBarItem*, const CRect& rect) { out->push_back(rect); });
+    }
+}
+
+// The rectangles of the own items of measures first..end-1 of a system (tempo marks, endings, numbers), as the
+// measures draw them over the system's first shown staff.
+void CollectBarItemRects(const CLine& line, int first, int end, std::vector<RECT>* out)
+{
+    CScore* score = line.GetScore();
+    CArtist* artist = Current().artist;
+    const CContextScope keep;
+    for (int b = first; b < end; ++b) {
+        CBar* bar = score->GetBar(b);
+        CItemArray* items = bar->GetItems();
+        for (int i = 0; items != nullptr && i < items->GetCount(); ++i) {
+            auto* item = static_cast<CBarItem*>(items->GetAt(i));
+            if (item->IsRemoved() || item->IsHidden()) {
+                continue;
+            }
+            bar->SetContext();
+            Current().staff = line.GetStaff(line.GetFirstVisibleStaff());
+            Current().track = nullptr;
+            Current().trkBar = nullptr;
+            if (artist != nullptr) {
+                artist->SelectDorirFont(line.GetPenWidth());
+            }
+            item->PrepareDraw();
+            CRect rect;
+            item->GetRect(&rect);
+            rect.NormalizeRect();
+            if (!rect.IsRectEmpty()) {
+                out->push_back(rect);
+            }
+        }
     }
 }
 
@@ -158,6 +192,11 @@ int32_t CLine::CalcHeight()
 
 CLine::StartUnits CLine::CalcStartUnits() const
 {
+    return CalcStartUnits(GetFirstBar(), nullptr);
+}
+
+CLine::StartUnits CLine::CalcStartUnits(int firstBarIndex, const std::vector<StaffStart>* starts) const
+{
     const LayoutSettings settings = GetLayoutSettings(GetScore());
     CStaffArray* staves = GetStaffArray();
     int accidentals = 0;
@@ -168,12 +207,15 @@ CLine::StartUnits CLine::CalcStartUnits() const
     for (int i = 0; staves != nullptr && i < staves->GetCount(); ++i) {
         const CStaff* staff = staves->GetStaff(i);
         const BYTE show = staff->GetShowFlags();
+        const bool given = starts != nullptr && i < static_cast<int>(starts->size());
+        const BYTE key = given ? static_cast<BYTE>((*starts)[static_cast<size_t>(i)].key) : staff->GetKey();
+        const BYTE clef = given ? static_cast<BYTE>((*starts)[static_cast<size_t>(i)].clef) : staff->GetClef();
         if (show & StaffRecord::kShowKey) {
-            accidentals = std::max(accidentals, AccidentalCount(staff->GetKey()));
+            accidentals = std::max(accidentals, AccidentalCount(key));
         }
         if (show & StaffRecord::kShowClef) {
             clefShown = true;
-            if (staff->GetClef() == kNarrowClef1 || staff->GetClef() == kNarrowClef2) {
+            if (clef == kNarrowClef1 || clef == kNarrowClef2) {
                 narrowClef = true;
             } else {
                 otherClef = true;
@@ -195,8 +237,8 @@ CLine::StartUnits CLine::CalcStartUnits() const
         units.header += accidentals * 120 + (timeShown ? settings.keyWithTime : settings.keyWithoutTime);
     }
     CScore* score = GetScore();
-    const CBar* firstBar = score != nullptr && GetFirstBar() >= 0 && GetFirstBar() < score->GetBarCount()
-                               ? score->GetBar(GetFirstBar())
+    const CBar* firstBar = score != nullptr && firstBarIndex >= 0 && firstBarIndex < score->GetBarCount()
+                               ? score->GetBar(firstBarIndex)
                                : nullptr;
     if (timeShown) {
         // A system whose first measure continues the meter shows none and keeps no room for it.
@@ -443,25 +485,46 @@ int32_t CLine::GetBracketExtent() const
     return extent;
 }
 
-void CLine::RecalcIndent()
+namespace {
+
+// The widest staff name the system shows with its gap to the brackets, in twips: long names on the score's first
+// system, abbreviations on the others. Names have no offset of their own.
+int32_t WidestShownName(const CLine& line)
 {
-    CStaffArray* staves = GetStaffArray();
-    // Long names on the score's first system, abbreviations on the others; names keep their gap clear of the
-    // brackets and have no offset of their own.
-    const bool shortNames = GetLink() != 0;
+    CStaffArray* staves = line.GetStaffArray();
+    const bool shortNames = line.GetLink() != 0;
     int32_t nameWidth = 0;
     for (int i = 0; staves != nullptr && i < staves->GetCount(); ++i) {
-        const int32_t width = MeasureStaffName(GetShownStaffName(i).c_str(), shortNames);
+        const int32_t width = MeasureStaffName(line.GetShownStaffName(i).c_str(), shortNames);
         if (width > 0) {
-            nameWidth = std::max(nameWidth, width + kStaffNameGap);
+            nameWidth = std::max(nameWidth, width + CLine::kStaffNameGap);
         }
     }
+    return nameWidth;
+}
+
+} // namespace
+
+int32_t CLine::CalcNamesIndent() const
+{
+    const int32_t nameWidth = WidestShownName(*this);
+    return nameWidth / 2 + GetBracketExtent() + nameWidth / 2;
+}
+
+void CLine::GrowIndent()
+{
+    const int32_t nameWidth = WidestShownName(*this);
     const int32_t bracketIndent = nameWidth / 2 + GetBracketExtent();
     StoreI16(Rec() + LineRecord::kBracketIndent, static_cast<int16_t>(bracketIndent));
     const int32_t needed = bracketIndent + nameWidth / 2;
     if (needed > GetLeftIndent()) {
-        SetLeftIndent(static_cast<int16_t>(needed));
+        SetLeftIndent(static_cast<int16_t>(std::min<int32_t>(needed, 32767)));
     }
+}
+
+void CLine::RecalcIndent()
+{
+    GrowIndent();
     LayoutBars();
 }
 
@@ -503,6 +566,11 @@ void CLine::CollectRects(int staffIndex, std::vector<RECT>* own, std::vector<REC
         staves->GetStaff(staffIndex)->GetStaffRect(rect);
         own->push_back(rect);
         staffItems(staffIndex, own);
+        // The measures' own items (tempo marks, endings, numbers) stand over the system's first staff, as the
+        // measures draw them: they keep clear of the system above like the staff's items.
+        if (staffIndex == GetFirstVisibleStaff()) {
+            CollectBarItemRects(*this, first, end, own);
+        }
     }
     if (above != nullptr) {
         for (int i = 0; i < staffIndex; ++i) {

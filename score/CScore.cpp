@@ -348,9 +348,8 @@ void CScore::CarryStartSignatures()
         for (int l = 1; l < lineCount; ++l) {
             CLine* line = GetLine(l);
             const int start = std::min<int>(line->GetFirstBar(), m_bars->GetCount());
-            for (; measure < start; ++measure) {
-                GetTrackBar(t, measure)->GetClefAndKeyAt(0xFFFF, &clef, &key);
-            }
+            CarrySignature(t, measure, start, &clef, &key);
+            measure = std::max(measure, start);
             CStaff* staff = line->GetStaff(t);
             if (staff == nullptr || start < 0) {
                 continue;
@@ -368,6 +367,16 @@ void CScore::CarryStartSignatures()
     for (int l = 1; l < lineCount; ++l) {
         if (changed[static_cast<size_t>(l)] && GetLine(l)->GetPage() != nullptr) {
             GetLine(l)->LayoutBars();
+        }
+    }
+}
+
+void CScore::CarrySignature(int track, int from, int to, int16_t* clef, int16_t* key)
+{
+    for (int m = std::max(from, 0); m < to && m < m_bars->GetCount(); ++m) {
+        CTrkBar* trkBar = GetTrackBar(track, m);
+        if (trkBar != nullptr) {
+            trkBar->GetClefAndKeyAt(0xFFFF, clef, key);
         }
     }
 }

@@ -109,6 +109,8 @@ public:
     // recalcMargins also its margins.
     void UpdateSignatures(int from, BOOL recalcMargins);
     void CarryStartSignatures();
+    // Carries track t's clef and key from where measure `from` begins to where measure `to` begins.
+    void CarrySignature(int track, int from, int to, int16_t* clef, int16_t* key);
 
     // Lets every record of the measures, page texts, lyric lines and track measures map its font numbers through
     // the score's font table.

@@ -6,6 +6,7 @@
 #include "foundation/CGlobalBuffer.h"
 #include "foundation/Messages.h"
 #include "items/CBeatChart.h"
+#include "items/KeyClefTables.h"
 #include "platform/core/LittleEndian.h"
 #include "platform/core/MulDiv.h"
 #include "score/BusyProgress.h"
@@ -21,8 +22,6 @@
 namespace {
 
 constexpr int16_t kPageTop = 1440;
-// A system may run this far past its width before a measure moves on.
-constexpr int32_t kTolerance = 120;
 // The least width a measure asks for unless its width is fixed, in twips.
 constexpr int32_t kMinimumWidth = 1440;
 constexpr UINT kPageEnlargedMessage = 10004;
@@ -58,30 +57,37 @@ private:
     CGlobalBuffer m_buffer;
 };
 
-// The width the system is laid out at: its page's area less its indents, placed as the system's own layout places
-// it. A system that has never been laid out (a score just built) has no rectangle yet, and one whose page or indent
-// changed has an old one; only a system without a page area goes by its rectangle.
-int32_t AvailableWidth(const CLine* line)
-{
-    RECT rect;
-    line->GetLineRect(rect);
-    const CPage* page = line->GetPage();
-    if (page == nullptr) {
-        return (rect.right - rect.left) * 20;
-    }
-    RECT area;
-    page->GetAreaRect(area);
-    if (area.right > area.left) {
-        rect.left = area.left + page->UnitsToPixels(line->GetLeftIndent());
-        rect.right = area.right + page->UnitsToPixels(line->GetRightOffset()) - 1;
-    }
-    return page->PixelsToUnits(rect.right - rect.left);
-}
-
 // The system's size value, full size (6 pixels a space) for a system that has none yet.
 int32_t SizeFactor(const CLine* line)
 {
     return line->GetSpace() > 0 ? line->GetSpace() : 6;
+}
+
+// The width a system leaves its measures when measure `first` opens it, in twips: its page's area less its indents
+// (no less than its staff names and brackets ask for), the clef, key and time signature its start shows and the gap
+// after its last measure, each measured as the system's own layout measures it. The system is placed as its layout
+// places it, not by the rectangle it was last drawn in: a score just built has systems with no rectangle yet, and a
+// changed indent or page leaves an old one. Only a system without a page area goes by its rectangle.
+int32_t RoomForMeasures(const CLine* line, int first, const std::vector<CLine::StaffStart>* starts)
+{
+    RECT rect;
+    line->GetLineRect(rect);
+    const int32_t space = SizeFactor(line);
+    const CLine::StartUnits units = line->CalcStartUnits(first, starts);
+    const int32_t start =
+        MulDiv(units.header, space, 120) + MulDiv(units.time, space, 120) + MulDiv(line->GetEndGap(), space, 120);
+    const CPage* page = line->GetPage();
+    if (page == nullptr) {
+        return (rect.right - rect.left - start) * 20;
+    }
+    RECT area;
+    page->GetAreaRect(area);
+    if (area.right > area.left) {
+        const int32_t indent = std::max<int32_t>(line->GetLeftIndent(), line->CalcNamesIndent());
+        rect.left = area.left + page->UnitsToPixels(indent);
+        rect.right = area.right + page->UnitsToPixels(line->GetRightOffset()) - 1;
+    }
+    return page->PixelsToUnits(rect.right - rect.left - start);
 }
 
 // The largest staff size of the system in percent (a staff of size 0 counts as 100).
@@ -125,6 +131,87 @@ int32_t NoteAreaRequest(const CBar* bar)
     return units;
 }
 
+// The system a break entry fills, with its size.
+struct EntrySystem {
+    const CLine* line { nullptr };
+    int32_t sizePercent { 100 };
+    int32_t sizeFactor { 6 };
+
+    explicit EntrySystem(const CLine* l) : line(l), sizePercent(SystemSizePercent(l)), sizeFactor(SizeFactor(l)) {}
+
+    // The width the measure asks for on this system, in twips: its notes and margins as it will stand there (as its
+    // first measure, whose meter the system's start shows, or inside), the signatures it shows at its end for a
+    // following key change, 1440 at least unless its width is fixed.
+    int32_t Request(CBar* bar, bool opens, bool lastOfScore) const
+    {
+        bar->CalcMargins(opens);
+        int32_t width = NoteAreaRequest(bar) + (bar->GetLeadIn() + bar->GetTail()) * 120 / sizeFactor;
+        if (!lastOfScore) {
+            width += bar->GetEndKeyWidth();
+        }
+        width = width * sizePercent / 100;
+        if (!bar->IsFixedWidth()) {
+            width = std::max(width, kMinimumWidth);
+        }
+        return std::min<int32_t>(width, 32767);
+    }
+
+    // The room kept after the measure when it ends the system (its extra end space), in twips.
+    int32_t EndRoom(const CBar* bar) const
+    {
+        if ((bar->GetFlagsB() & BarRecord::kExtraEnd) == 0) {
+            return 0;
+        }
+        return (bar->GetExtraEndSpace() + 120) * sizePercent / 100;
+    }
+};
+
+// The clef and key each staff shows at the start of the system a measure opens, as the signatures will stand once
+// they are carried onto the new systems: the first system's staves hold the tracks' start, and each later system
+// starts with those in force where its first measure begins. Asked for measures in order; an earlier one starts over.
+class StartSignatures {
+public:
+    explicit StartSignatures(CScore& score) : m_score(score) {}
+
+    // Null for the score's first measure: the first system shows what its staves hold.
+    const std::vector<CLine::StaffStart>* At(int bar)
+    {
+        if (bar <= 0) {
+            return nullptr;
+        }
+        const CLine* first = m_score.GetLine(0);
+        const int tracks = m_score.GetTrackCount();
+        if (bar < m_measure || static_cast<int>(m_running.size()) != tracks) {
+            m_running.assign(static_cast<size_t>(tracks), CLine::StaffStart {});
+            for (int t = 0; t < tracks; ++t) {
+                const CStaff* staff = first->GetStaff(t);
+                if (staff != nullptr) {
+                    m_running[static_cast<size_t>(t)] = CLine::StaffStart { staff->GetClef(), staff->GetKey() };
+                }
+            }
+            m_measure = 0;
+        }
+        m_shown.assign(static_cast<size_t>(tracks), CLine::StaffStart {});
+        for (int t = 0; t < tracks; ++t) {
+            CLine::StaffStart& running = m_running[static_cast<size_t>(t)];
+            m_score.CarrySignature(t, m_measure, bar, &running.clef, &running.key);
+            const CStaff* staff = first->GetStaff(t);
+            const int16_t ownClef = staff != nullptr ? staff->GetClef() : 0;
+            m_shown[static_cast<size_t>(t)] =
+                CLine::StaffStart { IsValidClefKind(running.clef) ? running.clef : ownClef,
+                                    static_cast<int16_t>(IsValidKey(running.key) ? running.key : 0) };
+        }
+        m_measure = bar;
+        return &m_shown;
+    }
+
+private:
+    CScore& m_score;
+    int m_measure { 0 };
+    std::vector<CLine::StaffStart> m_running;
+    std::vector<CLine::StaffStart> m_shown;
+};
+
 } // namespace
 
 bool CScore::RecalcLayout()
@@ -151,86 +238,112 @@ bool CScore::RecalcLayout(int fromLine)
     }
     const int startBar = std::clamp<int>(GetLine(startLine)->GetFirstBar(), 0, barCount - 1);
     table.Set(e, BreakEntry { static_cast<int16_t>(startBar), 0, 0 });
-    int current = startLine;
-    int32_t available = AvailableWidth(GetLine(current));
-    int32_t sizePercent = SystemSizePercent(GetLine(current));
-    int32_t sizeFactor = SizeFactor(GetLine(current));
+    StartSignatures signatures(*this);
+    EntrySystem system(GetLine(startLine));
+    // A system's measures get at least the widths they ask for: the room is what the system's start and end leave.
+    int32_t available = RoomForMeasures(system.line, startBar, signatures.At(startBar));
     int32_t used = 0;
     int visible = 0;
+    // The room kept after the entry's last visible measure.
+    int32_t endRoom = 0;
+    // Each entry is measured on its own system: one the score lacks is added now (a copy of the one before it, on
+    // a page where it fits), so its indent, names and staves are those it will be drawn with.
+    auto nextSystem = [&](int first) {
+        if (e >= GetLineCount()) {
+            BeginBusyCursor(TRUE);
+            UpdateBusyCursor();
+            const bool added = AddSystem(std::max(GetPageCount() - 1, 0), TRUE) != nullptr;
+            BeginBusyCursor(FALSE);
+            if (!added) {
+                return false;
+            }
+        }
+        system = EntrySystem(GetLine(e));
+        available = RoomForMeasures(system.line, first, signatures.At(first));
+        return true;
+    };
     for (int b = startBar; b < barCount; ++b) {
         CBar* bar = GetBar(b);
-        // Asked as inside a system, so that where the measure stood before does not change its request.
-        bar->CalcMargins(false);
-        int32_t width = NoteAreaRequest(bar) + (bar->GetLeadIn() + bar->GetTail()) * 120 / sizeFactor;
-        if (!bar->IsLastBar() && b < barCount - 1) {
-            width += bar->GetEndKeyWidth();
-        }
-        width = width * sizePercent / 100;
-        if (!bar->IsFixedWidth()) {
-            width = std::max(width, kMinimumWidth);
-        }
-        width = std::min<int32_t>(width, 32767);
+        const bool lastOfScore = bar->IsLastBar() || b >= barCount - 1;
+        int32_t width = system.Request(bar, b == table.Get(e).first, lastOfScore);
         bar->SetNaturalWidth(static_cast<int16_t>(width));
-        if (!bar->IsHidden()) {
-            used += width;
-            ++visible;
+        if (bar->IsHidden()) {
+            continue;
         }
-        if (used > available + kTolerance) {
-            BreakEntry entry = table.Get(e);
-            if (visible < 2) {
-                // An over-wide measure keeps its system to itself.
-                entry.used = static_cast<int16_t>(std::min<int32_t>(used, 32767));
-                entry.count = static_cast<int16_t>(visible);
-                table.Set(e, entry);
-                if (b + 1 >= barCount) {
-                    break;
-                }
-                table.Set(++e, BreakEntry { static_cast<int16_t>(b + 1), 0, 0 });
-                used = 0;
-                visible = 0;
-            } else {
-                --visible;
-                const int32_t before = used - width;
-                const int32_t room = available - before;
-                if (room > 0) {
-                    const int32_t share = room / visible;
-                    for (int m = entry.first; m < b; ++m) {
-                        CBar* grown = GetBar(m);
-                        if (!grown->IsHidden()) {
-                            grown->SetNaturalWidth(
-                                static_cast<int16_t>(std::min<int32_t>(grown->GetNaturalWidth() + share, 32767)));
-                        }
-                    }
-                }
-                entry.used = static_cast<int16_t>(std::min<int32_t>(before, 32767));
-                entry.count = static_cast<int16_t>(visible);
-                table.Set(e, entry);
-                used = std::min(width, available);
-                visible = 1;
-                table.Set(++e, BreakEntry { static_cast<int16_t>(b), static_cast<int16_t>(used), 1 });
-            }
-            if (e < lineCount) {
-                current = e;
-                available = AvailableWidth(GetLine(current));
-                sizePercent = SystemSizePercent(GetLine(current));
-                sizeFactor = SizeFactor(GetLine(current));
-            }
-        } else {
-            BreakEntry entry = table.Get(e);
+        const int32_t endBefore = endRoom;
+        used += width;
+        ++visible;
+        endRoom = system.EndRoom(bar);
+        BreakEntry entry = table.Get(e);
+        if (used + endRoom <= available) {
             entry.used = static_cast<int16_t>(std::min<int32_t>(used, 32767));
             entry.count = static_cast<int16_t>(visible);
             table.Set(e, entry);
+            continue;
         }
+        if (visible < 2) {
+            // An over-wide measure keeps its system to itself.
+            entry.used = static_cast<int16_t>(std::min<int32_t>(used, 32767));
+            entry.count = static_cast<int16_t>(visible);
+            table.Set(e, entry);
+            if (b + 1 >= barCount) {
+                break;
+            }
+            table.Set(++e, BreakEntry { static_cast<int16_t>(b + 1), 0, 0 });
+            if (!nextSystem(b + 1)) {
+                return false;
+            }
+            used = 0;
+            visible = 0;
+            endRoom = 0;
+            continue;
+        }
+        // The measure goes to the next system; the room left on this one is shared out among its measures.
+        --visible;
+        const int32_t before = used - width;
+        const int32_t room = available - before - endBefore;
+        if (room > 0) {
+            const int32_t share = room / visible;
+            for (int m = entry.first; m < b; ++m) {
+                CBar* grown = GetBar(m);
+                if (!grown->IsHidden()) {
+                    grown->SetNaturalWidth(
+                        static_cast<int16_t>(std::min<int32_t>(grown->GetNaturalWidth() + share, 32767)));
+                }
+            }
+        }
+        entry.used = static_cast<int16_t>(std::min<int32_t>(before, 32767));
+        entry.count = static_cast<int16_t>(visible);
+        table.Set(e, entry);
+        ++e;
+        if (!nextSystem(b)) {
+            return false;
+        }
+        // It opens that system now: its meter stands in the system's start.
+        width = system.Request(bar, true, lastOfScore);
+        bar->SetNaturalWidth(static_cast<int16_t>(width));
+        used = std::min(width, available);
+        visible = 1;
+        table.Set(e, BreakEntry { static_cast<int16_t>(b), static_cast<int16_t>(used), 1 });
     }
     const int entries = e + 1;
     table.Set(entries, BreakEntry { static_cast<int16_t>(barCount), 0, 0 });
 
-    // The last system takes measures from the one before it while that one stays well fuller.
+    // The last system takes measures from the one before it while that one stays well fuller, and only those that
+    // fit beside its own: each measure taken opens it, and the one that opened it stands inside.
     if (entries >= 2) {
         BreakEntry last = table.Get(entries - 1);
         const BreakEntry previous = table.Get(entries - 2);
         const int lastCount = last.count;
         int count = previous.count;
+        int32_t lastUsed = 0;
+        int32_t lastEnd = -1;
+        for (int m = barCount - 1; m >= last.first; --m) {
+            if (!GetBar(m)->IsHidden()) {
+                lastUsed += GetBar(m)->GetNaturalWidth();
+                lastEnd = lastEnd < 0 ? system.EndRoom(GetBar(m)) : lastEnd;
+            }
+        }
         while (--count > lastCount + 2) {
             int m = last.first - 1;
             while (m > previous.first && GetBar(m)->IsHidden()) {
@@ -239,6 +352,21 @@ bool CScore::RecalcLayout(int fromLine)
             if (m <= previous.first) {
                 break;
             }
+            CBar* opening = GetBar(m);
+            CBar* inside = GetBar(last.first);
+            const int32_t openingWidth = system.Request(opening, true, opening->IsLastBar() || m >= barCount - 1);
+            const int32_t insideWidth =
+                inside->IsHidden() ? 0 : system.Request(inside, false, inside->IsLastBar() || last.first >= barCount - 1);
+            const int32_t wanted =
+                lastUsed - (inside->IsHidden() ? 0 : inside->GetNaturalWidth()) + insideWidth + openingWidth;
+            if (wanted + std::max(lastEnd, 0) > RoomForMeasures(system.line, m, signatures.At(m))) {
+                break;
+            }
+            opening->SetNaturalWidth(static_cast<int16_t>(openingWidth));
+            if (!inside->IsHidden()) {
+                inside->SetNaturalWidth(static_cast<int16_t>(insideWidth));
+            }
+            lastUsed = wanted;
             last.first = static_cast<int16_t>(m);
         }
         table.Set(entries - 1, last);
@@ -266,6 +394,10 @@ bool CScore::RecalcLayout(int fromLine)
         CLine* line = GetLine(l);
         line->SetFirstBar(entry.first);
         line->SetBarCount(static_cast<int16_t>(next.first - entry.first));
+    }
+    // The names and brackets a system shows keep the room its measures were measured without.
+    for (int l = startLine; l < entries; ++l) {
+        GetLine(l)->GrowIndent();
     }
     const int cursorPage = m_doc != nullptr ? m_doc->GetCursor().page : 0;
     // The re-wrap keeps each page's old system count, so a page may hold more of the new systems than fit until the

@@ -404,33 +404,35 @@ TEST_F(Lyrics, DrawingCentresMeasuresOnceAndDropsLostItems)
 // its first note; under a bold-only font it is thicker.
 TEST_F(Lyrics, ExtenderRunsOnOverTheSystemBreak)
 {
-    Notes(5, { 700 });
-    Notes(6, { 300 });
+    // The first system holds measures 1 to 5: the sixth does not fit beside its clef and time signature.
+    Notes(4, { 700 });
+    Notes(5, { 300 });
     for (BYTE style : { BYTE { 0 }, BYTE { 1 } }) {
         SCOPED_TRACE(style);
         LyricLineSpec spec = LineSpec("hold_ on");
         spec.runs[0].font[4] = style;
-        spec.firstBar = 5;
+        spec.firstBar = 4;
         auto task = Apply(AddLine(spec));
         CLyric* hold = nullptr;
-        for (CBarItem* item : TrkBar(5)->LiveItems()) {
+        for (CBarItem* item : TrkBar(4)->LiveItems()) {
             if (item->IsLyric()) {
                 hold = static_cast<CLyric*>(item);
             }
         }
         ASSERT_NE(hold, nullptr);
         EXPECT_EQ(hold->GetLyricFlags(), LyricRecord::kExtender | LyricRecord::kNextLater);
-        TrkBar(5)->SetContext();
+        TrkBar(4)->SetContext();
         m_recorder.Clear();
         hold->PrepareDraw();
         hold->DrawShape();
         const auto lines = m_recorder.CallsOf("DrawThickLine");
+        ASSERT_EQ(Score().GetLine(0)->GetFirstBar() + Score().GetLine(0)->GetBarCount(), 5);
         ASSERT_EQ(lines.size(), 2u);
-        EXPECT_EQ(lines[0].args[2], Score().GetBar(5)->GetRight());
-        CBar* next = Score().GetBar(6);
+        EXPECT_EQ(lines[0].args[2], Score().GetBar(4)->GetRight());
+        CBar* next = Score().GetBar(5);
         EXPECT_EQ(lines[1].args[0], next->GetNotesStartX());
         CBarItem* on = nullptr;
-        for (CBarItem* item : TrkBar(6)->LiveItems()) {
+        for (CBarItem* item : TrkBar(5)->LiveItems()) {
             on = on == nullptr && item->IsNote() ? item : on;
         }
         ASSERT_NE(on, nullptr);

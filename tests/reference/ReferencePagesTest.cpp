@@ -11,6 +11,7 @@
 #include <bit>
 #include <cstdlib>
 #include <filesystem>
+#include <map>
 #include <memory>
 #include <string>
 #include <unistd.h>
@@ -378,6 +379,28 @@ const std::vector<PageSet>& Sets()
     return sets;
 }
 
+// Every file of the openmsx corpus that is installed, as a page set.
+const std::vector<PageSet>& OpenmsxSets()
+{
+    static const std::vector<std::string> names = [] {
+        std::vector<std::string> found;
+        for (const fs::path& file : CorpusFiles()) {
+            if (file.parent_path().filename() == "openmsx") {
+                found.push_back(file.filename().string());
+            }
+        }
+        return found;
+    }();
+    static const std::vector<PageSet> sets = [] {
+        std::vector<PageSet> out;
+        for (const std::string& name : names) {
+            out.push_back(PageSet { name.c_str(), nullptr, name.c_str() });
+        }
+        return out;
+    }();
+    return sets;
+}
+
 fs::path KeptFolder()
 {
     const fs::path beside = fs::path(__FILE__).parent_path() / "pages";
@@ -516,6 +539,18 @@ protected:
             }
         }
         return opened != FALSE;
+    }
+
+    // Opens each set in turn (those whose corpus file is installed), lays it out at 100 % and checks it.
+    template <class Check> void ForEachLaidOut(const std::vector<PageSet>& sets, Check check)
+    {
+        for (const PageSet& set : sets) {
+            SCOPED_TRACE(set.name);
+            if (Open(set)) {
+                LayOutForZoom(*m_doc, 100);
+                check();
+            }
+        }
     }
 
     // Every item of every staff and system with its drawn rectangle.
@@ -931,25 +966,64 @@ TEST_F(ReferencePages, DrawnItemsOfDifferentStavesAndSystemsDoNotMeet)
             sets.push_back(set);
         }
     }
-    std::vector<std::string> names;
-    for (const fs::path& file : CorpusFiles()) {
-        if (file.parent_path().filename() == "openmsx") {
-            names.push_back(file.filename().string());
-        }
-    }
-    for (const std::string& name : names) {
-        sets.push_back(PageSet { name.c_str(), nullptr, name.c_str() });
-    }
-    for (const PageSet& set : sets) {
-        SCOPED_TRACE(set.name);
-        if (!Open(set)) {
-            continue;
-        }
-        LayOutForZoom(*m_doc, 100);
+    sets.insert(sets.end(), OpenmsxSets().begin(), OpenmsxSets().end());
+    ForEachLaidOut(sets, [&] {
         for (const std::string& meeting : MeetingsAcrossStaves(*m_doc, PlacedItems())) {
             ADD_FAILURE() << meeting;
         }
+    });
+}
+
+namespace {
+
+// The syllables of one verse of a staff, as drawn, from left to right on each system: words and hyphens in a row.
+std::vector<std::vector<CRect>> VerseRows(CVesDoc& doc)
+{
+    CScore& score = *doc.GetScore();
+    CContextScope context;
+    CMeasureScope measuring(doc.GetZoom());
+    std::vector<std::vector<CRect>> rows;
+    for (int l = 0; l < score.GetLineCount(); ++l) {
+        score.GetLine(l)->SetContext();
+        std::map<std::pair<int, int>, std::vector<CRect>> verses;
+        ForEachShownTrackMeasure(score, l, [&](int s, int, CTrkBar* trkBar) {
+            for (CBarItem* item : trkBar->LiveItems()) {
+                if (item->GetType() != kLyricItem) {
+                    continue;
+                }
+                CRect rect;
+                item->GetRect(&rect);
+                rect.NormalizeRect();
+                if (!rect.IsRectEmpty()) {
+                    verses[{ s, static_cast<CLyric*>(item)->GetVerse() }].push_back(rect);
+                }
+            }
+        });
+        for (auto& [key, rects] : verses) {
+            std::sort(rects.begin(), rects.end(), [](const CRect& a, const CRect& b) { return a.left < b.left; });
+            rows.push_back(std::move(rects));
+        }
     }
+    return rows;
+}
+
+} // namespace
+
+// However the measures break into systems, the words of a verse read apart: no syllable or hyphen touches the next
+// one, on the reference scores and on every file of the corpus that carries words.
+TEST_F(ReferencePages, SyllablesOfAVerseNeverTouch)
+{
+    std::vector<PageSet> sets = Sets();
+    sets.insert(sets.end(), OpenmsxSets().begin(), OpenmsxSets().end());
+    ForEachLaidOut(sets, [&] {
+        for (const std::vector<CRect>& row : VerseRows(*m_doc)) {
+            for (size_t i = 1; i < row.size(); ++i) {
+                EXPECT_GT(row[i].left, row[i - 1].right)
+                    << "syllable at (" << row[i].left << "," << row[i].top << ")-(" << row[i].right << ","
+                    << row[i].bottom << ") touches the one before it, ending at " << row[i - 1].right;
+            }
+        }
+    });
 }
 
 // Corpus files with several voices and with tuplets over notes without a beam: a tuplet's number stands clear of

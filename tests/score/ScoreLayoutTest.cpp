@@ -14,6 +14,7 @@
 #include "foundation/ResString.h"
 #include "platform/commdlg/MessageBox.h"
 #include "platform/core/LittleEndian.h"
+#include "platform/core/MulDiv.h"
 #include "score/CBar.h"
 #include "score/CLine.h"
 #include "score/CPage.h"
@@ -93,10 +94,11 @@ struct BreakCase {
 
 TEST(ScoreLayout, MeasuresBreakIntoSystemsByTheirNaturalWidths)
 {
-    // At 100 % a system is about 10780 twips wide; a plain 4/4 measure asks for 1700 (1440 for its beats and 260
-    // for its barlines), so six share a system.
+    // At 100 % a system is about 10780 twips wide, less the clef (and on the first system the time signature) at its
+    // start; a plain 4/4 measure asks for 1700 (1440 for its beats and 260 for its barlines), so five share the
+    // first system and six the others.
     const BreakCase cases[] = {
-        { "plain measures: six a system", 13, [](CScore&) {}, { 6, 4, 3 } },
+        { "plain measures: five on the first system, six on the others", 17, [](CScore&) {}, { 5, 6, 6 } },
         { "an over-wide first measure stays alone", 8, [](CScore& s) { SetBeats(s.GetBar(0), 32); }, { 1, 4, 3 } },
         { "an over-wide measure inside takes a system of its own",
           10,
@@ -120,18 +122,18 @@ TEST(ScoreLayout, MeasuresBreakIntoSystemsByTheirNaturalWidths)
           },
           { 10 } },
         { "hidden measures take no room",
-          10,
+          9,
           [](CScore& s) {
               for (int b = 2; b < 6; ++b) {
                   s.GetBar(b)->SetHidden(true);
               }
           },
-          { 10 } },
+          { 9 } },
         { "the last system takes measures while the one before stays over two fuller",
           13,
           [](CScore&) {},
-          { 6, 4, 3 } },
-        { "a last system one short of the one before is left alone", 11, [](CScore&) {}, { 6, 5 } },
+          { 5, 5, 3 } },
+        { "a last system one short of the one before is left alone", 16, [](CScore&) {}, { 5, 6, 5 } },
     };
     for (const BreakCase& c : cases) {
         auto doc = NewLaidOutDocument(c.bars, 2);
@@ -496,6 +498,68 @@ TEST(ScoreLayout, TheIndentMakesRoomForBracketsAndStaffNames)
     }
 }
 
+// A system's start (clef, key, time signature) and the staff names left of it take room from its measures: the
+// breaks count them, so no measure is squeezed below the room its notes ask for, and a second layout keeps the
+// breaks.
+TEST(ScoreLayout, NoMeasureIsNarrowerThanItAsksForWhateverItsSystemShowsAtItsStart)
+{
+    NameMeasureScope measure;
+    constexpr BYTE kSevenSharps = 14;
+    constexpr BYTE kSixFlats = 6;
+    struct Case {
+        const char* name;
+        int bars;
+        BYTE key;         // on the first system's staves only: later systems start with it too
+        bool longNames;   // long names on the first system, abbreviations on the others
+        int wideBar;      // a measure of 20 beats, or -1
+    };
+    const Case cases[] = {
+        { "seven sharps and long names", 20, kSevenSharps, true, -1 },
+        { "six flats carried to the later systems", 20, kSixFlats, false, -1 },
+        { "a wide last measure takes no measures it has no room for", 7, 0, false, 6 },
+        { "a wide measure inside, seven sharps", 14, kSevenSharps, true, 8 },
+    };
+    for (const Case& c : cases) {
+        auto doc = NewLaidOutDocument(c.bars, 3);
+        CScore& score = *doc->GetScore();
+        for (int b = 0; b < c.bars; ++b) {
+            SetBeats(score.GetBar(b), b == c.wideBar ? 20 : 4);
+        }
+        for (int t = 0; t < 3 && c.longNames; ++t) {
+            CTrack* track = score.GetTrack(t);
+            track->SetName(t == 0 ? "Contrabass Clarinet in B flat" : "Flute");
+            const char* shortName = "Cb. Cl.";
+            std::memcpy(track->Rec() + TrackRecord::kShortName, shortName, std::strlen(shortName) + 1);
+            track->SetStaffFlag(TrackRecord::kShowName | TrackRecord::kShowShortName, true);
+        }
+        for (int i = 0; i < 3; ++i) {
+            score.GetLine(0)->GetStaff(i)->SetKey(c.key);
+        }
+        score.GetLine(0)->SetLeftIndent(0);
+        score.GetLine(0)->RecalcIndent();
+        ASSERT_TRUE(score.RecalcLayout()) << c.name;
+        doc->LayoutAllPages(FALSE);
+        const std::vector<int> systems = SystemCounts(score);
+        EXPECT_GT(systems.size(), 1u) << c.name;
+        for (int l = 0; l < score.GetLineCount(); ++l) {
+            const CLine* line = score.GetLine(l);
+            // Every system starts with the key, and keeps room for the names it shows.
+            EXPECT_EQ(line->GetStaff(0)->GetKey(), c.key) << c.name << ": system " << l;
+            EXPECT_GE(line->GetLeftIndent(), line->CalcNamesIndent()) << c.name << ": system " << l;
+            for (int b = line->GetFirstBar(); b < line->GetFirstBar() + line->GetBarCount(); ++b) {
+                const int beats = b == c.wideBar ? 20 : 4;
+                // The beat chart allots 360 units a beat; the system's space is 6 pixels at 100 %.
+                const int32_t asked = MulDiv(360 * beats, line->GetSpace(), 120);
+                EXPECT_GE(score.GetBar(b)->GetNoteAreaWidth(), asked)
+                    << c.name << ": measure " << b << " on system " << l << " of " << ::testing::PrintToString(systems);
+            }
+        }
+        ASSERT_TRUE(score.RecalcLayout()) << c.name;
+        EXPECT_EQ(SystemCounts(score), systems) << c.name << ": a second layout";
+        EXPECT_EQ(CheckScoreInvariants(score), "") << c.name;
+    }
+}
+
 TEST(ScoreLayout, RemovingABracketMovesTheOuterOnesInOnEverySystem)
 {
     struct Slot {
@@ -624,21 +688,22 @@ TEST(ScoreLayout, StaffScaleAndGeometry)
 
 TEST(ScoreLayout, HiddenMeasuresKeepOnePixelAndTheLastMeasureEndsAtTheEdge)
 {
-    auto doc = NewLaidOutDocument(6, 1);
+    auto doc = NewLaidOutDocument(5, 1);
     CScore& score = *doc->GetScore();
     ASSERT_TRUE(score.RecalcLayout());
+    ASSERT_EQ(SystemCounts(score), (std::vector<int> { 5 }));
     score.GetBar(1)->SetHidden(true);
+    score.GetBar(3)->SetHidden(true);
     score.GetBar(4)->SetHidden(true);
-    score.GetBar(5)->SetHidden(true);
     CLine* line = score.GetLine(0);
     line->LayoutBars();
     EXPECT_EQ(score.GetBar(1)->GetWidth(), 1);
     EXPECT_EQ(score.GetBar(2)->GetLeft(), score.GetBar(1)->GetLeft());
     RECT rect;
     line->GetLineRect(rect);
-    const int32_t edge = score.GetBar(5)->GetRight();
-    EXPECT_EQ(score.GetBar(4)->GetRight(), edge - 1);
-    EXPECT_EQ(score.GetBar(3)->GetRight(), edge - 2);
+    const int32_t edge = score.GetBar(4)->GetRight();
+    EXPECT_EQ(score.GetBar(3)->GetRight(), edge - 1);
+    EXPECT_EQ(score.GetBar(2)->GetRight(), edge - 2);
     EXPECT_LE(edge, rect.right);
 }
 

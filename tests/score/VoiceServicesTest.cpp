@@ -785,6 +785,72 @@ TEST_F(VoiceServices, WideAccidentalsOnAMeasuresFirstNoteKeepClearOfTheBarline)
     }
 }
 
+TEST_F(VoiceServices, FlagsAndDotsGetRoomBeforeAnotherVoicesColumn)
+{
+    // Measure 0 holds the case's first note, measure 1 a plain down-stem note of the same value; both have the same
+    // item next in their staff. Room beyond the plain spacing is given only where the next column is another
+    // voice's: the columns then stand a head, its gap (160 units) and the note's trailing spaces apart.
+    struct Case {
+        const char* name;
+        BYTE value;
+        BYTE dots;
+        bool stemUp;
+        bool beamed;
+        BYTE nextType;
+        BYTE nextVoice;
+        int reach; // units right of the head: 120 a dot or a flag
+    };
+    const Case cases[] = {
+        { "flag of an up stem before a rest", 5, 0, true, false, kRestItem, 1, 120 },
+        { "dot of a down stem before a note", 4, 1, false, false, kNoteItem, 1, 120 },
+        { "flag and dot before a note", 5, 1, true, false, kNoteItem, 1, 240 },
+        { "beamed up stem: no flag", 5, 0, true, true, kRestItem, 1, 0 },
+        { "own voice next", 5, 0, true, false, kNoteItem, 0, 0 },
+    };
+    for (const Case& c : cases) {
+        SetUp();
+        const int16_t next = 120;
+        for (int measure = 0; measure < 2; ++measure) {
+            const bool shown = measure == 0;
+            Add(0, measure,
+                { Note({ .time = 0,
+                         .value = c.value,
+                         .dots = shown ? c.dots : BYTE { 0 },
+                         .stemUp = shown && c.stemUp,
+                         .beamed = c.beamed }),
+                  Note({ .type = c.nextType, .time = next, .voice = c.nextVoice, .value = 5 }),
+                  Note({ .time = 480, .value = 2 }) });
+            ASSERT_TRUE(Score().GetBar(measure)->RebuildBeatChart(0, 1));
+        }
+        ASSERT_TRUE(Score().RecalcLayout());
+        doc->LayoutAllPages(FALSE);
+        // Chart positions (the same charts give the same ones), and the columns' distance in pixels.
+        auto columns = [&](int measure) {
+            int32_t first = -1;
+            int32_t second = -1;
+            for (CBarItem* rec : fixture::Records(*Bar(0, measure))) {
+                if (rec->GetSignedTime() == 0 && rec->IsNote())
+                    first = rec->GetPos();
+                if (rec->GetSignedTime() == next && rec->IsNoteRestOrRaw())
+                    second = rec->GetPos();
+            }
+            return std::pair { first, second };
+        };
+        const CBar* bar = Score().GetBar(0);
+        const int space = bar->GetLine()->GetSpace();
+        const auto [first, second] = columns(0);
+        const auto [plainFirst, plainSecond] = columns(1);
+        if (c.reach == 0) {
+            EXPECT_EQ(second - first, plainSecond - plainFirst) << c.name;
+        } else {
+            EXPECT_GT(second - first, plainSecond - plainFirst)
+                << c.name << ": no room beyond the plain spacing";
+            EXPECT_GE(bar->PosToX(second) - bar->PosToX(first), (c.reach + 160) * space / 120 - 1) << c.name;
+        }
+        TearDown();
+    }
+}
+
 TEST_F(VoiceServices, RepeatSignsAreAddedOnceAndRemovedWithTheirBarline)
 {
     CBar* bar = Score().GetBar(1);
