@@ -314,7 +314,9 @@ void ScenarioDriver::MoveTo(int x, int y)
 
 void ScenarioDriver::Press(int button)
 {
+    const unsigned before = m_shared->buttonsTaken.load();
     m_input->Button(button, true);
+    WaitForButtons(before + 1);
 }
 
 void ScenarioDriver::Release(int button)

@@ -29,8 +29,8 @@ constexpr Bound Polls(int count)
 }
 // How long the GUI thread may take to answer one question before it counts as not answering.
 constexpr Bound kAnswerBound { 2000 };
-// How long a release may take to reach the program before the person goes on anyway (one where none of the
-// program's windows is, or over one a modal window blocks, never does).
+// How long a press or a release may take to reach the program before the person goes on anyway (one where none of
+// the program's windows is, or over one a modal window blocks, never does).
 constexpr Bound kButtonBound { 200 };
 
 class ScenarioDriver {
@@ -48,8 +48,9 @@ public:
     // A chord or text the keyboard cannot give fails the scenario (false).
     bool Key(const std::string& chord);
     bool Type(const std::string& text);
-    // The mouse at screen points; buttons 1 (left), 2 (middle), 3 (right). A release returns once a window of the
-    // program was given it (within kButtonBound), a double click once all four of its presses and releases were.
+    // The mouse at screen points; buttons 1 (left), 2 (middle), 3 (right). A press or a release returns once a window
+    // of the program was given it (within kButtonBound), as a person's hand lingers between them; a double click
+    // once all four of its presses and releases were.
     // Wheel steps: positive away from the person (up), negative towards.
     void MoveTo(int x, int y);
     void Press(int button = 1);

@@ -73,6 +73,8 @@ Assigned Assign(const ThreadQueue& q, const QueuedItem& item)
     case RawInput::Kind::MouseMove:
     case RawInput::Kind::ButtonDown:
     case RawInput::Kind::ButtonUp: {
+        if (in.elsewhere)
+            return a;
         HWND target = (q.capture && Find(q.capture)) ? q.capture : WindowFromPoint(in.pt);
         WindowRecord* w = Find(target);
         if (!w)

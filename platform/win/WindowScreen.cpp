@@ -584,6 +584,26 @@ bool IsOurs(QObject* object)
     return false;
 }
 
+// A press one of our windows took can end on a widget of its own (a native pop-up it opened holds the mouse). The
+// button is up all the same: left down, the moves that follow would go as a drag and a native list given one
+// would start selecting by dragging.
+void TakeReleaseElsewhere(QObject* watched, QEvent* event)
+{
+    if (event->type() != QEvent::MouseButtonRelease || !event->spontaneous() || !qobject_cast<QWidget*>(watched))
+        return;
+    auto* me = static_cast<QMouseEvent*>(event);
+    RawInput in;
+    in.button = VkFromButton(me->button());
+    if (!in.button || !AsyncKeyDown(in.button))
+        return;
+    in.kind = RawInput::Kind::ButtonUp;
+    in.elsewhere = true;
+    const QPoint g = me->globalPosition().toPoint();
+    in.pt = POINT { g.x(), g.y() };
+    in.eventTime = static_cast<DWORD>(me->timestamp());
+    DeliverInput(in);
+}
+
 bool InputFilter::eventFilter(QObject* watched, QEvent* event)
 {
     // Only what the dialog layer hands a native widget passes by. Input that comes meanwhile (a handler of the
@@ -596,8 +616,10 @@ bool InputFilter::eventFilter(QObject* watched, QEvent* event)
         PostAction([active] { SetAppActive(active); });
         return false;
     }
-    if (!IsOurs(watched))
+    if (!IsOurs(watched)) {
+        TakeReleaseElsewhere(watched, event);
         return false;
+    }
     auto* widget = dynamic_cast<ScreenWidget*>(watched);
     switch (event->type()) {
     case QEvent::MouseMove:

@@ -105,6 +105,9 @@ struct RawInput {
     bool alt { false };
     UINT repeatCount { 1 };
     BYTE ch { 0 };
+    // A release a widget outside the window table took (a native pop-up that held the mouse): no window hears of
+    // it, but the button is up again for the key state and for the moves and presses that follow.
+    bool elsewhere { false };
     // When the window system says the event happened, in milliseconds of its own clock; 0 when it gave none. Two
     // presses make a double click by this time, not by when the program came to read them (a busy program reads
     // the second press late).
