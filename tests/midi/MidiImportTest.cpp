@@ -28,6 +28,7 @@
 #include "items/CRawNote.h"
 #include "items/CRest.h"
 #include "items/CTempo.h"
+#include "items/CTieType.h"
 #include "items/LyricLineRecord.h"
 #include "items/LyricRecord.h"
 #include "midi/CMidiFile.h"
@@ -600,6 +601,35 @@ TEST_F(MidiImportTest, NamedDrumsTheDrumMapHasInUseStandOnItsLinesWithItsHeads)
             }
         }
     EXPECT_EQ(heads, 8);
+    EXPECT_EQ(fixture::CheckScoreInvariants(Score()), "");
+}
+
+TEST_F(MidiImportTest, ATiedDrumsTieStandsOnItsDrumsLine)
+{
+    // A kick held over the barline and a crash held five eighths: written as tied notes, spelt by pitch far below
+    // and above the staff before the drums take their lines.
+    MidiTrackBytes tempo;
+    tempo.Meta(0, 0x58, { 4, 2, 24, 8 }).End(3840);
+    MidiTrackBytes drums;
+    drums.NoteOn(0, 9, 49, 100).NoteOff(1200, 9, 49).NoteOn(240, 9, 36, 100).NoteOff(960, 9, 36);
+    ASSERT_TRUE(Open(Write("held.mid", MidiImage(1, 480, { tempo, drums.End(1440) }))));
+    CTrack* track = Score().GetTrack(0);
+    ASSERT_TRUE(track->IsPercussion());
+    std::set<int> tied;
+    for (int b = 0; b < Score().GetBarCount(); ++b) {
+        for (CBarItem* item : Score().GetTrackBar(0, b)->LiveItems()) {
+            if (item->GetType() != kTieItem) {
+                continue;
+            }
+            auto* tie = static_cast<CTieType*>(item);
+            const int entry = track->FindDrumEntry(tie->GetPairId());
+            ASSERT_GE(entry, 0) << int(tie->GetPairId());
+            EXPECT_EQ(tie->GetStartLine(), track->GetDrumStaffPos(entry)) << "key " << int(tie->GetPairId());
+            EXPECT_EQ(tie->GetEndLine(), track->GetDrumStaffPos(entry)) << "key " << int(tie->GetPairId());
+            tied.insert(tie->GetPairId());
+        }
+    }
+    EXPECT_EQ(tied, (std::set<int> { 36, 49 }));
     EXPECT_EQ(fixture::CheckScoreInvariants(Score()), "");
 }
 
