@@ -142,8 +142,9 @@ bool ChooseFromPopup(Person& person, int x, int y, int count, int columns, int e
     const Picture unlit = person.Look(list->rect);
     const int entryX = list->rect.left + (entry / rows) * width + width / 2;
     const int entryY = list->rect.top + (entry % rows) * height + height / 2;
-    // Moves that arrive together may reach the list as one: the hand moves on until the entry lights up.
-    for (int tries = 0; tries < 5; ++tries) {
+    // Moves that arrive together may reach the list as one: the hand moves on until the entry lights up. On a loaded
+    // machine (eight copies at once) that took up to seven rounds; a person keeps moving for a while.
+    for (int tries = 0; tries < 30; ++tries) {
         screen.MoveTo(entryX - 4, entryY);
         screen.MoveTo(entryX, entryY);
         if (screen.WaitUntil([&] { return person.Look(list->rect) != unlit; }, Polls(60), "the entry to light up"))
