@@ -221,6 +221,8 @@ INT_PTR CDialog::DoModal()
     t->style &= ~WS_VISIBLE;
     HWND owner = OwnerForModal();
     const bool disableOwner = owner && ::IsWindowEnabled(owner);
+    // The owner's tool windows wait with it: left enabled, one could take the activation and lie over the dialog.
+    const std::vector<HWND> blocked = DisableOwnedWindows(owner);
     if (disableOwner)
         ::EnableWindow(owner, FALSE);
     m_nModalResult = -1;
@@ -232,6 +234,7 @@ INT_PTR CDialog::DoModal()
         m_modalRunning = false;
         // The owner is enabled before the dialog hides, so that activation goes back to it and not to another
         // window (a tool window of the owner's), which the window system would then hand back and forth.
+        EnableWindows(blocked);
         if (disableOwner && ::IsWindow(owner))
             ::EnableWindow(owner, TRUE);
         if (m_hWnd)
@@ -240,6 +243,7 @@ INT_PTR CDialog::DoModal()
         else
             m_nModalResult = -1; // the window went away with its owner: no answer
     }
+    EnableWindows(blocked);
     if (disableOwner && ::IsWindow(owner) && !::IsWindowEnabled(owner))
         ::EnableWindow(owner, TRUE);
     if (owner && ::IsWindow(owner) && (!m_hWnd || ::GetActiveWindow() == m_hWnd))

@@ -1665,6 +1665,26 @@ BOOL EnableWindow(HWND hwnd, BOOL enable)
     return wasDisabled;
 }
 
+std::vector<HWND> DisableOwnedWindows(HWND owner)
+{
+    std::vector<HWND> disabled;
+    if (!owner)
+        return disabled;
+    for (HWND h : std::vector<HWND>(g_topLevels))
+        if (IsWindow(h) && IsWindowEnabled(h) && IsOwnedBy(h, owner)) {
+            EnableWindow(h, FALSE);
+            disabled.push_back(h);
+        }
+    return disabled;
+}
+
+void EnableWindows(const std::vector<HWND>& windows)
+{
+    for (HWND h : windows)
+        if (IsWindow(h))
+            EnableWindow(h, TRUE);
+}
+
 BOOL IsWindowEnabled(HWND hwnd)
 {
     WindowRecord* w = Find(hwnd);
@@ -2043,11 +2063,50 @@ HWND SetActiveWindow(HWND hwnd)
     return ActivateTop(TopLevelOf(hwnd), true);
 }
 
+namespace {
+// The window that takes the activation a disabled window of the program was given: the topmost enabled, shown
+// window owned by the same top owner whose own owner is disabled (the modal dialog that blocks it), or none.
+HWND BlockingPopup(HWND hwnd)
+{
+    HWND root = hwnd;
+    for (int depth = 0; depth < 64; ++depth) {
+        const WindowRecord* r = Find(root);
+        if (!r || !r->owner || (r->style & WS_CHILD))
+            break;
+        root = r->owner;
+    }
+    for (HWND h : g_topLevels) {
+        const WindowRecord* w = Find(h);
+        if (!w || h == hwnd || w->destroying || !(w->style & WS_VISIBLE) || (w->style & WS_DISABLED) ||
+            (w->exStyle & WS_EX_NOACTIVATE) || !w->owner || IsWindowEnabled(w->owner))
+            continue;
+        if (w->owner == root || IsOwnedBy(w->owner, root))
+            return h;
+    }
+    return nullptr;
+}
+} // namespace
+
 void winimpl::ActivateFromScreen(HWND hwnd)
 {
     WindowRecord* w = FindOwn(hwnd);
-    if (!w || (w->style & WS_CHILD) || w->destroying || (w->style & WS_DISABLED) || (w->exStyle & WS_EX_NOACTIVATE))
+    if (!w || (w->style & WS_CHILD) || w->destroying || (w->exStyle & WS_EX_NOACTIVATE))
         return;
+    if (w->style & WS_DISABLED) {
+        // A window blocked by a modal dialog was handed the activation (clicked, or chosen by the window manager):
+        // the dialog comes back in front, or it would wait behind the window and the program would seem frozen.
+        if (HWND popup = BlockingPopup(hwnd)) {
+            if (GetActiveWindow() != popup) {
+                ActivateTop(popup, true);
+            } else {
+                // Active in the table already: only the window system is asked again.
+                if (g_activationObserver)
+                    g_activationObserver(popup);
+                ScreenActivate(*Find(popup));
+            }
+        }
+        return;
+    }
     ActivateTop(hwnd, false);
 }
 

@@ -4,6 +4,8 @@
 // visibility, enabling, focus and activation, invalid regions, and the window procedures.
 // A window handle stays invalid for good once its window is destroyed; no handle value is reused.
 
+#include <vector>
+
 #include "platform/core/CRect.h"
 #include "platform/core/WinTypes.h"
 #include "platform/win/WinDefs.h"
@@ -72,6 +74,11 @@ BOOL ShowWindow(HWND hwnd, int command);
 BOOL IsWindowVisible(HWND hwnd);
 BOOL EnableWindow(HWND hwnd, BOOL enable);
 BOOL IsWindowEnabled(HWND hwnd);
+// The top-level windows a modal dialog of `owner` blocks besides the owner itself (its tool windows and floating
+// bars): each enabled one owned by it, however deep, is disabled and returned, to be enabled again when the dialog
+// ends. While they take no input the window system cannot hand them the activation either: it goes to the dialog.
+std::vector<HWND> DisableOwnedWindows(HWND owner);
+void EnableWindows(const std::vector<HWND>& windows);
 BOOL IsIconic(HWND hwnd);
 BOOL IsZoomed(HWND hwnd);
 

@@ -428,6 +428,42 @@ TEST_F(DlgDialog, ClosingGivesActivationBackToTheOwnerNotToItsToolWindow)
     EXPECT_EQ(std::count(requests.begin(), requests.end(), tool), 0) << "the tool window was never asked for";
 }
 
+TEST_F(DlgDialog, ToolWindowsWaitWithTheOwnerAndAnActivationGivenToOneGoesToTheDialog)
+{
+    HWND owner = MakeTop(10, 10, 300, 200, WS_OVERLAPPEDWINDOW | WS_VISIBLE);
+    HWND tool = CreateWindowEx(0, RecorderClass(false), "tool", WS_POPUP | WS_CAPTION | WS_VISIBLE, 320, 10, 100, 80,
+                               owner, nullptr, nullptr, nullptr);
+    // Disabled before the dialog for reasons of its own: it stays so after.
+    HWND idle = CreateWindowEx(0, RecorderClass(false), "idle", WS_POPUP | WS_CAPTION | WS_VISIBLE | WS_DISABLED, 320,
+                               100, 100, 80, owner, nullptr, nullptr, nullptr);
+    SetActiveWindow(owner);
+    std::vector<HWND> requests;
+    SetActivationRequestObserver([&](HWND h) { requests.push_back(h); });
+    bool toolDisabled = false;
+    HWND dialog = nullptr;
+    SetDialogResponder([&](const DialogTurn& t) {
+        if (t.turn == 0) {
+            toolDisabled = !IsWindowEnabled(tool);
+            dialog = t.hwnd;
+            requests.clear();
+            // The window manager gives the tool window the activation (a click on it, or a choice of its own).
+            WindowSystemActivated(tool);
+            WindowSystemActivated(owner);
+        } else if (t.turn > 3) {
+            PressDialogButton(t.hwnd, IDOK);
+        }
+    });
+    CBankDlg dlg(CWnd::FromHandle(owner));
+    EXPECT_EQ(dlg.DoModal(), IDOK);
+    SetActivationRequestObserver({});
+    EXPECT_TRUE(toolDisabled);
+    EXPECT_EQ(std::count(requests.begin(), requests.end(), dialog), 2) << "the dialog is asked back to the front";
+    EXPECT_EQ(std::count(requests.begin(), requests.end(), tool), 0);
+    EXPECT_TRUE(IsWindowEnabled(tool));
+    EXPECT_FALSE(IsWindowEnabled(idle));
+    EXPECT_EQ(GetActiveWindow(), owner);
+}
+
 TEST_F(DlgDialog, AnAltLetterOfAControlStaysTheDialogs)
 {
     // The owner's menu bar has an item of the same letter as the dialog's check box.

@@ -81,7 +81,8 @@ TEST_F(WinActivation, TheWindowSystemsActivationIsFollowedWithoutAskingBack)
     EXPECT_EQ(MessagesOf(tool, WM_ACTIVATE).size(), 1u);
     EXPECT_TRUE(requests.empty()) << "the window system is not asked for what it did itself";
 
-    // A disabled window (the owner of a modal dialog) and a window gone are not followed.
+    // A disabled window (the owner of a modal dialog) and a window gone are not followed; the disabled one's
+    // activation goes to the window it waits for (here the tool window, active already: only brought to the front).
     Log().clear();
     EnableWindow(frame, FALSE);
     WindowSystemActivated(frame);
@@ -92,7 +93,7 @@ TEST_F(WinActivation, TheWindowSystemsActivationIsFollowedWithoutAskingBack)
     EXPECT_EQ(GetActiveWindow(), tool);
     EXPECT_EQ(ActivationsOf(frame) + ActivationsOf(tool), 0u);
     EnableWindow(frame, TRUE);
-    EXPECT_TRUE(requests.empty());
+    EXPECT_EQ(requests, std::vector<HWND> { tool });
 }
 
 TEST_F(WinActivation, CrossedActivationsSettleOnWhatTheProgramAskedLast)
