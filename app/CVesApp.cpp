@@ -290,6 +290,10 @@ BOOL CVesApp::InitInstance()
     if (!OpenDevicesAndWindows())
         return FALSE;
 
+    // A file opened now may ask (a MIDI file's Import File dialog) or warn (a damaged file): as before a missing-port
+    // warning, the splash goes at once, or the dialog would wait behind it.
+    if (info.m_nShellCommand == CCommandLineInfo::FileOpen || info.m_nShellCommand == CCommandLineInfo::FileDDE)
+        HideSplash(TRUE);
     if (info.m_nShellCommand == CCommandLineInfo::FileNew && OpenDefaultFile())
         info.m_nShellCommand = CCommandLineInfo::FileNothing;
     Step("command");
@@ -421,6 +425,7 @@ BOOL CVesApp::OpenDefaultFile()
     const std::string name = String(kDefaultFile);
     if (name.empty() || !std::ifstream(name).is_open())
         return FALSE;
+    HideSplash(TRUE);
     CDocument* doc = OpenDocumentFile(name.c_str());
     if (doc == nullptr)
         return FALSE;
