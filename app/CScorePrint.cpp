@@ -95,14 +95,37 @@ void CScorePrint::PrintSheet(CDC* dc, CPrintInfo* info)
         CFontMap* const activeMap = CFontMap::GetCurrent();
         CFontMap::SetCurrent(m_doc->GetFontMap());
         CDrawDCScope scope(dc);
-        artist.SetResolution(dc->GetDeviceCaps(LOGPIXELSX), dc->GetDeviceCaps(LOGPIXELSY));
-        // Device (0, 0) is the corner of the printable area, that far into the paper; the tile moves it on.
-        artist.SetOrigin(artist.PointsX(dc->GetDeviceCaps(PHYSICALOFFSETX)) + sheet.origin.x,
-                         artist.PointsY(dc->GetDeviceCaps(PHYSICALOFFSETY)) + sheet.origin.y);
         RECT rect {};
         CScore* score = m_doc->GetScore();
         if (sheet.page >= 0 && sheet.page < score->GetPageCount())
             score->GetPage(sheet.page)->GetPageRect(rect);
+        // A page larger than the sheet (made taller to hold a system) printed without tiles is printed smaller, so
+        // that all of it is on the sheet: at full size its lower staves would be cut off.
+        int dpiX = dc->GetDeviceCaps(LOGPIXELSX);
+        int dpiY = dc->GetDeviceCaps(LOGPIXELSY);
+        POINT centre {};
+        if (m_pagesPerSheet <= 1) {
+            const SIZE sheetSize = PrintableSizeOf(m_doc->GetPrinterSetup().GetPageSetup());
+            const long long pageW = std::max<long long>(rect.right - rect.left, 1);
+            const long long pageH = std::max<long long>(rect.bottom - rect.top, 1);
+            if (pageW > sheetSize.cx || pageH > sheetSize.cy) {
+                // The smaller of the two ratios, as a fraction over the page's own side.
+                const bool byWidth = sheetSize.cx * pageH < sheetSize.cy * pageW;
+                const long long num = byWidth ? sheetSize.cx : sheetSize.cy;
+                const long long den = byWidth ? pageW : pageH;
+                dpiX = std::max(static_cast<int>(dpiX * num / den), 1);
+                dpiY = std::max(static_cast<int>(dpiY * num / den), 1);
+                // Centred along the side with room to spare (page points: the sheet's side at the page's scale).
+                if (byWidth)
+                    centre.y = static_cast<int>((sheetSize.cy * den / num - pageH) / 2);
+                else
+                    centre.x = static_cast<int>((sheetSize.cx * den / num - pageW) / 2);
+            }
+        }
+        artist.SetResolution(dpiX, dpiY);
+        // Device (0, 0) is the corner of the printable area, that far into the paper; the tile moves it on.
+        artist.SetOrigin(artist.PointsX(dc->GetDeviceCaps(PHYSICALOFFSETX)) + sheet.origin.x - centre.x,
+                         artist.PointsY(dc->GetDeviceCaps(PHYSICALOFFSETY)) + sheet.origin.y - centre.y);
         DrawScorePage(*m_doc, sheet.page, rect);
         artist.SetResolution(72, 72);
         CFontMap::SetCurrent(activeMap);

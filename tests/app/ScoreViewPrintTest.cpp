@@ -2,11 +2,14 @@
 // larger than the printer's sheet printed tile by tile, each sheet showing its own part of its own page.
 #include "tests/app/ScoreWindowSupport.h"
 
+#include <cstdlib>
 #include <filesystem>
 #include <iterator>
 
 #include "platform/app/CPrintInfo.h"
+#include "score/CTitleBlock.h"
 #include "score/ScoreHeader.h"
+#include "score/TitleBlockRecord.h"
 
 using namespace scorewin;
 
@@ -112,3 +115,41 @@ TEST_F(ViewPrinting, TiledPagesPrintEachTileOfEachPage)
     view->OnFilePrintDirect();
     EXPECT_EQ(CountPdfPages(pdf), 8);
 }
+
+TEST_F(ViewPrinting, APageTallerThanTheSheetPrintsWholeOnOneSheetWithoutTiles)
+{
+    if (std::system("command -v pdftotext >/dev/null 2>&1") != 0)
+        GTEST_SKIP() << "pdftotext is not installed (scripts/setup.sh installs it)";
+    auto source = PagesDocument(1);
+    // A footer stands at the foot of the page: on a sheet half as tall it is cut off unless the page is made smaller.
+    bool footer = false;
+    for (int i = 0; i < TitleBlockRecord::kBlockCount && !footer; ++i) {
+        CTitleBlock& block = source->GetTitleBlock(i);
+        if (block.GetKind() == 5) {
+            block.SetText(0, "Foot of the page");
+            block.SetPageFields(false, 1, 0);
+            footer = true;
+        }
+    }
+    ASSERT_TRUE(footer);
+    const PrinterPageSetup& printer = source->GetPrinterSetup().GetPageSetup();
+    const int sheetWidth = (printer.paperWidth - 2 * printer.offsetX) * 72 / printer.dpiX;
+    const int sheetHeight = (printer.paperHeight - 2 * printer.offsetY) * 72 / printer.dpiY;
+    CVesDoc* doc = Open(*source, 2, 100, sheetWidth, 2 * sheetHeight);
+    ASSERT_NE(doc, nullptr);
+    int across = 0;
+    int down = 0;
+    doc->GetPrintTiles(across, down);
+    ASSERT_EQ(down, 2);
+
+    const std::string pdf = PrintFile("score-window-tall.pdf");
+    doc->GetView()->OnFilePrintDirect();
+    EXPECT_EQ(CountPdfPages(pdf), 1);
+    const std::string text = pdf + ".txt";
+    m_files.push_back(text);
+    ASSERT_EQ(std::system(("pdftotext -layout '" + pdf + "' '" + text + "'").c_str()), 0);
+    std::ifstream in(text);
+    const std::string printed((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_NE(printed.find("Foot of the page"), std::string::npos) << printed;
+}
+
