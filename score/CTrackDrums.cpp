@@ -4,7 +4,6 @@
 #include <vector>
 
 #include "items/CRawNote.h"
-#include "items/CTieType.h"
 #include "score/CBarItem.h"
 #include "score/CScore.h"
 #include "score/CTrack.h"
@@ -149,16 +148,8 @@ void CTrack::ApplyDrumMap(CScore& score, int index, int firstBar, int lastBar)
                 const int line = GetDrumStaffPos(entry);
                 const int before = note->GetHeadLine(h);
                 if (before != line) {
-                    // A tie from the head stands on the head's line and goes with it; it is found by that line, so
-                    // before the head moves.
-                    CTieType* tie = (note->GetHeadTies(h) & HeadRecord::kTieStarts) != 0
-                                        ? trkBar->FindTieFrom(note, static_cast<int16_t>(h))
-                                        : nullptr;
-                    note->SetPartLine(static_cast<int16_t>(h), static_cast<int16_t>(line));
-                    if (tie != nullptr && tie->GetStartLine() == before) {
-                        tie->SetStartLine(static_cast<int16_t>(line));
-                        tie->SetEndLine(static_cast<int16_t>(tie->GetEndLine() + line - before));
-                    }
+                    // What stands on the head's line (its tie, glissando, beam end, slurs) goes with it.
+                    note->ShiftLine(static_cast<int16_t>(h), static_cast<int16_t>(line - before));
                     moved = true;
                 }
                 if (note->GetHeadShape(h) != GetDrumHead(entry)) {
