@@ -33,6 +33,13 @@ SIZE PrintableSizeOf(const PrinterPageSetup& setup)
                   std::max((setup.paperHeight - 2 * setup.offsetY) * 72 / dpiY, 1) };
 }
 
+// Points of the printer's paper across and down.
+SIZE PaperSizeOf(const PrinterPageSetup& setup)
+{
+    return SIZE { std::max(setup.paperWidth * 72 / std::max(setup.dpiX, 1), 1),
+                  std::max(setup.paperHeight * 72 / std::max(setup.dpiY, 1), 1) };
+}
+
 } // namespace
 
 void CScorePrint::Prepare(CPrintInfo* info)
@@ -105,7 +112,8 @@ void CScorePrint::PrintSheet(CDC* dc, CPrintInfo* info)
         int dpiY = dc->GetDeviceCaps(LOGPIXELSY);
         POINT centre {};
         if (m_pagesPerSheet <= 1) {
-            const SIZE sheetSize = PrintableSizeOf(m_doc->GetPrinterSetup().GetPageSetup());
+            // The page's corner is drawn at the paper's: the whole paper is the room it has.
+            const SIZE sheetSize = PaperSizeOf(m_doc->GetPrinterSetup().GetPageSetup());
             const long long pageW = std::max<long long>(rect.right - rect.left, 1);
             const long long pageH = std::max<long long>(rect.bottom - rect.top, 1);
             if (pageW > sheetSize.cx || pageH > sheetSize.cy) {
