@@ -1042,7 +1042,15 @@ std::vector<int> CharAdvances(MeasuredFont& f, const char* text, int count)
 void PaintText(QPainter& p, const ResolvedFont& f, const char* text, int count, const std::vector<int>& advances,
                QPointF origin, COLORREF color)
 {
-    p.setPen(ToQColor(color));
+    // Text takes only the pen's colour: the pen the lines left is kept with that colour, so that a PDF does not get
+    // a new line width, cap and join around every character drawn between lines.
+    const QColor c = ToQColor(color);
+    if (p.pen().style() == Qt::NoPen || p.pen().color() != c || p.pen().brush().style() != Qt::SolidPattern) {
+        QPen pen = p.pen();
+        pen.setStyle(Qt::SolidLine);
+        pen.setBrush(c);
+        p.setPen(pen);
+    }
     double x = origin.x();
     if (f.music) {
         for (int i = 0; i < count; ++i) {
