@@ -100,6 +100,15 @@ struct DeviceContext {
     bool printerPrepared { false };
     bool preparedClipped { false };
     QPainterPath preparedClip;
+    // Music glyphs drawn one after another on a printer with one font and colour, not yet handed to the painter:
+    // drawn as one run when anything else is drawn or the clip changes, a PDF states their font and colour once.
+    struct PendingGlyphs {
+        QRawFont font;
+        QColor color;
+        QList<quint32> indexes;
+        QList<QPointF> positions;
+    };
+    PendingGlyphs glyphs;
     bool docOpen { false };
     bool pageOpen { false };
     int pages { 0 };
@@ -575,7 +584,38 @@ QPen PrinterPen(const PenData& pen)
     return p;
 }
 
-void PreparePrinterPainter(DeviceContext& dc)
+// Text takes only the pen's colour: the pen the lines left is kept with that colour, so that a PDF does not get
+// a new line width, cap and join around every character drawn between lines.
+void UsePenColour(QPainter& p, const QColor& c)
+{
+    if (p.pen().style() == Qt::NoPen || p.pen().color() != c || p.pen().brush().style() != Qt::SolidPattern) {
+        QPen pen = p.pen();
+        pen.setStyle(Qt::SolidLine);
+        pen.setBrush(c);
+        p.setPen(pen);
+    }
+}
+
+void FlushGlyphs(DeviceContext& dc)
+{
+    DeviceContext::PendingGlyphs& g = dc.glyphs;
+    if (g.indexes.isEmpty())
+        return;
+    if (dc.painter) {
+        QGlyphRun run;
+        run.setRawFont(g.font);
+        run.setGlyphIndexes(g.indexes);
+        run.setPositions(g.positions);
+        UsePenColour(*dc.painter, g.color);
+        dc.painter->drawGlyphRun(QPointF(0, 0), run);
+    }
+    g.indexes.clear();
+    g.positions.clear();
+}
+
+// keepGlyphs: what the caller draws may come after the waiting glyphs (music text that joins them, a line of their
+// colour: black over black is the same in either order), so they wait while the clip and transform stay.
+void PreparePrinterPainter(DeviceContext& dc, bool keepGlyphs = false)
 {
     QPainter& p = *dc.painter;
     const double scale = static_cast<double>(dc.resolution);
@@ -587,7 +627,10 @@ void PreparePrinterPainter(DeviceContext& dc)
     // states the pen again, which for a score's thousands of small drawings made most of the file.
     const bool sameClip = dc.printerPrepared && dc.preparedClipped == dc.s.clipped &&
                           (!dc.s.clipped || dc.preparedClip == dc.s.clip) && p.hasClipping() == dc.s.clipped;
-    if (!sameClip || p.worldTransform() != device) {
+    const bool change = !sameClip || p.worldTransform() != device;
+    if (!keepGlyphs || change)
+        FlushGlyphs(dc);
+    if (change) {
         p.setClipping(false);
         p.setWorldTransform(device);
         if (dc.s.clipped)
@@ -622,13 +665,14 @@ void DrawShape(DeviceContext& dc, const QPainterPath& outlinePath, const QPainte
     if (dc.s.rop2 == R2_NOP || (!drawPen && !drawBrush))
         return;
     if (IsPrinter(dc)) {
-        PreparePrinterPainter(dc);
+        const QColor penColour = drawPen ? ToQColor(PrinterRopColor(dc.s.rop2, pen->color)) : QColor();
+        PreparePrinterPainter(dc, !drawBrush && (dc.glyphs.indexes.isEmpty() || dc.glyphs.color == penColour));
         QPainter& p = *dc.painter;
         if (drawBrush)
             p.fillPath(*fillPath, ToQColor(PrinterRopColor(dc.s.rop2, brush->color)));
         if (drawPen) {
             QPen qpen = PrinterPen(*pen);
-            qpen.setColor(ToQColor(PrinterRopColor(dc.s.rop2, pen->color)));
+            qpen.setColor(penColour);
             // The pen stays selected: lines drawn one after another with one pen state it once in a PDF.
             p.setPen(qpen);
             p.setBrush(Qt::NoBrush);
@@ -804,6 +848,8 @@ struct MusicCode {
     QRectF ink;
 };
 
+QRawFont MusicRawFontAt(const QRawFont& base, double pixelSize);
+
 MusicCode ShapeMusicCode(BYTE code, double em)
 {
     MusicCode m;
@@ -811,8 +857,11 @@ MusicCode ShapeMusicCode(BYTE code, double em)
     const QRawFont* base = MusicRawFont();
     if (!glyph || !base)
         return m;
+    const double pixelSize = std::max(0.5, em * glyph->scale);
+    // Measured on an engine of its own, as every code always was: an engine shared with drawing can answer its
+    // boxes from glyphs cached for the drawing, and the layout would then depend on what was drawn before.
     QRawFont raw = *base;
-    raw.setPixelSize(std::max(0.5, em * glyph->scale));
+    raw.setPixelSize(pixelSize);
     QString text;
     for (char32_t cp : glyph->codePoints)
         if (cp)
@@ -833,7 +882,7 @@ MusicCode ShapeMusicCode(BYTE code, double em)
         m.ink |= outline.translated(m.positions[i]);
     }
     m.glyph = glyph;
-    m.raw = raw;
+    m.raw = MusicRawFontAt(*base, pixelSize);
     m.indexes = indexes;
     m.advance = static_cast<int>(std::lround(glyph->advance >= 0 ? glyph->advance * em : x));
     return m;
@@ -854,6 +903,23 @@ struct MusicShapeKey {
     bool operator<(const MusicShapeKey& o) const { return em != o.em ? em < o.em : code < o.code; }
 };
 std::map<MusicShapeKey, std::shared_ptr<const MusicCode>> g_musicShapes;
+// One music font a size to draw with: the codes of a size share its engine, so a printer draws glyphs of several
+// codes in one run.
+std::map<double, QRawFont> g_musicFontSizes;
+
+QRawFont MusicRawFontAt(const QRawFont& base, double pixelSize)
+{
+    {
+        std::lock_guard<std::mutex> lock(g_measureLock);
+        const auto found = g_musicFontSizes.find(pixelSize);
+        if (found != g_musicFontSizes.end())
+            return found->second;
+    }
+    QRawFont raw = base;
+    raw.setPixelSize(pixelSize);
+    std::lock_guard<std::mutex> lock(g_measureLock);
+    return g_musicFontSizes.emplace(pixelSize, raw).first->second;
+}
 
 std::shared_ptr<const MusicCode> ShapedMusicCode(BYTE code, double em)
 {
@@ -1042,15 +1108,7 @@ std::vector<int> CharAdvances(MeasuredFont& f, const char* text, int count)
 void PaintText(QPainter& p, const ResolvedFont& f, const char* text, int count, const std::vector<int>& advances,
                QPointF origin, COLORREF color)
 {
-    // Text takes only the pen's colour: the pen the lines left is kept with that colour, so that a PDF does not get
-    // a new line width, cap and join around every character drawn between lines.
-    const QColor c = ToQColor(color);
-    if (p.pen().style() == Qt::NoPen || p.pen().color() != c || p.pen().brush().style() != Qt::SolidPattern) {
-        QPen pen = p.pen();
-        pen.setStyle(Qt::SolidLine);
-        pen.setBrush(c);
-        p.setPen(pen);
-    }
+    UsePenColour(p, ToQColor(color));
     double x = origin.x();
     if (f.music) {
         for (int i = 0; i < count; ++i) {
@@ -1079,6 +1137,37 @@ void PaintText(QPainter& p, const ResolvedFont& f, const char* text, int count, 
     p.setFont(f.font);
     for (int i = 0; i < count; ++i) {
         p.drawText(QPointF(x, origin.y()), QString(QChar(static_cast<char16_t>(AnsiToUnicode(text[i])))));
+        x += advances[static_cast<size_t>(i)];
+    }
+}
+
+// Music text on a printer: its glyphs join the waiting run while font and colour stay the same; a turned glyph
+// is drawn at once, after the run.
+void QueueMusicText(DeviceContext& dc, const ResolvedFont& f, const char* text, int count,
+                    const std::vector<int>& advances, QPointF origin)
+{
+    DeviceContext::PendingGlyphs& g = dc.glyphs;
+    const QColor color = ToQColor(dc.s.textColor);
+    double x = origin.x();
+    for (int i = 0; i < count; ++i) {
+        const MusicCode& m = *ShapedMusicCode(static_cast<BYTE>(text[i]), f.em);
+        if (m.glyph) {
+            const QPointF at(x + m.glyph->dx * f.em, origin.y() + m.glyph->dy * f.em);
+            if (m.glyph->rotation != 0) {
+                FlushGlyphs(dc);
+                PaintText(*dc.painter, f, text + i, 1, advances, QPointF(x, origin.y()), dc.s.textColor);
+            } else {
+                if (!g.indexes.isEmpty() && (g.font != m.raw || g.color != color))
+                    FlushGlyphs(dc);
+                if (g.indexes.isEmpty()) {
+                    g.font = m.raw;
+                    g.color = color;
+                }
+                g.indexes.append(m.indexes);
+                for (const QPointF& p : m.positions)
+                    g.positions.append(p + at);
+            }
+        }
         x += advances[static_cast<size_t>(i)];
     }
 }
@@ -1167,6 +1256,7 @@ BOOL DeleteDC(HDC handle)
     DeviceContext* dc = Live(handle);
     if (!dc)
         return FALSE;
+    FlushGlyphs(*dc);
     if (dc->painter)
         dc->painter->end();
     dc->painter.reset();
@@ -1361,6 +1451,7 @@ int CDC::StartPage()
             return -1;
         }
     } else {
+        FlushGlyphs(*dc);
         dc->writer->newPage();
     }
     dc->pageOpen = true;
@@ -1373,6 +1464,7 @@ int CDC::EndPage()
     DeviceContext* dc = Live(m_hDC);
     if (!dc || !dc->pageOpen)
         return -1;
+    FlushGlyphs(*dc);
     dc->pageOpen = false;
     return 1;
 }
@@ -1382,6 +1474,7 @@ int CDC::EndDoc()
     DeviceContext* dc = Live(m_hDC);
     if (!dc || !dc->docOpen)
         return -1;
+    FlushGlyphs(*dc);
     dc->pageOpen = false;
     RunPhase writing("pdf");
     if (dc->painter)
@@ -2521,7 +2614,13 @@ void DrawTextRun(DeviceContext& dc, QPoint referenceDevice, const char* text, in
     }
     if (!IsPrinter(dc))
         return;
-    PreparePrinterPainter(dc);
+    const bool plain = !(opaqueRect && (options & (ETO_OPAQUE | ETO_CLIPPED))) && font.angle == 0 &&
+                       dc.s.bkMode != OPAQUE;
+    PreparePrinterPainter(dc, plain && font.music);
+    if (plain && font.music) {
+        QueueMusicText(dc, font, text, count, advances, place.reference + QPointF(place.startX, place.baseline));
+        return;
+    }
     QPainter& p = *dc.painter;
     if (opaqueRect && (options & ETO_OPAQUE))
         p.fillRect(*opaqueRect, ToQColor(dc.s.bkColor));
@@ -2676,6 +2775,7 @@ void DropFontMeasurements()
     ++g_measureGeneration;
     g_measuredFonts.clear();
     g_musicShapes.clear();
+    g_musicFontSizes.clear();
 }
 
 uint64_t FontEngineQueries()

@@ -99,12 +99,12 @@ struct GreyPage {
     }
 };
 
-GreyPage RasterOf(const std::filesystem::path& pdf, int dpi)
+GreyPage RasterOf(const std::filesystem::path& pdf, int dpi, int pageNumber = 1)
 {
     GreyPage page;
     const std::filesystem::path out = std::filesystem::path(pdf).replace_extension("");
-    const std::string command = "pdftoppm -gray -singlefile -r " + std::to_string(dpi) + " '" + pdf.string() +
-                                "' '" + out.string() + "'";
+    const std::string command = "pdftoppm -gray -singlefile -f " + std::to_string(pageNumber) + " -r " +
+                                std::to_string(dpi) + " '" + pdf.string() + "' '" + out.string() + "'";
     if (std::system(command.c_str()) != 0)
         return page;
     const std::string bytes = ReadFile(out.string() + ".pgm");
@@ -207,6 +207,69 @@ TEST(GdiPrinter, EachDrawingKeepsItsOwnClipAndPlace)
             for (int x = p.box.left / 10; x <= p.box.right / 10; ++x)
                 ink = ink || page.InkAt(x, y);
         EXPECT_EQ(ink, p.ink) << p.what;
+    }
+}
+
+// Music characters on a printer are drawn together as a run; whatever comes after them (a fill over one, a clip
+// lifted, a new page) must still find them drawn before it, each in its own clip and on its own page.
+TEST(GdiPrinter, MusicCharactersDrawnInTurnKeepTheirOrderClipAndPage)
+{
+    StartGuiForTests();
+    const std::filesystem::path file = OutputFile("music-runs.pdf");
+    PrinterPageSetup setup;
+    CDC dc;
+    ASSERT_TRUE(dc.Attach(CreatePdfPrinterDC(file.string().c_str(), setup)));
+    ASSERT_GT(dc.StartDoc("Runs"), 0);
+    ASSERT_GT(dc.StartPage(), 0);
+    const HFONT music = MakeFont(kMusicFaceName, -400);
+    const HGDIOBJ oldFont = dc.SelectObject(music);
+    dc.SetBkMode(TRANSPARENT);
+    dc.SetTextAlign(TA_BASELINE | TA_LEFT);
+    auto head = [&](int x, int y) { dc.TextOut(x, y, "t", 1); }; // a filled note head
+    head(1000, 1000);
+    head(1500, 1000);
+    CBrush white(RGB(255, 255, 255));
+    const RECT over { 1400, 700, 1900, 1300 };
+    dc.FillRect(&over, &white); // drawn after the second head: it hides it
+    CRgn left;
+    left.CreateRectRgn(0, 0, 2000, 6000);
+    dc.SelectClipRgn(&left);
+    head(2500, 2000); // outside the clip
+    dc.SelectClipRgn(static_cast<CRgn*>(nullptr));
+    head(1000, 2000);
+    ASSERT_GT(dc.EndPage(), 0);
+    ASSERT_GT(dc.StartPage(), 0);
+    head(1000, 3000);
+    dc.SelectObject(oldFont);
+    DeleteObject(music);
+    ASSERT_GT(dc.EndPage(), 0);
+    ASSERT_GT(dc.EndDoc(), 0);
+    dc.DeleteDC();
+
+    struct Probe {
+        int page;
+        POINT at; // a head's baseline point
+        bool ink;
+        const char* what;
+    };
+    const Probe probes[] = {
+        { 1, { 1000, 1000 }, true, "the first head" },
+        { 1, { 1500, 1000 }, false, "the head under the white box" },
+        { 1, { 2500, 2000 }, false, "the head outside its clip" },
+        { 1, { 1000, 2000 }, true, "the head after the clip was lifted" },
+        { 1, { 1000, 3000 }, false, "the second page's head" },
+        { 2, { 1000, 3000 }, true, "the second page's head" },
+        { 2, { 1000, 1000 }, false, "the first page's heads" },
+    };
+    const GreyPage pages[] = { RasterOf(file, 60, 1), RasterOf(file, 60, 2) };
+    for (const Probe& p : probes) {
+        const GreyPage& page = pages[p.page - 1];
+        ASSERT_GT(page.width, 0) << "pdftoppm could not read page " << p.page << " of " << file;
+        bool ink = false;
+        for (int y = (p.at.y - 60) / 10; y <= (p.at.y + 60) / 10; ++y)
+            for (int x = p.at.x / 10; x <= (p.at.x + 120) / 10; ++x)
+                ink = ink || page.InkAt(x, y);
+        EXPECT_EQ(ink, p.ink) << p.what << ", page " << p.page;
     }
 }
 
