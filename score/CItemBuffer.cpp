@@ -6,30 +6,9 @@
 #include "score/CBlockIdTable.h"
 #include "score/ItemRecord.h"
 
-uint32_t CItemBuffer::GetByteCount() const
-{
-    return LoadU32(m_fields + kByteCount);
-}
-
 void CItemBuffer::SetByteCount(uint32_t count)
 {
     StoreU32(m_fields + kByteCount, count);
-}
-
-uint32_t CItemBuffer::GetBlockId() const
-{
-    return LoadU32(m_fields + kBlockId);
-}
-
-HGLOBAL CItemBuffer::GetBlock() const
-{
-    return CBlockIdTable::Get(GetBlockId());
-}
-
-BYTE* CItemBuffer::GetData() const
-{
-    HGLOBAL block = GetBlock();
-    return block ? static_cast<BYTE*>(GetGlobalBlockPtr(block)) : nullptr;
 }
 
 BOOL CItemBuffer::SetSize(uint32_t n)
@@ -95,22 +74,6 @@ bool CItemBuffer::Contains(const BYTE* record) const
         return false;
     }
     return ContainsAt(data, static_cast<uint64_t>(record - data));
-}
-
-bool CItemBuffer::ContainsAt(const BYTE* data, uint64_t offset) const
-{
-    const uint32_t count = GetByteCount();
-    if (data == nullptr || offset + ItemRecord::kObjectWord + ItemRecord::kHeaderSize > count) {
-        return false;
-    }
-    const int16_t size = RecordSize(data + offset);
-    return size >= BarItemRecord::kEndMemorySize && offset + static_cast<uint64_t>(size) <= count;
-}
-
-BYTE* CItemBuffer::RecordAt(uint32_t offset) const
-{
-    BYTE* data = GetData();
-    return ContainsAt(data, offset) ? data + offset : nullptr;
 }
 
 BYTE* CItemBuffer::InsertAt(int16_t time, int size)

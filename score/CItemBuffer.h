@@ -5,7 +5,11 @@
 
 #include <cstdint>
 
+#include "foundation/MemoryBlocks.h"
+#include "platform/core/LittleEndian.h"
 #include "platform/core/WinTypes.h"
+#include "score/CBlockIdTable.h"
+#include "score/ItemRecord.h"
 
 class CItemBuffer {
 public:
@@ -18,11 +22,16 @@ public:
     // A view of the three fields that start at `fields`.
     explicit CItemBuffer(BYTE* fields) : m_fields(fields) {}
 
-    uint32_t GetByteCount() const;
+    // Inline with the other reads a walk makes for every record it passes: item walks are much of a layout's time.
+    uint32_t GetByteCount() const { return LoadU32(m_fields + kByteCount); }
     void SetByteCount(uint32_t count);
-    HGLOBAL GetBlock() const;
+    HGLOBAL GetBlock() const { return CBlockIdTable::Get(GetBlockId()); }
     // The first record, null while the buffer has no block.
-    BYTE* GetData() const;
+    BYTE* GetData() const
+    {
+        HGLOBAL block = GetBlock();
+        return block ? static_cast<BYTE*>(GetGlobalBlockPtr(block)) : nullptr;
+    }
 
     // Resizes (or first allocates) the block to n bytes; FALSE with the buffer unchanged when memory runs out.
     BOOL SetSize(uint32_t n);
@@ -46,12 +55,24 @@ public:
     bool Contains(const BYTE* record) const;
     // The same for the record at `offset` from `data`, the first record as GetData answers it (for walks that
     // have it in hand already).
-    bool ContainsAt(const BYTE* data, uint64_t offset) const;
+    bool ContainsAt(const BYTE* data, uint64_t offset) const
+    {
+        const uint32_t count = GetByteCount();
+        if (data == nullptr || offset + ItemRecord::kObjectWord + ItemRecord::kHeaderSize > count) {
+            return false;
+        }
+        const int16_t size = RecordSize(data + offset);
+        return size >= BarItemRecord::kEndMemorySize && offset + static_cast<uint64_t>(size) <= count;
+    }
     // The record at `offset` when it lies wholly inside the bytes in use, else null.
-    BYTE* RecordAt(uint32_t offset) const;
+    BYTE* RecordAt(uint32_t offset) const
+    {
+        BYTE* data = GetData();
+        return ContainsAt(data, offset) ? data + offset : nullptr;
+    }
 
 private:
-    uint32_t GetBlockId() const;
+    uint32_t GetBlockId() const { return LoadU32(m_fields + kBlockId); }
 
     BYTE* m_fields;
 };

@@ -58,11 +58,6 @@ CTrkBar::CTrkBar()
     SetLastRecord(true);
 }
 
-CItemBuffer CTrkBar::Buffer() const
-{
-    return CItemBuffer(const_cast<BYTE*>(Rec()) + TrkBarRecord::kByteCount);
-}
-
 bool CTrkBar::InitEmpty(BYTE track, uint16_t measure)
 {
     StoreU8(Rec() + TrkBarRecord::kTrack, track);
@@ -133,11 +128,6 @@ CBarItem* CTrkBar::NextRecord(CBarItem* rec) const
     }
     const uint64_t next = offset + static_cast<uint64_t>(rec->GetSize());
     return buffer.ContainsAt(data, next) ? reinterpret_cast<CBarItem*>(data + next) : nullptr;
-}
-
-CBarItem* CTrkBar::RecordAt(uint32_t offset) const
-{
-    return reinterpret_cast<CBarItem*>(Buffer().RecordAt(offset));
 }
 
 CTrkBar::LiveRange::Iterator::Iterator(const CTrkBar* trkBar, uint32_t offset) : m_trkBar(trkBar), m_offset(offset)

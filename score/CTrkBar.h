@@ -386,9 +386,9 @@ public:
     CBarItem* NextRemovedRecord(CBarItem* rec) const;
 
 private:
-    CItemBuffer Buffer() const;
+    CItemBuffer Buffer() const { return CItemBuffer(const_cast<BYTE*>(Rec()) + TrkBarRecord::kByteCount); }
     // The record at a byte offset when it lies wholly inside the buffer, else null.
-    CBarItem* RecordAt(uint32_t offset) const;
+    CBarItem* RecordAt(uint32_t offset) const { return reinterpret_cast<CBarItem*>(Buffer().RecordAt(offset)); }
     CBarItem* Walk(CBarItem* rec, bool wantRemoved) const;
     // Exchanges the adjacent records a and b; false when no scratch room could be had.
     bool ExchangeRecords(BYTE* a, BYTE* b);

@@ -69,9 +69,8 @@ private:
         std::vector<uint32_t> freeIds;
         int inUse { 0 };
     };
-    static Table& TheTable()
-    {
-        static Table table;
-        return table;
-    }
+    // A constant-initialised member rather than a function's static: every record walk reaches its block through
+    // here, and a function's static is checked for its first use on every call.
+    static Table& TheTable() { return s_table; }
+    static inline Table s_table;
 };
