@@ -131,12 +131,26 @@ std::unordered_set<const DeviceContext*>& LiveDCs()
     return dcs;
 }
 
+// Contexts deleted so far: a thread's last context found live stays live while none has been deleted since, so
+// the many calls a drawing makes on one context skip the lock and the lookup (an address used again by a new
+// context comes after a deletion, so it is looked up afresh).
+std::atomic<uint64_t> g_dcDeletions { 0 };
+thread_local const DeviceContext* t_lastLive = nullptr;
+thread_local uint64_t t_lastLiveDeletions = 0;
+
 DeviceContext* Live(HDC dc)
 {
     if (!dc)
         return nullptr;
+    const uint64_t deletions = g_dcDeletions.load(std::memory_order_acquire);
+    if (dc == t_lastLive && deletions == t_lastLiveDeletions)
+        return dc;
     std::lock_guard<std::mutex> lock(g_dcLock);
-    return LiveDCs().count(dc) ? dc : nullptr;
+    if (!LiveDCs().count(dc))
+        return nullptr;
+    t_lastLive = dc;
+    t_lastLiveDeletions = deletions;
+    return dc;
 }
 
 HDC RegisterDC(std::unique_ptr<DeviceContext> dc)
@@ -1273,6 +1287,7 @@ BOOL DeleteDC(HDC handle)
     {
         std::lock_guard<std::mutex> lock(g_dcLock);
         LiveDCs().erase(dc);
+        g_dcDeletions.fetch_add(1, std::memory_order_release);
     }
     delete dc;
     return TRUE;
