@@ -1466,7 +1466,6 @@ int CDC::StartPage()
             return -1;
         }
     } else {
-        FlushGlyphs(*dc);
         dc->writer->newPage();
     }
     dc->pageOpen = true;

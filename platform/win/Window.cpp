@@ -2005,6 +2005,14 @@ HWND GetFocus()
 namespace {
 ActivationRequestObserver g_activationObserver;
 
+// The window system is asked to activate the window (and bring it to the front).
+void AskScreenToActivate(WindowRecord& w)
+{
+    if (g_activationObserver)
+        g_activationObserver(w.handle);
+    ScreenActivate(w);
+}
+
 // Makes top the active window. askScreen: the window system is asked to follow, which it must not be when
 // the activation came from it (it would answer with a new activation, and two windows would hand it back
 // and forth for ever).
@@ -2039,11 +2047,8 @@ HWND ActivateTop(HWND top, bool askScreen)
     SendMessage(top, WM_NCACTIVATE, TRUE, 0);
     if (Find(top))
         SendMessage(top, WM_ACTIVATE, MAKEWPARAM(WA_ACTIVE, IsIconic(top) ? 1 : 0), reinterpret_cast<LPARAM>(old));
-    if (WindowRecord* now = Find(top); now && askScreen) {
-        if (g_activationObserver)
-            g_activationObserver(top);
-        ScreenActivate(*now);
-    }
+    if (WindowRecord* now = Find(top); now && askScreen)
+        AskScreenToActivate(*now);
     return old;
 }
 } // namespace
@@ -2068,19 +2073,13 @@ namespace {
 // window owned by the same top owner whose own owner is disabled (the modal dialog that blocks it), or none.
 HWND BlockingPopup(HWND hwnd)
 {
-    HWND root = hwnd;
-    for (int depth = 0; depth < 64; ++depth) {
-        const WindowRecord* r = Find(root);
-        if (!r || !r->owner || (r->style & WS_CHILD))
-            break;
-        root = r->owner;
-    }
+    const HWND root = GetAncestor(hwnd, GA_ROOTOWNER);
     for (HWND h : g_topLevels) {
         const WindowRecord* w = Find(h);
         if (!w || h == hwnd || w->destroying || !(w->style & WS_VISIBLE) || (w->style & WS_DISABLED) ||
             (w->exStyle & WS_EX_NOACTIVATE) || !w->owner || IsWindowEnabled(w->owner))
             continue;
-        if (w->owner == root || IsOwnedBy(w->owner, root))
+        if (IsOwnedBy(h, root))
             return h;
     }
     return nullptr;
@@ -2096,14 +2095,11 @@ void winimpl::ActivateFromScreen(HWND hwnd)
         // A window blocked by a modal dialog was handed the activation (clicked, or chosen by the window manager):
         // the dialog comes back in front, or it would wait behind the window and the program would seem frozen.
         if (HWND popup = BlockingPopup(hwnd)) {
-            if (GetActiveWindow() != popup) {
+            // Active in the table already, only the window system is asked again.
+            if (GetActiveWindow() != popup)
                 ActivateTop(popup, true);
-            } else {
-                // Active in the table already: only the window system is asked again.
-                if (g_activationObserver)
-                    g_activationObserver(popup);
-                ScreenActivate(*Find(popup));
-            }
+            else
+                AskScreenToActivate(*Find(popup));
         }
         return;
     }
