@@ -62,6 +62,35 @@ void EnterFolder(const fs::path& folder)
 ScenarioRun RunIn(const fs::path& folder, const std::vector<std::string>& arguments,
                   const std::function<void(Person&)>& person);
 
+// A run's folder outlives its run, for the test to read the files the person saved; it goes when the test has
+// passed and stays behind for a look when it failed.
+class FolderSweeper : public ::testing::EmptyTestEventListener {
+public:
+    static void Keep(const fs::path& folder)
+    {
+        static FolderSweeper* sweeper = [] {
+            auto* made = new FolderSweeper;
+            ::testing::UnitTest::GetInstance()->listeners().Append(made);
+            return made;
+        }();
+        sweeper->m_folders.push_back(folder);
+    }
+
+private:
+    void OnTestEnd(const ::testing::TestInfo& info) override
+    {
+        if (info.result() != nullptr && info.result()->Passed()) {
+            for (const fs::path& folder : m_folders) {
+                std::error_code ignored;
+                fs::remove_all(folder, ignored);
+            }
+        }
+        m_folders.clear();
+    }
+
+    std::vector<fs::path> m_folders;
+};
+
 // Starts this test program again for the current test alone, to run session `index` in `folder`; true when it
 // ended with success.
 bool RunSessionElsewhere(size_t index, const fs::path& folder)
@@ -99,6 +128,7 @@ ScenarioRun RunScenario(const std::vector<std::string>& arguments, const std::fu
     const fs::path folder = fs::temp_directory_path() / ("brevano-" + TestName() + "-" + std::to_string(getpid()));
     fs::remove_all(folder);
     fs::create_directories(folder / "config");
+    FolderSweeper::Keep(folder);
     const fs::path previous = fs::current_path();
     EnterFolder(folder);
     if (prepare)
