@@ -22,26 +22,6 @@
 #include "score/ScoreHeader.h"
 #include "score/ScorePages.h"
 
-namespace {
-
-// Points of the printer's printable area across and down.
-SIZE PrintableSizeOf(const PrinterPageSetup& setup)
-{
-    const int dpiX = std::max(setup.dpiX, 1);
-    const int dpiY = std::max(setup.dpiY, 1);
-    return SIZE { std::max((setup.paperWidth - 2 * setup.offsetX) * 72 / dpiX, 1),
-                  std::max((setup.paperHeight - 2 * setup.offsetY) * 72 / dpiY, 1) };
-}
-
-// Points of the printer's paper across and down.
-SIZE PaperSizeOf(const PrinterPageSetup& setup)
-{
-    return SIZE { std::max(setup.paperWidth * 72 / std::max(setup.dpiX, 1), 1),
-                  std::max(setup.paperHeight * 72 / std::max(setup.dpiY, 1), 1) };
-}
-
-} // namespace
-
 void CScorePrint::Prepare(CPrintInfo* info)
 {
     m_sheetCounter = 0;
@@ -78,7 +58,7 @@ CScorePrint::Sheet CScorePrint::NextSheet(CPrintInfo* info)
     int across = 1;
     int down = 1;
     m_doc->GetPrintTiles(across, down);
-    const SIZE printable = PrintableSizeOf(m_doc->GetPrinterSetup().GetPageSetup());
+    const SIZE printable = m_doc->GetPrinterSetup().GetPageSetup().PrintablePoints();
     // The job's page is the score page; the counter names the tile of it this sheet shows.
     sheet.page = static_cast<int>(info->m_nCurPage) - 1;
     sheet.origin = POINT { (m_sheetCounter % across) * printable.cx, (m_sheetCounter / across) * printable.cy };
@@ -113,7 +93,7 @@ void CScorePrint::PrintSheet(CDC* dc, CPrintInfo* info)
         POINT centre {};
         if (m_pagesPerSheet <= 1) {
             // The page's corner is drawn at the paper's: the whole paper is the room it has.
-            const SIZE sheetSize = PaperSizeOf(m_doc->GetPrinterSetup().GetPageSetup());
+            const SIZE sheetSize = m_doc->GetPrinterSetup().GetPageSetup().PaperPoints();
             const long long pageW = std::max<long long>(rect.right - rect.left, 1);
             const long long pageH = std::max<long long>(rect.bottom - rect.top, 1);
             if (pageW > sheetSize.cx || pageH > sheetSize.cy) {

@@ -390,13 +390,9 @@ void CVesDoc::DoViewCommand(UINT id)
 
 void CVesDoc::GetPrintTiles(int& across, int& down) const
 {
-    const PrinterPageSetup& setup = m_printer.GetPageSetup();
-    const int dpiX = std::max(setup.dpiX, 1);
-    const int dpiY = std::max(setup.dpiY, 1);
-    const int sheetWidth = std::max((setup.paperWidth - 2 * setup.offsetX) * 72 / dpiX, 1);
-    const int sheetHeight = std::max((setup.paperHeight - 2 * setup.offsetY) * 72 / dpiY, 1);
-    across = std::max<int>((m_paper.GetWidth() + sheetWidth - 1) / sheetWidth, 1);
-    down = std::max<int>((m_paper.GetHeight() + sheetHeight - 1) / sheetHeight, 1);
+    const SIZE sheet = m_printer.GetPageSetup().PrintablePoints();
+    across = std::max<int>((m_paper.GetWidth() + sheet.cx - 1) / sheet.cx, 1);
+    down = std::max<int>((m_paper.GetHeight() + sheet.cy - 1) / sheet.cy, 1);
 }
 
 void CVesDoc::InvalidateView()

@@ -33,6 +33,18 @@ struct PrinterPageSetup {
     int paperHeight { 6600 }; // 11 inches
     int offsetX { 0 };        // unprintable strip at the left and right
     int offsetY { 0 };        // unprintable strip at the top and bottom
+
+    // Points (1/72 inch) of the paper, and of the part of it the printer reaches; 1 at least each way.
+    SIZE PaperPoints() const { return Points(paperWidth, paperHeight); }
+    SIZE PrintablePoints() const { return Points(paperWidth - 2 * offsetX, paperHeight - 2 * offsetY); }
+
+private:
+    SIZE Points(int dotsAcross, int dotsDown) const
+    {
+        const int across = dotsAcross * 72 / (dpiX > 1 ? dpiX : 1);
+        const int down = dotsDown * 72 / (dpiY > 1 ? dpiY : 1);
+        return SIZE { across > 1 ? across : 1, down > 1 ? down : 1 };
+    }
 };
 
 // A context drawing into a window's backing image, which stays selected for the context's life.
