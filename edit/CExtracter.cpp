@@ -202,7 +202,8 @@ std::vector<PartPlan> CExtracter::PlanParts(const CScore& score, const std::vect
         std::string name = marked.front()->name;
         for (int t = 0; t < score.GetTrackCount(); ++t) {
             if (t != marked.front()->track && TrackName(score, t) == name) {
-                name += "#" + std::to_string(part.number);
+                name += '#';
+                name += std::to_string(part.number);
                 break;
             }
         }
