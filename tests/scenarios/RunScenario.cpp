@@ -1,5 +1,6 @@
 #include "tests/scenarios/RunScenario.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <cstdio>
@@ -125,7 +126,10 @@ fs::path PictureFolder()
 ScenarioRun RunScenario(const std::vector<std::string>& arguments, const std::function<void(Person&)>& person,
                         const std::function<void(const fs::path&)>& prepare)
 {
-    const fs::path folder = fs::temp_directory_path() / ("brevano-" + TestName() + "-" + std::to_string(getpid()));
+    // A parameterised test's name holds slashes: one folder, not a tree whose upper levels would stay behind.
+    std::string name = TestName();
+    std::replace(name.begin(), name.end(), '/', '_');
+    const fs::path folder = fs::temp_directory_path() / ("brevano-" + name + "-" + std::to_string(getpid()));
     fs::remove_all(folder);
     fs::create_directories(folder / "config");
     FolderSweeper::Keep(folder);
