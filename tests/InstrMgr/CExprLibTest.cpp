@@ -340,9 +340,11 @@ TEST_F(ExprLibTest, TheShippedExpressionsFileIsTheBuiltInLibraryAsTheGeneratorWr
     const Bytes file = ReadFileBytes(folder / "Expressions.lib");
     CExprLib builtIn;
     builtIn.AddBuiltInEntries();
-    EXPECT_EQ(file, Saved(builtIn));
+    // The file stores font numbers with the names they stood for on the machine that wrote it; read here and
+    // written again, it holds this machine's numbers, as the built-in library written here does.
     CExprLib read;
     CMemFile in(file);
     ASSERT_TRUE(read.ReadFrom(in));
+    EXPECT_EQ(Saved(read), Saved(builtIn));
     EXPECT_EQ(Entries(read), Entries(builtIn));
 }
