@@ -155,6 +155,8 @@ bool TransportIdle()
 
 std::string String(UINT id)
 {
+    // The first string asked for may come before anything else has read the table (the program's name does).
+    EnsureStringTable();
     std::string text;
     LoadStringResource(id, text);
     return text;

@@ -7,6 +7,7 @@
 #include <QMessageBox>
 #include <QPushButton>
 
+#include "platform/app/CWinApp.h"
 #include "platform/commdlg/GuiHost.h"
 #include "platform/core/Ansi.h"
 
@@ -62,8 +63,13 @@ QMessageBox::Icon QtIcon(UINT type)
 int ShowQtBox(const MessageBoxRequest& request)
 {
     QString caption = FromAnsi(request.caption);
-    if (caption.isEmpty())
-        caption = QGuiApplication::applicationDisplayName();
+    if (caption.isEmpty()) {
+        // A box without a caption bears the program's name, as its main window does (not the file it runs from).
+        const CWinApp* app = AfxGetApp();
+        caption = app != nullptr && app->m_pszAppName != nullptr && app->m_pszAppName[0] != '\0'
+                      ? FromAnsi(app->m_pszAppName)
+                      : QGuiApplication::applicationDisplayName();
+    }
     QMessageBox box(QtIcon(request.type), caption, FromAnsi(request.text));
     const std::vector<int> ids = MessageBoxButtonIds(request.type);
     const int defaultId = MessageBoxDefaultResult(request.type);

@@ -72,6 +72,7 @@ TEST(LibraryScenario, AnAllotmentLibraryLoadedFromTheMenuSpacesNewScoresAndADama
             LoadLibrary(person, "Damaged.lib");
             const std::optional<TopWindow> box = person.WaitForWindowOfClass("QMessageBox");
             ASSERT_TRUE(box) << "a damaged library is told";
+            EXPECT_EQ(box->title, "Brevano") << "a message is titled with the program's name";
             for (const Control& c : screen.Children(box->id))
                 told += c.text + "\n";
             // A click on a box the window manager has not yet put in front only brings it there.
