@@ -3,6 +3,8 @@
 #include <QApplication>
 #include <QGuiApplication>
 
+#include "platform/font/FontService.h"
+
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
@@ -29,7 +31,14 @@ bool StartPlatformGui(int& argc, char** argv, bool withoutWindows)
     return g_app != nullptr;
 }
 
-void StopPlatformGui() { g_app.reset(); }
+void StopPlatformGui()
+{
+    if (!g_app)
+        return;
+    // The fonts go with the GUI side: nothing measured or loaded through it may be used by a later one.
+    ForgetLoadedFonts();
+    g_app.reset();
+}
 
 void EndProcessNow(int code)
 {

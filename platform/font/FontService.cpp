@@ -126,6 +126,16 @@ bool LoadMusicFont()
     return true;
 }
 
+void ForgetLoadedFonts()
+{
+    {
+        std::lock_guard<std::mutex> lock(g_musicLock);
+        g_musicFamily.clear();
+        g_musicTried = false;
+    }
+    DropFontObjects();
+}
+
 std::string ResolveFontFamily(const char* faceName)
 {
     const std::string face = faceName ? faceName : "";

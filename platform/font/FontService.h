@@ -26,6 +26,9 @@ std::string ResolveFontFamily(const char* faceName);
 bool LoadMusicFont();
 // Full path of the SMuFL font file the music face uses.
 std::string MusicFontFile();
+// Forgets the loaded music font and every measurement, as the GUI side that holds the fonts ends; a GUI side started
+// again loads and measures afresh.
+void ForgetLoadedFonts();
 
 // One face as font enumeration reports it.
 struct FontFaceInfo {

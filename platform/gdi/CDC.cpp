@@ -778,13 +778,14 @@ QRect DeviceRect(const DeviceContext& dc, const RECT& r)
 
 /// Fonts
 
+// Loaded once and kept while the GUI side that holds its font lasts (`DropFontObjects`).
+std::unique_ptr<QRawFont> g_musicBase;
+bool g_musicBaseTried = false;
+
 const QRawFont* MusicRawFont()
 {
-    // Loaded once and kept for the life of the program.
-    static QRawFont* font = nullptr;
-    static bool tried = false;
-    if (!tried && QGuiApplication::instance()) {
-        tried = true;
+    if (!g_musicBaseTried && QGuiApplication::instance()) {
+        g_musicBaseTried = true;
         // Taken from the font database, where the face keeps its file: a PDF then embeds the glyphs it uses as a
         // font. A raw font read from the file's bytes has no file behind it, and the PDF writer draws every glyph
         // as an outline path instead (five times the size, slower to write and to view).
@@ -795,10 +796,10 @@ const QRawFont* MusicRawFont()
             face.setKerning(false);
             auto raw = std::make_unique<QRawFont>(QRawFont::fromFont(face));
             if (raw->isValid())
-                font = raw.release();
+                g_musicBase = std::move(raw);
         }
     }
-    return font;
+    return g_musicBase.get();
 }
 
 struct ResolvedFont {
@@ -2790,6 +2791,13 @@ void DropFontMeasurements()
     g_measuredFonts.clear();
     g_musicShapes.clear();
     g_musicFontSizes.clear();
+}
+
+void DropFontObjects()
+{
+    DropFontMeasurements();
+    g_musicBase.reset();
+    g_musicBaseTried = false;
 }
 
 uint64_t FontEngineQueries()

@@ -220,6 +220,8 @@ private:
 // A font (face, size, style, turn) is measured once for the run, whatever handle names it: its resolution, metrics,
 // 8-bit code widths and music code shapes are kept. Dropped when the set of installed fonts changes.
 void DropFontMeasurements();
+// The measurements and the music font's base engine together, as the GUI side that made them ends.
+void DropFontObjects();
 // How many times the font engine has been asked to resolve, measure or shape something, since the start.
 uint64_t FontEngineQueries();
 

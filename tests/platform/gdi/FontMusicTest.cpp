@@ -198,3 +198,40 @@ TEST_F(MusicFontTest, FontListAndEnumerationNameTheProgramsFaces)
     EXPECT_TRUE(IsMusicFace("Merlune"));
     EXPECT_FALSE(IsMusicFace("merlune")); // face names compare exactly
 }
+
+// The program can end its GUI side and start another in the same process (a test program runs it several times):
+// the second measures and draws the music face as the first did, with nothing kept from the first.
+TEST(MusicFontRestart, AGuiSideStartedAgainMeasuresAndDrawsTheMusicFaceAsTheFirstDid)
+{
+    struct Seen {
+        int width { -1 };
+        int ink { 0 };
+        bool operator==(const Seen&) const = default;
+    };
+    auto measureAndDraw = [] {
+        Seen seen;
+        StartGuiForTests();
+        const HBITMAP image = CreateImageBitmap(160, 120);
+        CDC dc;
+        if (image == nullptr || !dc.Attach(CreateImageDC(image)))
+            return seen;
+        const HFONT font = MakeFont(kMusicFaceName, -40);
+        dc.SelectObject(font);
+        dc.GetCharWidth('t', 't', &seen.width);
+        dc.SetBkMode(TRANSPARENT);
+        dc.TextOut(40, 80, "t", 1);
+        const BitmapPixels pixels = GetBitmapPixels(image);
+        for (int i = 0; i < pixels.stride * pixels.height; ++i)
+            seen.ink += (pixels.bits[i] & 0xFFFFFF) != 0xFFFFFF;
+        dc.SelectStockObject(SYSTEM_FONT);
+        DeleteObject(font);
+        dc.DeleteDC();
+        DeleteObject(image);
+        StopPlatformGui();
+        return seen;
+    };
+    const Seen first = measureAndDraw();
+    EXPECT_GT(first.width, 0);
+    EXPECT_GT(first.ink, 0);
+    EXPECT_EQ(measureAndDraw(), first);
+}
