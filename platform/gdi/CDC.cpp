@@ -1118,38 +1118,51 @@ std::vector<int> CharAdvances(MeasuredFont& f, const char* text, int count)
     return advances;
 }
 
+// Each code of music text that draws, with where its glyphs stand (its own offset from the code's place applied).
+template <class Visit>
+void ForEachMusicCode(const ResolvedFont& f, const char* text, int count, const std::vector<int>& advances,
+                      QPointF origin, Visit visit)
+{
+    double x = origin.x();
+    for (int i = 0; i < count; ++i) {
+        const std::shared_ptr<const MusicCode> shape = ShapedMusicCode(static_cast<BYTE>(text[i]), f.em);
+        if (shape->glyph)
+            visit(*shape, QPointF(x + shape->glyph->dx * f.em, origin.y() + shape->glyph->dy * f.em));
+        x += advances[static_cast<size_t>(i)];
+    }
+}
+
+void DrawMusicCode(QPainter& p, const MusicCode& m, QPointF at)
+{
+    QGlyphRun run;
+    run.setRawFont(m.raw);
+    run.setGlyphIndexes(m.indexes);
+    run.setPositions(m.positions);
+    if (m.glyph->rotation == 0) {
+        // Without a turn of the painter: each save and restore leaves a block of its own in a PDF.
+        p.drawGlyphRun(at, run);
+    } else {
+        p.save();
+        p.translate(at);
+        p.rotate(-m.glyph->rotation);
+        p.drawGlyphRun(QPointF(0, 0), run);
+        p.restore();
+    }
+}
+
 // Draws 8-bit text with its baseline starting at origin (device units, already aligned), turned by the font's
 // angle about pivot.
 void PaintText(QPainter& p, const ResolvedFont& f, const char* text, int count, const std::vector<int>& advances,
                QPointF origin, COLORREF color)
 {
     UsePenColour(p, ToQColor(color));
-    double x = origin.x();
     if (f.music) {
-        for (int i = 0; i < count; ++i) {
-            const MusicCode& m = *ShapedMusicCode(static_cast<BYTE>(text[i]), f.em);
-            if (m.glyph) {
-                QGlyphRun run;
-                run.setRawFont(m.raw);
-                run.setGlyphIndexes(m.indexes);
-                run.setPositions(m.positions);
-                const QPointF at(x + m.glyph->dx * f.em, origin.y() + m.glyph->dy * f.em);
-                if (m.glyph->rotation == 0) {
-                    // Without a turn of the painter: each save and restore leaves a block of its own in a PDF.
-                    p.drawGlyphRun(at, run);
-                } else {
-                    p.save();
-                    p.translate(at);
-                    p.rotate(-m.glyph->rotation);
-                    p.drawGlyphRun(QPointF(0, 0), run);
-                    p.restore();
-                }
-            }
-            x += advances[static_cast<size_t>(i)];
-        }
+        ForEachMusicCode(f, text, count, advances, origin,
+                         [&](const MusicCode& m, QPointF at) { DrawMusicCode(p, m, at); });
         return;
     }
     p.setFont(f.font);
+    double x = origin.x();
     for (int i = 0; i < count; ++i) {
         p.drawText(QPointF(x, origin.y()), QString(QChar(static_cast<char16_t>(AnsiToUnicode(text[i])))));
         x += advances[static_cast<size_t>(i)];
@@ -1163,28 +1176,23 @@ void QueueMusicText(DeviceContext& dc, const ResolvedFont& f, const char* text, 
 {
     DeviceContext::PendingGlyphs& g = dc.glyphs;
     const QColor color = ToQColor(dc.s.textColor);
-    double x = origin.x();
-    for (int i = 0; i < count; ++i) {
-        const MusicCode& m = *ShapedMusicCode(static_cast<BYTE>(text[i]), f.em);
-        if (m.glyph) {
-            const QPointF at(x + m.glyph->dx * f.em, origin.y() + m.glyph->dy * f.em);
-            if (m.glyph->rotation != 0) {
-                FlushGlyphs(dc);
-                PaintText(*dc.painter, f, text + i, 1, advances, QPointF(x, origin.y()), dc.s.textColor);
-            } else {
-                if (!g.indexes.isEmpty() && (g.font != m.raw || g.color != color))
-                    FlushGlyphs(dc);
-                if (g.indexes.isEmpty()) {
-                    g.font = m.raw;
-                    g.color = color;
-                }
-                g.indexes.append(m.indexes);
-                for (const QPointF& p : m.positions)
-                    g.positions.append(p + at);
-            }
+    ForEachMusicCode(f, text, count, advances, origin, [&](const MusicCode& m, QPointF at) {
+        if (m.glyph->rotation != 0) {
+            FlushGlyphs(dc);
+            UsePenColour(*dc.painter, color);
+            DrawMusicCode(*dc.painter, m, at);
+            return;
         }
-        x += advances[static_cast<size_t>(i)];
-    }
+        if (!g.indexes.isEmpty() && (g.font != m.raw || g.color != color))
+            FlushGlyphs(dc);
+        if (g.indexes.isEmpty()) {
+            g.font = m.raw;
+            g.color = color;
+        }
+        g.indexes.append(m.indexes);
+        for (const QPointF& p : m.positions)
+            g.positions.append(p + at);
+    });
 }
 
 } // namespace
@@ -2549,18 +2557,12 @@ QRect MusicInkRect(const ResolvedFont& f, const char* text, int count, const std
 {
     constexpr int kMargin = 3;
     QRectF ink;
-    double x = origin.x();
-    for (int i = 0; i < count; ++i) {
-        const MusicCode& m = *ShapedMusicCode(static_cast<BYTE>(text[i]), f.em);
-        if (m.glyph) {
-            const QPointF at(x + m.glyph->dx * f.em, origin.y() + m.glyph->dy * f.em);
-            QTransform place;
-            place.translate(at.x(), at.y());
-            place.rotate(-m.glyph->rotation);
-            ink |= place.mapRect(m.ink);
-        }
-        x += advances[static_cast<size_t>(i)];
-    }
+    ForEachMusicCode(f, text, count, advances, origin, [&](const MusicCode& m, QPointF at) {
+        QTransform place;
+        place.translate(at.x(), at.y());
+        place.rotate(-m.glyph->rotation);
+        ink |= place.mapRect(m.ink);
+    });
     if (ink.isEmpty())
         return QRect();
     return ink.toAlignedRect().adjusted(-kMargin, -kMargin, kMargin, kMargin);
