@@ -49,7 +49,6 @@
 #include "platform/gdi/GdiObjects.h"
 #include "platform/kernel/RunPhase.h"
 #include "platform/registry/Registry.h"
-#include "platform/res/StringTable.h"
 #include "platform/shell/SingleInstance.h"
 #include "platform/win/Input.h"
 #include "platform/win/MessageQueue.h"
@@ -155,11 +154,7 @@ bool TransportIdle()
 
 std::string String(UINT id)
 {
-    // The first string asked for may come before anything else has read the table (the program's name does).
-    EnsureStringTable();
-    std::string text;
-    LoadStringResource(id, text);
-    return text;
+    return LoadCachedString(id);
 }
 
 // A staff name's width in twips in its text style's font (12 points of the default face while the style holds no
