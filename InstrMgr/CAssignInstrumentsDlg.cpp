@@ -19,7 +19,7 @@
 
 namespace {
 
-constexpr const char* kResourceName = "assign-instruments-dialog.txt";
+constexpr const char* kAssignInstrumentsDlgResourceName = "assign-instruments-dialog.txt";
 constexpr int kChannels = 16;
 
 constexpr UINT kCloseString = 28009;
@@ -59,7 +59,7 @@ CAssignInstrumentsDlg::~CAssignInstrumentsDlg() = default;
 
 bool CAssignInstrumentsDlg::RegisterTemplate()
 {
-    return RegisterDialogFile(kResourceName, { kTemplateId });
+    return RegisterDialogFile(kAssignInstrumentsDlgResourceName, { kTemplateId });
 }
 
 void CAssignInstrumentsDlg::DoDataExchange(CDataExchange* dx)

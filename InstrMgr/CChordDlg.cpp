@@ -34,16 +34,16 @@
 
 namespace {
 
-constexpr const char* kResourceName = "chord-dialog.txt";
+constexpr const char* kChordDlgResourceName = "chord-dialog.txt";
 constexpr UINT kFirstStyleMenu = 139;
 constexpr int kQualities = 4;
 constexpr UINT kEnterKey = 3;
 constexpr UINT kReturnKey = 13;
 constexpr UINT kBackspaceKey = 8;
-constexpr UINT kLeftKey = 0x1C;
-constexpr UINT kRightKey = 0x1D;
-constexpr UINT kUpKey = 0x1E;
-constexpr UINT kDownKey = 0x1F;
+constexpr UINT kChordDlgLeftKey = 0x1C;
+constexpr UINT kChordDlgRightKey = 0x1D;
+constexpr UINT kChordDlgUpKey = 0x1E;
+constexpr UINT kChordDlgDownKey = 0x1F;
 constexpr int kSharpGlyph = 0x21;
 constexpr int kFlatGlyph = 0x22;
 constexpr int kMarkSize = 5;
@@ -161,7 +161,7 @@ CChordDlg::CChordDlg()
 
 bool CChordDlg::RegisterTemplate()
 {
-    return RegisterDialogFile(kResourceName, { kTemplateId });
+    return RegisterDialogFile(kChordDlgResourceName, { kTemplateId });
 }
 
 /// The keyboard picture
@@ -870,9 +870,9 @@ void CChordDlg::DeleteElement(int index)
 
 void CChordDlg::MoveElement(UINT key, bool followers)
 {
-    const int offset = key == kLeftKey || key == kRightKey ? SuffixRecord::Element::kXAdvance
-                                                           : SuffixRecord::Element::kYOffset;
-    const int delta = key == kLeftKey || key == kUpKey ? -kStep : kStep;
+    const int offset = key == kChordDlgLeftKey || key == kChordDlgRightKey ? SuffixRecord::Element::kXAdvance
+                                                                           : SuffixRecord::Element::kYOffset;
+    const int delta = key == kChordDlgLeftKey || key == kChordDlgUpKey ? -kStep : kStep;
     const int last = followers ? m_suffix->GetElementCount() - 1 : m_element;
     for (int i = m_element; i <= last; ++i)
         AddTo(m_suffix->GetElement(i), offset, delta);
@@ -888,7 +888,7 @@ BOOL CChordDlg::OnKey(UINT key, UINT keyData)
             Insert();
         return TRUE;
     }
-    if (m_element >= 0 && key >= kLeftKey && key <= kDownKey) {
+    if (m_element >= 0 && key >= kChordDlgLeftKey && key <= kChordDlgDownKey) {
         MoveElement(key, GetModifierKeys().ctrl);
         return TRUE;
     }

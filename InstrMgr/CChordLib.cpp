@@ -275,7 +275,7 @@ int CChordLib::GetStyleChoice(int quality) const
 
 namespace {
 
-constexpr UINT kFirstStyleMenu = 139;
+constexpr UINT kChordLibFirstStyleMenu = 139;
 constexpr UINT kFirstElementString = 12000;
 constexpr UINT kLetterNames = 3000;
 constexpr int kMaxElementText = 31;
@@ -283,8 +283,8 @@ constexpr int kStyleQualities = 4;
 constexpr int kMinorQuality = 1;
 constexpr int kMinusChoice = 3;
 
-constexpr unsigned char kSharpGlyph = 0x21;
-constexpr unsigned char kFlatGlyph = 0x22;
+constexpr unsigned char kChordLibSharpGlyph = 0x21;
+constexpr unsigned char kChordLibFlatGlyph = 0x22;
 constexpr unsigned char kNaturalGlyph = 0x23;
 constexpr unsigned char kMinusGlyph = 200;
 constexpr unsigned char kDiminishedGlyph = 0xED;
@@ -324,7 +324,7 @@ std::string StyleMenuText(int quality, int position)
     if (!CChordLib::RegisterStyleMenus()) {
         return {};
     }
-    HMENU menu = LoadMenu(nullptr, MAKEINTRESOURCE(kFirstStyleMenu + quality));
+    HMENU menu = LoadMenu(nullptr, MAKEINTRESOURCE(kChordLibFirstStyleMenu + quality));
     if (menu == nullptr) {
         return {};
     }
@@ -338,7 +338,7 @@ std::string StyleMenuText(int quality, int position)
     return n > 0 ? std::string(buffer) : std::string();
 }
 
-CArtist* Artist()
+CArtist* ChordLibArtist()
 {
     return Current().artist;
 }
@@ -365,9 +365,9 @@ std::string CChordLib::GetElementTextFor(int code) const
         if (text == "n") {
             text[0] = static_cast<char>(kNaturalGlyph);
         } else if (!text.empty() && text[0] == '#') {
-            text[0] = static_cast<char>(kSharpGlyph);
+            text[0] = static_cast<char>(kChordLibSharpGlyph);
         } else if (!text.empty() && text[0] == 'b') {
-            text[0] = static_cast<char>(kFlatGlyph);
+            text[0] = static_cast<char>(kChordLibFlatGlyph);
         }
     } else if (code >= 32 && code < 256) {
         text = std::string(1, static_cast<char>(code));
@@ -400,7 +400,7 @@ bool CChordLib::IsAccidentalElement(int code) const
 {
     const std::string text = GetElementTextFor(code);
     const unsigned char c = text.empty() ? 0 : static_cast<unsigned char>(text[0]);
-    return c == kSharpGlyph || c == kFlatGlyph || c == kNaturalGlyph;
+    return c == kChordLibSharpGlyph || c == kChordLibFlatGlyph || c == kNaturalGlyph;
 }
 
 bool CChordLib::IsDorirGlyphElement(int code) const
@@ -408,7 +408,7 @@ bool CChordLib::IsDorirGlyphElement(int code) const
     const std::string text = GetElementTextFor(code);
     const unsigned char c = text.empty() ? 0 : static_cast<unsigned char>(text[0]);
     return c == kTriangleGlyph || c == kMinusGlyph || c == kHalfDiminishedGlyph || c == kDiminishedGlyph ||
-           c == kSharpGlyph || c == kFlatGlyph || c == kNaturalGlyph;
+           c == kChordLibSharpGlyph || c == kChordLibFlatGlyph || c == kNaturalGlyph;
 }
 
 int CChordLib::GetElementRise(int code) const
@@ -477,14 +477,14 @@ FontSpec CChordLib::GetAccidentalFont() const
 
 void CChordLib::SelectRootFont() const
 {
-    if (CArtist* artist = Artist()) {
+    if (CArtist* artist = ChordLibArtist()) {
         artist->SetScaledFontSpec(GetRootFont());
     }
 }
 
 int CChordLib::DrawNoteName(int x, int y, int step, int accidental) const
 {
-    CArtist* artist = Artist();
+    CArtist* artist = ChordLibArtist();
     if (artist == nullptr) {
         return x;
     }
@@ -504,10 +504,10 @@ int CChordLib::DrawNoteName(int x, int y, int step, int accidental) const
     int glyph = 0;
     int raise = 0;
     if (accidental == 2) {
-        glyph = kFlatGlyph;
+        glyph = kChordLibFlatGlyph;
         raise = (metrics.ascent - metrics.descent) / 4;
     } else if (accidental == 1 || accidental == 3) {
-        glyph = accidental == 1 ? kSharpGlyph : kNaturalGlyph;
+        glyph = accidental == 1 ? kChordLibSharpGlyph : kNaturalGlyph;
         raise = (metrics.ascent - metrics.descent) / 2;
     }
     if (glyph != 0) {
@@ -521,7 +521,7 @@ int CChordLib::DrawNoteName(int x, int y, int step, int accidental) const
 void CChordLib::DrawChordSymbol(int x, int y, int rootStep, int rootAccidental, int bassStep, int bassAccidental,
                                 bool hasBass, bool bassUnderLine, uint16_t code) const
 {
-    CArtist* artist = Artist();
+    CArtist* artist = ChordLibArtist();
     if (artist == nullptr) {
         return;
     }
@@ -548,8 +548,8 @@ void CChordLib::DrawChordSymbol(int x, int y, int rootStep, int rootAccidental, 
         artist->DrawLine(x, yl, x2, yl);
         const std::string letter = LoadCachedString(kLetterNames + static_cast<UINT>(((bassStep % 7) + 7) % 7));
         int w = artist->GetTextWidth(letter.substr(0, 1).c_str());
-        const int glyph = bassAccidental == 1   ? kSharpGlyph
-                          : bassAccidental == 2 ? kFlatGlyph
+        const int glyph = bassAccidental == 1   ? kChordLibSharpGlyph
+                          : bassAccidental == 2 ? kChordLibFlatGlyph
                           : bassAccidental == 3 ? kNaturalGlyph
                                                 : 0;
         if (glyph != 0) {
@@ -573,7 +573,7 @@ CChordLib& GetChordLib()
 
 int CChordLib::GetNoteNameWidth(int step, int accidental) const
 {
-    CArtist* artist = Artist();
+    CArtist* artist = ChordLibArtist();
     if (artist == nullptr) {
         return 0;
     }
@@ -589,8 +589,8 @@ int CChordLib::GetNoteNameWidth(int step, int accidental) const
         }
     }
     int width = artist->GetTextWidth(name.c_str());
-    const int glyph = accidental == 1   ? kSharpGlyph
-                      : accidental == 2 ? kFlatGlyph
+    const int glyph = accidental == 1   ? kChordLibSharpGlyph
+                      : accidental == 2 ? kChordLibFlatGlyph
                       : accidental == 3 ? kNaturalGlyph
                                         : 0;
     if (glyph != 0) {
@@ -604,7 +604,7 @@ int CChordLib::GetNoteNameWidth(int step, int accidental) const
 int CChordLib::GetChordSymbolWidth(int rootStep, int rootAccidental, int bassStep, int bassAccidental, bool hasBass,
                                    uint16_t code) const
 {
-    CArtist* artist = Artist();
+    CArtist* artist = ChordLibArtist();
     if (artist == nullptr) {
         return 0;
     }
@@ -633,7 +633,7 @@ int CChordLib::GetChordSymbolWidth(int rootStep, int rootAccidental, int bassSte
 
 void CChordLib::DrawChordInBox(int lowestPitch, CSuffix* entry, const RECT& rect) const
 {
-    CArtist* artist = Artist();
+    CArtist* artist = ChordLibArtist();
     if (artist == nullptr || entry == nullptr) {
         return;
     }

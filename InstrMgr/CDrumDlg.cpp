@@ -21,7 +21,7 @@
 
 namespace {
 
-constexpr const char* kResourceName = "drum-dialog.txt";
+constexpr const char* kDrumDlgResourceName = "drum-dialog.txt";
 constexpr int16_t kColumnWidths[CDrumDlg::kColumns] = { 38, 140, 34, 28, 38 };
 constexpr UINT kMarkStrip = 107;
 constexpr int kInUseMark = 3;
@@ -40,7 +40,7 @@ CDrumDlg::CDrumDlg()
 
 bool CDrumDlg::RegisterTemplate()
 {
-    return RegisterDialogFile(kResourceName, { kTemplateId });
+    return RegisterDialogFile(kDrumDlgResourceName, { kTemplateId });
 }
 
 int16_t& CDrumDlg::RememberedTopRow()

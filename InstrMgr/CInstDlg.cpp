@@ -33,8 +33,8 @@
 
 namespace {
 
-constexpr const char* kResourceName = "library-table-dialogs.txt";
-constexpr int kHeaderHeight = 16;
+constexpr const char* kInstDlgResourceName = "library-table-dialogs.txt";
+constexpr int kInstDlgHeaderHeight = 16;
 constexpr int kGroupHeight = 14;
 constexpr int kHighestKey = 127;
 constexpr int kClefKinds = 14;
@@ -44,11 +44,11 @@ constexpr UINT kHandleStrip = 107;
 constexpr int kHandleImage = 10;
 constexpr int kTransparent = 13;
 constexpr int kPatchCount = 128;
-constexpr int kTab = 9;
-constexpr int kEnter = 13;
+constexpr int kInstDlgTab = 9;
+constexpr int kInstDlgEnter = 13;
 constexpr int kKeypadEnter = 3;
 
-constexpr int16_t kWidths[CInstDlg::kColumns] = { 19, 132, 22, 30, 17, 24, 160, 30, 28, 28, 34, 30, 34 };
+constexpr int16_t kInstDlgWidths[CInstDlg::kColumns] = { 19, 132, 22, 30, 17, 24, 160, 30, 28, 28, 34, 30, 34 };
 
 // The groups of the title line: first and last column.
 struct Group {
@@ -154,7 +154,7 @@ CInstDlg::CInstDlg()
 
 bool CInstDlg::RegisterTemplates()
 {
-    return RegisterDialogFile(kResourceName, { kTemplateId });
+    return RegisterDialogFile(kInstDlgResourceName, { kTemplateId });
 }
 
 /// Rows and cells
@@ -189,7 +189,7 @@ void CInstDlg::RedrawTable()
         return;
     // The group titles stand above the table's own item.
     RECT area = m_grid.m_list.rect;
-    area.top -= kHeaderHeight + kGroupHeight;
+    area.top -= kInstDlgHeaderHeight + kGroupHeight;
     area.right += m_grid.m_scrollRoom;
     ::InvalidateRect(m_hWnd, &area, TRUE);
     if (HWND item = ::GetDlgItem(m_hWnd, kTable))
@@ -225,13 +225,13 @@ void CInstDlg::InitItems()
 
 void CInstDlg::SetupColumns()
 {
-    m_grid.Init(this, kTable, kScroll, kColumns, RowCount(), kWidths[0], kRowHeight, TRUE, kHeaderHeight);
+    m_grid.Init(this, kTable, kScroll, kColumns, RowCount(), kInstDlgWidths[0], kRowHeight, TRUE, kInstDlgHeaderHeight);
     for (int c = 1; c < kColumns; ++c) {
         // Column 4 has a dot in its title place instead of a word.
         const int title = c == kPercussionColumn ? 0 : kFirstColumnTitle + c - 1;
         m_grid.SetColumn(c, c == kNameColumn || c == kOutputColumn ? -1 : 0, title, 0);
     }
-    m_grid.FitColumns(kWidths);
+    m_grid.FitColumns(kInstDlgWidths);
     InitUserList(m_grid.m_list, 0);
 }
 
@@ -679,7 +679,7 @@ BOOL CInstDlg::OnKey(UINT key, UINT keyData)
 {
     if (m_editBox == nullptr)
         return CLibDlg::OnKey(key, keyData);
-    if (key == kTab) {
+    if (key == kInstDlgTab) {
         ApplyEdit();
         const int rows = RowCount();
         if (rows == 0)
@@ -698,7 +698,7 @@ BOOL CInstDlg::OnKey(UINT key, UINT keyData)
         ReopenTextEditor(row);
         return TRUE;
     }
-    if (key == kEnter || key == kKeypadEnter) {
+    if (key == kInstDlgEnter || key == kKeypadEnter) {
         ApplyEdit();
         CloseTextEditor();
         RedrawTable();
@@ -750,7 +750,7 @@ void CInstDlg::DrawGroupTitles()
     CArtist* artist = Current().artist;
     if (artist == nullptr)
         return;
-    const int bottom = m_grid.m_list.rect.top - kHeaderHeight;
+    const int bottom = m_grid.m_list.rect.top - kInstDlgHeaderHeight;
     const int top = bottom - kGroupHeight;
     RECT band { m_grid.m_list.rect.left, top, m_grid.m_list.rect.right, bottom };
     artist->FillRectColor(band, 12);
@@ -769,8 +769,8 @@ void CInstDlg::DrawGroupTitles()
     artist->PopFont();
     // The percussion column's title: a small filled circle.
     const int left = m_grid.GetColumnLeft(kPercussionColumn);
-    const int x = left + kWidths[kPercussionColumn] / 2;
-    const int y = m_grid.m_list.rect.top - kHeaderHeight / 2;
+    const int x = left + kInstDlgWidths[kPercussionColumn] / 2;
+    const int y = m_grid.m_list.rect.top - kInstDlgHeaderHeight / 2;
     DrawDot(x, y, true);
 }
 

@@ -19,19 +19,19 @@
 namespace {
 
 constexpr int kBuiltInFields = 13;
-constexpr int kClefKinds = 14; // clef codes 0-13
-constexpr int kHighestKey = 127;
+constexpr int kInstLibClefKinds = 14; // clef codes 0-13
+constexpr int kInstLibHighestKey = 127;
 constexpr int kMaxSemitones = 127;
 // Where the preferences block keeps the output port new instruments are given (i16).
 constexpr int kNewInstrumentDevice = 1554;
 
-std::string Text(const BYTE* record, int offset, int size)
+std::string InstLibText(const BYTE* record, int offset, int size)
 {
     const char* text = reinterpret_cast<const char*>(record + offset);
     return std::string(text, strnlen(text, static_cast<size_t>(size) - 1));
 }
 
-void StoreText(BYTE* record, int offset, int size, const std::string& text)
+void InstLibStoreText(BYTE* record, int offset, int size, const std::string& text)
 {
     std::memset(record + offset, 0, static_cast<size_t>(size));
     std::memcpy(record + offset, text.data(), std::min(text.size(), static_cast<size_t>(size) - 1));
@@ -44,26 +44,26 @@ int32_t PackedCode(const BYTE* code)
                                 (static_cast<uint32_t>(code[2]) << 8) | code[3]);
 }
 
-int HeldClef(int clef)
+int InstLibHeldClef(int clef)
 {
-    return clef >= 0 && clef < kClefKinds ? clef : 0;
+    return clef >= 0 && clef < kInstLibClefKinds ? clef : 0;
 }
 
 // A patch value below 128 is a program; anything else leaves the patch to the code.
 int16_t HeldProgram(int value)
 {
-    return static_cast<int16_t>(value >= 0 && value <= kHighestKey ? value : -1);
+    return static_cast<int16_t>(value >= 0 && value <= kInstLibHighestKey ? value : -1);
 }
 
 // Field k of built-in row r.
-std::string Field(int row, int field)
+std::string InstLibField(int row, int field)
 {
     char text[kResStringSize];
     GetStringResField(row, field, text, sizeof text);
     return text;
 }
 
-int Number(const std::string& field)
+int InstLibNumber(const std::string& field)
 {
     return std::atoi(field.c_str());
 }
@@ -116,7 +116,7 @@ void CInstLib::InitEntry(BYTE* record)
 {
     std::memset(record, 0, kEntrySize);
     StoreI16(record + InstRecord::kVoiceCount, 1);
-    StoreI16(record + InstRecord::kHighNote, kHighestKey);
+    StoreI16(record + InstRecord::kHighNote, kInstLibHighestKey);
     StoreI16(record + InstRecord::kDevice, LoadI16(GetPreferences().GetBlock() + kNewInstrumentDevice));
     StoreI16(record + InstRecord::kGMProgram, -1);
     StoreI16(record + InstRecord::kPatch, -1);
@@ -133,18 +133,18 @@ BOOL CInstLib::LoadBuiltIn()
         InitEntry(record);
         std::vector<std::string> f;
         for (int k = 0; k < kBuiltInFields; ++k)
-            f.push_back(Field(r, k));
-        record[InstRecord::kStaffKind] = static_cast<BYTE>(Number(f[1]));
-        StoreText(record, InstRecord::kName, InstRecord::kNameSize, f[2]);
-        StoreText(record, InstRecord::kShortName, InstRecord::kShortNameSize, f[3]);
-        StoreI16(record + InstRecord::kHighNote, static_cast<int16_t>(Number(f[4])));
-        StoreI16(record + InstRecord::kLowNote, static_cast<int16_t>(Number(f[5])));
-        StoreI16(record + InstRecord::kTransposition, static_cast<int16_t>(Number(f[6])));
-        StoreI16(record + InstRecord::kClef, static_cast<int16_t>(Number(f[8])));
-        StoreI16(record + InstRecord::kTransposedClef, static_cast<int16_t>(Number(f[9])));
-        StoreI16(record + InstRecord::kVoiceCount, static_cast<int16_t>(Number(f[10])));
-        StoreI16(record + InstRecord::kKeyPlus, static_cast<int16_t>(Number(f[11])));
-        const int program = Number(f[12]);
+            f.push_back(InstLibField(r, k));
+        record[InstRecord::kStaffKind] = static_cast<BYTE>(InstLibNumber(f[1]));
+        InstLibStoreText(record, InstRecord::kName, InstRecord::kNameSize, f[2]);
+        InstLibStoreText(record, InstRecord::kShortName, InstRecord::kShortNameSize, f[3]);
+        StoreI16(record + InstRecord::kHighNote, static_cast<int16_t>(InstLibNumber(f[4])));
+        StoreI16(record + InstRecord::kLowNote, static_cast<int16_t>(InstLibNumber(f[5])));
+        StoreI16(record + InstRecord::kTransposition, static_cast<int16_t>(InstLibNumber(f[6])));
+        StoreI16(record + InstRecord::kClef, static_cast<int16_t>(InstLibNumber(f[8])));
+        StoreI16(record + InstRecord::kTransposedClef, static_cast<int16_t>(InstLibNumber(f[9])));
+        StoreI16(record + InstRecord::kVoiceCount, static_cast<int16_t>(InstLibNumber(f[10])));
+        StoreI16(record + InstRecord::kKeyPlus, static_cast<int16_t>(InstLibNumber(f[11])));
+        const int program = InstLibNumber(f[12]);
         if (program != -1) {
             StoreI16(record + InstRecord::kGMProgram, static_cast<int16_t>(program));
             StoreI16(record + InstRecord::kPatch, static_cast<int16_t>(program));
@@ -172,13 +172,13 @@ void CInstLib::LoadDefault()
 std::string CInstLib::GetName(int index) const
 {
     const BYTE* entry = GetEntry(index);
-    return entry != nullptr ? Text(entry, InstRecord::kName, InstRecord::kNameSize) : std::string();
+    return entry != nullptr ? InstLibText(entry, InstRecord::kName, InstRecord::kNameSize) : std::string();
 }
 
 std::string CInstLib::GetShortName(int index) const
 {
     const BYTE* entry = GetEntry(index);
-    return entry != nullptr ? Text(entry, InstRecord::kShortName, InstRecord::kShortNameSize) : std::string();
+    return entry != nullptr ? InstLibText(entry, InstRecord::kShortName, InstRecord::kShortNameSize) : std::string();
 }
 
 int CInstLib::FindByName(const char* name) const
@@ -214,14 +214,14 @@ bool CInstLib::GetChoice(int index, InstrumentChoice* choice) const
         return false;
     InstrumentChoice c;
     c.staffKind = e[InstRecord::kStaffKind] <= 2 ? e[InstRecord::kStaffKind] : 0;
-    StoreText(reinterpret_cast<BYTE*>(c.name), 0, sizeof c.name, GetName(index));
-    StoreText(reinterpret_cast<BYTE*>(c.shortName), 0, sizeof c.shortName, GetShortName(index));
-    c.clef = static_cast<BYTE>(HeldClef(LoadI16(e + InstRecord::kClef)));
-    c.transposedClef = static_cast<BYTE>(HeldClef(LoadI16(e + InstRecord::kTransposedClef)));
+    InstLibStoreText(reinterpret_cast<BYTE*>(c.name), 0, sizeof c.name, GetName(index));
+    InstLibStoreText(reinterpret_cast<BYTE*>(c.shortName), 0, sizeof c.shortName, GetShortName(index));
+    c.clef = static_cast<BYTE>(InstLibHeldClef(LoadI16(e + InstRecord::kClef)));
+    c.transposedClef = static_cast<BYTE>(InstLibHeldClef(LoadI16(e + InstRecord::kTransposedClef)));
     c.transposition =
         static_cast<int16_t>(std::clamp<int>(LoadI16(e + InstRecord::kTransposition), -kMaxSemitones, kMaxSemitones));
-    const int low = std::clamp<int>(LoadI16(e + InstRecord::kLowNote), 0, kHighestKey);
-    const int high = std::clamp<int>(LoadI16(e + InstRecord::kHighNote), 0, kHighestKey);
+    const int low = std::clamp<int>(LoadI16(e + InstRecord::kLowNote), 0, kInstLibHighestKey);
+    const int high = std::clamp<int>(LoadI16(e + InstRecord::kHighNote), 0, kInstLibHighestKey);
     c.rangeLow = static_cast<BYTE>(std::min(low, high));
     c.rangeHigh = static_cast<BYTE>(std::max(low, high));
     c.voiceCount = std::clamp<int>(LoadI16(e + InstRecord::kVoiceCount), 1, InstRecord::kMaxVoices);
@@ -241,7 +241,7 @@ bool CInstLib::GetChoice(int index, InstrumentChoice* choice) const
                                                                      DrumRecord::kLowestPosition,
                                                                      DrumRecord::kHighestPosition));
             drum.head = note[InstRecord::kDrumHead] < DrumRecord::kHeads ? note[InstRecord::kDrumHead] : 0;
-            drum.pitch = note[InstRecord::kDrumKey] <= kHighestKey ? note[InstRecord::kDrumKey] : 0;
+            drum.pitch = note[InstRecord::kDrumKey] <= kInstLibHighestKey ? note[InstRecord::kDrumKey] : 0;
             drum.voice = note[InstRecord::kDrumVoice] < DrumRecord::kVoices ? note[InstRecord::kDrumVoice] : 0;
         }
     }

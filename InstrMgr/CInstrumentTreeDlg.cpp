@@ -26,7 +26,7 @@
 
 namespace {
 
-constexpr const char* kResourceName = "instrument-editor-dialogs.txt";
+constexpr const char* kInstrumentTreeDlgResourceName = "instrument-editor-dialogs.txt";
 constexpr UINT kInstrumentFilterString = 28110;
 
 // The icon of each picture, in the image list's order.
@@ -113,7 +113,7 @@ CInstrumentTreeDlg::CInstrumentTreeDlg(CInstrument* select, CWnd* parent)
 
 bool CInstrumentTreeDlg::RegisterTemplates()
 {
-    return RegisterDialogFile(kResourceName, { kTemplateId });
+    return RegisterDialogFile(kInstrumentTreeDlgResourceName, { kTemplateId });
 }
 
 BOOL CInstrumentTreeDlg::OnInitDialog()

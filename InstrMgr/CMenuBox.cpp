@@ -27,8 +27,8 @@ constexpr int kHighlightFill = 10;
 constexpr int kHighlightText = 11;
 constexpr int kBoxFill = 12;
 constexpr int kNoteVelocity = 64;
-constexpr int kSharpGlyph = '!';
-constexpr int kFlatGlyph = '"';
+constexpr int kMenuBoxSharpGlyph = '!';
+constexpr int kMenuBoxFlatGlyph = '"';
 
 int RowsFor(int count, int columns)
 {
@@ -259,9 +259,9 @@ void CMenuBox::DrawItemContent(int item, const RECT& rect)
         artist->PushFont();
         artist->SelectDorirFont(12);
         if (accidental == '#')
-            artist->DrawChar(accidentalX, rect.top + 8, kSharpGlyph);
+            artist->DrawChar(accidentalX, rect.top + 8, kMenuBoxSharpGlyph);
         else
-            artist->DrawChar(accidentalX, rect.top + 10, kFlatGlyph);
+            artist->DrawChar(accidentalX, rect.top + 10, kMenuBoxFlatGlyph);
         artist->PopFont();
     }
 }

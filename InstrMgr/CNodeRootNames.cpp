@@ -50,7 +50,7 @@ int EntryImage(NameListKind kind)
     return TreeImageIndex(kEntryImages[static_cast<int>(kind)]);
 }
 
-int FolderImage(UINT state)
+int NodeRootNamesFolderImage(UINT state)
 {
     return TreeImageIndex((state & TVIS_EXPANDED) ? kImageFolderOpen : kImageFolder);
 }
@@ -101,7 +101,7 @@ void SortChildren(HWND tree, HTREEITEM parent)
     SendMessage(tree, TVM_SORTCHILDRENCB, 0, reinterpret_cast<LPARAM>(&sort));
 }
 
-int Ask(const char* text, UINT icon)
+int NodeRootNamesAsk(const char* text, UINT icon)
 {
     return MessageBox(InstrumentTreeDialog(), text, "", MB_OKCANCEL | icon);
 }
@@ -219,7 +219,7 @@ std::string CNodeRootNames::GetText() const
 
 int CNodeRootNames::GetImage(UINT state) const
 {
-    return FolderImage(state);
+    return NodeRootNamesFolderImage(state);
 }
 
 void CNodeRootNames::ShowInfo()
@@ -249,7 +249,8 @@ void CNodeRootNames::DropOn(CTreeViewNode* dragged, HTREEITEM* select)
     if (node == nullptr)
         return;
     CNameList* list = node->GetList();
-    if (Ask(FormatInstrumentTreeString(kAskBaseOnNone, list->GetListName()).c_str(), MB_ICONEXCLAMATION) != IDOK)
+    if (NodeRootNamesAsk(FormatInstrumentTreeString(kAskBaseOnNone, list->GetListName()).c_str(), MB_ICONEXCLAMATION) !=
+        IDOK)
         return;
     list->SetBasedOn(nullptr);
     SelectTreeNode(this);
@@ -391,12 +392,12 @@ void CNodeNameList::Delete()
     if (!CanDelete())
         return;
     MessageBeep(MB_ICONEXCLAMATION);
-    if (Ask(InstrumentTreeString(kAskDeleteList), MB_ICONEXCLAMATION) != IDOK)
+    if (NodeRootNamesAsk(InstrumentTreeString(kAskDeleteList), MB_ICONEXCLAMATION) != IDOK)
         return;
     const bool used = IsNameListInUse(GetInstrumentList(), m_list) != FALSE;
     if (used) {
         MessageBeep(MB_ICONHAND);
-        if (Ask(InstrumentTreeString(kAskDeleteUsedList), MB_ICONHAND) != IDOK)
+        if (NodeRootNamesAsk(InstrumentTreeString(kAskDeleteUsedList), MB_ICONHAND) != IDOK)
             return;
     }
     // The lists based on this one lose their base; they are shown at the top of their kind at once.
@@ -440,7 +441,7 @@ void CNodeNameList::DropOn(CTreeViewNode* dragged, HTREEITEM* select)
     CNameList* list = node->GetList();
     const std::string question
         = FormatInstrumentTreeString(kAskBaseOn, list->GetListName(), m_list->GetListName());
-    if (Ask(question.c_str(), MB_ICONEXCLAMATION) != IDOK)
+    if (NodeRootNamesAsk(question.c_str(), MB_ICONEXCLAMATION) != IDOK)
         return;
     list->SetBasedOn(m_list);
     SelectTreeNode(this);
@@ -579,7 +580,7 @@ BOOL CNodeRootBankSel::CreateChildren()
 
 int CNodeRootBankSel::GetImage(UINT state) const
 {
-    return FolderImage(state);
+    return NodeRootNamesFolderImage(state);
 }
 
 int CNodeBankSelMethod::GetImage(UINT) const

@@ -22,14 +22,14 @@
 
 namespace {
 
-constexpr const char* kResourceName = "drum-dialog.txt";
-constexpr int16_t kColumnWidths[CPercDlg::kColumns] = { 18, 38, 140, 34, 32, 38 };
-constexpr UINT kFirstTitle = 3800;
-constexpr UINT kHandleStrip = 107;
-constexpr int kHandleImage = 10;
-constexpr int kImageSize = 16;
-constexpr int kSeeThrough = 13;
-constexpr int kHighestKey = 127;
+constexpr const char* kPercDlgResourceName = "drum-dialog.txt";
+constexpr int16_t kPercDlgColumnWidths[CPercDlg::kColumns] = { 18, 38, 140, 34, 32, 38 };
+constexpr UINT kPercDlgFirstTitle = 3800;
+constexpr UINT kPercDlgHandleStrip = 107;
+constexpr int kPercDlgHandleImage = 10;
+constexpr int kPercDlgImageSize = 16;
+constexpr int kPercDlgSeeThrough = 13;
+constexpr int kPercDlgHighestKey = 127;
 
 } // namespace
 
@@ -42,7 +42,7 @@ CPercDlg::CPercDlg(const BYTE* record) : CStdDlg(kTemplateId)
 
 bool CPercDlg::RegisterTemplate()
 {
-    return RegisterDialogFile(kResourceName, { kTemplateId });
+    return RegisterDialogFile(kPercDlgResourceName, { kTemplateId });
 }
 
 RECT CPercDlg::GetCellRect(int row, int column) const
@@ -73,10 +73,10 @@ void CPercDlg::InitItems()
     RECT area {};
     GetItemRect(kGrid, &area);
     area.top += kRowHeight;
-    m_grid.InitAt(this, kGrid, area, kScroll, kColumns, kRows, kColumnWidths[1], kRowHeight);
+    m_grid.InitAt(this, kGrid, area, kScroll, kColumns, kRows, kPercDlgColumnWidths[1], kRowHeight);
     for (int c = kPitchColumn; c < kColumns; ++c)
-        m_grid.SetColumn(c, c == kNameColumn ? -1 : 0, static_cast<int>(kFirstTitle) + c - 1, 0);
-    m_grid.AttachRows(kColumnWidths);
+        m_grid.SetColumn(c, c == kNameColumn ? -1 : 0, static_cast<int>(kPercDlgFirstTitle) + c - 1, 0);
+    m_grid.AttachRows(kPercDlgColumnWidths);
 }
 
 void CPercDlg::OnItemHit(int id)
@@ -109,7 +109,7 @@ void CPercDlg::ClickGrid()
     ClientToScreen(&below);
     // What the record holds, within range (a file may hold anything).
     int head = note[InstRecord::kDrumHead] < DrumRecord::kHeads ? note[InstRecord::kDrumHead] : 0;
-    int key = std::min<int>(note[InstRecord::kDrumKey], kHighestKey);
+    int key = std::min<int>(note[InstRecord::kDrumKey], kPercDlgHighestKey);
     int position = std::clamp<int>(static_cast<signed char>(note[InstRecord::kDrumPosition]),
                                    DrumRecord::kLowestPosition, DrumRecord::kHighestPosition);
     int voice = note[InstRecord::kDrumVoice] < DrumRecord::kVoices ? note[InstRecord::kDrumVoice] : 0;
@@ -152,7 +152,7 @@ void CPercDlg::ClickGrid()
     note[InstRecord::kDrumPosition] = static_cast<BYTE>(static_cast<signed char>(
         std::clamp(position, DrumRecord::kLowestPosition, DrumRecord::kHighestPosition)));
     note[InstRecord::kDrumHead] = static_cast<BYTE>(std::clamp(head, 0, DrumRecord::kHeads - 1));
-    note[InstRecord::kDrumKey] = static_cast<BYTE>(std::clamp(key, 0, kHighestKey));
+    note[InstRecord::kDrumKey] = static_cast<BYTE>(std::clamp(key, 0, kPercDlgHighestKey));
     note[InstRecord::kDrumVoice] = static_cast<BYTE>(std::clamp(voice, 0, DrumRecord::kVoices - 1));
     m_grid.Invalidate();
 }
@@ -171,7 +171,7 @@ void CPercDlg::DrawRow(int row, int column)
     if (artist == nullptr || row < 0 || row >= kRows)
         return;
     const BYTE* note = Note(row);
-    const int key = std::min<int>(note[InstRecord::kDrumKey], kHighestKey);
+    const int key = std::min<int>(note[InstRecord::kDrumKey], kPercDlgHighestKey);
     const int16_t port = LoadI16(m_record + InstRecord::kDevice);
     const int16_t channel = static_cast<int16_t>(
         std::clamp<int>(LoadI16(m_record + InstRecord::kChannel), 0, InstRecord::kChannels - 1));
@@ -182,10 +182,10 @@ void CPercDlg::DrawRow(int row, int column)
             continue;
         const RECT cell = GetCellRect(row, c);
         const int centre = (cell.left + cell.right) / 2;
-        const int imageTop = (cell.top + cell.bottom - kImageSize) / 2;
+        const int imageTop = (cell.top + cell.bottom - kPercDlgImageSize) / 2;
         if (c == kHandleColumn) {
-            DrawStripImage(centre - kImageSize / 2, imageTop, static_cast<int>(kHandleStrip), kHandleImage,
-                           kSeeThrough);
+            DrawStripImage(centre - kPercDlgImageSize / 2, imageTop, static_cast<int>(kPercDlgHandleStrip),
+                           kPercDlgHandleImage, kPercDlgSeeThrough);
             continue;
         }
         // A note without a key is an unused place.

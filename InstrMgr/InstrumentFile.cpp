@@ -100,7 +100,7 @@ std::optional<int> SignedNumber(const std::string& text)
 }
 
 // A bank (0-16383) or patch (0-127) field: "*" is any (-1); nullopt for anything else.
-std::optional<int> Field(const std::string& text, int highest)
+std::optional<int> InstrumentFileField(const std::string& text, int highest)
 {
     if (text == "*")
         return -1;
@@ -129,7 +129,7 @@ bool ParseFields(const std::string& rest, bool withPatch, KeyLine& line)
     const size_t bankEnd = rest.find_first_of(",=]", 1);
     if (bankEnd == std::string::npos || rest[bankEnd] != (withPatch ? ',' : ']'))
         return false;
-    const std::optional<int> bank = Field(rest.substr(1, bankEnd - 1), kHighestBank);
+    const std::optional<int> bank = InstrumentFileField(rest.substr(1, bankEnd - 1), kHighestBank);
     if (!bank)
         return false;
     line.bank = *bank;
@@ -138,7 +138,8 @@ bool ParseFields(const std::string& rest, bool withPatch, KeyLine& line)
         end = rest.find_first_of(",=]", bankEnd + 1);
         if (end == std::string::npos || rest[end] != ']')
             return false;
-        const std::optional<int> patch = Field(rest.substr(bankEnd + 1, end - bankEnd - 1), kHighestPatch);
+        const std::optional<int> patch =
+            InstrumentFileField(rest.substr(bankEnd + 1, end - bankEnd - 1), kHighestPatch);
         if (!patch)
             return false;
         line.program = *patch;

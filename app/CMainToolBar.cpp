@@ -28,7 +28,7 @@
 namespace {
 
 // Ticks a main-bar button must be held before its palette pops up.
-constexpr int kHoldTicks = 8;
+constexpr int kMainToolBarHoldTicks = 8;
 constexpr int kButtonStep = 25;
 constexpr int kGapStep = 32;
 constexpr UINT kSelectBitmap = 103;
@@ -73,7 +73,7 @@ void CToolBtn::OnClick(int, int)
     m_bar->SetCurrentTool(m_toolId);
     if (m_palette == nullptr)
         return;
-    WaitTicks(kHoldTicks);
+    WaitTicks(kMainToolBarHoldTicks);
     if (!IsPressHeld())
         return;
     RECT window {};

@@ -20,7 +20,7 @@ namespace {
 // Applies the thru settings to the voices of the current track (handled by the document).
 constexpr UINT kPasteThruSettings = 4309;
 
-std::string ListText(HWND list, int index)
+std::string MidiPortsDlgListText(HWND list, int index)
 {
     const LRESULT length = ::SendMessage(list, LB_GETTEXTLEN, static_cast<WPARAM>(index), 0);
     if (length < 0)
@@ -42,7 +42,7 @@ bool Listed(HWND list, const char* name)
 {
     const int count = static_cast<int>(::SendMessage(list, LB_GETCOUNT, 0, 0));
     for (int i = 0; i < count; ++i) {
-        if (ListText(list, i) == name)
+        if (MidiPortsDlgListText(list, i) == name)
             return true;
     }
     return false;
@@ -114,7 +114,7 @@ std::vector<std::string> CMidiPortsDlg::SelectedNames(int id) const
     const int count = static_cast<int>(::SendMessage(list, LB_GETCOUNT, 0, 0));
     for (int i = 0; i < count; ++i) {
         if (::SendMessage(list, LB_GETSEL, static_cast<WPARAM>(i), 0) > 0)
-            names.push_back(ListText(list, i));
+            names.push_back(MidiPortsDlgListText(list, i));
     }
     return names;
 }
@@ -128,7 +128,7 @@ void CMidiPortsDlg::MoveSelectedToTop(int id)
         if (::SendMessage(list, LB_GETSEL, static_cast<WPARAM>(i), 0) <= 0)
             continue;
         if (i != top) {
-            const std::string text = ListText(list, i);
+            const std::string text = MidiPortsDlgListText(list, i);
             ::SendMessage(list, LB_DELETESTRING, static_cast<WPARAM>(i), 0);
             ::SendMessage(list, LB_INSERTSTRING, static_cast<WPARAM>(top), reinterpret_cast<LPARAM>(text.c_str()));
             ::SendMessage(list, LB_SETSEL, TRUE, top);

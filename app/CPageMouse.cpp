@@ -66,7 +66,7 @@ constexpr BYTE kPrintedExpression = 0x02;
 constexpr int kLedgerSteps = 12;
 
 // The staff of a located record, null when the record names none.
-CStaff* StaffOf(CScore& score, const CScoreCursor& record)
+CStaff* PageMouseStaffOf(CScore& score, const CScoreCursor& record)
 {
     if (record.line < 0 || record.line >= score.GetLineCount())
         return nullptr;
@@ -251,7 +251,7 @@ void CPageMouse::MouseOver(CPagePane& pane, int x, int y, UINT)
     }
     PageHit& hit = found.hit;
     if (located) {
-        if (const CStaff* staff = StaffOf(*score, record)) {
+        if (const CStaff* staff = PageMouseStaffOf(*score, record)) {
             const int step = record.lineOnStaff;
             const int top = 2 * staff->GetTopLine();
             const int bottom = 2 * staff->GetBottomLine();

@@ -11,7 +11,7 @@
 
 namespace {
 
-constexpr COLORREF kSeeThrough = RGB(192, 192, 192);
+constexpr COLORREF kPaneBtnSeeThrough = RGB(192, 192, 192);
 
 } // namespace
 
@@ -41,7 +41,7 @@ void CPaneBtn::SetImage(int index)
     if (m_bitmapId == 0)
         return;
     m_images.DeleteImageList();
-    if (!m_images.Create(m_bitmapId, m_cellWidth, 0, kSeeThrough))
+    if (!m_images.Create(m_bitmapId, m_cellWidth, 0, kPaneBtnSeeThrough))
         return;
     while (m_images.GetImageCount() > index + 1)
         m_images.Remove(index + 1);

@@ -90,7 +90,7 @@ int FieldOfEntry(int i)
     return kFirstDynamicField + 2 * i;
 }
 
-std::string ResText(UINT id)
+std::string PrefPageResText(UINT id)
 {
     char text[kResStringSize];
     LoadResString(id, text, sizeof text);
@@ -324,7 +324,7 @@ void CPrefPage::InitChord()
     ResetCombo(m_hWnd, kChordFontCombo);
     int fontSel = -1;
     for (int i = 0; i < kChordFontCount; ++i) {
-        const std::string text = ResText(kChordFontStrings + i);
+        const std::string text = PrefPageResText(kChordFontStrings + i);
         AddCombo(m_hWnd, kChordFontCombo, text);
         if (text == font)
             fontSel = i;
@@ -335,7 +335,7 @@ void CPrefPage::InitChord()
         const int id = kFirstSpellingCombo + quality;
         ResetCombo(m_hWnd, id);
         for (int k = 0; k < kSpellings[quality].count; ++k)
-            AddCombo(m_hWnd, id, ResText(kSpellings[quality].first + k));
+            AddCombo(m_hWnd, id, PrefPageResText(kSpellings[quality].first + k));
         SetComboSel(m_hWnd, id, GetChordLib().GetStyleChoice(quality));
     }
 }
@@ -344,7 +344,8 @@ void CPrefPage::OkChord()
 {
     const int fontSel = ComboSel(m_hWnd, kChordFontCombo);
     if (fontSel >= 0 && fontSel != m_chordFontShown) {
-        const std::string name = ResText(kChordLibraryString) + " (" + ResText(kChordFontStrings + fontSel) + ")";
+        const std::string name =
+            PrefPageResText(kChordLibraryString) + " (" + PrefPageResText(kChordFontStrings + fontSel) + ")";
         GetPreferences().SetLibraryName(kChordLibrary, name.c_str());
     }
     for (int quality = 0; quality < 4; ++quality) {

@@ -13,8 +13,8 @@ uint8_t RulerUnitsMetric = 0;
 namespace {
 
 constexpr int kRulerColour = 6;
-constexpr int kNotMode = 6;
-constexpr int kCopyMode = 13;
+constexpr int kRulerNotMode = 6;
+constexpr int kRulerCopyMode = 13;
 // The scale of the first page starts this far in, where the first tile starts.
 constexpr int kOrigin = 6;
 
@@ -156,7 +156,7 @@ void CRuler::SetMark(int position)
     if (m_hWnd != nullptr && artist != nullptr) {
         CClientDC dc(this);
         CDrawDCScope scope(&dc);
-        artist->SetDrawMode(kNotMode);
+        artist->SetDrawMode(kRulerNotMode);
         for (int v : { m_mark, position }) {
             if (v == -1)
                 continue;
@@ -165,7 +165,7 @@ void CRuler::SetMark(int position)
             else
                 artist->DrawLine(0, v, kThickness, v);
         }
-        artist->SetDrawMode(kCopyMode);
+        artist->SetDrawMode(kRulerCopyMode);
     }
     m_mark = position;
 }

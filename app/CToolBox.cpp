@@ -19,7 +19,7 @@
 namespace {
 
 // The tool tip of command 2108 has a string of its own.
-constexpr UINT kPercussionClef1 = 2108;
+constexpr UINT kToolBoxPercussionClef1 = 2108;
 constexpr UINT kPercussionClefTip = 2109;
 
 } // namespace
@@ -236,7 +236,7 @@ void CToolBox::DefaultClick(int x, int y, UINT flags)
 bool CToolBox::GetTipText(UINT id, char* buffer, size_t size)
 {
     std::string text;
-    if (!LoadStringResource(id == kPercussionClef1 ? kPercussionClefTip : id, text))
+    if (!LoadStringResource(id == kToolBoxPercussionClef1 ? kPercussionClefTip : id, text))
         return false;
     const size_t newline = text.find('\n');
     if (newline != std::string::npos)

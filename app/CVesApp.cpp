@@ -36,6 +36,7 @@
 #include "edit/CNumeric.h"
 #include "edit/CTextEdit.h"
 #include "edit/CTextTask.h"
+#include "foundation/CurrentTool.h"
 #include "foundation/ResString.h"
 #include "items/CText.h"
 #include "midi/CMidi.h"
@@ -64,8 +65,8 @@ namespace {
 
 constexpr UINT kAppNameString = 144;
 constexpr UINT kOpenFilter = 3405;
-constexpr UINT kLibraryFilter = 3501;
-constexpr UINT kLibraryExtension = 3502;
+constexpr UINT kVesAppLibraryFilter = 3501;
+constexpr UINT kVesAppLibraryExtension = 3502;
 constexpr UINT kDefaultFile = 6612;
 constexpr UINT kNotALibrary = 10008;
 constexpr UINT kLibraryDamaged = 10015;
@@ -112,7 +113,6 @@ constexpr UINT kCmdStandardToolBar = 37011;
 constexpr UINT kCmdDebugWindow = 4400;
 constexpr UINT kCmdVoicePaste = 4309;
 constexpr UINT kCmdPortsChanged = 4316;
-constexpr UINT kCmdQuantizeChanged = 4318;
 constexpr UINT kCmdVoiceSettingsChanged = 4336;
 constexpr UINT kCmdToolChangedHint = 4320;
 constexpr UINT kCmdRebuildAll = 4332;
@@ -922,8 +922,8 @@ void CVesApp::OnLoadLibrary()
     FileDialogRequest request;
     request.owner = m_pMainWnd ? m_pMainWnd->m_hWnd : nullptr;
     request.initialDir = LibraryDialogFolder();
-    request.filter = String(kLibraryFilter);
-    request.defaultExt = String(kLibraryExtension);
+    request.filter = String(kVesAppLibraryFilter);
+    request.defaultExt = String(kVesAppLibraryExtension);
     request.flags = OFN_FILEMUSTEXIST | OFN_HIDEREADONLY;
     std::string path;
     if (!RunFileDialog(request, path))

@@ -34,7 +34,7 @@ namespace {
 
 constexpr int kDesktopColour = 7;
 constexpr UINT kExtendedKey = 0x100;
-constexpr UINT kKeypadEnter = 3;
+constexpr UINT kVesViewKeypadEnter = 3;
 
 // Every score view with a document, for the ruler unit that they share.
 std::vector<CVesView*>& LiveViews()
@@ -582,7 +582,7 @@ void CVesView::OnChar(UINT ch, UINT repeat, UINT flags)
 {
     UINT code = ch;
     if (code == VK_RETURN && (flags & kExtendedKey))
-        code = kKeypadEnter;
+        code = kVesViewKeypadEnter;
     if (g_activeNumeric != nullptr) {
         g_activeNumeric->OnChar(code, flags);
         return;

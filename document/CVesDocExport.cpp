@@ -18,7 +18,7 @@ namespace {
 
 constexpr UINT kMidiFileExtension = 3403;
 constexpr UINT kExportFilter = 3404;
-constexpr UINT kOutOfMemoryMessage = 28069;
+constexpr UINT kVesDocExportOutOfMemoryMessage = 28069;
 constexpr UINT kNotWrittenMessage = 10033;
 
 // The writer's stream into the save's file, unbuffered: each piece the writer hands over is one write of the file.
@@ -100,7 +100,7 @@ void CVesDoc::ExportMidiFile()
         result = CMidiFileWriter::kOutputFailed;
     }
     if (result == CMidiFileWriter::kNoMemory) {
-        ShowMessageRes(kMessageStop, kOutOfMemoryMessage);
+        ShowMessageRes(kMessageStop, kVesDocExportOutOfMemoryMessage);
     } else if (result == CMidiFileWriter::kOutputFailed) {
         ShowMessageRes(kMessageStop, kNotWrittenMessage);
     }

@@ -24,8 +24,8 @@
 
 namespace {
 constexpr UINT kMidiExtension = 3403;
-constexpr UINT kNotReadableMessage = 10034;
-constexpr UINT kOutOfMemoryMessage = 28069;
+constexpr UINT kVesDocImportNotReadableMessage = 10034;
+constexpr UINT kVesDocImportOutOfMemoryMessage = 28069;
 bool g_commandLineImport = false;
 
 std::string Lower(std::string text)
@@ -74,7 +74,8 @@ BOOL CVesDoc::ImportMidi(const char* path)
         if (code == kErrCancelled) {
             return FALSE;
         }
-        const UINT message = code == kErrOutOfMemory ? kOutOfMemoryMessage : kNotReadableMessage;
+        const UINT message =
+            code == kErrOutOfMemory ? kVesDocImportOutOfMemoryMessage : kVesDocImportNotReadableMessage;
         if (g_commandLineImport) {
             std::fprintf(stderr, "Brevano: %s: %s\n", path, LoadCachedString(message));
         } else {

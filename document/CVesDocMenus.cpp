@@ -37,22 +37,22 @@
 
 namespace {
 
-constexpr UINT kRevert = 32800;
-constexpr UINT kExport = 32802;
-constexpr UINT kExtractParts = 32803;
+constexpr UINT kVesDocMenusRevert = 32800;
+constexpr UINT kVesDocMenusExport = 32802;
+constexpr UINT kVesDocMenusExtractParts = 32803;
 constexpr UINT kSave = 57603;
 constexpr UINT kSaveAs = 57604;
-constexpr UINT kPageSetup = 57606;
-constexpr UINT kPrint = 57607;
+constexpr UINT kVesDocMenusPageSetup = 57606;
+constexpr UINT kVesDocMenusPrint = 57607;
 constexpr UINT kInsertPage = 33000;
 constexpr UINT kDeletePage = 33001;
 constexpr UINT kIncreaseSystems = 33004;
 constexpr UINT kDecreaseSystems = 33005;
 constexpr UINT kHideShowStaves = 33006;
 constexpr UINT kSetupTrack = 33007;
-constexpr UINT kRedrawPage = 33010;
+constexpr UINT kVesDocMenusRedrawPage = 33010;
 constexpr UINT kAllotment = 33011;
-constexpr UINT kFontMap = 33012;
+constexpr UINT kVesDocMenusFontMap = 33012;
 constexpr UINT kTitlePage = 33013;
 constexpr UINT kDeleteMeasures = 34001;
 constexpr UINT kJustify = 34012;
@@ -227,25 +227,25 @@ bool CVesDoc::IsCursorPlaced() const
 void CVesDoc::DoFileCommand(UINT id)
 {
     switch (id) {
-    case kPageSetup:
+    case kVesDocMenusPageSetup:
         if (m_printer.DoSetupDialog()) {
             // The paper follows the printer's page the user chose.
             InitPageGeometry(FALSE);
             UpdatePageRects(TRUE, TRUE);
         }
         break;
-    case kPrint:
+    case kVesDocMenusPrint:
         if (m_view != nullptr && m_view->m_hWnd != nullptr) {
-            m_view->SendMessage(WM_COMMAND, kPrint, 0);
+            m_view->SendMessage(WM_COMMAND, kVesDocMenusPrint, 0);
         }
         break;
-    case kRevert:
+    case kVesDocMenusRevert:
         Revert();
         break;
-    case kExport:
+    case kVesDocMenusExport:
         ExportMidiFile();
         break;
-    case kExtractParts:
+    case kVesDocMenusExtractParts:
         ExtractParts(this);
         break;
     default:
@@ -273,7 +273,7 @@ BOOL CVesDoc::Revert()
 void CVesDoc::DoScoreCommand(UINT id)
 {
     switch (id) {
-    case kRedrawPage:
+    case kVesDocMenusRedrawPage:
         RedrawPanes();
         break;
     case kAllotment: {
@@ -298,7 +298,7 @@ void CVesDoc::DoScoreCommand(UINT id)
         SetModified(true);
         break;
     }
-    case kFontMap: {
+    case kVesDocMenusFontMap: {
         // The dialog works on a copy; the document gets a map only when the user keeps the changes.
         CFontMap copy;
         if (m_fontMap) {
@@ -443,8 +443,9 @@ void CVesDoc::UpdateFileMenu(CCmdUI* cmdUI)
     if (cmdUI == nullptr || IsTransportRunning() || m_textEditor != nullptr) {
         return;
     }
-    EnableWhen(kRevert, m_bModified && !GetPathName().IsEmpty());
-    for (UINT id : { kPrint, kPageSetup, kSave, kSaveAs, kExtractParts, kExport }) {
+    EnableWhen(kVesDocMenusRevert, m_bModified && !GetPathName().IsEmpty());
+    for (UINT id :
+         { kVesDocMenusPrint, kVesDocMenusPageSetup, kSave, kSaveAs, kVesDocMenusExtractParts, kVesDocMenusExport }) {
         EnableWhen(id, true);
     }
 }

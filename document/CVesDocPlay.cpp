@@ -15,7 +15,7 @@
 namespace {
 
 constexpr UINT kSpace = 0x20;
-constexpr UINT kEnter = 0x0D;
+constexpr UINT kVesDocPlayEnter = 0x0D;
 // Enter on the numeric pad, as the view hands it on.
 constexpr UINT kPadEnter = 3;
 // Backspace (and Delete, which the view hands on as Backspace) clears the selection.
@@ -117,7 +117,7 @@ BOOL CVesDoc::HandleKey(UINT code, UINT)
         const bool fromCursor = GetPreferences().GetFlag(PrefField::kSpaceFromCursor);
         return DoCommand(control || !fromCursor ? CTapeDeck::kFromBeginning : CTapeDeck::kPlay);
     }
-    case kEnter:
+    case kVesDocPlayEnter:
         return DoCommand(CTapeDeck::kStop);
     case kPadEnter:
         return DoCommand(CTapeDeck::kRecord);

@@ -23,7 +23,7 @@
 
 namespace {
 
-constexpr UINT kOutOfMemoryMessage = 28069;
+constexpr UINT kVesDocTasksOutOfMemoryMessage = 28069;
 constexpr UINT kTaskFailedMessage = 10040;
 constexpr UINT kUndoPrefix = 1440;
 constexpr UINT kRedoPrefix = 1441;
@@ -90,7 +90,7 @@ void CVesDoc::RunTask(std::unique_ptr<CCruise> task)
         task->Execute();
         if (task->BackupFailed()) {
             // Nothing was changed: the walk never ran.
-            message = kOutOfMemoryMessage;
+            message = kVesDocTasksOutOfMemoryMessage;
         } else {
             if (!ScrollToBar(m_cursor.bar, TRUE)) {
                 task->UpdateViews();
@@ -104,9 +104,9 @@ void CVesDoc::RunTask(std::unique_ptr<CCruise> task)
             }
         }
     } catch (const CMemoryException&) {
-        message = kOutOfMemoryMessage;
+        message = kVesDocTasksOutOfMemoryMessage;
     } catch (const std::bad_alloc&) {
-        message = kOutOfMemoryMessage;
+        message = kVesDocTasksOutOfMemoryMessage;
     } catch (const CUserException&) {
         // The user called the command off part-way (a question answered Cancel): undone without a word.
         abandoned = GetErrorCode() == kErrCancelled;
@@ -126,7 +126,7 @@ void CVesDoc::RunTask(std::unique_ptr<CCruise> task)
     }
     if (message != 0 && task) {
         // What the task saved goes back; the user learns that the command did not happen.
-        if (message != kOutOfMemoryMessage || !task->BackupFailed()) {
+        if (message != kVesDocTasksOutOfMemoryMessage || !task->BackupFailed()) {
             task->Undo();
         }
         task.reset();

@@ -14,8 +14,8 @@
 
 namespace {
 
-constexpr int kSharpGlyph = 33;
-constexpr int kFlatGlyph = 34;
+constexpr int kArtistTextSharpGlyph = 33;
+constexpr int kArtistTextFlatGlyph = 34;
 
 int TextLength(const char* text)
 {
@@ -342,9 +342,9 @@ void CArtist::DrawAccidentalText(int x, int y, const char* text)
     SelectDorirFont(musicSize);
     for (const Accidental& a : accidentals) {
         if (a.kind == '#')
-            DrawChar(a.x, y - musicSize / 4, kSharpGlyph);
+            DrawChar(a.x, y - musicSize / 4, kArtistTextSharpGlyph);
         else
-            DrawChar(a.x, y - musicSize / 8, kFlatGlyph);
+            DrawChar(a.x, y - musicSize / 8, kArtistTextFlatGlyph);
     }
     SetFontSpec(saved);
 }

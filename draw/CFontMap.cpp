@@ -11,7 +11,7 @@
 
 namespace {
 
-const DWORD kFontMapTag = MakeTag("FMAP");
+const DWORD kFontMapChunkTag = MakeTag("FMAP");
 CFontMap* g_current = nullptr;
 
 } // namespace
@@ -69,7 +69,7 @@ void CFontMap::SetEntry(int code, const FontMapEntry& entry)
 void CFontMap::Read(CFile& file)
 {
     const ChunkHead head = ReadChunkHead(file);
-    if (head.tag != kFontMapTag) {
+    if (head.tag != kFontMapChunkTag) {
         SkipBytes(&file, head.length);
         return;
     }
@@ -83,7 +83,7 @@ void CFontMap::Read(CFile& file)
 
 void CFontMap::Write(CFile& file) const
 {
-    WriteChunkHead(file, kFontMapTag, kSize);
+    WriteChunkHead(file, kFontMapChunkTag, kSize);
     file.Write(m_bytes, kSize);
 }
 

@@ -15,7 +15,7 @@
 
 namespace {
 
-const DWORD kPrinterTag = MakeTag("RPNT");
+const DWORD kPrinterSetupTag = MakeTag("RPNT");
 
 // Paper of the default printer, Letter at 600 dots per inch, with the quarter-inch strip printers leave.
 PrinterPageSetup PdfPage()
@@ -168,7 +168,7 @@ int CPrinterSetup::ReadChunk(CFile& file)
     // Another tag, settings too short to be a settings record or too long for any, and a length beyond the file
     // are not read into memory: the chunk is passed over (to the end of the file when it claims more than is
     // there) and nothing of it is kept.
-    if (head.tag != kPrinterTag || head.length < DeviceModeRecord::kMinSize || head.length > kMaxSize ||
+    if (head.tag != kPrinterSetupTag || head.length < DeviceModeRecord::kMinSize || head.length > kMaxSize ||
         head.length > left) {
         file.Seek(static_cast<LONGLONG>(head.length > left ? left : head.length), CFile::current);
         return -1;
@@ -193,7 +193,7 @@ void CPrinterSetup::WriteChunk(CFile& file) const
     if (m_bytes.size() < DeviceModeRecord::kMinSize || m_bytes.size() > kMaxSize) {
         return;
     }
-    WriteChunkHead(file, kPrinterTag, static_cast<uint32_t>(m_bytes.size()));
+    WriteChunkHead(file, kPrinterSetupTag, static_cast<uint32_t>(m_bytes.size()));
     file.Write(m_bytes.data(), static_cast<UINT>(m_bytes.size()));
 }
 

@@ -17,7 +17,7 @@ struct SavedState {
     ArtistSelection selection;
 };
 
-CDC* g_current = nullptr;
+CDC* g_currentDC = nullptr;
 
 std::vector<SavedState>& Saved()
 {
@@ -29,25 +29,25 @@ void Save(CDC* next)
 {
     CArtist* artist = Current().artist;
     SavedState state;
-    state.dc = g_current;
+    state.dc = g_currentDC;
     state.artist = artist;
     if (artist)
         state.selection = artist->TakeSelection();
     Saved().push_back(state);
-    g_current = next;
+    g_currentDC = next;
 }
 
 } // namespace
 
 CDC* GetDrawDC()
 {
-    return g_current;
+    return g_currentDC;
 }
 
 void GetDrawDC(CDC** out)
 {
     if (out)
-        *out = g_current;
+        *out = g_currentDC;
 }
 
 void PushDrawDC(CDC* dc)
@@ -61,7 +61,7 @@ void PushDrawDC(CDC* dc)
 
 void SaveDrawState()
 {
-    Save(g_current);
+    Save(g_currentDC);
 }
 
 void PopDrawDC()
@@ -73,9 +73,9 @@ void PopDrawDC()
     // The artist gives up what it selected into the popped context while that context is still current.
     if (state.artist)
         state.artist->RestoreSelection(state.selection);
-    g_current = state.dc;
-    if (state.artist && g_current)
-        g_current->SetTextColor(state.artist->GetColorValue(state.artist->GetColorIndex()));
+    g_currentDC = state.dc;
+    if (state.artist && g_currentDC)
+        g_currentDC->SetTextColor(state.artist->GetColorValue(state.artist->GetColorIndex()));
 }
 
 int GetDrawDCDepth()

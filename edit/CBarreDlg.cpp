@@ -8,11 +8,11 @@
 
 namespace {
 
-constexpr const char* kResourceName = "insert-dialogs.txt";
+constexpr const char* kBarreDlgResourceName = "insert-dialogs.txt";
 
 bool RegisterInsertDialogs(UINT id)
 {
-    return RegisterDialogFile(kResourceName, { id });
+    return RegisterDialogFile(kBarreDlgResourceName, { id });
 }
 
 } // namespace

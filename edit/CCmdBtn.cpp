@@ -17,7 +17,7 @@
 
 namespace {
 
-constexpr COLORREF kSeeThrough = RGB(192, 192, 192);
+constexpr COLORREF kCmdBtnSeeThrough = RGB(192, 192, 192);
 constexpr int kMenuFill = 12;
 
 // The client context made the drawing context when none of this window is current (a repaint outside painting).
@@ -109,7 +109,7 @@ void CCmdBtn::SetImages(int index)
     if (m_bitmapId == 0)
         return;
     m_images.DeleteImageList();
-    if (!m_images.Create(static_cast<UINT>(m_bitmapId), m_cellWidth, 0, kSeeThrough))
+    if (!m_images.Create(static_cast<UINT>(m_bitmapId), m_cellWidth, 0, kCmdBtnSeeThrough))
         return;
     // Only the chosen cell stays: images after it, then those before it.
     while (m_images.GetImageCount() > index + 1)
@@ -183,7 +183,7 @@ void CDlgBtn::DrawFace()
     FaceScope scope(this);
     const bool enabled = IsWindowEnabled() != FALSE;
     CImageList images;
-    if (!images.Create(static_cast<UINT>(m_bitmapId), m_cellWidth, 0, enabled ? kSeeThrough : RGB(0, 0, 0)))
+    if (!images.Create(static_cast<UINT>(m_bitmapId), m_cellWidth, 0, enabled ? kCmdBtnSeeThrough : RGB(0, 0, 0)))
         return;
     if (!enabled)
         images.SetBkColor(RGB(128, 128, 128));

@@ -15,7 +15,7 @@
 
 namespace {
 
-constexpr int kCopyMode = 13;
+constexpr int kDlgGridCopyMode = 13;
 constexpr int kInvertMode = 6;
 constexpr int kTitleSize = 9;
 
@@ -207,7 +207,7 @@ void CDlgGrid::Draw(BOOL drawRows)
     OwnerDrawScope scope(m_owner);
     DrawSunkenFrame(Rect().left, Rect().top - m_headerHeight, Rect().right + m_scrollRoom, Rect().bottom, false);
     if (CArtist* artist = Current().artist)
-        artist->SetDrawMode(kCopyMode);
+        artist->SetDrawMode(kDlgGridCopyMode);
     if (m_headerHeight > 0)
         DrawHeader();
     DrawLines(drawRows != FALSE);
@@ -317,7 +317,7 @@ void CDlgGrid::DrawRowFrame(int top) const
         const RECT frame { Rect().left, top, Rect().right, top + m_list.rowHeight };
         artist->SetDrawMode(kInvertMode);
         artist->DrawRect(frame);
-        artist->SetDrawMode(kCopyMode);
+        artist->SetDrawMode(kDlgGridCopyMode);
     }
 }
 

@@ -21,14 +21,14 @@ constexpr int kSecondValue = 10;
 constexpr int kThirdValue = 12;
 constexpr int kFourthValue = 14;
 
-int16_t Clamp16(int v)
+int16_t DragMarkClamp16(int v)
 {
     return static_cast<int16_t>(std::clamp(v, -32767, 32767));
 }
 
 void Add(CNoteMark& mark, int offset, int delta)
 {
-    mark.SetWord(offset, Clamp16(mark.GetWord(offset) + delta));
+    mark.SetWord(offset, DragMarkClamp16(mark.GetWord(offset) + delta));
 }
 
 bool Near(POINT p, POINT q, int half)
@@ -104,13 +104,13 @@ void CDragMark::SideRule(int dy, int target)
             mark.SetFlags(flags ^ MarkRecord::kFlipped);
             mark.SetYOffset(0);
         } else {
-            mark.SetYOffset(Clamp16(mark.GetYOffset() + dy));
+            mark.SetYOffset(DragMarkClamp16(mark.GetYOffset() + dy));
         }
     } else if (target < owner->GetHeadSideLine() - 1) {
         mark.SetFlags(flags ^ MarkRecord::kFlipped);
         mark.SetYOffset(0);
     } else {
-        mark.SetYOffset(Clamp16(mark.GetYOffset() - dy));
+        mark.SetYOffset(DragMarkClamp16(mark.GetYOffset() - dy));
     }
 }
 
@@ -129,16 +129,16 @@ void CDragMark::DragItem(CDragState* state)
     const bool horizontal = (state->flags & kDragHorizontal) != 0;
     if (CNoteMark::IsJazzMark(code)) {
         if (m_handle == kWholeMark) {
-            mark.SetXOffset(Clamp16(mark.GetXOffset() + dx));
+            mark.SetXOffset(DragMarkClamp16(mark.GetXOffset() + dx));
             // The vertical response of a whole jazz mark: a mark placed on the head side of an up-stemmed note
             // keeps its height; every other one moves against the pointer twice over.
             MarkDesc desc;
             GetMarkDesc(code, &desc);
             const bool stemUp = owner->IsNoteOrRaw() && static_cast<CRawNote*>(owner)->IsStemUp();
-            mark.SetYOffset(Clamp16(mark.GetYOffset() - dy + (desc.mode == 0 && stemUp ? dy : -dy)));
+            mark.SetYOffset(DragMarkClamp16(mark.GetYOffset() - dy + (desc.mode == 0 && stemUp ? dy : -dy)));
         } else if (m_handle == 0) {
-            mark.SetXOffset(Clamp16(mark.GetXOffset() + dx));
-            mark.SetYOffset(Clamp16(mark.GetYOffset() - dy));
+            mark.SetXOffset(DragMarkClamp16(mark.GetXOffset() + dx));
+            mark.SetYOffset(DragMarkClamp16(mark.GetYOffset() - dy));
             Add(mark, kSecondValue, -dx);
             Add(mark, kThirdValue, -dy);
         } else {
@@ -146,22 +146,22 @@ void CDragMark::DragItem(CDragState* state)
             Add(mark, kThirdValue, dy);
         }
     } else if (m_handle == kWholeMark) {
-        mark.SetXOffset(Clamp16(mark.GetXOffset() + dx));
+        mark.SetXOffset(DragMarkClamp16(mark.GetXOffset() + dx));
         SideRule(dy, state->line);
     } else if (!horizontal) {
         if (CNoteMark::IsTrill(code) && (m_handle == 1 || m_handle == 2)) {
             Add(mark, kSecondValue, dy);
         } else if (CNoteMark::IsArpeggio(code)) {
             if (m_upperHalf == 0) {
-                mark.SetWord(kSecondValue, Clamp16(std::max(0, mark.GetWord(kSecondValue) + dy)));
+                mark.SetWord(kSecondValue, DragMarkClamp16(std::max(0, mark.GetWord(kSecondValue) + dy)));
             } else {
-                mark.SetYOffset(Clamp16(mark.GetYOffset() + dy));
+                mark.SetYOffset(DragMarkClamp16(mark.GetYOffset() + dy));
             }
         } else {
             SideRule(dy, state->line);
         }
     } else if (m_handle == 0) {
-        mark.SetXOffset(Clamp16(mark.GetXOffset() + dx));
+        mark.SetXOffset(DragMarkClamp16(mark.GetXOffset() + dx));
     } else if (CNoteMark::IsTrill(code) && m_handle == 1) {
         Add(mark, kFirstValue, dx);
     } else if (CNoteMark::IsTrill(code) && m_handle == 2) {
@@ -170,7 +170,7 @@ void CDragMark::DragItem(CDragState* state)
         if (mark.GetWord(kThirdValue) == 0) {
             end = std::max<int>(end, static_cast<int16_t>(owner->GetPos()));
         }
-        mark.SetWord(kFourthValue, Clamp16(std::clamp(end, 0, 1024)));
+        mark.SetWord(kFourthValue, DragMarkClamp16(std::clamp(end, 0, 1024)));
     }
     owner->Invalidate();
 }

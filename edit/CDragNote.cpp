@@ -26,8 +26,8 @@
 
 namespace {
 
-constexpr int kMinPos = -64;
-constexpr int kMaxPos = 1024;
+constexpr int kDragNoteMinPos = -64;
+constexpr int kDragNoteMaxPos = 1024;
 
 bool IsRhythm(const CBarItem* item)
 {
@@ -145,7 +145,7 @@ void CDragNote::DragItem(CDragState* state)
     if ((state->flags & kDragHorizontal) != 0) {
         int pos = static_cast<int16_t>(m_note->GetPos()) + state->dpos;
         if (!CtrlHeld()) {
-            pos = std::clamp(pos, kMinPos, kMaxPos);
+            pos = std::clamp(pos, kDragNoteMinPos, kDragNoteMaxPos);
         }
         m_note->SetPos(static_cast<uint16_t>(static_cast<int16_t>(pos)));
         return;
@@ -394,7 +394,7 @@ void CDragNote::CopyNote(const CDragState& state, int16_t pos, const BYTE* dragg
     } else {
         std::vector<BYTE> copy = m_saved;
         auto* note = reinterpret_cast<CRawNote*>(copy.data());
-        note->SetPos(static_cast<uint16_t>(std::clamp<int>(at.position, 0, kMaxPos)));
+        note->SetPos(static_cast<uint16_t>(std::clamp<int>(at.position, 0, kDragNoteMaxPos)));
         note->SetTime(static_cast<uint16_t>(at.time));
         note->SetBeamed(FALSE);
         CBarItem* placed = target->InsertItem(note);

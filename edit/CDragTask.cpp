@@ -39,7 +39,7 @@
 
 namespace {
 
-int16_t Clamp16(int32_t v)
+int16_t DragTaskClamp16(int32_t v)
 {
     return static_cast<int16_t>(std::clamp<int32_t>(v, INT16_MIN, INT16_MAX));
 }
@@ -79,7 +79,7 @@ int16_t DragStaffStep(const CStaff* staff, int32_t y)
     } else if ((space - rest) * 5 <= space) {
         step = 2 * k + 2;
     }
-    return Clamp16(step);
+    return DragTaskClamp16(step);
 }
 
 CDragTask::CDragTask() = default;
@@ -297,13 +297,13 @@ void CDragTask::UpdateUnits(int32_t x, int32_t y)
             yUnits = c.staff->PixelsToUnits(y);
         }
     }
-    m_state.dx = Clamp16(xUnits - m_state.xUnits);
-    m_state.dy = Clamp16(yUnits - m_state.yUnits);
+    m_state.dx = DragTaskClamp16(xUnits - m_state.xUnits);
+    m_state.dy = DragTaskClamp16(yUnits - m_state.yUnits);
     // The item takes the move at every call, so what it has not taken yet is this move's change.
     m_state.xOffset = m_state.dx;
     m_state.yOffset = m_state.dy;
-    m_state.xUnits = Clamp16(xUnits);
-    m_state.yUnits = Clamp16(yUnits);
+    m_state.xUnits = DragTaskClamp16(xUnits);
+    m_state.yUnits = DragTaskClamp16(yUnits);
 }
 
 void CDragTask::OnButtonDown(CPoint point)
@@ -317,16 +317,17 @@ void CDragTask::OnButtonDown(CPoint point)
     const CurrentContext& c = Current();
     if (m_barItem == 0) {
         if (m_pageRec != nullptr) {
-            m_state.xUnits = Clamp16(m_pageRec->PixelsToUnits(point.x));
-            m_state.yUnits = Clamp16(m_pageRec->PixelsToUnits(point.y));
+            m_state.xUnits = DragTaskClamp16(m_pageRec->PixelsToUnits(point.x));
+            m_state.yUnits = DragTaskClamp16(m_pageRec->PixelsToUnits(point.y));
         }
     } else {
         if (m_barRec != nullptr) {
-            m_state.downPos = Clamp16(m_barRec->XToPos(point.x));
-            m_state.xUnits = Clamp16(m_barRec->XToOffset(point.x, m_state.downPos, static_cast<CBarItem*>(m_item)));
+            m_state.downPos = DragTaskClamp16(m_barRec->XToPos(point.x));
+            m_state.xUnits =
+                DragTaskClamp16(m_barRec->XToOffset(point.x, m_state.downPos, static_cast<CBarItem*>(m_item)));
         }
         if (c.staff != nullptr) {
-            m_state.yUnits = Clamp16(c.staff->PixelsToUnits(point.y));
+            m_state.yUnits = DragTaskClamp16(c.staff->PixelsToUnits(point.y));
         }
         m_state.line = DragStaffStep(c.staff, point.y);
     }
@@ -361,8 +362,8 @@ void CDragTask::OnMouseMove(CPoint current, CPoint previous, CPoint down)
     if (m_notYetMoved != 0) {
         const int dxPixels = std::abs(current.x - down.x);
         const int dyPixels = std::abs(current.y - down.y);
-        m_state.dxPixels = Clamp16(dxPixels);
-        m_state.dyPixels = Clamp16(dyPixels);
+        m_state.dxPixels = DragTaskClamp16(dxPixels);
+        m_state.dyPixels = DragTaskClamp16(dyPixels);
         if (dxPixels < kThreshold && dyPixels < kThreshold) {
             return;
         }
@@ -398,14 +399,14 @@ void CDragTask::OnMouseMove(CPoint current, CPoint previous, CPoint down)
         m_state.point = current;
         m_state.previous = previous;
     }
-    m_state.dxPixels = Clamp16(current.x - previous.x);
-    m_state.dyPixels = Clamp16(current.y - previous.y);
+    m_state.dxPixels = DragTaskClamp16(current.x - previous.x);
+    m_state.dyPixels = DragTaskClamp16(current.y - previous.y);
     const CurrentContext& c = Current();
     if (c.staff != nullptr) {
         m_state.line = DragStaffStep(c.staff, current.y);
     }
     if (m_barRec != nullptr) {
-        m_state.dpos = Clamp16(m_barRec->XToPos(current.x) - m_barRec->XToPos(previous.x));
+        m_state.dpos = DragTaskClamp16(m_barRec->XToPos(current.x) - m_barRec->XToPos(previous.x));
     }
     UpdateUnits(current.x, current.y);
     m_state.ctrl = CtrlHeld();

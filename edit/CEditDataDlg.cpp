@@ -29,7 +29,7 @@
 
 namespace {
 
-constexpr const char* kKindNames[] = { "Velocity", "Wheel", "ChnAft", "Control", "Tempo" };
+constexpr const char* kEditDataDlgKindNames[] = { "Velocity", "Wheel", "ChnAft", "Control", "Tempo" };
 // The graph's drawing starts this far below its top edge; the scroll range leaves twice that.
 constexpr int kTopGap = 8;
 constexpr int kMargin = 120;
@@ -249,7 +249,7 @@ void CEditDataDlg::InitItems()
         }
         AddComboString(kControllerCombo, controller.c_str());
     }
-    for (const char* kind : kKindNames) {
+    for (const char* kind : kEditDataDlgKindNames) {
         AddComboString(kKindCombo, kind);
     }
     SetComboSel(kKindCombo, choices.kind);

@@ -12,7 +12,7 @@
 
 namespace {
 
-constexpr const char* kResourceName = "expression-dialog.txt";
+constexpr const char* kExprDlgResourceName = "expression-dialog.txt";
 constexpr int kKinds = 4;
 constexpr int kNames = 128;
 constexpr int kDefaultTempo = 120;
@@ -24,7 +24,7 @@ CExprDlg::CExprDlg(CWnd* parent) : CStdDlg(kTemplate, parent) {}
 
 bool CExprDlg::RegisterTemplate()
 {
-    return RegisterDialogFile(kResourceName, { kTemplate });
+    return RegisterDialogFile(kExprDlgResourceName, { kTemplate });
 }
 
 BOOL CExprDlg::Edit(BYTE* definition, int16_t device, int16_t channel, int flag)

@@ -45,11 +45,11 @@ constexpr UINT kSaveTitle = 3847;
 constexpr UINT kPartMark = 3848;
 constexpr UINT kFileFilter = 3407;
 constexpr UINT kOverwriteMessage = 10010;
-constexpr UINT kOutOfMemoryMessage = 28069;
+constexpr UINT kExtracterOutOfMemoryMessage = 28069;
 constexpr BYTE kGroupBrace = 1;
 constexpr int kCheckSize = 10;
 // Requested column widths: drag handle, track number and check, name, split.
-constexpr int16_t kColumnWidths[CExtracter::kColumns] = { 18, 36, 130, 32 };
+constexpr int16_t kExtracterColumnWidths[CExtracter::kColumns] = { 18, 36, 130, 32 };
 constexpr const char* kPartExtension = ".brv";
 // A part name cut for a long file title keeps at least this many of its characters.
 constexpr int kShortestPartName = 2;
@@ -294,13 +294,13 @@ void CExtracter::InitItems()
     }
     m_minimum = PartRestMinimum();
     m_maximum = PartRestMaximum();
-    m_grid.Init(this, kGrid, kGridScroll, kColumns, static_cast<int>(m_rows.size()), kColumnWidths[2], kRowHeight, TRUE,
-                kRowHeight);
+    m_grid.Init(this, kGrid, kGridScroll, kColumns, static_cast<int>(m_rows.size()), kExtracterColumnWidths[2],
+                kRowHeight, TRUE, kRowHeight);
     static constexpr UINT kTitles[kColumns] = { 0, kTrackTitle, kNameTitle, kSplitTitle };
     for (int c = 0; c < kColumns; ++c) {
         m_grid.SetColumn(c, c == 0 || c == 3 ? 0 : -1, static_cast<int>(kTitles[c]), 0);
     }
-    m_grid.FitColumns(kColumnWidths);
+    m_grid.FitColumns(kExtracterColumnWidths);
     InitUserList(m_grid.m_list, 0);
     CheckItem(kMultiRests, TRUE);
     SetItemValue(kMinimum, 0, m_minimum, kLowestMinimum, kHighestMinimum, FALSE);
@@ -624,7 +624,7 @@ BOOL CExtracter::ExtractPart(const PartPlan& part)
     CPartBuilder builder(m_doc, part, m_progress);
     if (!builder.Build(m_multiRests, m_minimum, m_maximum)) {
         if (builder.GetState() == CPartBuilder::kOutOfMemory) {
-            ShowMessageRes(kMessageStop, kOutOfMemoryMessage);
+            ShowMessageRes(kMessageStop, kExtracterOutOfMemoryMessage);
         }
         return FALSE;
     }

@@ -12,7 +12,7 @@
 
 namespace {
 
-constexpr const char* kResourceName = "harp-dialog.txt";
+constexpr const char* kHarpDlgResourceName = "harp-dialog.txt";
 // The line and bar of the large diagram, in pixels.
 constexpr int kLineStart = 10;
 constexpr int kLineLength = 99;
@@ -33,7 +33,7 @@ CHarpDlg::CHarpDlg(BYTE* states, CWnd* parent) : CStdDlg(kTemplate, parent), m_s
 
 bool CHarpDlg::RegisterTemplate()
 {
-    return RegisterDialogFile(kResourceName, { kTemplate });
+    return RegisterDialogFile(kHarpDlgResourceName, { kTemplate });
 }
 
 int CHarpDlg::PedalX(const RECT& control, int i)

@@ -18,7 +18,7 @@
 #include "score/CStaff.h"
 
 namespace {
-constexpr const char* kResourceName = "keysig-dialog.txt";
+constexpr const char* kKeySigDlgResourceName = "keysig-dialog.txt";
 }
 
 CKeySigDlg::CKeySigDlg(KeySigChoices& choices, CWnd* parent)
@@ -28,7 +28,7 @@ CKeySigDlg::CKeySigDlg(KeySigChoices& choices, CWnd* parent)
 
 bool CKeySigDlg::RegisterTemplate()
 {
-    return RegisterDialogFile(kResourceName, { kTemplate });
+    return RegisterDialogFile(kKeySigDlgResourceName, { kTemplate });
 }
 
 void CKeySigDlg::InitItems()

@@ -30,7 +30,7 @@
 
 namespace {
 
-constexpr const char* kResourceName = "lyrics-dialog.txt";
+constexpr const char* kLyricWndResourceName = "lyrics-dialog.txt";
 constexpr int kLyricTextStyle = 4;
 constexpr int kFirstCommandItem = 3;
 constexpr int kLastCommandItem = 32;
@@ -86,7 +86,7 @@ CLyricWnd::~CLyricWnd()
 
 bool CLyricWnd::RegisterTemplate()
 {
-    return RegisterDialogFile(kResourceName, { kTemplate });
+    return RegisterDialogFile(kLyricWndResourceName, { kTemplate });
 }
 
 FontSpec CLyricWnd::DefaultFont()

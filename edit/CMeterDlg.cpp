@@ -13,8 +13,8 @@
 #include "score/CMeter.h"
 
 namespace {
-constexpr UINT kLeftKey = 0x1C;
-constexpr UINT kRightKey = 0x1D;
+constexpr UINT kMeterDlgLeftKey = 0x1C;
+constexpr UINT kMeterDlgRightKey = 0x1D;
 } // namespace
 
 std::array<BYTE, MeterRecord::kSize>& CMeterDlg::Record()
@@ -191,11 +191,11 @@ void CMeterDlg::OnItemHit(int id)
 
 BOOL CMeterDlg::OnKey(UINT key, UINT keyData)
 {
-    if (key != kLeftKey && key != kRightKey) {
+    if (key != kMeterDlgLeftKey && key != kMeterDlgRightKey) {
         return CStdDlg::OnKey(key, keyData);
     }
     int cell = m_preset;
-    if (key == kLeftKey) {
+    if (key == kMeterDlgLeftKey) {
         cell = cell <= 0 ? 0 : cell - 1;
     } else {
         cell = cell >= CMeter::kPresetCount - 1 ? CMeter::kPresetCount - 1 : cell + 1;

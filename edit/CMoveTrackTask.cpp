@@ -20,7 +20,7 @@
 namespace {
 
 constexpr int kMemHeads = ItemRecord::kObjectWord + NoteRecord::kHeads;
-constexpr BYTE kTieBits = HeadRecord::kTieStarts | HeadRecord::kTieEnds;
+constexpr BYTE kMoveTrackTaskTieBits = HeadRecord::kTieStarts | HeadRecord::kTieEnds;
 
 BYTE* Stored(std::vector<BYTE>& record)
 {
@@ -48,7 +48,7 @@ void CMoveTrackTask::CruiseSelection()
                 }
                 auto* note = static_cast<CRawNote*>(rec);
                 for (int h = 0; h < note->GetHeadCount(); ++h) {
-                    const BYTE ties = note->GetHeadTies(h) & kTieBits;
+                    const BYTE ties = note->GetHeadTies(h) & kMoveTrackTaskTieBits;
                     if (ties != 0) {
                         m_tieMarks.push_back({ static_cast<int16_t>(t),
                                                static_cast<int16_t>(b),
@@ -203,7 +203,7 @@ void CMoveTrackTask::ProcessItem()
             BYTE* trill = heads.data() + HeadRecord::kTrill;
             StoreU8(trill, static_cast<BYTE>(LoadU8(trill) & HeadRecord::kTrillIntervalMask));
             BYTE* ties = heads.data() + HeadRecord::kTies;
-            StoreU8(ties, static_cast<BYTE>((LoadU8(ties) & ~kTieBits) | marks));
+            StoreU8(ties, static_cast<BYTE>((LoadU8(ties) & ~kMoveTrackTaskTieBits) | marks));
             // The source note's ties at the head go; the copy keeps its tie marks until they are made again.
             note->RemoveHead(static_cast<int16_t>(h));
         }
@@ -224,7 +224,7 @@ void CMoveTrackTask::ProcessItem()
     const int heads = LoadU8(Stored(record) + NoteRecord::kHeadCount);
     for (int h = 0; h < heads; ++h) {
         const BYTE* head = record.data() + kMemHeads + h * NoteRecord::kHeadSize;
-        const BYTE ties = LoadU8(head + HeadRecord::kTies) & kTieBits;
+        const BYTE ties = LoadU8(head + HeadRecord::kTies) & kMoveTrackTaskTieBits;
         if (ties != 0) {
             entry.heads.push_back({ LoadI8(head + HeadRecord::kLine), LoadU8(head + HeadRecord::kKey), ties });
         }

@@ -43,7 +43,7 @@ int32_t Ticks(CBarItem* item)
     return static_cast<int32_t>(static_cast<CRawHead*>(item)->GetDuration());
 }
 
-bool IsRhythm(const CBarItem* item)
+bool NotateAsTaskIsRhythm(const CBarItem* item)
 {
     return item->GetType() == kNoteItem || item->GetType() == kRestItem;
 }
@@ -63,7 +63,8 @@ void CNotateAsTask::ProcessItem()
 {
     auto* item = static_cast<CBarItem*>(m_item);
     item->SetFlags(static_cast<BYTE>(item->GetFlags() & ~BarItemRecord::kPartSelected));
-    if (IsRhythm(item) && !static_cast<CRawHead*>(item)->IsGrace() && (item->GetType() == kNoteItem || !Combining())) {
+    if (NotateAsTaskIsRhythm(item) && !static_cast<CRawHead*>(item)->IsGrace() &&
+        (item->GetType() == kNoteItem || !Combining())) {
         // The rewrite reaches what the item is linked to in other measures (a tie or beam from the measure
         // before, a beam laid out again, the cue size of a slur): those measures are saved before anything changes.
         int16_t first = m_bar;
@@ -115,7 +116,8 @@ void CNotateAsTask::EndVoice()
     }
     std::vector<uint32_t> items;
     for (CBarItem* item : trkBar->LiveItems()) {
-        if (item->GetVoice() == m_voice && IsRhythm(item) && (item->GetFlags() & BarItemRecord::kPartSelected)) {
+        if (item->GetVoice() == m_voice && NotateAsTaskIsRhythm(item) &&
+            (item->GetFlags() & BarItemRecord::kPartSelected)) {
             items.push_back(static_cast<uint32_t>(reinterpret_cast<BYTE*>(item) -
                                                   reinterpret_cast<BYTE*>(trkBar->GetItemBuffer())));
         }
@@ -285,7 +287,7 @@ uint16_t CNotateAsTask::SecondPartPos(CTrkBar* trkBar, CRawNote* note, int32_t f
     int32_t nextTime = bar != nullptr ? bar->GetBarLength() : 0;
     int32_t nextPos = BarRecord::kPositionScale;
     for (CBarItem* item = note->GetNext(); item != nullptr && !item->IsEndRecord(); item = trkBar->NextRecord(item)) {
-        if (!item->IsRemoved() && IsRhythm(item) && item->GetVoice() == note->GetVoice() &&
+        if (!item->IsRemoved() && NotateAsTaskIsRhythm(item) && item->GetVoice() == note->GetVoice() &&
             !static_cast<CRawHead*>(item)->IsGrace() && item->GetSignedTime() > time) {
             nextTime = item->GetSignedTime();
             nextPos = static_cast<int16_t>(item->GetPos());

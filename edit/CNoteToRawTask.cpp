@@ -73,7 +73,7 @@ namespace {
 
 // The record flag that marks a note for conversion while the voice is walked (cleared again by the conversion).
 constexpr BYTE kConvertMark = BarItemRecord::kPartSelected;
-constexpr int kMemHeads = ItemRecord::kObjectWord + NoteRecord::kHeads;
+constexpr int kNoteToRawTaskMemHeads = ItemRecord::kObjectWord + NoteRecord::kHeads;
 
 int16_t HeadOffset(const CRawNote* note, int h)
 {
@@ -368,7 +368,7 @@ bool CNoteToRawTask::ConvertNote(CRawNote* note)
         StoreI16(note->GetHead(0) + HeadRecord::kStartOffset, 0);
         note->SetHeadCount(1);
         selectHead(note);
-        const int delta = kMemHeads + NoteRecord::kHeadSize - note->GetSize();
+        const int delta = kNoteToRawTaskMemHeads + NoteRecord::kHeadSize - note->GetSize();
         auto* raw = static_cast<CRawNote*>(delta != 0 ? trkBar->ResizeItem(note, delta) : note);
         if (raw == nullptr) {
             ThrowMemoryError();
@@ -379,7 +379,7 @@ bool CNoteToRawTask::ConvertNote(CRawNote* note)
     // A chord: its record grows to hold one single-head raw note per head, each a copy of the template carrying
     // one head at its performed start; sorting puts them at their times.
     const int recordSize = static_cast<int>(m_template.size());
-    std::memcpy(m_template.data(), note, kMemHeads);
+    std::memcpy(m_template.data(), note, kNoteToRawTaskMemHeads);
     const int32_t time = note->GetSignedTime();
     const std::vector<BYTE> chordHeads(note->GetHead(0), note->GetHead(0) + NoteRecord::kHeadSize * heads);
     CBarItem* grown = trkBar->ResizeItem(note, recordSize * heads - note->GetSize());

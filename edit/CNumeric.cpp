@@ -29,8 +29,8 @@ CNumeric* g_activeNumeric = nullptr;
 namespace {
 
 constexpr int kFirstNoteNameString = 3000;
-constexpr int kHighlightFill = 10;
-constexpr int kHighlightText = 11;
+constexpr int kNumericHighlightFill = 10;
+constexpr int kNumericHighlightText = 11;
 
 int PitchStyle()
 {
@@ -113,8 +113,8 @@ void CNumeric::Draw()
     RECT fill = m_rect;
     ++fill.right;
     ++fill.bottom;
-    artist->FillRectColor(fill, m_tracking ? kHighlightFill : CArtist::kWhite);
-    artist->SetTextColorIndex(m_tracking ? kHighlightText : CArtist::kBlack);
+    artist->FillRectColor(fill, m_tracking ? kNumericHighlightFill : CArtist::kWhite);
+    artist->SetTextColorIndex(m_tracking ? kNumericHighlightText : CArtist::kBlack);
     const int width = artist->GetTextWidth(text);
     int x = m_rect.left + m_leftMargin;
     if (m_align == 1)

@@ -21,12 +21,12 @@ namespace {
 constexpr UINT kPaneClassStyle = 0x4028;
 
 // The client context of a window made the drawing context for the scope's life.
-class ClientDrawScope {
+class PaneClientDrawScope {
 public:
-    explicit ClientDrawScope(CWnd* wnd) : m_dc(wnd) { PushDrawDC(&m_dc); }
-    ~ClientDrawScope() { PopDrawDC(); }
-    ClientDrawScope(const ClientDrawScope&) = delete;
-    ClientDrawScope& operator=(const ClientDrawScope&) = delete;
+    explicit PaneClientDrawScope(CWnd* wnd) : m_dc(wnd) { PushDrawDC(&m_dc); }
+    ~PaneClientDrawScope() { PopDrawDC(); }
+    PaneClientDrawScope(const PaneClientDrawScope&) = delete;
+    PaneClientDrawScope& operator=(const PaneClientDrawScope&) = delete;
 
 private:
     CClientDC m_dc;
@@ -186,7 +186,7 @@ void CPane::ConvertPoint(int x, int y, POINT* out) const
 void CPane::TrackMouseTask(CMouseTask& task, POINT start, const RECT& clip)
 {
     {
-        ClientDrawScope scope(this);
+        PaneClientDrawScope scope(this);
         task.OnButtonDown(start);
     }
     // The drag follows the mouse messages in the order they came, each at its own point: on a busy machine the
@@ -226,7 +226,7 @@ void CPane::TrackMouseTask(CMouseTask& task, POINT start, const RECT& clip)
                 // A release away from the last move carries the hand's last step: the task is moved there first,
                 // as its button-up only drops what was dragged.
                 const POINT end = inPane(msg.pt);
-                ClientDrawScope scope(this);
+                PaneClientDrawScope scope(this);
                 if (end.x != previous.x || end.y != previous.y) {
                     task.OnMouseMove(end, previous, start);
                     previous = end;
@@ -239,7 +239,7 @@ void CPane::TrackMouseTask(CMouseTask& task, POINT start, const RECT& clip)
             const POINT point = inPane(msg.pt);
             if (point.x == previous.x && point.y == previous.y)
                 continue;
-            ClientDrawScope scope(this);
+            PaneClientDrawScope scope(this);
             task.OnMouseMove(point, previous, start);
             previous = point;
         }
@@ -250,11 +250,11 @@ void CPane::TrackMouseTask(CMouseTask& task, POINT start, const RECT& clip)
         if (!down)
             break;
         // Nothing new: the task goes on at the same point (it may scroll or blink meanwhile).
-        ClientDrawScope scope(this);
+        PaneClientDrawScope scope(this);
         task.OnMouseMove(previous, previous, start);
     }
     // The button went up without its message reaching this queue.
-    ClientDrawScope scope(this);
+    PaneClientDrawScope scope(this);
     task.OnButtonUp(previous, previous, start);
 }
 

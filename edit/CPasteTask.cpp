@@ -34,8 +34,6 @@
 
 namespace {
 
-using namespace ClipboardRecord;
-
 constexpr UINT kDamagedClipboardMessage = 10050;
 
 bool IsNoteLike(BYTE type)
@@ -43,7 +41,7 @@ bool IsNoteLike(BYTE type)
     return type == kNoteItem || type == kRestItem || type == kRawNoteItem;
 }
 
-bool IsMidiData(BYTE type)
+bool PasteTaskIsMidiData(BYTE type)
 {
     return type >= kKeyPressureItem && type <= kKeyPressureItem + 5;
 }
@@ -51,9 +49,10 @@ bool IsMidiData(BYTE type)
 // A clipboard record (four-byte object word) rebuilt in memory form with its class.
 std::vector<BYTE> MemoryRecord(const BYTE* clip)
 {
-    const int stored = LoadI16(clip + kObjectWord + ItemRecord::kSize) - kObjectWord;
+    const int stored = LoadI16(clip + ClipboardRecord::kObjectWord + ItemRecord::kSize) - ClipboardRecord::kObjectWord;
     std::vector<BYTE> record(static_cast<size_t>(ItemRecord::kObjectWord + stored), 0);
-    std::memcpy(record.data() + ItemRecord::kObjectWord, clip + kObjectWord, static_cast<size_t>(stored));
+    std::memcpy(record.data() + ItemRecord::kObjectWord, clip + ClipboardRecord::kObjectWord,
+                static_cast<size_t>(stored));
     StoreI16(record.data() + ItemRecord::kObjectWord + ItemRecord::kSize,
              static_cast<int16_t>(ItemRecord::kObjectWord + stored));
     CreateItem(record[ItemRecord::kObjectWord + ItemRecord::kType], record.data());
@@ -62,7 +61,7 @@ std::vector<BYTE> MemoryRecord(const BYTE* clip)
 
 int ClipRecordSize(const BYTE* clip)
 {
-    return LoadI16(clip + kObjectWord + ItemRecord::kSize);
+    return LoadI16(clip + ClipboardRecord::kObjectWord + ItemRecord::kSize);
 }
 
 } // namespace
@@ -122,14 +121,14 @@ bool CPasteTask::Taken(BYTE type) const
 
 uint16_t CPasteTask::CopiedBarLength(const ClipboardBlock::BarEntry& bar)
 {
-    return LoadU16(bar.record + kObjectWord + BarRecord::kMeter + MeterRecord::kBarLength);
+    return LoadU16(bar.record + ClipboardRecord::kObjectWord + BarRecord::kMeter + MeterRecord::kBarLength);
 }
 
 const ClipboardBlock::TrkBarEntry* CPasteTask::SourceMeasure(int track, int index) const
 {
     int seen = 0;
     for (const ClipboardBlock::TrkBarEntry& entry : m_block.trkBars) {
-        if (entry.record[kObjectWord + TrkBarRecord::kTrack] == track && seen++ == index) {
+        if (entry.record[ClipboardRecord::kObjectWord + TrkBarRecord::kTrack] == track && seen++ == index) {
             return &entry;
         }
     }
@@ -164,14 +163,14 @@ void CPasteTask::Execute()
     }
     SetUndoable(true);
     m_header = m_block.header;
-    m_firstTrack = LoadI16(m_header + kFirstTrack);
-    m_copiedLastTrack = LoadI16(m_header + kLastTrack);
-    m_lowVoice = LoadI16(m_header + kLowVoice);
-    m_highVoice = LoadI16(m_header + kHighVoice);
-    m_firstTime = LoadI16(m_header + kFirstTime);
-    m_span = LoadU32(m_header + kSpan);
-    m_extent = LoadU32(m_header + kExtent);
-    m_notesCopied = m_header[kNotesCopied] != 0;
+    m_firstTrack = LoadI16(m_header + ClipboardRecord::kFirstTrack);
+    m_copiedLastTrack = LoadI16(m_header + ClipboardRecord::kLastTrack);
+    m_lowVoice = LoadI16(m_header + ClipboardRecord::kLowVoice);
+    m_highVoice = LoadI16(m_header + ClipboardRecord::kHighVoice);
+    m_firstTime = LoadI16(m_header + ClipboardRecord::kFirstTime);
+    m_span = LoadU32(m_header + ClipboardRecord::kSpan);
+    m_extent = LoadU32(m_header + ClipboardRecord::kExtent);
+    m_notesCopied = m_header[ClipboardRecord::kNotesCopied] != 0;
     // The spans reach no further than the copied measures and one note's length past them, whatever a damaged
     // header says.
     uint32_t copiedLength = 32767;
@@ -284,7 +283,7 @@ void CPasteTask::ClearTargets()
                     type == kTempoItem || (type == kChordItem && !chords)) {
                     continue;
                 }
-                if (!IsMidiData(type)) {
+                if (!PasteTaskIsMidiData(type)) {
                     rec->Invalidate();
                 }
                 rec->Delete();
@@ -346,11 +345,12 @@ void CPasteTask::PasteMeasureAttributes()
         }
         CBar* bar = m_score->GetBar(target++);
         if (on[kMeters] != 0) {
-            std::memcpy(bar->Meter(), copied.record + kObjectWord + BarRecord::kMeter, MeterRecord::kSize);
+            std::memcpy(bar->Meter(), copied.record + ClipboardRecord::kObjectWord + BarRecord::kMeter,
+                        MeterRecord::kSize);
         }
         const BYTE* item = copied.items;
         for (int i = 0; i < copied.itemCount; ++i, item += ClipRecordSize(item)) {
-            const BYTE type = item[kObjectWord + ItemRecord::kType];
+            const BYTE type = item[ClipboardRecord::kObjectWord + ItemRecord::kType];
             const bool tempo = type == kTempoItem && on[kTempos] != 0;
             const bool chart = type == kBeatChartItem && on[kMeters] != 0;
             if (!tempo && !chart) {
@@ -407,8 +407,9 @@ void CPasteTask::PasteTrack(int sourceTrack, int targetTrack)
     target->GetStartClefAndKey(&clef, &key);
     target->GetClefAndKeyAt(0, &clef, &key);
     const auto slot = static_cast<size_t>(std::clamp(sourceTrack, 0, 63));
-    m_clefCheck = m_header[kVoices + slot] == 0 && (m_header[kClefs + slot] != clef || m_header[kKeys + slot] != key);
-    m_sourceClef = m_header[kClefs + slot];
+    m_clefCheck = m_header[ClipboardRecord::kVoices + slot] == 0 &&
+                  (m_header[ClipboardRecord::kClefs + slot] != clef || m_header[ClipboardRecord::kKeys + slot] != key);
+    m_sourceClef = m_header[ClipboardRecord::kClefs + slot];
     m_targetClef = m_sourceClef;
     int64_t timeBase = 0;
     int64_t lastSourceTime = m_firstTime;
@@ -483,7 +484,7 @@ void CPasteTask::PasteItem(CBarItem* source, int targetTrack, int voice, int16_t
     }
     CBar* bar = target->GetBar();
     uint16_t position = source->GetPos();
-    if (!IsMidiData(type) && m_misaligned && bar != nullptr) {
+    if (!PasteTaskIsMidiData(type) && m_misaligned && bar != nullptr) {
         position = static_cast<uint16_t>(std::clamp<int>(bar->TimeToPos(time), 0, 1023));
     }
     if (type != kClefItem) {

@@ -23,11 +23,11 @@
 
 namespace {
 
-constexpr COLORREF kSeeThrough = RGB(192, 192, 192);
-constexpr int kTextColour = 1;
-constexpr int kHighlightFill = 10;
-constexpr int kHighlightText = 11;
-constexpr int kBoxFill = 12;
+constexpr COLORREF kPopupSeeThrough = RGB(192, 192, 192);
+constexpr int kPopupTextColour = 1;
+constexpr int kPopupHighlightFill = 10;
+constexpr int kPopupHighlightText = 11;
+constexpr int kPopupBoxFill = 12;
 constexpr int kDisabledText = 8;
 
 COLORREF TableColour(int index)
@@ -36,11 +36,11 @@ COLORREF TableColour(int index)
     if (artist != nullptr)
         return artist->GetColorValue(index);
     switch (index) {
-    case kHighlightFill:
+    case kPopupHighlightFill:
         return GetSysColor(COLOR_HIGHLIGHT);
-    case kHighlightText:
+    case kPopupHighlightText:
         return GetSysColor(COLOR_HIGHLIGHTTEXT);
-    case kBoxFill:
+    case kPopupBoxFill:
         return GetSysColor(COLOR_BTNFACE);
     case kDisabledText:
         return GetSysColor(COLOR_GRAYTEXT);
@@ -115,7 +115,7 @@ BOOL CPopup::CreatePopup(int rows, int count, int cellWidth, int cellHeight, UIN
     m_font = GetDefaultFonts().label;
     m_images.DeleteImageList();
     if (bitmapId != 0) {
-        if (!m_images.Create(bitmapId, imageWidth, 1, kSeeThrough))
+        if (!m_images.Create(bitmapId, imageWidth, 1, kPopupSeeThrough))
             return FALSE;
         ImageList_GetIconSize(m_images, &m_imageWidth, &m_imageHeight);
     }
@@ -238,7 +238,7 @@ void CPopup::DrawCellContent(int cell, const RECT& rect)
     const int image = GetCellImage(cell);
     const int x = rect.left + (rect.right - rect.left - m_imageWidth) / 2;
     const int y = rect.top + (rect.bottom - rect.top - m_imageHeight) / 2;
-    const COLORREF ink = !enabled ? TableColour(kDisabledText) : hot ? TableColour(kHighlightText) : CLR_NONE;
+    const COLORREF ink = !enabled ? TableColour(kDisabledText) : hot ? TableColour(kPopupHighlightText) : CLR_NONE;
     DrawImage(image, x, y, ink);
     if (m_raisedFrames)
         DrawEdgeRect(rect, false);
@@ -255,10 +255,10 @@ void CPopup::DrawCell(int cell)
     CArtist* artist = Current().artist;
     const bool enabled = IsCellEnabled(cell) != FALSE;
     const bool hot = cell == m_hotCell;
-    int fill = kBoxFill, text = enabled ? kTextColour : kDisabledText;
+    int fill = kPopupBoxFill, text = enabled ? kPopupTextColour : kDisabledText;
     if (hot && enabled && m_pressedStyle == 0) {
-        fill = kHighlightFill;
-        text = kHighlightText;
+        fill = kPopupHighlightFill;
+        text = kPopupHighlightText;
     }
     dc.FillSolidRect(&rect, TableColour(fill));
     if (artist != nullptr) {
@@ -268,7 +268,7 @@ void CPopup::DrawCell(int cell)
     }
     DrawCellContent(cell, rect);
     if (artist != nullptr) {
-        artist->SetTextColorIndex(kTextColour);
+        artist->SetTextColorIndex(kPopupTextColour);
         artist->PopFont();
     }
     if (hot && m_pressedStyle != 0)
@@ -282,7 +282,7 @@ void CPopup::DrawAll()
     CClientDC dc(this);
     RECT client {};
     GetClientRect(&client);
-    dc.FillSolidRect(&client, TableColour(kBoxFill));
+    dc.FillSolidRect(&client, TableColour(kPopupBoxFill));
     for (int i = 0; i < m_count; ++i)
         DrawCell(i);
 }

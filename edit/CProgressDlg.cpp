@@ -14,7 +14,7 @@ CProgressDlg* g_progressDlg = nullptr;
 
 namespace {
 
-constexpr const char* kResourceName = "progress-dialogs.txt";
+constexpr const char* kProgressDlgResourceName = "progress-dialogs.txt";
 
 // The open dialog answers the steps of long passes over the score.
 BOOL StepOpenDialog()
@@ -34,7 +34,7 @@ CProgressDlg::~CProgressDlg()
 
 bool CProgressDlg::RegisterTemplates()
 {
-    return RegisterDialogFile(kResourceName, { kConvertingMidiFile, kConvertingRecording });
+    return RegisterDialogFile(kProgressDlgResourceName, { kConvertingMidiFile, kConvertingRecording });
 }
 
 BOOL CProgressDlg::Open(UINT templateId)

@@ -7,14 +7,14 @@
 
 namespace {
 
-struct Field {
+struct QuantizeDlgField {
     int id;
     int16_t QuantizeSettings::*value;
     int16_t low;
     int16_t high;
 };
 
-constexpr Field kFields[] = {
+constexpr QuantizeDlgField kFields[] = {
     { CQuantizeDlg::kStrength, &QuantizeSettings::strength, 0, 100 },
     { CQuantizeDlg::kSwing, &QuantizeSettings::swing, 50, 100 },
     { CQuantizeDlg::kWindow, &QuantizeSettings::window, 0, 100 },
@@ -32,7 +32,7 @@ void CQuantizeDlg::InitItems()
     CheckItem(kTriplet, s.triplet != 0 ? TRUE : FALSE);
     CheckItem(kStarts, s.changeStarts != 0 ? TRUE : FALSE);
     CheckItem(kDurations, s.changeDurations != 0 ? TRUE : FALSE);
-    for (const Field& f : kFields) {
+    for (const QuantizeDlgField& f : kFields) {
         SetItemValue(f.id, 0, s.*f.value, f.low, f.high, FALSE);
     }
     FocusItemSelectAll(kStrength);
@@ -51,7 +51,7 @@ void CQuantizeDlg::OnItemHit(int id)
     } else if (id == kDurations) {
         s.changeDurations = IsItemChecked(kDurations) ? 1 : 0;
     } else if (id == IDOK) {
-        for (const Field& f : kFields) {
+        for (const QuantizeDlgField& f : kFields) {
             BOOL ok = FALSE;
             const int value = GetItemInt(f.id, &ok, TRUE);
             if (ok) {

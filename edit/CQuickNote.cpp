@@ -23,8 +23,8 @@
 
 namespace {
 
-constexpr BYTE kLocationPitchFixed = 0x08;
-constexpr BYTE kLocationGrace = 0x80;
+constexpr BYTE kQuickNoteLocationPitchFixed = 0x08;
+constexpr BYTE kQuickNoteLocationGrace = 0x80;
 
 } // namespace
 
@@ -78,8 +78,8 @@ BOOL CQuickNote::EnterFromSettings(CVesDoc* doc, const CScoreCursor& place, CCli
     }
     const CurrentToolRecord& tool = CurrentTool();
     location->dots = tool.dots;
-    location->flags = static_cast<BYTE>((location->flags & ~(kLocationGrace | kLocationPitchFixed)) |
-                                        (tool.grace != 0 ? kLocationGrace : 0));
+    location->flags = static_cast<BYTE>((location->flags & ~(kQuickNoteLocationGrace | kQuickNoteLocationPitchFixed)) |
+                                        (tool.grace != 0 ? kQuickNoteLocationGrace : 0));
     location->tupletCount = static_cast<uint16_t>(std::max<int>(tool.tupletNumber, 0));
     location->tupletNormal = static_cast<uint16_t>(std::max<int>(tool.tupletBase, 0));
     location->playLength = static_cast<int16_t>(std::clamp<int32_t>(

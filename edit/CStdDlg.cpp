@@ -35,7 +35,7 @@
 namespace {
 
 constexpr int kFieldTextSize = 33;
-constexpr int kBoxFill = 12;
+constexpr int kStdDlgBoxFill = 12;
 constexpr UINT kTimerId = 1;
 constexpr UINT kSelEndOk = 9;
 constexpr LPARAM kExtendedKeyBit = 1 << 24;
@@ -53,12 +53,12 @@ private:
     CClientDC m_dc;
 };
 
-int PitchStyle()
+int StdDlgPitchStyle()
 {
     return GetPreferences().GetNameStyle();
 }
 
-int16_t Clamp16(int32_t value, int16_t min, int16_t max)
+int16_t StdDlgClamp16(int32_t value, int16_t min, int16_t max)
 {
     return static_cast<int16_t>(std::clamp<int32_t>(value, min, std::max(min, max)));
 }
@@ -401,7 +401,7 @@ void CStdDlg::OnScroll(UINT code, UINT pos, CScrollBar* bar)
     default:
         return;
     }
-    const int16_t clamped = Clamp16(next, min, max);
+    const int16_t clamped = StdDlgClamp16(next, min, max);
     if (clamped != now)
         SetScrollPos(id, clamped);
 }
@@ -561,14 +561,14 @@ int CStdDlg::GetItemPitch(int id) const
 {
     char text[9] = {};
     GetItemText(id, text, 8);
-    return ParsePitchName(text, PitchStyle());
+    return ParsePitchName(text, StdDlgPitchStyle());
 }
 
 void CStdDlg::SetItemPitch(int id, int pitch)
 {
     std::string name;
     if (pitch >= 0)
-        FormatPitchWithOctave(pitch, 0, PitchStyle(), name);
+        FormatPitchWithOctave(pitch, 0, StdDlgPitchStyle(), name);
     SetItemText(id, name.c_str());
 }
 
@@ -642,13 +642,13 @@ int16_t CStdDlg::GetItemValue(int id)
         value = ParseFixedPoint(text, field->m_kind == kTenthsField ? 1 : 2);
         break;
     case kPitchField:
-        value = ParsePitchName(text, PitchStyle());
+        value = ParsePitchName(text, StdDlgPitchStyle());
         break;
     default:
         value = std::atoi(text);
         break;
     }
-    return Clamp16(value, field->m_min, field->m_max);
+    return StdDlgClamp16(value, field->m_min, field->m_max);
 }
 
 BOOL CStdDlg::IsItemValueOutside(int id, int16_t low, int16_t high)
@@ -916,7 +916,7 @@ void CStdDlg::DrawTextBox(int id, int style, const char* text)
         return;
     RECT inner = box;
     ::InflateRect(&inner, -2, -2);
-    artist->FillRectColor(inner, kBoxFill);
+    artist->FillRectColor(inner, kStdDlgBoxFill);
     artist->PushFont();
     artist->SelectLabelFont();
     artist->SetFontStyle(style);

@@ -21,9 +21,9 @@
 
 namespace {
 
-constexpr int16_t kDefaultSize = 12;
-constexpr int kSelectedFill = 10;
-constexpr int kSelectedText = 11;
+constexpr int16_t kSymbolDlgDefaultSize = 12;
+constexpr int kSymbolDlgSelectedFill = 10;
+constexpr int kSymbolDlgSelectedText = 11;
 
 // Draws through a fresh artist onto a context for the scope's life; the context is popped while the artist is
 // still current.
@@ -125,7 +125,7 @@ void CSymbolDlg::InitItems()
 {
     m_working = m_font;
     if (m_working.size == 0) {
-        m_working.size = kDefaultSize;
+        m_working.size = kSymbolDlgDefaultSize;
     }
     m_character = std::clamp(m_characterOut, kFirstCode, kFirstCode + kCodeCount - 1);
     m_grid.SubclassDlgItem(kGrid, this);
@@ -317,9 +317,9 @@ void CSymbolDlg::DrawCell(CArtist& artist, const RECT& grid, int code)
     const int top = grid.top + (index / m_columns - m_firstRow) * m_cell;
     const RECT cell { left + 1, top + 1, left + m_cell, top + m_cell };
     const bool selected = code == m_character;
-    artist.FillRectColor(cell, selected ? kSelectedFill : CArtist::kWhite);
+    artist.FillRectColor(cell, selected ? kSymbolDlgSelectedFill : CArtist::kWhite);
     if (selected) {
-        artist.SetTextColorIndex(kSelectedText);
+        artist.SetTextColorIndex(kSymbolDlgSelectedText);
     }
     artist.SetFont(m_working.face, m_working.size, m_working.style);
     const FontMetrics metrics = artist.GetFontMetrics();

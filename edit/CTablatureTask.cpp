@@ -33,7 +33,7 @@ constexpr int16_t kTieYOffset = -30;
 constexpr int16_t kGlissXOffset = 120;
 constexpr int16_t kGlissYOffset = -60;
 
-BYTE* Stored(std::vector<BYTE>& record)
+BYTE* TablatureTaskStored(std::vector<BYTE>& record)
 {
     return record.data() + ItemRecord::kObjectWord;
 }
@@ -47,7 +47,7 @@ std::vector<BYTE> CopyOf(CBarItem* item)
 // The measure and position where a copied spanner ends.
 bool EndsAt(std::vector<BYTE>& record, int startBar, int bar, uint16_t pos)
 {
-    const BYTE* stored = Stored(record);
+    const BYTE* stored = TablatureTaskStored(record);
     return startBar + LoadI16(stored + SpannerRecord::kEndBar) == bar && LoadU16(stored + SpannerRecord::kEndPos) == pos;
 }
 
@@ -275,14 +275,14 @@ CBarItem* CTablatureTask::InsertLink(const CopiedLink& link, bool setOffsets, in
     }
     trkBar->SetContext();
     std::vector<BYTE> record = link.record;
-    BYTE* flags = Stored(record) + BarItemRecord::kFlags;
+    BYTE* flags = TablatureTaskStored(record) + BarItemRecord::kFlags;
     StoreU8(flags, static_cast<BYTE>(LoadU8(flags) & ~(BarItemRecord::kSelected | BarItemRecord::kPartSelected |
                                                       BarItemRecord::kRemoved)));
     CBarItem* inserted = trkBar->InsertItem(reinterpret_cast<CBarItem*>(record.data()));
     if (inserted == nullptr) {
         ThrowMemoryError();
     }
-    auto* item = static_cast<CBarItem*>(CreateItem(LoadU8(Stored(record) + ItemRecord::kType), inserted));
+    auto* item = static_cast<CBarItem*>(CreateItem(LoadU8(TablatureTaskStored(record) + ItemRecord::kType), inserted));
     if (setOffsets) {
         item->SetXOffset(x);
         item->SetYOffset(y);
@@ -330,7 +330,7 @@ void CTablatureTask::ProcessItem()
     // The copy: heads only, no marks, nothing selected, not beamed, its stem hidden.
     const auto* bytes = reinterpret_cast<const BYTE*>(note);
     std::vector<BYTE> record(bytes, bytes + ItemRecord::kObjectWord + NoteRecord::kHeads + heads * NoteRecord::kHeadSize);
-    BYTE* stored = Stored(record);
+    BYTE* stored = TablatureTaskStored(record);
     StoreI16(stored + ItemRecord::kSize, static_cast<int16_t>(record.size()));
     StoreU8(stored + NoteRecord::kValue,
             static_cast<BYTE>(LoadU8(stored + NoteRecord::kValue) & ~NoteRecord::kMarkCountMask));
@@ -381,14 +381,14 @@ void CTablatureTask::ProcessItem()
         dest->SetContext();
         BYTE marks = LoadU8(head + HeadRecord::kTies);
         if (!tieCopy.empty()) {
-            StoreI16(Stored(tieCopy) + SpannerRecord::kStartLine, line);
-            StoreI16(Stored(tieCopy) + SpannerRecord::kEndLine, line);
+            StoreI16(TablatureTaskStored(tieCopy) + SpannerRecord::kStartLine, line);
+            StoreI16(TablatureTaskStored(tieCopy) + SpannerRecord::kEndLine, line);
             m_ties.push_back({ std::move(tieCopy), static_cast<int16_t>(tab), m_bar });
         } else {
             marks = static_cast<BYTE>(marks & ~HeadRecord::kTieStarts);
         }
         if (!glissCopy.empty()) {
-            StoreI16(Stored(glissCopy) + SpannerRecord::kStartLine, line);
+            StoreI16(TablatureTaskStored(glissCopy) + SpannerRecord::kStartLine, line);
             m_glissandos.push_back({ std::move(glissCopy), static_cast<int16_t>(tab), m_bar });
         } else {
             marks = static_cast<BYTE>(marks & ~HeadRecord::kGlissStarts);
@@ -397,8 +397,8 @@ void CTablatureTask::ProcessItem()
         // A glissando from an earlier note that ends at this head's former line ends on its string now.
         for (CopiedLink& other : m_glissandos) {
             if (EndsAt(other.record, other.bar, m_bar, pos) &&
-                LoadI16(Stored(other.record) + SpannerRecord::kEndLine) == oldLine) {
-                StoreI16(Stored(other.record) + SpannerRecord::kEndLine, line);
+                LoadI16(TablatureTaskStored(other.record) + SpannerRecord::kEndLine) == oldLine) {
+                StoreI16(TablatureTaskStored(other.record) + SpannerRecord::kEndLine, line);
             }
         }
     }
@@ -416,16 +416,18 @@ void CTablatureTask::ProcessItem()
         dest->SetContext();
         placed->Layout();
         if (!slurCopy.empty()) {
-            const bool upward = (LoadU8(Stored(slurCopy) + SpannerRecord::kFlags) & SpannerRecord::kUpward) != 0;
-            StoreI16(Stored(slurCopy) + SpannerRecord::kStartLine, placed->GetAttachLine(upward, 0));
+            const bool upward =
+                (LoadU8(TablatureTaskStored(slurCopy) + SpannerRecord::kFlags) & SpannerRecord::kUpward) != 0;
+            StoreI16(TablatureTaskStored(slurCopy) + SpannerRecord::kStartLine, placed->GetAttachLine(upward, 0));
             m_slurs.push_back({ std::move(slurCopy), static_cast<int16_t>(tab), m_bar });
         } else {
             placed->SetSlurStartMark(FALSE);
         }
         for (CopiedLink& other : m_slurs) {
             if (EndsAt(other.record, other.bar, m_bar, pos)) {
-                const bool upward = (LoadU8(Stored(other.record) + SpannerRecord::kFlags) & SpannerRecord::kUpward) != 0;
-                StoreI16(Stored(other.record) + SpannerRecord::kEndLine, placed->GetAttachLine(upward, 0));
+                const bool upward =
+                    (LoadU8(TablatureTaskStored(other.record) + SpannerRecord::kFlags) & SpannerRecord::kUpward) != 0;
+                StoreI16(TablatureTaskStored(other.record) + SpannerRecord::kEndLine, placed->GetAttachLine(upward, 0));
             }
         }
     }

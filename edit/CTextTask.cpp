@@ -33,7 +33,7 @@ constexpr int kMarkClickWidth = 4;
 constexpr int kDragThreshold = 8;
 
 // The memory form of a stored record, aligned for the item objects.
-std::vector<uint64_t> MemoryForm(const std::vector<BYTE>& stored)
+std::vector<uint64_t> TextTaskMemoryForm(const std::vector<BYTE>& stored)
 {
     std::vector<uint64_t> memory((stored.size() + ItemRecord::kObjectWord + 7) / 8, 0);
     UnpackItems(stored.data(), reinterpret_cast<BYTE*>(memory.data()), 1);
@@ -354,7 +354,7 @@ void CTextTask::End()
     }
     const std::vector<BYTE> rec = BuildRecord();
     if (!rec.empty() && score != nullptr) {
-        std::vector<uint64_t> memory = MemoryForm(rec);
+        std::vector<uint64_t> memory = TextTaskMemoryForm(rec);
         if (LoadU8(rec.data() + ItemRecord::kType) == kPageTextItem) {
             score->AddPageText(memory.data());
         } else if (m_kind == TextRecord::kSystemText || m_kind == TextRecord::kRehearsalMark) {

@@ -32,12 +32,12 @@
 namespace {
 
 // The record's flag byte keeps the mark beside the last-record flag.
-constexpr BYTE kEditedMark = 0x02;
+constexpr BYTE kTrackDlgEditedMark = 0x02;
 constexpr int kGridWidth = 232;
 constexpr int kGridGap = 8;
 constexpr int kRowHeight = 16;
-constexpr int16_t kColumnWidths[CTrackDlg::kMapColumns] = { 28, 100, 32, 24, 32 };
-constexpr int kVoices = TrackRecord::kVoiceCountMax;
+constexpr int16_t kTrackDlgColumnWidths[CTrackDlg::kMapColumns] = { 28, 100, 32, 24, 32 };
+constexpr int kTrackDlgVoices = TrackRecord::kVoiceCountMax;
 
 // The shown texts of the checks and the flag each one keeps: label flags for the names, display flags else.
 struct CheckBit {
@@ -98,13 +98,14 @@ CTrackDlg::CTrackDlg(CVesDoc* doc) : CStdDlg(kTemplate), m_doc(doc) {}
 
 bool CTrackDlg::IsEdited(const CTrack& track)
 {
-    return (LoadU8(track.Rec() + ArrayItemRecord::kFlags) & kEditedMark) != 0;
+    return (LoadU8(track.Rec() + ArrayItemRecord::kFlags) & kTrackDlgEditedMark) != 0;
 }
 
 void CTrackDlg::SetEdited(CTrack& track, bool on)
 {
     BYTE* flags = track.Rec() + ArrayItemRecord::kFlags;
-    StoreU8(flags, static_cast<BYTE>(on ? (LoadU8(flags) | kEditedMark) : (LoadU8(flags) & ~kEditedMark)));
+    StoreU8(flags,
+            static_cast<BYTE>(on ? (LoadU8(flags) | kTrackDlgEditedMark) : (LoadU8(flags) & ~kTrackDlgEditedMark)));
 }
 
 CTrack* CTrackDlg::Track() const
@@ -139,8 +140,9 @@ void CTrackDlg::InitItems()
     m_growth = std::max(0, bottom + kGridGap - ok.top);
     m_grown = false;
     MoveItem(kGrid, RECT { left, top, left + kGridWidth - 16, bottom });
-    m_grid.Init(this, kGrid, kGridScroll, kMapColumns, kMapRows, kColumnWidths[1], kRowHeight, TRUE, kRowHeight);
-    m_grid.FitColumns(kColumnWidths);
+    m_grid.Init(this, kGrid, kGridScroll, kMapColumns, kMapRows, kTrackDlgColumnWidths[1], kRowHeight, TRUE,
+                kRowHeight);
+    m_grid.FitColumns(kTrackDlgColumnWidths);
     InitUserList(m_grid.m_list, 0);
     for (int id : { kInstrument, kGMProgram, kStartClef, kTransposedClef, kGrid }) {
         AddUserItem(id, FALSE);
@@ -559,7 +561,7 @@ void CTrackDlg::SetMapVoice(int voice)
     const CTrack* t = Track();
     if (t != nullptr) {
         SetMapEntry(t->GetDrumStaffPos(m_row), t->GetDrumHead(m_row), t->GetDrumPitch(m_row),
-                    std::clamp(voice, 0, kVoices - 1));
+                    std::clamp(voice, 0, kTrackDlgVoices - 1));
     }
 }
 
@@ -605,7 +607,7 @@ void CTrackDlg::OnGridClick()
     }
     case 4:
         value = static_cast<int16_t>(t->GetDrumVoice(m_row));
-        if (menu.Choose(at.x, at.y, 1, kVoices, value, FALSE)) {
+        if (menu.Choose(at.x, at.y, 1, kTrackDlgVoices, value, FALSE)) {
             SetMapVoice(value);
         }
         break;

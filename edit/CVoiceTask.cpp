@@ -20,7 +20,7 @@
 namespace {
 
 // Offsets in a record's memory form.
-constexpr int kMemHeads = ItemRecord::kObjectWord + NoteRecord::kHeads;
+constexpr int kVoiceTaskMemHeads = ItemRecord::kObjectWord + NoteRecord::kHeads;
 
 } // namespace
 
@@ -141,7 +141,7 @@ void CVoiceTask::ProcessItem()
     // leave those with the chord.
     copy.whole = selectedHeads == count;
     const auto* bytes = reinterpret_cast<const BYTE*>(item);
-    copy.header.assign(bytes, bytes + kMemHeads);
+    copy.header.assign(bytes, bytes + kVoiceTaskMemHeads);
     if (copy.whole && note->GetMarkCount() > 0) {
         const BYTE* first = note->GetMark(0);
         const BYTE* last = note->GetMark(static_cast<int16_t>(note->GetMarkCount()));

@@ -9,17 +9,15 @@
 
 namespace {
 
-using namespace ClipboardRecord;
-
 // A record of a stream: its size field (object word included) must cover the object word and the common header
 // and stay inside the stream.
 bool RecordFits(const BYTE* at, const BYTE* end, int* size)
 {
-    if (end - at < kObjectWord + ItemRecord::kHeaderSize) {
+    if (end - at < ClipboardRecord::kObjectWord + ItemRecord::kHeaderSize) {
         return false;
     }
-    *size = LoadI16(at + kObjectWord + ItemRecord::kSize);
-    return *size >= kObjectWord + ItemRecord::kHeaderSize && *size <= end - at;
+    *size = LoadI16(at + ClipboardRecord::kObjectWord + ItemRecord::kSize);
+    return *size >= ClipboardRecord::kObjectWord + ItemRecord::kHeaderSize && *size <= end - at;
 }
 
 // A record pasted as it stands must be one the list it lands in may hold and sound for its kind, as a file's list
@@ -28,11 +26,12 @@ bool RecordFits(const BYTE* at, const BYTE* end, int* size)
 // a bare four-byte header, shorter than a file's, so it is not held to a file's sizes.
 bool RecordSound(const BYTE* at, int size, ItemListKind list)
 {
-    const BYTE type = at[kObjectWord + ItemRecord::kType];
+    const BYTE type = at[ClipboardRecord::kObjectWord + ItemRecord::kType];
     if (list == ItemListKind::trackMeasureItems && type == ItemRecord::kEndType) {
         return true;
     }
-    return ListAcceptsKind(list, type) && IsSoundStoredRecord(at + kObjectWord, size - kObjectWord);
+    return ListAcceptsKind(list, type) &&
+           IsSoundStoredRecord(at + ClipboardRecord::kObjectWord, size - ClipboardRecord::kObjectWord);
 }
 
 bool ReadBars(const BYTE* at, const BYTE* end, ClipboardBlock& out)
@@ -76,12 +75,13 @@ bool ReadTrkBars(const BYTE* at, const BYTE* end, ClipboardBlock& out)
 {
     while (at < end) {
         ClipboardBlock::TrkBarEntry entry;
-        if (end - at < kTrkBarSize || LoadI16(at + kObjectWord + ItemRecord::kSize) != kTrkBarSize) {
+        if (end - at < ClipboardRecord::kTrkBarSize ||
+            LoadI16(at + ClipboardRecord::kObjectWord + ItemRecord::kSize) != ClipboardRecord::kTrkBarSize) {
             return false;
         }
         entry.record = at;
-        entry.itemsLength = LoadU32(at + kObjectWord + 8);
-        at += kTrkBarSize;
+        entry.itemsLength = LoadU32(at + ClipboardRecord::kObjectWord + 8);
+        at += ClipboardRecord::kTrkBarSize;
         if (entry.itemsLength > static_cast<uint32_t>(end - at)) {
             return false;
         }
@@ -94,7 +94,7 @@ bool ReadTrkBars(const BYTE* at, const BYTE* end, ClipboardBlock& out)
                 !RecordSound(item, size, ItemListKind::trackMeasureItems)) {
                 return false;
             }
-            ended = item[kObjectWord + ItemRecord::kType] == ItemRecord::kEndType;
+            ended = item[ClipboardRecord::kObjectWord + ItemRecord::kType] == ItemRecord::kEndType;
             entry.itemCount += ended ? 0 : 1;
             item += size;
         }
@@ -116,22 +116,23 @@ ClipboardRefusal ReadClipboardBlock(const BYTE* data, size_t size, uint16_t docu
     if (out != nullptr) {
         *out = ClipboardBlock {};
     }
-    if (data == nullptr || size < static_cast<size_t>(kSize) || LoadU16(data + kHeaderSize) != kSize) {
+    if (data == nullptr || size < static_cast<size_t>(ClipboardRecord::kSize) ||
+        LoadU16(data + ClipboardRecord::kHeaderSize) != ClipboardRecord::kSize) {
         return ClipboardRefusal::malformed;
     }
-    const uint64_t barsLength = LoadU32(data + kBarsLength);
-    const uint64_t tracksLength = LoadU32(data + kTracksLength);
-    if (kSize + barsLength + tracksLength != size) {
+    const uint64_t barsLength = LoadU32(data + ClipboardRecord::kBarsLength);
+    const uint64_t tracksLength = LoadU32(data + ClipboardRecord::kTracksLength);
+    if (ClipboardRecord::kSize + barsLength + tracksLength != size) {
         return ClipboardRefusal::malformed;
     }
-    if (LoadU16(data + kNeedVersion) > documentVersion) {
+    if (LoadU16(data + ClipboardRecord::kNeedVersion) > documentVersion) {
         return ClipboardRefusal::newerVersion;
     }
-    if (data[kAnyCopied] == 0) {
+    if (data[ClipboardRecord::kAnyCopied] == 0) {
         return ClipboardRefusal::nothingToPaste;
     }
     block.header = data;
-    const BYTE* bars = data + kSize;
+    const BYTE* bars = data + ClipboardRecord::kSize;
     const BYTE* tracks = bars + barsLength;
     if (!ReadBars(bars, tracks, block) || !ReadTrkBars(tracks, tracks + tracksLength, block)) {
         return ClipboardRefusal::malformed;

@@ -22,8 +22,6 @@
 
 namespace {
 
-using namespace ClipboardRecord;
-
 // A growing movable block; every allocation goes through the global-memory layer.
 class BlockWriter {
 public:
@@ -75,14 +73,15 @@ public:
     // Answers where the stored bytes went, or null.
     BYTE* AppendRecord(const BYTE* stored, int storedSize)
     {
-        BYTE* at = Grow(static_cast<SIZE_T>(kObjectWord + storedSize));
+        BYTE* at = Grow(static_cast<SIZE_T>(ClipboardRecord::kObjectWord + storedSize));
         if (at == nullptr) {
             return nullptr;
         }
-        std::memset(at, 0, kObjectWord);
-        std::memcpy(at + kObjectWord, stored, static_cast<size_t>(storedSize));
-        StoreI16(at + kObjectWord + ItemRecord::kSize, static_cast<int16_t>(storedSize + kObjectWord));
-        return at + kObjectWord;
+        std::memset(at, 0, ClipboardRecord::kObjectWord);
+        std::memcpy(at + ClipboardRecord::kObjectWord, stored, static_cast<size_t>(storedSize));
+        StoreI16(at + ClipboardRecord::kObjectWord + ItemRecord::kSize,
+                 static_cast<int16_t>(storedSize + ClipboardRecord::kObjectWord));
+        return at + ClipboardRecord::kObjectWord;
     }
     const BYTE* Data() const { return m_block != nullptr ? static_cast<const BYTE*>(GlobalLock(m_block)) : nullptr; }
     SIZE_T Size() const { return m_size; }
@@ -105,12 +104,12 @@ int StoredSize(const CScoreItem* item)
     return std::max(item->GetSize() - ItemRecord::kObjectWord, 0);
 }
 
-bool IsNoteLike(BYTE type)
+bool CopySelectionIsNoteLike(BYTE type)
 {
     return type == kNoteItem || type == kRestItem || type == kRawNoteItem;
 }
 
-bool IsMidiData(BYTE type)
+bool CopySelectionIsMidiData(BYTE type)
 {
     return type >= kKeyPressureItem && type <= kKeyPressureItem + 5;
 }
@@ -202,7 +201,7 @@ bool WriteTrackBars(CScore& score, const CSelect::Range& range, Header& h, Block
             }
             StoreU32(rec + TrkBarRecord::kBlock, 0);
             StoreU32(rec + TrkBarRecord::kAddress, 0);
-            StoreI16(rec + ItemRecord::kSize, kTrkBarSize);
+            StoreI16(rec + ItemRecord::kSize, ClipboardRecord::kTrkBarSize);
             const SIZE_T itemsAt = out.Size();
             CBarItem* item = trkBar->GetItemBuffer();
             for (; item != nullptr && !item->IsEndRecord(); item = trkBar->NextRecord(item)) {
@@ -245,7 +244,7 @@ bool WriteTrackBars(CScore& score, const CSelect::Range& range, Header& h, Block
                 h.lastTrack = static_cast<int16_t>(std::max<int>(h.lastTrack, t));
                 h.highVoice = static_cast<int16_t>(std::max(static_cast<int>(h.highVoice), voice));
                 int64_t end = time;
-                if (IsNoteLike(type)) {
+                if (CopySelectionIsNoteLike(type)) {
                     if (trackNoteSeen && voice != lastVoice) {
                         h.voices[static_cast<size_t>(t)] = 1;
                     }
@@ -259,10 +258,10 @@ bool WriteTrackBars(CScore& score, const CSelect::Range& range, Header& h, Block
                     }
                     end = time + static_cast<int64_t>(static_cast<CRawHead*>(item)->GetDuration()) - 1;
                     h.span = std::max(h.span, barOffset + end);
-                } else if (IsMidiData(type)) {
+                } else if (CopySelectionIsMidiData(type)) {
                     midiStart = std::min(midiStart, barOffset + time);
                 }
-                if (IsNoteLike(type) || h.notesCopied == 0) {
+                if (CopySelectionIsNoteLike(type) || h.notesCopied == 0) {
                     h.lastEnd = static_cast<int16_t>(std::max<int64_t>(h.lastEnd, end));
                     h.extent = std::max(h.extent, barOffset + end);
                 }
@@ -272,7 +271,7 @@ bool WriteTrackBars(CScore& score, const CSelect::Range& range, Header& h, Block
             if (out.AppendRecord(endRecord, ItemRecord::kHeaderSize) == nullptr) {
                 return false;
             }
-            StoreU32(out.At(recordAt + kObjectWord + TrkBarRecord::kByteCount),
+            StoreU32(out.At(recordAt + ClipboardRecord::kObjectWord + TrkBarRecord::kByteCount),
                      static_cast<uint32_t>(out.Size() - itemsAt));
             out.Unlock();
         }
@@ -293,7 +292,7 @@ BOOL CopySelectionToClipboard(CVesDoc* doc)
         return FALSE;
     }
     BlockWriter result;
-    if (!result.Reserve(kSize)) {
+    if (!result.Reserve(ClipboardRecord::kSize)) {
         return FALSE;
     }
     CScore& score = *doc->GetScore();
@@ -322,29 +321,30 @@ BOOL CopySelectionToClipboard(CVesDoc* doc)
     if (!WriteBars(score, range, bars) || !WriteTrackBars(score, range, h, trackBars)) {
         return FALSE;
     }
-    BYTE header[kSize] = {};
-    StoreU16(header + kHeaderSize, kSize);
-    header[kAnyCopied] = h.anyCopied;
-    header[kNotesCopied] = h.notesCopied;
-    StoreU16(header + kVersion, LoadU16(doc->GetHeader() + DocHeaderRecord::kWriterVersion));
-    StoreU16(header + kNeedVersion, kPasteVersion);
-    StoreI16(header + kFirstTrack, h.firstTrack);
-    StoreI16(header + kFirstBar, h.firstBar);
-    StoreI16(header + kFirstTime, h.firstTime);
-    StoreI16(header + kLowVoice, h.lowVoice);
-    StoreI16(header + kLastTrack, h.lastTrack);
-    StoreI16(header + kLastBar, h.lastBar);
-    StoreI16(header + kLastEnd, h.lastEnd);
-    StoreI16(header + kHighVoice, h.highVoice);
-    StoreU32(header + kStart, static_cast<uint32_t>(h.start));
-    StoreU32(header + kSpan, static_cast<uint32_t>(h.span - (h.start == 32767 ? 0 : h.start)));
-    StoreU32(header + kExtent, static_cast<uint32_t>(h.extent - (h.firstTime == 32767 ? 0 : h.firstTime)));
-    std::memcpy(header + kClefs, h.clefs.data(), 64);
-    std::memcpy(header + kKeys, h.keys.data(), 64);
-    std::memcpy(header + kVoices, h.voices.data(), 64);
-    StoreU32(header + kBarsLength, static_cast<uint32_t>(bars.Size()));
-    StoreU32(header + kTracksLength, static_cast<uint32_t>(trackBars.Size()));
-    if (!result.Append(header, kSize) || !result.Append(bars.Data(), bars.Size()) ||
+    BYTE header[ClipboardRecord::kSize] = {};
+    StoreU16(header + ClipboardRecord::kHeaderSize, ClipboardRecord::kSize);
+    header[ClipboardRecord::kAnyCopied] = h.anyCopied;
+    header[ClipboardRecord::kNotesCopied] = h.notesCopied;
+    StoreU16(header + ClipboardRecord::kVersion, LoadU16(doc->GetHeader() + DocHeaderRecord::kWriterVersion));
+    StoreU16(header + ClipboardRecord::kNeedVersion, ClipboardRecord::kPasteVersion);
+    StoreI16(header + ClipboardRecord::kFirstTrack, h.firstTrack);
+    StoreI16(header + ClipboardRecord::kFirstBar, h.firstBar);
+    StoreI16(header + ClipboardRecord::kFirstTime, h.firstTime);
+    StoreI16(header + ClipboardRecord::kLowVoice, h.lowVoice);
+    StoreI16(header + ClipboardRecord::kLastTrack, h.lastTrack);
+    StoreI16(header + ClipboardRecord::kLastBar, h.lastBar);
+    StoreI16(header + ClipboardRecord::kLastEnd, h.lastEnd);
+    StoreI16(header + ClipboardRecord::kHighVoice, h.highVoice);
+    StoreU32(header + ClipboardRecord::kStart, static_cast<uint32_t>(h.start));
+    StoreU32(header + ClipboardRecord::kSpan, static_cast<uint32_t>(h.span - (h.start == 32767 ? 0 : h.start)));
+    StoreU32(header + ClipboardRecord::kExtent,
+             static_cast<uint32_t>(h.extent - (h.firstTime == 32767 ? 0 : h.firstTime)));
+    std::memcpy(header + ClipboardRecord::kClefs, h.clefs.data(), 64);
+    std::memcpy(header + ClipboardRecord::kKeys, h.keys.data(), 64);
+    std::memcpy(header + ClipboardRecord::kVoices, h.voices.data(), 64);
+    StoreU32(header + ClipboardRecord::kBarsLength, static_cast<uint32_t>(bars.Size()));
+    StoreU32(header + ClipboardRecord::kTracksLength, static_cast<uint32_t>(trackBars.Size()));
+    if (!result.Append(header, ClipboardRecord::kSize) || !result.Append(bars.Data(), bars.Size()) ||
         !result.Append(trackBars.Data(), trackBars.Size())) {
         bars.Unlock();
         trackBars.Unlock();

@@ -11,7 +11,7 @@
 namespace {
 
 constexpr const char* kToolBarFile = "toolbars.txt";
-constexpr const char* kDialogFile = "palette-dialogs.txt";
+constexpr const char* kPaletteDialogFile = "palette-dialogs.txt";
 
 bool ParseNumber(const std::string& word, UINT& value)
 {
@@ -21,7 +21,7 @@ bool ParseNumber(const std::string& word, UINT& value)
     return true;
 }
 
-std::string ResourceText(const char* name)
+std::string PaletteResourceText(const char* name)
 {
     const EmbeddedResource* r = FindEmbeddedResource(name);
     return r ? std::string(reinterpret_cast<const char*>(r->data), r->size) : std::string();
@@ -117,9 +117,9 @@ bool EnsurePaletteResources(std::string* error)
     if (done)
         return true;
     std::vector<ToolBarDefinition> bars;
-    if (!ParseToolBarTable(ResourceText(kToolBarFile).c_str(), bars, error))
+    if (!ParseToolBarTable(PaletteResourceText(kToolBarFile).c_str(), bars, error))
         return false;
-    if (!RegisterDialogResources(ResourceText(kDialogFile).c_str(), error))
+    if (!RegisterDialogResources(PaletteResourceText(kPaletteDialogFile).c_str(), error))
         return false;
     for (const ToolBarDefinition& bar : bars) {
         HBITMAP strip = LoadBitmapResource(bar.id);

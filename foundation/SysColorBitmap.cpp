@@ -28,7 +28,7 @@ COLORREF ColorOf(uint32_t word)
 {
     return RGB((word >> 16) & 0xFF, (word >> 8) & 0xFF, word & 0xFF);
 }
-uint32_t WordOf(COLORREF color)
+uint32_t SysColorBitmapWordOf(COLORREF color)
 {
     return 0xFF000000u | (static_cast<uint32_t>(GetRValue(color)) << 16) |
            (static_cast<uint32_t>(GetGValue(color)) << 8) | GetBValue(color);
@@ -89,7 +89,7 @@ HBITMAP LoadSysColorBitmap(void*, UINT bitmapId, int mode, const SysColorPair* p
                         break;
                     }
             }
-            dst.bits[y * dst.stride + x] = WordOf(c);
+            dst.bits[y * dst.stride + x] = SysColorBitmapWordOf(c);
         }
     return result;
 }

@@ -42,7 +42,7 @@ bool IsRest(const CBarItem* item)
     return item != nullptr && item->GetType() == kRestItem;
 }
 // Notes and rests come in time order; other items may stand anywhere, so only these end a walk.
-bool IsRhythm(const CBarItem* item)
+bool BeamEngineIsRhythm(const CBarItem* item)
 {
     return IsNote(item) || IsRest(item);
 }
@@ -1009,7 +1009,7 @@ CBeam* BeamEngine::LayoutBeam(CBeam* beam, int options)
             }
         }
         for (CBarItem* item : tb->LiveItems()) {
-            if (bar == beam->GetEndBar() && IsRhythm(item) && item->GetPos() > beam->GetEndPos()) {
+            if (bar == beam->GetEndBar() && BeamEngineIsRhythm(item) && item->GetPos() > beam->GetEndPos()) {
                 break;
             }
             if (!beam->CoversNote(item, bar)) {
@@ -1413,7 +1413,8 @@ bool BeamEngine::GroupRange(BYTE voice, int32_t start, int32_t end)
         const int unit = bar != nullptr ? std::max<int>(1, LoadU16(bar->Meter() + MeterRecord::kUnitTicks)) : 480;
         int firstTuplet = -1;
         for (CBarItem* item : trkBar->LiveItems()) {
-            if (!IsRhythm(item) || item->GetVoice() != voice || item->GetTime() < from || item->GetTime() > end) {
+            if (!BeamEngineIsRhythm(item) || item->GetVoice() != voice || item->GetTime() < from ||
+                item->GetTime() > end) {
                 continue;
             }
             const int time = item->GetTime();
@@ -1467,7 +1468,8 @@ bool BeamEngine::GroupRange(BYTE voice, int32_t start, int32_t end)
         m_members.clear();
     };
     auto inRange = [&](CBarItem* item) {
-        return IsRhythm(item) && item->GetVoice() == voice && item->GetTime() >= from && item->GetTime() <= end;
+        return BeamEngineIsRhythm(item) && item->GetVoice() == voice && item->GetTime() >= from &&
+               item->GetTime() <= end;
     };
     struct Earlier {
         CBarItem* beam;

@@ -26,7 +26,7 @@ constexpr int16_t kLift = -360;
 constexpr int16_t kTextX = 45;
 constexpr int16_t kTextY = -45;
 
-int16_t Add(int16_t a, int b)
+int16_t BendAdd(int16_t a, int b)
 {
     return static_cast<int16_t>(a + b);
 }
@@ -342,48 +342,48 @@ void CBend::DragBend(CDragState* state, bool pedal)
     if (handle == kWholeItem) {
         SetPos(static_cast<uint16_t>(GetPos() + dpos));
         SetEndPos(static_cast<uint16_t>(GetEndPos() + dpos));
-        SetYOffset(Add(GetStartY(), dy));
-        SetEndYOffset(Add(GetEndY(), dy));
+        SetYOffset(BendAdd(GetStartY(), dy));
+        SetEndYOffset(BendAdd(GetEndY(), dy));
     } else if (handle == 0) {
-        SetXOffset(Add(GetStartX(), dx));
-        SetYOffset(Add(GetStartY(), dy));
+        SetXOffset(BendAdd(GetStartX(), dx));
+        SetYOffset(BendAdd(GetStartY(), dy));
         if (pedal) {
-            SetEndYOffset(Add(GetEndY(), dy));
+            SetEndYOffset(BendAdd(GetEndY(), dy));
         } else if (n == 0) {
-            SetEndXOffset(Add(GetEndX(), dx));
-            SetEndYOffset(Add(GetEndY(), dy));
+            SetEndXOffset(BendAdd(GetEndX(), dx));
+            SetEndYOffset(BendAdd(GetEndY(), dy));
         } else if (n == 2) {
             // The second point keeps its place.
-            SetPointValue(1, Add(GetPointValue(1), -dpos));
-            StoreI16(GetPoint(1) + BendRecord::kPointY, Add(GetPointY(1), -dy));
+            SetPointValue(1, BendAdd(GetPointValue(1), -dpos));
+            StoreI16(GetPoint(1) + BendRecord::kPointY, BendAdd(GetPointY(1), -dy));
         }
     } else if (handle == n + 1) {
-        SetEndXOffset(Add(GetEndX(), dx));
+        SetEndXOffset(BendAdd(GetEndX(), dx));
         if (pedal) {
-            SetEndYOffset(Add(GetEndY(), dy));
+            SetEndYOffset(BendAdd(GetEndY(), dy));
             if (kind != 0) {
-                SetYOffset(Add(GetStartY(), dy));
+                SetYOffset(BendAdd(GetStartY(), dy));
             }
         } else {
-            SetEndYOffset(Add(GetEndY(), dy));
+            SetEndYOffset(BendAdd(GetEndY(), dy));
             if (kind < kFirstWavyKind && (kind == 4 || kind == 5) && n > 0) {
-                SetPointValue(n - 1, Add(GetPointValue(n - 1), dpos));
+                SetPointValue(n - 1, BendAdd(GetPointValue(n - 1), dpos));
             }
             if (kind >= kFirstWavyKind && GetEndBar() == 0 && GetEndPos() < GetPos() + 32) {
                 SetEndPos(static_cast<uint16_t>(GetPos() + 32));
             }
         }
     } else if (handle == -1) {
-        StoreI16(Rec() + BendRecord::kTextX, Add(LoadI16(Rec() + BendRecord::kTextX), dx));
-        StoreI16(Rec() + BendRecord::kTextY, Add(LoadI16(Rec() + BendRecord::kTextY), dy));
+        StoreI16(Rec() + BendRecord::kTextX, BendAdd(LoadI16(Rec() + BendRecord::kTextX), dx));
+        StoreI16(Rec() + BendRecord::kTextY, BendAdd(LoadI16(Rec() + BendRecord::kTextY), dy));
     } else if (handle <= -2 && -2 - handle < n) {
         BYTE* p = GetPoint(-2 - handle);
-        StoreI16(p + BendRecord::kPointTextX, Add(LoadI16(p + BendRecord::kPointTextX), dx));
-        StoreI16(p + BendRecord::kPointTextY, Add(LoadI16(p + BendRecord::kPointTextY), dy));
+        StoreI16(p + BendRecord::kPointTextX, BendAdd(LoadI16(p + BendRecord::kPointTextX), dx));
+        StoreI16(p + BendRecord::kPointTextY, BendAdd(LoadI16(p + BendRecord::kPointTextY), dy));
     } else if (handle >= 1 && handle <= n) {
-        SetPointValue(handle - 1, Add(GetPointValue(handle - 1), dpos));
+        SetPointValue(handle - 1, BendAdd(GetPointValue(handle - 1), dpos));
         if (!(pedal && kind == 1)) {
-            StoreI16(GetPoint(handle - 1) + BendRecord::kPointY, Add(GetPointY(handle - 1), dy));
+            StoreI16(GetPoint(handle - 1) + BendRecord::kPointY, BendAdd(GetPointY(handle - 1), dy));
         }
     }
 }

@@ -33,7 +33,7 @@ CStaff* TopStaff(const CBar* bar)
     return line != nullptr ? line->GetStaff(line->GetFirstVisibleStaff()) : nullptr;
 }
 
-int16_t Index(const CBar* bar)
+int16_t EndingIndex(const CBar* bar)
 {
     return static_cast<int16_t>(bar->GetLink());
 }
@@ -95,7 +95,7 @@ bool CEnding::GetSegment(CBar* first, CBar* bar, Segment& s) const
         return false;
     }
     s.isStart = bar == first;
-    s.isEnd = Index(bar) == Index(first) + GetSpan() - 1;
+    s.isEnd = EndingIndex(bar) == EndingIndex(first) + GetSpan() - 1;
     s.top = SystemTop(bar);
     s.y = s.top - staff->UnitsToPixels(GetField(EndingRecord::kHeight));
     s.x0 = bar->GetLeft() + (s.isStart ? PageToPixels(GetField(EndingRecord::kLeftEnd)) : 0);
@@ -167,8 +167,8 @@ void CEnding::DrawDragImage()
     if (score == nullptr) {
         return;
     }
-    const int last = std::min<int>(Index(first) + GetSpan() - 1, score->GetBarCount() - 1);
-    for (int m = Index(first); m <= last; ++m) {
+    const int last = std::min<int>(EndingIndex(first) + GetSpan() - 1, score->GetBarCount() - 1);
+    for (int m = EndingIndex(first); m <= last; ++m) {
         score->GetBar(m)->SetContext();
         c.staff = TopStaff(c.bar);
         DrawBracket(first);
@@ -211,7 +211,7 @@ BOOL CEnding::HitTest(int32_t x, int32_t y)
     const CRect label = GetLabelBox(first);
     Segment start;
     Segment end;
-    const int lastIndex = std::min<int>(Index(first) + GetSpan() - 1, score->GetBarCount() - 1);
+    const int lastIndex = std::min<int>(EndingIndex(first) + GetSpan() - 1, score->GetBarCount() - 1);
     CBar* last = score->GetBar(lastIndex);
     const bool hasStart = GetSegment(first, first, start);
     // The right end is hit only on the page the pointer is on.
@@ -255,8 +255,8 @@ void CEnding::Invalidate()
     }
     // One rectangle per page: the bracket's segments on it, from the line down to the longer hook.
     std::map<int, CRect> pages;
-    const int last = std::min<int>(Index(first) + GetSpan() - 1, score->GetBarCount() - 1);
-    for (int m = Index(first); m <= last; ++m) {
+    const int last = std::min<int>(EndingIndex(first) + GetSpan() - 1, score->GetBarCount() - 1);
+    for (int m = EndingIndex(first); m <= last; ++m) {
         CBar* bar = score->GetBar(m);
         Segment s;
         if (bar->GetLine() == nullptr || !GetSegment(first, bar, s)) {
@@ -321,7 +321,7 @@ void CEnding::DragMove(CDragState* state)
             const int page = first->GetLine()->GetPageIndex();
             int best = -1;
             int32_t bestDistance = 0;
-            for (int m = Index(first); m < score->GetBarCount(); ++m) {
+            for (int m = EndingIndex(first); m < score->GetBarCount(); ++m) {
                 CBar* bar = score->GetBar(m);
                 const CLine* line = bar->GetLine();
                 if (line == nullptr || line->GetPageIndex() != page) {
@@ -343,7 +343,7 @@ void CEnding::DragMove(CDragState* state)
             }
             if (best >= 0) {
                 CBar* last = score->GetBar(best);
-                SetSpan(best - Index(first) + 1);
+                SetSpan(best - EndingIndex(first) + 1);
                 SetField(EndingRecord::kRightEnd, PixelsToPage(state->point.x - last->GetRight()));
             }
         }

@@ -23,7 +23,7 @@
 
 namespace {
 
-constexpr int kKinds = 4;
+constexpr int kExpressionKinds = 4;
 constexpr int kHooks = 4;
 constexpr int kLineStyles = 3;
 // The line's pen, twentieths of a point at a 6-pixel space.
@@ -72,7 +72,7 @@ std::string CExpression::GetDisplayText() const
         return GetText();
     }
     const int kind = GetKind();
-    if (kind >= kKinds) {
+    if (kind >= kExpressionKinds) {
         return {};
     }
     char word[kResStringSize];

@@ -22,7 +22,7 @@
 
 namespace {
 
-constexpr int kNormalPen = 20;
+constexpr int kGraphicNormalPen = 20;
 constexpr int kCurveSamples = 10;
 
 void Normalize(CRect& r)
@@ -167,7 +167,7 @@ void CGraphic::DrawShape()
     if (GetField(GraphicRecord::kLineWidth) != 0 || dragging) {
         const int radius = GetShape() == GraphicRecord::kRoundRect ? GetField(GraphicRecord::kRadius) : 0;
         artist->DrawShape(r, GetShape(), ZoomedLineWidth(), GetField(GraphicRecord::kLineStyle), radius);
-        artist->SetPenWidth(kNormalPen);
+        artist->SetPenWidth(kGraphicNormalPen);
     }
     if ((GetFlags() & BarItemRecord::kSelected) != 0 && !dragging && !GetDrawFlags().printing) {
         artist->DrawHandle(r.left, r.top, true);
@@ -386,7 +386,7 @@ void CGrLine::DrawShape()
         }
         artist->DrawDashedLine(from.x, from.y, to.x, to.y, style);
     }
-    artist->SetPenWidth(kNormalPen);
+    artist->SetPenWidth(kGraphicNormalPen);
     if ((GetFlags() & BarItemRecord::kSelected) != 0 && !IsDragging() && !GetDrawFlags().printing) {
         artist->DrawHandle(s.x, s.y, true);
         artist->DrawHandle(e.x, e.y, true);
@@ -471,7 +471,7 @@ void CGrCurve::DrawShape()
     POINT p[4];
     GetPoints(p);
     artist->DrawCurve(p, ZoomedLineWidth(), false, GetField(GraphicRecord::kLineStyle));
-    artist->SetPenWidth(kNormalPen);
+    artist->SetPenWidth(kGraphicNormalPen);
     if ((GetFlags() & BarItemRecord::kSelected) != 0 && !IsDragging() && !GetDrawFlags().printing) {
         for (const POINT& point : p) {
             artist->DrawHandle(point.x, point.y, true);

@@ -14,7 +14,7 @@
 namespace {
 
 // Pens, twentieths of a point at a 6-pixel space: the line and bar, and the pedal strokes.
-constexpr int kLinePen = 10;
+constexpr int kHarpPedLinePen = 10;
 constexpr int kStrokePen = 20;
 
 } // namespace
@@ -76,7 +76,7 @@ void CHarpPed::DrawShape()
         return;
     }
     CSelectionColor color(artist, (GetFlags() & BarItemRecord::kSelected) != 0);
-    c.staff->SetScaledPenWidth(kLinePen);
+    c.staff->SetScaledPenWidth(kHarpPedLinePen);
     artist->DrawLine(g.x, g.y, g.x + 8 * g.s + g.h / 2, g.y);
     const int32_t barX = g.x + 4 * g.s - g.h / 2;
     artist->DrawLine(barX, g.y - 3 * g.h, barX, g.y + 3 * g.h);

@@ -32,7 +32,7 @@ constexpr int kParenLeft = 252;
 constexpr int kParenRight = 253;
 constexpr int kBigParenLeft = 254;
 constexpr int kBigParenRight = 255;
-constexpr int kGrey = 7;
+constexpr int kNoteDrawGrey = 7;
 constexpr int kHighlight = 2;
 
 // Head glyphs of shapes 2-23, stem down and stem up.
@@ -82,7 +82,7 @@ private:
     DrawMetrics m_saved;
 };
 
-CArtist* Artist()
+CArtist* NoteDrawArtist()
 {
     return Current().artist;
 }
@@ -112,14 +112,14 @@ void SelectTablatureFont(int headPercent)
     const FontSpec f = TablatureFont();
     const CStaff* staff = Current().staff;
     const int size = Scaled(staff != nullptr ? staff->ScaleToView(f.size) : f.size, headPercent);
-    Artist()->SetFont(f.face, std::max(1, size), f.style);
+    NoteDrawArtist()->SetFont(f.face, std::max(1, size), f.style);
 }
 
 } // namespace
 
 int32_t CNote::PrepareMetrics()
 {
-    CArtist* artist = Artist();
+    CArtist* artist = NoteDrawArtist();
     const CStaff* staff = Current().staff;
     if (artist != nullptr && staff != nullptr) {
         const int thickness = LoadI16(GetCurrentEngraving() + EngravingRecord::kNoteSize);
@@ -214,7 +214,7 @@ void CNote::DrawShape()
                 DrawHead(x, h);
             } else if (showHidden) {
                 artist->PushColor();
-                artist->SetColor(kGrey);
+                artist->SetColor(kNoteDrawGrey);
                 DrawHead(x, h);
                 artist->PopColor();
             }
@@ -314,7 +314,7 @@ void CNote::DrawHead(int32_t x, int head)
 
 void CNote::DrawDots(int head)
 {
-    CArtist* artist = Artist();
+    CArtist* artist = NoteDrawArtist();
     const int hw = artist->GetHeadWidth();
     const int h = hw / 2;
     const int g = artist->GetSymbolWidth(GetHeadGlyph(head));
@@ -354,13 +354,13 @@ int32_t CNote::GetStemStartY()
             return towardEnd(y, Units(-(up ? s.up : s.down)));
         }
     }
-    CArtist* artist = Artist();
+    CArtist* artist = NoteDrawArtist();
     return towardEnd(y, artist != nullptr ? artist->GetStemWidth() : 1);
 }
 
 void CNote::GetStemPoints(int32_t* x, int32_t* startY, int32_t* endY)
 {
-    CArtist* artist = Artist();
+    CArtist* artist = NoteDrawArtist();
     const bool up = IsStemUp();
     const int percent = LoadU8(Rec() + ItemRecord::kScale);
     int32_t sx = GetItemDrawState().x;
@@ -387,7 +387,7 @@ void CNote::GetStemPoints(int32_t* x, int32_t* startY, int32_t* endY)
 
 void CNote::DrawStem()
 {
-    CArtist* artist = Artist();
+    CArtist* artist = NoteDrawArtist();
     int32_t x = 0;
     int32_t y1 = 0;
     int32_t y2 = 0;
@@ -404,7 +404,7 @@ void CNote::DrawStem()
 
 void CNote::DrawFlag(int32_t x)
 {
-    CArtist* artist = Artist();
+    CArtist* artist = NoteDrawArtist();
     const bool up = IsStemUp();
     const int v = IsGrace() ? 4 : GetValueCode();
     const int percent = LoadU8(Rec() + ItemRecord::kScale);
@@ -429,7 +429,7 @@ void CNote::DrawFlag(int32_t x)
 
 void CNote::DrawFretNumber(int32_t x, int32_t y, int head)
 {
-    CArtist* artist = Artist();
+    CArtist* artist = NoteDrawArtist();
     artist->PushFont();
     artist->PushColor();
     if (IsSelected(static_cast<int16_t>(head)) && SelectionShown()) {

@@ -49,16 +49,16 @@ int HighestPitch()
     return Current().track != nullptr ? Current().track->GetHighestPitch() : 127;
 }
 
-bool InRange(int pitch)
+bool RawNoteInRange(int pitch)
 {
     return pitch >= LowestPitch() && pitch <= HighestPitch();
 }
 
 // Location flag bits.
-constexpr BYTE kLocationPitchFixed = 0x08;
+constexpr BYTE kRawNoteLocationPitchFixed = 0x08;
 constexpr BYTE kLocationSlashes = 0x20;
 constexpr BYTE kLocationSecondSlashes = 0x40;
-constexpr BYTE kLocationGrace = 0x80;
+constexpr BYTE kRawNoteLocationGrace = 0x80;
 
 // Head shapes of the two slash families.
 constexpr int kSlashShort = 2;
@@ -603,7 +603,7 @@ BOOL CRawNote::MoveHeadTo(int16_t i, int16_t clef, int16_t key, BOOL up, BOOL ch
     CTrack* track = Current().track;
     if (track != nullptr && track->IsPercussion()) {
         const int moved = pitch + step;
-        if (!InRange(moved))
+        if (!RawNoteInRange(moved))
             return FALSE;
         SetHeadKey(i, moved);
         SetPartLine(i, static_cast<int16_t>(track->PitchToStaffPos(moved, clef, key)));
@@ -629,7 +629,7 @@ BOOL CRawNote::MoveHeadTo(int16_t i, int16_t clef, int16_t key, BOOL up, BOOL ch
         const bool reachesNeighbour = up ? neighbour <= pitch + 1 : neighbour >= pitch - 1;
         if (!reachesNeighbour) {
             const int moved = pitch + step;
-            if (!InRange(moved))
+            if (!RawNoteInRange(moved))
                 return FALSE;
             SetHeadKey(i, moved);
             SetHeadFromPitch(i, clef, key);
@@ -638,7 +638,7 @@ BOOL CRawNote::MoveHeadTo(int16_t i, int16_t clef, int16_t key, BOOL up, BOOL ch
         }
     }
     const int target = StaffPositionToPitch(line + step, clef, key);
-    if ((up && target < pitch) || (!up && target > pitch) || !InRange(target))
+    if ((up && target < pitch) || (!up && target > pitch) || !RawNoteInRange(target))
         return FALSE;
     SetHeadAccidentalCode(i, kAccNone);
     SetHeadAccidentalShown(i, false);
@@ -782,7 +782,7 @@ void CRawNote::InitAtLocation(const CClickLocation* location)
     if (IsFretHead(0))
         StoreU8(flags, LoadU8(flags) | NoteRecord::kFretHeads);
     SetDots(static_cast<BYTE>(location->dots));
-    if (location->flags & kLocationGrace)
+    if (location->flags & kRawNoteLocationGrace)
         StoreU8(shapeByte, LoadU8(shapeByte) | NoteRecord::kGrace);
     SetHeadDotOffset(0, location->dots != 0 && (location->line & 1) == 0 ? 1 : 0);
     SetTuplet(static_cast<BYTE>(location->tupletCount), static_cast<BYTE>(location->tupletNormal));
@@ -800,7 +800,7 @@ void CRawNote::PlaceNewHead(int16_t head, const CClickLocation* location, int16_
         return;
     SetPartLine(head, location->line);
     CTrack* track = Current().track;
-    const bool pitchFixed = (location->flags & kLocationPitchFixed) != 0;
+    const bool pitchFixed = (location->flags & kRawNoteLocationPitchFixed) != 0;
     if (track != nullptr && track->IsPercussion()) {
         if (pitchFixed) {
             SetHeadKey(head, location->pitch);

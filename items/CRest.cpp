@@ -46,13 +46,13 @@ void CRest::SetStartStaffOffset(int16_t offset)
 namespace {
 
 constexpr int kFirstRestGlyph = 96;
-constexpr int kDot = 199;
-constexpr int kHighlight = 2;
+constexpr int kRestDot = 199;
+constexpr int kRestHighlight = 2;
 constexpr int kMaxValueCode = 8;
 // The location's note-value field counts rests from 11.
 constexpr int kRestValueBase = 11;
 constexpr BYTE kLocationLineChosen = 0x10;
-constexpr int kUnitsPerLine = 60;
+constexpr int kRestUnitsPerLine = 60;
 constexpr int kDefaultLines[] = { 0, 0, 0, 0, 1, -1, -1, -3, -4 };
 constexpr int kDotOffsets[] = { 1, 1, 1, 1, 0, 2, 4, 6, 9 };
 
@@ -115,7 +115,7 @@ void CRest::DrawShape()
     const bool highlight = (GetFlags() & BarItemRecord::kSelected) && !GetDrawFlags().printing &&
                            !GetItemDrawState().HighlightSuppressed();
     if (highlight) {
-        artist->SetTextColorIndex(kHighlight);
+        artist->SetTextColorIndex(kRestHighlight);
     }
     const int code = GetValueCode();
     const int glyph = GetRestGlyph(code);
@@ -134,8 +134,8 @@ void CRest::DrawShape()
         const int32_t dy = staff->StaffPosToY(line + GetDotLineOffset(code));
         int32_t dx = x + width + staff->QuarterSpacesToPixels(1);
         for (int d = 0; d < GetDots(); ++d) {
-            artist->DrawSymbol(dx, dy, kDot);
-            dx += staff->HalfSpacesToPixels(1) + artist->GetSymbolWidth(kDot);
+            artist->DrawSymbol(dx, dy, kRestDot);
+            dx += staff->HalfSpacesToPixels(1) + artist->GetSymbolWidth(kRestDot);
         }
     }
     if (GetMarkCount() > 0) {
@@ -292,10 +292,10 @@ void CRest::EndDrag(CDragState* state)
             }
         } else if (atStart) {
             tuplet->SetYOffset(
-                static_cast<int16_t>(LoadI16(tuplet->Rec() + SpannerRecord::kStartY) + kUnitsPerLine * lineChange));
+                static_cast<int16_t>(LoadI16(tuplet->Rec() + SpannerRecord::kStartY) + kRestUnitsPerLine * lineChange));
         } else if (atEnd) {
             tuplet->SetEndYOffset(
-                static_cast<int16_t>(LoadI16(tuplet->Rec() + SpannerRecord::kEndY) + kUnitsPerLine * lineChange));
+                static_cast<int16_t>(LoadI16(tuplet->Rec() + SpannerRecord::kEndY) + kRestUnitsPerLine * lineChange));
         }
         tuplet->SetKindByte(tuplet->GetKindByte() | NoteRecord::kNeedsLayout);
     }

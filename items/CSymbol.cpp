@@ -18,7 +18,7 @@
 #include "score/ItemTypes.h"
 
 namespace {
-constexpr int kSelectedText = 2;
+constexpr int kSymbolSelectedText = 2;
 constexpr int kNormalText = 1;
 } // namespace
 
@@ -73,7 +73,7 @@ void CSymbol::DrawShape()
     SelectOwnFont();
     if (IsMusicSymbol()) {
         if (selected) {
-            c.artist->SetTextColorIndex(kSelectedText);
+            c.artist->SetTextColorIndex(kSymbolSelectedText);
         }
         const int32_t left = (GetKind() & SymbolRecord::kCentred) ? x - c.artist->GetSymbolWidth(GetCode()) / 2 : x;
         c.artist->DrawSymbol(left, y, GetCode());

@@ -21,7 +21,7 @@ namespace {
 constexpr int16_t kShortCurvature = 60;
 constexpr int16_t kLongCurvature = 120;
 constexpr int16_t kEndLift = 45;
-constexpr BYTE kRateMask = 0xF0;
+constexpr BYTE kTieRateMask = 0xF0;
 
 } // namespace
 
@@ -212,7 +212,7 @@ void CTie::Delete()
             auto* note = static_cast<CRawNote*>(end);
             if (note->GetHeadCount() == 1) {
                 BYTE* link = note->Rec() + NoteRecord::kNoteLink;
-                StoreU8(link, static_cast<BYTE>(LoadU8(link) & ~kRateMask));
+                StoreU8(link, static_cast<BYTE>(LoadU8(link) & ~kTieRateMask));
             }
             if (GetEndBar() != 0 && endBar != nullptr && endBar != trkBar) {
                 endBar->SetContext();

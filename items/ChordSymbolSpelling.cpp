@@ -4,19 +4,19 @@
 
 namespace {
 
-int FloorDiv(int a, int b)
+int ChordSymbolSpellingFloorDiv(int a, int b)
 {
     return a / b - ((a % b != 0) && ((a < 0) != (b < 0)) ? 1 : 0);
 }
 int FloorMod(int a, int b)
 {
-    return a - FloorDiv(a, b) * b;
+    return a - ChordSymbolSpellingFloorDiv(a, b) * b;
 }
 
 // Semitones of a letter counted on from C of the reference octave, for letter steps beyond 0-6.
 int NaturalSemitones(int step)
 {
-    return 12 * FloorDiv(step, 7) + kLetterSemitones[FloorMod(step, 7)];
+    return 12 * ChordSymbolSpellingFloorDiv(step, 7) + kLetterSemitones[FloorMod(step, 7)];
 }
 
 // Chord symbols write sharps and flats only; a natural is written as nothing.

@@ -13,13 +13,13 @@ constexpr UINT kSolfegeNameString = 3007;
 
 // Division and remainder rounding toward minus infinity, so positions and pitches below the tables' reference
 // octave land on the right degree.
-int FloorDiv(int a, int b)
+int PitchSpellingFloorDiv(int a, int b)
 {
     return a / b - ((a % b != 0) && ((a < 0) != (b < 0)) ? 1 : 0);
 }
-int FloorMod(int a, int b)
+int PitchSpellingFloorMod(int a, int b)
 {
-    return a - FloorDiv(a, b) * b;
+    return a - PitchSpellingFloorDiv(a, b) * b;
 }
 
 int FoldIntoMidiRange(int pitch)
@@ -43,10 +43,10 @@ int KeyPitchAt(int position, int clef, int key, int* degreeAccidental)
 {
     const KeyTableEntry& k = GetKeyRecord(key);
     const int s = StepsAboveTonic(position, clef, key);
-    const int degree = FloorMod(s, 7);
+    const int degree = PitchSpellingFloorMod(s, 7);
     if (degreeAccidental)
         *degreeAccidental = k.degreeAccidental[degree];
-    return k.tonic + 12 * (FloorDiv(s, 7) - 8) + kLetterSemitones[degree];
+    return k.tonic + 12 * (PitchSpellingFloorDiv(s, 7) - 8) + kLetterSemitones[degree];
 }
 
 // Alteration in semitones of the key's own accidental at a position.
@@ -119,13 +119,13 @@ const Interval kIntervals[kIntervalCount] = {
 int GetKeyAccidental(int pitch, int key)
 {
     const KeyTableEntry& k = GetKeyRecord(key);
-    return k.writtenAccidental[FloorMod(pitch - k.tonic, 12)];
+    return k.writtenAccidental[PitchSpellingFloorMod(pitch - k.tonic, 12)];
 }
 
 int GetStepInKey(int pitch, int key, int* carry)
 {
     const KeyTableEntry& k = GetKeyRecord(key);
-    const int s = k.tonicLetter + k.degreeOfSemitone[FloorMod(pitch - k.tonic, 12)] + 7;
+    const int s = k.tonicLetter + k.degreeOfSemitone[PitchSpellingFloorMod(pitch - k.tonic, 12)] + 7;
     if (carry)
         *carry = s / 7;
     return s % 7;
@@ -134,7 +134,7 @@ int GetStepInKey(int pitch, int key, int* carry)
 int GetDegreeAccidental(int letter, int key)
 {
     const KeyTableEntry& k = GetKeyRecord(key);
-    return k.degreeAccidental[FloorMod(letter - k.tonicLetter, 7)];
+    return k.degreeAccidental[PitchSpellingFloorMod(letter - k.tonicLetter, 7)];
 }
 
 SpelledNote SpellPitchInKey(int pitch, int key)
@@ -150,8 +150,8 @@ SpelledNote SpellPitchInKey(int pitch, int key)
 int PitchToStaffPosition(int pitch, int clef, int key)
 {
     const KeyTableEntry& k = GetKeyRecord(key);
-    const int octave = FloorDiv(pitch - k.tonic, 12);
-    const int semitone = FloorMod(pitch - k.tonic, 12);
+    const int octave = PitchSpellingFloorDiv(pitch - k.tonic, 12);
+    const int semitone = PitchSpellingFloorMod(pitch - k.tonic, 12);
     return GetClefMiddleCStep(clef) + 7 * octave + k.tonicLetter + k.degreeOfSemitone[semitone];
 }
 
@@ -164,14 +164,14 @@ int GetStaffDegree(int position, int clef, int key, int* octave)
 {
     const int s = StepsAboveTonic(position, clef, key);
     if (octave)
-        *octave = FloorDiv(s, 7);
-    return FloorMod(s, 7);
+        *octave = PitchSpellingFloorDiv(s, 7);
+    return PitchSpellingFloorMod(s, 7);
 }
 
 int GetNaturalPitchAt(int position, int clef)
 {
     const int steps = position - GetClefMiddleCStep(clef);
-    return 60 + 12 * FloorDiv(steps, 7) + kLetterSemitones[FloorMod(steps, 7)];
+    return 60 + 12 * PitchSpellingFloorDiv(steps, 7) + kLetterSemitones[PitchSpellingFloorMod(steps, 7)];
 }
 
 int GetAccidentalShift(int position, int accidental, int clef, int key)
@@ -199,9 +199,9 @@ int GetWrittenAccidental(int position, int alteration, int clef, int key)
 int TransposeKey(int key, int n)
 {
     // A whole number of octaves keeps the key: C flat's tonic is kept as 59 and would otherwise turn into B.
-    if (!IsValidKey(key) || FloorMod(n, 12) == 0)
+    if (!IsValidKey(key) || PitchSpellingFloorMod(n, 12) == 0)
         return key;
-    const int target = FloorMod(GetKeyTonic(key) + n, 12) + 60;
+    const int target = PitchSpellingFloorMod(GetKeyTonic(key) + n, 12) + 60;
     const int first = IsSharpKey(key) ? kFirstSharpKey : 0;
     const int last = IsSharpKey(key) ? kKeyCount - 1 : kFirstSharpKey - 1;
     for (int k = first; k <= last; ++k)
@@ -342,7 +342,7 @@ void FormatPitchName(int pitch, int key, int style, std::string& name)
 void FormatPitchWithOctave(int pitch, int key, int style, std::string& name)
 {
     FormatPitchName(pitch, key, style, name);
-    name += std::to_string(FloorDiv(pitch, 12) - 2 + GetPreferences().GetOctaveOffset());
+    name += std::to_string(PitchSpellingFloorDiv(pitch, 12) - 2 + GetPreferences().GetOctaveOffset());
 }
 
 void FormatRootName(int pitch, std::string& name, std::string& accidentalText)
@@ -402,7 +402,7 @@ int ParsePitchName(const char* text, int style)
         rest.erase(0, 1);
     }
     if (rest.empty())
-        return FloorMod(pitchClass, 12);
+        return PitchSpellingFloorMod(pitchClass, 12);
     int octave = 0;
     if (!ReadWholeNumber(rest, octave))
         return -1;

@@ -10,7 +10,7 @@ namespace {
 constexpr int kAccented = 0;
 constexpr int kUnaccented = 1;
 
-int16_t Clamp16(int value, int low, int high)
+int16_t MetronomeClamp16(int value, int low, int high)
 {
     return static_cast<int16_t>(std::clamp(value, low, high));
 }
@@ -26,8 +26,8 @@ void Send(int16_t port, int status, int note, int velocity)
 void CMetronome::SetMeter(int barLength, int beatLength, int startTime)
 {
     Silence();
-    m_barLength = Clamp16(barLength, 0, INT16_MAX);
-    m_beatLength = Clamp16(beatLength, 0, INT16_MAX);
+    m_barLength = MetronomeClamp16(barLength, 0, INT16_MAX);
+    m_beatLength = MetronomeClamp16(beatLength, 0, INT16_MAX);
     if (m_barLength < 1 || m_beatLength < 1) {
         m_beatTick = 0;
         m_barTick = 0;
@@ -48,10 +48,10 @@ void CMetronome::Tick()
         const CPreferences::Click click = GetPreferences().GetClick(m_barTick == 0 ? kAccented : kUnaccented);
         // The stored settings are checked: a channel of 16 or more would make another message of the status.
         m_port = click.port;
-        m_note = Clamp16(click.note, 0, 127);
-        m_channel = Clamp16(click.channel, 0, 15);
+        m_note = MetronomeClamp16(click.note, 0, 127);
+        m_channel = MetronomeClamp16(click.channel, 0, 15);
         m_ticksLeft = std::max<int16_t>(click.duration, 1);
-        Send(m_port, 0x90 | m_channel, m_note, Clamp16(click.velocity, 1, 127));
+        Send(m_port, 0x90 | m_channel, m_note, MetronomeClamp16(click.velocity, 1, 127));
     } else if (m_ticksLeft > 0 && --m_ticksLeft == 0) {
         Send(m_port, 0x80 | m_channel, m_note, 0);
     }

@@ -63,7 +63,7 @@ struct EngineState {
     bool startedScheduler { false };
 };
 
-EngineState& State()
+EngineState& MidiState()
 {
     static EngineState* state = new EngineState;
     return *state;
@@ -76,13 +76,13 @@ int ClampTempo(int bpm)
 
 bool IsSyncRunning()
 {
-    CMidiSync* sync = State().sync.get();
+    CMidiSync* sync = MidiState().sync.get();
     return sync && sync->IsRunning();
 }
 
 void TimerCallback(UINT, UINT, DWORD_PTR, DWORD_PTR, DWORD_PTR)
 {
-    EngineState& s = State();
+    EngineState& s = MidiState();
     if (InterlockedIncrement(&s.reentry) <= 0)
         return;
     if (InterlockedCompareExchange(&s.reentry, 0, 0) == 1) {
@@ -110,8 +110,8 @@ bool IsChosenInput(const CMidiIn& device)
 CMidi::CMidi()
 {
     _GetDrvMidiVersion();
-    std::lock_guard<std::mutex> guard(State().sendLock);
-    State().lastSend.clear();
+    std::lock_guard<std::mutex> guard(MidiState().sendLock);
+    MidiState().lastSend.clear();
 }
 
 CMidi::~CMidi()
@@ -128,12 +128,12 @@ BOOL CMidi::Open()
 void CMidi::Close()
 {
     // Closing while the clock runs stops as the transport would, so no click or note is left sounding.
-    if (State().timerId.load() != 0 || IsSyncRunning()) {
+    if (MidiState().timerId.load() != 0 || IsSyncRunning()) {
         if (m_open) {
             StopPlayback();
         } else {
             StopTimer();
-            State().playing = false;
+            MidiState().playing = false;
         }
     }
     m_open = FALSE;
@@ -153,7 +153,7 @@ BOOL CMidi::RecordEvent(const MIDIEVENT& event)
 {
     if (m_inputSuspended || !m_inputCapture || event.status < 0x80 || event.status >= 0xF0)
         return TRUE;
-    EngineState& s = State();
+    EngineState& s = MidiState();
     std::lock_guard<std::mutex> guard(s.queueLock);
     return s.activeQueue ? s.activeQueue->OnMidiEvent(event) : TRUE;
 }
@@ -164,7 +164,7 @@ template <class Put> BOOL CMidi::PutTimed(int16_t port, bool timed, Put put)
     if (!ports.HasPort(port))
         return TRUE;
     const DWORD handle = ports.GetPortHandle(port);
-    EngineState& s = State();
+    EngineState& s = MidiState();
     std::lock_guard<std::mutex> guard(s.sendLock);
     int32_t time = -1;
     if (timed && IsSyncRunning()) {
@@ -318,7 +318,7 @@ BOOL CMidi::SendSysEx(int16_t port, const BYTE* record)
 
 BOOL CMidi::StartTimer()
 {
-    EngineState& s = State();
+    EngineState& s = MidiState();
     InterlockedExchange(&s.reentry, 0);
     {
         std::lock_guard<std::mutex> guard(s.sendLock);
@@ -352,7 +352,7 @@ BOOL CMidi::StartTimer()
 
 void CMidi::StopTimer()
 {
-    EngineState& s = State();
+    EngineState& s = MidiState();
     if (CMidiSync* sync = GetMidiSync())
         sync->Stop();
     // Returns once a running tick has ended.
@@ -368,7 +368,7 @@ void CMidi::StopTimer()
 
 int CMidi::OpenDevices()
 {
-    EngineState& s = State();
+    EngineState& s = MidiState();
     // Emptying the port tables closes the devices of the arrays about to be replaced.
     MidiInPorts().RemoveAll();
     MidiOutPorts().RemoveAll();
@@ -438,7 +438,7 @@ void CMidi::ResetDevices(BOOL askUser)
 {
     if (askUser && (!PortsDialog() || PortsDialog()()))
         return;
-    EngineState& s = State();
+    EngineState& s = MidiState();
     for (auto& device : s.inputs) {
         device->StopPolling();
         device->Stop();
@@ -475,7 +475,7 @@ BOOL CMidi::StartPlayback()
         queue->Flush();
     // A take reads the record queue also while another queue is active and hands it the keys (the step input's).
     GetRecordQueue().Flush();
-    State().playing = true;
+    MidiState().playing = true;
     return StartTimer();
 }
 
@@ -484,7 +484,7 @@ void CMidi::StopPlayback()
     if (!m_open)
         return;
     StopTimer();
-    State().playing = false;
+    MidiState().playing = false;
     GetMetronome().Silence();
     if (IScorePlayer* player = GetScorePlayer())
         player->Rewind();
@@ -541,7 +541,7 @@ int CMidi::GetTempo() const
 int32_t CMidi::GetSongTime() const
 {
     const int32_t position = GetMidiSync() ? static_cast<int32_t>(GetMidiSync()->GetPosition()) : 0;
-    return std::max(position - State().countInCopy + m_playStartTime, 0);
+    return std::max(position - MidiState().countInCopy + m_playStartTime, 0);
 }
 
 BOOL CMidi::IsInputPort(int16_t port) const
@@ -562,7 +562,7 @@ void CMidi::ApplyMidiThruSettings()
 
 void CMidi::SetRecordTimeBase(int32_t ticks)
 {
-    EngineState& s = State();
+    EngineState& s = MidiState();
     s.recordTimeBase = ticks;
     for (auto& device : s.inputs)
         device->SetTimeBase(ticks);
@@ -570,17 +570,17 @@ void CMidi::SetRecordTimeBase(int32_t ticks)
 
 CMidi* GetMidi()
 {
-    return State().current.load();
+    return MidiState().current.load();
 }
 
 CMidi* SetMidi(CMidi* midi)
 {
-    return State().current.exchange(midi);
+    return MidiState().current.exchange(midi);
 }
 
 BOOL OpenMidiEngine()
 {
-    EngineState& s = State();
+    EngineState& s = MidiState();
     GetRecordQueue().Allocate(CMidi::kRecordQueueBytes);
     SetActiveRecordQueue(&GetRecordQueue());
     if (!s.engine) {
@@ -602,7 +602,7 @@ BOOL OpenMidiEngine()
 
 void CloseMidiEngine()
 {
-    EngineState& s = State();
+    EngineState& s = MidiState();
     if (s.engine)
         s.engine->Close();
     if (s.sync)
@@ -638,53 +638,53 @@ void CloseMidiEngine()
 
 BOOL IsMidiPlaying()
 {
-    return State().playing.load() ? TRUE : FALSE;
+    return MidiState().playing.load() ? TRUE : FALSE;
 }
 
 CMidiSync* GetMidiSync()
 {
-    return State().sync.get();
+    return MidiState().sync.get();
 }
 
 int MidiOutDeviceCount()
 {
-    return static_cast<int>(State().outputs.size());
+    return static_cast<int>(MidiState().outputs.size());
 }
 
 CMidiOut* MidiOutDevice(int index)
 {
-    EngineState& s = State();
+    EngineState& s = MidiState();
     return index >= 0 && index < static_cast<int>(s.outputs.size()) ? s.outputs[static_cast<size_t>(index)].get()
                                                                     : nullptr;
 }
 
 int MidiInDeviceCount()
 {
-    return static_cast<int>(State().inputs.size());
+    return static_cast<int>(MidiState().inputs.size());
 }
 
 CMidiIn* MidiInDevice(int index)
 {
-    EngineState& s = State();
+    EngineState& s = MidiState();
     return index >= 0 && index < static_cast<int>(s.inputs.size()) ? s.inputs[static_cast<size_t>(index)].get()
                                                                    : nullptr;
 }
 
 CQueue& GetRecordQueue()
 {
-    return State().recordQueue;
+    return MidiState().recordQueue;
 }
 
 CQueue* SetActiveRecordQueue(CQueue* queue)
 {
-    EngineState& s = State();
+    EngineState& s = MidiState();
     std::lock_guard<std::mutex> guard(s.queueLock);
     return std::exchange(s.activeQueue, queue);
 }
 
 CQueue* GetActiveRecordQueue()
 {
-    EngineState& s = State();
+    EngineState& s = MidiState();
     std::lock_guard<std::mutex> guard(s.queueLock);
     return s.activeQueue;
 }

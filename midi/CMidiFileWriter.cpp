@@ -21,7 +21,7 @@
 
 namespace {
 
-constexpr int32_t kMicrosecondsPerMinute = 60000000;
+constexpr int32_t kMidiFileWriterMicrosecondsPerMinute = 60000000;
 constexpr BYTE kMetaTempo = 0x51;
 constexpr BYTE kMetaTimeSignature = 0x58;
 constexpr BYTE kMetaEndOfTrack = 0x2F;
@@ -259,7 +259,7 @@ void CMidiFileWriter::WriteTempo(int bpm)
 {
     // The engine's own range; 0 would divide by nothing.
     bpm = std::clamp(bpm, CMidi::kMinTempo, CMidi::kMaxTempo);
-    const uint32_t microseconds = static_cast<uint32_t>(kMicrosecondsPerMinute / bpm);
+    const uint32_t microseconds = static_cast<uint32_t>(kMidiFileWriterMicrosecondsPerMinute / bpm);
     const BYTE data[] = { static_cast<BYTE>(microseconds >> 16), static_cast<BYTE>(microseconds >> 8),
                           static_cast<BYTE>(microseconds) };
     WriteMeta(kMetaTempo, data, 3);

@@ -54,7 +54,7 @@ constexpr UINT kLyricLineName = 6040;
 constexpr UINT kJustifyingBarCaption = 10041;
 constexpr UINT kLayingOutPagesCaption = 10042;
 
-std::string Lower(std::string text)
+std::string MidiImportLower(std::string text)
 {
     for (char& c : text) {
         c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
@@ -255,7 +255,7 @@ WORD CMidiImport::Scan(CMidiFile& file, ImportState* state)
 
 bool CMidiImport::IsKeyboardName(const std::string& name)
 {
-    const std::string lower = Lower(name);
+    const std::string lower = MidiImportLower(name);
     return lower.find("piano") != std::string::npos || lower.find("harp") != std::string::npos ||
            lower.find("organ") != std::string::npos;
 }

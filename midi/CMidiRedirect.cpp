@@ -19,7 +19,7 @@ namespace {
 constexpr BYTE kMetaTrackName = 0x03;
 constexpr BYTE kMetaInstrumentName = 0x04;
 constexpr BYTE kMetaKeySignature = 0x59;
-constexpr int kNameSize = 256;
+constexpr int kMidiRedirectNameSize = 256;
 
 void WriteText(CMidiFileWriter* file, BYTE type, const char* text)
 {
@@ -68,7 +68,7 @@ void CMidiRedirect::WriteTrack(int16_t track)
     CTrack* staff = score->GetTrack(track);
     CProgressDlg* progress = m_file->GetProgress();
     const int bars = score->GetBarCount();
-    char name[kNameSize];
+    char name[kMidiRedirectNameSize];
     if (progress != nullptr) {
         progress->SetRange(0, bars);
         progress->SetPos(0);

@@ -15,11 +15,11 @@
 
 namespace {
 
-constexpr BYTE kNoteOff = 0x80;
-constexpr BYTE kNoteOn = 0x90;
+constexpr BYTE kRecordConverterNoteOff = 0x80;
+constexpr BYTE kRecordConverterNoteOn = 0x90;
 constexpr BYTE kController = 0xB0;
-constexpr BYTE kReleaseVelocity = 64;
-constexpr int kQuantizeValue = 188; // u16 note-value code in the preferences
+constexpr BYTE kRecordConverterReleaseVelocity = 64;
+constexpr int kRecordConverterQuantizeValue = 188; // u16 note-value code in the preferences
 constexpr int16_t kDefaultGrid = 120;
 constexpr BYTE kFilterAll = 0;
 constexpr BYTE kFilterOnlyFlagged = 1;
@@ -44,7 +44,7 @@ CRecordConverter::CRecordConverter(CQueue& queue) : m_queue(queue) {}
 
 int16_t CRecordConverter::GridFromPreferences()
 {
-    const int code = LoadU16(GetPreferences().GetBlock() + kQuantizeValue);
+    const int code = LoadU16(GetPreferences().GetBlock() + kRecordConverterQuantizeValue);
     const int ticks = CRawHead::GetValueTicks(code);
     return ticks > 1 ? static_cast<int16_t>(ticks) : kDefaultGrid;
 }
@@ -193,10 +193,10 @@ BOOL CRecordConverter::Convert(int16_t lastBar)
         m_barTime = std::max(m_eventTime - m_barStart, 0);
         const BYTE kind = record[QueueRecord::kKind] & 0xF0;
         BOOL ok = TRUE;
-        if (kind == kNoteOn || kind == kNoteOff) {
+        if (kind == kRecordConverterNoteOn || kind == kRecordConverterNoteOff) {
             if (!notes)
                 continue;
-            if (kind == kNoteOn && record[QueueRecord::kData2] != 0)
+            if (kind == kRecordConverterNoteOn && record[QueueRecord::kData2] != 0)
                 ok = NoteOn(record);
             else
                 ok = NoteOff(record);
@@ -251,7 +251,7 @@ BOOL CRecordConverter::Release(Pending& note, int32_t endTime, BYTE releaseVeloc
 {
     note.inUse = 0;
     note.duration = std::max(endTime - note.startTime, 0);
-    note.releaseVelocity = releaseVelocity != 0 ? releaseVelocity : kReleaseVelocity;
+    note.releaseVelocity = releaseVelocity != 0 ? releaseVelocity : kRecordConverterReleaseVelocity;
     if (IsBeforePunchIn(note.bar, note.time))
         return TRUE;
     const int64_t out = PunchOutTime(endTime);
@@ -333,7 +333,8 @@ BOOL CRecordConverter::FinishRecording(int32_t stopTime)
     BYTE record[QueueRecord::kSize];
     while (m_queue.Get(record)) {
         const BYTE kind = record[QueueRecord::kKind] & 0xF0;
-        const bool off = kind == kNoteOff || (kind == kNoteOn && record[QueueRecord::kData2] == 0);
+        const bool off =
+            kind == kRecordConverterNoteOff || (kind == kRecordConverterNoteOn && record[QueueRecord::kData2] == 0);
         if (!off)
             continue;
         if (Pending* held = FindHeld(record[QueueRecord::kData1], record[QueueRecord::kKind] & 0x0F)) {
@@ -342,7 +343,7 @@ BOOL CRecordConverter::FinishRecording(int32_t stopTime)
         }
     }
     for (Pending& held : m_pending) {
-        if (held.inUse && !Release(held, std::max(stopTime, held.startTime), kReleaseVelocity))
+        if (held.inUse && !Release(held, std::max(stopTime, held.startTime), kRecordConverterReleaseVelocity))
             ok = FALSE;
     }
     FinishBar(m_bar);

@@ -32,7 +32,7 @@
 
 namespace {
 
-constexpr int kVoices = 8;
+constexpr int kScorePlayerVoices = 8;
 constexpr BYTE kEighthValue = 4;
 constexpr int kSwingOffset = 302;
 
@@ -255,7 +255,7 @@ void CScorePlayer::Start(CScore* score, const PunchRecord& punch, int16_t startB
         r.enabled = r.playable && !track->IsMuted() && (!anySolo || track->IsSoloed()) ? 1 : 0;
         // The recording mark is on the track being recorded (and the lower staff of a split) while the take runs.
         const bool recorded = (track->GetStaffFlags() & TrackRecord::kRecording) != 0;
-        for (int v = 0; v < kVoices; ++v) {
+        for (int v = 0; v < kScorePlayerVoices; ++v) {
             if (recorded && score->IsCurrentVoice(v)) {
                 r.voiceMask = static_cast<BYTE>(r.voiceMask & ~(1u << v));
             }
@@ -307,12 +307,12 @@ void CScorePlayer::SendInitialPatches(int first, int last)
         bool patch;
         bool volume;
     };
-    std::array<Sent, kMaxTracks * kVoices> table {};
+    std::array<Sent, kMaxTracks * kScorePlayerVoices> table {};
     int used = 0;
     CMidi* midi = GetMidi();
     for (int t = std::max(first, 0); t <= last && t < m_trackCount; ++t) {
         CTrack* track = m_score->GetTrack(t);
-        for (int v = 0; v < kVoices; ++v) {
+        for (int v = 0; v < kScorePlayerVoices; ++v) {
             const uint16_t port = static_cast<uint16_t>(track->GetVoiceDevice(v));
             const BYTE channel = static_cast<BYTE>(track->GetVoiceChannel(v) & 0x0F);
             int32_t patch = track->GetVoicePatch(v);
@@ -822,7 +822,7 @@ void CScorePlayer::StopSounding(bool keepChannels)
     std::array<Pair, kPoolSize> pairs {};
     int used = 0;
     for (int t = 0; t < m_trackCount; ++t) {
-        for (int v = 0; v < kVoices; ++v) {
+        for (int v = 0; v < kScorePlayerVoices; ++v) {
             const Pair p { m_tracks[t].port[v], m_tracks[t].channel[v] };
             const bool seen = std::any_of(pairs.begin(), pairs.begin() + used,
                                           [&](const Pair& q) { return q.port == p.port && q.channel == p.channel; });
@@ -998,7 +998,7 @@ void CScorePlayer::ApplyVoiceRefresh()
         }
         TrackPlay& r = m_tracks[t];
         CTrack* track = m_score->GetTrack(t);
-        for (int v = 0; v < kVoices; ++v) {
+        for (int v = 0; v < kScorePlayerVoices; ++v) {
             r.port[v] = static_cast<uint16_t>(track->GetVoiceDevice(v));
             r.channel[v] = static_cast<BYTE>(track->GetVoiceChannel(v) & 0x0F);
             r.patch[v] = track->GetVoicePatch(v);

@@ -8,9 +8,9 @@
 
 namespace {
 
-constexpr BYTE kNoteOff = 0x80;
-constexpr BYTE kNoteOn = 0x90;
-constexpr BYTE kReleaseVelocity = 64;
+constexpr BYTE kStepQueueNoteOff = 0x80;
+constexpr BYTE kStepQueueNoteOn = 0x90;
+constexpr BYTE kStepQueueReleaseVelocity = 64;
 constexpr int kKey = 1;
 constexpr int kVelocity = 2;
 constexpr int kRelease = 3;
@@ -30,15 +30,15 @@ BOOL CStepQueue::OnMidiEvent(const MIDIEVENT& event)
         return GetRecordQueue().OnMidiEvent(event);
     BYTE kind = event.status & 0xF0;
     BYTE velocity = event.data2;
-    if (kind == kNoteOn && velocity == 0)
-        kind = kNoteOff;
-    if (kind == kNoteOff && velocity == 0)
-        velocity = kReleaseVelocity; // a release velocity of 0 would read as a key still held
-    if (kind != kNoteOn && kind != kNoteOff)
+    if (kind == kStepQueueNoteOn && velocity == 0)
+        kind = kStepQueueNoteOff;
+    if (kind == kStepQueueNoteOff && velocity == 0)
+        velocity = kStepQueueReleaseVelocity; // a release velocity of 0 would read as a key still held
+    if (kind != kStepQueueNoteOn && kind != kStepQueueNoteOff)
         return TRUE;
     ScopedLock locked(*this);
     Step& step = m_steps[static_cast<size_t>(m_write)];
-    if (kind == kNoteOn) {
+    if (kind == kStepQueueNoteOn) {
         if (step.count >= kNotesPerStep)
             return TRUE;
         step.notes[static_cast<size_t>(step.count)] = { 0, event.data1, velocity, 0 };

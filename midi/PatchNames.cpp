@@ -12,7 +12,7 @@
 
 namespace {
 
-void CopyText(const char* from, char* text, size_t size)
+void PatchNamesCopyText(const char* from, char* text, size_t size)
 {
     if (text != nullptr && size > 0)
         std::snprintf(text, size, "%s", from);
@@ -73,7 +73,7 @@ BOOL LookupPatchName(int16_t port, int16_t channel, int32_t patch, char* text, s
     const BOOL found = DefinitionsLoaded() && isPatch && manager.patchName
                            ? manager.patchName(port, channel, PackedPatch(patch), &name)
                            : FALSE;
-    CopyText(name.c_str(), text, size);
+    PatchNamesCopyText(name.c_str(), text, size);
     return found;
 }
 
@@ -86,19 +86,19 @@ BOOL FormatPatchName(int16_t port, int16_t channel, int32_t patch, char* name, s
         return TRUE;
     if (patch >= 0 && patch < 128)
         return GetGMPatchName(patch, name, nameSize);
-    CopyText("", name, nameSize);
+    PatchNamesCopyText("", name, nameSize);
     return FALSE;
 }
 
 BOOL GetGMPatchName(int program, char* text, size_t size)
 {
     if (program < 0 || program > 127) {
-        CopyText("", text, size);
+        PatchNamesCopyText("", text, size);
         return FALSE;
     }
     char buffer[kResStringSize];
     LoadResString(static_cast<UINT>(kGMNameStrings + program), buffer, sizeof buffer);
-    CopyText(buffer, text, size);
+    PatchNamesCopyText(buffer, text, size);
     return TRUE;
 }
 
@@ -110,13 +110,13 @@ void GetNoteName(int16_t port, int16_t channel, int32_t patch, int note, char* t
         FormatPitchWithOctave(note, 0, 0, name);
     else if (manager.noteName)
         manager.noteName(port, channel, PackedPatch(patch), note, &name);
-    CopyText(name.c_str(), text, size);
+    PatchNamesCopyText(name.c_str(), text, size);
 }
 
 void GetControllerName(int16_t port, int16_t channel, int controller, char* text, size_t size)
 {
     if (controller < 0 || controller > 127) {
-        CopyText("", text, size);
+        PatchNamesCopyText("", text, size);
         return;
     }
     // The instrument's list names the controller; one it leaves as a number takes its standard name.
@@ -124,10 +124,10 @@ void GetControllerName(int16_t port, int16_t channel, int controller, char* text
     if (const InstrumentManager& manager = GetInstrumentManager(); DefinitionsLoaded() && manager.controllerName)
         manager.controllerName(port, channel, controller, &name);
     if (!name.empty() && name != std::to_string(controller)) {
-        CopyText(name.c_str(), text, size);
+        PatchNamesCopyText(name.c_str(), text, size);
         return;
     }
     char buffer[kResStringSize];
     LoadResString(static_cast<UINT>(kControllerNameStrings + controller), buffer, sizeof buffer);
-    CopyText(buffer, text, size);
+    PatchNamesCopyText(buffer, text, size);
 }

@@ -27,7 +27,7 @@ constexpr int32_t kMinimumUnits = 1440;
 constexpr int32_t kEmptyUnits = 2880;
 // A note head and the least gap after it, in 1/120 staff space: what a slot's share holds besides the head.
 constexpr int32_t kHeadRoom = 160;
-constexpr int32_t kSpace = 120;
+constexpr int32_t kBarEditsSpace = 120;
 constexpr BYTE kRepeatEnd = 3; // end barline style of a repeat
 constexpr int kJumperRoom = ItemRecord::kObjectWord + TextJumperRecord::kStoredSize + EndingRecord::kStoredSize;
 
@@ -225,7 +225,7 @@ BOOL CBar::RebuildBeatChart(int firstTrack, int lastTrack)
                     widest = std::max(widest, reach);
                 }
                 if (rec->GetType() == kNoteItem) {
-                    const int32_t reach = kSpace * static_cast<CNote*>(rec)->GetTrailingSpaces();
+                    const int32_t reach = kBarEditsSpace * static_cast<CNote*>(rec)->GetTrailingSpaces();
                     int32_t& widest = trailing[{ rec->GetSignedTime(), rec->GetVoice() }];
                     widest = std::max(widest, reach);
                 }

@@ -8,7 +8,7 @@
 
 namespace {
 
-void CopyBounded(const char* source, size_t sourceSize, char* buffer, size_t size)
+void DevicesCopyBounded(const char* source, size_t sourceSize, char* buffer, size_t size)
 {
     if (buffer == nullptr || size == 0) {
         return;
@@ -23,7 +23,7 @@ void CopyBounded(const char* source, size_t sourceSize, char* buffer, size_t siz
 
 void CopyPortName(const BYTE* record, char* buffer, size_t size)
 {
-    CopyBounded(reinterpret_cast<const char*>(record + PortRecord::kName), PortRecord::kNameSize, buffer, size);
+    DevicesCopyBounded(reinterpret_cast<const char*>(record + PortRecord::kName), PortRecord::kNameSize, buffer, size);
 }
 
 CDevices::CDevices()
@@ -76,7 +76,7 @@ void CDevices::GetPortName(int16_t id, char* buffer, size_t size) const
 {
     const BYTE* record = FindPort(id);
     if (record == nullptr) {
-        CopyBounded("None", 5, buffer, size);
+        DevicesCopyBounded("None", 5, buffer, size);
         return;
     }
     CopyPortName(record, buffer, size);
@@ -87,7 +87,7 @@ void CDevices::GetPortChannelName(int16_t id, int16_t channel, char* buffer, siz
     char name[PortRecord::kNameSize + 1];
     GetPortName(id, name, sizeof name);
     if (channel == -1) {
-        CopyBounded(name, sizeof name, buffer, size);
+        DevicesCopyBounded(name, sizeof name, buffer, size);
         return;
     }
     if (buffer != nullptr && size > 0) {

@@ -14,7 +14,7 @@
 
 namespace {
 
-constexpr int32_t kScale = BarRecord::kPositionScale;
+constexpr int32_t kLineHitScale = BarRecord::kPositionScale;
 
 // How far x lies outside a measure's span left..right (0 inside it; the right edge belongs to the next measure).
 int32_t DistanceOutside(int32_t x, int32_t left, int32_t right)
@@ -74,7 +74,7 @@ int CLine::FindBarAt(int32_t x, int32_t, CScoreCursor* cursor) const
         return -1;
     }
     const CBar* bar = score->GetBar(found);
-    const int32_t pos = std::clamp<int32_t>(bar->XToPos(x), 0, kScale);
+    const int32_t pos = std::clamp<int32_t>(bar->XToPos(x), 0, kLineHitScale);
     cursor->page = GetPageIndex();
     cursor->line = static_cast<int16_t>(GetLink());
     cursor->bar = static_cast<int16_t>(found);

@@ -41,8 +41,8 @@ constexpr int kNormalSpace = 6;
 constexpr int kReachSpaces = 8;
 
 // Bracket kinds of a staff's bracket slots.
-constexpr BYTE kBrace = 1;
-constexpr BYTE kBracket = 2;
+constexpr BYTE kPageDrawBrace = 1;
+constexpr BYTE kPageDrawBracket = 2;
 constexpr BYTE kSystemLine = 3;
 constexpr BYTE kThinBracket = 4;
 
@@ -59,10 +59,10 @@ int16_t ScaledWidth(const BYTE* engraving, int offset, int space)
 }
 
 // Title blocks by kind.
-constexpr int16_t kTitleKind = 0;
+constexpr int16_t kPageDrawTitleKind = 0;
 constexpr int16_t kInstructionsKind = 1;
 constexpr int16_t kComposerKind = 2;
-constexpr int16_t kCopyrightKind = 3;
+constexpr int16_t kPageDrawCopyrightKind = 3;
 constexpr int16_t kHeaderKind = 4;
 // Space between a block and what it stands next to: the printable area or the title above.
 constexpr int32_t kBlockGapTwips = 120;
@@ -151,7 +151,7 @@ std::vector<PlacedBlock> PlaceTitleBlocks(const PointScale& scale, const CPage& 
     int belowTitle = area.top;
     for (int i = 0; i < TitleBlockRecord::kBlockCount; ++i) {
         const CTitleBlock& block = doc.GetTitleBlock(i);
-        if (block.GetKind() == kTitleKind && block.IsOnPage(pageIndex)) {
+        if (block.GetKind() == kPageDrawTitleKind && block.IsOnPage(pageIndex)) {
             const int height = HeightOf(LinesOf(scale, block, pageIndex, now));
             belowTitle = std::max(belowTitle, area.top + pixels(block.GetYOffset()) + height + (height > 0 ? gap : 0));
         }
@@ -178,14 +178,14 @@ std::vector<PlacedBlock> PlaceTitleBlocks(const PointScale& scale, const CPage& 
         // foot; headers in the margin above it and footers in the margin below.
         int top = area.top;
         switch (block.GetKind()) {
-        case kTitleKind:
+        case kPageDrawTitleKind:
             top = area.top;
             break;
         case kInstructionsKind:
         case kComposerKind:
             top = belowTitle;
             break;
-        case kCopyrightKind:
+        case kPageDrawCopyrightKind:
             top = area.bottom - height;
             break;
         case kHeaderKind:
@@ -346,7 +346,7 @@ void DrawStaffNames(const CLine& line)
         int last = i;
         for (int s = 0; s < StaffRecord::kBracketCount; ++s) {
             const BYTE kind = staves->GetStaff(i)->GetBracketKind(s);
-            if (kind >= kBrace && kind <= kThinBracket) {
+            if (kind >= kPageDrawBrace && kind <= kThinBracket) {
                 last = std::max(last, std::min(i + staves->GetStaff(i)->GetBracketSpan(s), count - 1));
             }
         }
@@ -456,7 +456,7 @@ int32_t CPage::GetTopBlocksBottom() const
     const PointScale scale = [this](int points) { return UnitsToPixels(points * 20); };
     for (const PlacedBlock& block : PlaceTitleBlocks(scale, *this, *doc)) {
         const int16_t kind = doc->GetTitleBlock(block.index).GetKind();
-        if (kind == kTitleKind || kind == kInstructionsKind || kind == kComposerKind) {
+        if (kind == kPageDrawTitleKind || kind == kInstructionsKind || kind == kComposerKind) {
             bottom = std::max<int32_t>(bottom, block.top + HeightOf(block.lines) + UnitsToPixels(kBlockGapTwips));
         }
     }
@@ -581,7 +581,7 @@ void CLine::DrawBrackets()
         const CStaff* owner = staves->GetStaff(i);
         for (int slot = 0; slot < StaffRecord::kBracketCount; ++slot) {
             const BYTE kind = owner->GetBracketKind(slot);
-            if (kind < kBrace || kind > kThinBracket) {
+            if (kind < kPageDrawBrace || kind > kThinBracket) {
                 continue;
             }
             // The bracket reaches over the visible staves of its group.
@@ -619,12 +619,12 @@ void CLine::DrawBrackets()
                     CArtist::kBlack);
             };
             switch (kind) {
-            case kBrace:
+            case kPageDrawBrace:
                 artist->PushFont();
                 artist->DrawBrace(RECT { left, top, left + width, bottom + 1 });
                 artist->PopFont();
                 break;
-            case kBracket: {
+            case kPageDrawBracket: {
                 const int thick = std::max((width + 1) / 2, 1);
                 drawBracket(thick, std::max(thick / 2, 1));
                 break;

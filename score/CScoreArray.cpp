@@ -22,7 +22,7 @@
 namespace {
 
 // The file's record-size word holds the size the original 4-byte object word gives.
-constexpr int kWordGrowth = ItemRecord::kObjectWord - ItemRecord::kStoredObjectWord;
+constexpr int kScoreArrayWordGrowth = ItemRecord::kObjectWord - ItemRecord::kStoredObjectWord;
 constexpr int kPlainElementSize = ArrayItemRecord::kHeaderSize + ItemRecord::kObjectWord;
 
 } // namespace
@@ -186,7 +186,7 @@ void CScoreArray::ReadArray(CFile& file, DWORD tag)
 void CScoreArray::WriteArray(CFile& file, DWORD tag) const
 {
     const int16_t elementSize = GetElementSize();
-    WriteChunkHeader(file, tag, static_cast<SHORT>(elementSize - kWordGrowth), m_count,
+    WriteChunkHeader(file, tag, static_cast<SHORT>(elementSize - kScoreArrayWordGrowth), m_count,
                      static_cast<LONG>(m_count) * StoredElementSize());
     for (int i = 0; i < m_count; ++i) {
         static_cast<CArrayItem*>(GetAt(i))->Write(&file);

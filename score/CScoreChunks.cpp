@@ -42,11 +42,11 @@ const DWORD kBarListTag = MakeTag("BARL");
 const DWORD kTrkBarListTag = MakeTag("TKBL");
 const DWORD kPageTextTag = MakeTag("PGTX");
 const DWORD kLyricTag = MakeTag("LYRC");
-const DWORD kFontTag = MakeTag("FNTS");
+const DWORD kScoreChunksFontTag = MakeTag("FNTS");
 const DWORD kDeviceTag = MakeTag("VDEV");
 const DWORD kPatchTag = MakeTag("PACH");
 
-constexpr int kVoices = 8;
+constexpr int kScoreChunksVoices = 8;
 constexpr UINT kMissingDevicesMessage = 10005;
 
 // Pixel coordinates a page can hold: a system keeps its x positions in 16-bit fields. Stored rectangles beyond
@@ -103,7 +103,7 @@ void CScore::WriteChunks(CFile& file)
     }
     m_pageTexts->Write(file, kPageTextTag);
     m_lyrics->Write(file, kLyricTag);
-    m_fonts->Write(file, kFontTag);
+    m_fonts->Write(file, kScoreChunksFontTag);
     m_devices->Write(file, kDeviceTag);
     m_patches->Write(file, kPatchTag);
 }
@@ -153,7 +153,7 @@ void CScore::ReadArrays(CFile& file)
     m_pageTexts->Read(file);
     ExpectTag(file, kLyricTag);
     m_lyrics->Read(file);
-    ExpectTag(file, kFontTag);
+    ExpectTag(file, kScoreChunksFontTag);
     m_fonts->Read(file);
     ExpectTag(file, kDeviceTag);
     m_devices->Read(file);
@@ -238,7 +238,7 @@ template <class Visit> void CScore::ForEachUsedPatch(Visit visit) const
 {
     for (int t = 0; t < GetTrackCount(); ++t) {
         const CTrack* track = GetTrack(t);
-        for (int v = 0; v < kVoices; ++v) {
+        for (int v = 0; v < kScoreChunksVoices; ++v) {
             visit(track->GetVoiceDevice(v), track->GetVoiceChannel(v), track->GetVoicePatch(v));
         }
     }
@@ -279,7 +279,7 @@ void CScore::PrepareTables()
     }
     for (int t = 0; t < GetTrackCount(); ++t) {
         const CTrack* track = GetTrack(t);
-        for (int v = 0; v < kVoices; ++v) {
+        for (int v = 0; v < kScoreChunksVoices; ++v) {
             const int16_t port = track->GetVoiceDevice(v);
             BYTE* record = m_devices->FindPort(port);
             if (record == nullptr) {
@@ -335,7 +335,7 @@ void CScore::RemapDevices()
     };
     for (int t = 0; t < GetTrackCount(); ++t) {
         CTrack* track = GetTrack(t);
-        for (int v = 0; v < kVoices; ++v) {
+        for (int v = 0; v < kScoreChunksVoices; ++v) {
             int16_t to = 0;
             if (mapped(track->GetVoiceDevice(v), &to)) {
                 track->SetVoiceDevice(v, to);
@@ -365,7 +365,7 @@ void CScore::RemapDevices()
         }
         for (int t = 0; t < GetTrackCount(); ++t) {
             CTrack* track = GetTrack(t);
-            for (int v = 0; v < kVoices; ++v) {
+            for (int v = 0; v < kScoreChunksVoices; ++v) {
                 if (track->GetVoiceDevice(v) == port && track->GetVoiceChannel(v) == channel &&
                     track->GetVoicePatch(v) == stored) {
                     track->SetVoicePatch(v, found);
@@ -398,7 +398,7 @@ void CScore::CheckMissingDevices()
     const CDevices& ports = MidiOutPorts();
     for (int t = 0; t < GetTrackCount(); ++t) {
         CTrack* track = GetTrack(t);
-        for (int v = 0; v < kVoices; ++v) {
+        for (int v = 0; v < kScoreChunksVoices; ++v) {
             if (ports.HasPort(track->GetVoiceDevice(v)) || track->GetInstrument() == -1) {
                 continue;
             }
@@ -413,7 +413,7 @@ void CScore::CheckMissingDevices()
     }
     for (int t = 0; t < GetTrackCount(); ++t) {
         CTrack* track = GetTrack(t);
-        for (int v = 0; v < kVoices; ++v) {
+        for (int v = 0; v < kScoreChunksVoices; ++v) {
             if (ports.HasPort(track->GetVoiceDevice(v))) {
                 continue;
             }

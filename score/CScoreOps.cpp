@@ -47,8 +47,8 @@ constexpr uint32_t kApplyInstrumentCommand = 4337;
 // Staff kinds.
 constexpr BYTE kPercussionStaff = 1;
 // The channel index percussion plays on, never handed out to other instruments.
-constexpr int16_t kPercussionChannel = 9;
-constexpr int kChannels = 16;
+constexpr int16_t kScoreOpsPercussionChannel = 9;
+constexpr int kScoreOpsChannels = 16;
 // A new score's tracks and the indent of its first system, which leaves room for the long staff names.
 constexpr int kNewScoreTracks = 2;
 constexpr int16_t kNewScoreIndent = 2160;
@@ -396,7 +396,7 @@ bool CScore::ApplyInstrument(int x, int y, int t)
     int16_t channel = entry.channel;
     if (entry.staffKind != kPercussionStaff) {
         auto isFree = [&](int16_t ch) {
-            if (ch == kPercussionChannel || !MidiOutPorts().IsChannelEnabled(entry.device, ch)) {
+            if (ch == kScoreOpsPercussionChannel || !MidiOutPorts().IsChannelEnabled(entry.device, ch)) {
                 return false;
             }
             for (int other = 0; other < GetTrackCount(); ++other) {
@@ -409,7 +409,7 @@ bool CScore::ApplyInstrument(int x, int y, int t)
             return true;
         };
         if (!isFree(channel)) {
-            for (int16_t ch = 0; ch < kChannels; ++ch) {
+            for (int16_t ch = 0; ch < kScoreOpsChannels; ++ch) {
                 if (isFree(ch)) {
                     channel = ch;
                     break;

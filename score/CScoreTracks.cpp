@@ -25,12 +25,12 @@
 namespace {
 
 // Clef codes a new track's staff takes.
-constexpr BYTE kTrebleClef = 0;
-constexpr BYTE kBassClef = 1;
-constexpr BYTE kPercussionClef = 11;
+constexpr BYTE kScoreTracksTrebleClef = 0;
+constexpr BYTE kScoreTracksBassClef = 1;
+constexpr BYTE kScoreTracksPercussionClef = 11;
 constexpr BYTE kTablatureClef = 13;
 // Bracket kinds: a brace, and the continuation mark a bracket leaves on the staves inside its group.
-constexpr BYTE kBraceKind = 1;
+constexpr BYTE kScoreTracksBraceKind = 1;
 constexpr BYTE kLastBracketKind = 4;
 constexpr BYTE kContinuationKind = 7;
 constexpr int kJoinedBarlines = 0x7F;
@@ -44,14 +44,14 @@ constexpr uint16_t kFourLines = 0x3C0;
 // One new track: the look of its record and staves.
 struct NewTrack {
     BYTE kind { TrackRecord::kNormalStaff };
-    BYTE clef { kTrebleClef };
+    BYTE clef { kScoreTracksTrebleClef };
     uint16_t lines { StaffRecord::kFiveLines };
     int size { 100 };
 };
 
 bool IsGroupBracket(BYTE kind)
 {
-    return kind >= kBraceKind && kind <= kLastBracketKind;
+    return kind >= kScoreTracksBraceKind && kind <= kLastBracketKind;
 }
 
 int FreeBracketSlot(const CStaff* staff)
@@ -84,20 +84,21 @@ std::vector<NewTrack> PlanTracks(int type, const CTrack* above)
     case 3:
         return { NewTrack { TrackRecord::kNormalStaff, static_cast<BYTE>(type), StaffRecord::kFiveLines, 100 } };
     case 4:
-        return { NewTrack { TrackRecord::kPercussionStaff, kPercussionClef, StaffRecord::kFiveLines, 100 } };
+        return { NewTrack { TrackRecord::kPercussionStaff, kScoreTracksPercussionClef, StaffRecord::kFiveLines, 100 } };
     case 5: {
         // Under a bass staff the instrument is a bass guitar: four strings.
-        const bool underBass = above != nullptr && above->GetClef() == kBassClef;
+        const bool underBass = above != nullptr && above->GetClef() == kScoreTracksBassClef;
         const int size = above != nullptr ? above->GetStaffSize() * kTablatureSizeNum / kTablatureSizeDen
                                           : kTablatureSize;
         return { NewTrack { TrackRecord::kTablatureStaff, kTablatureClef, underBass ? kFourLines : kSixLines,
                             std::clamp(size, TrackRecord::kMinStaffSize, TrackRecord::kMaxStaffSize) } };
     }
     case 6:
-        return { NewTrack {}, NewTrack { TrackRecord::kNormalStaff, kBassClef, StaffRecord::kFiveLines, 100 } };
+        return { NewTrack {},
+                 NewTrack { TrackRecord::kNormalStaff, kScoreTracksBassClef, StaffRecord::kFiveLines, 100 } };
     case 7:
         return { NewTrack {}, NewTrack {},
-                 NewTrack { TrackRecord::kNormalStaff, kBassClef, StaffRecord::kFiveLines, 100 } };
+                 NewTrack { TrackRecord::kNormalStaff, kScoreTracksBassClef, StaffRecord::kFiveLines, 100 } };
     default:
         return {};
     }
@@ -285,7 +286,7 @@ bool CScore::InsertTracks(int index, int type)
             // A piano pair (under a melody staff for three): its barlines joined and a brace before it.
             const int first = index + added - 2;
             line->AddBracket(kJoinedBarlines, first, first + 1);
-            line->AddBracket(kBraceKind, first, first + 1);
+            line->AddBracket(kScoreTracksBraceKind, first, first + 1);
         }
     }
     if (m_lyrics != nullptr) {

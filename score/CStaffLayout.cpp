@@ -7,8 +7,8 @@
 
 namespace {
 
-constexpr int kReferenceBit = 8;
-constexpr int kMaskBits = 15;
+constexpr int kStaffLayoutReferenceBit = 8;
+constexpr int kStaffLayoutMaskBits = 15;
 
 int CurrentZoom()
 {
@@ -70,20 +70,20 @@ void CStaff::SetGeometry(int32_t left, int32_t referenceY, int32_t width)
     } else {
         int highest = 7;
         int lowest = 7;
-        for (int bit = kMaskBits - 1; bit >= 0; --bit) {
+        for (int bit = kStaffLayoutMaskBits - 1; bit >= 0; --bit) {
             if (mask & (1u << bit)) {
                 highest = bit;
                 break;
             }
         }
-        for (int bit = 0; bit < kMaskBits; ++bit) {
+        for (int bit = 0; bit < kStaffLayoutMaskBits; ++bit) {
             if (mask & (1u << bit)) {
                 lowest = bit;
                 break;
             }
         }
-        top = referenceY - (highest - kReferenceBit) * space;
-        bottom = referenceY + (kReferenceBit - lowest) * space;
+        top = referenceY - (highest - kStaffLayoutReferenceBit) * space;
+        bottom = referenceY + (kStaffLayoutReferenceBit - lowest) * space;
     }
     if (top == bottom) {
         top -= 2 * space;

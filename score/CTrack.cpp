@@ -21,7 +21,7 @@ namespace {
 constexpr int kVoiceCountShift = 1;
 constexpr BYTE kVoiceCountMask = 0x1E;
 // The highest fret a tablature head can show.
-constexpr int kMaxFret = 25;
+constexpr int kTrackMaxFret = 25;
 constexpr int kMaxCapo = 15;
 
 // Copies a name into its field: zero-filled, at most the field less one byte.
@@ -34,7 +34,7 @@ void StoreName(BYTE* field, size_t fieldSize, const char* text)
 }
 
 // A name stored in its field, which need not be terminated inside it: read no further than the field.
-void LoadName(const BYTE* field, size_t fieldSize, char* buffer, size_t size)
+void TrackLoadName(const BYTE* field, size_t fieldSize, char* buffer, size_t size)
 {
     if (buffer == nullptr || size == 0) {
         return;
@@ -126,7 +126,7 @@ void CTrack::GetName(char* buffer, size_t size, bool bare) const
         std::snprintf(buffer, size, "Track %d", GetLink() + 1);
         return;
     }
-    LoadName(Rec() + TrackRecord::kName, TrackRecord::kNameSize, buffer, size);
+    TrackLoadName(Rec() + TrackRecord::kName, TrackRecord::kNameSize, buffer, size);
 }
 
 void CTrack::SetName(const char* name)
@@ -136,7 +136,7 @@ void CTrack::SetName(const char* name)
 
 void CTrack::GetShortName(char* buffer, size_t size) const
 {
-    LoadName(Rec() + TrackRecord::kShortName, TrackRecord::kShortNameSize, buffer, size);
+    TrackLoadName(Rec() + TrackRecord::kShortName, TrackRecord::kShortNameSize, buffer, size);
 }
 
 void CTrack::SetShortName(const char* text)
@@ -500,7 +500,7 @@ int CTrack::PitchToStaffPos(int pitch, int clef, int key) const
 int CTrack::GetHeadForPitch(int pitch, int string) const
 {
     if (IsTablature() && string >= 0 && string < GetStringCount())
-        return HeadRecord::kFirstFretShape + std::clamp(pitch - GetStringTuning(string), 0, kMaxFret);
+        return HeadRecord::kFirstFretShape + std::clamp(pitch - GetStringTuning(string), 0, kTrackMaxFret);
     if (IsPercussion()) {
         if (const int entry = FindDrumEntry(pitch); entry >= 0)
             return GetDrumHead(entry);

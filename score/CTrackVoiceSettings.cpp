@@ -24,7 +24,7 @@ constexpr BYTE kVolumeController = 7;
 constexpr BYTE kPanController = 10;
 // The application's notice that a voice's port, channel, bank or patch changed.
 constexpr UINT kPortsChanged = 4316;
-constexpr int kVoices = TrackRecord::kVoiceCountMax;
+constexpr int kTrackVoiceSettingsVoices = TrackRecord::kVoiceCountMax;
 
 void RunAppCommand(UINT id)
 {
@@ -35,7 +35,7 @@ void RunAppCommand(UINT id)
 // The voices a setter or sender for `voice` reaches.
 std::pair<int, int> VoiceSpan(int voice)
 {
-    return voice < 0 ? std::pair { 0, kVoices } : std::pair { voice, voice + 1 };
+    return voice < 0 ? std::pair { 0, kTrackVoiceSettingsVoices } : std::pair { voice, voice + 1 };
 }
 
 } // namespace
@@ -192,7 +192,7 @@ BOOL CTrack::ChooseVoiceDevice(int x, int y, int voice)
     if (!PickVoicePort(MidiOutPorts(), x, y, port, channel, TRUE))
         return FALSE;
     // A track that is not expanded keeps one setting for all its voices.
-    const int last = IsExpanded() ? v + 1 : kVoices;
+    const int last = IsExpanded() ? v + 1 : kTrackVoiceSettingsVoices;
     for (int w = v; w < last; ++w) {
         SetVoiceDevice(w, port);
         SetVoiceChannel(w, channel);

@@ -19,8 +19,6 @@
 #include "score/ItemTypes.h"
 #include "score/TranscriberHeads.h"
 
-using namespace transcriber;
-
 namespace {
 
 // Whether the voice has a note in the measure, and whether any other voice has.
@@ -246,9 +244,9 @@ bool CTranscriber::SnapAndCarry(CTrkBar* trkBar, bool* carriedIntoNext)
         }
         auto* note = static_cast<CRawNote*>(item);
         const int32_t oldTime = note->GetSignedTime();
-        int32_t rounded = Quantize(oldTime + HeadOnset(note, 0));
+        int32_t rounded = Quantize(oldTime + transcriber::HeadOnset(note, 0));
         rounded = std::max<int32_t>(rounded, 0);
-        ShiftOnsets(note, oldTime - rounded);
+        transcriber::ShiftOnsets(note, oldTime - rounded);
         if (rounded < barLength || lastBar) {
             note->SetTime(static_cast<uint16_t>(rounded));
             note->SetPos(static_cast<uint16_t>(trkBar->GetBar()->TimeToPos(static_cast<int16_t>(rounded))));
@@ -265,12 +263,12 @@ bool CTranscriber::SnapAndCarry(CTrkBar* trkBar, bool* carriedIntoNext)
         }
         note->SetTime(static_cast<uint16_t>(rounded - barLength));
         note->SetPos(static_cast<uint16_t>(next->GetBar()->TimeToPos(static_cast<int16_t>(rounded - barLength))));
-        const uint32_t offset = OffsetOf(trkBar, note);
+        const uint32_t offset = transcriber::OffsetOf(trkBar, note);
         CBarItem* copy = next->InsertItem(note);
-        note = static_cast<CRawNote*>(AtOffset(trkBar, offset));
+        note = static_cast<CRawNote*>(transcriber::AtOffset(trkBar, offset));
         if (copy == nullptr) {
             note->SetTime(static_cast<uint16_t>(oldTime));
-            ShiftOnsets(note, rounded - oldTime);
+            transcriber::ShiftOnsets(note, rounded - oldTime);
             return false;
         }
         copy->SetFlags(static_cast<BYTE>(copy->GetFlags() | BarItemRecord::kSelected));
@@ -281,7 +279,7 @@ bool CTranscriber::SnapAndCarry(CTrkBar* trkBar, bool* carriedIntoNext)
     for (bool found : voicesFound) {
         count += found ? 1 : 0;
     }
-    SetVoiceCount(trkBar, count);
+    transcriber::SetVoiceCount(trkBar, count);
     trkBar->SortItems();
     return true;
 }
@@ -326,7 +324,7 @@ bool CTranscriber::MergeIntoChord(CTrkBar* trkBar, CRawNote** target, CRawNote* 
     for (int h = 0; h < count; ++h) {
         BYTE* head = heads.data() + NoteRecord::kHeadSize * h;
         StoreI16(head + HeadRecord::kStartOffset,
-                 static_cast<int16_t>(ClampOffset(LoadI16(head + HeadRecord::kStartOffset) + shift)));
+                 static_cast<int16_t>(transcriber::ClampOffset(LoadI16(head + HeadRecord::kStartOffset) + shift)));
     }
     source->SetFlags(static_cast<BYTE>((source->GetFlags() | BarItemRecord::kRemoved) & ~BarItemRecord::kSelected));
     CRawNote* grown = trkBar->AddHeads(*target, count, heads.data());
@@ -384,12 +382,13 @@ bool CTranscriber::BuildChords(CTrkBar* trkBar)
                 }
                 auto* note = static_cast<CRawNote*>(item);
                 if (prevOffset != UINT32_MAX) {
-                    auto* prev = static_cast<CRawNote*>(AtOffset(trkBar, prevOffset));
-                    const int32_t start = note->GetSignedTime() + HeadOnset(note, 0);
-                    const int32_t prevStart = prev->GetSignedTime() + HeadOnset(prev, 0);
+                    auto* prev = static_cast<CRawNote*>(transcriber::AtOffset(trkBar, prevOffset));
+                    const int32_t start = note->GetSignedTime() + transcriber::HeadOnset(note, 0);
+                    const int32_t prevStart = prev->GetSignedTime() + transcriber::HeadOnset(prev, 0);
                     if (std::abs(start - prevStart) < m_halfGridLess1 || note->GetTime() == prev->GetTime()) {
                         // The chord stands at this note's time; the earlier heads keep their performed starts.
-                        ShiftOnsets(prev, static_cast<int32_t>(prev->GetSignedTime()) - note->GetSignedTime());
+                        transcriber::ShiftOnsets(prev,
+                                                 static_cast<int32_t>(prev->GetSignedTime()) - note->GetSignedTime());
                         prev->SetTime(note->GetTime());
                         prev->SetPos(note->GetPos());
                         if (!MergeIntoChord(trkBar, &prev, note)) {
@@ -399,7 +398,7 @@ bool CTranscriber::BuildChords(CTrkBar* trkBar)
                         break;
                     }
                 }
-                prevOffset = OffsetOf(trkBar, note);
+                prevOffset = transcriber::OffsetOf(trkBar, note);
             }
         }
         trkBar->SortItems();
@@ -409,8 +408,10 @@ bool CTranscriber::BuildChords(CTrkBar* trkBar)
         if (source->GetTime() != target->GetTime()) {
             return false;
         }
-        const bool sameLength = Quantize(HeadPlay(target, 0)) == Quantize(HeadPlay(source, 0));
-        const bool nearEnds = std::abs(AverageEnd(target) - AverageEnd(source)) <= m_halfGridLess1;
+        const bool sameLength =
+            Quantize(transcriber::HeadPlay(target, 0)) == Quantize(transcriber::HeadPlay(source, 0));
+        const bool nearEnds =
+            std::abs(transcriber::AverageEnd(target) - transcriber::AverageEnd(source)) <= m_halfGridLess1;
         return sameLength || nearEnds;
     });
 }
@@ -439,7 +440,7 @@ bool CTranscriber::MergePairs(CTrkBar* trkBar, const std::function<bool(CRawNote
                 resume = notes.size();
                 found = true;
             }
-            notes.push_back({ static_cast<CRawNote*>(item), OffsetOf(trkBar, item) });
+            notes.push_back({ static_cast<CRawNote*>(item), transcriber::OffsetOf(trkBar, item) });
         }
         CRawNote* target = nullptr;
         CRawNote* source = nullptr;
@@ -492,7 +493,8 @@ void CTranscriber::AssignVoices(CTrkBar* trkBar)
         }
         auto* note = static_cast<CRawNote*>(item);
         const int32_t onset = m_barStart + note->GetSignedTime();
-        const int32_t end = m_barStart + Quantize(note->GetSignedTime() + HeadOnset(note, 0) + HeadPlay(note, 0));
+        const int32_t end = m_barStart + Quantize(note->GetSignedTime() + transcriber::HeadOnset(note, 0) +
+                                                  transcriber::HeadPlay(note, 0));
         const int16_t line = note->GetHeadLine(0);
         int chosen = -1;
         for (int v = m_voice; v < 8 && chosen < 0; ++v) {
@@ -526,7 +528,7 @@ void CTranscriber::AssignVoices(CTrkBar* trkBar)
     for (int v = m_voice; v < 8; ++v) {
         count += m_voices[v].end > m_barStart ? 1 : 0;
     }
-    SetVoiceCount(trkBar, std::max(count, 1));
+    transcriber::SetVoiceCount(trkBar, std::max(count, 1));
 }
 
 bool CTranscriber::HasMark(const std::vector<NoteMark>& marks, int16_t measure, BYTE voice, int32_t time) const

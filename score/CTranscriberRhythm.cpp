@@ -21,14 +21,12 @@
 #include "score/ItemTypes.h"
 #include "score/TranscriberHeads.h"
 
-using namespace transcriber;
-
 namespace {
 
 // A copy of a record that lives outside every track measure, built as its item class.
-struct RecordCopy {
+struct TranscriberRhythmRecordCopy {
     std::vector<BYTE> bytes;
-    explicit RecordCopy(const CBarItem* item)
+    explicit TranscriberRhythmRecordCopy(const CBarItem* item)
         : bytes(reinterpret_cast<const BYTE*>(item), reinterpret_cast<const BYTE*>(item) + item->GetSize())
     {
         CreateItem(item->GetType(), bytes.data());
@@ -44,7 +42,7 @@ int32_t RoundHalfDown(int32_t value, int32_t step)
     return q * step;
 }
 
-bool IsNote(const CBarItem* item)
+bool TranscriberRhythmIsNote(const CBarItem* item)
 {
     return item->GetType() == kNoteItem;
 }
@@ -150,7 +148,7 @@ int32_t CTranscriber::FindNextOnset(CTrkBar* trkBar, BYTE voice, int32_t after, 
         if (item->GetVoice() != voice) {
             continue;
         }
-        if ((IsNote(item) || IsTupletRest(item) || (ToTranscribe(item) && !item->IsRemoved())) &&
+        if ((TranscriberRhythmIsNote(item) || IsTupletRest(item) || (ToTranscribe(item) && !item->IsRemoved())) &&
             item->GetSignedTime() > after) {
             best = std::min<int32_t>(best, item->GetSignedTime());
         }
@@ -168,7 +166,8 @@ int32_t CTranscriber::FindNextOnset(CTrkBar* trkBar, BYTE voice, int32_t after, 
         }
         trk = next;
         for (CBarItem* item : trk->LiveItems()) {
-            if (item->GetVoice() == voice && (IsNote(item) || IsTupletRest(item) || ToTranscribe(item))) {
+            if (item->GetVoice() == voice &&
+                (TranscriberRhythmIsNote(item) || IsTupletRest(item) || ToTranscribe(item))) {
                 best = std::min<int32_t>(best, item->GetSignedTime());
             }
         }
@@ -204,7 +203,7 @@ bool CTranscriber::NotateVoice(CTrkBar* trkBar, BYTE voice)
             item->Deselect();
         }
     }
-    std::vector<RecordCopy> collected;
+    std::vector<TranscriberRhythmRecordCopy> collected;
     for (CBarItem* item : trkBar->LiveItems()) {
         if (item->GetVoice() == voice && ToTranscribe(item)) {
             collected.emplace_back(item);
@@ -225,7 +224,7 @@ bool CTranscriber::NotateVoice(CTrkBar* trkBar, BYTE voice)
             }
         }
         bool found = false;
-        const int32_t reach = time + LatestEnd(note);
+        const int32_t reach = time + transcriber::LatestEnd(note);
         const int32_t other = FindNextOnset(trkBar, voice, time, reach, &found);
         if (found || next == INT32_MAX) {
             next = std::min(next, other);
@@ -237,9 +236,9 @@ bool CTranscriber::NotateVoice(CTrkBar* trkBar, BYTE voice)
         CRawNote* note = collected[i].Note();
         int32_t time = note->GetSignedTime();
         // A pickup's first note played early belongs at the pickup's start.
-        if (time == pickup + m_grid && HeadOnset(note, 0) < -(m_grid / 2) && AveragePlay(note) >= 2 * m_grid &&
-            time % std::max<int32_t>(meter.beat, 1) != 0) {
-            ShiftOnsets(note, time - pickup);
+        if (time == pickup + m_grid && transcriber::HeadOnset(note, 0) < -(m_grid / 2) &&
+            transcriber::AveragePlay(note) >= 2 * m_grid && time % std::max<int32_t>(meter.beat, 1) != 0) {
+            transcriber::ShiftOnsets(note, time - pickup);
             time = pickup;
             note->SetTime(static_cast<uint16_t>(time));
         }
@@ -255,7 +254,7 @@ bool CTranscriber::NotateVoice(CTrkBar* trkBar, BYTE voice)
             chord->Layout();
             continue;
         }
-        const int32_t performedEnd = time + LatestEnd(note);
+        const int32_t performedEnd = time + transcriber::LatestEnd(note);
         SplitDuration(trkBar, time, std::max(slotEnds[i], time + 1), performedEnd, segments);
         if (!segments.empty() && !WriteNote(note, segments, voice)) {
             return false;
@@ -292,7 +291,7 @@ CRawNote* CTranscriber::MakeNote(CTrkBar* trkBar, CRawNote* record, int32_t time
     }
     note->SetStemLength(0);
     const BYTE voice = note->GetVoice();
-    if (GetVoiceCount(trkBar) < 2) {
+    if (transcriber::GetVoiceCount(trkBar) < 2) {
         note->SetStemDirection(3, FALSE);
     } else {
         note->SetStemUp(voice == 0 || voice == 4);
@@ -307,7 +306,7 @@ bool CTranscriber::AddTies(CTrkBar* trkBar, CRawNote* note, const Segment& next)
     std::vector<BYTE> block(tieSize * static_cast<size_t>(heads));
     const uint16_t endTime = next.trkBar == trkBar ? static_cast<uint16_t>(next.start) : 0;
     const uint16_t endPos = static_cast<uint16_t>(next.trkBar->GetBar()->TimeToPos(static_cast<int16_t>(next.start)));
-    const int sideMode = GetVoiceCount(trkBar) > 1 ? 2 : 0;
+    const int sideMode = transcriber::GetVoiceCount(trkBar) > 1 ? 2 : 0;
     const int written =
         BuildNoteTies(static_cast<CNote*>(note), endTime, endPos, sideMode, block.data(), block.size(), false);
     for (int i = 0; i < written; ++i) {
@@ -353,7 +352,7 @@ bool CTranscriber::WriteNote(CRawNote* raw, std::vector<Segment>& segments, BYTE
                     note->SetValueCode(static_cast<BYTE>(std::max(0, note->GetValueCode() - 1)));
                     continue;
                 }
-                if (!IsNote(item) ||
+                if (!TranscriberRhythmIsNote(item) ||
                     !HasMark(m_continuation, static_cast<int16_t>(trk->GetMeasure()), voice, item->GetSignedTime())) {
                     continue;
                 }
@@ -420,10 +419,11 @@ bool CTranscriber::WriteNote(CRawNote* raw, std::vector<Segment>& segments, BYTE
             if (!last) {
                 // Each piece but the last plays its own length less a tick; the last plays the rest, so that the
                 // chain ends where the performance did.
-                SetHeadPlay(note, h, std::max<int32_t>(rounded - 1, 1));
-                SetHeadPlay(raw, from[h], std::max<int32_t>(HeadPlay(raw, from[h]) - rounded, 1));
+                transcriber::SetHeadPlay(note, h, std::max<int32_t>(rounded - 1, 1));
+                transcriber::SetHeadPlay(raw, from[h],
+                                         std::max<int32_t>(transcriber::HeadPlay(raw, from[h]) - rounded, 1));
             } else {
-                SetHeadPlay(note, h, HeadPlay(raw, from[h]));
+                transcriber::SetHeadPlay(note, h, transcriber::HeadPlay(raw, from[h]));
             }
         }
         note->Layout();
@@ -453,8 +453,8 @@ bool CTranscriber::ExtendLongNotes(CTrkBar* trkBar, BYTE voice)
         }
         auto* note = static_cast<CRawNote*>(item);
         const int32_t notatedEnd = static_cast<int32_t>(note->GetEndTime());
-        const int32_t performedEnd = time + LatestEnd(note);
-        if (AverageEnd(note) - notatedEnd <= m_grid) {
+        const int32_t performedEnd = time + transcriber::LatestEnd(note);
+        if (transcriber::AverageEnd(note) - notatedEnd <= m_grid) {
             continue;
         }
         bool found = false;
@@ -465,11 +465,11 @@ bool CTranscriber::ExtendLongNotes(CTrkBar* trkBar, BYTE voice)
             continue;
         }
         // The continuation copies carry the performance beyond the tuplet note; the note plays its own span.
-        RecordCopy copy(note);
+        TranscriberRhythmRecordCopy copy(note);
         const int32_t span = notatedEnd - time;
         for (int h = 0; h < note->GetHeadCount(); ++h) {
-            SetHeadPlay(copy.Note(), h, std::max<int32_t>(HeadPlay(note, h) - span, 1));
-            SetHeadPlay(note, h, std::max<int32_t>(span - 1, 1));
+            transcriber::SetHeadPlay(copy.Note(), h, std::max<int32_t>(transcriber::HeadPlay(note, h) - span, 1));
+            transcriber::SetHeadPlay(note, h, std::max<int32_t>(span - 1, 1));
             StoreU8(note->GetHead(h) + HeadRecord::kTies,
                     static_cast<BYTE>(note->GetHeadTies(h) | HeadRecord::kTieStarts));
         }
@@ -492,9 +492,10 @@ bool CTranscriber::MergeNearNotes(CTrkBar* trkBar)
         return t >= 0 ? t / half : -((-t + half - 1) / half);
     };
     return MergePairs(trkBar, [&](CRawNote* target, CRawNote* source) {
-        const bool sameOnset = round(target->GetSignedTime() + AverageOnset(target)) ==
-                               round(source->GetSignedTime() + AverageOnset(source));
-        const bool sameLength = !m_multiVoice || round(AveragePlay(target)) == round(AveragePlay(source));
+        const bool sameOnset = round(target->GetSignedTime() + transcriber::AverageOnset(target)) ==
+                               round(source->GetSignedTime() + transcriber::AverageOnset(source));
+        const bool sameLength =
+            !m_multiVoice || round(transcriber::AveragePlay(target)) == round(transcriber::AveragePlay(source));
         return sameOnset && sameLength;
     });
 }
@@ -529,7 +530,7 @@ bool CTranscriber::DetectTuplets(CTrkBar* trkBar)
                 if (item->GetVoice() != m_voice) {
                     continue;
                 }
-                if (IsNote(item)) {
+                if (TranscriberRhythmIsNote(item)) {
                     auto* note = static_cast<CRawNote*>(item);
                     const int32_t time = note->GetSignedTime();
                     if (time >= w + window) {
@@ -546,24 +547,24 @@ bool CTranscriber::DetectTuplets(CTrkBar* trkBar)
                     continue;
                 }
                 auto* raw = static_cast<CRawNote*>(item);
-                const int32_t onset = RoundHalfDown(raw->GetSignedTime() + AverageOnset(raw), window / 4);
+                const int32_t onset = RoundHalfDown(raw->GetSignedTime() + transcriber::AverageOnset(raw), window / 4);
                 if (onset >= w + window) {
                     break;
                 }
                 if (onset < w) {
-                    if (taken.empty() && AverageEnd(raw) > w + m_grid) {
+                    if (taken.empty() && transcriber::AverageEnd(raw) > w + m_grid) {
                         blocked = true;
                         break;
                     }
                     continue;
                 }
-                if (m_multiVoice && Quantize(AveragePlay(raw)) > window / 2) {
+                if (m_multiVoice && Quantize(transcriber::AveragePlay(raw)) > window / 2) {
                     continue;
                 }
                 if (taken.size() == 9) {
                     break;
                 }
-                taken.push_back(OffsetOf(trkBar, raw));
+                taken.push_back(transcriber::OffsetOf(trkBar, raw));
             }
             const int n = static_cast<int>(taken.size());
             if (blocked || n == 0) {
@@ -586,12 +587,12 @@ bool CTranscriber::DetectTuplets(CTrkBar* trkBar)
             }
             normal = count == 3 ? 2 : (meter.denominator == 8 ? 6 : 4);
             const int32_t slot = window / count;
-            auto noteAt = [&](int i) { return static_cast<CRawNote*>(AtOffset(trkBar, taken[i])); };
-            auto onsetOf = [&](int i) { return noteAt(i)->GetSignedTime() + AverageOnset(noteAt(i)); };
+            auto noteAt = [&](int i) { return static_cast<CRawNote*>(transcriber::AtOffset(trkBar, taken[i])); };
+            auto onsetOf = [&](int i) { return noteAt(i)->GetSignedTime() + transcriber::AverageOnset(noteAt(i)); };
             std::vector<int> slotOf(n);
             if (n == 1 && count == 3) {
                 const int32_t onset = onsetOf(0);
-                const int32_t length = AveragePlay(noteAt(0));
+                const int32_t length = transcriber::AveragePlay(noteAt(0));
                 if (onset < w || (onset - w) % slot >= m_halfGridLess1 || length < slot - m_halfGridLess1 ||
                     length >= slot + m_halfGridLess1) {
                     continue;
@@ -624,14 +625,14 @@ bool CTranscriber::DetectTuplets(CTrkBar* trkBar)
                     CRawNote* note = noteAt(i);
                     const int32_t slotTime = w + slotOf[i] * slot;
                     for (int h = 0; h < note->GetHeadCount(); ++h) {
-                        const int32_t onset = note->GetSignedTime() + HeadOnset(note, h);
+                        const int32_t onset = note->GetSignedTime() + transcriber::HeadOnset(note, h);
                         if (std::abs(onset - slotTime) > window / 12 ||
                             std::abs(onset - Quantize(onset)) < std::abs(onset - slotTime)) {
                             accepted = false;
                         }
                     }
                     const bool emptyAfter = slotOf[i] < 2 && (i + 1 == n || slotOf[i + 1] != slotOf[i] + 1);
-                    if (emptyAfter && AveragePlay(note) * 2 > 3 * slot) {
+                    if (emptyAfter && transcriber::AveragePlay(note) * 2 > 3 * slot) {
                         accepted = false;
                     }
                 }
@@ -657,7 +658,7 @@ bool CTranscriber::DetectTuplets(CTrkBar* trkBar)
             for (int i = 0; i < n; ++i) {
                 CRawNote* raw = noteAt(i);
                 const int32_t slotTime = w + slotOf[i] * slot;
-                ShiftOnsets(raw, static_cast<int32_t>(raw->GetSignedTime()) - slotTime);
+                transcriber::ShiftOnsets(raw, static_cast<int32_t>(raw->GetSignedTime()) - slotTime);
                 CRawNote* note = MakeNote(trkBar, raw, slotTime, value);
                 note->SetTuplet(static_cast<BYTE>(count), static_cast<BYTE>(normal));
                 BYTE* shape = note->Rec() + NoteRecord::kShape;
@@ -695,9 +696,9 @@ bool CTranscriber::DetectTuplets(CTrkBar* trkBar)
             }
             if (members.empty()) {
                 for (CBarItem* item : trkBar->LiveItems()) {
-                    if (item->GetVoice() == m_voice && (IsNote(item) || item->GetType() == kRestItem) &&
-                        item->GetSignedTime() >= w && item->GetSignedTime() < w + window &&
-                        static_cast<CRawHead*>(item)->GetTupletCount() == count) {
+                    if (item->GetVoice() == m_voice &&
+                        (TranscriberRhythmIsNote(item) || item->GetType() == kRestItem) && item->GetSignedTime() >= w &&
+                        item->GetSignedTime() < w + window && static_cast<CRawHead*>(item)->GetTupletCount() == count) {
                         members.push_back(item);
                     }
                 }
@@ -792,9 +793,10 @@ void CTranscriber::JoinTiedFromEarlier(CRawNote* note)
             if (auto* tie = trkBar->FindTieFrom(earlier, static_cast<int16_t>(h))) {
                 tie->Delete();
             }
-            const int32_t start = earlier->GetSignedTime() + HeadOnset(earlier, h);
-            const int32_t end = note->GetSignedTime() + HeadOnset(note, k) + HeadPlay(note, k);
-            SetHeadPlay(earlier, h, std::max<int32_t>(1, end - start));
+            const int32_t start = earlier->GetSignedTime() + transcriber::HeadOnset(earlier, h);
+            const int32_t end =
+                note->GetSignedTime() + transcriber::HeadOnset(note, k) + transcriber::HeadPlay(note, k);
+            transcriber::SetHeadPlay(earlier, h, std::max<int32_t>(1, end - start));
             earlier->SetHeadTies(h, static_cast<BYTE>((earlier->GetHeadTies(h) & ~HeadRecord::kTieStarts) |
                                                       (note->GetHeadTies(k) & HeadRecord::kTieStarts)));
             break;

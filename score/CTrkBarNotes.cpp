@@ -22,7 +22,7 @@ namespace {
 // Cross-staff heads reach at most this many staves up or down.
 constexpr int kStaffReach = 2;
 
-int FloorMod(int a, int b)
+int TrkBarNotesFloorMod(int a, int b)
 {
     const int r = a % b;
     return r < 0 ? r + b : r;
@@ -31,7 +31,7 @@ int FloorMod(int a, int b)
 // An alteration as a pitch difference folded into -6..5.
 int FoldAlteration(int difference)
 {
-    return FloorMod(difference + 6, 12) - 6;
+    return TrkBarNotesFloorMod(difference + 6, 12) - 6;
 }
 
 // The code that writes an alteration of the natural letter: natural, sharp, flat, double sharp, double flat.
@@ -219,7 +219,7 @@ void CTrkBar::UpdateAccidentals()
             const int alteration = FoldAlteration(note->GetHeadKey(h) - natural);
             if (alteration < -2 || alteration > 2)
                 continue;
-            const int letter = FloorMod(line - GetClefMiddleCStep(clef), 7);
+            const int letter = TrkBarNotesFloorMod(line - GetClefMiddleCStep(clef), 7);
             const int keyAlteration = GetAccidentalAlteration(GetDegreeAccidental(letter, key));
             const auto found = lineAlterations.find(line);
             const int prevailing = found != lineAlterations.end() ? found->second : keyAlteration;

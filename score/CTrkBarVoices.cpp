@@ -28,13 +28,13 @@
 
 namespace {
 
-constexpr int kFirstValue = 1; // the whole note; code 0 is the whole-measure value
+constexpr int kTrkBarVoicesFirstValue = 1; // the whole note; code 0 is the whole-measure value
 constexpr int kLastValue = 8;
 constexpr int kRestLift = 8; // steps a rest moves up or down while the measure holds several voices
 // Bounds a walk along ties, which a damaged score could close into a ring.
 constexpr int kMaxChainSteps = 4096;
 
-bool IsRhythm(const CBarItem* item)
+bool TrkBarVoicesIsRhythm(const CBarItem* item)
 {
     const BYTE t = item->GetType();
     return t == kNoteItem || t == kRestItem || t == kRawNoteItem;
@@ -69,7 +69,7 @@ std::vector<Value> SplitIntoValues(int32_t length, bool dotted)
     std::vector<Value> values;
     while (length >= CRawHead::GetValueTicks(kLastValue)) {
         Value best { 0, 0, 0 };
-        for (int code = kFirstValue; code <= kLastValue; ++code) {
+        for (int code = kTrkBarVoicesFirstValue; code <= kLastValue; ++code) {
             for (int dots = dotted ? 2 : 0; dots >= 0; --dots) {
                 const int32_t ticks = DottedTicks(code, dots);
                 if (ticks <= length && ticks > best.ticks) {
@@ -101,7 +101,7 @@ Value RestValueAt(const CBar* bar, int32_t time, int32_t length)
             const int32_t beat = 3 * unit;
             const int32_t offset = time % beat;
             if (offset == 0) {
-                for (int code = kFirstValue; code <= kLastValue; ++code) {
+                for (int code = kTrkBarVoicesFirstValue; code <= kLastValue; ++code) {
                     const int32_t ticks = DottedTicks(code, 1);
                     if (ticks >= beat && ticks % beat == 0 && ticks <= length && time % ticks == 0 &&
                         (ticks == beat || bar->GetBarLength() % ticks == 0)) {
@@ -113,7 +113,7 @@ Value RestValueAt(const CBar* bar, int32_t time, int32_t length)
             // (the quarter rest after the first eighth of 6/8).
             const int32_t toEnd = beat - offset;
             const int32_t room = std::min(length, toEnd);
-            for (int code = kFirstValue; code <= kLastValue; ++code) {
+            for (int code = kTrkBarVoicesFirstValue; code <= kLastValue; ++code) {
                 const int32_t ticks = CRawHead::GetValueTicks(code);
                 if (ticks <= room && (offset % ticks == 0 || (ticks == toEnd && offset % unit == 0))) {
                     return Value { static_cast<BYTE>(code), 0, ticks };
@@ -121,13 +121,13 @@ Value RestValueAt(const CBar* bar, int32_t time, int32_t length)
             }
         }
     }
-    for (int code = kFirstValue; code <= kLastValue; ++code) {
+    for (int code = kTrkBarVoicesFirstValue; code <= kLastValue; ++code) {
         const int32_t ticks = CRawHead::GetValueTicks(code);
         if (ticks <= length && time % ticks == 0) {
             return Value { static_cast<BYTE>(code), 0, ticks };
         }
     }
-    for (int code = kFirstValue; code <= kLastValue; ++code) {
+    for (int code = kTrkBarVoicesFirstValue; code <= kLastValue; ++code) {
         const int32_t ticks = CRawHead::GetValueTicks(code);
         if (ticks <= length) {
             return Value { static_cast<BYTE>(code), 0, ticks };
@@ -168,7 +168,8 @@ std::vector<Obstacle> ObstaclesDuring(const CTrkBar* trkBar, CRest* rest)
     const int32_t to = endOf(rest);
     std::vector<Obstacle> obstacles;
     for (CBarItem* rec : trkBar->LiveItems()) {
-        if (!IsRhythm(rec) || rec->GetVoice() == rest->GetVoice() || static_cast<CRawHead*>(rec)->IsGrace()) {
+        if (!TrkBarVoicesIsRhythm(rec) || rec->GetVoice() == rest->GetVoice() ||
+            static_cast<CRawHead*>(rec)->IsGrace()) {
             continue;
         }
         auto* item = static_cast<CRawHead*>(rec);
@@ -202,9 +203,10 @@ std::vector<Obstacle> ObstaclesDuring(const CTrkBar* trkBar, CRest* rest)
 }
 
 // A record copied out of a buffer, in memory of its own, aligned for the item classes.
-class RecordCopy {
+class TrkBarVoicesRecordCopy {
 public:
-    RecordCopy(const CBarItem* item, int extra = 0) : m_storage(static_cast<size_t>(item->GetSize() + extra + 7) / 8, 0)
+    TrkBarVoicesRecordCopy(const CBarItem* item, int extra = 0)
+        : m_storage(static_cast<size_t>(item->GetSize() + extra + 7) / 8, 0)
     {
         std::memcpy(m_storage.data(), item, static_cast<size_t>(item->GetSize()));
     }
@@ -268,7 +270,7 @@ int CTrkBar::FindVoiceGaps(BYTE voice, std::vector<int32_t>* starts, std::vector
     };
     std::vector<Span> spans;
     for (CBarItem* rec : LiveItems()) {
-        if (!IsRhythm(rec) || rec->GetVoice() != voice || static_cast<CRawHead*>(rec)->IsGrace()) {
+        if (!TrkBarVoicesIsRhythm(rec) || rec->GetVoice() != voice || static_cast<CRawHead*>(rec)->IsGrace()) {
             continue;
         }
         if (replace && rec->IsRest()) {
@@ -313,7 +315,7 @@ void CTrkBar::GetRestLifts(int lifts[8], bool middle[8])
     int notes[8] = {};
     int32_t sums[8] = {};
     for (CBarItem* rec : LiveItems()) {
-        if (!IsRhythm(rec)) {
+        if (!TrkBarVoicesIsRhythm(rec)) {
             continue;
         }
         const BYTE v = rec->GetVoice() & 7;
@@ -702,7 +704,7 @@ int32_t CTrkBar::GetTieChainLength(CRawNote* note, int16_t head, TieChainSpan* s
 
 bool CTrkBar::SplitOverBarline(CBarItem* item)
 {
-    if (item == nullptr || !IsRhythm(item) || !HoldsRecord(item)) {
+    if (item == nullptr || !TrkBarVoicesIsRhythm(item) || !HoldsRecord(item)) {
         return true;
     }
     SetContext();
@@ -775,7 +777,7 @@ bool CTrkBar::SplitOverBarline(CBarItem* item)
     const Piece& last = pieces.back();
     // Nothing of the item stays in this measure when it starts at or after the measure's end.
     const bool carriedWhole = first.trkBar != this;
-    RecordCopy original(item);
+    TrkBarVoicesRecordCopy original(item);
     auto* source = original.As<CRawHead>();
     const int headCount = isNote ? static_cast<CRawNote*>(item)->GetHeadCount() : 0;
     auto sourceHeadBits = [&](int h) {
@@ -971,7 +973,7 @@ void CTrkBar::RespaceItems(int voice)
         std::vector<CBarItem*> items;
         int rhythmCount = 0;
         for (CBarItem* rec : LiveItems()) {
-            if (IsRhythm(rec) && rec->GetVoice() == v) {
+            if (TrkBarVoicesIsRhythm(rec) && rec->GetVoice() == v) {
                 items.push_back(rec);
                 rhythmCount += static_cast<CRawHead*>(rec)->IsGrace() ? 0 : 1;
             } else if (rec->IsClef() && v == 0 && rec->GetSignedTime() > 0) {
@@ -1013,8 +1015,8 @@ void CTrkBar::RespaceItems(int voice)
                 return;
             }
             for (CBarItem* other : LiveItems()) {
-                if (other == rec || IsRhythm(other) || other->GetVoice() != v || other->GetPos() != m.from ||
-                    other->GetTime() != rec->GetTime()) {
+                if (other == rec || TrkBarVoicesIsRhythm(other) || other->GetVoice() != v ||
+                    other->GetPos() != m.from || other->GetTime() != rec->GetTime()) {
                     continue;
                 }
                 const BYTE t = other->GetType();

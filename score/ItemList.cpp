@@ -20,10 +20,10 @@
 
 namespace {
 
-struct FreeMemDeleter {
+struct ItemListFreeMemDeleter {
     void operator()(BYTE* p) const { FreeMem(p); }
 };
-using TempBlock = std::unique_ptr<BYTE[], FreeMemDeleter>;
+using TempBlock = std::unique_ptr<BYTE[], ItemListFreeMemDeleter>;
 
 TempBlock AllocTemp(uint32_t bytes)
 {

@@ -60,7 +60,7 @@ constexpr TypeEntry kTypeTable[] = {
     { kEndItem, BarItemRecord::kEndStoredSize, "CBarItem" },
 };
 
-const TypeEntry* FindEntry(BYTE type)
+const TypeEntry* ItemTypesFindEntry(BYTE type)
 {
     for (const TypeEntry& e : kTypeTable) {
         if (e.type == type) {
@@ -107,7 +107,7 @@ int GetStoredItemSize(BYTE type, BYTE subtype)
     default:
         break;
     }
-    const TypeEntry* e = FindEntry(type);
+    const TypeEntry* e = ItemTypesFindEntry(type);
     return e ? e->storedSize : 0;
 }
 
@@ -144,11 +144,11 @@ void GetItemKindName(BYTE type, BYTE subtype, char* dst)
     default:
         break;
     }
-    const TypeEntry* e = FindEntry(type);
+    const TypeEntry* e = ItemTypesFindEntry(type);
     std::strcpy(dst, e ? e->name : "CBarItem");
 }
 
 bool IsKnownItemType(BYTE type)
 {
-    return type == kJumperItem || type == kGraphicItem || type == kCrescItem || FindEntry(type) != nullptr;
+    return type == kJumperItem || type == kGraphicItem || type == kCrescItem || ItemTypesFindEntry(type) != nullptr;
 }

@@ -3,7 +3,7 @@
 #include <utility>
 
 namespace {
-PatchNamingHook g_hook;
+PatchNamingHook g_patchNamingHook;
 
 void Clear(char* text, size_t size)
 {
@@ -15,14 +15,14 @@ void Clear(char* text, size_t size)
 
 void SetPatchNamingHook(PatchNamingHook hook)
 {
-    g_hook = std::move(hook);
+    g_patchNamingHook = std::move(hook);
 }
 
 BOOL FormatVoicePatchName(int16_t port, int16_t channel, int32_t patch, char* name, size_t nameSize, char* number,
                           size_t numberSize)
 {
-    if (g_hook.formatName) {
-        return g_hook.formatName(port, channel, patch, name, nameSize, number, numberSize);
+    if (g_patchNamingHook.formatName) {
+        return g_patchNamingHook.formatName(port, channel, patch, name, nameSize, number, numberSize);
     }
     Clear(name, nameSize);
     Clear(number, numberSize);
@@ -31,18 +31,18 @@ BOOL FormatVoicePatchName(int16_t port, int16_t channel, int32_t patch, char* na
 
 int BuildPatchRecord(int16_t port, int16_t channel, int32_t patch, BYTE* record)
 {
-    return g_hook.buildRecord ? g_hook.buildRecord(port, channel, patch, record) : 0xFFFF;
+    return g_patchNamingHook.buildRecord ? g_patchNamingHook.buildRecord(port, channel, patch, record) : 0xFFFF;
 }
 
 int32_t FindNamedPatch(int16_t port, int16_t channel, const char* name)
 {
-    return g_hook.findNumber ? g_hook.findNumber(port, channel, name) : -1;
+    return g_patchNamingHook.findNumber ? g_patchNamingHook.findNumber(port, channel, name) : -1;
 }
 
 BOOL LookupDefinedPatchName(int16_t port, int16_t channel, int32_t patch, char* text, size_t size)
 {
-    if (g_hook.lookupName) {
-        return g_hook.lookupName(port, channel, patch, text, size);
+    if (g_patchNamingHook.lookupName) {
+        return g_patchNamingHook.lookupName(port, channel, patch, text, size);
     }
     Clear(text, size);
     return FALSE;

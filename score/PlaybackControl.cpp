@@ -3,18 +3,18 @@
 #include <utility>
 
 namespace {
-PlaybackControlHook g_hook;
+PlaybackControlHook g_playbackControlHook;
 } // namespace
 
 void SetPlaybackControlHook(PlaybackControlHook hook)
 {
-    g_hook = std::move(hook);
+    g_playbackControlHook = std::move(hook);
 }
 
 void GetPlaybackPosition(int32_t* measure, int32_t* tick)
 {
-    if (g_hook.position) {
-        g_hook.position(measure, tick);
+    if (g_playbackControlHook.position) {
+        g_playbackControlHook.position(measure, tick);
         return;
     }
     if (measure != nullptr) {
@@ -27,12 +27,12 @@ void GetPlaybackPosition(int32_t* measure, int32_t* tick)
 
 CScore* GetPlayingScore()
 {
-    return g_hook.playingScore ? g_hook.playingScore() : nullptr;
+    return g_playbackControlHook.playingScore ? g_playbackControlHook.playingScore() : nullptr;
 }
 
 void SoundPlayingTrack(int16_t track, bool sounds)
 {
-    if (g_hook.soundTrack) {
-        g_hook.soundTrack(track, sounds);
+    if (g_playbackControlHook.soundTrack) {
+        g_playbackControlHook.soundTrack(track, sounds);
     }
 }

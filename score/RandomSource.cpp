@@ -5,7 +5,7 @@
 
 namespace {
 
-std::function<uint32_t()>& Source()
+std::function<uint32_t()>& InstalledSource()
 {
     static std::function<uint32_t()> source;
     return source;
@@ -21,10 +21,10 @@ uint32_t ProgramRandom()
 
 uint32_t NextRandom()
 {
-    return Source() ? Source()() : ProgramRandom();
+    return InstalledSource() ? InstalledSource()() : ProgramRandom();
 }
 
 void SetRandomSource(std::function<uint32_t()> source)
 {
-    Source() = std::move(source);
+    InstalledSource() = std::move(source);
 }

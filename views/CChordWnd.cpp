@@ -17,7 +17,7 @@ namespace {
 constexpr RECT kPlacement { 30, 100, 630, 370 };
 constexpr RECT kPaneRects[4] { { 54, 6, 231, 28 }, { 54, 30, 231, 52 }, { 239, 6, 283, 28 }, { 239, 30, 283, 52 } };
 constexpr int16_t kPaneStarts[4] { 0, CTonePane::kNone, CTonePane::kNone, CTonePane::kNone };
-constexpr int16_t kSharp = 0, kFlat = 1;
+constexpr int16_t kChordWndSharp = 0, kChordWndFlat = 1;
 constexpr int kStepB = 6;
 } // namespace
 
@@ -155,7 +155,7 @@ void CChordWnd::OnWndChar(UINT character, UINT)
     }
     if (key == 'S' || key == 'W') {
         GetPane(shift ? CTonePane::kBassAccidental : CTonePane::kRootAccidental)
-            .SetSelection(key == 'S' ? kSharp : kFlat, TRUE);
+            .SetSelection(key == 'S' ? kChordWndSharp : kChordWndFlat, TRUE);
         AfterChoice();
         return;
     }

@@ -51,7 +51,7 @@ constexpr COLORREF kTempoCurve = RGB(0, 0, 0);
 // Measures this far left of the edge are not drawn (their events cannot reach into the lane).
 constexpr int32_t kLookBack = 3840;
 
-int Clamp16(int32_t v)
+int ControllerViewClamp16(int32_t v)
 {
     return std::clamp<int32_t>(v, -32000, 32000);
 }
@@ -201,12 +201,12 @@ int32_t CControllerView::PointToValue(int y) const
 
 int CControllerView::ValueToY(int32_t value) const
 {
-    return Clamp16((m_nTopValue - value) / m_nValuesPerPixel);
+    return ControllerViewClamp16((m_nTopValue - value) / m_nValuesPerPixel);
 }
 
 int CControllerView::TimeToX(int32_t time) const
 {
-    return m_pRuler != nullptr ? Clamp16(m_pRuler->TicksToPixels(time - m_nScrollTime)) : 0;
+    return m_pRuler != nullptr ? ControllerViewClamp16(m_pRuler->TicksToPixels(time - m_nScrollTime)) : 0;
 }
 
 int32_t CControllerView::XToTime(int x) const

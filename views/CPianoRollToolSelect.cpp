@@ -29,20 +29,20 @@
 
 namespace {
 
-constexpr DWORD kAutoScrollDelay = 100;
+constexpr DWORD kPianoRollToolSelectAutoScrollDelay = 100;
 
 bool IsShownSelected(CBarItem* item, int head)
 {
     return (item->GetFlags() & BarItemRecord::kSelected) != 0 && static_cast<CRawNote*>(item)->IsHeadSelected(head);
 }
 
-int32_t HeadOffset(CBarItem* item, int head)
+int32_t PianoRollToolSelectHeadOffset(CBarItem* item, int head)
 {
     return LoadI16(static_cast<CRawNote*>(item)->GetHead(head) + HeadRecord::kStartOffset);
 }
 
 // An inverted rectangle outline (drawn twice it is gone).
-void InvertFrame(CPianoRollView* view, const CRect& rect, int style, int width)
+void PianoRollToolSelectInvertFrame(CPianoRollView* view, const CRect& rect, int style, int width)
 {
     CTool::InvertOutline(view, rect, style, width);
 }
@@ -82,7 +82,7 @@ CPianoRollToolSelect::CPianoRollToolSelect()
 
 void CPianoRollToolSelect::DrawRubberBand(CPianoRollView* view)
 {
-    InvertFrame(view, m_rc, PS_DOT, 1);
+    PianoRollToolSelectInvertFrame(view, m_rc, PS_DOT, 1);
 }
 
 void CPianoRollToolSelect::DrawDragOutline(CPianoRollView* view)
@@ -91,7 +91,7 @@ void CPianoRollToolSelect::DrawDragOutline(CPianoRollView* view)
     CRect outline(m_rc);
     const int left = view->TicksToPixels(view->SnapXToTime(m_rc.left) - view->GetOrigin()) + m_nSnapOffset;
     outline.OffsetRect(left - m_rc.left, 0);
-    InvertFrame(view, outline, PS_SOLID, 2);
+    PianoRollToolSelectInvertFrame(view, outline, PS_SOLID, 2);
 }
 
 void CPianoRollToolSelect::StartDrag(CPianoRollView* view, bool copy)
@@ -160,7 +160,8 @@ void CPianoRollToolSelect::OnLButtonDown(CWnd* wnd, UINT flags, CPoint point)
                 continue;
             }
             for (int h = 0; h < item->GetPartCount(); ++h) {
-                const int32_t start = walk.GetMeasureStart() + item->GetSignedTime() + HeadOffset(item, h);
+                const int32_t start =
+                    walk.GetMeasureStart() + item->GetSignedTime() + PianoRollToolSelectHeadOffset(item, h);
                 const int32_t end =
                     start + view->GetDisplayLength(static_cast<CRawNote*>(item)->GetHeadDuration(static_cast<int16_t>(h)));
                 if (!IsShownSelected(item, h) || start < first || end > last) {
@@ -257,7 +258,7 @@ void CPianoRollToolSelect::OnMouseMove(CWnd* wnd, UINT flags, CPoint point)
                            view->PitchFromY(point.y));
     }
     if (scrolled) {
-        PostAutoScrollMove(view->m_hWnd, nullptr, kAutoScrollDelay);
+        PostAutoScrollMove(view->m_hWnd, nullptr, kPianoRollToolSelectAutoScrollDelay);
     }
 }
 
@@ -312,7 +313,8 @@ bool CPianoRollToolSelect::SelectInBand(CPianoRollView* view, bool toggle)
             }
             auto* note = static_cast<CRawNote*>(item);
             for (int16_t h = 0; h < note->GetPartCount(); ++h) {
-                const int32_t start = walk.GetMeasureStart() + item->GetSignedTime() + HeadOffset(item, h);
+                const int32_t start =
+                    walk.GetMeasureStart() + item->GetSignedTime() + PianoRollToolSelectHeadOffset(item, h);
                 if (start > t2) {
                     break;
                 }
@@ -360,11 +362,12 @@ bool CPianoRollToolSelect::MoveSelection(CPianoRollView* view)
             const int bar = walk.GetTrackBar()->GetMeasure();
             firstBar = std::min(firstBar, bar);
             lastBar = std::max(lastBar, bar);
-            const int32_t start = walk.GetMeasureStart() + note->GetSignedTime() + HeadOffset(note, h);
+            const int32_t start =
+                walk.GetMeasureStart() + note->GetSignedTime() + PianoRollToolSelectHeadOffset(note, h);
             earliest = std::min(earliest, start);
             latest = std::max(latest, start);
-            lowOffset = std::min(lowOffset, HeadOffset(note, h));
-            highOffset = std::max(highOffset, HeadOffset(note, h));
+            lowOffset = std::min(lowOffset, PianoRollToolSelectHeadOffset(note, h));
+            highOffset = std::max(highOffset, PianoRollToolSelectHeadOffset(note, h));
         }
     });
     if (lastBar < 0) {
@@ -389,7 +392,8 @@ bool CPianoRollToolSelect::MoveSelection(CPianoRollView* view)
             if (note->IsHeadSelected(h)) {
                 any = true;
                 if (dt != 0) {
-                    StoreI16(note->GetHead(h) + HeadRecord::kStartOffset, static_cast<int16_t>(HeadOffset(note, h) + dt));
+                    StoreI16(note->GetHead(h) + HeadRecord::kStartOffset,
+                             static_cast<int16_t>(PianoRollToolSelectHeadOffset(note, h) + dt));
                 }
             }
         }

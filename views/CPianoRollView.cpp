@@ -48,10 +48,10 @@ constexpr COLORREF kRowLine = RGB(0, 128, 128);
 constexpr COLORREF kOctaveLine = RGB(0, 0, 255);
 constexpr COLORREF kNote = RGB(0, 0, 0);
 constexpr COLORREF kSelectedNote = RGB(255, 0, 0);
-constexpr int kNoteRowScrollBar = 0xEA11;
+constexpr int kPianoRollViewNoteRowScrollBar = 0xEA11;
 
 // A head's start in ticks from its measure's start: the item's time plus the head's own onset offset.
-int32_t HeadStart(CBarItem* item, int head)
+int32_t PianoRollViewHeadStart(CBarItem* item, int head)
 {
     auto* note = static_cast<CRawNote*>(item);
     return item->GetSignedTime() + LoadI16(note->GetHead(head) + HeadRecord::kStartOffset);
@@ -68,13 +68,13 @@ bool IsHeadShownSelected(CBarItem* item, int head)
 }
 
 // An edit that failed half-way: its undo step puts the score back and goes from the history.
-void DropFailedStep(CVesDoc* doc)
+void PianoRollViewDropFailedStep(CVesDoc* doc)
 {
     doc->GetHistory().Undo();
     doc->GetHistory().DropRedoTasks();
 }
 
-int Clamp16(LONG v)
+int PianoRollViewClamp16(LONG v)
 {
     return static_cast<int>(std::clamp<LONG>(v, -32768, 32767));
 }
@@ -141,7 +141,7 @@ void CPianoRollView::OnSize(UINT type, int cx, int cy)
 void CPianoRollView::UpdateVScrollBar()
 {
     CWnd* splitter = m_hWnd != nullptr ? GetParent() : nullptr;
-    HWND bar = splitter != nullptr ? ::GetDlgItem(splitter->m_hWnd, kNoteRowScrollBar) : nullptr;
+    HWND bar = splitter != nullptr ? ::GetDlgItem(splitter->m_hWnd, kPianoRollViewNoteRowScrollBar) : nullptr;
     if (bar == nullptr) {
         return;
     }
@@ -581,7 +581,8 @@ void CPianoRollView::OnUpdate(CView*, LPARAM hint, CObject* hintObject)
 
 void CPianoRollView::PaintNote(CDC* dc, RECT rect, bool selected) const
 {
-    const int l = Clamp16(rect.left), t = Clamp16(rect.top), r = Clamp16(rect.right), b = Clamp16(rect.bottom);
+    const int l = PianoRollViewClamp16(rect.left), t = PianoRollViewClamp16(rect.top),
+              r = PianoRollViewClamp16(rect.right), b = PianoRollViewClamp16(rect.bottom);
     if (!m_bPercussion) {
         const CRect bar(l, t, r, b);
         dc->FillSolidRect(&bar, selected ? kSelectedNote : kNote);
@@ -674,7 +675,7 @@ void CPianoRollView::OnDraw(CDC* dc)
                     if (pitch < lowest || pitch > m_nTopPitch) {
                         continue;
                     }
-                    const int32_t headStart = t + HeadStart(item, h);
+                    const int32_t headStart = t + PianoRollViewHeadStart(item, h);
                     const int32_t length =
                         GetDisplayLength(static_cast<CRawNote*>(item)->GetHeadDuration(static_cast<int16_t>(h)));
                     if (headStart + length < start) {
@@ -776,7 +777,7 @@ PianoRollHit CPianoRollView::HitTestNote(POINT point)
                 if (HeadPitch(item, h) != pitch) {
                     continue;
                 }
-                const int32_t start = measureStart + HeadStart(item, h);
+                const int32_t start = measureStart + PianoRollViewHeadStart(item, h);
                 const int32_t length =
                     GetDisplayLength(static_cast<CRawNote*>(item)->GetHeadDuration(static_cast<int16_t>(h)));
                 const int32_t x1 = TicksToPixels(start - m_nOrigin), x2 = TicksToPixels(start + length - m_nOrigin);
@@ -800,7 +801,7 @@ PianoRollHit CPianoRollView::HitTestNote(POINT point)
 
 void CPianoRollView::GetNoteRect(CBarItem* item, int head, int32_t measureStart, RECT* rect)
 {
-    const int32_t start = measureStart + HeadStart(item, head);
+    const int32_t start = measureStart + PianoRollViewHeadStart(item, head);
     const int32_t length = GetDisplayLength(static_cast<CRawNote*>(item)->GetHeadDuration(static_cast<int16_t>(head)));
     const LONG x = TicksToPixels(start - m_nOrigin);
     const LONG y = RowsToPixels(m_nTopPitch - HeadPitch(item, head));
@@ -838,7 +839,7 @@ void CPianoRollView::InvalidateSelectedNotes()
             continue;
         }
         for (int h = 0; h < item->GetPartCount(); ++h) {
-            const int32_t start = walk.GetMeasureStart() + HeadStart(item, h);
+            const int32_t start = walk.GetMeasureStart() + PianoRollViewHeadStart(item, h);
             const int32_t end =
                 start + GetDisplayLength(static_cast<CRawNote*>(item)->GetHeadDuration(static_cast<int16_t>(h)));
             if (start >= first && end <= last) {
@@ -928,7 +929,7 @@ BOOL CPianoRollView::ModifyNote(CBarItem* item, int head, CTrkBar* trkBar, const
     const int track = trkBar->GetTrackIndex();
     const int32_t barStart = score->GetBarStartTime(bar);
     // The item moves by the change of its head's start: the other heads keep their onsets.
-    const int32_t offset = HeadStart(item, head) - item->GetSignedTime();
+    const int32_t offset = PianoRollViewHeadStart(item, head) - item->GetSignedTime();
     const int32_t itemTime = std::max<int32_t>(0, note.start) - barStart - offset;
     // A start outside the measure takes the note to the measure holding it.
     int target = bar;
@@ -983,7 +984,7 @@ BOOL CPianoRollView::ModifyNote(CBarItem* item, int head, CTrkBar* trkBar, const
         CBarItem* copy = destination->InsertItem(item);
         item->SetTimeAndPos(oldTime, oldPos);
         if (copy == nullptr) {
-            DropFailedStep(doc);
+            PianoRollViewDropFailedStep(doc);
             return FALSE;
         }
         item->Delete();
@@ -1021,7 +1022,7 @@ BOOL CPianoRollView::AddNote(const PianoRollNote& note)
         constexpr int kMostMeasures = 9999;
         while (note.start >= score->GetBarStartTime(score->GetBarCount())) {
             if (score->GetBarCount() >= kMostMeasures || score->AppendBar(FALSE) == nullptr) {
-                DropFailedStep(doc);
+                PianoRollViewDropFailedStep(doc);
                 return FALSE;
             }
         }
@@ -1036,7 +1037,7 @@ BOOL CPianoRollView::AddNote(const PianoRollNote& note)
     pending.pitch = note.pitch;
     pending.velocity = note.velocity;
     if (!trkBar->AddRawNote(pending)) {
-        DropFailedStep(doc);
+        PianoRollViewDropFailedStep(doc);
         return FALSE;
     }
     task->UpdateViews();

@@ -27,12 +27,12 @@ namespace {
 
 constexpr const char* kAcceleratorFile = "graphic-accelerators.txt";
 constexpr UINT kFirstPaneId = 0xE900;
-constexpr int kNoteRowScrollBar = 0xEA11;
+constexpr int kPianoRollViewFrameNoteRowScrollBar = 0xEA11;
 constexpr int kNoteColumnScrollBar = 0xEA01;
 // Widths of the combo boxes in character units, and their drop-down height in row units.
 constexpr int kTypeWidth = 12;
 constexpr int kControllerWidth = 25;
-constexpr int kGridWidth = 20;
+constexpr int kPianoRollViewFrameGridWidth = 20;
 constexpr int kTrackWidth = 30;
 constexpr int kDropDownRows = 17;
 constexpr int kSeparatorIndex = 5;
@@ -125,7 +125,8 @@ void CPianoRollViewFrame::CreateCombos()
     m_toolBar.SetButtons(ids, static_cast<int>(std::size(ids)));
     m_toolBar.SetButtonInfo(kSeparatorIndex, ID_SEPARATOR, TBBS_SEPARATOR,
                             (kTypeWidth + kControllerWidth) * unit + 3 * s);
-    m_toolBar.SetButtonInfo(kSnapIndex + 1, ID_SEPARATOR, TBBS_SEPARATOR, (kGridWidth + kTrackWidth) * unit + 3 * s);
+    m_toolBar.SetButtonInfo(kSnapIndex + 1, ID_SEPARATOR, TBBS_SEPARATOR,
+                            (kPianoRollViewFrameGridWidth + kTrackWidth) * unit + 3 * s);
     CRect snap;
     m_toolBar.GetItemRect(kSnapIndex, &snap);
     m_toolBar.GetItemRect(kSeparatorIndex, &item);
@@ -139,11 +140,11 @@ void CPianoRollViewFrame::CreateCombos()
     const int typeLeft = item.left + s;
     const int controllerLeft = typeLeft + kTypeWidth * unit + s;
     const int gridLeft = snap.right + s;
-    const int trackLeft = gridLeft + kGridWidth * unit + s;
+    const int trackLeft = gridLeft + kPianoRollViewFrameGridWidth * unit + s;
     const ComboPlace places[] = {
         { &m_typeCombo, kEventTypeCombo, typeLeft, kTypeWidth, CBS_DROPDOWNLIST },
         { &m_controllerCombo, kControllerCombo, controllerLeft, kControllerWidth, CBS_DROPDOWN },
-        { &m_gridCombo, kGridCombo, gridLeft, kGridWidth, CBS_DROPDOWNLIST },
+        { &m_gridCombo, kGridCombo, gridLeft, kPianoRollViewFrameGridWidth, CBS_DROPDOWNLIST },
         { &m_trackCombo, kTrackCombo, trackLeft, kTrackWidth, CBS_DROPDOWNLIST },
     };
     for (const ComboPlace& place : places) {
@@ -530,7 +531,7 @@ BOOL CPianoRollViewFrame::PreTranslateMessage(MSG* msg)
 void CPianoRollViewFrame::OnRecalcLayout(CSplitterWndEx* splitter)
 {
     const CRect hidden(-1, -1, -1, -1);
-    if (HWND vertical = ::GetDlgItem(splitter->m_hWnd, kNoteRowScrollBar)) {
+    if (HWND vertical = ::GetDlgItem(splitter->m_hWnd, kPianoRollViewFrameNoteRowScrollBar)) {
         const CRect r = WindowRectIn(splitter, vertical);
         const int w = r.Width();
         if (2 * w > r.Height()) {

@@ -21,8 +21,8 @@ IMPLEMENT_DYNAMIC(CTVLabels, CView)
 namespace {
 
 constexpr int kStripWidth = 10000;
-constexpr int kInvertMode = 6;
-constexpr int kCopyMode = 13;
+constexpr int kTVLabelsInvertMode = 6;
+constexpr int kTVLabelsCopyMode = 13;
 
 int HeaderWidth(const CTrackView::Column& column)
 {
@@ -56,7 +56,7 @@ void CTVLabels::OnDraw(CDC* dc)
     GetClientRect(&client);
     dc->FillSolidRect(&client, GetSysColor(COLOR_BTNFACE));
     DrawEdgeRect(client, false);
-    DrawStripImage(1, 1, kHeaderImages, kHeaderImage, kCopyMode);
+    DrawStripImage(1, 1, kHeaderImages, kHeaderImage, kTVLabelsCopyMode);
     if (artist == nullptr)
         return;
     const int shift = -ScrollX();
@@ -142,7 +142,7 @@ void CTVLabels::Resize(int position, POINT start)
     artist->PopFont();
     const int left = CTrackView::ColumnLeft(position) - ScrollX();
     int width = column.width;
-    artist->SetDrawMode(kInvertMode);
+    artist->SetDrawMode(kTVLabelsInvertMode);
     auto mark = [&] { artist->DrawLine(left + width, 0, left + width, CTrackView::kLabelsHeight); };
     mark();
     CHeldPress press(m_hWnd);
@@ -161,7 +161,7 @@ void CTVLabels::Resize(int position, POINT start)
     mark();
     ScreenToClient(&now);
     width = std::max(least, column.width + static_cast<int>(now.x - start.x));
-    artist->SetDrawMode(kCopyMode);
+    artist->SetDrawMode(kTVLabelsCopyMode);
     column.width = static_cast<int16_t>(width);
     Invalidate(TRUE);
     RefreshWindow();
@@ -178,7 +178,7 @@ void CTVLabels::Move(int position, POINT start)
     const int left = CTrackView::ColumnLeft(position) - scroll;
     const int width = CTrackView::Columns()[static_cast<size_t>(position)].width;
     int dx = 0;
-    artist->SetDrawMode(kInvertMode);
+    artist->SetDrawMode(kTVLabelsInvertMode);
     auto outline = [&] { artist->FrameRect(RECT { left + dx, 1, left + dx + width, 1 + CTrackView::kRowHeight }); };
     outline();
     CHeldPress press(m_hWnd);
@@ -192,7 +192,7 @@ void CTVLabels::Move(int position, POINT start)
         }
     }
     outline();
-    artist->SetDrawMode(kCopyMode);
+    artist->SetDrawMode(kTVLabelsCopyMode);
     ScreenToClient(&now);
     const int x = now.x + scroll;
     int target = x < 1 ? kFirstMovable : CTrackView::ColumnAt(x);

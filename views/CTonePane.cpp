@@ -15,9 +15,9 @@
 #include "views/CChordWnd.h"
 
 namespace {
-constexpr UINT kLetterNames = 3000;
-constexpr int kSharpGlyph = 33;
-constexpr int kFlatGlyph = 34;
+constexpr UINT kTonePaneLetterNames = 3000;
+constexpr int kTonePaneSharpGlyph = 33;
+constexpr int kTonePaneFlatGlyph = 34;
 constexpr int kLetterPoints = 12;
 constexpr int kGlyphPoints = 16;
 } // namespace
@@ -93,13 +93,14 @@ void CTonePane::DrawPane(const RECT&)
             font.size = kLetterPoints;
             font.style |= FontSpec::kBold;
             artist->SetFontSpec(font);
-            const std::string letter = cell == kHCell ? std::string("H")
-                                                      : LoadCachedString(kLetterNames + static_cast<UINT>(cell));
+            const std::string letter =
+                cell == kHCell ? std::string("H") : LoadCachedString(kTonePaneLetterNames + static_cast<UINT>(cell));
             artist->DrawTextLeft(kCellSpacing * cell + 6, 15, letter.substr(0, 1).c_str());
         } else {
             artist->SetScaledFontSpec(FontSpec { GetDefaultFonts().music.face, kGlyphPoints, 0, 0 });
             const bool sharp = cell == 0;
-            artist->DrawSymbol(kCellSpacing * cell + 8, sharp ? 11 : 13, sharp ? kSharpGlyph : kFlatGlyph);
+            artist->DrawSymbol(kCellSpacing * cell + 8, sharp ? 11 : 13,
+                               sharp ? kTonePaneSharpGlyph : kTonePaneFlatGlyph);
         }
     }
     artist->SetZoom(zoom);

@@ -58,14 +58,14 @@ constexpr int kExpandedImage = 1;
 constexpr int kFirstStemImage = 2;
 constexpr int kMuteImage = 5;
 constexpr int kSoloImage = 6;
-constexpr int kSeeThrough = 13;
-constexpr int kInvertMode = 6;
-constexpr int kCopyMode = 13;
+constexpr int kTrackViewSeeThrough = 13;
+constexpr int kTrackViewInvertMode = 6;
+constexpr int kTrackViewCopyMode = 13;
 constexpr int kItalic = 2;
 constexpr int kBaselineAbove = 3;
-constexpr int kHoldTicks = 8;
+constexpr int kTrackViewHoldTicks = 8;
 constexpr int kOutlineWidth = 1000;
-constexpr int kLineLength = 2000;
+constexpr int kTrackViewLineLength = 2000;
 constexpr COLORREF kGridGrey = RGB(192, 192, 192);
 constexpr UINT kHintPortsChanged = 4316;
 
@@ -335,7 +335,7 @@ void CTrackView::DrawArea(const RECT& update)
             continue;
         const int y = row * kRowHeight + kRowHeight - 1;
         dc->MoveTo(0, y);
-        dc->LineTo(kLineLength, y);
+        dc->LineTo(kTrackViewLineLength, y);
     }
     for (int p = 1; p < kColumnCount - 1; ++p) {
         const int x = ColumnLeft(p + 1) - 1;
@@ -394,7 +394,7 @@ void CTrackView::DrawCell(int row, int position, const RECT& cell)
         if (r.trackRow && track->GetVoiceCount() > 1) {
             const bool expanded = track->IsExpanded();
             DrawStripImage(cell.left - 1, cell.top - 1 + (expanded ? 4 : 0), kImages,
-                           expanded ? kExpandedImage : kCollapsedImage, kSeeThrough);
+                           expanded ? kExpandedImage : kCollapsedImage, kTrackViewSeeThrough);
         }
         break;
     case kName: {
@@ -406,7 +406,8 @@ void CTrackView::DrawCell(int row, int position, const RECT& cell)
     case kMute:
     case kSolo:
         if (r.trackRow && track->GetStaffFlags() & (kind == kMute ? TrackRecord::kMuted : TrackRecord::kSoloed))
-            DrawStripImage(cell.left, cell.top - 1, kImages, kind == kMute ? kMuteImage : kSoloImage, kSeeThrough);
+            DrawStripImage(cell.left, cell.top - 1, kImages, kind == kMute ? kMuteImage : kSoloImage,
+                           kTrackViewSeeThrough);
         break;
     case kDevice:
         fit(width - 4);
@@ -426,7 +427,7 @@ void CTrackView::DrawCell(int row, int position, const RECT& cell)
         if (voice != -2)
             DrawStripImage(cell.left + 10, cell.top - 1, kImages,
                            kFirstStemImage + std::clamp<int>(track->GetVoiceStemDir(voice < 0 ? 0 : voice), 0, 2),
-                           kSeeThrough);
+                           kTrackViewSeeThrough);
         break;
     default:
         break;
@@ -554,7 +555,7 @@ void CTrackView::OnClick(int x, int y, UINT)
     case kDevice:
         if (GetModifierKeys().ctrl) {
             if (m_score->ApplyInstrument(PopupPoint(row, position).x, PopupPoint(row, position).y, r.track)) {
-                RECT grid { 0, 0, kLineLength, kRowHeight * GetRowCount() };
+                RECT grid { 0, 0, kTrackViewLineLength, kRowHeight * GetRowCount() };
                 InvalidateDocRect(&grid);
                 if (m_doc != nullptr)
                     m_doc->RedrawPanes();
@@ -602,7 +603,7 @@ void CTrackView::DragTrack(int row)
     const int from = GetRow(row).track;
     const int top = row * kRowHeight;
     int dy = 0;
-    artist->SetDrawMode(kInvertMode);
+    artist->SetDrawMode(kTrackViewInvertMode);
     auto outline = [&] { artist->FrameRectDotted(RECT { 0, top + dy, kOutlineWidth, top + dy + kRowHeight }); };
     outline();
     CHeldPress press(m_hWnd);
@@ -617,7 +618,7 @@ void CTrackView::DragTrack(int row)
         }
     }
     outline();
-    artist->SetDrawMode(kCopyMode);
+    artist->SetDrawMode(kTrackViewCopyMode);
     const POINT end = ContentPoint(now);
     if (end.x == start.x && end.y == start.y)
         return;
@@ -661,7 +662,7 @@ void CTrackView::ToggleFlag(int row, BYTE flag)
 
 void CTrackView::ClickValue(int row, int position, int kind)
 {
-    WaitTicks(kHoldTicks);
+    WaitTicks(kTrackViewHoldTicks);
     bool popup = IsPressHeld() != FALSE;
     if (kind == kPatch) {
         const CTrack* track = TrackAt(GetRow(row).track);

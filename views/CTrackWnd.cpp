@@ -10,14 +10,14 @@
 IMPLEMENT_DYNAMIC(CTrackWnd, CStdWnd)
 
 namespace {
-constexpr RECT kPlacement { 30, 100, 708, 400 };
-constexpr UINT kHintPortsChanged = 4316;
+constexpr RECT kTrackWndPlacement { 30, 100, 708, 400 };
+constexpr UINT kTrackWndHintPortsChanged = 4316;
 constexpr UINT kHintVoiceSettings = 4336;
 } // namespace
 
 BOOL CTrackWnd::CreateTrackList()
 {
-    if (!CreateWnd(kTitleString, 0, kPlacement))
+    if (!CreateWnd(kTitleString, 0, kTrackWndPlacement))
         return FALSE;
     // The frame owns its child windows: the grid is deleted with its window.
     auto* view = new CTrackView;
@@ -53,7 +53,7 @@ void CTrackWnd::Refresh(int hint)
     if (m_view == nullptr)
         return;
     switch (hint) {
-    case kHintPortsChanged:
+    case kTrackWndHintPortsChanged:
     case CTrackView::kHintMuteSolo:
     case kHintVoiceSettings:
         if (IsOpen() && m_doc != nullptr)

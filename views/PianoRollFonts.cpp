@@ -23,7 +23,7 @@ Fonts& Shared()
     return fonts;
 }
 
-HFONT MakeFont(LONG weight, bool italic)
+HFONT PianoRollFontsMakeFont(LONG weight, bool italic)
 {
     CDC display;
     const int dpi = display.CreateIC("DISPLAY", nullptr, nullptr, nullptr) ? display.GetDeviceCaps(LOGPIXELSY) : 96;
@@ -46,8 +46,8 @@ void InitPianoRollFonts()
     if (fonts.bold != nullptr) {
         return;
     }
-    fonts.bold = MakeFont(600, false);
-    fonts.italic = MakeFont(400, true);
+    fonts.bold = PianoRollFontsMakeFont(600, false);
+    fonts.italic = PianoRollFontsMakeFont(400, true);
     CDC display;
     TEXTMETRIC tm {};
     if (display.CreateIC("DISPLAY", nullptr, nullptr, nullptr)) {

@@ -19,7 +19,7 @@ IMPLEMENT_DYNCREATE(CWnd, CCmdTarget)
 namespace {
 // Windows attached to framework objects, and wrappers made for handles without one.
 std::map<HWND, CWnd*> g_permanent;
-std::map<HWND, std::unique_ptr<CWnd>> g_wrappers;
+std::map<HWND, std::unique_ptr<CWnd>> g_wndWrappers;
 // The object whose window is being created; the create hook attaches it to the new handle.
 thread_local CWnd* t_creating = nullptr;
 // The messages being handled, innermost last, for Default().
@@ -51,11 +51,11 @@ void OnWindowCreated(HWND hwnd)
 // not take the window along.
 void DropWrapper(HWND hwnd)
 {
-    auto it = g_wrappers.find(hwnd);
-    if (it == g_wrappers.end())
+    auto it = g_wndWrappers.find(hwnd);
+    if (it == g_wndWrappers.end())
         return;
     it->second->m_hWnd = nullptr;
-    g_wrappers.erase(it);
+    g_wndWrappers.erase(it);
 }
 
 void OnWindowDestroyed(HWND hwnd)
@@ -133,7 +133,7 @@ CWnd* CWnd::FromHandle(HWND hwnd)
     if (CWnd* wnd = FromHandlePermanent(hwnd))
         return wnd;
     InstallHooks();
-    auto& slot = g_wrappers[hwnd];
+    auto& slot = g_wndWrappers[hwnd];
     if (!slot) {
         slot = std::make_unique<CWnd>();
         slot->m_hWnd = hwnd;

@@ -10,12 +10,12 @@
 #include <memory>
 
 namespace {
-std::unique_ptr<QGuiApplication> g_app;
+std::unique_ptr<QGuiApplication> g_guiApp;
 }
 
 bool StartPlatformGui(int& argc, char** argv, bool withoutWindows)
 {
-    if (g_app)
+    if (g_guiApp)
         return true;
     // Without a display the program still starts; it runs on the offscreen platform. So does a run that shows no
     // window: connecting to the display and loading its libraries was a large part of a short print, and the
@@ -25,19 +25,19 @@ bool StartPlatformGui(int& argc, char** argv, bool withoutWindows)
         setenv("QT_QPA_PLATFORM", "offscreen", 1);
     // Without windows there are no widgets either: their part of the application (styles, palettes) is not made.
     if (withoutWindows)
-        g_app = std::make_unique<QGuiApplication>(argc, argv);
+        g_guiApp = std::make_unique<QGuiApplication>(argc, argv);
     else
-        g_app = std::make_unique<QApplication>(argc, argv);
-    return g_app != nullptr;
+        g_guiApp = std::make_unique<QApplication>(argc, argv);
+    return g_guiApp != nullptr;
 }
 
 void StopPlatformGui()
 {
-    if (!g_app)
+    if (!g_guiApp)
         return;
     // The fonts go with the GUI side: nothing measured or loaded through it may be used by a later one.
     ForgetLoadedFonts();
-    g_app.reset();
+    g_guiApp.reset();
 }
 
 void EndProcessNow(int code)
@@ -55,7 +55,7 @@ void EndProcessNow(int code)
 
 std::string PlatformGuiName()
 {
-    if (!g_app)
+    if (!g_guiApp)
         return {};
     return QGuiApplication::platformName().toStdString();
 }

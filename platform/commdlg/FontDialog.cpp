@@ -17,8 +17,8 @@
 
 namespace {
 
-std::mutex g_responderLock;
-FontDialogResponder g_responder;
+std::mutex g_fontDialogResponderLock;
+FontDialogResponder g_fontDialogResponder;
 
 int PixelsPerInch(HDC dc)
 {
@@ -76,8 +76,8 @@ bool FaceExists(const std::string& face)
 
 FontDialogResponder SetFontDialogResponder(FontDialogResponder responder)
 {
-    std::lock_guard<std::mutex> lock(g_responderLock);
-    std::swap(g_responder, responder);
+    std::lock_guard<std::mutex> lock(g_fontDialogResponderLock);
+    std::swap(g_fontDialogResponder, responder);
     return responder;
 }
 
@@ -101,8 +101,8 @@ BOOL ChooseFont(CHOOSEFONT* request)
 
     FontDialogResponder responder;
     {
-        std::lock_guard<std::mutex> lock(g_responderLock);
-        responder = g_responder;
+        std::lock_guard<std::mutex> lock(g_fontDialogResponderLock);
+        responder = g_fontDialogResponder;
     }
     std::optional<FontChoice> answer;
     if (responder) {

@@ -14,10 +14,10 @@
 namespace {
 
 std::mutex g_hookLock;
-MessageBoxResponder g_responder;
+MessageBoxResponder g_messageBoxResponder;
 MessageBeepRecorder g_beepRecorder;
 
-QString FromAnsi(const std::string& text)
+QString MessageBoxFromAnsi(const std::string& text)
 {
     return QString::fromStdString(AnsiToUtf8(text));
 }
@@ -62,15 +62,15 @@ QMessageBox::Icon QtIcon(UINT type)
 
 int ShowQtBox(const MessageBoxRequest& request)
 {
-    QString caption = FromAnsi(request.caption);
+    QString caption = MessageBoxFromAnsi(request.caption);
     if (caption.isEmpty()) {
         // A box without a caption bears the program's name, as its main window does (not the file it runs from).
         const CWinApp* app = AfxGetApp();
         caption = app != nullptr && app->m_pszAppName != nullptr && app->m_pszAppName[0] != '\0'
-                      ? FromAnsi(app->m_pszAppName)
+                      ? MessageBoxFromAnsi(app->m_pszAppName)
                       : QGuiApplication::applicationDisplayName();
     }
-    QMessageBox box(QtIcon(request.type), caption, FromAnsi(request.text));
+    QMessageBox box(QtIcon(request.type), caption, MessageBoxFromAnsi(request.text));
     const std::vector<int> ids = MessageBoxButtonIds(request.type);
     const int defaultId = MessageBoxDefaultResult(request.type);
     for (int id : ids) {
@@ -124,7 +124,7 @@ int MessageBox(HWND owner, const char* text, const char* caption, UINT type)
     MessageBoxResponder responder;
     {
         std::lock_guard<std::mutex> lock(g_hookLock);
-        responder = g_responder;
+        responder = g_messageBoxResponder;
     }
     if (responder)
         return responder(request);
@@ -152,7 +152,7 @@ BOOL MessageBeep(UINT type)
 MessageBoxResponder SetMessageBoxResponder(MessageBoxResponder responder)
 {
     std::lock_guard<std::mutex> lock(g_hookLock);
-    std::swap(g_responder, responder);
+    std::swap(g_messageBoxResponder, responder);
     return responder;
 }
 

@@ -46,8 +46,8 @@ const Paper* FindPaper(short code)
     return nullptr;
 }
 
-std::mutex g_responderLock;
-PrintSetupResponder g_responder;
+std::mutex g_printDialogResponderLock;
+PrintSetupResponder g_printDialogResponder;
 
 // A locked view of a block, given back when it goes.
 class Locked {
@@ -377,8 +377,8 @@ BOOL PrinterSetupOfDevMode(HGLOBAL devMode, PrinterPageSetup& setup)
 
 PrintSetupResponder SetPrintSetupResponder(PrintSetupResponder responder)
 {
-    std::lock_guard<std::mutex> lock(g_responderLock);
-    std::swap(g_responder, responder);
+    std::lock_guard<std::mutex> lock(g_printDialogResponderLock);
+    std::swap(g_printDialogResponder, responder);
     return responder;
 }
 
@@ -454,8 +454,8 @@ BOOL PrintDlg(PRINTDLG* request)
     asked.maxPage = request->nMaxPage;
     PrintSetupResponder responder;
     {
-        std::lock_guard<std::mutex> lock(g_responderLock);
-        responder = g_responder;
+        std::lock_guard<std::mutex> lock(g_printDialogResponderLock);
+        responder = g_printDialogResponder;
     }
     std::optional<PrintSetupChoice> answer;
     if (responder)

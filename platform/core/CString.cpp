@@ -11,7 +11,7 @@
 namespace {
 constexpr const char* kWhiteSpace = " \t\r\n\v\f";
 
-std::string_view View(const char* s)
+std::string_view TextView(const char* s)
 {
     return s ? std::string_view(s) : std::string_view();
 }
@@ -24,7 +24,7 @@ size_t Clamp(int value, size_t limit)
 }
 } // namespace
 
-CString::CString(const char* text) : m_text(View(text)) {}
+CString::CString(const char* text) : m_text(TextView(text)) {}
 
 CString::CString(const char* text, int length)
 {
@@ -41,7 +41,7 @@ CString::CString(char ch, int count)
 CString& CString::operator=(const char* text)
 {
     // assign copes with text that points into this string.
-    m_text.assign(View(text));
+    m_text.assign(TextView(text));
     return *this;
 }
 
@@ -72,7 +72,7 @@ CString& CString::operator+=(const CString& text)
 
 CString& CString::operator+=(const char* text)
 {
-    m_text.append(View(text));
+    m_text.append(TextView(text));
     return *this;
 }
 
@@ -84,12 +84,12 @@ CString& CString::operator+=(char ch)
 
 int CString::Compare(const char* text) const
 {
-    return AnsiCompare(m_text, View(text));
+    return AnsiCompare(m_text, TextView(text));
 }
 
 int CString::CompareNoCase(const char* text) const
 {
-    return AnsiCompareNoCase(m_text, View(text));
+    return AnsiCompareNoCase(m_text, TextView(text));
 }
 
 CString CString::Left(int count) const

@@ -16,24 +16,24 @@
 
 namespace {
 
-std::mutex g_responderLock;
-DialogResponder g_responder;
+std::mutex g_dialogResponderLock;
+DialogResponder g_dialogResponder;
 
 // A responder that leaves the dialog open this many times running is not going to answer it.
 constexpr int kMaxTurns = 200;
 
 DialogResponder CurrentResponder()
 {
-    std::lock_guard<std::mutex> lock(g_responderLock);
-    return g_responder;
+    std::lock_guard<std::mutex> lock(g_dialogResponderLock);
+    return g_dialogResponder;
 }
 
 } // namespace
 
 DialogResponder SetDialogResponder(DialogResponder responder)
 {
-    std::lock_guard<std::mutex> lock(g_responderLock);
-    std::swap(g_responder, responder);
+    std::lock_guard<std::mutex> lock(g_dialogResponderLock);
+    std::swap(g_dialogResponder, responder);
     return responder;
 }
 

@@ -15,7 +15,7 @@ namespace {
 // A scroll-bar control. Range, page and position are kept here; the native bar only shows them and reports what
 // the user does, which goes to the parent. Like the editor's platform, the bar never moves itself: the parent
 // sets the position it wants.
-class ScrollWindow : public ControlWindow {
+class ScrollBarWindow : public ControlWindow {
 public:
     using ControlWindow::ControlWindow;
 
@@ -203,7 +203,7 @@ private:
 
 void RegisterScrollBarClass()
 {
-    RegisterControlClass(kScrollBarClassName, [](HWND hwnd) { return std::make_unique<ScrollWindow>(hwnd); });
+    RegisterControlClass(kScrollBarClassName, [](HWND hwnd) { return std::make_unique<ScrollBarWindow>(hwnd); });
 }
 
 IMPLEMENT_DYNAMIC(CScrollBar, CWnd)

@@ -15,15 +15,15 @@
 
 namespace {
 
-std::mutex g_responderLock;
-SaveStepResponder g_responder;
+std::mutex g_safeSaveResponderLock;
+SaveStepResponder g_safeSaveResponder;
 
 int Ask(SaveStep step, int index)
 {
     SaveStepResponder responder;
     {
-        std::lock_guard<std::mutex> lock(g_responderLock);
-        responder = g_responder;
+        std::lock_guard<std::mutex> lock(g_safeSaveResponderLock);
+        responder = g_safeSaveResponder;
     }
     return responder ? responder(step, index) : 0;
 }
@@ -187,6 +187,6 @@ BOOL SaveFileSafely(const char* path, const std::function<void(CFile&)>& write, 
 
 SaveStepResponder SetSaveStepResponder(SaveStepResponder responder)
 {
-    std::lock_guard<std::mutex> lock(g_responderLock);
-    return std::exchange(g_responder, std::move(responder));
+    std::lock_guard<std::mutex> lock(g_safeSaveResponderLock);
+    return std::exchange(g_safeSaveResponder, std::move(responder));
 }

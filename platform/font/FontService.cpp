@@ -18,44 +18,44 @@
 
 namespace {
 
-enum class Kind { Sans, Serif, Mono };
+enum class FontServiceKind { Sans, Serif, Mono };
 
 struct Substitute {
     const char* face;
     const char* family;
-    Kind kind;
+    FontServiceKind kind;
 };
 
 // Faces stored documents and the program's own defaults name, and the installed families that draw them.
 constexpr Substitute kSubstitutes[] = {
     // Sans serif faces.
-    { "MS Sans Serif", "Liberation Sans", Kind::Sans },
-    { "MS Shell Dlg", "Liberation Sans", Kind::Sans },
-    { "MS Shell Dlg 2", "Liberation Sans", Kind::Sans },
-    { "Arial", "Liberation Sans", Kind::Sans },
-    { "Helvetica", "Liberation Sans", Kind::Sans },
-    { "Tahoma", "Liberation Sans", Kind::Sans },
-    { "Verdana", "Liberation Sans", Kind::Sans },
-    { "System", "Liberation Sans", Kind::Sans },
-    { "Small Fonts", "Liberation Sans", Kind::Sans },
+    { "MS Sans Serif", "Liberation Sans", FontServiceKind::Sans },
+    { "MS Shell Dlg", "Liberation Sans", FontServiceKind::Sans },
+    { "MS Shell Dlg 2", "Liberation Sans", FontServiceKind::Sans },
+    { "Arial", "Liberation Sans", FontServiceKind::Sans },
+    { "Helvetica", "Liberation Sans", FontServiceKind::Sans },
+    { "Tahoma", "Liberation Sans", FontServiceKind::Sans },
+    { "Verdana", "Liberation Sans", FontServiceKind::Sans },
+    { "System", "Liberation Sans", FontServiceKind::Sans },
+    { "Small Fonts", "Liberation Sans", FontServiceKind::Sans },
     // Serif faces.
-    { "Times New Roman", "Liberation Serif", Kind::Serif },
-    { "Times", "Liberation Serif", Kind::Serif },
-    { "MS Serif", "Liberation Serif", Kind::Serif },
-    { "Georgia", "Liberation Serif", Kind::Serif },
+    { "Times New Roman", "Liberation Serif", FontServiceKind::Serif },
+    { "Times", "Liberation Serif", FontServiceKind::Serif },
+    { "MS Serif", "Liberation Serif", FontServiceKind::Serif },
+    { "Georgia", "Liberation Serif", FontServiceKind::Serif },
     // Fixed-pitch faces.
-    { "Courier New", "Liberation Mono", Kind::Mono },
-    { "Courier", "Liberation Mono", Kind::Mono },
-    { "Fixedsys", "Liberation Mono", Kind::Mono },
-    { "Lucida Console", "Liberation Mono", Kind::Mono },
+    { "Courier New", "Liberation Mono", FontServiceKind::Mono },
+    { "Courier", "Liberation Mono", FontServiceKind::Mono },
+    { "Fixedsys", "Liberation Mono", FontServiceKind::Mono },
+    { "Lucida Console", "Liberation Mono", FontServiceKind::Mono },
 };
 
-const char* FamilyOfKind(Kind kind)
+const char* FamilyOfKind(FontServiceKind kind)
 {
     switch (kind) {
-    case Kind::Serif:
+    case FontServiceKind::Serif:
         return "Liberation Serif";
-    case Kind::Mono:
+    case FontServiceKind::Mono:
         return "Liberation Mono";
     default:
         return "Liberation Sans";
@@ -63,19 +63,19 @@ const char* FamilyOfKind(Kind kind)
 }
 
 // A guess at an unknown face's kind from its name.
-Kind GuessKind(const std::string& face)
+FontServiceKind GuessKind(const std::string& face)
 {
     std::string lower = face;
     std::transform(lower.begin(), lower.end(), lower.begin(), [](unsigned char c) { return std::tolower(c); });
     if (lower.find("mono") != std::string::npos || lower.find("courier") != std::string::npos ||
         lower.find("console") != std::string::npos || lower.find("fixed") != std::string::npos)
-        return Kind::Mono;
+        return FontServiceKind::Mono;
     if (lower.find("sans") != std::string::npos)
-        return Kind::Sans;
+        return FontServiceKind::Sans;
     if (lower.find("serif") != std::string::npos || lower.find("roman") != std::string::npos ||
         lower.find("times") != std::string::npos || lower.find("book") != std::string::npos)
-        return Kind::Serif;
-    return Kind::Sans;
+        return FontServiceKind::Serif;
+    return FontServiceKind::Sans;
 }
 
 std::mutex g_musicLock;
@@ -172,8 +172,9 @@ std::vector<FontFaceInfo> ListFontFaces()
         }
     }
     for (const Substitute& s : kSubstitutes) {
-        const BYTE family = s.kind == Kind::Mono ? FF_MODERN : (s.kind == Kind::Serif ? FF_ROMAN : FF_SWISS);
-        add(s.face, ANSI_CHARSET, (s.kind == Kind::Mono ? FIXED_PITCH : VARIABLE_PITCH) | family);
+        const BYTE family =
+            s.kind == FontServiceKind::Mono ? FF_MODERN : (s.kind == FontServiceKind::Serif ? FF_ROMAN : FF_SWISS);
+        add(s.face, ANSI_CHARSET, (s.kind == FontServiceKind::Mono ? FIXED_PITCH : VARIABLE_PITCH) | family);
     }
     add(kMusicFaceName, SYMBOL_CHARSET, VARIABLE_PITCH | FF_DECORATIVE);
     return faces;

@@ -38,11 +38,8 @@
 #include <unordered_set>
 #include <vector>
 
-namespace {
-
+// DeviceContext, which the headers name, holds these: they stay outside the anonymous namespace.
 enum class DcKind { Image, Memory, Info, Printer };
-
-constexpr int kScreenDpi = 96;
 
 // Drawing state that SaveDC keeps and RestoreDC gives back.
 struct DcState {
@@ -61,6 +58,10 @@ struct DcState {
     bool clipped { false };
     QPainterPath clip; // device units
 };
+
+namespace {
+
+constexpr int kScreenDpi = 96;
 
 void Retain(HGDIOBJ object, int delta)
 {

@@ -20,14 +20,14 @@ struct Phases {
     std::vector<std::pair<std::string, Clock::duration>> totals; // in the order first entered
 };
 
-Phases& State()
+Phases& RunPhaseState()
 {
     static Phases phases;
     return phases;
 }
 
 // The clock starts with the program, not with the first phase entered.
-const bool g_clockStarted = (State(), true);
+const bool g_clockStarted = (RunPhaseState(), true);
 
 // Books the time since the last switch to the current phase and makes `name` current; answers the phase left.
 const char* Switch(Phases& p, const char* name)
@@ -49,7 +49,7 @@ const char* Switch(Phases& p, const char* name)
 
 RunPhase::RunPhase(const char* name)
 {
-    Phases& p = State();
+    Phases& p = RunPhaseState();
     if (!p.on)
         return;
     std::lock_guard<std::mutex> guard(p.lock);
@@ -58,7 +58,7 @@ RunPhase::RunPhase(const char* name)
 
 RunPhase::~RunPhase()
 {
-    Phases& p = State();
+    Phases& p = RunPhaseState();
     if (!p.on || m_previous == nullptr)
         return;
     std::lock_guard<std::mutex> guard(p.lock);
@@ -67,7 +67,7 @@ RunPhase::~RunPhase()
 
 void RunPhase::Enter(const char* name)
 {
-    Phases& p = State();
+    Phases& p = RunPhaseState();
     if (!p.on)
         return;
     std::lock_guard<std::mutex> guard(p.lock);
@@ -76,7 +76,7 @@ void RunPhase::Enter(const char* name)
 
 void RunPhase::Report()
 {
-    Phases& p = State();
+    Phases& p = RunPhaseState();
     const char* file = std::getenv("BREVANO_PHASE_TIMES");
     if (!p.on || file == nullptr || *file == 0)
         return;

@@ -14,8 +14,8 @@
 
 namespace {
 
-constexpr int kFailed = 1;
-constexpr DWORD kFirstHandle = 0x1000;
+constexpr int kVirtualMidiFailed = 1;
+constexpr DWORD kVirtualMidiFirstHandle = 0x1000;
 
 class VirtualBackend : public MidiBackend {
 public:
@@ -70,9 +70,9 @@ public:
     {
         std::lock_guard<std::mutex> guard(m_lock);
         Input* in = FindInput(input);
-        Call("StartMidiIn", { input }, in ? 0 : kFailed);
+        Call("StartMidiIn", { input }, in ? 0 : kVirtualMidiFailed);
         if (!in)
-            return kFailed;
+            return kVirtualMidiFailed;
         // The first delta counts from now.
         SoftClock* clock = FindClock(in->sync);
         in->Start(clock ? clock->Position() : 0);
@@ -82,9 +82,9 @@ public:
     {
         std::lock_guard<std::mutex> guard(m_lock);
         Input* in = FindInput(input);
-        Call("StopMidiIn", { input }, in ? 0 : kFailed);
+        Call("StopMidiIn", { input }, in ? 0 : kVirtualMidiFailed);
         if (!in)
-            return kFailed;
+            return kVirtualMidiFailed;
         in->Stop();
         return 0;
     }
@@ -92,9 +92,9 @@ public:
     {
         std::lock_guard<std::mutex> guard(m_lock);
         Input* in = FindInput(input);
-        Call("CloseMidiIn", { input }, in ? 0 : kFailed);
+        Call("CloseMidiIn", { input }, in ? 0 : kVirtualMidiFailed);
         if (!in)
-            return kFailed;
+            return kVirtualMidiFailed;
         in->handle = 0;
         in->Stop();
         return 0;
@@ -112,7 +112,7 @@ public:
         auto it = std::find_if(m_outputs.begin(), m_outputs.end(),
                                [&](const Output& o) { return o.handle != 0 && o.handle == output; });
         if (it == m_outputs.end())
-            return kFailed;
+            return kVirtualMidiFailed;
         m_activity |= MIDI_ACTIVITY_OUT;
         VirtualMidiSend send;
         send.output = static_cast<int>(it - m_outputs.begin());
@@ -139,16 +139,16 @@ public:
     {
         std::lock_guard<std::mutex> guard(m_lock);
         const bool open = FindOutput(output) != nullptr;
-        Call("ResetMidiOut", { output }, open ? 0 : kFailed);
-        return open ? 0 : kFailed;
+        Call("ResetMidiOut", { output }, open ? 0 : kVirtualMidiFailed);
+        return open ? 0 : kVirtualMidiFailed;
     }
     int CloseOutput(DWORD output) override
     {
         std::lock_guard<std::mutex> guard(m_lock);
         Output* out = FindOutput(output);
-        Call("CloseMidiOut", { output }, out ? 0 : kFailed);
+        Call("CloseMidiOut", { output }, out ? 0 : kVirtualMidiFailed);
         if (!out)
-            return kFailed;
+            return kVirtualMidiFailed;
         out->handle = 0;
         ForgetThruOutput(m_inputs, output);
         return 0;
@@ -193,9 +193,9 @@ public:
     {
         std::lock_guard<std::mutex> guard(m_lock);
         auto it = m_clocks.find(sync);
-        Call("CloseSync", { sync }, it != m_clocks.end() ? 0 : kFailed);
+        Call("CloseSync", { sync }, it != m_clocks.end() ? 0 : kVirtualMidiFailed);
         if (it == m_clocks.end())
-            return kFailed;
+            return kVirtualMidiFailed;
         StopClock(sync, it->second);
         m_clocks.erase(it);
         return 0;
@@ -216,9 +216,10 @@ public:
     {
         std::lock_guard<std::mutex> guard(m_lock);
         Input* in = FindInput(input);
-        Call("UpdateMidiThru", { input, output, mode, static_cast<int64_t>(channel), transposition }, in ? 0 : kFailed);
+        Call("UpdateMidiThru", { input, output, mode, static_cast<int64_t>(channel), transposition },
+             in ? 0 : kVirtualMidiFailed);
         if (!in)
-            return kFailed;
+            return kVirtualMidiFailed;
         in->SetThru(output, mode, channel, transposition);
         return 0;
     }
@@ -295,9 +296,9 @@ private:
         std::vector<int64_t> arguments { sync };
         if (argument >= 0)
             arguments.push_back(argument);
-        Call(name, arguments, clock ? 0 : kFailed);
+        Call(name, arguments, clock ? 0 : kVirtualMidiFailed);
         if (!clock)
-            return kFailed;
+            return kVirtualMidiFailed;
         action(*clock);
         return 0;
     }
@@ -345,7 +346,7 @@ private:
     std::vector<Output> m_outputs;
     std::vector<Input> m_inputs;
     std::map<DWORD, SoftClock> m_clocks;
-    DWORD m_nextHandle { kFirstHandle };
+    DWORD m_nextHandle { kVirtualMidiFirstHandle };
     DWORD m_activity { 0 };
     std::vector<VirtualMidiSend> m_sends;
     std::vector<std::string> m_calls;

@@ -113,7 +113,7 @@ std::string StandardFolder()
     return base + "/brevano/registry";
 }
 
-std::string FolderOf(const Store& s)
+std::string RegistryFolderOf(const Store& s)
 {
     return s.folder.empty() ? StandardFolder() : s.folder;
 }
@@ -169,7 +169,7 @@ std::string HexBytes(const std::vector<BYTE>& data)
 }
 
 // Splits one line into tokens: quoted texts (unescaped) and bare words. Fails on an open quote or a bad escape.
-bool Tokenize(const std::string& line, std::vector<std::string>& tokens)
+bool RegistryTokenize(const std::string& line, std::vector<std::string>& tokens)
 {
     size_t i = 0;
     while (i < line.size()) {
@@ -320,7 +320,7 @@ bool ParseStore(const std::string& text, Key& root)
         if (first == std::string::npos || line[first] == '#')
             continue;
         std::vector<std::string> tokens;
-        if (!Tokenize(line, tokens)) {
+        if (!RegistryTokenize(line, tokens)) {
             sound = false;
             continue;
         }
@@ -438,7 +438,7 @@ void Load(Store& s, Root& root)
     root.loaded = true;
     root.writable = true;
     root.damagedText.reset();
-    std::string path = FolderOf(s) + '/' + root.fileName;
+    std::string path = RegistryFolderOf(s) + '/' + root.fileName;
     int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0) {
         // A store that exists but cannot be read must not be replaced by what little this run writes.
@@ -471,7 +471,7 @@ bool Save(Store& s, Root& root)
 {
     if (!root.writable)
         return false;
-    std::string folder = FolderOf(s);
+    std::string folder = RegistryFolderOf(s);
     if (!MakeFolders(folder))
         return false;
     std::string path = folder + '/' + root.fileName;
@@ -543,7 +543,7 @@ Key* Walk(Key* key, const std::vector<std::string>& path)
 }
 
 // Finds the key behind a handle; answers an error code when there is none.
-LONG KeyOf(Store& s, HKEY handle, OpenKey& open, Root*& root, Key*& key)
+LONG RegistryKeyOf(Store& s, HKEY handle, OpenKey& open, Root*& root, Key*& key)
 {
     if (!ResolveHandle(s, handle, open))
         return ERROR_INVALID_HANDLE;
@@ -561,10 +561,10 @@ struct KeyAccess {
     Key* key = nullptr;
     LONG error = ERROR_SUCCESS;
 
-    explicit KeyAccess(HKEY handle) { error = KeyOf(s, handle, open, root, key); }
+    explicit KeyAccess(HKEY handle) { error = RegistryKeyOf(s, handle, open, root, key); }
 };
 
-HKEY AddHandle(Store& s, OpenKey open)
+HKEY RegistryAddHandle(Store& s, OpenKey open)
 {
     uintptr_t value = s.nextHandle++;
     s.open.emplace(value, std::move(open));
@@ -595,7 +595,7 @@ LONG RegOpenKeyEx(HKEY handle, LPCSTR subKey, DWORD, REGSAM, HKEY* result)
             return ERROR_FILE_NOT_FOUND;
         a.open.path.push_back(a.key->name);
     }
-    *result = AddHandle(a.s, std::move(a.open));
+    *result = RegistryAddHandle(a.s, std::move(a.open));
     return ERROR_SUCCESS;
 }
 
@@ -631,7 +631,7 @@ LONG RegCreateKeyEx(HKEY handle, LPCSTR subKey, DWORD, LPSTR, DWORD, REGSAM, voi
     }
     if (disposition)
         *disposition = existing ? REG_OPENED_EXISTING_KEY : REG_CREATED_NEW_KEY;
-    *result = AddHandle(a.s, std::move(a.open));
+    *result = RegistryAddHandle(a.s, std::move(a.open));
     return ERROR_SUCCESS;
 }
 
@@ -735,7 +735,7 @@ std::string GetRegistryStoreFolder()
 {
     Store& s = TheStore();
     std::lock_guard<std::mutex> lock(s.lock);
-    return FolderOf(s);
+    return RegistryFolderOf(s);
 }
 
 void ReloadRegistryStore()

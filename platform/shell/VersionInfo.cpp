@@ -6,11 +6,11 @@
 #include <mutex>
 
 namespace {
-std::mutex g_lock;
+std::mutex g_versionInfoLock;
 // Name and value pairs, each NUL-terminated, after a 4-byte count of bytes: the block handed out.
 std::string g_block;
 
-std::string ProgramPath()
+std::string ExecutablePath()
 {
     std::error_code ec;
     std::filesystem::path p = std::filesystem::read_symlink("/proc/self/exe", ec);
@@ -22,7 +22,7 @@ bool IsOwnFile(LPCSTR path)
     if (!path)
         return false;
     std::error_code ec;
-    return std::filesystem::equivalent(path, ProgramPath(), ec) && !ec;
+    return std::filesystem::equivalent(path, ExecutablePath(), ec) && !ec;
 }
 } // namespace
 
@@ -35,13 +35,13 @@ void SetVersionStrings(const std::vector<std::pair<std::string, std::string>>& s
         block += value;
         block += '\0';
     }
-    std::lock_guard<std::mutex> guard(g_lock);
+    std::lock_guard<std::mutex> guard(g_versionInfoLock);
     g_block = block;
 }
 
 DWORD GetModuleFileName(LPVOID, LPSTR buffer, DWORD size)
 {
-    std::string path = ProgramPath();
+    std::string path = ExecutablePath();
     if (!buffer || size == 0)
         return 0;
     DWORD n = static_cast<DWORD>(std::min<size_t>(path.size(), size - 1));
@@ -54,7 +54,7 @@ DWORD GetFileVersionInfoSize(LPCSTR path, DWORD* handle)
 {
     if (handle)
         *handle = 0;
-    std::lock_guard<std::mutex> guard(g_lock);
+    std::lock_guard<std::mutex> guard(g_versionInfoLock);
     if (!IsOwnFile(path) || g_block.empty())
         return 0;
     return static_cast<DWORD>(g_block.size() + 1);
@@ -62,7 +62,7 @@ DWORD GetFileVersionInfoSize(LPCSTR path, DWORD* handle)
 
 BOOL GetFileVersionInfo(LPCSTR path, DWORD, DWORD length, LPVOID data)
 {
-    std::lock_guard<std::mutex> guard(g_lock);
+    std::lock_guard<std::mutex> guard(g_versionInfoLock);
     if (!IsOwnFile(path) || !data || length < g_block.size() + 1 || g_block.empty())
         return FALSE;
     std::memcpy(data, g_block.data(), g_block.size());

@@ -14,8 +14,6 @@
 #include "platform/win/Window.h"
 #include "platform/win/WindowTable.h"
 
-using namespace winimpl;
-
 // A cursor: a standard shape or one of the program's own, named by its resource id or name. Its picture is
 // looked up when it is shown, so a handle loaded before the pictures were registered shows them afterwards.
 struct CursorObject {
@@ -57,8 +55,8 @@ std::map<int, std::unique_ptr<CursorObject>> g_cursors;
 std::map<std::string, std::unique_ptr<CursorObject>> g_namedCursors;
 HCURSOR g_currentCursor = nullptr;
 // Pictures by resource id (names are kept under id 0 in g_namedPictures).
-std::map<int, CursorPicture> g_pictures;
-std::map<std::string, CursorPicture> g_namedPictures;
+std::map<int, winimpl::CursorPicture> g_pictures;
+std::map<std::string, winimpl::CursorPicture> g_namedPictures;
 
 int QtShapeOf(HCURSOR cursor);
 
@@ -112,8 +110,8 @@ std::string UpperName(const char* name)
 }
 
 // Parses a cursor table into pictures; a picture with a fault is skipped whole.
-void ParseCursorTable(const std::string& text, std::map<int, CursorPicture>& byId,
-                      std::map<std::string, CursorPicture>& byName)
+void ParseCursorTable(const std::string& text, std::map<int, winimpl::CursorPicture>& byId,
+                      std::map<std::string, winimpl::CursorPicture>& byName)
 {
     std::istringstream in(text);
     std::string line;
@@ -127,7 +125,7 @@ void ParseCursorTable(const std::string& text, std::map<int, CursorPicture>& byI
         int hotX = -1, hotY = -1;
         if (!(head >> word) || word != "cursor" || !(head >> name >> hotX >> hotY))
             continue;
-        CursorPicture picture;
+        winimpl::CursorPicture picture;
         picture.hotX = hotX;
         picture.hotY = hotY;
         bool ok = true, ended = false;
@@ -149,8 +147,9 @@ void ParseCursorTable(const std::string& text, std::map<int, CursorPicture>& byI
             picture.pixels += line;
             ++picture.height;
         }
-        ok = ok && ended && picture.width > 0 && picture.width <= kCursorSize && picture.height > 0 &&
-             picture.height <= kCursorSize && hotX >= 0 && hotX < picture.width && hotY >= 0 && hotY < picture.height;
+        ok = ok && ended && picture.width > 0 && picture.width <= winimpl::kCursorSize && picture.height > 0 &&
+             picture.height <= winimpl::kCursorSize && hotX >= 0 && hotX < picture.width && hotY >= 0 &&
+             hotY < picture.height;
         if (!ok)
             continue;
         const bool numeric = name.find_first_not_of("0123456789") == std::string::npos && name.size() <= 5;
@@ -167,12 +166,12 @@ void EnsureStandardPictures()
     if (done)
         return;
     done = true;
-    std::map<std::string, CursorPicture> unused;
+    std::map<std::string, winimpl::CursorPicture> unused;
     ParseCursorTable(kStandardPictures, g_pictures, unused);
 }
 
 // The picture of a cursor, null when it has none (lock held).
-const CursorPicture* PictureOf(HCURSOR cursor)
+const winimpl::CursorPicture* PictureOf(HCURSOR cursor)
 {
     if (!cursor)
         return nullptr;
@@ -191,8 +190,8 @@ void ShowCurrent(bool show)
     std::lock_guard<std::mutex> guard(g_cursorsLock);
     const int shape = g_currentCursor ? QtShapeOf(g_currentCursor) : 0;
     // Standard shapes are the display's own; the program's own cursors show their pictures.
-    const CursorPicture* picture = shape == 0 && g_currentCursor ? PictureOf(g_currentCursor) : nullptr;
-    ScreenShowCursor(show, g_currentCursor ? (shape ? shape : 32515) : 0, picture);
+    const winimpl::CursorPicture* picture = shape == 0 && g_currentCursor ? PictureOf(g_currentCursor) : nullptr;
+    winimpl::ScreenShowCursor(show, g_currentCursor ? (shape ? shape : 32515) : 0, picture);
 }
 
 void SetAsync(int vk, bool down, bool repeat)
@@ -306,30 +305,30 @@ UINT AsyncMouseKeyFlags()
 
 HWND SetCapture(HWND hwnd)
 {
-    ThreadQueue& q = CurrentQueue();
+    winimpl::ThreadQueue& q = winimpl::CurrentQueue();
     HWND old = q.capture;
-    if (hwnd && !FindOwn(hwnd))
+    if (hwnd && !winimpl::FindOwn(hwnd))
         return old;
     q.capture = hwnd;
-    if (old && old != hwnd && Find(old))
+    if (old && old != hwnd && winimpl::Find(old))
         SendMessage(old, WM_CAPTURECHANGED, 0, reinterpret_cast<LPARAM>(hwnd));
     return old;
 }
 
 BOOL ReleaseCapture()
 {
-    ThreadQueue& q = CurrentQueue();
+    winimpl::ThreadQueue& q = winimpl::CurrentQueue();
     HWND old = q.capture;
     q.capture = nullptr;
-    if (old && Find(old))
+    if (old && winimpl::Find(old))
         SendMessage(old, WM_CAPTURECHANGED, 0, 0);
     return TRUE;
 }
 
 HWND GetCapture()
 {
-    ThreadQueue& q = CurrentQueue();
-    if (q.capture && !Find(q.capture))
+    winimpl::ThreadQueue& q = winimpl::CurrentQueue();
+    if (q.capture && !winimpl::Find(q.capture))
         q.capture = nullptr;
     return q.capture;
 }
@@ -338,7 +337,7 @@ SHORT GetKeyState(int virtualKey)
 {
     if (virtualKey <= 0 || virtualKey >= 256)
         return 0;
-    BYTE v = CurrentQueue().keys[virtualKey];
+    BYTE v = winimpl::CurrentQueue().keys[virtualKey];
     return static_cast<SHORT>(((v & 0x80) ? 0x8000 : 0) | (v & 0x01));
 }
 
@@ -346,10 +345,10 @@ SHORT GetAsyncKeyState(int virtualKey)
 {
     if (virtualKey <= 0 || virtualKey >= 256)
         return 0;
-    ScreenPumpEvents(false, 0);
+    winimpl::ScreenPumpEvents(false, 0);
     // Polling a mouse button is how a drag loop waits for the user: a scripted user takes its next step.
     if (virtualKey == VK_LBUTTON || virtualKey == VK_RBUTTON || virtualKey == VK_MBUTTON)
-        RunScriptedStep();
+        winimpl::RunScriptedStep();
     BYTE v = g_async[virtualKey].load();
     return static_cast<SHORT>(((v & 0x80) ? 0x8000 : 0) | (v & 0x01));
 }
@@ -357,7 +356,7 @@ SHORT GetAsyncKeyState(int virtualKey)
 void SleepTakingInput(DWORD milliseconds)
 {
     const DWORD start = GetTickCount();
-    while (IsVirtualClock() && GetTickCount() - start < milliseconds && RunScriptedStep()) {
+    while (IsVirtualClock() && GetTickCount() - start < milliseconds && winimpl::RunScriptedStep()) {
     }
     const DWORD spent = GetTickCount() - start;
     if (spent < milliseconds)
@@ -382,11 +381,11 @@ BOOL SetCursorPos(int x, int y)
         g_cursorPos = POINT { x, y };
     }
     // Where the display does not move the pointer (or reports no motion), the move is ours to report.
-    if (!ScreenSetCursorPos(x, y)) {
-        RawInput in;
-        in.kind = RawInput::Kind::MouseMove;
+    if (!winimpl::ScreenSetCursorPos(x, y)) {
+        winimpl::RawInput in;
+        in.kind = winimpl::RawInput::Kind::MouseMove;
         in.pt = POINT { x, y };
-        DeliverInput(in);
+        winimpl::DeliverInput(in);
     }
     return TRUE;
 }
@@ -458,8 +457,8 @@ int CursorResourceId(HCURSOR cursor)
 
 void SetCursorTableText(const char* text, size_t size)
 {
-    std::map<int, CursorPicture> byId;
-    std::map<std::string, CursorPicture> byName;
+    std::map<int, winimpl::CursorPicture> byId;
+    std::map<std::string, winimpl::CursorPicture> byName;
     if (text)
         ParseCursorTable(std::string(text, size), byId, byName);
     {
@@ -467,7 +466,7 @@ void SetCursorTableText(const char* text, size_t size)
         g_pictures = std::move(byId);
         g_namedPictures = std::move(byName);
         // The standard pictures stay the platform's own.
-        std::map<std::string, CursorPicture> unused;
+        std::map<std::string, winimpl::CursorPicture> unused;
         ParseCursorTable(kStandardPictures, g_pictures, unused);
     }
     // A cursor on show takes its new picture.
@@ -477,10 +476,10 @@ void SetCursorTableText(const char* text, size_t size)
 namespace {
 
 // A copy of the icon's picture, taken under the lock; false without one.
-bool CopyPicture(HICON icon, CursorPicture* picture)
+bool CopyPicture(HICON icon, winimpl::CursorPicture* picture)
 {
     std::lock_guard<std::mutex> guard(g_cursorsLock);
-    const CursorPicture* p = PictureOf(icon);
+    const winimpl::CursorPicture* p = PictureOf(icon);
     if (!p)
         return false;
     *picture = *p;
@@ -491,11 +490,11 @@ bool CopyPicture(HICON icon, CursorPicture* picture)
 
 BOOL GetIconInfo(HICON icon, ICONINFO* info)
 {
-    CursorPicture picture;
+    winimpl::CursorPicture picture;
     if (!icon || !info || !CopyPicture(icon, &picture))
         return FALSE;
-    HBITMAP mask = CreateImageBitmap(kCursorSize, kCursorSize);
-    HBITMAP color = CreateImageBitmap(kCursorSize, kCursorSize);
+    HBITMAP mask = CreateImageBitmap(winimpl::kCursorSize, winimpl::kCursorSize);
+    HBITMAP color = CreateImageBitmap(winimpl::kCursorSize, winimpl::kCursorSize);
     BitmapPixels m = GetBitmapPixels(mask);
     BitmapPixels c = GetBitmapPixels(color);
     if (!m.bits || !c.bits) {
@@ -505,8 +504,8 @@ BOOL GetIconInfo(HICON icon, ICONINFO* info)
     }
     // Mask white keeps the screen (then the colour is XORed onto it); mask black takes the colour.
     constexpr uint32_t kWhite = 0xFFFFFFFFu, kBlack = 0xFF000000u;
-    for (int y = 0; y < kCursorSize; ++y)
-        for (int x = 0; x < kCursorSize; ++x) {
+    for (int y = 0; y < winimpl::kCursorSize; ++y)
+        for (int x = 0; x < winimpl::kCursorSize; ++x) {
             char px = (x < picture.width && y < picture.height)
                           ? picture.pixels[static_cast<size_t>(y * picture.width + x)]
                           : '.';
@@ -523,7 +522,7 @@ BOOL GetIconInfo(HICON icon, ICONINFO* info)
 
 BOOL GetIconPicture(HICON icon, std::vector<uint32_t>& pixels, int& width, int& height)
 {
-    CursorPicture picture;
+    winimpl::CursorPicture picture;
     if (!icon || !CopyPicture(icon, &picture) || picture.width < 1 || picture.height < 1)
         return FALSE;
     width = picture.width;

@@ -29,20 +29,20 @@ struct MenuObject {
 
 namespace {
 std::set<HMENU> g_menus;
-std::map<UINT, std::string> g_resources;
-PopupMenuResponder g_responder;
+std::map<UINT, std::string> g_menuResources;
+PopupMenuResponder g_menuResponder;
 // Menus set on windows, so a window's menu is found from its handle.
 std::map<HWND, HMENU> g_windowMenus;
 
 constexpr UINT kStateBits =
     MF_GRAYED | MF_DISABLED | MF_CHECKED | MF_MENUBARBREAK | MF_MENUBREAK | MF_HILITE | MF_DEFAULT;
 
-bool Valid(HMENU menu)
+bool MenuValid(HMENU menu)
 {
     return menu && g_menus.count(menu);
 }
 
-HMENU Make(bool popup)
+HMENU MenuMake(bool popup)
 {
     auto* m = new MenuObject;
     m->isPopup = popup;
@@ -53,7 +53,7 @@ HMENU Make(bool popup)
 // The item an operation means: by position, or by command anywhere in the tree.
 MenuObject::Item* FindItem(HMENU menu, UINT item, UINT flags, HMENU* owner = nullptr, int* index = nullptr)
 {
-    if (!Valid(menu))
+    if (!MenuValid(menu))
         return nullptr;
     if (flags & MF_BYPOSITION) {
         if (item >= menu->items.size())
@@ -98,7 +98,7 @@ MenuObject::Item MakeItem(UINT flags, UINT_PTR idOrPopup, LPCSTR text)
 
 void DestroyTree(HMENU menu)
 {
-    if (!Valid(menu))
+    if (!MenuValid(menu))
         return;
     for (auto& it : menu->items)
         if (it.popup)
@@ -225,16 +225,16 @@ HMENU Parse(const std::string& text)
 
 HMENU CreateMenu()
 {
-    return Make(false);
+    return MenuMake(false);
 }
 HMENU CreatePopupMenu()
 {
-    return Make(true);
+    return MenuMake(true);
 }
 
 BOOL DestroyMenu(HMENU menu)
 {
-    if (!Valid(menu))
+    if (!MenuValid(menu))
         return FALSE;
     for (auto it = g_windowMenus.begin(); it != g_windowMenus.end();)
         it = it->second == menu ? g_windowMenus.erase(it) : std::next(it);
@@ -244,12 +244,12 @@ BOOL DestroyMenu(HMENU menu)
 
 BOOL IsMenu(HMENU menu)
 {
-    return Valid(menu) ? TRUE : FALSE;
+    return MenuValid(menu) ? TRUE : FALSE;
 }
 
 BOOL AppendMenu(HMENU menu, UINT flags, UINT_PTR idOrPopup, LPCSTR text)
 {
-    if (!Valid(menu) || ((flags & MF_POPUP) && !Valid(reinterpret_cast<HMENU>(idOrPopup))))
+    if (!MenuValid(menu) || ((flags & MF_POPUP) && !MenuValid(reinterpret_cast<HMENU>(idOrPopup))))
         return FALSE;
     menu->items.push_back(MakeItem(flags, idOrPopup, text));
     return TRUE;
@@ -257,7 +257,7 @@ BOOL AppendMenu(HMENU menu, UINT flags, UINT_PTR idOrPopup, LPCSTR text)
 
 BOOL InsertMenu(HMENU menu, UINT position, UINT flags, UINT_PTR idOrPopup, LPCSTR text)
 {
-    if (!Valid(menu) || ((flags & MF_POPUP) && !Valid(reinterpret_cast<HMENU>(idOrPopup))))
+    if (!MenuValid(menu) || ((flags & MF_POPUP) && !MenuValid(reinterpret_cast<HMENU>(idOrPopup))))
         return FALSE;
     HMENU owner = menu;
     int index = static_cast<int>(menu->items.size());
@@ -307,12 +307,12 @@ BOOL RemoveMenu(HMENU menu, UINT position, UINT flags)
 
 int GetMenuItemCount(HMENU menu)
 {
-    return Valid(menu) ? static_cast<int>(menu->items.size()) : -1;
+    return MenuValid(menu) ? static_cast<int>(menu->items.size()) : -1;
 }
 
 UINT GetMenuItemID(HMENU menu, int position)
 {
-    if (!Valid(menu) || position < 0 || static_cast<size_t>(position) >= menu->items.size())
+    if (!MenuValid(menu) || position < 0 || static_cast<size_t>(position) >= menu->items.size())
         return 0xFFFFFFFFu;
     const auto& it = menu->items[static_cast<size_t>(position)];
     if (it.popup)
@@ -322,7 +322,7 @@ UINT GetMenuItemID(HMENU menu, int position)
 
 HMENU GetSubMenu(HMENU menu, int position)
 {
-    if (!Valid(menu) || position < 0 || static_cast<size_t>(position) >= menu->items.size())
+    if (!MenuValid(menu) || position < 0 || static_cast<size_t>(position) >= menu->items.size())
         return nullptr;
     return menu->items[static_cast<size_t>(position)].popup;
 }
@@ -374,7 +374,7 @@ int GetMenuString(HMENU menu, UINT item, LPSTR buffer, int size, UINT flags)
 
 BOOL SetMenu(HWND hwnd, HMENU menu)
 {
-    if (!IsWindow(hwnd) || (menu && !Valid(menu)) || (GetWindowLong(hwnd, GWL_STYLE) & WS_CHILD))
+    if (!IsWindow(hwnd) || (menu && !MenuValid(menu)) || (GetWindowLong(hwnd, GWL_STYLE) & WS_CHILD))
         return FALSE;
     winimpl::WindowRecord* w = winimpl::Find(hwnd);
     bool had = w->menu != nullptr;
@@ -394,7 +394,7 @@ HMENU GetMenu(HWND hwnd)
     winimpl::WindowRecord* w = winimpl::Find(hwnd);
     if (!w || (w->style & WS_CHILD))
         return nullptr;
-    return Valid(w->menu) ? w->menu : nullptr;
+    return MenuValid(w->menu) ? w->menu : nullptr;
 }
 
 BOOL DrawMenuBar(HWND hwnd)
@@ -414,7 +414,7 @@ bool RegisterMenuResource(UINT id, const char* text)
     if (!probe)
         return false;
     DestroyMenu(probe);
-    g_resources[id] = text;
+    g_menuResources[id] = text;
     return true;
 }
 
@@ -422,35 +422,35 @@ HMENU LoadMenu(LPVOID, LPCSTR name)
 {
     if (!name || reinterpret_cast<uintptr_t>(name) >> 16)
         return nullptr;
-    auto it = g_resources.find(static_cast<UINT>(reinterpret_cast<uintptr_t>(name)));
-    return it == g_resources.end() ? nullptr : Parse(it->second);
+    auto it = g_menuResources.find(static_cast<UINT>(reinterpret_cast<uintptr_t>(name)));
+    return it == g_menuResources.end() ? nullptr : Parse(it->second);
 }
 
 BOOL TrackPopupMenu(HMENU menu, UINT flags, int x, int y, int, HWND owner, const RECT*)
 {
-    if (!Valid(menu))
+    if (!MenuValid(menu))
         return FALSE;
     if (owner && !(flags & TPM_NONOTIFY)) {
         // The whole tree is shown at once, so each sub-menu hears now what it would hear as it opened: its items'
         // states and check marks are brought up to date before anything shows.
         std::function<bool(HMENU)> init = [&](HMENU m) {
             SendMessage(owner, WM_INITMENUPOPUP, reinterpret_cast<WPARAM>(m), 0);
-            if (!Valid(m))
+            if (!MenuValid(m))
                 return false;
             std::vector<HMENU> popups;
             for (const auto& it : m->items)
                 if (it.popup)
                     popups.push_back(it.popup);
             for (HMENU popup : popups)
-                if (Valid(popup) && !init(popup))
+                if (MenuValid(popup) && !init(popup))
                     return false;
             return true;
         };
-        if (!init(menu) || !Valid(menu))
+        if (!init(menu) || !MenuValid(menu))
             return FALSE;
     }
     POINT at { x, y };
-    UINT chosen = g_responder ? g_responder(menu, at) : ExecWithScreen(menu, at);
+    UINT chosen = g_menuResponder ? g_menuResponder(menu, at) : ExecWithScreen(menu, at);
     if (chosen) {
         // Only an enabled command of this menu can be chosen.
         MenuObject::Item* item = FindItem(menu, chosen, MF_BYCOMMAND);
@@ -466,12 +466,12 @@ BOOL TrackPopupMenu(HMENU menu, UINT flags, int x, int y, int, HWND owner, const
 
 void SetPopupMenuResponder(PopupMenuResponder responder)
 {
-    g_responder = std::move(responder);
+    g_menuResponder = std::move(responder);
 }
 
 BOOL GetMenuItemInfoAt(HMENU menu, int position, MenuItemInfo* info)
 {
-    if (!Valid(menu) || !info || position < 0 || static_cast<size_t>(position) >= menu->items.size())
+    if (!MenuValid(menu) || !info || position < 0 || static_cast<size_t>(position) >= menu->items.size())
         return FALSE;
     const auto& it = menu->items[static_cast<size_t>(position)];
     info->flags = it.flags;

@@ -10,8 +10,6 @@
 #include "platform/win/Window.h"
 #include "platform/win/WindowTable.h"
 
-using namespace winimpl;
-
 namespace {
 
 bool InRange(UINT message, UINT minFilter, UINT maxFilter)
@@ -43,7 +41,7 @@ struct Assigned {
 };
 
 // The time a press is judged by: the window system's own when it gave one, else when it was queued.
-DWORD ClickTime(const QueuedItem& item)
+DWORD ClickTime(const winimpl::QueuedItem& item)
 {
     return item.raw.eventTime != 0 ? item.raw.eventTime : item.msg.time;
 }
@@ -54,29 +52,29 @@ UINT ButtonMessage(int button, int kind) // kind 0 down, 1 up, 2 double
     return base + static_cast<UINT>(kind);
 }
 
-HWND KeyTarget(const ThreadQueue& q)
+HWND KeyTarget(const winimpl::ThreadQueue& q)
 {
-    if (q.focus && Find(q.focus))
+    if (q.focus && winimpl::Find(q.focus))
         return q.focus;
-    if (q.active && Find(q.active))
+    if (q.active && winimpl::Find(q.active))
         return q.active;
     return nullptr;
 }
 
-Assigned Assign(const ThreadQueue& q, const QueuedItem& item)
+Assigned Assign(const winimpl::ThreadQueue& q, const winimpl::QueuedItem& item)
 {
     Assigned a;
-    const RawInput& in = item.raw;
+    const winimpl::RawInput& in = item.raw;
     a.msg.time = item.msg.time;
     a.msg.pt = in.pt;
     switch (in.kind) {
-    case RawInput::Kind::MouseMove:
-    case RawInput::Kind::ButtonDown:
-    case RawInput::Kind::ButtonUp: {
+    case winimpl::RawInput::Kind::MouseMove:
+    case winimpl::RawInput::Kind::ButtonDown:
+    case winimpl::RawInput::Kind::ButtonUp: {
         if (in.elsewhere)
             return a;
-        HWND target = (q.capture && Find(q.capture)) ? q.capture : WindowFromPoint(in.pt);
-        WindowRecord* w = Find(target);
+        HWND target = (q.capture && winimpl::Find(q.capture)) ? q.capture : WindowFromPoint(in.pt);
+        winimpl::WindowRecord* w = winimpl::Find(target);
         if (!w)
             return a;
         // Input for a window whose top-level window is disabled (a modal window is up) is dropped.
@@ -91,11 +89,11 @@ Assigned Assign(const ThreadQueue& q, const QueuedItem& item)
         a.hit = hit;
         a.msg.hwnd = target;
         UINT message = WM_MOUSEMOVE;
-        if (in.kind == RawInput::Kind::ButtonDown) {
-            a.doubleClick = IsDoubleClick(q, in, target, ClickTime(item));
+        if (in.kind == winimpl::RawInput::Kind::ButtonDown) {
+            a.doubleClick = winimpl::IsDoubleClick(q, in, target, ClickTime(item));
             bool wantsDouble = (GetClassLongPtr(target, GCL_STYLE) & CS_DBLCLKS) != 0 || hit != HTCLIENT;
             message = ButtonMessage(in.button, a.doubleClick && wantsDouble ? 2 : 0);
-        } else if (in.kind == RawInput::Kind::ButtonUp) {
+        } else if (in.kind == winimpl::RawInput::Kind::ButtonUp) {
             message = ButtonMessage(in.button, 1);
         }
         if (hit == HTCLIENT) {
@@ -112,7 +110,7 @@ Assigned Assign(const ThreadQueue& q, const QueuedItem& item)
         a.valid = true;
         return a;
     }
-    case RawInput::Kind::Wheel: {
+    case winimpl::RawInput::Kind::Wheel: {
         // As on the desktops the program runs on, the wheel turns what lies under the mouse (which hands it on
         // to its parents when it does not scroll); with the mouse over none of the program's windows, the focus.
         HWND target = WindowFromPoint(in.pt);
@@ -130,12 +128,12 @@ Assigned Assign(const ThreadQueue& q, const QueuedItem& item)
         a.valid = true;
         return a;
     }
-    case RawInput::Kind::KeyDown:
-    case RawInput::Kind::KeyUp: {
+    case winimpl::RawInput::Kind::KeyDown:
+    case winimpl::RawInput::Kind::KeyUp: {
         HWND target = KeyTarget(q);
         if (!target)
             return a;
-        bool down = in.kind == RawInput::Kind::KeyDown;
+        bool down = in.kind == winimpl::RawInput::Kind::KeyDown;
         // With Alt held (and no Ctrl), or for F10, the key goes as a system key.
         bool sys = (in.alt && !(in.keyFlags & MK_CONTROL)) || in.vk == VK_F10 || in.vk == VK_MENU;
         a.target = target;
@@ -156,7 +154,7 @@ Assigned Assign(const ThreadQueue& q, const QueuedItem& item)
         a.valid = true;
         return a;
     }
-    case RawInput::Kind::Char: {
+    case winimpl::RawInput::Kind::Char: {
         HWND target = KeyTarget(q);
         if (!target)
             return a;
@@ -172,7 +170,7 @@ Assigned Assign(const ThreadQueue& q, const QueuedItem& item)
     return a;
 }
 
-void SetSyncKey(ThreadQueue& q, UINT vk, bool down, bool repeat)
+void SetSyncKey(winimpl::ThreadQueue& q, UINT vk, bool down, bool repeat)
 {
     auto set = [&](UINT k) {
         if (k >= 256)
@@ -187,11 +185,11 @@ void SetSyncKey(ThreadQueue& q, UINT vk, bool down, bool repeat)
 }
 
 // What taking an input message from the queue does besides handing it out.
-void TakeInput(ThreadQueue& q, const QueuedItem& item, Assigned& a)
+void TakeInput(winimpl::ThreadQueue& q, const winimpl::QueuedItem& item, Assigned& a)
 {
-    const RawInput& in = item.raw;
+    const winimpl::RawInput& in = item.raw;
     switch (in.kind) {
-    case RawInput::Kind::ButtonDown:
+    case winimpl::RawInput::Kind::ButtonDown:
         q.lastClickButton = in.button;
         q.lastClickTime = ClickTime(item);
         q.lastClickPos = in.pt;
@@ -199,20 +197,20 @@ void TakeInput(ThreadQueue& q, const QueuedItem& item, Assigned& a)
         q.lastClickWasDouble = a.doubleClick;
         SetSyncKey(q, static_cast<UINT>(in.button), true, false);
         break;
-    case RawInput::Kind::ButtonUp:
+    case winimpl::RawInput::Kind::ButtonUp:
         SetSyncKey(q, static_cast<UINT>(in.button), false, false);
         break;
-    case RawInput::Kind::KeyDown:
+    case winimpl::RawInput::Kind::KeyDown:
         SetSyncKey(q, in.vk, true, in.repeat);
         break;
-    case RawInput::Kind::KeyUp:
+    case winimpl::RawInput::Kind::KeyUp:
         SetSyncKey(q, in.vk, false, false);
         break;
     default:
         break;
     }
-    bool mouse = in.kind == RawInput::Kind::MouseMove || in.kind == RawInput::Kind::ButtonDown ||
-                 in.kind == RawInput::Kind::ButtonUp;
+    bool mouse = in.kind == winimpl::RawInput::Kind::MouseMove || in.kind == winimpl::RawInput::Kind::ButtonDown ||
+                 in.kind == winimpl::RawInput::Kind::ButtonUp;
     if (!mouse || !a.valid)
         return;
     HWND target = a.target;
@@ -221,39 +219,39 @@ void TakeInput(ThreadQueue& q, const QueuedItem& item, Assigned& a)
                             : a.msg.message;
     if (target != q.capture) {
         a.hit = static_cast<int>(SendMessage(target, WM_NCHITTEST, 0, MAKELPARAM(in.pt.x, in.pt.y)));
-        if (!Find(target)) {
+        if (!winimpl::Find(target)) {
             a.valid = false;
             return;
         }
-        if (in.kind == RawInput::Kind::ButtonDown) {
+        if (in.kind == winimpl::RawInput::Kind::ButtonDown) {
             HWND top = GetAncestor(target, GA_ROOT);
             LRESULT r = SendMessage(target, WM_MOUSEACTIVATE, reinterpret_cast<WPARAM>(top),
                                     MAKELPARAM(a.hit, static_cast<int>(mouseMessage)));
-            if ((r == MA_ACTIVATE || r == MA_ACTIVATEANDEAT) && Find(top) && GetActiveWindow() != top)
+            if ((r == MA_ACTIVATE || r == MA_ACTIVATEANDEAT) && winimpl::Find(top) && GetActiveWindow() != top)
                 SetActiveWindow(top);
-            if (r == MA_ACTIVATEANDEAT || r == MA_NOACTIVATEANDEAT || !Find(target)) {
+            if (r == MA_ACTIVATEANDEAT || r == MA_NOACTIVATEANDEAT || !winimpl::Find(target)) {
                 a.valid = false;
                 return;
             }
         }
         SendMessage(target, WM_SETCURSOR, reinterpret_cast<WPARAM>(target),
                     MAKELPARAM(a.hit, static_cast<int>(mouseMessage)));
-        if (!Find(target))
+        if (!winimpl::Find(target))
             a.valid = false;
     }
 }
 
 // One pass over what the queue can hand out now.
-bool Fetch(ThreadQueue& q, MSG* out, HWND filter, UINT minFilter, UINT maxFilter, bool remove)
+bool Fetch(winimpl::ThreadQueue& q, MSG* out, HWND filter, UINT minFilter, UINT maxFilter, bool remove)
 {
     for (;;) {
         std::function<void()> action;
         bool found = false;
-        QueuedItem taken;
+        winimpl::QueuedItem taken;
         {
             std::unique_lock<std::mutex> guard(q.lock);
             for (size_t i = 0; i < q.items.size(); ++i) {
-                QueuedItem& item = q.items[i];
+                winimpl::QueuedItem& item = q.items[i];
                 if (item.action) {
                     // Work of the screen side runs in queue order, before anything queued after it.
                     action = std::move(item.action);
@@ -261,7 +259,7 @@ bool Fetch(ThreadQueue& q, MSG* out, HWND filter, UINT minFilter, UINT maxFilter
                     break;
                 }
                 if (item.input) {
-                    QueuedItem copy = item;
+                    winimpl::QueuedItem copy = item;
                     guard.unlock();
                     Assigned a = Assign(q, copy);
                     guard.lock();
@@ -270,10 +268,10 @@ bool Fetch(ThreadQueue& q, MSG* out, HWND filter, UINT minFilter, UINT maxFilter
                     if (!a.valid) {
                         // Input that no window can take is dropped when it reaches the front.
                         if (i == 0) {
-                            QueuedItem dropped = q.items.front();
+                            winimpl::QueuedItem dropped = q.items.front();
                             q.items.pop_front();
                             guard.unlock();
-                            if (dropped.raw.kind != RawInput::Kind::MouseMove) {
+                            if (dropped.raw.kind != winimpl::RawInput::Kind::MouseMove) {
                                 Assigned none;
                                 TakeInput(q, dropped, none);
                             }
@@ -337,15 +335,15 @@ bool Fetch(ThreadQueue& q, MSG* out, HWND filter, UINT minFilter, UINT maxFilter
     }
 
     if (InRange(WM_PAINT, minFilter, maxFilter)) {
-        for (HWND h : AllWindows()) {
-            WindowRecord* w = Find(h);
+        for (HWND h : winimpl::AllWindows()) {
+            winimpl::WindowRecord* w = winimpl::Find(h);
             if (!w || w->queue.get() != &q || !w->created || w->destroying)
                 continue;
-            if ((w->update.IsEmpty() && !w->internalPaint) || !w->redraw || !IsVisibleOnScreen(*w))
+            if ((w->update.IsEmpty() && !w->internalPaint) || !w->redraw || !winimpl::IsVisibleOnScreen(*w))
                 continue;
             // A window scrolled out of its parent's view keeps its update region until it comes into view: a
             // long score's page tiles are then drawn as they are reached, not all at once.
-            if (!w->internalPaint && IsClippedAway(*w))
+            if (!w->internalPaint && winimpl::IsClippedAway(*w))
                 continue;
             if (!MatchesWindow(h, filter))
                 continue;
@@ -360,8 +358,8 @@ bool Fetch(ThreadQueue& q, MSG* out, HWND filter, UINT minFilter, UINT maxFilter
 
     if (InRange(WM_TIMER, minFilter, maxFilter) && !q.timers.empty()) {
         DWORD now = GetTickCount();
-        Timer* best = nullptr;
-        for (Timer& t : q.timers) {
+        winimpl::Timer* best = nullptr;
+        for (winimpl::Timer& t : q.timers) {
             if (!Due(now, t.due))
                 continue;
             if (filter ? !(t.hwnd && MatchesWindow(t.hwnd, filter)) : false)
@@ -388,10 +386,10 @@ bool Fetch(ThreadQueue& q, MSG* out, HWND filter, UINT minFilter, UINT maxFilter
     return false;
 }
 
-void ProcessSent(ThreadQueue& q)
+void ProcessSent(winimpl::ThreadQueue& q)
 {
     for (;;) {
-        SentItem* item = nullptr;
+        winimpl::SentItem* item = nullptr;
         {
             std::lock_guard<std::mutex> guard(q.lock);
             if (q.sent.empty())
@@ -400,7 +398,7 @@ void ProcessSent(ThreadQueue& q)
             q.sent.pop_front();
         }
         LRESULT result = 0;
-        if (WindowRecord* w = FindOwn(item->hwnd)) {
+        if (winimpl::WindowRecord* w = winimpl::FindOwn(item->hwnd)) {
             ++q.inSend;
             result = CallWindowProc(w->proc, item->hwnd, item->message, item->wParam, item->lParam);
             --q.inSend;
@@ -415,26 +413,26 @@ void ProcessSent(ThreadQueue& q)
 }
 
 // Milliseconds until the next timer is due, -1 for none.
-int NextTimerWait(const ThreadQueue& q)
+int NextTimerWait(const winimpl::ThreadQueue& q)
 {
     if (q.timers.empty())
         return -1;
     DWORD now = GetTickCount();
     int32_t best = INT32_MAX;
-    for (const Timer& t : q.timers)
+    for (const winimpl::Timer& t : q.timers)
         best = std::min(best, static_cast<int32_t>(t.due - now));
     return std::max<int32_t>(0, best);
 }
 
-void WaitForInput(ThreadQueue& q)
+void WaitForInput(winimpl::ThreadQueue& q)
 {
     int timeout = NextTimerWait(q);
     // On the virtual clock only the test moves time on; look again now and then instead of sleeping to a
     // deadline that real time would never bring.
     if (timeout >= 0 && IsVirtualClock())
         timeout = 10;
-    if (ScreenAvailable()) {
-        ScreenPumpEvents(true, timeout);
+    if (winimpl::ScreenAvailable()) {
+        winimpl::ScreenPumpEvents(true, timeout);
         return;
     }
     std::unique_lock<std::mutex> guard(q.lock);
@@ -542,10 +540,10 @@ BOOL PostMessage(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
 {
     if (!hwnd)
         return PostThreadMessage(GetCurrentThreadId(), message, wParam, lParam);
-    std::shared_ptr<ThreadQueue> q = FindQueueOf(hwnd);
+    std::shared_ptr<winimpl::ThreadQueue> q = winimpl::FindQueueOf(hwnd);
     if (!q)
         return FALSE;
-    QueuedItem item;
+    winimpl::QueuedItem item;
     item.msg.hwnd = hwnd;
     item.msg.message = message;
     item.msg.wParam = wParam;
@@ -557,16 +555,17 @@ BOOL PostMessage(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
         q->items.push_back(item);
     }
     q->changed.notify_all();
-    ScreenWake();
+    winimpl::ScreenWake();
     return TRUE;
 }
 
 BOOL PostThreadMessage(DWORD threadId, UINT message, WPARAM wParam, LPARAM lParam)
 {
-    std::shared_ptr<ThreadQueue> q = threadId == GetCurrentThreadId() ? CurrentQueuePtr() : FindThreadQueue(threadId);
+    std::shared_ptr<winimpl::ThreadQueue> q =
+        threadId == GetCurrentThreadId() ? winimpl::CurrentQueuePtr() : winimpl::FindThreadQueue(threadId);
     if (!q)
         return FALSE;
-    QueuedItem item;
+    winimpl::QueuedItem item;
     item.msg.message = message;
     item.msg.wParam = wParam;
     item.msg.lParam = lParam;
@@ -576,20 +575,20 @@ BOOL PostThreadMessage(DWORD threadId, UINT message, WPARAM wParam, LPARAM lPara
         q->items.push_back(item);
     }
     q->changed.notify_all();
-    ScreenWake();
+    winimpl::ScreenWake();
     return TRUE;
 }
 
 LRESULT SendMessage(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
 {
-    WindowRecord* w = Find(hwnd);
+    winimpl::WindowRecord* w = winimpl::Find(hwnd);
     if (!w)
         return 0;
     if (w->queue->threadId == GetCurrentThreadId())
         return CallWindowProc(w->proc, hwnd, message, wParam, lParam);
     // Another thread's window: its own pump runs the message; this thread waits for the answer.
-    std::shared_ptr<ThreadQueue> q = w->queue;
-    SentItem item;
+    std::shared_ptr<winimpl::ThreadQueue> q = w->queue;
+    winimpl::SentItem item;
     item.hwnd = hwnd;
     item.message = message;
     item.wParam = wParam;
@@ -598,7 +597,7 @@ LRESULT SendMessage(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
     q->sent.push_back(&item);
     q->changed.notify_all();
     guard.unlock();
-    ScreenWake();
+    winimpl::ScreenWake();
     guard.lock();
     q->changed.wait(guard, [&] { return item.done; });
     return item.result;
@@ -606,7 +605,7 @@ LRESULT SendMessage(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
 
 void PostQuitMessage(int exitCode)
 {
-    ThreadQueue& q = CurrentQueue();
+    winimpl::ThreadQueue& q = winimpl::CurrentQueue();
     {
         std::lock_guard<std::mutex> guard(q.lock);
         q.quit = true;
@@ -619,14 +618,14 @@ BOOL GetMessage(LPMSG msg, HWND hwnd, UINT minFilter, UINT maxFilter)
 {
     if (!msg)
         return -1;
-    ThreadQueue& q = CurrentQueue();
+    winimpl::ThreadQueue& q = winimpl::CurrentQueue();
     for (;;) {
         ProcessSent(q);
-        ScreenPumpEvents(false, 0);
+        winimpl::ScreenPumpEvents(false, 0);
         if (Fetch(q, msg, hwnd, minFilter, maxFilter, true))
             return msg->message == WM_QUIT ? FALSE : TRUE;
         // Nothing to hand out: this is where the program waits for the user, so a scripted user acts now.
-        if (RunScriptedStep())
+        if (winimpl::RunScriptedStep())
             continue;
         WaitForInput(q);
     }
@@ -636,22 +635,22 @@ BOOL PeekMessage(LPMSG msg, HWND hwnd, UINT minFilter, UINT maxFilter, UINT remo
 {
     if (!msg)
         return FALSE;
-    ThreadQueue& q = CurrentQueue();
+    winimpl::ThreadQueue& q = winimpl::CurrentQueue();
     ProcessSent(q);
-    ScreenPumpEvents(false, 0);
+    winimpl::ScreenPumpEvents(false, 0);
     return Fetch(q, msg, hwnd, minFilter, maxFilter, (removeFlags & PM_REMOVE) != 0) ? TRUE : FALSE;
 }
 
 BOOL WaitMessage()
 {
-    ThreadQueue& q = CurrentQueue();
+    winimpl::ThreadQueue& q = winimpl::CurrentQueue();
     for (;;) {
         ProcessSent(q);
-        ScreenPumpEvents(false, 0);
+        winimpl::ScreenPumpEvents(false, 0);
         MSG msg;
         if (Fetch(q, &msg, nullptr, 0, 0, false))
             return TRUE;
-        if (RunScriptedStep())
+        if (winimpl::RunScriptedStep())
             continue;
         WaitForInput(q);
     }
@@ -746,14 +745,14 @@ BOOL TranslateMessage(const MSG* msg)
         bool letter = vk >= 'A' && vk <= 'Z';
         ch = UsLayoutChar(vk, letter ? (shift != caps) : shift);
         if (!ch)
-            ch = KeyText(vk);
+            ch = winimpl::KeyText(vk);
     }
     if (!ch)
         return TRUE;
-    std::shared_ptr<ThreadQueue> q = msg->hwnd ? FindQueueOf(msg->hwnd) : CurrentQueuePtr();
+    std::shared_ptr<winimpl::ThreadQueue> q = msg->hwnd ? winimpl::FindQueueOf(msg->hwnd) : winimpl::CurrentQueuePtr();
     if (!q)
         return TRUE;
-    QueuedItem item;
+    winimpl::QueuedItem item;
     item.msg = *msg;
     item.msg.message = msg->message == WM_SYSKEYDOWN ? WM_SYSCHAR : WM_CHAR;
     item.msg.wParam = ch;
@@ -773,7 +772,7 @@ LRESULT DispatchMessage(const MSG* msg)
         proc(msg->hwnd, WM_TIMER, msg->wParam, GetTickCount());
         return 0;
     }
-    WindowRecord* w = FindOwn(msg->hwnd);
+    winimpl::WindowRecord* w = winimpl::FindOwn(msg->hwnd);
     if (!w)
         return 0;
     return CallWindowProc(w->proc, msg->hwnd, msg->message, msg->wParam, msg->lParam);
@@ -781,18 +780,18 @@ LRESULT DispatchMessage(const MSG* msg)
 
 LONG GetMessageTime()
 {
-    return static_cast<LONG>(CurrentQueue().lastTime);
+    return static_cast<LONG>(winimpl::CurrentQueue().lastTime);
 }
 
 DWORD GetMessagePos()
 {
-    POINT p = CurrentQueue().lastPos;
+    POINT p = winimpl::CurrentQueue().lastPos;
     return MAKELONG(static_cast<WORD>(p.x), static_cast<WORD>(p.y));
 }
 
 BOOL InSendMessage()
 {
-    return CurrentQueue().inSend > 0 ? TRUE : FALSE;
+    return winimpl::CurrentQueue().inSend > 0 ? TRUE : FALSE;
 }
 
 UINT RegisterWindowMessage(LPCSTR name)
@@ -815,13 +814,13 @@ UINT RegisterWindowMessage(LPCSTR name)
 
 UINT_PTR SetTimer(HWND hwnd, UINT_PTR id, UINT elapse, TIMERPROC proc)
 {
-    if (hwnd && !FindOwn(hwnd))
+    if (hwnd && !winimpl::FindOwn(hwnd))
         return 0;
-    ThreadQueue& q = CurrentQueue();
+    winimpl::ThreadQueue& q = winimpl::CurrentQueue();
     // Periods below 10 ms are raised to 10 ms.
     elapse = std::max<UINT>(elapse, 10);
     DWORD due = GetTickCount() + elapse;
-    for (Timer& t : q.timers) {
+    for (winimpl::Timer& t : q.timers) {
         if (t.hwnd == hwnd && t.id == id && (hwnd || id != 0)) {
             t.elapse = elapse;
             t.proc = proc;
@@ -829,7 +828,7 @@ UINT_PTR SetTimer(HWND hwnd, UINT_PTR id, UINT elapse, TIMERPROC proc)
             return hwnd ? id : t.id;
         }
     }
-    Timer t;
+    winimpl::Timer t;
     t.hwnd = hwnd;
     t.id = hwnd ? id : q.nextThreadTimerId++;
     t.elapse = elapse;
@@ -841,9 +840,9 @@ UINT_PTR SetTimer(HWND hwnd, UINT_PTR id, UINT elapse, TIMERPROC proc)
 
 BOOL KillTimer(HWND hwnd, UINT_PTR id)
 {
-    ThreadQueue& q = CurrentQueue();
-    auto it =
-        std::find_if(q.timers.begin(), q.timers.end(), [&](const Timer& t) { return t.hwnd == hwnd && t.id == id; });
+    winimpl::ThreadQueue& q = winimpl::CurrentQueue();
+    auto it = std::find_if(q.timers.begin(), q.timers.end(),
+                           [&](const winimpl::Timer& t) { return t.hwnd == hwnd && t.id == id; });
     if (it == q.timers.end())
         return FALSE;
     q.timers.erase(it);
@@ -852,8 +851,8 @@ BOOL KillTimer(HWND hwnd, UINT_PTR id)
 
 int QueuedMessageCount()
 {
-    ThreadQueue& q = CurrentQueue();
+    winimpl::ThreadQueue& q = winimpl::CurrentQueue();
     std::lock_guard<std::mutex> guard(q.lock);
     return static_cast<int>(
-        std::count_if(q.items.begin(), q.items.end(), [](const QueuedItem& i) { return !i.action; }));
+        std::count_if(q.items.begin(), q.items.end(), [](const winimpl::QueuedItem& i) { return !i.action; }));
 }

@@ -8,8 +8,6 @@
 #include "platform/win/Window.h"
 #include "platform/win/WindowTable.h"
 
-using namespace winimpl;
-
 namespace winimpl {
 
 HBITMAP ClientImage(WindowRecord& w)
@@ -41,7 +39,7 @@ HRGN RegionOf(const RectRegion& region)
     return result;
 }
 
-HDC ClientDC(WindowRecord& w)
+HDC ClientDC(winimpl::WindowRecord& w)
 {
     HBITMAP image = ClientImage(w);
     return image ? CreateImageDC(image) : nullptr;
@@ -51,7 +49,7 @@ HDC ClientDC(WindowRecord& w)
 
 HDC BeginPaint(HWND hwnd, LPPAINTSTRUCT paint)
 {
-    WindowRecord* w = FindOwn(hwnd);
+    winimpl::WindowRecord* w = winimpl::FindOwn(hwnd);
     if (!w || !paint)
         return nullptr;
     *paint = PAINTSTRUCT {};
@@ -82,20 +80,20 @@ BOOL EndPaint(HWND hwnd, const PAINTSTRUCT* paint)
     if (!paint || !paint->hdc)
         return FALSE;
     DeleteDC(paint->hdc);
-    if (WindowRecord* w = Find(hwnd))
-        ScreenSync(*w);
+    if (winimpl::WindowRecord* w = winimpl::Find(hwnd))
+        winimpl::ScreenSync(*w);
     return TRUE;
 }
 
 HDC GetDC(HWND hwnd)
 {
-    WindowRecord* w = FindOwn(hwnd);
+    winimpl::WindowRecord* w = winimpl::FindOwn(hwnd);
     return w ? ClientDC(*w) : nullptr;
 }
 
 HDC GetWindowDC(HWND hwnd)
 {
-    WindowRecord* w = FindOwn(hwnd);
+    winimpl::WindowRecord* w = winimpl::FindOwn(hwnd);
     if (!w)
         return nullptr;
     HDC dc = ClientDC(*w);
@@ -118,8 +116,8 @@ HWND WindowFromDC(HDC dc)
     helper.Detach();
     if (!image)
         return nullptr;
-    for (HWND hwnd : AllWindows())
-        if (WindowRecord* w = Find(hwnd); w && w->backing == image)
+    for (HWND hwnd : winimpl::AllWindows())
+        if (winimpl::WindowRecord* w = winimpl::Find(hwnd); w && w->backing == image)
             return hwnd;
     return nullptr;
 }
@@ -129,15 +127,15 @@ int ReleaseDC(HWND hwnd, HDC dc)
     if (!dc)
         return 0;
     DeleteDC(dc);
-    if (WindowRecord* w = Find(hwnd))
-        ScreenSync(*w);
+    if (winimpl::WindowRecord* w = winimpl::Find(hwnd))
+        winimpl::ScreenSync(*w);
     return 1;
 }
 
 int ScrollWindowEx(HWND hwnd, int dx, int dy, const RECT* scrollRect, const RECT* clipRect, HRGN updateRegion,
                    RECT* updateRect, UINT flags)
 {
-    WindowRecord* w = FindOwn(hwnd);
+    winimpl::WindowRecord* w = winimpl::FindOwn(hwnd);
     if (!w)
         return ERROR;
     RECT all { 0, 0, w->client.right - w->client.left, w->client.bottom - w->client.top };
@@ -164,7 +162,7 @@ int ScrollWindowEx(HWND hwnd, int dx, int dy, const RECT* scrollRect, const RECT
     w->update.Add(moved);
     if (flags & SW_SCROLLCHILDREN) {
         for (HWND c : std::vector<HWND>(w->children)) {
-            WindowRecord* child = Find(c);
+            winimpl::WindowRecord* child = winimpl::Find(c);
             if (!child)
                 continue;
             if (scrollRect) {
@@ -176,15 +174,15 @@ int ScrollWindowEx(HWND hwnd, int dx, int dy, const RECT* scrollRect, const RECT
                          SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE | SWP_NOREDRAW);
         }
     }
-    if ((flags & (SW_INVALIDATE | SW_ERASE)) && (w = Find(hwnd))) {
-        AddUpdate(*w, uncovered, (flags & SW_ERASE) != 0, false);
+    if ((flags & (SW_INVALIDATE | SW_ERASE)) && (w = winimpl::Find(hwnd))) {
+        winimpl::AddUpdate(*w, uncovered, (flags & SW_ERASE) != 0, false);
     }
     if (updateRect)
         *updateRect = uncovered;
     if (updateRegion)
         CombineRgn(updateRegion, region, nullptr, RGN_COPY);
-    if ((w = Find(hwnd)))
-        ScreenSync(*w);
+    if ((w = winimpl::Find(hwnd)))
+        winimpl::ScreenSync(*w);
     return (uncovered.right > uncovered.left) ? SIMPLEREGION : NULLREGION;
 }
 
@@ -196,10 +194,10 @@ BOOL ScrollWindow(HWND hwnd, int dx, int dy, const RECT* scrollRect, const RECT*
 
 COLORREF GetWindowImagePixel(HWND hwnd, int x, int y)
 {
-    WindowRecord* w = FindOwn(hwnd);
+    winimpl::WindowRecord* w = winimpl::FindOwn(hwnd);
     if (!w)
         return CLR_INVALID;
-    BitmapPixels px = GetBitmapPixels(ClientImage(*w));
+    BitmapPixels px = GetBitmapPixels(winimpl::ClientImage(*w));
     if (!px.bits || x < 0 || y < 0 || x >= px.width || y >= px.height)
         return CLR_INVALID;
     uint32_t v = px.bits[static_cast<size_t>(y) * px.stride + x];

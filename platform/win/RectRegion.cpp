@@ -3,7 +3,7 @@
 #include <algorithm>
 
 namespace {
-bool Empty(const RECT& r)
+bool RectRegionEmpty(const RECT& r)
 {
     return r.right <= r.left || r.bottom <= r.top;
 }
@@ -14,7 +14,7 @@ bool Overlap(const RECT& a, const RECT& b)
 }
 
 // The parts of a that lie outside b, as up to four rectangles.
-void Cut(const RECT& a, const RECT& b, std::vector<RECT>& out)
+void RectRegionCut(const RECT& a, const RECT& b, std::vector<RECT>& out)
 {
     if (!Overlap(a, b)) {
         out.push_back(a);
@@ -49,14 +49,14 @@ RECT RectRegion::Bounds() const
 
 void RectRegion::Add(const RECT& rect)
 {
-    if (Empty(rect))
+    if (RectRegionEmpty(rect))
         return;
     // Keep the pieces disjoint: only what the region does not hold yet is added.
     std::vector<RECT> pieces { rect };
     for (const RECT& have : m_rects) {
         std::vector<RECT> next;
         for (const RECT& p : pieces)
-            Cut(p, have, next);
+            RectRegionCut(p, have, next);
         pieces.swap(next);
         if (pieces.empty())
             return;
@@ -72,11 +72,11 @@ void RectRegion::Add(const RectRegion& other)
 
 void RectRegion::Subtract(const RECT& rect)
 {
-    if (Empty(rect))
+    if (RectRegionEmpty(rect))
         return;
     std::vector<RECT> next;
     for (const RECT& have : m_rects)
-        Cut(have, rect, next);
+        RectRegionCut(have, rect, next);
     m_rects.swap(next);
 }
 
@@ -92,7 +92,7 @@ void RectRegion::IntersectWith(const RECT& rect)
     for (const RECT& have : m_rects) {
         RECT r { std::max(have.left, rect.left), std::max(have.top, rect.top), std::min(have.right, rect.right),
                  std::min(have.bottom, rect.bottom) };
-        if (!Empty(r))
+        if (!RectRegionEmpty(r))
             next.push_back(r);
     }
     m_rects.swap(next);

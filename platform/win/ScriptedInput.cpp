@@ -6,8 +6,6 @@
 #include "platform/win/Window.h"
 #include "platform/win/WindowTable.h"
 
-using namespace winimpl;
-
 namespace {
 // The key and Shift state that type a character on the standard US layout; vk 0 when no key types it.
 void KeyForChar(BYTE c, int& vk, bool& shift)
@@ -230,22 +228,22 @@ bool CScriptedInput::RunStep()
         return false;
     Step s = m_steps.front();
     m_steps.pop_front();
-    RawInput in;
+    winimpl::RawInput in;
     GetCursorPos(&in.pt);
     BYTE text = 0;
     switch (s.kind) {
     case Step::Kind::Move:
-        in.kind = RawInput::Kind::MouseMove;
+        in.kind = winimpl::RawInput::Kind::MouseMove;
         in.pt = s.pt;
         if (s.hwnd)
             ClientToScreen(s.hwnd, &in.pt);
         break;
     case Step::Kind::Press:
-        in.kind = RawInput::Kind::ButtonDown;
+        in.kind = winimpl::RawInput::Kind::ButtonDown;
         in.button = s.button;
         break;
     case Step::Kind::Release:
-        in.kind = RawInput::Kind::ButtonUp;
+        in.kind = winimpl::RawInput::Kind::ButtonUp;
         in.button = s.button;
         if (s.hwnd) {
             in.pt = s.pt;
@@ -253,19 +251,19 @@ bool CScriptedInput::RunStep()
         }
         break;
     case Step::Kind::Wheel:
-        in.kind = RawInput::Kind::Wheel;
+        in.kind = winimpl::RawInput::Kind::Wheel;
         in.wheel = s.delta;
         break;
     case Step::Kind::KeyDown:
     case Step::Kind::KeyUp:
-        in.kind = s.kind == Step::Kind::KeyDown ? RawInput::Kind::KeyDown : RawInput::Kind::KeyUp;
+        in.kind = s.kind == Step::Kind::KeyDown ? winimpl::RawInput::Kind::KeyDown : winimpl::RawInput::Kind::KeyUp;
         in.vk = static_cast<UINT>(s.vk);
         in.extended = s.keypad; // the screen side reads it as the keypad flag
         in.repeat = s.repeat;
         text = s.ch;
         break;
     case Step::Kind::Char:
-        in.kind = RawInput::Kind::Char;
+        in.kind = winimpl::RawInput::Kind::Char;
         in.ch = s.ch;
         break;
     case Step::Kind::Wait:
@@ -273,7 +271,7 @@ bool CScriptedInput::RunStep()
             AdvanceVirtualClock(s.ms);
         return true;
     }
-    ScreenSendInput(in, text);
+    winimpl::ScreenSendInput(in, text);
     return true;
 }
 

@@ -16,17 +16,15 @@
 #include "platform/win/Painting.h"
 #include "platform/win/WindowTable.h"
 
-using namespace winimpl;
-
 namespace {
-std::map<std::string, std::shared_ptr<ClassRecord>> g_classes; // lower-case names
+std::map<std::string, std::shared_ptr<winimpl::ClassRecord>> g_classes; // lower-case names
 std::vector<HWND> g_topLevels;                                 // topmost first
 std::atomic<uintptr_t> g_nextHandle { 0x10000 };
 bool g_appActive = false;
-WindowHook g_createHook = nullptr;
-WindowHook g_destroyHook = nullptr;
+winimpl::WindowHook g_createHook = nullptr;
+winimpl::WindowHook g_destroyHook = nullptr;
 
-std::string Lower(const char* s)
+std::string WindowLower(const char* s)
 {
     std::string r = s ? s : "";
     for (char& c : r)
@@ -36,7 +34,7 @@ std::string Lower(const char* s)
 
 bool SameText(const std::string& a, const char* b)
 {
-    return Lower(a.c_str()) == Lower(b);
+    return WindowLower(a.c_str()) == WindowLower(b);
 }
 
 LONG Width(const RECT& r)
@@ -71,21 +69,21 @@ RECT Offset(RECT r, LONG dx, LONG dy)
     return r;
 }
 
-std::vector<HWND>& SiblingList(WindowRecord& w)
+std::vector<HWND>& SiblingList(winimpl::WindowRecord& w)
 {
-    if (WindowRecord* p = Find(w.parent))
+    if (winimpl::WindowRecord* p = winimpl::Find(w.parent))
         return p->children;
     return g_topLevels;
 }
 
 bool IsOwnedBy(HWND hwnd, HWND owner)
 {
-    const WindowRecord* w = Find(hwnd);
+    const winimpl::WindowRecord* w = winimpl::Find(hwnd);
     // An owner chain is short and never loops; the bound only keeps a damaged table from hanging.
     for (int depth = 0; w && w->owner && depth < 64; ++depth) {
         if (w->owner == owner)
             return true;
-        w = Find(w->owner);
+        w = winimpl::Find(w->owner);
     }
     return false;
 }
@@ -112,9 +110,9 @@ void RaiseTopLevel(HWND top)
 
 HWND TopLevelOf(HWND hwnd)
 {
-    WindowRecord* w = Find(hwnd);
+    winimpl::WindowRecord* w = winimpl::Find(hwnd);
     while (w && w->parent && (w->style & WS_CHILD)) {
-        WindowRecord* p = Find(w->parent);
+        winimpl::WindowRecord* p = winimpl::Find(w->parent);
         if (!p)
             break;
         w = p;
@@ -124,33 +122,33 @@ HWND TopLevelOf(HWND hwnd)
 
 bool IsWithin(HWND ancestor, HWND hwnd)
 {
-    for (WindowRecord* w = Find(hwnd); w; w = Find(w->parent))
+    for (winimpl::WindowRecord* w = winimpl::Find(hwnd); w; w = winimpl::Find(w->parent))
         if (w->handle == ancestor)
             return true;
     return false;
 }
 
-void CallSizeMove(WindowRecord& w, bool moved, bool sized);
+void CallSizeMove(winimpl::WindowRecord& w, bool moved, bool sized);
 
-ScrollBarState& Bar(WindowRecord& w, int bar)
+winimpl::ScrollBarState& Bar(winimpl::WindowRecord& w, int bar)
 {
     return bar == SB_HORZ ? w.hbar : w.vbar;
 }
 
-bool BarNeeded(const ScrollBarState& s)
+bool BarNeeded(const winimpl::ScrollBarState& s)
 {
     if (s.page == 0)
         return s.max > s.min;
     return static_cast<LONG>(s.page) <= s.max - s.min;
 }
 
-int MaxPos(const ScrollBarState& s)
+int MaxPos(const winimpl::ScrollBarState& s)
 {
     int limit = s.max - (s.page > 0 ? static_cast<int>(s.page) - 1 : 0);
     return std::max(s.min, limit);
 }
 
-void ApplyFrameChange(WindowRecord& w)
+void ApplyFrameChange(winimpl::WindowRecord& w)
 {
     RECT oldClient = w.client;
     bool sizeChanged = RecalcClient(w);
@@ -163,10 +161,10 @@ void ApplyFrameChange(WindowRecord& w)
 }
 
 // The window rectangle a maximized window takes: its frame outside the area it fills.
-RECT MaximizedRect(WindowRecord& w)
+RECT MaximizedRect(winimpl::WindowRecord& w)
 {
     RECT area {};
-    if (WindowRecord* p = Find(w.parent)) {
+    if (winimpl::WindowRecord* p = winimpl::Find(w.parent)) {
         area = RECT { 0, 0, Width(p->client), Height(p->client) };
     } else {
         SystemParametersInfo(SPI_GETWORKAREA, 0, &area, 0);
@@ -183,11 +181,11 @@ void SendActivateApp(bool active)
         return;
     g_appActive = active;
     for (HWND h : std::vector<HWND>(g_topLevels))
-        if (FindOwn(h))
+        if (winimpl::FindOwn(h))
             SendMessage(h, WM_ACTIVATEAPP, active ? TRUE : FALSE, 0);
 }
 
-void DestroyTree(HWND hwnd);
+void WindowDestroyTree(HWND hwnd);
 
 // The position of the enabled menu-bar item whose access letter is ch (either case), -1 for none.
 int MenuBarItemOfLetter(HMENU menu, char ch)
@@ -207,12 +205,12 @@ int MenuBarItemOfLetter(HMENU menu, char ch)
 // where the item is), after the window brought its menu up to date; a command item is sent as a command.
 void OpenMenuBarItem(HWND hwnd, int index)
 {
-    WindowRecord* w = Find(hwnd);
+    winimpl::WindowRecord* w = winimpl::Find(hwnd);
     if (!w || (w->style & WS_CHILD) || !w->menu || index < 0 || index >= GetMenuItemCount(w->menu))
         return;
     HMENU bar = w->menu;
     SendMessage(hwnd, WM_INITMENU, reinterpret_cast<WPARAM>(bar), 0);
-    if (!(w = Find(hwnd)) || w->menu != bar || index >= GetMenuItemCount(bar))
+    if (!(w = winimpl::Find(hwnd)) || w->menu != bar || index >= GetMenuItemCount(bar))
         return;
     MenuItemInfo info;
     GetMenuItemInfoAt(bar, index, &info);
@@ -223,8 +221,8 @@ void OpenMenuBarItem(HWND hwnd, int index)
         return;
     }
     RECT item {};
-    if (!ScreenMenuBarItemRect(*w, index, &item)) {
-        POINT origin = WindowOriginOnScreen(*w);
+    if (!winimpl::ScreenMenuBarItemRect(*w, index, &item)) {
+        POINT origin = winimpl::WindowOriginOnScreen(*w);
         item = RECT { origin.x, origin.y, origin.x, origin.y };
     }
     TrackPopupMenu(info.popup, TPM_LEFTALIGN, item.left, item.bottom, 0, hwnd, nullptr);
@@ -416,15 +414,15 @@ void InvalidateParentArea(const WindowRecord& child, const RECT& rectInParent)
 
 namespace {
 
-void CallSizeMove(WindowRecord& w, bool moved, bool sized)
+void CallSizeMove(winimpl::WindowRecord& w, bool moved, bool sized)
 {
     HWND h = w.handle;
     if (moved) {
         POINT o { w.rect.left + w.client.left, w.rect.top + w.client.top };
         SendMessage(h, WM_MOVE, 0, MAKELPARAM(o.x, o.y));
     }
-    if (sized && Find(h)) {
-        WindowRecord* r = Find(h);
+    if (sized && winimpl::Find(h)) {
+        winimpl::WindowRecord* r = winimpl::Find(h);
         WPARAM kind = r->minimized ? SIZE_MINIMIZED : (r->maximized ? SIZE_MAXIMIZED : SIZE_RESTORED);
         SendMessage(h, WM_SIZE, kind, MAKELPARAM(Width(r->client), Height(r->client)));
     }
@@ -432,16 +430,16 @@ void CallSizeMove(WindowRecord& w, bool moved, bool sized)
 
 void FinishDestroy(HWND hwnd)
 {
-    if (g_destroyHook && Find(hwnd))
+    if (g_destroyHook && winimpl::Find(hwnd))
         g_destroyHook(hwnd);
-    WindowRecord* w = Find(hwnd);
+    winimpl::WindowRecord* w = winimpl::Find(hwnd);
     if (!w)
         return;
     std::vector<HWND>& siblings = SiblingList(*w);
     siblings.erase(std::remove(siblings.begin(), siblings.end(), hwnd), siblings.end());
-    RemoveMessagesFor(hwnd);
-    RemoveTimersFor(hwnd);
-    ThreadQueue& q = *w->queue;
+    winimpl::RemoveMessagesFor(hwnd);
+    winimpl::RemoveTimersFor(hwnd);
+    winimpl::ThreadQueue& q = *w->queue;
     if (q.focus == hwnd)
         q.focus = nullptr;
     if (q.active == hwnd)
@@ -450,13 +448,13 @@ void FinishDestroy(HWND hwnd)
         q.capture = nullptr;
     if (q.lastClickWnd == hwnd)
         q.lastClickWnd = nullptr;
-    std::unique_ptr<WindowRecord> doomed;
+    std::unique_ptr<winimpl::WindowRecord> doomed;
     {
-        std::lock_guard<std::mutex> guard(TableLock());
-        auto it = Table().find(reinterpret_cast<uintptr_t>(hwnd));
-        if (it != Table().end()) {
+        std::lock_guard<std::mutex> guard(winimpl::TableLock());
+        auto it = winimpl::Table().find(reinterpret_cast<uintptr_t>(hwnd));
+        if (it != winimpl::Table().end()) {
             doomed = std::move(it->second);
-            Table().erase(it);
+            winimpl::Table().erase(it);
         }
     }
     // The screen side goes outside the table lock: deleting a widget may run window-system code.
@@ -468,34 +466,34 @@ void FinishDestroy(HWND hwnd)
     doomed.reset();
 }
 
-void DestroyTree(HWND hwnd)
+void WindowDestroyTree(HWND hwnd)
 {
-    if (!Find(hwnd))
+    if (!winimpl::Find(hwnd))
         return;
     SendMessage(hwnd, WM_DESTROY, 0, 0);
-    if (WindowRecord* w = Find(hwnd)) {
+    if (winimpl::WindowRecord* w = winimpl::Find(hwnd)) {
         std::vector<HWND> kids = w->children;
         for (HWND c : kids) {
-            if (WindowRecord* child = Find(c)) {
+            if (winimpl::WindowRecord* child = winimpl::Find(c)) {
                 if (child->destroying)
                     continue;
                 child->destroying = true;
-                DestroyTree(c);
+                WindowDestroyTree(c);
             }
         }
     }
-    if (Find(hwnd))
+    if (winimpl::Find(hwnd))
         SendMessage(hwnd, WM_NCDESTROY, 0, 0);
     FinishDestroy(hwnd);
 }
 
 void MoveFocusAwayFrom(HWND root)
 {
-    ThreadQueue& q = CurrentQueue();
+    winimpl::ThreadQueue& q = winimpl::CurrentQueue();
     if (q.focus && IsWithin(root, q.focus)) {
         HWND old = q.focus;
         q.focus = nullptr;
-        if (Find(old))
+        if (winimpl::Find(old))
             SendMessage(old, WM_KILLFOCUS, 0, 0);
     }
 }
@@ -503,17 +501,18 @@ void MoveFocusAwayFrom(HWND root)
 // Hands activation to another visible top-level window when the active one goes away.
 void ActivateNextAfter(HWND leaving)
 {
-    ThreadQueue& q = CurrentQueue();
+    winimpl::ThreadQueue& q = winimpl::CurrentQueue();
     if (q.active != leaving)
         return;
     HWND next = nullptr;
-    if (WindowRecord* w = Find(leaving)) {
-        if (WindowRecord* owner = Find(w->owner); owner && (owner->style & WS_VISIBLE) && !(owner->style & WS_DISABLED))
+    if (winimpl::WindowRecord* w = winimpl::Find(leaving)) {
+        if (winimpl::WindowRecord* owner = winimpl::Find(w->owner);
+            owner && (owner->style & WS_VISIBLE) && !(owner->style & WS_DISABLED))
             next = owner->handle;
     }
     if (!next) {
         for (HWND h : g_topLevels) {
-            WindowRecord* t = FindOwn(h);
+            winimpl::WindowRecord* t = winimpl::FindOwn(h);
             if (h != leaving && t && (t->style & WS_VISIBLE) && !(t->style & WS_DISABLED) && !t->destroying) {
                 next = h;
                 break;
@@ -525,14 +524,14 @@ void ActivateNextAfter(HWND leaving)
     } else {
         HWND old = q.active;
         q.active = nullptr;
-        if (Find(old)) {
+        if (winimpl::Find(old)) {
             SendMessage(old, WM_NCACTIVATE, FALSE, 0);
             SendMessage(old, WM_ACTIVATE, WA_INACTIVE, 0);
         }
     }
 }
 
-HWND DeepestChildAt(WindowRecord& w, POINT screen, bool skipHiddenDisabled)
+HWND DeepestChildAt(winimpl::WindowRecord& w, POINT screen, bool skipHiddenDisabled)
 {
     POINT origin = ClientOriginOnScreen(w);
     POINT local { screen.x - origin.x, screen.y - origin.y };
@@ -541,7 +540,7 @@ HWND DeepestChildAt(WindowRecord& w, POINT screen, bool skipHiddenDisabled)
     const HWND self = w.handle;
     const std::vector<HWND> children = w.children; // a hit-test message may change the tree
     for (HWND c : children) {
-        WindowRecord* child = Find(c);
+        winimpl::WindowRecord* child = winimpl::Find(c);
         if (!child)
             continue;
         if (skipHiddenDisabled && (!(child->style & WS_VISIBLE) || (child->exStyle & WS_EX_TRANSPARENT)))
@@ -555,7 +554,7 @@ HWND DeepestChildAt(WindowRecord& w, POINT screen, bool skipHiddenDisabled)
             HWND h = child->handle;
             if (SendMessage(h, WM_NCHITTEST, 0, MAKELPARAM(screen.x, screen.y)) == HTTRANSPARENT)
                 continue;
-            child = Find(h);
+            child = winimpl::Find(h);
             if (!child)
                 continue;
         }
@@ -564,7 +563,7 @@ HWND DeepestChildAt(WindowRecord& w, POINT screen, bool skipHiddenDisabled)
     return self;
 }
 
-int NcHitTest(WindowRecord& w, POINT screen)
+int NcHitTest(winimpl::WindowRecord& w, POINT screen)
 {
     POINT o = WindowOriginOnScreen(w);
     POINT p { screen.x - o.x, screen.y - o.y };
@@ -635,10 +634,10 @@ struct BarGeometry {
     bool vertical { true };
 };
 
-BarGeometry GeometryOf(const WindowRecord& w, int which)
+BarGeometry GeometryOf(const winimpl::WindowRecord& w, int which)
 {
     BarGeometry g;
-    RECT in = NonClientInsets(w);
+    RECT in = winimpl::NonClientInsets(w);
     LONG width = w.rect.right - w.rect.left, height = w.rect.bottom - w.rect.top;
     int size = GetSystemMetrics(SM_CXVSCROLL);
     g.vertical = which == SB_VERT;
@@ -649,7 +648,7 @@ BarGeometry GeometryOf(const WindowRecord& w, int which)
     int length = g.vertical ? g.bar.bottom - g.bar.top : g.bar.right - g.bar.left;
     g.arrow = std::min(size, length / 2);
     int inner = std::max(0, length - 2 * g.arrow);
-    const ScrollBarState& s = which == SB_VERT ? w.vbar : w.hbar;
+    const winimpl::ScrollBarState& s = which == SB_VERT ? w.vbar : w.hbar;
     long long range = static_cast<long long>(s.max) - s.min + 1;
     g.thumbLength = s.page > 0 && range > 0 ? static_cast<int>(inner * static_cast<long long>(s.page) / range) : size;
     g.thumbLength = std::clamp(g.thumbLength, std::min(8, inner), inner);
@@ -659,9 +658,9 @@ BarGeometry GeometryOf(const WindowRecord& w, int which)
     return g;
 }
 
-int PositionAt(const WindowRecord& w, int which, const BarGeometry& g, int along, int grab)
+int PositionAt(const winimpl::WindowRecord& w, int which, const BarGeometry& g, int along, int grab)
 {
-    const ScrollBarState& s = which == SB_VERT ? w.vbar : w.hbar;
+    const winimpl::ScrollBarState& s = which == SB_VERT ? w.vbar : w.hbar;
     int offset = std::clamp(along - grab - g.arrow, 0, std::max(0, g.track));
     long long span = static_cast<long long>(MaxPos(s)) - s.min;
     return g.track > 0 ? s.min + static_cast<int>(span * offset / g.track) : s.min;
@@ -689,12 +688,12 @@ namespace {
 // final position, and every press ends with SB_ENDSCROLL.
 void TrackScrollBar(HWND hwnd, int which, POINT screen)
 {
-    WindowRecord* w = FindOwn(hwnd);
+    winimpl::WindowRecord* w = winimpl::FindOwn(hwnd);
     if (!w)
         return;
     UINT message = which == SB_VERT ? WM_VSCROLL : WM_HSCROLL;
     BarGeometry g = GeometryOf(*w, which);
-    POINT origin = WindowOriginOnScreen(*w);
+    POINT origin = winimpl::WindowOriginOnScreen(*w);
     auto along = [&](POINT p) { return g.vertical ? p.y - origin.y - g.bar.top : p.x - origin.x - g.bar.left; };
     int length = g.vertical ? g.bar.bottom - g.bar.top : g.bar.right - g.bar.left;
     int at = along(screen);
@@ -704,7 +703,7 @@ void TrackScrollBar(HWND hwnd, int which, POINT screen)
     if (at >= g.thumbStart && at < g.thumbStart + g.thumbLength) {
         int grab = at - g.thumbStart;
         int last = (which == SB_VERT ? w->vbar : w->hbar).pos;
-        while (GetAsyncKeyState(VK_LBUTTON) < 0 && GetCapture() == hwnd && (w = FindOwn(hwnd))) {
+        while (GetAsyncKeyState(VK_LBUTTON) < 0 && GetCapture() == hwnd && (w = winimpl::FindOwn(hwnd))) {
             POINT p;
             GetCursorPos(&p);
             int pos = PositionAt(*w, which, g, along(p), grab);
@@ -714,7 +713,7 @@ void TrackScrollBar(HWND hwnd, int which, POINT screen)
                 SendMessage(hwnd, message, MAKEWPARAM(SB_THUMBTRACK, pos), 0);
             }
         }
-        if (FindOwn(hwnd))
+        if (winimpl::FindOwn(hwnd))
             SendMessage(hwnd, message, MAKEWPARAM(SB_THUMBPOSITION, last), 0);
     } else {
         UINT code = at < g.arrow             ? SB_LINEUP
@@ -724,7 +723,7 @@ void TrackScrollBar(HWND hwnd, int which, POINT screen)
         SendMessage(hwnd, message, code, 0);
         // Held down, the part repeats: first after a pause, then steadily.
         DWORD next = GetTickCount() + 400;
-        while (GetAsyncKeyState(VK_LBUTTON) < 0 && GetCapture() == hwnd && FindOwn(hwnd)) {
+        while (GetAsyncKeyState(VK_LBUTTON) < 0 && GetCapture() == hwnd && winimpl::FindOwn(hwnd)) {
             if (static_cast<int32_t>(GetTickCount() - next) >= 0) {
                 SendMessage(hwnd, message, code, 0);
                 next = GetTickCount() + 50;
@@ -733,7 +732,7 @@ void TrackScrollBar(HWND hwnd, int which, POINT screen)
     }
     if (GetCapture() == hwnd)
         ReleaseCapture();
-    if (FindOwn(hwnd))
+    if (winimpl::FindOwn(hwnd))
         SendMessage(hwnd, message, SB_ENDSCROLL, 0);
 }
 
@@ -741,13 +740,13 @@ void TrackScrollBar(HWND hwnd, int which, POINT screen)
 // keeping the caption's top inside the parent; Escape puts it back where it was.
 void TrackMove(HWND hwnd, POINT screen)
 {
-    WindowRecord* w = FindOwn(hwnd);
+    winimpl::WindowRecord* w = winimpl::FindOwn(hwnd);
     if (!w || w->maximized || w->minimized)
         return;
     const RECT start = w->rect; // parent client coordinates
     POINT last = screen;
     SetCapture(hwnd);
-    while (GetAsyncKeyState(VK_LBUTTON) < 0 && GetCapture() == hwnd && FindOwn(hwnd)) {
+    while (GetAsyncKeyState(VK_LBUTTON) < 0 && GetCapture() == hwnd && winimpl::FindOwn(hwnd)) {
         if (GetAsyncKeyState(VK_ESCAPE) < 0) {
             SetWindowPos(hwnd, nullptr, start.left, start.top, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
             break;
@@ -773,10 +772,10 @@ ATOM RegisterClass(const WNDCLASS* wc)
 {
     if (!wc || !wc->lpszClassName || !*wc->lpszClassName || !wc->lpfnWndProc)
         return 0;
-    std::string key = Lower(wc->lpszClassName);
+    std::string key = WindowLower(wc->lpszClassName);
     if (g_classes.count(key))
         return 0;
-    auto cls = std::make_shared<ClassRecord>();
+    auto cls = std::make_shared<winimpl::ClassRecord>();
     cls->name = wc->lpszClassName;
     cls->style = wc->style;
     cls->proc = wc->lpfnWndProc;
@@ -790,10 +789,10 @@ ATOM RegisterClass(const WNDCLASS* wc)
 
 BOOL GetClassInfo(LPVOID, LPCSTR className, WNDCLASS* wc)
 {
-    auto it = g_classes.find(Lower(className));
+    auto it = g_classes.find(WindowLower(className));
     if (it == g_classes.end() || !wc)
         return FALSE;
-    const ClassRecord& c = *it->second;
+    const winimpl::ClassRecord& c = *it->second;
     *wc = WNDCLASS {};
     wc->style = c.style;
     wc->lpfnWndProc = c.proc;
@@ -807,12 +806,12 @@ BOOL GetClassInfo(LPVOID, LPCSTR className, WNDCLASS* wc)
 
 BOOL UnregisterClass(LPCSTR className, LPVOID)
 {
-    return g_classes.erase(Lower(className)) ? TRUE : FALSE;
+    return g_classes.erase(WindowLower(className)) ? TRUE : FALSE;
 }
 
 int GetClassName(HWND hwnd, LPSTR buffer, int size)
 {
-    WindowRecord* w = Find(hwnd);
+    winimpl::WindowRecord* w = winimpl::Find(hwnd);
     if (!w || !buffer || size <= 0)
         return 0;
     int n = std::min<int>(size - 1, static_cast<int>(w->cls->name.size()));
@@ -823,7 +822,7 @@ int GetClassName(HWND hwnd, LPSTR buffer, int size)
 
 ULONG_PTR GetClassLongPtr(HWND hwnd, int index)
 {
-    WindowRecord* w = Find(hwnd);
+    winimpl::WindowRecord* w = winimpl::Find(hwnd);
     if (!w)
         return 0;
     switch (index) {
@@ -842,7 +841,7 @@ ULONG_PTR GetClassLongPtr(HWND hwnd, int index)
 
 ULONG_PTR SetClassLongPtr(HWND hwnd, int index, LONG_PTR value)
 {
-    WindowRecord* w = Find(hwnd);
+    winimpl::WindowRecord* w = winimpl::Find(hwnd);
     if (!w)
         return 0;
     ULONG_PTR old = GetClassLongPtr(hwnd, index);
@@ -868,13 +867,13 @@ ULONG_PTR SetClassLongPtr(HWND hwnd, int index, LONG_PTR value)
 HWND CreateWindowEx(DWORD exStyle, LPCSTR className, LPCSTR windowName, DWORD style, int x, int y, int width,
                     int height, HWND parent, HMENU menuOrId, LPVOID instance, LPVOID createParam)
 {
-    auto it = g_classes.find(Lower(className));
+    auto it = g_classes.find(WindowLower(className));
     if (it == g_classes.end())
         return nullptr;
     bool child = (style & WS_CHILD) != 0;
-    WindowRecord* parentRecord = nullptr;
+    winimpl::WindowRecord* parentRecord = nullptr;
     if (parent) {
-        parentRecord = FindOwn(parent);
+        parentRecord = winimpl::FindOwn(parent);
         if (!parentRecord)
             return nullptr;
     } else if (child) {
@@ -883,8 +882,8 @@ HWND CreateWindowEx(DWORD exStyle, LPCSTR className, LPCSTR windowName, DWORD st
     if (!child && !(style & WS_POPUP))
         style |= WS_CAPTION | WS_CLIPSIBLINGS; // an overlapped window always has a caption
 
-    auto record = std::make_unique<WindowRecord>();
-    WindowRecord& w = *record;
+    auto record = std::make_unique<winimpl::WindowRecord>();
+    winimpl::WindowRecord& w = *record;
     HWND hwnd = reinterpret_cast<HWND>(g_nextHandle.fetch_add(4));
     w.handle = hwnd;
     w.cls = it->second;
@@ -892,7 +891,7 @@ HWND CreateWindowEx(DWORD exStyle, LPCSTR className, LPCSTR windowName, DWORD st
     w.style = style & ~WS_VISIBLE; // shown after WM_CREATE
     w.exStyle = exStyle;
     w.text = windowName ? windowName : "";
-    w.queue = CurrentQueuePtr();
+    w.queue = winimpl::CurrentQueuePtr();
     w.extra.assign(static_cast<size_t>(w.cls->wndExtra), 0);
     if (child) {
         w.parent = parent;
@@ -921,15 +920,15 @@ HWND CreateWindowEx(DWORD exStyle, LPCSTR className, LPCSTR windowName, DWORD st
     w.normalRect = w.rect;
     w.client = RECT { 0, 0, Width(w.rect), Height(w.rect) };
     {
-        std::lock_guard<std::mutex> guard(TableLock());
-        Table()[reinterpret_cast<uintptr_t>(hwnd)] = std::move(record);
+        std::lock_guard<std::mutex> guard(winimpl::TableLock());
+        winimpl::Table()[reinterpret_cast<uintptr_t>(hwnd)] = std::move(record);
     }
     // Child windows join at the bottom of the z-order (creation order is tab order); others at the top.
     if (child)
         parentRecord->children.push_back(hwnd);
     else
         g_topLevels.insert(g_topLevels.begin(), hwnd);
-    ScreenCreate(w);
+    winimpl::ScreenCreate(w);
     if (g_createHook)
         g_createHook(hwnd);
 
@@ -951,33 +950,33 @@ HWND CreateWindowEx(DWORD exStyle, LPCSTR className, LPCSTR windowName, DWORD st
         DestroyWindow(hwnd);
         return nullptr;
     }
-    WindowRecord* again = Find(hwnd);
+    winimpl::WindowRecord* again = winimpl::Find(hwnd);
     if (!again)
         return nullptr;
-    RecalcClient(*again);
-    if (!Find(hwnd) || SendMessage(hwnd, WM_CREATE, 0, reinterpret_cast<LPARAM>(&cs)) == -1) {
-        if (Find(hwnd))
+    winimpl::RecalcClient(*again);
+    if (!winimpl::Find(hwnd) || SendMessage(hwnd, WM_CREATE, 0, reinterpret_cast<LPARAM>(&cs)) == -1) {
+        if (winimpl::Find(hwnd))
             DestroyWindow(hwnd);
         return nullptr;
     }
-    again = Find(hwnd);
+    again = winimpl::Find(hwnd);
     if (!again)
         return nullptr;
     again->created = true;
-    ScreenSync(*again);
+    winimpl::ScreenSync(*again);
     CallSizeMove(*again, true, true);
-    if (!Find(hwnd))
+    if (!winimpl::Find(hwnd))
         return nullptr;
     if (style & WS_MAXIMIZE)
         ShowWindow(hwnd, (style & WS_VISIBLE) ? SW_SHOWMAXIMIZED : SW_MAXIMIZE);
     else if (style & WS_VISIBLE)
         ShowWindow(hwnd, child ? SW_SHOWNA : SW_SHOW);
-    return Find(hwnd) ? hwnd : nullptr;
+    return winimpl::Find(hwnd) ? hwnd : nullptr;
 }
 
 BOOL DestroyWindow(HWND hwnd)
 {
-    WindowRecord* w = FindOwn(hwnd);
+    winimpl::WindowRecord* w = winimpl::FindOwn(hwnd);
     if (!w)
         return FALSE;
     if (w->destroying)
@@ -985,31 +984,31 @@ BOOL DestroyWindow(HWND hwnd)
     w->destroying = true;
     // Owned windows go first.
     for (HWND h : std::vector<HWND>(g_topLevels)) {
-        WindowRecord* t = Find(h);
+        winimpl::WindowRecord* t = winimpl::Find(h);
         if (t && t->owner == hwnd && !t->destroying)
             DestroyWindow(h);
     }
-    w = Find(hwnd);
+    w = winimpl::Find(hwnd);
     if (!w)
         return TRUE;
-    ThreadQueue& q = *w->queue;
+    winimpl::ThreadQueue& q = *w->queue;
     if (q.capture && IsWithin(hwnd, q.capture))
         ReleaseCapture();
     if (w->style & WS_VISIBLE) {
         w->style &= ~WS_VISIBLE;
-        InvalidateParentArea(*w, w->rect);
-        ScreenSync(*w);
+        winimpl::InvalidateParentArea(*w, w->rect);
+        winimpl::ScreenSync(*w);
     }
     MoveFocusAwayFrom(hwnd);
     if (!(w->style & WS_CHILD))
         ActivateNextAfter(hwnd);
-    DestroyTree(hwnd);
+    WindowDestroyTree(hwnd);
     return TRUE;
 }
 
 BOOL IsWindow(HWND hwnd)
 {
-    return Find(hwnd) ? TRUE : FALSE;
+    return winimpl::Find(hwnd) ? TRUE : FALSE;
 }
 
 // ---------------------------------------------------------------------------------------------------------
@@ -1024,7 +1023,7 @@ LRESULT CallWindowProc(WNDPROC proc, HWND hwnd, UINT message, WPARAM wParam, LPA
 
 LRESULT DefWindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
 {
-    WindowRecord* w = Find(hwnd);
+    winimpl::WindowRecord* w = winimpl::Find(hwnd);
     if (!w)
         return 0;
     switch (message) {
@@ -1034,7 +1033,7 @@ LRESULT DefWindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
         auto* r = reinterpret_cast<RECT*>(lParam);
         if (!r)
             return 0;
-        RECT in = NonClientInsets(*w);
+        RECT in = winimpl::NonClientInsets(*w);
         r->left += in.left;
         r->top += in.top;
         r->right -= in.right;
@@ -1067,7 +1066,7 @@ LRESULT DefWindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
     }
     case WM_SETTEXT:
         w->text = lParam ? reinterpret_cast<LPCSTR>(lParam) : "";
-        ScreenSetText(*w);
+        winimpl::ScreenSetText(*w);
         return TRUE;
     case WM_GETTEXT: {
         auto* buffer = reinterpret_cast<LPSTR>(lParam);
@@ -1093,7 +1092,7 @@ LRESULT DefWindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
             mmi.ptMinTrackSize = POINT { GetSystemMetrics(SM_CXMINTRACK), GetSystemMetrics(SM_CYMINTRACK) };
             mmi.ptMaxTrackSize = POINT { GetSystemMetrics(SM_CXMAXTRACK), GetSystemMetrics(SM_CYMAXTRACK) };
             SendMessage(hwnd, WM_GETMINMAXINFO, 0, reinterpret_cast<LPARAM>(&mmi));
-            if (!Find(hwnd))
+            if (!winimpl::Find(hwnd))
                 return 0;
             if (!w->maximized) {
                 pos->cx = std::clamp<int>(pos->cx, mmi.ptMinTrackSize.x,
@@ -1171,7 +1170,7 @@ LRESULT DefWindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
         case SC_RESTORE:
             ShowWindow(hwnd, SW_RESTORE);
             break;
-        case SC_KEYMENU:
+        case winimpl::SC_KEYMENU:
             OpenMenuBarItem(hwnd, MenuBarItemOfLetter(w->menu, static_cast<char>(lParam)));
             break;
         default:
@@ -1193,7 +1192,7 @@ LRESULT DefWindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
         }
         if (wParam == HTMENU)
             OpenMenuBarItem(hwnd,
-                            ScreenMenuBarItemAt(*w, POINT { GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam) }));
+                            winimpl::ScreenMenuBarItemAt(*w, POINT { GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam) }));
         return 0;
     case WM_NCLBUTTONDBLCLK:
         if (wParam == HTCAPTION && (w->style & WS_MAXIMIZEBOX))
@@ -1208,7 +1207,7 @@ LRESULT DefWindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
     case WM_SYSCHAR:
         // Alt and a letter open the top-level window's menu-bar item of that access letter.
         if ((lParam & KF_ALTDOWN_BIT) && wParam > ' ')
-            SendMessage(TopLevelOf(hwnd), WM_SYSCOMMAND, SC_KEYMENU, static_cast<LPARAM>(wParam));
+            SendMessage(TopLevelOf(hwnd), WM_SYSCOMMAND, winimpl::SC_KEYMENU, static_cast<LPARAM>(wParam));
         return 0;
     default:
         return 0;
@@ -1220,7 +1219,7 @@ LRESULT DefWindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
 
 HWND GetParent(HWND hwnd)
 {
-    WindowRecord* w = Find(hwnd);
+    winimpl::WindowRecord* w = winimpl::Find(hwnd);
     if (!w)
         return nullptr;
     return (w->style & WS_CHILD) ? w->parent : w->owner;
@@ -1228,16 +1227,16 @@ HWND GetParent(HWND hwnd)
 
 HWND SetParent(HWND childHwnd, HWND newParent)
 {
-    WindowRecord* w = FindOwn(childHwnd);
+    winimpl::WindowRecord* w = winimpl::FindOwn(childHwnd);
     if (!w)
         return nullptr;
-    WindowRecord* np = newParent ? FindOwn(newParent) : nullptr;
+    winimpl::WindowRecord* np = newParent ? winimpl::FindOwn(newParent) : nullptr;
     if (newParent && (!np || IsWithin(childHwnd, newParent)))
         return nullptr;
     HWND old = w->parent;
     bool visible = (w->style & WS_VISIBLE) != 0;
     if (visible)
-        InvalidateParentArea(*w, w->rect);
+        winimpl::InvalidateParentArea(*w, w->rect);
     std::vector<HWND>& siblings = SiblingList(*w);
     siblings.erase(std::remove(siblings.begin(), siblings.end(), childHwnd), siblings.end());
     if (np) {
@@ -1248,15 +1247,15 @@ HWND SetParent(HWND childHwnd, HWND newParent)
         w->style &= ~WS_CHILD;
         g_topLevels.insert(g_topLevels.begin(), childHwnd);
     }
-    ScreenSync(*w);
+    winimpl::ScreenSync(*w);
     if (visible)
-        AddUpdate(*w, RECT { 0, 0, Width(w->client), Height(w->client) }, true, true);
+        winimpl::AddUpdate(*w, RECT { 0, 0, Width(w->client), Height(w->client) }, true, true);
     return old;
 }
 
 HWND GetAncestor(HWND hwnd, UINT flags)
 {
-    WindowRecord* w = Find(hwnd);
+    winimpl::WindowRecord* w = winimpl::Find(hwnd);
     if (!w)
         return nullptr;
     switch (flags) {
@@ -1266,7 +1265,7 @@ HWND GetAncestor(HWND hwnd, UINT flags)
         return TopLevelOf(hwnd);
     case GA_ROOTOWNER: {
         HWND root = TopLevelOf(hwnd);
-        while (WindowRecord* r = Find(root)) {
+        while (winimpl::WindowRecord* r = winimpl::Find(root)) {
             if (!r->owner)
                 break;
             root = r->owner;
@@ -1280,7 +1279,7 @@ HWND GetAncestor(HWND hwnd, UINT flags)
 
 HWND GetWindow(HWND hwnd, UINT relation)
 {
-    WindowRecord* w = Find(hwnd);
+    winimpl::WindowRecord* w = winimpl::Find(hwnd);
     if (!w)
         return nullptr;
     if (relation == GW_CHILD)
@@ -1314,11 +1313,11 @@ HWND GetTopWindow(HWND hwnd)
 
 BOOL IsChild(HWND parent, HWND hwnd)
 {
-    WindowRecord* w = Find(hwnd);
+    winimpl::WindowRecord* w = winimpl::Find(hwnd);
     while (w && (w->style & WS_CHILD)) {
         if (w->parent == parent)
             return TRUE;
-        w = Find(w->parent);
+        w = winimpl::Find(w->parent);
     }
     return FALSE;
 }
@@ -1330,29 +1329,29 @@ HWND GetDesktopWindow()
 
 HWND GetDlgItem(HWND parent, int id)
 {
-    WindowRecord* w = Find(parent);
+    winimpl::WindowRecord* w = winimpl::Find(parent);
     if (!w)
         return nullptr;
     for (HWND c : w->children)
-        if (WindowRecord* child = Find(c); child && static_cast<int>(child->id) == id)
+        if (winimpl::WindowRecord* child = winimpl::Find(c); child && static_cast<int>(child->id) == id)
             return c;
     return nullptr;
 }
 
 int GetDlgCtrlID(HWND hwnd)
 {
-    WindowRecord* w = Find(hwnd);
+    winimpl::WindowRecord* w = winimpl::Find(hwnd);
     return (w && (w->style & WS_CHILD)) ? static_cast<int>(w->id) : 0;
 }
 
 namespace {
 bool EnumChildren(HWND parent, WNDENUMPROC callback, LPARAM data)
 {
-    WindowRecord* w = Find(parent);
+    winimpl::WindowRecord* w = winimpl::Find(parent);
     if (!w)
         return true;
     for (HWND c : std::vector<HWND>(w->children)) {
-        if (!Find(c))
+        if (!winimpl::Find(c))
             continue;
         if (!callback(c, data))
             return false;
@@ -1365,7 +1364,7 @@ bool EnumChildren(HWND parent, WNDENUMPROC callback, LPARAM data)
 
 BOOL EnumChildWindows(HWND parent, WNDENUMPROC callback, LPARAM data)
 {
-    if (!callback || !Find(parent))
+    if (!callback || !winimpl::Find(parent))
         return FALSE;
     EnumChildren(parent, callback, data);
     return TRUE;
@@ -1374,7 +1373,7 @@ BOOL EnumChildWindows(HWND parent, WNDENUMPROC callback, LPARAM data)
 HWND FindWindow(LPCSTR className, LPCSTR windowName)
 {
     for (HWND h : g_topLevels) {
-        WindowRecord* w = Find(h);
+        winimpl::WindowRecord* w = winimpl::Find(h);
         if (!w)
             continue;
         if (className && !SameText(w->cls->name, className))
@@ -1401,7 +1400,7 @@ LONG SetWindowLong(HWND hwnd, int index, LONG value)
 
 LONG_PTR GetWindowLongPtr(HWND hwnd, int index)
 {
-    WindowRecord* w = Find(hwnd);
+    winimpl::WindowRecord* w = winimpl::Find(hwnd);
     if (!w)
         return 0;
     switch (index) {
@@ -1429,7 +1428,7 @@ LONG_PTR GetWindowLongPtr(HWND hwnd, int index)
 
 LONG_PTR SetWindowLongPtr(HWND hwnd, int index, LONG_PTR value)
 {
-    WindowRecord* w = FindOwn(hwnd);
+    winimpl::WindowRecord* w = winimpl::FindOwn(hwnd);
     if (!w)
         return 0;
     LONG_PTR old = GetWindowLongPtr(hwnd, index);
@@ -1471,7 +1470,7 @@ LONG_PTR SetWindowLongPtr(HWND hwnd, int index, LONG_PTR value)
 
 BOOL SetWindowText(HWND hwnd, LPCSTR text)
 {
-    if (!Find(hwnd))
+    if (!winimpl::Find(hwnd))
         return FALSE;
     return SendMessage(hwnd, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(text ? text : "")) ? TRUE : FALSE;
 }
@@ -1480,21 +1479,21 @@ int GetWindowText(HWND hwnd, LPSTR buffer, int size)
 {
     if (buffer && size > 0)
         buffer[0] = 0;
-    if (!Find(hwnd))
+    if (!winimpl::Find(hwnd))
         return 0;
     return static_cast<int>(SendMessage(hwnd, WM_GETTEXT, static_cast<WPARAM>(size), reinterpret_cast<LPARAM>(buffer)));
 }
 
 int GetWindowTextLength(HWND hwnd)
 {
-    if (!Find(hwnd))
+    if (!winimpl::Find(hwnd))
         return 0;
     return static_cast<int>(SendMessage(hwnd, WM_GETTEXTLENGTH, 0, 0));
 }
 
 BOOL SetProp(HWND hwnd, LPCSTR name, HANDLE value)
 {
-    WindowRecord* w = Find(hwnd);
+    winimpl::WindowRecord* w = winimpl::Find(hwnd);
     if (!w || !name)
         return FALSE;
     for (auto& [key, v] : w->props) {
@@ -1509,7 +1508,7 @@ BOOL SetProp(HWND hwnd, LPCSTR name, HANDLE value)
 
 HANDLE GetProp(HWND hwnd, LPCSTR name)
 {
-    WindowRecord* w = Find(hwnd);
+    winimpl::WindowRecord* w = winimpl::Find(hwnd);
     if (!w || !name)
         return nullptr;
     for (auto& [key, v] : w->props)
@@ -1520,7 +1519,7 @@ HANDLE GetProp(HWND hwnd, LPCSTR name)
 
 HANDLE RemoveProp(HWND hwnd, LPCSTR name)
 {
-    WindowRecord* w = Find(hwnd);
+    winimpl::WindowRecord* w = winimpl::Find(hwnd);
     if (!w || !name)
         return nullptr;
     for (auto it = w->props.begin(); it != w->props.end(); ++it) {
@@ -1538,7 +1537,7 @@ HANDLE RemoveProp(HWND hwnd, LPCSTR name)
 
 BOOL ShowWindow(HWND hwnd, int command)
 {
-    WindowRecord* w = FindOwn(hwnd);
+    winimpl::WindowRecord* w = winimpl::FindOwn(hwnd);
     if (!w)
         return FALSE;
     bool wasVisible = (w->style & WS_VISIBLE) != 0;
@@ -1547,12 +1546,12 @@ BOOL ShowWindow(HWND hwnd, int command)
         if (!wasVisible)
             return FALSE;
         SendMessage(hwnd, WM_SHOWWINDOW, FALSE, 0);
-        if (!(w = Find(hwnd)))
+        if (!(w = winimpl::Find(hwnd)))
             return TRUE;
         w->style &= ~WS_VISIBLE;
-        InvalidateParentArea(*w, w->rect);
-        ScreenSync(*w);
-        ThreadQueue& q = *w->queue;
+        winimpl::InvalidateParentArea(*w, w->rect);
+        winimpl::ScreenSync(*w);
+        winimpl::ThreadQueue& q = *w->queue;
         if (q.capture && IsWithin(hwnd, q.capture))
             ReleaseCapture();
         MoveFocusAwayFrom(hwnd);
@@ -1581,9 +1580,9 @@ BOOL ShowWindow(HWND hwnd, int command)
                 w->normalRect = w->rect;
             w->minimized = true;
             w->maximized = false;
-            LONG height = NonClientInsets(*w).top + GetSystemMetrics(SM_CXFRAME);
+            LONG height = winimpl::NonClientInsets(*w).top + GetSystemMetrics(SM_CXFRAME);
             LONG bottom = 0;
-            if (WindowRecord* p = Find(w->parent))
+            if (winimpl::WindowRecord* p = winimpl::Find(w->parent))
                 bottom = Height(p->client);
             else
                 bottom = GetSystemMetrics(SM_CYSCREEN);
@@ -1606,24 +1605,24 @@ BOOL ShowWindow(HWND hwnd, int command)
     bool geometryChanged = wasMax != w->maximized || wasMin != w->minimized;
     if (geometryChanged) {
         if (wasVisible)
-            InvalidateParentArea(*w, oldRect);
+            winimpl::InvalidateParentArea(*w, oldRect);
         bool sized = Width(oldRect) != Width(w->rect) || Height(oldRect) != Height(w->rect);
-        RecalcClient(*w);
-        if (!(w = Find(hwnd)))
+        winimpl::RecalcClient(*w);
+        if (!(w = winimpl::Find(hwnd)))
             return wasVisible;
-        AddUpdate(*w, RECT { 0, 0, Width(w->client), Height(w->client) }, true, false);
-        ScreenSync(*w);
+        winimpl::AddUpdate(*w, RECT { 0, 0, Width(w->client), Height(w->client) }, true, false);
+        winimpl::ScreenSync(*w);
         CallSizeMove(*w, oldRect.left != w->rect.left || oldRect.top != w->rect.top, sized || geometryChanged);
-        if (!(w = Find(hwnd)))
+        if (!(w = winimpl::Find(hwnd)))
             return wasVisible;
     }
     if (!wasVisible) {
         SendMessage(hwnd, WM_SHOWWINDOW, TRUE, 0);
-        if (!(w = Find(hwnd)))
+        if (!(w = winimpl::Find(hwnd)))
             return FALSE;
         w->style |= WS_VISIBLE;
-        AddUpdate(*w, RECT { 0, 0, Width(w->client), Height(w->client) }, true, true);
-        ScreenSync(*w);
+        winimpl::AddUpdate(*w, RECT { 0, 0, Width(w->client), Height(w->client) }, true, true);
+        winimpl::ScreenSync(*w);
     }
     bool activate =
         command != SW_SHOWNA && command != SW_SHOWNOACTIVATE && command != SW_SHOWMINNOACTIVE && command != SW_MINIMIZE;
@@ -1634,23 +1633,23 @@ BOOL ShowWindow(HWND hwnd, int command)
 
 BOOL IsWindowVisible(HWND hwnd)
 {
-    WindowRecord* w = Find(hwnd);
-    return (w && IsVisibleOnScreen(*w)) ? TRUE : FALSE;
+    winimpl::WindowRecord* w = winimpl::Find(hwnd);
+    return (w && winimpl::IsVisibleOnScreen(*w)) ? TRUE : FALSE;
 }
 
 BOOL EnableWindow(HWND hwnd, BOOL enable)
 {
-    WindowRecord* w = FindOwn(hwnd);
+    winimpl::WindowRecord* w = winimpl::FindOwn(hwnd);
     if (!w)
         return FALSE;
     BOOL wasDisabled = (w->style & WS_DISABLED) ? TRUE : FALSE;
     if (static_cast<bool>(enable) == !wasDisabled)
         return wasDisabled;
     if (!enable) {
-        ThreadQueue& q = *w->queue;
+        winimpl::ThreadQueue& q = *w->queue;
         if (q.capture && IsWithin(hwnd, q.capture))
             SendMessage(q.capture, WM_CANCELMODE, 0, 0);
-        if (!(w = Find(hwnd)))
+        if (!(w = winimpl::Find(hwnd)))
             return wasDisabled;
         w->style |= WS_DISABLED;
         if (q.focus && IsWithin(hwnd, q.focus))
@@ -1658,8 +1657,8 @@ BOOL EnableWindow(HWND hwnd, BOOL enable)
     } else {
         w->style &= ~WS_DISABLED;
     }
-    if (Find(hwnd)) {
-        ScreenSync(*Find(hwnd));
+    if (winimpl::Find(hwnd)) {
+        winimpl::ScreenSync(*winimpl::Find(hwnd));
         SendMessage(hwnd, WM_ENABLE, enable ? TRUE : FALSE, 0);
     }
     return wasDisabled;
@@ -1687,19 +1686,19 @@ void EnableWindows(const std::vector<HWND>& windows)
 
 BOOL IsWindowEnabled(HWND hwnd)
 {
-    WindowRecord* w = Find(hwnd);
+    winimpl::WindowRecord* w = winimpl::Find(hwnd);
     return (w && !(w->style & WS_DISABLED)) ? TRUE : FALSE;
 }
 
 BOOL IsIconic(HWND hwnd)
 {
-    WindowRecord* w = Find(hwnd);
+    winimpl::WindowRecord* w = winimpl::Find(hwnd);
     return (w && w->minimized) ? TRUE : FALSE;
 }
 
 BOOL IsZoomed(HWND hwnd)
 {
-    WindowRecord* w = Find(hwnd);
+    winimpl::WindowRecord* w = winimpl::Find(hwnd);
     return (w && w->maximized) ? TRUE : FALSE;
 }
 
@@ -1714,7 +1713,7 @@ BOOL MoveWindow(HWND hwnd, int x, int y, int width, int height, BOOL repaint)
 
 BOOL SetWindowPos(HWND hwnd, HWND insertAfter, int x, int y, int width, int height, UINT flags)
 {
-    WindowRecord* w = FindOwn(hwnd);
+    winimpl::WindowRecord* w = winimpl::FindOwn(hwnd);
     if (!w)
         return FALSE;
     WINDOWPOS pos;
@@ -1727,7 +1726,7 @@ BOOL SetWindowPos(HWND hwnd, HWND insertAfter, int x, int y, int width, int heig
     pos.flags = flags;
     if (!(flags & SWP_NOSENDCHANGING)) {
         SendMessage(hwnd, WM_WINDOWPOSCHANGING, 0, reinterpret_cast<LPARAM>(&pos));
-        if (!(w = Find(hwnd)))
+        if (!(w = winimpl::Find(hwnd)))
             return FALSE;
     }
     RECT oldRect = w->rect;
@@ -1756,8 +1755,8 @@ BOOL SetWindowPos(HWND hwnd, HWND insertAfter, int x, int y, int width, int heig
                 siblings.insert(at == siblings.end() ? siblings.end() : at + 1, hwnd);
             }
             if (w->style & WS_VISIBLE)
-                AddUpdate(*w, RECT { 0, 0, Width(w->client), Height(w->client) }, false, false);
-            ScreenRaise(*w);
+                winimpl::AddUpdate(*w, RECT { 0, 0, Width(w->client), Height(w->client) }, false, false);
+            winimpl::ScreenRaise(*w);
         }
     }
 
@@ -1768,23 +1767,23 @@ BOOL SetWindowPos(HWND hwnd, HWND insertAfter, int x, int y, int width, int heig
     RECT oldClient = w->client;
     bool clientSized = false;
     if (sized || (pos.flags & SWP_FRAMECHANGED)) {
-        clientSized = RecalcClient(*w);
-        if (!(w = Find(hwnd)))
+        clientSized = winimpl::RecalcClient(*w);
+        if (!(w = winimpl::Find(hwnd)))
             return FALSE;
     }
     if (visible && !(pos.flags & SWP_NOREDRAW)) {
         if (moved || sized)
-            InvalidateParentArea(*w, oldRect);
+            winimpl::InvalidateParentArea(*w, oldRect);
         if (clientSized || (pos.flags & SWP_FRAMECHANGED)) {
             bool whole = (w->cls->style & (CS_HREDRAW | CS_VREDRAW)) != 0 || (pos.flags & SWP_FRAMECHANGED);
             RECT all { 0, 0, Width(w->client), Height(w->client) };
             if (whole) {
-                AddUpdate(*w, all, true, false);
+                winimpl::AddUpdate(*w, all, true, false);
             } else {
                 if (Width(w->client) > Width(oldClient))
-                    AddUpdate(*w, RECT { Width(oldClient), 0, all.right, all.bottom }, true, false);
+                    winimpl::AddUpdate(*w, RECT { Width(oldClient), 0, all.right, all.bottom }, true, false);
                 if (Height(w->client) > Height(oldClient))
-                    AddUpdate(*w, RECT { 0, Height(oldClient), all.right, all.bottom }, true, false);
+                    winimpl::AddUpdate(*w, RECT { 0, Height(oldClient), all.right, all.bottom }, true, false);
             }
         }
     }
@@ -1792,18 +1791,18 @@ BOOL SetWindowPos(HWND hwnd, HWND insertAfter, int x, int y, int width, int heig
         ShowWindow(hwnd, (pos.flags & SWP_NOACTIVATE) ? SW_SHOWNA : SW_SHOW);
     if (pos.flags & SWP_HIDEWINDOW)
         ShowWindow(hwnd, SW_HIDE);
-    if (!(w = Find(hwnd)))
+    if (!(w = winimpl::Find(hwnd)))
         return FALSE;
     // A child moved wholly out of its parent's view gives its image back and is drawn afresh when it returns, so a
     // long run of page tiles holds images only for those in view (a fresh image is costly to fill).
-    if (moved && w->backing && (w->style & WS_CHILD) && IsClippedAway(*w) && DeleteObject(w->backing)) {
+    if (moved && w->backing && (w->style & WS_CHILD) && winimpl::IsClippedAway(*w) && DeleteObject(w->backing)) {
         w->backing = nullptr;
-        AddUpdate(*w, RECT { 0, 0, Width(w->client), Height(w->client) }, true, false);
+        winimpl::AddUpdate(*w, RECT { 0, 0, Width(w->client), Height(w->client) }, true, false);
     }
-    ScreenSync(*w);
+    winimpl::ScreenSync(*w);
     if (!(pos.flags & SWP_NOACTIVATE) && !(w->style & WS_CHILD) && (w->style & WS_VISIBLE))
         SetActiveWindow(hwnd);
-    if (!Find(hwnd))
+    if (!winimpl::Find(hwnd))
         return TRUE;
     if (clientSized)
         pos.flags &= ~SWP_NOSIZE;
@@ -1818,17 +1817,17 @@ BOOL BringWindowToTop(HWND hwnd)
 
 BOOL GetWindowRect(HWND hwnd, LPRECT rect)
 {
-    WindowRecord* w = Find(hwnd);
+    winimpl::WindowRecord* w = winimpl::Find(hwnd);
     if (!w || !rect)
         return FALSE;
-    POINT o = WindowOriginOnScreen(*w);
+    POINT o = winimpl::WindowOriginOnScreen(*w);
     *rect = RECT { o.x, o.y, o.x + Width(w->rect), o.y + Height(w->rect) };
     return TRUE;
 }
 
 BOOL GetClientRect(HWND hwnd, LPRECT rect)
 {
-    WindowRecord* w = Find(hwnd);
+    winimpl::WindowRecord* w = winimpl::Find(hwnd);
     if (!w || !rect)
         return FALSE;
     *rect = RECT { 0, 0, Width(w->client), Height(w->client) };
@@ -1837,10 +1836,10 @@ BOOL GetClientRect(HWND hwnd, LPRECT rect)
 
 BOOL ClientToScreen(HWND hwnd, LPPOINT point)
 {
-    WindowRecord* w = Find(hwnd);
+    winimpl::WindowRecord* w = winimpl::Find(hwnd);
     if (!w || !point)
         return FALSE;
-    POINT o = ClientOriginOnScreen(*w);
+    POINT o = winimpl::ClientOriginOnScreen(*w);
     point->x += o.x;
     point->y += o.y;
     return TRUE;
@@ -1848,10 +1847,10 @@ BOOL ClientToScreen(HWND hwnd, LPPOINT point)
 
 BOOL ScreenToClient(HWND hwnd, LPPOINT point)
 {
-    WindowRecord* w = Find(hwnd);
+    winimpl::WindowRecord* w = winimpl::Find(hwnd);
     if (!w || !point)
         return FALSE;
-    POINT o = ClientOriginOnScreen(*w);
+    POINT o = winimpl::ClientOriginOnScreen(*w);
     point->x -= o.x;
     point->y -= o.y;
     return TRUE;
@@ -1861,16 +1860,16 @@ int MapWindowPoints(HWND from, HWND to, LPPOINT points, UINT count)
 {
     POINT a {}, b {};
     if (from) {
-        WindowRecord* w = Find(from);
+        winimpl::WindowRecord* w = winimpl::Find(from);
         if (!w)
             return 0;
-        a = ClientOriginOnScreen(*w);
+        a = winimpl::ClientOriginOnScreen(*w);
     }
     if (to) {
-        WindowRecord* w = Find(to);
+        winimpl::WindowRecord* w = winimpl::Find(to);
         if (!w)
             return 0;
-        b = ClientOriginOnScreen(*w);
+        b = winimpl::ClientOriginOnScreen(*w);
     }
     LONG dx = a.x - b.x, dy = a.y - b.y;
     for (UINT i = 0; points && i < count; ++i) {
@@ -1884,7 +1883,7 @@ BOOL AdjustWindowRectEx(LPRECT rect, DWORD style, BOOL menu, DWORD exStyle)
 {
     if (!rect)
         return FALSE;
-    WindowRecord probe;
+    winimpl::WindowRecord probe;
     probe.style = style;
     if (!(style & WS_CHILD) && !(style & WS_POPUP))
         probe.style |= WS_CAPTION;
@@ -1892,7 +1891,7 @@ BOOL AdjustWindowRectEx(LPRECT rect, DWORD style, BOOL menu, DWORD exStyle)
     probe.menu = menu ? reinterpret_cast<HMENU>(1) : nullptr;
     // The scroll bars are not part of the adjustment, as callers add them themselves.
     probe.style &= ~(WS_VSCROLL | WS_HSCROLL);
-    RECT in = NonClientInsets(probe);
+    RECT in = winimpl::NonClientInsets(probe);
     rect->left -= in.left;
     rect->top -= in.top;
     rect->right += in.right;
@@ -1903,10 +1902,10 @@ BOOL AdjustWindowRectEx(LPRECT rect, DWORD style, BOOL menu, DWORD exStyle)
 HWND WindowFromPoint(POINT screenPoint)
 {
     for (HWND h : g_topLevels) {
-        WindowRecord* w = Find(h);
+        winimpl::WindowRecord* w = winimpl::Find(h);
         if (!w || !(w->style & WS_VISIBLE) || w->queue->threadId != GetCurrentThreadId())
             continue;
-        POINT o = WindowOriginOnScreen(*w);
+        POINT o = winimpl::WindowOriginOnScreen(*w);
         RECT r { o.x, o.y, o.x + Width(w->rect), o.y + Height(w->rect) };
         if (!PointIn(r, screenPoint))
             continue;
@@ -1917,20 +1916,20 @@ HWND WindowFromPoint(POINT screenPoint)
 
 HWND ChildWindowFromPoint(HWND parent, POINT clientPoint)
 {
-    WindowRecord* w = Find(parent);
+    winimpl::WindowRecord* w = winimpl::Find(parent);
     if (!w)
         return nullptr;
     if (!PointIn(RECT { 0, 0, Width(w->client), Height(w->client) }, clientPoint))
         return nullptr;
     for (HWND c : w->children)
-        if (WindowRecord* child = Find(c); child && PointIn(child->rect, clientPoint))
+        if (winimpl::WindowRecord* child = winimpl::Find(c); child && PointIn(child->rect, clientPoint))
             return c;
     return parent;
 }
 
 BOOL GetWindowPlacement(HWND hwnd, WINDOWPLACEMENT* placement)
 {
-    WindowRecord* w = Find(hwnd);
+    winimpl::WindowRecord* w = winimpl::Find(hwnd);
     if (!w || !placement)
         return FALSE;
     placement->flags = 0;
@@ -1948,7 +1947,7 @@ BOOL GetWindowPlacement(HWND hwnd, WINDOWPLACEMENT* placement)
 
 BOOL SetWindowPlacement(HWND hwnd, const WINDOWPLACEMENT* placement)
 {
-    WindowRecord* w = FindOwn(hwnd);
+    winimpl::WindowRecord* w = winimpl::FindOwn(hwnd);
     if (!w || !placement)
         return FALSE;
     const RECT& r = placement->rcNormalPosition;
@@ -1956,7 +1955,7 @@ BOOL SetWindowPlacement(HWND hwnd, const WINDOWPLACEMENT* placement)
         w->normalRect = r;
     } else {
         SetWindowPos(hwnd, nullptr, r.left, r.top, Width(r), Height(r), SWP_NOZORDER | SWP_NOACTIVATE);
-        if (!(w = Find(hwnd)))
+        if (!(w = winimpl::Find(hwnd)))
             return FALSE;
         w->normalRect = r;
     }
@@ -1969,44 +1968,44 @@ BOOL SetWindowPlacement(HWND hwnd, const WINDOWPLACEMENT* placement)
 
 HWND SetFocus(HWND hwnd)
 {
-    ThreadQueue& q = CurrentQueue();
+    winimpl::ThreadQueue& q = winimpl::CurrentQueue();
     HWND old = q.focus;
     if (!hwnd) {
         q.focus = nullptr;
-        if (old && Find(old))
+        if (old && winimpl::Find(old))
             SendMessage(old, WM_KILLFOCUS, 0, 0);
         return old;
     }
-    WindowRecord* w = FindOwn(hwnd);
+    winimpl::WindowRecord* w = winimpl::FindOwn(hwnd);
     if (!w || w->destroying)
         return nullptr;
     HWND top = TopLevelOf(hwnd);
     if (q.active != top) {
         SetActiveWindow(top);
         old = q.focus;
-        if (!FindOwn(hwnd))
+        if (!winimpl::FindOwn(hwnd))
             return nullptr;
     }
     if (old == hwnd)
         return old;
     q.focus = hwnd;
-    if (old && Find(old))
+    if (old && winimpl::Find(old))
         SendMessage(old, WM_KILLFOCUS, reinterpret_cast<WPARAM>(hwnd), 0);
-    if (q.focus == hwnd && Find(hwnd))
+    if (q.focus == hwnd && winimpl::Find(hwnd))
         SendMessage(hwnd, WM_SETFOCUS, reinterpret_cast<WPARAM>(old), 0);
     return old;
 }
 
 HWND GetFocus()
 {
-    return CurrentQueue().focus;
+    return winimpl::CurrentQueue().focus;
 }
 
 namespace {
 ActivationRequestObserver g_activationObserver;
 
 // The window system is asked to activate the window (and bring it to the front).
-void AskScreenToActivate(WindowRecord& w)
+void AskScreenToActivate(winimpl::WindowRecord& w)
 {
     if (g_activationObserver)
         g_activationObserver(w.handle);
@@ -2018,8 +2017,8 @@ void AskScreenToActivate(WindowRecord& w)
 // and forth for ever).
 HWND ActivateTop(HWND top, bool askScreen)
 {
-    ThreadQueue& q = CurrentQueue();
-    WindowRecord* w = FindOwn(top);
+    winimpl::ThreadQueue& q = winimpl::CurrentQueue();
+    winimpl::WindowRecord* w = winimpl::FindOwn(top);
     if (!w)
         return nullptr;
     HWND old = q.active;
@@ -2027,13 +2026,13 @@ HWND ActivateTop(HWND top, bool askScreen)
     if (old == top)
         return old;
     SendActivateApp(true);
-    if (old && Find(old)) {
+    if (old && winimpl::Find(old)) {
         if (q.capture && IsWithin(old, q.capture))
             SendMessage(q.capture, WM_CANCELMODE, 0, 0);
         SendMessage(old, WM_NCACTIVATE, FALSE, 0);
         SendMessage(old, WM_ACTIVATE, MAKEWPARAM(WA_INACTIVE, 0), reinterpret_cast<LPARAM>(top));
     }
-    if (!Find(top))
+    if (!winimpl::Find(top))
         return old;
     q.active = top;
     // The newly active window comes to the top of its siblings.
@@ -2041,13 +2040,13 @@ HWND ActivateTop(HWND top, bool askScreen)
     if (q.focus && !IsWithin(top, q.focus)) {
         HWND lost = q.focus;
         q.focus = nullptr;
-        if (Find(lost))
+        if (winimpl::Find(lost))
             SendMessage(lost, WM_KILLFOCUS, 0, 0);
     }
     SendMessage(top, WM_NCACTIVATE, TRUE, 0);
-    if (Find(top))
+    if (winimpl::Find(top))
         SendMessage(top, WM_ACTIVATE, MAKEWPARAM(WA_ACTIVE, IsIconic(top) ? 1 : 0), reinterpret_cast<LPARAM>(old));
-    if (WindowRecord* now = Find(top); now && askScreen)
+    if (winimpl::WindowRecord* now = winimpl::Find(top); now && askScreen)
         AskScreenToActivate(*now);
     return old;
 }
@@ -2055,7 +2054,7 @@ HWND ActivateTop(HWND top, bool askScreen)
 
 void WindowSystemActivated(HWND hwnd)
 {
-    PostAction([hwnd] { winimpl::ActivateFromScreen(hwnd); });
+    winimpl::PostAction([hwnd] { winimpl::ActivateFromScreen(hwnd); });
 }
 
 void SetActivationRequestObserver(ActivationRequestObserver observer)
@@ -2075,7 +2074,7 @@ HWND BlockingPopup(HWND hwnd)
 {
     const HWND root = GetAncestor(hwnd, GA_ROOTOWNER);
     for (HWND h : g_topLevels) {
-        const WindowRecord* w = Find(h);
+        const winimpl::WindowRecord* w = winimpl::Find(h);
         if (!w || h == hwnd || w->destroying || !(w->style & WS_VISIBLE) || (w->style & WS_DISABLED) ||
             (w->exStyle & WS_EX_NOACTIVATE) || !w->owner || IsWindowEnabled(w->owner))
             continue;
@@ -2108,12 +2107,12 @@ void winimpl::ActivateFromScreen(HWND hwnd)
 
 HWND GetActiveWindow()
 {
-    return CurrentQueue().active;
+    return winimpl::CurrentQueue().active;
 }
 
 BOOL SetForegroundWindow(HWND hwnd)
 {
-    WindowRecord* w = Find(hwnd);
+    winimpl::WindowRecord* w = winimpl::Find(hwnd);
     if (!w)
         return FALSE;
     if (w->queue->threadId == GetCurrentThreadId()) {
@@ -2126,7 +2125,7 @@ BOOL SetForegroundWindow(HWND hwnd)
 
 HWND GetForegroundWindow()
 {
-    return g_appActive ? CurrentQueue().active : nullptr;
+    return g_appActive ? winimpl::CurrentQueue().active : nullptr;
 }
 
 void winimpl::SetAppActive(bool active)
@@ -2146,7 +2145,7 @@ BOOL InvalidateRect(HWND hwnd, LPCRECT rect, BOOL erase)
 {
     if (!hwnd) {
         for (HWND h : std::vector<HWND>(g_topLevels))
-            if (FindOwn(h))
+            if (winimpl::FindOwn(h))
                 InvalidateRect(h, nullptr, erase);
         return TRUE;
     }
@@ -2160,7 +2159,7 @@ BOOL ValidateRect(HWND hwnd, LPCRECT rect)
 
 BOOL GetUpdateRect(HWND hwnd, LPRECT rect, BOOL)
 {
-    WindowRecord* w = Find(hwnd);
+    winimpl::WindowRecord* w = winimpl::Find(hwnd);
     if (!w)
         return FALSE;
     if (rect)
@@ -2170,10 +2169,10 @@ BOOL GetUpdateRect(HWND hwnd, LPRECT rect, BOOL)
 
 BOOL UpdateWindow(HWND hwnd)
 {
-    WindowRecord* w = FindOwn(hwnd);
+    winimpl::WindowRecord* w = winimpl::FindOwn(hwnd);
     if (!w)
         return FALSE;
-    if ((!w->update.IsEmpty() || w->internalPaint) && w->redraw && IsVisibleOnScreen(*w))
+    if ((!w->update.IsEmpty() || w->internalPaint) && w->redraw && winimpl::IsVisibleOnScreen(*w))
         SendMessage(hwnd, WM_PAINT, 0, 0);
     return TRUE;
 }
@@ -2182,7 +2181,7 @@ namespace {
 void UpdateTree(HWND hwnd)
 {
     UpdateWindow(hwnd);
-    if (WindowRecord* w = Find(hwnd))
+    if (winimpl::WindowRecord* w = winimpl::Find(hwnd))
         for (HWND c : std::vector<HWND>(w->children))
             UpdateTree(c);
 }
@@ -2190,7 +2189,7 @@ void UpdateTree(HWND hwnd)
 
 BOOL RedrawWindow(HWND hwnd, LPCRECT rect, LPVOID, UINT flags)
 {
-    WindowRecord* w = FindOwn(hwnd);
+    winimpl::WindowRecord* w = winimpl::FindOwn(hwnd);
     if (!w)
         return FALSE;
     RECT all { 0, 0, Width(w->client), Height(w->client) };
@@ -2198,13 +2197,13 @@ BOOL RedrawWindow(HWND hwnd, LPCRECT rect, LPVOID, UINT flags)
     bool children = (flags & RDW_ALLCHILDREN) ||
                     (!(flags & RDW_NOCHILDREN) && !(w->style & WS_CLIPCHILDREN) && (flags & RDW_INVALIDATE));
     if (flags & RDW_INVALIDATE) {
-        if (IsVisibleOnScreen(*w) || true)
-            AddUpdate(*w, r, (flags & RDW_ERASE) != 0, children);
+        if (winimpl::IsVisibleOnScreen(*w) || true)
+            winimpl::AddUpdate(*w, r, (flags & RDW_ERASE) != 0, children);
         if (flags & RDW_INTERNALPAINT)
             w->internalPaint = true;
     }
     if (flags & RDW_VALIDATE) {
-        RemoveUpdate(*w, r, (flags & RDW_ALLCHILDREN) != 0);
+        winimpl::RemoveUpdate(*w, r, (flags & RDW_ALLCHILDREN) != 0);
         if (flags & RDW_NOINTERNALPAINT)
             w->internalPaint = false;
     }
@@ -2219,7 +2218,7 @@ BOOL RedrawWindow(HWND hwnd, LPCRECT rect, LPVOID, UINT flags)
 
 BOOL IsRedrawEnabled(HWND hwnd)
 {
-    WindowRecord* w = Find(hwnd);
+    winimpl::WindowRecord* w = winimpl::Find(hwnd);
     return (w && w->redraw) ? TRUE : FALSE;
 }
 
@@ -2231,10 +2230,10 @@ int SetScrollInfo(HWND hwnd, int bar, const SCROLLINFO* info, BOOL redraw)
     if (bar == SB_CTL)
         return static_cast<int>(
             SendMessage(hwnd, SBM_SETSCROLLINFO, static_cast<WPARAM>(redraw), reinterpret_cast<LPARAM>(info)));
-    WindowRecord* w = FindOwn(hwnd);
+    winimpl::WindowRecord* w = winimpl::FindOwn(hwnd);
     if (!w || !info || (bar != SB_HORZ && bar != SB_VERT))
         return 0;
-    ScrollBarState& s = Bar(*w, bar);
+    winimpl::ScrollBarState& s = Bar(*w, bar);
     if (info->fMask & SIF_RANGE) {
         s.min = info->nMin;
         s.max = std::max(info->nMin, info->nMax);
@@ -2263,10 +2262,10 @@ BOOL GetScrollInfo(HWND hwnd, int bar, LPSCROLLINFO info)
 {
     if (bar == SB_CTL)
         return static_cast<BOOL>(SendMessage(hwnd, SBM_GETSCROLLINFO, 0, reinterpret_cast<LPARAM>(info)));
-    WindowRecord* w = Find(hwnd);
+    winimpl::WindowRecord* w = winimpl::Find(hwnd);
     if (!w || !info || (bar != SB_HORZ && bar != SB_VERT))
         return FALSE;
-    const ScrollBarState& s = Bar(*w, bar);
+    const winimpl::ScrollBarState& s = Bar(*w, bar);
     if (info->fMask & SIF_RANGE) {
         info->nMin = s.min;
         info->nMax = s.max;
@@ -2284,7 +2283,7 @@ int SetScrollPos(HWND hwnd, int bar, int pos, BOOL redraw)
 {
     if (bar == SB_CTL)
         return static_cast<int>(SendMessage(hwnd, SBM_SETPOS, static_cast<WPARAM>(pos), redraw));
-    WindowRecord* w = FindOwn(hwnd);
+    winimpl::WindowRecord* w = winimpl::FindOwn(hwnd);
     if (!w || (bar != SB_HORZ && bar != SB_VERT))
         return 0;
     int old = Bar(*w, bar).pos;
@@ -2299,7 +2298,7 @@ int GetScrollPos(HWND hwnd, int bar)
 {
     if (bar == SB_CTL)
         return static_cast<int>(SendMessage(hwnd, SBM_GETPOS, 0, 0));
-    WindowRecord* w = Find(hwnd);
+    winimpl::WindowRecord* w = winimpl::Find(hwnd);
     if (!w || (bar != SB_HORZ && bar != SB_VERT))
         return 0;
     return Bar(*w, bar).pos;
@@ -2311,7 +2310,7 @@ BOOL SetScrollRange(HWND hwnd, int bar, int minPos, int maxPos, BOOL redraw)
     si.fMask = SIF_RANGE;
     si.nMin = minPos;
     si.nMax = maxPos;
-    return Find(hwnd) && (SetScrollInfo(hwnd, bar, &si, redraw), true) ? TRUE : FALSE;
+    return winimpl::Find(hwnd) && (SetScrollInfo(hwnd, bar, &si, redraw), true) ? TRUE : FALSE;
 }
 
 BOOL GetScrollRange(HWND hwnd, int bar, int* minPos, int* maxPos)
@@ -2320,7 +2319,7 @@ BOOL GetScrollRange(HWND hwnd, int bar, int* minPos, int* maxPos)
         SendMessage(hwnd, SBM_GETRANGE, reinterpret_cast<WPARAM>(minPos), reinterpret_cast<LPARAM>(maxPos));
         return IsWindow(hwnd);
     }
-    WindowRecord* w = Find(hwnd);
+    winimpl::WindowRecord* w = winimpl::Find(hwnd);
     if (!w || (bar != SB_HORZ && bar != SB_VERT))
         return FALSE;
     if (minPos)
@@ -2332,7 +2331,7 @@ BOOL GetScrollRange(HWND hwnd, int bar, int* minPos, int* maxPos)
 
 BOOL ShowScrollBar(HWND hwnd, int bar, BOOL show)
 {
-    WindowRecord* w = FindOwn(hwnd);
+    winimpl::WindowRecord* w = winimpl::FindOwn(hwnd);
     if (!w)
         return FALSE;
     DWORD bits = bar == SB_HORZ   ? WS_HSCROLL
@@ -2353,7 +2352,7 @@ BOOL EnableScrollBar(HWND hwnd, int bar, UINT arrows)
 {
     if (bar == SB_CTL)
         return static_cast<BOOL>(SendMessage(hwnd, SBM_ENABLE_ARROWS, arrows, 0));
-    WindowRecord* w = FindOwn(hwnd);
+    winimpl::WindowRecord* w = winimpl::FindOwn(hwnd);
     if (!w)
         return FALSE;
     if (bar == SB_HORZ || bar == SB_BOTH)

@@ -32,13 +32,10 @@
 #include "platform/win/Window.h"
 #include "platform/win/WindowTable.h"
 
-using namespace winimpl;
-
-namespace {
-class ScreenWidget;
-}
-
+// The window's widget is a member of ScreenWindow, which the window table names: both live in winimpl.
 namespace winimpl {
+class ScreenWidget;
+
 struct ScreenWindow {
     QPointer<ScreenWidget> widget;
     QIcon icon; // a top-level window's icon, kept for when its widget is made
@@ -47,7 +44,7 @@ struct ScreenWindow {
 void PaintWindow(HWND hwnd, QPainter& painter, const QRect& area, QPoint widgetOrigin);
 } // namespace winimpl
 
-namespace {
+namespace winimpl {
 
 // Shows one window.
 class ScreenWidget : public QWidget {
@@ -91,12 +88,16 @@ private:
     HWND m_hwnd;
 };
 
+} // namespace winimpl
+
+namespace {
+
 class InputFilter : public QObject {
 public:
     bool eventFilter(QObject* watched, QEvent* event) override;
 };
 
-QPointer<QApplication> g_app;
+QPointer<QApplication> g_screenApp;
 QPointer<InputFilter> g_filter;
 QPointer<QWidget> g_sink;
 QPointer<QTimer> g_wakeTimer;
@@ -109,9 +110,9 @@ bool IsOffscreen()
 void EnsureFilter()
 {
     auto* app = qobject_cast<QApplication*>(QCoreApplication::instance());
-    if (!app || g_app == app)
+    if (!app || g_screenApp == app)
         return;
-    g_app = app;
+    g_screenApp = app;
     g_filter = new InputFilter;
     g_filter->setParent(app);
     app->installEventFilter(g_filter);
@@ -527,11 +528,11 @@ Qt::MouseButton ButtonFromVk(int vk)
 Qt::MouseButtons AsyncButtons()
 {
     Qt::MouseButtons b;
-    if (AsyncKeyDown(VK_LBUTTON))
+    if (winimpl::AsyncKeyDown(VK_LBUTTON))
         b |= Qt::LeftButton;
-    if (AsyncKeyDown(VK_RBUTTON))
+    if (winimpl::AsyncKeyDown(VK_RBUTTON))
         b |= Qt::RightButton;
-    if (AsyncKeyDown(VK_MBUTTON))
+    if (winimpl::AsyncKeyDown(VK_MBUTTON))
         b |= Qt::MiddleButton;
     return b;
 }
@@ -539,11 +540,11 @@ Qt::MouseButtons AsyncButtons()
 Qt::KeyboardModifiers AsyncModifiers()
 {
     Qt::KeyboardModifiers m;
-    if (AsyncKeyDown(VK_SHIFT))
+    if (winimpl::AsyncKeyDown(VK_SHIFT))
         m |= Qt::ShiftModifier;
-    if (AsyncKeyDown(VK_CONTROL))
+    if (winimpl::AsyncKeyDown(VK_CONTROL))
         m |= Qt::ControlModifier;
-    if (AsyncKeyDown(VK_MENU))
+    if (winimpl::AsyncKeyDown(VK_MENU))
         m |= Qt::AltModifier;
     return m;
 }
@@ -572,13 +573,13 @@ void SendAsInput(QWidget* sink, QEvent* event)
 
 bool IsOurs(QObject* object)
 {
-    if (dynamic_cast<ScreenWidget*>(object) != nullptr || (g_sink && object == g_sink.data()))
+    if (dynamic_cast<winimpl::ScreenWidget*>(object) != nullptr || (g_sink && object == g_sink.data()))
         return true;
     // A control's native widget lies inside its window's widget: its input goes through the queue as well.
     auto* widget = qobject_cast<QWidget*>(object);
     while (widget && !widget->isWindow()) {
         widget = widget->parentWidget();
-        if (dynamic_cast<ScreenWidget*>(widget))
+        if (dynamic_cast<winimpl::ScreenWidget*>(widget))
             return true;
     }
     return false;
@@ -592,16 +593,16 @@ void TakeReleaseElsewhere(QObject* watched, QEvent* event)
     if (event->type() != QEvent::MouseButtonRelease || !event->spontaneous() || !qobject_cast<QWidget*>(watched))
         return;
     auto* me = static_cast<QMouseEvent*>(event);
-    RawInput in;
+    winimpl::RawInput in;
     in.button = VkFromButton(me->button());
-    if (!in.button || !AsyncKeyDown(in.button))
+    if (!in.button || !winimpl::AsyncKeyDown(in.button))
         return;
-    in.kind = RawInput::Kind::ButtonUp;
+    in.kind = winimpl::RawInput::Kind::ButtonUp;
     in.elsewhere = true;
     const QPoint g = me->globalPosition().toPoint();
     in.pt = POINT { g.x(), g.y() };
     in.eventTime = static_cast<DWORD>(me->timestamp());
-    DeliverInput(in);
+    winimpl::DeliverInput(in);
 }
 
 bool InputFilter::eventFilter(QObject* watched, QEvent* event)
@@ -613,46 +614,46 @@ bool InputFilter::eventFilter(QObject* watched, QEvent* event)
         return false;
     if (event->type() == QEvent::ApplicationStateChange && watched == QCoreApplication::instance()) {
         bool active = QGuiApplication::applicationState() == Qt::ApplicationActive;
-        PostAction([active] { SetAppActive(active); });
+        winimpl::PostAction([active] { winimpl::SetAppActive(active); });
         return false;
     }
     if (!IsOurs(watched)) {
         TakeReleaseElsewhere(watched, event);
         return false;
     }
-    auto* widget = dynamic_cast<ScreenWidget*>(watched);
+    auto* widget = dynamic_cast<winimpl::ScreenWidget*>(watched);
     switch (event->type()) {
     case QEvent::MouseMove:
     case QEvent::MouseButtonPress:
     case QEvent::MouseButtonRelease:
     case QEvent::MouseButtonDblClick: {
         auto* me = static_cast<QMouseEvent*>(event);
-        RawInput in;
+        winimpl::RawInput in;
         QPoint g = me->globalPosition().toPoint();
         in.pt = POINT { g.x(), g.y() };
         if (event->type() == QEvent::MouseMove) {
-            in.kind = RawInput::Kind::MouseMove;
+            in.kind = winimpl::RawInput::Kind::MouseMove;
         } else {
             in.button = VkFromButton(me->button());
             if (!in.button)
                 return true;
             // Double clicks are decided by the queue for the windows that ask for them.
-            in.kind =
-                event->type() == QEvent::MouseButtonRelease ? RawInput::Kind::ButtonUp : RawInput::Kind::ButtonDown;
+            in.kind = event->type() == QEvent::MouseButtonRelease ? winimpl::RawInput::Kind::ButtonUp
+                                                                  : winimpl::RawInput::Kind::ButtonDown;
             in.eventTime = static_cast<DWORD>(me->timestamp());
         }
-        DeliverInput(in);
+        winimpl::DeliverInput(in);
         return true;
     }
     case QEvent::Wheel: {
         auto* we = static_cast<QWheelEvent*>(event);
-        RawInput in;
-        in.kind = RawInput::Kind::Wheel;
+        winimpl::RawInput in;
+        in.kind = winimpl::RawInput::Kind::Wheel;
         QPoint g = we->globalPosition().toPoint();
         in.pt = POINT { g.x(), g.y() };
         in.wheel = we->angleDelta().y();
         if (in.wheel != 0)
-            DeliverInput(in);
+            winimpl::DeliverInput(in);
         return true;
     }
     case QEvent::KeyPress:
@@ -665,10 +666,10 @@ bool InputFilter::eventFilter(QObject* watched, QEvent* event)
             // A character without a key of its own (composed, or from an input method).
             if (press) {
                 for (QChar c : ke->text()) {
-                    RawInput in;
-                    in.kind = RawInput::Kind::Char;
+                    winimpl::RawInput in;
+                    in.kind = winimpl::RawInput::Kind::Char;
                     in.ch = c.unicode() < 256 ? static_cast<BYTE>(c.unicode()) : '?';
-                    DeliverInput(in);
+                    winimpl::DeliverInput(in);
                 }
             }
             return true;
@@ -676,21 +677,21 @@ bool InputFilter::eventFilter(QObject* watched, QEvent* event)
         if (!press && ke->isAutoRepeat())
             return true; // a held key repeats its press only
         if (press)
-            SetKeyText(static_cast<UINT>(vk), AnsiOf(ke->text()));
-        RawInput in;
-        in.kind = press ? RawInput::Kind::KeyDown : RawInput::Kind::KeyUp;
+            winimpl::SetKeyText(static_cast<UINT>(vk), AnsiOf(ke->text()));
+        winimpl::RawInput in;
+        in.kind = press ? winimpl::RawInput::Kind::KeyDown : winimpl::RawInput::Kind::KeyUp;
         in.vk = static_cast<UINT>(vk);
         in.scan = ScanCodeOf(vk);
         in.extended = extended;
         in.repeat = press && ke->isAutoRepeat();
         GetCursorPos(&in.pt);
-        DeliverInput(in);
+        winimpl::DeliverInput(in);
         return true;
     }
     case QEvent::Close:
         if (widget && widget->isWindow()) {
             HWND h = widget->Handle();
-            PostAction([h] {
+            winimpl::PostAction([h] {
                 if (IsWindow(h))
                     SendMessage(h, WM_SYSCOMMAND, SC_CLOSE, 0);
             });
@@ -705,11 +706,11 @@ bool InputFilter::eventFilter(QObject* watched, QEvent* event)
             widget->geometry() != widget->m_setGeometry) {
             HWND h = widget->Handle();
             QRect g = widget->geometry();
-            PostAction([h, g] {
-                WindowRecord* w = Find(h);
+            winimpl::PostAction([h, g] {
+                winimpl::WindowRecord* w = winimpl::Find(h);
                 if (!w)
                     return;
-                RECT in = SystemFrameInsets(*w);
+                RECT in = winimpl::SystemFrameInsets(*w);
                 SetWindowPos(h, nullptr, g.x() - in.left, g.y() - in.top, g.width() + in.left + in.right,
                              g.height() + in.top + in.bottom, SWP_NOZORDER | SWP_NOACTIVATE);
             });
@@ -729,19 +730,19 @@ bool InputFilter::eventFilter(QObject* watched, QEvent* event)
 
 QWidget* WidgetOf(HWND hwnd)
 {
-    WindowRecord* w = Find(hwnd);
+    winimpl::WindowRecord* w = winimpl::Find(hwnd);
     return (w && w->screen) ? w->screen->widget.data() : nullptr;
 }
 
 // A pop-up without a caption (a pop-up grid, a menu box, the splash): shown where the program puts it, over
 // everything, while the score keeps the keys.
-bool IsCaptionlessPopup(const WindowRecord& w)
+bool IsCaptionlessPopup(const winimpl::WindowRecord& w)
 {
     return (w.style & WS_POPUP) && (w.style & WS_CAPTION) != WS_CAPTION &&
            !(w.exStyle & (WS_EX_TOOLWINDOW | WS_EX_DLGMODALFRAME));
 }
 
-Qt::WindowFlags TopLevelFlags(const WindowRecord& w, bool owned)
+Qt::WindowFlags TopLevelFlags(const winimpl::WindowRecord& w, bool owned)
 {
     // A captionless tool window (a tip, an outline) is never decorated nor activated.
     if ((w.exStyle & WS_EX_TOOLWINDOW) && (w.style & WS_CAPTION) != WS_CAPTION)
@@ -761,7 +762,7 @@ Qt::WindowFlags TopLevelFlags(const WindowRecord& w, bool owned)
 
 // The window manager keeps dialogs, tool windows and pop-ups at their size (no maximise button, no resizing handle
 // under them) unless the window has a sizing border.
-bool HasFixedSize(const WindowRecord& w, Qt::WindowFlags flags)
+bool HasFixedSize(const winimpl::WindowRecord& w, Qt::WindowFlags flags)
 {
     const Qt::WindowFlags type = flags & Qt::WindowType_Mask;
     return !(w.style & WS_THICKFRAME) &&
@@ -775,7 +776,7 @@ constexpr const char* kWindowTypeProperty = "_q_xcb_wm_window_type";
 constexpr int kToolBarType = 0x8;
 constexpr int kPopupMenuType = 0x200;
 
-int WindowTypeHint(const WindowRecord& w, Qt::WindowFlags flags)
+int WindowTypeHint(const winimpl::WindowRecord& w, Qt::WindowFlags flags)
 {
     if (IsCaptionlessPopup(w))
         return kPopupMenuType;
@@ -1297,7 +1298,7 @@ namespace {
 QWidget* TopWidgetOf(HWND hwnd)
 {
     HWND top = GetAncestor(hwnd, GA_ROOT);
-    WindowRecord* w = Find(top);
+    winimpl::WindowRecord* w = winimpl::Find(top);
     return (w && w->screen) ? w->screen->widget.data() : nullptr;
 }
 } // namespace
@@ -1305,13 +1306,13 @@ QWidget* TopWidgetOf(HWND hwnd)
 bool WaitUntilShownOnScreen(HWND hwnd, int maxRounds)
 {
     QWidget* widget = TopWidgetOf(hwnd);
-    if (!widget || !ScreenAvailable())
+    if (!widget || !winimpl::ScreenAvailable())
         return false;
     for (int i = 0; i < maxRounds; ++i) {
         QWindow* window = widget->windowHandle();
         if (window && window->isExposed())
             return true;
-        ScreenPumpEvents(true, 50);
+        winimpl::ScreenPumpEvents(true, 50);
     }
     return false;
 }
@@ -1319,7 +1320,7 @@ bool WaitUntilShownOnScreen(HWND hwnd, int maxRounds)
 bool SaveScreenshot(HWND hwnd, const char* pngPath)
 {
     QWidget* widget = TopWidgetOf(hwnd);
-    if (!widget || !pngPath || !ScreenAvailable())
+    if (!widget || !pngPath || !winimpl::ScreenAvailable())
         return false;
     // Let every pending repaint reach the screen first.
     QCoreApplication::processEvents(QEventLoop::AllEvents);

@@ -13,7 +13,7 @@ namespace {
 
 using Bytes = std::vector<BYTE>;
 
-Bytes Chunk(const char* tag, uint32_t length, BYTE fill)
+Bytes FilledChunk(const char* tag, uint32_t length, BYTE fill)
 {
     Bytes b(8 + length, fill);
     std::memcpy(b.data(), tag, 4);
@@ -32,10 +32,10 @@ TEST(AllotChunk, ReadsSixtyFourBytesAndSkipsTheRest)
     BYTE builtIn[kAllotTableSize];
     SetBuiltInAllotTable(builtIn);
     const std::vector<Case> cases = {
-        { "64 bytes", Chunk("ALOT", 64, 0x11), 0x11, 0x11 },
-        { "80 bytes", Chunk("ALOT", 80, 0x12), 0x12, 0x12 },
-        { "shorter chunk", Chunk("ALOT", 10, 0x13), 0x13, builtIn[63] },
-        { "another tag", Chunk("ALOX", 64, 0x14), builtIn[0], builtIn[63] },
+        { "64 bytes", FilledChunk("ALOT", 64, 0x11), 0x11, 0x11 },
+        { "80 bytes", FilledChunk("ALOT", 80, 0x12), 0x12, 0x12 },
+        { "shorter chunk", FilledChunk("ALOT", 10, 0x13), 0x13, builtIn[63] },
+        { "another tag", FilledChunk("ALOX", 64, 0x14), builtIn[0], builtIn[63] },
     };
     for (const Case& c : cases) {
         CMemFile file(c.file);
@@ -48,7 +48,7 @@ TEST(AllotChunk, ReadsSixtyFourBytesAndSkipsTheRest)
         ASSERT_EQ(file.Read(next, 4), 4u) << c.name;
         EXPECT_EQ(std::memcmp(next, "NEXT", 4), 0) << c.name;
     }
-    Bytes cut = Chunk("ALOT", 64, 0);
+    Bytes cut = FilledChunk("ALOT", 64, 0);
     cut.resize(30);
     CMemFile file(cut);
     BYTE table[kAllotTableSize] {};

@@ -39,16 +39,17 @@
 #include "tests/InstrMgr/DefinitionsDump.h"
 #include "tests/support/MessageLog.h"
 #include "tests/support/MidiEngineScope.h"
+#include "tests/support/ProgramFiles.h"
 
 namespace fs = std::filesystem;
 using namespace apptest;
 
 namespace {
 
-using Dlg = CAssignInstrumentsDlg;
+using AssignDlg = CAssignInstrumentsDlg;
 
-const char* const kDefinitions = ".Patch Names\n[General MIDI]\n0=Grand\n.Note Names\n[Kit]\n38=Snare\n"
-                                 ".Instrument Definitions\n[M0]\n[M1]\n[Drums]\nKey[*,*]=Kit\nDrum[*,*]=1\n";
+const char* const kAssignDefinitions = ".Patch Names\n[General MIDI]\n0=Grand\n.Note Names\n[Kit]\n38=Snare\n"
+                                       ".Instrument Definitions\n[M0]\n[M1]\n[Drums]\nKey[*,*]=Kit\nDrum[*,*]=1\n";
 
 CInstrument* Instrument(const char* name)
 {
@@ -64,7 +65,7 @@ std::string Assigned(int port, int channel)
     return name;
 }
 
-std::string Text(HWND list, int row)
+std::string RowText(HWND list, int row)
 {
     char text[128] = "";
     ::SendMessage(list, LB_GETTEXT, static_cast<WPARAM>(row), reinterpret_cast<LPARAM>(text));
@@ -82,28 +83,28 @@ std::vector<int> SelectedRows(HWND list)
 // The chosen instrument's name, "" for none.
 std::string ChosenInstrument(HWND dlg)
 {
-    const HWND list = ::GetDlgItem(dlg, Dlg::kInstruments);
+    const HWND list = ::GetDlgItem(dlg, AssignDlg::kInstruments);
     const int row = static_cast<int>(::SendMessage(list, LB_GETCURSEL, 0, 0));
-    return row < 0 ? std::string() : Text(list, row);
+    return row < 0 ? std::string() : RowText(list, row);
 }
 
 // Selects exactly these rows, as the user's selection would be reported.
 void SelectRows(HWND dlg, const std::vector<int>& rows)
 {
-    const HWND list = ::GetDlgItem(dlg, Dlg::kPortChannels);
+    const HWND list = ::GetDlgItem(dlg, AssignDlg::kPortChannels);
     ::SendMessage(list, LB_SETSEL, FALSE, -1);
     for (int row : rows)
         ::SendMessage(list, LB_SETSEL, TRUE, row);
-    ::SendMessage(dlg, WM_COMMAND, MAKEWPARAM(Dlg::kPortChannels, LBN_SELCHANGE), reinterpret_cast<LPARAM>(list));
+    ::SendMessage(dlg, WM_COMMAND, MAKEWPARAM(AssignDlg::kPortChannels, LBN_SELCHANGE), reinterpret_cast<LPARAM>(list));
 }
 
 // A click on the instrument of that name in the right list (it must be in view).
 void ClickInstrument(HWND dlg, const std::string& name)
 {
-    const HWND list = ::GetDlgItem(dlg, Dlg::kInstruments);
+    const HWND list = ::GetDlgItem(dlg, AssignDlg::kInstruments);
     const int count = static_cast<int>(::SendMessage(list, LB_GETCOUNT, 0, 0));
     for (int row = 0; row < count; ++row) {
-        if (Text(list, row) != name)
+        if (RowText(list, row) != name)
             continue;
         RECT r {};
         ::SendMessage(list, LB_GETITEMRECT, static_cast<WPARAM>(row), reinterpret_cast<LPARAM>(&r));
@@ -113,18 +114,12 @@ void ClickInstrument(HWND dlg, const std::string& name)
     ADD_FAILURE() << "no instrument " << name;
 }
 
-std::string ReadFile(const fs::path& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    return { std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>() };
-}
-
 class AssignInstrumentsDlgTest : public AppTest {
 protected:
     void SetUp() override
     {
         AppTest::SetUp();
-        ASSERT_TRUE(Dlg::RegisterTemplate());
+        ASSERT_TRUE(AssignDlg::RegisterTemplate());
         m_dir = fs::temp_directory_path() / ("brevano-assign-" + std::to_string(::getpid()));
         fs::remove_all(m_dir);
         fs::create_directories(m_dir / "user");
@@ -135,7 +130,7 @@ protected:
         MidiOutPortTable().OpenByName("Alpha");
         MidiOutPortTable().OpenByName("Beta");
         m_definitions = std::make_unique<DefinitionsScope>();
-        ReadInstrumentDefinitionsText(kDefinitions);
+        ReadInstrumentDefinitionsText(kAssignDefinitions);
         m_previousMessages = SetMessageBoxResponder(RecordMessages(m_messages));
     }
     void TearDown() override
@@ -180,17 +175,17 @@ TEST_F(AssignInstrumentsDlgTest, EveryOutputPortsChannelsAreRowsAndTheGivenPairI
     bool defineEnabled = true;
     UINT saveBox = 0;
     EXPECT_EQ(Run({ [&](HWND dlg) {
-                      const HWND left = ::GetDlgItem(dlg, Dlg::kPortChannels);
+                      const HWND left = ::GetDlgItem(dlg, AssignDlg::kPortChannels);
                       for (int i = 0; i < ::SendMessage(left, LB_GETCOUNT, 0, 0); ++i)
-                          rows.push_back(Text(left, i));
-                      const HWND right = ::GetDlgItem(dlg, Dlg::kInstruments);
+                          rows.push_back(RowText(left, i));
+                      const HWND right = ::GetDlgItem(dlg, AssignDlg::kInstruments);
                       for (int i = 0; i < ::SendMessage(right, LB_GETCOUNT, 0, 0); ++i)
-                          instruments.push_back(Text(right, i));
+                          instruments.push_back(RowText(right, i));
                       selected = SelectedRows(left);
                       chosen = ChosenInstrument(dlg);
-                      defineEnabled = ::IsWindowEnabled(::GetDlgItem(dlg, Dlg::kDefine));
-                      saveBox =
-                          static_cast<UINT>(::SendMessage(::GetDlgItem(dlg, Dlg::kSaveChanges), BM_GETCHECK, 0, 0));
+                      defineEnabled = ::IsWindowEnabled(::GetDlgItem(dlg, AssignDlg::kDefine));
+                      saveBox = static_cast<UINT>(
+                          ::SendMessage(::GetDlgItem(dlg, AssignDlg::kSaveChanges), BM_GETCHECK, 0, 0));
                   } },
                   IDCANCEL, 1, 9),
               IDCANCEL);
@@ -285,7 +280,7 @@ TEST_F(AssignInstrumentsDlgTest, OkWritesTheMapOnlyWithTheBoxChecked)
         NameMgr().AssignInstrument(0, 1, Instrument("M1"));
         EXPECT_EQ(Run({ [save](HWND dlg) {
                           if (!save)
-                              PressDialogButton(dlg, Dlg::kSaveChanges);
+                              PressDialogButton(dlg, AssignDlg::kSaveChanges);
                           SelectRows(dlg, { 16 });
                           ClickInstrument(dlg, "Drums");
                       } },
@@ -293,9 +288,9 @@ TEST_F(AssignInstrumentsDlgTest, OkWritesTheMapOnlyWithTheBoxChecked)
                   IDOK);
         EXPECT_EQ(Assigned(1, 0), "Drums") << save;
         if (save)
-            EXPECT_EQ(ReadFile(MapPath()), "; Brevano Instrument Assignments.\n"
-                                           "; We recommend that you do not edit this file by hand.\n"
-                                           "1=M1\n256=Drums\n");
+            EXPECT_EQ(ReadAll(MapPath()), "; Brevano Instrument Assignments.\n"
+                                          "; We recommend that you do not edit this file by hand.\n"
+                                          "1=M1\n256=Drums\n");
         else
             EXPECT_FALSE(fs::exists(MapPath()));
         GetInstrumentAssignments().RemoveAll();
@@ -318,7 +313,7 @@ TEST_F(AssignInstrumentsDlgTest, AMapThatCannotBeWrittenIsReportedAndTheOldFileK
     SetSaveStepResponder(previous);
     ASSERT_EQ(m_messages.size(), 1u);
     EXPECT_NE(m_messages[0].find("INSTRMAP.INI"), std::string::npos) << m_messages[0];
-    EXPECT_EQ(ReadFile(MapPath()), "1=M1\n");
+    EXPECT_EQ(ReadAll(MapPath()), "1=M1\n");
     EXPECT_EQ(Assigned(0, 4), "M0") << "the assignment stays for this run";
 }
 
@@ -350,8 +345,8 @@ LineSeen LookAtLine(HWND dlg)
     if (line == nullptr)
         return seen;
     seen.gap = line->GetRect();
-    const HWND left = ::GetDlgItem(dlg, Dlg::kPortChannels);
-    const HWND right = ::GetDlgItem(dlg, Dlg::kInstruments);
+    const HWND left = ::GetDlgItem(dlg, AssignDlg::kPortChannels);
+    const HWND right = ::GetDlgItem(dlg, AssignDlg::kInstruments);
     seen.found =
         CListBoxPairLine::FindAnchor(dlg, left, &seen.left) && CListBoxPairLine::FindAnchor(dlg, right, &seen.right);
     RECT client;
@@ -377,7 +372,7 @@ TEST_F(AssignInstrumentsDlgTest, TheLineEndsAtVisibleRowsAndAtTheEdgeForRowsScro
     EXPECT_EQ(Run({ [&](HWND dlg) {
                        shown = LookAtLine(dlg);
                        // The wheel over the left list scrolls row 0 out of view.
-                       const HWND left = ::GetDlgItem(dlg, Dlg::kPortChannels);
+                       const HWND left = ::GetDlgItem(dlg, AssignDlg::kPortChannels);
                        ::GetClientRect(left, &leftBox);
                        ScriptedInput().MoveTo(left, leftBox.right / 2, leftBox.bottom / 2).Wheel(-120).Wheel(-120);
                    },
@@ -385,20 +380,20 @@ TEST_F(AssignInstrumentsDlgTest, TheLineEndsAtVisibleRowsAndAtTheEdgeForRowsScro
                         wheeled = LookAtLine(dlg);
                         oldStubAfterWheel = Inked(dlg, shown.gap.left + 2, shown.left.y);
                         // Back to the top by the list's own bar: its upper arrow, held to the top.
-                        const HWND left = ::GetDlgItem(dlg, Dlg::kPortChannels);
+                        const HWND left = ::GetDlgItem(dlg, AssignDlg::kPortChannels);
                         for (int i = 0; i < 8; ++i)
                             ScriptedInput().Click(left, leftBox.right + 8, 3).Wait(1000);
                     },
                     [&](HWND dlg) {
                         barred = LookAtLine(dlg);
                         // Ctrl+End takes the caret to the last row, scrolling, and leaves the selection alone.
-                        ::SetFocus(::GetDlgItem(dlg, Dlg::kPortChannels));
+                        ::SetFocus(::GetDlgItem(dlg, AssignDlg::kPortChannels));
                         ScriptedInput().KeyDown(VK_CONTROL).Key(VK_END).KeyUp(VK_CONTROL);
                     },
                     [&](HWND dlg) {
                         keyed = LookAtLine(dlg);
                         oldStubAfterKeys = Inked(dlg, shown.gap.left + 2, shown.left.y);
-                        selectedAfterKeys = SelectedRows(::GetDlgItem(dlg, Dlg::kPortChannels));
+                        selectedAfterKeys = SelectedRows(::GetDlgItem(dlg, AssignDlg::kPortChannels));
                         SelectRows(dlg, { 0, 1 });
                         differing = LookAtLine(dlg);
                     } },
@@ -477,7 +472,7 @@ TEST_F(AssignInstrumentsDlgTest, TheEnginesCommandPastesTheThruSettingsOnlyAfter
         GetPreferences().SetThru(thru);
         bool shown = false;
         SetDialogResponder([&](const DialogTurn& t) {
-            shown = t.templateId == Dlg::kTemplateId;
+            shown = t.templateId == AssignDlg::kTemplateId;
             PressDialogButton(t.hwnd, c.end);
         });
         GetMidi()->AssignInstruments();

@@ -75,7 +75,7 @@ std::vector<Bytes> Entries(const CLibrary& library)
     return all;
 }
 
-std::vector<std::string> Faces(const CLibrary& library)
+std::vector<std::string> ExprFaces(const CLibrary& library)
 {
     std::vector<std::string> faces;
     for (int i = 0; i < library.GetFonts()->GetCount(); ++i) {
@@ -207,7 +207,8 @@ TEST_F(ExprLibTest, AnOlderFileLoadsWithItsFacesMappedByNameAndSavesOnlyTheFonts
     EXPECT_EQ(Entries(again), Entries(library)) << "what was saved reads back the same";
     char face[40];
     GetAppFontName(GetDefaultTextFont(), face, sizeof face);
-    EXPECT_EQ(Faces(again), (std::vector<std::string> { "Merlune", face })) << "each font in use once, in entry order";
+    EXPECT_EQ(ExprFaces(again), (std::vector<std::string> { "Merlune", face }))
+        << "each font in use once, in entry order";
     EXPECT_EQ(Saved(again), saved);
     // Saving maps a copy: the library in the program keeps this machine's numbers.
     EXPECT_EQ(FontOf(library, 0), m_music);

@@ -29,11 +29,11 @@ using namespace apptest;
 
 namespace {
 
-using Step = std::function<void(const DialogTurn&, CInstDlg&)>;
+using InstStep = std::function<void(const DialogTurn&, CInstDlg&)>;
 
 // A record of the built-in kind with its names, output and range.
-std::vector<BYTE> Instrument(const char* name, const char* shortName, int port = 0, int channel = 0, int low = 40,
-                             int high = 80)
+std::vector<BYTE> InstrumentRecord(const char* name, const char* shortName, int port = 0, int channel = 0, int low = 40,
+                                   int high = 80)
 {
     std::vector<BYTE> record(InstRecord::kSize);
     CInstLib::InitEntry(record.data());
@@ -91,7 +91,7 @@ protected:
 
     // Runs the dialog; each step answers one turn (the scripted input it queues runs before the next turn), and
     // the turn after the last presses `end`.
-    BOOL Run(std::vector<Step> steps, int end = IDOK)
+    BOOL Run(std::vector<InstStep> steps, int end = IDOK)
     {
         SetDialogResponder([steps, end](const DialogTurn& t) {
             auto& dlg = *static_cast<CInstDlg*>(t.dialog);
@@ -132,7 +132,7 @@ TEST_F(InstDlgTest, InsertAndDeleteActOnTheSelectedRow)
     EXPECT_TRUE(m_library.IsModified());
 
     // Insert on a selected row: a copy of it without names, before it.
-    Fill({ Instrument("Flute", "Fl."), Instrument("Oboe", "Ob.", 3, 5, 58, 91) });
+    Fill({ InstrumentRecord("Flute", "Fl."), InstrumentRecord("Oboe", "Ob.", 3, 5, 58, 91) });
     Run({ [](const DialogTurn& t, CInstDlg& dlg) { ClickCell(t, dlg, 1, CInstDlg::kHandleColumn); },
           [&](const DialogTurn& t, CInstDlg& dlg) {
               selected = dlg.GetSelectedRow();
@@ -143,7 +143,7 @@ TEST_F(InstDlgTest, InsertAndDeleteActOnTheSelectedRow)
     EXPECT_EQ(Name(m_library, 1), "");
     EXPECT_EQ(m_library.GetShortName(1), "");
     EXPECT_EQ(Name(m_library, 2), "Oboe");
-    const std::vector<BYTE> oboe = Instrument("Oboe", "Ob.", 3, 5, 58, 91);
+    const std::vector<BYTE> oboe = InstrumentRecord("Oboe", "Ob.", 3, 5, 58, 91);
     EXPECT_EQ(std::memcmp(m_library.GetEntry(1) + InstRecord::kShortName + InstRecord::kShortNameSize,
                           oboe.data() + InstRecord::kShortName + InstRecord::kShortNameSize,
                           InstRecord::kSize - InstRecord::kShortName - InstRecord::kShortNameSize),
@@ -151,7 +151,7 @@ TEST_F(InstDlgTest, InsertAndDeleteActOnTheSelectedRow)
         << "every other field is the selected row's";
 
     // Delete of the only row: an empty table and no selection.
-    Fill({ Instrument("Flute", "Fl.") });
+    Fill({ InstrumentRecord("Flute", "Fl.") });
     Run({ [](const DialogTurn& t, CInstDlg& dlg) { ClickCell(t, dlg, 0, CInstDlg::kHandleColumn); },
           [](const DialogTurn& t, CInstDlg&) { PressDialogButton(t.hwnd, CInstDlg::kDelete); },
           [&](const DialogTurn&, CInstDlg& dlg) { selected = dlg.GetSelectedRow(); } });
@@ -159,14 +159,14 @@ TEST_F(InstDlgTest, InsertAndDeleteActOnTheSelectedRow)
     EXPECT_EQ(selected, -1);
 
     // Delete without a selected row removes nothing, however the button was reached.
-    Fill({ Instrument("Flute", "Fl."), Instrument("Oboe", "Ob.") });
+    Fill({ InstrumentRecord("Flute", "Fl."), InstrumentRecord("Oboe", "Ob.") });
     Run({ [](const DialogTurn& t, CInstDlg&) { PressDialogButton(t.hwnd, CInstDlg::kDelete); } });
     EXPECT_EQ(m_library.GetCount(), 2);
 }
 
 TEST_F(InstDlgTest, TheHandleDraggedToAnotherRowMovesTheInstrumentThere)
 {
-    Fill({ Instrument("A", "a"), Instrument("B", "b"), Instrument("C", "c") });
+    Fill({ InstrumentRecord("A", "a"), InstrumentRecord("B", "b"), InstrumentRecord("C", "c") });
     Run({ [](const DialogTurn& t, CInstDlg& dlg) {
         const RECT from = dlg.GetCellRect(0, CInstDlg::kHandleColumn);
         const RECT to = dlg.GetCellRect(2, CInstDlg::kHandleColumn);
@@ -191,7 +191,7 @@ TEST_F(InstDlgTest, LowAndHighNeverCross)
                           Case { CInstDlg::kHighColumn, 10, InstRecord::kHighNote, 41 },
                           Case { CInstDlg::kLowColumn, 45, InstRecord::kLowNote, 45 } }) {
         SCOPED_TRACE(c.column);
-        Fill({ Instrument("Viola", "Va.", 0, 0, 40, 60) });
+        Fill({ InstrumentRecord("Viola", "Va.", 0, 0, 40, 60) });
         int16_t min = -1;
         int16_t max = -1;
         Run({ [&](const DialogTurn& t, CInstDlg& dlg) { ClickCell(t, dlg, 0, c.column); },
@@ -220,7 +220,7 @@ TEST_F(InstDlgTest, APercussionClefMakesAPercussionStaffInTheSameTransposedClef)
                           Case { CInstDlg::kClefColumn, 13, 2, 13, 0 }, Case { CInstDlg::kClefColumn, 1, 0, 1, 0 },
                           Case { CInstDlg::kTransposedClefColumn, 11, 0, 0, 11 } }) {
         SCOPED_TRACE(c.clef);
-        Fill({ Instrument("Flute", "Fl.") });
+        Fill({ InstrumentRecord("Flute", "Fl.") });
         Run({ [&](const DialogTurn&, CInstDlg& dlg) { dlg.ChooseClef(c.column, c.clef); } });
         EXPECT_EQ(m_library.GetEntry(0)[InstRecord::kStaffKind], c.kind);
         EXPECT_EQ(Field(m_library, 0, InstRecord::kClef), c.clefAfter);
@@ -245,8 +245,8 @@ TEST_F(InstDlgTest, AltSpreadsAPortChangeToLaterRowsThatHadTheRowsOldOutput)
     for (const bool alt : { true, false }) {
         SCOPED_TRACE(alt);
         // The second row differs from the first and is skipped; the walk goes on to the last row.
-        Fill({ Instrument("A", "a", 0, 0), Instrument("B", "b", 0, 1), Instrument("C", "c", 0, 0),
-               Instrument("D", "d", 1, 0) });
+        Fill({ InstrumentRecord("A", "a", 0, 0), InstrumentRecord("B", "b", 0, 1), InstrumentRecord("C", "c", 0, 0),
+               InstrumentRecord("D", "d", 1, 0) });
         Run({ [&](const DialogTurn& t, CInstDlg& dlg) {
             if (alt)
                 ScriptedInput().KeyDown(VK_MENU);
@@ -276,7 +276,7 @@ TEST_F(InstDlgTest, NamesKeepTheirRecordsLengths)
            Case { -1, "abcdefghij", "Contrabass Clarinet in Bbabcdef", "Bb Cbs. Cl." },
            Case { 1, "abcdefgh", "Contrabass Clarinet in Bb", "Bb Cbs. Cl.abcd" } }) {
         SCOPED_TRACE(c.typed);
-        Fill({ Instrument("Contrabass Clarinet in Bb", "Bb Cbs. Cl.") });
+        Fill({ InstrumentRecord("Contrabass Clarinet in Bb", "Bb Cbs. Cl.") });
         bool editing = false;
         Run({ [&](const DialogTurn& t, CInstDlg& dlg) { ClickCell(t, dlg, 0, CInstDlg::kNameColumn, c.half); },
               [&](const DialogTurn&, CInstDlg& dlg) {
@@ -291,7 +291,7 @@ TEST_F(InstDlgTest, NamesKeepTheirRecordsLengths)
 
 TEST_F(InstDlgTest, TabMovesTheEditorDownAndShiftTabUpWrappingRound)
 {
-    Fill({ Instrument("A", "a"), Instrument("B", "b"), Instrument("C", "c") });
+    Fill({ InstrumentRecord("A", "a"), InstrumentRecord("B", "b"), InstrumentRecord("C", "c") });
     std::vector<int> rows;
     Run({ [](const DialogTurn& t, CInstDlg& dlg) { ClickCell(t, dlg, 2, CInstDlg::kNameColumn, -1); },
           [&](const DialogTurn&, CInstDlg& dlg) {
@@ -310,7 +310,7 @@ TEST_F(InstDlgTest, TabMovesTheEditorDownAndShiftTabUpWrappingRound)
 
 TEST_F(InstDlgTest, CancelGivesBackTheLibraryByteForByte)
 {
-    Fill({ Instrument("Flute", "Fl."), Instrument("Oboe", "Ob."), Instrument("Horn", "Hn.") });
+    Fill({ InstrumentRecord("Flute", "Fl."), InstrumentRecord("Oboe", "Ob."), InstrumentRecord("Horn", "Hn.") });
     const librarytest::Bytes before = librarytest::Saved(m_library);
     EXPECT_FALSE(Run({ [](const DialogTurn& t, CInstDlg& dlg) { ClickCell(t, dlg, 1, CInstDlg::kHandleColumn); },
                        [](const DialogTurn& t, CInstDlg&) { PressDialogButton(t.hwnd, CInstDlg::kDelete); },
@@ -327,7 +327,7 @@ TEST_F(InstDlgTest, CancelGivesBackTheLibraryByteForByte)
 
 TEST_F(InstDlgTest, ThePercussionDotFillsTheDrumNotesOnlyWhenThereAreNone)
 {
-    Fill({ Instrument("Drums", "Dms."), Instrument("Kit", "Kit") });
+    Fill({ InstrumentRecord("Drums", "Dms."), InstrumentRecord("Kit", "Kit") });
     BYTE* kit = m_library.GetEntry(1);
     kit[InstRecord::kDrums + InstRecord::kDrumKey] = 50;
     m_library.SetModified(false);
@@ -342,7 +342,7 @@ TEST_F(InstDlgTest, ThePercussionDotFillsTheDrumNotesOnlyWhenThereAreNone)
 TEST_F(InstDlgTest, ADamagedRecordIsDrawnAndEditedWithinRange)
 {
     // Values no editor writes, as a damaged or foreign file may hold them.
-    std::vector<BYTE> damaged = Instrument("Odd", "Od.", 999, 40, 300, -5);
+    std::vector<BYTE> damaged = InstrumentRecord("Odd", "Od.", 999, 40, 300, -5);
     damaged[InstRecord::kStaffKind] = 9;
     StoreI16(&damaged[InstRecord::kClef], 200);
     StoreI16(&damaged[InstRecord::kTransposedClef], -3);

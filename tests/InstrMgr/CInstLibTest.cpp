@@ -149,7 +149,7 @@ private:
     std::vector<BYTE> m_savedPrefs;
 };
 
-std::string Text(const BYTE* record, int offset, int size)
+std::string RecordText(const BYTE* record, int offset, int size)
 {
     const char* text = reinterpret_cast<const char*>(record + offset);
     return std::string(text, strnlen(text, static_cast<size_t>(size)));
@@ -181,8 +181,8 @@ TEST_F(InstLibTest, TheBuiltInTableHoldsEveryRowField)
         const BYTE* e = library.GetEntry(r);
         EXPECT_EQ(e[InstRecord::kStaffKind], row.kind);
         EXPECT_EQ(e[1], 0);
-        EXPECT_EQ(Text(e, InstRecord::kName, InstRecord::kNameSize), row.name);
-        EXPECT_EQ(Text(e, InstRecord::kShortName, InstRecord::kShortNameSize), row.shortName);
+        EXPECT_EQ(RecordText(e, InstRecord::kName, InstRecord::kNameSize), row.name);
+        EXPECT_EQ(RecordText(e, InstRecord::kShortName, InstRecord::kShortNameSize), row.shortName);
         EXPECT_EQ(LoadI16(e + InstRecord::kHighNote), row.high);
         EXPECT_EQ(LoadI16(e + InstRecord::kLowNote), row.low);
         EXPECT_EQ(LoadI16(e + InstRecord::kTransposition), row.transposition);
@@ -196,7 +196,7 @@ TEST_F(InstLibTest, TheBuiltInTableHoldsEveryRowField)
         EXPECT_EQ(LoadI16(e + InstRecord::kSelectionKind), 4);
         const BYTE code[4] = { 0xFF, 0xFF, 0xFF, static_cast<BYTE>(row.program) };
         EXPECT_EQ(std::memcmp(e + InstRecord::kPatchCode, code, 4), 0);
-        EXPECT_EQ(Text(e, InstRecord::kPatchText, InstRecord::kPatchTextSize), "");
+        EXPECT_EQ(RecordText(e, InstRecord::kPatchText, InstRecord::kPatchTextSize), "");
         EXPECT_EQ(LoadI16(e + InstRecord::kDevice), 3) << "the preferences' device for new instruments";
         EXPECT_EQ(LoadI16(e + InstRecord::kChannel), 0);
         for (int b = 342; b < InstRecord::kSize; ++b)

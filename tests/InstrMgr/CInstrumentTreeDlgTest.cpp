@@ -35,13 +35,14 @@
 #include "platform/win/ScriptedInput.h"
 #include "platform/win/Window.h"
 #include "tests/InstrMgr/DefinitionsDump.h"
+#include "tests/support/ProgramFiles.h"
 
 namespace fs = std::filesystem;
 using namespace apptest;
 
 namespace {
 
-using Dlg = CInstrumentTreeDlg;
+using TreeDlg = CInstrumentTreeDlg;
 
 // Two instruments; a patch list based on another; a note list for one bank and patch; a controller list of the
 // instrument's own; enough entries in one list to scroll the names tree.
@@ -163,24 +164,13 @@ void StartDrag(HWND tree, HTREEITEM item)
     ScriptedInput().Wait(1000).MoveTo(tree, p.x, p.y).Press().MoveTo(tree, p.x + 6, p.y + 2).MoveTo(tree, p.x + 12, p.y + 3);
 }
 
-std::string ReadFile(const fs::path& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    return { std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>() };
-}
-
-void WriteFile(const fs::path& path, const std::string& text)
-{
-    std::ofstream(path, std::ios::binary | std::ios::trunc) << text;
-}
-
 class InstrumentTreeDlgTest : public AppTest {
 protected:
     void SetUp() override
     {
         AppTest::SetUp();
         RegisterProgramCursors();
-        ASSERT_TRUE(Dlg::RegisterTemplates());
+        ASSERT_TRUE(TreeDlg::RegisterTemplates());
         m_dir = fs::temp_directory_path() / ("brevano-define-" + std::to_string(::getpid()));
         fs::remove_all(m_dir);
         fs::create_directories(m_dir / "user");
@@ -221,7 +211,7 @@ protected:
         SetDialogResponder([steps, end, index](const DialogTurn& t) {
             if (*index < steps.size())
                 steps[(*index)++](t.hwnd);
-            else if (t.templateId == Dlg::kTemplateId)
+            else if (t.templateId == TreeDlg::kTemplateId)
                 PressDialogButton(t.hwnd, end);
             else
                 PressDialogButton(t.hwnd, IDCANCEL);
@@ -246,9 +236,9 @@ TEST_F(InstrumentTreeDlgTest, TheTreesShowTheStoreWithFallbacksAndFoldersFollowE
     std::string names;
     std::string folders;
     Run({ [&](HWND dlg) {
-        instruments = DumpTree(Tree(dlg, Dlg::kInstrumentTree));
-        names = DumpTree(Tree(dlg, Dlg::kNameTree));
-        HWND tree = Tree(dlg, Dlg::kNameTree);
+        instruments = DumpTree(Tree(dlg, TreeDlg::kInstrumentTree));
+        names = DumpTree(Tree(dlg, TreeDlg::kNameTree));
+        HWND tree = Tree(dlg, TreeDlg::kNameTree);
         HTREEITEM patches = Find(tree, { "Patch Names" });
         ::SendMessage(tree, TVM_EXPAND, TVE_EXPAND, reinterpret_cast<LPARAM>(patches));
         int image = -2;
@@ -308,10 +298,10 @@ TEST_F(InstrumentTreeDlgTest, OpeningWithAnInstrumentSelectsIt)
     std::string selected;
     std::string info;
     Run({ [&](HWND dlg) {
-            HWND tree = Tree(dlg, Dlg::kInstrumentTree);
+            HWND tree = Tree(dlg, TreeDlg::kInstrumentTree);
             selected = Label(tree, Next(tree, nullptr, TVGN_CARET));
             char text[100] = "";
-            ::GetWindowText(::GetDlgItem(dlg, Dlg::kInstrumentInfo), text, sizeof text);
+            ::GetWindowText(::GetDlgItem(dlg, TreeDlg::kInstrumentInfo), text, sizeof text);
             info = text;
         } },
         IDCANCEL, drums);
@@ -339,55 +329,164 @@ TEST_F(InstrumentTreeDlgTest, LabelEditsByKeys)
     const std::vector<std::string> synthBank { "Instruments", "Synth", "Patch Names for Banks", "3 = Synth Bank" };
     const std::vector<std::string> snare { "Note Names", "Kit", "38 = Snare" };
     const Case cases[] = {
-        { "a new instrument left as the placeholder goes, with the clash message", Dlg::kInstrumentTree,
-          { "Instruments" }, [] { ScriptedInput().KeyDown(VK_SHIFT).Key(VK_INSERT).KeyUp(VK_SHIFT).Key(VK_RETURN); },
-          {}, { "I <type new name>" }, { "An Instrument with that name already exists." }, 0 },
-        { "a new instrument named", Dlg::kInstrumentTree, { "Instruments", "Synth" },
-          [] { ScriptedInput().Key(VK_INSERT).Type("Organ").Key(VK_RETURN); }, { "I Organ m0" }, {}, {}, 0 },
-        { "renaming to its own name does nothing", Dlg::kInstrumentTree, { "Instruments", "Synth" }, type("Synth"),
-          { "I Synth m1" }, {}, {}, 0 },
-        { "a name that exists is refused", Dlg::kInstrumentTree, { "Instruments", "Synth" }, type("Drums"),
-          { "I Synth m1", "I Drums m0" }, {}, { "An Instrument with that name already exists." }, 0 },
-        { "an instrument renamed", Dlg::kInstrumentTree, { "Instruments", "Synth" }, type("Lead Synth"),
-          { "I Lead Synth m1" }, { "I Synth " }, {}, 0 },
-        { "\"* = X\" moves the bank's list to any bank", Dlg::kInstrumentTree, synthBank, type("* = Long List"),
-          { "P*=Long List" }, { "P3=" }, {}, 0 },
-        { "\"0 = X\" renumbers the bank", Dlg::kInstrumentTree, synthBank, type("0 = Synth Bank"),
-          { "c=Mixer r=Standard q=0..16383 P0=Synth Bank K" }, { "P3=" }, {}, 0 },
-        { "bank 16384 is refused", Dlg::kInstrumentTree, synthBank, type("16384 = Synth Bank"), { "P3=Synth Bank" },
-          { "P16384" }, {}, 1 },
-        { "bank -2 is refused", Dlg::kInstrumentTree, synthBank, type("-2 = Synth Bank"), { "P3=Synth Bank" }, {}, {},
+        { "a new instrument left as the placeholder goes, with the clash message",
+          TreeDlg::kInstrumentTree,
+          { "Instruments" },
+          [] { ScriptedInput().KeyDown(VK_SHIFT).Key(VK_INSERT).KeyUp(VK_SHIFT).Key(VK_RETURN); },
+          {},
+          { "I <type new name>" },
+          { "An Instrument with that name already exists." },
+          0 },
+        { "a new instrument named",
+          TreeDlg::kInstrumentTree,
+          { "Instruments", "Synth" },
+          [] { ScriptedInput().Key(VK_INSERT).Type("Organ").Key(VK_RETURN); },
+          { "I Organ m0" },
+          {},
+          {},
+          0 },
+        { "renaming to its own name does nothing",
+          TreeDlg::kInstrumentTree,
+          { "Instruments", "Synth" },
+          type("Synth"),
+          { "I Synth m1" },
+          {},
+          {},
+          0 },
+        { "a name that exists is refused",
+          TreeDlg::kInstrumentTree,
+          { "Instruments", "Synth" },
+          type("Drums"),
+          { "I Synth m1", "I Drums m0" },
+          {},
+          { "An Instrument with that name already exists." },
+          0 },
+        { "an instrument renamed",
+          TreeDlg::kInstrumentTree,
+          { "Instruments", "Synth" },
+          type("Lead Synth"),
+          { "I Lead Synth m1" },
+          { "I Synth " },
+          {},
+          0 },
+        { "\"* = X\" moves the bank's list to any bank",
+          TreeDlg::kInstrumentTree,
+          synthBank,
+          type("* = Long List"),
+          { "P*=Long List" },
+          { "P3=" },
+          {},
+          0 },
+        { "\"0 = X\" renumbers the bank",
+          TreeDlg::kInstrumentTree,
+          synthBank,
+          type("0 = Synth Bank"),
+          { "c=Mixer r=Standard q=0..16383 P0=Synth Bank K" },
+          { "P3=" },
+          {},
+          0 },
+        { "bank 16384 is refused",
+          TreeDlg::kInstrumentTree,
+          synthBank,
+          type("16384 = Synth Bank"),
+          { "P3=Synth Bank" },
+          { "P16384" },
+          {},
           1 },
-        { "a text without a number is refused", Dlg::kInstrumentTree, synthBank, type("x = Y"), { "P3=Synth Bank" },
-          {}, {}, 1 },
-        { "an unknown list is refused and a new bank removed", Dlg::kInstrumentTree, synthBank,
-          [] { ScriptedInput().Key(VK_INSERT).Type("4 = Nothing").Key(VK_RETURN); }, { "P3=Synth Bank K" },
-          { "P4" }, {}, 1 },
-        { "an entry renumbered moves its name", Dlg::kNameTree, snare,
+        { "bank -2 is refused",
+          TreeDlg::kInstrumentTree,
+          synthBank,
+          type("-2 = Synth Bank"),
+          { "P3=Synth Bank" },
+          {},
+          {},
+          1 },
+        { "a text without a number is refused",
+          TreeDlg::kInstrumentTree,
+          synthBank,
+          type("x = Y"),
+          { "P3=Synth Bank" },
+          {},
+          {},
+          1 },
+        { "an unknown list is refused and a new bank removed",
+          TreeDlg::kInstrumentTree,
+          synthBank,
+          [] { ScriptedInput().Key(VK_INSERT).Type("4 = Nothing").Key(VK_RETURN); },
+          { "P3=Synth Bank K" },
+          { "P4" },
+          {},
+          1 },
+        { "an entry renumbered moves its name",
+          TreeDlg::kNameTree,
+          snare,
           [] {
               ScriptedInput().Key(VK_F2).Key(VK_HOME).KeyDown(VK_SHIFT).Key(VK_END).KeyUp(VK_SHIFT);
               ScriptedInput().Type("40 = Snare").Key(VK_RETURN);
           },
-          { "N Kit {35=Kick|40=Snare}" }, {}, {}, 0 },
-        { "an entry renumbered onto a named one replaces that name", Dlg::kNameTree, snare,
+          { "N Kit {35=Kick|40=Snare}" },
+          {},
+          {},
+          0 },
+        { "an entry renumbered onto a named one replaces that name",
+          TreeDlg::kNameTree,
+          snare,
           [] {
               ScriptedInput().Key(VK_F2).Key(VK_HOME).KeyDown(VK_SHIFT).Key(VK_END).KeyUp(VK_SHIFT);
               ScriptedInput().Type("35 = Snare").Key(VK_RETURN);
           },
-          { "N Kit {35=Snare}" }, {}, {}, 0 },
-        { "an empty name removes the entry", Dlg::kNameTree, snare,
-          [] { ScriptedInput().Key(VK_F2).Key(VK_DELETE).Key(VK_RETURN); }, { "N Kit {35=Kick}" }, {}, {}, 0 },
-        { "typing replaces only the name", Dlg::kNameTree, snare,
-          [] { ScriptedInput().Key(VK_F2).Type("Rim").Key(VK_RETURN); }, { "N Kit {35=Kick|38=Rim}" }, {}, {}, 0 },
-        { "a case-only retitle is refused", Dlg::kNameTree, { "Controller Names", "Mixer" }, type("MIXER"),
-          { "C Mixer {7=Level}" }, {}, { "A Name List with that title already exists." }, 0 },
-        { "a retitled base keeps its based lists", Dlg::kNameTree, { "Patch Names", "Synth Bank" }, type("Bank Two"),
-          { "P Bank Two {0=Pad}", "P Synth Based<-Bank Two {5=Lead}", "P3=Bank Two" }, {}, {}, 0 },
-        { "a new list left as the placeholder goes", Dlg::kNameTree, { "Note Names" },
-          [] { ScriptedInput().KeyDown(VK_SHIFT).Key(VK_INSERT).KeyUp(VK_SHIFT).Key(VK_RETURN); }, {},
-          { "<type new title>" }, { "A Name List with that title already exists." }, 0 },
-        { "Escape during an edit keeps the name", Dlg::kInstrumentTree, { "Instruments", "Synth" },
-          [] { ScriptedInput().Key(VK_F2).Type("Other").Key(VK_ESCAPE); }, { "I Synth m1" }, { "I Other" }, {}, 0 },
+          { "N Kit {35=Snare}" },
+          {},
+          {},
+          0 },
+        { "an empty name removes the entry",
+          TreeDlg::kNameTree,
+          snare,
+          [] { ScriptedInput().Key(VK_F2).Key(VK_DELETE).Key(VK_RETURN); },
+          { "N Kit {35=Kick}" },
+          {},
+          {},
+          0 },
+        { "typing replaces only the name",
+          TreeDlg::kNameTree,
+          snare,
+          [] { ScriptedInput().Key(VK_F2).Type("Rim").Key(VK_RETURN); },
+          { "N Kit {35=Kick|38=Rim}" },
+          {},
+          {},
+          0 },
+        { "a case-only retitle is refused",
+          TreeDlg::kNameTree,
+          { "Controller Names", "Mixer" },
+          type("MIXER"),
+          { "C Mixer {7=Level}" },
+          {},
+          { "A Name List with that title already exists." },
+          0 },
+        { "a retitled base keeps its based lists",
+          TreeDlg::kNameTree,
+          { "Patch Names", "Synth Bank" },
+          type("Bank Two"),
+          { "P Bank Two {0=Pad}", "P Synth Based<-Bank Two {5=Lead}", "P3=Bank Two" },
+          {},
+          {},
+          0 },
+        { "a new list left as the placeholder goes",
+          TreeDlg::kNameTree,
+          { "Note Names" },
+          [] { ScriptedInput().KeyDown(VK_SHIFT).Key(VK_INSERT).KeyUp(VK_SHIFT).Key(VK_RETURN); },
+          {},
+          { "<type new title>" },
+          { "A Name List with that title already exists." },
+          0 },
+        { "Escape during an edit keeps the name",
+          TreeDlg::kInstrumentTree,
+          { "Instruments", "Synth" },
+          [] { ScriptedInput().Key(VK_F2).Type("Other").Key(VK_ESCAPE); },
+          { "I Synth m1" },
+          { "I Other" },
+          {},
+          0 },
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -419,9 +518,9 @@ TEST_F(InstrumentTreeDlgTest, DraggingListsAndMethodsOntoInstruments)
     TreeDragCursor overControllers = TreeDragCursor::forbidden;
     TreeDragCursor withCtrl = TreeDragCursor::arrow;
     auto dragList = [](HWND dlg, const std::vector<std::string>& from, const std::vector<std::string>& to) {
-        HWND names = Tree(dlg, Dlg::kNameTree);
-        HWND instruments = Tree(dlg, Dlg::kInstrumentTree);
-        Choose(dlg, Dlg::kNameTree, { from.front() });
+        HWND names = Tree(dlg, TreeDlg::kNameTree);
+        HWND instruments = Tree(dlg, TreeDlg::kInstrumentTree);
+        Choose(dlg, TreeDlg::kNameTree, { from.front() });
         ::SendMessage(names, TVM_EXPAND, TVE_EXPAND, reinterpret_cast<LPARAM>(Find(names, { from.front() })));
         HTREEITEM target = Find(instruments, to);
         ::SendMessage(instruments, TVM_ENSUREVISIBLE, 0, reinterpret_cast<LPARAM>(target));
@@ -430,13 +529,14 @@ TEST_F(InstrumentTreeDlgTest, DraggingListsAndMethodsOntoInstruments)
         ScriptedInput().MoveTo(instruments, p.x, p.y).MoveTo(instruments, p.x + 1, p.y);
     };
     Run({ [&](HWND dlg) {
-             ::SendMessage(Tree(dlg, Dlg::kInstrumentTree), TVM_EXPAND, TVE_EXPAND,
-                           reinterpret_cast<LPARAM>(Find(Tree(dlg, Dlg::kInstrumentTree), { "Instruments", "Drums" })));
+             ::SendMessage(
+                 Tree(dlg, TreeDlg::kInstrumentTree), TVM_EXPAND, TVE_EXPAND,
+                 reinterpret_cast<LPARAM>(Find(Tree(dlg, TreeDlg::kInstrumentTree), { "Instruments", "Drums" })));
              dragList(dlg, { "Controller Names", "Mixer" }, { "Instruments", "Drums", "RPN Names = Standard" });
          },
           [&](HWND dlg) {
               overRpn = CurrentTreeDragCursor();
-              HWND instruments = Tree(dlg, Dlg::kInstrumentTree);
+              HWND instruments = Tree(dlg, TreeDlg::kInstrumentTree);
               const POINT p = Middle(instruments, Find(instruments, { "Instruments", "Drums", "RPN Names = Standard" }));
               ScriptedInput().ReleaseAt(instruments, p.x, p.y);
           },
@@ -451,7 +551,7 @@ TEST_F(InstrumentTreeDlgTest, DraggingListsAndMethodsOntoInstruments)
           [&](HWND dlg) {
               withCtrl = CurrentTreeDragCursor();
               ScriptedInput().KeyUp(VK_CONTROL);
-              HWND instruments = Tree(dlg, Dlg::kInstrumentTree);
+              HWND instruments = Tree(dlg, TreeDlg::kInstrumentTree);
               const POINT p
                   = Middle(instruments, Find(instruments, { "Instruments", "Drums", "Controller Names = Standard" }));
               ScriptedInput().ReleaseAt(instruments, p.x, p.y);
@@ -459,7 +559,7 @@ TEST_F(InstrumentTreeDlgTest, DraggingListsAndMethodsOntoInstruments)
           [&](HWND dlg) {
               dragList(dlg, { "Bank Select Methods", "Patch 100.." },
                        { "Instruments", "Drums", "Bank Select Method = Normal" });
-              HWND instruments = Tree(dlg, Dlg::kInstrumentTree);
+              HWND instruments = Tree(dlg, TreeDlg::kInstrumentTree);
               const POINT p
                   = Middle(instruments, Find(instruments, { "Instruments", "Drums", "Bank Select Method = Normal" }));
               ScriptedInput().ReleaseAt(instruments, p.x, p.y);
@@ -467,7 +567,7 @@ TEST_F(InstrumentTreeDlgTest, DraggingListsAndMethodsOntoInstruments)
           [&](HWND dlg) {
               // Onto the bank root: the number is asked (the next turn is the number dialog's).
               dragList(dlg, { "Patch Names", "Long List" }, { "Instruments", "Drums", "Patch Names for Banks" });
-              HWND instruments = Tree(dlg, Dlg::kInstrumentTree);
+              HWND instruments = Tree(dlg, TreeDlg::kInstrumentTree);
               const POINT p = Middle(instruments, Find(instruments, { "Instruments", "Drums", "Patch Names for Banks" }));
               ScriptedInput().ReleaseAt(instruments, p.x, p.y);
           },
@@ -476,7 +576,7 @@ TEST_F(InstrumentTreeDlgTest, DraggingListsAndMethodsOntoInstruments)
               PressDialogButton(number, IDOK);
           },
           [&](HWND dlg) {
-              HWND instruments = Tree(dlg, Dlg::kInstrumentTree);
+              HWND instruments = Tree(dlg, TreeDlg::kInstrumentTree);
               ::SendMessage(instruments, TVM_EXPAND, TVE_EXPAND,
                             reinterpret_cast<LPARAM>(Find(instruments, { "Instruments", "Drums", "Patch Names for Banks" })));
               EXPECT_EQ(Lines(DumpTree(instruments), "      "), "      * = General MIDI #5\n"
@@ -506,17 +606,21 @@ TEST_F(InstrumentTreeDlgTest, DraggingListsAndMethodsOntoInstruments)
 TEST_F(InstrumentTreeDlgTest, BasingListsByDraggingAndEscapeCancellingADrag)
 {
     auto drag = [](HWND dlg, const std::vector<std::string>& from, const std::vector<std::string>& to) {
-        HWND names = Tree(dlg, Dlg::kNameTree);
+        HWND names = Tree(dlg, TreeDlg::kNameTree);
         ::SendMessage(names, TVM_EXPAND, TVE_EXPAND, reinterpret_cast<LPARAM>(Find(names, { "Patch Names" })));
         StartDrag(names, Find(names, from));
         const POINT p = Middle(names, Find(names, to));
         ScriptedInput().MoveTo(names, p.x, p.y).MoveTo(names, p.x + 1, p.y).ReleaseAt(names, p.x + 1, p.y);
     };
     std::string afterEscape;
-    Run({ [&](HWND dlg) { drag(dlg, { "Patch Names", "Long List" }, { "Patch Names", "General MIDI" }); },
-          [&](HWND dlg) { drag(dlg, { "Patch Names", "Synth Bank", "Synth Based" }, { "Patch Names" }); },
+    Run({ [&](HWND dlg) {
+             drag(dlg, { "Patch Names", "Long List" }, { "Patch Names", "General MIDI" });
+         },
           [&](HWND dlg) {
-              HWND names = Tree(dlg, Dlg::kNameTree);
+              drag(dlg, { "Patch Names", "Synth Bank", "Synth Based" }, { "Patch Names" });
+          },
+          [&](HWND dlg) {
+              HWND names = Tree(dlg, TreeDlg::kNameTree);
               StartDrag(names, Find(names, { "Patch Names", "Synth Bank" }));
               const POINT p = Middle(names, Find(names, { "Patch Names", "General MIDI" }));
               ScriptedInput().MoveTo(names, p.x, p.y).MoveTo(names, p.x + 1, p.y).Key(VK_ESCAPE).Release();
@@ -550,7 +654,7 @@ TEST_F(InstrumentTreeDlgTest, HeldAtTheBottomEdgeTheTreeScrollsAnItemEvery100Mil
         int before = -1;
         int after = -1;
         Run({ [&](HWND dlg) {
-                 HWND names = Tree(dlg, Dlg::kNameTree);
+                 HWND names = Tree(dlg, TreeDlg::kNameTree);
                  ::SendMessage(names, TVM_EXPAND, TVE_EXPAND, reinterpret_cast<LPARAM>(Find(names, { "Patch Names" })));
                  ::SendMessage(names, TVM_EXPAND, TVE_EXPAND,
                                reinterpret_cast<LPARAM>(Find(names, { "Patch Names", "Long List" })));
@@ -563,7 +667,7 @@ TEST_F(InstrumentTreeDlgTest, HeldAtTheBottomEdgeTheTreeScrollsAnItemEvery100Mil
                      ScriptedInput().Wait(100);
                  ScriptedInput().Release();
              },
-              [&](HWND dlg) { after = firstRow(Tree(dlg, Dlg::kNameTree)); } });
+              [&](HWND dlg) { after = firstRow(Tree(dlg, TreeDlg::kNameTree)); } });
         return after - before;
     };
     // One row as the edge is reached, then one for each 100 ms the mouse rests there.
@@ -578,15 +682,15 @@ TEST_F(InstrumentTreeDlgTest, DeletingAnAssignedInstrumentOrAListInUseAsksTwice)
     NameMgr().AssignInstrument(1, 9, synth);
     std::string controllerLabel;
     Run({ [&](HWND dlg) {
-             Choose(dlg, Dlg::kNameTree, { "Controller Names", "Mixer" });
+             Choose(dlg, TreeDlg::kNameTree, { "Controller Names", "Mixer" });
              ScriptedInput().Key(VK_DELETE);
          },
           [&](HWND dlg) {
               // Synth's controllers fall back to the default list.
-              HWND instruments = Tree(dlg, Dlg::kInstrumentTree);
+              HWND instruments = Tree(dlg, TreeDlg::kInstrumentTree);
               HTREEITEM synth = Find(instruments, { "Instruments", "Synth" });
               controllerLabel = Label(instruments, Next(instruments, Next(instruments, synth, TVGN_CHILD), TVGN_NEXT));
-              Choose(dlg, Dlg::kInstrumentTree, { "Instruments", "Synth" });
+              Choose(dlg, TreeDlg::kInstrumentTree, { "Instruments", "Synth" });
               ScriptedInput().Key(VK_DELETE);
           } });
     EXPECT_EQ(m_messages, (std::vector<std::string> {
@@ -609,7 +713,7 @@ TEST_F(InstrumentTreeDlgTest, DeletingAnAssignedInstrumentOrAListInUseAsksTwice)
     m_messages.clear();
     m_answers = { IDOK, IDCANCEL };
     Run({ [&](HWND dlg) {
-        Choose(dlg, Dlg::kInstrumentTree, { "Instruments", "Kept" });
+        Choose(dlg, TreeDlg::kInstrumentTree, { "Instruments", "Kept" });
         ScriptedInput().Key(VK_DELETE);
     } });
     EXPECT_EQ(m_messages.size(), 2u);
@@ -618,20 +722,20 @@ TEST_F(InstrumentTreeDlgTest, DeletingAnAssignedInstrumentOrAListInUseAsksTwice)
 
 TEST_F(InstrumentTreeDlgTest, CloseWritesMasterInsAndAFailedWriteKeepsTheOldFileAndTheDialog)
 {
-    WriteFile(MasterPath(), "the old file\n");
+    WriteAll(MasterPath(), "the old file\n");
     const SaveStepResponder previous = SetSaveStepResponder([](SaveStep step, int) {
         return step == SaveStep::write ? 28 : 0; // no space left
     });
     bool stillOpen = false;
     std::string duringFailure;
     const int result = Run({ [&](HWND dlg) {
-                                Choose(dlg, Dlg::kInstrumentTree, { "Instruments", "Synth" });
+                                Choose(dlg, TreeDlg::kInstrumentTree, { "Instruments", "Synth" });
                                 ScriptedInput().Key(VK_F2).Type("Renamed").Key(VK_RETURN);
                             },
                              [&](HWND dlg) { PressDialogButton(dlg, IDOK); },
                              [&](HWND dlg) {
                                  stillOpen = ::IsWindow(dlg) != FALSE;
-                                 duringFailure = ReadFile(MasterPath());
+                                 duringFailure = ReadAll(MasterPath());
                                  SetSaveStepResponder(previous);
                                  PressDialogButton(dlg, IDOK);
                              } });
@@ -652,24 +756,24 @@ TEST_F(InstrumentTreeDlgTest, CloseWritesMasterInsAndAFailedWriteKeepsTheOldFile
 
 TEST_F(InstrumentTreeDlgTest, EscapeWritesNothingAndKeepsTheEditsInMemory)
 {
-    WriteFile(MasterPath(), "the old file\n");
+    WriteAll(MasterPath(), "the old file\n");
     const int result = Run({ [&](HWND dlg) {
-        Choose(dlg, Dlg::kInstrumentTree, { "Instruments", "Synth" });
+        Choose(dlg, TreeDlg::kInstrumentTree, { "Instruments", "Synth" });
         ScriptedInput().Key(VK_F2).Type("Renamed").Key(VK_RETURN).Key(VK_ESCAPE);
     } });
     EXPECT_EQ(result, IDCANCEL);
-    EXPECT_EQ(ReadFile(MasterPath()), "the old file\n");
+    EXPECT_EQ(ReadAll(MasterPath()), "the old file\n");
     EXPECT_NE(DumpDefinitions().find("I Renamed m1"), std::string::npos);
 }
 
 TEST_F(InstrumentTreeDlgTest, ImportTakesOnlyThePickedInstrumentsAndTheirLists)
 {
     const fs::path file = m_dir / "three.ins";
-    WriteFile(file, ".Patch Names\n[Alpha Patches]\n0=A\n[Beta Patches]\n0=B\n[Gamma Patches]\n0=C\n"
-                    ".Instrument Definitions\n[Gamma]\nPatch[*]=Gamma Patches\n[Alpha]\nPatch[*]=Alpha Patches\n"
-                    "[Beta]\nPatch[*]=Beta Patches\n");
+    WriteAll(file, ".Patch Names\n[Alpha Patches]\n0=A\n[Beta Patches]\n0=B\n[Gamma Patches]\n0=C\n"
+                   ".Instrument Definitions\n[Gamma]\nPatch[*]=Gamma Patches\n[Alpha]\nPatch[*]=Alpha Patches\n"
+                   "[Beta]\nPatch[*]=Beta Patches\n");
     const fs::path empty = m_dir / "empty.ins";
-    WriteFile(empty, ".Patch Names\n[Lonely]\n0=X\n");
+    WriteAll(empty, ".Patch Names\n[Lonely]\n0=X\n");
     std::vector<std::string> answers { file.string(), empty.string() };
     SetFileDialogResponder([&](const FileDialogRequest& request) -> std::optional<std::string> {
         EXPECT_EQ(request.title, "Import Instrument Definitions");
@@ -683,7 +787,7 @@ TEST_F(InstrumentTreeDlgTest, ImportTakesOnlyThePickedInstrumentsAndTheirLists)
     std::vector<std::string> shown;
     bool okAtFirst = true;
     std::string initialDir;
-    Run({ [&](HWND dlg) { PressDialogButton(dlg, Dlg::kImport); },
+    Run({ [&](HWND dlg) { PressDialogButton(dlg, TreeDlg::kImport); },
           [&](HWND picker) {
               HWND list = ::GetDlgItem(picker, CImportInstrumentsDlg::kNames);
               for (int i = 0; i < static_cast<int>(::SendMessage(list, LB_GETCOUNT, 0, 0)); ++i) {
@@ -700,10 +804,10 @@ TEST_F(InstrumentTreeDlgTest, ImportTakesOnlyThePickedInstrumentsAndTheirLists)
               PressDialogButton(picker, IDOK);
           },
           [&](HWND dlg) {
-              EXPECT_NE(Find(Tree(dlg, Dlg::kInstrumentTree), { "Instruments", "Alpha" }), nullptr)
+              EXPECT_NE(Find(Tree(dlg, TreeDlg::kInstrumentTree), { "Instruments", "Alpha" }), nullptr)
                   << "the trees are filled again";
               initialDir = InstrumentTree().folder;
-              PressDialogButton(dlg, Dlg::kImport);
+              PressDialogButton(dlg, TreeDlg::kImport);
           } });
     EXPECT_EQ(shown, (std::vector<std::string> { "Alpha", "Beta", "Gamma" }));
     EXPECT_FALSE(okAtFirst);
@@ -809,21 +913,23 @@ TEST_F(InstrumentTreeDlgTest, TheContextMenuSelectsTheItemAndOffersWhatItAllows)
         return exported.string();
     });
     Run({ [&](HWND dlg) {
-             instrumentTree = Tree(dlg, Dlg::kInstrumentTree);
-             HTREEITEM synth = Find(instrumentTree, { "Instruments", "Synth" });
-             ::SendMessage(instrumentTree, TVM_ENSUREVISIBLE, 0, reinterpret_cast<LPARAM>(
-                               Find(instrumentTree, { "Instruments", "Synth", "Patch Names for Banks", "3 = Synth Bank" })));
-             const POINT onSynth = Middle(instrumentTree, synth);
-             const POINT onBank = Middle(
-                 instrumentTree, Find(instrumentTree, { "Instruments", "Synth", "Patch Names for Banks", "3 = Synth Bank" }));
-             RECT client {};
-             ::GetClientRect(instrumentTree, &client);
-             RightClick(instrumentTree, onSynth);
-             ScriptedInput().Wait(1000);
-             RightClick(instrumentTree, onBank);
-             ScriptedInput().Wait(1000);
-             RightClick(instrumentTree, POINT { 20, client.bottom - 5 }); // below the last item
-         } });
+        instrumentTree = Tree(dlg, TreeDlg::kInstrumentTree);
+        HTREEITEM synth = Find(instrumentTree, { "Instruments", "Synth" });
+        ::SendMessage(instrumentTree, TVM_ENSUREVISIBLE, 0,
+                      reinterpret_cast<LPARAM>(
+                          Find(instrumentTree, { "Instruments", "Synth", "Patch Names for Banks", "3 = Synth Bank" })));
+        const POINT onSynth = Middle(instrumentTree, synth);
+        const POINT onBank =
+            Middle(instrumentTree,
+                   Find(instrumentTree, { "Instruments", "Synth", "Patch Names for Banks", "3 = Synth Bank" }));
+        RECT client {};
+        ::GetClientRect(instrumentTree, &client);
+        RightClick(instrumentTree, onSynth);
+        ScriptedInput().Wait(1000);
+        RightClick(instrumentTree, onBank);
+        ScriptedInput().Wait(1000);
+        RightClick(instrumentTree, POINT { 20, client.bottom - 5 }); // below the last item
+    } });
     SetPopupMenuResponder({});
     ASSERT_EQ(menus.size(), 2u) << "no menu below the items";
     EXPECT_EQ(menus[0], (std::vector<std::string> { "New Instrument\tIns", "Delete\tDel", "Edit...\tF2", "-",
@@ -833,7 +939,7 @@ TEST_F(InstrumentTreeDlgTest, TheContextMenuSelectsTheItemAndOffersWhatItAllows)
                                                     "-", "Expand\tRight", "Expand All", "Collapse\tLeft",
                                                     "Collapse All", "-", "Drums" }));
     EXPECT_EQ(selectedAtMenu, (std::vector<std::string> { "Synth", "3 = Synth Bank" }));
-    const std::string file = ReadFile(exported);
+    const std::string file = ReadAll(exported);
     EXPECT_NE(file.find("[Synth]"), std::string::npos) << file;
     EXPECT_EQ(file.find("[Drums]"), std::string::npos) << file;
     EXPECT_NE(DumpDefinitions().find("D3,*=1"), std::string::npos) << "Drums turned on for the bank";

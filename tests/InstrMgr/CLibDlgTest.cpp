@@ -62,7 +62,7 @@ public:
     }
 };
 
-Bytes Entries(const CLibrary& library)
+Bytes JoinedEntries(const CLibrary& library)
 {
     Bytes bytes;
     for (int i = 0; i < library.GetCount(); ++i)
@@ -70,7 +70,7 @@ Bytes Entries(const CLibrary& library)
     return bytes;
 }
 
-std::vector<std::string> Faces(const CLibrary& library)
+std::vector<std::string> DlgFaces(const CLibrary& library)
 {
     std::vector<std::string> faces;
     for (int i = 0; i < library.GetFonts()->GetCount(); ++i) {
@@ -163,8 +163,8 @@ TEST_F(LibDlgTest, CancelPutsBackEntriesFontsAndTheFlag)
     for (const bool modifiedAtOpening : { false, true }) {
         SCOPED_TRACE(modifiedAtOpening);
         m_library.SetModified(modifiedAtOpening);
-        const Bytes entries = Entries(m_library);
-        const std::vector<std::string> faces = Faces(m_library);
+        const Bytes entries = JoinedEntries(m_library);
+        const std::vector<std::string> faces = DlgFaces(m_library);
         TitledDlg dlg;
         const BOOL ok = Run(dlg, { [&](const DialogTurn&) {
                                 const BYTE inserted[4] = { 7, 7, 7, 7 };
@@ -177,8 +177,8 @@ TEST_F(LibDlgTest, CancelPutsBackEntriesFontsAndTheFlag)
                             } },
                             IDCANCEL);
         EXPECT_FALSE(ok);
-        EXPECT_EQ(Entries(m_library), entries);
-        EXPECT_EQ(Faces(m_library), faces);
+        EXPECT_EQ(JoinedEntries(m_library), entries);
+        EXPECT_EQ(DlgFaces(m_library), faces);
         EXPECT_EQ(m_library.IsModified(), modifiedAtOpening);
     }
 }
@@ -256,7 +256,7 @@ TEST_F(LibDlgTest, EditsAfterSaveAsGoToTheChosenFileAndTheOldOneStays)
     CFileRecord record {};
     SetRecord(record, "New", "New.lib");
     ASSERT_TRUE(reread.Load(record));
-    EXPECT_EQ(Entries(reread), Entries(m_library));
+    EXPECT_EQ(JoinedEntries(reread), JoinedEntries(m_library));
     EXPECT_EQ(reread.GetEntry(1)[0], 9) << "the edit made after Save As";
     EXPECT_FALSE(m_library.IsModified());
 }
@@ -264,14 +264,14 @@ TEST_F(LibDlgTest, EditsAfterSaveAsGoToTheChosenFileAndTheOldOneStays)
 TEST_F(LibDlgTest, CancelAfterSaveAsKeepsTheChosenFileButNotTheEdits)
 {
     KeptFile("Old");
-    const Bytes entries = Entries(m_library);
+    const Bytes entries = JoinedEntries(m_library);
     AnswerSaveAs("New.lib");
     TitledDlg dlg;
     EXPECT_FALSE(Run(dlg,
                      { [&](const DialogTurn&) { Edit(); },
                        [&](const DialogTurn& t) { PressDialogButton(t.hwnd, CLibDlg::kSaveAs); } },
                      IDCANCEL));
-    EXPECT_EQ(Entries(m_library), entries);
+    EXPECT_EQ(JoinedEntries(m_library), entries);
     EXPECT_STREQ(m_record.m_title, "New");
     EXPECT_TRUE(fs::exists(m_dir / "user" / "New.lib"));
 }

@@ -64,7 +64,7 @@ Bytes BuiltInTable()
     return table;
 }
 
-Bytes Entry(const CLibrary& library, int index)
+Bytes EntryAt(const CLibrary& library, int index)
 {
     const BYTE* entry = library.GetEntry(index);
     return entry ? Bytes(entry, entry + library.GetEntrySize()) : Bytes {};
@@ -219,7 +219,7 @@ TEST_F(LibraryTest, AnotherVersionLoadsAndTheNextSaveWritesTheLibrarysOwn)
     CFileRecord record;
     ASSERT_TRUE(library.Open(record, "Old"));
     EXPECT_STREQ(record.m_title, "Old");
-    EXPECT_EQ(Entry(library, 0), OddTable());
+    EXPECT_EQ(EntryAt(library, 0), OddTable());
     EXPECT_EQ(library.GetVersion(), CLibrary::kVersion);
     EXPECT_EQ(Saved(library), LibraryFile("VATL", 16, 64, 1, 64, OddTable()));
     // Loading makes the table the current one, which new documents copy.
@@ -284,20 +284,20 @@ TEST_F(LibraryTest, OpenFindsTheUsersFileBeforeTheShippedOneAndEmptiesTheTitleOn
 
     WriteFileBytes(m_dir / "user" / "Wide.lib", LibraryFile("VATL", 16, 64, 1, 64, OddTable()));
     ASSERT_TRUE(library.Open(record, "Wide"));
-    EXPECT_EQ(Entry(library, 0), OddTable());
+    EXPECT_EQ(EntryAt(library, 0), OddTable());
 
     // A name that ends in the extension, in capitals, gets no second one.
     WriteFileBytes(m_dir / "user" / "Caps.LIB", LibraryFile("VATL", 16, 64, 1, 64, shipped));
     ASSERT_TRUE(library.Open(record, "Caps.LIB"));
     EXPECT_STREQ(record.m_path, "Caps.LIB");
-    EXPECT_EQ(Entry(library, 0), shipped);
+    EXPECT_EQ(EntryAt(library, 0), shipped);
 
     EXPECT_FALSE(library.Open(record, "Missing"));
     EXPECT_EQ(GetErrorCode(), kErrLibraryNotFound);
     EXPECT_STREQ(record.m_title, "");
     EXPECT_FALSE(library.Open(record, ""));
     EXPECT_TRUE(m_recorded.messages.empty());
-    EXPECT_EQ(Entry(library, 0), shipped);
+    EXPECT_EQ(EntryAt(library, 0), shipped);
 }
 
 TEST_F(LibraryTest, ClonesAndCopiesOwnTheirEntries)
@@ -310,13 +310,13 @@ TEST_F(LibraryTest, ClonesAndCopiesOwnTheirEntries)
     EXPECT_TRUE(clone->IsModified());
     ASSERT_TRUE(clone->SetEntry(0, OddTable().data()));
     clone->AddEntry(OddTable().data());
-    EXPECT_EQ(Entry(library, 0), BuiltInTable());
+    EXPECT_EQ(EntryAt(library, 0), BuiltInTable());
     EXPECT_EQ(library.GetCount(), 1);
 
     CAllotLib other;
     ASSERT_TRUE(clone->CopyTo(other));
     EXPECT_EQ(other.GetCount(), 2);
-    EXPECT_EQ(Entry(other, 1), OddTable());
+    EXPECT_EQ(EntryAt(other, 1), OddTable());
     clone->RemoveAllEntries();
     EXPECT_EQ(other.GetCount(), 2);
 
@@ -429,7 +429,7 @@ TEST_F(LibraryTest, TheAllotmentPartReadsItsDefaultAndKeepsOnlyAFileThatLoaded)
 
     EXPECT_FALSE(part.LoadLibraryFile(damaged.c_str()));
     EXPECT_STREQ(GetLibraryRecord(LibraryKind::kAllotment).m_title, "Wide Spacing");
-    EXPECT_EQ(Entry(*GetLibrary(LibraryKind::kAllotment), 0), wide);
+    EXPECT_EQ(EntryAt(*GetLibrary(LibraryKind::kAllotment), 0), wide);
 
     ASSERT_TRUE(part.LoadLibraryFile(other.c_str()));
     EXPECT_STREQ(GetLibraryRecord(LibraryKind::kAllotment).m_title, "Narrow");

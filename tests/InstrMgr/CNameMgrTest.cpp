@@ -22,9 +22,10 @@
 #include "platform/app/CToolBar.h"
 #include "platform/app/CWinApp.h"
 #include "platform/file/SafeSave.h"
-#include "tests/platform/WinTestSupport.h"
 #include "tests/InstrMgr/DefinitionsDump.h"
+#include "tests/platform/WinTestSupport.h"
 #include "tests/support/MessageLog.h"
+#include "tests/support/ProgramFiles.h"
 #include "tests/support/ScoreBuilders.h"
 
 namespace fs = std::filesystem;
@@ -32,19 +33,19 @@ namespace fs = std::filesystem;
 namespace {
 
 // An instrument per bank-select method, each naming its banks' patches, and a drum kit with a real key list.
-const char* const kDefinitions = ".Patch Names\n[General MIDI]\n0=Grand\n[Any Bank]\n0=Any zero\n"
-                                 "[Bank 130]\n5=One-thirty five\n[Bank 1]\n5=One five\n[Bank 2]\n5=Two five\n"
-                                 "[Bank 3]\n5=Three five\n"
-                                 ".Note Names\n[Kit]\n38=Snare\n[Kit 7]\n38=Brush\n"
-                                 ".Controller Names\n[Standard]\n7=Volume\n[Mine]\n7=Level\n"
-                                 ".Instrument Definitions\n"
-                                 "[M0]\nPatch[*]=Any Bank\nPatch[130]=Bank 130\nKey[130,7]=Kit 7\n"
-                                 "[M1]\nBankSelMethod=1\nPatch[1]=Bank 1\nControl=Mine\n"
-                                 "[M2]\nBankSelMethod=2\nPatch[2]=Bank 2\n"
-                                 "[M3]\nBankSelMethod=3\nPatch[3]=Bank 3\n"
-                                 "[Drums]\nKey[*,*]=Kit\nDrum[*,*]=1\n";
+const char* const kNameDefinitions = ".Patch Names\n[General MIDI]\n0=Grand\n[Any Bank]\n0=Any zero\n"
+                                     "[Bank 130]\n5=One-thirty five\n[Bank 1]\n5=One five\n[Bank 2]\n5=Two five\n"
+                                     "[Bank 3]\n5=Three five\n"
+                                     ".Note Names\n[Kit]\n38=Snare\n[Kit 7]\n38=Brush\n"
+                                     ".Controller Names\n[Standard]\n7=Volume\n[Mine]\n7=Level\n"
+                                     ".Instrument Definitions\n"
+                                     "[M0]\nPatch[*]=Any Bank\nPatch[130]=Bank 130\nKey[130,7]=Kit 7\n"
+                                     "[M1]\nBankSelMethod=1\nPatch[1]=Bank 1\nControl=Mine\n"
+                                     "[M2]\nBankSelMethod=2\nPatch[2]=Bank 2\n"
+                                     "[M3]\nBankSelMethod=3\nPatch[3]=Bank 3\n"
+                                     "[Drums]\nKey[*,*]=Kit\nDrum[*,*]=1\n";
 
-CInstrument* Instrument(const char* name)
+CInstrument* NamedInstrument(const char* name)
 {
     CInstrument* instrument = nullptr;
     EXPECT_TRUE(FindInstrument(GetInstrumentList(), name, &instrument)) << name;
@@ -56,14 +57,8 @@ void AssignFixture()
 {
     const char* names[] = { "M0", "M1", "M2", "M3" };
     for (int channel = 0; channel < 4; ++channel)
-        NameMgr().AssignInstrument(0, channel, Instrument(names[channel]));
-    NameMgr().AssignInstrument(1, 9, Instrument("Drums"));
-}
-
-std::string ReadFile(const fs::path& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    return { std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>() };
+        NameMgr().AssignInstrument(0, channel, NamedInstrument(names[channel]));
+    NameMgr().AssignInstrument(1, 9, NamedInstrument("Drums"));
 }
 
 } // namespace
@@ -71,7 +66,7 @@ std::string ReadFile(const fs::path& path)
 TEST(NameMgr, NothingAssignedGivesTheDefaultInstrument)
 {
     DefinitionsScope scope;
-    ReadInstrumentDefinitionsText(kDefinitions);
+    ReadInstrumentDefinitionsText(kNameDefinitions);
     std::string name;
     EXPECT_FALSE(NameMgr().GetAssignedInstrumentName(3, 5, &name));
     EXPECT_EQ(name, "<default>");
@@ -92,7 +87,7 @@ TEST(NameMgr, NothingAssignedGivesTheDefaultInstrument)
 TEST(NameMgr, BankSelectMethodsReadAndMakePatchValues)
 {
     DefinitionsScope scope;
-    ReadInstrumentDefinitionsText(kDefinitions);
+    ReadInstrumentDefinitionsText(kNameDefinitions);
     AssignFixture();
     struct Case {
         int channel; // the method
@@ -141,7 +136,7 @@ TEST(NameMgr, BankSelectMethodsReadAndMakePatchValues)
 TEST(NameMgr, NoteNamesComeFromTheListOrThePitch)
 {
     DefinitionsScope scope;
-    ReadInstrumentDefinitionsText(kDefinitions);
+    ReadInstrumentDefinitionsText(kNameDefinitions);
     AssignFixture();
     struct Case {
         int port, channel;
@@ -172,7 +167,7 @@ TEST(NameMgr, AnAbsentPortIdGetsTheDefault)
 {
     DefinitionsScope scope;
     fixture::PortListScope ports({ { 5, "Synth A" }, { 6, "Synth B" } });
-    ReadInstrumentDefinitionsText(kDefinitions);
+    ReadInstrumentDefinitionsText(kNameDefinitions);
     AssignFixture();
     EXPECT_EQ(CNameMgr::OutputPortIndex(6), 1);
     EXPECT_EQ(CNameMgr::OutputPortIndex(5), 0);
@@ -187,14 +182,14 @@ TEST(NameMgr, AnAbsentPortIdGetsTheDefault)
 TEST(NameMgr, InstrumentMapKeysAreCheckedAndTheMapWritesBack)
 {
     DefinitionsScope scope;
-    ReadInstrumentDefinitionsText(kDefinitions);
-    NameMgr().AssignInstrument(0, 0, Instrument("M3")); // a pair the file does not name keeps its instrument
+    ReadInstrumentDefinitionsText(kNameDefinitions);
+    NameMgr().AssignInstrument(0, 0, NamedInstrument("M3")); // a pair the file does not name keeps its instrument
     NameMgr().ReadInstrumentMapText("; comment\r\n513=Drums\r\n514=drums\n-1=M1\n16=M1\n2147483647=M1\n"
                                     "99999999999=M1\n1x=M1\n=M1\n515=Nobody\n8388351=M1\n8388368=M1\n8388367=M2\n");
-    EXPECT_EQ(NameMgr().GetAssignedInstrument(2, 1), Instrument("Drums"));
+    EXPECT_EQ(NameMgr().GetAssignedInstrument(2, 1), NamedInstrument("Drums"));
     EXPECT_EQ(NameMgr().GetAssignedInstrument(2, 2), GetDefaultInstrument());
-    EXPECT_EQ(NameMgr().GetAssignedInstrument(0, 0), Instrument("M3"));
-    EXPECT_EQ(NameMgr().GetAssignedInstrument(32767, 15), Instrument("M2"));
+    EXPECT_EQ(NameMgr().GetAssignedInstrument(0, 0), NamedInstrument("M3"));
+    EXPECT_EQ(NameMgr().GetAssignedInstrument(32767, 15), NamedInstrument("M2"));
     const std::string map = NameMgr().InstrumentMapText();
     EXPECT_EQ(map, "; Brevano Instrument Assignments.\n; We recommend that you do not edit this file by hand.\n"
                    "0=M3\n513=Drums\n8388367=M2\n");
@@ -208,16 +203,16 @@ TEST(NameMgr, InstrumentMapKeysAreCheckedAndTheMapWritesBack)
     });
     EXPECT_FALSE(NameMgr().WriteInstrumentMap(path.string().c_str()));
     SetSaveStepResponder(previous);
-    EXPECT_EQ(ReadFile(path), "old\n");
+    EXPECT_EQ(ReadAll(path), "old\n");
     EXPECT_TRUE(NameMgr().WriteInstrumentMap(path.string().c_str()));
-    EXPECT_EQ(ReadFile(path), map);
+    EXPECT_EQ(ReadAll(path), map);
 
     GetInstrumentAssignments().RemoveAll();
     EXPECT_TRUE(NameMgr().ReadInstrumentMap(path.string().c_str()));
     EXPECT_EQ(NameMgr().InstrumentMapText(), map);
-    EXPECT_TRUE(NameMgr().IsInstrumentAssigned(Instrument("M2")));
-    NameMgr().UnassignInstrument(Instrument("M2"));
-    EXPECT_FALSE(NameMgr().IsInstrumentAssigned(Instrument("M2")));
+    EXPECT_TRUE(NameMgr().IsInstrumentAssigned(NamedInstrument("M2")));
+    NameMgr().UnassignInstrument(NamedInstrument("M2"));
+    EXPECT_FALSE(NameMgr().IsInstrumentAssigned(NamedInstrument("M2")));
     EXPECT_EQ(NameMgr().GetAssignedInstrument(32767, 15), GetDefaultInstrument());
     fs::remove_all(folder);
 }
@@ -234,7 +229,7 @@ TEST(NameMgr, LoadsTheUsersDefinitionsFirstAndReportsAMissingFile)
     std::vector<std::string> messages;
     const MessageBoxResponder previous = SetMessageBoxResponder(RecordMessages(messages));
 
-    std::ofstream(folder / "user" / "MASTER.INS") << kDefinitions;
+    std::ofstream(folder / "user" / "MASTER.INS") << kNameDefinitions;
     std::ofstream(folder / "user" / "INSTRMAP.INI") << "9=Drums\n";
     NameMgr().LoadDefinitions();
     NameMgr().LoadDefinitions(); // loaded once however often it is asked

@@ -17,7 +17,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-fs::path ShippedFolder()
+fs::path ShippedChordFolder()
 {
     for (fs::path dir = fs::canonical("/proc/self/exe").parent_path(); dir != dir.parent_path();
          dir = dir.parent_path())
@@ -38,7 +38,7 @@ protected:
         StartDrawingTest();
         RegisterStringTable();
         GetPreferences().SetDefaults();
-        SetLibraryFolders("/nonexistent-user-libraries", ShippedFolder().string());
+        SetLibraryFolders("/nonexistent-user-libraries", ShippedChordFolder().string());
     }
     void TearDown() override
     {
@@ -49,7 +49,7 @@ protected:
 
 TEST_F(ChordSymbolPage, EveryShippedKindOnCAndBothBassForms)
 {
-    ASSERT_FALSE(ShippedFolder().empty());
+    ASSERT_FALSE(ShippedChordFolder().empty());
     std::vector<std::unique_ptr<CChordLib>> libraries;
     int rows = 0;
     for (const char* name : kLibraries) {

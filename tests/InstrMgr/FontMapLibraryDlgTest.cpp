@@ -30,7 +30,7 @@ namespace {
 
 using Bytes = std::vector<BYTE>;
 
-Bytes ReadFileBytes(const fs::path& path)
+Bytes FontMapFileBytes(const fs::path& path)
 {
     std::ifstream in(path, std::ios::binary);
     return Bytes(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
@@ -120,7 +120,7 @@ TEST_F(FontMapLibraryDlgTest, SaveAsWritesTheMapBeingEditedAndSaveThenWritesToTh
                          saveBefore = Enabled(h, CFontLibDlg::kSave);
                          TypeOffsets(h, 3, "12", "-5");
                          PressDialogButton(h, CFontLibDlg::kSaveAs);
-                         afterSaveAs = ReadFileBytes(file);
+                         afterSaveAs = FontMapFileBytes(file);
                          // A later edit goes to the same file by Save, without asking.
                          SetFileDialogResponder({});
                          TypeOffsets(h, 4, "7", "8");
@@ -139,7 +139,7 @@ TEST_F(FontMapLibraryDlgTest, SaveAsWritesTheMapBeingEditedAndSaveThenWritesToTh
     EXPECT_EQ(LoadI16(afterSaveAs.data() + EntryOffset(35) + CFontMap::kEntryDx), 12);
     EXPECT_EQ(LoadI16(afterSaveAs.data() + EntryOffset(35) + CFontMap::kEntryDy), -5);
     EXPECT_EQ(LoadI16(afterSaveAs.data() + EntryOffset(36) + CFontMap::kEntryDx), 0);
-    const Bytes saved = ReadFileBytes(file);
+    const Bytes saved = FontMapFileBytes(file);
     EXPECT_EQ(LoadI16(saved.data() + EntryOffset(36) + CFontMap::kEntryDx), 7);
     EXPECT_EQ(LoadI16(saved.data() + EntryOffset(36) + CFontMap::kEntryDy), 8);
     // The map got both edits, and the program's record names the file.

@@ -15,23 +15,13 @@
 #include "InstrMgr/InstrumentFile.h"
 #include "platform/file/SafeSave.h"
 #include "tests/InstrMgr/DefinitionsDump.h"
+#include "tests/support/ProgramFiles.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
 const char* const kStart = "defaults 0..127|Diatonic|0..127|0..16383|0..16383\n";
-
-std::string ReadFile(const fs::path& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    return { std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>() };
-}
-
-void WriteFile(const fs::path& path, const std::string& text)
-{
-    std::ofstream(path, std::ios::binary | std::ios::trunc) << text;
-}
 
 fs::path ScratchFolder()
 {
@@ -164,18 +154,18 @@ TEST(InstrumentFile, AFailedWriteKeepsTheOldFile)
     const fs::path path = folder / "MASTER.INS";
     DefinitionsScope scope;
     ReadInstrumentDefinitionsText(kThreeInstruments);
-    WriteFile(path, "the old file\n");
+    WriteAll(path, "the old file\n");
     const SaveStepResponder previous = SetSaveStepResponder([](SaveStep step, int) {
         return step == SaveStep::write ? 28 : 0; // no space left
     });
     EXPECT_FALSE(WriteInstrumentDefinitions(path.string().c_str()));
     EXPECT_FALSE(ExportInstrument(path.string().c_str(), "Beta"));
     SetSaveStepResponder(previous);
-    EXPECT_EQ(ReadFile(path), "the old file\n");
+    EXPECT_EQ(ReadAll(path), "the old file\n");
     EXPECT_EQ(std::distance(fs::directory_iterator(folder), fs::directory_iterator()), 1);
 
     EXPECT_TRUE(WriteInstrumentDefinitions(path.string().c_str()));
-    EXPECT_EQ(ReadFile(path), InstrumentDefinitionsText());
+    EXPECT_EQ(ReadAll(path), InstrumentDefinitionsText());
     EXPECT_TRUE(ReadInstrumentDefinitions(path.string().c_str()));
     EXPECT_FALSE(ReadInstrumentDefinitions((folder / "absent.ins").string().c_str()));
     fs::remove_all(folder);
@@ -205,7 +195,7 @@ TEST(InstrumentFile, ExportWritesOneInstrumentAndOnlyItsLists)
     EXPECT_FALSE(ExportInstrument((folder / "x.ins").string().c_str(), "Nobody"));
     EXPECT_FALSE(fs::exists(folder / "x.ins"));
     EXPECT_TRUE(ExportInstrument((folder / "x.ins").string().c_str(), "Beta"));
-    EXPECT_EQ(ReadFile(folder / "x.ins"), beta);
+    EXPECT_EQ(ReadAll(folder / "x.ins"), beta);
     std::vector<std::string> names;
     EXPECT_TRUE(ReadInstrumentNames((folder / "x.ins").string().c_str(), &names));
     EXPECT_EQ(names, std::vector<std::string>({ "Beta" }));

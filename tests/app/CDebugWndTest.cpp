@@ -21,10 +21,10 @@ namespace {
 
 using namespace fixture;
 
-struct Row {
+struct DebugRow {
     std::string kind, time;
     int voice, pos, y;
-    bool operator==(const Row&) const = default;
+    bool operator==(const DebugRow&) const = default;
 };
 
 class DebugWnd : public apptest::AppTest {
@@ -46,11 +46,11 @@ protected:
         const auto* data = reinterpret_cast<const BYTE*>(bar.GetItemBuffer());
         return std::vector<BYTE>(data, data + bar.GetByteCount());
     }
-    std::vector<Row> Draw(const std::vector<BYTE>& bytes, uint16_t barLength, DebugVoiceFilter filter = {})
+    std::vector<DebugRow> Draw(const std::vector<BYTE>& bytes, uint16_t barLength, DebugVoiceFilter filter = {})
     {
         m_artist.Clear();
         DrawItemRows(&m_artist, bytes.data(), static_cast<uint32_t>(bytes.size()), barLength, filter);
-        std::vector<Row> rows;
+        std::vector<DebugRow> rows;
         const auto kinds = m_artist.CallsOf("DrawTextLeft");
         const auto times = m_artist.CallsOf("DrawTextCentered");
         const auto voices = m_artist.CallsOf("DrawNumberCentered");
@@ -81,8 +81,8 @@ protected:
 TEST_F(DebugWnd, RowsShowKindTimeVoicePositionAndAHeadLineEach)
 {
     TrkBarFixture bar = MakeMeasure();
-    const std::vector<Row> rows = Draw(Copy(bar.Bar()), 1920);
-    const std::vector<Row> expected = {
+    const std::vector<DebugRow> rows = Draw(Copy(bar.Bar()), 1920);
+    const std::vector<DebugRow> expected = {
         { "Clef", "001:000", 0, 10, 11 },
         { "Note", "001:240", 0, 200, 25 },
         { "Rest", "001:480", 1, 500, 63 }, // below the note's two head lines
@@ -97,8 +97,8 @@ TEST_F(DebugWnd, HiddenVoicesAndRemovedItemsLeaveNoGap)
 {
     TrkBarFixture bar = MakeMeasure();
     std::vector<BYTE> bytes = Copy(bar.Bar());
-    EXPECT_EQ(Draw(bytes, 1920, { false, 1 }), (std::vector<Row> { { "Rest", "001:480", 1, 500, 11 } }));
-    const std::vector<Row> voice0 = Draw(bytes, 1920, { false, 0 });
+    EXPECT_EQ(Draw(bytes, 1920, { false, 1 }), (std::vector<DebugRow> { { "Rest", "001:480", 1, 500, 11 } }));
+    const std::vector<DebugRow> voice0 = Draw(bytes, 1920, { false, 0 });
     ASSERT_EQ(voice0.size(), 3u);
     EXPECT_EQ(voice0[2].kind, "Controller");
     EXPECT_EQ(voice0[2].y, 63);

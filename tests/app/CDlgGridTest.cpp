@@ -16,12 +16,12 @@ using namespace apptest;
 
 namespace {
 
-constexpr UINT kTemplate = 61600;
-constexpr int kGrid = 40;
-constexpr int kBar = 41;
+constexpr UINT kGridDlgTemplate = 61600;
+constexpr int kGridItem = 40;
+constexpr int kGridBarItem = 41;
 constexpr RECT kPlaceholder { 10, 30, 130, 130 }; // 100 pixels high
 
-constexpr char kTemplateText[] = R"(
+constexpr char kGridDlgText[] = R"(
 dialog 61600 "Grid Test" 0 0 220 150
     font 8 "MS Sans Serif"
     style popup caption sysmenu modalframe
@@ -33,27 +33,27 @@ end
 
 class GridDlg : public CStdDlg {
 public:
-    GridDlg() : CStdDlg(kTemplate) {}
+    GridDlg() : CStdDlg(kGridDlgTemplate) {}
     CDlgGrid grid;
     std::vector<int> rowsDrawn;
     std::vector<int> scrolledTo;
 
     void InitItems() override
     {
-        MoveItem(kGrid, kPlaceholder);
-        grid.Init(this, kGrid, kBar, 3, 20, 40, 16, TRUE, 14);
+        MoveItem(kGridItem, kPlaceholder);
+        grid.Init(this, kGridItem, kGridBarItem, 3, 20, 40, 16, TRUE, 14);
         InitUserList(grid.m_list, 0);
     }
     void DrawUserItem(int id) override
     {
-        if (id == kGrid)
+        if (id == kGridItem)
             grid.Draw(TRUE);
     }
     void DrawRow(int row, int) override { rowsDrawn.push_back(row); }
     void SetScrollPos(int id, int16_t pos) override
     {
         CStdDlg::SetScrollPos(id, pos);
-        if (id == kBar) {
+        if (id == kGridBarItem) {
             scrolledTo.push_back(pos);
             grid.ScrollToRow(pos);
         }
@@ -66,8 +66,8 @@ protected:
     {
         AppTest::SetUp();
         std::string error;
-        ASSERT_TRUE(RegisterDialogResources(kTemplateText, &error)) << error;
-        ASSERT_TRUE(m_dlg.Create(kTemplate));
+        ASSERT_TRUE(RegisterDialogResources(kGridDlgText, &error)) << error;
+        ASSERT_TRUE(m_dlg.Create(kGridDlgTemplate));
         m_dlg.ShowWindow(SW_SHOW);
         Pump();
         m_dlg.rowsDrawn.clear();
@@ -81,7 +81,7 @@ protected:
     void Scroll(UINT code, int pos = 0)
     {
         ::SendMessage(m_dlg.m_hWnd, WM_VSCROLL, MAKEWPARAM(code, pos),
-                      reinterpret_cast<LPARAM>(::GetDlgItem(m_dlg.m_hWnd, kBar)));
+                      reinterpret_cast<LPARAM>(::GetDlgItem(m_dlg.m_hWnd, kGridBarItem)));
     }
     // Presses at a point of the dialog, runs the moves (one per poll) and the release, and drags `row` as the
     // press's handler does. With `waiting`, all of it, and the moves `after` the release, has come before the drag
@@ -122,7 +122,7 @@ TEST_F(DlgGridTest, RowsFitThePlaceholder)
     EXPECT_EQ(grid.m_list.rect.bottom, kPlaceholder.top + 96);
     EXPECT_EQ(grid.m_list.rect.right, kPlaceholder.left + 120);
     EXPECT_EQ(grid.GetColumnLeft(2), kPlaceholder.left + 80);
-    EXPECT_EQ(m_dlg.GetScrollMax(kBar), 14) << "20 rows, 6 shown";
+    EXPECT_EQ(m_dlg.GetScrollMax(kGridBarItem), 14) << "20 rows, 6 shown";
     RECT cell {};
     EXPECT_EQ(m_dlg.grid.GetCellRect(1, 1, &cell), kPlaceholder.left + 60);
     EXPECT_EQ(cell.top, kPlaceholder.top + 16 + 1);

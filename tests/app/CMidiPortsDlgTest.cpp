@@ -87,7 +87,7 @@ std::vector<Entry> Entries(HWND dlg, int id)
     return entries;
 }
 
-void Select(HWND dlg, int id, int index, bool on)
+void SelectPort(HWND dlg, int id, int index, bool on)
 {
     ::SendMessage(::GetDlgItem(dlg, id), LB_SETSEL, on ? TRUE : FALSE, index);
 }
@@ -147,10 +147,10 @@ TEST_F(MidiPortsDlg, ChosenPortsComeFirstMoveToTopKeepsOrderAndOkRebuildsEveryth
     SetDialogResponder([&](const DialogTurn& t) {
         inputs = Entries(t.hwnd, CMidiPortsDlg::kInputs);
         outputs = Entries(t.hwnd, CMidiPortsDlg::kOutputs);
-        Select(t.hwnd, CMidiPortsDlg::kOutputs, 0, false); // O2 off
-        Select(t.hwnd, CMidiPortsDlg::kOutputs, 1, true);  // O1
-        Select(t.hwnd, CMidiPortsDlg::kOutputs, 2, true);  // O3
-        Select(t.hwnd, CMidiPortsDlg::kInputs, 1, true);   // I2 as well
+        SelectPort(t.hwnd, CMidiPortsDlg::kOutputs, 0, false); // O2 off
+        SelectPort(t.hwnd, CMidiPortsDlg::kOutputs, 1, true);  // O1
+        SelectPort(t.hwnd, CMidiPortsDlg::kOutputs, 2, true);  // O3
+        SelectPort(t.hwnd, CMidiPortsDlg::kInputs, 1, true);   // I2 as well
         PressDialogButton(t.hwnd, CMidiPortsDlg::kMoveToTop);
         moved = Entries(t.hwnd, CMidiPortsDlg::kOutputs);
         PressDialogButton(t.hwnd, IDOK);
@@ -226,8 +226,8 @@ TEST_F(MidiPortsDlg, NoOutputsWarnsAndChoosingAgainReturnsToTheListsAsLeft)
             return;
         }
         if (shown.size() == 1) {
-            Select(t.hwnd, CMidiPortsDlg::kOutputs, 0, false);
-            Select(t.hwnd, CMidiPortsDlg::kInputs, 1, true);
+            SelectPort(t.hwnd, CMidiPortsDlg::kOutputs, 0, false);
+            SelectPort(t.hwnd, CMidiPortsDlg::kInputs, 1, true);
             PressDialogButton(t.hwnd, IDOK);
             // Still open: the warning sent the user back.
             back = Entries(t.hwnd, CMidiPortsDlg::kOutputs);
@@ -276,7 +276,7 @@ TEST_F(MidiPortsDlg, ContinuingWithNoOutputsEmptiesTheTableAndTheSecondThruFlagP
                 PressDialogButton(t.hwnd, IDOK); // "Continue With No MIDI Output"
                 return;
             }
-            Select(t.hwnd, CMidiPortsDlg::kOutputs, 0, false);
+            SelectPort(t.hwnd, CMidiPortsDlg::kOutputs, 0, false);
             PressDialogButton(t.hwnd, IDOK);
         });
         EXPECT_FALSE(RunMidiPortsDialog());

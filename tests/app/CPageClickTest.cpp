@@ -37,7 +37,7 @@ PageHit Hit(int16_t kind, uint8_t type, int16_t part = kHitHead)
     return hit;
 }
 
-ClickState Tool(uint16_t tool, int16_t cell = 0, int16_t entryMode = 0)
+ClickState ClickTool(uint16_t tool, int16_t cell = 0, int16_t entryMode = 0)
 {
     ClickState state;
     state.tool = tool;
@@ -58,29 +58,29 @@ TEST(CPageClick, EachPlanReachesItsFactoryMethod)
         std::string call;
     };
     const std::vector<Row> rows = {
-        { Hit(0, 0), Tool(kToolNotes, 0, kEntryRest), "CNoteTool 6620 +item" },
-        { Hit(0, 0), Tool(kToolNotes, 0, kToolNotes), "CQuickNote 0" },
-        { Hit(0, 0), Tool(kToolDynamics, 2), "CDynamicTool 904" },
-        { Hit(0, 0), Tool(kToolDynamics, 20), "CCrescTool 904" },
-        { Hit(0, 0), Tool(kToolGraphics, 1), "CGraphicTool 909 +item" },
-        { Hit(0, 0), Tool(kToolClefs), "CClefTool 914" },
-        { Hit(0, 0), Tool(kToolStaves, 9), "CBracketTool 4003" },
-        { Hit(0, 0), Tool(kToolBarlines, 0), "CBarlineTool 916" },
-        { Hit(0, 0), Tool(kToolBarlines, 7), "CSymbolTool 4009" },
-        { Hit(kHoverBarItem, kNoteItem), Tool(kToolGuitar, 232), "CBendTool 918 +item" },
-        { Hit(0, 0), Tool(kToolExpressions, 1), "CExprTool 919 +item" },
-        { Hit(0, 0), Tool(kToolChords), "CChordTool 920" },
-        { Hit(0, 0), Tool(kToolGroups, 13), "CHarpTool 4907 +item" },
-        { Hit(0, 0), Tool(kToolGroups, 14), "CGroupTool 4323" },
-        { Hit(kHoverBarItem, kNoteItem), Tool(kToolOrnaments, 1), "CMarkTool 4007 +item" },
-        { Hit(kHoverBarPart, kTextItem, 2), Tool(kToolSelect), "CDragTask 4900 +item" },
-        { Hit(kHoverBracket, kTrackItem), Tool(kToolSelect), "CDragBracket 4900 +item" },
-        { Hit(kHoverIndicator, kTrackItem), Tool(kToolSelect), "CDragIndicator 4900 +item" },
-        { Hit(0, 0), Tool(kToolBarlines, 8), "CDragEnding 4901 +item" },
-        { Hit(kHoverTitle, 0), Tool(kToolSelect), "CDragTitleItem#5 4900" },
-        { Hit(kHoverBarItem, kTempoItem, 1), Tool(kToolSelect), "NewDragTask#1 0 +item" },
-        { Hit(kHoverBarPart, kBarItemType, 2), Tool(kToolSelect), "NewDragTask#2 0 +item" },
-        { Hit(0, 0), Tool(kToolText), "CTextTask 0 +item" },
+        { Hit(0, 0), ClickTool(kToolNotes, 0, kEntryRest), "CNoteTool 6620 +item" },
+        { Hit(0, 0), ClickTool(kToolNotes, 0, kToolNotes), "CQuickNote 0" },
+        { Hit(0, 0), ClickTool(kToolDynamics, 2), "CDynamicTool 904" },
+        { Hit(0, 0), ClickTool(kToolDynamics, 20), "CCrescTool 904" },
+        { Hit(0, 0), ClickTool(kToolGraphics, 1), "CGraphicTool 909 +item" },
+        { Hit(0, 0), ClickTool(kToolClefs), "CClefTool 914" },
+        { Hit(0, 0), ClickTool(kToolStaves, 9), "CBracketTool 4003" },
+        { Hit(0, 0), ClickTool(kToolBarlines, 0), "CBarlineTool 916" },
+        { Hit(0, 0), ClickTool(kToolBarlines, 7), "CSymbolTool 4009" },
+        { Hit(kHoverBarItem, kNoteItem), ClickTool(kToolGuitar, 232), "CBendTool 918 +item" },
+        { Hit(0, 0), ClickTool(kToolExpressions, 1), "CExprTool 919 +item" },
+        { Hit(0, 0), ClickTool(kToolChords), "CChordTool 920" },
+        { Hit(0, 0), ClickTool(kToolGroups, 13), "CHarpTool 4907 +item" },
+        { Hit(0, 0), ClickTool(kToolGroups, 14), "CGroupTool 4323" },
+        { Hit(kHoverBarItem, kNoteItem), ClickTool(kToolOrnaments, 1), "CMarkTool 4007 +item" },
+        { Hit(kHoverBarPart, kTextItem, 2), ClickTool(kToolSelect), "CDragTask 4900 +item" },
+        { Hit(kHoverBracket, kTrackItem), ClickTool(kToolSelect), "CDragBracket 4900 +item" },
+        { Hit(kHoverIndicator, kTrackItem), ClickTool(kToolSelect), "CDragIndicator 4900 +item" },
+        { Hit(0, 0), ClickTool(kToolBarlines, 8), "CDragEnding 4901 +item" },
+        { Hit(kHoverTitle, 0), ClickTool(kToolSelect), "CDragTitleItem#5 4900" },
+        { Hit(kHoverBarItem, kTempoItem, 1), ClickTool(kToolSelect), "NewDragTask#1 0 +item" },
+        { Hit(kHoverBarPart, kBarItemType, 2), ClickTool(kToolSelect), "NewDragTask#2 0 +item" },
+        { Hit(0, 0), ClickTool(kToolText), "CTextTask 0 +item" },
     };
     for (const Row& row : rows) {
         RecordingToolFactory factory;
@@ -114,11 +114,11 @@ TEST(CPageClick, AFactoryThatCannotAllocateLeavesNoTask)
     CScoreItem item;
     CPageClick::Sources sources;
     sources.item = &item;
-    const ClickPlan plan = CPageDispatch::PlanClick(Hit(0, 0), Tool(kToolClefs), false);
+    const ClickPlan plan = CPageDispatch::PlanClick(Hit(0, 0), ClickTool(kToolClefs), false);
     EXPECT_EQ(CPageClick::MakeTask(factory, plan, nullptr, sources), nullptr);
     // The program's own factory makes the clef tool.
     EXPECT_NE(CPageClick::MakeTask(GetToolFactory(), plan, nullptr, sources), nullptr);
-    const ClickPlan none = CPageDispatch::PlanClick(Hit(0, 0), Tool(kToolQuantize), false);
+    const ClickPlan none = CPageDispatch::PlanClick(Hit(0, 0), ClickTool(kToolQuantize), false);
     EXPECT_EQ(CPageClick::MakeTask(factory, none, nullptr, sources), nullptr);
     EXPECT_EQ(factory.calls.size(), 1u);
 }

@@ -48,7 +48,7 @@ PageHit Text()
 {
     return BarItem(kTextItem);
 }
-PageHit Tempo()
+PageHit TempoHit()
 {
     return BarItem(kTempoItem);
 }
@@ -62,7 +62,7 @@ PageHit OttavaEnd()
     hit.secondOttava = true;
     return hit;
 }
-PageHit PageText()
+PageHit PageTextHit()
 {
     PageHit hit = BarItem(kPageTextItem);
     hit.isBarItem = false;
@@ -173,7 +173,7 @@ std::string Describe(const ClickPlan& plan)
     return out;
 }
 
-struct Row {
+struct DispatchRow {
     const char* what;
     PageHit hit;
     ClickState state;
@@ -193,7 +193,7 @@ std::string Plan(const PageHit& hit, const ClickState& state)
 
 TEST(CPageDispatch, EveryToolAndCellMakesItsTaskOrCommand)
 {
-    const std::vector<Row> rows = {
+    const std::vector<DispatchRow> rows = {
         // Notes: quick entry, a voice the track lacks, accidentals, otherwise the note tool.
         { "quick note in a staff", Nothing(), Tool(kToolNotes, 0, kToolNotes), "CQuickNote 0 then 4331" },
         { "rest entry", Nothing(), Tool(kToolNotes, 0, kEntryRest), "CNoteTool 6620 +item then 4331" },
@@ -259,11 +259,11 @@ TEST(CPageDispatch, EveryToolAndCellMakesItsTaskOrCommand)
         { "capture picture", Nothing(), Tool(kToolCapture), "none" },
         { "quantize", Nothing(), Tool(kToolQuantize), "none" },
         // Scale: an item, a staff, nothing.
-        { "scale an item", Tempo(), Tool(kToolScale), "none sel?4313 select" },
+        { "scale an item", TempoHit(), Tool(kToolScale), "none sel?4313 select" },
         { "scale a staff", Kind(kHoverStaff), Tool(kToolScale), "none sel?4313 staff-mode" },
         { "scale over nothing", Nothing(), Tool(kToolScale), "none sel?4313 band" },
     };
-    for (const Row& row : rows)
+    for (const DispatchRow& row : rows)
         EXPECT_EQ(Plan(row.hit, row.state), row.expected) << row.what;
 }
 
@@ -275,12 +275,12 @@ TEST(CPageDispatch, SelectionToolFollowsItsStepsInOrder)
     PageHit selectedHead = ChordHead();
     selectedHead.itemSelected = true;
     selectedHead.hitHeadSelected = true;
-    const std::vector<Row> rows = {
+    const std::vector<DispatchRow> rows = {
         { "chord head drags the chord", ChordHead(), Tool(kToolSelect), "own(item) 4900 +item then 4331" },
         { "rest", Rest(), Tool(kToolSelect), "own(item) 4900 +item" },
-        { "tempo mark", Tempo(), Tool(kToolSelect), "own(item) 4900 +item" },
+        { "tempo mark", TempoHit(), Tool(kToolSelect), "own(item) 4900 +item" },
         { "ottava end drags from the pair's start", OttavaEnd(), Tool(kToolSelect), "own(ottava-start) 4900 +item" },
-        { "several selected drags the group", Tempo(), sel([](ClickState& s) { s.selectionCount = 2; }),
+        { "several selected drags the group", TempoHit(), sel([](ClickState& s) { s.selectionCount = 2; }),
           "CDragGroup 4900 +item" },
         { "several heads of one note", selectedHead, sel([](ClickState& s) { s.manyHeadsOfOneNote = true; }),
           "CDragGroup 4900 +item then 4331" },
@@ -311,18 +311,18 @@ TEST(CPageDispatch, SelectionToolFollowsItsStepsInOrder)
         { "staff", Kind(kHoverStaff), Tool(kToolSelect), "own(staff) 4900 +item" },
         { "nothing: rubber band", Nothing(), Tool(kToolSelect), "none cmd 4337 band" },
         { "shift over nothing extends", Nothing(), sel([](ClickState& s) { s.keys.shift = true; }), "none extend" },
-        { "shift with a selection extends", Tempo(), sel([](ClickState& s) {
+        { "shift with a selection extends", TempoHit(), sel([](ClickState& s) {
               s.keys.shift = true;
               s.selectionCount = 1;
           }),
           "none extend" },
-        { "page without staves", Tempo(), sel([](ClickState& s) { s.pageHasStaves = false; }), "none" },
-        { "select-instead from the eraser's neighbour tool", Tempo(), Tool(kToolDynamics),
+        { "page without staves", TempoHit(), sel([](ClickState& s) { s.pageHasStaves = false; }), "none" },
+        { "select-instead from the eraser's neighbour tool", TempoHit(), Tool(kToolDynamics),
           "own(item) 4900 +item remember" },
         { "a text under the text tool is the tool's", Text(), Tool(kToolText), "CTextTask 0 +item" },
-        { "page text", PageText(), Tool(kToolSelect), "own(item) 4900 +item" },
+        { "page text", PageTextHit(), Tool(kToolSelect), "own(item) 4900 +item" },
     };
-    for (const Row& row : rows)
+    for (const DispatchRow& row : rows)
         EXPECT_EQ(Plan(row.hit, row.state), row.expected) << row.what;
 }
 
@@ -339,13 +339,13 @@ TEST(CPageDispatch, EraserCommandsFollowWhatWasHit)
     numberInside.referredBar = 19;
     PageHit numberOwn = Part(kBarNumberItem, kHitBarNumber);
     numberOwn.referredBar = 500;
-    const std::vector<Row> rows = {
+    const std::vector<DispatchRow> rows = {
         { "accidental", ChordAccidental(), Tool(kToolEraser), "none cmd 4200 select then 4331" },
         { "chord head", ChordHead(), Tool(kToolEraser), "none cmd 4207 then 4331" },
         { "rest", Rest(), Tool(kToolEraser), "none cmd 4207 then 4331" },
         { "ottava start", OttavaStart(), Tool(kToolEraser), "none cmd 4207" },
         { "ottava end goes through its partner", OttavaEnd(), Tool(kToolEraser), "none cmd 4207 partner" },
-        { "page text", PageText(), Tool(kToolEraser), "none cmd 4205" },
+        { "page text", PageTextHit(), Tool(kToolEraser), "none cmd 4205" },
         { "multi-measure rest", MultiRest(), Tool(kToolEraser), "none" },
         { "staff", Kind(kHoverStaff), Tool(kToolEraser), "none cmd 4206" },
         { "bracket", Kind(kHoverBracket), Tool(kToolEraser), "none cmd 4202" },
@@ -362,16 +362,16 @@ TEST(CPageDispatch, EraserCommandsFollowWhatWasHit)
         { "nothing", Nothing(), Tool(kToolEraser), "none" },
         { "gap below a joined staff", gap, Tool(kToolEraser), "none cmd 4300 next-staff" },
     };
-    for (const Row& row : rows)
+    for (const DispatchRow& row : rows)
         EXPECT_EQ(Plan(row.hit, row.state), row.expected) << row.what;
 }
 
 TEST(CPageDispatch, ClickExitsComeBeforeTheTool)
 {
-    const std::vector<Row> rows = {
+    const std::vector<DispatchRow> rows = {
         { "activation click swallowed", Nothing(),
           With(Tool(kToolNotes, 0, kEntryRest), [](ClickState& s) { s.activationClick = true; }), "none swallowed" },
-        { "activation click with the selection tool", Tempo(),
+        { "activation click with the selection tool", TempoHit(),
           With(Tool(kToolSelect), [](ClickState& s) { s.activationClick = true; }), "own(item) 4900 +item" },
         { "playing this score moves the staff only", ChordHead(),
           With(Tool(kToolSelect),
@@ -396,7 +396,7 @@ TEST(CPageDispatch, ClickExitsComeBeforeTheTool)
                    s.keys.alt = true;
                }),
           "none hand" },
-        { "shift alt over an item is a shift click", Tempo(),
+        { "shift alt over an item is a shift click", TempoHit(),
           With(Tool(kToolSelect),
                [](ClickState& s) {
                    s.keys.shift = true;
@@ -406,7 +406,7 @@ TEST(CPageDispatch, ClickExitsComeBeforeTheTool)
         { "open text task", Nothing(), With(Tool(kToolClefs), [](ClickState& s) { s.textTaskOpen = true; }),
           "none to-select" },
     };
-    for (const Row& row : rows)
+    for (const DispatchRow& row : rows)
         EXPECT_EQ(Plan(row.hit, row.state), row.expected) << row.what;
 }
 
@@ -430,11 +430,11 @@ TEST(CPageDispatch, CursorTableAndSelectInstead)
     ClickState chordOpen = Tool(kToolSelect);
     chordOpen.chordPaletteOpen = true;
     const std::vector<CursorRow> rows = {
-        { "eraser over a tempo", Tempo(), Tool(kToolEraser), false, kCursorEraser },
+        { "eraser over a tempo", TempoHit(), Tool(kToolEraser), false, kCursorEraser },
         { "eraser over a title block", Title(), Tool(kToolEraser), true, kCursorEraser },
         { "accidental mode over a head", ChordHead(), Tool(kToolNotes, 0, kEntryAccidental), false, kCursorCrossHair },
         { "scale over nothing", Nothing(), Tool(kToolScale), false, kCursorScale },
-        { "tempo under the notes tool", Tempo(), Tool(kToolNotes, 0, kEntryRest), true, kCursorSelectInstead },
+        { "tempo under the notes tool", TempoHit(), Tool(kToolNotes, 0, kEntryRest), true, kCursorSelectInstead },
         { "title block", Title(), Tool(kToolClefs), true, kCursorSelectInstead },
         { "selection tool", Nothing(), Tool(kToolSelect), false, kCursorArrow },
         { "selection tool over a chord", ChordHead(), Tool(kToolSelect), true, kCursorSelectInstead },
@@ -521,9 +521,9 @@ TEST(CPageDispatch, RightClickAreasAndMenuStates)
 TEST(CPageDispatch, ClickLocatesAfreshUnlessTheToolUsesTheHover)
 {
     EXPECT_TRUE(CPageDispatch::LocatesAfresh(Nothing(), kToolEraser, false));
-    EXPECT_FALSE(CPageDispatch::LocatesAfresh(Tempo(), kToolEraser, false));
-    EXPECT_TRUE(CPageDispatch::LocatesAfresh(Tempo(), kToolNotes, false));
-    EXPECT_FALSE(CPageDispatch::LocatesAfresh(Tempo(), kToolNotes, true));
+    EXPECT_FALSE(CPageDispatch::LocatesAfresh(TempoHit(), kToolEraser, false));
+    EXPECT_TRUE(CPageDispatch::LocatesAfresh(TempoHit(), kToolNotes, false));
+    EXPECT_FALSE(CPageDispatch::LocatesAfresh(TempoHit(), kToolNotes, true));
 }
 
 } // namespace

@@ -19,7 +19,7 @@ using wintest::MessagesOf;
 
 namespace {
 
-constexpr UINT kStrip = 9101;
+constexpr UINT kPaneStrip = 9101;
 
 struct Click {
     int count;
@@ -69,7 +69,7 @@ protected:
     void SetUp() override
     {
         AppTest::SetUp();
-        MakeStrip(kStrip, 8);
+        MakeStrip(kPaneStrip, 8);
         m_top = MakeTop(100, 100, 300, 200, WS_POPUP | WS_VISIBLE, true);
         m_owner = CWnd::FromHandle(m_top);
         m_entry.Init(5, 0, 10, RECT { 0, 0, 10, 10 });
@@ -120,7 +120,7 @@ TEST_F(PaneTest, APaneButtonEndsTheEntryAndNeverPushesItself)
 {
     RecordingPaneBtn button;
     button.watched = &m_entry;
-    ASSERT_TRUE(button.CreateButton(m_owner, RECT { 10, 10, 34, 34 }, 600, kStrip, 16, 16));
+    ASSERT_TRUE(button.CreateButton(m_owner, RECT { 10, 10, 34, 34 }, 600, kPaneStrip, 16, 16));
     OpenEntry();
     ScriptedInput().Click(button.m_hWnd, 5, 5).Wait(1000);
     Pump();
@@ -139,7 +139,7 @@ TEST_F(PaneTest, APaneButtonEndsTheEntryAndNeverPushesItself)
 TEST_F(PaneTest, ATrackingButtonTogglesAtEachCrossingAndSendsOnlyWhenReleasedInside)
 {
     RecordingCmdBtn button;
-    ASSERT_TRUE(button.CreateButton(m_owner, RECT { 10, 10, 34, 34 }, 700, kStrip, 16, 16));
+    ASSERT_TRUE(button.CreateButton(m_owner, RECT { 10, 10, 34, 34 }, 700, kPaneStrip, 16, 16));
     button.SetTracking(1);
     const HWND h = button.m_hWnd;
     // Each poll after the press takes one step: in, out, in, out.
@@ -171,7 +171,7 @@ TEST_F(PaneTest, ATrackingButtonTogglesAtEachCrossingAndSendsOnlyWhenReleasedIns
 TEST_F(PaneTest, ADialogButtonPostsItsOwnControlId)
 {
     CDlgBtn button;
-    ASSERT_TRUE(button.CreateButton(m_owner, RECT { 10, 10, 34, 34 }, 800, kStrip, 16, 16));
+    ASSERT_TRUE(button.CreateButton(m_owner, RECT { 10, 10, 34, 34 }, 800, kPaneStrip, 16, 16));
     button.SetDlgCtrlID(77);
     ScriptedInput().Click(button.m_hWnd, 5, 5).Wait(1000);
     ScriptedInput().RunStep();
@@ -191,9 +191,9 @@ TEST_F(PaneTest, SettingAnImageKeepsExactlyThatCell)
 {
     RecordingPaneBtn paneButton;
     paneButton.watched = &m_entry;
-    ASSERT_TRUE(paneButton.CreateButton(m_owner, RECT { 10, 10, 34, 34 }, 600, kStrip, 16, 16));
+    ASSERT_TRUE(paneButton.CreateButton(m_owner, RECT { 10, 10, 34, 34 }, 600, kPaneStrip, 16, 16));
     CCmdBtn cmdButton;
-    ASSERT_TRUE(cmdButton.CreateButton(m_owner, RECT { 40, 10, 64, 34 }, 601, kStrip, 16, 16));
+    ASSERT_TRUE(cmdButton.CreateButton(m_owner, RECT { 40, 10, 64, 34 }, 601, kPaneStrip, 16, 16));
     for (int index : { 3, 0, 7 }) {
         paneButton.SetImage(index);
         cmdButton.SetImages(index);

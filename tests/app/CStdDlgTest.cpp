@@ -21,13 +21,13 @@ using namespace apptest;
 
 namespace {
 
-constexpr UINT kTemplate = 61500;
+constexpr UINT kStdDlgTemplate = 61500;
 constexpr int kValue = 10;
 constexpr int kPlain = 11;
 constexpr int kUserItem = 20;
-constexpr int kBar = 30;
+constexpr int kStdDlgBar = 30;
 
-constexpr char kTemplateText[] = R"(
+constexpr char kStdDlgText[] = R"(
 dialog 61500 "Standard Dialog Test" 0 0 200 120
     font 8 "MS Sans Serif"
     style popup caption sysmenu modalframe
@@ -42,7 +42,7 @@ end
 
 class TestDlg : public CStdDlg {
 public:
-    TestDlg() : CStdDlg(kTemplate) {}
+    TestDlg() : CStdDlg(kStdDlgTemplate) {}
 
     std::vector<int> hits;
     std::vector<int> clickCounts;
@@ -59,7 +59,7 @@ public:
         SetItemValue(kValue, 0, 5, 0, 100, FALSE);
         SetItemText(kPlain, "abc");
         AddUserItem(kUserItem, TRUE);
-        SetScrollRange(kBar, 0, 10);
+        SetScrollRange(kStdDlgBar, 0, 10);
     }
     void OnItemHit(int id) override
     {
@@ -92,7 +92,7 @@ protected:
         GetPreferences().SetDefaults();
         SetMetricUnits(FALSE);
         std::string error;
-        ASSERT_TRUE(RegisterDialogResources(kTemplateText, &error)) << error;
+        ASSERT_TRUE(RegisterDialogResources(kStdDlgText, &error)) << error;
     }
     void TearDown() override
     {
@@ -104,7 +104,7 @@ protected:
     }
     void Open()
     {
-        ASSERT_TRUE(m_dlg.Create(kTemplate));
+        ASSERT_TRUE(m_dlg.Create(kStdDlgTemplate));
         m_dlg.ShowWindow(SW_SHOW);
         Pump();
     }
@@ -165,7 +165,7 @@ TEST_F(StdDlgTest, OnlyTheResultCodeDecidesWhetherOkEnds)
     for (int button : { IDOK, IDCANCEL }) {
         TestDlg run;
         SetDialogResponder([button](const DialogTurn& t) { PressDialogButton(t.hwnd, button); });
-        EXPECT_EQ(run.RunModal(kTemplate), button == IDOK ? TRUE : FALSE);
+        EXPECT_EQ(run.RunModal(kStdDlgTemplate), button == IDOK ? TRUE : FALSE);
         EXPECT_EQ(GetDrawDCDepth(), depth);
     }
 }
@@ -229,7 +229,7 @@ TEST_F(StdDlgTest, ScrollBarsStayInRangeAndReportOnlyChanges)
 {
     Open();
     const auto scroll = [&](UINT code, int pos = 0) {
-        ::SendMessage(m_dlg.m_hWnd, WM_VSCROLL, MAKEWPARAM(code, pos), reinterpret_cast<LPARAM>(Item(kBar)));
+        ::SendMessage(m_dlg.m_hWnd, WM_VSCROLL, MAKEWPARAM(code, pos), reinterpret_cast<LPARAM>(Item(kStdDlgBar)));
     };
     scroll(SB_THUMBPOSITION, 10);
     scroll(SB_LINEDOWN);
@@ -239,7 +239,7 @@ TEST_F(StdDlgTest, ScrollBarsStayInRangeAndReportOnlyChanges)
     scroll(SB_THUMBTRACK, 0);
     scroll(SB_LINEUP);
     EXPECT_EQ(m_dlg.scrolledTo, (std::vector<int> { 10, 9, 0 }));
-    EXPECT_EQ(m_dlg.m_resultCode, kBar);
+    EXPECT_EQ(m_dlg.m_resultCode, kStdDlgBar);
 }
 
 TEST_F(StdDlgTest, NumericFieldsShowAndReadBack)

@@ -24,7 +24,7 @@ using namespace apptest;
 
 namespace {
 
-constexpr UINT kTitle = 29801;
+constexpr UINT kStdWndTitle = 29801;
 constexpr COLORREF kAreaColour = RGB(200, 40, 40);
 
 class TestWnd : public CStdWnd {
@@ -60,7 +60,7 @@ public:
 };
 
 // Records the characters an active number entry receives.
-class RecordingNumeric : public CNumeric {
+class RecordingStdNumeric : public CNumeric {
 public:
     std::vector<UINT> keys;
     BOOL OnChar(UINT key, UINT) override
@@ -101,7 +101,7 @@ protected:
     {
         wnd = new TestWnd;
         wnd->limits = limits;
-        ASSERT_TRUE(wnd->CreateWnd(kTitle, 0, RECT { 20, 20, 420, 320 }));
+        ASSERT_TRUE(wnd->CreateWnd(kStdWndTitle, 0, RECT { 20, 20, 420, 320 }));
         view = new TestView;
         ASSERT_TRUE(view->CreateChildPane(wnd, x, y, width, height));
         view->SetContentRect(RECT { 0, 0, 2000, 3000 });
@@ -121,7 +121,7 @@ protected:
     CMDIFrameWnd* main { nullptr };
     TestWnd* wnd { nullptr };
     TestView* view { nullptr };
-    RecordingNumeric numeric;
+    RecordingStdNumeric numeric;
 };
 
 } // namespace
@@ -129,7 +129,7 @@ protected:
 TEST_F(StdWndTest, TheWindowIsAHiddenChildOfTheMainFrameTitledFromTheStringTable)
 {
     auto* made = new TestWnd;
-    ASSERT_TRUE(made->CreateWnd(kTitle, 0, RECT { 10, 10, 310, 210 }));
+    ASSERT_TRUE(made->CreateWnd(kStdWndTitle, 0, RECT { 10, 10, 310, 210 }));
     EXPECT_EQ(made->GetStyle() & CStdWnd::kStyle, CStdWnd::kStyle);
     EXPECT_FALSE(made->IsOpen());
     EXPECT_EQ(made->GetMDIFrame(), main);

@@ -54,7 +54,7 @@ dialog 61700 "Interface Bases" 0 0 250 190
 end
 )";
 
-std::filesystem::path ShotPath()
+std::filesystem::path InterfaceShotPath()
 {
     return std::filesystem::canonical("/proc/self/exe").parent_path() / "smoke-interface-bases.png";
 }
@@ -135,7 +135,7 @@ class InterfaceSmoke : public AppTest {};
 TEST_F(InterfaceSmoke, ScreenshotOfADialogWithAGridNumericFieldsAndPaneButtons)
 {
     if (!InsideXServerRun()) {
-        RunUnderXServer("InterfaceSmoke.*", ShotPath());
+        RunUnderXServer("InterfaceSmoke.*", InterfaceShotPath());
         return;
     }
     ASSERT_EQ(PlatformGuiName(), "xcb");
@@ -159,7 +159,7 @@ TEST_F(InterfaceSmoke, ScreenshotOfADialogWithAGridNumericFieldsAndPaneButtons)
     WaitUntilShownOnScreen(dlg.m_hWnd, 20);
     wintest::PumpPending();
     WaitUntilShownOnScreen(dlg.m_hWnd, 20);
-    EXPECT_TRUE(SaveScreenshot(dlg.m_hWnd, ShotPath().c_str()));
+    EXPECT_TRUE(SaveScreenshot(dlg.m_hWnd, InterfaceShotPath().c_str()));
     dlg.DestroyWindow();
     wintest::PumpPending();
 }

@@ -26,7 +26,7 @@ using fixture::MidiEngineScope;
 
 class MidiDialogsSmoke : public apptest::AppTest {};
 
-std::filesystem::path ShotPath(const char* name)
+std::filesystem::path MidiDialogShotPath(const char* name)
 {
     return std::filesystem::canonical("/proc/self/exe").parent_path() / name;
 }
@@ -61,7 +61,7 @@ void Shoot(CStdDlg& dlg, unsigned templateId, const std::filesystem::path& shot)
 
 TEST_F(MidiDialogsSmoke, MidiPortsDialog)
 {
-    const std::filesystem::path shot = ShotPath("smoke-midi-ports.png");
+    const std::filesystem::path shot = MidiDialogShotPath("smoke-midi-ports.png");
     if (!InsideXServerRun()) {
         RunUnderXServer("MidiDialogsSmoke.MidiPortsDialog", shot);
         return;
@@ -72,7 +72,7 @@ TEST_F(MidiDialogsSmoke, MidiPortsDialog)
 
 TEST_F(MidiDialogsSmoke, MetronomeDialog)
 {
-    const std::filesystem::path shot = ShotPath("smoke-metronome.png");
+    const std::filesystem::path shot = MidiDialogShotPath("smoke-metronome.png");
     if (!InsideXServerRun()) {
         RunUnderXServer("MidiDialogsSmoke.MetronomeDialog", shot);
         return;
@@ -83,7 +83,7 @@ TEST_F(MidiDialogsSmoke, MetronomeDialog)
 
 TEST_F(MidiDialogsSmoke, RecordOptionsDialog)
 {
-    const std::filesystem::path shot = ShotPath("smoke-record-options.png");
+    const std::filesystem::path shot = MidiDialogShotPath("smoke-record-options.png");
     if (!InsideXServerRun()) {
         RunUnderXServer("MidiDialogsSmoke.RecordOptionsDialog", shot);
         return;

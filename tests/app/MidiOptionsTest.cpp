@@ -92,7 +92,7 @@ std::string Texts(HWND dlg)
     return texts;
 }
 
-void Select(HWND dlg, int id, int index)
+void SelectEntry(HWND dlg, int id, int index)
 {
     ::SendMessage(::GetDlgItem(dlg, id), LB_SETSEL, TRUE, index);
 }
@@ -142,10 +142,10 @@ TEST_F(MidiOptions, StartUpAsksForInputsThenOutputsAndAssignsAfterAPortsDialog)
             const char answer = next < c.answers.size() ? c.answers[next++] : 'c';
             if (t.templateId == kMidiPortsDialog) {
                 if (answer == 'b') {
-                    Select(t.hwnd, CMidiPortsDlg::kInputs, 0);
-                    Select(t.hwnd, CMidiPortsDlg::kOutputs, 0);
+                    SelectEntry(t.hwnd, CMidiPortsDlg::kInputs, 0);
+                    SelectEntry(t.hwnd, CMidiPortsDlg::kOutputs, 0);
                 } else {
-                    Select(t.hwnd, CMidiPortsDlg::kOutputs, 1);
+                    SelectEntry(t.hwnd, CMidiPortsDlg::kOutputs, 1);
                 }
                 PressDialogButton(t.hwnd, IDOK);
                 return;

@@ -14,26 +14,11 @@
 
 #include "tests/support/MidiCorpus.h"
 #include "tests/support/MidiFileBuilder.h"
+#include "tests/support/ProgramFiles.h"
 
 namespace fs = std::filesystem;
 
 namespace {
-
-fs::path BuildFolder()
-{
-    return fs::canonical("/proc/self/exe").parent_path();
-}
-
-std::string Quoted(const fs::path& path)
-{
-    return "'" + path.string() + "'";
-}
-
-std::string ReadAll(const fs::path& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-}
 
 class MidiPrint : public ::testing::Test {
 protected:

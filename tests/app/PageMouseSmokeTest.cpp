@@ -20,7 +20,7 @@ using namespace scorewin;
 
 namespace {
 
-std::filesystem::path ShotPath()
+std::filesystem::path PageMouseShotPath()
 {
     return std::filesystem::canonical("/proc/self/exe").parent_path() / "smoke-entry-marker.png";
 }
@@ -32,7 +32,7 @@ class PageMouseSmoke : public ScoreWindowTest {};
 TEST_F(PageMouseSmoke, ScreenshotOfTheEntryMarkerWithLedgerLinesAboveAStaff)
 {
     if (!InsideXServerRun()) {
-        RunUnderXServer("PageMouseSmoke.*", ShotPath());
+        RunUnderXServer("PageMouseSmoke.*", PageMouseShotPath());
         return;
     }
     ASSERT_EQ(PlatformGuiName(), "xcb");
@@ -64,6 +64,6 @@ TEST_F(PageMouseSmoke, ScreenshotOfTheEntryMarkerWithLedgerLinesAboveAStaff)
     EXPECT_EQ(pane->GetEntryMarkerBar(), 0);
     wintest::PumpPending();
     WaitUntilShownOnScreen(main->m_hWnd, 20);
-    EXPECT_TRUE(SaveScreenshot(main->m_hWnd, ShotPath().c_str()));
+    EXPECT_TRUE(SaveScreenshot(main->m_hWnd, PageMouseShotPath().c_str()));
     CurrentTool() = saved;
 }

@@ -15,7 +15,7 @@ using namespace palettetest;
 
 namespace {
 
-std::filesystem::path ShotPath()
+std::filesystem::path PaletteShotPath()
 {
     return std::filesystem::canonical("/proc/self/exe").parent_path() / "smoke-palettes.png";
 }
@@ -27,7 +27,7 @@ class PaletteSmoke : public apptest::AppTest {};
 TEST_F(PaletteSmoke, ScreenshotOfTheBarsAndEveryPaletteFloating)
 {
     if (!InsideXServerRun()) {
-        RunUnderXServer("PaletteSmoke.*", ShotPath(), "1280x900x24");
+        RunUnderXServer("PaletteSmoke.*", PaletteShotPath(), "1280x900x24");
         return;
     }
     ASSERT_EQ(PlatformGuiName(), "xcb");
@@ -77,7 +77,7 @@ TEST_F(PaletteSmoke, ScreenshotOfTheBarsAndEveryPaletteFloating)
     WaitUntilShownOnScreen(frame->m_hWnd, 20);
     wintest::PumpPending();
     WaitUntilShownOnScreen(frame->m_hWnd, 20);
-    EXPECT_TRUE(SaveScreenshot(frame->m_hWnd, ShotPath().c_str()));
+    EXPECT_TRUE(SaveScreenshot(frame->m_hWnd, PaletteShotPath().c_str()));
     frame->DestroyWindow();
     wintest::PumpPending();
 }

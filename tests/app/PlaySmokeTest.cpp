@@ -26,7 +26,7 @@ using namespace scorewin;
 
 namespace {
 
-std::filesystem::path ShotPath()
+std::filesystem::path PlayShotPath()
 {
     return std::filesystem::canonical("/proc/self/exe").parent_path() / "playing-bar2-beat3.png";
 }
@@ -38,7 +38,7 @@ class PlaySmoke : public ScoreWindowTest {};
 TEST_F(PlaySmoke, ScreenshotOfPlaybackAtMeasureTwoBeatThree)
 {
     if (!InsideXServerRun()) {
-        RunUnderXServer("PlaySmoke.*", ShotPath());
+        RunUnderXServer("PlaySmoke.*", PlayShotPath());
         return;
     }
     ASSERT_EQ(PlatformGuiName(), "xcb");
@@ -94,7 +94,7 @@ TEST_F(PlaySmoke, ScreenshotOfPlaybackAtMeasureTwoBeatThree)
     EXPECT_TRUE(transport.IsButtonChecked(CTransport::kPlayButton));
     wintest::PumpPending();
     WaitUntilShownOnScreen(main->m_hWnd, 20);
-    EXPECT_TRUE(SaveScreenshot(main->m_hWnd, ShotPath().c_str()));
+    EXPECT_TRUE(SaveScreenshot(main->m_hWnd, PlayShotPath().c_str()));
 
     doc->DoCommand(CTapeDeck::kStop);
     EXPECT_EQ(GetTransportState(), kTransportStopped);

@@ -24,6 +24,7 @@
 #include "score/CVesDoc.h"
 #include "score/TransportState.h"
 #include "tests/support/MidiEngineScope.h"
+#include "tests/support/ProgramFiles.h"
 #include "tests/support/ScoreBuilders.h"
 
 using namespace apptest;
@@ -185,11 +186,6 @@ TEST_F(RecordedTake, AnEmptyTakeIsNoStepAndATakeIsNamedWithoutItsKey)
         EXPECT_EQ(undo.text, c.undoText);
         GetTapeDeck().SetDocument(nullptr);
     }
-}
-
-std::string Quoted(const fs::path& path)
-{
-    return "'" + path.string() + "'";
 }
 
 // A two-measure take of quarters and a closing half, transcribed at Stop, saved and opened by the program, whose

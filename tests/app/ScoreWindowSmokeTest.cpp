@@ -17,7 +17,7 @@ using namespace scorewin;
 
 namespace {
 
-std::filesystem::path ShotPath()
+std::filesystem::path ScoreWindowShotPath()
 {
     return std::filesystem::canonical("/proc/self/exe").parent_path() / "smoke-score-window.png";
 }
@@ -29,7 +29,7 @@ class ScoreWindowSmoke : public ScoreWindowTest {};
 TEST_F(ScoreWindowSmoke, ScreenshotOfTheFixtureScoreWithRulersCaretAndStatusBar)
 {
     if (!InsideXServerRun()) {
-        RunUnderXServer("ScoreWindowSmoke.*", ShotPath());
+        RunUnderXServer("ScoreWindowSmoke.*", ScoreWindowShotPath());
         return;
     }
     ASSERT_EQ(PlatformGuiName(), "xcb");
@@ -65,6 +65,6 @@ TEST_F(ScoreWindowSmoke, ScreenshotOfTheFixtureScoreWithRulersCaretAndStatusBar)
     doc->GetFrame()->GetHorizontalRuler().SetMark(200);
     wintest::PumpPending();
     WaitUntilShownOnScreen(main->m_hWnd, 20);
-    EXPECT_TRUE(SaveScreenshot(main->m_hWnd, ShotPath().c_str()));
+    EXPECT_TRUE(SaveScreenshot(main->m_hWnd, ScoreWindowShotPath().c_str()));
     bar.DestroyWindow();
 }

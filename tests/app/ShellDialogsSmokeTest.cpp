@@ -19,7 +19,7 @@
 
 namespace {
 
-std::filesystem::path ShotPath(const char* name)
+std::filesystem::path ShellDialogShotPath(const char* name)
 {
     const std::filesystem::path dir = std::filesystem::canonical("/proc/self/exe").parent_path() / "render";
     std::filesystem::create_directories(dir);
@@ -42,7 +42,7 @@ class ShellDialogsSmoke : public apptest::AppTest {};
 TEST_F(ShellDialogsSmoke, ScreenshotOfTheAboutBox)
 {
     if (!InsideXServerRun()) {
-        RunUnderXServer("ShellDialogsSmoke.ScreenshotOfTheAboutBox", ShotPath("about-box.png"));
+        RunUnderXServer("ShellDialogsSmoke.ScreenshotOfTheAboutBox", ShellDialogShotPath("about-box.png"));
         return;
     }
     ASSERT_EQ(PlatformGuiName(), "xcb");
@@ -53,7 +53,7 @@ TEST_F(ShellDialogsSmoke, ScreenshotOfTheAboutBox)
     ASSERT_TRUE(dlg.Create(CAboutDlg::kTemplate));
     dlg.ShowWindow(SW_SHOW);
     WaitShown(dlg.m_hWnd);
-    EXPECT_TRUE(SaveScreenshot(dlg.m_hWnd, ShotPath("about-box.png").c_str()));
+    EXPECT_TRUE(SaveScreenshot(dlg.m_hWnd, ShellDialogShotPath("about-box.png").c_str()));
     dlg.DestroyWindow();
     wintest::PumpPending();
 }
@@ -61,7 +61,8 @@ TEST_F(ShellDialogsSmoke, ScreenshotOfTheAboutBox)
 TEST_F(ShellDialogsSmoke, ScreenshotOfThePreferencesGeneralPage)
 {
     if (!InsideXServerRun()) {
-        RunUnderXServer("ShellDialogsSmoke.ScreenshotOfThePreferencesGeneralPage", ShotPath("preferences-general.png"));
+        RunUnderXServer("ShellDialogsSmoke.ScreenshotOfThePreferencesGeneralPage",
+                        ShellDialogShotPath("preferences-general.png"));
         return;
     }
     ASSERT_EQ(PlatformGuiName(), "xcb");
@@ -72,10 +73,10 @@ TEST_F(ShellDialogsSmoke, ScreenshotOfThePreferencesGeneralPage)
         ASSERT_NE(sheet, nullptr);
         sheet->SetActivePage(CPrefPage::kGeneralPage);
         WaitShown(t.hwnd);
-        EXPECT_TRUE(SaveScreenshot(t.hwnd, ShotPath("preferences-general.png").c_str()));
+        EXPECT_TRUE(SaveScreenshot(t.hwnd, ShellDialogShotPath("preferences-general.png").c_str()));
         sheet->SetActivePage(CPrefPage::kDynamicsPage);
         WaitShown(t.hwnd);
-        EXPECT_TRUE(SaveScreenshot(t.hwnd, ShotPath("preferences-dynamics.png").c_str()));
+        EXPECT_TRUE(SaveScreenshot(t.hwnd, ShellDialogShotPath("preferences-dynamics.png").c_str()));
         PressDialogButton(t.hwnd, IDCANCEL);
     });
     EXPECT_FALSE(DoPreferencesSheet());

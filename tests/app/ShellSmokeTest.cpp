@@ -2,6 +2,7 @@
 // the main frame and the list of its windows are left in the build folder), and printing a score from the command
 // line headless, the PDF checked page by page and its first page rendered against the drawing layer's own page.
 #include "tests/app/ScoreWindowSupport.h"
+#include "tests/support/ProgramFiles.h"
 
 #include <cstdlib>
 #include <filesystem>
@@ -13,22 +14,6 @@ using namespace scorewin;
 namespace fs = std::filesystem;
 
 namespace {
-
-fs::path BuildFolder()
-{
-    return fs::canonical("/proc/self/exe").parent_path();
-}
-
-std::string Quoted(const fs::path& path)
-{
-    return "'" + path.string() + "'";
-}
-
-std::string ReadAll(const fs::path& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-}
 
 // A score of `pages` pages, each with one system of three measures on two tracks.
 std::string WriteScore(const fs::path& path, int pages)

@@ -55,7 +55,7 @@ void LiftByZero(CStepQueue& queue, BYTE key)
     queue.OnMidiEvent(MIDIEVENT { 0, 0x90, key, 0, 0 });
 }
 
-struct Item {
+struct StepItem {
     int bar;
     BYTE type;
     int time;
@@ -95,9 +95,9 @@ protected:
     }
     CScore& Score() { return *m_doc->GetScore(); }
     // The live notes, rests, ties, tuplets and chord symbols of the cursor's track, measure by measure.
-    std::vector<Item> Items()
+    std::vector<StepItem> Items()
     {
-        std::vector<Item> items;
+        std::vector<StepItem> items;
         const int track = m_doc->GetCursor().track;
         for (int bar = 0; bar < Score().GetBarCount(); ++bar) {
             for (CBarItem* item : Score().GetTrackBar(track, bar)->LiveItems()) {
@@ -106,7 +106,7 @@ protected:
                     type != kChordItem) {
                     continue;
                 }
-                Item found { bar, type, item->GetTime(), {} };
+                StepItem found { bar, type, item->GetTime(), {} };
                 if (type == kNoteItem) {
                     auto* note = static_cast<CRawNote*>(item);
                     for (int h = 0; h < note->GetHeadCount(); ++h) {
@@ -118,10 +118,10 @@ protected:
         }
         return items;
     }
-    std::string Describe(const std::vector<Item>& items)
+    std::string Describe(const std::vector<StepItem>& items)
     {
         std::string text;
-        for (const Item& item : items) {
+        for (const StepItem& item : items) {
             text += std::to_string(item.bar) + ":" + std::to_string(item.type) + "@" + std::to_string(item.time);
             for (int key : item.keys) {
                 text += " " + std::to_string(key);
@@ -172,8 +172,8 @@ protected:
     // One measure's part of Describe, without the measure number.
     std::string DescribeBar(int bar)
     {
-        std::vector<Item> items;
-        for (Item item : Items()) {
+        std::vector<StepItem> items;
+        for (StepItem item : Items()) {
             if (item.bar == bar) {
                 item.bar = 0;
                 items.push_back(item);
@@ -184,7 +184,7 @@ protected:
     int Count(int bar, BYTE type)
     {
         int count = 0;
-        for (const Item& item : Items()) {
+        for (const StepItem& item : Items()) {
             count += item.bar == bar && item.type == type ? 1 : 0;
         }
         return count;
@@ -313,7 +313,7 @@ TEST_F(StepInput, ThreeTripletQuartersGetATupletItemOnceTheGroupHasTwo)
     const Bytes before = fixture::SaveToBytes(*m_doc);
     auto tuplets = [this] {
         int count = 0;
-        for (const Item& item : Items()) {
+        for (const StepItem& item : Items()) {
             count += item.type == kTupletItem ? 1 : 0;
         }
         return count;
@@ -622,7 +622,7 @@ TEST_F(StepInput, SemicolonTiesThePreviousTwoNotes)
     const Bytes before = fixture::SaveToBytes(*m_doc);
     Key(';');
     int ties = 0;
-    for (const Item& item : Items()) {
+    for (const StepItem& item : Items()) {
         ties += item.type == kTieItem ? 1 : 0;
     }
     EXPECT_EQ(ties, 1);

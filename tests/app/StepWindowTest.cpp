@@ -38,7 +38,7 @@
 
 namespace {
 
-std::filesystem::path ShotPath(const char* name)
+std::filesystem::path StepWindowShotPath(const char* name)
 {
     return std::filesystem::canonical("/proc/self/exe").parent_path() / name;
 }
@@ -360,7 +360,7 @@ TEST_F(StepWindow, OptionsThatEditTheScoreAreDisabledWhileItPlays)
 TEST_F(StepWindow, ScreenshotInNoteMode)
 {
     if (!InsideXServerRun()) {
-        RunUnderXServer("StepWindow.ScreenshotInNoteMode", ShotPath("step-input-notes.png"));
+        RunUnderXServer("StepWindow.ScreenshotInNoteMode", StepWindowShotPath("step-input-notes.png"));
         return;
     }
     ASSERT_EQ(PlatformGuiName(), "xcb");
@@ -373,13 +373,13 @@ TEST_F(StepWindow, ScreenshotInNoteMode)
         wintest::PumpPending();
         WaitUntilShownOnScreen(m_wnd.m_hWnd, 20);
     }
-    EXPECT_TRUE(SaveScreenshot(m_wnd.m_hWnd, ShotPath("step-input-notes.png").c_str()));
+    EXPECT_TRUE(SaveScreenshot(m_wnd.m_hWnd, StepWindowShotPath("step-input-notes.png").c_str()));
 }
 
 TEST_F(StepWindow, ScreenshotInChordSymbolMode)
 {
     if (!InsideXServerRun()) {
-        RunUnderXServer("StepWindow.ScreenshotInChordSymbolMode", ShotPath("step-input-chords.png"));
+        RunUnderXServer("StepWindow.ScreenshotInChordSymbolMode", StepWindowShotPath("step-input-chords.png"));
         return;
     }
     ASSERT_EQ(PlatformGuiName(), "xcb");
@@ -391,7 +391,7 @@ TEST_F(StepWindow, ScreenshotInChordSymbolMode)
         wintest::PumpPending();
         WaitUntilShownOnScreen(m_wnd.m_hWnd, 20);
     }
-    EXPECT_TRUE(SaveScreenshot(m_wnd.m_hWnd, ShotPath("step-input-chords.png").c_str()));
+    EXPECT_TRUE(SaveScreenshot(m_wnd.m_hWnd, StepWindowShotPath("step-input-chords.png").c_str()));
 }
 
 } // namespace

@@ -35,7 +35,7 @@ constexpr UINT kTitle = 29811;
 constexpr UINT kZoomIn = 9511;
 constexpr UINT kZoomOut = 9512;
 
-std::filesystem::path ShotPath()
+std::filesystem::path ToolWindowShotPath()
 {
     return std::filesystem::canonical("/proc/self/exe").parent_path() / "smoke-tool-windows.png";
 }
@@ -208,7 +208,7 @@ class ToolWindowSmoke : public AppTest {};
 TEST_F(ToolWindowSmoke, ScreenshotOfAToolWindowAndASplitWindowWithCheckButtons)
 {
     if (!InsideXServerRun()) {
-        RunUnderXServer("ToolWindowSmoke.*", ShotPath());
+        RunUnderXServer("ToolWindowSmoke.*", ToolWindowShotPath());
         return;
     }
     ASSERT_EQ(PlatformGuiName(), "xcb");
@@ -272,7 +272,7 @@ TEST_F(ToolWindowSmoke, ScreenshotOfAToolWindowAndASplitWindowWithCheckButtons)
         wintest::PumpPending();
         WaitUntilShownOnScreen(main->m_hWnd, 20);
     }
-    EXPECT_TRUE(SaveScreenshot(main->m_hWnd, ShotPath().c_str()));
+    EXPECT_TRUE(SaveScreenshot(main->m_hWnd, ToolWindowShotPath().c_str()));
     main->DestroyWindow();
     app.m_pMainWnd = nullptr;
     wintest::PumpPending();

@@ -9,19 +9,11 @@
 #include "platform/core/CException.h"
 #include "platform/core/LittleEndian.h"
 #include "platform/file/CFile.h"
+#include "tests/support/TaggedChunk.h"
 
 #include <vector>
 
 namespace {
-
-std::vector<BYTE> Chunk(const char* tag, const std::vector<BYTE>& body, uint32_t length)
-{
-    std::vector<BYTE> bytes(8);
-    std::memcpy(bytes.data(), tag, 4);
-    StoreU32(bytes.data() + 4, length);
-    bytes.insert(bytes.end(), body.begin(), body.end());
-    return bytes;
-}
 
 // A map whose every byte is set, reserved ones too.
 CFontMap PatternedMap()
@@ -89,7 +81,7 @@ TEST(CFontMap, ChunksOfOtherLengthsAndTags)
 
     // Short: what is there is read, the rest keeps a new map's values, and the file goes on after the chunk.
     {
-        std::vector<BYTE> file = Chunk("FMAP", std::vector<BYTE>(body.begin(), body.begin() + 100), 100);
+        std::vector<BYTE> file = TaggedChunk("FMAP", std::vector<BYTE>(body.begin(), body.begin() + 100), 100);
         file.insert(file.end(), next.begin(), next.end());
         CMemFile in(file);
         CFontMap map;
@@ -103,7 +95,7 @@ TEST(CFontMap, ChunksOfOtherLengthsAndTags)
     {
         std::vector<BYTE> longer = body;
         longer.insert(longer.end(), 32, 0xEE);
-        std::vector<BYTE> file = Chunk("FMAP", longer, static_cast<uint32_t>(longer.size()));
+        std::vector<BYTE> file = TaggedChunk("FMAP", longer, static_cast<uint32_t>(longer.size()));
         file.insert(file.end(), next.begin(), next.end());
         CMemFile in(file);
         CFontMap map;
@@ -113,7 +105,7 @@ TEST(CFontMap, ChunksOfOtherLengthsAndTags)
     }
     // Another tag: skipped whole, the map as it was.
     {
-        CMemFile in(Chunk("XMAP", body, CFontMap::kSize));
+        CMemFile in(TaggedChunk("XMAP", body, CFontMap::kSize));
         CFontMap map;
         const CFontMap fresh;
         map.Read(in);
@@ -122,7 +114,7 @@ TEST(CFontMap, ChunksOfOtherLengthsAndTags)
     }
     // Running past the file: refused, the map as it was.
     {
-        CMemFile in(Chunk("FMAP", std::vector<BYTE>(body.begin(), body.begin() + 50), 2568));
+        CMemFile in(TaggedChunk("FMAP", std::vector<BYTE>(body.begin(), body.begin() + 50), 2568));
         CFontMap map;
         const CFontMap fresh;
         SetErrorCode(kErrNone);

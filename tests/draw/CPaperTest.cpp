@@ -9,6 +9,7 @@
 #include "platform/commdlg/PrintDialog.h"
 #include "platform/core/LittleEndian.h"
 #include "platform/file/CFile.h"
+#include "tests/support/TaggedChunk.h"
 
 #include <algorithm>
 #include <cstring>
@@ -22,15 +23,6 @@ CRect Get(const CPaper& paper, void (CPaper::*get)(RECT&) const)
     RECT r {};
     (paper.*get)(r);
     return CRect(r);
-}
-
-std::vector<BYTE> Chunk(const char* tag, const std::vector<BYTE>& body, uint32_t length)
-{
-    std::vector<BYTE> bytes(8);
-    std::memcpy(bytes.data(), tag, 4);
-    StoreU32(bytes.data() + 4, length);
-    bytes.insert(bytes.end(), body.begin(), body.end());
-    return bytes;
 }
 
 // A settings record of a printer by name.
@@ -141,7 +133,7 @@ TEST(CPrinterSetup, StoredSettingsRoundTripAndApplyOnlyToTheirPrinter)
         { "a printer not installed", DeviceMode("Office Laser 5", 156), 1 },
     };
     for (const Case& c : cases) {
-        CMemFile in(Chunk("RPNT", c.body, static_cast<uint32_t>(c.body.size())));
+        CMemFile in(TaggedChunk("RPNT", c.body, static_cast<uint32_t>(c.body.size())));
         CPrinterSetup setup;
         EXPECT_EQ(setup.ReadChunk(in), c.result) << c.name;
         EXPECT_EQ(setup.Bytes(), c.body) << c.name;
@@ -160,15 +152,15 @@ TEST(CPrinterSetup, ForeignOversizedAndOverlongChunksArePassedOver)
         size_t position;
     };
     const std::vector<BYTE> settings = DeviceMode(CPrinterSetup::kPdfPrinterName, 200);
-    std::vector<BYTE> foreign = Chunk("XPNT", settings, 200);
+    std::vector<BYTE> foreign = TaggedChunk("XPNT", settings, 200);
     foreign.insert(foreign.end(), next.begin(), next.end());
     std::vector<BYTE> oversized =
-        Chunk("RPNT", std::vector<BYTE>(CPrinterSetup::kMaxSize + 1, 7), CPrinterSetup::kMaxSize + 1);
+        TaggedChunk("RPNT", std::vector<BYTE>(CPrinterSetup::kMaxSize + 1, 7), CPrinterSetup::kMaxSize + 1);
     oversized.insert(oversized.end(), next.begin(), next.end());
-    const std::vector<BYTE> overlong = Chunk("RPNT", settings, 0x7FFFFFF0u);
-    std::vector<BYTE> shortSettings = Chunk("RPNT", DeviceMode(CPrinterSetup::kPdfPrinterName, 155), 155);
+    const std::vector<BYTE> overlong = TaggedChunk("RPNT", settings, 0x7FFFFFF0u);
+    std::vector<BYTE> shortSettings = TaggedChunk("RPNT", DeviceMode(CPrinterSetup::kPdfPrinterName, 155), 155);
     shortSettings.insert(shortSettings.end(), next.begin(), next.end());
-    std::vector<BYTE> hundred = Chunk("RPNT", DeviceMode("Letter", 100), 100);
+    std::vector<BYTE> hundred = TaggedChunk("RPNT", DeviceMode("Letter", 100), 100);
     hundred.insert(hundred.end(), next.begin(), next.end());
     const Case cases[] = {
         { "another tag", foreign, 208 },
@@ -289,7 +281,7 @@ TEST(CPrinterSetup, KeptSettingsHoldWhatTheirSizeFieldsSay)
         std::vector<BYTE> body = DeviceMode("Office Laser 5", c.held);
         StoreU16(body.data() + 36, c.size);
         StoreU16(body.data() + 38, c.extra);
-        CMemFile in(Chunk("RPNT", body, static_cast<uint32_t>(body.size())));
+        CMemFile in(TaggedChunk("RPNT", body, static_cast<uint32_t>(body.size())));
         CPrinterSetup read;
         read.ReadChunk(in);
         CPrinterSetup set;

@@ -13,19 +13,11 @@
 #include "platform/core/CException.h"
 #include "platform/core/LittleEndian.h"
 #include "platform/file/CFile.h"
+#include "tests/support/TaggedChunk.h"
 
 namespace {
 
 using Bytes = std::vector<BYTE>;
-
-Bytes Chunk(const char* tag, const Bytes& body, uint32_t length)
-{
-    Bytes b(8);
-    std::memcpy(b.data(), tag, 4);
-    StoreU32(b.data() + 4, length);
-    b.insert(b.end(), body.begin(), body.end());
-    return b;
-}
 
 TEST(FontTable, KeepsNumbersWithTheirFacesAndReadsOnlyWholeRecords)
 {
@@ -73,11 +65,11 @@ TEST(FontMapChunk, ReadsNoFurtherThanItsChunk)
     Bytes longer(CFontMap::kSize + 10, 0x33);
     Bytes shorter(100, 0x44);
     const std::vector<Case> cases = {
-        { "whole map", Chunk("FMAP", whole, CFontMap::kSize), 0x22, 0x22 },
-        { "longer chunk", Chunk("FMAP", longer, CFontMap::kSize + 10), 0x33, 0x33 },
-        { "shorter chunk", Chunk("FMAP", shorter, 100), 0x44, 0x00 },
+        { "whole map", TaggedChunk("FMAP", whole, CFontMap::kSize), 0x22, 0x22 },
+        { "longer chunk", TaggedChunk("FMAP", longer, CFontMap::kSize + 10), 0x33, 0x33 },
+        { "shorter chunk", TaggedChunk("FMAP", shorter, 100), 0x44, 0x00 },
         // A map left as it was holds a new map's bytes: the default music font's number first.
-        { "another tag", Chunk("XMAP", whole, CFontMap::kSize), CFontMap().Bytes()[0], 0x00 },
+        { "another tag", TaggedChunk("XMAP", whole, CFontMap::kSize), CFontMap().Bytes()[0], 0x00 },
     };
     for (const Case& c : cases) {
         Bytes file = c.file;
@@ -91,7 +83,7 @@ TEST(FontMapChunk, ReadsNoFurtherThanItsChunk)
         ASSERT_EQ(memFile.Read(next, 4), 4u) << c.name;
         EXPECT_EQ(std::memcmp(next, "NEXT", 4), 0) << c.name << ": the next chunk is where it was";
     }
-    CMemFile cut(Chunk("FMAP", Bytes(10, 0), CFontMap::kSize));
+    CMemFile cut(TaggedChunk("FMAP", Bytes(10, 0), CFontMap::kSize));
     CFontMap map;
     EXPECT_THROW(map.Read(cut), CUserException);
 
@@ -107,13 +99,13 @@ TEST(PrinterSetupChunk, KeepsSettingsOfARecordsLengthAndWritesNothingWithoutAny)
     std::memcpy(settings.data(), "Office Laser 5", 14);
     StoreU16(settings.data() + 36, DeviceModeRecord::kMinSize);
     settings.back() = 0x5A;
-    CMemFile in(Chunk("RPNT", settings, static_cast<uint32_t>(settings.size())));
+    CMemFile in(TaggedChunk("RPNT", settings, static_cast<uint32_t>(settings.size())));
     CPrinterSetup printer;
     EXPECT_EQ(printer.ReadChunk(in), 1) << "stored settings of a printer not installed are not applied";
     EXPECT_EQ(printer.Bytes(), settings);
     CMemFile out;
     printer.WriteChunk(out);
-    EXPECT_EQ(out.Data(), Chunk("RPNT", settings, static_cast<uint32_t>(settings.size())));
+    EXPECT_EQ(out.Data(), TaggedChunk("RPNT", settings, static_cast<uint32_t>(settings.size())));
 
     CPrinterSetup none;
     CMemFile empty;

@@ -46,7 +46,7 @@ fixture::Bytes Beam(int segments)
     return b;
 }
 
-fixture::Bytes Quarter(uint16_t pos, int16_t time)
+fixture::Bytes GroupQuarter(uint16_t pos, int16_t time)
 {
     return fixture::Note({ .time = time, .pos = pos });
 }
@@ -109,7 +109,7 @@ TEST_F(GroupDrag, ABracketStaysItsWidthFromTheStaffAndReachesLaterSystems)
 
 TEST_F(GroupDrag, SelectedNotesMoveTogetherAndStopAtTheMeasuresEnd)
 {
-    OpenWith({ Quarter(100, 0), Quarter(300, 480), Quarter(700, 960) });
+    OpenWith({ GroupQuarter(100, 0), GroupQuarter(300, 480), GroupQuarter(700, 960) });
     SelectAll();
     const fixture::Bytes before = fixture::SaveToBytes(*doc);
     const POINT from { bar->PosToX(100), staff->GetReferenceY() };
@@ -134,7 +134,8 @@ TEST_F(GroupDrag, SelectedNotesMoveTogetherAndStopAtTheMeasuresEnd)
 
 TEST_F(GroupDrag, ATieBetweenSelectedNotesFollowsThem)
 {
-    OpenWith({ Quarter(100, 0), Quarter(300, 480), fixture::Span({ .type = kTieItem, .pos = 100, .endPos = 300 }) });
+    OpenWith({ GroupQuarter(100, 0), GroupQuarter(300, 480),
+               fixture::Span({ .type = kTieItem, .pos = 100, .endPos = 300 }) });
     SelectAll();
     CBarItem* tie = nullptr;
     for (CBarItem* item : fixture::Records(*TrackBar()))
@@ -152,8 +153,8 @@ TEST_F(GroupDrag, ATieBetweenSelectedNotesFollowsThem)
 
 TEST_F(GroupDrag, ASlurFromAnEarlierMeasureIsSavedWithTheGroup)
 {
-    OpenWith({ Quarter(800, 0), fixture::Span({ .type = kSlurItem, .pos = 800, .endBar = 1, .endPos = 200 }) });
-    fixture::AddTrackItems(*doc->GetScore(), 0, 1, { Quarter(200, 0) });
+    OpenWith({ GroupQuarter(800, 0), fixture::Span({ .type = kSlurItem, .pos = 800, .endBar = 1, .endPos = 200 }) });
+    fixture::AddTrackItems(*doc->GetScore(), 0, 1, { GroupQuarter(200, 0) });
     doc->GetSelection()->AddItem(fixture::Records(*TrackBar(1))[0], kWholeItemPart, TrackBar(1));
     const fixture::Bytes before = fixture::SaveToBytes(*doc);
     const POINT from { doc->GetScore()->GetBar(1)->PosToX(200), staff->GetReferenceY() };

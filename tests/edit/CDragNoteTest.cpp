@@ -80,7 +80,7 @@ private:
     bool m_chromatic { false };
 };
 
-fixture::Bytes Quarter(uint16_t pos, int16_t time, BYTE key = 60)
+fixture::Bytes DraggedQuarter(uint16_t pos, int16_t time, BYTE key = 60)
 {
     return fixture::Note({ .time = time, .pos = pos, .heads = { fixture::HeadSpec { .key = key } } });
 }
@@ -106,7 +106,7 @@ TEST_F(NoteDrag, HeadsStepByKeyAndPreference)
         std::vector<fixture::Bytes> items;
         if (row.keySig != 0)
             items.push_back(fixture::Item({ .type = kKeySigItem, .subtype = static_cast<BYTE>(row.keySig) }));
-        items.push_back(Quarter(300, 0));
+        items.push_back(DraggedQuarter(300, 0));
         OpenWith(items);
         GetPreferences().SetDragChromatically(row.chromatic);
         CRawNote* note = FirstNote();
@@ -165,7 +165,7 @@ TEST_F(NoteDrag, ANoteDraggedPastItsNeighbourTakesTheTimeAfterIt)
     };
     const Row rows[] = { { "slightly", 6, false }, { "past the second note", 0, true } };
     for (const Row& row : rows) {
-        OpenWith({ Quarter(100, 0), Quarter(400, 480), Quarter(700, 960) });
+        OpenWith({ DraggedQuarter(100, 0), DraggedQuarter(400, 480), DraggedQuarter(700, 960) });
         CRawNote* note = NoteAt(0);
         const fixture::Bytes before = fixture::SaveToBytes(*doc);
         const POINT from = HeadPoint(note);
@@ -187,7 +187,7 @@ TEST_F(NoteDrag, ANoteDraggedPastItsNeighbourTakesTheTimeAfterIt)
 
 TEST_F(NoteDrag, AMovedNoteTakesItsDynamicAlong)
 {
-    OpenWith({ Quarter(100, 0), fixture::Item({ .type = kDynamicItem, .pos = 100 }), Quarter(400, 480) });
+    OpenWith({ DraggedQuarter(100, 0), fixture::Item({ .type = kDynamicItem, .pos = 100 }), DraggedQuarter(400, 480) });
     CRawNote* note = NoteAt(0);
     const fixture::Bytes before = fixture::SaveToBytes(*doc);
     const POINT from = HeadPoint(note);
@@ -213,7 +213,7 @@ TEST_F(NoteDrag, ACtrlCopySidewaysIsBeamedWithItsNeighbours)
     auto eighth = [](uint16_t pos, int16_t time) {
         return fixture::Note({ .time = time, .pos = pos, .value = 4, .heads = { fixture::HeadSpec { .line = -2 } } });
     };
-    OpenWith({ eighth(100, 0), Quarter(600, 480) });
+    OpenWith({ eighth(100, 0), DraggedQuarter(600, 480) });
     CRawNote* note = NoteAt(0);
     const fixture::Bytes before = fixture::SaveToBytes(*doc);
     const POINT from = HeadPoint(note);
@@ -252,8 +252,8 @@ TEST_F(NoteDrag, ASidewaysDragSetsTheBeamsOneStaffMarkByWhereTheNoteGoes)
         beam[BeamRecord::kBeamFlags] = row.marked ? BeamRecord::kOneStaff : 0;
         StoreU16(beam.data() + BeamRecord::kSegments + BeamSegment::kStartPos, 100);
         StoreU16(beam.data() + BeamRecord::kSegments + BeamSegment::kEndPos, 550);
-        OpenWith({ eighth(100, 0), beam, eighth(250, 240), eighth(400, 480), eighth(550, 720), Quarter(700, 960),
-                   Quarter(850, 1440) });
+        OpenWith({ eighth(100, 0), beam, eighth(250, 240), eighth(400, 480), eighth(550, 720), DraggedQuarter(700, 960),
+                   DraggedQuarter(850, 1440) });
         CRawNote* note = NoteAt(row.dragged);
         ASSERT_TRUE(note->IsBeamed());
         const fixture::Bytes before = fixture::SaveToBytes(*doc);
@@ -283,7 +283,7 @@ TEST_F(NoteDrag, ACtrlCopySidewaysRespacesTheVoiceWithAutoPosition)
 {
     const bool autoPosition = GetPreferences().GetFlag(PrefField::kAutoPosition);
     GetPreferences().SetFlag(PrefField::kAutoPosition, true);
-    OpenWith({ Quarter(100, 0), Quarter(600, 480), Quarter(700, 960), Quarter(800, 1440) });
+    OpenWith({ DraggedQuarter(100, 0), DraggedQuarter(600, 480), DraggedQuarter(700, 960), DraggedQuarter(800, 1440) });
     CRawNote* note = NoteAt(0);
     const fixture::Bytes before = fixture::SaveToBytes(*doc);
     const POINT from = HeadPoint(note);
@@ -309,7 +309,7 @@ TEST_F(NoteDrag, ACtrlCopySidewaysRespacesTheVoiceWithAutoPosition)
 
 TEST_F(NoteDrag, CtrlAddsAHeadAtTheDropAndKeepsTheNote)
 {
-    OpenWith({ Quarter(300, 0) });
+    OpenWith({ DraggedQuarter(300, 0) });
     CRawNote* note = FirstNote();
     Spell(note, 60);
     const fixture::Bytes before = fixture::SaveToBytes(*doc);
@@ -326,7 +326,7 @@ TEST_F(NoteDrag, CtrlAddsAHeadAtTheDropAndKeepsTheNote)
 
 TEST_F(NoteDrag, CtrlCopyEndingOnTheNotesOwnPitchAddsNoHead)
 {
-    OpenWith({ Quarter(300, 0) });
+    OpenWith({ DraggedQuarter(300, 0) });
     CRawNote* note = FirstNote();
     Spell(note, 60);
     const POINT from = HeadPoint(note);
@@ -341,7 +341,7 @@ TEST_F(NoteDrag, CtrlCopyEndingOnTheNotesOwnPitchAddsNoHead)
 
 TEST_F(NoteDrag, CtrlCopyIntoAnotherTrackIsUndoneWholly)
 {
-    OpenWith({ Quarter(300, 0) }, 2);
+    OpenWith({ DraggedQuarter(300, 0) }, 2);
     CRawNote* note = FirstNote();
     const fixture::Bytes before = fixture::SaveToBytes(*doc);
     CStaff* lower = doc->GetScore()->GetLine(0)->GetStaffArray()->GetStaff(1);
@@ -369,7 +369,7 @@ TEST_F(NoteDrag, TheStemFlipsAcrossItsHeadAndStaysInItsField)
         { "far down", 400, false, CDragStem::kMaxAdjust },
     };
     for (const Row& row : rows) {
-        OpenWith({ Quarter(300, 0) });
+        OpenWith({ DraggedQuarter(300, 0) });
         CRawNote* note = FirstNote();
         note->SetStemUp(false);
         const fixture::Bytes before = fixture::SaveToBytes(*doc);

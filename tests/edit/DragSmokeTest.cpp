@@ -19,7 +19,7 @@ using namespace dragtest;
 
 namespace {
 
-std::filesystem::path ShotPath(const char* name)
+std::filesystem::path DragShotPath(const char* name)
 {
     return std::filesystem::canonical("/proc/self/exe").parent_path() / name;
 }
@@ -31,7 +31,7 @@ class DragSmoke : public DragTest {};
 TEST_F(DragSmoke, ScreenshotsOfANoteMidDragAndAfterTheDrop)
 {
     if (!InsideXServerRun()) {
-        RunUnderXServer("DragSmoke.*", ShotPath("smoke-drag-dropped.png"));
+        RunUnderXServer("DragSmoke.*", DragShotPath("smoke-drag-dropped.png"));
         return;
     }
     ASSERT_EQ(PlatformGuiName(), "xcb");
@@ -70,7 +70,7 @@ TEST_F(DragSmoke, ScreenshotsOfANoteMidDragAndAfterTheDrop)
         PopDrawDC();
     }
     WaitUntilShownOnScreen(main->m_hWnd, 20);
-    EXPECT_TRUE(SaveScreenshot(main->m_hWnd, ShotPath("smoke-drag-outline.png").c_str()));
+    EXPECT_TRUE(SaveScreenshot(main->m_hWnd, DragShotPath("smoke-drag-outline.png").c_str()));
     {
         CClientDC dc(pane);
         PushDrawDC(&dc);
@@ -82,6 +82,6 @@ TEST_F(DragSmoke, ScreenshotsOfANoteMidDragAndAfterTheDrop)
     wintest::PumpPending();
     WaitUntilShownOnScreen(main->m_hWnd, 20);
     EXPECT_GT(static_cast<CRawNote*>(Item(0))->GetHeadKey(0), 60);
-    EXPECT_TRUE(SaveScreenshot(main->m_hWnd, ShotPath("smoke-drag-dropped.png").c_str()));
+    EXPECT_TRUE(SaveScreenshot(main->m_hWnd, DragShotPath("smoke-drag-dropped.png").c_str()));
     SetMessageBoxResponder({});
 }

@@ -673,9 +673,9 @@ TEST_F(EditCommands, HistoryDropsTheRedoTailWhenANewTaskIsDone)
 }
 
 // A menu item that keeps what the update handler sets.
-class MenuItem : public CCmdUI {
+class RecordedMenuItem : public CCmdUI {
 public:
-    MenuItem(UINT id, const char* text) : m_text(text) { m_nID = id; }
+    RecordedMenuItem(UINT id, const char* text) : m_text(text) { m_nID = id; }
     void Enable(BOOL on) override { enabled = on != FALSE; }
     void SetText(const char* text) override { m_text = text; }
     BOOL GetMenuText(char* buffer, size_t size) const override
@@ -711,24 +711,24 @@ TEST_F(EditCommands, UndoAndRedoAreNamedAfterTheirTasksAndEnabledAsTheStateAllow
          }) {
         SCOPED_TRACE(c.expected);
         SetTransportState(c.playing ? kTransportPlaying : kTransportStopped);
-        MenuItem item(c.id, c.text);
+        RecordedMenuItem item(c.id, c.text);
         m_doc->UpdateEditMenu(&item);
         EXPECT_EQ(item.enabled, c.enabled);
         EXPECT_EQ(item.m_text, c.expected);
     }
     SetTransportState(kTransportStopped);
     m_doc->UndoTask();
-    MenuItem undo(57643, "&Undo\tCtrl+Z");
+    RecordedMenuItem undo(57643, "&Undo\tCtrl+Z");
     m_doc->UpdateEditMenu(&undo);
     EXPECT_FALSE(undo.enabled);
     EXPECT_EQ(undo.m_text, "&Undo \tCtrl+Z");
     Select(1, 2, kNoteItem);
-    MenuItem clear(57632, "Clea&r\tDelete");
+    RecordedMenuItem clear(57632, "Clea&r\tDelete");
     m_doc->UpdateEditMenu(&clear);
     EXPECT_TRUE(clear.enabled);
     ASSERT_TRUE(CopySelectionToClipboard(m_doc.get()));
     // Paste follows the clipboard: on once something was copied.
-    MenuItem paste(57637, "&Paste");
+    RecordedMenuItem paste(57637, "&Paste");
     m_doc->UpdateEditMenu(&paste);
     EXPECT_TRUE(paste.enabled);
 }

@@ -82,7 +82,7 @@ RECT ItemRect(HWND dialog, int id)
     return RECT { corners[0].x, corners[0].y, corners[1].x, corners[1].y };
 }
 
-std::string Text(HWND dialog, int id)
+std::string MeasureItemText(HWND dialog, int id)
 {
     char text[64] = {};
     GetDlgItemText(dialog, id, text, sizeof text);
@@ -249,8 +249,9 @@ TEST_F(MeasureDialogs, PresetsByClickAndArrowKeysAndTypedFiguresReplaceASign)
     SetDialogResponder([&](const DialogTurn& t) {
         auto* dialog = static_cast<CMeterDlg*>(t.dialog);
         auto note = [&] {
-            seen.push_back({ Text(t.hwnd, CMeterDlg::kNumerator) + "/" + Text(t.hwnd, CMeterDlg::kDenominator) + ":" +
-                                 Text(t.hwnd, CMeterDlg::kPulses),
+            seen.push_back({ MeasureItemText(t.hwnd, CMeterDlg::kNumerator) + "/" +
+                                 MeasureItemText(t.hwnd, CMeterDlg::kDenominator) + ":" +
+                                 MeasureItemText(t.hwnd, CMeterDlg::kPulses),
                              dialog->GetPreset() });
         };
         const RECT strip = ItemRect(t.hwnd, CMeterDlg::kPresets);
@@ -299,7 +300,7 @@ TEST_F(MeasureDialogs, TheTempoStripsChooseNotesAndTheDotToggles)
         ClickItemAt(t.hwnd, CTempoDlg::kBeatStrip, cell(beat, 6), beat.top + 5);
         ClickItemAt(t.hwnd, CTempoDlg::kSecondStrip, cell(second, 6), second.top + 5);
         SetDlgItemText(t.hwnd, CTempoDlg::kNumber, "88");
-        EXPECT_EQ(Text(t.hwnd, CTempoDlg::kNumberEcho), "88");
+        EXPECT_EQ(MeasureItemText(t.hwnd, CTempoDlg::kNumberEcho), "88");
         EXPECT_EQ(IsDlgButtonChecked(t.hwnd, CTempoDlg::kAsNotes), BST_CHECKED);
         PressDialogButton(t.hwnd, IDOK);
     });
@@ -334,7 +335,7 @@ TEST_F(BarNumberDialog, TheIntervalIsAtLeastOneAndOnlyForEveryNMeasures)
 {
     bool enabledAtSystem = true;
     SetDialogResponder([&](const DialogTurn& t) {
-        EXPECT_EQ(Text(t.hwnd, CBarNumDlg::kStart), "5"); // measure 5: base 4, start 0
+        EXPECT_EQ(MeasureItemText(t.hwnd, CBarNumDlg::kStart), "5"); // measure 5: base 4, start 0
         PressDialogButton(t.hwnd, CBarNumDlg::kSystem);
         enabledAtSystem = IsWindowEnabled(GetDlgItem(t.hwnd, CBarNumDlg::kInterval)) != FALSE;
         SetDlgItemText(t.hwnd, CBarNumDlg::kInterval, "0");

@@ -37,7 +37,7 @@ namespace {
 
 class MeasureScreens : public apptest::AppTest {};
 
-std::filesystem::path ShotPath(const char* name)
+std::filesystem::path MeasureScreenShotPath(const char* name)
 {
     return std::filesystem::canonical("/proc/self/exe").parent_path() / name;
 }
@@ -63,7 +63,7 @@ void Shoot(CStdDlg& dlg, unsigned templateId, const std::filesystem::path& shot)
 
 TEST_F(MeasureScreens, SetMeterDialog)
 {
-    const std::filesystem::path shot = ShotPath("smoke-set-meter.png");
+    const std::filesystem::path shot = MeasureScreenShotPath("smoke-set-meter.png");
     if (!InsideXServerRun()) {
         RunUnderXServer("MeasureScreens.SetMeterDialog", shot);
         return;
@@ -75,7 +75,7 @@ TEST_F(MeasureScreens, SetMeterDialog)
 
 TEST_F(MeasureScreens, SetTempoDialog)
 {
-    const std::filesystem::path shot = ShotPath("smoke-set-tempo.png");
+    const std::filesystem::path shot = MeasureScreenShotPath("smoke-set-tempo.png");
     if (!InsideXServerRun()) {
         RunUnderXServer("MeasureScreens.SetTempoDialog", shot);
         return;
@@ -87,7 +87,7 @@ TEST_F(MeasureScreens, SetTempoDialog)
 
 TEST_F(MeasureScreens, SetMeasureNumberDialog)
 {
-    const std::filesystem::path shot = ShotPath("smoke-set-measure-number.png");
+    const std::filesystem::path shot = MeasureScreenShotPath("smoke-set-measure-number.png");
     if (!InsideXServerRun()) {
         RunUnderXServer("MeasureScreens.SetMeasureNumberDialog", shot);
         return;
@@ -102,7 +102,7 @@ TEST_F(MeasureScreens, SetMeasureNumberDialog)
 
 TEST_F(MeasureScreens, SetMultiMeasureRestDialog)
 {
-    const std::filesystem::path shot = ShotPath("smoke-set-multi-rest.png");
+    const std::filesystem::path shot = MeasureScreenShotPath("smoke-set-multi-rest.png");
     if (!InsideXServerRun()) {
         RunUnderXServer("MeasureScreens.SetMultiMeasureRestDialog", shot);
         return;
@@ -113,8 +113,8 @@ TEST_F(MeasureScreens, SetMultiMeasureRestDialog)
 
 TEST_F(MeasureScreens, TitlePageTextSheet)
 {
-    const std::filesystem::path title = ShotPath("smoke-title-page-text.png");
-    const std::filesystem::path header = ShotPath("smoke-title-page-header.png");
+    const std::filesystem::path title = MeasureScreenShotPath("smoke-title-page-text.png");
+    const std::filesystem::path header = MeasureScreenShotPath("smoke-title-page-header.png");
     if (!InsideXServerRun()) {
         RunUnderXServer("MeasureScreens.TitlePageTextSheet", title);
         return;
@@ -170,7 +170,7 @@ TEST_F(MeasureScreens, APageAfterInsertedMeasuresAndAMeterChange)
     setMeter.Execute();
     ASSERT_EQ(score.GetBarCount(), 10);
     LayOutForZoom(doc, 100);
-    const std::filesystem::path file = ShotPath("measures-page.png");
+    const std::filesystem::path file = MeasureScreenShotPath("measures-page.png");
     std::filesystem::remove(file);
     ASSERT_TRUE(SavePageImage(doc, 0, file.string().c_str()));
     EXPECT_GT(std::filesystem::file_size(file), 1000u);

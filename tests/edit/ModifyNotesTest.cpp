@@ -104,7 +104,7 @@ int ComboCount(HWND dialog, int id)
     return static_cast<int>(SendMessage(GetDlgItem(dialog, id), CB_GETCOUNT, 0, 0));
 }
 
-std::string Text(HWND dialog, int id)
+std::string ModifyItemText(HWND dialog, int id)
 {
     char text[64] = {};
     GetDlgItemText(dialog, id, text, sizeof text);
@@ -126,7 +126,7 @@ struct Choice {
     bool minus;
 };
 
-void Answer(const Choice& c)
+void AnswerChoice(const Choice& c)
 {
     SetDialogResponder([c](const DialogTurn& t) {
         PickCombo(t.hwnd, CModifyDlg::kOperation, c.operation);
@@ -178,7 +178,7 @@ TEST_F(ModifyNotes, EachOperationChangesTheSelectedHeadsWithinTheirLimits)
         Add(0, 0, { fixture::HeadSpec { .line = 0, .playLength = c.play, .velocity = c.velocity } });
         StoreU8(Notes(0)[0]->GetHead(0) + HeadRecord::kVelocity2, c.release);
         Select(0);
-        Answer(c.choice);
+        AnswerChoice(c.choice);
         Run();
         CRawNote* note = Notes(0).at(0);
         EXPECT_EQ(LoadI32(note->GetHead(0) + HeadRecord::kPlayLength), c.wantPlay);
@@ -191,7 +191,7 @@ TEST_F(ModifyNotes, HeadsLeftOutOfTheSelectionKeepTheirValues)
 {
     Add(0, 0, { fixture::HeadSpec { .line = 0, .velocity = 90 }, fixture::HeadSpec { .line = 4, .velocity = 90 } });
     Select(0, 1);
-    Answer({ 0, 1, nullptr, nullptr, "30", false });
+    AnswerChoice({ 0, 1, nullptr, nullptr, "30", false });
     Run();
     EXPECT_EQ(LoadU8(Notes(0)[0]->GetHead(0) + HeadRecord::kVelocity), 90);
     EXPECT_EQ(LoadU8(Notes(0)[0]->GetHead(1) + HeadRecord::kVelocity), 30);
@@ -226,7 +226,7 @@ TEST_F(ModifyNotes, LegatoReachesTheNextNoteOfTheVoice)
             Add(1, c.nextBarTime, { fixture::HeadSpec { .line = 2, .playLength = 333 } });
         }
         m_doc->GetSelection()->SelectItem(Notes(0).at(0), CSelect::kWholeItem, TrkBar(0));
-        Answer({ 5, 0, nullptr, nullptr, c.percent, false });
+        AnswerChoice({ 5, 0, nullptr, nullptr, c.percent, false });
         if (c.want == 333) {
             ASSERT_TRUE(m_doc->DoCommand(CModifyTask::kCommand));
         } else {
@@ -251,7 +251,8 @@ TEST_F(ModifyNotes, TheDialogOffersTheFieldsOfTheChoiceAndRemembersIt)
     auto look = [&](HWND h, int fieldId) {
         seen.push_back({ ComboCount(h, CModifyDlg::kOperation), ComboCount(h, CModifyDlg::kProperty),
                          Visible(h, CModifyDlg::kQuarters), Visible(h, CModifyDlg::kValue),
-                         Visible(h, CModifyDlg::kSign), Text(h, CModifyDlg::kSeparator), Text(h, fieldId) });
+                         Visible(h, CModifyDlg::kSign), ModifyItemText(h, CModifyDlg::kSeparator),
+                         ModifyItemText(h, fieldId) });
     };
     SetDialogResponder([&](const DialogTurn& t) {
         look(t.hwnd, CModifyDlg::kUnits); // first run: Set Duration, 0 quarters 240 units
@@ -289,7 +290,7 @@ TEST_F(ModifyNotes, TheDialogOffersTheFieldsOfTheChoiceAndRemembersIt)
     seen.clear();
     SetDialogResponder([&](const DialogTurn& t) {
         look(t.hwnd, CModifyDlg::kValue);
-        EXPECT_EQ(Text(t.hwnd, CModifyDlg::kSign), "-");
+        EXPECT_EQ(ModifyItemText(t.hwnd, CModifyDlg::kSign), "-");
         PickCombo(t.hwnd, CModifyDlg::kProperty, CModifyTask::kDuration);
         look(t.hwnd, CModifyDlg::kQuarters);
         PressDialogButton(t.hwnd, IDCANCEL);

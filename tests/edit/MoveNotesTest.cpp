@@ -41,15 +41,15 @@ constexpr UINT kPrevTrack = 35602;
 constexpr UINT kNextTrack = 35603;
 
 // A live note or rest as the tests compare it: a note by its keys in ascending order.
-struct Placed {
+struct MovedNotes {
     BYTE type;
     int time;
     int voice;
     std::vector<int> keys;
-    bool operator==(const Placed&) const = default;
+    bool operator==(const MovedNotes&) const = default;
 };
 
-std::ostream& operator<<(std::ostream& out, const Placed& p)
+std::ostream& operator<<(std::ostream& out, const MovedNotes& p)
 {
     out << "{" << (p.type == kRestItem ? "rest" : "note") << " t" << p.time << " v" << p.voice;
     for (int k : p.keys) {
@@ -58,12 +58,12 @@ std::ostream& operator<<(std::ostream& out, const Placed& p)
     return out << "}";
 }
 
-Placed N(int time, std::vector<int> keys, int voice = 0)
+MovedNotes PlacedAt(int time, std::vector<int> keys, int voice = 0)
 {
     return { kNoteItem, time, voice, std::move(keys) };
 }
 
-fixture::HeadSpec Head(int8_t line, BYTE key, BYTE tieBits = 0)
+fixture::HeadSpec KeyHead(int8_t line, BYTE key, BYTE tieBits = 0)
 {
     return fixture::HeadSpec { .line = line, .key = key, .tieBits = tieBits };
 }
@@ -102,9 +102,9 @@ protected:
     {
         Build(tracks);
         fixture::NoteSpec chord { .time = 0, .pos = 100 };
-        chord.heads = { Head(0, 60), Head(2, 64), Head(4, 67, HeadRecord::kTieStarts) };
+        chord.heads = { KeyHead(0, 60), KeyHead(2, 64), KeyHead(4, 67, HeadRecord::kTieStarts) };
         fixture::NoteSpec next { .time = 480, .pos = 350 };
-        next.heads = { Head(4, 67, HeadRecord::kTieEnds) };
+        next.heads = { KeyHead(4, 67, HeadRecord::kTieEnds) };
         fixture::AddTrackItems(
             Score(), 0, 1,
             { fixture::Note(chord), fixture::Note(next),
@@ -153,14 +153,14 @@ protected:
                                           TrkBar(t, b));
     }
     // The notes and rests of a track measure in time order (voice, then keys, at equal times).
-    std::vector<Placed> Contents(int t, int b)
+    std::vector<MovedNotes> Contents(int t, int b)
     {
-        std::vector<Placed> out;
+        std::vector<MovedNotes> out;
         for (CBarItem* rec : fixture::Records(*TrkBar(t, b))) {
             if (rec->GetType() != kNoteItem && rec->GetType() != kRestItem) {
                 continue;
             }
-            Placed p { rec->GetType(), rec->GetSignedTime(), rec->GetVoice(), {} };
+            MovedNotes p { rec->GetType(), rec->GetSignedTime(), rec->GetVoice(), {} };
             if (rec->GetType() == kNoteItem) {
                 auto* note = static_cast<CRawNote*>(rec);
                 for (int h = 0; h < note->GetHeadCount(); ++h) {
@@ -170,7 +170,7 @@ protected:
             }
             out.push_back(p);
         }
-        std::sort(out.begin(), out.end(), [](const Placed& a, const Placed& b) {
+        std::sort(out.begin(), out.end(), [](const MovedNotes& a, const MovedNotes& b) {
             return a.time != b.time ? a.time < b.time : a.voice != b.voice ? a.voice < b.voice : a.keys < b.keys;
         });
         return out;
@@ -212,10 +212,10 @@ TEST_F(MoveNotes, SetToVoiceTakesOneHeadOfAChordWithItsTie)
     Select(NoteAt(0, 1, 0), 2);
     Select(NoteAt(0, 1, 480), -1);
     EXPECT_EQ(fixture::RunCommandRoundTrip(*m_doc, kVoice2), "");
-    const std::vector<Placed> contents = Contents(0, 1);
-    EXPECT_NE(std::find(contents.begin(), contents.end(), N(0, { 60, 64 })), contents.end());
-    EXPECT_NE(std::find(contents.begin(), contents.end(), N(0, { 67 }, 1)), contents.end());
-    EXPECT_NE(std::find(contents.begin(), contents.end(), N(480, { 67 }, 1)), contents.end());
+    const std::vector<MovedNotes> contents = Contents(0, 1);
+    EXPECT_NE(std::find(contents.begin(), contents.end(), PlacedAt(0, { 60, 64 })), contents.end());
+    EXPECT_NE(std::find(contents.begin(), contents.end(), PlacedAt(0, { 67 }, 1)), contents.end());
+    EXPECT_NE(std::find(contents.begin(), contents.end(), PlacedAt(480, { 67 }, 1)), contents.end());
     // The tie went with the head into voice 2 and still joins the two G's there.
     CRawNote* moved = NoteAt(0, 1, 0, 1);
     ASSERT_NE(moved, nullptr);
@@ -236,32 +236,32 @@ TEST_F(MoveNotes, SetToVoiceMergesSkipsAndCarriesSlurs)
         const char* name;
         std::vector<Bytes> items;
         std::vector<int> selectedTimes; // voice 1 items selected whole
-        std::vector<Placed> notes;      // afterwards, rests left out
+        std::vector<MovedNotes> notes;  // afterwards, rests left out
         int marks;                      // of the voice-2 note at 0
     };
     fixture::NoteSpec c4 { .time = 0, .pos = 100 };
-    c4.heads = { Head(0, 60) };
+    c4.heads = { KeyHead(0, 60) };
     fixture::NoteSpec e4 { .time = 0, .pos = 100, .voice = 1 };
-    e4.heads = { Head(2, 64) };
+    e4.heads = { KeyHead(2, 64) };
     fixture::NoteSpec longE4 = e4;
     longE4.value = 2;
     fixture::NoteSpec d4 { .time = 480, .pos = 350 };
-    d4.heads = { Head(1, 62) };
+    d4.heads = { KeyHead(1, 62) };
     fixture::NoteSpec chord { .time = 0, .pos = 100 };
-    chord.heads = { Head(0, 60), Head(2, 64) };
+    chord.heads = { KeyHead(0, 60), KeyHead(2, 64) };
     chord.marks = { fixture::MarkSpec {}, fixture::MarkSpec {} };
     const std::vector<Case> cases = {
         { "a note merges into the target voice's note at its time",
           { fixture::Note(c4), fixture::Note(e4) },
           { 0 },
-          { N(0, { 60, 64 }, 1) },
+          { PlacedAt(0, { 60, 64 }, 1) },
           0 },
         { "a note the target voice's longer note overlaps stays",
           { fixture::Note(longE4), fixture::Note(d4) },
           { 480 },
-          { N(0, { 64 }, 1), N(480, { 62 }) },
+          { PlacedAt(0, { 64 }, 1), PlacedAt(480, { 62 }) },
           0 },
-        { "a whole chord moves with its marks", { fixture::Note(chord) }, { 0 }, { N(0, { 60, 64 }, 1) }, 2 },
+        { "a whole chord moves with its marks", { fixture::Note(chord) }, { 0 }, { PlacedAt(0, { 60, 64 }, 1) }, 2 },
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -271,8 +271,8 @@ TEST_F(MoveNotes, SetToVoiceMergesSkipsAndCarriesSlurs)
             Select(NoteAt(0, 1, time), -1);
         }
         m_doc->DoCommand(kVoice2);
-        std::vector<Placed> notes;
-        for (const Placed& p : Contents(0, 1)) {
+        std::vector<MovedNotes> notes;
+        for (const MovedNotes& p : Contents(0, 1)) {
             if (p.type == kNoteItem) {
                 notes.push_back(p);
             }
@@ -288,9 +288,9 @@ TEST_F(MoveNotes, SetToVoiceMovesARestWithItsSlurAndBeamsTheVoicesAgain)
 {
     Build();
     fixture::NoteSpec e8a { .time = 480, .pos = 350, .value = 4, .link = NoteRecord::kSlurEnds };
-    e8a.heads = { Head(1, 62) };
+    e8a.heads = { KeyHead(1, 62) };
     fixture::NoteSpec e8b { .time = 720, .pos = 450, .value = 4 };
-    e8b.heads = { Head(2, 64) };
+    e8b.heads = { KeyHead(2, 64) };
     fixture::AddTrackItems(
         Score(), 0, 1,
         { fixture::Note({ .type = kRestItem, .time = 0, .pos = 100, .link = NoteRecord::kSlurStarts }),
@@ -357,11 +357,11 @@ TEST_F(MoveNotes, MoveToTrackTakesOneHeadOfAChordAndFillsTheGap)
     BuildTiedChord();
     Select(NoteAt(0, 1, 0), 1);
     EXPECT_EQ(fixture::RunCommandRoundTrip(*m_doc, kNextTrack), "");
-    const std::vector<Placed> source = Contents(0, 1);
-    EXPECT_NE(std::find(source.begin(), source.end(), N(0, { 60, 67 })), source.end());
-    const std::vector<Placed> target = Contents(1, 1);
+    const std::vector<MovedNotes> source = Contents(0, 1);
+    EXPECT_NE(std::find(source.begin(), source.end(), PlacedAt(0, { 60, 67 })), source.end());
+    const std::vector<MovedNotes> target = Contents(1, 1);
     ASSERT_FALSE(target.empty());
-    EXPECT_EQ(target.front(), N(0, { 64 }));
+    EXPECT_EQ(target.front(), PlacedAt(0, { 64 }));
     // The head that stayed keeps its tie.
     CRawNote* chord = NoteAt(0, 1, 0);
     ASSERT_NE(chord, nullptr);
@@ -377,7 +377,7 @@ TEST_F(MoveNotes, MoveToTrackCarriesAChordOfManyHeads)
     fixture::NoteSpec chord { .time = 0, .pos = 100, .value = 1 };
     chord.heads.clear();
     for (int h = 0; h < 150; ++h) {
-        chord.heads.push_back(Head(static_cast<int8_t>(h % 40 - 20), static_cast<BYTE>(20 + h % 100)));
+        chord.heads.push_back(KeyHead(static_cast<int8_t>(h % 40 - 20), static_cast<BYTE>(20 + h % 100)));
     }
     fixture::AddTrackItems(Score(), 0, 1, { fixture::Note(chord) });
     Select(NoteAt(0, 1, 0), -1);
@@ -393,9 +393,9 @@ TEST_F(MoveNotes, MoveToTrackKeepsATieAndLeavesRestsBehind)
 {
     Build();
     fixture::NoteSpec first { .time = 0, .pos = 100 };
-    first.heads = { Head(4, 67, HeadRecord::kTieStarts) };
+    first.heads = { KeyHead(4, 67, HeadRecord::kTieStarts) };
     fixture::NoteSpec second { .time = 480, .pos = 350 };
-    second.heads = { Head(4, 67, HeadRecord::kTieEnds) };
+    second.heads = { KeyHead(4, 67, HeadRecord::kTieEnds) };
     fixture::AddTrackItems(
         Score(), 1, 1,
         { fixture::Note(first), fixture::Note(second),
@@ -405,7 +405,7 @@ TEST_F(MoveNotes, MoveToTrackKeepsATieAndLeavesRestsBehind)
     Select(NoteAt(1, 1, 480), -1, 1);
     EXPECT_EQ(fixture::RunCommandRoundTrip(*m_doc, kPrevTrack), "");
     // The source voice holds rests only, and no tie.
-    for (const Placed& p : Contents(1, 1)) {
+    for (const MovedNotes& p : Contents(1, 1)) {
         EXPECT_EQ(p.type, kRestItem) << p;
     }
     ExpectVoiceFilled(1, 1, 0);
@@ -426,9 +426,9 @@ TEST_F(MoveNotes, MoveToTrackKeepsATieOverTheBarline)
 {
     Build();
     fixture::NoteSpec last { .time = 960, .pos = 700, .value = 2 };
-    last.heads = { Head(4, 67, HeadRecord::kTieStarts) };
+    last.heads = { KeyHead(4, 67, HeadRecord::kTieStarts) };
     fixture::NoteSpec first { .time = 0, .pos = 100, .value = 1 };
-    first.heads = { Head(4, 67, HeadRecord::kTieEnds) };
+    first.heads = { KeyHead(4, 67, HeadRecord::kTieEnds) };
     fixture::AddTrackItems(Score(), 1, 1,
                            { fixture::Note({ .type = kRestItem, .time = 0, .pos = 100, .value = 2 }),
                              fixture::Note(last),
@@ -469,9 +469,9 @@ TEST_F(MoveNotes, MoveToTrackWithATieUndoesTheMeasuresTheTieWalkTidies)
         SCOPED_TRACE(c.command);
         Build(3);
         fixture::NoteSpec first { .time = 0, .pos = 100 };
-        first.heads = { Head(4, 67, HeadRecord::kTieStarts) };
+        first.heads = { KeyHead(4, 67, HeadRecord::kTieStarts) };
         fixture::NoteSpec second { .time = 480, .pos = 350 };
-        second.heads = { Head(4, 67, HeadRecord::kTieEnds) };
+        second.heads = { KeyHead(4, 67, HeadRecord::kTieEnds) };
         fixture::AddTrackItems(Score(), 1, 1,
                                { fixture::Note(first), fixture::Note(second),
                                  fixture::Span({ .type = kTieItem,
@@ -497,7 +497,7 @@ TEST_F(MoveNotes, MoveToPrevTrackOnTheFirstTrackOnlyDeselects)
 {
     BuildTiedChord();
     Select(NoteAt(0, 1, 480), -1);
-    const std::vector<Placed> before = Contents(0, 1);
+    const std::vector<MovedNotes> before = Contents(0, 1);
     m_doc->DoCommand(kPrevTrack);
     EXPECT_EQ(Contents(0, 1), before);
     EXPECT_TRUE(Contents(1, 1).empty());
@@ -510,7 +510,7 @@ TEST_F(MoveNotes, MoveToTrackUndoGivesBackTheTargetTrackOfALargeScore)
     // The target track lies far down the score; its measures must come back as they were.
     Build(20);
     fixture::NoteSpec note { .time = 0, .pos = 100 };
-    note.heads = { Head(0, 60) };
+    note.heads = { KeyHead(0, 60) };
     fixture::AddTrackItems(Score(), 18, 1, { fixture::Note(note) });
     fixture::AddTrackItems(Score(), 19, 1, { fixture::Note({ .type = kRestItem, .time = 0, .pos = 100, .value = 1 }) });
     Select(NoteAt(18, 1, 0), -1, 18);

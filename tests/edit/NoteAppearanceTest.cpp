@@ -94,7 +94,7 @@ public:
     std::unique_ptr<CVesDoc> m_doc;
 };
 
-fixture::NoteSpec Chord()
+fixture::NoteSpec SampleChord()
 {
     fixture::NoteSpec n { .time = 0, .pos = 100, .value = 3 };
     n.heads = { fixture::HeadSpec { .line = 0, .key = 71 }, fixture::HeadSpec { .line = 4, .key = 77 } };
@@ -108,7 +108,7 @@ bool Hidden(CBarItem* item)
 
 TEST_F(NoteAppearance, HidingHeadsOneByOneHidesTheNoteWithTheLast)
 {
-    Add(fixture::Note(Chord()));
+    Add(fixture::Note(SampleChord()));
     Add(fixture::Item({ .type = kClefItem, .time = 0, .pos = 10 }));
     Select(Note(), 0);
     Select(OfType(kClefItem));
@@ -138,7 +138,7 @@ TEST_F(NoteAppearance, StemHeightIsEnteredInSpacesAndStoredFromTheDefault)
         const char* typed;
         int stored;
     };
-    Add(fixture::Note(Chord()));
+    Add(fixture::Note(SampleChord()));
     // Each height differs from the one before: a height the note has already is no step.
     for (const Case& c : { Case { "4.00", 2 }, Case { "0.00", -14 }, Case { "3.50", 0 }, Case { "12.00", 34 } }) {
         SetDialogResponder([&](const DialogTurn& t) {
@@ -175,7 +175,7 @@ TEST_F(NoteAppearance, StemHeightIsEnteredInSpacesAndStoredFromTheDefault)
 
 TEST_F(NoteAppearance, ScaleRefusesPercentsOutOfRangeAndStartsFromTheItem)
 {
-    fixture::NoteSpec n = Chord();
+    fixture::NoteSpec n = SampleChord();
     n.sizePercent = 80;
     Add(fixture::Note(n));
     SelectAll();
@@ -200,7 +200,7 @@ TEST_F(NoteAppearance, ScaleRefusesPercentsOutOfRangeAndStartsFromTheItem)
 TEST_F(NoteAppearance, PenCommandsChangeGraphicsOnly)
 {
     Add(fixture::Item({ .type = kGraphicItem, .time = 0, .pos = 50, .storedSize = GraphicRecord::kPlainSize }));
-    Add(fixture::Note(Chord()));
+    Add(fixture::Note(SampleChord()));
     struct Case {
         UINT command;
         int style;
@@ -230,7 +230,7 @@ TEST_F(NoteAppearance, HeadShapesOnAPercussionTrackTakeTheDrumMapPitch)
     track->SetStaffKind(TrackRecord::kPercussionStaff);
     track->SetDrumEntry(0, 4, 3, 49, 0); // shape 3 on line 4: crash cymbal
     track->SetDrumEntry(1, 0, 3, 42, 0); // shape 3 on line 0: closed hi-hat
-    Add(fixture::Note(Chord()));
+    Add(fixture::Note(SampleChord()));
     Select(Note());
     const int16_t saved = CurrentTool().paletteCell;
     CurrentTool().paletteCell = 3;

@@ -56,15 +56,15 @@ constexpr UINT kPaste = 57637;
 constexpr UINT kPasteSpecial = 57639;
 
 // A live note or rest as the tests compare it.
-struct Placed {
+struct PastedItem {
     BYTE type;
     int time;
     int voice;
     int key; // first head's key, -1 for a rest
-    bool operator==(const Placed&) const = default;
+    bool operator==(const PastedItem&) const = default;
 };
 
-std::ostream& operator<<(std::ostream& out, const Placed& p)
+std::ostream& operator<<(std::ostream& out, const PastedItem& p)
 {
     return out << "{" << int(p.type) << " t" << p.time << " v" << p.voice << " k" << p.key << "}";
 }
@@ -161,9 +161,9 @@ protected:
         cursor.voice = static_cast<int16_t>(voice);
         cursor.page = Score().GetLine(Score().GetBar(bar)->GetLineIndex())->GetPageIndex();
     }
-    std::vector<Placed> Notes(int t, int b)
+    std::vector<PastedItem> Notes(int t, int b)
     {
-        std::vector<Placed> out;
+        std::vector<PastedItem> out;
         for (CBarItem* rec : fixture::Records(*TrkBar(t, b))) {
             if (rec->GetType() == kNoteItem || rec->GetType() == kRestItem) {
                 const int key = rec->GetType() == kNoteItem ? static_cast<CRawNote*>(rec)->GetHeadKey(0) : -1;
@@ -172,8 +172,8 @@ protected:
         }
         return out;
     }
-    static Placed N(int time, int key, int voice = 0) { return { kNoteItem, time, voice, key }; }
-    static Placed R(int time, int voice = 0) { return { kRestItem, time, voice, -1 }; }
+    static PastedItem N(int time, int key, int voice = 0) { return { kNoteItem, time, voice, key }; }
+    static PastedItem R(int time, int voice = 0) { return { kRestItem, time, voice, -1 }; }
     Bytes Save() { return fixture::SaveToBytes(*m_doc); }
     void ExpectUndoRedo(const Bytes& before, const std::string& name)
     {
@@ -209,8 +209,8 @@ TEST_F(PasteCommands, NotesLandAtTheCursorReplacingTheTargetVoiceAndUndoIsByteEx
         const char* name;
         int bar;
         int time;
-        std::vector<Placed> first;  // target track 1, measure 1
-        std::vector<Placed> second; // measure 2
+        std::vector<PastedItem> first;  // target track 1, measure 1
+        std::vector<PastedItem> second; // measure 2
     };
     const std::vector<Case> cases = {
         { "at a measure's start",
@@ -239,7 +239,7 @@ TEST_F(PasteCommands, NotesLandAtTheCursorReplacingTheTargetVoiceAndUndoIsByteEx
         ASSERT_TRUE(m_doc->DoCommand(kPaste));
         EXPECT_EQ(Notes(1, 1), c.first);
         EXPECT_EQ(Notes(1, 2), c.second);
-        EXPECT_EQ(Notes(0, 0), (std::vector<Placed> { N(0, 60), N(480, 62), N(960, 64), N(1440, 65) }));
+        EXPECT_EQ(Notes(0, 0), (std::vector<PastedItem> { N(0, 60), N(480, 62), N(960, 64), N(1440, 65) }));
         EXPECT_TRUE(m_doc->IsModified());
         ExpectUndoRedo(before, c.name);
         EXPECT_TRUE(m_messages.empty());
@@ -256,8 +256,8 @@ TEST_F(PasteCommands, ANoteRunningPastTheBarlineIsSplitIntoTiedNotes)
     const Bytes before = Save();
     SetCursor(1, 1, 1440);
     ASSERT_TRUE(m_doc->DoCommand(kPaste));
-    EXPECT_EQ(Notes(1, 1), (std::vector<Placed> { R(0), R(480), R(960), N(1440, 67) }));
-    EXPECT_EQ(Notes(1, 2), (std::vector<Placed> { N(0, 67), R(480), R(960), R(1440) }));
+    EXPECT_EQ(Notes(1, 1), (std::vector<PastedItem> { R(0), R(480), R(960), N(1440, 67) }));
+    EXPECT_EQ(Notes(1, 2), (std::vector<PastedItem> { N(0, 67), R(480), R(960), R(1440) }));
     auto tieBits = [](CTrkBar* trkBar) {
         for (CBarItem* rec : fixture::Records(*trkBar)) {
             if (rec->GetType() == kNoteItem) {
@@ -286,9 +286,9 @@ TEST_F(PasteCommands, APasteLongerThanTheScoreAppendsMeasuresAndUndoRemovesThem)
     SetCursor(1, 2, 0);
     ASSERT_TRUE(m_doc->DoCommand(kPaste));
     ASSERT_EQ(Score().GetBarCount(), 4);
-    EXPECT_EQ(Notes(1, 2), (std::vector<Placed> { N(0, 60), N(480, 62), N(960, 64), N(1440, 65) }));
+    EXPECT_EQ(Notes(1, 2), (std::vector<PastedItem> { N(0, 60), N(480, 62), N(960, 64), N(1440, 65) }));
     // The appended measure's voice is filled up with rests behind the notes.
-    EXPECT_EQ(Notes(1, 3), (std::vector<Placed> { N(0, 67), N(480, 69), R(960) }));
+    EXPECT_EQ(Notes(1, 3), (std::vector<PastedItem> { N(0, 67), N(480, 69), R(960) }));
     ExpectUndoRedo(before, "appended");
     m_doc->UndoTask();
     EXPECT_EQ(Score().GetBarCount(), 3);
@@ -330,13 +330,13 @@ TEST_F(PasteCommands, VoicesMappedPastTheLastAreDropped)
     const Bytes before = Save();
     SetCursor(1, 2, 0, 6);
     ASSERT_TRUE(m_doc->DoCommand(kPaste));
-    std::vector<Placed> voices67;
-    for (const Placed& p : Notes(1, 2)) {
+    std::vector<PastedItem> voices67;
+    for (const PastedItem& p : Notes(1, 2)) {
         if (p.type == kNoteItem) {
             voices67.push_back(p);
         }
     }
-    EXPECT_EQ(voices67, (std::vector<Placed> { N(0, 70, 6), N(0, 71, 7) }));
+    EXPECT_EQ(voices67, (std::vector<PastedItem> { N(0, 70, 6), N(0, 71, 7) }));
     ExpectUndoRedo(before, "voices");
 }
 
@@ -443,7 +443,7 @@ TEST_F(PasteCommands, PasteSpecialTakesTheChosenKindsOnly)
         RunSpecial(pressed);
         ASSERT_EQ(m_doc->GetHistory().GetCount(), 1);
         EXPECT_TRUE(m_doc->IsModified());
-        const std::vector<Placed> notes = Notes(1, 1);
+        const std::vector<PastedItem> notes = Notes(1, 1);
         EXPECT_EQ(notes.front(), c.notes ? N(0, 60) : R(0));
         const std::vector<CBarItem*> items = fixture::Records(*TrkBar(1, 1));
         const bool tempo =
@@ -481,7 +481,7 @@ TEST_F(PasteCommands, MergeGivesEachNoteTheFirstVoiceFreeOverItsTimeOrDropsIt)
     struct Case {
         const char* name;
         int fullVoices; // voices 0.. of the target holding a whole note at 0
-        std::vector<Placed> expected;
+        std::vector<PastedItem> expected;
     };
     const std::vector<Case> cases = {
         // Voice 0's half note takes the first half: the first two quarters go to voice 1, which is filled up with
@@ -516,10 +516,10 @@ TEST_F(PasteCommands, MergeGivesEachNoteTheFirstVoiceFreeOverItsTimeOrDropsIt)
         const Bytes before = Save();
         SetCursor(1, 1, 0);
         ASSERT_TRUE(m_doc->DoCommand(CPasteTask::kMergeCommand));
-        std::vector<Placed> placed = Notes(1, 1);
-        std::vector<Placed> expected = c.expected;
-        const auto order = [](std::vector<Placed>& v) {
-            std::sort(v.begin(), v.end(), [](const Placed& a, const Placed& b) {
+        std::vector<PastedItem> placed = Notes(1, 1);
+        std::vector<PastedItem> expected = c.expected;
+        const auto order = [](std::vector<PastedItem>& v) {
+            std::sort(v.begin(), v.end(), [](const PastedItem& a, const PastedItem& b) {
                 return std::tie(a.time, a.voice, a.type, a.key) < std::tie(b.time, b.voice, b.type, b.key);
             });
         };
@@ -843,8 +843,8 @@ TEST_F(PasteCommands, AMergedTieChainTakesOneVoiceFreeOverAllItsNotes)
     struct Case {
         const char* name;
         int busyVoices; // voices 0.. of target measure 2 holding a quarter at 480
-        std::vector<Placed> first;
-        std::vector<Placed> second;
+        std::vector<PastedItem> first;
+        std::vector<PastedItem> second;
     };
     const std::vector<Case> cases = {
         { "voice 0 free throughout", 0, { N(0, 60), N(960, 60) }, { N(0, 60), R(960) } },
@@ -910,8 +910,8 @@ TEST_F(PasteCommands, AMergedTieChainTakesOneVoiceFreeOverAllItsNotes)
         const Bytes before = Save();
         SetCursor(1, 1, 0);
         ASSERT_TRUE(m_doc->DoCommand(CPasteTask::kMergeCommand));
-        const auto order = [](std::vector<Placed> v) {
-            std::sort(v.begin(), v.end(), [](const Placed& a, const Placed& b) {
+        const auto order = [](std::vector<PastedItem> v) {
+            std::sort(v.begin(), v.end(), [](const PastedItem& a, const PastedItem& b) {
                 return std::tie(a.voice, a.time, a.type, a.key) < std::tie(b.voice, b.time, b.type, b.key);
             });
             return v;

@@ -37,8 +37,8 @@ using fixture::Bytes;
 
 namespace {
 
-constexpr UINT kCopy = 57634;
-constexpr UINT kPaste = 57637;
+constexpr UINT kCopyCommand = 57634;
+constexpr UINT kPasteCommand = 57637;
 
 class PasteStemsByVoice : public WinTest {
 protected:
@@ -115,7 +115,7 @@ protected:
         for (CBarItem* rec : OfType(0, kNoteItem)) {
             m_doc->GetSelection()->SelectItem(rec, CSelect::kWholeItem, TrkBar(0));
         }
-        ASSERT_TRUE(m_doc->DoCommand(kCopy));
+        ASSERT_TRUE(m_doc->DoCommand(kCopyCommand));
         m_doc->GetSelection()->RemoveAll();
         for (CBarItem* rec : fixture::Records(*TrkBar(0))) {
             rec->Deselect();
@@ -129,7 +129,7 @@ protected:
         cursor.time = 0;
         cursor.voice = 1;
         cursor.page = Score().GetLine(Score().GetBar(1)->GetLineIndex())->GetPageIndex();
-        ASSERT_TRUE(m_doc->DoCommand(kPaste));
+        ASSERT_TRUE(m_doc->DoCommand(kPasteCommand));
     }
 
     std::unique_ptr<CVesDoc> m_doc;

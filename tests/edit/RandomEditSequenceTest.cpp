@@ -34,7 +34,7 @@ protected:
 };
 
 constexpr int kSteps = 40;
-constexpr UINT kCopy = 57634;
+constexpr UINT kSequenceCopy = 57634;
 
 // The seeds to run: [first, last].
 std::pair<uint32_t, uint32_t> Seeds(const char* countName, uint32_t count)
@@ -61,7 +61,8 @@ TEST_F(RandomEdits, EveryStepKeepsTheScoreAndUndoGivesBackEveryFileExactly)
     // The sequences must have met every command of the mix doing something (Copy is no Undo step).
     if (one == 0) {
         for (UINT id : fixture::RandomEditSequence::DefaultCommands()) {
-            EXPECT_TRUE(id == kCopy || stepped.count(id) == 1) << "command " << id << " never went onto the history";
+            EXPECT_TRUE(id == kSequenceCopy || stepped.count(id) == 1)
+                << "command " << id << " never went onto the history";
         }
     }
 }

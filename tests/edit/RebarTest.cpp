@@ -41,14 +41,14 @@ using fixture::Bytes;
 namespace {
 
 // A note by time, value code and key, or a rest (key -1).
-struct Placed {
+struct RebarredNote {
     int time;
     int value;
     int key;
-    bool operator==(const Placed&) const = default;
+    bool operator==(const RebarredNote&) const = default;
 };
 
-std::ostream& operator<<(std::ostream& out, const Placed& p)
+std::ostream& operator<<(std::ostream& out, const RebarredNote& p)
 {
     return out << "{t" << p.time << " v" << p.value << " k" << p.key << "}";
 }
@@ -115,9 +115,9 @@ protected:
     }
     CScore& Score() { return *m_doc->GetScore(); }
     CTrkBar* TrkBar(int t, int b) { return Score().GetTrackBar(t, b); }
-    std::vector<Placed> Contents(int t, int b)
+    std::vector<RebarredNote> Contents(int t, int b)
     {
-        std::vector<Placed> out;
+        std::vector<RebarredNote> out;
         for (CBarItem* rec : fixture::Records(*TrkBar(t, b))) {
             if (rec->GetType() == kNoteItem || rec->GetType() == kRestItem) {
                 auto* item = static_cast<CRawHead*>(rec);
@@ -130,7 +130,7 @@ protected:
     std::vector<int> Keys(int t, int b)
     {
         std::vector<int> keys;
-        for (const Placed& p : Contents(t, b)) {
+        for (const RebarredNote& p : Contents(t, b)) {
             if (p.key >= 0) {
                 keys.push_back(p.key);
             }
@@ -161,8 +161,8 @@ TEST_F(Rebar, MeasuresThatMatchTheirMetersAreLeftAlone)
     Build(2);
     AddQuarters(0, 0, { 60, 62, 64, 65 });
     AddNotes(0, 1, { { 1, 67 } });
-    const std::vector<Placed> first = Contents(0, 0);
-    const std::vector<Placed> second = Contents(0, 1);
+    const std::vector<RebarredNote> first = Contents(0, 0);
+    const std::vector<RebarredNote> second = Contents(0, 1);
     ASSERT_TRUE(m_doc->DoCommand(CRebarTask::kCommand));
     EXPECT_EQ(Contents(0, 0), first);
     EXPECT_EQ(Contents(0, 1), second);
@@ -288,7 +288,7 @@ TEST_F(Rebar, AShortMeasureThenALongOneKeepTheMeasureCount)
     AddQuarters(0, 0, { 60, 62, 64 });
     AddQuarters(0, 1, { 65, 67, 69, 71, 72 });
     AddQuarters(0, 2, { 74, 76, 77, 79 });
-    const std::vector<Placed> last = Contents(0, 2);
+    const std::vector<RebarredNote> last = Contents(0, 2);
     EXPECT_EQ(fixture::RunCommandRoundTrip(*m_doc, CRebarTask::kCommand), "");
     EXPECT_EQ(Score().GetBarCount(), 3);
     EXPECT_EQ(Keys(0, 0), (std::vector<int> { 60, 62, 64, 65 }));

@@ -86,7 +86,7 @@ protected:
     int m_beeps { 0 };
 };
 
-fixture::NoteSpec Note(BYTE value, int16_t time, BYTE key = 60, BYTE voice = 0)
+fixture::NoteSpec CheckedNote(BYTE value, int16_t time, BYTE key = 60, BYTE voice = 0)
 {
     fixture::NoteSpec spec { .time = time, .voice = voice, .value = value };
     spec.heads = { fixture::HeadSpec { .key = key } };
@@ -102,20 +102,30 @@ TEST_F(ScoreChecks, IncorrectRhythmsGoesToTheFirstMeasureThatDoesNotFillItsMeter
         bool fault;
     };
     const fixture::NoteSpec grace = [] {
-        fixture::NoteSpec g = Note(kEighth, 0);
+        fixture::NoteSpec g = CheckedNote(kEighth, 0);
         g.grace = true;
         return g;
     }();
     const Case cases[] = {
         { "four quarters",
-          { Note(kQuarter, 0), Note(kQuarter, 480), Note(kQuarter, 960), Note(kQuarter, 1440) },
+          { CheckedNote(kQuarter, 0), CheckedNote(kQuarter, 480), CheckedNote(kQuarter, 960),
+            CheckedNote(kQuarter, 1440) },
           false,
           false },
-        { "three quarters", { Note(kQuarter, 0), Note(kQuarter, 480), Note(kQuarter, 960) }, false, true },
-        { "a grace note takes no time", { grace, Note(kHalf, 0), Note(kHalf, 960) }, false, false },
-        { "a second voice short", { Note(kHalf, 0), Note(kHalf, 960), Note(kQuarter, 0, 60, 1) }, false, true },
-        { "a pickup may be short", { Note(kQuarter, 0) }, true, false },
-        { "a pickup may not be long", { Note(kHalf, 0), Note(kHalf, 960), Note(kQuarter, 1920) }, true, true },
+        { "three quarters",
+          { CheckedNote(kQuarter, 0), CheckedNote(kQuarter, 480), CheckedNote(kQuarter, 960) },
+          false,
+          true },
+        { "a grace note takes no time", { grace, CheckedNote(kHalf, 0), CheckedNote(kHalf, 960) }, false, false },
+        { "a second voice short",
+          { CheckedNote(kHalf, 0), CheckedNote(kHalf, 960), CheckedNote(kQuarter, 0, 60, 1) },
+          false,
+          true },
+        { "a pickup may be short", { CheckedNote(kQuarter, 0) }, true, false },
+        { "a pickup may not be long",
+          { CheckedNote(kHalf, 0), CheckedNote(kHalf, 960), CheckedNote(kQuarter, 1920) },
+          true,
+          true },
     };
     for (const Case& c : cases) {
         Build();
@@ -153,11 +163,11 @@ TEST_F(ScoreChecks, RangeErrorsLooksOnTheCursorsTrackOnly)
     Score().GetTrack(0)->SetPitchRange(60, 72);
     Score().GetTrack(1)->SetPitchRange(60, 72);
     // Track 1 is wrong first, in measure 1; track 0 in measure 3, on the second head of a chord.
-    Put(1, 1, { fixture::Note(Note(kWholeMeasure, 0, 90)) });
-    fixture::NoteSpec chord = Note(kWholeMeasure, 0, 64);
+    Put(1, 1, { fixture::Note(CheckedNote(kWholeMeasure, 0, 90)) });
+    fixture::NoteSpec chord = CheckedNote(kWholeMeasure, 0, 64);
     chord.heads.push_back(fixture::HeadSpec { .line = 4, .key = 59 });
     Put(0, 3, { fixture::Note(chord) });
-    Put(0, 2, { fixture::Note(Note(kWholeMeasure, 0, 72)) });
+    Put(0, 2, { fixture::Note(CheckedNote(kWholeMeasure, 0, 72)) });
     const fixture::Bytes before = fixture::SaveToBytes(*m_doc);
     PlaceCursor(0, 0);
     m_doc->DoCommand(kRangeErrors);
@@ -170,7 +180,7 @@ TEST_F(ScoreChecks, RangeErrorsLooksOnTheCursorsTrackOnly)
     EXPECT_EQ(m_beeps, 1);
     // A track whose range was never set takes every pitch.
     PlaceCursor(0, 2);
-    Put(2, 1, { fixture::Note(Note(kWholeMeasure, 0, 127)) });
+    Put(2, 1, { fixture::Note(CheckedNote(kWholeMeasure, 0, 127)) });
     m_doc->DoCommand(kRangeErrors);
     EXPECT_EQ(m_doc->GetCursor().bar, 0);
     EXPECT_EQ(m_beeps, 1);

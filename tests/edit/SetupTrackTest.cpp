@@ -47,7 +47,7 @@ using namespace wintest;
 
 namespace {
 
-constexpr int kBars = 6;
+constexpr int kSetupBars = 6;
 
 class SetupTrack : public WinTest {
 protected:
@@ -74,7 +74,7 @@ protected:
     {
         m_doc = std::make_unique<CVesDoc>();
         m_doc->GetEngraving().Set(EngravingRecord::kBarsPerSystem, 3);
-        ASSERT_TRUE(m_doc->GetScore()->BuildStructure(kBars, static_cast<int16_t>(tracks)));
+        ASSERT_TRUE(m_doc->GetScore()->BuildStructure(kSetupBars, static_cast<int16_t>(tracks)));
         m_doc->LayoutAllPages(FALSE);
         for (int t = 0; t < tracks; ++t) {
             fixture::AddTrackItems(*m_doc->GetScore(), t, 1,

@@ -37,7 +37,7 @@ using namespace wintest;
 
 namespace {
 
-constexpr int kBars = 4;
+constexpr int kTablatureBars = 4;
 constexpr uint16_t kSixStrings = 0x7E0;
 constexpr uint16_t kFourStrings = 0x3C0;
 
@@ -63,13 +63,13 @@ protected:
         WinTest::TearDown();
     }
 
-    // Two tracks of kBars measures; the second a tablature staff with the line mask's strings in their default
+    // Two tracks of kTablatureBars measures; the second a tablature staff with the line mask's strings in their default
     // tuning.
     void Build(uint16_t lineMask = kSixStrings)
     {
         m_doc = std::make_unique<CVesDoc>();
         m_doc->GetEngraving().Set(EngravingRecord::kBarsPerSystem, 2);
-        ASSERT_TRUE(m_doc->GetScore()->BuildStructure(kBars, 2));
+        ASSERT_TRUE(m_doc->GetScore()->BuildStructure(kTablatureBars, 2));
         CTrack* tab = Score().GetTrack(1);
         tab->SetLineMask(lineMask);
         tab->SetStaffKind(TrackRecord::kTablatureStaff);

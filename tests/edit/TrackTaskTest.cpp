@@ -33,7 +33,7 @@
 
 namespace {
 
-constexpr int kBars = 7;
+constexpr int kTaskBars = 7;
 
 class TrackTask : public ::testing::Test {
 protected:
@@ -55,7 +55,7 @@ protected:
     {
         m_doc = std::make_unique<CVesDoc>();
         m_doc->GetEngraving().Set(EngravingRecord::kBarsPerSystem, 3);
-        ASSERT_TRUE(m_doc->GetScore()->BuildStructure(kBars, static_cast<int16_t>(tracks)));
+        ASSERT_TRUE(m_doc->GetScore()->BuildStructure(kTaskBars, static_cast<int16_t>(tracks)));
         m_doc->LayoutAllPages(FALSE);
         for (int t = 0; t < tracks; ++t) {
             fixture::AddTrackItems(*m_doc->GetScore(), t, 1,

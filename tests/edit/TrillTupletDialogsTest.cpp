@@ -90,7 +90,7 @@ TEST_F(TrillTupletDialogs, TrillRadiosMapToIntervalAndRate)
 }
 
 // A click on the dialog's client area at a point, as the strip's item hit reads it.
-void ClickItemAt(HWND dialog, int id, int x, int y)
+void ClickDialogItemAt(HWND dialog, int id, int x, int y)
 {
     POINT screen { x, y };
     ClientToScreen(dialog, &screen);
@@ -107,7 +107,7 @@ TEST_F(TrillTupletDialogs, TupletStyleStripTogglesAndNumbers)
         POINT corner { rect.right - 1, rect.top + 5 };
         ScreenToClient(t.hwnd, &corner);
         EXPECT_EQ(rect.right - rect.left, CTupletDlg::kStyleCount * CTupletDlg::kCellSize);
-        ClickItemAt(t.hwnd, CTupletDlg::kStyles, corner.x, corner.y);
+        ClickDialogItemAt(t.hwnd, CTupletDlg::kStyles, corner.x, corner.y);
         PressDialogButton(t.hwnd, CTupletDlg::kShowSecond);
         PressDialogButton(t.hwnd, CTupletDlg::kChangePlayback);
         SetDlgItemText(t.hwnd, CTupletDlg::kNumber, "5");

@@ -54,8 +54,8 @@ std::string FirstDifference(const Bytes& actual, const Bytes& expected)
     return where;
 }
 
-constexpr int kBars = 4;
-constexpr int16_t kEighth = 240;
+constexpr int kUndoBars = 4;
+constexpr int16_t kEighthTicks = 240;
 
 class UndoAcrossBarlines : public wintest::WinTest {
 protected:
@@ -72,14 +72,14 @@ protected:
     {
         m_doc = std::make_unique<CVesDoc>();
         m_doc->GetEngraving().Set(EngravingRecord::kBarsPerSystem, 3);
-        ASSERT_TRUE(Score().BuildStructure(kBars, 2));
+        ASSERT_TRUE(Score().BuildStructure(kUndoBars, 2));
         m_doc->LayoutAllPages(FALSE);
         for (int t = 0; t < 2; ++t) {
             for (int b = 0; b < 4; ++b) {
                 std::vector<Bytes> notes;
-                for (int16_t time = 0; time < 8 * kEighth; time = static_cast<int16_t>(time + kEighth)) {
+                for (int16_t time = 0; time < 8 * kEighthTicks; time = static_cast<int16_t>(time + kEighthTicks)) {
                     fixture::NoteSpec note { .time = time, .pos = static_cast<uint16_t>(80 + time / 4), .value = 4 };
-                    note.heads = { fixture::HeadSpec { .line = 0, .key = 71, .playLength = kEighth } };
+                    note.heads = { fixture::HeadSpec { .line = 0, .key = 71, .playLength = kEighthTicks } };
                     notes.push_back(fixture::Note(note));
                 }
                 fixture::AddTrackItems(Score(), t, b, notes);
@@ -91,7 +91,7 @@ protected:
         m_doc->GetSelection()->ExtendRange(0, 0, 0, 450, 1, 100);
         ASSERT_TRUE(m_doc->DoCommand(CAddTieTask::kTieCommand));
         // A beam's record from the last note of measure 1 to the first of measure 2, both notes marked beamed.
-        Bytes beam = fixture::Item({ .type = kBeamItem, .time = 7 * kEighth, .pos = 500, .storedSize = 40 });
+        Bytes beam = fixture::Item({ .type = kBeamItem, .time = 7 * kEighthTicks, .pos = 500, .storedSize = 40 });
         beam[BeamRecord::kSegmentCount] = 1;
         BYTE* primary = beam.data() + BeamRecord::kSegments;
         primary[BeamSegment::kEndBar] = 1;
@@ -281,12 +281,12 @@ TEST_F(UndoAcrossBarlines, ErasingARestUnderABeamFromTheMeasureBeforeIsUndone)
     ASSERT_TRUE(Score().BuildStructure(2, 1));
     m_doc->LayoutAllPages(FALSE);
     std::vector<Bytes> first;
-    for (int16_t time = 0; time < 8 * kEighth; time = static_cast<int16_t>(time + kEighth)) {
+    for (int16_t time = 0; time < 8 * kEighthTicks; time = static_cast<int16_t>(time + kEighthTicks)) {
         fixture::NoteSpec note { .time = time, .pos = static_cast<uint16_t>(80 + time / 4), .value = 4 };
-        note.heads = { fixture::HeadSpec { .line = 0, .key = 71, .playLength = kEighth } };
+        note.heads = { fixture::HeadSpec { .line = 0, .key = 71, .playLength = kEighthTicks } };
         first.push_back(fixture::Note(note));
     }
-    Bytes beam = fixture::Item({ .type = kBeamItem, .time = 7 * kEighth, .pos = 500, .storedSize = 40 });
+    Bytes beam = fixture::Item({ .type = kBeamItem, .time = 7 * kEighthTicks, .pos = 500, .storedSize = 40 });
     beam[BeamRecord::kSegmentCount] = 1;
     BYTE* primary = beam.data() + BeamRecord::kSegments;
     primary[BeamSegment::kEndBar] = 1;
@@ -294,11 +294,11 @@ TEST_F(UndoAcrossBarlines, ErasingARestUnderABeamFromTheMeasureBeforeIsUndone)
     StoreU16(primary + BeamSegment::kEndPos, 140);
     first.push_back(beam);
     fixture::AddTrackItems(Score(), 0, 0, first);
-    fixture::NoteSpec after { .time = kEighth, .pos = 140, .value = 4 };
-    after.heads = { fixture::HeadSpec { .line = 0, .key = 71, .playLength = kEighth } };
+    fixture::NoteSpec after { .time = kEighthTicks, .pos = 140, .value = 4 };
+    after.heads = { fixture::HeadSpec { .line = 0, .key = 71, .playLength = kEighthTicks } };
     fixture::NoteSpec rest { .type = kRestItem, .time = 0, .pos = 80, .value = 4 };
-    fixture::NoteSpec half { .time = 2 * kEighth, .pos = 250, .value = 2 };
-    half.heads = { fixture::HeadSpec { .line = 0, .key = 71, .playLength = 4 * kEighth } };
+    fixture::NoteSpec half { .time = 2 * kEighthTicks, .pos = 250, .value = 2 };
+    half.heads = { fixture::HeadSpec { .line = 0, .key = 71, .playLength = 4 * kEighthTicks } };
     fixture::AddTrackItems(Score(), 0, 1, { fixture::Note(rest), fixture::Note(after), fixture::Note(half) });
     const auto beamed = [](CBarItem* item, BYTE more) {
         BYTE* shape = item->Rec() + NoteRecord::kShape;

@@ -5,13 +5,9 @@
 
 #include "foundation/CCollection.h"
 #include "platform/mem/GlobalMemory.h"
+#include "tests/support/AllocFailureReset.h"
 
 namespace {
-
-// Every test leaves the fault injector off, whatever it failed on.
-struct AllocFailureReset {
-    ~AllocFailureReset() { SetAllocFailure(0, 0); }
-};
 
 std::vector<BYTE> Bytes(const CStorage& s, int fromElement, int toElement)
 {

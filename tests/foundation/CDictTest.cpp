@@ -9,19 +9,12 @@
 #include "foundation/CDict.h"
 #include "foundation/CPtrToPtrDict.h"
 #include "platform/mem/GlobalMemory.h"
+#include "tests/support/AllocFailureReset.h"
+#include "tests/support/FakePointer.h"
 
 namespace {
 
-struct AllocFailureReset {
-    ~AllocFailureReset() { SetAllocFailure(0, 0); }
-};
-
-void* P(intptr_t v)
-{
-    return reinterpret_cast<void*>(v);
-}
-
-template <class K, class V> std::vector<std::pair<K, V>> Contents(const CDict<K, V>& d)
+template <class K, class V> std::vector<std::pair<K, V>> DictContents(const CDict<K, V>& d)
 {
     std::vector<std::pair<K, V>> out;
     for (int i = 0; i < d.GetCount(); ++i) {
@@ -53,7 +46,7 @@ TEST(CDict, LookupSetAtAddAndRemoveKey)
     EXPECT_FALSE(d.Lookup(4, &value));
     EXPECT_EQ(value, 7) << "an absent key leaves the out-parameter alone";
 
-    EXPECT_EQ(Contents(d), (std::vector<std::pair<int32_t, int>>{{-3, -30}, {1, 10}, {5, 55}}));
+    EXPECT_EQ(DictContents(d), (std::vector<std::pair<int32_t, int>> { { -3, -30 }, { 1, 10 }, { 5, 55 } }));
     EXPECT_FALSE(d.RemoveKey(4));
     EXPECT_TRUE(d.RemoveKey(1));
     EXPECT_FALSE(d.Lookup(1));
@@ -93,24 +86,25 @@ TEST(CDict, UnsignedKeysOrderAsSignedNumbers)
     ASSERT_TRUE(d.Add(1u, 1));
     ASSERT_TRUE(d.Add(0xFFFFFFFFu, 2));
     ASSERT_TRUE(d.Add(0x80000000u, 3));
-    EXPECT_EQ(Contents(d), (std::vector<std::pair<uint32_t, int>>{{0x80000000u, 3}, {0xFFFFFFFFu, 2}, {1u, 1}}));
+    EXPECT_EQ(DictContents(d),
+              (std::vector<std::pair<uint32_t, int>> { { 0x80000000u, 3 }, { 0xFFFFFFFFu, 2 }, { 1u, 1 } }));
 }
 
 TEST(CDict, GrowthThatRunsOutOfMemoryLeavesTheDictionaryUnchanged)
 {
     AllocFailureReset reset;
     CDict<int32_t, void*> d(2, 0);
-    ASSERT_TRUE(d.Add(1, P(10)));
-    ASSERT_TRUE(d.Add(3, P(30)));
+    ASSERT_TRUE(d.Add(1, FakePointer(10)));
+    ASSERT_TRUE(d.Add(3, FakePointer(30)));
     SetAllocFailure(0, 1);
-    EXPECT_FALSE(d.Add(2, P(20)));
+    EXPECT_FALSE(d.Add(2, FakePointer(20)));
     SetAllocFailure(0, 1);
-    EXPECT_FALSE(d.SetAt(0, P(0)));
+    EXPECT_FALSE(d.SetAt(0, FakePointer(0)));
     SetAllocFailure(0, 10);
-    EXPECT_TRUE(d.SetAt(3, P(33))) << "replacing needs no memory";
+    EXPECT_TRUE(d.SetAt(3, FakePointer(33))) << "replacing needs no memory";
     EXPECT_TRUE(d.RemoveKey(1)) << "removing needs no memory";
     SetAllocFailure(0, 0);
-    EXPECT_EQ(Contents(d), (std::vector<std::pair<int32_t, void*>>{{3, P(33)}}));
+    EXPECT_EQ(DictContents(d), (std::vector<std::pair<int32_t, void*>> { { 3, FakePointer(33) } }));
 }
 
 // Random SetAt, Add and RemoveKey agree with std::map, for several seeds and growth steps.
@@ -145,7 +139,7 @@ TEST(CDict, AgreesWithMapOnRandomEdits)
                     ASSERT_EQ(found, it->second) << name;
                 }
             }
-            EXPECT_EQ(Contents(d), (std::vector<std::pair<int32_t, int32_t>>(ref.begin(), ref.end()))) << name;
+            EXPECT_EQ(DictContents(d), (std::vector<std::pair<int32_t, int32_t>>(ref.begin(), ref.end()))) << name;
         }
     }
 }
@@ -154,18 +148,20 @@ TEST(CPtrToPtrDict, PointerKeysOrderAsSignedNumbers)
 {
     CPtrToPtrDict d(4, 0);
     const intptr_t high = INTPTR_MIN + 16; // an address with the top bit set
-    ASSERT_TRUE(d.Add(P(0x1000), P(1)));
-    ASSERT_TRUE(d.Add(P(high), P(2)));
-    ASSERT_TRUE(d.SetAt(P(0x10), P(3)));
-    EXPECT_FALSE(d.Add(P(0x1000), P(9)));
-    EXPECT_EQ(d.FindIndex(P(high)), 0);
+    ASSERT_TRUE(d.Add(FakePointer(0x1000), FakePointer(1)));
+    ASSERT_TRUE(d.Add(FakePointer(high), FakePointer(2)));
+    ASSERT_TRUE(d.SetAt(FakePointer(0x10), FakePointer(3)));
+    EXPECT_FALSE(d.Add(FakePointer(0x1000), FakePointer(9)));
+    EXPECT_EQ(d.FindIndex(FakePointer(high)), 0);
     using Pairs = std::vector<std::pair<void*, void*>>;
-    const Pairs expected{{P(high), P(2)}, {P(0x10), P(3)}, {P(0x1000), P(1)}};
-    EXPECT_EQ(Contents(static_cast<const CDict<void*, void*>&>(d)), expected);
+    const Pairs expected { { FakePointer(high), FakePointer(2) },
+                           { FakePointer(0x10), FakePointer(3) },
+                           { FakePointer(0x1000), FakePointer(1) } };
+    EXPECT_EQ(DictContents(static_cast<const CDict<void*, void*>&>(d)), expected);
     void* value = nullptr;
-    EXPECT_TRUE(d.Lookup(P(0x10), &value));
-    EXPECT_EQ(value, P(3));
-    EXPECT_TRUE(d.RemoveKey(P(high)));
-    EXPECT_FALSE(d.RemoveKey(P(high)));
+    EXPECT_TRUE(d.Lookup(FakePointer(0x10), &value));
+    EXPECT_EQ(value, FakePointer(3));
+    EXPECT_TRUE(d.RemoveKey(FakePointer(high)));
+    EXPECT_FALSE(d.RemoveKey(FakePointer(high)));
     EXPECT_EQ(d.GetCount(), 2);
 }

@@ -5,14 +5,11 @@
 
 #include "foundation/CGlobalBuffer.h"
 #include "platform/mem/GlobalMemory.h"
+#include "tests/support/AllocFailureReset.h"
 
 namespace {
 
-struct AllocFailureReset {
-    ~AllocFailureReset() { SetAllocFailure(0, 0); }
-};
-
-std::string Text(const CGlobalBuffer& b)
+std::string BufferText(const CGlobalBuffer& b)
 {
     return std::string(reinterpret_cast<const char*>(b.GetData()), b.GetByteSize());
 }
@@ -47,7 +44,7 @@ TEST(CGlobalBuffer, AppendConcatenatesAndCounts)
     ASSERT_TRUE(b.Append("abc", 3));
     ASSERT_TRUE(b.Append("", 0));
     ASSERT_TRUE(b.Append("defgh", 5));
-    EXPECT_EQ(Text(b), "abcdefgh");
+    EXPECT_EQ(BufferText(b), "abcdefgh");
     EXPECT_EQ(b.GetCount(), 3u);
 }
 
@@ -64,10 +61,10 @@ TEST(CGlobalBuffer, AppendThatRunsOutOfMemoryAppendsNothing)
     ASSERT_TRUE(b.Append("abc", 3));
     SetAllocFailure(0, 1);
     EXPECT_FALSE(b.Append("def", 3));
-    EXPECT_EQ(Text(b), "abc");
+    EXPECT_EQ(BufferText(b), "abc");
     EXPECT_EQ(b.GetCount(), 1u);
     ASSERT_TRUE(b.Append("def", 3)) << "the block is still usable after a failure";
-    EXPECT_EQ(Text(b), "abcdef");
+    EXPECT_EQ(BufferText(b), "abcdef");
 }
 
 TEST(CGlobalBuffer, SetSizeGivesExactlyThatManyBytes)
@@ -85,14 +82,14 @@ TEST(CGlobalBuffer, SetSizeGivesExactlyThatManyBytes)
 
         p = b.SetSize(4);
         ASSERT_NE(p, nullptr);
-        EXPECT_EQ(Text(b), "keep");
+        EXPECT_EQ(BufferText(b), "keep");
 
         SetAllocFailure(0, 1);
         EXPECT_EQ(b.SetSize(100000), nullptr);
-        EXPECT_EQ(Text(b), "keep") << "a failed resize leaves the buffer as it was";
+        EXPECT_EQ(BufferText(b), "keep") << "a failed resize leaves the buffer as it was";
 
         ASSERT_TRUE(b.Append("!", 1));
-        EXPECT_EQ(Text(b), "keep!");
+        EXPECT_EQ(BufferText(b), "keep!");
         EXPECT_EQ(b.GetCount(), 1u);
         EXPECT_NE(b.SetSize(0), nullptr);
         EXPECT_EQ(b.GetByteSize(), 0u);

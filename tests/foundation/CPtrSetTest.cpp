@@ -8,19 +8,12 @@
 #include "foundation/CPtrSet.h"
 #include "foundation/CSet.h"
 #include "platform/mem/GlobalMemory.h"
+#include "tests/support/AllocFailureReset.h"
+#include "tests/support/FakePointer.h"
 
 namespace {
 
-struct AllocFailureReset {
-    ~AllocFailureReset() { SetAllocFailure(0, 0); }
-};
-
-void* P(intptr_t v)
-{
-    return reinterpret_cast<void*>(v);
-}
-
-std::vector<void*> Contents(const CPtrSet& s)
+std::vector<void*> SetContents(const CPtrSet& s)
 {
     std::vector<void*> out;
     for (int i = 0; i < s.GetCount(); ++i)
@@ -33,9 +26,9 @@ std::vector<void*> Contents(const CPtrSet& s)
 TEST(CPtrSet, FindIndexIsALowerBound)
 {
     CPtrSet s(4, 0);
-    EXPECT_EQ(s.FindIndex(P(5)), 0) << "empty set";
+    EXPECT_EQ(s.FindIndex(FakePointer(5)), 0) << "empty set";
     for (intptr_t v : {10, 20, 30, 40, 50})
-        ASSERT_TRUE(s.Add(P(v)));
+        ASSERT_TRUE(s.Add(FakePointer(v)));
 
     struct Case {
         const char* name;
@@ -52,30 +45,30 @@ TEST(CPtrSet, FindIndexIsALowerBound)
         {"negative sorts first", -7, 0},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(s.FindIndex(P(c.key)), c.index) << c.name;
+        EXPECT_EQ(s.FindIndex(FakePointer(c.key)), c.index) << c.name;
 }
 
 TEST(CPtrSet, AddOfAPresentPointerAddsNothing)
 {
     CPtrSet s;
-    ASSERT_TRUE(s.Add(P(8)));
-    ASSERT_TRUE(s.Add(P(4)));
-    EXPECT_TRUE(s.Add(P(8))) << "present, not strict";
-    EXPECT_FALSE(s.Add(P(8), TRUE)) << "present, strict";
-    EXPECT_TRUE(s.Add(P(6), TRUE)) << "absent, strict";
-    EXPECT_EQ(Contents(s), (std::vector<void*>{P(4), P(6), P(8)}));
-    EXPECT_TRUE(s.Contains(P(6)));
-    EXPECT_FALSE(s.Contains(P(5)));
+    ASSERT_TRUE(s.Add(FakePointer(8)));
+    ASSERT_TRUE(s.Add(FakePointer(4)));
+    EXPECT_TRUE(s.Add(FakePointer(8))) << "present, not strict";
+    EXPECT_FALSE(s.Add(FakePointer(8), TRUE)) << "present, strict";
+    EXPECT_TRUE(s.Add(FakePointer(6), TRUE)) << "absent, strict";
+    EXPECT_EQ(SetContents(s), (std::vector<void*> { FakePointer(4), FakePointer(6), FakePointer(8) }));
+    EXPECT_TRUE(s.Contains(FakePointer(6)));
+    EXPECT_FALSE(s.Contains(FakePointer(5)));
 }
 
 TEST(CPtrSet, AddThatRunsOutOfMemoryLeavesTheSetUnchanged)
 {
     AllocFailureReset reset;
     CPtrSet s(1, 0);
-    ASSERT_TRUE(s.Add(P(3)));
+    ASSERT_TRUE(s.Add(FakePointer(3)));
     SetAllocFailure(0, 1);
-    EXPECT_FALSE(s.Add(P(1)));
-    EXPECT_EQ(Contents(s), (std::vector<void*>{P(3)}));
+    EXPECT_FALSE(s.Add(FakePointer(1)));
+    EXPECT_EQ(SetContents(s), (std::vector<void*> { FakePointer(3) }));
 }
 
 // Pointers order as signed numbers: addresses with the top bit set come first.
@@ -93,11 +86,11 @@ TEST(CPtrSet, AgreesWithASignedOrderedSetOnRandomEdits)
                 key = key * (intptr_t{1} << 56); // reaches far into both halves of the address range
             if (rng() % 3 != 0) {
                 const bool fresh = ref.insert(key).second;
-                ASSERT_EQ(s.Add(P(key), TRUE), fresh ? TRUE : FALSE) << name;
+                ASSERT_EQ(s.Add(FakePointer(key), TRUE), fresh ? TRUE : FALSE) << name;
             } else {
-                const int index = s.FindIndex(P(key));
+                const int index = s.FindIndex(FakePointer(key));
                 const bool present = ref.erase(key) > 0;
-                ASSERT_EQ(s.Contains(P(key)) != FALSE, present) << name;
+                ASSERT_EQ(s.Contains(FakePointer(key)) != FALSE, present) << name;
                 if (present) {
                     ASSERT_TRUE(s.RemoveAt(index)) << name;
                 }
@@ -106,8 +99,8 @@ TEST(CPtrSet, AgreesWithASignedOrderedSetOnRandomEdits)
         }
         std::vector<void*> expected;
         for (intptr_t k : ref)
-            expected.push_back(P(k));
-        EXPECT_EQ(Contents(s), expected) << name;
+            expected.push_back(FakePointer(k));
+        EXPECT_EQ(SetContents(s), expected) << name;
     }
 }
 

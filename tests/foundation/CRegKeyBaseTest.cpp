@@ -14,7 +14,7 @@ constexpr const char* kBase = "Software\\Talvenor Dorir Software\\Talvenor Breva
 
 class CRegKeyBaseTest : public RegistryScratch {};
 
-std::vector<BYTE> Text(const char* s, bool withZero = true)
+std::vector<BYTE> StoredText(const char* s, bool withZero = true)
 {
     std::vector<BYTE> b(s, s + std::strlen(s));
     if (withZero)
@@ -147,14 +147,14 @@ TEST_F(CRegKeyBaseTest, SettingsSurviveAReopenOfTheStore)
 
     // The stored forms: text counts its terminating zero, numbers are 4 little-endian bytes.
     std::string path = std::string(kBase) + "\\Preferences";
-    EXPECT_EQ(ValueOf(path.c_str(), "Font 1").second, Text("Times New Roman"));
+    EXPECT_EQ(ValueOf(path.c_str(), "Font 1").second, StoredText("Times New Roman"));
     EXPECT_EQ(ValueOf(path.c_str(), "Count").second, (std::vector<BYTE>{0x98, 0xBA, 0xDC, 0xFE}));
 }
 
 TEST_F(CRegKeyBaseTest, WrongTypesAndSizesGiveTheDefaultAndLeaveBuffersUntouched)
 {
     std::string path = std::string(kBase) + "\\Types";
-    PutValue(path.c_str(), "Text", REG_SZ, Text("12"));
+    PutValue(path.c_str(), "Text", REG_SZ, StoredText("12"));
     PutValue(path.c_str(), "Number", REG_DWORD, {1, 0, 0, 0});
     PutValue(path.c_str(), "Binary4", REG_BINARY, {1, 0, 0, 0});
     PutValue(path.c_str(), "Binary40", REG_BINARY, std::vector<BYTE>(40, 1));
@@ -216,16 +216,16 @@ TEST_F(CRegKeyBaseTest, GetStringAlwaysTerminatesInsideTheBuffer)
         const char* expected;
     };
     const Case cases[] = {
-        {"fits", Text("abc"), true, "dflt", 8, 3, "abc"},
-        {"fills the buffer with its zero", Text("abcdefg"), true, "dflt", 8, 7, "abcdefg"},
-        {"one byte too long", Text("abcdefgh"), true, "dflt", 8, 4, "dflt"},
-        {"zero-length value", {}, true, "dflt", 8, 0, ""},
-        {"empty text", Text(""), true, "dflt", 8, 0, ""},
-        {"stored without its zero, room left", Text("abc", false), true, "dflt", 8, 3, "abc"},
-        {"stored without its zero, no room left", Text("abcdefgh", false), true, "dflt", 8, 4, "dflt"},
-        {"missing, default longer than the buffer", {}, false, "a long default", 8, 7, "a long "},
-        {"missing, null default", {}, false, nullptr, 8, 0, ""},
-        {"buffer of one byte", Text("abc"), true, "dflt", 1, 0, ""},
+        { "fits", StoredText("abc"), true, "dflt", 8, 3, "abc" },
+        { "fills the buffer with its zero", StoredText("abcdefg"), true, "dflt", 8, 7, "abcdefg" },
+        { "one byte too long", StoredText("abcdefgh"), true, "dflt", 8, 4, "dflt" },
+        { "zero-length value", {}, true, "dflt", 8, 0, "" },
+        { "empty text", StoredText(""), true, "dflt", 8, 0, "" },
+        { "stored without its zero, room left", StoredText("abc", false), true, "dflt", 8, 3, "abc" },
+        { "stored without its zero, no room left", StoredText("abcdefgh", false), true, "dflt", 8, 4, "dflt" },
+        { "missing, default longer than the buffer", {}, false, "a long default", 8, 7, "a long " },
+        { "missing, null default", {}, false, nullptr, 8, 0, "" },
+        { "buffer of one byte", StoredText("abc"), true, "dflt", 1, 0, "" },
     };
     int n = 0;
     for (const Case& c : cases) {
@@ -256,9 +256,9 @@ TEST_F(CRegKeyBaseTest, GetCStringReadsTextOfAnyLength)
 {
     std::string path = std::string(kBase) + "\\Long";
     const std::string longText(5000, 'x');
-    PutValue(path.c_str(), "Long", REG_SZ, Text(longText.c_str()));
+    PutValue(path.c_str(), "Long", REG_SZ, StoredText(longText.c_str()));
     PutValue(path.c_str(), "Empty", REG_SZ, {});
-    PutValue(path.c_str(), "Unterminated", REG_SZ, Text("abc", false));
+    PutValue(path.c_str(), "Unterminated", REG_SZ, StoredText("abc", false));
     PutValue(path.c_str(), "Number", REG_DWORD, {1, 0, 0, 0});
     struct Case {
         const char* name;

@@ -7,17 +7,17 @@
 
 namespace {
 
-enum class Exit { kCommit, kEarlyReturn, kThrow };
+enum class RollbackExit { kCommit, kEarlyReturn, kThrow };
 
 // Takes a block and hands it on at the end; the count of blocks still held afterwards.
-void Step(Exit exit, int& held)
+void Step(RollbackExit exit, int& held)
 {
     ++held;
     CRollback release([&held] { --held; });
-    if (exit == Exit::kThrow) {
+    if (exit == RollbackExit::kThrow) {
         throw std::runtime_error("record damaged");
     }
-    if (exit == Exit::kEarlyReturn) {
+    if (exit == RollbackExit::kEarlyReturn) {
         return;
     }
     release.Commit();
@@ -27,13 +27,13 @@ TEST(CRollback, TheCleanUpRunsUnlessTheStepWasCommitted)
 {
     struct Case {
         const char* name;
-        Exit exit;
+        RollbackExit exit;
         int held;
     };
     const Case cases[] = {
-        { "committed", Exit::kCommit, 1 },
-        { "left by a return", Exit::kEarlyReturn, 0 },
-        { "left by an exception", Exit::kThrow, 0 },
+        { "committed", RollbackExit::kCommit, 1 },
+        { "left by a return", RollbackExit::kEarlyReturn, 0 },
+        { "left by an exception", RollbackExit::kThrow, 0 },
     };
     for (const Case& c : cases) {
         int held = 0;

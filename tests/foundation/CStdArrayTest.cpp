@@ -11,12 +11,9 @@
 #include "platform/core/LittleEndian.h"
 #include "platform/file/CFile.h"
 #include "platform/mem/GlobalMemory.h"
+#include "tests/support/AllocFailureReset.h"
 
 namespace {
-
-struct AllocFailureReset {
-    ~AllocFailureReset() { SetAllocFailure(0, 0); }
-};
 
 // A record array of its own class, as the system's arrays are, that lets tests see its block.
 class CTestArray : public CStdArray {

@@ -15,20 +15,20 @@ struct Flags {
     int pass { 0 };
 };
 
-enum class Exit { kEnd, kEarlyReturn, kThrow };
+enum class ScopeExit { kEnd, kEarlyReturn, kThrow };
 
 // Turns the switch on and changes the flags inside a scope, leaving it as `exit` says; whether the switch was on
 // inside.
-bool RunScope(Exit exit, Flags& flags)
+bool RunScope(ScopeExit exit, Flags& flags)
 {
     CValueScope on(g_switch, true);
     CValueScope keepFlags(flags);
     flags.printing = true;
     flags.pass = 7;
-    if (exit == Exit::kEarlyReturn) {
+    if (exit == ScopeExit::kEarlyReturn) {
         return g_switch;
     }
-    if (exit == Exit::kThrow) {
+    if (exit == ScopeExit::kThrow) {
         throw std::runtime_error("drawing failed");
     }
     return g_switch;
@@ -38,17 +38,17 @@ TEST(CValueScope, TheSavedValueComesBackHoweverTheScopeEnds)
 {
     struct Case {
         const char* name;
-        Exit exit;
+        ScopeExit exit;
     };
-    for (const Case c : { Case { "end", Exit::kEnd }, Case { "early return", Exit::kEarlyReturn },
-                          Case { "exception", Exit::kThrow } }) {
+    for (const Case c : { Case { "end", ScopeExit::kEnd }, Case { "early return", ScopeExit::kEarlyReturn },
+                          Case { "exception", ScopeExit::kThrow } }) {
         g_switch = false;
         Flags flags { false, 3 };
         bool inside = false;
         try {
             inside = RunScope(c.exit, flags);
         } catch (const std::runtime_error&) {
-            inside = c.exit == Exit::kThrow;
+            inside = c.exit == ScopeExit::kThrow;
         }
         EXPECT_TRUE(inside) << c.name;
         EXPECT_FALSE(g_switch) << c.name;

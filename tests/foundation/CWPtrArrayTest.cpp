@@ -7,19 +7,12 @@
 #include "foundation/CWArray.h"
 #include "foundation/CWPtrArray.h"
 #include "platform/mem/GlobalMemory.h"
+#include "tests/support/AllocFailureReset.h"
+#include "tests/support/FakePointer.h"
 
 namespace {
 
-struct AllocFailureReset {
-    ~AllocFailureReset() { SetAllocFailure(0, 0); }
-};
-
-void* P(intptr_t v)
-{
-    return reinterpret_cast<void*>(v);
-}
-
-std::vector<void*> Contents(const CWPtrArray& a)
+std::vector<void*> ArrayContents(const CWPtrArray& a)
 {
     std::vector<void*> out;
     for (int i = 0; i < a.GetCount(); ++i)
@@ -32,11 +25,12 @@ std::vector<void*> Contents(const CWPtrArray& a)
 TEST(CWPtrArray, InsertAtMinusOneAppendsAndIndicesAreChecked)
 {
     CWPtrArray a(2, 0);
-    EXPECT_TRUE(a.InsertAt(-1, P(1)));
-    EXPECT_TRUE(a.InsertAt(-1, P(2)));
-    EXPECT_TRUE(a.InsertAt(0, P(3)));
-    EXPECT_TRUE(a.InsertAt(3, P(4))); // at the count
-    EXPECT_EQ(Contents(a), (std::vector<void*>{P(3), P(1), P(2), P(4)}));
+    EXPECT_TRUE(a.InsertAt(-1, FakePointer(1)));
+    EXPECT_TRUE(a.InsertAt(-1, FakePointer(2)));
+    EXPECT_TRUE(a.InsertAt(0, FakePointer(3)));
+    EXPECT_TRUE(a.InsertAt(3, FakePointer(4))); // at the count
+    EXPECT_EQ(ArrayContents(a),
+              (std::vector<void*> { FakePointer(3), FakePointer(1), FakePointer(2), FakePointer(4) }));
 
     struct Case {
         const char* name;
@@ -44,12 +38,13 @@ TEST(CWPtrArray, InsertAtMinusOneAppendsAndIndicesAreChecked)
     };
     const Case bad[] = {{"beyond count", 5}, {"below -1", -2}};
     for (const Case& c : bad) {
-        EXPECT_FALSE(a.InsertAt(c.index, P(9))) << c.name;
+        EXPECT_FALSE(a.InsertAt(c.index, FakePointer(9))) << c.name;
         EXPECT_FALSE(a.RemoveAt(c.index)) << c.name;
         EXPECT_EQ(a.GetAt(c.index), nullptr) << c.name;
     }
     EXPECT_FALSE(a.RemoveAt(4)) << "at the count";
-    EXPECT_EQ(Contents(a), (std::vector<void*>{P(3), P(1), P(2), P(4)}));
+    EXPECT_EQ(ArrayContents(a),
+              (std::vector<void*> { FakePointer(3), FakePointer(1), FakePointer(2), FakePointer(4) }));
     a.RemoveAll();
     EXPECT_EQ(a.GetCount(), 0);
 }
@@ -58,11 +53,11 @@ TEST(CWPtrArray, OutOfMemoryLeavesTheArrayUnchanged)
 {
     AllocFailureReset reset;
     CWPtrArray a(2, 0);
-    ASSERT_TRUE(a.Add(P(1)));
-    ASSERT_TRUE(a.Add(P(2)));
+    ASSERT_TRUE(a.Add(FakePointer(1)));
+    ASSERT_TRUE(a.Add(FakePointer(2)));
     SetAllocFailure(0, 1);
-    EXPECT_FALSE(a.InsertAt(0, P(3)));
-    EXPECT_EQ(Contents(a), (std::vector<void*>{P(1), P(2)}));
+    EXPECT_FALSE(a.InsertAt(0, FakePointer(3)));
+    EXPECT_EQ(ArrayContents(a), (std::vector<void*> { FakePointer(1), FakePointer(2) }));
 }
 
 // Random inserts and removals agree with std::vector, for several seeds and growth steps.
@@ -78,7 +73,7 @@ TEST(CWPtrArray, AgreesWithVectorOnRandomEdits)
                 const int n = static_cast<int>(ref.size());
                 if (n == 0 || rng() % 3 != 0) {
                     const int index = static_cast<int>(rng() % (n + 2)) - 1; // -1 .. n
-                    void* p = P(static_cast<intptr_t>(rng()));
+                    void* p = FakePointer(static_cast<intptr_t>(rng()));
                     ASSERT_TRUE(a.InsertAt(index, p)) << name;
                     ref.insert(index == -1 ? ref.end() : ref.begin() + index, p);
                 } else {
@@ -88,7 +83,7 @@ TEST(CWPtrArray, AgreesWithVectorOnRandomEdits)
                 }
                 ASSERT_EQ(a.GetCount(), static_cast<int>(ref.size())) << name << " op " << op;
             }
-            EXPECT_EQ(Contents(a), ref) << name;
+            EXPECT_EQ(ArrayContents(a), ref) << name;
         }
     }
 }

@@ -5,12 +5,7 @@
 #include "foundation/ErrorCode.h"
 #include "foundation/MemoryBlocks.h"
 #include "platform/mem/GlobalMemory.h"
-
-namespace {
-struct AllocFailureReset {
-    ~AllocFailureReset() { SetAllocFailure(0, 0); }
-};
-} // namespace
+#include "tests/support/AllocFailureReset.h"
 
 TEST(MemoryBlocks, AllocMemHonoursTheFaultInjector)
 {

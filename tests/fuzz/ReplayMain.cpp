@@ -1,6 +1,8 @@
-// Replays inputs through a fuzz target once each, in name order, with no random search: every file named on the
-// command line and every file below every folder named (a folder that does not exist holds none). Used by the
-// test build, where each target replays its corpus and the inputs that once made it fail.
+// Replays inputs through a fuzz target once each, in name order, with no random search:
+//   fuzz_replay <target> <file or folder>...
+// every file named and every file below every folder named (a folder that does not exist holds none). Used by the
+// test build, where each target replays its corpus and the inputs that once made it fail; every target is linked
+// into this one program, so the build links it once.
 #include <algorithm>
 #include <cstdio>
 #include <filesystem>
@@ -10,14 +12,25 @@
 #include <string>
 #include <vector>
 
-#include "tests/fuzz/FuzzTarget.h"
+#include "tests/fuzz/ReplayTargets.h"
 
 namespace fs = std::filesystem;
 
 int main(int argc, char** argv)
 {
+    const ReplayTarget* target = nullptr;
+    for (const ReplayTarget& known : ReplayTargets())
+        if (argc > 1 && std::string(argv[1]) == known.name)
+            target = &known;
+    if (!target) {
+        std::fprintf(stderr, "replay: name a target first; the targets are:");
+        for (const ReplayTarget& known : ReplayTargets())
+            std::fprintf(stderr, " %s", known.name);
+        std::fprintf(stderr, "\n");
+        return 2;
+    }
     std::vector<fs::path> inputs;
-    for (int i = 1; i < argc; ++i) {
+    for (int i = 2; i < argc; ++i) {
         const fs::path path(argv[i]);
         if (fs::is_directory(path)) {
             for (const auto& entry : fs::recursive_directory_iterator(path)) {
@@ -42,7 +55,7 @@ int main(int argc, char** argv)
         std::copy(bytes.begin(), bytes.end(), data.get());
         std::printf("replay: %s\n", path.string().c_str());
         std::fflush(stdout);
-        LLVMFuzzerTestOneInput(data.get(), bytes.size());
+        target->testOneInput(data.get(), bytes.size());
     }
     std::printf("replay: %zu inputs, no finding\n", inputs.size());
     return 0;

@@ -32,7 +32,8 @@ namespace {
 using fixture::HeadSpec;
 using fixture::Note;
 
-fixture::Bytes N(int time, int pos, int value, int line, int staff = 0, BYTE tuplet = 0, int dots = 0, bool up = false)
+fixture::Bytes BeamedNote(int time, int pos, int value, int line, int staff = 0, BYTE tuplet = 0, int dots = 0,
+                          bool up = false)
 {
     return Note({ .time = static_cast<int16_t>(time),
                   .pos = static_cast<uint16_t>(pos),
@@ -137,12 +138,13 @@ std::unique_ptr<CVesDoc> MakeBeamPage()
         std::vector<fixture::Bytes> notes;
         const int lines[] = { -4, -2, 0, 2, 3, 1, -1, -3 };
         for (int i = 0; i < 8; ++i) {
-            notes.push_back(N(i * 240, 60 + i * 115, 4, lines[i]));
+            notes.push_back(BeamedNote(i * 240, 60 + i * 115, 4, lines[i]));
         }
         fixture::AddTrackItems(score, 0, 0, notes);
         fixture::AddTrackItems(score, 1, 0,
-                               { N(0, 60, 4, 2), N(240, 290, 5, 3), N(360, 405, 5, 4), N(480, 520, 4, 2),
-                                 N(960, 640, 4, 1, 0, 0, 1), N(1320, 840, 5, 3) });
+                               { BeamedNote(0, 60, 4, 2), BeamedNote(240, 290, 5, 3), BeamedNote(360, 405, 5, 4),
+                                 BeamedNote(480, 520, 4, 2), BeamedNote(960, 640, 4, 1, 0, 0, 1),
+                                 BeamedNote(1320, 840, 5, 3) });
     }
     // 6/8: six eighths by the meter.
     {
@@ -153,38 +155,43 @@ std::unique_ptr<CVesDoc> MakeBeamPage()
         std::vector<fixture::Bytes> notes;
         const int lines[] = { 1, 3, 5, 2, 0, -2 };
         for (int i = 0; i < 6; ++i) {
-            notes.push_back(N(i * 240, 60 + i * 155, 4, lines[i]));
+            notes.push_back(BeamedNote(i * 240, 60 + i * 155, 4, lines[i]));
         }
         fixture::AddTrackItems(score, 0, 1, notes);
         // A triplet of eighths beamed by the meter and a triplet of quarters.
         fixture::AddTrackItems(score, 1, 1,
-                               { N(0, 60, 4, 1, 0, 3), N(160, 200, 4, 2, 0, 3), N(320, 340, 4, 3, 0, 3),
-                                 N(720, 560, 3, -5, 0, 3, 0, true), N(1040, 760, 3, -4, 0, 3, 0, true),
-                                 N(1360, 940, 3, -3, 0, 3, 0, true) });
+                               { BeamedNote(0, 60, 4, 1, 0, 3), BeamedNote(160, 200, 4, 2, 0, 3),
+                                 BeamedNote(320, 340, 4, 3, 0, 3), BeamedNote(720, 560, 3, -5, 0, 3, 0, true),
+                                 BeamedNote(1040, 760, 3, -4, 0, 3, 0, true),
+                                 BeamedNote(1360, 940, 3, -3, 0, 3, 0, true) });
     }
     // A cross-staff beam; a tremolo beam between two half notes over a feathered beam.
     fixture::AddTrackItems(score, 0, 2,
-                           { N(0, 80, 4, -2), N(240, 250, 4, 0), N(480, 420, 4, 2, 1), N(720, 590, 4, 0, 1) });
-    fixture::AddTrackItems(score, 0, 3, { N(0, 100, 2, -1), N(960, 600, 2, 1) });
+                           { BeamedNote(0, 80, 4, -2), BeamedNote(240, 250, 4, 0), BeamedNote(480, 420, 4, 2, 1),
+                             BeamedNote(720, 590, 4, 0, 1) });
+    fixture::AddTrackItems(score, 0, 3, { BeamedNote(0, 100, 2, -1), BeamedNote(960, 600, 2, 1) });
     fixture::AddTrackItems(score, 1, 3,
-                           { N(0, 100, 5, 3), N(120, 230, 5, 2), N(240, 360, 5, 1), N(360, 490, 5, 0),
-                             N(480, 620, 5, -1), N(600, 750, 5, -2), N(1440, 870, 4, 1), N(1680, 960, 4, 2) });
+                           { BeamedNote(0, 100, 5, 3), BeamedNote(120, 230, 5, 2), BeamedNote(240, 360, 5, 1),
+                             BeamedNote(360, 490, 5, 0), BeamedNote(480, 620, 5, -1), BeamedNote(600, 750, 5, -2),
+                             BeamedNote(1440, 870, 4, 1), BeamedNote(1680, 960, 4, 2) });
     // Two eighths of the next system under the beam from the measure before; sixteenths between the staves, whose
     // turned stems put the secondary beam on the far side.
-    fixture::AddTrackItems(score, 1, 4, { N(0, 80, 4, 3), N(240, 220, 4, 4) });
+    fixture::AddTrackItems(score, 1, 4, { BeamedNote(0, 80, 4, 3), BeamedNote(240, 220, 4, 4) });
     fixture::AddTrackItems(score, 0, 4,
-                           { N(960, 560, 5, -3), N(1080, 660, 5, -1), N(1200, 760, 5, 3, 1), N(1320, 860, 5, 1, 1) });
+                           { BeamedNote(960, 560, 5, -3), BeamedNote(1080, 660, 5, -1), BeamedNote(1200, 760, 5, 3, 1),
+                             BeamedNote(1320, 860, 5, 1, 1) });
     // Two bracketed triplets of sixteenths numbered on their secondary beams; a quarter triplet under a curve with
     // its number blanked in.
     {
         std::vector<fixture::Bytes> notes;
         const int lines[] = { -2, -1, 0, 1, 0, -1 };
         for (int i = 0; i < 6; ++i) {
-            notes.push_back(N(i * 80, 60 + i * 75, 5, lines[i], 0, 3));
+            notes.push_back(BeamedNote(i * 80, 60 + i * 75, 5, lines[i], 0, 3));
         }
         fixture::AddTrackItems(score, 0, 5, notes);
-        fixture::AddTrackItems(score, 1, 5,
-                               { N(960, 560, 3, 1, 0, 3), N(1280, 720, 3, 2, 0, 3), N(1600, 880, 3, 3, 0, 3) });
+        fixture::AddTrackItems(
+            score, 1, 5,
+            { BeamedNote(960, 560, 3, 1, 0, 3), BeamedNote(1280, 720, 3, 2, 0, 3), BeamedNote(1600, 880, 3, 3, 0, 3) });
     }
     // The eighth triplet carries a bracket; the quarter triplet shows its number only.
     if (!AddTuplet(score, 1, 1, 0, 60, 340, 3, 3, 2) || !AddTuplet(score, 1, 1, 720, 560, 940, 0, 3, 2) ||

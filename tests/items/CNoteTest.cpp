@@ -40,7 +40,7 @@ HeadSpec Acc(int line, int code, bool parens = false)
     return HeadSpec { .line = static_cast<int8_t>(line), .accidental = code, .accShown = true, .accParens = parens };
 }
 
-std::vector<HeadResult> Heads(CNote* note)
+std::vector<HeadResult> HeadsOf(CNote* note)
 {
     std::vector<HeadResult> r;
     for (int h = 0; h < note->GetHeadCount(); ++h)
@@ -51,7 +51,7 @@ std::vector<HeadResult> Heads(CNote* note)
 
 void ExpectHeads(CNote* note, const std::vector<HeadResult>& expected, const std::string& name)
 {
-    const std::vector<HeadResult> got = Heads(note);
+    const std::vector<HeadResult> got = HeadsOf(note);
     ASSERT_EQ(got.size(), expected.size()) << name;
     for (size_t h = 0; h < got.size(); ++h) {
         EXPECT_EQ(got[h].line, expected[h].line) << name << " head " << h;

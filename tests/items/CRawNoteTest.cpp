@@ -12,6 +12,7 @@
 #include "score/CTrkBar.h"
 #include "tests/draw/ArtistTestSupport.h"
 #include "tests/support/ItemBuilders.h"
+#include "tests/support/KeyNumbers.h"
 
 namespace {
 
@@ -19,8 +20,6 @@ using fixture::HeadSpec;
 using fixture::ItemFixture;
 using fixture::NoteSpec;
 
-constexpr int kTreble = 0;
-constexpr int kC = 0, kF = 1, kDFlat = 5, kG = 8, kD = 9;
 constexpr BYTE kSel = HeadRecord::kSelected;
 
 // Treble clef lines: C4 -6, D4 -5, E4 -4, F4 -3, G4 -2, A4 -1, B4 0, C5 1.

@@ -23,6 +23,7 @@
 #include "score/CTrack.h"
 #include "score/CTrkBar.h"
 #include "score/CVesDoc.h"
+#include "tests/support/KeyNumbers.h"
 #include "tests/support/ScoreBuilders.h"
 
 namespace {
@@ -31,9 +32,6 @@ using fixture::HeadSpec;
 using fixture::ItemFixture;
 using fixture::Note;
 using fixture::NoteSpec;
-
-constexpr int kTreble = 0, kBass = 1;
-constexpr int kC = 0, kG = 8;
 
 class NoteOnTrack : public ::testing::Test {
 protected:

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "items/ChordSymbolSpelling.h"
+#include "tests/support/KeyNumbers.h"
 
 namespace {
 
@@ -35,8 +36,6 @@ std::string Name(const SpelledNote& note)
     std::string text(1, "CDEFGAB"[note.step]);
     return text + (note.accidental >= 0 && note.accidental <= 5 ? acc[note.accidental] : "?");
 }
-
-constexpr int kC = 0, kF = 1, kBFlat = 2, kDFlat = 5, kG = 8, kD = 9, kB = 12;
 
 TEST(ChordSymbolSpelling, RespellCyclesThroughEnharmonicSpellings)
 {

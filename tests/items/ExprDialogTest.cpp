@@ -30,7 +30,7 @@ using namespace wintest;
 
 namespace {
 
-std::string ItemText(HWND dialog, int id)
+std::string FieldText(HWND dialog, int id)
 {
     char text[64] = {};
     GetDlgItemText(dialog, id, text, sizeof text);
@@ -95,8 +95,8 @@ TEST_F(ExprDialog, TypingATempoSwitchesTheKindAndOkStoresIt)
     } seen;
     CExprDlg dialog;
     SetDialogResponder([&](const DialogTurn& t) {
-        seen.text = ItemText(t.hwnd, CExprDlg::kText);
-        seen.tempo = ItemText(t.hwnd, CExprDlg::kTempoField);
+        seen.text = FieldText(t.hwnd, CExprDlg::kText);
+        seen.tempo = FieldText(t.hwnd, CExprDlg::kTempoField);
         seen.tempoEnabledBefore = IsWindowEnabled(GetDlgItem(t.hwnd, CExprDlg::kTempoField)) != FALSE;
         SetDlgItemText(t.hwnd, CExprDlg::kTempoField, "96");
         seen.kindAfterTyping = dialog.GetKind();
@@ -194,7 +194,7 @@ TEST_F(ExprDialog, EditExpressionRewritesTheSelectedExpression)
     };
     std::string opened;
     SetDialogResponder([&](const DialogTurn& t) {
-        opened = ItemText(t.hwnd, CExprDlg::kText);
+        opened = FieldText(t.hwnd, CExprDlg::kText);
         SetDlgItemText(t.hwnd, CExprDlg::kText, "");
         PressDialogButton(t.hwnd, CExprDlg::kNone + 1);
         PressDialogButton(t.hwnd, IDOK);

@@ -16,10 +16,12 @@
 namespace {
 
 using fixture::Bytes;
-constexpr int W = ItemRecord::kObjectWord;
 
-struct Built {
-    explicit Built(const Bytes& stored) : memory(stored.size() + W, 0) { UnpackItems(stored.data(), memory.data(), 1); }
+struct UnpackedItem {
+    explicit UnpackedItem(const Bytes& stored) : memory(stored.size() + ItemRecord::kObjectWord, 0)
+    {
+        UnpackItems(stored.data(), memory.data(), 1);
+    }
     template <class T> T* As() { return reinterpret_cast<T*>(memory.data()); }
     std::vector<BYTE> memory;
 };
@@ -40,14 +42,14 @@ TEST(Tempo, ValueSetsTheNumberAndThePlaybackTempoFromTheBeatNote)
         { 1 << 4, 600, 500, 500 },     // whole: 2000 clamped to 500
     };
     for (const Case& c : cases) {
-        Built b(fixture::Item({ .type = kTempoItem }));
+        UnpackedItem b(fixture::Item({ .type = kTempoItem }));
         auto* tempo = b.As<CTempo>();
         tempo->Rec()[TempoRecord::kMarkFlags] = c.markFlags;
         tempo->SetValue(c.number);
         EXPECT_EQ(tempo->GetValue(), c.shown) << int(c.markFlags) << " " << c.number;
         EXPECT_EQ(tempo->GetPlaybackTempo(), c.playback) << int(c.markFlags) << " " << c.number;
     }
-    Built b(fixture::Item({ .type = kTempoItem }));
+    UnpackedItem b(fixture::Item({ .type = kTempoItem }));
     EXPECT_TRUE(b.As<CTempo>()->IsInTrack());
     b.As<CTempo>()->Rec()[TempoRecord::kSecondFlags] = TempoRecord::kScoreWide;
     EXPECT_FALSE(b.As<CTempo>()->IsInTrack());
@@ -66,7 +68,7 @@ TEST(PageText, ShowsOnThePagesItsModeNames)
         { 7, 0, {} },
     };
     for (const Case& c : cases) {
-        Built b(fixture::Item({ .type = kPageTextItem }));
+        UnpackedItem b(fixture::Item({ .type = kPageTextItem }));
         auto* text = b.As<CPageText>();
         text->Rec()[TextRecord::kPagePlacement] = static_cast<BYTE>(c.mode << 3);
         StoreI16(text->Rec() + TextRecord::kPageIndex, c.ownPage);
@@ -129,7 +131,7 @@ TEST(Text, FontWalksCoverEveryRunAndNeverLeaveTheRecord)
         if (std::string(c.name) == "a text length beyond the record") {
             StoreI16(record.data() + TextRecord::kTextLength, 400);
         }
-        Built b(record);
+        UnpackedItem b(record);
         auto* text = b.As<CText>();
         EXPECT_EQ(FontsOf(text), c.fonts) << c.name;
         SetFontTranslation([](CFontArray*, int16_t* n) { *n = static_cast<int16_t>(-*n); });
@@ -146,7 +148,7 @@ TEST(Text, FontWalksCoverEveryRunAndNeverLeaveTheRecord)
 TEST(Text, KindDecidesWhetherItBelongsToATrack)
 {
     for (BYTE kind : { 0, 1, 2, 3 }) {
-        Built b(fixture::Item({ .type = kTextItem }));
+        UnpackedItem b(fixture::Item({ .type = kTextItem }));
         auto* text = b.As<CText>();
         text->Rec()[TextRecord::kTextFlags] = static_cast<BYTE>(kind << TextRecord::kKindShift);
         EXPECT_EQ(text->IsInTrack() != 0, kind == 0 || kind == 3) << int(kind);
@@ -157,15 +159,15 @@ TEST(Text, KindDecidesWhetherItBelongsToATrack)
 
 TEST(Spanners, EndsStaffOffsetsAndDirection)
 {
-    Built b(fixture::Span({ .type = kTupletItem,
-                            .pos = 10,
-                            .startLine = 4,
-                            .endLine = -2,
-                            .endBar = 1,
-                            .endPos = 700,
-                            .pairId = 0,
-                            .startStaff = -1,
-                            .endStaff = 3 }));
+    UnpackedItem b(fixture::Span({ .type = kTupletItem,
+                                   .pos = 10,
+                                   .startLine = 4,
+                                   .endLine = -2,
+                                   .endBar = 1,
+                                   .endPos = 700,
+                                   .pairId = 0,
+                                   .startStaff = -1,
+                                   .endStaff = 3 }));
     auto* tuplet = b.As<CTuplet>();
     EXPECT_EQ(tuplet->GetEndPos(), 700);
     EXPECT_EQ(tuplet->GetEndBar(), 1);
@@ -185,7 +187,7 @@ TEST(Spanners, EndsStaffOffsetsAndDirection)
     StoreI16(tuplet->Rec() + TupletRecord::kHeight, 0);
     EXPECT_TRUE(tuplet->IsUpward());
 
-    Built t(fixture::Span({ .type = kTieItem, .pairId = 60 }));
+    UnpackedItem t(fixture::Span({ .type = kTieItem, .pairId = 60 }));
     auto* tie = t.As<CTie>();
     tie->Rec()[SpannerRecord::kKeyByte] |= SpannerRecord::kFixedLine;
     EXPECT_EQ(tie->GetPairId(), 60);
@@ -202,7 +204,7 @@ TEST(BeatChart, SlotsAreReadWithinTheRecord)
     StoreI16(chart.data() + BeatChartRecord::kCount, 2);
     StoreU16(chart.data() + 12 + 8, 512);
     StoreU16(chart.data() + 12 + 14, 960);
-    Built b(chart);
+    UnpackedItem b(chart);
     auto* beats = b.As<CBeatChart>();
     EXPECT_EQ(beats->GetCount(), 2);
     EXPECT_EQ(beats->GetSlotPos(1), 512);
@@ -214,7 +216,7 @@ TEST(BeatChart, SlotsAreReadWithinTheRecord)
 TEST(Jumper, KindDecidesEndingAndClosingMarks)
 {
     for (BYTE kind = 0; kind <= 10; ++kind) {
-        Built b(fixture::Item({ .type = kJumperItem, .subtype = kind }));
+        UnpackedItem b(fixture::Item({ .type = kJumperItem, .subtype = kind }));
         auto* jumper = b.As<CJumper>();
         EXPECT_EQ(jumper->IsEndingKind(), kind == 9 || kind == 10) << int(kind);
         EXPECT_EQ(jumper->IsEnding(), kind == 9 || kind == 10) << int(kind);

@@ -2,10 +2,9 @@
 
 #include "items/KeyClefTables.h"
 #include "items/KeySigSymbols.h"
+#include "tests/support/KeyNumbers.h"
 
 namespace {
-
-constexpr int kC = 0, kF = 1, kBFlat = 2, kEFlat = 3, kCFlat = 7, kG = 8, kD = 9, kA = 10, kCSharp = 14;
 
 TEST(KeySigSymbols, CountsOfListedChanges)
 {

@@ -40,7 +40,7 @@ namespace {
 
 using fixture::Bytes;
 
-std::filesystem::path ShotPath()
+std::filesystem::path LyricWindowShotPath()
 {
     return std::filesystem::canonical("/proc/self/exe").parent_path() / "lyrics-window.png";
 }
@@ -434,7 +434,7 @@ TEST_F(LyricWindow, ApplyIsDisabledOutsideTheFieldsRanges)
 TEST_F(LyricWindow, Screenshot)
 {
     if (!InsideXServerRun()) {
-        RunUnderXServer("LyricWindow.Screenshot", ShotPath());
+        RunUnderXServer("LyricWindow.Screenshot", LyricWindowShotPath());
         return;
     }
     ASSERT_EQ(PlatformGuiName(), "xcb");
@@ -455,7 +455,7 @@ TEST_F(LyricWindow, Screenshot)
         wintest::PumpPending();
         WaitUntilShownOnScreen(m_wnd.m_hWnd, 20);
     }
-    EXPECT_TRUE(SaveScreenshot(m_wnd.m_hWnd, ShotPath().c_str()));
+    EXPECT_TRUE(SaveScreenshot(m_wnd.m_hWnd, LyricWindowShotPath().c_str()));
 }
 
 } // namespace

@@ -73,7 +73,7 @@ TEST(LyricTokens, CutsTextAsTyped)
     }
 }
 
-LyricLineSpec LineSpec(const std::string& text, int verse = 0)
+LyricLineSpec VerseLine(const std::string& text, int verse = 0)
 {
     LyricLineSpec spec;
     spec.verse = verse;
@@ -89,7 +89,7 @@ LyricLineSpec LineSpec(const std::string& text, int verse = 0)
 // The syllables a line keeps: "love_ _ you" drops the skips after the extenders.
 TEST(LyricTokens, ALineKeepsItsSyllablesAndRefusesARecordTooLong)
 {
-    const std::vector<BYTE> b = BuildLyricLine(LineSpec("love_ _ you"));
+    const std::vector<BYTE> b = BuildLyricLine(VerseLine("love_ _ you"));
     ASSERT_FALSE(b.empty());
     const int length = LoadI16(b.data() + LyricLineRecord::kTextLength);
     EXPECT_EQ(length, 12);
@@ -107,11 +107,11 @@ TEST(LyricTokens, ALineKeepsItsSyllablesAndRefusesARecordTooLong)
     for (int i = 0; i < 3000; ++i) {
         many += "la ";
     }
-    const std::vector<BYTE> big = BuildLyricLine(LineSpec(many));
+    const std::vector<BYTE> big = BuildLyricLine(VerseLine(many));
     ASSERT_FALSE(big.empty());
     EXPECT_EQ(static_cast<size_t>(LoadI16(big.data())), big.size());
     many += many + many;
-    EXPECT_TRUE(BuildLyricLine(LineSpec(many)).empty());
+    EXPECT_TRUE(BuildLyricLine(VerseLine(many)).empty());
 }
 
 // Twelve measures on two systems of six, two tracks; notes of voice 0 in track 0.
@@ -252,7 +252,7 @@ TEST_F(Lyrics, DistributionsOnFourNotes)
     Notes(1, { 100, 350, 600, 850 });
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);
-        LyricLineSpec spec = LineSpec(c.text);
+        LyricLineSpec spec = VerseLine(c.text);
         spec.firstBar = 1;
         const int line = AddLine(spec);
         auto task = Apply(line);
@@ -266,7 +266,7 @@ TEST_F(Lyrics, DistributionsOnFourNotes)
 TEST_F(Lyrics, TiedNotesWithAndWithoutTheSkipOption)
 {
     Notes(1, { 100, 350, 600, 850 }, { false, true, false, false });
-    LyricLineSpec spec = LineSpec("a b c");
+    LyricLineSpec spec = VerseLine("a b c");
     spec.firstBar = 1;
     const int line = AddLine(spec);
     for (bool skip : { false, true }) {
@@ -280,7 +280,7 @@ TEST_F(Lyrics, TiedNotesWithAndWithoutTheSkipOption)
         EXPECT_EQ(notes, skip ? (std::vector<int> { 0, 2, 3 }) : (std::vector<int> { 0, 1, 2 }));
         task->Undo();
     }
-    LyricLineSpec held = LineSpec("a_ b c");
+    LyricLineSpec held = VerseLine("a_ b c");
     held.firstBar = 1;
     GetPreferences().SetSkipTiedInLyrics(true);
     auto task = Apply(AddLine(held));
@@ -296,7 +296,7 @@ TEST_F(Lyrics, TiedNotesWithAndWithoutTheSkipOption)
 TEST_F(Lyrics, ReapplyReplacesAndUndoRestoresBytes)
 {
     Notes(1, { 100, 350, 600, 850 });
-    LyricLineSpec spec = LineSpec("one two");
+    LyricLineSpec spec = VerseLine("one two");
     spec.firstBar = 1;
     const int line = AddLine(spec);
     auto first = Apply(line);
@@ -311,7 +311,7 @@ TEST_F(Lyrics, ReapplyReplacesAndUndoRestoresBytes)
     second->Undo();
     EXPECT_EQ(Snapshot(0, 3), after);
     // No notes at all from the line's measure on: nothing changes and the task succeeds.
-    LyricLineSpec empty = LineSpec("la");
+    LyricLineSpec empty = VerseLine("la");
     empty.firstBar = 7;
     const std::vector<BYTE> now = Snapshot(0, 11);
     auto none = Apply(AddLine(empty));
@@ -336,7 +336,7 @@ TEST_F(Lyrics, AppliedWordsWidenTheirMeasuresAtOnceAndOneUndoNarrowsThem)
     const std::vector<int> bare = widths();
     const std::vector<BYTE> before = Snapshot(0, 3);
     // The last word's hyphen stands on the barline: the next measure keeps room for it too.
-    LyricLineSpec spec = LineSpec("Won-der-ful-ly ex-tra-or-di-nar-i-ly");
+    LyricLineSpec spec = VerseLine("Won-der-ful-ly ex-tra-or-di-nar-i-ly");
     spec.firstBar = 1;
     auto task = Apply(AddLine(spec));
     const std::vector<int> sung = widths();
@@ -363,7 +363,7 @@ TEST_F(Lyrics, AppliedWordsWidenTheirMeasuresAtOnceAndOneUndoNarrowsThem)
 TEST_F(Lyrics, DrawingCentresMeasuresOnceAndDropsLostItems)
 {
     Notes(1, { 100, 350, 600, 850 });
-    LyricLineSpec spec = LineSpec("Hel-lo world");
+    LyricLineSpec spec = VerseLine("Hel-lo world");
     spec.firstBar = 1;
     const int line = AddLine(spec);
     auto task = Apply(line);
@@ -409,7 +409,7 @@ TEST_F(Lyrics, ExtenderRunsOnOverTheSystemBreak)
     Notes(5, { 300 });
     for (BYTE style : { BYTE { 0 }, BYTE { 1 } }) {
         SCOPED_TRACE(style);
-        LyricLineSpec spec = LineSpec("hold_ on");
+        LyricLineSpec spec = VerseLine("hold_ on");
         spec.runs[0].font[4] = style;
         spec.firstBar = 4;
         auto task = Apply(AddLine(spec));

@@ -46,7 +46,7 @@ namespace {
 
 using fixture::Bytes;
 
-Bytes ClefBytes(BYTE kind, uint16_t pos, int16_t xOffset = 0)
+Bytes PlacedClefBytes(BYTE kind, uint16_t pos, int16_t xOffset = 0)
 {
     Bytes b = fixture::Item({ .type = kClefItem, .pos = pos, .subtype = kind });
     StoreI8(b.data() + ClefRecord::kLine, static_cast<int8_t>(GetClefStaffLine(kind)));
@@ -65,7 +65,7 @@ Bytes KeyBytes(int previous, int key, int clef, int cancellation, BYTE options =
     return b;
 }
 
-Bytes ChordBytes(uint16_t pos, int rootStep, uint16_t code, int bassStep = -1, int16_t yOffset = 0)
+Bytes PlacedChordBytes(uint16_t pos, int rootStep, uint16_t code, int bassStep = -1, int16_t yOffset = 0)
 {
     Bytes b = fixture::Item({ .type = kChordItem, .pos = pos });
     b[ChordRecord::kRootStep] = static_cast<BYTE>(rootStep);
@@ -157,7 +157,7 @@ TEST_F(MeasureMarks, ClefGlyphsEndAtTheirPositionOnTheirLineAtEachZoom)
     for (int zoom : { 100, 200 }) {
         for (int kind = 0; kind < 14; ++kind) {
             Empty(0, 1);
-            fixture::AddTrackItems(Score(), 0, 1, { ClefBytes(static_cast<BYTE>(kind), 512, -60) });
+            fixture::AddTrackItems(Score(), 0, 1, { PlacedClefBytes(static_cast<BYTE>(kind), 512, -60) });
             LayOut(zoom);
             CClef* clef = Find<CClef>(0, 1, kClefItem);
             ASSERT_NE(clef, nullptr);
@@ -438,7 +438,7 @@ TEST_F(MeasureMarks, DraggingANumberChangesTheMeasuresOwnAdjustment)
 TEST_F(MeasureMarks, HitsOfEveryKindAreWholeItemHits)
 {
     const uint16_t am7 = MinorSeventhCode();
-    fixture::AddTrackItems(Score(), 0, 1, { ClefBytes(1, 512), ChordBytes(100, 5, am7, 2) });
+    fixture::AddTrackItems(Score(), 0, 1, { PlacedClefBytes(1, 512), PlacedChordBytes(100, 5, am7, 2) });
     fixture::AddTrackItems(Score(), 1, 2, { KeyBytes(0, 9, 0, 0) });
     fixture::AddBarItem(*Bar(0), BarNumberBytes(1));
     Score().UpdateSignatures(0, TRUE);
@@ -497,7 +497,7 @@ TEST_F(MeasureMarks, ATrebleClefDraggedOverBassClefNotesMovesTheirHeadsTwelveSte
     fixture::AddTrackItems(Score(), 0, 1,
                            { fixture::Note({ .time = 0, .pos = 100, .heads = { { .line = -4, .key = 43 } } }),
                              fixture::Note({ .time = 480, .pos = 400, .heads = { { .line = 0, .key = 50 } } }),
-                             ClefBytes(0, 900),
+                             PlacedClefBytes(0, 900),
                              fixture::Note({ .time = 1800, .pos = 950, .heads = { { .line = -6, .key = 60 } } }) });
     LayOut(100);
     TrkBar(0, 1)->SetContext();
@@ -529,7 +529,7 @@ TEST_F(MeasureMarks, ATrebleClefDraggedOverBassClefNotesMovesTheirHeadsTwelveSte
 
 TEST_F(MeasureMarks, AChordDraggedFarStopsAtTheLimit)
 {
-    fixture::AddTrackItems(Score(), 0, 1, { ChordBytes(500, 0, 0x0091) });
+    fixture::AddTrackItems(Score(), 0, 1, { PlacedChordBytes(500, 0, 0x0091) });
     TrkBar(0, 1)->SetContext();
     CChord* chord = Find<CChord>(0, 1, kChordItem);
     struct Step {
@@ -624,9 +624,9 @@ TEST_F(MeasureMarks, EditingAKeySignatureRunsSetKeyAndItsPreviewShowsTheKey)
 TEST_F(MeasureMarks, ThePageWithEveryKindIsWrittenAsAPicture)
 {
     const uint16_t am7 = MinorSeventhCode();
-    fixture::AddTrackItems(Score(), 0, 1, { ChordBytes(0, 0, 0x0091), ChordBytes(512, 5, am7, 2) });
-    fixture::AddTrackItems(Score(), 0, 2, { ClefBytes(1, 512) });
-    fixture::AddTrackItems(Score(), 1, 2, { ChordBytes(300, 3, 0x0091) });
+    fixture::AddTrackItems(Score(), 0, 1, { PlacedChordBytes(0, 0, 0x0091), PlacedChordBytes(512, 5, am7, 2) });
+    fixture::AddTrackItems(Score(), 0, 2, { PlacedClefBytes(1, 512) });
+    fixture::AddTrackItems(Score(), 1, 2, { PlacedChordBytes(300, 3, 0x0091) });
     fixture::AddBarItem(*Bar(0), BarNumberBytes(1, BarNumberRecord::kFramed));
     for (int b = 1; b < kBars; ++b) {
         StoreI16(Bar(b)->Rec() + BarRecord::kBarNumberSource, 0);

@@ -14,7 +14,7 @@ using fixture::HeadSpec;
 using fixture::Note;
 using fixture::NoteSpec;
 
-constexpr uint16_t kPos = 256;
+constexpr uint16_t kDrawnPos = 256;
 constexpr int kHead = 7; // the filled head's width in the recording artist's model at the staff's size
 constexpr int kStemStart = 1;
 
@@ -45,9 +45,9 @@ TEST_F(NoteDrawing, HeadsStemsAndFlagsByValue)
     };
     for (const Case& c : cases) {
         SetUp();
-        CBarItem* note = Add(Note({ .pos = kPos, .value = c.value, .stemUp = c.up }));
+        CBarItem* note = Add(Note({ .pos = kDrawnPos, .value = c.value, .stemUp = c.up }));
         Draw(note);
-        const int32_t x = X(kPos);
+        const int32_t x = X(kDrawnPos);
         const auto heads = m_artist.CallsOf("DrawNoteHead");
         ASSERT_EQ(heads.size(), 1u) << c.name;
         EXPECT_EQ(heads[0].args, (std::vector<int> { x + c.dx, Y(0), c.glyph, c.code })) << c.name;
@@ -68,9 +68,9 @@ TEST_F(NoteDrawing, StemsRunThreeAndAHalfSpacesFromTheHeadSide)
     // A quarter on the middle line: 14 quarter spaces of 6 pixels, from one stem width into the head.
     for (const bool up : { true, false }) {
         SetUp();
-        CBarItem* note = Add(Note({ .pos = kPos, .value = 3, .stemUp = up }));
+        CBarItem* note = Add(Note({ .pos = kDrawnPos, .value = 3, .stemUp = up }));
         Draw(note);
-        const int32_t x = X(kPos);
+        const int32_t x = X(kDrawnPos);
         const auto stems = m_artist.CallsOf("DrawStem");
         ASSERT_EQ(stems.size(), 1u);
         const std::vector<int> expected = up ? std::vector<int> { x + kHead - 1, Y(0) - kStemStart, Y(0) - 21, 1 }
@@ -82,7 +82,7 @@ TEST_F(NoteDrawing, StemsRunThreeAndAHalfSpacesFromTheHeadSide)
 
 TEST_F(NoteDrawing, BeamedNotesLeaveStemAndFlagToTheBeam)
 {
-    Draw(Add(Note({ .pos = kPos, .value = 4, .beamed = true })));
+    Draw(Add(Note({ .pos = kDrawnPos, .value = 4, .beamed = true })));
     EXPECT_EQ(m_artist.CallsOf("DrawNoteHead").size(), 1u);
     EXPECT_TRUE(m_artist.CallsOf("DrawStem").empty());
     EXPECT_TRUE(m_artist.CallsOf("DrawHeadSymbol").empty());
@@ -113,8 +113,8 @@ TEST_F(NoteDrawing, HeadShapesHaveTheirGlyphs)
     };
     for (const Case& c : cases) {
         SetUp();
-        Draw(Add(
-            Note({ .pos = kPos, .value = 3, .stemUp = c.up, .heads = { HeadSpec { .shapeCode = BYTE(c.shape) } } })));
+        Draw(Add(Note(
+            { .pos = kDrawnPos, .value = 3, .stemUp = c.up, .heads = { HeadSpec { .shapeCode = BYTE(c.shape) } } })));
         const auto heads = m_artist.CallsOf("DrawNoteHead");
         ASSERT_EQ(heads.size(), 1u) << c.shape;
         EXPECT_EQ(heads[0].args[2], c.glyph) << "shape " << c.shape << (c.up ? " up" : " down");
@@ -135,8 +135,10 @@ TEST_F(NoteDrawing, SecondsPutOneHeadOnTheOtherSideOfTheStem)
     };
     for (const Case& c : cases) {
         SetUp();
-        auto* note = static_cast<CNote*>(Add(Note(
-            { .pos = kPos, .value = 3, .stemUp = c.up, .heads = { HeadSpec { .line = 2 }, HeadSpec { .line = 3 } } })));
+        auto* note = static_cast<CNote*>(Add(Note({ .pos = kDrawnPos,
+                                                    .value = 3,
+                                                    .stemUp = c.up,
+                                                    .heads = { HeadSpec { .line = 2 }, HeadSpec { .line = 3 } } })));
         note->Layout();
         Draw(note);
         std::vector<int> codes;
@@ -165,13 +167,13 @@ TEST_F(NoteDrawing, DotsFollowTheHeadOnTheDotLine)
     };
     for (const Case& c : cases) {
         SetUp();
-        auto* note = static_cast<CNote*>(Add(Note({ .pos = kPos, .value = c.value, .dots = 2, .stemUp = c.up })));
+        auto* note = static_cast<CNote*>(Add(Note({ .pos = kDrawnPos, .value = c.value, .dots = 2, .stemUp = c.up })));
         note->Layout(); // the head on the middle line puts its dots in the space above
         Draw(note);
         const auto dots = Symbols(199);
         ASSERT_EQ(dots.size(), c.xs.size()) << c.name;
         for (size_t i = 0; i < dots.size(); ++i) {
-            EXPECT_EQ(dots[i].args[0], X(kPos) + c.xs[i]) << c.name << " dot " << i;
+            EXPECT_EQ(dots[i].args[0], X(kDrawnPos) + c.xs[i]) << c.name << " dot " << i;
             EXPECT_EQ(dots[i].args[1], Y(1)) << c.name;
         }
         TearDown();
@@ -198,7 +200,7 @@ TEST_F(NoteDrawing, AccidentalsStandLeftOfTheHeadByTheirDistance)
     };
     for (const Case& c : cases) {
         SetUp();
-        Draw(Add(Note({ .pos = kPos,
+        Draw(Add(Note({ .pos = kDrawnPos,
                         .value = 3,
                         .heads = { HeadSpec { .line = 1,
                                               .accidental = c.code,
@@ -207,13 +209,13 @@ TEST_F(NoteDrawing, AccidentalsStandLeftOfTheHeadByTheirDistance)
                                               .accDistance = c.distance } } })));
         const auto glyphs = Symbols(c.glyph);
         ASSERT_EQ(glyphs.size(), 1u) << c.name;
-        EXPECT_EQ(glyphs[0].args[0] + kHead, X(kPos) + c.right) << c.name;
+        EXPECT_EQ(glyphs[0].args[0] + kHead, X(kDrawnPos) + c.right) << c.name;
         EXPECT_EQ(glyphs[0].args[1], Y(1)) << c.name;
         TearDown();
     }
     // An accidental the key gives is not drawn.
     SetUp();
-    Draw(Add(Note({ .pos = kPos, .value = 3, .heads = { HeadSpec { .accidental = 1 } } })));
+    Draw(Add(Note({ .pos = kDrawnPos, .value = 3, .heads = { HeadSpec { .accidental = 1 } } })));
     EXPECT_TRUE(Symbols(33).empty());
 }
 
@@ -237,11 +239,12 @@ TEST_F(NoteDrawing, LedgerLinesForHeadsBeyondTheStaff)
         BYTE* show = staff->Rec() + StaffRecord::kShowFlags;
         StoreU8(show, c.ledgerOption ? (LoadU8(show) | StaffRecord::kShowLedgerLines)
                                      : (LoadU8(show) & ~StaffRecord::kShowLedgerLines));
-        Draw(Add(Note({ .pos = kPos, .value = 3, .stemUp = c.up, .heads = { HeadSpec { .line = int8_t(c.line) } } })));
+        Draw(Add(
+            Note({ .pos = kDrawnPos, .value = 3, .stemUp = c.up, .heads = { HeadSpec { .line = int8_t(c.line) } } })));
         const auto ledgers = m_artist.CallsOf("DrawLedgerLines");
         ASSERT_EQ(ledgers.size(), c.drawn ? 1u : 0u) << c.name;
         if (c.drawn) {
-            EXPECT_EQ(ledgers[0].args, (std::vector<int> { X(kPos), staff->GetReferenceY(), c.line, 6, kHead }))
+            EXPECT_EQ(ledgers[0].args, (std::vector<int> { X(kDrawnPos), staff->GetReferenceY(), c.line, 6, kHead }))
                 << c.name;
         }
         TearDown();
@@ -252,7 +255,7 @@ TEST_F(NoteDrawing, GraceNotesGetTheirSlashUnlessBeamed)
 {
     for (const bool beamed : { false, true }) {
         SetUp();
-        Draw(Add(Note({ .pos = kPos, .value = 4, .grace = true, .stemUp = true, .beamed = beamed })));
+        Draw(Add(Note({ .pos = kDrawnPos, .value = 4, .grace = true, .stemUp = true, .beamed = beamed })));
         EXPECT_EQ(m_artist.CallsOf("DrawNoteHead")[0].args[2], 116);
         EXPECT_EQ(Symbols(111).size(), beamed ? 0u : 1u) << (beamed ? "beamed" : "unbeamed");
         EXPECT_EQ(m_artist.CallsOf("DrawHeadSymbol").size(), beamed ? 0u : 1u);
@@ -267,7 +270,7 @@ TEST_F(NoteDrawing, GraceNotesGetTheirSlashUnlessBeamed)
 
 TEST_F(NoteDrawing, FretHeadsPrintTheirNumber)
 {
-    Draw(Add(Note({ .pos = kPos,
+    Draw(Add(Note({ .pos = kDrawnPos,
                     .value = 3,
                     .noteFlags = NoteRecord::kFretHeads | NoteRecord::kRhythmHidden,
                     .heads = { HeadSpec { .line = 2, .shapeCode = 44 } } })));
@@ -275,7 +278,7 @@ TEST_F(NoteDrawing, FretHeadsPrintTheirNumber)
     ASSERT_EQ(texts.size(), 1u);
     EXPECT_EQ(texts[0].text, "12");
     // Centred half a space right of the note x.
-    EXPECT_EQ(texts[0].args[0], X(kPos) + 3);
+    EXPECT_EQ(texts[0].args[0], X(kDrawnPos) + 3);
     EXPECT_TRUE(m_artist.CallsOf("DrawNoteHead").empty());
     EXPECT_TRUE(m_artist.CallsOf("DrawStem").empty());
 }
@@ -283,7 +286,7 @@ TEST_F(NoteDrawing, FretHeadsPrintTheirNumber)
 TEST_F(NoteDrawing, ParenthesesAroundHeads)
 {
     // One pair of large parentheses spans the two middle heads of a four-note chord.
-    auto* chord = static_cast<CNote*>(Add(Note({ .pos = kPos,
+    auto* chord = static_cast<CNote*>(Add(Note({ .pos = kDrawnPos,
                                                  .value = 2,
                                                  .heads = {
                                                      HeadSpec { .line = 6 },
@@ -308,12 +311,12 @@ TEST_F(NoteDrawing, ParenthesesAroundHeads)
     EXPECT_TRUE(sized) << "the parentheses' font spans the two heads";
     // A single head gets the small pair on either side of it.
     SetUp();
-    Draw(Add(
-        Note({ .pos = kPos, .value = 3, .heads = { HeadSpec { .line = 1, .tieBits = HeadRecord::kHeadParens } } })));
+    Draw(Add(Note(
+        { .pos = kDrawnPos, .value = 3, .heads = { HeadSpec { .line = 1, .tieBits = HeadRecord::kHeadParens } } })));
     ASSERT_EQ(Symbols(252).size(), 1u);
     ASSERT_EQ(Symbols(253).size(), 1u);
-    EXPECT_EQ(Symbols(253)[0].args[0], X(kPos) + kHead + gap);
-    EXPECT_EQ(Symbols(252)[0].args[0], X(kPos) - kHead - gap);
+    EXPECT_EQ(Symbols(253)[0].args[0], X(kDrawnPos) + kHead + gap);
+    EXPECT_EQ(Symbols(252)[0].args[0], X(kDrawnPos) - kHead - gap);
 }
 
 TEST_F(NoteDrawing, HiddenHeadsShowGreyOnScreenOnlyWhenAsked)
@@ -335,7 +338,7 @@ TEST_F(NoteDrawing, HiddenHeadsShowGreyOnScreenOnlyWhenAsked)
         m_doc->SetShowHidden(c.showHidden);
         GetDrawFlags().printing = c.printing;
         Draw(Add(
-            Note({ .pos = kPos,
+            Note({ .pos = kDrawnPos,
                    .value = 3,
                    .heads = { HeadSpec { .line = 2 }, HeadSpec { .line = -2, .shapeBits = HeadRecord::kHidden } } })));
         EXPECT_EQ(m_artist.CallsOf("DrawNoteHead").size(), c.heads) << c.name;
@@ -366,7 +369,7 @@ TEST_F(NoteDrawing, SelectedHeadsShowTheHighlightUnlessPrintingOrDragging)
         SetUp();
         GetDrawFlags().printing = c.printing;
         GetItemDrawState().dragInProgress = c.dragging;
-        Draw(Add(Note({ .pos = kPos,
+        Draw(Add(Note({ .pos = kDrawnPos,
                         .flags = BarItemRecord::kSelected,
                         .value = 3,
                         .heads = { HeadSpec { .shapeBits = HeadRecord::kSelected } } })));
@@ -386,9 +389,9 @@ TEST_F(NoteDrawing, RestGlyphsByValue)
 {
     for (BYTE value = 0; value <= 8; ++value) {
         SetUp();
-        Draw(Add(Note({ .type = kRestItem, .pos = kPos, .value = value, .restLine = 1 })));
+        Draw(Add(Note({ .type = kRestItem, .pos = kDrawnPos, .value = value, .restLine = 1 })));
         ASSERT_EQ(m_artist.CallsOf("DrawSymbol").size(), 1u) << int(value);
-        EXPECT_EQ(m_artist.CallsOf("DrawSymbol")[0].args, (std::vector<int> { X(kPos), Y(1), 96 + value }));
+        EXPECT_EQ(m_artist.CallsOf("DrawSymbol")[0].args, (std::vector<int> { X(kDrawnPos), Y(1), 96 + value }));
         TearDown();
     }
 }
@@ -409,13 +412,13 @@ TEST_F(NoteDrawing, WholeAndHalfRestsOffTheStaffGetALedgerLine)
     };
     for (const Case& c : cases) {
         SetUp();
-        Draw(Add(Note({ .type = kRestItem, .pos = kPos, .value = c.value, .restLine = int8_t(c.line) })));
+        Draw(Add(Note({ .type = kRestItem, .pos = kDrawnPos, .value = c.value, .restLine = int8_t(c.line) })));
         const auto lines = m_artist.CallsOf("DrawLine");
         ASSERT_EQ(lines.size(), c.ledgerLine == 99 ? 0u : 1u) << c.name;
         if (c.ledgerLine != 99) {
             // Two units of margin on either side of the glyph.
-            EXPECT_EQ(lines[0].args,
-                      (std::vector<int> { X(kPos) - 2, Y(c.ledgerLine), X(kPos) + kHead + 2, Y(c.ledgerLine) }))
+            EXPECT_EQ(lines[0].args, (std::vector<int> { X(kDrawnPos) - 2, Y(c.ledgerLine), X(kDrawnPos) + kHead + 2,
+                                                         Y(c.ledgerLine) }))
                 << c.name;
         }
         TearDown();
@@ -437,11 +440,12 @@ TEST_F(NoteDrawing, RestDotsSitOnTheirValuesDotLine)
     };
     for (const Case& c : cases) {
         SetUp();
-        Draw(Add(Note({ .type = kRestItem, .pos = kPos, .value = c.value, .dots = 1, .restLine = int8_t(c.line) })));
+        Draw(Add(
+            Note({ .type = kRestItem, .pos = kDrawnPos, .value = c.value, .dots = 1, .restLine = int8_t(c.line) })));
         const auto dots = Symbols(199);
         ASSERT_EQ(dots.size(), 1u) << c.name;
         // A quarter space (1.5 pixels, rounded) after the glyph.
-        EXPECT_EQ(dots[0].args, (std::vector<int> { X(kPos) + kHead + 2, Y(c.dotLine), 199 })) << c.name;
+        EXPECT_EQ(dots[0].args, (std::vector<int> { X(kDrawnPos) + kHead + 2, Y(c.dotLine), 199 })) << c.name;
         TearDown();
     }
 }

@@ -15,8 +15,8 @@ using fixture::HeadSpec;
 using fixture::MarkSpec;
 using fixture::Note;
 
-constexpr uint16_t kPos = 512;
-constexpr int kHeadWidth = 7;
+constexpr uint16_t kHitPos = 512;
+constexpr int kHitHeadWidth = 7;
 
 class NoteHits : public NoteItemsOnStaff {
 protected:
@@ -31,7 +31,7 @@ protected:
 TEST_F(NoteHits, HeadsAccidentalsAndMarksNameTheirTool)
 {
     auto* note = static_cast<CNote*>(
-        Add(Note({ .pos = kPos,
+        Add(Note({ .pos = kHitPos,
                    .value = 3,
                    .stemUp = true,
                    .heads = { HeadSpec { .line = -4 }, HeadSpec { .line = 3, .accidental = 1, .accShown = true } },
@@ -43,7 +43,7 @@ TEST_F(NoteHits, HeadsAccidentalsAndMarksNameTheirTool)
     EXPECT_EQ(GetHitState().tool, PaletteTool::kNotes);
 
     // The sharp's box: a glyph wide, left of the note x, as high as its head.
-    ASSERT_TRUE(Hits(note, CPoint(X(kPos) - 3, Centre(head).y)));
+    ASSERT_TRUE(Hits(note, CPoint(X(kHitPos) - 3, Centre(head).y)));
     EXPECT_EQ(GetHitState().part, 1);
     EXPECT_EQ(GetHitState().tool, PaletteTool::kAccidentals);
 
@@ -54,13 +54,13 @@ TEST_F(NoteHits, HeadsAccidentalsAndMarksNameTheirTool)
     EXPECT_EQ(GetHitState().part, 0);
     EXPECT_EQ(GetHitState().tool, PaletteTool::kOrnaments);
 
-    EXPECT_FALSE(Hits(note, CPoint(X(kPos) + 40, Y(0))));
+    EXPECT_FALSE(Hits(note, CPoint(X(kHitPos) + 40, Y(0))));
 }
 
 TEST_F(NoteHits, HiddenHeadsAndTheirAccidentalsAreNeverHit)
 {
     auto* note = static_cast<CNote*>(Add(
-        Note({ .pos = kPos,
+        Note({ .pos = kHitPos,
                .value = 1,
                .heads = {
                    HeadSpec { .line = 4 },
@@ -68,7 +68,7 @@ TEST_F(NoteHits, HiddenHeadsAndTheirAccidentalsAreNeverHit)
     CRect hidden;
     note->GetPartRect(&hidden, 1);
     EXPECT_FALSE(Hits(note, Centre(hidden)));
-    EXPECT_FALSE(Hits(note, CPoint(X(kPos) - 4, Centre(hidden).y)));
+    EXPECT_FALSE(Hits(note, CPoint(X(kHitPos) - 4, Centre(hidden).y)));
     CRect shown;
     note->GetPartRect(&shown, 0);
     EXPECT_TRUE(Hits(note, Centre(shown)));
@@ -94,10 +94,10 @@ TEST_F(NoteHits, TheStemIsHitOnlyWhereTheNoteDrawsIt)
     for (const Case& c : cases) {
         SetUp();
         auto* note =
-            static_cast<CNote*>(Add(Note({ .pos = kPos, .value = c.value, .stemUp = c.up, .beamed = c.beamed })));
+            static_cast<CNote*>(Add(Note({ .pos = kHitPos, .value = c.value, .stemUp = c.up, .beamed = c.beamed })));
         note->PrepareDraw();
         // Two and a half spaces along the stem from the head, where only the stem lies.
-        const int32_t x = X(kPos) + (c.up ? kHeadWidth - 1 : 0);
+        const int32_t x = X(kHitPos) + (c.up ? kHitHeadWidth - 1 : 0);
         const int32_t y = Y(0) + (c.up ? -15 : 15);
         EXPECT_EQ(Hits(note, CPoint(x, y)), c.hit) << c.name;
         if (c.hit) {
@@ -110,7 +110,7 @@ TEST_F(NoteHits, TheStemIsHitOnlyWhereTheNoteDrawsIt)
 
 TEST_F(NoteHits, ANoteOnAStaffThatIsNotSelectableIsNotHit)
 {
-    CBarItem* note = Add(Note({ .pos = kPos, .value = 3 }));
+    CBarItem* note = Add(Note({ .pos = kHitPos, .value = 3 }));
     Staff()->SetStaffFlags(Staff()->GetStaffFlags() & ~StaffRecord::kDrawn);
     CRect head;
     note->GetPartRect(&head, 0);
@@ -121,16 +121,16 @@ TEST_F(NoteHits, ANoteOnAStaffThatIsNotSelectableIsNotHit)
 
 TEST_F(NoteHits, ARestOnTheStaffAboveIsFramedAndHitThere)
 {
-    CBarItem* rest = Add(Note({ .type = kRestItem, .pos = kPos, .value = 3, .restLine = 2 }), 1, 0);
+    CBarItem* rest = Add(Note({ .type = kRestItem, .pos = kHitPos, .value = 3, .restLine = 2 }), 1, 0);
     static_cast<CRest*>(rest)->SetStartStaffOffset(-1);
     rest->PrepareDraw();
     CRect r;
     rest->GetRect(&r);
     const int32_t above = Staff(0)->StaffPosToY(2);
-    EXPECT_EQ(r, CRect(X(kPos), above - 6, X(kPos) + 6, above + 6));
-    EXPECT_TRUE(Hits(rest, CPoint(X(kPos) + 2, above)));
+    EXPECT_EQ(r, CRect(X(kHitPos), above - 6, X(kHitPos) + 6, above + 6));
+    EXPECT_TRUE(Hits(rest, CPoint(X(kHitPos) + 2, above)));
     EXPECT_EQ(GetHitState().tool, PaletteTool::kNotes);
-    EXPECT_FALSE(Hits(rest, CPoint(X(kPos) + 2, Staff(1)->StaffPosToY(2))));
+    EXPECT_FALSE(Hits(rest, CPoint(X(kHitPos) + 2, Staff(1)->StaffPosToY(2))));
     Draw(rest);
     EXPECT_EQ(m_artist.CallsOf("DrawSymbol")[0].args[1], above);
 }
@@ -152,7 +152,7 @@ TEST_F(NoteHits, FixedLineNotesReadTheStaffsFixedLine)
         SetUp();
         Staff()->SetLineMask(c.mask);
         auto* note = static_cast<CRawNote*>(Add(
-            Note({ .pos = kPos, .fixedLine = true, .heads = { HeadSpec { .line = 7 }, HeadSpec { .line = -3 } } })));
+            Note({ .pos = kHitPos, .fixedLine = true, .heads = { HeadSpec { .line = 7 }, HeadSpec { .line = -3 } } })));
         EXPECT_EQ(note->GetLine(), c.line) << c.name;
         EXPECT_EQ(note->GetPartLine(1), c.line) << c.name;
         EXPECT_EQ(note->GetHeadLine(0), 7) << "the head keeps its own line";
@@ -165,7 +165,7 @@ TEST_F(NoteHits, SlashHeadsFixTheLineOffPercussionTracksOnly)
     for (const bool percussion : { false, true }) {
         SetUp();
         Score().GetTrack(0)->SetStaffKind(percussion ? TrackRecord::kPercussionStaff : TrackRecord::kNormalStaff);
-        auto* note = static_cast<CRawNote*>(Add(Note({ .pos = kPos })));
+        auto* note = static_cast<CRawNote*>(Add(Note({ .pos = kHitPos })));
         note->SetHeadShape(0, 2);
         EXPECT_EQ(note->IsFixedLine(), !percussion) << (percussion ? "percussion" : "normal");
         note->SetHeadShape(0, 0);

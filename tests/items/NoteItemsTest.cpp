@@ -20,11 +20,10 @@ using fixture::HeadSpec;
 using fixture::MarkSpec;
 using fixture::Note;
 using fixture::NoteSpec;
-constexpr int W = ItemRecord::kObjectWord;
 
 // One record in memory, built by its type code.
-struct Built {
-    explicit Built(const Bytes& stored) : memory(stored.size() + W + 64, 0xEE)
+struct UnpackedNote {
+    explicit UnpackedNote(const Bytes& stored) : memory(stored.size() + ItemRecord::kObjectWord + 64, 0xEE)
     {
         UnpackItems(stored.data(), memory.data(), 1);
     }
@@ -59,13 +58,13 @@ TEST(NoteDuration, FollowsValueDotsTupletAndHalfLength)
     for (const Case& c : cases) {
         NoteSpec spec = c.spec;
         spec.time = 100;
-        Built b(Note(spec));
+        UnpackedNote b(Note(spec));
         auto* item = b.As<CRawHead>();
         EXPECT_DOUBLE_EQ(item->GetDuration(), c.expected) << c.name;
         EXPECT_DOUBLE_EQ(item->GetEndTime(), 100 + c.expected) << c.name;
     }
     Current().barLength = 0;
-    Built whole(Note({ .type = kRestItem, .value = 0 }));
+    UnpackedNote whole(Note({ .type = kRestItem, .value = 0 }));
     EXPECT_DOUBLE_EQ(whole.As<CRawHead>()->GetDuration(), 3840) << "no measure current: the double whole";
 }
 
@@ -73,10 +72,10 @@ TEST(NoteRhythm, FlagCountAndDotCycling)
 {
     const int flags[] = { 0, 0, 0, 0, 1, 2, 3, 4, 5 };
     for (BYTE code = 0; code <= 8; ++code) {
-        Built b(Note({ .value = code }));
+        UnpackedNote b(Note({ .value = code }));
         EXPECT_EQ(b.As<CNote>()->GetFlagCount(), flags[code]) << int(code);
     }
-    Built b(Note({ .grace = true, .tupletCount = 3 }));
+    UnpackedNote b(Note({ .grace = true, .tupletCount = 3 }));
     auto* note = b.As<CNote>();
     const BYTE shape = note->Rec()[NoteRecord::kShape] & 0x3F;
     for (int expected : { 1, 2, 3, 0, 1 }) {
@@ -89,20 +88,20 @@ TEST(NoteRhythm, FlagCountAndDotCycling)
 TEST(NoteMarks, MarksFollowTheHeadsAndWalksStayInsideTheRecord)
 {
     // 3 heads and marks of 12 and 8 bytes: 38 + 32 + 20 in the original's memory form, 86 stored.
-    Built b(Note({ .heads = { {}, {}, {} }, .marks = { { 30, 12 }, { 24, 8 } } }));
+    UnpackedNote b(Note({ .heads = { {}, {}, {} }, .marks = { { 30, 12 }, { 24, 8 } } }));
     auto* note = b.As<CNote>();
-    EXPECT_EQ(note->GetSize(), 86 + W);
+    EXPECT_EQ(note->GetSize(), 86 + ItemRecord::kObjectWord);
     EXPECT_EQ(note->GetMark(0) - note->Rec(), 66);
     EXPECT_EQ(note->GetMark(1) - note->Rec(), 78);
     EXPECT_EQ(note->GetMark(2) - note->Rec(), 86);
-    EXPECT_EQ(note->CalcSize(), 86 + W);
+    EXPECT_EQ(note->CalcSize(), 86 + ItemRecord::kObjectWord);
     // A mark whose size runs past the record ends the walk at the record's end.
     StoreI16(note->GetMark(0), 400);
     EXPECT_EQ(note->GetMark(2) - note->Rec(), 86);
     StoreI16(note->GetMark(0), 0);
     EXPECT_EQ(note->GetMark(5) - note->Rec(), 86);
 
-    Built r(Note({ .type = kRestItem, .marks = { { 38, 8 } } }));
+    UnpackedNote r(Note({ .type = kRestItem, .marks = { { 38, 8 } } }));
     auto* rest = r.As<CRest>();
     EXPECT_EQ(rest->GetMark(0) - rest->Rec(), 16);
     EXPECT_EQ(rest->GetMark(1) - rest->Rec(), 24);
@@ -112,9 +111,9 @@ TEST(NoteMarks, MarksFollowTheHeadsAndWalksStayInsideTheRecord)
 TEST(NoteHeads, RemovingHeadsMovesTheRestDownAndTheLastMarksTheNoteRemoved)
 {
     // Removing a head lays the note out again; with an up stem the heads stay lowest first.
-    Built b(Note({ .stemUp = true,
-                   .heads = { { .line = 1 }, { .line = 2, .shapeBits = HeadRecord::kSelected }, { .line = 3 } },
-                   .marks = { { 24, 8 } } }));
+    UnpackedNote b(Note({ .stemUp = true,
+                          .heads = { { .line = 1 }, { .line = 2, .shapeBits = HeadRecord::kSelected }, { .line = 3 } },
+                          .marks = { { 24, 8 } } }));
     auto* note = b.As<CNote>();
     const Bytes mark(note->GetMark(0), note->GetMark(1));
     note->RemoveHead(1);
@@ -122,8 +121,8 @@ TEST(NoteHeads, RemovingHeadsMovesTheRestDownAndTheLastMarksTheNoteRemoved)
     EXPECT_EQ(note->GetHeadLine(0), 1);
     EXPECT_EQ(note->GetHeadLine(1), 3);
     EXPECT_EQ(Bytes(note->GetMark(0), note->GetMark(1)), mark);
-    EXPECT_EQ(note->GetSize(), 18 + 48 + 8 + W) << "the size field waits for CalcSize";
-    EXPECT_EQ(note->CalcSize(), 18 + 32 + 8 + W);
+    EXPECT_EQ(note->GetSize(), 18 + 48 + 8 + ItemRecord::kObjectWord) << "the size field waits for CalcSize";
+    EXPECT_EQ(note->CalcSize(), 18 + 32 + 8 + ItemRecord::kObjectWord);
     note->RemoveHead(5);
     EXPECT_EQ(note->GetHeadCount(), 2);
     note->Delete();
@@ -133,7 +132,7 @@ TEST(NoteHeads, RemovingHeadsMovesTheRestDownAndTheLastMarksTheNoteRemoved)
 
 TEST(NoteHeads, SelectionAndDeletionOfSelectedHeads)
 {
-    Built b(Note({ .heads = { { .line = 1 }, { .line = 2 }, { .line = 3 } } }));
+    UnpackedNote b(Note({ .heads = { { .line = 1 }, { .line = 2 }, { .line = 3 } } }));
     auto* note = b.As<CNote>();
     note->SelectPart(2);
     EXPECT_TRUE(note->IsSelected(2));
@@ -151,14 +150,14 @@ TEST(NoteHeads, SelectionAndDeletionOfSelectedHeads)
 
 TEST(NoteHeads, PartTimesLinesAndTies)
 {
-    Built b(Note({ .time = 100,
-                   .stemUp = true,
-                   .heads = { { .line = -3, .startOffset = 0, .playLength = 100 },
-                              { .line = 4,
-                                .startOffset = 5,
-                                .staffOffset = -1,
-                                .tieBits = HeadRecord::kTieStarts,
-                                .playLength = 201 } } }));
+    UnpackedNote b(Note({ .time = 100,
+                          .stemUp = true,
+                          .heads = { { .line = -3, .startOffset = 0, .playLength = 100 },
+                                     { .line = 4,
+                                       .startOffset = 5,
+                                       .staffOffset = -1,
+                                       .tieBits = HeadRecord::kTieStarts,
+                                       .playLength = 201 } } }));
     auto* note = b.As<CNote>();
     EXPECT_EQ(note->GetPartStart(-32767), 102) << "average start, truncated";
     EXPECT_EQ(note->GetPartStart(1), 105);
@@ -182,7 +181,7 @@ TEST(NoteHeads, PartTimesLinesAndTies)
 
 TEST(NoteHeads, AHeadCountBeyondTheRecordReadsAsTheHeadsThatFit)
 {
-    Built b(Note({ .heads = { {}, {} } }));
+    UnpackedNote b(Note({ .heads = { {}, {} } }));
     auto* note = b.As<CNote>();
     note->SetHeadCount(200);
     EXPECT_EQ(note->GetHeadCount(), 2);
@@ -190,8 +189,8 @@ TEST(NoteHeads, AHeadCountBeyondTheRecordReadsAsTheHeadsThatFit)
 
 TEST(LinkMarks, NotesAndRestsKeepThemInTheirOwnLinkByte)
 {
-    Built n(Note({}));
-    Built r(Note({ .type = kRestItem }));
+    UnpackedNote n(Note({}));
+    UnpackedNote r(Note({ .type = kRestItem }));
     for (CRawHead* item : { static_cast<CRawHead*>(n.As<CNote>()), static_cast<CRawHead*>(r.As<CRest>()) }) {
         const int linkOffset = item->IsRest() ? NoteRecord::kRestLink : NoteRecord::kNoteLink;
         item->SetSlurEndMark(TRUE);
@@ -208,7 +207,7 @@ TEST(LinkMarks, NotesAndRestsKeepThemInTheirOwnLinkByte)
 
 TEST(Rest, LineAndStaffOffset)
 {
-    Built r(Note({ .type = kRestItem, .restLine = -4 }));
+    UnpackedNote r(Note({ .type = kRestItem, .restLine = -4 }));
     auto* rest = r.As<CRest>();
     EXPECT_EQ(rest->GetPartLine(3), -4);
     rest->SetStartStaffOffset(-1);

@@ -17,8 +17,8 @@ using fixture::HeadSpec;
 using fixture::MarkSpec;
 using fixture::Note;
 
-constexpr uint16_t kPos = 512;
-constexpr int kHeadWidth = 7;
+constexpr uint16_t kMarkedPos = 512;
+constexpr int kMarkedHeadWidth = 7;
 constexpr int kHalfGlyph = 3; // half of a mark glyph's width in the recording artist's model
 
 // A mark record of a code, offsets and flags, in a buffer large enough for any mark.
@@ -58,11 +58,11 @@ TEST_F(MarkPlacement, PlacementByModeClassSideAndCentring)
         // Class 1 (staccato: head side, centred on the head or, on the stem side, on the stem).
         { "class 1 below off a line moves into the space", kRawNoteItem, 3, false, -2, 24, 0, 0, -3, 0, 0, false },
         { "class 1 flipped above from line 4 goes to 5", kRawNoteItem, 3, false, 4, 24, MarkRecord::kFlipped, 0, 5, 0,
-          kHeadWidth - 1 - kHalfGlyph, true },
+          kMarkedHeadWidth - 1 - kHalfGlyph, true },
         { "class 1 in a space stays", kRawNoteItem, 3, false, 3, 24, MarkRecord::kFlipped, 0, 3, 0,
-          kHeadWidth - 1 - kHalfGlyph, true },
+          kMarkedHeadWidth - 1 - kHalfGlyph, true },
         { "a vertical offset moves it away from the note", kRawNoteItem, 3, false, 3, 24, MarkRecord::kFlipped, 120, 3,
-          4, kHeadWidth - 1 - kHalfGlyph, true },
+          4, kMarkedHeadWidth - 1 - kHalfGlyph, true },
         // Class 2 (marcato) keeps outside the staff.
         { "class 2 above from line 2 goes to 5", kRawNoteItem, 3, false, 2, 15, MarkRecord::kFlipped, 0, 5, 0, 0,
           true },
@@ -74,7 +74,7 @@ TEST_F(MarkPlacement, PlacementByModeClassSideAndCentring)
         // Mode 4 below, class 0: the stem side of a stem-down quarter, no centring.
         { "arpeggio below at the stem's end", kNoteItem, 3, false, 0, 30, 0, 0, -8, 9, 0, false },
         // Mode 1, stem side, centred on the stem.
-        { "tremolo on an up stem", kNoteItem, 3, true, 0, 31, 0, 0, 2, -1, kHeadWidth - 1 - kHalfGlyph, true },
+        { "tremolo on an up stem", kNoteItem, 3, true, 0, 31, 0, 0, 2, -1, kMarkedHeadWidth - 1 - kHalfGlyph, true },
         { "tremolo on a down stem", kNoteItem, 3, false, 0, 31, 0, 0, -2, 3, -kHalfGlyph, false },
         // A flipped mark whose two glyphs differ swaps its ascent and descent.
         { "sforzando flipped below", kNoteItem, 3, false, 0, 18, MarkRecord::kFlipped, 0, -8, 0, 0, false },
@@ -82,19 +82,19 @@ TEST_F(MarkPlacement, PlacementByModeClassSideAndCentring)
     for (const Case& c : cases) {
         SetUp();
         auto* item = static_cast<CRawHead*>(Add(Note({ .type = c.type,
-                                                       .pos = kPos,
+                                                       .pos = kMarkedPos,
                                                        .value = c.value,
                                                        .stemUp = c.up,
                                                        .heads = { HeadSpec { .line = int8_t(c.headLine) } } })));
         item->PrepareDraw();
         SHORT hw = 0;
         m_artist.CalcNoteMetrics(&hw, nullptr, 12, Staff()->GetPenWidth());
-        ASSERT_EQ(hw, kHeadWidth);
+        ASSERT_EQ(hw, kMarkedHeadWidth);
         Mark mark(c.code, c.flags, c.yOffset);
-        const CPoint p = item->CalcMarkPos(X(kPos), mark.bytes);
+        const CPoint p = item->CalcMarkPos(X(kMarkedPos), mark.bytes);
         const int32_t away = c.above ? -Q(c.shift) : Q(c.shift);
         EXPECT_EQ(p.y, Y(c.line) + away) << c.name;
-        EXPECT_EQ(p.x, X(kPos) + c.dx) << c.name;
+        EXPECT_EQ(p.x, X(kMarkedPos) + c.dx) << c.name;
         EXPECT_EQ((mark.bytes[MarkRecord::kFlags] & MarkRecord::kPlacedAbove) != 0, c.above) << c.name;
         TearDown();
     }
@@ -102,12 +102,12 @@ TEST_F(MarkPlacement, PlacementByModeClassSideAndCentring)
 
 TEST_F(MarkPlacement, JazzLinesHangFromTheStemSideLine)
 {
-    auto* note = static_cast<CRawHead*>(Add(Note({ .pos = kPos, .heads = { HeadSpec { .line = 3 } } })));
+    auto* note = static_cast<CRawHead*>(Add(Note({ .pos = kMarkedPos, .heads = { HeadSpec { .line = 3 } } })));
     note->PrepareDraw();
     Mark lift(70);
     StoreI16(lift.bytes + MarkRecord::kXOffset, 120);
     StoreI16(lift.bytes + MarkRecord::kYOffset, 60);
-    EXPECT_EQ(note->CalcMarkPos(X(kPos), lift.bytes), CPoint(X(kPos) + 6, Y(3) - 3));
+    EXPECT_EQ(note->CalcMarkPos(X(kMarkedPos), lift.bytes), CPoint(X(kMarkedPos) + 6, Y(3) - 3));
 }
 
 // A stored record as memory holds it: its size field counts the object word.
@@ -295,7 +295,8 @@ TEST(MarkInit, DescriptorsByRange)
 TEST_F(MarkPlacement, NoteDefaultsSideStackingTrillsAndTremolos)
 {
     // A staccato under a tenuto already below the note stacks one space further.
-    auto* note = static_cast<CNote*>(Add(Note({ .pos = kPos, .stemUp = true, .marks = { MarkSpec { .code = 25 } } })));
+    auto* note =
+        static_cast<CNote*>(Add(Note({ .pos = kMarkedPos, .stemUp = true, .marks = { MarkSpec { .code = 25 } } })));
     Mark staccato(0);
     ASSERT_TRUE(note->InitMark(staccato.bytes, 24, 0));
     EXPECT_EQ(CNoteMark(staccato.bytes).GetYOffset(), 120);
@@ -320,17 +321,17 @@ TEST_F(MarkPlacement, NoteDefaultsSideStackingTrillsAndTremolos)
     Mark trill(0);
     ASSERT_TRUE(note->InitMark(trill.bytes, 0, 0));
     EXPECT_EQ(CNoteMark(trill.bytes).GetWord(MarkRecord::kTrillEndX), 240);
-    EXPECT_EQ(CNoteMark(trill.bytes).GetWord(MarkRecord::kTrillEndPos), kPos);
+    EXPECT_EQ(CNoteMark(trill.bytes).GetWord(MarkRecord::kTrillEndPos), kMarkedPos);
     ASSERT_TRUE(note->InitMark(trill.bytes, 2, 0));
     EXPECT_TRUE(CNoteMark(trill.bytes).GetFlags() & MarkRecord::kContinues);
-    EXPECT_EQ(CNoteMark(trill.bytes).GetWord(MarkRecord::kTrillEndPos), kPos + 128);
+    EXPECT_EQ(CNoteMark(trill.bytes).GetWord(MarkRecord::kTrillEndPos), kMarkedPos + 128);
 }
 
 TEST_F(MarkPlacement, FingeringDigitsDrawAtThreeQuartersOfTheStaffsSize)
 {
     // At 120 % the digit takes 75 % of that: 90 % of the staff's font size.
-    auto* note = static_cast<CRawHead*>(
-        Add(Note({ .pos = kPos, .sizePercent = 120, .marks = { MarkSpec { .code = 9 }, MarkSpec { .code = 24 } } })));
+    auto* note = static_cast<CRawHead*>(Add(
+        Note({ .pos = kMarkedPos, .sizePercent = 120, .marks = { MarkSpec { .code = 9 }, MarkSpec { .code = 24 } } })));
     note->PrepareDraw();
     m_artist.Clear();
     note->DrawMarks();
@@ -349,7 +350,7 @@ TEST_F(MarkPlacement, FingeringDigitsDrawAtThreeQuartersOfTheStaffsSize)
 
 TEST_F(MarkPlacement, HiddenMarksAreNotDrawnButStillHit)
 {
-    auto* rest = static_cast<CRest*>(Add(Note({ .type = kRestItem, .pos = kPos, .restLine = 0 })));
+    auto* rest = static_cast<CRest*>(Add(Note({ .type = kRestItem, .pos = kMarkedPos, .restLine = 0 })));
     Mark fermata(38, MarkRecord::kHidden);
     rest = static_cast<CRest*>(rest->AddMark(fermata.bytes));
     ASSERT_EQ(rest->GetMarkCount(), 1);
@@ -401,7 +402,7 @@ TEST_F(MarkPlacement, TrillLinesEndAtTheirPositionOrAtTheSystemsEnd)
 TEST_F(MarkPlacement, SlursAttachBeyondTheMarksOffTheStaff)
 {
     // A note below the staff with a fermata under it: the attach line below moves past the fermata.
-    auto* note = static_cast<CNote*>(Add(Note({ .pos = kPos,
+    auto* note = static_cast<CNote*>(Add(Note({ .pos = kMarkedPos,
                                                 .value = 3,
                                                 .stemUp = true,
                                                 .heads = { HeadSpec { .line = -6 } },

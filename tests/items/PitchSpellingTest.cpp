@@ -3,18 +3,14 @@
 #include "foundation/ResString.h"
 #include "items/PitchSpelling.h"
 #include "score/CPreferences.h"
+#include "tests/support/KeyNumbers.h"
 
 namespace {
 
-int Mod(int a, int b)
+int FloorMod(int a, int b)
 {
     return ((a % b) + b) % b;
 }
-
-constexpr int kTreble = 0;
-constexpr int kBass = 1;
-constexpr int kC = 0, kF = 1, kBFlat = 2, kEFlat = 3, kDFlat = 5, kGFlat = 6, kCFlat = 7;
-constexpr int kG = 8, kD = 9, kB = 12, kFSharp = 13, kCSharp = 14;
 
 // Every pitch in every key: the spelling sounds the pitch, the letter is the one GetStepInKey gives, the
 // accidental is one the key may write, and in every clef the pitch's staff position and written accidental
@@ -32,14 +28,14 @@ TEST(PitchSpelling, EveryPitchInEveryKeyAndClefRoundTrips)
             EXPECT_EQ(note.accidental, keyWrites != kAccNone ? keyWrites : GetDegreeAccidental(note.step, key))
                 << where;
             const int sounds = kLetterSemitones[note.step] + GetAccidentalAlteration(note.accidental);
-            EXPECT_EQ(Mod(sounds, 12), pitch % 12) << where;
+            EXPECT_EQ(FloorMod(sounds, 12), pitch % 12) << where;
 
             const int written = GetKeyAccidental(pitch, key);
             for (int clef = 0; clef < kClefKindCount; ++clef) {
                 const int position = PitchToStaffPosition(pitch, clef, key);
                 const std::string at = where + " clef " + std::to_string(clef);
                 // The position carries the spelled letter, within a double accidental of the pitch.
-                EXPECT_EQ(Mod(position - GetClefMiddleCStep(clef), 7), note.step) << at;
+                EXPECT_EQ(FloorMod(position - GetClefMiddleCStep(clef), 7), note.step) << at;
                 EXPECT_LE(std::abs(GetNaturalPitchAt(position, clef) - pitch), 2) << at;
                 EXPECT_EQ(WrittenNoteToPitch(position, written, clef, key), pitch) << at;
             }
@@ -61,10 +57,10 @@ TEST(PitchSpelling, EveryStaffPositionInEveryClefAndKeyRoundTrips)
                 const int pitch = StaffPositionToPitch(position, clef, key, &degreeAccidental);
                 ASSERT_GE(pitch, 0) << at;
                 ASSERT_LE(pitch, 127) << at;
-                const int letter = Mod(position - GetClefMiddleCStep(clef), 7);
+                const int letter = FloorMod(position - GetClefMiddleCStep(clef), 7);
                 EXPECT_EQ(degreeAccidental, GetDegreeAccidental(letter, key)) << at;
                 const int unfolded = GetNaturalPitchAt(position, clef) + GetAccidentalAlteration(degreeAccidental);
-                EXPECT_EQ(Mod(pitch - unfolded, 12), 0) << at;
+                EXPECT_EQ(FloorMod(pitch - unfolded, 12), 0) << at;
                 if (unfolded >= 0 && unfolded <= 127) {
                     EXPECT_EQ(pitch, unfolded) << at;
                     EXPECT_EQ(PitchToStaffPosition(pitch, clef, key), position) << at;
@@ -72,7 +68,7 @@ TEST(PitchSpelling, EveryStaffPositionInEveryClefAndKeyRoundTrips)
                 }
                 int octave = 0;
                 const int degree = GetStaffDegree(position, clef, key, &octave);
-                EXPECT_EQ(Mod(GetKeyTonicLetter(key) + degree, 7), letter) << at;
+                EXPECT_EQ(FloorMod(GetKeyTonicLetter(key) + degree, 7), letter) << at;
             }
         }
     }

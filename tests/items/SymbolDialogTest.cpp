@@ -236,7 +236,7 @@ TEST_F(SymbolDialog, APersonsDoubleClicksRedirectACodeThroughTheStripAndTheGrid)
     EXPECT_GT(grid, CSymbolDlg::kFirstCode) << "a character, not the space";
 }
 
-std::filesystem::path ShotPath()
+std::filesystem::path SymbolDialogShotPath()
 {
     return std::filesystem::canonical("/proc/self/exe").parent_path() / "font-symbol-dialog.png";
 }
@@ -244,7 +244,7 @@ std::filesystem::path ShotPath()
 TEST_F(SymbolDialog, Screenshot)
 {
     if (!InsideXServerRun()) {
-        RunUnderXServer("SymbolDialog.Screenshot", ShotPath());
+        RunUnderXServer("SymbolDialog.Screenshot", SymbolDialogShotPath());
         return;
     }
     ASSERT_EQ(PlatformGuiName(), "xcb");
@@ -260,7 +260,7 @@ TEST_F(SymbolDialog, Screenshot)
         wintest::PumpPending();
         WaitUntilShownOnScreen(dialog.m_hWnd, 20);
     }
-    EXPECT_TRUE(SaveScreenshot(dialog.m_hWnd, ShotPath().c_str()));
+    EXPECT_TRUE(SaveScreenshot(dialog.m_hWnd, SymbolDialogShotPath().c_str()));
     dialog.DestroyWindow();
     wintest::PumpPending();
     UseVirtualClock(0);

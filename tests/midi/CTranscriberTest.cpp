@@ -21,7 +21,7 @@
 
 namespace {
 
-struct Raw {
+struct RawEvent {
     int bar { 0 };
     int start { 0 }; // performed start from the measure's start
     int key { 60 };
@@ -57,9 +57,9 @@ protected:
         return start;
     }
 
-    void AddRaw(const std::vector<Raw>& notes)
+    void AddRaw(const std::vector<RawEvent>& notes)
     {
-        for (const Raw& r : notes) {
+        for (const RawEvent& r : notes) {
             // A raw note stands at its performed start; its time is within 16 bits of the measure.
             const int16_t time = static_cast<int16_t>(std::min(r.start, 32767));
             const BYTE flags = r.selected ? BarItemRecord::kSelected : 0;
@@ -193,7 +193,7 @@ protected:
     std::vector<Performance> Played()
     {
         std::vector<Performance> result;
-        for (const Raw& r : raws) {
+        for (const RawEvent& r : raws) {
             result.emplace_back(r.key, BarStart(r.bar) + r.start, BarStart(r.bar) + r.start + r.play);
         }
         std::sort(result.begin(), result.end());
@@ -201,7 +201,7 @@ protected:
     }
 
     std::unique_ptr<CVesDoc> doc;
-    std::vector<Raw> raws;
+    std::vector<RawEvent> raws;
 };
 
 struct EngineCase {
@@ -209,7 +209,7 @@ struct EngineCase {
     int bars;
     int numerator;
     int denominator;
-    std::vector<Raw> notes;
+    std::vector<RawEvent> notes;
     const char* dump;
     bool multiVoice { false };
     int grid { 120 };
@@ -465,7 +465,7 @@ TEST_F(Transcription, ANoteHeldForMoreThanAHundredMeasuresIsWrittenWhole)
 TEST_F(Transcription, ALongPhraseKeepsEveryPerformedNote)
 {
     Build(64);
-    std::vector<Raw> notes;
+    std::vector<RawEvent> notes;
     uint32_t seed = 12345;
     auto next = [&seed](int range) {
         seed = seed * 1103515245u + 12345u;

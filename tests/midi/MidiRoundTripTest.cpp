@@ -83,7 +83,7 @@ std::vector<PlayedNote> FileNotes(const SmfFile& file)
 
 // The notes of an image as the import's reader times them (480 ticks a quarter), every channel of every track. A
 // note released where it starts is imported a tick long, so that it sounds at all.
-std::vector<PlayedNote> ReaderNotes(const std::vector<uint8_t>& image)
+std::vector<PlayedNote> ReaderPlayedNotes(const std::vector<uint8_t>& image)
 {
     CMidiFile file;
     file.SetImage(image.data(), image.size());
@@ -161,6 +161,9 @@ bool TakesPart(const std::filesystem::path& file)
 #endif
 }
 
+// The choice is this file's alone, also when sources are compiled together.
+#undef BREVANO_ROUND_TRIP_SUBSET
+
 class MidiRoundTripTest : public fixture::ExportTest {
 protected:
     // Imports an image with the rows the scan proposes, channels mapped to rows of their own and transcription
@@ -209,7 +212,7 @@ TEST_F(MidiRoundTripTest, EveryCorpusFileExportsItsNotesAndReadsBackToTheSameByt
         const SmfFile written = fixture::ReadSmf(e1);
         ASSERT_EQ(written.error, "");
         const std::vector<PlayedNote> exported = FileNotes(written);
-        const std::vector<PlayedNote> read = ReaderNotes(image);
+        const std::vector<PlayedNote> read = ReaderPlayedNotes(image);
         EXPECT_EQ(exported.size(), read.size());
         EXPECT_EQ(Unmatched(exported, read), "");
 

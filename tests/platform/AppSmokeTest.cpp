@@ -24,7 +24,7 @@
 using namespace wintest;
 
 namespace {
-std::filesystem::path ShotPath()
+std::filesystem::path AppShotPath()
 {
     return std::filesystem::canonical("/proc/self/exe").parent_path() / "smoke-mdi-frame.png";
 }
@@ -96,7 +96,7 @@ class AppSmoke : public WinTest {};
 TEST_F(AppSmoke, ScreenshotUnderARealXServer)
 {
     if (!InsideXServerRun()) {
-        RunUnderXServer("AppSmoke.*", ShotPath());
+        RunUnderXServer("AppSmoke.*", AppShotPath());
         return;
     }
     ASSERT_EQ(PlatformGuiName(), "xcb");
@@ -125,7 +125,7 @@ TEST_F(AppSmoke, ScreenshotUnderARealXServer)
     app.OnIdle(0);
     PumpPending();
     WaitUntilShownOnScreen(main, 20);
-    EXPECT_TRUE(SaveScreenshot(main, ShotPath().c_str()));
+    EXPECT_TRUE(SaveScreenshot(main, AppShotPath().c_str()));
     app.m_pMainWnd->DestroyWindow();
     PumpPending();
     DeleteObject(strip);

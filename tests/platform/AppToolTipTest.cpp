@@ -15,7 +15,7 @@
 using namespace wintest;
 
 namespace {
-constexpr UINT kNote = 10, kRest = 11, kTie = 12, kSlur = 13;
+constexpr UINT kNoteCommand = 10, kRestCommand = 11, kTieCommand = 12, kSlurCommand = 13;
 
 // A bar that answers the tips of two of its buttons itself, one of them with no text.
 class CTipBar : public CToolBar {
@@ -23,7 +23,7 @@ public:
     void OnToolTipText(NMHDR* header, LRESULT* result)
     {
         auto* tt = reinterpret_cast<TOOLTIPTEXT*>(header);
-        if (header->idFrom == kTie)
+        if (header->idFrom == kTieCommand)
             std::strcpy(tt->szText, "Tie from the bar");
         *result = 0;
     }
@@ -32,7 +32,7 @@ protected:
     const CCommandMap* GetCommandMap() const override
     {
         static const CCommandMap map(CToolBar::GetCommandMap(),
-                                     { MapNotify(TTN_NEEDTEXT, kTie, kSlur, &CTipBar::OnToolTipText) });
+                                     { MapNotify(TTN_NEEDTEXT, kTieCommand, kSlurCommand, &CTipBar::OnToolTipText) });
         return &map;
     }
 };
@@ -45,7 +45,8 @@ protected:
         const char strings[] = "10\tInsert a note\\nNote\n11\tRest\n12\tTie prompt\\nTie\n13\tSlur prompt\\nSlur\n";
         SetStringTableText(strings, sizeof strings - 1);
         strip = CreateImageBitmap(64, 15);
-        ASSERT_TRUE(RegisterToolBarResource(201, { kNote, kRest, ID_SEPARATOR, kTie, kSlur }, CSize(16, 15), strip));
+        ASSERT_TRUE(RegisterToolBarResource(
+            201, { kNoteCommand, kRestCommand, ID_SEPARATOR, kTieCommand, kSlurCommand }, CSize(16, 15), strip));
         frame = new CFrameWnd;
         ASSERT_TRUE(frame->Create(nullptr, "Tips", WS_POPUP | WS_VISIBLE, CRect(0, 0, 400, 300)));
         MakeChild(frame->m_hWnd, AFX_IDW_PANE_FIRST, 0, 0, 10, 10);

@@ -16,7 +16,7 @@
 namespace fs = std::filesystem;
 
 namespace {
-std::vector<BYTE> Bytes(const std::string& s)
+std::vector<BYTE> TextBytes(const std::string& s)
 {
     return std::vector<BYTE>(s.begin(), s.end());
 }
@@ -266,7 +266,7 @@ TEST_F(CFileTest, MemFileBehavesLikeAFile)
     EXPECT_EQ(logs[1], expected);
     files[0]->Close();
     const std::vector<BYTE>& memory = static_cast<CMemFile&>(*files[1]).Data();
-    EXPECT_EQ(Bytes(ReadFile("twin.bin")), memory);
+    EXPECT_EQ(TextBytes(ReadFile("twin.bin")), memory);
 }
 
 TEST_F(CFileTest, MemFileTakesTheRestOfAFileAndReadsItAsTheFileWould)
@@ -278,7 +278,7 @@ TEST_F(CFileTest, MemFileTakesTheRestOfAFileAndReadsItAsTheFileWould)
     CMemFile rest;
     rest.Write("old", 3);
     rest.LoadFrom(file);
-    EXPECT_EQ(rest.Data(), Bytes("body"));
+    EXPECT_EQ(rest.Data(), TextBytes("body"));
     EXPECT_EQ(rest.GetPosition(), 0u);
     char buffer[8] {};
     EXPECT_EQ(rest.Read(buffer, 8), 4u);
@@ -286,7 +286,7 @@ TEST_F(CFileTest, MemFileTakesTheRestOfAFileAndReadsItAsTheFileWould)
     // At the end of the file, and past it, there is nothing left to take.
     for (const LONGLONG at : { 10LL, 20LL }) {
         file.Seek(at, CFile::begin);
-        CMemFile none(Bytes("x"));
+        CMemFile none(TextBytes("x"));
         none.LoadFrom(file);
         EXPECT_TRUE(none.Data().empty()) << at;
     }
@@ -297,10 +297,10 @@ TEST_F(CFileTest, MemFileTakesTheRestOfAFileAndReadsItAsTheFileWould)
 
 TEST_F(CFileTest, MemFileGrowthBeyondMemoryIsAMemoryException)
 {
-    CMemFile file(Bytes("abc"));
+    CMemFile file(TextBytes("abc"));
     file.Seek(std::numeric_limits<LONGLONG>::max() - 1, CFile::begin);
     EXPECT_THROW(file.Write("xyz", 3), CMemoryException);
     EXPECT_THROW(file.SetLength(std::numeric_limits<ULONGLONG>::max()), CMemoryException);
     EXPECT_EQ(file.GetLength(), 3u);
-    EXPECT_EQ(file.Data(), Bytes("abc"));
+    EXPECT_EQ(file.Data(), TextBytes("abc"));
 }

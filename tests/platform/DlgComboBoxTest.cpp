@@ -10,7 +10,7 @@ using namespace dlgtest;
 
 namespace {
 
-const char kTemplate[] = R"(
+const char kComboBoxTemplate[] = R"(
 dialog 60300 "Combos" 0 0 200 120
     combo 300 10 10 80 60 "" dropdownlist sort items "Treble" "Bass" "alto"
     combo 301 10 30 80 60 "" dropdown
@@ -23,7 +23,7 @@ protected:
     void SetUp() override
     {
         DlgControlTest::SetUp();
-        Open(kTemplate, 60300);
+        Open(kComboBoxTemplate, 60300);
         sorted.Attach(Item(300));
         editable.Attach(Item(301));
     }

@@ -74,9 +74,9 @@ protected:
 };
 
 // The bank number dialog: an integer field exchanged with a member and kept within -1..16383.
-class CBankDlg : public CDialog {
+class CBankTestDlg : public CDialog {
 public:
-    explicit CBankDlg(CWnd* parent = nullptr) : CDialog(kBankDialog, parent) {}
+    explicit CBankTestDlg(CWnd* parent = nullptr) : CDialog(kBankDialog, parent) {}
     int m_bank { 0 };
 
 protected:
@@ -268,7 +268,7 @@ TEST_F(DlgDialog, BankNumberIsExchangedAndValidatedOnOk)
                 PressDialogButton(t.hwnd, IDCANCEL);
             }
         });
-        CBankDlg dlg;
+        CBankTestDlg dlg;
         dlg.m_bank = 7;
         const INT_PTR result = dlg.DoModal();
         EXPECT_EQ(fieldAtStart, "7") << c.typed;
@@ -367,7 +367,7 @@ TEST_F(DlgDialog, EscapeAndTheCloseBoxCancelAndChangeNothing)
             else
                 ScriptedInput().Key(VK_ESCAPE);
         });
-        CBankDlg dlg;
+        CBankTestDlg dlg;
         dlg.m_bank = 5;
         EXPECT_EQ(dlg.DoModal(), IDCANCEL) << closeBox;
         EXPECT_EQ(dlg.m_bank, 5) << closeBox;
@@ -384,7 +384,7 @@ TEST_F(DlgDialog, AModalDialogEndsCleanlyWhenItsOwnerIsDestroyed)
         SetCapture(GetDlgItem(t.hwnd, kBankField));
         DestroyWindow(owner);
     });
-    CBankDlg dlg(CWnd::FromHandle(owner));
+    CBankTestDlg dlg(CWnd::FromHandle(owner));
     dlg.m_bank = 3;
     EXPECT_EQ(dlg.DoModal(), -1);
     EXPECT_TRUE(ownerDisabledMeanwhile);
@@ -403,7 +403,7 @@ TEST_F(DlgDialog, OwnerIsDisabledWhileTheDialogRunsAndEnabledAfter)
         EXPECT_EQ(GetWindow(t.hwnd, GW_OWNER), owner);
         PressDialogButton(t.hwnd, IDOK);
     });
-    CBankDlg dlg(CWnd::FromHandle(owner));
+    CBankTestDlg dlg(CWnd::FromHandle(owner));
     EXPECT_EQ(dlg.DoModal(), IDOK);
     EXPECT_TRUE(disabled);
     EXPECT_TRUE(IsWindowEnabled(owner));
@@ -419,7 +419,7 @@ TEST_F(DlgDialog, ClosingGivesActivationBackToTheOwnerNotToItsToolWindow)
     std::vector<HWND> requests;
     SetActivationRequestObserver([&](HWND h) { requests.push_back(h); });
     SetDialogResponder([&](const DialogTurn& t) { PressDialogButton(t.hwnd, IDOK); });
-    CBankDlg dlg(CWnd::FromHandle(owner));
+    CBankTestDlg dlg(CWnd::FromHandle(owner));
     EXPECT_EQ(dlg.DoModal(), IDOK);
     SetActivationRequestObserver({});
     EXPECT_EQ(GetActiveWindow(), owner);
@@ -453,7 +453,7 @@ TEST_F(DlgDialog, ToolWindowsWaitWithTheOwnerAndAnActivationGivenToOneGoesToTheD
             PressDialogButton(t.hwnd, IDOK);
         }
     });
-    CBankDlg dlg(CWnd::FromHandle(owner));
+    CBankTestDlg dlg(CWnd::FromHandle(owner));
     EXPECT_EQ(dlg.DoModal(), IDOK);
     SetActivationRequestObserver({});
     EXPECT_TRUE(toolDisabled);
@@ -497,7 +497,7 @@ TEST_F(DlgDialog, AnAltLetterOfAControlStaysTheDialogs)
 TEST_F(DlgDialog, NobodyToAnswerCancelsAndAMissingTemplateFails)
 {
     // Headless with no responder: no user can answer, so the dialog is cancelled at once.
-    CBankDlg dlg;
+    CBankTestDlg dlg;
     dlg.m_bank = 9;
     EXPECT_EQ(dlg.DoModal(), IDCANCEL);
     EXPECT_EQ(dlg.m_bank, 9);
@@ -513,7 +513,7 @@ TEST_F(DlgDialog, NobodyToAnswerCancelsAndAMissingTemplateFails)
 
 TEST_F(DlgDialog, ControlsAreLaidOutInDialogUnitsOfTheDialogFont)
 {
-    CBankDlg dlg;
+    CBankTestDlg dlg;
     ASSERT_TRUE(dlg.Create(kBankDialog));
     const SIZE base = DialogBaseUnitsOf(8, "MS Sans Serif");
     EXPECT_GE(base.cx, 4);
@@ -610,7 +610,7 @@ TEST_F(DlgDialog, KeyboardMovesBetweenTabStopsGroupsAndMnemonics)
 
 TEST_F(DlgDialog, ItemIntegersReadAsTheDialogManagerReadsThem)
 {
-    CBankDlg dlg;
+    CBankTestDlg dlg;
     ASSERT_TRUE(dlg.Create(kBankDialog));
     const struct {
         const char* text;

@@ -8,7 +8,7 @@ using namespace dlgtest;
 
 namespace {
 
-const char kTemplate[] = R"(
+const char kEditTemplate[] = R"(
 dialog 60350 "Edits" 0 0 220 140
     edit 350 10 10 100 12 ""
     edit 351 10 30 100 12 "" number
@@ -22,7 +22,7 @@ protected:
     void SetUp() override
     {
         DlgControlTest::SetUp();
-        Open(kTemplate, 60350);
+        Open(kEditTemplate, 60350);
         line.Attach(Item(350));
         multi.Attach(Item(353));
     }

@@ -10,7 +10,7 @@ using namespace dlgtest;
 
 namespace {
 
-const char kTemplate[] = R"(
+const char kListBoxTemplate[] = R"(
 dialog 60310 "Lists" 0 0 220 140
     list 310 10 10 60 60 "" sort items "c" "a" "b" "e" "d" "g" "f"
     list 311 80 10 60 60 "" multiplesel items "one" "two" "three"
@@ -24,7 +24,7 @@ protected:
     void SetUp() override
     {
         DlgControlTest::SetUp();
-        Open(kTemplate, 60310);
+        Open(kListBoxTemplate, 60310);
         single.Attach(Item(310));
         multiple.Attach(Item(311));
         extended.Attach(Item(312));

@@ -7,7 +7,7 @@ using namespace dlgtest;
 
 namespace {
 
-const char kTemplate[] = R"(
+const char kProgressTemplate[] = R"(
 dialog 60340 "Progress" 0 0 200 60
     progress 5 10 10 150 10 ""
 end
@@ -17,7 +17,7 @@ class DlgProgress : public DlgControlTest {};
 
 TEST_F(DlgProgress, PositionsStayInTheRangeAndStepsStartAgain)
 {
-    Open(kTemplate, 60340);
+    Open(kProgressTemplate, 60340);
     CProgressCtrl bar;
     bar.Attach(Item(5));
     int lo = -1, hi = -1;

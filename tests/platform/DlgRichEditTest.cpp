@@ -13,7 +13,7 @@ using namespace dlgtest;
 
 namespace {
 
-const char kTemplate[] = R"(
+const char kRichEditTemplate[] = R"(
 dialog 60370 "Rich" 0 0 240 160
     richedit 370 10 10 200 100 "" autovscroll
 end
@@ -24,7 +24,7 @@ protected:
     void SetUp() override
     {
         DlgControlTest::SetUp();
-        Open(kTemplate, 60370);
+        Open(kRichEditTemplate, 60370);
         rich.Attach(Item(370));
     }
     void TearDown() override

@@ -8,7 +8,7 @@ using namespace dlgtest;
 
 namespace {
 
-const char kTemplate[] = R"(
+const char kScrollBarTemplate[] = R"(
 dialog 60320 "Bars" 0 0 200 120
     scrollbar 320 10 10 150 10 ""
     scrollbar 321 170 10 10 90 "" vert
@@ -20,7 +20,7 @@ protected:
     void SetUp() override
     {
         DlgControlTest::SetUp();
-        Open(kTemplate, 60320);
+        Open(kScrollBarTemplate, 60320);
         horz.Attach(Item(320));
     }
     void TearDown() override

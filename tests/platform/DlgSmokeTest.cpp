@@ -26,7 +26,7 @@ using namespace wintest;
 
 namespace {
 
-std::filesystem::path ShotPath()
+std::filesystem::path DlgShotPath()
 {
     return std::filesystem::canonical("/proc/self/exe").parent_path() / "smoke-dialog.png";
 }
@@ -129,7 +129,7 @@ class DlgSmoke : public WinTest {};
 TEST_F(DlgSmoke, ScreenshotOfADialogWithEveryControlKind)
 {
     if (!InsideXServerRun()) {
-        RunUnderXServer("DlgSmoke.*", ShotPath());
+        RunUnderXServer("DlgSmoke.*", DlgShotPath());
         return;
     }
     ASSERT_EQ(PlatformGuiName(), "xcb");
@@ -144,7 +144,7 @@ TEST_F(DlgSmoke, ScreenshotOfADialogWithEveryControlKind)
     PumpPending();
     WaitUntilShownOnScreen(dlg.m_hWnd, 20);
     PumpPending();
-    EXPECT_TRUE(SaveScreenshot(dlg.m_hWnd, ShotPath().c_str()));
+    EXPECT_TRUE(SaveScreenshot(dlg.m_hWnd, DlgShotPath().c_str()));
     dlg.DestroyWindow();
     PumpPending();
 }

@@ -8,7 +8,7 @@ using namespace dlgtest;
 
 namespace {
 
-const char kTemplate[] = R"(
+const char kSpinButtonTemplate[] = R"(
 dialog 60330 "Spins" 0 0 200 120
     edit 330 10 10 60 12 ""
     spin 331 0 0 10 12 "" autobuddy setbuddyint alignright
@@ -22,7 +22,7 @@ protected:
     void SetUp() override
     {
         DlgControlTest::SetUp();
-        Open(kTemplate, 60330);
+        Open(kSpinButtonTemplate, 60330);
         spin.Attach(Item(331));
         wrapping.Attach(Item(333));
     }

@@ -15,7 +15,7 @@
 
 namespace {
 
-constexpr char kTemplate[] = R"(
+constexpr char kStaticColourTemplate[] = R"(
 dialog 60950 "Colours" 0 0 160 60
     font 8 "MS Sans Serif"
     label   11  4  4 60 10 "Hollow"
@@ -53,7 +53,7 @@ class DlgStaticColour : public wintest::WinTest {};
 TEST_F(DlgStaticColour, TheParentsAnswerColoursTheTextsBackground)
 {
     std::string error;
-    ASSERT_TRUE(RegisterDialogResources(kTemplate, &error)) << error;
+    ASSERT_TRUE(RegisterDialogResources(kStaticColourTemplate, &error)) << error;
     ColourDlg dlg;
     ASSERT_TRUE(dlg.Create(60950));
     dlg.ShowWindow(SW_SHOW);

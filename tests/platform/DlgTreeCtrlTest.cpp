@@ -14,7 +14,7 @@ using namespace dlgtest;
 
 namespace {
 
-const char kTemplate[] = R"(
+const char kTreeCtrlTemplate[] = R"(
 dialog 60360 "Tree" 0 0 220 160
     tree 360 10 10 150 120 "" hasbuttons haslines linesatroot editlabels showselalways
 end
@@ -25,7 +25,7 @@ protected:
     void SetUp() override
     {
         DlgControlTest::SetUp();
-        Open(kTemplate, 60360);
+        Open(kTreeCtrlTemplate, 60360);
         tree.Attach(Item(360));
         dlg.onNotify = [this](NMHDR* header) -> LRESULT {
             codes.push_back(header->code);

@@ -21,7 +21,7 @@ namespace {
 
 constexpr int kOutputPorts = 4; // the MIDI Ports dialog's output list
 constexpr int kPortChannels = 8806;
-constexpr int kInstruments = 8807;
+constexpr int kAssignInstruments = 8807;
 
 // The rows of a list that show the selection colour near its left edge (screen rows, bottom outside).
 struct Band {
@@ -122,7 +122,7 @@ std::optional<AssignDialog> OpenAssignInstruments(Person& person)
     if (!dialog)
         return std::nullopt;
     const std::optional<Control> left = person.ChildWithId(dialog->id, kPortChannels);
-    const std::optional<Control> right = person.ChildWithId(dialog->id, kInstruments);
+    const std::optional<Control> right = person.ChildWithId(dialog->id, kAssignInstruments);
     if (!left || !right)
         return std::nullopt;
     return AssignDialog { *dialog, *left, *right };
@@ -180,7 +180,7 @@ TEST(AssignInstrumentsScenario, AChannelGivenAnInstrumentIsSavedAndShownOnTheNex
              if (::testing::Test::HasFatalFailure())
                  return;
              // The instruments, sorted: "<default>", "General MIDI", "General MIDI Drums"; the last is the kit.
-             ASSERT_TRUE(ClickFirstRow(person, dialog->window.id, kInstruments)) << "<default> chosen";
+             ASSERT_TRUE(ClickFirstRow(person, dialog->window.id, kAssignInstruments)) << "<default> chosen";
              ASSERT_TRUE(screen.Key("End"));
              ASSERT_TRUE(screen.WaitUntil([&] { return SelectedRow(person, dialog->instruments) == 2; }, kReaction,
                                           "General MIDI Drums chosen"));

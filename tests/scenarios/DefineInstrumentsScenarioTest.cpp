@@ -24,7 +24,7 @@ constexpr int kAssignCancel = 2;
 constexpr int kInstrumentTree = 8802;
 constexpr int kNameTree = 8803;
 
-std::string ReadText(const fs::path& path)
+std::string ReadDefinitionsText(const fs::path& path)
 {
     std::ifstream in(path, std::ios::binary);
     return { std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>() };
@@ -117,7 +117,7 @@ TEST(DefineInstrumentsScenario, AnInstrumentRenamedByKeysIsSavedInTheUsersMaster
     EXPECT_EQ(run.exitCode, 0);
     EXPECT_TRUE(run.exitedByMenu);
     EXPECT_EQ(cancelText, "Close");
-    const std::string master = ReadText(libraries / "MASTER.INS");
+    const std::string master = ReadDefinitionsText(libraries / "MASTER.INS");
     EXPECT_NE(master.find("\n[Studio Synth]\n"), std::string::npos) << master.substr(0, 400);
     EXPECT_EQ(master.find("\n[General MIDI]\nPatch"), std::string::npos);
 }

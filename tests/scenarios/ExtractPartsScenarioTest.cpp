@@ -16,11 +16,11 @@ namespace fs = std::filesystem;
 namespace scenario {
 namespace {
 
-constexpr int kGrid = 3;
+constexpr int kPartsGrid = 3;
 // The grid's columns as the dialog lays them out: drag handle, track number with its check, name, split.
 constexpr int kHandleWidth = 18;
 constexpr int kTrackWidth = 36;
-constexpr int kRowHeight = 16;
+constexpr int kPartsRowHeight = 16;
 // The check box stands at the right of its cell, 10 pixels wide and 3 in from the edge.
 constexpr int kCheckFromRight = 8;
 
@@ -32,14 +32,15 @@ TEST(ExtractPartsScenario, TwoTracksChosenInTheGridAreWrittenAsTwoPartFilesNamed
         ASSERT_TRUE(person.ChooseMenu({ "File", "Extract Parts..." }));
         const std::optional<TopWindow> dialog = person.WaitForWindowTitled("Extract Parts");
         ASSERT_TRUE(dialog) << "the Extract Parts dialog";
-        const std::optional<Control> grid = person.ChildWithId(dialog->id, kGrid);
+        const std::optional<Control> grid = person.ChildWithId(dialog->id, kPartsGrid);
         ASSERT_TRUE(grid) << "the track grid";
         // The first track's row is marked already (the cursor's track): the second row's check is clicked.
         const ScreenRect check { grid->rect.left + kHandleWidth + kTrackWidth - kCheckFromRight - 3,
-                                 grid->rect.top + kRowHeight + 4, grid->rect.left + kHandleWidth + kTrackWidth - 3,
-                                 grid->rect.top + 2 * kRowHeight - 4 };
+                                 grid->rect.top + kPartsRowHeight + 4, grid->rect.left + kHandleWidth + kTrackWidth - 3,
+                                 grid->rect.top + 2 * kPartsRowHeight - 4 };
         // The first row's check shows ticked: the second is clicked until it shows the same.
-        const ScreenRect ticked { check.left, check.top - kRowHeight, check.right, check.bottom - kRowHeight };
+        const ScreenRect ticked { check.left, check.top - kPartsRowHeight, check.right,
+                                  check.bottom - kPartsRowHeight };
         ASSERT_TRUE(person.Look(check) != person.Look(ticked)) << "the second row starts unticked";
         screen.Click(check.CenterX(), check.CenterY());
         ASSERT_TRUE(screen.WaitUntil([&] { return person.Look(check) == person.Look(ticked); }, kReaction,

@@ -23,16 +23,16 @@ namespace {
 constexpr int kStrip = 7;
 constexpr int kXOffset = 10;
 constexpr int kYOffset = 11;
-constexpr int kCellWidth = 54;
+constexpr int kFontMapCellWidth = 54;
 // The strip's cells count from code 32; the person picks the fourth, code 35.
 constexpr int kCell = 3;
 constexpr int kCode = 32 + kCell;
 // A map entry: flag, spare, character, font number, then the offsets.
-constexpr size_t kEntrySize = 10;
+constexpr size_t kFontMapEntrySize = 10;
 constexpr size_t kDx = 6;
 constexpr size_t kDy = 8;
 
-int ValueAt(const Bytes& bytes, size_t offset)
+int FontMapValueAt(const Bytes& bytes, size_t offset)
 {
     if (offset + 2 > bytes.size())
         return -1000;
@@ -80,8 +80,8 @@ void AnswerFileDialog(Person& person, const std::string& name)
 // Whether the strip shows the cell selected: its lower half filled, not white.
 bool CellSelected(Person& person, const Control& strip, int cell)
 {
-    const int left = strip.rect.left + cell * kCellWidth;
-    const ScreenRect lower { left + 6, strip.rect.bottom - 12, left + kCellWidth - 6, strip.rect.bottom - 4 };
+    const int left = strip.rect.left + cell * kFontMapCellWidth;
+    const ScreenRect lower { left + 6, strip.rect.bottom - 12, left + kFontMapCellWidth - 6, strip.rect.bottom - 4 };
     const Picture picture = person.Look(lower);
     for (const uint32_t pixel : picture.pixels)
         if ((pixel & 0xFFFFFF) == 0xFFFFFF)
@@ -97,7 +97,7 @@ void SelectCell(Person& person, uint64_t dialog, int cell)
     ASSERT_TRUE(strip) << "the strip";
     bool selected = false;
     for (int attempt = 0; attempt < 3 && !selected; ++attempt) {
-        screen.Click(strip->rect.left + cell * kCellWidth + kCellWidth / 2, strip->rect.top + 20);
+        screen.Click(strip->rect.left + cell * kFontMapCellWidth + kFontMapCellWidth / 2, strip->rect.top + 20);
         selected = screen.WaitUntil([&] { return CellSelected(person, *strip, cell); }, Polls(100),
                                     "the cell shown selected");
     }
@@ -159,18 +159,19 @@ TEST(FontMapScenario, AMapSavedAsALibraryFileIsLoadedBackIntoAClearedMap)
 
     // The library file: magic, version 16, the entry chunk of 256 ten-byte entries, then the typed offsets.
     const Bytes head { 'F', 'M', 'A', 'P', 16, 0, 'A', 'R', 'R', 'Y', 10, 0, 0, 1, 0, 10, 0, 0 };
-    ASSERT_GT(savedMap.size(), head.size() + 256 * kEntrySize) << "the map's library file";
+    ASSERT_GT(savedMap.size(), head.size() + 256 * kFontMapEntrySize) << "the map's library file";
     EXPECT_EQ(Bytes(savedMap.begin(), savedMap.begin() + static_cast<long>(head.size())), head);
-    const size_t entry = head.size() + kCode * kEntrySize;
-    EXPECT_EQ(ValueAt(savedMap, entry + kDx), 12);
-    EXPECT_EQ(ValueAt(savedMap, entry + kDy), -5);
-    EXPECT_EQ(ValueAt(savedMap, entry + kEntrySize + kDx), 0) << "the next code as it was";
+    const size_t entry = head.size() + kCode * kFontMapEntrySize;
+    EXPECT_EQ(FontMapValueAt(savedMap, entry + kDx), 12);
+    EXPECT_EQ(FontMapValueAt(savedMap, entry + kDy), -5);
+    EXPECT_EQ(FontMapValueAt(savedMap, entry + kFontMapEntrySize + kDx), 0) << "the next code as it was";
 
     ASSERT_FALSE(score.empty()) << "the score was not saved";
     const Bytes map = MapEntriesOf(score);
-    ASSERT_EQ(map.size(), 256 * kEntrySize) << "the score's map";
-    EXPECT_EQ(ValueAt(map, kCode * kEntrySize + kDx), 12) << "Clear All emptied it; Load brought the file's map";
-    EXPECT_EQ(ValueAt(map, kCode * kEntrySize + kDy), -5);
+    ASSERT_EQ(map.size(), 256 * kFontMapEntrySize) << "the score's map";
+    EXPECT_EQ(FontMapValueAt(map, kCode * kFontMapEntrySize + kDx), 12)
+        << "Clear All emptied it; Load brought the file's map";
+    EXPECT_EQ(FontMapValueAt(map, kCode * kFontMapEntrySize + kDy), -5);
 }
 
 TEST(FontMapScenario, ACodeDoubleClickedInTheStripIsRedirectedToTheCharacterChosen)
@@ -186,7 +187,7 @@ TEST(FontMapScenario, ACodeDoubleClickedInTheStripIsRedirectedToTheCharacterChos
         SelectCell(person, dialog.id, kCell + 1);
         const std::optional<Control> strip = person.ChildWithId(dialog.id, kStrip);
         ASSERT_TRUE(strip);
-        screen.DoubleClick(strip->rect.left + kCell * kCellWidth + kCellWidth / 2, strip->rect.top + 20);
+        screen.DoubleClick(strip->rect.left + kCell * kFontMapCellWidth + kFontMapCellWidth / 2, strip->rect.top + 20);
         const std::optional<TopWindow> symbols = person.WaitForWindowTitled("Font Symbol");
         ASSERT_TRUE(symbols) << "the character chooser a double click opens";
         const std::optional<Control> grid = person.ChildWithId(symbols->id, kStrip);
@@ -203,12 +204,12 @@ TEST(FontMapScenario, ACodeDoubleClickedInTheStripIsRedirectedToTheCharacterChos
     EXPECT_TRUE(run.exitedByMenu);
     ASSERT_FALSE(score.empty()) << "the score was not saved";
     const Bytes map = MapEntriesOf(score);
-    ASSERT_EQ(map.size(), 256 * kEntrySize) << "the score's map";
-    const size_t entry = kCode * kEntrySize;
+    ASSERT_EQ(map.size(), 256 * kFontMapEntrySize) << "the score's map";
+    const size_t entry = kCode * kFontMapEntrySize;
     EXPECT_EQ(map[entry], 1) << "the code is redirected";
     const int character = map[entry + 2];
     EXPECT_GT(character, kCode) << "to a character of a later row of the grid";
-    EXPECT_EQ(map[entry + kEntrySize], 0) << "the next code is not redirected";
+    EXPECT_EQ(map[entry + kFontMapEntrySize], 0) << "the next code is not redirected";
 }
 
 } // namespace

@@ -22,7 +22,7 @@ namespace scenario {
 namespace {
 
 // A score the program saved, with notes on its first track, kept with the sources.
-fs::path StoredScore()
+fs::path StoredGraphicScore()
 {
     return SourceFile(fs::path("tests") / "fuzz" / "corpus" / "document" / "fixture.brv");
 }
@@ -31,7 +31,7 @@ fs::path StoredScore()
 // never started (no stored score) exits with -1.
 ScenarioRun RunOnStoredScore(const std::function<void(Person&)>& person)
 {
-    const fs::path source = StoredScore();
+    const fs::path source = StoredGraphicScore();
     if (source.empty()) {
         ADD_FAILURE() << "no stored score beside the sources";
         return {};
@@ -280,7 +280,7 @@ int RowHeight(const Picture& picture)
 
 TEST(GraphicWindowScenario, NotesDrawnByClicksMovedInPitchSelectedByABandDraggedAndErased_SavedAndUndone)
 {
-    const fs::path source = StoredScore();
+    const fs::path source = StoredGraphicScore();
     ASSERT_FALSE(source.empty()) << "no stored score beside the sources";
     std::vector<int> before, edited, undone;
     const ScenarioRun run = RunScenario(

@@ -16,7 +16,7 @@ namespace scenario {
 namespace {
 
 // The main tool bar's selection and eraser tools (their buttons carry the tool ids).
-constexpr int kSelectionTool = 900;
+constexpr int kKeysSelectionTool = 900;
 constexpr int kEraserTool = 901;
 // The key of the note the tests enter on the middle line of a treble staff (B4), and of that line with a sharp.
 constexpr int kMiddleLineKey = 71;
@@ -29,7 +29,7 @@ struct ScreenPoint {
     int y;
 };
 
-std::vector<uint8_t> Contents(const fs::path& file)
+std::vector<uint8_t> KeysFileContents(const fs::path& file)
 {
     std::ifstream in(file, std::ios::binary);
     return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), {});
@@ -81,7 +81,7 @@ std::optional<ScreenPoint> EnterAndSelectOneNote(Person& person, const Control& 
         return std::nullopt;
     const std::optional<ScreenPoint> head = OnlyNoteHead(person, pane);
     const std::optional<TopWindow> frame = person.Frame();
-    const std::optional<Control> select = frame ? person.ChildWithId(frame->id, kSelectionTool) : std::nullopt;
+    const std::optional<Control> select = frame ? person.ChildWithId(frame->id, kKeysSelectionTool) : std::nullopt;
     if (!head || !select)
         return std::nullopt;
     person.Screen().Click(select->rect.CenterX(), select->rect.CenterY());
@@ -133,7 +133,8 @@ TEST(KeysScenario, ASharpClickedOnAHeadGivesItTheSharp_ClickedOffAnyHeadItChange
     EXPECT_TRUE(run.exitedByMenu);
     ASSERT_FALSE(offTheHead.empty());
     ASSERT_FALSE(onTheHead.empty());
-    EXPECT_EQ(Contents(offTheHead), Contents(beforeSharp)) << "a sharp clicked off any head changed the score";
+    EXPECT_EQ(KeysFileContents(offTheHead), KeysFileContents(beforeSharp))
+        << "a sharp clicked off any head changed the score";
     const std::vector<SavedNote> notes = SavedNotes(onTheHead);
     ASSERT_EQ(notes.size(), 1u);
     EXPECT_EQ(notes[0].accidentals, std::vector<int> { kSharpCode });
@@ -164,7 +165,8 @@ TEST(KeysScenario, DeleteOnASelectedNoteClearsIt_UndoGivesBackTheBytes)
     ASSERT_FALSE(undone.empty());
     EXPECT_EQ(SavedNoteKeys(selected), std::vector<int> { kMiddleLineKey });
     EXPECT_EQ(SavedNoteKeys(deleted), std::vector<int> {}) << "Delete left the selected note";
-    EXPECT_EQ(Contents(undone), Contents(selected)) << "Undo of the Delete did not give back " << selected;
+    EXPECT_EQ(KeysFileContents(undone), KeysFileContents(selected))
+        << "Undo of the Delete did not give back " << selected;
 }
 
 TEST(KeysScenario, ArrowRightOnASelectedNoteNudgesIt)
@@ -198,7 +200,7 @@ TEST(KeysScenario, EAndCChooseTheEraserAndTheSelectionToolOnTheToolBar)
         ASSERT_TRUE(pane && person.WaitForFirstStaff(*pane) && FrameSettled(person));
         const std::optional<TopWindow> frame = person.Frame();
         ASSERT_TRUE(frame);
-        const std::optional<Control> select = person.ChildWithId(frame->id, kSelectionTool);
+        const std::optional<Control> select = person.ChildWithId(frame->id, kKeysSelectionTool);
         const std::optional<Control> eraser = person.ChildWithId(frame->id, kEraserTool);
         ASSERT_TRUE(select && eraser);
         // The program starts with the selection tool: its button is down, the eraser's up.
@@ -263,7 +265,7 @@ TEST(KeysScenario, WithoutAScoreTheToolKeysChooseNothing)
         ASSERT_TRUE(pane && person.WaitForFirstStaff(*pane) && FrameSettled(person));
         const std::optional<TopWindow> frame = person.Frame();
         ASSERT_TRUE(frame);
-        const std::optional<Control> select = person.ChildWithId(frame->id, kSelectionTool);
+        const std::optional<Control> select = person.ChildWithId(frame->id, kKeysSelectionTool);
         const std::optional<Control> eraser = person.ChildWithId(frame->id, kEraserTool);
         ASSERT_TRUE(select && eraser);
         const Picture selectDown = person.Look(select->rect);

@@ -23,7 +23,7 @@ namespace scenario {
 namespace {
 
 // The table a saved score carries in its "ALOT" chunk.
-Bytes AllotmentOf(const fs::path& score)
+Bytes PageAllotmentOf(const fs::path& score)
 {
     std::ifstream in(score, std::ios::binary);
     const Bytes file((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
@@ -117,7 +117,7 @@ TEST(LibrariesPageScenario, AnAllotmentLibraryChosenOnTheLibrariesPageSpacesTheN
             screen.WaitUntil([&] { return person.ScoreWindows().size() == 2; }, kReaction, "the new score window"));
         const fs::path after = person.SaveAs("After");
         ASSERT_FALSE(after.empty()) << "the new score was not saved";
-        EXPECT_EQ(AllotmentOf(after), roomier);
+        EXPECT_EQ(PageAllotmentOf(after), roomier);
     };
     const ScenarioRun run = RunScenarioSessions({}, { choose, startAgain }, [&](const fs::path& folder) {
         const fs::path libraries = UserLibraries(folder);
@@ -127,7 +127,7 @@ TEST(LibrariesPageScenario, AnAllotmentLibraryChosenOnTheLibrariesPageSpacesTheN
     EXPECT_EQ(run.exitCode, 0);
     EXPECT_TRUE(run.exitedByMenu);
     ASSERT_FALSE(before.empty()) << "the first start's score was not saved";
-    EXPECT_EQ(AllotmentOf(before), builtIn);
+    EXPECT_EQ(PageAllotmentOf(before), builtIn);
 }
 
 } // namespace

@@ -45,7 +45,7 @@ Bytes AllotmentFile(const Bytes& table, bool damaged)
 }
 
 // The table a saved score carries in its "ALOT" chunk.
-Bytes AllotmentOf(const fs::path& score)
+Bytes LibraryAllotmentOf(const fs::path& score)
 {
     const Bytes file = ReadBytes(score);
     for (const fixture::ChunkSpan& span : fixture::WalkDocument(file))
@@ -101,7 +101,7 @@ TEST(LibraryScenario, AnAllotmentLibraryLoadedFromTheMenuSpacesNewScoresAndADama
     EXPECT_NE(told.find("The specified library is damaged and cannot be loaded."), std::string::npos) << told;
     ASSERT_FALSE(saved.empty()) << "the new score was not saved";
     // The new score took the loaded table, which the damaged file left in place.
-    EXPECT_EQ(AllotmentOf(saved), wide);
+    EXPECT_EQ(LibraryAllotmentOf(saved), wide);
 }
 
 } // namespace

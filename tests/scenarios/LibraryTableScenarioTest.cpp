@@ -17,13 +17,13 @@ namespace fs = std::filesystem;
 namespace scenario {
 namespace {
 
-constexpr size_t kEntries = 18; // magic, version, the entry chunk's header
+constexpr size_t kTableEntries = 18; // magic, version, the entry chunk's header
 constexpr size_t kInstrumentSize = 358;
 constexpr size_t kExpressionSize = 128;
 
 std::string NameOf(const Bytes& library, size_t entry)
 {
-    const size_t at = kEntries + entry * kInstrumentSize + 4;
+    const size_t at = kTableEntries + entry * kInstrumentSize + 4;
     if (at + 32 > library.size())
         return {};
     return std::string(reinterpret_cast<const char*>(&library[at]), strnlen(reinterpret_cast<const char*>(&library[at]), 31));
@@ -96,9 +96,9 @@ TEST(LibraryTableScenario, AnExpressionsExFlagClickedInTheTableIsSavedToItsLibra
                 "the dot to fill"))
                 << "the dot filled";
         });
-    ASSERT_GT(saved.size(), kEntries + 2 * kExpressionSize);
-    EXPECT_EQ(saved[kEntries + 1] & 1, 1) << "the first entry's flag";
-    EXPECT_EQ(saved[kEntries + kExpressionSize + 1] & 1, 0) << "the second entry's as it was";
+    ASSERT_GT(saved.size(), kTableEntries + 2 * kExpressionSize);
+    EXPECT_EQ(saved[kTableEntries + 1] & 1, 1) << "the first entry's flag";
+    EXPECT_EQ(saved[kTableEntries + kExpressionSize + 1] & 1, 0) << "the second entry's as it was";
 }
 
 } // namespace

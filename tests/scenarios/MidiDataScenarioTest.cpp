@@ -36,7 +36,7 @@ std::vector<uint8_t> Phrase()
     return MidiImage(1, 480, { meter, part.End(gap) });
 }
 
-std::optional<Control> GraphicWindow(Person& person)
+std::optional<Control> MidiDataGraphicWindow(Person& person)
 {
     if (const std::optional<TopWindow> frame = person.Frame())
         for (const Control& c : person.Screen().Children(frame->id))
@@ -183,8 +183,8 @@ TEST(MidiDataScenario, AVolumeRampDrawnInTheEditorShowsInTheLaneAndOneUndoTakesI
             // The Graphic window's lane shows the phrase's velocities, then controller 7 once it is chosen.
             ASSERT_TRUE(screen.Key("Ctrl+Shift+G"));
             std::optional<Control> window;
-            ASSERT_TRUE(screen.WaitUntil([&] { return (window = GraphicWindow(person)).has_value(); }, kReaction,
-                                         "the Graphic window"));
+            ASSERT_TRUE(screen.WaitUntil([&] { return (window = MidiDataGraphicWindow(person)).has_value(); },
+                                         kReaction, "the Graphic window"));
             std::optional<Control> lane;
             ASSERT_TRUE(screen.WaitUntil(
                 [&] { return (lane = LanePane(person, *window)) && BarColumns(person, *lane) >= 16; }, kReaction,
@@ -221,8 +221,8 @@ TEST(MidiDataScenario, AVolumeRampDrawnInTheEditorShowsInTheLaneAndOneUndoTakesI
                 person.SaveFrameShot("scenario-midi-data-no-undo.png");
             ASSERT_TRUE(undone);
             ASSERT_TRUE(screen.Key("Ctrl+Shift+G"));
-            ASSERT_TRUE(screen.WaitUntil([&] { return (window = GraphicWindow(person)).has_value(); }, kReaction,
-                                         "the Graphic window again"));
+            ASSERT_TRUE(screen.WaitUntil([&] { return (window = MidiDataGraphicWindow(person)).has_value(); },
+                                         kReaction, "the Graphic window again"));
             EXPECT_TRUE(screen.WaitUntil(
                 [&] { return (lane = LanePane(person, *window)) && BarColumns(person, *lane) == 0; }, kReaction,
                 "the ramp gone after Undo"));
@@ -263,8 +263,8 @@ TEST(MidiDataScenario, AVolumeRampDrawnWithTheLineToolInTheLaneShowsUnderThePhra
 
             ASSERT_TRUE(screen.Key("Ctrl+Shift+G"));
             std::optional<Control> window;
-            ASSERT_TRUE(screen.WaitUntil([&] { return (window = GraphicWindow(person)).has_value(); }, kReaction,
-                                         "the Graphic window"));
+            ASSERT_TRUE(screen.WaitUntil([&] { return (window = MidiDataGraphicWindow(person)).has_value(); },
+                                         kReaction, "the Graphic window"));
             std::optional<Control> lane;
             ASSERT_TRUE(screen.WaitUntil(
                 [&] { return (lane = LanePane(person, *window)) && BarColumns(person, *lane) >= 16; }, kReaction,
@@ -316,8 +316,8 @@ TEST(MidiDataScenario, AVolumeRampDrawnWithTheLineToolInTheLaneShowsUnderThePhra
             undone = SavedControllerValues(unramped, 7);
             saved = true;
             ASSERT_TRUE(screen.Key("Ctrl+Shift+G"));
-            ASSERT_TRUE(screen.WaitUntil([&] { return (window = GraphicWindow(person)).has_value(); }, kReaction,
-                                         "the Graphic window again"));
+            ASSERT_TRUE(screen.WaitUntil([&] { return (window = MidiDataGraphicWindow(person)).has_value(); },
+                                         kReaction, "the Graphic window again"));
             EXPECT_TRUE(screen.WaitUntil(
                 [&] { return (lane = LanePane(person, *window)) && BarColumns(person, *lane) == 0; }, kReaction,
                 "the ramp gone after Undo"));

@@ -15,10 +15,10 @@ namespace scenario {
 namespace {
 
 // The key a note on the middle line of a treble staff plays (B4), and the key a diatonic third above it (D5).
-constexpr int kMiddleLineKey = 71;
+constexpr int kNoteEditMiddleLineKey = 71;
 constexpr int kThirdAboveMiddleLine = 74;
 
-std::vector<uint8_t> Contents(const fs::path& file)
+std::vector<uint8_t> NoteEditFileContents(const fs::path& file)
 {
     std::ifstream in(file, std::ios::binary);
     return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), {});
@@ -62,7 +62,7 @@ TEST(NoteEditScenario, TransposeByAThirdChosenWithTheMouse_MovesTheSavedNotesATh
     EXPECT_TRUE(run.exitedByMenu);
     ASSERT_FALSE(saved.empty());
     EXPECT_EQ(SavedNoteKeys(saved), std::vector<int>(2, kThirdAboveMiddleLine))
-        << "two notes entered on the middle line (" << kMiddleLineKey << "), moved a third up";
+        << "two notes entered on the middle line (" << kNoteEditMiddleLineKey << "), moved a third up";
 }
 
 bool DarkAt(const Picture& page, const ScreenRect& where, int x, int y)
@@ -208,7 +208,8 @@ TEST(NoteEditScenario, UndoOfAnEnteredNote_GivesBackThePagePixelsAndTheSavedByte
     EXPECT_TRUE(run.exitedByMenu);
     ASSERT_FALSE(beforeEdit.empty());
     ASSERT_FALSE(afterUndo.empty());
-    EXPECT_EQ(Contents(afterUndo), Contents(beforeEdit)) << afterUndo << " and " << beforeEdit << " differ";
+    EXPECT_EQ(NoteEditFileContents(afterUndo), NoteEditFileContents(beforeEdit))
+        << afterUndo << " and " << beforeEdit << " differ";
 }
 
 } // namespace

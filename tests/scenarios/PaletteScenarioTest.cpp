@@ -16,8 +16,8 @@ namespace scenario {
 namespace {
 
 // The notes pop-up: cells of 23 x 25 pixels laid out column by column, 11 to a column.
-constexpr int kCellWidth = 23;
-constexpr int kCellHeight = 25;
+constexpr int kPaletteCellWidth = 23;
+constexpr int kPaletteCellHeight = 25;
 constexpr int kCellsPerColumn = 11;
 constexpr int kEighthNoteCell = 4;
 constexpr int kQuarterRestCell = 14;
@@ -34,8 +34,8 @@ bool ChooseNotesCell(Person& person, int cell)
     const std::optional<Control> notes = person.ChildWithId(frame->id, 903);
     if (!notes)
         return false;
-    const int width = 5 + 3 * kCellWidth;
-    const int height = 5 + kCellsPerColumn * kCellHeight;
+    const int width = 5 + 3 * kPaletteCellWidth;
+    const int height = 5 + kCellsPerColumn * kPaletteCellHeight;
     std::optional<TopWindow> popup;
     // A press that went to a menu still closing is lost: a person lets go and presses again.
     bool shown = false;
@@ -57,8 +57,9 @@ bool ChooseNotesCell(Person& person, int cell)
         return false;
     const int column = cell / kCellsPerColumn;
     const int row = cell % kCellsPerColumn;
-    const ScreenRect target { popup->rect.left + column * kCellWidth, popup->rect.top + row * kCellHeight,
-                              popup->rect.left + (column + 1) * kCellWidth, popup->rect.top + (row + 1) * kCellHeight };
+    const ScreenRect target { popup->rect.left + column * kPaletteCellWidth, popup->rect.top + row * kPaletteCellHeight,
+                              popup->rect.left + (column + 1) * kPaletteCellWidth,
+                              popup->rect.top + (row + 1) * kPaletteCellHeight };
     // The grid drawn and standing still first, so that a change in the cell is its lighting.
     Picture grid = person.Look(popup->rect);
     screen.WaitUntil(

@@ -21,13 +21,13 @@ namespace fs = std::filesystem;
 namespace scenario {
 namespace {
 
-constexpr int kInstrumentBox = 18;
-constexpr int kGrid = 30;
-constexpr int kInstruments = 65;
-constexpr int kListColumns = 2;
-constexpr int kDrums = 25;
+constexpr int kDrumInstrumentBox = 18;
+constexpr int kDrumGrid = 30;
+constexpr int kDrumInstruments = 65;
+constexpr int kDrumListColumns = 2;
+constexpr int kDrumCount = 25;
 // The map grid's rows and columns as the dialog lays them out.
-constexpr int kRowHeight = 16;
+constexpr int kDrumRowHeight = 16;
 constexpr int kColumnWidths[] = { 28, 100, 32, 24, 32 };
 constexpr int kHeadColumn = 2;
 constexpr int kPositionColumn = 3;
@@ -99,15 +99,15 @@ ScreenRect Cell(const Control& grid, int row, int column)
     int left = grid.rect.left;
     for (int c = 0; c < column; ++c)
         left += kColumnWidths[c];
-    const int top = grid.rect.top + row * kRowHeight;
-    return ScreenRect { left, top, left + kColumnWidths[column], top + kRowHeight };
+    const int top = grid.rect.top + row * kDrumRowHeight;
+    return ScreenRect { left, top, left + kColumnWidths[column], top + kDrumRowHeight };
 }
 
 // Holds the mouse on a control until a list pops up below it and stays where it is, then releases over one of its
 // entries (the entries go down `columns` columns). The pointer comes to the entry in two moves, as a hand does: a
 // list that opens on an entry of its own keeps that one until the pointer moves on inside it. A list known to open
 // with its left edge at `opensAt` is taken only there (a window may show for a moment before it moves to its place).
-bool ChooseFromPopup(Person& person, int x, int y, int count, int columns, int entry, int opensAt = -1)
+bool ChooseFromGridPopup(Person& person, int x, int y, int count, int columns, int entry, int opensAt = -1)
 {
     driver::ScenarioDriver& screen = person.Screen();
     std::vector<uint64_t> before;
@@ -200,18 +200,19 @@ std::optional<PercussionDialog> OpenOnDrums(Person& person)
         !person.WaitForFirstStaff(panes.front()) || !person.ChooseMenu({ "Score", "Setup Track..." }))
         return std::nullopt;
     const std::optional<TopWindow> dialog = person.WaitForWindowTitled("Setup Track");
-    const std::optional<Control> box = dialog ? person.ChildWithId(dialog->id, kInstrumentBox) : std::nullopt;
+    const std::optional<Control> box = dialog ? person.ChildWithId(dialog->id, kDrumInstrumentBox) : std::nullopt;
     if (!box)
         return std::nullopt;
     const ScreenRect boxRect = box->rect;
-    if (!ChooseFromPopup(person, boxRect.CenterX(), boxRect.CenterY(), kInstruments, kListColumns, kDrums))
+    if (!ChooseFromGridPopup(person, boxRect.CenterX(), boxRect.CenterY(), kDrumInstruments, kDrumListColumns,
+                             kDrumCount))
         return std::nullopt;
     std::optional<Control> grid;
     // The last row's name and the instrument box's name drawn: the dialog as a person sees it.
     const bool drawn = person.Screen().WaitUntil(
         [&] {
-            grid = person.ChildWithId(dialog->id, kGrid);
-            const std::optional<Control> named = person.ChildWithId(dialog->id, kInstrumentBox);
+            grid = person.ChildWithId(dialog->id, kDrumGrid);
+            const std::optional<Control> named = person.ChildWithId(dialog->id, kDrumInstrumentBox);
             return grid && named && Ink(person.Look(Cell(*grid, 15, 1))) > 10 && Ink(person.Look(named->rect)) > 10;
         },
         kReaction, "the map grid's 16 drums and the instrument's name");
@@ -261,7 +262,7 @@ TEST(PercussionScenario, SetupTracksMapGrid_ShowsTheKitAndTakesAHeadAndAPosition
         person.SaveFrameShot("scenario-setup-track-percussion-map.png");
         // Row 1 (the second drum, key 36 at -3): the head palette's cell 5, then two steps up.
         const ScreenRect head = Cell(open.grid, 1, kHeadColumn);
-        ASSERT_TRUE(ChooseFromPopup(person, head.CenterX(), head.CenterY(), kHeads, kHeads / kHeadRows, 5));
+        ASSERT_TRUE(ChooseFromGridPopup(person, head.CenterX(), head.CenterY(), kHeads, kHeads / kHeadRows, 5));
         const ScreenRect position = Cell(open.grid, 1, kPositionColumn);
         ASSERT_TRUE(DragPosition(person, position.CenterX(), position.CenterY(), 4));
         person.SaveFrameShot("scenario-setup-track-percussion-edited.png");
@@ -297,12 +298,14 @@ TEST(PercussionScenario, SetupTracksMapGrid_TakesADrumFromTheDrumMenuByPitchOrNa
             // The first drum becomes Crash Cymbal 2 by its pitch, the third Splash Cymbal by its name.
             const ScreenRect pitch = Cell(open.grid, 0, kPitchColumn);
             const Picture firstRow = person.Look(pitch);
-            ASSERT_TRUE(ChooseFromPopup(person, pitch.CenterX(), pitch.CenterY(), kKeys, kMenuColumns, 57, pitch.left));
+            ASSERT_TRUE(
+                ChooseFromGridPopup(person, pitch.CenterX(), pitch.CenterY(), kKeys, kMenuColumns, 57, pitch.left));
             ASSERT_TRUE(person.Screen().WaitUntil([&] { return person.Look(pitch) != firstRow; }, kReaction,
                                                   "the first row's new pitch"));
             const ScreenRect name = Cell(open.grid, 2, kNameColumn);
             const Picture thirdRow = person.Look(name);
-            ASSERT_TRUE(ChooseFromPopup(person, name.CenterX(), name.CenterY(), kKeys, kMenuColumns, 55, name.left));
+            ASSERT_TRUE(
+                ChooseFromGridPopup(person, name.CenterX(), name.CenterY(), kKeys, kMenuColumns, 55, name.left));
             ASSERT_TRUE(person.Screen().WaitUntil([&] { return person.Look(name) != thirdRow; }, kReaction,
                                                   "the third row's new name"));
             person.SaveFrameShot("scenario-setup-track-drum-menu.png");

@@ -20,7 +20,7 @@ bool Contains(const std::string& text, const std::string& part)
 }
 
 // A menu item as a person reads it: an ampersand shown in the item is no part of its name.
-std::string ItemName(std::string text)
+std::string ItemNameOf(std::string text)
 {
     std::erase(text, '&');
     return text;
@@ -37,7 +37,7 @@ bool NameMatches(const std::string& shown, const std::string& name)
 std::optional<Control> MenuItem(driver::ScenarioDriver& screen, uint64_t menu, const std::string& name)
 {
     for (const Control& c : screen.Children(menu))
-        if (c.className == "menu item" && NameMatches(ItemName(c.text), name))
+        if (c.className == "menu item" && NameMatches(ItemNameOf(c.text), name))
             return c;
     return std::nullopt;
 }
@@ -135,7 +135,7 @@ bool Person::WaitUntilGone(uint64_t window, Bound bound)
 std::optional<Control> Person::ChildWithText(uint64_t window, const std::string& text, const std::string& className)
 {
     for (const Control& c : m_screen.Children(window))
-        if ((c.text == text || ItemName(c.text) == text) && (className.empty() || c.className == className))
+        if ((c.text == text || ItemNameOf(c.text) == text) && (className.empty() || c.className == className))
             return c;
     return std::nullopt;
 }

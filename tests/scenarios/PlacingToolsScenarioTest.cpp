@@ -25,7 +25,7 @@ namespace fs = std::filesystem;
 namespace scenario {
 namespace {
 
-constexpr int kExpressionsToolButton = 919;
+constexpr int kPlacingExpressionsButton = 919;
 constexpr int kBarlinesToolButton = 916;
 // The Barlines palette as its pop-up shows it: two columns of five cells, filled column by column; the first
 // ending is the fourth cell of the second column.
@@ -81,7 +81,7 @@ TEST(PlacingToolsScenario, AnExpressionPlacedWithTheExpressionsTool_IsSavedAndUn
         const StaffOnScreen& staff = place->staff;
         const int left = place->left;
         const int right = place->right;
-        ASSERT_TRUE(person.ClickToolButton(kExpressionsToolButton)) << "the main tool bar's Expressions button";
+        ASSERT_TRUE(person.ClickToolButton(kPlacingExpressionsButton)) << "the main tool bar's Expressions button";
         // Above the staff, where a tempo word goes.
         const Picture before = person.Look(pane.rect);
         screen.Click((left + right) / 2, staff.lineRows[0] - 2 * staff.Space());

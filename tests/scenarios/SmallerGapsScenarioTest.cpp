@@ -15,7 +15,7 @@ namespace scenario {
 namespace {
 
 constexpr int kStatusBar = 59393;
-constexpr int kSelectionTool = 900;
+constexpr int kGapsSelectionTool = 900;
 constexpr int kDynamicsTool = 904;
 
 // The pixels that differ between two pictures of the same area (within rows [top, bottom) when given), as a
@@ -45,7 +45,7 @@ std::set<int> ChangedLines(const Picture& a, const Picture& b, bool columns)
     return lines;
 }
 
-std::vector<uint8_t> Contents(const std::filesystem::path& file)
+std::vector<uint8_t> GapsFileContents(const std::filesystem::path& file)
 {
     std::ifstream in(file, std::ios::binary);
     return { std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>() };
@@ -155,7 +155,7 @@ TEST(SmallerGapsScenario, ADynamicClickedStaysAtTheMouseAndDraggedAwayLeavesNoth
         const std::optional<TopWindow> frame = person.Frame();
         ASSERT_TRUE(frame);
         const std::optional<Control> dynamics = person.ChildWithId(frame->id, kDynamicsTool);
-        const std::optional<Control> selection = person.ChildWithId(frame->id, kSelectionTool);
+        const std::optional<Control> selection = person.ChildWithId(frame->id, kGapsSelectionTool);
         ASSERT_TRUE(dynamics && selection);
         screen.Click(dynamics->rect.CenterX(), dynamics->rect.CenterY());
         // Away from the page while it settles: no ruler mark or tool marker in the pictures compared.
@@ -245,7 +245,7 @@ TEST(SmallerGapsScenario, TheChordLineHandleDraggedUp_ChangesTheSavedScoreAndUnd
         ASSERT_TRUE(staff);
         const std::optional<TopWindow> frame = person.Frame();
         ASSERT_TRUE(frame);
-        const std::optional<Control> selection = person.ChildWithId(frame->id, kSelectionTool);
+        const std::optional<Control> selection = person.ChildWithId(frame->id, kGapsSelectionTool);
         ASSERT_TRUE(selection);
         screen.Click(selection->rect.CenterX(), selection->rect.CenterY());
         const auto away = [&] { screen.MoveTo(frame->rect.left + 5, frame->rect.bottom - 5); };
@@ -321,8 +321,8 @@ TEST(SmallerGapsScenario, TheChordLineHandleDraggedUp_ChangesTheSavedScoreAndUnd
     ASSERT_FALSE(before.empty());
     ASSERT_FALSE(dragged.empty());
     ASSERT_FALSE(undone.empty());
-    EXPECT_NE(Contents(dragged), Contents(before)) << "the dragged chord line is saved";
-    EXPECT_EQ(Contents(undone), Contents(before)) << undone << " and " << before << " differ";
+    EXPECT_NE(GapsFileContents(dragged), GapsFileContents(before)) << "the dragged chord line is saved";
+    EXPECT_EQ(GapsFileContents(undone), GapsFileContents(before)) << undone << " and " << before << " differ";
 }
 
 } // namespace

@@ -17,11 +17,11 @@ namespace fs = std::filesystem;
 namespace scenario {
 namespace {
 
-constexpr int kSelectionTool = 900;
+constexpr int kTabSelectionTool = 900;
 constexpr int kStavesToolButton = 915;
 // The staves palette: two columns of six cells, filled column by column, the tablature staff the sixth.
-constexpr int kStavesColumns = 2;
-constexpr int kStavesRows = 6;
+constexpr int kTabStavesColumns = 2;
+constexpr int kTabStavesRows = 6;
 constexpr int kTablatureCell = 5;
 constexpr int kCapoField = 15;
 constexpr uint8_t kNoteType = 144;
@@ -31,7 +31,7 @@ constexpr size_t kFirstHeadKey = 18 + 7;
 constexpr int kFirstFretShape = 32;
 // The middle line of a treble staff plays B4; with the capo on fret 2 the default tuning's third string (G4) takes
 // it, at fret 4 above the nut: written as fret 2 counted from the capo.
-constexpr int kMiddleLineKey = 71;
+constexpr int kTabMiddleLineKey = 71;
 constexpr int kFretFromCapo = 2;
 
 struct FretNote {
@@ -70,7 +70,7 @@ TEST(TablatureScenario, NotesToTablatureFromTheNotesMenu_WritesFretsOnTheTablatu
         ASSERT_TRUE(frame);
         const std::optional<Control> staves = person.ChildWithId(frame->id, kStavesToolButton);
         ASSERT_TRUE(staves) << "the main tool bar's Staves button";
-        ASSERT_TRUE(ChooseFromToolPopup(person, *staves, kStavesColumns, kStavesRows, kTablatureCell));
+        ASSERT_TRUE(ChooseFromToolPopup(person, *staves, kTabStavesColumns, kTabStavesRows, kTablatureCell));
         std::optional<StaffOnScreen> staff = person.WaitForFirstStaff(pane);
         ASSERT_TRUE(staff);
         int left = 0;
@@ -82,7 +82,7 @@ TEST(TablatureScenario, NotesToTablatureFromTheNotesMenu_WritesFretsOnTheTablatu
                                      "the tablature staff on the page"));
 
         // The two notes in a rubber band drawn over the first staff's measure with the selection tool.
-        ASSERT_TRUE(person.ClickToolButton(kSelectionTool));
+        ASSERT_TRUE(person.ClickToolButton(kTabSelectionTool));
         staff = person.WaitForFirstStaff(pane);
         ASSERT_TRUE(staff);
         ASSERT_TRUE(staff->MeasureBeforeLast(&left, &right));
@@ -125,12 +125,12 @@ TEST(TablatureScenario, NotesToTablatureFromTheNotesMenu_WritesFretsOnTheTablatu
     const std::vector<FretNote> frets = SavedFretNotes(written);
     ASSERT_EQ(frets.size(), 2u) << written;
     for (const FretNote& note : frets) {
-        EXPECT_EQ(note.key, kMiddleLineKey);
+        EXPECT_EQ(note.key, kTabMiddleLineKey);
         EXPECT_EQ(note.fret, kFretFromCapo);
     }
     EXPECT_TRUE(SavedFretNotes(undone).empty()) << undone;
     // The first staff keeps its notes.
-    EXPECT_EQ(SavedNoteKeys(undone), std::vector<int>(2, kMiddleLineKey));
+    EXPECT_EQ(SavedNoteKeys(undone), std::vector<int>(2, kTabMiddleLineKey));
 }
 
 } // namespace

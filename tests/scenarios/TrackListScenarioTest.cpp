@@ -23,7 +23,7 @@ namespace scenario {
 namespace {
 
 // The grid's view is the track list window's first pane.
-constexpr int kPaneId = 0xE900;
+constexpr int kTrackListPaneId = 0xE900;
 // The middles of the grid's cells as the columns start: rows are 16 pixels high.
 constexpr int kNumberX = 8;
 constexpr int kExpandX = 23;
@@ -33,7 +33,7 @@ constexpr int kSoloX = 154;
 constexpr int kVolumeX = 177;
 constexpr int kVoicesX = 646;
 constexpr int kRowMiddle = 8;
-constexpr int kRowHeight = 16;
+constexpr int kTrackListRowHeight = 16;
 
 // The track records of a saved score ("TRKL", the first array chunk after the score's body), each as stored. The
 // chunk's record-size word counts the original object word; the records lie back to back in its data length.
@@ -89,7 +89,7 @@ TEST(TrackListScenario, MuteVolumeAndAMovedTrackMadeInTheTrackList_AreInTheSaved
                     if (children[i].text.rfind("Track List : ", 0) != 0)
                         continue;
                     for (size_t j = i + 1; j < children.size() && children[j].depth > children[i].depth; ++j)
-                        if (children[j].id == kPaneId)
+                        if (children[j].id == kTrackListPaneId)
                             grid = children[j];
                 }
                 return grid.has_value();
@@ -114,12 +114,12 @@ TEST(TrackListScenario, MuteVolumeAndAMovedTrackMadeInTheTrackList_AreInTheSaved
         };
         const auto at = [&](int x, int row) { return std::pair { grid->rect.left + x, grid->rect.top + row }; };
         const auto click = [&](int x, int row) {
-            const auto [sx, sy] = at(x, row * kRowHeight + kRowMiddle);
+            const auto [sx, sy] = at(x, row * kTrackListRowHeight + kRowMiddle);
             screen.Click(sx, sy);
         };
         // A cell's pixels: a person sees a step taken when the cell it changes looks different.
         const auto look = [&](int x, int row) {
-            const auto [sx, sy] = at(x, row * kRowHeight + kRowMiddle);
+            const auto [sx, sy] = at(x, row * kTrackListRowHeight + kRowMiddle);
             return person.Look(ScreenRect { sx - 6, sy - 6, sx + 6, sy + 6 });
         };
         const auto changes = [&](int x, int row, const std::function<void()>& step, const char* what) {
@@ -152,7 +152,7 @@ TEST(TrackListScenario, MuteVolumeAndAMovedTrackMadeInTheTrackList_AreInTheSaved
                 screen.MoveTo(fromX, fromY);
                 screen.Press();
                 for (int step = 1; step <= 4; ++step)
-                    screen.MoveTo(fromX, fromY + step * kRowHeight / 4);
+                    screen.MoveTo(fromX, fromY + step * kTrackListRowHeight / 4);
                 screen.Release();
             },
             "the muted track on the second row"));

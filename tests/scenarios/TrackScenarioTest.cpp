@@ -22,11 +22,11 @@ namespace scenario {
 namespace {
 
 constexpr int kEraserToolButton = 901;
-constexpr int kStavesToolButton = 915;
+constexpr int kTrackStavesToolButton = 915;
 // The staves palette as its pop-up shows it: two columns of six cells, filled column by column; the bass staff is
 // the second cell of the first column.
-constexpr int kStavesColumns = 2;
-constexpr int kStavesRows = 6;
+constexpr int kTrackStavesColumns = 2;
+constexpr int kTrackStavesRows = 6;
 constexpr int kBassStaffCell = 1;
 // The column where a staff's lines begin on the screen: its middle line followed left from the first barline while
 // it stays dark (the clef drawn over it is dark too).
@@ -70,9 +70,9 @@ TEST(TrackScenario, AStaffCellOfTheStavesPaletteClickedOnAStaff_InsertsATrackAnd
         ASSERT_TRUE(FindFirstStaff(person, &pane, &staff));
         const std::optional<TopWindow> frame = person.Frame();
         ASSERT_TRUE(frame);
-        const std::optional<Control> tool = person.ChildWithId(frame->id, kStavesToolButton);
+        const std::optional<Control> tool = person.ChildWithId(frame->id, kTrackStavesToolButton);
         ASSERT_TRUE(tool) << "the main tool bar's Staves button";
-        ASSERT_TRUE(ChooseFromToolPopup(person, *tool, kStavesColumns, kStavesRows, kBassStaffCell));
+        ASSERT_TRUE(ChooseFromToolPopup(person, *tool, kTrackStavesColumns, kTrackStavesRows, kBassStaffCell));
         // On the first staff's middle line, inside its first measure.
         const Picture before = person.Look(pane.rect);
         screen.Click((staff.barlineColumns[0] + staff.barlineColumns[1]) / 2, staff.lineRows[2]);
@@ -126,7 +126,7 @@ TEST(TrackScenario, TheEraserOnAStaffsLeftEdge_DeletesItsTrack)
 }
 
 // Whether a saved file holds the text anywhere.
-bool FileHolds(const fs::path& file, const std::string& text)
+bool TrackFileHolds(const fs::path& file, const std::string& text)
 {
     std::ifstream in(file, std::ios::binary);
     const std::string bytes(std::istreambuf_iterator<char>(in), {});
@@ -173,8 +173,8 @@ TEST(TrackScenario, SetupTrackFromTheScoreMenu_NamesTheTrackAndUndoTakesTheNameB
     EXPECT_TRUE(run.exitedByMenu);
     ASSERT_FALSE(named.empty());
     ASSERT_FALSE(undone.empty());
-    EXPECT_TRUE(FileHolds(named, "Contrabass Clarinet in B flat")) << named;
-    EXPECT_FALSE(FileHolds(undone, "Contrabass Clarinet")) << undone;
+    EXPECT_TRUE(TrackFileHolds(named, "Contrabass Clarinet in B flat")) << named;
+    EXPECT_FALSE(TrackFileHolds(undone, "Contrabass Clarinet")) << undone;
 }
 
 } // namespace

@@ -22,7 +22,6 @@
 namespace {
 
 using fixture::Bytes;
-constexpr int W = ItemRecord::kObjectWord;
 constexpr DWORD kPgtx = MakeTag("PGTX");
 constexpr DWORD kLyrc = MakeTag("LYRC");
 
@@ -81,7 +80,7 @@ Bytes Chunk(DWORD tag, int16_t recordSize, int16_t count, const std::vector<Byte
 // Appends stored records to an array in their memory form.
 void AddStored(CItemArray& array, const Bytes& stored)
 {
-    std::vector<BYTE> memory(stored.size() + W);
+    std::vector<BYTE> memory(stored.size() + ItemRecord::kObjectWord);
     UnpackItems(stored.data(), memory.data(), 1);
     ASSERT_NE(array.Add(memory.data()), nullptr);
 }
@@ -114,7 +113,7 @@ TEST(ItemArray, TwoPageTextsOfDifferentLengthsRoundTrip)
     AddStored(array, first);
     AddStored(array, second);
     ASSERT_EQ(array.GetCount(), 2);
-    EXPECT_EQ(array.GetByteSize(), 44 + 48 + 2 * W);
+    EXPECT_EQ(array.GetByteSize(), 44 + 48 + 2 * ItemRecord::kObjectWord);
 
     CMemFile out;
     array.Write(out, kPgtx);
@@ -127,13 +126,14 @@ TEST(ItemArray, TwoPageTextsOfDifferentLengthsRoundTrip)
     copy.Read(in);
     EXPECT_EQ(in.GetPosition(), expected.size());
     EXPECT_EQ(copy.GetCount(), 2);
-    EXPECT_EQ(copy.GetByteSize(), 92 + 2 * W);
-    EXPECT_EQ(static_cast<BYTE*>(copy.GetAt(1)) - static_cast<BYTE*>(copy.GetAt(0)), 44 + W);
+    EXPECT_EQ(copy.GetByteSize(), 92 + 2 * ItemRecord::kObjectWord);
+    EXPECT_EQ(static_cast<BYTE*>(copy.GetAt(1)) - static_cast<BYTE*>(copy.GetAt(0)), 44 + ItemRecord::kObjectWord);
     for (int i = 0; i < 2; ++i) {
         auto* item = static_cast<CScoreItem*>(copy.GetAt(i));
         EXPECT_EQ(typeid(*item), typeid(CPageText)) << i;
     }
-    EXPECT_EQ(static_cast<CScoreItem*>(copy.GetAt(1))->GetSize(), 48 + W) << "the record keeps its own length";
+    EXPECT_EQ(static_cast<CScoreItem*>(copy.GetAt(1))->GetSize(), 48 + ItemRecord::kObjectWord)
+        << "the record keeps its own length";
     EXPECT_EQ(ArrayBytes(copy).size(), ArrayBytes(array).size());
 
     CMemFile again;
@@ -152,8 +152,8 @@ TEST(ItemArray, ReconstructingGivesEveryRecordTheArraysClassAndKeepsItsLength)
     }
     array.ReconstructElements();
     EXPECT_EQ(typeid(*static_cast<CScoreItem*>(array.GetAt(0))), typeid(CPageText));
-    EXPECT_EQ(static_cast<CScoreItem*>(array.GetAt(0))->GetSize(), 60 + W);
-    EXPECT_EQ(static_cast<CScoreItem*>(array.GetAt(1))->GetSize(), 44 + W);
+    EXPECT_EQ(static_cast<CScoreItem*>(array.GetAt(0))->GetSize(), 60 + ItemRecord::kObjectWord);
+    EXPECT_EQ(static_cast<CScoreItem*>(array.GetAt(1))->GetSize(), 44 + ItemRecord::kObjectWord);
 }
 
 TEST(ItemArray, LyricLinesRoundTripAsLyricLinesAndResolveTheirFonts)
@@ -197,10 +197,10 @@ TEST(ItemArray, LyricLinesRoundTripAsLyricLinesAndResolveTheirFonts)
     fonts.clear();
     last->ForEachFontNumber([&](BYTE* n) { fonts.push_back(LoadI16(n)); });
     EXPECT_EQ(fonts, (std::vector<int16_t> { 109 }));
-    const Bytes lastBytes(last->Rec(), last->Rec() + last->GetSize() - W);
+    const Bytes lastBytes(last->Rec(), last->Rec() + last->GetSize() - ItemRecord::kObjectWord);
     Bytes expectedLast = lying;
     StoreI16(expectedLast.data() + 46 + 2 + 4, 109);
-    StoreI16(expectedLast.data(), static_cast<int16_t>(lying.size() + W));
+    StoreI16(expectedLast.data(), static_cast<int16_t>(lying.size() + ItemRecord::kObjectWord));
     EXPECT_EQ(lastBytes, expectedLast) << "nothing outside the record's runs changed";
 
     line->SetName("A much longer name than the thirty-one characters");
@@ -329,11 +329,11 @@ TEST(ItemArray, WalksStayInsideTheRecords)
     // A record size field that runs past the bytes ends the walk there.
     StoreI16(StoredPart(base), 500);
     EXPECT_EQ(static_cast<BYTE*>(array.GetAt(1)), base + array.GetByteSize());
-    StoreI16(StoredPart(base), 44 + W);
+    StoreI16(StoredPart(base), 44 + ItemRecord::kObjectWord);
     array.Remove(array.GetAt(0));
     EXPECT_EQ(array.GetCount(), 1);
-    EXPECT_EQ(array.GetByteSize(), 48 + W);
-    EXPECT_EQ(static_cast<CScoreItem*>(array.GetAt(0))->GetSize(), 48 + W);
+    EXPECT_EQ(array.GetByteSize(), 48 + ItemRecord::kObjectWord);
+    EXPECT_EQ(static_cast<CScoreItem*>(array.GetAt(0))->GetSize(), 48 + ItemRecord::kObjectWord);
 }
 
 } // namespace

@@ -10,8 +10,6 @@
 
 namespace {
 
-constexpr int W = ItemRecord::kObjectWord;
-
 struct Fields {
     Fields() { buffer.Forget(); }
     ~Fields() { buffer.Free(); }
@@ -23,10 +21,10 @@ TEST(ItemBuffer, AnEmptyBufferTakesItsFirstRecordAtOffsetZero)
 {
     Fields f;
     EXPECT_EQ(f.buffer.GetData(), nullptr);
-    BYTE* record = f.buffer.InsertAt(240, 10 + W);
+    BYTE* record = f.buffer.InsertAt(240, 10 + ItemRecord::kObjectWord);
     ASSERT_NE(record, nullptr);
     EXPECT_EQ(record, f.buffer.GetData());
-    EXPECT_EQ(f.buffer.GetByteCount(), 10u + W);
+    EXPECT_EQ(f.buffer.GetByteCount(), 10u + ItemRecord::kObjectWord);
     EXPECT_EQ(RecordTime(record), 240);
     EXPECT_EQ(RecordSize(record), 0) << "size and type are the caller's to fill";
     EXPECT_EQ(LoadU32(f.bytes + CItemBuffer::kAddress), 0u);
@@ -38,24 +36,24 @@ TEST(ItemBuffer, RefusesRecordsThatCannotBeBarItemsAndListsWithoutAnEnd)
     EXPECT_EQ(f.buffer.InsertAt(0, 4), nullptr);
     EXPECT_EQ(f.buffer.InsertAt(0, 40000), nullptr);
     // A record that is not the end record fills the buffer: there is no place for another.
-    BYTE* record = f.buffer.InsertAt(0, 10 + W);
+    BYTE* record = f.buffer.InsertAt(0, 10 + ItemRecord::kObjectWord);
     new (record) CBarItem;
     static_cast<CBarItem*>(static_cast<void*>(record))->SetType(kClefItem);
-    EXPECT_EQ(f.buffer.InsertAt(10, 10 + W), nullptr);
-    EXPECT_EQ(f.buffer.GetByteCount(), 10u + W);
+    EXPECT_EQ(f.buffer.InsertAt(10, 10 + ItemRecord::kObjectWord), nullptr);
+    EXPECT_EQ(f.buffer.GetByteCount(), 10u + ItemRecord::kObjectWord);
     EXPECT_EQ(f.buffer.Resize(record + 1, 4), nullptr) << "not a record of the buffer";
 }
 
 TEST(ItemBuffer, AFailedGrowthLeavesTheBufferAsItWas)
 {
     Fields f;
-    BYTE* end = f.buffer.InsertAt(0, 10 + W);
+    BYTE* end = f.buffer.InsertAt(0, 10 + ItemRecord::kObjectWord);
     new (end) CBarItem;
     const int ids = CBlockIdTable::CountInUse();
     SetAllocFailure(0, 1);
-    EXPECT_EQ(f.buffer.InsertAt(0, 10 + W), nullptr);
+    EXPECT_EQ(f.buffer.InsertAt(0, 10 + ItemRecord::kObjectWord), nullptr);
     SetAllocFailure(0, 0);
-    EXPECT_EQ(f.buffer.GetByteCount(), 10u + W);
+    EXPECT_EQ(f.buffer.GetByteCount(), 10u + ItemRecord::kObjectWord);
     EXPECT_EQ(RecordType(f.buffer.GetData()), 0xFF);
     EXPECT_EQ(CBlockIdTable::CountInUse(), ids);
 }

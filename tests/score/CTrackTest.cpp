@@ -20,7 +20,7 @@
 
 namespace {
 
-std::unique_ptr<CVesDoc> NewDocument(int bars, int tracks)
+std::unique_ptr<CVesDoc> NewTrackDocument(int bars, int tracks)
 {
     auto doc = std::make_unique<CVesDoc>();
     EXPECT_TRUE(doc->GetScore()->BuildStructure(bars, tracks));
@@ -33,7 +33,7 @@ protected:
     void SetUp() override
     {
         Current() = CurrentContext {};
-        doc = NewDocument(1, 1);
+        doc = NewTrackDocument(1, 1);
         track = doc->GetScore()->GetTrack(0);
     }
     void TearDown() override { Current() = CurrentContext {}; }

@@ -16,7 +16,6 @@
 namespace {
 
 using fixture::Bytes;
-constexpr int W = ItemRecord::kObjectWord;
 
 // Track 1, measure 3: a clef, a tuplet bracket over three triplet eighths, a controller, a two-head note with a
 // staccato and a trill mark, a pitch bend, a rest with a mark, a one-head note, and the end record.
@@ -379,7 +378,7 @@ TEST(TrkBarFile, AMeasureWritesTheBytesOfItsHandBuiltFixtureAndReadsBackEqual)
     CMemFile in(kMeasureFile);
     copy->Read(&in);
     EXPECT_EQ(in.GetPosition(), kMeasureFile.size());
-    EXPECT_EQ(copy->GetByteCount(), 214u + 8 * W) << "the byte count is what was read";
+    EXPECT_EQ(copy->GetByteCount(), 214u + 8 * ItemRecord::kObjectWord) << "the byte count is what was read";
     EXPECT_EQ(copy->GetMeasure(), 3);
     EXPECT_EQ(copy->GetTrackIndex(), 1);
     const auto a = fixture::Records(*bar);
@@ -391,7 +390,7 @@ TEST(TrkBarFile, AMeasureWritesTheBytesOfItsHandBuiltFixtureAndReadsBackEqual)
     }
     // The two-head note with its marks has the size the size rule gives.
     auto* note = static_cast<CNote*>(b[3]);
-    EXPECT_EQ(note->GetSize(), 74 + W);
+    EXPECT_EQ(note->GetSize(), 74 + ItemRecord::kObjectWord);
     EXPECT_EQ(note->CalcSize(), note->GetSize());
     EXPECT_EQ(note->GetHeadCount(), 2);
 

@@ -23,7 +23,6 @@ using fixture::Item;
 using fixture::Note;
 using fixture::Span;
 using fixture::TrkBarFixture;
-constexpr int W = ItemRecord::kObjectWord;
 
 // Position values tag records so a test can name them.
 std::vector<int> Positions(CTrkBar& bar, bool withRemoved = false)
@@ -45,8 +44,8 @@ TEST(TrkBar, AnEmptyMeasureHoldsOnlyTheEndRecord)
     TrkBarFixture bar;
     EXPECT_EQ(bar->CountRecords(), 1);
     EXPECT_EQ(bar->CountParts(), 0);
-    EXPECT_EQ(bar->GetByteCount(), 10u + W);
-    EXPECT_EQ(bar->GetTotalSize(), 10 + W);
+    EXPECT_EQ(bar->GetByteCount(), 10u + ItemRecord::kObjectWord);
+    EXPECT_EQ(bar->GetTotalSize(), 10 + ItemRecord::kObjectWord);
     EXPECT_TRUE(bar->GetItemBuffer()->IsEndRecord());
 }
 
@@ -144,7 +143,7 @@ TEST(TrkBar, AddNewItemBuildsTheKindWithItsTableSize)
     CBarItem* tuplet = bar->AddNewItem(kTupletItem, 120);
     ASSERT_NE(tuplet, nullptr);
     EXPECT_EQ(typeid(*tuplet), typeid(CTuplet));
-    EXPECT_EQ(tuplet->GetSize(), 38 + W);
+    EXPECT_EQ(tuplet->GetSize(), 38 + ItemRecord::kObjectWord);
     EXPECT_EQ(tuplet->GetTime(), 120);
     EXPECT_EQ(bar->AddNewItem(13, 0), nullptr) << "a code with no size";
     EXPECT_EQ(bar->AddNewItem(kTrkBarItem, 0), nullptr);
@@ -163,7 +162,7 @@ TEST(TrkBar, ResizeAndDuplicateMoveOnlyWhatFollows)
 
     CBarItem* grown = bar->ResizeItem(fixture::RecordAt(bar.Bar(), 0), 6);
     ASSERT_NE(grown, nullptr);
-    EXPECT_EQ(grown->GetSize(), 16 + W + 6);
+    EXPECT_EQ(grown->GetSize(), 16 + ItemRecord::kObjectWord + 6);
     EXPECT_EQ(bar->GetByteCount(), count + 6);
     for (int i = 16; i < 22; ++i) {
         EXPECT_EQ(grown->Rec()[i], 0) << "new bytes are zeroed: " << i;
@@ -177,16 +176,18 @@ TEST(TrkBar, ResizeAndDuplicateMoveOnlyWhatFollows)
 
     CBarItem* first = bar->DuplicateItem(shrunk);
     ASSERT_NE(first, nullptr);
-    EXPECT_EQ(bar->GetByteCount(), count + 16 + W);
+    EXPECT_EQ(bar->GetByteCount(), count + 16 + ItemRecord::kObjectWord);
     EXPECT_EQ(fixture::StoredBytesOf(fixture::RecordAt(bar.Bar(), 0)), rest);
     EXPECT_EQ(fixture::StoredBytesOf(fixture::RecordAt(bar.Bar(), 1)), rest);
     EXPECT_EQ(fixture::StoredBytesOf(fixture::RecordAt(bar.Bar(), 2)), marker);
 
-    EXPECT_EQ(bar->ResizeItem(fixture::RecordAt(bar.Bar(), 0), -(16 + W)), nullptr) << "no record below its header";
+    EXPECT_EQ(bar->ResizeItem(fixture::RecordAt(bar.Bar(), 0), -(16 + ItemRecord::kObjectWord)), nullptr)
+        << "no record below its header";
     SetAllocFailure(0, 1);
     EXPECT_EQ(bar->ResizeItem(fixture::RecordAt(bar.Bar(), 0), 4), nullptr);
     SetAllocFailure(0, 0);
-    EXPECT_EQ(bar->GetByteCount(), count + 16 + W) << "a failed growth leaves the buffer as it was";
+    EXPECT_EQ(bar->GetByteCount(), count + 16 + ItemRecord::kObjectWord)
+        << "a failed growth leaves the buffer as it was";
 }
 
 TEST(TrkBar, AddHeadsPutsTheNewHeadsBehindTheOldOnesAndMovesTheMarks)
@@ -214,12 +215,12 @@ TEST(TrkBar, AddHeadsPutsTheNewHeadsBehindTheOldOnesAndMovesTheMarks)
         CRawNote* grown = bar->AddHeads(note, 2, heads);
         ASSERT_NE(grown, nullptr) << c.name;
         EXPECT_EQ(grown->GetHeadCount(), 3) << c.name;
-        EXPECT_EQ(grown->GetSize(), 18 + 16 + 24 + 32 + W) << c.name;
+        EXPECT_EQ(grown->GetSize(), 18 + 16 + 24 + 32 + ItemRecord::kObjectWord) << c.name;
         EXPECT_EQ(grown->CalcSize(), grown->GetSize()) << c.name;
         EXPECT_EQ(grown->GetHeadLine(0), 1) << c.name;
         EXPECT_EQ(Bytes(grown->GetHead(1), grown->GetHead(3)), expectedHeads) << c.name;
         EXPECT_EQ(Bytes(grown->GetMark(0), grown->GetMark(2)), marks) << c.name;
-        EXPECT_EQ(grown->GetMark(2) - grown->Rec(), grown->GetSize() - W) << c.name;
+        EXPECT_EQ(grown->GetMark(2) - grown->Rec(), grown->GetSize() - ItemRecord::kObjectWord) << c.name;
         EXPECT_EQ(fixture::RecordAt(bar.Bar(), 1)->GetTime(), 480) << c.name;
     }
 }
@@ -243,14 +244,17 @@ TEST(TrkBar, PurgeDropsRemovedRecordsClearsPartSelectionAndResizesToContents)
           { Item({ .type = kClefItem, .pos = 1, .flags = removed }), Marker(0, 2), Marker(10, 3),
             Item({ .type = kClefItem, .pos = 4, .flags = removed }) },
           { 2, 3 },
-          2 * (14 + W) },
+          2 * (14 + ItemRecord::kObjectWord) },
         { "runs between removed records",
           { Marker(0, 1), Item({ .type = kClefItem, .pos = 2, .flags = removed }), Marker(0, 3), Marker(0, 4),
             Item({ .type = kClefItem, .pos = 5, .flags = removed }),
             Item({ .type = kClefItem, .pos = 6, .flags = removed }), Marker(0, 7) },
           { 1, 3, 4, 7 },
-          3 * (14 + W) },
-        { "everything removed", { Item({ .type = kClefItem, .pos = 1, .flags = removed }) }, {}, 14 + W },
+          3 * (14 + ItemRecord::kObjectWord) },
+        { "everything removed",
+          { Item({ .type = kClefItem, .pos = 1, .flags = removed }) },
+          {},
+          14 + ItemRecord::kObjectWord },
         { "a record that needs less room shrinks", { Marker(0, 1), roomy }, { 1, 50 }, 16 },
     };
     for (const Case& c : cases) {

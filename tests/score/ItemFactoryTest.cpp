@@ -44,8 +44,6 @@
 
 namespace {
 
-constexpr int W = ItemRecord::kObjectWord;
-
 // A memory record with a stored size and a type, its other bytes set to a recognisable pattern.
 struct Record {
     explicit Record(BYTE type, int memorySize = 96, BYTE subtype = 0)
@@ -143,7 +141,7 @@ TEST(ItemTypeTable, SizesAndNamesFollowTheTypeCodeAndSubtype)
     for (const Case& c : cases) {
         Record r(c.type, 96, c.subtype);
         CreateItem(c.type, r.bytes);
-        const int expected = c.storedSize ? c.storedSize + W : 0;
+        const int expected = c.storedSize ? c.storedSize + ItemRecord::kObjectWord : 0;
         EXPECT_EQ(GetItemSize(r.bytes), expected) << "type " << int(c.type) << " subtype " << int(c.subtype);
         EXPECT_EQ(NameOf(r.Item()), c.name) << "type " << int(c.type) << " subtype " << int(c.subtype);
     }
@@ -178,12 +176,12 @@ TEST(ItemFactory, BuildsTheClassOfTheCodeAndKeepsEveryByteButTheObjectWord)
     for (const Case& c : cases) {
         // The record carries another type byte: the factory sets the code's own.
         Record r(0x55, 90, c.subtype);
-        std::vector<BYTE> before(r.bytes + W, r.bytes + sizeof r.bytes);
+        std::vector<BYTE> before(r.bytes + ItemRecord::kObjectWord, r.bytes + sizeof r.bytes);
         CScoreItem* item = CreateItem(c.code, r.bytes);
         EXPECT_EQ(static_cast<void*>(item), static_cast<void*>(r.bytes)) << c.code;
         EXPECT_EQ(typeid(*item), c.cls) << c.code;
         before[ItemRecord::kType] = static_cast<BYTE>(c.code);
-        EXPECT_EQ(std::vector<BYTE>(r.bytes + W, r.bytes + sizeof r.bytes), before) << c.code;
+        EXPECT_EQ(std::vector<BYTE>(r.bytes + ItemRecord::kObjectWord, r.bytes + sizeof r.bytes), before) << c.code;
         EXPECT_EQ(item->GetSize(), 90) << c.code;
     }
 }
@@ -195,7 +193,7 @@ TEST(ItemFactory, ConvertTypeRebuildsTheSameRecordAsAnotherClass)
     EXPECT_EQ(NameOf(item), "Repeat");
     StoreU8(item->Rec() + BarItemRecord::kSubtype, 9);
     EXPECT_EQ(NameOf(item), "Ending");
-    EXPECT_EQ(GetItemSize(item), 72 + W);
+    EXPECT_EQ(GetItemSize(item), 72 + ItemRecord::kObjectWord);
     CScoreItem* note = item->ConvertType(kNoteItem);
     EXPECT_EQ(static_cast<void*>(note), static_cast<void*>(r.bytes));
     EXPECT_EQ(typeid(*note), typeid(CNote));
@@ -209,22 +207,22 @@ TEST(ItemHeader, ConstructorsInitAndClear)
     std::memset(bytes, 0x77, sizeof bytes);
     auto* bar = new (bytes) CBarItem;
     EXPECT_EQ(bar->GetType(), 0xFF);
-    EXPECT_EQ(bar->GetSize(), 10 + W);
+    EXPECT_EQ(bar->GetSize(), 10 + ItemRecord::kObjectWord);
     auto* array = new (bytes) CArrayItem;
     EXPECT_EQ(array->GetType(), 0);
-    EXPECT_EQ(array->GetSize(), 8 + W);
-    EXPECT_EQ((new (bytes) CNote)->GetSize(), 34 + W);
-    EXPECT_EQ((new (bytes) CRest)->GetSize(), 16 + W);
-    EXPECT_EQ((new (bytes) CTempo)->GetSize(), 68 + W);
-    EXPECT_EQ((new (bytes) CPageText)->GetSize(), 44 + W);
+    EXPECT_EQ(array->GetSize(), 8 + ItemRecord::kObjectWord);
+    EXPECT_EQ((new (bytes) CNote)->GetSize(), 34 + ItemRecord::kObjectWord);
+    EXPECT_EQ((new (bytes) CRest)->GetSize(), 16 + ItemRecord::kObjectWord);
+    EXPECT_EQ((new (bytes) CTempo)->GetSize(), 68 + ItemRecord::kObjectWord);
+    EXPECT_EQ((new (bytes) CPageText)->GetSize(), 44 + ItemRecord::kObjectWord);
 
     auto* item = new (bytes) CBarItem;
     item->Init(kTupletItem);
     EXPECT_EQ(item->GetType(), kTupletItem);
-    EXPECT_EQ(item->GetSize(), 38 + W);
+    EXPECT_EQ(item->GetSize(), 38 + ItemRecord::kObjectWord);
     item->Clear();
     EXPECT_EQ(item->GetType(), kTupletItem);
-    EXPECT_EQ(item->GetSize(), 38 + W);
+    EXPECT_EQ(item->GetSize(), 38 + ItemRecord::kObjectWord);
     for (int i = ItemRecord::kHeaderSize; i < 38; ++i) {
         EXPECT_EQ(item->Rec()[i], 0) << "byte " << i;
     }
@@ -285,7 +283,7 @@ TEST(BarItem, VoiceSelectionAndRemoval)
     EXPECT_EQ(item->GetVoice(), 2);
     EXPECT_EQ(item->GetTime(), 480);
     EXPECT_EQ(item->GetPos(), 512);
-    EXPECT_EQ(item->GetSize(), 10 + W);
+    EXPECT_EQ(item->GetSize(), 10 + ItemRecord::kObjectWord);
 }
 
 TEST(BarItem, AnItemWithNothingToDrawHasNoAreaAndIsNeverHit)
@@ -305,9 +303,9 @@ TEST(BarItem, AnItemWithNothingToDrawHasNoAreaAndIsNeverHit)
 
 TEST(ArrayItem, CopyKeepsTheTargetsLinkAndLastFlagAndGetNextStopsAtTheLast)
 {
-    alignas(8) BYTE bytes[2 * (8 + W)] = {};
+    alignas(8) BYTE bytes[2 * (8 + ItemRecord::kObjectWord)] = {};
     auto* first = new (bytes) CArrayItem;
-    auto* second = new (bytes + 8 + W) CArrayItem;
+    auto* second = new (bytes + 8 + ItemRecord::kObjectWord) CArrayItem;
     first->SetLink(5);
     second->SetLink(9);
     second->SetLastRecord(true);

@@ -21,7 +21,6 @@
 namespace {
 
 using fixture::Bytes;
-constexpr int W = ItemRecord::kObjectWord;
 constexpr ItemListKind kTrack = ItemListKind::trackMeasureItems;
 
 // The three buffer fields of a record, on their own.
@@ -52,11 +51,11 @@ TEST(ItemList, AListOfOnlyTheEndRecord)
     BufferFields b;
     CMemFile in(file);
     ReadItemList(&in, b.buffer, -1, kTrack);
-    ASSERT_EQ(b.buffer.GetByteCount(), 10u + W);
+    ASSERT_EQ(b.buffer.GetByteCount(), 10u + ItemRecord::kObjectWord);
     auto* end = reinterpret_cast<CBarItem*>(b.buffer.GetData());
     EXPECT_EQ(typeid(*end), typeid(CBarItem));
     EXPECT_EQ(end->GetType(), 0xFF);
-    EXPECT_EQ(end->GetSize(), 10 + W);
+    EXPECT_EQ(end->GetSize(), 10 + ItemRecord::kObjectWord);
 
     CMemFile out;
     WriteItemList(&out, b.buffer.GetData(), -1);
@@ -77,15 +76,15 @@ TEST(ItemList, UnpackAndPackConvertBetweenTheTwoForms)
         fixture::Concat({ fixture::Note({ .time = 5, .heads = { {}, {} } }),
                           fixture::Note({ .type = kRestItem, .marks = { { 24, 8 } } }), fixture::End() });
     alignas(8) BYTE memory[256] = {};
-    ASSERT_EQ(UnpackItems(list.data(), memory, 3), list.size() + 3 * W);
+    ASSERT_EQ(UnpackItems(list.data(), memory, 3), list.size() + 3 * ItemRecord::kObjectWord);
     auto* note = reinterpret_cast<CNote*>(memory);
     EXPECT_EQ(typeid(*note), typeid(CNote));
-    EXPECT_EQ(note->GetSize(), 50 + W);
+    EXPECT_EQ(note->GetSize(), 50 + ItemRecord::kObjectWord);
     EXPECT_EQ(note->GetTime(), 5);
     EXPECT_EQ(note->GetHeadCount(), 2);
     auto* rest = note->GetNext();
     EXPECT_EQ(rest->GetType(), kRestItem);
-    EXPECT_EQ(rest->GetSize(), 24 + W);
+    EXPECT_EQ(rest->GetSize(), 24 + ItemRecord::kObjectWord);
     Bytes packed(list.size());
     ASSERT_EQ(PackItems(memory, packed.data(), 3), list.size());
     EXPECT_EQ(packed, list);
@@ -263,7 +262,7 @@ TEST(RecordReadWrite, WriteGivesTheStoredFormAndAFailedWriteKeepsTheSizeField)
         FailingFile failing;
         failing.m_allowed = allowed;
         EXPECT_THROW(t.tempo->Write(&failing), CFileException) << allowed;
-        EXPECT_EQ(t.tempo->GetSize(), 68 + W) << allowed;
+        EXPECT_EQ(t.tempo->GetSize(), 68 + ItemRecord::kObjectWord) << allowed;
     }
 }
 
@@ -288,7 +287,8 @@ TEST(RecordReadWrite, LongerAndShorterStoredRecordsReadByTheirOwnSize)
         CMemFile in(file);
         t.tempo->Read(&in);
         EXPECT_EQ(in.GetPosition(), static_cast<ULONGLONG>(c.storedSize)) << c.name << ": consumes the whole record";
-        EXPECT_EQ(t.tempo->GetSize(), 68 + W) << c.name << ": the memory size stays this version's";
+        EXPECT_EQ(t.tempo->GetSize(), 68 + ItemRecord::kObjectWord)
+            << c.name << ": the memory size stays this version's";
         for (int i = 3; i < 68; ++i) {
             const BYTE expected = i < c.storedSize ? static_cast<BYTE>(0xC0 + i) : static_cast<BYTE>(i);
             EXPECT_EQ(t.tempo->Rec()[i], expected) << c.name << ": byte " << i;
@@ -316,12 +316,12 @@ TEST(RecordReadWrite, DamagedRecordsAreRefusedAndLeaveTheRecordAsItWas)
     };
     for (const Case& c : cases) {
         TempoRecordFixture t;
-        const Bytes before(t.bytes + W, t.bytes + sizeof t.bytes);
+        const Bytes before(t.bytes + ItemRecord::kObjectWord, t.bytes + sizeof t.bytes);
         CMemFile in(c.file);
         SetErrorCode(kErrNone);
         EXPECT_THROW(t.tempo->Read(&in), CUserException) << c.name;
         EXPECT_EQ(GetErrorCode(), kErrNotReadable) << c.name;
-        EXPECT_EQ(Bytes(t.bytes + W, t.bytes + sizeof t.bytes), before) << c.name;
+        EXPECT_EQ(Bytes(t.bytes + ItemRecord::kObjectWord, t.bytes + sizeof t.bytes), before) << c.name;
     }
 }
 

@@ -21,7 +21,7 @@ namespace {
 using fixture::Bytes;
 using fixture::CheckScoreInvariants;
 
-std::unique_ptr<CVesDoc> NewDocument(int bars, int tracks)
+std::unique_ptr<CVesDoc> NewFourBarSystemsDocument(int bars, int tracks)
 {
     auto doc = std::make_unique<CVesDoc>();
     doc->GetEngraving().Set(EngravingRecord::kBarsPerSystem, 4);
@@ -114,7 +114,7 @@ TEST(MultiRest, WhatStartsBlocksAndEndsARun)
           "2-4---" },
     };
     for (const RunCase& c : cases) {
-        auto doc = NewDocument(c.bars, 2);
+        auto doc = NewFourBarSystemsDocument(c.bars, 2);
         doc->SetRestRuns(static_cast<int16_t>(c.minimum), 999);
         CScore& score = *doc->GetScore();
         c.prepare(score);
@@ -132,7 +132,7 @@ TEST(MultiRest, WhatStartsBlocksAndEndsARun)
 
 TEST(MultiRest, TheLongestRunIsTheDocumentsMaximum)
 {
-    auto doc = NewDocument(10, 1);
+    auto doc = NewFourBarSystemsDocument(10, 1);
     doc->SetRestRuns(2, 4);
     CScore& score = *doc->GetScore();
     score.BuildMultiRests(0, 10, nullptr);
@@ -141,7 +141,7 @@ TEST(MultiRest, TheLongestRunIsTheDocumentsMaximum)
 
 TEST(MultiRest, ARestIsMadeFromTheGivenItemOrTheDefault)
 {
-    auto doc = NewDocument(6, 2);
+    auto doc = NewFourBarSystemsDocument(6, 2);
     CScore& score = *doc->GetScore();
     score.BuildMultiRests(0, 6, nullptr);
     auto* rest = static_cast<CMultiRest*>(fixture::Records(*score.GetTrackBar(1, 0)).front());
@@ -153,7 +153,7 @@ TEST(MultiRest, ARestIsMadeFromTheGivenItemOrTheDefault)
     own->SetStyle(MultiRestRecord::kJazz | MultiRestRecord::kBelow);
     own->SetInset(60);
     own->SetDistance(300);
-    auto other = NewDocument(6, 2);
+    auto other = NewFourBarSystemsDocument(6, 2);
     other->GetScore()->BuildMultiRests(0, 6, own);
     auto* made = static_cast<CMultiRest*>(fixture::Records(*other->GetScore()->GetTrackBar(0, 0)).front());
     EXPECT_EQ(made->GetStyle(), MultiRestRecord::kJazz | MultiRestRecord::kBelow);
@@ -185,7 +185,7 @@ std::vector<Bytes> Snapshot(CScore& score)
 
 TEST(MultiRest, DissolvingAndGatheringAgainGivesTheSameRecords)
 {
-    auto doc = NewDocument(16, 2);
+    auto doc = NewFourBarSystemsDocument(16, 2);
     CScore& score = *doc->GetScore();
     fixture::AddTrackItems(score, 1, 5, { fixture::Note({}) });
     fixture::AddTrackItems(score, 0, 11, { fixture::Note({ .time = 480, .heads = { { .key = 67 } } }) });

@@ -33,7 +33,7 @@ namespace {
 
 using fixture::CheckScoreInvariants;
 
-std::unique_ptr<CVesDoc> NewDocument(int bars, int tracks)
+std::unique_ptr<CVesDoc> NewBuiltDocument(int bars, int tracks)
 {
     auto doc = std::make_unique<CVesDoc>();
     EXPECT_TRUE(doc->GetScore()->BuildStructure(bars, tracks));
@@ -108,7 +108,7 @@ TEST(LinkRepeats, MarksFindTheirTargets)
           { 2, 0 } },
     };
     for (const LinkCase& c : cases) {
-        auto doc = NewDocument(c.bars, 1);
+        auto doc = NewBuiltDocument(c.bars, 1);
         CScore& score = *doc->GetScore();
         std::vector<std::pair<int, int>> where;
         for (const LinkCase::Mark& m : c.marks) {
@@ -134,7 +134,7 @@ TEST(LinkRepeats, MarksFindTheirTargets)
 
 TEST(LinkRepeats, TheSeventeenthOpenMarkIsNotLinked)
 {
-    auto doc = NewDocument(20, 1);
+    auto doc = NewBuiltDocument(20, 1);
     CScore& score = *doc->GetScore();
     for (int b = 0; b < 17; ++b) {
         AddJumper(score, b, 0);
@@ -164,7 +164,7 @@ TEST(PlayingTracks, SoloAndMuteChooseTheTracksThatPlay)
         { "a muted solo still silences the rest", { { true, true }, { false, false } }, { false, false } },
     };
     for (const PlayCase& c : cases) {
-        auto doc = NewDocument(1, static_cast<int>(c.mutedSoloed.size()));
+        auto doc = NewBuiltDocument(1, static_cast<int>(c.mutedSoloed.size()));
         CScore& score = *doc->GetScore();
         for (size_t t = 0; t < c.mutedSoloed.size(); ++t) {
             CTrack* track = score.GetTrack(static_cast<int>(t));
@@ -181,7 +181,7 @@ TEST(PlayingTracks, SoloAndMuteChooseTheTracksThatPlay)
 
 TEST(ScoreOps, MovingATrackTakesItsMeasuresAndStavesAlong)
 {
-    auto doc = NewDocument(3, 4);
+    auto doc = NewBuiltDocument(3, 4);
     CScore& score = *doc->GetScore();
     const char* names[] = { "A", "B", "C", "D" };
     for (int t = 0; t < 4; ++t) {
@@ -211,7 +211,7 @@ TEST(ScoreOps, MovingATrackTakesItsMeasuresAndStavesAlong)
 
 TEST(ScoreOps, TransposedDisplayMovesNotesKeysAndClefsAndBack)
 {
-    auto doc = NewDocument(2, 2);
+    auto doc = NewBuiltDocument(2, 2);
     CScore& score = *doc->GetScore();
     CTrack* clarinet = score.GetTrack(1);
     StoreI16(clarinet->Rec() + TrackRecord::kTransposition, 2);
@@ -235,7 +235,7 @@ TEST(ScoreOps, TransposedDisplayMovesNotesKeysAndClefsAndBack)
 
 TEST(ScoreOps, AnOttavaIsOneLinkedRecordPerMeasureWithAFreeChainNumber)
 {
-    auto doc = NewDocument(5, 1);
+    auto doc = NewBuiltDocument(5, 1);
     CScore& score = *doc->GetScore();
     fixture::AddTrackItems(score, 0, 3,
                            { fixture::Note({ .time = 0, .pos = 0 }), fixture::Note({ .time = 480, .pos = 300 }) });
@@ -274,7 +274,7 @@ TEST(ScoreOps, AnOttavaIsOneLinkedRecordPerMeasureWithAFreeChainNumber)
 
 TEST(ScoreOps, LyricVersesAreCountedFromTheLines)
 {
-    auto doc = NewDocument(1, 1);
+    auto doc = NewBuiltDocument(1, 1);
     CScore& score = *doc->GetScore();
     EXPECT_EQ(score.CountLyricVerses(), 1);
     for (const int verse : { 0, 3, 1 }) {
@@ -307,7 +307,7 @@ TEST(ScoreOps, AnInstrumentTakesAFreeChannelButNeverTheDrumChannel)
         { "a percussion instrument keeps the drum channel", 1, 9, 9 },
     };
     for (const Case& c : cases) {
-        auto doc = NewDocument(2, 2);
+        auto doc = NewBuiltDocument(2, 2);
         CScore& score = *doc->GetScore();
         score.GetTrack(1)->SetVoiceDevice(-1, 1);
         score.GetTrack(1)->SetVoiceChannel(-1, 0);
@@ -331,14 +331,14 @@ TEST(ScoreOps, AnInstrumentTakesAFreeChannelButNeverTheDrumChannel)
         // The change is one step of the document's history.
         EXPECT_EQ(doc->GetHistory().GetCount(), 1) << c.name;
     }
-    auto doc = NewDocument(1, 1);
+    auto doc = NewBuiltDocument(1, 1);
     EXPECT_FALSE(doc->GetScore()->ApplyInstrument(0, 0, 0));
     EXPECT_EQ(doc->GetHistory().GetCount(), 0);
 }
 
 TEST(ScoreOps, ABassClefInstrumentOnATrebleTrackAtConcertPitchMovesTheStavesAndTheNotesNotThePitches)
 {
-    auto doc = NewDocument(6, 1);
+    auto doc = NewBuiltDocument(6, 1);
     CScore& score = *doc->GetScore();
     ASSERT_GT(score.GetLineCount(), 1);
     ASSERT_FALSE(score.IsShownTransposed());

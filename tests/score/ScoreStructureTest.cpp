@@ -30,7 +30,7 @@ namespace {
 using fixture::CheckScoreInvariants;
 
 // A document whose new scores take `perSystem` measures a system and `perPage` systems a page.
-std::unique_ptr<CVesDoc> NewDocument(int perSystem, int perPage)
+std::unique_ptr<CVesDoc> NewUnbuiltDocument(int perSystem, int perPage)
 {
     auto doc = std::make_unique<CVesDoc>();
     doc->GetEngraving().Set(EngravingRecord::kBarsPerSystem, static_cast<int16_t>(perSystem));
@@ -38,7 +38,7 @@ std::unique_ptr<CVesDoc> NewDocument(int perSystem, int perPage)
     return doc;
 }
 
-std::vector<int> SystemCounts(const CScore& score)
+std::vector<int> BarsPerSystem(const CScore& score)
 {
     std::vector<int> counts;
     for (int l = 0; l < score.GetLineCount(); ++l) {
@@ -47,7 +47,7 @@ std::vector<int> SystemCounts(const CScore& score)
     return counts;
 }
 
-std::vector<int> PageCounts(const CScore& score)
+std::vector<int> SystemsPerPage(const CScore& score)
 {
     std::vector<int> counts;
     for (int p = 0; p < score.GetPageCount(); ++p) {
@@ -80,14 +80,14 @@ TEST(ScoreStructure, NewScoresAreBrokenIntoSystemsAndPagesBySettingsAndTrackCoun
         { "sixty-four tracks", 2, 64, 2, 4, { 2 }, { 1 } },
     };
     for (const BuildCase& c : cases) {
-        auto doc = NewDocument(c.perSystem, c.perPage);
+        auto doc = NewUnbuiltDocument(c.perSystem, c.perPage);
         CScore& score = *doc->GetScore();
         ASSERT_TRUE(score.BuildStructure(c.bars, c.tracks)) << c.name;
         EXPECT_EQ(CheckScoreInvariants(score), "") << c.name;
         EXPECT_EQ(score.GetTrackCount(), c.tracks) << c.name;
         EXPECT_EQ(score.GetBarCount(), c.bars) << c.name;
-        EXPECT_EQ(SystemCounts(score), c.systems) << c.name;
-        EXPECT_EQ(PageCounts(score), c.pages) << c.name;
+        EXPECT_EQ(BarsPerSystem(score), c.systems) << c.name;
+        EXPECT_EQ(SystemsPerPage(score), c.pages) << c.name;
         if (c.tracks > 1) {
             EXPECT_TRUE(score.GetTrack(c.tracks - 1)->IsLastRecord()) << c.name;
             EXPECT_FALSE(score.GetTrack(0)->IsLastRecord()) << c.name;
@@ -103,7 +103,7 @@ TEST(ScoreStructure, ANewScoreFillsOnePageOnTwoTracksWithItsFirstSystemIndented)
         int bars;
     };
     for (const Case& c : { Case { 3, 2, 6 }, Case { 4, 4, 16 }, Case { 0, 0, 1 } }) {
-        auto doc = NewDocument(c.perSystem, c.perPage);
+        auto doc = NewUnbuiltDocument(c.perSystem, c.perPage);
         doc->GetCursor().page = 5;
         CScore& score = *doc->GetScore();
         ASSERT_TRUE(score.BuildNewScore()) << c.bars;
@@ -124,7 +124,7 @@ TEST(ScoreStructure, ANewScoreFillsOnePageOnTwoTracksWithItsFirstSystemIndented)
 
 TEST(ScoreStructure, MoreThanSixtyFourTracksAreRefusedAndLeaveTheScoreEmpty)
 {
-    auto doc = NewDocument(4, 4);
+    auto doc = NewUnbuiltDocument(4, 4);
     CScore& score = *doc->GetScore();
     EXPECT_FALSE(score.BuildStructure(4, 65));
     EXPECT_EQ(score.GetTrackCount(), 0);
@@ -135,7 +135,7 @@ TEST(ScoreStructure, MoreThanSixtyFourTracksAreRefusedAndLeaveTheScoreEmpty)
 
 TEST(ScoreStructure, AnExistingScoreIsBroughtToTheWantedCounts)
 {
-    auto doc = NewDocument(4, 4);
+    auto doc = NewUnbuiltDocument(4, 4);
     CScore& score = *doc->GetScore();
     ASSERT_TRUE(score.BuildStructure(6, 2));
     doc->LayoutAllPages(FALSE);
@@ -235,7 +235,7 @@ TEST(ScoreStructure, ElementsAppendedAtOnceAreBuiltAndNumberedAsOneByOne)
 TEST(ScoreStructure, RandomEditsKeepTheStructureAndMoveMeasuresWithTheirTrackMeasures)
 {
     for (const unsigned seed : { 1u, 7u, 42u, 1234u, 99991u }) {
-        auto doc = NewDocument(3, 2);
+        auto doc = NewUnbuiltDocument(3, 2);
         CScore& score = *doc->GetScore();
         ASSERT_TRUE(score.BuildStructure(7, 2));
         doc->LayoutAllPages(FALSE);
@@ -298,7 +298,7 @@ TEST(ScoreStructure, RandomEditsKeepTheStructureAndMoveMeasuresWithTheirTrackMea
 
 TEST(ScoreStructure, RemovingTheLastMeasureOrSystemChangesNothing)
 {
-    auto doc = NewDocument(4, 4);
+    auto doc = NewUnbuiltDocument(4, 4);
     CScore& score = *doc->GetScore();
     ASSERT_TRUE(score.BuildStructure(1, 2));
     score.DeleteBar(0);
@@ -310,13 +310,13 @@ TEST(ScoreStructure, RemovingTheLastMeasureOrSystemChangesNothing)
 
 TEST(ScoreStructure, DeletingTheOnlyMeasureOfTheLastSystemRemovesItAndItsPage)
 {
-    auto doc = NewDocument(2, 1);
+    auto doc = NewUnbuiltDocument(2, 1);
     CScore& score = *doc->GetScore();
     ASSERT_TRUE(score.BuildStructure(5, 1)); // systems 2, 2, 1 on pages of one system each
-    ASSERT_EQ(PageCounts(score), (std::vector<int> { 1, 1, 1 }));
+    ASSERT_EQ(SystemsPerPage(score), (std::vector<int> { 1, 1, 1 }));
     doc->GetCursor().page = 2;
     score.DeleteBar(4);
-    EXPECT_EQ(SystemCounts(score), (std::vector<int> { 2, 2 }));
+    EXPECT_EQ(BarsPerSystem(score), (std::vector<int> { 2, 2 }));
     EXPECT_EQ(score.GetPageCount(), 2);
     EXPECT_EQ(doc->GetCursor().page, 1);
     EXPECT_EQ(CheckScoreInvariants(score), "");
@@ -324,7 +324,7 @@ TEST(ScoreStructure, DeletingTheOnlyMeasureOfTheLastSystemRemovesItAndItsPage)
 
 TEST(ScoreStructure, RemovedMeasuresSystemsAndPagesFreeWhatTheyOwn)
 {
-    auto doc = NewDocument(2, 1);
+    auto doc = NewUnbuiltDocument(2, 1);
     CScore& score = *doc->GetScore();
     ASSERT_TRUE(score.BuildStructure(6, 3));
     const int blocks = GlobalBlockCount();
@@ -341,7 +341,7 @@ TEST(ScoreStructure, RemovedMeasuresSystemsAndPagesFreeWhatTheyOwn)
 
 TEST(ScoreStructure, AnInsertedMeasureThatRunsOutOfMemoryIsTakenBackWhole)
 {
-    auto doc = NewDocument(4, 4);
+    auto doc = NewUnbuiltDocument(4, 4);
     CScore& score = *doc->GetScore();
     ASSERT_TRUE(score.BuildStructure(4, 3));
     bool inserted = false;
@@ -366,7 +366,7 @@ TEST(ScoreStructure, AnInsertedMeasureThatRunsOutOfMemoryIsTakenBackWhole)
 
 TEST(ScoreStructure, AnInsertedMeasureTakesItsNeighboursMeter)
 {
-    auto doc = NewDocument(4, 4);
+    auto doc = NewUnbuiltDocument(4, 4);
     CScore& score = *doc->GetScore();
     ASSERT_TRUE(score.BuildStructure(3, 1));
     score.GetBar(0)->SetMeter(3, 4);
@@ -411,14 +411,14 @@ TEST(ScoreStructure, TheFirstSystemOfAScoreHasAStaffPerTrackWithItsDisplayClef)
 
 TEST(ScoreStructure, AMeasureBeyondTheSystemsSettingStartsANewSystemAndANewPageWhenFull)
 {
-    auto doc = NewDocument(2, 4);
+    auto doc = NewUnbuiltDocument(2, 4);
     CScore& score = *doc->GetScore();
     ASSERT_TRUE(score.BuildStructure(2, 1));
     doc->LayoutAllPages(FALSE);
-    ASSERT_EQ(SystemCounts(score), (std::vector<int> { 2 }));
+    ASSERT_EQ(BarsPerSystem(score), (std::vector<int> { 2 }));
     ASSERT_NE(score.AppendBar(FALSE), nullptr);
-    EXPECT_EQ(SystemCounts(score), (std::vector<int> { 2, 1 }));
-    EXPECT_EQ(PageCounts(score), (std::vector<int> { 2 }));
+    EXPECT_EQ(BarsPerSystem(score), (std::vector<int> { 2, 1 }));
+    EXPECT_EQ(SystemsPerPage(score), (std::vector<int> { 2 }));
     // Fill the page: further systems go on a new page once the page has no room left.
     for (int i = 0; i < 60; ++i) {
         ASSERT_NE(score.AppendBar(FALSE), nullptr);

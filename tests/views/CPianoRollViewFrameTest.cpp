@@ -38,7 +38,7 @@ using fixture::MidiEngineScope;
 using fixture::Note;
 using Sent = MidiEngineScope::Sent;
 
-constexpr BYTE kItemSelected = 0x01;
+constexpr BYTE kFrameItemSelected = 0x01;
 
 class GraphicWindow : public GraphicWindowHost {
 protected:
@@ -72,7 +72,7 @@ protected:
         CScore* score = doc->GetScore();
         for (int bar = 0; bar < score->GetBarCount(); ++bar)
             for (CBarItem* item : score->GetTrackBar(0, bar)->LiveItems())
-                if (item->IsNoteOrRaw() && (item->GetFlags() & kItemSelected) != 0)
+                if (item->IsNoteOrRaw() && (item->GetFlags() & kFrameItemSelected) != 0)
                     for (int h = 0; h < item->GetPartCount(); ++h)
                         if (static_cast<CRawNote*>(item)->IsHeadSelected(h))
                             out.push_back(static_cast<CRawNote*>(item)->GetHeadKey(h));
@@ -88,7 +88,7 @@ protected:
                 for (CBarItem* item : score->GetTrackBar(track, bar)->LiveItems()) {
                     const std::string at = "t" + std::to_string(track) + " ";
                     const int32_t start = score->GetBarStartTime(bar);
-                    if (item->IsData() && (item->GetFlags() & kItemSelected) != 0)
+                    if (item->IsData() && (item->GetFlags() & kFrameItemSelected) != 0)
                         out.push_back(at + "data@" + std::to_string(start + item->GetTime()));
                     if (item->IsNoteOrRaw())
                         for (int h = 0; h < item->GetPartCount(); ++h)

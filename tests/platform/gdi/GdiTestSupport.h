@@ -25,7 +25,7 @@ inline void PrintTo(const CPoint& p, std::ostream* os)
 }
 
 // The GUI side runs for the whole test program and is stopped before the program exits.
-class GuiEnvironment : public ::testing::Environment {
+class ScreenImageGuiEnvironment : public ::testing::Environment {
 public:
     void TearDown() override { StopPlatformGui(); }
 };
@@ -36,7 +36,7 @@ inline void StartGuiForTests()
     static char name[] = "platform_tests";
     static char* argv[] = { name, nullptr };
     static const bool registered = [] {
-        ::testing::AddGlobalTestEnvironment(new GuiEnvironment);
+        ::testing::AddGlobalTestEnvironment(new ScreenImageGuiEnvironment);
         return true;
     }();
     (void)registered;
