@@ -725,11 +725,21 @@ private:
                 return false;
             },
             kReaction, "the menu item \"" + path.back() + "\"");
+        // Escape closes one level of open menus at a time: each is watched until one fewer shows.
         for (int i = 0; i < 4 && m_person.WindowOfClass("QMenu"); ++i) {
+            const size_t open = OpenMenus();
             m_screen.Key("Escape");
-            m_screen.WaitUntil([&] { return !m_person.WindowOfClass("QMenu"); }, Polls(50), "the menu to close");
+            m_screen.WaitUntil([&] { return OpenMenus() < open; }, Polls(50), "the menu to close");
         }
         return enabled;
+    }
+
+    size_t OpenMenus()
+    {
+        size_t open = 0;
+        for (const TopWindow& w : m_screen.TopWindows())
+            open += w.className == "QMenu" ? 1 : 0;
+        return open;
     }
 
     // Where two saves part, for the report of a failure.
@@ -1030,10 +1040,13 @@ private:
             const std::optional<Control> first = Cell(face);
             const std::optional<Control> next = Cell(other);
             if (first && next) {
+                // The click is seen taken when the other cell shows pressed (a starting cell that did not show
+                // pressed has nothing to release) or the starting cell's look changes.
                 const Picture starting = m_person.Look(first->rect);
                 m_screen.Click(next->rect.CenterX(), next->rect.CenterY());
-                m_screen.WaitUntil([&] { return m_person.Look(first->rect) != starting; }, kReaction,
-                                   "the starting cell to show released");
+                m_screen.WaitUntil(
+                    [&] { return ShowsPressed(m_person.Look(next->rect)) || m_person.Look(first->rect) != starting; },
+                    kReaction, "the other cell to show chosen");
             }
         }
         return Cell(face);

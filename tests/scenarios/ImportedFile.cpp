@@ -19,8 +19,17 @@ fs::path ImportAndSave(const std::string& file, const std::vector<uint8_t>& midi
         [&](Person& person) {
             const std::optional<Control> page = person.ImportMidiFile(fs::current_path() / file);
             ASSERT_TRUE(page) << "the imported score's page";
-            const bool found = person.WaitForFirstStaff(*page).has_value();
-            EXPECT_TRUE(found || !staffShown) << "the imported score's page drawn";
+            // The page drawn: its first staff found where the file's first system shows one, else any ink on the
+            // paper; then still, so the picture shows the whole page.
+            driver::ScenarioDriver& screen = person.Screen();
+            const bool drawn = screen.WaitUntil(
+                [&] {
+                    const Picture now = person.Look(page->rect);
+                    return staffShown ? FirstStaff(now, page->rect).has_value() : !DarkLineRows(now, 1).empty();
+                },
+                kReaction, "the imported score's page drawn");
+            EXPECT_TRUE(drawn) << "the imported score's page drawn";
+            EXPECT_TRUE(person.WaitUntilSettled(page->rect));
             EXPECT_TRUE(person.SaveFrameShot(picture));
             saved = person.SaveAs(fs::path(file).stem().string());
         },

@@ -59,8 +59,8 @@ std::vector<uint8_t> Duet()
 
 // Opens `file` (written from `midi`) through File > Open, takes a picture of the window, saves the score through
 // Save As and reads the saved score into `doc`. With `staffShown` the first staff must be found on the page; else
-// the staff finder's bounded wait only lets the page be drawn before the picture (whole notes on staves close
-// together read as no staff to it), and the saved score is what is checked.
+// any ink on the page will do before the picture (whole notes on staves close together read as no staff to the
+// staff finder), and the saved score is what is checked.
 void ImportSaveAndRead(const char* file, const std::vector<uint8_t>& midi, const char* picture, bool staffShown,
                        CVesDoc& doc)
 {

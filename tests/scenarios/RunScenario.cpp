@@ -31,12 +31,22 @@ bool LeaveThroughFileExit(Person& person)
         if (box && (person.ClickChild(box->id, "No") || person.ClickChild(box->id, "OK"))) {
         } else if (person.WindowOfClass("QMenu") || !person.Frame() || !person.Frame()->active) {
             screen.Key("Escape");
+            // Escape ends no program: what it closes goes and the frame takes the keys, then File > Exit is next.
+            screen.WaitUntil(
+                [&] {
+                    return screen.ProgramEnded() ||
+                           (!person.WindowOfClass("QMenu") && person.Frame() && person.Frame()->active);
+                },
+                Polls(300), "the frame to take the keys");
+            continue;
         } else {
             // Once chosen it stays chosen: a program slow to take the choice still shows its frame to the next
             // attempt, whose menu then closes with the frame under it.
             chose = person.ChooseMenu({ "File", "Exit" }) || chose;
         }
-        screen.WaitUntil([&] { return screen.ProgramEnded(); }, Polls(300), "the program to end");
+        // A changed score asks whether to save it first: the prompt is answered in the next round.
+        screen.WaitUntil([&] { return screen.ProgramEnded() || person.WindowOfClass("QMessageBox").has_value(); },
+                         Polls(300), "the program to end");
     }
     return chose && screen.ProgramEnded();
 }
