@@ -53,37 +53,6 @@ uint16_t ListedChordCode(const Bytes& file, int n)
     return 0;
 }
 
-// The insertion cursor is a thin upright line that blinks and stays where the chord tool clicked, also after Undo:
-// two pages are alike when they differ at most in two such lines (the cursor's old and new place), each at most
-// two pixels wide and no taller than `tallest`.
-bool AlikeButForTheCursor(const Picture& a, const Picture& b, int tallest)
-{
-    if (a.width != b.width || a.height != b.height)
-        return false;
-    int runs = 0;
-    int runWidth = 0;
-    for (int x = 0; x < a.width; ++x) {
-        int top = -1;
-        int bottom = -1;
-        for (int y = 0; y < a.height; ++y)
-            if (a.At(x, y) != b.At(x, y)) {
-                top = top < 0 ? y : top;
-                bottom = y;
-            }
-        if (top < 0) {
-            runWidth = 0;
-            continue;
-        }
-        if (bottom - top + 1 > tallest)
-            return false;
-        if (runWidth++ == 0)
-            ++runs;
-        if (runWidth > 2 || runs > 2)
-            return false;
-    }
-    return true;
-}
-
 TEST(ChordPaletteScenario, AChordChosenByMouseAndKeysIsPlacedWithTheChordTool_IsSavedAndUndoTakesItAway)
 {
     const fs::path shipped = ShippedLibrary(kDefaultChords);
@@ -210,7 +179,7 @@ TEST(ChordPaletteScenario, AChordChosenByMouseAndKeysIsPlacedWithTheChordTool_Is
             placed = person.SaveAs("with-chord");
             ASSERT_TRUE(person.ChooseMenu({ "Edit", "Undo*" }));
             if (!screen.WaitUntil(
-                    [&] { return AlikeButForTheCursor(person.Look(page.rect), before, staff->Space() * 6); },
+                    [&] { return AlikeButForTheCursor(person.Look(page.rect), before); },
                     kReaction, "the page as it was before the chord symbol")) {
                 driver::ScenarioDriver::SavePng(before, (PictureFolder() / "scenario-chord-before.png").string());
                 driver::ScenarioDriver::SavePng(person.Look(page.rect),

@@ -345,7 +345,7 @@ TEST(ExpressionLibraryScenario, AnEntryOfTheUsersExpressionsLibraryChosenInThePa
             placed = person.SaveAs("with-library-expression");
             ASSERT_TRUE(person.ChooseMenu({ "Edit", "Undo*" }));
             away();
-            ASSERT_TRUE(screen.WaitUntil([&] { return person.Look(above) == before; }, kReaction,
+            ASSERT_TRUE(screen.WaitUntil([&] { return AlikeButForTheCursor(person.Look(above), before); }, kReaction,
                                          "the page as it was before the expression"));
             undone = person.SaveAs("after-undo");
         },

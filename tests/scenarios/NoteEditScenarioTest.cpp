@@ -194,7 +194,7 @@ TEST(NoteEditScenario, UndoOfAnEnteredNote_GivesBackThePagePixelsAndTheSavedByte
         ASSERT_TRUE(screen.WaitUntil([&] { return person.Look(panes.front().rect) != before; }, kReaction,
                                      "the note on the page"));
         ASSERT_TRUE(person.ChooseMenu({ "Edit", "Undo*" }));
-        const bool same = screen.WaitUntil([&] { return person.Look(panes.front().rect) == before; }, kReaction,
+        const bool same = screen.WaitUntil([&] { return AlikeButForTheCursor(person.Look(panes.front().rect), before); }, kReaction,
                                            "the page as it was before the note");
         EXPECT_TRUE(same) << "the page after Undo differs from the page before the note";
         if (!same) {

@@ -542,6 +542,34 @@ bool StaffOnScreen::MeasureBeforeLast(int* left, int* right) const
     return true;
 }
 
+bool AlikeButForTheCursor(const Picture& a, const Picture& b, int tallest)
+{
+    if (a.width != b.width || a.height != b.height)
+        return false;
+    int runs = 0;
+    int runWidth = 0;
+    for (int x = 0; x < a.width; ++x) {
+        int top = -1;
+        int bottom = -1;
+        for (int y = 0; y < a.height; ++y)
+            if (a.At(x, y) != b.At(x, y)) {
+                top = top < 0 ? y : top;
+                bottom = y;
+            }
+        if (top < 0) {
+            runWidth = 0;
+            continue;
+        }
+        if (bottom - top + 1 > tallest)
+            return false;
+        if (runWidth++ == 0)
+            ++runs;
+        if (runWidth > 2 || runs > 2)
+            return false;
+    }
+    return true;
+}
+
 std::optional<StaffOnScreen> FirstStaff(const Picture& page, const ScreenRect& where)
 {
     const std::vector<int> rows = DarkLineRows(page, 40);

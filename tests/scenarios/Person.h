@@ -131,6 +131,10 @@ bool ChooseFromToolPopup(Person& person, const Control& button, int columns, int
 bool TickShown(const Picture& item);
 
 std::optional<StaffOnScreen> FirstStaff(const Picture& page, const ScreenRect& where);
+// The insertion cursor is a thin upright line that blinks and stays where a tool last clicked, also after Undo:
+// two pictures are alike when they differ at most in two such lines (the cursor's old and new place), each at most
+// two pixels wide and no taller than `tallest`.
+bool AlikeButForTheCursor(const Picture& a, const Picture& b, int tallest = 80);
 
 // How much lighter a button's bottom edge is than its top edge: above 0 for a button drawn sunk (pressed), below 0
 // for a raised one, 0 for one not drawn yet.

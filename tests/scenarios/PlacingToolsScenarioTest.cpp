@@ -92,7 +92,7 @@ TEST(PlacingToolsScenario, AnExpressionPlacedWithTheExpressionsTool_IsSavedAndUn
         person.SaveFrameShot("scenario-expression-placed.png");
         placed = person.SaveAs("with-expression");
         ASSERT_TRUE(person.ChooseMenu({ "Edit", "Undo*" }));
-        ASSERT_TRUE(screen.WaitUntil([&] { return person.Look(pane.rect) == before; }, kReaction,
+        ASSERT_TRUE(screen.WaitUntil([&] { return AlikeButForTheCursor(person.Look(pane.rect), before); }, kReaction,
                                      "the page as it was before the expression"));
         undone = person.SaveAs("after-undo");
     });
@@ -227,7 +227,7 @@ TEST(PlacingToolsScenario, AFontSymbolChosenInItsDialogFromTheGraphicsPalette_Is
         person.SaveFrameShot("scenario-font-symbol-placed.png");
         placed = person.SaveAs("with-symbol");
         ASSERT_TRUE(person.ChooseMenu({ "Edit", "Undo*" }));
-        ASSERT_TRUE(screen.WaitUntil([&] { return person.Look(measure) == before; }, kReaction,
+        ASSERT_TRUE(screen.WaitUntil([&] { return AlikeButForTheCursor(person.Look(measure), before); }, kReaction,
                                      "the measure as it was before the symbol"));
         undone = person.SaveAs("after-undo");
     });

@@ -81,7 +81,7 @@ TEST(TrackScenario, AStaffCellOfTheStavesPaletteClickedOnAStaff_InsertsATrackAnd
         person.SaveFrameShot("scenario-track-inserted.png");
         inserted = person.SaveAs("with-track");
         ASSERT_TRUE(person.ChooseMenu({ "Edit", "Undo*" }));
-        ASSERT_TRUE(screen.WaitUntil([&] { return person.Look(pane.rect) == before; }, kReaction,
+        ASSERT_TRUE(screen.WaitUntil([&] { return AlikeButForTheCursor(person.Look(pane.rect), before); }, kReaction,
                                      "the page as it was before the new staff"));
         undone = person.SaveAs("after-undo");
     });
@@ -113,7 +113,7 @@ TEST(TrackScenario, TheEraserOnAStaffsLeftEdge_DeletesItsTrack)
         person.SaveFrameShot("scenario-track-deleted.png");
         deleted = person.SaveAs("without-track");
         ASSERT_TRUE(person.ChooseMenu({ "Edit", "Undo*" }));
-        ASSERT_TRUE(screen.WaitUntil([&] { return person.Look(pane.rect) == before; }, kReaction,
+        ASSERT_TRUE(screen.WaitUntil([&] { return AlikeButForTheCursor(person.Look(pane.rect), before); }, kReaction,
                                      "the page as it was before the deletion"));
         undone = person.SaveAs("after-undo");
     });
@@ -165,7 +165,7 @@ TEST(TrackScenario, SetupTrackFromTheScoreMenu_NamesTheTrackAndUndoTakesTheNameB
                                      "the first system to make room for the name"));
         named = person.SaveAs("named");
         ASSERT_TRUE(person.ChooseMenu({ "Edit", "Undo*" }));
-        ASSERT_TRUE(screen.WaitUntil([&] { return person.Look(pane.rect) == before; }, kReaction,
+        ASSERT_TRUE(screen.WaitUntil([&] { return AlikeButForTheCursor(person.Look(pane.rect), before); }, kReaction,
                                      "the page as it was before the name"));
         undone = person.SaveAs("after-undo");
     });
