@@ -725,21 +725,8 @@ private:
                 return false;
             },
             kReaction, "the menu item \"" + path.back() + "\"");
-        // Escape closes one level of open menus at a time: each is watched until one fewer shows.
-        for (int i = 0; i < 4 && m_person.WindowOfClass("QMenu"); ++i) {
-            const size_t open = OpenMenus();
-            m_screen.Key("Escape");
-            m_screen.WaitUntil([&] { return OpenMenus() < open; }, Polls(50), "the menu to close");
-        }
+        m_person.CloseMenus();
         return enabled;
-    }
-
-    size_t OpenMenus()
-    {
-        size_t open = 0;
-        for (const TopWindow& w : m_screen.TopWindows())
-            open += w.className == "QMenu" ? 1 : 0;
-        return open;
     }
 
     // Where two saves part, for the report of a failure.

@@ -216,17 +216,19 @@ std::optional<Control> Person::ShowMenuItem(const std::vector<std::string>& path
 
 bool Person::CloseMenus()
 {
-    auto menuShown = [&] {
+    auto openMenus = [&] {
+        size_t open = 0;
         for (const TopWindow& w : m_screen.TopWindows())
-            if (w.className == "QMenu")
-                return true;
-        return false;
+            open += w.className == "QMenu" ? 1 : 0;
+        return open;
     };
-    for (int i = 0; i < 4 && menuShown(); ++i) {
+    // Escape closes one level of open menus at a time: each is watched until one fewer shows.
+    for (int i = 0; i < 4 && openMenus() > 0; ++i) {
+        const size_t open = openMenus();
         m_screen.Key("Escape");
-        m_screen.WaitUntil([&] { return !menuShown(); }, Polls(50), "a menu to close");
+        m_screen.WaitUntil([&] { return openMenus() < open; }, Polls(50), "a menu to close");
     }
-    return !menuShown();
+    return openMenus() == 0;
 }
 
 std::optional<Control> Person::OpenMenuTo(const std::vector<std::string>& path)
