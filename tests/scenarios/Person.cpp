@@ -257,11 +257,16 @@ std::optional<Control> Person::OpenMenuTo(const std::vector<std::string>& path)
         m_barClickShift = m_barClickShift > 0 ? -kBarClickShift : kBarClickShift;
         m_screen.Click(top->rect.CenterX() + m_barClickShift, top->rect.CenterY());
     };
-    clickBar();
-    // A click that only gave the frame back its activation (a dialog just closed) opens nothing: a person clicks
-    // once more.
-    if (path.size() > 1 && !m_screen.WaitUntil(menuShown, Polls(kReaction.polls / 4), "the menu to open"))
+    // A click that only gave the frame back its activation (a dialog or window just closed or opened) opens
+    // nothing: a person clicks once more. A menu slow to open may be closed again by that click, so the person
+    // goes on until it shows.
+    bool opened = false;
+    for (int click = 0; click < 4 && !opened; ++click) {
         clickBar();
+        opened = m_screen.WaitUntil(menuShown, Polls(kReaction.polls / 4), "the menu to open");
+    }
+    if (!opened)
+        return std::nullopt;
     for (size_t i = 1; i < path.size(); ++i) {
         std::optional<Control> item;
         const bool shown = m_screen.WaitUntil(
