@@ -52,7 +52,7 @@ private:
 };
 
 // Stores Shift, Ctrl and Alt (held) and Caps Lock (toggled) in the program's modifier flags
-// (app/ModifierKeys.h). With a mouse message's flags, Shift and Ctrl are taken from them.
+// (foundation/ModifierKeys.h). With a mouse message's flags, Shift and Ctrl are taken from them.
 void ReadModifierKeys(UINT mouseFlags = 0);
 
 // The height of a one-line menu bar.

@@ -15,7 +15,7 @@ constexpr int16_t kOrnaments = 906;
 constexpr int16_t kAccidentals = 921;
 } // namespace PaletteTool
 
-// The part index of a note's stem (kWholeItemPart, in score/CurrentContext.h, names the whole item).
+// The part index of a note's stem (kWholeItemPart, in draw/CurrentContext.h, names the whole item).
 constexpr int16_t kStemPart = -2;
 
 class CBarItem;

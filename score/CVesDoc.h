@@ -101,7 +101,7 @@ public:
     // Opens a file into the document; a refused file is reported to the user and answers FALSE.
     BOOL OnOpenDocument(const char* path) override;
 
-    /// Standard MIDI Files (score/CVesDocImport.cpp)
+    /// Standard MIDI Files (document/CVesDocImport.cpp)
     // A name ending in "." and the MIDI extension (string 3403), in any case.
     static bool IsMidiFileName(const char* path);
     // Imports a MIDI file into this new document: the scan, the Import File dialog (skipped while importing from
@@ -118,7 +118,7 @@ public:
     // A text being typed is ended first, so that the question about saving and the file see it.
     BOOL SaveModified() override;
 
-    /// Layout, cursor and editing services (score/CVesDocLayout.cpp)
+    /// Layout, cursor and editing services (document/CVesDocLayout.cpp)
     // Lays out the systems of every page again; with panes also the view's page panes.
     void LayoutAllPages(BOOL panes);
     void LayoutPage(int page);
@@ -137,7 +137,7 @@ public:
     void RedrawRects(const void* records, int count);
     // When items are selected, deselects and repaints them and empties the selection.
     void RedrawSelection();
-    // Repaints the whole view, every page with the space between (score/CVesDocView.cpp).
+    // Repaints the whole view, every page with the space between (document/CVesDocView.cpp).
     void InvalidateView();
     // Moves the insertion cursor to a measure (clamped to the score) with its system and page; with onVisibleStaff
     // the cursor's staff moves to a visible one, and a system without one gets one made visible.
@@ -163,7 +163,7 @@ public:
     bool GetShowHidden() const { return m_showHidden; }
     void SetShowHidden(bool on) { m_showHidden = on; }
 
-    /// Tasks and the undo history (score/CVesDocTasks.cpp)
+    /// Tasks and the undo history (document/CVesDocTasks.cpp)
     CScoreTask* GetCurrentTask() const { return m_currentTask; }
     void SetCurrentTask(CScoreTask* task) { m_currentTask = task; }
     // Runs a task that has been begun: its dialog, its execution, the repaint, then onto the history when it is
@@ -183,7 +183,7 @@ public:
     CTaskHistory& GetHistory() { return m_history; }
     // Lets the current task save a measure and a track measure for undo; TRUE when both are saved or no task runs.
     BOOL BackupTrackBar(int bar, int track);
-    // The document's command handler (score/CVesDocCommands.cpp): a command with a task runs it, TRUE when it ran
+    // The document's command handler (document/CVesDocCommands.cpp): a command with a task runs it, TRUE when it ran
     // to its end and went onto the undo history; the document's own commands (view and zoom) are carried out
     // directly. FALSE for a cancelled or failed task and for a command the document does not have. Virtual so
     // that a test document can see which commands the windows and items send.
@@ -199,7 +199,7 @@ public:
     // out-of-memory error when the tie task cannot be made.
     void AddTiesForPaste(const CSelect::Range& range);
 
-    /// The score window, its view and page panes (score/CVesDocView.cpp)
+    /// The score window, its view and page panes (document/CVesDocView.cpp)
     // The document's title with "*" appended while it is modified; GetBaseTitle gives it without.
     void SetTitle(LPCSTR title) override;
     void SetModifiedFlag(BOOL modified = TRUE) override;
@@ -264,7 +264,7 @@ public:
     BOOL DoOwnCommand(UINT id);
     // The View menu's zoom and page-arrangement commands.
     void DoViewCommand(UINT id);
-    // Record, Stop, Play and Play From Beginning (score/CVesDocPlay.cpp): an idle transport starts through the
+    // Record, Stop, Play and Play From Beginning (document/CVesDocPlay.cpp): an idle transport starts through the
     // transport bar; a running one is stopped on the document it plays.
     void DoTransportCommand(UINT id);
     // Ends following playback: time marker off, the transport bar at Stop, the cursor's measure in view.
@@ -278,7 +278,7 @@ public:
     // Whether DoCommand would act on the id now.
     BOOL IsCommandEnabled(UINT id) const;
 
-    /// Menu commands and their states (score/CVesDocMenus.cpp)
+    /// Menu commands and their states (document/CVesDocMenus.cpp)
     // The per-menu workers DoCommand hands its ids to.
     void DoFileCommand(UINT id);
     void DoScoreCommand(UINT id);
@@ -294,7 +294,7 @@ public:
     // the program beeps. Nothing found changes nothing.
     void FindFault(bool range);
 
-    // File > Export (score/CVesDocExport.cpp): asks for a file name and writes the score there as a Standard MIDI
+    // File > Export (document/CVesDocExport.cpp): asks for a file name and writes the score there as a Standard MIDI
     // File; a cancelled or failed write leaves no file behind.
     void ExportMidiFile();
     // Whether this program carries the command out at all: a command whose task, dialog or engine is not part of
@@ -342,7 +342,7 @@ public:
     bool IsPrinting() const { return m_printing; }
     void SetPrinting(bool on) { m_printing = on; }
 
-    /// Score time for the performance views (score/CVesDocTime.cpp); 480 ticks a quarter
+    /// Score time for the performance views (document/CVesDocTime.cpp); 480 ticks a quarter
     // The insertion cursor's score time: the lengths of the measures before its measure plus its time there.
     int32_t GetCursorTime() const;
     // Moves the insertion cursor to the measure holding the time (past the end: the last measure), to the time
@@ -419,7 +419,7 @@ private:
     int16_t m_zoom { 100 };
     int16_t m_viewOption { 0 };
 
-    // Layout and editing state (score/CVesDocLayout.cpp).
+    // Layout and editing state (document/CVesDocLayout.cpp).
     CScoreTask* m_currentTask { nullptr };
     // Declared after the score, so its tasks go before the score they saved copies of.
     CTaskHistory m_history;
@@ -431,7 +431,7 @@ private:
     std::string m_partFileFolder;
     bool m_showHidden { false };
 
-    // The score window (score/CVesDocView.cpp).
+    // The score window (document/CVesDocView.cpp).
     CString m_baseTitle;
     CVesView* m_view { nullptr };
     CVesWnd* m_frame { nullptr };

@@ -1,0 +1,218 @@
+// The docs and the code's comments name files by their path from the tree's root ("score/CScore.h", or
+// "score/CScore" for the pair). When a file moves, every such name must follow it, or a newcomer is sent to a file
+// that is not there.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <algorithm>
+#include <cctype>
+#include <set>
+#include <string_view>
+#include <string>
+#include <vector>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// The tree's top folders: a name beginning with one of them is a path.
+const std::vector<std::string> kTopFolders { "InstrMgr", "app",   "bench",     "cmake",    "docs",    "document",
+                                             "draw",     "edit",  "foundation", "items",   "midi",    "platform",
+                                             "resources", "score", "scripts",   "tests",   "views" };
+
+bool Exists(const fs::path& root, const std::string& name)
+{
+    for (const char* ext : { "", ".h", ".cpp", ".md", ".sh" })
+        if (fs::exists(root / (name + ext)))
+            return true;
+    return false;
+}
+
+bool PathChar(char c)
+{
+    return std::isalnum(static_cast<unsigned char>(c)) || c == '_' || c == '.' || c == '/' || c == '-';
+}
+
+// The paths named in `text` that do not exist under `root`. A name followed by '<' or '*' is a pattern
+// ("resources/bitmap<id>.png"), not a file. Scanned by hand: a regular expression over the whole tree takes
+// seconds under the sanitizers.
+std::vector<std::string> MissingPaths(const std::string& text, const fs::path& root)
+{
+    std::vector<std::string> missing;
+    // Each '/' is looked at once: the word before it may be a top folder.
+    for (size_t slash = text.find('/'); slash != std::string::npos; slash = text.find('/', slash + 1)) {
+        size_t begin = slash;
+        while (begin > 0 && std::isalnum(static_cast<unsigned char>(text[begin - 1])))
+            --begin;
+        if (begin > 0 && PathChar(text[begin - 1]))
+            continue;
+        const std::string folder = text.substr(begin, slash - begin);
+        if (std::find(kTopFolders.begin(), kTopFolders.end(), folder) == kTopFolders.end())
+            continue;
+        size_t end = slash + 1;
+        while (end < text.size() && PathChar(text[end]))
+            ++end;
+        const size_t next = end;
+        while (end > slash + 1 && !std::isalnum(static_cast<unsigned char>(text[end - 1])) && text[end - 1] != '_')
+            --end;
+        if (end == slash + 1 || (next < text.size() && (text[next] == '<' || text[next] == '*')))
+            continue;
+        const std::string name = text.substr(begin, end - begin);
+        if (!Exists(root, name))
+            missing.push_back(name);
+    }
+    return missing;
+}
+
+// A source file's comments, each on a line of its own (code may hold a path that is built, not named). Kept to
+// one allocation per file: the tree is scanned under the sanitizers.
+std::string Comments(const std::string& source)
+{
+    std::string out;
+    out.reserve(source.size());
+    bool inBlock = false;
+    for (size_t at = 0; at < source.size();) {
+        size_t eol = source.find('\n', at);
+        if (eol == std::string::npos)
+            eol = source.size();
+        const std::string_view line(source.data() + at, eol - at);
+        size_t from = std::string_view::npos;
+        if (inBlock) {
+            from = 0;
+            inBlock = line.find("*/") == std::string_view::npos;
+        } else {
+            const size_t slashes = line.find("//");
+            const size_t block = line.find("/*");
+            if (block != std::string_view::npos && block < slashes) {
+                from = block;
+                inBlock = line.find("*/", block + 2) == std::string_view::npos;
+            } else {
+                from = slashes;
+            }
+        }
+        if (from != std::string_view::npos) {
+            out.append(line.substr(from));
+            out.push_back('\n');
+        }
+        at = eol + 1;
+    }
+    return out;
+}
+
+std::string Read(const fs::path& file)
+{
+    std::ifstream in(file, std::ios::binary);
+    std::string text(static_cast<size_t>(fs::file_size(file)), '\0');
+    in.read(text.data(), static_cast<std::streamsize>(text.size()));
+    return text;
+}
+
+TEST(NamedPaths, ThePlantedWrongPathIsFound_AndPatternsAndRealFilesPass)
+{
+    const fs::path root = BREVANO_SOURCE_DIR;
+    EXPECT_EQ(MissingPaths("see score/" "NoSuchFile.cpp and score/CScore.h", root),
+              std::vector<std::string> { "score/" "NoSuchFile.cpp" });
+    EXPECT_EQ(MissingPaths("the pair score/CScore, the folder tests/scenarios/, the strip resources/bitmap<id>.png",
+                           root),
+              std::vector<std::string> {});
+    // Planted names are split so that this file's own comments and strings do not name them.
+    EXPECT_EQ(MissingPaths(Comments("int a; // moved to app/" "Gone.h\nconst char* p = \"app/" "Built.h\";\n"), root),
+              std::vector<std::string> { "app/" "Gone.h" });
+}
+
+TEST(NamedPaths, EveryPathNamedInTheDocsAndTheCommentsExists)
+{
+    const fs::path root = BREVANO_SOURCE_DIR;
+    std::set<std::string> failures;
+    auto check = [&](const fs::path& file, const std::string& text) {
+        for (const std::string& p : MissingPaths(text, root))
+            failures.insert(fs::relative(file, root).generic_string() + ": " + p);
+    };
+    check(root / "README.md", Read(root / "README.md"));
+    for (const auto& entry : fs::directory_iterator(root / "docs"))
+        if (entry.path().extension() == ".md")
+            check(entry.path(), Read(entry.path()));
+    for (const std::string& folder : kTopFolders) {
+        if (folder == "docs" || !fs::is_directory(root / folder))
+            continue;
+        for (const auto& entry : fs::recursive_directory_iterator(root / folder)) {
+            const std::string ext = entry.path().extension().string();
+            if (entry.is_regular_file() && (ext == ".h" || ext == ".cpp"))
+                check(entry.path(), Comments(Read(entry.path())));
+        }
+    }
+    EXPECT_TRUE(failures.empty()) << [&] {
+        std::string list;
+        for (const std::string& f : failures)
+            list += "\n  " + f;
+        return "paths named but not found:" + list;
+    }();
+}
+
+// Whether `word` stands in `text` at or after `from` as a whole identifier.
+bool HasWord(const std::string& text, const std::string& word, size_t from = 0)
+{
+    auto identChar = [](char c) { return std::isalnum(static_cast<unsigned char>(c)) || c == '_'; };
+    for (size_t at = text.find(word, from); at != std::string::npos; at = text.find(word, at + 1))
+        if ((at == 0 || !identChar(text[at - 1])) &&
+            (at + word.size() == text.size() || !identChar(text[at + word.size()])))
+            return true;
+    return false;
+}
+
+// A `Class::Member` the docs name is defined when the code says Class::Member, or when a class, struct, enum or
+// namespace named Class holds Member.
+TEST(NamedPaths, EveryClassMemberNamedInTheDocsIsDefined)
+{
+    const fs::path root = BREVANO_SOURCE_DIR;
+    std::vector<std::string> sources;
+    for (const std::string& folder : kTopFolders) {
+        if (folder == "docs" || !fs::is_directory(root / folder))
+            continue;
+        for (const auto& entry : fs::recursive_directory_iterator(root / folder))
+            if (entry.is_regular_file() && (entry.path().extension() == ".h" || entry.path().extension() == ".cpp"))
+                sources.push_back(Read(entry.path()));
+    }
+    auto defined = [&](const std::string& owner, const std::string& member) {
+        for (const std::string& text : sources)
+            if (HasWord(text, owner + "::" + member))
+                return true;
+        for (const std::string& text : sources)
+            for (const char* kind : { "class ", "struct ", "enum class ", "enum ", "namespace " })
+                for (size_t at = text.find(kind + owner); at != std::string::npos;
+                     at = text.find(kind + owner, at + 1))
+                    if (HasWord(text, kind + owner, at) && HasWord(text, member, at + owner.size()))
+                        return true;
+        return false;
+    };
+    std::set<std::string> failures;
+    for (const auto& entry : fs::directory_iterator(root / "docs")) {
+        if (entry.path().extension() != ".md")
+            continue;
+        const std::string text = Read(entry.path());
+        for (size_t tick = text.find('`'); tick != std::string::npos; tick = text.find('`', tick + 1)) {
+            size_t end = tick + 1;
+            while (end < text.size() && (std::isalnum(static_cast<unsigned char>(text[end])) || text[end] == '_'))
+                ++end;
+            if (end == tick + 1 || text.compare(end, 2, "::") != 0)
+                continue;
+            size_t memberEnd = end + 2 + (end + 2 < text.size() && text[end + 2] == '~' ? 1 : 0);
+            while (memberEnd < text.size() &&
+                   (std::isalnum(static_cast<unsigned char>(text[memberEnd])) || text[memberEnd] == '_'))
+                ++memberEnd;
+            const std::string owner = text.substr(tick + 1, end - tick - 1);
+            const std::string member = text.substr(end + 2, memberEnd - end - 2);
+            if (!member.empty() && !std::isdigit(static_cast<unsigned char>(owner[0])) && !defined(owner, member))
+                failures.insert(entry.path().filename().string() + ": " + owner + "::" + member);
+        }
+    }
+    EXPECT_TRUE(failures.empty()) << [&] {
+        std::string list;
+        for (const std::string& f : failures)
+            list += "\n  " + f;
+        return "members named but not defined:" + list;
+    }();
+}
+
+} // namespace
