@@ -54,7 +54,7 @@ template <class Tool> CToolFactory::Task BeginNew(CVesDoc* doc, CScoreItem* item
 
 } // namespace
 
-// Classes that are not part of the program yet answer null, which makes the click do nothing.
+// A tool that cannot be allocated answers null, which makes the click do nothing.
 CToolFactory::Task CToolFactory::NewNoteTool(CVesDoc* doc, CScoreItem* item, uint32_t command)
 {
     return BeginNew<CNoteTool>(doc, item, command);
