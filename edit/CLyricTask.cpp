@@ -38,6 +38,194 @@ struct NoteEntry {
     uint16_t time { 0 };
 };
 
+// A lyric line's entries as the distribution reads them, and how many notes they need.
+struct LineEntries {
+    std::vector<WorkEntry> work;
+    int needed { 0 };
+};
+
+LineEntries ReadEntries(CLyricLine& lyricLine)
+{
+    const int count = std::max<int>(lyricLine.GetSyllableCount(), 0);
+    LineEntries entries;
+    std::vector<WorkEntry>& work = entries.work;
+    work.resize(static_cast<size_t>(count));
+    for (int j = 0; j < count; ++j) {
+        const BYTE* entry = lyricLine.GetSyllable(j);
+        if (entry == nullptr) {
+            work.resize(static_cast<size_t>(j));
+            break;
+        }
+        const BYTE kind = LoadU8(entry + SyllableRecord::kKindRun) & SyllableRecord::kKindMask;
+        WorkEntry& previous = work[static_cast<size_t>(std::max(j - 1, 0))];
+        if (kind == SyllableRecord::kExtenderToken && j > 0 && !previous.skip && !previous.extender) {
+            previous.extender = true;
+        }
+        WorkEntry& w = work[static_cast<size_t>(j)];
+        w.width = LoadI16(entry + SyllableRecord::kWidth);
+        w.hyphen = kind == SyllableRecord::kHyphenToken;
+        w.skip = kind == SyllableRecord::kSkipToken;
+        if (!(w.hyphen && j > 0 && !previous.skip)) {
+            ++entries.needed;
+        }
+    }
+    return entries;
+}
+
+// The notes of the voice from the first measure on, two per syllable at most, closed by the end entry; a tied
+// note found needs one note more. Empty when the voice has no note there.
+struct VoiceNotes {
+    std::vector<NoteEntry> notes;
+    int found { 0 };
+    int stopBar { 0 };
+};
+
+VoiceNotes CollectNotes(CScore& score, int track, BYTE voice, int firstBar, int syllables, int* needed)
+{
+    const size_t capacity = 2 * static_cast<size_t>(syllables);
+    VoiceNotes voiceNotes;
+    std::vector<NoteEntry>& notes = voiceNotes.notes;
+    notes.reserve(capacity + 1);
+    voiceNotes.stopBar = firstBar;
+    auto full = [&] { return static_cast<int>(notes.size()) >= *needed || notes.size() >= capacity; };
+    for (int b = firstBar; b < score.GetBarCount() && !full(); ++b) {
+        voiceNotes.stopBar = b;
+        CTrkBar* trkBar = score.GetTrackBar(track, b);
+        if (trkBar == nullptr) {
+            continue;
+        }
+        for (CBarItem* item : trkBar->LiveItems()) {
+            if (!item->IsNote() || item->GetVoice() != voice) {
+                continue;
+            }
+            const bool tied =
+                (LoadU8(item->Rec() + NoteRecord::kHeads + HeadRecord::kTies) & HeadRecord::kTieEnds) != 0;
+            notes.push_back({ tied, b, item->GetPos(), item->GetTime() });
+            if (tied) {
+                ++*needed;
+            }
+            if (full()) {
+                break;
+            }
+        }
+    }
+    voiceNotes.found = static_cast<int>(notes.size());
+    if (voiceNotes.found > 0) {
+        notes.push_back({ false, voiceNotes.stopBar, kEndPos, 0 });
+    }
+    return voiceNotes;
+}
+
+// Hands `place` each placed entry with the note it goes on: a skip passes a note, a hyphen after a syllable takes
+// that syllable's note back, and with the preference set a syllable passes the notes a tie continues. False when
+// `place` fails.
+template <class Place>
+bool ChooseNotes(const std::vector<WorkEntry>& work, const VoiceNotes& voiceNotes, bool skipTied, Place place)
+{
+    const std::vector<NoteEntry>& notes = voiceNotes.notes;
+    const int found = voiceNotes.found;
+    const int syllables = static_cast<int>(work.size());
+    int n = 0;
+    for (int j = 0; j < syllables; ++j) {
+        const WorkEntry& w = work[static_cast<size_t>(j)];
+        const WorkEntry* previous = j > 0 ? &work[static_cast<size_t>(j - 1)] : nullptr;
+        if (w.skip) {
+            ++n;
+            continue;
+        }
+        if (w.hyphen && n >= 1 && previous != nullptr && !previous->skip) {
+            --n;
+        } else if (skipTied && n > 0 && (previous == nullptr || !previous->extender) && n < found &&
+                   notes[static_cast<size_t>(n)].tied) {
+            while (n < found && notes[static_cast<size_t>(n)].tied) {
+                ++n;
+            }
+        }
+        if (n < found) {
+            if (!place(j, n)) {
+                return false;
+            }
+            ++n;
+        } else {
+            DebugTrace("Lyric Problem");
+        }
+    }
+    return true;
+}
+
+// Marks removed the voice's lyrics between the first and the last note used: the line's own, and the same verse's
+// of other lines.
+void RemoveOldLyrics(CScore& score, int track, BYTE voice, int line, int16_t verse, const NoteEntry& from,
+                     const NoteEntry& to)
+{
+    for (int b = from.bar; b <= to.bar; ++b) {
+        CTrkBar* trkBar = score.GetTrackBar(track, b);
+        if (trkBar == nullptr) {
+            continue;
+        }
+        for (CBarItem* item : trkBar->LiveItems()) {
+            if (!item->IsLyric() || item->GetVoice() != voice) {
+                continue;
+            }
+            auto* lyric = static_cast<CLyric*>(item);
+            if (b == from.bar && lyric->GetTime() < from.time) {
+                continue;
+            }
+            const bool own = lyric->GetLineIndex() == line;
+            const bool sameVerse = lyric->GetVerse() == verse;
+            if (own || (sameVerse && !(b == to.bar && lyric->GetTime() > to.time))) {
+                lyric->SetFlags(lyric->GetFlags() | BarItemRecord::kRemoved);
+            }
+        }
+    }
+}
+
+// The line, voice and verse a placed syllable belongs to.
+struct LyricPlace {
+    int track;
+    int line;
+    BYTE voice;
+    int16_t verse;
+};
+
+// Adds entry `j`'s lyric item on note `n`, with its hyphen, extender and next-measure flags; a hyphen between two
+// syllables on one measure is shifted towards the narrower one. False when the item cannot be added.
+bool AddLyric(CScore& score, const LyricPlace& place, const LineEntries& entries, const VoiceNotes& voiceNotes,
+              int j, int n)
+{
+    const std::vector<WorkEntry>& work = entries.work;
+    const NoteEntry& note = voiceNotes.notes[static_cast<size_t>(n)];
+    CTrkBar* trkBar = score.GetTrackBar(place.track, note.bar);
+    CBarItem* item = trkBar != nullptr ? trkBar->AddNewItem(kLyricItem, static_cast<int16_t>(note.time)) : nullptr;
+    if (item == nullptr || !item->IsLyric()) {
+        return false;
+    }
+    auto* lyric = static_cast<CLyric*>(item);
+    lyric->InitAt(place.voice, note.time, note.pos);
+    lyric->SetLyric(static_cast<int16_t>(place.line), static_cast<int16_t>(j), place.verse);
+    const WorkEntry& w = work[static_cast<size_t>(j)];
+    BYTE flags = 0;
+    if (w.hyphen) {
+        flags |= LyricRecord::kHyphen;
+    }
+    if (w.extender) {
+        flags |= LyricRecord::kExtender;
+    }
+    if (voiceNotes.notes[static_cast<size_t>(n) + 1].bar > note.bar) {
+        flags |= LyricRecord::kNextLater;
+    }
+    lyric->SetLyricFlags(flags);
+    const int syllables = static_cast<int>(work.size());
+    int16_t shift = 0;
+    // The neighbour after the hyphen is read only when there is one.
+    if (w.hyphen && j >= 1 && j < entries.needed - 1 && j + 1 < syllables && (flags & LyricRecord::kNextLater) == 0) {
+        shift = static_cast<int16_t>(
+            (work[static_cast<size_t>(j - 1)].width - work[static_cast<size_t>(j + 1)].width) / 4);
+    }
+    lyric->SetHyphenShift(shift);
+    return true;
+}
+
 } // namespace
 
 CLyricTask::CLyricTask() = default;
@@ -71,103 +259,21 @@ BOOL CLyricTask::PlaceLyrics(int line)
     if (lyricLine == nullptr) {
         return FALSE;
     }
-    const int count = std::max<int>(lyricLine->GetSyllableCount(), 0);
-    const BYTE voice = static_cast<BYTE>(LoadU8(lyricLine->Rec() + LyricLineRecord::kVoice) & 3);
-    const int16_t verse =
-        static_cast<int16_t>(std::clamp<int>(LoadI8(lyricLine->Rec() + LyricLineRecord::kVerse), 0, 7));
+    const LyricPlace place { m_track, line, static_cast<BYTE>(LoadU8(lyricLine->Rec() + LyricLineRecord::kVoice) & 3),
+                             static_cast<int16_t>(
+                                 std::clamp<int>(LoadI8(lyricLine->Rec() + LyricLineRecord::kVerse), 0, 7)) };
     const int firstBar = std::max<int>(LoadI16(lyricLine->Rec() + LyricLineRecord::kFirstBar), 0);
 
-    // Work entries, and the notes they need.
-    std::vector<WorkEntry> work(static_cast<size_t>(count));
-    int needed = 0;
-    for (int j = 0; j < count; ++j) {
-        const BYTE* entry = lyricLine->GetSyllable(j);
-        if (entry == nullptr) {
-            work.resize(static_cast<size_t>(j));
-            break;
-        }
-        const BYTE kind = LoadU8(entry + SyllableRecord::kKindRun) & SyllableRecord::kKindMask;
-        WorkEntry& previous = work[static_cast<size_t>(std::max(j - 1, 0))];
-        if (kind == SyllableRecord::kExtenderToken && j > 0 && !previous.skip && !previous.extender) {
-            previous.extender = true;
-        }
-        WorkEntry& w = work[static_cast<size_t>(j)];
-        w.width = LoadI16(entry + SyllableRecord::kWidth);
-        w.hyphen = kind == SyllableRecord::kHyphenToken;
-        w.skip = kind == SyllableRecord::kSkipToken;
-        if (!(w.hyphen && j > 0 && !previous.skip)) {
-            ++needed;
-        }
-    }
-    const int syllables = static_cast<int>(work.size());
-
-    // The notes of the voice from the first measure on; the table holds two per syllable.
-    const size_t capacity = 2 * static_cast<size_t>(syllables);
-    std::vector<NoteEntry> notes;
-    notes.reserve(capacity + 1);
-    int stopBar = firstBar;
-    for (int b = firstBar; b < score->GetBarCount(); ++b) {
-        stopBar = b;
-        CTrkBar* trkBar = score->GetTrackBar(m_track, b);
-        if (trkBar != nullptr) {
-            for (CBarItem* item : trkBar->LiveItems()) {
-                if (!item->IsNote() || item->GetVoice() != voice) {
-                    continue;
-                }
-                const bool tied =
-                    (LoadU8(item->Rec() + NoteRecord::kHeads + HeadRecord::kTies) & HeadRecord::kTieEnds) != 0;
-                notes.push_back({ tied, b, item->GetPos(), item->GetTime() });
-                if (tied) {
-                    ++needed;
-                }
-                if (static_cast<int>(notes.size()) >= needed || notes.size() >= capacity) {
-                    break;
-                }
-            }
-        }
-        if (static_cast<int>(notes.size()) >= needed || notes.size() >= capacity) {
-            break;
-        }
-    }
-    const int found = static_cast<int>(notes.size());
-    if (found == 0) {
+    LineEntries entries = ReadEntries(*lyricLine);
+    const VoiceNotes voiceNotes = CollectNotes(*score, m_track, place.voice, firstBar,
+                                               static_cast<int>(entries.work.size()), &entries.needed);
+    if (voiceNotes.found == 0) {
         return TRUE;
     }
-    notes.push_back({ false, stopBar, kEndPos, 0 });
-
-    // Which note each entry goes on.
     const bool skipTied = GetPreferences().GetSkipTiedInLyrics();
-    auto choose = [&](auto place) {
-        int n = 0;
-        for (int j = 0; j < syllables; ++j) {
-            const WorkEntry& w = work[static_cast<size_t>(j)];
-            const WorkEntry* previous = j > 0 ? &work[static_cast<size_t>(j - 1)] : nullptr;
-            if (w.skip) {
-                ++n;
-                continue;
-            }
-            if (w.hyphen && n >= 1 && previous != nullptr && !previous->skip) {
-                --n;
-            } else if (skipTied && n > 0 && (previous == nullptr || !previous->extender) && n < found &&
-                       notes[static_cast<size_t>(n)].tied) {
-                while (n < found && notes[static_cast<size_t>(n)].tied) {
-                    ++n;
-                }
-            }
-            if (n < found) {
-                if (!place(j, n)) {
-                    return false;
-                }
-                ++n;
-            } else {
-                DebugTrace("Lyric Problem");
-            }
-        }
-        return true;
-    };
     int firstUsed = -1;
     int lastUsed = -1;
-    choose([&](int, int n) {
+    ChooseNotes(entries.work, voiceNotes, skipTied, [&](int, int n) {
         if (firstUsed < 0) {
             firstUsed = n;
         }
@@ -178,64 +284,15 @@ BOOL CLyricTask::PlaceLyrics(int line)
         return TRUE;
     }
 
-    // Save what changes, then take the old lyrics of the range away.
-    if (!BackupRegion(m_track, firstBar, m_track, std::min(stopBar + 1, score->GetBarCount() - 1))) {
+    // Save what changes, then take the old lyrics of the range away and hang the new ones.
+    if (!BackupRegion(m_track, firstBar, m_track, std::min(voiceNotes.stopBar + 1, score->GetBarCount() - 1))) {
         return FALSE;
     }
-    const NoteEntry& from = notes[static_cast<size_t>(firstUsed)];
-    const NoteEntry& to = notes[static_cast<size_t>(lastUsed)];
-    for (int b = from.bar; b <= to.bar; ++b) {
-        CTrkBar* trkBar = score->GetTrackBar(m_track, b);
-        if (trkBar == nullptr) {
-            continue;
-        }
-        for (CBarItem* item : trkBar->LiveItems()) {
-            if (!item->IsLyric() || item->GetVoice() != voice) {
-                continue;
-            }
-            auto* lyric = static_cast<CLyric*>(item);
-            if (b == from.bar && lyric->GetTime() < from.time) {
-                continue;
-            }
-            const bool own = lyric->GetLineIndex() == line;
-            const bool sameVerse = lyric->GetVerse() == verse;
-            if (own || (sameVerse && !(b == to.bar && lyric->GetTime() > to.time))) {
-                lyric->SetFlags(lyric->GetFlags() | BarItemRecord::kRemoved);
-            }
-        }
-    }
-
-    // The new items.
-    const bool placed = choose([&](int j, int n) {
-        const NoteEntry& note = notes[static_cast<size_t>(n)];
-        CTrkBar* trkBar = score->GetTrackBar(m_track, note.bar);
-        CBarItem* item = trkBar != nullptr ? trkBar->AddNewItem(kLyricItem, static_cast<int16_t>(note.time)) : nullptr;
-        if (item == nullptr || !item->IsLyric()) {
-            return false;
-        }
-        auto* lyric = static_cast<CLyric*>(item);
-        lyric->InitAt(voice, note.time, note.pos);
-        lyric->SetLyric(static_cast<int16_t>(line), static_cast<int16_t>(j), verse);
-        const WorkEntry& w = work[static_cast<size_t>(j)];
-        BYTE flags = 0;
-        if (w.hyphen) {
-            flags |= LyricRecord::kHyphen;
-        }
-        if (w.extender) {
-            flags |= LyricRecord::kExtender;
-        }
-        if (notes[static_cast<size_t>(n) + 1].bar > note.bar) {
-            flags |= LyricRecord::kNextLater;
-        }
-        lyric->SetLyricFlags(flags);
-        int16_t shift = 0;
-        // The neighbour after the hyphen is read only when there is one.
-        if (w.hyphen && j >= 1 && j < needed - 1 && j + 1 < syllables && (flags & LyricRecord::kNextLater) == 0) {
-            shift = static_cast<int16_t>(
-                (work[static_cast<size_t>(j - 1)].width - work[static_cast<size_t>(j + 1)].width) / 4);
-        }
-        lyric->SetHyphenShift(shift);
-        return true;
+    const NoteEntry& from = voiceNotes.notes[static_cast<size_t>(firstUsed)];
+    const NoteEntry& to = voiceNotes.notes[static_cast<size_t>(lastUsed)];
+    RemoveOldLyrics(*score, m_track, place.voice, line, place.verse, from, to);
+    const bool placed = ChooseNotes(entries.work, voiceNotes, skipTied, [&](int j, int n) {
+        return AddLyric(*score, place, entries, voiceNotes, j, n);
     });
     if (!placed || !MakeRoomForWords(line, from.bar, to.bar)) {
         Undo();
