@@ -104,6 +104,135 @@ std::vector<NewTrack> PlanTracks(int type, const CTrack* above)
     }
 }
 
+// The measure lists of `added` new tracks from `index` on, every track measure empty; none when memory runs out.
+std::vector<std::unique_ptr<CTrkBarArray>> MakeTrackMeasureLists(int index, int added, int barCount)
+{
+    std::vector<std::unique_ptr<CTrkBarArray>> lists;
+    auto dropLists = [&lists]() {
+        for (auto& list : lists) {
+            for (int b = 0; b < list->GetCount(); ++b) {
+                list->GetTrkBar(b)->Destroy();
+            }
+        }
+        lists.clear();
+    };
+    for (int i = 0; i < added; ++i) {
+        auto list = std::unique_ptr<CTrkBarArray>(new (std::nothrow) CTrkBarArray);
+        if (!list || !list->AppendElements(barCount)) {
+            dropLists();
+            return {};
+        }
+        for (int b = 0; b < list->GetCount(); ++b) {
+            if (!list->GetTrkBar(b)->InitEmpty(static_cast<BYTE>(index + i), static_cast<uint16_t>(b))) {
+                for (int c = 0; c < b; ++c) {
+                    list->GetTrkBar(c)->Destroy();
+                }
+                dropLists();
+                return {};
+            }
+        }
+        lists.push_back(std::move(list));
+    }
+    return lists;
+}
+
+void InitNewTrack(CTrack* track, const NewTrack& look, bool shownTransposed)
+{
+    track->SetDefaults();
+    track->SetStaffKind(look.kind);
+    track->SetClef(look.clef);
+    track->SetTransposedClef(look.clef);
+    track->SetLineMask(look.lines);
+    track->SetStaffSize(look.size);
+    // The new staff reads as its neighbours do while the score shows transposed pitch; it transposes nothing.
+    track->SetStaffFlag(TrackRecord::kShownTransposed, shownTransposed);
+    if (track->IsTablature()) {
+        // The tuning follows the number of strings, known only now the lines are set.
+        track->SetDefaultTuning();
+    }
+}
+
+// A group bracket over the insertion point now reaches over the new staves too, which carry its mark.
+void ExtendGroupBrackets(CStaffArray* staves, int index, int added)
+{
+    for (int s = 0; s < index; ++s) {
+        CStaff* owner = staves->GetStaff(s);
+        for (int k = 0; k < StaffRecord::kBracketCount; ++k) {
+            const BYTE kind = owner->GetBracketKind(k);
+            const int span = owner->GetBracketSpan(k);
+            if (!IsGroupBracket(kind) || s + span < index) {
+                continue;
+            }
+            owner->SetBracket(k, kind, static_cast<BYTE>(span + added), owner->GetBracketWidth(k),
+                              owner->GetBracketOffset(k));
+            for (int i = 0; i < added; ++i) {
+                CStaff* inner = staves->GetStaff(index + i);
+                const int free = FreeBracketSlot(inner);
+                if (free >= 0) {
+                    inner->SetBracket(free, kContinuationKind, 0, owner->GetBracketWidth(k),
+                                      owner->GetBracketOffset(k));
+                }
+            }
+        }
+    }
+}
+
+// The new staves of one system: each takes its track's look (and the key of the staff above), the first place
+// keeps its gap, brackets and joined barlines over the insertion point take the new staves in, and a piano pair
+// gets its brace.
+void SetUpNewStaves(CScore& score, CLine* line, int index, int added)
+{
+    CStaffArray* staves = line->GetStaffArray();
+    staves->Renumber();
+    line->SyncStaffCount();
+    const CStaff* neighbour = staves->GetCount() > added ? staves->GetStaff(index > 0 ? index - 1 : added) : nullptr;
+    for (int i = 0; i < added; ++i) {
+        CStaff* staff = staves->GetStaff(index + i);
+        const CTrack* track = score.GetTrack(index + i);
+        staff->SetDefaults();
+        staff->SetClef(track->GetDisplayClef());
+        staff->SetLineMask(track->GetLineMask());
+        staff->CScoreItem::SetScale(static_cast<int16_t>(track->GetStaffSize()));
+        if (neighbour != nullptr && track->IsNormalStaff()) {
+            staff->SetKey(neighbour->GetKey());
+        }
+    }
+    if (index == 0 && staves->GetCount() > added) {
+        // The system's first staff keeps the first place's gap (counted from the system's top); the staff it
+        // was moves down by a new staff's gap.
+        CStaff* former = staves->GetStaff(added);
+        const int16_t firstGap = former->GetGap();
+        former->SetGap(staves->GetStaff(0)->GetGap());
+        staves->GetStaff(0)->SetGap(firstGap);
+    }
+    ExtendGroupBrackets(staves, index, added);
+    // Inside a run of joined barlines the new staves join too.
+    if (index > 0 && (staves->GetStaff(index - 1)->GetStaffFlags() & StaffRecord::kJoinBarlines) != 0) {
+        for (int i = 0; i < added; ++i) {
+            CStaff* staff = staves->GetStaff(index + i);
+            staff->SetStaffFlags(staff->GetStaffFlags() | StaffRecord::kJoinBarlines);
+        }
+    }
+    if (added > 1) {
+        // A piano pair (under a melody staff for three): its barlines joined and a brace before it.
+        const int first = index + added - 2;
+        line->AddBracket(kJoinedBarlines, first, first + 1);
+        line->AddBracket(kScoreTracksBraceKind, first, first + 1);
+    }
+}
+
+// Lyric lines name their track by number: those at or after the insertion point move down with their tracks.
+void ShiftLyricLineTracks(CLyricArray* lyrics, int index, int added)
+{
+    for (int i = 0; lyrics != nullptr && i < lyrics->GetCount(); ++i) {
+        BYTE* rec = static_cast<CScoreItem*>(lyrics->GetAt(i))->Rec();
+        const int track = LoadI8(rec + LyricLineRecord::kTrack);
+        if (track >= index) {
+            StoreI8(rec + LyricLineRecord::kTrack, static_cast<signed char>(track + added));
+        }
+    }
+}
+
 } // namespace
 
 int CScore::CountTracksOfType(int type)
@@ -131,29 +260,10 @@ bool CScore::InsertTracks(int index, int type)
         return false;
     }
     // Everything that can run out of memory is made first, aside: the measure lists, then each system's staves.
-    std::vector<std::unique_ptr<CTrkBarArray>> lists;
-    for (int i = 0; i < added; ++i) {
-        auto list = std::unique_ptr<CTrkBarArray>(new (std::nothrow) CTrkBarArray);
-        if (!list || !list->AppendElements(GetBarCount())) {
-            return false;
-        }
-        for (int b = 0; b < list->GetCount(); ++b) {
-            if (!list->GetTrkBar(b)->InitEmpty(static_cast<BYTE>(index + i), static_cast<uint16_t>(b))) {
-                for (int c = 0; c < b; ++c) {
-                    list->GetTrkBar(c)->Destroy();
-                }
-                return false;
-            }
-        }
-        lists.push_back(std::move(list));
+    std::vector<std::unique_ptr<CTrkBarArray>> lists = MakeTrackMeasureLists(index, added, GetBarCount());
+    if (lists.empty()) {
+        return false;
     }
-    auto dropLists = [&lists]() {
-        for (auto& list : lists) {
-            for (int b = 0; b < list->GetCount(); ++b) {
-                list->GetTrkBar(b)->Destroy();
-            }
-        }
-    };
     // Staves and track records are inserted in place; a failure part way takes the inserted ones out again.
     int linesDone = 0;
     int tracksDone = 0;
@@ -172,7 +282,11 @@ bool CScore::InsertTracks(int index, int type)
         }
         m_tracks->Renumber();
         SyncCounts();
-        dropLists();
+        for (auto& list : lists) {
+            for (int b = 0; b < list->GetCount(); ++b) {
+                list->GetTrkBar(b)->Destroy();
+            }
+        }
         return false;
     };
     for (int i = 0; i < added; ++i) {
@@ -181,18 +295,7 @@ bool CScore::InsertTracks(int index, int type)
             return rollBack();
         }
         ++tracksDone;
-        track->SetDefaults();
-        track->SetStaffKind(plan[static_cast<size_t>(i)].kind);
-        track->SetClef(plan[static_cast<size_t>(i)].clef);
-        track->SetTransposedClef(plan[static_cast<size_t>(i)].clef);
-        track->SetLineMask(plan[static_cast<size_t>(i)].lines);
-        track->SetStaffSize(plan[static_cast<size_t>(i)].size);
-        // The new staff reads as its neighbours do while the score shows transposed pitch; it transposes nothing.
-        track->SetStaffFlag(TrackRecord::kShownTransposed, IsShownTransposed());
-        if (track->IsTablature()) {
-            // The tuning follows the number of strings, known only now the lines are set.
-            track->SetDefaultTuning();
-        }
+        InitNewTrack(track, plan[static_cast<size_t>(i)], IsShownTransposed());
     }
     for (int l = 0; l < GetLineCount(); ++l) {
         CStaffArray* staves = GetLine(l)->GetStaffArray();
@@ -230,74 +333,9 @@ bool CScore::InsertTracks(int index, int type)
     }
     RenumberTrackMeasures(index);
     for (int l = 0; l < GetLineCount(); ++l) {
-        CLine* line = GetLine(l);
-        CStaffArray* staves = line->GetStaffArray();
-        staves->Renumber();
-        line->SyncStaffCount();
-        const CStaff* neighbour = staves->GetCount() > added ? staves->GetStaff(index > 0 ? index - 1 : added)
-                                                             : nullptr;
-        for (int i = 0; i < added; ++i) {
-            CStaff* staff = staves->GetStaff(index + i);
-            staff->SetDefaults();
-            staff->SetClef(GetTrack(index + i)->GetDisplayClef());
-            staff->SetLineMask(GetTrack(index + i)->GetLineMask());
-            staff->CScoreItem::SetScale(static_cast<int16_t>(GetTrack(index + i)->GetStaffSize()));
-            if (neighbour != nullptr && GetTrack(index + i)->IsNormalStaff()) {
-                staff->SetKey(neighbour->GetKey());
-            }
-        }
-        if (index == 0 && staves->GetCount() > added) {
-            // The system's first staff keeps the first place's gap (counted from the system's top); the staff it
-            // was moves down by a new staff's gap.
-            CStaff* former = staves->GetStaff(added);
-            const int16_t firstGap = former->GetGap();
-            former->SetGap(staves->GetStaff(0)->GetGap());
-            staves->GetStaff(0)->SetGap(firstGap);
-        }
-        // A group bracket over the insertion point now reaches over the new staves too, which carry its mark.
-        for (int s = 0; s < index; ++s) {
-            CStaff* owner = staves->GetStaff(s);
-            for (int k = 0; k < StaffRecord::kBracketCount; ++k) {
-                const BYTE kind = owner->GetBracketKind(k);
-                const int span = owner->GetBracketSpan(k);
-                if (!IsGroupBracket(kind) || s + span < index) {
-                    continue;
-                }
-                owner->SetBracket(k, kind, static_cast<BYTE>(span + added), owner->GetBracketWidth(k),
-                                  owner->GetBracketOffset(k));
-                for (int i = 0; i < added; ++i) {
-                    CStaff* inner = staves->GetStaff(index + i);
-                    const int free = FreeBracketSlot(inner);
-                    if (free >= 0) {
-                        inner->SetBracket(free, kContinuationKind, 0, owner->GetBracketWidth(k),
-                                          owner->GetBracketOffset(k));
-                    }
-                }
-            }
-        }
-        // Inside a run of joined barlines the new staves join too.
-        if (index > 0 && (staves->GetStaff(index - 1)->GetStaffFlags() & StaffRecord::kJoinBarlines) != 0) {
-            for (int i = 0; i < added; ++i) {
-                CStaff* staff = staves->GetStaff(index + i);
-                staff->SetStaffFlags(staff->GetStaffFlags() | StaffRecord::kJoinBarlines);
-            }
-        }
-        if (added > 1) {
-            // A piano pair (under a melody staff for three): its barlines joined and a brace before it.
-            const int first = index + added - 2;
-            line->AddBracket(kJoinedBarlines, first, first + 1);
-            line->AddBracket(kScoreTracksBraceKind, first, first + 1);
-        }
+        SetUpNewStaves(*this, GetLine(l), index, added);
     }
-    if (m_lyrics != nullptr) {
-        for (int i = 0; i < m_lyrics->GetCount(); ++i) {
-            BYTE* rec = static_cast<CScoreItem*>(m_lyrics->GetAt(i))->Rec();
-            const int track = LoadI8(rec + LyricLineRecord::kTrack);
-            if (track >= index) {
-                StoreI8(rec + LyricLineRecord::kTrack, static_cast<signed char>(track + added));
-            }
-        }
-    }
+    ShiftLyricLineTracks(m_lyrics.get(), index, added);
     Relink();
     return true;
 }
