@@ -83,7 +83,7 @@ TEST(PlacingToolsScenario, AnExpressionPlacedWithTheExpressionsTool_IsSavedAndUn
         const int right = place->right;
         ASSERT_TRUE(person.ClickToolButton(kPlacingExpressionsButton)) << "the main tool bar's Expressions button";
         // Above the staff, where a tempo word goes.
-        const Picture before = person.Look(pane.rect);
+        const Picture before = person.LookSettled(pane.rect);
         screen.Click((left + right) / 2, staff.lineRows[0] - 2 * staff.Space());
         ASSERT_TRUE(screen.WaitUntil([&] { return person.Look(pane.rect) != before; }, kReaction,
                                      "the expression on the page"));
@@ -191,7 +191,7 @@ TEST(PlacingToolsScenario, AFontSymbolChosenInItsDialogFromTheGraphicsPalette_Is
         const int y = staff.lineRows[0] - 2 * staff.Space();
         const ScreenRect measure { right - 2 * staff.Space(), y - 8 * staff.Space(), right + 6 * staff.Space(),
                                    staff.lineRows[0] - staff.Space() / 2 };
-        const Picture before = person.Look(measure);
+        const Picture before = person.LookSettled(measure);
         screen.Click(x, y);
         const std::optional<TopWindow> dialog = person.WaitForWindowTitled("Font Symbol");
         ASSERT_TRUE(dialog) << "the Font Symbol dialog";

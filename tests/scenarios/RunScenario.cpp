@@ -27,6 +27,7 @@ bool LeaveThroughFileExit(Person& person)
     driver::ScenarioDriver& screen = person.Screen();
     bool chose = false;
     for (int attempt = 0; attempt < 8 && !screen.ProgramEnded(); ++attempt) {
+        bool exitChosen = false;
         std::optional<TopWindow> box = person.WindowOfClass("QMessageBox");
         if (box && (person.ClickChild(box->id, "No") || person.ClickChild(box->id, "OK"))) {
         } else if (person.WindowOfClass("QMenu") || !person.Frame() || !person.Frame()->active) {
@@ -42,11 +43,14 @@ bool LeaveThroughFileExit(Person& person)
         } else {
             // Once chosen it stays chosen: a program slow to take the choice still shows its frame to the next
             // attempt, whose menu then closes with the frame under it.
-            chose = person.ChooseMenu({ "File", "Exit" }) || chose;
+            exitChosen = person.ChooseMenu({ "File", "Exit" });
+            chose = exitChosen || chose;
         }
-        // A changed score asks whether to save it first: the prompt is answered in the next round.
+        // A changed score asks whether to save it first: the prompt is answered in the next round. A program
+        // shutting down under the sanitizers on a busy machine takes seconds: after Exit was chosen the person
+        // waits for it rather than pressing keys into a program that is closing.
         screen.WaitUntil([&] { return screen.ProgramEnded() || person.WindowOfClass("QMessageBox").has_value(); },
-                         Polls(300), "the program to end");
+                         exitChosen ? kReaction : Polls(300), "the program to end");
     }
     return chose && screen.ProgramEnded();
 }

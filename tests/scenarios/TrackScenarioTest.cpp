@@ -74,7 +74,7 @@ TEST(TrackScenario, AStaffCellOfTheStavesPaletteClickedOnAStaff_InsertsATrackAnd
         ASSERT_TRUE(tool) << "the main tool bar's Staves button";
         ASSERT_TRUE(ChooseFromToolPopup(person, *tool, kTrackStavesColumns, kTrackStavesRows, kBassStaffCell));
         // On the first staff's middle line, inside its first measure.
-        const Picture before = person.Look(pane.rect);
+        const Picture before = person.LookSettled(pane.rect);
         screen.Click((staff.barlineColumns[0] + staff.barlineColumns[1]) / 2, staff.lineRows[2]);
         ASSERT_TRUE(screen.WaitUntil([&] { return person.Look(pane.rect) != before; }, kReaction,
                                      "the new staff on the page"));
@@ -106,7 +106,7 @@ TEST(TrackScenario, TheEraserOnAStaffsLeftEdge_DeletesItsTrack)
         ASSERT_TRUE(person.ClickToolButton(kEraserToolButton)) << "the main tool bar's eraser";
         // On the first staff's left edge, between two of its lines.
         const int edge = StaffLeftEdge(person, pane, staff);
-        const Picture before = person.Look(pane.rect);
+        const Picture before = person.LookSettled(pane.rect);
         screen.Click(edge, (staff.lineRows[1] + staff.lineRows[2]) / 2);
         ASSERT_TRUE(screen.WaitUntil([&] { return person.Look(pane.rect) != before; }, kReaction,
                                      "the staff to go from the page"));
@@ -144,7 +144,7 @@ TEST(TrackScenario, SetupTrackFromTheScoreMenu_NamesTheTrackAndUndoTakesTheNameB
         Control pane;
         StaffOnScreen staff;
         ASSERT_TRUE(FindFirstStaff(person, &pane, &staff));
-        const Picture before = person.Look(pane.rect);
+        const Picture before = person.LookSettled(pane.rect);
         ASSERT_TRUE(person.ChooseMenu({ "Score", "Setup Track..." }));
         const std::optional<TopWindow> dialog = person.WaitForWindowTitled("Setup Track");
         ASSERT_TRUE(dialog) << "the Setup Track dialog";
