@@ -429,5 +429,70 @@ TEST(AllotmentScenario, ADamagedUsersCopyIsToldByNameAndTheShippedLibraryIsUsed)
     EXPECT_TRUE(run.exitedByMenu);
 }
 
+TEST(AllotmentScenario, ALibraryLeftChangedIsOfferedForSavingWhenTheProgramCloses)
+{
+    fs::path mine;
+    std::string asked;
+    bool stayedOpen = false;
+    const ScenarioRun run = RunScenario(
+        {},
+        [&](Person& person) {
+            driver::ScenarioDriver& screen = person.Screen();
+            ASSERT_TRUE(screen.WaitUntil([&] { return person.ScoreWindows().size() == 1; }, kReaction,
+                                         "the first score window"));
+            // "AutoSave Changed Libraries" off on the Libraries page of Preferences.
+            ASSERT_TRUE(person.ChooseMenu({ "Options", "Preferences..." }));
+            const std::optional<TopWindow> sheet = person.WaitForWindowTitled("Preferences");
+            ASSERT_TRUE(sheet);
+            ASSERT_TRUE(screen.WaitUntil([&] { return screen.ActiveWindow() == sheet->id; }, kReaction,
+                                         "the Preferences sheet to take the keys"));
+            ASSERT_TRUE(screen.Key("Ctrl+PageUp"));
+            ASSERT_TRUE(screen.WaitUntil(
+                [&] { return person.ChildWithText(sheet->id, "AutoSave Changed Libraries").has_value(); },
+                kReaction, "the Libraries page"));
+            ASSERT_TRUE(person.ClickChild(sheet->id, "AutoSave Changed Libraries"));
+            ASSERT_TRUE(person.ClickChild(sheet->id, "OK"));
+            ASSERT_TRUE(person.WaitUntilGone(sheet->id));
+            BackToTheFrame(person);
+
+            LoadLibrary(person, "Mine.lib");
+            BackToTheFrame(person);
+            ASSERT_TRUE(person.ChooseMenu({ "File", "Edit Library", "Allotment..." }));
+            const std::optional<TopWindow> dialog = TypeValue(person, 3, 0, "1.5");
+            ASSERT_TRUE(dialog);
+            ASSERT_TRUE(person.ClickChild(dialog->id, "OK"));
+            ASSERT_TRUE(person.WaitUntilGone(dialog->id));
+            BackToTheFrame(person);
+            EXPECT_EQ(ValueAt(ReadBytes(mine), 18 + TableOffset(3, 0)), 60) << "OK saved nothing";
+
+            // File > Exit asks about the library; Cancel keeps the program open, Yes saves it and ends it.
+            for (const char* answer : { "Cancel", "Yes" }) {
+                ASSERT_TRUE(person.ChooseMenu({ "File", "Exit" }));
+                const std::optional<TopWindow> box = person.WaitForWindowOfClass("QMessageBox");
+                ASSERT_TRUE(box) << "the question about the library";
+                asked.clear();
+                for (const Control& c : screen.Children(box->id))
+                    asked += c.text + "\n";
+                ASSERT_TRUE(screen.WaitUntil([&] { return screen.ActiveWindow() == box->id; }, kReaction,
+                                             "the question to take the keys"));
+                ASSERT_TRUE(person.ClickChild(box->id, answer));
+                if (std::string(answer) == "Cancel") {
+                    ASSERT_TRUE(person.WaitUntilGone(box->id));
+                    stayedOpen = person.Frame().has_value();
+                    BackToTheFrame(person);
+                }
+            }
+            ASSERT_TRUE(screen.WaitUntil([&] { return screen.ProgramEnded(); }, kReaction, "the program to end"));
+        },
+        [&](const fs::path& folder) {
+            mine = UserLibraries(folder) / "Mine.lib";
+            WriteBytes(mine, AllotmentLibrary(TableWithQuarter(60)));
+        });
+    EXPECT_EQ(run.exitCode, 0);
+    EXPECT_TRUE(stayedOpen) << "Cancel keeps the program open";
+    EXPECT_NE(asked.find("Save changes to the library \"Mine\"?"), std::string::npos) << asked;
+    EXPECT_EQ(ValueAt(ReadBytes(mine), 18 + TableOffset(3, 0)), 30) << "Yes saved the edit";
+}
+
 } // namespace
 } // namespace scenario
