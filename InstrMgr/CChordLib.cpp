@@ -28,6 +28,7 @@
 namespace {
 
 constexpr UINT kChordNotRecognized = 10002;
+constexpr int kSpellingCounts[4] = { 7, 4, 3, 3 }; // items of the menus 139-142: major, minor, dim, aug
 
 // The entries: suffix records only, each exactly its elements long (the stored-item check of the list kind).
 class SuffixArray : public CItemArray {
@@ -93,6 +94,11 @@ void CChordLib::ReadHeader(CFile& file)
     m_accidentalFont = FontSpec::Load(raw + FontSpec::kStoredSize);
     m_reservedByte = raw[12];
     // The chord library's own version (byte 13) is read and not used, as the base's is.
+    // Each spelling is a place in its quality's menu; one past the menu would spell the quality as nothing (a Cm
+    // drawn as "C"), so the file is refused as damaged.
+    for (int quality = 0; quality < 4; ++quality)
+        if (raw[14 + quality] >= kSpellingCounts[quality])
+            ThrowUserError(kErrNotReadable);
     std::memcpy(m_styleChoices, raw + 14, sizeof m_styleChoices);
     std::memcpy(m_reserved, raw + 18, sizeof m_reserved);
 }

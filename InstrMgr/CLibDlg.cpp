@@ -1,9 +1,11 @@
 #include "InstrMgr/CLibDlg.h"
 
 #include <cstring>
+#include <string>
 
 #include "draw/CArtist.h"
 #include "draw/CurrentContext.h"
+#include "foundation/Messages.h"
 #include "score/CPreferences.h"
 
 namespace {
@@ -66,14 +68,9 @@ BOOL CLibDlg::EditLibrary(CLibrary& library, UINT templateId, CFileRecord& recor
         FullSizeScope fullSize;
         ok = RunModal(templateId);
     }
-    if (!ok) {
+    // OK has saved a changed library already (OnOK): a save that did not happen kept the dialog open.
+    if (!ok)
         backup->CopyTo(library);
-    } else if (library.IsModified() && GetPreferences().GetAutoSaveLibraries()) {
-        // The working record: after a Save As it names the file the user chose, which the edits belong to.
-        CFileRecord target = m_working;
-        if (library.Save(target, FALSE))
-            m_working = target;
-    }
     record = m_working;
     return ok;
 }
@@ -96,12 +93,40 @@ void CLibDlg::OnItemHit(int id)
         CFileRecord target = m_working;
         const bool hadTitle = m_working.m_title[0] != 0;
         // Save on a record without a file asks for one, like Save As: the file chosen becomes the dialog's.
-        if (m_library->Save(target, id == kSaveAs ? TRUE : FALSE) && (id == kSaveAs || !hadTitle)) {
+        std::string failure;
+        if (!m_library->Save(target, id == kSaveAs ? TRUE : FALSE, &failure)) {
+            if (!failure.empty())
+                ShowMessage(kMessageExclamation, failure.c_str());
+        } else {
+            // The record now names the user's copy, which later saves and the next start read.
+            const bool retitled = id == kSaveAs || !hadTitle;
             TakeWorkingRecord(target);
-            OnItemHit(-1);
+            if (retitled)
+                OnItemHit(-1);
         }
     }
     CStdDlg::OnItemHit(id);
+}
+
+void CLibDlg::OnOK()
+{
+    if (m_library && m_library->IsModified() && GetPreferences().GetAutoSaveLibraries()) {
+        // The working record: after a Save As it names the file the user chose, which the edits belong to. A save
+        // that fails or is not given a name keeps the dialog, and the edits, open and says why.
+        CFileRecord target = m_working;
+        std::string failure;
+        if (!m_library->Save(target, FALSE, &failure)) {
+            if (failure.empty())
+                failure = SaveFailureText(target.m_title, {}, "no file name was chosen");
+            ShowMessage(kMessageExclamation, failure.c_str());
+            return;
+        }
+        const bool retitled = std::strcmp(target.m_title, m_working.m_title) != 0;
+        TakeWorkingRecord(target);
+        if (retitled)
+            OnItemHit(-1);
+    }
+    CStdDlg::OnOK();
 }
 
 void CLibDlg::OnTimerTick()

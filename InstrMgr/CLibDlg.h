@@ -18,7 +18,8 @@ public:
     CLibDlg();
 
     // Runs the dialog of templateId on library. Cancel puts the library back as it was; OK keeps the edits and,
-    // when the library changed and "Auto&Save Changed Libraries" is on, saves it to the working record. Either way
+    // when the library changed and "Auto&Save Changed Libraries" is on, saves it to the working record (the dialog
+    // stays open, saying why, when that save does not happen). Either way
     // the caller's record becomes the working record. TRUE when the dialog ended with OK; FALSE without showing
     // anything when no backup can be made.
     BOOL EditLibrary(CLibrary& library, UINT templateId, CFileRecord& record);
@@ -39,6 +40,9 @@ public:
 
 protected:
     BOOL OnInitDialog() override;
+    // OK saves a changed library when "Auto&Save Changed Libraries" is on; when that save fails or is not given a
+    // name the dialog stays open and a message names the file and the reason.
+    void OnOK() override;
     CLibrary* GetEditedLibrary() const { return m_library; }
     // Writes the shown title into the dialog's title item.
     void ShowTitle(int itemId);

@@ -1,6 +1,7 @@
 #include "InstrMgr/CLibrary.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <array>
 #include <cstdlib>
 #include <cstring>
@@ -67,6 +68,21 @@ bool EndsWithExtension(const std::string& name, const std::string& extension)
     return std::equal(dotted.rbegin(), dotted.rend(), name.rbegin(), [](char a, char b) {
         return std::tolower(static_cast<unsigned char>(a)) == std::tolower(static_cast<unsigned char>(b));
     });
+}
+
+// While a user's copy is read, a file of another kind is not told by itself: the message that names the file and
+// the reason says it.
+bool& QuietWrongType()
+{
+    static bool quiet = false;
+    return quiet;
+}
+
+// Why the last read was refused, when a reader knew better than "damaged".
+std::string& RefusalReason()
+{
+    static std::string reason;
+    return reason;
 }
 
 void CopyField(char* field, size_t size, const std::string& text)
@@ -160,7 +176,9 @@ void CLibrary::ReadHeader(CFile& file)
     if (file.Read(raw, sizeof raw) != sizeof raw)
         ThrowUserError(kErrNotReadable);
     if (std::memcmp(raw, m_magic, kMagicSize) != 0) {
-        ShowMessageRes(kMessageExclamation, kWrongLibraryType, MB_OK);
+        RefusalReason() = "it is a library of another kind";
+        if (!QuietWrongType())
+            ShowMessageRes(kMessageExclamation, kWrongLibraryType, MB_OK);
         ThrowUserError(kErrNotReadable);
     }
     // The version stored is read and not used: the library stays at its own.
@@ -253,12 +271,51 @@ BOOL CLibrary::Load(CFileRecord& record)
 {
     SetErrorCode(kErrNone);
     const std::string path = FindLibraryFile(record.m_path);
+    const std::string shipped = ShippedLibraryFile(record.m_path);
+    // A user's copy that does not read (damaged, foreign, unreadable) while the shipped folder has a file of that
+    // name is told with its name and reason, and the shipped file is read in its place: a bad copy never hides a
+    // good shipped library.
+    std::error_code error;
+    if (!path.empty() && !shipped.empty() && path != shipped && fs::is_regular_file(shipped, error)) {
+        std::string reason;
+        QuietWrongType() = true;
+        const BOOL read = ReadLibraryFile(path, &reason);
+        QuietWrongType() = false;
+        if (read)
+            return TRUE;
+        ShowMessage(kMessageExclamation, ("The library file \"" + path + "\" was not read: " + reason
+                                          + ". The library shipped with the program is used.")
+                                             .c_str());
+        SetErrorCode(kErrNone);
+        return ReadLibraryFile(shipped, nullptr);
+    }
+    return ReadLibraryFile(path, nullptr);
+}
+
+BOOL CLibrary::ReadLibraryFile(const std::string& path, std::string* reason)
+{
     CFile file;
     if (path.empty() || !file.Open(path.c_str(), CFile::modeRead | CFile::shareDenyWrite)) {
+        const int osError = errno;
         SetErrorCode(kErrLibraryNotFound);
+        if (reason)
+            *reason = osError > 0 ? std::strerror(osError) : "it cannot be opened";
         return FALSE;
     }
-    return ReadFrom(file);
+    RefusalReason().clear();
+    if (ReadFrom(file))
+        return TRUE;
+    if (reason) {
+        if (!RefusalReason().empty())
+            *reason = RefusalReason();
+        else if (GetErrorCode() == kErrOutOfMemory)
+            *reason = "memory ran out";
+        else if (GetErrorCode() == kErrNewerVersion)
+            *reason = "it was written by a newer version";
+        else
+            *reason = "it is damaged";
+    }
+    return FALSE;
 }
 
 BOOL CLibrary::Open(CFileRecord& record, const char* name)
@@ -276,8 +333,10 @@ BOOL CLibrary::Open(CFileRecord& record, const char* name)
     return FALSE;
 }
 
-BOOL CLibrary::Save(CFileRecord& record, BOOL ask)
+BOOL CLibrary::Save(CFileRecord& record, BOOL ask, std::string* failure)
 {
+    if (failure)
+        failure->clear();
     if (record.m_title[0] == 0 || ask) {
         std::error_code error;
         fs::create_directories(UserLibraryFolder(), error);
@@ -289,18 +348,38 @@ BOOL CLibrary::Save(CFileRecord& record, BOOL ask)
         request.fileName = record.m_title;
         request.flags = OFN_OVERWRITEPROMPT | OFN_HIDEREADONLY;
         std::string chosen;
-        if (!RunFileDialog(request, chosen) || chosen.size() >= CFileRecord::kPathSize)
+        // Cancelled: no failure to tell, the person knows.
+        if (!RunFileDialog(request, chosen) || fs::path(chosen).filename().string().empty())
             return FALSE;
+        const std::string name = fs::path(chosen).filename().string();
+        if (name.size() >= CFileRecord::kPathSize) {
+            if (failure)
+                *failure = SaveFailureText(record.m_title, name, "the name is too long");
+            return FALSE;
+        }
         CopyField(record.m_title, CFileRecord::kTitleSize, fs::path(chosen).stem().string());
-        CopyField(record.m_path, CFileRecord::kPathSize, chosen);
+        CopyField(record.m_path, CFileRecord::kPathSize, name);
     }
     const std::string path = LibraryWritePath(record.m_path);
-    if (path.empty())
+    if (path.empty()) {
+        if (failure)
+            *failure = SaveFailureText(record.m_title, {}, "the library has no file name");
         return FALSE;
-    std::error_code error;
-    fs::create_directories(fs::path(path).parent_path(), error);
-    if (!SaveFileSafely(path.c_str(), [this](CFile& file) { WriteTo(file); }))
+    }
+    std::error_code folderError;
+    fs::create_directories(fs::path(path).parent_path(), folderError);
+    CFileException cause;
+    if (!SaveFileSafely(path.c_str(), [this](CFile& file) { WriteTo(file); }, &cause)) {
+        if (failure) {
+            const int osError = cause.m_lOsError > 0 ? static_cast<int>(cause.m_lOsError) : folderError.value();
+            *failure = SaveFailureText(record.m_title, path,
+                                       osError > 0 ? std::strerror(osError) : "the file could not be written");
+        }
         return FALSE;
+    }
+    // From now on the record names the user's copy, which is looked in first: a file loaded from elsewhere (the
+    // shipped folder, a path chosen in a dialog) is read from where it was saved.
+    CopyField(record.m_path, CFileRecord::kPathSize, fs::path(path).filename().string());
     m_modified = 0;
     return TRUE;
 }
@@ -402,6 +481,13 @@ std::string FindLibraryFile(const char* path)
     return (fs::path(ShippedLibraryFolder()) / name).string();
 }
 
+std::string ShippedLibraryFile(const char* path)
+{
+    if (!path || !path[0] || fs::path(path).is_absolute())
+        return {};
+    return (fs::path(ShippedLibraryFolder()) / path).string();
+}
+
 std::string LibraryDialogFolder()
 {
     std::error_code error;
@@ -412,8 +498,23 @@ std::string LibraryWritePath(const char* path)
 {
     if (!path || !path[0])
         return {};
-    const fs::path name(path);
-    return name.is_absolute() ? name.string() : (fs::path(UserLibraryFolder()) / name).string();
+    // Only the user's folder is written, under the file's own name: a file read from the shipped folder or from
+    // anywhere else is never written over.
+    const fs::path name = fs::path(path).filename();
+    if (name.empty())
+        return {};
+    return (fs::path(UserLibraryFolder()) / name).string();
+}
+
+std::string SaveFailureText(const std::string& title, const std::string& path, const std::string& reason)
+{
+    std::string text = "The library";
+    if (!title.empty())
+        text += " \"" + title + "\"";
+    text += " was not saved";
+    if (!path.empty())
+        text += " to \"" + path + "\"";
+    return text + ": " + reason + ".";
 }
 
 void SetLibraryFolders(const std::string& user, const std::string& shipped)

@@ -5,8 +5,9 @@
 // a record-array chunk) and, for kinds whose entries name text fonts, the font chunk ("FNTS").
 //
 // Library files are looked for in two "Libraries" folders: the user's own ($XDG_DATA_HOME/brevano/Libraries, or
-// ~/.local/share/brevano/Libraries) first, then the one shipped beside the program. Saves go to the user's folder.
-// A file record's path holds a name relative to those folders, or an absolute path as a file dialog chose it.
+// ~/.local/share/brevano/Libraries) first, then the one shipped beside the program. Saves go to the user's folder
+// only, under the file's own name. A file record's path holds a name relative to those folders, or an absolute
+// path as the Open File dialog chose it (a save then makes it the name of the user's copy).
 
 #include <cstdint>
 #include <memory>
@@ -44,7 +45,8 @@ public:
     virtual BOOL Open(CFileRecord& record, const char* name);
     // Reads the file that record names. The library changes only when the whole file was read; FALSE on any
     // failure with the error code set (the wrong kind of library: message 10011 and 101; a damaged file: 101; a
-    // file that cannot be opened: kErrLibraryNotFound). The modified flag stays.
+    // file that cannot be opened: kErrLibraryNotFound). A name found in the user's folder that does not read is
+    // told (the file and the reason) and the shipped file of that name is read instead. The modified flag stays.
     virtual BOOL Load(CFileRecord& record);
     // Start-up load of the kind's default library; the base has none.
     virtual void LoadDefault() {}
@@ -73,9 +75,12 @@ public:
     BOOL ReadFrom(CFile& file);
     // Writes the whole library file (fonts mapped for saving in a copy; this library is not changed).
     void WriteTo(CFile& file) const;
-    // Writes the library to the file record names, asking for a name (Save As) when its title is empty or ask is
-    // TRUE. The old file is replaced only by a complete new one. TRUE on success, which clears the modified flag.
-    BOOL Save(CFileRecord& record, BOOL ask);
+    // Writes the library to the user's folder under the file name record names, asking for a name (Save As) when
+    // its title is empty or ask is TRUE. The old file is replaced only by a complete new one. TRUE on success,
+    // which clears the modified flag and leaves record naming the user's copy; FALSE when the save failed or the
+    // name was not given, with the message that says why (file and reason) in *failure when given; *failure stays
+    // empty when the person cancelled the Save As dialog.
+    BOOL Save(CFileRecord& record, BOOL ask, std::string* failure = nullptr);
     // Open File dialog in the library folder; the chosen file goes into record and is loaded. FALSE on Cancel.
     BOOL ChooseAndLoad(CFileRecord& record);
 
@@ -105,6 +110,8 @@ protected:
     // Whether a copy made by the copy constructor got its own entries (and fonts, where original has them).
     bool CopiedWhole(const CLibrary& original) const { return m_entries && (!original.m_fonts || m_fonts); }
     void SetMagic(const char* magic);
+    // Reads the library file at path; FALSE with the error code set and, in *reason when given, why.
+    BOOL ReadLibraryFile(const std::string& path, std::string* reason);
     void SetEntrySize(int size);
     // Gives the library a fonts table (kinds whose entries name text fonts).
     void CreateFonts();
@@ -132,10 +139,14 @@ std::string ShippedLibraryFolder();
 // Where a file record's path is read from: an absolute path as it stands; a name in the user's folder when it is
 // there, else in the shipped folder; empty for an empty name.
 std::string FindLibraryFile(const char* path);
+// The shipped file of a name (empty for an absolute path or an empty name), there or not.
+std::string ShippedLibraryFile(const char* path);
 // Where the Open File dialog for libraries starts: the user's folder when it exists, else the shipped one.
 std::string LibraryDialogFolder();
-// Where it is written: an absolute path as it stands, a name in the user's folder.
+// Where it is written: always in the user's folder, under the file's own name (the last part of path).
 std::string LibraryWritePath(const char* path);
+// The message of a save that did not happen: the library's title, the file (when known) and the reason.
+std::string SaveFailureText(const std::string& title, const std::string& path, const std::string& reason);
 // Test support: other folders in place of both (empty: the usual ones again).
 void SetLibraryFolders(const std::string& user, const std::string& shipped);
 

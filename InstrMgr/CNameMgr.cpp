@@ -120,10 +120,26 @@ void CNameMgr::LoadDefinitions()
     SetInstrMgrHost(this);
     g_loadCount = 1;
     m_loaded = TRUE;
-    // The user's copy, which the definitions editor writes, comes before the shipped one.
-    if (!ReadInstrumentDefinitions(UserDefinitionsPath().c_str())
-        && !ReadInstrumentDefinitions(ShippedDefinitionsPath().c_str()))
-        ShowMessage(kMessageExclamation, "The instrument definitions file, MASTER.INS, was not found");
+    // The user's copy, which the definitions editor writes, comes before the shipped one. A copy there that is no
+    // definitions file is told by its name and reason, and the shipped one read in its place.
+    const std::string user = UserDefinitionsPath();
+    std::string reason;
+    std::string problems;
+    std::error_code error;
+    const bool userThere = std::filesystem::exists(user, error);
+    bool read = userThere && ReadInstrumentDefinitions(user.c_str(), &reason, &problems);
+    if (userThere && !read) {
+        const std::string refused = "The instrument definitions file \"" + user + "\" was not read: " + reason + ".";
+        read = ReadInstrumentDefinitions(ShippedDefinitionsPath().c_str(), nullptr, &problems);
+        ShowMessage(kMessageExclamation,
+                    (refused + (read ? " The definitions shipped with the program are used." : "")).c_str());
+    } else if (!read) {
+        read = ReadInstrumentDefinitions(ShippedDefinitionsPath().c_str(), nullptr, &problems);
+        if (!read)
+            ShowMessage(kMessageExclamation, "The instrument definitions file, MASTER.INS, was not found");
+    }
+    if (!problems.empty())
+        ShowMessage(kMessageExclamation, problems.c_str());
     ReadInstrumentMap(UserInstrumentMapPath().c_str());
 }
 

@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cctype>
+#include <cerrno>
 #include <climits>
 #include <cstring>
 #include <functional>
@@ -196,6 +197,9 @@ class DefinitionsReader {
 public:
     DefinitionsReader(const std::string& text, const ReadScope& scope) : m_lines(SplitLines(text)), m_scope(scope) {}
 
+    // What reading refused, one sentence each (lists based on each other in a loop).
+    const std::string& Problems() const { return m_problems; }
+
     void Read()
     {
         while (m_at < m_lines.size()) {
@@ -217,6 +221,33 @@ public:
     }
 
 private:
+    // Lists based on each other round a loop show under none of them and would be written back as they came:
+    // their BasedOn lines are refused, and said so by the lists' names.
+    void RefuseBaseLoops(NameListArray& array, const std::map<CNameList*, std::string>& basedOn)
+    {
+        std::vector<CNameList*> looped;
+        // In the array's (title) order, so that the message names them alike every time.
+        for (int i = 0; i < array.GetCount(); ++i) {
+            CNameList* list = array.GetAt(i);
+            if (!basedOn.count(list))
+                continue;
+            const CNameList* at = list->GetBasedOn();
+            for (int steps = 0; at != nullptr && at != list && steps <= array.GetCount(); ++steps)
+                at = at->GetBasedOn();
+            if (at == list)
+                looped.push_back(list);
+        }
+        if (looped.empty())
+            return;
+        std::string names;
+        for (CNameList* list : looped) {
+            names += (names.empty() ? "\"" : ", \"") + list->GetListName() + "\"";
+            list->SetBasedOn(nullptr);
+        }
+        m_problems += (m_problems.empty() ? "" : "\n") + std::string("The name lists ") + names
+                      + " are based on each other in a loop; they are read as based on no other list.";
+    }
+
     bool AtSectionEnd() const { return m_at >= m_lines.size() || IsHeader(m_lines[m_at]); }
 
     void ReadLists(NameListKind kind)
@@ -268,6 +299,7 @@ private:
             if (FindNameList(array, name, &base) && base != list && !base->IsGenerated())
                 list->SetBasedOn(base);
         }
+        RefuseBaseLoops(array, basedOn);
         if (!m_scope.setDefaults)
             return;
         CNameList* list = nullptr;
@@ -360,6 +392,7 @@ private:
 
     std::vector<std::string> m_lines;
     ReadScope m_scope;
+    std::string m_problems;
     size_t m_at { 0 };
 };
 
@@ -457,17 +490,48 @@ bool ReadWholeFile(const char* path, std::string* text)
     return true;
 }
 
-void ReadInstrumentDefinitionsText(const std::string& text)
+void ReadInstrumentDefinitionsText(const std::string& text, std::string* problems)
 {
-    DefinitionsReader(text, ReadScope {}).Read();
+    DefinitionsReader reader(text, ReadScope {});
+    reader.Read();
+    if (problems)
+        *problems = reader.Problems();
 }
 
-BOOL ReadInstrumentDefinitions(const char* path)
+std::string DefinitionsTextRefusal(const std::string& text)
+{
+    if (text.empty())
+        return "it is empty";
+    if (text.find('\0') != std::string::npos)
+        return "it is not a text file";
+    for (const std::string& line : SplitLines(text)) {
+        if (!IsHeader(line))
+            continue;
+        const std::string section = line.substr(1);
+        if (SameText(section, kInstrumentSection))
+            return {};
+        for (const char* list : kListSections)
+            if (SameText(section, list))
+                return {};
+    }
+    return "it holds no section of instrument definitions";
+}
+
+BOOL ReadInstrumentDefinitions(const char* path, std::string* reason, std::string* problems)
 {
     std::string text;
-    if (!ReadWholeFile(path, &text))
+    if (!ReadWholeFile(path, &text)) {
+        if (reason)
+            *reason = errno > 0 ? std::strerror(errno) : "it cannot be read";
         return FALSE;
-    ReadInstrumentDefinitionsText(text);
+    }
+    // A file that is no definitions file would read as nothing and hide the definitions it stands in for.
+    if (const std::string refusal = DefinitionsTextRefusal(text); !refusal.empty()) {
+        if (reason)
+            *reason = refusal;
+        return FALSE;
+    }
+    ReadInstrumentDefinitionsText(text, problems);
     return TRUE;
 }
 

@@ -12,10 +12,14 @@
 // A whole file's bytes; false when it cannot be read.
 bool ReadWholeFile(const char* path, std::string* text);
 
-// Reads a whole file into the store; FALSE only when the file cannot be read.
-BOOL ReadInstrumentDefinitions(const char* path);
-// The same over a file's text.
-void ReadInstrumentDefinitionsText(const std::string& text);
+// Reads a whole file into the store; FALSE, nothing read, when the file cannot be read or is no definitions file
+// (empty, not text, without any section header of definitions), with why in *reason when given. Lists based on
+// each other in a loop are read as based on none; *problems, when given, says which (empty when none).
+BOOL ReadInstrumentDefinitions(const char* path, std::string* reason = nullptr, std::string* problems = nullptr);
+// The same over a file's text, which is read whatever it holds.
+void ReadInstrumentDefinitionsText(const std::string& text, std::string* problems = nullptr);
+// Why a file's text is no definitions file; empty when it is one.
+std::string DefinitionsTextRefusal(const std::string& text);
 
 // Writes every list and instrument (not "<default>") through a safe save: on any failure FALSE, and the file
 // that was there stays as it was.

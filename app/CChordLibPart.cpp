@@ -14,7 +14,8 @@ BOOL CChordLibPart::LoadLibraryFile(const char* path)
 {
     if (!CLibraryPart::LoadLibraryFile(path))
         return FALSE;
-    CVesDoc::NotifyToolWindow(CVesDoc::kChordWindow, kRebuildHint);
+    // The open scores' chord symbols take the new library's suffixes, spellings and widths at once.
+    OnLibraryEdited();
     return TRUE;
 }
 

@@ -18,6 +18,7 @@
 #include "draw/DrawDCScope.h"
 #include "draw/DrawSettings.h"
 #include "foundation/EmbeddedResources.h"
+#include "foundation/Messages.h"
 #include "foundation/ResString.h"
 #include "items/CDynamic.h"
 #include "items/CTempo.h"
@@ -342,17 +343,45 @@ void CPrefPage::InitChord()
 
 void CPrefPage::OkChord()
 {
+    bool respelled = false;
+    for (int quality = 0; quality < 4; ++quality) {
+        const int sel = ComboSel(m_hWnd, kFirstSpellingCombo + quality);
+        if (sel >= 0 && sel != GetChordLib().GetStyleChoice(quality)) {
+            GetChordLib().SetStyleChoice(quality, sel);
+            respelled = true;
+        }
+    }
+    // The spellings live in the chord library and travel with its file: they are kept as the library's edits are,
+    // before a new chord font names another library for the next start.
+    if (respelled)
+        KeepChordSpellings();
     const int fontSel = ComboSel(m_hWnd, kChordFontCombo);
     if (fontSel >= 0 && fontSel != m_chordFontShown) {
         const std::string name =
             PrefPageResText(kChordLibraryString) + " (" + PrefPageResText(kChordFontStrings + fontSel) + ")";
         GetPreferences().SetLibraryName(kChordLibrary, name.c_str());
     }
-    for (int quality = 0; quality < 4; ++quality) {
-        const int sel = ComboSel(m_hWnd, kFirstSpellingCombo + quality);
-        if (sel >= 0 && sel != GetChordLib().GetStyleChoice(quality))
-            GetChordLib().SetStyleChoice(quality, sel);
+}
+
+void CPrefPage::KeepChordSpellings()
+{
+    CChordLib& library = GetChordLib();
+    library.SetModified(true);
+    // Without the automatic save the library stays changed, and closing the program asks about it.
+    if (!GetPreferences().GetAutoSaveLibraries())
+        return;
+    CFileRecord& record = GetLibraryRecord(LibraryKind::kChord);
+    if (record.m_title[0] == 0) {
+        // A library read from no file is saved under the name the next start reads.
+        const std::string name = GetPreferences().GetLibraryName(kChordLibrary);
+        if (name.empty() || name.size() + 4 >= CFileRecord::kPathSize)
+            return;
+        std::snprintf(record.m_title, sizeof record.m_title, "%s", name.c_str());
+        std::snprintf(record.m_path, sizeof record.m_path, "%s.lib", name.c_str());
     }
+    std::string failure;
+    if (!library.Save(record, FALSE, &failure) && !failure.empty())
+        ShowMessage(kMessageExclamation, failure.c_str());
 }
 
 /// Playback

@@ -47,6 +47,9 @@ private:
     void InitLibraries();
     void OkGeneral();
     void OkChord();
+    // Marks the chord library changed by new spellings and, with "Auto&Save Changed Libraries" on, saves it (a
+    // library read from no file under the name the next start reads).
+    void KeepChordSpellings();
     void OkPlayback();
     void OkDynamics();
     void OkLibraries();

@@ -726,6 +726,41 @@ int CVesApp::ExitInstance()
     return m_runFailed ? 1 : code;
 }
 
+BOOL CVesApp::SaveAllModified()
+{
+    if (!CWinApp::SaveAllModified())
+        return FALSE;
+    static const char* const kKindNames[kLibraryKinds] = { "allotment", "chord symbol", "drum map",
+                                                           "expression", "instrument", "font map" };
+    for (int k = 0; k < kLibraryKinds; ++k) {
+        const auto kind = static_cast<LibraryKind>(k);
+        CLibrary* library = GetLibrary(kind);
+        if (!library || !library->IsModified())
+            continue;
+        CFileRecord& record = GetLibraryRecord(kind);
+        const std::string question = record.m_title[0] != 0
+                                         ? std::string("Save changes to the library \"") + record.m_title + "\"?"
+                                         : std::string("Save changes to the ") + kKindNames[k] + " library?";
+        const HWND owner = m_pMainWnd ? m_pMainWnd->m_hWnd : nullptr;
+        switch (MessageBox(owner, question.c_str(), m_pszAppName, MB_YESNOCANCEL | MB_ICONEXCLAMATION)) {
+        case IDCANCEL:
+            return FALSE;
+        case IDYES: {
+            std::string failure;
+            if (!library->Save(record, FALSE, &failure)) {
+                if (!failure.empty())
+                    MessageBox(owner, failure.c_str(), m_pszAppName, MB_OK | MB_ICONEXCLAMATION);
+                return FALSE;
+            }
+            break;
+        }
+        default:
+            break;
+        }
+    }
+    return TRUE;
+}
+
 /// Commands
 
 const CCommandMap* CVesApp::GetCommandMap() const

@@ -31,6 +31,10 @@ public:
     BOOL InitInstance() override;
     BOOL OnIdle(LONG count) override;
     int ExitInstance() override;
+    // Closing the program asks about every changed score, then about every library changed and not saved (OK with
+    // "Auto&Save Changed Libraries" off) as about a score: Yes saves it to the user's folder, Cancel keeps the
+    // program open, as does a save that fails (saying why).
+    BOOL SaveAllModified() override;
     // A floating tool window (the Lyrics window, a palette) keeps the keys it uses, but the program's shortcuts held
     // with Ctrl and Shift, which no field there types, go to the main frame's table first.
     BOOL PreTranslateMessage(MSG* msg) override;

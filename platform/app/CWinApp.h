@@ -104,7 +104,9 @@ public:
     POSITION GetFirstDocTemplatePosition() const;
     CDocTemplate* GetNextDocTemplate(POSITION& position) const;
     virtual CDocument* OpenDocumentFile(LPCSTR path);
-    BOOL SaveAllModified();
+    // Asks to save every changed document; FALSE when the person says no to closing. The program adds what else it
+    // keeps changed (libraries).
+    virtual BOOL SaveAllModified();
     void CloseAllDocuments(BOOL endSession);
     int GetOpenDocumentCount();
 

@@ -254,6 +254,11 @@ constexpr MusicGlyph kTable[] = {
     { 232, { 0xE5E2 } },
     { 233, { 0xEAB1 } },
 
+    // Chord-symbol qualities: diminished circle, half-diminished (slashed) circle, major triangle.
+    { 237, { 0xE870 } },
+    { 238, { 0xE871 } },
+    { 239, { 0xE873 } },
+
     // Fingering digits 1-5.
     { 241, { 0xED11 } },
     { 242, { 0xED12 } },

@@ -193,6 +193,32 @@ TEST_F(ChordLibFile, AShortHeaderAndAnotherKindAreRefused)
     EXPECT_EQ(m_recorded.messages.size(), 1u) << "the wrong kind is named once";
 }
 
+TEST_F(ChordLibFile, SpellingsPastTheirMenusAreRefusedAsDamage)
+{
+    // Major has 7 spellings, minor 4, diminished and augmented 3 each: the last of each reads, one more is refused.
+    const int counts[4] = { 7, 4, 3, 3 };
+    for (int quality = 0; quality < 4; ++quality) {
+        for (const int choice : { counts[quality] - 1, counts[quality], 255 }) {
+            SCOPED_TRACE(std::to_string(quality) + " spelled " + std::to_string(choice));
+            Bytes bytes = ChordFile(1, SuffixBytes(44, 14, 0, 3, 0));
+            bytes[6 + 14 + quality] = static_cast<BYTE>(choice);
+            CChordLib library;
+            const Bytes before = Saved(library);
+            CMemFile file(bytes);
+            SetErrorCode(kErrNone);
+            const bool sound = choice < counts[quality];
+            EXPECT_EQ(library.ReadFrom(file) != FALSE, sound);
+            if (sound) {
+                EXPECT_EQ(library.GetStyleChoice(quality), choice);
+            } else {
+                EXPECT_EQ(GetErrorCode(), kErrNotReadable);
+                EXPECT_EQ(Saved(library), before);
+            }
+        }
+    }
+    EXPECT_TRUE(m_recorded.messages.empty());
+}
+
 TEST_F(ChordLibFile, ACloneIsWholeAndSwappingInAFileKeepsTheOriginalUntouchedOnFailure)
 {
     CChordLib library;

@@ -283,25 +283,62 @@ TEST_F(LibDlgTest, ASaveThatFailsAtAnyStepKeepsTheOldFile)
             SCOPED_TRACE(std::to_string(static_cast<int>(failing)) + " by " + std::to_string(button));
             const fs::path file = KeptFile("Kept");
             const Bytes before = ReadFileBytes(file);
-            SetSaveStepResponder([failing](SaveStep step, int) { return step == failing ? EIO : 0; });
+            m_recorded.messages.clear();
+            SetSaveStepResponder([failing](SaveStep step, int) { return step == failing ? EACCES : 0; });
             TitledDlg dlg;
-            const BOOL ok = Run(dlg, { [&](const DialogTurn& t) {
-                                    Edit();
-                                    if (button == CLibDlg::kSave)
-                                        PressDialogButton(t.hwnd, CLibDlg::kSave);
-                                } },
-                                IDOK);
+            bool stillOpen = false;
+            // The dialog is still there after the failed save, with the edit unsaved; the person then cancels.
+            const BOOL ok = Run(dlg,
+                                { [&](const DialogTurn& t) {
+                                     Edit();
+                                     PressDialogButton(t.hwnd, button);
+                                 },
+                                  [&](const DialogTurn&) {
+                                      stillOpen = true;
+                                      EXPECT_TRUE(m_library.IsModified()) << "the changes are still unsaved";
+                                      EXPECT_EQ(m_library.GetEntry(1)[0], m_nextValue - 1) << "the edit is kept";
+                                  } },
+                                IDCANCEL);
             SetSaveStepResponder({});
-            EXPECT_TRUE(ok);
+            EXPECT_FALSE(ok);
+            EXPECT_TRUE(stillOpen) << "the dialog stays open after the failed save";
             EXPECT_EQ(ReadFileBytes(file), before);
-            EXPECT_TRUE(m_library.IsModified()) << "the changes are still unsaved";
             EXPECT_STREQ(m_record.m_title, "Kept");
+            ASSERT_EQ(m_recorded.messages.size(), 1u) << "the failure is told once";
+            EXPECT_EQ(m_recorded.messages[0], "The library \"Kept\" was not saved to \"" + file.string()
+                                                  + "\": " + std::strerror(EACCES) + ".");
             int files = 0;
             for ([[maybe_unused]] const auto& entry : fs::directory_iterator(m_dir / "user"))
                 ++files;
             EXPECT_EQ(files, 1) << "no temporary file is left";
         }
     }
+}
+
+TEST_F(LibDlgTest, OkOnAChangedLibraryWithoutAFileStaysOpenWhenNoNameIsGiven)
+{
+    GetPreferences().SetAutoSaveLibraries(true);
+    SetFileDialogResponder([](const FileDialogRequest&) { return std::optional<std::string>(); });
+    TitledDlg dlg;
+    int turns = 0;
+    const BOOL ok = Run(dlg,
+                        { [&](const DialogTurn& t) {
+                             ++turns;
+                             Edit();
+                             PressDialogButton(t.hwnd, IDOK);
+                         },
+                          [&](const DialogTurn&) {
+                              ++turns;
+                              AnswerSaveAs("Named.lib");
+                          } },
+                        IDOK);
+    EXPECT_TRUE(ok) << "the second OK, given a name, saves and closes";
+    EXPECT_EQ(turns, 2);
+    EXPECT_EQ(m_recorded.messages, (std::vector<std::string> { "The library was not saved: no file name was chosen." }));
+    EXPECT_STREQ(m_record.m_title, "Named");
+    EXPECT_STREQ(m_record.m_path, "Named.lib") << "the record names the user's copy";
+    EXPECT_TRUE(fs::exists(m_dir / "user" / "Named.lib"));
+    EXPECT_FALSE(m_library.IsModified());
 }
 
 TEST_F(LibDlgTest, TheDrawingSurfaceIsFullSizeWhileTheDialogRuns)

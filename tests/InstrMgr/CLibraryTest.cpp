@@ -360,6 +360,75 @@ TEST_F(LibraryTest, AFileWithoutItsFontChunkKeepsTheFontsAndADamagedOneKeepsEver
     EXPECT_EQ(Saved(read), saved);
 }
 
+TEST_F(LibraryTest, SavesGoOnlyToTheUsersFolderUnderTheFilesOwnName)
+{
+    const fs::path shipped = m_dir / "shipped" / "Kit.lib";
+    const Bytes shippedBytes = LibraryFile("VATL", 16, 64, 1, 64, OddTable());
+    WriteFileBytes(shipped, shippedBytes);
+    // Loaded by its full path, as the Open File dialog gives it, then changed and saved.
+    CAllotLib library;
+    CFileRecord record;
+    std::strcpy(record.m_title, "Kit");
+    std::strcpy(record.m_path, shipped.c_str());
+    ASSERT_TRUE(library.Load(record));
+    Bytes changed = OddTable();
+    StoreI16(changed.data(), 4321);
+    library.SetEntry(0, changed.data());
+    library.SetModified(true);
+    ASSERT_TRUE(library.Save(record, FALSE));
+    EXPECT_EQ(ReadFileBytes(shipped), shippedBytes) << "the shipped file is never written";
+    EXPECT_EQ(ReadFileBytes(m_dir / "user" / "Kit.lib"), Saved(library));
+    EXPECT_STREQ(record.m_path, "Kit.lib") << "the record names the user's copy";
+    CAllotLib reread;
+    CFileRecord byName;
+    ASSERT_TRUE(reread.Open(byName, "Kit"));
+    EXPECT_EQ(LoadI16(reread.GetEntry(0)), 4321) << "the name finds the user's copy first";
+
+    // Save As into another folder keeps only the name chosen.
+    fs::create_directories(m_dir / "elsewhere");
+    const FileDialogResponder previous = SetFileDialogResponder([&](const FileDialogRequest&) {
+        return std::optional<std::string>((m_dir / "elsewhere" / "Other.lib").string());
+    });
+    library.SetModified(true);
+    EXPECT_TRUE(library.Save(record, TRUE));
+    SetFileDialogResponder(previous);
+    EXPECT_FALSE(fs::exists(m_dir / "elsewhere" / "Other.lib"));
+    EXPECT_EQ(ReadFileBytes(m_dir / "user" / "Other.lib"), Saved(library));
+    EXPECT_STREQ(record.m_title, "Other");
+    EXPECT_STREQ(record.m_path, "Other.lib");
+}
+
+TEST_F(LibraryTest, AUsersCopyThatDoesNotReadIsToldAndTheShippedOneIsRead)
+{
+    Bytes shippedTable = OddTable();
+    StoreI16(shippedTable.data(), 2222);
+    WriteFileBytes(m_dir / "shipped" / "Kit.lib", LibraryFile("VATL", 16, 64, 1, 64, shippedTable));
+    const std::string user = (m_dir / "user" / "Kit.lib").string();
+    struct Case {
+        const char* what;
+        Bytes file;
+        const char* reason;
+    };
+    const Case cases[] = {
+        { "damaged", LibraryFile("VATL", 16, 64, 2, 128, OddTable()), "it is damaged" },
+        { "foreign", LibraryFile("VEEL", 16, 64, 1, 64, OddTable()), "it is a library of another kind" },
+        { "empty", {}, "it is damaged" },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        WriteFileBytes(user, c.file);
+        m_recorded.messages.clear();
+        CAllotLib library;
+        CFileRecord record;
+        ASSERT_TRUE(library.Open(record, "Kit"));
+        EXPECT_EQ(EntryAt(library, 0), shippedTable) << "the shipped entries are used";
+        EXPECT_STREQ(record.m_title, "Kit");
+        EXPECT_EQ(m_recorded.messages, (std::vector<std::string> { "The library file \"" + user + "\" was not read: "
+                                                                   + c.reason
+                                                                   + ". The library shipped with the program is used." }));
+    }
+}
+
 TEST_F(LibraryTest, AFailedSaveKeepsTheOldFileAndTheModifiedFlag)
 {
     const fs::path path = m_dir / "user" / "Kept.lib";

@@ -243,6 +243,20 @@ TEST(NameMgr, LoadsTheUsersDefinitionsFirstAndReportsAMissingFile)
     EXPECT_FALSE(NameMgr().IsLoaded());
     EXPECT_FALSE(InstrumentDefinitionsExist());
 
+    // A user's copy that is no definitions file is told by its name and reason; the shipped one is read instead.
+    std::ofstream(folder / "shipped" / "MASTER.INS") << kNameDefinitions;
+    std::ofstream(folder / "user" / "MASTER.INS", std::ios::binary) << std::string("\0\1garbage", 9);
+    NameMgr().LoadDefinitions();
+    EXPECT_EQ(messages, std::vector<std::string>({ "The instrument definitions file \""
+                                                   + (folder / "user" / "MASTER.INS").string()
+                                                   + "\" was not read: it is not a text file. The definitions shipped "
+                                                     "with the program are used." }));
+    EXPECT_TRUE(NameMgr().GetAssignedInstrumentName(0, 9, &name)) << "the shipped instruments answer";
+    EXPECT_EQ(name, "Drums");
+    NameMgr().FreeDefinitions();
+    messages.clear();
+    fs::remove(folder / "shipped" / "MASTER.INS");
+
     // No copy of the user's and none shipped: the user is told, the built-in lists answer.
     fs::remove(folder / "user" / "MASTER.INS");
     NameMgr().LoadDefinitions();

@@ -112,6 +112,63 @@ TEST(InstrumentFile, ReaderTable)
     }
 }
 
+TEST(InstrumentFile, ListsBasedOnEachOtherInALoopAreReadAsBasedOnNoneAndNamed)
+{
+    struct Case {
+        const char* what;
+        std::string file;
+        std::string dump;
+        std::string problems;
+    } cases[] = {
+        { "two lists", ".Patch Names\n[A]\nBasedOn=B\n[B]\nBasedOn=A\n[C]\nBasedOn=A\n",
+          std::string(kStart) + "P A {}\nP B {}\nP C<-A {}\n",
+          "The name lists \"A\", \"B\" are based on each other in a loop; they are read as based on no other list." },
+        { "three lists", ".Note Names\n[X]\nBasedOn=Y\n[Y]\nBasedOn=Z\n[Z]\nBasedOn=x\n",
+          std::string(kStart) + "N X {}\nN Y {}\nN Z {}\n",
+          "The name lists \"X\", \"Y\", \"Z\" are based on each other in a loop; they are read as based on no other "
+          "list." },
+        { "a chain without a loop", ".Patch Names\n[A]\nBasedOn=B\n[B]\nBasedOn=C\n[C]\n",
+          std::string(kStart) + "P A<-B {}\nP B<-C {}\nP C {}\n", "" },
+    };
+    for (const Case& c : cases) {
+        DefinitionsScope scope;
+        std::string problems = "before";
+        ReadInstrumentDefinitionsText(c.file, &problems);
+        EXPECT_EQ(DumpDefinitions(), c.dump) << c.what;
+        EXPECT_EQ(problems, c.problems) << c.what;
+        // What is written back holds no loop either.
+        EXPECT_EQ(InstrumentDefinitionsText().find("BasedOn=A\n[B]\nBasedOn=B"), std::string::npos) << c.what;
+    }
+}
+
+TEST(InstrumentFile, AFileThatIsNoDefinitionsFileIsRefusedBeforeAnythingIsRead)
+{
+    const fs::path folder = ScratchFolder();
+    struct Case {
+        const char* what;
+        std::string bytes;
+        std::string reason;
+    } cases[] = {
+        { "empty", "", "it is empty" },
+        { "binary", std::string("VEIL\x10\0ARRY", 10) + "\n.Patch Names\n[P]\n", "it is not a text file" },
+        { "text without a section", "[Piano]\n0=Grand\n.Not A Section\n",
+          "it holds no section of instrument definitions" },
+        { "one known section", "; mine\n.note names\n[N]\n60=C\n", "" },
+    };
+    for (const Case& c : cases) {
+        DefinitionsScope scope;
+        const fs::path file = folder / "MASTER.INS";
+        std::ofstream(file, std::ios::binary) << c.bytes;
+        std::string reason;
+        EXPECT_EQ(ReadInstrumentDefinitions(file.c_str(), &reason) != FALSE, c.reason.empty()) << c.what;
+        EXPECT_EQ(reason, c.reason) << c.what;
+        if (!c.reason.empty()) {
+            EXPECT_EQ(DumpDefinitions(), kStart) << c.what;
+        }
+    }
+    fs::remove_all(folder);
+}
+
 TEST(InstrumentFile, WrittenFilesReadBackToTheSameBytes)
 {
     const std::vector<std::string> files = {

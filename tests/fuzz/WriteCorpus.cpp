@@ -8,6 +8,7 @@
 #include <functional>
 #include <iterator>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include <sstream>
@@ -334,7 +335,7 @@ void WriteMidiSettings()
 } // namespace
 
 // Library files as the classes write them, each after the byte that picks the library they are read into.
-void WriteLibraryFiles()
+void WriteLibraryFiles(const fs::path& resources)
 {
     auto put = [](int kind, const char* name, const CLibrary& library) {
         CMemFile file;
@@ -408,6 +409,15 @@ void WriteLibraryFiles()
     const BYTE redirected[10] = { 1, 0, 'x', 0, 2, 0, 5, 0, 0xF9, 0xFF };
     maps.SetEntry(65, redirected);
     put(5, "font-map.lib", maps);
+
+    // The shipped drum map and instruments, as the library classes wrote them.
+    for (const auto& [kind, name, shipped] : { std::tuple { 6, "gm-drum-map.lib", "GM Drum Map.lib" },
+                                               std::tuple { 7, "orchestra.lib", "Orchestra.lib" } }) {
+        std::ifstream in(resources / "libraries" / shipped, std::ios::binary);
+        Bytes bytes { static_cast<unsigned char>(kind) };
+        bytes.insert(bytes.end(), std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+        Put("corpus", "library_files", name, bytes);
+    }
 }
 
 void WriteInstrumentFiles(const fs::path& resources)
@@ -457,7 +467,7 @@ int main(int argc, char** argv)
     WriteClipboardBlocks();
     WriteMidiFiles();
     WriteMidiSettings();
-    WriteLibraryFiles();
+    WriteLibraryFiles(argv[2]);
     WriteInstrumentFiles(argv[2]);
     return 0;
 }

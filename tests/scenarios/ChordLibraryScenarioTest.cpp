@@ -5,7 +5,9 @@
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -150,6 +152,77 @@ TEST(ChordLibraryScenario, AnEntryGivenANineInTheDialogIsSavedAsItCloses)
     expected.push_back(17);
     EXPECT_EQ(ElementCodes(ReadBytes(libraries / "Chord Library (Times 14pt).lib"), 2), expected);
     EXPECT_EQ(ElementCodes(ReadBytes(libraries / "Chord Library (Times 14pt).lib"), 3), ElementCodes(chords, 3));
+}
+
+// Options > Preferences..., then Ctrl+Page Down twice: the Chord page, the third. Answers the sheet.
+std::optional<TopWindow> OpenChordPage(Person& person)
+{
+    driver::ScenarioDriver& screen = person.Screen();
+    if (!person.ChooseMenu({ "Options", "Preferences..." }))
+        return std::nullopt;
+    const std::optional<TopWindow> sheet = person.WaitForWindowTitled("Preferences");
+    if (!sheet || !screen.WaitUntil([&] { return screen.ActiveWindow() == sheet->id; }, kReaction,
+                                    "the Preferences sheet to take the keys"))
+        return std::nullopt;
+    // Each page shows before the next key, which a page still coming would not take.
+    screen.Key("Ctrl+PageDown");
+    if (!screen.WaitUntil([&] { return person.ChildWithText(sheet->id, "Drag Notes Chromatically").has_value(); },
+                          kReaction, "the General page"))
+        return std::nullopt;
+    screen.Key("Ctrl+PageDown");
+    if (!screen.WaitUntil([&] { return person.ChildWithText(sheet->id, "Major symbol:").has_value(); }, kReaction,
+                          "the Chord page"))
+        return std::nullopt;
+    return sheet;
+}
+
+TEST(ChordLibraryScenario, AMajorSpellingChosenInPreferencesIsReadBackAfterARestart)
+{
+    fs::path kept;
+    const std::function<void(Person&)> choose = [&](Person& person) {
+        driver::ScenarioDriver& screen = person.Screen();
+        ASSERT_TRUE(
+            screen.WaitUntil([&] { return person.ScoreWindows().size() == 1; }, kReaction, "the first score window"));
+        const std::optional<TopWindow> sheet = OpenChordPage(person);
+        ASSERT_TRUE(sheet) << "the Chord page never showed";
+        const std::optional<Control> major = person.ChildWithId(sheet->id, 41);
+        ASSERT_TRUE(major);
+        EXPECT_EQ(major->text, "MAJ") << "the built-in spelling";
+        screen.Click(major->rect.right - 4, major->rect.CenterY());
+        ASSERT_TRUE(person.ChooseListEntry("^"));
+        ASSERT_TRUE(screen.WaitUntil(
+            [&] {
+                const std::optional<Control> box = person.ChildWithId(sheet->id, 41);
+                return box && box->text == "^";
+            },
+            kReaction, "the major box to show the choice"));
+        ASSERT_TRUE(person.ClickChild(sheet->id, "OK"));
+        ASSERT_TRUE(person.WaitUntilGone(sheet->id));
+        // The chord library, read from no file here, is kept under the name the next start reads.
+        ASSERT_TRUE(screen.WaitUntil(
+            [&] {
+                const Bytes file = ReadBytes(kept);
+                return file.size() > 20 && file[20] == 6;
+            },
+            kReaction, "the chord library kept with the spelling"));
+    };
+    const std::function<void(Person&)> startAgain = [&](Person& person) {
+        driver::ScenarioDriver& screen = person.Screen();
+        ASSERT_TRUE(
+            screen.WaitUntil([&] { return person.ScoreWindows().size() == 1; }, kReaction, "the first score window"));
+        const std::optional<TopWindow> sheet = OpenChordPage(person);
+        ASSERT_TRUE(sheet) << "the Chord page never showed";
+        const std::optional<Control> major = person.ChildWithId(sheet->id, 41);
+        ASSERT_TRUE(major);
+        EXPECT_EQ(major->text, "^") << "the spelling chosen before the restart";
+        ASSERT_TRUE(person.ClickChild(sheet->id, "Cancel"));
+        ASSERT_TRUE(person.WaitUntilGone(sheet->id));
+    };
+    const ScenarioRun run = RunScenarioSessions({}, { choose, startAgain }, [&](const fs::path& folder) {
+        kept = UserLibraries(folder) / "Chord Library (Times 14pt).lib";
+    });
+    EXPECT_EQ(run.exitCode, 0);
+    EXPECT_TRUE(run.exitedByMenu);
 }
 
 } // namespace

@@ -1,5 +1,6 @@
 // Library files as Load reads them from the Libraries folder: the base library, the allotment kind, a kind with
-// fonts, the chord kind, the expression kind and the music-font map kind (tests/fuzz/LibraryKinds.h). A refused
+// fonts, the chord kind, the expression kind, the music-font map kind, the drum-map kind and the instrument kind
+// (tests/fuzz/LibraryKinds.h). A refused
 // file leaves the library and the current allotment table as they were; a file that loaded saves to bytes that
 // load and save to the same bytes.
 #include <cstring>
