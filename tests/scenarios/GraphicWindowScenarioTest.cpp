@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <iterator>
 #include <utility>
 #include <vector>
 
@@ -367,6 +368,59 @@ TEST(GraphicWindowScenario, NotesDrawnByClicksMovedInPitchSelectedByABandDragged
     // Both drawn in the row of the score's note; the second two rows up, the first erased.
     ASSERT_EQ(edited.size(), 1u) << "two drawn, one erased";
     EXPECT_EQ(undone, (std::vector<int> { edited[0] - 2, edited[0] })) << "Undo brings the erased note back";
+}
+
+TEST(GraphicWindowScenario, ANoteDrawnInTheRoll_IsUndoneByCtrlZWithTheGraphicWindowStillActive)
+{
+    const fs::path source = StoredGraphicScore();
+    ASSERT_FALSE(source.empty()) << "no stored score beside the sources";
+    fs::path before, undone;
+    bool undoShown = false;
+    const ScenarioRun run = RunScenario(
+        { "fixture.brv" },
+        [&](Person& person) {
+            driver::ScenarioDriver& screen = person.Screen();
+            const std::optional<OpenedRoll> opened = OpenStoredScoresRoll(person);
+            ASSERT_TRUE(opened);
+            // The score as it was, saved from the Graphic window's menus (they are the score's).
+            before = person.SaveAs("before");
+            ASSERT_FALSE(before.empty());
+            const ScreenRect& area = opened->panes.notes.rect;
+            const int row = RowHeight(person.Look(area));
+            ASSERT_GT(row, 3) << "pitch rows on the grid";
+            const int y = area.top + opened->black.row;
+            const int x = area.left + area.Width() / 2;
+            const auto ink = [&] {
+                return CountPixels(person.Look(ScreenRect { x, y - row / 2 + 1, x + 10, y + row / 2 }), IsBlack).pixels;
+            };
+            ASSERT_EQ(ink(), 0) << "an empty place on the note's row";
+            ASSERT_TRUE(screen.Key("D"));
+            screen.Click(x + 2, y);
+            ASSERT_TRUE(screen.WaitUntil([&] { return ink() > 0; }, kReaction, "the drawn note"));
+
+            // The Edit menu offers the Undo while the Graphic window is active; Ctrl+Z takes the note away.
+            const std::optional<Control> item = person.ShowMenuItem({ "Edit", "Undo*" });
+            undoShown = item && item->enabled;
+            person.CloseMenus();
+            ASSERT_TRUE(GraphicWindow(person).has_value());
+            ASSERT_TRUE(screen.Key("Ctrl+Z"));
+            const bool gone = screen.WaitUntil([&] { return ink() == 0; }, kReaction, "the drawn note undone");
+            if (!gone)
+                person.SaveFrameShot("scenario-graphic-undo-stuck.png");
+            ASSERT_TRUE(gone);
+            undone = person.SaveAs("undone");
+        },
+        [&](const fs::path& folder) { fs::copy_file(source, folder / "fixture.brv"); });
+    EXPECT_EQ(run.exitCode, 0);
+    EXPECT_TRUE(run.exitedByMenu);
+    EXPECT_TRUE(undoShown) << "Edit > Undo enabled while the Graphic window is active";
+    ASSERT_FALSE(before.empty());
+    ASSERT_FALSE(undone.empty());
+    const auto bytes = [](const fs::path& file) {
+        std::ifstream in(file, std::ios::binary);
+        return std::vector<char>(std::istreambuf_iterator<char>(in), {});
+    };
+    EXPECT_TRUE(bytes(undone) == bytes(before)) << "the bytes before the draw";
 }
 
 // The five note tools' buttons on the Graphic window's tool bar, with the key that chooses each.
