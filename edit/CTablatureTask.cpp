@@ -179,10 +179,27 @@ void CTablatureTask::Execute()
         tab->SetStringTuning(s, m_settings.tuning[static_cast<size_t>(s)]);
     }
     tab->SetCapo(m_settings.capo);
+    // The selected notes are taken in whatever voice they lie.
+    m_written = 0;
     m_running = true;
-    Run();
+    try {
+        RunInEveryVoice();
+    } catch (...) {
+        m_running = false;
+        throw;
+    }
     m_running = false;
     if (BackupFailed()) {
+        return;
+    }
+    if (m_written == 0) {
+        // No note was written (none selected, or each one skipped as out of range): the tunings go back and
+        // nothing stands in the history.
+        m_ties.clear();
+        m_slurs.clear();
+        m_glissandos.clear();
+        CScoreTask::Undo();
+        SetUndoable(false);
         return;
     }
     for (const CopiedLink& slur : m_slurs) {
@@ -358,6 +375,7 @@ void CTablatureTask::ProcessItem()
         ThrowMemoryError();
     }
     auto* placed = static_cast<CRawNote*>(CreateItem(kNoteItem, inserted));
+    ++m_written;
     const uint16_t pos = placed->GetPos();
 
     for (int h = 0; h < heads; ++h) {

@@ -63,6 +63,7 @@ private:
     std::array<int, TablatureSettings::kMaxStrings> m_lines {};
     int m_tabTrack { -1 };
     bool m_running { false };
+    int m_written { 0 }; // notes written on the tablature track by this run
     std::vector<CopiedLink> m_slurs;
     std::vector<CopiedLink> m_glissandos;
     std::vector<CopiedLink> m_ties;

@@ -57,6 +57,28 @@ void CCruise::Run()
     ClearSavedSelection();
 }
 
+void CCruise::RunInEveryVoice()
+{
+    if (m_doc == nullptr) {
+        return;
+    }
+    CScoreCursor& cursor = m_doc->GetCursor();
+    const int16_t voice = cursor.voice;
+    const bool allVoices = cursor.allVoices;
+    // From voice 0 with all voices on, the walk visits each voice the track measure holds items of.
+    cursor.voice = 0;
+    cursor.allVoices = true;
+    try {
+        Run();
+    } catch (...) {
+        cursor.voice = voice;
+        cursor.allVoices = allVoices;
+        throw;
+    }
+    cursor.voice = voice;
+    cursor.allVoices = allVoices;
+}
+
 void CCruise::CruiseSelection()
 {
     for (int t = std::max<int>(m_range.firstTrack, 0); t <= m_range.lastTrack; ++t) {

@@ -56,6 +56,9 @@ protected:
     // which is saved, made current while the beam goes and purged (the walk purges only its own track measure).
     // True when the note had a beam.
     bool DeleteBeamOf(CBarItem* note);
+    // Run over every voice that holds selected items, whatever voice the cursor is on (an imported score keeps its
+    // notes in other voices than the cursor's); the cursor keeps its voice and its all-voices setting.
+    void RunInEveryVoice();
     // Ends a walk that changed nothing: no Undo step, no modified mark.
     void KeepOnlyIfChanged()
     {

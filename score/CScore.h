@@ -183,8 +183,9 @@ public:
     bool IsShownTransposed() const;
     void ToggleTracksTransposed();
     // Exchanges two tracks: their track records, their track-measure lists and their staff on every system. The
-    // brackets stay on the staff positions they group, and each record keeps its array header. False (nothing
-    // changed) for a track that does not exist or twice the same one.
+    // brackets and the staves' places on the system (gap, reference line, rectangle) stay on the staff positions,
+    // and each record keeps its array header. False (nothing changed) for a track that does not exist or twice the
+    // same one.
     bool SwapTracks(int first, int second);
     // Exchanges the track-measure lists of two tracks, each record taking its new track number (a part of
     // SwapTracks that the swap's undo repeats).

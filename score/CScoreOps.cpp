@@ -746,7 +746,9 @@ bool CScore::SwapTracks(int first, int second)
         }
         BYTE* a = line->GetStaff(first)->Rec();
         BYTE* b = line->GetStaff(second)->Rec();
-        swapBytes(a, b, ArrayItemRecord::kHeaderSize, StaffRecord::kBrackets);
+        // The staff's look goes with its track; its place on the system (the gap above it, its reference line and
+        // rectangle) and the brackets stay with the position, so the staves never come to lie on one another.
+        swapBytes(a, b, ArrayItemRecord::kHeaderSize, StaffRecord::kGap);
         swapBytes(a, b, StaffRecord::kBrackets + StaffRecord::kBracketCount * StaffRecord::kBracketSize,
                   StaffRecord::kStoredSize);
     }

@@ -234,7 +234,8 @@ void CControllerView::ShowTip(int32_t time, int32_t value)
     int bar = 0, beat = 0, tick = 0;
     doc->TimeToBarBeatTick(std::max(time, 0), bar, beat, tick);
     char text[64];
-    std::snprintf(text, sizeof text, "%d:%d:%03d\n%d", bar + 1, beat + 1, tick,
+    // The measure and beat come 1-based, as the note pane shows them.
+    std::snprintf(text, sizeof text, "%d:%d:%03d\n%d", bar, beat, tick,
                   m_nKind == LaneEvents::kWheel ? value - LaneEvents::kWheelCentre : value);
     frame->SetCornerText(text);
 }
@@ -1093,7 +1094,8 @@ void CControllerView::OnDraw(CDC* dc)
     CPen curvePen(PS_SOLID, 2, kTempoCurve);
     for (int b = 0; m_pRuler != nullptr; ++b) {
         const CBar* bar = score->GetBar(std::min(b, count - 1));
-        const int32_t length = std::max<int32_t>(bar->GetBarLength(), 1);
+        // Measures take their played length (a pickup its notes' length), as in the note pane above.
+        const int32_t length = std::max<int32_t>(bar->GetPlayLength(), 1);
         const int x = TimeToX(start);
         if (x > clip.right) {
             break;

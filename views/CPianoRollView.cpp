@@ -1006,7 +1006,10 @@ BOOL CPianoRollView::AddNote(const PianoRollNote& note)
     const int count = score->GetBarCount();
     CScoreTask* task = nullptr;
     int target = 0;
-    if (note.start < score->GetBarStartTime(count)) {
+    // The score must hold the whole note, its end as well as its start: a note running past the last barline
+    // would show on the page as a line beyond the system's end.
+    const int32_t end = note.start + std::max<int32_t>(1, note.length);
+    if (end <= score->GetBarStartTime(count)) {
         target = score->TimeToBar(note.start);
         task = CreateUndoTask(doc, kAddNoteUndo, m_nTrack, target, target);
         if (task == nullptr) {
@@ -1018,15 +1021,23 @@ BOOL CPianoRollView::AddNote(const PianoRollNote& note)
         if (task == nullptr || !task->BackupTrkBarArrays(0, score->GetTrackCount() - 1)) {
             return FALSE;
         }
-        // A start far past the end would append measures without end: a score holds at most this many.
+        // A note starting in the last measure changes that measure too: its items are kept by their own copy.
+        if (note.start < score->GetBarStartTime(count)) {
+            const int first = score->TimeToBar(note.start);
+            if (!task->BackupTrackBars(m_nTrack, first, m_nTrack, first)) {
+                PianoRollViewDropFailedStep(doc);
+                return FALSE;
+            }
+        }
+        // A note far past the end would append measures without end: a score holds at most this many.
         constexpr int kMostMeasures = 9999;
-        while (note.start >= score->GetBarStartTime(score->GetBarCount())) {
+        while (end > score->GetBarStartTime(score->GetBarCount())) {
             if (score->GetBarCount() >= kMostMeasures || score->AppendBar(FALSE) == nullptr) {
                 PianoRollViewDropFailedStep(doc);
                 return FALSE;
             }
         }
-        target = score->GetBarCount() - 1;
+        target = score->TimeToBar(note.start);
     }
     CTrkBar* trkBar = score->GetTrackBar(m_nTrack, target);
     trkBar->SetContext();

@@ -11,6 +11,7 @@
 #include "platform/commdlg/MessageBox.h"
 #include "platform/win/Input.h"
 #include "platform/win/Window.h"
+#include "score/CVesDoc.h"
 #include "views/CControllerLabelView.h"
 #include "views/CControllerView.h"
 #include "views/CEmptyPaneView.h"
@@ -502,7 +503,13 @@ BOOL CPianoRollViewFrame::OnCmdMsg(UINT id, int code, void* extra, CCmdHandlerIn
         }
         return TRUE;
     }
-    return CFrameWnd::OnCmdMsg(id, code, extra, handlerInfo);
+    if (CFrameWnd::OnCmdMsg(id, code, extra, handlerInfo)) {
+        return TRUE;
+    }
+    // The panes are no document's views: the score shown here takes the menu commands (Undo, Redo, Edit, Notes,
+    // Measures) the panes leave, as it does from its own window.
+    CVesDoc* doc = notes != nullptr ? notes->GetOwnerDoc() : nullptr;
+    return doc != nullptr && doc->OnCmdMsg(id, code, extra, handlerInfo);
 }
 
 BOOL CPianoRollViewFrame::PreTranslateMessage(MSG* msg)

@@ -42,10 +42,12 @@
 #include "platform/win/ScriptedInput.h"
 #include "score/CBar.h"
 #include "score/CBarItem.h"
+#include "score/CLine.h"
 #include "score/CPreferences.h"
 #include "score/CScore.h"
 #include "score/CScoreTask.h"
 #include "score/CSelect.h"
+#include "score/CStaff.h"
 #include "score/CTrack.h"
 #include "score/CTrkBar.h"
 #include "score/CVesDoc.h"
@@ -834,6 +836,16 @@ TEST_F(DocumentCommands, MoveTrackShiftsTheTracksBetweenAsOneUndoableStep)
         const fixture::Bytes before = fixture::SaveToBytes(*m_doc);
         ASSERT_TRUE(m_doc->MoveTrack(c.from, c.to)) << c.order;
         EXPECT_EQ(names(), c.order);
+        // The staves keep their places on every system: each lies below the one before it.
+        for (int l = 0; l < m_doc->GetScore()->GetLineCount(); ++l) {
+            CLine* line = m_doc->GetScore()->GetLine(l);
+            for (int s = 1; s < line->GetStaffCount(); ++s) {
+                RECT above, below;
+                line->GetStaff(s - 1)->GetStaffRect(above);
+                line->GetStaff(s)->GetStaffRect(below);
+                EXPECT_GT(below.top, above.bottom) << c.order << " system " << l << " staff " << s;
+            }
+        }
         EXPECT_EQ(fixture::CheckScoreInvariants(*m_doc->GetScore()), "") << c.order;
         EXPECT_EQ(m_doc->GetHistory().GetCount(), 1) << c.order;
         const fixture::Bytes after = fixture::SaveToBytes(*m_doc);

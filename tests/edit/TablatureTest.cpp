@@ -474,3 +474,42 @@ TEST_F(Tablature, TheCommandNeedsNotesSelectedOnTheTrackBeforeATablatureTrack)
 }
 
 } // namespace
+
+TEST_F(Tablature, NotesInAnotherVoiceThanTheCursorsAreWrittenAndARunThatWritesNothingLeavesNoUndoStep)
+{
+    // An imported score keeps its notes in the second voice while the cursor stays on the first.
+    Build();
+    m_doc->GetCursor().voice = 0;
+    m_doc->GetCursor().allVoices = false;
+    AddSelected(0, { .time = 0, .pos = 100, .voice = 1, .heads = { { .key = 64 } } });
+    AddSelected(1, { .time = 0, .pos = 100, .voice = 2, .heads = { { .key = 67 } } });
+    Answer({});
+    m_doc->DoCommand(CTablatureTask::kCommand);
+    for (int bar : { 0, 1 }) {
+        CRawNote* note = TabNote(bar);
+        ASSERT_NE(note, nullptr) << "measure " << bar + 1;
+        EXPECT_EQ(note->GetVoice(), bar + 1) << "the copy keeps its note's voice";
+        EXPECT_GE(note->GetHeadShape(0), 32) << "a fret";
+    }
+    EXPECT_EQ(m_doc->GetHistory().GetCount(), 1);
+    EXPECT_EQ(m_doc->GetCursor().voice, 0) << "the cursor keeps its voice";
+    EXPECT_FALSE(m_doc->GetCursor().allVoices);
+
+    // Only a chord no strings can hold, skipped: nothing written, the tunings back as they were, no Undo step.
+    Build(kFourStrings);
+    m_messages.clear();
+    AddSelected(0, { .time = 0,
+                     .pos = 100,
+                     .voice = 1,
+                     .heads = { { .line = 8, .key = 67 },
+                                { .line = 6, .key = 65 },
+                                { .line = 5, .key = 64 },
+                                { .line = 4, .key = 62 },
+                                { .line = 3, .key = 60 } } });
+    const fixture::Bytes before = fixture::SaveToBytes(*m_doc);
+    Answer({});
+    m_doc->DoCommand(CTablatureTask::kCommand);
+    EXPECT_EQ(m_messages.size(), 1u) << "the chord was met and skipped";
+    EXPECT_EQ(m_doc->GetHistory().GetCount(), 0);
+    EXPECT_EQ(fixture::SaveToBytes(*m_doc), before);
+}

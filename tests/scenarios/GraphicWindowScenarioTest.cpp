@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <iterator>
 #include <utility>
 #include <vector>
 
@@ -369,6 +370,59 @@ TEST(GraphicWindowScenario, NotesDrawnByClicksMovedInPitchSelectedByABandDragged
     EXPECT_EQ(undone, (std::vector<int> { edited[0] - 2, edited[0] })) << "Undo brings the erased note back";
 }
 
+TEST(GraphicWindowScenario, ANoteDrawnInTheRoll_IsUndoneByCtrlZWithTheGraphicWindowStillActive)
+{
+    const fs::path source = StoredGraphicScore();
+    ASSERT_FALSE(source.empty()) << "no stored score beside the sources";
+    fs::path before, undone;
+    bool undoShown = false;
+    const ScenarioRun run = RunScenario(
+        { "fixture.brv" },
+        [&](Person& person) {
+            driver::ScenarioDriver& screen = person.Screen();
+            const std::optional<OpenedRoll> opened = OpenStoredScoresRoll(person);
+            ASSERT_TRUE(opened);
+            // The score as it was, saved from the Graphic window's menus (they are the score's).
+            before = person.SaveAs("before");
+            ASSERT_FALSE(before.empty());
+            const ScreenRect& area = opened->panes.notes.rect;
+            const int row = RowHeight(person.Look(area));
+            ASSERT_GT(row, 3) << "pitch rows on the grid";
+            const int y = area.top + opened->black.row;
+            const int x = area.left + area.Width() / 2;
+            const auto ink = [&] {
+                return CountPixels(person.Look(ScreenRect { x, y - row / 2 + 1, x + 10, y + row / 2 }), IsBlack).pixels;
+            };
+            ASSERT_EQ(ink(), 0) << "an empty place on the note's row";
+            ASSERT_TRUE(screen.Key("D"));
+            screen.Click(x + 2, y);
+            ASSERT_TRUE(screen.WaitUntil([&] { return ink() > 0; }, kReaction, "the drawn note"));
+
+            // The Edit menu offers the Undo while the Graphic window is active; Ctrl+Z takes the note away.
+            const std::optional<Control> item = person.ShowMenuItem({ "Edit", "Undo*" });
+            undoShown = item && item->enabled;
+            person.CloseMenus();
+            ASSERT_TRUE(GraphicWindow(person).has_value());
+            ASSERT_TRUE(screen.Key("Ctrl+Z"));
+            const bool gone = screen.WaitUntil([&] { return ink() == 0; }, kReaction, "the drawn note undone");
+            if (!gone)
+                person.SaveFrameShot("scenario-graphic-undo-stuck.png");
+            ASSERT_TRUE(gone);
+            undone = person.SaveAs("undone");
+        },
+        [&](const fs::path& folder) { fs::copy_file(source, folder / "fixture.brv"); });
+    EXPECT_EQ(run.exitCode, 0);
+    EXPECT_TRUE(run.exitedByMenu);
+    EXPECT_TRUE(undoShown) << "Edit > Undo enabled while the Graphic window is active";
+    ASSERT_FALSE(before.empty());
+    ASSERT_FALSE(undone.empty());
+    const auto bytes = [](const fs::path& file) {
+        std::ifstream in(file, std::ios::binary);
+        return std::vector<char>(std::istreambuf_iterator<char>(in), {});
+    };
+    EXPECT_TRUE(bytes(undone) == bytes(before)) << "the bytes before the draw";
+}
+
 // The five note tools' buttons on the Graphic window's tool bar, with the key that chooses each.
 struct ToolKey {
     int id;
@@ -540,6 +594,92 @@ TEST(GraphicWindowScenario, ChordsFromAMidiFile_ADragInTheRulerSelectsTheSecondC
         });
     EXPECT_EQ(run.exitCode, 0);
     EXPECT_TRUE(run.exitedByMenu);
+}
+
+// How many measures a saved score holds: the count of its "BARL" chunk, read by the file layout.
+int SavedMeasureCount(const fs::path& file)
+{
+    std::ifstream in(file, std::ios::binary);
+    const std::vector<char> bytes(std::istreambuf_iterator<char>(in), {});
+    for (size_t at = 0; at + 12 <= bytes.size(); ++at)
+        if (bytes[at] == 'B' && bytes[at + 1] == 'A' && bytes[at + 2] == 'R' && bytes[at + 3] == 'L')
+            return static_cast<uint8_t>(bytes[at + 6]) | (static_cast<uint8_t>(bytes[at + 7]) << 8);
+    return -1;
+}
+
+// One measure of 4/4 holding a single quarter note.
+std::vector<uint8_t> OneMeasure()
+{
+    MidiTrackBytes meter;
+    meter.Meta(0, 0x58, { 4, 2, 24, 8 }).End(1920);
+    MidiTrackBytes part;
+    part.NoteOn(0, 0, 67, 90).NoteOff(480, 0, 67);
+    return MidiImage(1, 480, { meter, part.End(1440) });
+}
+
+TEST(GraphicWindowScenario, ANoteDrawnRunningPastTheScoresEnd_GetsTheMeasuresItNeedsOnThePage)
+{
+    fs::path imported, drawn;
+    const ScenarioRun run = RunScenario(
+        {},
+        [&](Person& person) {
+            driver::ScenarioDriver& screen = person.Screen();
+            const std::optional<Control> page = person.ImportMidiFile(fs::current_path() / "one.mid");
+            ASSERT_TRUE(page) << "the imported score's page";
+            imported = person.SaveAs("one");
+            ASSERT_TRUE(screen.Key("Ctrl+Shift+G"));
+            std::optional<Control> window;
+            ASSERT_TRUE(screen.WaitUntil([&] { return (window = GraphicWindow(person)).has_value(); }, kReaction,
+                                         "the Graphic window"));
+            std::optional<GraphicPanes> roll;
+            Count black;
+            ASSERT_TRUE(screen.WaitUntil(
+                [&] {
+                    roll = FindPanes(person, *window);
+                    return roll && (black = CountPixels(person.Look(roll->notes.rect), IsBlack)).pixels > 0;
+                },
+                kReaction, "the score's note on the pitch grid"));
+            // At 10 pixels a quarter the score ends 40 pixels in. The score's quarter note (0 to 10 pixels) drawn
+            // out by its end to three quarters: the next new note takes that length.
+            const ScreenRect& area = roll->notes.rect;
+            const int y = area.top + black.row;
+            const auto inked = [&](int from, int to) {
+                return CountPixels(person.Look(ScreenRect { area.left + from, y - 1, area.left + to, y + 2 }), IsBlack)
+                    .pixels;
+            };
+            ASSERT_TRUE(screen.Key("D"));
+            screen.MoveTo(area.left + 8, y);
+            screen.Press();
+            screen.MoveTo(area.left + 20, y);
+            screen.MoveTo(area.left + 30, y);
+            screen.Release();
+            ASSERT_TRUE(screen.WaitUntil([&] { return inked(20, 28) > 0; }, kReaction, "the longer note"));
+            // A new note in the last quarter of the score: its three quarters run past the score's end.
+            screen.Click(area.left + 34, y);
+            ASSERT_TRUE(screen.WaitUntil([&] { return inked(44, 60) > 0; }, kReaction, "the new note past the end"));
+            drawn = person.SaveAs("drawn");
+            // The Graphic window closed (its caption's close box), the page shows the new measure with the note.
+            for (int attempt = 0; attempt < 3 && GraphicWindow(person).has_value(); ++attempt) {
+                const std::optional<std::pair<int, int>> closeBox = CloseBoxOf(person, GraphicWindow(person)->rect);
+                ASSERT_TRUE(closeBox) << "no caption above the window's panes";
+                screen.Click(closeBox->first, closeBox->second);
+                screen.WaitUntil([&] { return !GraphicWindow(person).has_value(); }, Polls(1000),
+                                 "the Graphic window hidden");
+            }
+            person.WaitUntilSettled(page->rect);
+            EXPECT_TRUE(person.SaveFrameShot("scenario-graphic-note-past-the-end.png"));
+        },
+        [](const fs::path& folder) {
+            const std::vector<uint8_t> bytes = OneMeasure();
+            std::ofstream(folder / "one.mid", std::ios::binary)
+                .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+        });
+    EXPECT_EQ(run.exitCode, 0);
+    EXPECT_TRUE(run.exitedByMenu);
+    ASSERT_FALSE(imported.empty());
+    ASSERT_FALSE(drawn.empty());
+    EXPECT_EQ(SavedMeasureCount(imported), 1);
+    EXPECT_EQ(SavedMeasureCount(drawn), 2) << "a measure added for the note's end";
 }
 
 } // namespace

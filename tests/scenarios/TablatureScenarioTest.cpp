@@ -6,11 +6,13 @@
 #include <algorithm>
 #include <cstdint>
 #include <filesystem>
+#include <fstream>
 #include <optional>
 #include <vector>
 
 #include "tests/scenarios/RunScenario.h"
 #include "tests/scenarios/SavedNotes.h"
+#include "tests/support/MidiFileBuilder.h"
 
 namespace fs = std::filesystem;
 
@@ -131,6 +133,95 @@ TEST(TablatureScenario, NotesToTablatureFromTheNotesMenu_WritesFretsOnTheTablatu
     EXPECT_TRUE(SavedFretNotes(undone).empty()) << undone;
     // The first staff keeps its notes.
     EXPECT_EQ(SavedNoteKeys(undone), std::vector<int>(2, kTabMiddleLineKey));
+}
+
+// The melody's keys, four quarters a measure for six measures: the import keeps them in a voice of their own, not
+// the first one the cursor stands on.
+constexpr int kMelody[] = { 64, 67, 69, 71 };
+
+std::vector<uint8_t> Melody()
+{
+    MidiTrackBytes meter;
+    meter.Meta(0, 0x58, { 4, 2, 24, 8 }).End(1920 * 6);
+    MidiTrackBytes part;
+    part.Meta(0, 0x03, "Guitar");
+    for (int m = 0; m < 6; ++m)
+        for (int key : kMelody)
+            part.NoteOn(0, 0, key, 80).NoteOff(480, 0, key);
+    return MidiImage(1, 480, { meter, part.End() });
+}
+
+TEST(TablatureScenario, NotesToTablatureOnAnImportedFilesNotes_WritesTheirFrets)
+{
+    fs::path written;
+    const ScenarioRun run = RunScenario(
+        {},
+        [&](Person& person) {
+            driver::ScenarioDriver& screen = person.Screen();
+            const std::optional<Control> page = person.ImportMidiFile(fs::current_path() / "melody.mid");
+            ASSERT_TRUE(page) << "the imported score's page";
+            const Control pane = *page;
+            std::optional<StaffOnScreen> staff = person.WaitForFirstStaff(pane);
+            ASSERT_TRUE(staff);
+
+            // A tablature staff under the melody's, from the staves palette.
+            const std::optional<TopWindow> frame = person.Frame();
+            ASSERT_TRUE(frame);
+            const std::optional<Control> staves = person.ChildWithId(frame->id, kStavesToolButton);
+            ASSERT_TRUE(staves) << "the main tool bar's Staves button";
+            ASSERT_TRUE(ChooseFromToolPopup(person, *staves, kTabStavesColumns, kTabStavesRows, kTablatureCell));
+            Picture before = person.Look(pane.rect);
+            screen.Click((staff->barlineColumns[0] + staff->barlineColumns[1]) / 2, staff->lineRows[3]);
+            ASSERT_TRUE(screen.WaitUntil([&] { return person.Look(pane.rect) != before; }, kReaction,
+                                         "the tablature staff on the page"));
+
+            // The melody's first measures in a rubber band.
+            ASSERT_TRUE(person.ClickToolButton(kTabSelectionTool));
+            staff = person.WaitForFirstStaff(pane);
+            ASSERT_TRUE(staff);
+            int left = 0, right = 0;
+            ASSERT_TRUE(staff->MeasureBeforeLast(&left, &right));
+            // From blank paper above the system's start (the staff's name stands left of it), past the first
+            // measure's notes to the end of the measure before the last.
+            const int fromX = staff->barlineColumns[0] + 2;
+            const int fromY = staff->lineRows[0] - staff->Space() * 3;
+            bool selected = false;
+            for (int attempt = 0; attempt < 3 && !selected; ++attempt) {
+                ASSERT_TRUE(person.DragRubberBand(fromX, fromY, right - 3, staff->lineRows[4] + staff->Space()));
+                const std::optional<Control> item = person.ShowMenuItem({ "Notes", "Notes to Tablature..." });
+                selected = item && item->enabled;
+                person.CloseMenus();
+            }
+            ASSERT_TRUE(selected) << "the melody's notes taken in a rubber band";
+
+            ASSERT_TRUE(person.ChooseMenu({ "Notes", "Notes to Tablature..." }));
+            const std::optional<TopWindow> dialog = person.WaitForWindowTitled("Tablature Settings");
+            ASSERT_TRUE(dialog) << "the Tablature Settings dialog";
+            before = person.Look(pane.rect);
+            ASSERT_TRUE(person.ClickChild(dialog->id, "OK"));
+            ASSERT_TRUE(person.WaitUntilGone(dialog->id));
+            const bool shown = screen.WaitUntil([&] { return person.Look(pane.rect) != before; }, kReaction,
+                                                "the frets on the tablature staff");
+            person.SaveFrameShot("scenario-imported-tablature.png");
+            EXPECT_TRUE(shown);
+            written = person.SaveAs("imported-tablature");
+        },
+        [](const fs::path& folder) {
+            const std::vector<uint8_t> bytes = Melody();
+            std::ofstream(folder / "melody.mid", std::ios::binary)
+                .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+        });
+    EXPECT_EQ(run.exitCode, 0);
+    EXPECT_TRUE(run.exitedByMenu);
+    ASSERT_FALSE(written.empty());
+    const std::vector<FretNote> frets = SavedFretNotes(written);
+    // The notes of the measures in the band (at least two of them), each written on a string with its own key.
+    ASSERT_GE(frets.size(), 2 * std::size(kMelody)) << written;
+    EXPECT_EQ(frets.size() % std::size(kMelody), 0u) << "whole measures";
+    for (const FretNote& note : frets) {
+        EXPECT_NE(std::find(std::begin(kMelody), std::end(kMelody), note.key), std::end(kMelody)) << note.key;
+        EXPECT_GE(note.fret, 0);
+    }
 }
 
 } // namespace

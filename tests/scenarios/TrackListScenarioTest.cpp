@@ -4,17 +4,21 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <iterator>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/core/LittleEndian.h"
+#include "score/StaffRecord.h"
 #include "score/TrackRecord.h"
 #include "tests/scenarios/RunScenario.h"
+#include "tests/support/MidiFileBuilder.h"
 #include "tests/support/ScoreBuilders.h"
 
 namespace fs = std::filesystem;
@@ -34,6 +38,23 @@ constexpr int kVolumeX = 177;
 constexpr int kVoicesX = 646;
 constexpr int kRowMiddle = 8;
 constexpr int kTrackListRowHeight = 16;
+
+// The track list's grid inside the frame, once it shows.
+std::optional<Control> TrackListGrid(Person& person)
+{
+    const std::optional<TopWindow> frame = person.Frame();
+    if (!frame)
+        return std::nullopt;
+    const std::vector<Control> children = person.Screen().Children(frame->id);
+    for (size_t i = 0; i < children.size(); ++i) {
+        if (children[i].text.rfind("Track List : ", 0) != 0)
+            continue;
+        for (size_t j = i + 1; j < children.size() && children[j].depth > children[i].depth; ++j)
+            if (children[j].id == kTrackListPaneId)
+                return children[j];
+    }
+    return std::nullopt;
+}
 
 // The track records of a saved score ("TRKL", the first array chunk after the score's body), each as stored. The
 // chunk's record-size word counts the original object word; the records lie back to back in its data length.
@@ -194,6 +215,135 @@ TEST(TrackListScenario, MuteVolumeAndAMovedTrackMadeInTheTrackList_AreInTheSaved
     EXPECT_TRUE(Flags(tracks[0]) & TrackRecord::kExpanded);
     EXPECT_EQ((tracks[0][TrackRecord::kVoiceCount] >> 1) & 0x0F, 2);
     EXPECT_EQ(Volume(tracks[0], 0), -1);
+}
+
+// Twelve measures of three players, each named by the file.
+std::vector<uint8_t> Trio()
+{
+    MidiTrackBytes meter;
+    meter.Meta(0, 0x58, { 4, 2, 24, 8 }).End(1920 * 12);
+    std::vector<MidiTrackBytes> tracks { meter };
+    const std::pair<const char*, int> players[] = { { "Flute", 76 }, { "Clarinet", 67 }, { "Cello", 43 } };
+    int channel = 0;
+    for (const auto& [name, key] : players) {
+        MidiTrackBytes track;
+        track.Meta(0, 0x03, name);
+        for (int m = 0; m < 12; ++m)
+            track.NoteOn(0, channel, key + m % 4, 80).NoteOff(960, channel, key + m % 4).NoteOn(0, channel, key, 80)
+                .NoteOff(960, channel, key);
+        tracks.push_back(track.End());
+        ++channel;
+    }
+    return MidiImage(1, 480, tracks);
+}
+
+fixture::Bytes FileBytes(const fs::path& file)
+{
+    std::ifstream in(file, std::ios::binary);
+    return fixture::Bytes(std::istreambuf_iterator<char>(in), {});
+}
+
+std::string TrackName(const std::vector<uint8_t>& track)
+{
+    const char* name = reinterpret_cast<const char*>(track.data() + TrackRecord::kName);
+    return std::string(name, strnlen(name, TrackRecord::kNameSize));
+}
+
+// Every pair of staves of one system (a "STAF" chunk) whose rectangles (top line to bottom line) overlap, as
+// "system s: staves a and b"; and how many systems were read.
+std::vector<std::string> OverlappingStaves(const fs::path& file, int* systems)
+{
+    const fixture::Bytes bytes = FileBytes(file);
+    std::vector<std::string> overlaps;
+    *systems = 0;
+    for (const fixture::ChunkSpan& chunk : fixture::WalkDocument(bytes)) {
+        if (chunk.tag != "STAF" || chunk.offset + 12 > bytes.size())
+            continue;
+        const size_t count = LoadU16(bytes.data() + chunk.offset + 6);
+        const size_t size = count == 0 ? 0 : LoadU32(bytes.data() + chunk.offset + 8) / count;
+        std::vector<std::pair<int32_t, int32_t>> spans;
+        for (size_t s = 0; s < count && chunk.offset + 12 + (s + 1) * size <= bytes.size(); ++s) {
+            const uint8_t* rect = bytes.data() + chunk.offset + 12 + s * size + StaffRecord::kRect;
+            spans.emplace_back(LoadI32(rect + 4), LoadI32(rect + 12));
+        }
+        for (size_t a = 0; a < spans.size(); ++a)
+            for (size_t b = a + 1; b < spans.size(); ++b)
+                if (spans[a].first <= spans[b].second && spans[b].first <= spans[a].second)
+                    overlaps.push_back("system " + std::to_string(*systems) + ": staves " + std::to_string(a) +
+                                       " and " + std::to_string(b));
+        ++*systems;
+    }
+    return overlaps;
+}
+
+TEST(TrackListScenario, TheFirstTrackDraggedToTheThird_KeepsTheStavesApartAndOneUndoGivesTheScoreBack)
+{
+    fs::path before, moved, undone;
+    const ScenarioRun run = RunScenario(
+        {},
+        [&](Person& person) {
+            driver::ScenarioDriver& screen = person.Screen();
+            const std::optional<Control> page = person.ImportMidiFile(fs::current_path() / "trio.mid");
+            ASSERT_TRUE(page) << "the imported score's page";
+            ASSERT_TRUE(person.WaitForFirstStaff(*page));
+            before = person.SaveAs("before");
+            ASSERT_FALSE(before.empty());
+            ASSERT_TRUE(person.ChooseMenu({ "Window", "Tracks Window" }));
+            std::optional<Control> grid;
+            ASSERT_TRUE(screen.WaitUntil([&] { return (grid = TrackListGrid(person)).has_value(); }, kReaction,
+                                         "the track list's grid"));
+            const int x = grid->rect.left + kNumberX, y = grid->rect.top + kRowMiddle;
+            const ScreenRect names { grid->rect.left + kNameX - 40, grid->rect.top, grid->rect.left + kNameX + 40,
+                                     grid->rect.top + 3 * kTrackListRowHeight };
+            const Picture listed = person.LookSettled(names);
+            const Picture shown = person.LookSettled(page->rect);
+
+            // The first track's number dragged two rows down, onto the third.
+            screen.MoveTo(x, y);
+            screen.Press();
+            for (int step = 1; step <= 8; ++step)
+                screen.MoveTo(x, y + step * kTrackListRowHeight / 4);
+            screen.Release();
+            ASSERT_TRUE(screen.WaitUntil([&] { return person.Look(names) != listed; }, kReaction,
+                                         "the names in their new order"));
+            EXPECT_TRUE(screen.WaitUntil([&] { return person.Look(page->rect) != shown; }, kReaction,
+                                         "the page drawn with the staves in their new order"));
+            person.WaitUntilSettled(page->rect);
+            EXPECT_TRUE(person.SaveFrameShot("scenario-track-list-moved.png"));
+
+            // Back to the score's window, which saves the moved score, undoes the move and saves again.
+            screen.Click(page->rect.left + 10, page->rect.top + 10);
+            moved = person.SaveAs("moved");
+            ASSERT_TRUE(person.ChooseMenu({ "Edit", "Undo*" }));
+            undone = person.SaveAs("undone");
+        },
+        [](const fs::path& folder) {
+            const std::vector<uint8_t> bytes = Trio();
+            std::ofstream(folder / "trio.mid", std::ios::binary)
+                .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+        });
+    EXPECT_EQ(run.exitCode, 0);
+    EXPECT_TRUE(run.exitedByMenu);
+    ASSERT_FALSE(before.empty());
+    ASSERT_FALSE(moved.empty());
+    ASSERT_FALSE(undone.empty());
+
+    const auto order = [](const fs::path& file) {
+        std::vector<std::string> names;
+        for (const std::vector<uint8_t>& track : SavedTracks(file))
+            names.push_back(TrackName(track));
+        return names;
+    };
+    const std::vector<std::string> imported = order(before);
+    ASSERT_EQ(imported.size(), 3u);
+    EXPECT_NE(imported[0], imported[1]);
+    EXPECT_NE(imported[1], imported[2]);
+    EXPECT_EQ(order(moved), (std::vector<std::string> { imported[1], imported[2], imported[0] }));
+    int systems = 0;
+    EXPECT_EQ(OverlappingStaves(moved, &systems), std::vector<std::string> {});
+    EXPECT_GT(systems, 0);
+    EXPECT_EQ(OverlappingStaves(before, &systems), std::vector<std::string> {}) << "as imported";
+    EXPECT_TRUE(FileBytes(undone) == FileBytes(before)) << "one Undo gives the imported score back";
 }
 
 } // namespace

@@ -18,6 +18,7 @@
 #include "platform/gdi/CDC.h"
 #include "platform/gdi/GdiObjects.h"
 #include "platform/win/ScriptedInput.h"
+#include "score/BarRecord.h"
 #include "score/CBar.h"
 #include "score/CBarItem.h"
 #include "score/CScore.h"
@@ -30,6 +31,7 @@
 #include "tests/support/ScoreBuilders.h"
 #include "views/CControllerLabelView.h"
 #include "views/CControllerView.h"
+#include "views/CEmptyPaneView.h"
 #include "views/CGraphicWindow.h"
 #include "views/CPianoRollView.h"
 #include "views/CPianoRollViewFrame.h"
@@ -400,4 +402,35 @@ TEST_F(ControllerLane, ThePlayMarkerFollowsThePlayTimeAndGoesWhenTheTimeLeavesTh
     EXPECT_EQ(pixel(1500), clear);
     play(1500);
     EXPECT_NE(pixel(1500), clear) << "back in view";
+}
+
+TEST_F(ControllerLane, AfterAPickupTheLaneKeepsItsEventsUnderTheNotesAndReadsTheirPlaceAsTheNotePaneDoes)
+{
+    // The first measure a quarter long as played; measure 2 holds a note a quarter in, velocity 100.
+    CScore& score = *doc->GetScore();
+    score.GetBar(0)->SetFlagsB(static_cast<BYTE>(score.GetBar(0)->GetFlagsB() | BarRecord::kPartial));
+    score.GetBar(0)->SetPlayedLength(480);
+    fixture::AddTrackItems(score, 0, 1, { fixture::Note({ .time = 480, .pos = 300 }) });
+    for (CBarItem* item : score.GetTrackBar(0, 1)->LiveItems())
+        LaneEvents::SetHeadVelocity(item, 0, 100);
+    lane->Invalidate();
+    const int32_t played = score.GetBarStartTime(1) + 480;
+    ASSERT_EQ(played, 960);
+    const Picture picture = Draw();
+    const int y = lane->ValueToY(100);
+    EXPECT_EQ(picture.At(lane->TimeToX(played), y), kInk) << "the velocity stands under its note";
+    EXPECT_NE(picture.At(lane->TimeToX(1920 + 480), y), kInk) << "not a whole measure later";
+
+    // The readouts of the two panes at the note's start: the same measure, beat and tick, counted from 1.
+    const auto corner = [&] {
+        CString text;
+        frame->GetCornerPane()->GetWindowText(text);
+        const std::string all = static_cast<const char*>(text);
+        return all.substr(0, all.find('\n'));
+    };
+    frame->GetNoteView()->ShowPosition(played, 60);
+    const std::string notes = corner();
+    lane->ShowTip(played, 100);
+    EXPECT_EQ(corner(), notes);
+    EXPECT_EQ(notes, "2:2:000");
 }

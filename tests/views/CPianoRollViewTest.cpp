@@ -306,6 +306,25 @@ TEST_F(PianoRoll, ANoteAddedPastTheEndAppendsMeasuresThatOneUndoRemoves)
     EXPECT_EQ(Score().GetBarCount(), 2);
 }
 
+TEST_F(PianoRoll, ANoteRunningPastTheLastBarlineGetsTheMeasuresItNeedsAndStaysInItsOwn)
+{
+    // The last quarter of the second (last) measure, a half note long: it ends a quarter into a third measure.
+    MakeDocument(2);
+    const Bytes before = Saved();
+    const int steps = doc->GetHistory().GetCount();
+    ASSERT_TRUE(view->AddNote({ .start = 1920 + 1440, .length = 960, .pitch = 64 }));
+    EXPECT_EQ(Score().GetBarCount(), 3) << "one measure added for the note's end";
+    ASSERT_NE(FirstNote(0, 1), nullptr) << "the note starts in the last measure it had";
+    EXPECT_EQ(FirstNote(0, 1)->GetSignedTime(), 1440);
+    EXPECT_EQ(FirstNote(0, 2), nullptr);
+    ExpectOneUndoStep(steps, before);
+    ASSERT_TRUE(doc->GetHistory().Undo());
+    EXPECT_EQ(Score().GetBarCount(), 2);
+    // A note that ends on the last barline needs no measure.
+    ASSERT_TRUE(view->AddNote({ .start = 1920 + 1440, .length = 480, .pitch = 64 }));
+    EXPECT_EQ(Score().GetBarCount(), 2);
+}
+
 TEST_F(PianoRoll, ANoteAddedInsideTheScoreIsOneStepOfItsMeasure)
 {
     MakeDocument(3);
