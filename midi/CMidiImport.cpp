@@ -29,6 +29,7 @@
 #include "score/CLine.h"
 #include "score/CLyricArray.h"
 #include "score/CMeter.h"
+#include "score/CDevices.h"
 #include "score/CScore.h"
 #include "score/CScoreArray.h"
 #include "score/CStaff.h"
@@ -1199,6 +1200,11 @@ WORD CMidiImport::Convert(CMidiFile& file, const ImportState& state, CVesDoc* do
             track->SetStaffKind(TrackRecord::kPercussionStaff);
         }
         track->SetVoiceChannel(-1, row.channel);
+        // The voices play on the first chosen output that takes their channel; with none, the port stays as the
+        // new score has it and the missing-device check after the import tells the person.
+        if (const int16_t port = MidiOutPorts().FindPortForChannel(row.channel); port != -1) {
+            track->SetVoiceDevice(-1, port);
+        }
         for (int l = 0; l < score->GetLineCount(); ++l) {
             CStaffArray* lineStaves = score->GetLine(l)->GetStaffArray();
             if (lineStaves == nullptr || static_cast<int>(t) >= lineStaves->GetCount()) {
