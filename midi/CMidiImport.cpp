@@ -26,10 +26,11 @@
 #include "score/BusyProgress.h"
 #include "score/CBar.h"
 #include "score/CBarItem.h"
+#include "score/CDevices.h"
 #include "score/CLine.h"
 #include "score/CLyricArray.h"
 #include "score/CMeter.h"
-#include "score/CDevices.h"
+#include "score/CPreferences.h"
 #include "score/CScore.h"
 #include "score/CScoreArray.h"
 #include "score/CStaff.h"
@@ -605,9 +606,12 @@ WORD Transcribe(CScore* score, int track, const ImportRow& row)
 }
 
 // Key changes of the tempo track after the start, at the start of their measure, in every track that shows key
-// signatures (percussion staves have none).
+// signatures (percussion staves have none). With "Add Double Bar for Key Changes" the measure before ends with a
+// double bar.
 WORD PlaceKeyChanges(const MidiTempoContent& tempo, CScore* score)
 {
+    constexpr BYTE kDoubleBarline = 1;
+    const bool doubleBar = GetPreferences().GetFlag(PrefField::kDoubleBarForKeys);
     for (const MidiKey& key : tempo.keys) {
         if (key.time == 0) {
             continue;
@@ -615,6 +619,10 @@ WORD PlaceKeyChanges(const MidiTempoContent& tempo, CScore* score)
         const int m = MeasureAt(tempo.measures, key.time);
         if (m <= 0 || m >= score->GetBarCount()) {
             continue;
+        }
+        if (doubleBar) {
+            CBar* before = score->GetBar(m - 1);
+            before->SetBarlines(static_cast<BYTE>(before->GetBarlines() & 0x0F), kDoubleBarline);
         }
         for (int t = 0; t < score->GetTrackCount(); ++t) {
             const CTrack* track = score->GetTrack(t);
@@ -962,6 +970,14 @@ WORD PlaceNotes(CMidiFile& file, const ImportState& state, const std::vector<Imp
         CTrack* track = score->GetTrack(static_cast<int>(t));
         if (state.format == 1 && !content.name.empty() && !row.nameFound) {
             track->SetName(content.name.c_str());
+        }
+        // The instrument-name event names the output the track's voices play on, when this machine has it.
+        if (const int16_t port = MidiOutPorts().FindPortByName(content.instrument.c_str());
+            !content.instrument.empty() && port != -1) {
+            track->SetVoiceDevice(-1, port);
+            if (split) {
+                score->GetTrack(static_cast<int>(t) + 1)->SetVoiceDevice(-1, port);
+            }
         }
         const std::vector<int64_t> roles = StartPatches(content.data);
         for (size_t i = 0; i < content.data.size(); ++i) {

@@ -1094,11 +1094,38 @@ TEST_F(MidiImportTest, EachVoiceTakesTheFirstChosenOutputThatTakesItsChannel)
     EXPECT_EQ(voicePorts(1), (std::set<int> { 9 }));
     EXPECT_TRUE(m_messages.empty());
 
+    // An instrument-name event naming a port of this machine takes the track there, whatever its channel.
+    MidiTrackBytes tempo;
+    tempo.Meta(0, 0x58, { 4, 2, 24, 8 }).End(1920);
+    MidiTrackBytes named;
+    named.Meta(0, 0x04, "Synth B").NoteOn(0, 0, 60, 80).NoteOff(1920, 0, 60);
+    ASSERT_TRUE(Open(Write("named.mid", MidiImage(1, 480, { tempo, named.End() }))));
+    EXPECT_EQ(voicePorts(0), (std::set<int> { 9 }));
+
     // Channel 3 no chosen output takes: the person is told, as for a score naming absent ports.
     ASSERT_TRUE(Open(Write("three.mid", twoChannels(2))));
     EXPECT_EQ(voicePorts(0), (std::set<int> { 7 }));
     ASSERT_EQ(m_messages.size(), 1u);
     EXPECT_EQ(m_messages[0], LoadCachedString(10005));
+}
+
+TEST_F(MidiImportTest, AddDoubleBarForKeyChangesEndsTheMeasureBeforeAKeyChangeWithADoubleBar)
+{
+    // G major from the third measure.
+    MidiTrackBytes tempo;
+    tempo.Meta(0, 0x58, { 4, 2, 24, 8 }).Meta(2 * 1920, 0x59, { 1, 0 }).End(1920);
+    MidiTrackBytes track;
+    for (int m = 0; m < 3; ++m) {
+        track.NoteOn(0, 0, 67, 80).NoteOff(1920, 0, 67);
+    }
+    const std::vector<uint8_t> file = MidiImage(1, 480, { tempo, track.End() });
+    for (const bool doubleBar : { false, true }) {
+        GetPreferences().SetFlag(PrefField::kDoubleBarForKeys, doubleBar);
+        ASSERT_TRUE(Open(Write("keys.mid", file)));
+        EXPECT_EQ(Score().GetBar(1)->GetBarlines() >> 4, doubleBar ? 1 : 0) << doubleBar;
+        EXPECT_EQ(Score().GetBar(0)->GetBarlines() >> 4, 0) << doubleBar;
+    }
+    GetPreferences().SetFlag(PrefField::kDoubleBarForKeys, false);
 }
 
 // An ensemble of named and unnamed tracks over enough measures for several systems.
