@@ -57,6 +57,18 @@ void Reopen(CMidiPorts& table, const std::vector<std::string>& names)
     }
 }
 
+// The names of a table's ports, in its order.
+std::vector<std::string> TableNames(const CDevices& table)
+{
+    std::vector<std::string> names;
+    char name[PortRecord::kNameSize + 1];
+    for (int i = 0; i < table.GetCount(); ++i) {
+        table.GetPortName(table.GetPortId(i), name, sizeof name);
+        names.emplace_back(name);
+    }
+    return names;
+}
+
 } // namespace
 
 CMidiPortsDlg::CMidiPortsDlg() : CStdDlg(kMidiPortsDialog)
@@ -91,6 +103,7 @@ void CMidiPortsDlg::InitItems()
     }
     // Two empty lists would not say why: without any port the dialog says how to get one.
     const bool none = ::SendMessage(inputs, LB_GETCOUNT, 0, 0) <= 0 && ::SendMessage(outputs, LB_GETCOUNT, 0, 0) <= 0;
+    m_noPorts = none;
     for (int id : { kInputs, kOutputs, kInputsLabel, kOutputsLabel, kMoveToTop }) {
         if (none)
             HideItem(id);
@@ -139,8 +152,13 @@ void CMidiPortsDlg::MoveSelectedToTop(int id)
 
 BOOL CMidiPortsDlg::ApplyPorts()
 {
+    m_changed = false;
+    // Nothing to choose from: the two questions about empty lists would only repeat what the dialog says.
+    if (m_noPorts)
+        return TRUE;
     const std::vector<std::string> inputs = SelectedNames(kInputs);
     const std::vector<std::string> outputs = SelectedNames(kOutputs);
+    m_changed = inputs != TableNames(MidiInPorts()) || outputs != TableNames(MidiOutPorts());
     // Asked before anything changes, so that going back to the lists leaves the open devices as they were.
     if (inputs.empty() && !RunNoPortsDialog(kNoMidiInputsDialog))
         return FALSE;
@@ -178,8 +196,9 @@ BOOL RunMidiPortsDialog()
     CMidiPortsDlg dlg;
     if (!dlg.RunModal(kMidiPortsDialog))
         return TRUE;
-    // The track list window redraws itself from the tables once it exists.
-    if (GetPreferences().GetThru().follow) {
+    // The track list window redraws itself from the tables once it exists. The same ports chosen again change no
+    // voice of the score.
+    if (dlg.PortsChanged() && GetPreferences().GetThru().follow) {
         if (CWnd* main = AfxGetMainWnd())
             main->SendMessage(WM_COMMAND, kPasteThruSettings, 0);
     }

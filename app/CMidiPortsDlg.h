@@ -26,10 +26,14 @@ public:
     void OnItemHit(int id) override;
 
     // Rebuilds the port tables from the selected entries; FALSE (nothing changed) when the user went back to
-    // choosing from a no-ports warning.
+    // choosing from a no-ports warning. With no port at all to choose from nothing is asked or changed.
     BOOL ApplyPorts();
+    // Whether the last ApplyPorts chose other ports, or the same in another order, than the tables held.
+    bool PortsChanged() const { return m_changed; }
 
 private:
+    bool m_noPorts { false };
+    bool m_changed { false };
     std::vector<std::string> SelectedNames(int list) const;
     void MoveSelectedToTop(int list);
 };
@@ -38,5 +42,5 @@ private:
 BOOL RunNoPortsDialog(unsigned templateId);
 
 // Runs the MIDI Ports dialog. TRUE when it was cancelled (the port tables are as they were); after OK, FALSE,
-// with command 4309 sent to the main window when the second thru flag is set.
+// with command 4309 sent to the main window when the second thru flag is set and the chosen ports changed.
 BOOL RunMidiPortsDialog();

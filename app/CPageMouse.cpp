@@ -313,7 +313,7 @@ void CPageMouse::Click(CPagePane& pane, int x, int y, UINT)
     pane.EndTextEdit();
 
     CScoreCursor& cursor = doc->GetCursor();
-    if (state.transport != 0) {
+    if (!ScoreEditsAllowed()) {
         if (state.playingThisScore && state.transport == 1) {
             CScoreCursor located = pane.m_hoverRecord;
             located.page = static_cast<int16_t>(pane.m_pageNumber);
@@ -619,6 +619,9 @@ void CPageMouse::RightClick(CPagePane& pane, int x, int y, UINT)
         frame->ClearActivationClick();
         return;
     }
+    // Everything a right click offers edits the score: nothing while it plays, as the menus grey it.
+    if (!ScoreEditsAllowed())
+        return;
     if (pane.m_score != nullptr)
         LookBeforePress(pane, x, y);
     if (pane.m_hover.hit.hasItem) {

@@ -902,7 +902,7 @@ bool CStepWnd::IsOptionEnabled(UINT command) const
     case kTiePreviousTwo:
     case kDuplicatePrevious:
     case kDuplicateToEnd:
-        return GetTransportState() == kTransportStopped;
+        return ScoreEditsAllowed();
     default:
         return true;
     }
@@ -941,7 +941,7 @@ BOOL CStepWnd::OnStepKey(UINT code, bool isChar)
     if (m_doc == nullptr || m_doc->GetScore() == nullptr || CursorTrkBar() == nullptr) {
         return FALSE;
     }
-    if (GetTransportState() != kTransportStopped) {
+    if (!ScoreEditsAllowed()) {
         return FALSE;
     }
     NotifyDocument();

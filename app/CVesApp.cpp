@@ -519,6 +519,7 @@ BOOL CVesApp::PrintFromCommandLine(const char* path)
         std::fprintf(stderr, "Brevano: %s could not be printed\n", path);
         return FALSE;
     }
+    m_printedInPart = CVesDoc::WasLastImportCutShort();
     RunPhase::Enter("exit");
     std::printf("Printed %s to %s\n", path, m_lastPrintFile.c_str());
     std::fflush(stdout);
@@ -723,7 +724,8 @@ int CVesApp::ExitInstance()
     // A start-up that ended early still takes down what it made: threads, the MIDI side, the libraries.
     CleanUp();
     const int code = CWinApp::ExitInstance();
-    return m_runFailed ? 1 : code;
+    // 1: nothing was printed; 2: a MIDI file cut short was printed as far as it goes.
+    return m_runFailed ? 1 : m_printedInPart ? 2 : code;
 }
 
 BOOL CVesApp::SaveAllModified()

@@ -128,6 +128,7 @@ private:
     bool m_smokeShotTaken { false };
     // The print failed, or a later start could not hand its command line over: the program ends with 1.
     bool m_runFailed { false };
+    bool m_printedInPart { false }; // the file printed from the command line was read only in part
     // Started only to print: no window is made and no message box waits for a person.
     bool m_printOnly { false };
     std::unique_ptr<CSharedInstanceData> m_instance;

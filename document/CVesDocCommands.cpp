@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <iterator>
 #include <memory>
+#include <mutex>
 #include <new>
 
 #include "app/CPagePane.h"
@@ -79,6 +80,7 @@
 #include "items/CPageText.h"
 #include "items/CRawNote.h"
 #include "midi/CScorePlayer.h"
+#include "midi/IScorePlayer.h"
 #include "platform/app/CWinApp.h"
 #include "platform/app/CWnd.h"
 #include "platform/win/Input.h"
@@ -647,6 +649,27 @@ bool IsTextEditCommand(UINT id)
            id == kRedo;
 }
 
+// The commands the menus grey while the transport runs (their update handlers' ranges) and every command that runs
+// a task: while the score plays they do nothing, by whatever route they come (a key, a palette cell, a click).
+bool ChangesScore(UINT id, bool selected)
+{
+    constexpr UINT kGreyedWhilePlaying[][2] = {
+        { 165, 166 },     { 2600, 2608 },   { 4327, 4328 },   { 32800, 32800 }, { 32802, 32803 }, { 32872, 32875 },
+        { 33000, 33014 }, { 34000, 34012 }, { 35000, 35899 }, { 36000, 36014 }, { 57603, 57604 }, { 57606, 57607 },
+        { 57632, 57644 },
+    };
+    for (const auto& range : kGreyedWhilePlaying) {
+        if (id >= range[0] && id <= range[1]) {
+            return true;
+        }
+    }
+    // Without a selection a voice command only picks the voice the cursor enters.
+    if (id >= kFirstVoice && id <= kLastVoice) {
+        return selected;
+    }
+    return FindDocCommandRow(id) != nullptr;
+}
+
 } // namespace
 
 namespace {
@@ -660,6 +683,8 @@ void UpdateTrackPlayFlags(CScore& score)
         anySolo = anySolo || score.GetTrack(t)->IsSoloed();
     }
     CScorePlayer& player = GetThePlayer();
+    // The player reads the plays flags as it renders.
+    std::lock_guard<std::recursive_mutex> guard(ScoreRenderLock());
     const bool playing = GetTransportState() != kTransportStopped && player.GetScore() == &score;
     for (int t = 0; t < score.GetTrackCount(); ++t) {
         CTrack* track = score.GetTrack(t);
@@ -687,6 +712,9 @@ bool CVesDoc::IsCommandWired(UINT id)
 
 BOOL CVesDoc::DoCommand(UINT id)
 {
+    if (!ScoreEditsAllowed() && ChangesScore(id, !m_selection->IsEmpty())) {
+        return FALSE;
+    }
     if (GetTransportState() == kTransportStopped) {
         HideCursor();
     }
@@ -926,7 +954,7 @@ BOOL CVesDoc::MoveTrack(int from, int to)
 BOOL CVesDoc::ExchangeTracks(int first, int second, bool move)
 {
     const int tracks = m_score->GetTrackCount();
-    if (first == second || first < 0 || second < 0 || first >= tracks || second >= tracks) {
+    if (!ScoreEditsAllowed() || first == second || first < 0 || second < 0 || first >= tracks || second >= tracks) {
         return FALSE;
     }
     // A move shifts every track between the two by one place.

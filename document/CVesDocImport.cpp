@@ -18,6 +18,7 @@
 #include "midi/CMidiImport.h"
 #include "platform/file/FilePath.h"
 #include "platform/kernel/RunPhase.h"
+#include "score/CDevices.h"
 #include "score/CScore.h"
 #include "score/CVesDoc.h"
 #include "score/ScoreHeader.h"
@@ -26,7 +27,9 @@ namespace {
 constexpr UINT kMidiExtension = 3403;
 constexpr UINT kVesDocImportNotReadableMessage = 10034;
 constexpr UINT kVesDocImportOutOfMemoryMessage = 28069;
+constexpr UINT kCutShortMessage = 10035;
 bool g_commandLineImport = false;
+bool g_lastImportCutShort = false;
 
 std::string Lower(std::string text)
 {
@@ -54,6 +57,11 @@ void CVesDoc::SetCommandLineImport(bool on)
     g_commandLineImport = on;
 }
 
+bool CVesDoc::WasLastImportCutShort()
+{
+    return g_lastImportCutShort;
+}
+
 void CVesDoc::SetPathName(LPCSTR path, BOOL addToRecentFiles)
 {
     if (!m_imported) {
@@ -70,6 +78,7 @@ void CVesDoc::SetPathName(LPCSTR path, BOOL addToRecentFiles)
 BOOL CVesDoc::ImportMidi(const char* path)
 {
     RunPhase reading("import");
+    g_lastImportCutShort = false;
     auto refuse = [path](WORD code) {
         if (code == kErrCancelled) {
             return FALSE;
@@ -119,9 +128,26 @@ BOOL CVesDoc::ImportMidi(const char* path)
     if (converted != kErrNone) {
         return refuse(converted);
     }
-    // An import plays the notes as they were performed.
+    // An import plays the notes as they were performed, on the ports it found. With outputs chosen, a channel none
+    // of them takes is told as for a score naming absent ports; with none chosen the start-up said so already.
     m_score->Header()[ScoreHeader::kPlayStyle] = 0;
+    if (MidiOutPorts().GetCount() > 0) {
+        m_score->CheckMissingDevices();
+    }
     m_imported = true;
     SetModified(false);
+    if (const int shortTrack = file.FindShortTrack(); shortTrack >= 0) {
+        // A file cut short (a copy broken off, a download stopped) gives what it holds; the person learns that it
+        // is not the whole piece.
+        g_lastImportCutShort = true;
+        char text[1024];
+        std::snprintf(text, sizeof text, LoadCachedString(kCutShortMessage),
+                      std::filesystem::path(path).filename().string().c_str(), shortTrack + 1, file.GetImageSize());
+        if (g_commandLineImport) {
+            std::fprintf(stderr, "Brevano: %s\n", text);
+        } else {
+            ShowMessage(kMessageExclamation, text);
+        }
+    }
     return TRUE;
 }

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstring>
 #include <memory>
+#include <mutex>
 
 #include "InstrMgr/CAllotLib.h"
 #include "InstrMgr/CFontLibDlg.h"
@@ -16,6 +17,7 @@
 #include "foundation/Messages.h"
 #include "items/CRawHead.h"
 #include "items/CRawNote.h"
+#include "midi/IScorePlayer.h"
 #include "platform/app/CCmdUI.h"
 #include "platform/core/LittleEndian.h"
 #include "platform/win/WinDefs.h"
@@ -213,7 +215,7 @@ void CVesDoc::OnDocCommand(UINT id)
 
 bool CVesDoc::IsTransportRunning() const
 {
-    return GetTransportState() != kTransportStopped;
+    return !ScoreEditsAllowed();
 }
 
 bool CVesDoc::IsCursorPlaced() const
@@ -326,6 +328,8 @@ void CVesDoc::DoScoreCommand(UINT id)
 
 void CVesDoc::DoOptionsCommand(UINT id)
 {
+    // The play style and repeats may change while the score plays; the player reads them as it renders.
+    const std::lock_guard<std::recursive_mutex> guard(ScoreRenderLock());
     BYTE* header = m_score->Header();
     if (const int at = HeaderByteOf(id); at >= 0) {
         header[at] = header[at] != 0 ? 0 : 1;

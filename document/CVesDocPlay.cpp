@@ -127,7 +127,7 @@ BOOL CVesDoc::HandleKey(UINT code, UINT)
     case kLeftArrow + 2:
     case kDownArrow:
         // Editing keys, like the Edit and Notes menus, leave alone the score the transport is reading.
-        if (GetTransportState() != kTransportStopped)
+        if (!ScoreEditsAllowed())
             return FALSE;
         return DoCommand(code == kBackspace ? kClearCommand : kNudgeLeftCommand + (code - kLeftArrow));
     default:

@@ -75,7 +75,7 @@ void CVesDoc::MakeActiveScore()
 
 void CVesDoc::RunTask(std::unique_ptr<CCruise> task)
 {
-    if (!task) {
+    if (!task || !ScoreEditsAllowed()) {
         return;
     }
     UINT message = 0;
@@ -174,7 +174,7 @@ void CVesDoc::UpdateEditMenu(CCmdUI* cmdUI)
         return;
     }
     const UINT id = cmdUI->m_nID;
-    if (GetTransportState() != kTransportStopped || m_printing) {
+    if (!ScoreEditsAllowed() || m_printing) {
         cmdUI->Enable(FALSE);
         return;
     }

@@ -10,6 +10,7 @@
 #include "draw/DrawSettings.h"
 #include "edit/CLyricTask.h"
 #include "edit/CTextEdit.h"
+#include "foundation/Messages.h"
 #include "foundation/ProgramResources.h"
 #include "foundation/ResString.h"
 #include "items/CLyric.h"
@@ -27,6 +28,7 @@
 #include "score/CTrkBar.h"
 #include "score/CVesDoc.h"
 #include "score/ItemList.h"
+#include "score/TransportState.h"
 
 namespace {
 
@@ -470,13 +472,18 @@ void CLyricWnd::OnCommand(UINT id)
         break;
     }
     case kItemCommandBase + kInsert:
-        InsertLine();
-        break;
     case kItemCommandBase + kDelete:
-        DeleteLine();
-        break;
     case kItemCommandBase + kApply:
-        ApplyLine();
+        // Lines and their syllables are score items: they wait for a stopped transport like every edit.
+        if (!ScoreEditsAllowed()) {
+            BeepWarning();
+        } else if (id == kItemCommandBase + kInsert) {
+            InsertLine();
+        } else if (id == kItemCommandBase + kDelete) {
+            DeleteLine();
+        } else {
+            ApplyLine();
+        }
         break;
     default:
         break;

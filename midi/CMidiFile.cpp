@@ -106,6 +106,19 @@ int CMidiFile::GetTrackCount() const
     return std::min<int>(m_fields.tracks, CountTracks());
 }
 
+int CMidiFile::FindShortTrack() const
+{
+    const int tracks = GetTrackCount();
+    for (int n = 0; n < tracks; ++n) {
+        const BYTE* begin = nullptr;
+        const BYTE* end = nullptr;
+        if (FindTrack(n, &begin, &end) && static_cast<uint64_t>(end - begin) < LoadBE32(begin - 4)) {
+            return n;
+        }
+    }
+    return -1;
+}
+
 BOOL CMidiFile::SeekTrack(int n)
 {
     const BYTE* begin = nullptr;

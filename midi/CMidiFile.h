@@ -165,6 +165,10 @@ public:
     void ReadStartTexts(int n, std::vector<MidiText>* out);
     // Track chunks the reader takes: the header's count, or fewer when the image holds fewer.
     int GetTrackCount() const;
+    // The first of those track chunks (0 the first) whose length runs past the end of the image, so the reader
+    // takes only what the image holds of it; -1 when every one is whole.
+    int FindShortTrack() const;
+    size_t GetImageSize() const { return m_size; }
 
     // Key code of a key-signature event's sf byte, -1 outside -7..7.
     static int KeyCode(int sf);

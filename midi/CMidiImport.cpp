@@ -26,9 +26,11 @@
 #include "score/BusyProgress.h"
 #include "score/CBar.h"
 #include "score/CBarItem.h"
+#include "score/CDevices.h"
 #include "score/CLine.h"
 #include "score/CLyricArray.h"
 #include "score/CMeter.h"
+#include "score/CPreferences.h"
 #include "score/CScore.h"
 #include "score/CScoreArray.h"
 #include "score/CStaff.h"
@@ -604,9 +606,12 @@ WORD Transcribe(CScore* score, int track, const ImportRow& row)
 }
 
 // Key changes of the tempo track after the start, at the start of their measure, in every track that shows key
-// signatures (percussion staves have none).
+// signatures (percussion staves have none). With "Add Double Bar for Key Changes" the measure before ends with a
+// double bar.
 WORD PlaceKeyChanges(const MidiTempoContent& tempo, CScore* score)
 {
+    constexpr BYTE kDoubleBarline = 1;
+    const bool doubleBar = GetPreferences().GetFlag(PrefField::kDoubleBarForKeys);
     for (const MidiKey& key : tempo.keys) {
         if (key.time == 0) {
             continue;
@@ -614,6 +619,10 @@ WORD PlaceKeyChanges(const MidiTempoContent& tempo, CScore* score)
         const int m = MeasureAt(tempo.measures, key.time);
         if (m <= 0 || m >= score->GetBarCount()) {
             continue;
+        }
+        if (doubleBar) {
+            CBar* before = score->GetBar(m - 1);
+            before->SetBarlines(static_cast<BYTE>(before->GetBarlines() & 0x0F), kDoubleBarline);
         }
         for (int t = 0; t < score->GetTrackCount(); ++t) {
             const CTrack* track = score->GetTrack(t);
@@ -962,6 +971,14 @@ WORD PlaceNotes(CMidiFile& file, const ImportState& state, const std::vector<Imp
         if (state.format == 1 && !content.name.empty() && !row.nameFound) {
             track->SetName(content.name.c_str());
         }
+        // The instrument-name event names the output the track's voices play on, when this machine has it.
+        if (const int16_t port = MidiOutPorts().FindPortByName(content.instrument.c_str());
+            !content.instrument.empty() && port != -1) {
+            track->SetVoiceDevice(-1, port);
+            if (split) {
+                score->GetTrack(static_cast<int>(t) + 1)->SetVoiceDevice(-1, port);
+            }
+        }
         const std::vector<int64_t> roles = StartPatches(content.data);
         for (size_t i = 0; i < content.data.size(); ++i) {
             const MidiChannelData& d = content.data[i];
@@ -1199,6 +1216,11 @@ WORD CMidiImport::Convert(CMidiFile& file, const ImportState& state, CVesDoc* do
             track->SetStaffKind(TrackRecord::kPercussionStaff);
         }
         track->SetVoiceChannel(-1, row.channel);
+        // The voices play on the first chosen output that takes their channel; with none, the port stays as the
+        // new score has it and the missing-device check after the import tells the person.
+        if (const int16_t port = MidiOutPorts().FindPortForChannel(row.channel); port != -1) {
+            track->SetVoiceDevice(-1, port);
+        }
         for (int l = 0; l < score->GetLineCount(); ++l) {
             CStaffArray* lineStaves = score->GetLine(l)->GetStaffArray();
             if (lineStaves == nullptr || static_cast<int>(t) >= lineStaves->GetCount()) {

@@ -104,6 +104,17 @@ BOOL CDevices::IsChannelEnabled(int16_t id, int16_t channel) const
     return (LoadU16(record + PortRecord::kChannelMask) & (0x8000u >> channel)) != 0 ? TRUE : FALSE;
 }
 
+int16_t CDevices::FindPortForChannel(int16_t channel) const
+{
+    for (int i = 0; i < GetCount(); ++i) {
+        const int16_t id = LoadI16(static_cast<const BYTE*>(GetAt(i)) + PortRecord::kId);
+        if (IsChannelEnabled(id, channel)) {
+            return id;
+        }
+    }
+    return -1;
+}
+
 int16_t CDevices::FindPortByName(const char* name) const
 {
     if (name == nullptr) {

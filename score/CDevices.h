@@ -29,6 +29,8 @@ public:
     void GetPortChannelName(int16_t id, int16_t channel, char* buffer, size_t size) const;
     // The mask bit of the channel; FALSE when the port is absent or the channel is not 0-15.
     BOOL IsChannelEnabled(int16_t id, int16_t channel) const;
+    // The id of the first port whose channel mask enables the channel, -1 when none.
+    int16_t FindPortForChannel(int16_t channel) const;
     // The id of the first port with exactly this name, -1 when none.
     int16_t FindPortByName(const char* name) const;
     // The driver handle of the port's device, 0 when absent.

@@ -20,6 +20,7 @@
 #include "score/CVesDoc.h"
 #include "score/ContextScope.h"
 #include "score/ScoreHeader.h"
+#include "score/TransportState.h"
 #include "score/TrkBarRecord.h"
 
 namespace {
@@ -648,7 +649,10 @@ void CScoreTask::ClearSavedSelection()
 
 CScoreTask* CreateUndoTask(CVesDoc* doc, uint32_t kind, int track, int firstBar, int lastBar)
 {
-    if (doc == nullptr) {
+    // The take is the transport's own edit: its record is made as recording starts. Every other edit waits for a
+    // stopped transport, and its caller changes nothing without the record.
+    constexpr uint32_t kRecordTake = 2500;
+    if (doc == nullptr || (!ScoreEditsAllowed() && kind != kRecordTake)) {
         return nullptr;
     }
     auto task = std::unique_ptr<CScoreTask>(new (std::nothrow) CScoreTask);

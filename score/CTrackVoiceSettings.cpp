@@ -5,8 +5,10 @@
 #include <cstdio>
 #include <set>
 #include <string>
+#include <mutex>
 #include <utility>
 
+#include "midi/IScorePlayer.h"
 #include "platform/app/CWinApp.h"
 #include "platform/app/CWnd.h"
 #include "score/CDevices.h"
@@ -129,8 +131,12 @@ BOOL CTrack::ChooseVoiceVolume(int x, int y, int voice)
         value = 0;
     if (!PickValue(x, y, value))
         return FALSE;
-    SetVoiceVolume(voice, value);
-    SendVoiceVolume(voice);
+    {
+        // The player reads the voices while it plays.
+        const std::lock_guard<std::recursive_mutex> guard(ScoreRenderLock());
+        SetVoiceVolume(voice, value);
+        SendVoiceVolume(voice);
+    }
     return TRUE;
 }
 
@@ -140,8 +146,12 @@ BOOL CTrack::ChooseVoicePan(int x, int y, int voice)
     int16_t value = old == -1 ? 0 : old;
     if (!PickSignedValue(x, y, value) || value == old)
         return FALSE;
-    SetVoicePan(voice, value);
-    SendVoicePan(voice);
+    {
+        // The player reads the voices while it plays.
+        const std::lock_guard<std::recursive_mutex> guard(ScoreRenderLock());
+        SetVoicePan(voice, value);
+        SendVoicePan(voice);
+    }
     return TRUE;
 }
 
@@ -151,7 +161,11 @@ BOOL CTrack::ChooseVoiceChannel(int x, int y, int voice)
     int16_t channel = old;
     if (!PickVoiceChannel(x, y, channel) || channel == old)
         return FALSE;
-    SetVoiceChannel(voice, channel);
+    {
+        // The player reads the voices while it plays.
+        const std::lock_guard<std::recursive_mutex> guard(ScoreRenderLock());
+        SetVoiceChannel(voice, channel);
+    }
     RunAppCommand(kPortsChanged);
     return TRUE;
 }
@@ -163,8 +177,12 @@ BOOL CTrack::ChooseVoiceBank(int x, int y, int voice)
     int32_t bank = old;
     if (!PickVoiceBank(MidiOutPorts(), x, y, GetVoiceDevice(v), GetVoiceChannel(v), bank) || bank == old)
         return FALSE;
-    SetVoiceBank(voice, static_cast<int16_t>(bank));
-    SendVoicePatch(voice);
+    {
+        // The player reads the voices while it plays.
+        const std::lock_guard<std::recursive_mutex> guard(ScoreRenderLock());
+        SetVoiceBank(voice, static_cast<int16_t>(bank));
+        SendVoicePatch(voice);
+    }
     RunAppCommand(kPortsChanged);
     return TRUE;
 }
@@ -176,10 +194,14 @@ BOOL CTrack::ChooseVoicePatch(int x, int y, int voice)
     int32_t patch = old;
     if (!PickVoicePatch(x, y, GetVoiceDevice(v), GetVoiceChannel(v), patch, TRUE) || patch == old)
         return FALSE;
-    SetVoicePatch(voice, patch);
-    const int program = ProgramFromPatch(GetVoiceDevice(v), GetVoiceChannel(v), patch);
-    SetVoiceProgram(voice, static_cast<int16_t>(program));
-    SendVoicePatch(voice);
+    {
+        // The player reads the voices while it plays.
+        const std::lock_guard<std::recursive_mutex> guard(ScoreRenderLock());
+        SetVoicePatch(voice, patch);
+        const int program = ProgramFromPatch(GetVoiceDevice(v), GetVoiceChannel(v), patch);
+        SetVoiceProgram(voice, static_cast<int16_t>(program));
+        SendVoicePatch(voice);
+    }
     RunAppCommand(kPortsChanged);
     return TRUE;
 }
@@ -193,9 +215,13 @@ BOOL CTrack::ChooseVoiceDevice(int x, int y, int voice)
         return FALSE;
     // A track that is not expanded keeps one setting for all its voices.
     const int last = IsExpanded() ? v + 1 : kTrackVoiceSettingsVoices;
-    for (int w = v; w < last; ++w) {
-        SetVoiceDevice(w, port);
-        SetVoiceChannel(w, channel);
+    {
+        // The player reads the voices while it plays.
+        const std::lock_guard<std::recursive_mutex> guard(ScoreRenderLock());
+        for (int w = v; w < last; ++w) {
+            SetVoiceDevice(w, port);
+            SetVoiceChannel(w, channel);
+        }
     }
     RunAppCommand(kPortsChanged);
     return TRUE;

@@ -111,6 +111,9 @@ public:
     BOOL ImportMidi(const char* path);
     // Imports run without the dialog and report to standard error while this is on.
     static void SetCommandLineImport(bool on);
+    // Whether the last import read a file whose track ran past its end (what it held was imported, with a
+    // warning naming the file and where it ends).
+    static bool WasLastImportCutShort();
     void SetPathName(LPCSTR path, BOOL addToRecentFiles = TRUE) override;
     // Saves the document into a temporary file beside `path`, then puts it in place of the old file; a failed save
     // is reported, leaves the old file as it was and answers FALSE.

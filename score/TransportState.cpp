@@ -15,3 +15,8 @@ void SetTransportState(int16_t state)
 {
     g_state.store(state);
 }
+
+bool ScoreEditsAllowed()
+{
+    return g_state.load() == kTransportStopped;
+}

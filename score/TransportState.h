@@ -10,3 +10,9 @@ constexpr int16_t kTransportRecording = 2;
 
 int16_t GetTransportState();
 void SetTransportState(int16_t state);
+
+// The one check every path that changes the score asks (commands, tasks, undo records, the page's clicks, the tool
+// windows): true only while the transport is stopped. While it plays or records the score is the player's; what may
+// still change then (mute, solo, volume, pan, ports and patches of the track list, the play style) takes the score
+// render lock instead.
+bool ScoreEditsAllowed();

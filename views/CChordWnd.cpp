@@ -144,7 +144,7 @@ void CChordWnd::OnWndChar(UINT character, UINT)
 {
     // Shift as it was when the key was typed, not as it is now.
     const bool shift = GetKeyState(VK_SHIFT) < 0;
-    if (GetTransportState() != kTransportStopped || !IsWindowVisible())
+    if (!ScoreEditsAllowed() || !IsWindowVisible())
         return;
     const int key = std::toupper(static_cast<int>(character));
     if ((key >= 'A' && key <= 'G') || (key == 'H' && GetPreferences().IsGermanNames())) {

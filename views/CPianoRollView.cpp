@@ -26,6 +26,7 @@
 #include "score/CTrack.h"
 #include "score/CTrkBar.h"
 #include "score/CVesDoc.h"
+#include "score/TransportState.h"
 #include "views/CEventIterator.h"
 #include "views/CPianoRollToolDraw.h"
 #include "views/CPianoRollToolErase.h"
@@ -420,14 +421,15 @@ void CPianoRollView::OnLButtonDown(UINT flags, CPoint point)
     if (GetFocus() != this) {
         SetFocus();
     }
-    if (m_pTool != nullptr) {
+    // The tools draw, move and erase notes: none starts while the score plays.
+    if (m_pTool != nullptr && ScoreEditsAllowed()) {
         m_pTool->OnLButtonDown(this, flags, point);
     }
 }
 
 void CPianoRollView::OnLButtonDblClk(UINT flags, CPoint point)
 {
-    if (m_pTool != nullptr) {
+    if (m_pTool != nullptr && ScoreEditsAllowed()) {
         m_pTool->OnLButtonDblClk(this, flags, point);
     }
 }

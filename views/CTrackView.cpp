@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <mutex>
 
 #include "app/CStdWnd.h"
 #include "app/CVesApp.h"
@@ -519,6 +520,10 @@ void CTrackView::OnClick(int x, int y, UINT)
     const int voice = VoiceOfRow(row);
     if (IsTrackLevel(kind) ? !r.trackRow : (kind != kName && voice == -2))
         return;
+    // While the score plays the list changes only what the player takes at once (mute, solo, volume, pan, ports,
+    // banks and patches); Setup Track, moves and instruments are refused by the document.
+    if (!ScoreEditsAllowed() && (kind == kKeyPlus || kind == kVoices || kind == kStem))
+        return;
     m_clickRow = row;
     m_clickColumn = position;
     m_clickTrack = r.track;
@@ -643,7 +648,10 @@ void CTrackView::ToggleFlag(int row, BYTE flag)
         // Each track turns once: after its toggle its flag no longer has the old state.
         if (track == nullptr || ((track->GetStaffFlags() & flag) != 0) != old)
             return;
-        track->SetStaffFlag(flag, !old);
+        {
+            const std::lock_guard<std::recursive_mutex> guard(ScoreRenderLock());
+            track->SetStaffFlag(flag, !old);
+        }
         m_doc->GetCursor().track = static_cast<int16_t>(t);
         m_doc->DoCommand(kTrackSettingsChanged);
         Modified();
@@ -749,6 +757,9 @@ void CTrackView::OnEditorGone(CTVNumeric* editor)
 
 void CTrackView::ApplyEditorValue(int trackIndex, int voice, int value)
 {
+    // An entry opened before the score began to play.
+    if (!ScoreEditsAllowed() && (m_editorKind == kKeyPlus || m_editorKind == kVoices))
+        return;
     Modified();
     CTrack* track = TrackAt(trackIndex);
     if (track == nullptr)
@@ -756,6 +767,7 @@ void CTrackView::ApplyEditorValue(int trackIndex, int voice, int value)
     const bool expanded = track->IsExpanded();
     const int v = expanded ? voice : -1;
     const auto shown = static_cast<int16_t>(value);
+    std::unique_lock<std::recursive_mutex> guard(ScoreRenderLock());
     switch (m_editorKind) {
     case kVolume:
         if (expanded || shown != track->GetVoiceVolume(0)) {
@@ -793,12 +805,14 @@ void CTrackView::ApplyEditorValue(int trackIndex, int voice, int value)
         track->SetVoiceCount(value);
         if (expanded && track->GetVoiceCount() <= 1)
             track->SetStaffFlag(TrackRecord::kExpanded, false);
+        guard.unlock();
         RebuildRows();
         return;
     }
     default:
         return;
     }
+    guard.unlock();
     RedrawTrack(trackIndex, kHintPortsChanged);
     for (int row = 0; row < GetRowCount(); ++row)
         if (GetRow(row).track == trackIndex)
@@ -879,6 +893,7 @@ void CTrackView::AltRun(int trackIndex, int voice, int kind)
     if (from == nullptr)
         return;
     const int v = voice < 0 ? 0 : voice;
+    const std::lock_guard<std::recursive_mutex> guard(ScoreRenderLock());
     auto copy = [&](CTrack* to, int w) {
         switch (kind) {
         case kVolume:
@@ -923,6 +938,7 @@ void CTrackView::ApplySharedChannel(int trackIndex, int voice)
     const int16_t bank = from->GetVoiceBank(v), program = from->GetVoiceProgram(v);
     const int16_t volume = from->GetVoiceVolume(v), pan = from->GetVoicePan(v);
     const int32_t patch = from->GetVoicePatch(v);
+    const std::lock_guard<std::recursive_mutex> guard(ScoreRenderLock());
     for (int t = 0; t < m_score->GetTrackCount(); ++t) {
         CTrack* other = TrackAt(t);
         bool changed = false;

@@ -206,8 +206,46 @@ TEST_F(MidiPortsDlg, WithoutAnyPortTheDialogSaysHowToGetOneInsteadOfShowingEmpty
     EXPECT_TRUE(RunMidiPortsDialog());
     EXPECT_FALSE(without.listsShown);
     EXPECT_TRUE(without.noteShown);
-    EXPECT_NE(without.note.find("No MIDI port was found"), std::string::npos) << without.note;
+    // Without any port the sequencer itself is missing: the note says what to install before any synthesizer.
+    EXPECT_NE(without.note.find("No MIDI sequencer was found"), std::string::npos) << without.note;
+    EXPECT_NE(without.note.find("alsa-utils"), std::string::npos) << without.note;
     EXPECT_NE(without.note.find("fluidsynth -a pulseaudio -m alsa_seq"), std::string::npos) << without.note;
+
+    // OK there asks nothing more: the lists it would ask about are not shown.
+    std::vector<UINT> shown;
+    SetDialogResponder([&](const DialogTurn& t) {
+        if (t.turn != 0)
+            return;
+        shown.push_back(t.templateId);
+        PressDialogButton(t.hwnd, t.templateId == kMidiPortsDialog ? IDOK : IDCANCEL);
+    });
+    EXPECT_FALSE(RunMidiPortsDialog());
+    EXPECT_EQ(shown, (std::vector<UINT> { kMidiPortsDialog }));
+}
+
+TEST_F(MidiPortsDlg, OkWithTheSamePortsChosenPastesNoThruSettings)
+{
+    PortsTestApp app;
+    CommandWindow main;
+    ASSERT_TRUE(main.CreateEx(0, nullptr, "", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr));
+    app.m_pMainWnd = &main;
+    CPreferences::Thru thru = GetPreferences().GetThru();
+    thru.follow = true;
+    GetPreferences().SetThru(thru);
+    // Unchanged, then another output chosen as well.
+    for (const bool another : { false, true }) {
+        SetDialogResponder([&](const DialogTurn& t) {
+            if (t.turn != 0)
+                return;
+            if (another)
+                SelectPort(t.hwnd, CMidiPortsDlg::kOutputs, 1, true);
+            PressDialogButton(t.hwnd, IDOK);
+        });
+        EXPECT_FALSE(RunMidiPortsDialog());
+        EXPECT_EQ(main.commands, another ? std::vector<UINT> { 4309 } : std::vector<UINT> {}) << another;
+    }
+    app.m_pMainWnd = nullptr;
+    main.DestroyWindow();
 }
 
 TEST_F(MidiPortsDlg, NoOutputsWarnsAndChoosingAgainReturnsToTheListsAsLeft)

@@ -39,6 +39,7 @@
 #include "platform/win/ScriptedInput.h"
 #include "score/CBar.h"
 #include "score/CBarItem.h"
+#include "score/CDevices.h"
 #include "score/CItemArray.h"
 #include "score/CLine.h"
 #include "score/CLyricArray.h"
@@ -54,6 +55,7 @@
 #include "score/ContextScope.h"
 #include "score/ItemTypes.h"
 #include "score/LayoutSettings.h"
+#include "score/PortRecord.h"
 #include "score/ScoreHeader.h"
 #include "score/ScorePages.h"
 #include "score/StaffNameWidth.h"
@@ -1019,6 +1021,111 @@ TEST_F(MidiImportTest, CancelOpensNothingAndARefusedFileSaysWhy)
     EXPECT_TRUE(CVesDoc::IsMidiFileName("/a/b/SONG.Mid"));
     EXPECT_FALSE(CVesDoc::IsMidiFileName("/a/b/song.midi"));
     EXPECT_FALSE(CVesDoc::IsMidiFileName(".mid"));
+}
+
+TEST_F(MidiImportTest, AFileCutShortGivesTheNotesBeforeTheCutAndSaysWhereItEnds)
+{
+    // Eight quarter notes of different keys, each held to the next; the file broken off inside the sixth.
+    MidiTrackBytes tempo;
+    tempo.Meta(0, 0x58, { 4, 2, 24, 8 }).End(2 * 1920);
+    MidiTrackBytes track;
+    for (int n = 0; n < 8; ++n) {
+        track.NoteOn(0, 0, 60 + n, 80).NoteOff(480, 0, 60 + n);
+    }
+    std::vector<uint8_t> whole = MidiImage(1, 480, { tempo, track.End() });
+    // From the end: the end-of-track event, the last two notes (a note-on of four bytes with its delta, a note-off
+    // of five with its two-byte delta), the sixth note's off and half its on.
+    const size_t noteBytes = 4 + 5;
+    std::vector<uint8_t> cut(whole.begin(), whole.end() - static_cast<long>(4 + 2 * noteBytes + 5 + 2));
+
+    ASSERT_TRUE(Open(Write("cut.mid", cut)));
+    ASSERT_EQ(m_messages.size(), 1u);
+    EXPECT_NE(m_messages[0].find("cut.mid is cut short: it ends inside its track 2, after " +
+                                 std::to_string(cut.size()) + " bytes"),
+              std::string::npos)
+        << m_messages[0];
+    std::vector<int> keys;
+    for (int b = 0; b < Score().GetBarCount(); ++b) {
+        for (CBarItem* item : Score().GetTrackBar(0, b)->LiveItems()) {
+            if (item->IsNoteOrRaw()) {
+                keys.push_back(static_cast<CRawNote*>(item)->GetHeadKey(0));
+            }
+        }
+    }
+    EXPECT_EQ(keys, (std::vector<int> { 60, 61, 62, 63, 64 })) << "the notes before the cut, and only those";
+
+    // The whole file says nothing.
+    m_messages.clear();
+    ASSERT_TRUE(Open(Write("whole.mid", whole)));
+    EXPECT_TRUE(m_messages.empty());
+    EXPECT_FALSE(CVesDoc::WasLastImportCutShort());
+}
+
+TEST_F(MidiImportTest, EachVoiceTakesTheFirstChosenOutputThatTakesItsChannel)
+{
+    // Two tracks, on channels 1 and 2, or on 1 and 3.
+    const auto twoChannels = [](int second) {
+        MidiTrackBytes tempo;
+        tempo.Meta(0, 0x58, { 4, 2, 24, 8 }).End(1920);
+        std::vector<MidiTrackBytes> tracks { tempo };
+        for (const int channel : { 0, second }) {
+            MidiTrackBytes track;
+            track.NoteOn(0, channel, 60, 80).NoteOff(1920, channel, 60);
+            tracks.push_back(track.End());
+        }
+        return MidiImage(1, 480, tracks);
+    };
+    struct Ports {
+        ~Ports() { MidiOutPorts().RemoveAll(); }
+    } restore;
+    // Port 7 takes only channel 1, port 9 only channel 2.
+    ASSERT_NE(MidiOutPorts().AddPort(7, PortRecord::kOutput, 0x8000, "Synth A"), nullptr);
+    ASSERT_NE(MidiOutPorts().AddPort(9, PortRecord::kOutput, 0x4000, "Synth B"), nullptr);
+    const auto voicePorts = [&](int track) {
+        std::set<int> ports;
+        for (int v = 0; v < 8; ++v) {
+            ports.insert(Score().GetTrack(track)->GetVoiceDevice(v));
+        }
+        return ports;
+    };
+
+    ASSERT_TRUE(Open(Write("two.mid", twoChannels(1))));
+    EXPECT_EQ(voicePorts(0), (std::set<int> { 7 }));
+    EXPECT_EQ(voicePorts(1), (std::set<int> { 9 }));
+    EXPECT_TRUE(m_messages.empty());
+
+    // An instrument-name event naming a port of this machine takes the track there, whatever its channel.
+    MidiTrackBytes tempo;
+    tempo.Meta(0, 0x58, { 4, 2, 24, 8 }).End(1920);
+    MidiTrackBytes named;
+    named.Meta(0, 0x04, "Synth B").NoteOn(0, 0, 60, 80).NoteOff(1920, 0, 60);
+    ASSERT_TRUE(Open(Write("named.mid", MidiImage(1, 480, { tempo, named.End() }))));
+    EXPECT_EQ(voicePorts(0), (std::set<int> { 9 }));
+
+    // Channel 3 no chosen output takes: the person is told, as for a score naming absent ports.
+    ASSERT_TRUE(Open(Write("three.mid", twoChannels(2))));
+    EXPECT_EQ(voicePorts(0), (std::set<int> { 7 }));
+    ASSERT_EQ(m_messages.size(), 1u);
+    EXPECT_EQ(m_messages[0], LoadCachedString(10005));
+}
+
+TEST_F(MidiImportTest, AddDoubleBarForKeyChangesEndsTheMeasureBeforeAKeyChangeWithADoubleBar)
+{
+    // G major from the third measure.
+    MidiTrackBytes tempo;
+    tempo.Meta(0, 0x58, { 4, 2, 24, 8 }).Meta(2 * 1920, 0x59, { 1, 0 }).End(1920);
+    MidiTrackBytes track;
+    for (int m = 0; m < 3; ++m) {
+        track.NoteOn(0, 0, 67, 80).NoteOff(1920, 0, 67);
+    }
+    const std::vector<uint8_t> file = MidiImage(1, 480, { tempo, track.End() });
+    for (const bool doubleBar : { false, true }) {
+        GetPreferences().SetFlag(PrefField::kDoubleBarForKeys, doubleBar);
+        ASSERT_TRUE(Open(Write("keys.mid", file)));
+        EXPECT_EQ(Score().GetBar(1)->GetBarlines() >> 4, doubleBar ? 1 : 0) << doubleBar;
+        EXPECT_EQ(Score().GetBar(0)->GetBarlines() >> 4, 0) << doubleBar;
+    }
+    GetPreferences().SetFlag(PrefField::kDoubleBarForKeys, false);
 }
 
 // An ensemble of named and unnamed tracks over enough measures for several systems.

@@ -14,6 +14,7 @@
 
 #include "platform/driver/WindowMapWatch.h"
 #include "score/CVesDoc.h"
+#include "tests/support/MidiFileBuilder.h"
 #include "tests/support/ScoreBuilders.h"
 
 namespace fs = std::filesystem;
@@ -97,6 +98,29 @@ TEST_F(CommandLinePrint, ADamagedScoreIsRefusedWithItsReasonAndNoPdf)
     // The reader's own reason comes first, not only that it failed.
     EXPECT_GT(run.err.find("could not be opened for printing"), 0u) << run.err;
     EXPECT_EQ(run.windowsMapped, 0) << "a refused print shows no window";
+}
+
+TEST_F(CommandLinePrint, AMidiFileCutShortIsPrintedAsFarAsItGoesWithTheWarningAndStatusTwo)
+{
+    MidiTrackBytes tempo;
+    tempo.Meta(0, 0x58, { 4, 2, 24, 8 }).End(1920);
+    MidiTrackBytes track;
+    for (int n = 0; n < 4; ++n)
+        track.NoteOn(0, 0, 60 + n, 80).NoteOff(480, 0, 60 + n);
+    const std::vector<uint8_t> whole = MidiImage(1, 480, { tempo, track.End() });
+    // Broken off inside the last note.
+    const std::vector<uint8_t> cut(whole.begin(), whole.end() - 8);
+    std::ofstream(m_dir / "cut.mid", std::ios::binary)
+        .write(reinterpret_cast<const char*>(cut.data()), static_cast<std::streamsize>(cut.size()));
+    const PrintRun run = Print("cut.mid");
+    EXPECT_EQ(run.status, 2) << run.err;
+    EXPECT_TRUE(fs::exists(m_dir / "cut.pdf"));
+    EXPECT_NE(run.err.find("cut.mid is cut short: it ends inside its track 2, after " + std::to_string(cut.size()) +
+                           " bytes"),
+              std::string::npos)
+        << run.err;
+    EXPECT_NE(run.out.find("cut.pdf"), std::string::npos) << run.out;
+    EXPECT_EQ(run.windowsMapped, 0) << "a print start shows no window";
 }
 
 } // namespace

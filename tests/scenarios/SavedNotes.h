@@ -62,4 +62,7 @@ std::vector<SavedValue> SavedNoteValues(const std::filesystem::path& file);
 // The score files (".brv") in a folder, by name.
 std::vector<std::filesystem::path> ScoreFilesIn(const std::filesystem::path& folder);
 
+// The track records of the file ("TRKL"), each as stored; empty for a file that is not a score.
+std::vector<std::vector<uint8_t>> SavedTracks(const std::filesystem::path& file);
+
 } // namespace scenario

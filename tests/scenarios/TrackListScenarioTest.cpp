@@ -18,6 +18,7 @@
 #include "score/StaffRecord.h"
 #include "score/TrackRecord.h"
 #include "tests/scenarios/RunScenario.h"
+#include "tests/scenarios/SavedNotes.h"
 #include "tests/support/MidiFileBuilder.h"
 #include "tests/support/ScoreBuilders.h"
 
@@ -54,27 +55,6 @@ std::optional<Control> TrackListGrid(Person& person)
                 return children[j];
     }
     return std::nullopt;
-}
-
-// The track records of a saved score ("TRKL", the first array chunk after the score's body), each as stored. The
-// chunk's record-size word counts the original object word; the records lie back to back in its data length.
-std::vector<std::vector<uint8_t>> SavedTracks(const fs::path& file)
-{
-    std::ifstream in(file, std::ios::binary);
-    const fixture::Bytes bytes(std::istreambuf_iterator<char>(in), {});
-    std::vector<std::vector<uint8_t>> tracks;
-    for (const fixture::ChunkSpan& chunk : fixture::WalkDocument(bytes)) {
-        if (chunk.tag != "TRKL" || chunk.offset + 12 > bytes.size())
-            continue;
-        const size_t count = LoadU16(bytes.data() + chunk.offset + 6);
-        const size_t size = count == 0 ? 0 : LoadU32(bytes.data() + chunk.offset + 8) / count;
-        for (size_t t = 0; t < count && chunk.offset + 12 + (t + 1) * size <= bytes.size(); ++t) {
-            const uint8_t* record = bytes.data() + chunk.offset + 12 + t * size;
-            tracks.emplace_back(record, record + size);
-        }
-        break;
-    }
-    return tracks;
 }
 
 uint8_t Flags(const std::vector<uint8_t>& track)
