@@ -43,7 +43,7 @@ public:
     void MoveToPos(uint16_t pos) override;
     // A head moved by delta lines takes the ends of its ties and glissandos along; head 0 also the beam's end at
     // the note and the ends of spanners there.
-    void ShiftLine(int16_t i, int16_t delta) override;
+    void ShiftLine(int16_t i, int16_t delta, bool spanners = true) override;
     // Ties and glissandos at the head go (a tie ending here also ends the trill); a tremolo beam goes; the last
     // head takes the note's spanners and emptied tuplets with it.
     void RemoveHead(int16_t i) override;

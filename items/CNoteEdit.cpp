@@ -94,7 +94,7 @@ void CNote::MoveToPos(uint16_t pos)
     CRawHead::MoveToPos(pos);
 }
 
-void CNote::ShiftLine(int16_t i, int16_t delta)
+void CNote::ShiftLine(int16_t i, int16_t delta, bool spanners)
 {
     if (i < 0 || i >= GetHeadCount()) {
         return;
@@ -147,7 +147,10 @@ void CNote::ShiftLine(int16_t i, int16_t delta)
             }
         }
         if (i == 0) {
-            for (CBarItem* span : MovableSpanners(trkBar, this, CTrkBar::kSpannersEnding)) {
+            // Spanners ending here are looked for back through every earlier measure of the track.
+            const std::vector<CBarItem*> ending =
+                spanners ? MovableSpanners(trkBar, this, CTrkBar::kSpannersEnding) : std::vector<CBarItem*> {};
+            for (CBarItem* span : ending) {
                 if (span->GetEndBar() > 0 && trkBar->GetMeasure() >= span->GetEndBar()) {
                     if (CScore* score = trkBar->FindScore()) {
                         SaveHolder(trkBar, score->GetTrackBar(trkBar->GetTrackIndex(),

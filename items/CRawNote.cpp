@@ -177,7 +177,7 @@ void CRawNote::RemoveHead(int16_t i)
     Layout();
 }
 
-void CRawNote::ShiftLine(int16_t i, int16_t delta)
+void CRawNote::ShiftLine(int16_t i, int16_t delta, bool)
 {
     if (i >= 0 && i < GetHeadCount()) {
         BYTE* p = GetHead(i) + HeadRecord::kLine;

@@ -181,6 +181,7 @@ public:
     /// Virtual operations added by the raw note (slot order)
     // Removes head i; the only head marks the item removed instead. The size field is left for CalcSize.
     virtual void RemoveHead(int16_t i);
-    // Adds delta to head i's line.
-    virtual void ShiftLine(int16_t i, int16_t delta);
+    // Adds delta to head i's line. A caller that knows the track holds no slur, bend or group passes FALSE for
+    // `spanners`: none can end at the note, and the earlier measures are not searched for one.
+    virtual void ShiftLine(int16_t i, int16_t delta, bool spanners = true);
 };

@@ -131,6 +131,17 @@ void CTrack::ApplyDrumMap(CScore& score, int index, int firstBar, int lastBar)
         return;
     }
     const int last = lastBar < 0 ? score.GetBarCount() - 1 : std::min(lastBar, score.GetBarCount() - 1);
+    // A moved head takes the ends of slurs, bends and groups along, each looked for back through every earlier
+    // measure; a track without one (any import) is not searched for every note.
+    bool spanners = false;
+    for (int m = 0; m <= last && !spanners; ++m) {
+        for (CBarItem* item : score.GetTrackBar(index, m)->LiveItems()) {
+            if (item->IsSlur() || item->IsBend() || item->IsGroup()) {
+                spanners = true;
+                break;
+            }
+        }
+    }
     for (int m = std::max(firstBar, 0); m <= last; ++m) {
         CTrkBar* trkBar = score.GetTrackBar(index, m);
         trkBar->SetContext();
@@ -149,7 +160,7 @@ void CTrack::ApplyDrumMap(CScore& score, int index, int firstBar, int lastBar)
                 const int before = note->GetHeadLine(h);
                 if (before != line) {
                     // What stands on the head's line (its tie, glissando, beam end, slurs) goes with it.
-                    note->ShiftLine(static_cast<int16_t>(h), static_cast<int16_t>(line - before));
+                    note->ShiftLine(static_cast<int16_t>(h), static_cast<int16_t>(line - before), spanners);
                     moved = true;
                 }
                 if (note->GetHeadShape(h) != GetDrumHead(entry)) {

@@ -16,6 +16,7 @@
 #include "items/NoteRecord.h"
 #include "score/CPreferences.h"
 #include "score/CScore.h"
+#include "score/CTrack.h"
 #include "score/CTrkBar.h"
 #include "score/CVesDoc.h"
 #include "tests/support/ScoreBuilders.h"
@@ -121,6 +122,33 @@ TEST_F(NoteEdit, ATiedHeadShiftedTakesItsTieAlong)
     EXPECT_EQ(tie->GetStartLine(), 1);
     EXPECT_EQ(tie->GetEndLine(), 1);
     EXPECT_EQ(tie->GetPairId(), 72);
+}
+
+TEST_F(NoteEdit, TheDrumMapTakesTheEndOfASlurFromAnEarlierMeasureToTheHeadsLine)
+{
+    // A slur from measure 1 to a snare in measure 2 that the drum map puts two lines up; then the same notes with
+    // no slur in the track (the map asks first whether there is any), where the heads still move.
+    for (const bool slur : { true, false }) {
+        SetUp();
+        CTrack* track = doc->GetScore()->GetTrack(0);
+        track->SetStaffKind(TrackRecord::kPercussionStaff);
+        track->SetDrumEntry(0, 2, 0, 38, 0);
+        Add(0, { Note({ .time = 0, .pos = 100, .link = slur ? NoteRecord::kSlurStarts : BYTE { 0 },
+                        .heads = { { .line = 0, .key = 38 } } }) });
+        if (slur) {
+            Add(0, { fixture::Span({ .type = kSlurItem, .pos = 100, .endBar = 1, .endPos = 200 }) });
+        }
+        Add(1, { Note({ .time = 0, .pos = 200, .link = slur ? NoteRecord::kSlurEnds : BYTE { 0 },
+                        .heads = { { .line = 0, .key = 38 } } }) });
+        track->ApplyDrumMap(*doc->GetScore(), 0);
+        EXPECT_EQ(NoteAt(0, 0)->GetHeadLine(0), 2) << slur;
+        EXPECT_EQ(NoteAt(1, 0)->GetHeadLine(0), 2) << slur;
+        if (slur) {
+            auto* span = static_cast<CTieType*>(Live(0, kSlurItem).at(0));
+            EXPECT_EQ(span->GetStartLine(), 2);
+            EXPECT_EQ(span->GetEndLine(), 2);
+        }
+    }
 }
 
 TEST_F(NoteEdit, MovingInTimeCarriesTheVoicesLyricDynamicAndTie)
