@@ -28,13 +28,8 @@ void CVoiceTask::Execute()
 {
     m_copies.clear();
     m_moved = 0;
-    m_anyMoved = false;
     // The selected heads and rests move from whatever voice they lie in.
     RunInEveryVoice();
-    if (!BackupFailed() && !m_anyMoved) {
-        // Everything selected was in the voice already, or had no room there: no Undo step.
-        SetUndoable(false);
-    }
 }
 
 void CVoiceTask::BackupOwner(const CBarItem* record)
@@ -120,7 +115,6 @@ void CVoiceTask::ProcessItem()
         item->SetVoice(target);
         m_trkBarRec->ClearStaleLinks(item);
         ++m_moved;
-        m_anyMoved = true;
         return;
     }
     if (!item->IsNoteOrRaw()) {
@@ -171,7 +165,6 @@ void CVoiceTask::ProcessItem()
     }
     m_copies.push_back(std::move(copy));
     ++m_moved;
-    m_anyMoved = true;
 }
 
 void CVoiceTask::ClearRestsUnder(int32_t start, int32_t end)

@@ -48,5 +48,4 @@ private:
 
     std::vector<Copy> m_copies;
     int16_t m_moved { 0 };
-    bool m_anyMoved { false }; // some head or rest changed voice in this run
 };

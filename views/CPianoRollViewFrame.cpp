@@ -507,7 +507,11 @@ BOOL CPianoRollViewFrame::OnCmdMsg(UINT id, int code, void* extra, CCmdHandlerIn
         return TRUE;
     }
     // The panes are no document's views: the score shown here takes the menu commands (Undo, Redo, Edit, Notes,
-    // Measures) the panes leave, as it does from its own window.
+    // Measures) the panes leave, as it does from its own window; only while the window shows, and never a dialog's
+    // OK or Cancel.
+    if (id == IDOK || id == IDCANCEL || m_hWnd == nullptr || !IsWindowVisible()) {
+        return FALSE;
+    }
     CVesDoc* doc = notes != nullptr ? notes->GetOwnerDoc() : nullptr;
     return doc != nullptr && doc->OnCmdMsg(id, code, extra, handlerInfo);
 }
