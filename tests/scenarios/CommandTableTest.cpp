@@ -754,8 +754,36 @@ private:
         return *now == m_prepared.value_or(m_baseline) ? std::string() : std::string("the saved bytes differ ") + when;
     }
 
+    // The Edit menu's Undo item as it reads now (what it would undo), or nothing when the menu could not be opened.
+    std::optional<std::string> UndoText()
+    {
+        const std::optional<Control> item = m_person.ShowMenuItem({ "Edit", "Undo*" });
+        m_person.CloseMenus();
+        if (!item)
+            return std::nullopt;
+        std::string text = item->text;
+        std::erase(text, '&');
+        return text;
+    }
+
+    bool ShowsModified()
+    {
+        const std::optional<TopWindow> frame = m_person.Frame();
+        return frame && frame->title.find('*') != std::string::npos;
+    }
+
     std::string Judge(const Step& step, const CommandRow& row)
     {
+        // A row that must change nothing is judged by the Undo item and the modified mark too: a command that
+        // leaves an empty step or marks an unchanged score modified fails it.
+        std::optional<std::string> undoBefore;
+        bool modifiedBefore = false;
+        if (row.outcome == Outcome::Quiet) {
+            undoBefore = UndoText();
+            if (!undoBefore)
+                return "the Edit menu's Undo item could not be read before it";
+            modifiedBefore = ShowsModified();
+        }
         const std::set<uint64_t> before = Windows();
         Picture cellBefore;
         std::optional<Control> cell;
@@ -957,6 +985,11 @@ private:
                 w && w->className != "QMenu" && !m_person.WaitUntilGone(w->id, Polls(100)))
                 return "a window \"" + w->title + "\" opened";
             DismissStrays();
+            if (ShowsModified() != modifiedBefore)
+                return "the score's modified mark changed";
+            const std::optional<std::string> undoAfter = UndoText();
+            if (undoAfter != undoBefore)
+                return "the Undo item reads \"" + undoAfter.value_or("?") + "\", not \"" + *undoBefore + "\"";
             return BytesAsBefore("after it");
         }
         default:
