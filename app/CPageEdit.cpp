@@ -168,7 +168,11 @@ bool CPageEdit::FlipParentheses(CVesDoc& doc, const PageHitResult& hover, const 
     if (hover.part < 0 || hover.part >= note->GetHeadCount())
         return false;
     hover.trkBar->SetContext();
-    CScoreTask* undo = CreateUndoTask(&doc, PageCommand::kParentheses, cursor.track, cursor.bar, cursor.bar);
+    // The step keeps the hit note's own track measure: the nearest staff to the click (the cursor's) may be
+    // another track's, whose copy would give nothing back.
+    const int track = hover.trkBar->GetTrackIndex();
+    const int bar = hover.bar >= 0 ? hover.bar : cursor.bar;
+    CScoreTask* undo = CreateUndoTask(&doc, PageCommand::kParentheses, track, bar, bar);
     if (undo == nullptr)
         return false;
     BYTE* ties = note->GetHead(hover.part) + HeadRecord::kTies;

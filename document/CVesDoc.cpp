@@ -3,6 +3,8 @@
 #include <cstring>
 #include <new>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "app/CPagePane.h"
 #include "app/CVesWnd.h"
@@ -21,6 +23,7 @@
 #include "platform/core/MulDiv.h"
 #include "platform/file/CFile.h"
 #include "platform/file/SafeSave.h"
+#include "platform/mem/GlobalMemory.h"
 #include "score/CPage.h"
 #include "score/CScore.h"
 #include "score/CScoreArray.h"
@@ -463,6 +466,41 @@ WORD CVesDoc::WriteNative(CFile& file)
     m_printer.WriteChunk(file);
     WritePaperChunk(file, m_paper);
     return GetErrorCode();
+}
+
+bool CVesDoc::ContentBytes(std::vector<BYTE>* bytes)
+{
+    bytes->clear();
+    if (!m_score) {
+        return false;
+    }
+    // A look, not an edit: a test's injected memory failure is meant for the edit around it.
+    HoldAllocFailure(true);
+    try {
+        CMemFile file;
+        file.Write(m_header, DocHeaderRecord::kSize);
+        m_score->WriteContent(file);
+        for (const CTitleBlock& block : m_titles) {
+            block.Write(file);
+        }
+        if (m_allot) {
+            WriteAllotChunk(m_allot->data(), file);
+        }
+        file.Write(m_engraving.Bytes(), EngravingRecord::kSize);
+        if (m_fontMap) {
+            m_fontMap->Write(file);
+        }
+        m_printer.WriteChunk(file);
+        WritePaperChunk(file, m_paper);
+        *bytes = std::move(file.Data());
+    } catch (...) {
+        // Memory ran out (or a record could not be written): no answer, so the edit counts as a change.
+        HoldAllocFailure(false);
+        bytes->clear();
+        return false;
+    }
+    HoldAllocFailure(false);
+    return true;
 }
 
 void CVesDoc::ReportReadError(WORD code) const

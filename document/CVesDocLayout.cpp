@@ -169,17 +169,26 @@ void CVesDoc::SetRestRuns(int16_t minimum, int16_t maximum)
     m_maxRestRun = std::max(maximum, m_minRestRun);
 }
 
-void CVesDoc::AddUndoTask(std::unique_ptr<CScoreTask> task)
+bool CVesDoc::AddUndoTask(std::unique_ptr<CScoreTask> task)
 {
     if (!task) {
-        return;
+        return false;
     }
     // A finished task saves nothing more: later edits outside a task must not reach its copies.
     if (m_currentTask == task.get()) {
         m_currentTask = nullptr;
     }
+    // One rule for every task: a run that left the document's bytes as they were is no step, and the modified
+    // mark is as it was before the task (whatever the task set on its way).
+    if (!task->LeftChange()) {
+        const bool modified = task->WasModifiedAtStart();
+        task.reset();
+        SetModified(modified);
+        return false;
+    }
     m_history.Add(std::move(task));
     SetModified(true);
+    return true;
 }
 
 BOOL CVesDoc::BackupTrackBar(int bar, int track)

@@ -98,9 +98,13 @@ void CVesDoc::RunTask(std::unique_ptr<CCruise> task)
             if (task->IsUndoable()) {
                 // Room first: once the task is in the history it belongs there, whatever happens next.
                 m_history.Reserve();
-                AddUndoTask(std::move(task));
                 inHistory = true;
-                NotifyToolWindow(kGraphicWindow, kHintRebuildAll);
+                if (AddUndoTask(std::move(task))) {
+                    NotifyToolWindow(kGraphicWindow, kHintRebuildAll);
+                }
+            } else if (!task->LeftChange()) {
+                // No step, and a run that changed nothing leaves the modified mark as it found it.
+                SetModified(task->WasModifiedAtStart());
             }
         }
     } catch (const CMemoryException&) {

@@ -54,6 +54,16 @@ void CAddBeamTask::EndVoice()
     }
 }
 
+void CAddBeamTask::Execute()
+{
+    m_tremoloFailed = false;
+    Run();
+    if (m_tremoloFailed && !BackupFailed()) {
+        Undo();
+        SetUndoable(false);
+    }
+}
+
 void CAddBeamTask::CruiseSelection()
 {
     if (m_tremolo == 0) {
@@ -76,7 +86,7 @@ void CAddBeamTask::CruiseSelection()
             m_score->GetTrackBar(std::clamp<int>(cursor.track, 0, m_score->GetTrackCount() - 1), m_range.firstBar)
                 ->SetContext();
         }
-        GetBeamEngine().MakeBeams(true);
+        m_tremoloFailed = !GetBeamEngine().MakeBeams(true);
     }
     for (int t = std::max<int>(m_range.firstTrack, 0); t <= m_range.lastTrack; ++t) {
         for (int b = std::max<int>(m_range.firstBar, 0); b <= m_range.lastBar; ++b) {

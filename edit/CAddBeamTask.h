@@ -15,10 +15,14 @@ public:
     void CruiseSelection() override;
     void ProcessItem() override;
     void EndVoice() override;
+    // A tremolo that could not be made (nothing it can join, or a measure that cannot grow) leaves the score as it
+    // was and no step: what the walk took away (the notes' old beams) comes back.
+    void Execute() override;
 
     // 0 for the meter, 1-4 for a tremolo of eighths to sixty-fourths.
     int GetTremoloKind() const { return m_tremolo; }
 
 private:
     int m_tremolo { 0 };
+    bool m_tremoloFailed { false };
 };

@@ -33,4 +33,5 @@ void CChordTool::PrepareItem()
                   static_cast<uint16_t>(std::max<int>(m_cursor->time, 0)), m_cursor->position);
     StoreChordChoice(chord, choice);
     m_item = chord;
+    m_clickAtPoint = true;
 }

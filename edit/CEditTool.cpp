@@ -119,7 +119,7 @@ BOOL CEditTool::SaveDropPlace()
 
 CBarItem* CEditTool::InsertItem()
 {
-    if (!MovedPastThreshold()) {
+    if (!MovedPastThreshold() && !m_clickAtPoint) {
         m_drop.position = kClickPosition;
     }
     if (m_prototypeItem == nullptr || m_item != m_prototypeItem) {

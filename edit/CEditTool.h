@@ -1,7 +1,8 @@
 #pragma once
 // The base of the insertion tools: a drag task that builds a new item (the prototype) in a buffer of its own,
 // lets the user drag its outline to a place on the page and, at the release, inserts a copy of it into the track
-// measure under the drop point. A click without movement places it at the end of the cursor's measure.
+// measure under the drop point. A click without movement places it at the end of the cursor's measure (the chord
+// tool's where the pointer is).
 
 #include <cstdint>
 
@@ -57,4 +58,7 @@ protected:
     CScoreCursor* m_cursor { nullptr };
     CScoreCursor m_drop;
     int16_t m_yOffset { 0 };
+    // A click without movement places the item where the pointer is, not at the measure's end (the chord tool: a
+    // chord symbol names the harmony from a beat on, and one at the end would stand over the barline).
+    bool m_clickAtPoint { false };
 };

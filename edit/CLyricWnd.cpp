@@ -539,8 +539,10 @@ void CLyricWnd::InsertLine()
     SetDefaultFieldFont();
     SetTab(at, m_score->GetLyricLine(at)->GetName(), true);
     SelectTab(at);
-    m_doc->AddUndoTask(std::move(task));
-    m_doc->SetModifiedFlag();
+    // A step that changed nothing is no step and leaves the modified mark as it was.
+    if (m_doc->AddUndoTask(std::move(task))) {
+        m_doc->SetModifiedFlag();
+    }
     if (LineCount() == 1)
         RefreshViews();
     m_text->SetFocus();
@@ -586,8 +588,10 @@ void CLyricWnd::DeleteLine()
     m_score->CountLyricVerses();
     LoadLine(gone);
     m_doc->RedrawPanes();
-    m_doc->AddUndoTask(std::move(task));
-    m_doc->SetModifiedFlag();
+    // A step that changed nothing is no step and leaves the modified mark as it was.
+    if (m_doc->AddUndoTask(std::move(task))) {
+        m_doc->SetModifiedFlag();
+    }
     if (LineCount() == 0)
         RefreshViews();
 }
@@ -602,10 +606,15 @@ void CLyricWnd::ApplyLine()
         return;
     }
     CLyricTask* placed = task.get();
-    m_doc->AddUndoTask(std::move(task));
-    m_doc->SetModifiedFlag();
+    // A step that changed nothing is no step (the task is gone) and leaves the modified mark as it was.
+    const bool recorded = m_doc->AddUndoTask(std::move(task));
+    if (recorded) {
+        m_doc->SetModifiedFlag();
+    }
     RefreshViews();
-    placed->UpdateViews();
+    if (recorded) {
+        placed->UpdateViews();
+    }
 }
 
 void CLyricWnd::UpdateControls()

@@ -199,6 +199,11 @@ void CPasteTask::Execute()
 
     SetChanged(true);
     m_doc->SetModified();
+    const auto& options = SpecialOptions();
+    if (m_special && std::all_of(options.begin(), options.end(), [](BYTE on) { return on == 0; })) {
+        // Paste Special with every choice off takes nothing, yet counts as an edit: its step and modified mark stay.
+        KeepStepWithoutChange();
+    }
     m_doc->NotifyToolWindow(CVesDoc::kGraphicWindow, CVesDoc::kHintBarCount);
     m_score->UpdateSignatures(m_startBar, TRUE);
     if (cursor.page != startPage) {

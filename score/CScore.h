@@ -218,6 +218,9 @@ public:
     /// File chunks ("SCOR" and the arrays in their order)
     // Prepares the device and patch tables, then writes the chunks.
     void WriteChunks(CFile& file);
+    // The same chunks as they stand, without preparing the tables or deriving the counts first: what an edit left,
+    // compared with what it found, changes nothing in the score.
+    void WriteContent(CFile& file) const;
     // Reads the chunks into this (empty) score, checks every count against the header and runs the renumbering
     // and signature passes. A damaged score is refused with error 101.
     void ReadChunks(CFile& file);

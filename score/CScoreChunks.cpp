@@ -92,14 +92,21 @@ void CScore::WriteChunks(CFile& file)
     // The first system of each page and the first measure of each system are written as the counts give them,
     // which is what the reader checks.
     DeriveFirsts();
+    WriteContent(file);
+}
+
+void CScore::WriteContent(CFile& file) const
+{
     WriteChunkHead(file, kScoreTag, ScoreHeader::kSize);
     file.Write(m_header, ScoreHeader::kSize);
     m_tracks->WriteArray(file, kTrackListTag);
     m_pages->WriteArray(file, kPageListTag);
     m_lines->WriteArray(file, kLineListTag);
     m_bars->WriteArray(file, kBarListTag);
-    for (int t = 0; t < GetTrackCount(); ++t) {
-        m_trkBars[static_cast<size_t>(t)]->WriteArray(file, kTrkBarListTag);
+    for (int t = 0; t < GetTrackCount() && t < ScoreHeader::kMaxTracks; ++t) {
+        if (const auto& list = m_trkBars[static_cast<size_t>(t)]) {
+            list->WriteArray(file, kTrkBarListTag);
+        }
     }
     m_pageTexts->Write(file, kPageTextTag);
     m_lyrics->Write(file, kLyricTag);

@@ -138,6 +138,28 @@ void CScoreTask::Init(CVesDoc* doc, uint32_t commandId)
     m_savedCursor = cursor;
     m_barsAtStart = score.GetBarCount();
     m_redraw.RemoveAll();
+    m_modifiedAtStart = m_doc->IsModified() != FALSE;
+    m_keepWithoutChange = false;
+    m_hasStartBytes = m_doc->ContentBytes(&m_startBytes);
+}
+
+bool CScoreTask::LeftChange()
+{
+    bool changed = true;
+    if (m_hasStartBytes && !m_keepWithoutChange && m_doc != nullptr) {
+        std::vector<BYTE> now;
+        changed = !m_doc->ContentBytes(&now) || now != m_startBytes;
+    }
+    m_hasStartBytes = false;
+    std::vector<BYTE>().swap(m_startBytes);
+    return changed;
+}
+
+void CScoreTask::KeepStepWithoutChange()
+{
+    m_keepWithoutChange = true;
+    m_hasStartBytes = false;
+    std::vector<BYTE>().swap(m_startBytes);
 }
 
 BOOL CScoreTask::BackupRegion(int firstTrack, int firstBar, int lastTrack, int lastBar)
@@ -667,6 +689,8 @@ CScoreTask* CreateUndoTask(CVesDoc* doc, uint32_t kind, int track, int firstBar,
         return nullptr;
     }
     task->SetRedrawAll(true);
+    // The edit is made after the step is recorded: it cannot be judged by what changed.
+    task->KeepStepWithoutChange();
     CScoreTask* result = task.get();
     doc->AddUndoTask(std::move(task));
     return result;

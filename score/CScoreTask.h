@@ -113,6 +113,16 @@ public:
     bool IsUndone() const { return m_undone; }
     void ToggleUndone() { m_undone = !m_undone; }
 
+    /// What the run changed: the document's bytes are kept at Init and compared when the task is recorded
+    // Whether the document's stored bytes differ from those at Init (also when they could not be kept or compared,
+    // or the task keeps its step without a change). The kept bytes are freed.
+    bool LeftChange();
+    // The document's modified mark at Init, which a task that changed nothing gives back.
+    bool WasModifiedAtStart() const { return m_modifiedAtStart; }
+    // The task is recorded as a step even when its run changes nothing (a step recorded before its edit is made,
+    // or a command that counts as an edit by itself).
+    void KeepStepWithoutChange();
+
     /// Context
     CVesDoc* GetDocument() const { return m_doc; }
     CScore* GetScore() const { return m_score; }
@@ -142,6 +152,10 @@ protected:
     bool m_backupValid { true };
     bool m_pageSetupSaved { false };
     bool m_undone { false };
+    bool m_modifiedAtStart { false };
+    bool m_keepWithoutChange { false };
+    bool m_hasStartBytes { false };
+    std::vector<BYTE> m_startBytes;
 
     // The item being processed and the position the walkers are at.
     CScoreItem* m_item { nullptr };

@@ -8,6 +8,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "draw/CPaper.h"
 #include "draw/CPrinterSetup.h"
@@ -98,6 +99,10 @@ public:
     // Writes the document file; answers the error code (0). The zoom goes to 100 % while writing and comes back
     // on every path.
     WORD WriteNative(CFile& file);
+    // What the file would keep of the score and the document's records, as they stand (no zoom change, no tables
+    // prepared, nothing of the window): two answers are equal when nothing was edited between them. False, with
+    // `bytes` empty, when memory ran out.
+    bool ContentBytes(std::vector<BYTE>* bytes);
     // Opens a file into the document; a refused file is reported to the user and answers FALSE.
     BOOL OnOpenDocument(const char* path) override;
 
@@ -174,8 +179,9 @@ public:
     // exception is undone and reported. Either way the history stays as it was.
     void RunTask(std::unique_ptr<CCruise> task);
     // Takes a finished task onto the history at the current place (dropping the redo tail) and marks the
-    // document modified.
-    void AddUndoTask(std::unique_ptr<CScoreTask> task);
+    // document modified; a task whose run left the document's bytes as they were is deleted instead and the
+    // modified mark is given back as it was at the task's start (false then).
+    bool AddUndoTask(std::unique_ptr<CScoreTask> task);
     // The task Undo would undo, or null.
     CScoreTask* GetUndoTask() const;
     // The task Redo would redo, or null.

@@ -264,7 +264,10 @@ void WriteItemList(CFile* file, const BYTE* memory, int16_t count)
         }
     }
     TempBlock temp = AllocTemp(memoryBytes);
-    std::memcpy(temp.get(), memory, memoryBytes);
+    // A track measure without a buffer yet has no records to copy.
+    if (memoryBytes > 0) {
+        std::memcpy(temp.get(), memory, memoryBytes);
+    }
     // The copies carry the live records' object words, so each one deselects itself.
     ClearSelectionMarks(temp.get(), static_cast<int16_t>(records));
     const uint32_t bytes = PackItems(temp.get(), temp.get(), static_cast<int16_t>(records));

@@ -14,6 +14,7 @@ std::mutex g_faultLock;
 int g_faultSkip = 0;
 int g_faultCount = 0;
 std::atomic<int> g_liveBlocks { 0 };
+thread_local int t_faultHolds = 0;
 
 // Storage is never a null pointer, so a locked 0-byte block still has an address.
 unsigned char* AllocateStorage(SIZE_T bytes, bool zero)
@@ -30,8 +31,15 @@ void SetAllocFailure(int skip, int count)
     g_faultCount = count;
 }
 
+void HoldAllocFailure(bool hold)
+{
+    t_faultHolds += hold ? 1 : -1;
+}
+
 bool AllocShouldFail()
 {
+    if (t_faultHolds > 0)
+        return false;
     std::lock_guard<std::mutex> lock(g_faultLock);
     if (g_faultCount <= 0)
         return false;

@@ -40,5 +40,9 @@ void KeepFreedHeapMemory();
 void SetAllocFailure(int skip, int count);
 // TRUE when the fault injector says this allocation fails (used by the platform's allocators).
 bool AllocShouldFail();
+// Test support: while held (calls nest) on this thread, allocations neither fail nor count against the injector's
+// skip: bookkeeping that is no part of the operation a test makes fail (the edit framework's look at what a task
+// changed) cannot take the failure meant for that operation.
+void HoldAllocFailure(bool hold);
 // Number of live global blocks, for leak checks in tests.
 int GlobalBlockCount();

@@ -635,6 +635,8 @@ TEST_F(EditCommands, HistoryDropsTheRedoTailWhenANewTaskIsDone)
     auto add = [this](uint32_t command) {
         auto task = std::make_unique<CountedTask>();
         task->Init(m_doc.get(), command);
+        // It stands for an edit: recorded though it changed nothing.
+        task->KeepStepWithoutChange();
         CScoreTask* added = task.get();
         m_doc->AddUndoTask(std::move(task));
         return added;

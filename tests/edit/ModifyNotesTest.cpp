@@ -81,8 +81,13 @@ public:
     {
         const Bytes before = fixture::SaveToBytes(*m_doc);
         ASSERT_TRUE(m_doc->DoCommand(CModifyTask::kCommand));
-        ASSERT_EQ(m_doc->GetHistory().GetCount(), 1);
         const Bytes after = fixture::SaveToBytes(*m_doc);
+        if (after == before) {
+            // The heads were at the operation's limit already: nothing changed, and no step is taken.
+            EXPECT_EQ(m_doc->GetHistory().GetCount(), 0);
+            return;
+        }
+        ASSERT_EQ(m_doc->GetHistory().GetCount(), 1);
         m_doc->UndoTask();
         EXPECT_EQ(fixture::SaveToBytes(*m_doc), before);
         m_doc->RedoTask();

@@ -35,6 +35,7 @@ protected:
 
 constexpr int kSteps = 40;
 constexpr UINT kSequenceCopy = 57634;
+constexpr UINT kSequenceFirstVoice = 35900;
 
 // The seeds to run: [first, last].
 std::pair<uint32_t, uint32_t> Seeds(const char* countName, uint32_t count)
@@ -58,10 +59,12 @@ TEST_F(RandomEdits, EveryStepKeepsTheScoreAndUndoGivesBackEveryFileExactly)
         ASSERT_EQ(failure, "") << "repeat with BREVANO_RANDOM_EDIT_SEED=" << seed;
         stepped.insert(sequence.Stepped().begin(), sequence.Stepped().end());
     }
-    // The sequences must have met every command of the mix doing something (Copy is no Undo step).
+    // The sequences must have met every command of the mix doing something (Copy is no Undo step). Set to Voice 1
+    // never can: the cursor stays in the first voice, the walk visits only the cursor's voice, and a command that
+    // changes nothing takes no step.
     if (one == 0) {
         for (UINT id : fixture::RandomEditSequence::DefaultCommands()) {
-            EXPECT_TRUE(id == kSequenceCopy || stepped.count(id) == 1)
+            EXPECT_TRUE(id == kSequenceCopy || id == kSequenceFirstVoice || stepped.count(id) == 1)
                 << "command " << id << " never went onto the history";
         }
     }

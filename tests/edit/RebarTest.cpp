@@ -167,7 +167,7 @@ TEST_F(Rebar, MeasuresThatMatchTheirMetersAreLeftAlone)
     EXPECT_EQ(Contents(0, 0), first);
     EXPECT_EQ(Contents(0, 1), second);
     EXPECT_EQ(Score().GetBarCount(), 2);
-    EXPECT_EQ(m_doc->GetHistory().GetCount(), 1) << "the undo record is taken all the same";
+    EXPECT_EQ(m_doc->GetHistory().GetCount(), 0) << "a rebar that changes nothing takes no step";
 }
 
 TEST_F(Rebar, OneExtraBeatTravelsToAnAppendedMeasure)

@@ -339,6 +339,8 @@ protected:
         auto task = std::make_unique<CTextTask>();
         CTextTask* raw = task.get();
         EXPECT_TRUE(task->Begin(m_doc.get(), &dlg, text, TextRecord::kPageTextKind, CPoint(60, 40), false));
+        // Recorded before its edit is typed.
+        task->KeepStepWithoutChange();
         m_doc->AddUndoTask(std::move(task));
         return raw;
     }
@@ -615,6 +617,8 @@ TEST_F(TextTask, AMeasureTextKeepsThePlaceItWasTypedAt)
     auto owned = std::make_unique<CTextTask>();
     CTextTask* task = owned.get();
     ASSERT_TRUE(task->Begin(m_doc.get(), &dlg, nullptr, TextRecord::kMeasureText, click, false));
+    // Recorded before its edit is typed.
+    task->KeepStepWithoutChange();
     m_doc->AddUndoTask(std::move(owned));
     task->GetEdit()->SetText("dolce");
     RECT format {};

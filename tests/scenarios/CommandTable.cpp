@@ -147,11 +147,13 @@ const std::vector<CommandRow> kRows = {
     { 57664, 57664, S::None, O::Dialog, "About Brevano" },
     // Accelerator only
     { 4400, 4400, S::Cursor, O::Window, "Debug" },
-    // The step-input window's options
-    { 24000, 24001, S::None, O::Quiet, "a step-input setting, not in the score's file" },
-    { 24003, 24004, S::None, O::Quiet, "a step-input setting, not in the score's file" },
-    { 24006, 24006, S::None, O::Quiet, "a step-input setting, not in the score's file" },
-    { 24008, 24009, S::None, O::Quiet, "a step-input setting, not in the score's file" },
+    // The step-input window's Options menu, which shows only with the window open and notes entered by its keys:
+    // StepMenuScenario runs these rows so (the edits judged by their saved bytes and one Undo, Force Stems Down by
+    // the stem of the next note entered). The forcings are the window's own, not in the score's file.
+    { 24000, 24001, S::None, O::Quiet, "a step-input forcing for the notes entered next, not in the score's file" },
+    { 24003, 24004, S::None, O::Quiet, "a step-input forcing for the notes entered next, not in the score's file" },
+    { 24006, 24006, S::None, O::Undoable, "ties the last two notes entered" },
+    { 24008, 24009, S::None, O::Undoable, "the measure before copied into the cursor's (to the score's end)" },
     // Main tool bar: the tools, and the quantize button's pop-up
     { 900, 916, S::None, O::Tool, "" },
     { 917, 917, S::None, O::PopUp, "" }, // the quantize pop-up, left without a choice

@@ -38,6 +38,8 @@ constexpr const char* kTyped = "Hello";
 constexpr int kFirstRecentFile = 57616;
 // Rows per shard: each shard is one program run and must end well inside the test's time limit.
 constexpr size_t kShardRows = 25;
+// A menu's rows take longer each (a "nothing happens" row reads the Undo item before and after): fewer to a shard.
+constexpr size_t kMenuShardRows = 16;
 
 // Notes in several measures of both tracks, entered with the notes tool and saved by the program itself (every
 // item laid out as the program lays it, so a command that touches an item without changing it saves the same bytes).
@@ -82,12 +84,13 @@ constexpr PaletteOf kPalettes[] = {
     { 2200, 915, "Staves" },    { 2300, 916, "Barlines" }, { 2400, 919, "Expressions" },
 };
 
-void AddChunks(std::vector<Shard>& shards, const std::string& name, const std::vector<Step>& steps)
+void AddChunks(std::vector<Shard>& shards, const std::string& name, const std::vector<Step>& steps,
+               size_t rows = kShardRows)
 {
-    for (size_t i = 0; i < steps.size(); i += kShardRows) {
-        Shard shard { name + std::to_string(i / kShardRows + 1), {} };
+    for (size_t i = 0; i < steps.size(); i += rows) {
+        Shard shard { name + std::to_string(i / rows + 1), {} };
         shard.steps.assign(steps.begin() + static_cast<long>(i),
-                           steps.begin() + static_cast<long>(std::min(steps.size(), i + kShardRows)));
+                           steps.begin() + static_cast<long>(std::min(steps.size(), i + rows)));
         shards.push_back(shard);
     }
 }
@@ -119,7 +122,7 @@ std::vector<Shard> Shards()
             const CommandRow* row = RowFor(s.id);
             return row && row->outcome == Outcome::Disabled;
         });
-        AddChunks(shards, "Menu" + top, byMenu[top]);
+        AddChunks(shards, "Menu" + top, byMenu[top], kMenuShardRows);
     }
 
     std::vector<Step> keys;
@@ -754,8 +757,36 @@ private:
         return *now == m_prepared.value_or(m_baseline) ? std::string() : std::string("the saved bytes differ ") + when;
     }
 
+    // The Edit menu's Undo item as it reads now (what it would undo), or nothing when the menu could not be opened.
+    std::optional<std::string> UndoText()
+    {
+        const std::optional<Control> item = m_person.ShowMenuItem({ "Edit", "Undo*" });
+        m_person.CloseMenus();
+        if (!item)
+            return std::nullopt;
+        std::string text = item->text;
+        std::erase(text, '&');
+        return text;
+    }
+
+    bool ShowsModified()
+    {
+        const std::optional<TopWindow> frame = m_person.Frame();
+        return frame && frame->title.find('*') != std::string::npos;
+    }
+
     std::string Judge(const Step& step, const CommandRow& row)
     {
+        // A row that must change nothing is judged by the Undo item and the modified mark too: a command that
+        // leaves an empty step or marks an unchanged score modified fails it.
+        std::optional<std::string> undoBefore;
+        bool modifiedBefore = false;
+        if (row.outcome == Outcome::Quiet) {
+            undoBefore = UndoText();
+            if (!undoBefore)
+                return "the Edit menu's Undo item could not be read before it";
+            modifiedBefore = ShowsModified();
+        }
         const std::set<uint64_t> before = Windows();
         Picture cellBefore;
         std::optional<Control> cell;
@@ -957,6 +988,11 @@ private:
                 w && w->className != "QMenu" && !m_person.WaitUntilGone(w->id, Polls(100)))
                 return "a window \"" + w->title + "\" opened";
             DismissStrays();
+            if (ShowsModified() != modifiedBefore)
+                return "the score's modified mark changed";
+            const std::optional<std::string> undoAfter = UndoText();
+            if (undoAfter != undoBefore)
+                return "the Undo item reads \"" + undoAfter.value_or("?") + "\", not \"" + *undoBefore + "\"";
             return BytesAsBefore("after it");
         }
         default:

@@ -650,6 +650,8 @@ TEST_F(DocumentFile, ReadingIntoAUsedDocumentLeavesNoTaskOrHistoryOfTheOldScore)
     auto done = std::make_unique<CScoreTask>();
     done->Init(doc.get(), 4100);
     ASSERT_TRUE(done->BackupRegion(0, 0, 1, 3));
+    // It stands for an edit done: recorded though it changed nothing.
+    done->KeepStepWithoutChange();
     doc->AddUndoTask(std::move(done));
     CScoreTask running;
     running.Init(doc.get(), 4100);
