@@ -20,6 +20,7 @@
 #include "tests/scenarios/MidiPortChoice.h"
 #include "tests/scenarios/RunScenario.h"
 #include "tests/scenarios/SavedNotes.h"
+#include "tests/scenarios/TrackListGrid.h"
 #include "tests/support/MidiFileBuilder.h"
 
 namespace fs = std::filesystem;
@@ -30,12 +31,7 @@ namespace {
 constexpr int kStopButton = 2501;
 constexpr int kPlayButton = 2502;
 constexpr int kNotesTool = 903;
-constexpr int kTrackListPaneId = 0xE900;
-// The track list's cells as the columns start; rows are 16 pixels high.
-constexpr int kNumberX = 8;
-constexpr int kMuteX = 138;
-constexpr int kVoicesX = 646;
-constexpr int kRowHeight = 16;
+constexpr int kRowHeight = kTrackListRowHeight;
 // A look for a window that must not come: short, as it is meant to run out.
 constexpr Bound kNoWindow = Polls(150);
 

@@ -19,6 +19,7 @@
 #include "score/TrackRecord.h"
 #include "tests/scenarios/RunScenario.h"
 #include "tests/scenarios/SavedNotes.h"
+#include "tests/scenarios/TrackListGrid.h"
 #include "tests/support/MidiFileBuilder.h"
 #include "tests/support/ScoreBuilders.h"
 
@@ -27,18 +28,7 @@ namespace fs = std::filesystem;
 namespace scenario {
 namespace {
 
-// The grid's view is the track list window's first pane.
-constexpr int kTrackListPaneId = 0xE900;
-// The middles of the grid's cells as the columns start: rows are 16 pixels high.
-constexpr int kNumberX = 8;
-constexpr int kExpandX = 23;
-constexpr int kNameX = 60;
-constexpr int kMuteX = 138;
-constexpr int kSoloX = 154;
-constexpr int kVolumeX = 177;
-constexpr int kVoicesX = 646;
 constexpr int kRowMiddle = 8;
-constexpr int kTrackListRowHeight = 16;
 
 // The track list's grid inside the frame, once it shows.
 std::optional<Control> TrackListGrid(Person& person)
