@@ -16,8 +16,3 @@ void SetScorePlayer(IScorePlayer* player)
     g_player.store(player);
 }
 
-std::recursive_mutex& ScoreRenderLock()
-{
-    static std::recursive_mutex lock;
-    return lock;
-}

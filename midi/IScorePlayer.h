@@ -7,6 +7,7 @@
 #include <mutex>
 
 #include "platform/core/WinTypes.h"
+#include "score/TransportState.h"
 
 class IScorePlayer {
 public:
@@ -29,7 +30,3 @@ public:
 IScorePlayer* GetScorePlayer();
 void SetScorePlayer(IScorePlayer* player);
 
-// Held by the engine's timer thread while it plays and renders from the score, and by whatever changes the score
-// while the transport runs (the record pass, measures appended while recording): those changes may move the arrays
-// the player reads.
-std::recursive_mutex& ScoreRenderLock();

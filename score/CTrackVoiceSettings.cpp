@@ -8,7 +8,7 @@
 #include <mutex>
 #include <utility>
 
-#include "midi/IScorePlayer.h"
+#include "score/TransportState.h"
 #include "platform/app/CWinApp.h"
 #include "platform/app/CWnd.h"
 #include "score/CDevices.h"

@@ -20,3 +20,9 @@ bool ScoreEditsAllowed()
 {
     return g_state.load() == kTransportStopped;
 }
+
+std::recursive_mutex& ScoreRenderLock()
+{
+    static std::recursive_mutex lock;
+    return lock;
+}

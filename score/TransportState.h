@@ -3,6 +3,7 @@
 // engine, the metronome and the menus read it.
 
 #include <cstdint>
+#include <mutex>
 
 constexpr int16_t kTransportStopped = 0;
 constexpr int16_t kTransportPlaying = 1;
@@ -16,3 +17,8 @@ void SetTransportState(int16_t state);
 // still change then (mute, solo, volume, pan, ports and patches of the track list, the play style) takes the score
 // render lock instead.
 bool ScoreEditsAllowed();
+
+// Held by the engine's timer thread while it plays and renders from the score, and by whatever changes the score
+// while the transport runs (the record pass, measures appended while recording, the track settings that may change
+// while playing): those changes may move the arrays the player reads.
+std::recursive_mutex& ScoreRenderLock();

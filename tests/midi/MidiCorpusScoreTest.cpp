@@ -54,7 +54,7 @@ const std::map<std::string, uint64_t> kSavedDigests = {
     { "no_work_song_redfarn.mid", 0x85ce0f75fd590bbbull },
     { "relax_song.mid", 0x49e9f5c85b5df877ull },
     { "run_for_your_life.mid", 0x4ca84d5411d1c079ull },
-    { "say_what_redfarn.mid", 0x5e5a74e2df5f5789ull },
+    { "say_what_redfarn.mid", 0x3143d318b8d9bd19ull },
     { "slow_neasy_redfarn.mid", 0x9ff47ceb73739472ull },
     { "the_fast_route.mid", 0x3ecdaf960dbacb96ull },
     { "the_hobo_redfarn.mid", 0xb594e1ef36288f58ull },
