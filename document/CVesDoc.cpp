@@ -444,9 +444,19 @@ WORD CVesDoc::WriteNative(CFile& file)
     }
     KeepWindowPlacement();
     SetErrorCode(kErrNone);
+    WriteChunks(file, true);
+    return GetErrorCode();
+}
+
+void CVesDoc::WriteChunks(CFile& file, bool prepareScore)
+{
     WriteChunkHead(file, kHeaderTag, DocHeaderRecord::kSize);
     file.Write(m_header, DocHeaderRecord::kSize);
-    m_score->WriteChunks(file);
+    if (prepareScore) {
+        m_score->WriteChunks(file);
+    } else {
+        m_score->WriteContent(file);
+    }
     uint32_t titleSize = 0;
     for (const CTitleBlock& block : m_titles) {
         titleSize += block.GetStoredSize();
@@ -465,7 +475,6 @@ WORD CVesDoc::WriteNative(CFile& file)
     }
     m_printer.WriteChunk(file);
     WritePaperChunk(file, m_paper);
-    return GetErrorCode();
 }
 
 bool CVesDoc::ContentBytes(std::vector<BYTE>* bytes)
@@ -478,20 +487,7 @@ bool CVesDoc::ContentBytes(std::vector<BYTE>* bytes)
     HoldAllocFailure(true);
     try {
         CMemFile file;
-        file.Write(m_header, DocHeaderRecord::kSize);
-        m_score->WriteContent(file);
-        for (const CTitleBlock& block : m_titles) {
-            block.Write(file);
-        }
-        if (m_allot) {
-            WriteAllotChunk(m_allot->data(), file);
-        }
-        file.Write(m_engraving.Bytes(), EngravingRecord::kSize);
-        if (m_fontMap) {
-            m_fontMap->Write(file);
-        }
-        m_printer.WriteChunk(file);
-        WritePaperChunk(file, m_paper);
+        WriteChunks(file, false);
         *bytes = std::move(file.Data());
     } catch (...) {
         // Memory ran out (or a record could not be written): no answer, so the edit counts as a change.

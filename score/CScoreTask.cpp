@@ -139,26 +139,23 @@ void CScoreTask::Init(CVesDoc* doc, uint32_t commandId)
     m_barsAtStart = score.GetBarCount();
     m_redraw.RemoveAll();
     m_modifiedAtStart = m_doc->IsModified() != FALSE;
-    m_keepWithoutChange = false;
-    m_hasStartBytes = m_doc->ContentBytes(&m_startBytes);
+    m_doc->ContentBytes(&m_startBytes);
 }
 
 bool CScoreTask::LeftChange()
 {
     bool changed = true;
-    if (m_hasStartBytes && !m_keepWithoutChange && m_doc != nullptr) {
+    // No bytes at the start (memory ran out, or the step is kept anyway): the run counts as a change.
+    if (!m_startBytes.empty() && m_doc != nullptr) {
         std::vector<BYTE> now;
         changed = !m_doc->ContentBytes(&now) || now != m_startBytes;
     }
-    m_hasStartBytes = false;
     std::vector<BYTE>().swap(m_startBytes);
     return changed;
 }
 
 void CScoreTask::KeepStepWithoutChange()
 {
-    m_keepWithoutChange = true;
-    m_hasStartBytes = false;
     std::vector<BYTE>().swap(m_startBytes);
 }
 

@@ -153,8 +153,7 @@ protected:
     bool m_pageSetupSaved { false };
     bool m_undone { false };
     bool m_modifiedAtStart { false };
-    bool m_keepWithoutChange { false };
-    bool m_hasStartBytes { false };
+    // The document's stored bytes at the start; empty when the run is to count as a change whatever it did.
     std::vector<BYTE> m_startBytes;
 
     // The item being processed and the position the walkers are at.

@@ -399,6 +399,9 @@ protected:
     const CCommandMap* GetCommandMap() const override;
 
 private:
+    // The file's chunks in their order, shared by a save and by the look that tells an edit from none. With
+    // `prepareScore` the score derives its tables and counts first, as a save does.
+    void WriteChunks(CFile& file, bool prepareScore);
     // The command map's entry: every menu and accelerator id of a score window lands in DoCommand.
     void OnDocCommand(UINT id);
     // Swap Tracks and Move Track: one task exchanging two tracks, or moving the first to the second's place.
