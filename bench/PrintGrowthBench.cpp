@@ -5,19 +5,15 @@
 // that grows linearly shows the same figure in every row and one that grows faster climbs.
 #include <benchmark/benchmark.h>
 
-#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
 #include <filesystem>
-#include <fstream>
 #include <map>
-#include <sstream>
 #include <string>
 #include <tuple>
 #include <vector>
 
-#include "bench/BenchMain.h"
 #include "bench/PrintRun.h"
 #include "tests/support/MidiCorpus.h"
 #include "tests/support/MidiFileBuilder.h"
@@ -112,12 +108,7 @@ std::vector<uint8_t> CopiesFile(int copies)
 
 const fs::path& WorkDir()
 {
-    static const fs::path dir = [] {
-        const fs::path d = fs::temp_directory_path() / ("brevano-growth-bench-" + std::to_string(getpid()));
-        fs::create_directories(d / "config");
-        AddBenchCleanup([d] { fs::remove_all(d); });
-        return d;
-    }();
+    static const fs::path dir = MakeBenchWorkDir("brevano-growth-bench-");
     return dir;
 }
 
@@ -145,15 +136,8 @@ void PrintCopies(benchmark::State& state)
         const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
         wall += ms;
         state.SetIterationTime(ms / 1000.0);
-        std::ifstream in(phases);
-        std::string line;
-        while (std::getline(in, line)) {
-            std::istringstream fields(line);
-            std::string name;
-            double phaseMs = 0;
-            if (std::getline(fields, name, '\t') && fields >> phaseMs) {
-                sums[name] += phaseMs;
-            }
+        for (const auto& [name, phaseMs] : ReadPhaseTimes(phases)) {
+            sums[name] += phaseMs;
         }
     }
     const double runs = std::max<double>(1.0, static_cast<double>(state.iterations())) * copies;

@@ -6,17 +6,13 @@
 // program's own phases do not account for: loading the program, its libraries and the window system included.
 #include <benchmark/benchmark.h>
 
-#include <unistd.h>
 
 #include <chrono>
 #include <filesystem>
-#include <fstream>
 #include <map>
-#include <sstream>
 #include <string>
 #include <vector>
 
-#include "bench/BenchMain.h"
 #include "bench/PrintRun.h"
 #include "tests/support/MidiCorpus.h"
 #include "tests/support/MidiFileBuilder.h"
@@ -48,12 +44,7 @@ struct RunFigures {
 // them.
 const fs::path& WorkDir()
 {
-    static const fs::path dir = [] {
-        const fs::path d = fs::temp_directory_path() / ("brevano-pipeline-bench-" + std::to_string(getpid()));
-        fs::create_directories(d / "config");
-        AddBenchCleanup([d] { fs::remove_all(d); });
-        return d;
-    }();
+    static const fs::path dir = MakeBenchWorkDir("brevano-pipeline-bench-");
     return dir;
 }
 
@@ -70,15 +61,7 @@ bool PrintOnce(const fs::path& source, RunFigures* figures)
         return false;
     figures->wallMs = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
     figures->peakKb = peakKb;
-    std::ifstream in(phases);
-    std::string line;
-    while (std::getline(in, line)) {
-        std::istringstream fields(line);
-        std::string name;
-        double ms = 0;
-        if (std::getline(fields, name, '\t') && fields >> ms)
-            figures->phaseMs[name] += ms;
-    }
+    figures->phaseMs = ReadPhaseTimes(phases);
     const fs::path pdf = fs::path(copy).replace_extension(".pdf");
     figures->pdfKb = fs::exists(pdf) ? static_cast<double>(fs::file_size(pdf)) / 1024.0 : 0.0;
     return true;

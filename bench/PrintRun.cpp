@@ -6,6 +6,10 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <fstream>
+#include <sstream>
+
+#include "bench/BenchMain.h"
 
 bool RunPrintCommand(const std::filesystem::path& configDir, const std::filesystem::path& file, long* peakKb,
                      const std::filesystem::path* phaseFile)
@@ -33,4 +37,27 @@ bool RunPrintCommand(const std::filesystem::path& configDir, const std::filesyst
     if (peakKb != nullptr)
         *peakKb = usage.ru_maxrss;
     return true;
+}
+
+std::filesystem::path MakeBenchWorkDir(const std::string& prefix)
+{
+    const std::filesystem::path dir = std::filesystem::temp_directory_path() / (prefix + std::to_string(getpid()));
+    std::filesystem::create_directories(dir / "config");
+    AddBenchCleanup([dir] { std::filesystem::remove_all(dir); });
+    return dir;
+}
+
+std::map<std::string, double> ReadPhaseTimes(const std::filesystem::path& phaseFile)
+{
+    std::map<std::string, double> times;
+    std::ifstream in(phaseFile);
+    std::string line;
+    while (std::getline(in, line)) {
+        std::istringstream fields(line);
+        std::string name;
+        double ms = 0;
+        if (std::getline(fields, name, '\t') && fields >> ms)
+            times[name] += ms;
+    }
+    return times;
 }
