@@ -9,6 +9,7 @@
 #include <cctype>
 #include <set>
 #include <string_view>
+#include <utility>
 #include <string>
 #include <vector>
 
@@ -108,6 +109,22 @@ std::string Read(const fs::path& file)
     return text;
 }
 
+// The program's sources (".h", ".cpp") under the top folders, each with its text.
+std::vector<std::pair<fs::path, std::string>> SourceFiles(const fs::path& root)
+{
+    std::vector<std::pair<fs::path, std::string>> files;
+    for (const std::string& folder : kTopFolders) {
+        if (folder == "docs" || !fs::is_directory(root / folder))
+            continue;
+        for (const auto& entry : fs::recursive_directory_iterator(root / folder)) {
+            const std::string ext = entry.path().extension().string();
+            if (entry.is_regular_file() && (ext == ".h" || ext == ".cpp"))
+                files.emplace_back(entry.path(), Read(entry.path()));
+        }
+    }
+    return files;
+}
+
 TEST(NamedPaths, ThePlantedWrongPathIsFound_AndPatternsAndRealFilesPass)
 {
     const fs::path root = BREVANO_SOURCE_DIR;
@@ -133,15 +150,8 @@ TEST(NamedPaths, EveryPathNamedInTheDocsAndTheCommentsExists)
     for (const auto& entry : fs::directory_iterator(root / "docs"))
         if (entry.path().extension() == ".md")
             check(entry.path(), Read(entry.path()));
-    for (const std::string& folder : kTopFolders) {
-        if (folder == "docs" || !fs::is_directory(root / folder))
-            continue;
-        for (const auto& entry : fs::recursive_directory_iterator(root / folder)) {
-            const std::string ext = entry.path().extension().string();
-            if (entry.is_regular_file() && (ext == ".h" || ext == ".cpp"))
-                check(entry.path(), Comments(Read(entry.path())));
-        }
-    }
+    for (const auto& [file, text] : SourceFiles(root))
+        check(file, Comments(text));
     EXPECT_TRUE(failures.empty()) << [&] {
         std::string list;
         for (const std::string& f : failures)
@@ -166,19 +176,12 @@ bool HasWord(const std::string& text, const std::string& word, size_t from = 0)
 TEST(NamedPaths, EveryClassMemberNamedInTheDocsIsDefined)
 {
     const fs::path root = BREVANO_SOURCE_DIR;
-    std::vector<std::string> sources;
-    for (const std::string& folder : kTopFolders) {
-        if (folder == "docs" || !fs::is_directory(root / folder))
-            continue;
-        for (const auto& entry : fs::recursive_directory_iterator(root / folder))
-            if (entry.is_regular_file() && (entry.path().extension() == ".h" || entry.path().extension() == ".cpp"))
-                sources.push_back(Read(entry.path()));
-    }
+    const std::vector<std::pair<fs::path, std::string>> sources = SourceFiles(root);
     auto defined = [&](const std::string& owner, const std::string& member) {
-        for (const std::string& text : sources)
+        for (const auto& [file, text] : sources)
             if (HasWord(text, owner + "::" + member))
                 return true;
-        for (const std::string& text : sources)
+        for (const auto& [file, text] : sources)
             for (const char* kind : { "class ", "struct ", "enum class ", "enum ", "namespace " })
                 for (size_t at = text.find(kind + owner); at != std::string::npos;
                      at = text.find(kind + owner, at + 1))
