@@ -9,7 +9,6 @@
 #include <functional>
 #include <iostream>
 #include <map>
-#include <regex>
 #include <set>
 #include <sstream>
 #include <string>
@@ -43,17 +42,45 @@ int FloorOf(const std::string& path)
 // Source file (path from the tree's root) -> the quoted includes it names, in order.
 using Includes = std::map<std::string, std::vector<std::string>>;
 
-std::vector<std::string> QuotedIncludes(const std::string& text)
+// The project headers a file includes, in order, as paths from the tree's root. Quoted and angled includes both
+// count, so a floor cannot be reached by spelling an include another way: an angled one counts when it names a
+// floor's folder, a quoted one that does not is taken relative to the including file ("../score/CBar.h" from
+// app/ is score/CBar.h). Anything else (the standard library, the toolkit) is left out.
+std::vector<std::string> ProjectIncludes(const std::string& file, const std::string& text)
 {
-    static const std::regex include(R"re(^\s*#\s*include\s*"([^"]+)")re");
     std::vector<std::string> found;
     std::istringstream lines(text);
     std::string line;
     while (std::getline(lines, line)) {
-        std::smatch m;
-        if (line.find("include") != std::string::npos && std::regex_search(line, m, include)) {
-            found.push_back(m[1]);
+        // "# include" then "<name>" or "\"name\"", spaces allowed between; a hand parse, as a regex per line is
+        // slow in the sanitized build.
+        size_t at = line.find_first_not_of(" \t");
+        if (at == std::string::npos || line[at] != '#') {
+            continue;
         }
+        at = line.find_first_not_of(" \t", at + 1);
+        if (at == std::string::npos || line.compare(at, 7, "include") != 0) {
+            continue;
+        }
+        at = line.find_first_not_of(" \t", at + 7);
+        if (at == std::string::npos || (line[at] != '<' && line[at] != '"')) {
+            continue;
+        }
+        const char open = line[at];
+        const size_t end = line.find(open == '<' ? '>' : '"', at + 1);
+        if (end == std::string::npos) {
+            continue;
+        }
+        const std::string named = line.substr(at + 1, end - at - 1);
+        if (FloorOf(named) >= 0) {
+            found.push_back(named);
+            continue;
+        }
+        if (open == '<') {
+            continue;
+        }
+        const std::string resolved = (fs::path(file).parent_path() / named).lexically_normal().generic_string();
+        found.push_back(resolved);
     }
     return found;
 }
@@ -74,7 +101,8 @@ Includes ReadTree(const fs::path& root)
             std::ifstream in(entry.path(), std::ios::binary);
             std::stringstream text;
             text << in.rdbuf();
-            tree[fs::relative(entry.path(), root).generic_string()] = QuotedIncludes(text.str());
+            const std::string file = fs::relative(entry.path(), root).generic_string();
+            tree[file] = ProjectIncludes(file, text.str());
         }
     }
     return tree;
@@ -139,9 +167,9 @@ std::vector<Upward> Unallowed(const Includes& tree, const std::map<Upward, std::
     return bad;
 }
 
-// Files of the largest include circle, counting a header and its source as one class family: the largest set of
-// families each of which reaches every other through includes.
-std::vector<std::string> LargestCircle(const Includes& tree)
+// The include circles, counting a header and its source as one class family: each set of two or more families
+// every one of which reaches every other through includes.
+std::vector<std::vector<std::string>> Circles(const Includes& tree)
 {
     const auto family = [](const std::string& path) { return path.substr(0, path.rfind('.')); };
     std::map<std::string, std::set<std::string>> edges;
@@ -157,7 +185,7 @@ std::vector<std::string> LargestCircle(const Includes& tree)
     std::map<std::string, int> index, low;
     std::set<std::string> onStack;
     std::vector<std::string> stack;
-    std::vector<std::string> largest;
+    std::vector<std::vector<std::string>> circles;
     int next = 0;
     for (const auto& [start, unused] : edges) {
         (void)unused;
@@ -197,15 +225,43 @@ std::vector<std::string> LargestCircle(const Includes& tree)
                     onStack.erase(w);
                     component.push_back(w);
                 } while (w != done);
-                if (component.size() > largest.size()) {
-                    largest = component;
+                if (component.size() > 1) {
+                    std::sort(component.begin(), component.end());
+                    circles.push_back(component);
                 }
             }
         }
     }
-    std::sort(largest.begin(), largest.end());
+    return circles;
+}
+
+std::vector<std::string> LargestCircle(std::vector<std::vector<std::string>> circles)
+{
+    std::vector<std::string> largest;
+    for (auto& circle : circles) {
+        if (circle.size() > largest.size()) {
+            largest = std::move(circle);
+        }
+    }
     return largest;
 }
+
+// Circles whose families stand on more than one floor: a floor below would then need one above to build.
+std::vector<std::vector<std::string>> CirclesAcrossFloors(const std::vector<std::vector<std::string>>& circles)
+{
+    std::vector<std::vector<std::string>> across;
+    for (const auto& circle : circles) {
+        std::set<int> floors;
+        for (const auto& family : circle) {
+            floors.insert(FloorOf(family));
+        }
+        if (floors.size() > 1) {
+            across.push_back(circle);
+        }
+    }
+    return across;
+}
+
 
 const fs::path kRoot = BREVANO_SOURCE_DIR;
 
@@ -226,7 +282,15 @@ TEST(Layering, NoFileIncludesAHigherFloorExceptTheNamedOnes)
         EXPECT_FALSE(why.empty()) << u.file << " | " << u.header << " gives no reason";
     }
     EXPECT_LE(named.size(), 10u);
-    const auto circle = LargestCircle(tree);
+    const auto circles = Circles(tree);
+    for (const auto& across : CirclesAcrossFloors(circles)) {
+        std::string families;
+        for (const auto& family : across) {
+            families += " " + family;
+        }
+        ADD_FAILURE() << "an include circle spans floors:" << families;
+    }
+    const auto circle = LargestCircle(circles);
     std::cout << "upward includes: " << up.size() << "; largest include circle: " << circle.size()
               << " class families\n";
 }
@@ -258,5 +322,31 @@ TEST(Layering, TheLargestCircleCountsClassFamiliesThatReachEachOther)
         { "score/C.h", { "score/A.h" } },
         { "score/D.h", { "score/A.h" } },
     };
-    EXPECT_EQ(LargestCircle(tree), (std::vector<std::string> { "score/A", "score/B", "score/C" }));
+    EXPECT_EQ(LargestCircle(Circles(tree)), (std::vector<std::string> { "score/A", "score/B", "score/C" }));
+}
+
+TEST(Layering, IncludesSpelledWithAnglesOrRelativePathsCountAsTheHeadersTheyName)
+{
+    const std::string text = "#include <score/CScore.h>\n#include <vector>\n#include \"../document/CVesDoc.h\"\n"
+                             "#  include \"CBarItem.h\"\n#include <QtCore/QString>\n";
+    EXPECT_EQ(ProjectIncludes("items/CNote.cpp", text),
+        (std::vector<std::string> { "score/CScore.h", "document/CVesDoc.h", "items/CBarItem.h" }));
+    const Includes tree { { "draw/CArtist.cpp", ProjectIncludes("draw/CArtist.cpp", "#include <app/CVesApp.h>\n") },
+        { "edit/CTask.cpp", ProjectIncludes("edit/CTask.cpp", "#include \"../views/CTrackView.h\"\n") } };
+    EXPECT_EQ(Unallowed(tree, {}),
+        (std::vector<Upward> { { "draw/CArtist.cpp", "app/CVesApp.h" }, { "edit/CTask.cpp", "views/CTrackView.h" } }));
+}
+
+TEST(Layering, ACircleAcrossTwoFloorsIsFoundAndOneWithinAFloorIsNot)
+{
+    Includes tree {
+        { "score/A.h", { "items/B.h" } }, { "items/B.h", { "score/A.h" } },
+        { "edit/C.h", { "edit/D.h" } }, { "edit/D.h", { "edit/C.h" } },
+    };
+    EXPECT_TRUE(CirclesAcrossFloors(Circles(tree)).empty()) << "score and items share a floor";
+    tree["edit/D.h"].push_back("score/A.h");
+    tree["score/A.h"].push_back("edit/C.h");
+    const auto across = CirclesAcrossFloors(Circles(tree));
+    ASSERT_EQ(across.size(), 1u);
+    EXPECT_EQ(across[0], (std::vector<std::string> { "edit/C", "edit/D", "items/B", "score/A" }));
 }
