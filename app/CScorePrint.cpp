@@ -142,21 +142,45 @@ BOOL CScorePrint::PrintDirect(CVesDoc& doc)
     CDC dc;
     if (!app->CreatePrinterDC(dc))
         return FALSE;
-    const std::string title = static_cast<const char*>(doc.GetTitle());
+    return job.Run(dc, info);
+}
+
+BOOL CScorePrint::PrintToPdf(CVesDoc& doc, const char* path)
+{
+    if (path == nullptr)
+        return FALSE;
+    CScorePrint job;
+    job.SetDocument(&doc);
+    CPrintInfo info;
+    info.m_bDirect = TRUE;
+    job.Prepare(&info);
+    CDC dc;
+    if (!dc.Attach(CreatePdfPrinterDC(path, doc.GetPrinterSetup().GetPageSetup())))
+        return FALSE;
+    const BOOL printed = job.Run(dc, info);
+    dc.DeleteDC();
+    return printed;
+}
+
+BOOL CScorePrint::Run(CDC& dc, CPrintInfo& info)
+{
+    if (m_doc == nullptr)
+        return FALSE;
+    const std::string title = static_cast<const char*>(m_doc->GetTitle());
     if (dc.StartDoc(title.c_str()) <= 0)
         return FALSE;
-    job.Begin(&info);
+    Begin(&info);
     const UINT last = info.GetToPage();
     for (info.m_nCurPage = info.GetFromPage(); info.m_nCurPage <= last && info.m_bContinuePrinting; ++info.m_nCurPage) {
         GetDrawFlags().printing = true;
         dc.StartPage();
         info.m_rectDraw = CRect(0, 0, dc.GetDeviceCaps(HORZRES), dc.GetDeviceCaps(VERTRES));
-        job.PrintSheet(&dc, &info);
+        PrintSheet(&dc, &info);
         dc.EndPage();
     }
     GetDrawFlags().printPreview = false;
     GetDrawFlags().printing = false;
-    job.End();
+    End();
     dc.EndDoc();
     return TRUE;
 }

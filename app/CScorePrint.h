@@ -39,8 +39,14 @@ public:
     // The print command without a window: the document printed on the application's printer without asking.
     // FALSE when the printer could not be made or refused the job.
     static BOOL PrintDirect(CVesDoc& doc);
+    // The same job on a PDF file of the document printer's page instead of the application's printer: the pages a
+    // person gets from the PDF printer. FALSE when the file could not be made or refused the job.
+    static BOOL PrintToPdf(CVesDoc& doc, const char* path);
 
 private:
+    // Runs the prepared job on a printer context: every sheet between the job's pages.
+    BOOL Run(CDC& dc, CPrintInfo& info);
+
     CVesDoc* m_doc { nullptr };
     int16_t m_pagesPerSheet { 1 };
     int16_t m_sheetCounter { 0 };

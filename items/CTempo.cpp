@@ -20,6 +20,7 @@
 #include "score/CLine.h"
 #include "score/CPreferences.h"
 #include "score/CScore.h"
+#include "score/CScoreArray.h"
 #include "score/CScoreCursor.h"
 #include "score/CStaff.h"
 #include "score/CTrkBar.h"
@@ -159,7 +160,7 @@ CTempo::Layout CTempo::Measure()
     SelectNoteFont();
     l.h = artist->GetSymbolWidth(32) / 2;
     artist->PopFont();
-    // The mark stands where it was put unless the notes, beams or other items of its staff reach up into it: then
+    // The mark stands where it was put unless the notes, beams or other items of its system reach up into it: then
     // it goes up until it keeps half a space clear of them.
     const int32_t lift = LiftOverStaff(Extent(l, kWholeItemPart));
     l.y -= lift;
@@ -299,38 +300,49 @@ int32_t CTempo::LiftOverStaff(const CRect& mark)
     if (bar == nullptr || staff == nullptr || score == nullptr || mark.IsRectEmpty()) {
         return 0;
     }
-    const CLine* line = bar->GetLine();
-    const int track = staff->GetTrack();
+    CLine* line = bar->GetLine();
+    CStaffArray* staves = line != nullptr ? line->GetStaffArray() : nullptr;
+    if (staves == nullptr) {
+        return 0;
+    }
     const int32_t clearance = std::max<int32_t>(staff->GetSpace() / 2, 1);
     int32_t lift = 0;
     CContextScope scope;
-    // The mark's text may run on over the next measures of its system.
+    // The mark's text may run on over the next measures of its system; whatever reaches up under it from any shown
+    // staff (a lower staff's items too, where they rise that far) pushes it.
     for (int b = bar->GetLink(); b < score->GetBarCount(); ++b) {
         CBar* under = score->GetBar(b);
         if (under->GetLine() != line || (b > bar->GetLink() && under->GetLeft() >= mark.right)) {
             break;
         }
-        CTrkBar* trkBar = score->GetTrackBar(track, b);
-        if (trkBar == nullptr) {
-            continue;
-        }
-        trkBar->SetContext();
-        for (CBarItem* item : trkBar->LiveItems()) {
-            // Marks kept in a track measure do not move each other (nor ask themselves).
-            if (item->GetType() == kTempoItem) {
-                continue;
+        for (int s = 0; s < staves->GetCount(); ++s) {
+            const CStaff* shown = staves->GetStaff(s);
+            CTrkBar* trkBar = shown->IsVisible() ? score->GetTrackBar(shown->GetTrack(), b) : nullptr;
+            if (trkBar != nullptr) {
+                LiftOverItems(*trkBar, mark, clearance, &lift);
             }
-            CRect r;
-            item->GetRect(&r);
-            r.NormalizeRect();
-            // What stands wholly above the mark (a text placed there) does not push it.
-            if (r.IsRectEmpty() || r.right <= mark.left || r.left >= mark.right || r.bottom <= mark.top) {
-                continue;
-            }
-            lift = std::max<int32_t>(lift, mark.bottom + clearance - r.top);
         }
     }
     return lift;
+}
+
+void CTempo::LiftOverItems(CTrkBar& trkBar, const CRect& mark, int32_t clearance, int32_t* lift)
+{
+    trkBar.SetContext();
+    for (CBarItem* item : trkBar.LiveItems()) {
+        // Marks kept in a track measure do not move each other (nor ask themselves).
+        if (item->GetType() == kTempoItem) {
+            continue;
+        }
+        CRect r;
+        item->GetRect(&r);
+        r.NormalizeRect();
+        // What stands wholly above the mark (a text placed there) does not push it.
+        if (r.IsRectEmpty() || r.right <= mark.left || r.left >= mark.right || r.bottom <= mark.top) {
+            continue;
+        }
+        *lift = std::max<int32_t>(*lift, mark.bottom + clearance - r.top);
+    }
 }
 
 BOOL CTempo::HitTestHandle(int32_t x, int32_t y)

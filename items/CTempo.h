@@ -7,6 +7,8 @@
 #include "platform/core/CRect.h"
 #include "score/CBarItem.h"
 
+class CTrkBar;
+
 class CTempo : public CBarItem {
 public:
     // The document command that sets a tempo mark.
@@ -66,8 +68,11 @@ private:
     Layout Measure();
     // The rectangle of a part (or the whole mark) laid out as `l` says.
     CRect Extent(const Layout& l, int16_t part);
-    // How far the mark must go up to keep clear of the items of its staff under it (0 when nothing reaches it).
+    // How far the mark must go up to keep clear of the items of every shown staff of its system under it (0 when
+    // nothing reaches it).
     int32_t LiftOverStaff(const CRect& mark);
+    // Raises `lift` to what keeps the mark clear of the items of one track measure under it.
+    static void LiftOverItems(CTrkBar& trkBar, const CRect& mark, int32_t clearance, int32_t* lift);
     void SelectNoteFont();
     // Moves the mark into another track measure of the same track; the moved mark, or null when it cannot go in.
     CBarItem* MoveTo(const CScoreCursor& at);

@@ -201,6 +201,8 @@ public:
     // A barline of a style at x through each group of joined visible staves of the measure's system; align as the
     // artist's barline takes it (2: the barline ends at x).
     void DrawBarline(int32_t x, int style, int align = 0);
+    // The dots of a repeat barline at x on the visible staves from first to last (the staves it joins).
+    void DrawRepeatDots(int32_t x, int style, int firstStaff, int lastStaff);
     // The measure's own items and the items of every track measure of it from a time on.
     void DrawItems(int time);
     // The time signature of a measure that shows its meter, on every visible staff that shows time, in its meter

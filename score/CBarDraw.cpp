@@ -28,6 +28,12 @@ constexpr int kAlignEndsAtX = 2;
 // Barline style 5 (dotted barline symbols) and the dotted line style.
 constexpr int kDottedBarline = 5;
 constexpr int kDottedLine = 2;
+// The repeat barlines: heavy then thin opens a repeat, thin then heavy closes one; their dots stand beside the thin
+// line, in the two spaces around each staff's middle line.
+constexpr int kStartRepeat = 2;
+constexpr int kEndRepeat = 3;
+constexpr int kHeavyBarlineGlyph = 188;
+constexpr int kDotGlyph = 199;
 // Spaces above and below a system that a measure's items may take.
 constexpr int kItemReachSpaces = 8;
 
@@ -193,7 +199,32 @@ void CBar::DrawBarline(int32_t x, int style, int align)
         } else {
             artist->DrawBarline(x, top.top, bottom.bottom, style, align);
         }
+        if (style == kStartRepeat || style == kEndRepeat) {
+            DrawRepeatDots(x, style, i, last);
+        }
         i = last + 1;
+    }
+}
+
+void CBar::DrawRepeatDots(int32_t x, int style, int firstStaff, int lastStaff)
+{
+    CArtist* artist = Current().artist;
+    CStaffArray* staves = GetLine()->GetStaffArray();
+    // The barline's own measures: its heavy line, the gap after it and the thin line, as the artist lays them out.
+    const int heavy = artist->GetCharWidth(kHeavyBarlineGlyph);
+    const int gap = (heavy + 1) / 2;
+    artist->SetPenWidth(GetDrawMetrics().barlineWidth);
+    const int thin = std::max(artist->GetPenWidth(), 1);
+    artist->SetPenWidth(20);
+    const int dot = artist->GetSymbolWidth(kDotGlyph);
+    const int32_t dotX = style == kStartRepeat ? x + heavy + gap + thin + gap : x - heavy - gap - thin - gap - dot;
+    for (int s = firstStaff; s <= lastStaff; ++s) {
+        const CStaff* staff = staves->GetStaff(s);
+        if (!staff->IsVisible()) {
+            continue;
+        }
+        artist->DrawSymbol(dotX, staff->StaffPosToY(1), kDotGlyph);
+        artist->DrawSymbol(dotX, staff->StaffPosToY(-1), kDotGlyph);
     }
 }
 

@@ -2,6 +2,7 @@
 #include <algorithm>
 #include <map>
 #include <set>
+#include <utility>
 #include <vector>
 
 #include "items/CBeatChart.h"
@@ -28,6 +29,21 @@ constexpr int32_t kEmptyUnits = 2880;
 // A note head and the least gap after it, in 1/120 staff space: what a slot's share holds besides the head.
 constexpr int32_t kHeadRoom = 160;
 constexpr int32_t kBarEditsSpace = 120;
+// A note head's width, in 1/120 space: a head of a second set on the far side of its stem takes that much more.
+constexpr int32_t kSideHeadWidth = 142;
+
+// How far a chord's heads set beside the stem (the seconds) reach left and right of its column, in 1/120 space.
+std::pair<int32_t, int32_t> SideHeadReach(const CRawNote& note)
+{
+    int left = 0;
+    int right = 0;
+    for (int h = 0; h < note.GetHeadCount(); ++h) {
+        left = std::max(left, -note.GetHeadSide(h));
+        right = std::max(right, note.GetHeadSide(h));
+    }
+    return { kSideHeadWidth * left, kSideHeadWidth * right };
+}
+
 constexpr BYTE kRepeatEnd = 3; // end barline style of a repeat
 constexpr int kJumperRoom = ItemRecord::kObjectWord + TextJumperRecord::kStoredSize + EndingRecord::kStoredSize;
 
@@ -203,8 +219,9 @@ BOOL CBar::RebuildBeatChart(int firstTrack, int lastTrack)
     std::set<int32_t> times;
     // The widest reach of the accidentals in front of the notes starting at a time.
     std::map<int32_t, int32_t> accidentals;
-    // What notes draw right of their heads (dots, an up stem's flag) where another voice of their staff has the
-    // next column: from the notes' time, to that column's, how far.
+    // What notes draw right of their heads (dots, an up stem's flag) before the next column of their staff, their
+    // own voice's or another's (a flag otherwise lies under the next note or rest of its voice): from the notes'
+    // time, to that column's, how far.
     struct Trail {
         int32_t from;
         int32_t to;
@@ -220,12 +237,17 @@ BOOL CBar::RebuildBeatChart(int firstTrack, int lastTrack)
                 times.insert(rec->GetSignedTime());
                 voices[rec->GetSignedTime()] |= 1u << (rec->GetVoice() & 31);
                 if (rec->GetType() == kNoteItem || rec->GetType() == kRawNoteItem) {
-                    const int32_t reach = static_cast<CRawNote*>(rec)->GetAccidentalReach();
+                    // A head left of a down stem reaches out in front as an accidental does (the accidentals of
+                    // such a chord stand beyond it already).
+                    const auto* note = static_cast<CRawNote*>(rec);
+                    const int32_t reach = std::max(note->GetAccidentalReach(), SideHeadReach(*note).first);
                     int32_t& widest = accidentals[rec->GetSignedTime()];
                     widest = std::max(widest, reach);
                 }
                 if (rec->GetType() == kNoteItem) {
-                    const int32_t reach = kBarEditsSpace * static_cast<CNote*>(rec)->GetTrailingSpaces();
+                    // A head right of an up stem stands before the dots and the flag.
+                    const int32_t reach = kBarEditsSpace * static_cast<CNote*>(rec)->GetTrailingSpaces() +
+                                          SideHeadReach(*static_cast<CRawNote*>(rec)).second;
                     int32_t& widest = trailing[{ rec->GetSignedTime(), rec->GetVoice() }];
                     widest = std::max(widest, reach);
                 }
@@ -233,7 +255,7 @@ BOOL CBar::RebuildBeatChart(int firstTrack, int lastTrack)
         }
         for (const auto& [key, reach] : trailing) {
             const auto next = voices.upper_bound(key.first);
-            if (reach > 0 && next != voices.end() && (next->second & ~(1u << (key.second & 31))) != 0) {
+            if (reach > 0 && next != voices.end() && next->second != 0) {
                 trails.push_back({ key.first, next->first, reach });
             }
         }
@@ -268,8 +290,8 @@ BOOL CBar::RebuildBeatChart(int firstTrack, int lastTrack)
         int32_t extra = reach == 0 ? 0
                         : i == 0   ? reach
                                    : std::max<int32_t>(0, reach + kHeadRoom - previousAllotment);
-        // The dots and flags of earlier notes take room before another voice's items: the gap between the
-        // columns holds them besides a head, its gap and the accidentals here.
+        // The dots and flags of earlier notes take room before the next items: the gap between the columns holds
+        // them besides a head, its gap and the accidentals here.
         for (const Trail& trail : trails) {
             if (trail.to != time) {
                 continue;

@@ -336,6 +336,9 @@ void CScore::CarryStartSignatures()
     }
     // The first system's staves are where the tracks begin; every later system starts with the clef and key in
     // force where its first measure begins, so a change inside the score shows again at each later system's start.
+    // A key change standing at the very start of that measure is the key the system starts in: the start shows it
+    // (and the change itself, which the start then shows, is neither drawn nor given room), never the old key
+    // followed by the new one.
     std::vector<bool> changed(static_cast<size_t>(lineCount), false);
     for (int t = 0; t < GetTrackCount(); ++t) {
         const CStaff* first = GetLine(0)->GetStaff(t);
@@ -354,8 +357,14 @@ void CScore::CarryStartSignatures()
             if (staff == nullptr || start < 0) {
                 continue;
             }
+            int16_t startKey = key;
+            if (start < m_bars->GetCount()) {
+                if (CTrkBar* opening = GetTrackBar(t, start)) {
+                    opening->GetClefAndKeyAt(0, nullptr, &startKey);
+                }
+            }
             const BYTE newClef = static_cast<BYTE>(IsValidClefKind(clef) ? clef : staff->GetClef());
-            const BYTE newKey = static_cast<BYTE>(IsValidKey(key) ? key : 0);
+            const BYTE newKey = static_cast<BYTE>(IsValidKey(startKey) ? startKey : 0);
             if (staff->GetClef() != newClef || staff->GetKey() != newKey) {
                 staff->SetClef(newClef);
                 staff->SetKey(newKey);
@@ -363,9 +372,14 @@ void CScore::CarryStartSignatures()
             }
         }
     }
-    // A different key or clef changes the room the system's start needs.
+    // A different key or clef changes the room the system's start needs, and the room its first measure keeps
+    // for a change the start now shows (or no longer shows).
     for (int l = 1; l < lineCount; ++l) {
         if (changed[static_cast<size_t>(l)] && GetLine(l)->GetPage() != nullptr) {
+            const int opening = GetLine(l)->GetFirstBar();
+            if (opening >= 0 && opening < m_bars->GetCount()) {
+                GetBar(opening)->SetKeyWidth(GetBar(opening)->CalcKeyWidth());
+            }
             GetLine(l)->LayoutBars();
         }
     }

@@ -331,6 +331,9 @@ public:
     // staff a step clear of the other voices; where there is no such room, just clear past all of them on the
     // side it moves less far to.
     int FitMiddleRestLine(CRest* rest);
+    // A rest inside a beam of its own voice (a triplet's rest between beamed notes) moved from `line` by whole
+    // spaces away from that beam until it keeps a step clear of the beam's lines; `line` when no beam covers it.
+    int KeepRestOffOwnBeam(CRest* rest, int line);
     // With more than one voice holding notes: the voice highest on the staff gets stems up, the lowest stems
     // down; beams are laid out again, and the ties, slurs and tuplets of those voices that start in this measure
     // turn to their stems' side (above for the upper voice, below for the lower) and are laid out again.

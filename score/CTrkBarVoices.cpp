@@ -430,6 +430,55 @@ int CTrkBar::FitMiddleRestLine(CRest* rest)
     return top - usual <= usual - bottom ? top : bottom;
 }
 
+int CTrkBar::KeepRestOffOwnBeam(CRest* rest, int line)
+{
+    for (CBarItem* rec : LiveItems()) {
+        if (rec->GetType() != kBeamItem || rec->GetVoice() != rest->GetVoice()) {
+            continue;
+        }
+        auto* beam = static_cast<CBeam*>(rec);
+        if (beam->IsGraceBeam() || !beam->CoversNote(rest, 0)) {
+            continue;
+        }
+        // The beam's side is its notes' stem side; its line at the rest lies between its end lines by position.
+        bool up = true;
+        bool found = false;
+        for (CBarItem* other : LiveItems()) {
+            if (!found && other->IsNote() && beam->CoversNote(other, 0)) {
+                up = static_cast<CRawNote*>(other)->IsStemUp() != FALSE;
+                found = true;
+            }
+        }
+        if (!found) {
+            continue;
+        }
+        const int from = beam->GetPos();
+        const int to = beam->GetEndBar() == 0 ? beam->GetEndPos() : from;
+        const int at = std::clamp<int>(rest->GetPos(), std::min(from, to), std::max(from, to));
+        const int beamLine = to == from ? beam->GetStartLine()
+                                        : beam->GetStartLine() + (beam->GetEndLine() - beam->GetStartLine()) *
+                                                                     (at - from) / (to - from);
+        // Each level of the beam takes about two steps from the stem's end inward, and a step keeps the rest clear.
+        int levels = 1;
+        for (int s = 0; s < beam->GetSegmentCount() && s < beam->SegmentsInRecord(); ++s) {
+            levels = std::max(levels, CBeam::SegmentLevel(beam->Segment(s)));
+        }
+        const int code = rest->GetValueCode();
+        if (up) {
+            const int highest = beamLine - 2 * levels - 1 - RestReachUp(code);
+            while (line > highest) {
+                line -= 2;
+            }
+        } else {
+            const int lowest = beamLine + 2 * levels + 1 - RestReachDown(code);
+            while (line < lowest) {
+                line += 2;
+            }
+        }
+    }
+    return line;
+}
+
 void CTrkBar::PlaceRests(bool all)
 {
     SetContext();
@@ -450,8 +499,9 @@ void CTrkBar::PlaceRests(bool all)
                 continue;
             }
             const int lift = lifts[voice];
-            rest->SetLine(static_cast<int16_t>(middlePass ? FitMiddleRestLine(rest)
-                                                          : ClearRestLine(rest, lift > 0 ? 1 : lift < 0 ? -1 : 0)));
+            const int line =
+                middlePass ? FitMiddleRestLine(rest) : ClearRestLine(rest, lift > 0 ? 1 : lift < 0 ? -1 : 0);
+            rest->SetLine(static_cast<int16_t>(KeepRestOffOwnBeam(rest, line)));
         }
     }
 }

@@ -201,8 +201,8 @@ TEST_P(PageDrawing, BarlinesOfEachStyleEndOnTheMeasureEdge)
         const CBar* bar = Score().GetBar(c.bar);
         const CStaff* staff = Staff(bar->GetLineIndex(), 0);
         const int edge = c.atRight ? bar->GetRight() : bar->GetLeft();
-        // Between two staff lines, so that only barlines ink the row.
-        const int y = staff->GetReferenceY() + staff->GetSpace() / 2;
+        // Between two staff lines, above the spaces of a repeat's dots, so that only barlines ink the row.
+        const int y = staff->StaffPosToY(3);
         std::vector<std::pair<int, int>> expected;
         for (const auto& run : c.runs) {
             expected.push_back({ edge + run.first, edge + run.second });
@@ -218,6 +218,44 @@ TEST_P(PageDrawing, BarlinesOfEachStyleEndOnTheMeasureEdge)
         EXPECT_TRUE(image.Inked(x, r.bottom)) << c.bar;
         EXPECT_FALSE(image.Inked(x, r.top - 1)) << c.bar;
         EXPECT_FALSE(image.Inked(x, r.bottom + 1)) << c.bar;
+    }
+}
+
+TEST_P(PageDrawing, RepeatBarlinesShowTheirDotsBesideTheThinLine)
+{
+    // Measure 0 closes a repeat, measure 2 opens system 1 with one and measure 3 ends with a final barline, which
+    // has no dots: beside the thin line of each repeat, on every staff, ink in the two spaces around the middle line
+    // and none in the outer spaces.
+    Score().GetBar(0)->SetBarlines(0, 3);
+    Score().GetBar(2)->SetBarlines(2, 0);
+    Score().GetBar(3)->SetBarlines(0, 4);
+    const TestImage& image = Draw();
+    const int w = Thin();
+    const int h = m_heavy;
+    const int g = (h + 1) / 2;
+    struct Case {
+        int bar;
+        bool atRight;
+        bool dots;
+    };
+    for (const Case c : { Case { 0, true, true }, Case { 2, false, true }, Case { 3, true, false } }) {
+        const CBar* bar = Score().GetBar(c.bar);
+        const int space = Line(bar->GetLineIndex())->GetSpace();
+        // From the thin line outward, as far as a gap and a space.
+        const int thinEdge = c.atRight ? bar->GetRight() - h - g - w : bar->GetLeft() + h + g + w;
+        const RECT beside = c.atRight ? RECT { thinEdge - g - space - 2, 0, thinEdge - 1, 0 }
+                                      : RECT { thinEdge + 1, 0, thinEdge + g + space + 2, 0 };
+        for (int s = 0; s < 2; ++s) {
+            const CStaff* staff = Staff(bar->GetLineIndex(), s);
+            auto inked = [&](int pos) {
+                const int y = staff->StaffPosToY(pos);
+                return !image.InkRuns(y, beside.left, beside.right).empty();
+            };
+            EXPECT_EQ(inked(1), c.dots) << "measure " << c.bar << " staff " << s << ": the upper dot";
+            EXPECT_EQ(inked(-1), c.dots) << "measure " << c.bar << " staff " << s << ": the lower dot";
+            EXPECT_FALSE(inked(3)) << "measure " << c.bar << " staff " << s;
+            EXPECT_FALSE(inked(-3)) << "measure " << c.bar << " staff " << s;
+        }
     }
 }
 

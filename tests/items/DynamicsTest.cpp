@@ -491,6 +491,48 @@ TEST_F(Dynamics, ATempoMarkGoesUpClearOfTheItemsOfItsStaffUnderIt)
     }
 }
 
+// The mark keeps clear of whatever reaches up under it from the system's other staves too: a note of the lower
+// staff written as high as the case above stands over the upper staff lifts it the same way, one of that staff's
+// middle line does not.
+TEST_F(Dynamics, ATempoMarkGoesUpClearOfALowerStaffsItemsUnderIt)
+{
+    const fixture::Bytes mark = TempoBytes("Moderato", 0x03, 120, 0, 500);
+    const int32_t space = Staff(0, 1)->GetSpace();
+    const int apart = 2 * (Staff(1, 1)->GetReferenceY() - Staff(0, 1)->GetReferenceY()) / space;
+    ASSERT_LE(14 + apart, 120);
+    for (const bool high : { false, true }) {
+        SCOPED_TRACE(high ? "a lower staff's note high over the upper staff" : "a lower staff's note on its staff");
+        Empty(0, 1);
+        Empty(1, 1);
+        fixture::AddTrackItems(Score(), 0, 1, { mark });
+        const auto line = static_cast<int8_t>(high ? 14 + apart : 0);
+        fixture::AddTrackItems(Score(), 1, 1, { fixture::Note({ .pos = 500, .heads = { { .line = line } } }) });
+        LayOut(100);
+        CRect note;
+        TrkBar(1, 1)->SetContext();
+        for (CBarItem* rec : TrkBar(1, 1)->LiveItems()) {
+            rec->Layout();
+            rec->PrepareDraw();
+            rec->GetRect(&note);
+            note.NormalizeRect();
+        }
+        CRect tempo;
+        TrkBar(0, 1)->SetContext();
+        for (CBarItem* rec : TrkBar(0, 1)->LiveItems()) {
+            rec->PrepareDraw();
+            rec->GetRect(&tempo);
+            tempo.NormalizeRect();
+        }
+        ASSERT_FALSE(note.IsRectEmpty());
+        ASSERT_FALSE(tempo.IsRectEmpty());
+        if (high) {
+            EXPECT_EQ(tempo.bottom + space / 2, note.top) << "half a space above what reaches up under it";
+        } else {
+            EXPECT_LT(tempo.bottom, Staff(0, 1)->GetReferenceY()) << "where it was put, over the upper staff";
+        }
+    }
+}
+
 TEST_F(Dynamics, ADroppedHairpinKeepsItsHeightOnTheStaffItLandsOn)
 {
     struct Case {

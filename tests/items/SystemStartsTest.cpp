@@ -345,15 +345,16 @@ using KeyChange = ItemPageTest;
 
 TEST_F(KeyChange, AKeyChangeIsDrawnOnceAndMakesItsRoomAtOnce)
 {
-    // The first system's staves take a change in the score's first measure: its start shows the key. A later
-    // system starts with the key in force before it, and the change follows in its measure.
+    // A system's staves take a change at the start of the system's first measure, the score's or a later
+    // system's: the start shows the new key, and the change is not drawn again after it (an old key followed by the
+    // new one). A change inside a system stands in its measure.
     struct Case {
         const char* name;
         int bar;
         bool inSystemStart;
     };
     for (const Case c : { Case { "first measure of the score", 0, true },
-                          Case { "first measure of system 2", kSystemBars, false },
+                          Case { "first measure of system 2", kSystemBars, true },
                           Case { "inside a system", 2, false } }) {
         SetUp();
         const CLine* line = Bar(c.bar)->GetLine();

@@ -1,8 +1,9 @@
 // Reference pages: scores that each show one side of engraving (a song with its words, a piano's two hands, a 6/8
 // jig, a six-staff band score over several pages, two files of the MIDI corpus), imported as File > Open imports
-// them and drawn page by page to PNG at 100 %. Each page is compared with the picture kept beside this source
-// (tests/reference/pages/); every page, and on a difference a diff picture, is written into the build folder's
-// reference-pages/ for a person to look at. A kept picture is replaced only after a person has looked at the new
+// them, printed by the print job a person runs into the PDF they get (its fonts, heads and printer drawing), and
+// each page of the PDF turned into a picture at 100 dpi by pdftoppm. Each page is compared with the picture kept
+// beside this source (tests/reference/pages/); every page, and on a difference a diff picture, is written into the
+// build folder's reference-pages/ for a person to look at. A kept picture is replaced only after a person has looked at the new
 // page. The same scores are checked for collisions: items of different staves and systems keep clear of each
 // other, and tempo marks, tuplets and syllables keep off the notes and off each other.
 #include <gtest/gtest.h>
@@ -20,7 +21,10 @@
 
 #include "InstrMgr/CChordLib.h"
 #include "InstrMgr/CLibrary.h"
-#include "app/CChordLibPart.h"
+#include "app/CLibraryPart.h"
+#include "app/CShellPart.h"
+#include "app/ProgramParts.h"
+#include "app/CScorePrint.h"
 #include "draw/CArtist.h"
 #include "draw/CMeasureScope.h"
 #include "draw/CurrentContext.h"
@@ -36,6 +40,8 @@
 #include "items/CBeam.h"
 #include "items/CLyric.h"
 #include "items/CLyricLine.h"
+#include "items/CNote.h"
+#include "items/CRawHead.h"
 #include "items/CTuplet.h"
 #include "items/ChordRecord.h"
 #include "items/LyricLineRecord.h"
@@ -244,6 +250,76 @@ std::vector<uint8_t> Band()
     return MidiImage(1, kQuarter, tracks);
 }
 
+// A piano piece in C whose key turns to D at the start of the measure that opens its second system (the file's key
+// signature events), both hands in quarters and halves.
+constexpr int kPianoKeyChangeBar = 4;
+
+std::vector<uint8_t> PianoKeyChange()
+{
+    Part right(0, "Piano RH", 0);
+    Part left(1, "Piano LH", 0);
+    const int q = kQuarter;
+    for (int m = 0; m < 12; ++m) {
+        const bool inD = m >= kPianoKeyChangeBar;
+        const int tonic = inD ? 62 : 60;
+        const int third = tonic + 4;
+        right.Run(m * 4 * q, { { tonic + 12, q }, { third + 7, q }, { third + 3, q }, { tonic + 7, q } });
+        left.Run(m * 4 * q, { { tonic - 12, 2 * q }, { tonic - 5, 2 * q } });
+    }
+    MidiTrackBytes tempo;
+    tempo.Meta(0, 0x03, std::string("Key Change"));
+    tempo.Meta(0, 0x58, { 4, 2, 24, 8 });
+    tempo.Meta(0, 0x51, { 0x07, 0xA1, 0x20 });
+    tempo.Meta(0, 0x59, { 0, 0 });
+    tempo.Meta(static_cast<uint32_t>(kPianoKeyChangeBar * 4 * q), 0x59, { 2, 0 });
+    return MidiImage(1, kQuarter, { tempo.End(0), right.Bytes(), left.Bytes() });
+}
+
+// A trumpet part with triplet eighths that rest inside their group, and unbeamed eighths followed by their own
+// voice's notes and rests.
+std::vector<uint8_t> BrassTriplets()
+{
+    Part trumpet(0, "Trumpet", 56);
+    const int q = kQuarter;
+    const int e = q / 2;
+    const int t = q / 3;
+    int at = 0;
+    for (int round = 0; round < 4; ++round) {
+        at = trumpet.Run(at, { { 72, t }, { 0, t }, { 76, t }, { 79, t }, { 0, t }, { 76, t },
+                               { 74, q }, { 0, e }, { 77, e } });
+        at = trumpet.Run(at, { { 79, e }, { 0, q }, { 77, e }, { 76, t }, { 74, t }, { 0, t }, { 72, q } });
+        at = trumpet.Run(at, { { 67, t }, { 0, t }, { 71, t }, { 74, 3 * q } });
+        at = trumpet.Run(at, { { 0, t }, { 72, t }, { 74, t }, { 76, e }, { 0, e }, { 72, 2 * q } });
+    }
+    return MidiImage(1, kQuarter, { TempoTrack("Fanfare", { 4, 2, 24, 8 }, 500000), trumpet.Bytes() });
+}
+
+// A drum part on the percussion channel: bass drum, snare and hi-hat in a rock beat with fills.
+std::vector<uint8_t> Drums()
+{
+    Part kit(9, "Drums", 0);
+    const int q = kQuarter;
+    const int e = q / 2;
+    const int x = q / 4;
+    for (int m = 0; m < 8; ++m) {
+        const int at = m * 4 * q;
+        for (int i = 0; i < 8; ++i) {
+            kit.Note(at + i * e, 42, e);
+        }
+        kit.Note(at, 36, q);
+        kit.Note(at + 2 * e, 38, q);
+        kit.Note(at + 5 * e, 36, e);
+        if (m % 4 == 3) {
+            for (int i = 0; i < 4; ++i) {
+                kit.Note(at + 3 * q + i * x, i < 2 ? 38 : 45, x);
+            }
+        } else {
+            kit.Note(at + 6 * e, 38, q);
+        }
+    }
+    return MidiImage(1, kQuarter, { TempoTrack("Rock Beat", { 4, 2, 24, 8 }, 500000), kit.Bytes() });
+}
+
 // The lead sheet's second verse, typed as the Lyrics window takes a line and applied to the tune's voice from the
 // first measure; then the whole score is selected and justified (Measures > Justify) so the measures make room for
 // both verses.
@@ -352,10 +428,22 @@ void ChordSymbols(CVesDoc& doc)
     }
 }
 
-// What a person does to the imported lead sheet: the chords over the tune, then the second verse.
+// The first four measures repeated, as the barlines palette sets them: a start repeat opens the first measure and
+// the repeat sign closes the fourth with its end repeat.
+void Repeats(CVesDoc& doc)
+{
+    CScore& score = *doc.GetScore();
+    CBar* first = score.GetBar(0);
+    first->SetBarlines(2, static_cast<BYTE>(first->GetBarlines() >> 4));
+    ASSERT_TRUE(score.GetBar(3)->AddRepeat());
+    score.LinkRepeats();
+}
+
+// What a person does to the imported lead sheet: the chords over the tune, the repeat, then the second verse.
 void ChordsAndSecondVerse(CVesDoc& doc)
 {
     ChordSymbols(doc);
+    Repeats(doc);
     SecondVerse(doc);
 }
 
@@ -373,6 +461,9 @@ const std::vector<PageSet>& Sets()
         { "grand-staff", GrandStaff, nullptr },
         { "jig", Jig, nullptr },
         { "band", Band, nullptr },
+        { "piano-key-change", PianoKeyChange, nullptr },
+        { "brass-triplets", BrassTriplets, nullptr },
+        { "drums", Drums, nullptr },
         { "train-filled-with-cash", nullptr, "train_filled_with_cash.mid" },
         { "coconut-run", nullptr, "coconut_run2.mid" },
     };
@@ -483,13 +574,20 @@ protected:
         });
         m_folder = fs::temp_directory_path() / ("brevano-reference-" + std::to_string(getpid()));
         fs::create_directories(m_folder);
-        // The chord library the program reads at start-up names and spells the chord symbols.
-        char library[256];
-        GetPreferences().SetLibraryName(static_cast<int>(LibraryKind::kChord), LoadResString(6641, library, sizeof library));
+        // As the program starts to print: the text styles in the program's default faces, and every library it
+        // reads at start-up (the chord library names and spells the chord symbols, the drum map gives the drums
+        // their lines and heads, the instrument library the percussion instruments, the font map the glyphs).
+        GetPreferences().SetDefaultFonts(GetDefaultFonts().text.face, GetDefaultFonts().music.face);
+        for (int kind = 0; kind < kLibraryKinds; ++kind) {
+            char library[256];
+            GetPreferences().SetLibraryName(
+                kind, LoadResString(CPreferences::kLibraryNameStrings + static_cast<UINT>(kind), library, sizeof library));
+        }
         fs::create_directories(m_folder / "user-libraries");
         SetLibraryFolders((m_folder / "user-libraries").string(), ShippedLibraries().string());
-        m_chords = std::make_unique<CChordLibPart>();
-        ASSERT_TRUE(m_chords->Create(nullptr));
+        AddProgramParts(m_libraries);
+        m_libraries.KeepOnly([](const CShellPart& part) { return dynamic_cast<const CLibraryPart*>(&part) != nullptr; });
+        ASSERT_TRUE(m_libraries.CreateAll(nullptr));
     }
     void TearDown() override
     {
@@ -497,10 +595,7 @@ protected:
         SetMessageBoxResponder({});
         SetStaffNameMeasure({});
         m_doc.reset();
-        if (m_chords != nullptr) {
-            m_chords->Destroy();
-            m_chords.reset();
-        }
+        m_libraries.DestroyAll();
         SetLibraryFolders({}, {});
         Current() = CurrentContext {};
         GetDrawMetrics() = DrawMetrics {};
@@ -609,9 +704,20 @@ protected:
     }
 
     std::unique_ptr<CVesDoc> m_doc;
-    std::unique_ptr<CChordLibPart> m_chords;
+    CShellParts m_libraries;
     fs::path m_folder;
 };
+
+// Page `page` (from 1) of a PDF written as a PNG picture at 100 dpi, as a person's PDF viewer shows it.
+bool RasterisePdfPage(const fs::path& pdf, int page, const fs::path& png)
+{
+    fs::remove(png);
+    fs::path stem = png;
+    stem.replace_extension();
+    const std::string command = "pdftoppm -r 100 -png -singlefile -f " + std::to_string(page) + " -l " +
+                                std::to_string(page) + " '" + pdf.string() + "' '" + stem.string() + "'";
+    return std::system(command.c_str()) == 0 && fs::exists(png);
+}
 
 TEST_F(ReferencePages, EveryPageMatchesItsKeptPicture)
 {
@@ -624,6 +730,9 @@ TEST_F(ReferencePages, EveryPageMatchesItsKeptPicture)
             continue;
         }
         LayOutForZoom(*m_doc, 100);
+        const fs::path pdf = out / (std::string(set.name) + ".pdf");
+        fs::remove(pdf);
+        ASSERT_TRUE(CScorePrint::PrintToPdf(*m_doc, pdf.string().c_str())) << pdf;
         const int pages = m_doc->GetScore()->GetPageCount();
         ASSERT_GT(pages, 0);
         // Corpus files run to many pages: their first two show enough.
@@ -633,7 +742,7 @@ TEST_F(ReferencePages, EveryPageMatchesItsKeptPicture)
             const fs::path page = out / name;
             const fs::path diff = out / (std::string(set.name) + "-" + std::to_string(p + 1) + "-diff.png");
             fs::remove(diff);
-            ASSERT_TRUE(SavePageImage(*m_doc, p, page.string().c_str())) << page;
+            ASSERT_TRUE(RasterisePdfPage(pdf, p + 1, page)) << page;
             const fs::path reference = kept / name;
             if (!fs::exists(reference)) {
                 ADD_FAILURE() << "no kept picture " << reference << "; look at " << page << " before keeping it";
@@ -1135,4 +1244,128 @@ TEST_F(ReferencePages, RestsAndTupletNumbersOfCorpusFilesKeepOffTheNotes)
         }
         EXPECT_LE(outsideAmongThree, outsideFigure) << "rests of measures of three voices beyond the staff";
     }
+}
+
+namespace {
+
+// Where the items of one voice meet each other: an unbeamed note's flag or dots the next note or rest of its voice,
+// a rest inside a beam of its voice that beam's line (a band of half a space either side of it at the rest).
+std::vector<std::string> MeetingsInsideVoices(CVesDoc& doc)
+{
+    std::vector<std::string> out;
+    CScore& score = *doc.GetScore();
+    CContextScope context;
+    CMeasureScope measuring(doc.GetZoom());
+    auto meets = [](const RECT& a, const RECT& b) {
+        return a.left < b.right && b.left < a.right && a.top < b.bottom && b.top < a.bottom;
+    };
+    for (int l = 0; l < score.GetLineCount(); ++l) {
+        score.GetLine(l)->SetContext();
+        ForEachShownTrackMeasure(score, l, [&](int s, int b, CTrkBar* trkBar) {
+            Current().artist->SelectDorirFont(score.GetLine(l)->GetStaff(s)->GetPenWidth());
+            const int32_t space = Current().staff->GetSpace();
+            const std::string where = "system " + std::to_string(l) + " staff " + std::to_string(s) + " measure " +
+                                      std::to_string(b + 1);
+            std::vector<CBarItem*> rhythm;
+            std::vector<CBeam*> beams;
+            for (CBarItem* item : trkBar->LiveItems()) {
+                // What the page does not show meets nothing.
+                if ((item->GetType() == kNoteItem || item->GetType() == kRestItem) && !item->IsHidden() &&
+                    !static_cast<CRawHead*>(item)->IsGrace()) {
+                    rhythm.push_back(item);
+                } else if (item->GetType() == kBeamItem) {
+                    beams.push_back(static_cast<CBeam*>(item));
+                }
+            }
+            std::stable_sort(rhythm.begin(), rhythm.end(),
+                             [](CBarItem* a, CBarItem* c) { return a->GetSignedTime() < c->GetSignedTime(); });
+            for (size_t i = 0; i < rhythm.size(); ++i) {
+                CBarItem* item = rhythm[i];
+                CRect rect;
+                item->GetRect(&rect);
+                rect.NormalizeRect();
+                if (item->GetType() == kNoteItem && static_cast<CNote*>(item)->GetTrailingSpaces() > 0) {
+                    for (size_t j = i + 1; j < rhythm.size(); ++j) {
+                        CBarItem* next = rhythm[j];
+                        if (next->GetVoice() != item->GetVoice() || next->GetSignedTime() == item->GetSignedTime()) {
+                            continue;
+                        }
+                        CRect other;
+                        next->GetRect(&other);
+                        other.NormalizeRect();
+                        // The box holds a space for each dot and the flag, of which the glyph takes the first half;
+                        // the spacing keeps the columns that far, a head and a small gap apart, which rounding to
+                        // pixels at 100 % may shorten by up to two.
+                        other.left += 2;
+                        if (meets(rect, other)) {
+                            out.push_back(where + ": the flag or dots of a note of voice " +
+                                          std::to_string(item->GetVoice()) + " ending at " +
+                                          std::to_string(rect.right) + " meet its next item from " +
+                                          std::to_string(other.left) + " (type " +
+                                          std::to_string(next->GetType()) + ")");
+                        }
+                        break;
+                    }
+                }
+                if (item->GetType() != kRestItem) {
+                    continue;
+                }
+                for (CBeam* beam : beams) {
+                    if (!beam->CoversNote(item, 0)) {
+                        continue;
+                    }
+                    CPoint start;
+                    CPoint end;
+                    beam->GetEndPoints(&start, &end);
+                    const int32_t x = (rect.left + rect.right) / 2;
+                    const int32_t y = end.x == start.x ? start.y
+                                                       : start.y + static_cast<int32_t>(static_cast<int64_t>(end.y - start.y) *
+                                                                                            (x - start.x) / (end.x - start.x));
+                    if (rect.top < y + space / 2 && y - space / 2 < rect.bottom) {
+                        out.push_back(where + ": a rest of voice " + std::to_string(item->GetVoice()) +
+                                      " lies on its beam at y " + std::to_string(y));
+                    }
+                }
+            }
+        });
+    }
+    return out;
+}
+
+} // namespace
+
+// A flag or dots keep clear of the next note or rest of their own voice, and a rest inside a beamed group (a
+// triplet's rest) off its beam: on the reference scores and every file of the corpus.
+TEST_F(ReferencePages, FlagsAndRestsKeepClearOfTheirOwnVoice)
+{
+    std::vector<PageSet> sets = Sets();
+    sets.insert(sets.end(), OpenmsxSets().begin(), OpenmsxSets().end());
+    ForEachLaidOut(sets, [&] {
+        for (const std::string& meeting : MeetingsInsideVoices(*m_doc)) {
+            ADD_FAILURE() << meeting;
+        }
+    });
+}
+
+// A key change at the start of a system's first measure is the key the system starts in: its staves' start shows
+// it (never the old key followed by the new one).
+TEST_F(ReferencePages, ASystemStartsInTheKeyItsFirstMeasureSets)
+{
+    ASSERT_TRUE(Open(PageSet { "piano-key-change", PianoKeyChange, nullptr }));
+    LayOutForZoom(*m_doc, 100);
+    CScore& score = *m_doc->GetScore();
+    ASSERT_GT(score.GetLineCount(), 1);
+    int changesAtStarts = 0;
+    for (int l = 1; l < score.GetLineCount(); ++l) {
+        const int first = score.GetLine(l)->GetFirstBar();
+        for (int t = 0; t < score.GetTrackCount(); ++t) {
+            int16_t key = -1;
+            score.GetTrackBar(t, first)->GetClefAndKeyAt(0, nullptr, &key);
+            if (key >= 0) {
+                ++changesAtStarts;
+                EXPECT_EQ(score.GetLine(l)->GetStaff(t)->GetKey(), key) << "system " << l << " track " << t;
+            }
+        }
+    }
+    EXPECT_GT(changesAtStarts, 0) << "the key change opens a system";
 }

@@ -32,6 +32,8 @@ constexpr int kBarlinesToolButton = 916;
 constexpr int kBarlinesColumns = 2;
 constexpr int kBarlinesRows = 5;
 constexpr int kFirstEndingCell = 8;
+// The cell that closes a measure with a repeat.
+constexpr int kEndRepeatCell = 3;
 
 // The first score's page, its first staff and the measure before the staff's last, once the page is drawn.
 struct MeasureOnScreen {
@@ -270,6 +272,58 @@ std::vector<fs::path> MidiFilesIn(const fs::path& folder)
         if (entry.path().extension() == ".mid")
             files.push_back(entry.path());
     return files;
+}
+
+// The dark runs a row of a picture crosses between two columns: what a person sees along it.
+int DarkRuns(const driver::Picture& picture, int y, int from, int to)
+{
+    int runs = 0;
+    bool inRun = false;
+    for (int x = std::max(from, 0); x < std::min(to, picture.width); ++x) {
+        const uint32_t p = picture.At(x, y);
+        const int light = static_cast<int>(((p >> 16) & 0xFF) + ((p >> 8) & 0xFF) + (p & 0xFF)) / 3;
+        const bool dark = light < 128;
+        runs += dark && !inRun ? 1 : 0;
+        inRun = dark;
+    }
+    return runs;
+}
+
+TEST(PlacingToolsScenario, AnEndRepeatFromTheBarlinesPaletteShowsItsDots)
+{
+    const ScenarioRun run = RunScenario({}, [&](Person& person) {
+        driver::ScenarioDriver& screen = person.Screen();
+        const std::optional<MeasureOnScreen> place = FindMeasureBeforeLast(person);
+        ASSERT_TRUE(place) << "a measure before the system's last";
+        const Control& pane = place->pane;
+        // Along the space under the middle line the repeat's dots stand beside its lines; along the lowest space
+        // only its lines cross.
+        const StaffOnScreen& staff = place->staff;
+        const int middleSpace = (staff.lineRows[2] + staff.lineRows[3]) / 2 - pane.rect.top;
+        const int lowestSpace = (staff.lineRows[3] + staff.lineRows[4]) / 2 - pane.rect.top;
+        const int from = staff.barlineColumns.front() - pane.rect.left + 1;
+        const int to = staff.barlineColumns.back() - pane.rect.left + 1;
+        const driver::Picture before = person.LookSettled(pane.rect);
+
+        const std::optional<TopWindow> frame = person.Frame();
+        ASSERT_TRUE(frame);
+        const std::optional<Control> tool = person.ChildWithId(frame->id, kBarlinesToolButton);
+        ASSERT_TRUE(tool) << "the main tool bar's Barlines button";
+        ASSERT_TRUE(ChooseFromToolPopup(person, *tool, kBarlinesColumns, kBarlinesRows, kEndRepeatCell));
+        screen.Click((place->left + place->right) / 2, staff.lineRows[1]);
+        ASSERT_TRUE(screen.WaitUntil([&] { return person.Look(pane.rect) != before; }, kReaction,
+                                     "the repeat on the page"));
+        const driver::Picture after = person.LookSettled(pane.rect);
+        person.SaveFrameShot("scenario-end-repeat.png");
+        // A plain barline became thin and heavy lines: one more run along each space, and the dot besides along
+        // the middle one.
+        const int lines = DarkRuns(after, lowestSpace, from, to) - DarkRuns(before, lowestSpace, from, to);
+        const int middle = DarkRuns(after, middleSpace, from, to) - DarkRuns(before, middleSpace, from, to);
+        EXPECT_EQ(lines, 1) << "the repeat's thin and heavy lines";
+        EXPECT_EQ(middle, 2) << "the repeat's lines and its dot";
+    });
+    EXPECT_EQ(run.exitCode, 0);
+    EXPECT_TRUE(run.exitedByMenu);
 }
 
 TEST(PlacingToolsScenario, AFirstEndingDrawnWithTheEndingTool_IsSavedWithItsRepeatAndTheMeasuresBeforeItPlayTwice)

@@ -386,11 +386,12 @@ TEST(SystemStartSignatures, LaterSystemsStartWithTheClefAndKeyInForce)
     EXPECT_EQ(score.GetLine(0)->GetStaff(0)->GetKey(), kC) << "the first system is where the track begins";
     EXPECT_EQ(score.GetLine(1)->GetStaff(0)->GetKey(), kEFlat);
     EXPECT_EQ(score.GetLine(1)->GetStaff(1)->GetClef(), 0) << "the clef change comes later in that system";
-    // The change at the third system's own start draws as its item, after the key in force before it.
-    EXPECT_EQ(score.GetLine(2)->GetStaff(0)->GetKey(), kEFlat);
+    // The change at the third system's own start is the key that system starts in (not the old key, then the new).
+    EXPECT_EQ(score.GetLine(2)->GetStaff(0)->GetKey(), kD);
     EXPECT_EQ(score.GetLine(2)->GetStaff(1)->GetClef(), 1);
     EXPECT_EQ(score.GetLine(3)->GetStaff(0)->GetKey(), kD);
-    EXPECT_GT(score.GetLine(2)->GetHeaderWidth(), plainHeader) << "three flats need room at the start";
+    EXPECT_GT(score.GetLine(2)->GetHeaderWidth(), plainHeader) << "two sharps need room at the start";
+    EXPECT_EQ(score.GetBar(third)->CalcKeyWidth(), 0) << "the change the start shows keeps no room of its own";
     Current() = CurrentContext {};
 }
 

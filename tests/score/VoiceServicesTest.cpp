@@ -785,11 +785,12 @@ TEST_F(VoiceServices, WideAccidentalsOnAMeasuresFirstNoteKeepClearOfTheBarline)
     }
 }
 
-TEST_F(VoiceServices, FlagsAndDotsGetRoomBeforeAnotherVoicesColumn)
+TEST_F(VoiceServices, FlagsAndDotsGetRoomBeforeTheNextColumn)
 {
     // Measure 0 holds the case's first note, measure 1 a plain down-stem note of the same value; both have the same
-    // item next in their staff. Room beyond the plain spacing is given only where the next column is another
-    // voice's: the columns then stand a head, its gap (160 units) and the note's trailing spaces apart.
+    // item next in their staff. Room beyond the plain spacing is given for the note's dots and flag before the next
+    // column, its own voice's as well as another's (a flag under the next note of its voice collides just the
+    // same): the columns then stand a head, its gap (160 units) and the note's trailing spaces apart.
     struct Case {
         const char* name;
         BYTE value;
@@ -798,14 +799,18 @@ TEST_F(VoiceServices, FlagsAndDotsGetRoomBeforeAnotherVoicesColumn)
         bool beamed;
         BYTE nextType;
         BYTE nextVoice;
-        int reach; // units right of the head: 120 a dot or a flag
+        int reach; // units right of the head: 120 a dot or a flag, 142 a head of a second right of the stem
+        bool second = false; // the note is a chord of a second, its upper head right of the up stem
     };
     const Case cases[] = {
         { "flag of an up stem before a rest", 5, 0, true, false, kRestItem, 1, 120 },
         { "dot of a down stem before a note", 4, 1, false, false, kNoteItem, 1, 120 },
         { "flag and dot before a note", 5, 1, true, false, kNoteItem, 1, 240 },
         { "beamed up stem: no flag", 5, 0, true, true, kRestItem, 1, 0 },
-        { "own voice next", 5, 0, true, false, kNoteItem, 0, 0 },
+        { "flag of an up stem before its own voice's note", 5, 0, true, false, kNoteItem, 0, 120 },
+        { "dot before its own voice's rest", 4, 1, false, false, kRestItem, 0, 120 },
+        { "a second's head right of an up stem", 3, 0, true, false, kRestItem, 1, 142, true },
+        { "a second's head and the flag", 4, 0, true, false, kNoteItem, 0, 262, true },
     };
     for (const Case& c : cases) {
         SetUp();
@@ -817,7 +822,11 @@ TEST_F(VoiceServices, FlagsAndDotsGetRoomBeforeAnotherVoicesColumn)
                          .value = c.value,
                          .dots = shown ? c.dots : BYTE { 0 },
                          .stemUp = shown && c.stemUp,
-                         .beamed = c.beamed }),
+                         .beamed = c.beamed,
+                         .rightSide = shown && c.second,
+                         .heads = shown && c.second
+                                      ? std::vector<fixture::HeadSpec> { { .line = 0 }, { .line = 1, .side = 1 } }
+                                      : std::vector<fixture::HeadSpec> { {} } }),
                   Note({ .type = c.nextType, .time = next, .voice = c.nextVoice, .value = 5 }),
                   Note({ .time = 480, .value = 2 }) });
             ASSERT_TRUE(Score().GetBar(measure)->RebuildBeatChart(0, 1));
