@@ -157,9 +157,26 @@ const std::vector<CommandRow> kRows = {
     { 24006, 24006, S::None, O::Undoable, P::Edit, "ties the last two notes entered" },
     { 24008, 24009, S::None, O::Undoable, P::Edit, "the measure before copied into the cursor's (to the score's end)" },
     // Main tool bar: the tools, and the quantize button's pop-up
-    { 900, 916, S::None, O::Tool, P::Pending, "" },
+    // Each tool with its palette's first cell, as a shard starts it, used once on the page where that cell is.
+    { 900, 900, S::None, O::Tool, P::Pending, "" },
+    { 901, 901, S::None, O::Tool, P::Pending, "" },
+    { 902, 902, S::None, O::Tool, P::Pending, "" },
+    { 903, 903, S::None, O::Used, P::ToolUsed, "", 0, 4 },
+    { 904, 904, S::None, O::Used, P::ToolUsed, "", 0, 14 },
+    { 905, 905, S::None, O::Tool, P::Pending, "" },
+    { 906, 906, S::None, O::Used, P::ToolUsed, "", 0, -4 },
+    { 907, 907, S::None, O::Tool, P::Pending, "" },
+    { 908, 908, S::None, O::Used, P::ToolUsed, "", 0, 4 },
+    { 909, 909, S::None, O::Tool, P::Pending, "" },
+    { 910, 910, S::None, O::Tool, P::Pending, "" },
+    { 911, 911, S::None, O::Tool, P::Pending, "" },
+    { 912, 912, S::None, O::Tool, P::Pending, "" },
+    { 913, 913, S::None, O::Tool, P::Pending, "" },
+    { 914, 914, S::None, O::Used, P::ToolUsed, "", 0, 4 },
+    { 915, 915, S::None, O::Used, P::ToolUsed, "", 0, 4 },
+    { 916, 916, S::None, O::Tool, P::Pending, "" },
     { 917, 917, S::None, O::PopUp, P::Pending, "" }, // the quantize pop-up, left without a choice
-    { 919, 919, S::None, O::Tool, P::Pending, "" },
+    { 919, 919, S::None, O::Used, P::ToolUsed, "", 0, -4 },
     // Palettes: a cell picked makes its palette's tool current, which is then used once on the page at the row's
     // height (in half staff spaces below the top line); the value and accidental cells also act on a selection.
     { 1000, 1008, S::All, O::Undoable, P::Edit, "the selected notes take the value" },
