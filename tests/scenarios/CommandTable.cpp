@@ -133,7 +133,7 @@ const std::vector<CommandRow> kRows = {
     { 38003, 38003, S::None, O::Choice, P::Edit, "", 38002 },
     { 38004, 38006, S::None, O::Quiet, P::Unchanged, "the pages' arrangement on the screen, not in the score's file" },
     { 38007, 38011, S::None, O::Choice, P::Edit, "", 38002 },
-    { 38012, 38012, S::None, O::Dialog, P::Pending, "View Percentage" },
+    { 38012, 38012, S::None, O::DialogOk, P::DialogOk, "View Percentage", 38002, 0, "120" },
     { 38013, 38013, S::None, O::Choice, P::Edit, "", 38002 },
     // Window
     { 37000, 37000, S::None, O::Quiet, P::Pending, "the transport bar shows or hides on the main bar" },

@@ -29,6 +29,9 @@ enum class Outcome {
     Choice,   // one of a group of choices kept in the file: the saved bytes change; choosing `restoredBy` gives
               // them back
     Dialog,   // a window titled `note` opens; Escape closes it and the bytes stay as they were
+    DialogOk, // a window titled `note` opens; `typed` typed over its first field and Escape leave the bytes as they
+              // were; run again, the same typed and Return (OK) change them, and one Edit > Undo (or, with
+              // `restoredBy`, that choice) gives them back
     Window,   // a tool window titled `note` shows
     PopUp,    // a grid pops up while its button is held and closes on the release; the bytes stay as they were
     Tool,     // its button shows pressed (its tool or cell is the current one)
@@ -68,7 +71,8 @@ struct CommandRow {
     Proof proof;
     const char* note;
     int restoredBy = 0; // Choice: the group's choice the fixture holds; Styled: the cell whose change it undoes
-    int place = 0;      // Used: the click's height, in staff spaces below the first staff's top line
+    int place = 0;      // Used: the click's height, in half staff spaces below the first staff's top line
+    const char* typed = ""; // DialogOk: what is typed over the dialog's first field
 };
 // A tool key's own row: the key makes its tool or cell current (its button shows pressed), and where the cell's
 // row uses it on the page, the key's row uses it so too.

@@ -875,6 +875,8 @@ private:
                 return "Escape did not close its dialog";
             return BytesAsBefore("after the dialog was cancelled");
         }
+        case Outcome::DialogOk:
+            return CancelThenOk(step, row, before);
         case Outcome::Window: {
             // A score window opens inside the frame; a tool window on its own.
             if (const std::string note = row.note; note.size() > 3 && note.compare(note.size() - 3, 3, " : ") == 0) {
@@ -1011,6 +1013,44 @@ private:
         if (FrameActive() ? !m_screen.Key("Ctrl+Z") : !m_person.ChooseMenu({ "Edit", "Undo*" }))
             return "Edit > Undo not available after it";
         return BytesAsBefore("after Undo");
+    }
+
+    // The dialog the step opened: the row's text typed over its first field, then Escape, leaves the bytes as
+    // they were; the step again, the same text and Return (OK) change them, and one Undo (or the row's restoring
+    // choice) gives them back.
+    std::string CancelThenOk(const Step& step, const CommandRow& row, const std::set<uint64_t>& before)
+    {
+        for (const bool ok : { false, true }) {
+            bool off = false;
+            if (ok && (!Do(step, &off) || off))
+                return "it could not be run again for OK";
+            const std::optional<TopWindow> dialog = NewWindow(before, row.note, kReaction);
+            if (!dialog)
+                return std::string("no dialog \"") + row.note + "\" opened";
+            if (!m_screen.WaitUntil([&] { return m_screen.ActiveWindow() == dialog->id; }, kReaction, "the dialog") ||
+                !m_screen.Key("Ctrl+A") || !m_screen.Type(row.typed) || !m_screen.Key(ok ? "Return" : "Escape"))
+                return "the dialog did not take the keys";
+            if (!m_person.WaitUntilGone(dialog->id, Polls(500)))
+                return ok ? "OK did not close its dialog" : "Escape did not close its dialog";
+            if (!ok) {
+                if (std::string why = BytesAsBefore("after the changed dialog was cancelled"); !why.empty())
+                    return why;
+                continue;
+            }
+            if (row.restoredBy == 0)
+                return ChangedThenUndone();
+            const std::optional<std::vector<uint8_t>> changed = Saved();
+            if (!changed || *changed == m_baseline)
+                return "OK with a changed field: the saved bytes did not change";
+            const std::map<int, MenuPath> paths = MenuPaths(293);
+            if (!paths.count(row.restoredBy))
+                return "the choice that gives the bytes back is in no menu";
+            Step back { row.restoredBy, Route::Menu, paths.at(row.restoredBy).names, {}, 0, {} };
+            if (!Do(back, &off) || off)
+                return "the choice that gives the bytes back could not be made";
+            return BytesAsBefore("after the first choice was made again");
+        }
+        return {};
     }
 
     // The current tool used once on the page: a click inside the second beat of the first staff's measure before
@@ -1243,6 +1283,8 @@ bool OutcomeProves(Outcome outcome, Proof proof)
                outcome == Outcome::Styled;
     case Proof::ToolUsed:
         return outcome == Outcome::Used;
+    case Proof::DialogOk:
+        return outcome == Outcome::DialogOk;
     case Proof::Disabled:
         return outcome == Outcome::Disabled;
     case Proof::Unchanged:
@@ -1250,7 +1292,6 @@ bool OutcomeProves(Outcome outcome, Proof proof)
     case Proof::Pending:
         return true;
     case Proof::Setting:
-    case Proof::DialogOk:
     case Proof::Unset:
         return false; // no outcome judges them yet: a row claiming one would pass unproven
     }
@@ -1263,7 +1304,7 @@ const std::set<int> kPendingFirsts = {
     57600, 57601, 57604, 32801, 32802, 32803, 32810, 32811, 32812, 32814, 32815, 57606, 57607, 57639, 32875,
     33000, 33001, 33002, 33003, 33006, 33007, 33011, 33012, 33013, 33014, 34000, 34001, 34004, 34005, 34006,
     34007, 34008, 34010, 35000, 35001, 35002, 35302, 35303, 35506, 35802, 37004, 37002, 37005, 36100, 36201,
-    36204, 36400, 36401, 36402, 36601, 38012, 37000, 37010, 37006, 37007, 37008, 37001, 37003, 57667, 57664,
+    36204, 36400, 36401, 36402, 36601, 37000, 37010, 37006, 37007, 37008, 37001, 37003, 57667, 57664,
     4400, 900, 901, 902, 905, 907, 909, 910, 912, 913, 916, 917, 1106, 2500, 2502,
     2504, 1025, 1100, 1107, 1400, 1500, 1700, 1900, 2005, 2208, 2300, 911,
 };
@@ -1276,6 +1317,11 @@ TEST(CommandTableCoverage, EveryRowCarriesAClassItsOutcomeProves)
         if (row.proof == Proof::Pending) {
             EXPECT_TRUE(kPendingFirsts.count(row.first)) << row.first << " is left unproven";
         }
+    }
+    // A row proven since leaves the list, so that the list says what is left.
+    for (const int first : kPendingFirsts) {
+        const CommandRow* row = RowFor(first);
+        EXPECT_TRUE(row && row->first == first && row->proof == Proof::Pending) << first << " is no pending row";
     }
     // A tool key's row is the tool's or cell's own: proven where that row is.
     for (const ToolKey& key : ToolKeys()) {
