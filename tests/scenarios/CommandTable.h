@@ -29,9 +29,15 @@ enum class Outcome {
     Choice,   // one of a group of choices kept in the file: the saved bytes change; choosing `restoredBy` gives
               // them back
     Dialog,   // a window titled `note` opens; Escape closes it and the bytes stay as they were
+    DialogOk, // a window titled `note` opens; `typed` typed over its first field and Escape leave the bytes as they
+              // were; run again, the same typed and Return (OK) change them, and one Edit > Undo (or, with
+              // `restoredBy`, that choice) gives them back
     Window,   // a tool window titled `note` shows
     PopUp,    // a grid pops up while its button is held and closes on the release; the bytes stay as they were
     Tool,     // its button shows pressed (its tool or cell is the current one)
+    Used,     // as Tool, then one click on the page where `note` says (the second beat of the measure before the
+              // last of the first staff, at the height `place` names): the saved bytes change and one Edit > Undo
+              // gives them back
     Runs,     // the transport runs: its button shows pressed until Stop, by its button, ends it; the saved bytes are
               // then as they were, or one Edit > Undo gives them back
     Quiet,    // nothing a saved file or a new window shows (a view or a display-only setting); the program goes on
@@ -42,15 +48,34 @@ enum class Outcome {
     Exit,     // File > Exit: every shard ends through it
 };
 
+// What a row proves a person would see, whatever its outcome's route to it.
+enum class Proof {
+    Unset,     // no row may keep it: the coverage test fails for one
+    Edit,      // the saved bytes change in the way the row names, and one Undo (or, for a setting the file keeps,
+               // the command again or the choice named) gives the earlier bytes back
+    Setting,   // a program setting stored, read back after a restart of the program
+    DialogOk,  // a dialog: OK with a changed field has its effect as Edit or Setting; Cancel changes nothing
+    ToolUsed,  // a tool or cell made current, then used once on the page: its effect as Edit
+    Disabled,  // disabled, with the reason
+    Unchanged, // nothing the file, the Undo item or the modified mark shows changes (a view, a search, a save of
+               // an unchanged score)
+    Pending,   // judged only by a pressed look or a window shown: not yet proven; the coverage test holds their ids
+               // to a fixed list that may only shrink
+};
+
 struct CommandRow {
     int first; // a row may stand for a block of ids that behave alike
     int last;
     Selection selection;
     Outcome outcome;
+    Proof proof;
     const char* note;
     int restoredBy = 0; // Choice: the group's choice the fixture holds; Styled: the cell whose change it undoes
+    int place = 0;      // Used: the click's height, in half staff spaces below the first staff's top line
+    const char* typed = ""; // DialogOk: what is typed over the dialog's first field
 };
-// A tool key's own row: the key makes its tool or cell current (its button shows pressed).
+// A tool key's own row: the key makes its tool or cell current (its button shows pressed), and where the cell's
+// row uses it on the page, the key's row uses it so too.
 CommandRow ToolKeyRow(int id);
 
 const std::vector<CommandRow>& CommandRows();

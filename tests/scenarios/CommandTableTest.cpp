@@ -175,6 +175,14 @@ public:
         if (!saved || saved->empty())
             return false;
         m_baseline = *saved;
+        // Where the tools are used, seen once while no palette covers the page (the page does not move after).
+        const std::vector<Control> panes = m_person.PagePanes();
+        const std::optional<StaffOnScreen> staff =
+            panes.empty() ? std::nullopt : m_person.WaitForFirstStaff(panes.front());
+        int left = 0;
+        int right = 0;
+        if (staff && staff->MeasureBeforeLast(&left, &right))
+            m_usePlace = UsePlace { left + (right - left) * 3 / 8, staff->lineRows[0], staff->Space() };
         return true;
     }
 
@@ -790,7 +798,7 @@ private:
         const std::set<uint64_t> before = Windows();
         Picture cellBefore;
         std::optional<Control> cell;
-        if (row.outcome == Outcome::Tool || row.outcome == Outcome::Runs) {
+        if (row.outcome == Outcome::Tool || row.outcome == Outcome::Used || row.outcome == Outcome::Runs) {
             cell = ToolFace(step);
             if (!cell)
                 return "its button is not to be found";
@@ -830,24 +838,8 @@ private:
         if (disabled)
             return "disabled";
         switch (row.outcome) {
-        case Outcome::Undoable: {
-            // A person sees the score marked changed before saving it: a save that came first would find nothing
-            // to write yet.
-            m_screen.WaitUntil(
-                [&] {
-                    const std::optional<TopWindow> frame = m_person.Frame();
-                    return frame && frame->title.find('*') != std::string::npos;
-                },
-                Polls(300), "the score to show it was changed");
-            const std::optional<std::vector<uint8_t>> changed = Saved();
-            if (!changed)
-                return "no file saved after it";
-            if (*changed == m_baseline)
-                return "the saved bytes did not change";
-            if (FrameActive() ? !m_screen.Key("Ctrl+Z") : !m_person.ChooseMenu({ "Edit", "Undo*" }))
-                return "Edit > Undo not available after it";
-            return BytesAsBefore("after Undo");
-        }
+        case Outcome::Undoable:
+            return ChangedThenUndone();
         case Outcome::Choice: {
             const std::optional<std::vector<uint8_t>> changed = Saved();
             if (!changed || *changed == m_baseline)
@@ -883,6 +875,8 @@ private:
                 return "Escape did not close its dialog";
             return BytesAsBefore("after the dialog was cancelled");
         }
+        case Outcome::DialogOk:
+            return CancelThenOk(step, row, before);
         case Outcome::Window: {
             // A score window opens inside the frame; a tool window on its own.
             if (const std::string note = row.note; note.size() > 3 && note.compare(note.size() - 3, 3, " : ") == 0) {
@@ -946,7 +940,8 @@ private:
                 return "the score window stays";
             return Contents(m_file) == m_baseline ? std::string() : std::string("the file's bytes changed");
         }
-        case Outcome::Tool: {
+        case Outcome::Tool:
+        case Outcome::Used: {
             // A key row starts from its button shown not pressed, so it is judged by the pressed look itself.
             auto pressed = [&] {
                 const Picture now = m_person.Look(cell->rect);
@@ -954,7 +949,7 @@ private:
             };
             if (!m_screen.WaitUntil(pressed, kReaction, "the button to show pressed"))
                 return "its button does not show pressed";
-            return {};
+            return row.outcome == Outcome::Used ? UseOnPage(row) : std::string();
         }
         case Outcome::Runs: {
             // Judged by the button's sunk or raised look, not against a picture taken before the press: that one
@@ -998,6 +993,75 @@ private:
         default:
             return {};
         }
+    }
+
+    // The score marked changed, saved with other bytes than before, and one Edit > Undo giving the earlier ones
+    // back. A person sees the mark before saving: a save that came first would find nothing to write yet.
+    std::string ChangedThenUndone()
+    {
+        m_screen.WaitUntil(
+            [&] {
+                const std::optional<TopWindow> frame = m_person.Frame();
+                return frame && frame->title.find('*') != std::string::npos;
+            },
+            Polls(300), "the score to show it was changed");
+        const std::optional<std::vector<uint8_t>> changed = Saved();
+        if (!changed)
+            return "no file saved after it";
+        if (*changed == m_prepared.value_or(m_baseline))
+            return "the saved bytes did not change";
+        if (FrameActive() ? !m_screen.Key("Ctrl+Z") : !m_person.ChooseMenu({ "Edit", "Undo*" }))
+            return "Edit > Undo not available after it";
+        return BytesAsBefore("after Undo");
+    }
+
+    // The dialog the step opened: the row's text typed over its first field, then Escape, leaves the bytes as
+    // they were; the step again, the same text and Return (OK) change them, and one Undo (or the row's restoring
+    // choice) gives them back.
+    std::string CancelThenOk(const Step& step, const CommandRow& row, const std::set<uint64_t>& before)
+    {
+        for (const bool ok : { false, true }) {
+            bool off = false;
+            if (ok && (!Do(step, &off) || off))
+                return "it could not be run again for OK";
+            const std::optional<TopWindow> dialog = NewWindow(before, row.note, kReaction);
+            if (!dialog)
+                return std::string("no dialog \"") + row.note + "\" opened";
+            if (!m_screen.WaitUntil([&] { return m_screen.ActiveWindow() == dialog->id; }, kReaction, "the dialog") ||
+                !m_screen.Key("Ctrl+A") || !m_screen.Type(row.typed) || !m_screen.Key(ok ? "Return" : "Escape"))
+                return "the dialog did not take the keys";
+            if (!m_person.WaitUntilGone(dialog->id, Polls(500)))
+                return ok ? "OK did not close its dialog" : "Escape did not close its dialog";
+            if (!ok) {
+                if (std::string why = BytesAsBefore("after the changed dialog was cancelled"); !why.empty())
+                    return why;
+                continue;
+            }
+            if (row.restoredBy == 0)
+                return ChangedThenUndone();
+            const std::optional<std::vector<uint8_t>> changed = Saved();
+            if (!changed || *changed == m_baseline)
+                return "OK with a changed field: the saved bytes did not change";
+            const std::map<int, MenuPath> paths = MenuPaths(293);
+            if (!paths.count(row.restoredBy))
+                return "the choice that gives the bytes back is in no menu";
+            Step back { row.restoredBy, Route::Menu, paths.at(row.restoredBy).names, {}, 0, {} };
+            if (!Do(back, &off) || off)
+                return "the choice that gives the bytes back could not be made";
+            return BytesAsBefore("after the first choice was made again");
+        }
+        return {};
+    }
+
+    // The current tool used once on the page: a click inside the second beat of the first staff's measure before
+    // the last, `row.place` half staff spaces below the staff's top line.
+    std::string UseOnPage(const CommandRow& row)
+    {
+        if (!m_usePlace)
+            return "the first staff's measures were not seen when the shard began";
+        m_screen.Click(m_usePlace->x, m_usePlace->top + row.place * m_usePlace->space / 2);
+        std::string failure = ChangedThenUndone();
+        return failure.empty() ? failure : "used on the page: " + failure;
     }
 
     // A grid that shows only while its button is held: a click would close it before anyone could see it.
@@ -1119,6 +1183,13 @@ private:
         int y { 0 };
     };
     std::optional<TypingPlace> m_typing;
+    // Where a tool is used on the page: the second beat of the first staff's measure before the last.
+    struct UsePlace {
+        int x { 0 };
+        int top { 0 }; // the staff's top line
+        int space { 0 };
+    };
+    std::optional<UsePlace> m_usePlace;
     std::optional<std::vector<uint8_t>> m_plainTyped;
 };
 
@@ -1200,6 +1271,63 @@ TEST(CommandTableCoverage, RowsDoNotOverlapAndEachNamesWhyWhenItIsDisabled)
         if (row.outcome == Outcome::Disabled) {
             EXPECT_STRNE(row.note, "") << row.first;
         }
+    }
+}
+
+// The outcomes by which a row may prove its class.
+bool OutcomeProves(Outcome outcome, Proof proof)
+{
+    switch (proof) {
+    case Proof::Edit:
+        return outcome == Outcome::Undoable || outcome == Outcome::Toggle || outcome == Outcome::Choice ||
+               outcome == Outcome::Styled;
+    case Proof::ToolUsed:
+        return outcome == Outcome::Used;
+    case Proof::DialogOk:
+        return outcome == Outcome::DialogOk;
+    case Proof::Disabled:
+        return outcome == Outcome::Disabled;
+    case Proof::Unchanged:
+        return outcome == Outcome::Quiet || outcome == Outcome::Closes || outcome == Outcome::Exit;
+    case Proof::Pending:
+        return true;
+    case Proof::Setting:
+    case Proof::Unset:
+        return false; // no outcome judges them yet: a row claiming one would pass unproven
+    }
+    return false;
+}
+
+// The rows still judged only by a pressed look, a window shown or a file untouched where a setting should be read
+// back: this list may only shrink. A new command's row, or a row moved here, fails.
+const std::set<int> kPendingFirsts = {
+    34010, 35506,
+    57600, 57601, 57604, 32801, 32802, 32803, 32810, 32811, 32812, 32814, 32815, 57606, 57607, 57639, 32875,
+    33001, 33002, 33006, 33007, 33011, 33012, 33013, 33014, 34001, 34004, 34005,
+    34007, 35001, 35002, 35302, 35303, 35802, 37004, 37002, 37005, 36100, 36201,
+    36204, 36400, 36401, 36402, 36601, 37000, 37010, 37006, 37007, 37008, 37001, 37003, 57667, 57664,
+    4400, 900, 901, 902, 905, 907, 909, 910, 912, 913, 916, 917, 1106, 2500, 2502,
+    2504, 1025, 1100, 1107, 1400, 1500, 1700, 1900, 2005, 2208, 2300, 911,
+};
+
+TEST(CommandTableCoverage, EveryRowCarriesAClassItsOutcomeProves)
+{
+    for (const CommandRow& row : CommandRows()) {
+        EXPECT_NE(row.proof, Proof::Unset) << row.first << " has no class";
+        EXPECT_TRUE(OutcomeProves(row.outcome, row.proof)) << row.first << ": its outcome does not prove its class";
+        if (row.proof == Proof::Pending) {
+            EXPECT_TRUE(kPendingFirsts.count(row.first)) << row.first << " is left unproven";
+        }
+    }
+    // A row proven since leaves the list, so that the list says what is left.
+    for (const int first : kPendingFirsts) {
+        const CommandRow* row = RowFor(first);
+        EXPECT_TRUE(row && row->first == first && row->proof == Proof::Pending) << first << " is no pending row";
+    }
+    // A tool key's row is the tool's or cell's own: proven where that row is.
+    for (const ToolKey& key : ToolKeys()) {
+        const CommandRow* row = RowFor(key.id);
+        ASSERT_TRUE(row) << key.key;
     }
 }
 

@@ -1,6 +1,8 @@
 // The Step Input window's Options menu, used with the window open on notes entered by its keys: Tie Previous Two
 // Notes, Duplicate previous and Duplicate Previous to End each change the saved score and one Undo gives its bytes
-// back; Force Stems Down makes the next note entered keep its stem down where it would point up.
+// back; Force Stems Down makes the next note entered keep its stem down where it would point up, Force Stems Up
+// its stem up where it would point down; Force Accidentals to Sharps and to Flats write the same key as a sharp and
+// as a flat.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -25,6 +27,9 @@ constexpr int kStepOptionsButton = 3;
 constexpr int kStepBeatLabel = 31;
 constexpr int kStepTickLabel = 32;
 constexpr uint8_t kStepStemUp = 0x01;
+constexpr int kStepPitchLabel = 33;
+constexpr int kStepSharp = 1;
+constexpr int kStepFlat = 2;
 
 std::vector<uint8_t> StepFileBytes(const fs::path& file)
 {
@@ -70,18 +75,37 @@ public:
                                   kReaction, "the step at the measure's first beat");
     }
 
-    // The window takes the keys: its menu command brings it forward, "d" (the pitch D) shows they arrive.
-    bool TakeKeys()
+    // The window takes the keys: its menu command brings it forward, "d" (the pitch D, in the octave of the pitch
+    // before) shows they arrive.
+    bool TakeKeys(const std::string& shown = "D4")
     {
         if (!m_screen.Key("Ctrl+Shift+E"))
             return false;
         for (int attempt = 0; attempt < 10; ++attempt) {
             if (!m_screen.Key("d"))
                 return false;
-            if (m_screen.WaitUntil([&] { return Shows(33, "D4"); }, Polls(300), "the pitch D shown"))
+            if (m_screen.WaitUntil([&] { return Shows(kStepPitchLabel, shown); }, Polls(300), "the pitch D shown"))
                 return true;
         }
         return false;
+    }
+
+    // A key that changes the pitch shown, and the pitch it shows then.
+    bool ChangePitch(const std::string& key, const std::string& shown)
+    {
+        return m_screen.Key(key) &&
+               m_screen.WaitUntil([&] { return Shows(kStepPitchLabel, shown); }, kReaction, "the pitch " + shown);
+    }
+
+    // Return enters the pitch: the cursor moves on, wherever it goes (the next measure, past a full one).
+    bool Enter()
+    {
+        const std::optional<Control> beat = m_person.ChildWithId(m_step->id, kStepBeatLabel);
+        const std::optional<Control> tick = m_person.ChildWithId(m_step->id, kStepTickLabel);
+        if (!beat || !tick || !m_screen.Key("Return"))
+            return false;
+        return m_screen.WaitUntil([&] { return !Shows(kStepBeatLabel, beat->text) || !Shows(kStepTickLabel, tick->text); },
+                                  kReaction, "the cursor to move on");
     }
 
     // Return enters the pitch as a quarter: the cursor a beat on.
@@ -147,6 +171,7 @@ public:
     }
 
     fs::path SaveAs(const std::string& name) { return m_person.SaveAs(name); }
+    bool Key(const std::string& key) { return m_screen.Key(key); }
 
 private:
     bool Shows(int id, const std::string& text)
@@ -162,10 +187,12 @@ private:
     std::optional<TopWindow> m_frame;
 };
 
-TEST(StepMenuScenario, TheOptionsMenusEditsChangeTheSavedScoreAndUndoGivesItBack_AndForcedStemsStayDown)
+TEST(StepMenuScenario, TheOptionsMenusEditsChangeTheSavedScoreAndUndoGivesItBack_AndItsForcingsShapeTheNotesEnteredNext)
 {
     std::vector<std::string> failures;
     fs::path forced;
+    fs::path forcedUp;
+    fs::path spelled;
     const ScenarioRun run = RunScenario({}, [&](Person& person) {
         StepMenuPerson step(person);
         ASSERT_TRUE(step.Start());
@@ -185,6 +212,20 @@ TEST(StepMenuScenario, TheOptionsMenusEditsChangeTheSavedScoreAndUndoGivesItBack
         ASSERT_TRUE(step.TakeKeys());
         ASSERT_TRUE(step.EnterQuarter(5));
         forced = step.SaveAs("forced-down");
+        // D5 lies above the middle line: its stem points down unless forced up.
+        ASSERT_TRUE(step.ChooseOption("Force Stems Up"));
+        ASSERT_TRUE(step.TakeKeys());
+        ASSERT_TRUE(step.ChangePitch("o", "D5"));
+        ASSERT_TRUE(step.Enter());
+        forcedUp = step.SaveAs("forced-up");
+        // The key a semitone above D5, once forced to a sharp, once to a flat.
+        for (const char* option : { "Force Accidentals to Sharps", "Force Accidentals to Flats" }) {
+            ASSERT_TRUE(step.ChooseOption(option)) << option;
+            ASSERT_TRUE(step.TakeKeys("D5")) << option;
+            ASSERT_TRUE(step.Key("Up")) << option;
+            ASSERT_TRUE(step.Enter()) << option;
+        }
+        spelled = step.SaveAs("forced-spellings");
     });
     EXPECT_EQ(run.exitCode, 0);
     EXPECT_TRUE(run.exitedByMenu);
@@ -194,6 +235,23 @@ TEST(StepMenuScenario, TheOptionsMenusEditsChangeTheSavedScoreAndUndoGivesItBack
     ASSERT_EQ(stems.size(), 4u) << "three notes entered free, one forced";
     EXPECT_TRUE(stems[0]) << "a D4 entered free points its stem up";
     EXPECT_FALSE(stems[3]) << "the note entered with Force Stems Down points its stem down";
+
+    ASSERT_FALSE(forcedUp.empty());
+    const std::vector<bool> up = SavedStemsUp(forcedUp);
+    ASSERT_EQ(up.size(), 5u);
+    EXPECT_TRUE(up[4]) << "the D5 entered with Force Stems Up points its stem up";
+    EXPECT_NE(StepFileBytes(forcedUp), StepFileBytes(forced));
+
+    ASSERT_FALSE(spelled.empty());
+    const std::vector<SavedNote> notes = SavedNotes(spelled);
+    ASSERT_EQ(notes.size(), 7u);
+    const SavedNote& sharp = notes[5];
+    const SavedNote& flat = notes[6];
+    ASSERT_EQ(sharp.keys.size(), 1u);
+    ASSERT_EQ(flat.keys.size(), 1u);
+    EXPECT_EQ(sharp.keys[0], flat.keys[0]) << "the same key entered twice";
+    EXPECT_EQ(sharp.accidentals, std::vector<int> { kStepSharp }) << "written as a sharp";
+    EXPECT_EQ(flat.accidentals, std::vector<int> { kStepFlat }) << "written as a flat";
 }
 
 } // namespace

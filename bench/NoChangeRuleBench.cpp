@@ -1,0 +1,107 @@
+// What an edit pays for the rule that a task which changed nothing leaves no Undo step: the document written to
+// memory when the task starts and again when it is recorded, and the two compared. Measured on a dense generated
+// score (4 tracks of quarter notes, 500 and 2,000 measures) and on the largest MIDI corpus file imported (skipped
+// where the corpus packages are not installed).
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <memory>
+#include <vector>
+
+#include "foundation/ErrorCode.h"
+#include "items/CRawNote.h"
+#include "midi/CMidiFile.h"
+#include "midi/CMidiImport.h"
+#include "score/CScore.h"
+#include "score/CTrkBar.h"
+#include "score/CVesDoc.h"
+#include "score/ItemTypes.h"
+#include "tests/support/MidiCorpus.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr int kTracks = 4;
+constexpr int kQuarter = 480;
+
+std::unique_ptr<CVesDoc> DenseDocument(int bars)
+{
+    auto doc = std::make_unique<CVesDoc>();
+    CScore& score = *doc->GetScore();
+    score.BuildStructure(bars, kTracks);
+    for (int t = 0; t < kTracks; ++t) {
+        for (int b = 0; b < bars; ++b) {
+            CTrkBar* trkBar = score.GetTrackBar(t, b);
+            for (int beat = 0; beat < 4; ++beat) {
+                auto* note =
+                    static_cast<CRawNote*>(trkBar->AddNewItem(kNoteItem, static_cast<int16_t>(beat * kQuarter)));
+                note = trkBar->AddHeads(note, 1, nullptr);
+                note->SetValueCode(3);
+                note->SetPos(static_cast<uint16_t>(128 + beat * 256));
+                note->SetPartLine(0, static_cast<int16_t>((b + beat + t) % 9 - 4));
+            }
+        }
+    }
+    return doc;
+}
+
+// The corpus file with the most bytes, imported as the dialog's OK would import it.
+std::unique_ptr<CVesDoc> LargestCorpusDocument()
+{
+    const std::vector<fs::path> files = CorpusFiles();
+    if (files.empty()) {
+        return nullptr;
+    }
+    const fs::path largest = *std::max_element(files.begin(), files.end(), [](const fs::path& a, const fs::path& b) {
+        return fs::file_size(a) < fs::file_size(b);
+    });
+    const std::vector<uint8_t> image = ReadBytes(largest);
+    CMidiFile file;
+    file.SetImage(image.data(), image.size());
+    ImportState rows;
+    auto doc = std::make_unique<CVesDoc>();
+    if (CMidiImport::Scan(file, &rows) != kErrNone || CMidiImport::Convert(file, rows, doc.get()) != kErrNone) {
+        return nullptr;
+    }
+    return doc;
+}
+
+// One task's worth of the rule: the bytes at its start, the bytes at its end, the comparison.
+void Check(benchmark::State& state, CVesDoc* doc)
+{
+    if (doc == nullptr) {
+        state.SkipWithError("no document (the MIDI corpus is not installed, or its import failed)");
+        return;
+    }
+    std::vector<BYTE> start;
+    std::vector<BYTE> end;
+    size_t size = 0;
+    for (auto _ : state) {
+        doc->ContentBytes(&start);
+        doc->ContentBytes(&end);
+        const bool same = start == end;
+        benchmark::DoNotOptimize(same);
+        size = start.size();
+    }
+    state.counters["kB"] = static_cast<double>(size) / 1024.0;
+    state.counters["measures"] = doc->GetScore()->GetBarCount();
+    state.counters["staves"] = doc->GetScore()->GetTrackCount();
+}
+
+void NoChangeCheckDense(benchmark::State& state)
+{
+    const std::unique_ptr<CVesDoc> doc = DenseDocument(static_cast<int>(state.range(0)));
+    Check(state, doc.get());
+}
+BENCHMARK(NoChangeCheckDense)->Arg(500)->Arg(2000)->Unit(benchmark::kMillisecond);
+
+void NoChangeCheckCorpus(benchmark::State& state)
+{
+    const std::unique_ptr<CVesDoc> doc = LargestCorpusDocument();
+    Check(state, doc.get());
+}
+BENCHMARK(NoChangeCheckCorpus)->Unit(benchmark::kMillisecond);
+
+} // namespace
