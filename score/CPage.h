@@ -71,8 +71,11 @@ public:
     int32_t SeparateSystems(int32_t spare);
     // Lays out the measures of every system of the page again, then places the systems.
     void Relayout();
-    // Makes room where what lies above a staff meets what the staves above it occupy.
-    void SpaceForCollisions();
+    // Makes room where what lies above a staff meets what the staves above it occupy. Systems are parted from the
+    // top down and a system never moves one above it, so with `stopBelow` given the work ends after the first
+    // system (past the page's first) whose bottom lies below that many pixels: the systems up to it stand as a
+    // whole pass leaves them, the later ones are left unparted (a page being filled takes none of them).
+    void SpaceForCollisions(int32_t stopBelow = INT32_MAX);
 
     /// Content
     // Bottom of the last visible staff of the last system + 480 twips, in pixels; 0 for a page without systems.

@@ -273,7 +273,7 @@ std::vector<RECT> CPage::GetPageTextRects()
     return rects;
 }
 
-void CPage::SpaceForCollisions()
+void CPage::SpaceForCollisions(int32_t stopBelow)
 {
     CScore* score = GetScore();
     if (score == nullptr) {
@@ -283,6 +283,9 @@ void CPage::SpaceForCollisions()
     const int end = std::min<int>(GetFirstLine() + GetLineCount(), score->GetLineCount());
     // The page's texts stand where they were put: a staff that meets one moves below it.
     const std::vector<RECT> pageTexts = GetPageTextRects();
+    // What the system above holds on its last visible staff, as measured where it stands after its own parting;
+    // empty when it was not measured there (its staff moved after), and then measured afresh.
+    std::vector<RECT> previousBelow;
     for (int l = firstLine; l < end; ++l) {
         CLine* line = score->GetLine(l);
         line->CalcStaffPositions();
@@ -317,7 +320,11 @@ void CPage::SpaceForCollisions()
             }
             int32_t floor = line->StaffBottomAbove(i);
             if (i == firstVisible && l > firstLine) {
-                score->GetLine(l - 1)->CollectRectsBelow(&above);
+                if (!previousBelow.empty()) {
+                    above.insert(above.end(), previousBelow.begin(), previousBelow.end());
+                } else {
+                    score->GetLine(l - 1)->CollectRectsBelow(&above);
+                }
                 floor = score->GetLine(l - 1)->StaffBottomAbove(-1);
             } else if (i == firstVisible) {
                 // The page's first system keeps what stands above its staff below the titles.
@@ -347,6 +354,17 @@ void CPage::SpaceForCollisions()
             }
             line->CalcStaffPositions();
             known.assign(known.size(), false);
+        }
+        previousBelow.clear();
+        if (const int last = line->GetLastVisibleStaff(); last >= 0 && last < static_cast<int>(known.size()) && known[last]) {
+            previousBelow = measured[last];
+        }
+        if (l > firstLine && stopBelow != INT32_MAX) {
+            RECT rect;
+            line->GetLineRect(rect);
+            if (rect.bottom > stopBelow) {
+                return;
+            }
         }
     }
 }

@@ -516,9 +516,10 @@ BOOL CScore::ReflowPages()
             flags |= j == s + trial - 1 ? LineRecord::kLastOfPage : 0;
             GetLine(j)->SetLineFlags(flags);
         }
-        page->SpaceForCollisions();
-        // Filling: systems whose bottom stays above the area's bottom less the system space, at least one.
+        // Filling: systems whose bottom stays above the area's bottom less the system space, at least one. The
+        // systems after the first that does not fit are placed again on the next page: they are not parted here.
         const int32_t limit = area.bottom - page->UnitsToPixels(kSystemSpace);
+        page->SpaceForCollisions(limit);
         int taken = 0;
         for (int j = s; j < s + trial; ++j) {
             RECT rect;
@@ -618,12 +619,12 @@ int CScore::TightenPage(int p, int first, int trial, int taken, int32_t limit)
         if (fitting(taken + 1) <= taken) {
             continue;
         }
-        page->SpaceForCollisions();
+        page->SpaceForCollisions(limit);
         if (fitting(taken + 1) > taken) {
             // As many more as now fit.
             page->SetLineCount(static_cast<int16_t>(trial));
             page->CalcStaffGaps(false);
-            page->SpaceForCollisions();
+            page->SpaceForCollisions(limit);
             return fitting(trial);
         }
     }
