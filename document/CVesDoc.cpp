@@ -533,6 +533,7 @@ BOOL CVesDoc::OnOpenDocument(const char* path)
         bytes.LoadFrom(file);
         file.Close();
         ReadNative(bytes);
+        RememberSavedContent();
     } catch (const CUserException&) {
         ReportReadError(GetErrorCode());
         return FALSE;
@@ -563,5 +564,6 @@ BOOL CVesDoc::OnSaveDocument(const char* path)
     }
     // What is on the disk now is the score: the title loses its mark and closing asks nothing.
     SetModified(false);
+    RememberSavedContent();
     return TRUE;
 }

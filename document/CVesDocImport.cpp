@@ -136,6 +136,7 @@ BOOL CVesDoc::ImportMidi(const char* path)
     }
     m_imported = true;
     SetModified(false);
+    RememberSavedContent();
     if (const int shortTrack = file.FindShortTrack(); shortTrack >= 0) {
         // A file cut short (a copy broken off, a download stopped) gives what it holds; the person learns that it
         // is not the whole piece.

@@ -180,6 +180,7 @@ bool CVesDoc::AddUndoTask(std::unique_ptr<CScoreTask> task)
     }
     // One rule for every task: a run that left the document's bytes as they were is no step, and the modified
     // mark is as it was before the task (whatever the task set on its way).
+    const bool compared = task->HasStartBytes();
     if (!task->LeftChange()) {
         const bool modified = task->WasModifiedAtStart();
         task.reset();
@@ -187,7 +188,13 @@ bool CVesDoc::AddUndoTask(std::unique_ptr<CScoreTask> task)
         return false;
     }
     m_history.Add(std::move(task));
-    SetModified(true);
+    // An edit that brings back the saved bytes (a flip flipped back) leaves nothing to save; a step made before its
+    // edit (the performance views') is a change to come.
+    if (compared) {
+        MarkModifiedByContent();
+    } else {
+        SetModified(true);
+    }
     return true;
 }
 

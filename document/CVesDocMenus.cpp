@@ -6,6 +6,7 @@
 #include <cstring>
 #include <memory>
 #include <mutex>
+#include <vector>
 
 #include "InstrMgr/CAllotLib.h"
 #include "InstrMgr/CFontLibDlg.h"
@@ -229,13 +230,21 @@ bool CVesDoc::IsCursorPlaced() const
 void CVesDoc::DoFileCommand(UINT id)
 {
     switch (id) {
-    case kVesDocMenusPageSetup:
+    case kVesDocMenusPageSetup: {
+        std::vector<BYTE> before;
+        const bool known = ContentBytes(&before);
         if (m_printer.DoSetupDialog()) {
             // The paper follows the printer's page the user chose.
             InitPageGeometry(FALSE);
             UpdatePageRects(TRUE, TRUE);
+            // The file keeps the paper and the printer's settings: another choice is something to save.
+            std::vector<BYTE> after;
+            if (!known || !ContentBytes(&after) || after != before) {
+                SetModified(true);
+            }
         }
         break;
+    }
     case kVesDocMenusPrint:
         if (m_view != nullptr && m_view->m_hWnd != nullptr) {
             m_view->SendMessage(WM_COMMAND, kVesDocMenusPrint, 0);

@@ -152,10 +152,10 @@ CScoreTask* CVesDoc::GetRedoTask() const
 
 void CVesDoc::UndoTask()
 {
-    // The score differs from the file again whichever way the history moves, even back to the saved state.
+    // Back to the saved state the score is the file again; anywhere else it differs from it.
     if (GetUndoTask() != nullptr) {
         m_history.Undo();
-        SetModified(true);
+        MarkModifiedByContent();
     }
 }
 
@@ -163,7 +163,7 @@ void CVesDoc::RedoTask()
 {
     if (GetRedoTask() != nullptr) {
         m_history.Redo();
-        SetModified(true);
+        MarkModifiedByContent();
     }
 }
 

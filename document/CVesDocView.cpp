@@ -83,6 +83,17 @@ void CVesDoc::SetModified(bool on)
         SetModifiedFlag(on ? TRUE : FALSE);
 }
 
+void CVesDoc::RememberSavedContent()
+{
+    m_savedContentKnown = ContentBytes(&m_savedContent);
+}
+
+void CVesDoc::MarkModifiedByContent()
+{
+    std::vector<BYTE> now;
+    SetModified(!m_savedContentKnown || !ContentBytes(&now) || now != m_savedContent);
+}
+
 SIZE CVesDoc::GetScreenPageSize() const
 {
     RECT page;

@@ -5,6 +5,7 @@
 #include "edit/CTupletDlg.h"
 #include "edit/NoteDialogs.h"
 #include "foundation/CValueScope.h"
+#include "foundation/ErrorCode.h"
 #include "foundation/ModifierKeys.h"
 #include "items/BeamEngine.h"
 #include "items/BeamRecord.h"
@@ -139,6 +140,35 @@ void CAddTupletTask::EndVoice()
     int32_t total = 0;
     for (int i = 0; i < m_count; ++i) {
         total += static_cast<int32_t>(static_cast<CRawHead*>(m_items[i])->GetDuration());
+    }
+    // A measure's times are 16-bit: a tuplet whose members would carry their voice past that range (large numbers
+    // typed in the dialog) would leave notes at wrapped times. The command is refused.
+    if (settings.number != 0) {
+        trkBar->SetContext();
+        double voiceEnd = 0;
+        for (CBarItem* rec : trkBar->LiveItems()) {
+            if (rec->IsNoteOrRest() && rec->GetVoice() == voice && !static_cast<CRawHead*>(rec)->IsGrace()) {
+                voiceEnd += static_cast<CRawHead*>(rec)->GetDuration();
+            }
+        }
+        for (int i = 0; i < m_count; ++i) {
+            auto* head = static_cast<CRawHead*>(m_items[i]);
+            if (head->IsGrace()) {
+                continue;
+            }
+            // The written length, before any tuplet the member had already.
+            double written = head->GetDuration();
+            if (head->GetTupletCount() != 0 && head->GetTupletNormal() != 0) {
+                written = written * head->GetTupletCount() / head->GetTupletNormal();
+            }
+            voiceEnd += written * settings.ratio / settings.number - head->GetDuration();
+        }
+        if (voiceEnd > INT16_MAX) {
+            // Refused with a beep: the document undoes what the walk has changed (beams taken apart) without a word.
+            MessageBeep(MB_ICONEXCLAMATION);
+            m_count = 0;
+            ThrowUserError(kErrCancelled);
+        }
     }
     settings.unitCode = static_cast<BYTE>(UnitCode(total, m_count));
     const uint16_t startPos = m_items[0]->GetPos();

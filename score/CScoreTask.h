@@ -130,6 +130,8 @@ public:
     // What the task saved: null until saved.
     CBarArray* GetSavedBars() const { return m_savedBars.get(); }
     CTrkBarArray* GetSavedTrkBars(int track) const;
+    // Whether the task keeps its start's bytes, so that LeftChange compares.
+    bool HasStartBytes() const { return !m_startBytes.empty(); }
 
 protected:
     // The counts and fields the task started with.

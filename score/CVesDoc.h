@@ -157,6 +157,10 @@ public:
     BOOL IsModified() override { return m_bModified; }
     // Sets the framework's modified flag and the title again from the base title, so the frame's "*" follows.
     void SetModified(bool on = true);
+    // Remembers the document's bytes as the ones on the disk (after an open, a save or a new score's start).
+    void RememberSavedContent();
+    // Sets the modified mark by whether the bytes now differ from those remembered; marked when none are.
+    void MarkModifiedByContent();
     // The part files of File > Extract Parts: the file title their names begin with and the folder they go to,
     // as last chosen (the title starts as the document's title).
     std::string& PartFileTitle() { return m_partFileTitle; }
@@ -461,4 +465,7 @@ private:
     bool m_printing { false };
     // Set by an import until the framework names the document: the MIDI file's path is not the document's.
     bool m_imported { false };
+    // The bytes of the last open or save, so that Undo back to them takes the modified mark away again.
+    std::vector<BYTE> m_savedContent;
+    bool m_savedContentKnown { false };
 };

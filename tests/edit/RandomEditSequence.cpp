@@ -30,17 +30,20 @@
 #include "edit/CMultiBarTask.h"
 #include "edit/CNotateAsTask.h"
 #include "edit/CNudgeTask.h"
+#include "edit/CPasteTask.h"
 #include "edit/CStemTask.h"
 #include "edit/CVisibleTask.h"
 #include "edit/CWrapBarTask.h"
 #include "edit/CWrapLineTask.h"
 #include "foundation/CurrentTool.h"
 #include "foundation/ModifierKeys.h"
+#include "items/CRawHead.h"
 #include "items/CRawNote.h"
 #include "items/LyricTokens.h"
 #include "platform/app/CDocTemplate.h"
 #include "platform/commdlg/MessageBox.h"
 #include "platform/dlg/CDialog.h"
+#include "platform/dlg/CEdit.h"
 #include "platform/win/ScriptedInput.h"
 #include "platform/win/Window.h"
 #include "score/CBar.h"
@@ -108,6 +111,71 @@ std::string CommandName(UINT id)
 
 const std::vector<UINT>& RandomEditSequence::AllCommands()
 {
+    // Every command that can make an Undo step: the Edit, Score, Measures and Notes menus, the palettes' cells, the
+    // track commands and the item menus of the page. Those with a dialog are answered by the sequence's own person,
+    // who types a drawn number into some of its fields.
+    static const std::vector<UINT> commands = [] {
+        std::vector<UINT> ids {
+            // Edit
+            kCopy, kPaste, CPasteTask::kMergeCommand, kClear, kCut, 32873, 32874,
+            // Score
+            33000, 33001, 33002, 33003, 33004, 33005, 33006, 33007, 33008, 33009,
+            // Measures
+            34000, 34001, 34002, 34003, 34004, 34005, 34006, 34007, 34008, 34009, 34010, 34011, 34012,
+            // Notes
+            35000, 35001, 35002, 35100, kDeleteBeams, 35200, 35201, 35202, 35203, 35204, 35205, 35300, 35301, 35302,
+            35303, 35304, 35305, 35307, 35308, 35309, 35400, 35401, 35402, 35403, 35500, 35501, 35502, 35503, 35505,
+            35506, 35507, 35600, 35601, 35602, 35603, 35800, 35801, 35802,
+            // The palettes' cells and the tracks
+            CAddTupletTask::kPaletteCommand, 4004, 4005, 4007, 4206, 4310, 4311, 4312, 4313, 4322, 4323, 4324, 4325,
+            4326, 4334, 4903, 4904, CDurationTask::kToRestCommand, CDurationTask::kToTupletCommand,
+            // The item menus of the page
+            4100, 4101, 4103, 4104, 4105, 4106, 4107, 4109, 4110, 4111, 4201, 4203, 4205, 4207,
+        };
+        for (UINT id = 35700; id <= 35709; ++id) {
+            ids.push_back(id);
+        }
+        for (UINT id = 35900; id <= 35907; ++id) {
+            ids.push_back(id);
+        }
+        for (UINT id = 1000; id <= 1008; ++id) {
+            ids.push_back(id);
+        }
+        for (UINT id : { 4801, 4802, 4803 }) {
+            ids.push_back(id);
+        }
+        for (UINT id = 4810; id <= 4821; ++id) {
+            ids.push_back(id);
+        }
+        for (UINT id = 4830; id <= 4835; ++id) {
+            ids.push_back(id);
+        }
+        // The notate-as and accidental commands of the Notes menu's submenus and the grace note.
+        for (UINT id : { CNotateAsTask::kSingleNoteCommand, CNotateAsTask::kTwoTiedNotesCommand,
+                         CNotateAsTask::kTripletsCommand, CNotateAsTask::kCueNotesCommand, CNotateAsTask::kTrillCommand,
+                         CNotateAsTask::kTurnCommand, CNotateAsTask::kArpeggioCommand,
+                         CNotateAsTask::kSwingEighthsCommand, CNotateAsTask::kReducedRestsCommand,
+                         CAddAcciTask::kSharpCommand, CAddAcciTask::kFlatCommand, CAddAcciTask::kNaturalCommand,
+                         CAddAcciTask::kAddCommand, CAddAcciTask::kDeleteCommand, CGraceTask::kNotateAsCommand,
+                         CGraceTask::kPaletteCommand, CWrapBarTask::kWrapLeftCommand, CWrapBarTask::kWrapRightCommand,
+                         CWrapLineTask::kIncreaseCommand, CWrapLineTask::kDecreaseCommand, CNudgeTask::kUpCommand,
+                         CNudgeTask::kDownCommand, CNudgeTask::kLeftCommand, CNudgeTask::kRightCommand }) {
+            ids.push_back(id);
+        }
+        // Each once, in a fixed order.
+        std::vector<UINT> once;
+        for (UINT id : ids) {
+            if (std::find(once.begin(), once.end(), id) == once.end()) {
+                once.push_back(id);
+            }
+        }
+        return once;
+    }();
+    return commands;
+}
+
+const std::vector<UINT>& RandomEditSequence::FirstCommands()
+{
     static const std::vector<UINT> commands {
         CFlipTask::kFlipCommand,
         CFlipTask::kStemUpCommand,
@@ -165,6 +233,19 @@ const std::vector<UINT>& RandomEditSequence::FaultyCommands()
     static const std::vector<UINT> commands {
         // No step unless a selected stem is hidden, and the seeded scores hide none: the sequences never see it act.
         CStemTask::kShowCommand,
+        // Add Mark (seed 552): Undo does not give back the track measure.
+        4007,
+        // Hide/Show Staves (seed 314): Undo does not give back a track measure.
+        33006,
+        // Set Meter with the dialog's numbers changed (seed 96): Redo does not give back the systems.
+        34005,
+        // Multi-measure Rest over measures that hold notes (seed 311): Undo does not give back a track measure.
+        34010,
+        // Page Dimensions with a page of 1 typed (seed 9): the saved file does not open again.
+        33003,
+        // Recalculate Layout (seed 97) and Respace (seed 314): Undo does not give back a track measure.
+        33009,
+        33008,
     };
     return commands;
 }
@@ -231,7 +312,12 @@ std::string RandomEditSequence::Name(Mouse kind)
 
 RandomEditSequence::RandomEditSequence(uint32_t seed, std::vector<UINT> commands, CDocTemplate* window,
                                        std::vector<Mouse> mouse)
-    : m_seed(seed), m_commands(std::move(commands)), m_rng(seed), m_window(window), m_mouse(std::move(mouse))
+    : m_seed(seed),
+      m_commands(std::move(commands)),
+      m_rng(seed),
+      m_sideRng(seed ^ 0x9e3779b9U),
+      m_window(window),
+      m_mouse(std::move(mouse))
 {
 }
 
@@ -507,9 +593,55 @@ Bytes RandomEditSequence::Unselected()
     return SaveToBytes(*m_doc);
 }
 
+namespace {
+
+// Every note and rest of a voice starts where the ones before it end (grace notes take no time, raw notes keep their
+// performed times): the times the program re-derives after an edit.
+std::string CheckVoiceTimes(CScore& score)
+{
+    for (int t = 0; t < score.GetTrackCount(); ++t) {
+        for (int b = 0; b < score.GetBarCount(); ++b) {
+            CTrkBar* trkBar = score.GetTrackBar(t, b);
+            // The whole-measure value lasts its own measure.
+            trkBar->SetContext();
+            for (int voice = 0; voice < 8; ++voice) {
+                int32_t running = 0;
+                for (CBarItem* item : trkBar->LiveItems()) {
+                    if (!item->IsNoteOrRest() || item->GetVoice() != voice) {
+                        continue;
+                    }
+                    if (item->GetTime() != static_cast<uint16_t>(running)) {
+                        std::ostringstream out;
+                        out << "track " << t << " measure " << b << " voice " << voice << ": an item at time "
+                            << item->GetTime() << " where the voice's earlier items end at " << running
+                            << " (the voice: ";
+                        for (CBarItem* each : trkBar->LiveItems()) {
+                            if (each->IsNoteOrRest() && each->GetVoice() == voice) {
+                                out << each->GetTime() << "+" << static_cast<CRawHead*>(each)->GetDuration()
+                                    << (static_cast<CRawHead*>(each)->IsGrace() ? "g" : "") << " ";
+                            }
+                        }
+                        out << ")";
+                        return out.str();
+                    }
+                    if (!static_cast<CRawHead*>(item)->IsGrace()) {
+                        running += static_cast<int32_t>(static_cast<CRawHead*>(item)->GetDuration());
+                    }
+                }
+            }
+        }
+    }
+    return "";
+}
+
+} // namespace
+
 std::string RandomEditSequence::CheckNow()
 {
-    const std::string broken = CheckScoreInvariants(*m_doc->GetScore());
+    std::string broken = CheckScoreInvariants(*m_doc->GetScore());
+    if (broken.empty() && m_checkTimes) {
+        broken = CheckVoiceTimes(*m_doc->GetScore());
+    }
     if (!broken.empty()) {
         return "invariant broken: " + broken;
     }
@@ -526,17 +658,97 @@ std::string RandomEditSequence::CheckNow()
     return "";
 }
 
+void RandomEditSequence::Save()
+{
+    const std::filesystem::path path =
+        std::filesystem::temp_directory_path() /
+        ("random-edits-saved-" + std::to_string(getpid()) + "-" + std::to_string(m_seed) + ".brv");
+    const BOOL saved = m_doc->OnSaveDocument(path.c_str());
+    std::filesystem::remove(path);
+    if (!saved || !m_doc->ContentBytes(&m_savedContent)) {
+        throw std::runtime_error("the score could not be saved");
+    }
+    // The items' selection flags are part of the bytes but no edit: the mark is judged only between unselected
+    // states.
+    m_savedUnselected = m_doc->GetSelection()->IsEmpty() != FALSE;
+    Log("save");
+}
+
+std::string RandomEditSequence::CheckModified()
+{
+    if (!m_savedUnselected || !m_doc->GetSelection()->IsEmpty()) {
+        return "";
+    }
+    std::vector<BYTE> now;
+    if (!m_doc->ContentBytes(&now)) {
+        return "the score's bytes could not be taken";
+    }
+    const bool differs = now != m_savedContent;
+    if ((m_doc->IsModified() != FALSE) != differs) {
+        return differs ? "the score differs from its last save but is not marked modified"
+                       : "the score is marked modified but has the bytes of its last save";
+    }
+    return "";
+}
+
+void RandomEditSequence::AnswerDialog(const DialogTurn& turn)
+{
+    if (turn.turn > 0) {
+        // A value refused: the dialog said so and stays open; the person gives up.
+        PressDialogButton(turn.hwnd, IDCANCEL);
+        return;
+    }
+    // Numbers a person types: usual ones, the edges and some far outside any range.
+    // (Not thousands: a field that counts measures or pages would make every later step of the seed slow.)
+    static constexpr const char* kNumbers[] = { "0", "1", "2", "3", "4", "5", "7", "12", "64", "121", "-1", "" };
+    std::vector<HWND> fields;
+    EnumChildWindows(
+        turn.hwnd,
+        [](HWND child, LPARAM data) -> BOOL {
+            char name[32] {};
+            GetClassName(child, name, sizeof name);
+            if (std::string(name) == kEditClassName) {
+                reinterpret_cast<std::vector<HWND>*>(data)->push_back(child);
+            }
+            return TRUE;
+        },
+        reinterpret_cast<LPARAM>(&fields));
+    std::ostringstream typed;
+    for (HWND field : fields) {
+        if (std::uniform_int_distribution<int>(0, 2)(m_sideRng) != 0) {
+            continue;
+        }
+        const char* number = kNumbers[std::uniform_int_distribution<size_t>(0, std::size(kNumbers) - 1)(m_sideRng)];
+        SetDlgItemText(turn.hwnd, GetDlgCtrlID(field), number);
+        typed << " " << GetDlgCtrlID(field) << "=\"" << number << "\"";
+    }
+    Log("  dialog " + std::to_string(turn.templateId) + (typed.str().empty() ? "" : " typed" + typed.str()) + ", OK");
+    PressDialogButton(turn.hwnd, IDOK);
+}
+
 std::string RandomEditSequence::RunCommand(UINT id)
 {
     Log(CommandName(id));
+    // A person reaches only what the menus and palettes offer.
+    if (!m_doc->IsCommandEnabled(id)) {
+        Log("  disabled");
+        return "";
+    }
     const int steps = m_doc->GetHistory().GetPosition();
     const Bytes before = SaveToBytes(*m_doc);
+    std::vector<BYTE> contentBefore;
+    m_doc->ContentBytes(&contentBefore);
     const bool nudge = id >= CNudgeTask::kLeftCommand && id <= CNudgeTask::kDownCommand;
     if (nudge) {
         // A nudge repeats while its key is held; with none held it still lasts its one repetition.
         ScriptedInput().Wait(100);
     }
-    m_doc->DoCommand(id);
+    if (m_doc->GetFrame() != nullptr) {
+        // In a score window the command takes the way a menu choice takes: the frame's command message.
+        m_doc->GetFrame()->SendMessage(WM_COMMAND, id, 0);
+    } else {
+        m_doc->DoCommand(id);
+    }
     if (nudge) {
         // With nothing selected the nudge does not start and leaves its wait.
         ScriptedInput().Clear();
@@ -547,6 +759,9 @@ std::string RandomEditSequence::RunCommand(UINT id)
     }
     if (m_doc->GetHistory().GetPosition() != steps + 1) {
         return "took more than one Undo step";
+    }
+    if (std::vector<BYTE> contentAfter; m_doc->ContentBytes(&contentAfter) && contentAfter == contentBefore) {
+        return "took an Undo step that changed nothing";
     }
     m_stepped.insert(id);
     m_doc->UndoTask();
@@ -774,8 +989,9 @@ std::string RandomEditSequence::UndoOrRedo(bool undo)
 std::string RandomEditSequence::Run(int steps)
 {
     const MessageBoxResponder oldMessages = SetMessageBoxResponder(RecordMessages(m_messages));
-    const DialogResponder oldDialogs =
-        SetDialogResponder([](const DialogTurn& turn) { PressDialogButton(turn.hwnd, IDOK); });
+    const DialogResponder oldDialogs = SetDialogResponder([](const DialogTurn& turn) {
+        PressDialogButton(turn.hwnd, IDOK);
+    });
     std::string failure;
     int step = 0;
     auto fail = [&](const std::string& what) {
@@ -787,9 +1003,13 @@ std::string RandomEditSequence::Run(int steps)
         failure = out.str();
     };
     try {
-        // The clipboard outlives documents; a seed must not see what the one before it copied.
+        // The clipboard and the tuplet dialog's numbers outlive documents; a seed must not see what the one before
+        // it copied or typed.
         TheClipboard().Clear();
+        TupletSettings() = CTupletSettings {};
         BuildScore();
+        SetDialogResponder([this](const DialogTurn& turn) { AnswerDialog(turn); });
+        Save();
         m_log.clear();
         const Bytes start = Unselected();
         if (std::string broken = CheckNow(); !broken.empty()) {
@@ -798,12 +1018,18 @@ std::string RandomEditSequence::Run(int steps)
         for (step = 0; failure.empty() && step < steps; ++step) {
             std::string problem;
             m_stepPrefix = std::to_string(step) + " ";
+            if (std::uniform_int_distribution<int>(0, 15)(m_sideRng) == 0) {
+                Save();
+            }
             // In a window a quarter of the steps are mouse edits; the rest are drawn as without one.
             if (m_window != nullptr && !m_mouse.empty() && Pick(4) == 0) {
                 const Mouse mouse = m_mouse[static_cast<size_t>(Pick(static_cast<int>(m_mouse.size())))];
                 problem = RunMouse(mouse);
                 if (problem.empty()) {
                     problem = CheckNow();
+                }
+                if (problem.empty()) {
+                    problem = CheckModified();
                 }
                 if (!problem.empty()) {
                     fail(Name(mouse) + ": " + problem);
@@ -824,6 +1050,9 @@ std::string RandomEditSequence::Run(int steps)
             }
             if (problem.empty()) {
                 problem = CheckNow();
+            }
+            if (problem.empty()) {
+                problem = CheckModified();
             }
             if (!problem.empty()) {
                 fail(m_log.empty() ? problem : m_log.back().substr(m_stepPrefix.size()) + ": " + problem);

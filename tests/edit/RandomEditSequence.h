@@ -4,7 +4,9 @@
 // and Undo and Redo, each checked as it happens. After every step the score keeps its invariants and its file
 // reads back to the same bytes; a command that goes onto the history is undone to the bytes from before and redone
 // to those from after, and one that does not changes nothing; at the end Undo all the way gives the start's bytes
-// and Redo all the way the end's. The same seed repeats the same run. Given a document template, the score is
+// and Redo all the way the end's. A step that goes onto the history changes the file's bytes, and the modified mark
+// is set exactly when the bytes differ from those of the last save (the sequence saves now and then). The same seed
+// repeats the same run. Given a document template, the score is
 // opened in a score window and the steps take in edits made with the mouse on its page panes as well.
 
 #include <cstdint>
@@ -15,6 +17,7 @@
 #include <vector>
 
 #include "platform/core/WinTypes.h"
+#include "platform/dlg/CDialog.h"
 #include "tests/support/ItemBuilders.h"
 
 class CDocTemplate;
@@ -27,6 +30,8 @@ class RandomEditSequence {
 public:
     // Every command the sequences know, in the order a seed draws from.
     static const std::vector<UINT>& AllCommands();
+    // The mix the first sequences drew from, kept for the seeds found with it.
+    static const std::vector<UINT>& FirstCommands();
     // Those whose Undo is not yet exact, each with its fault.
     static const std::vector<UINT>& FaultyCommands();
     // All the others: the mix the default run draws from.
@@ -50,6 +55,8 @@ public:
     // The seeded score also carries a lyric line on each of the first two tracks, its syllables placed by the
     // program's own lyric task. Set before Run.
     void SetLyrics(bool on) { m_lyrics = on; }
+    // Also checks after every step that each note and rest of a voice starts where the ones before it end.
+    void SetCheckTimes(bool on) { m_checkTimes = on; }
 
     // Runs `steps` steps and the closing Undo and Redo; "" when every check held, else the seed, the step and
     // what went wrong, with the steps taken so far.
@@ -77,6 +84,13 @@ private:
     void SelectRange();
     void MoveCursor();
     std::string RunCommand(UINT id);
+    // File > Save's effect on the document: written to a file (removed again) and remembered as the last save.
+    void Save();
+    // The modified mark is set exactly when the bytes differ from the last save's (judged with nothing selected).
+    std::string CheckModified();
+    // The person answering a command's dialog: a drawn number typed into some of its fields, then OK (Cancel when
+    // the dialog stays open).
+    void AnswerDialog(const DialogTurn& turn);
     std::string UndoOrRedo(bool undo);
     // The invariants and the read-back of the file as it is now; "" when both hold.
     std::string CheckNow();
@@ -91,8 +105,14 @@ private:
     uint32_t m_seed;
     std::vector<UINT> m_commands;
     std::mt19937 m_rng;
+    // The draws of the dialogs' answers and of the saves, apart from the steps' so that a seed found before they
+    // came takes the same steps.
+    std::mt19937 m_sideRng;
+    std::vector<BYTE> m_savedContent;
+    bool m_savedUnselected { false };
     CDocTemplate* m_window;
     bool m_lyrics { false };
+    bool m_checkTimes { false };
     std::vector<Mouse> m_mouse;
     // The document the sequence made itself, or null while a window's document is used.
     std::unique_ptr<CVesDoc> m_own;
