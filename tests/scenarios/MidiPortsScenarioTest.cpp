@@ -34,6 +34,17 @@ std::string BoxText(Person& person, const TopWindow& box)
     return text;
 }
 
+// Answers a message box with OK; a click that came before the box took the mouse is given again.
+bool AnswerOk(Person& person, const TopWindow& box)
+{
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        person.ClickChild(box.id, "OK");
+        if (person.WaitUntilGone(box.id, Polls(500)))
+            return true;
+    }
+    return false;
+}
+
 bool Contains(const std::string& text, const std::string& part)
 {
     return text.find(part) != std::string::npos;
@@ -70,8 +81,7 @@ TEST(MidiPortsScenario, WithoutASequencer_TheStartUpSaysSoOnceAndWhatToInstall)
         const std::optional<TopWindow> box = person.WaitForWindowOfClass("QMessageBox");
         ASSERT_TRUE(box) << "nothing said that there is no sequencer";
         told = BoxText(person, *box);
-        ASSERT_TRUE(person.ClickChild(box->id, "OK"));
-        ASSERT_TRUE(person.WaitUntilGone(box->id));
+        ASSERT_TRUE(AnswerOk(person, *box));
         ASSERT_TRUE(screen.WaitUntil([&] { return person.ScoreWindows().size() == 1; }, kReaction,
                                      "the first score window"));
         EXPECT_FALSE(person.WindowOfClass("QMessageBox")) << "a second message came";
@@ -101,8 +111,7 @@ TEST(MidiPortsScenario, WithNoOutputChosen_TheFirstPlaySaysNothingWillSound)
         const std::optional<TopWindow> box = person.WaitForWindowOfClass("QMessageBox");
         ASSERT_TRUE(box) << "Play said nothing";
         told = BoxText(person, *box);
-        ASSERT_TRUE(person.ClickChild(box->id, "OK"));
-        ASSERT_TRUE(person.WaitUntilGone(box->id));
+        ASSERT_TRUE(AnswerOk(person, *box));
         ASSERT_TRUE(screen.WaitUntil([] { return ClockStarts() == 1; }, kReaction, "the score to play"));
         ASSERT_TRUE(ClickTransport(person, kStopButton));
 
@@ -134,7 +143,7 @@ TEST(MidiPortsScenario, WithNoPortThatSounds_MidiDevicesSaysHowToConnectASynthes
         const std::optional<TopWindow> box = person.WaitForWindowOfClass("QMessageBox");
         ASSERT_TRUE(box) << "MIDI Devices said nothing";
         told = BoxText(person, *box);
-        ASSERT_TRUE(person.ClickChild(box->id, "OK"));
+        ASSERT_TRUE(AnswerOk(person, *box));
         const std::optional<TopWindow> ports = person.WaitForWindowTitled("MIDI Ports");
         ASSERT_TRUE(ports);
         ASSERT_TRUE(screen.WaitUntil(
