@@ -12,7 +12,8 @@ jobs="${BREVANO_JOBS:-$(nproc)}"
 cmake -S "$here" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DBREVANO_TSAN=ON -DBREVANO_TESTS=ON >/dev/null
 cmake --build "$build" -j "$jobs" --target midi_tests scenarios_tests
 # halt_on_error: a race ends its test with a failure rather than a line in a log nobody reads.
-export TSAN_OPTIONS="${TSAN_OPTIONS:-halt_on_error=1 second_deadlock_stack=1 exitcode=66}"
+# Qt's own hand-overs between its threads are left out (tests/tsan.supp says why).
+export TSAN_OPTIONS="${TSAN_OPTIONS:-halt_on_error=1 second_deadlock_stack=1 exitcode=66 suppressions=$here/tests/tsan.supp}"
 cores="$(nproc)"
 displays=$((cores / 2 > 0 ? cores / 2 : 1))
 printf '{ "version": { "major": 1, "minor": 0 }, "local": [ { "displays": [ { "id": "0", "slots": %d } ] } ] }\n' \
