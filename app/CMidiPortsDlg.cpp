@@ -9,16 +9,20 @@
 #include "platform/commdlg/MessageBox.h"
 #include "platform/core/LittleEndian.h"
 #include "platform/dlg/CListBox.h"
+#include "platform/midi/MidiDriver.h"
 #include "platform/win/MessageQueue.h"
 #include "platform/win/Window.h"
 #include "score/CDevices.h"
 #include "score/CPreferences.h"
+#include "score/CVesDoc.h"
 #include "score/PortRecord.h"
 
 namespace {
 
 // Applies the thru settings to the voices of the current track (handled by the document).
 constexpr UINT kPasteThruSettings = 4309;
+// The track list's hint to build its rows again and redraw them all.
+constexpr int kTrackListRebuild = 4332;
 
 std::string MidiPortsDlgListText(HWND list, int index)
 {
@@ -112,7 +116,9 @@ void CMidiPortsDlg::InitItems()
     }
     if (none) {
         char text[512] = {};
-        LoadResString(kNoPortsText, text, sizeof text);
+        // A MIDI system without a single port (only possible without the program's own) needs a synthesizer.
+        LoadResString(_GetMidiSystemState() == MIDI_SYSTEM_PRESENT ? kNothingSoundsText : kNoPortsText, text,
+                      sizeof text);
         SetItemText(kNoPorts, text);
         ShowItem(kNoPorts);
     } else {
@@ -196,8 +202,9 @@ BOOL RunMidiPortsDialog()
     CMidiPortsDlg dlg;
     if (!dlg.RunModal(kMidiPortsDialog))
         return TRUE;
-    // The track list window redraws itself from the tables once it exists. The same ports chosen again change no
-    // voice of the score.
+    // The track list shows the ports it names as present or missing: it is drawn again from the new tables. The
+    // same ports chosen again change no voice of the score.
+    CVesDoc::NotifyToolWindow(CVesDoc::kTrackWindow, kTrackListRebuild);
     if (dlg.PortsChanged() && GetPreferences().GetThru().follow) {
         if (CWnd* main = AfxGetMainWnd())
             main->SendMessage(WM_COMMAND, kPasteThruSettings, 0);

@@ -19,6 +19,7 @@ public:
     static constexpr int kInputsLabel = 7;
     static constexpr int kOutputsLabel = 8;
     static constexpr unsigned kNoPortsText = 10043;
+    static constexpr unsigned kNothingSoundsText = 10044;
 
     CMidiPortsDlg();
 

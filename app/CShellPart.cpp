@@ -51,6 +51,15 @@ void CShellParts::OnToolWindowHint(int kind, int hint)
         m_parts[i]->OnToolWindowHint(kind, hint);
 }
 
+BOOL CShellParts::OnToolWindowKey(int kind, UINT character)
+{
+    for (size_t i = 0; i < m_created; ++i) {
+        if (m_parts[i]->OnToolWindowKey(kind, character))
+            return TRUE;
+    }
+    return FALSE;
+}
+
 void CShellParts::OnLastDocumentClosed()
 {
     for (size_t i = 0; i < m_created; ++i)

@@ -37,6 +37,13 @@ public:
         (void)kind;
         (void)hint;
     }
+    // A key typed elsewhere for a kind of tool window; TRUE when its window is open and took it.
+    virtual BOOL OnToolWindowKey(int kind, UINT character)
+    {
+        (void)kind;
+        (void)character;
+        return FALSE;
+    }
     // Exit: what Create made is taken down.
     virtual void Destroy() {}
     // A library's four-byte file magic ("VCSL"), empty for other parts.
@@ -76,6 +83,7 @@ public:
     void OnLastDocumentClosed();
     void OnIdle();
     void OnToolWindowHint(int kind, int hint);
+    BOOL OnToolWindowKey(int kind, UINT character);
     // Destroys in reverse order and empties the list.
     void DestroyAll();
     // The first part that takes the command; FALSE when none does.

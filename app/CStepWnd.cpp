@@ -1,6 +1,7 @@
 #include "app/CStepWnd.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -9,6 +10,7 @@
 
 #include "InstrMgr/CChordLib.h"
 #include "app/CPagePane.h"
+#include "app/CVesApp.h"
 #include "draw/CurrentContext.h"
 #include "edit/CAddTieTask.h"
 #include "edit/CChordTool.h"
@@ -165,6 +167,15 @@ BOOL CStepWnd::OnKey(UINT key, UINT keyData)
     // The dialog passes the arrows as 0x1C-0x1F.
     static constexpr UINT kArrows[4] = { VK_LEFT, VK_RIGHT, VK_UP, VK_DOWN };
     const bool arrow = key >= 0x1C && key <= 0x1F;
+    // Chord symbols are chosen in the chord palette: there the letters, accidentals and arrows choose root, bass
+    // and kind. The keys that step (space, Backspace, Return, Enter), the value keys and the pitch keys stay.
+    const bool stepKey = key == 0 || key >= 0x80 || std::isdigit(static_cast<int>(key)) ||
+                         std::strchr(" .=OR+-#@", static_cast<int>(key)) != nullptr || key == VK_BACK ||
+                         key == VK_RETURN || key == kKeypadEnter;
+    if (m_mode == kChordSymbols && !stepKey) {
+        if (CVesApp* app = GetVesApp(); app != nullptr && app->GetParts().OnToolWindowKey(CVesDoc::kChordWindow, key))
+            return TRUE;
+    }
     const BOOL used = arrow ? OnStepKey(kArrows[key - 0x1C], false) : OnStepKey(key, true);
     if (used) {
         UpdateControls();
@@ -541,12 +552,20 @@ BOOL CStepWnd::EnterNotesOrRest(CScoreTask* task, bool advance)
                 return FALSE;
             }
         }
+        // "Automatic Positioning" spaces the voice by its times at once. With automatic beaming the note entry
+        // has beamed the voice with its own stems, and a forced stem beams it again with that stem; without it
+        // the items the entry marked are brought up to date.
+        if (GetPreferences().GetFlag(PrefField::kAutoPosition)) {
+            trkBar->RespaceItems(at.voice);
+        }
+        if (!GetPreferences().GetAutoBeam()) {
+            trkBar->UpdateMarkedItems();
+        } else if (m_stemForcing != 0) {
+            trkBar->AutoBeamVoice(static_cast<BYTE>(at.voice));
+        }
         if (IsTupletOn() && static_cast<int32_t>(startTime) % kQuarter != 0) {
             MarkTuplet(trkBar, static_cast<int32_t>(startTime));
         }
-    }
-    if (GetPreferences().GetAutoBeam() && m_stemForcing != 0) {
-        trkBar->AutoBeamVoice(static_cast<BYTE>(at.voice));
     }
 
     // The step ends where it began plus its length; one running past the measure is split over the barlines.

@@ -6,6 +6,7 @@
 #include <fstream>
 
 #include "InstrMgr/CLibrary.h"
+#include "InstrMgr/ExpressionSource.h"
 #include "app/CAboutDlg.h"
 #include "app/CDebugWnd.h"
 #include "app/CDesktop.h"
@@ -68,6 +69,9 @@ constexpr UINT kOpenFilter = 3405;
 constexpr UINT kVesAppLibraryFilter = 3501;
 constexpr UINT kVesAppLibraryExtension = 3502;
 constexpr UINT kDefaultFile = 6612;
+// The expression palette's button commands.
+constexpr UINT kExprPaletteFirst = 2400;
+constexpr UINT kExprPaletteLast = 2499;
 constexpr UINT kNotALibrary = 10008;
 constexpr UINT kLibraryDamaged = 10015;
 constexpr UINT kLibraryKindMissing = 10017;
@@ -791,6 +795,7 @@ const CCommandMap* CVesApp::GetCommandMap() const
             MapCommandRange(2500, 2599, &CVesApp::OnAppCommand),
             MapUpdateRange(2500, 2500, &CVesApp::OnUpdateRecord),
             MapUpdateRange(2501, 2504, &CVesApp::OnUpdateNeedsDocument),
+            MapUpdateRange(kExprPaletteFirst, kExprPaletteLast, &CVesApp::OnUpdateExprPalette),
             MapCommandRange(1000, 2499, &CVesApp::OnAppCommand),
             MapCommandRange(kCmdDebugWindow, kCmdDebugWindow, &CVesApp::OnAppCommand),
             // Notifications the bars and tool windows send to the main window.
@@ -1113,6 +1118,21 @@ void CVesApp::OnUpdateWindows(CCmdUI* ui)
     const int checked = m_parts.IsCommandChecked(id);
     ui->Enable(checked >= 0 && !m_documents.empty());
     ui->SetCheck(checked > 0 ? 1 : 0);
+}
+
+void CVesApp::OnUpdateExprPalette(CCmdUI* ui)
+{
+    // The scroll buttons at the ends are offered only where there is more to scroll to.
+    const CExprTools& palette = ThePalettes().expressions;
+    const int index = static_cast<int>(ui->m_nID - kExprPaletteFirst);
+    const int count = palette.GetButtonCount();
+    if (index == 0) {
+        ui->Enable(palette.GetScrollOffset() > 0 ? TRUE : FALSE);
+    } else if (index == count - 1) {
+        ui->Enable(palette.GetScrollOffset() < GetExpressionCount() - (count - 2) ? TRUE : FALSE);
+    } else {
+        ui->Enable(TRUE);
+    }
 }
 
 void CVesApp::OnUpdateNeedsDocument(CCmdUI* ui)

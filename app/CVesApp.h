@@ -107,6 +107,8 @@ private:
     void OnUpdateWindows(CCmdUI* ui);
     void OnUpdateNeedsDocument(CCmdUI* ui);
     void OnUpdateRecord(CCmdUI* ui);
+    // The expression palette's buttons (2400-2499).
+    void OnUpdateExprPalette(CCmdUI* ui);
     void OnAppAbout();
     // After the preferences changed: every score laid out again and its panes repainted.
     void RelayoutAllScores();

@@ -1,5 +1,7 @@
 #include "app/MidiOptions.h"
 
+#include <cstring>
+
 #include "InstrMgr/MidiPickers.h"
 #include "app/ActivityMonitor.h"
 #include "app/CMetroDlg.h"
@@ -7,10 +9,12 @@
 #include "app/CRecordDlg.h"
 #include "app/CSplashWnd.h"
 #include "app/MidiDialogResources.h"
+#include "foundation/Messages.h"
 #include "midi/CMidi.h"
 #include "midi/CMidiInPorts.h"
 #include "midi/PortLists.h"
 #include "platform/core/LittleEndian.h"
+#include "platform/midi/MidiDriver.h"
 #include "score/CDevices.h"
 #include "score/CPreferences.h"
 #include "score/PortRecord.h"
@@ -44,7 +48,50 @@ bool AskWhenNoneChosen(uint16_t kind, const CDevices& table, unsigned templateId
     return true;
 }
 
+// Whether the driver's output device of this name reaches something that sounds.
+bool OutputNamedSounds(const char* name)
+{
+    char description[MIDI_DESCRIPTION_SIZE] = {};
+    for (DWORD index = 0; index < _GetNumOutDevices(); ++index) {
+        if (_GetMidiOutDescription(index, description) && std::strcmp(description, name) == 0)
+            return _MidiOutSounds(index) != FALSE;
+    }
+    return false;
+}
+
+bool g_toldNothingSounds = false;
+
 } // namespace
+
+bool NothingWillSound(bool anyDevice)
+{
+    if (_GetMidiSystemState() != MIDI_SYSTEM_PRESENT)
+        return false;
+    if (anyDevice) {
+        for (DWORD index = 0; index < _GetNumOutDevices(); ++index) {
+            if (_MidiOutSounds(index))
+                return false;
+        }
+        return true;
+    }
+    const CDevices& outputs = MidiOutPorts();
+    char name[PortRecord::kNameSize + 1];
+    for (int i = 0; i < outputs.GetCount(); ++i) {
+        outputs.GetPortName(outputs.GetPortId(i), name, sizeof name);
+        if (OutputNamedSounds(name))
+            return false;
+    }
+    return true;
+}
+
+void WarnWhenNothingWillSound()
+{
+    // Once a run: a person who plays to watch the score follow is not stopped at every start.
+    if (g_toldNothingSounds || !NothingWillSound())
+        return;
+    g_toldNothingSounds = true;
+    ShowMessageRes(kMessageExclamation, kNothingSoundsText);
+}
 
 void InstallMidiInterface()
 {
@@ -54,6 +101,11 @@ void InstallMidiInterface()
 
 BOOL StartMidiInterface()
 {
+    // One message says that nothing can sound and what to install; a run without MIDI chosen on purpose is quiet.
+    if (_GetMidiSystemState() == MIDI_SYSTEM_MISSING) {
+        HideSplash(TRUE);
+        ShowMessageRes(kMessageExclamation, kNoSequencerText);
+    }
     LoadInPorts();
     LoadOutPorts();
     bool ran = AskWhenNoneChosen(PortRecord::kInput, MidiInPorts(), kNoMidiInputsDialog);
@@ -87,6 +139,9 @@ BOOL DoMidiOptionCommand(UINT id)
         DoRecordOptions();
         return TRUE;
     case kCmdMidiDevices:
+        // No port the dialog offers would sound: the person learns how to connect a synthesizer first.
+        if (NothingWillSound(true))
+            ShowMessageRes(kMessageExclamation, kNothingSoundsText);
         if (midi != nullptr)
             midi->ResetDevices(TRUE);
         return TRUE;

@@ -424,7 +424,7 @@ WORD CVesDoc::ReadNative(CFile& file)
     }
     ResolveFonts(false);
     if (!m_readingCopy) {
-        m_score->FinishRead();
+        m_score->FinishRead(m_readingPath.empty() ? nullptr : m_readingPath.c_str());
     }
     SetModified(false);
     return kErrNone;
@@ -532,9 +532,12 @@ BOOL CVesDoc::OnOpenDocument(const char* path)
         CMemFile bytes;
         bytes.LoadFrom(file);
         file.Close();
+        m_readingPath = path;
         ReadNative(bytes);
+        m_readingPath.clear();
         RememberSavedContent();
     } catch (const CUserException&) {
+        m_readingPath.clear();
         ReportReadError(GetErrorCode());
         return FALSE;
     } catch (const CMemoryException&) {

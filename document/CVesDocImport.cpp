@@ -132,7 +132,7 @@ BOOL CVesDoc::ImportMidi(const char* path)
     // of them takes is told as for a score naming absent ports; with none chosen the start-up said so already.
     m_score->Header()[ScoreHeader::kPlayStyle] = 0;
     if (MidiOutPorts().GetCount() > 0) {
-        m_score->CheckMissingDevices();
+        m_score->CheckMissingDevices(path);
     }
     m_imported = true;
     SetModified(false);

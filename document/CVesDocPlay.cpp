@@ -2,6 +2,7 @@
 #include "app/CPagePane.h"
 #include "app/CTransport.h"
 #include "app/CVesApp.h"
+#include "app/MidiOptions.h"
 #include "midi/CScorePlayer.h"
 #include "midi/CTapeDeck.h"
 #include "platform/win/Input.h"
@@ -43,6 +44,14 @@ void CVesDoc::DoTransportCommand(UINT id)
     case CTapeDeck::kPlay:
     case CTapeDeck::kFromBeginning:
         if (!running) {
+            // A text being typed goes into the score now: ended later, while the player reads the score, it would
+            // change the score under it.
+            if (m_textEditor != nullptr && m_currentPane != nullptr) {
+                m_currentPane->EndTextEdit();
+            }
+            if (id != CTapeDeck::kRecord) {
+                WarnWhenNothingWillSound();
+            }
             // The transport follows the document the bar shows.
             GetTapeDeck().SetDocument(this);
             TheTransport().Refresh(id);

@@ -546,8 +546,7 @@ int32_t CMidi::GetSongTime() const
 
 BOOL CMidi::IsInputPort(int16_t port) const
 {
-    const BYTE* record = MidiDevices().FindPort(port);
-    return record && LoadU16(record + PortRecord::kKind) == PortRecord::kInput ? TRUE : FALSE;
+    return MidiDevices().IsInputPort(port);
 }
 
 void CMidi::ApplyMidiThruSettings()

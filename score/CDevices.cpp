@@ -115,6 +115,12 @@ int16_t CDevices::FindPortForChannel(int16_t channel) const
     return -1;
 }
 
+BOOL CDevices::IsInputPort(int16_t id) const
+{
+    const BYTE* record = MidiDevices().FindPort(id);
+    return record != nullptr && LoadU16(record + PortRecord::kKind) == PortRecord::kInput ? TRUE : FALSE;
+}
+
 int16_t CDevices::FindPortByName(const char* name) const
 {
     if (name == nullptr) {

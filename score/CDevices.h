@@ -37,6 +37,10 @@ public:
     DWORD GetPortHandle(int16_t id) const;
     // The first record of that kind (PortRecord::kOutput, kInput) with exactly this name, or null.
     BYTE* FindKindByName(const char* name, uint16_t kind) const;
+    // Whether the master device table holds the port as an input (whichever table is asked).
+    BOOL IsInputPort(int16_t id) const;
+    // The program byte a patch value sends: 0xFF (none) for -1, else its low byte (the bank bytes left out).
+    static BYTE ProgramOf(int32_t patch) { return patch == -1 ? BYTE { 0xFF } : static_cast<BYTE>(patch & 0xFF); }
     // Every port and channel takes its patch names from the instrument definitions.
     BOOL UsesInstrumentNames(int16_t port, int16_t channel, int32_t patch) const;
 

@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <string>
 
 #include "platform/core/WinTypes.h"
 #include "score/ScoreHeader.h"
@@ -224,8 +225,8 @@ public:
     // Reads the chunks into this (empty) score, checks every count against the header and runs the renumbering
     // and signature passes. A damaged score is refused with error 101.
     void ReadChunks(CFile& file);
-    // After the whole file is read: the device and patch remap, then the missing-device check.
-    void FinishRead();
+    // After the whole file is read: the device and patch remap, then the missing-device check for `source`.
+    void FinishRead(const char* source = nullptr);
 
     /// Devices and patches
     // Marks the devices and patches the tracks and patch-change expressions use, adds those missing from the
@@ -234,8 +235,9 @@ public:
     // Moves voices whose stored port name is found on this machine under another id to that id.
     void RemapDevices();
     // Voices whose port this machine lacks take their instrument's settings, or the remapping port of the
-    // preferences, or the user is told once.
-    void CheckMissingDevices();
+    // preferences, or the user is told: once for a file (`source`, null for none) and the same ports missing; a file
+    // that lacks other ports than when last told is told again.
+    void CheckMissingDevices(const char* source = nullptr);
     // The text of a port and channel (channel -1: the port alone). A port this machine lacks is named from the
     // device table (TRUE); otherwise the MIDI setup names it (FALSE).
     BOOL GetDeviceName(int16_t port, int16_t channel, char* text, size_t size) const;
@@ -243,6 +245,8 @@ public:
     void GetPatchName(int16_t port, int16_t channel, int32_t patch, char* text, size_t size) const;
 
 private:
+    std::string MissingDeviceNames() const;
+    void TellMissingDevices(const char* source) const;
     // Gives every track measure of the tracks from `from` on its list's track number.
     void RenumberTrackMeasures(int from);
     void ReadArrays(CFile& file);

@@ -1,6 +1,9 @@
 // The score part of the document file: the "SCOR" header chunk and the array chunks in their fixed order, and the
 // device and patch tables brought in line with the tracks before writing and with this machine after reading.
+#include <algorithm>
 #include <cstdio>
+#include <filesystem>
+#include <string>
 #include <cstring>
 #include <vector>
 
@@ -9,6 +12,7 @@
 #include "foundation/ChunkIo.h"
 #include "foundation/ErrorCode.h"
 #include "foundation/Messages.h"
+#include "foundation/Profile.h"
 #include "foundation/RecordIo.h"
 #include "items/ExpressionRecord.h"
 #include "platform/core/LittleEndian.h"
@@ -48,6 +52,8 @@ const DWORD kPatchTag = MakeTag("PACH");
 
 constexpr int kScoreChunksVoices = 8;
 constexpr UINT kMissingDevicesMessage = 10005;
+// Per file opened: the missing ports the user was last told of.
+constexpr const char* kMissingDevicesSection = "Missing Devices Told";
 
 // Pixel coordinates a page can hold: a system keeps its x positions in 16-bit fields. Stored rectangles beyond
 // them would make layout arithmetic overflow, so such a file is refused.
@@ -217,10 +223,10 @@ void CScore::CheckCounts() const
     }
 }
 
-void CScore::FinishRead()
+void CScore::FinishRead(const char* source)
 {
     RemapDevices();
-    CheckMissingDevices();
+    CheckMissingDevices(source);
 }
 
 // Visits every live patch-change expression of every track measure with the track it belongs to.
@@ -400,7 +406,37 @@ void CScore::RemapDevices()
     });
 }
 
-void CScore::CheckMissingDevices()
+// The names of the ports the voices name but this machine lacks, sorted, one a line: why the user is told.
+std::string CScore::MissingDeviceNames() const
+{
+    const CDevices& ports = MidiOutPorts();
+    std::vector<std::string> names;
+    for (int t = 0; t < GetTrackCount(); ++t) {
+        const CTrack* track = GetTrack(t);
+        for (int v = 0; v < kScoreChunksVoices; ++v) {
+            const int16_t port = track->GetVoiceDevice(v);
+            if (ports.HasPort(port)) {
+                continue;
+            }
+            char name[PortRecord::kNameSize + 1] = {};
+            if (const BYTE* record = m_devices->FindPort(port)) {
+                CopyPortName(record, name, sizeof name);
+            } else {
+                std::snprintf(name, sizeof name, "#%d", port);
+            }
+            names.emplace_back(name);
+        }
+    }
+    std::sort(names.begin(), names.end());
+    names.erase(std::unique(names.begin(), names.end()), names.end());
+    std::string joined;
+    for (const std::string& name : names) {
+        joined += name + "\n";
+    }
+    return joined;
+}
+
+void CScore::CheckMissingDevices(const char* source)
 {
     const CDevices& ports = MidiOutPorts();
     for (int t = 0; t < GetTrackCount(); ++t) {
@@ -425,7 +461,7 @@ void CScore::CheckMissingDevices()
                 continue;
             }
             if (!GetPreferences().GetRemapUnknown()) {
-                ShowMessageRes(kMessageExclamation, kMissingDevicesMessage);
+                TellMissingDevices(source);
                 return;
             }
             const int16_t port = GetPreferences().GetRemapPort();
@@ -434,6 +470,27 @@ void CScore::CheckMissingDevices()
                 track->SetVoiceChannel(v, GetPreferences().GetRemapChannel());
             }
         }
+    }
+}
+
+void CScore::TellMissingDevices(const char* source) const
+{
+    // Opening the same file again with the same ports missing tells nothing new.
+    const std::string reason = MissingDeviceNames();
+    std::string key;
+    if (source != nullptr && source[0] != '\0') {
+        std::error_code error;
+        const std::filesystem::path full = std::filesystem::absolute(source, error);
+        key = error ? std::string(source) : full.lexically_normal().string();
+        std::vector<char> told(reason.size() + 2, '\0');
+        ReadProfileText(kMissingDevicesSection, key.c_str(), told.data(), static_cast<int32_t>(told.size()));
+        if (reason == told.data()) {
+            return;
+        }
+    }
+    ShowMessageRes(kMessageExclamation, kMissingDevicesMessage);
+    if (!key.empty()) {
+        WriteProfileText(kMissingDevicesSection, key.c_str(), reason.c_str());
     }
 }
 

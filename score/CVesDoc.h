@@ -444,6 +444,8 @@ private:
     int16_t m_verseCount { 1 };
     std::string m_partFileTitle;
     bool m_readingCopy { false };
+    // The file being opened, for the missing-device check (told once per file and set of missing ports).
+    std::string m_readingPath;
     std::string m_partFileFolder;
     bool m_showHidden { false };
 

@@ -83,6 +83,14 @@ public:
         if (Window* window = Live(); window != nullptr && kind == m_kind)
             window->Refresh(hint);
     }
+    BOOL OnToolWindowKey(int kind, UINT character) override
+    {
+        Window* window = Live();
+        if (window == nullptr || kind != m_kind || !window->IsWindowVisible())
+            return FALSE;
+        window->OnWndChar(character, 0);
+        return TRUE;
+    }
     void OnLastDocumentClosed() override { Hide(); }
     void Hide() override
     {

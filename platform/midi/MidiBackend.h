@@ -35,6 +35,10 @@ public:
     virtual DWORD Position(DWORD sync) = 0;
 
     virtual DWORD TakeActivity() = 0;
+    // Whether a MIDI system stands behind the devices (MIDI_SYSTEM_*), and whether what goes to an output reaches
+    // something that sounds (the program's own port only when another program listens to it).
+    virtual DWORD SystemState() { return MIDI_SYSTEM_PRESENT; }
+    virtual bool OutputSounds(DWORD index) { return index < OutputCount(); }
     virtual int UpdateThru(DWORD input, DWORD output, DWORD mode, int channel, int transposition) = 0;
 };
 
@@ -42,6 +46,8 @@ public:
 void SetMidiBackend(std::shared_ptr<MidiBackend> backend);
 // The system's sequencer backend; without a sequencer it offers no devices and its clock runs on system time.
 std::shared_ptr<MidiBackend> MakeSystemMidiBackend();
+// No MIDI at all, as chosen by the person: no devices, no sequencer looked for, and nothing to say about it.
+std::shared_ptr<MidiBackend> MakeNoMidiBackend();
 // True when the system's sequencer could be opened.
 bool IsSystemMidiAvailable();
 // Makes the system's sequencer backend current.

@@ -48,8 +48,10 @@ struct Device {
 
 class AlsaBackend : public MidiBackend {
 public:
-    AlsaBackend()
+    explicit AlsaBackend(bool look = true) : m_looked(look)
     {
+        if (!look)
+            return;
         snd_lib_error_set_handler(&QuietErrors);
         if (snd_seq_open(&m_seq, "default", SND_SEQ_OPEN_DUPLEX, 0) < 0) {
             m_seq = nullptr;
@@ -74,6 +76,30 @@ public:
     }
 
     bool IsOpen() const { return m_seq != nullptr; }
+
+    DWORD SystemState() override
+    {
+        if (!m_looked)
+            return MIDI_SYSTEM_OFF;
+        return m_seq ? MIDI_SYSTEM_PRESENT : MIDI_SYSTEM_MISSING;
+    }
+    bool OutputSounds(DWORD index) override
+    {
+        std::lock_guard<std::mutex> guard(m_lock);
+        if (!m_seq || index >= m_outputDevices.size())
+            return false;
+        const Device& device = m_outputDevices[index];
+        if (!device.ours)
+            return true;
+        // Our own port sounds only through a program that subscribed to it (a synthesizer connected by hand).
+        snd_seq_port_info_t* info = nullptr;
+        if (snd_seq_port_info_malloc(&info) < 0)
+            return false;
+        const bool heard = snd_seq_get_port_info(m_seq, device.port, info) >= 0 &&
+                           snd_seq_port_info_get_read_use(info) > 0;
+        snd_seq_port_info_free(info);
+        return heard;
+    }
 
     DWORD OutputCount() override { return static_cast<DWORD>(m_outputDevices.size()); }
     DWORD InputCount() override { return static_cast<DWORD>(m_inputDevices.size()); }
@@ -606,6 +632,7 @@ private:
     }
 
     std::mutex m_lock;
+    bool m_looked { true };
     snd_seq_t* m_seq { nullptr };
     snd_midi_event_t* m_encoder { nullptr };
     snd_midi_event_t* m_decoder { nullptr };
@@ -637,6 +664,11 @@ private:
 std::shared_ptr<MidiBackend> MakeSystemMidiBackend()
 {
     return std::make_shared<AlsaBackend>();
+}
+
+std::shared_ptr<MidiBackend> MakeNoMidiBackend()
+{
+    return std::make_shared<AlsaBackend>(false);
 }
 
 bool IsSystemMidiAvailable()

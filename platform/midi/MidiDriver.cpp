@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 #include <mutex>
+#include <string_view>
 
 #include "platform/midi/MidiBackend.h"
 #include "platform/midi/VirtualMidi.h"
@@ -23,7 +24,7 @@ Current& TheCurrent()
 }
 
 // The backend for one call. The first call picks one: BREVANO_MIDI=virtual[:outputs[/inputs]] the virtual device,
-// otherwise the system's sequencer.
+// BREVANO_MIDI=none no MIDI at all, otherwise the system's sequencer.
 std::shared_ptr<MidiBackend> Backend()
 {
     Current& c = TheCurrent();
@@ -31,6 +32,8 @@ std::shared_ptr<MidiBackend> Backend()
     if (!c.backend) {
         const char* choice = std::getenv("BREVANO_MIDI");
         c.backend = choice ? MakeVirtualMidiFromSetting(choice) : nullptr;
+        if (!c.backend && choice && std::string_view(choice) == "none")
+            c.backend = MakeNoMidiBackend();
         if (!c.backend)
             c.backend = MakeSystemMidiBackend();
     }
@@ -205,4 +208,14 @@ int _UpdateMidiThru(DWORD input, DWORD output, DWORD mode, int channel, int tran
 DWORD _GetDrvMidiVersion()
 {
     return kDriverVersion;
+}
+
+DWORD _GetMidiSystemState()
+{
+    return Backend()->SystemState();
+}
+
+BOOL _MidiOutSounds(DWORD index)
+{
+    return Backend()->OutputSounds(index) ? TRUE : FALSE;
 }

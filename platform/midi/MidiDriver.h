@@ -29,6 +29,12 @@ constexpr int MIDI_DESCRIPTION_SIZE = 32;
 constexpr DWORD MIDI_ACTIVITY_IN = 1;
 constexpr DWORD MIDI_ACTIVITY_OUT = 2;
 
+// What _GetMidiSystemState answers: a MIDI system offers the devices, none was found, or the person chose to run
+// without MIDI (BREVANO_MIDI=none).
+constexpr DWORD MIDI_SYSTEM_PRESENT = 0;
+constexpr DWORD MIDI_SYSTEM_MISSING = 1;
+constexpr DWORD MIDI_SYSTEM_OFF = 2;
+
 // Thru modes of _UpdateMidiThru.
 constexpr DWORD MIDI_THRU_ON = 1;
 constexpr DWORD MIDI_THRU_FOLLOW = 2;
@@ -73,6 +79,10 @@ DWORD _GetActivity(DWORD reserved);
 // echoed at once to that output on the given channel, notes transposed (a note moved out of 0..127 is dropped).
 int _UpdateMidiThru(DWORD input, DWORD output, DWORD mode, int channel, int transposition);
 DWORD _GetDrvMidiVersion();
+DWORD _GetMidiSystemState();
+// Whether messages sent to the output device reach something that can sound; FALSE for no such device and for
+// the program's own output port while no other program is connected to it.
+BOOL _MidiOutSounds(DWORD index);
 
 // The number of bytes of a message with this status byte (status 0, a tempo change, counts 4); 0 for a byte that
 // starts no message.

@@ -1,6 +1,7 @@
 #include "platform/shell/TrayIcon.h"
 
 #include <QApplication>
+#include <QImage>
 #include <QPixmap>
 #include <QSystemTrayIcon>
 
@@ -9,6 +10,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <vector>
 
 #include "platform/win/Input.h"
 #include "platform/win/MessageQueue.h"
@@ -27,7 +29,17 @@ bool g_dirty = false;
 
 QIcon IconFor(HICON icon)
 {
-    // The program's icons show as a small square coloured by their resource id until their pictures load.
+    // The icon's own picture, from the program's picture table.
+    std::vector<uint32_t> pixels;
+    int width = 0, height = 0;
+    if (GetIconPicture(icon, pixels, width, height)) {
+        QImage image(width, height, QImage::Format_ARGB32);
+        for (int y = 0; y < height; ++y)
+            for (int x = 0; x < width; ++x)
+                image.setPixel(x, y, pixels[static_cast<size_t>(y * width + x)]);
+        return QIcon(QPixmap::fromImage(image));
+    }
+    // An icon without a picture shows as a small square coloured by its resource id.
     QPixmap pixmap(16, 16);
     int id = CursorResourceId(icon);
     pixmap.fill(QColor::fromHsv((id * 47) % 360, 200, 200));

@@ -87,6 +87,30 @@ TEST_F(ActivityMonitor, TheIconFollowsNewStatesBelowFourOnly)
     EXPECT_FALSE(StopActivityMonitor()) << "not running";
 }
 
+TEST_F(ActivityMonitor, EachStateShowsAPictureOfItsOwn)
+{
+    // The tray draws an icon's picture; only an icon without one would show as a plain square.
+    backend->Script({ 0, 1, 2, 3 });
+    ASSERT_TRUE(StartActivityMonitor());
+    ASSERT_TRUE(WaitForVirtualClockWaiters(1));
+    std::vector<std::vector<uint32_t>> pictures;
+    for (int state = 0; state < 4; ++state) {
+        if (state > 0)
+            NextPoll();
+        TrayIconState shown;
+        ASSERT_TRUE(GetTrayIconState(nullptr, kActivityTrayId, &shown));
+        ASSERT_EQ(CursorResourceId(shown.icon), static_cast<int>(kActivityIcons[state]));
+        std::vector<uint32_t> pixels;
+        int width = 0, height = 0;
+        ASSERT_TRUE(GetIconPicture(shown.icon, pixels, width, height)) << "icon " << kActivityIcons[state];
+        EXPECT_EQ(width, 16);
+        EXPECT_EQ(height, 16);
+        for (const std::vector<uint32_t>& before : pictures)
+            EXPECT_NE(pixels, before) << "icon " << kActivityIcons[state] << " looks like an earlier one";
+        pictures.push_back(pixels);
+    }
+}
+
 TEST_F(ActivityMonitor, StopWakesTheWorkerAtOnceAndToggleFollowsThePreference)
 {
     const int before = RunningThreads();

@@ -21,6 +21,7 @@
 #include "platform/commdlg/MessageBox.h"
 #include "platform/dlg/CDialog.h"
 #include "platform/dlg/CListBox.h"
+#include "platform/midi/MidiBackend.h"
 #include "platform/registry/Registry.h"
 #include "platform/win/MessageQueue.h"
 #include "platform/win/Window.h"
@@ -201,6 +202,9 @@ TEST_F(MidiPortsDlg, WithoutAnyPortTheDialogSaysHowToGetOneInsteadOfShowingEmpty
     engine = std::make_unique<MidiEngineScope>(std::vector<std::string> {}, std::vector<std::string> {});
     MidiOutPorts().RemoveAll();
     MidiInPorts().RemoveAll();
+    // No sequencer behind the driver: a MIDI system without a single port (only the virtual device can be one) is
+    // told to connect a synthesizer instead, below.
+    SetMidiBackend(MakeNoMidiBackend());
     Seen without;
     SetDialogResponder(look(without));
     EXPECT_TRUE(RunMidiPortsDialog());

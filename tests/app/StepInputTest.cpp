@@ -613,6 +613,57 @@ TEST_F(StepInput, WholeMeasureStepsFillTheMeasureAndAppendAtTheEnd)
     EXPECT_TRUE(fixture::SaveToBytes(*m_doc) == before);
 }
 
+TEST_F(StepInput, AutomaticPositioningAndBeamingActOnEachNoteStep)
+{
+    BYTE* prefs = GetPreferences().GetBlock();
+    const BYTE position = prefs[PrefField::kAutoPosition];
+    const BYTE beam = prefs[PrefField::kAutoBeam];
+    struct Case {
+        BYTE position;
+        BYTE beam;
+    };
+    for (const Case c : { Case { 1, 1 }, Case { 0, 1 }, Case { 1, 0 }, Case { 0, 0 } }) {
+        SCOPED_TRACE(testing::Message() << "positioning " << int(c.position) << ", beaming " << int(c.beam));
+        prefs[PrefField::kAutoPosition] = c.position;
+        prefs[PrefField::kAutoBeam] = c.beam;
+        Make(1, 1, 0);
+        // An eighth, moved off the place its time gives it (as a drag leaves a note), then three more eighths.
+        Key('8');
+        Key(VK_RETURN, false);
+        CTrkBar* trkBar = Score().GetTrackBar(0, 0);
+        trkBar->SetContext();
+        const CBar* bar = Score().GetBar(0);
+        CBarItem* first = nullptr;
+        for (CBarItem* item : trkBar->LiveItems()) {
+            if (item->GetType() == kNoteItem) {
+                first = item;
+            }
+        }
+        ASSERT_NE(first, nullptr);
+        const uint16_t byTime = static_cast<uint16_t>(bar->TimeToPos(0));
+        first->SetPos(static_cast<uint16_t>(byTime + 37));
+        for (int i = 0; i < 3; ++i) {
+            Key(VK_RETURN, false);
+        }
+        trkBar = Score().GetTrackBar(0, 0);
+        trkBar->SetContext();
+        int beams = 0;
+        int notes = 0;
+        uint16_t firstPos = 0;
+        for (CBarItem* item : trkBar->LiveItems()) {
+            beams += item->GetType() == kBeamItem ? 1 : 0;
+            if (item->GetType() == kNoteItem) {
+                firstPos = notes++ == 0 ? item->GetPos() : firstPos;
+            }
+        }
+        EXPECT_EQ(notes, 4);
+        EXPECT_EQ(beams > 0, c.beam != 0);
+        EXPECT_EQ(firstPos, c.position != 0 ? byTime : byTime + 37) << "the first note respaced by its time";
+    }
+    prefs[PrefField::kAutoPosition] = position;
+    prefs[PrefField::kAutoBeam] = beam;
+}
+
 TEST_F(StepInput, SemicolonTiesThePreviousTwoNotes)
 {
     Make(2, 2, 1);

@@ -32,6 +32,9 @@ TEST(MidiPorts, DevicesAreNumberedOutputsFirstAndOpenedByName)
     EXPECT_FALSE(midi.IsInputPort(1));
     EXPECT_TRUE(midi.IsInputPort(3));
     EXPECT_FALSE(midi.IsInputPort(300));
+    // Every table answers from the master table: the output table holds no input, yet knows one.
+    EXPECT_TRUE(MidiOutPorts().IsInputPort(3));
+    EXPECT_FALSE(MidiInPorts().IsInputPort(0));
     EXPECT_EQ(MidiOutPorts().GetCount(), 2) << "every device, not yet opened";
     EXPECT_EQ(MidiOutPorts().GetPortHandle(0), 0u);
 
@@ -44,6 +47,17 @@ TEST(MidiPorts, DevicesAreNumberedOutputsFirstAndOpenedByName)
     EXPECT_TRUE(MidiOutDevice(1)->IsOpen());
     EXPECT_FALSE(MidiOutDevice(0)->IsOpen());
     EXPECT_FALSE(MidiInPorts().OpenByName("Piano")) << "no input of that name";
+}
+
+TEST(MidiPorts, ProgramOfAPatchIsItsLowByteOrNone)
+{
+    const struct {
+        int32_t patch;
+        BYTE program;
+    } cases[] = { { -1, 0xFF }, { 0, 0 }, { 127, 127 }, { static_cast<int32_t>(0xFF00107Fu), 0x7F },
+                  { static_cast<int32_t>(0xFF0102FFu), 0xFF }, { -2, 0xFE } };
+    for (const auto& c : cases)
+        EXPECT_EQ(CDevices::ProgramOf(c.patch), c.program) << std::hex << c.patch;
 }
 
 TEST(MidiPorts, EmptyingATableClosesItsDevicesAndAnInputStopsPollingFirst)

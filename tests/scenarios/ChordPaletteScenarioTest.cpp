@@ -1,10 +1,12 @@
 // The chord palette as a person uses it: Window > Chords Window shows it, a chord kind is clicked in its grid and
 // the next one taken with "]", the root typed as a letter, its flat clicked, the bass typed with Shift; the chord
 // tool is then current and a click above the staff places that chord symbol, which the saved score holds and Undo
-// takes away again.
+// takes away again. With Step Input in chord-symbol mode, the letters typed there choose in the palette too, and
+// Return enters the chord so chosen.
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstdint>
 #include <filesystem>
 #include <functional>
@@ -207,6 +209,138 @@ TEST(ChordPaletteScenario, AChordChosenByMouseAndKeysIsPlacedWithTheChordTool_Is
     EXPECT_EQ((bits >> ChordRecord::kRootAccShift) & 7, 2) << "a flat root";
     EXPECT_EQ((bits >> ChordRecord::kBassAccShift) & 7, 0) << "a plain bass";
     EXPECT_TRUE(SavedTrackItems(undone, kChordItem).empty()) << "Undo leaves no chord symbol in " << undone;
+}
+
+// The chord palette's window among the frame's children, once shown.
+std::optional<Control> ChordWindow(Person& person)
+{
+    std::optional<Control> window;
+    person.Screen().WaitUntil(
+        [&] {
+            if (const std::optional<TopWindow> frame = person.Frame())
+                for (const Control& c : person.Screen().Children(frame->id))
+                    if (c.text.rfind("Chord Input", 0) == 0)
+                        window = c;
+            return window.has_value();
+        },
+        kReaction, "the chord palette");
+    return window;
+}
+
+TEST(ChordPaletteScenario, LettersTypedInStepInputsChordMode_ChooseInThePaletteAndReturnEntersTheChord)
+{
+    constexpr int kModeButton = 1005;
+    constexpr int kPitchLabel = 33;
+    constexpr int kBeatLabel = 31;
+    constexpr int kModeCell = 23;
+    constexpr int kChordSymbolMode = 4;
+    const fs::path shipped = ShippedLibrary(kDefaultChords);
+    ASSERT_FALSE(shipped.empty());
+    const Bytes chords = ReadBytes(shipped);
+    fs::path entered;
+    const ScenarioRun run = RunScenario(
+        {},
+        [&](Person& person) {
+            driver::ScenarioDriver& screen = person.Screen();
+            std::vector<Control> panes;
+            ASSERT_TRUE(screen.WaitUntil([&] { return (panes = person.PagePanes()).size() == 1; }, kReaction,
+                                         "the first score's page"));
+            const std::optional<StaffOnScreen> staff = person.WaitForFirstStaff(panes.front());
+            int left = 0, right = 0;
+            ASSERT_TRUE(staff && staff->MeasureBeforeLast(&left, &right));
+            ASSERT_TRUE(screen.Key("Ctrl+Shift+E"));
+            const std::optional<TopWindow> step = person.WaitForWindowTitled("Step Input");
+            ASSERT_TRUE(step);
+            // The step goes where a click puts the cursor: the measure's first beat.
+            screen.Click(left + (right - left) / 6, staff->lineRows[2]);
+            ASSERT_TRUE(screen.WaitUntil(
+                [&] {
+                    const std::optional<Control> beat = person.ChildWithId(step->id, kBeatLabel);
+                    return beat && beat->text == "1";
+                },
+                kReaction, "the step at the measure's first beat"));
+            ASSERT_TRUE(person.ChooseMenu({ "Window", "Chords Window" }));
+            const std::optional<Control> palette = ChordWindow(person);
+            ASSERT_TRUE(palette);
+            // The window takes the keys once "d" shows as its pitch.
+            bool takesKeys = false;
+            for (int attempt = 0; attempt < 10 && !takesKeys; ++attempt) {
+                ASSERT_TRUE(screen.Key("Ctrl+Shift+E"));
+                ASSERT_TRUE(screen.Key("d"));
+                takesKeys = screen.WaitUntil(
+                    [&] {
+                        const std::optional<Control> pitch = person.ChildWithId(step->id, kPitchLabel);
+                        return pitch && pitch->text == "D4";
+                    },
+                    Polls(300), "the pitch D shown");
+            }
+            ASSERT_TRUE(takesKeys) << "the Step Input window does not take the keys";
+
+            // Chord-symbol mode from the mode button's grid: pressed, the grid's fifth cell, released there.
+            const std::optional<Control> mode = person.ChildWithId(step->id, kModeButton);
+            ASSERT_TRUE(mode);
+            const int heightBefore = person.WindowTitled("Step Input")->rect.Height();
+            screen.MoveTo(mode->rect.CenterX(), mode->rect.CenterY());
+            screen.Press();
+            std::optional<TopWindow> grid;
+            screen.WaitUntil(
+                [&] {
+                    for (const TopWindow& w : screen.TopWindows())
+                        if (w.id != step->id && std::abs(w.rect.left - mode->rect.left) <= 2 &&
+                            std::abs(w.rect.top - mode->rect.bottom) <= 2 && person.IsVisible(w.id))
+                            grid = w;
+                    return grid.has_value();
+                },
+                kReaction, "the mode grid to pop up");
+            if (!grid)
+                screen.Release();
+            ASSERT_TRUE(grid);
+            screen.MoveTo(grid->rect.left + kModeCell * kChordSymbolMode + kModeCell / 2,
+                          grid->rect.top + kModeCell / 2);
+            screen.Release();
+            ASSERT_TRUE(screen.WaitUntil(
+                [&] {
+                    const std::optional<TopWindow> now = person.WindowTitled("Step Input");
+                    return now && now->rect.Height() < heightBefore;
+                },
+                kReaction, "the window shortened for chord symbols"));
+
+            // "]" typed in the Step Input window chooses the palette's next kind, "g" G as its root.
+            for (const char* typed : { "]", "g" }) {
+                const Picture before = person.LookSettled(palette->rect);
+                ASSERT_TRUE(screen.Type(typed));
+                ASSERT_TRUE(screen.WaitUntil([&] { return !(person.Look(palette->rect) == before); }, kReaction,
+                                             std::string("the palette to show \"") + typed + "\""));
+            }
+            ASSERT_TRUE(screen.Key("Return"));
+            // The step goes on a beat once the chord symbol is in.
+            ASSERT_TRUE(screen.WaitUntil(
+                [&] {
+                    const std::optional<Control> beat = person.ChildWithId(step->id, kBeatLabel);
+                    return beat && beat->text == "2";
+                },
+                kReaction, "the step a beat on"));
+            // The score's window in front again (the palette's choices brought the palette forward) to save it.
+            const Control page = panes.front();
+            screen.Click(page.rect.left + 10, page.rect.bottom - 10);
+            ASSERT_TRUE(screen.WaitUntil(
+                [&] {
+                    const std::optional<Control> save = person.ShowMenuItem({ "File", "Save As..." });
+                    const bool enabled = save && save->enabled;
+                    person.CloseMenus();
+                    return enabled;
+                },
+                kReaction, "File > Save As offered for the score"));
+            entered = person.SaveAs("step-chord");
+        },
+        [&](const fs::path& folder) { WriteBytes(UserLibraries(folder) / kDefaultChords, chords); });
+    EXPECT_EQ(run.exitCode, 0);
+    EXPECT_TRUE(run.exitedByMenu);
+    ASSERT_FALSE(entered.empty());
+    const std::vector<std::vector<uint8_t>> symbols = SavedTrackItems(entered, kChordItem);
+    ASSERT_EQ(symbols.size(), 1u) << "one chord symbol in " << entered;
+    ASSERT_GE(symbols.front().size(), static_cast<size_t>(ChordRecord::kStoredSize));
+    EXPECT_EQ(symbols.front()[ChordRecord::kRootStep], 4) << "G";
 }
 
 } // namespace

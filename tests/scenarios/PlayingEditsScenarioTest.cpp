@@ -120,29 +120,6 @@ bool NewWindowCame(Person& person, const std::set<uint64_t>& before, Bound bound
     return came.has_value();
 }
 
-// The grid of the track list window (its first pane), once shown.
-std::optional<Control> TrackGrid(Person& person)
-{
-    std::optional<Control> grid;
-    person.Screen().WaitUntil(
-        [&] {
-            const std::optional<TopWindow> frame = person.Frame();
-            if (!frame)
-                return false;
-            const std::vector<Control> children = person.Screen().Children(frame->id);
-            for (size_t i = 0; i < children.size(); ++i) {
-                if (children[i].text.rfind("Track List : ", 0) != 0)
-                    continue;
-                for (size_t j = i + 1; j < children.size() && children[j].depth > children[i].depth; ++j)
-                    if (children[j].id == kTrackListPaneId)
-                        grid = children[j];
-            }
-            return grid.has_value();
-        },
-        kReaction, "the track list's grid");
-    return grid;
-}
-
 TEST(PlayingEditsScenario, EditsWhilePlayingLeaveTheScoreAndOnlyMuteActs)
 {
     setenv("BREVANO_MIDI", "virtual:Synth", 1);

@@ -217,6 +217,10 @@ ScenarioRun RunIn(const fs::path& folder, const std::vector<std::string>& argume
         }
     });
 
+    // The machines that run scenarios have no MIDI sequencer, and the start-up would say so in a box every
+    // scenario had to answer: the person runs the program without MIDI, as anyone may choose to, unless the test
+    // chose a MIDI device (an empty value looks for the system's sequencer).
+    setenv("BREVANO_MIDI", "none", 0);
     std::vector<std::string> words { "brevano" };
     words.insert(words.end(), arguments.begin(), arguments.end());
     std::vector<char*> argv;

@@ -135,6 +135,40 @@ TEST(TextScenario, TypedTextIsSaved_AndUndoTakesItAway)
     EXPECT_EQ(SavedMeasureTexts(undone), std::vector<std::string> {});
 }
 
+TEST(TextScenario, PlayStartedWhileTypingPutsTheTextInFirst)
+{
+    constexpr int kPlayButton = 2502;
+    constexpr int kStopButton = 2501;
+    fs::path saved;
+    fs::path undone;
+    const ScenarioRun run = RunScenario({}, [&](Person& person) {
+        driver::ScenarioDriver& screen = person.Screen();
+        const std::optional<TypingPlace> place = FindTypingPlace(person);
+        ASSERT_TRUE(place);
+        ASSERT_TRUE(person.ClickToolButton(kTextToolButton));
+        screen.Click(place->x, place->y);
+        ASSERT_TRUE(WaitForEditor(person, "", kReaction, true));
+        ASSERT_TRUE(screen.Type("Hello"));
+        ASSERT_TRUE(WaitForEditor(person, "Hello"));
+        // The transport bar's Play, with the text still being typed: the text goes in before the score plays,
+        // so nothing is left to change the score while it plays.
+        ASSERT_TRUE(person.ClickToolButton(kPlayButton));
+        ASSERT_TRUE(EditorGone(person)) << "the text was still being typed while the score played";
+        const std::optional<Control> stop = person.ChildWithId(person.Frame()->id, kStopButton);
+        ASSERT_TRUE(stop);
+        screen.Click(stop->rect.CenterX(), stop->rect.CenterY());
+        saved = person.SaveAs("played");
+        ASSERT_TRUE(person.ChooseMenu({ "Edit", "Undo*" }));
+        undone = person.SaveAs("undone");
+    });
+    EXPECT_EQ(run.exitCode, 0);
+    EXPECT_TRUE(run.exitedByMenu);
+    ASSERT_FALSE(saved.empty());
+    ASSERT_FALSE(undone.empty());
+    EXPECT_EQ(SavedMeasureTexts(saved), std::vector<std::string> { "Hello" });
+    EXPECT_EQ(SavedMeasureTexts(undone), std::vector<std::string> {}) << "the text is one step to undo";
+}
+
 // The point sizes of the single-run measure texts of a saved file (its font record follows the text area).
 std::vector<int> SavedSingleRunSizes(const fs::path& file)
 {

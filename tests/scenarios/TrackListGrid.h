@@ -2,6 +2,11 @@
 // Where a person finds the track list's cells: the grid is the track list window's first pane, its columns start
 // at fixed x offsets and its rows are 16 pixels high.
 
+#include <optional>
+#include <vector>
+
+#include "tests/scenarios/Person.h"
+
 namespace scenario {
 
 inline constexpr int kTrackListPaneId = 0xE900;
@@ -14,5 +19,28 @@ inline constexpr int kSoloX = 154;
 inline constexpr int kVolumeX = 177;
 inline constexpr int kVoicesX = 646;
 inline constexpr int kTrackListRowHeight = 16;
+
+// The grid of the track list window (its first pane), once shown.
+inline std::optional<Control> TrackGrid(Person& person)
+{
+    std::optional<Control> grid;
+    person.Screen().WaitUntil(
+        [&] {
+            const std::optional<TopWindow> frame = person.Frame();
+            if (!frame)
+                return false;
+            const std::vector<Control> children = person.Screen().Children(frame->id);
+            for (size_t i = 0; i < children.size(); ++i) {
+                if (children[i].text.rfind("Track List : ", 0) != 0)
+                    continue;
+                for (size_t j = i + 1; j < children.size() && children[j].depth > children[i].depth; ++j)
+                    if (children[j].id == kTrackListPaneId)
+                        grid = children[j];
+            }
+            return grid.has_value();
+        },
+        kReaction, "the track list's grid");
+    return grid;
+}
 
 } // namespace scenario
