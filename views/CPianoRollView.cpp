@@ -135,6 +135,8 @@ void CPianoRollView::OnSize(UINT type, int cx, int cy)
 {
     CSplitterView::OnSize(type, cx, cy);
     m_rcClient = CRect(0, 0, cx, cy);
+    // The rows that fit set the bar's range, and whether it has anything to scroll.
+    UpdateVScrollBar();
 }
 
 /// Scrolling
