@@ -1054,6 +1054,7 @@ BOOL CPianoRollView::AddNote(const PianoRollNote& note)
                 return FALSE;
             }
         }
+        score->CarryFinalBarline(count - 1);
         target = score->TimeToBar(note.start);
     }
     CTrkBar* trkBar = score->GetTrackBar(m_nTrack, target);
