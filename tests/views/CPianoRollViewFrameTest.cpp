@@ -591,3 +591,33 @@ TEST_F(GraphicWindow, AResizeRefreshesTheColumnAndRowBarsAndTheRulersRowBarStays
         }
     }
 }
+
+TEST_F(GraphicWindow, TheCaptionAndTrackBoxFollowARenameAnInsertedTrackAndANewTitleAtIdle)
+{
+    MakeDocument();
+    window.OnIdle();
+    CComboBox& tracks = frame->GetCombo(6023);
+    auto entries = [&] {
+        std::vector<std::string> out;
+        for (int i = 0; i < tracks.GetCount(); ++i) {
+            CString text;
+            tracks.GetLBText(i, text);
+            out.emplace_back(static_cast<const char*>(text));
+        }
+        return out;
+    };
+    const std::vector<std::string> first = entries();
+    ASSERT_EQ(first.size(), 2u);
+    doc->GetScore()->GetTrack(1)->SetName("Viola");
+    ASSERT_TRUE(doc->GetScore()->InsertTracks(0, 0));
+    const int count = doc->GetScore()->GetTrackCount();
+    ASSERT_GT(count, 2);
+    doc->SetTitle("Sonata in G.brv");
+    EXPECT_EQ(std::string(Caption()), "Graphic : Sonata.brv") << "nothing before the idle pass";
+    window.OnIdle();
+    EXPECT_EQ(std::string(Caption()), "Graphic : Sonata in G.brv");
+    const std::vector<std::string> now = entries();
+    ASSERT_EQ(static_cast<int>(now.size()), count);
+    EXPECT_EQ(now.back(), "Viola");
+    EXPECT_EQ(tracks.GetCurSel(), doc->GetCursor().track);
+}
