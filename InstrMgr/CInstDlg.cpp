@@ -406,6 +406,7 @@ void CInstDlg::OnCellClick(int row, int column)
     case kClefColumn:
     case kTransposedClefColumn: {
         CClefMenu menu;
+        menu.SetFont(GetDefaultFonts().music);
         menu.EnableLastClef(TRUE);
         int16_t clef = Field(entry, column == kClefColumn ? InstRecord::kClef : InstRecord::kTransposedClef);
         if (menu.Choose(at.x, at.y, clef))

@@ -445,7 +445,9 @@ void CClefMenu::DrawCellContent(int cell, const RECT& rect)
     if (artist == nullptr)
         return;
     artist->PushFont();
-    artist->SetFontSpec(m_clefFont);
+    // A menu given no font draws with the program's music font: any other face shows the glyph codes as stray
+    // marks of a text font.
+    artist->SetFontSpec(m_clefFont.face >= 0 ? m_clefFont : GetDefaultFonts().music);
     // The staff is as wide as the music face's staff character; a face without one gets the cell's width.
     int width = artist->GetCharWidth(61);
     if (width <= 0 || width > rect.right - rect.left - 4)

@@ -331,6 +331,7 @@ void CTrackDlg::OnItemHit(int id)
     case kTransposedClef: {
         const POINT at = BelowItem(id);
         CClefMenu menu;
+        menu.SetFont(GetDefaultFonts().music);
         menu.EnableLastClef(TRUE);
         int16_t clef = id == kStartClef ? Track()->GetClef() : Track()->GetTransposedClef();
         if (menu.Choose(at.x, at.y, clef)) {

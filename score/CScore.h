@@ -139,6 +139,9 @@ public:
     CBar* InsertBar(int index);
     CBar* AddBar(int index);
     CBar* AppendBar(BOOL redraw);
+    // After measures were appended behind the one that was last: a final barline it ended with moves to the new
+    // last measure (the former last gets a plain one) and the pages are laid out again.
+    void CarryFinalBarline(int formerLast);
     void DeleteBar(int index);
     CPage* InsertPageRecord(int page);
     CPage* AddPage(int page);

@@ -349,6 +349,26 @@ CBar* CScore::AppendBar(BOOL redraw)
     return GetBar(GetBarCount() - 1);
 }
 
+void CScore::CarryFinalBarline(int formerLast)
+{
+    constexpr BYTE kFinalBarline = 4;
+    const int last = GetBarCount() - 1;
+    if (formerLast < 0 || formerLast >= last) {
+        return;
+    }
+    CBar* former = GetBar(formerLast);
+    if ((former->GetBarlines() >> 4) != kFinalBarline) {
+        return;
+    }
+    former->SetBarlines(static_cast<BYTE>(former->GetBarlines() & 0x0F), 0);
+    CBar* end = GetBar(last);
+    end->SetBarlines(static_cast<BYTE>(end->GetBarlines() & 0x0F), kFinalBarline);
+    // The former last measure's closing barline is narrower now: the systems are measured again in full.
+    if (m_doc != nullptr) {
+        m_doc->LayoutAllPages(FALSE);
+    }
+}
+
 void CScore::DeleteBar(int index)
 {
     const int count = GetBarCount();

@@ -186,7 +186,13 @@ void CTrack::GetVoiceVolumeText(int voice, char* buffer, size_t size) const
 
 void CTrack::GetVoicePanText(int voice, char* buffer, size_t size) const
 {
-    std::snprintf(buffer, size, "%d", GetVoicePan(voice));
+    // -1 is the unset pan, which the player never sends: it shows as an unset volume does.
+    const int pan = GetVoicePan(voice);
+    if (pan == -1) {
+        std::snprintf(buffer, size, "-");
+    } else {
+        std::snprintf(buffer, size, "%d", pan);
+    }
 }
 
 void CTrack::GetVoiceTransposeText(int voice, char* buffer, size_t size) const

@@ -364,12 +364,15 @@ void CControllerView::ApplyValues(CPoint start, int endX, int endY, int mode, co
     if (task == nullptr) {
         return;
     }
+    const int formerLast = score->GetBarCount() - 1;
     while (last >= score->GetBarCount()) {
         if (score->GetBarCount() >= kMostMeasures || score->AppendBar(FALSE) == nullptr) {
+            score->CarryFinalBarline(formerLast);
             task->UpdateViews();
             return;
         }
     }
+    score->CarryFinalBarline(formerLast);
     EraseRange(track, t0, t1);
     int lastY = CValueTool::kNone;
     for (int x = x0; x <= x1; ++x) {

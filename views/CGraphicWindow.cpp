@@ -3,8 +3,11 @@
 #include "app/CVesWnd.h"
 #include "platform/app/CMDIFrameWnd.h"
 #include "platform/core/CString.h"
+#include "score/CScore.h"
 #include "score/CScoreCursor.h"
+#include "score/CTrack.h"
 #include "score/CVesDoc.h"
+#include "views/CControllerView.h"
 #include "views/CPianoRollLabelView.h"
 #include "views/CPianoRollView.h"
 #include "views/CPianoRollViewFrame.h"
@@ -70,16 +73,40 @@ void CGraphicWindow::SetDocument(CVesDoc* doc)
     if (m_pFrame == nullptr || m_pFrame->m_hWnd == nullptr) {
         return;
     }
+    // While the window is the active one the menu bar stays the score's (its Edit and Notes menus go on working).
+    CVesWnd* scoreFrame = doc != nullptr ? doc->GetFrame() : nullptr;
+    m_pFrame->m_hMenuShared = scoreFrame != nullptr ? scoreFrame->m_hMenuShared : nullptr;
+    m_pFrame->SetDocument(doc);
+    SetCaption(doc);
+    m_lastNames = NamesOf(doc);
+}
+
+void CGraphicWindow::SetCaption(CVesDoc* doc)
+{
     CString caption;
     caption.LoadString(kCaptionString);
     if (doc != nullptr) {
         caption += doc->GetBaseTitle();
     }
-    // While the window is the active one the menu bar stays the score's (its Edit and Notes menus go on working).
-    CVesWnd* scoreFrame = doc != nullptr ? doc->GetFrame() : nullptr;
-    m_pFrame->m_hMenuShared = scoreFrame != nullptr ? scoreFrame->m_hMenuShared : nullptr;
-    m_pFrame->SetDocument(doc);
     m_pFrame->SetWindowText(caption);
+}
+
+std::string CGraphicWindow::NamesOf(CVesDoc* doc)
+{
+    std::string names;
+    if (doc == nullptr) {
+        return names;
+    }
+    names = static_cast<const char*>(doc->GetBaseTitle());
+    if (CScore* score = doc->GetScore()) {
+        for (int t = 0; t < score->GetTrackCount(); ++t) {
+            char name[64] = {};
+            score->GetTrack(t)->GetName(name, sizeof name);
+            names += '\n';
+            names += name;
+        }
+    }
+    return names;
 }
 
 void CGraphicWindow::Show()
@@ -143,6 +170,14 @@ void CGraphicWindow::OnIdle()
     CVesDoc* doc = notes != nullptr ? notes->GetOwnerDoc() : nullptr;
     if (doc == nullptr) {
         return;
+    }
+    std::string names = NamesOf(doc);
+    if (names != m_lastNames) {
+        m_lastNames = std::move(names);
+        SetCaption(doc);
+        if (CControllerView* lane = m_pFrame->GetControllerView()) {
+            lane->FillTrackCombo();
+        }
     }
     const int32_t track = doc->GetCursor().track;
     if (track != m_nLastTrack) {

@@ -5,6 +5,8 @@
 // The panes hear the hints from here, not from the document's view list.
 
 #include <cstdint>
+#include <string>
+#include <utility>
 
 #include "platform/core/WinTypes.h"
 
@@ -41,7 +43,8 @@ public:
     // A hint the document passes to this kind of tool window: 4332 repaints every pane, 4319 follows the score's
     // length in the ruler's scroll range, 32003 repaints the keyboard; others are ignored.
     void Refresh(int hint);
-    // Sends 32002 when the cursor's track changed, then 32000 when its time changed.
+    // Sends 32002 when the cursor's track changed, then 32000 when its time changed. A new title (Save As) or a
+    // track inserted, deleted, moved or renamed gives the caption and the track box the score's names again.
     void OnIdle();
     void InvalidateViews(CWnd* except);
     // The frame's window is going (with the main frame at exit): the controller lets go of it.
@@ -50,8 +53,12 @@ public:
 private:
     // Hands a hint with its value to every pane of the window.
     void SendToPanes(int hint, intptr_t value);
+    // The score's title and its tracks' names, one text: what the caption and the track box show.
+    static std::string NamesOf(CVesDoc* doc);
+    void SetCaption(CVesDoc* doc);
 
     int32_t m_nLastTime { 0 };
     int32_t m_nLastTrack { 0 };
+    std::string m_lastNames;
     CPianoRollViewFrame* m_pFrame { nullptr };
 };

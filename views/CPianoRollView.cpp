@@ -49,6 +49,8 @@ constexpr COLORREF kRowLine = RGB(0, 128, 128);
 constexpr COLORREF kOctaveLine = RGB(0, 0, 255);
 constexpr COLORREF kNote = RGB(0, 0, 0);
 constexpr COLORREF kSelectedNote = RGB(255, 0, 0);
+// The frame of a note that plays outside the measure holding it (its start offset moved by the select tool).
+constexpr COLORREF kDisplacedNote = RGB(0, 176, 0);
 constexpr int kPianoRollViewNoteRowScrollBar = 0xEA11;
 
 // A head's start in ticks from its measure's start: the item's time plus the head's own onset offset.
@@ -135,6 +137,8 @@ void CPianoRollView::OnSize(UINT type, int cx, int cy)
 {
     CSplitterView::OnSize(type, cx, cy);
     m_rcClient = CRect(0, 0, cx, cy);
+    // The rows that fit set the bar's range, and whether it has anything to scroll.
+    UpdateVScrollBar();
 }
 
 /// Scrolling
@@ -581,15 +585,23 @@ void CPianoRollView::OnUpdate(CView*, LPARAM hint, CObject* hintObject)
 
 /// Drawing
 
-void CPianoRollView::PaintNote(CDC* dc, RECT rect, bool selected) const
+void CPianoRollView::PaintNote(CDC* dc, RECT rect, bool selected, bool displaced) const
 {
     const int l = PianoRollViewClamp16(rect.left), t = PianoRollViewClamp16(rect.top),
               r = PianoRollViewClamp16(rect.right), b = PianoRollViewClamp16(rect.bottom);
     if (!m_bPercussion) {
         const CRect bar(l, t, r, b);
         dc->FillSolidRect(&bar, selected ? kSelectedNote : kNote);
-        CBrush frame(kNote);
+        CBrush frame(displaced ? kDisplacedNote : kNote);
         dc->FrameRect(&bar, &frame);
+        if (displaced) {
+            // Two pixels thick, so that it shows beside the selection's red.
+            const CRect inner(l + 1, t + 1, r - 1, b - 1);
+            if (!inner.IsRectEmpty()) {
+                dc->FrameRect(&inner, &frame);
+            }
+            return;
+        }
         if (t + 5 < b) {
             // A raised edge just inside the frame.
             const int l1 = l + 1, t1 = t + 1, r1 = r - 1, b1 = b - 1;
@@ -602,7 +614,7 @@ void CPianoRollView::PaintNote(CDC* dc, RECT rect, bool selected) const
     }
     const int w = r - l, h = b - t, cx = l + w / 2, cy = t + h / 2;
     const POINT diamond[4] = { { cx, cy - h / 2 }, { cx + w / 2, cy }, { cx, cy + h / 2 }, { cx - w / 2, cy } };
-    CPen pen(PS_SOLID, 1, selected ? kSelectedNote : kNote);
+    CPen pen(PS_SOLID, 1, displaced ? kDisplacedNote : selected ? kSelectedNote : kNote);
     HGDIOBJ oldPen = dc->SelectObject(pen);
     dc->Polygon(diamond, 4);
     if (oldPen != nullptr) {
@@ -677,7 +689,8 @@ void CPianoRollView::OnDraw(CDC* dc)
                     if (pitch < lowest || pitch > m_nTopPitch) {
                         continue;
                     }
-                    const int32_t headStart = t + PianoRollViewHeadStart(item, h);
+                    const int32_t offset = PianoRollViewHeadStart(item, h);
+                    const int32_t headStart = t + offset;
                     const int32_t length =
                         GetDisplayLength(static_cast<CRawNote*>(item)->GetHeadDuration(static_cast<int16_t>(h)));
                     if (headStart + length < start) {
@@ -685,8 +698,10 @@ void CPianoRollView::OnDraw(CDC* dc)
                     }
                     const LONG x = TicksToPixels(headStart - m_nOrigin);
                     const LONG y = RowsToPixels(m_nTopPitch - pitch);
+                    // The notation keeps a note in its measure while the roll plays it where its offset says.
+                    const bool displaced = offset < 0 || offset >= bar->GetPlayLength();
                     PaintNote(dc, RECT { x, y, x + TicksToPixels(length), y + rowHeight - 1 },
-                              IsHeadShownSelected(item, h));
+                              IsHeadShownSelected(item, h), displaced);
                 }
             }
         }
@@ -1039,6 +1054,7 @@ BOOL CPianoRollView::AddNote(const PianoRollNote& note)
                 return FALSE;
             }
         }
+        score->CarryFinalBarline(count - 1);
         target = score->TimeToBar(note.start);
     }
     CTrkBar* trkBar = score->GetTrackBar(m_nTrack, target);

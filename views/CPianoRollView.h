@@ -108,8 +108,9 @@ public:
     void InvalidateNote(CBarItem* item, int head, int32_t measureStart);
     // Repaints every selected head of the shown track that lies in the pane (with the look-back before it).
     void InvalidateSelectedNotes();
-    // Paints one note bar as the pane draws it (coordinates held to the 16-bit range first).
-    void PaintNote(CDC* dc, RECT rect, bool selected) const;
+    // Paints one note bar as the pane draws it (coordinates held to the 16-bit range first); a displaced note,
+    // played outside the measure that holds it, is framed in green.
+    void PaintNote(CDC* dc, RECT rect, bool selected, bool displaced = false) const;
 
     /// The corner's readout: "bar:beat:tick", and the pitch's name and number unless pitch is -1
     void ShowPosition(int32_t time, int pitch);

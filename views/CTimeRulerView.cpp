@@ -70,6 +70,13 @@ void CTimeRulerView::ZoomOut(bool shift)
     SetPixelsPerQuarter(next);
 }
 
+void CTimeRulerView::OnSize(UINT type, int cx, int cy)
+{
+    CSplitterView::OnSize(type, cx, cy);
+    // The range holds one pane width past the score's end: a new width changes it.
+    UpdateScrollBars();
+}
+
 void CTimeRulerView::OnInitialUpdate()
 {
     m_nOrigin = 0;
@@ -101,6 +108,15 @@ HWND CTimeRulerView::ColumnScrollBar() const
 
 void CTimeRulerView::UpdateScrollBars()
 {
+    // The ruler's row has nothing to scroll vertically: its bar stays off.
+    CWnd* splitter = m_hWnd != nullptr ? GetParent() : nullptr;
+    if (HWND rowBar = splitter != nullptr ? ::GetDlgItem(splitter->m_hWnd, static_cast<int>(AFX_IDW_VSCROLL_FIRST))
+                                          : nullptr) {
+        if (::IsWindowEnabled(rowBar)) {
+            ::SetScrollRange(rowBar, SB_CTL, 0, 0, TRUE);
+            ::EnableWindow(rowBar, FALSE);
+        }
+    }
     const CVesDoc* doc = GetOwnerDoc();
     const int32_t length = doc != nullptr ? doc->GetScoreLength() : 0;
     const int32_t width = ClientWidthTicks() / kTicksPerQuarter;

@@ -72,6 +72,7 @@ protected:
     void OnMouseMove(UINT flags, CPoint point) override;
     void OnLButtonUp(UINT flags, CPoint point) override;
     void OnCancelMode() override;
+    void OnSize(UINT type, int cx, int cy) override;
     // The drawing fills the whole clip box; the cursor is left as it is.
     BOOL OnEraseBkgnd(CDC*) override { return TRUE; }
     BOOL OnSetCursor(CWnd*, UINT, UINT) override { return TRUE; }

@@ -1,6 +1,7 @@
 // Scenarios for the track commands a person reaches on the page: a staff cell of the staves palette clicked on a
 // staff inserts a track there, the eraser on a staff's left edge deletes that staff's track; Undo takes either
-// back. The saved files are judged by the file layout alone.
+// back. Setup Track names the track, and its clef box's grid shows each clef. The saved files are judged by the
+// file layout alone.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -175,6 +176,112 @@ TEST(TrackScenario, SetupTrackFromTheScoreMenu_NamesTheTrackAndUndoTakesTheNameB
     ASSERT_FALSE(undone.empty());
     EXPECT_TRUE(TrackFileHolds(named, "Contrabass Clarinet in B flat")) << named;
     EXPECT_FALSE(TrackFileHolds(undone, "Contrabass Clarinet")) << undone;
+}
+
+// The clef pop-up's grid: six columns of two cells, 44 x 64 pixels each, filled column by column.
+constexpr int kStartClefBox = 24;
+constexpr int kClefColumns = 6;
+constexpr int kClefRows = 2;
+constexpr int kClefCellWidth = 44;
+constexpr int kClefCellHeight = 64;
+
+// The ink of one cell that is not its staff: the pixels differing from the cell's own background (its most common
+// colour) in rows that no staff line crosses (a line is a run of at least 20 such pixels), and how many rows hold
+// them.
+struct Ink {
+    int pixels { 0 };
+    int rows { 0 };
+};
+Ink InkOffTheStaff(const Picture& grid, int column, int row)
+{
+    const int left = column * kClefCellWidth, top = row * kClefCellHeight;
+    std::vector<uint32_t> colours;
+    for (int y = top; y < top + kClefCellHeight && y < grid.height; ++y)
+        for (int x = left; x < left + kClefCellWidth && x < grid.width; ++x)
+            colours.push_back(grid.At(x, y) & 0xFFFFFF);
+    std::sort(colours.begin(), colours.end());
+    uint32_t background = 0;
+    size_t best = 0;
+    for (size_t i = 0; i < colours.size();) {
+        size_t j = i;
+        while (j < colours.size() && colours[j] == colours[i])
+            ++j;
+        if (j - i > best) {
+            best = j - i;
+            background = colours[i];
+        }
+        i = j;
+    }
+    auto ink = [&](uint32_t p) {
+        int far = 0;
+        for (int shift : { 0, 8, 16 })
+            far += std::abs(static_cast<int>((p >> shift) & 0xFF) - static_cast<int>((background >> shift) & 0xFF));
+        return far > 150;
+    };
+    Ink off;
+    for (int y = top + 2; y < top + kClefCellHeight - 2 && y < grid.height; ++y) {
+        int inRow = 0, run = 0, longest = 0;
+        for (int x = left + 2; x < left + kClefCellWidth - 2 && x < grid.width; ++x) {
+            const bool dark = ink(grid.At(x, y));
+            inRow += dark ? 1 : 0;
+            run = dark ? run + 1 : 0;
+            longest = std::max(longest, run);
+        }
+        if (longest < 20 && inRow > 0) {
+            off.pixels += inRow;
+            ++off.rows;
+        }
+    }
+    return off;
+}
+
+TEST(TrackScenario, SetupTracksClefBox_ShowsEachClefOnItsStaff)
+{
+    const ScenarioRun run = RunScenario({}, [&](Person& person) {
+        driver::ScenarioDriver& screen = person.Screen();
+        Control pane;
+        StaffOnScreen staff;
+        ASSERT_TRUE(FindFirstStaff(person, &pane, &staff));
+        ASSERT_TRUE(person.ChooseMenu({ "Score", "Setup Track..." }));
+        const std::optional<TopWindow> dialog = person.WaitForWindowTitled("Setup Track");
+        ASSERT_TRUE(dialog) << "the Setup Track dialog";
+        const std::optional<Control> box = person.ChildWithId(dialog->id, kStartClefBox);
+        ASSERT_TRUE(box) << "the starting clef box";
+        std::vector<uint64_t> before;
+        for (const TopWindow& window : screen.TopWindows())
+            before.push_back(window.id);
+        // The grid shows while the button is held on the box.
+        screen.MoveTo(box->rect.CenterX(), box->rect.CenterY());
+        screen.Press();
+        std::optional<TopWindow> grid;
+        ASSERT_TRUE(screen.WaitUntil(
+            [&] {
+                for (const TopWindow& window : screen.TopWindows())
+                    if (std::find(before.begin(), before.end(), window.id) == before.end() &&
+                        window.rect.Width() >= kClefColumns * kClefCellWidth && person.IsVisible(window.id))
+                        grid = window;
+                return grid.has_value();
+            },
+            kReaction, "the clef grid to pop up"));
+        Picture cells;
+        person.WaitUntilSettled(grid->rect, &cells);
+        driver::ScenarioDriver::SavePng(cells, (PictureFolder() / "scenario-setup-track-clefs.png").string());
+        // Let go well away from the grid: nothing is chosen.
+        screen.MoveTo(dialog->rect.left + 5, dialog->rect.bottom - 5);
+        screen.Release();
+        ASSERT_TRUE(person.WaitUntilGone(grid->id));
+        // Every clef reaches over at least two staff spaces (12 pixels) with its ink.
+        for (int column = 0; column < kClefColumns; ++column)
+            for (int row = 0; row < kClefRows; ++row) {
+                const Ink ink = InkOffTheStaff(cells, column, row);
+                EXPECT_GT(ink.pixels, 60) << "cell " << column * kClefRows + row << ": a clef, not a few stray pixels";
+                EXPECT_GE(ink.rows, 12) << "cell " << column * kClefRows + row;
+            }
+        ASSERT_TRUE(person.ClickChild(dialog->id, "Cancel"));
+        ASSERT_TRUE(person.WaitUntilGone(dialog->id));
+    });
+    EXPECT_EQ(run.exitCode, 0);
+    EXPECT_TRUE(run.exitedByMenu);
 }
 
 } // namespace

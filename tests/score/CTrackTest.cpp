@@ -253,6 +253,7 @@ TEST_F(TrackTest, NewTracksStartWithTheDefaultsAndSettersKeepTheirRanges)
     track->SetVoiceVolume(-1, 80);
     track->SetVoiceVolume(2, -1);
     track->SetVoicePan(-1, -5);
+    track->SetVoicePan(6, -1);
     track->SetVoiceTranspose(4, 7);
     track->SetVoiceBank(1, 3);
     char text[16];
@@ -263,6 +264,9 @@ TEST_F(TrackTest, NewTracksStartWithTheDefaultsAndSettersKeepTheirRanges)
         { [&](char* b, size_t n) { track->GetVoiceVolumeText(0, b, n); }, "80" },
         { [&](char* b, size_t n) { track->GetVoiceVolumeText(2, b, n); }, "-" },
         { [&](char* b, size_t n) { track->GetVoicePanText(7, b, n); }, "-5" },
+        // An unset pan (-1) is sent to no one, and shows so.
+        { [&](char* b, size_t n) { track->GetVoicePanText(6, b, n); }, "-" },
+        { [&](char* b, size_t n) { track->GetVoicePanText(0, b, n); }, "-5" },
         { [&](char* b, size_t n) { track->GetVoiceTransposeText(4, b, n); }, "7" },
         { [&](char* b, size_t n) { track->GetVoiceTransposeText(3, b, n); }, "0" },
         { [&](char* b, size_t n) { EXPECT_FALSE(track->GetVoiceBankText(1, b, n)); }, "3" },

@@ -9,6 +9,7 @@
 
 #include "items/CRawNote.h"
 #include "items/NoteRecord.h"
+#include "platform/win/Painting.h"
 #include "score/CBarItem.h"
 #include "score/CScore.h"
 #include "score/CScoreTask.h"
@@ -388,6 +389,21 @@ TEST_F(NoteTools, DraggingTheSelectionMovesItsHeadsInTimeAndPitchAsOneStep)
             .MoveTo(notes->m_hWnd, from.x + notes->TicksToPixels(c.dt), from.y + c.rows * notes->RowsToPixels(1))
             .Release().Run();
         EXPECT_EQ(Heads(), c.heads) << c.name;
+        // Only the play offsets moved: the notation keeps both notes in measure 4, and the roll frames a note
+        // that plays outside it in green (the unmoved note in measure 1 keeps its black frame).
+        int inMeasure4 = 0;
+        for (CBarItem* item : doc->GetScore()->GetTrackBar(0, 4)->LiveItems())
+            inMeasure4 += item->IsNoteOrRaw() ? 1 : 0;
+        EXPECT_EQ(inMeasure4, 2) << c.name;
+        const bool displaced = c.dt >= 1920 || c.dt <= -1920;
+        const int32_t moved = !displaced ? 7680 : c.dt > 0 ? 11520 : 3840;
+        const int pitch = c.rows != 0 ? 59 : 60;
+        notes->RedrawWindow(nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
+        const int top = notes->RowsToPixels(notes->GetTopPitch() - pitch);
+        const COLORREF frame = GetWindowImagePixel(notes->m_hWnd, X(moved) + 2, top);
+        EXPECT_EQ(frame, displaced ? RGB(0, 176, 0) : RGB(0, 0, 0)) << c.name;
+        EXPECT_EQ(GetWindowImagePixel(notes->m_hWnd, X(moved) + 4, top + 3), RGB(255, 0, 0))
+            << c.name << ": still shown selected inside the frame";
         ExpectOneUndoStep(before, steps, c.name);
     }
 }

@@ -553,3 +553,71 @@ TEST_F(GraphicWindow, WhenEveryPitchFitsTheRowBarIsOffAndEndKeepsTheTopRowAt127I
         EXPECT_EQ(keys->GetTopPitch(), 127) << key << ": the keyboard in step";
     }
 }
+
+TEST_F(GraphicWindow, AResizeRefreshesTheColumnAndRowBarsAndTheRulersRowBarStaysOff)
+{
+    MakeDocument();
+    CSplitterWndEx& splitter = frame->GetSplitter();
+    HWND rulerRow = ::GetDlgItem(splitter.m_hWnd, 0xEA10);
+    HWND column = ::GetDlgItem(splitter.m_hWnd, 0xEA01);
+    HWND noteRow = ::GetDlgItem(splitter.m_hWnd, 0xEA11);
+    ASSERT_NE(rulerRow, nullptr);
+    ASSERT_NE(column, nullptr);
+    ASSERT_NE(noteRow, nullptr);
+    CRect r;
+    main->GetClientRect(&r);
+    frame->SetRowScale(2);
+    // Each size: the column's range is the score plus one pane width in quarters; the note row's bar is on
+    // exactly when some pitches do not fit. No scroll or zoom in between: the resize alone must set them.
+    for (const int width : { 700, 400, 900 }) {
+        for (const int height : { 300, r.Height() }) {
+            frame->MoveWindow(0, 0, width, height);
+            wintest::PumpPending();
+            const CTimeRulerView* ruler = frame->GetTimeRuler();
+            CRect client;
+            ruler->GetClientRect(&client);
+            int low = -1, high = -1;
+            ::GetScrollRange(column, SB_CTL, &low, &high);
+            EXPECT_EQ(low, 0) << width;
+            EXPECT_EQ(high, doc->GetScoreLength() / 480 + ruler->PixelsToTicks(client.Width()) / 480) << width;
+            notes->GetClientRect(&client);
+            const int rows = std::min(127, notes->PixelsToRows(client.Height()));
+            ::GetScrollRange(noteRow, SB_CTL, &low, &high);
+            EXPECT_EQ(low, rows) << width << "x" << height;
+            EXPECT_EQ(::IsWindowEnabled(noteRow) != FALSE, rows != 127) << width << "x" << height;
+            EXPECT_FALSE(::IsWindowEnabled(rulerRow)) << width << "x" << height;
+            ::GetScrollRange(rulerRow, SB_CTL, &low, &high);
+            EXPECT_EQ(high, 0);
+        }
+    }
+}
+
+TEST_F(GraphicWindow, TheCaptionAndTrackBoxFollowARenameAnInsertedTrackAndANewTitleAtIdle)
+{
+    MakeDocument();
+    window.OnIdle();
+    CComboBox& tracks = frame->GetCombo(6023);
+    auto entries = [&] {
+        std::vector<std::string> out;
+        for (int i = 0; i < tracks.GetCount(); ++i) {
+            CString text;
+            tracks.GetLBText(i, text);
+            out.emplace_back(static_cast<const char*>(text));
+        }
+        return out;
+    };
+    const std::vector<std::string> first = entries();
+    ASSERT_EQ(first.size(), 2u);
+    doc->GetScore()->GetTrack(1)->SetName("Viola");
+    ASSERT_TRUE(doc->GetScore()->InsertTracks(0, 0));
+    const int count = doc->GetScore()->GetTrackCount();
+    ASSERT_GT(count, 2);
+    doc->SetTitle("Sonata in G.brv");
+    EXPECT_EQ(std::string(Caption()), "Graphic : Sonata.brv") << "nothing before the idle pass";
+    window.OnIdle();
+    EXPECT_EQ(std::string(Caption()), "Graphic : Sonata in G.brv");
+    const std::vector<std::string> now = entries();
+    ASSERT_EQ(static_cast<int>(now.size()), count);
+    EXPECT_EQ(now.back(), "Viola");
+    EXPECT_EQ(tracks.GetCurSel(), doc->GetCursor().track);
+}

@@ -291,10 +291,16 @@ TEST_F(PianoRoll, ANoteAddedPastTheEndAppendsMeasuresThatOneUndoRemoves)
 {
     MakeDocument(2);
     ruler.SetPixelsPerQuarter(40);
+    // The score ends with a final barline (an end-repeat start style beside it stays where it is).
+    Score().GetBar(1)->SetBarlines(2, 4);
+    doc->LayoutAllPages(FALSE);
     const Bytes before = Saved();
     const int steps = doc->GetHistory().GetCount();
     ASSERT_TRUE(view->AddNote({ .start = 3840 + 1920 + 240, .length = 480, .pitch = 67, .velocity = 90, .voice = 1 }));
     ASSERT_EQ(Score().GetBarCount(), 4);
+    EXPECT_EQ(Score().GetBar(1)->GetBarlines(), 0x02) << "the former last measure ends with a plain barline";
+    EXPECT_EQ(Score().GetBar(2)->GetBarlines() >> 4, 0);
+    EXPECT_EQ(Score().GetBar(3)->GetBarlines() >> 4, 4) << "the appended measures end the score with the final one";
     auto* raw = static_cast<CRawNote*>(FirstNote(0, 3));
     ASSERT_NE(raw, nullptr);
     EXPECT_EQ(raw->GetType(), kRawNoteItem);

@@ -281,11 +281,15 @@ TEST_F(ValueTools, AStrokePastTheEndAppendsMeasuresThatOneUndoRemoves)
 {
     Open(2, LaneEvents::kControl);
     Tool(CPianoRollViewFrame::kLineTool);
+    doc->GetScore()->GetBar(1)->SetBarlines(0, 4);
+    doc->LayoutAllPages(FALSE);
     const Bytes before = File();
     const int steps = Steps();
     // Measure 2 starts at 3840, x 320.
     Drag(POINT { X(3600), Y(40) }, POINT { X(4800), Y(100) }, 3);
     EXPECT_EQ(doc->GetScore()->GetBarCount(), 3);
+    EXPECT_EQ(doc->GetScore()->GetBar(1)->GetBarlines(), 0);
+    EXPECT_EQ(doc->GetScore()->GetBar(2)->GetBarlines() >> 4, 4) << "the final barline ends the longer score";
     const Lines made = Events(LaneEvents::kControl);
     ASSERT_FALSE(made.empty());
     EXPECT_EQ(made.back(), "4800=100");
