@@ -30,23 +30,6 @@ namespace {
 
 constexpr int kRowMiddle = 8;
 
-// The track list's grid inside the frame, once it shows.
-std::optional<Control> TrackListGrid(Person& person)
-{
-    const std::optional<TopWindow> frame = person.Frame();
-    if (!frame)
-        return std::nullopt;
-    const std::vector<Control> children = person.Screen().Children(frame->id);
-    for (size_t i = 0; i < children.size(); ++i) {
-        if (children[i].text.rfind("Track List : ", 0) != 0)
-            continue;
-        for (size_t j = i + 1; j < children.size() && children[j].depth > children[i].depth; ++j)
-            if (children[j].id == kTrackListPaneId)
-                return children[j];
-    }
-    return std::nullopt;
-}
-
 uint8_t Flags(const std::vector<uint8_t>& track)
 {
     return track[TrackRecord::kStaffFlags];
@@ -69,23 +52,8 @@ TEST(TrackListScenario, MuteVolumeAndAMovedTrackMadeInTheTrackList_AreInTheSaved
         ASSERT_TRUE(person.ChooseMenu({ "Window", "Tracks Window" }));
 
         // The window, and its grid: the first pane among the window's own children.
-        std::optional<Control> grid;
-        ASSERT_TRUE(screen.WaitUntil(
-            [&] {
-                const std::optional<TopWindow> frame = person.Frame();
-                if (!frame)
-                    return false;
-                const std::vector<Control> children = screen.Children(frame->id);
-                for (size_t i = 0; i < children.size(); ++i) {
-                    if (children[i].text.rfind("Track List : ", 0) != 0)
-                        continue;
-                    for (size_t j = i + 1; j < children.size() && children[j].depth > children[i].depth; ++j)
-                        if (children[j].id == kTrackListPaneId)
-                            grid = children[j];
-                }
-                return grid.has_value();
-            },
-            kReaction, "the track list's grid"));
+        const std::optional<Control> grid = TrackGrid(person);
+        ASSERT_TRUE(grid.has_value());
         // Whether the keys go to the track list: it or one of its children holds the focus.
         const auto takesKeys = [&] {
             const std::optional<TopWindow> frame = person.Frame();
@@ -259,9 +227,8 @@ TEST(TrackListScenario, TheFirstTrackDraggedToTheThird_KeepsTheStavesApartAndOne
             before = person.SaveAs("before");
             ASSERT_FALSE(before.empty());
             ASSERT_TRUE(person.ChooseMenu({ "Window", "Tracks Window" }));
-            std::optional<Control> grid;
-            ASSERT_TRUE(screen.WaitUntil([&] { return (grid = TrackListGrid(person)).has_value(); }, kReaction,
-                                         "the track list's grid"));
+            const std::optional<Control> grid = TrackGrid(person);
+            ASSERT_TRUE(grid.has_value()) << "the track list's grid";
             const int x = grid->rect.left + kNumberX, y = grid->rect.top + kRowMiddle;
             const ScreenRect names { grid->rect.left + kNameX - 40, grid->rect.top, grid->rect.left + kNameX + 40,
                                      grid->rect.top + 3 * kTrackListRowHeight };
