@@ -8,11 +8,9 @@ cmake -S "$here" -B "$here/build-tests" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DBREV
 cmake --build "$here/build-tests"
 export ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=1}"
 export UBSAN_OPTIONS="${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}"
-# A scenario test keeps one core busy while its program starts and about half of one after: half the cores run
-# scenarios at most, but two do on two cores, where the unit tests' batches are done early and one scenario at a
-# time would leave a core idle.
+# A scenario test keeps about one core busy with its program and X server: half the cores run scenarios at most.
 cores="$(nproc)"
-displays=$((cores / 2 > 2 ? cores / 2 : (cores < 2 ? 1 : 2)))
+displays=$((cores / 2 > 0 ? cores / 2 : 1))
 printf '{ "version": { "major": 1, "minor": 0 }, "local": [ { "displays": [ { "id": "0", "slots": %d } ] } ] }\n' \
     "$displays" > "$here/build-tests/test-resources.json"
 ctest --test-dir "$here/build-tests" --output-on-failure -j "$cores" \
