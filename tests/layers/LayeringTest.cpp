@@ -328,7 +328,7 @@ TEST(Layering, TheLargestCircleCountsClassFamiliesThatReachEachOther)
 TEST(Layering, IncludesSpelledWithAnglesOrRelativePathsCountAsTheHeadersTheyName)
 {
     const std::string text = "#include <score/CScore.h>\n#include <vector>\n#include \"../document/CVesDoc.h\"\n"
-                             "#  include \"CBarItem.h\"\n#include <QtCore/QString>\n";
+                             "#  include \"CBarItem.h\"\n#include <gtest/gtest.h>\n";
     EXPECT_EQ(ProjectIncludes("items/CNote.cpp", text),
         (std::vector<std::string> { "score/CScore.h", "document/CVesDoc.h", "items/CBarItem.h" }));
     const Includes tree { { "draw/CArtist.cpp", ProjectIncludes("draw/CArtist.cpp", "#include <app/CVesApp.h>\n") },
