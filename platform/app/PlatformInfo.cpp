@@ -4,6 +4,7 @@
 #include <QGuiApplication>
 
 #include "platform/font/FontService.h"
+#include "platform/win/WindowTable.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -37,6 +38,7 @@ void StopPlatformGui()
         return;
     // The fonts go with the GUI side: nothing measured or loaded through it may be used by a later one.
     ForgetLoadedFonts();
+    winimpl::ScreenForgetApplication();
     g_guiApp.reset();
 }
 

@@ -122,6 +122,17 @@ void EnsureFilter()
     g_wakeTimer->setSingleShot(true);
 }
 
+} // namespace
+
+void winimpl::ScreenForgetApplication()
+{
+    delete g_sink.data();
+    g_sink = nullptr;
+    g_screenApp = nullptr;
+}
+
+namespace {
+
 int VkFromQt(int key, Qt::KeyboardModifiers mods, bool& extended)
 {
     bool keypad = (mods & Qt::KeypadModifier) != 0;

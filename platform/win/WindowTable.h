@@ -259,6 +259,9 @@ void ScreenSyncModifierKeys();
 // Wakes a GUI thread waiting in ScreenPumpEvents; callable from any thread.
 void ScreenWake();
 bool ScreenAvailable();
+// Lets go of what the screen made for the application that is about to end (its input sink window), so a later
+// application in the same process starts afresh and nothing is left behind.
+void ScreenForgetApplication();
 // Shows the tray icons recorded since the last call (GUI thread).
 void ShellApplyTrayIcons();
 bool ScreenSetCursorPos(int x, int y);
