@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <filesystem>
 #include <map>
 #include <fstream>
@@ -1230,9 +1231,12 @@ TEST_P(CommandTable, EachCommandDoesWhatItsRowSays)
             TableRun table(person, fs::current_path() / kScoreName);
             ASSERT_TRUE(table.Start()) << "the fixture did not open";
             for (const Step& step : shard.steps)
-                if (std::string why = table.Run(step); !why.empty())
+                if (std::string why = table.Run(step); !why.empty()) {
                     failures.push_back(std::to_string(step.id) + (step.keys.empty() ? "" : " (" + step.keys + ")") +
                                        ": " + why);
+                    // Said at once: a program that then does not end takes the test down before the list is shown.
+                    std::fprintf(stderr, "Row %s\n", failures.back().c_str());
+                }
             table.Finish();
         },
         [&](const fs::path& folder) { fs::copy_file(source, folder / kScoreName); });

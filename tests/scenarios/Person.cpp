@@ -1,6 +1,7 @@
 #include "tests/scenarios/Person.h"
 
 #include <algorithm>
+#include <cstdio>
 
 #include "tests/scenarios/RunScenario.h"
 #include "tests/scenarios/SavedNotes.h"
@@ -265,8 +266,10 @@ std::optional<Control> Person::OpenMenuTo(const std::vector<std::string>& path)
         clickBar();
         opened = m_screen.WaitUntil(menuShown, Polls(kReaction.polls / 4), "the menu to open");
     }
-    if (!opened)
+    if (!opened) {
+        ReportScreen("the menu " + path.front() + " did not open");
         return std::nullopt;
+    }
     for (size_t i = 1; i < path.size(); ++i) {
         std::optional<Control> item;
         const bool shown = m_screen.WaitUntil(
@@ -309,6 +312,9 @@ bool Person::ChooseListEntry(const std::string& text)
 
 bool Person::TypeInto(uint64_t window, const Control& field, const std::string& text)
 {
+    // Keys sent are taken in order once the program gets the processor: on two busy cores that took more than three
+    // seconds (seen), so a field is given ten before the person starts the field over.
+    constexpr Bound kKeysOnTheirWay = Polls(1000);
     // A person waits for the window to take the keys, types, and looks: keys that reached another window before
     // the window manager gave this one the focus are typed again.
     if (!m_screen.WaitUntil([&] { return m_screen.ActiveWindow() == window; }, kReaction, "the window to take the keys"))
@@ -338,7 +344,7 @@ bool Person::TypeInto(uint64_t window, const Control& field, const std::string& 
                     const std::optional<Control> emptied = ChildWithId(window, field.id);
                     return emptied && emptied->text.empty();
                 },
-                Polls(300), "the field to be emptied"))
+                kKeysOnTheirWay, "the field to be emptied"))
             continue;
         if (!m_screen.Type(text))
             return false;
@@ -347,7 +353,7 @@ bool Person::TypeInto(uint64_t window, const Control& field, const std::string& 
                     const std::optional<Control> typed = ChildWithId(window, field.id);
                     return typed && typed->text == text;
                 },
-                Polls(300), "the typed text to show in its field"))
+                kKeysOnTheirWay, "the typed text to show in its field"))
             return true;
     }
     return false;
@@ -457,6 +463,26 @@ bool Person::WaitUntilSettled(const ScreenRect& area, Picture* settled)
     if (settled)
         *settled = std::move(last);
     return still;
+}
+
+void Person::ReportScreen(const std::string& why)
+{
+    // Once a run: what follows a first failure mostly repeats it.
+    if (m_reported)
+        return;
+    m_reported = true;
+    std::string said = "The screen when " + why + " (active window " + std::to_string(m_screen.ActiveWindow()) + "):\n";
+    ScreenRect all { 0, 0, 0, 0 };
+    for (const TopWindow& w : m_screen.TopWindows()) {
+        said += "  " + std::to_string(w.id) + " " + w.className + " \"" + w.title + "\" " +
+                std::to_string(w.rect.left) + "," + std::to_string(w.rect.top) + " " + std::to_string(w.rect.Width()) +
+                "x" + std::to_string(w.rect.Height()) + (w.active ? " active" : "") + "\n";
+        all.right = std::max(all.right, w.rect.right);
+        all.bottom = std::max(all.bottom, w.rect.bottom);
+    }
+    std::fputs(said.c_str(), stderr);
+    if (all.right > 0 && all.bottom > 0)
+        driver::ScenarioDriver::SavePng(Look(all), (PictureFolder() / "scenario-gave-up.png").string());
 }
 
 bool Person::SaveFrameShot(const std::string& fileName)

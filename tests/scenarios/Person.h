@@ -108,6 +108,9 @@ public:
     }
     // The frame's pixels, kept as a PNG picture beside the test program.
     bool SaveFrameShot(const std::string& fileName);
+    // Says on the error stream which windows show and keeps a picture of the screen, the first time a step the
+    // person could not take is reported in this run.
+    void ReportScreen(const std::string& why);
 
 private:
     // Beyond the distance within which two clicks make a double click.
@@ -117,6 +120,7 @@ private:
 
     driver::ScenarioDriver& m_screen;
     int m_barClickShift { 0 }; // where the last click on the menu bar landed, from its item's middle
+    bool m_reported { false }; // the screen was reported once already
 };
 
 // The rows, from the top, in which a horizontal dark run of at least `minRun` pixels crosses the middle of a

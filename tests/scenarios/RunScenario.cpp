@@ -31,7 +31,13 @@ bool LeaveThroughFileExit(Person& person)
         std::optional<TopWindow> box = person.WindowOfClass("QMessageBox");
         if (box && (person.ClickChild(box->id, "No") || person.ClickChild(box->id, "OK"))) {
         } else if (person.WindowOfClass("QMenu") || !person.Frame() || !person.Frame()->active) {
-            screen.Key("Escape");
+            // Escape closes a menu or a dialog, but gives the keys back from no floating tool window: once it has
+            // failed, the person clicks a score window's caption inside the frame, as after using a palette.
+            const std::vector<Control> scores = person.ScoreWindows();
+            if (attempt > 0 && !person.WindowOfClass("QMenu") && !scores.empty())
+                screen.Click(scores.front().rect.left + 60, scores.front().rect.top + 6);
+            else
+                screen.Key("Escape");
             // Escape ends no program: what it closes goes and the frame takes the keys, then File > Exit is next.
             screen.WaitUntil(
                 [&] {
@@ -208,6 +214,7 @@ ScenarioRun RunIn(const fs::path& folder, const std::vector<std::string>& argume
             ADD_FAILURE() << "the main frame never showed";
         run.exitedByMenu = LeaveThroughFileExit(p);
         if (!screen.ProgramEnded()) {
+            p.ReportScreen("the program did not end");
             // The main thread is still inside the program and cannot be joined.
             std::fflush(stdout);
             std::fprintf(stderr, "The program did not end after the person chose File > Exit (%s)\n",
