@@ -304,44 +304,119 @@ void BeamEngine::AdvanceSubGroups(const CBar* bar, int time)
 
 /// The beam line
 
+// What the line's steps share: the end notes, what the scan found and the line as it forms.
+struct BeamEngine::LineState {
+    CBeam* beam { nullptr };
+    CRawNote* first { nullptr };
+    CRawNote* last { nullptr };
+    int startOffset { 0 };
+    int endOffset { 0 };
+    CStaff* firstStaff { nullptr };
+    bool sameStaff { true };
+    CTrack* track { nullptr };
+    bool autoDir { false };
+    // The highest and lowest positions over all notes and over the inner notes, with their notes.
+    int highest { -32768 };
+    int lowest { 32767 };
+    CRawNote* highNote { nullptr };
+    CRawNote* lowNote { nullptr };
+    int innerHigh { -32768 };
+    int innerLow { 32767 };
+    int32_t innerHighX { 0 };
+    int32_t innerLowX { 0 };
+    CRawNote* innerHighNote { nullptr };
+    CRawNote* innerLowNote { nullptr };
+    int notes { 0 };
+    int above { 0 };
+    int below { 0 };
+    std::vector<int> lines;
+    // The line as it forms: direction, the end notes' lines on the stem's side, the ends and their fine offsets.
+    bool flat { false };
+    bool up { true };
+    int a { 0 };
+    int b { 0 };
+    int start { 0 };
+    int end { 0 };
+    int startFine { 0 };
+    int endFine { 0 };
+};
+
+namespace {
+
+int HalfStem(CRawNote* n)
+{
+    return n->CalcStemLength() / 2;
+}
+int DownLine(CRawNote* n)
+{
+    return n->GetStemSideLine() - HalfStem(n) + 1;
+}
+int UpLine(CRawNote* n)
+{
+    return n->GetHeadSideLine() + HalfStem(n);
+}
+
+} // namespace
+
 void BeamEngine::CalcLine(CBeam* beam, CRawNote* first, CRawNote* last, bool allowAuto)
 {
     if (first == nullptr || last == nullptr || m_members.empty()) {
         return;
     }
-    const int startOffset = first->GetHeadStaffOffset(0);
-    const int endOffset = last->GetHeadStaffOffset(0);
-    beam->SetStartStaffOffset(static_cast<int16_t>(startOffset));
-    beam->SetEndStaffOffset(static_cast<int16_t>(endOffset));
-    beam->SetStartFine(0);
-    beam->SetEndFine(0);
-    CStaff* firstStaff = StaffFor(m_staffIndex, startOffset);
-    const bool sameStaff = firstStaff == StaffFor(m_staffIndex, endOffset);
+    LineState s;
+    s.beam = beam;
+    s.first = first;
+    s.last = last;
+    StartLine(s, allowAuto);
+    // After this: the ends' staves are known and whether the engine may choose the direction.
+    ScanLineNotes(s);
+    ChooseDirection(s);
+    if (s.flat) {
+        FlatEnds(s);
+    } else {
+        SlantedEnds(s);
+        if (s.sameStaff && (IsHorizontal(s) || s.start == s.end)) {
+            LevelEnds(s);
+        }
+    }
+    if (!s.sameStaff) {
+        CrossStaffEnds(s);
+    } else {
+        LimitSlope(s);
+        ClearInnerNotes(s);
+    }
+    FineTuneEnds(s);
+    beam->SetStartLine(std::clamp(s.start, -128, 127));
+    beam->SetEndLine(std::clamp(s.end, -128, 127));
+    beam->SetStartFine(s.startFine);
+    beam->SetEndFine(s.endFine);
+}
+
+void BeamEngine::StartLine(LineState& s, bool allowAuto)
+{
+    s.startOffset = s.first->GetHeadStaffOffset(0);
+    s.endOffset = s.last->GetHeadStaffOffset(0);
+    s.beam->SetStartStaffOffset(static_cast<int16_t>(s.startOffset));
+    s.beam->SetEndStaffOffset(static_cast<int16_t>(s.endOffset));
+    s.beam->SetStartFine(0);
+    s.beam->SetEndFine(0);
+    s.firstStaff = StaffFor(m_staffIndex, s.startOffset);
+    s.sameStaff = s.firstStaff == StaffFor(m_staffIndex, s.endOffset);
 
     CTrkBar* trkBar = m_members[0].trkBar;
-    CTrack* track = trkBar != nullptr ? trkBar->GetTrack() : nullptr;
+    s.track = trkBar != nullptr ? trkBar->GetTrack() : nullptr;
     VoiceUsage usage;
     const int voices = trkBar != nullptr ? trkBar->GetVoiceUsage(&usage) : 0;
-    const bool autoDir = !g_fixedStemDirection && voices < 2 && allowAuto &&
-                         (track == nullptr || track->IsVoiceStemAuto(first->GetVoice()));
-    m_autoDirection = autoDir;
+    s.autoDir = !g_fixedStemDirection && voices < 2 && allowAuto &&
+                (s.track == nullptr || s.track->IsVoiceStemAuto(s.first->GetVoice()));
+    m_autoDirection = s.autoDir;
+}
 
-    // Scan the notes: the highest and lowest positions over all and over the inner notes.
-    int highest = -32768;
-    int lowest = 32767;
-    CRawNote* highNote = first;
-    CRawNote* lowNote = first;
-    int innerHigh = -32768;
-    int innerLow = 32767;
-    int32_t innerHighX = 0;
-    int32_t innerLowX = 0;
-    CRawNote* innerHighNote = nullptr;
-    CRawNote* innerLowNote = nullptr;
-    int notes = 0;
-    int above = 0;
-    int below = 0;
-    std::vector<int> lines;
-    const int space = firstStaff != nullptr ? std::max<int32_t>(1, firstStaff->HalfSpacesToPixels(2)) : 1;
+void BeamEngine::ScanLineNotes(LineState& s)
+{
+    s.highNote = s.first;
+    s.lowNote = s.first;
+    const int space = s.firstStaff != nullptr ? std::max<int32_t>(1, s.firstStaff->HalfSpacesToPixels(2)) : 1;
     for (int i = 0; i < static_cast<int>(m_members.size()); ++i) {
         CBarItem* item = m_members[static_cast<size_t>(i)].item;
         Head(item)->SetBeamed(TRUE);
@@ -354,191 +429,211 @@ void BeamEngine::CalcLine(CBeam* beam, CRawNote* first, CRawNote* last, bool all
         for (int h = 0; h < heads; ++h) {
             int pos = note->GetHeadLine(h);
             CStaff* staff = StaffFor(m_staffIndex, note->GetHeadStaffOffset(h));
-            if (staff != firstStaff && staff != nullptr && firstStaff != nullptr) {
-                pos -= (staff->StaffPosToY(0) - firstStaff->StaffPosToY(0)) * 2 / space;
+            if (staff != s.firstStaff && staff != nullptr && s.firstStaff != nullptr) {
+                pos -= (staff->StaffPosToY(0) - s.firstStaff->StaffPosToY(0)) * 2 / space;
             }
-            if (pos > highest) {
-                highest = pos, highNote = note;
+            if (pos > s.highest) {
+                s.highest = pos, s.highNote = note;
             }
-            if (pos < lowest) {
-                lowest = pos, lowNote = note;
+            if (pos < s.lowest) {
+                s.lowest = pos, s.lowNote = note;
             }
-            if (note != first && note != last) {
-                if (pos > innerHigh) {
-                    innerHigh = pos, innerHighX = x, innerHighNote = note;
+            if (note != s.first && note != s.last) {
+                if (pos > s.innerHigh) {
+                    s.innerHigh = pos, s.innerHighX = x, s.innerHighNote = note;
                 }
-                if (pos < innerLow) {
-                    innerLow = pos, innerLowX = x, innerLowNote = note;
+                if (pos < s.innerLow) {
+                    s.innerLow = pos, s.innerLowX = x, s.innerLowNote = note;
                 }
             }
         }
-        lines.push_back(note->GetLine());
-        ++notes;
+        s.lines.push_back(note->GetLine());
+        ++s.notes;
         if (note->GetStemSideLine() > 0) {
-            ++above;
+            ++s.above;
         }
         if (note->GetHeadSideLine() < 0) {
-            ++below;
+            ++s.below;
         }
     }
-    auto half = [](CRawNote* n) { return n->CalcStemLength() / 2; };
-    auto downLine = [&](CRawNote* n) { return n->GetStemSideLine() - half(n) + 1; };
-    auto upLine = [&](CRawNote* n) { return n->GetHeadSideLine() + half(n); };
+}
 
-    bool up = first->IsStemUp();
-    int start = 0;
-    int end = 0;
-    int startFine = 0;
-    int endFine = 0;
-    const bool flat =
-        first->IsFixedLine() || (track != nullptr && (track->GetDisplayFlags() & TrackRecord::kFlatBeams));
-    if (!flat && autoDir) {
-        if (notes < 3) {
-            if (highest == lowest) {
-                up = highest < 0;
-            } else if (sameStaff) {
-                up = std::abs(highest) < std::abs(lowest);
+void BeamEngine::ChooseDirection(LineState& s)
+{
+    s.up = s.first->IsStemUp();
+    s.flat = s.first->IsFixedLine() || (s.track != nullptr && (s.track->GetDisplayFlags() & TrackRecord::kFlatBeams));
+    if (!s.flat && s.autoDir) {
+        if (s.notes < 3) {
+            if (s.highest == s.lowest) {
+                s.up = s.highest < 0;
+            } else if (s.sameStaff) {
+                s.up = std::abs(s.highest) < std::abs(s.lowest);
             } else {
-                up = endOffset < startOffset && first->GetLine() < 0;
+                s.up = s.endOffset < s.startOffset && s.first->GetLine() < 0;
             }
-        } else if (notes == 3 && first->GetLine() == last->GetLine()) {
-            up = highest == lowest ? highest < 0 : std::abs(highest) < std::abs(lowest);
-        } else if (highest == lowest && highest < 0) {
-            up = true;
-        } else if (below < above) {
-            up = false;
-        } else if (above < below) {
-            up = true;
+        } else if (s.notes == 3 && s.first->GetLine() == s.last->GetLine()) {
+            s.up = s.highest == s.lowest ? s.highest < 0 : std::abs(s.highest) < std::abs(s.lowest);
+        } else if (s.highest == s.lowest && s.highest < 0) {
+            s.up = true;
+        } else if (s.below < s.above) {
+            s.up = false;
+        } else if (s.above < s.below) {
+            s.up = true;
         } else {
-            up = std::abs(highest) < std::abs(lowest);
+            s.up = std::abs(s.highest) < std::abs(s.lowest);
         }
     }
     // The end notes' lines on the stem's side; the sized beam measures its ends from them.
-    const int a = up ? first->GetHeadSideLine() : first->GetStemSideLine();
-    const int b = up ? last->GetHeadSideLine() : last->GetStemSideLine();
-    if (flat) {
-        // A flat beam keeps the first note's direction and lies clear of the outermost note.
-        start = end = up ? highNote->GetLine() + half(first) : lowNote->GetLine() - half(first) + 1;
-    } else {
-        start = up ? upLine(first) : downLine(first);
-        end = up ? upLine(last) : downLine(last);
+    s.a = s.up ? s.first->GetHeadSideLine() : s.first->GetStemSideLine();
+    s.b = s.up ? s.last->GetHeadSideLine() : s.last->GetStemSideLine();
+}
 
-        bool horizontal = false;
-        if (autoDir) {
-            const int n = static_cast<int>(lines.size());
-            auto innerAll = [&](auto pred) {
-                for (int i = 1; i + 1 < n; ++i) {
-                    if (!pred(lines[static_cast<size_t>(i)])) {
-                        return false;
-                    }
-                }
-                return true;
-            };
-            auto allSame = [&](int from, int to) {
-                for (int i = from; i <= to; ++i) {
-                    if (lines[static_cast<size_t>(i)] != lines[static_cast<size_t>(from)]) {
-                        return false;
-                    }
-                }
-                return true;
-            };
-            auto someInnerOn = [&](int v) { return !innerAll([v](int l) { return l != v; }); };
-            if (a == b) {
-                horizontal = true;
-            } else if (notes == 3) {
-                horizontal = up ? (highest > a && highest > b) : (lowest < a && lowest < b);
-            } else if (notes > 3) {
-                const int lo = std::min(a, b);
-                const int hi = std::max(a, b);
-                horizontal =
-                    (highest > hi && lowest < lo) ||
-                    (lines[static_cast<size_t>(n - 2)] == a && lines[static_cast<size_t>(n - 1)] == lines[1]) ||
-                    (!up && lowest != a && lowest != b && lowest < hi && (someInnerOn(a) || someInnerOn(b))) ||
-                    (up && highest != a && highest != b && highest > lo && (someInnerOn(a) || someInnerOn(b))) ||
-                    allSame(0, n - 2) || allSame(1, n - 1) || innerAll([&](int l) { return l >= hi; }) ||
-                    innerAll([&](int l) { return l <= lo; }) ||
-                    (a < b && (innerAll([&](int l) { return l <= a; }) || innerAll([&](int l) { return l >= b; }))) ||
-                    (a >= b && (innerAll([&](int l) { return l >= a; }) || innerAll([&](int l) { return l <= b; })));
+void BeamEngine::FlatEnds(LineState& s)
+{
+    // A flat beam keeps the first note's direction and lies clear of the outermost note.
+    s.start = s.end = s.up ? s.highNote->GetLine() + HalfStem(s.first) : s.lowNote->GetLine() - HalfStem(s.first) + 1;
+}
+
+void BeamEngine::SlantedEnds(LineState& s)
+{
+    s.start = s.up ? UpLine(s.first) : DownLine(s.first);
+    s.end = s.up ? UpLine(s.last) : DownLine(s.last);
+}
+
+bool BeamEngine::IsHorizontal(const LineState& s)
+{
+    if (!s.autoDir) {
+        return false;
+    }
+    const std::vector<int>& lines = s.lines;
+    const int n = static_cast<int>(lines.size());
+    const int a = s.a;
+    const int b = s.b;
+    auto innerAll = [&](auto pred) {
+        for (int i = 1; i + 1 < n; ++i) {
+            if (!pred(lines[static_cast<size_t>(i)])) {
+                return false;
             }
         }
-        if (sameStaff && (horizontal || start == end)) {
-            const bool cameEqual = start == end && a != b;
-            start = end = up ? upLine(highNote) : downLine(lowNote);
-            if (cameEqual) {
-                // A slight slant keeps the direction of the notes.
-                if (!up) {
-                    (a < b ? startFine : endFine) = 45;
-                } else {
-                    (a > b ? startFine : endFine) = -30;
-                }
+        return true;
+    };
+    auto allSame = [&](int from, int to) {
+        for (int i = from; i <= to; ++i) {
+            if (lines[static_cast<size_t>(i)] != lines[static_cast<size_t>(from)]) {
+                return false;
             }
+        }
+        return true;
+    };
+    auto someInnerOn = [&](int v) { return !innerAll([v](int l) { return l != v; }); };
+    if (a == b) {
+        return true;
+    }
+    if (s.notes == 3) {
+        return s.up ? (s.highest > a && s.highest > b) : (s.lowest < a && s.lowest < b);
+    }
+    if (s.notes <= 3) {
+        return false;
+    }
+    const int lo = std::min(a, b);
+    const int hi = std::max(a, b);
+    return (s.highest > hi && s.lowest < lo) ||
+           (lines[static_cast<size_t>(n - 2)] == a && lines[static_cast<size_t>(n - 1)] == lines[1]) ||
+           (!s.up && s.lowest != a && s.lowest != b && s.lowest < hi && (someInnerOn(a) || someInnerOn(b))) ||
+           (s.up && s.highest != a && s.highest != b && s.highest > lo && (someInnerOn(a) || someInnerOn(b))) ||
+           allSame(0, n - 2) || allSame(1, n - 1) || innerAll([&](int l) { return l >= hi; }) ||
+           innerAll([&](int l) { return l <= lo; }) ||
+           (a < b && (innerAll([&](int l) { return l <= a; }) || innerAll([&](int l) { return l >= b; }))) ||
+           (a >= b && (innerAll([&](int l) { return l >= a; }) || innerAll([&](int l) { return l <= b; })));
+}
+
+void BeamEngine::LevelEnds(LineState& s)
+{
+    const bool cameEqual = s.start == s.end && s.a != s.b;
+    s.start = s.end = s.up ? UpLine(s.highNote) : DownLine(s.lowNote);
+    if (cameEqual) {
+        // A slight slant keeps the direction of the notes.
+        if (!s.up) {
+            (s.a < s.b ? s.startFine : s.endFine) = 45;
+        } else {
+            (s.a > s.b ? s.startFine : s.endFine) = -30;
         }
     }
-    if (!sameStaff) {
-        const bool endAbove = endOffset < startOffset;
-        start = endAbove ? 8 : -8;
-        end = endAbove ? -8 : 8;
-    } else {
-        if (end > start + 2) {
-            (up ? start : end) = up ? end - 2 : start + 2;
-        } else if (end < start - 2) {
-            (up ? end : start) = up ? start - 2 : end + 2;
-        }
-        if (notes == 1) {
-            end = start;
-        }
-        if (notes > 2) {
-            const int32_t sx = SpanPos(0);
-            const int32_t ex = SpanPos(static_cast<int>(m_members.size()) - 1);
-            auto lineAt = [&](int32_t x) {
-                return InterpolateYShort(static_cast<SHORT>(sx), static_cast<SHORT>(start), static_cast<SHORT>(ex),
-                                         static_cast<SHORT>(end), static_cast<SHORT>(x));
-            };
-            for (int guard = 0; guard < 64; ++guard) {
-                if (!up && innerLowNote != nullptr &&
-                    lineAt(innerLowX) >
-                        innerLow - (innerLowNote->GetValueCode() + innerLowNote->GetStemAdjustment() / 2)) {
-                    --start, --end;
-                } else if (up && innerHighNote != nullptr &&
-                           lineAt(innerHighX) <
-                               innerHigh + (innerHighNote->GetValueCode() + innerHighNote->GetStemAdjustment() / 2)) {
-                    ++start, ++end;
-                } else {
-                    break;
-                }
-            }
+}
+
+void BeamEngine::CrossStaffEnds(LineState& s)
+{
+    const bool endAbove = s.endOffset < s.startOffset;
+    s.start = endAbove ? 8 : -8;
+    s.end = endAbove ? -8 : 8;
+}
+
+void BeamEngine::LimitSlope(LineState& s)
+{
+    if (s.end > s.start + 2) {
+        (s.up ? s.start : s.end) = s.up ? s.end - 2 : s.start + 2;
+    } else if (s.end < s.start - 2) {
+        (s.up ? s.end : s.start) = s.up ? s.start - 2 : s.end + 2;
+    }
+    if (s.notes == 1) {
+        s.end = s.start;
+    }
+}
+
+void BeamEngine::ClearInnerNotes(LineState& s)
+{
+    if (s.notes <= 2) {
+        return;
+    }
+    const int32_t sx = SpanPos(0);
+    const int32_t ex = SpanPos(static_cast<int>(m_members.size()) - 1);
+    auto lineAt = [&](int32_t x) {
+        return InterpolateYShort(static_cast<SHORT>(sx), static_cast<SHORT>(s.start), static_cast<SHORT>(ex),
+                                 static_cast<SHORT>(s.end), static_cast<SHORT>(x));
+    };
+    for (int guard = 0; guard < 64; ++guard) {
+        if (!s.up && s.innerLowNote != nullptr &&
+            lineAt(s.innerLowX) >
+                s.innerLow - (s.innerLowNote->GetValueCode() + s.innerLowNote->GetStemAdjustment() / 2)) {
+            --s.start, --s.end;
+        } else if (s.up && s.innerHighNote != nullptr &&
+                   lineAt(s.innerHighX) <
+                       s.innerHigh + (s.innerHighNote->GetValueCode() + s.innerHighNote->GetStemAdjustment() / 2)) {
+            ++s.start, ++s.end;
+        } else {
+            break;
         }
     }
-    const int percent = LoadU8(beam->Rec() + ItemRecord::kScale);
+}
+
+void BeamEngine::FineTuneEnds(LineState& s)
+{
+    const int percent = LoadU8(s.beam->Rec() + ItemRecord::kScale);
     if (percent == 0) {
         auto odd = [](int v) { return (v & 1) != 0; };
-        if (!up) {
-            if (odd(start) && start < end) {
-                startFine += -60, endFine += -30;
-            } else if (odd(end) && end < start) {
-                startFine += -30, endFine += -60;
+        if (!s.up) {
+            if (odd(s.start) && s.start < s.end) {
+                s.startFine += -60, s.endFine += -30;
+            } else if (odd(s.end) && s.end < s.start) {
+                s.startFine += -30, s.endFine += -60;
             }
         } else {
-            startFine += odd(start) ? 30 : 0;
-            endFine += odd(end) ? 30 : 0;
+            s.startFine += odd(s.start) ? 30 : 0;
+            s.endFine += odd(s.end) ? 30 : 0;
         }
-    } else {
-        auto scale = [percent](int line, int note, int& fine) {
-            const int d = line - note;
-            const int scaled = std::abs(d) * percent / 100;
-            const int rest = std::abs(d) * percent % 100;
-            if (rest != 0) {
-                fine += d > 0 ? -30 : 30;
-            }
-            return note + (d < 0 ? -scaled : scaled);
-        };
-        start = scale(start, a, startFine);
-        end = scale(end, b, endFine);
+        return;
     }
-    beam->SetStartLine(std::clamp(start, -128, 127));
-    beam->SetEndLine(std::clamp(end, -128, 127));
-    beam->SetStartFine(startFine);
-    beam->SetEndFine(endFine);
+    auto scale = [percent](int line, int note, int& fine) {
+        const int d = line - note;
+        const int scaled = std::abs(d) * percent / 100;
+        const int rest = std::abs(d) * percent % 100;
+        if (rest != 0) {
+            fine += d > 0 ? -30 : 30;
+        }
+        return note + (d < 0 ? -scaled : scaled);
+    };
+    s.start = scale(s.start, s.a, s.startFine);
+    s.end = scale(s.end, s.b, s.endFine);
 }
 
 /// Segments

@@ -75,6 +75,24 @@ public:
     static void GetGroups(const CBar* bar, int groups[4], int* sub16, int* sub32);
 
 private:
+    /// The beam line's steps, in the order CalcLine takes them
+    struct LineState;
+    // The ends' staff offsets and staves, and whether the engine may choose the stem direction.
+    void StartLine(LineState& s, bool allowAuto);
+    // The highest and lowest positions over all notes and over the inner ones; marks every member beamed.
+    void ScanLineNotes(LineState& s);
+    static void ChooseDirection(LineState& s);
+    static void FlatEnds(LineState& s);
+    static void SlantedEnds(LineState& s);
+    static bool IsHorizontal(const LineState& s);
+    // Both ends on the outermost note's line, with a slight slant where the ends came out equal.
+    static void LevelEnds(LineState& s);
+    static void CrossStaffEnds(LineState& s);
+    static void LimitSlope(LineState& s);
+    // Moves the line away from the inner notes until it clears them.
+    void ClearInnerNotes(LineState& s);
+    static void FineTuneEnds(LineState& s);
+
     int MeasureOf(int i) const;
     int32_t SpanPos(int i) const;
     int32_t MemberTime(int i) const;
