@@ -638,125 +638,180 @@ void BeamEngine::FineTuneEnds(LineState& s)
 
 /// Segments
 
+// What a run's steps share while it extends from its first member.
+struct BeamEngine::RunState {
+    int level { 1 };
+    int n { 0 };
+    int prev { 0 };
+    int tupletStart { 0 };
+    int stopAt { 0 };
+    // The member at hand, the one before it and the meter that holds it.
+    int i { 0 };
+    CBarItem* m { nullptr };
+    CBarItem* p { nullptr };
+    const CBar* bar { nullptr };
+    BYTE meterFlags { 0 };
+    int bc { 0 };
+    bool bothFit { false };
+    // Set once the member's written length has gone into the running length.
+    bool counted { false };
+};
+
 int BeamEngine::ExtendSegment(int s, int level, BYTE* segment, int* end)
 {
-    const int n = static_cast<int>(m_members.size());
-    int prev = s;
-    int result = 0;
-    int tupletStart = s;
-    int stopAt = n;
-    for (int i = s + 1; i < n; ++i) {
-        CBarItem* m = m_members[static_cast<size_t>(i)].item;
-        CBarItem* p = m_members[static_cast<size_t>(prev)].item;
-        const CBar* bar = BarOf(i);
-        const BYTE meterFlags = bar != nullptr ? LoadU8(bar->Meter() + MeterRecord::kFlags2) : 0;
-        const int bc = GetBeamCount(i);
-        const bool bothFit = bc <= level && GetBeamCount(prev) <= level;
-        if (i >= stopAt) {
+    RunState r;
+    r.level = level;
+    r.n = static_cast<int>(m_members.size());
+    r.prev = s;
+    r.tupletStart = s;
+    r.stopAt = r.n;
+    RunStep step = RunStep::kGoOn;
+    for (int i = s + 1; i < r.n && i < r.stopAt; ++i) {
+        TakeRunMember(r, i);
+        step = RunEndsBefore(r);
+        if (step != RunStep::kGoOn) {
             break;
-        }
-        if (IsNote(m) && bc != 0 && bc < level) {
-            break;
-        }
-        if (level > 1) {
-            if (MeasureOf(i) != MeasureOf(prev) && (meterFlags & (kSixteenthGrouping | kThirtySecondGrouping))) {
-                break;
-            }
-            if (m_members[static_cast<size_t>(i)].tuplet != m_members[static_cast<size_t>(prev)].tuplet && bothFit) {
-                result = 1;
-                break;
-            }
-        }
-        if (IsRest(m) && (level > 1 || m_automatic)) {
-            int next = i + 1;
-            while (next < n && !IsNote(m_members[static_cast<size_t>(next)].item)) {
-                ++next;
-            }
-            if (next >= n || GetBeamCount(next) < level || (level > 1 && Flags(m) < level)) {
-                break;
-            }
-        }
-        if (level > 1 && IsNote(m) && TupletOf(m) == 0 && i + 1 < n) {
-            const int dur = Duration(m);
-            CRawHead* next = Head(m_members[static_cast<size_t>(i + 1)].item);
-            if (dur > 0 && MemberTime(i) % (2 * dur) == 0 && bc <= level && next->GetDots() > 0 &&
-                next->GetValueCode() + next->GetDots() == Head(m)->GetValueCode()) {
-                break;
-            }
         }
         StoreU8(segment + BeamSegment::kEndBar, static_cast<BYTE>(MeasureOf(i)));
-        const int number = TupletOf(m);
-        bool counted = false;
         if (level > 1) {
-            if (number != 0) {
-                // A run of one tuplet kind to the beam's end breaks where the next group of the tuplet starts.
-                bool same = true;
-                for (int j = i + 1; j < n && same; ++j) {
-                    CBarItem* o = m_members[static_cast<size_t>(j)].item;
-                    same = TupletOf(o) == number && SecondOf(o) == SecondOf(m) &&
-                           Head(o)->GetValueCode() == Head(m)->GetValueCode();
-                }
-                const int span = Duration(m) * number;
-                for (int j = i + 1; same && span > 0 && j < n; ++j) {
-                    if (MemberTime(j) % span == 0) {
-                        stopAt = std::min(stopAt, j);
-                        break;
-                    }
-                }
-            }
-            if (number != TupletOf(p) ||
-                m_members[static_cast<size_t>(i)].tuplet != m_members[static_cast<size_t>(prev)].tuplet) {
-                if (bothFit) {
-                    result = 1;
-                    break;
-                }
-                tupletStart = i;
-            }
-            if (number == 0) {
-                const int t = MemberTime(i);
-                if ((meterFlags & kSixteenthGrouping) && t >= m_grid.sub16End) {
-                    break;
-                }
-                if (level > 2 && (meterFlags & kThirtySecondGrouping) && t >= m_grid.sub32End) {
-                    break;
-                }
-            } else {
-                if (Head(m)->GetValueCode() != Head(p)->GetValueCode() && bothFit) {
-                    result = 1;
-                    break;
-                }
-                if (i - tupletStart == number && i != n - 1 && number % 3 == 0) {
-                    bool alike = true;
-                    for (int j = tupletStart; j < i && alike; ++j) {
-                        alike = Head(m_members[static_cast<size_t>(j)].item)->GetValueCode() == Head(m)->GetValueCode();
-                    }
-                    if (alike) {
-                        result = 1;
-                        break;
-                    }
-                }
-                if (((meterFlags & kSixteenthGrouping) && m_grid.sub16Length > 0 && m_running >= m_grid.sub16Length) ||
-                    ((meterFlags & kThirtySecondGrouping) && level > 2 && m_grid.sub32Length > 0 &&
-                     m_running >= m_grid.sub32Length)) {
-                    m_running = m_grid.sub16Length > 0 ? m_running % m_grid.sub16Length : 0;
-                    break;
-                }
-                m_running += WrittenDuration(m);
-                counted = true;
-                const int group = 2 * CRawHead::GetValueTicks(Head(m)->GetValueCode()) * SecondOf(m);
-                if (group > 0 && MemberTime(i) % group == 0) {
-                    break;
-                }
+            step = SecondaryRunStep(r);
+            if (step != RunStep::kGoOn) {
+                break;
             }
         }
-        if (!counted) {
-            m_running += WrittenDuration(m);
+        if (!r.counted) {
+            m_running += WrittenDuration(r.m);
         }
-        AdvanceSubGroups(bar, MemberTime(i));
-        prev = i;
+        AdvanceSubGroups(r.bar, MemberTime(i));
+        r.prev = i;
     }
-    *end = prev;
-    return result;
+    *end = r.prev;
+    return step == RunStep::kBoundary ? 1 : 0;
+}
+
+void BeamEngine::TakeRunMember(RunState& r, int i) const
+{
+    r.i = i;
+    r.m = m_members[static_cast<size_t>(i)].item;
+    r.p = m_members[static_cast<size_t>(r.prev)].item;
+    r.bar = BarOf(i);
+    r.meterFlags = r.bar != nullptr ? LoadU8(r.bar->Meter() + MeterRecord::kFlags2) : 0;
+    r.bc = GetBeamCount(i);
+    r.bothFit = r.bc <= r.level && GetBeamCount(r.prev) <= r.level;
+    r.counted = false;
+}
+
+BeamEngine::RunStep BeamEngine::RunEndsBefore(const RunState& r) const
+{
+    const int i = r.i;
+    const int n = r.n;
+    const int level = r.level;
+    if (IsNote(r.m) && r.bc != 0 && r.bc < level) {
+        return RunStep::kEnd;
+    }
+    if (level > 1) {
+        if (MeasureOf(i) != MeasureOf(r.prev) && (r.meterFlags & (kSixteenthGrouping | kThirtySecondGrouping))) {
+            return RunStep::kEnd;
+        }
+        if (m_members[static_cast<size_t>(i)].tuplet != m_members[static_cast<size_t>(r.prev)].tuplet && r.bothFit) {
+            return RunStep::kBoundary;
+        }
+    }
+    if (IsRest(r.m) && (level > 1 || m_automatic)) {
+        int next = i + 1;
+        while (next < n && !IsNote(m_members[static_cast<size_t>(next)].item)) {
+            ++next;
+        }
+        if (next >= n || GetBeamCount(next) < level || (level > 1 && Flags(r.m) < level)) {
+            return RunStep::kEnd;
+        }
+    }
+    if (level > 1 && IsNote(r.m) && TupletOf(r.m) == 0 && i + 1 < n) {
+        const int dur = Duration(r.m);
+        CRawHead* next = Head(m_members[static_cast<size_t>(i + 1)].item);
+        if (dur > 0 && MemberTime(i) % (2 * dur) == 0 && r.bc <= level && next->GetDots() > 0 &&
+            next->GetValueCode() + next->GetDots() == Head(r.m)->GetValueCode()) {
+            return RunStep::kEnd;
+        }
+    }
+    return RunStep::kGoOn;
+}
+
+BeamEngine::RunStep BeamEngine::SecondaryRunStep(RunState& r)
+{
+    const int number = TupletOf(r.m);
+    if (number != 0) {
+        StopAtNextTupletGroup(r);
+    }
+    if (number != TupletOf(r.p) ||
+        m_members[static_cast<size_t>(r.i)].tuplet != m_members[static_cast<size_t>(r.prev)].tuplet) {
+        if (r.bothFit) {
+            return RunStep::kBoundary;
+        }
+        r.tupletStart = r.i;
+    }
+    if (number == 0) {
+        const int t = MemberTime(r.i);
+        if ((r.meterFlags & kSixteenthGrouping) && t >= m_grid.sub16End) {
+            return RunStep::kEnd;
+        }
+        if (r.level > 2 && (r.meterFlags & kThirtySecondGrouping) && t >= m_grid.sub32End) {
+            return RunStep::kEnd;
+        }
+        return RunStep::kGoOn;
+    }
+    return TupletRunStep(r);
+}
+
+void BeamEngine::StopAtNextTupletGroup(RunState& r) const
+{
+    // A run of one tuplet kind to the beam's end breaks where the next group of the tuplet starts.
+    const int number = TupletOf(r.m);
+    bool same = true;
+    for (int j = r.i + 1; j < r.n && same; ++j) {
+        CBarItem* o = m_members[static_cast<size_t>(j)].item;
+        same = TupletOf(o) == number && SecondOf(o) == SecondOf(r.m) &&
+               Head(o)->GetValueCode() == Head(r.m)->GetValueCode();
+    }
+    const int span = Duration(r.m) * number;
+    for (int j = r.i + 1; same && span > 0 && j < r.n; ++j) {
+        if (MemberTime(j) % span == 0) {
+            r.stopAt = std::min(r.stopAt, j);
+            break;
+        }
+    }
+}
+
+BeamEngine::RunStep BeamEngine::TupletRunStep(RunState& r)
+{
+    CBarItem* m = r.m;
+    const int i = r.i;
+    const int number = TupletOf(m);
+    if (Head(m)->GetValueCode() != Head(r.p)->GetValueCode() && r.bothFit) {
+        return RunStep::kBoundary;
+    }
+    if (i - r.tupletStart == number && i != r.n - 1 && number % 3 == 0) {
+        bool alike = true;
+        for (int j = r.tupletStart; j < i && alike; ++j) {
+            alike = Head(m_members[static_cast<size_t>(j)].item)->GetValueCode() == Head(m)->GetValueCode();
+        }
+        if (alike) {
+            return RunStep::kBoundary;
+        }
+    }
+    if (((r.meterFlags & kSixteenthGrouping) && m_grid.sub16Length > 0 && m_running >= m_grid.sub16Length) ||
+        ((r.meterFlags & kThirtySecondGrouping) && r.level > 2 && m_grid.sub32Length > 0 &&
+         m_running >= m_grid.sub32Length)) {
+        m_running = m_grid.sub16Length > 0 ? m_running % m_grid.sub16Length : 0;
+        return RunStep::kEnd;
+    }
+    m_running += WrittenDuration(m);
+    r.counted = true;
+    const int group = 2 * CRawHead::GetValueTicks(Head(m)->GetValueCode()) * SecondOf(m);
+    if (group > 0 && MemberTime(i) % group == 0) {
+        return RunStep::kEnd;
+    }
+    return RunStep::kGoOn;
 }
 
 bool BeamEngine::SetHookLeft(int s, bool tupletBoundary)

@@ -93,6 +93,17 @@ private:
     void ClearInnerNotes(LineState& s);
     static void FineTuneEnds(LineState& s);
 
+    /// The segment builder's steps
+    struct RunState;
+    enum class RunStep { kGoOn, kEnd, kBoundary };
+    void TakeRunMember(RunState& r, int i) const;
+    // Whether the run ends before the member at hand, whatever the level.
+    RunStep RunEndsBefore(const RunState& r) const;
+    // A secondary run's breaks at tuplets and sub-groups.
+    RunStep SecondaryRunStep(RunState& r);
+    void StopAtNextTupletGroup(RunState& r) const;
+    RunStep TupletRunStep(RunState& r);
+
     int MeasureOf(int i) const;
     int32_t SpanPos(int i) const;
     int32_t MemberTime(int i) const;
