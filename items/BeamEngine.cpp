@@ -944,16 +944,50 @@ bool BeamEngine::TupletItemAtRun(int s, int e) const
     return false;
 }
 
+// What the segment builder's steps share: the list being written and how far it has come.
+struct BeamEngine::SegmentState {
+    BYTE* segments { nullptr };
+    int maxSegments { 0 };
+    int level { 1 };
+    int k { 0 };
+    bool full { false };
+    // The tuplet number of the latest member outside a bracketed tuplet that started a segment.
+    int starterNumber { 0 };
+};
+
 int BeamEngine::BuildSegments(CBeam* beam, int capacity)
 {
     const int n = static_cast<int>(m_members.size());
-    const int maxSegments =
-        std::min(BeamRecord::kMaxSegments,
-                 (capacity - ItemRecord::kObjectWord - BeamRecord::kSegments) / BeamRecord::kSegmentSize);
-    if (n == 0 || maxSegments < 1) {
+    SegmentState st;
+    st.maxSegments = std::min(BeamRecord::kMaxSegments,
+                              (capacity - ItemRecord::kObjectWord - BeamRecord::kSegments) / BeamRecord::kSegmentSize);
+    if (n == 0 || st.maxSegments < 1) {
         return 0;
     }
-    // Stem directions from the beam line.
+    SetStemsFromLine(beam);
+    // After this: every note's stem points at the beam line and notes whose stems turned are laid out again.
+    st.segments = beam->Segment(0);
+    m_segments = st.segments;
+    int firstNote = 0;
+    while (firstNote < n && !IsNote(m_members[static_cast<size_t>(firstNote)].item)) {
+        ++firstNote;
+    }
+    m_referenceUp = firstNote < n && NoteOf(m_members[static_cast<size_t>(firstNote)].item)->IsStemUp();
+    for (st.level = 1; st.level <= 8 && !st.full; ++st.level) {
+        if (!BuildLevel(st)) {
+            break;
+        }
+    }
+    if (st.full) {
+        return -1;
+    }
+    StoreSegmentCount(beam, st.k);
+    LayOutMembers();
+    return st.k;
+}
+
+void BeamEngine::SetStemsFromLine(CBeam* beam)
+{
     CStaff* startStaff = StaffFor(m_staffIndex, beam->GetStartStaffOffset());
     CStaff* endStaff = StaffFor(m_staffIndex, beam->GetEndStaffOffset());
     const int32_t sx = beam->GetPos();
@@ -961,7 +995,7 @@ int BeamEngine::BuildSegments(CBeam* beam, int capacity)
     const int32_t sy = startStaff ? startStaff->StaffPosOffsetToY(beam->GetStartLine(), beam->GetStartFine()) : 0;
     const int32_t ey = endStaff ? endStaff->StaffPosOffsetToY(beam->GetEndLine(), beam->GetEndFine()) : 0;
     std::vector<CRawNote*> changed;
-    for (int i = 0; i < n; ++i) {
+    for (int i = 0; i < static_cast<int>(m_members.size()); ++i) {
         CBarItem* item = m_members[static_cast<size_t>(i)].item;
         Head(item)->SetBeamed(TRUE);
         BYTE* shape = item->Rec() + NoteRecord::kShape;
@@ -998,134 +1032,141 @@ int BeamEngine::BuildSegments(CBeam* beam, int capacity)
     for (CRawNote* note : changed) {
         note->Layout();
     }
+}
 
-    // Segments level by level.
-    BYTE* segments = beam->Segment(0);
-    m_segments = segments;
-    int firstNote = 0;
-    while (firstNote < n && !IsNote(m_members[static_cast<size_t>(firstNote)].item)) {
-        ++firstNote;
+bool BeamEngine::BuildLevel(SegmentState& st)
+{
+    const int n = static_cast<int>(m_members.size());
+    const int level = st.level;
+    int i = 0;
+    m_running = 0;
+    while (i < n && GetBeamCount(i) < level && !(level == 1 && !m_automatic)) {
+        m_running += WrittenDuration(m_members[static_cast<size_t>(i)].item);
+        ++i;
     }
-    m_referenceUp = firstNote < n && NoteOf(m_members[static_cast<size_t>(firstNote)].item)->IsStemUp();
-    int k = 0;
-    bool full = false;
-    // The tuplet number of the latest member outside a bracketed tuplet that started a segment.
-    int starterNumber = 0;
-    for (int level = 1; level <= 8 && !full; ++level) {
-        int i = 0;
-        m_running = 0;
-        while (i < n && GetBeamCount(i) < level && !(level == 1 && !m_automatic)) {
-            m_running += WrittenDuration(m_members[static_cast<size_t>(i)].item);
-            ++i;
+    if (i >= n) {
+        return false;
+    }
+    SetBeatGrid(BarOf(i), MemberTime(i));
+    if (m_grid.sub16Length > 0) {
+        m_running %= m_grid.sub16Length;
+    }
+    for (; i < n; ++i) {
+        CBarItem* m = m_members[static_cast<size_t>(i)].item;
+        m_running += WrittenDuration(m);
+        if (i > 0 && MeasureOf(i) != MeasureOf(i - 1)) {
+            SetBeatGrid(BarOf(i), MemberTime(i));
         }
-        if (i >= n) {
+        AdvanceSubGroups(BarOf(i), MemberTime(i));
+        if (st.k > 0 && !IsNote(m)) {
+            continue;
+        }
+        if (GetBeamCount(i) < level && !(IsRest(m) && !m_automatic)) {
+            continue;
+        }
+        if (st.k >= st.maxSegments) {
+            st.full = true;
             break;
         }
-        SetBeatGrid(BarOf(i), MemberTime(i));
-        if (m_grid.sub16Length > 0) {
-            m_running %= m_grid.sub16Length;
-        }
-        for (; i < n; ++i) {
-            CBarItem* m = m_members[static_cast<size_t>(i)].item;
-            m_running += WrittenDuration(m);
-            if (i > 0 && MeasureOf(i) != MeasureOf(i - 1)) {
-                SetBeatGrid(BarOf(i), MemberTime(i));
-            }
-            AdvanceSubGroups(BarOf(i), MemberTime(i));
-            if (k > 0 && !IsNote(m)) {
-                continue;
-            }
-            if (GetBeamCount(i) < level && !(IsRest(m) && !m_automatic)) {
-                continue;
-            }
-            if (k >= maxSegments) {
-                full = true;
-                break;
-            }
-            BYTE* seg = segments + BeamRecord::kSegmentSize * k;
-            BYTE keep[BeamRecord::kSegmentSize];
-            std::memcpy(keep, seg, sizeof keep);
-            std::memset(seg, 0, BeamRecord::kSegmentSize);
-            // The primary keeps its adjustments (its y fields are the line's fine offsets), a tremolo beam all.
-            if (k == 0 || m_fixedBeams > 0) {
-                std::memcpy(seg + BeamSegment::kStartX, keep + BeamSegment::kStartX, 8);
-            }
-            BYTE flags = static_cast<BYTE>(level << BeamSegment::kLevelShift);
-            CRawNote* note = NoteOf(m);
-            if (note != nullptr ? note->IsStemUp() : m_referenceUp) {
-                flags |= BeamSegment::kFirstUp;
-            }
-            StoreU8(seg, flags);
-            StoreU16(seg + BeamSegment::kStartPos, m->GetPos());
-            StoreU8(seg + BeamSegment::kStartBar, static_cast<BYTE>(MeasureOf(i)));
-            StoreU8(seg + BeamSegment::kEndBar, static_cast<BYTE>(MeasureOf(i)));
-            if (!IsBracketed(m)) {
-                starterNumber = TupletOf(m);
-            }
-            int e = i;
-            const int boundary = ExtendSegment(i, level, seg, &e);
-            if (level > 1) {
-                MarkFarSide(i, e, level, segments, k, seg);
-            }
-            flags = LoadU8(seg);
-            // Trailing rests are left out where the run ends.
-            if (e > i && !IsNote(m_members[static_cast<size_t>(e)].item) &&
-                (m_automatic || (e - i >= 2 && e + 1 < n - 1))) {
-                while (e > i && !IsNote(m_members[static_cast<size_t>(e)].item)) {
-                    --e;
-                }
-            }
-            CBarItem* last = m_members[static_cast<size_t>(e)].item;
-            StoreU16(seg + BeamSegment::kEndPos, last->GetPos());
-            StoreU8(seg + BeamSegment::kEndBar, static_cast<BYTE>(MeasureOf(e)));
-            CRawNote* lastNote = NoteOf(last);
-            const bool lastUp = lastNote != nullptr ? lastNote->IsStemUp() : true;
-            if (e == i) {
-                flags |= BeamSegment::kHook;
-                if (SetHookLeft(i, boundary == 1)) {
-                    flags |= BeamSegment::kHookLeft;
-                }
-                flags = static_cast<BYTE>((flags & ~(BeamSegment::kFirstUp | BeamSegment::kLastUp)) |
-                                          (lastUp ? BeamSegment::kFirstUp | BeamSegment::kLastUp : 0));
-            } else if (lastUp) {
-                flags |= BeamSegment::kLastUp;
-            }
-            StoreU8(seg, flags);
-            StoreU8(seg + BeamSegment::kTuplet, static_cast<BYTE>(TupletNumberFor(i, e, level, k, starterNumber)));
-            if (k > 0 && LoadU8(seg + BeamSegment::kTuplet) != 0 && !IsBracketed(last)) {
-                // The number moves from the primary to the secondary beam that spans its group.
-                StoreU8(segments + BeamSegment::kTuplet, 0);
-            }
-            ++k;
-            i = e;
+        i = BuildSegment(st, i);
+        ++st.k;
+    }
+    return true;
+}
+
+int BeamEngine::BuildSegment(SegmentState& st, int s)
+{
+    const int n = static_cast<int>(m_members.size());
+    CBarItem* m = m_members[static_cast<size_t>(s)].item;
+    BYTE* seg = OpenSegment(st, s);
+    if (!IsBracketed(m)) {
+        st.starterNumber = TupletOf(m);
+    }
+    int e = s;
+    const int boundary = ExtendSegment(s, st.level, seg, &e);
+    if (st.level > 1) {
+        MarkFarSide(s, e, st.level, st.segments, st.k, seg);
+    }
+    BYTE flags = LoadU8(seg);
+    // Trailing rests are left out where the run ends.
+    if (e > s && !IsNote(m_members[static_cast<size_t>(e)].item) && (m_automatic || (e - s >= 2 && e + 1 < n - 1))) {
+        while (e > s && !IsNote(m_members[static_cast<size_t>(e)].item)) {
+            --e;
         }
     }
-    if (full) {
-        return -1;
+    CBarItem* last = m_members[static_cast<size_t>(e)].item;
+    StoreU16(seg + BeamSegment::kEndPos, last->GetPos());
+    StoreU8(seg + BeamSegment::kEndBar, static_cast<BYTE>(MeasureOf(e)));
+    CRawNote* lastNote = NoteOf(last);
+    const bool lastUp = lastNote != nullptr ? lastNote->IsStemUp() : true;
+    if (e == s) {
+        flags |= BeamSegment::kHook;
+        if (SetHookLeft(s, boundary == 1)) {
+            flags |= BeamSegment::kHookLeft;
+        }
+        flags = static_cast<BYTE>((flags & ~(BeamSegment::kFirstUp | BeamSegment::kLastUp)) |
+                                  (lastUp ? BeamSegment::kFirstUp | BeamSegment::kLastUp : 0));
+    } else if (lastUp) {
+        flags |= BeamSegment::kLastUp;
     }
+    StoreU8(seg, flags);
+    StoreU8(seg + BeamSegment::kTuplet, static_cast<BYTE>(TupletNumberFor(s, e, st.level, st.k, st.starterNumber)));
+    if (st.k > 0 && LoadU8(seg + BeamSegment::kTuplet) != 0 && !IsBracketed(last)) {
+        // The number moves from the primary to the secondary beam that spans its group.
+        StoreU8(st.segments + BeamSegment::kTuplet, 0);
+    }
+    return e;
+}
+
+BYTE* BeamEngine::OpenSegment(const SegmentState& st, int s)
+{
+    CBarItem* m = m_members[static_cast<size_t>(s)].item;
+    BYTE* seg = st.segments + BeamRecord::kSegmentSize * st.k;
+    BYTE keep[BeamRecord::kSegmentSize];
+    std::memcpy(keep, seg, sizeof keep);
+    std::memset(seg, 0, BeamRecord::kSegmentSize);
+    // The primary keeps its adjustments (its y fields are the line's fine offsets), a tremolo beam all.
+    if (st.k == 0 || m_fixedBeams > 0) {
+        std::memcpy(seg + BeamSegment::kStartX, keep + BeamSegment::kStartX, 8);
+    }
+    BYTE flags = static_cast<BYTE>(st.level << BeamSegment::kLevelShift);
+    CRawNote* note = NoteOf(m);
+    if (note != nullptr ? note->IsStemUp() : m_referenceUp) {
+        flags |= BeamSegment::kFirstUp;
+    }
+    StoreU8(seg, flags);
+    StoreU16(seg + BeamSegment::kStartPos, m->GetPos());
+    StoreU8(seg + BeamSegment::kStartBar, static_cast<BYTE>(MeasureOf(s)));
+    StoreU8(seg + BeamSegment::kEndBar, static_cast<BYTE>(MeasureOf(s)));
+    return seg;
+}
+
+void BeamEngine::StoreSegmentCount(CBeam* beam, int k) const
+{
     beam->SetSegmentCount(k);
     BYTE flags = beam->GetBeamFlags();
     flags = static_cast<BYTE>(m_automatic ? flags | BeamRecord::kAutomatic : flags & ~BeamRecord::kAutomatic);
     flags = static_cast<BYTE>(m_fixedBeams > 0 ? flags | BeamRecord::kTremolo : flags & ~BeamRecord::kTremolo);
     beam->SetBeamFlags(flags);
     beam->SetSize(CBeam::SizeFor(k));
-    {
-        const bool saved = g_layingOutBeams;
-        g_layingOutBeams = true;
-        CTrkBar* seen = nullptr;
-        for (const Member& m : m_members) {
-            if (m.trkBar != seen) {
-                seen = m.trkBar;
-                CContextScope scope;
-                if (m.trkBar != nullptr) {
-                    m.trkBar->SetContext();
-                }
-                m.item->Layout();
+}
+
+void BeamEngine::LayOutMembers() const
+{
+    const bool saved = g_layingOutBeams;
+    g_layingOutBeams = true;
+    CTrkBar* seen = nullptr;
+    for (const Member& m : m_members) {
+        if (m.trkBar != seen) {
+            seen = m.trkBar;
+            CContextScope scope;
+            if (m.trkBar != nullptr) {
+                m.trkBar->SetContext();
             }
+            m.item->Layout();
         }
-        g_layingOutBeams = saved;
     }
-    return k;
+    g_layingOutBeams = saved;
 }
 
 /// Relayout of one beam

@@ -95,7 +95,18 @@ private:
 
     /// The segment builder's steps
     struct RunState;
+    struct SegmentState;
     enum class RunStep { kGoOn, kEnd, kBoundary };
+    // Points every note's stem at the beam line and marks the heads lying beyond it.
+    void SetStemsFromLine(CBeam* beam);
+    // One level's segments; false when no member has that many beams.
+    bool BuildLevel(SegmentState& st);
+    // A segment from member s; answers the run's last member.
+    int BuildSegment(SegmentState& st, int s);
+    BYTE* OpenSegment(const SegmentState& st, int s);
+    void StoreSegmentCount(CBeam* beam, int k) const;
+    // The first member in each of the beam's track measures is laid out again.
+    void LayOutMembers() const;
     void TakeRunMember(RunState& r, int i) const;
     // Whether the run ends before the member at hand, whatever the level.
     RunStep RunEndsBefore(const RunState& r) const;
