@@ -1171,21 +1171,65 @@ void BeamEngine::LayOutMembers() const
 
 /// Relayout of one beam
 
+// The line a beam had before its relayout, to keep its slope where an end moves in.
+struct BeamEngine::OldLine {
+    int32_t start { 0 };
+    int startLine { 0 };
+    int32_t end { 0 };
+    int endLine { 0 };
+
+    SHORT At(int32_t x) const
+    {
+        return InterpolateYShort(static_cast<SHORT>(start), static_cast<SHORT>(startLine), static_cast<SHORT>(end),
+                                 static_cast<SHORT>(endLine), static_cast<SHORT>(x));
+    }
+};
+
 CBeam* BeamEngine::LayoutBeam(CBeam* beam, int options)
 {
     CTrkBar* trkBar = Current().trkBar;
     if (beam == nullptr || trkBar == nullptr) {
         return beam;
     }
-    const int32_t oldStart = beam->GetPos();
-    const int oldStartLine = beam->GetStartLine();
-    const int32_t oldEnd = beam->GetEndPos() + 1024 * beam->GetEndBar();
-    const int oldEndLine = beam->GetEndLine();
+    const OldLine old { beam->GetPos(), beam->GetStartLine(), beam->GetEndPos() + 1024 * beam->GetEndBar(),
+                        beam->GetEndLine() };
     m_members.clear();
     m_trkBar = trkBar;
     m_staffIndex = trkBar->GetTrackIndex();
     m_automatic = (beam->GetBeamFlags() & BeamRecord::kAutomatic) != 0;
     m_fixedBeams = beam->IsTremolo() ? beam->GetSegmentCount() : 0;
+    CollectBeamNotes(beam, trkBar);
+    // A rest left alone under the beam keeps the beam as it stands.
+    if (m_members.size() == 1 && IsRest(m_members.front().item)) {
+        return beam;
+    }
+    MarkBracketedMembers();
+    if (DissolvesOnRelayout(beam)) {
+        for (const Member& m : m_members) {
+            Head(m.item)->SetBeamed(FALSE);
+        }
+        beam->Delete();
+        return nullptr;
+    }
+    if (options & 1) {
+        RecalcLineOverMembers(beam, (options & 2) != 0);
+    }
+    beam->SetKindByte(beam->GetKindByte() & ~BeamRecord::kRegroup);
+    // The work buffer holds the largest beam, and the record as it stands when that is larger still.
+    std::vector<BYTE> work(
+        static_cast<size_t>(std::max<int>(CBeam::SizeFor(BeamRecord::kMaxSegments), beam->GetSize())), 0);
+    std::memcpy(work.data(), beam, static_cast<size_t>(beam->GetSize()));
+    CBeam* w = reinterpret_cast<CBeam*>(work.data());
+    SetExtentFromMembers(w, old, (options & 1) != 0);
+    const int16_t oldSize = beam->GetSize();
+    if (BuildSegments(w, static_cast<int>(work.size())) <= 0) {
+        return beam;
+    }
+    return CopyBackRelaidBeam(beam, w, oldSize, trkBar);
+}
+
+void BeamEngine::CollectBeamNotes(CBeam* beam, CTrkBar* trkBar)
+{
     for (int bar = 0; bar <= beam->GetEndBar(); ++bar) {
         CTrkBar* tb = bar == 0 ? trkBar : trkBar->GetLaterTrkBar(bar);
         if (tb == nullptr) {
@@ -1216,44 +1260,45 @@ CBeam* BeamEngine::LayoutBeam(CBeam* beam, int options)
             AddMember(item, tb, tuplet);
         }
     }
-    // A rest left alone under the beam keeps the beam as it stands; notes whose tuplet item stands take its mark.
-    if (m_members.size() == 1 && IsRest(m_members.front().item)) {
-        return beam;
-    }
+}
+
+void BeamEngine::MarkBracketedMembers()
+{
+    // Notes whose tuplet item stands take its mark.
     for (const Member& m : m_members) {
         if (m.tuplet != nullptr) {
             BYTE* shape = m.item->Rec() + NoteRecord::kShape;
             StoreU8(shape, LoadU8(shape) | NoteRecord::kInTuplet);
         }
     }
-    int notes = 0;
+}
+
+bool BeamEngine::DissolvesOnRelayout(CBeam* beam) const
+{
+    const int n = static_cast<int>(m_members.size());
+    return n == 0 ||
+           (m_automatic &&
+            (n < 2 || (m_members.front().item->GetPos() == m_members.back().item->GetPos() && beam->GetEndBar() == 0)));
+}
+
+void BeamEngine::RecalcLineOverMembers(CBeam* beam, bool allowAuto)
+{
     CRawNote* first = nullptr;
     CRawNote* last = nullptr;
     for (const Member& m : m_members) {
         if (CRawNote* note = NoteOf(m.item)) {
-            ++notes;
             first = first ? first : note;
             last = note;
         }
     }
+    if (first != nullptr) {
+        CalcLine(beam, first, last, allowAuto);
+    }
+}
+
+void BeamEngine::SetExtentFromMembers(CBeam* w, const OldLine& old, bool keepSlope)
+{
     const int n = static_cast<int>(m_members.size());
-    if (n == 0 || (m_automatic && (n < 2 || (m_members.front().item->GetPos() == m_members.back().item->GetPos() &&
-                                             beam->GetEndBar() == 0)))) {
-        for (const Member& m : m_members) {
-            Head(m.item)->SetBeamed(FALSE);
-        }
-        beam->Delete();
-        return nullptr;
-    }
-    if ((options & 1) && notes > 0) {
-        CalcLine(beam, first, last, (options & 2) != 0);
-    }
-    beam->SetKindByte(beam->GetKindByte() & ~BeamRecord::kRegroup);
-    // The work buffer holds the largest beam, and the record as it stands when that is larger still.
-    std::vector<BYTE> work(
-        static_cast<size_t>(std::max<int>(CBeam::SizeFor(BeamRecord::kMaxSegments), beam->GetSize())), 0);
-    std::memcpy(work.data(), beam, static_cast<size_t>(beam->GetSize()));
-    CBeam* w = reinterpret_cast<CBeam*>(work.data());
     CBarItem* firstItem = m_members.front().item;
     CBarItem* lastItem = m_members.back().item;
     w->SetTime(firstItem->GetTime());
@@ -1262,10 +1307,8 @@ CBeam* BeamEngine::LayoutBeam(CBeam* beam, int options)
     w->SetStartStaffOffset(firstItem->GetPartStaffOffset(0));
     const int16_t endBar = static_cast<int16_t>(MeasureOf(n - 1));
     const int32_t newEnd = lastItem->GetPos() + 1024 * endBar;
-    if ((options & 1) && firstItem->GetPos() > oldStart) {
-        w->SetStartLine(InterpolateYShort(static_cast<SHORT>(oldStart), static_cast<SHORT>(oldStartLine),
-                                          static_cast<SHORT>(oldEnd), static_cast<SHORT>(oldEndLine),
-                                          static_cast<SHORT>(firstItem->GetPos())));
+    if (keepSlope && firstItem->GetPos() > old.start) {
+        w->SetStartLine(old.At(firstItem->GetPos()));
     }
     w->SetEnd(endBar, lastItem->GetPos());
     w->SetEndStaffOffset(lastItem->GetPartStaffOffset(0));
@@ -1273,15 +1316,13 @@ CBeam* BeamEngine::LayoutBeam(CBeam* beam, int options)
         StoreU8(lastItem->Rec() + NoteRecord::kShape,
                 LoadU8(lastItem->Rec() + NoteRecord::kShape) | NoteRecord::kBeamContinues);
     }
-    if ((options & 1) && newEnd < oldEnd) {
-        w->SetEndLine(InterpolateYShort(static_cast<SHORT>(oldStart), static_cast<SHORT>(oldStartLine),
-                                        static_cast<SHORT>(oldEnd), static_cast<SHORT>(oldEndLine),
-                                        static_cast<SHORT>(newEnd)));
+    if (keepSlope && newEnd < old.end) {
+        w->SetEndLine(old.At(newEnd));
     }
-    const int16_t oldSize = beam->GetSize();
-    if (BuildSegments(w, static_cast<int>(work.size())) <= 0) {
-        return beam;
-    }
+}
+
+CBeam* BeamEngine::CopyBackRelaidBeam(CBeam* beam, CBeam* w, int16_t oldSize, CTrkBar* trkBar)
+{
     const int16_t newSize = w->GetSize();
     if (newSize > oldSize) {
         CBarItem* grown = trkBar->ResizeItem(beam, newSize - oldSize);

@@ -115,6 +115,19 @@ private:
     void StopAtNextTupletGroup(RunState& r) const;
     RunStep TupletRunStep(RunState& r);
 
+    /// The relayout's steps
+    struct OldLine;
+    // Fills the member list from the track measures the beam spans.
+    void CollectBeamNotes(CBeam* beam, CTrkBar* trkBar);
+    void MarkBracketedMembers();
+    bool DissolvesOnRelayout(CBeam* beam) const;
+    // The line between the first and the last note held, when any is held.
+    void RecalcLineOverMembers(CBeam* beam, bool allowAuto);
+    // The beam's extent from its members; with keepSlope an end that moved in stays on the old line.
+    void SetExtentFromMembers(CBeam* w, const OldLine& old, bool keepSlope);
+    // Grows the record in its track measure when the work copy is larger, and copies the work copy in.
+    static CBeam* CopyBackRelaidBeam(CBeam* beam, CBeam* w, int16_t oldSize, CTrkBar* trkBar);
+
     int MeasureOf(int i) const;
     int32_t SpanPos(int i) const;
     int32_t MemberTime(int i) const;
