@@ -1630,88 +1630,129 @@ bool BeamEngine::MakeBeams(bool invalidate)
     return true;
 }
 
+// What the steps of grouping a range share: the range as it settles and the run's options to restore.
+struct BeamEngine::RangeState {
+    CTrkBar* trkBar { nullptr };
+    const CBar* bar { nullptr };
+    BYTE voice { 0 };
+    int32_t start { 0 };
+    int32_t from { 0 };
+    int32_t end { 0 };
+    bool automatic { true };
+    int fixedBeams { 0 };
+    // Beams from earlier measures that range members left, with their own track measures.
+    struct Earlier {
+        CBarItem* beam;
+        CTrkBar* home;
+    };
+    std::vector<Earlier> earlier;
+    // Whether a beam of this measure lost a member and is marked for relayout.
+    bool ownBeams { false };
+
+    bool InRange(CBarItem* item) const
+    {
+        return BeamEngineIsRhythm(item) && item->GetVoice() == voice && item->GetTime() >= from &&
+               item->GetTime() <= end;
+    }
+};
+
 bool BeamEngine::GroupRange(BYTE voice, int32_t start, int32_t end)
 {
     CTrkBar* trkBar = m_trkBar;
     if (trkBar == nullptr) {
         return false;
     }
-    const CBar* bar = trkBar->GetBar();
-    SetBeatGrid(bar, start);
-    int32_t from = m_grid.groupStart;
-    // A beat group whose notes are not all of the grid's value is regrouped only from the meter unit holding the
-    // start; a tuplet member standing at the start on a group boundary of its own starts it there.
-    {
-        const int unit = bar != nullptr ? std::max<int>(1, LoadU16(bar->Meter() + MeterRecord::kUnitTicks)) : 480;
-        int firstTuplet = -1;
-        for (CBarItem* item : trkBar->LiveItems()) {
-            if (!BeamEngineIsRhythm(item) || item->GetVoice() != voice || item->GetTime() < from ||
-                item->GetTime() > end) {
-                continue;
-            }
-            const int time = item->GetTime();
-            if (time >= m_grid.groupEnd) {
-                break;
-            }
-            if (firstTuplet < 0) {
-                firstTuplet = TupletOf(item);
-            }
-            const int dur = Duration(item);
-            if (TupletOf(item) != 0 && time == start && dur > 0 && time % (TupletOf(item) * dur) == 0) {
-                from = start;
-                break;
-            }
-            if (Flags(item) != m_grid.level) {
-                if (m_grid.groupStart + unit <= start && (TupletOf(item) == 0 || TupletOf(item) != firstTuplet)) {
-                    from = m_grid.groupStart;
-                    while (from + unit <= start) {
-                        from += unit;
-                    }
-                }
-                break;
-            }
+    RangeState r;
+    r.trkBar = trkBar;
+    r.bar = trkBar->GetBar();
+    r.voice = voice;
+    r.start = start;
+    r.end = end;
+    FindRangeStart(r);
+    // After this: the range runs from r.from to r.end.
+    DeleteRangeBeams(r);
+    // Laying a beam out again may grow it and move the records of its track measure, so the range's notes first
+    // leave their beams, then those beams are laid out again, and only then are the candidates taken.
+    r.automatic = m_automatic;
+    r.fixedBeams = m_fixedBeams;
+    LeaveOldBeams(r);
+    RelayOldBeams(r);
+    RestoreRun(r);
+    const bool tuplets = CollectRangeCandidates(r);
+    if (m_candidates.size() > 1) {
+        if (!MakeBeams(false)) {
+            return false;
+        }
+        if (tuplets) {
+            trkBar->UpdateMarkedItems();
         }
     }
+    return true;
+}
+
+void BeamEngine::FindRangeStart(RangeState& r)
+{
+    SetBeatGrid(r.bar, r.start);
+    r.from = m_grid.groupStart;
+    // A beat group whose notes are not all of the grid's value is regrouped only from the meter unit holding the
+    // start; a tuplet member standing at the start on a group boundary of its own starts it there.
+    const int unit = r.bar != nullptr ? std::max<int>(1, LoadU16(r.bar->Meter() + MeterRecord::kUnitTicks)) : 480;
+    int firstTuplet = -1;
+    for (CBarItem* item : r.trkBar->LiveItems()) {
+        if (!BeamEngineIsRhythm(item) || item->GetVoice() != r.voice || item->GetTime() < r.from ||
+            item->GetTime() > r.end) {
+            continue;
+        }
+        const int time = item->GetTime();
+        if (time >= m_grid.groupEnd) {
+            break;
+        }
+        if (firstTuplet < 0) {
+            firstTuplet = TupletOf(item);
+        }
+        const int dur = Duration(item);
+        if (TupletOf(item) != 0 && time == r.start && dur > 0 && time % (TupletOf(item) * dur) == 0) {
+            r.from = r.start;
+            break;
+        }
+        if (Flags(item) != m_grid.level) {
+            if (m_grid.groupStart + unit <= r.start && (TupletOf(item) == 0 || TupletOf(item) != firstTuplet)) {
+                r.from = m_grid.groupStart;
+                while (r.from + unit <= r.start) {
+                    r.from += unit;
+                }
+            }
+            break;
+        }
+    }
+}
+
+void BeamEngine::DeleteRangeBeams(RangeState& r)
+{
     // Beams of the voice starting in the range go; their notes leave them. A range with an end takes in the rest
     // of each such beam, so none of its notes is left beamed without it.
-    for (CBarItem* item : trkBar->LiveItems()) {
-        if (item->GetType() == kBeamItem && item->GetVoice() == voice && item->GetTime() >= from &&
-            item->GetTime() <= end) {
-            if (end != 32767) {
-                const int32_t reach = item->GetEndBar() != 0 ? (bar != nullptr ? bar->GetBarLength() : end)
-                                                             : trkBar->GetVoiceEndBefore(voice, item->GetEndPos());
-                end = std::max(end, reach);
+    for (CBarItem* item : r.trkBar->LiveItems()) {
+        if (item->GetType() == kBeamItem && item->GetVoice() == r.voice && item->GetTime() >= r.from &&
+            item->GetTime() <= r.end) {
+            if (r.end != 32767) {
+                const int32_t reach = item->GetEndBar() != 0 ? (r.bar != nullptr ? r.bar->GetBarLength() : r.end)
+                                                             : r.trkBar->GetVoiceEndBefore(r.voice, item->GetEndPos());
+                r.end = std::max(r.end, reach);
             }
             item->Delete();
         }
     }
+}
+
+void BeamEngine::LeaveOldBeams(RangeState& r)
+{
     // Notes of the range leave the beams that started before it (here or in an earlier measure); those beams are
     // laid out again without them. The engine's own state is kept meanwhile.
-    // Laying a beam out again may grow it and move the records of its track measure, so the range's notes first
-    // leave their beams, then those beams are laid out again, and only then are the candidates taken.
+    CTrkBar* trkBar = r.trkBar;
     CScore* score = trkBar->FindScore();
-    const bool automatic = m_automatic;
-    const int fixedBeams = m_fixedBeams;
-    auto restore = [&] {
-        m_automatic = automatic;
-        m_fixedBeams = fixedBeams;
-        m_trkBar = trkBar;
-        m_staffIndex = trkBar->GetTrackIndex();
-        m_members.clear();
-    };
-    auto inRange = [&](CBarItem* item) {
-        return BeamEngineIsRhythm(item) && item->GetVoice() == voice && item->GetTime() >= from &&
-               item->GetTime() <= end;
-    };
-    struct Earlier {
-        CBarItem* beam;
-        CTrkBar* home;
-    };
-    std::vector<Earlier> earlier;
-    bool ownBeams = false;
     bool unbeamedMet = false;
     for (CBarItem* item : trkBar->LiveItems()) {
-        if (!inRange(item)) {
+        if (!r.InRange(item)) {
             continue;
         }
         if (!(LoadU8(item->Rec() + NoteRecord::kShape) & NoteRecord::kBeamed)) {
@@ -1725,7 +1766,7 @@ bool BeamEngine::GroupRange(BYTE voice, int32_t start, int32_t end)
                             : score->GetTrackBar(trkBar->GetTrackIndex(), trkBar->GetMeasure() - back);
         if (old != nullptr && back == 0) {
             static_cast<CBeam*>(old)->MarkRegroup();
-            ownBeams = true;
+            r.ownBeams = true;
         } else if (old != nullptr && home != nullptr) {
             // A beam from an earlier measure running over an unbeamed note of the range ends with its own measure.
             if (unbeamedMet) {
@@ -1733,37 +1774,53 @@ bool BeamEngine::GroupRange(BYTE voice, int32_t start, int32_t end)
                 home->SetContext();
                 old->SetEnd(0, 1024);
                 old = LayoutBeam(static_cast<CBeam*>(old), 0);
-                restore();
+                RestoreRun(r);
             }
-            const bool known =
-                std::any_of(earlier.begin(), earlier.end(), [old](const Earlier& e) { return e.beam == old; });
+            const bool known = std::any_of(r.earlier.begin(), r.earlier.end(),
+                                           [old](const RangeState::Earlier& e) { return e.beam == old; });
             if (old != nullptr && !known) {
-                earlier.push_back({ old, home });
+                r.earlier.push_back({ old, home });
             }
         }
         Head(item)->SetBeamed(FALSE);
     }
-    for (const Earlier& e : earlier) {
+}
+
+void BeamEngine::RelayOldBeams(const RangeState& r)
+{
+    for (const RangeState::Earlier& e : r.earlier) {
         if (!e.beam->IsRemoved()) {
             CContextScope scope;
             e.home->SetContext();
             LayoutBeam(static_cast<CBeam*>(e.beam), 3);
         }
     }
-    if (ownBeams) {
+    if (r.ownBeams) {
         CContextScope scope;
-        trkBar->SetContext();
-        for (CBarItem* item : trkBar->LiveItems()) {
+        r.trkBar->SetContext();
+        for (CBarItem* item : r.trkBar->LiveItems()) {
             if (item->GetType() == kBeamItem && (item->GetKindByte() & BeamRecord::kRegroup)) {
                 LayoutBeam(static_cast<CBeam*>(item), 3);
             }
         }
     }
-    restore();
-    for (CBarItem* item : trkBar->LiveItems()) {
-        if (inRange(item)) {
+}
+
+void BeamEngine::RestoreRun(const RangeState& r)
+{
+    m_automatic = r.automatic;
+    m_fixedBeams = r.fixedBeams;
+    m_trkBar = r.trkBar;
+    m_staffIndex = r.trkBar->GetTrackIndex();
+    m_members.clear();
+}
+
+bool BeamEngine::CollectRangeCandidates(const RangeState& r)
+{
+    for (CBarItem* item : r.trkBar->LiveItems()) {
+        if (r.InRange(item)) {
             Head(item)->SetBeamed(FALSE);
-            AddNote(item, trkBar);
+            AddNote(item, r.trkBar);
         }
     }
     // Bracketed tuplets of eighths and shorter are rebuilt once the beams stand.
@@ -1774,13 +1831,5 @@ bool BeamEngine::GroupRange(BYTE voice, int32_t start, int32_t end)
             tuplets = true;
         }
     }
-    if (m_candidates.size() > 1) {
-        if (!MakeBeams(false)) {
-            return false;
-        }
-        if (tuplets) {
-            trkBar->UpdateMarkedItems();
-        }
-    }
-    return true;
+    return tuplets;
 }

@@ -128,6 +128,19 @@ private:
     // Grows the record in its track measure when the work copy is larger, and copies the work copy in.
     static CBeam* CopyBackRelaidBeam(CBeam* beam, CBeam* w, int16_t oldSize, CTrkBar* trkBar);
 
+    /// The steps of grouping a range
+    struct RangeState;
+    // Where the range starts: its beat group's start, or a later meter unit or tuplet group.
+    void FindRangeStart(RangeState& r);
+    void DeleteRangeBeams(RangeState& r);
+    // The range's notes leave the beams that started before it; those beams are noted for relayout.
+    void LeaveOldBeams(RangeState& r);
+    void RelayOldBeams(const RangeState& r);
+    // The run's options, track measure and staff again, after a relayout used the engine.
+    void RestoreRun(const RangeState& r);
+    // Takes the range's notes and rests as candidates; answers whether a tuplet item was marked for rebuilding.
+    bool CollectRangeCandidates(const RangeState& r);
+
     int MeasureOf(int i) const;
     int32_t SpanPos(int i) const;
     int32_t MemberTime(int i) const;
