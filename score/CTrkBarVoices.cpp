@@ -14,6 +14,7 @@
 #include "items/CTie.h"
 #include "items/CTieType.h"
 #include "items/CTuplet.h"
+#include "items/HeadShape.h"
 #include "items/NoteRecord.h"
 #include "items/SpannerRecord.h"
 #include "score/CBar.h"
@@ -253,7 +254,7 @@ bool CTrkBar::AddRawNote(const PendingNote& pending)
     note->SetHeadFromPitch(0, clef, key);
     if (track != nullptr) {
         const int shape = track->GetHeadForPitch(note->GetHeadKey(0), -1);
-        StoreU8(head + HeadRecord::kShape, static_cast<BYTE>((shape & 0x3F) << HeadRecord::kShapeShift));
+        StoreHeadShape(head + HeadRecord::kShape, shape, 0);
     }
     note->SetStemDirection(3, FALSE);
     return true;
