@@ -19,6 +19,7 @@
 #include "foundation/ErrorCode.h"
 #include "foundation/InputState.h"
 #include "foundation/ResString.h"
+#include "items/HeadShape.h"
 #include "items/PitchSpelling.h"
 #include "midi/PatchNames.h"
 #include "platform/gdi/CDC.h"
@@ -167,7 +168,6 @@ BOOL CDrumLib::SetInUse(int key, bool inUse)
 
 BOOL ChooseDrumHead(int x, int y, int& head)
 {
-    constexpr UINT kHeadStrip = 1400;
     constexpr int kRows = 8;
     constexpr int kCell = 20;
     constexpr int kImageWidth = 16;
@@ -183,7 +183,6 @@ BOOL ChooseDrumHead(int x, int y, int& head)
 
 void DrawDrumCell(const RECT& cell, DrumCell kind, int value)
 {
-    constexpr int kHeadStrip = 1400;
     constexpr int kImageSize = 16;
     constexpr int kSeeThrough = 13;
     // The preview's step 0 is its bottom line; the map's position 0 the middle line, two steps up.
@@ -192,7 +191,7 @@ void DrawDrumCell(const RECT& cell, DrumCell kind, int value)
     switch (kind) {
     case DrumCell::kHead:
         DrawStripImage(centre - kImageSize / 2, (cell.top + cell.bottom - kImageSize) / 2, kHeadStrip,
-                       std::clamp(value, 0, DrumRecord::kHeads - 1), kSeeThrough);
+                       HeadShapePaletteCell(std::clamp(value, 0, DrumRecord::kHeads - 1)), kSeeThrough);
         return;
     case DrumCell::kPosition:
         DrawStaffStepPreview(cell, std::clamp(value, DrumRecord::kLowestPosition, DrumRecord::kHighestPosition) +

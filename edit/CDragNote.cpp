@@ -10,6 +10,7 @@
 #include "items/CBeam.h"
 #include "items/CRawNote.h"
 #include "items/CTieType.h"
+#include "items/HeadShape.h"
 #include "items/ItemShared.h"
 #include "items/NoteRecord.h"
 #include "platform/core/LittleEndian.h"
@@ -38,8 +39,7 @@ bool IsRhythm(const CBarItem* item)
 void WriteHead(CRawNote* note, int h, const BYTE* dragged, int shape)
 {
     BYTE* head = note->GetHead(h);
-    StoreU8(head + HeadRecord::kShape,
-            static_cast<BYTE>((LoadU8(head + HeadRecord::kShape) & 0x03) | (shape << HeadRecord::kShapeShift)));
+    StoreHeadShape(head + HeadRecord::kShape, shape);
     StoreU8(head + HeadRecord::kKey, LoadU8(dragged + HeadRecord::kKey));
     StoreU8(head + HeadRecord::kAccidental, LoadU8(dragged + HeadRecord::kAccidental));
     StoreI8(head + HeadRecord::kLine, LoadI8(dragged + HeadRecord::kLine));
@@ -375,7 +375,7 @@ void CDragNote::CopyNote(const CDragState& state, int16_t pos, const BYTE* dragg
             if (!HasHeadOfKey(chord, LoadU8(dragged + HeadRecord::kKey))) {
                 std::array<BYTE, NoteRecord::kHeadSize> head {};
                 std::memcpy(head.data(), dragged, head.size());
-                StoreU8(head.data() + HeadRecord::kShape, static_cast<BYTE>(shape << HeadRecord::kShapeShift));
+                StoreHeadShape(head.data() + HeadRecord::kShape, shape, 0);
                 if (CRawNote* grown = target->AddHeads(chord, 1, head.data())) {
                     grown->Layout();
                     grown->Invalidate();

@@ -304,44 +304,119 @@ void BeamEngine::AdvanceSubGroups(const CBar* bar, int time)
 
 /// The beam line
 
+// What the line's steps share: the end notes, what the scan found and the line as it forms.
+struct BeamEngine::LineState {
+    CBeam* beam { nullptr };
+    CRawNote* first { nullptr };
+    CRawNote* last { nullptr };
+    int startOffset { 0 };
+    int endOffset { 0 };
+    CStaff* firstStaff { nullptr };
+    bool sameStaff { true };
+    CTrack* track { nullptr };
+    bool autoDir { false };
+    // The highest and lowest positions over all notes and over the inner notes, with their notes.
+    int highest { -32768 };
+    int lowest { 32767 };
+    CRawNote* highNote { nullptr };
+    CRawNote* lowNote { nullptr };
+    int innerHigh { -32768 };
+    int innerLow { 32767 };
+    int32_t innerHighX { 0 };
+    int32_t innerLowX { 0 };
+    CRawNote* innerHighNote { nullptr };
+    CRawNote* innerLowNote { nullptr };
+    int notes { 0 };
+    int above { 0 };
+    int below { 0 };
+    std::vector<int> lines;
+    // The line as it forms: direction, the end notes' lines on the stem's side, the ends and their fine offsets.
+    bool flat { false };
+    bool up { true };
+    int a { 0 };
+    int b { 0 };
+    int start { 0 };
+    int end { 0 };
+    int startFine { 0 };
+    int endFine { 0 };
+};
+
+namespace {
+
+int HalfStem(CRawNote* n)
+{
+    return n->CalcStemLength() / 2;
+}
+int DownLine(CRawNote* n)
+{
+    return n->GetStemSideLine() - HalfStem(n) + 1;
+}
+int UpLine(CRawNote* n)
+{
+    return n->GetHeadSideLine() + HalfStem(n);
+}
+
+} // namespace
+
 void BeamEngine::CalcLine(CBeam* beam, CRawNote* first, CRawNote* last, bool allowAuto)
 {
     if (first == nullptr || last == nullptr || m_members.empty()) {
         return;
     }
-    const int startOffset = first->GetHeadStaffOffset(0);
-    const int endOffset = last->GetHeadStaffOffset(0);
-    beam->SetStartStaffOffset(static_cast<int16_t>(startOffset));
-    beam->SetEndStaffOffset(static_cast<int16_t>(endOffset));
-    beam->SetStartFine(0);
-    beam->SetEndFine(0);
-    CStaff* firstStaff = StaffFor(m_staffIndex, startOffset);
-    const bool sameStaff = firstStaff == StaffFor(m_staffIndex, endOffset);
+    LineState s;
+    s.beam = beam;
+    s.first = first;
+    s.last = last;
+    StartLine(s, allowAuto);
+    // After this: the ends' staves are known and whether the engine may choose the direction.
+    ScanLineNotes(s);
+    ChooseDirection(s);
+    if (s.flat) {
+        FlatEnds(s);
+    } else {
+        SlantedEnds(s);
+        if (s.sameStaff && (IsHorizontal(s) || s.start == s.end)) {
+            LevelEnds(s);
+        }
+    }
+    if (!s.sameStaff) {
+        CrossStaffEnds(s);
+    } else {
+        LimitSlope(s);
+        ClearInnerNotes(s);
+    }
+    FineTuneEnds(s);
+    beam->SetStartLine(std::clamp(s.start, -128, 127));
+    beam->SetEndLine(std::clamp(s.end, -128, 127));
+    beam->SetStartFine(s.startFine);
+    beam->SetEndFine(s.endFine);
+}
+
+void BeamEngine::StartLine(LineState& s, bool allowAuto)
+{
+    s.startOffset = s.first->GetHeadStaffOffset(0);
+    s.endOffset = s.last->GetHeadStaffOffset(0);
+    s.beam->SetStartStaffOffset(static_cast<int16_t>(s.startOffset));
+    s.beam->SetEndStaffOffset(static_cast<int16_t>(s.endOffset));
+    s.beam->SetStartFine(0);
+    s.beam->SetEndFine(0);
+    s.firstStaff = StaffFor(m_staffIndex, s.startOffset);
+    s.sameStaff = s.firstStaff == StaffFor(m_staffIndex, s.endOffset);
 
     CTrkBar* trkBar = m_members[0].trkBar;
-    CTrack* track = trkBar != nullptr ? trkBar->GetTrack() : nullptr;
+    s.track = trkBar != nullptr ? trkBar->GetTrack() : nullptr;
     VoiceUsage usage;
     const int voices = trkBar != nullptr ? trkBar->GetVoiceUsage(&usage) : 0;
-    const bool autoDir = !g_fixedStemDirection && voices < 2 && allowAuto &&
-                         (track == nullptr || track->IsVoiceStemAuto(first->GetVoice()));
-    m_autoDirection = autoDir;
+    s.autoDir = !g_fixedStemDirection && voices < 2 && allowAuto &&
+                (s.track == nullptr || s.track->IsVoiceStemAuto(s.first->GetVoice()));
+    m_autoDirection = s.autoDir;
+}
 
-    // Scan the notes: the highest and lowest positions over all and over the inner notes.
-    int highest = -32768;
-    int lowest = 32767;
-    CRawNote* highNote = first;
-    CRawNote* lowNote = first;
-    int innerHigh = -32768;
-    int innerLow = 32767;
-    int32_t innerHighX = 0;
-    int32_t innerLowX = 0;
-    CRawNote* innerHighNote = nullptr;
-    CRawNote* innerLowNote = nullptr;
-    int notes = 0;
-    int above = 0;
-    int below = 0;
-    std::vector<int> lines;
-    const int space = firstStaff != nullptr ? std::max<int32_t>(1, firstStaff->HalfSpacesToPixels(2)) : 1;
+void BeamEngine::ScanLineNotes(LineState& s)
+{
+    s.highNote = s.first;
+    s.lowNote = s.first;
+    const int space = s.firstStaff != nullptr ? std::max<int32_t>(1, s.firstStaff->HalfSpacesToPixels(2)) : 1;
     for (int i = 0; i < static_cast<int>(m_members.size()); ++i) {
         CBarItem* item = m_members[static_cast<size_t>(i)].item;
         Head(item)->SetBeamed(TRUE);
@@ -354,314 +429,389 @@ void BeamEngine::CalcLine(CBeam* beam, CRawNote* first, CRawNote* last, bool all
         for (int h = 0; h < heads; ++h) {
             int pos = note->GetHeadLine(h);
             CStaff* staff = StaffFor(m_staffIndex, note->GetHeadStaffOffset(h));
-            if (staff != firstStaff && staff != nullptr && firstStaff != nullptr) {
-                pos -= (staff->StaffPosToY(0) - firstStaff->StaffPosToY(0)) * 2 / space;
+            if (staff != s.firstStaff && staff != nullptr && s.firstStaff != nullptr) {
+                pos -= (staff->StaffPosToY(0) - s.firstStaff->StaffPosToY(0)) * 2 / space;
             }
-            if (pos > highest) {
-                highest = pos, highNote = note;
+            if (pos > s.highest) {
+                s.highest = pos, s.highNote = note;
             }
-            if (pos < lowest) {
-                lowest = pos, lowNote = note;
+            if (pos < s.lowest) {
+                s.lowest = pos, s.lowNote = note;
             }
-            if (note != first && note != last) {
-                if (pos > innerHigh) {
-                    innerHigh = pos, innerHighX = x, innerHighNote = note;
+            if (note != s.first && note != s.last) {
+                if (pos > s.innerHigh) {
+                    s.innerHigh = pos, s.innerHighX = x, s.innerHighNote = note;
                 }
-                if (pos < innerLow) {
-                    innerLow = pos, innerLowX = x, innerLowNote = note;
+                if (pos < s.innerLow) {
+                    s.innerLow = pos, s.innerLowX = x, s.innerLowNote = note;
                 }
             }
         }
-        lines.push_back(note->GetLine());
-        ++notes;
+        s.lines.push_back(note->GetLine());
+        ++s.notes;
         if (note->GetStemSideLine() > 0) {
-            ++above;
+            ++s.above;
         }
         if (note->GetHeadSideLine() < 0) {
-            ++below;
+            ++s.below;
         }
     }
-    auto half = [](CRawNote* n) { return n->CalcStemLength() / 2; };
-    auto downLine = [&](CRawNote* n) { return n->GetStemSideLine() - half(n) + 1; };
-    auto upLine = [&](CRawNote* n) { return n->GetHeadSideLine() + half(n); };
+}
 
-    bool up = first->IsStemUp();
-    int start = 0;
-    int end = 0;
-    int startFine = 0;
-    int endFine = 0;
-    const bool flat =
-        first->IsFixedLine() || (track != nullptr && (track->GetDisplayFlags() & TrackRecord::kFlatBeams));
-    if (!flat && autoDir) {
-        if (notes < 3) {
-            if (highest == lowest) {
-                up = highest < 0;
-            } else if (sameStaff) {
-                up = std::abs(highest) < std::abs(lowest);
+void BeamEngine::ChooseDirection(LineState& s)
+{
+    s.up = s.first->IsStemUp();
+    s.flat = s.first->IsFixedLine() || (s.track != nullptr && (s.track->GetDisplayFlags() & TrackRecord::kFlatBeams));
+    if (!s.flat && s.autoDir) {
+        if (s.notes < 3) {
+            if (s.highest == s.lowest) {
+                s.up = s.highest < 0;
+            } else if (s.sameStaff) {
+                s.up = std::abs(s.highest) < std::abs(s.lowest);
             } else {
-                up = endOffset < startOffset && first->GetLine() < 0;
+                s.up = s.endOffset < s.startOffset && s.first->GetLine() < 0;
             }
-        } else if (notes == 3 && first->GetLine() == last->GetLine()) {
-            up = highest == lowest ? highest < 0 : std::abs(highest) < std::abs(lowest);
-        } else if (highest == lowest && highest < 0) {
-            up = true;
-        } else if (below < above) {
-            up = false;
-        } else if (above < below) {
-            up = true;
+        } else if (s.notes == 3 && s.first->GetLine() == s.last->GetLine()) {
+            s.up = s.highest == s.lowest ? s.highest < 0 : std::abs(s.highest) < std::abs(s.lowest);
+        } else if (s.highest == s.lowest && s.highest < 0) {
+            s.up = true;
+        } else if (s.below < s.above) {
+            s.up = false;
+        } else if (s.above < s.below) {
+            s.up = true;
         } else {
-            up = std::abs(highest) < std::abs(lowest);
+            s.up = std::abs(s.highest) < std::abs(s.lowest);
         }
     }
     // The end notes' lines on the stem's side; the sized beam measures its ends from them.
-    const int a = up ? first->GetHeadSideLine() : first->GetStemSideLine();
-    const int b = up ? last->GetHeadSideLine() : last->GetStemSideLine();
-    if (flat) {
-        // A flat beam keeps the first note's direction and lies clear of the outermost note.
-        start = end = up ? highNote->GetLine() + half(first) : lowNote->GetLine() - half(first) + 1;
-    } else {
-        start = up ? upLine(first) : downLine(first);
-        end = up ? upLine(last) : downLine(last);
+    s.a = s.up ? s.first->GetHeadSideLine() : s.first->GetStemSideLine();
+    s.b = s.up ? s.last->GetHeadSideLine() : s.last->GetStemSideLine();
+}
 
-        bool horizontal = false;
-        if (autoDir) {
-            const int n = static_cast<int>(lines.size());
-            auto innerAll = [&](auto pred) {
-                for (int i = 1; i + 1 < n; ++i) {
-                    if (!pred(lines[static_cast<size_t>(i)])) {
-                        return false;
-                    }
-                }
-                return true;
-            };
-            auto allSame = [&](int from, int to) {
-                for (int i = from; i <= to; ++i) {
-                    if (lines[static_cast<size_t>(i)] != lines[static_cast<size_t>(from)]) {
-                        return false;
-                    }
-                }
-                return true;
-            };
-            auto someInnerOn = [&](int v) { return !innerAll([v](int l) { return l != v; }); };
-            if (a == b) {
-                horizontal = true;
-            } else if (notes == 3) {
-                horizontal = up ? (highest > a && highest > b) : (lowest < a && lowest < b);
-            } else if (notes > 3) {
-                const int lo = std::min(a, b);
-                const int hi = std::max(a, b);
-                horizontal =
-                    (highest > hi && lowest < lo) ||
-                    (lines[static_cast<size_t>(n - 2)] == a && lines[static_cast<size_t>(n - 1)] == lines[1]) ||
-                    (!up && lowest != a && lowest != b && lowest < hi && (someInnerOn(a) || someInnerOn(b))) ||
-                    (up && highest != a && highest != b && highest > lo && (someInnerOn(a) || someInnerOn(b))) ||
-                    allSame(0, n - 2) || allSame(1, n - 1) || innerAll([&](int l) { return l >= hi; }) ||
-                    innerAll([&](int l) { return l <= lo; }) ||
-                    (a < b && (innerAll([&](int l) { return l <= a; }) || innerAll([&](int l) { return l >= b; }))) ||
-                    (a >= b && (innerAll([&](int l) { return l >= a; }) || innerAll([&](int l) { return l <= b; })));
+void BeamEngine::FlatEnds(LineState& s)
+{
+    // A flat beam keeps the first note's direction and lies clear of the outermost note.
+    s.start = s.end = s.up ? s.highNote->GetLine() + HalfStem(s.first) : s.lowNote->GetLine() - HalfStem(s.first) + 1;
+}
+
+void BeamEngine::SlantedEnds(LineState& s)
+{
+    s.start = s.up ? UpLine(s.first) : DownLine(s.first);
+    s.end = s.up ? UpLine(s.last) : DownLine(s.last);
+}
+
+bool BeamEngine::IsHorizontal(const LineState& s)
+{
+    if (!s.autoDir) {
+        return false;
+    }
+    const std::vector<int>& lines = s.lines;
+    const int n = static_cast<int>(lines.size());
+    const int a = s.a;
+    const int b = s.b;
+    auto innerAll = [&](auto pred) {
+        for (int i = 1; i + 1 < n; ++i) {
+            if (!pred(lines[static_cast<size_t>(i)])) {
+                return false;
             }
         }
-        if (sameStaff && (horizontal || start == end)) {
-            const bool cameEqual = start == end && a != b;
-            start = end = up ? upLine(highNote) : downLine(lowNote);
-            if (cameEqual) {
-                // A slight slant keeps the direction of the notes.
-                if (!up) {
-                    (a < b ? startFine : endFine) = 45;
-                } else {
-                    (a > b ? startFine : endFine) = -30;
-                }
+        return true;
+    };
+    auto allSame = [&](int from, int to) {
+        for (int i = from; i <= to; ++i) {
+            if (lines[static_cast<size_t>(i)] != lines[static_cast<size_t>(from)]) {
+                return false;
             }
+        }
+        return true;
+    };
+    auto someInnerOn = [&](int v) { return !innerAll([v](int l) { return l != v; }); };
+    if (a == b) {
+        return true;
+    }
+    if (s.notes == 3) {
+        return s.up ? (s.highest > a && s.highest > b) : (s.lowest < a && s.lowest < b);
+    }
+    if (s.notes <= 3) {
+        return false;
+    }
+    const int lo = std::min(a, b);
+    const int hi = std::max(a, b);
+    return (s.highest > hi && s.lowest < lo) ||
+           (lines[static_cast<size_t>(n - 2)] == a && lines[static_cast<size_t>(n - 1)] == lines[1]) ||
+           (!s.up && s.lowest != a && s.lowest != b && s.lowest < hi && (someInnerOn(a) || someInnerOn(b))) ||
+           (s.up && s.highest != a && s.highest != b && s.highest > lo && (someInnerOn(a) || someInnerOn(b))) ||
+           allSame(0, n - 2) || allSame(1, n - 1) || innerAll([&](int l) { return l >= hi; }) ||
+           innerAll([&](int l) { return l <= lo; }) ||
+           (a < b && (innerAll([&](int l) { return l <= a; }) || innerAll([&](int l) { return l >= b; }))) ||
+           (a >= b && (innerAll([&](int l) { return l >= a; }) || innerAll([&](int l) { return l <= b; })));
+}
+
+void BeamEngine::LevelEnds(LineState& s)
+{
+    const bool cameEqual = s.start == s.end && s.a != s.b;
+    s.start = s.end = s.up ? UpLine(s.highNote) : DownLine(s.lowNote);
+    if (cameEqual) {
+        // A slight slant keeps the direction of the notes.
+        if (!s.up) {
+            (s.a < s.b ? s.startFine : s.endFine) = 45;
+        } else {
+            (s.a > s.b ? s.startFine : s.endFine) = -30;
         }
     }
-    if (!sameStaff) {
-        const bool endAbove = endOffset < startOffset;
-        start = endAbove ? 8 : -8;
-        end = endAbove ? -8 : 8;
-    } else {
-        if (end > start + 2) {
-            (up ? start : end) = up ? end - 2 : start + 2;
-        } else if (end < start - 2) {
-            (up ? end : start) = up ? start - 2 : end + 2;
-        }
-        if (notes == 1) {
-            end = start;
-        }
-        if (notes > 2) {
-            const int32_t sx = SpanPos(0);
-            const int32_t ex = SpanPos(static_cast<int>(m_members.size()) - 1);
-            auto lineAt = [&](int32_t x) {
-                return InterpolateYShort(static_cast<SHORT>(sx), static_cast<SHORT>(start), static_cast<SHORT>(ex),
-                                         static_cast<SHORT>(end), static_cast<SHORT>(x));
-            };
-            for (int guard = 0; guard < 64; ++guard) {
-                if (!up && innerLowNote != nullptr &&
-                    lineAt(innerLowX) >
-                        innerLow - (innerLowNote->GetValueCode() + innerLowNote->GetStemAdjustment() / 2)) {
-                    --start, --end;
-                } else if (up && innerHighNote != nullptr &&
-                           lineAt(innerHighX) <
-                               innerHigh + (innerHighNote->GetValueCode() + innerHighNote->GetStemAdjustment() / 2)) {
-                    ++start, ++end;
-                } else {
-                    break;
-                }
-            }
+}
+
+void BeamEngine::CrossStaffEnds(LineState& s)
+{
+    const bool endAbove = s.endOffset < s.startOffset;
+    s.start = endAbove ? 8 : -8;
+    s.end = endAbove ? -8 : 8;
+}
+
+void BeamEngine::LimitSlope(LineState& s)
+{
+    if (s.end > s.start + 2) {
+        (s.up ? s.start : s.end) = s.up ? s.end - 2 : s.start + 2;
+    } else if (s.end < s.start - 2) {
+        (s.up ? s.end : s.start) = s.up ? s.start - 2 : s.end + 2;
+    }
+    if (s.notes == 1) {
+        s.end = s.start;
+    }
+}
+
+void BeamEngine::ClearInnerNotes(LineState& s)
+{
+    if (s.notes <= 2) {
+        return;
+    }
+    const int32_t sx = SpanPos(0);
+    const int32_t ex = SpanPos(static_cast<int>(m_members.size()) - 1);
+    auto lineAt = [&](int32_t x) {
+        return InterpolateYShort(static_cast<SHORT>(sx), static_cast<SHORT>(s.start), static_cast<SHORT>(ex),
+                                 static_cast<SHORT>(s.end), static_cast<SHORT>(x));
+    };
+    for (int guard = 0; guard < 64; ++guard) {
+        if (!s.up && s.innerLowNote != nullptr &&
+            lineAt(s.innerLowX) >
+                s.innerLow - (s.innerLowNote->GetValueCode() + s.innerLowNote->GetStemAdjustment() / 2)) {
+            --s.start, --s.end;
+        } else if (s.up && s.innerHighNote != nullptr &&
+                   lineAt(s.innerHighX) <
+                       s.innerHigh + (s.innerHighNote->GetValueCode() + s.innerHighNote->GetStemAdjustment() / 2)) {
+            ++s.start, ++s.end;
+        } else {
+            break;
         }
     }
-    const int percent = LoadU8(beam->Rec() + ItemRecord::kScale);
+}
+
+void BeamEngine::FineTuneEnds(LineState& s)
+{
+    const int percent = LoadU8(s.beam->Rec() + ItemRecord::kScale);
     if (percent == 0) {
         auto odd = [](int v) { return (v & 1) != 0; };
-        if (!up) {
-            if (odd(start) && start < end) {
-                startFine += -60, endFine += -30;
-            } else if (odd(end) && end < start) {
-                startFine += -30, endFine += -60;
+        if (!s.up) {
+            if (odd(s.start) && s.start < s.end) {
+                s.startFine += -60, s.endFine += -30;
+            } else if (odd(s.end) && s.end < s.start) {
+                s.startFine += -30, s.endFine += -60;
             }
         } else {
-            startFine += odd(start) ? 30 : 0;
-            endFine += odd(end) ? 30 : 0;
+            s.startFine += odd(s.start) ? 30 : 0;
+            s.endFine += odd(s.end) ? 30 : 0;
         }
-    } else {
-        auto scale = [percent](int line, int note, int& fine) {
-            const int d = line - note;
-            const int scaled = std::abs(d) * percent / 100;
-            const int rest = std::abs(d) * percent % 100;
-            if (rest != 0) {
-                fine += d > 0 ? -30 : 30;
-            }
-            return note + (d < 0 ? -scaled : scaled);
-        };
-        start = scale(start, a, startFine);
-        end = scale(end, b, endFine);
+        return;
     }
-    beam->SetStartLine(std::clamp(start, -128, 127));
-    beam->SetEndLine(std::clamp(end, -128, 127));
-    beam->SetStartFine(startFine);
-    beam->SetEndFine(endFine);
+    auto scale = [percent](int line, int note, int& fine) {
+        const int d = line - note;
+        const int scaled = std::abs(d) * percent / 100;
+        const int rest = std::abs(d) * percent % 100;
+        if (rest != 0) {
+            fine += d > 0 ? -30 : 30;
+        }
+        return note + (d < 0 ? -scaled : scaled);
+    };
+    s.start = scale(s.start, s.a, s.startFine);
+    s.end = scale(s.end, s.b, s.endFine);
 }
 
 /// Segments
 
+// What a run's steps share while it extends from its first member.
+struct BeamEngine::RunState {
+    int level { 1 };
+    int n { 0 };
+    int prev { 0 };
+    int tupletStart { 0 };
+    int stopAt { 0 };
+    // The member at hand, the one before it and the meter that holds it.
+    int i { 0 };
+    CBarItem* m { nullptr };
+    CBarItem* p { nullptr };
+    const CBar* bar { nullptr };
+    BYTE meterFlags { 0 };
+    int bc { 0 };
+    bool bothFit { false };
+    // Set once the member's written length has gone into the running length.
+    bool counted { false };
+};
+
 int BeamEngine::ExtendSegment(int s, int level, BYTE* segment, int* end)
 {
-    const int n = static_cast<int>(m_members.size());
-    int prev = s;
-    int result = 0;
-    int tupletStart = s;
-    int stopAt = n;
-    for (int i = s + 1; i < n; ++i) {
-        CBarItem* m = m_members[static_cast<size_t>(i)].item;
-        CBarItem* p = m_members[static_cast<size_t>(prev)].item;
-        const CBar* bar = BarOf(i);
-        const BYTE meterFlags = bar != nullptr ? LoadU8(bar->Meter() + MeterRecord::kFlags2) : 0;
-        const int bc = GetBeamCount(i);
-        const bool bothFit = bc <= level && GetBeamCount(prev) <= level;
-        if (i >= stopAt) {
+    RunState r;
+    r.level = level;
+    r.n = static_cast<int>(m_members.size());
+    r.prev = s;
+    r.tupletStart = s;
+    r.stopAt = r.n;
+    RunStep step = RunStep::kGoOn;
+    for (int i = s + 1; i < r.n && i < r.stopAt; ++i) {
+        TakeRunMember(r, i);
+        step = RunEndsBefore(r);
+        if (step != RunStep::kGoOn) {
             break;
-        }
-        if (IsNote(m) && bc != 0 && bc < level) {
-            break;
-        }
-        if (level > 1) {
-            if (MeasureOf(i) != MeasureOf(prev) && (meterFlags & (kSixteenthGrouping | kThirtySecondGrouping))) {
-                break;
-            }
-            if (m_members[static_cast<size_t>(i)].tuplet != m_members[static_cast<size_t>(prev)].tuplet && bothFit) {
-                result = 1;
-                break;
-            }
-        }
-        if (IsRest(m) && (level > 1 || m_automatic)) {
-            int next = i + 1;
-            while (next < n && !IsNote(m_members[static_cast<size_t>(next)].item)) {
-                ++next;
-            }
-            if (next >= n || GetBeamCount(next) < level || (level > 1 && Flags(m) < level)) {
-                break;
-            }
-        }
-        if (level > 1 && IsNote(m) && TupletOf(m) == 0 && i + 1 < n) {
-            const int dur = Duration(m);
-            CRawHead* next = Head(m_members[static_cast<size_t>(i + 1)].item);
-            if (dur > 0 && MemberTime(i) % (2 * dur) == 0 && bc <= level && next->GetDots() > 0 &&
-                next->GetValueCode() + next->GetDots() == Head(m)->GetValueCode()) {
-                break;
-            }
         }
         StoreU8(segment + BeamSegment::kEndBar, static_cast<BYTE>(MeasureOf(i)));
-        const int number = TupletOf(m);
-        bool counted = false;
         if (level > 1) {
-            if (number != 0) {
-                // A run of one tuplet kind to the beam's end breaks where the next group of the tuplet starts.
-                bool same = true;
-                for (int j = i + 1; j < n && same; ++j) {
-                    CBarItem* o = m_members[static_cast<size_t>(j)].item;
-                    same = TupletOf(o) == number && SecondOf(o) == SecondOf(m) &&
-                           Head(o)->GetValueCode() == Head(m)->GetValueCode();
-                }
-                const int span = Duration(m) * number;
-                for (int j = i + 1; same && span > 0 && j < n; ++j) {
-                    if (MemberTime(j) % span == 0) {
-                        stopAt = std::min(stopAt, j);
-                        break;
-                    }
-                }
-            }
-            if (number != TupletOf(p) ||
-                m_members[static_cast<size_t>(i)].tuplet != m_members[static_cast<size_t>(prev)].tuplet) {
-                if (bothFit) {
-                    result = 1;
-                    break;
-                }
-                tupletStart = i;
-            }
-            if (number == 0) {
-                const int t = MemberTime(i);
-                if ((meterFlags & kSixteenthGrouping) && t >= m_grid.sub16End) {
-                    break;
-                }
-                if (level > 2 && (meterFlags & kThirtySecondGrouping) && t >= m_grid.sub32End) {
-                    break;
-                }
-            } else {
-                if (Head(m)->GetValueCode() != Head(p)->GetValueCode() && bothFit) {
-                    result = 1;
-                    break;
-                }
-                if (i - tupletStart == number && i != n - 1 && number % 3 == 0) {
-                    bool alike = true;
-                    for (int j = tupletStart; j < i && alike; ++j) {
-                        alike = Head(m_members[static_cast<size_t>(j)].item)->GetValueCode() == Head(m)->GetValueCode();
-                    }
-                    if (alike) {
-                        result = 1;
-                        break;
-                    }
-                }
-                if (((meterFlags & kSixteenthGrouping) && m_grid.sub16Length > 0 && m_running >= m_grid.sub16Length) ||
-                    ((meterFlags & kThirtySecondGrouping) && level > 2 && m_grid.sub32Length > 0 &&
-                     m_running >= m_grid.sub32Length)) {
-                    m_running = m_grid.sub16Length > 0 ? m_running % m_grid.sub16Length : 0;
-                    break;
-                }
-                m_running += WrittenDuration(m);
-                counted = true;
-                const int group = 2 * CRawHead::GetValueTicks(Head(m)->GetValueCode()) * SecondOf(m);
-                if (group > 0 && MemberTime(i) % group == 0) {
-                    break;
-                }
+            step = SecondaryRunStep(r);
+            if (step != RunStep::kGoOn) {
+                break;
             }
         }
-        if (!counted) {
-            m_running += WrittenDuration(m);
+        if (!r.counted) {
+            m_running += WrittenDuration(r.m);
         }
-        AdvanceSubGroups(bar, MemberTime(i));
-        prev = i;
+        AdvanceSubGroups(r.bar, MemberTime(i));
+        r.prev = i;
     }
-    *end = prev;
-    return result;
+    *end = r.prev;
+    return step == RunStep::kBoundary ? 1 : 0;
+}
+
+void BeamEngine::TakeRunMember(RunState& r, int i) const
+{
+    r.i = i;
+    r.m = m_members[static_cast<size_t>(i)].item;
+    r.p = m_members[static_cast<size_t>(r.prev)].item;
+    r.bar = BarOf(i);
+    r.meterFlags = r.bar != nullptr ? LoadU8(r.bar->Meter() + MeterRecord::kFlags2) : 0;
+    r.bc = GetBeamCount(i);
+    r.bothFit = r.bc <= r.level && GetBeamCount(r.prev) <= r.level;
+    r.counted = false;
+}
+
+BeamEngine::RunStep BeamEngine::RunEndsBefore(const RunState& r) const
+{
+    const int i = r.i;
+    const int n = r.n;
+    const int level = r.level;
+    if (IsNote(r.m) && r.bc != 0 && r.bc < level) {
+        return RunStep::kEnd;
+    }
+    if (level > 1) {
+        if (MeasureOf(i) != MeasureOf(r.prev) && (r.meterFlags & (kSixteenthGrouping | kThirtySecondGrouping))) {
+            return RunStep::kEnd;
+        }
+        if (m_members[static_cast<size_t>(i)].tuplet != m_members[static_cast<size_t>(r.prev)].tuplet && r.bothFit) {
+            return RunStep::kBoundary;
+        }
+    }
+    if (IsRest(r.m) && (level > 1 || m_automatic)) {
+        int next = i + 1;
+        while (next < n && !IsNote(m_members[static_cast<size_t>(next)].item)) {
+            ++next;
+        }
+        if (next >= n || GetBeamCount(next) < level || (level > 1 && Flags(r.m) < level)) {
+            return RunStep::kEnd;
+        }
+    }
+    if (level > 1 && IsNote(r.m) && TupletOf(r.m) == 0 && i + 1 < n) {
+        const int dur = Duration(r.m);
+        CRawHead* next = Head(m_members[static_cast<size_t>(i + 1)].item);
+        if (dur > 0 && MemberTime(i) % (2 * dur) == 0 && r.bc <= level && next->GetDots() > 0 &&
+            next->GetValueCode() + next->GetDots() == Head(r.m)->GetValueCode()) {
+            return RunStep::kEnd;
+        }
+    }
+    return RunStep::kGoOn;
+}
+
+BeamEngine::RunStep BeamEngine::SecondaryRunStep(RunState& r)
+{
+    const int number = TupletOf(r.m);
+    if (number != 0) {
+        StopAtNextTupletGroup(r);
+    }
+    if (number != TupletOf(r.p) ||
+        m_members[static_cast<size_t>(r.i)].tuplet != m_members[static_cast<size_t>(r.prev)].tuplet) {
+        if (r.bothFit) {
+            return RunStep::kBoundary;
+        }
+        r.tupletStart = r.i;
+    }
+    if (number == 0) {
+        const int t = MemberTime(r.i);
+        if ((r.meterFlags & kSixteenthGrouping) && t >= m_grid.sub16End) {
+            return RunStep::kEnd;
+        }
+        if (r.level > 2 && (r.meterFlags & kThirtySecondGrouping) && t >= m_grid.sub32End) {
+            return RunStep::kEnd;
+        }
+        return RunStep::kGoOn;
+    }
+    return TupletRunStep(r);
+}
+
+void BeamEngine::StopAtNextTupletGroup(RunState& r) const
+{
+    // A run of one tuplet kind to the beam's end breaks where the next group of the tuplet starts.
+    const int number = TupletOf(r.m);
+    bool same = true;
+    for (int j = r.i + 1; j < r.n && same; ++j) {
+        CBarItem* o = m_members[static_cast<size_t>(j)].item;
+        same = TupletOf(o) == number && SecondOf(o) == SecondOf(r.m) &&
+               Head(o)->GetValueCode() == Head(r.m)->GetValueCode();
+    }
+    const int span = Duration(r.m) * number;
+    for (int j = r.i + 1; same && span > 0 && j < r.n; ++j) {
+        if (MemberTime(j) % span == 0) {
+            r.stopAt = std::min(r.stopAt, j);
+            break;
+        }
+    }
+}
+
+BeamEngine::RunStep BeamEngine::TupletRunStep(RunState& r)
+{
+    CBarItem* m = r.m;
+    const int i = r.i;
+    const int number = TupletOf(m);
+    if (Head(m)->GetValueCode() != Head(r.p)->GetValueCode() && r.bothFit) {
+        return RunStep::kBoundary;
+    }
+    if (i - r.tupletStart == number && i != r.n - 1 && number % 3 == 0) {
+        bool alike = true;
+        for (int j = r.tupletStart; j < i && alike; ++j) {
+            alike = Head(m_members[static_cast<size_t>(j)].item)->GetValueCode() == Head(m)->GetValueCode();
+        }
+        if (alike) {
+            return RunStep::kBoundary;
+        }
+    }
+    if (((r.meterFlags & kSixteenthGrouping) && m_grid.sub16Length > 0 && m_running >= m_grid.sub16Length) ||
+        ((r.meterFlags & kThirtySecondGrouping) && r.level > 2 && m_grid.sub32Length > 0 &&
+         m_running >= m_grid.sub32Length)) {
+        m_running = m_grid.sub16Length > 0 ? m_running % m_grid.sub16Length : 0;
+        return RunStep::kEnd;
+    }
+    m_running += WrittenDuration(m);
+    r.counted = true;
+    const int group = 2 * CRawHead::GetValueTicks(Head(m)->GetValueCode()) * SecondOf(m);
+    if (group > 0 && MemberTime(i) % group == 0) {
+        return RunStep::kEnd;
+    }
+    return RunStep::kGoOn;
 }
 
 bool BeamEngine::SetHookLeft(int s, bool tupletBoundary)
@@ -794,16 +944,50 @@ bool BeamEngine::TupletItemAtRun(int s, int e) const
     return false;
 }
 
+// What the segment builder's steps share: the list being written and how far it has come.
+struct BeamEngine::SegmentState {
+    BYTE* segments { nullptr };
+    int maxSegments { 0 };
+    int level { 1 };
+    int k { 0 };
+    bool full { false };
+    // The tuplet number of the latest member outside a bracketed tuplet that started a segment.
+    int starterNumber { 0 };
+};
+
 int BeamEngine::BuildSegments(CBeam* beam, int capacity)
 {
     const int n = static_cast<int>(m_members.size());
-    const int maxSegments =
-        std::min(BeamRecord::kMaxSegments,
-                 (capacity - ItemRecord::kObjectWord - BeamRecord::kSegments) / BeamRecord::kSegmentSize);
-    if (n == 0 || maxSegments < 1) {
+    SegmentState st;
+    st.maxSegments = std::min(BeamRecord::kMaxSegments,
+                              (capacity - ItemRecord::kObjectWord - BeamRecord::kSegments) / BeamRecord::kSegmentSize);
+    if (n == 0 || st.maxSegments < 1) {
         return 0;
     }
-    // Stem directions from the beam line.
+    SetStemsFromLine(beam);
+    // After this: every note's stem points at the beam line and notes whose stems turned are laid out again.
+    st.segments = beam->Segment(0);
+    m_segments = st.segments;
+    int firstNote = 0;
+    while (firstNote < n && !IsNote(m_members[static_cast<size_t>(firstNote)].item)) {
+        ++firstNote;
+    }
+    m_referenceUp = firstNote < n && NoteOf(m_members[static_cast<size_t>(firstNote)].item)->IsStemUp();
+    for (st.level = 1; st.level <= 8 && !st.full; ++st.level) {
+        if (!BuildLevel(st)) {
+            break;
+        }
+    }
+    if (st.full) {
+        return -1;
+    }
+    StoreSegmentCount(beam, st.k);
+    LayOutMembers();
+    return st.k;
+}
+
+void BeamEngine::SetStemsFromLine(CBeam* beam)
+{
     CStaff* startStaff = StaffFor(m_staffIndex, beam->GetStartStaffOffset());
     CStaff* endStaff = StaffFor(m_staffIndex, beam->GetEndStaffOffset());
     const int32_t sx = beam->GetPos();
@@ -811,7 +995,7 @@ int BeamEngine::BuildSegments(CBeam* beam, int capacity)
     const int32_t sy = startStaff ? startStaff->StaffPosOffsetToY(beam->GetStartLine(), beam->GetStartFine()) : 0;
     const int32_t ey = endStaff ? endStaff->StaffPosOffsetToY(beam->GetEndLine(), beam->GetEndFine()) : 0;
     std::vector<CRawNote*> changed;
-    for (int i = 0; i < n; ++i) {
+    for (int i = 0; i < static_cast<int>(m_members.size()); ++i) {
         CBarItem* item = m_members[static_cast<size_t>(i)].item;
         Head(item)->SetBeamed(TRUE);
         BYTE* shape = item->Rec() + NoteRecord::kShape;
@@ -848,137 +1032,158 @@ int BeamEngine::BuildSegments(CBeam* beam, int capacity)
     for (CRawNote* note : changed) {
         note->Layout();
     }
+}
 
-    // Segments level by level.
-    BYTE* segments = beam->Segment(0);
-    m_segments = segments;
-    int firstNote = 0;
-    while (firstNote < n && !IsNote(m_members[static_cast<size_t>(firstNote)].item)) {
-        ++firstNote;
+bool BeamEngine::BuildLevel(SegmentState& st)
+{
+    const int n = static_cast<int>(m_members.size());
+    const int level = st.level;
+    int i = 0;
+    m_running = 0;
+    while (i < n && GetBeamCount(i) < level && !(level == 1 && !m_automatic)) {
+        m_running += WrittenDuration(m_members[static_cast<size_t>(i)].item);
+        ++i;
     }
-    m_referenceUp = firstNote < n && NoteOf(m_members[static_cast<size_t>(firstNote)].item)->IsStemUp();
-    int k = 0;
-    bool full = false;
-    // The tuplet number of the latest member outside a bracketed tuplet that started a segment.
-    int starterNumber = 0;
-    for (int level = 1; level <= 8 && !full; ++level) {
-        int i = 0;
-        m_running = 0;
-        while (i < n && GetBeamCount(i) < level && !(level == 1 && !m_automatic)) {
-            m_running += WrittenDuration(m_members[static_cast<size_t>(i)].item);
-            ++i;
+    if (i >= n) {
+        return false;
+    }
+    SetBeatGrid(BarOf(i), MemberTime(i));
+    if (m_grid.sub16Length > 0) {
+        m_running %= m_grid.sub16Length;
+    }
+    for (; i < n; ++i) {
+        CBarItem* m = m_members[static_cast<size_t>(i)].item;
+        m_running += WrittenDuration(m);
+        if (i > 0 && MeasureOf(i) != MeasureOf(i - 1)) {
+            SetBeatGrid(BarOf(i), MemberTime(i));
         }
-        if (i >= n) {
+        AdvanceSubGroups(BarOf(i), MemberTime(i));
+        if (st.k > 0 && !IsNote(m)) {
+            continue;
+        }
+        if (GetBeamCount(i) < level && !(IsRest(m) && !m_automatic)) {
+            continue;
+        }
+        if (st.k >= st.maxSegments) {
+            st.full = true;
             break;
         }
-        SetBeatGrid(BarOf(i), MemberTime(i));
-        if (m_grid.sub16Length > 0) {
-            m_running %= m_grid.sub16Length;
-        }
-        for (; i < n; ++i) {
-            CBarItem* m = m_members[static_cast<size_t>(i)].item;
-            m_running += WrittenDuration(m);
-            if (i > 0 && MeasureOf(i) != MeasureOf(i - 1)) {
-                SetBeatGrid(BarOf(i), MemberTime(i));
-            }
-            AdvanceSubGroups(BarOf(i), MemberTime(i));
-            if (k > 0 && !IsNote(m)) {
-                continue;
-            }
-            if (GetBeamCount(i) < level && !(IsRest(m) && !m_automatic)) {
-                continue;
-            }
-            if (k >= maxSegments) {
-                full = true;
-                break;
-            }
-            BYTE* seg = segments + BeamRecord::kSegmentSize * k;
-            BYTE keep[BeamRecord::kSegmentSize];
-            std::memcpy(keep, seg, sizeof keep);
-            std::memset(seg, 0, BeamRecord::kSegmentSize);
-            // The primary keeps its adjustments (its y fields are the line's fine offsets), a tremolo beam all.
-            if (k == 0 || m_fixedBeams > 0) {
-                std::memcpy(seg + BeamSegment::kStartX, keep + BeamSegment::kStartX, 8);
-            }
-            BYTE flags = static_cast<BYTE>(level << BeamSegment::kLevelShift);
-            CRawNote* note = NoteOf(m);
-            if (note != nullptr ? note->IsStemUp() : m_referenceUp) {
-                flags |= BeamSegment::kFirstUp;
-            }
-            StoreU8(seg, flags);
-            StoreU16(seg + BeamSegment::kStartPos, m->GetPos());
-            StoreU8(seg + BeamSegment::kStartBar, static_cast<BYTE>(MeasureOf(i)));
-            StoreU8(seg + BeamSegment::kEndBar, static_cast<BYTE>(MeasureOf(i)));
-            if (!IsBracketed(m)) {
-                starterNumber = TupletOf(m);
-            }
-            int e = i;
-            const int boundary = ExtendSegment(i, level, seg, &e);
-            if (level > 1) {
-                MarkFarSide(i, e, level, segments, k, seg);
-            }
-            flags = LoadU8(seg);
-            // Trailing rests are left out where the run ends.
-            if (e > i && !IsNote(m_members[static_cast<size_t>(e)].item) &&
-                (m_automatic || (e - i >= 2 && e + 1 < n - 1))) {
-                while (e > i && !IsNote(m_members[static_cast<size_t>(e)].item)) {
-                    --e;
-                }
-            }
-            CBarItem* last = m_members[static_cast<size_t>(e)].item;
-            StoreU16(seg + BeamSegment::kEndPos, last->GetPos());
-            StoreU8(seg + BeamSegment::kEndBar, static_cast<BYTE>(MeasureOf(e)));
-            CRawNote* lastNote = NoteOf(last);
-            const bool lastUp = lastNote != nullptr ? lastNote->IsStemUp() : true;
-            if (e == i) {
-                flags |= BeamSegment::kHook;
-                if (SetHookLeft(i, boundary == 1)) {
-                    flags |= BeamSegment::kHookLeft;
-                }
-                flags = static_cast<BYTE>((flags & ~(BeamSegment::kFirstUp | BeamSegment::kLastUp)) |
-                                          (lastUp ? BeamSegment::kFirstUp | BeamSegment::kLastUp : 0));
-            } else if (lastUp) {
-                flags |= BeamSegment::kLastUp;
-            }
-            StoreU8(seg, flags);
-            StoreU8(seg + BeamSegment::kTuplet, static_cast<BYTE>(TupletNumberFor(i, e, level, k, starterNumber)));
-            if (k > 0 && LoadU8(seg + BeamSegment::kTuplet) != 0 && !IsBracketed(last)) {
-                // The number moves from the primary to the secondary beam that spans its group.
-                StoreU8(segments + BeamSegment::kTuplet, 0);
-            }
-            ++k;
-            i = e;
+        i = BuildSegment(st, i);
+        ++st.k;
+    }
+    return true;
+}
+
+int BeamEngine::BuildSegment(SegmentState& st, int s)
+{
+    const int n = static_cast<int>(m_members.size());
+    CBarItem* m = m_members[static_cast<size_t>(s)].item;
+    BYTE* seg = OpenSegment(st, s);
+    if (!IsBracketed(m)) {
+        st.starterNumber = TupletOf(m);
+    }
+    int e = s;
+    const int boundary = ExtendSegment(s, st.level, seg, &e);
+    if (st.level > 1) {
+        MarkFarSide(s, e, st.level, st.segments, st.k, seg);
+    }
+    BYTE flags = LoadU8(seg);
+    // Trailing rests are left out where the run ends.
+    if (e > s && !IsNote(m_members[static_cast<size_t>(e)].item) && (m_automatic || (e - s >= 2 && e + 1 < n - 1))) {
+        while (e > s && !IsNote(m_members[static_cast<size_t>(e)].item)) {
+            --e;
         }
     }
-    if (full) {
-        return -1;
+    CBarItem* last = m_members[static_cast<size_t>(e)].item;
+    StoreU16(seg + BeamSegment::kEndPos, last->GetPos());
+    StoreU8(seg + BeamSegment::kEndBar, static_cast<BYTE>(MeasureOf(e)));
+    CRawNote* lastNote = NoteOf(last);
+    const bool lastUp = lastNote != nullptr ? lastNote->IsStemUp() : true;
+    if (e == s) {
+        flags |= BeamSegment::kHook;
+        if (SetHookLeft(s, boundary == 1)) {
+            flags |= BeamSegment::kHookLeft;
+        }
+        flags = static_cast<BYTE>((flags & ~(BeamSegment::kFirstUp | BeamSegment::kLastUp)) |
+                                  (lastUp ? BeamSegment::kFirstUp | BeamSegment::kLastUp : 0));
+    } else if (lastUp) {
+        flags |= BeamSegment::kLastUp;
     }
+    StoreU8(seg, flags);
+    StoreU8(seg + BeamSegment::kTuplet, static_cast<BYTE>(TupletNumberFor(s, e, st.level, st.k, st.starterNumber)));
+    if (st.k > 0 && LoadU8(seg + BeamSegment::kTuplet) != 0 && !IsBracketed(last)) {
+        // The number moves from the primary to the secondary beam that spans its group.
+        StoreU8(st.segments + BeamSegment::kTuplet, 0);
+    }
+    return e;
+}
+
+BYTE* BeamEngine::OpenSegment(const SegmentState& st, int s)
+{
+    CBarItem* m = m_members[static_cast<size_t>(s)].item;
+    BYTE* seg = st.segments + BeamRecord::kSegmentSize * st.k;
+    BYTE keep[BeamRecord::kSegmentSize];
+    std::memcpy(keep, seg, sizeof keep);
+    std::memset(seg, 0, BeamRecord::kSegmentSize);
+    // The primary keeps its adjustments (its y fields are the line's fine offsets), a tremolo beam all.
+    if (st.k == 0 || m_fixedBeams > 0) {
+        std::memcpy(seg + BeamSegment::kStartX, keep + BeamSegment::kStartX, 8);
+    }
+    BYTE flags = static_cast<BYTE>(st.level << BeamSegment::kLevelShift);
+    CRawNote* note = NoteOf(m);
+    if (note != nullptr ? note->IsStemUp() : m_referenceUp) {
+        flags |= BeamSegment::kFirstUp;
+    }
+    StoreU8(seg, flags);
+    StoreU16(seg + BeamSegment::kStartPos, m->GetPos());
+    StoreU8(seg + BeamSegment::kStartBar, static_cast<BYTE>(MeasureOf(s)));
+    StoreU8(seg + BeamSegment::kEndBar, static_cast<BYTE>(MeasureOf(s)));
+    return seg;
+}
+
+void BeamEngine::StoreSegmentCount(CBeam* beam, int k) const
+{
     beam->SetSegmentCount(k);
     BYTE flags = beam->GetBeamFlags();
     flags = static_cast<BYTE>(m_automatic ? flags | BeamRecord::kAutomatic : flags & ~BeamRecord::kAutomatic);
     flags = static_cast<BYTE>(m_fixedBeams > 0 ? flags | BeamRecord::kTremolo : flags & ~BeamRecord::kTremolo);
     beam->SetBeamFlags(flags);
     beam->SetSize(CBeam::SizeFor(k));
-    {
-        const bool saved = g_layingOutBeams;
-        g_layingOutBeams = true;
-        CTrkBar* seen = nullptr;
-        for (const Member& m : m_members) {
-            if (m.trkBar != seen) {
-                seen = m.trkBar;
-                CContextScope scope;
-                if (m.trkBar != nullptr) {
-                    m.trkBar->SetContext();
-                }
-                m.item->Layout();
+}
+
+void BeamEngine::LayOutMembers() const
+{
+    const bool saved = g_layingOutBeams;
+    g_layingOutBeams = true;
+    CTrkBar* seen = nullptr;
+    for (const Member& m : m_members) {
+        if (m.trkBar != seen) {
+            seen = m.trkBar;
+            CContextScope scope;
+            if (m.trkBar != nullptr) {
+                m.trkBar->SetContext();
             }
+            m.item->Layout();
         }
-        g_layingOutBeams = saved;
     }
-    return k;
+    g_layingOutBeams = saved;
 }
 
 /// Relayout of one beam
+
+// The line a beam had before its relayout, to keep its slope where an end moves in.
+struct BeamEngine::OldLine {
+    int32_t start { 0 };
+    int startLine { 0 };
+    int32_t end { 0 };
+    int endLine { 0 };
+
+    SHORT At(int32_t x) const
+    {
+        return InterpolateYShort(static_cast<SHORT>(start), static_cast<SHORT>(startLine), static_cast<SHORT>(end),
+                                 static_cast<SHORT>(endLine), static_cast<SHORT>(x));
+    }
+};
 
 CBeam* BeamEngine::LayoutBeam(CBeam* beam, int options)
 {
@@ -986,15 +1191,45 @@ CBeam* BeamEngine::LayoutBeam(CBeam* beam, int options)
     if (beam == nullptr || trkBar == nullptr) {
         return beam;
     }
-    const int32_t oldStart = beam->GetPos();
-    const int oldStartLine = beam->GetStartLine();
-    const int32_t oldEnd = beam->GetEndPos() + 1024 * beam->GetEndBar();
-    const int oldEndLine = beam->GetEndLine();
+    const OldLine old { beam->GetPos(), beam->GetStartLine(), beam->GetEndPos() + 1024 * beam->GetEndBar(),
+                        beam->GetEndLine() };
     m_members.clear();
     m_trkBar = trkBar;
     m_staffIndex = trkBar->GetTrackIndex();
     m_automatic = (beam->GetBeamFlags() & BeamRecord::kAutomatic) != 0;
     m_fixedBeams = beam->IsTremolo() ? beam->GetSegmentCount() : 0;
+    CollectBeamNotes(beam, trkBar);
+    // A rest left alone under the beam keeps the beam as it stands.
+    if (m_members.size() == 1 && IsRest(m_members.front().item)) {
+        return beam;
+    }
+    MarkBracketedMembers();
+    if (DissolvesOnRelayout(beam)) {
+        for (const Member& m : m_members) {
+            Head(m.item)->SetBeamed(FALSE);
+        }
+        beam->Delete();
+        return nullptr;
+    }
+    if (options & 1) {
+        RecalcLineOverMembers(beam, (options & 2) != 0);
+    }
+    beam->SetKindByte(beam->GetKindByte() & ~BeamRecord::kRegroup);
+    // The work buffer holds the largest beam, and the record as it stands when that is larger still.
+    std::vector<BYTE> work(
+        static_cast<size_t>(std::max<int>(CBeam::SizeFor(BeamRecord::kMaxSegments), beam->GetSize())), 0);
+    std::memcpy(work.data(), beam, static_cast<size_t>(beam->GetSize()));
+    CBeam* w = reinterpret_cast<CBeam*>(work.data());
+    SetExtentFromMembers(w, old, (options & 1) != 0);
+    const int16_t oldSize = beam->GetSize();
+    if (BuildSegments(w, static_cast<int>(work.size())) <= 0) {
+        return beam;
+    }
+    return CopyBackRelaidBeam(beam, w, oldSize, trkBar);
+}
+
+void BeamEngine::CollectBeamNotes(CBeam* beam, CTrkBar* trkBar)
+{
     for (int bar = 0; bar <= beam->GetEndBar(); ++bar) {
         CTrkBar* tb = bar == 0 ? trkBar : trkBar->GetLaterTrkBar(bar);
         if (tb == nullptr) {
@@ -1025,44 +1260,45 @@ CBeam* BeamEngine::LayoutBeam(CBeam* beam, int options)
             AddMember(item, tb, tuplet);
         }
     }
-    // A rest left alone under the beam keeps the beam as it stands; notes whose tuplet item stands take its mark.
-    if (m_members.size() == 1 && IsRest(m_members.front().item)) {
-        return beam;
-    }
+}
+
+void BeamEngine::MarkBracketedMembers()
+{
+    // Notes whose tuplet item stands take its mark.
     for (const Member& m : m_members) {
         if (m.tuplet != nullptr) {
             BYTE* shape = m.item->Rec() + NoteRecord::kShape;
             StoreU8(shape, LoadU8(shape) | NoteRecord::kInTuplet);
         }
     }
-    int notes = 0;
+}
+
+bool BeamEngine::DissolvesOnRelayout(CBeam* beam) const
+{
+    const int n = static_cast<int>(m_members.size());
+    return n == 0 ||
+           (m_automatic &&
+            (n < 2 || (m_members.front().item->GetPos() == m_members.back().item->GetPos() && beam->GetEndBar() == 0)));
+}
+
+void BeamEngine::RecalcLineOverMembers(CBeam* beam, bool allowAuto)
+{
     CRawNote* first = nullptr;
     CRawNote* last = nullptr;
     for (const Member& m : m_members) {
         if (CRawNote* note = NoteOf(m.item)) {
-            ++notes;
             first = first ? first : note;
             last = note;
         }
     }
+    if (first != nullptr) {
+        CalcLine(beam, first, last, allowAuto);
+    }
+}
+
+void BeamEngine::SetExtentFromMembers(CBeam* w, const OldLine& old, bool keepSlope)
+{
     const int n = static_cast<int>(m_members.size());
-    if (n == 0 || (m_automatic && (n < 2 || (m_members.front().item->GetPos() == m_members.back().item->GetPos() &&
-                                             beam->GetEndBar() == 0)))) {
-        for (const Member& m : m_members) {
-            Head(m.item)->SetBeamed(FALSE);
-        }
-        beam->Delete();
-        return nullptr;
-    }
-    if ((options & 1) && notes > 0) {
-        CalcLine(beam, first, last, (options & 2) != 0);
-    }
-    beam->SetKindByte(beam->GetKindByte() & ~BeamRecord::kRegroup);
-    // The work buffer holds the largest beam, and the record as it stands when that is larger still.
-    std::vector<BYTE> work(
-        static_cast<size_t>(std::max<int>(CBeam::SizeFor(BeamRecord::kMaxSegments), beam->GetSize())), 0);
-    std::memcpy(work.data(), beam, static_cast<size_t>(beam->GetSize()));
-    CBeam* w = reinterpret_cast<CBeam*>(work.data());
     CBarItem* firstItem = m_members.front().item;
     CBarItem* lastItem = m_members.back().item;
     w->SetTime(firstItem->GetTime());
@@ -1071,10 +1307,8 @@ CBeam* BeamEngine::LayoutBeam(CBeam* beam, int options)
     w->SetStartStaffOffset(firstItem->GetPartStaffOffset(0));
     const int16_t endBar = static_cast<int16_t>(MeasureOf(n - 1));
     const int32_t newEnd = lastItem->GetPos() + 1024 * endBar;
-    if ((options & 1) && firstItem->GetPos() > oldStart) {
-        w->SetStartLine(InterpolateYShort(static_cast<SHORT>(oldStart), static_cast<SHORT>(oldStartLine),
-                                          static_cast<SHORT>(oldEnd), static_cast<SHORT>(oldEndLine),
-                                          static_cast<SHORT>(firstItem->GetPos())));
+    if (keepSlope && firstItem->GetPos() > old.start) {
+        w->SetStartLine(old.At(firstItem->GetPos()));
     }
     w->SetEnd(endBar, lastItem->GetPos());
     w->SetEndStaffOffset(lastItem->GetPartStaffOffset(0));
@@ -1082,15 +1316,13 @@ CBeam* BeamEngine::LayoutBeam(CBeam* beam, int options)
         StoreU8(lastItem->Rec() + NoteRecord::kShape,
                 LoadU8(lastItem->Rec() + NoteRecord::kShape) | NoteRecord::kBeamContinues);
     }
-    if ((options & 1) && newEnd < oldEnd) {
-        w->SetEndLine(InterpolateYShort(static_cast<SHORT>(oldStart), static_cast<SHORT>(oldStartLine),
-                                        static_cast<SHORT>(oldEnd), static_cast<SHORT>(oldEndLine),
-                                        static_cast<SHORT>(newEnd)));
+    if (keepSlope && newEnd < old.end) {
+        w->SetEndLine(old.At(newEnd));
     }
-    const int16_t oldSize = beam->GetSize();
-    if (BuildSegments(w, static_cast<int>(work.size())) <= 0) {
-        return beam;
-    }
+}
+
+CBeam* BeamEngine::CopyBackRelaidBeam(CBeam* beam, CBeam* w, int16_t oldSize, CTrkBar* trkBar)
+{
     const int16_t newSize = w->GetSize();
     if (newSize > oldSize) {
         CBarItem* grown = trkBar->ResizeItem(beam, newSize - oldSize);
@@ -1398,88 +1630,129 @@ bool BeamEngine::MakeBeams(bool invalidate)
     return true;
 }
 
+// What the steps of grouping a range share: the range as it settles and the run's options to restore.
+struct BeamEngine::RangeState {
+    CTrkBar* trkBar { nullptr };
+    const CBar* bar { nullptr };
+    BYTE voice { 0 };
+    int32_t start { 0 };
+    int32_t from { 0 };
+    int32_t end { 0 };
+    bool automatic { true };
+    int fixedBeams { 0 };
+    // Beams from earlier measures that range members left, with their own track measures.
+    struct Earlier {
+        CBarItem* beam;
+        CTrkBar* home;
+    };
+    std::vector<Earlier> earlier;
+    // Whether a beam of this measure lost a member and is marked for relayout.
+    bool ownBeams { false };
+
+    bool InRange(CBarItem* item) const
+    {
+        return BeamEngineIsRhythm(item) && item->GetVoice() == voice && item->GetTime() >= from &&
+               item->GetTime() <= end;
+    }
+};
+
 bool BeamEngine::GroupRange(BYTE voice, int32_t start, int32_t end)
 {
     CTrkBar* trkBar = m_trkBar;
     if (trkBar == nullptr) {
         return false;
     }
-    const CBar* bar = trkBar->GetBar();
-    SetBeatGrid(bar, start);
-    int32_t from = m_grid.groupStart;
-    // A beat group whose notes are not all of the grid's value is regrouped only from the meter unit holding the
-    // start; a tuplet member standing at the start on a group boundary of its own starts it there.
-    {
-        const int unit = bar != nullptr ? std::max<int>(1, LoadU16(bar->Meter() + MeterRecord::kUnitTicks)) : 480;
-        int firstTuplet = -1;
-        for (CBarItem* item : trkBar->LiveItems()) {
-            if (!BeamEngineIsRhythm(item) || item->GetVoice() != voice || item->GetTime() < from ||
-                item->GetTime() > end) {
-                continue;
-            }
-            const int time = item->GetTime();
-            if (time >= m_grid.groupEnd) {
-                break;
-            }
-            if (firstTuplet < 0) {
-                firstTuplet = TupletOf(item);
-            }
-            const int dur = Duration(item);
-            if (TupletOf(item) != 0 && time == start && dur > 0 && time % (TupletOf(item) * dur) == 0) {
-                from = start;
-                break;
-            }
-            if (Flags(item) != m_grid.level) {
-                if (m_grid.groupStart + unit <= start && (TupletOf(item) == 0 || TupletOf(item) != firstTuplet)) {
-                    from = m_grid.groupStart;
-                    while (from + unit <= start) {
-                        from += unit;
-                    }
-                }
-                break;
-            }
+    RangeState r;
+    r.trkBar = trkBar;
+    r.bar = trkBar->GetBar();
+    r.voice = voice;
+    r.start = start;
+    r.end = end;
+    FindRangeStart(r);
+    // After this: the range runs from r.from to r.end.
+    DeleteRangeBeams(r);
+    // Laying a beam out again may grow it and move the records of its track measure, so the range's notes first
+    // leave their beams, then those beams are laid out again, and only then are the candidates taken.
+    r.automatic = m_automatic;
+    r.fixedBeams = m_fixedBeams;
+    LeaveOldBeams(r);
+    RelayOldBeams(r);
+    RestoreRun(r);
+    const bool tuplets = CollectRangeCandidates(r);
+    if (m_candidates.size() > 1) {
+        if (!MakeBeams(false)) {
+            return false;
+        }
+        if (tuplets) {
+            trkBar->UpdateMarkedItems();
         }
     }
+    return true;
+}
+
+void BeamEngine::FindRangeStart(RangeState& r)
+{
+    SetBeatGrid(r.bar, r.start);
+    r.from = m_grid.groupStart;
+    // A beat group whose notes are not all of the grid's value is regrouped only from the meter unit holding the
+    // start; a tuplet member standing at the start on a group boundary of its own starts it there.
+    const int unit = r.bar != nullptr ? std::max<int>(1, LoadU16(r.bar->Meter() + MeterRecord::kUnitTicks)) : 480;
+    int firstTuplet = -1;
+    for (CBarItem* item : r.trkBar->LiveItems()) {
+        if (!BeamEngineIsRhythm(item) || item->GetVoice() != r.voice || item->GetTime() < r.from ||
+            item->GetTime() > r.end) {
+            continue;
+        }
+        const int time = item->GetTime();
+        if (time >= m_grid.groupEnd) {
+            break;
+        }
+        if (firstTuplet < 0) {
+            firstTuplet = TupletOf(item);
+        }
+        const int dur = Duration(item);
+        if (TupletOf(item) != 0 && time == r.start && dur > 0 && time % (TupletOf(item) * dur) == 0) {
+            r.from = r.start;
+            break;
+        }
+        if (Flags(item) != m_grid.level) {
+            if (m_grid.groupStart + unit <= r.start && (TupletOf(item) == 0 || TupletOf(item) != firstTuplet)) {
+                r.from = m_grid.groupStart;
+                while (r.from + unit <= r.start) {
+                    r.from += unit;
+                }
+            }
+            break;
+        }
+    }
+}
+
+void BeamEngine::DeleteRangeBeams(RangeState& r)
+{
     // Beams of the voice starting in the range go; their notes leave them. A range with an end takes in the rest
     // of each such beam, so none of its notes is left beamed without it.
-    for (CBarItem* item : trkBar->LiveItems()) {
-        if (item->GetType() == kBeamItem && item->GetVoice() == voice && item->GetTime() >= from &&
-            item->GetTime() <= end) {
-            if (end != 32767) {
-                const int32_t reach = item->GetEndBar() != 0 ? (bar != nullptr ? bar->GetBarLength() : end)
-                                                             : trkBar->GetVoiceEndBefore(voice, item->GetEndPos());
-                end = std::max(end, reach);
+    for (CBarItem* item : r.trkBar->LiveItems()) {
+        if (item->GetType() == kBeamItem && item->GetVoice() == r.voice && item->GetTime() >= r.from &&
+            item->GetTime() <= r.end) {
+            if (r.end != 32767) {
+                const int32_t reach = item->GetEndBar() != 0 ? (r.bar != nullptr ? r.bar->GetBarLength() : r.end)
+                                                             : r.trkBar->GetVoiceEndBefore(r.voice, item->GetEndPos());
+                r.end = std::max(r.end, reach);
             }
             item->Delete();
         }
     }
+}
+
+void BeamEngine::LeaveOldBeams(RangeState& r)
+{
     // Notes of the range leave the beams that started before it (here or in an earlier measure); those beams are
     // laid out again without them. The engine's own state is kept meanwhile.
-    // Laying a beam out again may grow it and move the records of its track measure, so the range's notes first
-    // leave their beams, then those beams are laid out again, and only then are the candidates taken.
+    CTrkBar* trkBar = r.trkBar;
     CScore* score = trkBar->FindScore();
-    const bool automatic = m_automatic;
-    const int fixedBeams = m_fixedBeams;
-    auto restore = [&] {
-        m_automatic = automatic;
-        m_fixedBeams = fixedBeams;
-        m_trkBar = trkBar;
-        m_staffIndex = trkBar->GetTrackIndex();
-        m_members.clear();
-    };
-    auto inRange = [&](CBarItem* item) {
-        return BeamEngineIsRhythm(item) && item->GetVoice() == voice && item->GetTime() >= from &&
-               item->GetTime() <= end;
-    };
-    struct Earlier {
-        CBarItem* beam;
-        CTrkBar* home;
-    };
-    std::vector<Earlier> earlier;
-    bool ownBeams = false;
     bool unbeamedMet = false;
     for (CBarItem* item : trkBar->LiveItems()) {
-        if (!inRange(item)) {
+        if (!r.InRange(item)) {
             continue;
         }
         if (!(LoadU8(item->Rec() + NoteRecord::kShape) & NoteRecord::kBeamed)) {
@@ -1493,7 +1766,7 @@ bool BeamEngine::GroupRange(BYTE voice, int32_t start, int32_t end)
                             : score->GetTrackBar(trkBar->GetTrackIndex(), trkBar->GetMeasure() - back);
         if (old != nullptr && back == 0) {
             static_cast<CBeam*>(old)->MarkRegroup();
-            ownBeams = true;
+            r.ownBeams = true;
         } else if (old != nullptr && home != nullptr) {
             // A beam from an earlier measure running over an unbeamed note of the range ends with its own measure.
             if (unbeamedMet) {
@@ -1501,37 +1774,53 @@ bool BeamEngine::GroupRange(BYTE voice, int32_t start, int32_t end)
                 home->SetContext();
                 old->SetEnd(0, 1024);
                 old = LayoutBeam(static_cast<CBeam*>(old), 0);
-                restore();
+                RestoreRun(r);
             }
-            const bool known =
-                std::any_of(earlier.begin(), earlier.end(), [old](const Earlier& e) { return e.beam == old; });
+            const bool known = std::any_of(r.earlier.begin(), r.earlier.end(),
+                                           [old](const RangeState::Earlier& e) { return e.beam == old; });
             if (old != nullptr && !known) {
-                earlier.push_back({ old, home });
+                r.earlier.push_back({ old, home });
             }
         }
         Head(item)->SetBeamed(FALSE);
     }
-    for (const Earlier& e : earlier) {
+}
+
+void BeamEngine::RelayOldBeams(const RangeState& r)
+{
+    for (const RangeState::Earlier& e : r.earlier) {
         if (!e.beam->IsRemoved()) {
             CContextScope scope;
             e.home->SetContext();
             LayoutBeam(static_cast<CBeam*>(e.beam), 3);
         }
     }
-    if (ownBeams) {
+    if (r.ownBeams) {
         CContextScope scope;
-        trkBar->SetContext();
-        for (CBarItem* item : trkBar->LiveItems()) {
+        r.trkBar->SetContext();
+        for (CBarItem* item : r.trkBar->LiveItems()) {
             if (item->GetType() == kBeamItem && (item->GetKindByte() & BeamRecord::kRegroup)) {
                 LayoutBeam(static_cast<CBeam*>(item), 3);
             }
         }
     }
-    restore();
-    for (CBarItem* item : trkBar->LiveItems()) {
-        if (inRange(item)) {
+}
+
+void BeamEngine::RestoreRun(const RangeState& r)
+{
+    m_automatic = r.automatic;
+    m_fixedBeams = r.fixedBeams;
+    m_trkBar = r.trkBar;
+    m_staffIndex = r.trkBar->GetTrackIndex();
+    m_members.clear();
+}
+
+bool BeamEngine::CollectRangeCandidates(const RangeState& r)
+{
+    for (CBarItem* item : r.trkBar->LiveItems()) {
+        if (r.InRange(item)) {
             Head(item)->SetBeamed(FALSE);
-            AddNote(item, trkBar);
+            AddNote(item, r.trkBar);
         }
     }
     // Bracketed tuplets of eighths and shorter are rebuilt once the beams stand.
@@ -1542,13 +1831,5 @@ bool BeamEngine::GroupRange(BYTE voice, int32_t start, int32_t end)
             tuplets = true;
         }
     }
-    if (m_candidates.size() > 1) {
-        if (!MakeBeams(false)) {
-            return false;
-        }
-        if (tuplets) {
-            trkBar->UpdateMarkedItems();
-        }
-    }
-    return true;
+    return tuplets;
 }

@@ -75,6 +75,72 @@ public:
     static void GetGroups(const CBar* bar, int groups[4], int* sub16, int* sub32);
 
 private:
+    /// The beam line's steps, in the order CalcLine takes them
+    struct LineState;
+    // The ends' staff offsets and staves, and whether the engine may choose the stem direction.
+    void StartLine(LineState& s, bool allowAuto);
+    // The highest and lowest positions over all notes and over the inner ones; marks every member beamed.
+    void ScanLineNotes(LineState& s);
+    static void ChooseDirection(LineState& s);
+    static void FlatEnds(LineState& s);
+    static void SlantedEnds(LineState& s);
+    static bool IsHorizontal(const LineState& s);
+    // Both ends on the outermost note's line, with a slight slant where the ends came out equal.
+    static void LevelEnds(LineState& s);
+    static void CrossStaffEnds(LineState& s);
+    static void LimitSlope(LineState& s);
+    // Moves the line away from the inner notes until it clears them.
+    void ClearInnerNotes(LineState& s);
+    static void FineTuneEnds(LineState& s);
+
+    /// The segment builder's steps
+    struct RunState;
+    struct SegmentState;
+    enum class RunStep { kGoOn, kEnd, kBoundary };
+    // Points every note's stem at the beam line and marks the heads lying beyond it.
+    void SetStemsFromLine(CBeam* beam);
+    // One level's segments; false when no member has that many beams.
+    bool BuildLevel(SegmentState& st);
+    // A segment from member s; answers the run's last member.
+    int BuildSegment(SegmentState& st, int s);
+    BYTE* OpenSegment(const SegmentState& st, int s);
+    void StoreSegmentCount(CBeam* beam, int k) const;
+    // The first member in each of the beam's track measures is laid out again.
+    void LayOutMembers() const;
+    void TakeRunMember(RunState& r, int i) const;
+    // Whether the run ends before the member at hand, whatever the level.
+    RunStep RunEndsBefore(const RunState& r) const;
+    // A secondary run's breaks at tuplets and sub-groups.
+    RunStep SecondaryRunStep(RunState& r);
+    void StopAtNextTupletGroup(RunState& r) const;
+    RunStep TupletRunStep(RunState& r);
+
+    /// The relayout's steps
+    struct OldLine;
+    // Fills the member list from the track measures the beam spans.
+    void CollectBeamNotes(CBeam* beam, CTrkBar* trkBar);
+    void MarkBracketedMembers();
+    bool DissolvesOnRelayout(CBeam* beam) const;
+    // The line between the first and the last note held, when any is held.
+    void RecalcLineOverMembers(CBeam* beam, bool allowAuto);
+    // The beam's extent from its members; with keepSlope an end that moved in stays on the old line.
+    void SetExtentFromMembers(CBeam* w, const OldLine& old, bool keepSlope);
+    // Grows the record in its track measure when the work copy is larger, and copies the work copy in.
+    static CBeam* CopyBackRelaidBeam(CBeam* beam, CBeam* w, int16_t oldSize, CTrkBar* trkBar);
+
+    /// The steps of grouping a range
+    struct RangeState;
+    // Where the range starts: its beat group's start, or a later meter unit or tuplet group.
+    void FindRangeStart(RangeState& r);
+    void DeleteRangeBeams(RangeState& r);
+    // The range's notes leave the beams that started before it; those beams are noted for relayout.
+    void LeaveOldBeams(RangeState& r);
+    void RelayOldBeams(const RangeState& r);
+    // The run's options, track measure and staff again, after a relayout used the engine.
+    void RestoreRun(const RangeState& r);
+    // Takes the range's notes and rests as candidates; answers whether a tuplet item was marked for rebuilding.
+    bool CollectRangeCandidates(const RangeState& r);
+
     int MeasureOf(int i) const;
     int32_t SpanPos(int i) const;
     int32_t MemberTime(int i) const;

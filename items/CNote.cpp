@@ -151,52 +151,75 @@ void CNote::Layout()
     }
 }
 
+// What the accidental placement's steps share: the heads given, top-down, and the distances as they settle (signed
+// until every adjustment is made).
+struct CNote::AccidentalState {
+    const int* visible { nullptr };
+    int visibleCount { 0 };
+    const int* accidentals { nullptr };
+    int accidentalCount { 0 };
+    int gap { 0 };
+    std::vector<int> distance;
+};
+
 void CNote::PlaceAccidentals(const int* visible, int visibleCount, const int* accidentals, int accidentalCount)
 {
-    const int gap = GetAccidentalGap();
-    const bool up = IsStemUp();
+    AccidentalState s { visible, visibleCount, accidentals, accidentalCount, GetAccidentalGap(), {} };
     if (accidentalCount == 1) {
-        const int x = accidentals[0];
-        int distance = 0;
-        if (IsHeadAccidentalInParens(x))
-            distance += 12;
-        if (GetHeadSide(x) == -1) {
-            distance += 24;
-        } else if (!up) {
-            const int line = GetHeadLine(x);
-            const int below = GetHeadAccidental(x) == kAccSharp ? 3 : 2;
-            for (int k = 0; k < visibleCount; ++k) {
-                const int h = visible[k];
-                const int l = GetHeadLine(h);
-                if (h != x && GetHeadSide(h) == -1 && l >= line - below && l <= line + 3) {
-                    distance += 24;
-                    break;
-                }
-            }
-        }
-        SetHeadAccDistance(x, distance + gap);
+        PlaceLoneAccidental(s);
         return;
     }
+    StackAccidentalColumns(s);
+    // After this: each accidental stands in the first column where it meets no other.
+    TuckAccidentalsUnder(s);
+    MakeRoomForParentheses(s);
+    for (int a = 0; a < accidentalCount; ++a)
+        SetHeadAccDistance(accidentals[a], s.distance[a]);
+}
 
+void CNote::PlaceLoneAccidental(const AccidentalState& s)
+{
+    const int x = s.accidentals[0];
+    int distance = 0;
+    if (IsHeadAccidentalInParens(x))
+        distance += 12;
+    if (GetHeadSide(x) == -1) {
+        distance += 24;
+    } else if (!IsStemUp()) {
+        const int line = GetHeadLine(x);
+        const int below = GetHeadAccidental(x) == kAccSharp ? 3 : 2;
+        for (int k = 0; k < s.visibleCount; ++k) {
+            const int h = s.visible[k];
+            const int l = GetHeadLine(h);
+            if (h != x && GetHeadSide(h) == -1 && l >= line - below && l <= line + 3) {
+                distance += 24;
+                break;
+            }
+        }
+    }
+    SetHeadAccDistance(x, distance + s.gap);
+}
+
+void CNote::StackAccidentalColumns(AccidentalState& s)
+{
     // Columns of n slots each; column 0 already holds the heads placed left of the stem.
-    std::vector<std::array<Extent, kColumns>> slots(static_cast<size_t>(visibleCount));
-    for (int k = 0; k < visibleCount; ++k) {
-        const int h = visible[k];
+    std::vector<std::array<Extent, kColumns>> slots(static_cast<size_t>(s.visibleCount));
+    for (int k = 0; k < s.visibleCount; ++k) {
+        const int h = s.visible[k];
         if (GetHeadSide(h) == -1) {
             const int line = GetHeadLine(h);
             const int shift = 32 * GetHeadStaffOffset(h);
             slots[k][0] = Extent { line + 1 - shift, line - 1 - shift, line };
         }
     }
-    // Distances are kept signed until every adjustment is made; A is indexed top-down.
-    std::vector<int> distance(static_cast<size_t>(accidentalCount), 0);
+    s.distance.assign(static_cast<size_t>(s.accidentalCount), 0);
     std::vector<int> order;
-    for (int k = 0; k < accidentalCount; ++k)
+    for (int k = 0; k < s.accidentalCount; ++k)
         order.push_back(k);
-    if (accidentalCount == 3)
+    if (s.accidentalCount == 3)
         order = { 0, 2, 1 };
     for (int a : order) {
-        const int x = accidentals[a];
+        const int x = s.accidentals[a];
         const int line = GetHeadLine(x);
         const int shift = 32 * GetHeadStaffOffset(x);
         const int top = line + 3 - shift;
@@ -205,7 +228,7 @@ void CNote::PlaceAccidentals(const int* visible, int visibleCount, const int* ac
         for (; column < kColumns; ++column) {
             int empty = -1;
             bool taken = false;
-            for (int k = 0; k < visibleCount && !taken; ++k) {
+            for (int k = 0; k < s.visibleCount && !taken; ++k) {
                 const Extent& e = slots[k][column];
                 if (e.Empty())
                     empty = k;
@@ -217,21 +240,25 @@ void CNote::PlaceAccidentals(const int* visible, int visibleCount, const int* ac
                 break;
             }
         }
-        distance[a] = column * kColumnWidth + gap;
+        s.distance[a] = column * kColumnWidth + s.gap;
     }
+}
 
-    auto lineOf = [&](int a) { return GetHeadLine(accidentals[a]); };
-    auto codeOf = [&](int a) { return GetHeadAccidental(accidentals[a]); };
-    auto staffOf = [&](int a) { return GetHeadStaffOffset(accidentals[a]); };
-    const int last = accidentalCount - 1;
-    if (accidentalCount == 2 && codeOf(0) == kAccNatural && staffOf(0) == staffOf(1)) {
+void CNote::TuckAccidentalsUnder(AccidentalState& s)
+{
+    auto lineOf = [&](int a) { return GetHeadLine(s.accidentals[a]); };
+    auto codeOf = [&](int a) { return GetHeadAccidental(s.accidentals[a]); };
+    auto staffOf = [&](int a) { return GetHeadStaffOffset(s.accidentals[a]); };
+    std::vector<int>& distance = s.distance;
+    const int last = s.accidentalCount - 1;
+    if (s.accidentalCount == 2 && codeOf(0) == kAccNatural && staffOf(0) == staffOf(1)) {
         // A natural a sixth (or a fifth) above lets the lower accidental move back under it.
         const int span = lineOf(0) - lineOf(1);
         if (span == 5)
             distance[1] -= kColumnWidth;
         else if (span == 4 && (codeOf(1) == kAccNatural || codeOf(1) == kAccFlat))
             distance[1] -= kColumnWidth / 2;
-    } else if (accidentalCount == 3 && codeOf(0) == kAccNatural && staffOf(0) == staffOf(2)) {
+    } else if (s.accidentalCount == 3 && codeOf(0) == kAccNatural && staffOf(0) == staffOf(2)) {
         const int span = lineOf(0) - lineOf(2);
         if (span == 5) {
             distance[1] -= kColumnWidth;
@@ -240,26 +267,29 @@ void CNote::PlaceAccidentals(const int* visible, int visibleCount, const int* ac
             distance[1] -= kColumnWidth / 2;
             distance[2] -= kColumnWidth / 2;
         }
-    } else if (accidentalCount > 4) {
+    } else if (s.accidentalCount > 4) {
         const int l = last;
         const int m = last - 1;
         const int u = last - 2;
         if (distance[u] < distance[m])
             std::swap(distance[m], distance[distance[l] >= distance[m] ? l : u]);
     }
+}
 
+void CNote::MakeRoomForParentheses(AccidentalState& s)
+{
     // A parenthesised accidental needs room for its parentheses: the accidentals further left of it move on.
-    for (int q = 0; q < accidentalCount; ++q) {
-        if (!IsHeadAccidentalInParens(accidentals[q]))
+    std::vector<int>& distance = s.distance;
+    for (int q = 0; q < s.accidentalCount; ++q) {
+        if (!IsHeadAccidentalInParens(s.accidentals[q]))
             continue;
         distance[q] += 3;
-        const int move = codeOf(q) == kAccDoubleFlat ? 54 : kColumnWidth;
-        for (int a = 0; a < accidentalCount; ++a)
-            if (a != q && distance[a] > distance[q] && std::abs(lineOf(a) - lineOf(q)) < 6)
+        const int move = GetHeadAccidental(s.accidentals[q]) == kAccDoubleFlat ? 54 : kColumnWidth;
+        for (int a = 0; a < s.accidentalCount; ++a)
+            if (a != q && distance[a] > distance[q] &&
+                std::abs(GetHeadLine(s.accidentals[a]) - GetHeadLine(s.accidentals[q])) < 6)
                 distance[a] += move;
     }
-    for (int a = 0; a < accidentalCount; ++a)
-        SetHeadAccDistance(accidentals[a], distance[a]);
 }
 
 int16_t CNote::CalcAttachLine(bool above)

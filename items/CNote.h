@@ -98,4 +98,13 @@ private:
     void SortHeads();
     // Accidental distances of the displayed accidentals, heads given top-down.
     void PlaceAccidentals(const int* visible, int visibleCount, const int* accidentals, int accidentalCount);
+    /// The accidental placement's steps
+    struct AccidentalState;
+    // One accidental: its distance from the heads beside it.
+    void PlaceLoneAccidental(const AccidentalState& s);
+    // Each accidental into the first column where it meets no other, in the order they are taken.
+    void StackAccidentalColumns(AccidentalState& s);
+    // A lower accidental moves back under a natural a sixth or fifth above; of many, the lowest ones trade places.
+    void TuckAccidentalsUnder(AccidentalState& s);
+    void MakeRoomForParentheses(AccidentalState& s);
 };

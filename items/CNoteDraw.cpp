@@ -9,6 +9,7 @@
 #include "draw/CurrentContext.h"
 #include "draw/DrawSettings.h"
 #include "items/CNote.h"
+#include "items/HeadShape.h"
 #include "items/ItemShared.h"
 #include "items/StaffScope.h"
 #include "platform/core/CRect.h"
@@ -35,29 +36,6 @@ constexpr int kBigParenRight = 255;
 constexpr int kNoteDrawGrey = 7;
 constexpr int kHighlight = 2;
 
-// Head glyphs of shapes 2-23, stem down and stem up.
-struct ShapeGlyph {
-    BYTE down;
-    BYTE up;
-};
-constexpr ShapeGlyph kShapeGlyphs[] = {
-    { 80, 80 },   { 81, 81 },   { 78, 78 },   { 79, 79 },   { 94, 94 },   { 95, 95 },   { 112, 112 }, { 120, 120 },
-    { 113, 113 }, { 121, 121 }, { 114, 114 }, { 122, 122 }, { 119, 115 }, { 127, 123 }, { 116, 116 }, { 124, 124 },
-    { 117, 117 }, { 125, 125 }, { 118, 118 }, { 126, 126 }, { 65, 65 },   { 64, 64 },
-};
-constexpr int kFirstTableShape = 2;
-
-// Where the stem starts against the head's line, by shape, in staff units (negative: toward the stem's end).
-struct StemStart {
-    int shape;
-    int down;
-    int up;
-};
-constexpr StemStart kStemStarts[] = {
-    { 2, -60, -60 }, { 3, -50, -50 },   { 4, -50, -50 },   { 5, 0, 0 },     { 12, 0, 0 },
-    { 13, 0, 0 },    { 6, -120, -120 }, { 7, -120, -120 }, { 8, -60, 50 },  { 9, -60, 50 },
-    { 10, 40, 0 },   { 11, 40, 0 },     { 20, 25, -20 },   { 21, 25, -20 },
-};
 
 using CurrentStaff::Space;
 using CurrentStaff::Units;
@@ -146,8 +124,12 @@ int32_t CNote::PreviousSpace()
 
 int CNote::GetHeadGlyph(int head)
 {
-    const int shape = GetHeadShape(head);
-    if (shape == 0 || shape == 1) {
+    const HeadShape* shape = FindHeadShape(GetHeadShape(head));
+    if (shape == nullptr) {
+        // Shapes without a glyph of their own (24-31, 58-63) and fret numbers measure as the filled head.
+        return kFilledHead;
+    }
+    if (shape->byValue) {
         if (IsGrace()) {
             return kFilledHead;
         }
@@ -162,12 +144,7 @@ int CNote::GetHeadGlyph(int head)
             return kFilledHead;
         }
     }
-    const int index = shape - kFirstTableShape;
-    if (index >= 0 && index < static_cast<int>(std::size(kShapeGlyphs))) {
-        return IsStemUp() ? kShapeGlyphs[index].up : kShapeGlyphs[index].down;
-    }
-    // Shapes without a glyph of their own (24-31, 58-63) and fret numbers measure as the filled head.
-    return kFilledHead;
+    return IsStemUp() ? shape->glyphUp : shape->glyphDown;
 }
 
 void CNote::DrawShape()
@@ -348,11 +325,9 @@ int32_t CNote::GetStemStartY()
         return towardEnd(LineY(GetPartLine(static_cast<int16_t>(GetHeadCount() - 1))), Units(90));
     }
     const int32_t y = LineY(GetLine());
-    const int shape = GetHeadShape(0);
-    for (const StemStart& s : kStemStarts) {
-        if (s.shape == shape) {
-            return towardEnd(y, Units(-(up ? s.up : s.down)));
-        }
+    const HeadShape* shape = FindHeadShape(GetHeadShape(0));
+    if (shape != nullptr && shape->ownStemStart) {
+        return towardEnd(y, Units(-(up ? shape->stemUp : shape->stemDown)));
     }
     CArtist* artist = NoteDrawArtist();
     return towardEnd(y, artist != nullptr ? artist->GetStemWidth() : 1);

@@ -14,6 +14,7 @@
 #include "items/CTie.h"
 #include "items/CTieType.h"
 #include "items/CTuplet.h"
+#include "items/HeadShape.h"
 #include "items/PitchSpelling.h"
 #include "score/CClickLocation.h"
 #include "score/CLine.h"
@@ -581,8 +582,7 @@ void CRawNote::SetHeadShape(int16_t i, int16_t shape)
     BYTE* shapeByte = Rec() + NoteRecord::kShape;
     StoreU8(flags, LoadU8(flags) & ~NoteRecord::kFretHeads);
     StoreU8(shapeByte, LoadU8(shapeByte) & ~NoteRecord::kFixedLine);
-    StoreU8(head,
-            static_cast<BYTE>((LoadU8(head) & HeadRecord::kSelected) | ((shape & 0x3F) << HeadRecord::kShapeShift)));
+    StoreHeadShape(head, shape, HeadRecord::kSelected);
     if (IsFretHead(0))
         StoreU8(flags, LoadU8(flags) | NoteRecord::kFretHeads);
     // Slash heads sit on the staff's fixed note line; drum maps place percussion heads themselves.
@@ -620,7 +620,7 @@ BOOL CRawNote::MoveHeadTo(int16_t i, int16_t clef, int16_t key, BOOL up, BOOL ch
             SetPartLine(i, static_cast<int16_t>(track->GetStringLine(target)));
             BYTE* shape = GetHead(i) + HeadRecord::kShape;
             const int fret = track->GetHeadForPitch(pitch, target);
-            StoreU8(shape, static_cast<BYTE>((LoadU8(shape) & 0x03) | ((fret & 0x3F) << HeadRecord::kShapeShift)));
+            StoreHeadShape(shape, fret);
         }
         return TRUE;
     }
@@ -778,7 +778,7 @@ void CRawNote::InitAtLocation(const CClickLocation* location)
     } else if (track != nullptr) {
         shape = track->GetHeadForPitch(GetHeadKey(0), -1);
     }
-    StoreU8(head + HeadRecord::kShape, static_cast<BYTE>((shape & 0x3F) << HeadRecord::kShapeShift));
+    StoreHeadShape(head + HeadRecord::kShape, shape, 0);
     if (IsFretHead(0))
         StoreU8(flags, LoadU8(flags) | NoteRecord::kFretHeads);
     SetDots(static_cast<BYTE>(location->dots));
@@ -810,7 +810,7 @@ void CRawNote::PlaceNewHead(int16_t head, const CClickLocation* location, int16_
         }
         BYTE* shape = GetHead(head) + HeadRecord::kShape;
         const int drumHead = track->GetHeadForPitch(GetHeadKey(head), -1);
-        StoreU8(shape, static_cast<BYTE>((LoadU8(shape) & 0x03) | ((drumHead & 0x3F) << HeadRecord::kShapeShift)));
+        StoreHeadShape(shape, drumHead);
     } else {
         if (location->flags & (kLocationSlashes | kLocationSecondSlashes)) {
             BYTE* shapeByte = Rec() + NoteRecord::kShape;
@@ -935,7 +935,7 @@ void CRawNote::TransposeIn(int amount, int mode, int clef, int key)
             SetPartLine(static_cast<int16_t>(h), static_cast<int16_t>(track->PitchToStaffPos(pitch, clef, key)));
             BYTE* shape = GetHead(h) + HeadRecord::kShape;
             const int drumHead = track->GetHeadForPitch(pitch, -1);
-            StoreU8(shape, static_cast<BYTE>((LoadU8(shape) & 0x03) | ((drumHead & 0x3F) << HeadRecord::kShapeShift)));
+            StoreHeadShape(shape, drumHead);
             SetHeadAccidentalShown(h, false);
         }
         // The tie from the head keeps its pairing: the new pitch, and its lines moved with the head's.

@@ -12,6 +12,7 @@
 #include "foundation/ModifierKeys.h"
 #include "items/CNoteMark.h"
 #include "items/CRawNote.h"
+#include "items/HeadShape.h"
 #include "items/ItemShared.h"
 #include "items/StaffScope.h"
 #include "items/TextRecord.h"
@@ -538,7 +539,7 @@ void CRawNote::DragMove(CDragState* state)
         } else if (state->dy > 0 && current > kFretLow) {
             moved = current - 1;
         }
-        StoreU8(shape, static_cast<BYTE>((LoadU8(shape) & 0x03) | (moved << HeadRecord::kShapeShift)));
+        StoreHeadShape(shape, moved);
         return;
     }
     CTrack* track = Current().track;

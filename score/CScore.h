@@ -252,6 +252,8 @@ private:
     void TellMissingDevices(const char* source) const;
     // Gives every track measure of the tracks from `from` on its list's track number.
     void RenumberTrackMeasures(int from);
+    // The new tracks' measure lists take their places among the `count` old tracks' lists, from index on.
+    void PlaceTrackMeasureLists(int index, int count, int added, std::vector<std::unique_ptr<CTrkBarArray>>& lists);
     void ReadArrays(CFile& file);
     void CheckCounts() const;
     // Calls visit(port, channel, patch) for each patch a track voice or a patch-change expression uses.

@@ -250,11 +250,102 @@ void CScore::RenumberTrackMeasures(int from)
     }
 }
 
+namespace {
+
+// Inserting tracks in place: the track records, then a staff on every system. Whatever fails part way is taken out
+// again, with the measure lists made aside for them.
+class TrackInsertion {
+public:
+    TrackInsertion(CScore& score, int index, int added, std::vector<std::unique_ptr<CTrkBarArray>>& lists)
+        : m_score(score), m_index(index), m_added(added), m_lists(lists)
+    {
+    }
+
+    // False, with the tracks inserted so far taken out, when a record cannot be made.
+    bool InsertTrackRecords(const std::vector<NewTrack>& plan);
+    // False, with the staves and tracks inserted so far taken out, when a staff cannot be made.
+    bool InsertStaves();
+
+private:
+    bool RollBack();
+
+    CScore& m_score;
+    int m_index;
+    int m_added;
+    std::vector<std::unique_ptr<CTrkBarArray>>& m_lists;
+    int m_linesDone { 0 };
+    int m_tracksDone { 0 };
+};
+
+bool TrackInsertion::InsertTrackRecords(const std::vector<NewTrack>& plan)
+{
+    for (int i = 0; i < m_added; ++i) {
+        auto* track = static_cast<CTrack*>(m_score.GetTrackArray()->NewElement(m_index + i));
+        if (track == nullptr) {
+            return RollBack();
+        }
+        ++m_tracksDone;
+        InitNewTrack(track, plan[static_cast<size_t>(i)], m_score.IsShownTransposed());
+    }
+    return true;
+}
+
+bool TrackInsertion::InsertStaves()
+{
+    for (int l = 0; l < m_score.GetLineCount(); ++l) {
+        CStaffArray* staves = m_score.GetLine(l)->GetStaffArray();
+        if (staves == nullptr) {
+            return RollBack();
+        }
+        int made = 0;
+        for (; made < m_added; ++made) {
+            if (staves->NewElement(m_index + made) == nullptr) {
+                break;
+            }
+        }
+        if (made < m_added) {
+            for (int i = 0; i < made; ++i) {
+                staves->RemoveAt(m_index);
+            }
+            staves->Renumber();
+            return RollBack();
+        }
+        ++m_linesDone;
+    }
+    return true;
+}
+
+bool TrackInsertion::RollBack()
+{
+    for (int l = 0; l < m_linesDone; ++l) {
+        CLine* line = m_score.GetLine(l);
+        CStaffArray* staves = line->GetStaffArray();
+        for (int i = 0; i < m_added; ++i) {
+            staves->RemoveAt(m_index);
+        }
+        staves->Renumber();
+        line->SyncStaffCount();
+    }
+    CTrackArray* tracks = m_score.GetTrackArray();
+    for (int i = 0; i < m_tracksDone; ++i) {
+        tracks->RemoveAt(m_index);
+    }
+    tracks->Renumber();
+    m_score.SyncCounts();
+    for (auto& list : m_lists) {
+        for (int b = 0; b < list->GetCount(); ++b) {
+            list->GetTrkBar(b)->Destroy();
+        }
+    }
+    return false;
+}
+
+} // namespace
+
 bool CScore::InsertTracks(int index, int type)
 {
     const int count = GetTrackCount();
-    const std::vector<NewTrack> plan =
-        PlanTracks(type, index > 0 && index <= count ? GetTrack(index - 1) : nullptr);
+    const std::vector<NewTrack> plan = PlanTracks(type, index > 0 && index <= count ? GetTrack(index - 1) : nullptr);
     const int added = static_cast<int>(plan.size());
     if (added == 0 || index < 0 || index > count || count + added > ScoreHeader::kMaxTracks) {
         return false;
@@ -264,61 +355,23 @@ bool CScore::InsertTracks(int index, int type)
     if (lists.empty()) {
         return false;
     }
-    // Staves and track records are inserted in place; a failure part way takes the inserted ones out again.
-    int linesDone = 0;
-    int tracksDone = 0;
-    auto rollBack = [&]() {
-        for (int l = 0; l < linesDone; ++l) {
-            CLine* line = GetLine(l);
-            CStaffArray* staves = line->GetStaffArray();
-            for (int i = 0; i < added; ++i) {
-                staves->RemoveAt(index);
-            }
-            staves->Renumber();
-            line->SyncStaffCount();
-        }
-        for (int i = 0; i < tracksDone; ++i) {
-            m_tracks->RemoveAt(index);
-        }
-        m_tracks->Renumber();
-        SyncCounts();
-        for (auto& list : lists) {
-            for (int b = 0; b < list->GetCount(); ++b) {
-                list->GetTrkBar(b)->Destroy();
-            }
-        }
+    TrackInsertion insertion(*this, index, added, lists);
+    if (!insertion.InsertTrackRecords(plan) || !insertion.InsertStaves()) {
         return false;
-    };
-    for (int i = 0; i < added; ++i) {
-        auto* track = static_cast<CTrack*>(m_tracks->NewElement(index + i));
-        if (track == nullptr) {
-            return rollBack();
-        }
-        ++tracksDone;
-        InitNewTrack(track, plan[static_cast<size_t>(i)], IsShownTransposed());
-    }
-    for (int l = 0; l < GetLineCount(); ++l) {
-        CStaffArray* staves = GetLine(l)->GetStaffArray();
-        if (staves == nullptr) {
-            return rollBack();
-        }
-        int made = 0;
-        for (; made < added; ++made) {
-            if (staves->NewElement(index + made) == nullptr) {
-                break;
-            }
-        }
-        if (made < added) {
-            for (int i = 0; i < made; ++i) {
-                staves->RemoveAt(index);
-            }
-            staves->Renumber();
-            return rollBack();
-        }
-        ++linesDone;
     }
     // From here on nothing fails.
     SyncCounts();
+    PlaceTrackMeasureLists(index, count, added, lists);
+    for (int l = 0; l < GetLineCount(); ++l) {
+        SetUpNewStaves(*this, GetLine(l), index, added);
+    }
+    ShiftLyricLineTracks(m_lyrics.get(), index, added);
+    Relink();
+    return true;
+}
+
+void CScore::PlaceTrackMeasureLists(int index, int count, int added, std::vector<std::unique_ptr<CTrkBarArray>>& lists)
+{
     for (int i = 0; i < added; ++i) {
         auto& slot = m_trkBars[static_cast<size_t>(count + i)];
         // The slot past the last track holds an empty list; the new list takes its place.
@@ -332,12 +385,6 @@ bool CScore::InsertTracks(int index, int type)
         }
     }
     RenumberTrackMeasures(index);
-    for (int l = 0; l < GetLineCount(); ++l) {
-        SetUpNewStaves(*this, GetLine(l), index, added);
-    }
-    ShiftLyricLineTracks(m_lyrics.get(), index, added);
-    Relink();
-    return true;
 }
 
 bool CScore::DeleteTrack(int index)

@@ -14,6 +14,7 @@
 #include "items/CTie.h"
 #include "items/CTieType.h"
 #include "items/CTuplet.h"
+#include "items/HeadShape.h"
 #include "items/NoteRecord.h"
 #include "items/SpannerRecord.h"
 #include "score/CBar.h"
@@ -253,7 +254,7 @@ bool CTrkBar::AddRawNote(const PendingNote& pending)
     note->SetHeadFromPitch(0, clef, key);
     if (track != nullptr) {
         const int shape = track->GetHeadForPitch(note->GetHeadKey(0), -1);
-        StoreU8(head + HeadRecord::kShape, static_cast<BYTE>((shape & 0x3F) << HeadRecord::kShapeShift));
+        StoreHeadShape(head + HeadRecord::kShape, shape, 0);
     }
     note->SetStemDirection(3, FALSE);
     return true;
@@ -752,6 +753,311 @@ int32_t CTrkBar::GetTieChainLength(CRawNote* note, int16_t head, TieChainSpan* s
     return length;
 }
 
+namespace {
+
+// One piece of a note or rest split over barlines: where it starts (track measure and time) and its value.
+struct BarlinePiece {
+    CTrkBar* trkBar;
+    int32_t time;
+    Value value;
+    uint16_t pos;
+};
+
+// The pieces of a note or rest of `total` ticks from `start`, `fit` of them in `home`: notes take the values that
+// add up to each measure's share, rests the rest values of their places. Each piece's position is set.
+std::vector<BarlinePiece> PlanBarlinePieces(CTrkBar& home, bool isNote, int32_t start, int32_t fit, int32_t total)
+{
+    std::vector<BarlinePiece> pieces;
+    auto addPieces = [&](CTrkBar* trkBar, int32_t time, int32_t length) {
+        if (isNote) {
+            for (const Value& v : SplitIntoValues(length, true)) {
+                pieces.push_back(BarlinePiece { trkBar, time, v, 0 });
+                time += v.ticks;
+            }
+            return;
+        }
+        while (length > 0) {
+            const Value v = RestValueAt(trkBar->GetBar(), time, length);
+            if (v.ticks == 0) {
+                break;
+            }
+            pieces.push_back(BarlinePiece { trkBar, time, v, 0 });
+            time += v.ticks;
+            length -= v.ticks;
+        }
+    };
+    addPieces(&home, start, fit);
+    int32_t carried = total - fit;
+    for (CTrkBar* next = home.GetLaterTrkBar(1); next != nullptr && carried > 0; next = next->GetLaterTrkBar(1)) {
+        const CBar* nextBar = next->GetBar();
+        const int32_t room = nextBar != nullptr ? nextBar->GetPlayLength() : 0;
+        if (room <= 0) {
+            break;
+        }
+        const int32_t here = std::min(carried, room);
+        addPieces(next, 0, here);
+        carried -= here;
+    }
+    for (BarlinePiece& piece : pieces) {
+        const CBar* pieceBar = piece.trkBar->GetBar();
+        piece.pos =
+            pieceBar != nullptr
+                ? static_cast<uint16_t>(std::max<int16_t>(pieceBar->TimeToPos(static_cast<int16_t>(piece.time)), 0))
+                : 0;
+    }
+    return pieces;
+}
+
+// Splitting one note or rest over the barline, once its pieces are planned: the attached items taken out, the
+// piece records written, the ties between them and the taken items put back at their piece.
+class BarlineSplit {
+public:
+    BarlineSplit(CTrkBar& home, CBarItem* item, std::vector<BarlinePiece> pieces)
+        : m_home(home), m_item(item), m_pieces(std::move(pieces)), m_original(item)
+    {
+        m_isNote = item->IsNoteOrRaw();
+        m_voice = item->GetVoice();
+        m_carriedWhole = m_pieces.front().trkBar != &home;
+        m_source = m_original.As<CRawHead>();
+        m_headCount = m_isNote ? static_cast<CRawNote*>(item)->GetHeadCount() : 0;
+        m_linkOffset = m_isNote ? NoteRecord::kNoteLink : NoteRecord::kRestLink;
+        m_sourceLink = LoadU8(m_source->Rec() + m_linkOffset);
+    }
+
+    void TakeAttached();
+    // False when a track measure cannot take a record.
+    bool WritePieces();
+    bool TiePieces();
+    bool PutBackTaken();
+
+private:
+    struct Taken {
+        std::vector<uint64_t> record;
+        int endMeasure;
+        bool toLast;
+    };
+
+    const BarlinePiece& First() const { return m_pieces.front(); }
+    const BarlinePiece& Last() const { return m_pieces.back(); }
+    void Take(CBarItem* rec, bool toLast);
+    void EndAt(CBarItem* rec, const BarlinePiece& piece);
+    CRawHead* MakePiece(const BarlinePiece& piece, bool withMarks, std::vector<uint64_t>& storage);
+    void MarkPiece(CRawHead* rec, size_t i);
+    void MarkPieceHeads(CRawNote* note, size_t i);
+    void ReshapeOriginal();
+
+    CTrkBar& m_home;
+    CBarItem* m_item;
+    std::vector<BarlinePiece> m_pieces;
+    TrkBarVoicesRecordCopy m_original;
+    bool m_isNote { false };
+    BYTE m_voice { 0 };
+    // Nothing of the item stays in its measure when it starts at or after the measure's end.
+    bool m_carriedWhole { false };
+    CRawHead* m_source { nullptr };
+    int m_headCount { 0 };
+    int m_linkOffset { 0 };
+    BYTE m_sourceLink { 0 };
+    std::vector<Taken> m_taken;
+};
+
+void BarlineSplit::Take(CBarItem* rec, bool toLast)
+{
+    std::vector<uint64_t> copy(static_cast<size_t>(rec->GetSize() + 7) / 8, 0);
+    std::memcpy(copy.data(), rec, static_cast<size_t>(rec->GetSize()));
+    m_taken.push_back(Taken { std::move(copy), m_home.GetMeasure() + rec->GetEndBar(), toLast });
+    rec->SetFlags(rec->GetFlags() | BarItemRecord::kRemoved);
+}
+
+// An item ending at the original (its record in this or an earlier measure) ends at a piece instead.
+void BarlineSplit::EndAt(CBarItem* rec, const BarlinePiece& piece)
+{
+    const int owner = m_home.GetMeasure() - rec->GetEndBar();
+    rec->SetEnd(static_cast<int16_t>(std::max(piece.trkBar->GetMeasure() - owner, 0)), piece.pos);
+}
+
+void BarlineSplit::TakeAttached()
+{
+    // The attached items go with the piece they belong to. What leaves the item's end leaves its last piece: the
+    // heads' ties and glissandos (their records move there) and the slurs and other spanners that end at it (their
+    // ends move there). What starts at it stays with the first piece, which keeps the item's marks; when that
+    // piece is carried, the items starting at it move with it and those ending at it follow it. Records are
+    // taken out before anything is inserted, so no buffer moves under the pointers.
+    for (int h = 0; h < m_headCount; ++h) {
+        auto* note = static_cast<CRawNote*>(m_item);
+        if (CTieType* tie = m_home.FindTieFrom(note, static_cast<int16_t>(h))) {
+            Take(tie, true);
+        }
+        if (CTieType* gliss = m_home.FindGlissFrom(note, static_cast<int16_t>(h))) {
+            Take(gliss, true);
+        }
+        if (m_carriedWhole) {
+            if (CTieType* tie = m_home.FindTieTo(note, static_cast<int16_t>(h))) {
+                EndAt(tie, First());
+            }
+            if (CTieType* gliss = m_home.FindGlissTo(note, static_cast<int16_t>(h))) {
+                EndAt(gliss, First());
+            }
+        }
+    }
+    for (CBarItem* spanner : m_home.CollectAttached(m_item, CTrkBar::kSpannersEnding)) {
+        EndAt(spanner, Last());
+    }
+    if (m_carriedWhole) {
+        for (CBarItem* spanner : m_home.CollectAttached(m_item, CTrkBar::kSpannersStarting)) {
+            Take(spanner, false);
+        }
+    }
+}
+
+// A piece record: the original's fixed fields and heads, beam and tuplet bits cleared; the marks only on the first
+// piece.
+CRawHead* BarlineSplit::MakePiece(const BarlinePiece& piece, bool withMarks, std::vector<uint64_t>& storage)
+{
+    const int fixedStored =
+        m_isNote ? NoteRecord::kHeads + NoteRecord::kHeadSize * m_headCount : NoteRecord::kRestFixedSize;
+    const int size = withMarks ? m_source->GetSize() : fixedStored + ItemRecord::kObjectWord;
+    storage.assign(static_cast<size_t>(size + 7) / 8, 0);
+    std::memcpy(storage.data(), m_source, static_cast<size_t>(size));
+    auto* rec = reinterpret_cast<CRawHead*>(storage.data());
+    if (!withMarks) {
+        rec->SetSize(static_cast<int16_t>(size));
+        rec->SetMarkCount(0);
+    }
+    rec->SetFlags(static_cast<BYTE>(rec->GetFlags() & ~(BarItemRecord::kSelected | BarItemRecord::kPartSelected)));
+    BYTE* shape = rec->Rec() + NoteRecord::kShape;
+    StoreU8(shape, static_cast<BYTE>(LoadU8(shape) &
+                                     ~(NoteRecord::kBeamed | NoteRecord::kBeamContinues | NoteRecord::kInTuplet)));
+    rec->SetTuplet(0, 0);
+    rec->SetValueCode(piece.value.code);
+    rec->SetDots(piece.value.dots);
+    StoreU8(rec->Rec() + NoteRecord::kValue,
+            static_cast<BYTE>(LoadU8(rec->Rec() + NoteRecord::kValue) & ~NoteRecord::kHalfLength));
+    rec->SetTime(static_cast<uint16_t>(piece.time));
+    return rec;
+}
+
+// The link and head bits a piece carries: starts on the first, ends on the last, ties between them.
+void BarlineSplit::MarkPiece(CRawHead* rec, size_t i)
+{
+    constexpr BYTE kStartLinks = NoteRecord::kSlurStarts | NoteRecord::kSpanStarts;
+    constexpr BYTE kEndLinks = NoteRecord::kSlurEnds | NoteRecord::kSpanEnds;
+    const bool isFirst = i == 0;
+    const bool isLast = i + 1 == m_pieces.size();
+    BYTE* link = rec->Rec() + m_linkOffset;
+    BYTE linkBits = LoadU8(link) & static_cast<BYTE>(~NoteRecord::kLinkMask);
+    linkBits |= static_cast<BYTE>((isFirst ? m_sourceLink & kStartLinks : 0) | (isLast ? m_sourceLink & kEndLinks : 0));
+    StoreU8(link, linkBits);
+    if (m_isNote) {
+        MarkPieceHeads(reinterpret_cast<CRawNote*>(rec), i);
+    }
+}
+
+void BarlineSplit::MarkPieceHeads(CRawNote* note, size_t i)
+{
+    const bool isFirst = i == 0;
+    const bool isLast = i + 1 == m_pieces.size();
+    for (int h = 0; h < m_headCount; ++h) {
+        const BYTE old = LoadU8(m_source->Rec() + NoteRecord::kHeads + NoteRecord::kHeadSize * h + HeadRecord::kTies);
+        BYTE bits = old & static_cast<BYTE>(~(HeadRecord::kTieStarts | HeadRecord::kTieEnds | HeadRecord::kGlissStarts |
+                                              HeadRecord::kGlissEnds));
+        if (isFirst) {
+            bits |= old & (HeadRecord::kTieEnds | HeadRecord::kGlissEnds);
+        } else {
+            bits |= HeadRecord::kTieEnds;
+        }
+        if (isLast) {
+            bits |= old & (HeadRecord::kTieStarts | HeadRecord::kGlissStarts);
+        } else {
+            bits |= HeadRecord::kTieStarts;
+        }
+        StoreU8(note->GetHead(h) + HeadRecord::kTies, bits);
+        // Each piece plays its own length; the ties carry the sound on.
+        BYTE* play = note->GetHead(h) + HeadRecord::kPlayLength;
+        if (m_pieces.size() > 1) {
+            StoreI32(play, isFirst ? std::min(LoadI32(play), m_pieces[i].value.ticks) : m_pieces[i].value.ticks);
+        }
+    }
+}
+
+// The original record becomes the first piece when that piece stays in its measure.
+void BarlineSplit::ReshapeOriginal()
+{
+    auto* rhythm = static_cast<CRawHead*>(m_item);
+    rhythm->SetValueCode(First().value.code);
+    rhythm->SetDots(First().value.dots);
+    rhythm->SetTuplet(0, 0);
+    StoreU8(rhythm->Rec() + NoteRecord::kValue,
+            static_cast<BYTE>(LoadU8(rhythm->Rec() + NoteRecord::kValue) & ~NoteRecord::kHalfLength));
+    BYTE* shape = rhythm->Rec() + NoteRecord::kShape;
+    StoreU8(shape, static_cast<BYTE>(LoadU8(shape) & ~NoteRecord::kInTuplet));
+    MarkPiece(rhythm, 0);
+}
+
+bool BarlineSplit::WritePieces()
+{
+    if (!m_carriedWhole) {
+        ReshapeOriginal();
+    } else {
+        m_item->SetFlags(m_item->GetFlags() | BarItemRecord::kRemoved);
+    }
+    for (size_t i = m_carriedWhole ? 0 : 1; i < m_pieces.size(); ++i) {
+        std::vector<uint64_t> storage;
+        CRawHead* rec = MakePiece(m_pieces[i], i == 0, storage);
+        MarkPiece(rec, i);
+        rec->SetPos(m_pieces[i].pos);
+        if (m_pieces[i].trkBar->InsertItem(rec) == nullptr) {
+            return false;
+        }
+    }
+    return true;
+}
+
+// Ties between neighbouring pieces, each in the measure of the piece it starts from.
+bool BarlineSplit::TiePieces()
+{
+    if (!m_isNote) {
+        return true;
+    }
+    auto* model = reinterpret_cast<CRawNote*>(m_source);
+    for (size_t i = 0; i + 1 < m_pieces.size(); ++i) {
+        for (int h = 0; h < m_headCount; ++h) {
+            alignas(8) BYTE buffer[TieRecord::kStoredSize + ItemRecord::kObjectWord + 8] {};
+            StoreI16(StoredPart(buffer) + ItemRecord::kSize,
+                     static_cast<int16_t>(TieRecord::kStoredSize + ItemRecord::kObjectWord));
+            auto* tie = static_cast<CTie*>(CreateItem(kTieItem, buffer));
+            const bool crosses = m_pieces[i + 1].trkBar != m_pieces[i].trkBar;
+            tie->InitTie(model->GetHeadStaffOffset(h), static_cast<uint16_t>(m_pieces[i].time), m_pieces[i].pos,
+                         m_pieces[i + 1].pos, model->GetHeadLine(h), m_voice, crosses, !model->IsStemUp(),
+                         m_pieces[i].value.code > 3);
+            tie->SetPairId(static_cast<BYTE>(model->GetHeadKey(h) & 0x7F));
+            if (m_pieces[i].trkBar->InsertItem(tie) == nullptr) {
+                return false;
+            }
+        }
+    }
+    return true;
+}
+
+// The taken records go to their piece, their ends counted from its measure again.
+bool BarlineSplit::PutBackTaken()
+{
+    for (Taken& m : m_taken) {
+        const BarlinePiece& to = m.toLast ? Last() : First();
+        auto* rec = reinterpret_cast<CBarItem*>(m.record.data());
+        rec->SetFlags(static_cast<BYTE>(rec->GetFlags() & ~BarItemRecord::kRemoved));
+        rec->SetTime(static_cast<uint16_t>(to.time));
+        rec->SetPos(to.pos);
+        rec->SetEnd(static_cast<int16_t>(std::max(m.endMeasure - to.trkBar->GetMeasure(), 0)), rec->GetEndPos());
+        if (to.trkBar->InsertItem(rec) == nullptr) {
+            return false;
+        }
+    }
+    return true;
+}
+
+} // namespace
+
 bool CTrkBar::SplitOverBarline(CBarItem* item)
 {
     if (item == nullptr || !TrkBarVoicesIsRhythm(item) || !HoldsRecord(item)) {
@@ -769,235 +1075,16 @@ bool CTrkBar::SplitOverBarline(CBarItem* item)
     if (start + total <= barEnd || GetLaterTrkBar(1) == nullptr) {
         return true;
     }
-    const bool isNote = item->IsNoteOrRaw();
-    const BYTE voice = item->GetVoice();
-    // The pieces: where each starts (track measure and time) and its value.
-    struct Piece {
-        CTrkBar* trkBar;
-        int32_t time;
-        Value value;
-        uint16_t pos;
-    };
-    std::vector<Piece> pieces;
-    auto addPieces = [&](CTrkBar* trkBar, int32_t time, int32_t length) {
-        const std::vector<Value> values = isNote ? SplitIntoValues(length, true) : std::vector<Value> {};
-        if (isNote) {
-            for (const Value& v : values) {
-                pieces.push_back(Piece { trkBar, time, v, 0 });
-                time += v.ticks;
-            }
-            return;
-        }
-        while (length > 0) {
-            const Value v = RestValueAt(trkBar->GetBar(), time, length);
-            if (v.ticks == 0) {
-                break;
-            }
-            pieces.push_back(Piece { trkBar, time, v, 0 });
-            time += v.ticks;
-            length -= v.ticks;
-        }
-    };
-    int32_t fit = std::max<int32_t>(barEnd - start, 0);
-    addPieces(this, start, fit);
-    int32_t carried = total - fit;
-    for (CTrkBar* next = GetLaterTrkBar(1); next != nullptr && carried > 0;) {
-        const CBar* nextBar = next->GetBar();
-        const int32_t room = nextBar != nullptr ? nextBar->GetPlayLength() : 0;
-        if (room <= 0) {
-            break;
-        }
-        const int32_t here = std::min(carried, room);
-        addPieces(next, 0, here);
-        carried -= here;
-        CTrkBar* later = next->GetLaterTrkBar(1);
-        next = later;
-    }
+    std::vector<BarlinePiece> pieces =
+        PlanBarlinePieces(*this, item->IsNoteOrRaw(), start, std::max<int32_t>(barEnd - start, 0), total);
     if (pieces.empty()) {
         return true;
     }
-    for (Piece& piece : pieces) {
-        const CBar* pieceBar = piece.trkBar->GetBar();
-        piece.pos =
-            pieceBar != nullptr
-                ? static_cast<uint16_t>(std::max<int16_t>(pieceBar->TimeToPos(static_cast<int16_t>(piece.time)), 0))
-                : 0;
-    }
-    const Piece& first = pieces.front();
-    const Piece& last = pieces.back();
-    // Nothing of the item stays in this measure when it starts at or after the measure's end.
-    const bool carriedWhole = first.trkBar != this;
-    TrkBarVoicesRecordCopy original(item);
-    auto* source = original.As<CRawHead>();
-    const int headCount = isNote ? static_cast<CRawNote*>(item)->GetHeadCount() : 0;
-    auto sourceHeadBits = [&](int h) {
-        return LoadU8(source->Rec() + NoteRecord::kHeads + NoteRecord::kHeadSize * h + HeadRecord::kTies);
-    };
-    const int linkOffset = isNote ? NoteRecord::kNoteLink : NoteRecord::kRestLink;
-    const BYTE sourceLink = LoadU8(source->Rec() + linkOffset);
-    constexpr BYTE kStartLinks = NoteRecord::kSlurStarts | NoteRecord::kSpanStarts;
-    constexpr BYTE kEndLinks = NoteRecord::kSlurEnds | NoteRecord::kSpanEnds;
-
-    // The attached items go with the piece they belong to. What leaves the item's end leaves its last piece: the
-    // heads' ties and glissandos (their records move there) and the slurs and other spanners that end at it (their
-    // ends move there). What starts at it stays with the first piece, which keeps the item's marks; when that
-    // piece is carried, the items starting at it move with it and those ending at it follow it. Records are
-    // taken out before anything is inserted, so no buffer moves under the pointers.
-    struct Moved {
-        std::vector<uint64_t> record;
-        int endMeasure;
-        bool toLast;
-    };
-    std::vector<Moved> moved;
-    auto take = [&](CBarItem* rec, bool toLast) {
-        std::vector<uint64_t> copy(static_cast<size_t>(rec->GetSize() + 7) / 8, 0);
-        std::memcpy(copy.data(), rec, static_cast<size_t>(rec->GetSize()));
-        moved.push_back(Moved { std::move(copy), GetMeasure() + rec->GetEndBar(), toLast });
-        rec->SetFlags(rec->GetFlags() | BarItemRecord::kRemoved);
-    };
-    // An item ending at the original (its record in this or an earlier measure) ends at a piece instead.
-    auto endAt = [&](CBarItem* rec, const Piece& piece) {
-        const int owner = GetMeasure() - rec->GetEndBar();
-        rec->SetEnd(static_cast<int16_t>(std::max(piece.trkBar->GetMeasure() - owner, 0)), piece.pos);
-    };
-    for (int h = 0; h < headCount; ++h) {
-        auto* note = static_cast<CRawNote*>(item);
-        if (CTieType* tie = FindTieFrom(note, static_cast<int16_t>(h))) {
-            take(tie, true);
-        }
-        if (CTieType* gliss = FindGlissFrom(note, static_cast<int16_t>(h))) {
-            take(gliss, true);
-        }
-        if (carriedWhole) {
-            if (CTieType* tie = FindTieTo(note, static_cast<int16_t>(h))) {
-                endAt(tie, first);
-            }
-            if (CTieType* gliss = FindGlissTo(note, static_cast<int16_t>(h))) {
-                endAt(gliss, first);
-            }
-        }
-    }
-    for (CBarItem* spanner : CollectAttached(item, kSpannersEnding)) {
-        endAt(spanner, last);
-    }
-    if (carriedWhole) {
-        for (CBarItem* spanner : CollectAttached(item, kSpannersStarting)) {
-            take(spanner, false);
-        }
-    }
-
-    // A piece record: the original's fixed fields and heads, beam and tuplet bits cleared; the marks only on the
-    // first piece.
-    const int fixedStored =
-        isNote ? NoteRecord::kHeads + NoteRecord::kHeadSize * headCount : NoteRecord::kRestFixedSize;
-    auto makePiece = [&](const Piece& piece, bool withMarks, std::vector<uint64_t>& storage) -> CRawHead* {
-        const int size = withMarks ? source->GetSize() : fixedStored + ItemRecord::kObjectWord;
-        storage.assign(static_cast<size_t>(size + 7) / 8, 0);
-        std::memcpy(storage.data(), source, static_cast<size_t>(size));
-        auto* rec = reinterpret_cast<CRawHead*>(storage.data());
-        if (!withMarks) {
-            rec->SetSize(static_cast<int16_t>(size));
-            rec->SetMarkCount(0);
-        }
-        rec->SetFlags(static_cast<BYTE>(rec->GetFlags() & ~(BarItemRecord::kSelected | BarItemRecord::kPartSelected)));
-        BYTE* shape = rec->Rec() + NoteRecord::kShape;
-        StoreU8(shape, static_cast<BYTE>(LoadU8(shape) &
-                                         ~(NoteRecord::kBeamed | NoteRecord::kBeamContinues | NoteRecord::kInTuplet)));
-        rec->SetTuplet(0, 0);
-        rec->SetValueCode(piece.value.code);
-        rec->SetDots(piece.value.dots);
-        StoreU8(rec->Rec() + NoteRecord::kValue,
-                static_cast<BYTE>(LoadU8(rec->Rec() + NoteRecord::kValue) & ~NoteRecord::kHalfLength));
-        rec->SetTime(static_cast<uint16_t>(piece.time));
-        return rec;
-    };
-    // The link and head bits a piece carries: starts on the first, ends on the last, ties between them.
-    auto markPiece = [&](CRawHead* rec, size_t i) {
-        const bool isFirst = i == 0;
-        const bool isLast = i + 1 == pieces.size();
-        BYTE* link = rec->Rec() + linkOffset;
-        BYTE linkBits = LoadU8(link) & static_cast<BYTE>(~NoteRecord::kLinkMask);
-        linkBits |= static_cast<BYTE>((isFirst ? sourceLink & kStartLinks : 0) | (isLast ? sourceLink & kEndLinks : 0));
-        StoreU8(link, linkBits);
-        if (!isNote) {
-            return;
-        }
-        auto* note = reinterpret_cast<CRawNote*>(rec);
-        for (int h = 0; h < headCount; ++h) {
-            const BYTE old = sourceHeadBits(h);
-            BYTE bits = old & static_cast<BYTE>(~(HeadRecord::kTieStarts | HeadRecord::kTieEnds |
-                                                  HeadRecord::kGlissStarts | HeadRecord::kGlissEnds));
-            if (isFirst) {
-                bits |= old & (HeadRecord::kTieEnds | HeadRecord::kGlissEnds);
-            } else {
-                bits |= HeadRecord::kTieEnds;
-            }
-            if (isLast) {
-                bits |= old & (HeadRecord::kTieStarts | HeadRecord::kGlissStarts);
-            } else {
-                bits |= HeadRecord::kTieStarts;
-            }
-            StoreU8(note->GetHead(h) + HeadRecord::kTies, bits);
-            // Each piece plays its own length; the ties carry the sound on.
-            BYTE* play = note->GetHead(h) + HeadRecord::kPlayLength;
-            if (pieces.size() > 1) {
-                StoreI32(play, isFirst ? std::min(LoadI32(play), pieces[i].value.ticks) : pieces[i].value.ticks);
-            }
-        }
-    };
-    // The original record becomes the first piece when that piece stays in this measure.
-    if (!carriedWhole) {
-        rhythm->SetValueCode(first.value.code);
-        rhythm->SetDots(first.value.dots);
-        rhythm->SetTuplet(0, 0);
-        StoreU8(rhythm->Rec() + NoteRecord::kValue,
-                static_cast<BYTE>(LoadU8(rhythm->Rec() + NoteRecord::kValue) & ~NoteRecord::kHalfLength));
-        BYTE* shape = rhythm->Rec() + NoteRecord::kShape;
-        StoreU8(shape, static_cast<BYTE>(LoadU8(shape) & ~NoteRecord::kInTuplet));
-        markPiece(rhythm, 0);
-    } else {
-        item->SetFlags(item->GetFlags() | BarItemRecord::kRemoved);
-    }
-    for (size_t i = carriedWhole ? 0 : 1; i < pieces.size(); ++i) {
-        std::vector<uint64_t> storage;
-        CRawHead* rec = makePiece(pieces[i], i == 0, storage);
-        markPiece(rec, i);
-        rec->SetPos(pieces[i].pos);
-        if (pieces[i].trkBar->InsertItem(rec) == nullptr) {
-            return false;
-        }
-    }
-    if (isNote) {
-        // Ties between neighbouring pieces, each in the measure of the piece it starts from.
-        auto* model = reinterpret_cast<CRawNote*>(source);
-        for (size_t i = 0; i + 1 < pieces.size(); ++i) {
-            for (int h = 0; h < headCount; ++h) {
-                alignas(8) BYTE buffer[TieRecord::kStoredSize + ItemRecord::kObjectWord + 8] {};
-                StoreI16(StoredPart(buffer) + ItemRecord::kSize,
-                         static_cast<int16_t>(TieRecord::kStoredSize + ItemRecord::kObjectWord));
-                auto* tie = static_cast<CTie*>(CreateItem(kTieItem, buffer));
-                const bool crosses = pieces[i + 1].trkBar != pieces[i].trkBar;
-                tie->InitTie(model->GetHeadStaffOffset(h), static_cast<uint16_t>(pieces[i].time), pieces[i].pos,
-                             pieces[i + 1].pos, model->GetHeadLine(h), voice, crosses, !model->IsStemUp(),
-                             pieces[i].value.code > 3);
-                tie->SetPairId(static_cast<BYTE>(model->GetHeadKey(h) & 0x7F));
-                if (pieces[i].trkBar->InsertItem(tie) == nullptr) {
-                    return false;
-                }
-            }
-        }
-    }
-    // The taken records go to their piece, their ends counted from its measure again.
-    for (Moved& m : moved) {
-        const Piece& to = m.toLast ? last : first;
-        auto* rec = reinterpret_cast<CBarItem*>(m.record.data());
-        rec->SetFlags(static_cast<BYTE>(rec->GetFlags() & ~BarItemRecord::kRemoved));
-        rec->SetTime(static_cast<uint16_t>(to.time));
-        rec->SetPos(to.pos);
-        rec->SetEnd(static_cast<int16_t>(std::max(m.endMeasure - to.trkBar->GetMeasure(), 0)), rec->GetEndPos());
-        if (to.trkBar->InsertItem(rec) == nullptr) {
-            return false;
-        }
+    BarlineSplit split(*this, item, std::move(pieces));
+    split.TakeAttached();
+    // After this: the attached items that move are out of their buffers, so inserting moves nothing under them.
+    if (!split.WritePieces() || !split.TiePieces() || !split.PutBackTaken()) {
+        return false;
     }
     SetContext();
     return true;

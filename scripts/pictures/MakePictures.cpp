@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "draw/AppFontTable.h"
+#include "items/HeadShape.h"
 #include "platform/app/PlatformInfo.h"
 #include "platform/gdi/CDC.h"
 #include "platform/gdi/GdiObjects.h"
@@ -490,18 +491,19 @@ std::vector<Strip> Strips()
                     G(212),
                     G(213) } });
 
-    // Heads.
-    s.push_back({ 1400, 16, 16, 24, { G(116), Draw([](Canvas& c) { c.Oval(0, 0, 8, 6, false); }),
-                                      G(80),  G(81),
-                                      G(78),  G(79),
-                                      G(94),  G(95),
-                                      G(112), G(120),
-                                      G(113), G(121),
-                                      G(114), G(122),
-                                      G(115), G(123),
-                                      G(116), G(124),
-                                      G(117), G(125),
-                                      G(118), G(126) } });
+    // Heads: image n shows head code n as the page draws it on an up stem, the hidden head as an outline.
+    {
+        Strip heads { static_cast<int>(kHeadStrip), 16, 16, 24, {} };
+        for (const HeadShape& shape : kHeadShapes) {
+            if (shape.paletteCell < 0)
+                continue;
+            if (heads.cells.size() <= static_cast<size_t>(shape.paletteCell))
+                heads.cells.resize(static_cast<size_t>(shape.paletteCell) + 1);
+            heads.cells[static_cast<size_t>(shape.paletteCell)] =
+                shape.glyphUp != 0 ? G(shape.glyphUp) : Draw([](Canvas& c) { c.Oval(0, 0, 8, 6, false); });
+        }
+        s.push_back(heads);
+    }
 
     // Tablature: the open string and frets 1 to 25, cell n reading as the number n.
     {
