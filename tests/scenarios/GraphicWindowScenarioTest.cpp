@@ -10,9 +10,11 @@
 #include <fstream>
 #include <functional>
 #include <iterator>
+#include <string>
 #include <utility>
 #include <vector>
 
+#include "score/BarRecord.h"
 #include "tests/scenarios/RunScenario.h"
 #include "tests/scenarios/SavedNotes.h"
 #include "tests/support/MidiFileBuilder.h"
@@ -596,6 +598,9 @@ TEST(GraphicWindowScenario, ChordsFromAMidiFile_ADragInTheRulerSelectsTheSecondC
     EXPECT_TRUE(run.exitedByMenu);
 }
 
+// The end style of a measure's barlines that closes the score.
+constexpr int kFinalBarline = 4;
+
 // How many measures a saved score holds: the count of its "BARL" chunk, read by the file layout.
 int SavedMeasureCount(const fs::path& file)
 {
@@ -617,6 +622,8 @@ std::vector<uint8_t> OneMeasure()
     return MidiImage(1, 480, { meter, part.End(1440) });
 }
 
+// A note drawn past the score's end: the measure it needs is added and takes the final barline; Save As from the
+// Graphic window renames its caption too.
 TEST(GraphicWindowScenario, ANoteDrawnRunningPastTheScoresEnd_GetsTheMeasuresItNeedsOnThePage)
 {
     fs::path imported, drawn;
@@ -657,7 +664,19 @@ TEST(GraphicWindowScenario, ANoteDrawnRunningPastTheScoresEnd_GetsTheMeasuresItN
             // A new note in the last quarter of the score: its three quarters run past the score's end.
             screen.Click(area.left + 34, y);
             ASSERT_TRUE(screen.WaitUntil([&] { return inked(44, 60) > 0; }, kReaction, "the new note past the end"));
+            const std::optional<Control> beforeSave = GraphicWindow(person);
+            ASSERT_TRUE(beforeSave);
+            EXPECT_NE(beforeSave->text.find(imported.stem().string()), std::string::npos) << beforeSave->text;
             drawn = person.SaveAs("drawn");
+            ASSERT_FALSE(drawn.empty());
+            // The caption follows the score's new name.
+            EXPECT_TRUE(screen.WaitUntil(
+                [&] {
+                    const std::optional<Control> shown = GraphicWindow(person);
+                    return shown && shown->text.find(drawn.stem().string()) != std::string::npos &&
+                           shown->text.find(imported.stem().string()) == std::string::npos;
+                },
+                kReaction, "the Graphic window's caption naming the file saved as"));
             // The Graphic window closed (its caption's close box), the page shows the new measure with the note.
             for (int attempt = 0; attempt < 3 && GraphicWindow(person).has_value(); ++attempt) {
                 const std::optional<std::pair<int, int>> closeBox = CloseBoxOf(person, GraphicWindow(person)->rect);
@@ -680,6 +699,17 @@ TEST(GraphicWindowScenario, ANoteDrawnRunningPastTheScoresEnd_GetsTheMeasuresItN
     ASSERT_FALSE(drawn.empty());
     EXPECT_EQ(SavedMeasureCount(imported), 1);
     EXPECT_EQ(SavedMeasureCount(drawn), 2) << "a measure added for the note's end";
+    // The score ended with the final barline; the measure added after it takes it, and the former last measure
+    // is left with a plain one, so no final barline stands in the middle of the score.
+    const auto endStyle = [](const std::vector<uint8_t>& measure) {
+        return measure.size() > static_cast<size_t>(BarRecord::kBarlines) ? measure[BarRecord::kBarlines] >> 4 : -1;
+    };
+    const std::vector<std::vector<uint8_t>> before = SavedMeasures(imported), after = SavedMeasures(drawn);
+    ASSERT_EQ(before.size(), 1u);
+    ASSERT_EQ(after.size(), 2u);
+    EXPECT_EQ(endStyle(before[0]), kFinalBarline) << "the imported score ends with the final barline";
+    EXPECT_EQ(endStyle(after[1]), kFinalBarline) << "the added measure ends the score with the final barline";
+    EXPECT_NE(endStyle(after[0]), kFinalBarline) << "a final barline left before the added measure";
 }
 
 } // namespace
