@@ -172,6 +172,9 @@ void CChordWnd::PlaceClearOfScores()
     const auto overlaps = [](const RECT& a, const RECT& b) {
         return a.left < b.right && b.left < a.right && a.top < b.bottom && b.top < a.bottom;
     };
+    // Where it stands already (its place as made, or one it was moved to) is kept when it covers none.
+    if (std::none_of(scores.begin(), scores.end(), [&](const RECT& r) { return overlaps(own, r); }))
+        return;
     for (const int y : ys) {
         for (const int x : xs) {
             const RECT place { x, y, x + width, y + height };

@@ -60,9 +60,9 @@ private:
     void FitToColumns();
     // The choice changed: the chord tool becomes current, the choice is stored and its box repainted.
     void AfterChoice();
-    // Moves the window, keeping its size, to the first place inside the frame's client area that covers none of
-    // the shown score windows: the area's corner or a score window's right or bottom edge, topmost then leftmost.
-    // Where there is none it stays.
+    // Leaves the window where it is when it covers none of the shown score windows; else moves it, keeping its
+    // size, to the first place inside the frame's client area that covers none: the area's corner or a score
+    // window's right or bottom edge, topmost then leftmost. Where there is none it stays.
     void PlaceClearOfScores();
 
     // The strip and its panes live with the frame; the grid deletes itself with its window.
