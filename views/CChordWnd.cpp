@@ -1,8 +1,11 @@
 #include "views/CChordWnd.h"
 
+#include <algorithm>
 #include <cctype>
+#include <vector>
 
 #include "app/CMainToolBar.h"
+#include "app/CVesWnd.h"
 #include "edit/CChordTool.h"
 #include "foundation/CurrentTool.h"
 #include "platform/shell/SystemMetrics.h"
@@ -132,7 +135,57 @@ void CChordWnd::ChooseInPane(CTonePane& pane, int16_t cell)
 void CChordWnd::ShowWnd()
 {
     ReloadChords();
+    if (!m_placed) {
+        m_placed = true;
+        PlaceClearOfScores();
+    }
     CStdWnd::ShowWnd();
+}
+
+void CChordWnd::PlaceClearOfScores()
+{
+    CWnd* client = GetParent();
+    if (client == nullptr || client->m_hWnd == nullptr)
+        return;
+    RECT area {};
+    client->GetClientRect(&area);
+    std::vector<RECT> scores;
+    for (CWnd* w = client->GetTopWindow(); w != nullptr; w = w->GetNextWindow()) {
+        if (w == this || dynamic_cast<CVesWnd*>(w) == nullptr || !w->IsWindowVisible() || w->IsIconic())
+            continue;
+        RECT r {};
+        w->GetWindowRect(&r);
+        client->ScreenToClient(&r);
+        scores.push_back(r);
+    }
+    RECT own {};
+    GetWindowRect(&own);
+    client->ScreenToClient(&own);
+    const int width = own.right - own.left, height = own.bottom - own.top;
+    std::vector<int> xs { area.left }, ys { area.top };
+    for (const RECT& r : scores) {
+        xs.push_back(r.right);
+        ys.push_back(r.bottom);
+    }
+    std::sort(xs.begin(), xs.end());
+    std::sort(ys.begin(), ys.end());
+    const auto overlaps = [](const RECT& a, const RECT& b) {
+        return a.left < b.right && b.left < a.right && a.top < b.bottom && b.top < a.bottom;
+    };
+    // Where it stands already (its place as made, or one it was moved to) is kept when it covers none.
+    if (std::none_of(scores.begin(), scores.end(), [&](const RECT& r) { return overlaps(own, r); }))
+        return;
+    for (const int y : ys) {
+        for (const int x : xs) {
+            const RECT place { x, y, x + width, y + height };
+            if (place.right > area.right || place.bottom > area.bottom)
+                continue;
+            if (std::none_of(scores.begin(), scores.end(), [&](const RECT& r) { return overlaps(place, r); })) {
+                SetWindowPos(nullptr, x, y, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+                return;
+            }
+        }
+    }
 }
 
 void CChordWnd::HideWnd()

@@ -28,7 +28,7 @@ public:
     ~CChordWnd() override;
 
     // The frame in (30, 100)-(630, 370) of the main frame, the grid below the strip, the strip and its panes;
-    // once at start-up.
+    // once at start-up. Its first showing moves it where it covers no score window (see ShowWnd).
     BOOL CreatePalette();
     void SetDocument(CVesDoc* doc);
     // 4332 fits the window to whole columns and lays the grid out again; 23006 repaints the chord-name box.
@@ -44,6 +44,8 @@ public:
     CChordHeader& GetHeader() { return m_header; }
     CTonePane& GetPane(UINT id) { return m_panes[id - CTonePane::kRootStep]; }
 
+    // The first showing places the window where it covers no score window, when the frame has such a place; from
+    // then on it keeps the place it has (the person's move included).
     void ShowWnd() override;
     void HideWnd() override;
     void OnWndChar(UINT character, UINT flags) override;
@@ -58,9 +60,14 @@ private:
     void FitToColumns();
     // The choice changed: the chord tool becomes current, the choice is stored and its box repainted.
     void AfterChoice();
+    // Leaves the window where it is when it covers none of the shown score windows; else moves it, keeping its
+    // size, to the first place inside the frame's client area that covers none: the area's corner or a score
+    // window's right or bottom edge, topmost then leftmost. Where there is none it stays.
+    void PlaceClearOfScores();
 
     // The strip and its panes live with the frame; the grid deletes itself with its window.
     CChordHeader m_header;
     std::array<CTonePane, 4> m_panes;
     CChordView* m_view { nullptr };
+    bool m_placed { false };
 };

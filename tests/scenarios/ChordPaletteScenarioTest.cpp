@@ -2,7 +2,8 @@
 // the next one taken with "]", the root typed as a letter, its flat clicked, the bass typed with Shift; the chord
 // tool is then current and a click above the staff places that chord symbol, which the saved score holds and Undo
 // takes away again. With Step Input in chord-symbol mode, the letters typed there choose in the palette too, and
-// Return enters the chord so chosen.
+// Return enters the chord so chosen. The window opens clear of the score window and keeps the place it is moved to.
+// A chord library loaded from the menu redraws the chord symbol already on the open page.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -12,6 +13,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "items/ChordRecord.h"
@@ -341,6 +343,231 @@ TEST(ChordPaletteScenario, LettersTypedInStepInputsChordMode_ChooseInThePaletteA
     ASSERT_EQ(symbols.size(), 1u) << "one chord symbol in " << entered;
     ASSERT_GE(symbols.front().size(), static_cast<size_t>(ChordRecord::kStoredSize));
     EXPECT_EQ(symbols.front()[ChordRecord::kRootStep], 4) << "G";
+}
+
+// The "Chord Input" window among the frame's children, its rectangle as the driver reports it; nothing while hidden.
+std::optional<Control> ShownChordInput(Person& person)
+{
+    const std::optional<TopWindow> frame = person.Frame();
+    if (!frame)
+        return std::nullopt;
+    for (const Control& c : person.Screen().Children(frame->id))
+        if (c.text.rfind("Chord Input", 0) == 0 && !c.rect.Empty())
+            return c;
+    return std::nullopt;
+}
+
+bool IsPaletteCaption(uint32_t p)
+{
+    return ((p >> 16) & 0xFF) < 40 && ((p >> 8) & 0xFF) < 40 && (p & 0xFF) > 100;
+}
+
+// The row of a window's caption bar on the screen (the widest row of caption colour at or above its top) and that
+// row's rightmost caption pixel, where the close box lies.
+std::optional<std::pair<int, int>> PaletteCaptionOf(Person& person, const ScreenRect& window)
+{
+    const ScreenRect area { window.left, std::max(0, window.top - 40), window.right, window.top + 40 };
+    const Picture picture = person.Look(area);
+    int bestRow = -1, bestRun = 0, bestRight = 0;
+    for (int y = 0; y < picture.height; ++y) {
+        int run = 0, right = 0;
+        for (int x = 0; x < picture.width; ++x)
+            if (IsPaletteCaption(picture.At(x, y))) {
+                ++run;
+                right = x;
+            }
+        if (run > bestRun) {
+            bestRun = run;
+            bestRow = y;
+            bestRight = right;
+        }
+    }
+    if (bestRun < window.Width() / 2)
+        return std::nullopt;
+    return std::make_pair(area.top + bestRow, area.left + bestRight);
+}
+
+bool RectsOverlap(const ScreenRect& a, const ScreenRect& b)
+{
+    return a.left < b.right && b.left < a.right && a.top < b.bottom && b.top < a.bottom;
+}
+
+TEST(ChordPaletteScenario, OpenedBesideTheScoreWindowItCoversNone_MovedClosedAndReopenedItKeepsItsPlace)
+{
+    const ScenarioRun run = RunScenario({}, [&](Person& person) {
+        driver::ScenarioDriver& screen = person.Screen();
+        std::vector<Control> scores;
+        ASSERT_TRUE(screen.WaitUntil([&] { return (scores = person.ScoreWindows()).size() == 1; }, kReaction,
+                                     "the first score window"));
+        ASSERT_TRUE(person.WaitForFirstStaff(person.PagePanes().front()));
+        ASSERT_TRUE(person.ChooseMenu({ "Window", "Chords Window" }));
+        std::optional<Control> chords;
+        ASSERT_TRUE(screen.WaitUntil([&] { return (chords = ShownChordInput(person)).has_value(); }, kReaction,
+                                     "the Chord Input window"));
+        const std::optional<std::pair<int, int>> caption = PaletteCaptionOf(person, chords->rect);
+        person.SaveFrameShot("scenario-chord-window-placed.png");
+        ASSERT_TRUE(caption) << "no caption above the Chord Input window";
+        // The window with its caption against the score window with its own: no point of one lies on the other.
+        const ScreenRect whole { chords->rect.left, caption->first - 4, chords->rect.right, chords->rect.bottom };
+        scores = person.ScoreWindows();
+        ASSERT_EQ(scores.size(), 1u);
+        const ScreenRect score { scores.front().rect.left, scores.front().rect.top - 30, scores.front().rect.right,
+                                 scores.front().rect.bottom };
+        EXPECT_FALSE(RectsOverlap(whole, score)) << "the Chord Input window (" << whole.left << ", " << whole.top << ")-("
+                                            << whole.right << ", " << whole.bottom << ") covers the score window ("
+                                            << score.left << ", " << score.top << ")-(" << score.right << ", "
+                                            << score.bottom << ")";
+
+        // Dragged by its caption 60 pixels left and 80 down: the button is let go once the window has followed.
+        const int grabX = (chords->rect.left + caption->second) / 2, grabY = caption->first;
+        const auto movedBy = [&](const std::optional<Control>& now, int dx, int dy) {
+            return now && now->rect.left == chords->rect.left + dx && now->rect.top == chords->rect.top + dy;
+        };
+        screen.MoveTo(grabX, grabY);
+        screen.Press();
+        for (int step = 1; step <= 4; ++step)
+            screen.MoveTo(grabX - 15 * step, grabY + 20 * step);
+        std::optional<Control> moved;
+        const bool followed = screen.WaitUntil([&] { return movedBy(moved = ShownChordInput(person), -60, 80); },
+                                               kReaction, "the Chord Input window following its caption");
+        screen.Release();
+        person.SaveFrameShot("scenario-chord-window-moved.png");
+        ASSERT_TRUE(followed) << "the window stands at (" << (moved ? moved->rect.left : -1) << ", "
+                              << (moved ? moved->rect.top : -1) << "), was at (" << chords->rect.left << ", "
+                              << chords->rect.top << ")";
+        ASSERT_TRUE(screen.WaitUntil([&] { return movedBy(moved = ShownChordInput(person), -60, 80); }, kReaction,
+                                     "the Chord Input window left where it was dragged"));
+
+        // Closed by its caption's close box (it only hides), then shown again by the menu: where it was left.
+        bool hidden = false;
+        for (int attempt = 0; attempt < 3 && !hidden; ++attempt) {
+            const std::optional<Control> shown = ShownChordInput(person);
+            ASSERT_TRUE(shown);
+            const std::optional<std::pair<int, int>> bar = PaletteCaptionOf(person, shown->rect);
+            ASSERT_TRUE(bar);
+            screen.Click(bar->second - 4, bar->first);
+            hidden = screen.WaitUntil([&] { return !ShownChordInput(person).has_value(); }, Polls(1000),
+                                      "the Chord Input window hidden");
+        }
+        ASSERT_TRUE(hidden);
+        ASSERT_TRUE(person.ChooseMenu({ "Window", "Chords Window" }));
+        std::optional<Control> again;
+        ASSERT_TRUE(screen.WaitUntil([&] { return (again = ShownChordInput(person)).has_value(); }, kReaction,
+                                     "the Chord Input window shown again"));
+        person.SaveFrameShot("scenario-chord-window-reopened.png");
+        EXPECT_EQ(again->rect.left, moved->rect.left);
+        EXPECT_EQ(again->rect.top, moved->rect.top);
+        EXPECT_EQ(again->rect.Width(), moved->rect.Width());
+        EXPECT_EQ(again->rect.Height(), moved->rect.Height());
+    });
+    EXPECT_EQ(run.exitCode, 0);
+    EXPECT_TRUE(run.exitedByMenu);
+}
+
+// A copy of a chord library whose n-th listed entry (the grid's n-th cell) has its suffix's elements moved up by
+// `points`; the same file when there is no such entry.
+Bytes WithListedSuffixRaised(Bytes file, int n, int points)
+{
+    size_t at = kLibraryHeader;
+    while (at + SuffixRecord::kElements <= file.size()) {
+        const size_t size = LoadU16(file.data() + at);
+        if (size < SuffixRecord::kElements || at + size > file.size())
+            break;
+        if (file[at + SuffixRecord::kRootOffset] % 12 == 0 && n-- == 0) {
+            const int count = file[at + SuffixRecord::kElementCount];
+            for (int e = 0; e < count; ++e) {
+                const size_t element = at + SuffixRecord::kElements +
+                                       static_cast<size_t>(e) * SuffixRecord::Element::kSize +
+                                       SuffixRecord::Element::kYOffset;
+                if (element + 2 > at + size)
+                    break;
+                const auto raised = static_cast<int16_t>(static_cast<int16_t>(LoadU16(file.data() + element)) -
+                                                         points * 20);
+                file[element] = static_cast<unsigned char>(raised & 0xFF);
+                file[element + 1] = static_cast<unsigned char>((raised >> 8) & 0xFF);
+            }
+            break;
+        }
+        at += size;
+    }
+    return file;
+}
+
+TEST(ChordLibraryRepaintScenario, AChordLibraryLoadedFromTheMenu_RedrawsTheChordSymbolOnTheOpenPage)
+{
+    const fs::path shipped = ShippedLibrary(kDefaultChords);
+    ASSERT_FALSE(shipped.empty());
+    const Bytes chords = ReadBytes(shipped);
+    // The grid's second cell: the minor triad, whose suffix has an element to move.
+    constexpr int kMinorCell = 1;
+    const Bytes raised = WithListedSuffixRaised(chords, kMinorCell, 12);
+    ASSERT_NE(raised, chords) << "no suffix element to raise in the second listed entry";
+    const ScenarioRun run = RunScenario(
+        {},
+        [&](Person& person) {
+            driver::ScenarioDriver& screen = person.Screen();
+            std::vector<Control> panes;
+            ASSERT_TRUE(screen.WaitUntil([&] { return (panes = person.PagePanes()).size() == 1; }, kReaction,
+                                         "the first score's page"));
+            const Control page = panes.front();
+            const std::optional<StaffOnScreen> staff = person.WaitForFirstStaff(page);
+            int left = 0, right = 0;
+            ASSERT_TRUE(staff && staff->MeasureBeforeLast(&left, &right));
+            ASSERT_TRUE(person.ChooseMenu({ "Window", "Chords Window" }));
+            std::optional<Control> grid;
+            ASSERT_TRUE(screen.WaitUntil(
+                [&] {
+                    const std::optional<TopWindow> frame = person.Frame();
+                    if (!frame)
+                        return false;
+                    const std::vector<Control> children = screen.Children(frame->id);
+                    for (size_t i = 0; i < children.size(); ++i) {
+                        if (children[i].text.rfind("Chord Input", 0) != 0)
+                            continue;
+                        for (size_t j = i + 1; j < children.size() && children[j].depth > children[i].depth; ++j)
+                            if (children[j].id == kPaneId)
+                                grid = children[j];
+                    }
+                    return grid.has_value();
+                },
+                kReaction, "the chord palette's grid"));
+            // The minor triad clicked in the grid makes the chord tool current.
+            const ScreenRect cell { grid->rect.left + kCellWidth * kMinorCell + 4, grid->rect.top + 4,
+                                    grid->rect.left + kCellWidth * (kMinorCell + 1) - 4, grid->rect.top + kCellHeight - 4 };
+            const Picture unchosen = person.Look(cell);
+            screen.Click((cell.left + cell.right) / 2, (cell.top + cell.bottom) / 2);
+            ASSERT_TRUE(screen.WaitUntil([&] { return person.Look(cell) != unchosen; }, kReaction,
+                                         "the minor triad shown chosen"));
+            // The score's window brought forward, then a click above the staff places the symbol.
+            screen.Click(page.rect.left + 10, page.rect.bottom - 10);
+            Picture empty;
+            ASSERT_TRUE(person.WaitUntilSettled(page.rect, &empty));
+            const int x = (left + right) / 2, y = staff->lineRows[0] - 2 * staff->Space();
+            screen.Click(x, y);
+            ASSERT_TRUE(screen.WaitUntil([&] { return !AlikeButForTheCursor(person.Look(page.rect), empty); },
+                                         kReaction, "the chord symbol on the page"));
+            // Where the symbol stands, with room for its suffix raised.
+            const ScreenRect symbol { std::max(page.rect.left, x - 60), std::max(page.rect.top, y - 60),
+                                      std::min(page.rect.right, x + 120), std::min(page.rect.bottom, y + 30) };
+            Picture drawn;
+            ASSERT_TRUE(person.WaitUntilSettled(symbol, &drawn));
+            driver::ScenarioDriver::SavePng(drawn, (PictureFolder() / "scenario-chord-library-before.png").string());
+
+            LoadLibrary(person, "Raised.lib");
+            const bool redrawn = screen.WaitUntil(
+                [&] { return !AlikeButForTheCursor(person.Look(symbol), drawn); }, kReaction,
+                "the chord symbol drawn with the loaded library");
+            Picture after;
+            person.WaitUntilSettled(symbol, &after);
+            driver::ScenarioDriver::SavePng(after, (PictureFolder() / "scenario-chord-library-after.png").string());
+            EXPECT_TRUE(redrawn) << "the open page kept the chord symbol of the library loaded before";
+        },
+        [&](const fs::path& folder) {
+            WriteBytes(UserLibraries(folder) / kDefaultChords, chords);
+            WriteBytes(UserLibraries(folder) / "Raised.lib", raised);
+        });
+    EXPECT_EQ(run.exitCode, 0);
+    EXPECT_TRUE(run.exitedByMenu);
 }
 
 } // namespace

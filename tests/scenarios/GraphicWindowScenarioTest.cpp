@@ -2,17 +2,21 @@
 // widens them, Close hides the window and Notes > Window > Graphic Window shows it again, ticked; the note tools
 // chosen by their keys draw, move, select, carry and erase notes, which the saved score holds and Undo brings back;
 // the window's tool bar shows the tool chosen by key or by click pressed.
+// A staff inserted on the page while the window shows is listed in its track box.
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <iterator>
+#include <string>
 #include <utility>
 #include <vector>
 
+#include "score/BarRecord.h"
 #include "tests/scenarios/RunScenario.h"
 #include "tests/scenarios/SavedNotes.h"
 #include "tests/support/MidiFileBuilder.h"
@@ -596,6 +600,9 @@ TEST(GraphicWindowScenario, ChordsFromAMidiFile_ADragInTheRulerSelectsTheSecondC
     EXPECT_TRUE(run.exitedByMenu);
 }
 
+// The end style of a measure's barlines that closes the score.
+constexpr int kFinalBarline = 4;
+
 // How many measures a saved score holds: the count of its "BARL" chunk, read by the file layout.
 int SavedMeasureCount(const fs::path& file)
 {
@@ -617,6 +624,8 @@ std::vector<uint8_t> OneMeasure()
     return MidiImage(1, 480, { meter, part.End(1440) });
 }
 
+// A note drawn past the score's end: the measure it needs is added and takes the final barline; Save As from the
+// Graphic window renames its caption too.
 TEST(GraphicWindowScenario, ANoteDrawnRunningPastTheScoresEnd_GetsTheMeasuresItNeedsOnThePage)
 {
     fs::path imported, drawn;
@@ -657,7 +666,19 @@ TEST(GraphicWindowScenario, ANoteDrawnRunningPastTheScoresEnd_GetsTheMeasuresItN
             // A new note in the last quarter of the score: its three quarters run past the score's end.
             screen.Click(area.left + 34, y);
             ASSERT_TRUE(screen.WaitUntil([&] { return inked(44, 60) > 0; }, kReaction, "the new note past the end"));
+            const std::optional<Control> beforeSave = GraphicWindow(person);
+            ASSERT_TRUE(beforeSave);
+            EXPECT_NE(beforeSave->text.find(imported.stem().string()), std::string::npos) << beforeSave->text;
             drawn = person.SaveAs("drawn");
+            ASSERT_FALSE(drawn.empty());
+            // The caption follows the score's new name.
+            EXPECT_TRUE(screen.WaitUntil(
+                [&] {
+                    const std::optional<Control> shown = GraphicWindow(person);
+                    return shown && shown->text.find(drawn.stem().string()) != std::string::npos &&
+                           shown->text.find(imported.stem().string()) == std::string::npos;
+                },
+                kReaction, "the Graphic window's caption naming the file saved as"));
             // The Graphic window closed (its caption's close box), the page shows the new measure with the note.
             for (int attempt = 0; attempt < 3 && GraphicWindow(person).has_value(); ++attempt) {
                 const std::optional<std::pair<int, int>> closeBox = CloseBoxOf(person, GraphicWindow(person)->rect);
@@ -680,6 +701,133 @@ TEST(GraphicWindowScenario, ANoteDrawnRunningPastTheScoresEnd_GetsTheMeasuresItN
     ASSERT_FALSE(drawn.empty());
     EXPECT_EQ(SavedMeasureCount(imported), 1);
     EXPECT_EQ(SavedMeasureCount(drawn), 2) << "a measure added for the note's end";
+    // The score ended with the final barline; the measure added after it takes it, and the former last measure
+    // is left with a plain one, so no final barline stands in the middle of the score.
+    const auto endStyle = [](const std::vector<uint8_t>& measure) {
+        return measure.size() > static_cast<size_t>(BarRecord::kBarlines) ? measure[BarRecord::kBarlines] >> 4 : -1;
+    };
+    const std::vector<std::vector<uint8_t>> before = SavedMeasures(imported), after = SavedMeasures(drawn);
+    ASSERT_EQ(before.size(), 1u);
+    ASSERT_EQ(after.size(), 2u);
+    EXPECT_EQ(endStyle(before[0]), kFinalBarline) << "the imported score ends with the final barline";
+    EXPECT_EQ(endStyle(after[1]), kFinalBarline) << "the added measure ends the score with the final barline";
+    EXPECT_NE(endStyle(after[0]), kFinalBarline) << "a final barline left before the added measure";
+}
+
+// The Graphic window's track box (in its tool bar) and the entries its list shows when dropped; the list is
+// closed again with Escape. Nothing when the box or its list never shows.
+std::optional<std::vector<std::string>> TrackBoxEntries(Person& person)
+{
+    constexpr int kTrackBox = 6023;
+    driver::ScenarioDriver& screen = person.Screen();
+    const std::optional<TopWindow> frame = person.Frame();
+    const std::optional<Control> box = frame ? person.ChildWithId(frame->id, kTrackBox) : std::nullopt;
+    if (!box)
+        return std::nullopt;
+    std::vector<std::string> entries;
+    const auto listShown = [&] {
+        entries.clear();
+        for (const TopWindow& w : screen.TopWindows())
+            for (const Control& c : screen.Children(w.id))
+                if (c.className == "list item")
+                    entries.push_back(c.text);
+        return !entries.empty();
+    };
+    // At the window's first size the box runs past its right edge: a person clicks the part that shows. A click
+    // that comes before the window takes the mouse is given again.
+    const std::optional<Control> window = GraphicWindow(person);
+    const int right = window ? std::min(box->rect.right, window->rect.right) : box->rect.right;
+    bool dropped = false;
+    for (int attempt = 0; attempt < 3 && !dropped; ++attempt) {
+        screen.Click((box->rect.left + right) / 2, box->rect.CenterY());
+        dropped = screen.WaitUntil(listShown, Polls(300), "the track box's list");
+    }
+    if (!dropped) {
+        person.SaveFrameShot("scenario-graphic-track-box-not-dropped.png");
+        std::fprintf(stderr, "track box: class %s, text \"%s\", enabled %d, at (%d, %d)-(%d, %d)\n",
+                     box->className.c_str(), box->text.c_str(), box->enabled ? 1 : 0, box->rect.left, box->rect.top,
+                     box->rect.right, box->rect.bottom);
+        return std::nullopt;
+    }
+    screen.Key("Escape");
+    screen.WaitUntil(
+        [&] {
+            for (const TopWindow& w : screen.TopWindows())
+                for (const Control& c : screen.Children(w.id))
+                    if (c.className == "list item")
+                        return false;
+            return true;
+        },
+        kReaction, "the track box's list closed");
+    return entries;
+}
+
+TEST(GraphicWindowScenario, AStaffInsertedOnThePageWhileTheGraphicWindowShows_IsListedInItsTrackBox)
+{
+    constexpr int kStavesTool = 915;
+    constexpr int kStavesColumns = 2;
+    constexpr int kStavesRows = 6;
+    constexpr int kFirstStaffCell = 0;
+    std::vector<std::string> before, after;
+    const ScenarioRun run = RunScenario({}, [&](Person& person) {
+        driver::ScenarioDriver& screen = person.Screen();
+        std::vector<Control> panes;
+        ASSERT_TRUE(screen.WaitUntil([&] { return (panes = person.PagePanes()).size() == 1; }, kReaction,
+                                     "the first score's page"));
+        const Control page = panes.front();
+        ASSERT_TRUE(person.WaitForFirstStaff(page));
+        ASSERT_TRUE(screen.Key("Ctrl+Shift+G"));
+        std::optional<Control> window;
+        ASSERT_TRUE(screen.WaitUntil([&] { return (window = GraphicWindow(person)).has_value(); }, kReaction,
+                                     "the Graphic window"));
+        const std::optional<std::vector<std::string>> listed = TrackBoxEntries(person);
+        ASSERT_TRUE(listed);
+        before = *listed;
+
+        // A staff the Graphic window leaves in sight, below it.
+        const ScreenRect below { page.rect.left, window->rect.bottom + 20, page.rect.right, page.rect.bottom };
+        std::optional<StaffOnScreen> staff;
+        const bool seen = screen.WaitUntil(
+            [&] {
+                staff = FirstStaff(person.Look(below), below);
+                return staff && staff->barlineColumns.size() >= 2;
+            },
+            kReaction, "a staff below the Graphic window");
+        if (!seen)
+            person.SaveFrameShot("scenario-graphic-no-staff-below.png");
+        ASSERT_TRUE(seen) << "a staff below the Graphic window";
+        // The score's window brought forward by a click on its page, then the staves tool's first cell clicked
+        // onto that staff inserts a track.
+        screen.Click(page.rect.left + 10, page.rect.bottom - 10);
+        const std::optional<TopWindow> frame = person.Frame();
+        ASSERT_TRUE(frame);
+        const std::optional<Control> staves = person.ChildWithId(frame->id, kStavesTool);
+        ASSERT_TRUE(staves);
+        ASSERT_TRUE(ChooseFromToolPopup(person, *staves, kStavesColumns, kStavesRows, kFirstStaffCell));
+        Picture settled;
+        person.WaitUntilSettled(page.rect, &settled);
+        screen.Click((staff->barlineColumns[0] + staff->barlineColumns[1]) / 2, staff->lineRows[2]);
+        ASSERT_TRUE(screen.WaitUntil(
+            [&] { return person.Frame() && person.Frame()->title.find('*') != std::string::npos; }, kReaction,
+            "the score to show it was changed"));
+        EXPECT_TRUE(person.SaveFrameShot("scenario-graphic-track-inserted.png"));
+
+        // The Graphic window brought forward again by its key; its track box lists one track more, as soon as the
+        // program is idle again.
+        ASSERT_TRUE(screen.Key("Ctrl+Shift+G"));
+        ASSERT_TRUE(screen.WaitUntil(
+            [&] {
+                const std::optional<std::vector<std::string>> now = TrackBoxEntries(person);
+                if (now)
+                    after = *now;
+                return now && now->size() == before.size() + 1;
+            },
+            kReaction, "the inserted track in the track box"));
+    });
+    EXPECT_EQ(run.exitCode, 0);
+    EXPECT_TRUE(run.exitedByMenu);
+    EXPECT_EQ(before, (std::vector<std::string> { "Track 1", "Track 2" }));
+    EXPECT_EQ(after.size(), before.size() + 1);
 }
 
 } // namespace

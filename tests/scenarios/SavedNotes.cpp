@@ -188,6 +188,42 @@ std::vector<SavedMeasureItem> SavedMeasureItems(const fs::path& file, uint8_t ty
     return found;
 }
 
+std::vector<std::vector<uint8_t>> SavedMeasures(const fs::path& file)
+{
+    constexpr size_t kItemArrayWord = 84;
+    std::ifstream in(file, std::ios::binary);
+    const fixture::Bytes bytes(std::istreambuf_iterator<char>(in), {});
+    std::vector<std::vector<uint8_t>> measures;
+    auto at = [&](size_t offset, size_t n) {
+        if (offset + n > bytes.size())
+            throw std::runtime_error("the file ends inside a record");
+        return bytes.data() + offset;
+    };
+    try {
+        for (const fixture::ChunkSpan& chunk : fixture::WalkDocument(bytes)) {
+            if (chunk.tag != "BARL")
+                continue;
+            const int count = LoadI16(at(chunk.offset + 6, 2));
+            size_t offset = chunk.offset + 12;
+            for (int m = 0; m < count; ++m) {
+                const size_t record = offset;
+                const int size = LoadI16(at(record, 2));
+                if (size <= 0)
+                    return {};
+                const BYTE* start = at(record, static_cast<size_t>(size));
+                measures.emplace_back(start, start + size);
+                offset += static_cast<size_t>(size);
+                // The measure's item chunk follows its record when the record says it has one.
+                if (LoadU32(at(record + kItemArrayWord, 4)) != 0)
+                    offset += 12 + LoadU32(at(offset + 8, 4));
+            }
+        }
+    } catch (const std::exception&) {
+        return {};
+    }
+    return measures;
+}
+
 std::vector<fs::path> ScoreFilesIn(const fs::path& folder)
 {
     std::vector<fs::path> files;

@@ -50,6 +50,10 @@ struct SavedMeasureItem {
 // is not a score.
 std::vector<SavedMeasureItem> SavedMeasureItems(const std::filesystem::path& file, uint8_t type);
 
+// The measure records of a saved score ("BARL"), each as stored (without its item chunk); empty for a file that is
+// not a score.
+std::vector<std::vector<uint8_t>> SavedMeasures(const std::filesystem::path& file);
+
 // A note or rest of a saved file: which, and its note-value code (0 double whole to 8 one hundred twenty-eighth).
 struct SavedValue {
     bool rest;

@@ -10,13 +10,14 @@
 namespace scenario {
 
 inline constexpr int kTrackListPaneId = 0xE900;
-// The middles of the grid's cells as the columns start.
+// The middles of the grid's cells as the columns start (the volume and pan columns are alike, 30 pixels wide).
 inline constexpr int kNumberX = 8;
 inline constexpr int kExpandX = 23;
 inline constexpr int kNameX = 60;
 inline constexpr int kMuteX = 138;
 inline constexpr int kSoloX = 154;
 inline constexpr int kVolumeX = 177;
+inline constexpr int kPanX = 207;
 inline constexpr int kVoicesX = 646;
 inline constexpr int kTrackListRowHeight = 16;
 

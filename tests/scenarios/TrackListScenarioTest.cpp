@@ -1,6 +1,7 @@
 // The track list as a person uses it: Window > Tracks Window shows it, a click on a mute cell mutes the track, a
 // volume is typed into its cell, a track's number is dragged down a row, another track is soloed and shown with
-// its voices apart; the saved score holds it all, judged by the file layout alone.
+// its voices apart; the saved score holds it all, judged by the file layout alone. A new track's unset pan shows as
+// a dash, as its unset volume does.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -281,6 +282,55 @@ TEST(TrackListScenario, TheFirstTrackDraggedToTheThird_KeepsTheStavesApartAndOne
     EXPECT_GT(systems, 0);
     EXPECT_EQ(OverlappingStaves(before, &systems), std::vector<std::string> {}) << "as imported";
     EXPECT_TRUE(FileBytes(undone) == FileBytes(before)) << "one Undo gives the imported score back";
+}
+
+// The rows of a picture that hold dark pixels, and how many dark pixels there are.
+std::pair<int, int> DarkRowsAndPixels(const Picture& picture)
+{
+    int rows = 0, pixels = 0;
+    for (int y = 0; y < picture.height; ++y) {
+        int inRow = 0;
+        for (int x = 0; x < picture.width; ++x) {
+            const uint32_t p = picture.At(x, y);
+            inRow += ((p >> 16) & 0xFF) < 100 && ((p >> 8) & 0xFF) < 100 && (p & 0xFF) < 100 ? 1 : 0;
+        }
+        rows += inRow > 0 ? 1 : 0;
+        pixels += inRow;
+    }
+    return { rows, pixels };
+}
+
+TEST(TrackListScenario, ANewTracksUnsetPanShowsADashAsItsUnsetVolumeDoes)
+{
+    const ScenarioRun run = RunScenario({}, [&](Person& person) {
+        driver::ScenarioDriver& screen = person.Screen();
+        std::vector<Control> panes;
+        ASSERT_TRUE(screen.WaitUntil([&] { return (panes = person.PagePanes()).size() == 1; }, kReaction,
+                                     "the first score's page"));
+        ASSERT_TRUE(person.WaitForFirstStaff(panes.front()));
+        ASSERT_TRUE(person.ChooseMenu({ "Window", "Tracks Window" }));
+        const std::optional<Control> grid = TrackGrid(person);
+        ASSERT_TRUE(grid.has_value());
+        // The two cells of the first row, inside their lines.
+        const auto cell = [&](int middle) {
+            const int y = grid->rect.top + kRowMiddle;
+            return ScreenRect { grid->rect.left + middle - 13, y - 6, grid->rect.left + middle + 13, y + 6 };
+        };
+        Picture volume, pan;
+        ASSERT_TRUE(screen.WaitUntil(
+            [&] {
+                volume = person.Look(cell(kVolumeX));
+                pan = person.Look(cell(kPanX));
+                return DarkRowsAndPixels(volume).second > 0 && DarkRowsAndPixels(pan).second > 0;
+            },
+            kReaction, "the volume and pan cells drawn"));
+        person.SaveFrameShot("scenario-track-list-unset-pan.png");
+        // A dash: dark pixels on at most two rows ("-1" or a number stands taller), drawn as the volume's.
+        EXPECT_LE(DarkRowsAndPixels(pan).first, 2) << "the pan cell shows more than a dash";
+        EXPECT_EQ(DarkRowsAndPixels(pan), DarkRowsAndPixels(volume)) << "the pan cell differs from the volume's dash";
+    });
+    EXPECT_EQ(run.exitCode, 0);
+    EXPECT_TRUE(run.exitedByMenu);
 }
 
 } // namespace
