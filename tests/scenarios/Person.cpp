@@ -160,9 +160,24 @@ std::optional<Control> Person::ChildWithId(uint64_t window, int id)
 
 bool Person::ClickChild(uint64_t window, const std::string& text, const std::string& className)
 {
-    const std::optional<Control> child = ChildWithText(window, text, className);
+    std::optional<Control> child = ChildWithText(window, text, className);
     if (!child)
         return false;
+    // A window just shown may still be placed by the window manager (a box centred on its owner): the person aims
+    // once the button stands still, seen at the same place twice in a row.
+    int still = 0;
+    m_screen.WaitUntil(
+        [&] {
+            const std::optional<Control> now = ChildWithText(window, text, className);
+            if (!now)
+                return true;
+            const bool same = now->rect.left == child->rect.left && now->rect.top == child->rect.top &&
+                              now->rect.right == child->rect.right && now->rect.bottom == child->rect.bottom;
+            still = same ? still + 1 : 0;
+            child = now;
+            return still >= 2;
+        },
+        Polls(300), "the button to stand still");
     m_screen.Click(child->rect.CenterX(), child->rect.CenterY());
     return true;
 }
