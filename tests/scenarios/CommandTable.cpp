@@ -77,7 +77,8 @@ const std::vector<CommandRow> kRows = {
     { 34000, 34000, S::Cursor, O::DialogOk, P::DialogOk, "Insert Measure", 0, 0, "2" },
     { 34001, 34001, S::Cursor, O::DialogOk, P::DialogOk, "Delete Measure", 0, 0, "1" },
     { 34002, 34003, S::Cursor, O::Undoable, P::Edit, "" },
-    { 34004, 34004, S::Cursor, O::Dialog, P::Pending, "Set Key Signature" },
+    // One sharp more: the key's scroll bar holds the keys as the dialog opens.
+    { 34004, 34004, S::Cursor, O::DialogOk, P::DialogOk, "Set Key Signature", 0, 0, "", "Down" },
     { 34005, 34005, S::Cursor, O::DialogOk, P::DialogOk, "Set Meter", 0, 0, "3" },
     { 34006, 34006, S::Cursor, O::DialogOk, P::DialogOk, "Set Tempo", 0, 0, "90" },
     { 34007, 34007, S::Cursor, O::DialogOk, P::DialogOk, "Repeat", 0, 0, "", "Alt+s" },
@@ -87,7 +88,8 @@ const std::vector<CommandRow> kRows = {
     { 34011, 34012, S::All, O::Undoable, P::Edit, "" },
     // Notes
     { 35000, 35000, S::All, O::DialogOk, P::DialogOk, "Transpose", 0, 0, "2" },
-    { 35001, 35001, S::All, O::Dialog, P::Pending, "Modify Notes" },
+    // Set, on the property the dialog shows first: the value field is the third after the two lists.
+    { 35001, 35001, S::All, O::DialogOk, P::DialogOk, "Modify Notes", 0, 0, "33", "Tab Tab Tab" },
     // To half notes: the fixture's quarters after the first move.
     { 35002, 35002, S::All, O::DialogOk, P::DialogOk, "Quantize", 0, 0, "", "Alt+a" },
     { 35100, 35101, S::All, O::Quiet, P::Unchanged, "the fixture's notes carry no marks or beams" },
@@ -127,7 +129,8 @@ const std::vector<CommandRow> kRows = {
     // kept for the program's run only, and is off again after a restart.
     { 36100, 36105, S::None, O::Stored, P::Setting, "a program setting, not in the score's file" },
     { 36201, 36203, S::None, O::Stored, P::Setting, "a program setting, not in the score's file" },
-    { 36204, 36204, S::None, O::Dialog, P::Pending, "Metronome" },
+    // The first click's velocity, clicked.
+    { 36204, 36204, S::None, O::SettingDialog, P::Setting, "Metronome", 0, 0, "77", "#7" },
     { 36301, 36301, S::None, O::Quiet, P::Unchanged, "the fixture plays as recorded already" },
     { 36302, 36303, S::None, O::Choice, P::Edit, "", 36301 },
     { 36304, 36304, S::None, O::Toggle, P::Edit, "" },
@@ -196,7 +199,9 @@ const std::vector<CommandRow> kRows = {
     { 1022, 1024, S::All, O::Undoable, P::Edit, "the selected notes take the accidental" },
     // The accidental cells for entry act on a note head: a click beside one enters nothing. Used on a note entered
     // there first.
-    { 1025, 1031, S::Head, O::Used, P::ToolUsed, "", 0, 4 },
+    { 1025, 1028, S::Head, O::Used, P::ToolUsed, "", 0, 4 },
+    { 1029, 1029, S::None, O::Tool, P::Pending, "" }, // changes nothing on a plain quarter's head
+    { 1030, 1031, S::Head, O::Used, P::ToolUsed, "", 0, 4 },
     { 1032, 1032, S::None, O::Used, P::ToolUsed, "", 0, 4 },
     // The cells that change a note head, used on a note entered there first; the others do nothing to a plain
     // quarter's head (1100, 1104, 1105) or ask for more (1107).

@@ -48,6 +48,10 @@ enum class Outcome {
     Stored,   // a program setting: its menu item's check mark changes, and the saved bytes, the Undo item and the
               // modified mark do not; run again, the mark is as before. The settings test reads each back after a
               // restart of the program.
+    SettingDialog, // a program setting's dialog titled `note`: `keys` pressed, `typed` typed over the field then
+                   // holding the keys, and Escape leave the saved bytes, the Undo item and the modified mark as they
+                   // were; the settings test presses OK on the same change and, after a restart, finds the field
+                   // showing what was typed
     Quiet,    // nothing a saved file or a new window shows (a view or a display-only setting); the program goes on
     Styled,   // for the text being typed (Selection::Typing): once a click on blank paper ends the edit, the saved
               // bytes differ from those of the same text typed without it, and one Edit > Undo gives the fixture's
@@ -86,8 +90,8 @@ struct CommandRow {
                         // DialogOk: the choice that gives the bytes back, or kTypedBack
     int place = 0;      // Used: the click's height, in half staff spaces below the first staff's top line
     const char* typed = ""; // DialogOk: what is typed over the field that has the keys
-    const char* keys = "";  // DialogOk: keys pressed first, space-separated ("Tab space"): to reach another field
-                            // or to toggle a check box or a choice
+    const char* keys = "";  // DialogOk, SettingDialog: keys pressed first, space-separated ("Tab space"), to reach
+                            // another field or to toggle a check box or a choice; "#7" clicks the field with id 7
 };
 // A tool key's own row: the key makes its tool or cell current (its button shows pressed), and where the cell's
 // row uses it on the page, the key's row uses it so too.
