@@ -151,9 +151,10 @@ const std::vector<CommandRow> kRows = {
     // The bars shown are kept with the window's placement: the settings test reads them back after a restart.
     { 37000, 37000, S::None, O::Stored, P::Setting, "the transport bar shows or hides on the main bar" },
     { 37010, 37011, S::None, O::Stored, P::Setting, "a tool bar shows or hides" },
-    { 37006, 37006, S::None, O::Window, P::Pending, "Tablature" },
-    { 37007, 37007, S::None, O::Window, P::Pending, "Guitar" },
-    { 37008, 37008, S::None, O::Window, P::Pending, "Graphics" },
+    // The palettes the tool bar has no button for, shown with their cells.
+    { 37006, 37006, S::None, O::Window, P::Unchanged, "Tablature", 0, 0, "", "", 1500 },
+    { 37007, 37007, S::None, O::Window, P::Unchanged, "Guitar", 0, 0, "", "", 1600 },
+    { 37008, 37008, S::None, O::Window, P::Unchanged, "Graphics", 0, 0, "", "", 2000 },
     { 37001, 37001, S::None, O::Window, P::Pending, "Track List : " },
     { 37003, 37003, S::None, O::Window, P::Pending, "Chord Input" },
     // Help

@@ -92,6 +92,8 @@ struct CommandRow {
     const char* typed = ""; // DialogOk: what is typed over the field that has the keys
     const char* keys = "";  // DialogOk, SettingDialog: keys pressed first, space-separated ("Tab space"), to reach
                             // another field or to toggle a check box or a choice; "#7" clicks the field with id 7
+    int shows = 0; // Window: a control the window shows (a palette's cell), by id; with it the row proves the
+                   // window by what it shows and that the bytes, the Undo item and the modified mark stay
 };
 // A tool key's own row: the key makes its tool or cell current (its button shows pressed), and where the cell's
 // row uses it on the page, the key's row uses it so too.

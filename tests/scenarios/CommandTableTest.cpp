@@ -864,7 +864,8 @@ private:
             if (!checkedBefore)
                 return "its menu item could not be read before it";
         }
-        if (row.outcome == Outcome::Quiet || row.outcome == Outcome::Stored || row.outcome == Outcome::SettingDialog) {
+        if (row.outcome == Outcome::Quiet || row.outcome == Outcome::Stored || row.outcome == Outcome::SettingDialog ||
+            row.shows != 0) {
             undoBefore = UndoText();
             if (!undoBefore)
                 return "the Edit menu's Undo item could not be read before it";
@@ -990,7 +991,10 @@ private:
                     m_screen.Key("Ctrl+F6");
                 else if (window)
                     m_known.insert(window->id);
-                return window || inside ? std::string() : std::string("no window \"") + note + "\" showed";
+                if (!window && !inside)
+                    return std::string("no window \"") + note + "\" showed";
+                return row.shows != 0 && window ? ShowsAndChangesNothing(*window, row, undoBefore, modifiedBefore)
+                                                : std::string();
             }
             const std::optional<TopWindow> window = NewWindow(before, row.note, kReaction);
             if (!window)
@@ -1109,6 +1113,22 @@ private:
         default:
             return {};
         }
+    }
+
+    // A window that shows what its row names (a palette its cells), while the score's bytes, its Undo item and
+    // its modified mark stay as they were.
+    std::string ShowsAndChangesNothing(const TopWindow& window, const CommandRow& row,
+                                       const std::optional<std::string>& undoBefore, bool modifiedBefore)
+    {
+        if (!m_screen.WaitUntil([&] { return m_person.ChildWithId(window.id, row.shows).has_value(); }, kReaction,
+                                "the window to show what it holds"))
+            return "the window does not show " + std::to_string(row.shows);
+        DismissStrays();
+        if (ShowsModified() != modifiedBefore)
+            return "the score's modified mark changed";
+        if (UndoText() != undoBefore)
+            return "the Undo item changed";
+        return BytesAsBefore("after the window showed");
     }
 
     // The score marked changed, saved with other bytes than before, and one Edit > Undo giving the earlier ones
@@ -1543,8 +1563,10 @@ TEST(CommandTableCoverage, RowsDoNotOverlapAndEachNamesWhyWhenItIsDisabled)
 }
 
 // The outcomes by which a row may prove its class.
-bool OutcomeProves(Outcome outcome, Proof proof)
+bool OutcomeProves(Outcome outcome, Proof proof, int shows)
 {
+    if (outcome == Outcome::Window && proof == Proof::Unchanged)
+        return shows != 0; // a window proven by what it shows
     switch (proof) {
     case Proof::Edit:
         return outcome == Outcome::Undoable || outcome == Outcome::Toggle || outcome == Outcome::Choice ||
@@ -1573,7 +1595,7 @@ const std::set<int> kPendingFirsts = {
     57600, 57601, 57604, 32801, 32802, 32803, 32810, 32811, 32812, 32814, 32815, 57606, 57607, 32875,
     33011, 33012,
     37004, 37002, 37005,
-    36400, 36401, 36402, 36601, 37006, 37007, 37008, 37001, 37003, 57667, 57664,
+    36400, 36401, 36402, 36601, 37001, 37003, 57667, 57664,
     4400, 900, 901, 902, 905, 907, 909, 910, 912, 916, 917, 2500, 2502,
     2504, 1029, 1100, 1104, 1107, 1400, 1500, 2005, 2208, 2300,
 };
@@ -1582,7 +1604,8 @@ TEST(CommandTableCoverage, EveryRowCarriesAClassItsOutcomeProves)
 {
     for (const CommandRow& row : CommandRows()) {
         EXPECT_NE(row.proof, Proof::Unset) << row.first << " has no class";
-        EXPECT_TRUE(OutcomeProves(row.outcome, row.proof)) << row.first << ": its outcome does not prove its class";
+        EXPECT_TRUE(OutcomeProves(row.outcome, row.proof, row.shows))
+            << row.first << ": its outcome does not prove its class";
         if (row.proof == Proof::Pending) {
             EXPECT_TRUE(kPendingFirsts.count(row.first)) << row.first << " is left unproven";
         }
