@@ -618,6 +618,9 @@ constexpr UINT kOwnCommands[] = {
     36012,
     36013,
     36014,
+    36100,
+    36101,
+    36102,
     36301,
     36302,
     36303,
@@ -874,7 +877,7 @@ BOOL CVesDoc::DoCommand(UINT id)
         DoScoreCommand(id);
         return TRUE;
     }
-    if ((id >= 36000 && id <= 36014) || (id >= 36300 && id <= 36304)) {
+    if ((id >= 36000 && id <= 36014) || (id >= 36100 && id <= 36102) || (id >= 36300 && id <= 36304)) {
         if (!IsCommandWired(id)) {
             return FALSE;
         }

@@ -26,6 +26,7 @@
 #include "score/CBar.h"
 #include "score/CBarItem.h"
 #include "score/CPage.h"
+#include "score/CPreferences.h"
 #include "score/CScore.h"
 #include "score/CSelect.h"
 #include "score/CTrack.h"
@@ -356,6 +357,16 @@ void CVesDoc::DoOptionsCommand(UINT id)
     case kBeatChartKey:
         ToggleBeatCharts(IsShiftDown() != FALSE);
         break;
+    // AutoBeam, AutoPosition and AutoTranscribe: program-wide, kept with the preferences.
+    case 36100:
+    case 36101:
+    case 36102: {
+        const int flag = id == 36100 ? PrefField::kAutoBeam
+                         : id == 36101 ? PrefField::kAutoPosition
+                                       : PrefField::kAutoTranscribe;
+        GetPreferences().SetFlag(flag, !GetPreferences().GetFlag(flag));
+        break;
+    }
     case kIncorrectRhythms:
     case kRangeErrors:
         FindFault(id == kRangeErrors);

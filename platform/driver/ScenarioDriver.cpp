@@ -226,7 +226,8 @@ void NativeChildren(QWidget* top, std::vector<Control>& out)
             const QRect r = menu->actionGeometry(action).translated(menu->mapToGlobal(QPoint(0, 0)));
             // The shortcut column ("\tCtrl+N") is not part of the item's name.
             out.push_back(Control { index++, 0, "menu item", WithoutMnemonics(action->text().section('\t', 0, 0)),
-                                    FromQRect(r), action->isEnabled() });
+                                    FromQRect(r), action->isEnabled(), false,
+                                    action->isCheckable() && action->isChecked() });
         }
         return;
     }

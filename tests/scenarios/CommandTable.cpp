@@ -45,7 +45,8 @@ const std::vector<CommandRow> kRows = {
     { 57634, 57634, S::All, O::Quiet, P::Unchanged, "copies to the program's clipboard only" },
     { 57637, 57637, S::Copied, O::Undoable, P::Edit, "pastes what Copy took" },
     { 32872, 32872, S::Copied, O::Undoable, P::Edit, "merges what Copy took" },
-    { 57639, 57639, S::Copied, O::Dialog, P::Pending, "Paste Special" },
+    // Chords left out (the fixture has none): the notes are pasted as Paste pastes them.
+    { 57639, 57639, S::Copied, O::DialogOk, P::DialogOk, "Paste Special", 0, 0, "", "Alt+c" },
     { 57632, 57632, S::All, O::Undoable, P::Edit, "" },
     { 57642, 57642, S::None, O::Quiet, P::Unchanged, "selects only" },
     { 32873, 32873, S::All, O::Undoable, P::Edit, "" },
@@ -53,12 +54,13 @@ const std::vector<CommandRow> kRows = {
     { 32875, 32875, S::All, O::Dialog, P::Pending, "MIDI Data" },
     // Score
     { 33000, 33000, S::Cursor, O::DialogOk, P::DialogOk, "Insert Page", 0, 0, "2" },
-    { 33001, 33001, S::Cursor, O::Dialog, P::Pending, "Delete Page" },
-    { 33002, 33002, S::Cursor, O::Dialog, P::Pending, "Layout Page" },
+    { 33001, 33001, S::Cursor, O::DialogOk, P::DialogOk, "Delete Page", 0, 0, "1" },
+    // One system to the page: the systems per page checked, its count typed.
+    { 33002, 33002, S::Cursor, O::DialogOk, P::DialogOk, "Layout Page", 0, 0, "1", "space Tab" },
     { 33003, 33003, S::Cursor, O::DialogOk, P::DialogOk, "Page Dimensions", 0, 0, "9" },
     { 33004, 33005, S::Cursor, O::Undoable, P::Edit, "" },
-    { 33006, 33006, S::Cursor, O::Dialog, P::Pending, "Hide/Show Staves" },
-    { 33007, 33007, S::Cursor, O::Dialog, P::Pending, "Setup Track" },
+    { 33006, 33006, S::Cursor, O::DialogOk, P::DialogOk, "Hide/Show Staves", 0, 0, "", "Alt+a" },
+    { 33007, 33007, S::Cursor, O::DialogOk, P::DialogOk, "Setup Track", 0, 0, "Oboe" },
     // Respacing shows no dialog: it always spreads the staves by the same fixed spacings.
     { 33008, 33008, S::Cursor, O::Undoable, P::Edit, "" },
     // The fixture holds a new score's layout, a fixed count of measures to a system; a recalculation fits the
@@ -67,43 +69,50 @@ const std::vector<CommandRow> kRows = {
     { 33010, 33010, S::Cursor, O::Quiet, P::Unchanged, "a redraw changes nothing" },
     { 33011, 33011, S::Cursor, O::Dialog, P::Pending, "Allotment Table" },
     { 33012, 33012, S::Cursor, O::Dialog, P::Pending, "Font Map" },
-    { 33013, 33013, S::Cursor, O::Dialog, P::Pending, "" },
-    { 33014, 33014, S::Cursor, O::Dialog, P::Pending, "Engraver Settings" },
+    // The sheet opens with its tabs holding the keys: the title's first line reached by its label's mnemonic.
+    { 33013, 33013, S::Cursor, O::DialogOk, P::DialogOk, "Title Page Text", 0, 0, "Rondo", "Alt+l" },
+    // Not a task, and not undone: the same dialog gives the spacing back.
+    { 33014, 33014, S::Cursor, O::DialogOk, P::DialogOk, "Engraver Settings", kTypedBack, 0, "9" },
     // Measures
     { 34000, 34000, S::Cursor, O::DialogOk, P::DialogOk, "Insert Measure", 0, 0, "2" },
-    { 34001, 34001, S::Cursor, O::Dialog, P::Pending, "Delete Measure" },
+    { 34001, 34001, S::Cursor, O::DialogOk, P::DialogOk, "Delete Measure", 0, 0, "1" },
     { 34002, 34003, S::Cursor, O::Undoable, P::Edit, "" },
-    { 34004, 34004, S::Cursor, O::Dialog, P::Pending, "Set Key Signature" },
-    { 34005, 34005, S::Cursor, O::Dialog, P::Pending, "Set Meter" },
+    // One sharp more: the key's scroll bar holds the keys as the dialog opens.
+    { 34004, 34004, S::Cursor, O::DialogOk, P::DialogOk, "Set Key Signature", 0, 0, "", "Down" },
+    { 34005, 34005, S::Cursor, O::DialogOk, P::DialogOk, "Set Meter", 0, 0, "3" },
     { 34006, 34006, S::Cursor, O::DialogOk, P::DialogOk, "Set Tempo", 0, 0, "90" },
-    { 34007, 34007, S::Cursor, O::Dialog, P::Pending, "Repeat" },
+    { 34007, 34007, S::Cursor, O::DialogOk, P::DialogOk, "Repeat", 0, 0, "", "Alt+s" },
     { 34008, 34008, S::Cursor, O::DialogOk, P::DialogOk, "Set Measure Number", 0, 0, "7" },
     { 34009, 34009, S::All, O::Undoable, P::Edit, "" },
-    { 34010, 34010, S::Cursor, O::Dialog, P::Pending, "Multi-measure Rest" },
+    { 34010, 34010, S::Cursor, O::DialogOk, P::DialogOk, "Multi-measure Rest", 0, 0, "", "Alt+l" },
     { 34011, 34012, S::All, O::Undoable, P::Edit, "" },
     // Notes
     { 35000, 35000, S::All, O::DialogOk, P::DialogOk, "Transpose", 0, 0, "2" },
-    { 35001, 35001, S::All, O::Dialog, P::Pending, "Modify Notes" },
-    { 35002, 35002, S::All, O::Dialog, P::Pending, "Quantize" },
+    // Set, on the property the dialog shows first: the value field is the third after the two lists.
+    { 35001, 35001, S::All, O::DialogOk, P::DialogOk, "Modify Notes", 0, 0, "33", "Tab Tab Tab" },
+    // To half notes: the fixture's quarters after the first move.
+    { 35002, 35002, S::All, O::DialogOk, P::DialogOk, "Quantize", 0, 0, "", "Alt+a" },
     { 35100, 35101, S::All, O::Quiet, P::Unchanged, "the fixture's notes carry no marks or beams" },
     // Manually beams as Based on Meter does.
     { 35200, 35201, S::All, O::Quiet, P::Unchanged, "the fixture's notes are quarters: the meter beams none of them" },
     { 35202, 35205, S::All, O::Undoable, P::Edit, "" },
     { 35300, 35301, S::All, O::Undoable, P::Edit, "" },
-    { 35302, 35302, S::All, O::Dialog, P::Pending, "Insert Ottava" },
-    { 35303, 35303, S::All, O::Dialog, P::Pending, "Set Tuplet" },
+    { 35302, 35302, S::All, O::DialogOk, P::DialogOk, "Insert Ottava", 0, 0, "", "Alt+b" },
+    { 35303, 35303, S::All, O::DialogOk, P::DialogOk, "Set Tuplet", 0, 0, "5" },
     { 35304, 35305, S::All, O::Undoable, P::Edit, "" },
     { 35307, 35309, S::All, O::Undoable, P::Edit, "" },
     { 35400, 35401, S::All, O::Undoable, P::Edit, "" },
     { 35402, 35403, S::All, O::Undoable, P::Edit, "the fixture's first note has a sharp to respell" },
     { 35500, 35503, S::All, O::Undoable, P::Edit, "" },
     { 35505, 35505, S::All, O::Quiet, P::Unchanged, "every stem of the fixture shows already" },
-    { 35506, 35506, S::All, O::Dialog, P::Pending, "Set Stem Height" },
-    { 35507, 35507, S::All, O::Quiet, P::Unchanged, "no stem of the fixture has a height of its own" },
+    { 35506, 35506, S::All, O::DialogOk, P::DialogOk, "Set Stem Height", 0, 0, "5" },
+    // Reset applies the height Set Stem Height chose earlier in the run (5 spaces, the row before): it changes the
+    // stems, with a step of its own.
+    { 35507, 35507, S::All, O::Undoable, P::Edit, "the height the row before chose" },
     { 35600, 35603, S::All, O::Undoable, P::Edit, "" },
     { 35700, 35709, S::All, O::Undoable, P::Edit, "" },
     { 35800, 35801, S::All, O::Undoable, P::Edit, "" },
-    { 35802, 35802, S::Tablature, O::Dialog, P::Pending, "Tablature Settings" },
+    { 35802, 35802, S::Tablature, O::DialogOk, P::DialogOk, "Tablature Settings", 0, 0, "", "Alt+i" },
     { 35900, 35900, S::All, O::Quiet, P::Unchanged, "the selected items are in voice 1 already" },
     { 35901, 35907, S::All, O::Undoable, P::Edit, "" },
     { 37004, 37004, S::None, O::Window, P::Pending, "Lyrics" },
@@ -116,9 +125,12 @@ const std::vector<CommandRow> kRows = {
     { 36005, 36007, S::Cursor, O::Quiet, P::Unchanged, "kept by the open score only, or a search that moves the cursor" },
     { 36008, 36010, S::Cursor, O::Toggle, P::Edit, "" },
     { 36011, 36013, S::Cursor, O::Quiet, P::Unchanged, "kept by the open score only, not in its file" },
-    { 36100, 36105, S::None, O::Quiet, P::Pending, "a program setting, not in the score's file" },
-    { 36201, 36203, S::None, O::Quiet, P::Pending, "a program setting, not in the score's file" },
-    { 36204, 36204, S::None, O::Dialog, P::Pending, "Metronome" },
+    // Program settings, not in the score's file: the settings test reads them back after a restart. Hold Timing is
+    // kept for the program's run only, and is off again after a restart.
+    { 36100, 36105, S::None, O::Stored, P::Setting, "a program setting, not in the score's file" },
+    { 36201, 36203, S::None, O::Stored, P::Setting, "a program setting, not in the score's file" },
+    // The first click's velocity, clicked.
+    { 36204, 36204, S::None, O::SettingDialog, P::Setting, "Metronome", 0, 0, "77", "#7" },
     { 36301, 36301, S::None, O::Quiet, P::Unchanged, "the fixture plays as recorded already" },
     { 36302, 36303, S::None, O::Choice, P::Edit, "", 36301 },
     { 36304, 36304, S::None, O::Toggle, P::Edit, "" },
@@ -136,11 +148,13 @@ const std::vector<CommandRow> kRows = {
     { 38012, 38012, S::None, O::DialogOk, P::DialogOk, "View Percentage", 38002, 0, "120" },
     { 38013, 38013, S::None, O::Choice, P::Edit, "", 38002 },
     // Window
-    { 37000, 37000, S::None, O::Quiet, P::Pending, "the transport bar shows or hides on the main bar" },
-    { 37010, 37011, S::None, O::Quiet, P::Pending, "a tool bar shows or hides" },
-    { 37006, 37006, S::None, O::Window, P::Pending, "Tablature" },
-    { 37007, 37007, S::None, O::Window, P::Pending, "Guitar" },
-    { 37008, 37008, S::None, O::Window, P::Pending, "Graphics" },
+    // The bars shown are kept with the window's placement: the settings test reads them back after a restart.
+    { 37000, 37000, S::None, O::Stored, P::Setting, "the transport bar shows or hides on the main bar" },
+    { 37010, 37011, S::None, O::Stored, P::Setting, "a tool bar shows or hides" },
+    // The palettes the tool bar has no button for, shown with their cells.
+    { 37006, 37006, S::None, O::Window, P::Unchanged, "Tablature", 0, 0, "", "", 1500 },
+    { 37007, 37007, S::None, O::Window, P::Unchanged, "Guitar", 0, 0, "", "", 1600 },
+    { 37008, 37008, S::None, O::Window, P::Unchanged, "Graphics", 0, 0, "", "", 2000 },
     { 37001, 37001, S::None, O::Window, P::Pending, "Track List : " },
     { 37003, 37003, S::None, O::Window, P::Pending, "Chord Input" },
     // Help
@@ -163,15 +177,15 @@ const std::vector<CommandRow> kRows = {
     { 902, 902, S::None, O::Tool, P::Pending, "" },
     { 903, 903, S::None, O::Used, P::ToolUsed, "", 0, 4 },
     { 904, 904, S::None, O::Used, P::ToolUsed, "", 0, 14 },
-    { 905, 905, S::None, O::Tool, P::Pending, "" },
+    { 905, 905, S::None, O::Tool, P::Pending, "" }, // its first cell does nothing to a plain head
     { 906, 906, S::None, O::Used, P::ToolUsed, "", 0, -4 },
-    { 907, 907, S::None, O::Tool, P::Pending, "" },
+    { 907, 907, S::None, O::Tool, P::Pending, "" }, // its first cell is the plain head
     { 908, 908, S::None, O::Used, P::ToolUsed, "", 0, 4 },
     { 909, 909, S::None, O::Tool, P::Pending, "" },
     { 910, 910, S::None, O::Tool, P::Pending, "" },
-    { 911, 911, S::None, O::Tool, P::Pending, "" },
+    { 911, 911, S::Head, O::Used, P::ToolUsed, "", 0, 4 },
     { 912, 912, S::None, O::Tool, P::Pending, "" },
-    { 913, 913, S::None, O::Tool, P::Pending, "" },
+    { 913, 913, S::None, O::Typed, P::ToolUsed, "" },
     { 914, 914, S::None, O::Used, P::ToolUsed, "", 0, 4 },
     { 915, 915, S::None, O::Used, P::ToolUsed, "", 0, 4 },
     { 916, 916, S::None, O::Tool, P::Pending, "" },
@@ -184,24 +198,33 @@ const std::vector<CommandRow> kRows = {
     { 1020, 1020, S::All, O::Undoable, P::Edit, "the selected notes become grace notes" },
     { 1021, 1021, S::None, O::Used, P::ToolUsed, "", 0, 4 },
     { 1022, 1024, S::All, O::Undoable, P::Edit, "the selected notes take the accidental" },
-    // The accidental cells for entry act on a note head: a click beside one enters nothing.
-    { 1025, 1031, S::None, O::Tool, P::Pending, "" },
+    // The accidental cells for entry act on a note head: a click beside one enters nothing. Used on a note entered
+    // there first.
+    { 1025, 1028, S::Head, O::Used, P::ToolUsed, "", 0, 4 },
+    { 1029, 1029, S::None, O::Tool, P::Pending, "" }, // changes nothing on a plain quarter's head
+    { 1030, 1031, S::Head, O::Used, P::ToolUsed, "", 0, 4 },
     { 1032, 1032, S::None, O::Used, P::ToolUsed, "", 0, 4 },
-    { 1100, 1105, S::None, O::Tool, P::Pending, "" },
+    // The cells that change a note head, used on a note entered there first; the others do nothing to a plain
+    // quarter's head (1100, 1104, 1105) or ask for more (1107).
+    { 1100, 1100, S::None, O::Tool, P::Pending, "" },
+    { 1101, 1103, S::Head, O::Used, P::ToolUsed, "", 0, 4 },
+    { 1104, 1105, S::None, O::Tool, P::Pending, "" },
     // On a selection the groups palette's tuplet asks for the tuplet's numbers.
-    { 1106, 1106, S::All, O::Dialog, P::Pending, "Set Tuplet" },
+    { 1106, 1106, S::All, O::DialogOk, P::DialogOk, "Set Tuplet", 0, 0, "5" },
     { 1107, 1107, S::None, O::Tool, P::Pending, "" },
     { 1108, 1115, S::None, O::Used, P::ToolUsed, "", 0, 4 },
     { 1200, 1214, S::None, O::Used, P::ToolUsed, "", 0, -4 },
     { 1300, 1332, S::None, O::Used, P::ToolUsed, "", 0, 4 },
-    { 1400, 1421, S::None, O::Tool, P::Pending, "" },
+    // The heads act on a note head: used on a note entered there first.
+    { 1400, 1400, S::None, O::Tool, P::Pending, "" }, // the plain head: a note entered has it already
+    { 1401, 1421, S::Head, O::Used, P::ToolUsed, "", 0, 4 },
     { 1500, 1525, S::None, O::Tool, P::Pending, "" },
     { 1600, 1625, S::None, O::Used, P::ToolUsed, "", 0, -4 },
-    { 1700, 1705, S::None, O::Tool, P::Pending, "" },
+    { 1700, 1705, S::Head, O::Used, P::ToolUsed, "", 0, 4 },
     { 1706, 1711, S::None, O::Used, P::ToolUsed, "", 0, -4 },
     { 1800, 1817, S::None, O::Used, P::ToolUsed, "", 0, 14 },
     // A click with the text tool opens an editor: text typed in it is what changes the score.
-    { 1900, 1903, S::None, O::Tool, P::Pending, "" },
+    { 1900, 1903, S::None, O::Typed, P::ToolUsed, "" },
     { 2000, 2004, S::None, O::Used, P::ToolUsed, "", 0, 4 },
     { 2005, 2005, S::None, O::Tool, P::Pending, "" },
     // The pen's cells open a pop-up of their choices; a click that does not move keeps the choice it shows.

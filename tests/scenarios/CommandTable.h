@@ -19,6 +19,8 @@ enum class Selection {
     Tablature, // as Cursor, then a tablature staff put under the first staff (the staves palette's sixth cell, a
                // click below its middle line) and the first staff's notes taken in a rubber band; the file saved then
                // is what the row's bytes are judged against
+    Head, // a note entered with the notes tool where the row's tool is then used (the place the Used outcome names,
+          // on the middle line), the file saved then being what the row's bytes are judged against
 };
 
 // What a person sees when the row runs.
@@ -29,17 +31,27 @@ enum class Outcome {
     Choice,   // one of a group of choices kept in the file: the saved bytes change; choosing `restoredBy` gives
               // them back
     Dialog,   // a window titled `note` opens; Escape closes it and the bytes stay as they were
-    DialogOk, // a window titled `note` opens; `typed` typed over its first field and Escape leave the bytes as they
-              // were; run again, the same typed and Return (OK) change them, and one Edit > Undo (or, with
-              // `restoredBy`, that choice) gives them back
+    DialogOk, // a window titled `note` opens; `keys` pressed, `typed` typed over the field then holding the keys
+              // (the first, without `keys`) and Escape leave the bytes as they were; run again, the same keys and
+              // Return (OK) change them, and one Edit > Undo (or, with `restoredBy`, that choice) gives them back
     Window,   // a tool window titled `note` shows
     PopUp,    // a grid pops up while its button is held and closes on the release; the bytes stay as they were
     Tool,     // its button shows pressed (its tool or cell is the current one)
     Used,     // as Tool, then one click on the page where `note` says (the second beat of the measure before the
               // last of the first staff, at the height `place` names): the saved bytes change and one Edit > Undo
               // gives them back
+    Typed,    // as Tool, then a click above the first staff's measure before the last opens the page's editor,
+              // "Hello" is typed and a click on blank paper ends the edit: the saved bytes change and one Edit > Undo
+              // gives them back
     Runs,     // the transport runs: its button shows pressed until Stop, by its button, ends it; the saved bytes are
               // then as they were, or one Edit > Undo gives them back
+    Stored,   // a program setting: its menu item's check mark changes, and the saved bytes, the Undo item and the
+              // modified mark do not; run again, the mark is as before. The settings test reads each back after a
+              // restart of the program.
+    SettingDialog, // a program setting's dialog titled `note`: `keys` pressed, `typed` typed over the field then
+                   // holding the keys, and Escape leave the saved bytes, the Undo item and the modified mark as they
+                   // were; the settings test presses OK on the same change and, after a restart, finds the field
+                   // showing what was typed
     Quiet,    // nothing a saved file or a new window shows (a view or a display-only setting); the program goes on
     Styled,   // for the text being typed (Selection::Typing): once a click on blank paper ends the edit, the saved
               // bytes differ from those of the same text typed without it, and one Edit > Undo gives the fixture's
@@ -63,6 +75,10 @@ enum class Proof {
                // to a fixed list that may only shrink
 };
 
+// DialogOk: a dialog that makes no Undo step, whose change is given back by the same dialog with the field's first
+// text typed again.
+constexpr int kTypedBack = -1;
+
 struct CommandRow {
     int first; // a row may stand for a block of ids that behave alike
     int last;
@@ -70,9 +86,14 @@ struct CommandRow {
     Outcome outcome;
     Proof proof;
     const char* note;
-    int restoredBy = 0; // Choice: the group's choice the fixture holds; Styled: the cell whose change it undoes
+    int restoredBy = 0; // Choice: the group's choice the fixture holds; Styled: the cell whose change it undoes;
+                        // DialogOk: the choice that gives the bytes back, or kTypedBack
     int place = 0;      // Used: the click's height, in half staff spaces below the first staff's top line
-    const char* typed = ""; // DialogOk: what is typed over the dialog's first field
+    const char* typed = ""; // DialogOk: what is typed over the field that has the keys
+    const char* keys = "";  // DialogOk, SettingDialog: keys pressed first, space-separated ("Tab space"), to reach
+                            // another field or to toggle a check box or a choice; "#7" clicks the field with id 7
+    int shows = 0; // Window: a control the window shows (a palette's cell), by id; with it the row proves the
+                   // window by what it shows and that the bytes, the Undo item and the modified mark stay
 };
 // A tool key's own row: the key makes its tool or cell current (its button shows pressed), and where the cell's
 // row uses it on the page, the key's row uses it so too.

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <fstream>
 #include <iterator>
@@ -27,6 +28,8 @@ constexpr int kStavesColumns = 2;
 constexpr int kStavesRows = 6;
 constexpr int kTablatureStaffCell = 5;
 constexpr int kQuarterCell = 1003;
+constexpr int kNotesTool = 903;
+constexpr int kMiddleLine = 4; // in half staff spaces below the top line
 constexpr int kEighthCell = 1004;
 constexpr int kRecord = 2500;
 constexpr int kStop = 2501;
@@ -159,6 +162,33 @@ std::vector<Shard> Shards()
         toolKeys.push_back(Step { k.id, Route::ToolKey, {}, k.key, 903, "Notes" });
     AddChunks(shards, "ToolKeys", toolKeys);
     return shards;
+}
+
+// A dialog row's keys, pressed one by one; "#n" is a click on the dialog's field with id n, which then has the keys.
+bool PressRowKeys(Person& person, const CommandRow& row, uint64_t dialog)
+{
+    std::istringstream keys(row.keys);
+    std::string key;
+    while (keys >> key) {
+        if (key[0] != '#') {
+            if (!person.Screen().Key(key))
+                return false;
+            continue;
+        }
+        const int id = std::stoi(key.substr(1));
+        const std::optional<Control> field = person.ChildWithId(dialog, id);
+        if (!field)
+            return false;
+        person.Screen().Click(field->rect.CenterX(), field->rect.CenterY());
+        if (!person.Screen().WaitUntil(
+                [&] {
+                    const std::optional<Control> now = person.ChildWithId(dialog, id);
+                    return now && now->focused;
+                },
+                kReaction, "the clicked field to take the keys"))
+            return false;
+    }
+    return true;
 }
 
 // One shard's run: the person with the fixture open, the bytes its file held when the shard began.
@@ -307,6 +337,8 @@ private:
             return true;
         if (selection == Selection::Typing)
             return StartTyping();
+        if (selection == Selection::Head)
+            return PrepareHead();
         const std::optional<TopWindow> frame = m_person.Frame();
         const std::optional<Control> select = frame ? m_person.ChildWithId(frame->id, kSelectionTool) : std::nullopt;
         const std::vector<Control> panes = m_person.PagePanes();
@@ -333,6 +365,22 @@ private:
         // A little aside from the first click: two at one point would make a double click.
         m_screen.Click(x + 6, y);
         return true;
+    }
+
+    // A note entered by the notes tool where the tools are used, on the middle line, and the score saved so.
+    bool PrepareHead()
+    {
+        if (!m_usePlace)
+            return false;
+        // The quarter note by its key: the notes palette's current cell may be one that enters no note.
+        PickTool(kNotesTool);
+        if (!FrameActive() || !m_screen.Key("4"))
+            return false;
+        m_screen.Click(m_usePlace->x, m_usePlace->top + kMiddleLine * m_usePlace->space / 2);
+        if (!m_screen.WaitUntil([&] { return ShowsModified(); }, kReaction, "the entered note to mark the score"))
+            return false;
+        m_prepared = Saved();
+        return m_prepared.has_value();
     }
 
     // A tablature staff under the first staff, the first staff's notes selected, and the score saved so.
@@ -397,17 +445,9 @@ private:
     // the selection shows marked, and the text-style bar's buttons are enabled for them.
     bool StartTyping()
     {
-        const std::vector<Control> panes = m_person.PagePanes();
-        if (panes.empty() || !m_person.ClickToolButton(kTextTool))
+        if (!m_person.ClickToolButton(kTextTool))
             return false;
-        const std::optional<StaffOnScreen> staff = m_person.WaitForFirstStaff(panes.front());
-        int left = 0;
-        int right = 0;
-        if (!staff || !staff->MeasureBeforeLast(&left, &right))
-            return false;
-        m_typing = TypingPlace { panes.front(), left + (right - left) / 4, staff->lineRows[0] - 3 * staff->Space() };
-        m_screen.Click(m_typing->x, m_typing->y);
-        if (!Editor("", true) || !m_screen.Type(kTyped))
+        if (!TypeOnPage())
             return false;
         const std::optional<Control> typed = Editor(kTyped, true);
         if (!typed)
@@ -424,6 +464,22 @@ private:
                               return bold && bold->enabled;
                           },
                           kReaction, "the text-style bar's buttons to be enabled");
+    }
+
+    // With the text tool current: a click above the first staff opens the page's editor, and the letters are typed.
+    bool TypeOnPage()
+    {
+        const std::vector<Control> panes = m_person.PagePanes();
+        if (panes.empty())
+            return false;
+        const std::optional<StaffOnScreen> staff = m_person.WaitForFirstStaff(panes.front());
+        int left = 0;
+        int right = 0;
+        if (!staff || !staff->MeasureBeforeLast(&left, &right))
+            return false;
+        m_typing = TypingPlace { panes.front(), left + (right - left) / 4, staff->lineRows[0] - 3 * staff->Space() };
+        m_screen.Click(m_typing->x, m_typing->y);
+        return Editor("", true) && m_screen.Type(kTyped) && Editor(kTyped, true);
     }
 
     // A click on blank paper left of the systems ends the edit; the editor goes.
@@ -741,6 +797,19 @@ private:
         return enabled;
     }
 
+    // Whether the score menu's item for `id` shows its check mark; nothing when the menu could not be read.
+    std::optional<bool> MenuItemChecked(int id)
+    {
+        const std::map<int, MenuPath> paths = MenuPaths(293);
+        if (!paths.count(id))
+            return std::nullopt;
+        const std::optional<Control> item = m_person.ShowMenuItem(paths.at(id).names);
+        m_person.CloseMenus();
+        if (!item)
+            return std::nullopt;
+        return item->checked;
+    }
+
     // Where two saves part, for the report of a failure.
     static std::string FirstDifference(const std::vector<uint8_t>& a, const std::vector<uint8_t>& b)
     {
@@ -790,7 +859,14 @@ private:
         // leaves an empty step or marks an unchanged score modified fails it.
         std::optional<std::string> undoBefore;
         bool modifiedBefore = false;
-        if (row.outcome == Outcome::Quiet) {
+        std::optional<bool> checkedBefore;
+        if (row.outcome == Outcome::Stored) {
+            checkedBefore = MenuItemChecked(step.id);
+            if (!checkedBefore)
+                return "its menu item could not be read before it";
+        }
+        if (row.outcome == Outcome::Quiet || row.outcome == Outcome::Stored || row.outcome == Outcome::SettingDialog ||
+            row.shows != 0) {
             undoBefore = UndoText();
             if (!undoBefore)
                 return "the Edit menu's Undo item could not be read before it";
@@ -799,7 +875,8 @@ private:
         const std::set<uint64_t> before = Windows();
         Picture cellBefore;
         std::optional<Control> cell;
-        if (row.outcome == Outcome::Tool || row.outcome == Outcome::Used || row.outcome == Outcome::Runs) {
+        if (row.outcome == Outcome::Tool || row.outcome == Outcome::Used || row.outcome == Outcome::Typed ||
+            row.outcome == Outcome::Runs) {
             cell = ToolFace(step);
             if (!cell)
                 return "its button is not to be found";
@@ -915,7 +992,10 @@ private:
                     m_screen.Key("Ctrl+F6");
                 else if (window)
                     m_known.insert(window->id);
-                return window || inside ? std::string() : std::string("no window \"") + note + "\" showed";
+                if (!window && !inside)
+                    return std::string("no window \"") + note + "\" showed";
+                return row.shows != 0 && window ? ShowsAndChangesNothing(*window, row, undoBefore, modifiedBefore)
+                                                : std::string();
             }
             const std::optional<TopWindow> window = NewWindow(before, row.note, kReaction);
             if (!window)
@@ -942,7 +1022,8 @@ private:
             return Contents(m_file) == m_baseline ? std::string() : std::string("the file's bytes changed");
         }
         case Outcome::Tool:
-        case Outcome::Used: {
+        case Outcome::Used:
+        case Outcome::Typed: {
             // A key row starts from its button shown not pressed, so it is judged by the pressed look itself.
             auto pressed = [&] {
                 const Picture now = m_person.Look(cell->rect);
@@ -950,6 +1031,13 @@ private:
             };
             if (!m_screen.WaitUntil(pressed, kReaction, "the button to show pressed"))
                 return "its button does not show pressed";
+            if (row.outcome == Outcome::Typed) {
+                if (!TypeOnPage())
+                    return "no editor took the letters typed on the page";
+                if (!EndTyping())
+                    return "the edit did not end";
+                return ChangedThenUndone();
+            }
             return row.outcome == Outcome::Used ? UseOnPage(row) : std::string();
         }
         case Outcome::Runs: {
@@ -975,6 +1063,38 @@ private:
                 return "the bytes changed and Edit > Undo is not available";
             return BytesAsBefore("after Undo");
         }
+        case Outcome::Stored: {
+            DismissStrays();
+            if (MenuItemChecked(step.id) != !*checkedBefore)
+                return "its menu item's check mark did not change";
+            bool again = false;
+            if (!Do(step, &again) || again)
+                return "it could not be run again";
+            DismissStrays();
+            if (MenuItemChecked(step.id) != checkedBefore)
+                return "run again, its menu item's check mark did not come back";
+            if (ShowsModified() != modifiedBefore)
+                return "the score's modified mark changed";
+            if (UndoText() != undoBefore)
+                return "the Undo item changed";
+            return BytesAsBefore("after it");
+        }
+        case Outcome::SettingDialog: {
+            const std::optional<TopWindow> dialog = NewWindow(before, row.note, kReaction);
+            if (!dialog)
+                return std::string("no dialog \"") + row.note + "\" opened";
+            if (!m_screen.WaitUntil([&] { return m_screen.ActiveWindow() == dialog->id; }, kReaction, "the dialog") ||
+                !ChangeField(row, dialog->id) || !m_screen.Key("Escape"))
+                return "the dialog did not take the keys";
+            if (!m_person.WaitUntilGone(dialog->id, Polls(500)))
+                return "Escape did not close its dialog";
+            DismissStrays();
+            if (ShowsModified() != modifiedBefore)
+                return "the score's modified mark changed";
+            if (UndoText() != undoBefore)
+                return "the Undo item changed";
+            return BytesAsBefore("after the changed dialog was cancelled");
+        }
         case Outcome::Quiet: {
             // The palette a cell's row showed is no window the row opened, nor is one that closes by itself, as
             // the pop-up a press shows until its release.
@@ -994,6 +1114,22 @@ private:
         default:
             return {};
         }
+    }
+
+    // A window that shows what its row names (a palette its cells), while the score's bytes, its Undo item and
+    // its modified mark stay as they were.
+    std::string ShowsAndChangesNothing(const TopWindow& window, const CommandRow& row,
+                                       const std::optional<std::string>& undoBefore, bool modifiedBefore)
+    {
+        if (!m_screen.WaitUntil([&] { return m_person.ChildWithId(window.id, row.shows).has_value(); }, kReaction,
+                                "the window to show what it holds"))
+            return "the window does not show " + std::to_string(row.shows);
+        DismissStrays();
+        if (ShowsModified() != modifiedBefore)
+            return "the score's modified mark changed";
+        if (UndoText() != undoBefore)
+            return "the Undo item changed";
+        return BytesAsBefore("after the window showed");
     }
 
     // The score marked changed, saved with other bytes than before, and one Edit > Undo giving the earlier ones
@@ -1028,8 +1164,14 @@ private:
             const std::optional<TopWindow> dialog = NewWindow(before, row.note, kReaction);
             if (!dialog)
                 return std::string("no dialog \"") + row.note + "\" opened";
-            if (!m_screen.WaitUntil([&] { return m_screen.ActiveWindow() == dialog->id; }, kReaction, "the dialog") ||
-                !m_screen.Key("Ctrl+A") || !m_screen.Type(row.typed) || !m_screen.Key(ok ? "Return" : "Escape"))
+            if (!m_screen.WaitUntil([&] { return m_screen.ActiveWindow() == dialog->id; }, kReaction, "the dialog"))
+                return "the dialog did not take the keys";
+            // What the field held, for a dialog whose change only the same dialog gives back.
+            std::string shown;
+            for (const Control& c : m_screen.Children(dialog->id))
+                if (c.focused)
+                    shown = c.text;
+            if (!ChangeField(row, dialog->id) || !m_screen.Key(ok ? "Return" : "Escape"))
                 return "the dialog did not take the keys";
             if (!m_person.WaitUntilGone(dialog->id, Polls(500)))
                 return ok ? "OK did not close its dialog" : "Escape did not close its dialog";
@@ -1043,6 +1185,19 @@ private:
             const std::optional<std::vector<uint8_t>> changed = Saved();
             if (!changed || *changed == m_baseline)
                 return "OK with a changed field: the saved bytes did not change";
+            if (row.restoredBy == kTypedBack) {
+                if (shown.empty())
+                    return "the field's first text was not seen";
+                if (!Do(step, &off) || off)
+                    return "it could not be run again to give the field back";
+                const std::optional<TopWindow> again = NewWindow(before, row.note, kReaction);
+                if (!again ||
+                    !m_screen.WaitUntil([&] { return m_screen.ActiveWindow() == again->id; }, kReaction, "the dialog") ||
+                    !m_screen.Key("Ctrl+A") || !m_screen.Type(shown) || !m_screen.Key("Return") ||
+                    !m_person.WaitUntilGone(again->id, Polls(500)))
+                    return "the dialog did not take its field's first text back";
+                return BytesAsBefore("after the field's first text was given back");
+            }
             const std::map<int, MenuPath> paths = MenuPaths(293);
             if (!paths.count(row.restoredBy))
                 return "the choice that gives the bytes back is in no menu";
@@ -1052,6 +1207,17 @@ private:
             return BytesAsBefore("after the first choice was made again");
         }
         return {};
+    }
+
+    // The row's field changed as a person changes it: the keys that reach or toggle it (or a click on it), then its
+    // text typed over.
+    bool ChangeField(const CommandRow& row, uint64_t dialog)
+    {
+        if (!PressRowKeys(m_person, row, dialog))
+            return false;
+        if (*row.typed == '\0')
+            return true;
+        return m_screen.Key("Ctrl+A") && m_screen.Type(row.typed);
     }
 
     // The current tool used once on the page: a click inside the second beat of the first staff's measure before
@@ -1255,6 +1421,128 @@ void PrintTo(const Shard& shard, std::ostream* out)
     *out << shard.name;
 }
 
+// The settings a person changes from the menus, each as the person left it when the program starts again: the
+// menu item's check mark read back. Hold Timing is kept for the program's run only: it is off again.
+const std::set<int> kForTheRunOnly = { 36104 };
+constexpr const char* kSeenBeforeRestart = "settings-seen.txt";
+
+std::optional<bool> CheckedInMenu(Person& person, int id)
+{
+    const std::map<int, MenuPath> paths = MenuPaths(293);
+    if (!paths.count(id))
+        return std::nullopt;
+    const std::optional<Control> item = person.ShowMenuItem(paths.at(id).names);
+    person.CloseMenus();
+    if (!item)
+        return std::nullopt;
+    return item->checked;
+}
+
+std::vector<int> SettingIds()
+{
+    std::vector<int> ids;
+    for (const CommandRow& row : CommandRows())
+        if (row.outcome == Outcome::Stored)
+            for (int id = row.first; id <= row.last; ++id)
+                ids.push_back(id);
+    return ids;
+}
+
+// A setting dialog opened from its menu item, the row's keys pressed (and its text typed over the field they
+// reach, when `type`): the field then holding the keys, or nothing when the dialog did not show or take them.
+std::optional<Control> OpenSettingDialog(Person& person, const CommandRow& row, bool type, uint64_t* dialogId)
+{
+    driver::ScenarioDriver& screen = person.Screen();
+    if (!person.ChooseMenu(MenuPaths(293).at(row.first).names))
+        return std::nullopt;
+    const std::optional<TopWindow> dialog = person.WaitForWindowTitled(row.note);
+    if (!dialog || !screen.WaitUntil([&] { return screen.ActiveWindow() == dialog->id; }, kReaction, "the dialog"))
+        return std::nullopt;
+    *dialogId = dialog->id;
+    if (!PressRowKeys(person, row, dialog->id))
+        return std::nullopt;
+    if (type && !(screen.Key("Ctrl+A") && screen.Type(row.typed)))
+        return std::nullopt;
+    // The keys are taken one by one: the field is looked at until it shows the text (or the bound ends, the field
+    // then holding the keys being the answer).
+    std::optional<Control> field;
+    screen.WaitUntil(
+        [&] {
+            for (const Control& c : screen.Children(dialog->id))
+                if (c.focused)
+                    field = c;
+            return field && field->text == row.typed;
+        },
+        kReaction, "the field the keys reached to show the text");
+    return field;
+}
+
+std::vector<const CommandRow*> SettingDialogRows()
+{
+    std::vector<const CommandRow*> rows;
+    for (const CommandRow& row : CommandRows())
+        if (row.outcome == Outcome::SettingDialog)
+            rows.push_back(&row);
+    return rows;
+}
+
+TEST(CommandTableSettings, EachSettingIsAsThePersonLeftItAfterARestart)
+{
+    const std::function<void(Person&)> change = [](Person& person) {
+        ASSERT_TRUE(person.Screen().WaitUntil([&] { return person.ScoreWindows().size() == 1; }, kReaction,
+                                              "the first score window"));
+        std::map<int, bool> fresh;
+        for (const int id : SettingIds()) {
+            const std::optional<bool> checked = CheckedInMenu(person, id);
+            ASSERT_TRUE(checked) << id << ": its menu item could not be read";
+            fresh[id] = *checked;
+            ASSERT_TRUE(person.ChooseMenu(MenuPaths(293).at(id).names)) << id;
+        }
+        // The settings' dialogs: the change the table's row makes, kept by OK.
+        for (const CommandRow* row : SettingDialogRows()) {
+            uint64_t dialog = 0;
+            ASSERT_TRUE(OpenSettingDialog(person, *row, true, &dialog)) << row->first << ": its field was not changed";
+            ASSERT_TRUE(person.Screen().Key("Return"));
+            ASSERT_TRUE(person.WaitUntilGone(dialog)) << row->first << ": OK did not close its dialog";
+        }
+        // What the person saw as they left the program, written down for the next start to compare with.
+        std::ofstream seen(fs::current_path() / kSeenBeforeRestart);
+        for (const int id : SettingIds()) {
+            const std::optional<bool> checked = CheckedInMenu(person, id);
+            ASSERT_TRUE(checked) << id;
+            EXPECT_NE(*checked, fresh[id]) << id << ": the check mark did not change";
+            seen << id << ' ' << fresh[id] << ' ' << *checked << '\n';
+        }
+    };
+    const std::function<void(Person&)> startAgain = [](Person& person) {
+        ASSERT_TRUE(person.Screen().WaitUntil([&] { return person.ScoreWindows().size() == 1; }, kReaction,
+                                              "the first score window"));
+        std::ifstream seen(fs::current_path() / kSeenBeforeRestart);
+        int id = 0;
+        bool fresh = false;
+        bool left = false;
+        size_t read = 0;
+        while (seen >> id >> fresh >> left) {
+            ++read;
+            const std::optional<bool> checked = CheckedInMenu(person, id);
+            ASSERT_TRUE(checked) << id << ": its menu item could not be read";
+            EXPECT_EQ(*checked, kForTheRunOnly.count(id) ? fresh : left) << id << " after the restart";
+        }
+        EXPECT_EQ(read, SettingIds().size()) << "what was seen before the restart";
+        for (const CommandRow* row : SettingDialogRows()) {
+            uint64_t dialog = 0;
+            const std::optional<Control> field = OpenSettingDialog(person, *row, false, &dialog);
+            ASSERT_TRUE(field) << row->first << ": its dialog did not show";
+            EXPECT_EQ(field->text, row->typed) << row->first << " after the restart";
+            ASSERT_TRUE(person.Screen().Key("Escape"));
+            ASSERT_TRUE(person.WaitUntilGone(dialog)) << row->first << ": Escape did not close its dialog";
+        }
+    };
+    const ScenarioRun run = RunScenarioSessions({}, { change, startAgain });
+    EXPECT_EQ(run.exitCode, 0);
+    EXPECT_TRUE(run.exitedByMenu);
+}
+
 TEST(CommandTableCoverage, EveryIdTheResourcesAndToolKeysNameHasARow)
 {
     std::vector<int> missing;
@@ -1279,14 +1567,16 @@ TEST(CommandTableCoverage, RowsDoNotOverlapAndEachNamesWhyWhenItIsDisabled)
 }
 
 // The outcomes by which a row may prove its class.
-bool OutcomeProves(Outcome outcome, Proof proof)
+bool OutcomeProves(Outcome outcome, Proof proof, int shows)
 {
+    if (outcome == Outcome::Window && proof == Proof::Unchanged)
+        return shows != 0; // a window proven by what it shows
     switch (proof) {
     case Proof::Edit:
         return outcome == Outcome::Undoable || outcome == Outcome::Toggle || outcome == Outcome::Choice ||
                outcome == Outcome::Styled;
     case Proof::ToolUsed:
-        return outcome == Outcome::Used;
+        return outcome == Outcome::Used || outcome == Outcome::Typed;
     case Proof::DialogOk:
         return outcome == Outcome::DialogOk;
     case Proof::Disabled:
@@ -1296,8 +1586,9 @@ bool OutcomeProves(Outcome outcome, Proof proof)
     case Proof::Pending:
         return true;
     case Proof::Setting:
+        return outcome == Outcome::Stored || outcome == Outcome::SettingDialog;
     case Proof::Unset:
-        return false; // no outcome judges them yet: a row claiming one would pass unproven
+        return false;
     }
     return false;
 }
@@ -1305,20 +1596,20 @@ bool OutcomeProves(Outcome outcome, Proof proof)
 // The rows still judged only by a pressed look, a window shown or a file untouched where a setting should be read
 // back: this list may only shrink. A new command's row, or a row moved here, fails.
 const std::set<int> kPendingFirsts = {
-    34010, 35506,
-    57600, 57601, 57604, 32801, 32802, 32803, 32810, 32811, 32812, 32814, 32815, 57606, 57607, 57639, 32875,
-    33001, 33002, 33006, 33007, 33011, 33012, 33013, 33014, 34001, 34004, 34005,
-    34007, 35001, 35002, 35302, 35303, 35802, 37004, 37002, 37005, 36100, 36201,
-    36204, 36400, 36401, 36402, 36601, 37000, 37010, 37006, 37007, 37008, 37001, 37003, 57667, 57664,
-    4400, 900, 901, 902, 905, 907, 909, 910, 912, 913, 916, 917, 1106, 2500, 2502,
-    2504, 1025, 1100, 1107, 1400, 1500, 1700, 1900, 2005, 2208, 2300, 911,
+    57600, 57601, 57604, 32801, 32802, 32803, 32810, 32811, 32812, 32814, 32815, 57606, 57607, 32875,
+    33011, 33012,
+    37004, 37002, 37005,
+    36400, 36401, 36402, 36601, 37001, 37003, 57667, 57664,
+    4400, 900, 901, 902, 905, 907, 909, 910, 912, 916, 917, 2500, 2502,
+    2504, 1029, 1100, 1104, 1107, 1400, 1500, 2005, 2208, 2300,
 };
 
 TEST(CommandTableCoverage, EveryRowCarriesAClassItsOutcomeProves)
 {
     for (const CommandRow& row : CommandRows()) {
         EXPECT_NE(row.proof, Proof::Unset) << row.first << " has no class";
-        EXPECT_TRUE(OutcomeProves(row.outcome, row.proof)) << row.first << ": its outcome does not prove its class";
+        EXPECT_TRUE(OutcomeProves(row.outcome, row.proof, row.shows))
+            << row.first << ": its outcome does not prove its class";
         if (row.proof == Proof::Pending) {
             EXPECT_TRUE(kPendingFirsts.count(row.first)) << row.first << " is left unproven";
         }
