@@ -1,5 +1,6 @@
 #include "score/CVesDoc.h"
 
+#include <algorithm>
 #include <cstring>
 #include <new>
 #include <string>
@@ -118,7 +119,18 @@ void ReadPaperChunk(CFile& file, CPaper& paper, int zoom)
     ReadExact(&file, b, kPaperSize);
     SkipBytes(&file, head.length - kPaperSize);
     paper.SetSize(LoadI32(b), LoadI32(b + 4));
-    paper.SetMargins(LoadI32(b + 8), LoadI32(b + 12), LoadI32(b + 16), LoadI32(b + 20));
+    RECT m { LoadI32(b + 8), LoadI32(b + 12), LoadI32(b + 16), LoadI32(b + 20) };
+    // Margins that meet (each at most half the page, as the page dialog once let them be) leave no room: they are
+    // drawn back to leave some, so the score still opens.
+    const auto leaveRoom = [](LONG& a, LONG& b, int32_t side) {
+        if (a >= 0 && b >= 0 && side > 0 && int64_t { a } + b >= side) {
+            a = std::min<LONG>(a, (side - 1) / 2);
+            b = std::min<LONG>(b, (side - 1) / 2);
+        }
+    };
+    leaveRoom(m.left, m.right, paper.GetWidthTwips());
+    leaveRoom(m.top, m.bottom, paper.GetHeightTwips());
+    paper.SetMargins(m.left, m.top, m.right, m.bottom);
     if (!IsKeepablePaper(paper, zoom)) {
         ThrowUserError(kErrNotReadable);
     }

@@ -39,40 +39,44 @@ BOOL CAddBarTask::DoDialog()
     return TRUE;
 }
 
-void CAddBarTask::CutSpanningItems()
+void CAddBarTask::CutSpanningItems(CScoreTask& task, int barIndex, int count, bool insert)
 {
-    const int tracks = m_score->GetTrackCount();
-    const int lastBar = m_score->GetBarCount() - 1;
+    CScore* score = task.GetScore();
+    if (score == nullptr) {
+        return;
+    }
+    const int tracks = score->GetTrackCount();
+    const int lastBar = score->GetBarCount() - 1;
     for (int t = 0; t < tracks; ++t) {
-        for (int b = 0; b < m_barIndex && b <= lastBar; ++b) {
-            CTrkBar* trkBar = m_score->GetTrackBar(t, b);
+        for (int b = 0; b < barIndex && b <= lastBar; ++b) {
+            CTrkBar* trkBar = score->GetTrackBar(t, b);
             bool removed = false;
             for (CBarItem* item : trkBar->LiveItems()) {
                 const int n = item->GetEndBar();
-                if (n <= 0 || b + n < m_barIndex) {
+                if (n <= 0 || b + n < barIndex) {
                     continue;
                 }
                 // The measures the item covers are saved before it changes.
                 for (int k = 0; k <= n && b + k <= lastBar; ++k) {
-                    if (!BackupBar(b + k) || !BackupTrackBar(t, b + k)) {
+                    if (!task.BackupBar(b + k) || !task.BackupTrackBar(t, b + k)) {
                         AfxThrowMemoryException();
                     }
                 }
-                trkBar = m_score->GetTrackBar(t, b);
+                trkBar = score->GetTrackBar(t, b);
                 if (CTieType::IsSpannerType(item->GetType())) {
                     item->Delete();
                     removed = true;
-                } else if (m_insert) {
+                } else if (insert) {
                     // The inserted measures come between its start and its end: it still ends where it did.
-                    item->SetEnd(static_cast<int16_t>(n + m_count), item->GetEndPos());
-                } else if (b + n > m_barIndex + m_count - 1) {
-                    item->SetEnd(static_cast<int16_t>(n - m_count), item->GetEndPos());
+                    item->SetEnd(static_cast<int16_t>(n + count), item->GetEndPos());
+                } else if (b + n > barIndex + count - 1) {
+                    item->SetEnd(static_cast<int16_t>(n - count), item->GetEndPos());
                 } else {
-                    item->SetEnd(static_cast<int16_t>(m_barIndex - b - 1), 1023);
+                    item->SetEnd(static_cast<int16_t>(barIndex - b - 1), 1023);
                 }
             }
             if (removed) {
-                m_score->GetTrackBar(t, b)->PurgeDeleted();
+                score->GetTrackBar(t, b)->PurgeDeleted();
             }
         }
     }
@@ -94,7 +98,7 @@ void CAddBarTask::Execute()
     // A re-wrap that overflows a page may enlarge the paper: Undo gives the page setup back with the score.
     BackupPageSetup();
     if (m_barIndex > 0) {
-        CutSpanningItems();
+        CutSpanningItems(*this, m_barIndex, m_count, m_insert);
     }
     for (int i = 0; i < m_count; ++i) {
         if (m_insert) {

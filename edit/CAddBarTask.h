@@ -35,9 +35,11 @@ public:
     int GetBarIndex() const { return m_barIndex; }
     int GetCount() const { return m_count; }
 
+    // Cuts or deletes the items of measures before `barIndex` that reach into the `count` measures inserted or
+    // deleted there, each measure saved in the task before it changes. Delete Page uses it too.
+    static void CutSpanningItems(CScoreTask& task, int barIndex, int count, bool insert);
+
 private:
-    // Cuts or deletes the items of measures before the bar index that reach into the changed measures.
-    void CutSpanningItems();
 
     bool m_insert { false };
     int16_t m_barIndex { 0 };

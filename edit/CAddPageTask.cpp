@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "edit/CAddBarTask.h"
 #include "edit/CAddPageDlg.h"
 #include "edit/MeasureDialogs.h"
 #include "items/CPageText.h"
@@ -58,6 +59,13 @@ void CAddPageTask::DeletePages()
             }
             bars += std::max<int>(system->GetBarCount(), 0);
         }
+    }
+    // Items of earlier measures that reach into the measures going are cut back or go, as Delete Measures does:
+    // left, they would run past their score's end or into other measures.
+    const int barCount = m_score->GetBarCount();
+    const int going = firstBar >= 0 ? std::min({ bars, barCount - firstBar, barCount - 1 }) : 0;
+    if (firstBar > 0 && going > 0) {
+        CAddBarTask::CutSpanningItems(*this, firstBar, going, false);
     }
     for (int i = 0; i < bars && firstBar >= 0; ++i) {
         if (m_score->GetBarCount() <= 1 || firstBar >= m_score->GetBarCount()) {

@@ -131,6 +131,18 @@ bool CPageSizeDlg::CheckOk()
             return false;
         }
     }
+    // Margins that meet leave the page no room for music, and a page without room is no page the score can be kept
+    // on: refused like a value outside its range, on the second margin of the pair.
+    const int32_t width = GetItemMeasure(kWidth);
+    const int32_t height = GetItemMeasure(kHeight);
+    const int id = GetItemMeasure(kLeft) + GetItemMeasure(kRight) >= width    ? kRight
+                   : GetItemMeasure(kTop) + GetItemMeasure(kBottom) >= height ? kBottom
+                                                                              : 0;
+    if (id != 0) {
+        FocusItemSelectAll(id);
+        MessageBeep(MB_ICONEXCLAMATION);
+        return false;
+    }
     return true;
 }
 

@@ -357,6 +357,11 @@ void CNote::SetTrill(int16_t interval, int16_t rate, bool auxiliaryFirst)
         }
         if (CScore* score = trkBar->FindScore(); score != nullptr && bar != trkBar->GetMeasure()) {
             trkBar = score->GetTrackBar(trkBar->GetTrackIndex(), bar);
+            // The trill runs on through the tie into a measure the edit need not have saved: saved before it
+            // changes, so that Undo gives the tied note back without the trill.
+            if (CVesDoc* doc = score->GetDocument()) {
+                doc->BackupTrackBar(bar, trkBar->GetTrackIndex());
+            }
         }
         note = following;
     }

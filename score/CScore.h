@@ -160,6 +160,8 @@ public:
     /// Multi-measure rests (score/CScoreMultiRest.cpp)
     void BuildMultiRests(int first, int count, const void* item);
     bool MakeMultiRest(int first, int end, const void* item);
+    // Has the document's running edit save a measure and its track measures, once, before it changes them.
+    void SaveForRunningEdit(int bar);
 
     /// Score-wide operations (score/CScoreOps.cpp)
     bool BuildStructure(int bars, int tracks);

@@ -49,12 +49,21 @@ void RemoveRestItems(CScore& score, int bar)
 
 } // namespace
 
+void CScore::SaveForRunningEdit(int bar)
+{
+    // Saved as it stands, record and track measures, before the first change: a later save would keep the change.
+    for (int t = 0; m_doc != nullptr && t < GetTrackCount(); ++t) {
+        m_doc->BackupTrackBar(bar, t);
+    }
+}
+
 bool CScore::MakeMultiRest(int first, int end, const void* item)
 {
     const int minimum = m_doc != nullptr ? m_doc->GetMinRestRun() : 2;
     if (end < first + minimum || first < 0 || first >= GetBarCount()) {
         return true;
     }
+    SaveForRunningEdit(first);
     CBar* bar = GetBar(first);
     const int span = end - first;
     bar->SetMultiSpan(static_cast<int16_t>(span));
@@ -101,6 +110,8 @@ void CScore::BuildMultiRests(int first, int count, const void* item)
     int s = first;
     bool exhausted = false;
     for (int m = first; m < GetBarCount(); ++m) {
+        // The walk goes on past the measures the edit named, and may take apart a run it meets there.
+        SaveForRunningEdit(m);
         CBar* bar = GetBar(m);
         bar->SetHidden(false);
         const int span = bar->GetMultiSpan();

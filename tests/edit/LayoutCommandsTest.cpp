@@ -881,6 +881,51 @@ TEST_F(PageDimensions, FieldsAreKeptInsideTheirLimits)
 
 // Without its copy of the layout the command ends with the memory message before the dialog: no paper change and
 // no undo step.
+// Margins that meet leave no room on the page, and the file kept such a page but would not open again: OK keeps the
+// dialog open on a beep, whichever pair meets; with room left between them the page is taken and the file reopens.
+TEST_F(PageDimensions, MarginsThatMeetAreRefusedAndEveryPageTakenOpensAgain)
+{
+    struct Case {
+        const char* width;
+        const char* height;
+        const char* left;
+        const char* top;
+        bool taken;
+    };
+    const Case cases[] = {
+        { "1", "11", "0.50", "0.50", false }, // the seed that found it: a page of 1 inch, the margins of a new score
+        { "8.5", "1", "0.50", "0.50", false },
+        { "1", "1", "0.49", "0.49", true },
+        { "2", "2", "0.50", "0.50", true },
+    };
+    for (const Case& c : cases) {
+        Build(6, 0);
+        const Bytes before = Save();
+        m_beeps = 0;
+        bool stillOpen = false;
+        RunSize({ [&](CPageSizeDlg&, HWND hwnd) {
+                     SetDlgItemText(hwnd, CPageSizeDlg::kWidth, c.width);
+                     SetDlgItemText(hwnd, CPageSizeDlg::kHeight, c.height);
+                     for (int id : { CPageSizeDlg::kLeft, CPageSizeDlg::kRight }) {
+                         SetDlgItemText(hwnd, id, c.left);
+                     }
+                     for (int id : { CPageSizeDlg::kTop, CPageSizeDlg::kBottom }) {
+                         SetDlgItemText(hwnd, id, c.top);
+                     }
+                     PressDialogButton(hwnd, IDOK);
+                 },
+                  [&](CPageSizeDlg&, HWND) { stillOpen = true; } });
+        const std::string name = std::string(c.width) + " x " + c.height;
+        EXPECT_EQ(stillOpen, !c.taken) << name;
+        EXPECT_EQ(m_beeps, c.taken ? 0 : 1) << name;
+        const Bytes after = Save();
+        EXPECT_EQ(after != before, c.taken) << name;
+        CVesDoc reopened;
+        EXPECT_NO_THROW(fixture::ReadFromBytes(reopened, after)) << name;
+        EXPECT_EQ(fixture::SaveToBytes(reopened), after) << name;
+    }
+}
+
 TEST_F(PageDimensions, AFailedLayoutCopyEndsTheCommand)
 {
     Build(6, 0);

@@ -231,21 +231,15 @@ const std::vector<UINT>& RandomEditSequence::FirstCommands()
 const std::vector<UINT>& RandomEditSequence::FaultyCommands()
 {
     static const std::vector<UINT> commands {
-        // No step unless a selected stem is hidden, and the seeded scores hide none: the sequences never see it act.
-        CStemTask::kShowCommand,
-        // Add Mark (seed 552): Undo does not give back the track measure.
-        4007,
-        // Hide/Show Staves (seed 314): Undo does not give back a track measure.
-        33006,
-        // Set Meter with the dialog's numbers changed (seed 96): Redo does not give back the systems.
+        // Set Meter with the dialog's numbers changed (seed 96) and Recalculate Layout (seed 97): Redo did not give
+        // back the systems, and Undo a track measure; neither seed shows it with today's commands.
         34005,
-        // Multi-measure Rest over measures that hold notes (seed 311): Undo does not give back a track measure.
-        34010,
-        // Page Dimensions with a page of 1 typed (seed 9): the saved file does not open again.
-        33003,
-        // Recalculate Layout (seed 97) and Respace (seed 314): Undo does not give back a track measure.
         33009,
+        // Hide/Show Staves (seed 429) and Respace (seed 393): Undo still does not give back a track measure.
+        33006,
         33008,
+        // Natural (seed 228): Undo does not give back a track measure of another track.
+        CAddAcciTask::kNaturalCommand,
     };
     return commands;
 }
@@ -415,6 +409,20 @@ void RandomEditSequence::BuildScore()
     for (int i = 0; i < 20 && !HasItem(kTieItem); ++i) {
         SelectRange();
         m_doc->DoCommand(CAddTieTask::kTieCommand);
+    }
+    // Some notes with their stems hidden, so that Show Stem has something to show. Picked without drawing from the
+    // seed: the first note of a measure in each track.
+    for (int t = 0; m_hiddenStems && t < kTracks; ++t) {
+        const int bar = 2 * t + 1;
+        CTrkBar* trkBar = score.GetTrackBar(t, bar);
+        m_doc->GetSelection()->Clear();
+        for (CBarItem* item : Records(*trkBar)) {
+            if (item->IsNote()) {
+                m_doc->GetSelection()->SelectItem(item, CSelect::kWholeItem, trkBar);
+                break;
+            }
+        }
+        m_doc->DoCommand(CStemTask::kHideCommand);
     }
     if (m_lyrics) {
         AddLyrics();

@@ -55,6 +55,9 @@ public:
     // The seeded score also carries a lyric line on each of the first two tracks, its syllables placed by the
     // program's own lyric task. Set before Run.
     void SetLyrics(bool on) { m_lyrics = on; }
+    // The seeded score also has a note with its stem hidden in each track (the score of a seed found without them
+    // is another). Set before Run.
+    void SetHiddenStems(bool on) { m_hiddenStems = on; }
     // Also checks after every step that each note and rest of a voice starts where the ones before it end.
     void SetCheckTimes(bool on) { m_checkTimes = on; }
 
@@ -113,6 +116,7 @@ private:
     CDocTemplate* m_window;
     bool m_lyrics { false };
     bool m_checkTimes { false };
+    bool m_hiddenStems { false };
     std::vector<Mouse> m_mouse;
     // The document the sequence made itself, or null while a window's document is used.
     std::unique_ptr<CVesDoc> m_own;

@@ -36,6 +36,7 @@ protected:
 constexpr int kSteps = 40;
 constexpr UINT kSequenceCopy = 57634;
 constexpr UINT kSequenceFirstVoice = 35900;
+constexpr UINT kSequenceShowStem = 35505;
 
 // The seeds to run: [first, last].
 std::pair<uint32_t, uint32_t> Seeds(const char* countName, uint32_t count)
@@ -84,6 +85,7 @@ TEST_P(RandomEditShards, EveryStepKeepsTheScoreAndUndoGivesBackEveryFileExactly)
     const uint32_t last = one != 0 ? one : std::min(first + per, FromEnvironment("BREVANO_RANDOM_EDIT_FIRST", 1) + total) - 1;
     for (uint32_t seed = one != 0 ? one : first; seed <= last; ++seed) {
         fixture::RandomEditSequence sequence(seed);
+        sequence.SetHiddenStems(true);
         const std::string failure = sequence.Run(kSteps);
         ASSERT_EQ(failure, "") << "repeat with BREVANO_RANDOM_EDIT_SEED=" << seed;
     }
@@ -91,9 +93,27 @@ TEST_P(RandomEditShards, EveryStepKeepsTheScoreAndUndoGivesBackEveryFileExactly)
 
 INSTANTIATE_TEST_SUITE_P(Seeds, RandomEditShards, ::testing::Range(0U, kShards));
 
+// The seeded scores of the shards have a stem hidden in each track: Show Stem, which makes no step unless a selected
+// stem is hidden, is met acting.
+TEST_F(RandomEdits, ShowStemActsOnTheStemsTheSeededScoresHide)
+{
+    constexpr UINT kShowStem = 35505;
+    const std::vector<UINT> mix { kShowStem, 35503, 57635, 57637 };
+    bool acted = false;
+    for (uint32_t seed = 1; seed <= 20 && !acted; ++seed) {
+        fixture::RandomEditSequence sequence(seed, mix);
+        sequence.SetHiddenStems(true);
+        ASSERT_EQ(sequence.Run(kSteps), "") << "repeat with BREVANO_RANDOM_EDIT_SEED=" << seed;
+        acted = sequence.Stepped().count(kShowStem) == 1;
+    }
+    EXPECT_TRUE(acted) << "Show Stem never went onto the history";
+}
+
 // The commands of the first mix are met doing something in seeds 1-150 (Copy is no Undo step; Set to Voice 1
 // never can act: the cursor stays in the first voice, the walk visits only the cursor's voice, and a command that
-// changes nothing takes no step). The larger mix is spread too thin over these seeds to meet each one.
+// changes nothing takes no step; Show Stem acts only on a hidden stem, and these scores hide none:
+// ShowStemActsOnTheStemsTheSeededScoresHide sees it act). The larger mix is spread too thin over these seeds to
+// meet each one.
 TEST_F(RandomEdits, TheSequencesMeetTheFirstMixActing)
 {
     std::set<UINT> stepped;
@@ -103,7 +123,8 @@ TEST_F(RandomEdits, TheSequencesMeetTheFirstMixActing)
         stepped.insert(sequence.Stepped().begin(), sequence.Stepped().end());
     }
     for (UINT id : WindowCommands()) {
-        EXPECT_TRUE(id == kSequenceCopy || id == kSequenceFirstVoice || stepped.count(id) == 1)
+        EXPECT_TRUE(id == kSequenceCopy || id == kSequenceFirstVoice || id == kSequenceShowStem ||
+                    stepped.count(id) == 1)
             << "command " << id << " never went onto the history";
     }
 }
@@ -262,6 +283,34 @@ TEST_F(RandomEdits, TheSeedsThatFoundAFaultRunCleanWithEveryCommand)
         std::vector<UINT> mix;
         for (UINT id : fixture::RandomEditSequence::FirstCommands()) {
             if (c.measures || (id != kInsertMeasures && id != kDeleteMeasures)) {
+                mix.push_back(id);
+            }
+        }
+        EXPECT_EQ(fixture::RandomEditSequence(c.seed, mix).Run(kSteps), "") << c.fault;
+    }
+}
+
+// The seeds that found a fault of a command the default mix once left out, each run with the mix it was found with:
+// every command but those found faulty before it (the list is in the order they were found).
+TEST_F(RandomEdits, TheSeedsThatFoundAFaultOfALeftOutCommandRunClean)
+{
+    const std::vector<UINT> leftOut { 35505, 4007, 33006, 34005, 34010, 33003, 33009, 33008 };
+    struct Case {
+        uint32_t seed;
+        UINT command;
+        const char* fault;
+    };
+    const Case cases[] = {
+        { 552, 4007, "Add Mark (a trill on a note tied on), Undo: the tied note in the next measure kept the trill" },
+        { 314, 33006, "Delete Page left a slur running past the score's end; Hide/Show Staves cut it unsaved" },
+        { 314, 33008, "Delete Page left a slur running past the score's end; Respace cut it unsaved" },
+        { 311, 34010, "Multi-measure Rest took apart a run past the measures it saved, Undo: the run did not come back" },
+    };
+    for (const Case& c : cases) {
+        std::vector<UINT> mix;
+        for (UINT id : fixture::RandomEditSequence::AllCommands()) {
+            const auto found = std::find(leftOut.begin(), leftOut.end(), c.command);
+            if (std::find(leftOut.begin(), found, id) == found) {
                 mix.push_back(id);
             }
         }

@@ -1,12 +1,17 @@
 // Scenarios of the score windows, each through the whole program and only by keys, mouse and menus.
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <optional>
+#include <string>
 
+#include "tests/scenarios/LibraryFiles.h"
 #include "tests/scenarios/RunScenario.h"
 #include "tests/scenarios/SavedNotes.h"
+#include "tests/support/ScoreBuilders.h"
 
 namespace fs = std::filesystem;
 
@@ -118,6 +123,82 @@ TEST(ScoreWindowScenario, SaveAsAfterAnEditAcceptedAsProposedNamesTheFileWithout
     });
     EXPECT_EQ(run.exitCode, 0);
     EXPECT_TRUE(run.exitedByMenu);
+}
+
+// The Page Dimensions dialog as a person uses it: Score > Page Dimensions..., values typed into its fields, OK, and
+// the paper the saved file then keeps.
+constexpr int kWidthField = 3;
+constexpr int kLeftField = 5;
+constexpr int kRightField = 7;
+
+struct Paper {
+    int32_t width { -1 };
+    int32_t height { -1 };
+    int32_t left { -1 };
+    int32_t top { -1 };
+    int32_t right { -1 };
+    int32_t bottom { -1 };
+};
+
+int32_t I32At(const Bytes& bytes, size_t offset)
+{
+    return static_cast<int32_t>(uint32_t { bytes[offset] } | uint32_t { bytes[offset + 1] } << 8 |
+                                uint32_t { bytes[offset + 2] } << 16 | uint32_t { bytes[offset + 3] } << 24);
+}
+
+// The paper a saved score keeps in its "PAPR" chunk, in twips.
+std::optional<Paper> PaperOf(const fs::path& score)
+{
+    const Bytes file = ReadBytes(score);
+    for (const fixture::ChunkSpan& span : fixture::WalkDocument(file)) {
+        if (span.tag == "PAPR" && span.depth == 0 && span.size >= 8 + 24) {
+            const size_t at = span.offset + 8;
+            return Paper { I32At(file, at),      I32At(file, at + 4),  I32At(file, at + 8),
+                           I32At(file, at + 12), I32At(file, at + 16), I32At(file, at + 20) };
+        }
+    }
+    return std::nullopt;
+}
+
+// A page one inch wide keeps the half-inch margins a new score has, which meet and leave no room for music: OK
+// keeps the dialog open. With narrower margins typed the same page is taken, and the saved file keeps it.
+TEST(PageDimensionsScenario, MarginsThatLeaveNoRoomAreRefusedAndASmallPageIsKept)
+{
+    fs::path saved;
+    const ScenarioRun run = RunScenario({}, [&](Person& person) {
+        driver::ScenarioDriver& screen = person.Screen();
+        ASSERT_TRUE(
+            screen.WaitUntil([&] { return person.ScoreWindows().size() == 1; }, kReaction, "the first score window"));
+        ASSERT_TRUE(person.ChooseMenu({ "Score", "Page Dimensions..." }));
+        const std::optional<TopWindow> dialog = person.WaitForWindowTitled("Page Dimensions");
+        ASSERT_TRUE(dialog);
+        const std::optional<Control> width = person.ChildWithId(dialog->id, kWidthField);
+        ASSERT_TRUE(width);
+        ASSERT_TRUE(person.TypeInto(dialog->id, *width, "1"));
+        ASSERT_TRUE(person.ClickChild(dialog->id, "OK"));
+        // What must not come: the dialog going. A short look.
+        EXPECT_FALSE(person.WaitUntilGone(dialog->id, Polls(100))) << "OK with margins that meet closed the dialog";
+        if (!person.IsVisible(dialog->id)) {
+            return;
+        }
+        for (int id : { kLeftField, kRightField }) {
+            const std::optional<Control> field = person.ChildWithId(dialog->id, id);
+            ASSERT_TRUE(field);
+            ASSERT_TRUE(person.TypeInto(dialog->id, *field, "0.25"));
+        }
+        ASSERT_TRUE(person.ClickChild(dialog->id, "OK"));
+        ASSERT_TRUE(person.WaitUntilGone(dialog->id)) << "OK with room left between the margins";
+        saved = person.SaveAs("Small Page");
+    });
+    EXPECT_EQ(run.exitCode, 0);
+    EXPECT_TRUE(run.exitedByMenu);
+    ASSERT_FALSE(saved.empty());
+    const std::optional<Paper> paper = PaperOf(saved);
+    ASSERT_TRUE(paper) << "the saved score keeps its paper";
+    EXPECT_EQ(paper->width, 1440);
+    EXPECT_EQ(paper->left, 360);
+    EXPECT_EQ(paper->right, 360);
+    EXPECT_LT(paper->top + paper->bottom, paper->height);
 }
 
 } // namespace

@@ -1145,3 +1145,33 @@ TEST_F(DocumentFile, ThePaperIsKeptWithTheScoreAndAFileWithoutItTakesThePrinters
     EXPECT_EQ(old.GetPaper().GetMargins().left, 720);
     EXPECT_EQ(fresh.GetPaper().GetWidthTwips(), 612 * 20) << "the printer's Letter page";
 }
+
+// A page whose margins meet (each half the page, which the page dialog once took) opens with margins drawn back to
+// leave room, where the file was refused before and the score lost; margins with room are kept as they are.
+TEST_F(DocumentFile, APaperWhoseMarginsMeetOpensWithRoomLeft)
+{
+    struct Case {
+        int32_t width, height;
+        RECT margins;
+        RECT expected;
+    };
+    const Case cases[] = {
+        { 1440, 1440, { 720, 720, 720, 720 }, { 719, 719, 719, 719 } },
+        { 1440, 15840, { 720, 720, 720, 720 }, { 719, 720, 719, 720 } },
+        { 2880, 1441, { 100, 900, 200, 541 }, { 100, 720, 200, 541 } },
+        { 2880, 2880, { 360, 360, 360, 360 }, { 360, 360, 360, 360 } },
+    };
+    for (const Case& c : cases) {
+        auto doc = fixture::MakeFixtureDocument();
+        doc->GetPaper().SetMargins(c.margins);
+        doc->SetPaperSize(c.width, c.height);
+        doc->SetZoom(100);
+        CVesDoc reopened;
+        ASSERT_NO_THROW(fixture::ReadFromBytes(reopened, fixture::SaveToBytes(*doc))) << c.width << "x" << c.height;
+        const RECT& m = reopened.GetPaper().GetMargins();
+        EXPECT_EQ((std::vector<LONG> { m.left, m.top, m.right, m.bottom }),
+                  (std::vector<LONG> { c.expected.left, c.expected.top, c.expected.right, c.expected.bottom }))
+            << c.width << "x" << c.height;
+        EXPECT_EQ(reopened.GetPaper().GetWidthTwips(), c.width);
+    }
+}
