@@ -967,6 +967,43 @@ TEST_F(ReferencePages, TempoMarksTupletsAndSyllablesKeepOffNotesAndEachOther)
     }
 }
 
+// Words and chord symbols stand in rows across their system: a row of one system never reaches the height of a
+// row of the next on the same page (the lead sheet's last chord symbol stood at the height of the second verse of
+// the system above it, beside its syllables rather than on them), nor a row of one staff that of the staff below.
+TEST_F(ReferencePages, RowsOfWordsAndChordSymbolsStandClearOfTheRowsOfTheNextSystemOrStaff)
+{
+    for (const PageSet& set : Sets()) {
+        SCOPED_TRACE(set.name);
+        if (!Open(set)) {
+            continue;
+        }
+        LayOutForZoom(*m_doc, 100);
+        const CScore& score = *m_doc->GetScore();
+        std::vector<Placed> rows;
+        for (const Placed& p : PlacedItems()) {
+            if (p.type == kLyricItem || p.type == kChordItem) {
+                rows.push_back(p);
+            }
+        }
+        // (system, staff) in reading order: what stands below comes later.
+        auto order = [](const Placed& p) { return std::pair<int, int> { p.system, p.staff }; };
+        for (const Placed& upper : rows) {
+            for (const Placed& lower : rows) {
+                const bool samePage = score.GetLine(upper.system)->GetPageIndex() ==
+                                      score.GetLine(lower.system)->GetPageIndex();
+                if (!samePage || order(upper) >= order(lower)) {
+                    continue;
+                }
+                EXPECT_LE(upper.rect.bottom, lower.rect.top)
+                    << "a row item of type " << int(upper.type) << " on system " << upper.system << " staff "
+                    << upper.staff << " reaches down to " << upper.rect.bottom << ", below the top "
+                    << lower.rect.top << " of a row item of type " << int(lower.type) << " on system "
+                    << lower.system << " staff " << lower.staff;
+            }
+        }
+    }
+}
+
 // Files of the corpus that carry words: every syllable is placed, and keeps off the notes and the other syllables.
 TEST_F(ReferencePages, TheWordsOfCorpusFilesKeepOffNotesAndEachOther)
 {
