@@ -640,6 +640,9 @@ void CVesView::OnPrepareDC(CDC* dc, CPrintInfo* info)
 
 BOOL CVesView::OnPreparePrinting(CPrintInfo* info)
 {
+    // The page a person prints (or previews) is the one Recalc Layout would give, never a layout an edit left.
+    if (m_doc != nullptr)
+        m_doc->RefreshLayoutForPrinting();
     m_print.SetDocument(m_doc);
     m_print.Prepare(info);
     const BOOL prepared = DoPreparePrinting(info);

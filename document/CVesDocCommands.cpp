@@ -713,6 +713,17 @@ bool CVesDoc::IsCommandWired(UINT id)
     return std::find(std::begin(kOwnCommands), std::end(kOwnCommands), id) != std::end(kOwnCommands);
 }
 
+void CVesDoc::RefreshLayoutForPrinting()
+{
+    if (!m_layoutStale || m_score == nullptr || !ScoreEditsAllowed()) {
+        return;
+    }
+    std::unique_ptr<CRecalcLayoutTask> task = CRecalcLayoutTask::WholeScore();
+    task->Begin(this, CRecalcLayoutTask::kCommand, CRecalcLayoutTask::kCommand);
+    task->SetRedrawAll(true);
+    RunTask(std::move(task));
+}
+
 BOOL CVesDoc::DoCommand(UINT id)
 {
     if (!ScoreEditsAllowed() && ChangesScore(id, !m_selection->IsEmpty())) {

@@ -181,13 +181,16 @@ bool CVesDoc::AddUndoTask(std::unique_ptr<CScoreTask> task)
     // One rule for every task: a run that left the document's bytes as they were is no step, and the modified
     // mark is as it was before the task (whatever the task set on its way).
     const bool compared = task->HasStartBytes();
+    const bool fresh = task->LeavesLayoutFresh();
     if (!task->LeftChange()) {
         const bool modified = task->WasModifiedAtStart();
         task.reset();
         SetModified(modified);
+        m_layoutStale = m_layoutStale && !fresh;
         return false;
     }
     m_history.Add(std::move(task));
+    m_layoutStale = !fresh;
     // An edit that brings back the saved bytes (a flip flipped back) leaves nothing to save; a step made before its
     // edit (the performance views') is a change to come.
     if (compared) {

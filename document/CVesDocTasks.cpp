@@ -155,6 +155,7 @@ void CVesDoc::UndoTask()
     // Back to the saved state the score is the file again; anywhere else it differs from it.
     if (GetUndoTask() != nullptr) {
         m_history.Undo();
+        m_layoutStale = true;
         MarkModifiedByContent();
     }
 }
@@ -163,6 +164,7 @@ void CVesDoc::RedoTask()
 {
     if (GetRedoTask() != nullptr) {
         m_history.Redo();
+        m_layoutStale = true;
         MarkModifiedByContent();
     }
 }

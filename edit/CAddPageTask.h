@@ -19,6 +19,8 @@ public:
     BOOL DoDialog() override;
     // Raises the memory exception when a copy, a page or the page panes cannot be had.
     void Execute() override;
+    // The systems and pages stand as the person laid them out: printing keeps them.
+    bool LeavesLayoutFresh() const override { return true; }
 
     void SetChoices(bool insert, bool after, int page, int count)
     {

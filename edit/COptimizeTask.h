@@ -19,6 +19,8 @@ public:
     // The choices from the dialog; on OK the layout is saved (FALSE, with the memory error, when it cannot be).
     BOOL DoDialog() override;
     void Execute() override;
+    // The systems and pages stand as the person laid them out: printing keeps them.
+    bool LeavesLayoutFresh() const override { return true; }
 
     void SetChoices(int count, bool autoHide, const std::array<BYTE, 64>& visible)
     {

@@ -20,6 +20,8 @@ public:
     // Raises the memory exception when a copy, a measure, a system or a page cannot be had, or when the plan
     // would need more than 4096 systems or 1024 pages. Choices the pages have already are no Undo step.
     void Execute() override;
+    // The systems and pages stand as the person laid them out: printing keeps them.
+    bool LeavesLayoutFresh() const override { return true; }
 
     // Systems per page and measures per system, 0 leaving them as they are.
     void SetChoices(int systems, int bars, bool allRemaining)

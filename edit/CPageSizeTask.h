@@ -14,4 +14,6 @@ public:
     // the command with the memory error before the dialog opens.
     BOOL DoDialog() override;
     void Execute() override;
+    // The systems and pages stand as the person laid them out: printing keeps them.
+    bool LeavesLayoutFresh() const override { return true; }
 };

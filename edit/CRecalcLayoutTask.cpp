@@ -5,6 +5,13 @@
 #include "score/CScore.h"
 #include "score/CVesDoc.h"
 
+std::unique_ptr<CRecalcLayoutTask> CRecalcLayoutTask::WholeScore()
+{
+    auto task = std::make_unique<CRecalcLayoutTask>();
+    task->m_wholeScore = true;
+    return task;
+}
+
 void CRecalcLayoutTask::Execute()
 {
     if (m_doc == nullptr || m_score == nullptr || m_score->GetLineCount() <= 0) {
@@ -18,7 +25,8 @@ void CRecalcLayoutTask::Execute()
     SetRedrawAll(true);
     {
         CBusyCursorScope busy;
-        if (!m_score->RecalcLayout()) {
+        m_fromFirst = m_wholeScore || m_doc->GetCursor().line <= 0;
+        if (!(m_fromFirst ? m_score->RecalcLayout(0) : m_score->RecalcLayout())) {
             AfxThrowMemoryException();
         }
     }

@@ -20,4 +20,6 @@ public:
     BOOL DoDialog() override { return TRUE; }
     // Raises the memory exception when the copies cannot be had.
     void Execute() override;
+    // The systems and pages stand as the person laid them out: printing keeps them.
+    bool LeavesLayoutFresh() const override { return true; }
 };

@@ -18,6 +18,8 @@ public:
     // on the last system, on a system without measures, or when pushing off a system's only visible measure.
     // Raises the memory exception when the copies, a new system or the re-wrap cannot be had.
     void Execute() override;
+    // The systems and pages stand as the person laid them out: printing keeps them.
+    bool LeavesLayoutFresh() const override { return true; }
 
     // The new measure counts of the systems from the cursor's system to the last (one more entry when a system
     // must be appended), from their counts now and the multi-measure-rest span of each of their measures.

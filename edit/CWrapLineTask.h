@@ -15,4 +15,6 @@ public:
     // Parameter 1 increases, 0 decreases. Raises the memory exception when a copy, a system, a measure or a page
     // cannot be had.
     void Execute() override;
+    // The systems and pages stand as the person laid them out: printing keeps them.
+    bool LeavesLayoutFresh() const override { return true; }
 };

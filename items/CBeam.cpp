@@ -455,7 +455,11 @@ void CBeam::DrawTupletNumber(int number, bool firstUp, int32_t x, int32_t y)
     }
     char text[8];
     std::snprintf(text, sizeof text, "%d", number % 100);
+    ToTupletDigits(text);
+    artist->PushFont();
+    artist->SelectDorirFont(staff->GetPenWidth());
     artist->DrawTextCentered(x, TupletNumberBaseline(firstUp, y, staff->HalfSpacesToPixels(2)), text);
+    artist->PopFont();
 }
 
 bool CBeam::SegmentLine(int i, const Metrics& m, CPoint start, CPoint end, const std::vector<Stem>& stems,
@@ -569,8 +573,16 @@ void CBeam::GetTupletNumberRects(std::vector<CRect>* rects)
     for (const NumberPlace& place : TupletNumberPlaces(m, start, end, {})) {
         char text[8];
         std::snprintf(text, sizeof text, "%d", place.number % 100);
+        const size_t digits = std::strlen(text);
+        ToTupletDigits(text);
         // Without an artist the digits count a space each; the stems stand a head's width from the positions.
-        const int32_t width = artist != nullptr ? artist->GetTextWidth(text) : space * static_cast<int32_t>(std::strlen(text));
+        int32_t width = space * static_cast<int32_t>(digits);
+        if (artist != nullptr) {
+            artist->PushFont();
+            artist->SelectDorirFont(staff->GetPenWidth());
+            width = artist->GetTextWidth(text);
+            artist->PopFont();
+        }
         const int32_t y = TupletNumberBaseline(place.up, place.y, space);
         rects->push_back(CRect(place.x - width / 2 - m.head / 2, y - space, place.x + (width + 1) / 2 + m.head / 2, y));
     }

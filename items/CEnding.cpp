@@ -17,7 +17,9 @@
 #include "score/CLine.h"
 #include "score/CScore.h"
 #include "score/CStaff.h"
+#include "score/CTrkBar.h"
 #include "score/CVesDoc.h"
+#include "score/ContextScope.h"
 #include "score/ItemEditing.h"
 #include "score/ItemTypes.h"
 
@@ -88,6 +90,53 @@ CBar* CEnding::FindFirstBar() const
     return nullptr;
 }
 
+int32_t CEnding::GetLift(CBar* first) const
+{
+    CScore* score = first != nullptr ? first->GetScore() : nullptr;
+    const CStaff* staff = TopStaff(first);
+    if (score == nullptr || staff == nullptr || staff->GetTrack() < 0 || staff->GetTrack() >= score->GetTrackCount()) {
+        return 0;
+    }
+    const int32_t top = SystemTop(first);
+    // The label stands on its baseline inside the bracket: what keeps clear of it keeps clear of the line above too.
+    const int32_t floor =
+        top - staff->UnitsToPixels(GetField(EndingRecord::kLabelHeight)) + staff->HalfSpacesToPixels(1);
+    int32_t highest = floor;
+    {
+        const CContextScope keep;
+        CArtist* artist = Current().artist;
+        if (artist != nullptr) {
+            artist->PushFont();
+            artist->SelectDorirFont(staff->GetPenWidth());
+        }
+        const int last = std::min<int>(EndingIndex(first) + GetSpan() - 1, score->GetBarCount() - 1);
+        for (int m = EndingIndex(first); m <= last; ++m) {
+            // Only the measures on the label's system: a bracket continued on the next system has no label.
+            if (score->GetBar(m)->GetLine() != first->GetLine()) {
+                break;
+            }
+            CTrkBar* trkBar = score->GetTrackBar(staff->GetTrack(), m);
+            if (trkBar == nullptr) {
+                continue;
+            }
+            trkBar->SetContext();
+            for (CBarItem* item : trkBar->LiveItems()) {
+                CRect rect;
+                item->GetRect(&rect);
+                rect.NormalizeRect();
+                // Items under the staff's top line have nothing to do with the bracket.
+                if (!rect.IsRectEmpty() && rect.top < top) {
+                    highest = std::min<int32_t>(highest, rect.top);
+                }
+            }
+        }
+        if (artist != nullptr) {
+            artist->PopFont();
+        }
+    }
+    return floor - highest;
+}
+
 bool CEnding::GetSegment(CBar* first, CBar* bar, Segment& s) const
 {
     const CStaff* staff = TopStaff(bar);
@@ -97,7 +146,7 @@ bool CEnding::GetSegment(CBar* first, CBar* bar, Segment& s) const
     s.isStart = bar == first;
     s.isEnd = EndingIndex(bar) == EndingIndex(first) + GetSpan() - 1;
     s.top = SystemTop(bar);
-    s.y = s.top - staff->UnitsToPixels(GetField(EndingRecord::kHeight));
+    s.y = s.top - staff->UnitsToPixels(GetField(EndingRecord::kHeight)) - GetLift(first);
     s.x0 = bar->GetLeft() + (s.isStart ? PageToPixels(GetField(EndingRecord::kLeftEnd)) : 0);
     s.x1 = bar->GetRight() + (s.isEnd ? PageToPixels(GetField(EndingRecord::kRightEnd)) : 0);
     s.leftHook = staff->UnitsToPixels(GetField(EndingRecord::kLeftHook));
@@ -130,7 +179,9 @@ void CEnding::DrawBracket(CBar* first)
     if (s.isStart && !label.empty()) {
         SelectFont(Rec() + EndingRecord::kLabelFont);
         artist->DrawTextLeft(first->GetLeft() + PageToPixels(GetField(EndingRecord::kLabelX)),
-                             s.top - c.staff->UnitsToPixels(GetField(EndingRecord::kLabelHeight)), label.c_str());
+                             SystemTop(first) - c.staff->UnitsToPixels(GetField(EndingRecord::kLabelHeight)) -
+                                 GetLift(first),
+                             label.c_str());
     }
     const bool handles =
         c.doc != nullptr && (c.doc->GetCursor().state & kShowHandles) != 0 && !GetItemDrawState().dragInProgress;
@@ -193,10 +244,37 @@ CRect CEnding::GetLabelBox(CBar* first)
     const int width = c.artist->GetTextWidth(label.c_str());
     c.artist->PopFont();
     const int32_t x = first->GetLeft() + PageToPixels(GetField(EndingRecord::kLabelX));
-    const int32_t y = SystemTop(first) - staff->UnitsToPixels(GetField(EndingRecord::kLabelHeight));
+    const int32_t y = SystemTop(first) - staff->UnitsToPixels(GetField(EndingRecord::kLabelHeight)) - GetLift(first);
     c.staff = saved;
     box.SetRect(x, y - size, x + width, y);
     return box;
+}
+
+void CEnding::GetRect(CRect* rect)
+{
+    rect->SetRectEmpty();
+    CBar* first = FindFirstBar();
+    CScore* score = first != nullptr ? first->GetScore() : nullptr;
+    if (score == nullptr) {
+        return;
+    }
+    CRect box = GetLabelBox(first);
+    const int last = std::min<int>(EndingIndex(first) + GetSpan() - 1, score->GetBarCount() - 1);
+    for (int m = EndingIndex(first); m <= last; ++m) {
+        CBar* bar = score->GetBar(m);
+        Segment s;
+        if (bar->GetLine() != first->GetLine() || !GetSegment(first, bar, s)) {
+            continue;
+        }
+        const int32_t hook = std::max({ s.isStart ? s.leftHook : 0, s.isEnd ? s.rightHook : 0, 0 });
+        const CRect part(std::min(s.x0, s.x1), s.y - 1, std::max(s.x0, s.x1) + 1, s.y + hook + 1);
+        if (box.IsRectEmpty()) {
+            box = part;
+        } else {
+            box.UnionRect(box, part);
+        }
+    }
+    *rect = box;
 }
 
 BOOL CEnding::HitTest(int32_t x, int32_t y)

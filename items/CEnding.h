@@ -56,6 +56,9 @@ public:
     void DragMove(CDragState* state) override;
     // The bracket over every measure it covers.
     void DrawDragImage() override;
+    // The label and the bracket's parts on the first measure's system, from the line down to the longer hook: the
+    // room the ending takes over its system, which the staves and systems above keep clear of.
+    void GetRect(CRect* rect) override;
     void ResolveFonts(CFontArray* table) override;
     // The bracket defaults: hooks 270, right end -11, height 576, label at 120 and 306 in the "Ending" font, label
     // "1."; kind 9 unless a second ending is asked for.
@@ -76,4 +79,8 @@ private:
     bool GetSegment(CBar* first, CBar* bar, Segment& s) const;
     // The label's box from its first measure; empty without a label.
     CRect GetLabelBox(CBar* first);
+    // Pixels the bracket and its label stand higher than their stored heights put them, so that the label keeps
+    // half a space clear above the items of the top staff in the measures the ending covers (chord symbols, high
+    // notes): 0 when they are clear already.
+    int32_t GetLift(CBar* first) const;
 };

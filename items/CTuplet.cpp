@@ -13,6 +13,7 @@
 #include "foundation/Geometry.h"
 #include "items/CBeam.h"
 #include "items/CNote.h"
+#include "items/ItemShared.h"
 #include "items/NoteRecord.h"
 #include "score/CDragState.h"
 #include "score/CStaff.h"
@@ -156,8 +157,11 @@ void CTuplet::DrawCurve(const POINT* p, int count)
     }
     char text[16];
     FormatNumber(GetFirstNumber(), GetSecondNumber(), (style & kRatio) != 0, text, sizeof text);
+    ToTupletDigits(text);
     const int32_t space = staff->HalfSpacesToPixels(2);
     const int32_t thick = staff->GetThickness();
+    artist->PushFont();
+    artist->SelectDorirFont(staff->GetPenWidth());
     if ((style & kBlanked) && !GetDrawFlags().dragFeedback) {
         const int32_t half = (artist->GetTextWidth(text) + 3 * space / 4) / 2;
         const RECT r { p[4].x - half, p[4].y - space - thick, p[4].x + half, p[4].y + thick };
@@ -170,6 +174,7 @@ void CTuplet::DrawCurve(const POINT* p, int count)
         artist->DrawSymbol(p[4].x - space / 2, p[4].y - 3 * space / 4, 46);
         artist->DrawSymbol(p[4].x - space / 2, p[4].y - space / 4, 46);
     }
+    artist->PopFont();
 }
 
 void CTuplet::GetRect(CRect* rect)
@@ -204,8 +209,14 @@ void CTuplet::GetNumberRect(CRect* rect)
     const int32_t space = staff->HalfSpacesToPixels(2);
     // Without an artist the digits count a space each.
     CArtist* artist = Current().artist;
-    const int32_t width =
-        artist != nullptr ? artist->GetTextWidth(text) : space * static_cast<int32_t>(std::strlen(text));
+    int32_t width = space * static_cast<int32_t>(std::strlen(text));
+    if (artist != nullptr) {
+        ToTupletDigits(text);
+        artist->PushFont();
+        artist->SelectDorirFont(staff->GetPenWidth());
+        width = artist->GetTextWidth(text);
+        artist->PopFont();
+    }
     // Drawn centred on its place, standing on the baseline there.
     const int32_t x = p[4].x - staff->GetThickness();
     rect->SetRect(x - width / 2, p[4].y - space, x + (width + 1) / 2, p[4].y);

@@ -69,6 +69,18 @@ class CTrkBar;
 // the current measure's score) that does; null for a record outside every measure buffer.
 CTrkBar* HoldingTrkBar(const CBarItem* item);
 
+// Tuplet numbers are drawn in the music face's tuplet digits, codes 14 to 23 for 0 to 9 (its digits 48 to 57 are the
+// time signature's): the digits of a number's text turned into those codes in place, anything else kept.
+constexpr char kTupletDigitZero = 14;
+inline void ToTupletDigits(char* text)
+{
+    for (; text != nullptr && *text != '\0'; ++text) {
+        if (*text >= '0' && *text <= '9') {
+            *text = static_cast<char>(kTupletDigitZero + (*text - '0'));
+        }
+    }
+}
+
 // Records a hit.
 inline void RecordHit(int16_t part, int16_t tool)
 {

@@ -22,6 +22,7 @@
 #include "score/CTrkBar.h"
 #include "score/CVesDoc.h"
 #include "score/ContextScope.h"
+#include "score/ItemTypes.h"
 #include "score/LayoutSettings.h"
 #include "score/StaffNameWidth.h"
 #include "score/TrackRecord.h"
@@ -72,11 +73,20 @@ template <class Visit> void ForEachItemRect(CTrkBar* trkBar, Visit visit)
     }
 }
 
-// Live items of one track measure with an area.
-void CollectItemRects(CTrkBar* trkBar, std::vector<RECT>* out)
+// Live items of one track measure with an area. Words and chord symbols stand in rows that read across the
+// system: each takes the system's width from `left` to `right`, so that a row of one staff or system never stands
+// at the height of a row of the next, where a syllable and a chord would read as one line.
+void CollectItemRects(CTrkBar* trkBar, std::vector<RECT>* out, int32_t left, int32_t right)
 {
     if (out != nullptr) {
-        ForEachItemRect(trkBar, [out](CBarItem*, const CRect& rect) { out->push_back(rect); });
+        ForEachItemRect(trkBar, [&](CBarItem* item, const CRect& rect) {
+            RECT kept = rect;
+            if ((item->IsLyric() || item->GetType() == kChordItem) && left < right) {
+                kept.left = std::min<LONG>(kept.left, left);
+                kept.right = std::max<LONG>(kept.right, right);
+            }
+            out->push_back(kept);
+        });
     }
 }
 
@@ -548,6 +558,8 @@ void CLine::CollectRects(int staffIndex, std::vector<RECT>* own, std::vector<REC
     if (artist != nullptr) {
         artist->PushFont();
     }
+    RECT span {};
+    GetLineRect(span);
     auto staffItems = [&](int index, std::vector<RECT>* out) {
         const CStaff* staff = staves->GetStaff(index);
         const int track = staff->GetTrack();
@@ -558,7 +570,7 @@ void CLine::CollectRects(int staffIndex, std::vector<RECT>* own, std::vector<REC
             artist->SelectDorirFont(staff->GetPenWidth());
         }
         for (int b = first; b < end; ++b) {
-            CollectItemRects(score->GetTrackBar(track, b), out);
+            CollectItemRects(score->GetTrackBar(track, b), out, span.left, span.right);
         }
     };
     if (own != nullptr) {

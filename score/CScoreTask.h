@@ -122,6 +122,9 @@ public:
     // The task is recorded as a step even when its run changes nothing (a step recorded before its edit is made,
     // or a command that counts as an edit by itself).
     void KeepStepWithoutChange();
+    // Whether the score's systems and pages stand after the run as a full relayout leaves them (Recalc Layout); any
+    // other edit leaves the layout to be worked out again before the score is printed.
+    virtual bool LeavesLayoutFresh() const { return false; }
 
     /// Context
     CVesDoc* GetDocument() const { return m_doc; }

@@ -354,6 +354,11 @@ public:
     // While the document is printed its Edit commands are off.
     bool IsPrinting() const { return m_printing; }
     void SetPrinting(bool on) { m_printing = on; }
+    // Whether an edit (or an Undo or Redo) since the last full relayout may have left the systems and pages where a
+    // relayout would not put them: printing lays the score out first, so the page never shows a stale layout.
+    bool IsLayoutStale() const { return m_layoutStale; }
+    // Lays a stale score out as Score > Recalc Layout does, from its first system, as one Undo step.
+    void RefreshLayoutForPrinting();
 
     /// Score time for the performance views (document/CVesDocTime.cpp); 480 ticks a quarter
     // The insertion cursor's score time: the lengths of the measures before its measure plus its time there.
@@ -465,6 +470,7 @@ private:
     bool m_timeMarkerEnabled { false };
     bool m_timeMarkerDrawn { false };
     bool m_printing { false };
+    bool m_layoutStale { false };
     // Set by an import until the framework names the document: the MIDI file's path is not the document's.
     bool m_imported { false };
     // The bytes of the last open or save, so that Undo back to them takes the modified mark away again.

@@ -13,6 +13,19 @@ constexpr float kUpStemX = 0.295f - 0.03f;
 // One entry per code, in code order. Corrections are in ems (y downward); scale 1 and the glyph's own advance
 // unless stated.
 constexpr MusicGlyph kTable[] = {
+    // Tuplet digits 0-9: the numbers of tuplets and beamed tuplet groups, lighter and smaller than the time
+    // signature's digits. Codes 14 to 23, clear of the controls a text run may treat as breaks or tabs.
+    { 14, { 0xE880 } },
+    { 15, { 0xE881 } },
+    { 16, { 0xE882 } },
+    { 17, { 0xE883 } },
+    { 18, { 0xE884 } },
+    { 19, { 0xE885 } },
+    { 20, { 0xE886 } },
+    { 21, { 0xE887 } },
+    { 22, { 0xE888 } },
+    { 23, { 0xE889 } },
+
     // Space: tempo marks and group brackets measure it for their gaps.
     { 32, { 0x0020 }, 0, 0, 1, 0.25f },
 

@@ -788,6 +788,46 @@ TEST_F(LayoutCommands, RecalcLayoutIsOneUndoStep)
     ExpectUndoRedo(before, history, Save() != before, "recalc");
 }
 
+// Printing lays out what an edit left behind as Recalc Layout does, from the first system, as one Undo step; the
+// systems a layout command set are the person's and are kept, and a second print lays out nothing more.
+TEST_F(LayoutCommands, PrintingLaysOutWhatAnEditLeftAsRecalcLayoutDoes)
+{
+    constexpr UINT kSelectAllCommand = 57642;
+    constexpr UINT kUndoCommand = 57643;
+    constexpr UINT kClearCommand = 57632;
+    Build(12, 0);
+    EXPECT_FALSE(m_doc->IsLayoutStale()) << "a score as built";
+    SetCursor(0);
+    m_doc->DoCommand(kWrapLeft);
+    m_doc->DoCommand(kWrapLeft);
+    EXPECT_FALSE(m_doc->IsLayoutStale()) << "measures wrapped by hand";
+    const Bytes wrapped = Save();
+    const auto wrappedCounts = SystemCounts();
+    m_doc->RefreshLayoutForPrinting();
+    EXPECT_EQ(Save(), wrapped) << "printing keeps the systems wrapped by hand";
+
+    m_doc->DoCommand(kSelectAllCommand);
+    m_doc->DoCommand(kClearCommand);
+    ASSERT_TRUE(m_doc->IsLayoutStale()) << "an edit";
+    const int history = m_doc->GetHistory().GetCount();
+    // The cursor on the last system: the print still lays out the whole score.
+    SetCursor(11);
+    m_doc->RefreshLayoutForPrinting();
+    EXPECT_FALSE(m_doc->IsLayoutStale());
+    EXPECT_EQ(m_doc->GetHistory().GetCount(), history + 1) << "one Undo step";
+    const Bytes printed = Save();
+    EXPECT_NE(SystemCounts(), wrappedCounts) << "the measures wrapped by hand broken again";
+    m_doc->RefreshLayoutForPrinting();
+    EXPECT_EQ(m_doc->GetHistory().GetCount(), history + 1) << "a second print lays out nothing";
+
+    SetCursor(0);
+    m_doc->GetCursor().line = 0;
+    m_doc->DoCommand(33009);
+    EXPECT_EQ(Save(), printed) << "Recalc Layout from the first system gives the printed layout";
+    m_doc->DoCommand(kUndoCommand);
+    EXPECT_TRUE(m_doc->IsLayoutStale()) << "an Undo";
+}
+
 constexpr UINT kPageDimensions = 33003;
 
 // One turn of the Page Dimensions dialog, its dialog object at hand.

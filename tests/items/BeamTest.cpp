@@ -422,6 +422,50 @@ TEST_F(Beams, TheTupletNumberStandsOnOneBeam)
     }
 }
 
+// Tuplet numbers are drawn in the music face's tuplet digits (codes 14 to 23), not in the time signature's digits
+// the face's 48 to 57 give: on the beam of an open sextuplet, and by the tuplet item of a bracketed one.
+TEST_F(Beams, TupletNumbersAreDrawnInTheTupletDigits)
+{
+    for (const bool item : { false, true }) {
+        SCOPED_TRACE(item ? "tuplet item" : "number on the beam");
+        SetUp();
+        std::vector<fixture::Bytes> notes;
+        for (int i = 0; i < 6; ++i) {
+            notes.push_back(N(i * 80, 5, -3, 0, 6));
+        }
+        fixture::AddTrackItems(Score(), 0, 0, notes);
+        if (item) {
+            TupletTemplate t;
+            t.first = 16;
+            t.second = 4;
+            t.startPos = 0;
+            t.endPos = 200;
+            TrkBar()->SetContext();
+            ASSERT_TRUE(TrkBar()->AddTuplet(t));
+        }
+        AutoBeam({});
+        RecordingArtist artist;
+        Current().artist = &artist;
+        for (CBarItem* drawn : TrkBar()->LiveItems()) {
+            TrkBar()->SetContext();
+            drawn->PrepareDraw();
+            drawn->DrawItem();
+        }
+        Current().artist = &m_artist;
+        std::vector<std::string> texts;
+        for (const RecordingArtist::Call& call : artist.CallsOf("DrawTextCentered")) {
+            texts.push_back(call.text);
+        }
+        const std::string expected = item ? std::string { '\x0f', '\x14' } : std::string(1, '\x14');
+        EXPECT_NE(std::find(texts.begin(), texts.end(), expected), texts.end())
+            << "the number in tuplet digits; drawn: " << ::testing::PrintToString(texts);
+        for (const std::string& text : texts) {
+            EXPECT_EQ(text.find_first_of("0123456789"), std::string::npos) << "no time-signature digit";
+        }
+        TearDown();
+    }
+}
+
 TEST_F(Beams, SixEightMakesTwoBeamsOfThree)
 {
     Score().GetBar(0)->SetMeter(6, 8);
@@ -1351,7 +1395,8 @@ TEST_F(Beams, ARatioDrawsItsColonAsTwoDots)
     Draw(placed);
     const auto texts = m_artist.CallsOf("DrawTextCentered");
     ASSERT_EQ(texts.size(), 1u);
-    EXPECT_EQ(texts[0].text, "3 2");
+    // "3 2" in the tuplet digits.
+    EXPECT_EQ(texts[0].text, (std::string { '\x11', ' ', '\x10' }));
     EXPECT_EQ(Symbols(46).size(), 2u);
     EXPECT_EQ(m_artist.CallsOf("DrawLine").size(), 3u);
 }

@@ -38,6 +38,7 @@
 #include "foundation/CValueScope.h"
 #include "foundation/ResString.h"
 #include "items/CBeam.h"
+#include "items/CEnding.h"
 #include "items/CLyric.h"
 #include "items/CLyricLine.h"
 #include "items/CNote.h"
@@ -428,13 +429,34 @@ void ChordSymbols(CVesDoc& doc)
     }
 }
 
-// The first four measures repeated, as the barlines palette sets them: a start repeat opens the first measure and
-// the repeat sign closes the fourth with its end repeat.
+// An ending over one measure, as the endings tool drops it there: the tool's defaults, "1." or "2.", and the
+// measure's other jumpers taken away.
+void PutEnding(CBar& bar, bool second)
+{
+    alignas(void*) BYTE buffer[256] {};
+    auto* ending = new (buffer) CEnding;
+    ending->SetDefaults(second ? kJumperSecondEnding : kJumperFirstEnding);
+    if (second) {
+        ending->SetPasses(2);
+        ending->SetLabel("2.");
+    }
+    for (BYTE kind : { kJumperFirstEnding, kJumperSecondEnding, kJumperRepeat }) {
+        bar.RemoveJumperOfKind(kind);
+    }
+    ASSERT_NE(bar.AddItem(ending), nullptr);
+    ending->~CEnding();
+}
+
+// The first four measures repeated, as the barlines palette and the endings tool set them: a start repeat opens
+// the first measure, the repeat sign closes the fourth with its end repeat, and the fourth and fifth measures are
+// the first and second endings under the chord symbols.
 void Repeats(CVesDoc& doc)
 {
     CScore& score = *doc.GetScore();
     CBar* first = score.GetBar(0);
     first->SetBarlines(2, static_cast<BYTE>(first->GetBarlines() >> 4));
+    PutEnding(*score.GetBar(3), false);
+    PutEnding(*score.GetBar(4), true);
     ASSERT_TRUE(score.GetBar(3)->AddRepeat());
     score.LinkRepeats();
 }
@@ -964,6 +986,78 @@ TEST_F(ReferencePages, TempoMarksTupletsAndSyllablesKeepOffNotesAndEachOther)
                 << "every chord symbol over the tune is drawn";
         }
         ExpectMarksKeepOffNotes(placed);
+    }
+}
+
+// Words and chord symbols stand in rows across their system: a row of one system never reaches the height of a
+// row of the next on the same page (the lead sheet's last chord symbol stood at the height of the second verse of
+// the system above it, beside its syllables rather than on them), nor a row of one staff that of the staff below.
+TEST_F(ReferencePages, RowsOfWordsAndChordSymbolsStandClearOfTheRowsOfTheNextSystemOrStaff)
+{
+    for (const PageSet& set : Sets()) {
+        SCOPED_TRACE(set.name);
+        if (!Open(set)) {
+            continue;
+        }
+        LayOutForZoom(*m_doc, 100);
+        const CScore& score = *m_doc->GetScore();
+        std::vector<Placed> rows;
+        for (const Placed& p : PlacedItems()) {
+            if (p.type == kLyricItem || p.type == kChordItem) {
+                rows.push_back(p);
+            }
+        }
+        // (system, staff) in reading order: what stands below comes later.
+        auto order = [](const Placed& p) { return std::pair<int, int> { p.system, p.staff }; };
+        for (const Placed& upper : rows) {
+            for (const Placed& lower : rows) {
+                const bool samePage = score.GetLine(upper.system)->GetPageIndex() ==
+                                      score.GetLine(lower.system)->GetPageIndex();
+                if (!samePage || order(upper) >= order(lower)) {
+                    continue;
+                }
+                EXPECT_LE(upper.rect.bottom, lower.rect.top)
+                    << "a row item of type " << int(upper.type) << " on system " << upper.system << " staff "
+                    << upper.staff << " reaches down to " << upper.rect.bottom << ", below the top "
+                    << lower.rect.top << " of a row item of type " << int(lower.type) << " on system "
+                    << lower.system << " staff " << lower.staff;
+            }
+        }
+    }
+}
+
+// An ending's bracket and label stand above what its measures hold on the top staff: the lead sheet's "1." and
+// "2." stood on its chord symbols at their stored heights.
+TEST_F(ReferencePages, EndingsStandClearAboveTheChordSymbolsAndNotesOfTheirMeasures)
+{
+    for (const PageSet& set : Sets()) {
+        SCOPED_TRACE(set.name);
+        if (!Open(set)) {
+            continue;
+        }
+        LayOutForZoom(*m_doc, 100);
+        const std::vector<Placed> placed = PlacedItems();
+        int endings = 0;
+        for (const Placed& jumper : placed) {
+            if (jumper.type != kJumperItem) {
+                continue;
+            }
+            ++endings;
+            for (const Placed& item : placed) {
+                if (item.system != jumper.system || item.type == kJumperItem || item.type == kTempoItem) {
+                    continue;
+                }
+                CRect common;
+                EXPECT_FALSE(common.IntersectRect(&jumper.rect, &item.rect))
+                    << "the ending at (" << jumper.rect.left << "," << jumper.rect.top << ")-(" << jumper.rect.right
+                    << "," << jumper.rect.bottom << ") meets an item of type " << int(item.type) << " at ("
+                    << item.rect.left << "," << item.rect.top << ")-(" << item.rect.right << "," << item.rect.bottom
+                    << ") on system " << jumper.system;
+            }
+        }
+        if (set.after == ChordsAndSecondVerse) {
+            EXPECT_EQ(endings, 2) << "the lead sheet's two endings take room on the page";
+        }
     }
 }
 
