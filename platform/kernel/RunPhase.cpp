@@ -18,7 +18,7 @@ struct Phases {
     bool on { std::getenv("BREVANO_PHASE_TIMES") != nullptr };
     const char* current { "start-up" };
     Clock::time_point since { Clock::now() };
-    std::clock_t cpuSince { std::clock() };
+    std::clock_t cpuSince { 0 }; // the process clock counts from its start, the loader's work included
     struct Total {
         std::string name;
         Clock::duration wall;
