@@ -425,16 +425,13 @@ bool CTranscriber::MergePairs(CTrkBar* trkBar, const std::function<int32_t(CRawN
     // The notes are taken in list order and each joins the first later note that belongs with it. A merge grows one
     // note and removes another, so the walk starts again, but the notes before the grown one found nothing to join
     // before it and only the grown one can have changed for them: they are tried against it alone, and the full
-    // walk resumes at the first note that changed. Notes of different keys never belong together, so each note is
-    // tried only against the later notes of its key: a measure of many notes costs what its groups hold.
-    constexpr size_t kNone = SIZE_MAX;
+    // walk resumes at the first note that changed. Each note's key is found once a walk, and only notes of one key
+    // are asked whether they belong together (the question averages every head of both).
     struct Candidate {
         CRawNote* note;
         int32_t key;
     };
     std::vector<Candidate> notes;
-    std::vector<size_t> byKey; // the notes' indices by key, in list order within a key
-    std::vector<size_t> next;  // each note's next later note of its key
     CRawNote* grown = nullptr;
     for (;;) {
         notes.clear();
@@ -451,34 +448,20 @@ bool CTranscriber::MergePairs(CTrkBar* trkBar, const std::function<int32_t(CRawN
             }
             notes.push_back({ note, key(note) });
         }
-        byKey.resize(notes.size());
-        for (size_t i = 0; i < byKey.size(); ++i) {
-            byKey[i] = i;
-        }
-        std::stable_sort(byKey.begin(), byKey.end(),
-                         [&notes](size_t a, size_t b) { return notes[a].key < notes[b].key; });
-        next.assign(notes.size(), kNone);
-        for (size_t i = 0; i + 1 < byKey.size(); ++i) {
-            if (notes[byKey[i]].key == notes[byKey[i + 1]].key) {
-                next[byKey[i]] = byKey[i + 1];
-            }
-        }
         CRawNote* target = nullptr;
         CRawNote* source = nullptr;
         if (found) {
             const Candidate& changed = notes[resume];
-            auto t = std::lower_bound(byKey.begin(), byKey.end(), changed.key,
-                                      [&notes](size_t i, int32_t k) { return notes[i].key < k; });
-            for (; *t < resume && target == nullptr; ++t) {
-                if (belong(notes[*t].note, changed.note)) {
-                    target = notes[*t].note;
+            for (size_t t = 0; t < resume && target == nullptr; ++t) {
+                if (notes[t].key == changed.key && belong(notes[t].note, changed.note)) {
+                    target = notes[t].note;
                     source = changed.note;
                 }
             }
         }
         for (size_t t = resume; t < notes.size() && target == nullptr; ++t) {
-            for (size_t other = next[t]; other != kNone; other = next[other]) {
-                if (belong(notes[t].note, notes[other].note)) {
+            for (size_t other = t + 1; other < notes.size(); ++other) {
+                if (notes[other].key == notes[t].key && belong(notes[t].note, notes[other].note)) {
                     target = notes[t].note;
                     source = notes[other].note;
                     break;
