@@ -2,7 +2,8 @@
 // and running eighths, a melody in triplets and notes tied over the barline, a drum part) built in memory, its
 // notes played 1, 2, 4, 8 and 16 times one after the other. Each run is its own process; every phase of it
 // (import, transcription, layout, drawing, PDF, and the whole run) is reported divided by the copies, so a phase
-// that grows linearly shows the same figure in every row and one that grows faster climbs.
+// that grows linearly shows the same figure in every row and one that grows faster climbs. Each figure comes as
+// wall time (`_ms`) and as processor time (`_cpu`, the whole run's `cpu_ms`), which a loaded machine leaves alone.
 #include <benchmark/benchmark.h>
 
 
@@ -112,10 +113,16 @@ const fs::path& WorkDir()
     return dir;
 }
 
-// The phases as the program names them, with the counters they report as (per copy).
-const std::pair<const char*, const char*> kPhases[] = {
-    { "import", "import_ms" },   { "transcription", "transcribe_ms" }, { "layout", "layout_ms" },
-    { "drawing", "draw_ms" },    { "pdf", "pdf_ms" },
+// The phases as the program names them, with the counters they report as (per copy): wall and processor time.
+struct PhaseCounter {
+    const char* phase;
+    const char* wall;
+    const char* cpu;
+};
+const PhaseCounter kPhases[] = {
+    { "import", "import_ms", "import_cpu" }, { "transcription", "transcribe_ms", "transcribe_cpu" },
+    { "layout", "layout_ms", "layout_cpu" }, { "drawing", "draw_ms", "draw_cpu" },
+    { "pdf", "pdf_ms", "pdf_cpu" },
 };
 
 void PrintCopies(benchmark::State& state)
@@ -125,26 +132,36 @@ void PrintCopies(benchmark::State& state)
     WriteBytes(file, CopiesFile(copies));
     const fs::path phases = WorkDir() / "phases.txt";
     std::map<std::string, double> sums;
+    std::map<std::string, double> cpuSums;
     double wall = 0;
+    double cpu = 0;
     for (auto _ : state) {
         fs::remove(phases);
         const auto start = std::chrono::steady_clock::now();
-        if (!RunPrintCommand(WorkDir() / "config", file, nullptr, &phases)) {
+        double runCpu = 0;
+        if (!RunPrintCommand(WorkDir() / "config", file, nullptr, &phases, &runCpu)) {
             state.SkipWithError("the print run failed");
             return;
         }
         const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
         wall += ms;
+        cpu += runCpu;
         state.SetIterationTime(ms / 1000.0);
         for (const auto& [name, phaseMs] : ReadPhaseTimes(phases)) {
             sums[name] += phaseMs;
         }
+        for (const auto& [name, phaseMs] : ReadPhaseTimes(phases, true)) {
+            cpuSums[name] += phaseMs;
+        }
     }
     const double runs = std::max<double>(1.0, static_cast<double>(state.iterations())) * copies;
-    for (const auto& [name, counter] : kPhases) {
-        state.counters[counter] = sums[name] / runs;
+    // On a loaded machine the wall times count the waits for a core; the processor times do not.
+    for (const PhaseCounter& c : kPhases) {
+        state.counters[c.wall] = sums[c.phase] / runs;
+        state.counters[c.cpu] = cpuSums[c.phase] / runs;
     }
     state.counters["wall_ms"] = wall / runs;
+    state.counters["cpu_ms"] = cpu / runs;
     state.counters["copies"] = copies;
 }
 BENCHMARK(PrintCopies)

@@ -12,7 +12,7 @@
 #include "bench/BenchMain.h"
 
 bool RunPrintCommand(const std::filesystem::path& configDir, const std::filesystem::path& file, long* peakKb,
-                     const std::filesystem::path* phaseFile)
+                     const std::filesystem::path* phaseFile, double* cpuMs)
 {
     const pid_t child = fork();
     if (child < 0)
@@ -36,6 +36,10 @@ bool RunPrintCommand(const std::filesystem::path& configDir, const std::filesyst
         return false;
     if (peakKb != nullptr)
         *peakKb = usage.ru_maxrss;
+    if (cpuMs != nullptr) {
+        auto ms = [](const timeval& t) { return 1000.0 * static_cast<double>(t.tv_sec) + t.tv_usec / 1000.0; };
+        *cpuMs = ms(usage.ru_utime) + ms(usage.ru_stime);
+    }
     return true;
 }
 
@@ -47,7 +51,7 @@ std::filesystem::path MakeBenchWorkDir(const std::string& prefix)
     return dir;
 }
 
-std::map<std::string, double> ReadPhaseTimes(const std::filesystem::path& phaseFile)
+std::map<std::string, double> ReadPhaseTimes(const std::filesystem::path& phaseFile, bool cpu)
 {
     std::map<std::string, double> times;
     std::ifstream in(phaseFile);
@@ -56,8 +60,9 @@ std::map<std::string, double> ReadPhaseTimes(const std::filesystem::path& phaseF
         std::istringstream fields(line);
         std::string name;
         double ms = 0;
-        if (std::getline(fields, name, '\t') && fields >> ms)
-            times[name] += ms;
+        double cpuMs = 0;
+        if (std::getline(fields, name, '\t') && fields >> ms && (!cpu || fields >> cpuMs))
+            times[name] += cpu ? cpuMs : ms;
     }
     return times;
 }

@@ -408,6 +408,10 @@ void CMidiFile::ReadTrack(int n, int channelFilter, MidiTrackContent* out)
     if (!SeekTrack(n)) {
         return;
     }
+    // A note takes at least six bytes of its track (a start and an end, each a time and two data bytes under
+    // running status): with room for them all at once the list is never copied as it grows, a long track's notes
+    // written into fresh pages twice over.
+    out->notes.reserve(static_cast<size_t>(m_chunkEnd - m_readPtr) / 6);
     std::vector<MidiNote> held;
     std::vector<int> channels;
     auto voiceOf = [&channels](int channel) {

@@ -1,6 +1,7 @@
 #include "score/CTranscriber.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <utility>
@@ -404,7 +405,9 @@ bool CTranscriber::BuildChords(CTrkBar* trkBar)
         trkBar->SortItems();
         return true;
     }
-    return MergePairs(trkBar, [this](CRawNote* target, CRawNote* source) {
+    // Only notes at one time pair.
+    const auto time = [](CRawNote* note) { return static_cast<int32_t>(note->GetTime()); };
+    return MergePairs(trkBar, time, [this](CRawNote* target, CRawNote* source) {
         if (source->GetTime() != target->GetTime()) {
             return false;
         }
@@ -416,15 +419,17 @@ bool CTranscriber::BuildChords(CTrkBar* trkBar)
     });
 }
 
-bool CTranscriber::MergePairs(CTrkBar* trkBar, const std::function<bool(CRawNote*, CRawNote*)>& belong)
+bool CTranscriber::MergePairs(CTrkBar* trkBar, const std::function<int32_t(CRawNote*)>& key,
+                              const std::function<bool(CRawNote*, CRawNote*)>& belong)
 {
     // The notes are taken in list order and each joins the first later note that belongs with it. A merge grows one
     // note and removes another, so the walk starts again, but the notes before the grown one found nothing to join
     // before it and only the grown one can have changed for them: they are tried against it alone, and the full
-    // walk resumes at the first note that changed.
+    // walk resumes at the first note that changed. Each note's key is found once a walk, and only notes of one key
+    // are asked whether they belong together (the question averages every head of both).
     struct Candidate {
         CRawNote* note;
-        uint32_t offset;
+        int32_t key;
     };
     std::vector<Candidate> notes;
     CRawNote* grown = nullptr;
@@ -436,28 +441,29 @@ bool CTranscriber::MergePairs(CTrkBar* trkBar, const std::function<bool(CRawNote
             if (item->GetVoice() != m_voice || !ToTranscribe(item)) {
                 continue;
             }
-            if (item == grown) {
+            auto* note = static_cast<CRawNote*>(item);
+            if (note == grown) {
                 resume = notes.size();
                 found = true;
             }
-            notes.push_back({ static_cast<CRawNote*>(item), transcriber::OffsetOf(trkBar, item) });
+            notes.push_back({ note, key(note) });
         }
         CRawNote* target = nullptr;
         CRawNote* source = nullptr;
         if (found) {
             const Candidate& changed = notes[resume];
             for (size_t t = 0; t < resume && target == nullptr; ++t) {
-                if (changed.offset > notes[t].offset && belong(notes[t].note, changed.note)) {
+                if (notes[t].key == changed.key && belong(notes[t].note, changed.note)) {
                     target = notes[t].note;
                     source = changed.note;
                 }
             }
         }
         for (size_t t = resume; t < notes.size() && target == nullptr; ++t) {
-            for (const Candidate& other : notes) {
-                if (other.offset > notes[t].offset && belong(notes[t].note, other.note)) {
+            for (size_t other = t + 1; other < notes.size(); ++other) {
+                if (notes[other].key == notes[t].key && belong(notes[t].note, notes[other].note)) {
                     target = notes[t].note;
-                    source = other.note;
+                    source = notes[other].note;
                     break;
                 }
             }

@@ -87,8 +87,10 @@ private:
     bool DetectTuplets(CTrkBar* trkBar);
     bool MergeNearNotes(CTrkBar* trkBar);
     // Merges into the earlier note's chord every later note of the voice that `belong` pairs with it, walking
-    // again after each merge until none is left; false when memory runs out.
-    bool MergePairs(CTrkBar* trkBar, const std::function<bool(CRawNote*, CRawNote*)>& belong);
+    // again after each merge until none is left; false when memory runs out. Notes whose `key` differs never belong
+    // together.
+    bool MergePairs(CTrkBar* trkBar, const std::function<int32_t(CRawNote*)>& key,
+                    const std::function<bool(CRawNote*, CRawNote*)>& belong);
     /// Pass B
     void AssignVoices(CTrkBar* trkBar);
     /// Pass C

@@ -491,9 +491,10 @@ bool CTranscriber::MergeNearNotes(CTrkBar* trkBar)
         const int32_t t = v + half / 2;
         return t >= 0 ? t / half : -((-t + half - 1) / half);
     };
-    return MergePairs(trkBar, [&](CRawNote* target, CRawNote* source) {
-        const bool sameOnset = round(target->GetSignedTime() + transcriber::AverageOnset(target)) ==
-                               round(source->GetSignedTime() + transcriber::AverageOnset(source));
+    // Notes pair only at one rounded onset.
+    const auto onset = [&](CRawNote* note) { return round(note->GetSignedTime() + transcriber::AverageOnset(note)); };
+    return MergePairs(trkBar, onset, [&](CRawNote* target, CRawNote* source) {
+        const bool sameOnset = onset(target) == onset(source);
         const bool sameLength =
             !m_multiVoice || round(transcriber::AveragePlay(target)) == round(transcriber::AveragePlay(source));
         return sameOnset && sameLength;

@@ -1,6 +1,7 @@
 #include "platform/kernel/RunPhase.h"
 
 #include <chrono>
+#include <ctime>
 #include <cstdio>
 #include <cstdlib>
 #include <mutex>
@@ -17,7 +18,13 @@ struct Phases {
     bool on { std::getenv("BREVANO_PHASE_TIMES") != nullptr };
     const char* current { "start-up" };
     Clock::time_point since { Clock::now() };
-    std::vector<std::pair<std::string, Clock::duration>> totals; // in the order first entered
+    std::clock_t cpuSince { 0 }; // the process clock counts from its start, the loader's work included
+    struct Total {
+        std::string name;
+        Clock::duration wall;
+        std::clock_t cpu;
+    };
+    std::vector<Total> totals; // in the order first entered
 };
 
 Phases& RunPhaseState()
@@ -33,14 +40,17 @@ const bool g_clockStarted = (RunPhaseState(), true);
 const char* Switch(Phases& p, const char* name)
 {
     const Clock::time_point now = Clock::now();
+    const std::clock_t cpuNow = std::clock();
     const char* left = p.current;
     auto it = p.totals.begin();
-    while (it != p.totals.end() && it->first != left)
+    while (it != p.totals.end() && it->name != left)
         ++it;
     if (it == p.totals.end())
-        it = p.totals.insert(p.totals.end(), { left, Clock::duration::zero() });
-    it->second += now - p.since;
+        it = p.totals.insert(p.totals.end(), { left, Clock::duration::zero(), 0 });
+    it->wall += now - p.since;
+    it->cpu += cpuNow - p.cpuSince;
     p.since = now;
+    p.cpuSince = cpuNow;
     p.current = name;
     return left;
 }
@@ -83,8 +93,10 @@ void RunPhase::Report()
     std::lock_guard<std::mutex> guard(p.lock);
     Switch(p, p.current);
     if (std::FILE* out = std::fopen(file, "a")) {
-        for (const auto& [name, time] : p.totals)
-            std::fprintf(out, "%s\t%.3f\n", name.c_str(), std::chrono::duration<double, std::milli>(time).count());
+        for (const Phases::Total& t : p.totals)
+            std::fprintf(out, "%s\t%.3f\t%.3f\n", t.name.c_str(),
+                         std::chrono::duration<double, std::milli>(t.wall).count(),
+                         1000.0 * static_cast<double>(t.cpu) / CLOCKS_PER_SEC);
         std::fclose(out);
     }
     p.totals.clear();

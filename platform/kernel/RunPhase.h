@@ -1,8 +1,10 @@
 #pragma once
 // Where one run of the program spends its time, for the benchmarks: with BREVANO_PHASE_TIMES naming a file, the
-// program keeps a wall clock per phase and, at its end, appends one line per phase to that file: the phase name,
-// a tab and its milliseconds. Time before the first phase is entered counts as "start-up". Without the variable
-// nothing is measured.
+// program keeps a wall clock and the process's processor time per phase and, at its end, appends one line per
+// phase to that file: the phase name, a tab, its wall milliseconds, a tab and its processor milliseconds (on a
+// loaded machine the wall time counts the waits for a core; the processor time does not). Time before the first
+// phase is entered counts as "start-up", its processor time from the process's start. Without the variable nothing
+// is measured.
 
 // Enters a phase until the scope ends, when the phase that was current comes back.
 class RunPhase {

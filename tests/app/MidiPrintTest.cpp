@@ -150,12 +150,17 @@ TEST_F(MidiPrint, APhaseFileTellsWhereTheRunsTimeWent)
     ASSERT_EQ(Print(song, &out, &err, "BREVANO_PHASE_TIMES=" + Quoted(phases)), 0) << out << err;
     std::istringstream lines(ReadAll(phases));
     std::vector<std::string> names;
-    std::string name;
-    double ms = -1;
-    while (std::getline(lines, name, '\t') && lines >> ms) {
-        EXPECT_GE(ms, 0.0) << name;
+    std::string line;
+    while (std::getline(lines, line)) {
+        // The name, its wall milliseconds and its processor milliseconds.
+        std::istringstream fields(line);
+        std::string name;
+        double wall = -1;
+        double cpu = -1;
+        ASSERT_TRUE(std::getline(fields, name, '\t') && fields >> wall >> cpu) << line;
+        EXPECT_GE(wall, 0.0) << name;
+        EXPECT_GE(cpu, 0.0) << name;
         names.push_back(name);
-        lines.ignore(1);
     }
     EXPECT_EQ(names, (std::vector<std::string> { "start-up", "open", "import", "transcription", "layout", "drawing",
                                                  "pdf", "exit" }));

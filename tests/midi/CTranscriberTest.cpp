@@ -345,6 +345,16 @@ const EngineCase kEngineCases[] = {
       "R480:4v7 N600:4.1v5 57@0/359> N720:4v6 59@0/239> R720:5v7 N840:5v7 60@0/960 N960:2v2 52@0/840< N960:2v5 "
       "57@0/840< N960:2v6 59@0/840< N960:2v7 62@0/840",
       true },
+    // Struck together, the notes of one length make a chord whatever stands between them in the list (the middle
+    // key here); the shorter note takes a voice of its own.
+    { "OneStrokeOfTwoLengthsMakesAChordAndANote",
+      1,
+      4,
+      4,
+      { { 0, 0, 60, 960 }, { 0, 0, 64, 480 }, { 0, 0, 67, 960 }, { 0, 960, 62, 960 }, { 0, 965, 65, 480 },
+        { 0, 970, 69, 960 } },
+      "| N0:2 67@0/960,60@0/960 N0:3v1 64@0/480 R480:3v1 N960:2 69@10/960,62@0/960 N960:3v1 65@5/480 R1440:3v1",
+      true },
     // Compound time: rests show the dotted beat, and inside a beat run to its end.
     { "CompoundSilentBeatIsADottedQuarterRest",
       1,
