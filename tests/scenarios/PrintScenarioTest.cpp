@@ -44,7 +44,7 @@ fs::path PrintByMenus(Person& person, const std::string& name)
     return printed;
 }
 
-std::vector<char> Bytes(const fs::path& file)
+std::vector<char> PictureBytes(const fs::path& file)
 {
     std::ifstream in(file, std::ios::binary);
     return std::vector<char>(std::istreambuf_iterator<char>(in), {});
@@ -74,7 +74,7 @@ std::vector<std::vector<char>> PrintedPages(const fs::path& pdf)
         }
         if (picture.empty())
             break;
-        pages.push_back(Bytes(picture));
+        pages.push_back(PictureBytes(picture));
     }
     return pages;
 }
