@@ -2,11 +2,12 @@
 // Score > Recalc Layout: the measures' natural widths worked out again and the score broken into systems and pages
 // anew. One undo step.
 
+#include "foundation/CommandIds.h"
 #include "score/CCruise.h"
 
 class CRecalcLayoutTask : public CCruise {
 public:
-    static constexpr UINT kCommand = 33009;
+    static constexpr UINT kCommand = Cmd::kRecalcLayout;
 
     CRecalcLayoutTask() = default;
 
