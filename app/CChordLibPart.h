@@ -4,11 +4,12 @@
 // and repainted so that their chord symbols show the new suffixes at their new widths.
 
 #include "app/CLibraryPart.h"
+#include "foundation/CommandIds.h"
 
 class CChordLibPart : public CLibraryPart {
 public:
     // The chord palette's hint to rebuild what it shows.
-    static constexpr int kRebuildHint = 4332;
+    static constexpr int kRebuildHint = Cmd::kRefreshAll;
 
     CChordLibPart();
 

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 
+#include "foundation/CommandIds.h"
 #include "platform/app/CFrameWnd.h"
 #include "platform/app/CScrollView.h"
 
@@ -46,7 +47,7 @@ void FormatDebugTime(uint16_t time, uint16_t barLength, char text[8]);
 class CDebugWnd : public CFrameWnd {
 public:
     static constexpr const char* kTitle = "Debug Bar";
-    static constexpr UINT kShowCommand = 4400;
+    static constexpr UINT kShowCommand = Cmd::kDebugWindow;
 
     // Makes the window, not yet visible, owned by the main frame.
     BOOL Create(CWnd* owner);

@@ -4,16 +4,17 @@
 #include <string>
 
 #include "app/CMainToolBar.h"
+#include "foundation/CommandIds.h"
 #include "foundation/CurrentTool.h"
 #include "platform/res/StringTable.h"
 
 namespace {
 
-constexpr UINT kCmdLineStyle = 4801;
-constexpr UINT kCmdThickness = 4810;
-constexpr UINT kCmdOpaque = 4830;
-constexpr UINT kCmdTransparent = 4831;
-constexpr UINT kCmdArrows = 4832;
+constexpr UINT kCmdLineStyle = Cmd::kPenLineStyle;
+constexpr UINT kCmdThickness = Cmd::kPenWidth;
+constexpr UINT kCmdOpaque = Cmd::kPenOpaque;
+constexpr UINT kCmdTransparent = Cmd::kPenTransparent;
+constexpr UINT kCmdArrows = Cmd::kPenArrows;
 constexpr UINT kArrowLabels = 7000;
 constexpr UINT kOpacityLabels = 7010;
 

@@ -7,6 +7,8 @@
 #include <set>
 #include <strings.h>
 
+#include "foundation/CommandIds.h"
+
 CLibraryPart::CLibraryPart(LibraryKind kind, const char* name, Maker make)
     : m_kind(kind), m_name(name), m_make(std::move(make))
 {
@@ -103,15 +105,15 @@ UINT CLibraryPart::EditCommand() const
 {
     switch (m_kind) {
     case LibraryKind::kAllotment:
-        return 32810;
+        return Cmd::kEditAllotment;
     case LibraryKind::kChord:
-        return 32811;
+        return Cmd::kEditChordLibrary;
     case LibraryKind::kDrumMap:
-        return 32812;
+        return Cmd::kEditDrumMap;
     case LibraryKind::kExpressions:
-        return 32814;
+        return Cmd::kEditExpressions;
     case LibraryKind::kInstruments:
-        return 32815;
+        return Cmd::kEditInstruments;
     default:
         return 0;
     }

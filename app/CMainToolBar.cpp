@@ -14,6 +14,7 @@
 #include "edit/CPopup.h"
 #include "edit/PaletteResources.h"
 #include "foundation/CmdUpdate.h"
+#include "foundation/CommandIds.h"
 #include "foundation/CurrentTool.h"
 #include "foundation/InputState.h"
 #include "foundation/Ticks.h"
@@ -374,17 +375,17 @@ BOOL CMainToolBar::RouteCommand(UINT command)
 
 UINT CMainToolBar::SelectionCommand(UINT command)
 {
-    constexpr UINT kFirstValue = 1000;
-    constexpr UINT kLastValue = 1008;
+    constexpr UINT kFirstValue = Cmd::kDoubleWholeNote;
+    constexpr UINT kLastValue = Cmd::kOneTwentyEighthNote;
     constexpr UINT kTuplet = 1009;
     constexpr UINT kFirstRest = 1011;
     constexpr UINT kLastRest = 1019;
-    constexpr UINT kGrace = 1020;
-    constexpr UINT kFirstAccidental = 1022; // sharp, flat, natural
-    constexpr UINT kLastAccidental = 1024;
-    constexpr UINT kGroupsTuplet = 1106;
-    constexpr UINT kNotesToRest = 4908;
-    constexpr UINT kNotesToTuplet = 4909;
+    constexpr UINT kGrace = Cmd::kGraceNote;
+    constexpr UINT kFirstAccidental = Cmd::kSharp; // sharp, flat, natural
+    constexpr UINT kLastAccidental = Cmd::kNatural;
+    constexpr UINT kGroupsTuplet = Cmd::kGroupsTuplet;
+    constexpr UINT kNotesToRest = Cmd::kNotesToRest;
+    constexpr UINT kNotesToTuplet = Cmd::kNotesToTuplet;
     if ((command >= kFirstValue && command <= kLastValue) || command == kGrace ||
         (command >= kFirstAccidental && command <= kLastAccidental) || command == kGroupsTuplet)
         return command;

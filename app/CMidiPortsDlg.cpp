@@ -1,6 +1,7 @@
 #include "app/CMidiPortsDlg.h"
 
 #include "app/MidiDialogResources.h"
+#include "foundation/CommandIds.h"
 #include "foundation/ResString.h"
 #include "midi/CMidiInPorts.h"
 #include "midi/CMidiOutPorts.h"
@@ -20,9 +21,9 @@
 namespace {
 
 // Applies the thru settings to the voices of the current track (handled by the document).
-constexpr UINT kPasteThruSettings = 4309;
+constexpr UINT kPasteThruSettings = Cmd::kPasteThruSettings;
 // The track list's hint to build its rows again and redraw them all.
-constexpr int kTrackListRebuild = 4332;
+constexpr int kTrackListRebuild = Cmd::kRefreshAll;
 
 std::string MidiPortsDlgListText(HWND list, int index)
 {

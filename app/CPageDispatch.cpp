@@ -1,5 +1,6 @@
 #include "app/CPageDispatch.h"
 
+#include "foundation/CommandIds.h"
 #include "foundation/CurrentTool.h"
 #include "score/ItemTypes.h"
 
@@ -44,8 +45,16 @@ bool UsesHoverRecord(uint16_t tool)
 // Groups palette: the command of each cell; 0 for cells without one.
 uint32_t GroupCommand(int16_t cell)
 {
-    static constexpr uint32_t kCommands[] = { 4006, 35300, 4005, 35301, 35304, 35305, 1106, 35303,
-                                              4325, 4326,  4310, 4311,  4322,  0,     4323, 4324 };
+    static constexpr uint32_t kCommands[] = {
+        Cmd::kDottedTie,      Cmd::kTie,
+        Cmd::kDottedSlur,     Cmd::kSlur,
+        Cmd::kGlissando,      Cmd::kGlissandoWavy,
+        Cmd::kGroupsTuplet,   Cmd::kTuplet,
+        Cmd::kAddOttavaUp,    Cmd::kAddOttavaDown,
+        Cmd::kAddFullPedal,   Cmd::kAddHalfPedal,
+        Cmd::kAddParentheses, 0,
+        Cmd::kAddBrace,       Cmd::kAddBracket,
+    };
     if (cell < 0 || cell >= static_cast<int16_t>(sizeof kCommands / sizeof kCommands[0]))
         return 0;
     return kCommands[cell];

@@ -7,6 +7,7 @@
 
 #include <cstdint>
 
+#include "foundation/CommandIds.h"
 #include "foundation/ModifierKeys.h"
 
 // Hover kinds of the page pane's mouse-over hit test.
@@ -43,40 +44,40 @@ enum PageCursor : int {
 
 // Commands a click passes to the document or after its task.
 namespace PageCommand {
-constexpr uint32_t kAddAccidental = 4000;
+constexpr uint32_t kAddAccidental = Cmd::kAddAccidental;
 constexpr uint32_t kBracket = 4003;
-constexpr uint32_t kAddMark = 4007;
+constexpr uint32_t kAddMark = Cmd::kAddMark;
 constexpr uint32_t kAddSymbol = 4009;
-constexpr uint32_t kDeleteAccidental = 4200;
-constexpr uint32_t kDeleteMeasurePart = 4201;
-constexpr uint32_t kDeleteBracket = 4202;
-constexpr uint32_t kDeleteEnding = 4203;
-constexpr uint32_t kDeletePageText = 4205;
-constexpr uint32_t kDeleteTrack = 4206;
-constexpr uint32_t kEraseItem = 4207;
-constexpr uint32_t kBreakBarline = 4300;
-constexpr uint32_t kInsertTrack = 4312;
+constexpr uint32_t kDeleteAccidental = Cmd::kDeleteAccidental;
+constexpr uint32_t kDeleteMeasurePart = Cmd::kDeleteMeasurePart;
+constexpr uint32_t kDeleteBracket = Cmd::kDeleteBracket;
+constexpr uint32_t kDeleteEnding = Cmd::kDeleteEnding;
+constexpr uint32_t kDeletePageText = Cmd::kDeletePageText;
+constexpr uint32_t kDeleteTrack = Cmd::kDeleteTrack;
+constexpr uint32_t kEraseItem = Cmd::kEraseItem;
+constexpr uint32_t kBreakBarline = Cmd::kBreakBarline;
+constexpr uint32_t kInsertTrack = Cmd::kInsertTrack;
 constexpr uint32_t kScaleItem = 4313;
-constexpr uint32_t kNotesChanged = 4331;
-constexpr uint32_t kRebuildAll = 4332;
+constexpr uint32_t kNotesChanged = Cmd::kRefreshSelection;
+constexpr uint32_t kRebuildAll = Cmd::kRefreshAll;
 constexpr uint32_t kScaleStaff = 4334;
-constexpr uint32_t kRubberBandDone = 4337;
-constexpr uint32_t kParentheses = 4322;
+constexpr uint32_t kRubberBandDone = Cmd::kCopyThruSettings;
+constexpr uint32_t kParentheses = Cmd::kAddParentheses;
 constexpr uint32_t kNote = 6620;
 constexpr uint32_t kDrag = 4900;
 constexpr uint32_t kEnding = 4901;
-constexpr uint32_t kSetNoteHead = 4903;
+constexpr uint32_t kSetNoteHead = Cmd::kSetNoteHead;
 // Ctrl-drag of a note whose record carries the high flag bit.
-constexpr uint32_t kFlaggedNoteDrag = 4903;
+constexpr uint32_t kFlaggedNoteDrag = Cmd::kSetNoteHead;
 constexpr uint32_t kSetTablatureHead = 4904;
 constexpr uint32_t kHarpPedal = 4907;
-constexpr uint32_t kSetupTrack = 33007;
-constexpr uint32_t kSetKey = 34004;
-constexpr uint32_t kSetMeter = 34005;
-constexpr uint32_t kCut = 57635;
-constexpr uint32_t kCopy = 57634;
-constexpr uint32_t kPaste = 57637;
-constexpr uint32_t kClear = 57632;
+constexpr uint32_t kSetupTrack = Cmd::kSetupTrack;
+constexpr uint32_t kSetKey = Cmd::kSetKey;
+constexpr uint32_t kSetMeter = Cmd::kSetMeter;
+constexpr uint32_t kCut = Cmd::kCut;
+constexpr uint32_t kCopy = Cmd::kCopy;
+constexpr uint32_t kPaste = Cmd::kPaste;
+constexpr uint32_t kClear = Cmd::kClear;
 } // namespace PageCommand
 
 // The class of object a click makes through the tool factory.

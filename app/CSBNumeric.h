@@ -3,13 +3,14 @@
 // active score. Entering a value moves the insertion cursor there and brings it into view.
 
 #include "edit/CNumericPane.h"
+#include "foundation/CommandIds.h"
 
 class CVesDoc;
 
 class CSBNumeric : public CNumericPane {
 public:
-    static constexpr UINT kMeasureField = 4303;
-    static constexpr UINT kPageField = 4304;
+    static constexpr UINT kMeasureField = Cmd::kCurrentMeasure;
+    static constexpr UINT kPageField = Cmd::kCurrentPage;
 
     CSBNumeric() = default;
     // Creates the field for its command id (which chooses its meaning).

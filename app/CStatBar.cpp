@@ -5,6 +5,7 @@
 
 #include "app/CVesView.h"
 #include "draw/DrawContext.h"
+#include "foundation/CommandIds.h"
 #include "foundation/InputState.h"
 #include "foundation/ResString.h"
 #include "foundation/SysColorBitmap.h"
@@ -28,11 +29,11 @@ constexpr UINT kValuePane = 57344;
 constexpr UINT kIndicators[] = { 57350, kValuePane, 57349, kValuePane, 57348,      kValuePane,
                                  57347, kValuePane, 57346, kValuePane, kValuePane, 0 };
 constexpr int kValueWidths[] = { 34, 100, 30, 30, 30 };
-constexpr UINT kViewCommand = 4305;
-constexpr UINT kTrackCommand = 4302;
-constexpr UINT kVoiceCommand = 4306;
-constexpr UINT kPreviousPageCommand = 4328;
-constexpr UINT kNextPageCommand = 4327;
+constexpr UINT kViewCommand = Cmd::kViewChoice;
+constexpr UINT kTrackCommand = Cmd::kCurrentTrack;
+constexpr UINT kVoiceCommand = Cmd::kCurrentVoice;
+constexpr UINT kPreviousPageCommand = Cmd::kPreviousPage;
+constexpr UINT kNextPageCommand = Cmd::kNextPage;
 constexpr int kPreviousPageBitmap = 113;
 constexpr int kNextPageBitmap = 114;
 constexpr UINT kAllVoicesString = 6621;
@@ -71,8 +72,8 @@ constexpr const char* kVoiceMenuText = "POPUP Voice\n"
 constexpr struct {
     UINT id;
     int zoom;
-} kZoomItems[] = { { 38000, 250 }, { 38001, 200 }, { 38002, 150 }, { 38003, 100 },
-                   { 38013, 75 },  { 38010, 70 },  { 38011, 50 } };
+} kZoomItems[] = { { Cmd::kZoom250, 250 }, { Cmd::kZoom200, 200 }, { Cmd::kZoom150, 150 }, { Cmd::kZoom100, 100 },
+                   { Cmd::kZoom75, 75 },   { Cmd::kZoom70, 70 },   { Cmd::kZoom50, 50 } };
 
 // Shows a pop-up menu below the pane; the chosen id, 0 when none.
 UINT PopUpBelow(CWnd* pane, HMENU popup)
@@ -113,7 +114,9 @@ void CSBMenu::OnClick(int, int, UINT)
         HMENU popup = GetSubMenu(menu, 0);
         for (const auto& item : kZoomItems)
             CheckMenuItem(popup, item.id, MF_BYCOMMAND | (item.zoom == m_doc->GetZoom() ? MF_CHECKED : 0));
-        const UINT arrangement = m_doc->IsSinglePage() ? 38004 : m_doc->IsHorizontalPages() ? 38005 : 38006;
+        const UINT arrangement = m_doc->IsSinglePage()        ? Cmd::kSinglePage
+                                 : m_doc->IsHorizontalPages() ? Cmd::kHorizontalPages
+                                                              : Cmd::kVerticalPages;
         CheckMenuItem(popup, arrangement, MF_BYCOMMAND | MF_CHECKED);
         const UINT chosen = PopUpBelow(this, popup);
         DestroyMenu(menu);
@@ -143,10 +146,10 @@ void CSBMenu::OnClick(int, int, UINT)
         CheckMenuItem(popup, position, MF_BYPOSITION | MF_CHECKED);
         const UINT chosen = PopUpBelow(this, popup);
         DestroyMenu(menu);
-        if (chosen == 4906)
+        if (chosen == Cmd::kAllVoices)
             m_doc->SetCurrentVoice(-1);
-        else if (chosen >= 35900 && chosen <= 35907)
-            m_doc->SetCurrentVoice(static_cast<int>(chosen - 35900));
+        else if (chosen >= Cmd::kVoice1 && chosen <= Cmd::kVoice8)
+            m_doc->SetCurrentVoice(static_cast<int>(chosen - Cmd::kVoice1));
     }
     TogglePressed();
     if (CStatBar* bar = CStatBar::Get())

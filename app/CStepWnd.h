@@ -7,6 +7,7 @@
 #include <string>
 
 #include "app/CNoteSize.h"
+#include "foundation/CommandIds.h"
 #include "midi/CStepQueue.h"
 #include "platform/core/WinTypes.h"
 
@@ -31,12 +32,12 @@ public:
     static constexpr UINT kDuplicateToEnd = 24009;
     // Undo names of an entered step and of a step erased with Backspace.
     static constexpr uint32_t kNoteUndo = 6620;
-    static constexpr uint32_t kEraseUndo = 57632;
+    static constexpr uint32_t kEraseUndo = Cmd::kClear;
     // The document command that gives the keyboard thru the cursor voice's settings.
-    static constexpr UINT kCopyThruSettings = 4337;
+    static constexpr UINT kCopyThruSettings = Cmd::kCopyThruSettings;
 
     static constexpr UINT kTemplate = 224;
-    static constexpr UINT kShowCommand = 37005;
+    static constexpr UINT kShowCommand = Cmd::kStepInput;
     static constexpr int kOptionsMenu = 136;
     // Controls the window adds: the Options button, the mode palette (the picture button 1005 over button 5, its
     // clicks coming as 5) and the position and pitch display.

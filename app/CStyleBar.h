@@ -6,6 +6,7 @@
 #include <cstdint>
 
 #include "app/CToolBox.h"
+#include "foundation/CommandIds.h"
 #include "platform/dlg/CComboBox.h"
 
 class CTextStyleTarget;
@@ -14,13 +15,13 @@ class CStyleBar : public CToolBox {
 public:
     static constexpr UINT kResource = 2600;
     static constexpr UINT kCaption = 8100;
-    static constexpr UINT kBold = 2600;
-    static constexpr UINT kItalic = 2601;
-    static constexpr UINT kUnderline = 2602;
-    static constexpr UINT kAlignLeft = 2605;
-    static constexpr UINT kAlignCenter = 2606;
-    static constexpr UINT kAlignRight = 2607;
-    static constexpr UINT kOpaque = 2608;
+    static constexpr UINT kBold = Cmd::kBold;
+    static constexpr UINT kItalic = Cmd::kItalic;
+    static constexpr UINT kUnderline = Cmd::kUnderline;
+    static constexpr UINT kAlignLeft = Cmd::kAlignLeft;
+    static constexpr UINT kAlignCenter = Cmd::kAlignCenter;
+    static constexpr UINT kAlignRight = Cmd::kAlignRight;
+    static constexpr UINT kOpaque = Cmd::kOpaque;
     static constexpr UINT kTypeface = 2610;
     static constexpr UINT kSize = 2611;
     static constexpr int kSizeCount = 17;

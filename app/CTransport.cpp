@@ -12,6 +12,7 @@
 #include "draw/DrawHelpers.h"
 #include "edit/PaletteResources.h"
 #include "foundation/CmdUpdate.h"
+#include "foundation/CommandIds.h"
 #include "midi/PatchNames.h"
 #include "platform/app/CFrameWnd.h"
 #include "platform/res/StringTable.h"
@@ -297,14 +298,14 @@ void CTransport::Refresh(UINT code)
     case CThruBtn::kPatch:
         m_thruPatch.Invalidate();
         break;
-    case 4316:
+    case Cmd::kPortsChanged:
         m_thruPort.Invalidate();
         m_thruPatch.Invalidate();
         break;
-    case 4332:
+    case Cmd::kRefreshAll:
         RepaintNow();
         break;
-    case 4336: {
+    case Cmd::kVoiceSettingsChanged: {
         const MidiThruSettings thru = MidiThru();
         if (thru.patch != -1 && GetTransportEngine().sendPatch)
             GetTransportEngine().sendPatch(thru.port, thru.channel, thru.patch);

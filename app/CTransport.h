@@ -7,6 +7,7 @@
 
 #include "app/CToolBox.h"
 #include "edit/CCmdBtn.h"
+#include "foundation/CommandIds.h"
 #include "midi/EngineLinks.h"
 
 class CVesDoc;
@@ -32,10 +33,10 @@ public:
     static constexpr UINT kResource = 2500;
     // Child, top alignment, bottom border, fly-by prompts, tool tips, dynamic size.
     static constexpr DWORD kStyle = 0x40002834;
-    static constexpr UINT kRecord = 2500;
-    static constexpr UINT kStop = 2501;
-    static constexpr UINT kPlay = 2502;
-    static constexpr UINT kFromBeginning = 2504;
+    static constexpr UINT kRecord = Cmd::kRecord;
+    static constexpr UINT kStop = Cmd::kStop;
+    static constexpr UINT kPlay = Cmd::kPlay;
+    static constexpr UINT kFromBeginning = Cmd::kPlayFromBeginning;
     // Button places once the spare button is gone.
     static constexpr int kRecordButton = 0;
     static constexpr int kFromBeginningButton = 2;

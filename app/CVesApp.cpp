@@ -37,6 +37,7 @@
 #include "edit/CNumeric.h"
 #include "edit/CTextEdit.h"
 #include "edit/CTextTask.h"
+#include "foundation/CommandIds.h"
 #include "foundation/CurrentTool.h"
 #include "foundation/ResString.h"
 #include "items/CText.h"
@@ -89,37 +90,37 @@ constexpr int kClickInCountOffPref = 57;
 constexpr int kKeyboardThruPref = 144;
 
 // Commands.
-constexpr UINT kCmdLoadLibrary = 32801;
-constexpr UINT kCmdFirstEditLibrary = 32810;
-constexpr UINT kCmdLastEditLibrary = 32815;
-constexpr UINT kCmdAutoBeam = 36100;
-constexpr UINT kCmdAutoPosition = 36101;
-constexpr UINT kCmdAutoTranscribe = 36102;
-constexpr UINT kCmdHoldTiming = 36104;
-constexpr UINT kCmdUnitsInInches = 36105;
-constexpr UINT kCmdClickInRecord = 36201;
-constexpr UINT kCmdClickInPlay = 36202;
-constexpr UINT kCmdClickInCountOff = 36203;
-constexpr UINT kCmdPreferences = 36601;
+constexpr UINT kCmdLoadLibrary = Cmd::kLoadLibrary;
+constexpr UINT kCmdFirstEditLibrary = Cmd::kEditAllotment;
+constexpr UINT kCmdLastEditLibrary = Cmd::kEditInstruments;
+constexpr UINT kCmdAutoBeam = Cmd::kAutoBeam;
+constexpr UINT kCmdAutoPosition = Cmd::kAutoPosition;
+constexpr UINT kCmdAutoTranscribe = Cmd::kAutoTranscribe;
+constexpr UINT kCmdHoldTiming = Cmd::kHoldTiming;
+constexpr UINT kCmdUnitsInInches = Cmd::kUnitsInInches;
+constexpr UINT kCmdClickInRecord = Cmd::kClickInRecord;
+constexpr UINT kCmdClickInPlay = Cmd::kClickInPlay;
+constexpr UINT kCmdClickInCountOff = Cmd::kClickInCountOff;
+constexpr UINT kCmdPreferences = Cmd::kPreferences;
 constexpr LPARAM kPreferencesChangedHint = 32003;
-constexpr UINT kCmdTransportBar = 37000;
-constexpr UINT kCmdTracksWindow = 37001;
-constexpr UINT kCmdChordsWindow = 37003;
-constexpr UINT kCmdLyricsWindow = 37004;
-constexpr UINT kCmdStepInput = 37005;
-constexpr UINT kCmdMainToolBar = 37010;
+constexpr UINT kCmdTransportBar = Cmd::kTransport;
+constexpr UINT kCmdTracksWindow = Cmd::kTracksWindow;
+constexpr UINT kCmdChordsWindow = Cmd::kChordsWindow;
+constexpr UINT kCmdLyricsWindow = Cmd::kLyricsWindow;
+constexpr UINT kCmdStepInput = Cmd::kStepInput;
+constexpr UINT kCmdMainToolBar = Cmd::kMainToolBar;
 // The palettes without a button on the main tool bar are shown and hidden from the Window menu.
-constexpr UINT kCmdTablaturePalette = 37006;
-constexpr UINT kCmdGuitarPalette = 37007;
-constexpr UINT kCmdGraphicsPalette = 37008;
+constexpr UINT kCmdTablaturePalette = Cmd::kTablaturePalette;
+constexpr UINT kCmdGuitarPalette = Cmd::kGuitarPalette;
+constexpr UINT kCmdGraphicsPalette = Cmd::kGraphicsPalette;
 
-constexpr UINT kCmdStandardToolBar = 37011;
-constexpr UINT kCmdDebugWindow = 4400;
-constexpr UINT kCmdVoicePaste = 4309;
-constexpr UINT kCmdPortsChanged = 4316;
-constexpr UINT kCmdVoiceSettingsChanged = 4336;
-constexpr UINT kCmdToolChangedHint = 4320;
-constexpr UINT kCmdRebuildAll = 4332;
+constexpr UINT kCmdStandardToolBar = Cmd::kStandardToolBar;
+constexpr UINT kCmdDebugWindow = Cmd::kDebugWindow;
+constexpr UINT kCmdVoicePaste = Cmd::kPasteThruSettings;
+constexpr UINT kCmdPortsChanged = Cmd::kPortsChanged;
+constexpr UINT kCmdVoiceSettingsChanged = Cmd::kVoiceSettingsChanged;
+constexpr UINT kCmdToolChangedHint = Cmd::kToolChanged;
+constexpr UINT kCmdRebuildAll = Cmd::kRefreshAll;
 
 // The palette a Window menu command shows; null for another command.
 CToolBox* PaletteOfCommand(UINT id)
@@ -788,13 +789,13 @@ const CCommandMap* CVesApp::GetCommandMap() const
             MapUpdateRange(kCmdFirstEditLibrary, kCmdLastEditLibrary, &CVesApp::OnUpdateFileCommands),
             MapCommandRange(36100, 36999, &CVesApp::OnAppCommand),
             MapUpdateRange(36100, 36999, &CVesApp::OnUpdateOptions),
-            MapCommandRange(37000, 37011, &CVesApp::OnAppCommand),
-            MapUpdateRange(37000, 37011, &CVesApp::OnUpdateWindows),
+            MapCommandRange(Cmd::kTransport, Cmd::kStandardToolBar, &CVesApp::OnAppCommand),
+            MapUpdateRange(Cmd::kTransport, Cmd::kStandardToolBar, &CVesApp::OnUpdateWindows),
             MapCommandRange(900, 920, &CVesApp::OnAppCommand),
             MapUpdateRange(900, 922, &CVesApp::OnUpdateNeedsDocument),
             MapCommandRange(2500, 2599, &CVesApp::OnAppCommand),
-            MapUpdateRange(2500, 2500, &CVesApp::OnUpdateRecord),
-            MapUpdateRange(2501, 2504, &CVesApp::OnUpdateNeedsDocument),
+            MapUpdateRange(Cmd::kRecord, Cmd::kRecord, &CVesApp::OnUpdateRecord),
+            MapUpdateRange(Cmd::kStop, Cmd::kPlayFromBeginning, &CVesApp::OnUpdateNeedsDocument),
             MapUpdateRange(kExprPaletteFirst, kExprPaletteLast, &CVesApp::OnUpdateExprPalette),
             MapCommandRange(1000, 2499, &CVesApp::OnAppCommand),
             MapCommandRange(kCmdDebugWindow, kCmdDebugWindow, &CVesApp::OnAppCommand),
@@ -819,10 +820,10 @@ void CVesApp::DoCommand(UINT id)
     CVesDoc* doc = GetActiveDoc();
     CMidi* midi = GetMidi();
     switch (id) {
-    case 2500:
-    case 2501:
-    case 2502:
-    case 2504:
+    case Cmd::kRecord:
+    case Cmd::kStop:
+    case Cmd::kPlay:
+    case Cmd::kPlayFromBeginning:
         if (doc != nullptr)
             doc->DoCommand(id);
         return;

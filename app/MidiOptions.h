@@ -3,14 +3,15 @@
 // shell: the chosen port lists loaded (asking when none is chosen), the thru settings applied, the activity
 // monitor started; the Metronome Sound, Record Options, MIDI Devices and Instruments commands.
 
+#include "foundation/CommandIds.h"
 #include "platform/core/WinTypes.h"
 
 // Options commands.
-constexpr UINT kCmdKeyboardThru = 36103; // the shell toggles the thru byte first
-constexpr UINT kCmdMetronomeSound = 36204;
-constexpr UINT kCmdRecordOptions = 36400;
-constexpr UINT kCmdMidiDevices = 36401;
-constexpr UINT kCmdInstruments = 36402;
+constexpr UINT kCmdKeyboardThru = Cmd::kKeyboardThru; // the shell toggles the thru byte first
+constexpr UINT kCmdMetronomeSound = Cmd::kMetronomeSound;
+constexpr UINT kCmdRecordOptions = Cmd::kRecordOptions;
+constexpr UINT kCmdMidiDevices = Cmd::kMidiDevices;
+constexpr UINT kCmdInstruments = Cmd::kInstruments;
 
 // Installs what the engine and the bars reach the interface through: the thru buttons' choosers and the ports
 // dialog that the engine's ResetDevices (TRUE) runs.

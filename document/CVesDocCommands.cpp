@@ -74,6 +74,7 @@
 #include "edit/CWrapLineTask.h"
 #include "edit/CopySelection.h"
 #include "foundation/AppCursor.h"
+#include "foundation/CommandIds.h"
 #include "foundation/CurrentTool.h"
 #include "foundation/ErrorCode.h"
 #include "foundation/Messages.h"
@@ -96,41 +97,7 @@
 
 namespace {
 
-constexpr UINT kClear = 57632;
-constexpr UINT kCopy = 57634;
-constexpr UINT kCut = 57635;
-constexpr UINT kUndo = 57643;
-constexpr UINT kRedo = 57644;
-constexpr UINT kDeleteMarks = 35100;
-constexpr UINT kDeleteBeams = 35101;
-constexpr UINT kPaste = 57637;
 constexpr UINT kVesDocCommandsOutOfMemoryMessage = 28069;
-constexpr UINT kSelectAll = 57642;
-constexpr UINT kPageSetup = 57606;
-constexpr UINT kPrint = 57607;
-constexpr UINT kRevert = 32800;
-constexpr UINT kExport = 32802;
-constexpr UINT kExtractParts = 32803;
-constexpr UINT kRedrawPage = 33010;
-constexpr UINT kFontMap = 33012;
-constexpr UINT kFirstPage = 165;
-constexpr UINT kLastPage = 166;
-constexpr UINT kNextPage = 4327;
-constexpr UINT kPreviousPage = 4328;
-constexpr UINT kCursorReset = 4307;
-constexpr UINT kCursorResetMarkerOff = 4315;
-constexpr UINT kBarCountChanged = 4319;
-constexpr UINT kVesDocCommandsPasteThruSettings = 4309;
-constexpr UINT kCopyThruSettings = 4337;
-constexpr UINT kToolChanged = 4320;
-constexpr UINT kTrackSettingsChanged = 4321;
-constexpr UINT kRefreshNotes = 4330;
-constexpr UINT kRefreshSelection = 4331;
-constexpr UINT kRefreshAll = 4332;
-constexpr UINT kSelectCursorTrack = 4333;
-constexpr UINT kAllVoices = 4906;
-constexpr UINT kFirstVoice = 35900;
-constexpr UINT kLastVoice = 35907;
 
 // Runs the task through the document (its dialog, Undo step and error report); true when it went onto the
 // history, false when there was nothing to edit, the dialog was cancelled or it changed nothing.
@@ -257,78 +224,97 @@ const CruiseRow kCruiseCommands[] = {
     { { CAddMarkTask::kCommand, "CAddMarkTask", 0, CAddMarkTask::kCommand,
         DocCommandFlags::kNeedsSelection | DocCommandFlags::kPaletteValueOption },
       MakeCruise<CAddMarkTask> },
-    { { CAddTupletTask::kTupletCommand, "CAddTupletTask", 35303, CAddTupletTask::kTupletCommand,
-        DocCommandFlags::kNeedsSelection },
+    { { CAddTupletTask::kTupletCommand, "CAddTupletTask", static_cast<int32_t>(Cmd::kTuplet),
+        CAddTupletTask::kTupletCommand, DocCommandFlags::kNeedsSelection },
       MakeCruise<CAddTupletTask> },
-    { { CAddTupletTask::kTripletCommand, "CAddTupletTask", 35307, CAddTupletTask::kTripletCommand,
-        DocCommandFlags::kNeedsSelection },
+    { { CAddTupletTask::kTripletCommand, "CAddTupletTask", static_cast<int32_t>(Cmd::kTriplet),
+        CAddTupletTask::kTripletCommand, DocCommandFlags::kNeedsSelection },
       MakeCruise<CAddTupletTask> },
-    { { CAddTupletTask::kQuintupletCommand, "CAddTupletTask", 35308, CAddTupletTask::kQuintupletCommand,
-        DocCommandFlags::kNeedsSelection },
+    { { CAddTupletTask::kQuintupletCommand, "CAddTupletTask", static_cast<int32_t>(Cmd::kQuintuplet),
+        CAddTupletTask::kQuintupletCommand, DocCommandFlags::kNeedsSelection },
       MakeCruise<CAddTupletTask> },
-    { { CAddTupletTask::kSeptupletCommand, "CAddTupletTask", 35309, CAddTupletTask::kSeptupletCommand,
-        DocCommandFlags::kNeedsSelection },
+    { { CAddTupletTask::kSeptupletCommand, "CAddTupletTask", static_cast<int32_t>(Cmd::kSeptuplet),
+        CAddTupletTask::kSeptupletCommand, DocCommandFlags::kNeedsSelection },
       MakeCruise<CAddTupletTask> },
     { { CAddTupletTask::kPaletteCommand, "CAddTupletTask", -1, CAddTupletTask::kPaletteCommand,
         DocCommandFlags::kNeedsSelection },
       MakeCruise<CAddTupletTask> },
-    { { CAddOttavaTask::kInsertCommand, "CAddOttavaTask", 35302, CAddOttavaTask::kInsertCommand,
-        DocCommandFlags::kNeedsSelection },
+    { { CAddOttavaTask::kInsertCommand, "CAddOttavaTask", static_cast<int32_t>(Cmd::kInsertOttava),
+        CAddOttavaTask::kInsertCommand, DocCommandFlags::kNeedsSelection },
       MakeCruise<CAddOttavaTask> },
-    { { CAddOttavaTask::kAddUpCommand, "CAddOttavaTask", 4325, CAddOttavaTask::kAddUpCommand,
-        DocCommandFlags::kNeedsSelection },
+    { { CAddOttavaTask::kAddUpCommand, "CAddOttavaTask", static_cast<int32_t>(Cmd::kAddOttavaUp),
+        CAddOttavaTask::kAddUpCommand, DocCommandFlags::kNeedsSelection },
       MakeCruise<CAddOttavaTask> },
-    { { CAddOttavaTask::kAddDownCommand, "CAddOttavaTask", 4326, CAddOttavaTask::kAddDownCommand,
-        DocCommandFlags::kNeedsSelection },
+    { { CAddOttavaTask::kAddDownCommand, "CAddOttavaTask", static_cast<int32_t>(Cmd::kAddOttavaDown),
+        CAddOttavaTask::kAddDownCommand, DocCommandFlags::kNeedsSelection },
       MakeCruise<CAddOttavaTask> },
-    { { CAddOttavaTask::kEditCommand, "CAddOttavaTask", 4109, CAddOttavaTask::kEditCommand, 0 },
+    { { CAddOttavaTask::kEditCommand, "CAddOttavaTask", static_cast<int32_t>(Cmd::kEditOttava),
+        CAddOttavaTask::kEditCommand, 0 },
       MakeCruise<CAddOttavaTask> },
     { { CBreakLineTask::kCommand, "CBreakLineTask", 0, CBreakLineTask::kCommand, 0 }, MakeCruise<CBreakLineTask> },
-    { { 35200, "CAddBeamTask", 35200, 35200, 0 }, MakeCruise<CAddBeamTask> },
-    { { 35201, "CAddBeamTask", 35201, 35201, 0 }, MakeCruise<CAddBeamTask> },
-    { { 35202, "CAddBeamTask", 35202, 35202, 0 }, MakeCruise<CAddBeamTask> },
-    { { 35203, "CAddBeamTask", 35203, 35203, 0 }, MakeCruise<CAddBeamTask> },
-    { { 35204, "CAddBeamTask", 35204, 35204, 0 }, MakeCruise<CAddBeamTask> },
-    { { 35205, "CAddBeamTask", 35205, 35205, 0 }, MakeCruise<CAddBeamTask> },
+    { { Cmd::kBeamByMeter, "CAddBeamTask", static_cast<int32_t>(Cmd::kBeamByMeter), Cmd::kBeamByMeter, 0 },
+      MakeCruise<CAddBeamTask> },
+    { { Cmd::kBeamManually, "CAddBeamTask", static_cast<int32_t>(Cmd::kBeamManually), Cmd::kBeamManually, 0 },
+      MakeCruise<CAddBeamTask> },
+    { { Cmd::kTremolo8ths, "CAddBeamTask", static_cast<int32_t>(Cmd::kTremolo8ths), Cmd::kTremolo8ths, 0 },
+      MakeCruise<CAddBeamTask> },
+    { { Cmd::kTremolo16ths, "CAddBeamTask", static_cast<int32_t>(Cmd::kTremolo16ths), Cmd::kTremolo16ths, 0 },
+      MakeCruise<CAddBeamTask> },
+    { { Cmd::kTremolo32nds, "CAddBeamTask", static_cast<int32_t>(Cmd::kTremolo32nds), Cmd::kTremolo32nds, 0 },
+      MakeCruise<CAddBeamTask> },
+    { { Cmd::kTremolo64ths, "CAddBeamTask", static_cast<int32_t>(Cmd::kTremolo64ths), Cmd::kTremolo64ths, 0 },
+      MakeCruise<CAddBeamTask> },
     { { CModifyTask::kCommand, "CModifyTask", 0, CModifyTask::kCommand, DocCommandFlags::kKeepSelection },
       MakeCruise<CModifyTask> },
-    { { CEnharmonicTask::kEnharmonicCommand, "CEnharmonicTask", 35401, CEnharmonicTask::kEnharmonicCommand,
-        DocCommandFlags::kKeepSelection },
+    { { CEnharmonicTask::kEnharmonicCommand, "CEnharmonicTask", static_cast<int32_t>(Cmd::kEnharmonic),
+        CEnharmonicTask::kEnharmonicCommand, DocCommandFlags::kKeepSelection },
       MakeCruise<CEnharmonicTask> },
-    { { CEnharmonicTask::kSharpsToFlatsCommand, "CEnharmonicTask", 35402, CEnharmonicTask::kSharpsToFlatsCommand,
-        DocCommandFlags::kKeepSelection },
+    { { CEnharmonicTask::kSharpsToFlatsCommand, "CEnharmonicTask", static_cast<int32_t>(Cmd::kSharpsToFlats),
+        CEnharmonicTask::kSharpsToFlatsCommand, DocCommandFlags::kKeepSelection },
       MakeCruise<CEnharmonicTask> },
-    { { CEnharmonicTask::kFlatsToSharpsCommand, "CEnharmonicTask", 35403, CEnharmonicTask::kFlatsToSharpsCommand,
-        DocCommandFlags::kKeepSelection },
+    { { CEnharmonicTask::kFlatsToSharpsCommand, "CEnharmonicTask", static_cast<int32_t>(Cmd::kFlatsToSharps),
+        CEnharmonicTask::kFlatsToSharpsCommand, DocCommandFlags::kKeepSelection },
       MakeCruise<CEnharmonicTask> },
-    { { CFlipTask::kFlipCommand, "CFlipTask", 35400, CFlipTask::kFlipCommand, DocCommandFlags::kKeepSelection },
+    { { CFlipTask::kFlipCommand, "CFlipTask", static_cast<int32_t>(Cmd::kFlipDirection), CFlipTask::kFlipCommand,
+        DocCommandFlags::kKeepSelection },
       MakeCruise<CFlipTask> },
-    { { CFlipTask::kStemUpCommand, "CFlipTask", 35500, CFlipTask::kStemUpCommand, DocCommandFlags::kKeepSelection },
+    { { CFlipTask::kStemUpCommand, "CFlipTask", static_cast<int32_t>(Cmd::kStemUp), CFlipTask::kStemUpCommand,
+        DocCommandFlags::kKeepSelection },
       MakeCruise<CFlipTask> },
-    { { CFlipTask::kStemDownCommand, "CFlipTask", 35501, CFlipTask::kStemDownCommand, DocCommandFlags::kKeepSelection },
+    { { CFlipTask::kStemDownCommand, "CFlipTask", static_cast<int32_t>(Cmd::kStemDown), CFlipTask::kStemDownCommand,
+        DocCommandFlags::kKeepSelection },
       MakeCruise<CFlipTask> },
     { { CNewStaffTask::kPrevCommand, "CNewStaffTask", 0, CNewStaffTask::kPrevCommand, 0 }, MakeCruise<CNewStaffTask> },
     { { CNewStaffTask::kNextCommand, "CNewStaffTask", 1, CNewStaffTask::kNextCommand, 0 }, MakeCruise<CNewStaffTask> },
     { { CQuantizeTask::kCommand, "CQuantizeTask", 0, CQuantizeTask::kCommand, 0 }, MakeCruise<CQuantizeTask> },
     { { CTransposeTask::kCommand, "CTransposeTask", 1, CTransposeTask::kCommand, DocCommandFlags::kRedrawAll },
       MakeCruise<CTransposeTask> },
-    { { 1000, "CDurationTask", 0, 1000, DocCommandFlags::kNeedsSelection | DocCommandFlags::kKeepSelection },
+    { { Cmd::kDoubleWholeNote, "CDurationTask", 0, Cmd::kDoubleWholeNote,
+        DocCommandFlags::kNeedsSelection | DocCommandFlags::kKeepSelection },
       MakeCruise<CDurationTask> },
-    { { 1001, "CDurationTask", 1, 1001, DocCommandFlags::kNeedsSelection | DocCommandFlags::kKeepSelection },
+    { { Cmd::kWholeNote, "CDurationTask", 1, Cmd::kWholeNote,
+        DocCommandFlags::kNeedsSelection | DocCommandFlags::kKeepSelection },
       MakeCruise<CDurationTask> },
-    { { 1002, "CDurationTask", 2, 1002, DocCommandFlags::kNeedsSelection | DocCommandFlags::kKeepSelection },
+    { { Cmd::kHalfNote, "CDurationTask", 2, Cmd::kHalfNote,
+        DocCommandFlags::kNeedsSelection | DocCommandFlags::kKeepSelection },
       MakeCruise<CDurationTask> },
-    { { 1003, "CDurationTask", 3, 1003, DocCommandFlags::kNeedsSelection | DocCommandFlags::kKeepSelection },
+    { { Cmd::kQuarterNote, "CDurationTask", 3, Cmd::kQuarterNote,
+        DocCommandFlags::kNeedsSelection | DocCommandFlags::kKeepSelection },
       MakeCruise<CDurationTask> },
-    { { 1004, "CDurationTask", 4, 1004, DocCommandFlags::kNeedsSelection | DocCommandFlags::kKeepSelection },
+    { { Cmd::kEighthNote, "CDurationTask", 4, Cmd::kEighthNote,
+        DocCommandFlags::kNeedsSelection | DocCommandFlags::kKeepSelection },
       MakeCruise<CDurationTask> },
-    { { 1005, "CDurationTask", 5, 1005, DocCommandFlags::kNeedsSelection | DocCommandFlags::kKeepSelection },
+    { { Cmd::kSixteenthNote, "CDurationTask", 5, Cmd::kSixteenthNote,
+        DocCommandFlags::kNeedsSelection | DocCommandFlags::kKeepSelection },
       MakeCruise<CDurationTask> },
-    { { 1006, "CDurationTask", 6, 1006, DocCommandFlags::kNeedsSelection | DocCommandFlags::kKeepSelection },
+    { { Cmd::kThirtySecondNote, "CDurationTask", 6, Cmd::kThirtySecondNote,
+        DocCommandFlags::kNeedsSelection | DocCommandFlags::kKeepSelection },
       MakeCruise<CDurationTask> },
-    { { 1007, "CDurationTask", 7, 1007, DocCommandFlags::kNeedsSelection | DocCommandFlags::kKeepSelection },
+    { { Cmd::kSixtyFourthNote, "CDurationTask", 7, Cmd::kSixtyFourthNote,
+        DocCommandFlags::kNeedsSelection | DocCommandFlags::kKeepSelection },
       MakeCruise<CDurationTask> },
-    { { 1008, "CDurationTask", 8, 1008, DocCommandFlags::kNeedsSelection | DocCommandFlags::kKeepSelection },
+    { { Cmd::kOneTwentyEighthNote, "CDurationTask", 8, Cmd::kOneTwentyEighthNote,
+        DocCommandFlags::kNeedsSelection | DocCommandFlags::kKeepSelection },
       MakeCruise<CDurationTask> },
     { { CDurationTask::kToRestCommand, "CDurationTask", CDurationTask::kToRest, CDurationTask::kToRestCommand, 0 },
       MakeCruise<CDurationTask> },
@@ -369,47 +355,68 @@ const CruiseRow kCruiseCommands[] = {
       MakeCruise<CStemTask> },
     { { CPctTask::kScaleItemCommand, "CPctTask", 0, CPctTask::kScaleItemCommand, 0 }, MakeCruise<CPctTask> },
     { { CPctTask::kScaleStaffCommand, "CPctTask", 0, CPctTask::kScaleStaffCommand, 0 }, MakeCruise<CPctTask> },
-    { { 4801, "CPenTask", 4801, 4801, DocCommandFlags::kNeedsSelection | DocCommandFlags::kKeepSelection },
+    { { Cmd::kPenLineStyle, "CPenTask", static_cast<int32_t>(Cmd::kPenLineStyle), Cmd::kPenLineStyle,
+        DocCommandFlags::kNeedsSelection | DocCommandFlags::kKeepSelection },
       MakeCruise<CPenTask> },
-    { { 4802, "CPenTask", 4802, 4802, DocCommandFlags::kNeedsSelection | DocCommandFlags::kKeepSelection },
+    { { Cmd::kPenLineStyle + 1, "CPenTask", static_cast<int32_t>(Cmd::kPenLineStyle + 1), Cmd::kPenLineStyle + 1,
+        DocCommandFlags::kNeedsSelection | DocCommandFlags::kKeepSelection },
       MakeCruise<CPenTask> },
-    { { 4803, "CPenTask", 4803, 4803, DocCommandFlags::kNeedsSelection | DocCommandFlags::kKeepSelection },
+    { { Cmd::kPenLineStyle + 2, "CPenTask", static_cast<int32_t>(Cmd::kPenLineStyle + 2), Cmd::kPenLineStyle + 2,
+        DocCommandFlags::kNeedsSelection | DocCommandFlags::kKeepSelection },
       MakeCruise<CPenTask> },
-    { { 4810, "CPenTask", 4810, 4810, DocCommandFlags::kNeedsSelection | DocCommandFlags::kKeepSelection },
+    { { Cmd::kPenWidth, "CPenTask", static_cast<int32_t>(Cmd::kPenWidth), Cmd::kPenWidth,
+        DocCommandFlags::kNeedsSelection | DocCommandFlags::kKeepSelection },
       MakeCruise<CPenTask> },
-    { { 4811, "CPenTask", 4811, 4811, DocCommandFlags::kNeedsSelection | DocCommandFlags::kKeepSelection },
+    { { Cmd::kPenWidth + 1, "CPenTask", static_cast<int32_t>(Cmd::kPenWidth + 1), Cmd::kPenWidth + 1,
+        DocCommandFlags::kNeedsSelection | DocCommandFlags::kKeepSelection },
       MakeCruise<CPenTask> },
-    { { 4812, "CPenTask", 4812, 4812, DocCommandFlags::kNeedsSelection | DocCommandFlags::kKeepSelection },
+    { { Cmd::kPenWidth + 2, "CPenTask", static_cast<int32_t>(Cmd::kPenWidth + 2), Cmd::kPenWidth + 2,
+        DocCommandFlags::kNeedsSelection | DocCommandFlags::kKeepSelection },
       MakeCruise<CPenTask> },
-    { { 4813, "CPenTask", 4813, 4813, DocCommandFlags::kNeedsSelection | DocCommandFlags::kKeepSelection },
+    { { Cmd::kPenWidth + 3, "CPenTask", static_cast<int32_t>(Cmd::kPenWidth + 3), Cmd::kPenWidth + 3,
+        DocCommandFlags::kNeedsSelection | DocCommandFlags::kKeepSelection },
       MakeCruise<CPenTask> },
-    { { 4814, "CPenTask", 4814, 4814, DocCommandFlags::kNeedsSelection | DocCommandFlags::kKeepSelection },
+    { { Cmd::kPenWidth + 4, "CPenTask", static_cast<int32_t>(Cmd::kPenWidth + 4), Cmd::kPenWidth + 4,
+        DocCommandFlags::kNeedsSelection | DocCommandFlags::kKeepSelection },
       MakeCruise<CPenTask> },
-    { { 4815, "CPenTask", 4815, 4815, DocCommandFlags::kNeedsSelection | DocCommandFlags::kKeepSelection },
+    { { Cmd::kPenWidth + 5, "CPenTask", static_cast<int32_t>(Cmd::kPenWidth + 5), Cmd::kPenWidth + 5,
+        DocCommandFlags::kNeedsSelection | DocCommandFlags::kKeepSelection },
       MakeCruise<CPenTask> },
-    { { 4816, "CPenTask", 4816, 4816, DocCommandFlags::kNeedsSelection | DocCommandFlags::kKeepSelection },
+    { { Cmd::kPenWidth + 6, "CPenTask", static_cast<int32_t>(Cmd::kPenWidth + 6), Cmd::kPenWidth + 6,
+        DocCommandFlags::kNeedsSelection | DocCommandFlags::kKeepSelection },
       MakeCruise<CPenTask> },
-    { { 4817, "CPenTask", 4817, 4817, DocCommandFlags::kNeedsSelection | DocCommandFlags::kKeepSelection },
+    { { Cmd::kPenWidth + 7, "CPenTask", static_cast<int32_t>(Cmd::kPenWidth + 7), Cmd::kPenWidth + 7,
+        DocCommandFlags::kNeedsSelection | DocCommandFlags::kKeepSelection },
       MakeCruise<CPenTask> },
-    { { 4818, "CPenTask", 4818, 4818, DocCommandFlags::kNeedsSelection | DocCommandFlags::kKeepSelection },
+    { { Cmd::kPenWidth + 8, "CPenTask", static_cast<int32_t>(Cmd::kPenWidth + 8), Cmd::kPenWidth + 8,
+        DocCommandFlags::kNeedsSelection | DocCommandFlags::kKeepSelection },
       MakeCruise<CPenTask> },
-    { { 4819, "CPenTask", 4819, 4819, DocCommandFlags::kNeedsSelection | DocCommandFlags::kKeepSelection },
+    { { Cmd::kPenWidth + 9, "CPenTask", static_cast<int32_t>(Cmd::kPenWidth + 9), Cmd::kPenWidth + 9,
+        DocCommandFlags::kNeedsSelection | DocCommandFlags::kKeepSelection },
       MakeCruise<CPenTask> },
-    { { 4820, "CPenTask", 4820, 4820, DocCommandFlags::kNeedsSelection | DocCommandFlags::kKeepSelection },
+    { { Cmd::kPenWidth + 10, "CPenTask", static_cast<int32_t>(Cmd::kPenWidth + 10), Cmd::kPenWidth + 10,
+        DocCommandFlags::kNeedsSelection | DocCommandFlags::kKeepSelection },
       MakeCruise<CPenTask> },
-    { { 4821, "CPenTask", 4821, 4821, DocCommandFlags::kNeedsSelection | DocCommandFlags::kKeepSelection },
+    { { Cmd::kPenWidth + 11, "CPenTask", static_cast<int32_t>(Cmd::kPenWidth + 11), Cmd::kPenWidth + 11,
+        DocCommandFlags::kNeedsSelection | DocCommandFlags::kKeepSelection },
       MakeCruise<CPenTask> },
-    { { 4830, "CPenTask", 4830, 4830, DocCommandFlags::kNeedsSelection | DocCommandFlags::kKeepSelection },
+    { { Cmd::kPenOpaque, "CPenTask", static_cast<int32_t>(Cmd::kPenOpaque), Cmd::kPenOpaque,
+        DocCommandFlags::kNeedsSelection | DocCommandFlags::kKeepSelection },
       MakeCruise<CPenTask> },
-    { { 4831, "CPenTask", 4831, 4831, DocCommandFlags::kNeedsSelection | DocCommandFlags::kKeepSelection },
+    { { Cmd::kPenTransparent, "CPenTask", static_cast<int32_t>(Cmd::kPenTransparent), Cmd::kPenTransparent,
+        DocCommandFlags::kNeedsSelection | DocCommandFlags::kKeepSelection },
       MakeCruise<CPenTask> },
-    { { 4832, "CPenTask", 4832, 4832, DocCommandFlags::kNeedsSelection | DocCommandFlags::kKeepSelection },
+    { { Cmd::kPenArrows, "CPenTask", static_cast<int32_t>(Cmd::kPenArrows), Cmd::kPenArrows,
+        DocCommandFlags::kNeedsSelection | DocCommandFlags::kKeepSelection },
       MakeCruise<CPenTask> },
-    { { 4833, "CPenTask", 4833, 4833, DocCommandFlags::kNeedsSelection | DocCommandFlags::kKeepSelection },
+    { { Cmd::kPenArrows + 1, "CPenTask", static_cast<int32_t>(Cmd::kPenArrows + 1), Cmd::kPenArrows + 1,
+        DocCommandFlags::kNeedsSelection | DocCommandFlags::kKeepSelection },
       MakeCruise<CPenTask> },
-    { { 4834, "CPenTask", 4834, 4834, DocCommandFlags::kNeedsSelection | DocCommandFlags::kKeepSelection },
+    { { Cmd::kPenArrows + 2, "CPenTask", static_cast<int32_t>(Cmd::kPenArrows + 2), Cmd::kPenArrows + 2,
+        DocCommandFlags::kNeedsSelection | DocCommandFlags::kKeepSelection },
       MakeCruise<CPenTask> },
-    { { 4835, "CPenTask", 4835, 4835, DocCommandFlags::kNeedsSelection | DocCommandFlags::kKeepSelection },
+    { { Cmd::kPenArrows + 3, "CPenTask", static_cast<int32_t>(Cmd::kPenArrows + 3), Cmd::kPenArrows + 3,
+        DocCommandFlags::kNeedsSelection | DocCommandFlags::kKeepSelection },
       MakeCruise<CPenTask> },
     { { CPasteTask::kPasteCommand, "CPasteTask", 0, CPasteTask::kPasteCommand, 0 }, MakeCruise<CPasteTask> },
     { { CEditDynamicTask::kCommand, "CEditDynamicTask", 0, CEditDynamicTask::kCommand, 0 },
@@ -472,14 +479,14 @@ const CruiseRow kCruiseCommands[] = {
       MakeCruise<CSetupTrackTask> },
     { { CTablatureTask::kCommand, "CTablatureTask", 0, CTablatureTask::kCommand, DocCommandFlags::kNeedsSelection },
       MakeCruise<CTablatureTask> },
-    { { 35900, "CVoiceTask", 0, 35900, DocCommandFlags::kNeedsSelection }, MakeCruise<CVoiceTask> },
-    { { 35901, "CVoiceTask", 1, 35901, DocCommandFlags::kNeedsSelection }, MakeCruise<CVoiceTask> },
-    { { 35902, "CVoiceTask", 2, 35902, DocCommandFlags::kNeedsSelection }, MakeCruise<CVoiceTask> },
-    { { 35903, "CVoiceTask", 3, 35903, DocCommandFlags::kNeedsSelection }, MakeCruise<CVoiceTask> },
-    { { 35904, "CVoiceTask", 4, 35904, DocCommandFlags::kNeedsSelection }, MakeCruise<CVoiceTask> },
-    { { 35905, "CVoiceTask", 5, 35905, DocCommandFlags::kNeedsSelection }, MakeCruise<CVoiceTask> },
-    { { 35906, "CVoiceTask", 6, 35906, DocCommandFlags::kNeedsSelection }, MakeCruise<CVoiceTask> },
-    { { 35907, "CVoiceTask", 7, 35907, DocCommandFlags::kNeedsSelection }, MakeCruise<CVoiceTask> },
+    { { Cmd::kVoice1, "CVoiceTask", 0, Cmd::kVoice1, DocCommandFlags::kNeedsSelection }, MakeCruise<CVoiceTask> },
+    { { Cmd::kVoice2, "CVoiceTask", 1, Cmd::kVoice2, DocCommandFlags::kNeedsSelection }, MakeCruise<CVoiceTask> },
+    { { Cmd::kVoice3, "CVoiceTask", 2, Cmd::kVoice3, DocCommandFlags::kNeedsSelection }, MakeCruise<CVoiceTask> },
+    { { Cmd::kVoice4, "CVoiceTask", 3, Cmd::kVoice4, DocCommandFlags::kNeedsSelection }, MakeCruise<CVoiceTask> },
+    { { Cmd::kVoice5, "CVoiceTask", 4, Cmd::kVoice5, DocCommandFlags::kNeedsSelection }, MakeCruise<CVoiceTask> },
+    { { Cmd::kVoice6, "CVoiceTask", 5, Cmd::kVoice6, DocCommandFlags::kNeedsSelection }, MakeCruise<CVoiceTask> },
+    { { Cmd::kVoice7, "CVoiceTask", 6, Cmd::kVoice7, DocCommandFlags::kNeedsSelection }, MakeCruise<CVoiceTask> },
+    { { Cmd::kVoice8, "CVoiceTask", 7, Cmd::kVoice8, DocCommandFlags::kNeedsSelection }, MakeCruise<CVoiceTask> },
 
     { { CNotateAsTask::kArpeggioCommand, "CNotateAsTask", CNotateAsTask::kArpeggioCommand,
         CNotateAsTask::kArpeggioCommand, DocCommandFlags::kNeedsSelection },
@@ -568,88 +575,88 @@ namespace {
 // The ids the document carries out without a task row.
 constexpr UINT kOwnCommands[] = {
     CEngraverDlg::kCommand,
-    kFirstPage,
-    kLastPage,
-    kNextPage,
-    kPreviousPage,
-    kCursorReset,
-    kCursorResetMarkerOff,
-    kBarCountChanged,
-    kToolChanged,
-    kVesDocCommandsPasteThruSettings,
-    kCopyThruSettings,
-    kTrackSettingsChanged,
-    kRefreshNotes,
-    kRefreshSelection,
-    kRefreshAll,
-    kSelectCursorTrack,
-    kAllVoices,
-    kClear,
-    kCopy,
-    kCut,
-    kUndo,
-    kRedo,
-    kSelectAll,
-    kDeleteMarks,
-    kDeleteBeams,
+    Cmd::kFirstPage,
+    Cmd::kLastPage,
+    Cmd::kNextPage,
+    Cmd::kPreviousPage,
+    Cmd::kCursorReset,
+    Cmd::kCursorResetMarkerOff,
+    Cmd::kBarCountChanged,
+    Cmd::kToolChanged,
+    Cmd::kPasteThruSettings,
+    Cmd::kCopyThruSettings,
+    Cmd::kTrackSettingsChanged,
+    Cmd::kRefreshNotes,
+    Cmd::kRefreshSelection,
+    Cmd::kRefreshAll,
+    Cmd::kSelectCursorTrack,
+    Cmd::kAllVoices,
+    Cmd::kClear,
+    Cmd::kCopy,
+    Cmd::kCut,
+    Cmd::kUndo,
+    Cmd::kRedo,
+    Cmd::kSelectAll,
+    Cmd::kDeleteMarks,
+    Cmd::kDeleteBeams,
     // File
-    kPageSetup,
-    kPrint,
-    kRevert,
-    kExport,
-    kExtractParts,
+    Cmd::kPageSetup,
+    Cmd::kPrint,
+    Cmd::kRevert,
+    Cmd::kExport,
+    Cmd::kExtractParts,
     // Score
-    kRedrawPage,
-    33011, // Allotment
-    kFontMap,
-    33013, // Title Page
+    Cmd::kRedrawPage,
+    Cmd::kAllotment,
+    Cmd::kFontMap,
+    Cmd::kTitlePage,
     // Options (the play styles and displays of the score and the open document, and the checks)
-    36001,
-    36002,
-    36003,
-    36004,
-    36005,
-    36006,
-    36007,
-    36008,
-    36009,
-    36010,
-    36011,
-    36012,
-    36013,
-    36014,
-    36100,
-    36101,
-    36102,
-    36301,
-    36302,
-    36303,
-    36304,
+    Cmd::kShowBeatChart,
+    Cmd::kShowHandles,
+    Cmd::kShowMargin,
+    Cmd::kShowRulers,
+    Cmd::kShowInvisibles,
+    Cmd::kShowIncorrectRhythms,
+    Cmd::kShowRangeErrors,
+    Cmd::kShowTracksTransposed,
+    Cmd::kShowFilledRests,
+    Cmd::kShowSeparations,
+    Cmd::kShowChordPositions,
+    Cmd::kShowLyricPositions,
+    Cmd::kShowSlashPositions,
+    Cmd::kBeatChartKey,
+    Cmd::kAutoBeam,
+    Cmd::kAutoPosition,
+    Cmd::kAutoTranscribe,
+    Cmd::kPlayAsRecorded,
+    Cmd::kPlayInSwing,
+    Cmd::kPlayAsWritten,
+    Cmd::kPlayRepeats,
     // View: every zoom and arrangement, and the percentage dialog
-    38000,
-    38001,
-    38002,
-    38003,
-    38004,
-    38005,
-    38006,
-    38007,
-    38008,
-    38009,
-    38010,
-    38011,
-    38012,
-    38013,
+    Cmd::kZoom250,
+    Cmd::kZoom200,
+    Cmd::kZoom150,
+    Cmd::kZoom100,
+    Cmd::kSinglePage,
+    Cmd::kHorizontalPages,
+    Cmd::kVerticalPages,
+    Cmd::kZoomIn,
+    Cmd::kZoomOut,
+    Cmd::kFitInWindow,
+    Cmd::kZoom70,
+    Cmd::kZoom50,
+    Cmd::kZoomPercent,
+    Cmd::kZoom75,
     // Save and Save As belong to the framework's document.
-    57603,
-    57604,
+    Cmd::kSave,
+    Cmd::kSaveAs,
 };
 
 // The commands an open text edit takes instead of the score.
 bool IsTextEditCommand(UINT id)
 {
-    return (id >= 2600 && id <= 2608) || id == kCut || id == kCopy || id == kPaste || id == kUndo || id == kClear ||
-           id == kRedo;
+    return (id >= Cmd::kBold && id <= Cmd::kOpaque) || id == Cmd::kCut || id == Cmd::kCopy || id == Cmd::kPaste ||
+           id == Cmd::kUndo || id == Cmd::kClear || id == Cmd::kRedo;
 }
 
 // The commands the menus grey while the transport runs (their update handlers' ranges) and every command that runs
@@ -657,9 +664,19 @@ bool IsTextEditCommand(UINT id)
 bool ChangesScore(UINT id, bool selected)
 {
     constexpr UINT kGreyedWhilePlaying[][2] = {
-        { 165, 166 },     { 2600, 2608 },   { 4327, 4328 },   { 32800, 32800 }, { 32802, 32803 }, { 32872, 32875 },
-        { 33000, 33014 }, { 34000, 34012 }, { 35000, 35899 }, { 36000, 36014 }, { 57603, 57604 }, { 57606, 57607 },
-        { 57632, 57644 },
+        { Cmd::kFirstPage, Cmd::kLastPage },
+        { Cmd::kBold, Cmd::kOpaque },
+        { Cmd::kNextPage, Cmd::kPreviousPage },
+        { Cmd::kRevert, Cmd::kRevert },
+        { Cmd::kExport, Cmd::kExtractParts },
+        { Cmd::kMerge, Cmd::kMidiData },
+        { Cmd::kInsertPage, Cmd::kEngraver },
+        { Cmd::kInsertMeasures, Cmd::kJustify },
+        { Cmd::kTranspose, Cmd::kNotesToTablature },
+        { Cmd::kShowBeatChart, Cmd::kBeatChartKey },
+        { Cmd::kSave, Cmd::kSaveAs },
+        { Cmd::kPageSetup, Cmd::kPrint },
+        { Cmd::kClear, Cmd::kRedo },
     };
     for (const auto& range : kGreyedWhilePlaying) {
         if (id >= range[0] && id <= range[1]) {
@@ -667,7 +684,7 @@ bool ChangesScore(UINT id, bool selected)
         }
     }
     // Without a selection a voice command only picks the voice the cursor enters.
-    if (id >= kFirstVoice && id <= kLastVoice) {
+    if (id >= Cmd::kVoice1 && id <= Cmd::kVoice8) {
         return selected;
     }
     return FindDocCommandRow(id) != nullptr;
@@ -744,13 +761,13 @@ BOOL CVesDoc::DoCommand(UINT id)
         }
     }
     switch (id) {
-    case kCopy:
+    case Cmd::kCopy:
         CopySelectionToClipboard(this);
         return TRUE;
-    case kCut:
-    case kClear:
-    case kDeleteMarks:
-    case kDeleteBeams: {
+    case Cmd::kCut:
+    case Cmd::kClear:
+    case Cmd::kDeleteMarks:
+    case Cmd::kDeleteBeams: {
         // These act on the selection only; Cut deletes nothing when the copy failed.
         bool pageTextSelected = false;
         for (int i = 0; i < m_score->GetPageTextCount() && !pageTextSelected; ++i) {
@@ -759,7 +776,7 @@ BOOL CVesDoc::DoCommand(UINT id)
         if (m_selection->IsEmpty() && !pageTextSelected) {
             return TRUE;
         }
-        if (id == kCut && !CopySelectionToClipboard(this)) {
+        if (id == Cmd::kCut && !CopySelectionToClipboard(this)) {
             return TRUE;
         }
         auto task = std::unique_ptr<CDeleteTask>(new (std::nothrow) CDeleteTask);
@@ -774,38 +791,38 @@ BOOL CVesDoc::DoCommand(UINT id)
         // The engraver settings are stored outside the history.
         RunEngraverCommand(this);
         return TRUE;
-    case kUndo:
+    case Cmd::kUndo:
         UndoTask();
         return TRUE;
-    case kRedo:
+    case Cmd::kRedo:
         RedoTask();
         return TRUE;
-    case kSelectAll:
+    case Cmd::kSelectAll:
         m_selection->SelectTracks(0, m_score->GetTrackCount() - 1, FALSE);
-        NotifyToolWindow(kGraphicWindow, kRefreshNotes);
+        NotifyToolWindow(kGraphicWindow, Cmd::kRefreshNotes);
         return TRUE;
-    case kFirstPage:
+    case Cmd::kFirstPage:
         GoToPage(0);
         ScrollToBar(0, FALSE);
         return TRUE;
-    case kLastPage:
+    case Cmd::kLastPage:
         GoToPage(m_score->GetPageCount() - 1);
         ScrollToBar(m_score->GetBarCount() - 1, FALSE);
         return TRUE;
-    case kNextPage:
+    case Cmd::kNextPage:
         GoToPage(m_cursor.page + 1);
         return TRUE;
-    case kPreviousPage:
+    case Cmd::kPreviousPage:
         GoToPage(m_cursor.page - 1);
         return TRUE;
-    case kCursorResetMarkerOff:
+    case Cmd::kCursorResetMarkerOff:
         // A marker on the screen goes with the switch.
         if (m_currentPane != nullptr) {
             m_currentPane->SetTimeMarker(FALSE);
         }
         m_timeMarkerEnabled = false;
         [[fallthrough]];
-    case kCursorReset:
+    case Cmd::kCursorReset:
         // The cursor itself names no item; what the panes' mouse-over found is what a click would act on.
         for (int page = 0; page < m_score->GetPageCount(); ++page) {
             if (CPagePane* pane = GetPagePane(page)) {
@@ -818,17 +835,17 @@ BOOL CVesDoc::DoCommand(UINT id)
         }
         NotifyToolWindow(kGraphicWindow, static_cast<int>(id));
         return TRUE;
-    case kVesDocCommandsPasteThruSettings:
+    case Cmd::kPasteThruSettings:
         PasteThruSettings();
         return TRUE;
-    case kCopyThruSettings:
+    case Cmd::kCopyThruSettings:
         CopyThruSettings();
         return TRUE;
-    case kBarCountChanged:
+    case Cmd::kBarCountChanged:
         UpdatePagePanes();
-        NotifyToolWindow(kGraphicWindow, kBarCountChanged);
+        NotifyToolWindow(kGraphicWindow, Cmd::kBarCountChanged);
         return TRUE;
-    case kToolChanged:
+    case Cmd::kToolChanged:
         // The page under the mouse shows the new tool's cursor and marker at once, not at the next move.
         if (m_currentPane != nullptr && m_currentPane->m_hWnd != nullptr) {
             POINT at {};
@@ -839,22 +856,22 @@ BOOL CVesDoc::DoCommand(UINT id)
             }
         }
         return TRUE;
-    case kTrackSettingsChanged:
-        NotifyToolWindow(kTrackWindow, kTrackSettingsChanged);
-        NotifyToolWindow(kGraphicWindow, kTrackSettingsChanged);
+    case Cmd::kTrackSettingsChanged:
+        NotifyToolWindow(kTrackWindow, Cmd::kTrackSettingsChanged);
+        NotifyToolWindow(kGraphicWindow, Cmd::kTrackSettingsChanged);
         UpdateTrackPlayFlags(*m_score);
         SetModified(true);
         return TRUE;
-    case kRefreshNotes:
-    case kRefreshSelection:
-    case kRefreshAll:
+    case Cmd::kRefreshNotes:
+    case Cmd::kRefreshSelection:
+    case Cmd::kRefreshAll:
         NotifyToolWindow(kGraphicWindow, static_cast<int>(id));
         return TRUE;
-    case kSelectCursorTrack:
+    case Cmd::kSelectCursorTrack:
         m_selection->SelectTracks(m_cursor.track, m_cursor.track, FALSE);
-        NotifyToolWindow(kGraphicWindow, kRefreshNotes);
+        NotifyToolWindow(kGraphicWindow, Cmd::kRefreshNotes);
         return TRUE;
-    case kAllVoices:
+    case Cmd::kAllVoices:
         // With a selection the command has nothing to act on.
         if (m_selection->IsEmpty()) {
             SetCurrentVoice(-1);
@@ -863,9 +880,9 @@ BOOL CVesDoc::DoCommand(UINT id)
     default:
         break;
     }
-    if (id >= kFirstVoice && id <= kLastVoice && m_selection->IsEmpty()) {
+    if (id >= Cmd::kVoice1 && id <= Cmd::kVoice8 && m_selection->IsEmpty()) {
         // Without a selection the command picks the voice the cursor enters; with one its task moves the items.
-        SetCurrentVoice(static_cast<int>(id - kFirstVoice));
+        SetCurrentVoice(static_cast<int>(id - Cmd::kVoice1));
         return TRUE;
     }
     if (DoCruiseCommand(this, id)) {
@@ -877,18 +894,20 @@ BOOL CVesDoc::DoCommand(UINT id)
         }
         return row.run(this, id) ? TRUE : FALSE;
     }
-    if (id == kPageSetup || id == kPrint || id == kRevert || id == kExport || id == kExtractParts) {
+    if (id == Cmd::kPageSetup || id == Cmd::kPrint || id == Cmd::kRevert || id == Cmd::kExport ||
+        id == Cmd::kExtractParts) {
         DoFileCommand(id);
         return TRUE;
     }
-    if (id >= 33000 && id <= 33014) {
+    if (id >= Cmd::kInsertPage && id <= Cmd::kEngraver) {
         if (!IsCommandWired(id)) {
             return FALSE;
         }
         DoScoreCommand(id);
         return TRUE;
     }
-    if ((id >= 36000 && id <= 36014) || (id >= 36100 && id <= 36102) || (id >= 36300 && id <= 36304)) {
+    if ((id >= Cmd::kShowBeatChart && id <= Cmd::kBeatChartKey) || (id >= Cmd::kAutoBeam && id <= Cmd::kAutoTranscribe) ||
+        (id >= Cmd::kPlayAsRecorded && id <= Cmd::kPlayRepeats)) {
         if (!IsCommandWired(id)) {
             return FALSE;
         }
@@ -940,7 +959,7 @@ void CVesDoc::AddTiesForPaste(const CSelect::Range& range)
     const CScoreCursor cursor = m_cursor;
     m_cursor.voice = 0;
     m_cursor.allVoices = true;
-    task->Begin(this, 4010, 0);
+    task->Begin(this, Cmd::kTieForPaste, 0);
     // Whatever the walk saves belongs to the caller's step.
     m_currentTask = caller;
     try {
@@ -998,8 +1017,8 @@ BOOL CVesDoc::ExchangeTracks(int first, int second, bool move)
     }
     AddUndoTask(std::move(task));
     LayoutAllPages(TRUE);
-    DoCommand(kRefreshAll);
-    NotifyToolWindow(kTrackWindow, kRefreshAll);
+    DoCommand(Cmd::kRefreshAll);
+    NotifyToolWindow(kTrackWindow, Cmd::kRefreshAll);
     RedrawPanes();
     return TRUE;
 }

@@ -14,6 +14,7 @@
 #include "edit/CExtracter.h"
 #include "edit/CTitleTextPage.h"
 #include "foundation/CmdUpdate.h"
+#include "foundation/CommandIds.h"
 #include "foundation/InputState.h"
 #include "foundation/Messages.h"
 #include "items/CRawHead.h"
@@ -41,56 +42,18 @@
 
 namespace {
 
-constexpr UINT kVesDocMenusRevert = 32800;
-constexpr UINT kVesDocMenusExport = 32802;
-constexpr UINT kVesDocMenusExtractParts = 32803;
-constexpr UINT kSave = 57603;
-constexpr UINT kSaveAs = 57604;
-constexpr UINT kVesDocMenusPageSetup = 57606;
-constexpr UINT kVesDocMenusPrint = 57607;
-constexpr UINT kInsertPage = 33000;
-constexpr UINT kDeletePage = 33001;
-constexpr UINT kIncreaseSystems = 33004;
-constexpr UINT kDecreaseSystems = 33005;
-constexpr UINT kHideShowStaves = 33006;
-constexpr UINT kSetupTrack = 33007;
-constexpr UINT kVesDocMenusRedrawPage = 33010;
-constexpr UINT kAllotment = 33011;
-constexpr UINT kVesDocMenusFontMap = 33012;
-constexpr UINT kTitlePage = 33013;
-constexpr UINT kDeleteMeasures = 34001;
-constexpr UINT kJustify = 34012;
-
-// The show options: where each one is kept.
-constexpr UINT kBeatChart = 36001;
-constexpr UINT kIncorrectRhythms = 36006;
-constexpr UINT kRangeErrors = 36007;
-constexpr UINT kBeatChartKey = 36014;
-constexpr UINT kShowHandles = 36002;
-constexpr UINT kShowMargin = 36003;
-constexpr UINT kShowRulers = 36004;
-constexpr UINT kShowInvisibles = 36005;
-constexpr UINT kTracksTransposed = 36008;
-constexpr UINT kFilledRests = 36009;
-constexpr UINT kSeparations = 36010;
-constexpr UINT kChordPositions = 36011;
-constexpr UINT kSlashPositions = 36013;
-constexpr UINT kAsRecorded = 36301;
-constexpr UINT kAsWritten = 36303;
-constexpr UINT kPlayRepeats = 36304;
-
 int HeaderByteOf(UINT id)
 {
     switch (id) {
-    case kShowMargin:
+    case Cmd::kShowMargin:
         return ScoreHeader::kShowMargin;
-    case kShowRulers:
+    case Cmd::kShowRulers:
         return ScoreHeader::kShowRulers;
-    case kFilledRests:
+    case Cmd::kShowFilledRests:
         return ScoreHeader::kFilledRests;
-    case kSeparations:
+    case Cmd::kShowSeparations:
         return ScoreHeader::kSeparations;
-    case kPlayRepeats:
+    case Cmd::kPlayRepeats:
         return ScoreHeader::kPlayRepeats;
     default:
         return -1;
@@ -99,7 +62,7 @@ int HeaderByteOf(UINT id)
 
 uint8_t PositionBitOf(UINT id)
 {
-    return static_cast<uint8_t>(CScoreCursor::kShowChordPositions << (id - kChordPositions));
+    return static_cast<uint8_t>(CScoreCursor::kShowChordPositions << (id - Cmd::kShowChordPositions));
 }
 
 // Whether the notes and rests of a track measure fill its meter: each voice that holds any must end at the
@@ -169,44 +132,45 @@ void EnableWhen(UINT id, bool applies)
 
 const CCommandMap* CVesDoc::GetCommandMap() const
 {
-    static const CCommandMap map(CDocument::GetCommandMap(),
-                                 {
-                                     MapCommandRange(165, 166, &CVesDoc::OnDocCommand),
-                                     MapCommandRange(2600, 2608, &CVesDoc::OnDocCommand),
-                                     MapCommandRange(4327, 4328, &CVesDoc::OnDocCommand),
-                                     MapCommandRange(4906, 4906, &CVesDoc::OnDocCommand),
-                                     MapCommandRange(32800, 32800, &CVesDoc::OnDocCommand),
-                                     MapCommandRange(32802, 32803, &CVesDoc::OnDocCommand),
-                                     MapCommandRange(32872, 32875, &CVesDoc::OnDocCommand),
-                                     MapCommandRange(33000, 33014, &CVesDoc::OnDocCommand),
-                                     MapCommandRange(34000, 34012, &CVesDoc::OnDocCommand),
-                                     MapCommandRange(35000, 35907, &CVesDoc::OnDocCommand),
-                                     MapCommandRange(36000, 36014, &CVesDoc::OnDocCommand),
-                                     MapCommandRange(36300, 36304, &CVesDoc::OnDocCommand),
-                                     MapCommandRange(38000, 38013, &CVesDoc::OnDocCommand),
-                                     MapCommandRange(57606, 57607, &CVesDoc::OnDocCommand),
-                                     MapCommandRange(57632, 57632, &CVesDoc::OnDocCommand),
-                                     MapCommandRange(57634, 57635, &CVesDoc::OnDocCommand),
-                                     MapCommandRange(57637, 57637, &CVesDoc::OnDocCommand),
-                                     MapCommandRange(57639, 57639, &CVesDoc::OnDocCommand),
-                                     MapCommandRange(57642, 57644, &CVesDoc::OnDocCommand),
-                                     MapUpdateRange(165, 166, &CVesDoc::UpdateGeneralCommand),
-                                     MapUpdateRange(4327, 4328, &CVesDoc::UpdateGeneralCommand),
-                                     MapUpdateRange(2600, 2608, &CVesDoc::UpdateGeneralCommand),
-                                     MapUpdateRange(32800, 32800, &CVesDoc::UpdateFileMenu),
-                                     MapUpdateRange(32802, 32803, &CVesDoc::UpdateFileMenu),
-                                     MapUpdateRange(57603, 57604, &CVesDoc::UpdateFileMenu),
-                                     MapUpdateRange(57606, 57607, &CVesDoc::UpdateFileMenu),
-                                     MapUpdateRange(32872, 32875, &CVesDoc::UpdateEditMenu),
-                                     MapUpdateRange(57632, 57644, &CVesDoc::UpdateEditMenu),
-                                     MapUpdateRange(33000, 33014, &CVesDoc::UpdateScoreMenu),
-                                     MapUpdateRange(34000, 34012, &CVesDoc::UpdateMeasuresMenu),
-                                     MapUpdateRange(35000, 35907, &CVesDoc::UpdateNotesMenu),
-                                     MapUpdateRange(4906, 4906, &CVesDoc::UpdateNotesMenu),
-                                     MapUpdateRange(36000, 36014, &CVesDoc::UpdateOptionsMenu),
-                                     MapUpdateRange(36300, 36304, &CVesDoc::UpdateOptionsMenu),
-                                     MapUpdateRange(38000, 38013, &CVesDoc::UpdateViewMenu),
-                                 });
+    static const CCommandMap map(
+        CDocument::GetCommandMap(),
+        {
+            MapCommandRange(Cmd::kFirstPage, Cmd::kLastPage, &CVesDoc::OnDocCommand),
+            MapCommandRange(Cmd::kBold, Cmd::kOpaque, &CVesDoc::OnDocCommand),
+            MapCommandRange(Cmd::kNextPage, Cmd::kPreviousPage, &CVesDoc::OnDocCommand),
+            MapCommandRange(Cmd::kAllVoices, Cmd::kAllVoices, &CVesDoc::OnDocCommand),
+            MapCommandRange(Cmd::kRevert, Cmd::kRevert, &CVesDoc::OnDocCommand),
+            MapCommandRange(Cmd::kExport, Cmd::kExtractParts, &CVesDoc::OnDocCommand),
+            MapCommandRange(Cmd::kMerge, Cmd::kMidiData, &CVesDoc::OnDocCommand),
+            MapCommandRange(Cmd::kInsertPage, Cmd::kEngraver, &CVesDoc::OnDocCommand),
+            MapCommandRange(Cmd::kInsertMeasures, Cmd::kJustify, &CVesDoc::OnDocCommand),
+            MapCommandRange(Cmd::kTranspose, Cmd::kVoice8, &CVesDoc::OnDocCommand),
+            MapCommandRange(Cmd::kShowBeatChart, Cmd::kBeatChartKey, &CVesDoc::OnDocCommand),
+            MapCommandRange(Cmd::kPlayAsRecorded, Cmd::kPlayRepeats, &CVesDoc::OnDocCommand),
+            MapCommandRange(Cmd::kZoom250, Cmd::kZoom75, &CVesDoc::OnDocCommand),
+            MapCommandRange(Cmd::kPageSetup, Cmd::kPrint, &CVesDoc::OnDocCommand),
+            MapCommandRange(Cmd::kClear, Cmd::kClear, &CVesDoc::OnDocCommand),
+            MapCommandRange(Cmd::kCopy, Cmd::kCut, &CVesDoc::OnDocCommand),
+            MapCommandRange(Cmd::kPaste, Cmd::kPaste, &CVesDoc::OnDocCommand),
+            MapCommandRange(Cmd::kPasteSpecial, Cmd::kPasteSpecial, &CVesDoc::OnDocCommand),
+            MapCommandRange(Cmd::kSelectAll, Cmd::kRedo, &CVesDoc::OnDocCommand),
+            MapUpdateRange(Cmd::kFirstPage, Cmd::kLastPage, &CVesDoc::UpdateGeneralCommand),
+            MapUpdateRange(Cmd::kNextPage, Cmd::kPreviousPage, &CVesDoc::UpdateGeneralCommand),
+            MapUpdateRange(Cmd::kBold, Cmd::kOpaque, &CVesDoc::UpdateGeneralCommand),
+            MapUpdateRange(Cmd::kRevert, Cmd::kRevert, &CVesDoc::UpdateFileMenu),
+            MapUpdateRange(Cmd::kExport, Cmd::kExtractParts, &CVesDoc::UpdateFileMenu),
+            MapUpdateRange(Cmd::kSave, Cmd::kSaveAs, &CVesDoc::UpdateFileMenu),
+            MapUpdateRange(Cmd::kPageSetup, Cmd::kPrint, &CVesDoc::UpdateFileMenu),
+            MapUpdateRange(Cmd::kMerge, Cmd::kMidiData, &CVesDoc::UpdateEditMenu),
+            MapUpdateRange(Cmd::kClear, Cmd::kRedo, &CVesDoc::UpdateEditMenu),
+            MapUpdateRange(Cmd::kInsertPage, Cmd::kEngraver, &CVesDoc::UpdateScoreMenu),
+            MapUpdateRange(Cmd::kInsertMeasures, Cmd::kJustify, &CVesDoc::UpdateMeasuresMenu),
+            MapUpdateRange(Cmd::kTranspose, Cmd::kVoice8, &CVesDoc::UpdateNotesMenu),
+            MapUpdateRange(Cmd::kAllVoices, Cmd::kAllVoices, &CVesDoc::UpdateNotesMenu),
+            MapUpdateRange(Cmd::kShowBeatChart, Cmd::kBeatChartKey, &CVesDoc::UpdateOptionsMenu),
+            MapUpdateRange(Cmd::kPlayAsRecorded, Cmd::kPlayRepeats, &CVesDoc::UpdateOptionsMenu),
+            MapUpdateRange(Cmd::kZoom250, Cmd::kZoom75, &CVesDoc::UpdateViewMenu),
+        });
     return &map;
 }
 
@@ -231,7 +195,7 @@ bool CVesDoc::IsCursorPlaced() const
 void CVesDoc::DoFileCommand(UINT id)
 {
     switch (id) {
-    case kVesDocMenusPageSetup: {
+    case Cmd::kPageSetup: {
         std::vector<BYTE> before;
         const bool known = ContentBytes(&before);
         if (m_printer.DoSetupDialog()) {
@@ -246,18 +210,18 @@ void CVesDoc::DoFileCommand(UINT id)
         }
         break;
     }
-    case kVesDocMenusPrint:
+    case Cmd::kPrint:
         if (m_view != nullptr && m_view->m_hWnd != nullptr) {
-            m_view->SendMessage(WM_COMMAND, kVesDocMenusPrint, 0);
+            m_view->SendMessage(WM_COMMAND, Cmd::kPrint, 0);
         }
         break;
-    case kVesDocMenusRevert:
+    case Cmd::kRevert:
         Revert();
         break;
-    case kVesDocMenusExport:
+    case Cmd::kExport:
         ExportMidiFile();
         break;
-    case kVesDocMenusExtractParts:
+    case Cmd::kExtractParts:
         ExtractParts(this);
         break;
     default:
@@ -285,10 +249,10 @@ BOOL CVesDoc::Revert()
 void CVesDoc::DoScoreCommand(UINT id)
 {
     switch (id) {
-    case kVesDocMenusRedrawPage:
+    case Cmd::kRedrawPage:
         RedrawPanes();
         break;
-    case kAllotment: {
+    case Cmd::kAllotment: {
         // The document's own table; it is stored with the document but is no step of the undo history.
         auto* library = dynamic_cast<CAllotLib*>(GetLibrary(LibraryKind::kAllotment));
         if (library == nullptr) {
@@ -310,7 +274,7 @@ void CVesDoc::DoScoreCommand(UINT id)
         SetModified(true);
         break;
     }
-    case kVesDocMenusFontMap: {
+    case Cmd::kFontMap: {
         // The dialog works on a copy; the document gets a map only when the user keeps the changes.
         CFontMap copy;
         if (m_fontMap) {
@@ -327,7 +291,7 @@ void CVesDoc::DoScoreCommand(UINT id)
         RedrawPanes();
         break;
     }
-    case kTitlePage:
+    case Cmd::kTitlePage:
         // The sheet's OK puts the edited blocks in as one step of the history, which repaints the panes.
         EditTitlePageText(this);
         break;
@@ -343,52 +307,52 @@ void CVesDoc::DoOptionsCommand(UINT id)
     BYTE* header = m_score->Header();
     if (const int at = HeaderByteOf(id); at >= 0) {
         header[at] = header[at] != 0 ? 0 : 1;
-        if (id == kShowRulers) {
+        if (id == Cmd::kShowRulers) {
             if (m_view != nullptr && m_view->m_hWnd != nullptr) {
                 m_view->ShowRulers(header[at] != 0);
             }
-        } else if (id != kPlayRepeats) {
+        } else if (id != Cmd::kPlayRepeats) {
             RedrawPanes();
         }
         return;
     }
     switch (id) {
-    case kBeatChart:
-    case kBeatChartKey:
+    case Cmd::kShowBeatChart:
+    case Cmd::kBeatChartKey:
         ToggleBeatCharts(IsShiftDown() != FALSE);
         break;
     // AutoBeam, AutoPosition and AutoTranscribe: program-wide, kept with the preferences.
-    case 36100:
-    case 36101:
-    case 36102: {
-        const int flag = id == 36100 ? PrefField::kAutoBeam
-                         : id == 36101 ? PrefField::kAutoPosition
-                                       : PrefField::kAutoTranscribe;
+    case Cmd::kAutoBeam:
+    case Cmd::kAutoPosition:
+    case Cmd::kAutoTranscribe: {
+        const int flag = id == Cmd::kAutoBeam       ? PrefField::kAutoBeam
+                         : id == Cmd::kAutoPosition ? PrefField::kAutoPosition
+                                                    : PrefField::kAutoTranscribe;
         GetPreferences().SetFlag(flag, !GetPreferences().GetFlag(flag));
         break;
     }
-    case kIncorrectRhythms:
-    case kRangeErrors:
-        FindFault(id == kRangeErrors);
+    case Cmd::kShowIncorrectRhythms:
+    case Cmd::kShowRangeErrors:
+        FindFault(id == Cmd::kShowRangeErrors);
         break;
-    case kShowHandles:
+    case Cmd::kShowHandles:
         m_cursor.state ^= CScoreCursor::kShowHandles;
         RedrawPanes();
         break;
-    case kShowInvisibles:
+    case Cmd::kShowInvisibles:
         m_showHidden = !m_showHidden;
         RedrawPanes();
         break;
-    case kTracksTransposed:
+    case Cmd::kShowTracksTransposed:
         // The history's saved measures hold the other spelling: they cannot come back.
         ClearUndoList();
         m_score->ToggleTracksTransposed();
         RedrawPanes();
         SetModified(true);
         break;
-    case 36011:
-    case 36012:
-    case 36013: {
+    case Cmd::kShowChordPositions:
+    case Cmd::kShowLyricPositions:
+    case Cmd::kShowSlashPositions: {
         const uint8_t bit = PositionBitOf(id);
         const bool on = (m_cursor.state & bit) == 0;
         m_cursor.state &= static_cast<uint8_t>(~CScoreCursor::kPositionDisplays);
@@ -398,10 +362,10 @@ void CVesDoc::DoOptionsCommand(UINT id)
         RedrawPanes();
         break;
     }
-    case 36301:
-    case 36302:
-    case 36303:
-        header[ScoreHeader::kPlayStyle] = static_cast<BYTE>(id - kAsRecorded);
+    case Cmd::kPlayAsRecorded:
+    case Cmd::kPlayInSwing:
+    case Cmd::kPlayAsWritten:
+        header[ScoreHeader::kPlayStyle] = static_cast<BYTE>(id - Cmd::kPlayAsRecorded);
         break;
     default:
         break;
@@ -467,9 +431,8 @@ void CVesDoc::UpdateFileMenu(CCmdUI* cmdUI)
     if (cmdUI == nullptr || IsTransportRunning() || m_textEditor != nullptr) {
         return;
     }
-    EnableWhen(kVesDocMenusRevert, m_bModified && !GetPathName().IsEmpty());
-    for (UINT id :
-         { kVesDocMenusPrint, kVesDocMenusPageSetup, kSave, kSaveAs, kVesDocMenusExtractParts, kVesDocMenusExport }) {
+    EnableWhen(Cmd::kRevert, m_bModified && !GetPathName().IsEmpty());
+    for (UINT id : { Cmd::kPrint, Cmd::kPageSetup, Cmd::kSave, Cmd::kSaveAs, Cmd::kExtractParts, Cmd::kExport }) {
         EnableWhen(id, true);
     }
 }
@@ -483,19 +446,19 @@ void CVesDoc::UpdateScoreMenu(CCmdUI* cmdUI)
     const UINT id = cmdUI->m_nID;
     const bool placed = IsCursorPlaced();
     switch (id) {
-    case kSetupTrack:
-    case kIncreaseSystems:
+    case Cmd::kSetupTrack:
+    case Cmd::kIncreaseSystems:
         EnableWhen(id, placed);
         break;
-    case kHideShowStaves:
+    case Cmd::kHideShowStaves:
         EnableWhen(id, placed && GetPagePane(m_cursor.page) != nullptr);
         break;
-    case kDecreaseSystems: {
+    case Cmd::kDecreaseSystems: {
         const CPage* page = placed ? m_score->GetPage(m_cursor.page) : nullptr;
         EnableWhen(id, page != nullptr && page->GetLineCount() > 1 && m_cursor.page < m_score->GetPageCount() - 1);
         break;
     }
-    case kDeletePage:
+    case Cmd::kDeletePage:
         EnableWhen(id, m_score->GetPageCount() > 1);
         break;
     default:
@@ -512,9 +475,9 @@ void CVesDoc::UpdateMeasuresMenu(CCmdUI* cmdUI)
     }
     const UINT id = cmdUI->m_nID;
     const bool placed = IsCursorPlaced();
-    if (id == kJustify) {
+    if (id == Cmd::kJustify) {
         EnableWhen(id, placed || !m_selection->IsEmpty());
-    } else if (id == kDeleteMeasures) {
+    } else if (id == Cmd::kDeleteMeasures) {
         EnableWhen(id, placed && m_score->GetBarCount() > 0);
     } else {
         EnableWhen(id, placed);
@@ -529,12 +492,12 @@ void CVesDoc::UpdateNotesMenu(CCmdUI* cmdUI)
     }
     const UINT id = cmdUI->m_nID;
     const bool selected = !m_selection->IsEmpty();
-    if (id >= 35900 && id <= 35907) {
+    if (id >= Cmd::kVoice1 && id <= Cmd::kVoice8) {
         // Without a selection a voice is picked; with one the selection moves, which waits for a stopped transport.
         EnableWhen(id, !(IsTransportRunning() && selected));
         return;
     }
-    if (id == 4906) {
+    if (id == Cmd::kAllVoices) {
         EnableWhen(id, !selected);
         return;
     }
@@ -546,18 +509,22 @@ void CVesDoc::UpdateNotesMenu(CCmdUI* cmdUI)
     const bool graces = m_selection->GetGraceCount() > 0;
     const bool chords = m_selection->GetChordCount() > 0;
     bool applies = false;
-    if (id == 35400) {
+    if (id == Cmd::kFlipDirection) {
         applies = true;
-    } else if ((id >= 35500 && id <= 35507) || (id >= 35200 && id <= 35205)) {
+    } else if ((id >= Cmd::kStemUp && id <= Cmd::kResetStemHeight) ||
+               (id >= Cmd::kBeamByMeter && id <= Cmd::kTremolo64ths)) {
         applies = notes || graces;
-    } else if (id == 35000 || id == 35401) {
+    } else if (id == Cmd::kTranspose || id == Cmd::kEnharmonic) {
         applies = chords || notes || raw;
-    } else if (id == 35001 || id == 35002 || id == 35602 || id == 35603 || id == 35800 || id == 35402 || id == 35403) {
+    } else if (id == Cmd::kModify || id == Cmd::kQuantize || id == Cmd::kMoveToPrevTrack ||
+               id == Cmd::kMoveToNextTrack || id == Cmd::kTranscribe || id == Cmd::kSharpsToFlats ||
+               id == Cmd::kFlatsToSharps) {
         applies = notes || raw;
-    } else if (id == 35600 || id == 35601 || id == 35100 || id == 35101 || (id >= 35300 && id <= 35309) ||
-               (id >= 35700 && id <= 35709) || id == 35801) {
-        applies = notes && id != 35306;
-    } else if (id == 35802) {
+    } else if (id == Cmd::kDisplayOnPrevStaff || id == Cmd::kDisplayOnNextStaff || id == Cmd::kDeleteMarks ||
+               id == Cmd::kDeleteBeams || (id >= Cmd::kTie && id <= Cmd::kSeptuplet) ||
+               (id >= Cmd::kNotateArpeggio && id <= Cmd::kNotateGraceNotes) || id == Cmd::kNotesToRaw) {
+        applies = notes;
+    } else if (id == Cmd::kNotesToTablature) {
         const int next = m_selection->GetLastTrack() + 1;
         applies = notes && next < m_score->GetTrackCount() && m_score->GetTrack(next)->IsTablature();
     }
@@ -572,10 +539,10 @@ void CVesDoc::UpdateOptionsMenu(CCmdUI* cmdUI)
     }
     const UINT id = cmdUI->m_nID;
     const BYTE* header = m_score->Header();
-    if (id >= 36300) {
+    if (id >= Cmd::kPlayAsRecorded) {
         EnableWhen(id, true);
-        if (id >= kAsRecorded && id <= kAsWritten) {
-            SetCmdIdCheck(id, header[ScoreHeader::kPlayStyle] == id - kAsRecorded ? 1 : 0);
+        if (id >= Cmd::kPlayAsRecorded && id <= Cmd::kPlayAsWritten) {
+            SetCmdIdCheck(id, header[ScoreHeader::kPlayStyle] == id - Cmd::kPlayAsRecorded ? 1 : 0);
         } else {
             SetCmdIdCheck(id, header[ScoreHeader::kPlayRepeats] != 0 ? 1 : 0);
         }
@@ -584,17 +551,17 @@ void CVesDoc::UpdateOptionsMenu(CCmdUI* cmdUI)
     EnableWhen(id, !IsTransportRunning() && !m_printing);
     if (const int at = HeaderByteOf(id); at >= 0) {
         SetCmdIdCheck(id, header[at] != 0 ? 1 : 0);
-    } else if (id == kShowHandles) {
+    } else if (id == Cmd::kShowHandles) {
         SetCmdIdCheck(id, (m_cursor.state & CScoreCursor::kShowHandles) != 0 ? 1 : 0);
-    } else if (id == kShowInvisibles) {
+    } else if (id == Cmd::kShowInvisibles) {
         SetCmdIdCheck(id, m_showHidden ? 1 : 0);
-    } else if (id == kTracksTransposed) {
+    } else if (id == Cmd::kShowTracksTransposed) {
         SetCmdIdCheck(id, m_score->IsShownTransposed() ? 1 : 0);
-    } else if (id == kBeatChart) {
+    } else if (id == Cmd::kShowBeatChart) {
         const bool shown =
             IsCursorPlaced() && (m_score->GetBar(m_cursor.bar)->GetFlagsB() & BarRecord::kShowChart) != 0;
         SetCmdIdCheck(id, shown ? 1 : 0);
-    } else if (id >= kChordPositions && id <= kSlashPositions) {
+    } else if (id >= Cmd::kShowChordPositions && id <= Cmd::kShowSlashPositions) {
         SetCmdIdCheck(id, (m_cursor.state & PositionBitOf(id)) != 0 ? 1 : 0);
     }
 }
@@ -613,10 +580,9 @@ void CVesDoc::UpdateViewMenu(CCmdUI* cmdUI)
         UINT id;
         int16_t percent;
     };
-    constexpr ZoomItem kZoomItems[] = { { 38000, 250 }, { 38001, 200 }, { 38002, 150 }, { 38003, 100 },
-                                        { 38013, 75 },  { 38010, 70 },  { 38011, 50 } };
-    constexpr UINT kOtherZoom = 38012;
-    constexpr UINT kFitInWindow = 38009;
+    constexpr ZoomItem kZoomItems[] = { { Cmd::kZoom250, 250 }, { Cmd::kZoom200, 200 }, { Cmd::kZoom150, 150 },
+                                        { Cmd::kZoom100, 100 }, { Cmd::kZoom75, 75 },   { Cmd::kZoom70, 70 },
+                                        { Cmd::kZoom50, 50 } };
     bool named = false;
     for (const ZoomItem& item : kZoomItems) {
         named = named || item.percent == m_zoom;
@@ -624,8 +590,8 @@ void CVesDoc::UpdateViewMenu(CCmdUI* cmdUI)
             SetCmdIdCheck(id, item.percent == m_zoom ? 1 : 0);
         }
     }
-    if (id == kOtherZoom) {
+    if (id == Cmd::kZoomPercent) {
         SetCmdIdCheck(id, named ? 0 : 1);
     }
-    SetCmdIdCheck(kFitInWindow, 0);
+    SetCmdIdCheck(Cmd::kFitInWindow, 0);
 }

@@ -3,6 +3,7 @@
 #include "app/CTransport.h"
 #include "app/CVesApp.h"
 #include "app/MidiOptions.h"
+#include "foundation/CommandIds.h"
 #include "midi/CScorePlayer.h"
 #include "midi/CTapeDeck.h"
 #include "platform/win/Input.h"
@@ -21,11 +22,9 @@ constexpr UINT kVesDocPlayEnter = 0x0D;
 constexpr UINT kPadEnter = 3;
 // Backspace (and Delete, which the view hands on as Backspace) clears the selection.
 constexpr UINT kBackspace = 8;
-constexpr UINT kClearCommand = 57632;
 // The arrows, as the view hands them on (Left, Right, Up, Down), nudge the selection.
 constexpr UINT kLeftArrow = 28;
 constexpr UINT kDownArrow = 31;
-constexpr UINT kNudgeLeftCommand = 1530;
 
 // The document whose score the player holds, while the transport runs.
 CVesDoc* PlayingDocument()
@@ -101,9 +100,8 @@ void CVesDoc::PasteThruSettings()
     if (changed) {
         SetModified(true);
         // The track list shows the voices' ports, channels and patches.
-        constexpr int kTrackSettingsChanged = 4321;
-        NotifyToolWindow(kTrackWindow, kTrackSettingsChanged);
-        NotifyToolWindow(kGraphicWindow, kTrackSettingsChanged);
+        NotifyToolWindow(kTrackWindow, Cmd::kTrackSettingsChanged);
+        NotifyToolWindow(kGraphicWindow, Cmd::kTrackSettingsChanged);
         RedrawVisiblePanes();
     }
 }
@@ -138,7 +136,7 @@ BOOL CVesDoc::HandleKey(UINT code, UINT)
         // Editing keys, like the Edit and Notes menus, leave alone the score the transport is reading.
         if (!ScoreEditsAllowed())
             return FALSE;
-        return DoCommand(code == kBackspace ? kClearCommand : kNudgeLeftCommand + (code - kLeftArrow));
+        return DoCommand(code == kBackspace ? Cmd::kClear : Cmd::kNudgeLeft + (code - kLeftArrow));
     default:
         // The tool keys (C, E and the note palette's letters and digits) choose tools.
         if (CVesApp* app = GetVesApp())

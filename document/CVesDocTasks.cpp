@@ -9,6 +9,7 @@
 #include "edit/CClipboard.h"
 #include "edit/CTextEdit.h"
 #include "foundation/AppCursor.h"
+#include "foundation/CommandIds.h"
 #include "foundation/ErrorCode.h"
 #include "foundation/Messages.h"
 #include "foundation/ResString.h"
@@ -204,27 +205,27 @@ void CVesDoc::UpdateEditMenu(CCmdUI* cmdUI)
         return;
     }
     switch (id) {
-    case 57642:
-    case 32875:
+    case Cmd::kSelectAll:
+    case Cmd::kMidiData:
         cmdUI->Enable(TRUE);
         break;
-    case 57637:
-    case 57639:
-    case 32872:
+    case Cmd::kPaste:
+    case Cmd::kPasteSpecial:
+    case Cmd::kMerge:
         cmdUI->Enable(m_score->GetBarCount() > 0 && !TheClipboard().IsEmpty() ? TRUE : FALSE);
         break;
-    case 57632:
-    case 57634:
-    case 57635:
-    case 32873:
-    case 32874:
+    case Cmd::kClear:
+    case Cmd::kCopy:
+    case Cmd::kCut:
+    case Cmd::kMakeInvisible:
+    case Cmd::kMakeVisible:
         cmdUI->Enable(m_selection->IsEmpty() ? FALSE : TRUE);
         break;
-    case 57643:
-    case 57644: {
-        CScoreTask* task = id == 57643 ? GetUndoTask() : GetRedoTask();
+    case Cmd::kUndo:
+    case Cmd::kRedo: {
+        CScoreTask* task = id == Cmd::kUndo ? GetUndoTask() : GetRedoTask();
         char prefix[kResStringSize];
-        LoadResString(id == 57643 ? kUndoPrefix : kRedoPrefix, prefix);
+        LoadResString(id == Cmd::kUndo ? kUndoPrefix : kRedoPrefix, prefix);
         std::string text = prefix;
         if (task != nullptr) {
             char name[kResStringSize];

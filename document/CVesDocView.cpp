@@ -8,6 +8,7 @@
 #include "app/CStatBar.h"
 #include "app/CVesView.h"
 #include "edit/CViewPctDlg.h"
+#include "foundation/CommandIds.h"
 #include "score/CBar.h"
 #include "score/CLine.h"
 #include "score/CPage.h"
@@ -34,11 +35,10 @@ struct DocCommand {
     void (CVesDoc::*handler)(UINT id);
 };
 constexpr DocCommand kDocCommands[] = {
-    { 38000, 38013, &CVesDoc::DoViewCommand },
-    { 2500, 2504, &CVesDoc::DoTransportCommand },
+    { Cmd::kZoom250, Cmd::kZoom75, &CVesDoc::DoViewCommand },
+    { Cmd::kRecord, Cmd::kPlayFromBeginning, &CVesDoc::DoTransportCommand },
 };
 
-constexpr UINT kZoomPercentDialog = 38012;
 constexpr int16_t kTitleBlockKind = 0;
 
 void RefreshStatusBar()
@@ -324,7 +324,7 @@ void CVesDoc::OnIdle()
 BOOL CVesDoc::IsCommandEnabled(UINT id) const
 {
     // Pause does nothing.
-    return id != 2503;
+    return id != Cmd::kPause;
 }
 
 BOOL CVesDoc::DoOwnCommand(UINT id)
@@ -344,51 +344,51 @@ void CVesDoc::DoViewCommand(UINT id)
 {
     int16_t zoom = 0;
     switch (id) {
-    case 38000:
+    case Cmd::kZoom250:
         zoom = 250;
         break;
-    case 38001:
+    case Cmd::kZoom200:
         zoom = 200;
         break;
-    case 38002:
+    case Cmd::kZoom150:
         zoom = 150;
         break;
-    case 38003:
+    case Cmd::kZoom100:
         zoom = 100;
         break;
-    case 38013:
+    case Cmd::kZoom75:
         zoom = 75;
         break;
-    case 38010:
+    case Cmd::kZoom70:
         zoom = 70;
         break;
-    case 38011:
+    case Cmd::kZoom50:
         zoom = 50;
         break;
-    case 38009:
+    case Cmd::kFitInWindow:
         SetZoom(0, TRUE);
         return;
-    case kZoomPercentDialog:
+    case Cmd::kZoomPercent:
         CViewPctDlg::Run(this);
         return;
-    case 38007:
-    case 38008: {
+    case Cmd::kZoomIn:
+    case Cmd::kZoomOut: {
         const int16_t* step = std::find(std::begin(kZoomSteps), std::end(kZoomSteps), m_zoom);
         if (step == std::end(kZoomSteps))
             return;
-        if (id == 38007 && step + 1 != std::end(kZoomSteps))
+        if (id == Cmd::kZoomIn && step + 1 != std::end(kZoomSteps))
             zoom = step[1];
-        else if (id == 38008 && step != std::begin(kZoomSteps))
+        else if (id == Cmd::kZoomOut && step != std::begin(kZoomSteps))
             zoom = step[-1];
         else
             return;
         break;
     }
-    case 38004:
-    case 38005:
-    case 38006:
+    case Cmd::kSinglePage:
+    case Cmd::kHorizontalPages:
+    case Cmd::kVerticalPages:
         HideCursor();
-        m_arrangement = static_cast<int16_t>(id - 38004);
+        m_arrangement = static_cast<int16_t>(id - Cmd::kSinglePage);
         UpdatePagePanes();
         UpdateScrollSizes();
         return;

@@ -3,17 +3,18 @@
 // in whatever measure, take the same accidental; with Ctrl and a mouse button held so do the later notes of the
 // voice on the same line in the measure. Each note's measures are saved as it is reached.
 
+#include "foundation/CommandIds.h"
 #include "score/CCruise.h"
 
 class CRawNote;
 
 class CAddAcciTask : public CCruise {
 public:
-    static constexpr uint32_t kSharpCommand = 1022;
-    static constexpr uint32_t kFlatCommand = 1023;
-    static constexpr uint32_t kNaturalCommand = 1024;
-    static constexpr uint32_t kAddCommand = 4000;
-    static constexpr uint32_t kDeleteCommand = 4200;
+    static constexpr uint32_t kSharpCommand = Cmd::kSharp;
+    static constexpr uint32_t kFlatCommand = Cmd::kFlat;
+    static constexpr uint32_t kNaturalCommand = Cmd::kNatural;
+    static constexpr uint32_t kAddCommand = Cmd::kAddAccidental;
+    static constexpr uint32_t kDeleteCommand = Cmd::kDeleteAccidental;
 
     // The accidental code (1 sharp, 2 flat, 3 natural, 4 double sharp, 5 double flat) of a notes palette cell
     // (22-31: the plain accidentals, then their cautionary forms, whose double sharp and double flat stand the

@@ -5,12 +5,13 @@
 
 #include <cstdint>
 
+#include "foundation/CommandIds.h"
 #include "score/CCruise.h"
 
 class CAddBarTask : public CCruise {
 public:
-    static constexpr UINT kInsertCommand = 34000;
-    static constexpr UINT kDeleteCommand = 34001;
+    static constexpr UINT kInsertCommand = Cmd::kInsertMeasures;
+    static constexpr UINT kDeleteCommand = Cmd::kDeleteMeasures;
     static constexpr int kMaxInsert = 100;
 
     CAddBarTask() = default;

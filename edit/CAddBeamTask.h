@@ -2,14 +2,15 @@
 // The Beam commands: the selected notes beamed by the meter (Based on Meter and Manually alike), or joined into
 // a tremolo of eighths to sixty-fourths across the cursor's voice (and, with all voices, the following ones).
 
+#include "foundation/CommandIds.h"
 #include "score/CCruise.h"
 
 class CAddBeamTask : public CCruise {
 public:
-    static constexpr uint32_t kMeterCommand = 35200;
-    static constexpr uint32_t kManualCommand = 35201;
-    static constexpr uint32_t kTremolo8Command = 35202;
-    static constexpr uint32_t kTremolo64Command = 35205;
+    static constexpr uint32_t kMeterCommand = Cmd::kBeamByMeter;
+    static constexpr uint32_t kManualCommand = Cmd::kBeamManually;
+    static constexpr uint32_t kTremolo8Command = Cmd::kTremolo8ths;
+    static constexpr uint32_t kTremolo64Command = Cmd::kTremolo64ths;
 
     void Begin(CVesDoc* doc, uint32_t commandId, int32_t parameter) override;
     void CruiseSelection() override;

@@ -2,12 +2,13 @@
 // Measures > Set Meter: the meter of the cursor's measure and of the measures after it that had the same meter,
 // with its display, pulses and beam groups, and the measure marked as a pickup on request.
 
+#include "foundation/CommandIds.h"
 #include "score/CCruise.h"
 #include "score/MeterRecord.h"
 
 class CAddMeterTask : public CCruise {
 public:
-    static constexpr UINT kCommand = 34005;
+    static constexpr UINT kCommand = Cmd::kSetMeter;
 
     CAddMeterTask() = default;
 

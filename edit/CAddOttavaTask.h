@@ -6,6 +6,7 @@
 #include <cstdint>
 
 #include "edit/CStdDlg.h"
+#include "foundation/CommandIds.h"
 #include "score/CCruise.h"
 
 struct OttavaChoices {
@@ -18,10 +19,10 @@ struct OttavaChoices {
 
 class CAddOttavaTask : public CCruise {
 public:
-    static constexpr uint32_t kInsertCommand = 35302;
-    static constexpr uint32_t kAddUpCommand = 4325;
-    static constexpr uint32_t kAddDownCommand = 4326;
-    static constexpr uint32_t kEditCommand = 4109;
+    static constexpr uint32_t kInsertCommand = Cmd::kInsertOttava;
+    static constexpr uint32_t kAddUpCommand = Cmd::kAddOttavaUp;
+    static constexpr uint32_t kAddDownCommand = Cmd::kAddOttavaDown;
+    static constexpr uint32_t kEditCommand = Cmd::kEditOttava;
 
     BOOL DoDialog() override;
     void Execute() override;

@@ -5,12 +5,13 @@
 
 #include <cstdint>
 
+#include "foundation/CommandIds.h"
 #include "score/CCruise.h"
 
 class CAddPageTask : public CCruise {
 public:
-    static constexpr UINT kInsertCommand = 33000;
-    static constexpr UINT kDeleteCommand = 33001;
+    static constexpr UINT kInsertCommand = Cmd::kInsertPage;
+    static constexpr UINT kDeleteCommand = Cmd::kDeletePage;
     static constexpr int kMaxInsert = 100;
 
     CAddPageTask() = default;

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 
+#include "foundation/CommandIds.h"
 #include "platform/core/WinTypes.h"
 #include "score/CCruise.h"
 
@@ -14,8 +15,8 @@ class CTieType;
 
 class CAddSlurTask : public CCruise {
 public:
-    static constexpr uint32_t kSlurCommand = 35301;
-    static constexpr uint32_t kDottedSlurCommand = 4005;
+    static constexpr uint32_t kSlurCommand = Cmd::kSlur;
+    static constexpr uint32_t kDottedSlurCommand = Cmd::kDottedSlur;
     static constexpr int kBufferSize = 1024;
 
     CAddSlurTask() = default;
@@ -64,9 +65,9 @@ protected:
 // Parentheses, brace or bracket (option 0, 1, 2) beside the selected heads.
 class CAddGroupTask : public CAddSlurTask {
 public:
-    static constexpr uint32_t kParenthesesCommand = 4322;
-    static constexpr uint32_t kBraceCommand = 4323;
-    static constexpr uint32_t kBracketCommand = 4324;
+    static constexpr uint32_t kParenthesesCommand = Cmd::kAddParentheses;
+    static constexpr uint32_t kBraceCommand = Cmd::kAddBrace;
+    static constexpr uint32_t kBracketCommand = Cmd::kAddBracket;
 
     void ProcessItem() override;
     void CreateSpanner() override;
@@ -83,8 +84,8 @@ public:
 // A full (option 0) or half (1) pedal line under the selected notes and rests.
 class CAddPedalTask : public CAddBendTask {
 public:
-    static constexpr uint32_t kFullCommand = 4310;
-    static constexpr uint32_t kHalfCommand = 4311;
+    static constexpr uint32_t kFullCommand = Cmd::kAddFullPedal;
+    static constexpr uint32_t kHalfCommand = Cmd::kAddHalfPedal;
 
     void ProcessItem() override;
     void CreateSpanner() override;
@@ -104,7 +105,7 @@ CBarreSettings& BarreSettings();
 // A guitar barre over the selected notes; option -1 edits the selected barre at the cursor instead.
 class CAddBarreTask : public CAddBendTask {
 public:
-    static constexpr uint32_t kEditCommand = 4101;
+    static constexpr uint32_t kEditCommand = Cmd::kEditBarre;
 
     BOOL DoDialog() override;
     void Execute() override;

@@ -5,6 +5,7 @@
 #include <array>
 #include <cstdint>
 
+#include "foundation/CommandIds.h"
 #include "score/CCruise.h"
 
 class CBar;
@@ -12,7 +13,7 @@ class CTempo;
 
 class CAddTempoTask : public CCruise {
 public:
-    static constexpr UINT kCommand = 34006;
+    static constexpr UINT kCommand = Cmd::kSetTempo;
     static constexpr int kBufferSize = 256;
 
     CAddTempoTask() = default;

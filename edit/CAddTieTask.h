@@ -6,14 +6,15 @@
 #include <cstdint>
 #include <vector>
 
+#include "foundation/CommandIds.h"
 #include "score/CCruise.h"
 
 class CRawNote;
 
 class CAddTieTask : public CCruise {
 public:
-    static constexpr uint32_t kTieCommand = 35300;
-    static constexpr uint32_t kDottedTieCommand = 4006;
+    static constexpr uint32_t kTieCommand = Cmd::kTie;
+    static constexpr uint32_t kDottedTieCommand = Cmd::kDottedTie;
     // More selected heads than this are left out.
     static constexpr size_t kMaxCandidates = 1000;
 

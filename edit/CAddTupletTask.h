@@ -7,6 +7,7 @@
 #include <utility>
 #include <vector>
 
+#include "foundation/CommandIds.h"
 #include "score/CCruise.h"
 
 class CBarItem;
@@ -26,11 +27,11 @@ CTupletSettings& TupletSettings();
 
 class CAddTupletTask : public CCruise {
 public:
-    static constexpr uint32_t kTupletCommand = 35303;
-    static constexpr uint32_t kTripletCommand = 35307;
-    static constexpr uint32_t kQuintupletCommand = 35308;
-    static constexpr uint32_t kSeptupletCommand = 35309;
-    static constexpr uint32_t kPaletteCommand = 1106;
+    static constexpr uint32_t kTupletCommand = Cmd::kTuplet;
+    static constexpr uint32_t kTripletCommand = Cmd::kTriplet;
+    static constexpr uint32_t kQuintupletCommand = Cmd::kQuintuplet;
+    static constexpr uint32_t kSeptupletCommand = Cmd::kSeptuplet;
+    static constexpr uint32_t kPaletteCommand = Cmd::kGroupsTuplet;
     static constexpr int kMaxItems = 128;
 
     BOOL DoDialog() override;

@@ -5,14 +5,15 @@
 #include <array>
 #include <cstdint>
 
+#include "foundation/CommandIds.h"
 #include "score/CCruise.h"
 
 class CBarNumber;
 
 class CBarNumTask : public CCruise {
 public:
-    static constexpr UINT kCommand = 34008;
-    static constexpr UINT kEditCommand = 4100;
+    static constexpr UINT kCommand = Cmd::kSetNumbers;
+    static constexpr UINT kEditCommand = Cmd::kEditMeasureNumber;
     static constexpr int kBufferSize = 256;
 
     CBarNumTask() = default;

@@ -4,6 +4,7 @@
 // the start of the first measure switches the system's opening barline of a one-track score.
 
 #include "edit/CEditTool.h"
+#include "foundation/CommandIds.h"
 #include "score/CCruise.h"
 
 class CBarlineTool : public CEditTool {
@@ -27,7 +28,7 @@ private:
 // "Break Barline": the barlines of the cursor's track no longer join the staff below, on every system.
 class CBreakLineTask : public CCruise {
 public:
-    static constexpr uint32_t kCommand = 4300;
+    static constexpr uint32_t kCommand = Cmd::kBreakBarline;
 
     void Execute() override;
 };

@@ -5,14 +5,15 @@
 
 #include <cstdint>
 
+#include "foundation/CommandIds.h"
 #include "score/CCruise.h"
 
 class CDeleteTask : public CCruise {
 public:
-    static constexpr int32_t kClear = 57632;
-    static constexpr int32_t kCut = 57635;
-    static constexpr int32_t kDeleteMarks = 35100;
-    static constexpr int32_t kDeleteBeams = 35101;
+    static constexpr int32_t kClear = Cmd::kClear;
+    static constexpr int32_t kCut = Cmd::kCut;
+    static constexpr int32_t kDeleteMarks = Cmd::kDeleteMarks;
+    static constexpr int32_t kDeleteBeams = Cmd::kDeleteBeams;
 
     CDeleteTask() = default;
 

@@ -5,14 +5,15 @@
 
 #include <cstdint>
 
+#include "foundation/CommandIds.h"
 #include "score/CCruise.h"
 
 class CDurationTask : public CCruise {
 public:
-    static constexpr uint32_t kFirstValueCommand = 1000; // double whole
-    static constexpr uint32_t kLastValueCommand = 1008;  // one hundred twenty-eighth
-    static constexpr uint32_t kToRestCommand = 4908;
-    static constexpr uint32_t kToTupletCommand = 4909;
+    static constexpr uint32_t kFirstValueCommand = Cmd::kDoubleWholeNote;    // double whole
+    static constexpr uint32_t kLastValueCommand = Cmd::kOneTwentyEighthNote; // one hundred twenty-eighth
+    static constexpr uint32_t kToRestCommand = Cmd::kNotesToRest;
+    static constexpr uint32_t kToTupletCommand = Cmd::kNotesToTuplet;
     static constexpr int32_t kToRest = -2;
     static constexpr int32_t kTupletOnly = -1;
 

@@ -6,13 +6,14 @@
 #include <cstdint>
 #include <vector>
 
+#include "foundation/CommandIds.h"
 #include "score/CCruise.h"
 
 class CDynamic;
 
 class CEditDynamicTask : public CCruise {
 public:
-    static constexpr UINT kCommand = 4103;
+    static constexpr UINT kCommand = Cmd::kEditDynamic;
 
     // The program-wide change-all-of-this-type choice, off at the start.
     static int16_t& ChangeAll();

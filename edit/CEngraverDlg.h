@@ -7,13 +7,14 @@
 #include <cstdint>
 
 #include "edit/CStdDlg.h"
+#include "foundation/CommandIds.h"
 
 class CVesDoc;
 
 class CEngraverDlg : public CStdDlg {
 public:
     static constexpr UINT kTemplate = 217;
-    static constexpr UINT kCommand = 33014;
+    static constexpr UINT kCommand = Cmd::kEngraver;
 
     // How a record value is shown.
     enum class Unit { kCount, kSpaces, kQuarterPoints, kQuarterSpaces };

@@ -3,11 +3,12 @@
 // hit item nothing happens. Erase Item removes an item, or one head or mark of a note or one change of a pedal;
 // Delete Bracket removes the hit bracket slot from every system; Delete Page Text removes the hit page text.
 
+#include "foundation/CommandIds.h"
 #include "score/CCruise.h"
 
 class CEraseTask : public CCruise {
 public:
-    static constexpr UINT kCommand = 4207;
+    static constexpr UINT kCommand = Cmd::kEraseItem;
     void Execute() override;
 
 private:
@@ -23,8 +24,8 @@ private:
 // ending only.
 class CEraseBarTask : public CCruise {
 public:
-    static constexpr UINT kMeasurePartCommand = 4201;
-    static constexpr UINT kEndingCommand = 4203;
+    static constexpr UINT kMeasurePartCommand = Cmd::kDeleteMeasurePart;
+    static constexpr UINT kEndingCommand = Cmd::kDeleteEnding;
     // Hit parts of a measure.
     static constexpr int16_t kBarlinePart = 0;
     static constexpr int16_t kJumperPart = 2;
@@ -44,12 +45,12 @@ private:
 
 class CEraseBracketTask : public CCruise {
 public:
-    static constexpr UINT kCommand = 4202;
+    static constexpr UINT kCommand = Cmd::kDeleteBracket;
     void Execute() override;
 };
 
 class CErasePageTextTask : public CCruise {
 public:
-    static constexpr UINT kCommand = 4205;
+    static constexpr UINT kCommand = Cmd::kDeletePageText;
     void Execute() override;
 };

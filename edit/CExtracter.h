@@ -11,6 +11,7 @@
 
 #include "edit/CDlgGrid.h"
 #include "edit/CStdDlg.h"
+#include "foundation/CommandIds.h"
 
 class CProgressDlg;
 class CScore;
@@ -32,7 +33,7 @@ struct PartPlan {
 class CExtracter : public CStdDlg {
 public:
     static constexpr UINT kTemplate = 266;
-    static constexpr UINT kCommand = 32803;
+    static constexpr UINT kCommand = Cmd::kExtractParts;
     /// Control ids
     static constexpr int kGrid = 3;
     static constexpr int kGridScroll = 4;

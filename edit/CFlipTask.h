@@ -4,13 +4,14 @@
 
 #include <vector>
 
+#include "foundation/CommandIds.h"
 #include "score/CCruise.h"
 
 class CFlipTask : public CCruise {
 public:
-    static constexpr uint32_t kFlipCommand = 35400;
-    static constexpr uint32_t kStemUpCommand = 35500;
-    static constexpr uint32_t kStemDownCommand = 35501;
+    static constexpr uint32_t kFlipCommand = Cmd::kFlipDirection;
+    static constexpr uint32_t kStemUpCommand = Cmd::kStemUp;
+    static constexpr uint32_t kStemDownCommand = Cmd::kStemDown;
 
     // The walk; a walk that turned nothing (the notes already point the way asked, the other items lay as they
     // were) is no Undo step.

@@ -2,14 +2,15 @@
 // Joins the first and the last selected note (in the order the selection is walked) with a new glissando, straight
 // or wavy. The commands "&Glissando" and "G&lissando Wavy" of the Notes menu's Group submenu make it.
 
+#include "foundation/CommandIds.h"
 #include "score/CCruise.h"
 
 class CRawNote;
 
 class CGlissTask : public CCruise {
 public:
-    static constexpr uint32_t kStraightCommand = 35304;
-    static constexpr uint32_t kWavyCommand = 35305;
+    static constexpr uint32_t kStraightCommand = Cmd::kGlissando;
+    static constexpr uint32_t kWavyCommand = Cmd::kGlissandoWavy;
 
     explicit CGlissTask(bool wavy) : m_wavy(wavy) {}
 

@@ -8,12 +8,13 @@
 #include <memory>
 
 #include "foundation/CGlobalBuffer.h"
+#include "foundation/CommandIds.h"
 #include "score/CCruise.h"
 
 class CGraceTask : public CCruise {
 public:
-    static constexpr uint32_t kPaletteCommand = 1020;
-    static constexpr uint32_t kNotateAsCommand = 35709;
+    static constexpr uint32_t kPaletteCommand = Cmd::kGraceNote;
+    static constexpr uint32_t kNotateAsCommand = Cmd::kNotateGraceNotes;
     // The size byte of each moved head.
     static constexpr BYTE kGraceHeadPercent = 60;
 

@@ -2,6 +2,7 @@
 // The note-head palettes: the selected heads of notes take the chosen shape (tablature shapes from 32 on). On a
 // percussion track a head takes the pitch of the drum-map entry with that shape on its line.
 
+#include "foundation/CommandIds.h"
 #include "score/CCruise.h"
 
 // Raised when a head change gave a percussion head another pitch, for whatever keeps data derived from the
@@ -10,7 +11,7 @@ inline bool g_drumPitchChanged = false;
 
 class CHeadTask : public CCruise {
 public:
-    static constexpr uint32_t kHeadCommand = 4903;
+    static constexpr uint32_t kHeadCommand = Cmd::kSetNoteHead;
     static constexpr uint32_t kTablatureCommand = 4904;
     static constexpr int kTablatureBase = 32;
 

@@ -5,13 +5,14 @@
 
 #include <cstdint>
 
+#include "foundation/CommandIds.h"
 #include "score/CCruise.h"
 
 class CTextJumper;
 
 class CJumperTask : public CCruise {
 public:
-    static constexpr uint32_t kNewCommand = 34007;
+    static constexpr uint32_t kNewCommand = Cmd::kSetRepeats;
     static constexpr uint32_t kEditCommand = 4107;
     static constexpr int kBufferSize = 256;
 

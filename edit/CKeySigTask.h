@@ -5,6 +5,7 @@
 
 #include <string>
 
+#include "foundation/CommandIds.h"
 #include "score/CCruise.h"
 
 // The dialog's settings, kept while the program runs.
@@ -20,7 +21,7 @@ struct KeySigChoices {
 
 class CKeySigTask : public CCruise {
 public:
-    static constexpr unsigned kCommand = 34004;
+    static constexpr unsigned kCommand = Cmd::kSetKey;
 
     CKeySigTask() = default;
 

@@ -8,6 +8,7 @@
 
 #include "draw/FontSpec.h"
 #include "edit/CStdDlg.h"
+#include "foundation/CommandIds.h"
 #include "platform/core/WinTypes.h"
 
 class CScore;
@@ -18,7 +19,7 @@ class CLyricWnd : public CStdDlg {
 public:
     static constexpr UINT kTemplate = 272;
     static constexpr UINT kNewLineName = 6040;
-    static constexpr UINT kShowCommand = 37004;
+    static constexpr UINT kShowCommand = Cmd::kLyricsWindow;
     // Controls.
     static constexpr int kFont = 3;
     static constexpr int kSize = 4;

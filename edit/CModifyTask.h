@@ -4,6 +4,7 @@
 
 #include <cstdint>
 
+#include "foundation/CommandIds.h"
 #include "score/CCruise.h"
 
 class CRawNote;
@@ -11,7 +12,7 @@ class CTrkBar;
 
 class CModifyTask : public CCruise {
 public:
-    static constexpr uint32_t kCommand = 35001;
+    static constexpr uint32_t kCommand = Cmd::kModify;
 
     enum Operation : int16_t { kSet = 0, kScale = 1, kAdd = 2, kMaxLimit = 3, kMinLimit = 4, kLegato = 5 };
     enum Property : int16_t { kDuration = 0, kKeyVelocity = 1, kReleaseVelocity = 2 };

@@ -10,13 +10,14 @@
 #include <vector>
 
 #include "edit/CNoteToRawTask.h"
+#include "foundation/CommandIds.h"
 
 class CRawNote;
 
 class CMoveTrackTask : public CNoteToRawTask {
 public:
-    static constexpr uint32_t kPrevCommand = 35602;
-    static constexpr uint32_t kNextCommand = 35603;
+    static constexpr uint32_t kPrevCommand = Cmd::kMoveToPrevTrack;
+    static constexpr uint32_t kNextCommand = Cmd::kMoveToNextTrack;
 
     // The parameter is the direction: -1 the track above, +1 the track below.
     void CruiseSelection() override;

@@ -7,14 +7,15 @@
 #include <cstdint>
 #include <vector>
 
+#include "foundation/CommandIds.h"
 #include "score/CCruise.h"
 
 class CBarItem;
 
 class CMultiBarTask : public CCruise {
 public:
-    static constexpr UINT kCommand = 34010;
-    static constexpr UINT kEditCommand = 4108;
+    static constexpr UINT kCommand = Cmd::kMultiMeasureRest;
+    static constexpr UINT kEditCommand = Cmd::kEditMultiRest;
 
     CMultiBarTask() = default;
 

@@ -5,10 +5,11 @@
 #include <cstdint>
 
 #include "edit/CNoteToRawTask.h"
+#include "foundation/CommandIds.h"
 
 class CNotateTask : public CNoteToRawTask {
 public:
-    static constexpr uint32_t kCommand = 35800;
+    static constexpr uint32_t kCommand = Cmd::kTranscribe;
 
     void CruiseSelection() override;
 };

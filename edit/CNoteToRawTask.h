@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "foundation/CommandIds.h"
 #include "items/NoteRecord.h"
 #include "score/CCruise.h"
 #include "score/ItemRecord.h"
@@ -17,7 +18,7 @@ class CTrkBar;
 
 class CNoteToRawTask : public CCruise {
 public:
-    static constexpr uint32_t kCommand = 35801;
+    static constexpr uint32_t kCommand = Cmd::kNotesToRaw;
 
     // Clears the voices used, then runs the walk.
     void Execute() override;

@@ -5,14 +5,15 @@
 
 #include <cstdint>
 
+#include "foundation/CommandIds.h"
 #include "score/CCruise.h"
 
 class CNudgeTask : public CCruise {
 public:
-    static constexpr uint32_t kLeftCommand = 1530;
-    static constexpr uint32_t kRightCommand = 1531;
-    static constexpr uint32_t kUpCommand = 1532;
-    static constexpr uint32_t kDownCommand = 1533;
+    static constexpr uint32_t kLeftCommand = Cmd::kNudgeLeft;
+    static constexpr uint32_t kRightCommand = Cmd::kNudgeRight;
+    static constexpr uint32_t kUpCommand = Cmd::kNudgeUp;
+    static constexpr uint32_t kDownCommand = Cmd::kNudgeDown;
     // Sixtieths of a second from the start of one repetition to the next.
     static constexpr DWORD kRepeatTicks = 6;
 

@@ -5,6 +5,7 @@
 #include <array>
 #include <cstdint>
 
+#include "foundation/CommandIds.h"
 #include "score/CCruise.h"
 
 class CLine;
@@ -12,7 +13,7 @@ class CScore;
 
 class COptimizeTask : public CCruise {
 public:
-    static constexpr UINT kCommand = 33006;
+    static constexpr UINT kCommand = Cmd::kHideShowStaves;
 
     COptimizeTask() = default;
 

@@ -5,11 +5,12 @@
 #include <cstdint>
 #include <vector>
 
+#include "foundation/CommandIds.h"
 #include "score/CCruise.h"
 
 class CPageLayoutTask : public CCruise {
 public:
-    static constexpr UINT kCommand = 33002;
+    static constexpr UINT kCommand = Cmd::kLayoutPage;
     static constexpr int kMaxSystems = 4096;
     static constexpr int kMaxPages = 1024;
 

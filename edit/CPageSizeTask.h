@@ -2,11 +2,12 @@
 // Score > Page Dimensions: the paper size and margins from the dialog, taken into every page. One undo step that
 // gives back the paper and the pages.
 
+#include "foundation/CommandIds.h"
 #include "score/CCruise.h"
 
 class CPageSizeTask : public CCruise {
 public:
-    static constexpr UINT kCommand = 33003;
+    static constexpr UINT kCommand = Cmd::kPageDimensions;
 
     CPageSizeTask() = default;
 

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "edit/ClipboardReader.h"
+#include "foundation/CommandIds.h"
 #include "score/CCruise.h"
 
 class CBar;
@@ -18,9 +19,9 @@ class CTrkBar;
 
 class CPasteTask : public CCruise {
 public:
-    static constexpr UINT kPasteCommand = 57637;
-    static constexpr UINT kMergeCommand = 32872;
-    static constexpr UINT kSpecialCommand = 57639;
+    static constexpr UINT kPasteCommand = Cmd::kPaste;
+    static constexpr UINT kMergeCommand = Cmd::kMerge;
+    static constexpr UINT kSpecialCommand = Cmd::kPasteSpecial;
 
     // Paste Special's choices, kept for as long as the program runs and all off at its start.
     enum Option { kNotes, kChords, kLyrics, kMeters, kTempos, kText, kOptionCount };

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 
+#include "foundation/CommandIds.h"
 #include "score/CCruise.h"
 
 // The choices Quantize keeps while the program runs.
@@ -21,7 +22,7 @@ QuantizeSettings& GetQuantizeSettings();
 
 class CQuantizeTask : public CCruise {
 public:
-    static constexpr uint32_t kCommand = 35002;
+    static constexpr uint32_t kCommand = Cmd::kQuantize;
 
     BOOL DoDialog() override;
     void Execute() override;

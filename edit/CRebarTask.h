@@ -8,14 +8,15 @@
 #include <cstdint>
 #include <vector>
 
+#include "foundation/CommandIds.h"
 #include "score/CCruise.h"
 
 class CTrkBar;
 
 class CRebarTask : public CCruise {
 public:
-    static constexpr uint32_t kCommand = 34009;
-    static constexpr uint32_t kBarCountChanged = 4319;
+    static constexpr uint32_t kCommand = Cmd::kRebar;
+    static constexpr uint32_t kBarCountChanged = Cmd::kBarCountChanged;
 
     void Execute() override;
 

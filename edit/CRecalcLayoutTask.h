@@ -4,11 +4,12 @@
 
 #include <memory>
 
+#include "foundation/CommandIds.h"
 #include "score/CCruise.h"
 
 class CRecalcLayoutTask : public CCruise {
 public:
-    static constexpr UINT kCommand = 33009;
+    static constexpr UINT kCommand = Cmd::kRecalcLayout;
 
     CRecalcLayoutTask() = default;
     // The relayout printing runs before it prints a stale layout: from the first system, whatever the cursor.

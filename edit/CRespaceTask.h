@@ -5,11 +5,12 @@
 
 #include <cstdint>
 
+#include "foundation/CommandIds.h"
 #include "score/CCruise.h"
 
 class CRespaceTask : public CCruise {
 public:
-    static constexpr UINT kCommand = 33008;
+    static constexpr UINT kCommand = Cmd::kRespaceStaves;
     static constexpr int16_t kStaffSpace = 720;
     static constexpr int16_t kSystemSpace = 1080;
     static constexpr int16_t kGroupSpace = 840;

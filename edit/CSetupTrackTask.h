@@ -7,6 +7,7 @@
 #include <array>
 #include <memory>
 
+#include "foundation/CommandIds.h"
 #include "score/CCruise.h"
 #include "score/ScoreHeader.h"
 
@@ -14,7 +15,7 @@ class CTrackArray;
 
 class CSetupTrackTask : public CCruise {
 public:
-    static constexpr UINT kCommand = 33007;
+    static constexpr UINT kCommand = Cmd::kSetupTrack;
 
     CSetupTrackTask();
     ~CSetupTrackTask() override;

@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "edit/CStdDlg.h"
+#include "foundation/CommandIds.h"
 #include "score/CCruise.h"
 
 // The stem height Set and Reset Stem Height give, in quarter spaces.
@@ -12,10 +13,10 @@ int16_t& StemHeightSetting();
 
 class CStemTask : public CCruise {
 public:
-    static constexpr uint32_t kHideCommand = 35503;
-    static constexpr uint32_t kShowCommand = 35505;
-    static constexpr uint32_t kSetHeightCommand = 35506;
-    static constexpr uint32_t kResetHeightCommand = 35507;
+    static constexpr uint32_t kHideCommand = Cmd::kHideStem;
+    static constexpr uint32_t kShowCommand = Cmd::kShowStem;
+    static constexpr uint32_t kSetHeightCommand = Cmd::kSetStemHeight;
+    static constexpr uint32_t kResetHeightCommand = Cmd::kResetStemHeight;
     static constexpr int16_t kDefaultHeight = 14;
 
     BOOL DoDialog() override;

@@ -10,13 +10,14 @@
 #include <vector>
 
 #include "edit/CTabDlg.h"
+#include "foundation/CommandIds.h"
 #include "score/CCruise.h"
 
 class CRawNote;
 
 class CTablatureTask : public CCruise {
 public:
-    static constexpr UINT kCommand = 35802;
+    static constexpr UINT kCommand = Cmd::kNotesToTablature;
     // "There is a note in measure " and "that is not in the string range specified!".
     static constexpr UINT kOutOfRangeText = 3700;
     static constexpr UINT kOutOfRangeText2 = 3701;

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "edit/CTextStyleTarget.h"
+#include "foundation/CommandIds.h"
 #include "platform/dlg/CRichEditCtrl.h"
 
 class CMenu;
@@ -84,13 +85,13 @@ public:
     static constexpr UINT kClear = 0xE120;
     static constexpr UINT kUndo = 0xE12B;
     static constexpr UINT kRedo = 0xE12C;
-    static constexpr UINT kAlignLeft = 2605;
-    static constexpr UINT kAlignCentre = 2606;
-    static constexpr UINT kAlignRight = 2607;
-    static constexpr UINT kOpaque = 2608;
-    static constexpr UINT kBold = 2600;
-    static constexpr UINT kItalic = 2601;
-    static constexpr UINT kUnderline = 2602;
+    static constexpr UINT kAlignLeft = Cmd::kAlignLeft;
+    static constexpr UINT kAlignCentre = Cmd::kAlignCenter;
+    static constexpr UINT kAlignRight = Cmd::kAlignRight;
+    static constexpr UINT kOpaque = Cmd::kOpaque;
+    static constexpr UINT kBold = Cmd::kBold;
+    static constexpr UINT kItalic = Cmd::kItalic;
+    static constexpr UINT kUnderline = Cmd::kUnderline;
 
     int GetBorderPart() const { return m_border; }
     // A light-grey outline round the client area, so the field shows on the page while it is open.

@@ -6,6 +6,7 @@
 #include <array>
 #include <cstdint>
 
+#include "foundation/CommandIds.h"
 #include "score/CScoreTask.h"
 #include "score/CTitleBlock.h"
 #include "score/TitleBlockRecord.h"
@@ -13,7 +14,7 @@
 class CTitleTextTask : public CScoreTask {
 public:
     // The name in the Undo menu: "Title Page".
-    static constexpr uint32_t kCommand = 33013;
+    static constexpr uint32_t kCommand = Cmd::kTitlePage;
 
     using Blocks = std::array<CTitleBlock, TitleBlockRecord::kBlockCount>;
 

@@ -5,14 +5,15 @@
 
 #include <memory>
 
+#include "foundation/CommandIds.h"
 #include "score/CCruise.h"
 
 class CLyricArray;
 
 class CTrackTask : public CCruise {
 public:
-    static constexpr UINT kDeleteCommand = 4206;
-    static constexpr UINT kInsertCommand = 4312;
+    static constexpr UINT kDeleteCommand = Cmd::kDeleteTrack;
+    static constexpr UINT kInsertCommand = Cmd::kInsertTrack;
     // The staves a system may hold.
     static constexpr int kMaxStaves = 16;
     // "Adding that staff would put you over the limit of 16 staves per system."

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 
+#include "foundation/CommandIds.h"
 #include "score/CCruise.h"
 
 // The choices Transpose keeps while the program runs.
@@ -17,7 +18,7 @@ TransposeSettings& GetTransposeSettings();
 
 class CTransposeTask : public CCruise {
 public:
-    static constexpr uint32_t kCommand = 35000;
+    static constexpr uint32_t kCommand = Cmd::kTranspose;
     static constexpr int kDiatonicCount = 8;
     static constexpr int kChromaticCount = 19;
 

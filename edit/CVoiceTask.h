@@ -7,14 +7,15 @@
 #include <cstdint>
 #include <vector>
 
+#include "foundation/CommandIds.h"
 #include "score/CCruise.h"
 
 class CRawNote;
 
 class CVoiceTask : public CCruise {
 public:
-    static constexpr uint32_t kFirstCommand = 35900;
-    static constexpr uint32_t kLastCommand = 35907;
+    static constexpr uint32_t kFirstCommand = Cmd::kVoice1;
+    static constexpr uint32_t kLastCommand = Cmd::kVoice8;
 
     // The parameter is the target voice, 0-7.
     void Execute() override;

@@ -5,12 +5,13 @@
 #include <cstdint>
 #include <vector>
 
+#include "foundation/CommandIds.h"
 #include "score/CCruise.h"
 
 class CWrapBarTask : public CCruise {
 public:
-    static constexpr UINT kWrapLeftCommand = 34002;
-    static constexpr UINT kWrapRightCommand = 34003;
+    static constexpr UINT kWrapLeftCommand = Cmd::kWrapLeft;
+    static constexpr UINT kWrapRightCommand = Cmd::kWrapRight;
 
     CWrapBarTask() = default;
 

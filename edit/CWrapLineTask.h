@@ -3,12 +3,13 @@
 // later pages are filled again. On the last page Increase appends a system of new empty measures and Decrease does
 // nothing.
 
+#include "foundation/CommandIds.h"
 #include "score/CCruise.h"
 
 class CWrapLineTask : public CCruise {
 public:
-    static constexpr UINT kIncreaseCommand = 33004;
-    static constexpr UINT kDecreaseCommand = 33005;
+    static constexpr UINT kIncreaseCommand = Cmd::kIncreaseSystems;
+    static constexpr UINT kDecreaseCommand = Cmd::kDecreaseSystems;
 
     CWrapLineTask() = default;
 

@@ -1,4 +1,6 @@
 #pragma once
+
+#include "foundation/CommandIds.h"
 // What a click in a page pane will do: the current tool record that the palettes and the main tool bar write and
 // the page panes, the insertion tools, the insert tasks and the status bar read. Beside it the quantize value
 // the quantize button shows and the graphics pen the graphics palette edits.
@@ -33,7 +35,7 @@ enum ToolId : uint16_t {
 };
 
 // Application commands used as notifications.
-constexpr unsigned kCmdToolChanged = 4320;
+constexpr unsigned kCmdToolChanged = Cmd::kToolChanged;
 constexpr unsigned kCmdQuantizeChanged = 4318;
 
 struct CurrentToolRecord {

@@ -5,6 +5,7 @@
 
 #include <string>
 
+#include "foundation/CommandIds.h"
 #include "items/BarNumberRecord.h"
 #include "score/CBarItem.h"
 
@@ -50,7 +51,7 @@ public:
     void PrepareDraw() override;
     BOOL IsInTrack() override { return FALSE; }
 
-    static constexpr unsigned kEditCommand = 4100;
+    static constexpr unsigned kEditCommand = Cmd::kEditMeasureNumber;
 
 private:
     struct Placement {

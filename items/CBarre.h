@@ -4,12 +4,13 @@
 
 #include <string>
 
+#include "foundation/CommandIds.h"
 #include "items/CBend.h"
 
 class CBarre : public CBend {
 public:
     // The document command that edits the selected barre.
-    static constexpr uint32_t kEditCommand = 4101;
+    static constexpr uint32_t kEditCommand = Cmd::kEditBarre;
 
     CBarre();
 

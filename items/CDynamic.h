@@ -1,13 +1,14 @@
 #pragma once
 // A dynamic mark (type 20): one music-font glyph, pp to fp, at a place in a measure.
 
+#include "foundation/CommandIds.h"
 #include "items/DynamicRecord.h"
 #include "score/CBarItem.h"
 
 class CDynamic : public CBarItem {
 public:
     // The document command that edits a dynamic.
-    static constexpr UINT kEditCommand = 4103;
+    static constexpr UINT kEditCommand = Cmd::kEditDynamic;
 
     CDynamic();
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "draw/CurrentContext.h"
+#include "foundation/CommandIds.h"
 #include "items/ItemDrawing.h"
 #include "items/KeyClefTables.h"
 #include "items/KeySigSymbols.h"
@@ -179,5 +180,5 @@ void CKeySig::Edit()
         c.doc->GetCursor().track = static_cast<int16_t>(c.trkBar->GetTrackIndex());
         c.doc->GetCursor().bar = static_cast<int16_t>(c.trkBar->GetMeasure());
     }
-    c.doc->DoCommand(34004);
+    c.doc->DoCommand(Cmd::kSetKey);
 }

@@ -3,6 +3,7 @@
 // number of measures it stands for. The score's grouping pass puts one in every track; the item measures itself
 // from the measure and staff that are current.
 
+#include "foundation/CommandIds.h"
 #include "items/MultiRestRecord.h"
 #include "score/CBarItem.h"
 
@@ -36,7 +37,7 @@ public:
     // With Ctrl held, every staff's rest in this measure takes the change.
     void EndDrag(CDragState* state) override;
 
-    static constexpr int kEditCommand = 4108;
+    static constexpr int kEditCommand = Cmd::kEditMultiRest;
     // Only whole rests are deleted with their measures: deleting the selection leaves them.
     void DeleteSelected() override {}
 };

@@ -4,6 +4,7 @@
 // together by a chain number and vertical offset: the first carries the text, the last the hook, and every record
 // draws its own measure's piece of the line.
 
+#include "foundation/CommandIds.h"
 #include "items/OttavaRecord.h"
 #include "score/CBarItem.h"
 
@@ -12,7 +13,7 @@ class CTrkBar;
 class COttava : public CBarItem {
 public:
     // The document command that edits the ottava.
-    static constexpr uint32_t kEditCommand = 4109;
+    static constexpr uint32_t kEditCommand = Cmd::kEditOttava;
     // Parts of GetPartRect.
     static constexpr int16_t kTextPart = 1;
     static constexpr int16_t kHookPart = 2;

@@ -3,6 +3,7 @@
 // notes per minute that the player sends when it reaches the mark.
 
 #include "draw/FontSpec.h"
+#include "foundation/CommandIds.h"
 #include "items/TempoRecord.h"
 #include "platform/core/CRect.h"
 #include "score/CBarItem.h"
@@ -12,7 +13,7 @@ class CTrkBar;
 class CTempo : public CBarItem {
 public:
     // The document command that sets a tempo mark.
-    static constexpr UINT kSetTempoCommand = 34006;
+    static constexpr UINT kSetTempoCommand = Cmd::kSetTempo;
     // Parts: the text and the metronome mark.
     static constexpr int16_t kTextPart = 0;
     static constexpr int16_t kMetronomePart = 1;

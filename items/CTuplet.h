@@ -2,6 +2,7 @@
 // A tuplet item is the bracket or curve and the number over the members of a tuplet;
 // the members carry its musical effect.
 
+#include "foundation/CommandIds.h"
 #include "items/CTieType.h"
 
 // The block a tuplet is made from.
@@ -61,9 +62,9 @@ public:
     // for regrouping, and the voice's tuplets are rebuilt without it.
     void Delete() override;
 
-    static constexpr int kTripletCommand = 35307;
-    static constexpr int kQuintupletCommand = 35308;
-    static constexpr int kSeptupletCommand = 35309;
+    static constexpr int kTripletCommand = Cmd::kTriplet;
+    static constexpr int kQuintupletCommand = Cmd::kQuintuplet;
+    static constexpr int kSeptupletCommand = Cmd::kSeptuplet;
 };
 
 // Fills a template from the notes and rests to be bracketed (null entries skipped) and marks each a bracketed member

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "foundation/CScheduleThread.h"
+#include "foundation/CommandIds.h"
 #include "foundation/Ticks.h"
 #include "midi/CMetronome.h"
 #include "midi/CMidiIn.h"
@@ -455,7 +456,7 @@ void CMidi::ResetDevices(BOOL askUser)
 
 void CMidi::AssignInstruments()
 {
-    constexpr UINT kPasteThruSettings = 4309;
+    constexpr UINT kPasteThruSettings = Cmd::kPasteThruSettings;
     // As after the MIDI Ports dialog, only an accepted dialog hands the thru settings on: a cancelled one changes
     // nothing, the score included.
     const InstrumentManager& instruments = GetInstrumentManager();

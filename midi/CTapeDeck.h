@@ -7,6 +7,7 @@
 
 #include <cstdint>
 
+#include "foundation/CommandIds.h"
 #include "midi/CRecordConverter.h"
 #include "midi/EngineLinks.h"
 #include "platform/core/WinTypes.h"
@@ -18,15 +19,15 @@ class CVesDoc;
 
 class CTapeDeck {
 public:
-    static constexpr UINT kRecord = 2500;
-    static constexpr UINT kStop = 2501;
-    static constexpr UINT kPlay = 2502;
-    static constexpr UINT kPause = 2503;
-    static constexpr UINT kFromBeginning = 2504;
+    static constexpr UINT kRecord = Cmd::kRecord;
+    static constexpr UINT kStop = Cmd::kStop;
+    static constexpr UINT kPlay = Cmd::kPlay;
+    static constexpr UINT kPause = Cmd::kPause;
+    static constexpr UINT kFromBeginning = Cmd::kPlayFromBeginning;
     // The document command that gives the cursor track's voices the thru settings.
-    static constexpr UINT kPasteThruSettings = 4309;
+    static constexpr UINT kPasteThruSettings = Cmd::kPasteThruSettings;
     // The document command telling that the number of measures changed.
-    static constexpr UINT kBarCountChanged = 4319;
+    static constexpr UINT kBarCountChanged = Cmd::kBarCountChanged;
     // The transport bar's display while punch recording: inside the range, past it, the periodic update.
     static constexpr UINT kInPunchRange = 2510;
     static constexpr UINT kPastPunchOut = 2511;

@@ -6,6 +6,7 @@
 #include <utility>
 #include <vector>
 
+#include "foundation/CommandIds.h"
 #include "items/CJumper.h"
 #include "items/CKeySig.h"
 #include "items/CLyricLine.h"
@@ -43,7 +44,7 @@ namespace {
 // The repeat linking keeps this many open marks of each kind; further ones are not linked.
 constexpr size_t kLinkStackDepth = 16;
 // The undo step of an instrument applied to a track.
-constexpr uint32_t kApplyInstrumentCommand = 4337;
+constexpr uint32_t kApplyInstrumentCommand = Cmd::kCopyThruSettings;
 // Staff kinds.
 constexpr BYTE kPercussionStaff = 1;
 // The channel index percussion plays on, never handed out to other instruments.

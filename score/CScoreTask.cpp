@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "draw/CMeasureScope.h"
+#include "foundation/CommandIds.h"
 #include "platform/core/LittleEndian.h"
 #include "score/CBar.h"
 #include "score/CBarItem.h"
@@ -670,7 +671,7 @@ CScoreTask* CreateUndoTask(CVesDoc* doc, uint32_t kind, int track, int firstBar,
 {
     // The take is the transport's own edit: its record is made as recording starts. Every other edit waits for a
     // stopped transport, and its caller changes nothing without the record.
-    constexpr uint32_t kRecordTake = 2500;
+    constexpr uint32_t kRecordTake = Cmd::kRecord;
     if (doc == nullptr || (!ScoreEditsAllowed() && kind != kRecordTake)) {
         return nullptr;
     }

@@ -8,7 +8,7 @@
 #include <mutex>
 #include <utility>
 
-#include "score/TransportState.h"
+#include "foundation/CommandIds.h"
 #include "platform/app/CWinApp.h"
 #include "platform/app/CWnd.h"
 #include "score/CDevices.h"
@@ -17,6 +17,7 @@
 #include "score/MidiSend.h"
 #include "score/PatchCode.h"
 #include "score/PatchNaming.h"
+#include "score/TransportState.h"
 #include "score/VoicePickers.h"
 
 namespace {
@@ -25,7 +26,7 @@ constexpr BYTE kControlChange = 0xB0;
 constexpr BYTE kVolumeController = 7;
 constexpr BYTE kPanController = 10;
 // The application's notice that a voice's port, channel, bank or patch changed.
-constexpr UINT kPortsChanged = 4316;
+constexpr UINT kPortsChanged = Cmd::kPortsChanged;
 constexpr int kTrackVoiceSettingsVoices = TrackRecord::kVoiceCountMax;
 
 void RunAppCommand(UINT id)

@@ -12,6 +12,7 @@
 
 #include "draw/CPaper.h"
 #include "draw/CPrinterSetup.h"
+#include "foundation/CommandIds.h"
 #include "platform/app/CDocument.h"
 #include "platform/core/CRect.h"
 #include "platform/core/WinTypes.h"
@@ -287,7 +288,7 @@ public:
     // With the thru following the tracks, gives the keyboard thru the settings of the cursor's voice and tells the
     // application (4336) when they changed.
     void CopyThruSettings();
-    static constexpr UINT kVoiceSettingsChanged = 4336;
+    static constexpr UINT kVoiceSettingsChanged = Cmd::kVoiceSettingsChanged;
     // Whether DoCommand would act on the id now.
     BOOL IsCommandEnabled(UINT id) const;
 
@@ -388,8 +389,8 @@ public:
     static constexpr int kGraphicWindow = 1;
     // The track list: 4316, 4321 and 4336 redraw the cursor track's rows, 4332 rebuilds them.
     static constexpr int kTrackWindow = 4;
-    static constexpr int kHintBarCount = 4319;
-    static constexpr int kHintRebuildAll = 4332;
+    static constexpr int kHintBarCount = Cmd::kBarCountChanged;
+    static constexpr int kHintRebuildAll = Cmd::kRefreshAll;
     // The Step Input window: a click placed the insertion cursor.
     static constexpr int kStepInputWindow = 6;
     static constexpr int kHintCursorPlaced = 4317;

@@ -6,6 +6,7 @@
 #include <array>
 
 #include "app/CStdWnd.h"
+#include "foundation/CommandIds.h"
 #include "views/CChordHeader.h"
 #include "views/CTonePane.h"
 
@@ -15,12 +16,12 @@ class CVesDoc;
 class CChordWnd : public CStdWnd {
     DECLARE_DYNAMIC(CChordWnd)
 public:
-    static constexpr UINT kShowCommand = 37003;
+    static constexpr UINT kShowCommand = Cmd::kChordsWindow;
     static constexpr UINT kTitleString = 6050;
     static constexpr UINT kRootString = 6051;
     static constexpr UINT kBassString = 6052;
     // Hints: the library changed (rebuild the grid and the size limits); the chosen chord changed (its box only).
-    static constexpr int kHintRebuild = 4332;
+    static constexpr int kHintRebuild = Cmd::kRefreshAll;
     static constexpr int kHintNameBox = 23006;
     static constexpr int kHeaderHeight = 60;
 

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "foundation/CommandIds.h"
 #include "platform/core/CRect.h"
 #include "views/CSplitterView.h"
 
@@ -38,7 +39,7 @@ public:
 
     // The unnamed undo step of the value tools, and the one of velocity strokes ("Modifies notes").
     static constexpr uint32_t kValuesUndo = 0;
-    static constexpr uint32_t kVelocitiesUndo = 35001;
+    static constexpr uint32_t kVelocitiesUndo = Cmd::kModify;
 
     CControllerView();
     ~CControllerView() override;

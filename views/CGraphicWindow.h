@@ -8,6 +8,7 @@
 #include <string>
 #include <utility>
 
+#include "foundation/CommandIds.h"
 #include "platform/core/WinTypes.h"
 
 class CFrameWnd;
@@ -17,10 +18,10 @@ class CWnd;
 
 class CGraphicWindow {
 public:
-    static constexpr UINT kShowCommand = 37002;
+    static constexpr UINT kShowCommand = Cmd::kGraphicWindow;
     static constexpr UINT kCaptionString = 6020;
-    static constexpr int kHintRepaint = 4332;
-    static constexpr int kHintBarCount = 4319;
+    static constexpr int kHintRepaint = Cmd::kRefreshAll;
+    static constexpr int kHintBarCount = Cmd::kBarCountChanged;
     static constexpr int kHintKeyboard = 32003;
 
     CGraphicWindow() = default;

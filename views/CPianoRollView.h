@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <memory>
 
+#include "foundation/CommandIds.h"
 #include "platform/core/CRect.h"
 #include "views/CSplitterView.h"
 
@@ -50,9 +51,9 @@ public:
     static constexpr LPARAM kHintCursorTime = 32000;
     static constexpr LPARAM kHintTrackChanged = 32002;
     // Names of the undo steps.
-    static constexpr uint32_t kModifyNotesUndo = 35001;
+    static constexpr uint32_t kModifyNotesUndo = Cmd::kModify;
     static constexpr uint32_t kAddNoteUndo = 6620;
-    static constexpr UINT kEraseItemCommand = 4207;
+    static constexpr UINT kEraseItemCommand = Cmd::kEraseItem;
 
     CPianoRollView();
     ~CPianoRollView() override;

@@ -8,6 +8,7 @@
 
 #include "app/CChkBit.h"
 #include "app/CSplitterWndEx.h"
+#include "foundation/CommandIds.h"
 #include "platform/app/CMDIFrameWnd.h"
 #include "platform/app/CToolBar.h"
 #include "platform/dlg/CComboBox.h"
@@ -26,14 +27,14 @@ class CPianoRollViewFrame : public CMDIChildWnd, public CSplitterWndEx::IRecalcL
 public:
     static constexpr UINT kResourceId = 195;
     static constexpr UINT kToolBarId = 59392;
-    static constexpr UINT kHelpId = 37002;
+    static constexpr UINT kHelpId = Cmd::kGraphicWindow;
     // Tool-bar commands.
-    static constexpr UINT kSelectTool = 33192;
-    static constexpr UINT kDrawTool = 33193;
-    static constexpr UINT kLineTool = 33194;
-    static constexpr UINT kEraseTool = 33195;
-    static constexpr UINT kScrubTool = 33196;
-    static constexpr UINT kSnapToGrid = 33197;
+    static constexpr UINT kSelectTool = Cmd::kRollSelect;
+    static constexpr UINT kDrawTool = Cmd::kRollDraw;
+    static constexpr UINT kLineTool = Cmd::kRollDrawLine;
+    static constexpr UINT kEraseTool = Cmd::kRollErase;
+    static constexpr UINT kScrubTool = Cmd::kRollScrub;
+    static constexpr UINT kSnapToGrid = Cmd::kRollSnapToGrid;
     static constexpr UINT kSnapOn = 107;
     // Zoom buttons: rows taller and shorter, time wider and narrower.
     static constexpr UINT kRowZoomIn = 101;

@@ -6,9 +6,10 @@
 
 #include "app/CSplitterWndEx.h"
 #include "foundation/AutoScroll.h"
+#include "foundation/CommandIds.h"
 #include "foundation/MulDivTrunc.h"
-#include "platform/app/CFrameWnd.h"
 #include "platform/app/CCmdUI.h"
+#include "platform/app/CFrameWnd.h"
 #include "platform/app/CPaintDC.h"
 #include "platform/dlg/CScrollBar.h"
 #include "platform/gdi/CDC.h"
@@ -185,7 +186,7 @@ void CTimeRulerView::OnHScroll(UINT code, UINT pos, CScrollBar*)
 
 BOOL CTimeRulerView::OnCmdMsg(UINT id, int code, void* extra, CCmdHandlerInfo* handlerInfo)
 {
-    constexpr UINT kZoomIn = 103, kZoomOut = 104, kSnapToGrid = 33197;
+    constexpr UINT kZoomIn = 103, kZoomOut = 104, kSnapToGrid = Cmd::kRollSnapToGrid;
     constexpr int kButtonPressed = 2;
     if (id != kZoomIn && id != kZoomOut && id != kSnapToGrid) {
         return CSplitterView::OnCmdMsg(id, code, extra, handlerInfo);

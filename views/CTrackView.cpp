@@ -13,6 +13,7 @@
 #include "draw/DrawHelpers.h"
 #include "edit/CNumeric.h"
 #include "foundation/ClickCount.h"
+#include "foundation/CommandIds.h"
 #include "foundation/Geometry.h"
 #include "foundation/InputState.h"
 #include "foundation/ModifierKeys.h"
@@ -68,7 +69,7 @@ constexpr int kTrackViewHoldTicks = 8;
 constexpr int kOutlineWidth = 1000;
 constexpr int kTrackViewLineLength = 2000;
 constexpr COLORREF kGridGrey = RGB(192, 192, 192);
-constexpr UINT kHintPortsChanged = 4316;
+constexpr UINT kHintPortsChanged = Cmd::kPortsChanged;
 
 bool IsTrackLevel(int kind)
 {

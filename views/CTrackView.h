@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "app/CStdView.h"
+#include "foundation/CommandIds.h"
 
 class CScore;
 class CTrack;
@@ -45,11 +46,11 @@ public:
     static constexpr int kVoiceString = 6014;
     static constexpr int kImages = 116;
     // Hints that redraw a track's rows: 4321 its M and S cells, the others its port, channel, bank and patch.
-    static constexpr int kHintMuteSolo = 4321;
-    static constexpr int kHintRebuild = 4332;
-    static constexpr UINT kTrackSettingsChanged = 4321;
-    static constexpr UINT kCopyThruSettings = 4337;
-    static constexpr UINT kSetupTrack = 33007;
+    static constexpr int kHintMuteSolo = Cmd::kTrackSettingsChanged;
+    static constexpr int kHintRebuild = Cmd::kRefreshAll;
+    static constexpr UINT kTrackSettingsChanged = Cmd::kTrackSettingsChanged;
+    static constexpr UINT kCopyThruSettings = Cmd::kCopyThruSettings;
+    static constexpr UINT kSetupTrack = Cmd::kSetupTrack;
 
     struct Column {
         uint16_t kind;

@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "foundation/CommandIds.h"
 #include "foundation/ResString.h"
 #include "platform/shell/SystemMetrics.h"
 #include "score/CVesDoc.h"
@@ -11,8 +12,8 @@ IMPLEMENT_DYNAMIC(CTrackWnd, CStdWnd)
 
 namespace {
 constexpr RECT kTrackWndPlacement { 30, 100, 708, 400 };
-constexpr UINT kTrackWndHintPortsChanged = 4316;
-constexpr UINT kHintVoiceSettings = 4336;
+constexpr UINT kTrackWndHintPortsChanged = Cmd::kPortsChanged;
+constexpr UINT kHintVoiceSettings = Cmd::kVoiceSettingsChanged;
 } // namespace
 
 BOOL CTrackWnd::CreateTrackList()

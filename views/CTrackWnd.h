@@ -4,6 +4,7 @@
 // for tool-window kind 4 arrive at Refresh.
 
 #include "app/CStdWnd.h"
+#include "foundation/CommandIds.h"
 
 class CTrackView;
 class CVesDoc;
@@ -11,7 +12,7 @@ class CVesDoc;
 class CTrackWnd : public CStdWnd {
     DECLARE_DYNAMIC(CTrackWnd)
 public:
-    static constexpr UINT kShowCommand = 37001;
+    static constexpr UINT kShowCommand = Cmd::kTracksWindow;
     static constexpr UINT kTitleString = 6000;
 
     CTrackWnd() = default;
