@@ -120,8 +120,8 @@ void ReadPaperChunk(CFile& file, CPaper& paper, int zoom)
     SkipBytes(&file, head.length - kPaperSize);
     paper.SetSize(LoadI32(b), LoadI32(b + 4));
     RECT m { LoadI32(b + 8), LoadI32(b + 12), LoadI32(b + 16), LoadI32(b + 20) };
-    // Margins that meet (each at most half the page, as the page dialog once let them be) leave no room: they are
-    // drawn back to leave some, so the score still opens.
+    // Margins that meet or pass each other (the page dialog once let them) leave no room: they are drawn back to
+    // leave some, so the score still opens.
     const auto leaveRoom = [](LONG& a, LONG& b, int32_t side) {
         if (a >= 0 && b >= 0 && side > 0 && int64_t { a } + b >= side) {
             a = std::min<LONG>(a, (side - 1) / 2);

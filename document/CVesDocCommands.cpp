@@ -906,8 +906,9 @@ BOOL CVesDoc::DoCommand(UINT id)
         DoScoreCommand(id);
         return TRUE;
     }
-    if ((id >= Cmd::kShowBeatChart && id <= Cmd::kBeatChartKey) || (id >= Cmd::kAutoBeam && id <= Cmd::kAutoTranscribe) ||
-        (id >= Cmd::kPlayAsRecorded && id <= Cmd::kPlayRepeats)) {
+    if ((id >= Cmd::kOptionsRangeStart && id <= Cmd::kBeatChartKey) ||
+        (id >= Cmd::kAutoBeam && id <= Cmd::kAutoTranscribe) ||
+        (id >= Cmd::kPlayStylesRangeStart && id <= Cmd::kPlayRepeats)) {
         if (!IsCommandWired(id)) {
             return FALSE;
         }

@@ -145,8 +145,8 @@ const CCommandMap* CVesDoc::GetCommandMap() const
             MapCommandRange(Cmd::kInsertPage, Cmd::kEngraver, &CVesDoc::OnDocCommand),
             MapCommandRange(Cmd::kInsertMeasures, Cmd::kJustify, &CVesDoc::OnDocCommand),
             MapCommandRange(Cmd::kTranspose, Cmd::kVoice8, &CVesDoc::OnDocCommand),
-            MapCommandRange(Cmd::kShowBeatChart, Cmd::kBeatChartKey, &CVesDoc::OnDocCommand),
-            MapCommandRange(Cmd::kPlayAsRecorded, Cmd::kPlayRepeats, &CVesDoc::OnDocCommand),
+            MapCommandRange(Cmd::kOptionsRangeStart, Cmd::kBeatChartKey, &CVesDoc::OnDocCommand),
+            MapCommandRange(Cmd::kPlayStylesRangeStart, Cmd::kPlayRepeats, &CVesDoc::OnDocCommand),
             MapCommandRange(Cmd::kZoom250, Cmd::kZoom75, &CVesDoc::OnDocCommand),
             MapCommandRange(Cmd::kPageSetup, Cmd::kPrint, &CVesDoc::OnDocCommand),
             MapCommandRange(Cmd::kClear, Cmd::kClear, &CVesDoc::OnDocCommand),
@@ -167,8 +167,8 @@ const CCommandMap* CVesDoc::GetCommandMap() const
             MapUpdateRange(Cmd::kInsertMeasures, Cmd::kJustify, &CVesDoc::UpdateMeasuresMenu),
             MapUpdateRange(Cmd::kTranspose, Cmd::kVoice8, &CVesDoc::UpdateNotesMenu),
             MapUpdateRange(Cmd::kAllVoices, Cmd::kAllVoices, &CVesDoc::UpdateNotesMenu),
-            MapUpdateRange(Cmd::kShowBeatChart, Cmd::kBeatChartKey, &CVesDoc::UpdateOptionsMenu),
-            MapUpdateRange(Cmd::kPlayAsRecorded, Cmd::kPlayRepeats, &CVesDoc::UpdateOptionsMenu),
+            MapUpdateRange(Cmd::kOptionsRangeStart, Cmd::kBeatChartKey, &CVesDoc::UpdateOptionsMenu),
+            MapUpdateRange(Cmd::kPlayStylesRangeStart, Cmd::kPlayRepeats, &CVesDoc::UpdateOptionsMenu),
             MapUpdateRange(Cmd::kZoom250, Cmd::kZoom75, &CVesDoc::UpdateViewMenu),
         });
     return &map;

@@ -278,6 +278,10 @@ constexpr UINT kNotesToTuplet = 4909;
 // The program's own commands: its windows and tasks send them to the document and the application, and the
 // document passes several on to its views as update hints. No menu, key, bar or string carries them.
 inline namespace Own {
+// Where the document's ranges of options and of play styles begin: one below their first items, so an id of the
+// range that no menu carries yet still reaches the document, as the ranges always did.
+constexpr UINT kOptionsRangeStart = 36000;
+constexpr UINT kPlayStylesRangeStart = 36300;
 constexpr UINT kFirstPage = 165;
 constexpr UINT kLastPage = 166;
 constexpr UINT kTieForPaste = 4010; // the ties a merge adds, saved in the merge's own Undo step

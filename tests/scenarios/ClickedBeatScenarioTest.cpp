@@ -106,7 +106,11 @@ TEST(ClickedBeatScenario, AChordSymbolClickedOnTheSecondBeat_IsSavedAtThatBeat)
         screen.Click(page.rect.left + 10, page.rect.bottom - 10);
         ASSERT_TRUE(screen.WaitUntil([&] { return person.Look(page.rect) != behind; }, kReaction,
                                      "the score's window in front of the palette"));
-        const ScreenRect below { page.rect.left, window->rect.bottom + 30, page.rect.right, page.rect.bottom };
+        // The palette opens where it covers no score window; should it cover the page, the staff is found below it.
+        const bool covers = window->rect.left < page.rect.right && page.rect.left < window->rect.right &&
+                            window->rect.top < page.rect.bottom && page.rect.top < window->rect.bottom;
+        const ScreenRect below { page.rect.left, covers ? window->rect.bottom + 30 : page.rect.top, page.rect.right,
+                                 page.rect.bottom };
         const std::optional<StaffOnScreen> staff = FirstStaff(person.Look(below), below);
         int left = 0, right = 0;
         ASSERT_TRUE(staff && staff->MeasureBeforeLast(&left, &right)) << "a staff below the palette";

@@ -270,8 +270,6 @@ TEST_F(DocumentFile, RefusedFilesLeaveTheDocumentAsItWasAndLeakNothing)
               b.resize(papr.offset + 8 + 20);
           },
           kErrNotReadable },
-        { "paper margins wider than the paper",
-          [&](Bytes& b) { StoreI32(b.data() + Span("PAPR").offset + 8 + 8, 12000); }, kErrNotReadable },
         { "paper of no height", [&](Bytes& b) { StoreI32(b.data() + Span("PAPR").offset + 8 + 4, 0); },
           kErrNotReadable },
         { "paper too tall for a page record",
@@ -1148,6 +1146,18 @@ TEST_F(DocumentFile, ThePaperIsKeptWithTheScoreAndAFileWithoutItTakesThePrinters
 
 // A page whose margins meet (each half the page, which the page dialog once took) opens with margins drawn back to
 // leave room, where the file was refused before and the score lost; margins with room are kept as they are.
+TEST_F(DocumentFile, AFileWhoseMarginsPassEachOtherOpensWithRoomLeft)
+{
+    // A right margin nearly the paper's width, beside the left one: drawn back, not refused.
+    Bytes wide = m_original;
+    const size_t values = Span("PAPR").offset + 8;
+    StoreI32(wide.data() + values + 8, 12000);
+    CVesDoc reopened;
+    ASSERT_NO_THROW(fixture::ReadFromBytes(reopened, wide));
+    const RECT& m = reopened.GetPaper().GetMargins();
+    EXPECT_LT(int64_t { m.left } + m.right, reopened.GetPaper().GetWidthTwips());
+}
+
 TEST_F(DocumentFile, APaperWhoseMarginsMeetOpensWithRoomLeft)
 {
     struct Case {
