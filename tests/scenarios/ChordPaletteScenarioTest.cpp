@@ -357,36 +357,6 @@ std::optional<Control> ShownChordInput(Person& person)
     return std::nullopt;
 }
 
-bool IsPaletteCaption(uint32_t p)
-{
-    return ((p >> 16) & 0xFF) < 40 && ((p >> 8) & 0xFF) < 40 && (p & 0xFF) > 100;
-}
-
-// The row of a window's caption bar on the screen (the widest row of caption colour at or above its top) and that
-// row's rightmost caption pixel, where the close box lies.
-std::optional<std::pair<int, int>> PaletteCaptionOf(Person& person, const ScreenRect& window)
-{
-    const ScreenRect area { window.left, std::max(0, window.top - 40), window.right, window.top + 40 };
-    const Picture picture = person.Look(area);
-    int bestRow = -1, bestRun = 0, bestRight = 0;
-    for (int y = 0; y < picture.height; ++y) {
-        int run = 0, right = 0;
-        for (int x = 0; x < picture.width; ++x)
-            if (IsPaletteCaption(picture.At(x, y))) {
-                ++run;
-                right = x;
-            }
-        if (run > bestRun) {
-            bestRun = run;
-            bestRow = y;
-            bestRight = right;
-        }
-    }
-    if (bestRun < window.Width() / 2)
-        return std::nullopt;
-    return std::make_pair(area.top + bestRow, area.left + bestRight);
-}
-
 bool RectsOverlap(const ScreenRect& a, const ScreenRect& b)
 {
     return a.left < b.right && b.left < a.right && a.top < b.bottom && b.top < a.bottom;
@@ -404,7 +374,7 @@ TEST(ChordPaletteScenario, OpenedBesideTheScoreWindowItCoversNone_MovedClosedAnd
         std::optional<Control> chords;
         ASSERT_TRUE(screen.WaitUntil([&] { return (chords = ShownChordInput(person)).has_value(); }, kReaction,
                                      "the Chord Input window"));
-        const std::optional<std::pair<int, int>> caption = PaletteCaptionOf(person, chords->rect);
+        const std::optional<std::pair<int, int>> caption = person.CaptionBarOf(chords->rect);
         person.SaveFrameShot("scenario-chord-window-placed.png");
         ASSERT_TRUE(caption) << "no caption above the Chord Input window";
         // The window with its caption against the score window with its own: no point of one lies on the other.
@@ -443,7 +413,7 @@ TEST(ChordPaletteScenario, OpenedBesideTheScoreWindowItCoversNone_MovedClosedAnd
         for (int attempt = 0; attempt < 3 && !hidden; ++attempt) {
             const std::optional<Control> shown = ShownChordInput(person);
             ASSERT_TRUE(shown);
-            const std::optional<std::pair<int, int>> bar = PaletteCaptionOf(person, shown->rect);
+            const std::optional<std::pair<int, int>> bar = person.CaptionBarOf(shown->rect);
             ASSERT_TRUE(bar);
             screen.Click(bar->second - 4, bar->first);
             hidden = screen.WaitUntil([&] { return !ShownChordInput(person).has_value(); }, Polls(1000),

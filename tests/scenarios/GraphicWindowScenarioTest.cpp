@@ -94,34 +94,13 @@ Count CountPixels(const Picture& picture, bool (*test)(uint32_t))
     return count;
 }
 
-bool IsCaption(uint32_t p)
-{
-    return ((p >> 16) & 0xFF) < 40 && ((p >> 8) & 0xFF) < 40 && (p & 0xFF) > 100;
-}
-
-// The point a person clicks to close a window inside the frame: the right end of its caption bar (the widest
-// row of caption colour at or above the window's top), found on the screen.
+// The point a person clicks to close a window inside the frame: the right end of its caption bar.
 std::optional<std::pair<int, int>> CloseBoxOf(Person& person, const ScreenRect& window)
 {
-    const ScreenRect area { window.left, std::max(0, window.top - 40), window.right, window.top + 40 };
-    const Picture picture = person.Look(area);
-    int bestRow = -1, bestRun = 0, bestRight = 0;
-    for (int y = 0; y < picture.height; ++y) {
-        int run = 0, right = 0;
-        for (int x = 0; x < picture.width; ++x)
-            if (IsCaption(picture.At(x, y))) {
-                ++run;
-                right = x;
-            }
-        if (run > bestRun) {
-            bestRun = run;
-            bestRow = y;
-            bestRight = right;
-        }
-    }
-    if (bestRun < window.Width() / 2)
+    const std::optional<std::pair<int, int>> bar = person.CaptionBarOf(window);
+    if (!bar)
         return std::nullopt;
-    return std::make_pair(area.left + bestRight - 4, area.top + bestRow);
+    return std::make_pair(bar->second - 4, bar->first);
 }
 
 // The panes of the Graphic window: the note pane is the one showing the pitch grid, the keyboard the pane beside

@@ -500,6 +500,33 @@ void Person::ReportScreen(const std::string& why)
         driver::ScenarioDriver::SavePng(Look(all), (PictureFolder() / "scenario-gave-up.png").string());
 }
 
+std::optional<std::pair<int, int>> Person::CaptionBarOf(const ScreenRect& window)
+{
+    // The active caption's deep blue.
+    const auto isCaption = [](uint32_t p) {
+        return ((p >> 16) & 0xFF) < 40 && ((p >> 8) & 0xFF) < 40 && (p & 0xFF) > 100;
+    };
+    const ScreenRect area { window.left, std::max(0, window.top - 40), window.right, window.top + 40 };
+    const Picture picture = Look(area);
+    int bestRow = -1, bestRun = 0, bestRight = 0;
+    for (int y = 0; y < picture.height; ++y) {
+        int run = 0, right = 0;
+        for (int x = 0; x < picture.width; ++x)
+            if (isCaption(picture.At(x, y))) {
+                ++run;
+                right = x;
+            }
+        if (run > bestRun) {
+            bestRun = run;
+            bestRow = y;
+            bestRight = right;
+        }
+    }
+    if (bestRun < window.Width() / 2)
+        return std::nullopt;
+    return std::make_pair(area.top + bestRow, area.left + bestRight);
+}
+
 bool Person::SaveFrameShot(const std::string& fileName)
 {
     const std::optional<TopWindow> frame = Frame();

@@ -5,6 +5,7 @@
 
 #include <filesystem>
 #include <optional>
+#include <utility>
 #include <string>
 #include <vector>
 
@@ -108,6 +109,10 @@ public:
     }
     // The frame's pixels, kept as a PNG picture beside the test program.
     bool SaveFrameShot(const std::string& fileName);
+    // The caption bar of a window inside the frame, as seen on the screen: its row (the widest row of caption colour
+    // at or above the window's top) and that row's rightmost caption pixel, where the close box lies. None when no
+    // row of caption colour spans half the window.
+    std::optional<std::pair<int, int>> CaptionBarOf(const ScreenRect& window);
     // Says on the error stream which windows show and keeps a picture of the screen, the first time a step the
     // person could not take is reported in this run.
     void ReportScreen(const std::string& why);
