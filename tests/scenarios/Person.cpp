@@ -249,13 +249,20 @@ bool Person::CloseMenus()
 
 std::optional<Control> Person::OpenMenuTo(const std::vector<std::string>& path)
 {
-    const std::optional<TopWindow> frame = Frame();
-    if (!frame || path.empty())
+    if (!Frame() || path.empty())
         return std::nullopt;
-    std::optional<Control> top;
-    for (const Control& item : m_screen.MenuBar(frame->id))
-        if (item.text == path.front())
-            top = item;
+    // The bar's item as it stands now: the bar changes when a score window opens or closes, and a place read
+    // before that would open another menu.
+    auto barItem = [&]() -> std::optional<Control> {
+        const std::optional<TopWindow> frame = Frame();
+        std::optional<Control> found;
+        if (frame)
+            for (const Control& item : m_screen.MenuBar(frame->id))
+                if (item.text == path.front())
+                    found = item;
+        return found;
+    };
+    std::optional<Control> top = barItem();
     if (!top)
         return std::nullopt;
     auto menuShown = [&] {
@@ -264,39 +271,53 @@ std::optional<Control> Person::OpenMenuTo(const std::vector<std::string>& path)
                 return true;
         return false;
     };
-    // A menu still closing after an earlier choice would take the click on the bar as the click that closes it.
-    if (!m_screen.WaitUntil([&] { return !menuShown(); }, kReaction, "the last menu to close"))
-        return std::nullopt;
+    auto itemShown = [&](const std::string& name, std::optional<Control>* item) {
+        for (const TopWindow& w : m_screen.TopWindows())
+            if (w.className == "QMenu")
+                if ((*item = MenuItem(m_screen, w.id, name)).has_value())
+                    return true;
+        return false;
+    };
     // A person's clicks seldom land on the same pixel: two quick ones there would be a double click, which opens
     // no menu.
     auto clickBar = [&] {
         m_barClickShift = m_barClickShift > 0 ? -kBarClickShift : kBarClickShift;
         m_screen.Click(top->rect.CenterX() + m_barClickShift, top->rect.CenterY());
     };
-    // A click that only gave the frame back its activation (a dialog or window just closed or opened) opens
-    // nothing: a person clicks once more. A menu slow to open may be closed again by that click, so the person
-    // goes on until it shows.
-    bool opened = false;
-    for (int click = 0; click < 4 && !opened; ++click) {
-        clickBar();
-        opened = m_screen.WaitUntil(menuShown, Polls(kReaction.polls / 4), "the menu to open");
+    // A menu that opened without the item sought is another menu than the one meant (the bar changed under the
+    // click): the person closes it and opens the menu again from the bar as it now stands.
+    std::optional<Control> item;
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        // A menu still closing after an earlier choice would take the click on the bar as the click that closes it.
+        if (!m_screen.WaitUntil([&] { return !menuShown(); }, kReaction, "the last menu to close"))
+            return std::nullopt;
+        if (!(top = barItem()))
+            return std::nullopt;
+        // A click that only gave the frame back its activation (a dialog or window just closed or opened) opens
+        // nothing: a person clicks once more. A menu slow to open may be closed again by that click, so the person
+        // goes on until it shows.
+        bool opened = false;
+        for (int click = 0; click < 4 && !opened; ++click) {
+            clickBar();
+            opened = m_screen.WaitUntil(menuShown, Polls(kReaction.polls / 4), "the menu to open");
+        }
+        if (!opened) {
+            ReportScreen("the menu " + path.front() + " did not open");
+            return std::nullopt;
+        }
+        if (path.size() == 1)
+            return top;
+        if (m_screen.WaitUntil([&] { return itemShown(path[1], &item); }, Polls(kReaction.polls / 3),
+                               "the menu item \"" + path[1] + "\""))
+            break;
+        ReportScreen("the menu " + path.front() + " opened without \"" + path[1] + "\"");
+        CloseMenus();
     }
-    if (!opened) {
-        ReportScreen("the menu " + path.front() + " did not open");
+    if (!item)
         return std::nullopt;
-    }
     for (size_t i = 1; i < path.size(); ++i) {
-        std::optional<Control> item;
-        const bool shown = m_screen.WaitUntil(
-            [&] {
-                for (const TopWindow& w : m_screen.TopWindows())
-                    if (w.className == "QMenu")
-                        if ((item = MenuItem(m_screen, w.id, path[i])).has_value())
-                            return true;
-                return false;
-            },
-            kReaction, "the menu item \"" + path[i] + "\"");
-        if (!shown)
+        if (i > 1 && !m_screen.WaitUntil([&] { return itemShown(path[i], &item); }, kReaction,
+                                         "the menu item \"" + path[i] + "\""))
             return std::nullopt;
         if (i + 1 == path.size())
             return item;
