@@ -14,6 +14,7 @@
 #include <QAbstractItemView>
 #include <QApplication>
 #include <QComboBox>
+#include <QGuiApplication>
 #include <QImage>
 #include <QLabel>
 #include <QLineEdit>
@@ -23,9 +24,12 @@
 #include <QScreen>
 #include <QTimer>
 #include <QWidget>
+#include <QtGui/qguiapplication_platform.h>
+#include <xcb/xcb.h>
 
 #include "platform/app/CToolBar.h"
 #include "platform/core/Ansi.h"
+#include "platform/driver/ScreenGrab.h"
 #include "platform/win/Menu.h"
 #include "platform/win/Window.h"
 #include "platform/win/WindowTable.h"
@@ -267,7 +271,8 @@ void NativeChildren(QWidget* top, std::vector<Control>& out)
 
 } // namespace
 
-ScenarioDriver::ScenarioDriver() : m_shared(std::make_shared<Shared>()), m_input(std::make_unique<XTestInput>())
+ScenarioDriver::ScenarioDriver() : m_shared(std::make_shared<Shared>()), m_input(std::make_unique<XTestInput>()),
+      m_grab(std::make_unique<ScreenGrab>())
 {
     m_notAnswering = [](const std::string& what) {
         std::fprintf(stderr, "The program stopped answering while the person waited for: %s\n", what.c_str());
@@ -468,6 +473,20 @@ uint64_t ScenarioDriver::ActiveWindow()
 Picture ScenarioDriver::Grab(const ScreenRect& area)
 {
     Picture picture;
+    if (area.Empty())
+        return picture;
+    // What the program drew has reached the server before the screen is read: a round trip on the program's own
+    // connection, after which the pixels come through shared memory on the person's.
+    bool synced = false;
+    Ask([&] {
+        auto* x11 = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
+        if (xcb_connection_t* connection = x11 ? x11->connection() : nullptr) {
+            free(xcb_get_input_focus_reply(connection, xcb_get_input_focus(connection), nullptr));
+            synced = true;
+        }
+    });
+    if (synced && m_grab->Read(area, &picture))
+        return picture;
     Ask([&] {
         QScreen* screen = QGuiApplication::primaryScreen();
         if (!screen || area.Empty())

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "platform/driver/ScreenFacts.h"
+#include "platform/driver/ScreenGrab.h"
 #include "platform/driver/XTestInput.h"
 
 namespace driver {
@@ -87,6 +88,7 @@ private:
 
     std::shared_ptr<Shared> m_shared;
     std::unique_ptr<XTestInput> m_input;
+    std::unique_ptr<ScreenGrab> m_grab;
     std::string m_waitingFor;
     int m_pollsLeft { 0 }; // of the innermost wait in progress
     std::function<void(const std::string&)> m_notAnswering;

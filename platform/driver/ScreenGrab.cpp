@@ -1,0 +1,151 @@
+#include "platform/driver/ScreenGrab.h"
+
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+#include <X11/extensions/XShm.h>
+#include <sys/ipc.h>
+#include <sys/shm.h>
+
+#include <algorithm>
+
+namespace driver {
+
+namespace {
+
+Display* GrabDisplay(void* display)
+{
+    return static_cast<Display*>(display);
+}
+
+} // namespace
+
+ScreenGrab::ScreenGrab() = default;
+
+ScreenGrab::~ScreenGrab()
+{
+    Close();
+}
+
+bool ScreenGrab::Open()
+{
+    if (m_tried)
+        return m_attached != 0;
+    m_tried = true;
+    Display* display = XOpenDisplay(nullptr);
+    if (!display)
+        return false;
+    m_display = display;
+    const int screen = DefaultScreen(display);
+    if (!XShmQueryExtension(display) || DefaultDepth(display, screen) != 24) {
+        Close();
+        return false;
+    }
+    m_screenWidth = DisplayWidth(display, screen);
+    m_screenHeight = DisplayHeight(display, screen);
+    // One segment the size of the whole screen at 32 bits a pixel serves every area.
+    const size_t bytes = static_cast<size_t>(m_screenWidth) * static_cast<size_t>(m_screenHeight) * 4;
+    m_segment = shmget(IPC_PRIVATE, bytes, IPC_CREAT | 0600);
+    if (m_segment < 0) {
+        Close();
+        return false;
+    }
+    void* memory = shmat(m_segment, nullptr, 0);
+    if (memory == reinterpret_cast<void*>(-1)) {
+        Close();
+        return false;
+    }
+    m_memory = static_cast<char*>(memory);
+    XShmSegmentInfo info {};
+    info.shmid = m_segment;
+    info.shmaddr = m_memory;
+    info.readOnly = False;
+    if (!XShmAttach(display, &info)) {
+        Close();
+        return false;
+    }
+    XSync(display, False);
+    m_attached = info.shmseg;
+    // Marked for removal now: it goes when both this process and the server let go of it, even after a crash.
+    shmctl(m_segment, IPC_RMID, nullptr);
+    return true;
+}
+
+void ScreenGrab::Close()
+{
+    Display* display = GrabDisplay(m_display);
+    if (display && m_attached != 0) {
+        XShmSegmentInfo info {};
+        info.shmseg = m_attached;
+        info.shmid = m_segment;
+        info.shmaddr = m_memory;
+        XShmDetach(display, &info);
+        XSync(display, False);
+    }
+    m_attached = 0;
+    if (m_memory)
+        shmdt(m_memory);
+    m_memory = nullptr;
+    if (m_segment >= 0)
+        shmctl(m_segment, IPC_RMID, nullptr);
+    m_segment = -1;
+    if (display)
+        XCloseDisplay(display);
+    m_display = nullptr;
+}
+
+bool ScreenGrab::Read(const ScreenRect& area, Picture* picture)
+{
+    if (!Open())
+        return false;
+    Display* display = GrabDisplay(m_display);
+    // Only the part on the screen is read: the server refuses a rectangle that leaves the root window.
+    const ScreenRect on { std::max(area.left, 0), std::max(area.top, 0), std::min(area.right, m_screenWidth),
+                          std::min(area.bottom, m_screenHeight) };
+    picture->width = std::max(area.Width(), 0);
+    picture->height = std::max(area.Height(), 0);
+    const size_t count = static_cast<size_t>(picture->width) * static_cast<size_t>(picture->height);
+    if (on.Empty()) {
+        picture->pixels.assign(count, 0xff000000u);
+        return true;
+    }
+    XShmSegmentInfo info {};
+    info.shmseg = m_attached;
+    info.shmid = m_segment;
+    info.shmaddr = m_memory;
+    const int screen = DefaultScreen(display);
+    XImage* image = XShmCreateImage(display, DefaultVisual(display, screen), 24, ZPixmap, m_memory, &info,
+                                    static_cast<unsigned>(on.Width()), static_cast<unsigned>(on.Height()));
+    if (!image)
+        return false;
+    // Eight bits each of red, green and blue in a little-endian word, as the pictures hold them.
+    const bool read = image->bits_per_pixel == 32 && image->byte_order == LSBFirst && image->red_mask == 0xff0000 &&
+                      image->green_mask == 0xff00 && image->blue_mask == 0xff &&
+                      XShmGetImage(display, RootWindow(display, screen), image, on.left, on.top, AllPlanes);
+    if (read) {
+        const bool whole = on.left == area.left && on.top == area.top && on.right == area.right &&
+                           on.bottom == area.bottom;
+        if (whole)
+            picture->pixels.clear();
+        else
+            picture->pixels.assign(count, 0xff000000u);
+        picture->pixels.reserve(count);
+        for (int y = 0; y < on.Height(); ++y) {
+            const auto* row = reinterpret_cast<const uint32_t*>(m_memory + static_cast<ptrdiff_t>(y) * image->bytes_per_line);
+            if (whole) {
+                for (int x = 0; x < on.Width(); ++x)
+                    picture->pixels.push_back(row[x] | 0xff000000u);
+            } else {
+                const size_t at = static_cast<size_t>(on.top - area.top + y) * static_cast<size_t>(picture->width) +
+                                  static_cast<size_t>(on.left - area.left);
+                for (int x = 0; x < on.Width(); ++x)
+                    picture->pixels[at + static_cast<size_t>(x)] = row[x] | 0xff000000u;
+            }
+        }
+    }
+    // The memory is the segment's, not the image's own.
+    image->data = nullptr;
+    XDestroyImage(image);
+    return read;
+}
+
+} // namespace driver
