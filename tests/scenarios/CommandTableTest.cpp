@@ -40,6 +40,7 @@ constexpr int kBold = 2600;
 constexpr const char* kStyleBarTitle = "Text Style";
 constexpr const char* kTyped = "Hello";
 constexpr int kFirstRecentFile = 57616;
+constexpr int kRedoId = 57644;
 // Rows per shard: each shard is one program run and must end well inside the test's time limit.
 constexpr size_t kShardRows = 25;
 // A menu's rows take longer each (a "nothing happens" row reads the Undo item before and after): fewer to a shard.
@@ -224,7 +225,7 @@ public:
         const CommandRow* row = step.route == Route::ToolKey ? &keyRow : RowFor(step.id);
         if (!row)
             return "no row";
-        if (std::string why = EnsureFixture(); !why.empty())
+        if (std::string why = EnsureFixture(step.id); !why.empty())
             return "the fixture could not be reopened: " + why;
         m_prepared.reset();
         if (!Prepare(row->selection))
@@ -241,10 +242,8 @@ public:
     void Finish()
     {
         DismissStrays();
-        const std::vector<Control> windows = m_person.ScoreWindows();
-        if (FrameActive() || windows.empty())
+        if (FrameActive() || !m_person.ClickScoreCaption())
             return;
-        m_screen.Click(windows.front().rect.left + 60, windows.front().rect.top + 6);
         m_screen.WaitUntil([&] { return FrameActive(); }, Polls(300), "the frame to take the keys");
     }
 
@@ -297,14 +296,23 @@ private:
     }
 
     // The fixture alone, open as its file holds it: the file's bytes written back when a row left them changed,
-    // the score reopened through File > Revert, or closed and opened again.
-    std::string EnsureFixture()
+    // and the score closed and opened again. A row on a prepared note leaves that note in the score, saved: one
+    // Undo takes it away and the saved bytes are the fixture's again, at a fraction of opening the file. Redo
+    // then holds what was undone, so the row of Redo (which judges a score with nothing undone) meets the score
+    // opened afresh.
+    std::string EnsureFixture(int nextId)
     {
         const std::vector<Control> windows = m_person.ScoreWindows();
         const bool alone = windows.size() == 1 && windows.front().text.find(kScoreName) != std::string::npos;
-        const bool modified = m_person.Frame() && m_person.Frame()->title.find('*') != std::string::npos;
+        const bool modified = ShowsModified();
         if (alone && !modified && Contents(m_file) == m_baseline)
             return {};
+        if (alone && !modified && nextId != kRedoId && m_prepared && Contents(m_file) == *m_prepared &&
+            (FrameActive() ? m_screen.Key("Ctrl+Z") : m_person.ChooseMenu({ "Edit", "Undo*" }))) {
+            const std::optional<std::vector<uint8_t>> undone = Saved();
+            if (undone && *undone == m_baseline && !ShowsModified())
+                return {};
+        }
         if (Contents(m_file) != m_baseline) {
             std::ofstream out(m_file, std::ios::binary | std::ios::trunc);
             out.write(reinterpret_cast<const char*>(m_baseline.data()), static_cast<std::streamsize>(m_baseline.size()));
@@ -911,7 +919,7 @@ private:
         if (row.outcome == Outcome::Disabled) {
             if (byMenuOrCell)
                 return disabled ? std::string() : std::string("enabled; expected disabled: ") + row.note;
-            return NewWindow(before, "", Polls(50)) ? "a window opened" : BytesAsBefore("after a disabled command");
+            return NewWindow(before, "", kNothingComes) ? "a window opened" : BytesAsBefore("after a disabled command");
         }
         if (disabled)
             return "disabled";
@@ -1100,7 +1108,7 @@ private:
             // the pop-up a press shows until its release.
             std::set<uint64_t> seen = before;
             seen.insert(m_known.begin(), m_known.end());
-            if (const std::optional<TopWindow> w = NewWindow(seen, "", Polls(50));
+            if (const std::optional<TopWindow> w = NewWindow(seen, "", kNothingComes);
                 w && w->className != "QMenu" && !m_person.WaitUntilGone(w->id, Polls(100)))
                 return "a window \"" + w->title + "\" opened";
             DismissStrays();
@@ -1320,10 +1328,12 @@ private:
     }
 
     // A person looks at the button they pressed before going on: the next look at another button must not come
-    // before the program took the press. A button that was current already shows no change, which ends the wait
-    // at its bound.
+    // before the program took the press. A button that was current already shows no change: there is nothing to
+    // wait for.
     void WatchPress(const Control& button, const Picture& before)
     {
+        if (ShowsPressed(before))
+            return;
         m_screen.WaitUntil([&] { return m_person.Look(button.rect) != before; }, Polls(300),
                            "the pressed button to show it");
     }

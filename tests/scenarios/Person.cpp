@@ -564,6 +564,16 @@ std::vector<Control> Person::ScoreWindows()
     return windows;
 }
 
+bool Person::ClickScoreCaption()
+{
+    const std::vector<Control> scores = ScoreWindows();
+    if (scores.empty())
+        return false;
+    // Right of the window's menu box, on the caption's text row.
+    m_screen.Click(scores.front().rect.left + 60, scores.front().rect.top + 6);
+    return true;
+}
+
 std::optional<StaffOnScreen> Person::WaitForFirstStaff(const Control& pane)
 {
     std::optional<StaffOnScreen> staff;

@@ -34,6 +34,10 @@ struct StaffOnScreen {
 // How long a person waits for the program to react to one step: thirty seconds of polls, answers included (the
 // sanitizers and a machine loaded by builds slow it).
 constexpr Bound kReaction = Polls(3000);
+// How long a person looks for something that must not come (a window a command must not open): the keys and clicks
+// of the step have reached the program before the look starts, so what the step opens shows within the first few
+// of the program's answers; the look is meant to run out, and is paid for in every run.
+constexpr Bound kNothingComes = Polls(20);
 
 class Person {
 public:
@@ -74,6 +78,9 @@ public:
 
     // The score windows inside the frame (MDI children whose text begins with "Score").
     std::vector<Control> ScoreWindows();
+    // Clicks the caption of the first score window inside the frame, as a person gives the keys back to the frame
+    // after using a floating palette or tool window; false when no score window shows.
+    bool ClickScoreCaption();
     // The page panes of the frame's score windows.
     std::vector<Control> PagePanes();
     // With the first score's page shown, opens a MIDI file through File > Open, accepts its Import File dialog as

@@ -32,8 +32,7 @@ constexpr int kStopButton = 2501;
 constexpr int kPlayButton = 2502;
 constexpr int kNotesTool = 903;
 constexpr int kRowHeight = kTrackListRowHeight;
-// A look for a window that must not come: short, as it is meant to run out.
-constexpr Bound kNoWindow = Polls(150);
+constexpr Bound kNoWindow = kNothingComes;
 
 // Two tracks of quarter notes over eight 4/4 measures at 10 beats a minute (the slowest tempo), so the score
 // plays for minutes: long enough for every step below to meet it playing.

@@ -33,10 +33,7 @@ bool LeaveThroughFileExit(Person& person)
         } else if (person.WindowOfClass("QMenu") || !person.Frame() || !person.Frame()->active) {
             // Escape closes a menu or a dialog, but gives the keys back from no floating tool window: once it has
             // failed, the person clicks a score window's caption inside the frame, as after using a palette.
-            const std::vector<Control> scores = person.ScoreWindows();
-            if (attempt > 0 && !person.WindowOfClass("QMenu") && !scores.empty())
-                screen.Click(scores.front().rect.left + 60, scores.front().rect.top + 6);
-            else
+            if (attempt == 0 || person.WindowOfClass("QMenu") || !person.ClickScoreCaption())
                 screen.Key("Escape");
             // Escape ends no program: what it closes goes and the frame takes the keys, then File > Exit is next.
             screen.WaitUntil(

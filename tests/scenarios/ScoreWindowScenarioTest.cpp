@@ -177,7 +177,7 @@ TEST(PageDimensionsScenario, MarginsThatLeaveNoRoomAreRefusedAndASmallPageIsKept
         ASSERT_TRUE(person.TypeInto(dialog->id, *width, "1"));
         ASSERT_TRUE(person.ClickChild(dialog->id, "OK"));
         // What must not come: the dialog going. A short look.
-        EXPECT_FALSE(person.WaitUntilGone(dialog->id, Polls(100))) << "OK with margins that meet closed the dialog";
+        EXPECT_FALSE(person.WaitUntilGone(dialog->id, kNothingComes)) << "OK with margins that meet closed the dialog";
         if (!person.IsVisible(dialog->id)) {
             return;
         }
