@@ -45,6 +45,9 @@ constexpr int kFirstRecentFile = 57616;
 constexpr size_t kShardRows = 25;
 // A menu's rows take longer each (a "nothing happens" row reads the Undo item before and after): fewer to a shard.
 constexpr size_t kMenuShardRows = 16;
+// The File menu's rows write and open files and reopen the fixture after each: its rows shared evenly between its
+// two shards.
+constexpr size_t kFileShardRows = 9;
 
 // Notes in several measures of both tracks, entered with the notes tool and saved by the program itself (every
 // item laid out as the program lays it, so a command that touches an item without changing it saves the same bytes).
@@ -127,7 +130,7 @@ std::vector<Shard> Shards()
             const CommandRow* row = RowFor(s.id);
             return row && row->outcome == Outcome::Disabled;
         });
-        AddChunks(shards, "Menu" + top, byMenu[top], kMenuShardRows);
+        AddChunks(shards, "Menu" + top, byMenu[top], top == "File" ? kFileShardRows : kMenuShardRows);
     }
 
     std::vector<Step> keys;
