@@ -163,7 +163,7 @@ const std::vector<CommandRow> kRows = {
     { 57667, 57667, S::None, O::Window, P::Pending, "" },
     { 57664, 57664, S::None, O::Window, P::Unchanged, "About Brevano", 0, 0, "", "", 1246 }, // its version line
     // Accelerator only
-    { 4400, 4400, S::Cursor, O::Window, P::Pending, "Debug" },
+    { 4400, 4400, S::Cursor, O::Window, P::Unchanged, "Debug", 0, 0, "", "", 0xE900 }, // its view of the items
     // The step-input window's Options menu, which shows only with the window open and notes entered by its keys:
     // StepMenuScenario runs these rows so (the edits judged by their saved bytes and one Undo, the stem forcings by
     // the stem of the next note entered, the accidental forcings by the same key saved as a sharp and as a flat).
