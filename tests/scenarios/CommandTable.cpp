@@ -19,14 +19,16 @@ using P = Proof;
 // first measures of both tracks, two pages and a saved path, and nothing is done on it before a shard starts.
 const std::vector<CommandRow> kRows = {
     // File
-    { 57600, 57600, S::None, O::Window, P::Pending, "Score : Score1" },
-    { 57601, 57601, S::None, O::Dialog, P::Pending, "QFileDialog" },
+    // The file dialogs by a path typed into them: the new score saved under a name, the fixture's copy opened, the
+    // fixture saved as another file (the same bytes), the score exported as a MIDI file.
+    { 57600, 57600, S::None, O::Writes, P::File, "VEP1", 0, 0, "new.brv", "Ctrl+S" },
+    { 57601, 57601, S::None, O::Reads, P::File, "", 0, 0, "opened.brv" },
     { 57602, 57602, S::None, O::Closes, P::Unchanged, "the next row reopens the fixture" },
     { 57603, 57603, S::None, O::Quiet, P::Unchanged, "an unchanged score saved gives the same bytes" },
-    { 57604, 57604, S::None, O::Dialog, P::Pending, "QFileDialog" },
+    { 57604, 57604, S::None, O::Writes, P::File, "VEP1", kAsSaved, 0, "saved-as.brv" },
     { 32800, 32800, S::None, O::Disabled, P::Disabled, "the score is as its file holds it" },
     { 32801, 32801, S::None, O::Dialog, P::Pending, "QFileDialog" },
-    { 32802, 32802, S::None, O::Dialog, P::Pending, "QFileDialog" },
+    { 32802, 32802, S::None, O::Writes, P::File, "MThd", 0, 0, "exported.mid" },
     { 32803, 32803, S::None, O::Dialog, P::Pending, "Extract Parts" },
     { 32810, 32810, S::None, O::Dialog, P::Pending, "Allotment Table" },
     { 32811, 32811, S::None, O::Dialog, P::Pending, "Chord Library" },
@@ -115,9 +117,9 @@ const std::vector<CommandRow> kRows = {
     { 35802, 35802, S::Tablature, O::DialogOk, P::DialogOk, "Tablature Settings", 0, 0, "", "Alt+i" },
     { 35900, 35900, S::All, O::Quiet, P::Unchanged, "the selected items are in voice 1 already" },
     { 35901, 35907, S::All, O::Undoable, P::Edit, "" },
-    { 37004, 37004, S::None, O::Window, P::Pending, "Lyrics" },
-    { 37002, 37002, S::None, O::Window, P::Pending, "Graphic : " },
-    { 37005, 37005, S::None, O::Window, P::Pending, "Step Input" },
+    { 37004, 37004, S::None, O::Window, P::Unchanged, "Lyrics", 0, 0, "", "", 14 }, // its Apply Lyric button
+    { 37002, 37002, S::None, O::Window, P::Unchanged, "Graphic : ", 0, 0, "", "", 33192 }, // its bar's first tool
+    { 37005, 37005, S::None, O::Window, P::Unchanged, "Step Input", 0, 0, "", "", 3 }, // its Options button
     // Options
     { 36001, 36001, S::Cursor, O::Toggle, P::Edit, "" },
     { 36002, 36002, S::Cursor, O::Quiet, P::Unchanged, "kept by the open score only, not in its file" },
@@ -155,13 +157,13 @@ const std::vector<CommandRow> kRows = {
     { 37006, 37006, S::None, O::Window, P::Unchanged, "Tablature", 0, 0, "", "", 1500 },
     { 37007, 37007, S::None, O::Window, P::Unchanged, "Guitar", 0, 0, "", "", 1600 },
     { 37008, 37008, S::None, O::Window, P::Unchanged, "Graphics", 0, 0, "", "", 2000 },
-    { 37001, 37001, S::None, O::Window, P::Pending, "Track List : " },
-    { 37003, 37003, S::None, O::Window, P::Pending, "Chord Input" },
+    { 37001, 37001, S::None, O::Window, P::Unchanged, "Track List : ", 0, 0, "", "", 0xE900 }, // its grid
+    { 37003, 37003, S::None, O::Window, P::Unchanged, "Chord Input", 0, 0, "", "", 0xE900 }, // its grid
     // Help
     { 57667, 57667, S::None, O::Window, P::Pending, "" },
-    { 57664, 57664, S::None, O::Dialog, P::Pending, "About Brevano" },
+    { 57664, 57664, S::None, O::Window, P::Unchanged, "About Brevano", 0, 0, "", "", 1246 }, // its version line
     // Accelerator only
-    { 4400, 4400, S::Cursor, O::Window, P::Pending, "Debug" },
+    { 4400, 4400, S::Cursor, O::Window, P::Unchanged, "Debug", 0, 0, "", "", 0xE900 }, // its view of the items
     // The step-input window's Options menu, which shows only with the window open and notes entered by its keys:
     // StepMenuScenario runs these rows so (the edits judged by their saved bytes and one Undo, the stem forcings by
     // the stem of the next note entered, the accidental forcings by the same key saved as a sharp and as a flat).
@@ -173,7 +175,8 @@ const std::vector<CommandRow> kRows = {
     // Main tool bar: the tools, and the quantize button's pop-up
     // Each tool with its palette's first cell, as a shard starts it, used once on the page where that cell is.
     { 900, 900, S::None, O::Tool, P::Pending, "" },
-    { 901, 901, S::None, O::Tool, P::Pending, "" },
+    // The eraser on a note the notes tool entered there first: the note goes.
+    { 901, 901, S::Head, O::Used, P::ToolUsed, "", 0, 4 },
     { 902, 902, S::None, O::Tool, P::Pending, "" },
     { 903, 903, S::None, O::Used, P::ToolUsed, "", 0, 4 },
     { 904, 904, S::None, O::Used, P::ToolUsed, "", 0, 14 },
@@ -294,7 +297,7 @@ CommandRow ToolKeyRow(int id)
 {
     // Used as its cell is used, where the cell's row proves itself so.
     if (const CommandRow* cell = RowFor(id); cell && cell->outcome == Outcome::Used)
-        return CommandRow { id, id, Selection::None, Outcome::Used, Proof::ToolUsed, "", 0, cell->place };
+        return CommandRow { id, id, cell->selection, Outcome::Used, Proof::ToolUsed, "", 0, cell->place };
     return CommandRow { id, id, Selection::None, Outcome::Tool, Proof::Pending, "" };
 }
 

@@ -57,6 +57,13 @@ enum class Outcome {
               // bytes differ from those of the same text typed without it, and one Edit > Undo gives the fixture's
               // back; with `restoredBy`, that cell is chosen first and this one gives the text as typed back
     Closes,   // the score window closes and its file keeps its bytes
+    Writes,   // a file dialog (after `keys`, pressed in the window the command left active): Escape writes nothing;
+              // then `typed` (a name in the run's folder) typed into it and Return write that file, which begins
+              // with the bytes `note` names (with `restoredBy` kAsSaved: holds exactly what Save writes for the
+              // fixture)
+    Reads,    // a file dialog: Escape opens nothing; then the path of `typed` (a copy of the fixture laid in the
+              // run's folder before the program started) typed into it and Return open a score window named after
+              // it whose page shows its staves
     Exit,     // File > Exit: every shard ends through it
 };
 
@@ -69,6 +76,8 @@ enum class Proof {
     DialogOk,  // a dialog: OK with a changed field has its effect as Edit or Setting; Cancel changes nothing
     ToolUsed,  // a tool or cell made current, then used once on the page: its effect as Edit
     Disabled,  // disabled, with the reason
+    File,      // a file dialog: the path typed into it, a file written with the bytes named, or read (its score
+               // opens under its name); Escape writes or opens nothing
     Unchanged, // nothing the file, the Undo item or the modified mark shows changes (a view, a search, a save of
                // an unchanged score)
     Pending,   // judged only by a pressed look or a window shown: not yet proven; the coverage test holds their ids
@@ -78,6 +87,8 @@ enum class Proof {
 // DialogOk: a dialog that makes no Undo step, whose change is given back by the same dialog with the field's first
 // text typed again.
 constexpr int kTypedBack = -1;
+// Writes: the file written holds exactly the bytes Save writes for the fixture.
+constexpr int kAsSaved = -2;
 
 struct CommandRow {
     int first; // a row may stand for a block of ids that behave alike

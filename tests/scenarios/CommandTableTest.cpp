@@ -33,6 +33,7 @@ constexpr int kMiddleLine = 4; // in half staff spaces below the top line
 constexpr int kEighthCell = 1004;
 constexpr int kRecord = 2500;
 constexpr int kStop = 2501;
+constexpr const char* kOpenedName = "opened.brv";
 constexpr int kExpressionsTool = 919; // its palette starts on its second cell, the first being a scroll button
 constexpr int kTextTool = 913;
 constexpr int kStyleBar = 2600;
@@ -45,6 +46,9 @@ constexpr int kRedoId = 57644;
 constexpr size_t kShardRows = 25;
 // A menu's rows take longer each (a "nothing happens" row reads the Undo item before and after): fewer to a shard.
 constexpr size_t kMenuShardRows = 16;
+// The File menu's rows write and open files and reopen the fixture after each: its rows shared evenly between its
+// two shards.
+constexpr size_t kFileShardRows = 9;
 
 // Notes in several measures of both tracks, entered with the notes tool and saved by the program itself (every
 // item laid out as the program lays it, so a command that touches an item without changing it saves the same bytes).
@@ -127,7 +131,7 @@ std::vector<Shard> Shards()
             const CommandRow* row = RowFor(s.id);
             return row && row->outcome == Outcome::Disabled;
         });
-        AddChunks(shards, "Menu" + top, byMenu[top], kMenuShardRows);
+        AddChunks(shards, "Menu" + top, byMenu[top], top == "File" ? kFileShardRows : kMenuShardRows);
     }
 
     std::vector<Step> keys;
@@ -968,17 +972,14 @@ private:
             if (const std::string note = row.note; note.size() > 3 && note.compare(note.size() - 3, 3, " : ") == 0) {
                 // A tool window captioned with its score's title (the track list, the Graphic window) shows inside the frame too; the
                 // score's window comes back to the front (Ctrl+F6) so the next commands' keys go to the score.
-                const bool shown = m_screen.WaitUntil(
-                    [&] {
-                        if (const std::optional<TopWindow> frame = m_person.Frame())
-                            for (const Control& w : m_screen.Children(frame->id))
-                                if (w.text.rfind(note, 0) == 0)
-                                    return true;
-                        return false;
-                    },
-                    kReaction, std::string("the window ") + note);
+                const bool shown = m_screen.WaitUntil([&] { return ShowsInside(note, row.shows); }, kReaction,
+                                                      std::string("the window ") + note);
                 m_screen.Key("Ctrl+F6");
-                return shown ? std::string() : std::string("no window \"") + note + "\" showed";
+                if (!shown)
+                    return std::string("no window \"") + note + "\" showed" +
+                           (row.shows != 0 ? " holding " + std::to_string(row.shows) : std::string());
+                return row.shows != 0 ? ChangesNothing(undoBefore, modifiedBefore, "after the window showed")
+                                      : std::string();
             }
             if (std::string(row.note).rfind("Score", 0) == 0)
                 return m_screen.WaitUntil(
@@ -996,14 +997,23 @@ private:
             if (const std::string note = row.note; !note.empty()) {
                 bool inside = false;
                 const std::optional<TopWindow> window = NewWindowOrChild(before, note, &inside);
-                if (inside)
-                    m_screen.Key("Ctrl+F6");
-                else if (window)
-                    m_known.insert(window->id);
                 if (!window && !inside)
                     return std::string("no window \"") + note + "\" showed";
-                return row.shows != 0 && window ? ShowsAndChangesNothing(*window, row, undoBefore, modifiedBefore)
-                                                : std::string();
+                if (inside) {
+                    const bool holds = row.shows == 0 ||
+                                       m_screen.WaitUntil([&] { return ShowsInside(note, row.shows); }, kReaction,
+                                                          "the window to show what it holds");
+                    m_screen.Key("Ctrl+F6");
+                    if (!holds)
+                        return "the window does not show " + std::to_string(row.shows);
+                    return row.shows != 0 ? ChangesNothing(undoBefore, modifiedBefore, "after the window showed")
+                                          : std::string();
+                }
+                // A box closed by its OK is no tool window that stays.
+                if (!IsBox(*window))
+                    m_known.insert(window->id);
+                return row.shows != 0 ? ShowsAndChangesNothing(*window, row, undoBefore, modifiedBefore)
+                                      : std::string();
             }
             const std::optional<TopWindow> window = NewWindow(before, row.note, kReaction);
             if (!window)
@@ -1023,6 +1033,10 @@ private:
                 return *styled == *plain ? std::string() : "the text is not as typed: " + FirstDifference(*styled, *plain);
             return *styled != *plain ? std::string() : std::string("the text saved as typed, unchanged");
         }
+        case Outcome::Writes:
+            return WritesFile(step, row, before);
+        case Outcome::Reads:
+            return ReadsFile(step, row, before);
         case Outcome::Closes: {
             if (!m_screen.WaitUntil([&] { return m_person.ScoreWindows().empty(); }, kReaction,
                                     "the score window to close"))
@@ -1124,6 +1138,89 @@ private:
         }
     }
 
+    // The file dialog the step opened (after the row's keys, for a score the step made): Escape writes nothing;
+    // again, the file's path typed and Return write it, beginning with the bytes the row names (or holding the
+    // fixture's own bytes).
+    std::string WritesFile(const Step& step, const CommandRow& row, const std::set<uint64_t>& before)
+    {
+        const fs::path file = fs::current_path() / row.typed;
+        // A row that starts from the fixture alone makes a second score window first.
+        if (*row.keys != '\0' &&
+            !m_screen.WaitUntil([&] { return m_person.ScoreWindows().size() >= 2 && FrameActive(); }, kReaction,
+                                "the new score's window"))
+            return "no score window came";
+        for (const bool ok : { false, true }) {
+            bool off = false;
+            if (*row.keys != '\0' ? !m_screen.Key(row.keys) : ok && (!Do(step, &off) || off))
+                return ok ? "it could not be run again to write the file" : "its keys could not be pressed";
+            const std::optional<TopWindow> dialog = NewWindow(before, "QFileDialog", kReaction);
+            if (!dialog || !m_screen.WaitUntil([&] { return m_screen.ActiveWindow() == dialog->id; }, kReaction,
+                                               "the file dialog to take the keys"))
+                return "no file dialog took the keys";
+            // The proposed name is selected in the name field: the path typed replaces it.
+            if ((ok && !m_screen.Type(file.string())) || !m_screen.Key(ok ? "Return" : "Escape") ||
+                !m_person.WaitUntilGone(dialog->id))
+                return ok ? "the file dialog did not take the path" : "Escape did not close the file dialog";
+            if (!ok && fs::exists(file))
+                return "the cancelled dialog wrote " + file.filename().string();
+        }
+        std::vector<uint8_t> bytes;
+        m_screen.WaitUntil(
+            [&] {
+                bytes = Contents(file);
+                return !bytes.empty();
+            },
+            kReaction, "the file written");
+        if (bytes.empty())
+            return "no file " + file.filename().string() + " was written";
+        if (row.restoredBy == kAsSaved)
+            return bytes == m_baseline ? std::string()
+                                       : "the file holds other bytes than Save writes: " + FirstDifference(bytes, m_baseline);
+        const std::string lead = row.note;
+        if (bytes.size() < lead.size() || !std::equal(lead.begin(), lead.end(), bytes.begin()))
+            return "the file does not begin with \"" + lead + "\"";
+        return bytes != m_baseline ? std::string() : std::string("the file holds the fixture's bytes");
+    }
+
+    // The open dialog the step opened: Escape opens nothing; again, the path of the row's file typed and Return
+    // open its score in a window named after it, its page showing its staves.
+    std::string ReadsFile(const Step& step, const CommandRow& row, const std::set<uint64_t>& before)
+    {
+        const fs::path file = fs::current_path() / row.typed;
+        const size_t scores = m_person.ScoreWindows().size();
+        for (const bool ok : { false, true }) {
+            bool off = false;
+            if (ok && (!Do(step, &off) || off))
+                return "it could not be run again to open the file";
+            const std::optional<TopWindow> dialog = NewWindow(before, "QFileDialog", kReaction);
+            if (!dialog || !m_screen.WaitUntil([&] { return m_screen.ActiveWindow() == dialog->id; }, kReaction,
+                                               "the open dialog to take the keys"))
+                return "no file dialog took the keys";
+            if ((ok && !m_screen.Type(file.string())) || !m_screen.Key(ok ? "Return" : "Escape") ||
+                !m_person.WaitUntilGone(dialog->id))
+                return ok ? "the open dialog did not take the path" : "Escape did not close the open dialog";
+            if (!ok && m_person.ScoreWindows().size() != scores)
+                return "the cancelled dialog opened a score";
+        }
+        std::optional<Control> pane;
+        m_screen.WaitUntil(
+            [&] {
+                DismissBoxes();
+                const std::vector<Control> windows = m_person.ScoreWindows();
+                const std::vector<Control> panes = m_person.PagePanes();
+                // The opened score's window comes to the front, over the fixture's, its page where the fixture's
+                // was: that place shows the opened page.
+                for (const Control& w : windows)
+                    if (w.text.find(row.typed) != std::string::npos && windows.size() == scores + 1 && !panes.empty())
+                        pane = panes.front();
+                return pane.has_value();
+            },
+            kReaction, std::string("the score window of ") + row.typed);
+        if (!pane)
+            return std::string("no score window named ") + row.typed + " opened";
+        return m_person.WaitForFirstStaff(*pane) ? std::string() : "the opened score's page shows no staff";
+    }
+
     // A window that shows what its row names (a palette its cells), while the score's bytes, its Undo item and
     // its modified mark stay as they were.
     std::string ShowsAndChangesNothing(const TopWindow& window, const CommandRow& row,
@@ -1132,12 +1229,46 @@ private:
         if (!m_screen.WaitUntil([&] { return m_person.ChildWithId(window.id, row.shows).has_value(); }, kReaction,
                                 "the window to show what it holds"))
             return "the window does not show " + std::to_string(row.shows);
+        if (IsBox(window) && (!m_person.ClickChild(window.id, "OK") || !m_person.WaitUntilGone(window.id)))
+            return "its OK did not close it";
+        return ChangesNothing(undoBefore, modifiedBefore, "after the window showed");
+    }
+
+    std::string ChangesNothing(const std::optional<std::string>& undoBefore, bool modifiedBefore, const char* when)
+    {
         DismissStrays();
         if (ShowsModified() != modifiedBefore)
             return "the score's modified mark changed";
-        if (UndoText() != undoBefore)
-            return "the Undo item changed";
-        return BytesAsBefore("after the window showed");
+        if (const std::optional<std::string> undoAfter = UndoText(); undoAfter != undoBefore)
+            return "the Undo item reads \"" + undoAfter.value_or("?") + "\", not \"" + undoBefore.value_or("?") + "\"";
+        return BytesAsBefore(when);
+    }
+
+    // A box a person closes by its OK (the About box), not a tool window left open.
+    bool IsBox(const TopWindow& window)
+    {
+        const std::optional<Control> ok = m_person.ChildWithId(window.id, 1);
+        return ok && ok->text == "OK";
+    }
+
+    // A window inside the frame whose caption begins with `caption`, holding a control with id `shows` (any, for
+    // 0) among the controls inside it.
+    bool ShowsInside(const std::string& caption, int shows)
+    {
+        const std::optional<TopWindow> frame = m_person.Frame();
+        if (!frame)
+            return false;
+        const std::vector<Control> children = m_screen.Children(frame->id);
+        for (size_t i = 0; i < children.size(); ++i) {
+            if (children[i].text.rfind(caption, 0) != 0)
+                continue;
+            if (shows == 0)
+                return true;
+            for (size_t j = i + 1; j < children.size() && children[j].depth > children[i].depth; ++j)
+                if (children[j].id == shows && !children[j].rect.Empty())
+                    return true;
+        }
+        return false;
     }
 
     // The score marked changed, saved with other bytes than before, and one Edit > Undo giving the earlier ones
@@ -1323,6 +1454,9 @@ private:
         if (!button)
             return;
         const Picture before = m_person.Look(button->rect);
+        // A tool already current shows no change when pressed again: a person sees it pressed and goes on.
+        if (ShowsPressed(before))
+            return;
         if (m_person.ClickToolButton(tool))
             WatchPress(*button, before);
     }
@@ -1415,7 +1549,11 @@ TEST_P(CommandTable, EachCommandDoesWhatItsRowSays)
                 }
             table.Finish();
         },
-        [&](const fs::path& folder) { fs::copy_file(source, folder / kScoreName); });
+        [&](const fs::path& folder) {
+            fs::copy_file(source, folder / kScoreName);
+            // The score File > Open's row opens by its path.
+            fs::copy_file(source, folder / kOpenedName);
+        });
     EXPECT_TRUE(failures.empty()) << ::testing::PrintToString(failures);
     EXPECT_EQ(run.exitCode, 0);
     EXPECT_TRUE(run.exitedByMenu);
@@ -1593,6 +1731,8 @@ bool OutcomeProves(Outcome outcome, Proof proof, int shows)
         return outcome == Outcome::Disabled;
     case Proof::Unchanged:
         return outcome == Outcome::Quiet || outcome == Outcome::Closes || outcome == Outcome::Exit;
+    case Proof::File:
+        return outcome == Outcome::Writes || outcome == Outcome::Reads;
     case Proof::Pending:
         return true;
     case Proof::Setting:
@@ -1606,11 +1746,10 @@ bool OutcomeProves(Outcome outcome, Proof proof, int shows)
 // The rows still judged only by a pressed look, a window shown or a file untouched where a setting should be read
 // back: this list may only shrink. A new command's row, or a row moved here, fails.
 const std::set<int> kPendingFirsts = {
-    57600, 57601, 57604, 32801, 32802, 32803, 32810, 32811, 32812, 32814, 32815, 57606, 57607, 32875,
+    32801, 32803, 32810, 32811, 32812, 32814, 32815, 57606, 57607, 32875,
     33011, 33012,
-    37004, 37002, 37005,
-    36400, 36401, 36402, 36601, 37001, 37003, 57667, 57664,
-    4400, 900, 901, 902, 905, 907, 909, 910, 912, 916, 917, 2500, 2502,
+    36400, 36401, 36402, 36601, 57667,
+    900, 902, 905, 907, 909, 910, 912, 916, 917, 2500, 2502,
     2504, 1029, 1100, 1104, 1107, 1400, 1500, 2005, 2208, 2300,
 };
 
