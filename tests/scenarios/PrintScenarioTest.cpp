@@ -1,7 +1,8 @@
 // A person edits a score and prints it through File > Print: the page they get is the one Score > Recalc Layout
 // and a second print give, never the layout the edit left behind. Judged by the printed pages' pixels.
 // Chord symbols placed from the chord palette print with the music face's triangle, circle and slashed circle,
-// as the page draws them, and a minor chord keeps its "m".
+// as the page draws them, and a minor chord keeps its "m"; the palette, too wide for the room beside the score
+// window, opens covering none of its page.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -213,6 +214,11 @@ TEST(PrintScenario, ChordSymbolsPrintWithTheTriangleCircleAndSlashedCircleThePag
                 return grid.has_value();
             };
             ASSERT_TRUE(screen.WaitUntil(findPalette, kReaction, "the chord palette's grid"));
+            // Too wide for the room beside the score window, the palette opens against the frame's right edge,
+            // covering a strip of that window's edge but none of its page.
+            EXPECT_TRUE(window->rect.left >= page.rect.right || window->rect.top >= page.rect.bottom)
+                << "the palette at (" << window->rect.left << ", " << window->rect.top << ") covers the page ending at ("
+                << page.rect.right << ", " << page.rect.bottom << ")";
             // The palette is dragged by its caption to the frame's right edge, where the score window, which a
             // click on the page brings forward, leaves its grid's first cell in sight. The button is let go once
             // the window has followed.
