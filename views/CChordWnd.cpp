@@ -186,6 +186,36 @@ void CChordWnd::PlaceClearOfScores()
             }
         }
     }
+    // Nowhere clear: the place inside the area that covers the least of the score windows, so that a window
+    // only a little too wide for the room beside a score leaves the score's page in sight.
+    const auto covered = [&](const RECT& place) {
+        long long sum = 0;
+        for (const RECT& r : scores) {
+            const long long w = std::min(place.right, r.right) - std::max(place.left, r.left);
+            const long long h = std::min(place.bottom, r.bottom) - std::max(place.top, r.top);
+            if (w > 0 && h > 0)
+                sum += w * h;
+        }
+        return sum;
+    };
+    xs.push_back(area.right - width);
+    ys.push_back(area.bottom - height);
+    RECT best = own;
+    long long least = covered(own);
+    for (const int y : ys) {
+        for (const int x : xs) {
+            const int left = std::max<int>(area.left, std::min<int>(x, area.right - width));
+            const int top = std::max<int>(area.top, std::min<int>(y, area.bottom - height));
+            const RECT place { left, top, left + width, top + height };
+            const long long cover = covered(place);
+            if (cover < least) {
+                least = cover;
+                best = place;
+            }
+        }
+    }
+    if (best.left != own.left || best.top != own.top)
+        SetWindowPos(nullptr, best.left, best.top, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
 void CChordWnd::HideWnd()

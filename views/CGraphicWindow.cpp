@@ -40,6 +40,7 @@ BOOL CGraphicWindow::Create(CFrameWnd* mainFrame)
         return FALSE;
     }
     m_pFrame = frame;
+    frame->FitToolBar();
     CVesDoc::SetPaneInvalidator([this](CView* except) { InvalidateViews(except); });
     SetDocument(nullptr);
     return TRUE;

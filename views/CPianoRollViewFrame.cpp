@@ -158,6 +158,25 @@ void CPianoRollViewFrame::CreateCombos()
     }
 }
 
+void CPianoRollViewFrame::FitToolBar()
+{
+    if (m_hWnd == nullptr || m_trackCombo.m_hWnd == nullptr) {
+        return;
+    }
+    // The combo boxes' widths follow the font, so at the window's given first size the track box can run past the
+    // right edge, where a person cannot reach it.
+    CRect client;
+    GetClientRect(&client);
+    const int needed = WindowRectIn(this, m_trackCombo.m_hWnd).right + 2;
+    if (needed <= client.Width()) {
+        return;
+    }
+    CRect window;
+    GetWindowRect(&window);
+    SetWindowPos(nullptr, 0, 0, window.Width() + needed - client.Width(), window.Height(),
+                 SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
 BOOL CPianoRollViewFrame::OnCreateClient(LPCREATESTRUCT, CCreateContext* context)
 {
     // Both shared scroll bars: the row's for the pitches, the column's for time.

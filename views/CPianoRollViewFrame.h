@@ -66,6 +66,8 @@ public:
     CToolBar& GetToolBar() { return m_toolBar; }
     CComboBox& GetCombo(UINT id);
     CChkBit& GetZoomButton(UINT id);
+    // Widens the window, where it is narrower, until its tool bar's last box shows whole.
+    void FitToolBar();
 
     // The controller the frame asks to hide it on Close (not owned; null: the frame hides itself).
     void SetController(CGraphicWindow* controller) { m_pController = controller; }

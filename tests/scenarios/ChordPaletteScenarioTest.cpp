@@ -162,14 +162,21 @@ TEST(ChordPaletteScenario, AChordChosenByMouseAndKeysIsPlacedWithTheChordTool_Is
             EXPECT_TRUE(person.SaveFrameShot("scenario-chord-palette.png"));
 
             // The chord tool is current: a click above a staff the palette leaves in sight places the chord symbol.
-            const ScreenRect below { page.rect.left, window->rect.bottom + 30, page.rect.right, page.rect.bottom };
+            // (Below the palette where it lies over the page; where it fits beside the page, the whole page.)
+            const bool overPage = window->rect.left < page.rect.right && window->rect.top < page.rect.bottom;
+            const ScreenRect below { page.rect.left, overPage ? window->rect.bottom + 30 : page.rect.top,
+                                     page.rect.right, page.rect.bottom };
             const std::optional<StaffOnScreen> staff = FirstStaff(person.Look(below), below);
             int left = 0, right = 0;
             ASSERT_TRUE(staff && staff->MeasureBeforeLast(&left, &right)) << "a staff below the palette";
-            // The score's window is brought forward by a click on its page first, as with any window behind another.
-            ASSERT_TRUE(changes(
-                page.rect, [&] { screen.Click(page.rect.left + 10, page.rect.bottom - 10); },
-                "the score's window in front of the palette"));
+            // The score's window is brought forward by a click on its page first, as with any window behind another
+            // (the page shows more of itself then where the palette lay over it).
+            if (overPage)
+                ASSERT_TRUE(changes(
+                    page.rect, [&] { screen.Click(page.rect.left + 10, page.rect.bottom - 10); },
+                    "the score's window in front of the palette"));
+            else
+                screen.Click(page.rect.left + 10, page.rect.bottom - 10);
             // The page once the window brought forward has finished painting: a picture taken halfway would never
             // be seen again after Undo. The insertion cursor is the one thing Undo leaves where the click put it.
             Picture before;

@@ -1,7 +1,8 @@
 // A person opens a score and its Graphic window: the score's notes show as bars on the pitch grid, a zoom button
 // widens them, Close hides the window and Notes > Window > Graphic Window shows it again, ticked; the note tools
 // chosen by their keys draw, move, select, carry and erase notes, which the saved score holds and Undo brings back;
-// the window's tool bar shows the tool chosen by key or by click pressed.
+// the window's tool bar shows the tool chosen by key or by click pressed; the corner reads a note's start alike
+// from the note pane and the controller lane.
 // A staff inserted on the page while the window shows is listed in its track box.
 #include <gtest/gtest.h>
 
@@ -131,6 +132,21 @@ std::optional<GraphicPanes> FindPanes(Person& person, const Control& window)
     return std::nullopt;
 }
 
+// The pane of the Graphic window that `test` picks among its children (inside the window, more than 4 pixels each
+// way), as the driver reports it now.
+std::optional<Control> GraphicPane(Person& person, const Control& window, const std::function<bool(const Control&)>& test)
+{
+    const std::optional<TopWindow> frame = person.Frame();
+    if (!frame)
+        return std::nullopt;
+    for (const Control& c : person.Screen().Children(frame->id))
+        if (c.depth > window.depth && c.rect.left >= window.rect.left && c.rect.right <= window.rect.right &&
+            c.rect.top >= window.rect.top && c.rect.bottom <= window.rect.bottom && c.rect.Width() > 4 &&
+            c.rect.Height() > 4 && test(c))
+            return c;
+    return std::nullopt;
+}
+
 // The stored score as the program opens it and its Graphic window opened by its key: the pages, the window, its
 // panes and the black of the first track's note on the pitch grid.
 struct OpenedRoll {
@@ -181,6 +197,45 @@ TEST(GraphicWindowScenario, OpenedByItsKey_AKeyClickSelectsTheNoteZoomWidensItAn
             EXPECT_EQ(window->text, "Graphic : fixture.brv");
             std::optional<GraphicPanes> panes = opened->panes;
             const Count notes = opened->black;
+
+            // The mouse over the note's start in the note pane and then at the same time in the controller lane
+            // below: the corner reads the same measure, beat and tick for both (the pitch or the value after it).
+            int start = -1;
+            const Picture grid = person.Look(panes->notes.rect);
+            for (int x = 0; x < grid.width && start < 0; ++x)
+                if (IsBlack(grid.At(x, notes.row)))
+                    start = x;
+            ASSERT_GE(start, 0);
+            const auto isCorner = [&](const Control& c) {
+                // Above the keyboard, in its column.
+                return c.rect.left == panes->keys.rect.left && c.rect.right == panes->keys.rect.right &&
+                       c.rect.bottom <= panes->notes.rect.top;
+            };
+            const auto cornerText = [&] {
+                const std::optional<Control> corner = GraphicPane(person, *window, isCorner);
+                return corner ? corner->text : std::string();
+            };
+            // The lane lies right below the note pane, above the column's scroll bar.
+            const std::optional<Control> lane = GraphicPane(person, *window, [&](const Control& c) {
+                return c.rect.left == panes->notes.rect.left && c.rect.top > panes->notes.rect.bottom &&
+                       c.rect.top < panes->notes.rect.bottom + 8 && c.rect.Height() > 20;
+            });
+            ASSERT_TRUE(lane) << "no controller lane below the note pane";
+            std::string inNotes, inLane;
+            screen.MoveTo(panes->notes.rect.left + start, panes->notes.rect.top + notes.row);
+            ASSERT_TRUE(screen.WaitUntil([&] { return (inNotes = cornerText()).find(" (") != std::string::npos; },
+                                         kReaction, "the note pane's time and pitch in the corner"));
+            screen.MoveTo(panes->notes.rect.left + start, lane->rect.CenterY());
+            ASSERT_TRUE(screen.WaitUntil(
+                [&] {
+                    inLane = cornerText();
+                    return !inLane.empty() && inLane.find(" (") == std::string::npos;
+                },
+                kReaction, "the lane's time and value in the corner"))
+                << "corner: " << inLane << "; lane at (" << lane->rect.left << ", " << lane->rect.top << ")-("
+                << lane->rect.right << ", " << lane->rect.bottom << "), note pane's bottom " << panes->notes.rect.bottom;
+            EXPECT_EQ(inLane.substr(0, inLane.find('\n')), inNotes.substr(0, inNotes.find('\n')))
+                << "lane: " << inLane << ", note pane: " << inNotes;
 
             // A click on the key beside the note's row selects it: the note turns red.
             screen.Click(panes->keys.rect.left + 4, panes->notes.rect.top + notes.row);
@@ -666,8 +721,42 @@ TEST(GraphicWindowScenario, ANoteDrawnRunningPastTheScoresEnd_GetsTheMeasuresItN
                 screen.WaitUntil([&] { return !GraphicWindow(person).has_value(); }, Polls(1000),
                                  "the Graphic window hidden");
             }
-            person.WaitUntilSettled(page->rect);
+            const Picture settled = person.LookSettled(page->rect);
             EXPECT_TRUE(person.SaveFrameShot("scenario-graphic-note-past-the-end.png"));
+            // On the page the drawn note, not yet notated, is a bar from its play start to its play end on the
+            // line of its pitch (G, the staff's second line from the bottom, where the quarter note's head sits),
+            // and it stops before the final barline: nothing is drawn beyond the system's end.
+            const std::optional<StaffOnScreen> staff = FirstStaff(settled, page->rect);
+            ASSERT_TRUE(staff);
+            ASSERT_GE(staff->barlineColumns.size(), 2u);
+            const int systemEnd = staff->barlineColumns.back() - page->rect.left;
+            const int space = staff->Space();
+            const auto dark = [&](int x, int y) {
+                const uint32_t p = settled.At(x, y);
+                return ((p >> 16) & 0xFF) + ((p >> 8) & 0xFF) + (p & 0xFF) < 3 * 100;
+            };
+            const int gLine = staff->lineRows[3] - page->rect.top;
+            std::vector<int> barRows;
+            for (int y = staff->lineRows[0] - page->rect.top - 2 * space;
+                 y <= staff->lineRows[4] - page->rect.top + 2 * space; ++y) {
+                if (std::find(staff->lineRows.begin(), staff->lineRows.end(), y + page->rect.top) !=
+                    staff->lineRows.end())
+                    continue;
+                int run = 0, longest = 0;
+                for (int x = 0; x < systemEnd; ++x) {
+                    run = dark(x, y) ? run + 1 : 0;
+                    longest = std::max(longest, run);
+                }
+                if (longest >= 3 * space)
+                    barRows.push_back(y);
+                int beyond = 0;
+                for (int x = systemEnd + 3; x < settled.width - 4; ++x)
+                    beyond += dark(x, y) ? 1 : 0;
+                EXPECT_EQ(beyond, 0) << "ink beyond the system's end, " << y - gLine << " rows from the G line";
+            }
+            ASSERT_FALSE(barRows.empty()) << "no bar for the drawn note on the page";
+            for (const int y : barRows)
+                EXPECT_LE(std::abs(y - gLine), 2) << "a bar " << y - gLine << " rows from the line of its pitch";
         },
         [](const fs::path& folder) {
             const std::vector<uint8_t> bytes = OneMeasure();
@@ -693,11 +782,13 @@ TEST(GraphicWindowScenario, ANoteDrawnRunningPastTheScoresEnd_GetsTheMeasuresItN
     EXPECT_NE(endStyle(after[0]), kFinalBarline) << "a final barline left before the added measure";
 }
 
+// The Graphic window's track box, in its tool bar.
+constexpr int kTrackBox = 6023;
+
 // The Graphic window's track box (in its tool bar) and the entries its list shows when dropped; the list is
 // closed again with Escape. Nothing when the box or its list never shows.
 std::optional<std::vector<std::string>> TrackBoxEntries(Person& person)
 {
-    constexpr int kTrackBox = 6023;
     driver::ScenarioDriver& screen = person.Screen();
     const std::optional<TopWindow> frame = person.Frame();
     const std::optional<Control> box = frame ? person.ChildWithId(frame->id, kTrackBox) : std::nullopt;
@@ -712,13 +803,10 @@ std::optional<std::vector<std::string>> TrackBoxEntries(Person& person)
                     entries.push_back(c.text);
         return !entries.empty();
     };
-    // At the window's first size the box runs past its right edge: a person clicks the part that shows. A click
-    // that comes before the window takes the mouse is given again.
-    const std::optional<Control> window = GraphicWindow(person);
-    const int right = window ? std::min(box->rect.right, window->rect.right) : box->rect.right;
+    // A click that comes before the window takes the mouse is given again.
     bool dropped = false;
     for (int attempt = 0; attempt < 3 && !dropped; ++attempt) {
-        screen.Click((box->rect.left + right) / 2, box->rect.CenterY());
+        screen.Click(box->rect.CenterX(), box->rect.CenterY());
         dropped = screen.WaitUntil(listShown, Polls(300), "the track box's list");
     }
     if (!dropped) {
@@ -759,6 +847,11 @@ TEST(GraphicWindowScenario, AStaffInsertedOnThePageWhileTheGraphicWindowShows_Is
         std::optional<Control> window;
         ASSERT_TRUE(screen.WaitUntil([&] { return (window = GraphicWindow(person)).has_value(); }, kReaction,
                                      "the Graphic window"));
+        // At its first size the window shows its tool bar's last box, the track box, whole.
+        const std::optional<Control> box = person.ChildWithId(person.Frame()->id, kTrackBox);
+        ASSERT_TRUE(box);
+        EXPECT_LE(box->rect.right, window->rect.right) << "the track box runs past the window's right edge";
+        EXPECT_GE(box->rect.left, window->rect.left);
         const std::optional<std::vector<std::string>> listed = TrackBoxEntries(person);
         ASSERT_TRUE(listed);
         before = *listed;

@@ -1,7 +1,12 @@
 // A person edits a score and prints it through File > Print: the page they get is the one Score > Recalc Layout
 // and a second print give, never the layout the edit left behind. Judged by the printed pages' pixels.
+// In the same run, chord symbols placed from the chord palette print with the music face's triangle, circle and
+// slashed circle, as the page draws them, and a minor chord keeps its "m"; the palette, too wide for the room
+// beside the score window, opens covering none of its page.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -10,6 +15,9 @@
 #include <string>
 #include <vector>
 
+#include "items/SuffixRecord.h"
+#include "platform/core/LittleEndian.h"
+#include "tests/scenarios/LibraryFiles.h"
 #include "tests/scenarios/RunScenario.h"
 
 namespace fs = std::filesystem;
@@ -79,28 +87,183 @@ std::vector<std::vector<char>> PrintedPages(const fs::path& pdf)
     return pages;
 }
 
-TEST(PrintScenario, AnEditedScorePrintsAsRecalcLayoutAndAPrintThenGiveIt)
+// The library the program reads at start-up when the user's folder holds it, and its layout as the file gives it.
+constexpr const char* kDefaultChords = "Chord Library (Times 14pt).lib";
+constexpr size_t kLibraryHeader = 44;
+constexpr size_t kMajorSpelling = 20;
+constexpr unsigned char kTriangleSpelling = 6;
+// The chord palette's grid is its window's first pane; its cells are 100 x 60.
+constexpr int kGridPane = 0xE900;
+constexpr int kCellWidth = 100;
+constexpr int kCellHeight = 60;
+
+// A chord library's n-th entry that names its lowest tone as root (the grid's n-th cell) given the element codes
+// `pieces` in place of its own first ones; the file unchanged when it has no such entry.
+Bytes WithListedPieces(Bytes file, int n, const std::vector<unsigned char>& pieces)
+{
+    size_t at = kLibraryHeader;
+    while (at + SuffixRecord::kElements <= file.size()) {
+        const size_t size = LoadU16(file.data() + at);
+        if (size < SuffixRecord::kElements || at + size > file.size())
+            break;
+        if (file[at + SuffixRecord::kRootOffset] % 12 == 0 && n-- == 0) {
+            const size_t count = std::min<size_t>(file[at + SuffixRecord::kElementCount], pieces.size());
+            for (size_t e = 0; e < count; ++e) {
+                const size_t piece =
+                    at + SuffixRecord::kElements + e * SuffixRecord::Element::kSize + SuffixRecord::Element::kPiece;
+                if (piece < at + size)
+                    file[piece] = pieces[e];
+            }
+            break;
+        }
+        at += size;
+    }
+    return file;
+}
+
+// The text of a PDF as the PDF reader extracts it, in UTF-8; empty when it cannot be read.
+std::string PrintedText(const fs::path& pdf)
+{
+    const fs::path text = pdf.parent_path() / (pdf.stem().string() + ".txt");
+    const std::string command = "pdftotext -enc UTF-8 '" + pdf.string() + "' '" + text.string() + "'";
+    if (std::system(command.c_str()) != 0)
+        return {};
+    const std::vector<char> bytes = PictureBytes(text);
+    return std::string(bytes.begin(), bytes.end());
+}
+
+// The shipped chord library with the major quality spelled "^", its diminished triad (the grid's 16th cell)
+// spelled with the degree sign and its half-diminished seventh (the 18th) with the slashed o; the minor triad (the
+// 2nd) and the major seventh (the 4th) as shipped. Empty when the shipped file is missing.
+constexpr int kMinor = 1, kMajorSeventh = 3, kDiminished = 15, kHalfDiminished = 17;
+Bytes GlyphSpelledChords()
+{
+    const fs::path shipped = ShippedLibrary(kDefaultChords);
+    if (shipped.empty())
+        return {};
+    Bytes chords = ReadBytes(shipped);
+    if (chords.size() <= kLibraryHeader)
+        return {};
+    chords[kMajorSpelling] = kTriangleSpelling;
+    chords = WithListedPieces(chords, kDiminished, { 0xB0 });
+    return WithListedPieces(chords, kHalfDiminished, { 0xF8, 16, 30, 14 });
+}
+
+// Window > Chords Window, and the minor triad, the major seventh, the diminished triad and the half-diminished
+// seventh placed from its grid above the first staff of the page, each on its own quarter of two measures.
+void PlaceChordSymbols(Person& person, const Control& page)
+{
+    driver::ScenarioDriver& screen = person.Screen();
+    const std::optional<StaffOnScreen> staff = person.WaitForFirstStaff(page);
+    ASSERT_TRUE(staff);
+    ASSERT_GE(staff->barlineColumns.size(), 3u);
+    ASSERT_TRUE(person.ChooseMenu({ "Window", "Chords Window" }));
+    // The palette's window and its grid, as the driver reports them now.
+    std::optional<Control> window, grid;
+    const auto findPalette = [&] {
+        window.reset();
+        grid.reset();
+        const std::optional<TopWindow> frame = person.Frame();
+        if (!frame)
+            return false;
+        const std::vector<Control> children = screen.Children(frame->id);
+        for (size_t i = 0; i < children.size(); ++i) {
+            if (children[i].text.rfind("Chord Input", 0) != 0)
+                continue;
+            window = children[i];
+            for (size_t j = i + 1; j < children.size() && children[j].depth > children[i].depth; ++j)
+                if (children[j].id == kGridPane)
+                    grid = children[j];
+        }
+        return grid.has_value();
+    };
+    ASSERT_TRUE(screen.WaitUntil(findPalette, kReaction, "the chord palette's grid"));
+    // Too wide for the room beside the score window, the palette opens against the frame's right edge,
+    // covering a strip of that window's edge but none of its page.
+    EXPECT_TRUE(window->rect.left >= page.rect.right || window->rect.top >= page.rect.bottom)
+        << "the palette at (" << window->rect.left << ", " << window->rect.top << ") covers the page ending at ("
+        << page.rect.right << ", " << page.rect.bottom << ")";
+    // The palette is dragged by its caption to the frame's right edge, where the score window, which a
+    // click on the page brings forward, leaves its grid's first cell in sight. The button is let go once
+    // the window has followed.
+    const std::optional<TopWindow> frame = person.Frame();
+    ASSERT_TRUE(frame);
+    const int across = frame->rect.right - 12 - window->rect.right;
+    if (across > 0) {
+        const std::optional<std::pair<int, int>> caption = person.CaptionBarOf(window->rect);
+        ASSERT_TRUE(caption) << "no caption above the palette";
+        const int grabX = (window->rect.left + caption->second) / 2, grabY = caption->first;
+        const int left = window->rect.left;
+        screen.MoveTo(grabX, grabY);
+        screen.Press();
+        for (int step = 1; step <= 4; ++step)
+            screen.MoveTo(grabX + across * step / 4, grabY);
+        const bool followed = screen.WaitUntil([&] { return findPalette() && window->rect.left == left + across; },
+                                               kReaction, "the palette at the frame's right edge");
+        screen.Release();
+        ASSERT_TRUE(followed);
+    }
+    // Each chord on its own quarter of two measures, two spaces above the staff.
+    const int first = staff->barlineColumns[0], second = staff->barlineColumns[1], third = staff->barlineColumns[2];
+    const int y = staff->lineRows[0] - 2 * staff->Space();
+    const std::array<std::pair<int, int>, 4> placed { {
+        { kMinor, first + (second - first) / 4 },
+        { kMajorSeventh, first + 3 * (second - first) / 4 },
+        { kDiminished, second + (third - second) / 4 },
+        { kHalfDiminished, second + 3 * (third - second) / 4 },
+    } };
+    const int columns = std::max(1, grid->rect.Width() / kCellWidth);
+    for (const auto& [cell, x] : placed) {
+        // The chord's cell clicked in the grid: the chord tool is current.
+        ASSERT_GE(grid->rect.Height(), (cell / columns + 1) * kCellHeight) << "cell " << cell << " out of sight";
+        screen.Click(grid->rect.left + (cell % columns) * kCellWidth + kCellWidth / 2,
+                     grid->rect.top + (cell / columns) * kCellHeight + kCellHeight / 2);
+        // The score window brought forward by a click on its page (which it takes only for that), then a
+        // click above the staff places the symbol.
+        screen.Click(page.rect.left + 10, page.rect.bottom - 10);
+        Picture empty;
+        ASSERT_TRUE(person.WaitUntilSettled(page.rect, &empty));
+        screen.Click(x, y);
+        ASSERT_TRUE(screen.WaitUntil([&] { return !AlikeButForTheCursor(person.Look(page.rect), empty); }, kReaction,
+                                     "the chord symbol on the page"));
+    }
+    person.WaitUntilSettled(page.rect);
+    EXPECT_TRUE(person.SaveFrameShot("scenario-print-chords-page.png"));
+}
+
+TEST(PrintScenario, AnEditedScorePrintsAsRecalcLayoutAndAPrintThenGiveIt_ChordSymbolsWithTheirGlyphs)
 {
     fs::path afterEdit;
     fs::path afterRecalc;
+    fs::path chords;
     std::string undoAfterPrint;
-    const ScenarioRun run = RunScenario({}, [&](Person& person) {
-        driver::ScenarioDriver& screen = person.Screen();
-        std::vector<Control> panes;
-        ASSERT_TRUE(screen.WaitUntil([&] { return (panes = person.PagePanes()).size() == 1; }, kReaction,
-                                     "the first score's page"));
-        // Notes entered into one measure of the new score: it asks for more room than its neighbours, which
-        // the systems as they stand do not give it.
-        ASSERT_TRUE(person.EnterNotesOnMiddleLine(panes.front(), 4));
-        afterEdit = PrintByMenus(person, "after-edit.pdf");
-        ASSERT_FALSE(afterEdit.empty());
-        // The print laid the score out as one step of its own, which Undo names.
-        const std::optional<Control> undo = person.ShowMenuItem({ "Edit", "Undo*" });
-        undoAfterPrint = undo ? undo->text : std::string();
-        ASSERT_TRUE(person.CloseMenus());
-        ASSERT_TRUE(person.ChooseMenu({ "Score", "Recalc Layout" }));
-        afterRecalc = PrintByMenus(person, "after-recalc.pdf");
-    });
+    const Bytes library = GlyphSpelledChords();
+    ASSERT_FALSE(library.empty()) << "no shipped chord library";
+    const ScenarioRun run = RunScenario(
+        {},
+        [&](Person& person) {
+            driver::ScenarioDriver& screen = person.Screen();
+            std::vector<Control> panes;
+            ASSERT_TRUE(screen.WaitUntil([&] { return (panes = person.PagePanes()).size() == 1; }, kReaction,
+                                         "the first score's page"));
+            // Notes entered into one measure of the new score: it asks for more room than its neighbours, which
+            // the systems as they stand do not give it.
+            ASSERT_TRUE(person.EnterNotesOnMiddleLine(panes.front(), 4));
+            afterEdit = PrintByMenus(person, "after-edit.pdf");
+            ASSERT_FALSE(afterEdit.empty());
+            // The print laid the score out as one step of its own, which Undo names.
+            const std::optional<Control> undo = person.ShowMenuItem({ "Edit", "Undo*" });
+            undoAfterPrint = undo ? undo->text : std::string();
+            ASSERT_TRUE(person.CloseMenus());
+            ASSERT_TRUE(person.ChooseMenu({ "Score", "Recalc Layout" }));
+            afterRecalc = PrintByMenus(person, "after-recalc.pdf");
+            // Then chord symbols, printed with the glyphs of their spellings.
+            PlaceChordSymbols(person, panes.front());
+            if (::testing::Test::HasFatalFailure())
+                return;
+            chords = PrintByMenus(person, "chords.pdf");
+        },
+        [&](const fs::path& folder) { WriteBytes(UserLibraries(folder) / kDefaultChords, library); });
     EXPECT_EQ(run.exitCode, 0);
     EXPECT_TRUE(run.exitedByMenu);
     ASSERT_FALSE(afterEdit.empty());
@@ -113,6 +276,16 @@ TEST(PrintScenario, AnEditedScorePrintsAsRecalcLayoutAndAPrintThenGiveIt)
     for (size_t p = 0; p < printed.size(); ++p) {
         EXPECT_TRUE(printed[p] == laidOut[p]) << "page " << p + 1 << " as Recalc Layout lays it out";
     }
+    ASSERT_FALSE(chords.empty());
+    EXPECT_FALSE(PrintedPages(chords).empty()) << "the printed chord symbols turned into a picture";
+    std::string text = PrintedText(chords);
+    ASSERT_FALSE(text.empty()) << "the printed file's text";
+    // The music face's chord glyphs as the printed text gives them back (their code points in UTF-8).
+    EXPECT_NE(text.find("\xEE\xA1\xB3"), std::string::npos) << "no triangle printed: " << text;
+    EXPECT_NE(text.find("\xEE\xA1\xB0"), std::string::npos) << "no circle printed: " << text;
+    EXPECT_NE(text.find("\xEE\xA1\xB1"), std::string::npos) << "no slashed circle printed: " << text;
+    text.erase(std::remove_if(text.begin(), text.end(), [](char c) { return c == ' ' || c == '\n'; }), text.end());
+    EXPECT_NE(text.find("Cm"), std::string::npos) << "the minor chord printed without its m: " << text;
 }
 
 } // namespace
