@@ -1462,12 +1462,9 @@ private:
     }
 
     // A person looks at the button they pressed before going on: the next look at another button must not come
-    // before the program took the press. A button that was current already shows no change: there is nothing to
-    // wait for.
+    // before the program took the press (a button that was current already is not pressed: PickTool).
     void WatchPress(const Control& button, const Picture& before)
     {
-        if (ShowsPressed(before))
-            return;
         m_screen.WaitUntil([&] { return m_person.Look(button.rect) != before; }, Polls(300),
                            "the pressed button to show it");
     }
