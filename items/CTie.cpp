@@ -135,7 +135,7 @@ int CTie::GetPoints(POINT* points)
         }
     }
     start.x += staff != nullptr ? staff->GetHeadWidth() : 0;
-    const bool continued = ClipToSystem(&start, &end);
+    ClipToSystem(&start, &end);
     while (end.x - start.x < 4) {
         --start.x;
         ++end.x;
@@ -149,12 +149,10 @@ int CTie::GetPoints(POINT* points)
             height -= 30;
         }
     }
-    int32_t rise = UnitsToPixels(height);
-    if (continued) {
-        // A short continued piece keeps a flat arc: no higher than a third of its length.
-        const int32_t most = std::max<int32_t>((end.x - start.x) / 3, 1);
-        rise = std::clamp<int32_t>(rise, -most, most);
-    }
+    // A tie between close heads, like a short continued piece, keeps a tie's flat arc: no higher than a third of
+    // its length (at a long tie's height it is a peaked cap).
+    const int32_t most = std::max<int32_t>((end.x - start.x) / 3, 1);
+    const int32_t rise = std::clamp<int32_t>(UnitsToPixels(height), -most, most);
     points[0] = start;
     points[1] = POINT { (start.x + end.x) / 2, end.y - rise };
     points[2] = end;

@@ -105,7 +105,8 @@ bool ImportState::AnyImported() const
 
 namespace {
 // Notes held on under a later note's start: both a sixteenth apart from it, so that chord notes struck together
-// and a legato player's small overlaps do not count.
+// and a legato player's small overlaps do not count. The times are the reader's, 480 ticks a quarter whatever the
+// file's division, so the sixteenth is one in every file.
 class NoteOverlaps {
 public:
     void Start(int channel, int key, int64_t at)

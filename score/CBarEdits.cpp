@@ -31,6 +31,8 @@ constexpr int32_t kHeadRoom = 160;
 constexpr int32_t kBarEditsSpace = 120;
 // A note head's width, in 1/120 space: a head of a second set on the far side of its stem takes that much more.
 constexpr int32_t kSideHeadWidth = 142;
+// The least length of a tie between close heads, in 1/120 space: shorter, its arc hides between the heads.
+constexpr int32_t kTieRoom = 180;
 
 // How far a chord's heads set beside the stem (the seconds) reach left and right of its column, in 1/120 space.
 std::pair<int32_t, int32_t> SideHeadReach(const CRawNote& note)
@@ -231,6 +233,7 @@ BOOL CBar::RebuildBeatChart(int firstTrack, int lastTrack)
     for (int t = firstTrack; t <= lastTrack; ++t) {
         std::map<int32_t, unsigned> voices; // the voices with an item at each time of the staff
         std::map<std::pair<int32_t, BYTE>, int32_t> trailing; // by time and voice, the widest reach
+        std::map<std::pair<int32_t, BYTE>, bool> tied;         // by time and voice, a tie starts there
         for (CBarItem* rec : score->GetTrackBar(t, index)->LiveItems()) {
             if (rec->IsNoteRestOrRaw() && !static_cast<CRawHead*>(rec)->IsGrace() && rec->GetSignedTime() >= 0 &&
                 rec->GetSignedTime() < length) {
@@ -250,6 +253,17 @@ BOOL CBar::RebuildBeatChart(int firstTrack, int lastTrack)
                                           SideHeadReach(*static_cast<CRawNote*>(rec)).second;
                     int32_t& widest = trailing[{ rec->GetSignedTime(), rec->GetVoice() }];
                     widest = std::max(widest, reach);
+                    // A tie's arc needs its own length after the head it starts from; on a one-line staff the tie
+                    // stands half a space in from each end.
+                    const auto* note = static_cast<CRawNote*>(rec);
+                    const int32_t tieReach =
+                        kTieRoom + (note->IsFixedLine() ? kBarEditsSpace : 0) + SideHeadReach(*note).second;
+                    for (int h = 0; h < note->GetHeadCount(); ++h) {
+                        if ((note->GetHeadTies(h) & HeadRecord::kTieStarts) != 0) {
+                            widest = std::max(widest, tieReach);
+                            tied[{ rec->GetSignedTime(), rec->GetVoice() }] = true;
+                        }
+                    }
                 }
             }
         }
@@ -257,6 +271,9 @@ BOOL CBar::RebuildBeatChart(int firstTrack, int lastTrack)
             const auto next = voices.upper_bound(key.first);
             if (reach > 0 && next != voices.end() && next->second != 0) {
                 trails.push_back({ key.first, next->first, reach });
+            } else if (next == voices.end() && tied[key]) {
+                // A tie over the barline runs to the end of the measure.
+                trails.push_back({ key.first, length, reach });
             }
         }
     }
@@ -304,6 +321,20 @@ BOOL CBar::RebuildBeatChart(int firstTrack, int lastTrack)
         allotments[static_cast<size_t>(i)] = allotment;
         extras[static_cast<size_t>(i)] = extra;
         previousAllotment = allotment;
+    }
+    // A tie from the last notes over the barline has its length before the barline.
+    for (const Trail& trail : trails) {
+        if (trail.to != length || count == 0) {
+            continue;
+        }
+        const auto from =
+            static_cast<size_t>(std::lower_bound(slots.begin(), slots.begin() + count, trail.from) - slots.begin());
+        const auto last = static_cast<size_t>(count - 1);
+        if (from > last) {
+            continue;
+        }
+        const int32_t toEnd = starts[last] + extras[last] + allotments[last] - starts[from] - extras[from];
+        allotments[last] += std::max<int32_t>(0, trail.reach + kHeadRoom - toEnd);
     }
     if (count > 0) {
         AddSyllableRoom(*score, index, firstTrack, lastTrack, slots, count, length, allotments, extras);

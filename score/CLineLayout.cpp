@@ -76,7 +76,7 @@ template <class Visit> void ForEachItemRect(CTrkBar* trkBar, Visit visit)
 // Live items of one track measure with an area. Words and chord symbols stand in rows that read across the
 // system: each takes the system's width from `left` to `right`, so that a row of one staff or system never stands
 // at the height of a row of the next, where a syllable and a chord would read as one line.
-void CollectItemRects(CTrkBar* trkBar, std::vector<RECT>* out, int32_t left, int32_t right)
+void CollectItemRects(CTrkBar* trkBar, const CStaff* staff, std::vector<RECT>* out, int32_t left, int32_t right)
 {
     if (out != nullptr) {
         ForEachItemRect(trkBar, [&](CBarItem* item, const CRect& rect) {
@@ -84,6 +84,20 @@ void CollectItemRects(CTrkBar* trkBar, std::vector<RECT>* out, int32_t left, int
             if ((item->IsLyric() || item->GetType() == kChordItem) && left < right) {
                 kept.left = std::min<LONG>(kept.left, left);
                 kept.right = std::max<LONG>(kept.right, right);
+            }
+            // A rest pushed out past its staff by another voice stands among the next staff's ledger lines: it
+            // keeps a whole space from that staff's items (half a space more on its outer side), or it reads as
+            // part of their chord.
+            if (item->GetType() == kRestItem && staff != nullptr) {
+                RECT lines;
+                staff->GetStaffRect(lines);
+                const int32_t half = staff->HalfSpacesToPixels(1);
+                if (kept.top < lines.top) {
+                    kept.top -= half;
+                }
+                if (kept.bottom > lines.bottom) {
+                    kept.bottom += half;
+                }
             }
             out->push_back(kept);
         });
@@ -570,7 +584,7 @@ void CLine::CollectRects(int staffIndex, std::vector<RECT>* own, std::vector<REC
             artist->SelectDorirFont(staff->GetPenWidth());
         }
         for (int b = first; b < end; ++b) {
-            CollectItemRects(score->GetTrackBar(track, b), out, span.left, span.right);
+            CollectItemRects(score->GetTrackBar(track, b), staff, out, span.left, span.right);
         }
     };
     if (own != nullptr) {

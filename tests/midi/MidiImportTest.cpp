@@ -1518,6 +1518,7 @@ TEST_F(MidiImportTest, ARowThatHoldsNotesUnderAnotherLineIsOfferedInVoicesOfItsO
     std::vector<TimedNote> chords;
     std::vector<TimedNote> legato;
     std::vector<TimedNote> ringing;
+    std::vector<TimedNote> slurred;
     for (int m = 0; m < 4; ++m) {
         const int at = m * 1920;
         inner.insert(inner.end(), { { at, 480, 76 }, { at + 480, 480, 74 }, { at + 960, 480, 72 },
@@ -1532,6 +1533,8 @@ TEST_F(MidiImportTest, ARowThatHoldsNotesUnderAnotherLineIsOfferedInVoicesOfItsO
         for (int q = 0; q < 4; ++q) {
             ringing.push_back({ at + q * 480, 480, 72 - q });
         }
+        // Half notes each held a tick short of a sixteenth into the next.
+        slurred.insert(slurred.end(), { { at, 960 + 119, 67 }, { at + 960, 960 + 119, 65 } });
     }
     // One note let ring under the melody once is not a second line.
     ringing[0].length = 1440;
@@ -1539,18 +1542,28 @@ TEST_F(MidiImportTest, ARowThatHoldsNotesUnderAnotherLineIsOfferedInVoicesOfItsO
         { "a line held under a melody", inner, 1 },
         { "chords", chords, 0 },
         { "a legato melody", legato, 0 },
+        { "a legato melody of half notes", slurred, 0 },
         { "one ringing note", ringing, 0 },
     };
-    for (const Case& c : cases) {
-        MidiTrackBytes tempo;
-        tempo.Meta(0, 0x58, { 4, 2, 24, 8 }).End(4 * 1920);
-        const std::vector<uint8_t> image = MidiImage(1, 480, { tempo, TimedTrack("Piano", 0, c.notes) });
-        CMidiFile file;
-        file.SetImage(image.data(), image.size());
-        ImportState state;
-        ASSERT_EQ(CMidiImport::Scan(file, &state), kErrNone) << c.name;
-        ASSERT_EQ(state.rows.size(), 1u) << c.name;
-        EXPECT_EQ(state.rows[0].voices, c.voices) << c.name;
+    // The same music written at other divisions: the reader times every file at 480 ticks a quarter, so a
+    // legato overlap counts as little in a file of 96 or 960 ticks a quarter as in one of 480.
+    for (const int division : { 480, 96, 960, 384 }) {
+        for (const Case& c : cases) {
+            std::vector<TimedNote> notes = c.notes;
+            for (TimedNote& n : notes) {
+                n.start = n.start * division / 480;
+                n.length = n.length * division / 480;
+            }
+            MidiTrackBytes tempo;
+            tempo.Meta(0, 0x58, { 4, 2, 24, 8 }).End(static_cast<uint32_t>(4 * 4 * division));
+            const std::vector<uint8_t> image = MidiImage(1, division, { tempo, TimedTrack("Piano", 0, notes) });
+            CMidiFile file;
+            file.SetImage(image.data(), image.size());
+            ImportState state;
+            ASSERT_EQ(CMidiImport::Scan(file, &state), kErrNone) << c.name << " at " << division;
+            ASSERT_EQ(state.rows.size(), 1u) << c.name << " at " << division;
+            EXPECT_EQ(state.rows[0].voices, c.voices) << c.name << " at " << division;
+        }
     }
 }
 

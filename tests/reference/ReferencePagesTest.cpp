@@ -43,6 +43,7 @@
 #include "items/CLyricLine.h"
 #include "items/CNote.h"
 #include "items/CRawHead.h"
+#include "items/CTie.h"
 #include "items/CTuplet.h"
 #include "items/ChordRecord.h"
 #include "items/LyricLineRecord.h"
@@ -295,6 +296,38 @@ std::vector<uint8_t> BrassTriplets()
     return MidiImage(1, kQuarter, { TempoTrack("Fanfare", { 4, 2, 24, 8 }, 500000), trumpet.Bytes() });
 }
 
+// A piano's hands close together: while the right hand's melody runs down to middle C and below, its lower voice
+// rests over the left hand's chords above the bass staff on ledger lines; a sixteenth tied over each barline to a
+// sixteenth, and eighths tied in the middle of a measure.
+std::vector<uint8_t> PianoHands()
+{
+    Part right(0, "Piano RH", 0);
+    Part left(1, "Piano LH", 0);
+    const int q = kQuarter;
+    const int e = q / 2;
+    const int s = q / 4;
+    for (int m = 0; m < 4; ++m) {
+        const int at = m * 4 * q;
+        const int lift = (m % 2) * 2;
+        if (m == 0) {
+            right.Run(at, { { 72 + lift, q }, { 71 + lift, q }, { 60, q }, { 59, e + s } });
+        } else {
+            // The sixteenth held over from the measure before, then the run down.
+            right.Run(at + s, { { 71 + lift, s }, { 72 + lift, e }, { 71 + lift, q }, { 60, q }, { 59, e + s } });
+        }
+        if (m < 3) {
+            right.Note(at + 3 * q + e + s, 62, 2 * s);
+        }
+        // The inner voice holds a dotted quarter under the melody's first beats, then rests.
+        right.Note(at, 64 + lift / 2, q + e);
+        left.Run(at, { { 50, e }, { 55, q }, { 52, e } });
+        left.Note(at + 2 * q, 60, 2 * q);
+        left.Note(at + 2 * q, 64, 2 * q);
+    }
+    return MidiImage(1, kQuarter,
+                     { TempoTrack("Close Hands", { 4, 2, 24, 8 }, 600000), right.Bytes(), left.Bytes() });
+}
+
 // A drum part on the percussion channel: bass drum, snare and hi-hat in a rock beat with fills.
 std::vector<uint8_t> Drums()
 {
@@ -486,6 +519,7 @@ const std::vector<PageSet>& Sets()
         { "piano-key-change", PianoKeyChange, nullptr },
         { "brass-triplets", BrassTriplets, nullptr },
         { "drums", Drums, nullptr },
+        { "piano-hands", PianoHands, nullptr },
         { "train-filled-with-cash", nullptr, "train_filled_with_cash.mid" },
         { "coconut-run", nullptr, "coconut_run2.mid" },
     };
@@ -1369,6 +1403,21 @@ std::vector<std::string> MeetingsInsideVoices(CVesDoc& doc)
                     rhythm.push_back(item);
                 } else if (item->GetType() == kBeamItem) {
                     beams.push_back(static_cast<CBeam*>(item));
+                } else if (item->GetType() == kTieItem && !item->IsHidden() &&
+                           static_cast<CTie*>(item)->GetStartX() == 0 && static_cast<CTie*>(item)->GetEndX() == 0) {
+                    // A tie reads as an arc between its heads: at least a space long, and no higher than a third
+                    // of its length (a short tie drawn at a full tie's height is a peaked cap). A tie whose ends
+                    // were moved off its heads' places (a chord's heads set beside the stem) is not yet measured.
+                    POINT points[3];
+                    if (static_cast<CTie*>(item)->GetPoints(points) == 3) {
+                        const int32_t length = points[2].x - points[0].x;
+                        const int32_t rise = std::abs(points[1].y - points[2].y);
+                        if (length < space || rise * 3 > length + 2) {
+                            out.push_back(where + ": a tie at time " + std::to_string(item->GetSignedTime()) +
+                                          " is " + std::to_string(length) + " pixels long and rises " +
+                                          std::to_string(rise) + " (a space is " + std::to_string(space) + ")");
+                        }
+                    }
                 }
             }
             std::stable_sort(rhythm.begin(), rhythm.end(),
@@ -1428,8 +1477,9 @@ std::vector<std::string> MeetingsInsideVoices(CVesDoc& doc)
 
 } // namespace
 
-// A flag or dots keep clear of the next note or rest of their own voice, and a rest inside a beamed group (a
-// triplet's rest) off its beam: on the reference scores and every file of the corpus.
+// A flag or dots keep clear of the next note or rest of their own voice, a rest inside a beamed group (a
+// triplet's rest) off its beam, and a tie between close heads is still an arc of a tie's shape: on the reference
+// scores and every file of the corpus.
 TEST_F(ReferencePages, FlagsAndRestsKeepClearOfTheirOwnVoice)
 {
     std::vector<PageSet> sets = Sets();
@@ -1438,6 +1488,46 @@ TEST_F(ReferencePages, FlagsAndRestsKeepClearOfTheirOwnVoice)
         for (const std::string& meeting : MeetingsInsideVoices(*m_doc)) {
             ADD_FAILURE() << meeting;
         }
+    });
+}
+
+// A rest pushed out past its staff by its other voice (a right hand's lower voice under a melody that runs down to
+// middle C) keeps a whole space from the next staff's items (the left hand's chord on ledger lines above its staff),
+// where it would read as part of that chord.
+TEST_F(ReferencePages, ARestPastItsStaffKeepsASpaceFromTheOtherStaffsItems)
+{
+    std::vector<PageSet> sets;
+    for (const PageSet& set : Sets()) {
+        if (std::string(set.name) == "piano-hands" || std::string(set.name) == "grand-staff") {
+            sets.push_back(set);
+        }
+    }
+    ASSERT_EQ(sets.size(), 2u);
+    ForEachLaidOut(sets, [&] {
+        const std::vector<Placed> placed = PlacedItems();
+        int outside = 0;
+        for (const Placed& rest : placed) {
+            if (rest.type != kRestItem) {
+                continue;
+            }
+            CLine* line = m_doc->GetScore()->GetLine(rest.system);
+            const int32_t space = line->GetStaff(rest.staff)->GetSpace();
+            RECT lines;
+            line->GetStaff(rest.staff)->GetStaffRect(lines);
+            outside += rest.rect.top < lines.top || rest.rect.bottom > lines.bottom ? 1 : 0;
+            for (const Placed& other : placed) {
+                if (other.system != rest.system || other.staff == rest.staff || other.rect.left >= rest.rect.right ||
+                    rest.rect.left >= other.rect.right) {
+                    continue;
+                }
+                const int32_t gap = std::max(other.rect.top - rest.rect.bottom, rest.rect.top - other.rect.bottom);
+                EXPECT_GE(gap, space) << "a rest of system " << rest.system << " staff " << rest.staff << " at ("
+                                      << rest.rect.left << "," << rest.rect.top << ") and kind " << int(other.type)
+                                      << " of staff " << other.staff << " at (" << other.rect.left << ","
+                                      << other.rect.top << ")";
+            }
+        }
+        EXPECT_GT(outside, 0) << "rests stand past their staves";
     });
 }
 
