@@ -230,17 +230,9 @@ const std::vector<UINT>& RandomEditSequence::FirstCommands()
 
 const std::vector<UINT>& RandomEditSequence::FaultyCommands()
 {
-    static const std::vector<UINT> commands {
-        // Set Meter with the dialog's numbers changed (seed 96) and Recalculate Layout (seed 97): Redo did not give
-        // back the systems, and Undo a track measure; neither seed shows it with today's commands.
-        34005,
-        33009,
-        // Hide/Show Staves (seed 429) and Respace (seed 393): Undo still does not give back a track measure.
-        33006,
-        33008,
-        // Natural (seed 228): Undo does not give back a track measure of another track.
-        CAddAcciTask::kNaturalCommand,
-    };
+    // None today: the last ones (Hide/Show Staves, Respace, Recalculate Layout, Set Meter and Natural) rejoined when
+    // the layout commands came to save every track measure; their seeds are replayed in RandomEditSequenceTest.
+    static const std::vector<UINT> commands {};
     return commands;
 }
 

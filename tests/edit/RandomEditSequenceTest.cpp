@@ -316,6 +316,20 @@ TEST_F(RandomEdits, TheSeedsThatFoundAFaultOfALeftOutCommandRunClean)
         }
         EXPECT_EQ(fixture::RandomEditSequence(c.seed, mix).Run(kSteps), "") << c.fault;
     }
+    // Found with every command but Show Stem, Add Mark, Set Meter, Recalculate Layout, Respace and Natural:
+    // Hide/Show Staves laid the systems out again, which rewrote a track measure it had not saved, and Undo left
+    // that measure as the new layout had made it.
+    const std::vector<UINT> without { 35505, 4007, 34005, 33009, 33008, CAddAcciTask::kNaturalCommand };
+    std::vector<UINT> mix;
+    for (UINT id : fixture::RandomEditSequence::AllCommands()) {
+        if (std::find(without.begin(), without.end(), id) == without.end()) {
+            mix.push_back(id);
+        }
+    }
+    fixture::RandomEditSequence hideShow(429, mix);
+    hideShow.SetHiddenStems(true);
+    EXPECT_EQ(hideShow.Run(kSteps), "") << "Hide/Show Staves, Undo: a track measure of the lower track";
+    EXPECT_EQ(hideShow.Stepped().count(33006), 1u) << "the seed no longer reaches Hide/Show Staves";
 }
 
 // The seeds that found a fault of a mouse edit, run with every kind.
