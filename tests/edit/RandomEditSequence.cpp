@@ -253,7 +253,8 @@ const std::vector<UINT>& RandomEditSequence::DefaultCommands()
 const std::vector<RandomEditSequence::Mouse>& RandomEditSequence::AllMouseEdits()
 {
     static const std::vector<Mouse> kinds { Mouse::NoteClick,  Mouse::EraserClick, Mouse::DragSideways,
-                                            Mouse::DragUpDown, Mouse::CopyDrag,    Mouse::DynamicDrag };
+                                            Mouse::DragUpDown, Mouse::CopyDrag,    Mouse::DynamicDrag,
+                                            Mouse::GroupsTool, Mouse::DynamicsTool };
     return kinds;
 }
 
@@ -292,6 +293,10 @@ std::string RandomEditSequence::Name(Mouse kind)
         return "Ctrl copy drag";
     case Mouse::DynamicDrag:
         return "dynamic drag";
+    case Mouse::GroupsTool:
+        return "groups-tool drag";
+    case Mouse::DynamicsTool:
+        return "dynamics-tool click or drag";
     }
     return "mouse edit";
 }
@@ -902,6 +907,23 @@ std::string RandomEditSequence::RunMouse(Mouse kind)
             " measure " + std::to_string(bar) + " at " + std::to_string(pos) + " line " + std::to_string(line));
         found = PointAt(track, bar, pos, line, page, from);
         to = from;
+        break;
+    }
+    case Mouse::GroupsTool:
+    case Mouse::DynamicsTool: {
+        // An insertion tool's palette cell, then a drag from a note or rest along its staff (a dynamic is placed by a
+        // click). The groups palette's harp pedal cell (13) opens a diagram of its own and is left out.
+        const bool groups = kind == Mouse::GroupsTool;
+        tool.tool = groups ? kToolGroups : kToolDynamics;
+        tool.paletteCell = static_cast<int16_t>(groups ? Pick(15) : Pick(20));
+        if (groups && tool.paletteCell >= 13) {
+            ++tool.paletteCell;
+        }
+        const bool click = !groups && tool.paletteCell < 14;
+        const int distance = click ? 0 : (Pick(2) == 0 ? -1 : 1) * (12 + Pick(80));
+        Log(Name(kind) + " cell " + std::to_string(tool.paletteCell) + " " + std::to_string(distance));
+        found = FindTarget(false, item, page, from);
+        to = POINT { from.x + distance, from.y };
         break;
     }
     case Mouse::EraserClick:

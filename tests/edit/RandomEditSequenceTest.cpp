@@ -179,13 +179,15 @@ TEST_F(RandomEdits, DISABLED_PasteOverTupletsKeepsTheVoicesTimesWhole)
 
 // The same sequences on a score in a score window, with edits made with the mouse on its page panes among the
 // steps: notes entered and erased by clicks, notes dragged sideways, up and down and copied with Ctrl, dynamics
-// dragged.
+// dragged, the groups tool dragged from a note (ottavas, pedals, brackets, the groups its cells make of what the
+// drag selects) and the dynamics tool clicked (a dynamic) or dragged (a hairpin). Seeds 1-7: each kind takes a step
+// in them.
 class RandomMouseEdits : public scorewin::ScoreWindowTest {};
 
 TEST_F(RandomMouseEdits, EveryMouseEditKeepsTheScoreAndUndoGivesBackEveryFileExactly)
 {
     const uint32_t one = FromEnvironment("BREVANO_RANDOM_EDIT_SEED", 0);
-    const auto [first, last] = Seeds("BREVANO_RANDOM_MOUSE_EDITS", 5);
+    const auto [first, last] = Seeds("BREVANO_RANDOM_MOUSE_EDITS", 7);
     using Mouse = fixture::RandomEditSequence::Mouse;
     std::set<Mouse> stepped;
     for (uint32_t seed = first; seed <= last; ++seed) {
@@ -349,9 +351,13 @@ TEST_F(RandomEdits, TheSeedsThatFoundAFaultOfALeftOutCommandRunClean)
     EXPECT_EQ(hideShow.Stepped().count(33006), 1u) << "the seed no longer reaches Hide/Show Staves";
 }
 
-// The seeds that found a fault of a mouse edit, run with every kind.
+// The seeds that found a fault of a mouse edit, run with the kinds and commands there were then (the insertion tools
+// and Natural came later and would change the seed's draws), and with every kind and command.
 TEST_F(RandomMouseEdits, TheSeedsThatFoundAFaultRunCleanWithEveryMouseEdit)
 {
+    using Mouse = fixture::RandomEditSequence::Mouse;
+    const std::vector<Mouse> firstKinds { Mouse::NoteClick,  Mouse::EraserClick, Mouse::DragSideways,
+                                          Mouse::DragUpDown, Mouse::CopyDrag,    Mouse::DynamicDrag };
     struct Case {
         uint32_t seed;
         const char* fault;
@@ -360,11 +366,19 @@ TEST_F(RandomMouseEdits, TheSeedsThatFoundAFaultRunCleanWithEveryMouseEdit)
         { 24, "a slur's handle dragged up (pressed on its note), Undo: the end measure was not saved" },
     };
     for (const Case& c : cases) {
+        std::vector<UINT> firstCommands;
+        for (UINT id : WindowCommands()) {
+            if (id != CAddAcciTask::kNaturalCommand) {
+                firstCommands.push_back(id);
+            }
+        }
+        EXPECT_EQ(fixture::RandomEditSequence(c.seed, firstCommands, app->docTemplate, firstKinds).Run(kSteps), "")
+            << c.fault;
         EXPECT_EQ(fixture::RandomEditSequence(c.seed, WindowCommands(), app->docTemplate,
                                               fixture::RandomEditSequence::AllMouseEdits())
                       .Run(kSteps),
                   "")
-            << c.fault;
+            << c.fault << " (every kind)";
     }
 }
 
