@@ -34,7 +34,9 @@ BOOL COptimizeTask::DoDialog()
     if (dialog.DoModal() != IDOK) {
         return FALSE;
     }
-    if (!BackupLayout()) {
+    // The staves' new places move the signatures and items the systems draw, which the track measures keep: all
+    // of them are saved, so Undo gives each back.
+    if (!BackupLayout() || !BackupTracks(0, m_score->GetTrackCount() - 1)) {
         AfxThrowMemoryException();
     }
     BackupPageSetup();

@@ -17,7 +17,8 @@ void CRecalcLayoutTask::Execute()
     if (m_doc == nullptr || m_score == nullptr || m_score->GetLineCount() <= 0) {
         return;
     }
-    if (!BackupLayout()) {
+    // The new systems rewrite what the track measures keep of them (signatures, places): every one is saved.
+    if (!BackupLayout() || !BackupTracks(0, m_score->GetTrackCount() - 1)) {
         AfxThrowMemoryException();
     }
     // A page that overflows may be made taller: Undo gives the paper back too.

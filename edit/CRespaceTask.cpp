@@ -21,7 +21,9 @@ void CRespaceTask::Execute()
     const int bar = std::max<int>(m_score->GetLine(line)->GetFirstBar(), 0);
     m_doc->GetCursor().page = static_cast<int16_t>(first);
     m_doc->SetCursorBar(bar, TRUE);
-    if (!BackupRegion(0, bar, m_score->GetTrackCount() - 1, bar)) {
+    // Laying out the later pages again rewrites what their track measures keep of the systems: every track
+    // measure is saved, so Undo gives each back.
+    if (!BackupRegion(0, bar, m_score->GetTrackCount() - 1, bar) || !BackupTracks(0, m_score->GetTrackCount() - 1)) {
         AfxThrowMemoryException();
     }
     SetRedrawAll(true);

@@ -230,17 +230,9 @@ const std::vector<UINT>& RandomEditSequence::FirstCommands()
 
 const std::vector<UINT>& RandomEditSequence::FaultyCommands()
 {
-    static const std::vector<UINT> commands {
-        // Set Meter with the dialog's numbers changed (seed 96) and Recalculate Layout (seed 97): Redo did not give
-        // back the systems, and Undo a track measure; neither seed shows it with today's commands.
-        34005,
-        33009,
-        // Hide/Show Staves (seed 429) and Respace (seed 393): Undo still does not give back a track measure.
-        33006,
-        33008,
-        // Natural (seed 228): Undo does not give back a track measure of another track.
-        CAddAcciTask::kNaturalCommand,
-    };
+    // None today: the last ones (Hide/Show Staves, Respace, Recalculate Layout, Set Meter and Natural) rejoined when
+    // the layout commands came to save every track measure; their seeds are replayed in RandomEditSequenceTest.
+    static const std::vector<UINT> commands {};
     return commands;
 }
 
@@ -261,7 +253,8 @@ const std::vector<UINT>& RandomEditSequence::DefaultCommands()
 const std::vector<RandomEditSequence::Mouse>& RandomEditSequence::AllMouseEdits()
 {
     static const std::vector<Mouse> kinds { Mouse::NoteClick,  Mouse::EraserClick, Mouse::DragSideways,
-                                            Mouse::DragUpDown, Mouse::CopyDrag,    Mouse::DynamicDrag };
+                                            Mouse::DragUpDown, Mouse::CopyDrag,    Mouse::DynamicDrag,
+                                            Mouse::GroupsTool, Mouse::DynamicsTool };
     return kinds;
 }
 
@@ -300,6 +293,10 @@ std::string RandomEditSequence::Name(Mouse kind)
         return "Ctrl copy drag";
     case Mouse::DynamicDrag:
         return "dynamic drag";
+    case Mouse::GroupsTool:
+        return "groups-tool drag";
+    case Mouse::DynamicsTool:
+        return "dynamics-tool click or drag";
     }
     return "mouse edit";
 }
@@ -910,6 +907,23 @@ std::string RandomEditSequence::RunMouse(Mouse kind)
             " measure " + std::to_string(bar) + " at " + std::to_string(pos) + " line " + std::to_string(line));
         found = PointAt(track, bar, pos, line, page, from);
         to = from;
+        break;
+    }
+    case Mouse::GroupsTool:
+    case Mouse::DynamicsTool: {
+        // An insertion tool's palette cell, then a drag from a note or rest along its staff (a dynamic is placed by a
+        // click). The groups palette's harp pedal cell (13) opens a diagram of its own and is left out.
+        const bool groups = kind == Mouse::GroupsTool;
+        tool.tool = groups ? kToolGroups : kToolDynamics;
+        tool.paletteCell = static_cast<int16_t>(groups ? Pick(15) : Pick(20));
+        if (groups && tool.paletteCell >= 13) {
+            ++tool.paletteCell;
+        }
+        const bool click = !groups && tool.paletteCell < 14;
+        const int distance = click ? 0 : (Pick(2) == 0 ? -1 : 1) * (12 + Pick(80));
+        Log(Name(kind) + " cell " + std::to_string(tool.paletteCell) + " " + std::to_string(distance));
+        found = FindTarget(false, item, page, from);
+        to = POINT { from.x + distance, from.y };
         break;
     }
     case Mouse::EraserClick:

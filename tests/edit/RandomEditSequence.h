@@ -38,7 +38,7 @@ public:
     static const std::vector<UINT>& DefaultCommands();
 
     // The kinds of mouse edit the windowed sequences make, in the order a seed draws from.
-    enum class Mouse { NoteClick, EraserClick, DragSideways, DragUpDown, CopyDrag, DynamicDrag };
+    enum class Mouse { NoteClick, EraserClick, DragSideways, DragUpDown, CopyDrag, DynamicDrag, GroupsTool, DynamicsTool };
     static const std::vector<Mouse>& AllMouseEdits();
     // Those left out of the default mix, each with its fault.
     static const std::vector<Mouse>& FaultyMouseEdits();

@@ -148,13 +148,30 @@ TEST_F(RandomEdits, TremolosKeepTheVoicesTimesWhole)
     }
 }
 
-// With the voices' times checked as well, every command: waits for Paste over tuplets (seed 60: a note 5 ticks past
-// where the pasted ones end) and Note to Raw (seed 192: the notes after a converted one keep their times, which the
-// next re-timing moves) to re-time their measures.
+// With the voices' times checked as well, every command: waits for Notes to Raw (seeds 114 and 115). The notes
+// after a converted one keep their times, as they should (NotesToRaw.BeamsSharedWithUnselectedNotesAndRestsAreDeleted:
+// the raw note holds its place in the music), but re-timing the measure (`CTrkBar::RecalcTimes`, which any later edit
+// of it runs) gives a raw note no room in its voice and moves them up onto it. Re-timing them at once instead would
+// break that test; the re-timing is to learn to keep a raw note's room, and this check to count it.
 TEST_F(RandomEdits, DISABLED_EveryCommandKeepsTheVoicesTimesWhole)
 {
-    for (uint32_t seed : { 60U, 192U }) {
+    for (uint32_t seed : { 114U, 115U }) {
         fixture::RandomEditSequence sequence(seed);
+        sequence.SetCheckTimes(true);
+        EXPECT_EQ(sequence.Run(kSteps), "") << "repeat with BREVANO_RANDOM_EDIT_SEED=" << seed;
+    }
+}
+
+// Waits for Paste over triplets: a voice's gap of a triplet value (80 or 160 ticks) after the pasted notes is made
+// up of plain values (60 + 15 of 80, 120 + 30 of 160), so the next note starts 5 or 10 ticks past where they end.
+// Seeds 4, 11 and 17 of a mix of the clipboard and tuplet commands, seed 60 of every command.
+TEST_F(RandomEdits, DISABLED_PasteOverTupletsKeepsTheVoicesTimesWhole)
+{
+    const std::vector<UINT> clipboard { 57634, 57637, 57635, 35307, 35303, 57632 };
+    for (const auto& [seed, mix] : { std::pair { 4U, clipboard }, std::pair { 11U, clipboard },
+                                     std::pair { 17U, clipboard },
+                                     std::pair { 60U, fixture::RandomEditSequence::DefaultCommands() } }) {
+        fixture::RandomEditSequence sequence(seed, mix);
         sequence.SetCheckTimes(true);
         EXPECT_EQ(sequence.Run(kSteps), "") << "repeat with BREVANO_RANDOM_EDIT_SEED=" << seed;
     }
@@ -162,13 +179,15 @@ TEST_F(RandomEdits, DISABLED_EveryCommandKeepsTheVoicesTimesWhole)
 
 // The same sequences on a score in a score window, with edits made with the mouse on its page panes among the
 // steps: notes entered and erased by clicks, notes dragged sideways, up and down and copied with Ctrl, dynamics
-// dragged.
+// dragged, the groups tool dragged from a note (ottavas, pedals, brackets, the groups its cells make of what the
+// drag selects) and the dynamics tool clicked (a dynamic) or dragged (a hairpin). Seeds 1-7: each kind takes a step
+// in them.
 class RandomMouseEdits : public scorewin::ScoreWindowTest {};
 
 TEST_F(RandomMouseEdits, EveryMouseEditKeepsTheScoreAndUndoGivesBackEveryFileExactly)
 {
     const uint32_t one = FromEnvironment("BREVANO_RANDOM_EDIT_SEED", 0);
-    const auto [first, last] = Seeds("BREVANO_RANDOM_MOUSE_EDITS", 5);
+    const auto [first, last] = Seeds("BREVANO_RANDOM_MOUSE_EDITS", 7);
     using Mouse = fixture::RandomEditSequence::Mouse;
     std::set<Mouse> stepped;
     for (uint32_t seed = first; seed <= last; ++seed) {
@@ -316,11 +335,29 @@ TEST_F(RandomEdits, TheSeedsThatFoundAFaultOfALeftOutCommandRunClean)
         }
         EXPECT_EQ(fixture::RandomEditSequence(c.seed, mix).Run(kSteps), "") << c.fault;
     }
+    // Found with every command but Show Stem, Add Mark, Set Meter, Recalculate Layout, Respace and Natural:
+    // Hide/Show Staves laid the systems out again, which rewrote a track measure it had not saved, and Undo left
+    // that measure as the new layout had made it.
+    const std::vector<UINT> without { 35505, 4007, 34005, 33009, 33008, CAddAcciTask::kNaturalCommand };
+    std::vector<UINT> mix;
+    for (UINT id : fixture::RandomEditSequence::AllCommands()) {
+        if (std::find(without.begin(), without.end(), id) == without.end()) {
+            mix.push_back(id);
+        }
+    }
+    fixture::RandomEditSequence hideShow(429, mix);
+    hideShow.SetHiddenStems(true);
+    EXPECT_EQ(hideShow.Run(kSteps), "") << "Hide/Show Staves, Undo: a track measure of the lower track";
+    EXPECT_EQ(hideShow.Stepped().count(33006), 1u) << "the seed no longer reaches Hide/Show Staves";
 }
 
-// The seeds that found a fault of a mouse edit, run with every kind.
+// The seeds that found a fault of a mouse edit, run with the kinds and commands there were then (the insertion tools
+// and Natural came later and would change the seed's draws), and with every kind and command.
 TEST_F(RandomMouseEdits, TheSeedsThatFoundAFaultRunCleanWithEveryMouseEdit)
 {
+    using Mouse = fixture::RandomEditSequence::Mouse;
+    const std::vector<Mouse> firstKinds { Mouse::NoteClick,  Mouse::EraserClick, Mouse::DragSideways,
+                                          Mouse::DragUpDown, Mouse::CopyDrag,    Mouse::DynamicDrag };
     struct Case {
         uint32_t seed;
         const char* fault;
@@ -329,11 +366,19 @@ TEST_F(RandomMouseEdits, TheSeedsThatFoundAFaultRunCleanWithEveryMouseEdit)
         { 24, "a slur's handle dragged up (pressed on its note), Undo: the end measure was not saved" },
     };
     for (const Case& c : cases) {
+        std::vector<UINT> firstCommands;
+        for (UINT id : WindowCommands()) {
+            if (id != CAddAcciTask::kNaturalCommand) {
+                firstCommands.push_back(id);
+            }
+        }
+        EXPECT_EQ(fixture::RandomEditSequence(c.seed, firstCommands, app->docTemplate, firstKinds).Run(kSteps), "")
+            << c.fault;
         EXPECT_EQ(fixture::RandomEditSequence(c.seed, WindowCommands(), app->docTemplate,
                                               fixture::RandomEditSequence::AllMouseEdits())
                       .Run(kSteps),
                   "")
-            << c.fault;
+            << c.fault << " (every kind)";
     }
 }
 
