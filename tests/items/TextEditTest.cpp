@@ -5,6 +5,7 @@
 
 #include <cstring>
 #include <memory>
+#include <utility>
 #include <vector>
 
 #include "draw/AppFontTable.h"
@@ -584,22 +585,23 @@ TEST_F(TextTask, EditingGoesThroughTheShellsHooks)
     std::vector<int> images;
     std::vector<CTextEdit*> bar;
     CTextTask* opened = nullptr;
-    CText::s_setToolButtonImage = [&](int tool, int image) {
+    // The program's hooks are put back after: every test runs with them.
+    auto connectedImage = std::exchange(CText::s_setToolButtonImage, [&](int tool, int image) {
         EXPECT_EQ(tool, 913);
         images.push_back(image);
-    };
-    CText::s_beginTextEdit = [&](CText* text) { opened = OpenText(text); };
-    CTextTask::s_setStyleBarEditor = [&](CTextEdit* edit) { bar.push_back(edit); };
+    });
+    auto connectedBegin = std::exchange(CText::s_beginTextEdit, [&](CText* text) { opened = OpenText(text); });
+    auto connectedBar = std::exchange(CTextTask::s_setStyleBarEditor, [&](CTextEdit* edit) { bar.push_back(edit); });
     OnPage();
     Score().GetPageText(0)->Edit();
-    CText::s_setToolButtonImage = nullptr;
-    CText::s_beginTextEdit = nullptr;
+    CText::s_setToolButtonImage = std::move(connectedImage);
+    CText::s_beginTextEdit = std::move(connectedBegin);
     ASSERT_NE(opened, nullptr);
     EXPECT_EQ(images, std::vector<int> { 2 });
     ASSERT_EQ(bar.size(), 1u);
     EXPECT_EQ(bar[0], opened->GetEdit());
     opened->End();
-    CTextTask::s_setStyleBarEditor = nullptr;
+    CTextTask::s_setStyleBarEditor = std::move(connectedBar);
     EXPECT_EQ(bar.size(), 2u);
     EXPECT_EQ(bar[1], nullptr);
     ASSERT_EQ(Score().GetPageTextCount(), 1);
