@@ -10,6 +10,7 @@
 #include "edit/CTextStyleTarget.h"
 #include "edit/PaletteResources.h"
 #include "foundation/CmdUpdate.h"
+#include "foundation/CommandIds.h"
 #include "platform/app/CFrameWnd.h"
 #include "platform/app/CPaintDC.h"
 #include "platform/gdi/CDC.h"
@@ -101,7 +102,7 @@ BOOL CStyleBar::BuildBoxes()
 void CStyleBar::UpdateTextStyle()
 {
     const bool editing = m_editor != nullptr;
-    for (UINT id = kBold; id <= kOpaque; ++id) {
+    for (UINT id = Cmd::kBold; id <= Cmd::kOpaque; ++id) {
         const int index = CommandToIndex(id);
         if (index >= 0)
             EnableButton(index, editing);
@@ -109,19 +110,19 @@ void CStyleBar::UpdateTextStyle()
     if (!editing)
         return;
     const int alignment = m_editor->GetAlignment();
-    FontSpec spec;
-    m_editor->GetSelectionFontSpec(spec);
+    FontSpec selected;
+    m_editor->GetSelectionFontSpec(selected);
     const struct {
         UINT id;
         bool on;
     } checks[] = {
-        { kBold, (spec.style & FontSpec::kBold) != 0 },
-        { kItalic, (spec.style & FontSpec::kItalic) != 0 },
-        { kUnderline, (spec.style & FontSpec::kUnderline) != 0 },
-        { kAlignLeft, alignment <= 0 },
-        { kAlignCenter, alignment == 1 },
-        { kAlignRight, alignment == 2 },
-        { kOpaque, m_editor->IsOpaque() != FALSE },
+        { Cmd::kBold, (selected.style & FontSpec::kBold) != 0 },
+        { Cmd::kItalic, (selected.style & FontSpec::kItalic) != 0 },
+        { Cmd::kUnderline, (selected.style & FontSpec::kUnderline) != 0 },
+        { Cmd::kAlignLeft, alignment <= 0 },
+        { Cmd::kAlignCenter, alignment == 1 },
+        { Cmd::kAlignRight, alignment == 2 },
+        { Cmd::kOpaque, m_editor->IsOpaque() != FALSE },
     };
     for (const auto& check : checks)
         CheckButton(CommandToIndex(check.id), check.on);

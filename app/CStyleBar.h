@@ -6,7 +6,6 @@
 #include <cstdint>
 
 #include "app/CToolBox.h"
-#include "foundation/CommandIds.h"
 #include "platform/dlg/CComboBox.h"
 
 class CTextStyleTarget;
@@ -15,13 +14,6 @@ class CStyleBar : public CToolBox {
 public:
     static constexpr UINT kResource = 2600;
     static constexpr UINT kCaption = 8100;
-    static constexpr UINT kBold = Cmd::kBold;
-    static constexpr UINT kItalic = Cmd::kItalic;
-    static constexpr UINT kUnderline = Cmd::kUnderline;
-    static constexpr UINT kAlignLeft = Cmd::kAlignLeft;
-    static constexpr UINT kAlignCenter = Cmd::kAlignCenter;
-    static constexpr UINT kAlignRight = Cmd::kAlignRight;
-    static constexpr UINT kOpaque = Cmd::kOpaque;
     static constexpr UINT kTypeface = 2610;
     static constexpr UINT kSize = 2611;
     static constexpr int kSizeCount = 17;

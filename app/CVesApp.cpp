@@ -12,7 +12,6 @@
 #include "app/CDesktop.h"
 #include "app/CLibraryPart.h"
 #include "app/CMainToolBar.h"
-#include "app/CPagePane.h"
 #include "app/CPrefPage.h"
 #include "app/CScorePrint.h"
 #include "app/CSplashWnd.h"
@@ -33,14 +32,10 @@
 #include "draw/CFontMap.h"
 #include "draw/CurrentContext.h"
 #include "draw/DrawSettings.h"
-#include "draw/TextMeasure.h"
 #include "edit/CNumeric.h"
-#include "edit/CTextEdit.h"
-#include "edit/CTextTask.h"
 #include "foundation/CommandIds.h"
 #include "foundation/CurrentTool.h"
 #include "foundation/ResString.h"
-#include "items/CText.h"
 #include "midi/CMidi.h"
 #include "midi/PortLists.h"
 #include "platform/app/CCmdUI.h"
@@ -60,7 +55,6 @@
 #include "score/CPreferences.h"
 #include "score/CScore.h"
 #include "score/CVesDoc.h"
-#include "score/StaffNameWidth.h"
 #include "score/TransportState.h"
 
 namespace {
@@ -160,13 +154,6 @@ bool TransportIdle()
 std::string String(UINT id)
 {
     return LoadCachedString(id);
-}
-
-// A staff name's width in twips in its text style's font (12 points of the default face while the style holds no
-// font yet).
-int32_t MeasureStaffNameTwips(const char* name, bool shortName)
-{
-    return MeasureTextTwips(GetPreferences().GetStaffNameFont(shortName), name).width;
 }
 
 } // namespace
@@ -321,7 +308,6 @@ BOOL CVesApp::InitDefaults()
     CreateAppFontTable();
     CollectAppFonts();
     InitDrawDefaults();
-    SetStaffNameMeasure(MeasureStaffNameTwips);
     m_artist = std::make_unique<CArtist>();
     m_previousArtist = Current().artist;
     Current().artist = m_artist.get();
@@ -357,18 +343,6 @@ BOOL CVesApp::CreateMainFrame()
     if (!m_desktop->GetStatusBar().CreatePanes())
         return FALSE;
     CreateDebugWindow(m_desktop);
-    // The text-style bar follows the text being edited.
-    CTextTask::s_setStyleBarEditor = [](CTextEdit* edit) {
-        CStyleBar& bar = TheStyleBar();
-        bar.SetEditor(edit);
-        if (CVesApp* app = GetVesApp(); app && app->GetDesktop() && bar.m_hWnd)
-            app->GetDesktop()->ShowControlBar(&bar, edit != nullptr, FALSE);
-    };
-    // A text's own edit opens it in place and shows its kind on the text tool's button.
-    CText::s_beginTextEdit = &CPagePane::EditTextInPlace;
-    CText::s_setToolButtonImage = [](int tool, int image) {
-        TheMainToolBar().SetToolButtonImage(static_cast<uint16_t>(tool), image);
-    };
     m_desktop->UpdateWindow();
     Step("main frame");
     return TRUE;
@@ -703,10 +677,6 @@ void CVesApp::CleanUp()
     if (m_defaultsMade) {
         m_parts.DestroyAll();
         CloseMidiEngine();
-        CTextTask::s_setStyleBarEditor = nullptr;
-        CText::s_beginTextEdit = nullptr;
-        CText::s_setToolButtonImage = nullptr;
-        SetStaffNameMeasure(nullptr);
         if (Current().artist == m_artist.get())
             Current().artist = m_previousArtist;
         m_artist.reset();

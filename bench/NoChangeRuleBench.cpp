@@ -9,41 +9,22 @@
 #include <memory>
 #include <vector>
 
+#include "bench/DenseScore.h"
 #include "foundation/ErrorCode.h"
-#include "items/CRawNote.h"
 #include "midi/CMidiFile.h"
 #include "midi/CMidiImport.h"
 #include "score/CScore.h"
-#include "score/CTrkBar.h"
 #include "score/CVesDoc.h"
-#include "score/ItemTypes.h"
 #include "tests/support/MidiCorpus.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 
-constexpr int kTracks = 4;
-constexpr int kQuarter = 480;
-
 std::unique_ptr<CVesDoc> DenseDocument(int bars)
 {
     auto doc = std::make_unique<CVesDoc>();
-    CScore& score = *doc->GetScore();
-    score.BuildStructure(bars, kTracks);
-    for (int t = 0; t < kTracks; ++t) {
-        for (int b = 0; b < bars; ++b) {
-            CTrkBar* trkBar = score.GetTrackBar(t, b);
-            for (int beat = 0; beat < 4; ++beat) {
-                auto* note =
-                    static_cast<CRawNote*>(trkBar->AddNewItem(kNoteItem, static_cast<int16_t>(beat * kQuarter)));
-                note = trkBar->AddHeads(note, 1, nullptr);
-                note->SetValueCode(3);
-                note->SetPos(static_cast<uint16_t>(128 + beat * 256));
-                note->SetPartLine(0, static_cast<int16_t>((b + beat + t) % 9 - 4));
-            }
-        }
-    }
+    BuildDenseScore(*doc->GetScore(), bars);
     return doc;
 }
 

@@ -6,6 +6,7 @@
 
 #include <memory>
 
+#include "bench/DenseScore.h"
 #include "draw/AppFontTable.h"
 #include "draw/CArtist.h"
 #include "draw/CurrentContext.h"
@@ -31,7 +32,6 @@
 namespace {
 
 constexpr int kBars = 500;
-constexpr int kTracks = 4;
 constexpr int kQuarter = 480;
 
 // Repaints an area by drawing the page's systems that meet it into a page-sized image, as a page pane does.
@@ -89,20 +89,7 @@ std::unique_ptr<CVesDoc> DenseDocument()
     doc->GetEngraving().Set(EngravingRecord::kBarsPerSystem, 4);
     doc->GetEngraving().Set(EngravingRecord::kSystemsPerPage, 2);
     CScore& score = *doc->GetScore();
-    score.BuildStructure(kBars, kTracks);
-    for (int t = 0; t < kTracks; ++t) {
-        for (int b = 0; b < kBars; ++b) {
-            CTrkBar* trkBar = score.GetTrackBar(t, b);
-            for (int beat = 0; beat < 4; ++beat) {
-                auto* note =
-                    static_cast<CRawNote*>(trkBar->AddNewItem(kNoteItem, static_cast<int16_t>(beat * kQuarter)));
-                note = trkBar->AddHeads(note, 1, nullptr);
-                note->SetValueCode(3);
-                note->SetPos(static_cast<uint16_t>(128 + beat * 256));
-                note->SetPartLine(0, static_cast<int16_t>((b + beat + t) % 9 - 4));
-            }
-        }
-    }
+    BuildDenseScore(score, kBars);
     Current() = CurrentContext {};
     Current().doc = doc.get();
     Current().score = &score;

@@ -116,6 +116,124 @@ bool HasHeadOutOfRange(CScore& score, int track, int bar)
     return false;
 }
 
+// What a Score, Measures or Notes command needs, besides a stopped transport and no print or text edit running.
+enum class Needs : uint8_t {
+    kNothing,
+    kNever,
+    kCursor,               // the cursor placed on the score
+    kCursorOnShownPage,    // ... on a page a pane shows
+    kSystemToGiveUp,       // ... on a page with more than one system, not the last page
+    kPageToSpare,          // more than one page
+    kCursorOrSelection,    // the cursor placed, or something selected
+    kCursorAndMeasures,    // the cursor placed on a score that has measures
+    kSelection,            // anything selected
+    kNotesOrGraces,        // selected notes or rests, or grace notes
+    kNotesRawOrChords,     // selected notes or rests, raw notes or chord symbols
+    kNotesOrRaw,           // selected notes or rests, or raw notes
+    kNotes,                // selected notes or rests
+    kNotesAboveTablature,  // selected notes or rests, on the staff above a tablature staff
+};
+
+// One row per command or run of commands; the first row that holds an id decides, a command without one takes the
+// menu's default.
+struct CommandNeeds {
+    UINT first;
+    UINT last;
+    Needs needs;
+};
+
+constexpr CommandNeeds kScoreMenuNeeds[] = {
+    { Cmd::kSetupTrack, Cmd::kSetupTrack, Needs::kCursor },
+    { Cmd::kIncreaseSystems, Cmd::kIncreaseSystems, Needs::kCursor },
+    { Cmd::kHideShowStaves, Cmd::kHideShowStaves, Needs::kCursorOnShownPage },
+    { Cmd::kDecreaseSystems, Cmd::kDecreaseSystems, Needs::kSystemToGiveUp },
+    { Cmd::kDeletePage, Cmd::kDeletePage, Needs::kPageToSpare },
+};
+
+constexpr CommandNeeds kMeasuresMenuNeeds[] = {
+    { Cmd::kJustify, Cmd::kJustify, Needs::kCursorOrSelection },
+    { Cmd::kDeleteMeasures, Cmd::kDeleteMeasures, Needs::kCursorAndMeasures },
+};
+
+// The Notes commands that act on the selection (the voice commands have their own rule).
+constexpr CommandNeeds kNotesMenuNeeds[] = {
+    { Cmd::kFlipDirection, Cmd::kFlipDirection, Needs::kSelection },
+    { Cmd::kStemUp, Cmd::kResetStemHeight, Needs::kNotesOrGraces },
+    { Cmd::kBeamByMeter, Cmd::kTremolo64ths, Needs::kNotesOrGraces },
+    { Cmd::kTranspose, Cmd::kTranspose, Needs::kNotesRawOrChords },
+    { Cmd::kEnharmonic, Cmd::kEnharmonic, Needs::kNotesRawOrChords },
+    { Cmd::kModify, Cmd::kModify, Needs::kNotesOrRaw },
+    { Cmd::kQuantize, Cmd::kQuantize, Needs::kNotesOrRaw },
+    { Cmd::kMoveToPrevTrack, Cmd::kMoveToPrevTrack, Needs::kNotesOrRaw },
+    { Cmd::kMoveToNextTrack, Cmd::kMoveToNextTrack, Needs::kNotesOrRaw },
+    { Cmd::kTranscribe, Cmd::kTranscribe, Needs::kNotesOrRaw },
+    { Cmd::kSharpsToFlats, Cmd::kSharpsToFlats, Needs::kNotesOrRaw },
+    { Cmd::kFlatsToSharps, Cmd::kFlatsToSharps, Needs::kNotesOrRaw },
+    { Cmd::kDisplayOnPrevStaff, Cmd::kDisplayOnPrevStaff, Needs::kNotes },
+    { Cmd::kDisplayOnNextStaff, Cmd::kDisplayOnNextStaff, Needs::kNotes },
+    { Cmd::kDeleteMarks, Cmd::kDeleteMarks, Needs::kNotes },
+    { Cmd::kDeleteBeams, Cmd::kDeleteBeams, Needs::kNotes },
+    { Cmd::kTie, Cmd::kSeptuplet, Needs::kNotes },
+    { Cmd::kNotateArpeggio, Cmd::kNotateGraceNotes, Needs::kNotes },
+    { Cmd::kNotesToRaw, Cmd::kNotesToRaw, Needs::kNotes },
+    { Cmd::kNotesToTablature, Cmd::kNotesToTablature, Needs::kNotesAboveTablature },
+};
+
+template <size_t N>
+Needs NeedsOf(const CommandNeeds (&table)[N], UINT id, Needs otherwise)
+{
+    for (const CommandNeeds& row : table) {
+        if (id >= row.first && id <= row.last) {
+            return row.needs;
+        }
+    }
+    return otherwise;
+}
+
+// Whether the score, its cursor (`placed`: on the score) and its selection give a command what it needs.
+bool Holds(const CVesDoc& doc, bool placed, Needs needs)
+{
+    const CScore& score = *doc.GetScore();
+    const CScoreCursor& cursor = doc.GetCursor();
+    const CSelect& selection = *doc.GetSelection();
+    const bool notes = selection.GetNoteRestCount() > 0;
+    switch (needs) {
+    case Needs::kNothing:
+        return true;
+    case Needs::kNever:
+        return false;
+    case Needs::kCursor:
+        return placed;
+    case Needs::kCursorOnShownPage:
+        return placed && doc.GetPagePane(cursor.page) != nullptr;
+    case Needs::kSystemToGiveUp: {
+        const CPage* page = placed ? score.GetPage(cursor.page) : nullptr;
+        return page != nullptr && page->GetLineCount() > 1 && cursor.page < score.GetPageCount() - 1;
+    }
+    case Needs::kPageToSpare:
+        return score.GetPageCount() > 1;
+    case Needs::kCursorOrSelection:
+        return placed || !selection.IsEmpty();
+    case Needs::kCursorAndMeasures:
+        return placed && score.GetBarCount() > 0;
+    case Needs::kSelection:
+        return !selection.IsEmpty();
+    case Needs::kNotesOrGraces:
+        return notes || selection.GetGraceCount() > 0;
+    case Needs::kNotesRawOrChords:
+        return selection.GetChordCount() > 0 || notes || selection.GetRawNoteCount() > 0;
+    case Needs::kNotesOrRaw:
+        return notes || selection.GetRawNoteCount() > 0;
+    case Needs::kNotes:
+        return notes;
+    case Needs::kNotesAboveTablature: {
+        const int next = selection.GetLastTrack() + 1;
+        return notes && next < score.GetTrackCount() && score.GetTrack(next)->IsTablature();
+    }
+    }
+    return false;
+}
+
 // A command of the menu is enabled when it applies now and the program carries it out.
 void EnableWhen(UINT id, bool applies)
 {
@@ -444,27 +562,7 @@ void CVesDoc::UpdateScoreMenu(CCmdUI* cmdUI)
         return;
     }
     const UINT id = cmdUI->m_nID;
-    const bool placed = IsCursorPlaced();
-    switch (id) {
-    case Cmd::kSetupTrack:
-    case Cmd::kIncreaseSystems:
-        EnableWhen(id, placed);
-        break;
-    case Cmd::kHideShowStaves:
-        EnableWhen(id, placed && GetPagePane(m_cursor.page) != nullptr);
-        break;
-    case Cmd::kDecreaseSystems: {
-        const CPage* page = placed ? m_score->GetPage(m_cursor.page) : nullptr;
-        EnableWhen(id, page != nullptr && page->GetLineCount() > 1 && m_cursor.page < m_score->GetPageCount() - 1);
-        break;
-    }
-    case Cmd::kDeletePage:
-        EnableWhen(id, m_score->GetPageCount() > 1);
-        break;
-    default:
-        EnableWhen(id, true);
-        break;
-    }
+    EnableWhen(id, Holds(*this, IsCursorPlaced(), NeedsOf(kScoreMenuNeeds, id, Needs::kNothing)));
 }
 
 void CVesDoc::UpdateMeasuresMenu(CCmdUI* cmdUI)
@@ -474,14 +572,7 @@ void CVesDoc::UpdateMeasuresMenu(CCmdUI* cmdUI)
         return;
     }
     const UINT id = cmdUI->m_nID;
-    const bool placed = IsCursorPlaced();
-    if (id == Cmd::kJustify) {
-        EnableWhen(id, placed || !m_selection->IsEmpty());
-    } else if (id == Cmd::kDeleteMeasures) {
-        EnableWhen(id, placed && m_score->GetBarCount() > 0);
-    } else {
-        EnableWhen(id, placed);
-    }
+    EnableWhen(id, Holds(*this, IsCursorPlaced(), NeedsOf(kMeasuresMenuNeeds, id, Needs::kCursor)));
 }
 
 void CVesDoc::UpdateNotesMenu(CCmdUI* cmdUI)
@@ -504,31 +595,8 @@ void CVesDoc::UpdateNotesMenu(CCmdUI* cmdUI)
     if (!selected || IsTransportRunning()) {
         return;
     }
-    const bool notes = m_selection->GetNoteRestCount() > 0;
-    const bool raw = m_selection->GetRawNoteCount() > 0;
-    const bool graces = m_selection->GetGraceCount() > 0;
-    const bool chords = m_selection->GetChordCount() > 0;
-    bool applies = false;
-    if (id == Cmd::kFlipDirection) {
-        applies = true;
-    } else if ((id >= Cmd::kStemUp && id <= Cmd::kResetStemHeight) ||
-               (id >= Cmd::kBeamByMeter && id <= Cmd::kTremolo64ths)) {
-        applies = notes || graces;
-    } else if (id == Cmd::kTranspose || id == Cmd::kEnharmonic) {
-        applies = chords || notes || raw;
-    } else if (id == Cmd::kModify || id == Cmd::kQuantize || id == Cmd::kMoveToPrevTrack ||
-               id == Cmd::kMoveToNextTrack || id == Cmd::kTranscribe || id == Cmd::kSharpsToFlats ||
-               id == Cmd::kFlatsToSharps) {
-        applies = notes || raw;
-    } else if (id == Cmd::kDisplayOnPrevStaff || id == Cmd::kDisplayOnNextStaff || id == Cmd::kDeleteMarks ||
-               id == Cmd::kDeleteBeams || (id >= Cmd::kTie && id <= Cmd::kSeptuplet) ||
-               (id >= Cmd::kNotateArpeggio && id <= Cmd::kNotateGraceNotes) || id == Cmd::kNotesToRaw) {
-        applies = notes;
-    } else if (id == Cmd::kNotesToTablature) {
-        const int next = m_selection->GetLastTrack() + 1;
-        applies = notes && next < m_score->GetTrackCount() && m_score->GetTrack(next)->IsTablature();
-    }
-    EnableWhen(id, applies);
+    // A Notes command no row names applies to no selection.
+    EnableWhen(id, Holds(*this, IsCursorPlaced(), NeedsOf(kNotesMenuNeeds, id, Needs::kNever)));
 }
 
 void CVesDoc::UpdateOptionsMenu(CCmdUI* cmdUI)

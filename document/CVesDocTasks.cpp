@@ -188,10 +188,10 @@ void CVesDoc::UpdateEditMenu(CCmdUI* cmdUI)
     if (m_textEditor != nullptr) {
         // The open text edit decides the commands it takes; the score's are off meanwhile.
         auto* edit = dynamic_cast<CTextEdit*>(m_textEditor);
-        bool enabled = id == CTextEdit::kCut || id == CTextEdit::kCopy || id == CTextEdit::kClear;
-        if (edit != nullptr && id == CTextEdit::kPaste) {
+        bool enabled = id == Cmd::kCut || id == Cmd::kCopy || id == Cmd::kClear;
+        if (edit != nullptr && id == Cmd::kPaste) {
             enabled = edit->CanPaste() != FALSE;
-        } else if (edit != nullptr && id == CTextEdit::kUndo) {
+        } else if (edit != nullptr && id == Cmd::kUndo) {
             enabled = edit->CanUndo() != FALSE;
             char text[kResStringSize];
             cmdUI->SetText(LoadResString(CTextEdit::kUndoText, text));

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "draw/CurrentContext.h"
+#include "foundation/CommandIds.h"
 #include "foundation/ErrorCode.h"
 #include "items/BeamEngine.h"
 #include "items/BeamRecord.h"
@@ -129,26 +130,26 @@ void CNotateAsTask::EndVoice()
     // The combining commands need two items at least; a failed record ends the variant for this voice.
     m_afterNote = false;
     int64_t combined = -1;
-    if (command == kTwoTiedNotesCommand) {
+    if (command == Cmd::kNotateTwoTiedNotes) {
         TwoTiedNotes(items);
-    } else if (command == kCueNotesCommand) {
+    } else if (command == Cmd::kNotateCueNotes) {
         CueNotes(items);
-    } else if (items.size() >= 2 && command == kReducedRestsCommand) {
+    } else if (items.size() >= 2 && command == Cmd::kNotateReducedRests) {
         ReducedRests(items);
-    } else if (items.size() >= 2 && command == kSwingEighthsCommand) {
+    } else if (items.size() >= 2 && command == Cmd::kNotateSwingEighths) {
         SwingEighths(items);
-    } else if (items.size() >= 2 && command == kSingleNoteCommand) {
+    } else if (items.size() >= 2 && command == Cmd::kNotateSingleNote) {
         SingleNote(items);
-    } else if (items.size() >= 2 && command == kTripletsCommand) {
+    } else if (items.size() >= 2 && command == Cmd::kNotateTriplets) {
         Triplets(items);
     } else if (items.size() >= 2 && Combining()) {
         combined = Combine(items);
     }
     // The arpeggio's or turn's mark on the new chord note.
-    if (combined >= 0 && (command == kArpeggioCommand || command == kTurnCommand)) {
+    if (combined >= 0 && (command == Cmd::kNotateArpeggio || command == Cmd::kNotateTurn)) {
         auto* note = static_cast<CRawHead*>(At(trkBar, static_cast<uint32_t>(combined)));
         BYTE mark[MarkRecord::kLargestSize] = {};
-        if (note->InitMark(mark, command == kArpeggioCommand ? kArpeggioMark : kTurnMark, 0)) {
+        if (note->InitMark(mark, command == Cmd::kNotateArpeggio ? kArpeggioMark : kTurnMark, 0)) {
             if (m_afterNote) {
                 mark[MarkRecord::kFlags] = static_cast<BYTE>(mark[MarkRecord::kFlags] | kMarkAfterNote);
                 StoreI16(mark + MarkRecord::kXOffset, 0);
@@ -440,7 +441,7 @@ void CNotateAsTask::CueNotes(const std::vector<uint32_t>& items)
 bool CNotateAsTask::Combining() const
 {
     const uint32_t command = static_cast<uint32_t>(GetParameter());
-    return command == kArpeggioCommand || command == kTrillCommand || command == kTurnCommand;
+    return command == Cmd::kNotateArpeggio || command == Cmd::kNotateTrill || command == Cmd::kNotateTurn;
 }
 
 bool CNotateAsTask::Triplets(const std::vector<uint32_t>& given)
@@ -600,7 +601,7 @@ int64_t CNotateAsTask::Combine(const std::vector<uint32_t>& items)
     }
     // The main note: the first, or for a turn of five the second, unless the fifth is shorter than the first.
     size_t main = 0;
-    if (command == kTurnCommand && items.size() == 5) {
+    if (command == Cmd::kNotateTurn && items.size() == 5) {
         if (Ticks(note(4)) < Ticks(note(0))) {
             m_afterNote = true;
         } else {
@@ -623,7 +624,7 @@ int64_t CNotateAsTask::Combine(const std::vector<uint32_t>& items)
                      static_cast<int16_t>(std::clamp<int32_t>(
                          n->GetSignedTime() + LoadI16(head + HeadRecord::kStartOffset) - time, -32768, 32767)));
             head[HeadRecord::kShape] = static_cast<BYTE>(head[HeadRecord::kShape] & ~HeadRecord::kSelected);
-            if (command != kArpeggioCommand && i != main) {
+            if (command != Cmd::kNotateArpeggio && i != main) {
                 head[HeadRecord::kShape] = static_cast<BYTE>(head[HeadRecord::kShape] | HeadRecord::kHidden);
             }
             heads.insert(heads.end(), head, head + NoteRecord::kHeadSize);
@@ -648,7 +649,7 @@ int64_t CNotateAsTask::Combine(const std::vector<uint32_t>& items)
     chord->SetDots(dotted ? 1 : 0);
     chord->SetTuplet(0, 0);
     chord->SetFlags(static_cast<BYTE>((chord->GetFlags() & ~BarItemRecord::kSelected) | BarItemRecord::kPartSelected));
-    if (command == kTrillCommand) {
+    if (command == Cmd::kNotateTrill) {
         chord->NotateTrill(static_cast<int>(record.size()));
     }
     for (size_t i = 0; i < items.size(); ++i) {

@@ -6,7 +6,6 @@
 #include <cstdint>
 #include <vector>
 
-#include "foundation/CommandIds.h"
 #include "score/CCruise.h"
 
 class CRawNote;
@@ -14,16 +13,6 @@ class CTrkBar;
 
 class CNotateAsTask : public CCruise {
 public:
-    static constexpr uint32_t kArpeggioCommand = Cmd::kNotateArpeggio;
-    static constexpr uint32_t kReducedRestsCommand = Cmd::kNotateReducedRests;
-    static constexpr uint32_t kSwingEighthsCommand = Cmd::kNotateSwingEighths;
-    static constexpr uint32_t kTrillCommand = Cmd::kNotateTrill;
-    static constexpr uint32_t kTripletsCommand = Cmd::kNotateTriplets;
-    static constexpr uint32_t kTurnCommand = Cmd::kNotateTurn;
-    static constexpr uint32_t kSingleNoteCommand = Cmd::kNotateSingleNote;
-    static constexpr uint32_t kTwoTiedNotesCommand = Cmd::kNotateTwoTiedNotes;
-    static constexpr uint32_t kCueNotesCommand = Cmd::kNotateCueNotes;
-
     void Execute() override;
     // Collects the selected notes and rests of the voice (flag bit 2); other items are deselected.
     void ProcessItem() override;

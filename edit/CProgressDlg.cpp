@@ -8,7 +8,6 @@
 #include "platform/dlg/CProgressCtrl.h"
 #include "platform/win/Input.h"
 #include "platform/win/Window.h"
-#include "score/BusyProgress.h"
 
 CProgressDlg* g_progressDlg = nullptr;
 
@@ -16,20 +15,18 @@ namespace {
 
 constexpr const char* kProgressDlgResourceName = "progress-dialogs.txt";
 
-// The open dialog answers the steps of long passes over the score.
-BOOL StepOpenDialog()
-{
-    return g_progressDlg != nullptr ? g_progressDlg->StepIt() : TRUE;
-}
-
 } // namespace
 
 CProgressDlg::~CProgressDlg()
 {
     if (g_progressDlg == this) {
         g_progressDlg = nullptr;
-        SetProgressHandler({});
     }
+}
+
+BOOL CProgressDlg::StepOpenDialog()
+{
+    return g_progressDlg != nullptr ? g_progressDlg->StepIt() : TRUE;
 }
 
 bool CProgressDlg::RegisterTemplates()
@@ -46,7 +43,6 @@ BOOL CProgressDlg::Open(UINT templateId)
     ShowWindow(SW_SHOW);
     UpdateWindow();
     g_progressDlg = this;
-    SetProgressHandler(StepOpenDialog);
     m_bar = GetDlgItem(kBar);
     if (m_bar != nullptr) {
         m_bar->SendMessage(PBM_SETSTEP, 1);
@@ -61,7 +57,6 @@ void CProgressDlg::Close()
         ShowWindow(SW_HIDE);
     if (g_progressDlg == this) {
         g_progressDlg = nullptr;
-        SetProgressHandler({});
     }
 }
 

@@ -25,6 +25,9 @@ public:
 
     // The templates, registered from the program's resources the first time; false when missing or faulty.
     static bool RegisterTemplates();
+    // A step of the current dialog: FALSE while the user is cancelling it; TRUE with none open. The long passes of
+    // the model reach it through their progress hook.
+    static BOOL StepOpenDialog();
 
     // Shows the dialog and makes it the current one; false when it could not be made.
     BOOL Open(UINT templateId);

@@ -6,6 +6,7 @@
 #include "draw/AppFontTable.h"
 #include "draw/CArtist.h"
 #include "draw/CurrentContext.h"
+#include "foundation/CommandIds.h"
 #include "foundation/ResString.h"
 #include "items/TextRecord.h"
 #include "platform/app/CMenu.h"
@@ -228,38 +229,38 @@ void CTextEdit::ToggleStyle(BYTE bit)
 BOOL CTextEdit::OnTextCommand(UINT id)
 {
     switch (id) {
-    case kCut:
+    case Cmd::kCut:
         Cut();
         return TRUE;
-    case kCopy:
+    case Cmd::kCopy:
         Copy();
         return TRUE;
-    case kPaste:
+    case Cmd::kPaste:
         Paste();
         return TRUE;
-    case kClear:
+    case Cmd::kClear:
         Clear();
         return TRUE;
-    case kUndo:
-    case kRedo:
+    case Cmd::kUndo:
+    case Cmd::kRedo:
         // The control keeps one level: undoing again undoes the undo.
         Undo();
         return TRUE;
-    case kAlignLeft:
-    case kAlignCentre:
-    case kAlignRight:
-        SetAlignment(static_cast<int>(id - kAlignLeft));
+    case Cmd::kAlignLeft:
+    case Cmd::kAlignCenter:
+    case Cmd::kAlignRight:
+        SetAlignment(static_cast<int>(id - Cmd::kAlignLeft));
         return TRUE;
-    case kOpaque:
+    case Cmd::kOpaque:
         m_opaque = !m_opaque;
         return TRUE;
-    case kBold:
+    case Cmd::kBold:
         ToggleStyle(1);
         return TRUE;
-    case kItalic:
+    case Cmd::kItalic:
         ToggleStyle(2);
         return TRUE;
-    case kUnderline:
+    case Cmd::kUnderline:
         ToggleStyle(4);
         return TRUE;
     default:
@@ -278,10 +279,10 @@ void CTextEdit::UpdateEditCommands(CMenu* menu)
         if (id == 0 || id == static_cast<UINT>(-1)) {
             continue;
         }
-        bool enabled = id == kCut || id == kCopy || id == kClear;
-        if (id == kPaste) {
+        bool enabled = id == Cmd::kCut || id == Cmd::kCopy || id == Cmd::kClear;
+        if (id == Cmd::kPaste) {
             enabled = CanPaste() != FALSE;
-        } else if (id == kUndo) {
+        } else if (id == Cmd::kUndo) {
             enabled = CanUndo() != FALSE;
             char text[kResStringSize];
             menu->ModifyMenu(id, MF_BYCOMMAND | MF_STRING, id, LoadResString(kUndoText, text));

@@ -7,7 +7,6 @@
 #include <vector>
 
 #include "edit/CTextStyleTarget.h"
-#include "foundation/CommandIds.h"
 #include "platform/dlg/CRichEditCtrl.h"
 
 class CMenu;
@@ -78,20 +77,6 @@ public:
     static constexpr UINT kUndoText = 1440;
     // The border part under a point of the window rectangle: within the margin of an edge or corner, else inside.
     static int BorderPart(const RECT& window, POINT point, int margin);
-
-    static constexpr UINT kCut = 0xE123;
-    static constexpr UINT kCopy = 0xE122;
-    static constexpr UINT kPaste = 0xE125;
-    static constexpr UINT kClear = 0xE120;
-    static constexpr UINT kUndo = 0xE12B;
-    static constexpr UINT kRedo = 0xE12C;
-    static constexpr UINT kAlignLeft = Cmd::kAlignLeft;
-    static constexpr UINT kAlignCentre = Cmd::kAlignCenter;
-    static constexpr UINT kAlignRight = Cmd::kAlignRight;
-    static constexpr UINT kOpaque = Cmd::kOpaque;
-    static constexpr UINT kBold = Cmd::kBold;
-    static constexpr UINT kItalic = Cmd::kItalic;
-    static constexpr UINT kUnderline = Cmd::kUnderline;
 
     int GetBorderPart() const { return m_border; }
     // A light-grey outline round the client area, so the field shows on the page while it is open.

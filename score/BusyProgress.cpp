@@ -18,7 +18,7 @@ BOOL StepProgress()
     return handler ? handler() : TRUE;
 }
 
-void SetProgressHandler(std::function<BOOL()> handler)
+std::function<BOOL()> SetProgressHandler(std::function<BOOL()> handler)
 {
-    Handler() = std::move(handler);
+    return std::exchange(Handler(), std::move(handler));
 }

@@ -12,9 +12,9 @@ StaffNameMeasure& Measure()
 
 } // namespace
 
-void SetStaffNameMeasure(StaffNameMeasure measure)
+StaffNameMeasure SetStaffNameMeasure(StaffNameMeasure measure)
 {
-    Measure() = std::move(measure);
+    return std::exchange(Measure(), std::move(measure));
 }
 
 int32_t MeasureStaffName(const char* name, bool shortName)

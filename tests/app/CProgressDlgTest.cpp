@@ -22,11 +22,6 @@ protected:
         AppTest::SetUp();
         ASSERT_TRUE(CProgressDlg::RegisterTemplates());
     }
-    void TearDown() override
-    {
-        SetProgressHandler({});
-        AppTest::TearDown();
-    }
     static std::string Text(CProgressDlg& dlg, int id)
     {
         char text[64] = {};

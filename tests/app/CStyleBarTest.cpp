@@ -8,6 +8,7 @@
 
 #include "draw/AppFontTable.h"
 #include "edit/CTextEdit.h"
+#include "foundation/CommandIds.h"
 #include "platform/dlg/CRichEditCtrl.h"
 #include "tests/support/PaletteDoubles.h"
 
@@ -54,7 +55,7 @@ TEST_F(StyleBar, WithoutAnEditorEveryButtonIsDisabledAndTheListsKeepTheirContent
     EXPECT_EQ(ListText(styleBar.Sizes()), "14");
     styleBar.SetEditor(nullptr);
     IdleUpdate();
-    for (UINT id = CStyleBar::kBold; id <= CStyleBar::kOpaque; ++id) {
+    for (UINT id = Cmd::kBold; id <= Cmd::kOpaque; ++id) {
         if (Index(id) >= 0) {
             EXPECT_FALSE(styleBar.IsButtonEnabled(Index(id))) << id;
         }
@@ -74,20 +75,20 @@ TEST_F(StyleBar, ButtonsShowTheSelectionsStyleAndTheTextsAlignment)
         BOOL opaque;
         UINT checked;
     };
-    const Case cases[] = { { -1, FALSE, CStyleBar::kAlignLeft },
-                           { 1, TRUE, CStyleBar::kAlignCenter },
-                           { 2, FALSE, CStyleBar::kAlignRight } };
+    const Case cases[] = { { -1, FALSE, Cmd::kAlignLeft },
+                           { 1, TRUE, Cmd::kAlignCenter },
+                           { 2, FALSE, Cmd::kAlignRight } };
     for (const Case& c : cases) {
         target.alignment = c.alignment;
         target.opaque = c.opaque;
         IdleUpdate();
-        for (UINT id : { CStyleBar::kAlignLeft, CStyleBar::kAlignCenter, CStyleBar::kAlignRight }) {
+        for (UINT id : { Cmd::kAlignLeft, Cmd::kAlignCenter, Cmd::kAlignRight }) {
             EXPECT_TRUE(styleBar.IsButtonEnabled(Index(id)));
             EXPECT_EQ(styleBar.IsButtonChecked(Index(id)) != FALSE, id == c.checked) << c.alignment << " " << id;
         }
-        EXPECT_EQ(styleBar.IsButtonChecked(Index(CStyleBar::kOpaque)), c.opaque);
-        EXPECT_TRUE(styleBar.IsButtonChecked(Index(CStyleBar::kItalic)));
-        EXPECT_FALSE(styleBar.IsButtonChecked(Index(CStyleBar::kBold)));
+        EXPECT_EQ(styleBar.IsButtonChecked(Index(Cmd::kOpaque)), c.opaque);
+        EXPECT_TRUE(styleBar.IsButtonChecked(Index(Cmd::kItalic)));
+        EXPECT_FALSE(styleBar.IsButtonChecked(Index(Cmd::kBold)));
     }
 }
 

@@ -547,9 +547,10 @@ TEST_F(VesAppTest, PdfFileOfferedBesideTheScore)
         EXPECT_EQ(CVesApp::PdfPathFor(c.path, c.title), c.pdf) << c.path;
 }
 
-TEST_F(VesAppTest, StaffNamesTakeTheirWidthWhileTheProgramRuns)
+// The measure is set with the other floors' hooks, before the application starts, so the tests lay staff names out
+// as the program does; it is not the application's to take away at exit.
+TEST_F(VesAppTest, StaffNamesTakeTheirWidthInTheProgramAndAfterIt)
 {
-    EXPECT_EQ(MeasureStaffName("Violin", false), 0) << "no measure before start-up";
     ASSERT_TRUE(Start());
     const int32_t longName = MeasureStaffName("Violoncello", false);
     const int32_t shortName = MeasureStaffName("Vc.", true);
@@ -560,7 +561,7 @@ TEST_F(VesAppTest, StaffNamesTakeTheirWidthWhileTheProgramRuns)
     EXPECT_LT(shortName, longName);
     EXPECT_EQ(MeasureStaffName("", false), 0);
     CloseApp();
-    EXPECT_EQ(MeasureStaffName("Violin", false), 0) << "taken out again at exit";
+    EXPECT_EQ(MeasureStaffName("Violoncello", false), longName) << "still measured after exit";
 }
 
 TEST_F(VesAppTest, PlacementIsKeptAtTheEndOfTheSessionAndAtClose)

@@ -17,6 +17,7 @@
 #include "edit/CRebarTask.h"
 #include "edit/CRespaceTask.h"
 #include "edit/CVoiceTask.h"
+#include "foundation/CommandIds.h"
 #include "platform/commdlg/MessageBox.h"
 #include "score/CScore.h"
 #include "score/CSelect.h"
@@ -129,8 +130,8 @@ TEST_F(NoChangeNoStep, ACommandThatChangesNothingLeavesNoStepAndNoModifiedMarkOn
         { "set to voice 2", CVoiceTask::kFirstCommand + 1, NoStepQuarters(0), true, 0, 0, true },
         { "set to voice 1, in voice 1", CVoiceTask::kFirstCommand, NoStepQuarters(0), true, 0, 0, false },
         { "set to voice 1", CVoiceTask::kFirstCommand, NoStepQuarters(1), true, 1, 0, true },
-        { "swing eighths, other voice", CNotateAsTask::kSwingEighthsCommand, NoStepSharpEighths(1), true, 0, 0, false },
-        { "swing eighths", CNotateAsTask::kSwingEighthsCommand, NoStepSharpEighths(0), true, 0, 0, true },
+        { "swing eighths, other voice", Cmd::kNotateSwingEighths, NoStepSharpEighths(1), true, 0, 0, false },
+        { "swing eighths", Cmd::kNotateSwingEighths, NoStepSharpEighths(0), true, 0, 0, true },
         // The cursor's measure filled already by the run before.
         { "fill in rests again, nothing selected", CFillRestTask::kCommand, NoStepQuarters(0), false, 0, 1, false },
         { "respace, again", CRespaceTask::kCommand, NoStepQuarters(0), false, 0, 1, false },

@@ -10,6 +10,7 @@
 #include "draw/CurrentContext.h"
 #include "edit/CAddBeamTask.h"
 #include "edit/CNotateAsTask.h"
+#include "foundation/CommandIds.h"
 #include "items/BeamRecord.h"
 #include "items/CNote.h"
 #include "items/CRawNote.h"
@@ -151,47 +152,47 @@ fixture::NoteSpec R(int16_t time, BYTE value)
 
 const NotateCase kCases[] = {
     { "HalfBecomesTwoTiedQuarters",
-      CNotateAsTask::kTwoTiedNotesCommand,
+      Cmd::kNotateTwoTiedNotes,
       { N(0, 2, 0, 900, 10) },
       " tie0 N0:3 60@10/480> N480:3 60@0/430<" },
     { "DottedQuarterBecomesAQuarterAndAnEighth",
-      CNotateAsTask::kTwoTiedNotesCommand,
+      Cmd::kNotateTwoTiedNotes,
       { N(0, 3, 1, 700) },
       " tie0 N0:3 60@0/480> N480:4 60@0/220<" },
     { "SwungPairBecomesStraightEighths",
-      CNotateAsTask::kSwingEighthsCommand,
+      Cmd::kNotateSwingEighths,
       { N(0, 4, 1, 330), N(360, 5, 0, 100) },
       " N0:4 60@0/330 N240:4 60@120/100" },
     { "QuarterAndRestOnTheBeatBecomeAHalf",
-      CNotateAsTask::kReducedRestsCommand,
+      Cmd::kNotateReducedRests,
       { N(0, 3, 0, 200), R(480, 3) },
       " N0:2 60@0/200" },
     { "EighthAndRestBecomeAQuarter",
-      CNotateAsTask::kReducedRestsCommand,
+      Cmd::kNotateReducedRests,
       { N(0, 4, 0, 100), R(240, 4) },
       " N0:3 60@0/100" },
     { "ArpeggioMakesOneChordWithItsMark",
-      CNotateAsTask::kArpeggioCommand,
+      Cmd::kNotateArpeggio,
       { K(0, 5, 60, 470), K(120, 5, 64, 350), K(240, 4, 67, 230) },
       " N0:3 60@0/470 64@120/350 67@240/230 {30}" },
     { "TurnOfFiveWithAShorterLastNoteHasItsMarkAfterTheFirst",
-      CNotateAsTask::kTurnCommand,
+      Cmd::kNotateTurn,
       { K(0, 4, 62, 230), K(240, 6, 64, 55), K(300, 6, 62, 55), K(360, 6, 60, 55), K(420, 6, 62, 55) },
       " N0:3 62@0/230 ~64@240/55 ~62@300/55 ~60@360/55 ~62@420/55 {6 after}" },
     { "TurnOfFiveOnTheSecondNote",
-      CNotateAsTask::kTurnCommand,
+      Cmd::kNotateTurn,
       { K(0, 6, 64, 55), K(60, 4, 62, 230), K(300, 6, 60, 55), K(360, 6, 62, 55), K(420, 6, 64, 55) },
       " N0:3 62@60/230 ~64@0/55 ~60@300/55 ~62@360/55 ~64@420/55 {6}" },
     { "TrillOfAlternatingNotes",
-      CNotateAsTask::kTrillCommand,
+      Cmd::kNotateTrill,
       { K(0, 5, 62, 110), K(120, 5, 64, 110), K(240, 5, 62, 110), K(360, 5, 64, 110) },
       " N0:3 62@0/470 64@120/350 {0} trill2" },
     { "TwoItemsOverAQuarterBecomeATripletEighthAndQuarter",
-      CNotateAsTask::kTripletsCommand,
+      Cmd::kNotateTriplets,
       { K(0, 5, 60, 100), { .time = 120, .value = 4, .dots = 1, .heads = { { .key = 62, .playLength = 300 } } } },
       " N0:4t 60@0/100 N160:3t 62@-40/300" },
     { "AChordHeadPlayedInTheMiddleOfTwoItemsBecomesTheMiddleTripletNote",
-      CNotateAsTask::kTripletsCommand,
+      Cmd::kNotateTriplets,
       { { .time = 0,
           .value = 4,
           .heads = { { .line = 0, .key = 60, .playLength = 150 },
@@ -199,15 +200,15 @@ const NotateCase kCases[] = {
         K(240, 4, 67, 200) },
       " N0:4t 60@0/150 N160:4t 64@10/140 N320:4t 67@-80/200" },
     { "TwoItemsOverAHalfTakeTwoSlotsAndOne",
-      CNotateAsTask::kTripletsCommand,
+      Cmd::kNotateTriplets,
       { K(0, 3, 60, 400), K(480, 3, 62, 400) },
       " N0:2t 60@0/400 N640:3t 62@-160/400" },
     { "ThreeNotesOverAQuarterBecomeTripletEighths",
-      CNotateAsTask::kTripletsCommand,
+      Cmd::kNotateTriplets,
       { K(0, 4, 60, 200), K(240, 5, 62, 100), K(360, 5, 64, 100) },
       " N0:4t 60@0/200 N160:4t 62@80/100 N320:4t 64@40/100" },
     { "TiedQuarterAndEighthBecomeADottedQuarter",
-      CNotateAsTask::kSingleNoteCommand,
+      Cmd::kNotateSingleNote,
       { { .time = 0, .value = 3, .heads = { { .key = 60, .tieBits = HeadRecord::kTieStarts, .playLength = 479 } } },
         { .time = 480,
           .value = 4,
@@ -215,17 +216,17 @@ const NotateCase kCases[] = {
       " N0:3.1 60@0/680" },
     // A rest among the selected notes is no note: it stays as it is while the notes are rewritten.
     { "RestBeforeAHalfStaysWholeWhileTheHalfSplits",
-      CNotateAsTask::kTwoTiedNotesCommand,
+      Cmd::kNotateTwoTiedNotes,
       { R(0, 3), N(480, 2, 0, 900) },
       " R0:3 tie480 N480:3 60@0/480> N960:3 60@0/420<" },
     { "RestAndNoteOverAHalfBecomeTriplets",
-      CNotateAsTask::kTripletsCommand,
+      Cmd::kNotateTriplets,
       { R(0, 3), K(480, 3, 62, 400) },
       " R0:2t N640:3t 62@-160/400" },
     // The tied main head enters the trill once, as the later note's head, hidden like the other notes' heads: the
     // chord's layout meets heads that are all hidden.
     { "TrillOverATiedMainNoteHidesEveryHead",
-      CNotateAsTask::kTrillCommand,
+      Cmd::kNotateTrill,
       { { .time = 0,
           .value = 4,
           .stemUp = true,
@@ -236,7 +237,7 @@ const NotateCase kCases[] = {
         { .time = 480, .value = 4, .heads = { { .line = -3, .key = 65, .playLength = 200 } } } },
       " N0:3.1 ~64@0/440 ~65@480/200" },
     { "CueNotesHalveNotesAndRests",
-      CNotateAsTask::kCueNotesCommand,
+      Cmd::kNotateCueNotes,
       { N(0, 3), R(480, 3) },
       " N0:3 60@0/480%50 R480:3%50" },
 };
@@ -248,15 +249,15 @@ TEST_F(NotateAs, TwoTiedNotesLeavesTupletMembersAndThirtySecondsWhole)
 {
     Add({ Note({ .time = 0, .value = 4, .tupletCount = 3, .tupletNormal = 2 }), Note({ .time = 160, .value = 6 }) });
     SelectAll();
-    m_doc->DoCommand(CNotateAsTask::kTwoTiedNotesCommand);
+    m_doc->DoCommand(Cmd::kNotateTwoTiedNotes);
     EXPECT_EQ(Dump(), " N0:4t 60@0/480 N160:6 60@0/480");
 }
 
 TEST_F(NotateAs, CombiningCommandsLeaveASingleNoteAsItIs)
 {
-    for (UINT id : { CNotateAsTask::kArpeggioCommand, CNotateAsTask::kReducedRestsCommand,
-                     CNotateAsTask::kSwingEighthsCommand, CNotateAsTask::kTrillCommand, CNotateAsTask::kTripletsCommand,
-                     CNotateAsTask::kTurnCommand, CNotateAsTask::kSingleNoteCommand }) {
+    for (UINT id : { Cmd::kNotateArpeggio, Cmd::kNotateReducedRests,
+                     Cmd::kNotateSwingEighths, Cmd::kNotateTrill, Cmd::kNotateTriplets,
+                     Cmd::kNotateTurn, Cmd::kNotateSingleNote }) {
         SetUp();
         Add({ Note(N(0, 4, 1, 330)) });
         SelectAll();
@@ -277,7 +278,7 @@ TEST_F(NotateAs, CombinedNotesLeaveTheirTuplet)
     SetupTupletSpan(members.data(), static_cast<int>(members.size()), &t);
     ASSERT_TRUE(Bar()->AddTuplet(t));
     SelectAll();
-    EXPECT_EQ(fixture::RunCommandRoundTrip(*m_doc, CNotateAsTask::kArpeggioCommand), "");
+    EXPECT_EQ(fixture::RunCommandRoundTrip(*m_doc, Cmd::kNotateArpeggio), "");
     for (CBarItem* item : fixture::Records(*Bar())) {
         EXPECT_NE(item->GetType(), kTupletItem);
     }
@@ -302,7 +303,7 @@ TEST_F(NotateAs, AJoinedNoteTiedFromAnEarlierOneJoinsItToo)
             m_doc->GetSelection()->SelectItem(item, CSelect::kWholeItem, Bar());
         }
     }
-    EXPECT_EQ(fixture::RunCommandRoundTrip(*m_doc, CNotateAsTask::kReducedRestsCommand), "");
+    EXPECT_EQ(fixture::RunCommandRoundTrip(*m_doc, Cmd::kNotateReducedRests), "");
     EXPECT_EQ(Dump(), " N0:2 60@0/680");
 }
 
@@ -310,7 +311,7 @@ TEST_F(NotateAs, CueNotesTakeTheirTiesAlong)
 {
     Add({ Note(N(0, 3)), Note(N(480, 3)) });
     SelectAll();
-    m_doc->DoCommand(CNotateAsTask::kTwoTiedNotesCommand);
+    m_doc->DoCommand(Cmd::kNotateTwoTiedNotes);
     for (CBarItem* item : fixture::Records(*Bar())) {
         item->Deselect();
     }
@@ -321,7 +322,7 @@ TEST_F(NotateAs, CueNotesTakeTheirTiesAlong)
             break;
         }
     }
-    EXPECT_EQ(fixture::RunCommandRoundTrip(*m_doc, CNotateAsTask::kCueNotesCommand), "");
+    EXPECT_EQ(fixture::RunCommandRoundTrip(*m_doc, Cmd::kNotateCueNotes), "");
     EXPECT_EQ(Dump(), " tie0%50 N0:4 60@0/240>%50 N240:4 60@0/240< tie480 N480:4 60@0/240> N720:4 60@0/240<");
 }
 
@@ -341,7 +342,7 @@ TEST_F(NotateAs, TwoTiedNotesHandsATieLeavingTheNoteToItsSecondPart)
                  .heads = { { .key = 60, .tieBits = HeadRecord::kTieEnds, .playLength = 480 } } }),
           fixture::Span({ .type = kTieItem, .time = 0, .pos = 0, .endPos = 300 }) });
     m_doc->GetSelection()->SelectItem(fixture::Records(*Bar()).front(), CSelect::kWholeItem, Bar());
-    EXPECT_EQ(fixture::RunCommandRoundTrip(*m_doc, CNotateAsTask::kTwoTiedNotesCommand), "");
+    EXPECT_EQ(fixture::RunCommandRoundTrip(*m_doc, Cmd::kNotateTwoTiedNotes), "");
     EXPECT_EQ(Dump(), " tie0 N0:4 60@0/240> tie240 N240:4 60@0/239<> N480:3 60@0/480<");
     // Each part's tie leads on: the first to the second part, the second to the note that followed.
     std::vector<CRawNote*> notes;
@@ -367,7 +368,7 @@ TEST_F(NotateAs, RewrittenShortNotesAreBeamedWhenBeamingIsAutomatic)
         GetPreferences().SetAutoBeam(automatic);
         Add({ Note(N(0, 3)), Note(N(480, 3)) });
         SelectAll();
-        EXPECT_EQ(fixture::RunCommandRoundTrip(*m_doc, CNotateAsTask::kTwoTiedNotesCommand), "") << automatic;
+        EXPECT_EQ(fixture::RunCommandRoundTrip(*m_doc, Cmd::kNotateTwoTiedNotes), "") << automatic;
         int beams = 0;
         for (CBarItem* item : fixture::Records(*Bar())) {
             beams += item->GetType() == kBeamItem ? 1 : 0;
@@ -409,7 +410,7 @@ TEST_F(NotateAs, TwoTiedNotesKeepsBothPartsOfABeamedNoteInItsBeam)
         }
         ASSERT_EQ(before.size(), 4u);
         m_doc->GetSelection()->SelectItem(before[static_cast<size_t>(split)], CSelect::kWholeItem, Bar());
-        EXPECT_EQ(fixture::RunCommandRoundTrip(*m_doc, CNotateAsTask::kTwoTiedNotesCommand), "") << split;
+        EXPECT_EQ(fixture::RunCommandRoundTrip(*m_doc, Cmd::kNotateTwoTiedNotes), "") << split;
         EXPECT_EQ(fixture::CheckScoreInvariants(*m_doc->GetScore()), "") << split;
         std::vector<CBarItem*> notesAfter;
         CBarItem* beam = nullptr;
@@ -472,7 +473,7 @@ TEST_F(NotateAs, TwoTiedNotesKeepsASplitNoteUnderABeamFromTheMeasureBefore)
     ASSERT_NE(beam, nullptr);
     ASSERT_EQ(back, 1);
     m_doc->GetSelection()->SelectItem(notesOf(next).back(), CSelect::kWholeItem, next);
-    EXPECT_EQ(fixture::RunCommandRoundTrip(*m_doc, CNotateAsTask::kTwoTiedNotesCommand), "");
+    EXPECT_EQ(fixture::RunCommandRoundTrip(*m_doc, Cmd::kNotateTwoTiedNotes), "");
     EXPECT_EQ(fixture::CheckScoreInvariants(*m_doc->GetScore()), "");
     const std::vector<CBarItem*> notes = notesOf(next);
     ASSERT_EQ(notes.size(), 3u);

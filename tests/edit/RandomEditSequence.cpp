@@ -35,6 +35,7 @@
 #include "edit/CVisibleTask.h"
 #include "edit/CWrapBarTask.h"
 #include "edit/CWrapLineTask.h"
+#include "foundation/CommandIds.h"
 #include "foundation/CurrentTool.h"
 #include "foundation/ModifierKeys.h"
 #include "items/CRawHead.h"
@@ -151,10 +152,10 @@ const std::vector<UINT>& RandomEditSequence::AllCommands()
             ids.push_back(id);
         }
         // The notate-as and accidental commands of the Notes menu's submenus and the grace note.
-        for (UINT id : { CNotateAsTask::kSingleNoteCommand, CNotateAsTask::kTwoTiedNotesCommand,
-                         CNotateAsTask::kTripletsCommand, CNotateAsTask::kCueNotesCommand, CNotateAsTask::kTrillCommand,
-                         CNotateAsTask::kTurnCommand, CNotateAsTask::kArpeggioCommand,
-                         CNotateAsTask::kSwingEighthsCommand, CNotateAsTask::kReducedRestsCommand,
+        for (UINT id : { Cmd::kNotateSingleNote, Cmd::kNotateTwoTiedNotes,
+                         Cmd::kNotateTriplets, Cmd::kNotateCueNotes, Cmd::kNotateTrill,
+                         Cmd::kNotateTurn, Cmd::kNotateArpeggio,
+                         Cmd::kNotateSwingEighths, Cmd::kNotateReducedRests,
                          CAddAcciTask::kSharpCommand, CAddAcciTask::kFlatCommand, CAddAcciTask::kNaturalCommand,
                          CAddAcciTask::kAddCommand, CAddAcciTask::kDeleteCommand, CGraceTask::kNotateAsCommand,
                          CGraceTask::kPaletteCommand, CWrapBarTask::kWrapLeftCommand, CWrapBarTask::kWrapRightCommand,
@@ -209,14 +210,14 @@ const std::vector<UINT>& RandomEditSequence::FirstCommands()
         CMoveTrackTask::kPrevCommand,
         CMoveTrackTask::kNextCommand,
         CDurationTask::kToRestCommand,
-        CNotateAsTask::kSingleNoteCommand,
-        CNotateAsTask::kTwoTiedNotesCommand,
-        CNotateAsTask::kTripletsCommand,
-        CNotateAsTask::kCueNotesCommand,
-        CNotateAsTask::kTrillCommand,
-        CNotateAsTask::kTurnCommand,
-        CNotateAsTask::kArpeggioCommand,
-        CNotateAsTask::kSwingEighthsCommand,
+        Cmd::kNotateSingleNote,
+        Cmd::kNotateTwoTiedNotes,
+        Cmd::kNotateTriplets,
+        Cmd::kNotateCueNotes,
+        Cmd::kNotateTrill,
+        Cmd::kNotateTurn,
+        Cmd::kNotateArpeggio,
+        Cmd::kNotateSwingEighths,
         CAddAcciTask::kSharpCommand,
         CAddAcciTask::kNaturalCommand,
         CGraceTask::kNotateAsCommand,

@@ -13,6 +13,7 @@
 
 #include "edit/CAddAcciTask.h"
 #include "edit/CNotateAsTask.h"
+#include "foundation/CommandIds.h"
 #include "foundation/ResString.h"
 #include "tests/edit/RandomEditSequence.h"
 
@@ -230,9 +231,9 @@ TEST_F(RandomEdits, TheSeedsThatFoundAMendedFaultRunClean)
     constexpr UINT kNextTrack = 35603;
     constexpr UINT kShowStem = 35505;
     // Commands that joined the mix after these seeds were found: left out, so each seed makes its own run again.
-    const std::vector<UINT> later { CNotateAsTask::kCueNotesCommand,     CNotateAsTask::kTrillCommand,
-                                    CNotateAsTask::kTurnCommand,         CNotateAsTask::kArpeggioCommand,
-                                    CNotateAsTask::kSwingEighthsCommand, CAddAcciTask::kSharpCommand,
+    const std::vector<UINT> later { Cmd::kNotateCueNotes,     Cmd::kNotateTrill,
+                                    Cmd::kNotateTurn,         Cmd::kNotateArpeggio,
+                                    Cmd::kNotateSwingEighths, CAddAcciTask::kSharpCommand,
                                     CAddAcciTask::kNaturalCommand };
     struct Case {
         uint32_t seed;

@@ -9,6 +9,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "draw/FontSpec.h"
@@ -63,7 +64,9 @@ protected:
         SetDialogResponder({});
         SetFontDialogResponder({});
         SetInstrumentChooser({});
-        SetStaffNameMeasure({});
+        if (m_connectedMeasure) {
+            SetStaffNameMeasure(std::move(m_connectedMeasure));
+        }
         ScriptedInput().KeyUp(VK_SHIFT).KeyUp(VK_MENU).Run();
         m_doc.reset();
         WinTest::TearDown();
@@ -117,6 +120,8 @@ protected:
     }
 
     std::unique_ptr<CVesDoc> m_doc;
+    // The program's measure, while a test has put its own in.
+    StaffNameMeasure m_connectedMeasure;
 };
 
 // A press on an item the dialog draws itself, as the dialog base hands it on.
@@ -173,7 +178,8 @@ TEST_F(SetupTrack, CancelAfterEditingSeveralTracksPutsTracksAndLabelFontsBackWit
 TEST_F(SetupTrack, ANameAloneRecomputesTheIndentsAndPlacesNoNoteAgain)
 {
     Build(2);
-    SetStaffNameMeasure([](const char* name, bool) { return static_cast<int32_t>(std::strlen(name) * 120); });
+    m_connectedMeasure =
+        SetStaffNameMeasure([](const char* name, bool) { return static_cast<int32_t>(std::strlen(name) * 120); });
     Score().GetTrack(0)->SetStaffFlag(TrackRecord::kShowName, true);
     for (int l = 0; l < Score().GetLineCount(); ++l) {
         Score().GetLine(l)->RecalcIndent();

@@ -15,6 +15,7 @@
 #include "edit/CJustifyTask.h"
 #include "edit/CNotateAsTask.h"
 #include "edit/CNudgeTask.h"
+#include "foundation/CommandIds.h"
 #include "foundation/ResString.h"
 #include "items/BeamRecord.h"
 #include "items/CRawNote.h"
@@ -202,10 +203,10 @@ TEST_F(UndoAcrossBarlines, UndoGivesBackTheNeighbouringMeasure)
         { "nudge left a note under a beam from the measure before", CNudgeTask::kLeftCommand, { { 2, 0 } } },
         // Notate As: the cue size reaches the tie and the beam from the measure before; a turn deletes the beam its
         // notes leave, and the pair swing eighths rewrites changes the beam it lies under.
-        { "cue notes: tie from the measure before", CNotateAsTask::kCueNotesCommand, { { 1, 0 } } },
-        { "cue notes: beam from the measure before", CNotateAsTask::kCueNotesCommand, { { 2, 0 } } },
-        { "turn: beam from the measure before", CNotateAsTask::kTurnCommand, { { 2, 0 }, { 2, 1 }, { 2, 2 } } },
-        { "swing eighths: beam from the measure before", CNotateAsTask::kSwingEighthsCommand, { { 2, 0 }, { 2, 1 } } },
+        { "cue notes: tie from the measure before", Cmd::kNotateCueNotes, { { 1, 0 } } },
+        { "cue notes: beam from the measure before", Cmd::kNotateCueNotes, { { 2, 0 } } },
+        { "turn: beam from the measure before", Cmd::kNotateTurn, { { 2, 0 }, { 2, 1 }, { 2, 2 } } },
+        { "swing eighths: beam from the measure before", Cmd::kNotateSwingEighths, { { 2, 0 }, { 2, 1 } } },
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

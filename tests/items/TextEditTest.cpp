@@ -5,6 +5,7 @@
 
 #include <cstring>
 #include <memory>
+#include <utility>
 #include <vector>
 
 #include "draw/AppFontTable.h"
@@ -12,6 +13,7 @@
 #include "draw/DrawSettings.h"
 #include "edit/CTextEdit.h"
 #include "edit/CTextTask.h"
+#include "foundation/CommandIds.h"
 #include "foundation/ResString.h"
 #include "items/CPageText.h"
 #include "items/TextRecord.h"
@@ -102,7 +104,7 @@ TEST_F(TextEdit, RunsAreReadAtEveryCaretPosition)
     ASSERT_EQ(runs.size(), 1u);
     EXPECT_EQ(runs[0].start, 0);
     edit.SetSel(0, 5);
-    EXPECT_TRUE(edit.OnTextCommand(CTextEdit::kBold));
+    EXPECT_TRUE(edit.OnTextCommand(Cmd::kBold));
     runs = edit.ReadRuns();
     ASSERT_EQ(runs.size(), 2u);
     EXPECT_EQ(runs[0].start, 0);
@@ -111,7 +113,7 @@ TEST_F(TextEdit, RunsAreReadAtEveryCaretPosition)
     EXPECT_EQ(std::vector<BYTE>(runs[1].spec, runs[1].spec + 6), Spec(12, 0));
     // A change on the last character only is a run of its own starting there.
     edit.SetSel(10, 11);
-    edit.OnTextCommand(CTextEdit::kItalic);
+    edit.OnTextCommand(Cmd::kItalic);
     runs = edit.ReadRuns();
     ASSERT_EQ(runs.size(), 3u);
     EXPECT_EQ(runs[2].start, 10);
@@ -132,13 +134,13 @@ TEST_F(TextEdit, AlignmentOpaqueAndUnknownCommands)
         UINT id;
         int alignment;
     };
-    for (const Case& c : { Case { CTextEdit::kAlignRight, 2 }, Case { CTextEdit::kAlignCentre, 1 },
-                           Case { CTextEdit::kAlignLeft, 0 } }) {
+    for (const Case& c : { Case { Cmd::kAlignRight, 2 }, Case { Cmd::kAlignCenter, 1 },
+                           Case { Cmd::kAlignLeft, 0 } }) {
         EXPECT_TRUE(edit.OnTextCommand(c.id));
         EXPECT_EQ(edit.GetAlignment(), c.alignment);
     }
     EXPECT_FALSE(edit.IsOpaque());
-    edit.OnTextCommand(CTextEdit::kOpaque);
+    edit.OnTextCommand(Cmd::kOpaque);
     EXPECT_TRUE(edit.IsOpaque());
     // The text-style bar sees the selection through its interface: mixed sizes are not uniform.
     edit.SetText("ab");
@@ -163,7 +165,7 @@ TEST_F(TextEdit, TheEditMenuFollowsTheControl)
     CMenu menu;
     ASSERT_TRUE(menu.CreatePopupMenu());
     const UINT ids[] = {
-        CTextEdit::kUndo, CTextEdit::kCut, CTextEdit::kCopy, CTextEdit::kPaste, CTextEdit::kClear, 4000
+        Cmd::kUndo, Cmd::kCut, Cmd::kCopy, Cmd::kPaste, Cmd::kClear, 4000
     };
     for (UINT id : ids) {
         menu.AppendMenu(MF_STRING, id, "x");
@@ -172,13 +174,13 @@ TEST_F(TextEdit, TheEditMenuFollowsTheControl)
     edit.ReplaceSel("ab", TRUE);
     edit.UpdateEditCommands(&menu);
     char text[64] {};
-    menu.GetMenuString(CTextEdit::kUndo, text, sizeof text, MF_BYCOMMAND);
+    menu.GetMenuString(Cmd::kUndo, text, sizeof text, MF_BYCOMMAND);
     EXPECT_STREQ(text, "&Undo ");
     auto enabled = [&](UINT id) { return (menu.GetMenuState(id, MF_BYCOMMAND) & MF_GRAYED) == 0; };
-    EXPECT_EQ(enabled(CTextEdit::kUndo), edit.CanUndo() != FALSE);
-    EXPECT_TRUE(enabled(CTextEdit::kCut));
-    EXPECT_TRUE(enabled(CTextEdit::kCopy));
-    EXPECT_TRUE(enabled(CTextEdit::kClear));
+    EXPECT_EQ(enabled(Cmd::kUndo), edit.CanUndo() != FALSE);
+    EXPECT_TRUE(enabled(Cmd::kCut));
+    EXPECT_TRUE(enabled(Cmd::kCopy));
+    EXPECT_TRUE(enabled(Cmd::kClear));
     EXPECT_FALSE(enabled(4000));
     menu.DestroyMenu();
 }
@@ -374,7 +376,7 @@ TEST_F(TextTask, ATwoLineTextWithABoldWordEndsAsAMultiRunRecord)
         edit->SetSel(0, -1);
         edit->SetSelectionFont(Spec(12, 0).data());
         edit->SetSel(0, 5);
-        edit->OnTextCommand(CTextEdit::kBold);
+        edit->OnTextCommand(Cmd::kBold);
         const int before = Score().GetPageTextCount();
         task->End();
         ASSERT_EQ(Score().GetPageTextCount(), before + 1);
@@ -461,7 +463,7 @@ TEST_F(TextTask, ATextTypedWithKeysIsStoredByteForByte)
         edit->GetSelectionFontSpec(shown);
         EXPECT_EQ(LoadI16(shown + FontSpecRecord::kPoints), 12 * zoom / 100);
         edit->SetSel(0, 5);
-        EXPECT_TRUE(edit->OnTextCommand(CTextEdit::kBold));
+        EXPECT_TRUE(edit->OnTextCommand(Cmd::kBold));
         const int before = Score().GetPageTextCount();
         task->End();
         ASSERT_EQ(Score().GetPageTextCount(), before + 1);
@@ -583,22 +585,23 @@ TEST_F(TextTask, EditingGoesThroughTheShellsHooks)
     std::vector<int> images;
     std::vector<CTextEdit*> bar;
     CTextTask* opened = nullptr;
-    CText::s_setToolButtonImage = [&](int tool, int image) {
+    // The program's hooks are put back after: every test runs with them.
+    auto connectedImage = std::exchange(CText::s_setToolButtonImage, [&](int tool, int image) {
         EXPECT_EQ(tool, 913);
         images.push_back(image);
-    };
-    CText::s_beginTextEdit = [&](CText* text) { opened = OpenText(text); };
-    CTextTask::s_setStyleBarEditor = [&](CTextEdit* edit) { bar.push_back(edit); };
+    });
+    auto connectedBegin = std::exchange(CText::s_beginTextEdit, [&](CText* text) { opened = OpenText(text); });
+    auto connectedBar = std::exchange(CTextTask::s_setStyleBarEditor, [&](CTextEdit* edit) { bar.push_back(edit); });
     OnPage();
     Score().GetPageText(0)->Edit();
-    CText::s_setToolButtonImage = nullptr;
-    CText::s_beginTextEdit = nullptr;
+    CText::s_setToolButtonImage = std::move(connectedImage);
+    CText::s_beginTextEdit = std::move(connectedBegin);
     ASSERT_NE(opened, nullptr);
     EXPECT_EQ(images, std::vector<int> { 2 });
     ASSERT_EQ(bar.size(), 1u);
     EXPECT_EQ(bar[0], opened->GetEdit());
     opened->End();
-    CTextTask::s_setStyleBarEditor = nullptr;
+    CTextTask::s_setStyleBarEditor = std::move(connectedBar);
     EXPECT_EQ(bar.size(), 2u);
     EXPECT_EQ(bar[1], nullptr);
     ASSERT_EQ(Score().GetPageTextCount(), 1);

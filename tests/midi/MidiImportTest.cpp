@@ -1155,9 +1155,11 @@ std::vector<uint8_t> Band(const std::vector<const char*>& names, int measures)
 TEST_F(MidiImportTest, SystemsJoinTheirBarlinesGroupOneInstrumentsStavesAndShowTheNamesTheFileGives)
 {
     // Names measured as 100 twips a character, so the indents can be checked.
-    SetStaffNameMeasure([](const char* name, bool) { return static_cast<int32_t>(std::strlen(name)) * 100; });
-    ASSERT_TRUE(Open(Write("band.mid", Band({ "Violin 1", "Violin 2", "Grand Piano", nullptr, "Cello" }, 24))));
-    SetStaffNameMeasure({});
+    StaffNameMeasure connected =
+        SetStaffNameMeasure([](const char* name, bool) { return static_cast<int32_t>(std::strlen(name)) * 100; });
+    const bool opened = Open(Write("band.mid", Band({ "Violin 1", "Violin 2", "Grand Piano", nullptr, "Cello" }, 24)));
+    SetStaffNameMeasure(std::move(connected));
+    ASSERT_TRUE(opened);
     // Violins, the piano's two staves, the unnamed track and the cello.
     ASSERT_EQ(Score().GetTrackCount(), 6);
     ASSERT_GE(Score().GetLineCount(), 2);
@@ -1233,10 +1235,12 @@ TEST_F(MidiImportTest, SystemsTheNamesPushOnGoOntoPagesWhereTheyFitAndThePaperKe
     if (file == files.end()) {
         GTEST_SKIP() << "the MIDI corpus is not installed";
     }
-    SetStaffNameMeasure([](const char* name, bool) { return static_cast<int32_t>(std::strlen(name)) * 100; });
+    StaffNameMeasure connected =
+        SetStaffNameMeasure([](const char* name, bool) { return static_cast<int32_t>(std::strlen(name)) * 100; });
     const int32_t paperHeight = CVesDoc().GetPaper().GetHeightTwips();
-    ASSERT_TRUE(Open(file->string()));
-    SetStaffNameMeasure({});
+    const bool opened = Open(file->string());
+    SetStaffNameMeasure(std::move(connected));
+    ASSERT_TRUE(opened);
     EXPECT_EQ(m_doc->GetPaper().GetHeightTwips(), paperHeight) << "no page ran over";
     for (int p = 0; p < Score().GetPageCount(); ++p) {
         RECT area;

@@ -4,9 +4,11 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
 #include <tuple>
+#include <utility>
 #include <vector>
 
 #include "draw/DrawSettings.h"
@@ -235,7 +237,7 @@ TEST_F(MidiImportTexts, TheProgressWindowNamesTheStagesAndACancelInEitherStops)
         ASSERT_TRUE(progress.Open(CProgressDlg::kConvertingMidiFile));
         std::vector<std::string> captions;
         std::vector<std::string> justified;
-        SetProgressHandler([&]() -> BOOL {
+        std::function<BOOL()> connected = SetProgressHandler([&]() -> BOOL {
             char message[64] {};
             char status[16] {};
             GetDlgItemText(progress.m_hWnd, CProgressDlg::kMessage, message, sizeof message);
@@ -249,6 +251,7 @@ TEST_F(MidiImportTexts, TheProgressWindowNamesTheStagesAndACancelInEitherStops)
             return message == cancelIn ? FALSE : TRUE;
         });
         const WORD result = Import(Song());
+        SetProgressHandler(std::move(connected));
         progress.Close();
         progress.DestroyWindow();
         if (cancelIn.empty()) {

@@ -30,7 +30,6 @@
 #include "draw/CurrentContext.h"
 #include "draw/DrawDCScope.h"
 #include "draw/DrawSettings.h"
-#include "draw/TextMeasure.h"
 #include "edit/CChordTool.h"
 #include "edit/CJustifyTask.h"
 #include "edit/CLyricTask.h"
@@ -70,7 +69,6 @@
 #include "score/ItemList.h"
 #include "score/ItemTypes.h"
 #include "score/ScorePages.h"
-#include "score/StaffNameWidth.h"
 #include "tests/items/RenderedPageTest.h"
 #include "tests/platform/WinTestSupport.h"
 #include "tests/support/MidiCorpus.h"
@@ -623,11 +621,6 @@ protected:
         GetPreferences().SetDefaults();
         StartDrawingTest();
         SetMessageBoxResponder([](const MessageBoxRequest& r) { return MessageBoxDefaultResult(r.type); });
-        // Staff names take their room in the track-name and abbreviation styles' fonts, as the program measures
-        // them: without a measure the indent keeps no room and the names run off the page.
-        SetStaffNameMeasure([](const char* name, bool shortName) {
-            return MeasureTextTwips(GetPreferences().GetStaffNameFont(shortName), name).width;
-        });
         m_folder = fs::temp_directory_path() / ("brevano-reference-" + std::to_string(getpid()));
         fs::create_directories(m_folder);
         // As the program starts to print: the text styles in the program's default faces, and every library it
@@ -649,7 +642,6 @@ protected:
     {
         SetDialogResponder({});
         SetMessageBoxResponder({});
-        SetStaffNameMeasure({});
         m_doc.reset();
         m_libraries.DestroyAll();
         SetLibraryFolders({}, {});

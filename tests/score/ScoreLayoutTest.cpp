@@ -9,6 +9,7 @@
 #include <cstring>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "foundation/ResString.h"
@@ -441,16 +442,22 @@ TEST(ScoreLayout, AJustifiedPageKeepsItsSystemsFartherApartThanTheStavesOfASyste
     }
 }
 
-// Installs a staff-name measure of 100 twips a character for names and 50 for abbreviations.
+// Installs a staff-name measure of 100 twips a character for names and 50 for abbreviations, and puts the
+// program's back when it ends.
 class NameMeasureScope {
 public:
     NameMeasureScope()
+        : m_connected(SetStaffNameMeasure([](const char* name, bool shortName) {
+              return static_cast<int32_t>(std::strlen(name)) * (shortName ? 50 : 100);
+          }))
     {
-        SetStaffNameMeasure([](const char* name, bool shortName) {
-            return static_cast<int32_t>(std::strlen(name)) * (shortName ? 50 : 100);
-        });
     }
-    ~NameMeasureScope() { SetStaffNameMeasure({}); }
+    ~NameMeasureScope() { SetStaffNameMeasure(std::move(m_connected)); }
+    NameMeasureScope(const NameMeasureScope&) = delete;
+    NameMeasureScope& operator=(const NameMeasureScope&) = delete;
+
+private:
+    StaffNameMeasure m_connected;
 };
 
 TEST(ScoreLayout, TheIndentMakesRoomForBracketsAndStaffNames)
