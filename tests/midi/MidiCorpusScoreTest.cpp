@@ -1,8 +1,13 @@
 // The notation the import makes of every corpus file, pinned: each file imported as `brevano /p` takes it (the
 // scan's rows, no dialog) and saved gives the same bytes as when the table was made. Work that only makes the
 // import faster must leave every one of them as it is. Skipped where the corpus is not installed.
+//
+// The import measures text with the fonts, as the printing run has them: each test starts the window system and
+// the fonts itself and clears what other tests of the program may have left set, so that its bytes do not depend
+// on what ran before it in the same process.
 #include <gtest/gtest.h>
 
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdint>
@@ -15,6 +20,8 @@
 #include "foundation/ResString.h"
 #include "score/CPreferences.h"
 #include "score/CVesDoc.h"
+#include "score/StaffNameWidth.h"
+#include "tests/draw/ArtistTestSupport.h"
 #include "tests/support/MidiCorpus.h"
 
 namespace {
@@ -33,47 +40,47 @@ uint64_t Digest(const std::vector<uint8_t>& bytes)
 
 // The saved scores' digests, by file name.
 const std::map<std::string, uint64_t> kSavedDigests = {
-    { "5432gone_redfarn.mid", 0x58dd97633454c8bdull },
-    { "be_sharp_bw_redfarn.mid", 0x5e4ab13ebf156ef8ull },
-    { "boogi_marabi_redfarn.mid", 0x1bc7cc0a0ae9a47dull },
-    { "busy_schedule.mid", 0x37fa22612c2c092aull },
-    { "careless_perc_redfarn.mid", 0xaff8ec6dd1ca8582ull },
-    { "chemistry_lab.mid", 0x48eb04b30c6a26d3ull },
-    { "chuggachugga.mid", 0x438fc1aef5bb7e33ull },
-    { "city_blues_redfarn.mid", 0x701445980fafdd8bull },
-    { "coconut_run2.mid", 0x52c3513646bedc8bull },
-    { "flying_scotsman.mid", 0x7a2df0de014da149ull },
-    { "harp_harmony.mid", 0x22bccf2443a77726ull },
-    { "keep_on_rolling.mid", 0x259f11bc1ac349a4ull },
-    { "linns_basket.mid", 0xa68b82c76f018b22ull },
-    { "midnight_snow_run.mid", 0xe7181ebdb894c9a9ull },
-    { "mighty_giant_run.mid", 0x2e2f2d609a2b229full },
-    { "modern_motion.mid", 0xea725dca3497780full },
-    { "moo_redfarn.mid", 0xcf306ab5ab9ec252ull },
-    { "mosey_along_redfarn.mid", 0xc7d353d2450e621aull },
-    { "no_work_song_redfarn.mid", 0x9fe9b57117891a7cull },
-    { "relax_song.mid", 0x49e9f5c85b5df877ull },
-    { "run_for_your_life.mid", 0x8ed1dbc133dea37full },
-    { "say_what_redfarn.mid", 0x9b0ad5306aca3ab2ull },
-    { "slow_neasy_redfarn.mid", 0xf3b5deea956e4f0dull },
-    { "the_fast_route.mid", 0xda16f523b74eca65ull },
-    { "the_hobo_redfarn.mid", 0xa68c4887237874f9ull },
-    { "train_filled_with_cash.mid", 0x02efa1c8a94cb0cbull },
-    { "ttsong_iii_imuh3.mid", 0x7a9a4800b845cdc2ull },
-    { "ttsong_iv_imuh3.mid", 0xca3fea53cd6cad36ull },
-    { "tttheme2.mid", 0x12ce98096bcd8777ull },
-    { "ultimate_run.mid", 0xd3c35485e16e38d7ull },
-    { "wood_whistles.mid", 0xe4eee00b62ea314eull },
-    { "music000.mid", 0x478f190a763d673dull },
-    { "music001.mid", 0x8c87653b97690e04ull },
-    { "music002.mid", 0x37a99f0d11f1638aull },
-    { "music003.mid", 0x5149b7d5008240d4ull },
-    { "music004.mid", 0x884e588d1295210full },
-    { "music005.mid", 0xb466916034adf752ull },
-    { "music006.mid", 0xcad500f6694baf54ull },
-    { "music007.mid", 0x7bcd11ad21b836b8ull },
-    { "music008.mid", 0xf88c2d0568d27339ull },
-    { "music009.mid", 0xf65b611131439addull },
+    { "5432gone_redfarn.mid", 0x565627a220fee663ull },
+    { "be_sharp_bw_redfarn.mid", 0x6a71250ef38b92ebull },
+    { "boogi_marabi_redfarn.mid", 0xa54ef5baa71e56cdull },
+    { "busy_schedule.mid", 0x0ba3cafee64963ceull },
+    { "careless_perc_redfarn.mid", 0x64320b4969148f5full },
+    { "chemistry_lab.mid", 0xf5d13d2c266bbe7dull },
+    { "chuggachugga.mid", 0x578448c90a0989faull },
+    { "city_blues_redfarn.mid", 0xf245cda34289985eull },
+    { "coconut_run2.mid", 0x7d2f408dc0382487ull },
+    { "flying_scotsman.mid", 0x5f136dbc62b3b75eull },
+    { "harp_harmony.mid", 0x492783cc8746c57cull },
+    { "keep_on_rolling.mid", 0xbcab7f11ee5ceea6ull },
+    { "linns_basket.mid", 0xab924e14562b9a1dull },
+    { "midnight_snow_run.mid", 0xb9fcd5f18ab100c7ull },
+    { "mighty_giant_run.mid", 0xe7bb2795dd04ef48ull },
+    { "modern_motion.mid", 0x6fe4d153c2cb8585ull },
+    { "moo_redfarn.mid", 0xfd34d087ad19f79aull },
+    { "mosey_along_redfarn.mid", 0x6e2583bd06faf821ull },
+    { "no_work_song_redfarn.mid", 0x2951d892b8e461f2ull },
+    { "relax_song.mid", 0x0352e35a02531075ull },
+    { "run_for_your_life.mid", 0xeea2c8cd9365a564ull },
+    { "say_what_redfarn.mid", 0x4d4f79e94ba8bb21ull },
+    { "slow_neasy_redfarn.mid", 0x7c5a7a8f939798d1ull },
+    { "the_fast_route.mid", 0xf3caf5f918652504ull },
+    { "the_hobo_redfarn.mid", 0xd1f156f86047b482ull },
+    { "train_filled_with_cash.mid", 0x1a3256bebe26ca16ull },
+    { "ttsong_iii_imuh3.mid", 0xd0302f21335dae3bull },
+    { "ttsong_iv_imuh3.mid", 0x6076619c3c3977c0ull },
+    { "tttheme2.mid", 0xb9a6c05b07111637ull },
+    { "ultimate_run.mid", 0xf771d9e8c8b2efb5ull },
+    { "wood_whistles.mid", 0x5b071955045aaf88ull },
+    { "music000.mid", 0xb5aa4b3cf06ee476ull },
+    { "music001.mid", 0xb993688bc681110eull },
+    { "music002.mid", 0x543bbea05f26f4fbull },
+    { "music003.mid", 0x80ce9d44dedefd0bull },
+    { "music004.mid", 0xd8e48b21069678c9ull },
+    { "music005.mid", 0x22315d72011204beull },
+    { "music006.mid", 0x95c3f11f8aa20433ull },
+    { "music007.mid", 0x2fda5ba93fa21a7cull },
+    { "music008.mid", 0xd566c96f7cf4aa03ull },
+    { "music009.mid", 0x396f49625d86f482ull },
 };
 
 #if defined(__SANITIZE_ADDRESS__)
@@ -107,6 +114,8 @@ protected:
         if (m_files.empty()) {
             GTEST_SKIP() << "the MIDI corpus is not installed (scripts/setup.sh installs it)";
         }
+        StartDrawingTest();
+        SetStaffNameMeasure({});
         RegisterStringTable();
         GetPreferences().SetDefaults();
         CVesDoc::SetCommandLineImport(true);
@@ -133,10 +142,62 @@ protected:
     fs::path m_folder;
 };
 
+// The variable that makes a run of this program only import one file and save it: "<file>\n<saved file>".
+constexpr const char* kFreshImportVariable = "BREVANO_TEST_FRESH_IMPORT";
+
+// The file imported and saved by this test program started again for that alone, where no other test has run
+// before; empty when that fails.
+std::vector<uint8_t> SavedInAFreshProcess(const fs::path& file, const fs::path& saved)
+{
+    const std::string request = file.string() + "\n" + saved.string();
+    const pid_t child = fork();
+    if (child < 0) {
+        return {};
+    }
+    if (child == 0) {
+        setenv(kFreshImportVariable, request.c_str(), 1);
+        if (!std::freopen("/dev/null", "w", stdout)) {
+            _exit(126);
+        }
+        execl("/proc/self/exe", "midi_tests", "--gtest_filter=MidiCorpusOrder.*", static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    int status = 0;
+    if (waitpid(child, &status, 0) != child || !WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+        return {};
+    }
+    return ReadBytes(saved);
+}
+
+class MidiCorpusOrder : public MidiCorpusScoreTest {};
+
+// Runs among the program's other tests (it is not one of the long ones that run alone): whatever an earlier test
+// left set in the process, the import must save what a process of its own saves.
+TEST_F(MidiCorpusOrder, AFileSavesTheSameBytesAfterOtherTestsAsInAProcessOfItsOwn)
+{
+    if (const char* request = std::getenv(kFreshImportVariable)) {
+        const std::string text = request;
+        const size_t cut = text.find('\n');
+        ASSERT_NE(cut, std::string::npos);
+        CVesDoc doc;
+        ASSERT_TRUE(doc.ImportMidi(text.substr(0, cut).c_str()));
+        ASSERT_TRUE(doc.OnSaveDocument(text.substr(cut + 1).c_str()));
+        return;
+    }
+    const fs::path& file = m_files.front();
+    const std::vector<uint8_t> here = SavedScore(file);
+    ASSERT_FALSE(here.empty());
+    const std::vector<uint8_t> fresh = SavedInAFreshProcess(file, m_folder / "fresh.brv");
+    ASSERT_FALSE(fresh.empty()) << "the fresh process could not import " << file;
+    EXPECT_TRUE(here == fresh) << file.filename() << " saves other bytes after the tests before it than alone";
+}
+
 TEST_F(MidiCorpusScoreTest, EveryFileImportsAndSavesToThePinnedBytes)
 {
     std::string table; // the lines of the digest table, for a file whose notation changes on purpose
     int compared = 0;
+    fs::path firstFile;
+    std::vector<uint8_t> first;
     for (const fs::path& file : m_files) {
         if (!TakesPart(file)) {
             continue;
@@ -144,9 +205,9 @@ TEST_F(MidiCorpusScoreTest, EveryFileImportsAndSavesToThePinnedBytes)
         const std::string name = file.filename().string();
         const std::vector<uint8_t> bytes = SavedScore(file);
         ASSERT_FALSE(bytes.empty()) << name;
-        // The same import saved again is the same bytes: the digest pins the notation, nothing of the moment.
         if (compared == 0) {
-            ASSERT_EQ(SavedScore(file), bytes) << name;
+            firstFile = file;
+            first = bytes;
         }
         char line[96];
         std::snprintf(line, sizeof line, "    { \"%s\", 0x%016llxull },\n", name.c_str(),
@@ -158,6 +219,11 @@ TEST_F(MidiCorpusScoreTest, EveryFileImportsAndSavesToThePinnedBytes)
         ++compared;
     }
     EXPECT_GT(compared, 0);
+    // The first file imported again after all the others is the same bytes: the digest pins the notation, nothing
+    // of the moment, and no import leaves the next one anything.
+    if (!first.empty()) {
+        EXPECT_TRUE(SavedScore(firstFile) == first) << firstFile.filename() << " imported again differs";
+    }
     if (HasFailure()) {
         std::printf("The saved scores' digests:\n%s", table.c_str());
     }
