@@ -16,6 +16,7 @@
 #include "foundation/ResString.h"
 #include "midi/CMidiFile.h"
 #include "midi/CMidiImport.h"
+#include "platform/app/CWinApp.h"
 #include "platform/file/FilePath.h"
 #include "platform/kernel/RunPhase.h"
 #include "score/CDevices.h"
@@ -136,7 +137,11 @@ BOOL CVesDoc::ImportMidi(const char* path)
     }
     m_imported = true;
     SetModified(false);
-    RememberSavedContent();
+    // The saved bytes are what an edit is compared with. A run started only to print has no window and makes no
+    // edit; the copy cost a large share of printing a long file.
+    if (!g_commandLineImport || AfxGetMainWnd() != nullptr) {
+        RememberSavedContent();
+    }
     if (const int shortTrack = file.FindShortTrack(); shortTrack >= 0) {
         // A file cut short (a copy broken off, a download stopped) gives what it holds; the person learns that it
         // is not the whole piece.

@@ -1,8 +1,13 @@
 // The notation the import makes of every corpus file, pinned: each file imported as `brevano /p` takes it (the
 // scan's rows, no dialog) and saved gives the same bytes as when the table was made. Work that only makes the
 // import faster must leave every one of them as it is. Skipped where the corpus is not installed.
+//
+// The import measures text with the fonts, as the printing run has them: each test starts the window system and
+// the fonts itself and clears what other tests of the program may have left set, so that its bytes do not depend
+// on what ran before it in the same process.
 #include <gtest/gtest.h>
 
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdint>
@@ -15,6 +20,8 @@
 #include "foundation/ResString.h"
 #include "score/CPreferences.h"
 #include "score/CVesDoc.h"
+#include "score/StaffNameWidth.h"
+#include "tests/draw/ArtistTestSupport.h"
 #include "tests/support/MidiCorpus.h"
 
 namespace {
@@ -33,47 +40,47 @@ uint64_t Digest(const std::vector<uint8_t>& bytes)
 
 // The saved scores' digests, by file name.
 const std::map<std::string, uint64_t> kSavedDigests = {
-    { "5432gone_redfarn.mid", 0xba3943ddffc4e709ull },
-    { "be_sharp_bw_redfarn.mid", 0x9d8d561c64f8bf8bull },
-    { "boogi_marabi_redfarn.mid", 0xe7e414487d1fee6cull },
-    { "busy_schedule.mid", 0x432b7581ee8e52e1ull },
-    { "careless_perc_redfarn.mid", 0x99172f792dba24c2ull },
-    { "chemistry_lab.mid", 0xdacadf5707f988b7ull },
-    { "chuggachugga.mid", 0x900ef2b7e5aab1faull },
-    { "city_blues_redfarn.mid", 0x1f601e212320e3e6ull },
-    { "coconut_run2.mid", 0x7d77065b5dc1a41full },
-    { "flying_scotsman.mid", 0xfee68387bd08a259ull },
-    { "harp_harmony.mid", 0x642d2878c52db2fbull },
-    { "keep_on_rolling.mid", 0xb1d604aa4b87bee0ull },
-    { "linns_basket.mid", 0x01235c7f12213035ull },
-    { "midnight_snow_run.mid", 0xbb3a80785cf5f48eull },
-    { "mighty_giant_run.mid", 0xa75e9538c98eeb8aull },
-    { "modern_motion.mid", 0xa068365481688b4full },
-    { "moo_redfarn.mid", 0x855a8be751a26c5full },
-    { "mosey_along_redfarn.mid", 0x1589e7650214a39eull },
-    { "no_work_song_redfarn.mid", 0xb1e9dd12a745793aull },
-    { "relax_song.mid", 0x49e9f5c85b5df877ull },
-    { "run_for_your_life.mid", 0xafccca8d3b1b8df7ull },
-    { "say_what_redfarn.mid", 0xe2f6e6ab778645ccull },
-    { "slow_neasy_redfarn.mid", 0xb610fffdee6abb07ull },
-    { "the_fast_route.mid", 0x5a5bab452aecccffull },
-    { "the_hobo_redfarn.mid", 0x46463191c7bc0db1ull },
-    { "train_filled_with_cash.mid", 0xf4a416f110807e00ull },
-    { "ttsong_iii_imuh3.mid", 0xc392f3cf6a84dc16ull },
-    { "ttsong_iv_imuh3.mid", 0xca3fea53cd6cad36ull },
-    { "tttheme2.mid", 0xef0dbef53ddf7954ull },
-    { "ultimate_run.mid", 0x4656a79a8cd53810ull },
-    { "wood_whistles.mid", 0xcf7736e417596a09ull },
-    { "music000.mid", 0x478f190a763d673dull },
-    { "music001.mid", 0x8c87653b97690e04ull },
-    { "music002.mid", 0x37a99f0d11f1638aull },
-    { "music003.mid", 0x5149b7d5008240d4ull },
-    { "music004.mid", 0x77acbf7045e17a24ull },
-    { "music005.mid", 0xb466916034adf752ull },
-    { "music006.mid", 0xcad500f6694baf54ull },
-    { "music007.mid", 0x7bcd11ad21b836b8ull },
-    { "music008.mid", 0xf88c2d0568d27339ull },
-    { "music009.mid", 0xf65b611131439addull },
+    { "5432gone_redfarn.mid", 0x6819f5f2ce263f53ull },
+    { "be_sharp_bw_redfarn.mid", 0xbe97faba3067bcf5ull },
+    { "boogi_marabi_redfarn.mid", 0x592edb0b9fdec9abull },
+    { "busy_schedule.mid", 0xbc98dd7d9dbe8a4eull },
+    { "careless_perc_redfarn.mid", 0xe42ad1e0b190e9a3ull },
+    { "chemistry_lab.mid", 0x4ebb1e332b51d9a9ull },
+    { "chuggachugga.mid", 0x7c0a476d06c722fbull },
+    { "city_blues_redfarn.mid", 0xdc14689ccf0307f4ull },
+    { "coconut_run2.mid", 0x2c6caea8662e572full },
+    { "flying_scotsman.mid", 0xf861ea7e82470054ull },
+    { "harp_harmony.mid", 0x07255e83a21fb301ull },
+    { "keep_on_rolling.mid", 0x6d9f67d564ab42bcull },
+    { "linns_basket.mid", 0xce0317f8a92fd7ceull },
+    { "midnight_snow_run.mid", 0xd2f743b5eff6d444ull },
+    { "mighty_giant_run.mid", 0xe4298b9e84f8618dull },
+    { "modern_motion.mid", 0x77c1ba3eccaa8f5cull },
+    { "moo_redfarn.mid", 0x55b5249665dd4037ull },
+    { "mosey_along_redfarn.mid", 0xce099484032f5b67ull },
+    { "no_work_song_redfarn.mid", 0xd99a28d21da1316aull },
+    { "relax_song.mid", 0x0352e35a02531075ull },
+    { "run_for_your_life.mid", 0xe3694da52a2f5e33ull },
+    { "say_what_redfarn.mid", 0xfd0dfff113aa02d5ull },
+    { "slow_neasy_redfarn.mid", 0x063f3c687108fef3ull },
+    { "the_fast_route.mid", 0xbc830c9c8d9ca076ull },
+    { "the_hobo_redfarn.mid", 0x924cf08f8e03eb47ull },
+    { "train_filled_with_cash.mid", 0x1a3256bebe26ca16ull },
+    { "ttsong_iii_imuh3.mid", 0x17fc4d338175ede7ull },
+    { "ttsong_iv_imuh3.mid", 0x6076619c3c3977c0ull },
+    { "tttheme2.mid", 0x50900a1e5ee424c3ull },
+    { "ultimate_run.mid", 0x07432b0f04a14e46ull },
+    { "wood_whistles.mid", 0x8684aa32c3e280ebull },
+    { "music000.mid", 0x7c47dc450a603e88ull },
+    { "music001.mid", 0x8ab85e6d8797722eull },
+    { "music002.mid", 0x7f53ca24eaf1e839ull },
+    { "music003.mid", 0xfdf5c09d5bd7b33bull },
+    { "music004.mid", 0x495c3611b2f1c586ull },
+    { "music005.mid", 0x8f08a75440ccf5b3ull },
+    { "music006.mid", 0x3aee0b647467ef43ull },
+    { "music007.mid", 0xa5a2ad47a88e6fc4ull },
+    { "music008.mid", 0xa2dd6721b5371ad3ull },
+    { "music009.mid", 0x3b7c72a3422f6202ull },
 };
 
 #if defined(__SANITIZE_ADDRESS__)
@@ -107,6 +114,8 @@ protected:
         if (m_files.empty()) {
             GTEST_SKIP() << "the MIDI corpus is not installed (scripts/setup.sh installs it)";
         }
+        StartDrawingTest();
+        SetStaffNameMeasure({});
         RegisterStringTable();
         GetPreferences().SetDefaults();
         CVesDoc::SetCommandLineImport(true);
@@ -133,10 +142,62 @@ protected:
     fs::path m_folder;
 };
 
+// The variable that makes a run of this program only import one file and save it: "<file>\n<saved file>".
+constexpr const char* kFreshImportVariable = "BREVANO_TEST_FRESH_IMPORT";
+
+// The file imported and saved by this test program started again for that alone, where no other test has run
+// before; empty when that fails.
+std::vector<uint8_t> SavedInAFreshProcess(const fs::path& file, const fs::path& saved)
+{
+    const std::string request = file.string() + "\n" + saved.string();
+    const pid_t child = fork();
+    if (child < 0) {
+        return {};
+    }
+    if (child == 0) {
+        setenv(kFreshImportVariable, request.c_str(), 1);
+        if (!std::freopen("/dev/null", "w", stdout)) {
+            _exit(126);
+        }
+        execl("/proc/self/exe", "midi_tests", "--gtest_filter=MidiCorpusOrder.*", static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    int status = 0;
+    if (waitpid(child, &status, 0) != child || !WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+        return {};
+    }
+    return ReadBytes(saved);
+}
+
+class MidiCorpusOrder : public MidiCorpusScoreTest {};
+
+// Runs among the program's other tests (it is not one of the long ones that run alone): whatever an earlier test
+// left set in the process, the import must save what a process of its own saves.
+TEST_F(MidiCorpusOrder, AFileSavesTheSameBytesAfterOtherTestsAsInAProcessOfItsOwn)
+{
+    if (const char* request = std::getenv(kFreshImportVariable)) {
+        const std::string text = request;
+        const size_t cut = text.find('\n');
+        ASSERT_NE(cut, std::string::npos);
+        CVesDoc doc;
+        ASSERT_TRUE(doc.ImportMidi(text.substr(0, cut).c_str()));
+        ASSERT_TRUE(doc.OnSaveDocument(text.substr(cut + 1).c_str()));
+        return;
+    }
+    const fs::path& file = m_files.front();
+    const std::vector<uint8_t> here = SavedScore(file);
+    ASSERT_FALSE(here.empty());
+    const std::vector<uint8_t> fresh = SavedInAFreshProcess(file, m_folder / "fresh.brv");
+    ASSERT_FALSE(fresh.empty()) << "the fresh process could not import " << file;
+    EXPECT_TRUE(here == fresh) << file.filename() << " saves other bytes after the tests before it than alone";
+}
+
 TEST_F(MidiCorpusScoreTest, EveryFileImportsAndSavesToThePinnedBytes)
 {
     std::string table; // the lines of the digest table, for a file whose notation changes on purpose
     int compared = 0;
+    fs::path firstFile;
+    std::vector<uint8_t> first;
     for (const fs::path& file : m_files) {
         if (!TakesPart(file)) {
             continue;
@@ -144,9 +205,9 @@ TEST_F(MidiCorpusScoreTest, EveryFileImportsAndSavesToThePinnedBytes)
         const std::string name = file.filename().string();
         const std::vector<uint8_t> bytes = SavedScore(file);
         ASSERT_FALSE(bytes.empty()) << name;
-        // The same import saved again is the same bytes: the digest pins the notation, nothing of the moment.
         if (compared == 0) {
-            ASSERT_EQ(SavedScore(file), bytes) << name;
+            firstFile = file;
+            first = bytes;
         }
         char line[96];
         std::snprintf(line, sizeof line, "    { \"%s\", 0x%016llxull },\n", name.c_str(),
@@ -158,6 +219,11 @@ TEST_F(MidiCorpusScoreTest, EveryFileImportsAndSavesToThePinnedBytes)
         ++compared;
     }
     EXPECT_GT(compared, 0);
+    // The first file imported again after all the others is the same bytes: the digest pins the notation, nothing
+    // of the moment, and no import leaves the next one anything.
+    if (!first.empty()) {
+        EXPECT_TRUE(SavedScore(firstFile) == first) << firstFile.filename() << " imported again differs";
+    }
     if (HasFailure()) {
         std::printf("The saved scores' digests:\n%s", table.c_str());
     }
