@@ -18,7 +18,7 @@
 
 namespace {
 
-constexpr int kLetterCount = 26;
+constexpr int kAlphabetLetters = 26;
 
 } // namespace
 
@@ -83,16 +83,17 @@ std::string CBarNumber::FormatNumber(int m, int k) const
     }
     const int first = LoadU8(Rec() + BarNumberRecord::kFirstLetter);
     const char base = first >= 'A' && first <= 'Z' ? 'A' : 'a';
-    const int start = first >= base && first < base + kLetterCount ? first - base : 0;
+    const int start = first >= base && first < base + kAlphabetLetters ? first - base : 0;
     const int n = std::max(0, k + start);
     if (options & BarNumberRecord::kRepeatedLetters) {
-        text += std::string(static_cast<size_t>(n / kLetterCount + 1), static_cast<char>(base + n % kLetterCount));
+        text +=
+            std::string(static_cast<size_t>(n / kAlphabetLetters + 1), static_cast<char>(base + n % kAlphabetLetters));
         return text;
     }
     // Counted as A..Z, AA..ZZ, AAA..: every n has its own letters.
     std::string letters;
-    for (int v = n + 1; v > 0; v = (v - 1) / kLetterCount) {
-        letters.insert(letters.begin(), static_cast<char>(base + (v - 1) % kLetterCount));
+    for (int v = n + 1; v > 0; v = (v - 1) / kAlphabetLetters) {
+        letters.insert(letters.begin(), static_cast<char>(base + (v - 1) % kAlphabetLetters));
     }
     return text + letters;
 }

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "draw/CArtist.h"
+#include "draw/CPartBoxes.h"
 #include "draw/CurrentContext.h"
 #include "draw/DrawSettings.h"
 #include "items/CNote.h"
@@ -212,6 +213,7 @@ void CNote::DrawShape()
     }
     for (int h = 0; h < GetHeadCount(); ++h) {
         if (LoadU8(GetHead(h) + HeadRecord::kTies) & HeadRecord::kHeadParens) {
+            InkPart part(CPartBoxes::kParens);
             DrawParentheses();
             break;
         }
@@ -241,6 +243,7 @@ void CNote::DrawHead(int32_t x, int head)
     const int g = artist->GetSymbolWidth(glyph);
     const int hw = artist->GetHeadWidth();
     if (GetDots() != 0 && !(GetNoteFlags() & NoteRecord::kRhythmHidden)) {
+        InkPart part(CPartBoxes::kDots, head);
         DrawDots(head);
     }
     const int side = GetHeadSide(head);
@@ -272,11 +275,16 @@ void CNote::DrawHead(int32_t x, int head)
         if (ledgers) {
             anchor -= 1;
         }
+        InkPart part(CPartBoxes::kAccidental, head);
         DrawAccidental(anchor, y, head);
     }
-    artist->DrawNoteHead(hx, y, glyph, code);
+    {
+        InkPart part(CPartBoxes::kHead, head);
+        artist->DrawNoteHead(hx, y, glyph, code);
+    }
     artist->PopColor();
     if (ledgers) {
+        InkPart part(CPartBoxes::kLedgers, head);
         int32_t lx = hx;
         if (code == 0) {
             lx = hx - g;
@@ -368,8 +376,12 @@ void CNote::DrawStem()
     int32_t y2 = 0;
     GetStemPoints(&x, &y1, &y2);
     const bool up = IsStemUp();
-    artist->DrawStem(x, y1, y2, up);
+    {
+        InkPart part(CPartBoxes::kStem);
+        artist->DrawStem(x, y1, y2, up);
+    }
     if (IsGrace() && !(LoadU8(Rec() + NoteRecord::kShape) & NoteRecord::kBeamed)) {
+        InkPart part(CPartBoxes::kSlash);
         const int percent = LoadU8(Rec() + ItemRecord::kScale);
         const int32_t sx = GetValueCode() < 4 ? x - (artist->GetSymbolWidth(kGraceSlash) + 1) / 2 : x - Units(40);
         const int32_t sy = up ? y2 + Scaled(5 * Space() / 2, percent) : y2 - Scaled(3 * Space() / 2, percent);
@@ -399,6 +411,7 @@ void CNote::DrawFlag(int32_t x)
         }
         x += PreviousSpace() / 2;
     }
+    InkPart part(CPartBoxes::kFlag);
     artist->DrawHeadSymbol(x, y, glyph, up);
 }
 
@@ -423,13 +436,17 @@ void CNote::DrawFretNumber(int32_t x, int32_t y, int head)
     const int side = GetHeadSide(head);
     x += side > 0 ? w : side < 0 ? -w : 0;
     x += w / 2;
-    artist->DrawTextCentered(x, y, text);
+    {
+        InkPart part(CPartBoxes::kHead, head);
+        artist->DrawTextCentered(x, y, text);
+    }
     const bool rhythmShown = !(GetNoteFlags() & NoteRecord::kRhythmHidden);
     if (rhythmShown) {
         x += artist->GetTextWidth(text) / 2;
     }
     artist->PopFont();
     if (rhythmShown && GetDots() != 0) {
+        InkPart part(CPartBoxes::kDots, head);
         x += w / 2;
         if (!IsStemUp()) {
             y -= Space();
@@ -641,24 +658,31 @@ BOOL CNote::HitTest(int32_t x, int32_t y)
     if (!IsSelectable() && !IsSelected(kWholeItemPart)) {
         return FALSE;
     }
-    if (HitTestHeads(x, y) || HitTestMarks(x, y)) {
+    CPartBoxes boxes;
+    const bool measured = MeasureParts();
+    if (HitTestHeads(boxes, x, y) || HitTestMarks(x, y)) {
         return TRUE;
     }
     const bool beamed = (LoadU8(Rec() + NoteRecord::kShape) & NoteRecord::kBeamed) != 0;
     const int value = GetValueCode();
     // A note without a stem (a whole or a hidden rhythm) has none to hit.
     const bool hasStem = value > 1 && !(GetNoteFlags() & NoteRecord::kRhythmHidden);
-    if (hasStem && (!beamed || value == 2 || value == 3)) {
-        PrepareDraw();
-        if (Current().artist != nullptr && Current().bar != nullptr) {
-            PrepareMetrics();
-            CRect stem;
-            GetStemRect(&stem);
-            if (stem.PtInRect(CPoint(x, y))) {
-                RecordHit(kStemPart, PaletteTool::kNotes);
-                return TRUE;
-            }
-        }
+    if (!measured || !hasStem || (beamed && value != 2 && value != 3)) {
+        return FALSE;
+    }
+    CRect stem = boxes.Get(CPartBoxes::kStem);
+    if (stem.IsRectEmpty()) {
+        // A beamed half or quarter: its beam draws the stem, which stands where the note's stem points are.
+        PrepareMetrics();
+        GetStemRect(&stem);
+    } else {
+        // A stem is a line or two wide: the staff's margin makes it a target a hand can hit.
+        const int32_t m = Current().staff->GetStemHitMargin();
+        stem.InflateRect(m, m);
+    }
+    if (stem.PtInRect(CPoint(x, y))) {
+        RecordHit(kStemPart, PaletteTool::kNotes);
+        return TRUE;
     }
     return FALSE;
 }

@@ -5,6 +5,8 @@
 #include <cstring>
 #include <vector>
 
+#include "draw/CPartBoxes.h"
+
 #include "draw/CArtist.h"
 #include "draw/CurrentContext.h"
 #include "items/CBeam.h"
@@ -247,6 +249,7 @@ void CRawHead::DrawMarks()
         // Drawing a mark never moves the record: the address stays good.
         BYTE* mark = GetMark(static_cast<int16_t>(i));
         if (!CNoteMark(mark).IsHidden()) {
+            InkPart part(CPartBoxes::kMark, i);
             DrawMark(GetItemDrawState().x, mark);
         }
     }

@@ -2,6 +2,7 @@
 // A note with one or more heads (a chord): the raw note of a performance that is not yet notated, and through
 // CNote every notated note. Holds the head-level operations that both share.
 
+#include "draw/CPartBoxes.h"
 #include "items/CRawHead.h"
 
 struct CClickLocation;
@@ -155,6 +156,14 @@ public:
     // The heads and their accidentals: a head records its index and the notes tool, an accidental the
     // accidentals tool. Hidden heads are never hit.
     BOOL HitTestHeads(int32_t x, int32_t y);
+    // The same against the boxes of a measuring pass the note has drawn into (MeasureParts).
+    BOOL HitTestHeads(const CPartBoxes& boxes, int32_t x, int32_t y);
+    // Draws the note into the measuring pass in progress (nothing reaches the page), so that the boxes of its parts
+    // are where its drawing puts them; false when there is nothing to draw with (no artist, measure or staff).
+    bool MeasureParts();
+    // The box one part of the note inks as it draws now (empty when the part draws nothing): the box its hit test
+    // reads.
+    CRect GetPartInk(CPartBoxes::Kind kind, int index = 0);
     // Draws head i's accidental left of x, at y.
     void DrawAccidental(int32_t x, int32_t y, int head);
     // How far the heads' accidentals (when asked) or heads left of the stem reach left of the note, in pixels.

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "draw/CArtist.h"
+#include "draw/CPartBoxes.h"
 #include "draw/CurrentContext.h"
 #include "draw/DrawSettings.h"
 #include "foundation/Geometry.h"
@@ -86,12 +87,15 @@ void CRawNote::DrawShape()
         const int32_t x1 = TimeX(start);
         const int32_t x2 = TimeX(static_cast<int32_t>(end));
         if (GetHeadAccidental(i) != 0 && IsHeadAccidentalShown(i)) {
+            InkPart part(CPartBoxes::kAccidental, i);
             DrawAccidental(x1, y, i);
         }
         if (c.staff->ShowsLedgerLines()) {
+            InkPart part(CPartBoxes::kLedgers, i);
             c.staff->DrawLedgerLines(x1, line);
         }
         const bool selected = IsHeadSelected(i) && Highlighting();
+        InkPart part(CPartBoxes::kHead, i);
         artist->FillRectColor(RECT { x1, y - h, x2 + 1, y + h + 1 }, selected ? 2 : 1);
     }
 }
@@ -211,43 +215,49 @@ int CRawNote::GetPartRect(CRect* rect, int16_t part)
     return any ? 1 : 0;
 }
 
+bool CRawNote::MeasureParts()
+{
+    PrepareDraw();
+    const CurrentContext& c = Current();
+    if (c.artist == nullptr || c.bar == nullptr || c.staff == nullptr) {
+        return false;
+    }
+    // On a page items draw with the music face the staff chose for its lines, whatever was measured last.
+    c.artist->PushFont();
+    c.artist->SelectDorirFont(c.staff->GetPenWidth());
+    PrepareDraw();
+    DrawShape();
+    c.artist->PopFont();
+    return true;
+}
+
+CRect CRawNote::GetPartInk(CPartBoxes::Kind kind, int index)
+{
+    CPartBoxes boxes;
+    MeasureParts();
+    return boxes.Get(kind, index);
+}
+
 BOOL CRawNote::HitTestHeads(int32_t x, int32_t y)
 {
+    CPartBoxes boxes;
+    MeasureParts();
+    return HitTestHeads(boxes, x, y);
+}
+
+BOOL CRawNote::HitTestHeads(const CPartBoxes& boxes, int32_t x, int32_t y)
+{
+    // A head and its accidental are hit where the note inks them: the boxes come from drawing it.
     const CPoint point(x, y);
     for (int i = 0; i < GetHeadCount(); ++i) {
         if (IsHeadHidden(i)) {
             continue;
         }
-        CRect r;
-        GetPartRect(&r, static_cast<int16_t>(i));
-        r.NormalizeRect();
-        if (r.PtInRect(point)) {
+        if (boxes.Get(CPartBoxes::kHead, i).PtInRect(point)) {
             RecordHit(static_cast<int16_t>(i), PaletteTool::kNotes);
             return TRUE;
         }
-        if (GetHeadAccidental(i) == 0 || !IsHeadAccidentalShown(i)) {
-            continue;
-        }
-        StaffScope scope(StaffAtOffset(GetHeadStaffOffset(i)));
-        int32_t units = 5 * GetHeadAccDistance(i) + (GetValueCode() < 2 ? 30 : 0);
-        const int headPercent = LoadU8(GetHead(i) + HeadRecord::kScale);
-        if (headPercent != 0) {
-            units = units * headPercent / 100;
-        }
-        CArtist* artist = Current().artist;
-        int width = 0;
-        if (artist != nullptr) {
-            const FontSpec saved = artist->GetFontSpec();
-            if (headPercent != 0) {
-                artist->SetFontSize(saved.size * headPercent / 100);
-            }
-            width = artist->GetSymbolWidth(kFirstAccidentalGlyph);
-            artist->SetFontSpec(saved);
-        }
-        const int32_t right = GetItemX() - Units(units);
-        CRect box(right - width, r.top, right, r.bottom);
-        box.NormalizeRect();
-        if (box.PtInRect(point)) {
+        if (boxes.Get(CPartBoxes::kAccidental, i).PtInRect(point)) {
             RecordHit(static_cast<int16_t>(i), PaletteTool::kAccidentals);
             return TRUE;
         }

@@ -121,6 +121,9 @@ struct DeviceContext {
         QRegion region;
     };
     mutable ClipPixels clipPixels;
+    // Bounds accumulation (SetBoundsRect): the device pixels drawings would ink while it is on.
+    bool accumulateBounds { false };
+    QRect bounds;
 };
 
 namespace {
@@ -669,6 +672,23 @@ COLORREF PrinterRopColor(int rop, COLORREF color)
     return color;
 }
 
+// Adds what a shape inks to the context's accumulated bounds: the pen's stroke (a wide pen's outline, a one-pixel
+// pen's pixels) and the fill.
+void AddShapeBounds(DeviceContext& dc, const QPainterPath& outlinePath, const PenData* pen, const QPainterPath* fill)
+{
+    if (pen) {
+        if (pen->geometric) {
+            dc.bounds |= PathBounds(WideOutline(*pen, outlinePath), 0);
+        } else {
+            for (const auto& line : Polylines(outlinePath))
+                for (const QPoint& p : line)
+                    dc.bounds |= QRect(p, QSize(1, 1));
+        }
+    }
+    if (fill)
+        dc.bounds |= PathBounds(*fill, 0);
+}
+
 // Draws a shape: fillPath with the brush (when given), outline with the pen. On images the outline's pixels
 // are left out of the fill, so every pixel is changed once.
 void DrawShape(DeviceContext& dc, const QPainterPath& outlinePath, const QPainterPath* fillPath, bool closedOutline)
@@ -679,6 +699,8 @@ void DrawShape(DeviceContext& dc, const QPainterPath& outlinePath, const QPainte
     const bool drawBrush = fillPath && brush && brush->style != BS_NULL;
     if (dc.s.rop2 == R2_NOP || (!drawPen && !drawBrush))
         return;
+    if (dc.accumulateBounds)
+        AddShapeBounds(dc, outlinePath, drawPen ? pen : nullptr, drawBrush ? fillPath : nullptr);
     if (IsPrinter(dc)) {
         const QColor penColour = drawPen ? ToQColor(PrinterRopColor(dc.s.rop2, pen->color)) : QColor();
         PreparePrinterPainter(dc, !drawBrush && (dc.glyphs.indexes.isEmpty() || dc.glyphs.color == penColour));
@@ -731,6 +753,8 @@ void DrawShape(DeviceContext& dc, const QPainterPath& outlinePath, const QPainte
 // Fills device pixels [rect) with a colour by a ternary raster code whose pattern is the colour.
 void FillDeviceRect(DeviceContext& dc, QRect rect, COLORREF color, BYTE rop3)
 {
+    if (dc.accumulateBounds)
+        dc.bounds |= rect;
     if (IsPrinter(dc)) {
         PreparePrinterPainter(dc);
         QPainter& p = *dc.painter;
@@ -862,6 +886,8 @@ struct MusicCode {
     int advance { 0 };
     // Where the glyphs' ink may lie, in pixels from the point they are drawn at (before the glyph's own turn).
     QRectF ink;
+    // The glyphs' outlines alone, in the same units: what a drawing at that place inks.
+    QRectF outline;
 };
 
 QRawFont MusicRawFontAt(const QRawFont& base, double pixelSize);
@@ -894,8 +920,10 @@ MusicCode ShapeMusicCode(BYTE code, double em)
     }
     // The outlines' bounds and the engine's own boxes together: rendered glyphs are fitted to the pixel grid.
     for (qsizetype i = 0; i < indexes.size(); ++i) {
-        const QRectF outline = raw.pathForGlyph(indexes[i]).boundingRect() | raw.boundingRect(indexes[i]);
+        const QRectF path = raw.pathForGlyph(indexes[i]).boundingRect();
+        const QRectF outline = path | raw.boundingRect(indexes[i]);
         m.ink |= outline.translated(m.positions[i]);
+        m.outline |= path.translated(m.positions[i]);
     }
     m.glyph = glyph;
     m.raw = MusicRawFontAt(*base, pixelSize);
@@ -2569,6 +2597,74 @@ QRect MusicInkRect(const ResolvedFont& f, const char* text, int count, const std
     return ink.toAlignedRect().adjusted(-kMargin, -kMargin, kMargin, kMargin);
 }
 
+// The glyphs of text rendered as the screen renders them: a two-colour mask over area (device pixels), text drawn
+// turned by turn from (startX, baseline).
+QImage TextMask(const ResolvedFont& font, const char* text, int count, const std::vector<int>& advances,
+                const TextPlacement& place, const QTransform& turn, const QRect& area, const QRect* clip)
+{
+    QImage mask(area.size(), QImage::Format_Alpha8);
+    mask.fill(0);
+    {
+        QPainter p(&mask);
+        p.setRenderHint(QPainter::Antialiasing, false);
+        p.setRenderHint(QPainter::TextAntialiasing, false);
+        p.translate(-area.topLeft());
+        if (clip)
+            p.setClipRect(*clip);
+        p.setTransform(turn, true);
+        PaintText(p, font, text, count, advances, QPointF(place.startX, place.baseline), RGB(0, 0, 0));
+    }
+    return mask;
+}
+
+// Adds what text inks to the context's accumulated bounds. On a screen or an information context that is the
+// pixels its mask sets (the glyphs fitted to the pixel grid as drawn); on a printer its glyphs' outlines.
+void AddTextBounds(DeviceContext& dc, const ResolvedFont& font, const char* text, int count,
+                   const std::vector<int>& advances, const TextPlacement& place, const QTransform& turn,
+                   const QRect& reach)
+{
+    if (IsPrinter(dc)) {
+        QRectF ink;
+        if (font.music) {
+            ForEachMusicCode(font, text, count, advances, QPointF(place.startX, place.baseline),
+                             [&](const MusicCode& m, QPointF at) {
+                                 QTransform code;
+                                 code.translate(at.x(), at.y());
+                                 code.rotate(-m.glyph->rotation);
+                                 ink |= (code * turn).mapRect(m.outline);
+                             });
+        } else {
+            QPainterPath outlines;
+            double x = place.startX;
+            for (int i = 0; i < count; ++i) {
+                outlines.addText(QPointF(x, place.baseline), font.font,
+                                 QString(QChar(static_cast<char16_t>(AnsiToUnicode(text[i])))));
+                x += advances[static_cast<size_t>(i)];
+            }
+            ink = turn.map(outlines).boundingRect();
+        }
+        if (!ink.isEmpty())
+            dc.bounds |= ink.toAlignedRect();
+        return;
+    }
+    if (reach.isEmpty())
+        return;
+    const QImage mask = TextMask(font, text, count, advances, place, turn, reach, nullptr);
+    int left = reach.width(), top = reach.height(), right = -1, bottom = -1;
+    for (int y = 0; y < mask.height(); ++y) {
+        const uchar* line = mask.constScanLine(y);
+        for (int x = 0; x < mask.width(); ++x)
+            if (line[x] >= 128) {
+                left = std::min(left, x);
+                right = std::max(right, x);
+                top = std::min(top, y);
+                bottom = std::max(bottom, y);
+            }
+    }
+    if (right >= 0)
+        dc.bounds |= QRect(QPoint(left, top), QPoint(right, bottom)).translated(reach.topLeft());
+}
+
 void DrawTextRun(DeviceContext& dc, QPoint referenceDevice, const char* text, int count,
                  const std::vector<int>& advances, UINT options, const QRect* opaqueRect)
 {
@@ -2579,19 +2675,29 @@ void DrawTextRun(DeviceContext& dc, QPoint referenceDevice, const char* text, in
     for (int a : advances)
         width += a;
     const TextPlacement place = PlaceText(dc.s.textAlign, QPointF(referenceDevice), width, metrics);
+    QTransform turn;
+    turn.translate(place.reference.x(), place.reference.y());
+    turn.rotate(-font.angle);
+    // Text reaches at most its width and two cell heights from its reference point, whatever its turn. Level music
+    // codes know where their ink lies, so their glyphs are rendered over that and not the text's whole reach.
+    const int extent = width + 2 * (metrics.ascent + metrics.descent) + 4;
+    const QRect reach(referenceDevice - QPoint(extent, extent), QSize(2 * extent, 2 * extent));
+    auto inkReach = [&](const QRect& area) {
+        return font.music && font.angle == 0
+                   ? area.intersected(MusicInkRect(font, text, count, advances,
+                                                   place.reference + QPointF(place.startX, place.baseline)))
+                   : area;
+    };
+    if (dc.accumulateBounds)
+        AddTextBounds(dc, font, text, count, advances, place, turn, inkReach(reach));
 
     if (IsRaster(dc)) {
-        // Text reaches at most its width and two cell heights from its reference point, whatever its turn.
-        const int reach = width + 2 * (metrics.ascent + metrics.descent) + 4;
-        QRect area(referenceDevice - QPoint(reach, reach), QSize(2 * reach, 2 * reach));
+        QRect area = reach;
         if (opaqueRect)
             area = area.united(*opaqueRect);
         area = WorkRect(dc, area);
         if (area.isEmpty())
             return;
-        QTransform turn;
-        turn.translate(place.reference.x(), place.reference.y());
-        turn.rotate(-font.angle);
         if (opaqueRect && (options & ETO_OPAQUE)) {
             Coverage box(area);
             box.FillPath(RectPathOf(*opaqueRect));
@@ -2605,26 +2711,12 @@ void DrawTextRun(DeviceContext& dc, QPoint referenceDevice, const char* text, in
             box.FillPath(turn.map(cell));
             ApplyCoverage(dc, box, dc.s.bkColor, R2_COPYPEN);
         }
-        // The glyphs are rendered as a mask and set in the text colour: two colours, no smoothing. Level music
-        // codes know where their ink lies, so the mask covers that and not the text's whole reach.
-        const QRect inkArea = font.music && font.angle == 0
-                                  ? area.intersected(MusicInkRect(font, text, count, advances,
-                                                                  place.reference + QPointF(place.startX, place.baseline)))
-                                  : area;
+        // The glyphs are rendered as a mask and set in the text colour: two colours, no smoothing.
+        const QRect inkArea = inkReach(area);
         if (inkArea.isEmpty())
             return;
-        QImage mask(inkArea.size(), QImage::Format_Alpha8);
-        mask.fill(0);
-        {
-            QPainter p(&mask);
-            p.setRenderHint(QPainter::Antialiasing, false);
-            p.setRenderHint(QPainter::TextAntialiasing, false);
-            p.translate(-inkArea.topLeft());
-            if (opaqueRect && (options & ETO_CLIPPED))
-                p.setClipRect(*opaqueRect);
-            p.setTransform(turn, true);
-            PaintText(p, font, text, count, advances, QPointF(place.startX, place.baseline), RGB(0, 0, 0));
-        }
+        const QImage mask = TextMask(font, text, count, advances, place, turn, inkArea,
+                                     opaqueRect && (options & ETO_CLIPPED) ? opaqueRect : nullptr);
         Coverage ink(inkArea);
         ink.FillFromMask(mask);
         ApplyCoverage(dc, ink, dc.s.textColor, R2_COPYPEN);
@@ -2715,6 +2807,48 @@ CSize CDC::GetTextExtent(const char* text, int count) const
         width += a;
     const FontMetricsInfo m = MetricsOf(*font);
     return CSize(width, m.ascent + m.descent);
+}
+
+UINT CDC::SetBoundsRect(const RECT* bounds, UINT flags)
+{
+    DeviceContext* dc = Live(m_hDC);
+    if (!dc)
+        return 0;
+    const UINT previous =
+        (dc->bounds.isEmpty() ? DCB_RESET : DCB_SET) | (dc->accumulateBounds ? DCB_ENABLE : DCB_DISABLE);
+    if (flags & DCB_RESET)
+        dc->bounds = QRect();
+    if ((flags & DCB_ACCUMULATE) && bounds) {
+        const QPoint tl = ToDevice(*dc, bounds->left, bounds->top);
+        const QPoint br = ToDevice(*dc, bounds->right, bounds->bottom);
+        if (br.x() > tl.x() && br.y() > tl.y())
+            dc->bounds |= QRect(tl, br - QPoint(1, 1));
+    }
+    if (flags & DCB_ENABLE)
+        dc->accumulateBounds = true;
+    if (flags & DCB_DISABLE)
+        dc->accumulateBounds = false;
+    return previous;
+}
+
+UINT CDC::GetBoundsRect(RECT* bounds, UINT flags)
+{
+    DeviceContext* dc = Live(m_hDC);
+    if (!dc)
+        return 0;
+    const UINT state = (dc->bounds.isEmpty() ? DCB_RESET : DCB_SET) | (dc->accumulateBounds ? DCB_ENABLE : DCB_DISABLE);
+    if (bounds) {
+        if (dc->bounds.isEmpty()) {
+            *bounds = RECT {};
+        } else {
+            const QPoint offset = DeviceOffset(*dc);
+            const QRect r = dc->bounds.translated(-offset);
+            *bounds = RECT { r.left(), r.top(), r.right() + 1, r.bottom() + 1 };
+        }
+    }
+    if (flags & DCB_RESET)
+        dc->bounds = QRect();
+    return state;
 }
 
 BOOL CDC::GetTextMetrics(TEXTMETRIC* metrics) const

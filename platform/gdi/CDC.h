@@ -213,6 +213,16 @@ public:
     BOOL GetCharWidth(UINT first, UINT last, int* buffer) const;
     int GetTextFace(int count, char* faceName) const;
 
+    /// Bounds of what is drawn
+    // While accumulation is enabled (DCB_ENABLE), every drawing adds the pixels it would ink to a rectangle,
+    // whether or not the context has pixels: an information context so measures what it is asked to draw without
+    // drawing. Text adds its glyphs' outlines, lines and shapes the pixels their pens and brushes fill.
+    // DCB_RESET empties the rectangle, DCB_ACCUMULATE adds bounds (logical units); answers the previous state.
+    UINT SetBoundsRect(const RECT* bounds, UINT flags);
+    // The accumulated rectangle in logical units; DCB_RESET empties it afterwards. Answers DCB_RESET when it is
+    // empty, DCB_SET otherwise (with DCB_ENABLE or DCB_DISABLE for the accumulation's state).
+    UINT GetBoundsRect(RECT* bounds, UINT flags);
+
 private:
     bool m_owned { false };
 };

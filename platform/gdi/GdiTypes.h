@@ -182,6 +182,13 @@ constexpr DWORD WHITENESS = 0x00FF0062;
 // Text alignment and background modes.
 constexpr UINT TA_NOUPDATECP = 0;
 constexpr UINT TA_UPDATECP = 1;
+
+// Bounds accumulation (CDC::SetBoundsRect, CDC::GetBoundsRect).
+constexpr UINT DCB_RESET = 0x0001;
+constexpr UINT DCB_ACCUMULATE = 0x0002;
+constexpr UINT DCB_SET = DCB_RESET | DCB_ACCUMULATE;
+constexpr UINT DCB_ENABLE = 0x0004;
+constexpr UINT DCB_DISABLE = 0x0008;
 constexpr UINT TA_LEFT = 0;
 constexpr UINT TA_RIGHT = 2;
 constexpr UINT TA_CENTER = 6;

@@ -4,6 +4,8 @@
 #include <cstdio>
 #include <cstring>
 
+#include "draw/CPartBoxes.h"
+
 std::vector<RecordingArtist::Call> RecordingArtist::CallsOf(const std::string& op) const
 {
     std::vector<Call> calls;
@@ -32,6 +34,8 @@ void RecordingArtist::Record(const char* op, std::vector<int> args, const char* 
 
 void RecordingArtist::Reach(int x, int y)
 {
+    if (CPartBoxes* boxes = CPartBoxes::Current())
+        boxes->AddInk(RECT { x, y, x + 1, y + 1 });
     if (!m_hasExtent) {
         m_extent = CRect(x, y, x, y);
         m_hasExtent = true;
@@ -41,6 +45,14 @@ void RecordingArtist::Reach(int x, int y)
     m_extent.top = std::min<LONG>(m_extent.top, y);
     m_extent.right = std::max<LONG>(m_extent.right, x);
     m_extent.bottom = std::max<LONG>(m_extent.bottom, y);
+}
+
+void RecordingArtist::SymbolInk(int x, int y, int code)
+{
+    // A symbol's ink by the model: as tall as it is wide, centred on the line it is drawn at.
+    const int w = GetSymbolWidth(code);
+    if (CPartBoxes* boxes = CPartBoxes::Current())
+        boxes->AddInk(RECT { x, y - w / 2, x + w, y + w - w / 2 });
 }
 
 void RecordingArtist::Reach(const RECT& rect)
@@ -281,6 +293,7 @@ void RecordingArtist::DrawSymbolRight(int x, int y, int code)
     Record("DrawSymbolRight", { x, y, code });
     Reach(x - GetSymbolWidth(code), y);
     Reach(x, y);
+    SymbolInk(x - GetSymbolWidth(code), y, code);
 }
 
 void RecordingArtist::DrawBarline(int x, int y1, int y2, int style, int align)
@@ -302,6 +315,7 @@ void RecordingArtist::DrawNoteHead(int x, int y, int code, int side)
     Record("DrawNoteHead", { x, y, code, side });
     Reach(x, y);
     Reach(x + GetSymbolWidth(code), y);
+    SymbolInk(x, y, code);
 }
 
 void RecordingArtist::DrawWavyLine(int x1, int y1, int x2, int y2, bool wavy)
@@ -316,6 +330,7 @@ void RecordingArtist::DrawHeadSymbol(int x, int y, int code, bool align)
     Record("DrawHeadSymbol", { x, y, code, align ? 1 : 0 });
     Reach(x, y);
     Reach(x + GetSymbolWidth(code), y);
+    SymbolInk(x, y, code);
 }
 
 void RecordingArtist::DrawGlissando(int x1, int y1, int x2, int y2, int code)
@@ -361,6 +376,7 @@ void RecordingArtist::DrawSymbol(int x, int y, int code)
     Record("DrawSymbol", { x, y, code });
     Reach(x, y);
     Reach(x + GetSymbolWidth(code), y);
+    SymbolInk(x, y, code);
 }
 
 /// State

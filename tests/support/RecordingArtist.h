@@ -1,6 +1,7 @@
 #pragma once
 // A drawing surface for item tests: it draws nothing, records every drawing call with its arguments and keeps the
-// bounding box of what the calls reach. Measuring uses a simple font model (characters half the font size wide,
+// bounding box of what the calls reach. A measuring pass in progress (CPartBoxes) is told the points reached and
+// the symbols' model ink. Measuring uses a simple font model (characters half the font size wide,
 // music symbols 0.3 of it) so that layout is deterministic without any device; font, pen and colour state are the
 // real artist's.
 
@@ -102,6 +103,8 @@ private:
     void Record(const char* op, std::vector<int> args, const char* text = nullptr);
     void Reach(int x, int y);
     void Reach(const RECT& rect);
+    // Reports a symbol's model ink to a measuring pass in progress.
+    void SymbolInk(int x, int y, int code);
 
     std::vector<Call> m_calls;
     CRect m_extent;
