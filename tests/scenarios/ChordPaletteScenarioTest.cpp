@@ -82,20 +82,11 @@ TEST(ChordPaletteScenario, AChordChosenByMouseAndKeysIsPlacedWithTheChordTool_Is
                 [&] {
                     grid.reset();
                     tones.clear();
-                    const std::optional<TopWindow> frame = person.Frame();
-                    if (!frame)
-                        return false;
-                    const std::vector<Control> children = screen.Children(frame->id);
-                    for (size_t i = 0; i < children.size(); ++i) {
-                        if (children[i].text.rfind("Chord Input", 0) != 0)
-                            continue;
-                        window = children[i];
-                        for (size_t j = i + 1; j < children.size() && children[j].depth > children[i].depth; ++j) {
-                            if (children[j].id == kPaneId)
-                                grid = children[j];
-                            else if (children[j].text == "Pane")
-                                tones.push_back(children[j]);
-                        }
+                    for (const Control& c : person.InsideFrameWindow("Chord Input", &window)) {
+                        if (c.id == kPaneId)
+                            grid = c;
+                        else if (c.text == "Pane")
+                            tones.push_back(c);
                     }
                     // The strip is a pane too; the letter and accidental panes lie inside it.
                     int deepest = 0;

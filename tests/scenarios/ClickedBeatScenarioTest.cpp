@@ -82,18 +82,9 @@ TEST(ClickedBeatScenario, AChordSymbolClickedOnTheSecondBeat_IsSavedAtThatBeat)
         std::optional<Control> window, grid;
         ASSERT_TRUE(screen.WaitUntil(
             [&] {
-                const std::optional<TopWindow> frame = person.Frame();
-                if (!frame)
-                    return false;
-                const std::vector<Control> children = screen.Children(frame->id);
-                for (size_t i = 0; i < children.size(); ++i) {
-                    if (children[i].text.rfind("Chord Input", 0) != 0)
-                        continue;
-                    window = children[i];
-                    for (size_t j = i + 1; j < children.size() && children[j].depth > children[i].depth; ++j)
-                        if (children[j].id == kClickedBeatChordGrid)
-                            grid = children[j];
-                }
+                for (const Control& c : person.InsideFrameWindow("Chord Input", &window))
+                    if (c.id == kClickedBeatChordGrid)
+                        grid = c;
                 return grid.has_value();
             },
             kReaction, "the chord palette's grid"));

@@ -564,6 +564,25 @@ std::vector<Control> Person::ScoreWindows()
     return windows;
 }
 
+std::vector<Control> Person::InsideFrameWindow(const std::string& caption, std::optional<Control>* window)
+{
+    window->reset();
+    std::vector<Control> inside;
+    const std::optional<TopWindow> frame = Frame();
+    if (!frame)
+        return inside;
+    const std::vector<Control> children = m_screen.Children(frame->id);
+    for (size_t i = 0; i < children.size(); ++i) {
+        if (children[i].text.rfind(caption, 0) != 0)
+            continue;
+        *window = children[i];
+        inside.clear();
+        for (size_t j = i + 1; j < children.size() && children[j].depth > children[i].depth; ++j)
+            inside.push_back(children[j]);
+    }
+    return inside;
+}
+
 bool Person::ClickScoreCaption()
 {
     const std::vector<Control> scores = ScoreWindows();

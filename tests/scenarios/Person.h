@@ -78,6 +78,9 @@ public:
 
     // The score windows inside the frame (MDI children whose text begins with "Score").
     std::vector<Control> ScoreWindows();
+    // The controls inside the frame's child window whose caption begins with `caption` (that window itself in
+    // `window`); empty, and `window` unset, while the frame or that window does not show.
+    std::vector<Control> InsideFrameWindow(const std::string& caption, std::optional<Control>* window);
     // Clicks the caption of the first score window inside the frame, as a person gives the keys back to the frame
     // after using a floating palette or tool window; false when no score window shows.
     bool ClickScoreCaption();

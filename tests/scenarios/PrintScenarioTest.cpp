@@ -161,20 +161,10 @@ void PlaceChordSymbols(Person& person, const Control& page)
     // The palette's window and its grid, as the driver reports them now.
     std::optional<Control> window, grid;
     const auto findPalette = [&] {
-        window.reset();
         grid.reset();
-        const std::optional<TopWindow> frame = person.Frame();
-        if (!frame)
-            return false;
-        const std::vector<Control> children = screen.Children(frame->id);
-        for (size_t i = 0; i < children.size(); ++i) {
-            if (children[i].text.rfind("Chord Input", 0) != 0)
-                continue;
-            window = children[i];
-            for (size_t j = i + 1; j < children.size() && children[j].depth > children[i].depth; ++j)
-                if (children[j].id == kGridPane)
-                    grid = children[j];
-        }
+        for (const Control& c : person.InsideFrameWindow("Chord Input", &window))
+            if (c.id == kGridPane)
+                grid = c;
         return grid.has_value();
     };
     ASSERT_TRUE(screen.WaitUntil(findPalette, kReaction, "the chord palette's grid"));
