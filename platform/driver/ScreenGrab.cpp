@@ -17,6 +17,15 @@ Display* GrabDisplay(void* display)
     return static_cast<Display*>(display);
 }
 
+// An attach the server refuses (a server that cannot reach this process's memory) is reported as an X error;
+// the default handler would end the process, where the toolkit's grab can serve instead.
+bool g_attachRefused = false;
+int NoteRefusedAttach(Display*, XErrorEvent*)
+{
+    g_attachRefused = true;
+    return 0;
+}
+
 } // namespace
 
 ScreenGrab::ScreenGrab() = default;
@@ -59,11 +68,15 @@ bool ScreenGrab::Open()
     info.shmid = m_segment;
     info.shmaddr = m_memory;
     info.readOnly = False;
-    if (!XShmAttach(display, &info)) {
+    g_attachRefused = false;
+    XErrorHandler previous = XSetErrorHandler(NoteRefusedAttach);
+    const bool attached = XShmAttach(display, &info);
+    XSync(display, False);
+    XSetErrorHandler(previous);
+    if (!attached || g_attachRefused) {
         Close();
         return false;
     }
-    XSync(display, False);
     m_attached = info.shmseg;
     // Marked for removal now: it goes when both this process and the server let go of it, even after a crash.
     shmctl(m_segment, IPC_RMID, nullptr);
