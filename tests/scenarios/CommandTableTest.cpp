@@ -1231,6 +1231,12 @@ private:
             return "the window does not show " + std::to_string(row.shows);
         if (IsBox(window) && (!m_person.ClickChild(window.id, "OK") || !m_person.WaitUntilGone(window.id)))
             return "its OK did not close it";
+        // A tool window inside the frame (the track list) brings its own menus, without Edit, while it is the
+        // active one: the person clicks the score window's caption to read the score's Undo item.
+        if (!BarHas("Edit") &&
+            (!m_person.ClickScoreCaption() ||
+             !m_screen.WaitUntil([&] { return BarHas("Edit"); }, kReaction, "the score's menus")))
+            return "the score's menus did not come back";
         return ChangesNothing(undoBefore, modifiedBefore, "after the window showed");
     }
 
@@ -1242,6 +1248,16 @@ private:
         if (const std::optional<std::string> undoAfter = UndoText(); undoAfter != undoBefore)
             return "the Undo item reads \"" + undoAfter.value_or("?") + "\", not \"" + undoBefore.value_or("?") + "\"";
         return BytesAsBefore(when);
+    }
+
+    bool BarHas(const std::string& menu)
+    {
+        const std::optional<TopWindow> frame = m_person.Frame();
+        if (frame)
+            for (const Control& item : m_screen.MenuBar(frame->id))
+                if (item.text == menu)
+                    return true;
+        return false;
     }
 
     // A box a person closes by its OK (the About box), not a tool window left open.
