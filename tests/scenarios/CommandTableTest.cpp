@@ -1231,12 +1231,6 @@ private:
             return "the window does not show " + std::to_string(row.shows);
         if (IsBox(window) && (!m_person.ClickChild(window.id, "OK") || !m_person.WaitUntilGone(window.id)))
             return "its OK did not close it";
-        // A tool window inside the frame (the track list) brings its own menus, without Edit, while it is the
-        // active one: the person clicks the score window's caption to read the score's Undo item.
-        if (!BarHas("Edit") &&
-            (!m_person.ClickScoreCaption() ||
-             !m_screen.WaitUntil([&] { return BarHas("Edit"); }, kReaction, "the score's menus")))
-            return "the score's menus did not come back";
         return ChangesNothing(undoBefore, modifiedBefore, "after the window showed");
     }
 
@@ -1245,7 +1239,16 @@ private:
         DismissStrays();
         if (ShowsModified() != modifiedBefore)
             return "the score's modified mark changed";
-        if (const std::optional<std::string> undoAfter = UndoText(); undoAfter != undoBefore)
+        // A tool window inside the frame (the track list, the chord palette) brings its own menus, without Edit,
+        // while it is the active one, and may take the activation after it showed: the person clicks the score
+        // window's caption and reads the score's Undo item.
+        std::optional<std::string> undoAfter;
+        for (int attempt = 0; attempt < 3 && !undoAfter; ++attempt) {
+            if (!BarHas("Edit") && m_person.ClickScoreCaption())
+                m_screen.WaitUntil([&] { return BarHas("Edit"); }, kReaction, "the score's menus");
+            undoAfter = UndoText();
+        }
+        if (undoAfter != undoBefore)
             return "the Undo item reads \"" + undoAfter.value_or("?") + "\", not \"" + undoBefore.value_or("?") + "\"";
         return BytesAsBefore(when);
     }
