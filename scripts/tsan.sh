@@ -14,9 +14,6 @@ cmake --build "$build" -j "$jobs" --target midi_tests scenarios_tests
 # halt_on_error: a race ends its test with a failure rather than a line in a log nobody reads.
 # Qt's own hand-overs between its threads are left out (tests/tsan.supp says why).
 export TSAN_OPTIONS="${TSAN_OPTIONS:-halt_on_error=1 second_deadlock_stack=1 exitcode=66 suppressions=$here/tests/tsan.supp}"
-cores="$(nproc)"
-displays=$((cores / 2 > 0 ? cores / 2 : 1))
-printf '{ "version": { "major": 1, "minor": 0 }, "local": [ { "displays": [ { "id": "0", "slots": %d } ] } ] }\n' \
-    "$displays" > "$build/test-resources.json"
+"$here/scripts/test-resources.sh" "$build/test-resources.json"
 ctest --test-dir "$build" --output-on-failure -j "$jobs" --resource-spec-file "$build/test-resources.json" \
     -R "$tests"

@@ -489,7 +489,7 @@ Picture ScenarioDriver::Grab(const ScreenRect& area)
         return picture;
     Ask([&] {
         QScreen* screen = QGuiApplication::primaryScreen();
-        if (!screen || area.Empty())
+        if (!screen)
             return;
         // The screen's own pixels: what the window system shows, not what the program believes it drew.
         const QImage image = screen->grabWindow(0, area.left, area.top, area.Width(), area.Height())

@@ -102,7 +102,30 @@ bool XTestInput::Open(std::string* error)
         return false;
     }
     m_display = display;
+    ReleaseAll();
     return true;
+}
+
+void XTestInput::ReleaseAll()
+{
+    Display* display = D(m_display);
+    char keys[32] = {};
+    XQueryKeymap(display, keys);
+    for (int code = 8; code < 256; ++code)
+        if (keys[code / 8] & (1 << (code % 8)))
+            XTestFakeKeyEvent(display, static_cast<unsigned>(code), False, CurrentTime);
+    ::Window root = 0, child = 0;
+    int rootX = 0, rootY = 0, x = 0, y = 0;
+    unsigned int mask = 0;
+    const int screen = DefaultScreen(display);
+    XQueryPointer(display, RootWindow(display, screen), &root, &child, &rootX, &rootY, &x, &y, &mask);
+    for (unsigned button = 1; button <= 5; ++button)
+        if (mask & (Button1Mask << (button - 1)))
+            XTestFakeButtonEvent(display, button, False, CurrentTime);
+    XkbLockModifiers(display, XkbUseCoreKbd, 0xFF, 0);
+    XTestFakeMotionEvent(display, screen, DisplayWidth(display, screen) / 2, DisplayHeight(display, screen) / 2,
+                         CurrentTime);
+    Flush();
 }
 
 bool XTestInput::IsOpen() const

@@ -15,7 +15,9 @@ public:
     XTestInput(const XTestInput&) = delete;
     XTestInput& operator=(const XTestInput&) = delete;
 
-    // Connects to $DISPLAY; false with the reason when there is no display or no test extension.
+    // Connects to $DISPLAY; false with the reason when there is no display or no test extension. The pointer and
+    // keyboard are then as a fresh server has them (nothing held, no lock on, the pointer at the screen's centre),
+    // whatever a run before this one on a kept display left.
     bool Open(std::string* error);
     bool IsOpen() const;
 
@@ -36,6 +38,7 @@ public:
     std::string Title(uint64_t window);
 
 private:
+    void ReleaseAll();
     bool Sym(unsigned long sym, bool down);
     void Flush();
 

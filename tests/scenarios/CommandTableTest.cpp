@@ -1244,23 +1244,14 @@ private:
         // window's caption and reads the score's Undo item.
         std::optional<std::string> undoAfter;
         for (int attempt = 0; attempt < 3 && !undoAfter; ++attempt) {
-            if (!BarHas("Edit") && m_person.ClickScoreCaption())
-                m_screen.WaitUntil([&] { return BarHas("Edit"); }, kReaction, "the score's menus");
+            if (!m_person.MenuBarItem("Edit") && m_person.ClickScoreCaption())
+                m_screen.WaitUntil([&] { return m_person.MenuBarItem("Edit").has_value(); }, kReaction,
+                                   "the score's menus");
             undoAfter = UndoText();
         }
         if (undoAfter != undoBefore)
             return "the Undo item reads \"" + undoAfter.value_or("?") + "\", not \"" + undoBefore.value_or("?") + "\"";
         return BytesAsBefore(when);
-    }
-
-    bool BarHas(const std::string& menu)
-    {
-        const std::optional<TopWindow> frame = m_person.Frame();
-        if (frame)
-            for (const Control& item : m_screen.MenuBar(frame->id))
-                if (item.text == menu)
-                    return true;
-        return false;
     }
 
     // A box a person closes by its OK (the About box), not a tool window left open.

@@ -88,6 +88,17 @@ std::optional<TopWindow> Person::Frame()
     return std::nullopt;
 }
 
+std::optional<Control> Person::MenuBarItem(const std::string& name)
+{
+    const std::optional<TopWindow> frame = Frame();
+    std::optional<Control> found;
+    if (frame)
+        for (const Control& item : m_screen.MenuBar(frame->id))
+            if (item.text == name)
+                found = item;
+    return found;
+}
+
 std::optional<TopWindow> Person::WindowTitled(const std::string& title)
 {
     for (const TopWindow& w : m_screen.TopWindows())
@@ -253,15 +264,7 @@ std::optional<Control> Person::OpenMenuTo(const std::vector<std::string>& path)
         return std::nullopt;
     // The bar's item as it stands now: the bar changes when a score window opens or closes, and a place read
     // before that would open another menu.
-    auto barItem = [&]() -> std::optional<Control> {
-        const std::optional<TopWindow> frame = Frame();
-        std::optional<Control> found;
-        if (frame)
-            for (const Control& item : m_screen.MenuBar(frame->id))
-                if (item.text == path.front())
-                    found = item;
-        return found;
-    };
+    auto barItem = [&] { return MenuBarItem(path.front()); };
     std::optional<Control> top = barItem();
     if (!top)
         return std::nullopt;

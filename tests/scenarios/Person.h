@@ -47,6 +47,8 @@ public:
 
     // The program's main frame (the window with the menu bar titled by the program), once it is shown.
     std::optional<TopWindow> Frame();
+    // The frame's menu-bar item named `name` as the bar stands now (it changes as score windows open and close).
+    std::optional<Control> MenuBarItem(const std::string& name);
     // The first visible window whose title contains `title` (or whose class is `className` when given).
     std::optional<TopWindow> WindowTitled(const std::string& title);
     std::optional<TopWindow> WindowOfClass(const std::string& className);
