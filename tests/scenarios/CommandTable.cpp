@@ -162,7 +162,8 @@ const std::vector<CommandRow> kRows = {
     { 37001, 37001, S::None, O::Window, P::Unchanged, "Track List : ", 0, 0, "", "", 0xE900 }, // its grid
     { 37003, 37003, S::None, O::Window, P::Unchanged, "Chord Input", 0, 0, "", "", 0xE900 }, // its grid
     // Help
-    { 57667, 57667, S::None, O::Window, P::Pending, "" },
+    // No help text ships with the program: the box says so.
+    { 57667, 57667, S::None, O::Says, P::Unchanged, "No help is available." },
     { 57664, 57664, S::None, O::Window, P::Unchanged, "About Brevano", 0, 0, "", "", 1246 }, // its version line
     // Accelerator only
     { 4400, 4400, S::Cursor, O::Window, P::Unchanged, "Debug", 0, 0, "", "", 0xE900 }, // its view of the items

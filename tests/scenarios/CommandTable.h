@@ -53,6 +53,8 @@ enum class Outcome {
                    // were; the settings test presses OK on the same change and, after a restart, finds the field
                    // showing what was typed. With nothing to type and a check box clicked last ("#8"), the box's
                    // changed mark is what is kept and read back after the restart.
+    Says,     // a message box saying `note` shows; its OK closes it, and the saved bytes, the Undo item and the
+              // modified mark stay as they were
     Quiet,    // nothing a saved file or a new window shows (a view or a display-only setting); the program goes on
     Styled,   // for the text being typed (Selection::Typing): once a click on blank paper ends the edit, the saved
               // bytes differ from those of the same text typed without it, and one Edit > Undo gives the fixture's

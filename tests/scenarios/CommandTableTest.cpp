@@ -961,7 +961,7 @@ private:
                 return "its menu item could not be read before it";
         }
         if (row.outcome == Outcome::Quiet || row.outcome == Outcome::Stored || row.outcome == Outcome::SettingDialog ||
-            row.shows != 0) {
+            row.outcome == Outcome::Says || row.shows != 0) {
             undoBefore = UndoText();
             if (!undoBefore)
                 return "the Edit menu's Undo item could not be read before it";
@@ -1103,6 +1103,24 @@ private:
                 return std::string("no window \"") + row.note + "\" showed";
             m_known.insert(window->id);
             return {};
+        }
+        case Outcome::Says: {
+            const std::optional<TopWindow> box = m_person.WaitForWindowOfClass("QMessageBox");
+            if (!box)
+                return "no message box showed";
+            const bool says = m_screen.WaitUntil(
+                [&] {
+                    for (const Control& c : m_screen.Children(box->id))
+                        if (c.text == row.note)
+                            return true;
+                    return false;
+                },
+                kReaction, "the box's words");
+            if (!m_person.ClickChild(box->id, "OK") || !m_person.WaitUntilGone(box->id))
+                return "OK did not close the box";
+            if (!says)
+                return std::string("the box does not say \"") + row.note + "\"";
+            return ChangesNothing(undoBefore, modifiedBefore, "after the box was closed");
         }
         case Outcome::Styled: {
             std::string failure;
@@ -1887,7 +1905,8 @@ bool OutcomeProves(Outcome outcome, Proof proof, int shows)
     case Proof::Disabled:
         return outcome == Outcome::Disabled;
     case Proof::Unchanged:
-        return outcome == Outcome::Quiet || outcome == Outcome::Closes || outcome == Outcome::Exit;
+        return outcome == Outcome::Quiet || outcome == Outcome::Closes || outcome == Outcome::Exit ||
+               outcome == Outcome::Says;
     case Proof::File:
         return outcome == Outcome::Writes || outcome == Outcome::Reads;
     case Proof::Heard:
@@ -1907,7 +1926,7 @@ bool OutcomeProves(Outcome outcome, Proof proof, int shows)
 const std::set<int> kPendingFirsts = {
     32801, 32803, 32810, 32811, 32812, 32814, 32815, 57606, 57607, 32875,
     33011, 33012,
-    36401, 36402, 57667,
+    36401, 36402,
     900, 902, 905, 907, 909, 910, 912, 916, 917, 2500,
     1029, 1100, 1104, 1107, 1400, 1500, 2005, 2208, 2300,
 };
