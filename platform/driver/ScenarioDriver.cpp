@@ -29,8 +29,10 @@
 
 #include "platform/app/CToolBar.h"
 #include "platform/core/Ansi.h"
+#include "platform/dlg/CButton.h"
 #include "platform/driver/ScreenGrab.h"
 #include "platform/win/Menu.h"
+#include "platform/win/MessageQueue.h"
 #include "platform/win/Window.h"
 #include "platform/win/WindowTable.h"
 
@@ -203,8 +205,11 @@ void OurChildren(HWND parent, int depth, std::vector<Control>& out)
             continue;
         RECT r {};
         GetWindowRect(h, &r);
-        out.push_back(Control { GetDlgCtrlID(h), depth, ClassOf(h), TextOf(h), FromRECT(r), IsWindowEnabled(h) != 0,
-                                GetFocus() == h });
+        const std::string className = ClassOf(h);
+        // A check box or radio button reports its mark; other buttons answer unchecked.
+        const bool checked = className == kButtonClassName && SendMessage(h, BM_GETCHECK, 0, 0) == BST_CHECKED;
+        out.push_back(Control { GetDlgCtrlID(h), depth, className, TextOf(h), FromRECT(r), IsWindowEnabled(h) != 0,
+                                GetFocus() == h, checked });
         OurChildren(h, depth + 1, out);
         ToolBarButtons(h, depth + 1, out); // after the bar's child windows, which lie over its places
     }
@@ -265,7 +270,9 @@ void NativeChildren(QWidget* top, std::vector<Control>& out)
             text = WithoutMnemonics(label->text());
         else
             continue;
-        out.push_back(Control { 0, 0, w->metaObject()->className(), text, rect, w->isEnabled(), w->hasFocus() });
+        auto* button = qobject_cast<QAbstractButton*>(w);
+        out.push_back(Control { 0, 0, w->metaObject()->className(), text, rect, w->isEnabled(), w->hasFocus(),
+                                button != nullptr && button->isCheckable() && button->isChecked() });
     }
 }
 

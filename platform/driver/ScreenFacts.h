@@ -43,7 +43,7 @@ struct Control {
     ScreenRect rect;
     bool enabled { true };
     bool focused { false }; // it takes the keys typed into its window
-    bool checked { false }; // a menu item that shows its check mark
+    bool checked { false }; // a menu item that shows its check mark, a check box or radio button marked
 };
 
 // Pixels as they are on the screen, 0xAARRGGBB row by row.

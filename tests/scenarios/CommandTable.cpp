@@ -136,10 +136,12 @@ const std::vector<CommandRow> kRows = {
     { 36301, 36301, S::None, O::Quiet, P::Unchanged, "the fixture plays as recorded already" },
     { 36302, 36303, S::None, O::Choice, P::Edit, "", 36301 },
     { 36304, 36304, S::None, O::Toggle, P::Edit, "" },
-    { 36400, 36400, S::None, O::Dialog, P::Pending, "Record Options" },
+    // Auto Transcribe, a preference: clicked, it is kept as the dialog is left.
+    { 36400, 36400, S::None, O::SettingDialog, P::Setting, "Record Options", 0, 0, "", "#5" },
     { 36401, 36401, S::None, O::Dialog, P::Pending, "MIDI Ports" },
     { 36402, 36402, S::None, O::Dialog, P::Pending, "Assign Instruments" },
-    { 36601, 36601, S::None, O::Dialog, P::Pending, "" },
+    // Its last page (Libraries), reached by Ctrl+PageUp, and the check box that saves changed libraries by itself.
+    { 36601, 36601, S::None, O::SettingDialog, P::Setting, "Preferences", 0, 0, "", "Ctrl+PageUp #8" },
     // View
     // The view's scale is kept in the score's file; the fixture was saved at 150%.
     { 38000, 38001, S::None, O::Choice, P::Edit, "", 38002 },
@@ -160,7 +162,8 @@ const std::vector<CommandRow> kRows = {
     { 37001, 37001, S::None, O::Window, P::Unchanged, "Track List : ", 0, 0, "", "", 0xE900 }, // its grid
     { 37003, 37003, S::None, O::Window, P::Unchanged, "Chord Input", 0, 0, "", "", 0xE900 }, // its grid
     // Help
-    { 57667, 57667, S::None, O::Window, P::Pending, "" },
+    // No help text ships with the program: the box says so.
+    { 57667, 57667, S::None, O::Says, P::Unchanged, "No help is available." },
     { 57664, 57664, S::None, O::Window, P::Unchanged, "About Brevano", 0, 0, "", "", 1246 }, // its version line
     // Accelerator only
     { 4400, 4400, S::Cursor, O::Window, P::Unchanged, "Debug", 0, 0, "", "", 0xE900 }, // its view of the items
@@ -240,12 +243,13 @@ const std::vector<CommandRow> kRows = {
     { 2400, 2400, S::None, O::Quiet, P::Unchanged, "the expression list is at its top: scrolling up leaves it there" },
     { 2401, 2416, S::None, O::Used, P::ToolUsed, "", 0, -4 },
     { 2417, 2417, S::None, O::Quiet, P::Unchanged, "scrolls the expression list" },
-    // Transport: Record, Play and Play From Beginning start it whether a MIDI port exists or not.
+    // Transport: Record, Play and Play From Beginning start it whether a MIDI port exists or not. The transport
+    // bar's shard runs with a virtual MIDI output chosen at the start, the fixture's unknown ports sent to it.
     { 2500, 2500, S::None, O::Runs, P::Pending, "records until Stop" },
     { 2501, 2501, S::None, O::Quiet, P::Unchanged, "the transport is stopped already" },
-    { 2502, 2502, S::None, O::Runs, P::Pending, "plays until Stop" },
+    { 2502, 2502, S::None, O::Runs, P::Heard, "plays until Stop" },
     { 2503, 2503, S::None, O::Quiet, P::Unchanged, "Pause changes nothing; the transport bar keeps no button for it" },
-    { 2504, 2504, S::None, O::Runs, P::Pending, "plays from the first measure until Stop" },
+    { 2504, 2504, S::None, O::Runs, P::Heard, "plays from the first measure until Stop" },
     // Text style: for the letters selected in the text being typed. The list boxes take another entry of theirs.
     { 2600, 2602, S::Typing, O::Styled, P::Edit, "bold, italic, underline" },
     { 2605, 2605, S::Typing, O::Styled, P::Edit, "flush left again after Align Center", 2606 },

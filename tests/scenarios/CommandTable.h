@@ -51,7 +51,10 @@ enum class Outcome {
     SettingDialog, // a program setting's dialog titled `note`: `keys` pressed, `typed` typed over the field then
                    // holding the keys, and Escape leave the saved bytes, the Undo item and the modified mark as they
                    // were; the settings test presses OK on the same change and, after a restart, finds the field
-                   // showing what was typed
+                   // showing what was typed. With nothing to type and a check box clicked last ("#8"), the box's
+                   // changed mark is what is kept and read back after the restart.
+    Says,     // a message box saying `note` shows; its OK closes it, and the saved bytes, the Undo item and the
+              // modified mark stay as they were
     Quiet,    // nothing a saved file or a new window shows (a view or a display-only setting); the program goes on
     Styled,   // for the text being typed (Selection::Typing): once a click on blank paper ends the edit, the saved
               // bytes differ from those of the same text typed without it, and one Edit > Undo gives the fixture's
@@ -80,6 +83,8 @@ enum class Proof {
                // opens under its name); Escape writes or opens nothing
     Unchanged, // nothing the file, the Undo item or the modified mark shows changes (a view, a search, a save of
                // an unchanged score)
+    Heard,     // the transport plays: the score's notes reach the MIDI output (a virtual one the person chose at the
+               // start) before Stop, and the saved bytes stay as they were
     Pending,   // judged only by a pressed look or a window shown: not yet proven; the coverage test holds their ids
                // to a fixed list that may only shrink
 };

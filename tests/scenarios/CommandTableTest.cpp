@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <functional>
 #include <map>
@@ -12,7 +13,9 @@
 #include <set>
 #include <sstream>
 
+#include "platform/midi/VirtualMidi.h"
 #include "tests/scenarios/CommandTable.h"
+#include "tests/scenarios/MidiPortChoice.h"
 #include "tests/scenarios/RunScenario.h"
 
 namespace fs = std::filesystem;
@@ -61,6 +64,15 @@ std::vector<uint8_t> Contents(const fs::path& file)
 {
     std::ifstream in(file, std::ios::binary);
     return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), {});
+}
+
+// The notes the virtual output played (a note-on with a velocity, not dropped at Stop).
+size_t NotesPlayed()
+{
+    size_t count = 0;
+    for (const VirtualMidiSend& s : VirtualMidiSends())
+        count += !s.dropped && s.bytes.size() >= 3 && (s.bytes[0] & 0xF0) == 0x90 && s.bytes[2] != 0 ? 1 : 0;
+    return count;
 }
 
 // How a shard reaches its commands.
@@ -170,25 +182,36 @@ std::vector<Shard> Shards()
 }
 
 // A dialog row's keys, pressed one by one; "#n" is a click on the dialog's field with id n, which then has the keys.
-bool PressRowKeys(Person& person, const CommandRow& row, uint64_t dialog)
+// `leaveLast`: the last key is left unpressed (a check box's click, when the box is only to be read).
+bool PressRowKeys(Person& person, const CommandRow& row, uint64_t dialog, bool leaveLast = false)
 {
-    std::istringstream keys(row.keys);
-    std::string key;
-    while (keys >> key) {
+    std::istringstream in(row.keys);
+    std::vector<std::string> keys { std::istream_iterator<std::string>(in), {} };
+    if (leaveLast && !keys.empty())
+        keys.pop_back();
+    for (const std::string& key : keys) {
         if (key[0] != '#') {
             if (!person.Screen().Key(key))
                 return false;
             continue;
         }
         const int id = std::stoi(key.substr(1));
-        const std::optional<Control> field = person.ChildWithId(dialog, id);
+        std::optional<Control> field;
+        // A key before it may have turned the page that shows it.
+        person.Screen().WaitUntil(
+            [&] {
+                field = person.ChildWithId(dialog, id);
+                return field.has_value();
+            },
+            kReaction, "the field to click");
         if (!field)
             return false;
         person.Screen().Click(field->rect.CenterX(), field->rect.CenterY());
+        // A check box a page of a sheet shows may not take the focus: its mark changing shows the click taken.
         if (!person.Screen().WaitUntil(
                 [&] {
                     const std::optional<Control> now = person.ChildWithId(dialog, id);
-                    return now && now->focused;
+                    return now && (now->focused || now->checked != field->checked);
                 },
                 kReaction, "the clicked field to take the keys"))
             return false;
@@ -196,15 +219,39 @@ bool PressRowKeys(Person& person, const CommandRow& row, uint64_t dialog)
     return true;
 }
 
+// A setting dialog's row that changes a check box (nothing typed, the box clicked last): the box's id, else 0.
+int CheckBoxOf(const CommandRow& row)
+{
+    if (*row.typed != '\0')
+        return 0;
+    const std::string keys = row.keys;
+    const size_t last = keys.rfind(' ');
+    const std::string key = keys.substr(last == std::string::npos ? 0 : last + 1);
+    return key.size() > 1 && key[0] == '#' ? std::stoi(key.substr(1)) : 0;
+}
+
 // One shard's run: the person with the fixture open, the bytes its file held when the shard began.
 class TableRun {
 public:
-    TableRun(Person& person, fs::path file) : m_person(person), m_screen(person.Screen()), m_file(std::move(file)) {}
+    TableRun(Person& person, fs::path file, bool sounds = false)
+        : m_person(person), m_screen(person.Screen()), m_file(std::move(file)), m_sounds(sounds)
+    {
+    }
 
     bool Start()
     {
+        // With a MIDI output on the machine, the first start asks for it: the person chooses it.
+        if (m_sounds) {
+            ChooseTheOnlyOutput(m_person);
+            if (::testing::Test::HasFatalFailure())
+                return false;
+        }
         DismissBoxes();
         if (!WaitForScore())
+            return false;
+        // The fixture's tracks name output ports this machine lacks: the program says so as it opens the file and
+        // would play them silently. The person lets unknown ports go to the chosen output and opens it again.
+        if (m_sounds && (!RemapUnknownDevices() || !ReopenFixture().empty()))
             return false;
         // The bytes the program itself writes for the fixture as it opened it.
         const std::optional<std::vector<uint8_t>> saved = Saved();
@@ -287,11 +334,41 @@ private:
         return false;
     }
 
+    // Options > Preferences..., its General page: "Remap Unknown Devices To:" checked (the port it offers being
+    // the output chosen at the start), OK.
+    bool RemapUnknownDevices()
+    {
+        if (!m_person.ChooseMenu({ "Options", "Preferences..." }))
+            return false;
+        const std::optional<TopWindow> sheet = m_person.WaitForWindowTitled("Preferences");
+        if (!sheet || !m_screen.WaitUntil([&] { return m_screen.ActiveWindow() == sheet->id; }, kReaction,
+                                          "the Preferences sheet to take the keys"))
+            return false;
+        constexpr const char* kRemap = "Remap Unknown Devices To:";
+        if (!m_screen.Key("Ctrl+PageDown") ||
+            !m_screen.WaitUntil([&] { return m_person.ChildWithText(sheet->id, kRemap).has_value(); }, kReaction,
+                                "the General page") ||
+            !m_person.ClickChild(sheet->id, kRemap) ||
+            !m_screen.WaitUntil(
+                [&] {
+                    const std::optional<Control> box = m_person.ChildWithText(sheet->id, kRemap);
+                    return box && box->checked;
+                },
+                kReaction, "the remap box checked") ||
+            !m_person.ClickChild(sheet->id, "OK"))
+            return false;
+        return m_person.WaitUntilGone(sheet->id);
+    }
+
     bool WaitForScore()
     {
         return m_screen.WaitUntil(
             [&] {
                 DismissBoxes();
+                // An output just chosen offers to assign the instruments: left as they are.
+                if (m_sounds)
+                    if (const std::optional<TopWindow> assign = m_person.WindowTitled("Assign Instruments"))
+                        m_person.ClickChild(assign->id, "Cancel");
                 const std::vector<Control> windows = m_person.ScoreWindows();
                 return windows.size() == 1 && windows.front().text.find(kScoreName) != std::string::npos &&
                        !m_person.PagePanes().empty();
@@ -321,6 +398,12 @@ private:
             std::ofstream out(m_file, std::ios::binary | std::ios::trunc);
             out.write(reinterpret_cast<const char*>(m_baseline.data()), static_cast<std::streamsize>(m_baseline.size()));
         }
+        return ReopenFixture();
+    }
+
+    // Every score window closed (their changes not kept), then the fixture's file opened by its path.
+    std::string ReopenFixture()
+    {
         for (int i = 0; i < 4 && !m_person.ScoreWindows().empty(); ++i) {
             const size_t before = m_person.ScoreWindows().size();
             if (!m_person.ChooseMenu({ "File", "Close" }))
@@ -878,7 +961,7 @@ private:
                 return "its menu item could not be read before it";
         }
         if (row.outcome == Outcome::Quiet || row.outcome == Outcome::Stored || row.outcome == Outcome::SettingDialog ||
-            row.shows != 0) {
+            row.outcome == Outcome::Says || row.shows != 0) {
             undoBefore = UndoText();
             if (!undoBefore)
                 return "the Edit menu's Undo item could not be read before it";
@@ -1021,6 +1104,24 @@ private:
             m_known.insert(window->id);
             return {};
         }
+        case Outcome::Says: {
+            const std::optional<TopWindow> box = m_person.WaitForWindowOfClass("QMessageBox");
+            if (!box)
+                return "no message box showed";
+            const bool says = m_screen.WaitUntil(
+                [&] {
+                    for (const Control& c : m_screen.Children(box->id))
+                        if (c.text == row.note)
+                            return true;
+                    return false;
+                },
+                kReaction, "the box's words");
+            if (!m_person.ClickChild(box->id, "OK") || !m_person.WaitUntilGone(box->id))
+                return "OK did not close the box";
+            if (!says)
+                return std::string("the box does not say \"") + row.note + "\"";
+            return ChangesNothing(undoBefore, modifiedBefore, "after the box was closed");
+        }
         case Outcome::Styled: {
             std::string failure;
             const std::optional<std::vector<uint8_t>> styled = EndAndUndoTyping(&failure);
@@ -1068,6 +1169,11 @@ private:
             if (!m_screen.WaitUntil([&] { return ShowsPressed(m_person.Look(cell->rect)); }, kReaction,
                                     "the button to show pressed"))
                 return "its button does not show pressed";
+            // What plays is heard: the output takes notes before Stop.
+            if (row.proof == Proof::Heard &&
+                (!m_sounds ||
+                 !m_screen.WaitUntil([&] { return NotesPlayed() > m_heard; }, kReaction, "the notes played")))
+                return "no note reached the MIDI output";
             Step stop = step;
             stop.id = kStop;
             bool off = false;
@@ -1076,11 +1182,14 @@ private:
             if (!m_screen.WaitUntil([&] { return ShowsRaised(m_person.Look(cell->rect)); }, kReaction,
                                     "the button to show released"))
                 return "its button stays pressed after Stop";
+            m_heard = NotesPlayed();
             const std::optional<std::vector<uint8_t>> after = Saved();
             if (!after)
                 return "no file saved after Stop";
             if (*after == m_baseline)
                 return {};
+            if (row.proof == Proof::Heard)
+                return "playing changed the saved bytes";
             if (FrameActive() ? !m_screen.Key("Ctrl+Z") : !m_person.ChooseMenu({ "Edit", "Undo*" }))
                 return "the bytes changed and Edit > Undo is not available";
             return BytesAsBefore("after Undo");
@@ -1490,6 +1599,8 @@ private:
     Person& m_person;
     driver::ScenarioDriver& m_screen;
     fs::path m_file;
+    bool m_sounds { false }; // a virtual MIDI output is chosen: what plays is heard there
+    size_t m_heard { 0 };    // the notes heard there when the last row stopped the transport
     std::vector<uint8_t> m_baseline;
     // What a row's preparation left saved, when it changed the score: the row's bytes are judged against it.
     std::optional<std::vector<uint8_t>> m_prepared;
@@ -1542,10 +1653,17 @@ TEST_P(CommandTable, EachCommandDoesWhatItsRowSays)
     const fs::path source = StoredFixture();
     ASSERT_FALSE(source.empty()) << "no stored score beside the sources";
     std::vector<std::string> failures;
+    // The transport's rows play to a virtual MIDI output, which the person chooses at the start.
+    const bool sounds = std::any_of(shard.steps.begin(), shard.steps.end(), [](const Step& s) {
+        const CommandRow* row = RowFor(s.id);
+        return row && row->outcome == Outcome::Runs;
+    });
+    if (sounds)
+        setenv("BREVANO_MIDI", "virtual:Synth", 1);
     const ScenarioRun run = RunScenario(
         { kScoreName },
         [&](Person& person) {
-            TableRun table(person, fs::current_path() / kScoreName);
+            TableRun table(person, fs::current_path() / kScoreName, sounds);
             ASSERT_TRUE(table.Start()) << "the fixture did not open";
             for (const Step& step : shard.steps)
                 if (std::string why = table.Run(step); !why.empty()) {
@@ -1561,6 +1679,8 @@ TEST_P(CommandTable, EachCommandDoesWhatItsRowSays)
             // The score File > Open's row opens by its path.
             fs::copy_file(source, folder / kOpenedName);
         });
+    if (sounds)
+        unsetenv("BREVANO_MIDI");
     EXPECT_TRUE(failures.empty()) << ::testing::PrintToString(failures);
     EXPECT_EQ(run.exitCode, 0);
     EXPECT_TRUE(run.exitedByMenu);
@@ -1580,6 +1700,7 @@ void PrintTo(const Shard& shard, std::ostream* out)
 // menu item's check mark read back. Hold Timing is kept for the program's run only: it is off again.
 const std::set<int> kForTheRunOnly = { 36104 };
 constexpr const char* kSeenBeforeRestart = "settings-seen.txt";
+constexpr const char* kBoxesBeforeRestart = "setting-boxes-seen.txt";
 
 std::optional<bool> CheckedInMenu(Person& person, int id)
 {
@@ -1605,6 +1726,8 @@ std::vector<int> SettingIds()
 
 // A setting dialog opened from its menu item, the row's keys pressed (and its text typed over the field they
 // reach, when `type`): the field then holding the keys, or nothing when the dialog did not show or take them.
+// A check box's row reaches the box and, when `type`, clicks it: the box as it then shows, or nothing when the
+// click did not change its mark.
 std::optional<Control> OpenSettingDialog(Person& person, const CommandRow& row, bool type, uint64_t* dialogId)
 {
     driver::ScenarioDriver& screen = person.Screen();
@@ -1614,6 +1737,29 @@ std::optional<Control> OpenSettingDialog(Person& person, const CommandRow& row, 
     if (!dialog || !screen.WaitUntil([&] { return screen.ActiveWindow() == dialog->id; }, kReaction, "the dialog"))
         return std::nullopt;
     *dialogId = dialog->id;
+    if (const int box = CheckBoxOf(row)) {
+        if (!PressRowKeys(person, row, dialog->id, true))
+            return std::nullopt;
+        std::optional<Control> shown;
+        screen.WaitUntil(
+            [&] {
+                shown = person.ChildWithId(dialog->id, box);
+                return shown.has_value();
+            },
+            kReaction, "the check box");
+        if (!shown || !type)
+            return shown;
+        const bool before = shown->checked;
+        screen.Click(shown->rect.CenterX(), shown->rect.CenterY());
+        if (!screen.WaitUntil(
+                [&] {
+                    shown = person.ChildWithId(dialog->id, box);
+                    return shown && shown->checked != before;
+                },
+                kReaction, "the check box's mark to change"))
+            return std::nullopt;
+        return shown;
+    }
     if (!PressRowKeys(person, row, dialog->id))
         return std::nullopt;
     if (type && !(screen.Key("Ctrl+A") && screen.Type(row.typed)))
@@ -1653,10 +1799,14 @@ TEST(CommandTableSettings, EachSettingIsAsThePersonLeftItAfterARestart)
             fresh[id] = *checked;
             ASSERT_TRUE(person.ChooseMenu(MenuPaths(293).at(id).names)) << id;
         }
-        // The settings' dialogs: the change the table's row makes, kept by OK.
+        // The settings' dialogs: the change the table's row makes, kept by OK; a check box's mark as it was left.
+        std::ofstream boxes(fs::current_path() / kBoxesBeforeRestart);
         for (const CommandRow* row : SettingDialogRows()) {
             uint64_t dialog = 0;
-            ASSERT_TRUE(OpenSettingDialog(person, *row, true, &dialog)) << row->first << ": its field was not changed";
+            const std::optional<Control> field = OpenSettingDialog(person, *row, true, &dialog);
+            ASSERT_TRUE(field) << row->first << ": its field was not changed";
+            if (CheckBoxOf(*row))
+                boxes << row->first << ' ' << field->checked << '\n';
             ASSERT_TRUE(person.Screen().Key("Return"));
             ASSERT_TRUE(person.WaitUntilGone(dialog)) << row->first << ": OK did not close its dialog";
         }
@@ -1684,11 +1834,20 @@ TEST(CommandTableSettings, EachSettingIsAsThePersonLeftItAfterARestart)
             EXPECT_EQ(*checked, kForTheRunOnly.count(id) ? fresh : left) << id << " after the restart";
         }
         EXPECT_EQ(read, SettingIds().size()) << "what was seen before the restart";
+        std::map<int, bool> boxes;
+        std::ifstream boxesSeen(fs::current_path() / kBoxesBeforeRestart);
+        for (bool checked = false; boxesSeen >> id >> checked;)
+            boxes[id] = checked;
         for (const CommandRow* row : SettingDialogRows()) {
             uint64_t dialog = 0;
             const std::optional<Control> field = OpenSettingDialog(person, *row, false, &dialog);
             ASSERT_TRUE(field) << row->first << ": its dialog did not show";
-            EXPECT_EQ(field->text, row->typed) << row->first << " after the restart";
+            if (CheckBoxOf(*row)) {
+                ASSERT_TRUE(boxes.count(row->first)) << row->first << ": its check box was not seen before the restart";
+                EXPECT_EQ(field->checked, boxes[row->first]) << row->first << "'s check box after the restart";
+            } else {
+                EXPECT_EQ(field->text, row->typed) << row->first << " after the restart";
+            }
             ASSERT_TRUE(person.Screen().Key("Escape"));
             ASSERT_TRUE(person.WaitUntilGone(dialog)) << row->first << ": Escape did not close its dialog";
         }
@@ -1737,9 +1896,12 @@ bool OutcomeProves(Outcome outcome, Proof proof, int shows)
     case Proof::Disabled:
         return outcome == Outcome::Disabled;
     case Proof::Unchanged:
-        return outcome == Outcome::Quiet || outcome == Outcome::Closes || outcome == Outcome::Exit;
+        return outcome == Outcome::Quiet || outcome == Outcome::Closes || outcome == Outcome::Exit ||
+               outcome == Outcome::Says;
     case Proof::File:
         return outcome == Outcome::Writes || outcome == Outcome::Reads;
+    case Proof::Heard:
+        return outcome == Outcome::Runs;
     case Proof::Pending:
         return true;
     case Proof::Setting:
@@ -1755,9 +1917,9 @@ bool OutcomeProves(Outcome outcome, Proof proof, int shows)
 const std::set<int> kPendingFirsts = {
     32801, 32803, 32810, 32811, 32812, 32814, 32815, 57606, 57607, 32875,
     33011, 33012,
-    36400, 36401, 36402, 36601, 57667,
-    900, 902, 905, 907, 909, 910, 912, 916, 917, 2500, 2502,
-    2504, 1029, 1100, 1104, 1107, 1400, 1500, 2005, 2208, 2300,
+    36401, 36402,
+    900, 902, 905, 907, 909, 910, 912, 916, 917, 2500,
+    1029, 1100, 1104, 1107, 1400, 1500, 2005, 2208, 2300,
 };
 
 TEST(CommandTableCoverage, EveryRowCarriesAClassItsOutcomeProves)
