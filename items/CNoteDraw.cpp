@@ -660,7 +660,7 @@ BOOL CNote::HitTest(int32_t x, int32_t y)
     }
     CPartBoxes boxes;
     const bool measured = MeasureParts();
-    if (HitTestHeads(boxes, x, y) || HitTestMarks(x, y)) {
+    if (HitTestHeads(boxes, x, y) || HitTestMarks(boxes, x, y)) {
         return TRUE;
     }
     const bool beamed = (LoadU8(Rec() + NoteRecord::kShape) & NoteRecord::kBeamed) != 0;

@@ -265,12 +265,49 @@ BOOL CRawNote::HitTestHeads(const CPartBoxes& boxes, int32_t x, int32_t y)
     return FALSE;
 }
 
+BOOL CRawNote::HitTestMarks(int32_t x, int32_t y)
+{
+    CPartBoxes boxes;
+    MeasureParts();
+    return HitTestMarks(boxes, x, y);
+}
+
+BOOL CRawNote::HitTestMarks(const CPartBoxes& boxes, int32_t x, int32_t y)
+{
+    const CStaff* staff = Current().staff;
+    const int32_t margin = staff != nullptr ? staff->GetStemHitMargin() : 0;
+    const CPoint point(x, y);
+    for (int i = 0; i < GetMarkCount(); ++i) {
+        CRect r;
+        if (CNoteMark(GetMark(static_cast<int16_t>(i))).IsHidden()) {
+            GetMarkRect(static_cast<int16_t>(i), &r);
+            r.NormalizeRect();
+        } else {
+            r = boxes.Get(CPartBoxes::kMark, i);
+            // A line drawn flat or upright (a trill's wave, a jazz line) is as hard to hit as a stem.
+            if (!r.IsRectEmpty() && r.Height() < 2 * margin + 1) {
+                r.InflateRect(0, margin);
+            }
+            if (!r.IsRectEmpty() && r.Width() < 2 * margin + 1) {
+                r.InflateRect(margin, 0);
+            }
+        }
+        if (r.PtInRect(point)) {
+            RecordHit(static_cast<int16_t>(i), PaletteTool::kOrnaments);
+            return TRUE;
+        }
+    }
+    return FALSE;
+}
+
 BOOL CRawNote::HitTest(int32_t x, int32_t y)
 {
     if (!IsSelectable() && !IsSelected(kWholeItemPart)) {
         return FALSE;
     }
-    return HitTestHeads(x, y) || HitTestMarks(x, y) ? TRUE : FALSE;
+    CPartBoxes boxes;
+    MeasureParts();
+    return HitTestHeads(boxes, x, y) || HitTestMarks(boxes, x, y) ? TRUE : FALSE;
 }
 
 BOOL CRawNote::IntersectsRect(const RECT* marquee)

@@ -86,6 +86,31 @@ private:
     void RespellChord(CTrkBar* trkBar, CRawNote* note);
     bool DetectTuplets(CTrkBar* trkBar);
     bool MergeNearNotes(CTrkBar* trkBar);
+    // One window of a measure the tuplet search looks at (ticks into the measure) and what it found there.
+    struct TupletWindow {
+        int32_t start { 0 };
+        int32_t length { 0 };
+        std::vector<uint32_t> taken; // the offsets of the notes to transcribe that start in it, at most 9
+        int count { 0 };             // the ratio count:normal their number gives; 0 for none
+        int normal { 2 };
+        int32_t slot { 0 };      // length / count
+        std::vector<int> slotOf; // the slot each taken note sits on
+    };
+    // The steps of DetectTuplets: the first window the meter gives (0: none is looked for), the window's notes
+    // (false when notation already stands there or runs into it), the ratio their number gives, their slots
+    // (false when a lone note fits none), whether each sits on its slot, and the tuplet written.
+    static int32_t FirstTupletWindow(const MeterInfo& meter);
+    bool GatherTupletNotes(CTrkBar* trkBar, TupletWindow& t) const;
+    static void ChooseTupletRatio(const MeterInfo& meter, TupletWindow& t);
+    bool AssignTupletSlots(CTrkBar* trkBar, TupletWindow& t) const;
+    bool TupletSitsOnSlots(CTrkBar* trkBar, const TupletWindow& t) const;
+    bool MakeTuplet(CTrkBar* trkBar, const TupletWindow& t);
+    // The tuplet's notes made at their slots (answered as its members), and a rest in each empty slot (`added`
+    // when there was one; false when memory runs out).
+    std::vector<CBarItem*> WriteTupletNotes(CTrkBar* trkBar, const TupletWindow& t, int32_t value);
+    bool FillEmptySlots(CTrkBar* trkBar, const TupletWindow& t, int32_t value, bool* added);
+    static CRawNote* TupletNote(CTrkBar* trkBar, const TupletWindow& t, int i);
+    static int32_t TupletOnset(CTrkBar* trkBar, const TupletWindow& t, int i);
     // Merges into the earlier note's chord every later note of the voice that `belong` pairs with it, walking
     // again after each merge until none is left; false when memory runs out. Notes whose `key` differs never belong
     // together.

@@ -501,224 +501,293 @@ bool CTranscriber::MergeNearNotes(CTrkBar* trkBar)
     });
 }
 
-bool CTranscriber::DetectTuplets(CTrkBar* trkBar)
+int32_t CTranscriber::FirstTupletWindow(const MeterInfo& meter)
 {
-    CBar* bar = trkBar->GetBar();
-    const MeterInfo meter = ReadMeter(bar, false);
-    const int32_t barLength = meter.barLength;
-    int32_t window;
     if (meter.denominator == 2 || meter.denominator == 4) {
-        window = 1920;
-        while (window > barLength && window > 1) {
+        int32_t window = 1920;
+        while (window > meter.barLength && window > 1) {
             window /= 2;
         }
-    } else if (meter.denominator == 8) {
-        window = 720;
-    } else {
+        return window;
+    }
+    return meter.denominator == 8 ? 720 : 0;
+}
+
+bool CTranscriber::DetectTuplets(CTrkBar* trkBar)
+{
+    const MeterInfo meter = ReadMeter(trkBar->GetBar(), false);
+    int32_t window = FirstTupletWindow(meter);
+    if (window == 0) {
         return true;
     }
     if (!MergeNearNotes(trkBar)) {
         return false;
     }
-    const int16_t measure = static_cast<int16_t>(trkBar->GetMeasure());
     // Below the dotted beat of a compound meter the windows are its thirds, the eighths, and their halves: three
     // notes in an eighth are a triplet of sixteenths (a jig's turn).
     for (; window > m_grid; window = window == 720 ? 240 : window / 2) {
-        for (int32_t w = 0; w + window <= barLength; w += window) {
-            std::vector<uint32_t> taken;
-            bool blocked = false;
-            for (CBarItem* item : trkBar->LiveItems()) {
-                if (item->GetVoice() != m_voice) {
-                    continue;
-                }
-                if (TranscriberRhythmIsNote(item)) {
-                    auto* note = static_cast<CRawNote*>(item);
-                    const int32_t time = note->GetSignedTime();
-                    if (time >= w + window) {
-                        break;
-                    }
-                    // The window already holds notation, or a note runs into it.
-                    if (time >= w || (taken.empty() && note->GetEndTime() > w)) {
-                        blocked = true;
-                        break;
-                    }
-                    continue;
-                }
-                if (!ToTranscribe(item)) {
-                    continue;
-                }
-                auto* raw = static_cast<CRawNote*>(item);
-                const int32_t onset = RoundHalfDown(raw->GetSignedTime() + transcriber::AverageOnset(raw), window / 4);
-                if (onset >= w + window) {
-                    break;
-                }
-                if (onset < w) {
-                    if (taken.empty() && transcriber::AverageEnd(raw) > w + m_grid) {
-                        blocked = true;
-                        break;
-                    }
-                    continue;
-                }
-                if (m_multiVoice && Quantize(transcriber::AveragePlay(raw)) > window / 2) {
-                    continue;
-                }
-                if (taken.size() == 9) {
-                    break;
-                }
-                taken.push_back(transcriber::OffsetOf(trkBar, raw));
-            }
-            const int n = static_cast<int>(taken.size());
-            if (blocked || n == 0) {
+        for (int32_t w = 0; w + window <= meter.barLength; w += window) {
+            TupletWindow t;
+            t.start = w;
+            t.length = window;
+            if (!GatherTupletNotes(trkBar, t) || t.taken.empty()) {
                 continue;
             }
-            int count = 0;
-            int normal = 2;
-            if (meter.denominator == 8 && window == 720 && n >= 4 && n != 6) {
-                count = n;
-            } else if (n == 3 && !(meter.denominator == 8 && window == 720)) {
-                // Three notes in a dotted-quarter window are plain eighths, not a tuplet.
-                count = 3;
-            } else if ((n == 5 || n == 7 || n == 9) && (window == 480 || window == 960)) {
-                count = n;
-            } else if (window >= 480 && (n == 1 || n == 2) && meter.denominator != 8) {
-                count = 3;
-            }
-            if (count == 0) {
+            ChooseTupletRatio(meter, t);
+            if (t.count == 0 || !AssignTupletSlots(trkBar, t) || !TupletSitsOnSlots(trkBar, t)) {
                 continue;
             }
-            normal = count == 3 ? 2 : (meter.denominator == 8 ? 6 : 4);
-            const int32_t slot = window / count;
-            auto noteAt = [&](int i) { return static_cast<CRawNote*>(transcriber::AtOffset(trkBar, taken[i])); };
-            auto onsetOf = [&](int i) { return noteAt(i)->GetSignedTime() + transcriber::AverageOnset(noteAt(i)); };
-            std::vector<int> slotOf(n);
-            if (n == 1 && count == 3) {
-                const int32_t onset = onsetOf(0);
-                const int32_t length = transcriber::AveragePlay(noteAt(0));
-                if (onset < w || (onset - w) % slot >= m_halfGridLess1 || length < slot - m_halfGridLess1 ||
-                    length >= slot + m_halfGridLess1) {
-                    continue;
-                }
-                int k = 0;
-                while (k < 2 && w + k * slot + m_halfGridLess1 <= onset) {
-                    ++k;
-                }
-                slotOf[0] = k;
-            } else if (n == 2 && count == 3) {
-                if (onsetOf(0) - w < m_halfGridLess1) {
-                    slotOf[0] = 0;
-                    slotOf[1] = onsetOf(1) < w + slot + m_halfGridLess1 ? 1 : 2;
-                } else {
-                    slotOf[0] = 1;
-                    slotOf[1] = 2;
-                }
-            } else {
-                for (int i = 0; i < n; ++i) {
-                    slotOf[i] = i;
-                }
+            if (!MakeTuplet(trkBar, t)) {
+                return false;
             }
-            // The group must sit on its slots.
-            bool accepted = true;
-            if (count == 3) {
-                if (n == 1 && slotOf[0] == 0) {
-                    accepted = false;
-                }
-                for (int i = 0; i < n && accepted; ++i) {
-                    CRawNote* note = noteAt(i);
-                    const int32_t slotTime = w + slotOf[i] * slot;
-                    for (int h = 0; h < note->GetHeadCount(); ++h) {
-                        const int32_t onset = note->GetSignedTime() + transcriber::HeadOnset(note, h);
-                        if (std::abs(onset - slotTime) > window / 12 ||
-                            std::abs(onset - Quantize(onset)) < std::abs(onset - slotTime)) {
-                            accepted = false;
-                        }
-                    }
-                    const bool emptyAfter = slotOf[i] < 2 && (i + 1 == n || slotOf[i + 1] != slotOf[i] + 1);
-                    if (emptyAfter && transcriber::AveragePlay(note) * 2 > 3 * slot) {
-                        accepted = false;
-                    }
-                }
-            } else {
-                for (int i = 0; i < n && accepted; ++i) {
-                    if (std::abs(onsetOf(i) - (w + i * slot)) > slot / 4) {
-                        accepted = false;
-                    }
-                    if (i > 0) {
-                        const int32_t gap = onsetOf(i) - onsetOf(i - 1);
-                        if (gap < slot || gap > window / 4) {
-                            accepted = false;
-                        }
-                    }
-                }
-            }
-            if (!accepted) {
-                continue;
-            }
-            // MakeTuplet: each note at its slot, worth window / normal under the ratio count:normal.
-            const int32_t value = window / normal;
-            std::vector<CBarItem*> members;
-            for (int i = 0; i < n; ++i) {
-                CRawNote* raw = noteAt(i);
-                const int32_t slotTime = w + slotOf[i] * slot;
-                transcriber::ShiftOnsets(raw, static_cast<int32_t>(raw->GetSignedTime()) - slotTime);
-                CRawNote* note = MakeNote(trkBar, raw, slotTime, value);
-                note->SetTuplet(static_cast<BYTE>(count), static_cast<BYTE>(normal));
-                BYTE* shape = note->Rec() + NoteRecord::kShape;
-                if (value >= 480) {
-                    StoreU8(shape, static_cast<BYTE>(LoadU8(shape) | NoteRecord::kInTuplet));
-                }
-                if (slotOf[i] > 0 && (i == 0 || slotOf[i - 1] != slotOf[i] - 1)) {
-                    m_continuation.push_back(NoteMark { measure, static_cast<BYTE>(m_voice), slotTime });
-                }
-                if (count == 3 && i + 1 == n && slotOf[i] == count - 1) {
-                    m_extend.push_back(NoteMark { measure, static_cast<BYTE>(m_voice), slotTime });
-                }
-                members.push_back(note);
-            }
-            // An empty slot holds a rest of the slot's value in the tuplet, so that the group keeps its time when
-            // the voice's gaps are filled with plain rests later.
-            for (int k = 0; k < count; ++k) {
-                if (std::find(slotOf.begin(), slotOf.end(), k) != slotOf.end()) {
-                    continue;
-                }
-                auto* rest = static_cast<CRawHead*>(trkBar->AddNewItem(kRestItem, static_cast<int16_t>(w + k * slot)));
-                if (rest == nullptr) {
-                    return false;
-                }
-                int code = 3;
-                bool dotted = false;
-                TicksToDuration(value, &code, &dotted);
-                rest->SetValueCode(static_cast<BYTE>(code));
-                rest->SetLine(static_cast<int16_t>(CRest::GetDefaultLine(code)));
-                rest->SetTuplet(static_cast<BYTE>(count), static_cast<BYTE>(normal));
-                rest->SetVoice(static_cast<BYTE>(m_voice));
-                rest->SetPos(static_cast<uint16_t>(bar->TimeToPos(static_cast<int16_t>(w + k * slot))));
-                rest->SetFlags(static_cast<BYTE>(rest->GetFlags() | BarItemRecord::kPartSelected));
-                members.clear(); // the buffer may have moved: the members are found again below
-            }
-            if (members.empty()) {
-                for (CBarItem* item : trkBar->LiveItems()) {
-                    if (item->GetVoice() == m_voice &&
-                        (TranscriberRhythmIsNote(item) || item->GetType() == kRestItem) && item->GetSignedTime() >= w &&
-                        item->GetSignedTime() < w + window && static_cast<CRawHead*>(item)->GetTupletCount() == count) {
-                        members.push_back(item);
-                    }
-                }
-            }
-            if (value >= 480 || n < 2) {
-                TupletTemplate t;
-                t.first = static_cast<int16_t>(count);
-                t.second = static_cast<int16_t>(normal);
-                t.voice = static_cast<uint16_t>(m_voice);
-                t.time = static_cast<uint16_t>(w);
-                SetupTupletSpan(members.data(), static_cast<int>(members.size()), &t);
-                t.startPos = static_cast<uint16_t>(bar->TimeToPos(static_cast<int16_t>(w)));
-                if (!trkBar->AddTuplet(t)) {
-                    return false;
-                }
-            }
-            trkBar->SortItems();
         }
     }
+    return true;
+}
+
+CRawNote* CTranscriber::TupletNote(CTrkBar* trkBar, const TupletWindow& t, int i)
+{
+    return static_cast<CRawNote*>(transcriber::AtOffset(trkBar, t.taken[static_cast<size_t>(i)]));
+}
+
+int32_t CTranscriber::TupletOnset(CTrkBar* trkBar, const TupletWindow& t, int i)
+{
+    CRawNote* note = TupletNote(trkBar, t, i);
+    return note->GetSignedTime() + transcriber::AverageOnset(note);
+}
+
+bool CTranscriber::GatherTupletNotes(CTrkBar* trkBar, TupletWindow& t) const
+{
+    const int32_t w = t.start;
+    const int32_t window = t.length;
+    for (CBarItem* item : trkBar->LiveItems()) {
+        if (item->GetVoice() != m_voice) {
+            continue;
+        }
+        if (TranscriberRhythmIsNote(item)) {
+            auto* note = static_cast<CRawNote*>(item);
+            const int32_t time = note->GetSignedTime();
+            if (time >= w + window) {
+                break;
+            }
+            // The window already holds notation, or a note runs into it.
+            if (time >= w || (t.taken.empty() && note->GetEndTime() > w)) {
+                return false;
+            }
+            continue;
+        }
+        if (!ToTranscribe(item)) {
+            continue;
+        }
+        auto* raw = static_cast<CRawNote*>(item);
+        const int32_t onset = RoundHalfDown(raw->GetSignedTime() + transcriber::AverageOnset(raw), window / 4);
+        if (onset >= w + window) {
+            break;
+        }
+        if (onset < w) {
+            if (t.taken.empty() && transcriber::AverageEnd(raw) > w + m_grid) {
+                return false;
+            }
+            continue;
+        }
+        if (m_multiVoice && Quantize(transcriber::AveragePlay(raw)) > window / 2) {
+            continue;
+        }
+        if (t.taken.size() == 9) {
+            break;
+        }
+        t.taken.push_back(transcriber::OffsetOf(trkBar, raw));
+    }
+    return true;
+}
+
+void CTranscriber::ChooseTupletRatio(const MeterInfo& meter, TupletWindow& t)
+{
+    const int n = static_cast<int>(t.taken.size());
+    const int32_t window = t.length;
+    const bool compoundBeat = meter.denominator == 8 && window == 720;
+    t.count = 0;
+    if (compoundBeat && n >= 4 && n != 6) {
+        t.count = n;
+    } else if (n == 3 && !compoundBeat) {
+        // Three notes in a dotted-quarter window are plain eighths, not a tuplet.
+        t.count = 3;
+    } else if ((n == 5 || n == 7 || n == 9) && (window == 480 || window == 960)) {
+        t.count = n;
+    } else if (window >= 480 && (n == 1 || n == 2) && meter.denominator != 8) {
+        t.count = 3;
+    }
+    if (t.count == 0) {
+        return;
+    }
+    t.normal = t.count == 3 ? 2 : (meter.denominator == 8 ? 6 : 4);
+    t.slot = window / t.count;
+}
+
+bool CTranscriber::AssignTupletSlots(CTrkBar* trkBar, TupletWindow& t) const
+{
+    const int n = static_cast<int>(t.taken.size());
+    const int32_t w = t.start;
+    const int32_t slot = t.slot;
+    t.slotOf.assign(static_cast<size_t>(n), 0);
+    if (n == 1 && t.count == 3) {
+        const int32_t onset = TupletOnset(trkBar, t, 0);
+        const int32_t length = transcriber::AveragePlay(TupletNote(trkBar, t, 0));
+        if (onset < w || (onset - w) % slot >= m_halfGridLess1 || length < slot - m_halfGridLess1 ||
+            length >= slot + m_halfGridLess1) {
+            return false;
+        }
+        int k = 0;
+        while (k < 2 && w + k * slot + m_halfGridLess1 <= onset) {
+            ++k;
+        }
+        t.slotOf[0] = k;
+    } else if (n == 2 && t.count == 3) {
+        if (TupletOnset(trkBar, t, 0) - w < m_halfGridLess1) {
+            t.slotOf[0] = 0;
+            t.slotOf[1] = TupletOnset(trkBar, t, 1) < w + slot + m_halfGridLess1 ? 1 : 2;
+        } else {
+            t.slotOf[0] = 1;
+            t.slotOf[1] = 2;
+        }
+    } else {
+        for (int i = 0; i < n; ++i) {
+            t.slotOf[static_cast<size_t>(i)] = i;
+        }
+    }
+    return true;
+}
+
+bool CTranscriber::TupletSitsOnSlots(CTrkBar* trkBar, const TupletWindow& t) const
+{
+    const int n = static_cast<int>(t.taken.size());
+    const int32_t w = t.start;
+    const int32_t slot = t.slot;
+    if (t.count != 3) {
+        for (int i = 0; i < n; ++i) {
+            if (std::abs(TupletOnset(trkBar, t, i) - (w + i * slot)) > slot / 4) {
+                return false;
+            }
+            if (i > 0) {
+                const int32_t gap = TupletOnset(trkBar, t, i) - TupletOnset(trkBar, t, i - 1);
+                if (gap < slot || gap > t.length / 4) {
+                    return false;
+                }
+            }
+        }
+        return true;
+    }
+    if (n == 1 && t.slotOf[0] == 0) {
+        return false;
+    }
+    for (int i = 0; i < n; ++i) {
+        CRawNote* note = TupletNote(trkBar, t, i);
+        const int k = t.slotOf[static_cast<size_t>(i)];
+        const int32_t slotTime = w + k * slot;
+        for (int h = 0; h < note->GetHeadCount(); ++h) {
+            const int32_t onset = note->GetSignedTime() + transcriber::HeadOnset(note, h);
+            if (std::abs(onset - slotTime) > t.length / 12 ||
+                std::abs(onset - Quantize(onset)) < std::abs(onset - slotTime)) {
+                return false;
+            }
+        }
+        const bool emptyAfter = k < 2 && (i + 1 == n || t.slotOf[static_cast<size_t>(i) + 1] != k + 1);
+        if (emptyAfter && transcriber::AveragePlay(note) * 2 > 3 * slot) {
+            return false;
+        }
+    }
+    return true;
+}
+
+std::vector<CBarItem*> CTranscriber::WriteTupletNotes(CTrkBar* trkBar, const TupletWindow& t, int32_t value)
+{
+    const int16_t measure = static_cast<int16_t>(trkBar->GetMeasure());
+    const int n = static_cast<int>(t.taken.size());
+    std::vector<CBarItem*> members;
+    for (int i = 0; i < n; ++i) {
+        CRawNote* raw = TupletNote(trkBar, t, i);
+        const int k = t.slotOf[static_cast<size_t>(i)];
+        const int32_t slotTime = t.start + k * t.slot;
+        transcriber::ShiftOnsets(raw, static_cast<int32_t>(raw->GetSignedTime()) - slotTime);
+        CRawNote* note = MakeNote(trkBar, raw, slotTime, value);
+        note->SetTuplet(static_cast<BYTE>(t.count), static_cast<BYTE>(t.normal));
+        BYTE* shape = note->Rec() + NoteRecord::kShape;
+        if (value >= 480) {
+            StoreU8(shape, static_cast<BYTE>(LoadU8(shape) | NoteRecord::kInTuplet));
+        }
+        if (k > 0 && (i == 0 || t.slotOf[static_cast<size_t>(i) - 1] != k - 1)) {
+            m_continuation.push_back(NoteMark { measure, static_cast<BYTE>(m_voice), slotTime });
+        }
+        if (t.count == 3 && i + 1 == n && k == t.count - 1) {
+            m_extend.push_back(NoteMark { measure, static_cast<BYTE>(m_voice), slotTime });
+        }
+        members.push_back(note);
+    }
+    return members;
+}
+
+bool CTranscriber::FillEmptySlots(CTrkBar* trkBar, const TupletWindow& t, int32_t value, bool* added)
+{
+    CBar* bar = trkBar->GetBar();
+    *added = false;
+    for (int k = 0; k < t.count; ++k) {
+        if (std::find(t.slotOf.begin(), t.slotOf.end(), k) != t.slotOf.end()) {
+            continue;
+        }
+        const int32_t slotTime = t.start + k * t.slot;
+        auto* rest = static_cast<CRawHead*>(trkBar->AddNewItem(kRestItem, static_cast<int16_t>(slotTime)));
+        if (rest == nullptr) {
+            return false;
+        }
+        *added = true;
+        int code = 3;
+        bool dotted = false;
+        TicksToDuration(value, &code, &dotted);
+        rest->SetValueCode(static_cast<BYTE>(code));
+        rest->SetLine(static_cast<int16_t>(CRest::GetDefaultLine(code)));
+        rest->SetTuplet(static_cast<BYTE>(t.count), static_cast<BYTE>(t.normal));
+        rest->SetVoice(static_cast<BYTE>(m_voice));
+        rest->SetPos(static_cast<uint16_t>(bar->TimeToPos(static_cast<int16_t>(slotTime))));
+        rest->SetFlags(static_cast<BYTE>(rest->GetFlags() | BarItemRecord::kPartSelected));
+    }
+    return true;
+}
+
+bool CTranscriber::MakeTuplet(CTrkBar* trkBar, const TupletWindow& t)
+{
+    // Each note at its slot, worth window / normal under the ratio count:normal.
+    const int32_t value = t.length / t.normal;
+    std::vector<CBarItem*> members = WriteTupletNotes(trkBar, t, value);
+    // An empty slot holds a rest of the slot's value in the tuplet, so that the group keeps its time when the
+    // voice's gaps are filled with plain rests later.
+    bool restsAdded = false;
+    if (!FillEmptySlots(trkBar, t, value, &restsAdded)) {
+        return false;
+    }
+    if (restsAdded) {
+        // The buffer may have moved: the members are found again.
+        members.clear();
+        for (CBarItem* item : trkBar->LiveItems()) {
+            if (item->GetVoice() == m_voice && (TranscriberRhythmIsNote(item) || item->GetType() == kRestItem) &&
+                item->GetSignedTime() >= t.start && item->GetSignedTime() < t.start + t.length &&
+                static_cast<CRawHead*>(item)->GetTupletCount() == t.count) {
+                members.push_back(item);
+            }
+        }
+    }
+    if (value >= 480 || t.taken.size() < 2) {
+        TupletTemplate tuplet;
+        tuplet.first = static_cast<int16_t>(t.count);
+        tuplet.second = static_cast<int16_t>(t.normal);
+        tuplet.voice = static_cast<uint16_t>(m_voice);
+        tuplet.time = static_cast<uint16_t>(t.start);
+        SetupTupletSpan(members.data(), static_cast<int>(members.size()), &tuplet);
+        tuplet.startPos = static_cast<uint16_t>(trkBar->GetBar()->TimeToPos(static_cast<int16_t>(t.start)));
+        if (!trkBar->AddTuplet(tuplet)) {
+            return false;
+        }
+    }
+    trkBar->SortItems();
     return true;
 }
 

@@ -19,7 +19,10 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QPainter>
+#include <QPainterPath>
 #include <QPixmap>
+#include <QRawFont>
 #include <QPointer>
 #include <QScreen>
 #include <QTimer>
@@ -553,6 +556,38 @@ bool ScenarioDriver::SavePng(const Picture& picture, const std::string& path)
     QImage image(reinterpret_cast<const uchar*>(picture.pixels.data()), picture.width, picture.height,
                  picture.width * 4, QImage::Format_ARGB32);
     return image.save(QString::fromStdString(path), "PNG");
+}
+
+Picture ScenarioDriver::GlyphPicture(const std::string& fontFile, char32_t code, double pixelSize)
+{
+    Picture picture;
+    Ask([&] {
+        const QRawFont font(QString::fromStdString(fontFile), pixelSize, QFont::PreferNoHinting);
+        const char32_t codes[] = { code };
+        const QList<quint32> glyphs = font.isValid() ? font.glyphIndexesForString(QString::fromUcs4(codes, 1))
+                                                     : QList<quint32>();
+        if (glyphs.size() != 1 || glyphs.front() == 0)
+            return;
+        const QPainterPath path = font.pathForGlyph(glyphs.front());
+        const QRect ink = path.boundingRect().toAlignedRect().adjusted(-1, -1, 1, 1);
+        if (ink.isEmpty())
+            return;
+        QImage image(ink.size(), QImage::Format_ARGB32);
+        image.fill(Qt::white);
+        QPainter painter(&image);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.translate(-ink.topLeft());
+        painter.fillPath(path, Qt::black);
+        painter.end();
+        picture.width = image.width();
+        picture.height = image.height();
+        picture.pixels.resize(static_cast<size_t>(picture.width) * static_cast<size_t>(picture.height));
+        for (int y = 0; y < picture.height; ++y) {
+            const auto* row = reinterpret_cast<const uint32_t*>(image.constScanLine(y));
+            std::copy_n(row, picture.width, picture.pixels.begin() + static_cast<ptrdiff_t>(y) * picture.width);
+        }
+    });
+    return picture;
 }
 
 } // namespace driver

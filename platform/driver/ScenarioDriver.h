@@ -79,6 +79,12 @@ public:
 
     static bool SavePng(const Picture& picture, const std::string& path);
 
+    // A glyph of the font file `fontFile` (code point `code`) filled black on white at `pixelSize` pixels to the em,
+    // smoothed as a page viewer smooths it and cropped to its ink: what the glyph itself looks like, to compare a
+    // picture of the program's output with. Drawn on the GUI thread while the program runs; empty when the file
+    // or the glyph cannot be had.
+    Picture GlyphPicture(const std::string& fontFile, char32_t code, double pixelSize);
+
     struct Shared;
 
 private:

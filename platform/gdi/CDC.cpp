@@ -672,13 +672,23 @@ COLORREF PrinterRopColor(int rop, COLORREF color)
     return color;
 }
 
+// The pixels a filled path can ink: those whose centres its bounding box holds, as raster fills sample them. A
+// box taken to the path's outer pixels instead reaches a pixel beyond a wide line's flat end.
+QRect InkBounds(const QPainterPath& path)
+{
+    const QRectF b = path.boundingRect();
+    const QPoint first(static_cast<int>(std::ceil(b.left() - 0.5)), static_cast<int>(std::ceil(b.top() - 0.5)));
+    const QPoint last(static_cast<int>(std::floor(b.right() - 0.5)), static_cast<int>(std::floor(b.bottom() - 0.5)));
+    return last.x() < first.x() || last.y() < first.y() ? QRect() : QRect(first, last);
+}
+
 // Adds what a shape inks to the context's accumulated bounds: the pen's stroke (a wide pen's outline, a one-pixel
 // pen's pixels) and the fill.
 void AddShapeBounds(DeviceContext& dc, const QPainterPath& outlinePath, const PenData* pen, const QPainterPath* fill)
 {
     if (pen) {
         if (pen->geometric) {
-            dc.bounds |= PathBounds(WideOutline(*pen, outlinePath), 0);
+            dc.bounds |= InkBounds(WideOutline(*pen, outlinePath));
         } else {
             for (const auto& line : Polylines(outlinePath))
                 for (const QPoint& p : line)
@@ -686,7 +696,7 @@ void AddShapeBounds(DeviceContext& dc, const QPainterPath& outlinePath, const Pe
         }
     }
     if (fill)
-        dc.bounds |= PathBounds(*fill, 0);
+        dc.bounds |= InkBounds(*fill);
 }
 
 // Draws a shape: fillPath with the brush (when given), outline with the pen. On images the outline's pixels

@@ -1,7 +1,7 @@
 // The boxes a note's hit test reads against the ink the note draws on a rendered page: for every head shape, value,
 // stem side, accidental and mark, at two screen sizes and at the printer's, each part's box covers the pixels the
-// note inks (every inked pixel lies in a box) and reaches no more than a pixel beyond the ink inside it; a click in
-// the middle of a head, an accidental or a stem hits that part.
+// note inks (every inked pixel lies in a box) and reaches no more than a pixel beyond the ink inside it; on screen, a
+// click in the middle of a head, an accidental, a stem or a mark hits that part.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -20,6 +20,7 @@
 #include "items/CNote.h"
 #include "items/HeadShape.h"
 #include "items/ItemShared.h"
+#include "platform/core/MulDiv.h"
 #include "platform/gdi/CDC.h"
 #include "platform/gdi/GdiObjects.h"
 #include "platform/gdi/ImageFile.h"
@@ -276,7 +277,7 @@ protected:
     // the first, and checks the boxes against the pixels that differ.
     void CheckAgainstInk(const std::string& label, int page, int width, int height,
                          const std::function<std::unique_ptr<CArtist>()>& makeArtist,
-                         const std::function<void(CArtist&, CDC&)>& start)
+                         const std::function<void(CArtist&, CDC&)>& start, bool clicks = true)
     {
         const std::vector<CNote*> notes = Notes(page);
         ASSERT_EQ(notes.size(), m_cases.size());
@@ -324,52 +325,65 @@ protected:
             }
         }
         // Every pixel a note inks lies in a box of one of its parts.
+        std::vector<bool> covered(static_cast<size_t>(width) * height);
+        for (const Boxes& b : all) {
+            for (const auto& part : b.parts) {
+                for (int y = std::max<int>(part.second.top, 0); y < std::min<int>(part.second.bottom, height); ++y) {
+                    for (int x = std::max<int>(part.second.left, 0); x < std::min<int>(part.second.right, width); ++x) {
+                        covered[static_cast<size_t>(y) * width + x] = true;
+                    }
+                }
+            }
+        }
         int uncovered = 0;
         for (int y = 0; y < height; ++y) {
             for (int x = 0; x < width; ++x) {
-                if (!inked(x, y)) {
+                if (!inked(x, y) || covered[static_cast<size_t>(y) * width + x]) {
                     continue;
                 }
-                bool covered = false;
-                for (const Boxes& b : all) {
-                    for (const auto& part : b.parts) {
-                        covered = covered || part.second.PtInRect(CPoint(x, y));
-                    }
-                }
-                if (!covered && ++uncovered <= 10) {
+                if (++uncovered <= 10) {
                     ADD_FAILURE() << label << ": the ink at (" << x << ", " << y << ") lies in no part's box";
                 }
             }
         }
         EXPECT_EQ(uncovered, 0) << label;
-        // A click in the middle of a head, an accidental or a stem hits that part.
+        if (!clicks) {
+            return;
+        }
+        // A click in the middle of a head, an accidental, a stem or a mark hits that part. Heads and accidentals
+        // are hit first, then marks (a tremolo across the stem takes a click there), then the stem.
         for (size_t i = 0; i < all.size(); ++i) {
+            m_doc->GetScore()->GetTrackBar(0, PlaceOf(all[i].index).bar)->SetContext();
+            const int32_t margin = Current().staff->GetStemHitMargin();
+            const auto under = [&](const std::string& kind, CPoint point, int32_t grow) {
+                for (const auto& [part, r] : all[i].parts) {
+                    CRect box = r;
+                    box.InflateRect(grow, grow);
+                    if (part.rfind(kind, 0) == 0 && box.PtInRect(point)) {
+                        return true;
+                    }
+                }
+                return false;
+            };
             for (const auto& [part, r] : all[i].parts) {
                 const bool head = part.rfind("head", 0) == 0;
                 const bool accidental = part.rfind("accidental", 0) == 0;
                 const bool stem = part.rfind("stem", 0) == 0;
-                // Marks are hit first: a tremolo across the stem takes a click there.
-                const CPoint centre = r.CenterPoint();
-                m_doc->GetScore()->GetTrackBar(0, PlaceOf(all[i].index).bar)->SetContext();
-                Current().artist = artist.get();
-                bool underMark = false;
-                for (int16_t k = 0; k < all[i].note->GetMarkCount(); ++k) {
-                    CRect mark;
-                    all[i].note->GetMarkRect(k, &mark);
-                    mark.NormalizeRect();
-                    underMark = underMark || mark.PtInRect(centre);
-                }
-                if ((!head && !accidental && !stem) || underMark) {
+                const bool mark = part.rfind("mark", 0) == 0;
+                const CPoint middle = r.CenterPoint();
+                if ((!head && !accidental && !stem && !mark) || (stem && under("mark", middle, margin)) ||
+                    (mark && (under("head", middle, 0) || under("accidental", middle, 0)))) {
                     continue;
                 }
                 m_doc->GetScore()->GetTrackBar(0, PlaceOf(all[i].index).bar)->SetContext();
                 Current().artist = artist.get();
                 GetHitState() = HitState {};
-                const CPoint middle = r.CenterPoint();
                 ASSERT_TRUE(all[i].note->HitTest(middle.x, middle.y)) << label << ", " << all[i].name << ", " << part;
                 const int index = std::stoi(part.substr(part.rfind(' ') + 1));
                 EXPECT_EQ(GetHitState().part, stem ? kStemPart : index) << label << ", " << all[i].name << ", " << part;
-                EXPECT_EQ(GetHitState().tool, accidental ? PaletteTool::kAccidentals : PaletteTool::kNotes)
+                EXPECT_EQ(GetHitState().tool, accidental ? PaletteTool::kAccidentals
+                                              : mark     ? PaletteTool::kOrnaments
+                                                         : PaletteTool::kNotes)
                     << label << ", " << all[i].name << ", " << part;
             }
         }
@@ -391,6 +405,39 @@ TEST_F(NoteInk, EveryPartsBoxCoversItsInkOnScreen)
                 rect.bottom - rect.top, [] { return std::make_unique<CArtist>(); },
                 [&](CArtist& artist, CDC&) { artist.SetOrigin(rect.left, rect.top); });
         }
+    }
+}
+
+// Printed, the note draws in the printer's dots: the boxes the measuring pass records with the printer's artist are
+// those dots (nothing is clicked on paper).
+TEST_F(NoteInk, EveryPartsBoxCoversItsInkInPrint)
+{
+    const int dpi = PrinterPageSetup {}.dpiX;
+    LayOutForZoom(*m_doc, 100);
+    HideLinesAndMarkDrawn();
+    CScore* score = m_doc->GetScore();
+    for (int page = 0; page < score->GetPageCount(); ++page) {
+        RECT rect;
+        score->GetPage(page)->GetPageRect(rect);
+        // The picture ends an inch below the page's last system (the notes' ledger lines reach below it): the
+        // paper below holds nothing, and in the printer's dots it is most of the work.
+        LONG bottom = rect.top;
+        const CPage* onPage = score->GetPage(page);
+        for (int l = onPage->GetFirstLine(); l < onPage->GetFirstLine() + onPage->GetLineCount(); ++l) {
+            RECT system;
+            score->GetLine(l)->GetLineRect(system);
+            bottom = std::max(bottom, system.bottom);
+        }
+        bottom = std::min(rect.bottom, bottom + 72);
+        CheckAgainstInk(
+            "print-page-" + std::to_string(page + 1), page, MulDiv(rect.right - rect.left, dpi, 72),
+            MulDiv(bottom - rect.top, dpi, 72),
+            [dpi] {
+                auto printer = std::make_unique<CPrArtist>();
+                printer->SetResolution(dpi, dpi);
+                return printer;
+            },
+            [&](CArtist& artist, CDC&) { artist.SetOrigin(rect.left, rect.top); }, false);
     }
 }
 

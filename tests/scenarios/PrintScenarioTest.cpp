@@ -1,22 +1,29 @@
 // A person edits a score and prints it through File > Print: the page they get is the one Score > Recalc Layout
 // and a second print give, never the layout the edit left behind. Judged by the printed pages' pixels.
 // In the same run, chord symbols placed from the chord palette print with the music face's triangle, circle and
-// slashed circle, as the page draws them, and a minor chord keeps its "m"; the palette, too wide for the room
-// beside the score window, opens covering none of its page.
+// slashed circle, as the page draws them (the printed page's picture where each symbol stands matches that glyph's
+// own picture at the printed size best, and closely), and a minor chord keeps its "m"; the palette, too wide for
+// the room beside the score window, opens covering none of its page.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <array>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <map>
+#include <regex>
+#include <sstream>
 #include <string>
 #include <vector>
 
+#include "draw/FontSpec.h"
 #include "items/SuffixRecord.h"
 #include "platform/core/LittleEndian.h"
+#include "platform/font/FontService.h"
 #include "tests/scenarios/LibraryFiles.h"
 #include "tests/scenarios/RunScenario.h"
 
@@ -132,10 +139,178 @@ std::string PrintedText(const fs::path& pdf)
     return std::string(bytes.begin(), bytes.end());
 }
 
+// A grey picture: 0 black, 255 white.
+struct GreyPage {
+    int width { 0 };
+    int height { 0 };
+    std::vector<unsigned char> grey;
+
+    int Ink(int x, int y) const
+    {
+        return x < 0 || y < 0 || x >= width || y >= height ? 0 : 255 - grey[static_cast<size_t>(y) * width + x];
+    }
+};
+
+// The first page of a PDF as a grey picture at `dpi`, also kept as a PNG beside the test program for a person.
+GreyPage FirstPageAt(const fs::path& pdf, int dpi)
+{
+    const fs::path stem = pdf.parent_path() / (pdf.stem().string() + "-" + std::to_string(dpi));
+    const std::string range = " -r " + std::to_string(dpi) + " -f 1 -l 1 -singlefile '" + pdf.string() + "' ";
+    const fs::path shown = PictureFolder() / ("scenario-print-" + pdf.stem().string() + "-" + std::to_string(dpi));
+    if (std::system(("pdftoppm -gray" + range + "'" + stem.string() + "'").c_str()) != 0 ||
+        std::system(("pdftoppm -png" + range + "'" + shown.string() + "'").c_str()) != 0)
+        return {};
+    // A binary grey map: "P5", width, height, the largest value (255), one white-space byte, the pixels.
+    const std::vector<char> bytes = PictureBytes(stem.string() + ".pgm");
+    std::istringstream in(std::string(bytes.begin(), bytes.end()));
+    std::string magic;
+    int width = 0, height = 0, largest = 0;
+    in >> magic >> width >> height >> largest;
+    in.get();
+    GreyPage page;
+    const size_t size = static_cast<size_t>(std::max(width, 0)) * static_cast<size_t>(std::max(height, 0));
+    if (magic != "P5" || largest != 255 || width <= 0 || height <= 0 || bytes.size() - in.tellg() < size)
+        return {};
+    page.width = width;
+    page.height = height;
+    page.grey.assign(bytes.begin() + in.tellg(), bytes.begin() + in.tellg() + static_cast<std::ptrdiff_t>(size));
+    return page;
+}
+
+// A word of a PDF's text and its box in points from the page's top left, as the PDF reader finds them.
+struct PrintedWord {
+    std::string text;
+    double left, top, right, bottom;
+};
+
+std::vector<PrintedWord> PrintedWords(const fs::path& pdf)
+{
+    const fs::path boxes = pdf.parent_path() / (pdf.stem().string() + "-words.html");
+    const std::string command = "pdftotext -bbox -enc UTF-8 '" + pdf.string() + "' '" + boxes.string() + "'";
+    std::vector<PrintedWord> words;
+    if (std::system(command.c_str()) != 0)
+        return words;
+    const std::vector<char> bytes = PictureBytes(boxes);
+    const std::string html(bytes.begin(), bytes.end());
+    static const std::regex word(
+        R"re(<word xMin="([-0-9.]+)" yMin="([-0-9.]+)" xMax="([-0-9.]+)" yMax="([-0-9.]+)">([^<]*)</word>)re");
+    for (auto it = std::sregex_iterator(html.begin(), html.end(), word); it != std::sregex_iterator(); ++it) {
+        const std::smatch& m = *it;
+        words.push_back({ m[5].str(), std::stod(m[1].str()), std::stod(m[2].str()), std::stod(m[3].str()),
+                          std::stod(m[4].str()) });
+    }
+    return words;
+}
+
+// How well a glyph's picture matches the page somewhere inside `area` (pixels): the best normalised correlation of
+// their inks over every placement there, 1 for the same shape.
+double BestMatch(const GreyPage& page, const driver::Picture& glyph, const driver::ScreenRect& area)
+{
+    const int w = glyph.width, h = glyph.height;
+    if (w <= 0 || h <= 0)
+        return 0.0;
+    std::vector<double> ink(static_cast<size_t>(w) * h);
+    double mean = 0.0;
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x)
+            mean += ink[static_cast<size_t>(y) * w + x] = 255 - (glyph.At(x, y) & 0xFF);
+    mean /= static_cast<double>(ink.size());
+    double spread = 0.0;
+    for (double& v : ink) {
+        v -= mean;
+        spread += v * v;
+    }
+    double best = 0.0;
+    for (int top = area.top; top + h <= area.bottom; ++top) {
+        for (int left = area.left; left + w <= area.right; ++left) {
+            double sum = 0.0, sumSquares = 0.0, cross = 0.0;
+            for (int y = 0; y < h; ++y) {
+                for (int x = 0; x < w; ++x) {
+                    const double v = page.Ink(left + x, top + y);
+                    sum += v;
+                    sumSquares += v * v;
+                    cross += v * ink[static_cast<size_t>(y) * w + x];
+                }
+            }
+            const double pageSpread = sumSquares - sum * sum / static_cast<double>(ink.size());
+            if (pageSpread > 0.0 && spread > 0.0)
+                best = std::max(best, cross / std::sqrt(pageSpread * spread));
+        }
+    }
+    return best;
+}
+
+// The separate marks of ink (8-connected, darker than middle grey) inside `area`.
+int InkMarks(const GreyPage& page, const driver::ScreenRect& area)
+{
+    std::vector<bool> seen(static_cast<size_t>(area.Width()) * std::max(area.Height(), 0));
+    auto dark = [&](int x, int y) { return area.Contains(x, y) && page.Ink(x, y) > 127; };
+    int marks = 0;
+    for (int y = area.top; y < area.bottom; ++y) {
+        for (int x = area.left; x < area.right; ++x) {
+            if (!dark(x, y) || seen[static_cast<size_t>(y - area.top) * area.Width() + (x - area.left)])
+                continue;
+            ++marks;
+            std::vector<std::pair<int, int>> open { { x, y } };
+            seen[static_cast<size_t>(y - area.top) * area.Width() + (x - area.left)] = true;
+            while (!open.empty()) {
+                const auto [px, py] = open.back();
+                open.pop_back();
+                for (int dy = -1; dy <= 1; ++dy) {
+                    for (int dx = -1; dx <= 1; ++dx) {
+                        const int nx = px + dx, ny = py + dy;
+                        if (!dark(nx, ny))
+                            continue;
+                        const size_t at = static_cast<size_t>(ny - area.top) * area.Width() + (nx - area.left);
+                        if (!seen[at]) {
+                            seen[at] = true;
+                            open.emplace_back(nx, ny);
+                        }
+                    }
+                }
+            }
+        }
+    }
+    return marks;
+}
+
 // The shipped chord library with the major quality spelled "^", its diminished triad (the grid's 16th cell)
 // spelled with the degree sign and its half-diminished seventh (the 18th) with the slashed o; the minor triad (the
 // 2nd) and the major seventh (the 4th) as shipped. Empty when the shipped file is missing.
 constexpr int kMinor = 1, kMajorSeventh = 3, kDiminished = 15, kHalfDiminished = 17;
+
+// The point size of the n-th root entry's first element (the size its glyph prints at); 0 when there is none.
+int ListedPoints(const Bytes& file, int n)
+{
+    size_t at = kLibraryHeader;
+    while (at + SuffixRecord::kElements + SuffixRecord::Element::kSize <= file.size()) {
+        const size_t size = LoadU16(file.data() + at);
+        if (size < SuffixRecord::kElements || at + size > file.size())
+            break;
+        if (file[at + SuffixRecord::kRootOffset] % 12 == 0 && n-- == 0)
+            return file[at + SuffixRecord::kElementCount] == 0
+                       ? 0
+                       : LoadI16(file.data() + at + SuffixRecord::kElements + SuffixRecord::Element::kFont +
+                                 FontSpec::kSizeOffset);
+        at += size;
+    }
+    return 0;
+}
+
+// The chord glyphs the library above prints, with their code points in the music font and in UTF-8 (as the PDF's
+// text gives them back).
+struct ChordGlyph {
+    const char* name;
+    char32_t code;
+    const char* utf8;
+};
+constexpr std::array<ChordGlyph, 3> kChordGlyphs { {
+    { "triangle", 0xE873, "\xEE\xA1\xB3" },
+    { "circle", 0xE870, "\xEE\xA1\xB0" },
+    { "slashed circle", 0xE871, "\xEE\xA1\xB1" },
+} };
+// The chord symbols are looked at in a picture of the printed page this fine.
+constexpr int kGlyphDpi = 200;
 Bytes GlyphSpelledChords()
 {
     const fs::path shipped = ShippedLibrary(kDefaultChords);
@@ -227,6 +402,7 @@ TEST(PrintScenario, AnEditedScorePrintsAsRecalcLayoutAndAPrintThenGiveIt_ChordSy
     fs::path afterRecalc;
     fs::path chords;
     std::string undoAfterPrint;
+    std::vector<driver::Picture> glyphs;
     const Bytes library = GlyphSpelledChords();
     ASSERT_FALSE(library.empty()) << "no shipped chord library";
     const ScenarioRun run = RunScenario(
@@ -252,6 +428,15 @@ TEST(PrintScenario, AnEditedScorePrintsAsRecalcLayoutAndAPrintThenGiveIt_ChordSy
             if (::testing::Test::HasFatalFailure())
                 return;
             chords = PrintByMenus(person, "chords.pdf");
+            // What each glyph itself looks like at the size the chord symbols print it.
+            const double pixels = ListedPoints(library, kDiminished) * kGlyphDpi / 72.0;
+            for (const ChordGlyph& glyph : kChordGlyphs) {
+                glyphs.push_back(screen.GlyphPicture(MusicFontFile(), glyph.code, pixels));
+                std::string name = glyph.name;
+                std::replace(name.begin(), name.end(), ' ', '-');
+                const fs::path shown = PictureFolder() / ("scenario-print-glyph-" + name + ".png");
+                driver::ScenarioDriver::SavePng(glyphs.back(), shown.string());
+            }
         },
         [&](const fs::path& folder) { WriteBytes(UserLibraries(folder) / kDefaultChords, library); });
     EXPECT_EQ(run.exitCode, 0);
@@ -276,6 +461,45 @@ TEST(PrintScenario, AnEditedScorePrintsAsRecalcLayoutAndAPrintThenGiveIt_ChordSy
     EXPECT_NE(text.find("\xEE\xA1\xB1"), std::string::npos) << "no slashed circle printed: " << text;
     text.erase(std::remove_if(text.begin(), text.end(), [](char c) { return c == ' ' || c == '\n'; }), text.end());
     EXPECT_NE(text.find("Cm"), std::string::npos) << "the minor chord printed without its m: " << text;
+    // The printed page's picture where each symbol stands shows its own glyph: of the three glyphs' pictures,
+    // that one matches best there, and closely.
+    const GreyPage page = FirstPageAt(chords, kGlyphDpi);
+    ASSERT_GT(page.width, 0) << "the printed chord page as a picture";
+    ASSERT_EQ(glyphs.size(), kChordGlyphs.size());
+    const std::vector<PrintedWord> words = PrintedWords(chords);
+    const auto area = [&](const PrintedWord& word, int margin) {
+        const double scale = kGlyphDpi / 72.0;
+        return driver::ScreenRect { static_cast<int>(word.left * scale) - margin,
+                                    static_cast<int>(word.top * scale) - margin,
+                                    static_cast<int>(std::ceil(word.right * scale)) + margin,
+                                    static_cast<int>(std::ceil(word.bottom * scale)) + margin };
+    };
+    for (size_t g = 0; g < kChordGlyphs.size(); ++g) {
+        ASSERT_GT(glyphs[g].width, 0) << "the " << kChordGlyphs[g].name << "'s own picture";
+        const auto word = std::find_if(words.begin(), words.end(), [&](const PrintedWord& w) {
+            return w.text.find(kChordGlyphs[g].utf8) != std::string::npos;
+        });
+        ASSERT_NE(word, words.end()) << "no printed symbol with the " << kChordGlyphs[g].name;
+        const driver::ScreenRect where = area(*word, std::max(glyphs[g].width, glyphs[g].height));
+        std::array<double, kChordGlyphs.size()> scores {};
+        for (size_t other = 0; other < kChordGlyphs.size(); ++other)
+            scores[other] = BestMatch(page, glyphs[other], where);
+        std::ostringstream all;
+        all << " (at " << where.left << ", " << where.top << " of scenario-print-chords-" << kGlyphDpi << ".png)";
+        for (size_t other = 0; other < kChordGlyphs.size(); ++other)
+            all << " " << kChordGlyphs[other].name << " " << scores[other];
+        EXPECT_GE(scores[g], 0.85) << "the symbol \"" << word->text << "\" looks like:" << all.str();
+        for (size_t other = 0; other < kChordGlyphs.size(); ++other) {
+            if (other != g) {
+                EXPECT_GT(scores[g], scores[other] + 0.05)
+                    << "the symbol \"" << word->text << "\" looks like:" << all.str();
+            }
+        }
+    }
+    // The minor chord's symbol is two marks of ink, its C and its m.
+    const auto minor = std::find_if(words.begin(), words.end(), [](const PrintedWord& w) { return w.text == "Cm"; });
+    ASSERT_NE(minor, words.end()) << "no printed minor chord";
+    EXPECT_EQ(InkMarks(page, area(*minor, 0)), 2) << "the minor chord's ink on the printed page";
 }
 
 } // namespace
