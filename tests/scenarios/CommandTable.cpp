@@ -242,7 +242,8 @@ const std::vector<CommandRow> kRows = {
     { 2006, 2009, S::None, O::Quiet, P::Unchanged, "the pen's pop-up, left on the choice it shows" },
     { 2100, 2108, S::None, O::Used, P::ToolUsed, "", 0, 4 },
     { 2200, 2207, S::None, O::Used, P::ToolUsed, "", 0, 4 },
-    { 2208, 2211, S::None, O::Tool, P::Pending, "" },
+    // The groupings of staves reach from the staff the press is on to the one the drag ends on.
+    { 2208, 2211, S::None, O::Spanned, P::ToolUsed, "", 0, 4 },
     // The standard barline, where a double barline was put first.
     { 2300, 2300, S::None, O::Used, P::ToolUsed, "", 2301, 4 },
     { 2301, 2309, S::None, O::Used, P::ToolUsed, "", 0, 4 },
@@ -306,7 +307,7 @@ CommandRow ToolKeyRow(int id)
 {
     // Used as its cell is used, where the cell's row proves itself so.
     if (const CommandRow* cell = RowFor(id); cell && (cell->outcome == Outcome::Used || cell->outcome == Outcome::Dragged ||
-                                                      cell->outcome == Outcome::Banded))
+                                                      cell->outcome == Outcome::Banded || cell->outcome == Outcome::Spanned))
         return CommandRow { id, id, cell->selection, cell->outcome, Proof::ToolUsed, "", 0, cell->place };
     return CommandRow { id, id, Selection::None, Outcome::Tool, Proof::Pending, "" };
 }

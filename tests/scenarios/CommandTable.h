@@ -49,6 +49,8 @@ enum class Outcome {
               // little left of its second beat to its end: the notes there taken together (with Selection::Head, a
               // note entered at the second beat at the height `place` names first); the saved bytes change and one
               // Edit > Undo gives them back. With `note`, as Used with it
+    Spanned,  // as Tool, then a press on the first staff where Used clicks, dragged down to the middle line of the
+              // staff under it before the release: the saved bytes change and one Edit > Undo gives them back
     Typed,    // as Tool, then a click above the first staff's measure before the last opens the page's editor,
               // "Hello" is typed and a click on blank paper ends the edit: the saved bytes change and one Edit > Undo
               // gives them back

@@ -218,8 +218,12 @@ public:
             panes.empty() ? std::nullopt : m_person.WaitForFirstStaff(panes.front());
         int left = 0;
         int right = 0;
-        if (staff && staff->MeasureBeforeLast(&left, &right))
-            m_usePlace = UsePlace { left + (right - left) * 3 / 8, staff->lineRows[0], staff->Space(), right };
+        if (staff && staff->MeasureBeforeLast(&left, &right)) {
+            // The staff under the first one: its middle line, the third of its five lines.
+            const std::vector<int> rows = DarkLineRows(m_person.Look(panes.front().rect), 40);
+            m_usePlace = UsePlace { left + (right - left) * 3 / 8, staff->lineRows[0], staff->Space(), right,
+                                    rows.size() >= 10 ? panes.front().rect.top + rows[7] : 0 };
+        }
         return true;
     }
 
@@ -928,7 +932,8 @@ private:
         Picture cellBefore;
         std::optional<Control> cell;
         if (row.outcome == Outcome::Tool || row.outcome == Outcome::Used || row.outcome == Outcome::Typed ||
-            row.outcome == Outcome::Dragged || row.outcome == Outcome::Banded || row.outcome == Outcome::Runs) {
+            row.outcome == Outcome::Dragged || row.outcome == Outcome::Banded || row.outcome == Outcome::Spanned ||
+            row.outcome == Outcome::Runs) {
             cell = ToolFace(step);
             if (!cell)
                 return "its button is not to be found";
@@ -1090,6 +1095,7 @@ private:
         case Outcome::Used:
         case Outcome::Dragged:
         case Outcome::Banded:
+        case Outcome::Spanned:
         case Outcome::Typed: {
             // A key row starts from its button shown not pressed, so it is judged by the pressed look itself.
             auto pressed = [&] {
@@ -1105,7 +1111,7 @@ private:
                     return "the edit did not end";
                 return ChangedThenUndone();
             }
-            if (row.outcome == Outcome::Dragged)
+            if (row.outcome == Outcome::Dragged || row.outcome == Outcome::Spanned)
                 return DragOnPage(row);
             if (row.outcome == Outcome::Banded)
                 return BandOnPage(row);
@@ -1472,8 +1478,9 @@ private:
         return failure.empty() ? failure : "used on the page: " + failure;
     }
 
-    // The current tool pressed on the note entered at the place it is used, and dragged two staff spaces up: the
-    // page learns what lies under the pointer as it rests, and follows the drag only while the button is held.
+    // The current tool pressed at the place it is used and dragged (a note two staff spaces up, a span down to the
+    // staff under the first): the page learns what lies under the pointer as it rests, and follows the drag only
+    // while the button is held.
     std::string DragOnPage(const CommandRow& row)
     {
         const std::vector<Control> panes = m_person.PagePanes();
@@ -1484,14 +1491,18 @@ private:
         m_screen.MoveTo(x, y);
         m_screen.WaitUntil([] { return false; }, Polls(30), "the pointer to rest on the note");
         const Picture before = m_person.Look(panes.front().rect);
+        // A note goes two staff spaces up; a span reaches down to the staff under the first.
+        const int toY = row.outcome == Outcome::Spanned ? m_usePlace->below : y - m_usePlace->space * 2;
+        if (toY == 0)
+            return "no staff under the first was seen when the shard began";
         m_screen.Press();
         for (int step = 1; step <= 4; ++step)
-            m_screen.MoveTo(x, y - m_usePlace->space * 2 * step / 4);
+            m_screen.MoveTo(x, y + (toY - y) * step / 4);
         const bool moved = m_screen.WaitUntil([&] { return m_person.Look(panes.front().rect) != before; },
-                                              kReaction, "the dragged note to show moved");
+                                              kReaction, "the page to follow the drag");
         m_screen.Release();
         if (!moved)
-            return "the note did not follow the drag";
+            return "the page did not follow the drag";
         std::string failure = ChangedThenUndone();
         return failure.empty() ? failure : "dragged on the page: " + failure;
     }
@@ -1666,6 +1677,7 @@ private:
         int top { 0 }; // the staff's top line
         int space { 0 };
         int right { 0 }; // the measure's end barline
+        int below { 0 }; // the middle line of the staff under the first, 0 when none was seen
     };
     std::optional<UsePlace> m_usePlace;
     std::optional<std::vector<uint8_t>> m_plainTyped;
@@ -1892,7 +1904,7 @@ bool OutcomeProves(Outcome outcome, Proof proof, int shows)
                outcome == Outcome::Styled;
     case Proof::ToolUsed:
         return outcome == Outcome::Used || outcome == Outcome::Typed || outcome == Outcome::Dragged ||
-               outcome == Outcome::Banded;
+               outcome == Outcome::Banded || outcome == Outcome::Spanned;
     case Proof::DialogOk:
         return outcome == Outcome::DialogOk;
     case Proof::Disabled:
@@ -1919,7 +1931,7 @@ const std::set<int> kPendingFirsts = {
     33011, 33012,
     36400, 36401, 36402, 36601, 57667,
     902, 909, 910, 912, 2500, 2502,
-    2504, 1029, 2208,
+    2504, 1029,
 };
 
 TEST(CommandTableCoverage, EveryRowCarriesAClassItsOutcomeProves)
