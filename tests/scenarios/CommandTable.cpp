@@ -208,7 +208,8 @@ const std::vector<CommandRow> kRows = {
     // The accidental cells for entry act on a note head: a click beside one enters nothing. Used on a note entered
     // there first.
     { 1025, 1028, S::Head, O::Used, P::ToolUsed, "", 0, 4 },
-    { 1029, 1029, S::None, O::Tool, P::Pending, "" }, // changes nothing on a plain quarter's head
+    // A natural's caution changes a head that carries another accidental: a double sharp put there first.
+    { 1029, 1029, S::Head, O::Used, P::ToolUsed, "", 1025, 4 },
     { 1030, 1031, S::Head, O::Used, P::ToolUsed, "", 0, 4 },
     { 1032, 1032, S::None, O::Used, P::ToolUsed, "", 0, 4 },
     // The cells that mark a note head, used on a note entered there first. The dotted tie and the glissandos take

@@ -1931,7 +1931,7 @@ const std::set<int> kPendingFirsts = {
     33011, 33012,
     36400, 36401, 36402, 36601, 57667,
     902, 909, 910, 912, 2500, 2502,
-    2504, 1029,
+    2504,
 };
 
 TEST(CommandTableCoverage, EveryRowCarriesAClassItsOutcomeProves)
