@@ -187,10 +187,11 @@ const std::vector<CommandRow> kRows = {
     // The first cells of the heads and barlines are the plain ones: used where another cell was used first.
     { 907, 907, S::Head, O::Used, P::ToolUsed, "", 1403, 4 },
     { 908, 908, S::None, O::Used, P::ToolUsed, "", 0, 4 },
-    { 909, 909, S::None, O::Tool, P::Pending, "" },
+    // The graphics and tablature tools, which have no button on the main bar, by their palettes' first cells.
+    { 909, 909, S::None, O::Used, P::ToolUsed, "", 0, 4 },
     { 910, 910, S::None, O::Tool, P::Pending, "" },
     { 911, 911, S::Head, O::Used, P::ToolUsed, "", 0, 4 },
-    { 912, 912, S::None, O::Tool, P::Pending, "" },
+    { 912, 912, S::Head, O::Used, P::ToolUsed, "", 0, 4 },
     { 913, 913, S::None, O::Typed, P::ToolUsed, "" },
     { 914, 914, S::None, O::Used, P::ToolUsed, "", 0, 4 },
     { 915, 915, S::None, O::Used, P::ToolUsed, "", 0, 4 },

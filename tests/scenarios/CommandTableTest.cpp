@@ -157,10 +157,16 @@ std::vector<Shard> Shards()
             cells.clear();
             for (const int tool : MainBarTools())
                 cells.push_back(Step { tool, Route::Cell, {}, {}, 0, {} });
+            // The graphics and tablature tools have no button there: their palettes, shown from the Window menu,
+            // make them current.
+            for (const PaletteOf& p : kPalettes)
+                if (p.tool == 909 || p.tool == 912)
+                    cells.push_back(Step { p.tool, Route::Cell, {}, {}, p.tool, p.title });
         }
-        // The tablature cells each enter a note first: half of them to a shard keeps each shard short.
+        // The tablature cells and most of the tools enter a note or draw a band first: half of them to a shard
+        // keeps each shard short.
         AddChunks(shards, "Bar" + std::to_string(bar.bar) + "_", cells,
-                  bar.bar == 1500 ? (cells.size() + 1) / 2 : kShardRows);
+                  bar.bar == 1500 || bar.bar == 128 ? (cells.size() + 1) / 2 : kShardRows);
     }
 
     std::vector<Step> toolKeys;
@@ -731,7 +737,18 @@ private:
         if (!palette)
             return std::nullopt;
         m_known.insert(palette->id);
-        return m_person.ChildWithId(palette->id, step.id);
+        return m_person.ChildWithId(palette->id, PaletteFace(step));
+    }
+
+    // A tool with no main-bar button is made current by its palette's cells: its row's button is the palette's
+    // first cell.
+    static int PaletteFace(const Step& step)
+    {
+        if (step.id >= 900 && step.id <= 920)
+            for (const PaletteOf& p : kPalettes)
+                if (p.tool == step.id)
+                    return p.firstId;
+        return step.id;
     }
 
     // A person presses a button that pops a grid up and holds it until the grid shows: the grid opens at the
@@ -1573,6 +1590,20 @@ private:
     {
         Step face = step;
         face.route = Route::Cell;
+        if (step.id >= 900 && step.id <= 920 && !step.paletteTitle.empty()) {
+            // A tool reached by its palette: another cell first, then the first cell the row clicks shows the
+            // change.
+            Step other = face;
+            other.id = PaletteFace(step) + 1;
+            const std::optional<Control> next = Cell(other);
+            const std::optional<Control> first = Cell(face);
+            if (!next || !first)
+                return std::nullopt;
+            m_screen.Click(next->rect.CenterX(), next->rect.CenterY());
+            m_screen.WaitUntil([&] { return ShowsPressed(m_person.Look(next->rect)); }, kReaction,
+                               "the other cell to show chosen");
+            return Cell(face);
+        }
         if (step.id >= 900 && step.id <= 920) {
             face.paletteTitle.clear();
             // A tool key acts from another tool: the notes tool first.
@@ -1690,7 +1721,7 @@ const std::set<std::string> kWaiting = {};
 
 // The palettes', accelerators' and tool keys' shards seen to pass (every one now).
 const std::set<std::string> kPalettesPassing = {
-    "Bar128_1",  "Bar1000_1", "Bar1000_2", "Bar1100_1", "Bar1200_1", "Bar1300_1", "Bar1300_2",
+    "Bar128_1",  "Bar128_2",  "Bar1000_1", "Bar1000_2", "Bar1100_1", "Bar1200_1", "Bar1300_1", "Bar1300_2",
     "Bar1400_1", "Bar1500_1", "Bar1500_2", "Bar1600_1", "Bar1600_2", "Bar1700_1", "Bar1800_1",
     "Bar1900_1", "Bar2000_1", "Bar2100_1", "Bar2200_1", "Bar2300_1", "Bar2400_1", "Bar2500_1", "Bar2600_1",
     "Keys1",     "Keys2",     "ToolKeys1",
@@ -1930,7 +1961,7 @@ const std::set<int> kPendingFirsts = {
     32801, 32803, 32810, 32811, 32812, 32814, 32815, 57606, 57607, 32875,
     33011, 33012,
     36400, 36401, 36402, 36601, 57667,
-    902, 909, 910, 912, 2500, 2502,
+    902, 910, 2500, 2502,
     2504,
 };
 
