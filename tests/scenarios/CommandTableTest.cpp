@@ -163,10 +163,10 @@ std::vector<Shard> Shards()
                 if (p.tool == 909 || p.tool == 912)
                     cells.push_back(Step { p.tool, Route::Cell, {}, {}, p.tool, p.title });
         }
-        // The tablature cells and most of the tools enter a note or draw a band first: half of them to a shard
-        // keeps each shard short.
-        AddChunks(shards, "Bar" + std::to_string(bar.bar) + "_", cells,
-                  bar.bar == 1500 || bar.bar == 128 ? (cells.size() + 1) / 2 : kShardRows);
+        // The tools, the groups, the heads and the tablature cells mostly enter a note, draw a band or use another
+        // cell first: half of them to a shard keeps each shard short.
+        const bool halved = bar.bar == 128 || bar.bar == 1100 || bar.bar == 1400 || bar.bar == 1500;
+        AddChunks(shards, "Bar" + std::to_string(bar.bar) + "_", cells, halved ? (cells.size() + 1) / 2 : kShardRows);
     }
 
     std::vector<Step> toolKeys;
@@ -744,7 +744,7 @@ private:
     // first cell.
     static int PaletteFace(const Step& step)
     {
-        if (step.id >= 900 && step.id <= 920)
+        if (step.id >= 900 && step.id <= 920 && step.route == Route::Cell)
             for (const PaletteOf& p : kPalettes)
                 if (p.tool == step.id)
                     return p.firstId;
@@ -1505,6 +1505,8 @@ private:
             return "the first staff's measures were not seen when the shard began";
         const int x = m_usePlace->x;
         const int y = m_usePlace->top + row.place * m_usePlace->space / 2;
+        // The page takes in what lies under the pointer on its idle pass, which shows nothing a person could watch
+        // for: the person lets the pointer rest a moment, as Person::DragRubberBand does.
         m_screen.MoveTo(x, y);
         m_screen.WaitUntil([] { return false; }, Polls(30), "the pointer to rest on the note");
         const Picture before = m_person.Look(panes.front().rect);
@@ -1590,7 +1592,7 @@ private:
     {
         Step face = step;
         face.route = Route::Cell;
-        if (step.id >= 900 && step.id <= 920 && !step.paletteTitle.empty()) {
+        if (step.id >= 900 && step.id <= 920 && step.route == Route::Cell && !step.paletteTitle.empty()) {
             // A tool reached by its palette: another cell first, then the first cell the row clicks shows the
             // change.
             Step other = face;
@@ -1721,8 +1723,8 @@ const std::set<std::string> kWaiting = {};
 
 // The palettes', accelerators' and tool keys' shards seen to pass (every one now).
 const std::set<std::string> kPalettesPassing = {
-    "Bar128_1",  "Bar128_2",  "Bar1000_1", "Bar1000_2", "Bar1100_1", "Bar1200_1", "Bar1300_1", "Bar1300_2",
-    "Bar1400_1", "Bar1500_1", "Bar1500_2", "Bar1600_1", "Bar1600_2", "Bar1700_1", "Bar1800_1",
+    "Bar128_1",  "Bar128_2",  "Bar1000_1", "Bar1000_2", "Bar1100_1", "Bar1100_2", "Bar1200_1", "Bar1300_1",
+    "Bar1300_2", "Bar1400_1", "Bar1400_2", "Bar1500_1", "Bar1500_2", "Bar1600_1", "Bar1600_2", "Bar1700_1", "Bar1800_1",
     "Bar1900_1", "Bar2000_1", "Bar2100_1", "Bar2200_1", "Bar2300_1", "Bar2400_1", "Bar2500_1", "Bar2600_1",
     "Keys1",     "Keys2",     "ToolKeys1",
 };
