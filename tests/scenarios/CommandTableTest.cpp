@@ -1506,9 +1506,11 @@ private:
         const int x = m_usePlace->x;
         const int y = m_usePlace->top + row.place * m_usePlace->space / 2;
         // The page takes in what lies under the pointer on its idle pass, which shows nothing a person could watch
-        // for: the person lets the pointer rest a moment, as Person::DragRubberBand does.
+        // for: the person lets the pointer rest a moment on a note to drag, as Person::DragRubberBand does. A span
+        // starts from wherever it is pressed.
         m_screen.MoveTo(x, y);
-        m_screen.WaitUntil([] { return false; }, Polls(30), "the pointer to rest on the note");
+        if (row.outcome == Outcome::Dragged)
+            m_screen.WaitUntil([] { return false; }, Polls(30), "the pointer to rest on the note");
         const Picture before = m_person.Look(panes.front().rect);
         // A note goes two staff spaces up; a span reaches down to the staff under the first.
         const int toY = row.outcome == Outcome::Spanned ? m_usePlace->below : y - m_usePlace->space * 2;
