@@ -177,25 +177,30 @@ const std::vector<CommandRow> kRows = {
     { 24008, 24009, S::None, O::Undoable, P::Edit, "the measure before copied into the cursor's (to the score's end)" },
     // Main tool bar: the tools, and the quantize button's pop-up
     // Each tool with its palette's first cell, as a shard starts it, used once on the page where that cell is.
-    { 900, 900, S::None, O::Tool, P::Pending, "" },
+    // The selection tool drags the note entered there: it moves to another pitch.
+    { 900, 900, S::Head, O::Dragged, P::ToolUsed, "", 0, 4 },
     // The eraser on a note the notes tool entered there first: the note goes.
     { 901, 901, S::Head, O::Used, P::ToolUsed, "", 0, 4 },
     { 902, 902, S::None, O::Tool, P::Pending, "" },
     { 903, 903, S::None, O::Used, P::ToolUsed, "", 0, 4 },
     { 904, 904, S::None, O::Used, P::ToolUsed, "", 0, 14 },
-    { 905, 905, S::None, O::Tool, P::Pending, "" }, // its first cell does nothing to a plain head
+    // The groups tool's first cell, its band over a note entered at the pitch of the one after it: a dotted tie.
+    { 905, 905, S::Head, O::Banded, P::ToolUsed, "", 0, 3 },
     { 906, 906, S::None, O::Used, P::ToolUsed, "", 0, -4 },
-    { 907, 907, S::None, O::Tool, P::Pending, "" }, // its first cell is the plain head
+    // The first cells of the heads and barlines are the plain ones: used where another cell was used first.
+    { 907, 907, S::Head, O::Used, P::ToolUsed, "", 1403, 4 },
     { 908, 908, S::None, O::Used, P::ToolUsed, "", 0, 4 },
-    { 909, 909, S::None, O::Tool, P::Pending, "" },
+    // The graphics and tablature tools, which have no button on the main bar, by their palettes' first cells.
+    { 909, 909, S::None, O::Used, P::ToolUsed, "", 0, 4 },
     { 910, 910, S::None, O::Tool, P::Pending, "" },
     { 911, 911, S::Head, O::Used, P::ToolUsed, "", 0, 4 },
-    { 912, 912, S::None, O::Tool, P::Pending, "" },
+    { 912, 912, S::Head, O::Used, P::ToolUsed, "", 0, 4 },
     { 913, 913, S::None, O::Typed, P::ToolUsed, "" },
     { 914, 914, S::None, O::Used, P::ToolUsed, "", 0, 4 },
     { 915, 915, S::None, O::Used, P::ToolUsed, "", 0, 4 },
-    { 916, 916, S::None, O::Tool, P::Pending, "" },
-    { 917, 917, S::None, O::PopUp, P::Pending, "" }, // the quantize pop-up, left without a choice
+    { 916, 916, S::None, O::Used, P::ToolUsed, "", 2301, 4 },
+    // The quantize value is the program's, not the score's: its button shows it.
+    { 917, 917, S::None, O::PopUp, P::Unchanged, "the quantize button shows the value chosen" },
     { 919, 919, S::None, O::Used, P::ToolUsed, "", 0, -4 },
     // Palettes: a cell picked makes its palette's tool current, which is then used once on the page at the row's
     // height (in half staff spaces below the top line); the value and accidental cells also act on a selection.
@@ -207,24 +212,28 @@ const std::vector<CommandRow> kRows = {
     // The accidental cells for entry act on a note head: a click beside one enters nothing. Used on a note entered
     // there first.
     { 1025, 1028, S::Head, O::Used, P::ToolUsed, "", 0, 4 },
-    { 1029, 1029, S::None, O::Tool, P::Pending, "" }, // changes nothing on a plain quarter's head
+    // A natural's caution changes a head that carries another accidental: a double sharp put there first.
+    { 1029, 1029, S::Head, O::Used, P::ToolUsed, "", 1025, 4 },
     { 1030, 1031, S::Head, O::Used, P::ToolUsed, "", 0, 4 },
     { 1032, 1032, S::None, O::Used, P::ToolUsed, "", 0, 4 },
-    // The cells that change a note head, used on a note entered there first; the others do nothing to a plain
-    // quarter's head (1100, 1104, 1105) or ask for more (1107).
-    { 1100, 1100, S::None, O::Tool, P::Pending, "" },
+    // The cells that mark a note head, used on a note entered there first. The dotted tie and the glissandos take
+    // the notes a band drawn with them holds: a note entered at the pitch of the next one (the space above the
+    // middle line), which the dotted tie joins and the glissandos join to the next.
+    { 1100, 1100, S::Head, O::Banded, P::ToolUsed, "", 0, 3 },
     { 1101, 1103, S::Head, O::Used, P::ToolUsed, "", 0, 4 },
-    { 1104, 1105, S::None, O::Tool, P::Pending, "" },
+    { 1104, 1105, S::Head, O::Banded, P::ToolUsed, "", 0, 3 },
     // On a selection the groups palette's tuplet asks for the tuplet's numbers.
     { 1106, 1106, S::All, O::DialogOk, P::DialogOk, "Set Tuplet", 0, 0, "5" },
-    { 1107, 1107, S::None, O::Tool, P::Pending, "" },
+    // The tuplet that asks for its numbers, for the two notes its band takes.
+    { 1107, 1107, S::None, O::Banded, P::ToolUsed, "Tuplet" },
     { 1108, 1115, S::None, O::Used, P::ToolUsed, "", 0, 4 },
     { 1200, 1214, S::None, O::Used, P::ToolUsed, "", 0, -4 },
     { 1300, 1332, S::None, O::Used, P::ToolUsed, "", 0, 4 },
     // The heads act on a note head: used on a note entered there first.
-    { 1400, 1400, S::None, O::Tool, P::Pending, "" }, // the plain head: a note entered has it already
+    // The standard head, on a note whose head another cell changed first.
+    { 1400, 1400, S::Head, O::Used, P::ToolUsed, "", 1403, 4 },
     { 1401, 1421, S::Head, O::Used, P::ToolUsed, "", 0, 4 },
-    { 1500, 1525, S::None, O::Tool, P::Pending, "" },
+    { 1500, 1525, S::Head, O::Used, P::ToolUsed, "", 0, 4 },
     { 1600, 1625, S::None, O::Used, P::ToolUsed, "", 0, -4 },
     { 1700, 1705, S::Head, O::Used, P::ToolUsed, "", 0, 4 },
     { 1706, 1711, S::None, O::Used, P::ToolUsed, "", 0, -4 },
@@ -232,13 +241,16 @@ const std::vector<CommandRow> kRows = {
     // A click with the text tool opens an editor: text typed in it is what changes the score.
     { 1900, 1903, S::None, O::Typed, P::ToolUsed, "" },
     { 2000, 2004, S::None, O::Used, P::ToolUsed, "", 0, 4 },
-    { 2005, 2005, S::None, O::Tool, P::Pending, "" },
+    // The symbol cell asks for the symbol as the click lands: cancelled, nothing is placed.
+    { 2005, 2005, S::None, O::Used, P::ToolUsed, "Font Symbol", 0, 4 },
     // The pen's cells open a pop-up of their choices; a click that does not move keeps the choice it shows.
     { 2006, 2009, S::None, O::Quiet, P::Unchanged, "the pen's pop-up, left on the choice it shows" },
     { 2100, 2108, S::None, O::Used, P::ToolUsed, "", 0, 4 },
     { 2200, 2207, S::None, O::Used, P::ToolUsed, "", 0, 4 },
-    { 2208, 2211, S::None, O::Tool, P::Pending, "" },
-    { 2300, 2300, S::None, O::Tool, P::Pending, "" },
+    // The groupings of staves reach from the staff the press is on to the one the drag ends on.
+    { 2208, 2211, S::None, O::Spanned, P::ToolUsed, "", 0, 4 },
+    // The standard barline, where a double barline was put first.
+    { 2300, 2300, S::None, O::Used, P::ToolUsed, "", 2301, 4 },
     { 2301, 2309, S::None, O::Used, P::ToolUsed, "", 0, 4 },
     { 2400, 2400, S::None, O::Quiet, P::Unchanged, "the expression list is at its top: scrolling up leaves it there" },
     { 2401, 2416, S::None, O::Used, P::ToolUsed, "", 0, -4 },
@@ -300,8 +312,9 @@ const CommandRow* RowFor(int id)
 CommandRow ToolKeyRow(int id)
 {
     // Used as its cell is used, where the cell's row proves itself so.
-    if (const CommandRow* cell = RowFor(id); cell && cell->outcome == Outcome::Used)
-        return CommandRow { id, id, cell->selection, Outcome::Used, Proof::ToolUsed, "", 0, cell->place };
+    if (const CommandRow* cell = RowFor(id); cell && (cell->outcome == Outcome::Used || cell->outcome == Outcome::Dragged ||
+                                                      cell->outcome == Outcome::Banded || cell->outcome == Outcome::Spanned))
+        return CommandRow { id, id, cell->selection, cell->outcome, Proof::ToolUsed, "", 0, cell->place };
     return CommandRow { id, id, Selection::None, Outcome::Tool, Proof::Pending, "" };
 }
 

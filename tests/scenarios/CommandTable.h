@@ -20,7 +20,7 @@ enum class Selection {
                // click below its middle line) and the first staff's notes taken in a rubber band; the file saved then
                // is what the row's bytes are judged against
     Head, // a note entered with the notes tool where the row's tool is then used (the place the Used outcome names,
-          // on the middle line), the file saved then being what the row's bytes are judged against
+          // at the row's height), the file saved then being what the row's bytes are judged against
 };
 
 // What a person sees when the row runs.
@@ -35,11 +35,22 @@ enum class Outcome {
               // (the first, without `keys`) and Escape leave the bytes as they were; run again, the same keys and
               // Return (OK) change them, and one Edit > Undo (or, with `restoredBy`, that choice) gives them back
     Window,   // a tool window titled `note` shows
-    PopUp,    // a grid pops up while its button is held and closes on the release; the bytes stay as they were
+    PopUp,    // a grid pops up while its button is held; the pointer let go on its first cell, the button shows the
+              // value chosen, and let go on the fourth (a fresh start's value), as before; the bytes, the Undo item
+              // and the modified mark stay as they were
     Tool,     // its button shows pressed (its tool or cell is the current one)
-    Used,     // as Tool, then one click on the page where `note` says (the second beat of the measure before the
-              // last of the first staff, at the height `place` names): the saved bytes change and one Edit > Undo
-              // gives them back
+    Used,     // as Tool, then one click on the page (the second beat of the measure before the last of the first
+              // staff, at the height `place` names): the saved bytes change and one Edit > Undo gives them back.
+              // With `note`, the click opens the dialog so titled: Escape places nothing, and clicked again, its
+              // OK places the item
+    Dragged,  // as Tool, then the note entered first (Selection::Head) pressed where `note` says and dragged two
+              // staff spaces up before the release: the saved bytes change and one Edit > Undo gives them back
+    Banded,   // as Tool, then the tool's rubber band drawn over the first staff's measure before the last, from a
+              // little left of its second beat to its end: the notes there taken together (with Selection::Head, a
+              // note entered at the second beat at the height `place` names first); the saved bytes change and one
+              // Edit > Undo gives them back. With `note`, as Used with it
+    Spanned,  // as Tool, then a press on the first staff where Used clicks, dragged down to the middle line of the
+              // staff under it before the release: the saved bytes change and one Edit > Undo gives them back
     Typed,    // as Tool, then a click above the first staff's measure before the last opens the page's editor,
               // "Hello" is typed and a click on blank paper ends the edit: the saved bytes change and one Edit > Undo
               // gives them back
@@ -103,6 +114,7 @@ struct CommandRow {
     Proof proof;
     const char* note;
     int restoredBy = 0; // Choice: the group's choice the fixture holds; Styled: the cell whose change it undoes;
+                        // Used: another cell of the palette, used there first, whose change the row's gives back;
                         // DialogOk: the choice that gives the bytes back, or kTypedBack
     int place = 0;      // Used: the click's height, in half staff spaces below the first staff's top line
     const char* typed = ""; // DialogOk: what is typed over the field that has the keys

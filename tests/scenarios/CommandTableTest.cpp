@@ -32,7 +32,6 @@ constexpr int kStavesRows = 6;
 constexpr int kTablatureStaffCell = 5;
 constexpr int kQuarterCell = 1003;
 constexpr int kNotesTool = 903;
-constexpr int kMiddleLine = 4; // in half staff spaces below the top line
 constexpr int kEighthCell = 1004;
 constexpr int kRecord = 2500;
 constexpr int kStop = 2501;
@@ -170,8 +169,16 @@ std::vector<Shard> Shards()
             cells.clear();
             for (const int tool : MainBarTools())
                 cells.push_back(Step { tool, Route::Cell, {}, {}, 0, {} });
+            // The graphics and tablature tools have no button there: their palettes, shown from the Window menu,
+            // make them current.
+            for (const PaletteOf& p : kPalettes)
+                if (p.tool == 909 || p.tool == 912)
+                    cells.push_back(Step { p.tool, Route::Cell, {}, {}, p.tool, p.title });
         }
-        AddChunks(shards, "Bar" + std::to_string(bar.bar) + "_", cells);
+        // The tools, the groups, the heads and the tablature cells mostly enter a note, draw a band or use another
+        // cell first: half of them to a shard keeps each shard short.
+        const bool halved = bar.bar == 128 || bar.bar == 1100 || bar.bar == 1400 || bar.bar == 1500;
+        AddChunks(shards, "Bar" + std::to_string(bar.bar) + "_", cells, halved ? (cells.size() + 1) / 2 : kShardRows);
     }
 
     std::vector<Step> toolKeys;
@@ -264,8 +271,12 @@ public:
             panes.empty() ? std::nullopt : m_person.WaitForFirstStaff(panes.front());
         int left = 0;
         int right = 0;
-        if (staff && staff->MeasureBeforeLast(&left, &right))
-            m_usePlace = UsePlace { left + (right - left) * 3 / 8, staff->lineRows[0], staff->Space() };
+        if (staff && staff->MeasureBeforeLast(&left, &right)) {
+            // The staff under the first one: its middle line, the third of its five lines.
+            const std::vector<int> rows = DarkLineRows(m_person.Look(panes.front().rect), 40);
+            m_usePlace = UsePlace { left + (right - left) * 3 / 8, staff->lineRows[0], staff->Space(), right,
+                                    rows.size() >= 10 ? panes.front().rect.top + rows[7] : 0 };
+        }
         return true;
     }
 
@@ -279,8 +290,10 @@ public:
         if (std::string why = EnsureFixture(step.id); !why.empty())
             return "the fixture could not be reopened: " + why;
         m_prepared.reset();
-        if (!Prepare(row->selection))
+        if (!Prepare(row->selection, row->place))
             return "the selection could not be prepared";
+        if (row->outcome == Outcome::Used && row->restoredBy != 0 && !UseFirst(step, *row))
+            return "the cell it gives back could not be used there first";
         std::string failure = Judge(step, *row);
         DismissStrays();
         if (!failure.empty())
@@ -426,14 +439,14 @@ private:
         return WaitForScore() ? std::string() : "the score window";
     }
 
-    bool Prepare(Selection selection)
+    bool Prepare(Selection selection, int place)
     {
         if (selection == Selection::None)
             return true;
         if (selection == Selection::Typing)
             return StartTyping();
         if (selection == Selection::Head)
-            return PrepareHead();
+            return PrepareHead(place);
         const std::optional<TopWindow> frame = m_person.Frame();
         const std::optional<Control> select = frame ? m_person.ChildWithId(frame->id, kSelectionTool) : std::nullopt;
         const std::vector<Control> panes = m_person.PagePanes();
@@ -462,8 +475,8 @@ private:
         return true;
     }
 
-    // A note entered by the notes tool where the tools are used, on the middle line, and the score saved so.
-    bool PrepareHead()
+    // A note entered by the notes tool where the tools are used, at the row's height, and the score saved so.
+    bool PrepareHead(int place)
     {
         if (!m_usePlace)
             return false;
@@ -471,11 +484,48 @@ private:
         PickTool(kNotesTool);
         if (!FrameActive() || !m_screen.Key("4"))
             return false;
-        m_screen.Click(m_usePlace->x, m_usePlace->top + kMiddleLine * m_usePlace->space / 2);
+        m_screen.Click(m_usePlace->x, m_usePlace->top + place * m_usePlace->space / 2);
         if (!m_screen.WaitUntil([&] { return ShowsModified(); }, kReaction, "the entered note to mark the score"))
             return false;
         m_prepared = Saved();
         return m_prepared.has_value();
+    }
+
+    // A cell that gives the plain look back (the standard head, the standard barline) changes nothing where that
+    // look is already: another cell of its palette (`restoredBy`) is used first where the row's tool is then used,
+    // and the score saved so. A tool's row then picks its palette's first cell again, as a shard starts it.
+    bool UseFirst(const Step& step, const CommandRow& row)
+    {
+        const PaletteOf* palette = nullptr;
+        for (const PaletteOf& p : kPalettes)
+            if (row.restoredBy >= p.firstId && row.restoredBy < p.firstId + 100)
+                palette = &p;
+        const std::vector<Control> panes = m_person.PagePanes();
+        if (!palette || !m_usePlace || panes.empty())
+            return false;
+        const Step other { row.restoredBy, Route::Cell, {}, {}, palette->tool, palette->title };
+        bool off = false;
+        const std::optional<Control> cell = Cell(other);
+        if (!cell || !Do(other, &off) || off ||
+            !m_screen.WaitUntil([&] { return ShowsPressed(m_person.Look(cell->rect)); }, kReaction,
+                                "the cell used first to show chosen"))
+            return false;
+        const Picture before = m_person.Look(panes.front().rect);
+        m_screen.Click(m_usePlace->x, m_usePlace->top + row.place * m_usePlace->space / 2);
+        if (!m_screen.WaitUntil([&] { return m_person.Look(panes.front().rect) != before; }, kReaction,
+                                "the page to show the cell used first"))
+            return false;
+        const std::optional<std::vector<uint8_t>> used = Saved();
+        if (!used || *used == m_prepared.value_or(m_baseline))
+            return false;
+        m_prepared = used;
+        if (step.id < 900 || step.id > 920)
+            return true;
+        const Step start { palette->firstId, Route::Cell, {}, {}, palette->tool, palette->title };
+        const std::optional<Control> first = Cell(start);
+        return first && Do(start, &off) && !off &&
+               m_screen.WaitUntil([&] { return ShowsPressed(m_person.Look(first->rect)); }, kReaction,
+                                  "the palette's first cell to show chosen again");
     }
 
     // A tablature staff under the first staff, the first staff's notes selected, and the score saved so.
@@ -770,7 +820,18 @@ private:
         if (!palette)
             return std::nullopt;
         m_known.insert(palette->id);
-        return m_person.ChildWithId(palette->id, step.id);
+        return m_person.ChildWithId(palette->id, PaletteFace(step));
+    }
+
+    // A tool with no main-bar button is made current by its palette's cells: its row's button is the palette's
+    // first cell.
+    static int PaletteFace(const Step& step)
+    {
+        if (step.id >= 900 && step.id <= 920 && step.route == Route::Cell)
+            for (const PaletteOf& p : kPalettes)
+                if (p.tool == step.id)
+                    return p.firstId;
+        return step.id;
     }
 
     // A person presses a button that pops a grid up and holds it until the grid shows: the grid opens at the
@@ -961,7 +1022,7 @@ private:
                 return "its menu item could not be read before it";
         }
         if (row.outcome == Outcome::Quiet || row.outcome == Outcome::Stored || row.outcome == Outcome::SettingDialog ||
-            row.outcome == Outcome::Says || row.shows != 0) {
+            row.outcome == Outcome::Says || row.outcome == Outcome::PopUp || row.shows != 0) {
             undoBefore = UndoText();
             if (!undoBefore)
                 return "the Edit menu's Undo item could not be read before it";
@@ -971,6 +1032,7 @@ private:
         Picture cellBefore;
         std::optional<Control> cell;
         if (row.outcome == Outcome::Tool || row.outcome == Outcome::Used || row.outcome == Outcome::Typed ||
+            row.outcome == Outcome::Dragged || row.outcome == Outcome::Banded || row.outcome == Outcome::Spanned ||
             row.outcome == Outcome::Runs) {
             cell = ToolFace(step);
             if (!cell)
@@ -991,8 +1053,11 @@ private:
                     return now && now->enabled && ShowsRaised(m_person.Look(now->rect));
                 },
                 kReaction, "the button to show ready");
-        if (row.outcome == Outcome::PopUp)
-            return HoldForPopUp(step);
+        if (row.outcome == Outcome::PopUp) {
+            if (std::string failure = ChooseFromPopUp(step); !failure.empty())
+                return failure;
+            return ChangesNothing(undoBefore, modifiedBefore, "after the choices");
+        }
         bool disabled = false;
         if (row.outcome == Outcome::Styled && row.restoredBy != 0) {
             Step first = step;
@@ -1146,6 +1211,9 @@ private:
         }
         case Outcome::Tool:
         case Outcome::Used:
+        case Outcome::Dragged:
+        case Outcome::Banded:
+        case Outcome::Spanned:
         case Outcome::Typed: {
             // A key row starts from its button shown not pressed, so it is judged by the pressed look itself.
             auto pressed = [&] {
@@ -1161,6 +1229,10 @@ private:
                     return "the edit did not end";
                 return ChangedThenUndone();
             }
+            if (row.outcome == Outcome::Dragged || row.outcome == Outcome::Spanned)
+                return DragOnPage(row);
+            if (row.outcome == Outcome::Banded)
+                return BandOnPage(row);
             return row.outcome == Outcome::Used ? UseOnPage(row) : std::string();
         }
         case Outcome::Runs: {
@@ -1484,27 +1556,137 @@ private:
     {
         if (!m_usePlace)
             return "the first staff's measures were not seen when the shard began";
-        m_screen.Click(m_usePlace->x, m_usePlace->top + row.place * m_usePlace->space / 2);
+        const int x = m_usePlace->x;
+        const int y = m_usePlace->top + row.place * m_usePlace->space / 2;
+        return UseAndJudge(row, [&] {
+            m_screen.Click(x, y);
+            return true;
+        });
+    }
+
+    // The tool used (`use`, false when the page did not take it), judged as its row says. A cell that asks for
+    // its choice first: the dialog its use opened, cancelled, places nothing; used again, the dialog's OK does.
+    std::string UseAndJudge(const CommandRow& row, const std::function<bool()>& use)
+    {
+        for (const bool ok : { false, true }) {
+            if (*row.note == '\0')
+                break;
+            const std::set<uint64_t> before = Windows();
+            if (!use())
+                return "the page did not take the tool's use";
+            const std::optional<TopWindow> dialog = NewWindow(before, row.note, kReaction);
+            if (!dialog)
+                return std::string("used on the page: no dialog \"") + row.note + "\" opened";
+            if (!m_screen.WaitUntil([&] { return m_screen.ActiveWindow() == dialog->id; }, kReaction, "the dialog") ||
+                !m_screen.Key(ok ? "Return" : "Escape"))
+                return "the dialog did not take the keys";
+            if (!m_person.WaitUntilGone(dialog->id, Polls(500)))
+                return ok ? "OK did not close its dialog" : "Escape did not close its dialog";
+            if (ok) {
+                std::string failure = ChangedThenUndone();
+                return failure.empty() ? failure : "used on the page, its dialog's OK: " + failure;
+            }
+            if (std::string why = BytesAsBefore("after the dialog was cancelled"); !why.empty())
+                return why;
+        }
+        if (!use())
+            return "the page did not take the tool's use";
         std::string failure = ChangedThenUndone();
         return failure.empty() ? failure : "used on the page: " + failure;
     }
 
-    // A grid that shows only while its button is held: a click would close it before anyone could see it.
-    // Released on the button, the grid closes keeping the value it showed.
-    std::string HoldForPopUp(const Step& step)
+    // The current tool pressed at the place it is used and dragged (a note two staff spaces up, a span down to the
+    // staff under the first): the page learns what lies under the pointer as it rests, and follows the drag only
+    // while the button is held.
+    std::string DragOnPage(const CommandRow& row)
+    {
+        const std::vector<Control> panes = m_person.PagePanes();
+        if (!m_usePlace || panes.empty())
+            return "the first staff's measures were not seen when the shard began";
+        const int x = m_usePlace->x;
+        const int y = m_usePlace->top + row.place * m_usePlace->space / 2;
+        // The page takes in what lies under the pointer on its idle pass, which shows nothing a person could watch
+        // for: the person lets the pointer rest a moment on a note to drag, as Person::DragRubberBand does. A span
+        // starts from wherever it is pressed.
+        m_screen.MoveTo(x, y);
+        if (row.outcome == Outcome::Dragged)
+            m_screen.WaitUntil([] { return false; }, Polls(30), "the pointer to rest on the note");
+        const Picture before = m_person.Look(panes.front().rect);
+        // A note goes two staff spaces up; a span reaches down to the staff under the first.
+        const int toY = row.outcome == Outcome::Spanned ? m_usePlace->below : y - m_usePlace->space * 2;
+        if (toY == 0)
+            return "no staff under the first was seen when the shard began";
+        m_screen.Press();
+        for (int step = 1; step <= 4; ++step)
+            m_screen.MoveTo(x, y + (toY - y) * step / 4);
+        const bool moved = m_screen.WaitUntil([&] { return m_person.Look(panes.front().rect) != before; },
+                                              kReaction, "the page to follow the drag");
+        m_screen.Release();
+        if (!moved)
+            return "the page did not follow the drag";
+        std::string failure = ChangedThenUndone();
+        return failure.empty() ? failure : "dragged on the page: " + failure;
+    }
+
+    // The current tool's rubber band, from above the staff a little left of the place it is used to below the
+    // staff just before the measure's end barline: the notes of the second beat and after it taken together.
+    std::string BandOnPage(const CommandRow& row)
+    {
+        if (!m_usePlace)
+            return "the first staff's measures were not seen when the shard began";
+        const int space = m_usePlace->space;
+        return UseAndJudge(row, [&] {
+            return m_person.DragRubberBand(m_usePlace->x - space * 3 / 2, m_usePlace->top - space * 2,
+                                           m_usePlace->right - 3, m_usePlace->top + space * 6);
+        });
+    }
+
+    // A grid that shows only while its button is held (a click would close it before anyone could see it): the
+    // pointer moved onto one of its cells and let go there chooses that cell, which the button's face then shows.
+    // The first cell is chosen, then the fourth, the value a fresh start has: the face changes, then shows as it
+    // did before.
+    std::string ChooseFromPopUp(const Step& step)
     {
         const std::optional<Control> button = Cell(step);
         if (!button)
             return "its button is not to be found";
         if (!button->enabled)
             return "disabled";
-        const std::optional<TopWindow> popup = PressUntilPopUp(*button);
-        m_screen.Release();
-        if (!popup)
-            return "no grid popped up while its button was held";
-        if (!m_person.WaitUntilGone(popup->id))
-            return "its grid stays after the release";
-        return BytesAsBefore("after its grid closed");
+        const Picture start = m_person.Look(button->rect);
+        constexpr int kCells = 6;
+        constexpr int kStartCell = 3;
+        for (const int cell : { 0, kStartCell }) {
+            const Picture face = m_person.Look(button->rect);
+            const std::optional<TopWindow> popup = PressUntilPopUp(*button);
+            if (!popup) {
+                m_screen.Release();
+                return "no grid popped up while its button was held";
+            }
+            const int cellWidth = (popup->rect.right - popup->rect.left) / kCells;
+            const int x = popup->rect.left + cellWidth * cell + cellWidth / 2;
+            const int y = popup->rect.CenterY();
+            const Picture grid = m_person.Look(popup->rect);
+            for (int i = 1; i <= 4; ++i)
+                m_screen.MoveTo(button->rect.CenterX() + (x - button->rect.CenterX()) * i / 4,
+                                button->rect.CenterY() + (y - button->rect.CenterY()) * i / 4);
+            // The cell under the pointer shows marked once the grid followed it (the fourth was marked as it
+            // opened: it shows the value chosen).
+            if (cell != kStartCell &&
+                !m_screen.WaitUntil([&] { return m_person.Look(popup->rect) != grid; }, kReaction,
+                                    "the grid to mark the cell under the pointer"))
+                return "the grid did not follow the pointer";
+            m_screen.Release();
+            if (!m_person.WaitUntilGone(popup->id))
+                return "its grid stays after the release";
+            if (cell != kStartCell &&
+                !m_screen.WaitUntil([&] { return m_person.Look(button->rect) != face; }, kReaction,
+                                    "the button to show the value chosen"))
+                return "the button does not show the value chosen";
+        }
+        if (!m_screen.WaitUntil([&] { return m_person.Look(button->rect) == start; }, kReaction,
+                                "the button to show the first value again"))
+            return "chosen again, the first value does not show as before";
+        return {};
     }
 
     // The button that shows a tool row's effect: its own cell, or for a tool key the cell or tool it makes current.
@@ -1512,6 +1694,20 @@ private:
     {
         Step face = step;
         face.route = Route::Cell;
+        if (step.id >= 900 && step.id <= 920 && step.route == Route::Cell && !step.paletteTitle.empty()) {
+            // A tool reached by its palette: another cell first, then the first cell the row clicks shows the
+            // change.
+            Step other = face;
+            other.id = PaletteFace(step) + 1;
+            const std::optional<Control> next = Cell(other);
+            const std::optional<Control> first = Cell(face);
+            if (!next || !first)
+                return std::nullopt;
+            m_screen.Click(next->rect.CenterX(), next->rect.CenterY());
+            m_screen.WaitUntil([&] { return ShowsPressed(m_person.Look(next->rect)); }, kReaction,
+                               "the other cell to show chosen");
+            return Cell(face);
+        }
         if (step.id >= 900 && step.id <= 920) {
             face.paletteTitle.clear();
             // A tool key acts from another tool: the notes tool first.
@@ -1617,6 +1813,8 @@ private:
         int x { 0 };
         int top { 0 }; // the staff's top line
         int space { 0 };
+        int right { 0 }; // the measure's end barline
+        int below { 0 }; // the middle line of the staff under the first, 0 when none was seen
     };
     std::optional<UsePlace> m_usePlace;
     std::optional<std::vector<uint8_t>> m_plainTyped;
@@ -1629,8 +1827,8 @@ const std::set<std::string> kWaiting = {};
 
 // The palettes', accelerators' and tool keys' shards seen to pass (every one now).
 const std::set<std::string> kPalettesPassing = {
-    "Bar128_1",  "Bar1000_1", "Bar1000_2", "Bar1100_1", "Bar1200_1", "Bar1300_1", "Bar1300_2",
-    "Bar1400_1", "Bar1500_1", "Bar1500_2", "Bar1600_1", "Bar1600_2", "Bar1700_1", "Bar1800_1",
+    "Bar128_1",  "Bar128_2",  "Bar1000_1", "Bar1000_2", "Bar1100_1", "Bar1100_2", "Bar1200_1", "Bar1300_1",
+    "Bar1300_2", "Bar1400_1", "Bar1400_2", "Bar1500_1", "Bar1500_2", "Bar1600_1", "Bar1600_2", "Bar1700_1", "Bar1800_1",
     "Bar1900_1", "Bar2000_1", "Bar2100_1", "Bar2200_1", "Bar2300_1", "Bar2400_1", "Bar2500_1", "Bar2600_1",
     "Keys1",     "Keys2",     "ToolKeys1",
 };
@@ -1890,14 +2088,15 @@ bool OutcomeProves(Outcome outcome, Proof proof, int shows)
         return outcome == Outcome::Undoable || outcome == Outcome::Toggle || outcome == Outcome::Choice ||
                outcome == Outcome::Styled;
     case Proof::ToolUsed:
-        return outcome == Outcome::Used || outcome == Outcome::Typed;
+        return outcome == Outcome::Used || outcome == Outcome::Typed || outcome == Outcome::Dragged ||
+               outcome == Outcome::Banded || outcome == Outcome::Spanned;
     case Proof::DialogOk:
         return outcome == Outcome::DialogOk;
     case Proof::Disabled:
         return outcome == Outcome::Disabled;
     case Proof::Unchanged:
         return outcome == Outcome::Quiet || outcome == Outcome::Closes || outcome == Outcome::Exit ||
-               outcome == Outcome::Says;
+               outcome == Outcome::Says || outcome == Outcome::PopUp;
     case Proof::File:
         return outcome == Outcome::Writes || outcome == Outcome::Reads;
     case Proof::Heard:
@@ -1918,8 +2117,7 @@ const std::set<int> kPendingFirsts = {
     32801, 32803, 32810, 32811, 32812, 32814, 32815, 57606, 57607, 32875,
     33011, 33012,
     36401, 36402,
-    900, 902, 905, 907, 909, 910, 912, 916, 917, 2500,
-    1029, 1100, 1104, 1107, 1400, 1500, 2005, 2208, 2300,
+    902, 910, 2500,
 };
 
 TEST(CommandTableCoverage, EveryRowCarriesAClassItsOutcomeProves)
