@@ -423,56 +423,114 @@ bool CTranscriber::MergePairs(CTrkBar* trkBar, const std::function<int32_t(CRawN
                               const std::function<bool(CRawNote*, CRawNote*)>& belong)
 {
     // The notes are taken in list order and each joins the first later note that belongs with it. A merge grows one
-    // note and removes another, so the walk starts again, but the notes before the grown one found nothing to join
-    // before it and only the grown one can have changed for them: they are tried against it alone, and the full
-    // walk resumes at the first note that changed. Each note's key is found once a walk, and only notes of one key
-    // are asked whether they belong together (the question averages every head of both).
+    // note and removes another, and nothing else changes: a note that found nothing to join finds nothing again
+    // unless the grown note lies behind it. So after each merge the notes before the grown one are tried against it
+    // alone, then the grown one against those behind it, and the walk goes on where it had stopped. Only notes of
+    // one key are asked whether they belong together (the question averages every head of both), so each note is
+    // filed by key once, and again only when a merge moves the grown note's key.
     struct Candidate {
-        CRawNote* note;
+        uint32_t offset;
         int32_t key;
+        bool live;
     };
     std::vector<Candidate> notes;
-    CRawNote* grown = nullptr;
+    for (CBarItem* item : trkBar->LiveItems()) {
+        if (item->GetVoice() != m_voice || !ToTranscribe(item)) {
+            continue;
+        }
+        auto* note = static_cast<CRawNote*>(item);
+        notes.push_back({ transcriber::OffsetOf(trkBar, note), key(note), true });
+    }
+    const size_t count = notes.size();
+    if (count < 2) {
+        return true;
+    }
+    // A grown note moves every record behind it: the bytes each note has moved by since it was listed, as a
+    // running sum over the list (a Fenwick tree), so a merge costs the logarithm of the notes, not their number.
+    std::vector<int64_t> moved(count + 1, 0);
+    const auto moveFrom = [&](size_t first, int64_t bytes) {
+        for (size_t k = first + 1; k <= count; k += k & (~k + 1)) {
+            moved[k] += bytes;
+        }
+    };
+    const auto noteAt = [&](size_t i) {
+        int64_t shift = 0;
+        for (size_t k = i + 1; k > 0; k -= k & (~k + 1)) {
+            shift += moved[k];
+        }
+        return static_cast<CRawNote*>(transcriber::AtOffset(trkBar, static_cast<uint32_t>(notes[i].offset + shift)));
+    };
+    // The notes in order of key, then of place in the list.
+    using Filed = std::pair<int32_t, size_t>;
+    std::vector<Filed> byKey;
+    byKey.reserve(count);
+    for (size_t i = 0; i < count; ++i) {
+        byKey.push_back({ notes[i].key, i });
+    }
+    std::sort(byKey.begin(), byKey.end());
+    const auto firstOfKey = [&](int32_t k, size_t from) {
+        return std::lower_bound(byKey.begin(), byKey.end(), Filed { k, from });
+    };
+    // The first live note of `of`'s key behind it that `of` takes in, or none.
+    const auto partnerBehind = [&](size_t of) {
+        for (auto it = firstOfKey(notes[of].key, of + 1); it != byKey.end() && it->first == notes[of].key; ++it) {
+            if (notes[it->second].live && belong(noteAt(of), noteAt(it->second))) {
+                return it->second;
+            }
+        }
+        return count;
+    };
+
+    // Every live note before `walked`, the grown one aside, has nothing behind it to join.
+    size_t walked = 0;
+    size_t grown = count;
     for (;;) {
-        notes.clear();
-        size_t resume = 0;
-        bool found = false;
-        for (CBarItem* item : trkBar->LiveItems()) {
-            if (item->GetVoice() != m_voice || !ToTranscribe(item)) {
-                continue;
-            }
-            auto* note = static_cast<CRawNote*>(item);
-            if (note == grown) {
-                resume = notes.size();
-                found = true;
-            }
-            notes.push_back({ note, key(note) });
-        }
-        CRawNote* target = nullptr;
-        CRawNote* source = nullptr;
-        if (found) {
-            const Candidate& changed = notes[resume];
-            for (size_t t = 0; t < resume && target == nullptr; ++t) {
-                if (notes[t].key == changed.key && belong(notes[t].note, changed.note)) {
-                    target = notes[t].note;
-                    source = changed.note;
-                }
-            }
-        }
-        for (size_t t = resume; t < notes.size() && target == nullptr; ++t) {
-            for (size_t other = t + 1; other < notes.size(); ++other) {
-                if (notes[other].key == notes[t].key && belong(notes[t].note, notes[other].note)) {
-                    target = notes[t].note;
-                    source = notes[other].note;
+        size_t target = count;
+        size_t source = count;
+        if (grown != count) {
+            for (auto it = firstOfKey(notes[grown].key, 0); it != byKey.end() && it->second < grown &&
+                                                              it->first == notes[grown].key;
+                 ++it) {
+                if (notes[it->second].live && belong(noteAt(it->second), noteAt(grown))) {
+                    target = it->second;
+                    source = grown;
                     break;
                 }
             }
+            if (target == count) {
+                source = partnerBehind(grown);
+                if (source != count) {
+                    target = grown;
+                }
+            }
         }
-        if (target == nullptr) {
+        while (target == count && walked < count) {
+            if (notes[walked].live && walked != grown) {
+                source = partnerBehind(walked);
+                if (source != count) {
+                    target = walked;
+                    break;
+                }
+            }
+            ++walked;
+        }
+        if (target == count) {
             return true;
         }
-        if (!MergeIntoChord(trkBar, &target, source)) {
+        CRawNote* into = noteAt(target);
+        const int64_t before = into->GetSize();
+        if (!MergeIntoChord(trkBar, &into, noteAt(source))) {
             return false;
+        }
+        notes[source].live = false;
+        if (target + 1 < count) {
+            moveFrom(target + 1, into->GetSize() - before);
+        }
+        const int32_t newKey = key(into);
+        if (newKey != notes[target].key) {
+            byKey.erase(firstOfKey(notes[target].key, target));
+            notes[target].key = newKey;
+            byKey.insert(firstOfKey(newKey, target), Filed { newKey, target });
         }
         grown = target;
     }

@@ -13,6 +13,7 @@
 #include <cmath>
 #include <cstring>
 #include <mutex>
+#include <typeinfo>
 #include <unordered_set>
 
 struct RegionShape {
@@ -121,16 +122,19 @@ GdiObjectState* GdiStateOf(HGDIOBJ object)
 {
     if (!IsLive(object))
         return nullptr;
-    if (auto* pen = dynamic_cast<PenData*>(object))
-        return &pen->state;
-    if (auto* brush = dynamic_cast<BrushData*>(object))
-        return &brush->state;
-    if (auto* font = dynamic_cast<FontData*>(object))
-        return &font->state;
-    if (auto* bitmap = dynamic_cast<BitmapData*>(object))
-        return &bitmap->state;
-    if (auto* region = dynamic_cast<RegionData*>(object))
-        return &region->state;
+    // Asked for every object a drawing selects: the kinds are the only classes of their lines, so their exact
+    // types answer what a search of each object's class tree would, for a fraction of its cost.
+    const std::type_info& type = typeid(*object);
+    if (type == typeid(PenData))
+        return &static_cast<PenData*>(object)->state;
+    if (type == typeid(BrushData))
+        return &static_cast<BrushData*>(object)->state;
+    if (type == typeid(FontData))
+        return &static_cast<FontData*>(object)->state;
+    if (type == typeid(BitmapData))
+        return &static_cast<BitmapData*>(object)->state;
+    if (type == typeid(RegionData))
+        return &static_cast<RegionData*>(object)->state;
     return nullptr;
 }
 

@@ -3,11 +3,16 @@
 #include <malloc.h>
 #include <sys/mman.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <mutex>
+
+#if defined(__SANITIZE_ADDRESS__)
+#include <sanitizer/asan_interface.h>
+#endif
 
 namespace {
 std::mutex g_faultLock;
@@ -15,6 +20,20 @@ int g_faultSkip = 0;
 int g_faultCount = 0;
 std::atomic<int> g_liveBlocks { 0 };
 thread_local int t_faultHolds = 0;
+
+#if defined(__SANITIZE_ADDRESS__)
+void MarkUsable(unsigned char* from, SIZE_T bytes)
+{
+    ASAN_UNPOISON_MEMORY_REGION(from, bytes);
+}
+void MarkUnusable(unsigned char* from, SIZE_T bytes)
+{
+    ASAN_POISON_MEMORY_REGION(from, bytes);
+}
+#else
+void MarkUsable(unsigned char*, SIZE_T) {}
+void MarkUnusable(unsigned char*, SIZE_T) {}
+#endif
 
 // Storage is never a null pointer, so a locked 0-byte block still has an address.
 unsigned char* AllocateStorage(SIZE_T bytes, bool zero)
@@ -86,6 +105,7 @@ HGLOBAL GlobalAlloc(UINT flags, SIZE_T bytes)
         return nullptr;
     }
     block->size = bytes;
+    block->capacity = bytes;
     ++g_liveBlocks;
     return block;
 }
@@ -94,12 +114,26 @@ HGLOBAL GlobalReAlloc(HGLOBAL block, SIZE_T bytes, UINT flags)
 {
     if (!block || AllocShouldFail())
         return nullptr;
-    auto* data = static_cast<unsigned char*>(std::realloc(block->data, bytes ? bytes : 1));
-    if (!data)
-        return nullptr;
+    if (bytes > block->capacity || bytes < block->size) {
+        // Growing, the block takes half as much again (up to a bound), so that a run of small growths copies it a
+        // few times rather than at every step; shrinking gives the memory back as before.
+        constexpr SIZE_T kMostRoom = 64 * 1024;
+        const SIZE_T room = bytes > block->size ? bytes + std::min<SIZE_T>(bytes / 2, kMostRoom) : bytes;
+        MarkUsable(block->data, block->capacity);
+        auto* data = static_cast<unsigned char*>(std::realloc(block->data, room ? room : 1));
+        if (!data) {
+            MarkUnusable(block->data + block->size, block->capacity - block->size);
+            return nullptr;
+        }
+        block->data = data;
+        block->capacity = room;
+    } else {
+        MarkUsable(block->data + block->size, bytes - block->size);
+    }
+    // The room past the size is no part of the block: the sanitizers' build reports a touch there.
+    MarkUnusable(block->data + bytes, block->capacity - bytes);
     if ((flags & GMEM_ZEROINIT) && bytes > block->size)
-        std::memset(data + block->size, 0, bytes - block->size);
-    block->data = data;
+        std::memset(block->data + block->size, 0, bytes - block->size);
     block->size = bytes;
     return block;
 }
@@ -126,6 +160,7 @@ HGLOBAL GlobalFree(HGLOBAL block)
 {
     if (!block)
         return nullptr;
+    MarkUsable(block->data, block->capacity);
     std::free(block->data);
     delete block;
     --g_liveBlocks;

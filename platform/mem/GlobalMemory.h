@@ -20,6 +20,9 @@ struct GlobalBlock {
     unsigned char* data { nullptr };
     SIZE_T size { 0 };
     int locks { 0 };
+    // The bytes held, at least `size`: a block that grows keeps some room ahead, so one that grows a record at a
+    // time (a measure's items as a file is read) is not copied at every step.
+    SIZE_T capacity { 0 };
 };
 
 // The block's address as GlobalLock answers it, counting no lock: for reads that lock and unlock at once.

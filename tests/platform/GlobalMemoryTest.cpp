@@ -85,6 +85,31 @@ TEST_F(GlobalMemory, HandleSurvivesResizeAndContentsAreKept)
     GlobalFree(block);
 }
 
+// A block grown a few bytes at a time (a measure's records as a file is read) keeps room ahead of its size, and
+// shrinks and regrowths mixed in: each step keeps the bytes it had, and a zeroing growth zeroes exactly the new ones
+// even where a shrink left old bytes behind the size.
+TEST_F(GlobalMemory, SmallGrowthsAndShrinksKeepTheBytesAndZeroTheNew)
+{
+    HGLOBAL block = GlobalAlloc(GMEM_MOVEABLE, 1);
+    ASSERT_NE(block, nullptr);
+    std::vector<BYTE> expected { 0x5A };
+    static_cast<BYTE*>(GlobalLock(block))[0] = expected[0];
+    GlobalUnlock(block);
+    for (int step = 0; step < 400; ++step) {
+        // Two forward, one back: the byte given up was written, and comes back as zero.
+        const SIZE_T size = expected.size() + (step % 3 == 2 ? SIZE_T(0) - 1 : 1);
+        ASSERT_EQ(GlobalReAlloc(block, size, GMEM_MOVEABLE | GMEM_ZEROINIT), block) << step;
+        expected.resize(size, 0);
+        ASSERT_EQ(GlobalSize(block), size) << step;
+        ASSERT_EQ(Contents(block), expected) << step;
+        auto* bytes = static_cast<BYTE*>(GlobalLock(block));
+        bytes[size - 1] = static_cast<BYTE>(step + 1);
+        GlobalUnlock(block);
+        expected[size - 1] = static_cast<BYTE>(step + 1);
+    }
+    GlobalFree(block);
+}
+
 TEST_F(GlobalMemory, LockCounting)
 {
     HGLOBAL block = GlobalAlloc(GHND, 8);
