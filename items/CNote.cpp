@@ -68,6 +68,61 @@ void CNote::SortHeads()
 
 void CNote::Layout()
 {
+    // Ties written before the heads settled (a chord's seconds set beside the stem later, the transcription's ties
+    // among them) keep offsets for heads that stand elsewhere now: they follow their heads here, unless a person
+    // moved them.
+    std::vector<TiedHead> tied;
+    for (int h = 0; h < GetHeadCount(); ++h) {
+        if ((GetHeadTies(h) & HeadRecord::kTieStarts) != 0) {
+            tied.push_back({ GetHeadStaffOffset(h), GetHeadLine(h), TieOffsets(this, h) });
+        }
+    }
+    ArrangeHeads();
+    if (!tied.empty()) {
+        FollowTiesToHeads(tied);
+    }
+}
+
+void CNote::FollowTiesToHeads(const std::vector<TiedHead>& before)
+{
+    CTrkBar* trkBar = Current().trkBar;
+    if (trkBar == nullptr) {
+        return;
+    }
+    // Only the measure this note stands in holds its ties.
+    bool here = false;
+    for (CBarItem* item : trkBar->LiveItems()) {
+        if (item == this) {
+            here = true;
+            break;
+        }
+    }
+    if (!here) {
+        return;
+    }
+    for (int h = 0; h < GetHeadCount(); ++h) {
+        if ((GetHeadTies(h) & HeadRecord::kTieStarts) == 0) {
+            continue;
+        }
+        const auto same = [&](const TiedHead& t) {
+            return t.staffOffset == GetHeadStaffOffset(h) && t.line == GetHeadLine(h);
+        };
+        // Tied unisons share a line: which tie was whose is not known, so both stay.
+        const auto was = std::find_if(before.begin(), before.end(), same);
+        const std::pair<int16_t, int16_t> now = TieOffsets(this, h);
+        if (was == before.end() || was->offsets == now || std::count_if(before.begin(), before.end(), same) > 1) {
+            continue;
+        }
+        CTieType* tie = trkBar->FindLinkedItem(this, static_cast<int16_t>(h), kTieItem, 1, false);
+        if (tie != nullptr && tie->GetStartX() == was->offsets.first && tie->GetEndX() == was->offsets.second) {
+            tie->SetXOffset(now.first);
+            tie->SetEndXOffset(now.second);
+        }
+    }
+}
+
+void CNote::ArrangeHeads()
+{
     BYTE* state = Rec() + BarItemRecord::kKindByte;
     StoreU8(state, LoadU8(state) & ~NoteRecord::kNeedsLayout);
     BYTE* shape = Rec() + NoteRecord::kShape;

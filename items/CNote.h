@@ -2,6 +2,7 @@
 // The notated note or chord (type 144): one record with one or more heads sharing a time, a note value,
 // a stem and a voice. Layout, drawing and editing of notes grow on this class.
 
+#include <utility>
 #include <vector>
 
 #include "items/CRawNote.h"
@@ -100,6 +101,16 @@ private:
     void PlaceAccidentals(const int* visible, int visibleCount, const int* accidentals, int accidentalCount);
     /// The accidental placement's steps
     struct AccidentalState;
+    // The heads' order, sides, dots and accidental columns (what Layout re-derives besides the ties).
+    void ArrangeHeads();
+    // A tied head as it stood before the layout: where, and the offsets its tie had from there.
+    struct TiedHead {
+        int16_t staffOffset;
+        int line;
+        std::pair<int16_t, int16_t> offsets;
+    };
+    // Moves the ties of the note's heads to where the heads stand now, those still at the offsets they had.
+    void FollowTiesToHeads(const std::vector<TiedHead>& before);
     // One accidental: its distance from the heads beside it.
     void PlaceLoneAccidental(const AccidentalState& s);
     // Each accidental into the first column where it meets no other, in the order they are taken.

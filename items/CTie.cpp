@@ -228,13 +228,9 @@ void CTie::Delete()
     SetFlags(GetFlags() | BarItemRecord::kRemoved);
 }
 
-int BuildNoteTies(CNote* note, uint16_t endTime, uint16_t endPos, int sideMode, BYTE* buffer, size_t capacity,
-                  bool onlyMarked)
+std::pair<int16_t, int16_t> TieOffsets(const CNote* note, int head)
 {
     const int heads = note->GetHeadCount();
-    if (heads <= 0 || buffer == nullptr) {
-        return 0;
-    }
     const BYTE value = note->GetValueCode();
     bool anyRight = false;
     for (int h = 0; h < heads; ++h) {
@@ -244,6 +240,25 @@ int BuildNoteTies(CNote* note, uint16_t endTime, uint16_t endPos, int sideMode, 
     if (value < 2) {
         rightShift += 60;
     }
+    const int side = note->GetHeadSide(head);
+    int startX = side * 120;
+    if (note->GetDots() != 0 && heads >= 3) {
+        startX = rightShift + 60 + note->GetDots() * 60;
+    }
+    if (value < 2) {
+        startX += 15;
+    }
+    return { static_cast<int16_t>(startX + 30), static_cast<int16_t>((side < 0 ? side * 120 : 0) - 30) };
+}
+
+int BuildNoteTies(CNote* note, uint16_t endTime, uint16_t endPos, int sideMode, BYTE* buffer, size_t capacity,
+                  bool onlyMarked)
+{
+    const int heads = note->GetHeadCount();
+    if (heads <= 0 || buffer == nullptr) {
+        return 0;
+    }
+    const BYTE value = note->GetValueCode();
     const int first = note->GetHeadKey(0);
     const int last = note->GetHeadKey(heads - 1);
     const int highest = std::max(first, last);
@@ -293,15 +308,9 @@ int BuildNoteTies(CNote* note, uint16_t endTime, uint16_t endPos, int sideMode, 
         tie->SetFlags(BarItemRecord::kPartSelected);
         tie->InitTie(note->GetHeadStaffOffset(h), note->GetTime(), note->GetPos(), endPos, static_cast<int16_t>(line),
                      voice, endTime == 0, up, value > 3);
-        int startX = side * 120;
-        if (note->GetDots() != 0 && heads >= 3) {
-            startX = rightShift + 60 + note->GetDots() * 60;
-        }
-        if (value < 2) {
-            startX += 15;
-        }
-        tie->SetXOffset(static_cast<int16_t>(startX + 30));
-        tie->SetEndXOffset(static_cast<int16_t>((side < 0 ? side * 120 : 0) - 30));
+        const auto [startX, endX] = TieOffsets(note, h);
+        tie->SetXOffset(startX);
+        tie->SetEndXOffset(endX);
         StoreU8(tie->Rec() + SpannerRecord::kKeyByte,
                 static_cast<BYTE>((note->IsFixedLine() ? SpannerRecord::kFixedLine : 0) |
                                   ((key & 0x7F) << SpannerRecord::kPairShift)));

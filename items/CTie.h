@@ -3,6 +3,7 @@
 // (0 or more bends upward); it always stays level.
 
 #include <cstddef>
+#include <utility>
 
 #include "items/CTieType.h"
 #include "platform/core/CRect.h"
@@ -43,6 +44,11 @@ private:
     // piece that continues a tie from an earlier system.
     bool ClipToSystem(CPoint* start, CPoint* end);
 };
+
+// The start and end x offsets a tie from head `head` of a note takes where its heads stand now (in 1/120 space):
+// from beside the head, or past the dots of a dotted chord of three heads or more, to just before the next head
+// (before a head set left of its stem when this one is).
+std::pair<int16_t, int16_t> TieOffsets(const CNote* note, int head);
 
 // Writes the ties of a note's heads (or of its heads marked selected, whose marks are then cleared) one after
 // another into a buffer of `capacity` bytes as memory-form records; the ties go to the note at endTime/endPos (an

@@ -12,6 +12,7 @@
 #include "items/CNote.h"
 #include "items/CRawHead.h"
 #include "items/CRawNote.h"
+#include "items/CTie.h"
 #include "items/JumperRecord.h"
 #include "score/AllotTable.h"
 #include "score/CBar.h"
@@ -31,7 +32,7 @@ constexpr int32_t kHeadRoom = 160;
 constexpr int32_t kBarEditsSpace = 120;
 // A note head's width, in 1/120 space: a head of a second set on the far side of its stem takes that much more.
 constexpr int32_t kSideHeadWidth = 142;
-// The least length of a tie between close heads, in 1/120 space: shorter, its arc hides between the heads.
+// The least length of a tie's arc between close heads, in 1/120 space: shorter, it hides between the heads.
 constexpr int32_t kTieRoom = 180;
 
 // How far a chord's heads set beside the stem (the seconds) reach left and right of its column, in 1/120 space.
@@ -253,13 +254,17 @@ BOOL CBar::RebuildBeatChart(int firstTrack, int lastTrack)
                                           SideHeadReach(*static_cast<CRawNote*>(rec)).second;
                     int32_t& widest = trailing[{ rec->GetSignedTime(), rec->GetVoice() }];
                     widest = std::max(widest, reach);
-                    // A tie's arc needs its own length after the head it starts from; on a one-line staff the tie
+                    // A tie's arc needs its own length between where it starts (beside its head, past the dots
+                    // of a dotted chord) and where it ends (before the next head, or before the next chord's heads
+                    // set left of its stem, which that column's reach in front holds); on a one-line staff the tie
                     // stands half a space in from each end.
-                    const auto* note = static_cast<CRawNote*>(rec);
-                    const int32_t tieReach =
-                        kTieRoom + (note->IsFixedLine() ? kBarEditsSpace : 0) + SideHeadReach(*note).second;
+                    const auto* note = static_cast<CNote*>(rec);
                     for (int h = 0; h < note->GetHeadCount(); ++h) {
                         if ((note->GetHeadTies(h) & HeadRecord::kTieStarts) != 0) {
+                            const auto [startX, endX] = TieOffsets(note, h);
+                            const int32_t endInset = endX <= -kBarEditsSpace ? endX + kBarEditsSpace : endX;
+                            const int32_t tieReach = kTieRoom + (note->IsFixedLine() ? kBarEditsSpace : 0) + startX +
+                                                     kSideHeadWidth - endInset - kHeadRoom;
                             widest = std::max(widest, tieReach);
                             tied[{ rec->GetSignedTime(), rec->GetVoice() }] = true;
                         }

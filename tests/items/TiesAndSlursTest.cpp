@@ -4,7 +4,9 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <map>
 #include <memory>
+#include <utility>
 #include <vector>
 
 #include "foundation/CValueScope.h"
@@ -480,6 +482,57 @@ TEST_F(SpannerItems, BothNotePathsTurnATie)
             }
         }
         EXPECT_EQ(curvatures, (std::vector<int16_t> { -120, 120 })) << c.name;
+    }
+}
+
+// Ties written before their chord's heads settled (as the transcription writes them) follow their heads when the
+// note's layout puts a head of a second beside the stem: a tie left at its head's old place starts inside the
+// head and is a speck. A tie a person dragged keeps its offsets, and a head that stays keeps its tie as it is.
+TEST_F(SpannerItems, TiesFollowTheirHeadsWhenTheChordsLayoutMovesThem)
+{
+    struct Case {
+        const char* name;
+        bool stemUp;
+        int16_t movedStartX; // the tie of the head that moves, as stored before the layout
+        int16_t movedEndX;
+        int16_t wantStartX; // and after it
+        int16_t wantEndX;
+    };
+    const Case cases[] = {
+        // The upper head of a second goes right of an up stem: its tie starts a space later.
+        { "up stem, written beside the stem", true, 30, -30, 150, -30 },
+        // The lower head goes left of a down stem: its tie starts and ends a space earlier.
+        { "down stem, written beside the stem", false, 30, -30, -90, -150 },
+        // Dragged away from where it was written: the person's offsets stay.
+        { "up stem, dragged", true, 75, -30, 75, -30 },
+    };
+    for (const Case& c : cases) {
+        SetUp();
+        const int16_t moving = c.stemUp ? 1 : 0; // the line of the head that moves
+        const int16_t staying = c.stemUp ? 0 : 1;
+        Bytes movedTie = TieRecordAt(100, moving, 600, c.stemUp ? 120 : -120, c.stemUp ? 72 : 71);
+        StoreI16(movedTie.data() + SpannerRecord::kStartX, c.movedStartX);
+        StoreI16(movedTie.data() + SpannerRecord::kEndX, c.movedEndX);
+        Bytes stayingTie = TieRecordAt(100, staying, 600, c.stemUp ? -120 : 120, c.stemUp ? 71 : 72);
+        StoreI16(stayingTie.data() + SpannerRecord::kStartX, 30);
+        StoreI16(stayingTie.data() + SpannerRecord::kEndX, -30);
+        Add(0, 0,
+            { Note({ .pos = 100,
+                     .stemUp = c.stemUp,
+                     .heads = { { .line = 0, .key = 71, .tieBits = HeadRecord::kTieStarts },
+                                { .line = 1, .key = 72, .tieBits = HeadRecord::kTieStarts } } }),
+              movedTie, stayingTie });
+        auto* note = First<CNote>(0, 0, kNoteItem);
+        note->Layout();
+        std::map<int16_t, std::pair<int16_t, int16_t>> offsets; // by line
+        for (CBarItem* rec : fixture::Records(*Score().GetTrackBar(0, 0))) {
+            if (rec->IsTie()) {
+                auto* tie = static_cast<CTie*>(rec);
+                offsets[tie->GetStartLine()] = { tie->GetStartX(), tie->GetEndX() };
+            }
+        }
+        EXPECT_EQ(offsets[moving], std::make_pair(c.wantStartX, c.wantEndX)) << c.name;
+        EXPECT_EQ(offsets[staying], std::make_pair(int16_t { 30 }, int16_t { -30 })) << c.name;
     }
 }
 

@@ -1277,6 +1277,9 @@ TEST_F(ReferencePages, RestsAndTupletNumbersOfCorpusFilesKeepOffTheNotes)
             continue;
         }
         LayOutForZoom(*m_doc, 100);
+        if (std::getenv("DIAG_PDF")) {
+            ASSERT_TRUE(CScorePrint::PrintToPdf(*m_doc, std::getenv("DIAG_PDF")));
+        }
         CScore& score = *m_doc->GetScore();
         CContextScope context;
         CMeasureScope measuring(m_doc->GetZoom());
@@ -1395,16 +1398,15 @@ std::vector<std::string> MeetingsInsideVoices(CVesDoc& doc)
                     rhythm.push_back(item);
                 } else if (item->GetType() == kBeamItem) {
                     beams.push_back(static_cast<CBeam*>(item));
-                } else if (item->GetType() == kTieItem && !item->IsHidden() &&
-                           static_cast<CTie*>(item)->GetStartX() == 0 && static_cast<CTie*>(item)->GetEndX() == 0) {
-                    // A tie reads as an arc between its heads: at least a space long, and no higher than a third
-                    // of its length (a short tie drawn at a full tie's height is a peaked cap). A tie whose ends
-                    // were moved off its heads' places (a chord's heads set beside the stem) is not yet measured.
+                } else if (item->GetType() == kTieItem && !item->IsHidden()) {
+                    // A tie reads as an arc between its heads: at least a space and a half long (from beside a
+                    // chord's head set right of the stem, or past a dotted chord's dots), and no higher than a
+                    // third of its length (a short tie drawn at a full tie's height is a peaked cap).
                     POINT points[3];
                     if (static_cast<CTie*>(item)->GetPoints(points) == 3) {
                         const int32_t length = points[2].x - points[0].x;
                         const int32_t rise = std::abs(points[1].y - points[2].y);
-                        if (length < space || rise * 3 > length + 2) {
+                        if (length * 2 < space * 3 || rise * 3 > length + 2) {
                             out.push_back(where + ": a tie at time " + std::to_string(item->GetSignedTime()) +
                                           " is " + std::to_string(length) + " pixels long and rises " +
                                           std::to_string(rise) + " (a space is " + std::to_string(space) + ")");

@@ -790,7 +790,8 @@ TEST_F(VoiceServices, FlagsAndDotsGetRoomBeforeTheNextColumn)
     // Measure 0 holds the case's first note, measure 1 a plain down-stem note of the same value; both have the same
     // item next in their staff. Room beyond the plain spacing is given for the note's dots and flag before the next
     // column, its own voice's as well as another's (a flag under the next note of its voice collides just the
-    // same): the columns then stand a head, its gap (160 units) and the note's trailing spaces apart.
+    // same), and for the arcs of the ties its heads start: the columns then stand a head, its gap (160 units) and the
+    // note's reach apart.
     struct Case {
         const char* name;
         BYTE value;
@@ -801,6 +802,7 @@ TEST_F(VoiceServices, FlagsAndDotsGetRoomBeforeTheNextColumn)
         BYTE nextVoice;
         int reach; // units right of the head: 120 a dot or a flag, 142 a head of a second right of the stem
         bool second = false; // the note is a chord of a second, its upper head right of the up stem
+        bool tiedChord = false; // the note is a chord of three heads, each starting a tie
     };
     const Case cases[] = {
         { "flag of an up stem before a rest", 5, 0, true, false, kRestItem, 1, 120 },
@@ -811,6 +813,11 @@ TEST_F(VoiceServices, FlagsAndDotsGetRoomBeforeTheNextColumn)
         { "dot before its own voice's rest", 4, 1, false, false, kRestItem, 0, 120 },
         { "a second's head right of an up stem", 3, 0, true, false, kRestItem, 1, 142, true },
         { "a second's head and the flag", 4, 0, true, false, kNoteItem, 0, 262, true },
+        // A tie's arc of a space and a half (180) between its start and end: a dotted chord's tie starts past the
+        // dots (150 after the head's place, then the head, 142) and ends 30 before the next head, less the gap.
+        { "a dotted chord's ties past its dots", 4, 1, false, false, kNoteItem, 0, 180 + 150 + 142 + 30 - 160, false,
+          true },
+        { "a chord's ties", 4, 0, false, false, kNoteItem, 0, 180 + 30 + 142 + 30 - 160, false, true },
     };
     for (const Case& c : cases) {
         SetUp();
@@ -826,6 +833,11 @@ TEST_F(VoiceServices, FlagsAndDotsGetRoomBeforeTheNextColumn)
                          .rightSide = shown && c.second,
                          .heads = shown && c.second
                                       ? std::vector<fixture::HeadSpec> { { .line = 0 }, { .line = 1, .side = 1 } }
+                                  : shown && c.tiedChord
+                                      ? std::vector<fixture::HeadSpec> {
+                                            { .line = 2, .key = 67, .tieBits = HeadRecord::kTieStarts },
+                                            { .line = 0, .key = 64, .tieBits = HeadRecord::kTieStarts },
+                                            { .line = -2, .key = 60, .tieBits = HeadRecord::kTieStarts } }
                                       : std::vector<fixture::HeadSpec> { {} } }),
                   Note({ .type = c.nextType, .time = next, .voice = c.nextVoice, .value = 5 }),
                   Note({ .time = 480, .value = 2 }) });
