@@ -14,7 +14,6 @@
 #include "foundation/ResString.h"
 #include "platform/core/LittleEndian.h"
 #include "score/CPreferences.h"
-#include "score/InstrumentLookup.h"
 
 namespace {
 
@@ -261,16 +260,4 @@ bool ChooseLibraryInstrument(int x, int y, const char* trackName, InstrumentChoi
         return false;
     int index = library->FindByName(trackName);
     return library->ChooseInstrument(x, y, index) && library->GetChoice(index, choice);
-}
-
-bool LookupInstrumentOutput(int index, InstrumentOutput* output)
-{
-    InstrumentChoice choice;
-    const CInstLib* library = GetInstrumentLibrary();
-    if (library == nullptr || output == nullptr || !library->GetChoice(index, &choice))
-        return false;
-    output->port = choice.device;
-    output->channel = choice.channel;
-    output->patch = choice.program != -1 ? choice.program : choice.patch;
-    return true;
 }

@@ -7,6 +7,7 @@
 #include "InstrMgr/ConnectInstrumentLinks.h"
 #include "InstrMgr/DrumPlacementLink.h"
 #include "InstrMgr/InstrumentManagerLinks.h"
+#include "InstrMgr/InstrumentOutputLink.h"
 #include "app/CDesktop.h"
 #include "app/CMainToolBar.h"
 #include "app/CPagePane.h"
@@ -21,6 +22,7 @@
 #include "edit/ConnectEditing.h"
 #include "items/CText.h"
 #include "midi/MidiSendLink.h"
+#include "midi/OutputPortsLink.h"
 #include "midi/PatchNamingLink.h"
 #include "midi/PlaybackControlLink.h"
 #include "score/BusyProgress.h"
@@ -59,6 +61,7 @@ void ConnectFloors()
 {
     ConnectEditing();
     ConnectMidiSend();
+    ConnectOutputPorts();
     ConnectPatchNaming();
     ConnectPlaybackControl();
     ConnectBankNaming();
@@ -66,6 +69,7 @@ void ConnectFloors()
     ConnectChordSymbolArt();
     ConnectVoicePickers();
     ConnectInstrumentManager();
+    ConnectInstrumentOutput();
     ConnectTransportBar();
     ConnectInstrumentLinks();
     ConnectShell();

@@ -47,25 +47,7 @@ std::string WithoutKeyHint(std::string name)
     return key ? name.substr(0, open) : name;
 }
 
-CVesDoc::ToolWindowNotifier& Notifier()
-{
-    static CVesDoc::ToolWindowNotifier notifier;
-    return notifier;
-}
-
 } // namespace
-
-void CVesDoc::SetToolWindowNotifier(ToolWindowNotifier notifier)
-{
-    Notifier() = std::move(notifier);
-}
-
-void CVesDoc::NotifyToolWindow(int kind, int hint)
-{
-    if (Notifier()) {
-        Notifier()(kind, hint);
-    }
-}
 
 void CVesDoc::MakeActiveScore()
 {

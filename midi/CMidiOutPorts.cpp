@@ -28,8 +28,3 @@ CMidiOutPorts& MidiOutPortTable()
     static CMidiOutPorts ports;
     return ports;
 }
-
-CDevices& MidiOutPorts()
-{
-    return MidiOutPortTable();
-}

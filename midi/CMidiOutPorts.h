@@ -13,5 +13,5 @@ protected:
     std::unique_ptr<CStdArray> NewEmpty() const override;
 };
 
-// The output port table (MidiOutPorts() answers the same object).
+// The output port table (MidiOutPorts() answers the same object once the floors are connected).
 CMidiOutPorts& MidiOutPortTable();

@@ -177,6 +177,23 @@ std::unique_ptr<CStdArray> CDevices::NewEmpty() const
     return std::unique_ptr<CStdArray>(new (std::nothrow) CDevices);
 }
 
+namespace {
+CDevices* g_outputTable = nullptr;
+} // namespace
+
+CDevices& MidiOutPorts()
+{
+    if (g_outputTable != nullptr)
+        return *g_outputTable;
+    static CDevices none;
+    return none;
+}
+
+void SetMidiOutPortTable(CDevices* table)
+{
+    g_outputTable = table;
+}
+
 CDevices& MidiDevices()
 {
     static CDevices devices;

@@ -55,7 +55,9 @@ protected:
 // A port record's name, read no further than its field.
 void CopyPortName(const BYTE* record, char* buffer, size_t size);
 
-// The output port table: the ports of this machine the program plays through (a CMidiOutPorts).
+// The output port table: the ports of this machine the program plays through. The MIDI floor puts its table in
+// place once the floors are connected; until then this answers an empty table, as a machine without ports would.
 CDevices& MidiOutPorts();
+void SetMidiOutPortTable(CDevices* table);
 // The master device table: every driver device, outputs numbered first.
 CDevices& MidiDevices();

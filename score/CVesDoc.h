@@ -23,6 +23,7 @@
 #include "score/CTaskHistory.h"
 #include "score/CTitleBlock.h"
 #include "score/DocHeaderRecord.h"
+#include "score/IScoreDocument.h"
 
 class CCmdUI;
 class CCruise;
@@ -38,7 +39,7 @@ class CScoreTask;
 class CShellParts;
 class CRepaintTarget;
 
-class CVesDoc : public CDocument {
+class CVesDoc : public CDocument, public IScoreDocument {
     DECLARE_DYNCREATE(CVesDoc)
 
 public:
@@ -75,19 +76,19 @@ public:
     void SetZoom(int16_t percent) { m_zoom = percent > 0 ? percent : 100; }
     int16_t GetViewOption() const { return m_viewOption; }
     void SetViewOption(int16_t value) { m_viewOption = value; }
-    int16_t GetPageScale() const;
+    int16_t GetPageScale() const override;
     // The page rectangle and its printable area in pixels at the zoom (every page stands at the same place).
-    void GetPageGeometry(RECT& page, RECT& area) const;
+    void GetPageGeometry(RECT& page, RECT& area) const override;
     // Gives every page of the score the page geometry.
-    void RecalcPageRects();
+    void RecalcPageRects() override;
     // The paper follows the printer: its page size (`CPrinterSetup::GetPaperMetrics`) with margins of 720 twips,
     // both brought back from the page scale as `ApplyPageScale` does; with pages, every page takes it at once.
     void InitPageGeometry(BOOL pages);
     // Distances (twips) and the two page settings new pages take.
-    int16_t GetStaffDistance() const;
-    int16_t GetSystemDistance() const;
-    int16_t GetGroupDistance() const;
-    int16_t GetPageSetting(int i) const;
+    int16_t GetStaffDistance() const override;
+    int16_t GetSystemDistance() const override;
+    int16_t GetGroupDistance() const override;
+    int16_t GetPageSetting(int i) const override;
 
     /// The native file
     // Reads a document file. Raises CFileException (end of file) for a file shorter than one chunk head, and
@@ -103,7 +104,7 @@ public:
     // What the file would keep of the score and the document's records, as they stand (no zoom change, no tables
     // prepared, nothing of the window): two answers are equal when nothing was edited between them. False, with
     // `bytes` empty, when memory ran out.
-    bool ContentBytes(std::vector<BYTE>* bytes);
+    bool ContentBytes(std::vector<BYTE>* bytes) override;
     // Opens a file into the document; a refused file is reported to the user and answers FALSE.
     BOOL OnOpenDocument(const char* path) override;
 
@@ -129,35 +130,35 @@ public:
 
     /// Layout, cursor and editing services (document/CVesDocLayout.cpp)
     // Lays out the systems of every page again; with panes also the view's page panes.
-    void LayoutAllPages(BOOL panes);
+    void LayoutAllPages(BOOL panes) override;
     void LayoutPage(int page);
     // Builds and places the view's page panes; FALSE when one cannot be made. TRUE without a view.
-    BOOL UpdatePagePanes();
+    BOOL UpdatePagePanes() override;
     // Every repaint of the document goes through AddPageRect to the view installed as its repaint target; without
     // one there is nothing to repaint.
     void SetRepaintTarget(CRepaintTarget* target) { m_repaintTarget = target; }
     CRepaintTarget* GetRepaintTarget() const { return m_repaintTarget; }
     // Records an area of a page (view pixels) to repaint: painted now, or while a task is current kept in the task's
     // redraw list, which the task paints when it has finished.
-    void AddPageRect(const RECT& rect, int page);
+    void AddPageRect(const RECT& rect, int page) override;
     // Repaints every page whole.
-    void RedrawPanes();
+    void RedrawPanes() override;
     // Repaints redraw records (RedrawRecord.h), each widened by 6, in the pane showing its page.
-    void RedrawRects(const void* records, int count);
+    void RedrawRects(const void* records, int count) override;
     // When items are selected, deselects and repaints them and empties the selection.
-    void RedrawSelection();
+    void RedrawSelection() override;
     // Repaints the whole view, every page with the space between (document/CVesDocView.cpp).
-    void InvalidateView();
+    void InvalidateView() override;
     // Moves the insertion cursor to a measure (clamped to the score) with its system and page; with onVisibleStaff
     // the cursor's staff moves to a visible one, and a system without one gets one made visible.
-    void SetCursorBar(int bar, BOOL onVisibleStaff);
+    void SetCursorBar(int bar, BOOL onVisibleStaff) override;
     // The page-scale percentage; applying one scales the paper and its margins by 100 / percentage.
-    void ApplyPageScale(int16_t percent);
+    void ApplyPageScale(int16_t percent) override;
     // Paper size in twips; the page rectangles follow.
-    void SetPaperSize(int32_t width, int32_t height);
+    void SetPaperSize(int32_t width, int32_t height) override;
     BOOL IsModified() override { return m_bModified; }
     // Sets the framework's modified flag and the title again from the base title, so the frame's "*" follows.
-    void SetModified(bool on = true);
+    void SetModified(bool on = true) override;
     // Remembers the document's bytes as the ones on the disk (after an open, a save or a new score's start).
     void RememberSavedContent();
     // Sets the modified mark by whether the bytes now differ from those remembered; marked when none are.
@@ -186,7 +187,7 @@ public:
     // Takes a finished task onto the history at the current place (dropping the redo tail) and marks the
     // document modified; a task whose run left the document's bytes as they were is deleted instead and the
     // modified mark is given back as it was at the task's start (false then).
-    bool AddUndoTask(std::unique_ptr<CScoreTask> task);
+    bool AddUndoTask(std::unique_ptr<CScoreTask> task) override;
     // The task Undo would undo, or null.
     CScoreTask* GetUndoTask() const;
     // The task Redo would redo, or null.
@@ -196,12 +197,12 @@ public:
     void ClearUndoList();
     CTaskHistory& GetHistory() { return m_history; }
     // Lets the current task save a measure and a track measure for undo; TRUE when both are saved or no task runs.
-    BOOL BackupTrackBar(int bar, int track);
+    BOOL BackupTrackBar(int bar, int track) override;
     // The document's command handler (document/CVesDocCommands.cpp): a command with a task runs it, TRUE when it ran
     // to its end and went onto the undo history; the document's own commands (view and zoom) are carried out
     // directly. FALSE for a cancelled or failed task and for a command the document does not have. Virtual so
     // that a test document can see which commands the windows and items send.
-    virtual BOOL DoCommand(UINT id);
+    BOOL DoCommand(UINT id) override;
     // Exchanges two tracks as one undoable step. Refused with a beep, nothing changed, while an item drawn on
     // another staff than its own stands on either track or on the other's staff; TRUE when the tracks changed.
     BOOL SwapTracks(int first, int second);
@@ -252,14 +253,14 @@ public:
     void GoToPage(int page);
     // Moves the cursor to the measure and brings it into view; TRUE when that repainted (scrolled or turned the
     // page): with invalidate the whole view window, else the panes.
-    BOOL ScrollToBar(int bar, BOOL invalidate);
+    BOOL ScrollToBar(int bar, BOOL invalidate) override;
     // The view percentage, held to 10..800; 0 fits the page in the window. Pages and systems are laid out again,
     // and with relayoutView the view too, the cursor's measure brought into view.
     void SetZoom(int16_t percent, BOOL relayoutView);
     // Page geometry from the paper into every page, each laid out; with relayout the view's tiles again, with
     // both flags the view invalidated; the scroll sizes follow.
     void UpdatePageRects(BOOL relayout, BOOL invalidate);
-    void UpdateScrollSizes();
+    void UpdateScrollSizes() override;
     void HideCursor();
     // Repaints the panes that are showing.
     void RedrawVisiblePanes();

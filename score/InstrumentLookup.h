@@ -3,6 +3,7 @@
 // port is missing can take its instrument's port, channel and patch.
 
 #include <cstdint>
+#include <functional>
 
 struct InstrumentOutput {
     int16_t port { 0 };
@@ -12,5 +13,8 @@ struct InstrumentOutput {
 };
 
 // The output settings of instrument library entry `index` (channel held to 0-15); false when the library has no
-// such entry or no instrument library is made yet.
+// such entry or no instrument library is made yet, and before the libraries' floor has installed its look-up.
 bool LookupInstrumentOutput(int index, InstrumentOutput* output);
+
+using InstrumentOutputLookup = std::function<bool(int index, InstrumentOutput* output)>;
+void SetInstrumentOutputLookup(InstrumentOutputLookup lookup);

@@ -171,44 +171,106 @@ bool HasWord(const std::string& text, const std::string& word, size_t from = 0)
     return false;
 }
 
-// A `Class::Member` the docs name is defined when the code says Class::Member, or when a class, struct, enum or
-// namespace named Class holds Member.
-TEST(NamedPaths, EveryClassMemberNamedInTheDocsIsDefined)
+// The body of each class, struct, enum or namespace named `owner` in `text`, braces included (a forward
+// declaration has none).
+std::vector<std::string_view> Bodies(const std::string& text, const std::string& owner)
 {
-    const fs::path root = BREVANO_SOURCE_DIR;
-    const std::vector<std::pair<fs::path, std::string>> sources = SourceFiles(root);
+    std::vector<std::string_view> bodies;
+    for (const char* kind : { "class ", "struct ", "enum class ", "enum ", "namespace " }) {
+        const std::string head = kind + owner;
+        for (size_t at = text.find(head); at != std::string::npos; at = text.find(head, at + 1)) {
+            const auto identChar = [](char c) { return std::isalnum(static_cast<unsigned char>(c)) || c == '_'; };
+            if ((at > 0 && identChar(text[at - 1])) ||
+                (at + head.size() < text.size() && identChar(text[at + head.size()])))
+                continue;
+            const size_t open = text.find_first_of("{;", at + head.size());
+            if (open == std::string::npos || text[open] != '{')
+                continue;
+            int depth = 0;
+            size_t close = open;
+            for (; close < text.size(); ++close) {
+                depth += text[close] == '{' ? 1 : text[close] == '}' ? -1 : 0;
+                if (depth == 0)
+                    break;
+            }
+            bodies.emplace_back(text.data() + open, close - open);
+        }
+    }
+    return bodies;
+}
+
+// The `Class::Member` names in `doc` that the sources do not define: a name is defined when the code says
+// Class::Member, or when the body of a class, struct, enum or namespace named Class holds Member.
+std::set<std::string> UndefinedMembers(const std::string& doc,
+                                       const std::vector<std::pair<fs::path, std::string>>& sources)
+{
     auto defined = [&](const std::string& owner, const std::string& member) {
         for (const auto& [file, text] : sources)
             if (HasWord(text, owner + "::" + member))
                 return true;
         for (const auto& [file, text] : sources)
-            for (const char* kind : { "class ", "struct ", "enum class ", "enum ", "namespace " })
-                for (size_t at = text.find(kind + owner); at != std::string::npos;
-                     at = text.find(kind + owner, at + 1))
-                    if (HasWord(text, kind + owner, at) && HasWord(text, member, at + owner.size()))
-                        return true;
+            for (std::string_view body : Bodies(text, owner))
+                if (HasWord(std::string(body), member))
+                    return true;
         return false;
     };
+    std::set<std::string> undefined;
+    for (size_t tick = doc.find('`'); tick != std::string::npos; tick = doc.find('`', tick + 1)) {
+        size_t end = tick + 1;
+        while (end < doc.size() && (std::isalnum(static_cast<unsigned char>(doc[end])) || doc[end] == '_'))
+            ++end;
+        if (end == tick + 1 || doc.compare(end, 2, "::") != 0)
+            continue;
+        size_t memberEnd = end + 2 + (end + 2 < doc.size() && doc[end + 2] == '~' ? 1 : 0);
+        while (memberEnd < doc.size() &&
+               (std::isalnum(static_cast<unsigned char>(doc[memberEnd])) || doc[memberEnd] == '_'))
+            ++memberEnd;
+        const std::string owner = doc.substr(tick + 1, end - tick - 1);
+        const std::string member = doc.substr(end + 2, memberEnd - end - 2);
+        if (!member.empty() && !std::isdigit(static_cast<unsigned char>(owner[0])) && !defined(owner, member))
+            undefined.insert(owner + "::" + member);
+    }
+    return undefined;
+}
+
+TEST(NamedPaths, ThePlantedUndefinedMembersAreFound_AndDefinedOnesPass)
+{
+    const std::vector<std::pair<fs::path, std::string>> sources {
+        { "score/CDevices.h", "class CScore;\n"
+                              "class CDevices : public CStdArray {\npublic:\n    BYTE* AddPort(int16_t id);\n};\n"
+                              "CDevices& MidiOutPorts();\n" },
+        { "document/CVesDoc.cpp", "BOOL CVesDoc::DoCommand(UINT id)\n{\n}\nCVesDoc::~CVesDoc() = default;\n" },
+        { "foundation/CommandIds.h", "namespace Cmd {\nconstexpr UINT kRefreshAll = 4332;\n} // namespace Cmd\n" },
+    };
+    const struct {
+        const char* doc;
+        bool defined;
+    } cases[] = {
+        { "`CDevices::AddPort`", true },
+        { "`CVesDoc::DoCommand` (defined outside its class)", true },
+        { "`CVesDoc::~CVesDoc`", true },
+        { "`Cmd::kRefreshAll` of a namespace", true },
+        { "`CDevices::NoSuchMember`", false },
+        // A free function declared after the class, in its header, is not its member.
+        { "`CDevices::MidiOutPorts`", false },
+        // A forward declaration has no members.
+        { "`CScore::AddPort`", false },
+        { "`NoSuchClass::AddPort`", false },
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(UndefinedMembers(c.doc, sources).empty(), c.defined) << c.doc;
+}
+
+TEST(NamedPaths, EveryClassMemberNamedInTheDocsIsDefined)
+{
+    const fs::path root = BREVANO_SOURCE_DIR;
+    const std::vector<std::pair<fs::path, std::string>> sources = SourceFiles(root);
     std::set<std::string> failures;
     for (const auto& entry : fs::directory_iterator(root / "docs")) {
         if (entry.path().extension() != ".md")
             continue;
-        const std::string text = Read(entry.path());
-        for (size_t tick = text.find('`'); tick != std::string::npos; tick = text.find('`', tick + 1)) {
-            size_t end = tick + 1;
-            while (end < text.size() && (std::isalnum(static_cast<unsigned char>(text[end])) || text[end] == '_'))
-                ++end;
-            if (end == tick + 1 || text.compare(end, 2, "::") != 0)
-                continue;
-            size_t memberEnd = end + 2 + (end + 2 < text.size() && text[end + 2] == '~' ? 1 : 0);
-            while (memberEnd < text.size() &&
-                   (std::isalnum(static_cast<unsigned char>(text[memberEnd])) || text[memberEnd] == '_'))
-                ++memberEnd;
-            const std::string owner = text.substr(tick + 1, end - tick - 1);
-            const std::string member = text.substr(end + 2, memberEnd - end - 2);
-            if (!member.empty() && !std::isdigit(static_cast<unsigned char>(owner[0])) && !defined(owner, member))
-                failures.insert(entry.path().filename().string() + ": " + owner + "::" + member);
-        }
+        for (const std::string& name : UndefinedMembers(Read(entry.path()), sources))
+            failures.insert(entry.path().filename().string() + ": " + name);
     }
     EXPECT_TRUE(failures.empty()) << [&] {
         std::string list;

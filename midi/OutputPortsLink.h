@@ -1,0 +1,3 @@
+#pragma once
+// Gives the model the engine's output port table as the ports of this machine.
+void ConnectOutputPorts();

@@ -1,0 +1,9 @@
+// A file of the drawing floor that calls the shell above it. Built only by the test that expects its link to be
+// refused: the drawing floor's library does not hold the shell.
+#include "app/FloorLinks.h"
+
+int main()
+{
+    ConnectFloors();
+    return 0;
+}
