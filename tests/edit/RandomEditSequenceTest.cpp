@@ -149,12 +149,10 @@ TEST_F(RandomEdits, TremolosKeepTheVoicesTimesWhole)
     }
 }
 
-// With the voices' times checked as well, every command: waits for Notes to Raw (seeds 114 and 115). The notes
-// after a converted one keep their times, as they should (NotesToRaw.BeamsSharedWithUnselectedNotesAndRestsAreDeleted:
-// the raw note holds its place in the music), but re-timing the measure (`CTrkBar::RecalcTimes`, which any later edit
-// of it runs) gives a raw note no room in its voice and moves them up onto it. Re-timing them at once instead would
-// break that test; the re-timing is to learn to keep a raw note's room, and this check to count it.
-TEST_F(RandomEdits, DISABLED_EveryCommandKeepsTheVoicesTimesWhole)
+// With the voices' times checked as well, every command. Seeds 114 and 115 found Notes to Raw: the notes after a
+// converted one keep their times (the raw note holds its place in the music), and re-timing the measure, which any
+// later edit of it runs, gave the raw note no room and moved them up onto it.
+TEST_F(RandomEdits, EveryCommandKeepsTheVoicesTimesWhole)
 {
     for (uint32_t seed : { 114U, 115U }) {
         fixture::RandomEditSequence sequence(seed);
@@ -163,10 +161,10 @@ TEST_F(RandomEdits, DISABLED_EveryCommandKeepsTheVoicesTimesWhole)
     }
 }
 
-// Waits for Paste over triplets: a voice's gap of a triplet value (80 or 160 ticks) after the pasted notes is made
-// up of plain values (60 + 15 of 80, 120 + 30 of 160), so the next note starts 5 or 10 ticks past where they end.
-// Seeds 4, 11 and 17 of a mix of the clipboard and tuplet commands, seed 60 of every command.
-TEST_F(RandomEdits, DISABLED_PasteOverTupletsKeepsTheVoicesTimesWhole)
+// Paste over triplets: a voice's gap of a triplet value (80 or 160 ticks) after the pasted notes was made up of
+// plain values (60 + 15 of 80, 120 + 30 of 160), so the next note started 5 or 10 ticks past where they ended; the
+// gap takes triplet rests. Seeds 4, 11 and 17 of a mix of the clipboard and tuplet commands, seed 60 of every command.
+TEST_F(RandomEdits, PasteOverTupletsKeepsTheVoicesTimesWhole)
 {
     const std::vector<UINT> clipboard { 57634, 57637, 57635, 35307, 35303, 57632 };
     for (const auto& [seed, mix] : { std::pair { 4U, clipboard }, std::pair { 11U, clipboard },
