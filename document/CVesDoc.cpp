@@ -13,6 +13,7 @@
 #include "draw/CFontMap.h"
 #include "draw/CurrentContext.h"
 #include "draw/FontRefs.h"
+#include "edit/CLyricWnd.h"
 #include "foundation/AppCursor.h"
 #include "foundation/ChunkIo.h"
 #include "foundation/ErrorCode.h"
@@ -164,6 +165,7 @@ CVesDoc::CVesDoc() : m_score(std::make_unique<CScore>(this)), m_selection(std::m
 
 CVesDoc::~CVesDoc()
 {
+    CLyricWnd::DocumentClosing(this);
     GetTapeDeck().DocumentClosing(this);
     if (m_fontMap && CFontMap::GetCurrent() == m_fontMap.get()) {
         CFontMap::SetCurrent(nullptr);
@@ -567,11 +569,15 @@ BOOL CVesDoc::SaveModified()
     if (m_textEditor != nullptr && m_currentPane != nullptr) {
         m_currentPane->EndTextEdit();
     }
+    // Words typed in the Lyrics window count as an edit of the score: closing asks to save them.
+    CLyricWnd::StorePendingLine(this);
     return CDocument::SaveModified();
 }
 
 BOOL CVesDoc::OnSaveDocument(const char* path)
 {
+    // The file holds the words typed in the Lyrics window so far.
+    CLyricWnd::StorePendingLine(this);
     // The old file is replaced only by a complete new one that is on the disk.
     if (!SaveFileSafely(path, [this](CFile& file) { WriteNative(file); })) {
         ShowMessageRes(kMessageStop, kSaveFailedMessage);

@@ -26,20 +26,19 @@ void CDynamicTool::TakeCopyKeys()
 {
     m_allTracks = GetModifierKeys().ctrl ? 1 : 0;
     m_notedTracks = GetModifierKeys().alt ? 1 : 0;
-    ComputeCopyTracks();
+    ComputeCopyTracks(m_cursor != nullptr ? m_cursor->bar : -1);
 }
 
-void CDynamicTool::ComputeCopyTracks()
+void CDynamicTool::ComputeCopyTracks(int bar)
 {
     m_copyTracks.fill(0);
     if (m_allTracks != 0) {
         m_copyTracks.fill(1);
         return;
     }
-    if (m_notedTracks == 0 || m_score == nullptr || m_cursor == nullptr) {
+    if (m_notedTracks == 0 || m_score == nullptr) {
         return;
     }
-    const int bar = m_cursor->bar;
     if (bar < 0 || bar >= m_score->GetBarCount()) {
         return;
     }
@@ -84,10 +83,14 @@ void CDynamicTool::CopyIntoLaterTracks(const CBarItem* placed)
     }
     // The placed record may move as later track measures are saved: the copy comes from the prototype buffer.
     std::memcpy(m_prototype, placed, static_cast<size_t>(std::min<int>(placed->GetSize(), kPrototypeSize)));
-    ComputeCopyTracks();
+    // The tracks that get a copy are those with notes in the measure the mark was dropped in.
+    ComputeCopyTracks(m_drop.bar);
     const int tracks = std::min<int>(m_score->GetTrackCount(), static_cast<int>(m_copyTracks.size()));
     for (int t = m_drop.track + 1; t < tracks; ++t) {
-        BackupTrackBar(t, m_drop.bar);
+        // A measure that cannot be saved for Undo is left as it is, and so are the later ones.
+        if (!BackupTrackBar(t, m_drop.bar)) {
+            break;
+        }
         if (!StaffShows(t) || !IsCopyTrack(t)) {
             continue;
         }

@@ -26,9 +26,10 @@ public:
 protected:
     // The Ctrl and Alt states taken now, and the tracks a copy goes to from them.
     void TakeCopyKeys();
-    void ComputeCopyTracks();
+    // With Alt, the tracks with a note in that measure.
+    void ComputeCopyTracks(int bar);
     // Copies the placed record into the later flagged tracks whose staves show; every later track's measure is
-    // saved for undo. Stops at the first copy that cannot be inserted.
+    // saved for undo. Stops at the first measure that cannot be saved or copy that cannot be inserted.
     void CopyIntoLaterTracks(const CBarItem* placed);
     // Copies the placed item into the later flagged tracks, then finds it again in its own track measure (the
     // copies may have moved that buffer) and makes it the current item. Answers it.

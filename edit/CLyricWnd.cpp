@@ -141,13 +141,50 @@ void CLyricWnd::ResyncAfterUndo(CVesDoc* doc, int& line)
     window->UpdateControls();
 }
 
+void CLyricWnd::StorePendingLine(CVesDoc* doc)
+{
+    CLyricWnd* window = Made();
+    // A hidden window stored its line when it was hidden.
+    if (window == nullptr || window->m_hWnd == nullptr || doc == nullptr || window->m_doc != doc ||
+        window->m_score == nullptr || window->m_score != doc->GetScore() || !window->IsWindowVisible()) {
+        return;
+    }
+    if (window->StoreLine()) {
+        window->m_score->CountLyricVerses();
+    }
+}
+
+void CLyricWnd::DocumentClosing(CVesDoc* doc)
+{
+    CLyricWnd* window = Made();
+    if (window != nullptr && doc != nullptr && window->m_doc == doc) {
+        window->Detach();
+    }
+}
+
 /// Document and showing
+
+void CLyricWnd::Detach()
+{
+    m_doc = nullptr;
+    m_score = nullptr;
+    m_current = -1;
+    if (m_hWnd != nullptr) {
+        DeleteAllTabs();
+        Reset();
+        UpdateControls();
+    }
+}
 
 void CLyricWnd::SetDocument(CVesDoc* doc)
 {
     CScore* score = doc != nullptr ? doc->GetScore() : nullptr;
     if (doc == m_doc && score == m_score) {
         return;
+    }
+    // The score left behind keeps what was typed for it (a closing one has let go of the window already).
+    if (m_doc != nullptr && m_doc != doc) {
+        StorePendingLine(m_doc);
     }
     m_doc = doc;
     m_score = score;
@@ -411,6 +448,9 @@ BOOL CLyricWnd::StoreLine()
         StoreI16(syllable + SyllableRecord::kWidth, static_cast<int16_t>(width));
     }
     SetTab(m_current, line->GetName(), false);
+    if (m_doc != nullptr) {
+        m_doc->MarkModifiedByContent();
+    }
     return TRUE;
 }
 

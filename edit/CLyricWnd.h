@@ -46,11 +46,17 @@ public:
     // Makes the (hidden) window and its text field; FALSE when the window cannot be made.
     BOOL Create(CWnd* parent = nullptr);
 
+    // Another document comes forward: the line typed for the one shown so far is stored into it first.
     void SetDocument(CVesDoc* doc);
     // A lyric task of the document was undone or redone: the window takes the task's line (and gives the task the
     // one it had) and loads its tabs and that line again from the score. Nothing when the window (the one made last)
     // shows another document or none.
     static void ResyncAfterUndo(CVesDoc* doc, int& line);
+    // The document is about to be saved or closed: the line typed in the window (the one made last, while it shows
+    // that document) goes into its score first, so the file holds it and closing asks to save it.
+    static void StorePendingLine(CVesDoc* doc);
+    // The document is going away: the window lets go of it without storing anything into it.
+    static void DocumentClosing(CVesDoc* doc);
     CVesDoc* GetDocument() const { return m_doc; }
     void Show();
     // Stores the line in hand first.
@@ -63,6 +69,8 @@ public:
     void Reset();
     void RefreshTabs();
     void LoadLine(int i);
+    // Writes the line in hand into the score's lyric array; the score is marked modified when that changes its
+    // bytes.
     BOOL StoreLine();
     void UpdateControls();
 
@@ -85,6 +93,8 @@ private:
     void InsertLine();
     void DeleteLine();
     void ApplyLine();
+    // Lets go of the document and its score, storing nothing.
+    void Detach();
     void ApplyComboToSelection(int id);
     void ShowSpecInCombos(const BYTE* spec);
     void SetDefaultFieldFont();

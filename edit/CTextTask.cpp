@@ -14,6 +14,7 @@
 #include "platform/core/MulDiv.h"
 #include "platform/dlg/CRectTracker.h"
 #include "score/CBar.h"
+#include "score/CLine.h"
 #include "score/CPage.h"
 #include "score/CScore.h"
 #include "score/CScoreCursor.h"
@@ -342,6 +343,15 @@ void CTextTask::End()
         m_trkBar->SetContext();
     } else if (m_bar != nullptr) {
         m_bar->SetContext();
+    }
+    // A system text or rehearsal mark is drawn against the system's first visible staff, whichever staff it was
+    // typed over: it is placed against that staff too, so it stays where it was typed.
+    if ((m_kind == TextRecord::kSystemText || m_kind == TextRecord::kRehearsalMark) && m_bar != nullptr) {
+        if (const CLine* line = m_bar->GetLine()) {
+            if (CStaff* first = line->GetStaff(line->GetFirstVisibleStaff())) {
+                m_staff = first;
+            }
+        }
     }
     if (m_staff != nullptr) {
         Current().staff = m_staff;

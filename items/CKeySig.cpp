@@ -124,11 +124,22 @@ int32_t CKeySig::GetSignatureX() const
     return c.bar->GetLeft() + c.staff->UnitsToPixels(units);
 }
 
+bool CKeySig::IsDrawn()
+{
+    const CurrentContext& c = Current();
+    if (c.bar == nullptr || c.staff == nullptr || (GetOptions() & KeySigRecord::kNotDrawn) ||
+        !c.staff->ShowsKeySignatures())
+        return false;
+    // A change whose key the system's start shows already would stand twice.
+    return c.trkBar == nullptr || !c.bar->IsShownBySystemStart(*this, c.trkBar->GetTrackIndex());
+}
+
 void CKeySig::GetRect(CRect* rect)
 {
     rect->SetRectEmpty();
     const CurrentContext& c = Current();
-    if (c.bar == nullptr || c.staff == nullptr)
+    // What is not drawn is not there to be clicked: a click there reaches the note under it.
+    if (!IsDrawn())
         return;
     RECT staff;
     c.staff->GetStaffRect(staff);
@@ -143,11 +154,7 @@ void CKeySig::GetRect(CRect* rect)
 void CKeySig::DrawShape()
 {
     CurrentContext& c = Current();
-    if (c.artist == nullptr || c.bar == nullptr || c.staff == nullptr || (GetOptions() & KeySigRecord::kNotDrawn) ||
-        !c.staff->ShowsKeySignatures())
-        return;
-    // A change whose key the system's start shows already would stand twice.
-    if (c.trkBar != nullptr && c.bar->IsShownBySystemStart(*this, c.trkBar->GetTrackIndex()))
+    if (c.artist == nullptr || !IsDrawn())
         return;
     const bool before = (GetOptions() & KeySigRecord::kBeforeBarline) != 0;
     const int32_t x = GetSignatureX();

@@ -53,7 +53,11 @@ public:
     // Nothing when it is not drawn or the staff shows no keys; else its area cleared (and its staff lines drawn
     // again) and the change drawn by the staff.
     void DrawShape() override;
-    // From one space right of the measure's left (plus the offset) across its width, over the staff.
+    // Whether the change is drawn: not when flagged so, on a staff that shows no keys, or where the system's start
+    // shows its key already.
+    bool IsDrawn();
+    // From one space right of the measure's left (plus the offset) across its width, over the staff; empty when
+    // the change is not drawn (nothing there to click).
     void GetRect(CRect* rect) override;
     // Sends Set Key for the cursor placed on this change's measure and track.
     void Edit() override;

@@ -193,6 +193,21 @@ CItemArray* CBar::GetItems() const
     return CObjectIds<CItemArray>::Get(LoadU32(Rec() + BarRecord::kItems));
 }
 
+CItemArray* CBar::GetOrMakeItems()
+{
+    if (CItemArray* items = GetItems()) {
+        return items;
+    }
+    CItemArray* items = nullptr;
+    const uint32_t id = NewItems(&items);
+    if (id == 0) {
+        return nullptr;
+    }
+    StoreU32(Rec() + BarRecord::kItems, id);
+    RelinkItems();
+    return items;
+}
+
 CBarItem* CBar::GetFirstItem() const
 {
     CItemArray* items = GetItems();

@@ -111,6 +111,8 @@ public:
     // chart (1) the beat's drag; no task for other parts (an ending's handle waits for the ending item).
     std::unique_ptr<CMouseTask> NewDragTask(int16_t part) override;
     CItemArray* GetItems() const;
+    // The item array, made (empty) first for a measure whose record holds none; null when memory runs out.
+    CItemArray* GetOrMakeItems();
     // Element 0 of the item array; the cached ending, beat chart and bar number. Null when absent.
     CBarItem* GetFirstItem() const;
     CBarItem* GetEnding() const;
@@ -140,8 +142,8 @@ public:
     // A new beat chart from the start times of the notes and rests of the tracks first..last, a slot at every beat
     // as well, each slot allotted the room of the time to the next slot by the document's allotment table; the
     // total is at least 1440 units (2880 without notes or rests) unless the measure has a fixed width. Every
-    // track's items are positioned again. FALSE, the old chart kept, when memory runs out or there is no item
-    // array.
+    // track's items are positioned again; a measure without an item array is given one. FALSE, the old chart
+    // kept, when memory runs out.
     BOOL RebuildBeatChart(int firstTrack, int lastTrack);
     // Removes the measure's visible jumpers of a kind (8 repeat sign, 9 and 10 endings); for the repeat sign also
     // the repeat end barline it set. TRUE when one was removed.

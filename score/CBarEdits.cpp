@@ -210,8 +210,9 @@ void AddSyllableRoom(CScore& score, int bar, int firstTrack, int lastTrack, cons
 
 BOOL CBar::RebuildBeatChart(int firstTrack, int lastTrack)
 {
-    CItemArray* items = GetItems();
+    // A measure read without an item array (the record allows one) gets one for its chart.
     CScore* score = GetScore();
+    CItemArray* items = score != nullptr ? GetOrMakeItems() : nullptr;
     if (items == nullptr || score == nullptr) {
         return FALSE;
     }

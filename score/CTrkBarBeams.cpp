@@ -1,5 +1,7 @@
 // The track measure's beam passes: finding the beam over a note, laying marked beams out again and beaming a
 // voice by the meter.
+#include <algorithm>
+
 #include "draw/CurrentContext.h"
 #include "items/BeamEngine.h"
 #include "items/CBeam.h"
@@ -169,10 +171,20 @@ void CTrkBar::RecalcTimes()
 {
     for (BYTE voice = 0; voice < 8; ++voice) {
         int32_t running = 0;
+        bool afterRaw = false;
         for (CBarItem* item : LiveItems()) {
-            // Raw notes keep their performed times and take no room in the voice's running time.
-            if (!IsRhythmRecord(item) || item->GetType() == kRawNoteItem || item->GetVoice() != voice) {
+            if (!IsRhythmRecord(item) || item->GetVoice() != voice) {
                 continue;
+            }
+            if (item->GetType() == kRawNoteItem) {
+                // A raw note keeps its performed time and holds its place in the music: the notes after it keep
+                // the room it was given (the notes it was made from) unless those before it now reach past that.
+                afterRaw = true;
+                continue;
+            }
+            if (afterRaw) {
+                running = std::max<int32_t>(running, item->GetSignedTime());
+                afterRaw = false;
             }
             CRawHead* head = static_cast<CRawHead*>(item);
             const uint16_t time = static_cast<uint16_t>(running);

@@ -63,6 +63,21 @@ int32_t DottedTicks(int code, int dots)
     return total;
 }
 
+// A triplet rest value (two thirds of a plain value) for a stretch off the plain values' grid: the longest that fits
+// and starts on a multiple of itself, else the longest that fits; 0 ticks when none does.
+Value TripletRestAt(int32_t time, int32_t length)
+{
+    for (const bool aligned : { true, false }) {
+        for (int code = kTrkBarVoicesFirstValue; code <= kLastValue; ++code) {
+            const int32_t ticks = CRawHead::GetValueTicks(code) * 2 / 3;
+            if (ticks > 0 && ticks <= length && (!aligned || time % ticks == 0)) {
+                return Value { static_cast<BYTE>(code), 0, ticks };
+            }
+        }
+    }
+    return Value { 0, 0, 0 };
+}
+
 // The values that add up to a length, longest first; with dots allowed a value may carry up to two dots. A
 // remainder shorter than the shortest value is left out.
 std::vector<Value> SplitIntoValues(int32_t length, bool dotted)
@@ -518,13 +533,17 @@ bool CTrkBar::FillRests(BYTE voice, bool replace)
         return true;
     }
     const int lift = GetRestLift(voice);
-    auto insertRest = [&](int32_t time, const Value& value) {
+    auto insertRest = [&](int32_t time, const Value& value, bool triplet = false) {
         CBarItem* made = AddNewItem(kRestItem, static_cast<int16_t>(time));
         if (made == nullptr) {
             return false;
         }
         auto* rest = static_cast<CRest*>(made);
         std::memset(rest->Rec() + NoteRecord::kTupletCount, 0, NoteRecord::kRestFixedSize - NoteRecord::kTupletCount);
+        if (triplet) {
+            StoreU8(rest->Rec() + NoteRecord::kTupletCount, 3);
+            StoreU8(rest->Rec() + NoteRecord::kTupletNormal, 2);
+        }
         rest->SetVoice(voice);
         rest->SetValueCode(value.code);
         rest->SetDots(value.dots);
@@ -542,6 +561,21 @@ bool CTrkBar::FillRests(BYTE voice, bool replace)
                 return false;
             }
             continue;
+        }
+        // A gap that starts or ends inside a triplet (after pasted or re-timed triplet notes) is off the grid of
+        // the plain values: triplet rests take it back onto the grid, so the voice's next item starts where the
+        // rests end.
+        const int32_t grid = CRawHead::GetValueTicks(kLastValue);
+        while (left > 0 && (time % grid != 0 || left % grid != 0)) {
+            const Value value = TripletRestAt(time, left);
+            if (value.ticks == 0) {
+                break;
+            }
+            if (!insertRest(time, value, true)) {
+                return false;
+            }
+            time += value.ticks;
+            left -= value.ticks;
         }
         while (left > 0) {
             const Value value = RestValueAt(bar, time, left);

@@ -18,6 +18,7 @@
 #include "foundation/ClickCount.h"
 #include "foundation/CurrentTool.h"
 #include "foundation/ModifierKeys.h"
+#include "items/CKeySig.h"
 #include "items/CPageText.h"
 #include "items/CRawNote.h"
 #include "items/NoteRecord.h"
@@ -304,6 +305,36 @@ TEST_F(PageDispatchTable, TheMouseOverFindsEachKindOfTarget)
     HoverKindAt("tempo");
     EXPECT_EQ(pane->GetHoverHit().hitPart, CPageHitTest::kMeasureItemPart);
     EXPECT_EQ(pane->GetHoverHit().itemType, kTempoItem);
+}
+
+// A key change at the start of a system whose start shows that key already is not drawn, and is not there to be
+// hit either: over the first note of its measure the mouse finds the note, which a click then takes.
+TEST_F(PageDispatchTable, AKeyChangeTheSystemStartShowsLeavesItsPlaceToTheNote)
+{
+    fixture::NoteSpec quarter;
+    quarter.pos = 0;
+    quarter.value = 3;
+    fixture::AddTrackItems(*score, 0, 2, { fixture::Note(quarter) });
+    score->GetTrackBar(0, 2)->SetContext();
+    ASSERT_NE(score->GetTrackBar(0, 2)->SetKeySignature(2, 0, false, 0, false), nullptr);
+    score->CarryStartSignatures();
+    doc->LayoutAllPages(FALSE);
+    pane->Invalidate();
+    pane->UpdateWindow();
+    CBarItem* key = ItemOf(0, 2, kKeySigItem);
+    CBarItem* note = ItemOf(0, 2, kNoteItem);
+    ASSERT_TRUE(key != nullptr && note != nullptr);
+    ASSERT_EQ(score->GetBar(2)->GetLine()->GetFirstBar(), 2);
+    ASSERT_TRUE(score->GetBar(2)->IsShownBySystemStart(*static_cast<CKeySig*>(key), 0));
+    const RECT head = AreaOf(note, score->GetTrackBar(0, 2), nullptr, 0);
+    const int y = (head.top + head.bottom) / 2;
+    POINT found {};
+    EXPECT_FALSE(Scan(RECT { score->GetBar(2)->GetLeft(), y, head.right, y },
+                      [&](const PageHitResult& r) { return r.item == key; }, found))
+        << "the key change is hit at " << found.x << "," << found.y;
+    targets["first note"] = Centre(head);
+    EXPECT_EQ(HoverKindAt("first note"), kHoverBarItem);
+    EXPECT_EQ(pane->GetHover().item, note);
 }
 
 TEST_F(PageDispatchTable, EachToolAndCellOverThePage)

@@ -244,23 +244,30 @@ TEST_F(InsertTools, DynamicsCopyIntoLaterTracksWithCtrlOrAlt)
         const char* name;
         ModifierKeys keys;
         int startTrack;
-        std::vector<size_t> counts; // per track
+        std::vector<size_t> counts; // per track, in the drop measure
+        int pressBar = 1;
+        int dropBar = 1;
     };
+    // Track 2 has a note in measure 1 only: with Alt the drop measure's notes choose the tracks, not the press's.
     const std::vector<Case> cases = {
         { "plain", {}, 0, { 1, 0, 0 } },
         { "Ctrl: every later track", { .ctrl = true }, 0, { 1, 1, 1 } },
         { "Alt: the later tracks with notes", { .alt = true }, 0, { 1, 0, 1 } },
         { "never into tracks above", { .ctrl = true }, 1, { 0, 1, 1 } },
+        { "Alt, dragged into the measure with notes", { .alt = true }, 0, { 1, 0, 1 }, 0, 1 },
+        { "Alt, dragged out of the measure with notes", { .alt = true }, 0, { 1, 0, 0 }, 1, 2 },
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         Open3();
         const fixture::Bytes before = fixture::SaveToBytes(*doc);
-        const POINT from = At(c.startTrack, 1, 300);
-        Use([&] { return GetToolFactory().NewDynamicTool(doc, 4900); }, c.startTrack, 1, 300,
-            { { from.x + 20, from.y } }, c.keys);
+        const int pressPos = c.pressBar == c.dropBar ? 300 : c.pressBar < c.dropBar ? 900 : 100;
+        const POINT from = At(c.startTrack, c.pressBar, pressPos);
+        const POINT to = c.pressBar == c.dropBar ? POINT { from.x + 20, from.y } : At(c.startTrack, c.dropBar, 300);
+        Use([&] { return GetToolFactory().NewDynamicTool(doc, 4900); }, c.startTrack, c.pressBar, pressPos,
+            { { (from.x + to.x) / 2, from.y }, to }, c.keys);
         for (int t = 0; t < 3; ++t) {
-            EXPECT_EQ(OfType(t, 1, kDynamicItem).size(), c.counts[static_cast<size_t>(t)]) << "track " << t;
+            EXPECT_EQ(OfType(t, c.dropBar, kDynamicItem).size(), c.counts[static_cast<size_t>(t)]) << "track " << t;
         }
         ExpectUndoRedo(before);
     }

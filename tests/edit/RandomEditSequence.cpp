@@ -602,7 +602,7 @@ Bytes RandomEditSequence::Unselected()
 namespace {
 
 // Every note and rest of a voice starts where the ones before it end (grace notes take no time, raw notes keep their
-// performed times): the times the program re-derives after an edit.
+// performed times and the room they were made from): the times the program re-derives after an edit.
 std::string CheckVoiceTimes(CScore& score)
 {
     for (int t = 0; t < score.GetTrackCount(); ++t) {
@@ -612,10 +612,23 @@ std::string CheckVoiceTimes(CScore& score)
             trkBar->SetContext();
             for (int voice = 0; voice < 8; ++voice) {
                 int32_t running = 0;
+                bool afterRaw = false;
                 for (CBarItem* item : trkBar->LiveItems()) {
-                    if (!item->IsNoteOrRest() || item->GetVoice() != voice) {
+                    if (item->GetVoice() != voice) {
                         continue;
                     }
+                    if (item->GetType() == kRawNoteItem) {
+                        afterRaw = true;
+                        continue;
+                    }
+                    if (!item->IsNoteOrRest()) {
+                        continue;
+                    }
+                    // A raw note holds the room of the notes it was made from: what follows it may start later.
+                    if (afterRaw && item->GetSignedTime() > running) {
+                        running = item->GetSignedTime();
+                    }
+                    afterRaw = false;
                     if (item->GetTime() != static_cast<uint16_t>(running)) {
                         std::ostringstream out;
                         out << "track " << t << " measure " << b << " voice " << voice << ": an item at time "

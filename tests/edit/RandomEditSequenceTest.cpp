@@ -114,19 +114,56 @@ TEST_F(RandomEdits, ShowStemActsOnTheStemsTheSeededScoresHide)
 // never can act: the cursor stays in the first voice, the walk visits only the cursor's voice, and a command that
 // changes nothing takes no step; Show Stem acts only on a hidden stem, and these scores hide none:
 // ShowStemActsOnTheStemsTheSeededScoresHide sees it act). The larger mix is spread too thin over these seeds to
-// meet each one.
-TEST_F(RandomEdits, TheSequencesMeetTheFirstMixActing)
+// meet each one. The seeds run in shards, each a test of its own that ends in well under a minute on a busy core;
+// each shard checks the commands first met acting in its seeds, and every command of the mix is one shard's.
+constexpr uint32_t kFirstMixShards = 10;
+constexpr uint32_t kFirstMixSeedsPerShard = 15;
+
+const std::vector<std::vector<UINT>>& FirstMetInShard()
+{
+    static const std::vector<std::vector<UINT>> met {
+        { 1005,  1530,  1533,  32873, 33004, 34000, 34001, 34002, 34003, 35101, 35201, 35307, 35401,
+          35402, 35500, 35501, 35602, 35603, 35700, 35703, 35704, 35705, 35709, 35901, 57635 },
+        { 1003, 1004, 1022, 1531, 4908, 32874, 35300, 35400, 35503, 35702, 35706, 35707, 35708, 57632, 57637 },
+        { 1024, 1532, 33005 },
+        { 35403 },
+        {},
+        {},
+        {},
+        {},
+        {},
+        {},
+    };
+    return met;
+}
+
+class RandomFirstMixShards : public RandomEdits, public ::testing::WithParamInterface<uint32_t> {};
+
+TEST_P(RandomFirstMixShards, TheSequencesMeetTheFirstMixActing)
 {
     std::set<UINT> stepped;
-    for (uint32_t seed = 1; seed <= 150; ++seed) {
+    const uint32_t first = 1 + GetParam() * kFirstMixSeedsPerShard;
+    for (uint32_t seed = first; seed < first + kFirstMixSeedsPerShard; ++seed) {
         fixture::RandomEditSequence sequence(seed, WindowCommands());
         ASSERT_EQ(sequence.Run(kSteps), "") << "repeat with BREVANO_RANDOM_EDIT_SEED=" << seed;
         stepped.insert(sequence.Stepped().begin(), sequence.Stepped().end());
     }
+    for (UINT id : FirstMetInShard()[GetParam()]) {
+        EXPECT_EQ(stepped.count(id), 1u) << "command " << id << " never went onto the history";
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Seeds, RandomFirstMixShards, ::testing::Range(0U, kFirstMixShards));
+
+TEST_F(RandomEdits, EveryCommandOfTheFirstMixIsMetInAShard)
+{
+    ASSERT_EQ(FirstMetInShard().size(), kFirstMixShards);
     for (UINT id : WindowCommands()) {
-        EXPECT_TRUE(id == kSequenceCopy || id == kSequenceFirstVoice || id == kSequenceShowStem ||
-                    stepped.count(id) == 1)
-            << "command " << id << " never went onto the history";
+        bool listed = id == kSequenceCopy || id == kSequenceFirstVoice || id == kSequenceShowStem;
+        for (const std::vector<UINT>& shard : FirstMetInShard()) {
+            listed = listed || std::find(shard.begin(), shard.end(), id) != shard.end();
+        }
+        EXPECT_TRUE(listed) << "command " << id << " is met in no shard";
     }
 }
 
@@ -149,12 +186,10 @@ TEST_F(RandomEdits, TremolosKeepTheVoicesTimesWhole)
     }
 }
 
-// With the voices' times checked as well, every command: waits for Notes to Raw (seeds 114 and 115). The notes
-// after a converted one keep their times, as they should (NotesToRaw.BeamsSharedWithUnselectedNotesAndRestsAreDeleted:
-// the raw note holds its place in the music), but re-timing the measure (`CTrkBar::RecalcTimes`, which any later edit
-// of it runs) gives a raw note no room in its voice and moves them up onto it. Re-timing them at once instead would
-// break that test; the re-timing is to learn to keep a raw note's room, and this check to count it.
-TEST_F(RandomEdits, DISABLED_EveryCommandKeepsTheVoicesTimesWhole)
+// With the voices' times checked as well, every command. Seeds 114 and 115 found Notes to Raw: the notes after a
+// converted one keep their times (the raw note holds its place in the music), and re-timing the measure, which any
+// later edit of it runs, gave the raw note no room and moved them up onto it.
+TEST_F(RandomEdits, EveryCommandKeepsTheVoicesTimesWhole)
 {
     for (uint32_t seed : { 114U, 115U }) {
         fixture::RandomEditSequence sequence(seed);
@@ -163,10 +198,10 @@ TEST_F(RandomEdits, DISABLED_EveryCommandKeepsTheVoicesTimesWhole)
     }
 }
 
-// Waits for Paste over triplets: a voice's gap of a triplet value (80 or 160 ticks) after the pasted notes is made
-// up of plain values (60 + 15 of 80, 120 + 30 of 160), so the next note starts 5 or 10 ticks past where they end.
-// Seeds 4, 11 and 17 of a mix of the clipboard and tuplet commands, seed 60 of every command.
-TEST_F(RandomEdits, DISABLED_PasteOverTupletsKeepsTheVoicesTimesWhole)
+// Paste over triplets: a voice's gap of a triplet value (80 or 160 ticks) after the pasted notes was made up of
+// plain values (60 + 15 of 80, 120 + 30 of 160), so the next note started 5 or 10 ticks past where they ended; the
+// gap takes triplet rests. Seeds 4, 11 and 17 of a mix of the clipboard and tuplet commands, seed 60 of every command.
+TEST_F(RandomEdits, PasteOverTupletsKeepsTheVoicesTimesWhole)
 {
     const std::vector<UINT> clipboard { 57634, 57637, 57635, 35307, 35303, 57632 };
     for (const auto& [seed, mix] : { std::pair { 4U, clipboard }, std::pair { 11U, clipboard },

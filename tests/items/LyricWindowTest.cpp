@@ -5,8 +5,13 @@
 
 #include <cstring>
 #include <filesystem>
+#include <fstream>
+#include <functional>
+#include <memory>
 #include <string>
 #include <vector>
+
+#include <unistd.h>
 
 #include "draw/CurrentContext.h"
 #include "draw/DrawSettings.h"
@@ -360,6 +365,87 @@ TEST_F(LyricWindow, CloseStoresTheLineAndHides)
     EXPECT_TRUE(m_wnd.IsWindowVisible());
     EXPECT_EQ(Text(CLyricWnd::kName), "Alto");
     EXPECT_EQ(m_wnd.GetTextField()->GetText(), "one two");
+}
+
+// Words typed into the window and not applied belong to the score: the saved file holds them, closing asks to save
+// them, and another score coming forward leaves them stored; a score going away is let go of without a store.
+TEST_F(LyricWindow, TheTypedLineIsTheScoresBeforeASaveACloseOrAnotherScore)
+{
+    const auto stored = [](CVesDoc& doc) {
+        CLyricLine* line = doc.GetScore()->GetLyricLine(0);
+        // The stored text is padded with nulls.
+        return line != nullptr ? std::string(std::string(reinterpret_cast<const char*>(line->GetText()),
+                                                         static_cast<size_t>(line->GetTextLength()))
+                                                 .c_str())
+                               : std::string("(no line)");
+    };
+    m_wnd.SetDocument(m_doc.get());
+    m_wnd.Show();
+    Click(CLyricWnd::kInsert);
+    const std::filesystem::path path =
+        std::filesystem::temp_directory_path() / ("lyric-window-" + std::to_string(::getpid()) + ".brv");
+    ASSERT_TRUE(m_doc->OnSaveDocument(path.c_str()));
+    ASSERT_FALSE(m_doc->IsModified());
+
+    // Saved: the file read back holds the typed words.
+    m_wnd.GetTextField()->SetText("one two");
+    ASSERT_TRUE(m_doc->OnSaveDocument(path.c_str()));
+    std::ifstream file(path, std::ios::binary);
+    const Bytes bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    file.close();
+    std::filesystem::remove(path);
+    CVesDoc reopened;
+    fixture::ReadFromBytes(reopened, bytes);
+    EXPECT_EQ(stored(reopened), "one two");
+    EXPECT_FALSE(m_doc->IsModified());
+
+    // Closed: the question comes (answered No, the score stays as it is).
+    m_wnd.GetTextField()->SetText("one two three");
+    std::vector<std::string> asked;
+    const MessageBoxResponder before = SetMessageBoxResponder([&](const MessageBoxRequest& request) {
+        asked.push_back(request.text);
+        return IDNO;
+    });
+    EXPECT_TRUE(m_doc->SaveModified());
+    SetMessageBoxResponder(before);
+    ASSERT_EQ(asked.size(), 1u) << "closing asked nothing";
+    EXPECT_EQ(asked[0].rfind("Save changes to ", 0), 0u) << asked[0];
+    EXPECT_EQ(stored(*m_doc), "one two three");
+
+    // Another score comes forward: the words stay with their own score, which shows them modified.
+    m_wnd.GetTextField()->SetText("one two three four");
+    {
+        auto other = std::make_unique<CVesDoc>();
+        ASSERT_TRUE(other->GetScore()->BuildStructure(2, 1));
+        m_wnd.SetDocument(other.get());
+        EXPECT_EQ(stored(*m_doc), "one two three four");
+        EXPECT_TRUE(m_doc->IsModified());
+        EXPECT_EQ(m_wnd.GetDocument(), other.get());
+    }
+    EXPECT_EQ(m_wnd.GetDocument(), nullptr) << "the window still holds a score that has gone";
+    m_wnd.SetDocument(m_doc.get());
+    EXPECT_EQ(m_wnd.GetTextField()->GetText(), "one two three four");
+}
+
+// Apply Lyric hangs every word when a measure the words reach was read without an item array (which a measure
+// record allows): the measure is given one for the room its words take.
+TEST_F(LyricWindow, ApplyPlacesEveryWordOverAMeasureWithoutAnItemArray)
+{
+    // The words run from the first measure into the second, which has no array.
+    Score().GetBar(1)->FreeItems(true);
+    ASSERT_EQ(Score().GetBar(1)->GetItems(), nullptr);
+    m_wnd.SetDocument(m_doc.get());
+    m_wnd.Show();
+    Click(CLyricWnd::kInsert);
+    m_wnd.GetTextField()->SetText("a b c d e f g h");
+    Click(CLyricWnd::kApply);
+    EXPECT_EQ(Placed().size(), 8u);
+    EXPECT_NE(Score().GetBar(1)->GetBeatChart(), nullptr);
+    const Bytes applied = fixture::SaveToBytes(*m_doc);
+    m_doc->UndoTask();
+    EXPECT_TRUE(Placed().empty());
+    m_doc->RedoTask();
+    EXPECT_EQ(fixture::SaveToBytes(*m_doc), applied);
 }
 
 TEST_F(LyricWindow, ANameUpToAndBeyondTheFieldsLengthKeepsItsFirst31Characters)

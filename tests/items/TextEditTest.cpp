@@ -16,12 +16,14 @@
 #include "foundation/CommandIds.h"
 #include "foundation/ResString.h"
 #include "items/CPageText.h"
+#include "items/CText.h"
 #include "items/TextRecord.h"
 #include "platform/app/CMenu.h"
 #include "platform/core/LittleEndian.h"
 #include "platform/win/Menu.h"
 #include "platform/win/Painting.h"
 #include "score/CBar.h"
+#include "score/CItemArray.h"
 #include "score/CLine.h"
 #include "score/CPage.h"
 #include "score/CScore.h"
@@ -644,6 +646,50 @@ TEST_F(TextTask, AMeasureTextKeepsThePlaceItWasTypedAt)
     task->Undo();
     for (CBarItem* item : Score().GetTrackBar(0, 1)->LiveItems()) {
         EXPECT_FALSE(item->IsText());
+    }
+}
+
+// A system text and a rehearsal mark typed over the lower staff stay there when the edit ends: they are drawn
+// against the system's first visible staff and placed against it as well.
+TEST_F(TextTask, ASystemTextTypedOverALowerStaffStaysThere)
+{
+    for (const int kind : { static_cast<int>(TextRecord::kSystemText), static_cast<int>(TextRecord::kRehearsalMark) }) {
+        SCOPED_TRACE(kind);
+        m_doc = std::make_unique<CVesDoc>();
+        ASSERT_TRUE(Score().BuildStructure(4, 2));
+        LayOutForZoom(*m_doc, 100);
+        OnPage();
+        CTrkBar* trkBar = Score().GetTrackBar(1, 1);
+        trkBar->SetContext();
+        Current().artist = &m_recorder;
+        CBar* bar = Score().GetBar(1);
+        CStaff* lower = bar->GetLine()->GetStaff(1);
+        ASSERT_NE(lower, bar->GetLine()->GetStaff(bar->GetLine()->GetFirstVisibleStaff()));
+        Current().staff = lower;
+        const CPoint click(bar->PosToX(300), lower->GetReferenceY() - 40);
+        auto owned = std::make_unique<CTextTask>();
+        CTextTask* task = owned.get();
+        ASSERT_TRUE(task->Begin(m_doc.get(), &dlg, nullptr, kind, click, false));
+        task->KeepStepWithoutChange();
+        m_doc->AddUndoTask(std::move(owned));
+        task->GetEdit()->SetText("Allegro");
+        task->End();
+        CText* text = nullptr;
+        for (int i = 0; bar->GetItems() != nullptr && i < bar->GetItems()->GetCount(); ++i) {
+            auto* item = static_cast<CBarItem*>(bar->GetItems()->GetAt(i));
+            if (item->IsText() && !item->IsRemoved()) {
+                text = static_cast<CText*>(item);
+            }
+        }
+        ASSERT_NE(text, nullptr);
+        OnPage();
+        bar->SetContext();
+        Current().artist = &m_recorder;
+        text->PrepareDraw();
+        CRect box;
+        text->GetRect(&box);
+        EXPECT_NEAR(box.left, click.x, 1);
+        EXPECT_NEAR(box.top, click.y, 1) << "the text moved up by " << click.y - box.top << " pixels";
     }
 }
 

@@ -1,5 +1,6 @@
 // A person types a verse into the Lyrics window under a tune of eighths and applies it: the measures make room for
-// the words at once (no Justify asked for), and one Undo takes the words and their room away together.
+// the words at once (no Justify asked for), and one Undo takes the words and their room away together. Words typed
+// and not applied are the score's too: saved with it, and asked about when it closes.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -40,6 +41,8 @@ std::vector<int> Barlines(Person& person, const Control& page)
 
 TEST(LyricsApplyScenario, AVerseAppliedWidensItsMeasuresAtOnce_AndOneUndoNarrowsThemAgain)
 {
+    fs::path saved;
+    std::string asked;
     const ScenarioRun run = RunScenario(
         {},
         [&](Person& person) {
@@ -105,10 +108,57 @@ TEST(LyricsApplyScenario, AVerseAppliedWidensItsMeasuresAtOnce_AndOneUndoNarrows
                                          "the measures as they were"));
             EXPECT_TRUE(screen.WaitUntil([&] { return person.LookSettled(page->rect) == plain; }, kReaction,
                                          "the page without the words"));
+
+            // Words typed into the window and not applied: File > Save writes them, and closing after more are
+            // typed asks to save those.
+            ASSERT_TRUE(screen.Key("Ctrl+Shift+L"));
+            const std::optional<TopWindow> again = person.WaitForWindowTitled("Lyrics");
+            ASSERT_TRUE(again);
+            const auto typeAtEnd = [&](const std::string& words, const std::string& whole) {
+                const std::optional<Control> field = person.ChildWithId(again->id, kLyricText);
+                ASSERT_TRUE(field);
+                screen.Click(field->rect.CenterX(), field->rect.CenterY());
+                ASSERT_TRUE(screen.WaitUntil(
+                    [&] {
+                        const std::optional<Control> now = person.ChildWithId(again->id, kLyricText);
+                        return now && now->focused;
+                    },
+                    kReaction, "the text field to take the keys"));
+                ASSERT_TRUE(screen.Key("Ctrl+End"));
+                ASSERT_TRUE(screen.Type(words));
+                ASSERT_TRUE(screen.WaitUntil(
+                    [&] {
+                        const std::optional<Control> now = person.ChildWithId(again->id, kLyricText);
+                        return now && now->text == whole;
+                    },
+                    kReaction, "the typed words in the text field"));
+            };
+            typeAtEnd(" sing", verse + " sing");
+            saved = person.SaveAs("Sung");
+            ASSERT_FALSE(saved.empty()) << "the score was not saved";
+            typeAtEnd(" along", verse + " sing along");
+            // The score opened at the start stays.
+            const size_t open = person.ScoreWindows().size();
+            ASSERT_TRUE(person.ChooseMenu({ "File", "Close" }));
+            const std::optional<TopWindow> box = person.WaitForWindowOfClass("QMessageBox");
+            ASSERT_TRUE(box) << "closing asked nothing about the typed words";
+            for (const Control& c : screen.Children(box->id))
+                asked += c.text + "\n";
+            ASSERT_TRUE(screen.WaitUntil([&] { return screen.ActiveWindow() == box->id; }, kReaction,
+                                         "the question to take the keys"));
+            ASSERT_TRUE(person.ClickChild(box->id, "No"));
+            ASSERT_TRUE(screen.WaitUntil([&] { return person.ScoreWindows().size() + 1 == open; }, kReaction,
+                                         "the score to close"));
         },
         [](const fs::path& folder) { WriteBytes(folder / "eighths.mid", Eighths()); });
     EXPECT_EQ(run.exitCode, 0);
     EXPECT_TRUE(run.exitedByMenu);
+    ASSERT_FALSE(saved.empty());
+    const std::vector<uint8_t> file = ReadBytes(saved);
+    const std::string text(file.begin(), file.end());
+    EXPECT_NE(text.find(" sing"), std::string::npos) << "the saved file lacks the words typed before the save";
+    EXPECT_EQ(text.find(" along"), std::string::npos) << "words typed after the save are in the file";
+    EXPECT_NE(asked.find("Save changes"), std::string::npos) << "closing asked: " << asked;
 }
 
 } // namespace
