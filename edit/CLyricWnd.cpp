@@ -149,6 +149,10 @@ void CLyricWnd::StorePendingLine(CVesDoc* doc)
         window->m_score == nullptr || window->m_score != doc->GetScore() || !window->IsWindowVisible()) {
         return;
     }
+    // Stored again untouched, a line would take the field's own widths and fonts: a save would change the score.
+    if (window->m_current < 0 || window->FieldState() == window->m_shownState) {
+        return;
+    }
     if (window->StoreLine()) {
         window->m_score->CountLyricVerses();
     }
@@ -394,8 +398,25 @@ void CLyricWnd::LoadLine(int i)
                      LoadI8(line->Rec() + LyricLineRecord::kVoice) + 1,
                      LoadI8(line->Rec() + LyricLineRecord::kVerse) + 1);
     SelectTab(m_current);
+    m_shownState = FieldState();
     if (IsWindowVisible())
         m_text->SetFocus();
+}
+
+std::string CLyricWnd::FieldState()
+{
+    std::string state;
+    for (int id : { kName, kTrack, kMeasure, kVoice, kVerse }) {
+        char text[LyricLineRecord::kNameCapacity] = {};
+        GetItemText(id, text, sizeof text - 1);
+        state.append(text).push_back('\0');
+    }
+    state.append(m_text->GetText()).push_back('\0');
+    for (const CTextEdit::Run& run : m_text->ReadRuns()) {
+        state.append(std::to_string(run.start)).push_back(':');
+        state.append(reinterpret_cast<const char*>(run.spec), sizeof run.spec);
+    }
+    return state;
 }
 
 BOOL CLyricWnd::StoreLine()
@@ -448,6 +469,7 @@ BOOL CLyricWnd::StoreLine()
         StoreI16(syllable + SyllableRecord::kWidth, static_cast<int16_t>(width));
     }
     SetTab(m_current, line->GetName(), false);
+    m_shownState = FieldState();
     if (m_doc != nullptr) {
         m_doc->MarkModifiedByContent();
     }

@@ -5,6 +5,7 @@
 // made once and handed the active document.
 
 #include <memory>
+#include <string>
 
 #include "draw/FontSpec.h"
 #include "edit/CStdDlg.h"
@@ -53,7 +54,8 @@ public:
     // shows another document or none.
     static void ResyncAfterUndo(CVesDoc* doc, int& line);
     // The document is about to be saved or closed: the line typed in the window (the one made last, while it shows
-    // that document) goes into its score first, so the file holds it and closing asks to save it.
+    // that document) goes into its score first, so the file holds it and closing asks to save it. A line the person
+    // has not changed since it was loaded or stored is left as the score holds it.
     static void StorePendingLine(CVesDoc* doc);
     // The document is going away: the window lets go of it without storing anything into it.
     static void DocumentClosing(CVesDoc* doc);
@@ -99,6 +101,8 @@ private:
     void ShowSpecInCombos(const BYTE* spec);
     void SetDefaultFieldFont();
     void SetNumericFields(int track, int measure, int voice, int verse);
+    // What the fields show (name, numbers, words and their fonts), to tell whether the person changed the line.
+    std::string FieldState();
     void RefreshViews();
     int LineCount() const;
     bool IsFieldInRange(int id, int low, int high) const;
@@ -115,4 +119,6 @@ private:
     std::unique_ptr<CTextEdit> m_text;
     int m_current { -1 };
     int m_track { 0 };
+    // FieldState() as the current line was loaded or last stored.
+    std::string m_shownState;
 };

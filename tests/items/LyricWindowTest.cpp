@@ -399,6 +399,27 @@ TEST_F(LyricWindow, TheTypedLineIsTheScoresBeforeASaveACloseOrAnotherScore)
     EXPECT_EQ(stored(reopened), "one two");
     EXPECT_FALSE(m_doc->IsModified());
 
+    // A line loaded from a score and left untouched is saved as the score holds it (here with widths the field
+    // would not give its words), and the score is not marked modified.
+    {
+        CVesDoc loaded;
+        fixture::ReadFromBytes(loaded, bytes);
+        CLyricLine* line = loaded.GetScore()->GetLyricLine(0);
+        ASSERT_NE(line, nullptr);
+        for (int j = 0; j < line->GetSyllableCount(); ++j)
+            StoreI16(line->GetSyllable(j) + SyllableRecord::kWidth, 1);
+        const Bytes before = fixture::SaveToBytes(loaded);
+        m_wnd.SetDocument(&loaded);
+        ASSERT_EQ(m_wnd.GetTextField()->GetText(), "one two");
+        ASSERT_TRUE(loaded.OnSaveDocument(path.c_str()));
+        std::ifstream again(path, std::ios::binary);
+        EXPECT_EQ(Bytes((std::istreambuf_iterator<char>(again)), std::istreambuf_iterator<char>()), before)
+            << "showing the line changed the saved score";
+        again.close();
+        std::filesystem::remove(path);
+        m_wnd.SetDocument(m_doc.get());
+    }
+
     // Closed: the question comes (answered No, the score stays as it is).
     m_wnd.GetTextField()->SetText("one two three");
     std::vector<std::string> asked;
