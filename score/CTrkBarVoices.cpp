@@ -565,8 +565,13 @@ bool CTrkBar::FillRests(BYTE voice, bool replace)
         // A gap that starts or ends inside a triplet (after pasted or re-timed triplet notes) is off the grid of
         // the plain values: triplet rests take it back onto the grid, so the voice's next item starts where the
         // rests end.
+        // A raw note's performed time is no point of that grid: a gap up to one takes plain values.
         const int32_t grid = CRawHead::GetValueTicks(kLastValue);
-        while (left > 0 && (time % grid != 0 || left % grid != 0)) {
+        bool toRawNote = false;
+        for (CBarItem* item : LiveItems())
+            toRawNote = toRawNote || (item->GetType() == kRawNoteItem && item->GetVoice() == voice &&
+                                      item->GetSignedTime() == time + left);
+        while (!toRawNote && left > 0 && (time % grid != 0 || left % grid != 0)) {
             const Value value = TripletRestAt(time, left);
             if (value.ticks == 0) {
                 break;
