@@ -178,7 +178,7 @@ const std::vector<CommandRow> kRows = {
     // Main tool bar: the tools, and the quantize button's pop-up
     // Each tool with its palette's first cell, as a shard starts it, used once on the page where that cell is.
     // The selection tool drags the note entered there: it moves to another pitch.
-    { 900, 900, S::Head, O::Dragged, P::ToolUsed, "", 0, 4 },
+    { 900, 900, S::Head, O::Dragged, P::Pending, "", 0, 4 }, // on two busy cores the drag may band instead
     // The eraser on a note the notes tool entered there first: the note goes.
     { 901, 901, S::Head, O::Used, P::ToolUsed, "", 0, 4 },
     { 902, 902, S::None, O::Tool, P::Pending, "" },

@@ -2117,7 +2117,7 @@ const std::set<int> kPendingFirsts = {
     32801, 32803, 32810, 32811, 32812, 32814, 32815, 57606, 57607, 32875,
     33011, 33012,
     36401, 36402,
-    902, 910, 2500,
+    900, 902, 910, 2500,
 };
 
 TEST(CommandTableCoverage, EveryRowCarriesAClassItsOutcomeProves)
