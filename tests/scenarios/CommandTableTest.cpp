@@ -482,7 +482,9 @@ private:
             return false;
         // The quarter note by its key: the notes palette's current cell may be one that enters no note.
         PickTool(kNotesTool);
-        if (!FrameActive() || !m_screen.Key("4"))
+        // The tool button's click may hand the frame its activation late on a busy machine.
+        if (!m_screen.WaitUntil([&] { return FrameActive(); }, kReaction, "the frame to take the note's key") ||
+            !m_screen.Key("4"))
             return false;
         m_screen.Click(m_usePlace->x, m_usePlace->top + place * m_usePlace->space / 2);
         if (!m_screen.WaitUntil([&] { return ShowsModified(); }, kReaction, "the entered note to mark the score"))
