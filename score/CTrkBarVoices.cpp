@@ -568,9 +568,10 @@ bool CTrkBar::FillRests(BYTE voice, bool replace)
         // A raw note's performed time is no point of that grid: a gap up to one takes plain values.
         const int32_t grid = CRawHead::GetValueTicks(kLastValue);
         bool toRawNote = false;
-        for (CBarItem* item : LiveItems())
-            toRawNote = toRawNote || (item->GetType() == kRawNoteItem && item->GetVoice() == voice &&
-                                      item->GetSignedTime() == time + left);
+        if (time % grid != 0 || left % grid != 0)
+            for (CBarItem* item : LiveItems())
+                toRawNote = toRawNote || (item->GetType() == kRawNoteItem && item->GetVoice() == voice &&
+                                          item->GetSignedTime() == time + left);
         while (!toRawNote && left > 0 && (time % grid != 0 || left % grid != 0)) {
             const Value value = TripletRestAt(time, left);
             if (value.ticks == 0) {

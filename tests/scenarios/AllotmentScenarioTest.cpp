@@ -132,17 +132,12 @@ void BackToTheFrame(Person& person)
 // names one in the Save As dialog, and the dialog closes once the library is saved.
 void EnterValue(Person& person, int durationClass, int row, const std::string& typed, const std::string& libraryName)
 {
-    driver::ScenarioDriver& screen = person.Screen();
     const std::optional<TopWindow> dialog = TypeValue(person, durationClass, row, typed);
     ASSERT_TRUE(dialog);
     ASSERT_TRUE(person.ClickChild(dialog->id, "OK"));
     const std::optional<TopWindow> saveAs = person.WaitForWindowOfClass("QFileDialog");
     ASSERT_TRUE(saveAs) << "the Save As dialog for the library";
-    ASSERT_TRUE(screen.WaitUntil([&] { return screen.ActiveWindow() == saveAs->id; }, kReaction,
-                                 "the Save As dialog to take the keys"));
-    ASSERT_TRUE(screen.Type(libraryName));
-    ASSERT_TRUE(screen.Key("Return"));
-    ASSERT_TRUE(person.WaitUntilGone(saveAs->id));
+    ASSERT_TRUE(person.AnswerFileDialog(saveAs->id, libraryName));
     ASSERT_TRUE(person.WaitUntilGone(dialog->id));
     BackToTheFrame(person);
 }

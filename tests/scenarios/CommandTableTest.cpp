@@ -266,9 +266,12 @@ public:
             return false;
         m_baseline = *saved;
         // Where the tools are used, seen once while no palette covers the page (the page does not move after).
-        const std::vector<Control> panes = m_person.PagePanes();
-        const std::optional<StaffOnScreen> staff =
-            panes.empty() ? std::nullopt : m_person.WaitForFirstStaff(panes.front());
+        // The score window may list its page pane a little after the window itself shows on a busy machine.
+        std::vector<Control> panes;
+        if (!m_screen.WaitUntil([&] { return !(panes = m_person.PagePanes()).empty(); }, kReaction,
+                                "the score window's page"))
+            return false;
+        const std::optional<StaffOnScreen> staff = m_person.WaitForFirstStaff(panes.front());
         int left = 0;
         int right = 0;
         if (staff && staff->MeasureBeforeLast(&left, &right)) {
@@ -277,7 +280,8 @@ public:
             m_usePlace = UsePlace { left + (right - left) * 3 / 8, staff->lineRows[0], staff->Space(), right,
                                     rows.size() >= 10 ? panes.front().rect.top + rows[7] : 0 };
         }
-        return true;
+        // Every row that uses a tool on the page needs the place; without it they would all fail unexplained.
+        return m_usePlace.has_value();
     }
 
     // Runs one step and says what went wrong; empty when the row's outcome came.
@@ -431,12 +435,17 @@ private:
         if (!m_person.ChooseMenu({ "File", "Open..." }))
             return "File > Open";
         const std::optional<TopWindow> dialog = m_person.WaitForWindowOfClass("QFileDialog");
-        if (!dialog || !m_screen.WaitUntil([&] { return m_screen.ActiveWindow() == dialog->id; }, kReaction,
-                                           "the open dialog to take the keys"))
-            return "the open dialog";
-        if (!m_screen.Type(m_file.string()) || !m_screen.Key("Return") || !m_person.WaitUntilGone(dialog->id))
-            return "the file name typed";
+        if (!dialog || !m_person.AnswerFileDialog(dialog->id, m_file.string()))
+            return "the open dialog did not take the file name";
         return WaitForScore() ? std::string() : "the score window";
+    }
+
+    // Escape pressed in a dialog once it has the keys; true once it has gone.
+    bool Escaped(uint64_t dialog)
+    {
+        return m_screen.WaitUntil([&] { return m_screen.ActiveWindow() == dialog; }, kReaction,
+                                  "the dialog to take the keys") &&
+               m_screen.Key("Escape") && m_person.WaitUntilGone(dialog);
     }
 
     bool Prepare(Selection selection, int place)
@@ -1337,12 +1346,10 @@ private:
             if (*row.keys != '\0' ? !m_screen.Key(row.keys) : ok && (!Do(step, &off) || off))
                 return ok ? "it could not be run again to write the file" : "its keys could not be pressed";
             const std::optional<TopWindow> dialog = NewWindow(before, "QFileDialog", kReaction);
-            if (!dialog || !m_screen.WaitUntil([&] { return m_screen.ActiveWindow() == dialog->id; }, kReaction,
-                                               "the file dialog to take the keys"))
-                return "no file dialog took the keys";
+            if (!dialog)
+                return "no file dialog came";
             // The proposed name is selected in the name field: the path typed replaces it.
-            if ((ok && !m_screen.Type(file.string())) || !m_screen.Key(ok ? "Return" : "Escape") ||
-                !m_person.WaitUntilGone(dialog->id))
+            if (ok ? !m_person.AnswerFileDialog(dialog->id, file.string()) : !Escaped(dialog->id))
                 return ok ? "the file dialog did not take the path" : "Escape did not close the file dialog";
             if (!ok && fs::exists(file))
                 return "the cancelled dialog wrote " + file.filename().string();
@@ -1376,11 +1383,9 @@ private:
             if (ok && (!Do(step, &off) || off))
                 return "it could not be run again to open the file";
             const std::optional<TopWindow> dialog = NewWindow(before, "QFileDialog", kReaction);
-            if (!dialog || !m_screen.WaitUntil([&] { return m_screen.ActiveWindow() == dialog->id; }, kReaction,
-                                               "the open dialog to take the keys"))
-                return "no file dialog took the keys";
-            if ((ok && !m_screen.Type(file.string())) || !m_screen.Key(ok ? "Return" : "Escape") ||
-                !m_person.WaitUntilGone(dialog->id))
+            if (!dialog)
+                return "no file dialog came";
+            if (ok ? !m_person.AnswerFileDialog(dialog->id, file.string()) : !Escaped(dialog->id))
                 return ok ? "the open dialog did not take the path" : "Escape did not close the open dialog";
             if (!ok && m_person.ScoreWindows().size() != scores)
                 return "the cancelled dialog opened a score";

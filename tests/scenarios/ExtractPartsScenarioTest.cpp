@@ -50,11 +50,7 @@ TEST(ExtractPartsScenario, TwoTracksChosenInTheGridAreWrittenAsTwoPartFilesNamed
         ASSERT_TRUE(person.ClickChild(dialog->id, "OK"));
         const std::optional<TopWindow> save = person.WaitForWindowOfClass("QFileDialog");
         ASSERT_TRUE(save) << "the Save As step";
-        ASSERT_TRUE(screen.WaitUntil([&] { return screen.ActiveWindow() == save->id; }, kReaction,
-                                     "the save dialog to take the keys"));
-        ASSERT_TRUE(screen.Type("Duet-part"));
-        ASSERT_TRUE(screen.Key("Return"));
-        ASSERT_TRUE(person.WaitUntilGone(save->id));
+        ASSERT_TRUE(person.AnswerFileDialog(save->id, "Duet-part"));
         ASSERT_TRUE(person.WaitUntilGone(dialog->id));
         const fs::path first = fs::current_path() / "Duet-Track 1.brv";
         const fs::path second = fs::current_path() / "Duet-Track 2.brv";

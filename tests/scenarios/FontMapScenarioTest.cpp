@@ -67,14 +67,9 @@ TopWindow OpenFontMap(Person& person)
 // A file dialog's answer: the name typed, Return, the dialog gone.
 void AnswerFileDialog(Person& person, const std::string& name)
 {
-    driver::ScenarioDriver& screen = person.Screen();
     const std::optional<TopWindow> files = person.WaitForWindowOfClass("QFileDialog");
     ASSERT_TRUE(files) << "the file dialog";
-    ASSERT_TRUE(screen.WaitUntil([&] { return screen.ActiveWindow() == files->id; }, kReaction,
-                                 "the file dialog to take the keys"));
-    ASSERT_TRUE(screen.Type(name));
-    ASSERT_TRUE(screen.Key("Return"));
-    ASSERT_TRUE(person.WaitUntilGone(files->id));
+    ASSERT_TRUE(person.AnswerFileDialog(files->id, name));
 }
 
 // Whether the strip shows the cell selected: its lower half filled, not white.

@@ -40,15 +40,10 @@ fs::path UserLibraries(const fs::path& folder)
 
 void LoadLibrary(Person& person, const std::string& name)
 {
-    driver::ScenarioDriver& screen = person.Screen();
     ASSERT_TRUE(person.ChooseMenu({ "File", "Load Library..." }));
     const std::optional<TopWindow> dialog = person.WaitForWindowOfClass("QFileDialog");
     ASSERT_TRUE(dialog);
-    ASSERT_TRUE(screen.WaitUntil([&] { return screen.ActiveWindow() == dialog->id; }, kReaction,
-                                 "the open dialog to take the keys"));
-    ASSERT_TRUE(screen.Type(name));
-    ASSERT_TRUE(screen.Key("Return"));
-    ASSERT_TRUE(person.WaitUntilGone(dialog->id));
+    ASSERT_TRUE(person.AnswerFileDialog(dialog->id, name));
 }
 
 bool ShowsInk(Person& person, const ScreenRect& area)

@@ -144,6 +144,23 @@ bool Person::WaitUntilGone(uint64_t window, Bound bound)
     return m_screen.WaitUntil([&] { return !IsVisible(window); }, bound, "a window to close");
 }
 
+bool Person::AnswerFileDialog(uint64_t dialog, const std::string& typed)
+{
+    if (!m_screen.WaitUntil([&] { return m_screen.ActiveWindow() == dialog; }, kReaction,
+                            "the file dialog to take the keys") ||
+        (!typed.empty() && !m_screen.Type(typed)))
+        return false;
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        if (!m_screen.Key("Return"))
+            return false;
+        if (m_screen.WaitUntil([&] { return !IsVisible(dialog) || m_screen.ActiveWindow() != dialog; }, Polls(300),
+                               "the file dialog to take its Return"))
+            break;
+    }
+    // A question the dialog asks (a file to replace) has the keys now: it is the caller's to answer.
+    return WaitUntilGone(dialog);
+}
+
 std::optional<Control> Person::ChildWithText(uint64_t window, const std::string& text, const std::string& className)
 {
     for (const Control& c : m_screen.Children(window))
@@ -202,10 +219,7 @@ std::optional<Control> Person::ImportMidiFile(const std::filesystem::path& file)
     if (!ChooseMenu({ "File", "Open..." }))
         return std::nullopt;
     const std::optional<TopWindow> open = WaitForWindowOfClass("QFileDialog");
-    if (!open ||
-        !m_screen.WaitUntil([&] { return m_screen.ActiveWindow() == open->id; }, kReaction,
-                            "the open dialog to take the keys") ||
-        !m_screen.Type(file.string()) || !m_screen.Key("Return") || !WaitUntilGone(open->id))
+    if (!open || !AnswerFileDialog(open->id, file.string()))
         return std::nullopt;
     const std::optional<TopWindow> import = WaitForWindowTitled("Import File");
     if (!import || !ClickChild(import->id, "OK") || !WaitUntilGone(import->id) ||
@@ -459,13 +473,8 @@ fs::path Person::SaveAs(const std::string& name)
     if (!ChooseMenu({ "File", "Save As..." }))
         return {};
     const std::optional<TopWindow> dialog = WaitForWindowOfClass("QFileDialog");
-    if (!dialog || !m_screen.WaitUntil([&] { return m_screen.ActiveWindow() == dialog->id; }, kReaction,
-                                       "the save dialog to take the keys"))
-        return {};
     // The proposed name is selected in the name field: typing replaces it.
-    if (!name.empty() && !m_screen.Type(name))
-        return {};
-    if (!m_screen.Key("Return") || !WaitUntilGone(dialog->id))
+    if (!dialog || !AnswerFileDialog(dialog->id, name))
         return {};
     fs::path saved;
     m_screen.WaitUntil(

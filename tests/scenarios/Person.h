@@ -55,6 +55,10 @@ public:
     std::optional<TopWindow> WaitForWindowTitled(const std::string& title, Bound bound = kReaction);
     std::optional<TopWindow> WaitForWindowOfClass(const std::string& className, Bound bound = kReaction);
     bool WaitUntilGone(uint64_t window, Bound bound = kReaction);
+    // Types `typed` (nothing: the name the file dialog proposes) into the file dialog `dialog` once it has the keys,
+    // and presses Return; true once the dialog has gone. The dialog's completer takes a Return for itself when its
+    // list comes up late on a busy machine: while the dialog stays and still has the keys, Return is pressed again.
+    bool AnswerFileDialog(uint64_t dialog, const std::string& typed);
     bool IsVisible(uint64_t window);
 
     // The first visible child whose text is `text`, mnemonic marks left out (and class `className` when given).

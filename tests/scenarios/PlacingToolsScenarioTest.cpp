@@ -373,11 +373,8 @@ TEST(PlacingToolsScenario, AFirstEndingDrawnWithTheEndingTool_IsSavedWithItsRepe
         ASSERT_TRUE(person.ChooseMenu({ "File", "Export..." }));
         const std::optional<TopWindow> dialog = person.WaitForWindowOfClass("QFileDialog");
         ASSERT_TRUE(dialog) << "the export's file dialog";
-        ASSERT_TRUE(screen.WaitUntil([&] { return screen.ActiveWindow() == dialog->id; }, kReaction,
-                                     "the export dialog to take the keys"));
         // It proposes the score's name with the MIDI file's extension.
-        ASSERT_TRUE(screen.Key("Return"));
-        ASSERT_TRUE(person.WaitUntilGone(dialog->id));
+        ASSERT_TRUE(person.AnswerFileDialog(dialog->id, ""));
         ASSERT_TRUE(screen.WaitUntil(
             [&] {
                 std::error_code error;

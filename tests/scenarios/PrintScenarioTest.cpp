@@ -46,11 +46,8 @@ fs::path PrintByMenus(Person& person, const std::string& name)
     if (!person.ClickChild(dialog->id, "OK") || !person.WaitUntilGone(dialog->id))
         return {};
     const std::optional<TopWindow> where = person.WaitForWindowOfClass("QFileDialog");
-    if (!where || !screen.WaitUntil([&] { return screen.ActiveWindow() == where->id; }, kReaction,
-                                    "the Print to PDF dialog to take the keys"))
-        return {};
     // The proposed name is selected in the name field: typing replaces it.
-    if (!screen.Type(name) || !screen.Key("Return") || !person.WaitUntilGone(where->id))
+    if (!where || !person.AnswerFileDialog(where->id, name))
         return {};
     const fs::path printed = fs::current_path() / name;
     // The job runs on the program's thread: once it answers again the file has been written and closed.

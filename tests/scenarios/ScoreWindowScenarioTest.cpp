@@ -70,10 +70,7 @@ TEST(ScoreWindowScenario, SaveAsAcceptedAsProposedNamesTheFileAndTheFrame)
         ASSERT_TRUE(person.ChooseMenu({ "File", "Save As..." }));
         const std::optional<TopWindow> dialog = person.WaitForWindowOfClass("QFileDialog");
         ASSERT_TRUE(dialog);
-        ASSERT_TRUE(screen.WaitUntil([&] { return screen.ActiveWindow() == dialog->id; }, kReaction,
-                                     "the save dialog to take the keys"));
-        ASSERT_TRUE(screen.Key("Return"));
-        ASSERT_TRUE(person.WaitUntilGone(dialog->id));
+        ASSERT_TRUE(person.AnswerFileDialog(dialog->id, ""));
         std::vector<fs::path> saved;
         ASSERT_TRUE(screen.WaitUntil(
             [&] {
