@@ -463,6 +463,219 @@ void SystemBreaker::ApplyBreaks()
     }
 }
 
+// One run of laying the systems out on pages from one page on: the page being filled, the system and measure the
+// walk has reached, and what it carries to the next system. Each step of the run is one member.
+class PageWrapper {
+public:
+    PageWrapper(CScore& score, int firstPage) : m_score(score), m_barCount(score.GetBarCount()), m_page(firstPage) {}
+
+    // The walk starts at the page's first system and that system's first measure.
+    void Start();
+    // Every measure from there on stands on a system and every system on a page; false when a system or page
+    // cannot be added.
+    bool WrapSystems();
+    // Systems and pages the walk did not reach are gone, and a page's lone system stands no lower than a first one.
+    void DropSurplus();
+    // Staff gaps, justification, signatures and the document's pages follow the new breaks; false when the page
+    // panes cannot be updated.
+    bool Settle(int firstPage);
+
+private:
+    // Past the last system a new one takes a page setting's worth of visible measures.
+    bool AppendSystem();
+    // The system opens at the walk's measure and takes its count (with what the one before carried); answers it.
+    int FillSystem();
+    // The system stands below the one before it, or opens the next page (one added when the last is full).
+    bool PlaceOnPage(bool appended);
+    void OpenNextPage(bool keepCount);
+    static int32_t TopBelow(CLine* previous) { return previous->GetTop() + previous->CalcHeight(); }
+
+    CScore& m_score;
+    const int m_barCount;
+    int m_page;
+    int m_firstLine { 0 };
+    int m_line { 0 };
+    int m_bar { 0 };
+    // Once a system has moved to another page, the ones after it on that page are stacked below it again.
+    bool m_restack { false };
+    // Measures a multi-measure rest pushed off the system before, added to the next one's count.
+    int m_carried { 0 };
+};
+
+void PageWrapper::Start()
+{
+    m_score.DeriveFirsts();
+    CPage* page = m_score.GetPage(m_page);
+    page->SetNeedsGaps(false);
+    m_firstLine = std::clamp<int>(page->GetFirstLine(), 0, m_score.GetLineCount() - 1);
+    m_bar = std::clamp<int>(m_score.GetLine(m_firstLine)->GetFirstBar(), 0, m_barCount - 1);
+    m_line = m_firstLine;
+}
+
+bool PageWrapper::WrapSystems()
+{
+    while (m_bar < m_barCount) {
+        UpdateBusyCursor();
+        const bool appended = m_line >= m_score.GetLineCount();
+        if (appended && !AppendSystem()) {
+            return false;
+        }
+        const int count = FillSystem();
+        if (m_line > m_firstLine && !PlaceOnPage(appended)) {
+            return false;
+        }
+        CLine* line = m_score.GetLine(m_line);
+        line->SetPageIndex(static_cast<int16_t>(m_page));
+        line->CalcStaffPositions();
+        m_bar += count;
+        ++m_line;
+    }
+    return true;
+}
+
+bool PageWrapper::AppendSystem()
+{
+    if (m_score.InsertSystemRecord(m_score.GetLineCount()) == nullptr) {
+        return false;
+    }
+    const int perSystem = std::max<int>(m_score.GetPage(m_page)->GetBarsPerSystem(), 1);
+    int count = 0;
+    int seen = 0;
+    for (int m = m_bar; m < m_barCount; ++m) {
+        ++count;
+        seen += m_score.GetBar(m)->IsHidden() ? 0 : 1;
+        if (seen >= perSystem) {
+            break;
+        }
+    }
+    m_score.GetLine(m_line)->SetBarCount(static_cast<int16_t>(count));
+    m_score.GetPage(m_page)->SetNeedsGaps(true);
+    return true;
+}
+
+int PageWrapper::FillSystem()
+{
+    CLine* line = m_score.GetLine(m_line);
+    line->SetFirstBar(static_cast<int16_t>(m_bar));
+    int count = std::max<int>(line->GetBarCount() + m_carried, 1);
+    m_carried = 0;
+    count = std::min(count, m_barCount - m_bar);
+    // A multi-measure rest never straddles two systems: it opens the next one, or fills this one.
+    for (int m = m_bar; m < m_bar + count; ++m) {
+        const int span = m_score.GetBar(m)->GetMultiSpan();
+        if (span > 1 && m + span > m_bar + count) {
+            if (m > m_bar) {
+                count = m - m_bar;
+                if (m_line + 1 < m_score.GetLineCount()) {
+                    m_carried = span;
+                }
+            } else {
+                count = std::min(span, m_barCount - m_bar);
+            }
+            break;
+        }
+    }
+    line->SetBarCount(static_cast<int16_t>(count));
+    line->SetScore(&m_score);
+    return count;
+}
+
+bool PageWrapper::PlaceOnPage(bool appended)
+{
+    CPage* page = m_score.GetPage(m_page);
+    CLine* previous = m_score.GetLine(m_line - 1);
+    CLine* line = m_score.GetLine(m_line);
+    const bool lastPage = m_page == m_score.GetPageCount() - 1;
+    if (m_line < page->GetFirstLine() + page->GetLineCount() && !appended) {
+        if (m_restack) {
+            line->SetTop(static_cast<int16_t>(TopBelow(previous)));
+        }
+        return true;
+    }
+    if (!appended && !lastPage) {
+        OpenNextPage(true);
+        return true;
+    }
+    RECT area;
+    page->GetAreaRect(area);
+    const int32_t height = page->UnitsToPixels(line->CalcHeight() + kPageTop);
+    if (lastPage && page->GetContentBottom() + height < area.bottom) {
+        page->SetLineCount(static_cast<int16_t>(m_line - page->GetFirstLine() + 1));
+        line->SetTop(static_cast<int16_t>(TopBelow(previous)));
+        return true;
+    }
+    if (lastPage) {
+        if (m_score.AddPage(m_score.GetPageCount()) == nullptr) {
+            return false;
+        }
+        m_score.GetPage(m_page + 1)->SetNeedsGaps(true);
+    }
+    OpenNextPage(false);
+    return true;
+}
+
+void PageWrapper::OpenNextPage(bool keepCount)
+{
+    ++m_page;
+    CPage* page = m_score.GetPage(m_page);
+    page->SetFirstLine(static_cast<int16_t>(m_line));
+    page->SetLineCount(static_cast<int16_t>(keepCount ? std::max<int>(page->GetLineCount(), 1) : 1));
+    m_score.GetLine(m_line)->SetTop(kPageTop);
+    m_restack = true;
+}
+
+void PageWrapper::DropSurplus()
+{
+    const int lastLine = m_line - 1;
+    CPage* page = m_score.GetPage(m_page);
+    page->SetLineCount(static_cast<int16_t>(lastLine - page->GetFirstLine() + 1));
+    while (m_score.GetLineCount() > lastLine + 1) {
+        m_score.GetLine(m_score.GetLineCount() - 1)->Destroy();
+        m_score.GetLineArray()->RemoveAt(m_score.GetLineCount() - 1);
+        m_score.SyncCounts();
+    }
+    while (m_score.GetPageCount() > m_page + 1) {
+        m_score.GetPage(m_score.GetPageCount() - 1)->Destroy();
+        m_score.GetPageArray()->RemoveAt(m_score.GetPageCount() - 1);
+        m_score.SyncCounts();
+    }
+    m_score.GetLineArray()->Renumber();
+    m_score.GetPageArray()->Renumber();
+    m_score.SyncCounts();
+    for (int q = 1; q < m_score.GetPageCount(); ++q) {
+        CPage* other = m_score.GetPage(q);
+        if (other->GetLineCount() == 1 && other->GetFirstLine() < m_score.GetLineCount()) {
+            CLine* only = m_score.GetLine(other->GetFirstLine());
+            only->SetTop(std::min<int16_t>(only->GetTop(), kPageTop));
+        }
+    }
+}
+
+bool PageWrapper::Settle(int firstPage)
+{
+    m_score.Relink();
+    for (int q = firstPage; q < m_score.GetPageCount(); ++q) {
+        if (m_score.GetPage(q)->NeedsGaps()) {
+            m_score.GetPage(q)->CalcStaffGaps(true);
+            m_score.GetPage(q)->SetNeedsGaps(false);
+        }
+    }
+    for (int k = m_score.GetPage(firstPage)->GetFirstLine(); k < m_score.GetLineCount(); ++k) {
+        m_score.GetLine(k)->JustifyBars();
+    }
+    m_score.UpdateSignatures(0, FALSE);
+    CVesDoc* doc = m_score.GetDocument();
+    if (doc != nullptr) {
+        doc->LayoutAllPages(TRUE);
+        if (!doc->UpdatePagePanes()) {
+            return false;
+        }
+        doc->SetCursorBar(doc->GetCursor().bar, TRUE);
+    }
+    m_score.Relink();
+    return true;
+}
+
 } // namespace
 
 bool CScore::RecalcLayout()
@@ -508,155 +721,20 @@ void CScore::MendPageOverflow(int p)
 
 bool CScore::RewrapFromPage(int p, bool mendOverflow)
 {
-    const int barCount = GetBarCount();
-    if (GetPageCount() <= 0 || GetLineCount() <= 0 || barCount <= 0) {
+    if (GetPageCount() <= 0 || GetLineCount() <= 0 || GetBarCount() <= 0) {
         return false;
     }
     p = std::clamp(p, 0, GetPageCount() - 1);
-    DeriveFirsts();
-    int pg = p;
-    CPage* page = GetPage(pg);
-    page->SetNeedsGaps(false);
-    const int firstLine = std::clamp<int>(page->GetFirstLine(), 0, GetLineCount() - 1);
-    int bar = std::clamp<int>(GetLine(firstLine)->GetFirstBar(), 0, barCount - 1);
-    int l = firstLine;
-    bool restack = false;
-    int carried = 0;
-    while (bar < barCount) {
-        UpdateBusyCursor();
-        bool appended = false;
-        if (l >= GetLineCount()) {
-            // Past the last system a new one takes a page setting's worth of visible measures.
-            if (InsertSystemRecord(GetLineCount()) == nullptr) {
-                return false;
-            }
-            const int perSystem = std::max<int>(GetPage(pg)->GetBarsPerSystem(), 1);
-            int count = 0;
-            int seen = 0;
-            for (int m = bar; m < barCount; ++m) {
-                ++count;
-                seen += GetBar(m)->IsHidden() ? 0 : 1;
-                if (seen >= perSystem) {
-                    break;
-                }
-            }
-            GetLine(l)->SetBarCount(static_cast<int16_t>(count));
-            GetPage(pg)->SetNeedsGaps(true);
-            appended = true;
-        }
-        CLine* line = GetLine(l);
-        line->SetFirstBar(static_cast<int16_t>(bar));
-        int count = std::max<int>(line->GetBarCount() + carried, 1);
-        carried = 0;
-        count = std::min(count, barCount - bar);
-        // A multi-measure rest never straddles two systems: it opens the next one, or fills this one.
-        for (int m = bar; m < bar + count; ++m) {
-            const int span = GetBar(m)->GetMultiSpan();
-            if (span > 1 && m + span > bar + count) {
-                if (m > bar) {
-                    count = m - bar;
-                    if (l + 1 < GetLineCount()) {
-                        carried = span;
-                    }
-                } else {
-                    count = std::min(span, barCount - bar);
-                }
-                break;
-            }
-        }
-        line->SetBarCount(static_cast<int16_t>(count));
-        line->SetScore(this);
-        if (l > firstLine) {
-            page = GetPage(pg);
-            CLine* previous = GetLine(l - 1);
-            if (l >= page->GetFirstLine() + page->GetLineCount() || appended) {
-                if (!appended && pg < GetPageCount() - 1) {
-                    ++pg;
-                    page = GetPage(pg);
-                    page->SetFirstLine(static_cast<int16_t>(l));
-                    page->SetLineCount(static_cast<int16_t>(std::max<int>(page->GetLineCount(), 1)));
-                    line->SetTop(kPageTop);
-                    restack = true;
-                } else {
-                    RECT area;
-                    page->GetAreaRect(area);
-                    const int32_t height = page->UnitsToPixels(line->CalcHeight() + kPageTop);
-                    if (pg == GetPageCount() - 1 && page->GetContentBottom() + height < area.bottom) {
-                        page->SetLineCount(static_cast<int16_t>(l - page->GetFirstLine() + 1));
-                        line->SetTop(static_cast<int16_t>(previous->GetTop() + previous->CalcHeight()));
-                    } else if (pg < GetPageCount() - 1) {
-                        ++pg;
-                        page = GetPage(pg);
-                        page->SetFirstLine(static_cast<int16_t>(l));
-                        page->SetLineCount(1);
-                        line->SetTop(kPageTop);
-                        restack = true;
-                    } else {
-                        if (AddPage(GetPageCount()) == nullptr) {
-                            return false;
-                        }
-                        ++pg;
-                        page = GetPage(pg);
-                        page->SetNeedsGaps(true);
-                        page->SetFirstLine(static_cast<int16_t>(l));
-                        page->SetLineCount(1);
-                        line = GetLine(l);
-                        line->SetTop(kPageTop);
-                        restack = true;
-                    }
-                }
-            } else if (restack) {
-                line->SetTop(static_cast<int16_t>(previous->GetTop() + previous->CalcHeight()));
-            }
-        }
-        line = GetLine(l);
-        line->SetPageIndex(static_cast<int16_t>(pg));
-        line->CalcStaffPositions();
-        bar += count;
-        ++l;
+    PageWrapper wrapper(*this, p);
+    wrapper.Start();
+    if (!wrapper.WrapSystems()) {
+        return false;
     }
-    const int lastLine = l - 1;
-    page = GetPage(pg);
-    page->SetLineCount(static_cast<int16_t>(lastLine - page->GetFirstLine() + 1));
-    while (GetLineCount() > lastLine + 1) {
-        GetLine(GetLineCount() - 1)->Destroy();
-        GetLineArray()->RemoveAt(GetLineCount() - 1);
-        SyncCounts();
+    // After this: every system from page p's first on has its measures and its page.
+    wrapper.DropSurplus();
+    if (!wrapper.Settle(p)) {
+        return false;
     }
-    while (GetPageCount() > pg + 1) {
-        GetPage(GetPageCount() - 1)->Destroy();
-        GetPageArray()->RemoveAt(GetPageCount() - 1);
-        SyncCounts();
-    }
-    GetLineArray()->Renumber();
-    GetPageArray()->Renumber();
-    SyncCounts();
-    for (int q = 1; q < GetPageCount(); ++q) {
-        CPage* other = GetPage(q);
-        if (other->GetLineCount() == 1 && other->GetFirstLine() < GetLineCount()) {
-            CLine* only = GetLine(other->GetFirstLine());
-            only->SetTop(std::min<int16_t>(only->GetTop(), kPageTop));
-        }
-    }
-    Relink();
-    for (int q = p; q < GetPageCount(); ++q) {
-        if (GetPage(q)->NeedsGaps()) {
-            GetPage(q)->CalcStaffGaps(true);
-            GetPage(q)->SetNeedsGaps(false);
-        }
-    }
-    for (int k = GetPage(p)->GetFirstLine(); k < GetLineCount(); ++k) {
-        GetLine(k)->JustifyBars();
-    }
-    UpdateSignatures(0, FALSE);
-    if (m_doc != nullptr) {
-        m_doc->LayoutAllPages(TRUE);
-        if (!m_doc->UpdatePagePanes()) {
-            return false;
-        }
-        m_doc->SetCursorBar(m_doc->GetCursor().bar, TRUE);
-    }
-    Relink();
     if (mendOverflow) {
         MendPageOverflow(p);
     }
